@@ -152,10 +152,11 @@ void ForwardAndRemove(SCMachineOperand* dst, SCMachineOperand* target, u32 offse
                       SCArena& arena);
 
 // Lets each source read what the forward records of its operand lead to. True if one now reads another operand.
-bool ForwardSources(SCMachineInst* inst);
+// `settled` is cleared if a source stopped short of the end of its records, where a second call takes it further.
+bool ForwardSources(SCMachineInst* inst, bool* settled = nullptr);
 
-// Every source of every instruction of the graph.
-void ForwardAllSources(const SCCfg& cfg);
+// Every source of every instruction of the graph. True if every source reached the end of its records.
+bool ForwardAllSources(const SCCfg& cfg);
 
 // --- Queries that the combiner and the passes around it share ---
 
@@ -247,6 +248,8 @@ class SCPeepholeCombiner {
 
   // Removes every instruction whose destination 0 has the value of one in a dominating block.
   void RemoveDominatedDuplicates();
+  // Every source reached the end of its records after the walk, whose last forwarding the caller did.
+  void SetSourcesSettled(bool settled) { sourcesSettled_ = settled; }
 
  private:
   SCValueKey* MakeDstKey(SCMachineInst* inst, u32 index, bool instChanged);
@@ -306,8 +309,9 @@ class SCPeepholeCombiner {
     SCBitVector bits;  // By number less `lowest`.
   };
   SharedNumbers FindSharedNumbers() const;
-  // Removes the instructions of the block that a value in scope makes redundant, and puts the others in scope.
-  void NumberBlockInScope(SCMachineBlock* block, const SharedNumbers& shared, SCValueNumberTable& scope,
+  // Removes the instructions of the block that a value in scope makes redundant, and puts the others in scope. True if
+  // it removed any.
+  bool NumberBlockInScope(SCMachineBlock* block, const SharedNumbers& shared, SCValueNumberTable& scope,
                           SCArenaVector<SCValueKey*>& entered);
   bool IsDominatedDuplicate(SCMachineInst* inst, const SCValueKey& earlier) const;
 
@@ -333,6 +337,7 @@ class SCPeepholeCombiner {
   SCValueNumber cycleStart_ = std::numeric_limits<SCValueNumber>::max();
   u32 cycle_ = 0;                // Counts the cycles numbered optimistically.
   bool changedInPlace_ = false;  // By the rewrites of the instruction being visited.
+  bool sourcesSettled_ = false;
   SCCodeMotion* codeMotion_;
   SCOpcodeEvaluator* evaluator_;
 };

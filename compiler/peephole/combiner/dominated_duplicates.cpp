@@ -50,8 +50,9 @@ bool SCPeepholeCombiner::IsDominatedDuplicate(SCMachineInst* inst, const SCValue
   return true;
 }
 
-void SCPeepholeCombiner::NumberBlockInScope(SCMachineBlock* block, const SharedNumbers& shared,
+bool SCPeepholeCombiner::NumberBlockInScope(SCMachineBlock* block, const SharedNumbers& shared,
                                             SCValueNumberTable& scope, SCArenaVector<SCValueKey*>& entered) {
+  bool removed = false;
   for (SCMachineInst* inst : block->Insts()) {
     const SCValueKey* const scopeKey = ScopeKeyOf(inst);
     if (!scopeKey || !shared.Has(scopeKey->number)) continue;
@@ -65,12 +66,14 @@ void SCPeepholeCombiner::NumberBlockInScope(SCMachineBlock* block, const SharedN
             ForwardAndRemove(dst, first->GetDst(i), 0, first->GetDst(i)->size, SrcExtension::None, arena_);
           }
         }
+        removed = true;
       }
       continue;
     }
     scope.Insert(key);
     entered.push_back(key);
   }
+  return removed;
 }
 
 void SCPeepholeCombiner::RemoveDominatedDuplicates() {
@@ -83,6 +86,7 @@ void SCPeepholeCombiner::RemoveDominatedDuplicates() {
     SCMachineBlock* nextChild;
   };
   SCArenaVector<Frame> stack(arena_);
+  bool removed = false;
   cfg_.NextVisitEpoch();
   for (SCFunctionRegion* function : cfg_.functions) {
     SCMachineBlock* const root = function->header;
@@ -90,7 +94,7 @@ void SCPeepholeCombiner::RemoveDominatedDuplicates() {
     const auto enter = [&](SCMachineBlock* block) {
       block->MarkVisited();
       stack.push_back({block, entered.size(), block->dom.firstChild});
-      NumberBlockInScope(block, shared, scope, entered);
+      removed |= NumberBlockInScope(block, shared, scope, entered);
     };
     enter(root);
     while (!stack.empty()) {
@@ -106,7 +110,9 @@ void SCPeepholeCombiner::RemoveDominatedDuplicates() {
       stack.pop_back();
     }
   }
-  ForwardAllSources(cfg_);
+  // The readers of what went read the instruction that stays. Where nothing went and the walk left every source at the
+  // end of its records, no reader has anywhere to go.
+  if (removed || !sourcesSettled_) ForwardAllSources(cfg_);
 }
 
 }  // namespace qor::sc

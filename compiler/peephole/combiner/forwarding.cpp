@@ -35,7 +35,7 @@ void ForwardAndRemove(SCMachineOperand* dst, SCMachineOperand* target, u32 offse
   if (!target->IsImmediate()) AnnotationOf(target)->forward->isTarget = true;
 }
 
-bool ForwardSources(SCMachineInst* inst) {
+bool ForwardSources(SCMachineInst* inst, bool* settled) {
   SCMachineInstValu* const valu = inst->AsValu();
   bool changed = false;
   for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
@@ -59,6 +59,7 @@ bool ForwardSources(SCMachineInst* inst) {
       const SCForwardRecord* const next = ForwardRecordOf(current);
       if (extension != SrcExtension::None && !current->IsImmediate() && next && next->target &&
           next->extension != SrcExtension::None) {
+        if (settled) *settled = false;
         break;
       }
     }
@@ -84,10 +85,12 @@ bool ForwardSources(SCMachineInst* inst) {
   return changed;
 }
 
-void ForwardAllSources(const SCCfg& cfg) {
+bool ForwardAllSources(const SCCfg& cfg) {
+  bool settled = true;
   for (SCMachineBlock* block : cfg.Blocks()) {
-    for (SCMachineInst* inst : block->Insts()) ForwardSources(inst);
+    for (SCMachineInst* inst : block->Insts()) ForwardSources(inst, &settled);
   }
+  return settled;
 }
 
 }  // namespace qor::sc

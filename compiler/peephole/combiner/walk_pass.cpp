@@ -60,7 +60,7 @@ void SCCombinerPass::Run() {
   Prepare();
   VisitAll();
   // What the walk removed may still be read where no visit came after the removal.
-  ForwardAllSources(cfg_);
+  combiner_.SetSourcesSettled(ForwardAllSources(cfg_));
 }
 
 void SCCombinerPass::SplitOutsideValues() {

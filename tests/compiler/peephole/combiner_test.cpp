@@ -403,18 +403,21 @@ TEST(Combiner, ReadersFollowForwardRecordsToTheBytesThatHoldTheirValue) {
   ForwardAndRemove(single->GetDst(), pair->GetDst(), 4, 4, SrcExtension::None, arena);
   EXPECT_FALSE(pair->IsLinked());
   EXPECT_TRUE(ForwardRecordOf(wide->GetDst())->isTarget);
-  ForwardSources(reader);
+  bool settled = true;
+  ForwardSources(reader, &settled);
+  EXPECT_TRUE(settled);
   EXPECT_EQ(reader->GetSrc(2), wide->GetDst());
   EXPECT_EQ(reader->GetSrcSlot(2).offset, 12u);
   EXPECT_EQ(reader->GetSrcSlot(2).size, 4u);
 
-  // Sign-extended, then zero-extended: the reader stops at the first of the two.
+  // Sign-extended, then zero-extended: the reader stops at the first of the two, short of the end of the records.
   SCMachineInst* const low = f.b.Emit(VMovB32, f.x);
   SCMachineInst* const extended = f.b.Emit(VMovB32, low);
   SCMachineInst* const partial = f.Store(extended);
   ForwardAndRemove(low->GetDst(), f.x->GetDst(), 0, 2, SrcExtension::Zero, arena);
   ForwardAndRemove(extended->GetDst(), low->GetDst(), 0, 2, SrcExtension::Sign, arena);
-  ForwardSources(partial);
+  ForwardSources(partial, &settled);
+  EXPECT_FALSE(settled);
   EXPECT_EQ(partial->GetSrc(2), low->GetDst());
 
   // An empty record leaves the reader alone.

@@ -113,23 +113,45 @@ void MakeDstAbsolute(SCInst* inst, i32 counter) {
   unit.RemoveRoot(inst);
 }
 
-// A constant that the counter indexes, once the counter is known: the load of that constant, from the buffer that the
-// target's lowering gave the indexed read. The constants end at the file's size; past it the first one is read.
-SCInst* LoadConstantAt(SCInst* user, const SCInst* access, i32 index) {
+// The declaration that a read of a constant register reads, in the entry block. Once the symbols are released it is
+// found among the entry block's declarations, or made without a symbol, as SSA form makes literals.
+SCInst* ConstantRegisterDecl(SCShaderUnit& unit, i32 number) {
+  if (!unit.Has(UnitFlag::SymbolsReleased)) return unit.GetOrCreateSymbolDecl(RegType::FloatConst, number);
+  for (SCInst* const inst : unit.Entry()->Insts()) {
+    if (inst->IsLive() && inst->Is(IrOp::Literal) && inst->DstType() == RegType::FloatConst &&
+        inst->Dst().regNum == number) {
+      return inst;
+    }
+  }
+  SCInst* const decl = SCCreateInst(unit, IrOp::Literal);
+  decl->SetOperandReg(0, RegType::FloatConst, number);
+  unit.Entry()->PlaceInst(decl);
+  return decl;
+}
+
+// A constant that the counter indexes, once the counter is known: on the scalar/vector generations a load of that
+// constant from the buffer that the target's lowering gave the indexed read, on the earlier ones the constant register
+// itself. The constants end at the file's size; past it the first one is read.
+void ReadConstantAt(SCInst* user, u32 k, const SCInst* access, i32 index) {
   SCShaderUnit& unit = user->Unit();
+  const i32 number = index < SCTargetRules::kMaxFloatConstants ? index : 0;
   const u32 kBufferSrc = 2;
-  if (access->numSrcs < kBufferSrc || !access->GetSrcDef(kBufferSrc)) {
-    unit.Compiler().Fail(SCError::Unsupported, "a counter-indexed constant kept in the constant file, in SSA form");
+  SCInst* const buffer = access->numSrcs < kBufferSrc ? nullptr : access->GetSrcDef(kBufferSrc);
+  if (!buffer) {
+    user->SetSrcDefCounted(k, ConstantRegisterDecl(unit, number));
+    user->SetOperandReg(k, RegType::FloatConst, number);
+    return;
   }
   SCInst* const load = SCCreateInst(unit, IrOp::LoadConstant);
   load->SetDstToOwnTemp();
   load->SetOperandFrom(1, access->Operand(kBufferSrc));
   load->SetOperandDef(1, nullptr);
-  load->SetSrcDefCounted(1, access->GetSrcDef(kBufferSrc));
-  load->SetSrcLiteral(2, IntLiteral(index < SCTargetRules::kMaxFloatConstants ? u32(index) : 0));
+  load->SetSrcDefCounted(1, buffer);
+  load->SetSrcLiteral(2, IntLiteral(u32(number)));
   load->Memory().buffer = unit.StageTarget().GetFloatConstBuffer();
   user->Block()->InsertBefore(user, load);
-  return load;
+  user->SetSrcDefCounted(k, load);
+  user->SetOperandReg(k, RegType::Temp, i32(load->Id()));
 }
 
 // An input that the counter indexes, once the counter is known: the input of that register among those that the
@@ -157,10 +179,7 @@ void MakeSsaSrcsAbsolute(SCInst* inst, const SCLoopHeaderBlock* loop, i32 counte
     switch (access->DstType()) {
       case RegType::Loop:
       case RegType::TempLoopIndexed: inst->SetSrcLiteral(k, IntLiteral(u32(index))); break;
-      case RegType::ConstLoopIndexed:
-        inst->SetSrcDefCounted(k, LoadConstantAt(inst, access, index));
-        inst->SetOperandReg(k, RegType::Temp, i32(inst->GetSrcDef(k)->Id()));
-        break;
+      case RegType::ConstLoopIndexed: ReadConstantAt(inst, k, access, index); break;
       case RegType::InputLoopIndexed: {
         SCInst* const input = InputAt(inst, access, index);
         inst->SetSrcDefCounted(k, input);

@@ -647,8 +647,9 @@ TEST(Structuring, AnUnrolledRepeatLoopLeavesItsCounterReadToTheLoopAroundIt) {
   EXPECT_EQ(indices, (std::vector<u32>{0, 0, 0, 1, 1, 1})) << PrintUnit(compiler->Unit());
 }
 
-// Left to SSA form, a counted loop is unrolled there: each copy loads the constant of its own round (start 1, step 2).
-TEST(Structuring, ALoopUnrolledInSsaFormLoadsTheConstantsOfItsRounds) {
+// Left to SSA form, a counted loop is unrolled there: each copy reads the constant of its own round (start 1, step 2),
+// which the scalar/vector generations load from the constants' buffer and the earlier ones keep in their file.
+TEST(Structuring, ALoopUnrolledInSsaFormReadsTheConstantsOfItsRounds) {
   const IlWords counter{il::OperandToken(il::RegType::IntConst, 0).Word()};
   IlWords constant = IlOperand(il::RegType::FloatConst, 2, il::SrcModifier().Word());
   constant[0] |= il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative));
@@ -656,25 +657,35 @@ TEST(Structuring, ALoopUnrolledInSsaFormLoadsTheConstantsOfItsRounds) {
   IlBuilder program;
   program.Add(Op::DefConst, {counter, {3, 1, 2, 0}}).Add(Op::CountedLoop, {counter});
   program.Add(Op::Add, {IlDst(0), IlSrc(0), constant}).Add(Op::EndLoop);
-  TestCompiler compiler;
-  compiler.Disable(Option::UnrollLoops);
-  ASSERT_EQ(compiler.RunThrough(program.Finish(), "EliminateDeadChannels"), SCError::None) << compiler->LastFailure();
-  SCShaderUnit& unit = compiler->Unit();
-  ASSERT_TRUE(unit.IsSsaForm());
-  bool unrolled = false;
-  ASSERT_EQ(compiler->Try([&] { unrolled = UnrollLoops(unit); }), SCError::None) << compiler->LastFailure();
-  EXPECT_TRUE(unrolled);
-  EXPECT_EQ(VerifyUnit(unit), "");
-  std::vector<u32> indices;
-  for (const SCBlock* const block : unit.Blocks()) {
-    EXPECT_FALSE(block->IsLoopHeader()) << PrintUnit(unit);
-    for (const SCInst* const inst : block->Insts()) {
-      if (!inst->IsLive()) continue;
-      EXPECT_FALSE(inst->Is(IrOp::LoopIndexedRead)) << PrintUnit(unit);
-      if (inst->Is(IrOp::LoadConstant)) indices.push_back(inst->GetSrcDef(2)->Literal().components[kX].value);
+  const IlWords words = program.Finish();
+  for (const u32 generation : {14u, 5u}) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Compute);
+    compiler.Disable(Option::UnrollLoops);
+    ASSERT_EQ(compiler.RunThrough(words, "EliminateDeadChannels"), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    ASSERT_TRUE(unit.IsSsaForm());
+    bool unrolled = false;
+    ASSERT_EQ(compiler->Try([&] { unrolled = UnrollLoops(unit); }), SCError::None) << compiler->LastFailure();
+    EXPECT_TRUE(unrolled);
+    EXPECT_EQ(VerifyUnit(unit), "");
+    std::vector<u32> indices;
+    for (const SCBlock* const block : unit.Blocks()) {
+      EXPECT_FALSE(block->IsLoopHeader()) << PrintUnit(unit);
+      for (const SCInst* const inst : block->Insts()) {
+        if (!inst->IsLive()) continue;
+        EXPECT_FALSE(inst->Is(IrOp::LoopIndexedRead)) << PrintUnit(unit);
+        if (!inst->Is(IrOp::FAdd)) continue;
+        const SCInst* const read = inst->GetSrcDef(2);
+        if (read->Is(IrOp::LoadConstant)) {
+          indices.push_back(read->GetSrcDef(2)->Literal().components[kX].value);
+        } else if (read->DstType() == RegType::FloatConst) {
+          indices.push_back(u32(read->Dst().regNum));
+        }
+      }
     }
+    EXPECT_EQ(indices, (std::vector<u32>{3, 5, 7})) << PrintUnit(unit);
   }
-  EXPECT_EQ(indices, (std::vector<u32>{3, 5, 7})) << PrintUnit(unit);
 }
 
 // The same for a vertex input that the counter indexes: each copy reads the input of its own round's register.

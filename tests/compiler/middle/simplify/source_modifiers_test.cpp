@@ -62,13 +62,19 @@ TEST(SourceModifiers, TheSignOfAValueMakesItsAbsoluteValueIdle) {
   struct Case {
     bool isPositive;
     Modifiers read;
+    bool keepsAbsolute;
   };
-  // |v| == v for v > 0, -|v| == v for v < 0.
-  const Case cases[] = {{true, {true, false}}, {true, {true, true}}, {false, {true, true}}};
+  // |v| == v for v > 0, -|v| == v for v < 0, and |v| == -v for v < 0.
+  const Case cases[] = {
+      {true, {true, false}, false},
+      {true, {true, true}, false},
+      {false, {true, true}, false},
+      {false, {true, false}, false},
+  };
   for (const Case& c : cases) {
     const auto [keepsResults, hasAbsolute] = Simplify(c.isPositive, c.read);
     EXPECT_TRUE(keepsResults) << c.isPositive << c.read.neg;
-    EXPECT_FALSE(hasAbsolute) << c.isPositive << c.read.neg;
+    EXPECT_EQ(hasAbsolute, c.keepsAbsolute) << c.isPositive << c.read.neg;
   }
 }
 

@@ -688,32 +688,40 @@ TEST(Structuring, ALoopUnrolledInSsaFormReadsTheConstantsOfItsRounds) {
   }
 }
 
-// The same for a vertex input that the counter indexes: each copy reads the input of its own round's register.
+// The same for an input that the counter indexes: each copy reads the input of its own round's register, as the
+// input list that binding the stage's inputs made holds it (in a pixel shader, the register's interpolated value).
 TEST(Structuring, ALoopUnrolledInSsaFormReadsTheInputsOfItsRounds) {
   const IlWords counter{il::OperandToken(il::RegType::IntConst, 0).Word()};
   IlWords input = IlOperand(il::RegType::Input, 1, il::SrcModifier().Word());
   input[0] |= il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative));
   input.push_back(il::address::kByLoopCounter(1));
-  IlBuilder program(il::ShaderType::Vertex);
-  for (u32 number = 1; number <= 3; ++number) {
-    program.Add(Op::DclInput, {IlOperand(il::RegType::Input, number, IlDst(0)[1])}, u32(il::Usage::Generic));
-  }
-  program.Add(Op::DefConst, {counter, {2, 0, 1, 0}}).Add(Op::CountedLoop, {counter});
-  program.Add(Op::Add, {IlDst(0), IlSrc(0), input}).Add(Op::EndLoop);
-  TestCompiler compiler(14, SCStage::Vertex);
-  compiler.Disable(Option::UnrollLoops);
-  ASSERT_EQ(compiler.RunThrough(program.Finish(), "EliminateDeadChannels"), SCError::None) << compiler->LastFailure();
-  SCShaderUnit& unit = compiler->Unit();
-  ASSERT_EQ(compiler->Try([&] { UnrollLoops(unit); }), SCError::None) << compiler->LastFailure();
-  EXPECT_EQ(VerifyUnit(unit), "");
-  std::vector<i32> registers;
-  for (const SCBlock* const block : unit.Blocks()) {
-    EXPECT_FALSE(block->IsLoopHeader()) << PrintUnit(unit);
-    for (const SCInst* const inst : block->Insts()) {
-      if (inst->IsLive() && inst->Is(IrOp::FAdd)) registers.push_back(inst->GetSrcDef(2)->Dst().regNum);
+  for (const auto& [type, stage] :
+       {std::pair(il::ShaderType::Vertex, SCStage::Vertex), std::pair(il::ShaderType::Pixel, SCStage::Pixel)}) {
+    SCOPED_TRACE(u32(stage));
+    IlBuilder program(type);
+    for (u32 number = 1; number <= 3; ++number) {
+      program.Add(Op::DclInput, {IlOperand(il::RegType::Input, number, IlDst(0)[1])}, u32(il::Usage::Generic));
     }
+    program.Add(Op::DefConst, {counter, {2, 0, 1, 0}}).Add(Op::CountedLoop, {counter});
+    program.Add(Op::Add, {IlDst(0), IlSrc(0), input}).Add(Op::EndLoop);
+    TestCompiler compiler(14, stage);
+    compiler.Disable(Option::UnrollLoops);
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "EliminateDeadChannels"), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    ASSERT_EQ(compiler->Try([&] { UnrollLoops(unit); }), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(VerifyUnit(unit), "");
+    const SCInst* list = nullptr;
+    std::vector<const SCInst*> reads;
+    for (const SCBlock* const block : unit.Blocks()) {
+      EXPECT_FALSE(block->IsLoopHeader()) << PrintUnit(unit);
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->IsLive() && inst->Is(IrOp::InputList)) list = inst;
+        if (inst->IsLive() && inst->Is(IrOp::FAdd)) reads.push_back(inst->GetSrcDef(2));
+      }
+    }
+    ASSERT_NE(list, nullptr) << PrintUnit(unit);
+    EXPECT_EQ(reads, (std::vector<const SCInst*>{list->GetSrcDef(1), list->GetSrcDef(2)})) << PrintUnit(unit);
   }
-  EXPECT_EQ(registers, (std::vector<i32>{1, 2})) << PrintUnit(unit);
 }
 
 // The loop's jumps, by kind, once breaks and continues are structured.

@@ -352,6 +352,8 @@ class SCInst : public SCListNode<SCInst> {
   bool IsFlaggedTypeDst() const;
   bool IsSharedRegDst() const;
   bool IsIndexRegDst() const;
+  // A move into the output that the index load of source 2 chooses.
+  bool IsIndexedOutputWrite() const { return Has(OpTrait::MoveLike) && DstType() == RegType::OutputIndexed; }
   // The destination stands for the state of a memory.
   bool IsSpecialTypeDst() const;
   bool HasSpecialDstChannel() const;

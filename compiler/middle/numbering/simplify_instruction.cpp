@@ -265,6 +265,37 @@ SCInst* ReplaceBy(SCSimplifyContext& context, SCInst* earlier) {
   return earlier;
 }
 
+// Whether the outputs still hold what the earlier write put there: no write through an index register has come since,
+// or, where the index is known, none that may reach the output that this one writes.
+bool OutputsHoldEarlierWrite(const SCSimplifyContext& context, const SCInst* earlier) {
+  SCValueNumbering& numbering = context.Numbering();
+  const std::optional<u32> output = KnownOutputIndex(numbering, context.Inst());
+  const std::span<SCInst* const> writes = numbering.IndexedWrites();
+  for (const SCInst* const write : Reversed(writes)) {
+    if (write == earlier) return true;
+    const std::optional<u32> other = output ? KnownOutputIndex(numbering, write) : std::nullopt;
+    if (!other || *other == *output) return false;
+  }
+  return false;
+}
+
+// A second write of a value through one index load writes nothing new where the outputs hold the first still.
+SCInst* SimplifyIndexedWrite(SCSimplifyContext& context, const SCChannelValues& values) {
+  SCInst* const inst = context.Inst();
+  const bool isLeftInPlace = !context.Has(Option::SimplifyValues);
+  const bool mayLookUp = !inst->flags.HasAny(InstFlag::Root | InstFlag::Held) && !inst->mask.HasConstantChannel() &&
+                         (isLeftInPlace || MayRemoveRedundant(context.Unit()));
+  SCInst* const earlier = mayLookUp ? FindSameValueInst(context, values) : nullptr;
+  if (earlier && OutputsHoldEarlierWrite(context, earlier)) {
+    if (isLeftInPlace) return earlier;
+    CountRemoval(context.Unit().numbering, inst);
+    return ReplaceBy(context, earlier);
+  }
+  RecordValues(context, values);
+  context.Numbering().NoteIndexedWrite(inst);
+  return inst;
+}
+
 }  // namespace
 
 SCInst* SimplifyInstruction(SCValueNumbering& numbering, SCInst* inst) {
@@ -275,6 +306,7 @@ SCInst* SimplifyInstruction(SCValueNumbering& numbering, SCInst* inst) {
 
   const SCChannelValues& values = numbering.Number(context);
   WidenPartialWrite(context, values);
+  if (inst->IsIndexedOutputWrite()) return SimplifyIndexedWrite(context, values);
   if (!isReplaceable) return inst;
   // Without value simplification an instruction whose values an earlier one has stays where it is, and takes nothing
   // from the limit on removals: its readers read the earlier one, and dead-code elimination takes it.

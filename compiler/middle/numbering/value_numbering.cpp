@@ -115,7 +115,8 @@ SCValueNumbering::SCValueNumbering(SCShaderUnit& unit)
       values_(unit.Compiler().PassArena(), unit.NumInstIds()),
       replacements_(values_.Arena(), unit.NumInstIds()),
       facts_(values_.Arena()),
-      key_(values_.Arena()) {}
+      key_(values_.Arena()),
+      indexedWrites_(values_.Arena()) {}
 
 const SCChannelValues& SCValueNumbering::ValuesOf(SCInst* def) {
   if (const SCChannelValues* const values = values_.At(def->Id())) return *values;
@@ -136,7 +137,10 @@ u32 SCValueNumbering::EnterBlock(const SCBlock* block) {
   const u32 scope = table_.OpenScope();
   for (const auto& [value, fact] : facts_.Find(block)) table_.SetFact(value, fact);
   // The writes that come before these blocks are not all visited before them.
-  if (block->IsLoopHeader() || block->IsCallBlock() || block->IsSubrEntry()) ++memoryEpoch_;
+  if (block->IsLoopHeader() || block->IsCallBlock() || block->IsSubrEntry()) {
+    ++memoryEpoch_;
+    indexedWrites_.clear();
+  }
   return scope;
 }
 
@@ -241,11 +245,31 @@ SCValueNumbering::Numbers SCValueNumbering::NumberWhole(const SCSimplifyContext&
   return {first, first, first, first};
 }
 
+// Each channel that the write writes is the value that it puts there in the output that the index load chooses: a
+// second write of the value through the load has the number, and one that writes more channels does not.
+SCValueNumbering::Numbers SCValueNumbering::NumberIndexedWrite(const SCSimplifyContext& context) {
+  const SCInst* const inst = context.Inst();
+  const ValueNumber place = ValuesOf(inst->GetSrcDef(2)).numbers[kX];
+  Numbers numbers{};
+  for (const u32 channel : inst->mask.Computed()) {
+    const ValueNumber value = context.SrcValue(1, channel);
+    if (value == kNoValue || place == kNoValue || inst->HasExtraState()) {
+      numbers[channel] = table_.NewValues();
+      continue;
+    }
+    key_.assign(std::array{u32{ToUnderlying(inst->Opcode())}, ToUnderlying(inst->DstType()), channel, u32(place),
+                           u32(value), context.SrcModifiersOf(1, value)});
+    numbers[channel] = table_.FindOrCreateKeyed(key_, 1);
+  }
+  return numbers;
+}
+
 SCValueNumbering::Numbers SCValueNumbering::NumberChannels(SCSimplifyContext& context, ChannelSet channels) {
   SCInst* const inst = context.Inst();
   if (inst->Is(IrOp::Undefined) || inst->DstType() == RegType::Unset) return {};
   if (inst->IsLiteral()) return NumberLiteral(inst);
   if (inst->IsPhi()) return NumberPhi(inst);
+  if (inst->IsIndexedOutputWrite() && inst->GetSrcDef(2)) return NumberIndexedWrite(context);
   if (!IsRepeatable(context)) return NumberFresh(channels);
   if (!IsExpression(inst)) return NumberWhole(context);
 

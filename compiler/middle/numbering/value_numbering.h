@@ -42,6 +42,13 @@ class SCValueNumbering {
   // The result closes the block's scope in the table.
   u32 EnterBlock(const SCBlock* block);
 
+  // The writes through an index register that stay, in the order of a walk along the dominator tree, since it last
+  // entered a loop, a call or a subroutine. Such a walk visits every block that can run between an instruction and
+  // one that it dominates before the later one, and the outputs that the writes reach get no phis: this is how the
+  // walk tells what the outputs hold.
+  std::span<SCInst* const> IndexedWrites() const { return indexedWrites_; }
+  void NoteIndexedWrite(SCInst* write) { indexedWrites_.push_back(write); }
+
   // The simplifier's rewrites, against the compiler's rewrite limit; the unit counts what it removes and reuses.
   i32 rewrites = 0;
   // Whether a partial write may take over the channels whose previous value it would compute anyway. Only the walk
@@ -56,6 +63,7 @@ class SCValueNumbering {
   Numbers NumberLiteral(const SCInst* literal);
   Numbers NumberPhi(SCInst* phi);
   Numbers NumberWhole(const SCSimplifyContext& context);
+  Numbers NumberIndexedWrite(const SCSimplifyContext& context);
   ValueNumber NumberChannel(const SCSimplifyContext& context, u32 channel);
   bool AppendSrcsToKey(const SCSimplifyContext& context);
   void NoteMemoryAccess(const SCSimplifyContext& context);
@@ -66,6 +74,7 @@ class SCValueNumbering {
   SCArenaVector<SCInst*> replacements_;
   SCHashMultimap<const SCBlock*, std::pair<ValueNumber, SCValueFact>> facts_;
   SCArenaVector<u32> key_;
+  SCArenaVector<SCInst*> indexedWrites_;
 
   // Changes wherever a view may have been written: two views can name the same memory.
   u32 memoryEpoch_ = 0;

@@ -12,17 +12,6 @@ bool IsChainedFixedWrite(const SCInst* inst) {
   return inst->Is(IrOp::SecondaryResult) && inst->Has(InstFlag::TargetDstReg);
 }
 
-// The index of a move into an output register that the move's surplus source 2 chooses, when it is known.
-std::optional<u32> KnownOutputIndex(SCSimplifyContext& context) {
-  const SCInst* const index = context.Inst()->GetSrcDef(2);
-  SCInst* const value = index ? index->GetSrcDef(1) : nullptr;
-  const u32 selector = value ? index->GetSwizzle(1)[kX] : Swizzle::kUnused;
-  if (selector >= kNumChannels || index->HasSrcModifier(1)) return std::nullopt;
-  const ValueNumber number = context.Numbering().ValuesOf(value).numbers[selector];
-  if (!IsConstant(number)) return std::nullopt;
-  return context.Table().BitsOf(number);
-}
-
 void NameOutputRegister(SCSimplifyContext& context, u32 number) {
   SCInst* const move = context.Inst();
   SCInst* const index = move->GetSrcDef(2);
@@ -34,6 +23,16 @@ void NameOutputRegister(SCSimplifyContext& context, u32 number) {
 }
 
 }  // namespace
+
+std::optional<u32> KnownOutputIndex(SCValueNumbering& numbering, const SCInst* write) {
+  const SCInst* const index = write->GetSrcDef(2);
+  SCInst* const value = index ? index->GetSrcDef(1) : nullptr;
+  const u32 selector = value ? index->GetSwizzle(1)[kX] : Swizzle::kUnused;
+  if (selector >= kNumChannels || index->HasSrcModifier(1)) return std::nullopt;
+  const ValueNumber number = numbering.ValuesOf(value).numbers[selector];
+  if (!IsConstant(number)) return std::nullopt;
+  return numbering.Table().BitsOf(number);
+}
 
 void RelinkSrcPastFixedWrites(SCShaderUnit&, SCInst* inst, u32 k, SCInst* def) {
   SCInst* current = def;
@@ -50,8 +49,10 @@ void RelinkSrcPastFixedWrites(SCShaderUnit&, SCInst* inst, u32 k, SCInst* def) {
 
 bool SimplifyFixedRegisterWrites(SCSimplifyContext& context) {
   SCInst* const inst = context.Inst();
-  if (inst->Has(OpTrait::MoveLike) && inst->DstType() == RegType::OutputIndexed) {
-    if (const std::optional<u32> number = KnownOutputIndex(context)) NameOutputRegister(context, *number);
+  if (inst->IsIndexedOutputWrite()) {
+    if (const std::optional<u32> number = KnownOutputIndex(context.Numbering(), inst)) {
+      NameOutputRegister(context, *number);
+    }
     return true;
   }
   if (IsChainedFixedWrite(inst)) {

@@ -1,6 +1,8 @@
 // The steps that simplify one instruction, in the order in which they run. None looks at the instruction's readers.
 #pragma once
 
+#include <optional>
+
 #include "common/types.h"
 
 namespace qor::sc {
@@ -8,6 +10,7 @@ namespace qor::sc {
 class SCInst;
 class SCShaderUnit;
 class SCSimplifyContext;
+class SCValueNumbering;
 
 // A register that is reached through a constant index is named directly.
 void ResolveIndexedSrcs(SCSimplifyContext& context);
@@ -34,6 +37,8 @@ void SimplifySrcModifiers(SCSimplifyContext& context);
 // A move into an output register that a constant chooses names it; a fixed write that repeats the one it reads goes,
 // and sources look past fixed writes that are gone. Whether the instruction changed, or is such a move.
 bool SimplifyFixedRegisterWrites(SCSimplifyContext& context);
+// The output that a write through an index register reaches, when its index is known.
+std::optional<u32> KnownOutputIndex(SCValueNumbering& numbering, const SCInst* write);
 // Source k of `inst`, which reads the removed fixed write `def`, reads what that write carried over.
 void RelinkSrcPastFixedWrites(SCShaderUnit& unit, SCInst* inst, u32 k, SCInst* def);
 // Every source of `inst` that reads a removed fixed write that carried a previous value over. Whether one changed.

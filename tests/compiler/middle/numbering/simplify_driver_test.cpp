@@ -326,5 +326,147 @@ TEST(SimplifyDriver, AWriteTakesOverTheChannelsThatHoldItsValueAlready) {
   }
 }
 
+// Writes through index registers, as the translation makes them: an index load, a move into the output that it
+// chooses, and the new values of the outputs that the move may reach, read behind it.
+class IndexedOutputs {
+ public:
+  static constexpr std::array<i32, 2> kOutputs = {1, 2};
+
+  explicit IndexedOutputs(Program& program) : program_(program) {
+    for (const i32 number : kOutputs) program.Input(number);
+  }
+
+  SCIlSymbol* Load(const SCIlSource& index) {
+    SCIlSymbol* const access = program_.build.Symbol(RegType::InputIndexed, i32(++loads_));
+    program_.build.Emit(SecondaryResult, access, {program_.build.ComputeScalar(Mov, {index})})->SecondaryResult() = {
+        .isIntegerIndex = true, .isScalarIndex = true};
+    return access;
+  }
+
+  SCInst* Write(SCIlSymbol* access, const SCIlSource& value, ChannelSet channels) {
+    SCInst* const write = program_.build.Emit(Mov, {outputs_, channels}, {value, access});
+    for (const i32 number : kOutputs) {
+      lastReader_ = program_.Emit(SecondaryResult, {program_.R(number), channels}, {outputs_});
+      lastReader_->indexBase = u32(number);
+    }
+    return write;
+  }
+
+  // The new value of the last output behind the last write.
+  const SCInst* LastReader() const { return lastReader_; }
+
+  void Finish() {
+    for (const i32 number : kOutputs) program_.Output(program_.R(number));
+  }
+
+  u32 CountWrites() const {
+    return Count([](const SCInst* inst) { return inst->IsIndexedOutputWrite(); });
+  }
+  u32 CountLoads() const {
+    return Count(
+        [](const SCInst* inst) { return inst->Is(SecondaryResult) && inst->DstType() == RegType::InputIndexed; });
+  }
+
+ private:
+  template <typename Predicate>
+  u32 Count(Predicate predicate) const {
+    u32 count = 0;
+    for (const SCBlock* const block : program_.unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) count += predicate(inst);
+    }
+    return count;
+  }
+
+  Program& program_;
+  SCIlSymbol* outputs_ = program_.build.Symbol(RegType::OutputIndexed);
+  SCInst* lastReader_ = nullptr;
+  u32 loads_ = 0;
+};
+
+// A second write of a value through one index load writes nothing new, unless it writes channels that the first left,
+// or the outputs may have changed between: through another load of the index, in an arm of an if, or in the rounds
+// of a loop.
+// Without value simplification the second stays where it is, and the readers behind it read the first.
+TEST(SimplifyDriver, ARepeatedWriteThroughAnIndexLoadGoesWhereTheOutputsHoldTheFirst) {
+  enum class Between { Nothing, OtherLoad, Arm, Loop };
+  struct Case {
+    const char* name;
+    ChannelSet first, second;
+    Between between;
+    bool simplifies;
+    bool isRemoved;
+  };
+  const Case cases[] = {
+      {"fewer channels", kChannelsXY, kChannelsX, Between::Nothing, true, true},
+      {"more channels", kChannelsX, kChannelsXY, Between::Nothing, true, false},
+      {"a write through another load", kChannelsXY, kChannelsXY, Between::OtherLoad, true, false},
+      {"a write in an arm", kChannelsXY, kChannelsXY, Between::Arm, true, false},
+      {"in a loop", kChannelsXY, kChannelsXY, Between::Loop, true, false},
+      {"numbering only", kChannelsXY, kChannelsX, Between::Nothing, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program;
+    program.compiler->Options().Set(Option::SimplifyValues, c.simplifies);
+    IndexedOutputs outputs(program);
+    const SCIlSource value(program.Input(0)), index(program.Input(3), kXXXX);
+    SCIlSymbol* const access = outputs.Load(index);
+    SCInst* const first = outputs.Write(access, value, c.first);
+    if (c.between == Between::OtherLoad) outputs.Write(outputs.Load(index), SCIlSource(program.Input(4)), c.first);
+    if (c.between == Between::Arm) {
+      program.If(SCIlSource(program.Input(5), kXXXX));
+      outputs.Write(access, SCIlSource(program.Input(4)), c.first);
+      program.build.CloseIf();
+    }
+    if (c.between == Between::Loop) {
+      program.build.OpenLoop(SCLoopHeaderBlock::NewRepeat(program.unit, nullptr, 2));
+      outputs.Write(access, value, c.second);
+      outputs.Write(access, SCIlSource(program.Input(4)), c.first);
+      program.build.CloseLoop();
+    } else {
+      outputs.Write(access, value, c.second);
+    }
+    outputs.Finish();
+    const u32 written = outputs.CountWrites();
+    ASSERT_TRUE(program.RunMiddleEnd(kNumbering));
+    EXPECT_EQ(outputs.CountWrites(), written - c.isRemoved) << PrintUnit(program.unit);
+    EXPECT_EQ(program.unit.numbering.removedRedundant, i32(c.isRemoved));
+    // Index loads never stand for one another, even of one index.
+    EXPECT_EQ(outputs.CountLoads(), c.between == Between::OtherLoad ? 2u : 1u);
+    const bool readsTheFirst = c.between == Between::Nothing && c.first == kChannelsXY;
+    EXPECT_EQ(outputs.LastReader()->GetSrcDef(1) == first, readsTheFirst) << PrintUnit(program.unit);
+  }
+}
+
+// Where the indices are known, a write to another output between the two leaves the first in place, and one to the
+// same output does not. Either way the program computes what it did.
+TEST(SimplifyDriver, ARepeatedWriteThroughAKnownIndexGoesWhereOnlyOtherOutputsWereWrittenBetween) {
+  for (const u32 between : {1u, 2u}) {
+    SCOPED_TRACE(between);
+    std::vector<u32> results;
+    for (const bool isWhole : {false, true}) {
+      Program program;
+      IndexedOutputs outputs(program);
+      const SCIlSource value(program.Input(0)), other(program.Input(4));
+      SCIlSymbol* const access = outputs.Load(IntLiteral(2));
+      outputs.Write(access, value, kChannelsXY);
+      outputs.Write(outputs.Load(IntLiteral(between)), other, kChannelsXY);
+      outputs.Write(access, value, kChannelsX);
+      outputs.Finish();
+      const u32 written = outputs.CountWrites();
+      ASSERT_TRUE(isWhole ? program.RunMiddleEnd() : program.RunMiddleEnd(kNumbering));
+      if (!isWhole) {
+        EXPECT_EQ(outputs.CountWrites(), written - (between != 2)) << PrintUnit(program.unit);
+        continue;
+      }
+      results = Interpreter([](u32 number, u32 channel) { return number * 4 + channel; }).Run(program.unit);
+    }
+    // Output 1, then output 2: what the write between put there, or what was there before.
+    const std::vector<u32> expected =
+        between == 1 ? std::vector<u32>{16, 17, 6, 7, 0, 1, 10, 11} : std::vector<u32>{4, 5, 6, 7, 0, 17, 10, 11};
+    EXPECT_EQ(results, expected);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

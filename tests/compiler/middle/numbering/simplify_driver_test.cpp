@@ -345,15 +345,15 @@ class IndexedOutputs {
 
   SCInst* Write(SCIlSymbol* access, const SCIlSource& value, ChannelSet channels) {
     SCInst* const write = program_.build.Emit(Mov, {outputs_, channels}, {value, access});
-    for (const i32 number : kOutputs) {
-      lastReader_ = program_.Emit(SecondaryResult, {program_.R(number), channels}, {outputs_});
-      lastReader_->indexBase = u32(number);
+    for (u32 k = 0; k < kOutputs.size(); ++k) {
+      lastReaders_[k] = program_.Emit(SecondaryResult, {program_.R(kOutputs[k]), channels}, {outputs_});
+      lastReaders_[k]->indexBase = u32(kOutputs[k]);
     }
     return write;
   }
 
-  // The new value of the last output behind the last write.
-  const SCInst* LastReader() const { return lastReader_; }
+  // The new value of each output behind the last write.
+  const SCInst* LastReader(u32 k) const { return lastReaders_[k]; }
 
   void Finish() {
     for (const i32 number : kOutputs) program_.Output(program_.R(number));
@@ -379,16 +379,17 @@ class IndexedOutputs {
 
   Program& program_;
   SCIlSymbol* outputs_ = program_.build.Symbol(RegType::OutputIndexed);
-  SCInst* lastReader_ = nullptr;
+  std::array<SCInst*, kOutputs.size()> lastReaders_{};
   u32 loads_ = 0;
 };
 
 // A second write of a value through one index load writes nothing new, unless it writes channels that the first left,
+// even where an output it may reach was written as a register between (the outputs behind it keep that value),
 // or the outputs may have changed between: through another load of the index, in an arm of an if, or in the rounds
 // of a loop.
 // Without value simplification the second stays where it is, and the readers behind it read the first.
 TEST(SimplifyDriver, ARepeatedWriteThroughAnIndexLoadGoesWhereTheOutputsHoldTheFirst) {
-  enum class Between { Nothing, OtherLoad, Arm, Loop };
+  enum class Between { Nothing, Output, OtherLoad, Arm, Loop };
   struct Case {
     const char* name;
     ChannelSet first, second;
@@ -399,6 +400,7 @@ TEST(SimplifyDriver, ARepeatedWriteThroughAnIndexLoadGoesWhereTheOutputsHoldTheF
   const Case cases[] = {
       {"fewer channels", kChannelsXY, kChannelsX, Between::Nothing, true, true},
       {"more channels", kChannelsX, kChannelsXY, Between::Nothing, true, false},
+      {"an output written as a register", kChannelsXY, kChannelsXY, Between::Output, true, true},
       {"a write through another load", kChannelsXY, kChannelsXY, Between::OtherLoad, true, false},
       {"a write in an arm", kChannelsXY, kChannelsXY, Between::Arm, true, false},
       {"in a loop", kChannelsXY, kChannelsXY, Between::Loop, true, false},
@@ -412,6 +414,7 @@ TEST(SimplifyDriver, ARepeatedWriteThroughAnIndexLoadGoesWhereTheOutputsHoldTheF
     const SCIlSource value(program.Input(0)), index(program.Input(3), kXXXX);
     SCIlSymbol* const access = outputs.Load(index);
     SCInst* const first = outputs.Write(access, value, c.first);
+    if (c.between == Between::Output) program.Emit(Mov, program.R(1), {SCIlSource(program.Input(4))});
     if (c.between == Between::OtherLoad) outputs.Write(outputs.Load(index), SCIlSource(program.Input(4)), c.first);
     if (c.between == Between::Arm) {
       program.If(SCIlSource(program.Input(5), kXXXX));
@@ -433,8 +436,14 @@ TEST(SimplifyDriver, ARepeatedWriteThroughAnIndexLoadGoesWhereTheOutputsHoldTheF
     EXPECT_EQ(program.unit.numbering.removedRedundant, i32(c.isRemoved));
     // Index loads never stand for one another, even of one index.
     EXPECT_EQ(outputs.CountLoads(), c.between == Between::OtherLoad ? 2u : 1u);
-    const bool readsTheFirst = c.between == Between::Nothing && c.first == kChannelsXY;
-    EXPECT_EQ(outputs.LastReader()->GetSrcDef(1) == first, readsTheFirst) << PrintUnit(program.unit);
+    const bool readsTheFirst = c.between <= Between::Output && c.first == kChannelsXY;
+    for (u32 k = 0; k < IndexedOutputs::kOutputs.size(); ++k) {
+      EXPECT_EQ(outputs.LastReader(k)->GetSrcDef(1) == first, readsTheFirst) << PrintUnit(program.unit);
+    }
+    if (c.between == Between::Output) {
+      const SCInst* const kept = outputs.LastReader(0)->GetExtraSrcDef();
+      EXPECT_TRUE(kept->Is(RegisterInput) && kept->RegisterInput().number == 4) << PrintUnit(program.unit);
+    }
   }
 }
 

@@ -726,6 +726,125 @@ TEST_F(Resources, AFenceOrdersEachViewWhereTheTargetAsks) {
   }
 }
 
+// Each memory that a fence orders is read in one order, whichever bits name them. A fence that neither waits nor
+// orders the global memory takes no slot and writes nothing.
+TEST_F(Resources, AFenceReadsItsMemoriesInOneOrder) {
+  using namespace il::sync;
+  struct Case {
+    u32 threads;
+    u32 bits;
+    std::vector<RegType> read;
+    bool isSlotless;
+  };
+  const Case cases[] = {
+      {64, kSharedRegisters(1) | kSharedMemory(1), {RegType::Lds, RegType::Shared}, true},
+      {64, kSharedRegisters(1) | kGds(1) | kGroupScope(1), {RegType::Gds, RegType::Shared}, true},
+      {64,
+       kSharedRegisters(1) | kOtherGlobalMemory(2) | kGds(1) | kSharedMemory(1),
+       {RegType::Lds, RegType::Gds, RegType::Global, RegType::Uav, RegType::Shared},
+       false},
+      {128, kThreads(1) | kSharedMemory(1), {RegType::Lds}, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << test.bits << " in " << std::dec << test.threads);
+    Translate(IlBuilder()
+                  .Add(Op::DclThreadGroup, {{test.threads}}, 1)
+                  .Add(Op::DclUavRaw, {}, 2)
+                  .Add(Op::Sync, {}, Control(test.bits)));
+    const SCInst* const fence = Find(IrOp::Fence).at(0);
+    std::vector<RegType> read, renewed;
+    for (const u32 k : fence->Srcs()) read.push_back(fence->GetOperandSymbol(k)->Type());
+    for (const SCInst* const use : Find(IrOp::SecondaryResult)) {
+      EXPECT_EQ(use->GetOperandSymbol(1), fence->GetDstSymbol());
+      renewed.push_back(use->DstType());
+    }
+    EXPECT_EQ(read, test.read);
+    EXPECT_EQ(renewed, test.read);
+    EXPECT_EQ(fence->Fence().isGroupScoped, (test.bits & kGroupScope(1)) != 0);
+    EXPECT_EQ(fence->Has(InstFlag::Slotless), test.isSlotless);
+    EXPECT_EQ(fence->Has(InstFlag::WritesNothing), test.isSlotless);
+  }
+}
+
+// A barrier of the whole dispatch waits for the waves of the declared number of threads, or for as many as the chip
+// holds; the workaround counts one fewer.
+TEST(Barriers, OneOfAllWavesCountsTheWavesOfTheDispatch) {
+  struct Case {
+    i32 declaredThreads;  // Not declared when negative.
+    bool workaround;
+    u32 waves;
+  };
+  const Case cases[] = {
+      {256, false, 4},
+      {256, true, 3},
+      {-1, false, 2 * SCTarget::kWaveIdsPerEngine},
+      {-1, true, 2 * SCTarget::kWaveIdsPerEngine - 1},
+      {0, false, 2 * SCTarget::kWaveIdsPerEngine},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.declaredThreads << (test.workaround ? " with the workaround" : ""));
+    TestCompiler compiler(15);
+    compiler.chip.shaderEngineCount = 2;
+    if (test.workaround) compiler.Enable(Option::GwsValueWorkaround);
+    IlBuilder program;
+    program.Add(Op::DclThreadGroup, {{64}}, 1);
+    if (test.declaredThreads >= 0) program.Add(Op::DclDispatchThreads, {{u32(test.declaredThreads)}});
+    program.Add(Op::Sync, {}, Control(il::sync::kAllWaves(1)));
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    std::vector<const SCInst*> barriers, fences;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->Is(IrOp::GwsBarrier)) barriers.push_back(inst);
+        if (inst->Is(IrOp::Fence)) fences.push_back(inst);
+      }
+    }
+    ASSERT_EQ(barriers.size(), 1u);
+    EXPECT_EQ(barriers[0]->Gws().count, test.waves);
+    EXPECT_EQ(barriers[0]->DstType(), RegType::Gds);
+    EXPECT_EQ(barriers[0]->GetOperandSymbol(1), barriers[0]->GetDstSymbol());
+    ASSERT_EQ(fences.size(), 1u);
+    EXPECT_EQ(barriers[0]->Block(), fences[0]->Block());
+  }
+}
+
+// A sleep, a trap and a wake-up each stand in a barrier block of their own; the first two carry their literal.
+TEST_F(Resources, ASleepATrapAndAWakeUpStandAlone) {
+  struct Case {
+    Op op;
+    IrOp ir;
+    std::optional<u32> literal;
+  };
+  for (const auto& [op, ir, literal] :
+       {Case{Op::Sleep, IrOp::Sleep, 5}, Case{Op::Trap, IrOp::Trap, 9}, Case{Op::Wakeup, IrOp::Wakeup, {}}}) {
+    SCOPED_TRACE(u32(op));
+    IlBuilder program(SCStage::Pixel);
+    program.Add(Op::Mov, {IlDst(0), IlSrc(1)});
+    if (literal) {
+      program.Add(op, {{*literal}});
+    } else {
+      program.Add(op);
+    }
+    Translate(program.Add(Op::Mov, {IlDst(2), IlSrc(0)}));
+    const SCInst* const inst = Find(ir).at(0);
+    EXPECT_TRUE(inst->Block()->IsBarrier());
+    EXPECT_EQ(std::ranges::distance(inst->Block()->Insts()), 1);
+    EXPECT_EQ(compiler_->Unit().barrierCount, 1u);
+    const std::vector<SCInst*> moves = Find(IrOp::Mov);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_NE(moves[0]->Block(), moves[1]->Block());
+    EXPECT_NE(moves[1]->Block(), inst->Block());
+    if (literal) {
+      ASSERT_EQ(inst->numSrcs, 1u);
+      const SCInst* const pooled = inst->GetOperandSymbol(1)->GetFirstDef();
+      for (const u32 position : kAllChannels) {
+        EXPECT_EQ(pooled->Literal().components[inst->GetSwizzle(1)[position]], IntLiteral(*literal)) << position;
+      }
+    } else {
+      EXPECT_EQ(inst->numSrcs, 0u);
+    }
+  }
+}
+
 // A unit that keeps its barriers has them in a group of one wave too.
 TEST(Barriers, AUnitThatKeepsThemHasThemInAGroupOfOneWave) {
   for (const bool keeps : {false, true}) {

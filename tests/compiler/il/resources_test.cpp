@@ -1649,6 +1649,43 @@ TEST(Streams, ANamedEmitReachesOnlyAStreamThatIsTaken) {
   }
 }
 
+// The unit notes whether an emit lies in a loop or an if, and whether the first one lies in a loop with no later emit
+// outside every loop; a cut there does not count.
+TEST(Streams, TheUnitNotesWhereItsEmitsLie) {
+  struct Case {
+    std::string_view program;  // e: emit, c: cut, ( ): a loop, [ ]: an if.
+    bool inLoop;
+    bool onlyInLoop;
+    bool inIf;
+  };
+  const Case cases[] = {
+      {"(e)", true, true, false},   {"(e)e", true, false, false}, {"(e)c", true, true, false},
+      {"e(e)", true, false, false}, {"[e]", false, false, true},  {"[(c)]e", true, false, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.program);
+    TestCompiler compiler(15, SCStage::Geometry);
+    IlBuilder program(SCStage::Geometry);
+    program.Add(Op::DclStream, {}, 0);
+    const IlWords counter = IlOperand(il::RegType::IntConst, 0, il::SrcModifier().Word());
+    for (const char c : test.program) {
+      switch (c) {
+        case 'e': program.Add(Op::Emit); break;
+        case 'c': program.Add(Op::Cut); break;
+        case '(': program.Add(Op::CountedLoop, {counter}); break;
+        case ')': program.Add(Op::EndLoop); break;
+        case '[': program.Add(Op::IfNonZero, {IlSrc(3)}); break;
+        case ']': program.Add(Op::EndIf); break;
+      }
+    }
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    EXPECT_EQ(unit.Has(UnitFlag::EmitsInLoop), test.inLoop);
+    EXPECT_EQ(unit.Has(UnitFlag::OnlyEmitIsInLoop), test.onlyInLoop);
+    EXPECT_EQ(unit.Has(UnitFlag::EmitsInIf), test.inIf);
+  }
+}
+
 // The declarations and instructions that the driver's translator never writes, each with plain operands.
 TEST_F(Resources, EveryOtherOpcodeIsTranslated) {
   const auto isAmong = [](u32 number, std::initializer_list<std::pair<u32, u32>> ranges) {

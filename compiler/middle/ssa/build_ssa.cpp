@@ -144,10 +144,12 @@ class Renamer {
   }
 
   // A constant that enters a loop is written on the spot, so that it takes no register on the way there. One that a
-  // hardware register holds stays in it.
+  // hardware register holds stays in it. On the back edge the spot is the footer, or the end of the body where the
+  // footer has that alone to merge: a continue is a jump, and what it leaves behind is left to the footer.
   SCInst* RematerializeConstants(SCInst* def, SCBlock* from) {
-    SCBlock* const block = from->IsLoopFooter() && from->preds.size() == 1 ? from->preds[0] : from;
-    if (!block->IsSimple() || !unit_.Compiler().IsOptionEnabled(Option::SimplifyValues)) return def;
+    const bool isBodyEnd = from->IsLoopFooter() && from->preds.size() == 1 && !from->preds[0]->IsContinue();
+    SCBlock* const block = isBodyEnd ? from->preds[0] : from;
+    if (!unit_.Compiler().IsOptionEnabled(Option::SimplifyValues)) return def;
     if (def->Has(InstFlag::TargetDstReg)) return def;
 
     const SCChannelValues& values = numbering_.ValuesOf(def);

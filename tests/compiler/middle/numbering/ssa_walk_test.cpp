@@ -74,15 +74,29 @@ TEST(SsaWalk, ModifiersOfAConstantGoIntoTheLiteralByTheSizeOfWhatIsRead) {
   }
 }
 
-// r2 = 7 at the head of the body, and the test of the break between it and the footer: the constant that goes round
-// the back edge is written again in the block before the footer, not carried there in a register. Without value
-// simplification it is carried, and so is a constant that a hardware register holds.
+// How the body of the loop below comes to its footer.
+enum class BodyEnd {
+  Falls,         // The footer's one predecessor is the end of the body.
+  MayContinue,   // A continue before the end: the footer merges the two.
+  EndsContinue,  // Only a continue goes round.
+};
+
+// r2 = 7 at the head of the body, and the test of the break after it: the constant that goes round the back edge is
+// written again where the body comes to the footer, or in the footer where it merges a continue, not carried there in
+// a register. Without value simplification it is carried, and so is a constant that a hardware register holds.
 TEST(SsaWalk, AConstantThatGoesRoundALoopIsWrittenOnTheBackEdge) {
   struct Row {
     bool simplifies;
     bool isInRegister;
+    BodyEnd end;
   };
-  for (const auto [simplifies, isInRegister] : {Row{true, false}, Row{false, false}, Row{true, true}}) {
+  const Row rows[] = {
+      {true, false, BodyEnd::Falls},       {false, false, BodyEnd::Falls},       {true, true, BodyEnd::Falls},
+      {true, false, BodyEnd::MayContinue}, {false, false, BodyEnd::MayContinue}, {true, false, BodyEnd::EndsContinue},
+      {true, true, BodyEnd::EndsContinue},
+  };
+  for (const auto [simplifies, isInRegister, end] : rows) {
+    SCOPED_TRACE(testing::Message() << simplifies << isInRegister << int(end));
     Program program;
     program.compiler->Options().Set(Option::SimplifyValues, simplifies);
     program.Emit(Mov, program.R(2), {program.Input(1)});
@@ -93,15 +107,26 @@ TEST(SsaWalk, AConstantThatGoesRoundALoopIsWrittenOnTheBackEdge) {
     program.If(SCIlSource(program.R(3)));
     program.build.BreakLoop();
     program.build.CloseIf();
+    if (end != BodyEnd::Falls) {
+      program.If(SCIlSource(program.Input(4)));
+      program.build.ContinueLoop();
+      program.build.CloseIf();
+    }
+    if (end == BodyEnd::MayContinue) program.Emit(IAdd, program.R(3), {program.R(3), IntLiteral(1)});
+    if (end == BodyEnd::EndsContinue) program.build.BreakLoop();
     program.build.CloseLoop();
     program.Output(program.R(3));
+    program.EndMain();
     BindPartialWrites(program.unit);
-    ASSERT_TRUE(program.RunMiddleEnd(kNumbering)) << simplifies << isInRegister;
-    // -3 + 3 goes round once; 0 + 7 leaves.
-    const auto input = [](u32 number, u32) { return number == 0 ? u32(-3) : 3u; };
-    EXPECT_EQ(Interpreter(input).Run(program.unit)[0], 7u) << simplifies << isInRegister;
+    // -3 + 3 goes round once, with one added where there is no continue; then 7 is added and the loop is left.
+    const u32 continues = end == BodyEnd::EndsContinue;
+    const auto input = [&](u32 number, u32) { return number == 0 ? u32(-3) : number == 4 ? continues : 3u; };
+    const u32 result = end == BodyEnd::MayContinue ? 8u : 7u;
+    ASSERT_EQ(Interpreter(input).Run(program.unit)[0], result);
+    ASSERT_TRUE(program.RunMiddleEnd(kNumbering));
+    EXPECT_EQ(Interpreter(input).Run(program.unit)[0], result);
 
-    const SCBlock* const latch = loop->footer->preds.size() == 1 ? loop->footer->preds[0] : loop->footer;
+    const SCBlock* const latch = end == BodyEnd::Falls ? loop->footer->preds[0] : loop->footer;
     u32 constantsInLatch = 0;
     for (const SCInst* const inst : latch->Insts()) {
       constantsInLatch += inst->Is(Mov) && inst->GetSrcLiteral(1, kChannelsX) == IntLiteral(7);

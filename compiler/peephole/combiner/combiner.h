@@ -272,7 +272,8 @@ class SCPeepholeCombiner {
   // `replacement` takes the place of `old`, with old's destination 0.
   void ReplaceInPlace(SCMachineInst* old, SCMachineInst* replacement);
 
-  // The rewrite steps, in the order in which they run.
+  // The rewrite steps, in the order in which they run. Those that only some opcodes can take are asked only about
+  // those opcodes (kOpcodeSteps).
   bool FoldConstantSelect(SCMachineInst* inst);
   bool FoldRelativeMove(SCMachineInst* inst);
   bool FoldConstantBufferLoad(SCMachineInst* inst);

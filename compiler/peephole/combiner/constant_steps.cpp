@@ -117,8 +117,8 @@ bool SCPeepholeCombiner::FoldConstantBufferLoad(SCMachineInst* inst) {
 }
 
 bool SCPeepholeCombiner::SimplifyMerge(SCMachineInst* inst) {
-  if (!IsValidMode() || !inst->Is(Merge) || inst->GetNumDsts() != 1 || !IsVirtualRegister(inst->GetDst(0)) ||
-      inst->GetNumSrcSlots() == 0 || !inst->GetSrc(0)) {
+  if (!IsValidMode() || inst->GetNumDsts() != 1 || !IsVirtualRegister(inst->GetDst(0)) || inst->GetNumSrcSlots() == 0 ||
+      !inst->GetSrc(0)) {
     return false;
   }
 

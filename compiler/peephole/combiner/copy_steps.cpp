@@ -42,7 +42,7 @@ bool IsMergeOfDwords(const SCMachineInst& inst) {
 // v_cndmask_b32 (0, a, b) = a and v_cndmask_b32 (all lanes, a, b) = b, unless the select changes the value it passes
 // on.
 bool SCPeepholeCombiner::FoldConstantSelect(SCMachineInst* inst) {
-  if (!IsValidMode() || !inst->Is(VCndmaskB32) || !inst->IsSrcImmediate(0)) return false;
+  if (!IsValidMode() || !inst->IsSrcImmediate(0)) return false;
   const u64 condition = inst->GetSrc(0)->value;
   if (condition != 0 && condition != kAllLanes) return false;
   const u32 selected = condition == 0 ? 1 : 2;
@@ -57,7 +57,7 @@ bool SCPeepholeCombiner::FoldConstantSelect(SCMachineInst* inst) {
 
 // An element of a register array at a constant index is the element itself.
 bool SCPeepholeCombiner::FoldRelativeMove(SCMachineInst* inst) {
-  if (!IsValidMode() || !inst->Is(VMovrelsB32, VMovreldB32)) return false;
+  if (!IsValidMode()) return false;
   const SCMachineOperand* const indexSrc = inst->GetSrc(1);
   if (!IsKnownConstant(indexSrc)) return false;
   const u32 index = u32(GetKnownConstant(indexSrc));

@@ -82,8 +82,6 @@ bool IsPositiveZeroHalf(const SCMachineOperand* operand) {
 
 // (x + k) << c = (x << c) + (k << c), and (x + k) * c = x * c + k * c.
 bool SCPeepholeCombiner::DistributeOverConstantAdd(SCMachineInst* inst) {
-  // Only a shift left or a low multiply distributes; its opcode is asked first, as it is the cheapest test.
-  if (!inst->Is(VLshlrevB32, VLshlB32, VMulLoI32, VMulLoU32)) return false;
   if (!IsValidMode() || inst->GetNumSrcSlots() != 2 || !inst->IsValu() || ModifiersNeedLongForm(inst) ||
       inst->ClassifySrcWidth(0) != SrcExtension::None || inst->ClassifySrcWidth(1) != SrcExtension::None) {
     return false;
@@ -129,9 +127,7 @@ bool SCPeepholeCombiner::DistributeOverConstantAdd(SCMachineInst* inst) {
 
 // A 32-bit multiply of sources that fit in 24 or 16 bits is a narrow multiply.
 bool SCPeepholeCombiner::NarrowMultiply(SCMachineInst* inst) {
-  if (!IsValidMode() || !inst->Is(VMulHiI32, VMulHiU32, VMulI32I24, VMulLoI32, VMulLoU32) || inst->AsValu()->clamp) {
-    return false;
-  }
+  if (!IsValidMode() || inst->AsValu()->clamp) return false;
   const std::optional<i32> first = SignificanceOf(inst->GetSrc(0));
   const std::optional<i32> second = SignificanceOf(inst->GetSrc(1));
   if (!first || !second) return false;
@@ -220,7 +216,7 @@ bool SCPeepholeCombiner::FoldLdsAddressOffset(SCMachineInst* inst) {
 
 // A kill that always fires, and that every lane of one arm of an if passes, kills the lanes that take that arm.
 bool SCPeepholeCombiner::SimplifyKillUnderIf(SCMachineInst* inst) {
-  if (!secondRun_ || !IsValidMode() || !inst->IsKill() || !CodeMotion().DominatorQuery()) return false;
+  if (!secondRun_ || !IsValidMode() || !CodeMotion().DominatorQuery()) return false;
   SCMachineBlock* const block = inst->Block();
   if (!block->region) return false;
   SCMachineBlock* const header = block->region->header;
@@ -254,7 +250,7 @@ bool SCPeepholeCombiner::SimplifyKillUnderIf(SCMachineInst* inst) {
 
 // 0 * b + c = 0 + c and a * b + 0 = a * b, where float results need not be exact.
 bool SCPeepholeCombiner::SimplifyMadF16WithZero(SCMachineInst* inst) {
-  if (!inst->Is(VMadF16) || compiler_.Builder().RequiresExactFloat(inst)) return false;
+  if (compiler_.Builder().RequiresExactFloat(inst)) return false;
   MachineOp opcode = VAddF16;
   std::array<u32, 2> srcs{};
   if (IsPositiveZeroHalf(inst->GetSrc(0))) {

@@ -10,6 +10,44 @@ namespace {
 using enum MachineOp;
 
 constexpr u32 kMaxAttributes = 32;
+
+// The rewrite steps that only instructions of some opcodes can take. The chain asks such a step about no other
+// instruction.
+enum class OpcodeStep : u8 {
+  ConstantSelect = 1 << 0,
+  RelativeMove = 1 << 1,
+  Merge = 1 << 2,
+  ConstantAdd = 1 << 3,  // Only a shift left or a low multiply distributes over an add.
+  NarrowMultiply = 1 << 4,
+  KillUnderIf = 1 << 5,
+  MadF16WithZero = 1 << 6,
+};
+QOR_FLAGS(OpcodeStep)
+
+// clang-format off
+constexpr std::pair<MachineOp, OpcodeStep> kOpcodeSteps[] = {
+    {VCndmaskB32, OpcodeStep::ConstantSelect},
+    {VMovrelsB32, OpcodeStep::RelativeMove}, {VMovreldB32, OpcodeStep::RelativeMove},
+    {Merge, OpcodeStep::Merge},
+    {VLshlrevB32, OpcodeStep::ConstantAdd}, {VLshlB32, OpcodeStep::ConstantAdd},
+    {VMulLoI32, OpcodeStep::ConstantAdd}, {VMulLoU32, OpcodeStep::ConstantAdd},
+    {VMulHiI32, OpcodeStep::NarrowMultiply}, {VMulHiU32, OpcodeStep::NarrowMultiply},
+    {VMulI32I24, OpcodeStep::NarrowMultiply}, {VMulLoI32, OpcodeStep::NarrowMultiply},
+    {VMulLoU32, OpcodeStep::NarrowMultiply},
+    {Killnz, OpcodeStep::KillUnderIf}, {Killz, OpcodeStep::KillUnderIf},
+    {VMadF16, OpcodeStep::MadF16WithZero},
+};
+// clang-format on
+
+constexpr auto kStepsByOpcode = [] {
+  std::array<Flags<OpcodeStep>, kNumMachineOps> steps{};
+  for (const auto& [opcode, step] : kOpcodeSteps) steps[ToUnderlying(opcode)] |= step;
+  return steps;
+}();
+
+bool MayTake(const SCMachineInst& inst, OpcodeStep step) {
+  return kStepsByOpcode[ToUnderlying(inst.Opcode())].Has(step);
+}
 constexpr u32 kObjectConstantType = 1;
 constexpr u32 kObjectConstantSize = 8;
 
@@ -395,15 +433,17 @@ bool SCPeepholeCombiner::VisitInst(SCMachineInst* inst) {
 
 bool SCPeepholeCombiner::TryRewrites(SCMachineInst* inst) {
   if (!IsValidMode()) return false;
-  if (FoldConstantSelect(inst)) return true;
-  FoldRelativeMove(inst);
+  if (MayTake(*inst, OpcodeStep::ConstantSelect) && FoldConstantSelect(inst)) return true;
+  if (MayTake(*inst, OpcodeStep::RelativeMove)) FoldRelativeMove(inst);
   if (!inst->IsLinked()) return true;
   if (FoldConstantBufferLoad(inst)) return true;
   if (PropagateCopies(inst)) return true;
   if (SimplifyPhi(inst)) return true;
-  if (SimplifyMerge(inst)) return true;
-  if (DistributeOverConstantAdd(inst) || NarrowMultiply(inst) || FoldLdsAddressOffset(inst) ||
-      SimplifyKillUnderIf(inst) || SimplifyMadF16WithZero(inst)) {
+  if (MayTake(*inst, OpcodeStep::Merge) && SimplifyMerge(inst)) return true;
+  if ((MayTake(*inst, OpcodeStep::ConstantAdd) && DistributeOverConstantAdd(inst)) ||
+      (MayTake(*inst, OpcodeStep::NarrowMultiply) && NarrowMultiply(inst)) || FoldLdsAddressOffset(inst) ||
+      (MayTake(*inst, OpcodeStep::KillUnderIf) && SimplifyKillUnderIf(inst)) ||
+      (MayTake(*inst, OpcodeStep::MadF16WithZero) && SimplifyMadF16WithZero(inst))) {
     return true;
   }
   EvaluateConstants(inst);

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 
+#include "common/one_of.h"
 #include "compiler/cfg/structure/structuring.h"
 #include "compiler/ir/printer.h"
 #include "compiler/ir/target_base.h"
@@ -674,6 +676,59 @@ TEST(Stages, EveryWayToReachTheDomainStageGivesSoundIr) {
             << name << ": " << compiler->LastFailure();
       }
     }
+  }
+}
+
+// Each export of the last block reads the collector of its kind, the position-like ones the one placed first; each
+// collector knows its last export, and a stage without exports of a kind still has its collector.
+TEST(Stages, EachExportReadsTheCollectorOfItsKind) {
+  struct Case {
+    SCStage stage;
+    std::vector<il::Usage> outputs;
+    u32 positions, params;
+  };
+  using enum il::Usage;
+  const Case cases[] = {
+      // The clip distances are handed on to the pixel stage as a parameter too.
+      {SCStage::Vertex, {Generic, Position, Generic, PointSize, ClipDistance}, 3, 3},
+      {SCStage::Vertex, {Position}, 1, 0},
+      {SCStage::Pixel, {Color, Color}, 0, 2},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(int(test.stage));
+    IlBuilder program(test.stage);
+    for (u32 k = 0; k < test.outputs.size(); ++k) {
+      const IlWords output = IlOperand(il::RegType::Output, k, IlDst(0)[1]);
+      program.Add(Op::DclOutput, {output}, u32(test.outputs[k])).Add(Op::Mov, {output, IlSrc(1)});
+    }
+    TestCompiler compiler(15, test.stage);
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    const SCInst* const positions = unit.outputs.positionCollector;
+    const SCInst* const params = unit.outputs.paramCollector;
+    ASSERT_TRUE(positions && params);
+    EXPECT_TRUE(positions->Is(IrOp::PositionCollector));
+    EXPECT_TRUE(params->Is(test.stage == SCStage::Pixel ? IrOp::ColorCollector : IrOp::ParamCollector));
+    EXPECT_EQ(positions->DstType(), RegType::PositionCollector);
+    EXPECT_EQ(params->DstType(), RegType::ParamCollector);
+    EXPECT_EQ(positions->Block(), unit.Exit());
+    EXPECT_EQ(positions->Next(), params);
+    EXPECT_TRUE(unit.Has(UnitFlag::ExportCollectorsBuilt));
+
+    std::map<const SCInst*, u32> reads;
+    for (const SCInst* const write : unit.Exit()->Insts()) {
+      if (!write->IsOutputWrite()) continue;
+      const u32 last = write->GetNumSrcsBeforeExtra();
+      const SCInst* const collector = write->GetSrcDef(last);
+      const bool isPosition = IsOneOf(write->DstType(), RegType::Position, RegType::PointSize, RegType::ClipDistance,
+                                      RegType::CullDistance, RegType::EdgeFlag);
+      EXPECT_EQ(collector, isPosition ? positions : params) << int(write->DstType());
+      ++reads[collector];
+    }
+    EXPECT_EQ(reads[positions], test.positions);
+    EXPECT_EQ(reads[params], test.params);
+    EXPECT_EQ(positions->Collector().lastExport, std::max(test.positions, 1u) - 1);
+    EXPECT_EQ(params->Collector().lastExport, std::max(test.params, 1u) - 1);
   }
 }
 

@@ -113,18 +113,49 @@ void MakeDstAbsolute(SCInst* inst, i32 counter) {
   unit.RemoveRoot(inst);
 }
 
-// The declaration that a read of a constant register reads, in the entry block. Once the symbols are released it is
-// found among the entry block's declarations, or made without a symbol, as SSA form makes literals.
-SCInst* ConstantRegisterDecl(SCShaderUnit& unit, i32 number) {
-  if (!unit.Has(UnitFlag::SymbolsReleased)) return unit.GetOrCreateSymbolDecl(RegType::FloatConst, number);
-  for (SCInst* const inst : unit.Entry()->Insts()) {
-    if (inst->IsLive() && inst->Is(IrOp::Literal) && inst->DstType() == RegType::FloatConst &&
-        inst->Dst().regNum == number) {
-      return inst;
+// The register that a declaration declares: an input's by the number that the program gives it.
+i32 DeclaredRegister(const SCInst* decl) {
+  if (decl->Is(IrOp::RegisterInput)) return i32(decl->RegisterInput().number);
+  if (decl->Is(IrOp::PixelInput)) return i32(decl->Io().index);
+  return decl->Dst().regNum;
+}
+
+// An input's declaration fills a slot of its group, and its value gets a name of its own where its register has no
+// fixed place, as SSA form names the declarations that it makes.
+void DeclareInput(SCInst* decl, i32 number) {
+  if (decl->Is(IrOp::RegisterInput)) decl->RegisterInput().number = u32(number);
+  if (decl->Is(IrOp::PixelInput)) decl->Io().index = u32(number);
+  decl->Clear(InstFlag::Slotless);
+  if (decl->Has(InstFlag::TargetDstReg)) return;
+  if (InfoOf(decl->DstType()).symbolClass == SymbolClass::Temp) {
+    decl->SetDstToOwnTemp();
+  } else if (decl->IsFlaggedTypeDst()) {
+    decl->Dst().regNum = i32(decl->Id());
+  }
+}
+
+// The declaration in the entry block that a read of a register reads once its number is known, made by `op` where
+// there is none, as SSA form declares a register that is read before anything writes it. Once the symbols are released
+// it is found among the entry block's declarations, or made without a symbol, as SSA form makes literals.
+SCInst* RegisterDecl(SCShaderUnit& unit, IrOp op, RegType type, i32 number) {
+  const bool hasSymbols = !unit.Has(UnitFlag::SymbolsReleased);
+  if (hasSymbols && op == IrOp::Literal) return unit.GetOrCreateSymbolDecl(type, number);
+  SCIlSymbol* const symbol = hasSymbols ? unit.symbols.GetOrCreate(type, number) : nullptr;
+  if (symbol) {
+    if (SCInst* const def = symbol->GetFirstDef(); def && def->IsLive()) return def;
+  } else {
+    for (SCInst* const inst : unit.Entry()->Insts()) {
+      if (inst->IsLive() && inst->Is(op) && inst->DstType() == type && DeclaredRegister(inst) == number) return inst;
     }
   }
-  SCInst* const decl = SCCreateInst(unit, IrOp::Literal);
-  decl->SetOperandReg(0, RegType::FloatConst, number);
+  SCInst* const decl = symbol ? SCCreateInst(unit, op, symbol, {}) : SCCreateInst(unit, op);
+  if (symbol) {
+    symbol->AddDef(decl);
+    symbol->BindDst(decl);
+  } else {
+    decl->SetOperandReg(0, type, number);
+  }
+  if (op != IrOp::Literal) DeclareInput(decl, number);
   unit.Entry()->PlaceInst(decl);
   return decl;
 }
@@ -138,7 +169,7 @@ void ReadConstantAt(SCInst* user, u32 k, const SCInst* access, i32 index) {
   const u32 kBufferSrc = 2;
   SCInst* const buffer = access->numSrcs < kBufferSrc ? nullptr : access->GetSrcDef(kBufferSrc);
   if (!buffer) {
-    user->SetSrcDefCounted(k, ConstantRegisterDecl(unit, number));
+    user->SetSrcDefCounted(k, RegisterDecl(unit, IrOp::Literal, RegType::FloatConst, number));
     user->SetOperandReg(k, RegType::FloatConst, number);
     return;
   }
@@ -155,8 +186,11 @@ void ReadConstantAt(SCInst* user, u32 k, const SCInst* access, i32 index) {
 }
 
 // An input that the counter indexes, once the counter is known: the input of that register among those that the
-// binding of the structured unit listed for the read.
-SCInst* InputAt(const SCInst* user, const SCInst* access, i32 index) {
+// binding of the structured unit listed for the read. The index counts hardware registers, which lie the stage's shift
+// past the declared ones. A register that no list holds is one that the program does not declare; it is read as the
+// copies of the structured unit read it, through a declaration of its own, of the stage's input type.
+SCInst* InputAt(const SCInst* access, i32 index) {
+  SCShaderUnit& unit = access->Unit();
   const u32 kListSrc = 2;
   const SCInst* const list = access->numSrcs < kListSrc ? nullptr : access->GetSrcDef(kListSrc);
   if (list && list->Is(IrOp::InputList)) {
@@ -165,7 +199,12 @@ SCInst* InputAt(const SCInst* user, const SCInst* access, i32 index) {
       if (input && input->Dst().regNum == index) return input;
     }
   }
-  user->Unit().Compiler().Fail(SCError::Unsupported, "a counter-indexed input that no input list holds, in SSA form");
+  switch (unit.Stage()) {
+    case SCStage::Pixel: return RegisterDecl(unit, IrOp::PixelInput, unit.io.indexedType, index - unit.io.paramShift);
+    case SCStage::Vertex:
+      return RegisterDecl(unit, IrOp::RegisterInput, RegType::VertexInput, index - unit.io.vertexInputShift);
+    default: return RegisterDecl(unit, IrOp::RegisterInput, RegType::VertexInput, index);
+  }
 }
 
 // In SSA form a read through the counter is a read of the loop's own LoopIndexedRead: the counter itself becomes a
@@ -181,7 +220,7 @@ void MakeSsaSrcsAbsolute(SCInst* inst, const SCLoopHeaderBlock* loop, i32 counte
       case RegType::TempLoopIndexed: inst->SetSrcLiteral(k, IntLiteral(u32(index))); break;
       case RegType::ConstLoopIndexed: ReadConstantAt(inst, k, access, index); break;
       case RegType::InputLoopIndexed: {
-        SCInst* const input = InputAt(inst, access, index);
+        SCInst* const input = InputAt(access, index);
         inst->SetSrcDefCounted(k, input);
         inst->SetOperandReg(k, input->DstType(), index);
         break;

@@ -1,5 +1,6 @@
 // Loops unrolled while the unit is structured, and in SSA form, where the copies of the body read one another's values
 // in place of the loop's phis, and what follows the loop reads the values that the last copy leaves.
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -7,6 +8,7 @@
 #include "compiler/cfg/structure/structuring.h"
 #include "compiler/ir/target_rules.h"
 #include "compiler/middle/loops/counted_loops.h"
+#include "tests/compiler/grouped/earlier_programs.h"
 #include "tests/compiler/ir/unit_fixture.h"
 #include "tests/compiler/middle/loops/counted_loop_programs.h"
 
@@ -336,6 +338,86 @@ TEST(Unrolling, WhatTheLoopLeavesThroughRunsBehindTheCopies) {
   }));
   EXPECT_EQ(CountLoops(p.unit), 0u);
   EXPECT_TRUE(leaving->IsLinked() && leaving->IsLive()) << PrintUnit(p.unit);
+}
+
+// A program that declares inputs `declared` and sums, in a counted loop of `count` rounds, the inputs from v[base] on.
+std::vector<u32> LoopOverInputs(SCStage stage, std::initializer_list<u32> declared, u32 base, u32 count) {
+  using namespace earlier;
+  IlWords input = IlOperand(il::RegType::Input, base, il::SrcModifier().Word());
+  input[0] |= il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative));
+  input.push_back(il::address::kByLoopCounter(1));
+  const IlWords counter{il::OperandToken(il::RegType::IntConst, 0).Word()};
+  test::IlBuilder program(stage);
+  const u32 control =
+      stage == SCStage::Pixel ? InputControl(il::Usage::Generic, il::Interpolation::Linear) : u32(il::Usage::Generic);
+  for (const u32 number : declared) {
+    program.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, number, IlDst(0)[1])}, control);
+  }
+  return program.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(0)})
+      .Add(Opcode::Mov, {IlDst(0), earlier::Literal(0)})
+      .Add(Opcode::DefConst, {counter, {count, 0, 1, 0}})
+      .Add(Opcode::CountedLoop, {counter})
+      .Add(Opcode::Add, {IlDst(0), Temp(0), input})
+      .Add(Opcode::EndLoop)
+      .Add(Opcode::Mov, {Output(0), Temp(0)})
+      .Finish();
+}
+
+// Left to SSA form, a loop whose counter runs past the inputs that the program declares is unrolled all the same: the
+// copy of that round reads its register as the structured unit's copies read it, through a declaration of its own
+// (vertex inputs v0 to v2, which the stage places a register further on, read up to v3).
+TEST(SsaUnrolling, ACopyReadsAnInputThatNothingDeclaresThroughADeclarationOfItsOwn) {
+  test::TestCompiler compiler(14, SCStage::Vertex);
+  compiler.Disable(Option::UnrollLoops);
+  ASSERT_EQ(compiler.RunThrough(LoopOverInputs(SCStage::Vertex, {0, 1, 2}, 0, 4), "EliminateDeadChannels"),
+            SCError::None)
+      << compiler->LastFailure();
+  SCShaderUnit& unit = compiler->Unit();
+  bool unrolled = false;
+  EXPECT_TRUE(KeepsResults(unit, [&] {
+    ASSERT_EQ(compiler->Try([&] { unrolled = UnrollLoops(unit); }), SCError::None) << compiler->LastFailure();
+    ASSERT_EQ(VerifyUnit(unit), "");
+  }));
+  EXPECT_TRUE(unrolled);
+  EXPECT_EQ(CountLoops(unit), 0u) << PrintUnit(unit);
+  std::vector<u32> declared;
+  for (const SCInst* const inst : unit.Entry()->Insts()) {
+    if (inst->IsLive() && inst->Is(RegisterInput)) declared.push_back(inst->RegisterInput().number);
+  }
+  std::ranges::sort(declared);
+  EXPECT_EQ(declared, (std::vector<u32>{0, 1, 2, 3})) << PrintUnit(unit);
+}
+
+// The same in a pixel shader, whose inputs v1 and v3 leave v2 between them undeclared and v4 past them: the copies of
+// those rounds read the pixel inputs of those registers, the others the interpolated values that the list holds.
+TEST(SsaUnrolling, ACopyReadsAPixelInputThatNothingDeclaresAsItsRegister) {
+  test::TestCompiler compiler(14, SCStage::Pixel);
+  compiler.Disable(Option::UnrollLoops);
+  ASSERT_EQ(compiler.RunThrough(LoopOverInputs(SCStage::Pixel, {1, 3}, 1, 4), "EliminateDeadChannels"), SCError::None)
+      << compiler->LastFailure();
+  SCShaderUnit& unit = compiler->Unit();
+  ASSERT_EQ(compiler->Try([&] { UnrollLoops(unit); }), SCError::None) << compiler->LastFailure();
+  ASSERT_EQ(VerifyUnit(unit), "");
+  const SCInst* list = nullptr;
+  std::vector<const SCInst*> reads;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (inst->IsLive() && inst->Is(InputList)) list = inst;
+      if (inst->IsLive() && inst->Is(FAdd)) reads.push_back(inst->GetSrcDef(2));
+    }
+  }
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(reads.size(), 4u) << PrintUnit(unit);
+  EXPECT_EQ(reads[0], list->GetSrcDef(1)) << PrintUnit(unit);
+  EXPECT_EQ(reads[2], list->GetSrcDef(2)) << PrintUnit(unit);
+  for (const u32 round : {1u, 3u}) {
+    SCOPED_TRACE(round);
+    const SCInst* const read = reads[round];
+    ASSERT_TRUE(read->Is(PixelInput)) << PrintUnit(unit);
+    EXPECT_EQ(read->Io().index, 1 + round);
+    EXPECT_EQ(read->Block(), unit.Entry());
+  }
 }
 
 }  // namespace

@@ -590,6 +590,31 @@ TEST(PartialWrites, AWriteReadsThePreviousValueOfTheChannelsThatItKeeps) {
   EXPECT_EQ(write->numSrcs, 1u);
 }
 
+// A legacy multiply that something other than an add reads is marked, so that the earlier road does not fold it into a
+// multiply-add; a value kept under a partial write is marked as a previous value.
+TEST(DeadChannels, TheReadersOfAValueLeaveTheirMarksOnIt) {
+  struct Case {
+    IrOp reader;
+    bool marked;
+  };
+  for (const auto& [reader, marked] : {Case{FAdd, false}, Case{FMul, true}, Case{FMax, true}}) {
+    SCOPED_TRACE(ToUnderlying(reader));
+    Program p;
+    SCIlSymbol *const a = p.Input(0), *const b = p.Input(1);
+    SCInst* const product = p.Emit(FMulLegacy, p.R(2), {a, b});
+    SCInst* const read = p.Emit(reader, p.R(3), {p.R(2), b});
+    SCInst* const partial = p.Emit(Mov, {p.R(3), kChannelsX}, {b});
+    p.Output(p.R(3), kChannelsXY);
+    ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+    ASSERT_EQ(partial->GetExtraSrcDef(), read) << PrintUnit(p.unit);
+    EliminateDeadChannels(p.unit);
+    EXPECT_EQ(product->Has(InstFlag::MulWithOtherUse), marked) << PrintUnit(p.unit);
+    EXPECT_TRUE(read->Has(InstFlag::IsPreviousValue)) << PrintUnit(p.unit);
+    EXPECT_FALSE(partial->Has(InstFlag::IsPreviousValue));
+    EXPECT_EQ(read->mask, ChannelMask::Of(kY)) << PrintUnit(p.unit);
+  }
+}
+
 // Where the target lets no array load keep the channels that it does not write, a load goes on writing all that it did;
 // one that also clamps its result computes it whole, and a move puts that over the previous value.
 TEST(DeadChannels, AnArrayLoadThatMayNotWriteInPartKeepsItsChannels) {

@@ -1027,6 +1027,31 @@ TEST(Translate, GuardedTableCallsRunTheSubroutineInTheChosenTable) {
 }
 
 // An end of subroutine before any label ends the main program; a second end of one subroutine makes no second exit.
+// The program's end takes the line after its last instruction (the End that closes it), at the column of an end.
+// It is reached from the block that the translation was filling, even when the program only declares; declarations
+// take their lines as any instruction does.
+TEST(Translate, TheEndOfTheProgramComesOneLinePastItsLastInstruction) {
+  const auto translate = [](const IlBuilder& program) {
+    auto compiler = std::make_unique<TestCompiler>();
+    EXPECT_EQ(compiler->RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << (*compiler)->LastFailure();
+    const SCBlock* const exit = (*compiler)->Unit().Exit();
+    EXPECT_EQ(exit->preds.size(), 1u);
+    EXPECT_TRUE(!exit->preds.empty() && exit->preds[0]->IsSimple());
+    EXPECT_EQ(exit->BeginMarker()->position.column, 4u);
+    return compiler;
+  };
+  const auto moves = translate(IlBuilder().Add(Op::Mov, {IlDst(0), IlSrc(1)}).Add(Op::Mov, {IlDst(2), IlSrc(0)}));
+  i32 lastMove = SourcePosition::kUnknownLine;
+  for (const SCBlock* const block : (*moves)->Unit().Blocks()) {
+    for (const SCInst* const inst : block->Insts()) lastMove = std::max(lastMove, inst->position.line);
+  }
+  const i32 exitLine = (*moves)->Unit().Exit()->BeginMarker()->position.line;
+  EXPECT_EQ(exitLine, lastMove + 2);
+
+  const auto declarations = translate(IlBuilder().Add(Op::DclGlobalFlags).Add(Op::DclGlobalFlags));
+  EXPECT_EQ((*declarations)->Unit().Exit()->BeginMarker()->position.line, exitLine);
+}
+
 TEST(Translate, AnEndOfSubroutineOutsideOneEndsMainAndASecondEndChangesNothing) {
   const auto countExits = [](const SCShaderUnit& unit) {
     u32 exits = 0;

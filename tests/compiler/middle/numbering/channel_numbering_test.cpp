@@ -1,5 +1,7 @@
 // What value numbering makes of constants that an instruction reads through its source modifiers and writes through
 // its own: the number of the constant that results, with no modifier left over to tell two readers apart.
+#include <limits>
+
 #include "compiler/middle/numbering/simplify_context.h"
 #include "tests/compiler/ir/unit_fixture.h"
 #include "tests/compiler/middle/program_fixture.h"
@@ -100,6 +102,8 @@ TEST(ChannelNumbering, AMoveOfAConstantIsTheConstantItWrites) {
       {"clamped 0.5", 0.5f, {.clamp = true}, 0.5f},
       {"halved and clamped 3.0", 3.0f, {.outputScale = -1, .clamp = true}, 1.0f},
       {"negated, then clamped 0.5", 0.5f, {.neg = true, .clamp = true}, 0.0f},
+      // The driver's programs run in the mode that clamps a NaN to zero.
+      {"clamped NaN", std::numeric_limits<float>::quiet_NaN(), {.clamp = true}, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,9 +2,12 @@
 // their short encoding with the mask in VCC, and notes its last reader and whether a reader lies in another run of
 // blocks. A second walk keeps one candidate at a time: the best mask defined so far whose live range nothing writing
 // VCC has cut. When the walk reaches the candidate's last reader, the candidate's definition is redirected to VCC.
+// The first walk trusts a read's record only once it has passed the read's definition; the second clears each record
+// as it leaves the instruction that holds it.
 #include "compiler/backend/passes/vcc_lane_masks.h"
 
 #include "compiler/backend/structure/block_order.h"
+#include "compiler/core/bit_vector.h"
 #include "compiler/core/compiler.h"
 
 namespace qor::sc {
@@ -30,6 +33,21 @@ struct SCLaneMaskUseRecord {
 SCLaneMaskUseRecord* RecordOf(const SCMachineOperand* operand) {
   return operand ? static_cast<SCLaneMaskUseRecord*>(operand->passData) : nullptr;
 }
+
+// The instructions that the first walk has passed: a value's record belongs to this pass only once its writer is one.
+class SCPassedInsts {
+ public:
+  SCPassedInsts(SCArena& arena, u32 instIds) : passed_(arena, instIds) {}
+
+  void Pass(const SCMachineInst& inst) { passed_.Set(inst.Id()); }
+  SCLaneMaskUseRecord* RecordOfRead(const SCMachineOperand* operand) const {
+    if (operand && operand->def && !passed_.Test(operand->def->Id())) return nullptr;
+    return RecordOf(operand);
+  }
+
+ private:
+  SCBitVector passed_;
+};
 
 // What keeps an instruction from its short form, apart from where its mask is.
 bool NeedsLongForm(const SCMachineInst& inst) {
@@ -57,29 +75,20 @@ bool ContinuesChain(const SCMachineBlock* previous, const SCMachineBlock* block)
 class VccAssignment {
  public:
   explicit VccAssignment(SCCfg& cfg)
-      : cfg_(cfg), order_(cfg.Compiler().PassArena()), blockers_(cfg.Compiler().PassArena()) {
+      : cfg_(cfg),
+        order_(cfg.Compiler().PassArena()),
+        blockers_(cfg.Compiler().PassArena()),
+        passed_(cfg.Compiler().PassArena(), cfg.Compiler().counters.machineInst) {
     order_.reserve(std::max(kMinOrderCapacity, cfg.BlockCount()));
     CollectRegionsPostOrder(EdgeSet::Ordinary, cfg, order_);
   }
 
   void Run() {
-    ForEachDst([](SCMachineOperand* dst) { dst->passData = nullptr; });
     CountUses();
     Choose();
-    ForEachDst([](SCMachineOperand* dst) { dst->passData = nullptr; });
   }
 
  private:
-  void ForEachDst(auto visit) {
-    for (SCMachineBlock* block : order_) {
-      for (SCMachineInst* inst : block->Insts()) {
-        for (SCMachineOperand* dst : inst->Dsts()) {
-          if (dst) visit(dst);
-        }
-      }
-    }
-  }
-
   void CountUses() {
     const SCMachineBlock* previous = nullptr;
     const SCMachineBlock* head = nullptr;
@@ -97,6 +106,7 @@ class VccAssignment {
           CountReads(*inst, head, position);
         }
         RecordDsts(*inst, head, position);
+        passed_.Pass(*inst);
         ++position;
       }
       previous = block;
@@ -105,7 +115,7 @@ class VccAssignment {
 
   void CountReads(const SCMachineInst& inst, const SCMachineBlock* head, u32 position) {
     for (const SCMachineSrcSlot& slot : inst.Srcs()) {
-      SCLaneMaskUseRecord* const record = RecordOf(slot.operand);
+      SCLaneMaskUseRecord* const record = passed_.RecordOfRead(slot.operand);
       if (!record) continue;
       if (!inst.IsValu()) {
         if (inst.IsVccBranch()) MarkVccBranchFeed(inst, *record);
@@ -122,19 +132,19 @@ class VccAssignment {
   }
 
   // A phi reads its sources at the ends of the predecessors, after whatever the run has put in VCC since.
-  static void KeepPhiSourcesOut(const SCMachineInst& phi) {
+  void KeepPhiSourcesOut(const SCMachineInst& phi) const {
     for (const SCMachineSrcSlot& slot : phi.Srcs()) {
-      if (SCLaneMaskUseRecord* const record = RecordOf(slot.operand)) record->crossesChain = true;
+      if (SCLaneMaskUseRecord* const record = passed_.RecordOfRead(slot.operand)) record->crossesChain = true;
     }
   }
 
   // A branch on VCC reads the mask directly, or through a move of a lane mask into VCC.
-  static void MarkVccBranchFeed(const SCMachineInst& branch, SCLaneMaskUseRecord& record) {
+  void MarkVccBranchFeed(const SCMachineInst& branch, SCLaneMaskUseRecord& record) const {
     record.feedsVccBranch = true;
     for (const SCMachineSrcSlot& slot : branch.Srcs()) {
       const SCMachineInst* const move = slot.operand && slot.operand->kind == Kind::Vcc ? slot.operand->def : nullptr;
       if (!move || !move->Is(SMovB64) || move->GetSrcKind(0) != Kind::LaneMask) continue;
-      if (SCLaneMaskUseRecord* const source = RecordOf(move->GetSrc(0))) source->feedsVccBranch = true;
+      if (SCLaneMaskUseRecord* const source = passed_.RecordOfRead(move->GetSrc(0))) source->feedsVccBranch = true;
     }
   }
 
@@ -160,7 +170,7 @@ class VccAssignment {
   }
 
   void ClearCandidate() {
-    candidate_ = nullptr;
+    DropCandidate();
     candidateIndex_ = 0;
     bestScore_ = 0;
     bestDistance_ = 0;
@@ -176,7 +186,12 @@ class VccAssignment {
         blockers_.clear();
         vccLastReader_ = nullptr;
       }
-      for (SCMachineInst* inst : block->Insts()) Visit(*inst);
+      for (SCMachineInst* inst : block->Insts()) {
+        Visit(*inst);
+        for (SCMachineOperand* dst : inst->Dsts()) {
+          if (dst) dst->passData = nullptr;
+        }
+      }
       previous = block;
     }
   }
@@ -189,7 +204,7 @@ class VccAssignment {
       if (src && src->kind == Kind::Vcc && &inst == vccLastReader_) vccLastReader_ = nullptr;
       if (src && src == candidate_ && &inst == bestLastReader_) {
         if (candidate_->kind != Kind::Vcc) candidate_->def->SetDst(candidateIndex_, Kind::Vcc, 0, 8);
-        candidate_ = nullptr;
+        DropCandidate();
       } else if (src && src->kind == Kind::Vcc && candidate_ && candidate_->kind != Kind::Vcc) {
         // A value in VCC is still read: a mask defined since it cannot take VCC over.
         ClearCandidate();
@@ -197,26 +212,31 @@ class VccAssignment {
     }
 
     if (inst.WritesVcc() || inst.IsKill() || inst.Is(Call)) {
-      candidate_ = nullptr;
+      DropCandidate();
       vccLastReader_ = nullptr;
       for (u32 k = 0; k < inst.GetNumDsts(); ++k) {
         if (inst.GetDstKind(k) != Kind::Vcc) continue;
         candidate_ = inst.GetDst(k);
         candidateIndex_ = k;
-        const SCLaneMaskUseRecord* const record = RecordOf(candidate_);
-        vccLastReader_ = record ? record->lastReader : nullptr;
+        candidateRecord_ = RecordOf(candidate_);
+        vccLastReader_ = candidateRecord_ ? candidateRecord_->lastReader : nullptr;
         break;
       }
       return;
     }
     if (inst.Is(Merge)) return;
     if (inst.IsScalarMemory() && inst.IsLoad() && cfg_.Compiler().IsOptionEnabled(Option::VccZeroClobberWorkaround) &&
-        !(RecordOf(candidate_) && RecordOf(candidate_)->bornInVcc)) {
+        !(candidateRecord_ && candidateRecord_->bornInVcc)) {
       blockers_.push_back(inst.GetDst());
       ClearCandidate();
       return;
     }
     for (u32 k = 0; k < inst.GetNumDsts(); ++k) ConsiderCandidate(inst, k);
+  }
+
+  void DropCandidate() {
+    candidate_ = nullptr;
+    candidateRecord_ = nullptr;
   }
 
   void ConsiderCandidate(const SCMachineInst& inst, u32 index) {
@@ -233,6 +253,7 @@ class VccAssignment {
     if (candidate_ && !onlyShortAtOnce && !better) return;
     candidate_ = dst;
     candidateIndex_ = index;
+    candidateRecord_ = record;
     bestScore_ = score;
     bestDistance_ = record->distance;
     bestLastReader_ = record->lastReader;
@@ -241,7 +262,9 @@ class VccAssignment {
   SCCfg& cfg_;
   SCMachineBlock::BlockVector order_;
   SCArenaVector<const SCMachineOperand*> blockers_;  // Results of recent scalar loads, while nothing has read them.
+  SCPassedInsts passed_;
   SCMachineOperand* candidate_ = nullptr;
+  const SCLaneMaskUseRecord* candidateRecord_ = nullptr;  // Kept: the walk clears each record as it passes.
   u32 candidateIndex_ = 0;
   u32 bestScore_ = 0;
   u32 bestDistance_ = 0;

@@ -63,6 +63,7 @@ struct SCSubDwordInstInfo {
   bool candidate = true;
   bool hasPreservedSrc = false;
   bool needsLiteral = false;
+  bool longForm = false;  // Found again when literal sharing changes a source.
 };
 
 struct SCSubDwordValueInfo {
@@ -257,10 +258,11 @@ class SCSubDwordPass {
     if (!(inst->GetLaneMaskDstIndex() != 0 && inst->Info().dstSize <= 4) && !Is16BitCompare(inst)) return nullptr;
     SCSubDwordInstInfo* const info = arena_.New<SCSubDwordInstInfo>();
     info->hasPreservedSrc = valu->HasPartialDst();
+    info->longForm = IsLongForm(inst);
     inst->passData = info;
     if (inst->IsInterp()) {
       info->candidate = false;
-    } else if (!IsLongForm(inst)) {
+    } else if (!info->longForm) {
       info->candidate = HasSubDwordForm(inst);
       const bool isNarrow = inst->GetDstSize() < 4 || Is16BitCompare(inst);
       if (info->candidate && isNarrow && inst->IsSrcImmediate(0) &&
@@ -300,6 +302,7 @@ class SCSubDwordPass {
         }
         if (!move) move = LoadConstantBefore(first);
         next->ReplaceSrcOperand(0, move->GetDst());
+        InfoOf(next)->longForm = IsLongForm(next);
         changed_ = true;
       }
     }
@@ -314,6 +317,7 @@ class SCSubDwordPass {
                                          scalar ? SMovB32 : VMovB32, first->GetSrc(0)->Imm32());
     if (!scalar) move->GetDst()->passData = arena_.New<SCSubDwordValueInfo>(arena_, first->Block());
     first->ReplaceSrcOperand(0, move->GetDst());
+    InfoOf(first)->longForm = IsLongForm(first);
     return move;
   }
 
@@ -342,7 +346,7 @@ class SCSubDwordPass {
       // The bytes that a partial destination keeps come from a source of their own, which selects nothing.
       const u32 selecting = info->hasPreservedSrc ? inst->GetNumFixedSrcs() : count;
       info->position = position;
-      if (!IsLongForm(inst) || !HasFeature(SubDwordFeature::HighHalfSources)) {
+      if (!info->longForm || !HasFeature(SubDwordFeature::HighHalfSources)) {
         info->candidate &= selecting <= 2 && (selecting < 1 || inst->GetSrcSize(0) <= 4) &&
                            (selecting < 2 || inst->GetSrcSize(1) <= 4);
       } else {

@@ -1052,6 +1052,24 @@ TEST(Translate, TheEndOfTheProgramComesOneLinePastItsLastInstruction) {
   EXPECT_EQ((*declarations)->Unit().Exit()->BeginMarker()->position.line, exitLine);
 }
 
+// A switch's default begins a block at its own line, whether a case comes before it or not.
+TEST(Translate, ADefaultBeginsItsBlockAtItsOwnLine) {
+  for (const bool hasCase : {true, false}) {
+    IlBuilder program;
+    program.Add(Op::Switch, {IlSrc(1)});
+    if (hasCase) program.Add(Op::Case, {{1}}).Add(Op::Mov, {IlDst(0), IlSrc(2)}).Add(Op::Break);
+    program.Add(Op::Default).Add(Op::IAdd, {IlDst(0), IlSrc(1), IlSrc(2)}).Add(Op::Break).Add(Op::EndSwitch);
+    TestCompiler compiler;
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    const SCInst* add = nullptr;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) add = inst->Is(IrOp::IAdd) ? inst : add;
+    }
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->Block()->BeginMarker()->position.line, add->position.line - 1) << hasCase;
+  }
+}
+
 TEST(Translate, AnEndOfSubroutineOutsideOneEndsMainAndASecondEndChangesNothing) {
   const auto countExits = [](const SCShaderUnit& unit) {
     u32 exits = 0;

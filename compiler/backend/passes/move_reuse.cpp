@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/backend/regalloc/records.h"
+#include "compiler/core/bit_vector.h"
 #include "compiler/core/compiler.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/source_positions.h"
@@ -92,7 +93,7 @@ bool IsRemovable(const SCMachineInst& move) { return move.Has(MachineInstFlag::L
 
 class SCMoveReuse {
  public:
-  explicit SCMoveReuse(SCCfg& cfg) : cfg_(cfg), uses_(cfg.Compiler().PassArena()) { uses_.Build(cfg); }
+  explicit SCMoveReuse(SCCfg& cfg) : cfg_(cfg), uses_(cfg.Compiler().PassArena()) { CollectMoveReaders(); }
 
   u32 Run() {
     for (SCMachineBlock* const block : cfg_.Blocks()) RunOnBlock(*block);
@@ -100,6 +101,25 @@ class SCMoveReuse {
   }
 
  private:
+  // The pass asks only for the readers of moves that a window can hold, so only theirs are entered, in layout order.
+  void CollectMoveReaders() {
+    SCCompiler& compiler = cfg_.Compiler();
+    SCBitVector windowMoves(compiler.PassArena(), compiler.counters.machineInst);
+    for (SCMachineBlock* const block : cfg_.Blocks()) {
+      for (SCMachineInst* const inst : block->Insts()) {
+        if (WindowOf(*inst) != WindowKind::None) windowMoves.Set(inst->Id());
+      }
+    }
+    for (SCMachineBlock* const block : cfg_.Blocks()) {
+      for (SCMachineInst* const inst : block->Insts()) {
+        for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
+          const SCMachineOperand* const src = inst->GetSrc(i);
+          if (src && src->def && windowMoves.Test(src->def->Id())) uses_.AddUse(src, {inst, i});
+        }
+      }
+    }
+  }
+
   RecentMoves& Window(WindowKind kind) {
     return kind == WindowKind::Scalar ? scalars_ : kind == WindowKind::M0 ? m0s_ : vectors_;
   }

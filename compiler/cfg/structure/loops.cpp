@@ -208,8 +208,7 @@ SCInst* InputAt(const SCInst* access, i32 index) {
 }
 
 // In SSA form a read through the counter is a read of the loop's own LoopIndexedRead: the counter itself becomes a
-// literal, a constant a load of its own, an input the listed input of its register. Outputs that the counter indexes
-// are expanded by the bindings of the structured unit, before SSA form.
+// literal, a constant a load of its own, an input the listed input of its register.
 void MakeSsaSrcsAbsolute(SCInst* inst, const SCLoopHeaderBlock* loop, i32 counter) {
   for (const u32 k : inst->Srcs()) {
     const SCInst* const access = inst->GetSrcDef(k);
@@ -231,6 +230,25 @@ void MakeSsaSrcsAbsolute(SCInst* inst, const SCLoopHeaderBlock* loop, i32 counte
   }
 }
 
+// In SSA form a write of an output that the counter indexes is followed, as the structured unit's binding expanded it,
+// by one result for each register that it may reach, which keeps that register's value in the channels that the write
+// leaves alone. Once the counter is known the write's own register takes the written value and the others keep
+// theirs; the write is left a value of its own.
+void MakeSsaDstAbsolute(BlockRange body, SCInst* write, i32 counter) {
+  const i32 written = counter + i32(write->indexBase);
+  ForEachBlock(body, [&](const SCBlock* block) {
+    for (SCInst* const result : block->Insts()) {
+      if (!result->IsLive() || !result->Is(IrOp::SecondaryResult) || result->GetSrcDef(1) != write) continue;
+      SCInst* const kept = result->GetExtraSrcDef();
+      if (!kept) result->Unit().Compiler().Fail(SCError::Internal, "an indexed output's register that keeps no value");
+      if (i32(result->indexBase) != written) result->SetSrcDefCounted(1, kept);
+      result->SetOpcode(IrOp::Mov);
+    }
+  });
+  write->SetDstToOwnTemp();
+  write->Unit().RemoveRoot(write);
+}
+
 void SubstituteCounter(BlockRange body, const SCLoopHeaderBlock* loop, i32 round) {
   if (loop->isRepeat || loop->isEndless) return;
   const bool inSsa = loop->Unit().IsSsaForm();
@@ -241,7 +259,7 @@ void SubstituteCounter(BlockRange body, const SCLoopHeaderBlock* loop, i32 round
       if (inSsa) {
         if (inst->IsLive()) MakeSsaSrcsAbsolute(inst, loop, counter);
         if (isOutsideInnerLoops && inst->IsLive() && inst->DstType() == RegType::OutputLoopIndexed) {
-          inst->Unit().Compiler().Fail(SCError::Unsupported, "a counter-indexed output in a loop unrolled in SSA form");
+          MakeSsaDstAbsolute(body, inst, counter);
         }
         continue;
       }

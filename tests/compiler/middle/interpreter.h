@@ -158,6 +158,32 @@ class Interpreter {
     return machine_.registerInput(u32(counter->second + i32(read->indexBase) - shift), channel);
   }
 
+  // A register that a write through the loop counter may reach: the write's register, the counter plus the write's
+  // base, takes the written value; the others keep theirs.
+  u32 LoopIndexedOutput(const SCInst* result, u32 channel) {
+    const SCInst* const write = result->GetSrcDef(1);
+    const SCLoopHeaderBlock* const loop = InnermostCountedLoop(write->Block());
+    const auto counter = loop ? counters_.find(loop) : counters_.end();
+    if (counter == counters_.end()) Refuse(result, "a write through the counter of no counted loop");
+    if (!result->HasExtraSrc()) Refuse(result, "a register that a write through the counter may reach keeps no value");
+    if (counter->second + i32(write->indexBase) == i32(result->indexBase)) return Read(result, 1, channel);
+    const std::optional<u32> kept = ValueOf(result->Operand(result->numSrcs))[channel];
+    if (!kept) throw std::runtime_error("a channel without a value is kept by " + PrintInst(result));
+    return *kept;
+  }
+
+  // The loop whose body holds the block: the nearest header before it whose footer lies behind it.
+  static const SCLoopHeaderBlock* InnermostCountedLoop(const SCBlock* block) {
+    for (const SCBlock* header = block->Prev(); header && !header->IsEntry(); header = header->Prev()) {
+      const auto* const loop = header->As<SCLoopHeaderBlock>();
+      if (!loop || loop->isEndless) continue;
+      for (const SCBlock* inside = loop->Next(); inside != loop->footer; inside = inside->Next()) {
+        if (inside == block) return loop;
+      }
+    }
+    return nullptr;
+  }
+
   // An input read through an index register: the input at the index plus the declaration's base, counted as the
   // loop counter's reads count theirs.
   u32 RegisterIndexedInput(const SCInst* declaration, u32 channel) {
@@ -417,6 +443,8 @@ class Interpreter {
       case IrOp::Op190: return Read(inst, 1, channel);
       case IrOp::SecondaryResult:
         if (inst->DstType() == RegType::InputIndexed) return RegisterIndexedInput(inst, channel);
+        if (inst->GetSrcDef(1) && inst->GetSrcDef(1)->DstType() == RegType::OutputLoopIndexed)
+          return LoopIndexedOutput(inst, channel);
         if (inst->DstType() != RegType::Kc) break;
         return machine_.constant(inst->ConstantCache().buffer, inst->ConstantCache().index * kNumChannels + channel);
       case IrOp::LoadArray: {
@@ -804,7 +832,8 @@ class Interpreter {
                               (inst->Is(IrOp::SecondaryResult) &&
                                (inst->DstType() == RegType::Kc || inst->DstType() == RegType::InputIndexed)) ||
                               (inst->Is(IrOp::Op189, IrOp::Op190) && inst->DstType() == RegType::A) ||
-                              inst->DstType() == RegType::LdsQueue || inst->Is(IrOp::LoopIndexedRead);
+                              inst->DstType() == RegType::LdsQueue || inst->Is(IrOp::LoopIndexedRead) ||
+                              inst->DstType() == RegType::OutputLoopIndexed;
     if (!definesValue || inst->Is(IrOp::Undefined)) return;
     Value value = inst->HasExtraSrc() ? ValueOf(inst->Operand(inst->numSrcs)) : Value();
     for (const u32 channel : inst->WrittenChannels()) value[channel] = Compute(inst, channel);

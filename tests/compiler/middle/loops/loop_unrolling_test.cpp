@@ -420,5 +420,41 @@ TEST(SsaUnrolling, ACopyReadsAPixelInputThatNothingDeclaresAsItsRegister) {
   }
 }
 
+// A vertex shader that writes o0 to o3 and then, in a loop left to SSA form, o1 and o2 through the counter: each copy
+// writes the output of its own round, and the others keep what they held.
+TEST(SsaUnrolling, ACopyWritesTheOutputThatItsRoundIndexes) {
+  using namespace earlier;
+  IlWords indexed = Output(1);
+  indexed[0] |= il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative));
+  indexed.push_back(il::address::kByLoopCounter(1));
+  const IlWords counter{il::OperandToken(il::RegType::IntConst, 0).Word()};
+  test::IlBuilder program(SCStage::Vertex);
+  program.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0)[1])}, u32(il::Usage::Generic));
+  for (u32 k = 0; k < 4; ++k) program.Add(Opcode::DclOutput, {Output(k)}, u32(il::Usage::Generic));
+  program.Add(Opcode::Mov, {IlDst(0), Input(0)});
+  for (u32 k = 0; k < 4; ++k) program.Add(Opcode::Mov, {Output(k), Input(0, kYxwz)});
+  program.Add(Opcode::DefConst, {counter, {2, 0, 1, 0}})
+      .Add(Opcode::CountedLoop, {counter})
+      .Add(Opcode::Add, {IlDst(0), Temp(0), Temp(0)})
+      .Add(Opcode::Mov, {indexed, Temp(0)})
+      .Add(Opcode::EndLoop);
+  test::TestCompiler compiler(14, SCStage::Vertex);
+  compiler.Disable(Option::UnrollLoops);
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "EliminateDeadChannels"), SCError::None) << compiler->LastFailure();
+  SCShaderUnit& unit = compiler->Unit();
+  bool unrolled = false;
+  EXPECT_TRUE(KeepsResults(unit, [&] {
+    ASSERT_EQ(compiler->Try([&] { unrolled = UnrollLoops(unit); }), SCError::None) << compiler->LastFailure();
+    ASSERT_EQ(VerifyUnit(unit), "");
+  }));
+  EXPECT_TRUE(unrolled);
+  EXPECT_EQ(CountLoops(unit), 0u) << PrintUnit(unit);
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      EXPECT_FALSE(inst->IsLive() && inst->DstType() == RegType::OutputLoopIndexed) << PrintUnit(unit);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

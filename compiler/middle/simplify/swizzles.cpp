@@ -1,4 +1,6 @@
 // Chooses among the channels of a source that hold the same value.
+#include <array>
+
 #include "compiler/middle/simplify/simplifiers.h"
 #include "compiler/middle/simplify/source_queries.h"
 #include "compiler/target/target.h"
@@ -26,12 +28,23 @@ bool HoldSameValue(const SCChannelValues& values, u32 a, u32 b) {
          values.numbers[a] == values.numbers[b];
 }
 
+// The value that source k has at each read position, found once for the questions below: the instruction does not
+// change while its swizzle is chosen.
+using PositionValues = std::array<ValueNumber, kNumChannels>;
+
+PositionValues ReadSrcValues(const SCSimplifyContext& context, u32 k, ChannelSet read) {
+  PositionValues values;
+  values.fill(kNoValue);
+  for (const u32 position : read) values[position] = context.SrcValue(k, position);
+  return values;
+}
+
 // The channel of the definition that holds the one value that every read position of source k has, or kUnused when
 // the positions disagree or none has a value.
-u32 FindUniformSrcChannel(const SCSimplifyContext& context, u32 k, ChannelSet read) {
+u32 FindUniformSrcChannel(const SCSimplifyContext& context, u32 k, ChannelSet read, const PositionValues& values) {
   ValueNumber common = kNoValue;
   for (const u32 position : read) {
-    const ValueNumber value = context.SrcValue(k, position);
+    const ValueNumber value = values[position];
     if (value == kNoValue) continue;
     if (common != kNoValue && value != common) return Swizzle::kUnused;
     common = value;
@@ -57,17 +70,18 @@ Swizzle CanonicalSwizzle(const SCSimplifyContext& context, u32 k) {
   const SCInst* const inst = context.Inst();
   const ChannelSet read = inst->GetSrcChannelUsage(k);
   const Swizzle current = inst->GetSwizzle(k);
-  const u32 uniform = FindUniformSrcChannel(context, k, read);
+  const PositionValues values = ReadSrcValues(context, k, read);
+  const u32 uniform = FindUniformSrcChannel(context, k, read, values);
   Swizzle swizzle = uniform < kNumChannels ? Swizzle::Replicate(uniform) : current;
   // A scalar layout reads its sources at fixed positions, whatever the channels it writes.
   if (!inst->HasScalarLayout()) swizzle = swizzle.RestrictedTo(read);
   if (uniform < kNumChannels) return swizzle;
 
   for (const u32 position : read) {
-    const ValueNumber value = context.SrcValue(k, position);
+    const ValueNumber value = values[position];
     if (value == kNoValue) continue;
     for (const u32 lower : read& ChannelSet::FirstN(position)) {
-      if (context.SrcValue(k, lower) != value || current[lower] == swizzle[position]) continue;
+      if (values[lower] != value || current[lower] == swizzle[position]) continue;
       swizzle.Set(position, current[lower]);
       break;
     }

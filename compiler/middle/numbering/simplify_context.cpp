@@ -29,11 +29,13 @@ void DropResultModifiers(SCInst* inst) {
 
 }  // namespace
 
+u32 ScaleResult(const SCInst* inst, u32 bits) {
+  return inst->outputScale == 0 ? bits : FloatBits(std::ldexp(FloatFromBits(bits), inst->outputScale));
+}
+
 u32 ApplyResultModifiers(const SCInst* inst, u32 bits) {
-  float value = FloatFromBits(bits);
-  if (inst->outputScale != 0) value = std::ldexp(value, inst->outputScale);
-  if (inst->Has(InstFlag::Clamp)) value = value > 0 ? std::min(value, 1.0f) : 0.0f;
-  return FloatBits(value);
+  const float value = FloatFromBits(ScaleResult(inst, bits));
+  return inst->Has(InstFlag::Clamp) ? FloatBits(value > 0 ? std::min(value, 1.0f) : 0.0f) : FloatBits(value);
 }
 
 void SetSrcConstants(SCInst* inst, u32 k, const ConstantVector& values, LiteralKind kind) {

@@ -93,6 +93,8 @@ class SCSimplifyContext {
   ConstantVector folded_;
 };
 
+// What the output scale of the instruction makes of a float.
+u32 ScaleResult(const SCInst* inst, u32 bits);
 // What the output scale and the clamp of the instruction make of a float.
 u32 ApplyResultModifiers(const SCInst* inst, u32 bits);
 

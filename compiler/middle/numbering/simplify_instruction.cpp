@@ -122,12 +122,13 @@ void FoldModifiersIntoLiterals(SCSimplifyContext& context) {
   }
 }
 
+// A clamp goes where every constant that the move writes lies in [0, 1] once scaled.
 void DropRedundantClamp(SCSimplifyContext& context) {
   SCInst* const inst = context.Inst();
-  if (!inst->Has(OpTrait::MoveLike) || !inst->Has(InstFlag::Clamp) || inst->outputScale != 0) return;
+  if (!inst->Has(OpTrait::MoveLike) || !inst->Has(InstFlag::Clamp)) return;
   for (const u32 channel : inst->mask.Computed()) {
     const std::optional<u32> bits = context.SrcConstant(1, channel);
-    if (!bits || ApplyResultModifiers(inst, *bits) != *bits) return;
+    if (!bits || ApplyResultModifiers(inst, *bits) != ScaleResult(inst, *bits)) return;
   }
   inst->Clear(InstFlag::Clamp);
 }

@@ -1,5 +1,6 @@
 // What value numbering makes of constants that an instruction reads through its source modifiers and writes through
 // its own: the number of the constant that results, with no modifier left over to tell two readers apart.
+#include <cmath>
 #include <limits>
 
 #include "compiler/middle/numbering/simplify_context.h"
@@ -117,26 +118,34 @@ TEST(ChannelNumbering, AMoveOfAConstantIsTheConstantItWrites) {
   }
 }
 
-// A clamp that changes none of the constants it is given goes; one that does stays, and its readers read what it
-// makes: r3 = r2 * a reads 1.0 when r2 is a clamped 2.0. A float select that a constant condition decides passes its
-// chosen constant on as a move does.
+// A clamp that changes none of the constants it is given, as the output scale makes them, goes; one that does stays,
+// and its readers read what it makes: r3 = r2 * a reads 1.0 when r2 is a clamped 2.0, or a clamped 0.75 doubled. A
+// float select that a constant condition decides passes its chosen constant on as a move does.
 TEST(ChannelNumbering, AClampIsKeptOnlyWhereItChangesTheConstant) {
+  struct Written {
+    float constant;
+    i32 outputScale;
+  };
   for (const bool isSelect : {false, true}) {
-    for (const float constant : {0.5f, 2.0f}) {
-      SCOPED_TRACE(testing::Message() << constant << (isSelect ? " selected" : " moved"));
+    for (const auto [constant, outputScale] :
+         {Written{0.5f, 0}, Written{2.0f, 0}, Written{0.25f, 1}, Written{0.75f, 1}}) {
+      SCOPED_TRACE(testing::Message() << constant << " scaled by " << outputScale
+                                      << (isSelect ? " selected" : " moved"));
       Program program;
       SCInst* const move =
           isSelect ? program.Emit(FSelectEq, program.R(2), {FloatLiteral(0), FloatLiteral(constant), program.Input(1)})
                    : program.Emit(Mov, program.R(2), {FloatLiteral(constant)});
       move->Set(InstFlag::Clamp);
+      move->outputScale = outputScale;
+      const float scaled = std::ldexp(constant, outputScale);
       SCInst* const product = program.Emit(FMul, program.R(3), {program.R(2), program.Input(0)});
       program.Output(program.R(3));
       ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
-      EXPECT_EQ(move->Has(InstFlag::Clamp), constant > 1.0f);
+      EXPECT_EQ(move->Has(InstFlag::Clamp), scaled > 1.0f);
       ASSERT_TRUE(product->IsLive()) << PrintUnit(program.unit);
       const std::optional<LiteralComponent> read = product->GetSrcLiteral(1, kAllChannels);
       ASSERT_TRUE(read) << PrintUnit(program.unit);
-      EXPECT_EQ(read->value, FloatBits(std::min(constant, 1.0f))) << PrintUnit(program.unit);
+      EXPECT_EQ(read->value, FloatBits(std::min(scaled, 1.0f))) << PrintUnit(program.unit);
     }
   }
 }

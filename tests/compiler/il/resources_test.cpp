@@ -1649,6 +1649,24 @@ TEST(Streams, ANamedEmitReachesOnlyAStreamThatIsTaken) {
   }
 }
 
+// An emit records its stream with the target, and the first stream too while the program declares none.
+TEST(Streams, AnEmitRecordsTheFirstStreamOnlyWhereNoneIsDeclared) {
+  for (const bool declares : {false, true}) {
+    SCOPED_TRACE(declares);
+    TestCompiler compiler(15, SCStage::Geometry);
+    compiler.chip.streamOut.rasterizedStreamMode = SCRasterizedStreamMode::Mask;
+    compiler.chip.streamOut.rasterizedStream = 0b100;
+    IlBuilder program(SCStage::Geometry);
+    if (declares) program.Add(Op::DclStream, {}, 2);
+    program.Add(Op::EmitStream, {}, 2);
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    const auto& streams = compiler->Target().state.streams;
+    EXPECT_EQ(streams[0].isDeclared, !declares);
+    EXPECT_TRUE(streams[2].isDeclared);
+    EXPECT_FALSE(streams[1].isDeclared || streams[3].isDeclared);
+  }
+}
+
 // The unit notes whether an emit lies in a loop or an if, and whether the first one lies in a loop with no later emit
 // outside every loop; a cut there does not count.
 TEST(Streams, TheUnitNotesWhereItsEmitsLie) {

@@ -171,6 +171,9 @@ u32 SCScratchArrayPromotion::TargetWaves(u32 wavesNow, u32 wavesAfter) const {
 }
 
 bool SCScratchArrayPromotion::Run() {
+  // Without scratch tokens there is nothing to analyse, and the pass only ends.
+  scratchTokensSeen = FindScratchTokens();
+  if (!scratchTokensSeen) return Finish(false);
   Analyse();
 
   bool anyPromotable = false;
@@ -285,7 +288,7 @@ bool SCScratchArrayPromotion::Finish(bool apply) {
   }
   for (SCMachineBlock* block : cfg.Blocks()) block->passData = nullptr;
 
-  if (!remaining) {
+  if (!remaining && scratchTokensSeen) {
     remaining = std::ranges::any_of(cfg.Blocks(), [](const SCMachineBlock* block) {
       return std::ranges::any_of(block->Insts(), [](const SCMachineInst* inst) {
         return LeavesScratchInUse(inst) && (FindSrcScratchToken(inst) || FindDstScratchToken(inst));

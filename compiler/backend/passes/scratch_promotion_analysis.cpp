@@ -282,6 +282,16 @@ void SCScratchArrayPromotion::AnalyseBlock(SCMachineBlock* block) {
   }
 }
 
+bool SCScratchArrayPromotion::FindScratchTokens() {
+  for (SCMachineBlock* block : cfg.Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) {
+      if (FindSrcScratchToken(inst) || FindDstScratchToken(inst)) return true;
+      inst->passData = nullptr;
+    }
+  }
+  return false;
+}
+
 void SCScratchArrayPromotion::Analyse() {
   CollectRegionsPostOrder(EdgeSet::WithSecondary, cfg, order);
   for (u32 i = 0; i < order.size(); ++i) {

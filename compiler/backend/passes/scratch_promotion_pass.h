@@ -72,6 +72,9 @@ class SCScratchArrayPromotion {
   bool Run();
 
   // --- Analysis ---
+  // Whether an instruction reads or writes a scratch token; the records of the instructions it passes are dropped, as
+  // the analysis would drop them.
+  bool FindScratchTokens();
   void Analyse();
   void AnalyseLoad(SCMachineInst* load, const SCMachineOperand* token) { AnalyseAccess(load, token, true); }
   void AnalyseStore(SCMachineInst* store, const SCMachineOperand* token) { AnalyseAccess(store, token, false); }
@@ -165,6 +168,7 @@ class SCScratchArrayPromotion {
   bool perLaneChainSelects = false;
   u32 selectChainLimit = 0;
   bool m0Seen = false;
+  bool scratchTokensSeen = true;
   bool anyDynamicIndex = false;
   bool allIndicesUniform = true;
   bool noIndexUniform = true;

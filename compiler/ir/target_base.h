@@ -194,7 +194,8 @@ class SCTargetBase {
   virtual void AssignDeclarationRegisters() = 0;
   // The first register that the entry's register inputs take.
   virtual u32 GetFirstEntryInputRegister() const = 0;
-  virtual void AssignEntryCopyRegisters(SCShaderUnit& unit) const = 0;
+  // Gives the entry's register inputs their registers; answers the last register given, if any was.
+  virtual std::optional<u32> AssignEntryCopyRegisters(SCShaderUnit& unit) const = 0;
   virtual void ScanExitExports(SCShaderUnit& unit) = 0;
 
   // ---- What the shared floors ask that the earlier generations answer

@@ -95,15 +95,19 @@ void SCTarget::AssignBarycentricRegisters(std::span<SCInst* const> declarations)
   }
 }
 
-void AssignRegisterInputs(SCShaderUnit& unit, u32 first) {
+std::optional<u32> AssignRegisterInputs(SCShaderUnit& unit, u32 first) {
   u32 number = first;
+  std::optional<u32> last;
   for (SCInst* const inst : unit.Entry()->Insts()) {
     if (inst->IsLive() && inst->Is(IrOp::RegisterInput) && !inst->Has(InstFlag::TargetDstReg))
-      number = GiveRegister(inst, number);
+      last = number = GiveRegister(inst, number);
   }
+  return last;
 }
 
-void SCTarget::AssignEntryCopyRegisters() { AssignRegisterInputs(compiler_.Unit(), kFirstVertexInputRegister); }
+std::optional<u32> SCTarget::AssignEntryCopyRegisters() {
+  return AssignRegisterInputs(compiler_.Unit(), kFirstVertexInputRegister);
+}
 
 void SCTarget::ScanExitExports() {
   SCShaderUnit& unit = compiler_.Unit();

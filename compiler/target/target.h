@@ -63,7 +63,7 @@ struct CompareOpcode {
 enum class DepthBound : u8 { None = 0, LessEqual = 1, GreaterEqual = 2 };
 
 // Gives the entry's register inputs that have none the free registers from `first` on, in order.
-void AssignRegisterInputs(SCShaderUnit& unit, u32 first);
+std::optional<u32> AssignRegisterInputs(SCShaderUnit& unit, u32 first);
 
 // What the target learns about the shader being compiled.
 struct SCStageState {
@@ -239,11 +239,11 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
   // After the middle passes.
   void AssignDeclarationRegisters() override;
   void AssignBarycentricRegisters(std::span<SCInst* const> declarations);
-  void AssignEntryCopyRegisters();
+  std::optional<u32> AssignEntryCopyRegisters();
   u32 GetFirstEntryInputRegister() const override { return kFirstVertexInputRegister; }
   // The unit is the compiler's current one.
-  void AssignEntryCopyRegisters(SCShaderUnit&) const override {
-    AssignRegisterInputs(compiler_.Unit(), kFirstVertexInputRegister);
+  std::optional<u32> AssignEntryCopyRegisters(SCShaderUnit&) const override {
+    return AssignRegisterInputs(compiler_.Unit(), kFirstVertexInputRegister);
   }
   void ScanExitExports();
   void ScanExitExports(SCShaderUnit&) override { ScanExitExports(); }

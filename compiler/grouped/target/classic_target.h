@@ -456,7 +456,7 @@ class SCTargetClassic final : public SCTargetBase {
   void CheckOpcodeSupported(RegType type) const override;
   u32 GetFirstEntryInputRegister() const override { return kFixedValueC; }
   // Gives the entry's register inputs the free registers from the first on, in order.
-  void AssignEntryCopyRegisters(SCShaderUnit& unit) const override;
+  std::optional<u32> AssignEntryCopyRegisters(SCShaderUnit& unit) const override;
   void ReleaseEntryDeclarations(SCShaderUnit& unit) const;
   // Runs both arms of the diamonds that MayFlattenDiamond accepts, where the compiler's flatten mode asks for it.
   static void RunFlattenPass(SCShaderUnit& unit);

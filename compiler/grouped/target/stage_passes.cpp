@@ -124,7 +124,9 @@ void SCTargetClassic::CheckOpcodeSupported(RegType type) const {
   }
 }
 
-void SCTargetClassic::AssignEntryCopyRegisters(SCShaderUnit& unit) const { AssignRegisterInputs(unit, kFixedValueC); }
+std::optional<u32> SCTargetClassic::AssignEntryCopyRegisters(SCShaderUnit& unit) const {
+  return AssignRegisterInputs(unit, kFixedValueC);
+}
 
 void SCTargetClassic::RunFlattenPass(SCShaderUnit& unit) {
   if (unit.Compiler().limits.flattenMode == SCFlattenMode::Off) return;

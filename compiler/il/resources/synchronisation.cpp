@@ -96,6 +96,7 @@ void EmitDispatchBarrier(Context& context) {
                                 : context.Target().GetSeCount() * SCTarget::kWaveIdsPerEngine;
   SCIlSymbol* const gds = context.Symbol(RegType::Gds);
   context.Emit(IrOp::GwsBarrier, gds, {gds})->Gws().count = waves - context.Has(Option::GwsValueWorkaround);
+  context.unit.compute.waitsForDispatch = true;
 }
 
 // The earlier generations' waves of a group meet through a counter that each keeps in the reserved registers, at the

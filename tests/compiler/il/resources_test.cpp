@@ -791,6 +791,7 @@ TEST(Barriers, OneOfAllWavesCountsTheWavesOfTheDispatch) {
     if (test.declaredThreads >= 0) program.Add(Op::DclDispatchThreads, {{u32(test.declaredThreads)}});
     program.Add(Op::Sync, {}, Control(il::sync::kAllWaves(1)));
     ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    EXPECT_TRUE(compiler->Unit().compute.waitsForDispatch);
     std::vector<const SCInst*> barriers, fences;
     for (const SCBlock* const block : compiler->Unit().Blocks()) {
       for (const SCInst* const inst : block->Insts()) {

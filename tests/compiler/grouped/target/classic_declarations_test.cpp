@@ -250,14 +250,15 @@ TEST(ClassicStagePasses, EntryCopiesTakeTheFreeRegistersInOrder) {
     inputs.push_back(input);
   }
   inputs[1]->Dst().regNum = 40;
-  inputs[1]->Set(InstFlag::TargetDstReg);  // Pre-assigned, and left alone.
-  unit.Target().AssignEntryCopyRegisters(shader);
+  inputs[1]->Set(InstFlag::TargetDstReg);                         // Pre-assigned, and left alone.
+  EXPECT_EQ(unit.Target().AssignEntryCopyRegisters(shader), 3u);  // The last register given.
   EXPECT_EQ(inputs[0]->Dst().regNum, 1);
   EXPECT_EQ(inputs[1]->Dst().regNum, 40);
   EXPECT_EQ(inputs[2]->Dst().regNum, 3);
   EXPECT_TRUE(inputs[2]->Has(InstFlag::TargetDstReg));
   EXPECT_FALSE(shader.freeRegisters.Test(3));
   EXPECT_TRUE(shader.Has(UnitFlag::InputRegistersAssigned));
+  EXPECT_EQ(unit.Target().AssignEntryCopyRegisters(shader), std::nullopt);  // Nothing left to give.
 }
 
 // A pixel shader's inputs take the free registers in block order, the fog, primitive, AP and stipple inputs last in

@@ -68,6 +68,7 @@ struct SCRegCopyOpt::Entry {
   Kind regFile = Kind::None;
   bool read = false;
   bool pinned = false;  // Written by a memory access inside a clause.
+  u32 epoch = 0;        // The reset that the entry was last cleared for.
 };
 
 SCRegCopyOpt::SCRegCopyOpt(SCCompiler& compiler)
@@ -153,8 +154,16 @@ void SCRegCopyOpt::ClearEntry(Entry& entry) {
   entry.read = entry.pinned = false;
 }
 
-void SCRegCopyOpt::ResetAll() {
-  for (Entry& entry : entries_) ClearEntry(entry);
+// An entry is cleared when it is next reached, so that a reset costs the same however few registers a block used.
+void SCRegCopyOpt::ResetAll() { ++epoch_; }
+
+SCRegCopyOpt::Entry& SCRegCopyOpt::At(u32 index) const {
+  Entry& entry = entries_[index];
+  if (entry.epoch != epoch_) {
+    ClearEntry(entry);
+    entry.epoch = epoch_;
+  }
+  return entry;
 }
 
 u32 SCRegCopyOpt::Run() {
@@ -193,10 +202,10 @@ u32 SCRegCopyOpt::HandleCopy(SCMachineInst& copy) {
   const std::optional<u32> d = IndexOf(copy.GetDst());
   const std::optional<u32> s = SrcIndexOf(copy, 0);
   if (!d) {
-    if (s) entries_[*s].read = true;
+    if (s) At(*s).read = true;
     return 0;
   }
-  Entry& dst = entries_[*d];
+  Entry& dst = At(*d);
   const SCMachineSrcSlot slot = copy.GetSrcSlot(0);
   SCMachineOperand* value = slot.operand;
   u16 valueSize = slot.size, valueOffset = slot.offset;
@@ -217,7 +226,7 @@ u32 SCRegCopyOpt::HandleCopy(SCMachineInst& copy) {
       valueSize = valueOffset = 0;
     }
   } else {
-    Entry& src = entries_[*s];
+    Entry& src = At(*s);
     if (*s == *d && dst.copy) {
       Doom(&copy);
       return 1;
@@ -230,7 +239,7 @@ u32 SCRegCopyOpt::HandleCopy(SCMachineInst& copy) {
       value = src.value;
       valueSize = src.valueSize;
       valueOffset = src.valueOffset;
-      if (const std::optional<u32> q = IndexOf(value)) entries_[*q + valueOffset / 4].read = true;
+      if (const std::optional<u32> q = IndexOf(value)) At(*q + valueOffset / 4).read = true;
     } else {
       if (IsDoomed(slot.operand->def) && src.copy) copy.SetSrc(0, src.copy->GetDst());
       src.read = true;
@@ -264,14 +273,14 @@ void SCRegCopyOpt::HandleMerge(SCMachineInst& merge) {
     if (!def || def->GetNumDsts() != 1 || def->Is(Merge) || slot.offset != 0 || slot.size != def->GetDst()->size) {
       continue;
     }
-    if (const std::optional<u32> r = IndexOf(slot.operand)) entries_[*r].softUsers.push_back(&merge);
+    if (const std::optional<u32> r = IndexOf(slot.operand)) At(*r).softUsers.push_back(&merge);
   }
 }
 
 u32 SCRegCopyOpt::HandleInst(SCMachineInst& inst) {
   if (IsClauseBegin(inst)) PinClause(inst, true);
   // The data-share accesses that spilling makes read M0 without naming it.
-  if (inst.IsDs() && compiler_.Isa().LdsNeedsM0()) entries_[kM0Entry].read = true;
+  if (inst.IsDs() && compiler_.Isa().LdsNeedsM0()) At(kM0Entry).read = true;
   if (IsBarrier(inst)) {
     HandleBarrier(inst);
     return 0;
@@ -291,7 +300,7 @@ u32 SCRegCopyOpt::HandleInst(SCMachineInst& inst) {
     }
     ForEachIndex(dst, 0, dst->size, [&](u32 index) {
       removed += KillUnreadCopy(index);
-      ClearEntry(entries_[index]);
+      ClearEntry(At(index));
     });
   }
 
@@ -316,7 +325,7 @@ void SCRegCopyOpt::ForwardSrcs(SCMachineInst& inst) {
       RebindDeletedSource(inst, i);
       continue;
     }
-    Entry& entry = entries_[*r];
+    Entry& entry = At(*r);
     if (CanForward(inst, i) && !inst.Is(VMovB32) && CoversOneDword(slot) && entry.value->kind == slot.operand->kind) {
       const u16 size = std::min(entry.valueSize, slot.size);
       u16 offset = entry.valueOffset;
@@ -327,12 +336,12 @@ void SCRegCopyOpt::ForwardSrcs(SCMachineInst& inst) {
         width = inst.ClassifySrcWidth(i);
       }
       const u32 target = *IndexOf(entry.value) + offset / UnitOf(entry.value->kind);
-      if (target < kEntries && !entries_[target].pinned) {
+      if (target < kEntries && !At(target).pinned) {
         inst.SetSrc(i, entry.value);
         inst.MutableSrcSlot(i).size = size;
         inst.MutableSrcSlot(i).offset = offset;
         if (valu) valu->UpdateSrcWidthMask(i, width);
-        entries_[target].read = true;
+        At(target).read = true;
       } else {
         RebindDeletedSource(inst, i);
         entry.read = true;
@@ -340,16 +349,16 @@ void SCRegCopyOpt::ForwardSrcs(SCMachineInst& inst) {
       continue;
     }
     RebindDeletedSource(inst, i);
-    ForEachIndex(slot.operand, slot.offset, slot.size, [&](u32 index) { entries_[index].read = true; });
+    ForEachIndex(slot.operand, slot.offset, slot.size, [&](u32 index) { At(index).read = true; });
   }
 }
 
 void SCRegCopyOpt::HandleBarrier(const SCMachineInst& inst) {
   for (const SCMachineSrcSlot& slot : inst.Srcs()) {
-    ForEachIndex(slot.operand, slot.offset, slot.size, [&](u32 index) { entries_[index].read = true; });
+    ForEachIndex(slot.operand, slot.offset, slot.size, [&](u32 index) { At(index).read = true; });
   }
   for (const SCMachineOperand* dst : inst.Dsts()) {
-    if (dst) ForEachIndex(dst, 0, dst->size, [&](u32 index) { ClearEntry(entries_[index]); });
+    if (dst) ForEachIndex(dst, 0, dst->size, [&](u32 index) { ClearEntry(At(index)); });
   }
 }
 
@@ -360,7 +369,7 @@ void SCRegCopyOpt::PinClause(const SCMachineInst& edge, bool pinned) {
     if (pinned ? IsClauseEnd(*inst) : IsClauseBegin(*inst)) break;
     if (!inst->IsMemory()) continue;
     for (const SCMachineOperand* dst : inst->Dsts()) {
-      if (dst) ForEachIndex(dst, 0, dst->size, [&](u32 index) { entries_[index].pinned = pinned; });
+      if (dst) ForEachIndex(dst, 0, dst->size, [&](u32 index) { At(index).pinned = pinned; });
     }
   }
 }
@@ -369,11 +378,11 @@ bool SCRegCopyOpt::CanForward(const SCMachineInst& inst, u32 index) const {
   const SCMachineSrcSlot slot = inst.GetSrcSlot(index);
   const std::optional<u32> r = SrcIndexOf(inst, index);
   if (!r || !CoversOneDword(slot)) return false;
-  const Entry& entry = entries_[*r];
+  const Entry& entry = At(*r);
   if (!entry.value) return false;
   if (const std::optional<u32> q = IndexOf(entry.value)) {
     const u32 source = *q + entry.valueOffset / 4;
-    return source < kEntries && entries_[source].version == entry.sourceVersion;
+    return source < kEntries && At(source).version == entry.sourceVersion;
   }
   return entry.value->IsImmediate();
 }
@@ -384,7 +393,7 @@ void SCRegCopyOpt::RebindDeletedSource(SCMachineInst& inst, u32 index) {
   if (!slot.operand || !IsRegisterKind(slot.operand->kind) || !IsDoomed(slot.operand->def)) return;
   const std::optional<u32> r = SrcIndexOf(inst, index);
   if (!r) return;
-  SCMachineInst* replacement = entries_[*r].copy;
+  SCMachineInst* replacement = At(*r).copy;
   if (!replacement) {
     const auto* const previous = static_cast<const SCRegPrevCopy*>(slot.operand->def->passData);
     replacement = previous ? previous->copy : nullptr;
@@ -396,7 +405,7 @@ void SCRegCopyOpt::RebindDeletedSource(SCMachineInst& inst, u32 index) {
 }
 
 u32 SCRegCopyOpt::KillUnreadCopy(u32 index) {
-  Entry& entry = entries_[index];
+  Entry& entry = At(index);
   if (!entry.copy || entry.read) return 0;
   Doom(entry.copy);
   ReplaceSoftUses(index);
@@ -405,7 +414,7 @@ u32 SCRegCopyOpt::KillUnreadCopy(u32 index) {
 }
 
 void SCRegCopyOpt::ReplaceSoftUses(u32 index) {
-  Entry& entry = entries_[index];
+  Entry& entry = At(index);
   if (!entry.copy) return;
   const SCMachineOperand* const result = entry.copy->GetDst();
   for (SCMachineInst* merge : entry.softUsers) {

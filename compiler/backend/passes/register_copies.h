@@ -47,13 +47,15 @@ class SCRegCopyOpt {
   void RebindDeletedSource(SCMachineInst& inst, u32 index);
   u32 KillUnreadCopy(u32 index);
   void ReplaceSoftUses(u32 index);
-  void ClearEntry(Entry& entry);
+  static void ClearEntry(Entry& entry);
+  Entry& At(u32 index) const;
   void ResetAll();
   bool ShrinkMadToMac(SCMachineInst& mad, MachineOp target);
 
   SCCompiler& compiler_;
   u32 stamp_ = 1;
-  SCArenaVector<Entry> entries_;
+  mutable SCArenaVector<Entry> entries_;  // Cleared as they are reached: see At.
+  u32 epoch_ = 0;
   SCArenaVector<SCMachineInst*> doomed_;  // Destroyed at the end, in this order.
   SCHashSet<const SCMachineInst*> doomedSet_;
 };

@@ -93,7 +93,8 @@ void PropagateMoveSources(SCSimplifyContext& context) {
   const SCInst* const inst = context.Inst();
   if (NamesItsSrcs(inst)) return;
   for (const u32 k : OperandIndices{1, std::min(inst->GetNumFixedSrcs(), inst->GetNumSrcsBeforeExtra())}) {
-    if (!inst->GetSrcDef(k)) continue;
+    // A value that is no flagged result leaves its readers as they are, whichever channels they read.
+    if (!inst->GetSrcDef(k) || !inst->GetSrcDef(k)->IsFlaggedTypeDst()) continue;
     const ChannelSet positions = inst->GetSrcChannelUsage(k);
     for (u32 step = 0; step < kMaxChainLength && PropagateOneMove(context, k, positions); ++step) {
     }

@@ -152,7 +152,8 @@ void ForwardAndRemove(SCMachineOperand* dst, SCMachineOperand* target, u32 offse
                       SCArena& arena);
 
 // Lets each source read what the forward records of its operand lead to. True if one now reads another operand.
-// `settled` is cleared if a source stopped short of the end of its records, where a second call takes it further.
+// `settled` is cleared if a source stopped short of the end of its records: a zero-extended read of a narrower
+// sign-extended part, which no later call takes further.
 bool ForwardSources(SCMachineInst* inst, bool* settled = nullptr);
 
 // Every source of every instruction of the graph. True if every source reached the end of its records.

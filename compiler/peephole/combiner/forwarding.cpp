@@ -2,6 +2,8 @@
 // readers are redirected when they are visited.
 #include "compiler/peephole/combiner/combiner.h"
 
+#include <optional>
+
 namespace qor::sc {
 
 bool IsBlockExecutable(const SCMachineBlock* block) {
@@ -35,6 +37,21 @@ void ForwardAndRemove(SCMachineOperand* dst, SCMachineOperand* target, u32 offse
   if (!target->IsImmediate()) AnnotationOf(target)->forward->isTarget = true;
 }
 
+namespace {
+
+// The extension that a read of `size` bytes, extended as `read` says, keeps when it goes on through `record` to the
+// bytes of the record's target. Where the record's part is no narrower than the read, the bits it extends are not
+// read. A sign-extended read of a narrower zero-extended part has a clear top bit, so it is zero-extended too. A
+// zero-extended read of a narrower sign-extended part is no single extension of the target's bytes: nothing.
+std::optional<SrcExtension> ExtensionThrough(SrcExtension read, u32 size, const SCForwardRecord& record) {
+  if (read == SrcExtension::None) return record.extension;
+  if (record.extension == SrcExtension::None || record.size >= size || record.extension == read) return read;
+  if (read == SrcExtension::Sign) return SrcExtension::Zero;
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool ForwardSources(SCMachineInst* inst, bool* settled) {
   SCMachineInstValu* const valu = inst->AsValu();
   bool changed = false;
@@ -51,17 +68,15 @@ bool ForwardSources(SCMachineInst* inst, bool* settled) {
     while (!current->IsImmediate()) {
       const SCForwardRecord* const record = ForwardRecordOf(current);
       if (!record || !record->target) break;
-      offset += record->offset;
-      size = std::min<u32>(size, record->size);
-      if (extension == SrcExtension::None) extension = record->extension;
-      current = record->target;
-      // Two partial reads do not compose: the slot stops at the first one.
-      const SCForwardRecord* const next = ForwardRecordOf(current);
-      if (extension != SrcExtension::None && !current->IsImmediate() && next && next->target &&
-          next->extension != SrcExtension::None) {
+      const std::optional<SrcExtension> through = ExtensionThrough(extension, size, *record);
+      if (!through) {
         if (settled) *settled = false;
         break;
       }
+      offset += record->offset;
+      size = std::min<u32>(size, record->size);
+      extension = *through;
+      current = record->target;
     }
     if (current == slot.operand) continue;
 
@@ -75,6 +90,8 @@ bool ForwardSources(SCMachineInst* inst, bool* settled) {
     SCMachineSrcSlot& place = inst->MutableSrcSlot(i);
     place.offset = u16(offset);
     place.size = u16(size);
+    // The immediate's bits are taken with the extension the slot has then.
+    if (valu && i < SCMachineInstValu::kNumModifiedSrcs) valu->UpdateSrcWidthMask(i, extension);
     inst->ReplaceSrcOperand(i, current);
     if (valu && inst->IsAlu() &&
         ((i < SCMachineInstValu::kNumModifiedSrcs && (valu->GetSrcAbs(i) || valu->GetSrcNeg(i))) ||

@@ -410,15 +410,27 @@ TEST(Combiner, ReadersFollowForwardRecordsToTheBytesThatHoldTheirValue) {
   EXPECT_EQ(reader->GetSrcSlot(2).offset, 12u);
   EXPECT_EQ(reader->GetSrcSlot(2).size, 4u);
 
-  // Sign-extended, then zero-extended: the reader stops at the first of the two, short of the end of the records.
-  SCMachineInst* const low = f.b.Emit(VMovB32, f.x);
-  SCMachineInst* const extended = f.b.Emit(VMovB32, low);
-  SCMachineInst* const partial = f.Store(extended);
-  ForwardAndRemove(low->GetDst(), f.x->GetDst(), 0, 2, SrcExtension::Zero, arena);
-  ForwardAndRemove(extended->GetDst(), low->GetDst(), 0, 2, SrcExtension::Sign, arena);
-  ForwardSources(partial, &settled);
-  EXPECT_FALSE(settled);
-  EXPECT_EQ(partial->GetSrc(2), low->GetDst());
+  // A read extended one way of a narrower part extended the other way. Sign-extending a zero-extended byte gives the
+  // byte zero-extended, on the first call and on any later one. Zero-extending a sign-extended byte is no extension of
+  // the byte: the reader stops at the first record, zero-extended, and a second call leaves it there.
+  for (const bool signOverZero : {true, false}) {
+    const SrcExtension outer = signOverZero ? SrcExtension::Sign : SrcExtension::Zero;
+    const SrcExtension inner = signOverZero ? SrcExtension::Zero : SrcExtension::Sign;
+    SCMachineInst* const low = f.b.Emit(VMovB32, f.x);
+    SCMachineInst* const extended = f.b.Emit(VMovB32, low);
+    SCMachineInst* const sum = f.b.Emit(VAddU32, extended, f.y);
+    f.Store(sum);
+    ForwardAndRemove(low->GetDst(), f.x->GetDst(), 0, 1, inner, arena);
+    ForwardAndRemove(extended->GetDst(), low->GetDst(), 0, 2, outer, arena);
+    for (u32 call = 0; call < 2; ++call) {
+      settled = true;
+      ForwardSources(sum, &settled);
+      EXPECT_EQ(settled, signOverZero) << call;
+      EXPECT_EQ(sum->GetSrc(0), signOverZero ? f.x->GetDst() : low->GetDst()) << call;
+      EXPECT_EQ(sum->GetSrcSlot(0).size, signOverZero ? 1u : 2u) << call;
+      EXPECT_EQ(sum->ClassifySrcWidth(0), SrcExtension::Zero) << call;
+    }
+  }
 
   // An empty record leaves the reader alone.
   SCMachineInst* const kept = f.b.Emit(VMovB32, f.y);
@@ -428,7 +440,8 @@ TEST(Combiner, ReadersFollowForwardRecordsToTheBytesThatHoldTheirValue) {
   EXPECT_EQ(untouched->GetSrc(2), kept->GetDst());
 }
 
-// A chain that ends at an immediate gives the reader the immediate, with the reader's neg applied to its bits.
+// A chain that ends at an immediate gives the reader the immediate, with the reader's neg and the extension the records
+// leave applied to its bits.
 TEST(Combiner, AReaderOfAForwardedImmediateAppliesItsModifiersToIt) {
   WalkFixture f;
   SCArena& arena = f.compiler->PassArena();
@@ -443,6 +456,15 @@ TEST(Combiner, AReaderOfAForwardedImmediateAppliesItsModifiersToIt) {
   ASSERT_TRUE(sum->GetSrc(0)->IsImmediate());
   EXPECT_EQ(sum->GetSrc(0)->Imm32(), std::bit_cast<u32>(-2.0f));
   EXPECT_FALSE(sum->AsValu()->GetSrcNeg(0));
+
+  // Two sign-extended bytes of a removed result that holds an immediate's byte zero-extended: the byte, zero-extended.
+  SCMachineInst* const byte = f.b.Emit(VMovB32, 0x93u);
+  SCMachineInst* const extended = f.b.Emit(VAddU32, Part(byte, 0, 2, SrcExtension::Sign), f.y);
+  f.Store(extended);
+  ForwardAndRemove(byte->GetDst(), byte->GetSrc(0), 0, 1, SrcExtension::Zero, arena);
+  ForwardSources(extended);
+  ASSERT_TRUE(extended->GetSrc(0)->IsImmediate());
+  EXPECT_EQ(extended->GetSrc(0)->Imm32(), 0x93u);
 }
 
 TEST(Combiner, DuplicatesGoWhereAnEqualValueDominatesThemAndStayInSiblingArms) {
@@ -999,6 +1021,26 @@ TEST(Combiner, APhiOfOneValueIsThatValue) {
     } else {
       EXPECT_EQ(stored.operand, f.x->GetDst()) << c.name;
     }
+  }
+}
+
+// A select of a byte that the combiner removes, read as two sign-extended bytes: the byte's top bit is not the sign.
+TEST(Combiner, ASignExtendedReadOfAZeroExtendedByteKeepsItsValue) {
+  for (const u32 generation : {13u, 15u}) {
+    std::vector<u32> results[2];
+    for (const bool walks : {false, true}) {
+      LoweredProgram p(generation);
+      if (!walks) {
+        for (const Option option : kWalkOptions) p.compiler->Options().Clear(option);
+      }
+      SCMachineInst* const byte = p.b.Emit(VCndmaskB32, u64{0}, Part(p.x, 0, 1), p.y);
+      p.Output(p.b.Emit(VAddU32, Part(byte, 0, 2, SrcExtension::Sign), 0x100));
+      std::vector<Inputs> lanes;
+      for (u64 i = 0; i < gpu::kWaveSize; ++i) lanes.push_back({i * 0x9E3779B97F4A7C15, i, 0});
+      ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
+      results[walks] = p.results;
+    }
+    EXPECT_EQ(results[0], results[1]) << "generation " << generation;
   }
 }
 

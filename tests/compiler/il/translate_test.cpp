@@ -647,8 +647,9 @@ TEST(Structuring, AnUnrolledRepeatLoopLeavesItsCounterReadToTheLoopAroundIt) {
   EXPECT_EQ(indices, (std::vector<u32>{0, 0, 0, 1, 1, 1})) << PrintUnit(compiler->Unit());
 }
 
-// Left to SSA form, a counted loop is unrolled there: each copy reads the constant of its own round (the counter starts at 1 and goes up by 2),
-// which the scalar/vector generations load from the constants' buffer and the earlier ones keep in their file.
+// Left to SSA form, a counted loop is unrolled there: each copy reads the constant of its own round (the counter
+// starts at 1 and goes up by 2), which the scalar/vector generations load from the constants' buffer and the earlier
+// ones keep in their file.
 TEST(Structuring, ALoopUnrolledInSsaFormReadsTheConstantsOfItsRounds) {
   const IlWords counter{il::OperandToken(il::RegType::IntConst, 0).Word()};
   IlWords constant = IlOperand(il::RegType::FloatConst, 2, il::SrcModifier().Word());

@@ -1,9 +1,12 @@
 #include "compiler/backend/passes/flatten_lane_ifs.h"
 
+#include <optional>
+
 #include "compiler/backend/analysis/divergence.h"
 #include "compiler/backend/structure/block_order.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/debug_info_map.h"
+#include "compiler/machine/cfg/dominators.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/use_map.h"
 
@@ -54,12 +57,13 @@ bool ReadsSideMaskWhole(const SCMachineInst& inst, const SCIfRegion& region) {
 
 class LaneIfFlattener {
  public:
-  explicit LaneIfFlattener(SCCfg& cfg)
-      : cfg_(cfg), arena_(cfg.Compiler().PassArena()), uses_(arena_), divergence_(cfg.Compiler(), uses_) {}
+  explicit LaneIfFlattener(SCCfg& cfg) : cfg_(cfg), arena_(cfg.Compiler().PassArena()), uses_(arena_) {}
 
+  // The dominator trees are written first, as the divergence analysis writes them: the shape of a region is judged
+  // from them, and the passes after this one find them in the blocks' links whether or not a region was flattened.
   void Run() {
-    uses_.Build(cfg_);
-    divergence_.Run();
+    BuildDominators(cfg_);
+    BuildPostDominators(cfg_);
     BlockVector blocks(arena_);
     CollectRegionsPostOrder(EdgeSet::Ordinary, cfg_, blocks);
     for (SCIfRegion* region : CollectLaneIfRegions(blocks)) {
@@ -70,6 +74,17 @@ class LaneIfFlattener {
   }
 
  private:
+  // The uses and the divergence of the program as it was before any region was flattened, found when the first region
+  // of the right shape asks: most programs have none. From then on the flattening keeps both up to date.
+  SCDivergenceAnalysis& Divergence() {
+    if (!divergence_) {
+      uses_.Build(cfg_);
+      divergence_.emplace(cfg_.Compiler(), uses_);
+      divergence_->Run();
+    }
+    return *divergence_;
+  }
+
   // Inner regions come before those that enclose them.
   SCArenaVector<SCIfRegion*> CollectLaneIfRegions(const BlockVector& blocks) const {
     SCArenaVector<SCIfRegion*> regions(arena_);
@@ -103,7 +118,7 @@ class LaneIfFlattener {
     return cost;
   }
 
-  bool IsIfRegionFlattenable(const SCIfRegion& region) const {
+  bool IsIfRegionFlattenable(const SCIfRegion& region) {
     const SCMachineBlock* const header = region.header;
     const SCMachineBlock* const join = region.exit;
     if (region.doNotFlatten || header->succs.size() != 2 || join->preds.size() != 2) return false;
@@ -128,7 +143,7 @@ class LaneIfFlattener {
     if (!thenCost || !elseCost || std::max(*thenCost, *elseCost) > kMaxSideCost) return false;
     const float sides = float(*thenCost + *elseCost);
     const float withSelects = float(total) + sides;
-    if (divergence_.IsDivergent(branch)) return sides + kLaneBranchCost + float(immediates) >= withSelects;
+    if (Divergence().IsDivergent(branch)) return sides + kLaneBranchCost + float(immediates) >= withSelects;
     return (float(immediates) + sides) * kUniformSideShare + kUniformBranchCost >= withSelects;
   }
 
@@ -144,7 +159,7 @@ class LaneIfFlattener {
 
   void NewInst(SCMachineInst* inst) {
     uses_.AddInstUses(inst);
-    divergence_.UpdateInst(*inst);
+    divergence_->UpdateInst(*inst);
   }
 
   void RemoveInst(SCMachineInst* inst) {
@@ -242,7 +257,7 @@ class LaneIfFlattener {
   SCCfg& cfg_;
   SCArena& arena_;
   SCUseMap uses_;
-  SCDivergenceAnalysis divergence_;
+  std::optional<SCDivergenceAnalysis> divergence_;
 };
 
 }  // namespace

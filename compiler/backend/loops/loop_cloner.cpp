@@ -418,7 +418,7 @@ i32 SCLoopInduction::UnrollLoops() {
 void CountAndUnrollLoops(SCCompiler& compiler) {
   SCCfg& cfg = compiler.Cfg();
   SCLoopInduction* const pass = compiler.PassArena().New<SCLoopInduction>(cfg);
-  pass->Run();
+  pass->RunOnLoops();
   if (compiler.IsOptionEnabled(Option::UnrollMachineLoops)) pass->UnrollLoops();
   for (SCMachineBlock* block : cfg.Blocks()) {
     if (block->IsLoopHeader()) block->region->passData = nullptr;

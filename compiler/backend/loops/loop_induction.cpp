@@ -31,6 +31,13 @@ Cond Negated(Cond kind) {
   }
 }
 
+bool HasLoop(const SCCfg& cfg) {
+  for (const SCMachineBlock* block : cfg.Blocks()) {
+    if (block->IsLoopHeader()) return true;
+  }
+  return false;
+}
+
 bool IsNan(u32 bits) { return (bits & 0x7f800000u) == 0x7f800000u && (bits & 0x007fffffu) != 0; }
 
 }  // namespace
@@ -63,6 +70,11 @@ void SCLoopInduction::VisitAll() {
       if (NumberOf(inst) == 0) Visit(inst);
     }
   }
+}
+
+void SCLoopInduction::RunOnLoops() {
+  Init();
+  if (HasLoop(cfg_)) VisitAll();
 }
 
 void SCLoopInduction::AddToComponent(SCMachineInst* inst, u32 index, u32 count) {

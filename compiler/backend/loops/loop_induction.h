@@ -43,6 +43,10 @@ class SCLoopInduction : public SCWorklistPass<SCMachineInst> {
 
   explicit SCLoopInduction(SCCfg& cfg);
 
+  // Run, but with the search only where it can find something: what the passes ask of a component is about a cycle
+  // through the phi of a loop header, and a program without loops has none.
+  void RunOnLoops();
+
   // The loops with a record, unrolled fully or in part; removes those that never run. Gives how many were unrolled.
   i32 UnrollLoops();
 

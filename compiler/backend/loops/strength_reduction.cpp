@@ -339,7 +339,7 @@ void SCStrengthReduction::PlaceApplied(SCMachineInst* inst, Factor a, Factor b, 
 
 void ReduceStrength(SCCompiler& compiler) {
   SCStrengthReduction* const pass = compiler.PassArena().New<SCStrengthReduction>(compiler.Cfg());
-  pass->Run();
+  pass->RunOnLoops();
 }
 
 }  // namespace qor::sc

@@ -51,7 +51,7 @@ u32 SCSimplifyContext::SrcWidth(u32 k) const {
   return ReadsHalves(inst_) ? sizeof(u16) : ReadsDouble(inst_, k) ? sizeof(double) : sizeof(float);
 }
 
-ValueNumber SCSimplifyContext::SrcValueThrough(u32 k, u32 position, u32 selector) const {
+ValueNumber SCSimplifyContext::SrcValueThroughInFull(u32 k, u32 position, u32 selector) const {
   SCValueTable& table = Table();
   SCInst* const def = inst_->GetSrcDef(k);
   ValueNumber value = kNoValue;

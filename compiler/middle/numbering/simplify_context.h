@@ -40,7 +40,12 @@ class SCSimplifyContext {
     return SrcValueThrough(k, position, inst_->GetSwizzle(k)[position]);
   }
   // What source k would have at the position if it read the selector there.
-  ValueNumber SrcValueThrough(u32 k, u32 position, u32 selector) const;
+  ValueNumber SrcValueThrough(u32 k, u32 position, u32 selector) const {
+    SCInst* const def = inst_->GetSrcDef(k);
+    if (!def || selector >= kNumChannels || inst_->HasSrcModifier(k))
+      return SrcValueThroughInFull(k, position, selector);
+    return numbering_.Table().Refine(numbering_.ValuesOf(def).numbers[selector]);
+  }
   std::optional<u32> SrcConstant(u32 k, u32 position) const;
   // The modifiers that are still to be applied to a value of source k, as two bits.
   u32 SrcModifiersOf(u32 k, ValueNumber value) const {
@@ -86,6 +91,8 @@ class SCSimplifyContext {
   ConstantVector& FoldedChannels() { return folded_; }
 
  private:
+  // The above for every source: a constant selector, a source without a definition, or one with modifiers.
+  ValueNumber SrcValueThroughInFull(u32 k, u32 position, u32 selector) const;
   ValueClasses Classify(u32 k, u32 position, bool usesFacts) const;
 
   SCValueNumbering& numbering_;

@@ -118,8 +118,7 @@ SCValueNumbering::SCValueNumbering(SCShaderUnit& unit)
       key_(values_.Arena()),
       indexedWrites_(values_.Arena()) {}
 
-const SCChannelValues& SCValueNumbering::ValuesOf(SCInst* def) {
-  if (const SCChannelValues* const values = values_.At(def->Id())) return *values;
+const SCChannelValues& SCValueNumbering::NumberOnFirstQuestion(SCInst* def) {
   SCSimplifyContext context(*this, def);
   return Number(context);
 }

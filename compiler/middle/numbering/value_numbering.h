@@ -21,7 +21,10 @@ class SCValueNumbering {
   SCValueTable& Table() { return table_; }
 
   // The instruction's definitions must have been numbered; a declaration is numbered when it is first asked about.
-  const SCChannelValues& ValuesOf(SCInst* def);
+  const SCChannelValues& ValuesOf(SCInst* def) {
+    const SCChannelValues* const values = def->Id() < values_.size() ? values_[def->Id()] : nullptr;
+    return values ? *values : NumberOnFirstQuestion(def);
+  }
 
   // A phi whose values follow none of its sources: each channel is a value of its own.
   static bool HasUnkeyedValues(const SCInst* phi);
@@ -58,6 +61,7 @@ class SCValueNumbering {
  private:
   using Numbers = std::array<ValueNumber, kNumChannels>;
 
+  const SCChannelValues& NumberOnFirstQuestion(SCInst* def);
   Numbers NumberChannels(SCSimplifyContext& context, ChannelSet channels);
   Numbers NumberFresh(ChannelSet channels);
   Numbers NumberLiteral(const SCInst* literal);

@@ -212,9 +212,20 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
   bool IsImage() const { return InClasses(MachineClass::ImageAtomic, MachineClass::ImageStore); }
   bool IsGather() const { return class_ == MachineClass::ImageGather; }
   inline bool IsFlatForm() const;  // Flat, global or scratch.
-  bool IsLoad() const;
-  bool IsStore() const;
-  bool IsAtomic() const;
+  bool IsLoad() const {
+    using enum MachineClass;
+    return InClassSet<DsRead, BufferLoad, TbufferLoad, FlatLoad, GlobalLoad, ScratchLoad, ImageLoad, ImageSample,
+                      ImageGather, SmemLoad>();
+  }
+  bool IsStore() const {
+    using enum MachineClass;
+    return InClassSet<DsWrite, BufferStore, TbufferStore, FlatStore, GlobalStore, ScratchStore, ImageStore,
+                      SmemStore>();
+  }
+  bool IsAtomic() const {
+    using enum MachineClass;
+    return InClassSet<DsAtomic, DsGws, BufferAtomic, FlatAtomic, GlobalAtomic, ImageAtomic>();
+  }
   bool IsBarrierFence() const;
   bool IsKill() const { return Is(MachineOp::Killnz, MachineOp::Killz); }
 
@@ -257,6 +268,14 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
   friend class SCMachineBlock;
 
   bool InClasses(MachineClass first, MachineClass last) const { return class_ >= first && class_ <= last; }
+  // One test of a bit set, for the queries that every pass asks of every instruction.
+  template <MachineClass... classes>
+  bool InClassSet() const {
+    static_assert(((u32(classes) < 64) && ...));
+    constexpr u64 set = ((u64{1} << u32(classes)) | ...);
+    return u32(class_) < 64 && (set >> u32(class_) & 1) != 0;
+  }
+  SrcExtension ClassifyNarrowSrcWidth(u32 index, bool force) const;
   SCMachineOperand*& DstEntry(u32 index);
   SCMachineOperand* SetFreshSrc(u32 index, OperandKind kind, i32 reg, u32 size);
 

@@ -408,4 +408,12 @@ inline SCMachineInstControl* SCMachineInst::AsControl() { return As<SCMachineIns
 inline bool SCMachineInst::IsBuffer() const { return SCMachineInstBuffer::Covers(class_); }
 inline bool SCMachineInst::IsFlatForm() const { return SCMachineInstFlatAddress::Covers(class_); }
 
+inline SrcExtension SCMachineInst::ClassifySrcWidth(u32 index, bool force) const {
+  if (index >= SCMachineInstValu::kNumModifiedSrcs) return SrcExtension::None;
+  if (IsValu() && static_cast<const SCMachineInstValu*>(this)->GetSrcSext(index)) return SrcExtension::Sign;
+  // A whole dword or more is read as it is, whatever size the source has.
+  if (index < srcs_.size() && srcs_[index].size >= 4) return SrcExtension::None;
+  return ClassifyNarrowSrcWidth(index, force);
+}
+
 }  // namespace qor::sc

@@ -169,12 +169,9 @@ void SCMachineInst::RemoveSrc(u32 index) {
 SCStackObject* SCMachineInst::GetDstStackObject(u32 index) const { return StackObjectOf(GetDst(index), Compiler()); }
 SCStackObject* SCMachineInst::GetSrcStackObject(u32 index) const { return StackObjectOf(GetSrc(index), Compiler()); }
 
-SrcExtension SCMachineInst::ClassifySrcWidth(u32 index, bool force) const {
-  if (index >= SCMachineInstValu::kNumModifiedSrcs) return SrcExtension::None;
-  if (IsValu() && AsValu()->GetSrcSext(index)) return SrcExtension::Sign;
+// A slot narrower than a dword, or past the last.
+SrcExtension SCMachineInst::ClassifyNarrowSrcWidth(u32 index, bool force) const {
   const SCMachineSrcSlot slot = GetSrcSlot(index);
-  // A whole dword or more is read as it is, whatever size the source has.
-  if (slot.size >= 4) return SrcExtension::None;
   const u32 expected = GetSrcSize(index);
   if (expected > 4) return SrcExtension::None;
   if (slot.size < expected) return SrcExtension::Zero;

@@ -174,20 +174,6 @@ bool SCMachineInst::SupportsSubDwordSelect() const {
   return IsAnyOf(class_, Vop1, Vop2, Vreadlane, Vwritelane, Vmadak, Vopc) && !Info().Has(MachineOpTrait::NoSubDword);
 }
 
-bool SCMachineInst::IsLoad() const {
-  return IsAnyOf(class_, DsRead, BufferLoad, TbufferLoad, FlatLoad, GlobalLoad, ScratchLoad, ImageLoad, ImageSample,
-                 ImageGather, SmemLoad);
-}
-
-bool SCMachineInst::IsStore() const {
-  return IsAnyOf(class_, DsWrite, BufferStore, TbufferStore, FlatStore, GlobalStore, ScratchStore, ImageStore,
-                 SmemStore);
-}
-
-bool SCMachineInst::IsAtomic() const {
-  return IsAnyOf(class_, DsAtomic, DsGws, BufferAtomic, FlatAtomic, GlobalAtomic, ImageAtomic);
-}
-
 bool SCMachineInst::IsBarrierFence() const { return class_ == Fence && Cast<SCMachineInstFence>().barrier; }
 
 bool SCMachineInst::IsBranch() const { return IsAnyOf(class_, Control, SopJump, SoppBranch, SoppCondBranch); }

@@ -206,8 +206,28 @@ bool SCPatternMatcherPass::CanMatchSources(const SCPeepholePattern& pattern, con
     if (!check.checksDefiner) continue;
     if (!IsRegisterOrToken(operand) || !operand->def || IsDeleted(operand->def)) return false;
     if (std::ranges::find(check.definerOpcodes, operand->def->Opcode()) == check.definerOpcodes.end()) return false;
+    if (!CanMatchDefinerSources(check.definerSources, operand->def, root, swapped)) return false;
   }
   return true;
+}
+
+// The sources of a commutative definer may be matched straight or exchanged: the permutation decides.
+bool SCPatternMatcherPass::CanMatchDefinerSources(std::span<const SCDefinerSourceCheck> checks,
+                                                  const SCMachineInst* definer, const SCMachineInst* root,
+                                                  bool rootSwapped) {
+  const auto rootSource = [&](u32 j) { return root->GetSrc(j < 2 && rootSwapped ? 1 - j : j); };
+  const auto passes = [&](bool swapped) {
+    for (u32 k = 0; k < checks.size(); ++k) {
+      const SCMachineOperand* const operand = definer->GetSrc(k < 2 && swapped ? 1 - k : k);
+      const SCDefinerSourceCheck& check = checks[k];
+      if (!AcceptOperand(operand, check.tmplOperand)) return false;
+      if (check.sameAsRoot < 0) continue;
+      const SCMachineOperand* const rootOperand = rootSource(u32(check.sameAsRoot));
+      if (operand && rootOperand && operand != rootOperand && !AreEqualImmediates(operand, rootOperand)) return false;
+    }
+    return true;
+  };
+  return passes(false) || (definer->Info().Has(MachineOpTrait::Commutative) && passes(true));
 }
 
 bool SCPatternMatcherPass::MatchOpcode(SCPatternMatch& match, const SCMachineInst* inst, const SCMachineInst* tmpl) {

@@ -111,8 +111,12 @@ class SCPatternMatcherPass {
   static bool IsDeleted(const SCMachineInst* inst) { return !inst->IsLinked(); }
 
   i32 ProcessQueue(InstQueue& queue, u32 count, u32 iteration);
-  // What the structural match would test first of the root's sources, without bindings: false when it must fail.
+  // What the structural match would test first of the root's sources and of their definers' sources, without bindings:
+  // false when it must fail.
   bool CanMatchSources(const SCPeepholePattern& pattern, const SCMachineInst* root, bool swapped) const;
+  // Those of the sources of a root's source's definer, with the root's sources matched exchanged or not.
+  static bool CanMatchDefinerSources(std::span<const SCDefinerSourceCheck> checks, const SCMachineInst* definer,
+                                     const SCMachineInst* root, bool rootSwapped);
   bool MatchOpcode(SCPatternMatch& match, const SCMachineInst* inst, const SCMachineInst* tmpl);
   bool MatchDsts(SCPatternMatch& match, SCMachineInst* inst, const SCMachineInst* tmpl);
   bool BindSources(SCPatternMatch& match, SCMachineInst* inst, const SCMachineInst* tmpl, bool swapped);

@@ -67,13 +67,23 @@ struct SCPatternInstInfo {
   SCArenaVector<u32>* bindingIndices = nullptr;
 };
 
+// A source of the template that defines a source of the root, as the matcher looks at it before the whole match: a
+// definer whose source the template operand refuses, straight and, when it commutes, exchanged, cannot match.
+struct SCDefinerSourceCheck {
+  const SCMachineOperand* tmplOperand = nullptr;
+  // A source of the root template that names the same value, so that the two must hold one operand or equal
+  // immediates; -1 when there is none.
+  i32 sameAsRoot = -1;
+};
+
 // A source of a root template, as the matcher looks at it before the whole match: an instruction whose source the
-// template operand refuses, or whose source's definer has none of the opcodes that the defining template accepts,
-// cannot match, whatever the bindings.
+// template operand refuses, or whose source's definer has none of the opcodes that the defining template accepts, or
+// sources that it refuses, cannot match, whatever the bindings.
 struct SCRootSourceCheck {
   const SCMachineOperand* tmplOperand = nullptr;
   bool checksDefiner = false;                 // The value is another template's, and no earlier source binds it.
   std::span<const MachineOp> definerOpcodes;  // Each alternative of the defining template, and the twins it accepts.
+  std::span<const SCDefinerSourceCheck> definerSources;  // By source slot of the defining template.
   // An earlier source of the root template that names the same value, so that the two must hold one operand or equal
   // immediates; -1 when there is none.
   i32 sameAs = -1;

@@ -34,6 +34,30 @@ const SCPatternOperand* ValueDescriptorOf(const SCMachineOperand* tmplOperand) {
   return descriptor->reference ? PatternOperandOf(descriptor->reference) : descriptor;
 }
 
+// A source of the root template that reads the value that `operand` names, or -1.
+i32 RootSourceNaming(const SCMachineInst& root, const SCMachineOperand* operand) {
+  if (!PatternOperandOf(operand)->Has(PatternOperandFlag::SameValue)) return -1;
+  for (u32 i = 0; i < root.GetNumSrcSlots(); ++i) {
+    const SCMachineOperand* const rootOperand = root.GetSrc(i);
+    if (PatternOperandOf(rootOperand)->Has(PatternOperandFlag::SameValue) &&
+        ValueDescriptorOf(rootOperand) == ValueDescriptorOf(operand)) {
+      return i32(i);
+    }
+  }
+  return -1;
+}
+
+std::span<const SCDefinerSourceCheck> DefinerSourceChecks(SCArena& arena, const SCMachineInst& root,
+                                                          const SCMachineInst& definer) {
+  const std::span<SCDefinerSourceCheck> checks = arena.NewSpan<SCDefinerSourceCheck>(definer.GetNumSrcSlots());
+  for (u32 k = 0; k < checks.size(); ++k) {
+    const SCMachineOperand* const operand = definer.GetSrc(k);
+    assert(PatternOperandOf(operand) && "a template operand without a descriptor");
+    checks[k] = {.tmplOperand = operand, .sameAsRoot = RootSourceNaming(root, operand)};
+  }
+  return checks;
+}
+
 // A source whose value is bound by an earlier one is not looked at again, its definer neither; it must hold what the
 // earlier one holds.
 std::span<const SCRootSourceCheck> RootSourceChecks(SCArena& arena, const SCMachineInst& root) {
@@ -45,7 +69,10 @@ std::span<const SCRootSourceCheck> RootSourceChecks(SCArena& arena, const SCMach
     checks[i].tmplOperand = operand;
     checks[i].checksDefiner =
         descriptor->Has(PatternOperandFlag::Internal) && !descriptor->Has(PatternOperandFlag::SameValue);
-    if (checks[i].checksDefiner) checks[i].definerOpcodes = AcceptedOpcodes(arena, *operand->def);
+    if (checks[i].checksDefiner) {
+      checks[i].definerOpcodes = AcceptedOpcodes(arena, *operand->def);
+      checks[i].definerSources = DefinerSourceChecks(arena, root, *operand->def);
+    }
     if (!descriptor->Has(PatternOperandFlag::SameValue)) continue;
     for (u32 earlier = 0; earlier < i; ++earlier) {
       if (ValueDescriptorOf(root.GetSrc(earlier)) == ValueDescriptorOf(operand)) {

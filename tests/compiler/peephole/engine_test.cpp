@@ -42,6 +42,13 @@ constexpr SCPatternRule kUndoingRules[] = {
 };
 // clang-format on
 
+// A definer that reads a value of the root, both commutative.
+// clang-format off
+constexpr SCPatternRule kInnerRules[] = {
+    {1, "InnerReadsRootValue", "t = v_add_u32(a, #c); r = v_and_b32!(t, a) => r = v_mov_b32(a)"},
+};
+// clang-format on
+
 struct Engine : MachineIrFixture {
   explicit Engine(std::span<const SCPatternRule> rules = kRules) {
     compiler->shader.builder = &builder;
@@ -257,6 +264,32 @@ TEST(PatternMatcher, RepeatedNamesMustBeOneValue) {
   EXPECT_TRUE(e.StoredBy(different)->Is(VSubU32));
   EXPECT_TRUE(e.StoredBy(equalImmediates)->Is(VMovB32));
   EXPECT_TRUE(e.StoredBy(otherImmediates)->Is(VSubU32));
+}
+
+// Either instruction may have its sources the other way round; the definer must still read an immediate and the
+// root's own value.
+TEST(PatternMatcher, MatchesADefinerThatReadsTheRootsValueEitherWayRound) {
+  struct Case {
+    bool definerExchanged;
+    bool rootExchanged;
+    bool definerReadsOther;
+    bool definerReadsNoImmediate;
+    bool fires;
+  };
+  for (const Case& c : {Case{false, false, false, false, true}, Case{true, false, false, false, true},
+                        Case{false, true, false, false, true}, Case{true, true, false, false, true},
+                        Case{false, false, true, false, false}, Case{true, true, true, false, false},
+                        Case{false, false, false, true, false}, Case{true, true, false, true, false}}) {
+    Engine e(kInnerRules);
+    SCMachineInst* const x = e.Input();
+    SCMachineInst* const read = c.definerReadsOther ? e.Input() : x;
+    SCMachineInst* const sum = c.definerReadsNoImmediate ? e.b.Emit(VAddU32, read, e.Input())
+                               : c.definerExchanged      ? e.b.Emit(VAddU32, 5, read)
+                                                         : e.b.Emit(VAddU32, read, 5);
+    const SCMachineInst* const store = e.Keep(c.rootExchanged ? e.b.Emit(VAndB32, x, sum) : e.b.Emit(VAndB32, sum, x));
+    EXPECT_EQ(e.Run(), c.fires ? 1u : 0u);
+    EXPECT_EQ(e.StoredBy(store)->Is(VMovB32), c.fires);
+  }
 }
 
 // "~a" in the replacement alone takes along the modifiers that the match let differ.

@@ -114,6 +114,31 @@ void SpillTheRegistersOf(Program& program, const std::vector<SCInst*>& values) {
   }));
 }
 
+// An if on r0 whose arms move `thenValue` and `elseValue` into r4, which a group four after the if reads, taken
+// through the middle end: the merge of the two at the if's footer.
+SCInst* MergeReadFourGroupsLater(Program& program, const SCIlSource& thenValue, const SCIlSource& elseValue) {
+  program.If(program.R(0), Condition::NonZero);
+  program.Emit(IrOp::Mov, {program.R(4)}, {thenValue});
+  program.build.OpenElse();
+  program.Emit(IrOp::Mov, {program.R(4)}, {elseValue});
+  program.build.CloseIf();
+  program.Emit(IrOp::And, {program.R(5)}, {program.R(0), program.R(1)});
+  program.Emit(IrOp::Or, {program.R(6)}, {program.R(5), program.R(1)});
+  program.Emit(IrOp::Xor, {program.R(7)}, {program.R(6), program.R(0)});
+  program.Emit(IrOp::IAdd, {program.R(8)}, {program.R(7), program.R(4)});
+  program.Output(program.R(8));
+  const testing::AssertionResult ran = program.RunMiddleEnd();
+  EXPECT_TRUE(ran);
+  if (!ran) return nullptr;
+  SCInst* merge = nullptr;
+  for (SCBlock* const block : program.unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->IsLive() && inst->IsPhi() && block->IsIfFooter()) merge = inst;
+    }
+  }
+  return merge;
+}
+
 bool IsReloadInst(const SCInst& inst) { return inst.Has(InstFlag::Reload); }
 bool IsCopyInst(const SCInst& inst) { return inst.Has(InstFlag::SpillCopy); }
 bool IsStoreInst(const SCInst& inst) { return IsScratchStore(inst); }
@@ -221,23 +246,7 @@ TEST(Spilling, AMergeOfTwoValuesMadeBeforeItsIfIsStoredInItsArms) {
   program.Input(1);
   program.Emit(IrOp::IAdd, {program.R(2)}, {program.R(0), program.R(1)});
   program.Emit(IrOp::Xor, {program.R(3)}, {program.R(0), program.R(1)});
-  program.If(program.R(0), Condition::NonZero);
-  program.Emit(IrOp::Mov, {program.R(4)}, {program.R(2)});
-  program.build.OpenElse();
-  program.Emit(IrOp::Mov, {program.R(4)}, {program.R(3)});
-  program.build.CloseIf();
-  program.Emit(IrOp::And, {program.R(5)}, {program.R(0), program.R(1)});
-  program.Emit(IrOp::Or, {program.R(6)}, {program.R(5), program.R(1)});
-  program.Emit(IrOp::Xor, {program.R(7)}, {program.R(6), program.R(0)});
-  program.Emit(IrOp::IAdd, {program.R(8)}, {program.R(7), program.R(4)});
-  program.Output(program.R(8));
-  ASSERT_TRUE(program.RunMiddleEnd());
-  SCInst* merge = nullptr;
-  for (SCBlock* const block : program.unit.Blocks()) {
-    for (SCInst* const inst : block->Insts()) {
-      if (inst->IsLive() && inst->IsPhi() && block->IsIfFooter()) merge = inst;
-    }
-  }
+  SCInst* const merge = MergeReadFourGroupsLater(program, program.R(2), program.R(3));
   ASSERT_TRUE(merge && merge->GetSrcDef(1)->Is(IrOp::IAdd, IrOp::Xor) && merge->GetSrcDef(2)->Is(IrOp::IAdd, IrOp::Xor))
       << PrintUnit(program.unit);
   const SCBlock* const footer = merge->Block();
@@ -267,23 +276,7 @@ TEST(Spilling, AConstantThatAnEdgeBringsToASpilledMergeIsStoredOnTheEdge) {
     program.Input(0);
     program.Input(1);
     program.Emit(IrOp::IAdd, {program.R(2)}, {program.R(0), program.R(1)});
-    program.If(program.R(0), Condition::NonZero);
-    program.Emit(IrOp::Mov, {program.R(4)}, {IntLiteral(7)});
-    program.build.OpenElse();
-    program.Emit(IrOp::Mov, {program.R(4)}, {program.R(2)});
-    program.build.CloseIf();
-    program.Emit(IrOp::And, {program.R(5)}, {program.R(0), program.R(1)});
-    program.Emit(IrOp::Or, {program.R(6)}, {program.R(5), program.R(1)});
-    program.Emit(IrOp::Xor, {program.R(7)}, {program.R(6), program.R(0)});
-    program.Emit(IrOp::IAdd, {program.R(8)}, {program.R(7), program.R(4)});
-    program.Output(program.R(8));
-    ASSERT_TRUE(program.RunMiddleEnd());
-    SCInst* merge = nullptr;
-    for (SCBlock* const block : program.unit.Blocks()) {
-      for (SCInst* const inst : block->Insts()) {
-        if (inst->IsLive() && inst->IsPhi() && block->IsIfFooter()) merge = inst;
-      }
-    }
+    SCInst* const merge = MergeReadFourGroupsLater(program, IntLiteral(7), program.R(2));
     ASSERT_TRUE(merge) << PrintUnit(program.unit);
     u32 constantEdge = 0;
     for (u32 k = 1; k <= merge->numSrcs; ++k) {

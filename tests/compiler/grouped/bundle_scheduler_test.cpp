@@ -495,12 +495,8 @@ TEST_F(BundleSchedulerTest, DependencesHoldOnRandomBlocks) {
     Bench fixture;
     fixture.compiler->Options().Set(Option::Schedule);
     fixture.compiler->Options().Clear(Option::ScheduleMergesPartialWrites);
-    SCBlock* const before = fixture.AddBlock();
-    SCBlock* const block = fixture.AddBlock();
-    fixture.unit.Entry()->AddEdge(before);
-    before->AddEdge(block);
-    block->AddEdge(fixture.unit.Exit());
-    std::vector<SCInst*> values{fixture.Add(before, kAllChannels, nullptr, nullptr)};
+    std::vector<SCInst*> values(1);
+    SCBlock* const block = fixture.BlockAfterAnother(values[0]);
     std::vector<SCInst*> resourceWrites;
     const u32 count = 4 + random() % 40;
     for (u32 i = 0; i < count; ++i) {
@@ -828,12 +824,8 @@ TEST_F(BundleSchedulerTest, ScheduledGroupsIssueAndKeepTheirDependences) {
       fixture.compiler->Options().Set(Option::Schedule);
       // Merging partial writes takes effect only where the scheduler gives registers.
       fixture.compiler->Options().Set(Option::ScheduleMergesPartialWrites, allocates);
-      SCBlock* const before = fixture.AddBlock();
-      SCBlock* const block = fixture.AddBlock();
-      fixture.unit.Entry()->AddEdge(before);
-      before->AddEdge(block);
-      block->AddEdge(fixture.unit.Exit());
-      std::vector<SCInst*> values{fixture.Add(before, kAllChannels, nullptr, nullptr)};
+      std::vector<SCInst*> values(1);
+      SCBlock* const block = fixture.BlockAfterAnother(values[0]);
       std::vector<SCInst*> resourceWrites;
       // Each source reads only channels that its value holds, in every position that the reader writes.
       const auto readDefined = [&](SCInst* inst) {
@@ -1270,53 +1262,71 @@ TEST_F(BundleSchedulerTest, AFullClauseLosesNoReadyInstruction) {
   EXPECT_EQ(scheduled, program) << "instructions lost";
 }
 
+// A value of channel x in the block after another, extended in y by a write that reads a result of the value's group,
+// so that the extension comes later than the value; the scheduler gives registers and merges partial writes, and
+// schedules or keeps program order as `schedule` says.
+struct ExtendedValue {
+  SCBlock* block;
+  SCInst* input;
+  SCInst* first;
+  SCInst* extension;
+};
+
+ExtendedValue ExtendAValue(Bench& bench, bool schedule) {
+  bench.compiler->Retry().Settings().scheduleAllocatesRegisters = true;
+  bench.compiler->Options().Set(Option::Schedule, schedule);
+  bench.compiler->Options().Set(Option::ScheduleMergesPartialWrites);
+  ExtendedValue value{};
+  value.block = bench.BlockAfterAnother(value.input);
+  value.first = bench.Add(value.block, kChannelsX, value.input, value.input);
+  value.extension = bench.PartialWrite(value.block, ChannelSet::Of(kY), value.first,
+                                       bench.Add(value.block, kChannelsX, value.input, value.input));
+  return value;
+}
+
+// The last of six adds in x, each reading the one before, from the value's input: a read of it comes late.
+SCInst* LateInX(Bench& bench, const ExtendedValue& value) {
+  SCInst* late = value.input;
+  for (u32 i = 0; i < 6; ++i) late = bench.Add(value.block, kChannelsX, late, late);
+  return late;
+}
+
+// A read of channel x alone of the extended value, beside `late`.
+SCInst* ReadXOf(Bench& bench, const ExtendedValue& value, SCInst* late) {
+  SCInst* const reader = bench.Add(value.block, kChannelsX, value.first, late);
+  reader->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+  return reader;
+}
+
 // Where the scheduler gives registers and merges partial writes, a read of a chain member that is placed after the
 // member extending it in their register reads the extension, which holds the same channel there; a read of a channel
 // that the extension writes does not.
 TEST_F(BundleSchedulerTest, AReadPlacedAfterItsValueIsExtendedReadsTheExtension) {
-  compiler->Retry().Settings().scheduleAllocatesRegisters = true;
-  compiler->Options().Set(Option::Schedule);
-  compiler->Options().Set(Option::ScheduleMergesPartialWrites);
-  SCInst* input = nullptr;
-  SCBlock* const block = BlockAfterAnother(input);
-  SCInst* const first = Add(block, kChannelsX, input, input);
-  // The extension reads a result of the first group, so that it comes later than the value that it extends.
-  SCInst* const extension = PartialWrite(block, ChannelSet::Of(kY), first, Add(block, kChannelsX, input, input));
-  SCInst* late = input;
-  for (u32 i = 0; i < 6; ++i) late = Add(block, kChannelsX, late, late);
-  SCInst* const reader = Add(block, kChannelsX, first, late);
-  reader->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+  const ExtendedValue value = ExtendAValue(*this, true);
+  SCInst* const late = LateInX(*this, value);
+  SCInst* const reader = ReadXOf(*this, value, late);
   // A read that names the channel that the extension writes stays with the value that it reads.
-  SCInst* const wideReader = Add(block, kChannelsX, first, late);
-  ASSERT_EQ(compiler->Try([&] { Scheduler().ScheduleBlock(*block); }), SCError::None) << PrintUnit(unit);
-  ASSERT_TRUE(extension->Has(InstFlag::TargetDstReg)) << PrintUnit(unit);
-  EXPECT_EQ(extension->Dst().regNum, first->Dst().regNum) << PrintUnit(unit);
-  EXPECT_EQ(reader->GetSrcDef(1), extension) << PrintUnit(unit);
-  EXPECT_EQ(wideReader->GetSrcDef(1), first) << PrintUnit(unit);
+  SCInst* const wideReader = Add(value.block, kChannelsX, value.first, late);
+  ASSERT_EQ(compiler->Try([&] { Scheduler().ScheduleBlock(*value.block); }), SCError::None) << PrintUnit(unit);
+  ASSERT_TRUE(value.extension->Has(InstFlag::TargetDstReg)) << PrintUnit(unit);
+  EXPECT_EQ(value.extension->Dst().regNum, value.first->Dst().regNum) << PrintUnit(unit);
+  EXPECT_EQ(reader->GetSrcDef(1), value.extension) << PrintUnit(unit);
+  EXPECT_EQ(wideReader->GetSrcDef(1), value.first) << PrintUnit(unit);
 }
 
 // Kept in program order, a partial write that nothing reads is retired once the value that it extends is placed. It
 // takes no register and extends nothing: a later read of a channel that the chain keeps reads the live extension
 // before it, not the retired one.
 TEST_F(BundleSchedulerTest, ARetiredExtensionIsNotReadInPlaceOfTheLiveOne) {
-  compiler->Retry().Settings().scheduleAllocatesRegisters = true;
-  compiler->Options().Clear(Option::Schedule);
-  compiler->Options().Set(Option::ScheduleMergesPartialWrites);
-  SCInst* input = nullptr;
-  SCBlock* const block = BlockAfterAnother(input);
-  SCInst* const first = Add(block, kChannelsX, input, input);
-  SCInst* const extension = PartialWrite(block, ChannelSet::Of(kY), first, Add(block, kChannelsX, input, input));
+  const ExtendedValue value = ExtendAValue(*this, false);
   keepResults = false;
-  SCInst* const unread = PartialWrite(block, ChannelSet::Of(kZ), extension, input);
+  SCInst* const unread = PartialWrite(value.block, ChannelSet::Of(kZ), value.extension, value.input);
   keepResults = true;
-  SCInst* late = input;
-  for (u32 i = 0; i < 6; ++i) late = Add(block, kChannelsX, late, late);
-  SCInst* const reader = Add(block, kChannelsX, first, late);
-  reader->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
-  ASSERT_EQ(compiler->Try([&] { Scheduler().ScheduleBlock(*block); }), SCError::None) << PrintUnit(unit);
+  SCInst* const reader = ReadXOf(*this, value, LateInX(*this, value));
+  ASSERT_EQ(compiler->Try([&] { Scheduler().ScheduleBlock(*value.block); }), SCError::None) << PrintUnit(unit);
   EXPECT_FALSE(unread->IsLive()) << PrintUnit(unit);
-  EXPECT_EQ(reader->GetSrcDef(1), extension) << PrintUnit(unit);
-  EXPECT_EQ(extension->Dst().regNum, first->Dst().regNum) << PrintUnit(unit);
+  EXPECT_EQ(reader->GetSrcDef(1), value.extension) << PrintUnit(unit);
+  EXPECT_EQ(value.extension->Dst().regNum, value.first->Dst().regNum) << PrintUnit(unit);
 }
 
 // A partial write shares a register web with the value that it extends. When the write leaves its web for a register

@@ -44,6 +44,14 @@ u32 ExportParameter(Assembler& program, u32 index, u32 reg) {
   return program.ExportWord(CfCode::Export, kParameterType, index, reg, kXyzw);
 }
 
+// A fetch of `code` that writes register `reg`, channel c taking what `selects[c]` names, with `fields` besides.
+Fetch FetchInto(FetchCode code, u32 reg, std::array<CS, kNumChannels> selects, Fields fields) {
+  constexpr std::array kSelectFields = {FetchDstSelX, FetchDstSelY, FetchDstSelZ, FetchDstSelW};
+  fields.emplace_back(FetchDstReg, reg);
+  for (u32 c = 0; c < kNumChannels; ++c) fields.emplace_back(kSelectFields[c], u32(selects[c]));
+  return {code, std::move(fields)};
+}
+
 RunResult RunProgram(Assembler& program, const WaveInputs& inputs = LaneInputs(), u32 registerCount = 8) {
   program.End();
   return Execute(program.Build(registerCount), inputs);
@@ -201,16 +209,8 @@ TEST(GroupedExecutor, ReadsConstantWindowsTheConstantFileAndConstantFetches) {
     // Window 0 shows constants 16-31 of buffer 1; select 130 is its constant 18.
     program.Alu({{{{AluCode::FAdd, 1, 0, {Sel(AluSelector(130), 1), Sel(AluSelector(256 + 5), 2)}}}}},
                 AluClauseCode::Clause, {{CfWindow0Mode, 1}, {CfWindow0Bank, 1}, {CfWindow0Line, 1}});
-    program.FetchClause({{FetchCode::LoadConstant,
-                          {{FetchType, 2},
-                           {FetchBufferId, 128 + 2},
-                           {FetchSrcReg, 0},
-                           {FetchSrcSel, 1},
-                           {FetchDstReg, 2},
-                           {FetchDstSelX, 2},
-                           {FetchDstSelY, 0},
-                           {FetchDstSelZ, 5},
-                           {FetchDstSelW, 7}}}});
+    program.FetchClause({FetchInto(FetchCode::LoadConstant, 2, {CS::Z, CS::X, CS::One, CS::Masked},
+                                   {{FetchType, 2}, {FetchBufferId, 128 + 2}, {FetchSrcReg, 0}, {FetchSrcSel, 1}})});
     ExportParameter(program, 0, 1);
     ExportParameter(program, 1, 2);
     WaveInputs inputs = LaneInputs();
@@ -239,16 +239,9 @@ TEST(GroupedExecutor, AConstantFetchAddsTheIndexRegisterThatItsModeNamesToItsBuf
   const auto program = [](u32 generation, u32 mode) {
     Assembler assembler(generation);
     assembler.Alu({{{{AluCode::Op349, 0, 0, {Reg(1, 0)}, {{AluWriteFlag, 0}}}}}});
-    assembler.FetchClause({{FetchCode::LoadConstant,
-                            {{FetchType, 2},
-                             {FetchBufferId, 128 + 1},
-                             {FetchBufferIndexMode, mode},
-                             {FetchSrcReg, 2},
-                             {FetchDstReg, 3},
-                             {FetchDstSelX, 0},
-                             {FetchDstSelY, 7},
-                             {FetchDstSelZ, 7},
-                             {FetchDstSelW, 7}}}});
+    assembler.FetchClause(
+        {FetchInto(FetchCode::LoadConstant, 3, {CS::X, CS::Masked, CS::Masked, CS::Masked},
+                   {{FetchType, 2}, {FetchBufferId, 128 + 1}, {FetchBufferIndexMode, mode}, {FetchSrcReg, 2}})});
     ExportParameter(assembler, 0, 3);
     return assembler;
   };
@@ -276,16 +269,8 @@ TEST(GroupedExecutor, ALateClauseRunsMoreThanEightFetches) {
   Assembler program(6);
   std::vector<Fetch> fetches;
   for (u32 k = 0; k < kFetches; ++k) {
-    fetches.push_back({FetchCode::LoadConstant,
-                       {{FetchType, 2},
-                        {FetchBufferId, 128},
-                        {FetchSrcSel, 1},
-                        {FetchOffset, 16 * k},
-                        {FetchDstReg, 1 + k},
-                        {FetchDstSelX, 0},
-                        {FetchDstSelY, 7},
-                        {FetchDstSelZ, 7},
-                        {FetchDstSelW, 7}}});
+    fetches.push_back(FetchInto(FetchCode::LoadConstant, 1 + k, {CS::X, CS::Masked, CS::Masked, CS::Masked},
+                                {{FetchType, 2}, {FetchBufferId, 128}, {FetchSrcSel, 1}, {FetchOffset, 16 * k}}));
   }
   program.FetchClause(fetches);
   for (u32 k = 0; k < kFetches; ++k) ExportParameter(program, k, 1 + k);
@@ -376,17 +361,12 @@ TEST(GroupedExecutor, VertexFetchesReadTheRingAtEachLanesVertex) {
   constexpr u32 kVertexDwords = 8, kRingOffset = 16;
   for (const u32 generation : kGenerations) {
     Assembler program(generation);
-    program.FetchClause({{FetchCode::LoadVertexInput,
-                          {{FetchType, 2},
-                           {FetchBufferId, kRingBufferId},
-                           {FetchSrcReg, 0},
-                           {FetchSrcSel, 1},
-                           {FetchOffset, kRingOffset},
-                           {FetchDstReg, 1},
-                           {FetchDstSelX, 0},
-                           {FetchDstSelY, 1},
-                           {FetchDstSelZ, 2},
-                           {FetchDstSelW, 3}}}});
+    program.FetchClause({FetchInto(FetchCode::LoadVertexInput, 1, kXyzw,
+                                   {{FetchType, 2},
+                                    {FetchBufferId, kRingBufferId},
+                                    {FetchSrcReg, 0},
+                                    {FetchSrcSel, 1},
+                                    {FetchOffset, kRingOffset}})});
     ExportParameter(program, 0, 1);
     WaveInputs inputs = LaneInputs();
     inputs.registers = [](u32 lane, u32 reg, u32 channel) {
@@ -417,11 +397,11 @@ Texture SmallTexture() {
 }
 
 Fetch TextureFetch(FetchCode code, u32 source, Fields more = {}) {
-  Fields fields = {{FetchBufferId, 5}, {FetchSrcReg, source}, {FetchDstReg, 2},  {FetchDstSelX, 0},
-                   {FetchDstSelY, 1},  {FetchDstSelZ, 7},     {FetchDstSelW, 7}, {TexSrcSelX, 0},
-                   {TexSrcSelY, 1},    {TexSrcSelZ, 2},       {TexSrcSelW, 3}};
-  fields.insert(fields.end(), more.begin(), more.end());
-  return {code, fields};
+  Fetch fetch = FetchInto(
+      code, 2, {CS::X, CS::Y, CS::Masked, CS::Masked},
+      {{FetchBufferId, 5}, {FetchSrcReg, source}, {TexSrcSelX, 0}, {TexSrcSelY, 1}, {TexSrcSelZ, 2}, {TexSrcSelW, 3}});
+  fetch.fields.insert(fetch.fields.end(), more.begin(), more.end());
+  return fetch;
 }
 
 // Loads take integer texels, the slice in z and the level in w, and give 0 outside the texture; samples take the
@@ -524,18 +504,13 @@ TEST(GroupedExecutor, TypedReadsConvertTheElementsOfTheirView) {
     for (const Case& c : cases) {
       SCOPED_TRACE(::testing::Message() << "generation " << generation << ", " << c.name);
       Assembler program(generation);
-      program.FetchClause({{FetchCode::BufferLoad,
-                            {{FetchType, 2},
-                             {FetchBufferId, kView},
-                             {FetchSrcReg, 0},
-                             {FetchSrcSel, 1},
-                             {FetchConstantFormat, c.fromDescriptor},
-                             {FetchDataFormat, c.dataFormat},
-                             {FetchDstReg, 1},
-                             {FetchDstSelX, 0},
-                             {FetchDstSelY, 1},
-                             {FetchDstSelZ, 2},
-                             {FetchDstSelW, 3}}}});
+      program.FetchClause({FetchInto(FetchCode::BufferLoad, 1, kXyzw,
+                                     {{FetchType, 2},
+                                      {FetchBufferId, kView},
+                                      {FetchSrcReg, 0},
+                                      {FetchSrcSel, 1},
+                                      {FetchConstantFormat, c.fromDescriptor},
+                                      {FetchDataFormat, c.dataFormat}})});
       ExportParameter(program, 0, 1);
       WaveInputs inputs = LaneInputs();
       inputs.lanes = 1;
@@ -806,15 +781,8 @@ TEST(GroupedExecutor, ScratchKeepsWhatASpillWrote) {
   program.Alu({Move(1, 0, 0.0f)});
   program.Flow(CfCode::LoadArray, ArrayAccess(kDirectRead, 4, 3, 0b0001, 15));
   program.Flow(CfCode::LoadArray, ArrayAccess(kIndexedRead, 8, 3, 0b0010, 31, 5));
-  program.FetchClause({{FetchCode::MemoryRead,
-                        {{FetchType, 3},
-                         {MemFetchKind, 0},
-                         {MemFetchArrayBase, 4},
-                         {FetchDstReg, 4},
-                         {FetchDstSelX, 1},
-                         {FetchDstSelY, 0},
-                         {FetchDstSelZ, 7},
-                         {FetchDstSelW, 7}}}});
+  program.FetchClause({FetchInto(FetchCode::MemoryRead, 4, {CS::Y, CS::X, CS::Masked, CS::Masked},
+                                 {{FetchType, 3}, {MemFetchKind, 0}, {MemFetchArrayBase, 4}})});
   ExportParameter(program, 0, 3);
   ExportParameter(program, 1, 4);
   const RunResult result = RunProgram(program);

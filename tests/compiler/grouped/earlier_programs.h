@@ -57,6 +57,13 @@ inline test::IlBuilder VertexProgramWithOutputs(u32 outputs) {
   return builder;
 }
 
+// Moves of temporaries `first` on to outputs 0 to `outputs - 1`, one each, to append to a program.
+inline test::IlBuilder TempsToOutputs(u32 outputs, u32 first = 0) {
+  test::IlBuilder moves;
+  for (u32 k = 0; k < outputs; ++k) moves.Add(Opcode::Mov, {Output(k), Temp(first + k)});
+  return moves;
+}
+
 // A pixel program that declares `inputs` interpolated inputs: o0 = v0 + v1 + ... ; o1 = v0 * v[last], which reads v0
 // a second time in the same block. With `integer`, integer additions and o1 = v0 & v[last], which no ALU that flushes
 // denormals computes otherwise than the interpreter.
@@ -595,8 +602,7 @@ inline std::vector<u32> RasterizerSamplesProgram() {
       .Add(Opcode::And, {IlDst(0, il::kMaskX), Constant(0, kXxxx), Literal(0, kXxxx)})
       .Add(Opcode::SampleInfo, {IlDst(1)}, rasterizer)
       .Add(Opcode::SamplePos, {IlDst(2), Temp(0, kXxxx)}, rasterizer)
-      .Add(Opcode::Mov, {Output(0), Temp(1)})
-      .Add(Opcode::Mov, {Output(1), Temp(2)})
+      .Append(TempsToOutputs(2, 1))
       .Finish();
 }
 
@@ -715,8 +721,7 @@ inline std::vector<u32> DoubleArithmeticProgram() {
       .Add(Opcode::DMul, {IlDst(1, il::kMaskZ | il::kMaskW), Temp(0, kZwzw), Temp(0, kXyxy)})
       .Add(Opcode::DMov, {IlDst(2, il::kMaskX | il::kMaskY), Temp(1, kZwzw | il::SrcModifier::kNegateAll)})
       .Add(Opcode::DAdd, {IlDst(2, il::kMaskZ | il::kMaskW), Temp(1, kXyxy), Temp(0, kXyxy)})
-      .Add(Opcode::Mov, {Output(0), Temp(1)})
-      .Add(Opcode::Mov, {Output(1), Temp(2)})
+      .Append(TempsToOutputs(2, 1))
       .Finish();
 }
 
@@ -749,11 +754,7 @@ inline std::vector<u32> DoubleConversionsAndComparesProgram() {
       .Add(Opcode::DNe, {IlDst(5, il::kMaskY), Temp(0, kXyxy), Literal(0, kXyxy)})
       .Add(Opcode::DGe, {IlDst(5, il::kMaskZ), Temp(0, kXyxy), Literal(0, kXyxy)})
       .Add(Opcode::DLt, {IlDst(5, il::kMaskW), Literal(0, kXyxy), Temp(0, kZwzw)})
-      .Add(Opcode::Mov, {Output(0), Temp(1)})
-      .Add(Opcode::Mov, {Output(1), Temp(2)})
-      .Add(Opcode::Mov, {Output(2), Temp(3)})
-      .Add(Opcode::Mov, {Output(3), Temp(4)})
-      .Add(Opcode::Mov, {Output(4), Temp(5)})
+      .Append(TempsToOutputs(5, 1))
       .Finish();
 }
 
@@ -775,10 +776,7 @@ inline std::vector<u32> DoubleIntegersAndQuotientsProgram() {
       .Add(Opcode::DToI, {IlDst(3, il::kMaskX), Constant(0, kXyxy | kNegated)})
       .Add(Opcode::DToU, {IlDst(3, il::kMaskY), Constant(0, kZwzw | kNegated)})
       .Add(Opcode::DDiv, {IlDst(3, il::kMaskZ | il::kMaskW), Constant(1, kXyxy | kNegated), Constant(1, kZwzw)})
-      .Add(Opcode::Mov, {Output(0), Temp(0)})
-      .Add(Opcode::Mov, {Output(1), Temp(1)})
-      .Add(Opcode::Mov, {Output(2), Temp(2)})
-      .Add(Opcode::Mov, {Output(3), Temp(3)})
+      .Append(TempsToOutputs(4))
       .Finish();
 }
 

@@ -336,6 +336,9 @@ std::vector<u32> Numbers(std::initializer_list<std::pair<u32, u32>> ranges) {
   return numbers;
 }
 
+// Whether `numbers` holds `number`, and only once: a number listed twice is a slip of the list.
+bool Lists(const std::vector<u32>& numbers, u32 number) { return std::ranges::count(numbers, number) == 1; }
+
 // The fixed number of sources of each opcode whose number does not hang on the instruction. A GDS read takes its
 // address alone.
 TEST_F(Inst, EachOpcodeHasItsFixedNumberOfSources) {
@@ -445,14 +448,13 @@ TEST_F(Inst, EachOpcodeStartsOutWithItsLayout) {
                {209, 212}, {219, 220}, {272, 274}, {302, 302}, {372, 373}, {375, 387}, {392, 393}, {395, 395},
                {471, 471}, {474, 474}, {476, 505}, {510, 511}, {514, 515}, {590, 593}, {637, 666}, {674, 677},
                {743, 743}, {783, 785}, {799, 810}, {812, 814}, {879, 891}});
-  const auto in = [](const std::vector<u32>& numbers, u32 number) { return std::ranges::count(numbers, number) == 1; };
   for (u32 number = 0; number < kNumIrOps; ++number) {
     if (!HasDescriptor(IrOp(number))) continue;
     const SCInst* const inst = SCCreateInst(unit, IrOp(number));
-    EXPECT_EQ(inst->Has(InstFlag::DstIsSymbol), !in(noSymbol, number)) << number;
-    EXPECT_EQ(inst->Has(InstFlag::Held), in(held, number)) << number;
-    EXPECT_EQ(inst->Has(InstFlag::Slotless), in(declarations, number)) << number;
-    EXPECT_EQ(inst->Has(InstFlag::Root), in(roots, number)) << number;
+    EXPECT_EQ(inst->Has(InstFlag::DstIsSymbol), !Lists(noSymbol, number)) << number;
+    EXPECT_EQ(inst->Has(InstFlag::Held), Lists(held, number)) << number;
+    EXPECT_EQ(inst->Has(InstFlag::Slotless), Lists(declarations, number)) << number;
+    EXPECT_EQ(inst->Has(InstFlag::Root), Lists(roots, number)) << number;
   }
 }
 
@@ -500,7 +502,7 @@ TEST(OpcodeGroups, EachNamedTraitIsHeldByItsOpcodes) {
   for (const auto& [trait, numbers] : traits) {
     for (u32 number = 0; number < kNumIrOps; ++number) {
       if (!HasDescriptor(IrOp(number))) continue;
-      EXPECT_EQ(InfoOf(IrOp(number)).Has(trait), std::ranges::count(numbers, number) == 1)
+      EXPECT_EQ(InfoOf(IrOp(number)).Has(trait), Lists(numbers, number))
           << InfoOf(IrOp(number)).name << " " << ToUnderlying(trait);
     }
   }
@@ -524,7 +526,7 @@ TEST_F(Inst, ScalarLayoutOpcodesStartReadingWThenX) {
   for (u32 number = 0; number < kNumIrOps; ++number) {
     const IrOp op{u16(number)};
     if (!HasDescriptor(op)) continue;
-    const bool isScalar = std::ranges::count(scalar, number) == 1;
+    const bool isScalar = Lists(scalar, number);
     EXPECT_EQ(TargetInfoOf(op).Has(TargetOpFlag::ScalarLayout), isScalar) << number;
     const SCInst* const inst = SCCreateInst(unit, op);
     EXPECT_EQ(inst->GetSwizzle(1), isScalar ? kWWWW : Swizzle::Identity()) << number;
@@ -641,8 +643,8 @@ TEST(OpcodeGroups, ExtraCoordinatesAndCompareGroupsAreThoseOfTheirOpcodes) {
     const IrOp op{u16(number)};
     if (!HasDescriptor(op)) continue;
     EXPECT_EQ(InfoOf(op).ExtraCoordChannels(), extra[number]) << number;
-    EXPECT_EQ(IsCompareGroupA(op), std::ranges::count(groupA, number) == 1) << number;
-    EXPECT_EQ(IsCompareGroupB(op), std::ranges::count(groupB, number) == 1) << number;
+    EXPECT_EQ(IsCompareGroupA(op), Lists(groupA, number)) << number;
+    EXPECT_EQ(IsCompareGroupB(op), Lists(groupB, number)) << number;
   }
 }
 
@@ -665,21 +667,20 @@ TEST_F(Inst, ResourceAndSamplerOperandsAreTheLastSourcesOfTheirAccesses) {
                                                 {759, 764}});
   const std::vector<u32> resourceOnly = {277, 296, 298, 300, 306, 353, 355, 468};
   const std::vector<u32> uavAccesses = Numbers({{374, 388}, {514, 515}, {783, 785}, {879, 879}});
-  const auto in = [](const std::vector<u32>& numbers, u32 number) { return std::ranges::count(numbers, number) == 1; };
   for (u32 number = 0; number < kNumIrOps; ++number) {
     if (!HasDescriptor(IrOp(number))) continue;
     SCInst* const inst = SCCreateInst(unit, IrOp(number));
     const i32 count = i32(inst->GetNumFixedSrcs());
     i32 resource = -1, sampler = -1;
-    if (in(withSampler, number)) {
+    if (Lists(withSampler, number)) {
       resource = count - 1;
       sampler = count;
-    } else if (in(resourceOnly, number)) {
+    } else if (Lists(resourceOnly, number)) {
       resource = count;
     }
     EXPECT_EQ(inst->GetResourceSrcIndex(), resource) << number;
     EXPECT_EQ(inst->GetSamplerSrcIndex(), sampler) << number;
-    if (!in(uavAccesses, number)) continue;
+    if (!Lists(uavAccesses, number)) continue;
     inst->Uav().isIndexed = true;
     EXPECT_EQ(inst->GetResourceSrcIndex(), 3) << number;
     EXPECT_EQ(inst->GetSamplerSrcIndex(), -1) << number;

@@ -44,6 +44,20 @@ std::string Listing(const DxbcBuilder& program, std::vector<VertexElement> layou
   return Listing(input);
 }
 
+// The input of a program with the bindings invented for it, in the extended shader model or the one before. The input
+// points into the bindings, which stay put.
+struct ModelInput {
+  ModelInput(const DxbcBuilder& program, bool extendedModel)
+      : bindings(program.Words()), input(bindings.InputFor(program.Words())) {
+    input.options.Set(TranslatorOption::ExtendedShaderModel, extendedModel);
+  }
+  ModelInput(const ModelInput&) = delete;
+  ModelInput& operator=(const ModelInput&) = delete;
+
+  InventedBindings bindings;
+  TranslatorInput input;
+};
+
 // The bound form of a size query names the resource's dimension; a resource of no known dimension is named by its
 // number alone, without the bound bit, a dimension word or the resource sources.
 TEST(Translator, ASizeQueryNamesTheDimensionOfItsResourceWhenItHasOne) {
@@ -160,11 +174,9 @@ End
     program.Add(SampleInfo, {Dst(2), rasterizer}, {token::kQueryResult(u32(dxbc::SampleInfoResult::Uint))});
     program.Add(SamplePos, {Dst(3), rasterizer, Src(1, "x")});
     program.Add(SamplePos, {Dst(3), texture.Swizzle("yxzw"), Src(1, "x")});
-    InventedBindings bindings(program.Words());
-    TranslatorInput input = bindings.InputFor(program.Words());
-    input.options.Set(TranslatorOption::ExtendedShaderModel, each.minor == 1);
+    ModelInput model(program, each.minor == 1);
     TranslatedIl il;
-    ASSERT_EQ(TranslateDxbcToIl(input, il), TranslateResult::Ok);
+    ASSERT_EQ(TranslateDxbcToIl(model.input, il), TranslateResult::Ok);
     EXPECT_EQ(il::PrintProgram(il.tokens), each.listing);
     EXPECT_EQ(il.usage, ShaderUsage::SamplePosition | ShaderUsage::SampleInfo);
   }
@@ -313,13 +325,11 @@ TEST(Translator, AStaticSamplersResourceIsSetUpFromItsElement) {
     }
     const DxbcArg sampler = program.Bind(DclSampler, OperandType::Sampler, 0, {});
     program.Add(Gather4C, {Dst(0), Src(1), texture.Swizzle("xyzw"), sampler.Swizzle("x"), Src(2, "x")});
-    InventedBindings bindings(program.Words());
-    RegisterRangeRecord& fixed = bindings.rootSignature.Table(ddi::DescriptorRangeType::Sampler).records[0];
+    ModelInput model(program, each.minor == 1);
+    RegisterRangeRecord& fixed = model.bindings.rootSignature.Table(ddi::DescriptorRangeType::Sampler).records[0];
     fixed.flags.Set(RangeFlag::StaticSampler);
     fixed.samplerWords = {1, 2, 3, 4};
-    TranslatorInput input = bindings.InputFor(program.Words());
-    input.options.Set(TranslatorOption::ExtendedShaderModel, each.minor == 1);
-    EXPECT_THAT(Listing(input), HasSubstr(each.setUp));
+    EXPECT_THAT(Listing(model.input), HasSubstr(each.setUp));
   }
 }
 
@@ -330,10 +340,8 @@ TEST(Translator, PackedAddressesArePreciseAsTheirAccess) {
   const DxbcArg sampler = program.Bind(DclSampler, OperandType::Sampler, 0, {});
   program.Add(SampleClS, {Dst(0), kNull, Src(1), texture, sampler, Src(2, "x")}, {token::kPreciseMask(1)});
   program.Add(LdMs, {Dst(0), Src(1), texture, Src(2, "x")}, {token::kPreciseMask(1)});
-  InventedBindings bindings(program.Words());
-  TranslatorInput input = bindings.InputFor(program.Words());
-  input.options.Set(TranslatorOption::ExtendedShaderModel, false);
-  EXPECT_EQ(Listing(input), R"(pixel shader
+  ModelInput model(program, false);
+  EXPECT_EQ(Listing(model.input), R"(pixel shader
 DclResource(0x200) 0xb6d00000
 Precise(0xf)
 Mov r4096.xyz_, r1.xyzw
@@ -416,10 +424,8 @@ IEq r2.x___, r4101.xxxx, l2
     program.Add(LdRaw, {Dst(0, "x"), Src(1, "x"), raw.Swizzle("x")});
     program.Add(LdStructured, {Dst(0, "x"), Src(1, "x"), Src(1, "y"), table.Swizzle("x")});
     program.Add(CheckAccessMapped, {Dst(2, "x"), Src(3, "x")});
-    InventedBindings bindings(program.Words());
-    TranslatorInput input = bindings.InputFor(program.Words());
-    input.options.Set(TranslatorOption::ExtendedShaderModel, minor == 1);
-    EXPECT_THAT(Listing(input), HasSubstr(std::string("0x8, 0x4\n") + each.loads + "End\n"));
+    ModelInput model(program, minor == 1);
+    EXPECT_THAT(Listing(model.input), HasSubstr(std::string("0x8, 0x4\n") + each.loads + "End\n"));
   }
 }
 
@@ -442,11 +448,9 @@ TEST(Translator, StoresNameTheirMemoryAndItsAddress) {
   program.Add(StoreStructured, {structured.Mask("x"), Src(1, "x"), Src(1, "y"), Src(2, "x")}, {token::kPreciseMask(8)});
   program.Add(StoreStructured, {shared.Mask("x"), Src(1, "x"), Src(1, "y"),
                                 DxbcArg(OperandType::ConstantBuffer, {0, 3}).Swizzle("x").Half()});
-  InventedBindings bindings(program.Words());
-  TranslatorInput input = bindings.InputFor(program.Words());
-  input.options.Set(TranslatorOption::MinPrecision);
-  input.options.Set(TranslatorOption::ExtendedShaderModel, false);
-  EXPECT_THAT(Listing(input), HasSubstr(R"(
+  ModelInput model(program, false);
+  model.input.options.Set(TranslatorOption::MinPrecision);
+  EXPECT_THAT(Listing(model.input), HasSubstr(R"(
 UavTypedStore r1.xyzw, r2.xyzw
 F16ToF32 r4096, r2.xyzw
 UavRawStore(0x1) mem0.xy__, r1.xxxx, r4096
@@ -507,10 +511,8 @@ TEST(Translator, EveryOpcodeGivesAWellFormedStreamInEveryBindingForm) {
       SCOPED_TRACE(info.name);
       DxbcBuilder program(ProgramType::Pixel, form.minor);
       program.Add(dxbc::Opcode(number), PlausibleOperands(program, info, form.shared), {token::kPreciseMask(3)});
-      const InventedBindings bindings(program.Words());
-      TranslatorInput input = bindings.InputFor(program.Words());
-      input.options.Set(TranslatorOption::ExtendedShaderModel, form.extended);
-      Listing(input);
+      ModelInput model(program, form.extended);
+      Listing(model.input);
     }
   }
 }
@@ -681,10 +683,8 @@ TEST(Translator, AtomicsNameTheirViewsKindAndShape) {
     const DxbcArg structured = program.Bind(DclUavStructured, OperandType::Uav, 2, {.trailing = {12}});
     program.Add(AtomicIAdd, {raw.Mask("x"), Src(0, "x"), ImmediateArg({1})});
     program.Add(ImmAtomicUMax, {Dst(3, "x"), structured.Mask("x"), Src(0, "xy"), Src(1, "x")});
-    InventedBindings bindings(program.Words());
-    TranslatorInput input = bindings.InputFor(program.Words());
-    input.options.Set(TranslatorOption::ExtendedShaderModel, minor == 1);
-    EXPECT_THAT(Listing(input),
+    ModelInput model(program, minor == 1);
+    EXPECT_THAT(Listing(model.input),
                 HasSubstr(minor == 0 ? "DclLiteral l0, 0x1, 0x1, 0x1, 0x1\n"
                                        "UavAtomicIAdd(0x1) r0.xxxx, l0\n"
                                        "UavImmAtomicUMax(0x2) r3.x___, r0.xyxx, r1.xxxx\nEnd\n"
@@ -728,10 +728,8 @@ EndSwitch
     program.Add(EvalSnapped, {Dst(2), DxbcArg(OperandType::Input, {0}).Swizzle("xyzw"), Src(3)});
     program.Add(Switch, {Src(4, "x")}).Add(Case, {ImmediateArg({5})}).Add(Break).Add(EndSwitch);
     program.Add(ImmAtomicAlloc, {Dst(5, "x"), counted});
-    InventedBindings bindings(program.Words());
-    TranslatorInput input = bindings.InputFor(program.Words());
-    input.options.Set(TranslatorOption::ExtendedShaderModel, each.minor == 1);
-    EXPECT_THAT(Listing(input), HasSubstr(std::string(kSequences) + each.counter + "End\n"));
+    ModelInput model(program, each.minor == 1);
+    EXPECT_THAT(Listing(model.input), HasSubstr(std::string(kSequences) + each.counter + "End\n"));
   }
 }
 

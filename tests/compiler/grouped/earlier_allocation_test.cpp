@@ -32,12 +32,6 @@ using test::TestCompiler;
 constexpr u32 kRegisterPool = 64;
 constexpr u32 kSeeds = 8;
 
-std::vector<Outcome> Outcomes(const SCShaderUnit& unit) {
-  std::vector<Outcome> outcomes;
-  for (u32 seed = 0; seed < kSeeds; ++seed) outcomes.push_back(RunOn(unit, RandomMachine(seed, unit)));
-  return outcomes;
-}
-
 struct RegisterUse {
   u32 values = 0;
   u32 moves = 0;
@@ -76,7 +70,7 @@ TEST(EarlierAllocation, ProgramsKeepTheirResultsInHardwareRegisters) {
     // Out of SSA form a group's partial writes of one value read each other's registers before they are written;
     // the results to keep are those of the scheduled program.
     ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
-    const std::vector<Outcome> before = Outcomes(compiler->Unit());
+    const std::vector<Outcome> before = Outcomes(compiler->Unit(), kSeeds);
     ASSERT_EQ(before.front().refusal, "") << PrintUnit(compiler->Unit());
     ASSERT_EQ(compiler.RunThrough(program, "LeaveSsa"), SCError::None) << compiler->LastFailure();
     SCShaderUnit& unit = compiler->Unit();
@@ -90,11 +84,7 @@ TEST(EarlierAllocation, ProgramsKeepTheirResultsInHardwareRegisters) {
     EXPECT_EQ(FindHighestUsedInRange(unit, 0), use.highest);
     EXPECT_GT(unit.classic.coalescedMoves, 0u);
     EXPECT_EQ(use.moves + unit.classic.coalescedMoves, virtualUse.moves + unit.classic.insertedCopies);
-    const std::vector<Outcome> after = Outcomes(unit);
-    for (u32 seed = 0; seed < kSeeds; ++seed) {
-      ASSERT_EQ(after[seed].refusal, "") << PrintUnit(unit);
-      EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(unit);
-    }
+    ASSERT_TRUE(SameOutcomes(Outcomes(unit, kSeeds), before, unit, true));
   }
 }
 
@@ -110,7 +100,7 @@ void ExpectChainsKeepOneRegister(const std::vector<u32>& program, u32 generation
   if (!optimised) compiler.Disable(Option::OptimizerPasses);
   compiler.Enable(Option::ScheduleAllocatesRegisters);
   ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
-  const std::vector<Outcome> before = Outcomes(compiler->Unit());
+  const std::vector<Outcome> before = Outcomes(compiler->Unit(), kSeeds);
   ASSERT_EQ(before.front().refusal, "") << PrintUnit(compiler->Unit());
   ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
   u32 chainsInOneRegister = 0, copiesOut = 0;
@@ -133,11 +123,7 @@ void ExpectChainsKeepOneRegister(const std::vector<u32>& program, u32 generation
   SCShaderUnit& unit = compiler->Unit();
   ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().GenerateCodeClassic(unit); }), SCError::None)
       << compiler->LastFailure() << PrintUnit(unit);
-  const std::vector<Outcome> after = Outcomes(unit);
-  for (u32 seed = 0; seed < kSeeds; ++seed) {
-    ASSERT_EQ(after[seed].refusal, "") << PrintUnit(unit);
-    EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(unit);
-  }
+  ASSERT_TRUE(SameOutcomes(Outcomes(unit, kSeeds), before, unit, true));
 }
 
 TEST(EarlierAllocation, PartialWriteChainsKeepOneRegisterAndTheirResults) {
@@ -188,7 +174,7 @@ TEST(EarlierAllocation, PartialWritesShareTheRegisterOfTheValueTheyKeep) {
       compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
       if (!road.optimised) compiler.Disable(Option::OptimizerPasses);
       ASSERT_EQ(compiler.RunThrough(c.program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
-      const std::vector<Outcome> before = Outcomes(compiler->Unit());
+      const std::vector<Outcome> before = Outcomes(compiler->Unit(), kSeeds);
       ASSERT_EQ(compiler.RunThrough(c.program, "LeaveSsa"), SCError::None) << compiler->LastFailure();
       SCShaderUnit& unit = compiler->Unit();
       ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().GenerateCodeClassic(unit); }), SCError::None)
@@ -214,11 +200,7 @@ TEST(EarlierAllocation, PartialWritesShareTheRegisterOfTheValueTheyKeep) {
       if (c.copies && road.optimised) {
         EXPECT_GT(unit.classic.insertedCopies, 0u) << PrintUnit(unit);
       }
-      const std::vector<Outcome> after = Outcomes(unit);
-      for (u32 seed = 0; seed < kSeeds; ++seed) {
-        ASSERT_EQ(after[seed].refusal, "") << PrintUnit(unit);
-        EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(unit);
-      }
+      ASSERT_TRUE(SameOutcomes(Outcomes(unit, kSeeds), before, unit, true));
     }
   }
 }
@@ -234,7 +216,7 @@ TEST(EarlierAllocation, AConstantReadThatAPhiTakesStaysAConstantRead) {
     plain.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
     plain.Disable(Option::OptimizerPasses);
     ASSERT_EQ(plain.RunThrough(program, "ScheduleBundles"), SCError::None) << plain->LastFailure();
-    const std::vector<Outcome> expected = Outcomes(plain->Unit());
+    const std::vector<Outcome> expected = Outcomes(plain->Unit(), kSeeds);
     ASSERT_EQ(expected.front().refusal, "") << PrintUnit(plain->Unit());
 
     TestCompiler compiler(generation, SCStage::Vertex);
@@ -248,12 +230,12 @@ TEST(EarlierAllocation, AConstantReadThatAPhiTakesStaysAConstantRead) {
         }
       }
     }
-    const std::vector<Outcome> scheduled = Outcomes(compiler->Unit());
+    const std::vector<Outcome> scheduled = Outcomes(compiler->Unit(), kSeeds);
     ASSERT_EQ(compiler.RunThrough(program, "LeaveSsa"), SCError::None) << compiler->LastFailure();
     SCShaderUnit& unit = compiler->Unit();
     ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().GenerateCodeClassic(unit); }), SCError::None)
         << compiler->LastFailure() << PrintUnit(unit);
-    const std::vector<Outcome> after = Outcomes(unit);
+    const std::vector<Outcome> after = Outcomes(unit, kSeeds);
     for (u32 seed = 0; seed < kSeeds; ++seed) {
       EXPECT_EQ(Describe(scheduled[seed]), Describe(expected[seed])) << "seed " << seed;
       EXPECT_EQ(Describe(after[seed]), Describe(expected[seed])) << "seed " << seed << "\n" << PrintUnit(unit);
@@ -273,7 +255,7 @@ TEST(EarlierAllocation, AProgramThatDoesNotFitSpillsAndKeepsItsResults) {
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kSpillingPool;
     compiler.Enable(Option::RegisterSpilling);
     ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
-    const std::vector<Outcome> before = Outcomes(compiler->Unit());
+    const std::vector<Outcome> before = Outcomes(compiler->Unit(), kSeeds);
     ASSERT_EQ(compiler.RunThrough(program, "LeaveSsa"), SCError::None) << compiler->LastFailure();
     SCShaderUnit& unit = compiler->Unit();
     SCTargetClassic& target = compiler->ClassicTarget();
@@ -282,11 +264,7 @@ TEST(EarlierAllocation, AProgramThatDoesNotFitSpillsAndKeepsItsResults) {
     EXPECT_GT(unit.classic.spillIterations, 0u);
     EXPECT_GT(unit.classic.scratchSlotsInUse, 0u) << PrintUnit(unit);
     EXPECT_LT(CountRegisterUse(unit).highest, i32(kSpillingPool)) << PrintUnit(unit);
-    const std::vector<Outcome> after = Outcomes(unit);
-    for (u32 seed = 0; seed < kSeeds; ++seed) {
-      ASSERT_EQ(after[seed].refusal, "") << PrintUnit(unit);
-      EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(unit);
-    }
+    ASSERT_TRUE(SameOutcomes(Outcomes(unit, kSeeds), before, unit, true));
   }
 }
 

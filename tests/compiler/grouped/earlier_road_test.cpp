@@ -36,6 +36,8 @@ namespace exec = grouped::exec;
 constexpr u32 kEarlierGenerations[] = {1, 6};
 // The registers that the waves of a thread group share, which the client states.
 constexpr u32 kRegisterPool = 64;
+// The random machines that a program runs on before and after a change.
+constexpr u32 kSeeds = 16;
 // Each of those generations, with the optimiser and without it.
 constexpr std::pair<u32, bool> kGenerationsAndLevels[] = {{1, true}, {6, true}, {1, false}, {6, false}};
 
@@ -43,6 +45,13 @@ constexpr std::pair<u32, bool> kGenerationsAndLevels[] = {{1, true}, {6, true}, 
 void GiveThePool(TestCompiler& compiler, bool optimised = true) {
   compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
   if (!optimised) compiler.Disable(Option::OptimizerPasses);
+}
+
+// The client's record of the stage, which the compile writes the stage's descriptor into.
+std::unique_ptr<SCClassicStageResult> HandInARecord(TestCompiler& compiler) {
+  auto record = std::make_unique<SCClassicStageResult>();
+  compiler.result.classicStage = record.get();
+  return record;
 }
 
 // Runs `check` on a compiler of `stage` for each of those generations and levels, with the client's pool.
@@ -109,12 +118,6 @@ TEST(QorilStageRegTypeMap, MapsEachCodeByStage) {
   }
 }
 
-std::vector<Outcome> Outcomes(const SCShaderUnit& unit) {
-  std::vector<Outcome> outcomes;
-  for (u32 seed = 0; seed < 16; ++seed) outcomes.push_back(RunOn(unit, RandomMachine(seed, unit)));
-  return outcomes;
-}
-
 // What the translation leaves and what reaches the code generator compute the same exports, with the optimiser and
 // without. The optimiser reads the constants at fixed addresses through the constant cache.
 TEST(EarlierRoad, ProgramsKeepTheirResultsThroughTheStagesBeforeCodeGeneration) {
@@ -125,7 +128,7 @@ TEST(EarlierRoad, ProgramsKeepTheirResultsThroughTheStagesBeforeCodeGeneration) 
       TestCompiler compiler(generation, SCStage::Vertex);
       if (!optimised) compiler.Disable(Option::OptimizerPasses);
       ASSERT_EQ(compiler.RunThrough(program, "MarkInputSymbols"), SCError::None) << compiler->LastFailure();
-      const std::vector<Outcome> translated = Outcomes(compiler->Unit());
+      const std::vector<Outcome> translated = Outcomes(compiler->Unit(), kSeeds);
       for (const Outcome& outcome : translated) {
         ASSERT_EQ(outcome.refusal, "") << PrintUnit(compiler->Unit());
         ASSERT_EQ(outcome.exports.size(), 2 * kNumChannels);
@@ -133,13 +136,7 @@ TEST(EarlierRoad, ProgramsKeepTheirResultsThroughTheStagesBeforeCodeGeneration) 
 
       ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
       const SCShaderUnit& unit = compiler->Unit();
-      const std::vector<Outcome> prepared = Outcomes(unit);
-      for (u32 seed = 0; seed < translated.size(); ++seed) {
-        EXPECT_EQ(prepared[seed], translated[seed]) << "seed " << seed << "\n"
-                                                    << Describe(prepared[seed]) << "\n"
-                                                    << Describe(translated[seed]) << "\n"
-                                                    << PrintUnit(unit);
-      }
+      EXPECT_TRUE(SameOutcomes(Outcomes(unit, kSeeds), translated, unit));
       u32 cacheReads = 0, bufferReads = 0;
       for (const SCBlock* const block : unit.Blocks()) {
         for (const SCInst* const inst : block->Insts()) {
@@ -342,14 +339,7 @@ u32 ScheduleKeeping(TestCompiler& compiler, std::span<const u32> program, u32 ge
   if (scheduled != SCError::None) return 0;
   const SCShaderUnit& unit = compiler->Unit();
   const u32 sharedGroups = CheckScheduledGroups(generation, unit);
-  const std::vector<Outcome> after = Outcomes(unit);
-  for (u32 seed = 0; seed < before.size(); ++seed) {
-    if (after[seed].refusal != "") {
-      ADD_FAILURE() << after[seed].refusal << "\n" << PrintUnit(unit);
-      break;
-    }
-    EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(unit);
-  }
+  EXPECT_TRUE(SameOutcomes(Outcomes(unit, kSeeds), before, unit, true));
   return sharedGroups;
 }
 
@@ -359,7 +349,7 @@ TEST(EarlierRoad, ScheduledProgramsIssueTheirGroupsAndKeepTheirResults) {
   const std::vector<u32> program = FlowProgram();
   ForEachGenerationAndLevel(SCStage::Vertex, [&](TestCompiler& compiler, u32 generation, bool) {
     ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
-    const std::vector<Outcome> before = Outcomes(compiler->Unit());
+    const std::vector<Outcome> before = Outcomes(compiler->Unit(), kSeeds);
     EXPECT_GT(ScheduleKeeping(compiler, program, generation, before), 0u) << "no two instructions issue together";
   });
 }
@@ -374,14 +364,11 @@ TEST(EarlierRoad, BlocksOrderedForRegistersAreScheduledAndKeepTheirResults) {
       GiveThePool(compiler);
       ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
       SCShaderUnit& unit = compiler->Unit();
-      const std::vector<Outcome> before = Outcomes(unit);
+      const std::vector<Outcome> before = Outcomes(unit, kSeeds);
       ASSERT_TRUE(KeepsResults(unit, [&] { OrderBlocksForRegisterNeed(unit); }));
       ASSERT_EQ(compiler->Try([&] { ScheduleBundles(unit); }), SCError::None) << compiler->LastFailure();
       CheckScheduledGroups(generation, unit);
-      const std::vector<Outcome> after = Outcomes(unit);
-      for (u32 seed = 0; seed < before.size(); ++seed) {
-        EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(unit);
-      }
+      EXPECT_TRUE(SameOutcomes(Outcomes(unit, kSeeds), before, unit));
     }
   }
 }
@@ -391,7 +378,7 @@ TEST(EarlierRoad, ArmsThatExportAConstantAreScheduled) {
   const std::vector<u32> program = ConstantChoiceProgram();
   ForEachGenerationAndLevel(SCStage::Vertex, [&](TestCompiler& compiler, u32 generation, bool) {
     ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
-    ScheduleKeeping(compiler, program, generation, Outcomes(compiler->Unit()));
+    ScheduleKeeping(compiler, program, generation, Outcomes(compiler->Unit(), kSeeds));
   });
 }
 
@@ -458,21 +445,21 @@ TEST(EarlierRoad, PixelProgramsKeepTheirResultsThroughTheScheduler) {
     const SCIlSymbol* const linear = compiler->Unit().symbols.Find(RegType::StageIo, 1);
     ASSERT_NE(linear, nullptr);
     EXPECT_TRUE(linear->input.interpolation[kX].noPerspective);
-    const std::vector<Outcome> translated = Outcomes(compiler->Unit());
+    const std::vector<Outcome> translated = Outcomes(compiler->Unit(), kSeeds);
     for (const Outcome& outcome : translated) {
       ASSERT_EQ(outcome.refusal, "") << PrintUnit(compiler->Unit());
       ASSERT_EQ(outcome.exports.size(), 2 * kNumChannels);
     }
     for (const char* pass : {"RunPhaseHook", "InterpolateInputs", "MarkInputSymbols", "ReassignScalarChannels"}) {
       ASSERT_EQ(compiler.RunThrough(program, pass), SCError::None) << pass << ": " << compiler->LastFailure();
-      EXPECT_EQ(Outcomes(compiler->Unit()), translated) << pass << "\n" << PrintUnit(compiler->Unit());
+      EXPECT_EQ(Outcomes(compiler->Unit(), kSeeds), translated) << pass << "\n" << PrintUnit(compiler->Unit());
     }
 
     ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None)
         << compiler->LastFailure() << PrintUnit(compiler->Unit());
     const SCShaderUnit& unit = compiler->Unit();
     CheckScheduledGroups(generation, unit);
-    EXPECT_EQ(Outcomes(unit), translated) << PrintUnit(unit);
+    EXPECT_EQ(Outcomes(unit, kSeeds), translated) << PrintUnit(unit);
     // Each input has a register of its own and a record for the stage before, with its interpolation.
     const auto& inputs = compiler->ClassicTarget().state.inputs;
     ASSERT_EQ(inputs.count, 2u);
@@ -553,8 +540,7 @@ TEST(EarlierRoad, TheCompileWritesTheDescriptorIntoTheClientsRecord) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << ", stage " << u32(c.stage));
       TestCompiler compiler(generation, c.stage);
       GiveThePool(compiler);
-      const auto record = std::make_unique<SCClassicStageResult>();
-      compiler.result.classicStage = record.get();
+      const auto record = HandInARecord(compiler);
       ASSERT_EQ(compiler.Compile(c.program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
       ASSERT_EQ(compiler.result.classicStage, record.get());
 
@@ -587,8 +573,7 @@ TEST(EarlierRoad, TheDescriptorSaysWhetherTheVertexIdIsRead) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << ", usage " << u32(usage));
       TestCompiler compiler(generation, SCStage::Vertex);
       GiveThePool(compiler);
-      const auto record = std::make_unique<SCClassicStageResult>();
-      compiler.result.classicStage = record.get();
+      const auto record = HandInARecord(compiler);
       ASSERT_EQ(compiler.Compile(readingInputOf(usage)), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
       EXPECT_EQ(record->vertex.commonFlag, usage == il::Usage::VertexId);
     }
@@ -649,7 +634,7 @@ void ExportADotProduct(SCShaderUnit& unit, IrOp op) {
 // Small whole numbers, whose sums are exact in any order.
 std::vector<Outcome> WholeNumberOutcomes(const SCShaderUnit& unit) {
   std::vector<Outcome> outcomes;
-  for (u32 seed = 0; seed < 16; ++seed) {
+  for (u32 seed = 0; seed < kSeeds; ++seed) {
     Machine machine = RandomMachine(seed, unit);
     const auto random = machine.constant;
     machine.constant = [random](u32 buffer, u32 dword) { return FloatBits(float(random(buffer, dword) % 17) - 8); };
@@ -687,11 +672,7 @@ TEST(EarlierRoad, ADotProductGivesAProductToAGroupWithSlotsLeft) {
           << compiler->LastFailure() << PrintUnit(unit);
       CheckScheduledGroups(generation, unit);
       EXPECT_EQ(CountOpcode(unit, c.scheduled), rewrites ? 0u : 1u) << PrintUnit(unit);
-      const std::vector<Outcome> after = WholeNumberOutcomes(unit);
-      for (u32 seed = 0; seed < before.size(); ++seed) {
-        ASSERT_EQ(after[seed].refusal, "") << PrintUnit(unit);
-        EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(unit);
-      }
+      ASSERT_TRUE(SameOutcomes(WholeNumberOutcomes(unit), before, unit, true));
     }
   }
 }
@@ -726,7 +707,7 @@ TEST(EarlierRoad, GeometryEmitsStopWhenTheRingHoldsTheDeclaredVertices) {
 
     ASSERT_EQ(compiler.RunThrough(GeometryProgram(), "ReassignScalarChannels"), SCError::None)
         << compiler->LastFailure();
-    const std::vector<Outcome> before = Outcomes(compiler->Unit());
+    const std::vector<Outcome> before = Outcomes(compiler->Unit(), kSeeds);
     ASSERT_EQ(before[0].refusal, "") << PrintUnit(compiler->Unit());
     ASSERT_FALSE(before[0].ring.empty()) << "the vertices are in the ring";
     ScheduleKeeping(compiler, GeometryProgram(), generation, before);
@@ -837,20 +818,11 @@ TEST(EarlierRoad, GeometryProgramsReadTheirVerticesInTheRing) {
     ASSERT_EQ(compiler.RunThrough(VertexReadingProgram(), "ReassignScalarChannels"), SCError::None)
         << compiler->LastFailure();
     EXPECT_EQ(positions(compiler->Unit()), expected) << PrintUnit(compiler->Unit());
-    const std::vector<Outcome> before = Outcomes(compiler->Unit());
+    const std::vector<Outcome> before = Outcomes(compiler->Unit(), kSeeds);
     ASSERT_EQ(before[0].refusal, "") << PrintUnit(compiler->Unit());
 
-    ASSERT_EQ(compiler.RunThrough(VertexReadingProgram(), "ScheduleBundles"), SCError::None)
-        << compiler->LastFailure() << PrintUnit(compiler->Unit());
-    CheckScheduledGroups(generation, compiler->Unit());
+    ScheduleKeeping(compiler, VertexReadingProgram(), generation, before);
     EXPECT_EQ(positions(compiler->Unit()), expected) << PrintUnit(compiler->Unit());
-    const std::vector<Outcome> after = Outcomes(compiler->Unit());
-    for (u32 seed = 0; seed < before.size(); ++seed) {
-      EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n"
-                                           << Describe(after[seed]) << "\n"
-                                           << Describe(before[seed]) << "\n"
-                                           << PrintUnit(compiler->Unit());
-    }
     EXPECT_EQ(compiler.Compile(VertexReadingProgram()), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
   });
 }
@@ -870,20 +842,11 @@ TEST(EarlierRoad, BufferSizesAreInBytesOrElements) {
   ForEachGenerationAndLevel(SCStage::Vertex, [&](TestCompiler& compiler, u32 generation, bool) {
     ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
     EXPECT_EQ(RunOn(compiler->Unit(), placed).exports, expected) << PrintUnit(compiler->Unit());
-    const std::vector<Outcome> before = Outcomes(compiler->Unit());
+    const std::vector<Outcome> before = Outcomes(compiler->Unit(), kSeeds);
     ASSERT_EQ(before[0].refusal, "") << PrintUnit(compiler->Unit());
 
-    ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None)
-        << compiler->LastFailure() << PrintUnit(compiler->Unit());
-    CheckScheduledGroups(generation, compiler->Unit());
+    ScheduleKeeping(compiler, program, generation, before);
     EXPECT_EQ(RunOn(compiler->Unit(), placed).exports, expected) << PrintUnit(compiler->Unit());
-    const std::vector<Outcome> after = Outcomes(compiler->Unit());
-    for (u32 seed = 0; seed < before.size(); ++seed) {
-      EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n"
-                                           << Describe(after[seed]) << "\n"
-                                           << Describe(before[seed]) << "\n"
-                                           << PrintUnit(compiler->Unit());
-    }
     EXPECT_EQ(compiler.Compile(program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
   });
 }
@@ -935,8 +898,7 @@ TEST(EarlierRoad, TheDescriptorCountsTheRegistersThatTheProgramHolds) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << ", stage " << u32(c.stage));
       TestCompiler compiler(generation, c.stage);
       GiveThePool(compiler);
-      const auto record = std::make_unique<SCClassicStageResult>();
-      compiler.result.classicStage = record.get();
+      const auto record = HandInARecord(compiler);
       ASSERT_EQ(compiler.RunThrough(c.program, "SelectClassicInstructions"), SCError::None) << compiler->LastFailure();
 
       const SCShaderUnit& unit = compiler->Unit();
@@ -984,8 +946,7 @@ TEST(EarlierRoad, TheGeometryDescriptorCountsTheCopyProgramsRegisters) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << ", " << c.parameters << " parameters");
       TestCompiler compiler(generation, SCStage::Geometry);
       GiveThePool(compiler);
-      const auto record = std::make_unique<SCClassicStageResult>();
-      compiler.result.classicStage = record.get();
+      const auto record = HandInARecord(compiler);
       ASSERT_EQ(compiler.Compile(GeometryOutputsProgram(c.parameters)), SCResultCode::Ok)
           << SCDescribeLastFailure(*compiler);
 
@@ -1067,11 +1028,7 @@ TEST(EarlierRoad, AQueueReaderNeverJoinsTheGroupOfAValueThatItReads) {
       ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None)
           << compiler->LastFailure() << PrintUnit(compiler->Unit());
       CheckScheduledGroups(generation, compiler->Unit());
-      const std::vector<Outcome> after = WholeNumberOutcomes(compiler->Unit());
-      for (u32 seed = 0; seed < before.size(); ++seed) {
-        ASSERT_EQ(after[seed].refusal, "") << PrintUnit(compiler->Unit());
-        EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(compiler->Unit());
-      }
+      ASSERT_TRUE(SameOutcomes(WholeNumberOutcomes(compiler->Unit()), before, compiler->Unit(), true));
     }
   }
 }
@@ -1555,11 +1512,11 @@ TEST(EarlierRoad, DiamondsRunBothArmsWhereTheFlattenModeAndTheirCostAllow) {
       for (SCBlock* const block : unit.Blocks()) {
         if (block->IsIfHeader()) block->flags.Set(BlockFlag::FlattenAnyway, c.anyway);
       }
-      const std::vector<Outcome> before = Outcomes(unit);
+      const std::vector<Outcome> before = Outcomes(unit, kSeeds);
       ASSERT_EQ(compiler->Try([&] { SCTargetClassic::RunFlattenPass(unit); }), SCError::None)
           << compiler->LastFailure();
       EXPECT_EQ(CountIfs(unit), c.flattens ? 0u : 1u) << PrintUnit(unit);
-      EXPECT_EQ(Outcomes(unit), before) << PrintUnit(unit);
+      EXPECT_EQ(Outcomes(unit, kSeeds), before) << PrintUnit(unit);
     }
   }
 }

@@ -139,6 +139,27 @@ inline std::string Describe(const Outcome& outcome) {
   return text;
 }
 
+// What the unit leaves on the random machines of seeds 0 to `seeds - 1`.
+inline std::vector<Outcome> Outcomes(const SCShaderUnit& unit, u32 seeds) {
+  std::vector<Outcome> outcomes;
+  for (u32 seed = 0; seed < seeds; ++seed) outcomes.push_back(RunOn(unit, RandomMachine(seed, unit)));
+  return outcomes;
+}
+
+// The outcomes of a changed unit against those from before the change, seed by seed: each the same, and with
+// `mustRun` none refused.
+inline testing::AssertionResult SameOutcomes(const std::vector<Outcome>& after, const std::vector<Outcome>& before,
+                                             const SCShaderUnit& unit, bool mustRun = false) {
+  for (u32 seed = 0; seed < before.size(); ++seed) {
+    if ((mustRun && !after[seed].refusal.empty()) || after[seed] != before[seed]) {
+      return testing::AssertionFailure() << "seed " << seed << "\nbefore: " << Describe(before[seed])
+                                         << "\nafter: " << Describe(after[seed]) << "\n"
+                                         << PrintUnit(unit);
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
 // `change` keeps what the unit computes on `numSeeds` random machines. The program must run before the change.
 inline testing::AssertionResult KeepsResults(SCShaderUnit& unit, const std::function<void()>& change,
                                              u32 numSeeds = 16) {

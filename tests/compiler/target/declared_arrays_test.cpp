@@ -55,11 +55,8 @@ Arrayed CountArrayForms(const SCShaderUnit& unit) {
   return found;
 }
 
-std::vector<Outcome> Outcomes(const SCShaderUnit& unit) {
-  std::vector<Outcome> outcomes;
-  for (u32 seed = 0; seed < 8; ++seed) outcomes.push_back(RunOn(unit, RandomMachine(seed, unit)));
-  return outcomes;
-}
+// The random machines that a program runs on before and after a change.
+constexpr u32 kSeeds = 8;
 
 void LiftLimits(TestCompiler& compiler, u32 registerPool) {
   compiler.clientState[u32(SCClientStateWord::RegisterPool)] = registerPool;
@@ -93,7 +90,7 @@ TEST(DeclaredArrays, InputsNearTheLimitAreReadFromOneArrayWithTheSameResults) {
     LiftLimits(compiler, 32);
     if (!optimised) compiler.Disable(Option::OptimizerPasses);
     ASSERT_EQ(compiler.RunThrough(program, "CleanupBlocks"), SCError::None) << compiler->LastFailure();
-    const std::vector<Outcome> before = Outcomes(compiler->Unit());
+    const std::vector<Outcome> before = Outcomes(compiler->Unit(), kSeeds);
     ASSERT_EQ(before[0].refusal, "") << PrintUnit(compiler->Unit());
 
     ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
@@ -103,8 +100,7 @@ TEST(DeclaredArrays, InputsNearTheLimitAreReadFromOneArrayWithTheSameResults) {
     EXPECT_EQ(found.definitions, 1u) << PrintUnit(unit);
     EXPECT_EQ(found.groupSizes, (std::vector<u32>{16, 4})) << PrintUnit(unit);
     EXPECT_EQ(found.reads, kInputs) << PrintUnit(unit);
-    const std::vector<Outcome> after = Outcomes(unit);
-    for (u32 seed = 0; seed < before.size(); ++seed) EXPECT_EQ(after[seed], before[seed]) << "seed " << seed;
+    EXPECT_TRUE(SameOutcomes(Outcomes(unit, kSeeds), before, unit));
   }
 }
 
@@ -143,7 +139,7 @@ TEST(DeclaredArrays, EachBlockReadsWhatItUsesOnce) {
     LiftLimits(compiler, 32);
     if (!optimised) compiler.Disable(Option::OptimizerPasses);
     ASSERT_EQ(compiler.RunThrough(program, "CleanupBlocks"), SCError::None) << compiler->LastFailure();
-    const std::vector<Outcome> before = Outcomes(compiler->Unit());
+    const std::vector<Outcome> before = Outcomes(compiler->Unit(), kSeeds);
     ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
     const SCShaderUnit& unit = compiler->Unit();
     u32 blocksReadingV0 = 0;
@@ -157,8 +153,7 @@ TEST(DeclaredArrays, EachBlockReadsWhatItUsesOnce) {
       blocksReadingV0 += read.contains(0);
     }
     EXPECT_EQ(blocksReadingV0, 2u) << PrintUnit(unit);
-    const std::vector<Outcome> after = Outcomes(unit);
-    for (u32 seed = 0; seed < before.size(); ++seed) EXPECT_EQ(after[seed], before[seed]) << "seed " << seed;
+    EXPECT_TRUE(SameOutcomes(Outcomes(unit, kSeeds), before, unit));
   }
 }
 

@@ -46,10 +46,12 @@ SCInstOperand ReadThrough(const SCInstOperand& outer, const SCInstOperand& inner
           .neg = outer.abs ? outer.neg : outer.neg != inner.neg};
 }
 
+// The chain starts at a flagged result, and a transparent move reads one: each definition it reaches is one.
 bool PropagateOneMove(SCSimplifyContext& context, u32 k, ChannelSet positions) {
   SCInst* const inst = context.Inst();
   const ChannelSet read = inst->GetSwizzle(k).ChannelsRead(positions);
-  if (read.Empty() || !inst->GetSrcDef(k)->IsFlaggedTypeDst()) return false;
+  assert(inst->GetSrcDef(k)->IsFlaggedTypeDst());
+  if (read.Empty()) return false;
   SCInst* const writer = FindOnlyWriter(context.Numbering(), inst->GetSrcDef(k), read);
   if (!writer) return false;
   inst->SetOperandDef(k, writer);

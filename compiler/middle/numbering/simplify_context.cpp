@@ -62,11 +62,6 @@ ValueNumber SCSimplifyContext::SrcValueThroughInFull(u32 k, u32 position, u32 se
   return table.GetConstant(inst_->ApplySrcModifiers(k, position, table.BitsOf(value), SrcWidth(k)));
 }
 
-std::optional<u32> SCSimplifyContext::SrcConstant(u32 k, u32 position) const {
-  const ValueNumber value = SrcValue(k, position);
-  return IsConstant(value) ? std::optional(Table().BitsOf(value)) : std::nullopt;
-}
-
 bool SCSimplifyContext::SrcChannelsEqual(u32 position, u32 a, u32 b) const {
   const ValueNumber value = SrcValue(a, position);
   return value != kNoValue && value == SrcValue(b, position) && SrcModifiersOf(a, value) == SrcModifiersOf(b, value);

@@ -46,7 +46,10 @@ class SCSimplifyContext {
       return SrcValueThroughInFull(k, position, selector);
     return numbering_.Table().Refine(numbering_.ValuesOf(def).numbers[selector]);
   }
-  std::optional<u32> SrcConstant(u32 k, u32 position) const;
+  std::optional<u32> SrcConstant(u32 k, u32 position) const {
+    const ValueNumber value = SrcValue(k, position);
+    return IsConstant(value) ? std::optional(numbering_.Table().BitsOf(value)) : std::nullopt;
+  }
   // The modifiers that are still to be applied to a value of source k, as two bits.
   u32 SrcModifiersOf(u32 k, ValueNumber value) const {
     return IsConstant(value) ? 0 : u32{inst_->GetSrcAbs(k)} << 1 | inst_->GetSrcNeg(k);

@@ -26,8 +26,8 @@ bool MayFlush(const SCSimplifyContext& context, u32 bits) {
 
 Folded ReadOperand(const SCSimplifyContext& context, u32 k, u32 position) {
   const Folded bits = context.SrcConstant(k, position);
-  const bool isFloat = GetSourceNumberKind(context.Inst(), k) == NumberKind::Float;
-  return bits && isFloat && MayFlush(context, *bits) ? std::nullopt : bits;
+  if (!bits || !MayFlush(context, *bits)) return bits;
+  return GetSourceNumberKind(context.Inst(), k) == NumberKind::Float ? std::nullopt : bits;
 }
 
 Folded FoldChannel(const SCSimplifyContext& context, u32 channel) {

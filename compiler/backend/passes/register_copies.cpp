@@ -47,6 +47,12 @@ bool IsClauseEnd(const SCMachineInst& inst) {
                   note->noteKind == ToUnderlying(NoteKind::ScalarClauseEnd));
 }
 
+// The register of a table entry, in the file that `kind` names.
+MachineReg RegisterOf(u32 index, OperandKind kind, u16 size) {
+  const i32 number = index < kVgprs ? i32(index) : index < kM0Entry ? i32(index - kVgprs) : 0;
+  return MachineReg{kind, number, size};
+}
+
 // The copy that wrote an instruction's destination before it, for readers that still name the older copy's result.
 struct SCRegPrevCopy {
   SCMachineInst* copy = nullptr;
@@ -55,17 +61,14 @@ struct SCRegPrevCopy {
 }  // namespace
 
 struct SCRegCopyOpt::Entry {
-  explicit Entry(SCArena& arena) : softUsers(arena) {}
-
   SCMachineOperand* value = nullptr;  // What the copy read: a register, an immediate, or nothing known.
   u16 valueOffset = 0;
   u16 valueSize = 0;
-  SCArenaVector<SCMachineInst*> softUsers;  // Merges that read the whole result of the copy.
-  u32 version = 0;                          // 0: not stamped yet.
-  u32 sourceVersion = 0;                    // Of the register that the copy read, when it read one.
+  // Merges that read the whole result of the copy; made for the first of them.
+  SCArenaVector<SCMachineInst*>* softUsers = nullptr;
+  u32 version = 0;        // 0: not stamped yet.
+  u32 sourceVersion = 0;  // Of the register that the copy read, when it read one.
   SCMachineInst* copy = nullptr;
-  i32 regNumber = 0;
-  Kind regFile = Kind::None;
   bool read = false;
   bool pinned = false;  // Written by a memory access inside a clause.
   u32 epoch = 0;        // The reset that the entry was last cleared for.
@@ -73,15 +76,15 @@ struct SCRegCopyOpt::Entry {
 
 SCRegCopyOpt::SCRegCopyOpt(SCCompiler& compiler)
     : compiler_(compiler),
-      entries_(compiler.PassArena()),
+      entries_(compiler.PassArena(), kEntries),
       doomed_(compiler.PassArena()),
-      doomedSet_(compiler.PassArena()) {
-  entries_.reserve(kEntries);
-  for (u32 i = 0; i < kEntries; ++i) {
-    Entry& entry = entries_.emplace_back(compiler.PassArena());
-    entry.regFile = i < kVgprs ? Kind::Vgpr : i < kVgprs + kSgprs ? Kind::Sgpr : Kind::M0;
-    entry.regNumber = i < kVgprs ? i32(i) : i < kVgprs + kSgprs ? i32(i - kVgprs) : 0;
+      withPrevCopy_(compiler.PassArena()) {}
+
+SCArenaVector<SCMachineInst*>& SCRegCopyOpt::SoftUsersOf(Entry& entry) {
+  if (!entry.softUsers) {
+    entry.softUsers = compiler_.PassArena().New<SCArenaVector<SCMachineInst*>>(compiler_.PassArena());
   }
+  return *entry.softUsers;
 }
 
 std::optional<u32> SCRegCopyOpt::IndexOf(const SCMachineOperand* operand) const {
@@ -95,8 +98,7 @@ std::optional<u32> SCRegCopyOpt::IndexOf(const SCMachineOperand* operand) const 
   }
 }
 
-std::optional<u32> SCRegCopyOpt::SrcIndexOf(const SCMachineInst& inst, u32 index) const {
-  const SCMachineSrcSlot slot = inst.GetSrcSlot(index);
+std::optional<u32> SCRegCopyOpt::SrcIndexOf(const SCMachineSrcSlot& slot) const {
   const std::optional<u32> base = IndexOf(slot.operand);
   if (!base || *base + slot.offset / 4 >= kEntries) return std::nullopt;
   return *base + slot.offset / 4;
@@ -140,9 +142,14 @@ bool SCRegCopyOpt::IsBarrier(const SCMachineInst& inst) const {
   return inst.Has(MachineInstFlag::Elidable);
 }
 
+bool SCRegCopyOpt::IsDoomed(const SCMachineInst* inst) const {
+  return inst && inst->Id() < doomedInsts_.size() && doomedInsts_.Test(inst->Id());
+}
+
 void SCRegCopyOpt::Doom(SCMachineInst* inst) {
   doomed_.push_back(inst);
-  doomedSet_.Insert(inst);
+  if (inst->Id() >= doomedInsts_.size()) doomedInsts_.Resize(compiler_.PassArena(), compiler_.counters.machineInst);
+  doomedInsts_.Set(inst->Id());
 }
 
 void SCRegCopyOpt::ClearEntry(Entry& entry) {
@@ -150,7 +157,7 @@ void SCRegCopyOpt::ClearEntry(Entry& entry) {
   entry.valueOffset = entry.valueSize = 0;
   entry.version = entry.sourceVersion = 0;
   entry.copy = nullptr;
-  entry.softUsers.clear();
+  if (entry.softUsers) entry.softUsers->clear();
   entry.read = entry.pinned = false;
 }
 
@@ -192,25 +199,27 @@ u32 SCRegCopyOpt::Run() {
     previous = block;
   }
   for (SCMachineInst* inst : doomed_) inst->Unlink();
-  for (SCMachineBlock* block : compiler_.Cfg().Blocks()) {
-    for (SCMachineInst* inst : block->Insts()) inst->passData = nullptr;
-  }
+  // The walk cleared every other instruction's record as it passed.
+  for (SCMachineInst* inst : withPrevCopy_) inst->passData = nullptr;
   return removed;
 }
 
 u32 SCRegCopyOpt::HandleCopy(SCMachineInst& copy) {
+  const SCMachineSrcSlot slot = copy.GetSrcSlot(0);
   const std::optional<u32> d = IndexOf(copy.GetDst());
-  const std::optional<u32> s = SrcIndexOf(copy, 0);
+  const std::optional<u32> s = SrcIndexOf(slot);
   if (!d) {
     if (s) At(*s).read = true;
     return 0;
   }
   Entry& dst = At(*d);
-  const SCMachineSrcSlot slot = copy.GetSrcSlot(0);
   SCMachineOperand* value = slot.operand;
   u16 valueSize = slot.size, valueOffset = slot.offset;
   u32 sourceVersion = 0;
-  if (dst.copy) copy.passData = compiler_.PassArena().New<SCRegPrevCopy>(dst.copy);
+  if (dst.copy) {
+    copy.passData = compiler_.PassArena().New<SCRegPrevCopy>(dst.copy);
+    withPrevCopy_.push_back(&copy);
+  }
 
   if (!s) {
     if (value && value->IsImmediate()) {
@@ -231,7 +240,7 @@ u32 SCRegCopyOpt::HandleCopy(SCMachineInst& copy) {
       Doom(&copy);
       return 1;
     }
-    if (CanForward(copy, 0)) {
+    if (CanForward(slot, s)) {
       copy.SetSrc(0, src.value);
       copy.MutableSrcSlot(0).size = src.valueSize;
       copy.MutableSrcSlot(0).offset = src.valueOffset;
@@ -256,7 +265,7 @@ u32 SCRegCopyOpt::HandleCopy(SCMachineInst& copy) {
   dst.read = s == d;
   dst.version = stamp_;
   dst.sourceVersion = sourceVersion;
-  dst.softUsers.clear();
+  if (dst.softUsers) dst.softUsers->clear();
   return count;
 }
 
@@ -266,14 +275,14 @@ u32 SCRegCopyOpt::HandleCopy(SCMachineInst& copy) {
 // register that it names, which still holds what the copy before it wrote.
 void SCRegCopyOpt::HandleMerge(SCMachineInst& merge) {
   for (u32 i = 0; i < merge.GetNumSrcSlots(); ++i) {
-    RebindDeletedSource(merge, i);
+    RebindDeletedSource(merge, i, merge.GetSrcSlot(i));
     const SCMachineSrcSlot slot = merge.GetSrcSlot(i);
     if (!slot.operand || !IsRegisterKind(slot.operand->kind)) continue;
     const SCMachineInst* const def = slot.operand->def;
     if (!def || def->GetNumDsts() != 1 || def->Is(Merge) || slot.offset != 0 || slot.size != def->GetDst()->size) {
       continue;
     }
-    if (const std::optional<u32> r = IndexOf(slot.operand)) At(*r).softUsers.push_back(&merge);
+    if (const std::optional<u32> r = IndexOf(slot.operand)) SoftUsersOf(At(*r)).push_back(&merge);
   }
 }
 
@@ -320,13 +329,13 @@ u32 SCRegCopyOpt::HandleInst(SCMachineInst& inst) {
 void SCRegCopyOpt::ForwardSrcs(SCMachineInst& inst) {
   for (u32 i = 0; i < inst.GetNumSrcSlots(); ++i) {
     const SCMachineSrcSlot slot = inst.GetSrcSlot(i);
-    const std::optional<u32> r = SrcIndexOf(inst, i);
+    const std::optional<u32> r = SrcIndexOf(slot);
     if (!r) {
-      RebindDeletedSource(inst, i);
+      RebindDeletedSource(inst, i, slot);
       continue;
     }
     Entry& entry = At(*r);
-    if (CanForward(inst, i) && !inst.Is(VMovB32) && CoversOneDword(slot) && entry.value->kind == slot.operand->kind) {
+    if (CanForward(slot, r) && !inst.Is(VMovB32) && CoversOneDword(slot) && entry.value->kind == slot.operand->kind) {
       const u16 size = std::min(entry.valueSize, slot.size);
       u16 offset = entry.valueOffset;
       SrcExtension width = SrcExtension::None;
@@ -343,12 +352,12 @@ void SCRegCopyOpt::ForwardSrcs(SCMachineInst& inst) {
         if (valu) valu->UpdateSrcWidthMask(i, width);
         At(target).read = true;
       } else {
-        RebindDeletedSource(inst, i);
+        RebindDeletedSource(inst, i, slot);
         entry.read = true;
       }
       continue;
     }
-    RebindDeletedSource(inst, i);
+    RebindDeletedSource(inst, i, slot);
     ForEachIndex(slot.operand, slot.offset, slot.size, [&](u32 index) { At(index).read = true; });
   }
 }
@@ -374,11 +383,9 @@ void SCRegCopyOpt::PinClause(const SCMachineInst& edge, bool pinned) {
   }
 }
 
-bool SCRegCopyOpt::CanForward(const SCMachineInst& inst, u32 index) const {
-  const SCMachineSrcSlot slot = inst.GetSrcSlot(index);
-  const std::optional<u32> r = SrcIndexOf(inst, index);
-  if (!r || !CoversOneDword(slot)) return false;
-  const Entry& entry = At(*r);
+bool SCRegCopyOpt::CanForward(const SCMachineSrcSlot& slot, std::optional<u32> index) const {
+  if (!index || !CoversOneDword(slot)) return false;
+  const Entry& entry = At(*index);
   if (!entry.value) return false;
   if (const std::optional<u32> q = IndexOf(entry.value)) {
     const u32 source = *q + entry.valueOffset / 4;
@@ -388,10 +395,9 @@ bool SCRegCopyOpt::CanForward(const SCMachineInst& inst, u32 index) const {
 }
 
 // A source that still names the result of a removed copy names the copy that now holds the register instead.
-void SCRegCopyOpt::RebindDeletedSource(SCMachineInst& inst, u32 index) {
-  const SCMachineSrcSlot slot = inst.GetSrcSlot(index);
+void SCRegCopyOpt::RebindDeletedSource(SCMachineInst& inst, u32 index, const SCMachineSrcSlot& slot) {
   if (!slot.operand || !IsRegisterKind(slot.operand->kind) || !IsDoomed(slot.operand->def)) return;
-  const std::optional<u32> r = SrcIndexOf(inst, index);
+  const std::optional<u32> r = SrcIndexOf(slot);
   if (!r) return;
   SCMachineInst* replacement = At(*r).copy;
   if (!replacement) {
@@ -416,13 +422,14 @@ u32 SCRegCopyOpt::KillUnreadCopy(u32 index) {
 void SCRegCopyOpt::ReplaceSoftUses(u32 index) {
   Entry& entry = At(index);
   if (!entry.copy) return;
+  if (!entry.softUsers) return;
   const SCMachineOperand* const result = entry.copy->GetDst();
-  for (SCMachineInst* merge : entry.softUsers) {
+  for (SCMachineInst* merge : *entry.softUsers) {
     for (u32 i = 0; i < merge->GetNumSrcSlots(); ++i) {
       if (merge->GetSrc(i) != result) continue;
       const u16 size = merge->GetSrcSlot(i).size;
-      SCMachineInst* const undefined = MachineBuilder::Before(merge).EmitTo(
-          MachineReg{merge->GetDstKind(), entry.regFile == Kind::M0 ? 0 : entry.regNumber, size}, Undefined);
+      SCMachineInst* const undefined =
+          MachineBuilder::Before(merge).EmitTo(RegisterOf(index, merge->GetDstKind(), size), Undefined);
       merge->SetSrc(i, undefined->GetDst());
     }
   }

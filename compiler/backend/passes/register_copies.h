@@ -1,8 +1,10 @@
 // The clean-up of copies between hardware registers, the last rewrite before encoding.
 #pragma once
 
+#include <optional>
+
 #include "compiler/core/arena_vector.h"
-#include "compiler/core/hash_table.h"
+#include "compiler/core/bit_vector.h"
 #include "compiler/machine/ir/opcodes.h"
 
 namespace qor::sc {
@@ -10,6 +12,7 @@ namespace qor::sc {
 class SCCompiler;
 class SCMachineInst;
 struct SCMachineOperand;
+struct SCMachineSrcSlot;
 
 // Walks each block's instructions in order and tracks, for every VGPR, SGPR and M0, the copy that last wrote it, what
 // that copy read and whether anything has read the register since. A read of a copy whose source still holds the same
@@ -29,10 +32,10 @@ class SCRegCopyOpt {
   struct Entry;
 
   std::optional<u32> IndexOf(const SCMachineOperand* operand) const;
-  std::optional<u32> SrcIndexOf(const SCMachineInst& inst, u32 index) const;  // Of the first dword the slot reads.
+  std::optional<u32> SrcIndexOf(const SCMachineSrcSlot& slot) const;  // Of the first dword the slot reads.
   bool IsCopy(const SCMachineInst& inst) const;
   bool IsBarrier(const SCMachineInst& inst) const;
-  bool IsDoomed(const SCMachineInst* inst) const { return inst && doomedSet_.Contains(inst); }
+  bool IsDoomed(const SCMachineInst* inst) const;
   void Doom(SCMachineInst* inst);
 
   u32 HandleCopy(SCMachineInst& copy);
@@ -43,11 +46,14 @@ class SCRegCopyOpt {
   void PinClause(const SCMachineInst& begin, bool pinned);
   void ForEachIndex(const SCMachineOperand* operand, u32 byteOffset, u32 size, auto visit);
 
-  bool CanForward(const SCMachineInst& inst, u32 index) const;
-  void RebindDeletedSource(SCMachineInst& inst, u32 index);
+  // `index` is the slot's SrcIndexOf.
+  bool CanForward(const SCMachineSrcSlot& slot, std::optional<u32> index) const;
+  // `slot` is the instruction's source `index` as it stands.
+  void RebindDeletedSource(SCMachineInst& inst, u32 index, const SCMachineSrcSlot& slot);
   u32 KillUnreadCopy(u32 index);
   void ReplaceSoftUses(u32 index);
   static void ClearEntry(Entry& entry);
+  SCArenaVector<SCMachineInst*>& SoftUsersOf(Entry& entry);
   Entry& At(u32 index) const;
   void ResetAll();
   bool ShrinkMadToMac(SCMachineInst& mad, MachineOp target);
@@ -56,8 +62,9 @@ class SCRegCopyOpt {
   u32 stamp_ = 1;
   mutable SCArenaVector<Entry> entries_;  // Cleared as they are reached: see At.
   u32 epoch_ = 0;
-  SCArenaVector<SCMachineInst*> doomed_;  // Destroyed at the end, in this order.
-  SCHashSet<const SCMachineInst*> doomedSet_;
+  SCArenaVector<SCMachineInst*> doomed_;        // Destroyed at the end, in this order.
+  SCBitVector doomedInsts_;                     // By instruction id; made at the first removal.
+  SCArenaVector<SCMachineInst*> withPrevCopy_;  // The copies that hold a record of the copy before them.
 };
 
 void OptimizeRegisterCopies(SCCompiler& compiler);

@@ -141,7 +141,8 @@ bool HasSubDwordForm(const SCMachineInst* inst) {
 // The slot reads these bytes of its register.
 u8 UsedBytesOf(const SCMachineInst* inst, u32 index) {
   const SCMachineSrcSlot slot = inst->GetSrcSlot(index);
-  const u32 expected = inst->GetSrcSize(index) != 0 ? inst->GetSrcSize(index) : slot.size;
+  const u32 prescribed = inst->GetSrcSize(index);
+  const u32 expected = prescribed != 0 ? prescribed : slot.size;
   const u32 bytes = std::min<u32>({expected, slot.size, 4});
   return u8((LowMask(bytes) << slot.offset % 4) & kAllBytes);
 }
@@ -181,7 +182,7 @@ class SCSubDwordPass {
         chainEnds_(arena_, cfg.BlockCount()) {}
 
   bool Run() {
-    ClearPassData();
+    if (!ClearPassDataAndFindWork()) return false;
     if (!Prepare()) return false;
     AnalyseByteUsage();
     PackValues();
@@ -789,13 +790,44 @@ class SCSubDwordPass {
 
   void ClearPassData() {
     for (SCMachineBlock* block : cfg_.Blocks()) {
+      for (SCMachineInst* inst : block->Insts()) ClearPassData(inst);
+    }
+  }
+
+  static void ClearPassData(SCMachineInst* inst) {
+    inst->passData = nullptr;
+    for (SCMachineOperand* dst : inst->Dsts()) {
+      if (dst) dst->passData = nullptr;
+    }
+  }
+
+  // Clears the records, and tells whether any step may find work: without an instruction that GivesStepsWork, the
+  // pass would change nothing and end with the records cleared.
+  bool ClearPassDataAndFindWork() {
+    bool work = false;
+    for (SCMachineBlock* block : cfg_.Blocks()) {
       for (SCMachineInst* inst : block->Insts()) {
-        inst->passData = nullptr;
-        for (SCMachineOperand* dst : inst->Dsts()) {
-          if (dst) dst->passData = nullptr;
-        }
+        ClearPassData(inst);
+        work = work || GivesStepsWork(inst);
       }
     }
+    return work;
+  }
+
+  // A value is narrowed, or packed with another, only if every read of it takes no more than its low half, so there
+  // must be such a read; the constants that literal sharing moves into registers are read by operations on fewer than
+  // four bytes; a permute may take only low bytes of a register that it reads whole; and a read of other lanes may
+  // fuse into its reader. Packed pairs are formed only where packing changed something.
+  static bool GivesStepsWork(const SCMachineInst* inst) {
+    if (inst->Is(VReadOtherB32, VPermB32)) return true;
+    if (inst->AsValu() && (Is16BitCompare(inst) || inst->GetDstSize() < 4)) return true;
+    for (u32 s = 0; s < inst->GetNumSrcSlots(); ++s) {
+      const SCMachineOperand* const operand = inst->GetSrc(s);
+      if (!operand || !operand->IsVgpr()) continue;
+      const u8 used = UsedBytesOf(inst, s);
+      if (used != 0 && (used & ~kLowHalf) == 0) return true;
+    }
+    return false;
   }
 
   SCCfg& cfg_;

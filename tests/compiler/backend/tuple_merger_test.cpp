@@ -472,8 +472,13 @@ TEST_F(Tuples, CoalescingMovesBothSidesWhenTheValuesRegistersAreTaken) {
   forbidden.SetRange(0, 24);
   forbidden.Clear(3);
   graph.AddEdge(28, 27);  // Node 28 may not take register 3, and no other is left.
+  graph.AddEdge(26, 5);
   graph.SetReg(27, 3);
+  // The walk of the value's neighbours, which could not change the answer, counts as made: one entry for the
+  // interference check and one for each side's walk.
+  const u64 work = graph.Work();
   EXPECT_EQ(merger.CoalesceRegisterTuples(26, std::vector<CopiedRun>{{26, 28, 1}}), CoalesceResult::NoFreeRegisters);
+  EXPECT_EQ(graph.Work() - work, 3u);
 }
 
 TEST(TupleMerger, KeepsTheColouringValid) {

@@ -149,6 +149,9 @@ class SCInterferenceGraph {
   // Adds the registers of the root's neighbours, but for the roots in `exclude`, of which there are at most
   // kMaxExcluded; other entries there are ignored.
   void CollectNeighbourRegisters(u32 root, std::span<const u32> exclude, SCBitVector& registers);
+  // Counts the walk that CollectNeighbourRegisters makes of the root's neighbours, for a caller that knows what the
+  // walk would give: the work stays as the walk would have left it.
+  void CountNeighbourWalk(u32 root) { work_ += nodes_[root].neighbours.size(); }
 
   // Gives each root of each class that has no register one, `size` wide, below the class's limit, or kNoReg if none
   // is free: that of a node of `preferences[root]`, if the whole run is free, else the lowest free run. Tuples are

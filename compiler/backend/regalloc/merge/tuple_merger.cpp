@@ -365,11 +365,22 @@ CoalesceResult SCTupleMerger::CoalesceRegisterTuples(u32 node, std::span<const C
   static_assert(members.size() <= SCInterferenceGraph::kMaxExcluded);
   std::copy_n(b.slots.begin(), slots, std::copy_n(a.slots.begin(), slots, members.begin()));
   const std::span<const u32> exclude = std::span(members).first(2 * slots);
+  const u32 alignment = std::max(alignmentA, alignmentB);
+  // Registers are only ever added to the blocked ones: once no start is left, the merge fails whatever is added.
+  const auto hasNoStart = [&] {
+    if (pinnedB) return u32(baseB) + slots > blocked_.size() || blocked_.Test(u32(baseB));
+    return !blocked_.FindClearRun(0, 1, alignment).has_value();
+  };
+  // Once A's registers are given up, a walk that cannot change the answer is counted as made, not made.
+  const auto blockRegistersUnlessDecided = [&](u32 node, u32 slot, bool decided) {
+    if (decided) return graph_.CountNeighbourWalk(node);
+    BlockRegistersOf(node, slot, exclude);
+  };
   blocked_.CopyFrom(forbidden_);
   if (!pinnedB) {
     for (u32 k = 0; k < slots; ++k) {
       if (b[k] == kEmpty) continue;
-      BlockRegistersOf(b[k], k, exclude);
+      blockRegistersUnlessDecided(b[k], k, !keepA && (agree >= pairs || hasNoStart()));
       if (keepA && (u32(candidate) + k >= taken_.size() || taken_.Test(u32(candidate) + k))) {
         keepA = false;
         if (pinnedA) break;
@@ -382,16 +393,10 @@ CoalesceResult SCTupleMerger::CoalesceRegisterTuples(u32 node, std::span<const C
     if (agree >= pairs) return NoGain;
     if (pinnedA) return DestinationPinned;
     for (u32 k = 0; k < slots; ++k) {
-      if (a[k] != kEmpty) BlockRegistersOf(a[k], k, exclude);
+      if (a[k] != kEmpty) blockRegistersUnlessDecided(a[k], k, hasNoStart());
     }
-    if (pinnedB) {
-      if (u32(baseB) + slots > blocked_.size() || blocked_.Test(u32(baseB))) return SourcePinned;
-      base = baseB;
-    } else {
-      const std::optional<u32> free = blocked_.FindClearRun(0, 1, std::max(alignmentA, alignmentB));
-      if (!free) return NoFreeRegisters;
-      base = i32(*free);
-    }
+    if (hasNoStart()) return pinnedB ? SourcePinned : NoFreeRegisters;
+    base = pinnedB ? baseB : i32(*blocked_.FindClearRun(0, 1, alignment));
   }
 
   // A node may stand in one slot of the merged tuple only.

@@ -327,10 +327,7 @@ bool SCPatternMatcherPass::AcceptOperand(const SCMachineOperand* matched, const 
   const SCPatternOperand& descriptor = DescriptorOf(tmplOperand);
   if (!matched) return descriptor.Has(PatternOperandFlag::Optional);
   if (descriptor.Has(PatternOperandFlag::ExactImmediate)) return AreEqualImmediates(matched, tmplOperand);
-  if (tmplOperand->kind == OperandKind::None || tmplOperand->kind == matched->kind) return true;
-  return descriptor.extraKinds && std::ranges::any_of(*descriptor.extraKinds, [&](OperandKind kind) {
-           return kind == OperandKind::None || kind == matched->kind;
-         });
+  return descriptor.AcceptsKind(matched->kind);
 }
 
 // A shader whose rewrites outlast the budget has rules that undo one another. The pass stops, which is sound, but a

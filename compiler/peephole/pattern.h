@@ -4,6 +4,7 @@
 // Descriptors on the templates and their operands say how each part is matched.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -38,13 +39,22 @@ struct SCPatternOperand {
   static constexpr u32 kAny = UINT32_MAX;
 
   bool Has(PatternOperandFlag flag) const { return flags.Has(flag); }
+  // Of a match template's operand that is no exact immediate.
+  bool AcceptsKind(OperandKind kind) const { return acceptedKinds >> ToUnderlying(kind) & 1; }
+  // Whether an operand of the kind, or an absent one, may be matched; an exact immediate must also have the value.
+  bool MayAccept(std::optional<OperandKind> kind) const {
+    if (!kind) return Has(PatternOperandFlag::Optional);
+    return Has(PatternOperandFlag::ExactImmediate) ? *kind == OperandKind::Immediate : AcceptsKind(*kind);
+  }
 
   u32 id = 0;  // Indexes the matcher's operand bindings.
   Flags<PatternOperandFlag> flags;
   SCMachineOperand* reference = nullptr;             // For SameValue; null is this operand itself.
   u32 maxUses = 0;                                   // Of a match destination: the uses that the rule itself consumes.
   SCArenaVector<OperandKind>* extraKinds = nullptr;  // Accepted besides the template's own kind; None is any.
-  u32 requiredOffset = kAny;                         // Of the matched source slot, in bytes.
+  // Bit k: operands of kind k are accepted. Registration makes it from the template operand's kind and extraKinds.
+  u64 acceptedKinds = 0;
+  u32 requiredOffset = kAny;  // Of the matched source slot, in bytes.
   u32 requiredSize = kAny;
 };
 

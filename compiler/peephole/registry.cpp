@@ -97,6 +97,50 @@ bool MayMatchFirstSources(const SCPeepholePattern& pattern, bool commutative, st
   return commutative && (checks.size() < 2 || (admits(1, 0) && admits(0, 1)));
 }
 
+// Whether the root's first sources have kinds that the checks of its sources accept, straight or, for a commutative
+// root, exchanged. The structural match tests this too, so the answer only skips patterns.
+bool MayMatchSourceKinds(const SCPeepholePattern& pattern, bool commutative, const SCRootShape& shape) {
+  const std::span<const SCRootSourceCheck> checks = pattern.rootChecks;
+  const u32 count = std::min<u32>(checks.size(), SCRootShape::kKindedSources);
+  const auto admits = [&](bool swapped) {
+    for (u32 i = 0; i < count; ++i) {
+      const u32 check = i < 2 && swapped ? 1 - i : i;
+      if (check < checks.size() && !PatternOperandOf(checks[check].tmplOperand)->MayAccept(shape.SourceKind(i))) {
+        return false;
+      }
+    }
+    return true;
+  };
+  return admits(false) || (commutative && admits(true));
+}
+
+// Bit k for each kind that the template operand accepts: its own and the extra ones, where None stands for any.
+u64 AcceptedKinds(const SCMachineOperand& operand, const SCPatternOperand& descriptor) {
+  constexpr u64 kEveryKind = ~u64{0};
+  static_assert(ToUnderlying(OperandKind::SymbolRef) < 64, "the kinds of operands are bits of a u64");
+  const auto bit = [](OperandKind kind) {
+    return kind == OperandKind::None ? kEveryKind : u64{1} << ToUnderlying(kind);
+  };
+  u64 kinds = bit(operand.kind);
+  if (descriptor.extraKinds) {
+    for (const OperandKind kind : *descriptor.extraKinds) kinds |= bit(kind);
+  }
+  return kinds;
+}
+
+// The kinds that each operand of the match templates accepts.
+void FindAcceptedKinds(const SCPeepholePattern& pattern) {
+  const auto find = [](const SCMachineOperand* operand) {
+    if (SCPatternOperand* const descriptor = PatternOperandOf(operand)) {
+      descriptor->acceptedKinds = AcceptedKinds(*operand, *descriptor);
+    }
+  };
+  for (const SCMachineInst* tmpl : pattern.sources) {
+    for (u32 d = 0; d < tmpl->GetNumDsts(); ++d) find(tmpl->GetDst(d));
+    for (u32 i = 0; i < tmpl->GetNumSrcSlots(); ++i) find(tmpl->GetSrc(i));
+  }
+}
+
 // Whether the root template may accept a root of the shape's own fields. The scalar twin of an alternative is accepted
 // whatever its fields; under an alternative's own opcode the instruction has no more sources and results than the
 // template, and a vector ALU instruction the template's precision unless the template allows either. The structural
@@ -123,17 +167,23 @@ bool MayMatchRootFields(const SCPeepholePattern& pattern, const SCRootShape& sha
 
 SCRootShape SCRootShape::Of(const SCMachineInst& root, std::array<MachineOp, 2> definers) {
   const SCMachineInstValu* const valu = root.IsValu() ? root.AsValu() : nullptr;
-  return {.opcode = root.Opcode(),
-          .definers = definers,
-          .srcSlots = root.GetNumSrcSlots(),
-          .dsts = root.GetNumDsts(),
-          .isValu = valu != nullptr,
-          .precise = valu && valu->precise};
+  SCRootShape shape{.opcode = root.Opcode(),
+                    .definers = definers,
+                    .srcSlots = root.GetNumSrcSlots(),
+                    .dsts = root.GetNumDsts(),
+                    .isValu = valu != nullptr,
+                    .precise = valu && valu->precise};
+  for (u32 i = 0; i < std::min(kKindedSources, shape.srcSlots); ++i) {
+    const SCMachineOperand* const operand = root.GetSrc(i);
+    if (operand) shape.sourceKinds |= (ToUnderlying(operand->kind) + 1u) << 8 * i;
+  }
+  return shape;
 }
 
 u64 SCRootShape::Hash() const {
-  u64 hash = HashCombine(ToUnderlying(opcode), u64(ToUnderlying(definers[0])) << 32 | ToUnderlying(definers[1]));
-  return HashCombine(hash, u64(srcSlots) << 32 | u64(dsts) << 2 | u64(isValu) << 1 | u64(precise));
+  const u64 hash = HashCombine(ToUnderlying(opcode), u64(ToUnderlying(definers[0])) << 32 | ToUnderlying(definers[1]));
+  return HashCombine(hash,
+                     u64(sourceKinds) << 32 ^ u64(srcSlots) << 16 ^ u64(dsts) << 2 ^ u64(isValu) << 1 ^ u64(precise));
 }
 
 SCTemplateFloatModes SCTemplateFloatModes::Of(const SCCompiler& compiler) {
@@ -191,6 +241,7 @@ void SCPatternRegistry::Register(SCPeepholePattern* pattern) {
   pattern->commutativeCount = u32(std::ranges::count_if(
       pattern->sources, [](const SCMachineInst* tmpl) { return tmpl->Info().Has(MachineOpTrait::Commutative); }));
   if (pattern->cost == SCPeepholePattern::kCostUnset) pattern->cost = pattern->ComputeCost();
+  FindAcceptedKinds(*pattern);
   pattern->rootChecks = RootSourceChecks(arena_, *pattern->root);
 
   const auto file = [&](MachineOp opcode) {
@@ -230,7 +281,8 @@ std::span<SCPeepholePattern* const> SCPatternRegistry::FindCandidates(const SCRo
   SCArenaVector<SCPeepholePattern*> chosen(arena_);
   for (SCPeepholePattern* pattern : FindPatterns(shape.opcode)) {
     if (pattern->minIteration > 0 ||
-        (MayMatchFirstSources(*pattern, commutative, shape.definers) && MayMatchRootFields(*pattern, shape))) {
+        (MayMatchFirstSources(*pattern, commutative, shape.definers) && MayMatchRootFields(*pattern, shape) &&
+         MayMatchSourceKinds(*pattern, commutative, shape))) {
       chosen.push_back(pattern);
     }
   }

@@ -27,14 +27,24 @@ struct SCTemplateFloatModes {
 };
 
 // What the index of candidate patterns knows of a root: its opcode, the opcodes that write its sources 0 and 1 (None:
-// no linked instruction writes it), and the fields of its own that a root template must allow.
+// no linked instruction writes it), the kinds of its first sources, and the fields of its own that a root template
+// must allow.
 struct SCRootShape {
+  static constexpr u32 kKindedSources = 4;
+
   static SCRootShape Of(const SCMachineInst& root, std::array<MachineOp, 2> definers);
   u64 Hash() const;
   bool operator==(const SCRootShape&) const = default;
 
+  // Empty where the root lacks the source.
+  std::optional<OperandKind> SourceKind(u32 index) const {
+    const u32 code = sourceKinds >> 8 * index & 0xFF;
+    return code ? std::optional(OperandKind(code - 1)) : std::nullopt;
+  }
+
   MachineOp opcode = MachineOp::None;
   std::array<MachineOp, 2> definers{};
+  u32 sourceKinds = 0;  // Byte i: the kind of source i, plus one, or 0 where the root lacks it.
   u32 srcSlots = 0;
   u32 dsts = 0;
   bool isValu = false;

@@ -55,8 +55,8 @@ struct SCValueKey {
   OperandKind dstKind = OperandKind::None;
   u16 dstSize = 0;
   u16 dstIndex = 0;
-  std::span<const SCSrcEntry> srcs;     // In source order.
-  std::span<const SCSrcEntry> ordered;  // In the canonical order of a commutative or symmetric opcode.
+  std::span<SCSrcEntry> srcs;     // In source order.
+  std::span<SCSrcEntry> ordered;  // In the canonical order of a commutative or symmetric opcode: `srcs` or a copy.
   std::span<const u64> attributes;
   SCMachineOperand* dst = nullptr;
   SCMachineInst* inst = nullptr;  // Whose destination `dst` was when the key was made.
@@ -253,17 +253,20 @@ class SCPeepholeCombiner {
   void SetSourcesSettled(bool settled) { sourcesSettled_ = settled; }
 
  private:
-  SCValueKey* MakeDstKey(SCMachineInst* inst, u32 index, bool instChanged);
+  SCValueKey* MakeDstKey(SCMachineInst* inst, u32 index, SCValueKey* previous, bool instChanged);
   void CheckRenumberedKey(const SCValueKey& renumbered, SCValueNumber firstNumber);
   SCValueKey* BuildDstKey(SCMachineInst* inst, u32 index);
-  SCValueKey* RenumberDstKey(SCMachineInst* inst, const SCValueKey& previous);
+  SCValueKey* CopyKey(const SCValueKey& key);
+  void RenumberDstKey(SCMachineInst* inst, SCValueKey& key);
   SCSrcEntry BuildSrcEntry(const SCMachineInst* inst, u32 index);
   SCValueNumber NumberOfRead(const SCMachineInst* inst, const SCMachineOperand& operand);
+  // Sets the key's sources; a copy in canonical order goes to the key's own copy where it has one.
   void OrderSources(SCValueKey& key, std::span<SCSrcEntry> srcs, const SCMachineOpcodeInfo& info);
   SCValueNumber NumberConstant(u64 value, u32 type, u32 size);
   SCValueKey* LookupValue(SCValueKey* key, bool insert);
   void AssignNewValue(SCValueKey* key);
-  bool RecordDstValue(SCValueKey* key);
+  // Whether the destination's value number differs from that of its last key.
+  bool RecordDstValue(SCValueKey* key, const SCValueKey* last, SCValueNumber lastNumber);
 
   SCValueInfo* ValueInfoForWrite(SCMachineOperand* operand);
   void CopyValueInfo(SCMachineOperand* dst, const SCMachineOperand* src);

@@ -252,6 +252,7 @@ SCValueKey* SCPeepholeCombiner::BuildDstKey(SCMachineInst* inst, u32 index) {
   const u32 count = CountKeySrcs(inst);
   std::span<SCSrcEntry> srcs(arena_.AllocUncleared<SCSrcEntry>(count), count);
   for (u32 j = 0; j < count; ++j) new (&srcs[j]) SCSrcEntry(BuildSrcEntry(inst, j));
+  key->srcs = key->ordered = {};
   OrderSources(*key, srcs, inst->Info());
   key->opcode = inst->Opcode();
   key->dstKind = inst->GetDstKind(index);
@@ -267,12 +268,13 @@ SCValueKey* SCPeepholeCombiner::BuildDstKey(SCMachineInst* inst, u32 index) {
 }
 
 void SCPeepholeCombiner::OrderSources(SCValueKey& key, std::span<SCSrcEntry> srcs, const SCMachineOpcodeInfo& info) {
+  SCSrcEntry* const ownCopy = key.ordered.data() != key.srcs.data() ? key.ordered.data() : nullptr;
   key.srcs = key.ordered = srcs;
   const u32 count = srcs.size();
   if (count < 2 || count >= 4) return;
   const auto byNumber = [](const SCSrcEntry& a, const SCSrcEntry& b) { return a.number < b.number; };
   const auto copy = [&] {
-    const std::span<SCSrcEntry> ordered(arena_.AllocUncleared<SCSrcEntry>(count), count);
+    const std::span<SCSrcEntry> ordered(ownCopy ? ownCopy : arena_.AllocUncleared<SCSrcEntry>(count), count);
     std::ranges::uninitialized_copy(srcs, ordered);
     key.ordered = ordered;
     return ordered;
@@ -287,16 +289,17 @@ void SCPeepholeCombiner::OrderSources(SCValueKey& key, std::span<SCSrcEntry> src
 
 // Between the optimistic rounds of a cycle nothing rewrites an instruction, so unless forwarding gave it other
 // sources its key differs from the last round's only in the numbers that its sources read. So does its key in the
-// valid table after the rounds, unless a rewrite changed the instruction too.
-SCValueKey* SCPeepholeCombiner::MakeDstKey(SCMachineInst* inst, u32 index, bool instChanged) {
-  const SCOperandAnnotation* const annotation = AnnotationOf(inst->GetDst(index));
-  const SCValueKey* const previous = annotation ? annotation->key : nullptr;
+// valid table after the rounds, unless a rewrite changed the instruction too. Nothing reads a round's key once its
+// instruction has the next one, so that key is renumbered where it lies; only the phis of a loop's header keep theirs,
+// since the walk puts a header's last keys back while it numbers the other phis.
+SCValueKey* SCPeepholeCombiner::MakeDstKey(SCMachineInst* inst, u32 index, SCValueKey* previous, bool instChanged) {
   if (instChanged || !previous || previous->cycle == 0 || previous->cycle != cycle_ || previous->inst != inst ||
       previous->dstIndex != index) {
     return BuildDstKey(inst, index);
   }
   const SCValueNumber firstNumber = nextValue_;
-  SCValueKey* const key = RenumberDstKey(inst, *previous);
+  SCValueKey* const key = inst->IsPhi() ? CopyKey(*previous) : previous;
+  RenumberDstKey(inst, *key);
   if constexpr (kCheckedBuild) CheckRenumberedKey(*key, firstNumber);
   return key;
 }
@@ -315,22 +318,24 @@ void SCPeepholeCombiner::CheckRenumberedKey(const SCValueKey& renumbered, SCValu
   if (!same) compiler_.Fail(SCError::Internal, "a renumbered value key differs from the instruction's own");
 }
 
-SCValueKey* SCPeepholeCombiner::RenumberDstKey(SCMachineInst* inst, const SCValueKey& previous) {
-  SCValueKey* const key = arena_.NewUncleared<SCValueKey>(previous);
-  const u32 count = previous.srcs.size();
-  std::span<SCSrcEntry> srcs(arena_.AllocUncleared<SCSrcEntry>(count), count);
-  for (u32 j = 0; j < count; ++j) {
-    SCSrcEntry entry = previous.srcs[j];
+SCValueKey* SCPeepholeCombiner::CopyKey(const SCValueKey& key) {
+  SCValueKey* const copy = arena_.NewUncleared<SCValueKey>(key);
+  const u32 count = key.srcs.size();
+  copy->srcs = copy->ordered = {arena_.AllocUncleared<SCSrcEntry>(count), count};
+  std::ranges::uninitialized_copy(key.srcs, copy->srcs);
+  return copy;
+}
+
+void SCPeepholeCombiner::RenumberDstKey(SCMachineInst* inst, SCValueKey& key) {
+  for (u32 j = 0; j < key.srcs.size(); ++j) {
     if (const SCMachineOperand* const operand = inst->GetSrc(j); IsReadOperand(operand)) {
-      entry.number = NumberOfRead(inst, *operand);
+      key.srcs[j].number = NumberOfRead(inst, *operand);
     }
-    new (&srcs[j]) SCSrcEntry(entry);
   }
-  OrderSources(*key, srcs, inst->Info());
-  key->number = kNoValue;
-  key->hash = key->ComputeHash();
-  key->cycle = IsOptimisticMode() ? cycle_ : 0;
-  return key;
+  OrderSources(key, key.srcs, inst->Info());
+  key.number = kNoValue;
+  key.hash = key.ComputeHash();
+  key.cycle = IsOptimisticMode() ? cycle_ : 0;
 }
 
 SCValueKey* SCPeepholeCombiner::LookupValue(SCValueKey* key, bool insert) {
@@ -391,12 +396,11 @@ void SCPeepholeCombiner::AssignNewValue(SCValueKey* key) {
   if (key->CanMatch()) current_->Insert(key);
 }
 
-bool SCPeepholeCombiner::RecordDstValue(SCValueKey* key) {
+bool SCPeepholeCombiner::RecordDstValue(SCValueKey* key, const SCValueKey* last, SCValueNumber lastNumber) {
   if (!key->dst) return true;
   if (!key->dst->passData) key->dst->passData = arena_.NewUncleared<SCOperandAnnotation>();
-  SCOperandAnnotation* const annotation = AnnotationOf(key->dst);
-  const SCValueKey* const previous = std::exchange(annotation->key, key);
-  return !previous || !SameValueNumber(previous->number, key->number);
+  AnnotationOf(key->dst)->key = key;
+  return !last || !SameValueNumber(lastNumber, key->number);
 }
 
 bool SCPeepholeCombiner::VisitInst(SCMachineInst* inst) {
@@ -408,8 +412,12 @@ bool SCPeepholeCombiner::VisitInst(SCMachineInst* inst) {
 
   bool changed = false;
   for (u32 i = 0; i < inst->GetNumDsts(); ++i) {
-    if (!inst->GetDst(i)) continue;
-    SCValueKey* const key = MakeDstKey(inst, i, forwarded || changedInPlace_);
+    const SCMachineOperand* const dst = inst->GetDst(i);
+    if (!dst) continue;
+    const SCOperandAnnotation* const annotation = AnnotationOf(dst);
+    SCValueKey* const last = annotation ? annotation->key : nullptr;
+    const SCValueNumber lastNumber = last ? last->number : kNoValue;
+    SCValueKey* const key = MakeDstKey(inst, i, last, forwarded || changedInPlace_);
     if (IsValidMode()) {
       LookupValue(key, true);
     } else if (!LookupValue(key, false)) {
@@ -425,7 +433,7 @@ bool SCPeepholeCombiner::VisitInst(SCMachineInst* inst) {
       // The optimistic table, searched above, holds no match.
       if (!known) AssignNewValue(key);
     }
-    changed = RecordDstValue(key);
+    changed = RecordDstValue(key, last, lastNumber);
   }
   if (RefinesPhis() && IsValidMode()) CodeMotion().PostVisit(inst, *this);
   return changed;

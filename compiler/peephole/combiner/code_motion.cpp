@@ -79,19 +79,29 @@ bool SCCodeMotion::MergeInto(SCMachineInst* earlier, SCMachineInst* inst, SCPeep
   return true;
 }
 
-bool SCCodeMotion::PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner) {
+// Forwarding finds nothing more where the sources are current. Checked builds forward anyway, and fail if it finds
+// something.
+bool SCCodeMotion::ForwardAgain(SCMachineInst* inst, bool sourcesCurrent) {
+  if (!sourcesCurrent) return ForwardSources(inst);
+  if constexpr (kCheckedBuild) {
+    if (ForwardSources(inst)) compiler_.Fail(SCError::Internal, "a source that forwarding had settled moved on");
+  }
+  return false;
+}
+
+bool SCCodeMotion::PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner, bool sourcesCurrent) {
   SCCodeMotionInfo& info = InfoOf(inst);
   info.sequence = nextSequence_++;
 
   if (!HasVirtualRegDst(inst) && !HasMemTokenDst(inst)) {
-    ForwardSources(inst);
+    ForwardAgain(inst, sourcesCurrent);
     if (inst->IsKill() && !info.placement) info.placement = inst->Block();
     return false;
   }
   // Until forwarding gives the instruction other sources, this stays the answer.
   const bool mustKeep = MustKeepInst(inst);
   if (mustKeep && !inst->IsPhi()) {
-    ForwardSources(inst);
+    ForwardAgain(inst, sourcesCurrent);
     return false;
   }
 
@@ -118,7 +128,7 @@ bool SCCodeMotion::PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner) 
       values_.Insert(key);
     }
   }
-  const bool forwarded = ForwardSources(inst);
+  const bool forwarded = ForwardAgain(inst, sourcesCurrent);
   if (!info.placement && !(forwarded ? MustKeepInst(inst) : mustKeep)) ScheduleEarly(inst);
   return false;
 }

@@ -29,7 +29,9 @@ class SCCodeMotion {
   explicit SCCodeMotion(SCCfg& cfg);
 
   // After the combiner numbered the instruction in its valid table. True if it became an earlier instruction.
-  bool PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner);
+  // `sourcesCurrent`: the combiner's forwarding left every source at the end of its records, and nothing was forwarded
+  // or changed in the instruction since.
+  bool PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner, bool sourcesCurrent);
 
   void SetCurrentRegion(SCRegion* region) { region_ = region; }
   void ReserveValues(u32 instCount) { values_.Reserve(instCount); }
@@ -45,6 +47,7 @@ class SCCodeMotion {
 
  private:
   SCCodeMotionInfo& InfoOf(SCMachineInst* inst);
+  bool ForwardAgain(SCMachineInst* inst, bool sourcesCurrent);
   SCMachineBlock* PlacementOf(SCMachineInst* inst);
   bool Dominates(const SCMachineBlock* a, const SCMachineBlock* b) const;
   bool MayReplace(SCMachineInst* earlier, SCMachineInst* inst) const;

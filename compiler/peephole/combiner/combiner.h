@@ -342,6 +342,7 @@ class SCPeepholeCombiner {
   SCValueNumber cycleStart_ = std::numeric_limits<SCValueNumber>::max();
   u32 cycle_ = 0;                // Counts the cycles numbered optimistically.
   bool changedInPlace_ = false;  // By the rewrites of the instruction being visited.
+  u32 forwards_ = 0;             // Counts the destinations that the rewrites forwarded.
   bool sourcesSettled_ = false;
   SCCodeMotion* codeMotion_;
   SCOpcodeEvaluator* evaluator_;

@@ -197,7 +197,7 @@ bool SCPeepholeCombiner::EvaluateConstants(SCMachineInst* inst) {
       maskDst = inst->GetDst(1);
     }
     Forward(dst, inst->GetSrc(0), 0, dst->size);
-    if (maskDst) ForwardAndRemove(maskDst, inst->GetSrc(1), 0, maskDst->size, SrcExtension::None, arena_);
+    if (maskDst) Forward(maskDst, inst->GetSrc(1), 0, maskDst->size);
     return false;
   }
 

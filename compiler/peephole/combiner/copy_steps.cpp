@@ -81,7 +81,7 @@ bool SCPeepholeCombiner::FoldRelativeMove(SCMachineInst* inst) {
     SCMachineOperand* const dst = inst->GetDst(d);
     const SCMachineSrcSlot source = inst->GetSrcSlot(dst && dst->reg == written ? 0 : d + 1);
     if (!dst || !source.operand) continue;
-    ForwardAndRemove(dst, source.operand, source.offset, source.size, SrcExtension::None, Arena());
+    Forward(dst, source.operand, source.offset, source.size);
     changed = true;
   }
   return changed;

@@ -406,7 +406,9 @@ bool SCPeepholeCombiner::RecordDstValue(SCValueKey* key, const SCValueKey* last,
 bool SCPeepholeCombiner::VisitInst(SCMachineInst* inst) {
   if (!inst->IsLinked()) return false;
   changedInPlace_ = false;
-  const bool forwarded = ForwardSources(inst);
+  bool settled = true;
+  const bool forwarded = ForwardSources(inst, &settled);
+  const u32 forwardsBefore = forwards_;
   TryRewrites(inst);
   if (!inst->IsLinked()) return true;
 
@@ -435,7 +437,9 @@ bool SCPeepholeCombiner::VisitInst(SCMachineInst* inst) {
     }
     changed = RecordDstValue(key, last, lastNumber);
   }
-  if (RefinesPhis() && IsValidMode()) CodeMotion().PostVisit(inst, *this);
+  if (RefinesPhis() && IsValidMode()) {
+    CodeMotion().PostVisit(inst, *this, settled && !changedInPlace_ && forwards_ == forwardsBefore);
+  }
   return changed;
 }
 
@@ -485,6 +489,7 @@ void SCPeepholeCombiner::CopyValueInfo(SCMachineOperand* dst, const SCMachineOpe
 void SCPeepholeCombiner::Forward(SCMachineOperand* dst, SCMachineOperand* target, u32 offset, u32 size,
                                  SrcExtension extension) {
   ForwardAndRemove(dst, target, offset, size, extension, arena_);
+  ++forwards_;
 }
 
 void SCPeepholeCombiner::ReplaceInPlace(SCMachineInst* old, SCMachineInst* replacement) {

@@ -349,7 +349,10 @@ class SCInst : public SCListNode<SCInst> {
   bool HasDoubleResult() const;
 
   // The destination is an ordinary value.
-  bool IsFlaggedTypeDst() const;
+  bool IsFlaggedTypeDst() const {
+    return Has(InstFlag::DstIsSymbol) && InfoOf(DstType()).Has(RegTypeFlag::Value) &&
+           !flags.HasAny(InstFlag::PinnedDst | InstFlag::NoRegister) && !Has(OpTrait::WritesAllChannels);
+  }
   bool IsSharedRegDst() const;
   bool IsIndexRegDst() const;
   // A move into the output that the index load of source 2 chooses.

@@ -46,11 +46,6 @@ bool SCInst::HasDoubleResult() const {
 
 // ---- The destination
 
-bool SCInst::IsFlaggedTypeDst() const {
-  return Has(InstFlag::DstIsSymbol) && InfoOf(DstType()).Has(RegTypeFlag::Value) &&
-         !flags.HasAny(InstFlag::PinnedDst | InstFlag::NoRegister) && !Has(OpTrait::WritesAllChannels);
-}
-
 bool SCInst::IsSharedRegDst() const {
   return DstType() == RegType::Shared || (DstType() == RegType::SharedIndexed && Has(OpTrait::MoveLike));
 }

@@ -1,4 +1,6 @@
 // Value keys and value numbers of the combiner, and the order of its rewrites.
+#include <cstring>
+
 #include "compiler/core/compiler.h"
 #include "compiler/machine/isa/evaluate/evaluator.h"
 #include "compiler/peephole/combiner/code_motion.h"
@@ -9,7 +11,7 @@ namespace {
 
 using enum MachineOp;
 
-constexpr u32 kMaxAttributes = 32;
+constexpr u32 kMaxAttributeBytes = 256;
 
 // The rewrite steps that only instructions of some opcodes can take. The chain asks such a step about no other
 // instruction.
@@ -51,33 +53,43 @@ bool MayTake(const SCMachineInst& inst, OpcodeStep step) {
 constexpr u32 kObjectConstantType = 1;
 constexpr u32 kObjectConstantSize = 8;
 
-// The class fields that change what an instruction computes, as words that two keys compare.
+// The class fields that change what an instruction computes, as words that two keys compare. Each field takes the
+// bytes of its type, one after the other: which fields there are follows from the opcode, which two keys compare first.
 class AttributeWriter {
  public:
   void Add(auto... values) { (AddOne(values), ...); }
 
-  std::span<const u64> Copy(SCArena& arena) const {
-    if (count_ == 0) return {};
-    u64* const copy = arena.AllocUncleared<u64>(count_);
-    std::copy_n(words_.begin(), count_, copy);
-    return {copy, count_};
+  std::span<const u64> Copy(SCArena& arena) {
+    const u32 count = (size_ + sizeof(u64) - 1) / sizeof(u64);
+    if (count == 0) return {};
+    std::fill(bytes_.begin() + size_, bytes_.begin() + count * sizeof(u64), std::byte{0});
+    u64* const copy = arena.AllocUncleared<u64>(count);
+    std::memcpy(copy, bytes_.data(), count * sizeof(u64));
+    return {copy, count};
   }
 
  private:
   template <typename T>
   void AddOne(T value) {
-    assert(count_ < kMaxAttributes);
     if constexpr (std::is_enum_v<T>) {
-      words_[count_++] = u64(ToUnderlying(value));
+      AddBytes(ToUnderlying(value));
     } else if constexpr (std::is_pointer_v<T>) {
-      words_[count_++] = u64(reinterpret_cast<std::uintptr_t>(value));
+      AddBytes(reinterpret_cast<std::uintptr_t>(value));
     } else {
-      words_[count_++] = u64(value);
+      static_assert(std::is_integral_v<T>);
+      AddBytes(value);
     }
   }
 
-  std::array<u64, kMaxAttributes> words_;  // Only the first `count_` are written or read.
-  u32 count_ = 0;
+  template <typename T>
+  void AddBytes(T value) {
+    assert(size_ + sizeof(T) <= kMaxAttributeBytes);
+    std::memcpy(bytes_.data() + size_, &value, sizeof(T));
+    size_ += sizeof(T);
+  }
+
+  alignas(u64) std::array<std::byte, kMaxAttributeBytes> bytes_;  // Only the first `size_` are written or read.
+  u32 size_ = 0;
 };
 
 void AddMemoryAttributes(const SCMachineInst& inst, AttributeWriter& out) {
@@ -170,13 +182,15 @@ u64 SCValueKey::ComputeFixedHash() const {
 }
 
 // Every field that Matches compares, so that keys that differ only in a modifier, a size or a class field do not
-// share a probe sequence.
+// share a probe sequence. An entry is hashed as its bytes: its modifiers, size and offset in one word, and its number
+// turned into the other half of that word.
+static_assert(sizeof(SCSrcEntry) == 12 && std::has_unique_object_representations_v<SCSrcEntry>);
 u64 SCValueKey::ComputeHash() const {
   u64 hash = fixedHash;
   for (const SCSrcEntry& entry : ordered) {
-    // Sizes stay below 2^12, so the modifiers take the bits above them.
-    const u64 modifiers = u64(entry.abs) | u64(entry.neg) << 1 | u64(entry.narrowed) << 2 | u64(entry.partial) << 3;
-    hash = HashCombine(hash, (u64(u32(entry.number)) << 32 | u64(entry.offset) << 16 | entry.size) ^ modifiers << 12);
+    u64 fields;
+    std::memcpy(&fields, &entry, sizeof(fields));
+    hash = HashCombine(hash, fields ^ std::rotl(u64(u32(entry.number)), 32));
   }
   return hash;
 }

@@ -17,9 +17,9 @@ constexpr u32 kTrackedBits = kComponentBits << 1 | 1;  // The components and a s
 
 // Bit d: dword d of a result.
 struct UsedDwords {
-  SCMachineInstImage* image = nullptr;  // Null for the results of other loads, which stay as they are.
-  u8 defined = 0;                       // Written, and removable.
-  u8 used = 0;                          // Read by some instruction.
+  SCMachineInstImage* image = nullptr;
+  u8 defined = 0;  // Written, and removable.
+  u8 used = 0;     // Read by some instruction.
 
   bool IsTrimmable() const { return defined != 0 && defined != used; }
 };
@@ -31,6 +31,27 @@ bool IsTrimmedOpcode(const SCMachineInst& inst) {
 
 // The dwords that a slot reads.
 u8 DwordsRead(const SCMachineSrcSlot& slot) { return u8(((1u << slot.Dwords()) - 1) << (slot.offset / 4)); }
+
+// Of a load: the dwords of its result that may be removed. Packed 16-bit results hold two components a dword, so
+// dwords are no components there.
+u8 DefinedDwords(const SCMachineInst& inst) {
+  const SCMachineInstImage* const image = inst.As<SCMachineInstImage>();
+  if (!image || !IsTrimmedOpcode(inst) || image->d16) return 0;
+  return u8((1u << inst.GetDst()->Dwords()) - 1);
+}
+
+bool HasVgprDst(const SCMachineInst& inst) {
+  return std::ranges::any_of(inst.Dsts(), [](const SCMachineOperand* dst) { return dst && dst->IsVgpr(); });
+}
+
+bool HasTrimmableResult(const SCCfg& cfg) {
+  for (const SCMachineBlock* block : cfg.Blocks()) {
+    for (const SCMachineInst* inst : block->Insts()) {
+      if (inst->IsLoad() && DefinedDwords(*inst) != 0 && HasVgprDst(*inst)) return true;
+    }
+  }
+  return false;
+}
 
 class ImageResultTrim {
  public:
@@ -73,19 +94,12 @@ class ImageResultTrim {
       }
       AddUse(inst.GetSrcSlot(s));
     }
-    if (!inst.IsLoad()) return;
+    // The results of other loads stay as they are, so nothing needs to know how they are read.
+    const u8 defined = inst.IsLoad() ? DefinedDwords(inst) : 0;
+    if (defined == 0) return;
     for (const SCMachineOperand* dst : inst.Dsts()) {
-      if (!dst || !dst->IsVgpr()) continue;
-      const u8 defined = DefinedDwords(inst);
-      records_.Insert(dst, {defined ? inst.As<SCMachineInstImage>() : nullptr, defined, 0});
+      if (dst && dst->IsVgpr()) records_.Insert(dst, {&inst.Cast<SCMachineInstImage>(), defined, 0});
     }
-  }
-
-  // Packed 16-bit results hold two components a dword, so dwords are no components there.
-  static u8 DefinedDwords(const SCMachineInst& inst) {
-    const SCMachineInstImage* const image = inst.As<SCMachineInstImage>();
-    if (!image || !IsTrimmedOpcode(inst) || image->d16) return 0;
-    return u8((1u << inst.GetDst()->Dwords()) - 1);
   }
 
   void MoveReader(SCMachineSrcSlot& slot) {
@@ -133,6 +147,7 @@ class ImageResultTrim {
 }  // namespace
 
 void TrimImageResults(SCCompiler& compiler) {
+  if (!HasTrimmableResult(compiler.Cfg())) return;
   ImageResultTrim trim(compiler);
   trim.CollectUses();
   trim.Shrink();

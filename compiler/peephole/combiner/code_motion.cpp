@@ -18,14 +18,14 @@ bool SameSinglePredecessor(const SCMachineInst* a, const SCMachineInst* b) {
 }  // namespace
 
 SCCodeMotion::SCCodeMotion(SCCfg& cfg)
-    : cfg_(cfg), compiler_(cfg.Compiler()), arena_(compiler_.PassArena()), values_(arena_) {}
+    : cfg_(cfg), compiler_(cfg.Compiler()), arena_(compiler_.PassArena()), values_(arena_), users_(arena_) {}
 
 void SCCodeMotion::BuildDominatorQuery() { dominators_ = arena_.New<SCDomTreeQuery>(cfg_); }
 
 SCCodeMotionInfo& SCCodeMotion::InfoOf(SCMachineInst* inst) {
   if (!inst->passData) inst->passData = arena_.NewUncleared<SCInstAnnotation>();
   SCInstAnnotation* const annotation = AnnotationOf(inst);
-  if (!annotation->motion) annotation->motion = arena_.NewUncleared<SCCodeMotionInfo>(arena_);
+  if (!annotation->motion) annotation->motion = arena_.NewUncleared<SCCodeMotionInfo>();
   return *annotation->motion;
 }
 

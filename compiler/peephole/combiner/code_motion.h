@@ -13,15 +13,20 @@ namespace qor::sc {
 // What code motion knows of one instruction.
 struct SCCodeMotionInfo {
   static constexpr u32 kNoSequence = UINT32_MAX;
-
-  explicit SCCodeMotionInfo(SCArena& arena) : users(arena) {}
+  static constexpr u32 kNoUser = UINT32_MAX;
 
   u32 sequence = kNoSequence;           // The order in which the walk numbered the instructions.
   SCMachineBlock* placement = nullptr;  // The earliest block it may be in.
   // The block above sibling arms whose equal instructions became this one, where their readers need its value.
   SCMachineBlock* hoistBlock = nullptr;
-  SCArenaVector<SCMachineInst*> users;
+  u32 lastUser = kNoUser;  // The latest recorded reader, in the pass's list of readers, which leads to the others.
   bool moved = false;
+};
+
+// A reader of an instruction's results, and the one recorded before it.
+struct SCCodeMotionUser {
+  SCMachineInst* inst;
+  u32 previous;
 };
 
 class SCCodeMotion {
@@ -74,6 +79,7 @@ class SCCodeMotion {
   SCCompiler& compiler_;
   SCArena& arena_;
   SCValueNumberTable values_;
+  SCArenaVector<SCCodeMotionUser> users_;  // The readers of every instruction, each list linked from its latest.
   SCDomTreeQuery* dominators_ = nullptr;
   SCRegion* region_ = nullptr;
   u32 nextSequence_ = 1;

@@ -27,7 +27,7 @@ bool WasMoved(const SCMachineInst* inst) {
 }
 
 bool IsUnusedInterpolationMerge(const SCMachineInst* inst, const SCCodeMotionInfo* info) {
-  if (!inst->Is(Merge) || (info && !info->users.empty())) return false;
+  if (!inst->Is(Merge) || (info && info->lastUser != SCCodeMotionInfo::kNoUser)) return false;
   return std::ranges::all_of(inst->Srcs(), [](const SCMachineSrcSlot& slot) {
     return slot.operand && slot.operand->IsVgpr() && slot.operand->def && slot.operand->def->IsInterp();
   });
@@ -92,8 +92,10 @@ u32 SCCodeMotion::LoopNesting(const SCMachineBlock* block) const {
 void SCCodeMotion::RecordUses(SCMachineInst* inst) {
   for (const SCMachineSrcSlot& slot : inst->Srcs()) {
     if (IsReferenceOperand(slot.operand) || !slot.operand->def) continue;
-    SCArenaVector<SCMachineInst*>& users = InfoOf(slot.operand->def).users;
-    if (users.empty() || users.back() != inst) users.push_back(inst);
+    SCCodeMotionInfo& def = InfoOf(slot.operand->def);
+    if (def.lastUser != SCCodeMotionInfo::kNoUser && users_[def.lastUser].inst == inst) continue;
+    users_.push_back({inst, def.lastUser});
+    def.lastUser = users_.size() - 1;
   }
 }
 
@@ -105,7 +107,8 @@ SCMachineBlock* SCCodeMotion::ScheduleLate(SCMachineInst* inst) {
   if (SCMachineBlock* const bound = PlacementBound(inst, SCPlacementHook::Bound::Latest)) {
     late = dominators_->NearestCommonDominator(late, bound);
   }
-  for (SCMachineInst* user : info.users) {
+  for (u32 link = info.lastUser; link != SCCodeMotionInfo::kNoUser; link = users_[link].previous) {
+    SCMachineInst* const user = users_[link].inst;
     if (!user->IsLinked() || user->Is(Callrtn) || !ReadsResultOf(user, inst)) continue;
     if (!user->IsPhi()) {
       late = dominators_->NearestCommonDominator(late, user->Block());

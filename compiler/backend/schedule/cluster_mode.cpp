@@ -297,7 +297,7 @@ void SCBlockScheduler::OrderClusters() {
       Place(*node, sgprs, vgprs);
       bool madeReady = false;
       for (const SCSchedEdge& edge : node->succs) {
-        if (!edge.node->scheduled && edge.node->AllPredsScheduled()) {
+        if (!edge.node->scheduled && AllPredsScheduled(edge)) {
           InsertClusterReady(*edge.node);
           madeReady = true;
         }

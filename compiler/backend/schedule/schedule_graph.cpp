@@ -212,8 +212,7 @@ bool IsIdentityCopy(const SCMachineInst& inst) {
 // --- Records ---
 
 SCSchedNode::SCSchedNode(SCBlockScheduler& scheduler, SCMachineInst& inst)
-    : scheduler(scheduler),
-      inst(inst),
+    : inst(inst),
       succs(scheduler.Compiler().PassArena()),
       preds(scheduler.Compiler().PassArena()),
       clusterLinks(scheduler.Compiler().PassArena()) {
@@ -249,10 +248,10 @@ bool SCSchedNode::HasEdgeTo(const SCSchedNode& to, SchedEdgeKind kind) const {
   return std::any_of(to.preds.begin(), to.preds.end(), [&](const auto& e) { return e.node == this && e.kind == kind; });
 }
 
-bool SCSchedNode::AllPredsScheduled() const {
-  assert((unscheduledPreds == 0) ==
-         std::all_of(preds.begin(), preds.end(), [](const auto& e) { return e.node->scheduled; }));
-  return unscheduledPreds == 0;
+bool SCBlockScheduler::AllPredsScheduled(const SCSchedNode& node) const {
+  const bool all = unscheduledPreds_[node.index] == 0;
+  assert(all == std::all_of(node.preds.begin(), node.preds.end(), [](const auto& e) { return e.node->scheduled; }));
+  return all;
 }
 
 bool SCSchedNode::IsStayingMerge() const {
@@ -330,6 +329,7 @@ SCBlockScheduler::SCBlockScheduler(SCCompiler& compiler, SCMachineBlock& block, 
       keptCounts_(compiler.PassArena()),
       clusters_(compiler.PassArena()),
       clusterMode_(IsClusterMode(compiler)),
+      unscheduledPreds_(compiler.PassArena()),
       compiler_(compiler),
       block_(block),
       loadLatency_(loadLatency) {
@@ -345,12 +345,13 @@ void SCBlockScheduler::ResetLists() {
 void SCBlockScheduler::ClearScheduled() {
   for (SCSchedNode* node : nodes) {
     node->scheduled = false;
-    node->unscheduledPreds = node->preds.size();
+    unscheduledPreds_[node->index] = node->preds.size();
   }
 }
 
 void SCBlockScheduler::AddNode(SCSchedNode& node, bool last) {
   node.origIndex = last ? instCount - 1 : nextIndex_++;
+  node.index = node.origIndex;
   node.bucket = BucketOf(node);
   nodes.At(node.origIndex) = &node;
 }
@@ -372,10 +373,10 @@ void SCBlockScheduler::AddEdge(SCSchedNode& from, SCSchedNode& to, SchedEdgeKind
   if (from.HasEdgeTo(to, kind)) return;
   const u16 latency = u16(EdgeLatency(from, to));
   const bool fromLoad = loadLatency && from.isLoad;
-  from.succs.push_back({&to, kind, fromLoad, latency});
+  from.succs.push_back({&to, to.index, kind, fromLoad, latency});
   from.longestSuccLatency = std::max(from.longestSuccLatency, latency);
-  to.preds.push_back({&from, kind, fromLoad, latency});
-  if (!from.scheduled) ++to.unscheduledPreds;
+  to.preds.push_back({&from, from.index, kind, fromLoad, latency});
+  if (!from.scheduled) ++unscheduledPreds_[to.index];
 }
 
 void SCBlockScheduler::AddEdgeFromInst(SCMachineInst* from, SCSchedNode& to, SchedEdgeKind kind, bool loadLatency) {
@@ -566,6 +567,7 @@ void SCBlockScheduler::BuildGraph() {
   if (!regTable_) regTable_ = arena.New<SCSchedRegTable>(arena);
   regTable_->Reset();
   nodes.assign(instCount, nullptr);
+  unscheduledPreds_.assign(instCount, 0);
   SCMachineInst* const last = block_.GetLastInst();
   SCSchedNode* branch = nullptr;
   if (last && last->IsBranch()) {

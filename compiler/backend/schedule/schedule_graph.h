@@ -30,6 +30,7 @@ struct SCValueUseCount;
 
 struct SCSchedEdge {
   SCSchedNode* node;  // The other end.
+  u32 nodeIndex;      // The other end's index in its block's tables of node state.
   SchedEdgeKind kind;
   bool fromLoad;  // Added after allocation from a load: counts ten times when nodes are ranked.
   u16 latency;
@@ -89,29 +90,22 @@ struct SCSchedNode {
   SCSchedNode(SCBlockScheduler& scheduler, SCMachineInst& inst);
 
   bool HasEdgeTo(const SCSchedNode& to, SchedEdgeKind kind) const;
-  bool AllPredsScheduled() const;
   u32 ReadyCycle(bool loadLatency) const;
   bool IsStayingMerge() const;
 
-  SCBlockScheduler& scheduler;
+  // The fields are in the order of what a schedule reads: placing a node, and issuing it on the wait-counter model,
+  // read the first two cache lines of it; issuing a successor reads the second.
   SCMachineInst& inst;
   SCArenaVector<SCSchedEdge> succs;
   SCArenaVector<SCSchedEdge> preds;
-  u32 visitStamp = 0;
-  u32 heightStamp = 0;
-  i32 height = 0;
-  u32 origIndex = 0;
-  bool scheduled = false;
-  u32 unscheduledPreds = 0;     // The edges in `preds` whose node is not scheduled; Place and ClearScheduled keep it.
-  SCSchedNode* prev = nullptr;  // In whichever ready list holds the node.
-  SCSchedNode* next = nullptr;
-  bool inList = false;
-  SCMachineOperand* firstDst = nullptr;
-  ReadyBucket bucket = ReadyBucket::Alu;  // The ready list of the burst strategy, found when the node joins the graph.
-  u32 firstDstDwords = 0;
+  const SCPressureFacts* pressureFacts = nullptr;  // Found the first time that the node is placed.
   u32 issueCycle = 0;
   u16 issueCost = 0;           // In cycles, as the edges' latencies are: the opcode table counts issues.
   u16 longestSuccLatency = 0;  // Of the edges in `succs`: what the wait-counter model's queues wait for.
+  mutable std::optional<SCModelFacts> modelFacts;  // Found the first time that the model asks.
+  bool scheduled = false;
+  bool inList = false;
+  ReadyBucket bucket = ReadyBucket::Alu;  // The ready list of the burst strategy, found when the node joins the graph.
   // What the edges' latencies, the ready lists and the model ask of the instruction, found when the node is made.
   bool isLoad = false;
   bool isIdentityCopy = false;  // A copy of a physical register to itself.
@@ -119,8 +113,6 @@ struct SCSchedNode {
   bool writesScalar = false;    // Some destination is a scalar register or value, or a lane mask.
   bool writesM0 = false;
   bool writesExec = false;
-  mutable std::optional<SCModelFacts> modelFacts;  // Found the first time that the model asks.
-  std::optional<SCPressureFacts> pressureFacts;    // Found the first time that the node is placed.
   // For the priority lists, found with the heights: a merge that stays where it is, and an instruction that builds a
   // part of a wide vector value, which must follow such a merge of another width; phis go before all else. A node that
   // is any of these is ranked apart from the others.
@@ -128,6 +120,13 @@ struct SCSchedNode {
   bool staysMerge = false;
   bool buildsWidePart = false;
   bool ranksApart = false;
+  u32 index = 0;  // In the block's tables of node state; fixed when the node joins the graph.
+  u32 origIndex = 0;
+  i32 height = 0;
+  SCMachineOperand* firstDst = nullptr;
+  u32 firstDstDwords = 0;
+  SCSchedNode* prev = nullptr;  // In whichever ready list holds the node.
+  SCSchedNode* next = nullptr;
 
   // The cluster mode: chains of values that can share a register.
   i32 depth = -1;  // Height in edges.
@@ -370,6 +369,12 @@ class SCBlockScheduler {
   void ResetLists();
   void BuildGraph();
   void ClearScheduled();
+  // Whether every predecessor of the node is scheduled; the edge's form reads nothing of the node at its other end.
+  bool AllPredsScheduled(const SCSchedNode& node) const;
+  bool AllPredsScheduled(const SCSchedEdge& edge) const {
+    assert(edge.nodeIndex == edge.node->index);
+    return unscheduledPreds_[edge.nodeIndex] == 0;
+  }
 
   // Each leaves its order in `result`, which the caller has emptied.
   void ScheduleInOrder(bool liveInStart);
@@ -484,14 +489,16 @@ class SCBlockScheduler {
   u32 sgprColors_ = 0;
   bool clusterMode_ = false;
 
+  // By node index, the edges in a node's `preds` whose node is not scheduled; Place and ClearScheduled keep them. Kept
+  // apart from the nodes, so that placing a node does not touch its successors.
+  SCArenaVector<u32> unscheduledPreds_;
+
   SCCompiler& compiler_;
   SCMachineBlock& block_;
   SCSchedRegTable* regTable_ = nullptr;
   bool loadLatency_;
   u32 nextIndex_ = 0;
-  u32 walkStamp_ = 0;
   u32 cycle_ = 0;
-  SCSchedNode* current_ = nullptr;
 };
 
 // Values of these kinds take registers that the pressure counts.

@@ -1,4 +1,5 @@
-// The list schedulers: each turns a block's graph into an order, issue cycles and register counts.
+// The list schedulers: each turns a block's graph into an order and register counts. Only the latency strategy, which
+// picks by them, follows issue cycles; the others' orders are issued on the wait-counter model when they are priced.
 #include <cassert>
 
 #include "common/wave_timing.h"
@@ -196,17 +197,17 @@ void SCBlockScheduler::StartCommon(bool fromLiveIn, i32& sgprs, i32& vgprs) {
   waitModel->Reset();
   sgprs = fromLiveIn ? i32(liveInSgpr) : curSgpr;
   vgprs = fromLiveIn ? i32(liveInVgpr) : curVgpr;
-  cycle_ = 0;
-  current_ = nullptr;
 }
 
 void SCBlockScheduler::Place(SCSchedNode& node, i32& sgprs, i32& vgprs) {
   result.push_back(&node);
-  current_ = &node;
   if (!std::exchange(node.scheduled, true)) {
-    for (const SCSchedEdge& edge : node.succs) --edge.node->unscheduledPreds;
+    for (const SCSchedEdge& edge : node.succs) --unscheduledPreds_[edge.nodeIndex];
   }
-  if (!node.pressureFacts) node.pressureFacts = SCPressureFacts::Of(node.inst, compiler_.PassArena());
+  if (!node.pressureFacts) {
+    SCArena& arena = compiler_.PassArena();
+    node.pressureFacts = arena.NewUncleared<SCPressureFacts>(SCPressureFacts::Of(node.inst, arena));
+  }
   UpdatePressure(sgprs, vgprs, *node.pressureFacts);
   curSgpr = sgprs;
   curVgpr = vgprs;
@@ -225,7 +226,6 @@ void SCBlockScheduler::PlaceAtCycle(SCSchedNode& node, i32& sgprs, i32& vgprs) {
 // Latency-weighted length of the longest path to the end of the block. Positions order the graph, so a walk from the
 // last node back reaches every successor first.
 void SCBlockScheduler::ComputeHeights() {
-  ++walkStamp_;
   ready->ForgetHeights();
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
     SCSchedNode& node = **it;
@@ -236,7 +236,6 @@ void SCBlockScheduler::ComputeHeights() {
       height = std::max(height, latency + edge.node->height);
     }
     node.height = height;
-    node.heightStamp = walkStamp_;
   }
   i32 highestRoot = 0;
   for (const SCSchedNode* root : roots) highestRoot = std::max(highestRoot, root->height);
@@ -309,7 +308,7 @@ SCSchedNode* MaskConsumerAfter(std::span<SCSchedNode* const> placed, IsPlaced is
 SCSchedNode* SCBlockScheduler::PickMaskConsumer() {
   SCSchedNode* taken = MaskConsumerAfter(
       result, [](const SCSchedNode& node) { return node.scheduled; },
-      [](const SCSchedNode& node) { return node.AllPredsScheduled() && node.inList; });
+      [this](const SCSchedNode& node) { return AllPredsScheduled(node) && node.inList; });
   if (taken) ready->Remove(*taken, Alu);
   return taken;
 }
@@ -329,11 +328,10 @@ void SCBlockScheduler::ScheduleTopDown(bool fromLiveIn) {
   };
   for (SCSchedNode* node = next(); node; node = next()) {
     if (node->scheduled) continue;
-    PlaceAtCycle(*node, sgprs, vgprs);
+    Place(*node, sgprs, vgprs);
     for (const SCSchedEdge& edge : node->succs) {
-      if (edge.node->AllPredsScheduled()) ready->Insert(*edge.node, ReadyOrder::ByPriority, Alu);
+      if (AllPredsScheduled(edge)) ready->Insert(*edge.node, ReadyOrder::ByPriority, Alu);
     }
-    cycle_ += node->issueCost;
   }
 }
 
@@ -494,11 +492,10 @@ void SCBlockScheduler::ScheduleBursts(bool fromLiveIn) {
     if (node->scheduled) continue;
     const bool isVectorMemoryLoad = node->inst.IsVectorMemory() && node->isLoad;
     params->gapCount = isVectorMemoryLoad ? 0 : params->gapCount + 1;
-    PlaceAtCycle(*node, sgprs, vgprs);
+    Place(*node, sgprs, vgprs);
     for (const SCSchedEdge& edge : node->succs) {
-      if (edge.node->AllPredsScheduled()) ready->Insert(*edge.node, ReadyOrder::ByPosition, edge.node->bucket);
+      if (AllPredsScheduled(edge)) ready->Insert(*edge.node, ReadyOrder::ByPosition, edge.node->bucket);
     }
-    cycle_ += node->issueCost;
   }
 }
 
@@ -536,12 +533,11 @@ void SCBlockScheduler::ScheduleLatency() {
   }
   i32 sgprs = curSgpr, vgprs = curVgpr;
   cycle_ = 0;
-  current_ = nullptr;
   while (SCSchedNode* node = PickReady()) {
     if (node->scheduled) continue;
     PlaceAtCycle(*node, sgprs, vgprs);
     for (const SCSchedEdge& edge : node->succs) {
-      if (edge.node->AllPredsScheduled()) ready->Insert(*edge.node, ReadyOrder::ByPriority, Alu);
+      if (AllPredsScheduled(edge)) ready->Insert(*edge.node, ReadyOrder::ByPriority, Alu);
     }
     cycle_ += node->issueCost;
   }

@@ -21,8 +21,8 @@ struct GroupRanking : testing::Test, test::MachineIrFixture {
   }
 
   static void Edge(SCSchedNode* from, SCSchedNode* to, Kind kind) {
-    from->succs.push_back({to, kind, false, 1});
-    to->preds.push_back({from, kind, false, 1});
+    from->succs.push_back({to, to->index, kind, false, 1});
+    to->preds.push_back({from, from->index, kind, false, 1});
   }
 
   // Successors first, as the scheduler hands them over.

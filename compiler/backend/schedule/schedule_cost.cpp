@@ -235,27 +235,11 @@ u32 SCWaitCountModel::IssueCycle(SCSchedNode& node, u32 earliest) {
 
 // --- Simulation ---
 
-namespace {
-
-// Calls `visit` with the use count of each counted register that the instruction reads or writes.
-template <typename Visit>
-void ForEachCountedOperand(const SCMachineInst& inst, Visit visit) {
-  for (const SCMachineSrcSlot& slot : inst.Srcs()) {
-    if (slot.operand && IsCountedRegisterKind(slot.operand->kind)) visit(UseCountOf(slot.operand));
-  }
-  for (const SCMachineOperand* dst : inst.Dsts()) {
-    if (dst && IsCountedRegisterKind(dst->kind)) visit(UseCountOf(dst));
-  }
-}
-
-}  // namespace
-
+// Every node of the block has been placed, so each has its pressure facts.
 std::span<SCValueUseCount* const> SCBlockScheduler::CountsOfWholeBlock() {
   if (!wholeBlockCountsKnown_) {
     for (const SCSchedNode* node : result) {
-      ForEachCountedOperand(node->inst, [this](SCValueUseCount* count) {
-        if (count) wholeBlockCounts_.push_back(count);
-      });
+      node->pressureFacts->ForEachCount([this](SCValueUseCount* count) { wholeBlockCounts_.push_back(count); });
     }
     wholeBlockCountsKnown_ = true;
   }
@@ -264,7 +248,6 @@ std::span<SCValueUseCount* const> SCBlockScheduler::CountsOfWholeBlock() {
 
 void SCBlockScheduler::SettleUseCounts(bool last) {
   const auto settle = [last](SCValueUseCount* count) {
-    if (!count) return;
     if (last) {
       count->baseUses = count->uses, count->baseFreed = count->freed, count->baseLive = count->live;
     } else {
@@ -275,7 +258,7 @@ void SCBlockScheduler::SettleUseCounts(bool last) {
     for (SCValueUseCount* count : CountsOfWholeBlock()) settle(count);
     return;
   }
-  for (const SCSchedNode* node : result) ForEachCountedOperand(node->inst, settle);
+  for (const SCSchedNode* node : result) node->pressureFacts->ForEachCount(settle);
 }
 
 void SCBlockScheduler::KeepWholeBlockCounts() {

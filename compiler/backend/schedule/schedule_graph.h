@@ -80,6 +80,13 @@ struct SCPressureFacts {
 
   static SCPressureFacts Of(const SCMachineInst& inst, SCArena& arena);
 
+  // Calls `visit` with the use count of each value that the facts follow.
+  template <typename Visit>
+  void ForEachCount(Visit visit) const {
+    for (const Value& value : writes) visit(value.count);
+    for (const Value& value : reads) visit(value.count);
+  }
+
   std::span<const Value> writes;
   std::span<const Value> reads;
   const SCFunctionInterface* callee = nullptr;  // Its registers count while the call is placed.
@@ -462,8 +469,9 @@ class SCBlockScheduler {
   bool FewerReadyThanBurst(ReadyBucket bucket, BurstKnob knob, i32 burst);
   static ReadyBucket BucketOf(const SCSchedNode& node);
 
-  // The use counts that an order of the whole block touches, gathered by the first such order: every order of all
-  // nodes reads and writes the same values, and settling a count twice leaves it as settling it once.
+  // The use counts that an order of the whole block touches, gathered from the pressure facts of its nodes by the first
+  // such order: every order of all nodes reads and writes the same values, and settling a count twice leaves it as
+  // settling it once.
   std::span<SCValueUseCount* const> CountsOfWholeBlock();
   SCArenaVector<SCValueUseCount*> wholeBlockCounts_;
   bool wholeBlockCountsKnown_ = false;

@@ -267,19 +267,35 @@ bool SCMemTokenOpt::Run() {
   return changed;
 }
 
+// A load takes a constant only from a store of one, and the walk makes none: it gives loads constants only where such
+// a store was there before it. So a program without one spares every load the search for its writer.
 bool SCMemTokenOpt::SimplifyScratchAccesses() {
   bool changed = false;
+  std::optional<bool> storesConstants;  // Found at the first load.
   for (SCMachineBlock* block : compiler_.Cfg().Blocks()) {
     for (SCMachineInst* inst = block->Insts().First(); inst;) {
       SCMachineInst* const next = inst->Next();
       if (SCMachineInstBuffer* const access = AsScratchBufferAccess(inst)) {
         changed |= FoldScratchAddress(*access);
-        if (access->IsLoad()) changed |= ForwardStoredConstant(*access) || ReplaceUninitialisedLoad(access);
+        if (access->IsLoad()) {
+          if (!storesConstants) storesConstants = StoresConstantToScratch();
+          changed |= (*storesConstants && ForwardStoredConstant(*access)) || ReplaceUninitialisedLoad(access);
+        }
       }
       inst = next;
     }
   }
   return changed;
+}
+
+bool SCMemTokenOpt::StoresConstantToScratch() const {
+  for (SCMachineBlock* block : compiler_.Cfg().Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) {
+      const SCMachineInstBuffer* const store = AsScratchBufferAccess(inst);
+      if (store && store->IsStore() && StoredConstant(*store)) return true;
+    }
+  }
+  return false;
 }
 
 // A load whose token comes straight from the definition at the entry of the shader reads memory that nothing wrote.

@@ -76,6 +76,7 @@ class SCMemTokenOpt {
 
  private:
   bool SimplifyScratchAccesses();
+  bool StoresConstantToScratch() const;
   bool ReplaceUninitialisedLoad(SCMachineInst* load);
   bool RefersToScratchMemory(bool& allocatesStack) const;
   void ZeroScratchOffset();

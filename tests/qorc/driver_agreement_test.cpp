@@ -5,6 +5,7 @@
 #include "driver/d3d12/device/hwl_device.h"
 #include "driver/d3d12/handles.h"
 #include "host/jobs/job_pipeline.h"
+#include "tests/qorc/compiled_code.h"
 #include "tests/support/driver_fixture.h"
 #include "tests/support/dxbc_samples.h"
 #include "tests/support/test_files.h"
@@ -12,15 +13,6 @@
 
 namespace qor::qorc {
 namespace {
-
-std::vector<u8> CodeOf(OfflineCompiler& compiler, const TranslatedIl& il, const InventedBindings& bindings) {
-  if (!compiler.Compile(il.tokens, bindings)) {
-    ADD_FAILURE() << compiler.DescribeFailure();
-    return {};
-  }
-  const auto* const code = static_cast<const u8*>(compiler.Result().code);
-  return {code, code + compiler.Result().codeSize};
-}
 
 // The driver's side takes the configuration that the device gave its own compile client, and compiles as that client
 // does; the pipeline's part of the request (stage and layout) is made alike on both sides.

@@ -9,6 +9,7 @@
 
 #include "host/gpu/isa/disassembler.h"
 #include "platform/posix/testing.h"
+#include "tests/qorc/compiled_code.h"
 #include "tests/support/dxbc_samples.h"
 #include "tests/support/test_files.h"
 #include "tools/qorc/offline_compiler.h"
@@ -16,13 +17,10 @@
 namespace qor::qorc {
 namespace {
 
-std::vector<u8> CodeOf(OfflineCompiler& compiler, const TranslatedIl& il, const InventedBindings& bindings) {
-  if (!compiler.Compile(il.tokens, bindings)) {
-    ADD_FAILURE() << compiler.DescribeFailure();
-    return {};
-  }
-  const auto* const code = static_cast<const u8*>(compiler.Result().code);
-  return {code, code + compiler.Result().codeSize};
+// The disassembly of the code of the compiler's last compile.
+std::string Disassembly(const OfflineCompiler& compiler, u32 generation) {
+  const auto* const code = static_cast<const u32*>(compiler.Result().code);
+  return gpu::Disassemble(gpu::Generation(generation), std::span(code, compiler.Result().codeSize / sizeof(u32)));
 }
 
 // Each shader is compiled a second time in one configuration only, which differs from shader to shader.
@@ -112,9 +110,8 @@ TEST(JobShaders, LitSphereLoadsEachDescriptorAndMaterialisesEachLiteralOnce) {
        ++generation) {
     SCOPED_TRACE("generation " + std::to_string(generation));
     OfflineCompiler compiler(generation, sc::SCOptimizationLevel::O2);
-    const std::vector<u8> code = CodeOf(compiler, il, bindings);
-    const std::span words(reinterpret_cast<const u32*>(code.data()), code.size() / sizeof(u32));
-    const std::string text = gpu::Disassemble(gpu::Generation(generation), words);
+    ASSERT_TRUE(compiler.Compile(il.tokens, bindings)) << compiler.DescribeFailure();
+    const std::string text = Disassembly(compiler, generation);
 
     std::map<std::string, u32> moves;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), literalMove); it != std::sregex_iterator(); ++it) {
@@ -145,9 +142,7 @@ TEST(JobShaders, OutputScalesFoldWhereTheShaderAllowsRefactoring) {
       sc::SCDiagnostics diagnostics;
       if (honoured) diagnostics.enabledOptions = honourRefactoring;
       ASSERT_TRUE(compiler.Compile(il.tokens, bindings, &diagnostics)) << compiler.DescribeFailure();
-      const auto* const code = static_cast<const u32*>(compiler.Result().code);
-      const std::string text =
-          gpu::Disassemble(gpu::Generation(generation), std::span(code, compiler.Result().codeSize / sizeof(u32)));
+      const std::string text = Disassembly(compiler, generation);
       std::multiset<std::string> scales;
       for (auto it = std::sregex_iterator(text.begin(), text.end(), scale); it != std::sregex_iterator(); ++it) {
         scales.insert((*it)[1].str());
@@ -226,9 +221,7 @@ TEST(JobShaders, CopyRemovalAddsNoWaitForStoreData) {
   OfflineCompiler compiler(kStoreCountsExportsGeneration, sc::SCOptimizationLevel::O2);
   const auto waitsOf = [&](const sc::SCDiagnostics& diagnostics) {
     EXPECT_TRUE(compiler.Compile(il.tokens, bindings, &diagnostics)) << compiler.DescribeFailure();
-    const auto* const code = static_cast<const u32*>(compiler.Result().code);
-    const std::string text = gpu::Disassemble(gpu::Generation(kStoreCountsExportsGeneration),
-                                              std::span(code, compiler.Result().codeSize / sizeof(u32)));
+    const std::string text = Disassembly(compiler, kStoreCountsExportsGeneration);
     return std::distance(std::sregex_iterator(text.begin(), text.end(), exportWait), std::sregex_iterator());
   };
   EXPECT_LE(waitsOf({}), waitsOf({.disabledOptions = coalesce}));
@@ -245,9 +238,7 @@ TEST(JobShaders, WritesNoRegisterThatAnIssuedExportStillReads) {
        ++generation) {
     OfflineCompiler compiler(generation, sc::SCOptimizationLevel::O2);
     ASSERT_TRUE(compiler.Compile(il.tokens, bindings)) << compiler.DescribeFailure();
-    const auto* const code = static_cast<const u32*>(compiler.Result().code);
-    const std::string text =
-        gpu::Disassemble(gpu::Generation(generation), std::span(code, compiler.Result().codeSize / sizeof(u32)));
+    const std::string text = Disassembly(compiler, generation);
     EXPECT_THAT(text, testing::Not(testing::HasSubstr("expcnt"))) << "generation " << generation;
   }
 }

@@ -111,17 +111,17 @@ BlitResult BlitDevice::ReleaseGpuMemory(BlitMemory& memory) const {
   return BlitResult::Ok;
 }
 
+void BlitDevice::NotifyUsages(CmdStream& stream, const BlitUsageList& usages) const {
+  if (TracksStates() && !usages.Usages().empty()) callbacks_.stateTransition(client_, stream, usages.Usages());
+}
+
 void BlitDevice::NotifyResources(const BlitOperation& op, CmdStream& stream, BlitUsageKind read,
                                  BlitUsageKind write) const {
-  if (!Has(BlitOption::TrackStates) || !callbacks_.stateTransition) return;
-  std::array<BlitUsage, 2> usages;
-  u32 count = 0;
-  const auto add = [&](const BlitSurface& surface, BlitUsageKind kind) {
-    if (surface.subresource) usages[count++] = {surface.subresource, surface.memory.allocation, kind};
-  };
-  if (!op.sources.empty()) add(op.Source(), read);
-  add(op.Target(), write);
-  if (count != 0) callbacks_.stateTransition(client_, stream, {usages.data(), count});
+  if (!TracksStates()) return;
+  BlitUsageList usages;
+  if (!op.sources.empty()) usages.Add(op.Source(), op.Source().memory.allocation, read);
+  usages.Add(op.Target(), op.Target().memory.allocation, write);
+  NotifyUsages(stream, usages);
 }
 
 void BlitDevice::ReferenceAllocation(CmdStream& stream, const BlitWideReference& reference) const {

@@ -22,6 +22,21 @@ struct YuvToRgb {
 };
 extern const YuvToRgb kYuvToRgb;
 
+// What one operation uses, up to the most that an operation lists; a surface that the client does not track is left
+// out.
+class BlitUsageList {
+ public:
+  void Add(const BlitSurface& surface, GpuAllocation* allocation, BlitUsageKind kind, u32 index = 0) {
+    if (surface.subresource && count_ < usages_.size())
+      usages_[count_++] = {surface.subresource, allocation, kind, index};
+  }
+  std::span<const BlitUsage> Usages() const { return {usages_.data(), count_}; }
+
+ private:
+  std::array<BlitUsage, kMaxBlitUsages> usages_{};
+  u32 count_ = 0;
+};
+
 // It takes no lock. Each engine context serves one thread at a time.
 class BlitDevice {
  public:
@@ -102,6 +117,10 @@ class BlitDevice {
   const BlitCallbacks& Callbacks() const { return callbacks_; }
   BlitResult CreateGpuMemory(const BlitMemoryRequest& request, BlitMemory& memory) const;
   BlitResult ReleaseGpuMemory(BlitMemory& memory) const;
+  // Whether the client hears what operations do to the resources that it tracks.
+  bool TracksStates() const { return Has(BlitOption::TrackStates) && callbacks_.stateTransition; }
+  // Tells the client what an operation does to the resources that it uses, where the client tracks states.
+  void NotifyUsages(CmdStream& stream, const BlitUsageList& usages) const;
   // Tells the client what the operation does to those of its first source and target that it tracks.
   void NotifyResources(const BlitOperation& op, CmdStream& stream, BlitUsageKind read, BlitUsageKind write) const;
   // Comes before the dwords of its packet are allocated.

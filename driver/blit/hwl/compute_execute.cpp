@@ -79,22 +79,18 @@ BlitResult ValidateComputeOperation(const BlitOperation& op) {
 
 void NotifyComputeResources(const BlitOperation& op) {
   const BlitDevice& device = op.engine.Device();
-  if (!device.Has(BlitOption::TrackStates) || !device.Callbacks().stateTransition) return;
-  std::array<BlitUsage, kMaxBlitUsages> usages;
-  u32 count = 0;
-  const auto add = [&](const BlitSurface& surface, GpuAllocation* allocation, BlitUsageKind kind, u32 index) {
-    if (surface.subresource && count < usages.size()) usages[count++] = {surface.subresource, allocation, kind, index};
-  };
+  if (!device.TracksStates()) return;
+  BlitUsageList usages;
   for (u32 i = 0; i < op.targets.size(); ++i) {
-    add(op.targets[i], op.targets[i].memory.allocation, BlitUsageKind::ComputeDestination, i);
+    usages.Add(op.targets[i], op.targets[i].memory.allocation, BlitUsageKind::ComputeDestination, i);
   }
   for (u32 i = 0; i < op.sources.size(); ++i) {
     const BlitSurface& source = op.sources[i];
-    add(source, source.memory.allocation, BlitUsageKind::ComputeSource, i);
+    usages.Add(source, source.memory.allocation, BlitUsageKind::ComputeSource, i);
     if (const BlitMetadata* metadata = FindCompressionMetadata(device, source))
-      add(source, metadata->memory.allocation, BlitUsageKind::ComputeSource, i);
+      usages.Add(source, metadata->memory.allocation, BlitUsageKind::ComputeSource, i);
   }
-  if (count != 0) device.Callbacks().stateTransition(device.Client(), *op.engine.Stream(), {usages.data(), count});
+  device.NotifyUsages(*op.engine.Stream(), usages);
 }
 
 BlitResult BeginComputeOperation(BlitOperation& op) {

@@ -126,31 +126,27 @@ BlitResult ValidateDrawOperation(const BlitOperation& op) {
 
 void NotifyDrawResources(const BlitOperation& op) {
   const BlitDevice& device = op.engine.Device();
-  if (!device.Has(BlitOption::TrackStates) || !device.Callbacks().stateTransition) return;
-  std::array<BlitUsage, kMaxBlitUsages> usages;
-  u32 count = 0;
-  const auto add = [&](const BlitSurface& surface, GpuAllocation* allocation, BlitUsageKind kind, u32 index) {
-    if (surface.subresource && count < usages.size()) usages[count++] = {surface.subresource, allocation, kind, index};
-  };
+  if (!device.TracksStates()) return;
+  BlitUsageList usages;
   for (u32 i = 0; i < op.targets.size(); ++i) {
     BlitUsageKind kind = BlitUsageKind::ColorTarget;
     if (op.kind == BlitKind::ExpandMetadata) kind = BlitUsageKind::ExpandedTarget;
     if (op.kind == BlitKind::Decompress) kind = BlitUsageKind::DecompressedTarget;
     if (op.kind == BlitKind::Resolve && op.subMode == 1 && i == 0) kind = BlitUsageKind::ResolvedTarget;
-    add(op.targets[i], op.targets[i].memory.allocation, kind, i);
+    usages.Add(op.targets[i], op.targets[i].memory.allocation, kind, i);
   }
   if (op.depthTarget) {
-    add(*op.depthTarget, op.depthTarget->memory.allocation, BlitUsageKind::DepthTarget, 0);
+    usages.Add(*op.depthTarget, op.depthTarget->memory.allocation, BlitUsageKind::DepthTarget, 0);
     if (op.depthSource && op.depthSource != op.depthTarget)
-      add(*op.depthSource, op.depthSource->memory.allocation, BlitUsageKind::DepthTarget, 0);
+      usages.Add(*op.depthSource, op.depthSource->memory.allocation, BlitUsageKind::DepthTarget, 0);
   }
   for (u32 i = 0; i < op.sources.size(); ++i) {
     const BlitSurface& source = op.sources[i];
-    add(source, source.memory.allocation, BlitUsageKind::Texture, i);
+    usages.Add(source, source.memory.allocation, BlitUsageKind::Texture, i);
     if (const BlitMetadata* metadata = FindCompressionMetadata(device, source))
-      add(source, metadata->memory.allocation, BlitUsageKind::Texture, i);
+      usages.Add(source, metadata->memory.allocation, BlitUsageKind::Texture, i);
   }
-  if (count != 0) device.Callbacks().stateTransition(device.Client(), *op.engine.Stream(), {usages.data(), count});
+  device.NotifyUsages(*op.engine.Stream(), usages);
 }
 
 BlitResult ReserveDrawSpace(BlitOperation& op, const PassShape& shape) {

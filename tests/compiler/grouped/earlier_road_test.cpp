@@ -23,6 +23,7 @@
 #include "tests/compiler/grouped/earlier_programs.h"
 #include "tests/compiler/grouped/group_checker.h"
 #include "tests/compiler/middle/program_runs.h"
+#include "tests/compiler/middle/unit_queries.h"
 #include "tests/support/il_builder.h"
 #include "tests/support/test_compiler.h"
 
@@ -1469,12 +1470,6 @@ std::vector<u32> DiamondProgram(u32 longer, bool elseLoads = true) {
       .Add(Opcode::Mov, {Output(0), Constant(0)})
       .Add(Opcode::Mov, {Output(1), Temp(2)})
       .Finish();
-}
-
-u32 CountIfs(const SCShaderUnit& unit) {
-  u32 count = 0;
-  for (const SCBlock* const block : unit.Blocks()) count += block->IsIfHeader();
-  return count;
 }
 
 // A small if runs both arms and selects by its test where the compiler's flatten mode asks for it: always, or where

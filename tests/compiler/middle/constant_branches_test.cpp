@@ -3,22 +3,10 @@
 #include "compiler/cfg/structure/block_cleanup.h"
 #include "compiler/middle/loops/loop_exits.h"
 #include "tests/compiler/middle/random_program.h"
+#include "tests/compiler/middle/unit_queries.h"
 
 namespace qor::sc {
 namespace {
-
-u32 CountIfs(const SCShaderUnit& unit) {
-  u32 count = 0;
-  for (const SCBlock* const block : unit.Blocks()) count += block->IsIfHeader();
-  return count;
-}
-
-SCIfHeaderBlock* FirstIf(const SCShaderUnit& unit) {
-  for (SCBlock* const block : unit.Blocks()) {
-    if (auto* const header = block->As<SCIfHeaderBlock>()) return header;
-  }
-  return nullptr;
-}
 
 u32 CountPostLoopEdges(const SCShaderUnit& unit) {
   u32 count = 0;

@@ -1,15 +1,10 @@
 // Ifs whose sides may both run become straight-line code with selects, and compute what they did.
 #include "compiler/middle/blocks/if_flattening.h"
 #include "tests/compiler/middle/random_program.h"
+#include "tests/compiler/middle/unit_queries.h"
 
 namespace qor::sc {
 namespace {
-
-u32 CountIfs(const SCShaderUnit& unit) {
-  u32 count = 0;
-  for (const SCBlock* const block : unit.Blocks()) count += block->IsIfHeader();
-  return count;
-}
 
 // Sides of simple blocks that compute values and do nothing else.
 bool SidesOnlyCompute(const SCIfHeaderBlock& header) {

@@ -1,15 +1,10 @@
 // Ifs whose arms only choose a value become selects, and compute what they did.
 #include "compiler/middle/blocks/if_selects.h"
 #include "tests/compiler/middle/random_program.h"
+#include "tests/compiler/middle/unit_queries.h"
 
 namespace qor::sc {
 namespace {
-
-u32 CountIfs(const SCShaderUnit& unit) {
-  u32 count = 0;
-  for (const SCBlock* const block : unit.Blocks()) count += block->IsIfHeader();
-  return count;
-}
 
 TEST(ConvertDiamondsToSelects, KeepsTheResultsOfRandomPrograms) {
   u32 converted = 0;

@@ -5,6 +5,7 @@
 #include "compiler/grouped/rewrites/rewrite_support.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "tests/compiler/middle/random_program.h"
+#include "tests/compiler/middle/unit_queries.h"
 
 namespace qor::sc {
 namespace {
@@ -14,13 +15,6 @@ SCInst* FindFirst(const SCShaderUnit& unit, IrOp op) {
     for (SCInst* const inst : block->Insts()) {
       if (inst->IsLive() && inst->Is(op)) return inst;
     }
-  }
-  return nullptr;
-}
-
-SCIfHeaderBlock* FirstIf(const SCShaderUnit& unit) {
-  for (SCBlock* const block : unit.Blocks()) {
-    if (auto* const header = block->As<SCIfHeaderBlock>()) return header;
   }
   return nullptr;
 }

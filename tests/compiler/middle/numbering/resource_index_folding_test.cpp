@@ -6,6 +6,7 @@
 #include "compiler/middle/numbering/scc_numbering.h"
 #include "compiler/middle/numbering/simplify_context.h"
 #include "tests/compiler/middle/random_program.h"
+#include "tests/compiler/middle/unit_queries.h"
 
 namespace qor::sc {
 namespace {
@@ -14,15 +15,6 @@ using enum IrOp;
 
 constexpr Swizzle kXYXY{kX, kY, kX, kY};
 constexpr ChannelSet kChannelsXYW = ChannelSet::Of(kX, kY, kW);
-
-SCInst* FindInst(const Program& p, IrOp op) {
-  for (const SCBlock* const block : p.unit.Blocks()) {
-    for (SCInst* const inst : block->Insts()) {
-      if (inst->Is(op)) return inst;
-    }
-  }
-  return nullptr;
-}
 
 ConstantVector Splat(u32 value, ChannelSet channels = kAllChannels) {
   ConstantVector values;
@@ -67,7 +59,7 @@ TEST(FoldResourceIndexConstants, SelectsOnAKnownConditionBecomeMovesOfTheChosenS
     p.Emit(c.op, {p.R(3), kChannelsXY}, {{condition, kXXXX}, {a, kXXXX}, {b, kYYYY}});
     p.Output({p.R(3), kXYXY}, kChannelsXY);
     ASSERT_TRUE(p.RunMiddleEnd());
-    SCInst* const select = FindInst(p, c.op);
+    SCInst* const select = FirstInst(p.unit, c.op);
     ASSERT_TRUE(select) << PrintUnit(p.unit);
     SetSrcConstants(select, 1, Splat(c.condition, select->GetSwizzle(1).UsedPositions()));
     const SCInstOperand expected = select->Operand(c.chosen);
@@ -88,7 +80,7 @@ TEST(FoldResourceIndexConstants, LeavesSelectsWhoseConditionIsNotOneConstant) {
     p.Emit(Select, {p.R(3), kChannelsXY}, {{condition, kXYXY}, {a, kXXXX}, {a, kYYYY}});
     p.Output({p.R(3), kXYXY}, kChannelsXY);
     ASSERT_TRUE(p.RunMiddleEnd());
-    SCInst* const select = FindInst(p, Select);
+    SCInst* const select = FirstInst(p.unit, Select);
     ASSERT_TRUE(select);
     ConstantVector values = Splat(0, select->GetSwizzle(1).UsedPositions());
     if (!negated) values.Set(kY, 1);
@@ -217,7 +209,7 @@ TEST(FoldResourceIndexConstants, LeavesReadsThroughAnUnknownIndex) {
   p.Output({a, kXXXX}, kChannelsX);
   ASSERT_TRUE(p.RunMiddleEnd());
   const IndexedConstantRead read = ReadThroughIndex(p, 0, {.isIntegerIndex = true}, 0);
-  read.index->SetSrcDefCounted(1, FindInst(p, RegisterInput));
+  read.index->SetSrcDefCounted(1, FirstInst(p.unit, RegisterInput));
   ASSERT_TRUE(Folds(p, read.reader));
   EXPECT_EQ(read.reader->GetSrcDef(2), read.index);
   EXPECT_TRUE(read.index->IsLive());
@@ -243,7 +235,7 @@ SCInst* IndexedAccess(Program& p, IrOp op, i32 resourceIndex, i32 samplerIndex, 
   const auto bindIndex = [&](i32 k, i32 index) {
     if (k < 0) return;
     if (index == kUnknown) {
-      access->SetSrcDefCounted(u32(k), FindInst(p, RegisterInput));
+      access->SetSrcDefCounted(u32(k), FirstInst(p.unit, RegisterInput));
     } else {
       access->SetSrcLiteral(u32(k), IntLiteral(u32(index)));
     }
@@ -347,7 +339,7 @@ TEST(FoldResourceIndexConstants, ASampleAtLevelZeroReadsItsLevelFromAZeroInW) {
     SCInst* const coordinates = SCCreateInst(p.unit, Mov);
     coordinates->SetDstToOwnTemp();
     coordinates->mask = ChannelSet::Of(kX, kY);
-    coordinates->SetSrcDefCounted(1, FindInst(p, RegisterInput));
+    coordinates->SetSrcDefCounted(1, FirstInst(p.unit, RegisterInput));
     coordinates->SetSwizzle(1, Swizzle{kX, kX, Swizzle::kUnused, Swizzle::kUnused});
     p.unit.Exit()->InsertBefore(access, coordinates);
     access->ReleaseSrc(1);
@@ -411,7 +403,7 @@ TEST(FoldLiteralResourceIndex, AnAccessWithLiteralIndicesBecomesDirectWithoutAWa
       SCInst* const coordinates = SCCreateInst(p.unit, Mov);
       coordinates->SetDstToOwnTemp();
       coordinates->mask = ChannelSet::Of(kX, kY);
-      coordinates->SetSrcDefCounted(1, FindInst(p, RegisterInput));
+      coordinates->SetSrcDefCounted(1, FirstInst(p.unit, RegisterInput));
       coordinates->SetSwizzle(1, Swizzle{kX, kX, Swizzle::kUnused, Swizzle::kUnused});
       coordinates->AddExtraSrc(undefined);
       p.unit.Exit()->InsertBefore(access, coordinates);

@@ -3,6 +3,7 @@
 #include "compiler/cfg/binding/binding.h"
 #include "tests/compiler/middle/interpreter.h"
 #include "tests/compiler/middle/program_fixture.h"
+#include "tests/compiler/middle/unit_queries.h"
 
 namespace qor::sc {
 namespace {
@@ -11,15 +12,6 @@ using enum IrOp;
 
 // Later passes order sources for the machine and share what the arms of an if compute.
 constexpr std::string_view kNumbering = "BuildSsaAndNumberValues";
-
-const SCInst* FindFirst(const SCShaderUnit& unit, IrOp op) {
-  for (const SCBlock* const block : unit.Blocks()) {
-    for (const SCInst* const inst : block->Insts()) {
-      if (inst->Is(op)) return inst;
-    }
-  }
-  return nullptr;
-}
 
 // Without the option only numbering and the decisions of branches run.
 TEST(SimplifyDriver, WithoutValueSimplificationAnIdentityStays) {
@@ -99,7 +91,7 @@ TEST(SimplifyDriver, ACommutativeInstructionReadsItsConstantsFirst) {
   program.Emit(IAdd, program.R(1), {program.Input(0), IntLiteral(3)});
   program.Output(program.R(1));
   ASSERT_TRUE(program.RunMiddleEnd(kNumbering));
-  const SCInst* const sum = FindFirst(program.unit, IAdd);
+  const SCInst* const sum = FirstInst(program.unit, IAdd);
   ASSERT_TRUE(sum);
   EXPECT_TRUE(sum->GetSrcDef(1)->IsLiteral());
   EXPECT_FALSE(sum->GetSrcDef(2)->IsLiteral());
@@ -263,7 +255,7 @@ TEST(SimplifyDriver, APhiWithOnlyOneTakenEdgeTakesItsDefinition) {
     ASSERT_TRUE(program.RunMiddleEnd()) << limit;
     EXPECT_EQ(CountPhis(program.unit), 0u) << limit;
     EXPECT_EQ(program.unit.numbering.removedPhis, 1) << limit;
-    const SCInst* const write = FindFirst(program.unit, Export);
+    const SCInst* const write = FirstInst(program.unit, Export);
     ASSERT_TRUE(write);
     EXPECT_TRUE(write->GetSrcDef(1)->Is(IMul)) << limit;
   }

@@ -3,6 +3,7 @@
 #include "compiler/middle/numbering/scc_numbering.h"
 #include "compiler/middle/numbering/simplify_context.h"
 #include "tests/compiler/middle/random_program.h"
+#include "tests/compiler/middle/unit_queries.h"
 
 namespace qor::sc {
 namespace {
@@ -66,15 +67,6 @@ TEST(ValueWalk, KeepsCountersThatStepDifferently) {
   EXPECT_EQ(p.Count(ISub), 2u) << PrintUnit(p.unit);
 }
 
-SCInst* FindInst(const Program& p, IrOp op) {
-  for (const SCBlock* const block : p.unit.Blocks()) {
-    for (SCInst* const inst : block->Insts()) {
-      if (inst->Is(op)) return inst;
-    }
-  }
-  return nullptr;
-}
-
 // r11 and r12 start as a and b and trade places on every round of a loop of three. Where a = b each is a all along:
 // the head's phis take what comes from outside until their back edges are known, and keep it when the back edges
 // bring the same, so that the sum behind the loop reads a twice.
@@ -101,9 +93,9 @@ TEST(ValueWalk, APhiKeepsTheValueFromOutsideTheLoopWhereItsBackEdgeBringsTheSame
     ASSERT_TRUE(p.RunMiddleEnd());
     WalkResult result;
     EXPECT_TRUE(WalkKeepingResults(p, {}, result));
-    const SCInst* const sum = FindInst(p, IAdd);
+    const SCInst* const sum = FirstInst(p.unit, IAdd);
     ASSERT_TRUE(sum) << PrintUnit(p.unit);
-    const SCInst* const input = FindInst(p, RegisterInput);
+    const SCInst* const input = FirstInst(p.unit, RegisterInput);
     EXPECT_EQ(sum->GetSrcDef(1) == input && sum->GetSrcDef(2) == input, areEqual) << PrintUnit(p.unit);
   }
 }
@@ -123,7 +115,7 @@ TEST(ValueWalk, FindsTheSideThatAKnownTestLeavesOut) {
     p.build.CloseIf();
     p.Output({p.R(2), kXXXX}, kChannelsX);
     ASSERT_TRUE(p.RunMiddleEnd());
-    SCInst* const test = FindInst(p, IfTest);
+    SCInst* const test = FirstInst(p.unit, IfTest);
     ASSERT_TRUE(test);
     SetSrcConstants(test, 1, {.known = test->GetSwizzle(1).UsedPositions()});
     const auto* const header = test->Block()->As<SCIfHeaderBlock>();
@@ -156,7 +148,7 @@ TEST(ValueWalk, TracksReachabilityOnlyWhenAsked) {
   p.build.CloseIf();
   p.Output({p.R(2), kXXXX}, kChannelsX);
   ASSERT_TRUE(p.RunMiddleEnd());
-  SCInst* const test = FindInst(p, IfTest);
+  SCInst* const test = FirstInst(p.unit, IfTest);
   ASSERT_TRUE(test);
   SetSrcConstants(test, 1, {.known = test->GetSwizzle(1).UsedPositions()});
   const u32 phis = p.Count(Phi);
@@ -190,8 +182,8 @@ TEST(ValueWalk, SimplifiesAndNumbersEachChannelAgainstTheLastingTables) {
     }
     p.Output({p.R(2), Swizzle{kX, kY, kX, kY}}, kChannelsXY);
     ASSERT_TRUE(p.RunMiddleEnd());
-    SCInst* const add = FindInst(p, IAdd);
-    SCInst* const select = FindInst(p, Select);
+    SCInst* const add = FirstInst(p.unit, IAdd);
+    SCInst* const select = FirstInst(p.unit, Select);
     ASSERT_TRUE(add && select) << PrintUnit(p.unit);
     ConstantVector zero;
     for (const u32 position : add->GetSwizzle(2).UsedPositions()) zero.Set(position, 0);

@@ -219,7 +219,11 @@ class SCPeepholeCombiner {
   void SetCycleStart(SCValueNumber start) {
     cycleStart_ = start;
     ++cycle_;
+    cycleSettled_ = true;
   }
+  // The rounds forward no destination, so the sources of a block that an earlier round of the cycle numbered already
+  // lie at the end of their records, unless forwarding stopped one short in the cycle's rounds.
+  void SetBlockForwarded(bool forwarded) { blockForwarded_ = forwarded; }
 
   // Whether the value number of the last destination changed.
   bool VisitInst(SCMachineInst* inst);
@@ -253,6 +257,8 @@ class SCPeepholeCombiner {
   void SetSourcesSettled(bool settled) { sourcesSettled_ = settled; }
 
  private:
+  // Forwards the instruction's sources where that may find something; true if one now reads another operand.
+  bool ForwardRead(SCMachineInst* inst, bool& settled);
   SCValueKey* MakeDstKey(SCMachineInst* inst, u32 index, SCValueKey* previous, bool instChanged);
   void CheckRenumberedKey(const SCValueKey& renumbered, SCValueNumber firstNumber);
   SCValueKey* BuildDstKey(SCMachineInst* inst, u32 index);
@@ -343,6 +349,8 @@ class SCPeepholeCombiner {
   u32 cycle_ = 0;                // Counts the cycles numbered optimistically.
   bool changedInPlace_ = false;  // By the rewrites of the instruction being visited.
   u32 forwards_ = 0;             // Counts the destinations that the rewrites forwarded.
+  bool cycleSettled_ = true;     // No source stopped short of the end of its records in the cycle's rounds.
+  bool blockForwarded_ = false;  // An earlier round of the cycle numbered the block being visited.
   bool sourcesSettled_ = false;
   SCCodeMotion* codeMotion_;
   SCOpcodeEvaluator* evaluator_;

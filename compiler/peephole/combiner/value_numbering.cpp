@@ -417,11 +417,24 @@ bool SCPeepholeCombiner::RecordDstValue(SCValueKey* key, const SCValueKey* last,
   return !last || !SameValueNumber(lastNumber, key->number);
 }
 
+bool SCPeepholeCombiner::ForwardRead(SCMachineInst* inst, bool& settled) {
+  if (!IsOptimisticMode()) return ForwardSources(inst, &settled);
+  if (blockForwarded_ && cycleSettled_) {
+    if constexpr (kCheckedBuild) {
+      if (ForwardSources(inst)) compiler_.Fail(SCError::Internal, "a round of a loop forwarded a settled source");
+    }
+    return false;
+  }
+  const bool forwarded = ForwardSources(inst, &settled);
+  cycleSettled_ &= settled;
+  return forwarded;
+}
+
 bool SCPeepholeCombiner::VisitInst(SCMachineInst* inst) {
   if (!inst->IsLinked()) return false;
   changedInPlace_ = false;
   bool settled = true;
-  const bool forwarded = ForwardSources(inst, &settled);
+  const bool forwarded = ForwardRead(inst, settled);
   const u32 forwardsBefore = forwards_;
   TryRewrites(inst);
   if (!inst->IsLinked()) return true;

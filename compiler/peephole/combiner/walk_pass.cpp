@@ -224,7 +224,10 @@ void SCCombinerPass::NumberComponent() {
     changed = false;
     for (SCMachineBlock* member : component_) {
       newly = false;
-      if (IsExecutable(member, newly)) changed |= VisitBlock(member) | newly;
+      if (!IsExecutable(member, newly)) continue;
+      // A block that was executable before this round was numbered in an earlier one.
+      combiner.SetBlockForwarded(iteration != 0 && !newly);
+      changed |= VisitBlock(member) | newly;
     }
     highest = std::max(highest, combiner.GetNextValueNumber());
   }

@@ -22,7 +22,7 @@ SCCodeMotion::SCCodeMotion(SCCfg& cfg)
 
 void SCCodeMotion::BuildDominatorQuery() { dominators_ = arena_.New<SCDomTreeQuery>(cfg_); }
 
-SCCodeMotionInfo& SCCodeMotion::InfoOf(SCMachineInst* inst) {
+SCCodeMotionInfo& SCCodeMotion::NewInfo(SCMachineInst* inst) {
   if (!inst->passData) inst->passData = arena_.NewUncleared<SCInstAnnotation>();
   SCInstAnnotation* const annotation = AnnotationOf(inst);
   if (!annotation->motion) annotation->motion = arena_.NewUncleared<SCCodeMotionInfo>();

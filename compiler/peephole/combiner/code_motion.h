@@ -51,7 +51,11 @@ class SCCodeMotion {
   std::span<SCMachineBlock* const> WalkOrder();
 
  private:
-  SCCodeMotionInfo& InfoOf(SCMachineInst* inst);
+  SCCodeMotionInfo& InfoOf(SCMachineInst* inst) {
+    const SCInstAnnotation* const annotation = AnnotationOf(inst);
+    return annotation && annotation->motion ? *annotation->motion : NewInfo(inst);
+  }
+  SCCodeMotionInfo& NewInfo(SCMachineInst* inst);
   bool ForwardAgain(SCMachineInst* inst, bool sourcesCurrent);
   SCMachineBlock* PlacementOf(SCMachineInst* inst);
   bool Dominates(const SCMachineBlock* a, const SCMachineBlock* b) const;

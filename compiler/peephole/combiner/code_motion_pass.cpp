@@ -107,9 +107,11 @@ SCMachineBlock* SCCodeMotion::ScheduleLate(SCMachineInst* inst) {
   if (SCMachineBlock* const bound = PlacementBound(inst, SCPlacementHook::Bound::Latest)) {
     late = dominators_->NearestCommonDominator(late, bound);
   }
+  // Each reader still reads what it did when it was recorded: from then on instructions only move.
   for (u32 link = info.lastUser; link != SCCodeMotionInfo::kNoUser; link = users_[link].previous) {
     SCMachineInst* const user = users_[link].inst;
-    if (!user->IsLinked() || user->Is(Callrtn) || !ReadsResultOf(user, inst)) continue;
+    if (!user->IsLinked() || user->Is(Callrtn)) continue;
+    assert(ReadsResultOf(user, inst) && "a recorded reader no longer reads the instruction");
     if (!user->IsPhi()) {
       late = dominators_->NearestCommonDominator(late, user->Block());
       continue;

@@ -162,8 +162,9 @@ bool ForwardAllSources(const SCCfg& cfg);
 // --- Queries that the combiner and the passes around it share ---
 
 bool IsRenameableOperand(const SCMachineOperand* operand);
-bool IsVirtualRegister(const SCMachineOperand* operand);   // A virtual VGPR, SGPR or lane mask.
-bool IsReferenceOperand(const SCMachineOperand* operand);  // No register: absent, an immediate or a reference.
+bool IsVirtualRegister(const SCMachineOperand* operand);  // A virtual VGPR, SGPR or lane mask.
+// No register: absent, an immediate or a reference.
+inline bool IsReferenceOperand(const SCMachineOperand* operand) { return !IsRegisterOrToken(operand); }
 bool HasVirtualRegDst(const SCMachineInst* inst);
 bool HasMemTokenDst(const SCMachineInst* inst);
 bool HasFixedRegisterSrc(const SCMachineInst* inst);

@@ -42,12 +42,6 @@ bool IsRenameableOperand(const SCMachineOperand* operand) {
 
 bool IsVirtualRegister(const SCMachineOperand* operand) { return operand && IsVirtualReg(operand->kind); }
 
-bool IsReferenceOperand(const SCMachineOperand* operand) {
-  using enum OperandKind;
-  return !operand || operand->kind == Immediate || operand->kind == BlockRef || operand->kind == FunctionRef ||
-         operand->kind == SymbolRef;
-}
-
 bool HasVirtualRegDst(const SCMachineInst* inst) { return IsVirtualReg(inst->GetDstKind(0)); }
 
 bool HasMemTokenDst(const SCMachineInst* inst) { return IsMemoryToken(inst->GetDstKind(0)); }

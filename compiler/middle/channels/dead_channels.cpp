@@ -78,8 +78,9 @@ class ChannelDemand {
       : unit_(unit), links_(unit.Compiler().PassArena(), unit.NumInstIds()), pending_(links_.Arena()) {}
 
   void Run() {
-    ForEachInst([&](SCInst* inst) { Prepare(inst); });
+    // Preparing an instruction decides whether it is a root, and touches no other's link.
     ForEachInst([&](SCInst* inst) {
+      Prepare(inst);
       if (inst->Has(InstFlag::Root)) Use(inst, inst->WrittenChannels());
     });
     while (!pending_.empty()) DemandSrcs(pending_.pop_back());
@@ -186,19 +187,24 @@ class ChannelDemand {
     return LinkOf(inst).isTracked ? inst->GetNumSrcsBeforeExtra() : inst->numSrcs;
   }
 
-  ChannelSet PositionsRead(const SCInst* inst, u32 k) {
-    if (k > inst->GetNumFixedSrcs()) return kAllChannels;
-    return inst->GetSrcChannelUsage(k, inst->mask.RestrictedTo(LinkOf(inst).used));
-  }
+  // The positions at which the instruction reads source k, of its used channels, and the channels of the definition
+  // that they select. A source past the fixed ones is read whole.
+  struct SrcRead {
+    ChannelSet positions;
+    ChannelSet channels;
+  };
 
-  ChannelSet ChannelsRead(const SCInst* inst, u32 k) {
-    return k > inst->GetNumFixedSrcs() ? kAllChannels : inst->GetSwizzle(k).ChannelsRead(PositionsRead(inst, k));
+  SrcRead ReadOf(const SCInst* inst, u32 k, u32 numFixedSrcs) {
+    if (k > numFixedSrcs) return {kAllChannels, kAllChannels};
+    const ChannelSet positions = inst->GetSrcChannelUsage(k, inst->mask.RestrictedTo(LinkOf(inst).used));
+    return {positions, inst->GetSwizzle(k).ChannelsRead(positions)};
   }
 
   void DemandSrcs(const SCInst* inst) {
     if (LinkOf(inst).mergedInto) return;
+    const u32 numFixedSrcs = inst->GetNumFixedSrcs();
     for (const u32 k : OperandIndices{1, NumValueSrcs(inst)}) {
-      if (SCInst* const def = inst->GetSrcDef(k)) Demand(def, ChannelsRead(inst, k));
+      if (SCInst* const def = inst->GetSrcDef(k)) Demand(def, ReadOf(inst, k, numFixedSrcs).channels);
     }
   }
 
@@ -215,14 +221,19 @@ class ChannelDemand {
            (upper.First() ^ lower.First()) == 1;
   }
 
-  void RewireSrc(SCInst* inst, u32 k) {
+  void RewireSrc(SCInst* inst, u32 k, u32 numFixedSrcs) {
     SCInst* const def = inst->GetSrcDef(k);
     if (!def || !LinkOf(def).isTracked) return;
-    const ChannelSet read = ChannelsRead(inst, k);
-    const bool readsPair = KeepsPairLink(def) && (LinkOf(def).used | LinkOf(def->GetExtraSrcDef()).used).HasAll(read);
-    SCInst* const writer = readsPair ? def : FindLastWriter(def, read);
-    inst->SetOperandDef(k, writer ? writer : Representative(def));
-    inst->SetSwizzle(k, inst->GetSwizzle(k).RestrictedTo(PositionsRead(inst, k)));
+    const SrcRead read = ReadOf(inst, k, numFixedSrcs);
+    const bool readsPair =
+        KeepsPairLink(def) && (LinkOf(def).used | LinkOf(def->GetExtraSrcDef()).used).HasAll(read.channels);
+    SCInst* const writer = readsPair ? def : FindLastWriter(def, read.channels);
+    SCInst* const rewired = writer ? writer : Representative(def);
+    inst->SetOperandDef(k, rewired);
+    // Of the definition, only its type tells where a source is read: one that stands for a whole array is read in x.
+    const ChannelSet positions =
+        rewired->DstType() == def->DstType() ? read.positions : ReadOf(inst, k, numFixedSrcs).positions;
+    inst->SetSwizzle(k, inst->GetSwizzle(k).RestrictedTo(positions));
     if (writer && writer->Is(IrOp::FMulLegacy) && !inst->Is(IrOp::FAdd)) writer->Set(InstFlag::MulWithOtherUse);
   }
 
@@ -237,7 +248,8 @@ class ChannelDemand {
   void Rewire(SCInst* inst) {
     const Link& link = LinkOf(inst);
     if (link.isNeeded && !link.mergedInto) {
-      for (const u32 k : OperandIndices{1, NumValueSrcs(inst)}) RewireSrc(inst, k);
+      const u32 numFixedSrcs = inst->GetNumFixedSrcs();
+      for (const u32 k : OperandIndices{1, NumValueSrcs(inst)}) RewireSrc(inst, k, numFixedSrcs);
     }
     if (!link.isTracked || inst->IsLiteral()) return;
 

@@ -82,6 +82,8 @@ class SCLoopInduction : public SCWorklistPass<SCMachineInst> {
   void OnComponent() override;
   bool IsEdgeFollowed(const SCMachineInst* inst, u32 edge) const override;
   void VisitAll() override;
+  // The search that RunOnLoops makes: from the phis of loop headers and the instructions made meanwhile alone.
+  virtual void VisitLoops();
   u32 EdgeCount(const SCMachineInst* inst) const override { return inst->GetNumSrcSlots(); }
   SCMachineInst* EdgeTarget(const SCMachineInst* inst, u32 edge) const override;
   void Init() override;
@@ -157,6 +159,8 @@ class SCStrengthReduction : public SCLoopInduction {
  protected:
   void Init() override;
   void OnComponent() override;
+  // Every component: a product of an induction variable is one of its own, which no header phi reads.
+  void VisitLoops() override { VisitAll(); }
 
  private:
   // An operand, as one source slot reads it. Operands compare by identity.

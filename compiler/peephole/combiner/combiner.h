@@ -162,10 +162,14 @@ bool ForwardAllSources(const SCCfg& cfg);
 // --- Queries that the combiner and the passes around it share ---
 
 bool IsRenameableOperand(const SCMachineOperand* operand);
-bool IsVirtualRegister(const SCMachineOperand* operand);  // A virtual VGPR, SGPR or lane mask.
+constexpr bool IsVirtualRegKind(OperandKind kind) {
+  return kind == OperandKind::VirtualVgpr || kind == OperandKind::VirtualSgpr || kind == OperandKind::LaneMask;
+}
+// A virtual VGPR, SGPR or lane mask.
+inline bool IsVirtualRegister(const SCMachineOperand* operand) { return operand && IsVirtualRegKind(operand->kind); }
 // No register: absent, an immediate or a reference.
 inline bool IsReferenceOperand(const SCMachineOperand* operand) { return !IsRegisterOrToken(operand); }
-bool HasVirtualRegDst(const SCMachineInst* inst);
+inline bool HasVirtualRegDst(const SCMachineInst* inst) { return IsVirtualRegKind(inst->GetDstKind(0)); }
 bool HasMemTokenDst(const SCMachineInst* inst);
 bool HasFixedRegisterSrc(const SCMachineInst* inst);
 bool IsBufferStoreWithToken(const SCMachineInst* inst);
@@ -175,8 +179,16 @@ bool HasLaneFlags(const SCMachineInst* inst);
 i32 FindLastMemTokenSrc(const SCMachineInst* inst);
 // Both are buffer stores, or both image stores, and the later one's memory token comes from the earlier one.
 bool IsStoreAfterInTokenChain(const SCMachineInst* earlier, const SCMachineInst* inst);
-SCValueKey* GetDstValueKey(const SCMachineInst* inst);
-bool IsKnownConstant(const SCMachineOperand* operand);
+inline SCValueKey* GetDstValueKey(const SCMachineInst* inst) {
+  const SCOperandAnnotation* const annotation = AnnotationOf(inst->GetDst(0));
+  return annotation ? annotation->key : nullptr;
+}
+inline bool IsKnownConstant(const SCMachineOperand* operand) {
+  if (!operand) return false;
+  if (operand->IsImmediate()) return true;
+  const SCOperandAnnotation* const annotation = AnnotationOf(operand);
+  return annotation && annotation->info && annotation->info->isConstant;
+}
 u64 GetKnownConstant(const SCMachineOperand* operand);
 bool AllSrcsKnownConstant(const SCMachineInst* inst);
 bool MustKeepInst(const SCMachineInst* inst);

@@ -7,10 +7,6 @@ namespace {
 
 using enum MachineOp;
 
-bool IsVirtualReg(OperandKind kind) {
-  return kind == OperandKind::VirtualVgpr || kind == OperandKind::VirtualSgpr || kind == OperandKind::LaneMask;
-}
-
 bool IsMemoryToken(OperandKind kind) { return kind >= OperandKind::LdsToken && kind <= OperandKind::Token27; }
 
 bool IsScalarDst(const SCMachineOperand* dst) {
@@ -39,10 +35,6 @@ bool IsRenameableOperand(const SCMachineOperand* operand) {
     default: return operand->def && operand->def->Is(SysInput, InitOpnd);
   }
 }
-
-bool IsVirtualRegister(const SCMachineOperand* operand) { return operand && IsVirtualReg(operand->kind); }
-
-bool HasVirtualRegDst(const SCMachineInst* inst) { return IsVirtualReg(inst->GetDstKind(0)); }
 
 bool HasMemTokenDst(const SCMachineInst* inst) { return IsMemoryToken(inst->GetDstKind(0)); }
 
@@ -75,23 +67,11 @@ i32 FindLastMemTokenSrc(const SCMachineInst* inst) {
   return -1;
 }
 
-SCValueKey* GetDstValueKey(const SCMachineInst* inst) {
-  const SCOperandAnnotation* const annotation = AnnotationOf(inst->GetDst(0));
-  return annotation ? annotation->key : nullptr;
-}
-
 bool IsStoreAfterInTokenChain(const SCMachineInst* earlier, const SCMachineInst* inst) {
   const bool sameFamily = (earlier->IsBuffer() && inst->IsBuffer()) || (earlier->IsImage() && inst->IsImage());
   if (!sameFamily || !earlier->IsStore() || !inst->IsStore()) return false;
   const i32 token = FindLastMemTokenSrc(inst);
   return token >= 0 && inst->GetSrcDef(u32(token)) == earlier;
-}
-
-bool IsKnownConstant(const SCMachineOperand* operand) {
-  if (!operand) return false;
-  if (operand->IsImmediate()) return true;
-  const SCOperandAnnotation* const annotation = AnnotationOf(operand);
-  return annotation && annotation->info && annotation->info->isConstant;
 }
 
 u64 GetKnownConstant(const SCMachineOperand* operand) {

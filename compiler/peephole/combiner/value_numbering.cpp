@@ -396,7 +396,7 @@ void SCPeepholeCombiner::AssignNewValue(SCValueKey* key) {
       return;
     }
   }
-  if (inst->IsPlainCopy()) {
+  if (inst->Is(SMovB32, SMovB64, VMovB32) && inst->IsPlainCopy()) {
     const SCMachineOperand* const src = inst->GetSrc(0);
     if (!src->IsImmediate() && !(src->def && src->def->GetDst(0) == src)) {
       key->number = NewValueNumber();

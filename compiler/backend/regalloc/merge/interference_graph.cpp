@@ -148,9 +148,12 @@ void SCInterferenceGraph::CollectNeighbourRegisters(u32 root, std::span<const u3
     if (exclude[i] >= size() || !IsRoot(exclude[i])) continue;
     hidden[i] = std::exchange(links_[exclude[i]].reg, kNoReg);
   }
+  // Held apart from the vector, which the compiler cannot tell from the links that Find writes.
+  const std::span<SCBitVector::Word> words = registers.Words();
+  const u32 limit = registers.size();
   for (const u32 neighbour : nodes_[root].neighbours) {
     const u32 reg = u32(links_[Find(neighbour)].reg);
-    if (reg < registers.size()) registers.Set(reg);
+    if (reg < limit) words[reg / SCBitVector::kWordBits] |= SCBitVector::Word{1} << reg % SCBitVector::kWordBits;
   }
   for (u32 i = u32(exclude.size()); i-- > 0;) {
     if (exclude[i] >= size() || !IsRoot(exclude[i])) continue;

@@ -93,9 +93,10 @@ class PairMerging {
 
   // The copy that feeds a phi writes the phi's registers.
   void CollectCopies(const SCMachineInst* inst) {
+    if (!IsPlainCopy(inst)) return;
     const SCMachineInst* const phi = LateInfo(inst).feedsPhi;
     const SCMachineInst* const owner = phi ? phi : inst;
-    if (!IsPlainCopy(inst) || !owner->IsLinked() || LateInfo(owner).Has(LateInstFlag::Unassigned)) return;
+    if (!owner->IsLinked() || LateInfo(owner).Has(LateInstFlag::Unassigned)) return;
     if (!owner->GetDst() || owner->GetDst()->Dwords() > kMaxCopyDwords) return;
 
     SCArenaVector<CopiedRun> parts(arena_);
@@ -189,10 +190,14 @@ class PairMerging {
   // assignment keeps the data of the next such store off them, and so does a merge: the data that is written between
   // two stores interferes with that of the first. The instruction's operands are those gathered.
   void KeepOffStoreData(SCInterferenceGraph& graph, const SCMachineInst* inst) {
-    for (const auto& [index, first, count] : operands_.dsts) {
-      for (u32 dword = first; dword < first + count; ++dword) definedSinceStore_.push_back(dword);
+    if (pass_.file != RegFile::Vector) return;
+    // What is written before the first store met is never asked about.
+    if (!nextStoreData_.empty()) {
+      for (const auto& [index, first, count] : operands_.dsts) {
+        for (u32 dword = first; dword < first + count; ++dword) definedSinceStore_.push_back(dword);
+      }
     }
-    if (pass_.file != RegFile::Vector || !HoldsStoreData(inst)) return;
+    if (!HoldsStoreData(inst)) return;
     // The address is read when the store issues.
     const auto forEachDataDword = [&](auto visit) {
       for (const auto& [index, first, count] : operands_.srcs) {

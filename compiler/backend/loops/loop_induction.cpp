@@ -77,18 +77,18 @@ void SCLoopInduction::RunOnLoops() {
   if (HasLoop(cfg_)) VisitLoops();
 }
 
-// The counted-loop analysis acts only on cycles through a header phi, and this search closes those that VisitAll would,
-// in the same order: the first root of VisitAll that leads to such a cycle is a phi of a loop header, since an
-// instruction reads values from before it in that order but through the back edge of a header phi, and the roots
-// left out lead only to components that the analysis leaves alone. Instructions made while the search runs are roots
-// as they are in VisitAll.
+// The passes act only on cycles through a header phi and on the components that RootsComponent names, and this search
+// closes those that VisitAll would, in the same order: the first root of VisitAll that leads to one of them is a phi of
+// a loop header or the instruction itself, since an instruction reads values from before it in that order but through
+// the back edge of a header phi, and the roots left out lead only to components that the passes leave alone.
+// Instructions made while the search runs are roots as they are in VisitAll.
 void SCLoopInduction::VisitLoops() {
   const u32 searchedIds = compiler_.counters.machineInst;
   const std::span<SCMachineBlock* const> postOrder = domTree->GetPostOrder();
   for (auto block = postOrder.rbegin(); block != postOrder.rend(); ++block) {
     const bool isHeader = (*block)->IsLoopHeader();
     for (SCMachineInst* inst : (*block)->Insts().Early()) {
-      const bool isRoot = (isHeader && inst->IsPhi()) || inst->Id() >= searchedIds;
+      const bool isRoot = (isHeader && inst->IsPhi()) || inst->Id() >= searchedIds || RootsComponent(*inst);
       if (isRoot && NumberOf(inst) == 0) Visit(inst);
     }
   }

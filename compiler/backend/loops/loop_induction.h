@@ -82,8 +82,11 @@ class SCLoopInduction : public SCWorklistPass<SCMachineInst> {
   void OnComponent() override;
   bool IsEdgeFollowed(const SCMachineInst* inst, u32 edge) const override;
   void VisitAll() override;
-  // The search that RunOnLoops makes: from the phis of loop headers and the instructions made meanwhile alone.
-  virtual void VisitLoops();
+  // The search that RunOnLoops makes: from the phis of loop headers, the instructions that RootsComponent marks and
+  // those made meanwhile alone.
+  void VisitLoops();
+  // Besides the cycles through a header phi, the pass may act on the components of these instructions.
+  virtual bool RootsComponent(const SCMachineInst& /*inst*/) const { return false; }
   u32 EdgeCount(const SCMachineInst* inst) const override { return inst->GetNumSrcSlots(); }
   SCMachineInst* EdgeTarget(const SCMachineInst* inst, u32 edge) const override;
   void Init() override;
@@ -159,8 +162,8 @@ class SCStrengthReduction : public SCLoopInduction {
  protected:
   void Init() override;
   void OnComponent() override;
-  // Every component: a product of an induction variable is one of its own, which no header phi reads.
-  void VisitLoops() override { VisitAll(); }
+  // A product of an induction variable is a component of its own, which a header phi need not read.
+  bool RootsComponent(const SCMachineInst& inst) const override;
 
  private:
   // An operand, as one source slot reads it. Operands compare by identity.

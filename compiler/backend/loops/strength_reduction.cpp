@@ -70,6 +70,8 @@ void SCStrengthReduction::Init() {
   componentCounter = compiler_.counters.machineInst;
 }
 
+bool SCStrengthReduction::RootsComponent(const SCMachineInst& inst) const { return IsReducible(inst.Opcode()); }
+
 void SCStrengthReduction::OnComponent() {
   stepInst = headerPhi = nullptr;
   header = nullptr;

@@ -2,6 +2,7 @@
 // cycles become cycles per wave at the occupancy that its registers allow.
 #include "common/wave_timing.h"
 #include "compiler/backend/passes/float_mode.h"
+#include "compiler/backend/schedule/hazards.h"
 #include "compiler/backend/schedule/schedule_graph.h"
 #include "compiler/core/compiler.h"
 #include "compiler/machine/isa/isa_generation.h"
@@ -15,13 +16,6 @@ using Op = MachineOp;
 
 using wave_timing::WaitStateCycles;
 
-// The wait states that the hardware asks for between a write and a read of what it wrote, in cycles.
-constexpr u32 kValuExecToScalar = WaitStateCycles(4);
-constexpr u32 kValuExecToVectorMemory = WaitStateCycles(5);
-constexpr u32 kValuSgprToScalar = WaitStateCycles(4);
-constexpr u32 kSaluToVectorMemory = WaitStateCycles(1);
-constexpr u32 kM0MessageWait = WaitStateCycles(2);
-constexpr u32 kStoreDataToVectorWrite = WaitStateCycles(4);
 // A block should not end sooner than a load's latency after its last vector load.
 constexpr u32 kVectorLoadTail = wave_timing::VectorMemoryLatency(1);
 // A taken branch's issue and the refill of the instructions behind it.
@@ -37,14 +31,6 @@ constexpr u32 kLdsBytesPerSimdShare = 8192;
 constexpr u32 kBudgetMargin = 16;
 constexpr double kSingleWavePenalty = 1.05;
 
-bool IsGds(const SCMachineInst& inst) {
-  const auto* ds = inst.As<SCMachineInstDs>();
-  return ds && ds->gds;
-}
-bool ReadsM0(const SCMachineInst& inst) {
-  const auto srcs = inst.Srcs();
-  return std::any_of(srcs.begin(), srcs.end(), [](const auto& s) { return s.operand && s.operand->IsM0(); });
-}
 u32 DataSuccessors(const SCSchedNode& node) {
   return u32(std::count_if(node.succs.begin(), node.succs.end(),
                            [](const SCSchedEdge& edge) { return edge.kind == SchedEdgeKind::Data; }));
@@ -148,9 +134,7 @@ u32 SCWaitCountModel::HazardWaitsOf(const SCMachineInst& inst) const {
   }
   if (inst.IsVectorMemory() || inst.IsDs()) wait(SaluExecToVectorMemory);
   if (inst.IsVectorMemory()) wait(SaluSgprToVectorMemory);
-  if (ReadsM0(inst) && compiler_.Isa().NeedsM0Wait() && ((inst.IsDs() && IsGds(inst)) || inst.Is(Op::SSendmsg))) {
-    wait(SaluM0ToMessage);
-  }
+  if (WaitsForScalarM0Write(inst, compiler_.Isa())) wait(SaluM0ToMessage);
   return waits;
 }
 
@@ -189,12 +173,12 @@ u32 SCWaitCountModel::HazardCycle(const SCSchedNode& node, u32 c) const {
   const auto after = [&](HazardWait hazard, const SCSchedNode* writer, u32 states) {
     if ((waits & u32(hazard)) != 0 && writer) c = std::max(c, writer->issueCycle + states);
   };
-  after(ValuExecToScalar, lastValuExecWriter_, kValuExecToScalar);
-  after(ValuExecToVectorMemory, lastValuExecWriter_, kValuExecToVectorMemory);
-  after(ValuSgprToScalar, lastValuSgprWriter_, kValuSgprToScalar);
-  after(SaluExecToVectorMemory, lastSaluExecWriter_, kSaluToVectorMemory);
-  after(SaluSgprToVectorMemory, lastSaluSgprWriter_, kSaluToVectorMemory);
-  after(SaluM0ToMessage, lastSaluM0Writer_, kM0MessageWait);
+  after(ValuExecToScalar, lastValuExecWriter_, kValuExecToScalarCycles);
+  after(ValuExecToVectorMemory, lastValuExecWriter_, kValuExecToVectorMemoryCycles);
+  after(ValuSgprToScalar, lastValuSgprWriter_, kValuSgprToScalarCycles);
+  after(SaluExecToVectorMemory, lastSaluExecWriter_, kSaluToVectorMemoryCycles);
+  after(SaluSgprToVectorMemory, lastSaluSgprWriter_, kSaluToVectorMemoryCycles);
+  after(SaluM0ToMessage, lastSaluM0Writer_, kSaluM0ToMessageCycles);
   return c;
 }
 
@@ -221,7 +205,7 @@ u32 SCWaitCountModel::IssueCycle(SCSchedNode& node, u32 earliest) {
     if (const u32 queues = facts.isMemMerge ? 0 : QueuesOf(*edge.node))
       c = std::max(c, ResultReady(*edge.node, queues));
   }
-  if (lastStoreCycle != 0 && facts.writesVirtualVgpr) c = std::max(c, lastStoreCycle + kStoreDataToVectorWrite);
+  if (lastStoreCycle != 0 && facts.writesVirtualVgpr) c = std::max(c, lastStoreCycle + kStoreDataToVectorWriteCycles);
   // Most instructions wait out no hazard, write no register that one tracks and enter no queue.
   if (facts.hazardWaits != 0) c = HazardCycle(node, c);
   if (facts.hazardRegsWritten != 0) RecordWriters(node);

@@ -2,6 +2,7 @@
 #include "compiler/backend/schedule/schedule_graph.h"
 
 #include "common/wave_timing.h"
+#include "compiler/backend/schedule/hazards.h"
 #include "compiler/core/compiler.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/isa/isa_generation.h"
@@ -13,16 +14,7 @@ namespace {
 using Kind = OperandKind;
 using Op = MachineOp;
 
-using wave_timing::WaitStateCycles;
-
-// Latencies are in cycles. The hardware's wait states between a write and a read that needs it finished are issues.
-// The entry's scalar inputs are in their registers before the first vector access reads them.
-constexpr u32 kEntryToVectorMemoryLatency = WaitStateCycles(5);
-constexpr u32 kValuSgprToVmemLatency = WaitStateCycles(5);
-constexpr u32 kValuSgprToScalarLatency = WaitStateCycles(4);
-constexpr u32 kM0MessageLatency = WaitStateCycles(2);
-constexpr u32 kForwardedSgprLatency = WaitStateCycles(2);
-// A fence waits for the round trip of the memory that it orders.
+// Latencies are in cycles. A fence waits for the round trip of the memory that it orders.
 constexpr u32 kLdsFenceLatency = wave_timing::SharedMemoryLatency(1);
 constexpr u32 kGdsFenceLatency = wave_timing::SharedMemoryLatency(1);
 constexpr u32 kMemoryFenceLatency = wave_timing::VectorMemoryLatency(1);
@@ -54,14 +46,6 @@ bool DependsOnFloatMode(const SCMachineInst& inst) {
 }
 bool WritesConditionMask(const SCMachineInst& inst) {
   return inst.Info().Has(MachineOpTrait::ImplicitMaskDst) && inst.GetLaneMaskDstIndex() < 0;
-}
-bool IsGds(const SCMachineInst& inst) {
-  const auto* ds = inst.As<SCMachineInstDs>();
-  return ds && ds->gds;
-}
-bool ReadsM0(const SCMachineInst& inst) {
-  const auto srcs = inst.Srcs();
-  return std::any_of(srcs.begin(), srcs.end(), [](const auto& s) { return s.operand && s.operand->IsM0(); });
 }
 // The hardware reads M0 for these whether or not the instruction names it.
 bool ReadsM0Implicitly(const SCMachineInst& inst) {
@@ -158,21 +142,21 @@ u32 SourceLatency(const SCCompiler& compiler, const SCSchedNode& from, const SCM
   }
   if (a.IsValu() && from.writesVector && !from.writesScalar) {
     if (b.IsVectorMemory() && ReadsValueOf(b, a, IsVectorKind))
-      return WaitStateCycles(isa.GetHazardWaitStates(Hazard::VmemVgpr) + 1);
-    if (!b.IsVectorMemory() && b.IsExport()) return WaitStateCycles(isa.GetHazardWaitStates(Hazard::ExportVgpr) + 1);
+      return wave_timing::WaitStateCycles(isa.GetHazardWaitStates(Hazard::VmemVgpr) + 1);
+    if (!b.IsVectorMemory() && b.IsExport()) {
+      return wave_timing::WaitStateCycles(isa.GetHazardWaitStates(Hazard::ExportVgpr) + 1);
+    }
   }
   if (a.IsValu() && from.writesScalar) {
-    if (b.IsVectorMemory() && ReadsValueOf(b, a, IsScalarKind)) return kValuSgprToVmemLatency;
-    if ((b.IsSalu() || b.IsScalarMemory()) && ReadsValueOf(b, a, IsScalarKind)) return kValuSgprToScalarLatency;
+    if (b.IsVectorMemory() && ReadsValueOf(b, a, IsScalarKind)) return kValuSgprToVectorMemoryCycles;
+    if ((b.IsSalu() || b.IsScalarMemory()) && ReadsValueOf(b, a, IsScalarKind)) return kValuSgprToScalarCycles;
   }
   if (IsScalarLoad(from)) return wave_timing::ScalarMemoryLatency(LoadedDwords(a));
   if (a.IsSalu()) {
-    if (from.writesM0 && isa.NeedsM0Wait() && ReadsM0(b) && ((b.IsDs() && IsGds(b)) || b.Is(Op::SSendmsg))) {
-      return kM0MessageLatency;
-    }
+    if (from.writesM0 && WaitsForScalarM0Write(b, isa)) return kSaluM0ToMessageCycles;
     if (compiler.IsOptionEnabled(Option::SgprCounterForwardingWorkaround) && b.IsSalu() && b.GetNumSrcSlots() == 2 &&
         b.GetSrcDef(1) == &a) {
-      return kForwardedSgprLatency;
+      return kForwardedSgprCycles;
     }
   }
   return busyCycles;
@@ -362,7 +346,7 @@ i32 SCBlockScheduler::EdgeLatency(const SCSchedNode& from, const SCSchedNode& to
   if (from.isIdentityCopy) return 0;
   // A pseudo-instruction issues nothing, and its result follows it.
   u32 latency = SourceLatency(compiler_, from, b, std::max<u32>(from.issueCost, 1));
-  if (IsVectorLoad(to) && WritesScalar(from) && a.IsEntryPseudo()) latency = kEntryToVectorMemoryLatency;
+  if (IsVectorLoad(to) && WritesScalar(from) && a.IsEntryPseudo()) latency = kEntryToVectorMemoryCycles;
   if (b.Is(Op::MemMerge)) latency = 0;
   if (const auto* fence = b.As<SCMachineInstFence>()) latency = FenceTargetLatency(compiler_, a, *fence, latency);
   return i32(latency);

@@ -37,6 +37,22 @@ u32 DataSuccessors(const SCSchedNode& node) {
 }
 u32 Bit(WaitType type) { return u32(type); }
 
+BusyUnit BusyUnitOf(const SCMachineInst& inst) {
+  if (inst.IsVector()) {
+    if (inst.IsValu()) return BusyUnit::Valu;
+    if (inst.IsVectorMemory()) return BusyUnit::VectorMemory;
+    if (inst.IsDs() && !IsGds(inst)) return BusyUnit::Lds;
+    if (inst.IsDs() || inst.Is(Op::Exp)) return BusyUnit::GdsExport;
+    return BusyUnit::Other;
+  }
+  if (inst.IsScalar()) {
+    if (inst.IsSalu()) return BusyUnit::Salu;
+    if (inst.IsScalarMemory()) return BusyUnit::ScalarMemory;
+    return BusyUnit::Other;
+  }
+  return inst.IsBranch() ? BusyUnit::Branch : BusyUnit::None;
+}
+
 // The registers whose writers the model's hazards track.
 enum class HazardReg : u32 { Sgprs = 1, Exec = 2, M0 = 4 };
 
@@ -120,6 +136,10 @@ const SCModelFacts& SCWaitCountModel::FactsOf(const SCSchedNode& node) const {
   const bool storeHoldsExport =
       compiler_.Isa().VmemStoreCountsExp() && inst.IsVectorMemory() && (inst.IsStore() || inst.IsAtomic());
   facts.holdsStore = storeHoldsExport || inst.IsExport() || IsGds(inst);
+  facts.unit = BusyUnitOf(inst);
+  if (facts.unit == BusyUnit::ScalarMemory && inst.IsLoad()) {
+    facts.scalarFanout = node.firstDstDwords * (std::max(DataSuccessors(node), 1u) - 1);
+  }
   return facts;
 }
 
@@ -286,11 +306,10 @@ void SCBlockScheduler::Simulate(SCScheduleStats& out, bool last) {
   bool seenModeSensitive = false;
   u32 t = 0, stall = 0;
   for (SCSchedNode* node : result) {
-    SCMachineInst& inst = node->inst;
     const u32 c = model.IssueCycle(*node, t);
     const SCModelFacts& facts = model.FactsOf(*node);
     if (facts.usesFloatMode) {
-      const u32 newMode = ApplyInstMode(&inst, mode);
+      const u32 newMode = ApplyInstMode(&node->inst, mode);
       if (newMode != mode && seenModeSensitive) {
         model.saluCycles += kModeSwitchScalarCycles;
         model.valuCycles += kModeSwitchVectorCycles;
@@ -300,30 +319,20 @@ void SCBlockScheduler::Simulate(SCScheduleStats& out, bool last) {
     }
     stall += c - t;
     const u32 k = facts.chargedCycles;
-    if (inst.IsVector()) {
-      if (inst.IsValu()) {
-        model.valuCycles += k;
-      } else if (inst.IsVectorMemory()) {
-        model.vmemCycles += k;
-      } else if (inst.IsDs() && !IsGds(inst)) {
-        model.ldsCycles += k;
-      } else if (inst.IsDs() || inst.Is(Op::Exp)) {
-        model.gdsExportCycles += k;
-      } else {
-        model.otherCycles += k;
-      }
-    } else if (inst.IsScalar()) {
-      if (inst.IsSalu()) {
-        model.saluCycles += k;
-      } else if (inst.IsScalarMemory()) {
+    switch (facts.unit) {
+      case BusyUnit::None: break;
+      case BusyUnit::Valu: model.valuCycles += k; break;
+      case BusyUnit::VectorMemory: model.vmemCycles += k; break;
+      case BusyUnit::Lds: model.ldsCycles += k; break;
+      case BusyUnit::GdsExport: model.gdsExportCycles += k; break;
+      case BusyUnit::Salu: model.saluCycles += k; break;
+      case BusyUnit::ScalarMemory:
         model.saluCycles += k;
         ++model.smemCount;
-        if (inst.IsLoad()) model.smemFanout += node->firstDstDwords * (std::max(DataSuccessors(*node), 1u) - 1);
-      } else {
-        model.otherCycles += k;
-      }
-    } else if (inst.IsBranch()) {
-      model.branchCycles += kBranchCycles;
+        model.smemFanout += facts.scalarFanout;
+        break;
+      case BusyUnit::Other: model.otherCycles += k; break;
+      case BusyUnit::Branch: model.branchCycles += kBranchCycles; break;
     }
     t = c + k;
   }

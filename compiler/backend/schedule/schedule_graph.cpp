@@ -49,7 +49,7 @@ bool WritesConditionMask(const SCMachineInst& inst) {
 }
 // The hardware reads M0 for these whether or not the instruction names it.
 bool ReadsM0Implicitly(const SCMachineInst& inst) {
-  return inst.IsDs() || inst.IsInterp() || inst.Is(Op::SSendmsg, Op::VMovreldB32, Op::VMovrelsdB32, Op::VMovrelsB32);
+  return inst.IsDs() || inst.IsInterp() || inst.Is(Op::SSendmsg) || IsRelativeMove(inst);
 }
 
 // A memory access that names no memory token, such as a spill or a store written by hand, keeps its order with every
@@ -162,6 +162,19 @@ u32 SourceLatency(const SCCompiler& compiler, const SCSchedNode& from, const SCM
   return busyCycles;
 }
 
+bool IsWideValue(const SCMachineOperand* operand) {
+  return operand && operand->kind == Kind::VirtualVgpr && operand->Dwords() >= 3;
+}
+
+// An instruction that is no merge and writes a wide vector value from a wide vector source.
+bool BuildsWidePart(const SCSchedNode& x) {
+  if (x.isMerge || !IsWideValue(x.firstDst)) return false;
+  const auto srcs = x.inst.Srcs();
+  return std::any_of(srcs.begin(), srcs.end(), [](const SCMachineSrcSlot& slot) {
+    return slot.operand && slot.operand->kind == Kind::VirtualVgpr && slot.Dwords() > 2;
+  });
+}
+
 }  // namespace
 
 bool IsClusterMode(const SCCompiler& compiler) {
@@ -215,7 +228,12 @@ SCSchedNode::SCSchedNode(SCBlockScheduler& scheduler, SCMachineInst& inst)
     writesM0 |= IsM0Kind(dst->kind);
     writesExec |= dst->kind == Kind::Exec;
   }
-  if (!IsClusterMode(scheduler.Compiler())) return;
+  writesLaneMask = inst.IsValu() && inst.GetLaneMaskDstIndex() >= 0;
+  isLegalizationMove = inst.Is(Op::VMovB32) && inst.Has(MachineInstFlag::LegalizationCopy);
+  isMerge = inst.Is(Op::Merge);
+  isPhi = inst.IsPhi();
+  buildsWidePart = BuildsWidePart(*this);
+  if (!scheduler.InClusterMode()) return;
   SCArena& arena = scheduler.Compiler().PassArena();
   ancestors = arena.New<SCBitVector>(arena, scheduler.instCount);
   descendants = arena.New<SCBitVector>(arena, scheduler.instCount);
@@ -224,6 +242,8 @@ SCSchedNode::SCSchedNode(SCBlockScheduler& scheduler, SCMachineInst& inst)
                  : IsScalarKind(kind) ? ClusterClass::Scalar
                                       : ClusterClass::None;
 }
+
+bool IsRelativeMove(const SCMachineInst& inst) { return inst.Is(Op::VMovreldB32, Op::VMovrelsdB32, Op::VMovrelsB32); }
 
 bool SCSchedNode::HasEdgeTo(const SCSchedNode& to, SchedEdgeKind kind) const {
   if (succs.size() <= to.preds.size()) {
@@ -239,7 +259,7 @@ bool SCBlockScheduler::AllPredsScheduled(const SCSchedNode& node) const {
 }
 
 bool SCSchedNode::IsStayingMerge() const {
-  if (!inst.Is(Op::Merge) || succs.size() < 2 || inst.GetNumDsts() != 1) return false;
+  if (!isMerge || succs.size() < 2 || inst.GetNumDsts() != 1) return false;
   const SCMachineOperand* dst = inst.GetDst();
   if (!dst || dst->kind != Kind::VirtualVgpr || dst->Dwords() < 3) return false;
   return std::all_of(preds.begin(), preds.end(), [](const auto& e) { return e.node->succs.size() <= 1; });
@@ -337,6 +357,9 @@ void SCBlockScheduler::AddNode(SCSchedNode& node, bool last) {
   node.origIndex = last ? instCount - 1 : nextIndex_++;
   node.index = node.origIndex;
   node.bucket = BucketOf(node);
+  burstLoads_.vectorMemory |= node.bucket == ReadyBucket::VmemLoad;
+  burstLoads_.scalar |= node.bucket == ReadyBucket::SmemLoad;
+  everyNodeIsAluWork_ &= node.bucket == ReadyBucket::Alu;
   nodes.At(node.origIndex) = &node;
 }
 
@@ -562,8 +585,9 @@ void SCBlockScheduler::BuildGraph() {
   SCArenaVector<SCSchedNode*> killsAndExports(arena);
   SCArenaVector<SCSchedNode*> maskWriters(arena);
   SCSchedNode* lastModeWrite = nullptr;
-  const bool clusterMode = IsClusterMode(compiler_);
+  const bool clusterMode = clusterMode_;
   for (SCMachineInst* inst : block_.Insts()) {
+    hasRelativeMoves |= IsRelativeMove(*inst);
     SCSchedNode* node = inst == last && branch ? branch : arena.NewUncleared<SCSchedNode>(*this, *inst);
     if (node != branch) {
       inst->passData = node;
@@ -599,6 +623,14 @@ void SCBlockScheduler::BuildGraph() {
   if (!killsAndExports.empty()) PrioritiseKillsAndExports(killsAndExports);
   if (clusterMode) ComputeReachability();
   if (compiler_.IsOptionEnabled(Option::VccZeroClobberWorkaround)) OrderScalarLoadsBeforeCondition(branch);
+  MarkStayingMerges();
+}
+
+void SCBlockScheduler::MarkStayingMerges() {
+  for (SCSchedNode* node : nodes) {
+    node->staysMerge = node->IsStayingMerge();
+    node->ranksApart = node->isPhi || node->staysMerge || node->buildsWidePart;
+  }
 }
 
 }  // namespace qor::sc

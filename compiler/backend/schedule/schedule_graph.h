@@ -51,12 +51,17 @@ enum class ReadyBucket : u8 {
 };
 inline constexpr u32 kReadyBuckets = 8;
 
+// The unit whose busy cycles an instruction's issue adds to, as the simulation counts them.
+enum class BusyUnit : u8 { None, Valu, VectorMemory, Lds, GdsExport, Salu, ScalarMemory, Other, Branch };
+
 // What the wait-counter model and the simulation read of a node's instruction.
 struct SCModelFacts {
-  u32 queues = 0;              // WaitType bits of the wait-counter queues that the instruction enters.
-  u32 hazardRegsWritten = 0;   // Bits of the registers whose writers the hazards track.
-  u32 hazardWaits = 0;         // The hazards after a register's last writer that the instruction waits out.
-  u32 chargedCycles = 0;       // Its unit's busy cycles: none for a copy of a register to itself.
+  u32 queues = 0;             // WaitType bits of the wait-counter queues that the instruction enters.
+  u32 hazardRegsWritten = 0;  // Bits of the registers whose writers the hazards track.
+  u32 hazardWaits = 0;        // The hazards after a register's last writer that the instruction waits out.
+  u32 chargedCycles = 0;      // Its unit's busy cycles: none for a copy of a register to itself.
+  u32 scalarFanout = 0;       // Of a scalar load: its dwords for each data successor past the first.
+  BusyUnit unit = BusyUnit::None;
   bool usesFloatMode = false;  // A vector ALU instruction that reads or sets the float mode.
   bool isMemMerge = false;     // Waits for nothing but its edges.
   bool writesVirtualVgpr = false;
@@ -120,9 +125,12 @@ struct SCSchedNode {
   bool writesScalar = false;    // Some destination is a scalar register or value, or a lane mask.
   bool writesM0 = false;
   bool writesExec = false;
-  // For the priority lists, found with the heights: a merge that stays where it is, and an instruction that builds a
-  // part of a wide vector value, which must follow such a merge of another width; phis go before all else. A node that
-  // is any of these is ranked apart from the others.
+  bool writesLaneMask = false;      // A vector ALU instruction that writes a lane mask.
+  bool isLegalizationMove = false;  // A plain move that legalization put in.
+  bool isMerge = false;
+  // For the priority lists: a merge that stays where it is, found when the graph is built, and an instruction that
+  // builds a part of a wide vector value, which must follow such a merge of another width; phis go before all else. A
+  // node that is any of these is ranked apart from the others.
   bool isPhi = false;
   bool staysMerge = false;
   bool buildsWidePart = false;
@@ -372,6 +380,7 @@ class SCBlockScheduler {
 
   SCCompiler& Compiler() const { return compiler_; }
   SCMachineBlock& Block() const { return block_; }
+  bool InClusterMode() const { return clusterMode_; }
 
   void ResetLists();
   void BuildGraph();
@@ -415,7 +424,7 @@ class SCBlockScheduler {
     bool vectorMemory = false;
     bool scalar = false;
   };
-  BurstLoads LoadsForBursts() const;
+  BurstLoads LoadsForBursts() const { return burstLoads_; }
   // Whether a burst schedule, whatever its row, places the nodes in their initial order; and the gap since the last
   // vector-memory load that such a schedule leaves, from the gap it starts with.
   bool BurstsKeepInitialOrder() const;
@@ -424,6 +433,7 @@ class SCBlockScheduler {
   SCArenaVector<SCSchedNode*> nodes;  // By initial position.
   SCArenaVector<SCSchedNode*> roots;
   SCArenaVector<SCSchedNode*> result;
+  bool hasRelativeMoves = false;  // Some instruction moves a register chosen by an index; found with the graph.
   SCSchedParams* params = nullptr;
   SCReadyLists* ready = nullptr;
   SCWaitCountModel* waitModel = nullptr;
@@ -450,6 +460,7 @@ class SCBlockScheduler {
   void AddModeEdges(SCSchedNode& node, SCSchedNode*& lastModeWrite);
   void AddKillAndExportEdges(SCSchedNode& node);
   void AddExitTerminatorEdges();
+  void MarkStayingMerges();
   void PrioritiseKillsAndExports(const SCArenaVector<SCSchedNode*>& killsAndExports);
   void OrderScalarLoadsBeforeCondition(SCSchedNode* branch);
   bool NextConditionTestsVcc() const;
@@ -460,7 +471,6 @@ class SCBlockScheduler {
   void PlaceAtCycle(SCSchedNode& node, i32& sgprs, i32& vgprs);
   void StartCommon(bool liveInStart, i32& sgprs, i32& vgprs);
   void ComputeHeights();
-  void MarkWideMerges();
   SCSchedNode* PickMaskConsumer();
   SCSchedNode* PickBurst(bool liveInStart);
   SCSchedNode* PickEarliestBucket();
@@ -480,6 +490,9 @@ class SCBlockScheduler {
     bool freed, live;
   };
   SCArenaVector<KeptCount> keptCounts_;  // By the entries of `wholeBlockCounts_`.
+
+  BurstLoads burstLoads_;           // Found as the nodes join the graph.
+  bool everyNodeIsAluWork_ = true;  // Every node waits in the list of ALU work.
 
   // The cluster mode.
   void ComputeReachability();
@@ -542,6 +555,8 @@ void ResetUseCounts(SCCfg& cfg);
 
 // A copy of a physical register to itself.
 bool IsIdentityCopy(const SCMachineInst& inst);
+// A move of a register that an index chooses.
+bool IsRelativeMove(const SCMachineInst& inst);
 
 double ScheduleCost(const SCScheduleStats& stats, SCCompiler& compiler, bool balanced, u32 occupancy,
                     SCBlockScheduler::Budgets budgets);

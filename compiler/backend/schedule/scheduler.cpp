@@ -47,8 +47,6 @@ double WaveCycles(const SCScheduleStats& s) {
   return double(u64{s.valu} + s.vmem + s.lds + s.gdsExport + s.salu + s.other + s.branch + s.stall);
 }
 
-bool IsRelativeMove(const SCMachineInst& inst) { return inst.Is(Op::VMovreldB32, Op::VMovrelsdB32, Op::VMovrelsB32); }
-
 void ClearPassData(SCCfg& cfg) {
   for (SCMachineBlock* block : cfg.Blocks()) {
     block->passData = nullptr;
@@ -378,13 +376,13 @@ void SCInstScheduler::PlaceMerges(std::span<SCSchedNode* const> order, SCArenaVe
     node.scheduled = true;
   };
   for (SCSchedNode* node : order) {
-    if (node->inst.Is(Op::Merge) && !node->IsStayingMerge()) {
+    if (node->isMerge && !node->IsStayingMerge()) {
       pending.push_back(node);
       continue;
     }
     for (const SCSchedEdge& edge : node->preds) {
       if (pending.empty()) break;
-      if (!edge.node->inst.Is(Op::Merge) || edge.node->scheduled) continue;
+      if (!edge.node->isMerge || edge.node->scheduled) continue;
       stack.push_back(edge.node);
       while (!stack.empty()) {
         SCSchedNode* top = stack.back();
@@ -435,11 +433,8 @@ void SCInstScheduler::Run() {
     auto* scheduler = arena_.New<SCBlockScheduler>(compiler_, *block, liveInStart_, false, budgets_);
     block->passData = scheduler;
     scheduler->ResetLists();
-    for (SCMachineInst* inst : block->Insts()) {
-      inst->passData = nullptr;
-      hasRelativeMoves |= IsRelativeMove(*inst);
-    }
     scheduler->BuildGraph();
+    hasRelativeMoves |= scheduler->hasRelativeMoves;
   }
   const u32 targetOccupancy = liveInStart_ && !hasRelativeMoves ? AimAtOccupancy() : 0;
   const bool clusterMode = IsClusterMode(compiler_);

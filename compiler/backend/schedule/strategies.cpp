@@ -17,19 +17,6 @@ constexpr i32 kPressureMargin = 8;     // Registers kept free before bursts of l
 constexpr u32 kNearbyPositions = 100;  // ALU work this close in the initial order is worth waiting for.
 constexpr u32 kLoadReadyWeight = 10;   // After allocation a load's readers wait for it this many times its latency.
 
-bool IsWideValue(const SCMachineOperand* operand) {
-  return operand && operand->kind == Kind::VirtualVgpr && operand->Dwords() >= 3;
-}
-
-// An instruction that is no merge and writes a wide vector value from a wide vector source.
-bool BuildsWidePart(const SCSchedNode& x) {
-  if (x.inst.Is(Op::Merge) || !IsWideValue(x.firstDst)) return false;
-  const auto srcs = x.inst.Srcs();
-  return std::any_of(srcs.begin(), srcs.end(), [](const SCMachineSrcSlot& slot) {
-    return slot.operand && slot.operand->kind == Kind::VirtualVgpr && slot.Dwords() > 2;
-  });
-}
-
 // A wide vector value is built where the merge stays, not piecemeal around it.
 bool MustFollowWideMerge(const SCSchedNode& x, const SCSchedNode& y) {
   return y.staysMerge && x.buildsWidePart && x.firstDst->Dwords() != y.inst.GetDst()->Dwords();
@@ -244,15 +231,6 @@ void SCBlockScheduler::ComputeHeights() {
   }
 }
 
-void SCBlockScheduler::MarkWideMerges() {
-  for (SCSchedNode* node : nodes) {
-    node->isPhi = node->inst.IsPhi();
-    node->staysMerge = node->IsStayingMerge();
-    node->buildsWidePart = BuildsWidePart(*node);
-    node->ranksApart = node->isPhi || node->staysMerge || node->buildsWidePart;
-  }
-}
-
 // --- In order ---
 
 void SCBlockScheduler::ScheduleInOrder(bool fromLiveIn) {
@@ -276,15 +254,13 @@ namespace {
 // the mask that the last of them wrote, or the plain move that the reader waits for, when that one is ready.
 template <typename IsPlaced, typename IsReady>
 SCSchedNode* MaskConsumerAfter(std::span<SCSchedNode* const> placed, IsPlaced isPlaced, IsReady isReady) {
-  if (placed.empty() || !placed.back()->inst.IsValu()) return nullptr;
+  if (placed.empty()) return nullptr;
   const SCSchedNode* chosen = placed.back();
-  if (chosen->inst.Is(Op::VMovB32) && chosen->inst.Has(MachineInstFlag::LegalizationCopy) && placed.size() >= 2) {
-    const SCSchedNode* before = placed[placed.size() - 2];
-    if (before->inst.IsValu() && before->inst.GetLaneMaskDstIndex() >= 0) chosen = before;
+  if (chosen->isLegalizationMove && placed.size() >= 2 && placed[placed.size() - 2]->writesLaneMask) {
+    chosen = placed[placed.size() - 2];
   }
-  const i32 maskIndex = chosen->inst.GetLaneMaskDstIndex();
-  if (maskIndex < 0) return nullptr;
-  const SCMachineOperand* mask = chosen->inst.GetDst(u32(maskIndex));
+  if (!chosen->writesLaneMask) return nullptr;
+  const SCMachineOperand* mask = chosen->inst.GetDst(u32(chosen->inst.GetLaneMaskDstIndex()));
   SCSchedNode* consumer = nullptr;
   for (const SCSchedEdge& edge : chosen->succs) {
     if (edge.kind != SchedEdgeKind::Data || edge.latency > wave_timing::WaitStateCycles(1)) continue;
@@ -318,7 +294,6 @@ void SCBlockScheduler::ScheduleTopDown(bool fromLiveIn) {
   i32 sgprs = 0, vgprs = 0;
   StartCommon(fromLiveIn, sgprs, vgprs);
   ComputeHeights();
-  MarkWideMerges();
   for (SCSchedNode* root : roots) {
     if (root->preds.empty()) ready->Insert(*root, ReadyOrder::ByPriority, Alu);
   }
@@ -349,42 +324,35 @@ ReadyBucket SCBlockScheduler::BucketOf(const SCSchedNode& node) {
   return inst.IsScalarMemory() && node.isLoad ? SmemLoad : Alu;
 }
 
-SCBlockScheduler::BurstLoads SCBlockScheduler::LoadsForBursts() const {
-  BurstLoads loads;
-  for (const SCSchedNode* node : nodes) {
-    const ReadyBucket bucket = node->bucket;
-    loads.vectorMemory |= bucket == VmemLoad;
-    loads.scalar |= bucket == SmemLoad;
-  }
-  return loads;
-}
-
 // Whether the burst strategy would place the nodes in their initial order. It does when every node waits in the list of
 // ALU work, which keeps the order of positions, every edge runs forward in that order, and after each node the reader
 // of a lane mask that it wrote is the next node or is not taken out of turn.
 bool SCBlockScheduler::BurstsKeepInitialOrder() const {
-  for (const SCSchedNode* node : nodes) {
-    if (node->bucket != Alu) return false;
-    for (const SCSchedEdge& edge : node->preds) {
-      if (edge.node->origIndex >= node->origIndex) return false;
+  if (!everyNodeIsAluWork_) return false;
+  for (u32 placed = 0; placed < nodes.size(); ++placed) {
+    const SCSchedNode& node = *nodes[placed];
+    const auto isPlaced = [placed](const SCSchedNode& other) { return other.origIndex < placed; };
+    if (!std::all_of(node.preds.begin(), node.preds.end(), [&](const auto& e) { return isPlaced(*e.node); })) {
+      return false;
     }
-  }
-  for (u32 placed = 1; placed < nodes.size(); ++placed) {
-    const auto isPlaced = [placed](const SCSchedNode& node) { return node.origIndex < placed; };
-    const auto isReady = [&](const SCSchedNode& node) {
-      return !isPlaced(node) &&
-             std::all_of(node.preds.begin(), node.preds.end(), [&](const auto& e) { return isPlaced(*e.node); });
+    if (placed == 0) continue;
+    const auto isReady = [&](const SCSchedNode& other) {
+      return !isPlaced(other) &&
+             std::all_of(other.preds.begin(), other.preds.end(), [&](const auto& e) { return isPlaced(*e.node); });
     };
     const SCSchedNode* taken = MaskConsumerAfter(std::span(nodes).first(placed), isPlaced, isReady);
-    if (taken && taken != nodes[placed]) return false;
+    if (taken && taken != &node) return false;
   }
   return true;
 }
 
-// The instructions since the last vector-memory load after a burst schedule in the initial order.
+// The instructions since the last vector-memory load after a burst schedule in the initial order. It keeps that order
+// only where every node waits in the list of ALU work, so it places no such load.
 i32 SCBlockScheduler::GapAfterInitialOrder(i32 gap) const {
-  for (const SCSchedNode* node : nodes) gap = node->inst.IsVectorMemory() && node->isLoad ? 0 : gap + 1;
-  return gap;
+  assert(everyNodeIsAluWork_);
+  assert(std::none_of(nodes.begin(), nodes.end(),
+                      [](const SCSchedNode* n) { return n->inst.IsVectorMemory() && n->isLoad; }));
+  return gap + i32(nodes.size());
 }
 
 // A burst takes as many more loads as wait, up to the burst size. Where the size is a field of the row, the bounds note
@@ -527,7 +495,6 @@ void SCBlockScheduler::ScheduleLatency() {
   if (nodes.empty()) return;
   waitModel->Reset();
   ComputeHeights();
-  MarkWideMerges();
   for (SCSchedNode* root : roots) {
     if (root->preds.empty()) ready->Insert(*root, ReadyOrder::ByPriority, Alu);
   }

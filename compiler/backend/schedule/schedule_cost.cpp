@@ -137,9 +137,6 @@ const SCModelFacts& SCWaitCountModel::FactsOf(const SCSchedNode& node) const {
       compiler_.Isa().VmemStoreCountsExp() && inst.IsVectorMemory() && (inst.IsStore() || inst.IsAtomic());
   facts.holdsStore = storeHoldsExport || inst.IsExport() || IsGds(inst);
   facts.unit = BusyUnitOf(inst);
-  if (facts.unit == BusyUnit::ScalarMemory && inst.IsLoad()) {
-    facts.scalarFanout = node.firstDstDwords * (std::max(DataSuccessors(node), 1u) - 1);
-  }
   return facts;
 }
 
@@ -239,7 +236,7 @@ u32 SCWaitCountModel::IssueCycle(SCSchedNode& node, u32 earliest) {
 
 // --- Simulation ---
 
-// Every node of the block has been placed, so each has its pressure facts.
+// Each node has its pressure facts since it joined the graph.
 std::span<SCValueUseCount* const> SCBlockScheduler::CountsOfWholeBlock() {
   if (!wholeBlockCountsKnown_) {
     for (const SCSchedNode* node : result) {
@@ -329,7 +326,7 @@ void SCBlockScheduler::Simulate(SCScheduleStats& out, bool last) {
       case BusyUnit::ScalarMemory:
         model.saluCycles += k;
         ++model.smemCount;
-        model.smemFanout += facts.scalarFanout;
+        if (node->isLoad) model.smemFanout += node->firstDstDwords * (std::max(DataSuccessors(*node), 1u) - 1);
         break;
       case BusyUnit::Other: model.otherCycles += k; break;
       case BusyUnit::Branch: model.branchCycles += kBranchCycles; break;

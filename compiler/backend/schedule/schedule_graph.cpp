@@ -594,6 +594,9 @@ void SCBlockScheduler::BuildGraph() {
       AddNode(*node, false);
       if (branch) AddEdge(*node, *branch, SchedEdgeKind::Pin, false);
     }
+    // What the strategies and the model read of the instruction, found while it is at hand.
+    node->pressureFacts = arena.NewUncleared<SCPressureFacts>(SCPressureFacts::Of(*inst, arena));
+    if (!clusterMode) waitModel->FactsOf(*node);
     if (!clusterMode && IsKillOrEarlyExport(*inst, compiler_)) killsAndExports.push_back(node);
     if (!inst->IsEntryPseudo()) {
       AddSourceEdges(*node);

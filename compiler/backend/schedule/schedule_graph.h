@@ -60,7 +60,6 @@ struct SCModelFacts {
   u32 hazardRegsWritten = 0;  // Bits of the registers whose writers the hazards track.
   u32 hazardWaits = 0;        // The hazards after a register's last writer that the instruction waits out.
   u32 chargedCycles = 0;      // Its unit's busy cycles: none for a copy of a register to itself.
-  u32 scalarFanout = 0;       // Of a scalar load: its dwords for each data successor past the first.
   BusyUnit unit = BusyUnit::None;
   bool usesFloatMode = false;  // A vector ALU instruction that reads or sets the float mode.
   bool isMemMerge = false;     // Waits for nothing but its edges.
@@ -110,11 +109,13 @@ struct SCSchedNode {
   SCMachineInst& inst;
   SCArenaVector<SCSchedEdge> succs;
   SCArenaVector<SCSchedEdge> preds;
-  const SCPressureFacts* pressureFacts = nullptr;  // Found the first time that the node is placed.
+  const SCPressureFacts* pressureFacts = nullptr;  // Found when the node joins the graph.
   u32 issueCycle = 0;
   u16 issueCost = 0;           // In cycles, as the edges' latencies are: the opcode table counts issues.
   u16 longestSuccLatency = 0;  // Of the edges in `succs`: what the wait-counter model's queues wait for.
-  mutable std::optional<SCModelFacts> modelFacts;  // Found the first time that the model asks.
+  // Found when the node joins the graph, but in the cluster mode, which prices no order: there the first time that the
+  // model asks.
+  mutable std::optional<SCModelFacts> modelFacts;
   bool scheduled = false;
   bool inList = false;
   ReadyBucket bucket = ReadyBucket::Alu;  // The ready list of the burst strategy, found when the node joins the graph.

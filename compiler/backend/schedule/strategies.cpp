@@ -191,10 +191,6 @@ void SCBlockScheduler::Place(SCSchedNode& node, i32& sgprs, i32& vgprs) {
   if (!std::exchange(node.scheduled, true)) {
     for (const SCSchedEdge& edge : node.succs) --unscheduledPreds_[edge.nodeIndex];
   }
-  if (!node.pressureFacts) {
-    SCArena& arena = compiler_.PassArena();
-    node.pressureFacts = arena.NewUncleared<SCPressureFacts>(SCPressureFacts::Of(node.inst, arena));
-  }
   UpdatePressure(sgprs, vgprs, *node.pressureFacts);
   curSgpr = sgprs;
   curVgpr = vgprs;

@@ -25,6 +25,14 @@ const SCPatternOperand& DescriptorOf(const SCMachineOperand* tmplOperand) {
   return *descriptor;
 }
 
+// Every test of the structural match asks this, so it is kept small enough to be inlined.
+inline bool AcceptOperand(const SCMachineOperand* matched, const SCMachineOperand* tmplOperand) {
+  const SCPatternOperand& descriptor = DescriptorOf(tmplOperand);
+  if (!matched) return descriptor.Has(PatternOperandFlag::Optional);
+  if (descriptor.Has(PatternOperandFlag::ExactImmediate)) return AreEqualImmediates(matched, tmplOperand);
+  return descriptor.AcceptsKind(matched->kind);
+}
+
 }  // namespace
 
 // --- The match context ---
@@ -321,13 +329,6 @@ bool SCPatternMatcherPass::BindSources(SCPatternMatch& match, SCMachineInst* ins
     templateStack_.push_back(producer);
   }
   return true;
-}
-
-bool SCPatternMatcherPass::AcceptOperand(const SCMachineOperand* matched, const SCMachineOperand* tmplOperand) {
-  const SCPatternOperand& descriptor = DescriptorOf(tmplOperand);
-  if (!matched) return descriptor.Has(PatternOperandFlag::Optional);
-  if (descriptor.Has(PatternOperandFlag::ExactImmediate)) return AreEqualImmediates(matched, tmplOperand);
-  return descriptor.AcceptsKind(matched->kind);
 }
 
 // A shader whose rewrites outlast the budget has rules that undo one another. The pass stops, which is sound, but a

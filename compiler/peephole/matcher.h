@@ -121,7 +121,6 @@ class SCPatternMatcherPass {
   bool MatchDsts(SCPatternMatch& match, SCMachineInst* inst, const SCMachineInst* tmpl);
   bool BindSources(SCPatternMatch& match, SCMachineInst* inst, const SCMachineInst* tmpl, bool swapped);
   bool BindSameValue(const SCPatternOperand& descriptor, SCMachineSrcSlot slot, bool readsPart, bool& alreadyBound);
-  static bool AcceptOperand(const SCMachineOperand* matched, const SCMachineOperand* tmplOperand);
   bool IsRelaxedFloatAllowed() const;
 
   // Apply and its clean-up.

@@ -108,8 +108,9 @@ bool SCCodeMotion::PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner, 
   SCValueKey* const key = GetDstValueKey(inst);
   const bool numbered =
       key && key->number != kNoValue && key->number != kPendingValue && key->number != kRemovedDefValue;
-  SCValueKey* const* const found = numbered ? values_.Find(key) : nullptr;
-  if (numbered && !found) values_.Insert(key);
+  // Most values are new: one probe enters them, and only an equal one already there is looked up again.
+  const bool isNew = numbered && values_.Insert(key);
+  SCValueKey* const* const found = numbered && !isNew ? values_.Find(key) : nullptr;
   if (found) {
     SCValueKey* const representative = *found;
     SCMachineInst* const earlier = representative->inst;

@@ -77,8 +77,9 @@ class MemOpGroup {
 
   GroupKind Kind() const { return kind_.kind; }
 
-  bool Matches(const SCMachineInst& inst) const {
-    if (KindOf(inst) != &kind_) return false;
+  // Of an access whose kind is `kind`.
+  bool Matches(const SCMachineInst& inst, const KindOpcodes& kind) const {
+    if (&kind != &kind_) return false;
     return IsScalarKind(kind_.kind) ? ScalarMatches(inst) : VectorMatches(inst);
   }
 
@@ -146,11 +147,6 @@ bool MemOpGroup::VectorMatches(const SCMachineInst& inst) const {
       typed && (typed->dataFormat != BufferDataFormat::Natural || typed->numberFormat != BufferNumberFormat::Natural)) {
     return false;
   }
-  const auto isRingOrScratch = [](const SCMachineSrcSlot& slot) {
-    return slot.operand &&
-           (slot.operand->kind == OperandKind::RingToken || slot.operand->kind == OperandKind::ScratchToken);
-  };
-  if (std::ranges::any_of(inst.Srcs(), isRingOrScratch)) return false;
   if (inst.GetNumSrcSlots() != first_->GetNumSrcSlots() || inst.flags != first_->flags) return false;
   if (buffer.glc != first.glc || buffer.slc != first.slc || buffer.idxen != first.idxen ||
       buffer.offen != first.offen || buffer.addr64 != first.addr64 || buffer.stride != first.stride ||
@@ -159,6 +155,11 @@ bool MemOpGroup::VectorMatches(const SCMachineInst& inst) const {
   }
   const SCMachineSrcSlot address = inst.GetSrcSlot(0);
   if (!address.operand || !address.operand->IsVgpr() || !AreSameSlots(address, first_->GetSrcSlot(0))) return false;
+  const auto isRingOrScratch = [](const SCMachineSrcSlot& slot) {
+    return slot.operand &&
+           (slot.operand->kind == OperandKind::RingToken || slot.operand->kind == OperandKind::ScratchToken);
+  };
+  if (std::ranges::any_of(inst.Srcs(), isRingOrScratch)) return false;
   const i32 resource = inst.GetResourceSrcIndex();
   if (resource < 0 || !AreSameSlots(inst.GetSrcSlot(u32(resource)), first_->GetSrcSlot(u32(resource)))) return false;
   if (!inst.GetSrc(1) || !AreSameSlots(inst.GetSrcSlot(1), first_->GetSrcSlot(1))) return false;
@@ -331,7 +332,7 @@ class MemOpClusterPass {
     const KindOpcodes* const kind = KindOf(*inst);
     if (!kind) return;
     for (MemOpGroup* group : groups) {
-      if (!group->Matches(*inst)) continue;
+      if (!group->Matches(*inst, *kind)) continue;
       group->Add(inst, position);
       return;
     }
@@ -344,7 +345,7 @@ class MemOpClusterPass {
     const KindOpcodes* const kind = KindOf(*inst);
     if (kind) {
       for (MemOpGroup* group : storeGroups_) {
-        if (!group->Matches(*inst) || group->Overlaps(*inst)) continue;
+        if (!group->Matches(*inst, *kind) || group->Overlaps(*inst)) continue;
         group->Add(inst, position);
         return;
       }

@@ -22,13 +22,8 @@ void WriteInvariantXorLoop(Program& program) {
   SCIlTranslationContext& build = program.build;
   program.Input(0);
   program.Input(1);
-  SCIlSymbol* const counter = build.Compute(IrOp::Mov, kAllChannels, {IntLiteral(3)});
   program.Emit(IrOp::Mov, {program.R(3)}, {IntLiteral(0)});
-  build.OpenLoop();
-  program.Emit(IrOp::ISub, {counter, kChannelsX}, {counter, IntLiteral(1)});
-  program.If(counter, Condition::Zero);
-  build.BreakLoop();
-  build.CloseIf();
+  program.OpenCountedLoop(3);
   program.Emit(IrOp::Xor, {program.R(2)}, {program.R(0), program.R(1)});
   program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(3), program.R(2)});
   build.CloseLoop();
@@ -104,12 +99,7 @@ TEST(HoistLoopInvariants, AKillThatAlwaysFiresBecomesAKillOnTheIfsTest) {
     Program program(SCStage::Compute, 14);
     SCIlTranslationContext& build = program.build;
     program.Input(0);
-    SCIlSymbol* const counter = build.Compute(IrOp::Mov, kAllChannels, {IntLiteral(3)});
-    build.OpenLoop();
-    program.Emit(IrOp::ISub, {counter, kChannelsX}, {counter, IntLiteral(1)});
-    program.If(counter, Condition::Zero);
-    build.BreakLoop();
-    build.CloseIf();
+    program.OpenCountedLoop(3);
     SCIfHeaderBlock* const header = program.If(program.R(0), c.condition);
     program.Emit(IrOp::Mov, {program.R(1)}, {IntLiteral(1)});
     build.OpenElse();

@@ -35,12 +35,7 @@ TEST(LeaveSsa, AnExchangeOnAnEdgeGoesThroughATemporary) {
   SCIlTranslationContext& build = program.build;
   program.Input(0);
   program.Input(1);
-  SCIlSymbol* const counter = build.Compute(IrOp::Mov, kAllChannels, {IntLiteral(3)});
-  build.OpenLoop();
-  program.Emit(IrOp::ISub, {counter, kChannelsX}, {counter, IntLiteral(1)});
-  program.If(counter, Condition::Zero);
-  build.BreakLoop();
-  build.CloseIf();
+  program.OpenCountedLoop(3);
   program.Emit(IrOp::Mov, {program.R(2)}, {program.R(0)});
   program.Emit(IrOp::Mov, {program.R(0)}, {program.R(1)});
   program.Emit(IrOp::Mov, {program.R(1)}, {program.R(2)});
@@ -73,12 +68,7 @@ TEST(LeaveSsa, EveryParallelCopyOfThreeRegistersKeepsItsValues) {
     Program program(SCStage::Compute, 14);
     SCIlTranslationContext& build = program.build;
     for (i32 r = 0; r < kRegisters; ++r) program.Input(r);
-    SCIlSymbol* const counter = build.Compute(IrOp::Mov, kAllChannels, {IntLiteral(3)});
-    build.OpenLoop();
-    program.Emit(IrOp::ISub, {counter, kChannelsX}, {counter, IntLiteral(1)});
-    program.If(counter, Condition::Zero);
-    build.BreakLoop();
-    build.CloseIf();
+    program.OpenCountedLoop(3);
     for (i32 r = 0; r < kRegisters; ++r) program.Emit(IrOp::Mov, {program.R(10 + r)}, {program.R(from[r])});
     for (i32 r = 0; r < kRegisters; ++r) program.Emit(IrOp::Mov, {program.R(r)}, {program.R(10 + r)});
     build.CloseLoop();

@@ -60,6 +60,16 @@ class Program {
     return build.OpenIf(build.NewTest(condition, value));
   }
 
+  // Opens a loop of `rounds` rounds: a counter made before it counts down in each, and the loop breaks at zero.
+  void OpenCountedLoop(u32 rounds) {
+    SCIlSymbol* const counter = build.Compute(IrOp::Mov, kAllChannels, {IntLiteral(rounds)});
+    build.OpenLoop();
+    Emit(IrOp::ISub, {counter, kChannelsX}, {counter, IntLiteral(1)});
+    If(counter, Condition::Zero);
+    build.BreakLoop();
+    build.CloseIf();
+  }
+
   void EndMain() {
     build.ContinueIn(unit.Exit());
     unit.flags.Set(UnitFlag::Translated);

@@ -83,12 +83,7 @@ class RandomProgramWriter {
   }
 
   void Loop(u32 depth) {
-    SCIlSymbol* const counter = build_.Compute(IrOp::Mov, kAllChannels, {IntLiteral(1 + Below(4))});
-    build_.OpenLoop();
-    program_.Emit(IrOp::ISub, {counter, kChannelsX}, {counter, IntLiteral(1)});
-    program_.If(counter, Condition::Zero);
-    build_.BreakLoop();
-    build_.CloseIf();
+    program_.OpenCountedLoop(1 + Below(4));
     Statements(depth);
     build_.CloseLoop();
   }

@@ -26,12 +26,7 @@ TEST(ValueLiveness, AValueReadAfterALoopIsLiveThroughIt) {
   Program program(SCStage::Compute, 14);
   program.Input(0);
   SCIlTranslationContext& build = program.build;
-  SCIlSymbol* const counter = build.Compute(IrOp::Mov, kAllChannels, {IntLiteral(3)});
-  build.OpenLoop();
-  program.Emit(IrOp::ISub, {counter, kChannelsX}, {counter, IntLiteral(1)});
-  program.If(counter, Condition::Zero);
-  build.BreakLoop();
-  build.CloseIf();
+  program.OpenCountedLoop(3);
   build.CloseLoop();
   program.Output(program.R(0));
   ASSERT_TRUE(program.RunMiddleEnd());

@@ -178,7 +178,6 @@ class WrittenOutputs : public HwlTest {
 // A draw first makes visible what access views wrote into a colour target that it writes: one whose resource an
 // access view writes, or wrote and nothing made coherent since. A target without such writes is left as it is.
 TEST_P(WrittenOutputs, ADrawFirstMakesVisibleWhatAccessViewsWroteIntoItsTargets) {
-  constexpr u32 kTriangleList = 4;
   const std::vector<u32> vertexIl = VertexShaderIl({{4, 0}});
   const std::vector<u32> pixelIl = PixelShaderIl();
   Owned<ShaderObject> vertex = CreateShaderObject(Core(), StageCode::Vertex, {.il = vertexIl});
@@ -187,15 +186,7 @@ TEST_P(WrittenOutputs, ADrawFirstMakesVisibleWhatAccessViewsWroteIntoItsTargets)
   const InputElementRecord element{0, 0, DxgiFormat::R32G32B32A32Float, 0, 0, 0};
   auto layout = MakeOwned<ElementLayout>(Core());
   ASSERT_EQ(layout->Init({.elements = &element, .elementCount = 1}, 0), HResult::Ok);
-  BindingState& bindings = Core().Bindings();
-  bindings.Stage(StageCode::Vertex).shader = vertex.get();
-  bindings.Stage(StageCode::Pixel).shader = pixel.get();
-  bindings.inputLayout = layout.get();
-  bindings.primitiveTopology = kTriangleList;
-  Core().MarkTopologyDirty();
-  Core().MarkShaderDirty(StageCode::Vertex);
-  Core().MarkShaderDirty(StageCode::Pixel);
-  Core().MarkInputLayoutDirty();
+  BindTriangleDraw(*vertex, *pixel, *layout);
 
   enum class Writes { None, Bound, Unbound };
   std::optional<u32> plainSyncs;
@@ -226,9 +217,7 @@ TEST_P(WrittenOutputs, ADrawFirstMakesVisibleWhatAccessViewsWroteIntoItsTargets)
     Core().DestroyRenderTargetView(access);
     Core().DestroyRenderTargetView(target);
   }
-  bindings.Stage(StageCode::Vertex).shader = nullptr;
-  bindings.Stage(StageCode::Pixel).shader = nullptr;
-  bindings.inputLayout = nullptr;
+  UnbindTriangleDraw();
 }
 
 // A dispatch first makes visible what was written into each access view that its program writes, and only those.

@@ -48,6 +48,26 @@ class HwlDriver : public CoreDriver {
                                               .segments = {MemorySegment::SystemCached}});
   }
 
+  // Binds the two shaders and the layout for a draw of a triangle list, each marked to be written again.
+  void BindTriangleDraw(ShaderObject& vertex, ShaderObject& pixel, ElementLayout& layout) {
+    constexpr u32 kTriangleList = 4;
+    BindingState& bindings = Core().Bindings();
+    bindings.Stage(StageCode::Vertex).shader = &vertex;
+    bindings.Stage(StageCode::Pixel).shader = &pixel;
+    bindings.inputLayout = &layout;
+    bindings.primitiveTopology = kTriangleList;
+    Core().MarkTopologyDirty();
+    Core().MarkShaderDirty(StageCode::Vertex);
+    Core().MarkShaderDirty(StageCode::Pixel);
+    Core().MarkInputLayoutDirty();
+  }
+  // Lets go of them before they go.
+  void UnbindTriangleDraw() {
+    BindingState& bindings = Core().Bindings();
+    bindings.Stage(StageCode::Vertex).shader = bindings.Stage(StageCode::Pixel).shader = nullptr;
+    bindings.inputLayout = nullptr;
+  }
+
   std::vector<u32> Read(GpuAddress address, u32 dwords) const {
     std::vector<u32> words(dwords);
     EXPECT_TRUE(kernel.ReadGpuMemory(address, std::as_writable_bytes(std::span(words))));

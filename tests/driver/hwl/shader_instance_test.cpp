@@ -634,7 +634,6 @@ TEST_F(AsyncCompileThreads, ADeviceLetsTheRunningCompileFinishBeforeItGoes) {
 TEST_F(AsyncCompileThreads, ADrawRecordedWhileItsShaderCompilesWaitsForIt) {
   constexpr u32 kDrawIndexAuto = 0x2D;
   constexpr u32 kVertexProgram = 0x2C48;
-  constexpr u32 kTriangleList = 4;
   const std::vector<u32> vertexIl = VertexShaderIl({{4, 0}});
   const std::vector<u32> pixelIl = PixelShaderIl();
   // The pixel program is made first: the vertex program's is the compile that the draw finds running.
@@ -652,15 +651,7 @@ TEST_F(AsyncCompileThreads, ADrawRecordedWhileItsShaderCompilesWaitsForIt) {
   Owned<ElementLayout> layout;
   ASSERT_EQ(Hwl().ConstructElementLayout(layout), HResult::Ok);
   ASSERT_EQ(layout->Init({.elements = &element, .elementCount = 1}, 0), HResult::Ok);
-  BindingState& bindings = Core().Bindings();
-  bindings.Stage(StageCode::Vertex).shader = vertex.get();
-  bindings.Stage(StageCode::Pixel).shader = pixel.get();
-  bindings.inputLayout = layout.get();
-  bindings.primitiveTopology = kTriangleList;
-  Core().MarkTopologyDirty();
-  Core().MarkShaderDirty(StageCode::Vertex);
-  Core().MarkShaderDirty(StageCode::Pixel);
-  Core().MarkInputLayoutDirty();
+  BindTriangleDraw(*vertex, *pixel, *layout);
 
   bool waited = false;
   std::thread releaser([&] {
@@ -674,8 +665,7 @@ TEST_F(AsyncCompileThreads, ADrawRecordedWhileItsShaderCompilesWaitsForIt) {
   const DecodedBuffer buffer = Submit();
   EXPECT_EQ(buffer.Count(kDrawIndexAuto), 1u);
   EXPECT_EQ(buffer.registers.at(kVertexProgram), u32(queued->CodeAddress() >> 8));
-  bindings.Stage(StageCode::Vertex).shader = bindings.Stage(StageCode::Pixel).shader = nullptr;
-  bindings.inputLayout = nullptr;
+  UnbindTriangleDraw();
 }
 
 }  // namespace

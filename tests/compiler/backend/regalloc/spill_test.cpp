@@ -475,6 +475,13 @@ struct LoopProgram : ScratchProgram {
   SCMachineInst* round = nullptr;
 };
 
+// Allocates the program's registers, and it computes what it computed before.
+void AllocateKeepingResults(ScratchProgram& p) {
+  const auto expected = p.Run();
+  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
+  EXPECT_TRUE(p.Run() == expected);
+}
+
 // Where both arms of an if reload a vector, each through its own load, the join takes the two loads through a new phi
 // at its head, in a register, and the reader after the join reads that phi without a reload of its own.
 TEST(Spilling, AJoinOfTwoReloadsTakesThemThroughANewPhi) {
@@ -495,10 +502,7 @@ TEST(Spilling, AJoinOfTwoReloadsTakesThemThroughANewPhi) {
   BuildDominators(p.cfg);
   LowerExecMask(p.cfg);
   ASSERT_EQ(VerifyMachineIr(p.cfg), "");
-  const auto expected = p.Run();
-
-  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
-  EXPECT_TRUE(p.Run() == expected);
+  ASSERT_NO_FATAL_FAILURE(AllocateKeepingResults(p));
   EXPECT_EQ(p.Count(region->exit, BufferLoadDword), 0u) << PrintMachineIr(p.cfg);
   const SCMachineInst* const joined = reader->GetSrcDef(0);
   ASSERT_TRUE(joined->IsPhi() && joined->Block() == region->exit) << PrintMachineIr(p.cfg);
@@ -528,10 +532,7 @@ TEST(Spilling, AJoinOfTwoScalarReloadsReloadsAgain) {
   BuildDominators(p.cfg);
   LowerExecMask(p.cfg);
   ASSERT_EQ(VerifyMachineIr(p.cfg), "");
-  const auto expected = p.Run();
-
-  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
-  EXPECT_TRUE(p.Run() == expected);
+  ASSERT_NO_FATAL_FAILURE(AllocateKeepingResults(p));
   EXPECT_EQ(p.Count(region->exit, Phi), 0u) << PrintMachineIr(p.cfg);
   const SCMachineInst* const reload = reader->GetSrcDef(0);
   EXPECT_TRUE(reload->Is(VReadlaneB32) && reload->Block() == reader->Block()) << PrintMachineIr(p.cfg);
@@ -560,10 +561,7 @@ TEST(Spilling, AValueThatTheLoopLosesIsReloadedAtTheLatch) {
     store->SetKept();
     end.Emit(BufferStoreDword, 0, 0, p.lane, 0)->SetKept();
     p.Finish();
-    const auto expected = p.Run();
-
-    ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
-    EXPECT_TRUE(p.Run() == expected);
+    ASSERT_NO_FATAL_FAILURE(AllocateKeepingResults(p));
     EXPECT_EQ(p.Count(p.after, BufferLoadDword), 0u) << PrintMachineIr(p.cfg);
     const SCMachineInst* const joined = store->GetSrcDef(memory_src::kData);
     ASSERT_TRUE(joined->IsPhi() && joined->Block() == p.header) << PrintMachineIr(p.cfg);
@@ -590,10 +588,7 @@ TEST(Spilling, AValueReloadedInTheLoopBodyReachesTheHeaderFromTheLatch) {
   SCMachineInst* const after = MachineBuilder::AtEnd(p.after).Emit(BufferStoreDword, 0, 0, kept, 0);
   after->SetKept();
   p.Finish();
-  const auto expected = p.Run();
-
-  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
-  EXPECT_TRUE(p.Run() == expected);
+  ASSERT_NO_FATAL_FAILURE(AllocateKeepingResults(p));
   const SCMachineInst* const reloaded = reader->GetSrcDef(1);
   ASSERT_TRUE(reloaded->Is(BufferLoadDword) && reloaded->Block() == p.body) << PrintMachineIr(p.cfg);
   const SCMachineInst* const joined = after->GetSrcDef(memory_src::kData);
@@ -615,10 +610,7 @@ TEST(Spilling, AValueDefinedInTheLoopTakesNoPhiAtItsHeader) {
   SCMachineInst* const reader = MachineBuilder::AtEnd(p.latch).Emit(VXorB32, local, 5);
   MachineBuilder::AtEnd(p.latch).Emit(BufferStoreDword, 0, 0, reader, 0)->SetKept();
   p.Finish();
-  const auto expected = p.Run();
-
-  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
-  EXPECT_TRUE(p.Run() == expected);
+  ASSERT_NO_FATAL_FAILURE(AllocateKeepingResults(p));
   const SCMachineInst* const reload = reader->GetSrcDef(0);
   EXPECT_TRUE(reload->Is(BufferLoadDword) && reload->Block() == p.latch) << PrintMachineIr(p.cfg);
   for (const SCMachineInst* inst : p.header->Insts()) {
@@ -639,10 +631,7 @@ TEST(Spilling, AHeaderPhiThatNothingReadsGoesWithItsReload) {
   SCMachineInst* const reader = end.Emit(VXorB32, kept, 1);
   end.Emit(BufferStoreDword, 0, 0, reader, 0)->SetKept();
   p.Finish();
-  const auto expected = p.Run();
-
-  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
-  EXPECT_TRUE(p.Run() == expected);
+  ASSERT_NO_FATAL_FAILURE(AllocateKeepingResults(p));
   EXPECT_TRUE(reader->GetSrcDef(0)->Is(BufferLoadDword)) << PrintMachineIr(p.cfg);
   for (const SCMachineInst* inst : p.header->Insts()) {
     EXPECT_FALSE(inst->IsPhi() && inst->GetDst()->IsVgpr()) << PrintMachineIr(p.cfg);
@@ -665,10 +654,7 @@ TEST(Spilling, APhiTakingOneDwordOfAPairReloadsJustThatDword) {
   carried->MutableSrcSlot(1) = Hi(pair).slot;
   MachineBuilder::AtEnd(p.after).Emit(BufferStoreDword, 0, 0, carried, 0)->SetKept();
   p.Finish();
-  const auto expected = p.Run();
-
-  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
-  EXPECT_TRUE(p.Run() == expected);
+  ASSERT_NO_FATAL_FAILURE(AllocateKeepingResults(p));
   const std::vector<SCMachineInst*> latchLoads = [&] {
     std::vector<SCMachineInst*> loads;
     for (SCMachineInst* inst : p.latch->Insts()) {
@@ -692,10 +678,7 @@ TEST(Spilling, ALoopThatKeepsItsValuesReloadsNothingAtTheLatch) {
   MachineBuilder::AtEnd(p.after).Emit(BufferStoreDword, 0, 0, kept, 0)->SetKept();
   p.Finish();
   const u32 phisBefore = p.Count(p.header, Phi);
-  const auto expected = p.Run();
-
-  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
-  EXPECT_TRUE(p.Run() == expected);
+  ASSERT_NO_FATAL_FAILURE(AllocateKeepingResults(p));
   for (const SCMachineBlock* block : p.cfg.Blocks()) {
     EXPECT_EQ(p.Count(block, BufferLoadDword), 0u) << PrintMachineIr(p.cfg);
   }
@@ -715,10 +698,7 @@ TEST(Spilling, AScalarThatTheLoopLosesIsReloadedInEachBlockThatReadsIt) {
   SCMachineInst* const last = MachineBuilder::AtEnd(p.after).Emit(VMovB32, kept);
   MachineBuilder::AtEnd(p.after).Emit(BufferStoreDword, 0, 0, last, 0)->SetKept();
   p.Finish();
-  const auto expected = p.Run();
-
-  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
-  EXPECT_TRUE(p.Run() == expected);
+  ASSERT_NO_FATAL_FAILURE(AllocateKeepingResults(p));
   const SCMachineInst* const reload = first->GetSrcDef(0);
   EXPECT_TRUE(reload->Is(VReadlaneB32) && reload->Block() == p.body) << PrintMachineIr(p.cfg);
   EXPECT_EQ(second->GetSrcDef(0), reload);
@@ -968,10 +948,7 @@ TEST(Spilling, AReaderOfOneDwordOfAPairReloadsJustThatDword) {
   SCMachineInst* const high = at.Emit(VAddU32, crowd, Hi(pair));
   Store(p, at.Emit(VXorB32, high, Lo(pair)));
   LowerExecMask(p.cfg);
-  const auto expected = p.Run();
-
-  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
-  EXPECT_TRUE(p.Run() == expected);
+  ASSERT_NO_FATAL_FAILURE(AllocateKeepingResults(p));
   u32 reloads = 0;
   for (const SCMachineInst* inst = crowd->Next(); inst; inst = inst->Next()) reloads += inst->IsLoad();
   EXPECT_EQ(reloads, 1u) << PrintMachineIr(p.cfg);

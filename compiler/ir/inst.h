@@ -165,7 +165,11 @@ class SCInst : public SCListNode<SCInst> {
   bool Has(InstFlag flag) const { return flags.Has(flag); }
   void Set(Flags<InstFlag> which, bool on = true) { flags.Set(which, on); }
   void Clear(Flags<InstFlag> which) { flags.Clear(which); }
-  OpCategory GetEffectiveCategory() const;
+  OpCategory GetEffectiveCategory() const {
+    const OpCategory category = Info().category;
+    if (category == OpCategory::PerChannel && HasScalarLayout()) return OpCategory::Scalar;
+    return category == OpCategory::Derivative ? OpCategory::Image : category;
+  }
 
   // Leaves the operands alone.
   void SetOpcode(IrOp op);
@@ -177,7 +181,9 @@ class SCInst : public SCListNode<SCInst> {
   // ---- Operands. These do no def-use bookkeeping.
 
   // The sources that the opcode prescribes; `numSrcs` counts all of them.
-  u32 GetNumFixedSrcs() const;
+  u32 GetNumFixedSrcs() const {
+    return Has(OpTrait::VariableSrcs) || IsUavAccess() ? CountFixedSrcsInFull() : Info().numSrcs;
+  }
   u32 GetNumSrcsBeforeExtra() const { return numSrcs - HasExtraSrc(); }
   bool HasSurplusSrcs() const { return GetNumSrcsBeforeExtra() > GetNumFixedSrcs(); }
   bool HasExtraSrc() const { return Has(InstFlag::HasExtraSrc); }
@@ -506,6 +512,9 @@ class SCInst : public SCListNode<SCInst> {
   static constexpr u32 kNumInlineOperands = 4;
   static const SCInstOperand kUnsetOperand;
 
+  // GetNumFixedSrcs where the opcode alone does not tell: a variable number of sources, or a view access, which may
+  // take its resource as one more.
+  u32 CountFixedSrcsInFull() const;
   void InitOperands();
   void InitPayload();
   void GrowOperands(u32 count);

@@ -90,6 +90,7 @@ u32 SCInst::ApplySrcModifiers(u32 k, u32 position, u32 bits, u32 width) const {
 }
 
 std::optional<LiteralComponent> SCInst::GetSrcLiteral(u32 k, ChannelSet positions) const {
+  if (!GetSrcDef(k) || !GetSrcDef(k)->IsLiteral()) return std::nullopt;
   const Swizzle swizzle = GetSwizzle(k).RestrictedTo(positions);
   const LiteralPayload* const literal = FindLiteral(GetSrcDef(k), swizzle);
   const ChannelSet reading = ReadingPositions(swizzle);

@@ -7,7 +7,7 @@
 
 namespace qor::sc {
 
-u32 SCInst::GetNumFixedSrcs() const {
+u32 SCInst::CountFixedSrcsInFull() const {
   if (Has(OpTrait::VariableSrcs)) return Is(IrOp::RingWrite) && numSrcs >= 2 ? numSrcs - 1 : numSrcs;
   return Info().numSrcs + (IsUavAccess() && GetResourceSrcIndex() > 0);
 }

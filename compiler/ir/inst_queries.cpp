@@ -23,12 +23,6 @@ bool IsUnscaledMove(const SCInst* inst) {
 
 }  // namespace
 
-OpCategory SCInst::GetEffectiveCategory() const {
-  const OpCategory category = Info().category;
-  if (category == OpCategory::PerChannel && HasScalarLayout()) return OpCategory::Scalar;
-  return category == OpCategory::Derivative ? OpCategory::Image : category;
-}
-
 bool SCInst::IsDeclarationLike() const { return Has(OpTrait::DeclarationLike); }
 
 bool SCInst::IsSpecialDecl() const {

@@ -90,9 +90,7 @@ bool SCDivergenceAnalysis::IsDivergentByNature(const SCMachineInst& inst) const 
 }
 
 void SCDivergenceAnalysis::BuildTrees() {
-  const SCMachineDomTreeBuilder dominators(cfg_);
-  dominators.WriteLinks();
-  dominators_ = arena_.New<SCDomTreeQuery>(cfg_, dominators);
+  BuildDominators(cfg_);
   frontiers_ = ComputeDominanceFrontiers(EdgeSet::Ordinary, cfg_, /*allowSelf=*/true);
   const SCMachineDomTreeBuilder postDominators(cfg_, DomTreeKind::PostDominators);
   postDominators.WriteLinks();

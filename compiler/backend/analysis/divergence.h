@@ -31,9 +31,6 @@ class SCDivergenceAnalysis {
   // The block's phis were made divergent because a divergent branch joins there.
   bool IsDivergentJoin(const SCMachineBlock& block) const;
 
-  const SCDomTreeQuery& Dominators() const { return *dominators_; }
-  const SCDomTreeQuery& PostDominators() const { return *postDominators_; }
-
  private:
   // Block pointers hashed by a mix of their own bits, so that neighbouring blocks spread over the table.
   struct BlockKeyTraits {
@@ -54,7 +51,6 @@ class SCDivergenceAnalysis {
   SCCfg& cfg_;
   const SCUseMap& uses_;
   SCArena& arena_;
-  SCDomTreeQuery* dominators_ = nullptr;
   SCDomTreeQuery* postDominators_ = nullptr;
   SCArenaVector<SCMachineBlock::BlockVector> frontiers_;                               // By block id.
   SCHashMultimap<const SCMachineBlock*, SCMachineBlock*, BlockKeyTraits> controlled_;  // Branch block -> blocks.

@@ -84,11 +84,27 @@ class VccAssignment {
   }
 
   void Run() {
+    if (!HasLaneMaskResult()) return;
     CountUses();
     Choose();
   }
 
  private:
+  // Only a lane mask that is no phi's can move to VCC. A program without one is left as the walks would leave it, with
+  // the records of the results cleared.
+  bool HasLaneMaskResult() const {
+    for (SCMachineBlock* block : cfg_.Blocks()) {
+      for (SCMachineInst* inst : block->Insts()) {
+        for (SCMachineOperand* dst : inst->Dsts()) {
+          if (!dst) continue;
+          if (dst->kind == Kind::LaneMask && !inst->IsPhi()) return true;
+          dst->passData = nullptr;
+        }
+      }
+    }
+    return false;
+  }
+
   void CountUses() {
     const SCMachineBlock* previous = nullptr;
     const SCMachineBlock* head = nullptr;

@@ -170,7 +170,9 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
   void SetCondition(SCCompareCond condition);
 
   // Positions of particular operands, -1 where there is none.
-  i32 GetLaneMaskDstIndex() const;
+  i32 GetLaneMaskDstIndex() const {
+    return IsValu() && Info().Has(MachineOpTrait::ImplicitMaskDst) && GetNumDsts() == 2 ? 1 : -1;
+  }
   i32 GetResourceSrcIndex() const;
   i32 GetSamplerSrcIndex() const;
   i32 GetResourceBaseSrcIndex() const;  // The table that an indirect descriptor is loaded from.
@@ -180,7 +182,7 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
   SrcExtension ClassifySrcWidth(u32 index, bool force = false) const;
   bool SrcNeedsLiteral(u32 index) const;
   bool HasHalfFloatResult() const;
-  bool WritesExec() const;
+  bool WritesExec() const { return moreDsts_ ? AnyDstWritesExec() : dst_ && dst_->kind == OperandKind::Exec; }
   // Names EXEC as a source, or tests it or takes it in by its opcode (the save-exec forms, s_cbranch_execz).
   bool ReadsExec() const;
   bool WritesVcc() const;
@@ -235,7 +237,9 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
   bool IsVccBranch() const { return Info().Has(MachineOpTrait::TestsVcc); }
   bool IsEndProgram() const { return Is(MachineOp::SEndpgm); }
   bool IsPhi() const { return Is(MachineOp::Phi); }
-  bool IsEntryPseudo() const;
+  bool IsEntryPseudo() const {
+    return Is(MachineOp::Phi, MachineOp::InitArgs, MachineOp::InitOpnd, MachineOp::InitRetAddr, MachineOp::SysInput);
+  }
   bool IsTerminator() const { return IsBranch() || Is(MachineOp::RetValues, MachineOp::TermOpnd); }
 
   // A move of one whole operand into a destination of its size, which changes nothing of the value.
@@ -276,6 +280,7 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
     return u32(class_) < 64 && (set >> u32(class_) & 1) != 0;
   }
   SrcExtension ClassifyNarrowSrcWidth(u32 index, bool force) const;
+  bool AnyDstWritesExec() const;
   SCMachineOperand*& DstEntry(u32 index);
   SCMachineOperand* SetFreshSrc(u32 index, OperandKind kind, i32 reg, u32 size);
 

@@ -206,7 +206,7 @@ bool SCMachineInst::SrcNeedsLiteral(u32 index) const {
   return NeedsLiteral(*src, Compiler(), isFloat);
 }
 
-bool SCMachineInst::WritesExec() const {
+bool SCMachineInst::AnyDstWritesExec() const {
   const auto dsts = Dsts();
   return std::any_of(dsts.begin(), dsts.end(), [](auto* dst) { return dst && dst->kind == OperandKind::Exec; });
 }

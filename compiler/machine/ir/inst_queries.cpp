@@ -128,10 +128,6 @@ void SCMachineInst::SetCondition(SCCompareCond condition) {
   }
 }
 
-i32 SCMachineInst::GetLaneMaskDstIndex() const {
-  return IsValu() && Info().Has(MachineOpTrait::ImplicitMaskDst) && GetNumDsts() == 2 ? 1 : -1;
-}
-
 i32 SCMachineInst::GetResourceSrcIndex() const {
   if (Is(Op::SBufferLoadDwordx, Op::SBufferStoreDwordx, Op::DescriptorBfeU32)) return 0;
   if ((!IsBuffer() && !IsImage()) || class_ == BufferInvalidate) return -1;
@@ -181,10 +177,6 @@ bool SCMachineInst::IsBranch() const { return IsAnyOf(class_, Control, SopJump, 
 bool SCMachineInst::IsBlockBranch() const {
   if (class_ == Control) return !Is(Op::Call, Op::Hcall, Op::Ret, Op::Tabjmp, Op::ReadArray, Op::WriteArray);
   return Is(Op::SBranch) || IsConditionalBranch();
-}
-
-bool SCMachineInst::IsEntryPseudo() const {
-  return Is(Op::Phi, Op::InitArgs, Op::InitOpnd, Op::InitRetAddr, Op::SysInput);
 }
 
 bool SCMachineInstDs::HasTwoOffsets() const {
@@ -244,12 +236,12 @@ bool SCMachineInstFlatAddress::IsLegalOffset(i32 candidate) const {
 }
 
 bool SCMachineInst::IsPlainCopy() const {
-  const u32 srcCount = IsStore() && GetNumFixedSrcs() != 0 ? GetNumFixedSrcs() : GetNumSrcSlots();
-  if (srcCount != 1 || GetNumDsts() != 1 || !GetDst() || !GetSrc(0)) return false;
+  // Only these moves are plain copies, and none of them is a store.
+  if (!Is(Op::SMovB32, Op::SMovB64, Op::VMovB32)) return false;
+  if (GetNumSrcSlots() != 1 || GetNumDsts() != 1 || !GetDst() || !GetSrc(0)) return false;
   const SCMachineSrcSlot slot = GetSrcSlot(0);
   if (slot.offset != 0 || GetDst()->size != slot.operand->size) return false;
   if (Is(Op::SMovB32, Op::SMovB64)) return true;
-  if (!Is(Op::VMovB32)) return false;
   const SCMachineInstValu& valu = Cast<SCMachineInstValu>();
   return !valu.HasOutputModifiers() && !valu.GetSrcNeg(0) && !valu.GetSrcAbs(0) &&
          ClassifySrcWidth(0) == SrcExtension::None;

@@ -52,7 +52,12 @@ bool LeavesScratchInUse(const SCMachineInst* inst) {
 
 }  // namespace
 
-SCScratchArrayPromotion::SCScratchArrayPromotion(SCCfg& cfg)
+SCScratchArrayPromotion::SCScratchArrayPromotion(SCCfg& cfg) : SCScratchArrayPromotion(cfg, RegistersLater{}) {
+  FindHighestRegisters(cfg, sgprHigh, vgprHigh);
+  registersFound = true;
+}
+
+SCScratchArrayPromotion::SCScratchArrayPromotion(SCCfg& cfg, RegistersLater)
     : compiler(cfg.Compiler()),
       cfg(cfg),
       candidateTable(compiler.PassArena()),
@@ -61,7 +66,6 @@ SCScratchArrayPromotion::SCScratchArrayPromotion(SCCfg& cfg)
       order(compiler.PassArena()),
       sgprBudget(i32(compiler.Isa().GetAvailableSgprs())),
       vgprBudget(i32(compiler.Isa().GetAvailableVgprs())) {
-  FindHighestRegisters(cfg, sgprHigh, vgprHigh);
   selectChainLimit =
       compiler.Chip().tuning.selectChainLimit ? compiler.Chip().tuning.selectChainLimit : kDefaultSelectChainLimit;
 }
@@ -174,6 +178,10 @@ bool SCScratchArrayPromotion::Run() {
   // Without scratch tokens there is nothing to analyse, and the pass only ends.
   scratchTokensSeen = FindScratchTokens();
   if (!scratchTokensSeen) return Finish(false);
+  if (!registersFound) {
+    FindHighestRegisters(cfg, sgprHigh, vgprHigh);
+    registersFound = true;
+  }
   Analyse();
 
   bool anyPromotable = false;
@@ -361,6 +369,8 @@ bool SCScratchArrayPromotion::RemoveScratchSetup(SCMachineInst* setup) {
   return !cfg.scratchDescriptorInput;
 }
 
-bool PromoteScratchArrays(SCCfg& cfg) { return SCScratchArrayPromotion(cfg).Run(); }
+bool PromoteScratchArrays(SCCfg& cfg) {
+  return SCScratchArrayPromotion(cfg, SCScratchArrayPromotion::RegistersLater{}).Run();
+}
 
 }  // namespace qor::sc

@@ -67,7 +67,11 @@ class SCScratchArrayPromotion {
   static constexpr u32 kNone = ~0u;
   static constexpr u32 kReadyTableSize = 256;
 
+  // Finds the highest registers that the program names, for the steps to start from.
   explicit SCScratchArrayPromotion(SCCfg& cfg);
+  // Leaves them to Run, which needs them only for a program with scratch tokens.
+  struct RegistersLater {};
+  SCScratchArrayPromotion(SCCfg& cfg, RegistersLater);
 
   bool Run();
 
@@ -158,6 +162,7 @@ class SCScratchArrayPromotion {
   u32 sgprMaskPair = kNone;
   i32 sgprHigh = 0;
   i32 vgprHigh = 0;
+  bool registersFound = false;  // sgprHigh and vgprHigh.
   i32 sgprBudget;
   i32 vgprBudget;
   i32 vgprIndex = -1;

@@ -148,10 +148,11 @@ class SCPatternMatcherPass {
   SCCfg& cfg_;
   SCArena& arena_;
   SCPatternRegistry& registry_;
-  SCArenaVector<SCMachineInst*> instBindings_;       // By template number.
-  SCArenaVector<SCMachineSrcSlot> operandBindings_;  // By operand id: the operand and the slot it was bound in.
-  SCBitVector swapped_;                              // By template number.
-  SCBitVector seen_;                                 // By instruction id: reached by the first sweep.
+  // Kept by the registry.
+  SCArenaVector<SCMachineInst*>& instBindings_;       // By template number.
+  SCArenaVector<SCMachineSrcSlot>& operandBindings_;  // By operand id: the operand and the slot it was bound in.
+  SCBitVector& swapped_;                              // By template number.
+  SCBitVector seen_;                                  // By instruction id: reached by the first sweep.
   SCArenaVector<const SCMachineInst*> templateStack_;
   SCArenaVector<SCMachineInst*> cleanupStack_;
   SCArenaVector<SCMachineInst*> deadCandidates_;

@@ -203,7 +203,17 @@ SCPatternRegistry::SCPatternRegistry(SCCompiler& compiler)
       placeholder_(SCMachineInstOperandTable::Create(arena_, NextTemplateNumber())),
       table_(arena_),
       candidates_(arena_),
-      patterns_(arena_) {}
+      patterns_(arena_),
+      bindings_(arena_) {}
+
+SCMatchBindings& SCPatternRegistry::Bindings() {
+  if (bindings_.insts.size() != templateCount_) {
+    bindings_.insts.resize(templateCount_, nullptr);
+    bindings_.swapped = SCBitVector(arena_, templateCount_);
+  }
+  if (bindings_.operands.size() != operandIdCount_) bindings_.operands.resize(operandIdCount_);
+  return bindings_;
+}
 
 SCPatternOperand* SCPatternRegistry::NewPatternOperand(SCMachineOperand* operand) {
   SCPatternOperand* const descriptor = arena_.New<SCPatternOperand>();

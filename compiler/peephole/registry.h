@@ -51,6 +51,16 @@ struct SCRootShape {
   bool precise = false;  // Of a vector ALU root.
 };
 
+// Where the matcher binds a match: the instruction and the swap of each template, and the slot of each operand, by
+// their numbers. A pattern's own entries are set as it is matched.
+struct SCMatchBindings {
+  explicit SCMatchBindings(SCArena& arena) : insts(arena), operands(arena), swapped(arena, 0) {}
+
+  SCArenaVector<SCMachineInst*> insts;
+  SCArenaVector<SCMachineSrcSlot> operands;
+  SCBitVector swapped;
+};
+
 class SCPatternRegistry {
  public:
   explicit SCPatternRegistry(SCCompiler& compiler);
@@ -89,6 +99,8 @@ class SCPatternRegistry {
   // The counters size the matcher's bindings.
   u32 TemplateCount() const { return templateCount_; }
   u32 OperandIdCount() const { return operandIdCount_; }
+  // Sized for every pattern, and kept from one shader to the next: one matcher runs at a time on a compiler.
+  SCMatchBindings& Bindings();
 
  private:
   SCCompiler& compiler_;
@@ -101,6 +113,7 @@ class SCPatternRegistry {
   SCHashMultimap<MachineOp, SCPeepholePattern*> table_;
   SCHashMap<SCRootShape, std::span<SCPeepholePattern* const>> candidates_;
   SCArenaVector<SCPeepholePattern*> patterns_;
+  SCMatchBindings bindings_;
   struct Chip {
     u32 generation;
     bool everyOpcode;

@@ -283,6 +283,8 @@ class SCPeepholeCombiner {
   void OrderSources(SCValueKey& key, std::span<SCSrcEntry> srcs, const SCMachineOpcodeInfo& info);
   SCValueNumber NumberConstant(u64 value, u32 type, u32 size);
   SCValueKey* LookupValue(SCValueKey* key, bool insert);
+  // Whether the key reads a number that the optimistic rounds of the cycle being numbered handed out.
+  bool ReadsRound(const SCValueKey& key) const;
   void AssignNewValue(SCValueKey* key);
   // Whether the destination's value number differs from that of its last key.
   bool RecordDstValue(SCValueKey* key, const SCValueKey* last, SCValueNumber lastNumber);

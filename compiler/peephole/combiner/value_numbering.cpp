@@ -167,6 +167,12 @@ void CollectAttributes(const SCMachineInst& inst, AttributeWriter& out) {
   }
 }
 
+// Whether AssignNewValue gives a key that can match a number of its own and enters it in the table: all but phis and
+// plain copies, which may take the number of a source.
+bool TakesOwnNumber(const SCMachineInst& inst) {
+  return !inst.IsPhi() && !(inst.Is(SMovB32, SMovB64, VMovB32) && inst.IsPlainCopy());
+}
+
 // A source whose number comes from what defines it: immediates and block references are constants.
 bool IsReadOperand(const SCMachineOperand* operand) {
   return operand && operand->kind != OperandKind::FunctionRef && operand->kind != OperandKind::BlockRef &&
@@ -353,8 +359,20 @@ void SCPeepholeCombiner::RenumberDstKey(SCMachineInst* inst, SCValueKey& key) {
 }
 
 SCValueKey* SCPeepholeCombiner::LookupValue(SCValueKey* key, bool insert) {
-  if (SCValueKey* const* found = key->CanMatch() ? current_->Find(key) : nullptr) {
-    SCValueKey* const entry = *found;
+  SCValueKey* entry = nullptr;
+  if (!key->CanMatch()) {
+    // Not in any table.
+  } else if (insert && TakesOwnNumber(*key->inst)) {
+    // The key that a miss enters with a number of its own is entered by the search, which probes the table once.
+    entry = current_->Intern(key);
+    if (entry == key) {
+      key->number = NewValueNumber();
+      return nullptr;
+    }
+  } else if (SCValueKey* const* found = current_->Find(key)) {
+    entry = *found;
+  }
+  if (entry) {
     if (entry->inst != key->inst && entry->inst->GetNumDsts() == key->inst->GetNumDsts() &&
         !(key->inst->IsPhi() && entry->inst->Block() != key->inst->Block())) {
       key->number = entry->number;
@@ -367,6 +385,10 @@ SCValueKey* SCPeepholeCombiner::LookupValue(SCValueKey* key, bool insert) {
   }
   if (insert) AssignNewValue(key);
   return nullptr;
+}
+
+bool SCPeepholeCombiner::ReadsRound(const SCValueKey& key) const {
+  return std::ranges::any_of(key.ordered, [&](const SCSrcEntry& entry) { return entry.number > cycleStart_; });
 }
 
 void SCPeepholeCombiner::AssignNewValue(SCValueKey* key) {
@@ -447,18 +469,13 @@ bool SCPeepholeCombiner::VisitInst(SCMachineInst* inst) {
     SCValueKey* const last = annotation ? annotation->key : nullptr;
     const SCValueNumber lastNumber = last ? last->number : kNoValue;
     SCValueKey* const key = MakeDstKey(inst, i, last, forwarded || changedInPlace_);
-    if (IsValidMode()) {
+    // The valid table was filled before the cycle, so a key that reads a number of the cycle's rounds is not in it.
+    if (IsValidMode() || ReadsRound(*key)) {
       LookupValue(key, true);
     } else if (!LookupValue(key, false)) {
-      // The valid table was filled before the cycle, so a key that reads a number of the cycle's rounds is not in it.
-      const bool readsRound =
-          std::ranges::any_of(key->ordered, [&](const SCSrcEntry& entry) { return entry.number > cycleStart_; });
-      bool known = false;
-      if (!readsRound) {
-        SelectValidTable();
-        known = LookupValue(key, false) != nullptr;
-        SelectOptimisticTable();
-      }
+      SelectValidTable();
+      const bool known = LookupValue(key, false) != nullptr;
+      SelectOptimisticTable();
       // The optimistic table, searched above, holds no match.
       if (!known) AssignNewValue(key);
     }

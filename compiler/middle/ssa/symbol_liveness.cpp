@@ -43,13 +43,29 @@ void SCSymbolLiveness::Solve() {
     for (const SCBlock* const block : symbol.defBlocks) kills[block->Id()].push_back(symbol.bit);
   }
 
+  // A block's live-in grows only when a successor's does: after a first round in post order, only the predecessors of
+  // a block whose live-in grew are looked at again. Blocks outside the order keep what they read.
+  const std::span<SCBlock* const> order = unit_.GetPostOrder();
+  SCBitVector isInOrder(arena, unit_.NumBlockIds()), isQueued(arena, unit_.NumBlockIds());
+  SCArenaVector<const SCBlock*> queue(arena);
+  for (const SCBlock* const block : order) {
+    isInOrder.Set(block->Id());
+    isQueued.Set(block->Id());
+    queue.push_back(block);
+  }
   SCBitVector passing(arena, numBits_);
-  for (bool changed = true; std::exchange(changed, false);) {
-    for (const SCBlock* const block : unit_.GetPostOrder()) {
-      passing.ClearAll();
-      for (const SCBlock* const succ : block->succs) passing.OrWith(liveIn_[succ->Id()]);
-      for (const u32 bit : kills[block->Id()]) passing.Clear(bit);
-      changed |= liveIn_[block->Id()].OrWith(passing);
+  for (u32 next = 0; next < queue.size(); ++next) {
+    const SCBlock* const block = queue[next];
+    isQueued.Clear(block->Id());
+    passing.ClearAll();
+    for (const SCBlock* const succ : block->succs) passing.OrWith(liveIn_[succ->Id()]);
+    for (const u32 bit : kills[block->Id()]) passing.Clear(bit);
+    if (!liveIn_[block->Id()].OrWith(passing)) continue;
+    for (const SCBlock* const pred : block->preds) {
+      if (isInOrder.Test(pred->Id()) && !isQueued.Test(pred->Id())) {
+        isQueued.Set(pred->Id());
+        queue.push_back(pred);
+      }
     }
   }
 }

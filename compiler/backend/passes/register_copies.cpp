@@ -25,6 +25,25 @@ bool IsRegisterKind(Kind kind) {
          (kind >= Kind::Special35 && kind <= Kind::Special39);
 }
 
+// The entry of the register that the operand names, in a table of the VGPRs, then the SGPRs, then M0.
+std::optional<u32> IndexOf(const SCMachineOperand* operand) {
+  if (!operand || operand->reg < 0) return std::nullopt;
+  const u32 reg = u32(operand->reg);
+  switch (operand->kind) {
+    case Kind::Vgpr: return reg < kVgprs ? std::optional(reg) : std::nullopt;
+    case Kind::Sgpr: return reg < kSgprs ? std::optional(kVgprs + reg) : std::nullopt;
+    case Kind::M0: return kM0Entry;
+    default: return std::nullopt;
+  }
+}
+
+// Of the first dword that the slot reads.
+std::optional<u32> SrcIndexOf(const SCMachineSrcSlot& slot) {
+  const std::optional<u32> base = IndexOf(slot.operand);
+  if (!base || *base + slot.offset / 4 >= kEntries) return std::nullopt;
+  return *base + slot.offset / 4;
+}
+
 // The width of the unit in which a vector-ALU source of the kind is addressed.
 u32 UnitOf(Kind kind) {
   return kind == Kind::Exec || kind == Kind::Vcc || kind == Kind::FlatScratch || kind == Kind::LaneMask ||
@@ -87,29 +106,15 @@ SCArenaVector<SCMachineInst*>& SCRegCopyOpt::SoftUsersOf(Entry& entry) {
   return *entry.softUsers;
 }
 
-std::optional<u32> SCRegCopyOpt::IndexOf(const SCMachineOperand* operand) const {
-  if (!operand || operand->reg < 0) return std::nullopt;
-  const u32 reg = u32(operand->reg);
-  switch (operand->kind) {
-    case Kind::Vgpr: return reg < kVgprs ? std::optional(reg) : std::nullopt;
-    case Kind::Sgpr: return reg < kSgprs ? std::optional(kVgprs + reg) : std::nullopt;
-    case Kind::M0: return kM0Entry;
-    default: return std::nullopt;
-  }
-}
-
-std::optional<u32> SCRegCopyOpt::SrcIndexOf(const SCMachineSrcSlot& slot) const {
-  const std::optional<u32> base = IndexOf(slot.operand);
-  if (!base || *base + slot.offset / 4 >= kEntries) return std::nullopt;
-  return *base + slot.offset / 4;
-}
-
 // Visits the entries of the dwords that `size` bytes of the operand from `byteOffset` cover, within its file.
 void SCRegCopyOpt::ForEachIndex(const SCMachineOperand* operand, u32 byteOffset, u32 size, auto visit) {
-  const std::optional<u32> base = IndexOf(operand);
-  if (!base) return;
+  if (const std::optional<u32> base = IndexOf(operand)) ForEachIndexFrom(operand, *base + byteOffset / 4, size, visit);
+}
+
+// The same from the entry of the first dword, `first`.
+void SCRegCopyOpt::ForEachIndexFrom(const SCMachineOperand* operand, u32 first, u32 size, auto visit) {
   const u32 fileEnd = operand->kind == Kind::Vgpr ? kVgprs : kEntries - (operand->kind == Kind::Sgpr);
-  for (u32 i = *base + byteOffset / 4, end = std::min(i + (size + 3) / 4, fileEnd); i < end; ++i) visit(i);
+  for (u32 i = first, end = std::min(i + (size + 3) / 4, fileEnd); i < end; ++i) visit(i);
 }
 
 bool SCRegCopyOpt::IsCopy(const SCMachineInst& inst) const {
@@ -335,7 +340,8 @@ void SCRegCopyOpt::ForwardSrcs(SCMachineInst& inst) {
       continue;
     }
     Entry& entry = At(*r);
-    if (CanForward(slot, r) && !inst.Is(VMovB32) && CoversOneDword(slot) && entry.value->kind == slot.operand->kind) {
+    if (entry.value && CanForward(slot, r) && !inst.Is(VMovB32) && CoversOneDword(slot) &&
+        entry.value->kind == slot.operand->kind) {
       const u16 size = std::min(entry.valueSize, slot.size);
       u16 offset = entry.valueOffset;
       SrcExtension width = SrcExtension::None;
@@ -358,7 +364,7 @@ void SCRegCopyOpt::ForwardSrcs(SCMachineInst& inst) {
       continue;
     }
     RebindDeletedSource(inst, i, slot);
-    ForEachIndex(slot.operand, slot.offset, slot.size, [&](u32 index) { At(index).read = true; });
+    ForEachIndexFrom(slot.operand, *r, slot.size, [&](u32 index) { At(index).read = true; });
   }
 }
 
@@ -396,7 +402,11 @@ bool SCRegCopyOpt::CanForward(const SCMachineSrcSlot& slot, std::optional<u32> i
 
 // A source that still names the result of a removed copy names the copy that now holds the register instead.
 void SCRegCopyOpt::RebindDeletedSource(SCMachineInst& inst, u32 index, const SCMachineSrcSlot& slot) {
-  if (!slot.operand || !IsRegisterKind(slot.operand->kind) || !IsDoomed(slot.operand->def)) return;
+  if (slot.operand && IsRegisterKind(slot.operand->kind) && IsDoomed(slot.operand->def))
+    RebindSource(inst, index, slot);
+}
+
+void SCRegCopyOpt::RebindSource(SCMachineInst& inst, u32 index, const SCMachineSrcSlot& slot) {
   const std::optional<u32> r = SrcIndexOf(slot);
   if (!r) return;
   SCMachineInst* replacement = At(*r).copy;

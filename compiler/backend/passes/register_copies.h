@@ -31,8 +31,6 @@ class SCRegCopyOpt {
  private:
   struct Entry;
 
-  std::optional<u32> IndexOf(const SCMachineOperand* operand) const;
-  std::optional<u32> SrcIndexOf(const SCMachineSrcSlot& slot) const;  // Of the first dword the slot reads.
   bool IsCopy(const SCMachineInst& inst) const;
   bool IsBarrier(const SCMachineInst& inst) const;
   bool IsDoomed(const SCMachineInst* inst) const;
@@ -45,11 +43,13 @@ class SCRegCopyOpt {
   void HandleBarrier(const SCMachineInst& inst);
   void PinClause(const SCMachineInst& begin, bool pinned);
   void ForEachIndex(const SCMachineOperand* operand, u32 byteOffset, u32 size, auto visit);
+  void ForEachIndexFrom(const SCMachineOperand* operand, u32 first, u32 size, auto visit);
 
   // `index` is the slot's SrcIndexOf.
   bool CanForward(const SCMachineSrcSlot& slot, std::optional<u32> index) const;
   // `slot` is the instruction's source `index` as it stands.
   void RebindDeletedSource(SCMachineInst& inst, u32 index, const SCMachineSrcSlot& slot);
+  void RebindSource(SCMachineInst& inst, u32 index, const SCMachineSrcSlot& slot);
   u32 KillUnreadCopy(u32 index);
   void ReplaceSoftUses(u32 index);
   static void ClearEntry(Entry& entry);

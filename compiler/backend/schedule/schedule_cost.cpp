@@ -216,11 +216,12 @@ void SCWaitCountModel::RecordWriters(SCSchedNode& node) {
 u32 SCWaitCountModel::IssueCycle(SCSchedNode& node, u32 earliest) {
   const SCModelFacts& facts = FactsOf(node);
   u32 c = earliest;
-  for (const SCSchedEdge& edge : node.preds) {
-    c = std::max(c, edge.latency + edge.node->issueCycle);
-    // A predecessor that entered no counter's queue is waited for by its latency alone.
-    if (const u32 queues = facts.isMemMerge ? 0 : QueuesOf(*edge.node))
-      c = std::max(c, ResultReady(*edge.node, queues));
+  for (const SCSchedEdge& edge : node.preds) c = std::max(c, edge.latency + edge.node->issueCycle);
+  // A predecessor that entered no counter's queue is waited for by its latency alone.
+  if (node.predEntersQueue && !facts.isMemMerge) {
+    for (const SCSchedEdge& edge : node.preds) {
+      if (const u32 queues = QueuesOf(*edge.node)) c = std::max(c, ResultReady(*edge.node, queues));
+    }
   }
   if (lastStoreCycle != 0 && facts.writesVirtualVgpr) c = std::max(c, lastStoreCycle + kStoreDataToVectorWriteCycles);
   // Most instructions wait out no hazard, write no register that one tracks and enter no queue.
@@ -236,17 +237,6 @@ u32 SCWaitCountModel::IssueCycle(SCSchedNode& node, u32 earliest) {
 
 // --- Simulation ---
 
-// Each node has its pressure facts since it joined the graph.
-std::span<SCValueUseCount* const> SCBlockScheduler::CountsOfWholeBlock() {
-  if (!wholeBlockCountsKnown_) {
-    for (const SCSchedNode* node : result) {
-      node->pressureFacts->ForEachCount([this](SCValueUseCount* count) { wholeBlockCounts_.push_back(count); });
-    }
-    wholeBlockCountsKnown_ = true;
-  }
-  return wholeBlockCounts_;
-}
-
 void SCBlockScheduler::SettleUseCounts(bool last) {
   const auto settle = [last](SCValueUseCount* count) {
     if (last) {
@@ -256,14 +246,14 @@ void SCBlockScheduler::SettleUseCounts(bool last) {
     }
   };
   if (result.size() == nodes.size()) {
-    for (SCValueUseCount* count : CountsOfWholeBlock()) settle(count);
+    for (SCValueUseCount* count : wholeBlockCounts_) settle(count);
     return;
   }
   for (const SCSchedNode* node : result) node->pressureFacts->ForEachCount(settle);
 }
 
 void SCBlockScheduler::KeepWholeBlockCounts() {
-  const std::span<SCValueUseCount* const> counts = CountsOfWholeBlock();
+  const std::span<SCValueUseCount* const> counts = wholeBlockCounts_;
   keptCounts_.resize(counts.size());
   for (u32 index = 0; index < counts.size(); ++index) {
     const SCValueUseCount& count = *counts[index];
@@ -272,7 +262,7 @@ void SCBlockScheduler::KeepWholeBlockCounts() {
 }
 
 void SCBlockScheduler::SettleKeptCounts() {
-  const std::span<SCValueUseCount* const> counts = CountsOfWholeBlock();
+  const std::span<SCValueUseCount* const> counts = wholeBlockCounts_;
   for (u32 index = 0; index < counts.size(); ++index) {
     SCValueUseCount& count = *counts[index];
     const KeptCount& kept = keptCounts_[index];
@@ -283,7 +273,7 @@ void SCBlockScheduler::SettleKeptCounts() {
 }
 
 bool SCBlockScheduler::KeptCountsAreSettled() {
-  const std::span<SCValueUseCount* const> counts = CountsOfWholeBlock();
+  const std::span<SCValueUseCount* const> counts = wholeBlockCounts_;
   for (u32 index = 0; index < counts.size(); ++index) {
     const SCValueUseCount& count = *counts[index];
     const KeptCount& kept = keptCounts_[index];

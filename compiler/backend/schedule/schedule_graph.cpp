@@ -63,10 +63,10 @@ bool HasMemoryToken(const SCMachineInst& inst) {
 }
 bool IsUntokenedAccess(const SCMachineInst& inst) { return (inst.IsMemory() || inst.IsDs()) && !HasMemoryToken(inst); }
 
-// Vector instructions run in the lanes of EXEC; so do the copies that a vector merge or move becomes.
+// Vector instructions run in the lanes of EXEC; so do the copies that a vector merge or move becomes. Of an instruction
+// that is not one of the entry's pseudo instructions.
 bool ReadsExecImplicitly(const SCSchedNode& node) {
-  const SCMachineInst& inst = node.inst;
-  return inst.IsVector() || inst.Is(Op::SSendmsg) || (!inst.IsEntryPseudo() && node.writesVector);
+  return node.inst.IsVector() || node.inst.Is(Op::SSendmsg) || node.writesVector;
 }
 
 bool WritesScalar(const SCSchedNode& node) { return WritesConditionMask(node.inst) || node.writesScalar; }
@@ -231,8 +231,10 @@ SCSchedNode::SCSchedNode(SCBlockScheduler& scheduler, SCMachineInst& inst)
   writesLaneMask = inst.IsValu() && inst.GetLaneMaskDstIndex() >= 0;
   isLegalizationMove = inst.Is(Op::VMovB32) && inst.Has(MachineInstFlag::LegalizationCopy);
   isMerge = inst.Is(Op::Merge);
+  isKill = inst.IsKill();
   isPhi = inst.IsPhi();
   buildsWidePart = BuildsWidePart(*this);
+  ranksApart = isPhi || buildsWidePart;
   if (!scheduler.InClusterMode()) return;
   SCArena& arena = scheduler.Compiler().PassArena();
   ancestors = arena.New<SCBitVector>(arena, scheduler.instCount);
@@ -331,6 +333,7 @@ SCBlockScheduler::SCBlockScheduler(SCCompiler& compiler, SCMachineBlock& block, 
       liveInStart(liveInStart),
       wholeBlockCounts_(compiler.PassArena()),
       keptCounts_(compiler.PassArena()),
+      laneMaskWriters_(compiler.PassArena()),
       clusters_(compiler.PassArena()),
       clusterMode_(IsClusterMode(compiler)),
       unscheduledPreds_(compiler.PassArena()),
@@ -357,6 +360,7 @@ void SCBlockScheduler::AddNode(SCSchedNode& node, bool last) {
   node.origIndex = last ? instCount - 1 : nextIndex_++;
   node.index = node.origIndex;
   node.bucket = BucketOf(node);
+  node.mayShareBase = MayShareBase(node.inst);
   burstLoads_.vectorMemory |= node.bucket == ReadyBucket::VmemLoad;
   burstLoads_.scalar |= node.bucket == ReadyBucket::SmemLoad;
   everyNodeIsAluWork_ &= node.bucket == ReadyBucket::Alu;
@@ -376,14 +380,17 @@ i32 SCBlockScheduler::EdgeLatency(const SCSchedNode& from, const SCSchedNode& to
 }
 
 void SCBlockScheduler::AddEdge(SCSchedNode& from, SCSchedNode& to, SchedEdgeKind kind, bool loadLatency) {
-  if (&from == &to || from.inst.Block() != to.inst.Block()) return;
-  if (from.HasEdgeTo(to, kind)) return;
+  assert(from.inst.Block() == &block_ && to.inst.Block() == &block_);
+  if (&from == &to || from.HasEdgeTo(to, kind)) return;
   const u16 latency = u16(EdgeLatency(from, to));
   const bool fromLoad = loadLatency && from.isLoad;
   from.succs.push_back({&to, to.index, kind, fromLoad, latency});
   from.longestSuccLatency = std::max(from.longestSuccLatency, latency);
   to.preds.push_back({&from, from.index, kind, fromLoad, latency});
   if (!from.scheduled) ++unscheduledPreds_[to.index];
+  edgesRunForward_ &= from.origIndex < to.origIndex;
+  assert(clusterMode_ || from.modelFacts);
+  to.predEntersQueue |= clusterMode_ || from.modelFacts->queues != 0;
 }
 
 void SCBlockScheduler::AddEdgeFromInst(SCMachineInst* from, SCSchedNode& to, SchedEdgeKind kind, bool loadLatency) {
@@ -536,6 +543,11 @@ void SCBlockScheduler::PrioritiseKillsAndExports(const SCArenaVector<SCSchedNode
     reordered[newIndex[index]] = nodes[index];
   }
   nodes = std::move(reordered);
+  // The new positions may turn edges around.
+  edgesRunForward_ = std::all_of(nodes.begin(), nodes.end(), [](const SCSchedNode* node) {
+    return std::all_of(node->preds.begin(), node->preds.end(),
+                       [&](const SCSchedEdge& edge) { return edge.node->origIndex < node->origIndex; });
+  });
 }
 
 // Along the chain of single successors, the first test of VCC comes before any scalar load or other write of VCC.
@@ -580,10 +592,13 @@ void SCBlockScheduler::BuildGraph() {
   if (last && last->IsBranch()) {
     branch = arena.NewUncleared<SCSchedNode>(*this, *last);
     last->passData = branch;
+    FindFacts(*branch);
     AddNode(*branch, true);
   }
   SCArenaVector<SCSchedNode*> killsAndExports(arena);
   SCArenaVector<SCSchedNode*> maskWriters(arena);
+  SCArenaVector<SCSchedNode*> entryPseudos(arena);  // Those that the block starts with.
+  SCArenaVector<SCSchedNode*> merges(arena);
   SCSchedNode* lastModeWrite = nullptr;
   const bool clusterMode = clusterMode_;
   for (SCMachineInst* inst : block_.Insts()) {
@@ -591,14 +606,16 @@ void SCBlockScheduler::BuildGraph() {
     SCSchedNode* node = inst == last && branch ? branch : arena.NewUncleared<SCSchedNode>(*this, *inst);
     if (node != branch) {
       inst->passData = node;
+      FindFacts(*node);
       AddNode(*node, false);
       if (branch) AddEdge(*node, *branch, SchedEdgeKind::Pin, false);
     }
-    // What the strategies and the model read of the instruction, found while it is at hand.
-    node->pressureFacts = arena.NewUncleared<SCPressureFacts>(SCPressureFacts::Of(*inst, arena));
-    if (!clusterMode) waitModel->FactsOf(*node);
     if (!clusterMode && IsKillOrEarlyExport(*inst, compiler_)) killsAndExports.push_back(node);
-    if (!inst->IsEntryPseudo()) {
+    if (node->isMerge) merges.push_back(node);
+    if (node->writesLaneMask) laneMaskWriters_.push_back(node);
+    const bool isEntryPseudo = inst->IsEntryPseudo();
+    if (isEntryPseudo && entryPseudos.size() == node->origIndex) entryPseudos.push_back(node);
+    if (!isEntryPseudo) {
       AddSourceEdges(*node);
       if (ReadsExecImplicitly(*node)) {
         SCSchedRegEntry* exec = regTable_->Lookup(Kind::Exec, 0);
@@ -616,23 +633,30 @@ void SCBlockScheduler::BuildGraph() {
     AddModeEdges(*node, lastModeWrite);
     AddKillAndExportEdges(*node);
     if (node->preds.empty()) roots.push_back(node);
-    if (!inst->IsEntryPseudo()) {
-      for (SCMachineInst* head = block_.GetFirstInst(); head && head->IsEntryPseudo(); head = head->Next()) {
-        AddEdgeFromInst(head, *node, SchedEdgeKind::Pin, false);
-      }
+    if (!isEntryPseudo) {
+      for (SCSchedNode* head : entryPseudos) AddEdge(*head, *node, SchedEdgeKind::Pin, false);
     }
   }
   AddExitTerminatorEdges();
   if (!killsAndExports.empty()) PrioritiseKillsAndExports(killsAndExports);
   if (clusterMode) ComputeReachability();
   if (compiler_.IsOptionEnabled(Option::VccZeroClobberWorkaround)) OrderScalarLoadsBeforeCondition(branch);
-  MarkStayingMerges();
+  MarkStayingMerges(merges);
 }
 
-void SCBlockScheduler::MarkStayingMerges() {
-  for (SCSchedNode* node : nodes) {
-    node->staysMerge = node->IsStayingMerge();
-    node->ranksApart = node->isPhi || node->staysMerge || node->buildsWidePart;
+// What the strategies and the model read of the instruction, found while it is at hand. The cluster mode prices no
+// order.
+void SCBlockScheduler::FindFacts(SCSchedNode& node) {
+  SCArena& arena = compiler_.PassArena();
+  node.pressureFacts = arena.NewUncleared<SCPressureFacts>(SCPressureFacts::Of(node.inst, arena));
+  node.pressureFacts->ForEachCount([this](SCValueUseCount* count) { wholeBlockCounts_.push_back(count); });
+  if (!clusterMode_) waitModel->FactsOf(node);
+}
+
+void SCBlockScheduler::MarkStayingMerges(std::span<SCSchedNode* const> merges) {
+  for (SCSchedNode* merge : merges) {
+    merge->staysMerge = merge->IsStayingMerge();
+    merge->ranksApart |= merge->staysMerge;
   }
 }
 

@@ -117,6 +117,9 @@ struct SCSchedNode {
   // model asks.
   mutable std::optional<SCModelFacts> modelFacts;
   bool scheduled = false;
+  // Some predecessor enters a queue of the wait counters; in the cluster mode, which finds no model facts with the
+  // graph, any predecessor may.
+  bool predEntersQueue = false;
   bool inList = false;
   ReadyBucket bucket = ReadyBucket::Alu;  // The ready list of the burst strategy, found when the node joins the graph.
   // What the edges' latencies, the ready lists and the model ask of the instruction, found when the node is made.
@@ -129,6 +132,8 @@ struct SCSchedNode {
   bool writesLaneMask = false;      // A vector ALU instruction that writes a lane mask.
   bool isLegalizationMove = false;  // A plain move that legalization put in.
   bool isMerge = false;
+  bool isKill = false;
+  bool mayShareBase = false;  // A load or store that the ready lists may order by its offset from a shared base.
   // For the priority lists: a merge that stays where it is, found when the graph is built, and an instruction that
   // builds a part of a wide vector value, which must follow such a merge of another width; phis go before all else. A
   // node that is any of these is ranked apart from the others.
@@ -461,7 +466,8 @@ class SCBlockScheduler {
   void AddModeEdges(SCSchedNode& node, SCSchedNode*& lastModeWrite);
   void AddKillAndExportEdges(SCSchedNode& node);
   void AddExitTerminatorEdges();
-  void MarkStayingMerges();
+  void FindFacts(SCSchedNode& node);
+  void MarkStayingMerges(std::span<SCSchedNode* const> merges);
   void PrioritiseKillsAndExports(const SCArenaVector<SCSchedNode*>& killsAndExports);
   void OrderScalarLoadsBeforeCondition(SCSchedNode* branch);
   bool NextConditionTestsVcc() const;
@@ -479,13 +485,12 @@ class SCBlockScheduler {
   void StartBurst(ReadyBucket bucket);
   bool FewerReadyThanBurst(ReadyBucket bucket, BurstKnob knob, i32 burst);
   static ReadyBucket BucketOf(const SCSchedNode& node);
+  static bool MayShareBase(const SCMachineInst& inst);
 
-  // The use counts that an order of the whole block touches, gathered from the pressure facts of its nodes by the first
-  // such order: every order of all nodes reads and writes the same values, and settling a count twice leaves it as
+  // The use counts that an order of the whole block touches, gathered from the pressure facts of its nodes as they join
+  // the graph: every order of all nodes reads and writes the same values, and settling a count twice leaves it as
   // settling it once.
-  std::span<SCValueUseCount* const> CountsOfWholeBlock();
   SCArenaVector<SCValueUseCount*> wholeBlockCounts_;
-  bool wholeBlockCountsKnown_ = false;
   struct KeptCount {
     u32 uses;
     bool freed, live;
@@ -494,6 +499,8 @@ class SCBlockScheduler {
 
   BurstLoads burstLoads_;           // Found as the nodes join the graph.
   bool everyNodeIsAluWork_ = true;  // Every node waits in the list of ALU work.
+  bool edgesRunForward_ = true;     // Every edge runs forward in the initial order.
+  SCArenaVector<SCSchedNode*> laneMaskWriters_;
 
   // The cluster mode.
   void ComputeReachability();

@@ -48,7 +48,17 @@ OffsetKey OffsetKeyOf(const SCMachineInst& inst) {
   return {};
 }
 
-// Two accesses through the same base, whose immediate offsets are the keys.
+}  // namespace
+
+// An access that may share its base with another of its opcode: a load or store with an immediate offset, or a scalar
+// load.
+bool SCBlockScheduler::MayShareBase(const SCMachineInst& inst) {
+  return (OffsetKeyOf(inst).hasOffset && (inst.IsLoad() || inst.IsStore())) || (inst.IsScalarMemory() && inst.IsLoad());
+}
+
+namespace {
+
+// Two accesses through the same base, whose immediate offsets are the keys; only accesses that may share a base.
 bool SameBaseOffsets(const SCMachineInst& a, const SCMachineInst& b, u32& keyA, u32& keyB) {
   if (a.Opcode() != b.Opcode()) return false;
   const OffsetKey ka = OffsetKeyOf(a), kb = OffsetKeyOf(b);
@@ -66,13 +76,17 @@ bool SameBaseOffsets(const SCMachineInst& a, const SCMachineInst& b, u32& keyA, 
   return false;
 }
 
-// Whether `node` goes before `at`, of the same height, in a ready list kept by priority.
+// Whether `node` goes before `at`, of the same height, in a ready list kept by priority. Of two nodes that load
+// nothing, the earlier in the initial order goes first unless their accesses share a base.
 bool GoesBeforeAtHeight(const SCSchedNode& node, const SCSchedNode& at, ReadyBucket bucket) {
   const SCMachineInst& n = node.inst;
   const SCMachineInst& c = at.inst;
   if (&at == &node) return true;
-  if (n.IsKill() != c.IsKill()) return n.IsKill();
-  if (u32 keyN = 0, keyC = 0; SameBaseOffsets(n, c, keyN, keyC) && keyN != keyC) return keyN < keyC;
+  if (node.isKill != at.isKill) return node.isKill;
+  if (u32 keyN = 0, keyC = 0; node.mayShareBase && SameBaseOffsets(n, c, keyN, keyC) && keyN != keyC) {
+    return keyN < keyC;
+  }
+  if (!node.isLoad && !at.isLoad) return at.origIndex >= node.origIndex;
   const bool sameClass =
       (!node.isLoad && !at.isLoad) ||
       (node.isLoad && at.isLoad && ((n.IsVector() && c.IsVector()) || (n.IsScalar() && c.IsScalar())));
@@ -322,22 +336,24 @@ ReadyBucket SCBlockScheduler::BucketOf(const SCSchedNode& node) {
 
 // Whether the burst strategy would place the nodes in their initial order. It does when every node waits in the list of
 // ALU work, which keeps the order of positions, every edge runs forward in that order, and after each node the reader
-// of a lane mask that it wrote is the next node or is not taken out of turn.
+// of a lane mask that it wrote is the next node or is not taken out of turn. A reader is taken out of turn only right
+// after the mask's writer, or after a move that legalization put in right after it.
 bool SCBlockScheduler::BurstsKeepInitialOrder() const {
-  if (!everyNodeIsAluWork_) return false;
-  for (u32 placed = 0; placed < nodes.size(); ++placed) {
-    const SCSchedNode& node = *nodes[placed];
-    const auto isPlaced = [placed](const SCSchedNode& other) { return other.origIndex < placed; };
-    if (!std::all_of(node.preds.begin(), node.preds.end(), [&](const auto& e) { return isPlaced(*e.node); })) {
-      return false;
-    }
-    if (placed == 0) continue;
-    const auto isReady = [&](const SCSchedNode& other) {
-      return !isPlaced(other) &&
-             std::all_of(other.preds.begin(), other.preds.end(), [&](const auto& e) { return isPlaced(*e.node); });
+  if (!everyNodeIsAluWork_ || !edgesRunForward_) return false;
+  const auto keepsTurn = [&](u32 placed) {
+    if (placed >= nodes.size()) return true;
+    const auto isPlaced = [placed](const SCSchedNode& node) { return node.origIndex < placed; };
+    const auto isReady = [&](const SCSchedNode& node) {
+      return !isPlaced(node) &&
+             std::all_of(node.preds.begin(), node.preds.end(), [&](const auto& e) { return isPlaced(*e.node); });
     };
     const SCSchedNode* taken = MaskConsumerAfter(std::span(nodes).first(placed), isPlaced, isReady);
-    if (taken && taken != &node) return false;
+    return !taken || taken == nodes[placed];
+  };
+  for (const SCSchedNode* writer : laneMaskWriters_) {
+    const u32 next = writer->origIndex + 1;
+    if (!keepsTurn(next)) return false;
+    if (next < nodes.size() && nodes[next]->isLegalizationMove && !keepsTurn(next + 1)) return false;
   }
   return true;
 }

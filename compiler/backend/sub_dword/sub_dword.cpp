@@ -820,10 +820,15 @@ class SCSubDwordPass {
   // fuse into its reader. Packed pairs are formed only where packing changed something.
   static bool GivesStepsWork(const SCMachineInst* inst) {
     if (inst->Is(VReadOtherB32, VPermB32)) return true;
-    if (inst->AsValu() && (Is16BitCompare(inst) || inst->GetDstSize() < 4)) return true;
+    const SCMachineOpcodeInfo& info = inst->Info();
+    if (inst->AsValu() && (Is16BitCompare(inst) || (info.dstSize < 4 && inst->GetDstSize() < 4))) return true;
     for (u32 s = 0; s < inst->GetNumSrcSlots(); ++s) {
-      const SCMachineOperand* const operand = inst->GetSrc(s);
-      if (!operand || !operand->IsVgpr()) continue;
+      const SCMachineSrcSlot slot = inst->GetSrcSlot(s);
+      if (!slot.operand || !slot.operand->IsVgpr()) continue;
+      // A slot of three bytes or more reads byte 2 unless the opcode prescribes a smaller source.
+      const bool prescribesPart =
+          s < SCMachineOpcodeInfo::kNumSizedSrcs && info.srcSizes[s] != 0 && info.srcSizes[s] < 3;
+      if (slot.size > 2 && !prescribesPart) continue;
       const u8 used = UsedBytesOf(inst, s);
       if (used != 0 && (used & ~kLowHalf) == 0) return true;
     }

@@ -26,6 +26,10 @@ bool WasMoved(const SCMachineInst* inst) {
   return annotation && annotation->motion && annotation->motion->moved;
 }
 
+bool TouchesMemory(const SCMachineInst* inst) {
+  return HasMemTokenDst(inst) || FindLastMemTokenSrc(inst) >= 0 || inst->IsMemory();
+}
+
 bool IsUnusedInterpolationMerge(const SCMachineInst* inst, const SCCodeMotionInfo* info) {
   if (!inst->Is(Merge) || (info && info->lastUser != SCCodeMotionInfo::kNoUser)) return false;
   return std::ranges::all_of(inst->Srcs(), [](const SCMachineSrcSlot& slot) {
@@ -220,8 +224,6 @@ void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
   if (!late) return;
   SCMachineBlock* const early = info.placement ? info.placement : home;
 
-  // Memory is read where the program reads it: a load never sinks past a store.
-  const bool touchesMemory = HasMemTokenDst(inst) || FindLastMemTokenSrc(inst) >= 0 || inst->IsMemory();
   // One lifted above sibling arms for their readers may rise further, out of a loop that its sources do not change in.
   const bool sinks = Dominates(home, late) && late != info.hoistBlock;
   if (sinks && !MaySink(inst)) return;
@@ -237,8 +239,11 @@ void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
   SCMachineBlock* target = best;
   if (!best && (IsForwardTarget(inst) || !Dominates(home, late))) target = info.placement;
   if (inst->IsInterp()) target = InterpolationTarget(home, late, target, best);
-  // A constant scalar load reads what no store changes: it goes down to its readers at any nesting.
-  if (sinks && touchesMemory && !inst->Is(SLoadDwordx) && (!target || LoopNesting(target) >= LoopNesting(home))) return;
+  // Memory is read where the program reads it: a load never sinks past a store. A constant scalar load reads what no
+  // store changes: it goes down to its readers at any nesting.
+  if (sinks && TouchesMemory(inst) && !inst->Is(SLoadDwordx) && (!target || LoopNesting(target) >= LoopNesting(home))) {
+    return;
+  }
   if (!target || target == home || !IsBlockExecutable(target) || !MayMoveTo(inst, target)) return;
 
   SCMachineInst* place = nullptr;

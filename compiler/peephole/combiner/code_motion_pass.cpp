@@ -216,7 +216,7 @@ SCMachineBlock* SCCodeMotion::AwayFromWholeQuads(SCMachineBlock* best, const SCM
 }
 
 void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
-  if (!inst->IsLinked() || inst->IsPhi() || inst->IsKill() || MustKeepInst(inst)) return;
+  if (!inst->IsLinked() || inst->IsPhi() || inst->IsKill()) return;
   SCCodeMotionInfo& info = InfoOf(inst);
   if (info.moved) return;
   SCMachineBlock* const home = inst->Block();
@@ -245,6 +245,8 @@ void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
     return;
   }
   if (!target || target == home || !IsBlockExecutable(target) || !MayMoveTo(inst, target)) return;
+  // Asked last: most instructions have found no better block by now, and the tests above only read.
+  if (MustKeepInst(inst)) return;
 
   SCMachineInst* place = nullptr;
   bool atEnd = false;

@@ -23,7 +23,7 @@ void WriteInvariantXorLoop(Program& program) {
   program.Input(0);
   program.Input(1);
   program.Emit(IrOp::Mov, {program.R(3)}, {IntLiteral(0)});
-  program.OpenCountedLoop(3);
+  program.OpenLoopOfRounds(3);
   program.Emit(IrOp::Xor, {program.R(2)}, {program.R(0), program.R(1)});
   program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(3), program.R(2)});
   build.CloseLoop();
@@ -99,7 +99,7 @@ TEST(HoistLoopInvariants, AKillThatAlwaysFiresBecomesAKillOnTheIfsTest) {
     Program program(SCStage::Compute, 14);
     SCIlTranslationContext& build = program.build;
     program.Input(0);
-    program.OpenCountedLoop(3);
+    program.OpenLoopOfRounds(3);
     SCIfHeaderBlock* const header = program.If(program.R(0), c.condition);
     program.Emit(IrOp::Mov, {program.R(1)}, {IntLiteral(1)});
     build.OpenElse();

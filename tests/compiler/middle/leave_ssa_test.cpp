@@ -35,7 +35,7 @@ TEST(LeaveSsa, AnExchangeOnAnEdgeGoesThroughATemporary) {
   SCIlTranslationContext& build = program.build;
   program.Input(0);
   program.Input(1);
-  program.OpenCountedLoop(3);
+  program.OpenLoopOfRounds(3);
   program.Emit(IrOp::Mov, {program.R(2)}, {program.R(0)});
   program.Emit(IrOp::Mov, {program.R(0)}, {program.R(1)});
   program.Emit(IrOp::Mov, {program.R(1)}, {program.R(2)});
@@ -68,7 +68,7 @@ TEST(LeaveSsa, EveryParallelCopyOfThreeRegistersKeepsItsValues) {
     Program program(SCStage::Compute, 14);
     SCIlTranslationContext& build = program.build;
     for (i32 r = 0; r < kRegisters; ++r) program.Input(r);
-    program.OpenCountedLoop(3);
+    program.OpenLoopOfRounds(3);
     for (i32 r = 0; r < kRegisters; ++r) program.Emit(IrOp::Mov, {program.R(10 + r)}, {program.R(from[r])});
     for (i32 r = 0; r < kRegisters; ++r) program.Emit(IrOp::Mov, {program.R(r)}, {program.R(10 + r)});
     build.CloseLoop();

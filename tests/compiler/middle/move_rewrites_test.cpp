@@ -2,20 +2,12 @@
 #include "compiler/middle/simplify/move_rewrites.h"
 #include "tests/compiler/middle/program_runs.h"
 #include "tests/compiler/middle/random_program.h"
+#include "tests/compiler/middle/unit_queries.h"
 
 namespace qor::sc {
 namespace {
 
 using enum IrOp;
-
-SCInst* Find(const SCShaderUnit& unit, IrOp op) {
-  for (const SCBlock* const block : unit.Blocks()) {
-    for (SCInst* const inst : block->Insts()) {
-      if (inst->Is(op)) return inst;
-    }
-  }
-  return nullptr;
-}
 
 std::vector<SCInst*> LiveInsts(const SCShaderUnit& unit) {
   std::vector<SCInst*> insts;
@@ -55,9 +47,7 @@ TEST(CopyPropagation, CombinesTheModifiers) {
   for (const Case& expected : kCases) {
     Program program;
     Prepare(program);
-    SCIlSource negated(program.R(0));
-    negated.neg = true;
-    program.Emit(Mov, program.R(1), {negated});
+    program.Emit(Mov, program.R(1), {SCIlSource(program.R(0)).Negated()});
     SCIlSource read(program.R(1));
     read.abs = expected.userAbs;
     read.neg = expected.userNeg;
@@ -65,7 +55,7 @@ TEST(CopyPropagation, CombinesTheModifiers) {
     program.Output(program.R(2));
     ASSERT_TRUE(program.RunMiddleEnd());
     SCShaderUnit& unit = program.unit;
-    SCInst* const add = Find(unit, FAdd);
+    SCInst* const add = FirstInst(unit, FAdd);
     ASSERT_TRUE(add && add->GetSrcDef(1)->Is(Mov));
     ASSERT_TRUE(KeepsResults(unit, [&] {
       bool changed = false;
@@ -75,7 +65,7 @@ TEST(CopyPropagation, CombinesTheModifiers) {
     EXPECT_EQ(add->GetSrcDef(1)->Opcode(), RegisterInput);
     EXPECT_EQ(add->GetSrcAbs(1), expected.abs);
     EXPECT_EQ(add->GetSrcNeg(1), expected.neg);
-    EXPECT_EQ(Find(unit, Mov), nullptr) << "the move had no other use";
+    EXPECT_EQ(FirstInst(unit, Mov), nullptr) << "the move had no other use";
   }
 }
 
@@ -90,7 +80,7 @@ TEST(CopyPropagation, ComposesSwizzlesAndKeepsAMoveWithOtherUses) {
   program.Output(program.R(4));
   ASSERT_TRUE(program.RunMiddleEnd());
   SCShaderUnit& unit = program.unit;
-  SCInst* const move = Find(unit, Mov);
+  SCInst* const move = FirstInst(unit, Mov);
   ASSERT_NE(move, nullptr);
   std::vector<SCInst*> users;
   for (SCInst* const inst : LiveInsts(unit)) {
@@ -115,7 +105,7 @@ TEST(CopyPropagation, StopsAtTheUnitsLimit) {
   program.Output(program.R(2));
   ASSERT_TRUE(program.RunMiddleEnd());
   program.unit.movePropagations = program.compiler->limits.copyPropagations;
-  SCInst* const add = Find(program.unit, FAdd);
+  SCInst* const add = FirstInst(program.unit, FAdd);
   bool changed = false;
   EXPECT_FALSE(PropagateMoveIntoUser(add, 1, add->GetSrcDef(1), program.unit, changed));
   EXPECT_FALSE(changed);
@@ -132,7 +122,7 @@ TEST(CopyPropagation, CollapsesAPartialWritePair) {
   program.Output(program.R(4));
   ASSERT_TRUE(program.RunMiddleEnd());
   SCShaderUnit& unit = program.unit;
-  SCInst* const add = Find(unit, FAdd);
+  SCInst* const add = FirstInst(unit, FAdd);
   SCInst* previous = nullptr;
   SCInst* move = nullptr;
   for (SCInst* const inst : LiveInsts(unit)) {
@@ -142,7 +132,7 @@ TEST(CopyPropagation, CollapsesAPartialWritePair) {
   ASSERT_TRUE(previous && move);
   move->SetSrcDefCounted(1, add);
   previous->UncountUse();
-  SCInst* const reader = Find(unit, Export);
+  SCInst* const reader = FirstInst(unit, Export);
   ASSERT_EQ(reader->GetSrcDef(1), move);
   ASSERT_TRUE(KeepsResults(unit, [&] {
     bool changed = false;
@@ -162,7 +152,7 @@ TEST(OutputScales, MoveFromAnAddIntoItsProducts) {
   program.Output(program.R(6));
   ASSERT_TRUE(program.RunMiddleEnd());
   SCShaderUnit& unit = program.unit;
-  SCInst* const add = Find(unit, FAdd);
+  SCInst* const add = FirstInst(unit, FAdd);
   ASSERT_TRUE(unit.Target().SupportsOutputScale(1, FMulLegacy));
   ASSERT_TRUE(KeepsResults(unit, [&] { EXPECT_TRUE(DistributeOutputScale(add, unit)); }));
   EXPECT_EQ(add->outputScale, 0);
@@ -178,7 +168,7 @@ TEST(OutputScales, StayWhereASourceHasOtherUses) {
   program.Emit(FAdd, program.R(6), {program.R(4), program.R(4)})->outputScale = 1;
   program.Output(program.R(6));
   ASSERT_TRUE(program.RunMiddleEnd());
-  SCInst* const add = Find(program.unit, FAdd);
+  SCInst* const add = FirstInst(program.unit, FAdd);
   EXPECT_FALSE(DistributeOutputScale(add, program.unit));
   EXPECT_EQ(add->outputScale, 1);
   EXPECT_EQ(add->GetSrcDef(1)->outputScale, 0);
@@ -194,7 +184,7 @@ TEST(OutputScales, MoveIntoTheFactorThatCanTakeThem) {
   program.Output(program.R(6));
   ASSERT_TRUE(program.RunMiddleEnd());
   SCShaderUnit& unit = program.unit;
-  SCInst* const product = Find(unit, FMulLegacy);
+  SCInst* const product = FirstInst(unit, FMulLegacy);
   ASSERT_TRUE(KeepsResults(unit, [&] { EXPECT_FALSE(DistributeOutputScale(product, unit)); }));
   EXPECT_EQ(product->outputScale, 0);
   EXPECT_EQ(product->GetSrcDef(1)->outputScale, 0) << "a clamped factor takes no scale";
@@ -215,13 +205,13 @@ TEST(OutputScales, AMultiplyAddReadsPastItsFactorsMoves) {
     ASSERT_TRUE(program.RunMiddleEnd());
     SCShaderUnit& unit = program.unit;
     unit.flags.Set(UnitFlag::KeepsUses, keepsLists);
-    SCInst* const mad = Find(unit, FMadLegacy);
+    SCInst* const mad = FirstInst(unit, FMadLegacy);
     ASSERT_TRUE(mad->GetSrcDef(1)->Is(Mov) && mad->GetSrcDef(2)->Is(Mov)) << PrintUnit(unit);
     ASSERT_TRUE(KeepsResults(unit, [&] { EXPECT_FALSE(DistributeOutputScale(mad, unit)); }));
     EXPECT_EQ(VerifyUnit(unit), "");
     EXPECT_EQ(mad->GetSrcDef(1)->Opcode(), RegisterInput) << PrintUnit(unit);
     EXPECT_EQ(mad->GetSrcDef(2)->Opcode(), RegisterInput);
-    EXPECT_EQ(Find(unit, Mov), nullptr);
+    EXPECT_EQ(FirstInst(unit, Mov), nullptr);
   }
 }
 
@@ -243,7 +233,7 @@ TEST(MoveSimplification, SinksTheOutputScaleIntoTheDefinition) {
   program.Output(program.R(5));
   ASSERT_TRUE(program.RunMiddleEnd());
   SCShaderUnit& unit = program.unit;
-  SCInst* const move = Find(unit, Mov);
+  SCInst* const move = FirstInst(unit, Mov);
   ASSERT_TRUE(move && unit.Target().SupportsOutputScale(2, FMulLegacy));
   ASSERT_TRUE(KeepsResults(unit, [&] { SinkOutputModifiers(move, unit); }));
   EXPECT_EQ(move->outputScale, 0);
@@ -262,7 +252,7 @@ TEST(MoveSimplification, SinksTheClampIntoTheDefinitionOnEveryTarget) {
     program.Output(program.R(5));
     ASSERT_TRUE(program.RunMiddleEnd());
     SCShaderUnit& unit = program.unit;
-    SCInst* const move = Find(unit, Mov);
+    SCInst* const move = FirstInst(unit, Mov);
     ASSERT_NE(move, nullptr) << PrintUnit(unit);
     ASSERT_TRUE(KeepsResults(unit, [&] { SinkOutputModifiers(move, unit); }));
     EXPECT_TRUE(move->GetSrcDef(1)->Has(InstFlag::Clamp)) << PrintUnit(unit);
@@ -274,15 +264,13 @@ TEST(MoveSimplification, KeepsTheClampOfANegatedSource) {
   Program program;
   Prepare(program);
   program.Emit(FAdd, program.R(4), {program.R(0), program.R(1)});
-  SCIlSource negated(program.R(4));
-  negated.neg = true;
-  SCInst* const move = program.Emit(Mov, program.R(5), {negated});
+  SCInst* const move = program.Emit(Mov, program.R(5), {SCIlSource(program.R(4)).Negated()});
   move->outputScale = 1;
   move->Set(InstFlag::Clamp);
   program.Output(program.R(5));
   ASSERT_TRUE(program.RunMiddleEnd());
   SCShaderUnit& unit = program.unit;
-  SCInst* const copy = Find(unit, Mov);
+  SCInst* const copy = FirstInst(unit, Mov);
   ASSERT_NE(copy, nullptr);
   ASSERT_TRUE(KeepsResults(unit, [&] { SinkOutputModifiers(copy, unit); }));
   EXPECT_TRUE(copy->Has(InstFlag::Clamp));
@@ -298,13 +286,11 @@ TEST(MoveSimplification, FoldsSourceModifiersIntoAnAddOfZero) {
     Program program;
     Prepare(program);
     program.Emit(FAdd, program.R(4), {program.R(0), hasZero ? FloatLiteral(0) : SCIlSource(program.R(1))});
-    SCIlSource negated(program.R(4));
-    negated.neg = true;
-    program.Emit(Mov, program.R(5), {negated});
+    program.Emit(Mov, program.R(5), {SCIlSource(program.R(4)).Negated()});
     program.Output(program.R(5));
     ASSERT_TRUE(program.RunMiddleEnd());
     SCShaderUnit& unit = program.unit;
-    SCInst* const move = Find(unit, Mov);
+    SCInst* const move = FirstInst(unit, Mov);
     ASSERT_NE(move, nullptr);
     EXPECT_EQ(FoldSrcModifiersIntoDef(move, unit), hasZero);
     EXPECT_EQ(move->GetSrcNeg(1), !hasZero);
@@ -318,13 +304,11 @@ TEST(MoveSimplification, FoldsANegateIntoTheArmsOfASelect) {
   Program program;
   Prepare(program);
   program.Emit(FSelectGe, program.R(4), {program.R(0), program.R(1), program.R(2)});
-  SCIlSource negated(program.R(4));
-  negated.neg = true;
-  program.Emit(Mov, program.R(5), {negated});
+  program.Emit(Mov, program.R(5), {SCIlSource(program.R(4)).Negated()});
   program.Output(program.R(5));
   ASSERT_TRUE(program.RunMiddleEnd());
   SCShaderUnit& unit = program.unit;
-  SCInst* const move = Find(unit, Mov);
+  SCInst* const move = FirstInst(unit, Mov);
   ASSERT_NE(move, nullptr);
   SCInst* const select = move->GetSrcDef(1);
   ASSERT_TRUE(KeepsResults(unit, [&] { EXPECT_TRUE(FoldSrcModifiersIntoDef(move, unit)); }));
@@ -381,6 +365,16 @@ TEST(MoveSimplification, RemakesAReplicatedDefinitionWithItsSourcesAsTheyRead) {
   EXPECT_EQ(move->GetSwizzle(2), read[1]);
 }
 
+// Loads r4 from raw view 0 at the address in r0, and gives the view.
+SCIlSymbol* LoadRawView(Program& program) {
+  SCIlSymbol* const view = program.build.Symbol(RegType::Uav, 0);
+  program.unit.uavs.At(0).kind = ResourceKind::Raw;
+  SCInst* const load = program.build.NewInst(UavLoad, program.R(4), {view, program.R(0)});
+  load->SetResourceSlot(0);
+  program.build.Append(load);
+  return view;
+}
+
 // r4 = load; r5 = r4.zxwy: on the earlier generations the load fetches in that order itself. A move that only passes
 // it on becomes the load, in the move's place, unless a store between them writes what the load reads; another reader
 // reads it in place.
@@ -392,11 +386,7 @@ TEST(MoveSimplification, PushesAReadersSwizzleIntoTheFetchsResultSwizzle) {
     Program program(SCStage::Compute, 6);
     Prepare(program);
     program.compiler->Options().Set(Option::PushSwizzles);
-    SCIlSymbol* const view = program.build.Symbol(RegType::Uav, 0);
-    program.unit.uavs.At(0).kind = ResourceKind::Raw;
-    SCInst* const load = program.build.NewInst(UavLoad, program.R(4), {view, program.R(0)});
-    load->SetResourceSlot(0);
-    program.build.Append(load);
+    SCIlSymbol* const view = LoadRawView(program);
     const Swizzle read{kZ, kX, kW, kY};
     if (kind == Reader::MoveAfterAStore) {
       SCInst* const store = program.build.NewInst(UavStore, view, {program.R(1), program.R(0)});
@@ -413,7 +403,7 @@ TEST(MoveSimplification, PushesAReadersSwizzleIntoTheFetchsResultSwizzle) {
     program.Output(program.R(5));
     ASSERT_TRUE(program.RunMiddleEnd());
     SCShaderUnit& unit = program.unit;
-    SCInst* const reader = Find(unit, readByMove ? Mov : IAdd);
+    SCInst* const reader = FirstInst(unit, readByMove ? Mov : IAdd);
     ASSERT_NE(reader, nullptr) << PrintUnit(unit);
     SCInst* const fetch = reader->GetSrcDef(1);
     ASSERT_TRUE(fetch->Is(UavLoad)) << PrintUnit(unit);
@@ -440,15 +430,11 @@ TEST(MoveSimplification, LeavesResultSwizzlesAloneOnTheScalarVectorTargets) {
   Program program;
   Prepare(program);
   program.compiler->Options().Set(Option::PushSwizzles);
-  SCIlSymbol* const view = program.build.Symbol(RegType::Uav, 0);
-  program.unit.uavs.At(0).kind = ResourceKind::Raw;
-  SCInst* const load = program.build.NewInst(UavLoad, program.R(4), {view, program.R(0)});
-  load->SetResourceSlot(0);
-  program.build.Append(load);
+  LoadRawView(program);
   program.Emit(IAdd, {program.R(5)}, {{program.R(4), Swizzle{kZ, kX, kW, kY}}, program.R(1)});
   program.Output(program.R(5));
   ASSERT_TRUE(program.RunMiddleEnd());
-  SCInst* const reader = Find(program.unit, IAdd);
+  SCInst* const reader = FirstInst(program.unit, IAdd);
   ASSERT_NE(reader, nullptr);
   EXPECT_FALSE(PushSwizzleIntoResultSwizzle(reader, 1, program.unit));
   EXPECT_TRUE(reader->GetSrcDef(1)->GetResultSwizzle().IsIdentity());

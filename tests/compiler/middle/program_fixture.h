@@ -61,7 +61,7 @@ class Program {
   }
 
   // Opens a loop of `rounds` rounds: a counter made before it counts down in each, and the loop breaks at zero.
-  void OpenCountedLoop(u32 rounds) {
+  void OpenLoopOfRounds(u32 rounds) {
     SCIlSymbol* const counter = build.Compute(IrOp::Mov, kAllChannels, {IntLiteral(rounds)});
     build.OpenLoop();
     Emit(IrOp::ISub, {counter, kChannelsX}, {counter, IntLiteral(1)});

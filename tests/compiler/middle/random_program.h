@@ -83,7 +83,7 @@ class RandomProgramWriter {
   }
 
   void Loop(u32 depth) {
-    program_.OpenCountedLoop(1 + Below(4));
+    program_.OpenLoopOfRounds(1 + Below(4));
     Statements(depth);
     build_.CloseLoop();
   }

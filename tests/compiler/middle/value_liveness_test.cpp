@@ -26,7 +26,7 @@ TEST(ValueLiveness, AValueReadAfterALoopIsLiveThroughIt) {
   Program program(SCStage::Compute, 14);
   program.Input(0);
   SCIlTranslationContext& build = program.build;
-  program.OpenCountedLoop(3);
+  program.OpenLoopOfRounds(3);
   build.CloseLoop();
   program.Output(program.R(0));
   ASSERT_TRUE(program.RunMiddleEnd());

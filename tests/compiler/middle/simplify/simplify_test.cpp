@@ -53,11 +53,6 @@ SCIlSource Absolute(SCIlSource source) {
   return source;
 }
 
-SCIlSource Negated(SCIlSource source) {
-  source.neg = !source.neg;
-  return source;
-}
-
 // The values come through a register, as they do from a program.
 SCIlSymbol* Constants(Program& program, i32 number, std::array<u32, kNumChannels> values) {
   for (const u32 c : kAllChannels) program.Emit(Mov, {program.R(number), ChannelMask::Of(c)}, {IntLiteral(values[c])});
@@ -112,7 +107,7 @@ TEST(Simplify, AppliesIdentities) {
       if (!isExact) program.compiler->Options().Set(Option::NonIeeeMath);
       const SCIlSource x(program.Input(0), {kW, kZ, kY, kX});
       const SCIlSource operands[] = {x,
-                                     Negated(x),
+                                     x.Negated(),
                                      program.Input(1),
                                      IntLiteral(0),
                                      IntLiteral(1),
@@ -123,7 +118,7 @@ TEST(Simplify, AppliesIdentities) {
                                      FloatLiteral(0.1f),
                                      FloatLiteral(3),
                                      Absolute(x),
-                                     Negated(Absolute(x))};
+                                     Absolute(x).Negated()};
       SCInst* const inst = program.build.NewInst(test.op, {program.R(2), ChannelMask::Of(kY, kW)}, {});
       for (u32 i = 0; i < test.srcs.size(); ++i) operands[test.srcs[i]].BindTo(inst, i + 1);
       const bool isInteger = inst->Has(TargetOpFlag::Integer);
@@ -254,7 +249,7 @@ TEST(Simplify, KeepsPreciseInstructionsExactWhereTheShaderIsNot) {
     Program program;
     program.compiler->Options().Set(Option::NonIeeeMath);
     const SCIlSource x(program.Input(0), {kW, kZ, kY, kX});
-    const SCIlSource operands[] = {x, Negated(x), IntLiteral(0)};
+    const SCIlSource operands[] = {x, x.Negated(), IntLiteral(0)};
     SCInst* const inst = program.build.NewInst(op, {program.R(2), ChannelMask::Of(kY, kW)}, {});
     for (u32 i = 0; i < srcs.size(); ++i) operands[srcs[i]].BindTo(inst, i + 1);
     inst->Set(InstFlag::Precise);
@@ -607,7 +602,7 @@ TEST(Simplify, TakesAComponentForADotProductWithAnAxis) {
     SCIlSource axis = Constants(program, 1, {0, 0, FloatBits(1.0f), 0});
     SCIlSource vector(program.Input(0), {kW, kZ, kY, kX});
     // (-v) . (-a) == v . a
-    if (isNegated) axis = Negated(axis), vector = Negated(vector);
+    if (isNegated) axis = axis.Negated(), vector = vector.Negated();
     program.Emit(Dot4Legacy, program.R(2), {vector, axis});
     program.Output(program.R(2), kChannelsX);
     ASSERT_TRUE(program.RunMiddleEnd());
@@ -695,13 +690,13 @@ TEST(Simplify, DecidesSelectsBySignAndAgreement) {
     program.Emit(FSetGe, program.R(3), {program.Input(1), program.Input(2)});
     program.Emit(FAdd, program.R(4), {program.R(3), FloatLiteral(1)});
     const SCIlSource operands[] = {x,
-                                   Negated(x),
+                                   x.Negated(),
                                    program.Input(5),
                                    program.Input(6),
                                    FloatLiteral(0),
                                    program.R(3),
                                    program.R(4),
-                                   Negated(program.R(4))};
+                                   SCIlSource(program.R(4)).Negated()};
     SCInst* const select = program.build.NewInst(test.op, {program.R(2), ChannelMask::Of(kY, kW)}, {});
     for (u32 i = 0; i < test.srcs.size(); ++i) operands[test.srcs[i]].BindTo(select, i + 1);
     program.build.Append(select);
@@ -779,9 +774,9 @@ TEST(Simplify, DecidesMinimaAndMaximaBySign) {
       program.Emit(FSetGe, program.R(3), {program.Input(1), program.Input(2)});
       program.Emit(FAdd, program.R(4), {program.R(3), FloatLiteral(1)});
       const SCIlSource operands[] = {x,
-                                     Negated(x),
+                                     x.Negated(),
                                      absX,
-                                     Negated(absX),
+                                     absX.Negated(),
                                      program.Input(5),
                                      FloatLiteral(0),
                                      FloatLiteral(-2),

@@ -119,32 +119,9 @@ struct TileMappings : testing::Test {
     return device.Call<LayerOp::ResizeTilePool>({&args});
   }
 
-  // A square texture of 4-byte texels, through the layered client.
-  Resource* TiledTexture(u32 width, u32 mips, Flags<ResourceMiscFlag> misc = ResourceMiscFlag::Tiled,
-                         Flags<BindFlag> bind = BindFlag::ShaderResource,
-                         DxgiFormat format = DxgiFormat::R8G8B8A8Unorm) {
-    std::vector<MipSize> sizes;
-    for (u32 mip = 0; mip < mips; ++mip) {
-      const u32 size = std::max(width >> mip, 1u);
-      sizes.push_back({size, size, 1, size, size, 1});
-    }
-    ResourceCreateRequest request{};
-    request.mipSizes = sizes.data();
-    request.dimension = ResourceDimension::Texture2D;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = bind;
-    request.miscFlags = misc;
-    request.mipLevels = mips;
-    request.arraySize = request.sampleCount = 1;
-    request.format = format;
-    Resource* resource = device.Call<LayerOp::CreateResource>({&request});
-    EXPECT_TRUE(resource && (resource->Tiles() != nullptr) == misc.Has(ResourceMiscFlag::Tiled));
-    return resource;
-  }
-
-  Resource* Volume(u32 width, u32 height, u32 depth, u32 mips, DxgiFormat format,
-                   Flags<ResourceMiscFlag> misc = ResourceMiscFlag::Tiled,
-                   Flags<BindFlag> bind = BindFlag::ShaderResource) {
+  // A resource of `mips` levels, each half the one before, through the layered client.
+  Resource* CreateLevels(ResourceDimension dimension, u32 width, u32 height, u32 depth, u32 mips, DxgiFormat format,
+                         Flags<ResourceMiscFlag> misc, Flags<BindFlag> bind) {
     std::vector<MipSize> sizes;
     for (u32 mip = 0; mip < mips; ++mip) {
       const u32 w = std::max(width >> mip, 1u), h = std::max(height >> mip, 1u), d = std::max(depth >> mip, 1u);
@@ -152,7 +129,7 @@ struct TileMappings : testing::Test {
     }
     ResourceCreateRequest request{};
     request.mipSizes = sizes.data();
-    request.dimension = ResourceDimension::Texture3D;
+    request.dimension = dimension;
     request.usage = ToUnderlying(ResourceUsage::Default);
     request.bindFlags = bind;
     request.miscFlags = misc;
@@ -162,17 +139,23 @@ struct TileMappings : testing::Test {
     return device.Call<LayerOp::CreateResource>({&request});
   }
 
+  // A square texture of 4-byte texels.
+  Resource* TiledTexture(u32 width, u32 mips, Flags<ResourceMiscFlag> misc = ResourceMiscFlag::Tiled,
+                         Flags<BindFlag> bind = BindFlag::ShaderResource,
+                         DxgiFormat format = DxgiFormat::R8G8B8A8Unorm) {
+    Resource* resource = CreateLevels(ResourceDimension::Texture2D, width, width, 1, mips, format, misc, bind);
+    EXPECT_TRUE(resource && (resource->Tiles() != nullptr) == misc.Has(ResourceMiscFlag::Tiled));
+    return resource;
+  }
+
+  Resource* Volume(u32 width, u32 height, u32 depth, u32 mips, DxgiFormat format,
+                   Flags<ResourceMiscFlag> misc = ResourceMiscFlag::Tiled,
+                   Flags<BindFlag> bind = BindFlag::ShaderResource) {
+    return CreateLevels(ResourceDimension::Texture3D, width, height, depth, mips, format, misc, bind);
+  }
+
   Resource* Buffer(u32 bytes, Flags<ResourceMiscFlag> misc = {}, Flags<BindFlag> bind = {}) {
-    const MipSize size{bytes, 1, 1, bytes, 1, 1};
-    ResourceCreateRequest request{};
-    request.mipSizes = &size;
-    request.dimension = ResourceDimension::Buffer;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = bind;
-    request.miscFlags = misc;
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
-    request.format = DxgiFormat::Unknown;
-    Resource* resource = device.Call<LayerOp::CreateResource>({&request});
+    Resource* resource = CreateLevels(ResourceDimension::Buffer, bytes, 1, 1, 1, DxgiFormat::Unknown, misc, bind);
     EXPECT_NE(resource, nullptr);
     return resource;
   }

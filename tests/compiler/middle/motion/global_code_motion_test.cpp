@@ -3,6 +3,7 @@
 #include "compiler/middle/numbering/scc_numbering.h"
 #include "tests/compiler/middle/loops/counted_loop_programs.h"
 #include "tests/compiler/middle/random_program.h"
+#include "tests/compiler/middle/unit_queries.h"
 
 namespace qor::sc {
 namespace {
@@ -27,18 +28,8 @@ testing::AssertionResult MovesKeepingResults(Program& p, u32 expectedMerges) {
   return testing::AssertionSuccess();
 }
 
-const SCInst* Find(const Program& p, IrOp op) {
-  for (const SCBlock* const block : p.unit.Blocks()) {
-    for (const SCInst* const inst : block->Insts()) {
-      if (inst->Is(op)) return inst;
-    }
-  }
-  return nullptr;
-}
-
-// if (a) out = b - a.y; else out = (b - a.y) ^ a; and out = b - a.y after the if: one subtraction, before the if.
-TEST(GlobalCodeMotion, MergesSiblingComputationsAboveTheirIf) {
-  Program p;
+// if (a) out = b - a.y; else out = (b - a.y) ^ a.
+void WriteSiblingSubtractions(Program& p) {
   SCIlSymbol *const a = p.Input(0), *const b = p.Input(1);
   p.If(a);
   p.Emit(ISub, p.R(5), {b, {a, kYYYY}});
@@ -48,13 +39,19 @@ TEST(GlobalCodeMotion, MergesSiblingComputationsAboveTheirIf) {
   p.Emit(Xor, p.R(6), {p.R(5), a});
   p.Output(p.R(6));
   p.build.CloseIf();
+}
+
+// if (a) out = b - a.y; else out = (b - a.y) ^ a; and out = b - a.y after the if: one subtraction, before the if.
+TEST(GlobalCodeMotion, MergesSiblingComputationsAboveTheirIf) {
+  Program p;
+  WriteSiblingSubtractions(p);
   p.Output(p.R(5));
   ASSERT_TRUE(p.RunMiddleEnd());
   ASSERT_EQ(p.Count(ISub), 2u);
   const u32 phis = p.Count(Phi);
   EXPECT_TRUE(MovesKeepingResults(p, 1 + phis));
   EXPECT_EQ(p.Count(ISub), 1u);
-  const SCBlock* const placed = Find(p, ISub)->Block();
+  const SCBlock* const placed = FirstInst(p.unit, ISub)->Block();
   EXPECT_TRUE(placed->IsSimple() && placed->succs.size() == 1 && placed->GetSucc(0)->IsIfHeader()) << PrintUnit(p.unit);
 }
 
@@ -62,15 +59,7 @@ TEST(GlobalCodeMotion, MergesSiblingComputationsAboveTheirIf) {
 // output there or the xor that only the output reads, so each stays beside its reader.
 TEST(GlobalCodeMotion, LeavesAValueThatOnlyTheFixedInstructionsOfItsBlockRead) {
   Program p;
-  SCIlSymbol *const a = p.Input(0), *const b = p.Input(1);
-  p.If(a);
-  p.Emit(ISub, p.R(5), {b, {a, kYYYY}});
-  p.Output(p.R(5));
-  p.build.OpenElse();
-  p.Emit(ISub, p.R(5), {b, {a, kYYYY}});
-  p.Emit(Xor, p.R(6), {p.R(5), a});
-  p.Output(p.R(6));
-  p.build.CloseIf();
+  WriteSiblingSubtractions(p);
   ASSERT_TRUE(p.RunMiddleEnd());
   ASSERT_EQ(p.Count(ISub), 2u);
   EXPECT_TRUE(MovesKeepingResults(p, 0));
@@ -119,7 +108,7 @@ TEST(GlobalCodeMotion, KeepsWhatReadsTheLoopInTheLoop) {
   p.Output({p.R(2), kXXXX}, kChannelsX);
   ASSERT_TRUE(p.RunMiddleEnd());
   EXPECT_TRUE(MovesKeepingResults(p, 1));
-  const SCInst* const product = Find(p, IMul);
+  const SCInst* const product = FirstInst(p.unit, IMul);
   ASSERT_TRUE(product);
   EXPECT_GT(product->Block()->nestingLevel, 0u);
 }
@@ -151,7 +140,7 @@ TEST(GlobalCodeMotion, MergesEqualStoresOfBothArms) {
   EXPECT_TRUE(MovesKeepingResults(p, 1 + phis));
   ASSERT_EQ(p.Count(UavStore), 1u);
   EXPECT_EQ(p.Count(Phi), 0u) << PrintUnit(p.unit);
-  const SCInst* const store = Find(p, UavStore);
+  const SCInst* const store = FirstInst(p.unit, UavStore);
   EXPECT_TRUE(store->Block()->succs.size() == 1 && store->Block()->GetSucc(0)->IsIfHeader()) << PrintUnit(p.unit);
   const SCInstList& roots = p.unit.Roots();
   EXPECT_EQ(std::count(roots.begin(), roots.end(), store), 1);

@@ -43,15 +43,31 @@ TEST(ConvertIfsToSelects, KeepsTheResultsOfRandomPrograms) {
 }
 
 // r3 = r2 <test> ? r0 + 1 : r1 ^ r0.
+// The arms of an if that is open: r3 = r0 + 1, else r3 = r1 ^ r0; and out = r3 after it.
+void WriteChoiceArms(Program& program) {
+  program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(0), IntLiteral(1)});
+  program.build.OpenElse();
+  program.Emit(IrOp::Xor, {program.R(3)}, {program.R(1), program.R(0)});
+  program.build.CloseIf();
+  program.Output(program.R(3));
+}
+
+// An if that compares `a` with `b`, with those arms.
+void WriteCompareChoice(Program& program, Condition condition, const SCIlSource& a, const SCIlSource& b) {
+  SCInst* const test = SCCreateInst(program.unit, IrOp::IfCompare);
+  a.BindTo(test, 1);
+  b.BindTo(test, 2);
+  test->numSrcs = 2;
+  test->Branch().condition = condition;
+  program.build.OpenIf(test);
+  WriteChoiceArms(program);
+}
+
 struct Choice {
   explicit Choice(Condition condition = Condition::NonZero) {
     for (const i32 number : {0, 1, 2}) program.Input(number);
     program.If(program.R(2), condition);
-    program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(0), IntLiteral(1)});
-    program.build.OpenElse();
-    program.Emit(IrOp::Xor, {program.R(3)}, {program.R(1), program.R(0)});
-    program.build.CloseIf();
-    program.Output(program.R(3));
+    WriteChoiceArms(program);
   }
 
   Program program{SCStage::Compute, 14};
@@ -78,17 +94,7 @@ TEST(ConvertIfsToSelects, ComparesOfTwoValuesKeepTheirCompare) {
   for (const Condition condition : {FEq, FNe, FGt, FLe, IGt, ILt, UGe, ULt, INe}) {
     Program program(SCStage::Compute, 14);
     for (const i32 number : {0, 1, 2}) program.Input(number);
-    SCInst* const test = SCCreateInst(program.unit, IrOp::IfCompare);
-    SCIlSource(program.R(2)).Channel(kX).BindTo(test, 1);
-    SCIlSource(program.R(1)).Channel(kY).BindTo(test, 2);
-    test->numSrcs = 2;
-    test->Branch().condition = condition;
-    program.build.OpenIf(test);
-    program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(0), IntLiteral(1)});
-    program.build.OpenElse();
-    program.Emit(IrOp::Xor, {program.R(3)}, {program.R(1), program.R(0)});
-    program.build.CloseIf();
-    program.Output(program.R(3));
+    WriteCompareChoice(program, condition, SCIlSource(program.R(2)).Channel(kX), SCIlSource(program.R(1)).Channel(kY));
     ASSERT_TRUE(program.RunMiddleEnd());
     ASSERT_EQ(CountIfs(program.unit), 1u) << PrintUnit(program.unit);
     ASSERT_TRUE(Flattens(program)) << u32(condition);
@@ -107,18 +113,8 @@ TEST(ConvertIfsToSelects, ACompareWithZeroSelectsOnTheOtherValue) {
     for (const bool zeroFirst : {false, true}) {
       Program program(SCStage::Compute, 14);
       for (const i32 number : {0, 1, 2}) program.Input(number);
-      SCInst* const test = SCCreateInst(program.unit, IrOp::IfCompare);
       const SCIlSource value = SCIlSource(program.R(2)).Channel(kX), zero = FloatLiteral(0.0f);
-      (zeroFirst ? zero : value).BindTo(test, 1);
-      (zeroFirst ? value : zero).BindTo(test, 2);
-      test->numSrcs = 2;
-      test->Branch().condition = condition;
-      program.build.OpenIf(test);
-      program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(0), IntLiteral(1)});
-      program.build.OpenElse();
-      program.Emit(IrOp::Xor, {program.R(3)}, {program.R(1), program.R(0)});
-      program.build.CloseIf();
-      program.Output(program.R(3));
+      WriteCompareChoice(program, condition, zeroFirst ? zero : value, zeroFirst ? value : zero);
       ASSERT_TRUE(program.RunMiddleEnd());
       ASSERT_EQ(CountIfs(program.unit), 1u) << PrintUnit(program.unit);
       ASSERT_TRUE(Flattens(program)) << u32(condition) << " zero first " << zeroFirst;

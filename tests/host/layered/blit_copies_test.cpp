@@ -725,6 +725,32 @@ ChipProfile WithSecondCopyEngine(ChipProfile chip) {
   return chip;
 }
 
+// Random bytes for `box` of a subresource that `model` holds row by row, written into the model too.
+std::vector<std::byte> RandomBoxInto(std::vector<std::byte>& model, const ddi::Box& box, u32 rowBytes, u32 elementBytes,
+                                     std::mt19937& random) {
+  const u32 boxBytes = (box.right - box.left) * elementBytes;
+  std::vector<std::byte> data(u64(boxBytes) * (box.bottom - box.top));
+  for (std::byte& b : data) b = std::byte(random() & 0xFF);
+  for (u32 y = box.top; y < box.bottom; ++y) {
+    std::memcpy(&model[u64(y) * rowBytes + box.left * elementBytes], &data[u64(y - box.top) * boxBytes], boxBytes);
+  }
+  return data;
+}
+
+// The resource's first subresource, mapped, holds the model's rows.
+void ExpectRows(Resource& resource, const std::vector<std::byte>& model, u32 rowBytes, u32 rows) {
+  Mapping mapping;
+  resource.MapSubresource(0, MapType::Read, 0, mapping);
+  ASSERT_NE(mapping.data, nullptr);
+  for (u32 y = 0; y < rows; ++y) {
+    EXPECT_EQ(std::memcmp(static_cast<const std::byte*>(mapping.data) + u64(y) * mapping.rowPitch,
+                          &model[u64(y) * rowBytes], rowBytes),
+              0)
+        << "row " << y;
+  }
+  resource.UnmapSubresource(0);
+}
+
 // A device whose uploads go to its upload streams: the copy engine's takes whole rows, the other any box.
 class UploadEngines : public testing::TestWithParam<ChipProfile> {
  protected:
@@ -788,25 +814,11 @@ TEST_P(UploadEngines, CopyStagedRowsAsAByteModelHoldsThem) {
       // The main stream's copy runs before the upload stream's, as a resource's initial data comes before its use.
       core.MainStream().Flush(FlushReason::CopyBetweenEngines);
       const u32 boxBytes = (c.box.right - c.box.left) * elementBytes;
-      std::vector<std::byte> data(u64(boxBytes) * (c.box.bottom - c.box.top));
-      for (std::byte& b : data) b = std::byte(random() & 0xFF);
-      for (u32 y = c.box.top; y < c.box.bottom; ++y) {
-        std::memcpy(&model[u64(y) * rowBytes + c.box.left * elementBytes], &data[u64(y - c.box.top) * boxBytes],
-                    boxBytes);
-      }
+      const std::vector<std::byte> data = RandomBoxInto(model, c.box, rowBytes, elementBytes, random);
       const UploadRecord record{&subresource, c.box, 0, data.data(), boxBytes, u32(data.size())};
       EXPECT_EQ(helper->StagedUpload(record, engine), HResult::Ok);
       core.Stream(engine)->Flush(FlushReason::CopyBetweenEngines);
-      Mapping mapping;
-      resource->MapSubresource(0, MapType::Read, 0, mapping);
-      ASSERT_NE(mapping.data, nullptr);
-      for (u32 y = 0; y < c.height; ++y) {
-        EXPECT_EQ(std::memcmp(static_cast<const std::byte*>(mapping.data) + u64(y) * mapping.rowPitch,
-                              &model[u64(y) * rowBytes], rowBytes),
-                  0)
-            << "row " << y;
-      }
-      resource->UnmapSubresource(0);
+      ASSERT_NO_FATAL_FAILURE(ExpectRows(*resource, model, rowBytes, c.height));
       device_.Call<LayerOp::DestroyResource>({resource});
     }
   }
@@ -852,24 +864,11 @@ TEST(StagedUploads, RowsLongerThanTheStagingBufferArriveInColumns) {
   // A box that starts inside a row and ends before its end.
   const ddi::Box box{5, 1, 0, 8000, 3, 1};
   const u32 boxBytes = (box.right - box.left) * kElementBytes;
-  std::vector<std::byte> data(u64(boxBytes) * (box.bottom - box.top));
-  for (std::byte& b : data) b = std::byte(random() & 0xFF);
-  for (u32 y = box.top; y < box.bottom; ++y) {
-    std::memcpy(&model[u64(y) * kRowBytes + box.left * kElementBytes], &data[u64(y - box.top) * boxBytes], boxBytes);
-  }
+  const std::vector<std::byte> data = RandomBoxInto(model, box, kRowBytes, kElementBytes, random);
   subresource.Upload(box, data.data(), boxBytes, u32(data.size()), false, 0);
   core.MainStream().Flush(FlushReason::Application);
 
-  Mapping mapping;
-  resource->MapSubresource(0, MapType::Read, 0, mapping);
-  ASSERT_NE(mapping.data, nullptr);
-  for (u32 y = 0; y < kHeight; ++y) {
-    EXPECT_EQ(std::memcmp(static_cast<const std::byte*>(mapping.data) + u64(y) * mapping.rowPitch,
-                          &model[u64(y) * kRowBytes], kRowBytes),
-              0)
-        << "row " << y;
-  }
-  resource->UnmapSubresource(0);
+  ASSERT_NO_FATAL_FAILURE(ExpectRows(*resource, model, kRowBytes, kHeight));
   device.Call<LayerOp::DestroyResource>({resource});
   EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());

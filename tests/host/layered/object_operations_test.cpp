@@ -53,6 +53,23 @@ struct ObjectOperations : testing::Test {
     return resource;
   }
 
+  // 256 bytes that the CPU writes.
+  Resource* DynamicVertexBuffer(u64 runtimeHandle = 0) {
+    Vector<MipSize> sizes;
+    BuildMipSizeList(1, 1, 256, 1, 1, sizes);
+    ResourceCreateRequest request{};
+    request.mipSizes = sizes.begin();
+    request.dimension = ResourceDimension::Buffer;
+    request.usage = ToUnderlying(ResourceUsage::Dynamic);
+    request.bindFlags = BindFlag::VertexBuffer;
+    request.cpuAccess = CpuAccess::Write;
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    request.runtimeHandle = runtimeHandle;
+    Resource* const buffer = device.Call<LayerOp::CreateResource>({&request});
+    if (buffer) resources.push_back(buffer);
+    return buffer;
+  }
+
   u32 Side(const Resource& resource, u32 subresource) const {
     return resource.SubresourceAt(subresource).Layout().width;
   }
@@ -258,19 +275,8 @@ TEST_F(ObjectOperations, CopiesIntoLinearSystemMemoryFollowTheMainStream) {
 
 // Only discard and no-overwrite maps stay mapped; what they write is what a read map finds.
 TEST_F(ObjectOperations, DynamicMapsServeOnlyDiscardAndNoOverwrite) {
-  Vector<MipSize> sizes;
-  BuildMipSizeList(1, 1, 256, 1, 1, sizes);
-  ResourceCreateRequest request{};
-  request.mipSizes = sizes.begin();
-  request.dimension = ResourceDimension::Buffer;
-  request.usage = ToUnderlying(ResourceUsage::Dynamic);
-  request.bindFlags = BindFlag::VertexBuffer;
-  request.cpuAccess = CpuAccess::Write;
-  request.mipLevels = request.arraySize = request.sampleCount = 1;
-  request.runtimeHandle = 0x300;
-  Resource* buffer = device.Call<LayerOp::CreateResource>({&request});
+  Resource* const buffer = DynamicVertexBuffer(0x300);
   ASSERT_NE(buffer, nullptr);
-  resources.push_back(buffer);
 
   Mapping mapped{};
   device.Call<LayerOp::MapDynamic>({buffer, 0, ToUnderlying(MapType::Read), 0, &mapped, nullptr});
@@ -288,18 +294,8 @@ TEST_F(ObjectOperations, DynamicMapsServeOnlyDiscardAndNoOverwrite) {
 // A discard map of memory that the GPU may still read gives a new slice. The caller that keeps the rename moves the
 // subresource onto it when it applies it; without one the subresource moves at once.
 TEST_F(ObjectOperations, ADynamicDiscardMapMovesTheSubresourceWhenItsRenameIsApplied) {
-  Vector<MipSize> sizes;
-  BuildMipSizeList(1, 1, 256, 1, 1, sizes);
-  ResourceCreateRequest request{};
-  request.mipSizes = sizes.begin();
-  request.dimension = ResourceDimension::Buffer;
-  request.usage = ToUnderlying(ResourceUsage::Dynamic);
-  request.bindFlags = BindFlag::VertexBuffer;
-  request.cpuAccess = CpuAccess::Write;
-  request.mipLevels = request.arraySize = request.sampleCount = 1;
-  Resource* buffer = device.Call<LayerOp::CreateResource>({&request});
+  Resource* const buffer = DynamicVertexBuffer();
   ASSERT_NE(buffer, nullptr);
-  resources.push_back(buffer);
   Subresource& slice = buffer->SubresourceAt(0);
   CmdStream& stream = device.Device().Core().MainStream();
   const auto discard = [&](RenameRecord* rename) {

@@ -13,9 +13,14 @@ namespace {
 
 using enum MachineOp;
 
-struct ScratchPromotion : testing::Test, test::MachineIrFixture {
-  ScratchPromotion() { compiler->shader.builder = &builder; }
+// A machine program whose compile gathers its results, the scratch segments among them.
+struct ResultsProgram : test::MachineIrFixture {
+  ResultsProgram() { compiler->shader.builder = &results; }
 
+  SCShaderResultBuilder results{compiler};
+};
+
+struct ScratchPromotion : testing::Test, ResultsProgram {
   SCMachineInst* Token() { return Input(MachineReg::Of(OperandKind::ScratchToken, 0)); }
 
   SCMachineInst* Load(MachineOp opcode, SCMachineInst* token) {
@@ -26,7 +31,6 @@ struct ScratchPromotion : testing::Test, test::MachineIrFixture {
                     descriptor, 0, token);
   }
 
-  SCShaderResultBuilder builder{compiler};
   // On the registers that assignment would have given them.
   SCMachineInst* address = Input(MachineReg::Vgpr(0));
   SCMachineInst* offset = Input(MachineReg::Sgpr(0));
@@ -48,10 +52,8 @@ TEST_F(ScratchPromotion, WholeShaderCheckAsksForTheScratchEndInVgprs) {
            Case{"a return takes the token", BufferLoadDword, false, true, false, true, 7, 11},
            Case{"other vector memory", BufferLoadDword, false, false, true, true, 0, 0},
        }) {
-    test::MachineIrFixture fixture;
-    SCShaderResultBuilder results(fixture.compiler);
-    fixture.compiler->shader.builder = &results;
-    results.AddScratchSegment(10, 1);
+    ResultsProgram fixture;
+    fixture.results.AddScratchSegment(10, 1);
     SCMachineInst* const token = fixture.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
     SCMachineInst* const lane = fixture.Input();
     SCMachineInst* const stored =
@@ -71,7 +73,7 @@ TEST_F(ScratchPromotion, WholeShaderCheckAsksForTheScratchEndInVgprs) {
 TEST_F(ScratchPromotion, WholeShaderCheckRefusesAShaderWithoutScratch) {
   u32 sgprs = 99, vgprs = 99;
   EXPECT_FALSE(CanReplaceScratchByVgprs(compiler, sgprs, vgprs));
-  builder.AddScratchSegment(0, 1);
+  results.AddScratchSegment(0, 1);
   EXPECT_FALSE(CanReplaceScratchByVgprs(compiler, sgprs, vgprs));
   EXPECT_EQ(sgprs + vgprs, 0u);
 }
@@ -185,8 +187,8 @@ TEST_F(ScratchPromotion, CandidatesAreSortedSmallAndLittleIndexedFirst) {
 // A segment whose index lies past the segment list has no room, so it is never promoted. The registers in use are the
 // highest that the program names, the descriptor's s[4:7] and v0 here.
 TEST_F(ScratchPromotion, CandidatesTakeTheirSizeFromTheSegment) {
-  builder.AddScratchSegment(3, 4);
-  builder.AddScratchSegment(2, 1);
+  results.AddScratchSegment(3, 4);
+  results.AddScratchSegment(2, 1);
   SCScratchArrayPromotion pass(cfg);
   SCScratchCandidate* const first = pass.GetCandidate(0);
   EXPECT_EQ(first->dwords, 12u);
@@ -204,8 +206,8 @@ TEST_F(ScratchPromotion, CandidatesTakeTheirSizeFromTheSegment) {
 // Each access weighs 10 to the depth of its loop: two at constant offsets two loops deep weigh 100 each. A call
 // that reads and writes a token is recorded for each, and its segment stays in memory.
 TEST_F(ScratchPromotion, AccessesWeighByLoopDepthAndACallIsRecordedTwice) {
-  builder.AddScratchSegment(4, 1);
-  builder.AddScratchSegment(4, 1);
+  results.AddScratchSegment(4, 1);
+  results.AddScratchSegment(4, 1);
   SCMachineInst* const token = Token();
   SCMachineInst* const callToken = Input(MachineReg::Of(OperandKind::ScratchToken, 1));
   SCMachineBlock* const body = NewBlock();
@@ -235,21 +237,19 @@ TEST_F(ScratchPromotion, AccessesWeighByLoopDepthAndACallIsRecordedTwice) {
 
 // Tokens that only join and start states touch no memory: the shader needs no scratch.
 TEST_F(ScratchPromotion, TokensWithoutAccessesLeaveNoScratch) {
-  builder.AddScratchSegment(4, 1);
+  results.AddScratchSegment(4, 1);
   SCMachineInst* const token = Token();
   b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), Merge, token)->SetKept();
   PromoteScratchArrays(cfg);
-  EXPECT_TRUE(builder.scratchSegments.empty());
+  EXPECT_TRUE(results.scratchSegments.empty());
 }
 
 // A scratch load whose address is all constant goes once promoted: its issue and the latency that its reader waits
 // for are the cycles saved. Another memory load stays, and its reader waits for it either way.
 TEST_F(ScratchPromotion, TheCyclesSavedAreTheIssueAndWaitOfScratchLoadsThatGo) {
   for (const bool fromScratch : {true, false}) {
-    test::MachineIrFixture f;
-    SCShaderResultBuilder results(f.compiler);
-    f.compiler->shader.builder = &results;
-    results.AddScratchSegment(4, 1);
+    ResultsProgram f;
+    f.results.AddScratchSegment(4, 1);
     SCMachineInst* const lane = f.Input(MachineReg::Vgpr(0));
     SCMachineInst* const token = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
     SCMachineInst* const load = fromScratch ? f.b.EmitTo(MachineReg::Vgpr(1), BufferLoadDword, lane, 0, 0, 0, token)
@@ -268,9 +268,7 @@ TEST_F(ScratchPromotion, TheCyclesSavedAreTheIssueAndWaitOfScratchLoadsThatGo) {
 // only writes it. Liveness crosses into the blocks after.
 TEST_F(ScratchPromotion, AnInstructionThatReadsAndWritesM0KeepsItLiveAbove) {
   for (const bool reads : {true, false}) {
-    test::MachineIrFixture f;
-    SCShaderResultBuilder results(f.compiler);
-    f.compiler->shader.builder = &results;
+    ResultsProgram f;
     SCMachineInst* const before = f.b.Emit(VMovB32, 1);
     before->SetKept();
     SCMachineBlock* const next = f.NewBlock();
@@ -318,7 +316,7 @@ TEST_F(ScratchPromotion, M0ThatALoopHeaderReadsIsLiveAllRoundTheLoop) {
 }
 
 TEST_F(ScratchPromotion, ConstantOffsetsBecomeMovesOfTupleRegisters) {
-  builder.AddScratchSegment(4, 1);
+  results.AddScratchSegment(4, 1);
   SCMachineInst* const token = Token();
   SCMachineInst* const store = Store(token);
   SCMachineInst* const load = Load(BufferLoadDword, store);
@@ -336,16 +334,16 @@ TEST_F(ScratchPromotion, ConstantOffsetsBecomeMovesOfTupleRegisters) {
   ASSERT_TRUE(move && move->Is(VMovB32));
   EXPECT_EQ(move->GetSrcSlot(0).FirstReg(), 2);
   EXPECT_EQ(move->GetSrcSlot(0).size, 4);
-  EXPECT_EQ(builder.vgprCount, 3u);
+  EXPECT_EQ(results.vgprCount, 3u);
   EXPECT_FALSE(store->IsLinked());
   EXPECT_FALSE(load->IsLinked());
-  EXPECT_TRUE(builder.scratchSegments.empty());
+  EXPECT_TRUE(results.scratchSegments.empty());
 }
 
 // An address that a move of a constant gives is a constant offset; one at or past the array's end names its first
 // element, where the load at offset 0 then finds what was stored.
 TEST_F(ScratchPromotion, AConstantOffsetPastTheArrayNamesItsFirstElement) {
-  builder.AddScratchSegment(4, 1);
+  results.AddScratchSegment(4, 1);
   SCMachineInst* const token = Token();
   SCMachineInst* const past = b.EmitTo(MachineReg::Vgpr(2), VMovB32, 16);
   SCMachineInst* const store = b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, past, offset,
@@ -375,10 +373,8 @@ TEST_F(ScratchPromotion, SelectChainsKeepALiveVcc) {
     bool savesVcc;
   };
   for (const Case& c : {Case{4, 2, 3, false}, Case{32, 4, 7, true}}) {
-    test::MachineIrFixture fixture;
-    SCShaderResultBuilder results(fixture.compiler);
-    fixture.compiler->shader.builder = &results;
-    results.AddScratchSegment(c.dwords, 1);
+    ResultsProgram fixture;
+    fixture.results.AddScratchSegment(c.dwords, 1);
     MachineBuilder& fb = fixture.b;
     SCMachineInst* const token = fixture.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
     SCMachineInst* const lane = fixture.Input(MachineReg::Vgpr(0));
@@ -409,10 +405,8 @@ TEST_F(ScratchPromotion, SelectChainsKeepALiveVcc) {
 // own, v4, ahead of the tuple, and the index is overwritten only by the chain's last select.
 TEST_F(ScratchPromotion, SelectChainsRunInTheLoadsDestinationUnlessItHoldsTheIndex) {
   for (const bool loadsIntoIndex : {false, true}) {
-    test::MachineIrFixture fixture;
-    SCShaderResultBuilder results(fixture.compiler);
-    fixture.compiler->shader.builder = &results;
-    results.AddScratchSegment(8, 1);
+    ResultsProgram fixture;
+    fixture.results.AddScratchSegment(8, 1);
     MachineBuilder& fb = fixture.b;
     SCMachineInst* const token = fixture.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
     SCMachineInst* const lane = fixture.Input(MachineReg::Vgpr(0));
@@ -435,7 +429,7 @@ TEST_F(ScratchPromotion, SelectChainsRunInTheLoadsDestinationUnlessItHoldsTheInd
     EXPECT_THAT(std::span(selects).first(6), testing::Each(running)) << PrintMachineIr(fixture.cfg);
     EXPECT_EQ(selects.back(), dst);
     EXPECT_EQ(indexWrites, loadsIntoIndex ? 2u : 1u) << PrintMachineIr(fixture.cfg);
-    EXPECT_EQ(results.vgprCount, loadsIntoIndex ? 13u : 12u);
+    EXPECT_EQ(fixture.results.vgprCount, loadsIntoIndex ? 13u : 12u);
     EXPECT_TRUE(reader->GetSrcDef(0)->Is(VCndmaskB32));
   }
 }
@@ -443,7 +437,7 @@ TEST_F(ScratchPromotion, SelectChainsRunInTheLoadsDestinationUnlessItHoldsTheInd
 // Only the dwords that some load can read take registers: here the second of each four-dword element, which a select
 // chain picks. The stores of the other dwords go with nothing in their place.
 TEST_F(ScratchPromotion, OnlyTheDwordsThatLoadsReadTakeRegisters) {
-  builder.AddScratchSegment(8, 1);
+  results.AddScratchSegment(8, 1);
   SCMachineInst* token = Token();
   for (u32 dword = 0; dword < 8; ++dword) {
     token = Store(token);
@@ -474,7 +468,7 @@ TEST_F(ScratchPromotion, OnlyTheDwordsThatLoadsReadTakeRegisters) {
 // A store through a register writes, of the dwords that it may reach, those that some load reads: here a load at a
 // constant offset reads the second dword of the second element, which the store's select chain writes.
 TEST_F(ScratchPromotion, AStoreThroughARegisterWritesTheDwordsThatLoadsRead) {
-  builder.AddScratchSegment(8, 1);
+  results.AddScratchSegment(8, 1);
   SCMachineInst* const lane = Input(MachineReg::Vgpr(5));
   SCMachineInst* const index = b.EmitTo(MachineReg::Vgpr(6), VLshlrevB32, 4, lane);
   SCMachineInst* const store = b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, index, offset,
@@ -516,10 +510,8 @@ TEST_F(ScratchPromotion, PerLaneIndicesPromoteOnlyWhereTheRegistersCostLessThanM
   };
   for (const Case& c : {Case{8, VLshlrevB32, 2, true}, Case{16, VLshlrevB32, 2, false}, Case{32, VLshlrevB32, 5, true},
                         Case{32, VLshlrevB32, 3, false}, Case{15, VMulU32U24, 12, false}}) {
-    test::MachineIrFixture fixture;
-    SCShaderResultBuilder results(fixture.compiler);
-    fixture.compiler->shader.builder = &results;
-    results.AddScratchSegment(c.dwords, 1);
+    ResultsProgram fixture;
+    fixture.results.AddScratchSegment(c.dwords, 1);
     MachineBuilder& fb = fixture.b;
     SCMachineInst* const token = fixture.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
     SCMachineInst* const lane = fixture.Input(MachineReg::Vgpr(0));
@@ -536,10 +528,8 @@ TEST_F(ScratchPromotion, PerLaneIndicesPromoteOnlyWhereTheRegistersCostLessThanM
 // still becomes moves.
 TEST_F(ScratchPromotion, PerLaneIndicesStayInMemoryBesideScratchThatRemains) {
   for (const bool scratchStays : {false, true}) {
-    test::MachineIrFixture fixture;
-    SCShaderResultBuilder results(fixture.compiler);
-    fixture.compiler->shader.builder = &results;
-    for (const u32 dwords : {8u, 4u, 4u}) results.AddScratchSegment(dwords, 1);
+    ResultsProgram fixture;
+    for (const u32 dwords : {8u, 4u, 4u}) fixture.results.AddScratchSegment(dwords, 1);
     MachineBuilder& fb = fixture.b;
     const auto token = [&](i32 segment) { return fixture.Input(MachineReg::Of(OperandKind::ScratchToken, segment)); };
     const auto access = [](SCMachineInst* inst, u32 offset) {
@@ -563,7 +553,7 @@ TEST_F(ScratchPromotion, PerLaneIndicesStayInMemoryBesideScratchThatRemains) {
     ASSERT_TRUE(PromoteScratchArrays(fixture.cfg));
     EXPECT_EQ(indexed->IsLinked(), scratchStays);
     EXPECT_FALSE(constant->IsLinked());
-    EXPECT_EQ(results.scratchSegments.empty(), !scratchStays);
+    EXPECT_EQ(fixture.results.scratchSegments.empty(), !scratchStays);
   }
 }
 
@@ -576,10 +566,8 @@ TEST_F(ScratchPromotion, AUniformIndexIsItsSgprInDwords) {
     bool readsM0After;
   };
   for (const Case& c : {Case{true, 0, false}, Case{false, 8, true}}) {
-    test::MachineIrFixture fixture;
-    SCShaderResultBuilder results(fixture.compiler);
-    fixture.compiler->shader.builder = &results;
-    results.AddScratchSegment(16, 1);
+    ResultsProgram fixture;
+    fixture.results.AddScratchSegment(16, 1);
     MachineBuilder& fb = fixture.b;
     SCMachineInst* const token = fixture.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
     SCMachineInst* const m0 = fixture.Input(kM0Reg);
@@ -625,9 +613,7 @@ TEST_F(ScratchPromotion, APerLaneIndexAddsItsBaseAndCountsDwords) {
     bool movesBase;
   };
   for (const Case& c : {Case{0, false, false}, Case{64, true, false}, Case{65, true, true}}) {
-    test::MachineIrFixture fixture;
-    SCShaderResultBuilder results(fixture.compiler);
-    fixture.compiler->shader.builder = &results;
+    ResultsProgram fixture;
     SCMachineInst* const lane = fixture.Input(MachineReg::Vgpr(0));
     SCMachineInst* const access = fixture.b.EmitVoid(SNop);
     constexpr i32 kIndex = 9;
@@ -662,7 +648,7 @@ TEST_F(ScratchPromotion, APerLaneIndexAddsItsBaseAndCountsDwords) {
 // A larger array becomes indexed moves. An index copied from an SGPR is read from that SGPR while it holds it, and
 // from the first lane of the copy once it does not, which a later access then reads again.
 TEST_F(ScratchPromotion, UniformIndicesComeFromTheirSgpr) {
-  builder.AddScratchSegment(16, 1);
+  results.AddScratchSegment(16, 1);
   SCMachineInst* const token = Token();
   SCMachineInst* const scalar = Input(MachineReg::Sgpr(2));
   SCMachineInst* const copy = b.EmitTo(MachineReg::Vgpr(1), VMovB32, scalar);

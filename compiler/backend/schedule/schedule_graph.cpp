@@ -642,6 +642,7 @@ void SCBlockScheduler::BuildGraph() {
   if (clusterMode) ComputeReachability();
   if (compiler_.IsOptionEnabled(Option::VccZeroClobberWorkaround)) OrderScalarLoadsBeforeCondition(branch);
   MarkStayingMerges(merges);
+  hasMerges = !merges.empty();
 }
 
 // What the strategies and the model read of the instruction, found while it is at hand. The cluster mode prices no

@@ -439,7 +439,9 @@ class SCBlockScheduler {
   SCArenaVector<SCSchedNode*> nodes;  // By initial position.
   SCArenaVector<SCSchedNode*> roots;
   SCArenaVector<SCSchedNode*> result;
-  bool hasRelativeMoves = false;  // Some instruction moves a register chosen by an index; found with the graph.
+  // Found with the graph: some instruction moves a register chosen by an index; some is a merge.
+  bool hasRelativeMoves = false;
+  bool hasMerges = false;
   SCSchedParams* params = nullptr;
   SCReadyLists* ready = nullptr;
   SCWaitCountModel* waitModel = nullptr;

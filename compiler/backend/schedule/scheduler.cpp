@@ -59,8 +59,18 @@ void ClearPassData(SCCfg& cfg) {
   }
 }
 
+bool IsBlockOrder(const SCMachineBlock& block, std::span<SCSchedNode* const> order) {
+  const SCMachineInst* inst = block.GetFirstInst();
+  for (const SCSchedNode* node : order) {
+    if (&node->inst != inst) return false;
+    inst = inst->Next();
+  }
+  return !inst;
+}
+
 // The block's instructions, in a new order of the same instructions.
 void RewriteBlock(SCMachineBlock& block, std::span<SCSchedNode* const> order) {
+  if (IsBlockOrder(block, order)) return;
   for (SCSchedNode* node : order) node->inst.Unlink();
   for (SCSchedNode* node : order) block.Append(&node->inst);
 }
@@ -450,6 +460,10 @@ void SCInstScheduler::Run() {
       ScheduleBlock(scheduler, targetOccupancy);
     }
     if (scheduler.result.empty()) continue;
+    if (!scheduler.hasMerges) {
+      RewriteBlock(*block, scheduler.result);
+      continue;
+    }
     SCArenaVector<SCSchedNode*> placed(arena_);
     PlaceMerges(scheduler.result, placed);
     RewriteBlock(*block, placed);

@@ -246,7 +246,10 @@ void SCInstScheduler::RunCandidate(SCBlockScheduler& scheduler, Strategy strateg
         targetOccupancy ? targetOccupancy : compiler_.Isa().GetWavesForRegisters(stats.maxSgpr, stats.maxVgpr);
     out.waveCycles = WaveCycles(stats);
   }
-  out.order.assign(scheduler.result);
+  // The candidate takes the order; the next trial places into storage of its own.
+  out.order.swap(scheduler.result);
+  scheduler.result.clear();
+  scheduler.result.reserve(scheduler.nodes.size());
   out.curSgpr = scheduler.curSgpr, out.curVgpr = scheduler.curVgpr;
   out.maxSgpr = scheduler.maxSgpr, out.maxVgpr = scheduler.maxVgpr;
 }
@@ -271,24 +274,26 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
   const SCTuning& tuning = compiler_.Chip().tuning;
   const u32 clientParams[] = {tuning.vectorMemoryBurst, tuning.scalarMemoryBurst, tuning.ldsBurst,
                               tuning.vectorMemoryLimit, tuning.scalarMemoryLimit, tuning.ldsLimit};
-  Candidate best(arena_), trial(arena_);
-  bool haveBest = false;
+  // Each trial's candidate is made once; the priced ones and the best are pointers to them.
+  const Candidate* best = nullptr;
+  const Candidate* trial = nullptr;
   const double weight = std::pow(kLoopWeight, std::min(scheduler.Block().GetLoopDepth(), kMaxWeightedLoopDepth));
   double givenCycles = 0;
   i32 givenVgpr = 0;
   SCArenaVector<const Candidate*> priced(arena_);
   const auto judge = [&] {
-    if (!haveBest) {
-      givenCycles = trial.waveCycles, givenVgpr = trial.maxVgpr;
-    } else if (SavesRegistersAtTooSlowAWave(trial, givenCycles, givenVgpr)) {
+    if (!best) {
+      givenCycles = trial->waveCycles, givenVgpr = trial->maxVgpr;
+    } else if (SavesRegistersAtTooSlowAWave(*trial, givenCycles, givenVgpr)) {
       return;
     }
-    if (!haveBest || Prefers(trial, best, weight)) std::swap(best, trial);
-    haveBest = true;
+    if (!best || Prefers(*trial, *best, weight)) best = trial;
   };
   const auto consider = [&](Strategy strategy, const SCBurstRow* row, bool last) {
-    RunCandidate(scheduler, strategy, row, targetOccupancy, last, priced, trial);
-    if (!last) priced.push_back(arena_.New<Candidate>(trial));
+    Candidate* const made = arena_.New<Candidate>(arena_);
+    RunCandidate(scheduler, strategy, row, targetOccupancy, last, priced, *made);
+    if (!last) priced.push_back(made);
+    trial = made;
     judge();
   };
   if (std::all_of(std::begin(clientParams), std::end(clientParams), [](u32 value) { return value != 0; })) {
@@ -320,10 +325,9 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
         CheckSameBurstTrial(scheduler, row, targetOccupancy, priced, inOrder);
         params.TakeRow(row);
         params.gapCount = inOrder.endGap;
-        trial = *inOrder.result;
-        priced.push_back(arena_.New<Candidate>(trial));
+        trial = inOrder.result;
+        priced.push_back(trial);
         bursts.push_back(inOrder);
-        bursts.back().result = priced.back();
         judge();
         continue;
       }
@@ -334,18 +338,20 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
       }
       CheckSameBurstTrial(scheduler, row, targetOccupancy, priced, *same);
       if (last) {
-        RepeatLast(scheduler, *same->result, targetOccupancy, priced, trial);
+        Candidate* const made = arena_.New<Candidate>(arena_);
+        RepeatLast(scheduler, *same->result, targetOccupancy, priced, *made);
+        trial = made;
       } else {
-        trial = *same->result;
+        trial = same->result;
       }
       if (loads.vectorMemory) params.gapCount = same->endGap;
       judge();
     }
   }
-  scheduler.result.assign(best.order);
-  scheduler.curSgpr = best.curSgpr, scheduler.curVgpr = best.curVgpr;
-  carriedSgpr_ = best.curSgpr, carriedVgpr_ = best.curVgpr;
-  carriedMaxSgpr_ = best.maxSgpr, carriedMaxVgpr_ = best.maxVgpr;
+  scheduler.result.assign(best->order);
+  scheduler.curSgpr = best->curSgpr, scheduler.curVgpr = best->curVgpr;
+  carriedSgpr_ = best->curSgpr, carriedVgpr_ = best->curVgpr;
+  carriedMaxSgpr_ = best->maxSgpr, carriedMaxVgpr_ = best->maxVgpr;
 }
 
 // Whether an order gives up more of a lone wave's time than its vector registers saved against the block's given order

@@ -152,17 +152,33 @@ u32* LastContextValue(std::span<u32> words, pm4::ContextReg reg) {
   return value;
 }
 
+// A list that has bound an empty root signature and a pipeline without shaders.
+struct ShaderlessList {
+  explicit ShaderlessList(host::Device& device)
+      : signature(device, {}),
+        gpu(DeviceOf(device.Handle()).Gpu(0)),
+        pipeline(gpu, *ObjectOf<DdiDescriptorLayout>(ddi::HRootSignature(signature))),
+        list(device),
+        hwl(Inside(list).Hwl()) {
+    list.Call(&CommandListFuncs::setGraphicsRootSignature, signature);
+    hwl.SetGraphicsPipeline(pipeline);
+  }
+
+  const host::RootSignature signature;
+  HwlZuDevice& gpu;
+  const HwlZuGfxPso pipeline;
+  host::CommandList list;
+  HwlZuCmdList& hwl;
+};
+
 // A patch list sizes its primitive groups by its control points; small draws shrink the groups of a list at its end.
 TEST_P(CommandLists, PrimitiveGroupsFollowControlPointsAndDrawSizes) {
   using pm4::ContextReg;
   SetSetting(&HwlZuSettings::switchOnEndOfPacket, "0");
-  const host::RootSignature signature(Device(), {});
-  HwlZuDevice& gpu = DeviceOf(Device().Handle()).Gpu(0);
-  const HwlZuGfxPso withoutShaders(gpu, *ObjectOf<DdiDescriptorLayout>(ddi::HRootSignature(signature)));
-  host::CommandList list(Device());
-  HwlZuCmdList& hwl = Inside(list).Hwl();
-  list.Call(&CommandListFuncs::setGraphicsRootSignature, signature);
-  hwl.SetGraphicsPipeline(withoutShaders);
+  ShaderlessList shaderless(Device());
+  HwlZuDevice& gpu = shaderless.gpu;
+  host::CommandList& list = shaderless.list;
+  HwlZuCmdList& hwl = shaderless.hwl;
   const auto valueOf = LastContextValue;
   const auto record = [&](auto body) {
     u32* begin = hwl.Main(512).Position();
@@ -188,13 +204,10 @@ TEST_P(CommandLists, PrimitiveGroupsFollowControlPointsAndDrawSizes) {
 // The small draws before the end of a chunk shrink the groups that the chunk sets, whatever draws follow.
 TEST_P(CommandLists, PrimitiveGroupsAreSettledWhereTheirChunkEnds) {
   SetSetting(&HwlZuSettings::switchOnEndOfPacket, "0");
-  const host::RootSignature signature(Device(), {});
-  HwlZuDevice& gpu = DeviceOf(Device().Handle()).Gpu(0);
-  const HwlZuGfxPso withoutShaders(gpu, *ObjectOf<DdiDescriptorLayout>(ddi::HRootSignature(signature)));
-  host::CommandList list(Device());
-  HwlZuCmdList& hwl = Inside(list).Hwl();
-  list.Call(&CommandListFuncs::setGraphicsRootSignature, signature);
-  hwl.SetGraphicsPipeline(withoutShaders);
+  ShaderlessList shaderless(Device());
+  HwlZuDevice& gpu = shaderless.gpu;
+  host::CommandList& list = shaderless.list;
+  HwlZuCmdList& hwl = shaderless.hwl;
   u32* begin = hwl.Main(512).Position();
   hwl.SetPrimitiveTopology(pm4::PrimitiveType::TriangleList);
   u32* grouping = LastContextValue(std::span(begin, hwl.Main(0).Position()), pm4::ContextReg::PrimitiveGrouping);

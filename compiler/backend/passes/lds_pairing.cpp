@@ -146,7 +146,19 @@ void SCDsPairOpt::CountTokenReads(const SCMachineInst& inst) {
   }
 }
 
+// Clears the records as the pass would end, until it finds an access that may pair.
+bool SCDsPairOpt::HasCandidate() const {
+  for (SCMachineBlock* block : compiler_.Cfg().Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) {
+      if (IsCandidate(*inst)) return true;
+      inst->passData = nullptr;
+    }
+  }
+  return false;
+}
+
 bool SCDsPairOpt::Run() {
+  if (!HasCandidate()) return false;
   Prepare();
   bool changed = false;
   for (SCMachineBlock* block : compiler_.Cfg().Blocks()) {

@@ -39,6 +39,7 @@ class SCDsPairOpt {
   static SCDsAddressKey ResolveAddress(const SCMachineInst& access, u32* offset = nullptr);
 
   // Every address that the program computes from a base, with its offset, and the bases that may carry offsets.
+  bool HasCandidate() const;
   void Prepare();
   bool IsBaseAcceptable(const SCDsAddressKey& key, MachineOp opcode, bool gds) const;
   std::span<const SCDsAlias> AliasesOf(const SCDsAddressKey& base) const { return aliases_.Find(base); }

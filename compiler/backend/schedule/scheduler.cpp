@@ -452,11 +452,13 @@ void SCInstScheduler::Run() {
     scheduler->BuildGraph();
     hasRelativeMoves |= scheduler->hasRelativeMoves;
   }
-  const u32 targetOccupancy = liveInStart_ && !hasRelativeMoves ? AimAtOccupancy() : 0;
+  const bool choosesOccupancy = liveInStart_ && !hasRelativeMoves;
+  const u32 targetOccupancy = choosesOccupancy ? AimAtOccupancy() : 0;
   const bool clusterMode = IsClusterMode(compiler_);
   for (SCMachineBlock* block : cfg_.Blocks()) {
     auto& scheduler = *static_cast<SCBlockScheduler*>(block->passData);
-    scheduler.ResetLists();
+    // The occupancy's trials leave their knobs and counters behind.
+    if (choosesOccupancy) scheduler.ResetLists();
     if (clusterMode) {
       if (scheduler.instCount < kClusterMinInsts || scheduler.instCount > kClusterMaxInsts) continue;
       scheduler.result.clear();

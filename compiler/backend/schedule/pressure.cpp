@@ -65,7 +65,7 @@ SCPressureFacts SCPressureFacts::Of(const SCMachineInst& inst, SCArena& arena) {
     SCValueUseCount* count = UseCountOf(dst);
     if (!dst || !count || !IsCountedRegisterKind(dst->kind)) continue;
     const bool vector = IsVectorValue(dst->kind);
-    writes[writeCount++] = {count, i32(dst->Dwords()), vector, true, QueueOfLoad(inst, vector)};
+    writes[writeCount++] = {count, i32(dst->Dwords()), vector, true, true, QueueOfLoad(inst, vector)};
   }
   for (const SCMachineSrcSlot& slot : inst.Srcs()) {
     const SCMachineOperand* operand = slot.operand;
@@ -75,7 +75,8 @@ SCPressureFacts SCPressureFacts::Of(const SCMachineInst& inst, SCArena& arena) {
     const auto dsts = writer.Dsts();
     const bool vector = IsVectorValue(operand->kind);
     const bool isWritten = std::find(dsts.begin(), dsts.end(), operand) != dsts.end();
-    reads[readCount++] = {count, i32(operand->Dwords()), vector, isWritten, QueueOfLoad(writer, vector)};
+    const bool inBlock = isWritten && writer.Block() == inst.Block();
+    reads[readCount++] = {count, i32(operand->Dwords()), vector, isWritten, inBlock, QueueOfLoad(writer, vector)};
   }
   SCPressureFacts facts{.writes = {writes, writeCount}, .reads = {reads, readCount}, .isPhi = inst.IsPhi()};
   if (inst.Is(MachineOp::Call)) {

@@ -650,7 +650,11 @@ void SCBlockScheduler::BuildGraph() {
 void SCBlockScheduler::FindFacts(SCSchedNode& node) {
   SCArena& arena = compiler_.PassArena();
   node.pressureFacts = arena.NewUncleared<SCPressureFacts>(SCPressureFacts::Of(node.inst, arena));
-  node.pressureFacts->ForEachCount([this](SCValueUseCount* count) { wholeBlockCounts_.push_back(count); });
+  // A value that the block writes is settled with its writer's count.
+  for (const SCPressureFacts::Value& value : node.pressureFacts->writes) wholeBlockCounts_.push_back(value.count);
+  for (const SCPressureFacts::Value& value : node.pressureFacts->reads) {
+    if (!value.inBlock) wholeBlockCounts_.push_back(value.count);
+  }
   if (!clusterMode_) waitModel->FactsOf(node);
 }
 

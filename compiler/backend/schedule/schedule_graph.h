@@ -79,6 +79,7 @@ struct SCPressureFacts {
     i32 dwords;
     bool vector;
     bool isWritten;   // Of a read: the value is one that its writer writes, not a part of another's.
+    bool inBlock;     // Of a read: such a value, written in the reader's block.
     LoadQueue queue;  // Of a write: the queue that the instruction enters; of a read: the one its writer entered.
   };
 

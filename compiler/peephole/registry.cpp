@@ -143,8 +143,9 @@ void FindAcceptedKinds(const SCPeepholePattern& pattern) {
 
 // Whether the root template may accept a root of the shape's own fields. The scalar twin of an alternative is accepted
 // whatever its fields; under an alternative's own opcode the instruction has no more sources and results than the
-// template, and a vector ALU instruction the template's precision unless the template allows either. The structural
-// match tests this too, so the answer only skips patterns.
+// template, a buffer access the template's index and offset modes, and a vector ALU instruction the template's
+// precision, each unless the template allows either. The structural match tests this too, so the answer only skips
+// patterns.
 bool MayMatchRootFields(const SCPeepholePattern& pattern, const SCRootShape& shape) {
   const SCMachineInst& tmpl = *pattern.root;
   const SCPatternInstInfo& info = PatternInfo(&tmpl);
@@ -158,6 +159,16 @@ bool MayMatchRootFields(const SCPeepholePattern& pattern, const SCRootShape& sha
     }
   }
   if (!isAlternative || shape.srcSlots > tmpl.GetNumSrcSlots() || shape.dsts > tmpl.GetNumDsts()) return false;
+  if (shape.isBuffer) {
+    const SCMachineInstBuffer* const buffer = tmpl.As<SCMachineInstBuffer>();
+    const auto same = [&](bool field, bool SCMachineInstBuffer::*wanted, MatchAttribute attribute) {
+      return info.wildcards.Allows(attribute) || (buffer && field == buffer->*wanted);
+    };
+    if (!same(shape.idxen, &SCMachineInstBuffer::idxen, MatchAttribute::Idxen) ||
+        !same(shape.offen, &SCMachineInstBuffer::offen, MatchAttribute::Offen)) {
+      return false;
+    }
+  }
   if (!shape.isValu || info.wildcards.Allows(MatchAttribute::Precise)) return true;
   const SCMachineInstValu* const valu = tmpl.AsValu();
   return valu && valu->precise == shape.precise;
@@ -173,6 +184,11 @@ SCRootShape SCRootShape::Of(const SCMachineInst& root, std::array<MachineOp, 2> 
                     .dsts = root.GetNumDsts(),
                     .isValu = valu != nullptr,
                     .precise = valu && valu->precise};
+  if (const SCMachineInstBuffer* const buffer = root.As<SCMachineInstBuffer>()) {
+    shape.isBuffer = true;
+    shape.idxen = buffer->idxen;
+    shape.offen = buffer->offen;
+  }
   for (u32 i = 0; i < std::min(kKindedSources, shape.srcSlots); ++i) {
     const SCMachineOperand* const operand = root.GetSrc(i);
     if (operand) shape.sourceKinds |= (ToUnderlying(operand->kind) + 1u) << 8 * i;
@@ -182,8 +198,8 @@ SCRootShape SCRootShape::Of(const SCMachineInst& root, std::array<MachineOp, 2> 
 
 u64 SCRootShape::Hash() const {
   const u64 hash = HashCombine(ToUnderlying(opcode), u64(ToUnderlying(definers[0])) << 32 | ToUnderlying(definers[1]));
-  return HashCombine(hash,
-                     u64(sourceKinds) << 32 ^ u64(srcSlots) << 16 ^ u64(dsts) << 2 ^ u64(isValu) << 1 ^ u64(precise));
+  return HashCombine(hash, u64(sourceKinds) << 32 ^ u64(srcSlots) << 16 ^ u64(dsts) << 5 ^ u64(isBuffer) << 4 ^
+                               u64(idxen) << 3 ^ u64(offen) << 2 ^ u64(isValu) << 1 ^ u64(precise));
 }
 
 SCTemplateFloatModes SCTemplateFloatModes::Of(const SCCompiler& compiler) {

@@ -49,6 +49,9 @@ struct SCRootShape {
   u32 dsts = 0;
   bool isValu = false;
   bool precise = false;  // Of a vector ALU root.
+  bool isBuffer = false;
+  bool idxen = false;  // Of a buffer access.
+  bool offen = false;
 };
 
 // Where the matcher binds a match: the instruction and the swap of each template, and the slot of each operand, by

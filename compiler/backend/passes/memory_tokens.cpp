@@ -507,6 +507,11 @@ bool SCMemTokenOpt::RunOnFunction(SCFunctionRegion& function) {
   blockOrder_.clear();
   compiler_.Cfg().NextVisitEpoch();
   CollectBlockOrder(function.header, function.exit);
+  if (!ClearRecordsAndFindTokens()) {
+    // No access to track and nothing to clean up: the function ends as the steps would leave it.
+    for (SCMachineBlock* block : blockOrder_) block->passData = nullptr;
+    return false;
+  }
   for (SCMachineBlock* block : blockOrder_) {
     block->passData = Arena().New<SCMemBlockState>(Arena());
     for (SCMachineInst* inst : block->Insts()) inst->passData = nullptr;
@@ -524,6 +529,21 @@ bool SCMemTokenOpt::RunOnFunction(SCFunctionRegion& function) {
   }
   CleanUp();
   return result;
+}
+
+// Whether an instruction of the function names a memory token; the records of those before it are cleared.
+bool SCMemTokenOpt::ClearRecordsAndFindTokens() const {
+  for (SCMachineBlock* block : blockOrder_) {
+    for (SCMachineInst* inst : block->Insts()) {
+      const auto isToken = [](const SCMachineOperand* operand) { return operand && IsTokenKind(operand->kind); };
+      if (std::ranges::any_of(inst->Srcs(), [&](const SCMachineSrcSlot& slot) { return isToken(slot.operand); }) ||
+          std::ranges::any_of(inst->Dsts(), isToken)) {
+        return true;
+      }
+      inst->passData = nullptr;
+    }
+  }
+  return false;
 }
 
 void SCMemTokenOpt::BuildBlock(SCMachineBlock* block) {

@@ -84,6 +84,7 @@ class SCMemTokenOpt {
   bool RunOnFunction(SCFunctionRegion& function);
   bool PromoteBlock(SCMachineBlock* block, const SCFunctionRegion& function);
   u32 CollectBlockOrder(SCMachineBlock* entry, const SCMachineBlock* stop);
+  bool ClearRecordsAndFindTokens() const;
   bool FitsArrayRoom(i32 segment) const;
   SCMemTokenTracker* GetTracker(SCMemBlockState& state, const SCMachineInst* inst, SCMemToken token);
   void BuildBlock(SCMachineBlock* block);

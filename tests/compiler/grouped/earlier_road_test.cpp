@@ -1544,10 +1544,7 @@ TEST(EarlierRoad, DiamondsThatKillOrReachMemoryOnOneSideKeepTheirBranch) {
         << compiler->LastFailure();
     compiler->limits.flattenMode = c.mode;
     compiler->limits.flattenThreshold = 16;
-    SCIfHeaderBlock* header = nullptr;
-    for (SCBlock* const block : compiler->Unit().Blocks()) {
-      if (!header) header = block->As<SCIfHeaderBlock>();
-    }
+    SCIfHeaderBlock* const header = FirstIf(compiler->Unit());
     ASSERT_NE(header, nullptr);
     header->flags.Set(c.headerFlags);
     header->thenBlock->flags.Set(c.thenFlags);

@@ -47,13 +47,7 @@ TEST(FoldConstantBranches, KeepsTheArmThatTheLiteralChooses) {
   };
   for (const Case& each : cases) {
     Program program(SCStage::Compute, 14);
-    for (const i32 number : {0, 1, 2}) program.Input(number);
-    program.If(program.R(2), each.condition);
-    program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(0), IntLiteral(1)});
-    program.build.OpenElse();
-    program.Emit(IrOp::Xor, {program.R(3)}, {program.R(1), program.R(0)});
-    program.build.CloseIf();
-    program.Output(program.R(3));
+    program.WriteChoice(each.condition);
     ASSERT_TRUE(program.RunMiddleEnd());
     TestLiteral(FirstIf(program.unit), each.value);
     ASSERT_TRUE(Folds(program)) << u32(each.condition);
@@ -241,13 +235,7 @@ namespace {
 
 // r3 = r2 != 0 ? r0 + 1 : r1 ^ r0, with the if still standing after the middle end.
 void BuildIfElse(Program& program) {
-  for (const i32 number : {0, 1, 2}) program.Input(number);
-  program.If(program.R(2), Condition::NonZero);
-  program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(0), IntLiteral(1)});
-  program.build.OpenElse();
-  program.Emit(IrOp::Xor, {program.R(3)}, {program.R(1), program.R(0)});
-  program.build.CloseIf();
-  program.Output(program.R(3));
+  program.WriteChoice(Condition::NonZero);
   ASSERT_TRUE(program.RunMiddleEnd());
   ASSERT_TRUE(FirstIf(program.unit)) << PrintUnit(program.unit);
   for (SCBlock* const block : program.unit.Blocks()) block->reachable = true;

@@ -43,16 +43,7 @@ TEST(ConvertIfsToSelects, KeepsTheResultsOfRandomPrograms) {
 }
 
 // r3 = r2 <test> ? r0 + 1 : r1 ^ r0.
-// The arms of an if that is open: r3 = r0 + 1, else r3 = r1 ^ r0; and out = r3 after it.
-void WriteChoiceArms(Program& program) {
-  program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(0), IntLiteral(1)});
-  program.build.OpenElse();
-  program.Emit(IrOp::Xor, {program.R(3)}, {program.R(1), program.R(0)});
-  program.build.CloseIf();
-  program.Output(program.R(3));
-}
-
-// An if that compares `a` with `b`, with those arms.
+// An if that compares `a` with `b`, with the arms of the choice.
 void WriteCompareChoice(Program& program, Condition condition, const SCIlSource& a, const SCIlSource& b) {
   SCInst* const test = SCCreateInst(program.unit, IrOp::IfCompare);
   a.BindTo(test, 1);
@@ -60,15 +51,11 @@ void WriteCompareChoice(Program& program, Condition condition, const SCIlSource&
   test->numSrcs = 2;
   test->Branch().condition = condition;
   program.build.OpenIf(test);
-  WriteChoiceArms(program);
+  program.WriteChoiceArms();
 }
 
 struct Choice {
-  explicit Choice(Condition condition = Condition::NonZero) {
-    for (const i32 number : {0, 1, 2}) program.Input(number);
-    program.If(program.R(2), condition);
-    WriteChoiceArms(program);
-  }
+  explicit Choice(Condition condition = Condition::NonZero) { program.WriteChoice(condition); }
 
   Program program{SCStage::Compute, 14};
 };

@@ -60,6 +60,21 @@ class Program {
     return build.OpenIf(build.NewTest(condition, value));
   }
 
+  // Over inputs r0 to r2: r3 = r2 <condition> ? r0 + 1 : r1 ^ r0; out = r3.
+  void WriteChoice(Condition condition) {
+    for (const i32 number : {0, 1, 2}) Input(number);
+    If(R(2), condition);
+    WriteChoiceArms();
+  }
+  // The arms of the choice, in the if that is open, and the output after it.
+  void WriteChoiceArms() {
+    Emit(IrOp::IAdd, {R(3)}, {R(0), IntLiteral(1)});
+    build.OpenElse();
+    Emit(IrOp::Xor, {R(3)}, {R(1), R(0)});
+    build.CloseIf();
+    Output(R(3));
+  }
+
   // Opens a loop of `rounds` rounds: a counter made before it counts down in each, and the loop breaks at zero.
   void OpenLoopOfRounds(u32 rounds) {
     SCIlSymbol* const counter = build.Compute(IrOp::Mov, kAllChannels, {IntLiteral(rounds)});

@@ -117,9 +117,14 @@ class ChannelMask {
   friend constexpr bool operator==(ChannelMask, ChannelMask) = default;
 
  private:
+  // A byte a channel, x lowest: the bytes that equal `write` become zero, each zero byte gives 0x80, and one multiply
+  // gathers the four high bits into bits 21 to 24, in the order of the channels.
   constexpr ChannelSet With(ChannelWrite write) const {
-    return ChannelSet::FromBits(u32(writes_[kX] == write) | u32(writes_[kY] == write) << kY |
-                                u32(writes_[kZ] == write) << kZ | u32(writes_[kW] == write) << kW);
+    static_assert(std::endian::native == std::endian::little);
+    constexpr u32 kLowBits = 0x7F7F7F7F;
+    const u32 differ = Word() ^ (0x01010101u * u32(write));
+    const u32 zeroBytes = ~(((differ & kLowBits) + kLowBits) | differ | kLowBits);
+    return ChannelSet::FromBits(((zeroBytes >> 7) * 0x00204081u) >> 21);
   }
 
   std::array<ChannelWrite, kNumChannels> writes_{};

@@ -582,6 +582,7 @@ void SCBlockScheduler::OrderScalarLoadsBeforeCondition(SCSchedNode* branch) {
 }
 
 void SCBlockScheduler::BuildGraph() {
+  if (instCount == 0) return;
   SCArena& arena = compiler_.PassArena();
   if (!regTable_) regTable_ = arena.New<SCSchedRegTable>(arena);
   regTable_->Reset();

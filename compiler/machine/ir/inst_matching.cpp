@@ -61,7 +61,9 @@ class AttributeMatcher {
     if (!inst || wildcards_.Allows(A::DenormMode)) return true;
     const SCIsaGeneration& isa = inst_.Compiler().Isa();
     const bool matters = isa.IsFloatModeOpcode(inst_.Opcode());
-    if (!pattern || matters != isa.IsFloatModeOpcode(pattern_.Opcode())) return false;
+    if (!pattern) return false;
+    // An instruction is most often matched against a template of its own opcode.
+    if (pattern_.Opcode() != inst_.Opcode() && matters != isa.IsFloatModeOpcode(pattern_.Opcode())) return false;
     return !matters || AreDenormModesCompatible(pattern->denormMode, inst->denormMode);
   }
 

@@ -23,15 +23,14 @@ SCCodeMotion::SCCodeMotion(SCCfg& cfg)
 void SCCodeMotion::BuildDominatorQuery() { dominators_ = arena_.New<SCDomTreeQuery>(cfg_); }
 
 SCCodeMotionInfo& SCCodeMotion::NewInfo(SCMachineInst* inst) {
-  if (!inst->passData) inst->passData = arena_.NewUncleared<SCInstAnnotation>();
-  SCInstAnnotation* const annotation = AnnotationOf(inst);
-  if (!annotation->motion) annotation->motion = arena_.NewUncleared<SCCodeMotionInfo>();
-  return *annotation->motion;
+  SCInstAnnotation* const annotation = arena_.NewUncleared<SCInstAnnotation>();
+  inst->passData = annotation;
+  return annotation->motion;
 }
 
 SCMachineBlock* SCCodeMotion::PlacementOf(SCMachineInst* inst) {
   const SCInstAnnotation* const annotation = AnnotationOf(inst);
-  SCMachineBlock* const placement = annotation && annotation->motion ? annotation->motion->placement : nullptr;
+  SCMachineBlock* const placement = annotation ? annotation->motion.placement : nullptr;
   return placement ? placement : inst->Block();
 }
 

@@ -10,19 +10,6 @@
 
 namespace qor::sc {
 
-// What code motion knows of one instruction.
-struct SCCodeMotionInfo {
-  static constexpr u32 kNoSequence = UINT32_MAX;
-  static constexpr u32 kNoUser = UINT32_MAX;
-
-  u32 sequence = kNoSequence;           // The order in which the walk numbered the instructions.
-  SCMachineBlock* placement = nullptr;  // The earliest block it may be in.
-  // The block above sibling arms whose equal instructions became this one, where their readers need its value.
-  SCMachineBlock* hoistBlock = nullptr;
-  u32 lastUser = kNoUser;  // The latest recorded reader, in the pass's list of readers, which leads to the others.
-  bool moved = false;
-};
-
 // A reader of an instruction's results, and the one recorded before it.
 struct SCCodeMotionUser {
   SCMachineInst* inst;
@@ -52,8 +39,8 @@ class SCCodeMotion {
 
  private:
   SCCodeMotionInfo& InfoOf(SCMachineInst* inst) {
-    const SCInstAnnotation* const annotation = AnnotationOf(inst);
-    return annotation && annotation->motion ? *annotation->motion : NewInfo(inst);
+    SCInstAnnotation* const annotation = AnnotationOf(inst);
+    return annotation ? annotation->motion : NewInfo(inst);
   }
   SCCodeMotionInfo& NewInfo(SCMachineInst* inst);
   bool ForwardAgain(SCMachineInst* inst, bool sourcesCurrent);

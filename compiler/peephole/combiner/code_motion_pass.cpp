@@ -18,12 +18,12 @@ bool ReadsResultOf(const SCMachineInst* user, const SCMachineInst* inst) {
 
 u32 SequenceOf(const SCMachineInst* inst) {
   const SCInstAnnotation* const annotation = AnnotationOf(inst);
-  return annotation && annotation->motion ? annotation->motion->sequence : SCCodeMotionInfo::kNoSequence;
+  return annotation ? annotation->motion.sequence : SCCodeMotionInfo::kNoSequence;
 }
 
 bool WasMoved(const SCMachineInst* inst) {
   const SCInstAnnotation* const annotation = AnnotationOf(inst);
-  return annotation && annotation->motion && annotation->motion->moved;
+  return annotation && annotation->motion.moved;
 }
 
 bool TouchesMemory(const SCMachineInst* inst) {
@@ -272,7 +272,7 @@ void SCCodeMotion::Run() {
   for (SCMachineBlock* block : blocks) {
     for (SCMachineInst* inst : block->Insts().EarlyReversed()) {
       const SCInstAnnotation* const annotation = AnnotationOf(inst);
-      const SCCodeMotionInfo* const info = annotation ? annotation->motion : nullptr;
+      const SCCodeMotionInfo* const info = annotation ? &annotation->motion : nullptr;
       if (IsUnusedInterpolationMerge(inst, info) && !inst->IsKept()) {
         inst->Unlink();
       } else if (inst->Is(Callrtn)) {

@@ -117,11 +117,22 @@ struct SCOperandAnnotation {
   SCValueInfo* info = nullptr;
 };
 
-struct SCCodeMotionInfo;
+// What code motion knows of one instruction.
+struct SCCodeMotionInfo {
+  static constexpr u32 kNoSequence = UINT32_MAX;
+  static constexpr u32 kNoUser = UINT32_MAX;
+
+  u32 sequence = kNoSequence;           // The order in which the walk numbered the instructions.
+  SCMachineBlock* placement = nullptr;  // The earliest block it may be in.
+  // The block above sibling arms whose equal instructions became this one, where their readers need its value.
+  SCMachineBlock* hoistBlock = nullptr;
+  u32 lastUser = kNoUser;  // The latest recorded reader, in the pass's list of readers, which leads to the others.
+  bool moved = false;
+};
 
 // The record on an instruction, in its passData.
 struct SCInstAnnotation {
-  SCCodeMotionInfo* motion = nullptr;
+  SCCodeMotionInfo motion;
 };
 
 // The record on a block, in its passData.

@@ -62,13 +62,8 @@ void ExpandTermByTerm(SCSimplifyContext& context, const DotProduct& dot) {
   context.ReplaceWith(dot.multiplyAdd, {a(kX), b(kX), sum});
 }
 
-}  // namespace
-
-void ExpandDotProduct(SCSimplifyContext& context) {
-  // The earlier generations' groups take a dot product whole, in the vector slots, unless asked to expand it.
-  const SCCompiler& compiler = context.Unit().Compiler();
-  if (!compiler.UsesScalarVectorBackend() && !context.Has(Option::ExpandDotProducts)) return;
-  if (!context.Inst()->Has(TargetOpFlag::Reduction)) return;
+// Out of line: nearly every instruction is turned away before it, and then needs no frame for it.
+[[gnu::noinline]] void ExpandReduction(SCSimplifyContext& context) {
   const DotProduct* const dot = std::find_if(std::begin(kDotProducts), std::end(kDotProducts),
                                              [&](const DotProduct& row) { return context.Inst()->Is(row.op); });
   if (dot == std::end(kDotProducts)) return;
@@ -86,6 +81,15 @@ void ExpandDotProduct(SCSimplifyContext& context) {
   } else if (dot->multiply != IrOp::HMul) {  // Selection has a routine for those.
     ExpandTermByTerm(context, *dot);
   }
+}
+
+}  // namespace
+
+void ExpandDotProduct(SCSimplifyContext& context) {
+  // The earlier generations' groups take a dot product whole, in the vector slots, unless asked to expand it.
+  const SCCompiler& compiler = context.Unit().Compiler();
+  if (!compiler.UsesScalarVectorBackend() && !context.Has(Option::ExpandDotProducts)) return;
+  if (context.Inst()->Has(TargetOpFlag::Reduction)) ExpandReduction(context);
 }
 
 }  // namespace qor::sc

@@ -179,12 +179,9 @@ bool DropZeroLevelOperand(SCSimplifyContext& context, IrOp reduced) {
   return true;
 }
 
-}  // namespace
-
-bool FoldImplicitGradients(SCSimplifyContext& context) {
+// These two are out of line: nearly every instruction is turned away before them, and then needs no frame for them.
+[[gnu::noinline]] bool FoldGradients(SCSimplifyContext& context) {
   SCInst* const inst = context.Inst();
-  if (!inst->Has(OpTrait::ExplicitGradients)) return false;
-
   const u32 gradientX = inst->Has(OpTrait::SeparateOperands) ? 3 : 2;
   if (!AreDerivativesOfCoordinate(context, gradientX)) {
     if (context.Has(Option::ExpandSampleGradients) && inst->GetResourceDimension() != ResourceDimension::Buffer) {
@@ -198,13 +195,22 @@ bool FoldImplicitGradients(SCSimplifyContext& context) {
   return true;
 }
 
-bool FoldZeroLevel(SCSimplifyContext& context) {
+[[gnu::noinline]] bool DropZeroLevel(SCSimplifyContext& context) {
   SCInst* const inst = context.Inst();
-  if (!inst->Has(OpTrait::ExplicitLod)) return false;
   const IrOp reduced = GetReducedOpcode(inst->Opcode());
   if (!SCTarget::SupportsOpcode(reduced)) return false;
   return inst->Has(OpTrait::SeparateOperands) ? DropZeroLevelOperand(context, reduced)
                                               : DropZeroWCoordinate(context, reduced);
+}
+
+}  // namespace
+
+bool FoldImplicitGradients(SCSimplifyContext& context) {
+  return context.Inst()->Has(OpTrait::ExplicitGradients) && FoldGradients(context);
+}
+
+bool FoldZeroLevel(SCSimplifyContext& context) {
+  return context.Inst()->Has(OpTrait::ExplicitLod) && DropZeroLevel(context);
 }
 
 }  // namespace qor::sc

@@ -169,13 +169,9 @@ void NormalizeStoreAddress(SCSimplifyContext& context, ComponentDef value) {
   store->SetOperandFrom(2, context.Read(context.Emit(IrOp::Mov, kChannelsX, {x}, rest)));
 }
 
-}  // namespace
-
-void SimplifyMemoryAddress(SCSimplifyContext& context) {
+// Out of line: most instructions access no memory, and then need no frame for it.
+[[gnu::noinline]] void NormalizeAddress(SCSimplifyContext& context, bool isStore) {
   const SCInst* const inst = context.Inst();
-  const bool isStore = inst->Is(IrOp::UavStore) && inst->GetNumFixedSrcs() == 2;
-  if (!isStore && !inst->Has(OpTrait::LdsSingleRead)) return;
-
   const u32 k = isStore ? 2 : 1;
   const ComponentDef value = FindSrcWriter(context, k, kX);
   if (!value.def || inst->HasSrcModifier(k)) return;
@@ -184,6 +180,14 @@ void SimplifyMemoryAddress(SCSimplifyContext& context) {
   } else {
     NormalizeLdsAddress(context, value);
   }
+}
+
+}  // namespace
+
+void SimplifyMemoryAddress(SCSimplifyContext& context) {
+  const SCInst* const inst = context.Inst();
+  const bool isStore = inst->Is(IrOp::UavStore) && inst->GetNumFixedSrcs() == 2;
+  if (isStore || inst->Has(OpTrait::LdsSingleRead)) NormalizeAddress(context, isStore);
 }
 
 }  // namespace qor::sc

@@ -94,12 +94,17 @@ class StoreForwarder {
   ValueNumber address_;
 };
 
+// Out of line: nearly every instruction is turned away before it, and then needs no frame for it.
+[[gnu::noinline]] void ForwardStores(SCSimplifyContext& context, const MemoryForm& form) {
+  StoreForwarder(context, form).Run();
+}
+
 }  // namespace
 
 void ForwardStoresToLoad(SCSimplifyContext& context) {
   const SCInst* const load = context.Inst();
   if (!load->Is(kArray.load, kLds.load) || !load->IsFlaggedTypeDst() || load->HasExtraState()) return;
-  if (load->GetResultSwizzle().IsIdentity()) StoreForwarder(context, load->Is(kLds.load) ? kLds : kArray).Run();
+  if (load->GetResultSwizzle().IsIdentity()) ForwardStores(context, load->Is(kLds.load) ? kLds : kArray);
 }
 
 }  // namespace qor::sc

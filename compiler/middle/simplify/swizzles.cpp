@@ -136,6 +136,12 @@ void DropClampOfUnitRange(SCSimplifyContext& context) {
   move->Clear(InstFlag::Clamp);
 }
 
+// Out of line: most instructions are no moves, and then need no frame for it.
+[[gnu::noinline]] void SimplifyMove(SCSimplifyContext& context) {
+  RestoreIdentitySwizzle(context);
+  DropClampOfUnitRange(context);
+}
+
 }  // namespace
 
 void CanonicalizeSrcSwizzles(SCSimplifyContext& context) {
@@ -151,9 +157,7 @@ void CanonicalizeSrcSwizzles(SCSimplifyContext& context) {
 }
 
 void SimplifyMoveSwizzleAndSaturate(SCSimplifyContext& context) {
-  if (!context.Inst()->Has(OpTrait::MoveLike) || !MayRewrite(context)) return;
-  RestoreIdentitySwizzle(context);
-  DropClampOfUnitRange(context);
+  if (context.Inst()->Has(OpTrait::MoveLike) && MayRewrite(context)) SimplifyMove(context);
 }
 
 }  // namespace qor::sc

@@ -6,6 +6,7 @@
 namespace qor::sc {
 
 class SCDebugInfoMap;
+class SCKeptDomTree;
 
 class SCCfg {
  public:
@@ -56,6 +57,10 @@ class SCCfg {
   SCArenaVector<SCFunctionRegion*> functions;
   SCArenaVector<SCFunctionInterface*> functionInterfaces;
   SCArenaVector<SCStackObject*> stackObjects;
+
+  // By tree kind: what the last build of that tree saw and made, so that a tree asked for again of an unchanged graph
+  // is kept. Null until the first build.
+  SCKeptDomTree* keptDomTrees[2] = {};
 
   // Instructions that later passes look for; null where the shader has none.
   SCMachineInst* scratchDescriptorInput = nullptr;

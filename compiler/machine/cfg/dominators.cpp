@@ -11,7 +11,77 @@ DomTreeLinks& LinksOf(SCMachineBlock* block, DomTreeKind kind) {
   return kind == DomTreeKind::Dominators ? block->dom : block->postDom;
 }
 
+uintptr_t Word(const void* address) { return reinterpret_cast<uintptr_t>(address); }
+
+// Calls `take` on each word of the stamp of the tree of `kind`, in order, while it returns true; returns whether every
+// call did. The stamp holds what a build reads (the count of blocks, the roots, and both edge lists of every block) and
+// the links it leaves.
+template <typename Take>
+bool WalkStamp(const SCCfg& cfg, DomTreeKind kind, Take&& take) {
+  const auto takeList = [&](const SCMachineBlock::BlockVector& blocks) {
+    if (!take(blocks.size())) return false;
+    for (const SCMachineBlock* block : blocks) {
+      if (!take(Word(block))) return false;
+    }
+    return true;
+  };
+  if (!take(cfg.BlockCount()) || !take(cfg.functions.size())) return false;
+  for (const SCFunctionRegion* function : cfg.functions) {
+    if (!take(Word(kind == DomTreeKind::Dominators ? function->header : function->exit))) return false;
+  }
+  for (SCMachineBlock* block : cfg.Blocks()) {
+    const DomTreeLinks& links = LinksOf(block, kind);
+    if (!take(Word(block)) || !takeList(block->succs) || !takeList(block->preds) || !take(Word(links.parent)) ||
+        !take(Word(links.firstChild)) || !take(Word(links.nextSibling))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+// What the last build of a tree saw and made.
+class SCKeptDomTree {
+ public:
+  explicit SCKeptDomTree(SCArena& arena) : stamp_(arena) {}
+
+  bool IsCurrent(const SCCfg& cfg, DomTreeKind kind) const {
+    u32 at = 0;
+    return WalkStamp(cfg, kind, [&](uintptr_t word) { return at < stamp_.size() && stamp_[at++] == word; }) &&
+           at == stamp_.size();
+  }
+
+  void Take(const SCCfg& cfg, DomTreeKind kind) {
+    stamp_.clear();
+    WalkStamp(cfg, kind, [&](uintptr_t word) {
+      stamp_.push_back(word);
+      return true;
+    });
+  }
+
+ private:
+  SCArenaVector<uintptr_t> stamp_;
+};
+
+namespace {
+
+void BuildTree(SCCfg& cfg, DomTreeKind kind) {
+  SCKeptDomTree*& kept = cfg.keptDomTrees[ToUnderlying(kind)];
+  const bool current = kept && kept->IsCurrent(cfg, kind);
+  if (current && !kCheckedBuild) return;
+  SCMachineDomTreeBuilder(cfg, kind).WriteLinks();
+  // A checked build makes every kept tree afresh, and the links it writes must be those it found.
+  if (current && !kept->IsCurrent(cfg, kind)) cfg.Compiler().Fail(SCError::Internal, "a kept dominator tree is stale");
+  if (!kept) kept = cfg.Arena().New<SCKeptDomTree>(cfg.Arena());
+  kept->Take(cfg, kind);
+}
+
+}  // namespace
+
+void BuildDominators(SCCfg& cfg) { BuildTree(cfg, DomTreeKind::Dominators); }
+
+void BuildPostDominators(SCCfg& cfg) { BuildTree(cfg, DomTreeKind::PostDominators); }
 
 SCMachineDomTreeBuilder::SCMachineDomTreeBuilder(const SCCfg& cfg, DomTreeKind kind)
     : cfg_(cfg),

@@ -45,10 +45,9 @@ class SCMachineDomTreeBuilder {
   SCArenaVector<u32> path_;
 };
 
-inline void BuildDominators(const SCCfg& cfg) { SCMachineDomTreeBuilder(cfg).WriteLinks(); }
-inline void BuildPostDominators(const SCCfg& cfg) {
-  SCMachineDomTreeBuilder(cfg, DomTreeKind::PostDominators).WriteLinks();
-}
+// Write the tree into the blocks' links, unless the graph and the links are as the last build of that tree left them.
+void BuildDominators(SCCfg& cfg);
+void BuildPostDominators(SCCfg& cfg);
 
 // Answers in constant time from the tree in the blocks' links, until that changes. Its storage is in the pass arena.
 class SCDomTreeQuery {

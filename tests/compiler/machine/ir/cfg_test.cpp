@@ -124,6 +124,52 @@ TEST(MachineCfgTest, BuildersLeaveTheLinksUntilWritten) {
   EXPECT_EQ(f.entry->Ipdom(), middle);
 }
 
+// A tree asked for again is kept only while the edges and its links are as its last build left them; any edit, through
+// the edge operations or straight on the lists and links, has it made again.
+TEST(MachineCfgTest, AKeptTreeIsMadeAgainAfterAnyEdit) {
+  struct Edit {
+    const char* what;
+    void (*apply)(MachineIrFixture& f, SCMachineBlock* middle);
+  };
+  const Edit edits[] = {
+      {"nothing", [](MachineIrFixture&, SCMachineBlock*) {}},
+      {"an edge added", [](MachineIrFixture& f, SCMachineBlock* middle) { f.entry->AddEdge(middle); }},
+      {"an edge written into the lists",
+       [](MachineIrFixture& f, SCMachineBlock* middle) {
+         f.entry->succs.push_back(middle);
+         middle->preds.push_back(f.entry);
+       }},
+      {"a link moved", [](MachineIrFixture& f, SCMachineBlock* middle) { middle->SetIdom(f.entry); }},
+      {"a post-dominator link moved", [](MachineIrFixture& f, SCMachineBlock* middle) { middle->SetIpdom(f.entry); }},
+      {"the links cleared",
+       [](MachineIrFixture& f, SCMachineBlock*) {
+         for (SCMachineBlock* block : f.cfg.Blocks()) block->dom = {};
+       }},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.what);
+    MachineIrFixture f;
+    SCMachineBlock* const side = f.NewBlock();
+    SCMachineBlock* const middle = f.NewBlock();
+    f.entry->RemoveEdge(f.exit);
+    f.entry->AddEdge(side);
+    side->AddEdge(middle);
+    middle->AddEdge(f.exit);
+    BuildDominators(f.cfg);
+    BuildPostDominators(f.cfg);
+    edit.apply(f, middle);
+    BuildDominators(f.cfg);
+    BuildPostDominators(f.cfg);
+    const SCMachineDomTreeBuilder dominators(f.cfg);
+    const SCMachineDomTreeBuilder postDominators(f.cfg, DomTreeKind::PostDominators);
+    for (SCMachineBlock* block : f.cfg.Blocks()) {
+      EXPECT_EQ(block->Idom(), dominators.GetIdom(block));
+      EXPECT_EQ(block->Ipdom(), postDominators.GetIdom(block));
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectTreesMatchTheEdges(f));
+  }
+}
+
 TEST(MachineCfgTest, InstructionsLandBetweenEntryPseudosAndTerminators) {
   MachineIrFixture f;
   for (MachineOp op : {Phi, SysInput, VNop, RetValues, Ret}) f.entry->Append(f.Create(op));

@@ -26,7 +26,11 @@ class SCCodeMotion {
   bool PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner, bool sourcesCurrent);
 
   void SetCurrentRegion(SCRegion* region) { region_ = region; }
-  void ReserveValues(u32 instCount) { values_.Reserve(instCount); }
+  // Most instructions read one or two results.
+  void ReserveValues(u32 instCount) {
+    values_.Reserve(instCount);
+    users_.reserve(2 * instCount);
+  }
 
   // From the dominator links of the blocks, which must be up to date.
   void BuildDominatorQuery();

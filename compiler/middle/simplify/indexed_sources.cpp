@@ -6,9 +6,13 @@
 namespace qor::sc {
 namespace {
 
+bool IsIndexedInputAccess(const SCInst* access) {
+  return access && access->DstType() == RegType::InputIndexed && access->IsIndexRegDst();
+}
+
 // The register that an access reaches, if that is known.
 std::optional<i32> FindIndexedRegister(SCValueNumbering& numbering, SCInst* access) {
-  if (!access || !access->IsIndexRegDst() || access->DstType() != RegType::InputIndexed) return std::nullopt;
+  if (!IsIndexedInputAccess(access)) return std::nullopt;
   const std::optional<u32> index = SCSimplifyContext(numbering, access).SrcConstant(1, kX);
   if (!index) return std::nullopt;
   const SecondaryResultPayload form = access->SecondaryResult();
@@ -16,8 +20,9 @@ std::optional<i32> FindIndexedRegister(SCValueNumbering& numbering, SCInst* acce
   return i32(access->indexBase + *Evaluate(conversion, *index));
 }
 
-// The second source of the access lists the inputs that it can reach. An index out of range reads the first.
-void ResolveIndexedInput(SCSimplifyContext& context, u32 k) {
+// The second source of the access lists the inputs that it can reach. An index out of range reads the first. Out of
+// line: nearly every source is turned away before it, and then needs no frame for it.
+[[gnu::noinline]] void ResolveIndexedInput(SCSimplifyContext& context, u32 k) {
   SCInst* const inst = context.Inst();
   SCInst* const access = inst->GetSrcDef(k);
   const std::optional<i32> number = FindIndexedRegister(context.Numbering(), access);
@@ -53,7 +58,9 @@ void ResolveIndexedSrcs(SCSimplifyContext& context) {
   const SCInst* const inst = context.Inst();
   if (!MayRewrite(context)) return;
   if (inst->ReadsIndexedOutput()) return ResolveIndexedOutput(context);
-  for (const u32 k : inst->FixedSrcs()) ResolveIndexedInput(context, k);
+  for (const u32 k : inst->FixedSrcs()) {
+    if (IsIndexedInputAccess(inst->GetSrcDef(k))) ResolveIndexedInput(context, k);
+  }
 }
 
 }  // namespace qor::sc

@@ -31,8 +31,4 @@ bool NamesItsSrcs(const SCInst* inst) {
   return inst->Is(IrOp::SecondaryResult, IrOp::InputList, IrOp::EvalCentroid, IrOp::EvalAtOffset);
 }
 
-bool MayRewrite(const SCSimplifyContext& context) {
-  return context.Numbering().rewrites < context.Unit().Compiler().limits.rewrites;
-}
-
 }  // namespace qor::sc

@@ -23,6 +23,8 @@ ComponentDef FindSrcWriter(const SCSimplifyContext& context, u32 k, u32 position
 bool NamesItsSrcs(const SCInst* inst);
 
 // Whether the client's limit allows one more rewrite.
-bool MayRewrite(const SCSimplifyContext& context);
+inline bool MayRewrite(const SCSimplifyContext& context) {
+  return context.Numbering().rewrites < context.Unit().Compiler().limits.rewrites;
+}
 
 }  // namespace qor::sc

@@ -27,8 +27,4 @@ ComponentDef FindSrcWriter(const SCSimplifyContext& context, u32 k, u32 position
   return {context.Numbering().ValuesOf(src.def).writers[channel], channel};
 }
 
-bool NamesItsSrcs(const SCInst* inst) {
-  return inst->Is(IrOp::SecondaryResult, IrOp::InputList, IrOp::EvalCentroid, IrOp::EvalAtOffset);
-}
-
 }  // namespace qor::sc

@@ -20,7 +20,9 @@ ConstantVector GetSrcConstants(const SCSimplifyContext& context, u32 k, ChannelS
 ComponentDef FindSrcWriter(const SCSimplifyContext& context, u32 k, u32 position);
 
 // Whether the instruction depends on which instruction or register its sources name, beyond their values.
-bool NamesItsSrcs(const SCInst* inst);
+inline bool NamesItsSrcs(const SCInst* inst) {
+  return inst->Is(IrOp::SecondaryResult, IrOp::InputList, IrOp::EvalCentroid, IrOp::EvalAtOffset);
+}
 
 // Whether the client's limit allows one more rewrite.
 inline bool MayRewrite(const SCSimplifyContext& context) {

@@ -18,7 +18,12 @@ bool SameSinglePredecessor(const SCMachineInst* a, const SCMachineInst* b) {
 }  // namespace
 
 SCCodeMotion::SCCodeMotion(SCCfg& cfg)
-    : cfg_(cfg), compiler_(cfg.Compiler()), arena_(compiler_.PassArena()), values_(arena_), users_(arena_) {}
+    : cfg_(cfg),
+      compiler_(cfg.Compiler()),
+      arena_(compiler_.PassArena()),
+      values_(arena_),
+      constantValues_(arena_),
+      users_(arena_) {}
 
 void SCCodeMotion::BuildDominatorQuery() { dominators_ = arena_.New<SCDomTreeQuery>(cfg_); }
 
@@ -107,11 +112,13 @@ bool SCCodeMotion::PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner, 
   SCValueKey* const key = GetDstValueKey(inst);
   const bool numbered =
       key && key->number != kNoValue && key->number != kPendingValue && key->number != kRemovedDefValue;
-  // Most values are new: one probe enters them, and only an equal one already there is looked up again.
-  const bool isNew = numbered && values_.Insert(key);
-  SCValueKey* const* const found = numbered && !isNew ? values_.Find(key) : nullptr;
-  if (found) {
-    SCValueKey* const representative = *found;
+  SCValueKey* representative = nullptr;
+  if (numbered) {
+    SCValueKey*& holder = KeyOfNumber(key->number);
+    representative = holder;
+    if (!holder) holder = key;  // Most values are new.
+  }
+  if (representative) {
     SCMachineInst* const earlier = representative->inst;
     const bool blocked = (inst->IsKept() && !IsBufferStoreWithToken(inst)) || inst->Has(MachineInstFlag::Needed) ||
                          (mustKeep && !(inst->IsPhi() && earlier->Block() == inst->Block()));
@@ -120,12 +127,8 @@ bool SCCodeMotion::PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner, 
       return true;
     }
     if (!inst->IsPhi() && !Dominates(earlier->Block(), inst->Block())) {
-      if (inst->IsBuffer() && inst->IsStore()) {
-        key->number = combiner.NewValueNumber();
-      } else {
-        values_.Erase(representative);
-      }
-      values_.Insert(key);
+      if (inst->IsBuffer() && inst->IsStore()) key->number = combiner.NewValueNumber();
+      KeyOfNumber(key->number) = key;
     }
   }
   const bool forwarded = ForwardAgain(inst, sourcesCurrent);

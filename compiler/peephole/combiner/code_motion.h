@@ -28,7 +28,7 @@ class SCCodeMotion {
   void SetCurrentRegion(SCRegion* region) { region_ = region; }
   // Most instructions read one or two results.
   void ReserveValues(u32 instCount) {
-    values_.Reserve(instCount);
+    values_.reserve(instCount);
     users_.reserve(2 * instCount);
   }
 
@@ -47,6 +47,10 @@ class SCCodeMotion {
     return annotation ? annotation->motion : NewInfo(inst);
   }
   SCCodeMotionInfo& NewInfo(SCMachineInst* inst);
+  // The key that holds the number in the walk's values: null where none does yet.
+  SCValueKey*& KeyOfNumber(SCValueNumber number) {
+    return number < 0 ? constantValues_.At(u32(-number)) : values_.At(u32(number));
+  }
   bool ForwardAgain(SCMachineInst* inst, bool sourcesCurrent);
   SCMachineBlock* PlacementOf(SCMachineInst* inst);
   bool Dominates(const SCMachineBlock* a, const SCMachineBlock* b) const;
@@ -73,8 +77,11 @@ class SCCodeMotion {
   SCCfg& cfg_;
   SCCompiler& compiler_;
   SCArena& arena_;
-  SCValueNumberTable values_;
-  SCArenaVector<SCCodeMotionUser> users_;  // The readers of every instruction, each list linked from its latest.
+  // The values that the walk has seen, each under the first instruction that holds it, by number: the numbers are
+  // handed out one after another, so the newest lie at the end.
+  SCArenaVector<SCValueKey*> values_;
+  SCArenaVector<SCValueKey*> constantValues_;  // By minus the number.
+  SCArenaVector<SCCodeMotionUser> users_;      // The readers of every instruction, each list linked from its latest.
   SCDomTreeQuery* dominators_ = nullptr;
   SCRegion* region_ = nullptr;
   u32 nextSequence_ = 1;

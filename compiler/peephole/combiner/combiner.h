@@ -368,6 +368,13 @@ class SCPeepholeCombiner {
     bool operator==(const ConstantKey&) const = default;
   };
   SCHashMap<ConstantKey, SCValueNumber> constantNumbers_;
+  // The constant last numbered under each few top bits of its hash: keys read the same few constants again and again.
+  struct RecentConstant {
+    ConstantKey key;
+    SCValueNumber number = kNoValue;  // None: the entry is empty.
+  };
+  static constexpr u32 kRecentConstantBits = 6;
+  std::array<RecentConstant, 1u << kRecentConstantBits> recentConstants_{};
   SCArenaVector<ConstantRecord*> constants_;  // By minus the number.
   SCValueNumber nextValue_ = kFirstInstValue;
   SCValueNumber nextConstant_ = kFirstConstantValue;

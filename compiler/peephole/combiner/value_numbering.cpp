@@ -221,11 +221,15 @@ SCPeepholeCombiner::SCPeepholeCombiner(SCCfg& cfg, bool secondRun)
       evaluator_(arena_.New<SCOpcodeEvaluator>(compiler_.Isa())) {}
 
 SCValueNumber SCPeepholeCombiner::NumberConstant(u64 value, u32 type, u32 size) {
-  const auto [number, isNew] = constantNumbers_.Emplace({value, type, size}, nextConstant_ - 1);
+  const ConstantKey key{value, type, size};
+  RecentConstant& recent = recentConstants_[key.Hash() >> (64 - kRecentConstantBits)];
+  if (recent.number != kNoValue && recent.key == key) return recent.number;
+  const auto [number, isNew] = constantNumbers_.Emplace(key, nextConstant_ - 1);
   if (isNew) {
     --nextConstant_;
     constants_.At(u32(-*number)) = arena_.NewUncleared<ConstantRecord>(value, type, size, *number);
   }
+  recent = {key, *number};
   return *number;
 }
 

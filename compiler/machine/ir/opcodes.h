@@ -1,6 +1,7 @@
 // The opcodes of the machine IR and what is known about each.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "common/flags.h"
@@ -95,5 +96,17 @@ inline const SCMachineOpcodeInfo& InfoOf(MachineOp op) { return kMachineOpcodeIn
 
 // The integer multiplies whose result is the low 32 bits of the product.
 bool IsIntMultiplyOpcode(MachineOp op);
+
+// For a table whose rows name their opcodes in a field `opcode`, the first row of each opcode, so that a lookup need
+// not search the table: kNoOpcodeRow where the table has none.
+inline constexpr u8 kNoOpcodeRow = UINT8_MAX;
+template <typename Row, size_t kRows>
+constexpr std::array<u8, kNumMachineOps> RowsByOpcode(const Row (&table)[kRows]) {
+  static_assert(kRows < kNoOpcodeRow);
+  std::array<u8, kNumMachineOps> rows{};
+  rows.fill(kNoOpcodeRow);
+  for (u32 i = kRows; i-- > 0;) rows[ToUnderlying(table[i].opcode)] = u8(i);
+  return rows;
+}
 
 }  // namespace qor::sc

@@ -60,20 +60,11 @@ constexpr RangeRule kRangeRules[] = {
 };
 // clang-format on
 
-constexpr u8 kNoRangeRule = UINT8_MAX;
-static_assert(std::size(kRangeRules) < kNoRangeRule);
-
-// The row of kRangeRules of each opcode.
-constexpr auto kRangeRuleRows = [] {
-  std::array<u8, kNumMachineOps> rows{};
-  rows.fill(kNoRangeRule);
-  for (u32 i = 0; i < std::size(kRangeRules); ++i) rows[ToUnderlying(kRangeRules[i].opcode)] = u8(i);
-  return rows;
-}();
+constexpr auto kRangeRuleRows = RowsByOpcode(kRangeRules);
 
 const RangeRule* FindRangeRule(MachineOp opcode) {
   const u8 row = kRangeRuleRows[ToUnderlying(opcode)];
-  return row == kNoRangeRule ? nullptr : &kRangeRules[row];
+  return row == kNoOpcodeRow ? nullptr : &kRangeRules[row];
 }
 
 bool IsNonNegativeFloat(u32 bits) { return bits <= kPositiveInfinity; }

@@ -30,6 +30,8 @@ constexpr OperandOrderRewrite kOperandOrderRewrites[] = {
     {VMacLegacyF32, VMadLegacyF32, false, -1},
 };
 
+constexpr auto kOperandOrderRows = RowsByOpcode(kOperandOrderRewrites);
+
 constexpr MachineOp kFoldedCompares[] = {VCmpClassF16, VCmpClassF32, VCmpClassF64, VCmpF16, VCmpF32, VCmpF64,
                                          VCmpI16,      VCmpI32,      VCmpI64,      VCmpU16, VCmpU32, VCmpU64};
 
@@ -145,16 +147,15 @@ bool SCOpcodeEvaluator::PrepareValuContext(const SCMachineInstValu& inst) {
 }
 
 void SCOpcodeEvaluator::NormalizeOperandOrder(std::array<SrcModifiers, 3>& modifiers) {
-  for (const OperandOrderRewrite& rewrite : kOperandOrderRewrites) {
-    if (rewrite.opcode != context_.opcode) continue;
-    context_.opcode = rewrite.evaluatedAs;
-    if (rewrite.swaps) {
-      std::swap(context_.srcs[0], context_.srcs[1]);
-      std::swap(modifiers[0], modifiers[1]);
-    }
-    if (rewrite.negatedSrc >= 0) modifiers[rewrite.negatedSrc].neg = !modifiers[rewrite.negatedSrc].neg;
-    return;
+  const u8 row = kOperandOrderRows[ToUnderlying(context_.opcode)];
+  if (row == kNoOpcodeRow) return;
+  const OperandOrderRewrite& rewrite = kOperandOrderRewrites[row];
+  context_.opcode = rewrite.evaluatedAs;
+  if (rewrite.swaps) {
+    std::swap(context_.srcs[0], context_.srcs[1]);
+    std::swap(modifiers[0], modifiers[1]);
   }
+  if (rewrite.negatedSrc >= 0) modifiers[rewrite.negatedSrc].neg = !modifiers[rewrite.negatedSrc].neg;
 }
 
 // Widens sub-dword sources, then applies negate and absolute value to the sign bit of the size the opcode reads.

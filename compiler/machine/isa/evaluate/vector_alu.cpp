@@ -59,14 +59,16 @@ const OperandChoice kOperandChoices[] = {
     {VMed3F32, kF32, 3}, {VMin3F32, kF32, 3}, {VMaxF64, kF64, 2},       {VMinF64, kF64, 2},       {VMaxF16, kF16, 2},
     {VMinF16, kF16, 2},  {VMax3F16, kF16, 3}, {VMin3F16, kF16, 3},      {VMed3F16, kF16, 3},
 };
+const auto kOperandChoiceRows = RowsByOpcode(kOperandChoices);
 
 }  // namespace
 
 // Where inputs are flushed and outputs kept, which bits an operand choice answers for a denormal operand is not
 // settled: its own, or its flushed zero. Such a choice is left to run.
 bool SCOpcodeEvaluator::ChoosesAmongFlushedDenormals() const {
-  const auto found = std::ranges::find(kOperandChoices, context_.opcode, &OperandChoice::opcode);
-  if (found == std::end(kOperandChoices)) return false;
+  const u8 row = kOperandChoiceRows[ToUnderlying(context_.opcode)];
+  if (row == kNoOpcodeRow) return false;
+  const OperandChoice* const found = &kOperandChoices[row];
   const FloatFormat& format = found->format;
   if (KeepsInput(format) || !KeepsOutput(format)) return false;
   return std::ranges::any_of(std::span(context_.srcs).first(found->sources),

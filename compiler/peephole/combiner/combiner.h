@@ -344,8 +344,11 @@ class SCPeepholeCombiner {
     }
     SCValueNumber lowest;
     SCBitVector bits;  // By number less `lowest`.
+    bool any = false;  // Some instruction holds a number that Has() answers for.
   };
   SharedNumbers FindSharedNumbers() const;
+  // The walk of the dominator tree that removes what a value in scope makes redundant. True if it removed any.
+  bool RemoveInDominatorOrder(const SharedNumbers& shared);
   // Removes the instructions of the block that a value in scope makes redundant, and puts the others in scope. True if
   // it removed any.
   bool NumberBlockInScope(SCMachineBlock* block, const SharedNumbers& shared, SCValueNumberTable& scope,

@@ -28,8 +28,14 @@ SCPeepholeCombiner::SharedNumbers SCPeepholeCombiner::FindSharedNumbers() const 
   for (const SCMachineBlock* block : cfg_.Blocks()) {
     for (const SCMachineInst* inst : block->Insts()) {
       const SCValueKey* const key = ScopeKeyOf(inst);
-      const u32 bit = key ? u32(key->number - shared.lowest) : 0;
-      if (key && bit < seen.size() && !seen.Insert(bit)) shared.bits.Set(bit);
+      if (!key) continue;
+      const u32 bit = u32(key->number - shared.lowest);
+      if (bit >= seen.size()) {
+        shared.any = true;
+      } else if (!seen.Insert(bit)) {
+        shared.bits.Set(bit);
+        shared.any = true;
+      }
     }
   }
   return shared;
@@ -78,6 +84,14 @@ bool SCPeepholeCombiner::NumberBlockInScope(SCMachineBlock* block, const SharedN
 
 void SCPeepholeCombiner::RemoveDominatedDuplicates() {
   const SharedNumbers shared = FindSharedNumbers();
+  // Where every instruction holds a number of its own, none has a duplicate to find.
+  const bool removed = shared.any && RemoveInDominatorOrder(shared);
+  // The readers of what went read the instruction that stays. Where nothing went and the walk left every source at the
+  // end of its records, no reader has anywhere to go.
+  if (removed || !sourcesSettled_) ForwardAllSources(cfg_);
+}
+
+bool SCPeepholeCombiner::RemoveInDominatorOrder(const SharedNumbers& shared) {
   SCValueNumberTable scope(arena_);
   SCArenaVector<SCValueKey*> entered(arena_);
   struct Frame {
@@ -110,9 +124,7 @@ void SCPeepholeCombiner::RemoveDominatedDuplicates() {
       stack.pop_back();
     }
   }
-  // The readers of what went read the instruction that stays. Where nothing went and the walk left every source at the
-  // end of its records, no reader has anywhere to go.
-  if (removed || !sourcesSettled_) ForwardAllSources(cfg_);
+  return removed;
 }
 
 }  // namespace qor::sc

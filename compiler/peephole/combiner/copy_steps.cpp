@@ -40,18 +40,21 @@ bool IsMergeOfDwords(const SCMachineInst& inst) {
 }  // namespace
 
 // v_cndmask_b32 (0, a, b) = a and v_cndmask_b32 (all lanes, a, b) = b, unless the select changes the value it passes
-// on.
+// on. A select of a byte or a half is a dword whose upper bytes are zero, which the part itself does not hold: a
+// reader of those bytes, or of the whole dword as a merge or a phi does, could not be sent to the part.
 bool SCPeepholeCombiner::FoldConstantSelect(SCMachineInst* inst) {
   if (!IsValidMode() || !inst->IsSrcImmediate(0)) return false;
   const u64 condition = inst->GetSrc(0)->value;
   if (condition != 0 && condition != kAllLanes) return false;
   const u32 selected = condition == 0 ? 1 : 2;
   const SCMachineInstValu& valu = *inst->AsValu();
-  const SrcExtension extension = inst->ClassifySrcWidth(selected);
-  if (extension == SrcExtension::Sign || HasSrcModifiers(valu, selected) || valu.HasOutputModifiers()) return false;
+  if (inst->ClassifySrcWidth(selected) != SrcExtension::None || HasSrcModifiers(valu, selected) ||
+      valu.HasOutputModifiers()) {
+    return false;
+  }
   const SCMachineSrcSlot slot = inst->GetSrcSlot(selected);
   if (!slot.operand) return false;
-  Forward(inst->GetDst(0), slot.operand, slot.offset, slot.size, extension);
+  Forward(inst->GetDst(0), slot.operand, slot.offset, slot.size);
   return true;
 }
 

@@ -96,7 +96,8 @@ TEST(Combiner, SelectsOnAKnownConditionPassTheirValueOnUnlessTheyChangeIt) {
   clamped->AsValu()->clamp = true;
   SCMachineInst* const halved = f.b.Emit(VCndmaskB32, ~u64{0}, f.x, f.y);
   halved->AsValu()->omod = OutputModifier::Half;
-  SCMachineInst* const stores[] = {f.Store(halfMask), f.Store(clamped), f.Store(halved)};
+  SCMachineInst* const ofHalf = f.b.Emit(VCndmaskB32, u64{0}, Part(f.x, 0, 2), f.y);
+  SCMachineInst* const stores[] = {f.Store(halfMask), f.Store(clamped), f.Store(halved), f.Store(ofHalf)};
   f.RunWalk();
   EXPECT_EQ(f.Stored(never), f.x);
   EXPECT_EQ(f.Stored(always), f.y);
@@ -1024,7 +1025,7 @@ TEST(Combiner, APhiOfOneValueIsThatValue) {
   }
 }
 
-// A select of a byte that the combiner removes, read as two sign-extended bytes: the byte's top bit is not the sign.
+// A select of a byte, read as two sign-extended bytes: the byte's top bit is not the sign.
 TEST(Combiner, ASignExtendedReadOfAZeroExtendedByteKeepsItsValue) {
   for (const u32 generation : {13u, 15u}) {
     std::vector<u32> results[2];
@@ -1070,6 +1071,29 @@ TEST(Combiner, ProgramsComputeTheSameWithTheWalkPassesAndWithout) {
       results[walks] = p.results;
     }
     EXPECT_EQ(results[0], results[1]) << "generation " << generation;
+  }
+}
+
+// A select of a half is a dword whose upper half is zero. Its readers get that dword: those of the upper half, a merge
+// that takes the whole dword, and a store of it.
+TEST(Combiner, ASelectOfAHalfKeepsTheZerosAboveIt) {
+  for (const u32 generation : {13u, 15u}) {
+    LoweredProgram p(generation);
+    SCMachineInst* const half = p.b.Emit(VCndmaskB32, u64{0}, Part(p.x, 0, 2), p.y);
+    const u32 upper = p.Output(p.b.Emit(VAddU32, Part(half, 2, 2), 0x100));
+    const u32 merged = p.Output(p.b.Emit(Merge, half, p.y));
+    const u32 stored = p.Output(half);
+    std::vector<Inputs> lanes;
+    for (u64 i = 0; i < gpu::kWaveSize; ++i) lanes.push_back({i * 0x9E3779B97F4A7C15, i, 0});
+    ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
+    const auto result = [&](u32 output, u32 lane) { return p.results[output * gpu::kWaveSize + lane]; };
+    for (u32 lane = 0; lane < gpu::kWaveSize; ++lane) {
+      const u32 x = u32(lanes[lane][0]), y = u32(lanes[lane][1]);
+      EXPECT_EQ(result(upper, lane), 0x100u) << "generation " << generation << ", lane " << lane;
+      EXPECT_EQ(result(merged, lane), x & 0xFFFF) << "generation " << generation << ", lane " << lane;
+      EXPECT_EQ(result(merged + 1, lane), y) << "generation " << generation << ", lane " << lane;
+      EXPECT_EQ(result(stored, lane), x & 0xFFFF) << "generation " << generation << ", lane " << lane;
+    }
   }
 }
 

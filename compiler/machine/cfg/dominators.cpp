@@ -11,6 +11,9 @@ DomTreeLinks& LinksOf(SCMachineBlock* block, DomTreeKind kind) {
   return kind == DomTreeKind::Dominators ? block->dom : block->postDom;
 }
 
+// Enough for a block with two edges each way, and some to spare for the roots.
+constexpr u32 kStampWordsPerBlock = 10;
+
 uintptr_t Word(const void* address) { return reinterpret_cast<uintptr_t>(address); }
 
 // Calls `take` on each word of the stamp of the tree of `kind`, in order, while it returns true; returns whether every
@@ -41,10 +44,24 @@ bool WalkStamp(const SCCfg& cfg, DomTreeKind kind, Take&& take) {
 
 }  // namespace
 
-// What the last build of a tree saw and made.
+// What the last build of a tree saw and made. Its records are in the attempt arena: a query or an order handed out
+// stays as it is after a later build.
 class SCKeptDomTree {
  public:
   explicit SCKeptDomTree(SCArena& arena) : stamp_(arena) {}
+
+  std::span<SCMachineBlock* const> PostOrder() const { return postOrder_; }
+  void SetPostOrder(std::span<SCMachineBlock* const> postOrder) {
+    SCMachineBlock** const copy = stamp_.Arena().NewArray<SCMachineBlock*>(postOrder.size());
+    std::copy(postOrder.begin(), postOrder.end(), copy);
+    postOrder_ = {copy, postOrder.size()};
+    query_ = nullptr;
+  }
+
+  SCDomTreeQuery& Query(const SCCfg& cfg, DomTreeKind kind) {
+    if (!query_) query_ = stamp_.Arena().New<SCDomTreeQuery>(cfg, kind, stamp_.Arena());
+    return *query_;
+  }
 
   bool IsCurrent(const SCCfg& cfg, DomTreeKind kind) const {
     u32 at = 0;
@@ -54,6 +71,7 @@ class SCKeptDomTree {
 
   void Take(const SCCfg& cfg, DomTreeKind kind) {
     stamp_.clear();
+    stamp_.reserve(kStampWordsPerBlock * cfg.BlockCount());
     WalkStamp(cfg, kind, [&](uintptr_t word) {
       stamp_.push_back(word);
       return true;
@@ -62,19 +80,30 @@ class SCKeptDomTree {
 
  private:
   SCArenaVector<uintptr_t> stamp_;
+  std::span<SCMachineBlock* const> postOrder_;
+  SCDomTreeQuery* query_ = nullptr;  // Made when first asked for.
 };
 
 namespace {
 
-void BuildTree(SCCfg& cfg, DomTreeKind kind) {
+SCKeptDomTree& BuildTree(SCCfg& cfg, DomTreeKind kind) {
   SCKeptDomTree*& kept = cfg.keptDomTrees[ToUnderlying(kind)];
   const bool current = kept && kept->IsCurrent(cfg, kind);
-  if (current && !kCheckedBuild) return;
-  SCMachineDomTreeBuilder(cfg, kind).WriteLinks();
-  // A checked build makes every kept tree afresh, and the links it writes must be those it found.
-  if (current && !kept->IsCurrent(cfg, kind)) cfg.Compiler().Fail(SCError::Internal, "a kept dominator tree is stale");
+  if (current && !kCheckedBuild) return *kept;
+  const SCMachineDomTreeBuilder tree(cfg, kind);
+  tree.WriteLinks();
+  if (current) {
+    // A checked build makes every kept tree afresh, and what it makes must be what it found.
+    const std::span<SCMachineBlock* const> order = tree.GetPostOrder();
+    if (!kept->IsCurrent(cfg, kind) || !std::ranges::equal(order, kept->PostOrder())) {
+      cfg.Compiler().Fail(SCError::Internal, "a kept dominator tree is stale");
+    }
+    return *kept;
+  }
   if (!kept) kept = cfg.Arena().New<SCKeptDomTree>(cfg.Arena());
   kept->Take(cfg, kind);
+  kept->SetPostOrder(tree.GetPostOrder());
+  return *kept;
 }
 
 }  // namespace
@@ -82,6 +111,11 @@ void BuildTree(SCCfg& cfg, DomTreeKind kind) {
 void BuildDominators(SCCfg& cfg) { BuildTree(cfg, DomTreeKind::Dominators); }
 
 void BuildPostDominators(SCCfg& cfg) { BuildTree(cfg, DomTreeKind::PostDominators); }
+
+SCDomTreeView GetDomTree(SCCfg& cfg, DomTreeKind kind) {
+  SCKeptDomTree& kept = BuildTree(cfg, kind);
+  return {.query = kept.Query(cfg, kind), .postOrder = kept.PostOrder()};
+}
 
 SCMachineDomTreeBuilder::SCMachineDomTreeBuilder(const SCCfg& cfg, DomTreeKind kind)
     : cfg_(cfg),
@@ -178,7 +212,10 @@ void SCMachineDomTreeBuilder::WriteLinks() const {
 }
 
 SCDomTreeQuery::SCDomTreeQuery(const SCCfg& cfg, DomTreeKind kind)
-    : nodes_(cfg.Compiler().PassArena(), cfg.BlockCount()), minima_(nodes_.Arena()) {
+    : SCDomTreeQuery(cfg, kind, cfg.Compiler().PassArena()) {}
+
+SCDomTreeQuery::SCDomTreeQuery(const SCCfg& cfg, DomTreeKind kind, SCArena& arena)
+    : nodes_(arena, cfg.BlockCount()), minima_(arena) {
   for (SCMachineBlock* block : cfg.Blocks()) nodes_[block->Id()].parent = LinksOf(block, kind).parent;
   Number(cfg);
 }
@@ -191,8 +228,8 @@ SCDomTreeQuery::SCDomTreeQuery(const SCCfg& cfg, const SCMachineDomTreeBuilder& 
 
 // A block's descendants directly follow it in the preorder.
 void SCDomTreeQuery::Number(const SCCfg& cfg) {
-  SCArenaVector<DomTreeLinks> links(nodes_.Arena(), nodes_.size());
-  SCArenaVector<const SCMachineBlock*> open(nodes_.Arena());
+  SCArenaVector<DomTreeLinks> links(cfg.Compiler().PassArena(), nodes_.size());
+  SCArenaVector<const SCMachineBlock*> open(links.Arena());
   for (SCMachineBlock* block : cfg.Blocks()) {
     if (const SCMachineBlock* parent = nodes_[block->Id()].parent) {
       links[block->Id()].nextSibling = std::exchange(links[parent->Id()].firstChild, block);

@@ -45,14 +45,11 @@ class SCMachineDomTreeBuilder {
   SCArenaVector<u32> path_;
 };
 
-// Write the tree into the blocks' links, unless the graph and the links are as the last build of that tree left them.
-void BuildDominators(SCCfg& cfg);
-void BuildPostDominators(SCCfg& cfg);
-
 // Answers in constant time from the tree in the blocks' links, until that changes. Its storage is in the pass arena.
 class SCDomTreeQuery {
  public:
   explicit SCDomTreeQuery(const SCCfg& cfg, DomTreeKind kind = DomTreeKind::Dominators);
+  SCDomTreeQuery(const SCCfg& cfg, DomTreeKind kind, SCArena& arena);
 
   // From a builder's tree, whatever the links say.
   SCDomTreeQuery(const SCCfg& cfg, const SCMachineDomTreeBuilder& tree);
@@ -81,5 +78,18 @@ class SCDomTreeQuery {
   SCArenaVector<const SCMachineBlock*> minima_;
   u32 rowLength_ = 0;
 };
+
+// Write the tree into the blocks' links, unless the graph and the links are as the last build of that tree left them.
+void BuildDominators(SCCfg& cfg);
+void BuildPostDominators(SCCfg& cfg);
+
+// The tree of one kind in the blocks' links, built as above, with a query over it and the blocks in the order in which
+// the build's search finished them. Both stay as they are while the pass that asked for them edits the graph; a request
+// after an edit gets new ones.
+struct SCDomTreeView {
+  SCDomTreeQuery& query;
+  std::span<SCMachineBlock* const> postOrder;
+};
+SCDomTreeView GetDomTree(SCCfg& cfg, DomTreeKind kind = DomTreeKind::Dominators);
 
 }  // namespace qor::sc

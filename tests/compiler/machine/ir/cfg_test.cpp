@@ -170,6 +170,29 @@ TEST(MachineCfgTest, AKeptTreeIsMadeAgainAfterAnyEdit) {
   }
 }
 
+// What a kept tree hands out is what a build would give, and stays as it was for the pass that holds it after the graph
+// has changed and a later request has made the tree again.
+TEST(MachineCfgTest, AKeptTreesQueryAndOrderOutliveALaterBuild) {
+  MachineIrFixture f;
+  SCMachineBlock* const middle = f.NewBlock();
+  f.entry->RemoveEdge(f.exit);
+  f.entry->AddEdge(middle);
+  middle->AddEdge(f.exit);
+  const SCDomTreeView before = GetDomTree(f.cfg);
+  const std::vector<SCMachineBlock*> order(before.postOrder.begin(), before.postOrder.end());
+  EXPECT_THAT(order, ::testing::ElementsAreArray(SCMachineDomTreeBuilder(f.cfg).GetPostOrder()));
+  EXPECT_EQ(&GetDomTree(f.cfg).query, &before.query);
+
+  f.entry->AddEdge(f.exit);
+  const SCDomTreeView after = GetDomTree(f.cfg);
+  EXPECT_NE(&after.query, &before.query);
+  EXPECT_FALSE(after.query.Dominates(middle, f.exit));
+  EXPECT_TRUE(before.query.Dominates(middle, f.exit));
+  EXPECT_THAT(std::vector(before.postOrder.begin(), before.postOrder.end()), ::testing::ElementsAreArray(order));
+  EXPECT_THAT(std::vector(after.postOrder.begin(), after.postOrder.end()),
+              ::testing::ElementsAreArray(SCMachineDomTreeBuilder(f.cfg).GetPostOrder()));
+}
+
 TEST(MachineCfgTest, InstructionsLandBetweenEntryPseudosAndTerminators) {
   MachineIrFixture f;
   for (MachineOp op : {Phi, SysInput, VNop, RetValues, Ret}) f.entry->Append(f.Create(op));

@@ -92,9 +92,7 @@ bool SCDivergenceAnalysis::IsDivergentByNature(const SCMachineInst& inst) const 
 void SCDivergenceAnalysis::BuildTrees() {
   BuildDominators(cfg_);
   frontiers_ = ComputeDominanceFrontiers(EdgeSet::Ordinary, cfg_, /*allowSelf=*/true);
-  const SCMachineDomTreeBuilder postDominators(cfg_, DomTreeKind::PostDominators);
-  postDominators.WriteLinks();
-  postDominators_ = arena_.New<SCDomTreeQuery>(cfg_, postDominators);
+  postDominators_ = &GetDomTree(cfg_, DomTreeKind::PostDominators).query;
 }
 
 // A block controls the blocks that one of its edges leads to for certain, up to where all its edges meet again.

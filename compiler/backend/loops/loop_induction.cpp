@@ -64,7 +64,7 @@ SCMachineInst* SCLoopInduction::EdgeTarget(const SCMachineInst* inst, u32 edge) 
 }
 
 void SCLoopInduction::VisitAll() {
-  const std::span<SCMachineBlock* const> postOrder = domTree->GetPostOrder();
+  const std::span<SCMachineBlock* const> postOrder = domPostOrder;
   for (auto block = postOrder.rbegin(); block != postOrder.rend(); ++block) {
     for (SCMachineInst* inst : (*block)->Insts().Early()) {
       if (NumberOf(inst) == 0) Visit(inst);
@@ -84,7 +84,7 @@ void SCLoopInduction::RunOnLoops() {
 // Instructions made while the search runs are roots as they are in VisitAll.
 void SCLoopInduction::VisitLoops() {
   const u32 searchedIds = compiler_.counters.machineInst;
-  const std::span<SCMachineBlock* const> postOrder = domTree->GetPostOrder();
+  const std::span<SCMachineBlock* const> postOrder = domPostOrder;
   for (auto block = postOrder.rbegin(); block != postOrder.rend(); ++block) {
     const bool isHeader = (*block)->IsLoopHeader();
     for (SCMachineInst* inst : (*block)->Insts().Early()) {
@@ -109,10 +109,10 @@ void SCLoopInduction::Init() {
       }
     }
   }
-  if (!domTree) {
-    domTree = arena_.New<SCMachineDomTreeBuilder>(cfg_);
-    domTree->WriteLinks();
-    domQuery = arena_.New<SCDomTreeQuery>(cfg_, *domTree);
+  if (!domQuery) {
+    const SCDomTreeView tree = GetDomTree(cfg_);
+    domQuery = &tree.query;
+    domPostOrder = tree.postOrder;
   }
   number.assign(compiler_.counters.machineInst, 0);
   leader.assign(compiler_.counters.machineInst, nullptr);

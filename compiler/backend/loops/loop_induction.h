@@ -135,7 +135,7 @@ class SCLoopInduction : public SCWorklistPass<SCMachineInst> {
   SCCompiler& compiler_;
   SCCfg& cfg_;
   SCArena& arena_;
-  SCMachineDomTreeBuilder* domTree = nullptr;
+  std::span<SCMachineBlock* const> domPostOrder;  // Of the dominator tree's search.
   SCDomTreeQuery* domQuery = nullptr;
   SCLoopCloner* loopHelper = nullptr;
   SCMachineBlock* exitTarget = nullptr;     // The break block by which the loop is left.

@@ -55,16 +55,15 @@ SCStrengthReduction::SCStrengthReduction(SCCfg& cfg) : SCLoopInduction(cfg), mem
 
 void SCStrengthReduction::Init() {
   for (SCMachineBlock* block : cfg_.Blocks()) {
-    block->dom = {};
     for (SCMachineInst* inst : block->Insts()) {
       for (SCMachineOperand* dst : inst->Dsts()) {
         if (dst) dst->passData = nullptr;
       }
     }
   }
-  domTree = arena_.New<SCMachineDomTreeBuilder>(cfg_);
-  domTree->WriteLinks();
-  domQuery = arena_.New<SCDomTreeQuery>(cfg_, *domTree);
+  const SCDomTreeView tree = GetDomTree(cfg_);
+  domQuery = &tree.query;
+  domPostOrder = tree.postOrder;
   number.assign(compiler_.counters.machineInst, 0);
   leader.assign(compiler_.counters.machineInst, nullptr);
   componentCounter = compiler_.counters.machineInst;

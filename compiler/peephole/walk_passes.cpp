@@ -35,7 +35,6 @@ void RunWalkPasses(SCCompiler& compiler, WalkPhase phase) {
     SCPeepholeCombiner& combiner = walk->Combiner();
     if (movesCode) {
       if (removedBlocks || !combiner.CodeMotion().DominatorQuery()) {
-        BuildDominators(cfg);
         combiner.CodeMotion().BuildDominatorQuery();
       }
       combiner.CodeMotion().Run();

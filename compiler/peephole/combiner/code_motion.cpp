@@ -25,7 +25,7 @@ SCCodeMotion::SCCodeMotion(SCCfg& cfg)
       constantValues_(arena_),
       users_(arena_) {}
 
-void SCCodeMotion::BuildDominatorQuery() { dominators_ = arena_.New<SCDomTreeQuery>(cfg_); }
+void SCCodeMotion::BuildDominatorQuery() { dominators_ = &GetDomTree(cfg_).query; }
 
 SCCodeMotionInfo& SCCodeMotion::NewInfo(SCMachineInst* inst) {
   SCInstAnnotation* const annotation = arena_.NewUncleared<SCInstAnnotation>();

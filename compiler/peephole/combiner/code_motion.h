@@ -32,7 +32,7 @@ class SCCodeMotion {
     users_.reserve(2 * instCount);
   }
 
-  // From the dominator links of the blocks, which must be up to date.
+  // Writes the dominator links of the blocks, or keeps them where the graph has not changed since they were written.
   void BuildDominatorQuery();
   const SCDomTreeQuery* DominatorQuery() const { return dominators_; }
 

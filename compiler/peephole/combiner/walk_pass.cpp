@@ -130,7 +130,6 @@ void SCCombinerPass::Prepare() {
   }
   nextComponent_ = cfg_.BlockCount() + 1;
   if (combiner_.RefinesPhis()) {
-    BuildDominators(cfg_);
     combiner_.CodeMotion().BuildDominatorQuery();
   }
 }

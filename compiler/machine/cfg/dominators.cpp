@@ -18,7 +18,8 @@ uintptr_t Word(const void* address) { return reinterpret_cast<uintptr_t>(address
 
 // Calls `take` on each word of the stamp of the tree of `kind`, in order, while it returns true; returns whether every
 // call did. The stamp holds what a build reads (the count of blocks, the roots, and both edge lists of every block) and
-// the links it leaves.
+// the links it leaves, and ends in a null block. Each count and the null block tell what the next word is, so a stamp
+// that matches another up to some word also has a word there.
 template <typename Take>
 bool WalkStamp(const SCCfg& cfg, DomTreeKind kind, Take&& take) {
   const auto takeList = [&](const SCMachineBlock::BlockVector& blocks) {
@@ -39,7 +40,7 @@ bool WalkStamp(const SCCfg& cfg, DomTreeKind kind, Take&& take) {
       return false;
     }
   }
-  return true;
+  return take(Word(nullptr));
 }
 
 }  // namespace
@@ -64,9 +65,8 @@ class SCKeptDomTree {
   }
 
   bool IsCurrent(const SCCfg& cfg, DomTreeKind kind) const {
-    u32 at = 0;
-    return WalkStamp(cfg, kind, [&](uintptr_t word) { return at < stamp_.size() && stamp_[at++] == word; }) &&
-           at == stamp_.size();
+    const uintptr_t* at = stamp_.data();
+    return !stamp_.empty() && WalkStamp(cfg, kind, [&](uintptr_t word) { return *at++ == word; });
   }
 
   void Take(const SCCfg& cfg, DomTreeKind kind) {

@@ -144,6 +144,25 @@ bool IsMonotoneOver(const RangeRule& rule, std::span<const Bounds> srcs) {
   return false;
 }
 
+// What the evaluator gives at the bounds of an integer rule that IsMonotoneOver admits, for sources that no modifier
+// changes: there nothing wraps but a sum, which wraps as the opcode does, and no source has bits above those the opcode
+// reads, so every integer opcode of a rule gives what its growth names. Null for the float rules, which round.
+std::optional<u32> IntegerResultAt(const RangeRule& rule, std::span<const u32, 2> at) {
+  const u32 value = at[rule.valueSrc], amount = at[1 - rule.valueSrc];
+  switch (rule.growth) {
+    case Growth::Sum: return at[0] + at[1];
+    case Growth::Product: return at[0] * at[1];
+    case Growth::HighProduct: return u32(u64{at[0]} * at[1] >> 32);
+    case Growth::ShiftLeft: return value << amount;
+    case Growth::Difference: return at[0] - at[1];
+    case Growth::ShiftRight: return value >> amount;
+    case Growth::FloatRising:
+    case Growth::FloatDifference:
+    case Growth::Or: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 bool FallsWithSecond(Growth growth) {
   return growth == Growth::Difference || growth == Growth::FloatDifference || growth == Growth::ShiftRight;
 }
@@ -253,14 +272,29 @@ bool SCPeepholeCombiner::FoldValueRange(SCMachineInst* inst) {
 
   const bool falls = FallsWithSecond(rule->growth);
   const u32 second = falls ? 1 - rule->valueSrc : 1;
-  const auto evaluateAt = [&](bool upper) -> std::optional<u32> {
+  const auto evaluate = [&](std::span<const u32, 2> at) -> std::optional<u32> {
     BoundReader reader;
     for (u32 i = 0; i < srcCount; ++i) {
-      const bool wantsUpper = falls && i == second ? !upper : upper;
-      if (!inst->GetSrc(i)->IsImmediate()) reader.Set(inst->GetSrc(i), wantsUpper ? bounds[i].upper : bounds[i].lower);
+      if (!inst->GetSrc(i)->IsImmediate()) reader.Set(inst->GetSrc(i), at[i]);
     }
     if (!evaluator_->FoldConstantInstruction(*inst, &reader)) return std::nullopt;
     return u32(evaluator_->Result().value);
+  };
+  // The evaluator reads every source that is a register or an immediate.
+  const bool readsEverySource = std::ranges::all_of(
+      inst->Srcs(), [](const SCMachineSrcSlot& slot) { return slot.operand->kind != OperandKind::None; });
+  const auto evaluateAt = [&](bool upper) -> std::optional<u32> {
+    std::array<u32, 2> at{};
+    for (u32 i = 0; i < srcCount; ++i) {
+      const bool wantsUpper = falls && i == second ? !upper : upper;
+      at[i] = wantsUpper ? bounds[i].upper : bounds[i].lower;
+    }
+    const std::optional<u32> result = readsEverySource ? IntegerResultAt(*rule, at) : std::nullopt;
+    if (!result) return evaluate(at);
+    if constexpr (kCheckedBuild) {
+      if (evaluate(at) != result) compiler_.Fail(SCError::Internal, "a range's bound differs from the evaluator's");
+    }
+    return result;
   };
   const std::optional<u32> lower = evaluateAt(false);
   const std::optional<u32> upper = lower ? evaluateAt(true) : std::nullopt;

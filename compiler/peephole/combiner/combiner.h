@@ -292,6 +292,9 @@ class SCPeepholeCombiner {
   SCValueNumber NumberOfRead(const SCMachineInst* inst, const SCMachineOperand& operand);
   // Sets the key's sources; a copy in canonical order goes to the key's own copy where it has one.
   void OrderSources(SCValueKey& key, std::span<SCSrcEntry> srcs, const SCMachineOpcodeInfo& info);
+  // Of two or three sources of a commutative or symmetric opcode; `ownCopy` is the key's copy in canonical order, if
+  // any.
+  void OrderSymmetricSources(SCValueKey& key, SCSrcEntry* ownCopy, const SCMachineOpcodeInfo& info);
   SCValueNumber NumberConstant(u64 value, u32 type, u32 size);
   SCValueKey* LookupValue(SCValueKey* key, bool insert);
   // Whether the key reads a number that the optimistic rounds of the cycle being numbered handed out.

@@ -291,11 +291,20 @@ SCValueKey* SCPeepholeCombiner::BuildDstKey(SCMachineInst* inst, u32 index) {
   return key;
 }
 
-void SCPeepholeCombiner::OrderSources(SCValueKey& key, std::span<SCSrcEntry> srcs, const SCMachineOpcodeInfo& info) {
+inline void SCPeepholeCombiner::OrderSources(SCValueKey& key, std::span<SCSrcEntry> srcs,
+                                             const SCMachineOpcodeInfo& info) {
   SCSrcEntry* const ownCopy = key.ordered.data() != key.srcs.data() ? key.ordered.data() : nullptr;
   key.srcs = key.ordered = srcs;
+  if (srcs.size() < 2 || srcs.size() >= 4 ||
+      !info.traits.HasAny(MachineOpTrait::Commutative | MachineOpTrait::Symmetric3)) {
+    return;
+  }
+  OrderSymmetricSources(key, ownCopy, info);
+}
+
+void SCPeepholeCombiner::OrderSymmetricSources(SCValueKey& key, SCSrcEntry* ownCopy, const SCMachineOpcodeInfo& info) {
+  const std::span<SCSrcEntry> srcs = key.srcs;
   const u32 count = srcs.size();
-  if (count < 2 || count >= 4) return;
   const auto byNumber = [](const SCSrcEntry& a, const SCSrcEntry& b) { return a.number < b.number; };
   const auto copy = [&] {
     const std::span<SCSrcEntry> ordered(ownCopy ? ownCopy : arena_.AllocUncleared<SCSrcEntry>(count), count);

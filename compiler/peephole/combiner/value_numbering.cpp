@@ -233,7 +233,7 @@ SCValueNumber SCPeepholeCombiner::NumberConstant(u64 value, u32 type, u32 size) 
   return *number;
 }
 
-SCValueNumber SCPeepholeCombiner::NumberOfRead(const SCMachineInst* inst, const SCMachineOperand& operand) {
+inline SCValueNumber SCPeepholeCombiner::NumberOfRead(const SCMachineInst* inst, const SCMachineOperand& operand) {
   if (operand.def && operand.def->Is(Call, InitArgs)) return NewValueNumber();  // Values from outside never match.
   if (const SCOperandAnnotation* annotation = AnnotationOf(&operand); annotation && annotation->key) {
     return annotation->key->number;
@@ -445,7 +445,7 @@ void SCPeepholeCombiner::AssignNewValue(SCValueKey* key) {
   if (key->CanMatch()) current_->Insert(key);
 }
 
-bool SCPeepholeCombiner::RecordDstValue(SCValueKey* key, const SCValueKey* last, SCValueNumber lastNumber) {
+inline bool SCPeepholeCombiner::RecordDstValue(SCValueKey* key, const SCValueKey* last, SCValueNumber lastNumber) {
   if (!key->dst) return true;
   if (!key->dst->passData) key->dst->passData = arena_.NewUncleared<SCOperandAnnotation>();
   AnnotationOf(key->dst)->key = key;

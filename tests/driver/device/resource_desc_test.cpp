@@ -7,6 +7,7 @@
 
 #include "driver/services/settings/settings_block.h"
 #include "tests/support/core_fixture.h"
+#include "tests/support/resource_requests.h"
 
 namespace qor::test {
 namespace {
@@ -96,12 +97,8 @@ TEST(ResourceDesc, KeepsBuffersOffTheirSourceAllocationAsTheSettingSays) {
     driver.Settings().setting193 = c.setting;
     ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
     const MipSize size{256, 1, 1, 256, 1, 1};
-    ResourceCreateRequest request{};
-    request.mipSizes = &size;
-    request.dimension = ResourceDimension::Buffer;
-    request.usage = c.usage;
-    request.bindFlags = c.bind;
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    ResourceCreateRequest request = test::OneLevelRequest(size, ResourceDimension::Buffer, c.bind);
+    request.usage = c.usage;  // with the bit that asks to share the source allocation
     ResourceDesc desc;
     ASSERT_EQ(desc.Init(driver.Core(), request), HResult::Ok);
     EXPECT_EQ(desc.Has(ResourceDescFlag::SharesSourceAllocation), c.shares) << c.setting << " " << c.usage;

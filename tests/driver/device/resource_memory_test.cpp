@@ -11,6 +11,7 @@
 #include "driver/services/ddi_device.h"
 #include "driver/services/settings/settings_block.h"
 #include "tests/support/core_fixture.h"
+#include "tests/support/resource_requests.h"
 
 namespace qor::test {
 namespace {
@@ -60,15 +61,10 @@ TEST(ResourceMemory, ChoosesSegmentsByUsageBindingAndSettings) {
     ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
     const bool buffer = c.dimension == kBuffer;
     const std::vector<MipSize> sizes(1, buffer ? MipSize{256, 1, 1, 256, 1, 1} : MipSize{64, 64, 1, 64, 64, 1});
-    ResourceCreateRequest request{};
-    request.mipSizes = sizes.data();
-    request.dimension = c.dimension;
-    request.usage = ToUnderlying(c.usage);
-    request.bindFlags = c.bind;
+    ResourceCreateRequest request = test::OneLevelRequest(
+        sizes[0], c.dimension, c.bind, buffer ? DxgiFormat::Unknown : DxgiFormat::R8G8B8A8Unorm, c.usage);
     request.cpuAccess = c.cpu;
     request.createFlags = Flags<CreateFlag>::FromBits(c.createBits);
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
-    request.format = buffer ? DxgiFormat::Unknown : DxgiFormat::R8G8B8A8Unorm;
     Resource* resource = driver.Core().CreateResource(request);
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(resource->SegmentWord(), c.segments);
@@ -84,14 +80,9 @@ TEST(ResourceMemory, ADynamicConstantBufferIsRenamedUnlessTheSettingSaysOtherwis
     driver.Settings().renameInternalBuffers = renames;
     ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
     const std::vector<MipSize> sizes(1, MipSize{256, 1, 1, 256, 1, 1});
-    ResourceCreateRequest request{};
-    request.mipSizes = sizes.data();
-    request.dimension = ResourceDimension::Buffer;
-    request.usage = ToUnderlying(ResourceUsage::Dynamic);
-    request.bindFlags = BindFlag::ConstantBuffer;
+    ResourceCreateRequest request = test::OneLevelRequest(sizes[0], ResourceDimension::Buffer, BindFlag::ConstantBuffer,
+                                                          DxgiFormat::Unknown, ResourceUsage::Dynamic);
     request.cpuAccess = CpuAccess::Write;
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
-    request.format = DxgiFormat::Unknown;
     Resource* resource = driver.Core().CreateResource(request);
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(dynamic_cast<RenamableGpuAllocation*>(resource->SubresourceAt(0).Allocation()) != nullptr, renames);
@@ -105,13 +96,9 @@ TEST(ResourceMemory, AStagingResourceThatTheCpuReadsLivesInReadableMemory) {
   CoreDriver driver;
   ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
   const std::vector<MipSize> sizes(1, MipSize{64, 64, 1, 64, 64, 1});
-  ResourceCreateRequest request{};
-  request.mipSizes = sizes.data();
-  request.dimension = ResourceDimension::Texture2D;
-  request.usage = ToUnderlying(ResourceUsage::Staging);
+  ResourceCreateRequest request = test::OneLevelRequest(sizes[0], ResourceDimension::Texture2D, {},
+                                                        DxgiFormat::R8G8B8A8Unorm, ResourceUsage::Staging);
   request.cpuAccess = CpuAccess::Read;
-  request.mipLevels = request.arraySize = request.sampleCount = 1;
-  request.format = DxgiFormat::R8G8B8A8Unorm;
   Resource* resource = driver.Core().CreateResource(request);
   ASSERT_NE(resource, nullptr);
   const bool alsoSegment3 = driver.Device().GetAdapter().Caps().memoryCaps.Has(MemoryCap::StagingReadsInSegment3);
@@ -151,15 +138,10 @@ TEST(ResourceMemory, TellsWhoseMemoryItIsAndWhatItServes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<MipSize> sizes(1, MipSize{256, 1, 1, 256, 1, 1});
-    ResourceCreateRequest request{};
-    request.mipSizes = sizes.data();
-    request.dimension = ResourceDimension::Buffer;
-    request.usage = ToUnderlying(c.usage);
-    request.bindFlags = c.bind;
+    ResourceCreateRequest request =
+        test::OneLevelRequest(sizes[0], ResourceDimension::Buffer, c.bind, DxgiFormat::Unknown, c.usage);
     request.cpuAccess = c.cpu;
     request.runtimeHandle = c.runtimeHandle;
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
-    request.format = DxgiFormat::Unknown;
     Resource* resource = driver.Core().CreateResource(request);
     ASSERT_NE(resource, nullptr);
     AllocationDescriptor descriptor;

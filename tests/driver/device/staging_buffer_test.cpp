@@ -12,6 +12,7 @@
 #include "driver/memory/vid_mem_manager.h"
 #include "driver/services/settings/settings_block.h"
 #include "tests/support/core_fixture.h"
+#include "tests/support/resource_requests.h"
 
 namespace qor {
 namespace {
@@ -235,12 +236,7 @@ TEST(InitialDataUploads, EndAsTheSettingsSay) {
     ASSERT_NE(helper, nullptr);
     CmdStream& stream = *core.Stream(EngineType::Upload);
     const MipSize size{4096, 1, 1, 4096, 1, 1};
-    ResourceCreateRequest request{};
-    request.mipSizes = &size;
-    request.dimension = ResourceDimension::Buffer;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = BindFlag::ShaderResource;
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    ResourceCreateRequest request = test::OneLevelRequest(size, ResourceDimension::Buffer, BindFlag::ShaderResource);
     Resource* buffer = core.CreateCoreResource(request);
     ASSERT_NE(buffer, nullptr);
     std::vector<std::byte> bytes(4096);

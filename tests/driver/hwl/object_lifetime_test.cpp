@@ -19,6 +19,7 @@
 #include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 #include "tests/driver/hwl/shader_programs.h"
+#include "tests/support/resource_requests.h"
 
 namespace qor {
 namespace {
@@ -73,13 +74,8 @@ Maker ViewMaker(ViewKind kind, DxgiFormat format, ViewDimension dimension, u32 f
 Maker DepthTargetMaker(DxgiFormat format) {
   return [=](CoreDevice& core, Resource*) -> std::function<void()> {
     MipSize size{64, 64, 1, 64, 64, 1};
-    ResourceCreateRequest request{};
-    request.mipSizes = &size;
-    request.dimension = ResourceDimension::Texture2D;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = {BindFlag::DepthStencil, BindFlag::ShaderResource};
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
-    request.format = format;
+    ResourceCreateRequest request = test::OneLevelRequest(size, ResourceDimension::Texture2D,
+                                                          {BindFlag::DepthStencil, BindFlag::ShaderResource}, format);
     Resource* resource = core.CreateResource(request);
     if (!resource) return {};
     return [&core, resource] { core.DestroyResource(resource); };

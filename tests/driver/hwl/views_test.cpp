@@ -14,6 +14,7 @@
 #include "driver/memory/stream/reference_lists.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
+#include "tests/support/resource_requests.h"
 
 namespace qor {
 namespace {
@@ -521,13 +522,8 @@ TEST_P(ViewsTest, ADepthStencilResourceKeepsItsStencilApart) {
 TEST_P(ViewsTest, ALayoutThatFailsFailsTheResource) {
   Vector<MipSize> sizes;
   BuildMipSizeList(1, 1, 1u << 30, 1u << 30, 1, sizes);
-  ResourceCreateRequest request{};
-  request.mipSizes = sizes.begin();
-  request.dimension = ResourceDimension::Texture2D;
-  request.usage = ToUnderlying(ResourceUsage::Default);
-  request.bindFlags = BindFlag::ShaderResource;
-  request.mipLevels = request.arraySize = request.sampleCount = 1;
-  request.format = DxgiFormat::R32G32B32A32Float;
+  ResourceCreateRequest request = test::OneLevelRequest(sizes[0], ResourceDimension::Texture2D,
+                                                        BindFlag::ShaderResource, DxgiFormat::R32G32B32A32Float);
   EXPECT_EQ(Core().CreateResource(request), nullptr);
 }
 

@@ -30,6 +30,7 @@
 #include "interface/kernel_escape.h"
 #include "tests/host/layered/layered_fixture.h"
 #include "tests/support/driver_fixture.h"
+#include "tests/support/resource_requests.h"
 #include "tests/support/setting_values.h"
 
 namespace qor::host {
@@ -333,13 +334,8 @@ TEST_P(BlitCopies, DescribesBothEyesOfAStereoPrimary) {
     SCOPED_TRACE(stereo);
     const MipSize size{64, 48, 1, 64, 48, 1};
     const PrimaryDesc primary{{}, 0, 64, 48, DxgiFormat::R8G8B8A8Unorm, 60, 1, 1, kIdentityRotation, 0};
-    ResourceCreateRequest request{};
-    request.mipSizes = &size;
-    request.dimension = ResourceDimension::Texture2D;
-    request.format = DxgiFormat::R8G8B8A8Unorm;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = BindFlag::RenderTarget | BindFlag::Present;
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    ResourceCreateRequest request = test::OneLevelRequest(
+        size, ResourceDimension::Texture2D, BindFlag::RenderTarget | BindFlag::Present, DxgiFormat::R8G8B8A8Unorm);
     request.createFlags.Set(CreateFlag::Stereo, stereo);
     // Only the addressed layouts place a second image.
     request.miscFlags = ResourceMiscFlag::Tiled;
@@ -600,13 +596,8 @@ TEST_P(BlitCopies, APrimaryBoxCopiedOnTheCopyEngineKeepsEveryBit) {
   const MipSize size{64, 1, 1, 64, 1, 1};
   const PrimaryDesc primary{.width = 64, .height = 1, .format = DxgiFormat::R8G8B8A8Unorm, .rotation = 1};
   const auto makePrimary = [&] {
-    ResourceCreateRequest request{};
-    request.mipSizes = &size;
-    request.dimension = ResourceDimension::Texture2D;
-    request.format = DxgiFormat::R8G8B8A8Unorm;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = BindFlag::RenderTarget | BindFlag::Present;
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    ResourceCreateRequest request = test::OneLevelRequest(
+        size, ResourceDimension::Texture2D, BindFlag::RenderTarget | BindFlag::Present, DxgiFormat::R8G8B8A8Unorm);
     request.primary = &primary;
     return CreateResource(request);
   };
@@ -796,13 +787,7 @@ TEST_P(UploadEngines, CopyStagedRowsAsAByteModelHoldsThem) {
     for (const EngineType engine : {EngineType::UploadCopy, EngineType::Upload}) {
       SCOPED_TRACE(testing::Message() << c.name << " on engine " << ToUnderlying(engine));
       MipSize size{c.width, c.height, 1, c.width, c.height, 1};
-      ResourceCreateRequest request{};
-      request.mipSizes = &size;
-      request.dimension = c.dimension;
-      request.format = c.format;
-      request.usage = ToUnderlying(ResourceUsage::Default);
-      request.bindFlags = c.bind;
-      request.mipLevels = request.arraySize = request.sampleCount = 1;
+      ResourceCreateRequest request = test::OneLevelRequest(size, c.dimension, c.bind, c.format);
       Resource* resource = device_.Call<LayerOp::CreateResource>({&request});
       ASSERT_NE(resource, nullptr);
       Subresource& subresource = resource->SubresourceAt(0);
@@ -846,13 +831,8 @@ TEST(StagedUploads, RowsLongerThanTheStagingBufferArriveInColumns) {
   ASSERT_EQ(core.CopyHelper().Buffer(EngineType::Main)->Size(), 65536u) << "the least";
   constexpr u32 kWidth = 8192, kHeight = 3, kElementBytes = 16, kRowBytes = kWidth * kElementBytes;
   MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
-  ResourceCreateRequest request{};
-  request.mipSizes = &size;
-  request.dimension = ResourceDimension::Texture2D;
-  request.format = DxgiFormat::R32G32B32A32Float;
-  request.usage = ToUnderlying(ResourceUsage::Default);
-  request.bindFlags = BindFlag::ShaderResource;
-  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  ResourceCreateRequest request = test::OneLevelRequest(size, ResourceDimension::Texture2D, BindFlag::ShaderResource,
+                                                        DxgiFormat::R32G32B32A32Float);
   Resource* resource = device.Call<LayerOp::CreateResource>({&request});
   ASSERT_NE(resource, nullptr);
   Subresource& subresource = resource->SubresourceAt(0);

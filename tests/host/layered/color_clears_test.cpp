@@ -21,6 +21,7 @@
 #include "host/layered/layered_device.h"
 #include "tests/host/layered/layered_fixture.h"
 #include "tests/support/driver_fixture.h"
+#include "tests/support/resource_requests.h"
 
 namespace qor::host {
 namespace {
@@ -184,13 +185,8 @@ class ColorClears : public LayeredDeviceTest {
 
   Resource* Target(DxgiFormat format) {
     MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
-    ResourceCreateRequest request{};
-    request.mipSizes = &size;
-    request.dimension = ResourceDimension::Texture2D;
-    request.format = format;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = BindFlag::RenderTarget | BindFlag::ShaderResource;
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    ResourceCreateRequest request = test::OneLevelRequest(size, ResourceDimension::Texture2D,
+                                                          BindFlag::RenderTarget | BindFlag::ShaderResource, format);
     return CreateResource(request);
   }
 

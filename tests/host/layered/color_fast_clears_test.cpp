@@ -28,6 +28,7 @@
 #include "host/layered/layered_device.h"
 #include "tests/host/layered/layered_fixture.h"
 #include "tests/support/driver_fixture.h"
+#include "tests/support/resource_requests.h"
 #include "tests/support/setting_values.h"
 #include "tests/support/test_files.h"
 
@@ -80,14 +81,9 @@ class ColorFastClears : public LayeredDeviceTest {
   // A volume whose slice z holds the byte kUploadedByte + z in every texel, with nothing recorded left to run.
   Resource* Volume(Flags<BindFlag> binds, Flags<CreateFlag> createFlags = {}) {
     const MipSize size{kWidth, kHeight, depth_, kWidth, kHeight, depth_};
-    ResourceCreateRequest request{};
-    request.mipSizes = &size;
-    request.dimension = ResourceDimension::Texture3D;
-    request.format = DxgiFormat::R8G8B8A8Unorm;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = binds;
+    ResourceCreateRequest request =
+        test::OneLevelRequest(size, ResourceDimension::Texture3D, binds, DxgiFormat::R8G8B8A8Unorm);
     request.createFlags = createFlags;
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
     Resource* resource = CreateResource(request);
     if (!resource) return nullptr;
     constexpr u32 kSliceBytes = kWidth * kHeight * sizeof(Texel);
@@ -194,13 +190,8 @@ class ColorFastClears : public LayeredDeviceTest {
     const u32 slices = volume ? depth_ : resource.Desc().arraySize;
     const u32 count = kLoaded * slices;
     const MipSize size{count * 16, 1, 1, count * 16, 1, 1};
-    ResourceCreateRequest request{};
-    request.mipSizes = &size;
-    request.dimension = ResourceDimension::Buffer;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = BindFlag::UnorderedAccess;
+    ResourceCreateRequest request = test::OneLevelRequest(size, ResourceDimension::Buffer, BindFlag::UnorderedAccess);
     request.structureStride = 16;
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
     Resource* buffer = CreateResource(request);
     const ViewDimension dimension = volume ? ViewDimension::Texture3D : ViewDimension::Texture2D;
     ViewObject* image = View(ViewKind::ShaderResource, {&resource, DxgiFormat::R8G8B8A8Unorm, dimension, 0, 1, 0,

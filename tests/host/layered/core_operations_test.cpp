@@ -15,6 +15,7 @@
 #include "driver/services/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "tests/support/resource_requests.h"
 
 namespace qor::host {
 namespace {
@@ -33,13 +34,7 @@ struct CoreOperations : testing::Test {
 
   Resource* Texture(DxgiFormat format, Flags<BindFlag> bind) {
     const MipSize size{kSide, kSide, 1, kSide, kSide, 1};
-    ResourceCreateRequest request{};
-    request.mipSizes = &size;
-    request.dimension = ResourceDimension::Texture2D;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = bind;
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
-    request.format = format;
+    ResourceCreateRequest request = test::OneLevelRequest(size, ResourceDimension::Texture2D, bind, format);
     Resource* resource = device.Call<LayerOp::CreateResource>({&request});
     EXPECT_NE(resource, nullptr);
     if (resource) resources.push_back(resource);

@@ -18,6 +18,7 @@
 #include "host/gpu/tile_tables.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "tests/support/resource_requests.h"
 
 namespace qor::host {
 namespace {
@@ -42,13 +43,8 @@ void PrintTo(const Planes& planes, std::ostream* out) {
 struct DepthStencilClears : testing::Test {
   Resource* DepthTexture(DxgiFormat format) {
     MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
-    ResourceCreateRequest request{};
-    request.mipSizes = &size;
-    request.dimension = ResourceDimension::Texture2D;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = BindFlag::DepthStencil;
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
-    request.format = format;
+    ResourceCreateRequest request =
+        test::OneLevelRequest(size, ResourceDimension::Texture2D, BindFlag::DepthStencil, format);
     Resource* resource = device.Call<LayerOp::CreateResource>({&request});
     EXPECT_NE(resource, nullptr);
     if (resource) created.push_back(resource);

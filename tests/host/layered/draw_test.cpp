@@ -10,6 +10,7 @@
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 #include "tests/support/dxbc_samples.h"
+#include "tests/support/resource_requests.h"
 #include "tests/support/setting_values.h"
 #include "tests/support/test_files.h"
 
@@ -144,12 +145,7 @@ TEST_P(NoThreshold, ReportADrawWhoseBoundShaderHasNoProgram) {
 
 TEST_P(NoThreshold, MarkTheBoundOutputsWrittenOnceAfterDraws) {
   MipSize size{256, 1, 1, 256, 1, 1};
-  ResourceCreateRequest request{};
-  request.mipSizes = &size;
-  request.dimension = ResourceDimension::Buffer;
-  request.usage = ToUnderlying(ResourceUsage::Default);
-  request.bindFlags = BindFlag::StreamOutput;
-  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  ResourceCreateRequest request = test::OneLevelRequest(size, ResourceDimension::Buffer, BindFlag::StreamOutput);
   Resource* buffer = device.Call<LayerOp::CreateResource>({&request});
   ASSERT_NE(buffer, nullptr);
   Subresource& target = buffer->SubresourceAt(0);
@@ -172,12 +168,7 @@ TEST_P(NoThreshold, MarkTheBoundOutputsWrittenOnceAfterDraws) {
 TEST_P(UntrackedDraws, SynchroniseAnArgumentBufferThatTheGpuMayHaveWritten) {
   ASSERT_EQ(Core().StateTracker(), nullptr);
   MipSize size{256, 1, 1, 256, 1, 1};
-  ResourceCreateRequest request{};
-  request.mipSizes = &size;
-  request.dimension = ResourceDimension::Buffer;
-  request.usage = ToUnderlying(ResourceUsage::Default);
-  request.bindFlags = BindFlag::UnorderedAccess;
-  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  ResourceCreateRequest request = test::OneLevelRequest(size, ResourceDimension::Buffer, BindFlag::UnorderedAccess);
   Resource* arguments = device.Call<LayerOp::CreateResource>({&request});
   ASSERT_NE(arguments, nullptr);
   using enum ResourceStateFlag;

@@ -8,6 +8,7 @@
 #include "driver/services/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "tests/support/resource_requests.h"
 
 namespace qor::host {
 namespace {
@@ -105,13 +106,7 @@ TEST_F(Extensions, HandOnWhatTheHardwareLayerServes) {
 
 TEST_F(Extensions, AnswerForBuffersOnlyAndWithoutAStereoResourceZero) {
   MipSize size{256, 1, 1, 256, 1, 1};
-  ResourceCreateRequest request{};
-  request.mipSizes = &size;
-  request.dimension = ResourceDimension::Buffer;
-  request.usage = ToUnderlying(ResourceUsage::Default);
-  request.bindFlags = BindFlag::VertexBuffer;
-  request.mipLevels = request.arraySize = request.sampleCount = 1;
-  request.format = DxgiFormat::Unknown;
+  ResourceCreateRequest request = test::OneLevelRequest(size, ResourceDimension::Buffer, BindFlag::VertexBuffer);
   Resource* buffer = device.Call<LayerOp::CreateResource>({&request});
   ASSERT_NE(buffer, nullptr);
   GpuAddress address = 7;

@@ -22,6 +22,7 @@
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 #include "host/runtime/adapter.h"
+#include "tests/support/resource_requests.h"
 #include "tests/support/setting_values.h"
 #include "tests/support/test_files.h"
 
@@ -53,12 +54,7 @@ class LayeredDeviceTestOf : public testing::TestWithParam<Param> {
   Resource* UploadedBuffer(std::span<const std::byte> bytes, Flags<BindFlag> binds) {
     const u32 size = u32(bytes.size());
     const MipSize mip{size, 1, 1, size, 1, 1};
-    ResourceCreateRequest request{};
-    request.mipSizes = &mip;
-    request.dimension = ResourceDimension::Buffer;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = binds;
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    ResourceCreateRequest request = test::OneLevelRequest(mip, ResourceDimension::Buffer, binds);
     Resource* buffer = CreateResource(request);
     if (buffer) buffer->SubresourceAt(0).Upload({0, 0, 0, size, 1, 1}, bytes.data(), size, size, false, 0);
     return buffer;

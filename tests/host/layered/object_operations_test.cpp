@@ -18,6 +18,7 @@
 #include "host/layered/layered_device.h"
 #include "interface/kernel_escape.h"
 #include "platform/posix/testing.h"
+#include "tests/support/resource_requests.h"
 #include "tests/support/setting_values.h"
 
 namespace qor::host {
@@ -57,13 +58,9 @@ struct ObjectOperations : testing::Test {
   Resource* DynamicVertexBuffer(u64 runtimeHandle = 0) {
     Vector<MipSize> sizes;
     BuildMipSizeList(1, 1, 256, 1, 1, sizes);
-    ResourceCreateRequest request{};
-    request.mipSizes = sizes.begin();
-    request.dimension = ResourceDimension::Buffer;
-    request.usage = ToUnderlying(ResourceUsage::Dynamic);
-    request.bindFlags = BindFlag::VertexBuffer;
+    ResourceCreateRequest request = test::OneLevelRequest(sizes[0], ResourceDimension::Buffer, BindFlag::VertexBuffer,
+                                                          DxgiFormat::Unknown, ResourceUsage::Dynamic);
     request.cpuAccess = CpuAccess::Write;
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
     request.runtimeHandle = runtimeHandle;
     Resource* const buffer = device.Call<LayerOp::CreateResource>({&request});
     if (buffer) resources.push_back(buffer);
@@ -348,12 +345,7 @@ TEST_F(RecyclingObjectOperations, APrimaryOrASharedResourceGivesBackWhatIsKept) 
 // set from the allocation of a subresource that the resource has.
 TEST_F(ObjectOperations, TheSmallerResourceOperationsReachTheirSubresources) {
   MipSize size{256, 1, 1, 256, 1, 1};
-  ResourceCreateRequest request{};
-  request.mipSizes = &size;
-  request.dimension = ResourceDimension::Buffer;
-  request.usage = ToUnderlying(ResourceUsage::Default);
-  request.bindFlags = BindFlag::ConstantBuffer;
-  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  ResourceCreateRequest request = test::OneLevelRequest(size, ResourceDimension::Buffer, BindFlag::ConstantBuffer);
   Resource* constants = device.Call<LayerOp::CreateResource>({&request});
   ASSERT_NE(constants, nullptr);
   resources.push_back(constants);

@@ -16,6 +16,7 @@
 #include "host/layered/sibling_library.h"
 #include "host/layered/zero_calls.h"
 #include "host/runtime/error.h"
+#include "tests/support/resource_requests.h"
 
 namespace qor::host {
 namespace {
@@ -113,13 +114,8 @@ const ValidCall kValidCalls[] = {
     {LayerOp::CreateVideoDecoderOutputView,
      [](Sweep& s) {
        const MipSize size{16, 16, 1, 16, 16, 1};
-       ResourceCreateRequest request{};
-       request.mipSizes = &size;
-       request.dimension = ResourceDimension::Texture2D;
-       request.usage = ToUnderlying(ResourceUsage::Default);
-       request.bindFlags = BindFlag::ShaderResource;
-       request.mipLevels = request.arraySize = request.sampleCount = 1;
-       request.format = DxgiFormat::R8G8B8A8Unorm;
+       ResourceCreateRequest request = test::OneLevelRequest(size, ResourceDimension::Texture2D,
+                                                             BindFlag::ShaderResource, DxgiFormat::R8G8B8A8Unorm);
        Resource* surface = s.Core().CreateResource(request);
        ASSERT_NE(surface, nullptr);
        CreateVideoDecoderOutputViewArgs create{{.resource = surface}};

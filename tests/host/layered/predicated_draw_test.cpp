@@ -18,6 +18,7 @@
 #include "host/layered/layered_job.h"
 #include "tests/host/layered/layered_fixture.h"
 #include "tests/support/driver_fixture.h"
+#include "tests/support/resource_requests.h"
 
 namespace qor::host {
 namespace {
@@ -134,13 +135,8 @@ class PredicatedDraws : public LayeredDeviceTest {
   Resource* Buffer(std::span<const std::byte> bytes, Flags<BindFlag> bind, bool tiled = false) {
     if (!tiled) return UploadedBuffer(bytes, bind);
     const MipSize mip{u32(kTileBytes), 1, 1, u32(kTileBytes), 1, 1};
-    ResourceCreateRequest request{};
-    request.mipSizes = &mip;
-    request.dimension = ResourceDimension::Buffer;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = bind;
+    ResourceCreateRequest request = test::OneLevelRequest(mip, ResourceDimension::Buffer, bind);
     request.miscFlags.Set(ResourceMiscFlag::Tiled);
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
     ResourceCreateRequest poolRequest{};
     const MipSize poolSize{u32(kTileBytes), 1, 1, u32(kTileBytes), 1, 1};
     poolRequest.mipSizes = &poolSize;

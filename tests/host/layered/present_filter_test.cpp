@@ -16,6 +16,7 @@
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 #include "tests/host/layered/layered_fixture.h"
+#include "tests/support/resource_requests.h"
 #include "tests/support/setting_values.h"
 
 namespace qor::host {
@@ -125,13 +126,9 @@ class PresentFilter : public LayeredDeviceTestOf<FilterCase, FilterSettings> {
   Resource* MakePrimary() {
     MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
     PrimaryDesc display{.width = kWidth, .height = kHeight, .format = DxgiFormat::R8G8B8A8Unorm, .rotation = 1};
-    ResourceCreateRequest request{};
-    request.mipSizes = &size;
-    request.dimension = ResourceDimension::Texture2D;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget | BindFlag::Present;
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
-    request.format = DxgiFormat::R8G8B8A8Unorm;
+    ResourceCreateRequest request = test::OneLevelRequest(
+        size, ResourceDimension::Texture2D, BindFlag::ShaderResource | BindFlag::RenderTarget | BindFlag::Present,
+        DxgiFormat::R8G8B8A8Unorm);
     request.primary = &display;
     return CreateResource(request);
   }

@@ -16,6 +16,7 @@
 #include "host/layered/layered_device.h"
 #include "interface/kernel_escape.h"
 #include "interface/query_escapes.h"
+#include "tests/support/resource_requests.h"
 #include "tests/support/setting_values.h"
 
 namespace qor::host {
@@ -319,13 +320,9 @@ struct OutputModePresents : Presents {
   Resource* Primary(u32 width, u32 height) {
     MipSize size{width, height, 1, width, height, 1};
     PrimaryDesc display{.width = width, .height = height, .format = DxgiFormat::B8G8R8A8Unorm, .rotation = 1};
-    ResourceCreateRequest request{};
-    request.mipSizes = &size;
-    request.dimension = ResourceDimension::Texture2D;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget | BindFlag::Present;
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
-    request.format = DxgiFormat::B8G8R8A8Unorm;
+    ResourceCreateRequest request = test::OneLevelRequest(
+        size, ResourceDimension::Texture2D, BindFlag::ShaderResource | BindFlag::RenderTarget | BindFlag::Present,
+        DxgiFormat::B8G8R8A8Unorm);
     request.primary = &display;
     Resource* primary = device.Call<LayerOp::CreateResource>({&request});
     EXPECT_NE(primary, nullptr);
@@ -404,15 +401,11 @@ struct StereoPairs : Presents {
   Resource* Pair(bool stereo = true) {
     MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
     PrimaryDesc display{.width = kWidth, .height = kHeight, .format = DxgiFormat::R8G8B8A8Unorm, .rotation = 1};
-    ResourceCreateRequest request{};
-    request.mipSizes = &size;
-    request.dimension = ResourceDimension::Texture2D;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget | BindFlag::Present;
+    ResourceCreateRequest request = test::OneLevelRequest(
+        size, ResourceDimension::Texture2D, BindFlag::ShaderResource | BindFlag::RenderTarget | BindFlag::Present,
+        DxgiFormat::R8G8B8A8Unorm);
     request.miscFlags = ResourceMiscFlag::LinearSystemMemory;
     request.createFlags.Set(CreateFlag::Stereo, stereo);
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
-    request.format = DxgiFormat::R8G8B8A8Unorm;
     request.primary = &display;
     Resource* primary = device.Call<LayerOp::CreateResource>({&request});
     EXPECT_NE(primary, nullptr);
@@ -456,14 +449,9 @@ TEST_F(StereoPairs, HoldBothEyesOnlyInThePrimary) {
   Resource* primary = Pair();
   ASSERT_NE(primary, nullptr);
   EXPECT_GE(primary->SubresourceAt(0).Layout().size, u64(kRows) * kWidth * 4);
-  ResourceCreateRequest request{};
-  MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
-  request.mipSizes = &size;
-  request.dimension = ResourceDimension::Texture2D;
-  request.usage = ToUnderlying(ResourceUsage::Default);
-  request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget;
-  request.mipLevels = request.arraySize = request.sampleCount = 1;
-  request.format = DxgiFormat::R8G8B8A8Unorm;
+  const MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
+  ResourceCreateRequest request = test::OneLevelRequest(
+      size, ResourceDimension::Texture2D, BindFlag::ShaderResource | BindFlag::RenderTarget, DxgiFormat::R8G8B8A8Unorm);
   u64 sizes[2] = {};
   for (const bool stereo : {false, true}) {
     request.createFlags.Set(CreateFlag::Stereo, stereo);
@@ -536,14 +524,9 @@ TEST(PrimaryCopies, ConvertTheirTexelsWhereTheRuntimeAsksForIt) {
     const auto create = [&](DxgiFormat format, bool primary) {
       MipSize size{8, 8, 1, 8, 8, 1};
       PrimaryDesc display{.width = 8, .height = 8, .format = format, .rotation = 1};
-      ResourceCreateRequest request{};
-      request.mipSizes = &size;
-      request.dimension = ResourceDimension::Texture2D;
-      request.usage = ToUnderlying(ResourceUsage::Default);
-      request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget;
-      if (primary) request.bindFlags |= BindFlag::Present;
-      request.mipLevels = request.arraySize = request.sampleCount = 1;
-      request.format = format;
+      Flags<BindFlag> binds = BindFlag::ShaderResource | BindFlag::RenderTarget;
+      if (primary) binds |= BindFlag::Present;
+      ResourceCreateRequest request = test::OneLevelRequest(size, ResourceDimension::Texture2D, binds, format);
       request.primary = primary ? &display : nullptr;
       return device.Call<LayerOp::CreateResource>({&request});
     };

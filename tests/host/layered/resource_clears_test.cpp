@@ -11,6 +11,7 @@
 #include "driver/services/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "tests/support/resource_requests.h"
 
 namespace qor::host {
 namespace {
@@ -20,13 +21,8 @@ using Texel = std::array<u8, 4>;
 struct ResourceClears : testing::Test {
   Resource* Texture(DxgiFormat format, Flags<BindFlag> bind, u32 depth = 1) {
     size = {8, 4, depth, 8, 4, depth};
-    ResourceCreateRequest request{};
-    request.mipSizes = &size;
-    request.dimension = depth > 1 ? ResourceDimension::Texture3D : ResourceDimension::Texture2D;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = bind;
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
-    request.format = format;
+    ResourceCreateRequest request = test::OneLevelRequest(
+        size, depth > 1 ? ResourceDimension::Texture3D : ResourceDimension::Texture2D, bind, format);
     Resource* resource = device.Call<LayerOp::CreateResource>({&request});
     EXPECT_NE(resource, nullptr);
     created.push_back(resource);

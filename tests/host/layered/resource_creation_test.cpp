@@ -11,19 +11,15 @@
 #include "host/layered/layered_device.h"
 #include "interface/allocation_escapes.h"
 #include "interface/kernel_escape.h"
+#include "tests/support/resource_requests.h"
 
 namespace qor::host {
 namespace {
 
 struct ResourceCreation : testing::Test {
   ResourceCreateRequest Texture() const {
-    ResourceCreateRequest request{};
-    request.mipSizes = &size;
-    request.dimension = ResourceDimension::Texture2D;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = BindFlag::ShaderResource;
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
-    request.format = DxgiFormat::R8G8B8A8Unorm;
+    ResourceCreateRequest request =
+        test::OneLevelRequest(size, ResourceDimension::Texture2D, BindFlag::ShaderResource, DxgiFormat::R8G8B8A8Unorm);
     return request;
   }
 

@@ -15,6 +15,7 @@
 #include "driver/services/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "tests/support/resource_requests.h"
 
 namespace qor::host {
 namespace {
@@ -169,14 +170,10 @@ TEST_F(ResourceSharing, RefusesPrivateDataWhoseCountsOverrunItsBlock) {
 // the tile index where the creator recorded one; otherwise the tiling names the index.
 TEST_F(ResourceSharing, OpensTheSizeAndTileIndexThatTheBlockRecords) {
   sizes = {{64, 64, 1, 64, 64, 1}};
-  ResourceCreateRequest request{};
-  request.mipSizes = sizes.data();
-  request.dimension = ResourceDimension::Texture2D;
-  request.usage = ToUnderlying(ResourceUsage::Default);
-  request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget;
+  ResourceCreateRequest request =
+      test::OneLevelRequest(sizes[0], ResourceDimension::Texture2D, BindFlag::ShaderResource | BindFlag::RenderTarget,
+                            DxgiFormat::R8G8B8A8Unorm);
   request.miscFlags = ResourceMiscFlag::Shared;
-  request.mipLevels = request.arraySize = request.sampleCount = 1;
-  request.format = DxgiFormat::R8G8B8A8Unorm;
   request.runtimeHandle = kCreatorHandle;
   Resource* shared = creator.Call<LayerOp::CreateResource>({&request});
   ASSERT_NE(shared, nullptr);

@@ -21,6 +21,7 @@
 #include "host/layered/layered_job.h"
 #include "tests/host/layered/layered_fixture.h"
 #include "tests/support/driver_fixture.h"
+#include "tests/support/resource_requests.h"
 #include "tests/support/setting_values.h"
 #include "tests/support/test_files.h"
 
@@ -44,13 +45,8 @@ class StreamOutput : public LayeredDeviceTest {
     const u32 size = u32(bytes.size());
     const MipSize mip{size, 1, 1, size, 1, 1};
     const InitialData initial{bytes.data(), size, size};
-    ResourceCreateRequest request{};
-    request.dimension = ResourceDimension::Buffer;
-    request.bindFlags = bind;
-    request.mipSizes = &mip;
+    ResourceCreateRequest request = test::OneLevelRequest(mip, ResourceDimension::Buffer, bind);
     request.initialData = &initial;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
     return CreateResource(request);
   }
 

@@ -25,6 +25,7 @@
 #include "host/layered/layered_device.h"
 #include "interface/tile_escapes.h"
 #include "tests/support/driver_fixture.h"
+#include "tests/support/resource_requests.h"
 #include "tests/support/setting_values.h"
 
 namespace qor::host {
@@ -855,14 +856,9 @@ TEST_P(TiledTexturesOnEachChip, UploadsCopiesAndClearsTiledVolumesAndTwelveByteT
     const u32 bytes = StaticFormatInfo(c.format).bitsPerElement / 8;
     const auto create = [&](Flags<ResourceMiscFlag> misc) {
       const MipSize size{c.width, c.height, c.depth, c.width, c.height, c.depth};
-      ResourceCreateRequest request{};
-      request.mipSizes = &size;
-      request.dimension = c.dimension;
-      request.usage = ToUnderlying(ResourceUsage::Default);
-      request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget;
+      ResourceCreateRequest request =
+          test::OneLevelRequest(size, c.dimension, BindFlag::ShaderResource | BindFlag::RenderTarget, c.format);
       request.miscFlags = misc;
-      request.mipLevels = request.arraySize = request.sampleCount = 1;
-      request.format = c.format;
       return device.Call<LayerOp::CreateResource>({&request});
     };
     Resource* tiled = create(ResourceMiscFlag::Tiled);

@@ -1,0 +1,25 @@
+// Requests of the resources that the tests make.
+#pragma once
+
+#include "driver/device/resource_desc.h"
+
+namespace qor::test {
+
+// The request of a resource of one level, one slice and one sample; the caller sets what else it needs. The request
+// points at `size`, which must outlive it.
+inline ResourceCreateRequest OneLevelRequest(const MipSize& size, ResourceDimension dimension, Flags<BindFlag> binds,
+                                             DxgiFormat format = DxgiFormat::Unknown,
+                                             ResourceUsage usage = ResourceUsage::Default) {
+  ResourceCreateRequest request{};
+  request.mipSizes = &size;
+  request.dimension = dimension;
+  request.usage = ToUnderlying(usage);
+  request.bindFlags = binds;
+  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  request.format = format;
+  return request;
+}
+ResourceCreateRequest OneLevelRequest(const MipSize&& size, ResourceDimension, Flags<BindFlag>, DxgiFormat = {},
+                                      ResourceUsage = {}) = delete;
+
+}  // namespace qor::test

@@ -1,8 +1,14 @@
 // QORIL programs that the tests of the earlier generations compile and run.
 #pragma once
 
+#include <initializer_list>
+#include <iterator>
+#include <utility>
 #include <vector>
 
+#include "common/il/controls.h"
+#include "common/il/tokens.h"
+#include "compiler/core/channels.h"
 #include "tests/support/il_builder.h"
 
 namespace qor::sc::earlier {
@@ -51,7 +57,7 @@ inline u32 FetchControl(u32 resource, u32 sampler = 0) {
 
 // The builder of a vertex program that declares output 0 the position and the `outputs - 1` after it generic.
 inline test::IlBuilder VertexProgramWithOutputs(u32 outputs) {
-  test::IlBuilder builder(SCStage::Vertex);
+  test::IlBuilder builder(il::ShaderType::Vertex);
   for (u32 k = 0; k < outputs; ++k)
     builder.Add(Opcode::DclOutput, {Output(k)}, u32(k == 0 ? il::Usage::Position : il::Usage::Generic));
   return builder;
@@ -70,7 +76,7 @@ inline test::IlBuilder TempsToOutputs(u32 outputs, u32 first = 0) {
 inline std::vector<u32> SumOfInputs(u32 inputs, bool integer = false) {
   const u32 generic = (il::io::kUsage(il::Usage::Generic) | il::io::kInterpolation(il::Interpolation::Linear)) >>
                       il::InstToken::kOpcode.count;
-  test::IlBuilder builder(SCStage::Pixel);
+  test::IlBuilder builder(il::ShaderType::Pixel);
   for (u32 k = 0; k < inputs; ++k)
     builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])}, generic);
   builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic));
@@ -402,7 +408,7 @@ inline std::vector<u32> CallsAndSwitchProgram() {
 // Integer work only, as these ALUs flush denormal results, which the interpreter does not model:
 //   o0 = cb0[0] + cb0[1];  o1 = cb0[1] & cb0[2];  o2 = cb0[2] + cb0[3];  o3.xy = cb0[3] + cb0[3].
 inline std::vector<u32> ColourProgram() {
-  test::IlBuilder program(SCStage::Pixel);
+  test::IlBuilder program(il::ShaderType::Pixel);
   for (u32 target = 0; target < 4; ++target) program.Add(Opcode::DclOutput, {Output(target)}, u32(il::Usage::Color));
   return program.Add(Opcode::IAdd, {Output(0), Constant(0), Constant(1)})
       .Add(Opcode::And, {Output(1), Constant(1), Constant(2)})
@@ -414,7 +420,7 @@ inline std::vector<u32> ColourProgram() {
 
 // o[t] = cb0[t] + cb0[t + 1] for each target t of `targets`, all with one mask.
 inline std::vector<u32> ColourProgramOf(std::initializer_list<u32> targets) {
-  test::IlBuilder program(SCStage::Pixel);
+  test::IlBuilder program(il::ShaderType::Pixel);
   for (const u32 target : targets) program.Add(Opcode::DclOutput, {Output(target)}, u32(il::Usage::Color));
   for (const u32 target : targets) program.Add(Opcode::IAdd, {Output(target), Constant(target), Constant(target + 1)});
   return program.Finish();
@@ -423,7 +429,7 @@ inline std::vector<u32> ColourProgramOf(std::initializer_list<u32> targets) {
 // Two reads of clock `clock` (0 the wave's clock, 1 the real time), its low half in x and its high half in y:
 //   o0.xy = clock;  o1 = cb0[0];  o2.xy = clock.
 inline std::vector<u32> ClockProgram(u32 clock) {
-  test::IlBuilder program(SCStage::Pixel);
+  test::IlBuilder program(il::ShaderType::Pixel);
   for (u32 target = 0; target < 3; ++target) program.Add(Opcode::DclOutput, {Output(target)}, u32(il::Usage::Color));
   return program.Add(Opcode::Mov, {Output(0), IlOperand(il::RegType::CycleCounter, clock, kXyyy)})
       .Add(Opcode::Mov, {Output(1), Constant(0)})
@@ -548,7 +554,7 @@ inline std::vector<u32> KeptChannelsOfOneSumProgram() {
 //
 //   o0 = v0.x;  o1 = v0.y;  o2 = v0.xyxy.
 inline std::vector<u32> SampleIndexBesideAnInputProgram() {
-  return test::IlBuilder(SCStage::Pixel)
+  return test::IlBuilder(il::ShaderType::Pixel)
       .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0, il::kMaskX)[1])},
            InputControl(il::Usage::Generic, il::Interpolation::Linear))
       .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0, il::kMaskY)[1])},
@@ -566,7 +572,7 @@ inline std::vector<u32> SampleIndexBesideAnInputProgram() {
 //
 //   o0 = v0.x;  o1 = v1;  o2 = v2.x.
 inline std::vector<u32> HardwareValuesProgram() {
-  return test::IlBuilder(SCStage::Pixel)
+  return test::IlBuilder(il::ShaderType::Pixel)
       .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0, il::kMaskX)[1])},
            InputControl(il::Usage::IsFrontFace, il::Interpolation::Constant))
       .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0, il::kMaskAll)[1])},
@@ -584,7 +590,7 @@ inline std::vector<u32> HardwareValuesProgram() {
 
 // A pixel program that writes one colour:  o0 = cb0[0] + cb0[1].
 inline std::vector<u32> ColourSumProgram() {
-  return test::IlBuilder(SCStage::Pixel)
+  return test::IlBuilder(il::ShaderType::Pixel)
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Color))
       .Add(Opcode::Add, {Output(0), Constant(0), Constant(1)})
       .Finish();
@@ -595,7 +601,7 @@ inline std::vector<u32> ColourSumProgram() {
 //   o0 = float(count);  o1 = position(cb0[0].x & 7).
 inline std::vector<u32> RasterizerSamplesProgram() {
   const u32 rasterizer = il::query::kRasterizer(1) >> il::InstToken::kOpcode.count;
-  return test::IlBuilder(SCStage::Pixel)
+  return test::IlBuilder(il::ShaderType::Pixel)
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Color))
       .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Color))
       .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(7)})
@@ -856,7 +862,7 @@ inline std::vector<u32> ChosenBufferReadsProgram() {
 // range of three from b1, b2 in a range of one:
 //   o0 = cb1[0] + cb2[1];  o1 = cb3[2] ^ cb1[3], in integers, whose results the hardware does not flush
 inline std::vector<u32> RangeReadsProgram() {
-  return test::IlBuilder(SCStage::Vertex)
+  return test::IlBuilder(il::ShaderType::Vertex)
       .Add(Opcode::DclConstantBuffer, {RangeDeclaration(2, 3, 4)})
       .Add(Opcode::DclConstantBuffer, {RangeDeclaration(5, 1, 4)})
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
@@ -904,7 +910,7 @@ inline std::vector<u32> ImmediateTableProgram() {
                    kXyzw, OperandToken(il::RegType::Temp, 1).Word() | OperandToken::kHasModifier(1), selectors};
   };
   const IlWords atTwo{OperandToken(il::RegType::ImmConstantBuffer, 2).Word() | OperandToken::kHasModifier(1), kXyzw};
-  return test::IlBuilder(SCStage::Vertex)
+  return test::IlBuilder(il::ShaderType::Vertex)
       .Add(Opcode::DclConstantBuffer, {table}, tableFollows)
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
       .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
@@ -922,7 +928,7 @@ inline std::vector<u32> ImmediateTableProgram() {
 //   o0 = cb0[0]; emit; if (cb0[1].x) { o0 = cb0[1]; emit; }
 inline constexpr u32 kGeometryMaxVertices = 2;
 inline std::vector<u32> GeometryProgram(bool secondInIf = true, bool namesStream = false) {
-  test::IlBuilder builder(SCStage::Geometry);
+  test::IlBuilder builder(il::ShaderType::Geometry);
   if (namesStream) builder.Add(Opcode::DclStream, {}, 0);
   const Opcode emit = namesStream ? Opcode::EmitStream : Opcode::Emit;
   builder.Add(Opcode::DclMaxOutputVertices, {}, kGeometryMaxVertices)
@@ -952,7 +958,7 @@ inline std::vector<u32> VertexReadingProgram() {
                        byTemp(1),
                        OperandToken(il::RegType::Input, 0).Word() | OperandToken::kIndexMode(il::IndexMode::Relative),
                        byTemp(2)};
-  test::IlBuilder builder(SCStage::Geometry);
+  test::IlBuilder builder(il::ShaderType::Geometry);
   builder.Add(Opcode::DclInputPrimitive, {}, u32(il::InputPrimitive::Triangle))
       .Add(Opcode::DclMaxOutputVertices, {}, 4)
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position));
@@ -972,7 +978,7 @@ inline std::vector<u32> VertexReadingProgram() {
 //
 //   o0 = t0.sample(cb0[0]);  o1 = t0.load(cb0[1]);  o2 = t1.sample(cb0[2]);  o3 = t1.load(cb0[3]).
 inline std::vector<u32> TextureProgram() {
-  test::IlBuilder builder(SCStage::Pixel);
+  test::IlBuilder builder(il::ShaderType::Pixel);
   builder.Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)}, ResourceControl(0, il::Dimension::Texture2D))
       .Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)},
            ResourceControl(1, il::Dimension::Texture2DArray));
@@ -989,7 +995,7 @@ inline std::vector<u32> TextureProgram() {
 // through an index source that holds 0 and its sampler through one that holds `samplerIndex`:
 //   o0 = t0.sample(cb0[0]);  o1 = t1.sample(cb0[1]).
 inline std::vector<u32> IndexedTextureProgram(u32 samplerIndex = 0) {
-  test::IlBuilder builder(SCStage::Pixel);
+  test::IlBuilder builder(il::ShaderType::Pixel);
   builder.Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)}, ResourceControl(0, il::Dimension::Texture2D))
       .Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)}, ResourceControl(1, il::Dimension::Texture2DArray))
       .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(0)})
@@ -1009,7 +1015,7 @@ inline std::vector<u32> TextureSizeProgram() {
   const auto query = [](u32 resource, bool integers) {
     return (il::query::kResource(resource) | il::query::kUnsignedSize(integers)) >> il::InstToken::kOpcode.count;
   };
-  test::IlBuilder builder(SCStage::Pixel);
+  test::IlBuilder builder(il::ShaderType::Pixel);
   builder.Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)}, ResourceControl(0, il::Dimension::Texture2D))
       .Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)},
            ResourceControl(1, il::Dimension::Texture2DArray));
@@ -1024,7 +1030,7 @@ inline std::vector<u32> TextureSizeProgram() {
 //
 //   o0 = t0.sample(cb0[0].xyz);  o1 = t1.sample(cb0[1]), the cube of the array in w.
 inline std::vector<u32> CubeProgram() {
-  test::IlBuilder builder(SCStage::Pixel);
+  test::IlBuilder builder(il::ShaderType::Pixel);
   builder.Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)}, ResourceControl(0, il::Dimension::Cube))
       .Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)}, ResourceControl(1, il::Dimension::CubeArray));
   for (u32 k = 0; k < 2; ++k) builder.Add(Opcode::DclOutput, {Output(k)}, u32(il::Usage::Generic));
@@ -1044,7 +1050,7 @@ inline std::vector<u32> LoopIndexedInputProgram(u32 inputs) {
   const IlWords byCounter = {il::OperandToken(il::RegType::Input, 1).Word() | il::OperandToken::kHasModifier(true) |
                                  il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative)),
                              il::SrcModifier().Word(), il::address::kByLoopCounter(true)};
-  test::IlBuilder builder(SCStage::Pixel);
+  test::IlBuilder builder(il::ShaderType::Pixel);
   for (u32 k = 0; k < inputs; ++k) {
     builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])},
                 InputControl(il::Usage::Generic, il::Interpolation::Linear));
@@ -1067,7 +1073,7 @@ constexpr u32 kRawView = 0, kStructuredView = 1, kStructuredElementBytes = 12;
 //
 //   o0 = t0.Load4(cb0[0].x & 0x3FC);  o1 = t1[cb0[0].y & 127] at byte 4, .xyxy;  o2 = t1[cb0[0].z & 127].x.
 inline std::vector<u32> ViewReadingProgram() {
-  return test::IlBuilder(SCStage::Vertex)
+  return test::IlBuilder(il::ShaderType::Vertex)
       .Add(Opcode::DclResourceRaw, {}, kRawView)
       .Add(Opcode::DclResourceStructured, {{kStructuredElementBytes}}, kStructuredView)
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
@@ -1097,7 +1103,7 @@ constexpr u32 kFloatView = 0, kSignedView = 1, kHalfView = 2;
 //   o0 = t0.load(cb0[0].x & 63);  o1 = t1.load(cb0[0].y & 63);  o2 = t2.load(cb0[0].z & 63).
 inline std::vector<u32> TypedViewReadingProgram() {
   const auto view = [](u32 id) { return ResourceControl(id, il::Dimension::Buffer); };
-  test::IlBuilder builder(SCStage::Vertex);
+  test::IlBuilder builder(il::ShaderType::Vertex);
   builder.Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)}, view(kFloatView))
       .Add(Opcode::DclResource, {Returning(il::ReturnFormat::Sint)}, view(kSignedView))
       .Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)}, view(kHalfView));
@@ -1117,7 +1123,7 @@ inline std::vector<u32> TypedViewReadingProgram() {
 //
 //   discard if cb0[0].x != 0;  o0 = cb0[1].
 inline std::vector<u32> DiscardProgram() {
-  return test::IlBuilder(SCStage::Pixel)
+  return test::IlBuilder(il::ShaderType::Pixel)
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
       .Add(Opcode::DiscardNonZero, {Constant(0, kXxxx)})
       .Add(Opcode::Mov, {Output(0), Constant(1)})
@@ -1134,7 +1140,7 @@ inline std::vector<u32> OverlappingDwordsProgram() {
   constexpr u32 kX = il::kMaskX, kXy = il::kMaskX | il::kMaskY, kAll = kXy | il::kMaskZ | il::kMaskW;
   constexpr u32 kByte0 = 0x0000, kByte4 = 0x1111, kByte32 = 0x2222, kByte64 = 0x3333;
   constexpr u32 kByte68 = 0x0000, kByte96 = 0x1111, kByte100 = 0x2222;
-  return test::IlBuilder(SCStage::Compute)
+  return test::IlBuilder(il::ShaderType::Compute)
       .Add(Opcode::DclThreadGroup, {{16, 1, 1}}, 3)
       .Add(Opcode::DclUavRaw, {}, 0)
       .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {0, 4, 32, 64}})
@@ -1164,7 +1170,7 @@ inline std::vector<u32> OverlappingDwordsProgram() {
 inline constexpr u32 kClientWaveSize = 64;
 inline std::vector<u32> FencedProgram(u32 waveSize = kClientWaveSize) {
   using namespace il::sync;
-  return test::IlBuilder(SCStage::Vertex)
+  return test::IlBuilder(il::ShaderType::Vertex)
       .Add(Opcode::DclWaveSize, {}, waveSize)
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
       .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
@@ -1179,7 +1185,7 @@ inline std::vector<u32> FencedProgram(u32 waveSize = kClientWaveSize) {
 inline test::IlBuilder LanesApartStart() {
   const u32 generic = (il::io::kUsage(il::Usage::Generic) | il::io::kInterpolation(il::Interpolation::Constant)) >>
                       il::InstToken::kOpcode.count;
-  test::IlBuilder builder(SCStage::Pixel);
+  test::IlBuilder builder(il::ShaderType::Pixel);
   for (u32 k = 0; k < 2; ++k) builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])}, generic);
   builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
       .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic));

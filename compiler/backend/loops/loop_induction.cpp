@@ -83,6 +83,7 @@ void SCLoopInduction::RunOnLoops() {
 // the back edge of a header phi, and the roots left out lead only to components that the passes leave alone.
 // Instructions made while the search runs are roots as they are in VisitAll.
 void SCLoopInduction::VisitLoops() {
+  if constexpr (kCheckedBuild) CheckSearchOrder();
   const u32 searchedIds = compiler_.counters.machineInst;
   const std::span<SCMachineBlock* const> postOrder = domPostOrder;
   for (auto block = postOrder.rbegin(); block != postOrder.rend(); ++block) {
@@ -90,6 +91,31 @@ void SCLoopInduction::VisitLoops() {
     for (SCMachineInst* inst : (*block)->Insts().Early()) {
       const bool isRoot = (isHeader && inst->IsPhi()) || inst->Id() >= searchedIds || RootsComponent(*inst);
       if (isRoot && NumberOf(inst) == 0) Visit(inst);
+    }
+  }
+}
+
+// What VisitLoops stands on: but for the phis of loop headers, each instruction leads only to instructions before it
+// in the search order, so none of the roots it leaves out reaches a later one.
+void SCLoopInduction::CheckSearchOrder() {
+  constexpr u32 kUnplaced = UINT32_MAX;
+  SCArenaVector<u32> place(arena_);
+  place.assign(compiler_.counters.machineInst, kUnplaced);
+  u32 next = 0;
+  for (auto block = domPostOrder.rbegin(); block != domPostOrder.rend(); ++block) {
+    for (const SCMachineInst* inst : (*block)->Insts()) place[inst->Id()] = next++;
+  }
+  for (auto block = domPostOrder.rbegin(); block != domPostOrder.rend(); ++block) {
+    const bool isHeader = (*block)->IsLoopHeader();
+    for (const SCMachineInst* inst : (*block)->Insts()) {
+      if (isHeader && inst->IsPhi()) continue;
+      for (u32 edge = 0; edge < EdgeCount(inst); ++edge) {
+        if (!IsEdgeFollowed(inst, edge)) continue;
+        if (place[EdgeTarget(inst, edge)->Id()] >= place[inst->Id()]) {
+          compiler_.Fail(SCError::Internal, "the search for cycles from loop headers would miss one");
+          return;
+        }
+      }
     }
   }
 }

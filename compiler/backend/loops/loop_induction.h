@@ -85,6 +85,8 @@ class SCLoopInduction : public SCWorklistPass<SCMachineInst> {
   // The search that RunOnLoops makes: from the phis of loop headers, the instructions that RootsComponent marks and
   // those made meanwhile alone.
   void VisitLoops();
+  // Checked builds: fails where an instruction other than a header phi reads one that the search meets after it.
+  void CheckSearchOrder();
   // Besides the cycles through a header phi, the pass may act on the components of these instructions.
   virtual bool RootsComponent(const SCMachineInst& /*inst*/) const { return false; }
   u32 EdgeCount(const SCMachineInst* inst) const override { return inst->GetNumSrcSlots(); }

@@ -38,8 +38,9 @@ class SCDsPairOpt {
   // The register (or constant 0) an access's address is computed from by additions of constants, and their sum.
   static SCDsAddressKey ResolveAddress(const SCMachineInst& access, u32* offset = nullptr);
 
-  // Every address that the program computes from a base, with its offset, and the bases that may carry offsets.
+  // Whether some access may pair; the records of the instructions before the first such are cleared.
   bool HasCandidate() const;
+  // Every address that the program computes from a base, with its offset, and the bases that may carry offsets.
   void Prepare();
   bool IsBaseAcceptable(const SCDsAddressKey& key, MachineOp opcode, bool gds) const;
   std::span<const SCDsAlias> AliasesOf(const SCDsAddressKey& base) const { return aliases_.Find(base); }

@@ -85,9 +85,10 @@ void EmitFunctionExit(const SCFunctionRegion& function) {
   function.exit->Cfg().Compiler().Fail(SCError::Unsupported, "a subroutine has no return address");
 }
 
-// A block that only the wave enters, and no lane, hangs below the first block that leads to it.
+// A block that only the wave enters, and no lane, hangs below the first block that leads to it. The tree is written
+// without being kept, which would seldom pay: of the passes after this one only spilling asks for it again.
 void RebuildDominators(SCCfg& cfg) {
-  BuildDominators(cfg);
+  SCMachineDomTreeBuilder(cfg).WriteLinks();
   for (SCMachineBlock* block : cfg.Blocks()) {
     if (!block->Idom() && !block->secondaryPreds.empty()) block->secondaryPreds[0]->AddDomChild(block);
   }

@@ -98,7 +98,7 @@ class BoundReader final : public SCConstantReader {
 
 // The range of a source: a known range, a known constant or an immediate; of a value that nothing is known about, every
 // 32-bit value.
-std::optional<Bounds> BoundsOf(const SCMachineOperand* operand) {
+inline std::optional<Bounds> BoundsOf(const SCMachineOperand* operand) {
   if (!operand) return std::nullopt;
   if (operand->IsImmediate()) return Bounds{u32(operand->value), u32(operand->value)};
   const SCOperandAnnotation* const annotation = AnnotationOf(operand);

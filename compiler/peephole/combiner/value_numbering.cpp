@@ -181,7 +181,7 @@ bool IsReadOperand(const SCMachineOperand* operand) {
 
 }  // namespace
 
-u64 SCValueKey::ComputeFixedHash() const {
+inline u64 SCValueKey::ComputeFixedHash() const {
   u64 hash = HashCombine(HashCombine(ToUnderlying(opcode), ToUnderlying(dstKind)), u64(dstSize) << 16 | dstIndex);
   for (const u64 word : attributes) hash = HashCombine(hash, word);
   return hash;

@@ -324,8 +324,13 @@ void SCSchedRegTable::Reset() {
 
 // --- The graph ---
 
+SCSchedSharedTables SCBlockScheduler::MakeSharedTables(SCCompiler& compiler) {
+  SCArena& arena = compiler.PassArena();
+  return {arena.New<SCSchedRegTable>(arena), arena.New<SCWaitCountModel>(compiler, arena)};
+}
+
 SCBlockScheduler::SCBlockScheduler(SCCompiler& compiler, SCMachineBlock& block, bool liveInStart, bool loadLatency,
-                                   Budgets budgets)
+                                   Budgets budgets, SCSchedSharedTables shared)
     : nodes(compiler.PassArena()),
       roots(compiler.PassArena()),
       result(compiler.PassArena()),
@@ -339,9 +344,11 @@ SCBlockScheduler::SCBlockScheduler(SCCompiler& compiler, SCMachineBlock& block, 
       unscheduledPreds_(compiler.PassArena()),
       compiler_(compiler),
       block_(block),
+      regTable_(shared.regTable),
       loadLatency_(loadLatency) {
   instCount = block.Insts().Count();
-  waitModel = compiler.PassArena().New<SCWaitCountModel>(compiler, compiler.PassArena());
+  waitModel =
+      shared.waitModel ? shared.waitModel : compiler.PassArena().New<SCWaitCountModel>(compiler, compiler.PassArena());
 }
 
 void SCBlockScheduler::ResetLists() {

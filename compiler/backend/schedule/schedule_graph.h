@@ -375,6 +375,13 @@ class SCWaitCountModel {
 // Schedules of each block that the occupancy choice prices.
 inline constexpr u32 kOccupancyTrials = 6;
 
+// What the blocks of one pass share, each resetting it before use: the table of registers that building a graph fills,
+// and the wait-counter model that prices an order. A block's scheduler given none makes its own.
+struct SCSchedSharedTables {
+  SCSchedRegTable* regTable = nullptr;
+  SCWaitCountModel* waitModel = nullptr;
+};
+
 // The state of one block's scheduling: its graph, the order being built and the registers live in it.
 class SCBlockScheduler {
  public:
@@ -383,7 +390,10 @@ class SCBlockScheduler {
     u32 vgprs = 0;
   };
 
-  SCBlockScheduler(SCCompiler& compiler, SCMachineBlock& block, bool liveInStart, bool loadLatency, Budgets budgets);
+  static SCSchedSharedTables MakeSharedTables(SCCompiler& compiler);
+
+  SCBlockScheduler(SCCompiler& compiler, SCMachineBlock& block, bool liveInStart, bool loadLatency, Budgets budgets,
+                   SCSchedSharedTables shared = {});
 
   SCCompiler& Compiler() const { return compiler_; }
   SCMachineBlock& Block() const { return block_; }

@@ -445,8 +445,9 @@ void SCInstScheduler::Run() {
   CreateUseCounts(cfg_, arena_);
   WidenProgramEnds();
   bool hasRelativeMoves = false;
+  const SCSchedSharedTables shared = SCBlockScheduler::MakeSharedTables(compiler_);
   for (SCMachineBlock* block : cfg_.Blocks()) {
-    auto* scheduler = arena_.New<SCBlockScheduler>(compiler_, *block, liveInStart_, false, budgets_);
+    auto* scheduler = arena_.New<SCBlockScheduler>(compiler_, *block, liveInStart_, false, budgets_, shared);
     block->passData = scheduler;
     scheduler->ResetLists();
     scheduler->BuildGraph();
@@ -493,8 +494,9 @@ void SCInstScheduler::RunPostAllocation() {
     const i64 sca = i64{s.salu} + s.other + 8 * std::max<i64>(0, s.maxSgpr - sLimit);
     return double(std::max(vec, sca)) + double(s.stall + 200 * std::max<i64>(0, s.maxVgpr - vLimit)) * 0.5;
   };
+  const SCSchedSharedTables shared = SCBlockScheduler::MakeSharedTables(compiler_);
   for (SCMachineBlock* block : cfg_.Blocks()) {
-    auto* scheduler = arena_.New<SCBlockScheduler>(compiler_, *block, false, true, SCBlockScheduler::Budgets{});
+    auto* scheduler = arena_.New<SCBlockScheduler>(compiler_, *block, false, true, SCBlockScheduler::Budgets{}, shared);
     block->passData = scheduler;
     scheduler->ResetLists();
     if (scheduler->instCount == 0) continue;

@@ -162,8 +162,8 @@ class SCPeepholePattern {
   u32 minIteration = 0;
   Flags<PatternFlag> flags;
   std::span<const SCRootSourceCheck> rootChecks;  // By source slot of the root; made by registration.
-  // The whole condition, when it reads nothing but the root: the matcher asks it before the structural match, which
-  // it then spares the roots that it refuses.
+  // The condition, or the part of it that reads nothing but the root: the matcher asks it before the structural match,
+  // which it then spares the roots that it refuses.
   RootTest rootTest = nullptr;
 
  private:

@@ -790,7 +790,7 @@ class SCRuleParser {
 SCRulePattern::SCRulePattern(SCPatternRegistry& registry, const SCPatternRule& rule)
     : SCPeepholePattern(registry, rule.number), rule_(rule), names_(registry.Arena()) {
   SCRuleParser(*this, registry).Build();
-  if (rule.condition == PatRootHasOnlyScalarSources) rootTest = PatHasOnlyScalarSources;
+  rootTest = rule.condition == PatRootHasOnlyScalarSources ? PatHasOnlyScalarSources : rule.rootTest;
 }
 
 bool SCRulePattern::Condition(SCPatternMatch& match) const { return !rule_.condition || rule_.condition(match); }

@@ -42,6 +42,9 @@ struct SCPatternRule {
   PatternAction action = nullptr;
   // Immediates on which a narrow condition holds, as "name=value ...": the pattern test draws them too.
   std::string_view witness = {};
+  // What the condition asks of the root alone, however the root is matched: a root that it refuses fails the
+  // condition too.
+  RootTest rootTest = nullptr;
 };
 
 // A pattern built from a rule: the constructor parses the text and calls the builder.

@@ -22,6 +22,14 @@ constexpr u32 kSigned24Alternative = 0;    // v_mul_i32_i24 in the 24-bit altern
 constexpr u32 kSignedHighAlternative = 0;  // v_mul_hi_i32 in the high-half alternatives.
 
 bool IsPowerOfTwoFactor(Match& m) { return std::has_single_bit(m.U32("c")); }
+// The factor is either source: the multiply may be matched exchanged.
+bool HasPowerOfTwoFactor(const SCMachineInst& root) {
+  const auto isFactor = [&](u32 index) {
+    const SCMachineOperand* const source = root.GetSrc(index);
+    return source && source->IsImmediate() && std::has_single_bit(u32(source->value));
+  };
+  return isFactor(0) || isFactor(1);
+}
 
 // a * 2^k == a << k
 void WriteShiftOfFactor(Match& m) { m.Set("k", u32(std::countr_zero(m.U32("c")))); }
@@ -118,13 +126,13 @@ constexpr SCPatternRule kRules[] = {
     {470, "SCPattern470", "r = v_mul_hi_i32!(a, #=1) => r = v_ashr_i32(a, #=31)"},
     {471, "SCPattern471",
      "r = v_mul_lo_i32|v_mul_lo_u32!(a, #c) => r = v_lshl_b32(a, #k)",
-     IsPowerOfTwoFactor, WriteShiftOfFactor},
+     IsPowerOfTwoFactor, WriteShiftOfFactor, {}, HasPowerOfTwoFactor},
     {472, "SCPattern472",
      "r = v_mul_hi_i32|v_mul_hi_u32!(a, #c) => r = v_ashr_i32|v_lshr_b32(a, #k)",
      IsHighHalfShiftFactor, WriteHighHalfShift},
     {473, "SCPattern473",
      "r = s_mul_i32!(a, #c) => r = s_lshl_b32(a, #k)",
-     IsPowerOfTwoFactor, WriteShiftOfFactor},
+     IsPowerOfTwoFactor, WriteShiftOfFactor, {}, HasPowerOfTwoFactor},
     {474, "SCPattern474",
      "r = s_mul_i32!(a, #c) => r = s_lshl1_add_u32(a, a)",
      IsScalarShiftAddFactor, WriteScalarShiftAdd, "c=17"},

@@ -38,7 +38,7 @@ constexpr SCPatternRule kRules[] = {
      PatRootHasOnlyScalarSources},
     {482, "SCPattern482",
      "r = v_div_i32|v_div_u32!(a, b) => t:sgpr = s_div_i32|s_div_u32(a, b); r = v_mov_b32(t)",
-     CanDivideOnScalarUnit},
+     CanDivideOnScalarUnit, nullptr, {}, PatHasOnlyScalarSources},
     {483, "SCPattern483",
      "r = v_div_i64|v_div_u64!(a, b) => t:sgpr8 = s_div_i64|s_div_u64(a, b); r = v_mov_b64(t)",
      PatRootHasOnlyScalarSources},

@@ -39,10 +39,14 @@ void ReadExtractedPart(Match& m) {
   move.AsValu()->UpdateSrcWidthMask(0, isSigned ? SrcExtension::Sign : SrcExtension::Zero);
 }
 
-bool IsLowPartMask(Match& m) {
-  const u32 mask = m.U32("m");
-  return !Root(m).GetSrc(0)->IsImmediate() && PassesUseTest(m) && (mask == kByteMask || mask == kHalfMask);
+// The and of a register with a mask of its low byte or half. Matched exchanged, the mask would be the register.
+bool MasksLowPart(const SCMachineInst& root) {
+  const SCMachineOperand* const value = root.GetSrc(0);
+  const SCMachineOperand* const mask = root.GetSrc(1);
+  if (!value || value->IsImmediate() || !mask || !mask->IsImmediate()) return false;
+  return u32(mask->value) == kByteMask || u32(mask->value) == kHalfMask;
 }
+bool IsLowPartMask(Match& m) { return MasksLowPart(Root(m)) && PassesUseTest(m); }
 void ReadMaskedPart(Match& m) {
   SCMachineInst& move = PatReplacement(m, 0);
   move.MutableSrcSlot(0).size = u16(m.U32("m") == kByteMask ? 1 : 2);
@@ -50,10 +54,12 @@ void ReadMaskedPart(Match& m) {
 }
 
 // The top 4 - s / 8 bytes, extended as the shift extends them; the amount exactly 16 or 24, not modulo 32.
-bool IsPartShift(Match& m) {
-  const u32 amount = m.U32("s");
-  return (amount == kHalfBits || amount == kHalfBits + kByteBits) && PassesUseTest(m);
+bool ShiftsByPart(const SCMachineInst& root) {
+  const SCMachineOperand* const amount = root.GetSrc(1);
+  return amount && amount->IsImmediate() &&
+         (u32(amount->value) == kHalfBits || u32(amount->value) == kHalfBits + kByteBits);
 }
+bool IsPartShift(Match& m) { return ShiftsByPart(Root(m)) && PassesUseTest(m); }
 void ReadShiftedPart(Match& m) {
   const u32 bytes = m.U32("s") / kByteBits;
   SCMachineInst& move = PatReplacement(m, 0);
@@ -77,10 +83,10 @@ constexpr SCPatternRule kRules[] = {
      IsAlignedPartExtract, ReadExtractedPart, "o=8 w=8"},
     {283, "SCPattern283",
      "r = v_and_b32!(a:vgpr, #m) => r = v_mov_b32(a) with iteration=2",
-     IsLowPartMask, ReadMaskedPart, "m=0xFFFF"},
+     IsLowPartMask, ReadMaskedPart, "m=0xFFFF", MasksLowPart},
     {284, "SCPattern284",
      "r = v_ashr_i32|v_lshr_b32!(a:vgpr, #s) => r = v_mov_b32(a) with iteration=2",
-     IsPartShift, ReadShiftedPart, "s=24"},
+     IsPartShift, ReadShiftedPart, "s=24", ShiftsByPart},
     {285, "SCPattern285", "r = v_mov_b16(a:vgpr) => r = v_mov_b32(a) with iteration=2", nullptr, ReadLowHalf},
 };
 // clang-format on

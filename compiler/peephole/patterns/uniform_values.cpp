@@ -25,9 +25,12 @@ bool TakesScalarOperand(const Match& m, const SCUse& use) {
 }
 
 // A merge of one source is the copy that this rule leaves behind: it would match again and again.
+bool IsScalarMergeOfSeveral(const SCMachineInst& merge) {
+  return merge.GetNumSrcSlots() >= 2 && PatHasOnlyScalarSources(merge);
+}
 bool CanMergeOnScalarUnit(Match& m) {
   const SCMachineInst& merge = *m.Inst("r");
-  if (merge.GetNumSrcSlots() < 2 || !PatHasOnlyScalarSources(merge)) return false;
+  if (!IsScalarMergeOfSeveral(merge)) return false;
   return std::ranges::all_of(m.Uses().UsesOf(merge.GetDst()),
                              [&](const SCUse& use) { return TakesScalarOperand(m, use); });
 }
@@ -71,7 +74,7 @@ constexpr SCPatternRule kRules[] = {
     {495, "SCPattern495",
      "r = merge!(s0, s1?, s2?, s3?, s4?, s5?, s6?, s7?, s8?, s9?) => "
      "t:sgpr = merge(s0, s1, s2, s3, s4, s5, s6, s7, s8, s9); r = merge(t)",
-     CanMergeOnScalarUnit, WidenScalarMerge},
+     CanMergeOnScalarUnit, WidenScalarMerge, {}, IsScalarMergeOfSeveral},
     {496, "SCPattern496",
      "r = descriptor_bfe_u32!(d) {any size dword bitoffset width} => t:sgpr = descriptor_bfe_u32(d); r = v_mov_b32(t)",
      PatRootHasOnlyScalarSources, CopyDescriptorField},

@@ -492,6 +492,8 @@ const RuleExample kExamples[] = {
     {471, {{"c", 0x80000000}}, true, 31},
     {471, {{"c", 6}}, false},
     {471, {{"c", 0}}, false},
+    {471, {{"c", 16}}, true, 4, {.permutation = 1}},  // The factor in the first source.
+    {471, {{"c", 6}}, false, std::nullopt, {.permutation = 1}},
     {472, {{"c", 4}}, true, 30},
     {472, {{"c", 1}}, false},           // Would shift by 32.
     {472, {{"c", 0x80000000}}, false},  // Negative to the signed multiply.

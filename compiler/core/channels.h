@@ -178,10 +178,11 @@ class Swizzle {
   // Whether this has the other's selector at every position that the other uses.
   constexpr bool Covers(Swizzle other) const { return RestrictedTo(other.UsedPositions()) == other; }
 
+  // A selector a byte, x lowest: one multiply spreads the four bits of the positions to the low bits of their bytes.
   constexpr Swizzle RestrictedTo(ChannelSet positions) const {
-    Swizzle result = *this;
-    for (u32 position : ~positions) result.Set(position, kUnused);
-    return result;
+    static_assert(std::endian::native == std::endian::little);
+    const u32 kept = ((positions.Bits() * 0x00204081u) & 0x01010101u) * 0xFF;
+    return std::bit_cast<Swizzle>((Word() & kept) | (0x01010101u * kUnused & ~kept));
   }
 
   // The unused positions take the first used selector.

@@ -15,6 +15,7 @@
 #include "driver/services/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "tests/host/layered/layered_driver.h"
 #include "tests/support/resource_requests.h"
 
 namespace qor::host {
@@ -22,15 +23,13 @@ namespace {
 
 constexpr u32 kSide = 8;
 
-struct CoreOperations : testing::Test {
+struct CoreOperations : testing::Test, LayeredDriver {
   ~CoreOperations() override {
     for (ViewObject* view : views) device.Call<LayerOp::DestroyRenderTargetView>({view});
     for (Resource* resource : resources) device.Call<LayerOp::DestroyResource>({resource});
     EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
     EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
   }
-
-  CoreDevice& Core() const { return device.Device().Core(); }
 
   Resource* Texture(DxgiFormat format, Flags<BindFlag> bind) {
     const MipSize size{kSide, kSide, 1, kSide, kSide, 1};
@@ -87,10 +86,6 @@ struct CoreOperations : testing::Test {
     return texels;
   }
 
-  DriverLibrary library{DllMain, OpenAdapter12};
-  Kernel kernel{DefaultChipProfile()};
-  Adapter adapter{library, kernel};
-  LayeredDevice device{adapter};
   std::vector<Resource*> resources;
   std::vector<ViewObject*> views;
 };

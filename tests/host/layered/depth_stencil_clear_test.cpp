@@ -18,6 +18,7 @@
 #include "host/gpu/tile_tables.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "tests/host/layered/layered_driver.h"
 #include "tests/support/resource_requests.h"
 
 namespace qor::host {
@@ -40,7 +41,7 @@ void PrintTo(const Planes& planes, std::ostream* out) {
   for (u8 value : planes.stencil) *out << " " << std::hex << u32(value);
 }
 
-struct DepthStencilClears : testing::Test {
+struct DepthStencilClears : testing::Test, LayeredDriver {
   Resource* DepthTexture(DxgiFormat format) {
     MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
     ResourceCreateRequest request =
@@ -105,10 +106,6 @@ struct DepthStencilClears : testing::Test {
     for (Resource* resource : created) device.Call<LayerOp::DestroyResource>({resource});
   }
 
-  DriverLibrary library{DllMain, OpenAdapter12};
-  Kernel kernel{DefaultChipProfile()};
-  Adapter adapter{library, kernel};
-  LayeredDevice device{adapter};
   std::vector<Resource*> created;
   std::vector<ViewObject*> views;
 };

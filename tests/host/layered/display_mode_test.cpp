@@ -9,6 +9,7 @@
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 #include "interface/mode_table_escape.h"
+#include "tests/host/layered/layered_driver.h"
 
 namespace qor::host {
 namespace {
@@ -24,7 +25,7 @@ ModeTableEntry Entry(u32 width, u32 height, u32 numerator, u32 denominator, u32 
   return entry;
 }
 
-struct DisplayModes : testing::Test {
+struct DisplayModes : testing::Test, LayeredDriver {
   DisplayModes() {
     kernel.SetEscapeHandler([this](EscapeCode code, std::span<std::byte> payload) {
       return code == EscapeCode::QueryModeTable ? Answer(payload) : HResult::Ok;
@@ -57,10 +58,6 @@ struct DisplayModes : testing::Test {
     return device.Call<LayerOp::GetDisplayModeList>({&args});
   }
 
-  DriverLibrary library{DllMain, OpenAdapter12};
-  Kernel kernel{DefaultChipProfile()};
-  Adapter adapter{library, kernel};
-  LayeredDevice device{adapter};
   std::vector<ModeTableEntry> table;
   bool overeager = false;
   u32 escapes = 0;

@@ -8,19 +8,13 @@
 #include "driver/services/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "tests/host/layered/layered_driver.h"
 #include "tests/support/resource_requests.h"
 
 namespace qor::host {
 namespace {
 
-struct Extensions : testing::Test {
-  CoreDevice& Core() const { return device.Device().Core(); }
-
-  DriverLibrary library{DllMain, OpenAdapter12};
-  Kernel kernel{DefaultChipProfile()};
-  Adapter adapter{library, kernel};
-  LayeredDevice device{adapter};
-};
+struct Extensions : testing::Test, LayeredDriver {};
 
 TEST_F(Extensions, KeepTheStateThatTheHardwareLayerCommits) {
   GetDisplayStateInfoArgs info;

@@ -8,16 +8,10 @@
 #include "host/kernel/kernel.h"
 #include "host/layered/zero_calls.h"
 #include "host/runtime/error.h"
+#include "tests/host/layered/layered_driver.h"
 
 namespace qor::host {
 namespace {
-
-struct LayeredDriver {
-  DriverLibrary library{DllMain, OpenAdapter12};
-  Kernel kernel{DefaultChipProfile()};
-  Adapter adapter{library, kernel};
-  LayeredDevice device{adapter};
-};
 
 // Gives every field a value of its own, so that a forwarder that drops or swaps arguments is caught. The addresses
 // are never read: the recorder stops the calls.

@@ -18,6 +18,7 @@
 #include "host/layered/layered_device.h"
 #include "interface/kernel_escape.h"
 #include "platform/posix/testing.h"
+#include "tests/host/layered/layered_driver.h"
 #include "tests/support/resource_requests.h"
 #include "tests/support/setting_values.h"
 
@@ -27,7 +28,7 @@ namespace {
 constexpr u32 kSize = 16;
 constexpr u32 kTexelBytes = 4;
 
-struct ObjectOperations : testing::Test {
+struct ObjectOperations : testing::Test, LayeredDriver {
   void TearDown() override {
     views.clear();
     for (Resource* resource : resources) device.Call<LayerOp::DestroyResource>({resource});
@@ -97,10 +98,6 @@ struct ObjectOperations : testing::Test {
     return texels;
   }
 
-  DriverLibrary library{DllMain, OpenAdapter12};
-  Kernel kernel{DefaultChipProfile()};
-  Adapter adapter{library, kernel};
-  LayeredDevice device{adapter};
   std::vector<Resource*> resources;
   std::vector<Owned<ViewObject>> views;
 };

@@ -11,6 +11,7 @@
 #include "driver/services/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "tests/host/layered/layered_driver.h"
 #include "tests/support/resource_requests.h"
 
 namespace qor::host {
@@ -18,7 +19,7 @@ namespace {
 
 using Texel = std::array<u8, 4>;
 
-struct ResourceClears : testing::Test {
+struct ResourceClears : testing::Test, LayeredDriver {
   Resource* Texture(DxgiFormat format, Flags<BindFlag> bind, u32 depth = 1) {
     size = {8, 4, depth, 8, 4, depth};
     ResourceCreateRequest request = test::OneLevelRequest(
@@ -64,10 +65,6 @@ struct ResourceClears : testing::Test {
   static constexpr std::array<u32, 4> kColour{std::bit_cast<u32>(3.0f), std::bit_cast<u32>(7.0f),
                                               std::bit_cast<u32>(200.0f), std::bit_cast<u32>(1.0f)};
 
-  DriverLibrary library{DllMain, OpenAdapter12};
-  Kernel kernel{DefaultChipProfile()};
-  Adapter adapter{library, kernel};
-  LayeredDevice device{adapter};
   MipSize size{};
   std::vector<Resource*> created;
 };

@@ -11,12 +11,13 @@
 #include "host/layered/layered_device.h"
 #include "interface/allocation_escapes.h"
 #include "interface/kernel_escape.h"
+#include "tests/host/layered/layered_driver.h"
 #include "tests/support/resource_requests.h"
 
 namespace qor::host {
 namespace {
 
-struct ResourceCreation : testing::Test {
+struct ResourceCreation : testing::Test, LayeredDriver {
   ResourceCreateRequest Texture() const {
     ResourceCreateRequest request =
         test::OneLevelRequest(size, ResourceDimension::Texture2D, BindFlag::ShaderResource, DxgiFormat::R8G8B8A8Unorm);
@@ -25,10 +26,6 @@ struct ResourceCreation : testing::Test {
 
   Resource* Create(const ResourceCreateRequest& request) { return device.Call<LayerOp::CreateResource>({&request}); }
 
-  DriverLibrary library{DllMain, OpenAdapter12};
-  Kernel kernel{DefaultChipProfile()};
-  Adapter adapter{library, kernel};
-  LayeredDevice device{adapter};
   MipSize size{64, 64, 1, 64, 64, 1};
 };
 

@@ -326,7 +326,8 @@ void SCSchedRegTable::Reset() {
 
 SCSchedSharedTables SCBlockScheduler::MakeSharedTables(SCCompiler& compiler) {
   SCArena& arena = compiler.PassArena();
-  return {arena.New<SCSchedRegTable>(arena), arena.New<SCWaitCountModel>(compiler, arena)};
+  return {arena.New<SCSchedRegTable>(arena), arena.New<SCWaitCountModel>(compiler, arena), arena.New<SCReadyLists>(),
+          arena.New<SCSchedParams>()};
 }
 
 SCBlockScheduler::SCBlockScheduler(SCCompiler& compiler, SCMachineBlock& block, bool liveInStart, bool loadLatency,
@@ -354,6 +355,12 @@ SCBlockScheduler::SCBlockScheduler(SCCompiler& compiler, SCMachineBlock& block, 
 void SCBlockScheduler::ResetLists() {
   ready = compiler_.PassArena().New<SCReadyLists>();
   params = compiler_.PassArena().New<SCSchedParams>();
+}
+
+void SCBlockScheduler::ResetLists(const SCSchedSharedTables& shared) {
+  ready = shared.ready, params = shared.params;
+  *ready = {};
+  *params = {};
 }
 
 void SCBlockScheduler::ClearScheduled() {

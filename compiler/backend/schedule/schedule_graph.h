@@ -376,10 +376,13 @@ class SCWaitCountModel {
 inline constexpr u32 kOccupancyTrials = 6;
 
 // What the blocks of one pass share, each resetting it before use: the table of registers that building a graph fills,
-// and the wait-counter model that prices an order. A block's scheduler given none makes its own.
+// the wait-counter model that prices an order, and the ready lists and knobs of the block being scheduled. A block's
+// scheduler given none makes its own.
 struct SCSchedSharedTables {
   SCSchedRegTable* regTable = nullptr;
   SCWaitCountModel* waitModel = nullptr;
+  SCReadyLists* ready = nullptr;
+  SCSchedParams* params = nullptr;
 };
 
 // The state of one block's scheduling: its graph, the order being built and the registers live in it.
@@ -399,7 +402,9 @@ class SCBlockScheduler {
   SCMachineBlock& Block() const { return block_; }
   bool InClusterMode() const { return clusterMode_; }
 
+  // Fresh ready lists and knobs of its own, or the shared ones reset, where no other block's schedule is under way.
   void ResetLists();
+  void ResetLists(const SCSchedSharedTables& shared);
   void BuildGraph();
   void ClearScheduled();
   // Whether every predecessor of the node is scheduled; the edge's form reads nothing of the node at its other end.

@@ -449,17 +449,20 @@ void SCInstScheduler::Run() {
   for (SCMachineBlock* block : cfg_.Blocks()) {
     auto* scheduler = arena_.New<SCBlockScheduler>(compiler_, *block, liveInStart_, false, budgets_, shared);
     block->passData = scheduler;
-    scheduler->ResetLists();
     scheduler->BuildGraph();
     hasRelativeMoves |= scheduler->hasRelativeMoves;
   }
   const bool choosesOccupancy = liveInStart_ && !hasRelativeMoves;
+  if (choosesOccupancy) {
+    // The occupancy's trials schedule every block, each with its own lists and knobs.
+    for (SCMachineBlock* block : cfg_.Blocks()) static_cast<SCBlockScheduler*>(block->passData)->ResetLists();
+  }
   const u32 targetOccupancy = choosesOccupancy ? AimAtOccupancy() : 0;
   const bool clusterMode = IsClusterMode(compiler_);
   for (SCMachineBlock* block : cfg_.Blocks()) {
     auto& scheduler = *static_cast<SCBlockScheduler*>(block->passData);
-    // The occupancy's trials leave their knobs and counters behind.
-    if (choosesOccupancy) scheduler.ResetLists();
+    // One block is scheduled at a time; the occupancy's trials leave their knobs and counters behind.
+    scheduler.ResetLists(shared);
     if (clusterMode) {
       if (scheduler.instCount < kClusterMinInsts || scheduler.instCount > kClusterMaxInsts) continue;
       scheduler.result.clear();

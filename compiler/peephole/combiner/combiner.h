@@ -325,6 +325,8 @@ class SCPeepholeCombiner {
   bool SimplifyMadF16WithZero(SCMachineInst* inst);
   bool EvaluateConstants(SCMachineInst* inst);
   bool FoldValueRange(SCMachineInst* inst);
+  // Of a 32-bit result whose opcode has a range rule, or is a select, a bound or a mask.
+  bool FoldRangeFromSources(SCMachineInst* inst);
 
   void MarkChangedInPlace() { changedInPlace_ = true; }
 

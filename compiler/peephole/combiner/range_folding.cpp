@@ -191,7 +191,11 @@ bool SCPeepholeCombiner::FoldValueRange(SCMachineInst* inst) {
   // The result of any other opcode has no range that follows from those of its sources.
   const RangeRule* const rule = FindRangeRule(inst->Opcode());
   if (!rule && !inst->Is(VCndmaskB32, VMinU32, VMaxU32, SAndB32, VAndB32, VBfeU32)) return false;
+  return FoldRangeFromSources(inst);
+}
 
+bool SCPeepholeCombiner::FoldRangeFromSources(SCMachineInst* inst) {
+  const RangeRule* const rule = FindRangeRule(inst->Opcode());
   if (inst->Is(VCndmaskB32)) {
     const std::optional<Bounds> a = BoundsOf(inst->GetSrc(1)), b = BoundsOf(inst->GetSrc(2));
     if (!a || !b || inst->AsValu()->HasOutputModifiers() || inst->AsValu()->negMask || inst->AsValu()->absMask ||

@@ -452,7 +452,7 @@ inline bool SCPeepholeCombiner::RecordDstValue(SCValueKey* key, const SCValueKey
   return !last || !SameValueNumber(lastNumber, key->number);
 }
 
-bool SCPeepholeCombiner::ForwardRead(SCMachineInst* inst, bool& settled) {
+inline bool SCPeepholeCombiner::ForwardRead(SCMachineInst* inst, bool& settled) {
   if (!IsOptimisticMode()) return ForwardSources(inst, &settled);
   if (blockForwarded_ && cycleSettled_) {
     if constexpr (kCheckedBuild) {

@@ -11,10 +11,20 @@ namespace {
 // The replacement's add, which takes the new immediate.
 SCMachineInst& NewAdd(const Match& m) { return *m.Inst(m.Pattern().targets.back()); }
 
+// The mask keeps all bits from some bit n up.
+bool KeepsHighBits(u32 mask) {
+  const u32 cleared = ~mask;
+  return (cleared & (cleared + 1)) == 0;
+}
 // (a + k1) & k2 == (a & k2) + k1 where k2 keeps all bits from some bit n up, and k1 has none below it.
-bool PatCanMoveAddImmPastMask(Match& m) {
-  const u32 cleared = ~m.U32("k2");
-  return (cleared & (cleared + 1)) == 0 && (cleared & m.U32("k1")) == 0;
+bool PatCanMoveAddImmPastMask(Match& m) { return KeepsHighBits(m.U32("k2")) && (~m.U32("k2") & m.U32("k1")) == 0; }
+// The mask is either source: the and may be matched exchanged.
+bool HasHighBitsMask(const SCMachineInst& root) {
+  const auto isMask = [&](u32 index) {
+    const SCMachineOperand* const source = root.GetSrc(index);
+    return source && source->IsImmediate() && KeepsHighBits(u32(source->value));
+  };
+  return isMask(0) || isMask(1);
 }
 
 // (a + k) << s == (a << s) + (k << s)
@@ -57,7 +67,7 @@ void PatMulU24AddImm(Match& m) { NewAdd(m).SetSrcImm32(1, m.U32("k1") * NarrowFa
 constexpr SCPatternRule kShiftRules[] = {
     {143, "SCPatternMaskOfAddImm",
      "t = v_add_u32(a, #k1); r = v_and_b32!(t, #k2) => u:vgpr = v_and_b32(a, #k2); r = v_add_u32(u, #k1)",
-     PatCanMoveAddImmPastMask},
+     PatCanMoveAddImmPastMask, nullptr, {}, HasHighBitsMask},
     {144, "SCPatternShiftOfAddImm32",
      "t = v_add_u32(a, #k); r = v_lshl_b32!(t, #s) => u:vgpr = v_lshl_b32(a, #s); r = v_add_u32(u, #n)",
      nullptr, PatShiftAddImm32},

@@ -76,6 +76,10 @@ void WriteMaskedRightShift(Match& m) {
 
 // 306, 307: a shifted a inserted under a byte mask, as the inserted value or as the one it goes into.
 bool IsByteShiftInsert(Match& m) { return IsByteShift(m.U32("s")) && IsByteMask(m.U32("c")); }
+bool InsertsWholeBytes(const SCMachineInst& root) {
+  const SCMachineOperand* const mask = root.GetSrc(0);
+  return mask && mask->IsImmediate() && IsByteMask(u32(mask->value));
+}
 void WriteShiftInserted(Match& m) {
   const u32 shift = Bytes(m, "s"), insert = m.U32("c");
   const u32 fromA = IsSameSource(m, 2) ? 0 : kFromFirst;
@@ -163,10 +167,10 @@ constexpr SCPatternRule kRules[] = {
      IsMaskedRightByteShift, WriteMaskedRightShift, "s=16 m=0xFFFF"},
     {306, "SCPattern306",
      "t = v_lshl_b32(a, #s); r = v_bfi_b32!(#c, t, b) => r = v_perm_b32(a, b, #sel)",
-     IsByteShiftInsert, WriteShiftInserted, "s=8 c=0xFFFFFF00"},
+     IsByteShiftInsert, WriteShiftInserted, "s=8 c=0xFFFFFF00", InsertsWholeBytes},
     {307, "SCPattern307",
      "t = v_lshl_b32(a, #s); r = v_bfi_b32!(#c, b, t) => r = v_perm_b32(b, a, #sel)",
-     IsByteShiftInsert, WriteShiftInsertedInto, "s=8 c=0xFF"},
+     IsByteShiftInsert, WriteShiftInsertedInto, "s=8 c=0xFF", InsertsWholeBytes},
     {308, "SCPattern308",
      "t = v_lshl_b32(a, #s); r = v_perm_b32!(t, b, #p) => r = v_perm_b32(a, b, #sel)",
      IsShiftedFirstPermSource, WriteShiftedFirstSource, "s=16 p=0x0B0A0100"},

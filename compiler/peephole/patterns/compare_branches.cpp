@@ -75,11 +75,11 @@ constexpr SCPatternRule kRules[] = {
     {500, "SCPattern500",
      "t = v_cmp_i32|v_cmp_u32(a, b) {any cond}; r = v_cndmask_b32!(t, x, y) => "
      "u:sgpr = s_cmpsel_i32|s_cmpsel_u32(a, b, y, x); r = v_mov_b32(u) with iteration=1",
-     IsScalarCompareSelect, TakeCompareCondition},
+     IsScalarCompareSelect, TakeCompareCondition, {}, PatHasOnlyScalarSources},
     {501, "SCPattern501",
      "t = v_cmp_i32|v_cmp_u32(a, b) {cond=ne}; r = v_cndmask_b32!(t, x, y) => "
      "u:sgpr = s_cmpsel_i32|s_cmpsel_u32(a, b, x, y) {cond=eq}; r = v_mov_b32(u) with iteration=1",
-     HaveOnlyScalarSources},
+     HaveOnlyScalarSources, nullptr, {}, PatHasOnlyScalarSources},
 };
 // clang-format on
 

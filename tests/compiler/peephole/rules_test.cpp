@@ -107,6 +107,7 @@ const RuleExample kExamples[] = {
     {143, {{"k1", 0x24}, {"k2", 0xFFFFFFFF}}, true},
     {143, {{"k1", 0}, {"k2", 0}}, true},
     {143, {{"k1", 1}, {"k2", 0}}, false},
+    {143, {{"k1", 0x20}, {"k2", 0xFFFFFFF0}}, true, 0x20, {.permutation = 2}},  // The mask in the and's first source.
     {144, {{"k", 3}, {"s", 4}}, true, 48},
     {144, {{"k", 1}, {"s", 33}}, true, 2},
     // The 32-bit add must not wrap.

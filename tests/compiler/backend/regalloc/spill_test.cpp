@@ -546,12 +546,15 @@ TEST(Spilling, AJoinOfTwoScalarReloadsReloadsAgain) {
 }
 
 // A vector that the loop body has to give up is reloaded once a round, at the end of the latch, and comes back to the
-// header through a phi, which the readers in the loop and after it read. So it is when the loop itself never reads it.
+// header through a phi, which the readers in the loop and after it read. So it is when the loop itself never reads it,
+// and when the slots keep the offsets that the spill code gave them, with no compaction to place them again.
 TEST(Spilling, AValueThatTheLoopLosesIsReloadedAtTheLatch) {
-  for (const bool isReadInLoop : {true, false}) {
-    SCOPED_TRACE(isReadInLoop ? "read in the loop" : "read after it");
+  for (const auto& [isReadInLoop, compacts] : {std::pair{true, true}, {false, true}, {true, false}}) {
+    SCOPED_TRACE(testing::Message() << (isReadInLoop ? "read in the loop" : "read after it")
+                                    << (compacts ? "" : ", slots not compacted"));
     LoopProgram p;
     p.compiler.chip.vgprLimit = 8;
+    if (!compacts) p.compiler->Options().Clear(Option::CompactSpillSlots);
     SCMachineInst* const kept = p.b.Emit(VAddU32, 5, p.lane);
     MachineBuilder at = MachineBuilder::AtEnd(p.body);
     SCMachineInst* const seed = at.Emit(VAddU32, p.round, isReadInLoop ? kept : p.lane);

@@ -209,7 +209,9 @@ void SCInstScheduler::CheckSameBurstTrial([[maybe_unused]] SCBlockScheduler& sch
 void SCInstScheduler::RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const SCBurstRow* row,
                                    u32 targetOccupancy, bool last, std::span<const Candidate* const> priced,
                                    Candidate& out, const Candidate* repeated) {
+  // Each trial places into storage of its own, which its candidate takes: room for the whole block from the start.
   scheduler.result.clear();
+  scheduler.result.reserve(scheduler.nodes.size());
   if (liveInStart_) {
     scheduler.StartCounts(i32(scheduler.liveInSgpr), i32(scheduler.liveInVgpr));
   } else {
@@ -246,10 +248,9 @@ void SCInstScheduler::RunCandidate(SCBlockScheduler& scheduler, Strategy strateg
         targetOccupancy ? targetOccupancy : compiler_.Isa().GetWavesForRegisters(stats.maxSgpr, stats.maxVgpr);
     out.waveCycles = WaveCycles(stats);
   }
-  // The candidate takes the order; the next trial places into storage of its own.
+  // The candidate takes the order.
   out.order.swap(scheduler.result);
   scheduler.result.clear();
-  scheduler.result.reserve(scheduler.nodes.size());
   out.curSgpr = scheduler.curSgpr, out.curVgpr = scheduler.curVgpr;
   out.maxSgpr = scheduler.maxSgpr, out.maxVgpr = scheduler.maxVgpr;
 }

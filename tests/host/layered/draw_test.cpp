@@ -9,6 +9,7 @@
 #include "driver/shader/shader_object.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "tests/host/layered/layered_driver.h"
 #include "tests/support/dxbc_samples.h"
 #include "tests/support/resource_requests.h"
 #include "tests/support/setting_values.h"
@@ -29,23 +30,17 @@ struct FlushThreshold {
   ~FlushThreshold() { platform::testing::ClearRegistry(); }
 };
 
-struct Draws : testing::TestWithParam<const char*> {
-  Draws() {
+struct Draws : testing::TestWithParam<const char*>, FlushThreshold, LayeredDriver {
+  Draws() : FlushThreshold(GetParam()) {
     device.Call<LayerOp::Flush>({0});
     kernel.SetSubmissionObserver([this](const gpu::Submission&) { ++submissions; });
   }
   ~Draws() override { kernel.SetSubmissionObserver({}); }
 
-  CoreDevice& Core() const { return device.Device().Core(); }
   // Every draw reaches the hardware layer, which writes it without a complaint.
   void ExpectNothingReported() { EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>()); }
 
   u32 submissions = 0;
-  FlushThreshold threshold{GetParam()};
-  DriverLibrary library{DllMain, OpenAdapter12};
-  Kernel kernel{DefaultChipProfile()};
-  Adapter adapter{library, kernel};
-  LayeredDevice device{adapter};
 };
 
 // A device without a state tracker synchronises what draws read by hand.

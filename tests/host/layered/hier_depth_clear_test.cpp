@@ -23,6 +23,7 @@
 #include "driver/services/settings/settings_block.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "tests/host/layered/layered_driver.h"
 #include "tests/support/driver_fixture.h"
 #include "tests/support/setting_values.h"
 
@@ -41,7 +42,9 @@ struct TrackedState {
 
 // The settings are read when the adapter opens, so they are set before it.
 template <typename Settings>
-struct DepthTargets : testing::TestWithParam<ChipProfile> {
+struct DepthTargets : testing::TestWithParam<ChipProfile>, Settings, LayeredDriver {
+  DepthTargets() : LayeredDriver(GetParam()) {}
+
   Resource* DepthTexture(DxgiFormat format, u32 samples) {
     MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
     ResourceCreateRequest request{};
@@ -74,11 +77,6 @@ struct DepthTargets : testing::TestWithParam<ChipProfile> {
     for (Resource* resource : created) device.Call<LayerOp::DestroyResource>({resource});
   }
 
-  Settings settings;
-  DriverLibrary library{DllMain, OpenAdapter12};
-  Kernel kernel{GetParam()};
-  Adapter adapter{library, kernel};
-  LayeredDevice device{adapter};
   std::vector<Resource*> created;
   std::vector<ViewObject*> views;
 };

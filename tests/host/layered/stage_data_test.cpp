@@ -14,6 +14,7 @@
 #include "host/jobs/job.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "tests/host/layered/layered_driver.h"
 #include "tests/support/driver_fixture.h"
 #include "tests/support/setting_values.h"
 #include "tests/support/test_files.h"
@@ -22,7 +23,7 @@ namespace qor::host {
 namespace {
 
 // A device with the sample_counts job's shaders bound, whose pixel shader reads the sample data.
-struct SampleReadingDraw {
+struct SampleReadingDraw : LayeredShadersCompiled, LayeredDriver {
   SampleReadingDraw() {
     vs = MakeShader("sample_counts.vs.dxbc", false);
     ps = MakeShader("sample_counts.ps.dxbc", true);
@@ -45,11 +46,6 @@ struct SampleReadingDraw {
     return pixel ? device.Call<LayerOp::CreatePixelShader>({&desc}) : device.Call<LayerOp::CreateVertexShader>({&desc});
   }
 
-  LayeredShadersCompiled settings;
-  DriverLibrary library{DllMain, OpenAdapter12};
-  Kernel kernel{DefaultChipProfile()};
-  Adapter adapter{library, kernel};
-  LayeredDevice device{adapter};
   ShaderObject* vs = nullptr;
   ShaderObject* ps = nullptr;
 };

@@ -8,10 +8,13 @@ namespace qor::sc {
 namespace {
 
 // The shader may ask an if to keep its lane-mask form; then selection never makes a wave branch of it either.
+bool MayBranchAsWave(const SCMachineInst& branch) {
+  const SCIfRegion* const region = branch.Block()->region ? branch.Block()->region->As<SCIfRegion>() : nullptr;
+  return region && !region->flatten;
+}
 bool IsUniformLaneIf(Match& m) {
   const SCMachineInst& branch = *m.Inst("r");
-  const SCIfRegion* const region = branch.Block()->region ? branch.Block()->region->As<SCIfRegion>() : nullptr;
-  return region && !region->flatten && !m.IsDivergent(&branch);
+  return MayBranchAsWave(branch) && !m.IsDivergent(&branch);
 }
 
 // A wave branch on a mask tests the whole mask, where the lane-mask if sees only the lanes that are on. The two agree
@@ -65,12 +68,13 @@ constexpr SCPatternRule kRules[] = {
     {497, "SCPattern497",
      "t = v_cmp_i32|v_cmp_i64|v_cmp_u32|v_cmp_u64|v_cmp_f32|v_cmp_f64(a, b) {any cond denorm}; r? = if_th_bit1!(t) => "
      "r = if_wv_i32|if_wv_i64|if_wv_u32|if_wv_u64|if_wv_f32|if_wv_f64(a, b)",
-     IsUniformLaneIf, TakeCompare},
+     IsUniformLaneIf, TakeCompare, {}, MayBranchAsWave},
     {498, "SCPattern498",
      "t = v_cmp_i32|v_cmp_i64|v_cmp_u32|v_cmp_u64|v_cmp_f32|v_cmp_f64(a, b) {any cond denorm}; r? = if_th_bit0!(t) => "
      "r = if_wv_i32|if_wv_i64|if_wv_u32|if_wv_u64|if_wv_f32|if_wv_f64(a, b)",
-     IsUniformLaneIf, TakeInvertedCompare},
-    {499, "SCPattern499", "r? = if_th_bit0|if_th_bit1!(m) => r = if_wv_vccz|if_wv_vccnz(m)", IsUniformMaskIf},
+     IsUniformLaneIf, TakeInvertedCompare, {}, MayBranchAsWave},
+    {499, "SCPattern499", "r? = if_th_bit0|if_th_bit1!(m) => r = if_wv_vccz|if_wv_vccnz(m)", IsUniformMaskIf,
+     nullptr, {}, MayBranchAsWave},
     // The select takes its second value where the mask is set, the compare-select its first where the compare holds.
     {500, "SCPattern500",
      "t = v_cmp_i32|v_cmp_u32(a, b) {any cond}; r = v_cndmask_b32!(t, x, y) => "

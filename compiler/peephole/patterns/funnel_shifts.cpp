@@ -17,10 +17,13 @@ bool InsertIsFunnelShift(Match& m) {
 // The 64-bit shift counts modulo 64, so it takes the amount as the 32-bit shift saw it.
 void WriteFunnelAmount(Match& m) { m.Set("k", Mod32(m.U64("s"))); }
 
-bool ComplementIsInlineMask(Match& m) {
-  const SCIsaGeneration& isa = m.Compiler().Isa();
-  const u32 mask = m.U32("m");
+bool IsComplementInline(const SCIsaGeneration& isa, u32 mask) {
   return !isa.IsInlineConstant32(mask) && isa.IsInlineConstant32(~mask);
+}
+bool ComplementIsInlineMask(Match& m) { return IsComplementInline(m.Compiler().Isa(), m.U32("m")); }
+bool HasComplementInlineMask(const SCMachineInst& insert) {
+  const SCMachineOperand* const mask = insert.GetSrc(0);
+  return mask && mask->IsImmediate() && IsComplementInline(insert.Compiler().Isa(), u32(mask->value));
 }
 void WriteComplementedMask(Match& m) { m.Set("k", ~m.U32("m")); }
 
@@ -32,7 +35,7 @@ constexpr SCPatternRule kRules[] = {
      InsertIsFunnelShift, WriteFunnelAmount, "s=40 p=24 m=0xFF000000"},
     {327, "SCPattern327",
      "r = v_bfi_b32!(#m, a, b) => r = v_bfi_b32(#k, b, a)",
-     ComplementIsInlineMask, WriteComplementedMask, "m=0xFFFFFFC0"},
+     ComplementIsInlineMask, WriteComplementedMask, "m=0xFFFFFFC0", HasComplementInlineMask},
     {328, "SCPattern328",
      "t = $shift32(a, #s); r = $shift32!(t, #p) => r = $shift32(a, #k)",
      PatShiftAmountsAddBelow32, PatWriteSummedShiftAmount},

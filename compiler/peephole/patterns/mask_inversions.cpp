@@ -31,6 +31,10 @@ bool IsOnlyReaderOutsideIfThen(Match& m) {
 }
 
 bool IsInlineArm(Match& m) { return m.Compiler().Isa().IsInlineConstant32(m.U32("k")); }
+bool HasInlineArm(const SCMachineInst& select) {
+  const SCMachineOperand* const arm = select.GetSrc(2);
+  return arm && arm->IsImmediate() && select.Compiler().Isa().IsInlineConstant32(u32(arm->value));
+}
 
 // ~a < k == a > ~k
 void MoveNotIntoImmediate(Match& m) {
@@ -85,7 +89,7 @@ constexpr SCPatternRule kRules[] = {
      IsOnlyReaderOutsideIfThen, InvertCompare},
     {86, "SCPattern86",
      "x = $cmp(a, b) {any cond denorm}; d = v_cndmask_b32!(x, v:vgpr, #k) => m = $cmp(a, b); d = v_cndmask_b32(m, #k, v)",
-     IsInlineArm, InvertCompare},
+     IsInlineArm, InvertCompare, {}, HasInlineArm},
     {87, "SCPattern87",
      "x = v_not_b32(a); d = v_cmp_i32|v_cmp_u32!(x, #k) {any cond} => d = v_cmp_i32|v_cmp_u32(a, #n)",
      nullptr, MoveNotIntoImmediate},

@@ -112,7 +112,8 @@ class SCInstScheduler {
 
   void WidenProgramEnds();
   u32 AimAtOccupancy();
-  void ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccupancy);
+  // Returns the chosen order, which its candidate holds.
+  std::span<SCSchedNode* const> ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccupancy);
   void RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const SCBurstRow* row, u32 targetOccupancy,
                     bool last, std::span<const Candidate* const> priced, Candidate& out,
                     const Candidate* repeated = nullptr);
@@ -271,7 +272,7 @@ void SCInstScheduler::RepeatLast(SCBlockScheduler& scheduler, const Candidate& r
   out = repeated;
 }
 
-void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccupancy) {
+std::span<SCSchedNode* const> SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccupancy) {
   const SCTuning& tuning = compiler_.Chip().tuning;
   const u32 clientParams[] = {tuning.vectorMemoryBurst, tuning.scalarMemoryBurst, tuning.ldsBurst,
                               tuning.vectorMemoryLimit, tuning.scalarMemoryLimit, tuning.ldsLimit};
@@ -349,10 +350,10 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
       judge();
     }
   }
-  scheduler.result.assign(best->order);
   scheduler.curSgpr = best->curSgpr, scheduler.curVgpr = best->curVgpr;
   carriedSgpr_ = best->curSgpr, carriedVgpr_ = best->curVgpr;
   carriedMaxSgpr_ = best->maxSgpr, carriedMaxVgpr_ = best->maxVgpr;
+  return best->order;
 }
 
 // Whether an order gives up more of a lone wave's time than its vector registers saved against the block's given order
@@ -464,21 +465,23 @@ void SCInstScheduler::Run() {
     auto& scheduler = *static_cast<SCBlockScheduler*>(block->passData);
     // One block is scheduled at a time; the occupancy's trials leave their knobs and counters behind.
     scheduler.ResetLists(shared);
+    std::span<SCSchedNode* const> order;
     if (clusterMode) {
       if (scheduler.instCount < kClusterMinInsts || scheduler.instCount > kClusterMaxInsts) continue;
       scheduler.result.clear();
       scheduler.ScheduleClusters();
+      order = scheduler.result;
     } else {
       if (scheduler.instCount == 0) continue;
-      ScheduleBlock(scheduler, targetOccupancy);
+      order = ScheduleBlock(scheduler, targetOccupancy);
     }
-    if (scheduler.result.empty()) continue;
+    if (order.empty()) continue;
     if (!scheduler.hasMerges) {
-      RewriteBlock(*block, scheduler.result);
+      RewriteBlock(*block, order);
       continue;
     }
     SCArenaVector<SCSchedNode*> placed(arena_);
-    PlaceMerges(scheduler.result, placed);
+    PlaceMerges(order, placed);
     RewriteBlock(*block, placed);
   }
   ClearPassData(cfg_);

@@ -22,4 +22,22 @@ inline ResourceCreateRequest OneLevelRequest(const MipSize& size, ResourceDimens
 ResourceCreateRequest OneLevelRequest(const MipSize&& size, ResourceDimension, Flags<BindFlag>, DxgiFormat = {},
                                       ResourceUsage = {}) = delete;
 
+// The request of a primary that the display shows unrotated, one level that shaders read and draw to. The request
+// points into this record, which therefore neither moves nor copies.
+struct PrimaryRequest {
+  PrimaryRequest(u32 width, u32 height, DxgiFormat format)
+      : size{width, height, 1, width, height, 1},
+        display{.width = width, .height = height, .format = format, .rotation = kIdentityRotation},
+        request(OneLevelRequest(size, ResourceDimension::Texture2D,
+                                BindFlag::ShaderResource | BindFlag::RenderTarget | BindFlag::Present, format)) {
+    request.primary = &display;
+  }
+  PrimaryRequest(const PrimaryRequest&) = delete;
+  PrimaryRequest& operator=(const PrimaryRequest&) = delete;
+
+  MipSize size;
+  PrimaryDesc display;
+  ResourceCreateRequest request;
+};
+
 }  // namespace qor::test

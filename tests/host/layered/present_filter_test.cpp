@@ -124,13 +124,8 @@ struct FilterSettings {
 class PresentFilter : public LayeredDeviceTestOf<FilterCase, FilterSettings> {
  protected:
   Resource* MakePrimary() {
-    MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
-    PrimaryDesc display{.width = kWidth, .height = kHeight, .format = DxgiFormat::R8G8B8A8Unorm, .rotation = 1};
-    ResourceCreateRequest request = test::OneLevelRequest(
-        size, ResourceDimension::Texture2D, BindFlag::ShaderResource | BindFlag::RenderTarget | BindFlag::Present,
-        DxgiFormat::R8G8B8A8Unorm);
-    request.primary = &display;
-    return CreateResource(request);
+    test::PrimaryRequest primary(kWidth, kHeight, DxgiFormat::R8G8B8A8Unorm);
+    return CreateResource(primary.request);
   }
 
   void Upload(Resource* resource, const Image& image) {

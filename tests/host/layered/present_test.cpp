@@ -318,13 +318,8 @@ struct OutputModePresents : Presents {
   }
 
   Resource* Primary(u32 width, u32 height) {
-    MipSize size{width, height, 1, width, height, 1};
-    PrimaryDesc display{.width = width, .height = height, .format = DxgiFormat::B8G8R8A8Unorm, .rotation = 1};
-    ResourceCreateRequest request = test::OneLevelRequest(
-        size, ResourceDimension::Texture2D, BindFlag::ShaderResource | BindFlag::RenderTarget | BindFlag::Present,
-        DxgiFormat::B8G8R8A8Unorm);
-    request.primary = &display;
-    Resource* primary = device.Call<LayerOp::CreateResource>({&request});
+    test::PrimaryRequest request(width, height, DxgiFormat::B8G8R8A8Unorm);
+    Resource* primary = device.Call<LayerOp::CreateResource>({&request.request});
     EXPECT_NE(primary, nullptr);
     return primary;
   }
@@ -399,15 +394,10 @@ struct StereoPairs : Presents {
 
   // In linear memory that the CPU reaches, so that both eyes can be read.
   Resource* Pair(bool stereo = true) {
-    MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
-    PrimaryDesc display{.width = kWidth, .height = kHeight, .format = DxgiFormat::R8G8B8A8Unorm, .rotation = 1};
-    ResourceCreateRequest request = test::OneLevelRequest(
-        size, ResourceDimension::Texture2D, BindFlag::ShaderResource | BindFlag::RenderTarget | BindFlag::Present,
-        DxgiFormat::R8G8B8A8Unorm);
-    request.miscFlags = ResourceMiscFlag::LinearSystemMemory;
-    request.createFlags.Set(CreateFlag::Stereo, stereo);
-    request.primary = &display;
-    Resource* primary = device.Call<LayerOp::CreateResource>({&request});
+    test::PrimaryRequest pair(kWidth, kHeight, DxgiFormat::R8G8B8A8Unorm);
+    pair.request.miscFlags = ResourceMiscFlag::LinearSystemMemory;
+    pair.request.createFlags.Set(CreateFlag::Stereo, stereo);
+    Resource* primary = device.Call<LayerOp::CreateResource>({&pair.request});
     EXPECT_NE(primary, nullptr);
     if (primary) resources.push_back(primary);
     return primary;

@@ -54,13 +54,35 @@ SCCombinerPass::SCCombinerPass(SCCfg& cfg, bool secondRun)
       work_(arena_),
       numbers_(arena_),
       layout_(arena_),
-      loopExits_(arena_) {}
+      loopExits_(arena_),
+      unsettled_(arena_) {}
 
 void SCCombinerPass::Run() {
   Prepare();
   VisitAll();
-  // What the walk removed may still be read where no visit came after the removal.
-  combiner_.SetSourcesSettled(ForwardAllSources(cfg_));
+  combiner_.SetSourcesSettled(ForwardUnsettled());
+}
+
+// What the walk removed may still be read where no visit came after the removal. A reader is visited after what it
+// reads, in a later component or later in a cycle's valid visit, except across a back edge; and the refinement of a
+// cycle's phis forwards each of its blocks once more after the last phi changed. Checked builds forward every block
+// afterwards, and fail if that finds something.
+bool SCCombinerPass::ForwardUnsettled() {
+  bool settled = true;
+  for (SCMachineBlock* block : unsettled_) {
+    for (SCMachineInst* inst : block->Insts()) ForwardSources(inst, &settled);
+  }
+  if constexpr (kCheckedBuild) {
+    bool everySettled = true;
+    bool forwarded = false;
+    for (SCMachineBlock* block : cfg_.Blocks()) {
+      for (SCMachineInst* inst : block->Insts()) forwarded |= ForwardSources(inst, &everySettled);
+    }
+    if (forwarded || everySettled != settled) {
+      cfg_.Compiler().Fail(SCError::Internal, "a source that the walk left behind was not forwarded after it");
+    }
+  }
+  return settled;
 }
 
 void SCCombinerPass::SplitOutsideValues() {
@@ -205,7 +227,11 @@ void SCCombinerPass::NumberComponent() {
   combiner.SelectValidTable();
   bool newly = false;
   if (component_.size() == 1) {
-    if (IsExecutable(component_[0], newly)) VisitBlock(component_[0]);
+    SCMachineBlock* const block = component_[0];
+    if (IsExecutable(block, newly)) VisitBlock(block);
+    if (!IsBlockExecutable(block) || std::ranges::find(block->preds, block) != block->preds.end()) {
+      unsettled_.push_back(block);
+    }
     return;
   }
 
@@ -235,12 +261,18 @@ void SCCombinerPass::NumberComponent() {
   for (SCMachineBlock* member : component_) {
     if (IsExecutable(member, newly)) VisitBlock(member);
   }
-  if (!combiner.RefinesPhis()) return;
+  if (!combiner.RefinesPhis()) {
+    for (SCMachineBlock* member : component_) unsettled_.push_back(member);
+    return;
+  }
   for (changed = true; changed;) {
     changed = false;
     for (SCMachineBlock* member : component_) {
       if (IsExecutable(member, newly)) changed |= RefinePhis(member);
     }
+  }
+  for (SCMachineBlock* member : component_) {
+    if (!IsBlockExecutable(member)) unsettled_.push_back(member);
   }
 }
 

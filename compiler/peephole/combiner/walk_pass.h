@@ -31,6 +31,9 @@ class SCCombinerPass {
   bool IsExecutable(SCMachineBlock* block, bool& newly);
   bool VisitBlock(SCMachineBlock* block);
   bool RefinePhis(SCMachineBlock* block);
+  // Forwards the sources of the blocks that the walk may have left reading a removed destination. True if every source
+  // reached the end of its records.
+  bool ForwardUnsettled();
 
   SCCfg& cfg_;
   SCArena& arena_;
@@ -42,6 +45,9 @@ class SCCombinerPass {
   SCArenaVector<u32> numbers_;  // By block id: 0 unreached, then the search number, then above that the component.
   SCArenaVector<u32> layout_;   // By block id.
   SCArenaVector<SCMachineBlock*> loopExits_;  // By the id of a loop's exit: the loop's footer.
+  // Blocks whose readers may precede what a rewrite removed: those not visited, those of a cycle whose phis were not
+  // refined after its valid visit, and a block that is its own predecessor.
+  SCArenaVector<SCMachineBlock*> unsettled_;
   u32 nextComponent_ = 0;
 };
 

@@ -59,23 +59,106 @@ struct SCValueKey {
   std::span<SCSrcEntry> ordered;  // In the canonical order of a commutative or symmetric opcode: `srcs` or a copy.
   std::span<const u64> attributes;
   SCMachineOperand* dst = nullptr;
-  SCMachineInst* inst = nullptr;  // Whose destination `dst` was when the key was made.
-  u64 fixedHash = 0;              // ComputeFixedHash(): the part that the rounds of a cycle keep.
-  u64 hash = 0;                   // ComputeHash() of the finished key, which the tables look up by.
-  u32 cycle = 0;                  // The cycle whose optimistic rounds made the key; 0 for the valid table.
+  SCMachineInst* inst = nullptr;    // Whose destination `dst` was when the key was made.
+  u64 fixedHash = 0;                // ComputeFixedHash(): the part that the rounds of a cycle keep.
+  u64 hash = 0;                     // Of the fixed hash and the sources: the tables look the key up by it.
+  u32 cycle = 0;                    // The cycle whose optimistic rounds made the key; 0 for the valid table.
+  SCValueNumber latest = kNoValue;  // The highest number that a source reads, which places the key in a table.
 
   u64 ComputeFixedHash() const;  // Of the opcode, the destination and the attributes.
-  u64 ComputeHash() const;       // Of the fixed hash and the sources.
+  // Sets `hash` and `latest` from the fixed hash and the sources.
+  void FinishSources();
   // Keys of instructions without sources never match, so the tables do not hold them.
   bool CanMatch() const { return !ordered.empty(); }
   bool Matches(const SCValueKey& other) const;
 };
 
-struct SCValueKeyTraits {
-  static u64 Hash(const SCValueKey* key) { return key->hash; }
-  static bool Equal(const SCValueKey* a, const SCValueKey* b) { return a->Matches(*b); }
+// The combiner's table of value keys: an open-addressed index of small slots, with the keys kept out of line.
+//
+// Nearly every key that the walk looks up is seen for the first time, so what the table costs is the slot that each
+// lookup touches. A key's home slot therefore follows the latest value number among its sources: an instruction mostly
+// reads what was numbered just before it, so successive lookups touch neighbouring slots, and equal keys, which read
+// the same numbers, share a home. Where many keys read one value and a run of slots grows long, the table places every
+// key by its hash alone instead.
+class SCValueKeyTable {
+ public:
+  explicit SCValueKeyTable(SCArena& arena) : arena_(arena), entries_(arena) {}
+
+  u32 size() const { return entries_.size(); }
+
+  // Room for `count` keys without growing.
+  void Reserve(u32 count);
+  // Costs time in proportion to the keys, however large the table once was.
+  void Clear();
+
+  // The stored key that matches `key`, or null.
+  SCValueKey* Find(const SCValueKey* key) {
+    if (entries_.empty()) return nullptr;
+    const u32 entry = slots_[Probe(key, PlaceOf(key))].entry;
+    return entry == 0 ? nullptr : entries_[entry - 1].key;
+  }
+  // The stored key that matches `key`: `key` itself if there was none, which is now stored.
+  [[gnu::always_inline]] SCValueKey* Intern(SCValueKey* key) {
+    if (size() >= slots_.size() / 2 || longRun_) Grow();
+    const Place place = PlaceOf(key);
+    Slot& slot = slots_[Probe(key, place)];
+    if (slot.entry != 0) return entries_[slot.entry - 1].key;
+    entries_.push_back({key, place});
+    slot = {place.hash, size()};
+    return key;
+  }
+
+ private:
+  struct Slot {
+    u32 hash;
+    u32 entry;  // Counted from 1 in entries_; 0 marks a free slot.
+  };
+  struct Place {
+    u32 hash;
+    u32 home;  // Before it is reduced to the table's size.
+  };
+  struct Entry {
+    SCValueKey* key;
+    Place place;  // For a rehash.
+  };
+
+  static constexpr size_t kMinSlots = 16;
+  // The home of a key whose latest source is the value numbered n lies in the few slots from n * kSlotsPerNumber.
+  // Each number belongs to about one key, so two slots a number keep the table at most half full where it is used.
+  static constexpr u32 kSlotsPerNumber = 2;
+  static constexpr u32 kWindowBits = 3;
+  // A probe longer than this makes the table place every key by its hash.
+  static constexpr u32 kLongRun = 64;
+
+  Place PlaceOf(const SCValueKey* key) const {
+    // The high half of a key's hash is mixed well enough to serve as it stands.
+    const u32 hash = u32(key->hash >> 32);
+    if (byHash_ || key->latest <= kFirstInstValue) return {hash, hash};
+    return {hash, u32(key->latest) * kSlotsPerNumber + (hash >> (32 - kWindowBits))};
+  }
+  u32 Reduce(u32 home) const { return home & u32(slots_.size() - 1); }
+  // The slot of the key, or the free one where it belongs.
+  u32 Probe(const SCValueKey* key, Place place) {
+    u32 position = Reduce(place.home);
+    for (u32 run = 0;; ++run, position = Reduce(position + 1)) {
+      const Slot slot = slots_[position];
+      if (slot.entry == 0) {
+        longRun_ |= run > kLongRun && !byHash_;
+        return position;
+      }
+      if (slot.hash == place.hash && entries_[slot.entry - 1].key->Matches(*key)) return position;
+    }
+  }
+  // Places the keys by their hashes after a long run, and doubles the slots once they are half in use.
+  void Grow();
+  void Rehash(size_t slotCount);
+
+  SCArena& arena_;
+  std::span<Slot> slots_;         // A power of two of them, at most half in use.
+  SCArenaVector<Entry> entries_;  // In the order of insertion.
+  bool byHash_ = false;           // Every key's home is its hash.
+  bool longRun_ = false;          // A probe ran past kLongRun slots while the keys were placed by their sources.
 };
-using SCValueTable = SCHashSet<SCValueKey*, SCValueKeyTraits>;
 
 // By the value number alone, as code motion and the dominator walk look values up. They never enter pending numbers.
 struct SCValueNumberTraits {
@@ -228,7 +311,7 @@ class SCPeepholeCombiner {
     if (optimistic_) {
       optimistic_->Clear();
     } else {
-      optimistic_ = arena_.New<SCValueTable>(arena_);
+      optimistic_ = arena_.New<SCValueKeyTable>(arena_);
     }
   }
   void SelectValidTable() { current_ = valid_; }
@@ -365,9 +448,9 @@ class SCPeepholeCombiner {
   SCArena& arena_;
   bool secondRun_;
   bool refinesPhis_;
-  SCValueTable* valid_;
-  SCValueTable* optimistic_ = nullptr;
-  SCValueTable* current_ = nullptr;
+  SCValueKeyTable* valid_;
+  SCValueKeyTable* optimistic_ = nullptr;
+  SCValueKeyTable* current_ = nullptr;
   struct ConstantKey {
     u64 value;
     u32 type;

@@ -187,18 +187,19 @@ inline u64 SCValueKey::ComputeFixedHash() const {
   return hash;
 }
 
-// Every field that Matches compares, so that keys that differ only in a modifier, a size or a class field do not
-// share a probe sequence. An entry is hashed as its bytes: its modifiers, size and offset in one word, and its number
-// turned into the other half of that word.
+// The hash covers every field that Matches compares, so that keys that differ only in a modifier, a size or a class
+// field are told apart by their slots. An entry is hashed as its bytes: its modifiers, size and offset in one word, and
+// its number turned into the other half of that word.
 static_assert(sizeof(SCSrcEntry) == 12 && std::has_unique_object_representations_v<SCSrcEntry>);
-u64 SCValueKey::ComputeHash() const {
-  u64 hash = fixedHash;
+inline void SCValueKey::FinishSources() {
+  hash = fixedHash;
+  latest = kNoValue;
   for (const SCSrcEntry& entry : ordered) {
     u64 fields;
     std::memcpy(&fields, &entry, sizeof(fields));
     hash = HashCombine(hash, fields ^ std::rotl(u64(u32(entry.number)), 32));
+    latest = std::max(latest, entry.number);
   }
-  return hash;
 }
 
 bool SCValueKey::Matches(const SCValueKey& other) const {
@@ -214,7 +215,7 @@ SCPeepholeCombiner::SCPeepholeCombiner(SCCfg& cfg, bool secondRun)
       secondRun_(secondRun),
       refinesPhis_(compiler_.IsOptionEnabled(Option::GlobalCodeMotion) ||
                    compiler_.IsOptionEnabled(Option::MachineValueNumbering)),
-      valid_(arena_.New<SCValueTable>(arena_)),
+      valid_(arena_.New<SCValueKeyTable>(arena_)),
       constantNumbers_(arena_),
       constants_(arena_),
       codeMotion_(arena_.New<SCCodeMotion>(cfg)),
@@ -286,7 +287,7 @@ SCValueKey* SCPeepholeCombiner::BuildDstKey(SCMachineInst* inst, u32 index) {
   CollectAttributes(*inst, attributes);
   key->attributes = attributes.Copy(arena_);
   key->fixedHash = key->ComputeFixedHash();
-  key->hash = key->ComputeHash();
+  key->FinishSources();
   key->cycle = IsOptimisticMode() ? cycle_ : 0;
   return key;
 }
@@ -347,7 +348,7 @@ void SCPeepholeCombiner::CheckRenumberedKey(const SCValueKey& renumbered, SCValu
       fresh.dst == renumbered.dst && std::ranges::equal(fresh.srcs, renumbered.srcs) &&
       std::ranges::equal(fresh.ordered, renumbered.ordered) &&
       std::ranges::equal(fresh.attributes, renumbered.attributes) && fresh.fixedHash == renumbered.fixedHash &&
-      fresh.hash == renumbered.hash && fresh.cycle == renumbered.cycle;
+      fresh.hash == renumbered.hash && fresh.latest == renumbered.latest && fresh.cycle == renumbered.cycle;
   if (!same) compiler_.Fail(SCError::Internal, "a renumbered value key differs from the instruction's own");
 }
 
@@ -367,7 +368,7 @@ void SCPeepholeCombiner::RenumberDstKey(SCMachineInst* inst, SCValueKey& key) {
   }
   OrderSources(key, key.srcs, inst->Info());
   key.number = kNoValue;
-  key.hash = key.ComputeHash();
+  key.FinishSources();
   key.cycle = IsOptimisticMode() ? cycle_ : 0;
 }
 
@@ -382,8 +383,8 @@ SCValueKey* SCPeepholeCombiner::LookupValue(SCValueKey* key, bool insert) {
       key->number = NewValueNumber();
       return nullptr;
     }
-  } else if (SCValueKey* const* found = current_->Find(key)) {
-    entry = *found;
+  } else {
+    entry = current_->Find(key);
   }
   if (entry) {
     if (entry->inst != key->inst && entry->inst->GetNumDsts() == key->inst->GetNumDsts() &&
@@ -435,14 +436,14 @@ void SCPeepholeCombiner::AssignNewValue(SCValueKey* key) {
     const SCMachineOperand* const src = inst->GetSrc(0);
     if (!src->IsImmediate() && !(src->def && src->def->GetDst(0) == src)) {
       key->number = NewValueNumber();
-      if (key->CanMatch()) current_->Insert(key);
+      if (key->CanMatch()) current_->Intern(key);
     } else {
       key->number = key->srcs[0].number;
     }
     return;
   }
   key->number = NewValueNumber();
-  if (key->CanMatch()) current_->Insert(key);
+  if (key->CanMatch()) current_->Intern(key);
 }
 
 inline bool SCPeepholeCombiner::RecordDstValue(SCValueKey* key, const SCValueKey* last, SCValueNumber lastNumber) {

@@ -1025,6 +1025,44 @@ TEST(Combiner, APhiOfOneValueIsThatValue) {
   }
 }
 
+// Keys that read one value crowd one part of the table: it still finds each of them, tells apart keys whose hashes are
+// equal, and after a clear holds nothing.
+TEST(Combiner, TheTableOfValueKeysFindsEachKeyWhereManyReadOneValue) {
+  WalkFixture f;
+  SCArena& arena = f.compiler->PassArena();
+  constexpr u32 kKeys = 3000;
+  constexpr SCValueNumber kShared = 10;
+  const auto makeKey = [&](u32 i, u64 hash) {
+    SCValueKey* const key = arena.New<SCValueKey>();
+    const std::span<SCSrcEntry> srcs = arena.NewSpan<SCSrcEntry>(2);
+    srcs[0].number = kFirstConstantValue - SCValueNumber(i);
+    srcs[1].number = kShared;
+    key->srcs = key->ordered = srcs;
+    key->latest = kShared;
+    key->hash = hash;
+    return key;
+  };
+  // Half the keys share their hash with a neighbour that reads another constant.
+  const auto hashOf = [](u32 i) { return HashCombine(i / 2, 1); };
+  SCValueKeyTable table(arena);
+  std::vector<SCValueKey*> keys;
+  for (u32 i = 0; i < kKeys; ++i) {
+    keys.push_back(makeKey(i, hashOf(i)));
+    ASSERT_EQ(table.Intern(keys.back()), keys.back()) << i;
+  }
+  EXPECT_EQ(table.size(), kKeys);
+  for (u32 i = 0; i < kKeys; ++i) {
+    SCValueKey* const equal = makeKey(i, hashOf(i));
+    EXPECT_EQ(table.Find(equal), keys[i]) << i;
+    EXPECT_EQ(table.Intern(equal), keys[i]) << i;
+  }
+  EXPECT_EQ(table.Find(makeKey(kKeys, hashOf(kKeys))), nullptr);
+  table.Clear();
+  EXPECT_EQ(table.Find(keys[0]), nullptr);
+  EXPECT_EQ(table.Intern(keys[1]), keys[1]);
+  EXPECT_EQ(table.Find(makeKey(1, hashOf(1))), keys[1]);
+}
+
 // A select of a byte, read as two sign-extended bytes: the byte's top bit is not the sign.
 TEST(Combiner, ASignExtendedReadOfAZeroExtendedByteKeepsItsValue) {
   for (const u32 generation : {13u, 15u}) {

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <numeric>
 #include <random>
 
 #include "tests/support/test_compiler.h"
@@ -107,6 +108,22 @@ TEST(InterferenceGraph, KeepingSomeListsGivesThoseNodesTheirWholeLists) {
   expectSameLists("after a union");
 }
 
+// Unions in any order, of sets of any size on either side, leave every member naming the lowest node of its set.
+TEST(InterferenceGraph, EveryMemberOfAUnitedSetFindsItsLowestNode) {
+  constexpr u32 kNodes = 48;
+  test::TestCompiler compiler(14, SCStage::Compute);
+  SCInterferenceGraph graph(compiler->PassArena(), kNodes);
+  std::array<u32, kNodes> lowest;  // Of each node's set, kept by relabelling every member.
+  std::iota(lowest.begin(), lowest.end(), 0u);
+  std::mt19937 random(46);
+  for (u32 step = 0; step < 40; ++step) {
+    const u32 a = lowest[random() % kNodes], b = lowest[random() % kNodes];
+    EXPECT_EQ(graph.UnionNodes(a, b), std::min(a, b));
+    std::ranges::replace(lowest, std::max(a, b), std::min(a, b));
+    for (u32 node = 0; node < kNodes; ++node) ASSERT_EQ(graph.Find(node), lowest[node]) << "step " << step;
+  }
+}
+
 // Fixed registers are read as signed 16-bit numbers, a negative one kept as it is; the first `count` nodes are
 // pinned, the top of the registers is kept, and the merging scratch starts empty.
 TEST(InterferenceGraph, SetFixedRegistersReadsSixteenBitsAndPinsTheFirstNodes) {
@@ -131,9 +148,7 @@ TEST(InterferenceGraph, MergeNeighboursCountClassNeighboursAndTupleMembers) {
   for (const auto& [a, b] : {std::pair{4, 1}, {4, 2}, {4, 3}, {4, 5}, {0, 1}}) graph.AddEdge(a, b);
   graph.UnionNodes(2, 3);
   graph.UnionNodes(0, 2);
-  EXPECT_THAT((std::array{graph.Parent(3), graph.Parent(2), graph.Parent(0)}), testing::ElementsAre(2u, 0u, 0u));
-  EXPECT_EQ(graph.Find(3), 0u);
-  EXPECT_EQ(graph.Parent(3), 0u);  // Finding compresses the path.
+  EXPECT_THAT((std::array{graph.Find(3), graph.Find(2), graph.Find(0)}), testing::ElementsAre(0u, 0u, 0u));
   graph.SetNode(5, SCRegClass::Scalar, SCInterferenceGraph::kNoReg);
   EXPECT_EQ(graph.CountClassNeighbours(4), 3u);  // 1, 2 and 3; the scalar 5 is not counted.
   EXPECT_EQ(graph.CountClassNeighbours(5), 0u);

@@ -1,13 +1,20 @@
-// Adjacency lists over a union-find forest. There is no matrix, whose size would be the square of the shader's.
+// Adjacency lists over disjoint sets of nodes. There is no matrix, whose size would be the square of the shader's.
 #include "compiler/backend/regalloc/merge/interference_graph.h"
 
 #include <array>
 #include <cassert>
 
 namespace qor::sc {
+namespace {
+
+// What a member's link in its set's chain leads to after the last: the chain holds 0 there.
+constexpr u32 kEndOfChain = UINT32_MAX;
+
+}  // namespace
 
 SCInterferenceGraph::SCInterferenceGraph(SCArena& arena, u32 nodeCount)
     : links_(arena.NewSpan<Link>(nodeCount)),
+      nextMember_(arena.NewSpan<u32>(nodeCount)),
       nodes_(arena),
       identity_(arena.NewSpan<u32>(nodeCount)),
       fixedMask_(arena, nodeCount),
@@ -15,7 +22,7 @@ SCInterferenceGraph::SCInterferenceGraph(SCArena& arena, u32 nodeCount)
   nodes_.reserve(nodeCount);
   for (u32 i = 0; i < nodeCount; ++i) {
     identity_[i] = i;
-    links_[i].parent = i;
+    links_[i].root = i;
     nodes_.push_back({.tuple = identity_.subspan(i, 1), .neighbours = SCArenaVector<u32>(arena)});
   }
 }
@@ -38,11 +45,6 @@ void SCInterferenceGraph::SetFixedRegisters(std::span<const i32> regs, u32 count
   fixedCount_ = u32(top + 1);
   for (u32 node = 0; node < count; ++node) fixedMask_.Set(node);
   mergeMask_.ClearAll();
-}
-
-u32 SCInterferenceGraph::FindAbove(u32 node) {
-  while (!IsRoot(node)) node = links_[node].parent = links_[links_[node].parent].parent;
-  return node;
 }
 
 void SCInterferenceGraph::AddEdge(u32 a, u32 b) {
@@ -110,7 +112,7 @@ bool SCInterferenceGraph::IsTuplePinned(u32 node) {
 
 u32 SCInterferenceGraph::UnionNodes(u32 a, u32 b) {
   if (a == b) return a;
-  assert(IsListed(a) && IsListed(b));
+  assert(IsRoot(a) && IsRoot(b) && IsListed(a) && IsListed(b));
   const auto [low, high] = std::minmax(a, b);
   SCInterferenceNode& root = nodes_[low];
   SCInterferenceNode& other = nodes_[high];
@@ -119,7 +121,15 @@ u32 SCInterferenceGraph::UnionNodes(u32 a, u32 b) {
   other.neighbours.clear();
   if (fixedMask_.Test(high)) fixedMask_.Set(low);
   united_ = true;
-  return links_[high].parent = low;
+  // The higher set's members name the lower root from now on, and its chain goes in after the lower root.
+  u32 last = high;
+  for (u32 member = high; member != kEndOfChain; member = nextMember_[member] - 1) {
+    links_[member].root = low;
+    last = member;
+  }
+  nextMember_[last] = nextMember_[low];
+  nextMember_[low] = high + 1;
+  return low;
 }
 
 void SCInterferenceGraph::MergeNeighbours(u32 target, u32 node) {
@@ -148,7 +158,6 @@ void SCInterferenceGraph::CollectNeighbourRegisters(u32 root, std::span<const u3
     if (exclude[i] >= size() || !IsRoot(exclude[i])) continue;
     hidden[i] = std::exchange(links_[exclude[i]].reg, kNoReg);
   }
-  // Held apart from the vector, which the compiler cannot tell from the links that Find writes.
   const std::span<SCBitVector::Word> words = registers.Words();
   const u32 limit = registers.size();
   for (const u32 neighbour : nodes_[root].neighbours) {

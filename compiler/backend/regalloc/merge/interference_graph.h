@@ -86,9 +86,7 @@ class SCInterferenceGraph {
   // How many edges the queries have looked at.
   u64 Work() const { return work_; }
 
-  u32 Find(u32 node) { return IsRoot(node) ? node : FindAbove(node); }
-  // One step up the forest, with no compression: the node itself for a root.
-  u32 Parent(u32 node) const { return links_[node].parent; }
+  u32 Find(u32 node) const { return links_[node].root; }
   SCInterferenceNode& RootOf(u32 node) { return nodes_[Find(node)]; }
   // The register of the node's root.
   i32 RegOf(u32 node) { return links_[Find(node)].reg; }
@@ -163,20 +161,20 @@ class SCInterferenceGraph {
   i32 FirstUncoloured() const { return firstUncoloured_; }
 
  private:
-  // Apart from the nodes, so that the walks over neighbours touch little memory.
+  // Apart from the nodes, so that the walks over neighbours touch little memory. Every node's link names its root,
+  // and the root's holds the register: a query takes two loads and no walk up a forest.
   struct Link {
-    u32 parent;
+    u32 root;
     i32 reg = kNoReg;
   };
 
-  bool IsRoot(u32 node) const { return links_[node].parent == node; }
+  bool IsRoot(u32 node) const { return links_[node].root == node; }
   bool IsListed(u32 root) const { return !listed_ || listed_->Test(root); }
   // The neighbour list of the node's root, if the graph keeps it.
   SCArenaVector<u32>* ListOf(u32 node) {
     const u32 root = Find(node);
     return IsListed(root) ? &nodes_[root].neighbours : nullptr;
   }
-  u32 FindAbove(u32 node);
   void RemoveRepeatedNeighbours();
   // The two-class colouring's steps.
   std::array<u32, kRegClassCount> PinnedTops() const;
@@ -185,6 +183,8 @@ class SCInterferenceGraph {
   SCRegClass ClassOf(u32 node) { return RootOf(node).regClass; }
 
   std::span<Link> links_;
+  // The members of a root's set are chained from the root: each holds the next one's number plus one, or 0 at the end.
+  std::span<u32> nextMember_;
   SCArenaVector<SCInterferenceNode> nodes_;
   std::span<u32> identity_;
   bool united_ = false;  // Whether a node has been united into another: until then each node is its own root.

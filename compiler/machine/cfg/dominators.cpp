@@ -10,6 +10,9 @@ namespace {
 DomTreeLinks& LinksOf(SCMachineBlock* block, DomTreeKind kind) {
   return kind == DomTreeKind::Dominators ? block->dom : block->postDom;
 }
+const DomTreeLinks& LinksOf(const SCMachineBlock* block, DomTreeKind kind) {
+  return kind == DomTreeKind::Dominators ? block->dom : block->postDom;
+}
 
 // Enough for a block with two edges each way, and some to spare for the roots.
 constexpr u32 kStampWordsPerBlock = 10;
@@ -43,6 +46,33 @@ bool WalkStamp(const SCCfg& cfg, DomTreeKind kind, Take&& take) {
   return take(Word(nullptr));
 }
 
+// Whether the graph and the links still give `stamp`, word for word. The blocks are taken from the stamp and checked
+// against the layout's links one at a time, rather than found by following those links: so the loads of one block do
+// not wait for those of the block before it.
+bool MatchesStamp(const SCCfg& cfg, DomTreeKind kind, const uintptr_t* at) {
+  const auto matchList = [&](const SCMachineBlock::BlockVector& blocks) {
+    if (*at++ != blocks.size()) return false;
+    for (const SCMachineBlock* block : blocks) {
+      if (*at++ != Word(block)) return false;
+    }
+    return true;
+  };
+  if (*at++ != cfg.BlockCount() || *at++ != cfg.functions.size()) return false;
+  for (const SCFunctionRegion* function : cfg.functions) {
+    if (*at++ != Word(kind == DomTreeKind::Dominators ? function->header : function->exit)) return false;
+  }
+  for (const SCMachineBlock* expected = cfg.Blocks().First();; expected = expected->Next()) {
+    const auto* const block = reinterpret_cast<const SCMachineBlock*>(*at++);
+    if (block != expected) return false;
+    if (!block) return true;
+    const DomTreeLinks& links = LinksOf(block, kind);
+    if (!matchList(block->succs) || !matchList(block->preds) || *at++ != Word(links.parent) ||
+        *at++ != Word(links.firstChild) || *at++ != Word(links.nextSibling)) {
+      return false;
+    }
+  }
+}
+
 }  // namespace
 
 // What the last build of a tree saw and made. Its records are in the attempt arena: a query or an order handed out
@@ -65,8 +95,7 @@ class SCKeptDomTree {
   }
 
   bool IsCurrent(const SCCfg& cfg, DomTreeKind kind) const {
-    const uintptr_t* at = stamp_.data();
-    return !stamp_.empty() && WalkStamp(cfg, kind, [&](uintptr_t word) { return *at++ == word; });
+    return !stamp_.empty() && MatchesStamp(cfg, kind, stamp_.data());
   }
 
   void Take(const SCCfg& cfg, DomTreeKind kind) {
@@ -216,39 +245,47 @@ SCDomTreeQuery::SCDomTreeQuery(const SCCfg& cfg, DomTreeKind kind)
 
 SCDomTreeQuery::SCDomTreeQuery(const SCCfg& cfg, DomTreeKind kind, SCArena& arena)
     : nodes_(arena, cfg.BlockCount()), minima_(arena) {
-  for (SCMachineBlock* block : cfg.Blocks()) nodes_[block->Id()].parent = LinksOf(block, kind).parent;
-  Number(cfg);
+  Number(cfg, [kind](const SCMachineBlock* block) { return LinksOf(block, kind).parent; });
 }
 
 SCDomTreeQuery::SCDomTreeQuery(const SCCfg& cfg, const SCMachineDomTreeBuilder& tree)
     : nodes_(cfg.Compiler().PassArena(), cfg.BlockCount()), minima_(nodes_.Arena()) {
-  for (const SCMachineBlock* block : cfg.Blocks()) nodes_[block->Id()].parent = tree.GetIdom(block);
-  Number(cfg);
+  Number(cfg, [&tree](const SCMachineBlock* block) { return tree.GetIdom(block); });
 }
 
-// A block's descendants directly follow it in the preorder.
-void SCDomTreeQuery::Number(const SCCfg& cfg) {
-  SCArenaVector<DomTreeLinks> links(cfg.Compiler().PassArena(), nodes_.size());
-  SCArenaVector<const SCMachineBlock*> open(links.Arena());
-  for (SCMachineBlock* block : cfg.Blocks()) {
-    if (const SCMachineBlock* parent = nodes_[block->Id()].parent) {
-      links[block->Id()].nextSibling = std::exchange(links[parent->Id()].firstChild, block);
+// A block's descendants directly follow it in the preorder. The blocks are looked at once, for their ids and parents;
+// the numbering then works on ids alone.
+template <typename ParentOf>
+void SCDomTreeQuery::Number(const SCCfg& cfg, ParentOf parentOf) {
+  struct Children {
+    u32 first = kNoBlock;
+    u32 next = kNoBlock;  // The parent's next child.
+  };
+  SCArena& scratch = cfg.Compiler().PassArena();
+  SCArenaVector<Children> children(scratch, nodes_.size());
+  SCArenaVector<u32> open(scratch);
+  for (const SCMachineBlock* block : cfg.Blocks()) {
+    const u32 id = block->Id();
+    Node& node = nodes_[id];
+    node.parent = parentOf(block);
+    if (node.parent) {
+      node.parentId = node.parent->Id();
+      children[id].next = std::exchange(children[node.parentId].first, id);
     } else {
-      open.push_back(block);
+      open.push_back(id);
     }
   }
   while (!open.empty()) {
-    const SCMachineBlock* const block = open.pop_back();
-    Node& node = nodes_[block->Id()];
-    node.depth = node.parent ? GetDepth(node.parent) + 1 : 0;
+    const u32 id = open.pop_back();
+    Node& node = nodes_[id];
+    node.depth = node.parentId != kNoBlock ? nodes_[node.parentId].depth + 1 : 0;
     node.preorder = rowLength_++;
-    minima_.push_back(block);
-    for (auto* child = links[block->Id()].firstChild; child; child = links[child->Id()].nextSibling)
-      open.push_back(child);
+    minima_.push_back(id);
+    for (u32 child = children[id].first; child != kNoBlock; child = children[child].next) open.push_back(child);
   }
-  for (const SCMachineBlock* block : Reversed(minima_)) {
-    const Node& node = nodes_[block->Id()];
-    if (node.parent) nodes_[node.parent->Id()].descendants += node.descendants + 1;
+  for (const u32 id : Reversed(minima_)) {
+    const Node& node = nodes_[id];
+    if (node.parentId != kNoBlock) nodes_[node.parentId].descendants += node.descendants + 1;
   }
 }
 
@@ -256,14 +293,10 @@ bool SCDomTreeQuery::Dominates(const SCMachineBlock* a, const SCMachineBlock* b)
   return nodes_[b->Id()].preorder - nodes_[a->Id()].preorder <= nodes_[a->Id()].descendants;
 }
 
-const SCMachineBlock* SCDomTreeQuery::Shallower(const SCMachineBlock* a, const SCMachineBlock* b) const {
-  return GetDepth(b) < GetDepth(a) ? b : a;
-}
-
 void SCDomTreeQuery::BuildRangeMinima() {
   minima_.resize(size_t{rowLength_} * (Log2(rowLength_) + 1));
   for (u32 row = 1; row <= Log2(rowLength_); ++row) {
-    const SCMachineBlock* const* const halves = &minima_[(row - 1) * rowLength_];
+    const u32* const halves = &minima_[(row - 1) * rowLength_];
     for (u32 i = 0; i + (1u << row) <= rowLength_; ++i) {
       minima_[row * rowLength_ + i] = Shallower(halves[i], halves[i + (1u << (row - 1))]);
     }
@@ -276,8 +309,8 @@ SCMachineBlock* SCDomTreeQuery::NearestCommonDominator(SCMachineBlock* a, SCMach
   if (minima_.size() == rowLength_) BuildRangeMinima();
   const auto [first, last] = std::minmax(nodes_[a->Id()].preorder, nodes_[b->Id()].preorder);
   const u32 level = Log2(last - first);
-  const SCMachineBlock* const* const row = &minima_[level * rowLength_];
-  return nodes_[Shallower(row[first + 1], row[last + 1 - (1u << level)])->Id()].parent;
+  const u32* const row = &minima_[level * rowLength_];
+  return nodes_[Shallower(row[first + 1], row[last + 1 - (1u << level)])].parent;
 }
 
 }  // namespace qor::sc

@@ -62,20 +62,24 @@ class SCDomTreeQuery {
   SCMachineBlock* NearestCommonDominator(SCMachineBlock* a, SCMachineBlock* b);
 
  private:
+  static constexpr u32 kNoBlock = ~0u;
   struct Node {
-    SCMachineBlock* parent;
-    u32 depth, preorder, descendants;
+    SCMachineBlock* parent = nullptr;
+    u32 parentId = kNoBlock;
+    u32 depth = 0, preorder = 0, descendants = 0;
   };
 
-  void Number(const SCCfg& cfg);
+  // Numbers the tree in which `parentOf` gives each block of the layout its parent.
+  template <typename ParentOf>
+  void Number(const SCCfg& cfg, ParentOf parentOf);
   void BuildRangeMinima();
-  const SCMachineBlock* Shallower(const SCMachineBlock* a, const SCMachineBlock* b) const;
+  u32 Shallower(u32 a, u32 b) const { return nodes_[b].depth < nodes_[a].depth ? b : a; }
 
   SCArenaVector<Node> nodes_;  // By block id.
 
-  // Row k holds, for each position of the preorder, the shallowest of the 2^k blocks from there on. Rows past the
-  // first are made on demand.
-  SCArenaVector<const SCMachineBlock*> minima_;
+  // Row 0 holds the ids of the blocks in preorder. Row k holds, for each position of the preorder, the shallowest of
+  // the 2^k blocks from there on. Rows past the first are made on demand.
+  SCArenaVector<u32> minima_;
   u32 rowLength_ = 0;
 };
 

@@ -371,10 +371,13 @@ class SCPeepholeCombiner {
   SCValueKey* BuildDstKey(SCMachineInst* inst, u32 index);
   SCValueKey* CopyKey(const SCValueKey& key);
   void RenumberDstKey(SCMachineInst* inst, SCValueKey& key);
-  SCSrcEntry BuildSrcEntry(const SCMachineInst* inst, u32 index);
+  // Into the key's storage, which holds no entry yet. An entry put together and handed back would be stored field by
+  // field and read back as words at once, which stalls the load until the stores are done.
+  void BuildSrcEntry(const SCMachineInst* inst, u32 index, SCSrcEntry* entry);
   SCValueNumber NumberOfRead(const SCMachineInst* inst, const SCMachineOperand& operand);
-  // Sets the key's sources; a copy in canonical order goes to the key's own copy where it has one.
-  void OrderSources(SCValueKey& key, std::span<SCSrcEntry> srcs, const SCMachineOpcodeInfo& info);
+  // Puts the key's sources in canonical order where its opcode has one, in `ownCopy` where the key has such a copy of
+  // its own; `ordered` is `srcs` before.
+  void OrderSources(SCValueKey& key, SCSrcEntry* ownCopy, const SCMachineOpcodeInfo& info);
   // Of two or three sources of a commutative or symmetric opcode; `ownCopy` is the key's copy in canonical order, if
   // any.
   void OrderSymmetricSources(SCValueKey& key, SCSrcEntry* ownCopy, const SCMachineOpcodeInfo& info);

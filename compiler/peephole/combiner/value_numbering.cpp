@@ -245,59 +245,67 @@ inline SCValueNumber SCPeepholeCombiner::NumberOfRead(const SCMachineInst* inst,
   return operand.def->IsLinked() ? kPendingValue : kRemovedDefValue;
 }
 
-SCSrcEntry SCPeepholeCombiner::BuildSrcEntry(const SCMachineInst* inst, u32 index) {
+void SCPeepholeCombiner::BuildSrcEntry(const SCMachineInst* inst, u32 index, SCSrcEntry* entry) {
   const SCMachineSrcSlot slot = inst->GetSrcSlot(index);
-  SCSrcEntry entry;
-  if (!slot.operand || slot.operand->kind == OperandKind::FunctionRef) return entry;
+  if (!slot.operand || slot.operand->kind == OperandKind::FunctionRef) {
+    new (entry) SCSrcEntry();
+    return;
+  }
   const SCMachineOperand& operand = *slot.operand;
+  SCValueNumber number;
   if (operand.kind == OperandKind::BlockRef) {
-    entry.number = NumberConstant(operand.reg, kObjectConstantType, kObjectConstantSize);
+    number = NumberConstant(operand.reg, kObjectConstantType, kObjectConstantSize);
   } else if (operand.IsImmediate()) {
-    entry.number = NumberConstant(operand.value, ToUnderlying(inst->Info().srcType), slot.size);
+    number = NumberConstant(operand.value, ToUnderlying(inst->Info().srcType), slot.size);
   } else {
-    entry.number = NumberOfRead(inst, operand);
+    number = NumberOfRead(inst, operand);
   }
-  entry.size = slot.size;
-  entry.offset = slot.offset;
+  bool neg = false;
+  bool abs = false;
+  SrcExtension extension = SrcExtension::None;
   if (const SCMachineInstValu* valu = inst->AsValu()) {
-    entry.neg = valu->GetSrcNeg(index);
-    entry.abs = valu->GetSrcAbs(index);
-    const SrcExtension extension = inst->ClassifySrcWidth(index);
-    entry.narrowed = extension == SrcExtension::Sign;
-    entry.partial = extension == SrcExtension::Zero;
+    neg = valu->GetSrcNeg(index);
+    abs = valu->GetSrcAbs(index);
+    extension = inst->ClassifySrcWidth(index);
   }
-  return entry;
+  new (entry) SCSrcEntry{.abs = abs,
+                         .neg = neg,
+                         .narrowed = extension == SrcExtension::Sign,
+                         .partial = extension == SrcExtension::Zero,
+                         .size = slot.size,
+                         .offset = slot.offset,
+                         .number = number};
 }
 
 SCValueKey* SCPeepholeCombiner::BuildDstKey(SCMachineInst* inst, u32 index) {
-  // Every round makes a key for each result, so the keys take storage that is not cleared first.
-  SCValueKey* const key = arena_.NewUncleared<SCValueKey>();
-  key->dst = inst->GetDst(index);
-  key->inst = inst;
   const u32 count = CountKeySrcs(inst);
-  std::span<SCSrcEntry> srcs(arena_.AllocUncleared<SCSrcEntry>(count), count);
-  for (u32 j = 0; j < count; ++j) new (&srcs[j]) SCSrcEntry(BuildSrcEntry(inst, j));
-  key->srcs = key->ordered = {};
-  OrderSources(*key, srcs, inst->Info());
-  key->opcode = inst->Opcode();
-  key->dstKind = inst->GetDstKind(index);
-  key->dstSize = key->dst ? key->dst->size : 0;
-  key->dstIndex = u16(index);
+  const std::span<SCSrcEntry> srcs(arena_.AllocUncleared<SCSrcEntry>(count), count);
+  for (u32 j = 0; j < count; ++j) BuildSrcEntry(inst, j, &srcs[j]);
   AttributeWriter attributes;
   CollectAttributes(*inst, attributes);
-  key->attributes = attributes.Copy(arena_);
+  SCMachineOperand* const dst = inst->GetDst(index);
+  // Every round makes a key for each result, so the key's storage is not cleared first: each field is written once.
+  SCValueKey* const key = new (arena_.AllocUncleared<SCValueKey>(1)) SCValueKey{
+      .opcode = inst->Opcode(),
+      .dstKind = inst->GetDstKind(index),
+      .dstSize = dst ? dst->size : u16(0),
+      .dstIndex = u16(index),
+      .srcs = srcs,
+      .ordered = srcs,
+      .attributes = attributes.Copy(arena_),
+      .dst = dst,
+      .inst = inst,
+      .cycle = IsOptimisticMode() ? cycle_ : 0,
+  };
+  OrderSources(*key, nullptr, inst->Info());
   key->fixedHash = key->ComputeFixedHash();
   key->FinishSources();
-  key->cycle = IsOptimisticMode() ? cycle_ : 0;
   return key;
 }
 
-inline void SCPeepholeCombiner::OrderSources(SCValueKey& key, std::span<SCSrcEntry> srcs,
-                                             const SCMachineOpcodeInfo& info) {
-  SCSrcEntry* const ownCopy = key.ordered.data() != key.srcs.data() ? key.ordered.data() : nullptr;
-  key.srcs = key.ordered = srcs;
-  if (srcs.size() < 2 || srcs.size() >= 4 ||
-      !info.traits.HasAny(MachineOpTrait::Commutative | MachineOpTrait::Symmetric3)) {
+inline void SCPeepholeCombiner::OrderSources(SCValueKey& key, SCSrcEntry* ownCopy, const SCMachineOpcodeInfo& info) {
+  const u32 count = key.srcs.size();
+  if (count < 2 || count >= 4 || !info.traits.HasAny(MachineOpTrait::Commutative | MachineOpTrait::Symmetric3)) {
     return;
   }
   OrderSymmetricSources(key, ownCopy, info);
@@ -366,7 +374,9 @@ void SCPeepholeCombiner::RenumberDstKey(SCMachineInst* inst, SCValueKey& key) {
       key.srcs[j].number = NumberOfRead(inst, *operand);
     }
   }
-  OrderSources(key, key.srcs, inst->Info());
+  SCSrcEntry* const ownCopy = key.ordered.data() != key.srcs.data() ? key.ordered.data() : nullptr;
+  key.ordered = key.srcs;
+  OrderSources(key, ownCopy, inst->Info());
   key.number = kNoValue;
   key.FinishSources();
   key.cycle = IsOptimisticMode() ? cycle_ : 0;

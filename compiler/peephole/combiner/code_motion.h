@@ -64,6 +64,7 @@ class SCCodeMotion {
   void RecordUses(SCMachineInst* inst);
   SCMachineBlock* ScheduleLate(SCMachineInst* inst);
   bool MaySink(const SCMachineInst* inst) const;
+  bool MayRise(const SCMachineInst* inst, const SCCodeMotionInfo& info) const;
   void MoveIfBetter(SCMachineInst* inst);
   SCMachineInst* FindHoistPlace(const SCMachineInst* inst, SCMachineBlock* target, bool& atEnd) const;
   SCMachineInst* FindSinkPlace(const SCMachineInst* inst, SCMachineBlock* target) const;

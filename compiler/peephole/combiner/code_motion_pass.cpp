@@ -194,6 +194,13 @@ SCMachineBlock* SCCodeMotion::InterpolationTarget(SCMachineBlock* home, SCMachin
   return lateOnExitPath && dominators_->GetDepth(best) <= dominators_->GetDepth(late) ? late : best;
 }
 
+// Every reader is in a block that the instruction's own dominates, so only a latest block that the instruction was
+// lifted to for sibling arms, or that the placement hook bounds, lies above it. Neither, and an instruction that may
+// not sink stays where it is: the readers need not be walked.
+bool SCCodeMotion::MayRise(const SCMachineInst* inst, const SCCodeMotionInfo& info) const {
+  return info.hoistBlock || (compiler_.placementHook && inst->Has(MachineInstFlag::AsksPlacement));
+}
+
 // Below its block, an instruction runs no less often, except out of a loop: loads may leave one whose later turns do
 // not read them. With loops unrolled, which of them must stay would come from a count of that pass that no back end
 // here makes, and all of them stay.
@@ -220,6 +227,13 @@ void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
   SCCodeMotionInfo& info = InfoOf(inst);
   if (info.moved) return;
   SCMachineBlock* const home = inst->Block();
+  if (!MaySink(inst) && !MayRise(inst, info)) {
+    if constexpr (kCheckedBuild) {
+      const SCMachineBlock* const late = ScheduleLate(inst);
+      if (late && !Dominates(home, late)) compiler_.Fail(SCError::Internal, "a reader above the block it reads from");
+    }
+    return;
+  }
   SCMachineBlock* const late = ScheduleLate(inst);
   if (!late) return;
   SCMachineBlock* const early = info.placement ? info.placement : home;

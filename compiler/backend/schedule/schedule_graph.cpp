@@ -603,9 +603,11 @@ void SCBlockScheduler::BuildGraph() {
   nodes.assign(instCount, nullptr);
   unscheduledPreds_.assign(instCount, 0);
   SCMachineInst* const last = block_.GetLastInst();
+  // The nodes lie side by side, by index, so that the walks of a schedule read their memory in turn.
+  SCSchedNode* const storage = arena.AllocUncleared<SCSchedNode>(instCount);
   SCSchedNode* branch = nullptr;
   if (last && last->IsBranch()) {
-    branch = arena.NewUncleared<SCSchedNode>(*this, *last);
+    branch = new (storage + instCount - 1) SCSchedNode(*this, *last);
     last->passData = branch;
     FindFacts(*branch);
     AddNode(*branch, true);
@@ -618,7 +620,9 @@ void SCBlockScheduler::BuildGraph() {
   const bool clusterMode = clusterMode_;
   for (SCMachineInst* inst : block_.Insts()) {
     hasRelativeMoves |= IsRelativeMove(*inst);
-    SCSchedNode* node = inst == last && branch ? branch : arena.NewUncleared<SCSchedNode>(*this, *inst);
+    const bool isBranch = inst == last && branch;
+    assert(isBranch || nextIndex_ < instCount - (branch ? 1 : 0));
+    SCSchedNode* node = isBranch ? branch : new (storage + nextIndex_) SCSchedNode(*this, *inst);
     if (node != branch) {
       inst->passData = node;
       FindFacts(*node);

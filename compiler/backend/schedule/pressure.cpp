@@ -57,9 +57,9 @@ LoadQueue QueueOfLoad(const SCMachineInst& inst, bool vector) {
 }
 
 SCPressureFacts SCPressureFacts::Of(const SCMachineInst& inst, SCArena& arena) {
-  // Room for every operand; what the counts do not follow is left out.
-  Value* const writes = arena.AllocUncleared<Value>(inst.Dsts().size());
-  Value* const reads = arena.AllocUncleared<Value>(inst.Srcs().size());
+  // Room for every operand, the writes first; what the counts do not follow is left out.
+  Value* const values = arena.AllocUncleared<Value>(inst.Dsts().size() + inst.Srcs().size());
+  Value* const writes = values;
   u32 writeCount = 0, readCount = 0;
   for (const SCMachineOperand* dst : inst.Dsts()) {
     SCValueUseCount* count = UseCountOf(dst);
@@ -67,6 +67,7 @@ SCPressureFacts SCPressureFacts::Of(const SCMachineInst& inst, SCArena& arena) {
     const bool vector = IsVectorValue(dst->kind);
     writes[writeCount++] = {count, i32(dst->Dwords()), vector, true, true, QueueOfLoad(inst, vector)};
   }
+  Value* const reads = writes + writeCount;
   for (const SCMachineSrcSlot& slot : inst.Srcs()) {
     const SCMachineOperand* operand = slot.operand;
     SCValueUseCount* count = operand && IsCountedRegisterKind(operand->kind) ? UseCountOf(operand) : nullptr;
@@ -78,7 +79,8 @@ SCPressureFacts SCPressureFacts::Of(const SCMachineInst& inst, SCArena& arena) {
     const bool inBlock = isWritten && writer.Block() == inst.Block();
     reads[readCount++] = {count, i32(operand->Dwords()), vector, isWritten, inBlock, QueueOfLoad(writer, vector)};
   }
-  SCPressureFacts facts{.writes = {writes, writeCount}, .reads = {reads, readCount}, .isPhi = inst.IsPhi()};
+  SCPressureFacts facts{
+      .values = values, .writeCount = u16(writeCount), .readCount = u16(readCount), .isPhi = inst.IsPhi()};
   if (inst.Is(MachineOp::Call)) {
     if (const SCMachineOperand* callee = inst.GetSrc(1); callee && callee->kind == OperandKind::FunctionRef) {
       facts.callee = callee->function;
@@ -98,7 +100,7 @@ void SCBlockScheduler::UpdatePressure(i32& sgprCount, i32& vgprCount, const SCPr
     return nullptr;
   };
   i32 scalarAdded = 0, vectorAdded = 0, scalarFreed = 0, vectorFreed = 0;
-  for (const SCPressureFacts::Value& value : facts.writes) {
+  for (const SCPressureFacts::Value& value : facts.Writes()) {
     SCValueUseCount* count = value.count;
     if (count->uses != 0) {
       count->live = true;
@@ -110,7 +112,7 @@ void SCBlockScheduler::UpdatePressure(i32& sgprCount, i32& vgprCount, const SCPr
     scalarAdded += i32(facts.callee->schedScalarRegs);
     vectorAdded += i32(facts.callee->schedVectorRegs);
   }
-  for (const SCPressureFacts::Value& value : facts.reads) {
+  for (const SCPressureFacts::Value& value : facts.Reads()) {
     SCValueUseCount* count = value.count;
     if (count->uses != 0) --count->uses;
     if (!value.isWritten) continue;

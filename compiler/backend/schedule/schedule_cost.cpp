@@ -249,7 +249,7 @@ void SCBlockScheduler::SettleUseCounts(bool last) {
     for (SCValueUseCount* count : wholeBlockCounts_) settle(count);
     return;
   }
-  for (const SCSchedNode* node : result) node->pressureFacts->ForEachCount(settle);
+  for (const SCSchedNode* node : result) node->pressureFacts.ForEachCount(settle);
 }
 
 void SCBlockScheduler::KeepWholeBlockCounts() {

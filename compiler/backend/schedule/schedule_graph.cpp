@@ -668,10 +668,10 @@ void SCBlockScheduler::BuildGraph() {
 // order.
 void SCBlockScheduler::FindFacts(SCSchedNode& node) {
   SCArena& arena = compiler_.PassArena();
-  node.pressureFacts = arena.NewUncleared<SCPressureFacts>(SCPressureFacts::Of(node.inst, arena));
+  node.pressureFacts = SCPressureFacts::Of(node.inst, arena);
   // A value that the block writes is settled with its writer's count.
-  for (const SCPressureFacts::Value& value : node.pressureFacts->writes) wholeBlockCounts_.push_back(value.count);
-  for (const SCPressureFacts::Value& value : node.pressureFacts->reads) {
+  for (const SCPressureFacts::Value& value : node.pressureFacts.Writes()) wholeBlockCounts_.push_back(value.count);
+  for (const SCPressureFacts::Value& value : node.pressureFacts.Reads()) {
     if (!value.inBlock) wholeBlockCounts_.push_back(value.count);
   }
   if (!clusterMode_) waitModel->FactsOf(node);

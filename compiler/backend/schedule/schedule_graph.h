@@ -85,17 +85,19 @@ struct SCPressureFacts {
 
   static SCPressureFacts Of(const SCMachineInst& inst, SCArena& arena);
 
+  std::span<const Value> Writes() const { return {values, writeCount}; }
+  std::span<const Value> Reads() const { return {values + writeCount, readCount}; }
   // Calls `visit` with the use count of each value that the facts follow.
   template <typename Visit>
   void ForEachCount(Visit visit) const {
-    for (const Value& value : writes) visit(value.count);
-    for (const Value& value : reads) visit(value.count);
+    for (const Value& value : std::span(values, writeCount + readCount)) visit(value.count);
   }
 
-  std::span<const Value> writes;
-  std::span<const Value> reads;
-  const SCFunctionInterface* callee = nullptr;  // Its registers count while the call is placed.
+  const Value* values = nullptr;  // The writes, then the reads.
+  u16 writeCount = 0;
+  u16 readCount = 0;
   bool isPhi = false;
+  const SCFunctionInterface* callee = nullptr;  // Its registers count while the call is placed.
 };
 
 struct SCSchedNode {
@@ -110,7 +112,7 @@ struct SCSchedNode {
   SCMachineInst& inst;
   SCArenaVector<SCSchedEdge> succs;
   SCArenaVector<SCSchedEdge> preds;
-  const SCPressureFacts* pressureFacts = nullptr;  // Found when the node joins the graph.
+  SCPressureFacts pressureFacts;  // Found when the node joins the graph.
   u32 issueCycle = 0;
   u16 issueCost = 0;           // In cycles, as the edges' latencies are: the opcode table counts issues.
   u16 longestSuccLatency = 0;  // Of the edges in `succs`: what the wait-counter model's queues wait for.

@@ -205,7 +205,7 @@ void SCBlockScheduler::Place(SCSchedNode& node, i32& sgprs, i32& vgprs) {
   if (!std::exchange(node.scheduled, true)) {
     for (const SCSchedEdge& edge : node.succs) --unscheduledPreds_[edge.nodeIndex];
   }
-  UpdatePressure(sgprs, vgprs, *node.pressureFacts);
+  UpdatePressure(sgprs, vgprs, node.pressureFacts);
   curSgpr = sgprs;
   curVgpr = vgprs;
   maxSgpr = std::max(maxSgpr, sgprs);

@@ -416,7 +416,8 @@ class SCBlockScheduler {
     return unscheduledPreds_[edge.nodeIndex] == 0;
   }
 
-  // Each leaves its order in `result`, which the caller has emptied.
+  // Each leaves its order in `result`, which the caller has emptied. Those that pick from the ready nodes start where
+  // `ClearScheduled` leaves the nodes; the in-order schedule and a given order neither read nor change what it resets.
   void ScheduleInOrder(bool liveInStart);
   void ScheduleTopDown(bool liveInStart);
   void ScheduleBursts(bool liveInStart);
@@ -493,8 +494,11 @@ class SCBlockScheduler {
   bool NextConditionTestsVcc() const;
   i32 EdgeLatency(const SCSchedNode& from, const SCSchedNode& to) const;
 
-  // The strategies.
+  // The strategies. Placing a node adds it to the order and counts the registers that it leaves live; a strategy that
+  // picks from the ready nodes also marks it placed and counts down its successors' predecessors to place, which one
+  // that follows a given order needs not, nor reads.
   void Place(SCSchedNode& node, i32& sgprs, i32& vgprs);
+  void AddToOrder(SCSchedNode& node, i32& sgprs, i32& vgprs);
   void PlaceAtCycle(SCSchedNode& node, i32& sgprs, i32& vgprs);
   void StartCommon(bool liveInStart, i32& sgprs, i32& vgprs);
   void ComputeHeights();

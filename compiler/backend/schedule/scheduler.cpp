@@ -219,7 +219,7 @@ void SCInstScheduler::RunCandidate(SCBlockScheduler& scheduler, Strategy strateg
     scheduler.curSgpr = carriedSgpr_, scheduler.curVgpr = carriedVgpr_;
     scheduler.maxSgpr = carriedMaxSgpr_, scheduler.maxVgpr = carriedMaxVgpr_;
   }
-  if (strategy != Strategy::InOrder) scheduler.ClearScheduled();
+  if (strategy == Strategy::TopDown || strategy == Strategy::Bursts) scheduler.ClearScheduled();
   switch (strategy) {
     case Strategy::InOrder:
       scheduler.ScheduleInOrder(false);
@@ -515,7 +515,6 @@ void SCInstScheduler::RunPostAllocation() {
     if (stopped) continue;
     scheduler->BuildGraph();
     SCScheduleStats inOrder, latency;
-    scheduler->ClearScheduled();
     scheduler->result.clear();
     scheduler->ScheduleInOrder(false);
     scheduler->Simulate(inOrder, true);

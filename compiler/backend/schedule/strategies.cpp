@@ -201,10 +201,14 @@ void SCBlockScheduler::StartCommon(bool fromLiveIn, i32& sgprs, i32& vgprs) {
 }
 
 void SCBlockScheduler::Place(SCSchedNode& node, i32& sgprs, i32& vgprs) {
-  result.push_back(&node);
   if (!std::exchange(node.scheduled, true)) {
     for (const SCSchedEdge& edge : node.succs) --unscheduledPreds_[edge.nodeIndex];
   }
+  AddToOrder(node, sgprs, vgprs);
+}
+
+void SCBlockScheduler::AddToOrder(SCSchedNode& node, i32& sgprs, i32& vgprs) {
+  result.push_back(&node);
   UpdatePressure(sgprs, vgprs, node.pressureFacts);
   curSgpr = sgprs;
   curVgpr = vgprs;
@@ -247,13 +251,13 @@ void SCBlockScheduler::ScheduleInOrder(bool fromLiveIn) {
   if (nodes.empty()) return;
   i32 sgprs = 0, vgprs = 0;
   StartCommon(fromLiveIn, sgprs, vgprs);
-  for (SCSchedNode* node : nodes) Place(*node, sgprs, vgprs);
+  for (SCSchedNode* node : nodes) AddToOrder(*node, sgprs, vgprs);
 }
 
 void SCBlockScheduler::ScheduleOrder(std::span<SCSchedNode* const> order) {
   i32 sgprs = 0, vgprs = 0;
   StartCommon(false, sgprs, vgprs);
-  for (SCSchedNode* node : order) Place(*node, sgprs, vgprs);
+  for (SCSchedNode* node : order) AddToOrder(*node, sgprs, vgprs);
 }
 
 // --- Top down by critical path ---

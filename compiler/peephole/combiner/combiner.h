@@ -283,6 +283,15 @@ inline bool IsKnownConstant(const SCMachineOperand* operand) {
   const SCOperandAnnotation* const annotation = AnnotationOf(operand);
   return annotation && annotation->info && annotation->info->isConstant;
 }
+// The key by which the removal of dominated duplicates looks an instruction up: that of a virtual register or a memory
+// token in destination 0, made for it, with a number that stands for a value.
+inline const SCValueKey* ScopeKeyOf(const SCMachineInst* inst) {
+  const SCMachineOperand* const dst = inst->GetDst(0);
+  const SCOperandAnnotation* const annotation = AnnotationOf(dst);
+  const SCValueKey* const key = annotation ? annotation->key : nullptr;
+  if (!key || key->dst != dst || !(IsVirtualRegKind(dst->kind) || dst->IsMemoryToken())) return nullptr;
+  return key->number != kNoValue && key->number != kPendingValue && key->number != kRemovedDefValue ? key : nullptr;
+}
 u64 GetKnownConstant(const SCMachineOperand* operand);
 bool AllSrcsKnownConstant(const SCMachineInst* inst);
 bool MustKeepInst(const SCMachineInst* inst);
@@ -358,6 +367,11 @@ class SCPeepholeCombiner {
   };
   const ConstantRecord& ConstantOf(SCValueNumber number) const { return *constants_[u32(-number)]; }
 
+  // Notes the value number that the instruction holds once the walk numbered it in the valid table: the removal of
+  // dominated duplicates looks among those that more than one instruction holds.
+  void NoteHeldNumber(const SCMachineInst& inst) {
+    if (const SCValueKey* const key = ScopeKeyOf(&inst)) heldNumbers_.Note(key->number);
+  }
   // Removes every instruction whose destination 0 has the value of one in a dominating block.
   void RemoveDominatedDuplicates();
   // Every source reached the end of its records after the walk, whose last forwarding the caller did.
@@ -426,24 +440,50 @@ class SCPeepholeCombiner {
   std::optional<Evaluation> Evaluate(const SCMachineInst* inst);
   void WriteRange(SCMachineInst* inst, u32 lower, u32 upper, u8 leadingZeros);
 
-  // The value numbers that the keys of more than one instruction may hold.
-  struct SharedNumbers {
-    // A number outside those handed out is taken as shared.
-    bool Has(SCValueNumber number) const {
-      const u32 bit = u32(number - lowest);
-      return bit >= bits.size() || bits.Test(bit);
+  // Whether one instruction holds a value number, or more than one. Most numbers belong to one instruction alone, which
+  // has no duplicate to find and is none.
+  class HeldNumbers {
+   public:
+    explicit HeldNumbers(SCArena& arena) : values_(arena), constants_(arena) {}
+    void Note(SCValueNumber number) {
+      const u32 index = u32(number < 0 ? -number : number);
+      SCArenaVector<Bits>& bits = number < 0 ? constants_ : values_;
+      const u32 word = index / kWordBits;
+      if (word >= bits.size()) bits.resize(std::max<size_t>(word + 1, 2 * bits.size()));
+      Bits& held = bits[word];
+      const u64 bit = u64{1} << index % kWordBits;
+      if (held.one & bit) {
+        held.more |= bit;
+        anyShared_ = true;
+      }
+      held.one |= bit;
     }
-    SCValueNumber lowest;
-    SCBitVector bits;  // By number less `lowest`.
-    bool any = false;  // Some instruction holds a number that Has() answers for.
+    bool IsShared(SCValueNumber number) const {
+      const u32 index = u32(number < 0 ? -number : number);
+      const SCArenaVector<Bits>& bits = number < 0 ? constants_ : values_;
+      const u32 word = index / kWordBits;
+      return word < bits.size() && (bits[word].more >> index % kWordBits & 1) != 0;
+    }
+    bool AnyShared() const { return anyShared_; }
+
+   private:
+    static constexpr u32 kWordBits = 64;
+    // The numbers of one word: those held at all, and those held more than once.
+    struct Bits {
+      u64 one = 0;
+      u64 more = 0;
+    };
+    SCArenaVector<Bits> values_;     // By number.
+    SCArenaVector<Bits> constants_;  // By minus the number.
+    bool anyShared_ = false;
   };
-  SharedNumbers FindSharedNumbers() const;
+  // Fails where the numbers noted in the walk miss one that more than one instruction holds now.
+  void CheckHeldNumbers() const;
   // The walk of the dominator tree that removes what a value in scope makes redundant. True if it removed any.
-  bool RemoveInDominatorOrder(const SharedNumbers& shared);
+  bool RemoveInDominatorOrder();
   // Removes the instructions of the block that a value in scope makes redundant, and puts the others in scope. True if
   // it removed any.
-  bool NumberBlockInScope(SCMachineBlock* block, const SharedNumbers& shared, SCValueNumberTable& scope,
-                          SCArenaVector<SCValueKey*>& entered);
+  bool NumberBlockInScope(SCMachineBlock* block, SCValueNumberTable& scope, SCArenaVector<SCValueKey*>& entered);
   bool IsDominatedDuplicate(SCMachineInst* inst, const SCValueKey& earlier) const;
 
   SCCfg& cfg_;
@@ -479,6 +519,7 @@ class SCPeepholeCombiner {
   bool cycleSettled_ = true;     // No source stopped short of the end of its records in the cycle's rounds.
   bool blockForwarded_ = false;  // An earlier round of the cycle numbered the block being visited.
   bool sourcesSettled_ = false;
+  HeldNumbers heldNumbers_{arena_};
   SCCodeMotion* codeMotion_;
   SCOpcodeEvaluator* evaluator_;
 };

@@ -5,40 +5,22 @@
 #include "compiler/peephole/combiner/combiner.h"
 
 namespace qor::sc {
-namespace {
 
-bool HasUsableNumber(const SCValueKey* key) {
-  return key && key->number != kNoValue && key->number != kPendingValue && key->number != kRemovedDefValue;
-}
-
-// The key by which the walk looks the instruction up, if it has one.
-const SCValueKey* ScopeKeyOf(const SCMachineInst* inst) {
-  if (!HasVirtualRegDst(inst) && !HasMemTokenDst(inst)) return nullptr;
-  const SCValueKey* const key = GetDstValueKey(inst);
-  return HasUsableNumber(key) && key->dst == inst->GetDst(0) ? key : nullptr;
-}
-
-}  // namespace
-
-// Most numbers belong to one instruction alone, which has no duplicate to find and is none: the walk looks up only the
-// numbers of more than one.
-SCPeepholeCombiner::SharedNumbers SCPeepholeCombiner::FindSharedNumbers() const {
-  SharedNumbers shared{.lowest = nextConstant_, .bits = SCBitVector(arena_, u32(nextValue_ - nextConstant_ + 1))};
-  SCBitVector seen(arena_, shared.bits.size());
+// The walk notes each instruction once, after its visit in the valid table. Later steps may remove one that it noted,
+// or move one into a block that it has still to visit, which leaves a number noted as shared that is not; but none
+// gives an instruction a key.
+void SCPeepholeCombiner::CheckHeldNumbers() const {
+  HeldNumbers now(arena_);
   for (const SCMachineBlock* block : cfg_.Blocks()) {
     for (const SCMachineInst* inst : block->Insts()) {
       const SCValueKey* const key = ScopeKeyOf(inst);
       if (!key) continue;
-      const u32 bit = u32(key->number - shared.lowest);
-      if (bit >= seen.size()) {
-        shared.any = true;
-      } else if (!seen.Insert(bit)) {
-        shared.bits.Set(bit);
-        shared.any = true;
+      now.Note(key->number);
+      if (now.IsShared(key->number) && !heldNumbers_.IsShared(key->number)) {
+        compiler_.Fail(SCError::Internal, "an instruction holds a value number that the walk did not note");
       }
     }
   }
-  return shared;
 }
 
 bool SCPeepholeCombiner::IsDominatedDuplicate(SCMachineInst* inst, const SCValueKey& earlier) const {
@@ -56,12 +38,12 @@ bool SCPeepholeCombiner::IsDominatedDuplicate(SCMachineInst* inst, const SCValue
   return true;
 }
 
-bool SCPeepholeCombiner::NumberBlockInScope(SCMachineBlock* block, const SharedNumbers& shared,
-                                            SCValueNumberTable& scope, SCArenaVector<SCValueKey*>& entered) {
+bool SCPeepholeCombiner::NumberBlockInScope(SCMachineBlock* block, SCValueNumberTable& scope,
+                                            SCArenaVector<SCValueKey*>& entered) {
   bool removed = false;
   for (SCMachineInst* inst : block->Insts()) {
     const SCValueKey* const scopeKey = ScopeKeyOf(inst);
-    if (!scopeKey || !shared.Has(scopeKey->number)) continue;
+    if (!scopeKey || !heldNumbers_.IsShared(scopeKey->number)) continue;
     if (!inst->IsPhi() && (MustKeepInst(inst) || inst->IsImage())) continue;
     SCValueKey* const key = GetDstValueKey(inst);
     if (SCValueKey* const* found = scope.Find(key)) {
@@ -83,15 +65,15 @@ bool SCPeepholeCombiner::NumberBlockInScope(SCMachineBlock* block, const SharedN
 }
 
 void SCPeepholeCombiner::RemoveDominatedDuplicates() {
-  const SharedNumbers shared = FindSharedNumbers();
+  if constexpr (kCheckedBuild) CheckHeldNumbers();
   // Where every instruction holds a number of its own, none has a duplicate to find.
-  const bool removed = shared.any && RemoveInDominatorOrder(shared);
+  const bool removed = heldNumbers_.AnyShared() && RemoveInDominatorOrder();
   // The readers of what went read the instruction that stays. Where nothing went and the walk left every source at the
   // end of its records, no reader has anywhere to go.
   if (removed || !sourcesSettled_) ForwardAllSources(cfg_);
 }
 
-bool SCPeepholeCombiner::RemoveInDominatorOrder(const SharedNumbers& shared) {
+bool SCPeepholeCombiner::RemoveInDominatorOrder() {
   SCValueNumberTable scope(arena_);
   SCArenaVector<SCValueKey*> entered(arena_);
   struct Frame {
@@ -108,7 +90,7 @@ bool SCPeepholeCombiner::RemoveInDominatorOrder(const SharedNumbers& shared) {
     const auto enter = [&](SCMachineBlock* block) {
       block->MarkVisited();
       stack.push_back({block, entered.size(), block->dom.firstChild});
-      removed |= NumberBlockInScope(block, shared, scope, entered);
+      removed |= NumberBlockInScope(block, scope, entered);
     };
     enter(root);
     while (!stack.empty()) {

@@ -300,6 +300,7 @@ bool SCCombinerPass::IsExecutable(SCMachineBlock* block, bool& newly) {
 
 bool SCCombinerPass::VisitBlock(SCMachineBlock* block) {
   SCPeepholeCombiner& combiner = combiner_;
+  const bool valid = combiner.IsValidMode();
   bool changed = false;
   if (block->IsLoopHeader()) {
     // Every phi of the header is numbered against the values that the others had before this visit.
@@ -314,12 +315,19 @@ bool SCCombinerPass::VisitBlock(SCMachineBlock* block) {
       annotation->key = saved;
     }
     for (auto [annotation, key] : fresh) annotation->key = key;
+    if (valid) {
+      for (const SCMachineInst* inst : block->Insts()) {
+        if (!inst->IsPhi()) break;
+        combiner.NoteHeldNumber(*inst);
+      }
+    }
   }
   SCMachineInst* const first = block->IsLoopHeader() ? block->GetFirstNonPhi() : block->GetFirstInst();
   if (!first) return changed;
   // The walk also visits what a rewrite puts after the instruction it visits.
   for (auto inst = SCList<SCMachineInst>::Iterator<true>(first); inst != block->Insts().end(); ++inst) {
     changed |= combiner.VisitInst(*inst);
+    if (valid && (*inst)->IsLinked()) combiner.NoteHeldNumber(**inst);
   }
   return changed;
 }

@@ -26,6 +26,9 @@ class SCValueNumbering {
     return values ? *values : NumberOnFirstQuestion(def);
   }
 
+  // Whether ValuesOf answers without numbering anything.
+  bool IsNumbered(const SCInst* def) const { return def->Id() < values_.size() && values_[def->Id()]; }
+
   // A phi whose values follow none of its sources: each channel is a value of its own.
   static bool HasUnkeyedValues(const SCInst* phi);
 

@@ -1,5 +1,6 @@
 // Chooses among the channels of a source that hold the same value.
 #include <array>
+#include <optional>
 
 #include "compiler/middle/simplify/simplifiers.h"
 #include "compiler/middle/simplify/source_queries.h"
@@ -64,12 +65,29 @@ u32 FindUniformSrcChannel(const SCSimplifyContext& context, u32 k, ChannelSet re
   return Swizzle::kUnused;
 }
 
+// A source read at one position, through the first channel that its definition computes, has neither a lower position
+// nor an earlier channel that could hold its value, so the choice below keeps that one selector: alone, or, in a scalar
+// layout, in every position once the value is known. Only a scalar layout asks for the value, and only where asking
+// numbers nothing, so the tables stay as the full choice would leave them.
+std::optional<Swizzle> KeptSelector(const SCSimplifyContext& context, u32 k, ChannelSet read) {
+  const SCInst* const inst = context.Inst();
+  if (read.Count() != 1 || inst->HasSrcModifier(k)) return std::nullopt;
+  const SCInst* const def = inst->GetSrcDef(k);
+  const Swizzle current = inst->GetSwizzle(k);
+  const u32 selector = current[read.First()];
+  const ChannelSet computed = def->mask.Computed();
+  if (computed.Empty() || selector != computed.First() || !context.Numbering().IsNumbered(def)) return std::nullopt;
+  if (!inst->HasScalarLayout()) return current.RestrictedTo(read);
+  return context.SrcValue(k, read.First()) != kNoValue ? Swizzle::Replicate(selector) : current;
+}
+
 // Equal values are read through equal selectors: all of them through one channel of the definition when they are
 // one value, else each through the selector of the first lower position that has its value.
 Swizzle CanonicalSwizzle(const SCSimplifyContext& context, u32 k) {
   const SCInst* const inst = context.Inst();
   const ChannelSet read = inst->GetSrcChannelUsage(k);
   const Swizzle current = inst->GetSwizzle(k);
+  if (const std::optional<Swizzle> kept = KeptSelector(context, k, read)) return *kept;
   const PositionValues values = ReadSrcValues(context, k, read);
   const u32 uniform = FindUniformSrcChannel(context, k, read, values);
   Swizzle swizzle = uniform < kNumChannels ? Swizzle::Replicate(uniform) : current;

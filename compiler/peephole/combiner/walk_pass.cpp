@@ -42,6 +42,14 @@ std::optional<u32> TakenSuccessor(const SCMachineInst* branch) {
   return std::nullopt;
 }
 
+// A half move clears the upper half of its destination, which a call, a return or a phi passes on whole: it stays.
+void KeepHalfMovesReadBy(const SCMachineInst& reader) {
+  for (const SCMachineSrcSlot& slot : reader.Srcs()) {
+    SCMachineInst* const def = slot.operand && !slot.operand->IsCopiedPerSlot() ? slot.operand->def : nullptr;
+    if (def && def->Is(VMovB16)) def->flags.Set(MachineInstFlag::NoCopyPropagation);
+  }
+}
+
 }  // namespace
 
 SCCombinerPass::SCCombinerPass(SCCfg& cfg, bool secondRun)
@@ -85,40 +93,26 @@ bool SCCombinerPass::ForwardUnsettled() {
   return settled;
 }
 
-void SCCombinerPass::SplitOutsideValues() {
-  SCCompiler& compiler = cfg_.Compiler();
-  for (SCMachineBlock* block : cfg_.Blocks()) {
-    for (SCMachineInst* inst : block->Insts()) {
-      if (!inst->Is(Call, InitArgs)) continue;
-      SCMachineBlock* const home = inst->Is(Call) ? block->GetSucc(0) : block;
-      if (!home) continue;
-      for (u32 i = inst->Is(Call) ? 1 : 0; i < inst->GetNumDsts(); ++i) {
-        SCMachineOperand* const result = inst->GetDst(i);
-        if (!result || (result->kind != OperandKind::VirtualVgpr && result->kind != OperandKind::VirtualSgpr)) continue;
-        SCMachineInst* const merge = SCMachineInst::CreateByOpcode(compiler, Merge);
-        merge->SetDstOperand(0, result);
-        merge->SetSrc(0, inst->SetNewDst(i, result->kind, result->size));
-        home->InsertAfterEntryPseudos(merge);
-      }
-    }
+void SCCombinerPass::SplitOutsideValues(SCMachineInst* inst) {
+  SCMachineBlock* const home = inst->Is(Call) ? inst->Block()->GetSucc(0) : inst->Block();
+  if (!home) return;
+  for (u32 i = inst->Is(Call) ? 1 : 0; i < inst->GetNumDsts(); ++i) {
+    SCMachineOperand* const result = inst->GetDst(i);
+    if (!result || (result->kind != OperandKind::VirtualVgpr && result->kind != OperandKind::VirtualSgpr)) continue;
+    SCMachineInst* const merge = SCMachineInst::CreateByOpcode(cfg_.Compiler(), Merge);
+    merge->SetDstOperand(0, result);
+    merge->SetSrc(0, inst->SetNewDst(i, result->kind, result->size));
+    home->InsertAfterEntryPseudos(merge);
   }
 }
 
 void SCCombinerPass::Prepare() {
-  SplitOutsideValues();
+  // Whatever an earlier pass left in the records of source operands belongs to that pass. The destinations get fresh
+  // records in a walk of their own: one that came before a later reader's would be forgotten again.
   for (SCMachineBlock* block : cfg_.Blocks()) {
     for (SCMachineInst* inst : block->Insts()) {
-      if (!inst->Is(Call, Callrtn, Phi, RetValues)) continue;
-      for (const SCMachineSrcSlot& slot : inst->Srcs()) {
-        SCMachineInst* const def = slot.operand && !slot.operand->IsCopiedPerSlot() ? slot.operand->def : nullptr;
-        if (def && def->Is(VMovB16)) def->flags.Set(MachineInstFlag::NoCopyPropagation);
-      }
-    }
-  }
-
-  // Whatever an earlier pass left in the records of operands belongs to that pass.
-  for (SCMachineBlock* block : cfg_.Blocks()) {
-    for (SCMachineInst* inst : block->Insts()) {
+      if (inst->Is(Call, InitArgs)) SplitOutsideValues(inst);
+      if (inst->Is(Call, Callrtn, Phi, RetValues)) KeepHalfMovesReadBy(*inst);
       for (SCMachineSrcSlot& slot : inst->Srcs()) {
         if (slot.operand) slot.operand->passData = nullptr;
       }
@@ -140,9 +134,6 @@ void SCCombinerPass::Prepare() {
       combiner_.InitAnnotations(inst);
       ++instCount;
     }
-  }
-  combiner_.ReserveValues(instCount);
-  for (SCMachineBlock* block : cfg_.Blocks()) {
     for (SCRegion* region = block->region; region; region = region->parent) {
       const SCLoopRegion* const loop = region->As<SCLoopRegion>();
       if (loop && loop->exit && loop->footer && !loopExits_[loop->exit->Id()]) {
@@ -150,6 +141,7 @@ void SCCombinerPass::Prepare() {
       }
     }
   }
+  combiner_.ReserveValues(instCount);
   nextComponent_ = cfg_.BlockCount() + 1;
   if (combiner_.RefinesPhis()) {
     combiner_.CodeMotion().BuildDominatorQuery();

@@ -16,7 +16,7 @@ class SCCombinerPass {
  private:
   // The results of calls and the arguments of functions reach their readers through merges of their own, which are
   // numbered apart from the call.
-  void SplitOutsideValues();
+  void SplitOutsideValues(SCMachineInst* inst);
   void Prepare();
   void VisitAll();
   void VisitFrom(SCMachineBlock* root);

@@ -62,9 +62,11 @@ TEST(InterferenceGraph, TheLowerOfTwoUnitedNodesKeepsItsRegisterAndTakesTheOther
   EXPECT_FALSE(graph.Interfere(3, 0));
 }
 
-// A graph that keeps the neighbour lists of some nodes alone counts every edge, and gives those nodes the lists, in
-// their order, that a graph of all lists that adds its edges one by one gives them, before and after a union.
-TEST(InterferenceGraph, KeepingSomeListsGivesThoseNodesTheirWholeLists) {
+// A graph that keeps the neighbour lists of some nodes alone, built by a walk that adds and removes live nodes and
+// meets definitions, counts every edge, and gives those nodes the lists, in some order, that a graph of all lists gives
+// them when it adds each definition's edges to the live nodes one by one, and answers the same before and after a
+// union.
+TEST(InterferenceGraph, AWalkThatKeepsSomeListsGivesThoseNodesTheirWholeLists) {
   constexpr u32 kNodes = 40;
   test::TestCompiler compiler(14, SCStage::Compute);
   SCArena& arena = compiler->PassArena();
@@ -72,39 +74,68 @@ TEST(InterferenceGraph, KeepingSomeListsGivesThoseNodesTheirWholeLists) {
   for (const u32 node : {1u, 4u, 5u, 17u, 30u, 39u}) listed.Set(node);
   SCInterferenceGraph all(arena, kNodes), some(arena, kNodes);
   some.KeepListsOnlyOf(listed);
+  SCLiveInterference walk(some);
+  SCNodeSet live(arena, kNodes);
   std::mt19937 random(46);
-  const auto addEdges = [&](SCInterferenceGraph& graph, std::mt19937 draws) {
-    for (u32 step = 0; step < 60; ++step) {
-      const u32 node = draws() % kNodes, except = draws() % kNodes;
-      SCNodeSet others(arena, kNodes);
-      for (u32 other = 0; other < kNodes; ++other) {
-        if (draws() % 3 == 0) others.Insert(other);
-      }
-      if (step % 4 == 0) {
-        graph.AddEdge(node, except);
-      } else if (&graph == &some) {
-        graph.AddEdgesToSet(node, except, others);
-      } else {
-        graph.AddEdges(node, except, [&](auto add) { others.ForEachMember(add); });
-      }
-    }
+  // As on a backward walk over blocks: a definition's node is live, and what it is a copy of often is.
+  const auto someLiveNode = [&] {
+    std::vector<u32> members;
+    live.ForEachMember([&](u32 member) { members.push_back(member); });
+    return members.empty() ? random() % kNodes : members[random() % members.size()];
   };
+  for (u32 step = 0; step < 600; ++step) {
+    const u32 node = random() % kNodes;
+    switch (random() % 16) {
+      case 0:
+        live.Clear();
+        walk.Clear();
+        break;
+      case 1: {
+        const u32 other = random() % kNodes;
+        all.AddEdge(node, other);
+        some.AddEdge(node, other);
+        break;
+      }
+      case 2:
+      case 3:
+      case 4:
+        live.Remove(node);
+        walk.Remove(node);
+        break;
+      case 5:
+      case 6:
+      case 7:
+      case 8: {
+        live.Insert(node);
+        walk.Insert(node);
+        const u32 except = random() % 2 == 0 ? someLiveNode() : random() % kNodes;
+        all.AddEdges(node, except, [&](auto add) { live.ForEachMember(add); });
+        walk.Define(node, except);
+        break;
+      }
+      default: live.Insert(node); walk.Insert(node);
+    }
+    ASSERT_EQ(walk.Contains(node), live.Contains(node));
+  }
+  // The walk ends with a listed node live across a definition.
+  for (const u32 node : {4u, 7u}) {
+    live.Insert(node);
+    walk.Insert(node);
+  }
+  all.AddEdges(7, 7, [&](auto add) { live.ForEachMember(add); });
+  walk.Define(7, 7);
+  walk.Finish();
   const auto expectSameLists = [&](std::string_view when) {
     EXPECT_EQ(some.EdgeCount(), all.EdgeCount()) << when;
     for (const u32 node : listed) {
       if (some.Find(node) != node) continue;
-      EXPECT_THAT(some.RootOf(node).neighbours, testing::ElementsAreArray(all.RootOf(node).neighbours))
+      EXPECT_THAT(some.RootOf(node).neighbours, testing::UnorderedElementsAreArray(all.RootOf(node).neighbours))
           << when << ", node " << node;
       for (const u32 other : listed) EXPECT_EQ(some.Interfere(node, other), all.Interfere(node, other)) << when;
     }
   };
-  addEdges(all, random);
-  addEdges(some, random);
   expectSameLists("before a union");
   for (SCInterferenceGraph* graph : {&all, &some}) graph->UnionNodes(4, 30);
-  random.discard(1000);
-  addEdges(all, random);
-  addEdges(some, random);
   expectSameLists("after a union");
 }
 

@@ -54,30 +54,6 @@ void SCInterferenceGraph::AddEdge(u32 a, u32 b) {
   ++edgeCount_;
 }
 
-void SCInterferenceGraph::AddEdgesToSet(u32 node, u32 except, const SCNodeSet& others) {
-  if (united_ || !listed_) {
-    return AddEdges(node, except, [&](auto add) { others.ForEachMember(add); });
-  }
-  // Before any union each node is its own root, and no other list is the node's own: its entries can be listed first
-  // and the others' after, each list getting them in the order that AddEdges gives.
-  const auto isOther = [&](u32 other) { return other != except && other != node; };
-  if (IsListed(node)) {
-    SCArenaVector<u32>& own = nodes_[node].neighbours;
-    own.reserve(own.size() + others.Count());
-    others.ForEachMember([&](u32 other) {
-      if (isOther(other)) own.push_back(other);
-    });
-  }
-  const std::span<const SCBitVector::Word> listed = std::as_const(*listed_).Words();
-  others.ForEachWord([&](u32 word, SCBitVector::Word bits) {
-    for (bits &= listed[word]; bits != 0; bits &= bits - 1) {
-      const u32 other = word * SCBitVector::kWordBits + u32(std::countr_zero(bits));
-      if (isOther(other)) nodes_[other].neighbours.push_back(node);
-    }
-  });
-  edgeCount_ += others.Count() - u32(others.Contains(node)) - u32(except != node && others.Contains(except));
-}
-
 bool SCInterferenceGraph::Interfere(u32 a, u32 b) {
   assert(IsListed(Find(a)) && IsListed(Find(b)));
   if (RootOf(a).neighbours.size() > RootOf(b).neighbours.size()) std::swap(a, b);
@@ -176,6 +152,62 @@ void SCInterferenceGraph::RemoveRepeatedNeighbours() {
     lastSeenBy[i] = i;
     for (u32& neighbour : nodes_[i].neighbours) neighbour = Find(neighbour);
     nodes_[i].neighbours.RemoveIf([&](u32 neighbour) { return std::exchange(lastSeenBy[neighbour], i) == i; });
+  }
+}
+
+// --- The walk that builds a graph of some lists ---
+
+SCLiveInterference::SCLiveInterference(SCInterferenceGraph& graph)
+    : graph_(graph),
+      listed_(*graph.listed_),
+      live_(graph.Arena(), graph.size()),
+      stretchStart_(graph.Arena().NewSpan<u32>(graph.size())),
+      log_(graph.Arena()),
+      stretches_(graph.Arena()) {
+  assert(graph.listed_ && !graph.united_);
+}
+
+void SCLiveInterference::Clear() {
+  const std::span<const SCBitVector::Word> listed = listed_.Words();
+  live_.ForEachWord([&](u32 word, SCBitVector::Word bits) {
+    for (bits &= listed[word]; bits != 0; bits &= bits - 1)
+      EndStretch(word * SCBitVector::kWordBits + u32(std::countr_zero(bits)));
+  });
+  live_.Clear();
+}
+
+// Before any union each node is its own root, so a listed node's own edges go straight into its list, and the others'
+// into the log.
+void SCLiveInterference::Define(u32 node, u32 except) {
+  log_.push_back({node, except});
+  const auto isOther = [&](u32 other) { return other != except && other != node; };
+  if (listed_.Test(node)) {
+    SCArenaVector<u32>& own = graph_.nodes_[node].neighbours;
+    own.reserve(own.size() + live_.Count());
+    live_.ForEachMember([&](u32 other) {
+      if (isOther(other)) own.push_back(other);
+    });
+  }
+  graph_.edgeCount_ += live_.Count() - u32(live_.Contains(node)) - u32(except != node && live_.Contains(except));
+}
+
+void SCLiveInterference::Finish() {
+  Clear();
+  // Each list grows once, to room for all its stretches; the stretches' starts are no longer needed.
+  const std::span<u32> added = stretchStart_;
+  for (const Stretch& stretch : stretches_) added[stretch.node] = 0;
+  for (const Stretch& stretch : stretches_) added[stretch.node] += stretch.end - stretch.first;
+  for (const Stretch& stretch : stretches_) {
+    SCArenaVector<u32>& list = graph_.nodes_[stretch.node].neighbours;
+    list.reserve(list.size() + std::exchange(added[stretch.node], 0u));
+    const u32 start = list.size();
+    list.resize(start + stretch.end - stretch.first);
+    u32* next = list.data() + start;
+    for (const Definition& definition : std::span(log_).subspan(stretch.first, stretch.end - stretch.first)) {
+      *next = definition.node;
+      next += definition.node != stretch.node && definition.except != stretch.node;
+    }
+    list.erase(next, list.end());
   }
 }
 

@@ -39,9 +39,12 @@ class SCNodeSet {
     summary_.ClearAll();
     count_ = 0;
   }
-  void Insert(u32 node) {
-    count_ += bits_.Insert(node);
+  // Tells whether the node was not in the set.
+  bool Insert(u32 node) {
+    const bool added = bits_.Insert(node);
+    count_ += added;
     summary_.Set(node / SCBitVector::kWordBits);
+    return added;
   }
   void InsertRange(u32 first, u32 count) {
     for (u32 node = first; node < first + count; ++node) Insert(node);
@@ -122,9 +125,6 @@ class SCInterferenceGraph {
       ++edgeCount_;
     });
   }
-  // Edges to each member of the set in rising order, as AddEdges adds them; of the others, only those whose lists the
-  // graph keeps are visited one by one.
-  void AddEdgesToSet(u32 node, u32 except, const SCNodeSet& others);
   bool Interfere(u32 a, u32 b);
 
   void MakeTuple(u32 first, u32 count, u32 alignment) { SetTuple(identity_.subspan(first, count), alignment); }
@@ -178,6 +178,7 @@ class SCInterferenceGraph {
   void RemoveRepeatedNeighbours();
   // The two-class colouring's steps.
   std::array<u32, kRegClassCount> PinnedTops() const;
+  friend class SCLiveInterference;
   SCArenaVector<u32> SimplifyClass(SCRegClass regClass, u32 k);
   i32 SelectRun(u32 node, u32 limit, std::span<const SCArenaVector<u32>> preferences);
   SCRegClass ClassOf(u32 node) { return RootOf(node).regClass; }
@@ -196,6 +197,61 @@ class SCInterferenceGraph {
   u32 fixedCount_ = 0;
   u32 registerLimit_ = 0;
   i32 firstUncoloured_ = -1;
+};
+
+// The nodes live at each point of a backward walk over blocks, and the edges from each definition met on the walk to
+// them, in a graph that keeps the lists of some nodes alone. A listed node hears of the definitions made while it
+// lives from a log of them, each stretch of its life a run of the log, and takes them into its list once the walk is
+// over: a definition costs the same however many listed nodes live across it, and each list is filled in one go. The
+// lists get the edges that AddEdges would give them, in another order.
+class SCLiveInterference {
+ public:
+  // Of a graph that keeps some lists, before any union; the graph must not change until Finish.
+  explicit SCLiveInterference(SCInterferenceGraph& graph);
+
+  bool Contains(u32 node) const { return live_.Contains(node); }
+  void Insert(u32 node) {
+    if (live_.Insert(node) && listed_.Test(node)) stretchStart_[node] = log_.size();
+  }
+  void InsertRange(u32 first, u32 count) {
+    for (u32 node = first; node < first + count; ++node) Insert(node);
+  }
+  // A node beyond the universe is in no set.
+  void Remove(u32 node) {
+    if (!live_.Contains(node)) return;
+    live_.Remove(node);
+    if (listed_.Test(node)) EndStretch(node);
+  }
+  // Empties the set, as at the start of a block.
+  void Clear();
+
+  // An edge from the node to each live node but itself and `except`.
+  void Define(u32 node, u32 except);
+
+  // Hands each listed node the definitions made while it lived. Ends the walk.
+  void Finish();
+
+ private:
+  struct Definition {
+    u32 node;
+    u32 except;
+  };
+  struct Stretch {
+    u32 node;
+    u32 first;  // Of the log.
+    u32 end;
+  };
+
+  void EndStretch(u32 node) {
+    if (stretchStart_[node] != log_.size()) stretches_.push_back({node, stretchStart_[node], log_.size()});
+  }
+
+  SCInterferenceGraph& graph_;
+  const SCBitVector& listed_;
+  SCNodeSet live_;
+  std::span<u32> stretchStart_;  // Of each listed node that is live: where the log stood when it came in.
+  SCArenaVector<Definition> log_;
+  SCArenaVector<Stretch> stretches_;
 };
 
 }  // namespace qor::sc

@@ -50,8 +50,9 @@ class PairMerging {
     const SCBitVector forbidden = SeedColours(graph, target);
     const SCBitVector merged = MergedNodes(graph.size());
     graph.KeepListsOnlyOf(merged);
-    SCNodeSet live(arena_, graph.size());
+    SCLiveInterference live(graph);
     for (const SCMachineBlock* block : pass_.function->blocks) AddInterference(graph, block, live);
+    live.Finish();
 
     SCTupleMerger merger(graph, state_.conflicts, forbidden, target);
     for (const CopiedRun& run : tied_) merger.MergeRegisterTuples(run);
@@ -144,7 +145,7 @@ class PairMerging {
     return forbidden;
   }
 
-  void AddInterference(SCInterferenceGraph& graph, const SCMachineBlock* block, SCNodeSet& live) {
+  void AddInterference(SCInterferenceGraph& graph, const SCMachineBlock* block, SCLiveInterference& live) {
     live.Clear();
     LateInfo(block).liveOut->ForEachMember([&](u32 dword) {
       if (dword < graph.size()) live.Insert(dword);
@@ -173,14 +174,15 @@ class PairMerging {
 
   // A dword that is written interferes with all that is live or written with it, but for the one that it is a copy of.
   // The instruction's operands are those gathered.
-  void Define(SCInterferenceGraph& graph, const SCMachineInst* inst, SCNodeSet& live, const SCRegSet* alsoHeld) {
+  void Define(SCInterferenceGraph& graph, const SCMachineInst* inst, SCLiveInterference& live,
+              const SCRegSet* alsoHeld) {
     for (const auto& [index, first, count] : operands_.dsts) live.InsertRange(first, count);
     for (const auto& [index, first, count] : operands_.dsts) {
       const SCLateDstInfo& info = LateInfo(inst).dsts[index];
       if (!IsPhysical(inst->GetDst(index))) graph.MakeTuple(first, count, info.alignment);
       if (info.constraint == DstConstraint::Fixed) graph.PinTuple(first);
       for (u32 dword = first; dword < first + count; ++dword) {
-        graph.AddEdgesToSet(dword, OriginalOf(inst, dword), live);
+        live.Define(dword, OriginalOf(inst, dword));
         if (alsoHeld) graph.AddEdges(dword, dword, [&](auto add) { alsoHeld->ForEachMember(add); });
       }
     }

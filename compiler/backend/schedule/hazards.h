@@ -38,7 +38,7 @@ inline bool ReadsM0(const SCMachineInst& inst) {
 // A message, or a global data-share access, that reads M0 waits out the wait states after a scalar write of M0 on the
 // generations that ask for them.
 inline bool WaitsForScalarM0Write(const SCMachineInst& reader, const SCIsaGeneration& isa) {
-  return isa.NeedsM0Wait() && ReadsM0(reader) && ((reader.IsDs() && IsGds(reader)) || reader.Is(MachineOp::SSendmsg));
+  return isa.NeedsM0Wait() && (reader.Is(MachineOp::SSendmsg) || IsGds(reader)) && ReadsM0(reader);
 }
 
 }  // namespace qor::sc

@@ -35,7 +35,6 @@ u32 DataSuccessors(const SCSchedNode& node) {
   return u32(std::count_if(node.succs.begin(), node.succs.end(),
                            [](const SCSchedEdge& edge) { return edge.kind == SchedEdgeKind::Data; }));
 }
-u32 Bit(WaitType type) { return u32(type); }
 
 BusyUnit BusyUnitOf(const SCMachineInst& inst) {
   if (inst.IsVector()) {
@@ -53,11 +52,8 @@ BusyUnit BusyUnitOf(const SCMachineInst& inst) {
   return inst.IsBranch() ? BusyUnit::Branch : BusyUnit::None;
 }
 
-// The registers whose writers the model's hazards track.
-enum class HazardReg : u32 { Sgprs = 1, Exec = 2, M0 = 4 };
-
 // The hazards that an instruction waits out after the last writer of a register.
-enum class HazardWait : u32 {
+enum class HazardWait : u8 {
   ValuExecToScalar = 1,
   ValuExecToVectorMemory = 2,
   ValuSgprToScalar = 4,
@@ -65,6 +61,51 @@ enum class HazardWait : u32 {
   SaluSgprToVectorMemory = 16,
   SaluM0ToMessage = 32,
 };
+
+struct HazardRule {
+  HazardWait wait;
+  HazardWriter writer;
+  u32 cycles;
+};
+
+constexpr HazardRule kHazardRules[] = {
+    {HazardWait::ValuExecToScalar, HazardWriter::ValuExec, kValuExecToScalarCycles},
+    {HazardWait::ValuExecToVectorMemory, HazardWriter::ValuExec, kValuExecToVectorMemoryCycles},
+    {HazardWait::ValuSgprToScalar, HazardWriter::ValuSgpr, kValuSgprToScalarCycles},
+    {HazardWait::SaluExecToVectorMemory, HazardWriter::SaluExec, kSaluToVectorMemoryCycles},
+    {HazardWait::SaluSgprToVectorMemory, HazardWriter::SaluSgpr, kSaluToVectorMemoryCycles},
+    {HazardWait::SaluM0ToMessage, HazardWriter::SaluM0, kSaluM0ToMessageCycles},
+};
+
+constexpr u8 Bit(WaitType type) { return u8(type); }
+constexpr u8 Bit(HazardWait hazard) { return u8(hazard); }
+constexpr u8 Bit(HazardWriter writer) { return u8(1u << ToUnderlying(writer)); }
+
+// Rule i is that of the hazard of bit i.
+constexpr bool RulesFollowTheirBits() {
+  for (u32 index = 0; index < std::size(kHazardRules); ++index) {
+    if (Bit(kHazardRules[index].wait) != 1u << index) return false;
+  }
+  return true;
+}
+static_assert(RulesFollowTheirBits());
+
+// By the HazardWriter bits of some writers: the hazards that wait after them.
+constexpr auto kHazardsAfterWriters = [] {
+  std::array<u8, 1u << kHazardWriters> hazards{};
+  for (u32 writers = 0; writers < hazards.size(); ++writers) {
+    for (const HazardRule& rule : kHazardRules) {
+      if ((writers & Bit(rule.writer)) != 0) hazards[writers] |= Bit(rule.wait);
+    }
+  }
+  return hazards;
+}();
+
+constexpr u32 kLgkmTypes = u32(WaitType::ScalarMemory) | u32(WaitType::Lds) | u32(WaitType::Message);
+
+// How far ahead of the node that it issues the simulation fetches the nodes of the order, and their edges.
+constexpr u32 kNodesAhead = 16;
+constexpr u32 kEdgesAhead = 8;
 
 }  // namespace
 
@@ -94,65 +135,67 @@ u32 SCWaitQueue::Retire(const SCSchedNode* node) {
 
 SCWaitCountModel::SCWaitCountModel(SCCompiler& compiler, SCArena& arena)
     : compiler_(compiler),
+      storeCountsExp_(compiler.Isa().VmemStoreCountsExp()),
       vmQueue_(arena, SCIsaGeneration::GetCounterCapacity(WaitCounter::Vm)),
       expQueue_(arena, SCIsaGeneration::GetCounterCapacity(WaitCounter::Exp)),
       lgkmQueue_(arena, SCIsaGeneration::GetCounterCapacity(WaitCounter::Lgkm)) {}
 
 void SCWaitCountModel::Reset() {
   for (SCWaitQueue* queue : {&vmQueue_, &expQueue_, &lgkmQueue_}) queue->Clear();
-  lastValuExecWriter_ = lastValuSgprWriter_ = lastSaluExecWriter_ = lastSaluSgprWriter_ = lastSaluM0Writer_ = nullptr;
-  valuCycles = vmemCycles = ldsCycles = saluCycles = otherCycles = branchCycles = gdsExportCycles = 0;
-  smemCount = smemFanout = lastVmemLoadCycle = lastStoreCycle = 0;
+  armedHazards_ = 0;
+  lastVmemLoadCycle = lastStoreCycle = 0;
 }
 
 // --- Issue ---
 
-u32 SCWaitCountModel::QueuesOf(const SCMachineInst& inst) const {
-  u32 queues = 0;
-  if (inst.IsVectorMemory()) queues |= Bit(WaitType::VectorMemory);
-  const bool storeHoldsExport =
-      compiler_.Isa().VmemStoreCountsExp() && inst.IsVectorMemory() && (inst.IsStore() || inst.IsAtomic());
-  if (inst.IsExport() || IsGds(inst) || storeHoldsExport) queues |= Bit(WaitType::Export);
-  if (inst.IsScalarMemory()) queues |= Bit(WaitType::ScalarMemory);
-  if (inst.IsDs()) queues |= Bit(WaitType::Lds);
-  if (inst.Is(Op::SSendmsg)) queues |= Bit(WaitType::Message);
-  return queues;
+const SCModelFacts& SCWaitCountModel::FactsOf(const SCSchedNode& node) const {
+  if (!node.modelFacts) node.modelFacts.emplace(MakeFacts(node));
+  return *node.modelFacts;
 }
 
-const SCModelFacts& SCWaitCountModel::FactsOf(const SCSchedNode& node) const {
-  if (node.modelFacts) return *node.modelFacts;
+SCModelFacts SCWaitCountModel::MakeFacts(const SCSchedNode& node) const {
+  using enum HazardWait;
   const SCMachineInst& inst = node.inst;
-  SCModelFacts& facts = node.modelFacts.emplace();
-  facts.queues = QueuesOf(inst);
-  if (node.writesScalar) facts.hazardRegsWritten |= u32(HazardReg::Sgprs);
-  if (node.writesExec) facts.hazardRegsWritten |= u32(HazardReg::Exec);
-  if (node.writesM0) facts.hazardRegsWritten |= u32(HazardReg::M0);
+  const bool valu = inst.IsValu(), salu = inst.IsSalu(), scalarMemory = inst.IsScalarMemory();
+  const bool vectorMemory = inst.IsVectorMemory(), ds = inst.IsDs(), exported = inst.IsExport();
+  const bool gds = ds && IsGds(inst);
+  const bool storeHoldsExport = storeCountsExp_ && vectorMemory && (inst.IsStore() || inst.IsAtomic());
+  SCModelFacts facts;
+
+  if (vectorMemory) facts.queues |= Bit(WaitType::VectorMemory);
+  if (exported || gds || storeHoldsExport) facts.queues |= Bit(WaitType::Export);
+  if (scalarMemory) facts.queues |= Bit(WaitType::ScalarMemory);
+  if (ds) facts.queues |= Bit(WaitType::Lds);
+  if (inst.Is(Op::SSendmsg)) facts.queues |= Bit(WaitType::Message);
+
+  if (valu) {
+    if (node.writesScalar) facts.writerOf |= Bit(HazardWriter::ValuSgpr);
+    if (node.writesExec) facts.writerOf |= Bit(HazardWriter::ValuExec);
+  } else if (salu) {
+    if (node.writesScalar) facts.writerOf |= Bit(HazardWriter::SaluSgpr);
+    if (node.writesM0) facts.writerOf |= Bit(HazardWriter::SaluM0);
+    if (node.writesExec) facts.writerOf |= Bit(HazardWriter::SaluExec);
+  }
+
+  if (salu || scalarMemory) facts.hazardWaits |= Bit(ValuExecToScalar) | Bit(ValuSgprToScalar);
+  if (vectorMemory || ds || exported) facts.hazardWaits |= Bit(ValuExecToVectorMemory);
+  if (vectorMemory || ds) facts.hazardWaits |= Bit(SaluExecToVectorMemory);
+  if (vectorMemory) facts.hazardWaits |= Bit(SaluSgprToVectorMemory);
+  if (WaitsForScalarM0Write(inst, compiler_.Isa())) facts.hazardWaits |= Bit(SaluM0ToMessage);
+
   facts.chargedCycles = node.isIdentityCopy ? 0 : node.issueCost;
-  facts.usesFloatMode = inst.IsValu() && NeedsFloatMode(&inst);
-  facts.hazardWaits = HazardWaitsOf(inst);
+  facts.usesFloatMode = valu && NeedsFloatMode(&inst);
   facts.isMemMerge = inst.Is(Op::MemMerge);
   facts.writesVirtualVgpr = inst.GetDstKind() == Kind::VirtualVgpr;
-  facts.isVectorMemoryLoad = inst.IsVectorMemory() && node.isLoad;
-  const bool storeHoldsExport =
-      compiler_.Isa().VmemStoreCountsExp() && inst.IsVectorMemory() && (inst.IsStore() || inst.IsAtomic());
-  facts.holdsStore = storeHoldsExport || inst.IsExport() || IsGds(inst);
+  facts.isVectorMemoryLoad = vectorMemory && node.isLoad;
+  facts.holdsStore = storeHoldsExport || exported || gds;
+  // An instruction sets fields of the mode and keeps the rest.
+  if (facts.usesFloatMode) {
+    facts.modeSet = ApplyInstMode(&inst, 0);
+    facts.modeKept = ApplyInstMode(&inst, ~0u) & ~facts.modeSet;
+  }
   facts.unit = BusyUnitOf(inst);
   return facts;
-}
-
-u32 SCWaitCountModel::HazardWaitsOf(const SCMachineInst& inst) const {
-  using enum HazardWait;
-  u32 waits = 0;
-  const auto wait = [&](HazardWait hazard) { waits |= u32(hazard); };
-  const bool scalar = inst.IsSalu() || inst.IsScalarMemory();
-  if (scalar) wait(ValuExecToScalar), wait(ValuSgprToScalar);
-  if ((inst.IsVector() && (inst.IsVectorMemory() || inst.IsDs() || inst.IsExport())) || inst.IsExport()) {
-    wait(ValuExecToVectorMemory);
-  }
-  if (inst.IsVectorMemory() || inst.IsDs()) wait(SaluExecToVectorMemory);
-  if (inst.IsVectorMemory()) wait(SaluSgprToVectorMemory);
-  if (WaitsForScalarM0Write(inst, compiler_.Isa())) wait(SaluM0ToMessage);
-  return waits;
 }
 
 u32 SCWaitCountModel::ResultReady(const SCSchedNode& pred, u32 queues) {
@@ -163,75 +206,63 @@ u32 SCWaitCountModel::ResultReady(const SCSchedNode& pred, u32 queues) {
   return cycle;
 }
 
-u32 SCWaitCountModel::CapacityWait(const SCSchedNode& node) {
-  const u32 queues = QueuesOf(node);
+u32 SCWaitCountModel::CapacityWait(u32 queues) {
   u32 cycle = 0;
   const auto wait = [&](SCWaitQueue& queue) {
     if (queue.IsFull()) cycle = std::max(cycle, queue.Retire(queue.Oldest()));
   };
   if (queues & Bit(WaitType::VectorMemory)) wait(vmQueue_);
   if (queues & Bit(WaitType::Export)) wait(expQueue_);
-  if (queues & (Bit(WaitType::ScalarMemory) | Bit(WaitType::Lds) | Bit(WaitType::Message))) wait(lgkmQueue_);
+  if (queues & kLgkmTypes) wait(lgkmQueue_);
   return cycle;
 }
 
-void SCWaitCountModel::Push(SCSchedNode& node, u32 completion) {
-  const u32 queues = QueuesOf(node);
+void SCWaitCountModel::Push(SCSchedNode& node, u32 queues, u32 completion) {
   if (queues & Bit(WaitType::VectorMemory)) vmQueue_.Push({&node, completion, Bit(WaitType::VectorMemory)});
   if (queues & Bit(WaitType::Export)) expQueue_.Push({&node, completion, Bit(WaitType::Export)});
-  if (const u32 lgkm = queues & (Bit(WaitType::ScalarMemory) | Bit(WaitType::Lds) | Bit(WaitType::Message))) {
-    lgkmQueue_.Push({&node, completion, lgkm});
-  }
+  if (const u32 lgkm = queues & kLgkmTypes) lgkmQueue_.Push({&node, completion, lgkm});
 }
 
-u32 SCWaitCountModel::HazardCycle(const SCSchedNode& node, u32 c) const {
-  using enum HazardWait;
-  const u32 waits = FactsOf(node).hazardWaits;
-  const auto after = [&](HazardWait hazard, const SCSchedNode* writer, u32 states) {
-    if ((waits & u32(hazard)) != 0 && writer) c = std::max(c, writer->issueCycle + states);
-  };
-  after(ValuExecToScalar, lastValuExecWriter_, kValuExecToScalarCycles);
-  after(ValuExecToVectorMemory, lastValuExecWriter_, kValuExecToVectorMemoryCycles);
-  after(ValuSgprToScalar, lastValuSgprWriter_, kValuSgprToScalarCycles);
-  after(SaluExecToVectorMemory, lastSaluExecWriter_, kSaluToVectorMemoryCycles);
-  after(SaluSgprToVectorMemory, lastSaluSgprWriter_, kSaluToVectorMemoryCycles);
-  after(SaluM0ToMessage, lastSaluM0Writer_, kSaluM0ToMessageCycles);
+u32 SCWaitCountModel::HazardCycle(u32 waits, u32 c) const {
+  for (u32 hazards = waits & armedHazards_; hazards != 0; hazards &= hazards - 1) {
+    const HazardRule& rule = kHazardRules[std::countr_zero(hazards)];
+    c = std::max(c, writerCycles_[ToUnderlying(rule.writer)] + rule.cycles);
+  }
   return c;
 }
 
-void SCWaitCountModel::RecordWriters(SCSchedNode& node) {
-  const SCMachineInst& inst = node.inst;
-  const u32 written = FactsOf(node).hazardRegsWritten;
-  const auto writes = [written](HazardReg reg) { return (written & u32(reg)) != 0; };
-  if (inst.IsValu()) {
-    if (writes(HazardReg::Sgprs)) lastValuSgprWriter_ = &node;
-    if (writes(HazardReg::Exec)) lastValuExecWriter_ = &node;
-  } else if (inst.IsSalu()) {
-    if (writes(HazardReg::Sgprs)) lastSaluSgprWriter_ = &node;
-    if (writes(HazardReg::M0)) lastSaluM0Writer_ = &node;
-    if (writes(HazardReg::Exec)) lastSaluExecWriter_ = &node;
+u32 SCWaitCountModel::AwaitPredecessors(const SCSchedNode& node, u32 c) {
+  for (const SCSchedEdge& edge : node.preds) {
+    c = std::max(c, edge.latency + edge.node->issueCycle);
+    if (const u32 queues = QueuesOf(*edge.node)) c = std::max(c, ResultReady(*edge.node, queues));
   }
+  return c;
+}
+
+u32 SCWaitCountModel::IssueOnCounters(SCSchedNode& node, const SCModelFacts& facts, u32 c) {
+  if (facts.hazardWaits != 0) c = HazardCycle(facts.hazardWaits, c);
+  if (!facts.isMemMerge && facts.queues != 0) c = std::max(c, CapacityWait(facts.queues));
+  armedHazards_ |= kHazardsAfterWriters[facts.writerOf];
+  for (u32 writers = facts.writerOf; writers != 0; writers &= writers - 1) writerCycles_[std::countr_zero(writers)] = c;
+  if (facts.isVectorMemoryLoad) lastVmemLoadCycle = c;
+  if (facts.holdsStore) lastStoreCycle = c;
+  if (facts.queues != 0) Push(node, facts.queues, c + node.longestSuccLatency);
+  return c;
 }
 
 u32 SCWaitCountModel::IssueCycle(SCSchedNode& node, u32 earliest) {
   const SCModelFacts& facts = FactsOf(node);
   u32 c = earliest;
-  for (const SCSchedEdge& edge : node.preds) c = std::max(c, edge.latency + edge.node->issueCycle);
   // A predecessor that entered no counter's queue is waited for by its latency alone.
   if (node.predEntersQueue && !facts.isMemMerge) {
-    for (const SCSchedEdge& edge : node.preds) {
-      if (const u32 queues = QueuesOf(*edge.node)) c = std::max(c, ResultReady(*edge.node, queues));
-    }
+    c = AwaitPredecessors(node, c);
+  } else {
+    for (const SCSchedEdge& edge : node.preds) c = std::max(c, edge.latency + edge.node->issueCycle);
   }
   if (lastStoreCycle != 0 && facts.writesVirtualVgpr) c = std::max(c, lastStoreCycle + kStoreDataToVectorWriteCycles);
   // Most instructions wait out no hazard, write no register that one tracks and enter no queue.
-  if (facts.hazardWaits != 0) c = HazardCycle(node, c);
-  if (facts.hazardRegsWritten != 0) RecordWriters(node);
-  if (!facts.isMemMerge && facts.queues != 0) c = std::max(c, CapacityWait(node));
+  if (facts.TouchesCounters()) c = IssueOnCounters(node, facts, c);
   node.issueCycle = c;
-  if (facts.isVectorMemoryLoad) lastVmemLoadCycle = c;
-  if (facts.holdsStore) lastStoreCycle = c;
-  if (facts.queues != 0) Push(node, c + node.longestSuccLatency);
   return c;
 }
 
@@ -286,55 +317,59 @@ bool SCBlockScheduler::KeptCountsAreSettled() {
 }
 
 void SCBlockScheduler::Simulate(SCScheduleStats& out, bool last) {
+  using enum BusyUnit;
   SettleUseCounts(last);
   SCWaitCountModel& model = *waitModel;
   model.Reset();
   u32 mode = compiler_.Builder().floatMode;
   bool seenModeSensitive = false;
-  u32 t = 0, stall = 0;
-  for (SCSchedNode* node : result) {
-    const u32 c = model.IssueCycle(*node, t);
-    const SCModelFacts& facts = model.FactsOf(*node);
+  std::array<u32, kBusyUnits> busy{};
+  const auto busyOf = [&busy](BusyUnit unit) -> u32& { return busy[ToUnderlying(unit)]; };
+  u32 t = 0, stall = 0, smemCount = 0, smemFanout = 0;
+  for (u32 position = 0; position < result.size(); ++position) {
+    // The nodes of a large block lie far apart, and their edges apart from them: an order that visits them out of
+    // their order in memory waits for each unless they are fetched ahead.
+    if (position + kNodesAhead < result.size()) {
+      const SCSchedNode& ahead = *result[position + kNodesAhead];
+      __builtin_prefetch(&ahead.preds);
+      __builtin_prefetch(&ahead.modelFacts);
+    }
+    if (position + kEdgesAhead < result.size()) __builtin_prefetch(result[position + kEdgesAhead]->preds.data());
+    SCSchedNode& node = *result[position];
+    const u32 c = model.IssueCycle(node, t);
+    const SCModelFacts& facts = model.FactsOf(node);
     if (facts.usesFloatMode) {
-      const u32 newMode = ApplyInstMode(&node->inst, mode);
+      const u32 newMode = (mode & facts.modeKept) | facts.modeSet;
+      assert(newMode == ApplyInstMode(&node.inst, mode));
       if (newMode != mode && seenModeSensitive) {
-        model.saluCycles += kModeSwitchScalarCycles;
-        model.valuCycles += kModeSwitchVectorCycles;
+        busyOf(Salu) += kModeSwitchScalarCycles;
+        busyOf(Valu) += kModeSwitchVectorCycles;
       }
       mode = newMode;
       seenModeSensitive = true;
     }
     stall += c - t;
     const u32 k = facts.chargedCycles;
-    switch (facts.unit) {
-      case BusyUnit::None: break;
-      case BusyUnit::Valu: model.valuCycles += k; break;
-      case BusyUnit::VectorMemory: model.vmemCycles += k; break;
-      case BusyUnit::Lds: model.ldsCycles += k; break;
-      case BusyUnit::GdsExport: model.gdsExportCycles += k; break;
-      case BusyUnit::Salu: model.saluCycles += k; break;
-      case BusyUnit::ScalarMemory:
-        model.saluCycles += k;
-        ++model.smemCount;
-        if (node->isLoad) model.smemFanout += node->firstDstDwords * (std::max(DataSuccessors(*node), 1u) - 1);
-        break;
-      case BusyUnit::Other: model.otherCycles += k; break;
-      case BusyUnit::Branch: model.branchCycles += kBranchCycles; break;
+    busyOf(facts.unit) += facts.unit == Branch ? kBranchCycles : k;
+    if (facts.unit == ScalarMemory) {
+      ++smemCount;
+      if (node.isLoad) smemFanout += node.firstDstDwords * (std::max(DataSuccessors(node), 1u) - 1);
     }
     t = c + k;
   }
   if (model.lastVmemLoadCycle != 0 && t < model.lastVmemLoadCycle + kVectorLoadTail) {
     stall += model.lastVmemLoadCycle + kVectorLoadTail - t;
   }
-  out = {.valu = model.valuCycles,
-         .vmem = model.vmemCycles,
-         .lds = model.ldsCycles,
-         .gdsExport = model.gdsExportCycles,
-         .salu = model.saluCycles,
-         .other = model.otherCycles,
-         .branch = model.branchCycles,
-         .smemCount = model.smemCount,
-         .smemFanout = model.smemFanout,
+  // A scalar load keeps the scalar unit busy as it issues.
+  out = {.valu = busyOf(Valu),
+         .vmem = busyOf(VectorMemory),
+         .lds = busyOf(Lds),
+         .gdsExport = busyOf(GdsExport),
+         .salu = busyOf(Salu) + busyOf(ScalarMemory),
+         .other = busyOf(Other),
+         .branch = busyOf(Branch),
+         .smemCount = smemCount,
+         .smemFanout = smemFanout,
          .maxVgpr = u32(std::max(maxVgpr, 0)),
          .maxSgpr = u32(std::max(maxSgpr, 0)),
          .stall = stall};

@@ -53,19 +53,31 @@ inline constexpr u32 kReadyBuckets = 8;
 
 // The unit whose busy cycles an instruction's issue adds to, as the simulation counts them.
 enum class BusyUnit : u8 { None, Valu, VectorMemory, Lds, GdsExport, Salu, ScalarMemory, Other, Branch };
+inline constexpr u32 kBusyUnits = 9;
+
+// The last writers of registers that the wait-counter model's hazards wait after: by the unit that wrote, and the
+// register.
+enum class HazardWriter : u8 { ValuExec, ValuSgpr, SaluExec, SaluSgpr, SaluM0 };
+inline constexpr u32 kHazardWriters = 5;
 
 // What the wait-counter model and the simulation read of a node's instruction.
 struct SCModelFacts {
-  u32 queues = 0;             // WaitType bits of the wait-counter queues that the instruction enters.
-  u32 hazardRegsWritten = 0;  // Bits of the registers whose writers the hazards track.
-  u32 hazardWaits = 0;        // The hazards after a register's last writer that the instruction waits out.
-  u32 chargedCycles = 0;      // Its unit's busy cycles: none for a copy of a register to itself.
+  u8 queues = 0;       // WaitType bits of the wait-counter queues that the instruction enters.
+  u8 writerOf = 0;     // HazardWriter bits: the tracked writers that the instruction becomes.
+  u8 hazardWaits = 0;  // The hazards after a register's last writer that the instruction waits out.
   BusyUnit unit = BusyUnit::None;
+  u16 chargedCycles = 0;       // Its unit's busy cycles: none for a copy of a register to itself.
   bool usesFloatMode = false;  // A vector ALU instruction that reads or sets the float mode.
   bool isMemMerge = false;     // Waits for nothing but its edges.
   bool writesVirtualVgpr = false;
   bool isVectorMemoryLoad = false;
   bool holdsStore = false;  // A store, export or global data-share access: later vector writes wait for its data.
+  // Of an instruction that uses the float mode: the bits of the mode that it keeps, and those that it sets.
+  u32 modeKept = 0;
+  u32 modeSet = 0;
+
+  // Whether the instruction waits out a hazard, becomes a writer that one tracks or enters a queue.
+  bool TouchesCounters() const { return (queues | writerOf | hazardWaits) != 0; }
 };
 
 // The queue of outstanding loads that a value's writer enters, which the burst strategy limits.
@@ -340,38 +352,30 @@ class SCWaitCountModel {
   u32 IssueCycle(SCSchedNode& node, u32 earliest);
   const SCModelFacts& FactsOf(const SCSchedNode& node) const;
 
-  u32 valuCycles = 0;
-  u32 vmemCycles = 0;
-  u32 ldsCycles = 0;
-  u32 saluCycles = 0;
-  u32 otherCycles = 0;
-  u32 branchCycles = 0;
-  u32 gdsExportCycles = 0;
-  u32 smemCount = 0;
-  u32 smemFanout = 0;
   u32 lastVmemLoadCycle = 0;
   u32 lastStoreCycle = 0;
 
  private:
-  u32 QueuesOf(const SCMachineInst& inst) const;  // WaitType bits of the queues that the instruction enters.
+  SCModelFacts MakeFacts(const SCSchedNode& node) const;
   u32 QueuesOf(const SCSchedNode& node) const { return FactsOf(node).queues; }
+  // The issue cycle no sooner than `c` that the predecessors' latencies and their results' counters allow.
+  u32 AwaitPredecessors(const SCSchedNode& node, u32 c);
+  // The issue cycle no sooner than `c` that the hazards and the queues allow, which the node's writes and queues then
+  // record.
+  u32 IssueOnCounters(SCSchedNode& node, const SCModelFacts& facts, u32 c);
   // The cycle at which the result of `pred`, which entered the queues of the WaitType bits, is counted in.
   u32 ResultReady(const SCSchedNode& pred, u32 queues);
-  u32 CapacityWait(const SCSchedNode& node);
-  void Push(SCSchedNode& node, u32 completion);
-  void RecordWriters(SCSchedNode& node);
-  u32 HazardCycle(const SCSchedNode& node, u32 cycle) const;
-  u32 HazardWaitsOf(const SCMachineInst& inst) const;
+  u32 CapacityWait(u32 queues);
+  void Push(SCSchedNode& node, u32 queues, u32 completion);
+  u32 HazardCycle(u32 waits, u32 cycle) const;
 
   SCCompiler& compiler_;
+  bool storeCountsExp_;  // Vector stores hold the export counter until their data is read.
   SCWaitQueue vmQueue_;
   SCWaitQueue expQueue_;
   SCWaitQueue lgkmQueue_;
-  SCSchedNode* lastValuExecWriter_ = nullptr;
-  SCSchedNode* lastValuSgprWriter_ = nullptr;
-  SCSchedNode* lastSaluExecWriter_ = nullptr;
-  SCSchedNode* lastSaluSgprWriter_ = nullptr;
-  SCSchedNode* lastSaluM0Writer_ = nullptr;
+  std::array<u32, kHazardWriters> writerCycles_{};  // The issue cycles of the last writers that there were.
+  u32 armedHazards_ = 0;                            // The hazards that wait after some writer of the order so far.
 };
 
 // Schedules of each block that the occupancy choice prices.

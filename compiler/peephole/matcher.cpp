@@ -132,17 +132,17 @@ i32 SCPatternMatcherPass::TryRoot(SCMachineInst* root, u32 iteration) {
     const bool isDefined = IsRegisterOrToken(operand) && operand->def && !IsDeleted(operand->def);
     return isDefined ? operand->def->Opcode() : MachineOp::None;
   };
-  for (const SCPeepholePattern* pattern :
-       registry_.FindCandidates(SCRootShape::Of(*root, {definerOf(0), definerOf(1)}))) {
-    if (only_ && pattern->number != *only_) continue;
-    if (best && pattern->cost < best->cost) continue;
-    if (pattern->minIteration > iteration) {
+  for (const SCCandidate& candidate : registry_.FindCandidates(SCRootShape::Of(*root, {definerOf(0), definerOf(1)}))) {
+    if (only_ && candidate.number != *only_) continue;
+    if (best && candidate.cost < best->cost) continue;
+    if (candidate.minIteration > iteration) {
       retry_.Push(root);
       continue;
     }
     // Match would find this only once the whole structure has matched.
-    if (registry_.IsUnbuildable(*pattern)) continue;
-    if (pattern->rootTest && !pattern->rootTest(*root)) continue;
+    if (registry_.IsUnbuildable(candidate.number)) continue;
+    if (candidate.rootTest && !candidate.rootTest(*root)) continue;
+    const SCPeepholePattern* const pattern = candidate.pattern;
     // The root's sources are matched exchanged in the odd permutations when the root is commutative.
     const bool straight = CanMatchSources(*pattern, root, false);
     const bool exchanged = rootCommutative && CanMatchSources(*pattern, root, true);
@@ -198,20 +198,26 @@ bool SCPatternMatcherPass::Match(SCPatternMatch& match, SCMachineInst* root) {
   return pattern.Condition(match);
 }
 
+// The tests of the root's own sources come first: they are cheap, and refuse most patterns.
 bool SCPatternMatcherPass::CanMatchSources(const SCPeepholePattern& pattern, const SCMachineInst* root,
                                            bool swapped) const {
   // The slot of the root that template source j is matched against.
   const auto slotOf = [swapped](u32 j) { return j < 2 && swapped ? 1 - j : j; };
-  for (u32 i = 0; i < pattern.rootChecks.size(); ++i) {
+  const std::span<const SCRootSourceCheck> checks = pattern.rootChecks;
+  for (u32 i = 0; i < checks.size(); ++i) {
     const SCMachineOperand* const operand = root->GetSrc(i);
-    const SCRootSourceCheck& check = pattern.rootChecks[slotOf(i)];
-    if (!AcceptOperand(operand, check.tmplOperand)) return false;
+    const SCRootSourceCheck& check = checks[slotOf(i)];
+    if (!check.test.Accepts(operand)) return false;
     if (check.sameAs >= 0) {
       // An absent source binds nothing, so it proves nothing either way.
       const SCMachineOperand* const earlier = root->GetSrc(slotOf(u32(check.sameAs)));
       if (operand && earlier && operand != earlier && !AreEqualImmediates(operand, earlier)) return false;
     }
+  }
+  for (u32 i = 0; i < checks.size(); ++i) {
+    const SCRootSourceCheck& check = checks[slotOf(i)];
     if (!check.checksDefiner) continue;
+    const SCMachineOperand* const operand = root->GetSrc(i);
     if (!IsRegisterOrToken(operand) || !operand->def || IsDeleted(operand->def)) return false;
     if (std::ranges::find(check.definerOpcodes, operand->def->Opcode()) == check.definerOpcodes.end()) return false;
     if (!CanMatchDefinerSources(check.definerSources, operand->def, root, swapped)) return false;
@@ -228,7 +234,7 @@ bool SCPatternMatcherPass::CanMatchDefinerSources(std::span<const SCDefinerSourc
     for (u32 k = 0; k < checks.size(); ++k) {
       const SCMachineOperand* const operand = definer->GetSrc(k < 2 && swapped ? 1 - k : k);
       const SCDefinerSourceCheck& check = checks[k];
-      if (!AcceptOperand(operand, check.tmplOperand)) return false;
+      if (!check.test.Accepts(operand)) return false;
       if (check.sameAsRoot < 0) continue;
       const SCMachineOperand* const rootOperand = rootSource(u32(check.sameAsRoot));
       if (operand && rootOperand && operand != rootOperand && !AreEqualImmediates(operand, rootOperand)) return false;

@@ -22,6 +22,17 @@ bool SCPeepholePattern::Condition(SCPatternMatch&) const { return true; }
 void SCPeepholePattern::Action(SCPatternMatch&) const {}
 const SCPatternName* SCPeepholePattern::FindName(std::string_view) const { return nullptr; }
 
+SCOperandTest SCOperandTest::Of(const SCMachineOperand& tmplOperand) {
+  const SCPatternOperand* const descriptor = PatternOperandOf(&tmplOperand);
+  assert(descriptor && "a template operand without a descriptor");
+  const bool exact = descriptor->Has(PatternOperandFlag::ExactImmediate);
+  const u64 immediates = tmplOperand.IsImmediate() ? u64{1} << ToUnderlying(OperandKind::Immediate) : 0;
+  return {.kinds = exact ? immediates : descriptor->acceptedKinds,
+          .value = exact ? tmplOperand.value : 0,
+          .optional = descriptor->Has(PatternOperandFlag::Optional),
+          .exactImmediate = exact};
+}
+
 MachineOp AcceptedCounterpart(const SCMachineInst& tmpl, MachineOp alternative) {
   const MachineOp counterpart = InfoOf(alternative).counterpart;
   return !PatternInfo(&tmpl).noCounterpart && tmpl.HasPlainDst() ? counterpart : MachineOp::ScOpUnknown;

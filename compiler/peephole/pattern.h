@@ -41,11 +41,6 @@ struct SCPatternOperand {
   bool Has(PatternOperandFlag flag) const { return flags.Has(flag); }
   // Of a match template's operand that is no exact immediate.
   bool AcceptsKind(OperandKind kind) const { return acceptedKinds >> ToUnderlying(kind) & 1; }
-  // Whether an operand of the kind, or an absent one, may be matched; an exact immediate must also have the value.
-  bool MayAccept(std::optional<OperandKind> kind) const {
-    if (!kind) return Has(PatternOperandFlag::Optional);
-    return Has(PatternOperandFlag::ExactImmediate) ? *kind == OperandKind::Immediate : AcceptsKind(*kind);
-  }
 
   u32 id = 0;  // Indexes the matcher's operand bindings.
   Flags<PatternOperandFlag> flags;
@@ -77,10 +72,29 @@ struct SCPatternInstInfo {
   SCArenaVector<u32>* bindingIndices = nullptr;
 };
 
+// What the checks before the structural match ask of one operand: the template operand's test, copied out of the
+// operand and its descriptor so that the checks read one dense record.
+struct SCOperandTest {
+  static SCOperandTest Of(const SCMachineOperand& tmplOperand);
+
+  // What the structural match accepts of the operand; null is an absent source.
+  bool Accepts(const SCMachineOperand* operand) const {
+    if (!operand) return optional;
+    return (kinds >> ToUnderlying(operand->kind) & 1) && (!exactImmediate || operand->value == value);
+  }
+  // Whether some operand of the kind, or an absent one, passes.
+  bool MayAccept(std::optional<OperandKind> kind) const { return kind ? kinds >> ToUnderlying(*kind) & 1 : optional; }
+
+  u64 kinds = 0;  // Bit k: operands of kind k. Of an exact immediate, only immediates.
+  u64 value = 0;  // Of an exact immediate.
+  bool optional = false;
+  bool exactImmediate = false;
+};
+
 // A source of the template that defines a source of the root, as the matcher looks at it before the whole match: a
 // definer whose source the template operand refuses, straight and, when it commutes, exchanged, cannot match.
 struct SCDefinerSourceCheck {
-  const SCMachineOperand* tmplOperand = nullptr;
+  SCOperandTest test;
   // A source of the root template that names the same value, so that the two must hold one operand or equal
   // immediates; -1 when there is none.
   i32 sameAsRoot = -1;
@@ -90,7 +104,7 @@ struct SCDefinerSourceCheck {
 // template operand refuses, or whose source's definer has none of the opcodes that the defining template accepts, or
 // sources that it refuses, cannot match, whatever the bindings.
 struct SCRootSourceCheck {
-  const SCMachineOperand* tmplOperand = nullptr;
+  SCOperandTest test;
   bool checksDefiner = false;                 // The value is another template's, and no earlier source binds it.
   std::span<const MachineOp> definerOpcodes;  // Each alternative of the defining template, and the twins it accepts.
   std::span<const SCDefinerSourceCheck> definerSources;  // By source slot of the defining template.

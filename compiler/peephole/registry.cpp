@@ -52,8 +52,7 @@ std::span<const SCDefinerSourceCheck> DefinerSourceChecks(SCArena& arena, const 
   const std::span<SCDefinerSourceCheck> checks = arena.NewSpan<SCDefinerSourceCheck>(definer.GetNumSrcSlots());
   for (u32 k = 0; k < checks.size(); ++k) {
     const SCMachineOperand* const operand = definer.GetSrc(k);
-    assert(PatternOperandOf(operand) && "a template operand without a descriptor");
-    checks[k] = {.tmplOperand = operand, .sameAsRoot = RootSourceNaming(root, operand)};
+    checks[k] = {.test = SCOperandTest::Of(*operand), .sameAsRoot = RootSourceNaming(root, operand)};
   }
   return checks;
 }
@@ -66,7 +65,7 @@ std::span<const SCRootSourceCheck> RootSourceChecks(SCArena& arena, const SCMach
     const SCMachineOperand* const operand = root.GetSrc(i);
     const SCPatternOperand* const descriptor = PatternOperandOf(operand);
     assert(descriptor && "a template operand without a descriptor");
-    checks[i].tmplOperand = operand;
+    checks[i].test = SCOperandTest::Of(*operand);
     checks[i].checksDefiner =
         descriptor->Has(PatternOperandFlag::Internal) && !descriptor->Has(PatternOperandFlag::SameValue);
     if (checks[i].checksDefiner) {
@@ -105,7 +104,7 @@ bool MayMatchSourceKinds(const SCPeepholePattern& pattern, bool commutative, con
   const auto admits = [&](bool swapped) {
     for (u32 i = 0; i < count; ++i) {
       const u32 check = i < 2 && swapped ? 1 - i : i;
-      if (check < checks.size() && !PatternOperandOf(checks[check].tmplOperand)->MayAccept(shape.SourceKind(i))) {
+      if (check < checks.size() && !checks[check].test.MayAccept(shape.SourceKind(i))) {
         return false;
       }
     }
@@ -301,18 +300,18 @@ void SCPatternRegistry::FindUnbuildablePatterns(const SCIsaGeneration& isa) {
   unbuildableChip_ = chip;
 }
 
-std::span<SCPeepholePattern* const> SCPatternRegistry::FindCandidates(const SCRootShape& shape) {
+std::span<const SCCandidate> SCPatternRegistry::FindCandidates(const SCRootShape& shape) {
   if (const auto* const known = candidates_.Find(shape)) return *known;
   const bool commutative = InfoOf(shape.opcode).Has(MachineOpTrait::Commutative);
-  SCArenaVector<SCPeepholePattern*> chosen(arena_);
+  SCArenaVector<SCCandidate> chosen(arena_);
   for (SCPeepholePattern* pattern : FindPatterns(shape.opcode)) {
     if (pattern->minIteration > 0 ||
         (MayMatchFirstSources(*pattern, commutative, shape.definers) && MayMatchRootFields(*pattern, shape) &&
          MayMatchSourceKinds(*pattern, commutative, shape))) {
-      chosen.push_back(pattern);
+      chosen.emplace_back(pattern);
     }
   }
-  const std::span<SCPeepholePattern* const> candidates(chosen.data(), chosen.size());
+  const std::span<const SCCandidate> candidates(chosen.data(), chosen.size());
   candidates_.Insert(shape, candidates);
   return candidates;
 }

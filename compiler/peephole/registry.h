@@ -54,6 +54,23 @@ struct SCRootShape {
   bool offen = false;
 };
 
+// A candidate pattern of the index, with what the matcher asks of each candidate before it looks at the pattern itself,
+// so that the candidates of a root lie in one run of memory.
+struct SCCandidate {
+  explicit SCCandidate(SCPeepholePattern* pattern)
+      : pattern(pattern),
+        rootTest(pattern->rootTest),
+        cost(pattern->cost),
+        number(pattern->number),
+        minIteration(pattern->minIteration) {}
+
+  SCPeepholePattern* pattern;
+  RootTest rootTest;
+  i32 cost;
+  u32 number;
+  u32 minIteration;
+};
+
 // Where the matcher binds a match: the instruction and the swap of each template, and the slot of each operand, by
 // their numbers. A pattern's own entries are set as it is matched.
 struct SCMatchBindings {
@@ -80,13 +97,13 @@ class SCPatternRegistry {
   std::span<SCPeepholePattern* const> FindPatterns(MachineOp opcode) const { return table_.Find(opcode); }
   // Those of FindPatterns(shape.opcode) that a root of the shape can match, in the same order, with every pattern that
   // waits for a later iteration. Made on first use.
-  std::span<SCPeepholePattern* const> FindCandidates(const SCRootShape& shape);
+  std::span<const SCCandidate> FindCandidates(const SCRootShape& shape);
   std::span<SCPeepholePattern* const> Patterns() const { return patterns_; }
 
   // A pattern whose replacement has a template of one opcode that the chip lacks never applies. The answers are found
   // for every pattern at once, and again when a compile for another chip asks.
   void FindUnbuildablePatterns(const SCIsaGeneration& isa);
-  bool IsUnbuildable(const SCPeepholePattern& pattern) const { return unbuildable_.Test(pattern.number); }
+  bool IsUnbuildable(u32 patternNumber) const { return unbuildable_.Test(patternNumber); }
 
   // --- For the builder. ---
 
@@ -114,7 +131,7 @@ class SCPatternRegistry {
   u32 templateCount_ = 0;
   SCMachineInstOperandTable* placeholder_;  // Defines every value that no template defines.
   SCHashMultimap<MachineOp, SCPeepholePattern*> table_;
-  SCHashMap<SCRootShape, std::span<SCPeepholePattern* const>> candidates_;
+  SCHashMap<SCRootShape, std::span<const SCCandidate>> candidates_;
   SCArenaVector<SCPeepholePattern*> patterns_;
   SCMatchBindings bindings_;
   struct Chip {

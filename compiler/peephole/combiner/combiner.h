@@ -88,7 +88,7 @@ class SCValueKeyTable {
 
   // Room for `count` keys without growing.
   void Reserve(u32 count);
-  // Costs time in proportion to the keys, however large the table once was.
+  // Keeps the slots. Costs time in proportion to the keys, however large the table is.
   void Clear();
 
   // The stored key that matches `key`, or null.
@@ -129,6 +129,8 @@ class SCValueKeyTable {
   static constexpr u32 kWindowBits = 3;
   // A probe longer than this makes the table place every key by its hash.
   static constexpr u32 kLongRun = 64;
+  // Where a key holds at least this share of the slots, clearing every slot costs less than finding each key's.
+  static constexpr u32 kClearBySlots = 16;
 
   Place PlaceOf(const SCValueKey* key) const {
     // The high half of a key's hash is mixed well enough to serve as it stands.
@@ -320,7 +322,9 @@ class SCPeepholeCombiner {
     if (optimistic_) {
       optimistic_->Clear();
     } else {
+      // A cycle holds at most every instruction, so its table never grows.
       optimistic_ = arena_.New<SCValueKeyTable>(arena_);
+      optimistic_->Reserve(reservedValues_);
     }
   }
   void SelectValidTable() { current_ = valid_; }
@@ -510,6 +514,7 @@ class SCPeepholeCombiner {
   static constexpr u32 kRecentConstantBits = 6;
   std::array<RecentConstant, 1u << kRecentConstantBits> recentConstants_{};
   SCArenaVector<ConstantRecord*> constants_;  // By minus the number.
+  u32 reservedValues_ = 0;  // ReserveValues()
   SCValueNumber nextValue_ = kFirstInstValue;
   SCValueNumber nextConstant_ = kFirstConstantValue;
   SCValueNumber cycleStart_ = std::numeric_limits<SCValueNumber>::max();

@@ -9,8 +9,16 @@ void SCValueKeyTable::Reserve(u32 count) {
 }
 
 void SCValueKeyTable::Clear() {
-  if (slots_.size() > kMinSlots * (size_t{size()} + kMinSlots)) slots_ = {};
-  std::fill(slots_.begin(), slots_.end(), Slot{});
+  if (size() >= slots_.size() / kClearBySlots) {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+  } else {
+    // Each key is still in the run of slots from its home, though the keys cleared before it leave gaps there.
+    for (u32 i = 0; i < entries_.size(); ++i) {
+      u32 position = Reduce(entries_[i].place.home);
+      while (slots_[position].entry != i + 1) position = Reduce(position + 1);
+      slots_[position] = {};
+    }
+  }
   entries_.clear();
   byHash_ = longRun_ = false;
 }

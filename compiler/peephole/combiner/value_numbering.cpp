@@ -532,6 +532,7 @@ bool SCPeepholeCombiner::TryRewrites(SCMachineInst* inst) {
 }
 
 void SCPeepholeCombiner::ReserveValues(u32 instCount) {
+  reservedValues_ = instCount;
   valid_->Reserve(instCount);
   CodeMotion().ReserveValues(instCount);
 }

@@ -189,10 +189,14 @@ enum class BurstKnob : u8 { VmemBurst, VmemLimit, SmemBurst, SmemLimit };
 inline constexpr u32 kBurstKnobs = 4;
 
 // The rows with which a burst schedule would make each choice that it made: every choice that reads a field of the row
-// narrows the range of that field to the values that give the same outcome.
+// narrows the range of that field to the values that give the same outcome. Likewise for the gap since the last
+// vector-memory load that the schedule starts with, which its choices read until it places such a load.
 struct SCBurstBounds {
   void AtLeast(BurstKnob knob, i32 value) { least[u32(knob)] = std::max(least[u32(knob)], value); }
   void AtMost(BurstKnob knob, i32 value) { most[u32(knob)] = std::min(most[u32(knob)], value); }
+  void GapAtLeast(i32 value) { gapLeast = std::max(gapLeast, value); }
+  void GapAtMost(i32 value) { gapMost = std::min(gapMost, value); }
+  bool AdmitsStartGap(i32 gap) const { return gap >= gapLeast && gap <= gapMost; }
   bool Admits(const SCBurstRow& row) const {
     const std::array<i32, kBurstKnobs> fields = {row.vmemBurst, row.vmemLimit, row.smemBurst, row.smemLimit};
     for (u32 knob = 0; knob < kBurstKnobs; ++knob) {
@@ -204,6 +208,8 @@ struct SCBurstBounds {
   static constexpr i32 kLeast = std::numeric_limits<i32>::min(), kMost = std::numeric_limits<i32>::max();
   std::array<i32, kBurstKnobs> least = {kLeast, kLeast, kLeast, kLeast};
   std::array<i32, kBurstKnobs> most = {kMost, kMost, kMost, kMost};
+  i32 gapLeast = kLeast;
+  i32 gapMost = kMost;
 };
 
 // The strategies' knobs, and the counters of the running schedule.
@@ -216,6 +222,23 @@ struct SCSchedParams {
     vmemBurstLeft = dsBurstLeft = smemBurstLeft = 0;
     vmemOutstanding = dsOutstanding = smemOutstanding = 0;
     bounds = {};
+    startGap = gapCount;
+    gapFromStart = true;
+  }
+  // Whether enough instructions went since the last vector-memory load for another to go. Until the schedule places
+  // such a load, the gap counts on from the one that it started with, so the bounds note the starting gaps that give
+  // the same answer.
+  bool GapReached() {
+    const bool reached = gapCount >= minGap;
+    if (gapFromStart) {
+      const i32 leastStart = minGap - (gapCount - startGap);
+      reached ? bounds.GapAtLeast(leastStart) : bounds.GapAtMost(leastStart - 1);
+    }
+    return reached;
+  }
+  void CountGap(bool isVectorMemoryLoad) {
+    gapCount = isVectorMemoryLoad ? 0 : gapCount + 1;
+    gapFromStart = gapFromStart && !isVectorMemoryLoad;
   }
   // Whether fewer loaded dwords than the row's limit wait for their readers.
   bool UnderLimit(BurstKnob knob, i32 outstanding, i32 limit) {
@@ -230,7 +253,9 @@ struct SCSchedParams {
   i32 vmemOutstanding = 0;  // Loaded dwords whose last reader is still to be placed.
   i32 dsOutstanding = 0;
   i32 smemOutstanding = 0;
-  i32 gapCount = 0;  // Instructions since the last vector-memory load.
+  i32 gapCount = 0;          // Instructions since the last vector-memory load.
+  i32 startGap = 0;          // The gap that the running burst schedule started with.
+  bool gapFromStart = true;  // It has placed no vector-memory load.
   i32 vmemBurst = 4;
   i32 dsBurst = 4;
   i32 smemBurst = 1;

@@ -102,12 +102,18 @@ class SCInstScheduler {
   enum class Strategy { InOrder, TopDown, Bursts, Repeat };
   // A burst trial's order follows from the choices that read its row and from the gap since the last vector-memory
   // load that the trial before it left, which it reads only where the block has such loads; every other input is the
-  // same for all trials of a block. So a later row within the trial's bounds, after the same gap, makes the same order.
+  // same for all trials of a block. So a later row within the trial's bounds, after a gap within them, makes the same
+  // order.
   struct BurstTrial {
+    // The gap that the trial leaves after another starting gap: its own end gap, unless it placed no vector-memory
+    // load, so that its end gap counts on from its start.
+    i32 EndGapFrom(i32 gap) const { return gapFromStart ? gap + (endGap - startGap) : endGap; }
+
     SCBurstBounds bounds;
     i32 startGap;
     const Candidate* result;
     i32 endGap;  // The gap since the last vector-memory load that the trial left.
+    bool gapFromStart;
   };
 
   void WidenProgramEnds();
@@ -201,7 +207,7 @@ void SCInstScheduler::CheckSameBurstTrial([[maybe_unused]] SCBlockScheduler& sch
   assert(std::ranges::equal(check.order, same.result->order) && check.maxSgpr == same.result->maxSgpr &&
          check.maxVgpr == same.result->maxVgpr && check.curSgpr == same.result->curSgpr &&
          check.curVgpr == same.result->curVgpr);
-  assert(!scheduler.LoadsForBursts().vectorMemory || params.gapCount == same.endGap);
+  assert(!scheduler.LoadsForBursts().vectorMemory || params.gapCount == same.EndGapFrom(gap));
   params.gapCount = gap;
 #endif
 }
@@ -320,10 +326,10 @@ std::span<SCSchedNode* const> SCInstScheduler::ScheduleBlock(SCBlockScheduler& s
       const bool last = &row == &kBurstRows[std::size(kBurstRows) - 1];
       const i32 startGap = params.gapCount;
       const auto same = std::ranges::find_if(bursts, [&](const BurstTrial& earlier) {
-        return earlier.bounds.Admits(row) && (!loads.vectorMemory || earlier.startGap == startGap);
+        return earlier.bounds.Admits(row) && (!loads.vectorMemory || earlier.bounds.AdmitsStartGap(startGap));
       });
       if (same == bursts.end() && burstsKeepOrder && !last) {
-        const BurstTrial inOrder{{}, startGap, priced.front(), scheduler.GapAfterInitialOrder(startGap)};
+        const BurstTrial inOrder{{}, startGap, priced.front(), scheduler.GapAfterInitialOrder(startGap), true};
         CheckSameBurstTrial(scheduler, row, targetOccupancy, priced, inOrder);
         params.TakeRow(row);
         params.gapCount = inOrder.endGap;
@@ -335,7 +341,7 @@ std::span<SCSchedNode* const> SCInstScheduler::ScheduleBlock(SCBlockScheduler& s
       }
       if (same == bursts.end()) {
         consider(Strategy::Bursts, &row, last);
-        if (!last) bursts.push_back({params.bounds, startGap, priced.back(), params.gapCount});
+        if (!last) bursts.push_back({params.bounds, startGap, priced.back(), params.gapCount, params.gapFromStart});
         continue;
       }
       CheckSameBurstTrial(scheduler, row, targetOccupancy, priced, *same);
@@ -346,7 +352,7 @@ std::span<SCSchedNode* const> SCInstScheduler::ScheduleBlock(SCBlockScheduler& s
       } else {
         trial = same->result;
       }
-      if (loads.vectorMemory) params.gapCount = same->endGap;
+      if (loads.vectorMemory) params.gapCount = same->EndGapFrom(startGap);
       judge();
     }
   }

@@ -442,7 +442,7 @@ SCSchedNode* SCBlockScheduler::PickBurst(bool fromLiveIn) {
     if (vmemCanIssue) {
       if (!dsCanIssue && !smemCanIssue && lists.Empty(Alu)) return takeAndStart(VmemLoad);
       const bool waitForMore = FewerReadyThanBurst(VmemLoad, BurstKnob::VmemBurst, p.vmemBurst) && nearby(VmemLoad);
-      if (!waitForMore && p.gapCount >= p.minGap) return takeAndStart(VmemLoad);
+      if (!waitForMore && p.GapReached()) return takeAndStart(VmemLoad);
     }
     if (dsCanIssue) {
       if (!smemCanIssue && lists.Empty(Alu)) return takeAndStart(DsLoad);
@@ -475,7 +475,7 @@ void SCBlockScheduler::ScheduleBursts(bool fromLiveIn) {
   while (SCSchedNode* node = PickBurst(fromLiveIn)) {
     if (node->scheduled) continue;
     const bool isVectorMemoryLoad = node->inst.IsVectorMemory() && node->isLoad;
-    params->gapCount = isVectorMemoryLoad ? 0 : params->gapCount + 1;
+    params->CountGap(isVectorMemoryLoad);
     Place(*node, sgprs, vgprs);
     for (const SCSchedEdge& edge : node->succs) {
       if (AllPredsScheduled(edge)) ready->Insert(*edge.node, ReadyOrder::ByPosition, edge.node->bucket);

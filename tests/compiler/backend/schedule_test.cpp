@@ -652,6 +652,62 @@ TEST(InstScheduler, ARowWithinABurstScheduleBoundsMakesItsOrder) {
   EXPECT_GT(refusedAndOther, 0u);
 }
 
+// A burst schedule notes the gaps since the last vector-memory load that it could start with and still make each of its
+// choices: every starting gap within them makes the same order, and leaves the gap that the schedule's own end gap
+// gives. Vector loads beside ALU work take other orders after gaps out of the bounds.
+TEST(InstScheduler, AStartingGapWithinABurstScheduleBoundsMakesItsOrder) {
+  u32 admitted = 0, refusedAndOther = 0;
+  for (const u32 work : {0u, 3u, 6u}) {
+    for (const u32 vectorLoads : {1u, 4u, 9u}) {
+      SCOPED_TRACE(testing::Message() << vectorLoads << " vector loads beside " << work << " ALU instructions");
+      test::MachineIrFixture f;
+      SCMachineInst* const base = f.Input(MachineReg::Sgpr(0, 16));
+      SCMachineInst* const lanes = f.Input();
+      for (u32 i = 0; i < work; ++i) f.b.Emit(VMulF32, lanes, lanes)->SetKept();
+      for (u32 i = 0; i < vectorLoads; ++i) {
+        SCMachineInst* const load = f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, base, 0, 0);
+        f.b.Emit(VAddF32, load, lanes)->SetKept();
+      }
+      CreateUseCounts(f.cfg, f.compiler->PassArena());
+      BlockGraph scheduler(f.compiler, *f.entry);
+      struct Run {
+        std::vector<SCSchedNode*> order;
+        i32 endGap;
+        bool gapFromStart;
+        SCBurstBounds bounds;
+      };
+      const auto run = [&](i32 startGap) {
+        scheduler.ClearScheduled();
+        scheduler.result.clear();
+        scheduler.StartCounts(0, 0);
+        SCSchedParams& params = *scheduler.params;
+        params.TakeRow(kBurstRows[0]);
+        params.gapCount = startGap;
+        params.StartBursts();
+        scheduler.ScheduleBursts(false);
+        scheduler.SettleUseCounts(false);
+        return Run{
+            {scheduler.result.begin(), scheduler.result.end()}, params.gapCount, params.gapFromStart, params.bounds};
+      };
+      for (i32 noted = 0; noted < 8; ++noted) {
+        const Run first = run(noted);
+        for (i32 gap = 0; gap < 8; ++gap) {
+          const Run other = run(gap);
+          if (first.bounds.AdmitsStartGap(gap)) {
+            ++admitted;
+            EXPECT_EQ(other.order, first.order) << "gap " << gap << " in the bounds of gap " << noted;
+            EXPECT_EQ(other.endGap, first.gapFromStart ? gap + first.endGap - noted : first.endGap);
+          } else if (other.order != first.order) {
+            ++refusedAndOther;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(admitted, 9u * 8u);
+  EXPECT_GT(refusedAndOther, 0u);
+}
+
 // The reader of a carry goes right after its writer in a burst schedule: where other work lies between them, the burst
 // order is not the initial one, and the graph says so.
 TEST(InstScheduler, ACarryReadOutOfTurnKeepsBurstsFromTheInitialOrder) {

@@ -63,7 +63,8 @@ SCCombinerPass::SCCombinerPass(SCCfg& cfg, bool secondRun)
       numbers_(arena_),
       layout_(arena_),
       loopExits_(arena_),
-      unsettled_(arena_) {}
+      unsettled_(arena_),
+      forwardedAt_(arena_) {}
 
 void SCCombinerPass::Run() {
   Prepare();
@@ -73,7 +74,7 @@ void SCCombinerPass::Run() {
 
 // What the walk removed may still be read where no visit came after the removal. A reader is visited after what it
 // reads, in a later component or later in a cycle's valid visit, except across a back edge; and the refinement of a
-// cycle's phis forwards each of its blocks once more after the last phi changed. Checked builds forward every block
+// cycle's phis leaves each of its blocks forwarded after the last phi changed. Checked builds forward every block
 // afterwards, and fail if that finds something.
 bool SCCombinerPass::ForwardUnsettled() {
   bool settled = true;
@@ -250,8 +251,12 @@ void SCCombinerPass::NumberComponent() {
   }
   combiner.SetNextValueNumber(highest);
   combiner.SelectValidTable();
+  forwardedAt_.clear();
   for (SCMachineBlock* member : component_) {
-    if (IsExecutable(member, newly)) VisitBlock(member);
+    const u32 removals = removals_;
+    const bool visited = IsExecutable(member, newly);
+    if (visited) VisitBlock(member);
+    forwardedAt_.push_back(visited ? removals : kNotForwarded);
   }
   if (!combiner.RefinesPhis()) {
     for (SCMachineBlock* member : component_) unsettled_.push_back(member);
@@ -259,8 +264,8 @@ void SCCombinerPass::NumberComponent() {
   }
   for (changed = true; changed;) {
     changed = false;
-    for (SCMachineBlock* member : component_) {
-      if (IsExecutable(member, newly)) changed |= RefinePhis(member);
+    for (u32 i = 0; i < component_.size(); ++i) {
+      if (IsExecutable(component_[i], newly)) changed |= RefinePhis(component_[i], forwardedAt_[i]);
     }
   }
   for (SCMachineBlock* member : component_) {
@@ -302,6 +307,7 @@ bool SCCombinerPass::VisitBlock(SCMachineBlock* block) {
       SCOperandAnnotation* const annotation = AnnotationOf(inst->GetDst(0));
       SCValueKey* const saved = annotation ? annotation->key : nullptr;
       changed |= combiner.VisitInst(inst);
+      removals_ += !inst->IsLinked();
       if (!inst->IsLinked() || !annotation) continue;
       fresh.push_back({annotation, annotation->key});
       annotation->key = saved;
@@ -319,17 +325,33 @@ bool SCCombinerPass::VisitBlock(SCMachineBlock* block) {
   // The walk also visits what a rewrite puts after the instruction it visits.
   for (auto inst = SCList<SCMachineInst>::Iterator<true>(first); inst != block->Insts().end(); ++inst) {
     changed |= combiner.VisitInst(*inst);
-    if (valid && (*inst)->IsLinked()) combiner.NoteHeldNumber(**inst);
+    if (!(*inst)->IsLinked()) {
+      ++removals_;
+    } else if (valid) {
+      combiner.NoteHeldNumber(**inst);
+    }
   }
   return changed;
 }
 
-bool SCCombinerPass::RefinePhis(SCMachineBlock* block) {
+// Every record leads from a destination that the walk took out, so a source forwarded after the last removal finds
+// nothing more. Checked builds forward anyway, and fail if that finds something.
+bool SCCombinerPass::RefinePhis(SCMachineBlock* block, u32& forwardedAt) {
+  const u32 removals = removals_;
   bool changed = false;
   for (SCMachineInst* inst : block->Insts()) {
-    ForwardSources(inst);
-    if (inst->IsPhi()) changed |= combiner_.SimplifyPhi(inst);
+    if (removals_ != forwardedAt) {
+      ForwardSources(inst);
+    } else if constexpr (kCheckedBuild) {
+      if (ForwardSources(inst))
+        cfg_.Compiler().Fail(SCError::Internal, "a source forwarded after the last removal moved on");
+    }
+    if (inst->IsPhi() && combiner_.SimplifyPhi(inst)) {
+      changed = true;
+      ++removals_;
+    }
   }
+  forwardedAt = removals;
   return changed;
 }
 

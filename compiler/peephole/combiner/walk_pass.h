@@ -30,7 +30,9 @@ class SCCombinerPass {
   bool EdgeCounts(const SCMachineBlock* pred, const SCMachineBlock* block) const;
   bool IsExecutable(SCMachineBlock* block, bool& newly);
   bool VisitBlock(SCMachineBlock* block);
-  bool RefinePhis(SCMachineBlock* block);
+  // Forwards the sources of the block's instructions where a removal since `forwardedAt`, the count of removals when
+  // they were forwarded last, may lead them further, and simplifies its phis; true if a phi went.
+  bool RefinePhis(SCMachineBlock* block, u32& forwardedAt);
   // Forwards the sources of the blocks that the walk may have left reading a removed destination. True if every source
   // reached the end of its records.
   bool ForwardUnsettled();
@@ -48,6 +50,11 @@ class SCCombinerPass {
   // Blocks whose readers may precede what a rewrite removed: those not visited, those of a cycle whose phis were not
   // refined after its valid visit, and a block that is its own predecessor.
   SCArenaVector<SCMachineBlock*> unsettled_;
+  // Counts the instructions that the valid visits and the refinement of phis took out: each forward record comes with
+  // one.
+  u32 removals_ = 0;
+  static constexpr u32 kNotForwarded = UINT32_MAX;
+  SCArenaVector<u32> forwardedAt_;  // By member of the cycle: the removals when its sources were forwarded last.
   u32 nextComponent_ = 0;
 };
 

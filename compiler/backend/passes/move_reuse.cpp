@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "compiler/backend/regalloc/records.h"
-#include "compiler/core/bit_vector.h"
 #include "compiler/core/compiler.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/source_positions.h"
@@ -102,23 +101,20 @@ class SCMoveReuse {
 
  private:
   // The pass asks only for the readers of moves that a window can hold, so only theirs are entered, in layout order.
+  // Each reader asks its definition, in one walk: nothing changes while the readers are collected.
   void CollectMoveReaders() {
-    SCCompiler& compiler = cfg_.Compiler();
-    SCBitVector windowMoves(compiler.PassArena(), compiler.counters.machineInst);
-    for (SCMachineBlock* const block : cfg_.Blocks()) {
-      for (SCMachineInst* const inst : block->Insts()) {
-        if (WindowOf(*inst) != WindowKind::None) windowMoves.Set(inst->Id());
-      }
-    }
     for (SCMachineBlock* const block : cfg_.Blocks()) {
       for (SCMachineInst* const inst : block->Insts()) {
         for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
           const SCMachineOperand* const src = inst->GetSrc(i);
-          if (src && src->def && windowMoves.Test(src->def->Id())) uses_.AddUse(src, {inst, i});
+          if (src && src->def && IsWindowMove(*src->def)) uses_.AddUse(src, {inst, i});
         }
       }
     }
   }
+
+  // A move that has left the program is in no window.
+  static bool IsWindowMove(const SCMachineInst& inst) { return inst.IsLinked() && WindowOf(inst) != WindowKind::None; }
 
   RecentMoves& Window(WindowKind kind) {
     return kind == WindowKind::Scalar ? scalars_ : kind == WindowKind::M0 ? m0s_ : vectors_;

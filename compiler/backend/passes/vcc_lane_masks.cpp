@@ -30,6 +30,8 @@ struct SCLaneMaskUseRecord {
   bool bornInVcc = false;
 };
 
+bool IsMaskKind(OperandKind kind) { return kind == Kind::Vcc || kind == Kind::LaneMask; }
+
 SCLaneMaskUseRecord* RecordOf(const SCMachineOperand* operand) {
   return operand ? static_cast<SCLaneMaskUseRecord*>(operand->passData) : nullptr;
 }
@@ -40,8 +42,9 @@ class SCPassedInsts {
   SCPassedInsts(SCArena& arena, u32 instIds) : passed_(arena, instIds) {}
 
   void Pass(const SCMachineInst& inst) { passed_.Set(inst.Id()); }
+  // A result gets a record only where it is a mask, so the writer of any other is not asked.
   SCLaneMaskUseRecord* RecordOfRead(const SCMachineOperand* operand) const {
-    if (operand && operand->def && !passed_.Test(operand->def->Id())) return nullptr;
+    if (operand && operand->def && (!IsMaskKind(operand->kind) || !passed_.Test(operand->def->Id()))) return nullptr;
     return RecordOf(operand);
   }
 
@@ -169,7 +172,7 @@ class VccAssignment {
       if (!dst) continue;
       // A phi's mask in VCC would have each predecessor write VCC at its end, over what it holds there.
       const bool phiMask = inst.IsPhi() && dst->kind == Kind::LaneMask;
-      if ((dst->kind != Kind::Vcc && dst->kind != Kind::LaneMask) || phiMask) {
+      if (!IsMaskKind(dst->kind) || phiMask) {
         dst->passData = nullptr;
         continue;
       }

@@ -824,11 +824,12 @@ class SCSubDwordPass {
     if (inst->AsValu() && (Is16BitCompare(inst) || (info.dstSize < 4 && inst->GetDstSize() < 4))) return true;
     for (u32 s = 0; s < inst->GetNumSrcSlots(); ++s) {
       const SCMachineSrcSlot slot = inst->GetSrcSlot(s);
-      if (!slot.operand || !slot.operand->IsVgpr()) continue;
-      // A slot of three bytes or more reads byte 2 unless the opcode prescribes a smaller source.
+      // A slot of three bytes or more reads byte 2 unless the opcode prescribes a smaller source. The slot is asked
+      // before its operand, which most slots then spare the walk.
       const bool prescribesPart =
           s < SCMachineOpcodeInfo::kNumSizedSrcs && info.srcSizes[s] != 0 && info.srcSizes[s] < 3;
       if (slot.size > 2 && !prescribesPart) continue;
+      if (!slot.operand || !slot.operand->IsVgpr()) continue;
       const u8 used = UsedBytesOf(inst, s);
       if (used != 0 && (used & ~kLowHalf) == 0) return true;
     }

@@ -63,6 +63,7 @@ bool SCCodeMotion::HoistForSibling(SCMachineInst* earlier, SCMachineInst* inst) 
   earlier->Unlink();
   target->InsertBeforeTerminators(earlier);
   InfoOf(earlier).hoistBlock = target;
+  liftedForSiblings_ = true;
   return true;
 }
 

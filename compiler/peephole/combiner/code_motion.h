@@ -64,7 +64,7 @@ class SCCodeMotion {
   void RecordUses(SCMachineInst* inst);
   SCMachineBlock* ScheduleLate(SCMachineInst* inst);
   bool MaySink(const SCMachineInst* inst) const;
-  bool MayRise(const SCMachineInst* inst, const SCCodeMotionInfo& info) const;
+  bool MayRise(const SCMachineInst* inst) const;
   void MoveIfBetter(SCMachineInst* inst);
   SCMachineInst* FindHoistPlace(const SCMachineInst* inst, SCMachineBlock* target, bool& atEnd) const;
   SCMachineInst* FindSinkPlace(const SCMachineInst* inst, SCMachineBlock* target) const;
@@ -85,6 +85,7 @@ class SCCodeMotion {
   SCArenaVector<SCCodeMotionUser> users_;      // The readers of every instruction, each list linked from its latest.
   SCDomTreeQuery* dominators_ = nullptr;
   SCRegion* region_ = nullptr;
+  bool liftedForSiblings_ = false;  // Some instruction has a hoistBlock.
   u32 nextSequence_ = 1;
 };
 

@@ -194,11 +194,14 @@ SCMachineBlock* SCCodeMotion::InterpolationTarget(SCMachineBlock* home, SCMachin
   return lateOnExitPath && dominators_->GetDepth(best) <= dominators_->GetDepth(late) ? late : best;
 }
 
-// Every reader is in a block that the instruction's own dominates, so only a latest block that the instruction was
-// lifted to for sibling arms, or that the placement hook bounds, lies above it. Neither, and an instruction that may
-// not sink stays where it is: the readers need not be walked.
-bool SCCodeMotion::MayRise(const SCMachineInst* inst, const SCCodeMotionInfo& info) const {
-  return info.hoistBlock || (compiler_.placementHook && inst->Has(MachineInstFlag::AsksPlacement));
+// Every reader is in a block that the instruction's own dominates, so the latest block is the instruction's own or one
+// below it, and a move would sink the instruction. Only a bound of the placement hook moves the latest block, and only
+// the block that the instruction was lifted to above sibling arms counts as no sinking. Without either, an instruction
+// that may not sink stays where it is, and its readers need not be walked.
+bool SCCodeMotion::MayRise(const SCMachineInst* inst) const {
+  if (compiler_.placementHook && inst->Has(MachineInstFlag::AsksPlacement)) return true;
+  const SCInstAnnotation* const annotation = liftedForSiblings_ ? AnnotationOf(inst) : nullptr;
+  return annotation && annotation->motion.hoistBlock;
 }
 
 // Below its block, an instruction runs no less often, except out of a loop: loads may leave one whose later turns do
@@ -224,23 +227,25 @@ SCMachineBlock* SCCodeMotion::AwayFromWholeQuads(SCMachineBlock* best, const SCM
 
 void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
   if (!inst->IsLinked() || inst->IsPhi() || inst->IsKill()) return;
-  SCCodeMotionInfo& info = InfoOf(inst);
-  if (info.moved) return;
   SCMachineBlock* const home = inst->Block();
-  if (!MaySink(inst) && !MayRise(inst, info)) {
+  // Asked before the instruction's record is read: most instructions go no further. What moved passed this before.
+  const bool maySink = MaySink(inst);
+  if (!maySink && !MayRise(inst)) {
     if constexpr (kCheckedBuild) {
       const SCMachineBlock* const late = ScheduleLate(inst);
       if (late && !Dominates(home, late)) compiler_.Fail(SCError::Internal, "a reader above the block it reads from");
     }
     return;
   }
+  SCCodeMotionInfo& info = InfoOf(inst);
+  if (info.moved) return;
   SCMachineBlock* const late = ScheduleLate(inst);
   if (!late) return;
   SCMachineBlock* const early = info.placement ? info.placement : home;
 
   // One lifted above sibling arms for their readers may rise further, out of a loop that its sources do not change in.
   const bool sinks = Dominates(home, late) && late != info.hoistBlock;
-  if (sinks && !MaySink(inst)) return;
+  if (sinks && !maySink) return;
 
   SCMachineBlock* best = late;
   if (Dominates(early, late)) {
@@ -291,7 +296,9 @@ void SCCodeMotion::Run() {
         inst->Unlink();
       } else if (inst->Is(Callrtn)) {
         ForwardSources(inst);
-      } else if (!info || !info->moved) {
+      } else {
+        // Nothing has moved yet.
+        assert(!WasMoved(inst) && "an instruction moved before the walk");
         RecordUses(inst);
       }
     }

@@ -501,6 +501,7 @@ class Unroller {
     if (IsRefused(loop)) return false;
     if (!loop->isEndless && loop->GetCount() == 0) {
       RemoveZeroTripLoop(loop);
+      unitCostIsCurrent_ = false;
       return true;
     }
     bodyCost_ = CostOf(BodyOf(loop));
@@ -517,6 +518,7 @@ class Unroller {
         DissolveLoop(loop);
       }
     }
+    unitCostIsCurrent_ = false;
     return true;
   }
 
@@ -557,7 +559,10 @@ class Unroller {
 
   // -1 if the loop stays as it is. `full` is cleared where the copies stay inside the loop.
   i32 ChooseUnrollFactor(const SCLoopHeaderBlock* loop, bool& full) {
-    unitCost_ = SumOfBlockCosts({unit_.Entry(), unit_.Blocks().Last()});
+    if (!unitCostIsCurrent_) {
+      unitCost_ = SumOfBlockCosts({unit_.Entry(), unit_.Blocks().Last()});
+      unitCostIsCurrent_ = true;
+    }
     const i32 requested = loop->unrollHint == SCLoopHeaderBlock::kNoUnrollHint ? loop->ownCount : loop->unrollHint;
     if (requested >= 1) return RequestedFactor(loop, requested, full);
 
@@ -656,6 +661,8 @@ class Unroller {
   SCCompiler& compiler_;
   bool inSsa_;
   i64 unitCost_ = 0;
+  // A loop that is left as it is changes nothing, so the unit's cost is summed again only after an unroll.
+  bool unitCostIsCurrent_ = false;
   i64 bodyCost_ = 0;
 };
 

@@ -482,6 +482,7 @@ class SCBlockScheduler {
   // Whether a burst schedule, whatever its row, places the nodes in their initial order; and the gap since the last
   // vector-memory load that such a schedule leaves, from the gap it starts with.
   bool BurstsKeepInitialOrder() const;
+  bool AdmitsOnlyInitialOrder() const;
   i32 GapAfterInitialOrder(i32 gap) const;
 
   SCArenaVector<SCSchedNode*> nodes;  // By initial position.

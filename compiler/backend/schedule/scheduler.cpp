@@ -120,12 +120,15 @@ class SCInstScheduler {
   u32 AimAtOccupancy();
   // Returns the chosen order, which its candidate holds.
   std::span<SCSchedNode* const> ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccupancy);
+  std::span<SCSchedNode* const> FinishBlock(SCBlockScheduler& scheduler, const Candidate& best);
   void RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const SCBurstRow* row, u32 targetOccupancy,
                     bool last, std::span<const Candidate* const> priced, Candidate& out,
                     const Candidate* repeated = nullptr);
   void RepeatLast(SCBlockScheduler& scheduler, const Candidate& repeated, u32 targetOccupancy,
                   std::span<const Candidate* const> priced, Candidate& out);
   static const Candidate* FindSameOrder(const SCBlockScheduler& scheduler, std::span<const Candidate* const> priced);
+  void CheckSameTrial(SCBlockScheduler& scheduler, Strategy strategy, const SCBurstRow* row, u32 targetOccupancy,
+                      std::span<const Candidate* const> priced, const Candidate& same);
   void CheckSameBurstTrial(SCBlockScheduler& scheduler, const SCBurstRow& row, u32 targetOccupancy,
                            std::span<const Candidate* const> priced, const BurstTrial& same);
   void PlaceMerges(std::span<SCSchedNode* const> order, SCArenaVector<SCSchedNode*>& out) const;
@@ -194,7 +197,19 @@ const SCInstScheduler::Candidate* SCInstScheduler::FindSameOrder(const SCBlockSc
   return nullptr;
 }
 
-// A checked build runs the burst trial that an earlier one stands for, and compares what it finds.
+// A checked build runs the trial that an earlier one stands for, and compares what it finds.
+void SCInstScheduler::CheckSameTrial([[maybe_unused]] SCBlockScheduler& scheduler, [[maybe_unused]] Strategy strategy,
+                                     [[maybe_unused]] const SCBurstRow* row, [[maybe_unused]] u32 targetOccupancy,
+                                     [[maybe_unused]] std::span<const Candidate* const> priced,
+                                     [[maybe_unused]] const Candidate& same) {
+#ifndef NDEBUG
+  Candidate check(arena_);
+  RunCandidate(scheduler, strategy, row, targetOccupancy, false, priced, check);
+  assert(std::ranges::equal(check.order, same.order) && check.maxSgpr == same.maxSgpr &&
+         check.maxVgpr == same.maxVgpr && check.curSgpr == same.curSgpr && check.curVgpr == same.curVgpr);
+#endif
+}
+
 void SCInstScheduler::CheckSameBurstTrial([[maybe_unused]] SCBlockScheduler& scheduler,
                                           [[maybe_unused]] const SCBurstRow& row, [[maybe_unused]] u32 targetOccupancy,
                                           [[maybe_unused]] std::span<const Candidate* const> priced,
@@ -202,11 +217,7 @@ void SCInstScheduler::CheckSameBurstTrial([[maybe_unused]] SCBlockScheduler& sch
 #ifndef NDEBUG
   SCSchedParams& params = *scheduler.params;
   const i32 gap = params.gapCount;
-  Candidate check(arena_);
-  RunCandidate(scheduler, Strategy::Bursts, &row, targetOccupancy, false, priced, check);
-  assert(std::ranges::equal(check.order, same.result->order) && check.maxSgpr == same.result->maxSgpr &&
-         check.maxVgpr == same.result->maxVgpr && check.curSgpr == same.result->curSgpr &&
-         check.curVgpr == same.result->curVgpr);
+  CheckSameTrial(scheduler, Strategy::Bursts, &row, targetOccupancy, priced, *same.result);
   assert(!scheduler.LoadsForBursts().vectorMemory || params.gapCount == same.EndGapFrom(gap));
   params.gapCount = gap;
 #endif
@@ -315,6 +326,14 @@ std::span<SCSchedNode* const> SCInstScheduler::ScheduleBlock(SCBlockScheduler& s
     consider(Strategy::TopDown, nullptr, false);
   } else {
     consider(Strategy::InOrder, nullptr, false);
+    if (scheduler.AdmitsOnlyInitialOrder()) {
+      // Every trial would place the one order that the graph admits, with the same price: the in-order trial stands for
+      // them all, and the use counts that it kept are those that the last would settle.
+      CheckSameTrial(scheduler, Strategy::TopDown, nullptr, targetOccupancy, priced, *best);
+      CheckSameTrial(scheduler, Strategy::Bursts, &kBurstRows[0], targetOccupancy, priced, *best);
+      scheduler.SettleKeptCounts();
+      return FinishBlock(scheduler, *best);
+    }
     consider(Strategy::TopDown, nullptr, false);
     const SCBlockScheduler::BurstLoads loads = scheduler.LoadsForBursts();
     // The in-order trial stands for a burst trial that would place the same order, but the last, which settles the use
@@ -356,10 +375,15 @@ std::span<SCSchedNode* const> SCInstScheduler::ScheduleBlock(SCBlockScheduler& s
       judge();
     }
   }
-  scheduler.curSgpr = best->curSgpr, scheduler.curVgpr = best->curVgpr;
-  carriedSgpr_ = best->curSgpr, carriedVgpr_ = best->curVgpr;
-  carriedMaxSgpr_ = best->maxSgpr, carriedMaxVgpr_ = best->maxVgpr;
-  return best->order;
+  return FinishBlock(scheduler, *best);
+}
+
+// The next block starts from the registers that the chosen order leaves live and from its peaks.
+std::span<SCSchedNode* const> SCInstScheduler::FinishBlock(SCBlockScheduler& scheduler, const Candidate& best) {
+  scheduler.curSgpr = best.curSgpr, scheduler.curVgpr = best.curVgpr;
+  carriedSgpr_ = best.curSgpr, carriedVgpr_ = best.curVgpr;
+  carriedMaxSgpr_ = best.maxSgpr, carriedMaxVgpr_ = best.maxVgpr;
+  return best.order;
 }
 
 // Whether an order gives up more of a lone wave's time than its vector registers saved against the block's given order

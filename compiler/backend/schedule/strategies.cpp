@@ -362,6 +362,20 @@ bool SCBlockScheduler::BurstsKeepInitialOrder() const {
   return true;
 }
 
+// Whether the graph admits no order but the initial one: every edge runs forward and each node has an edge from the one
+// before it, so that at each step of any schedule that places only ready nodes, one node alone is ready.
+bool SCBlockScheduler::AdmitsOnlyInitialOrder() const {
+  if (!edgesRunForward_) return false;
+  for (u32 index = 1; index < nodes.size(); ++index) {
+    const SCSchedNode* const before = nodes[index - 1];
+    const auto& preds = nodes[index]->preds;
+    if (std::none_of(preds.begin(), preds.end(), [&](const SCSchedEdge& edge) { return edge.node == before; })) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The instructions since the last vector-memory load after a burst schedule in the initial order. It keeps that order
 // only where every node waits in the list of ALU work, so it places no such load.
 i32 SCBlockScheduler::GapAfterInitialOrder(i32 gap) const {

@@ -589,6 +589,38 @@ TEST(InstScheduler, BurstsKeepTheInitialOrderWhereTheGraphSaysSo) {
   EXPECT_GT(notKept, 0u);
 }
 
+// Where the graph admits no order but the initial one, the scheduler prices the in-order trial alone; the top-down and
+// burst strategies, run, give that order.
+TEST(InstScheduler, AGraphThatAdmitsOneOrderGivesItToEveryStrategy) {
+  u32 one = 0, more = 0;
+  for (u32 seed = 0; seed < 120 && !HasFailure(); ++seed) {
+    SCOPED_TRACE(seed);
+    RandomProgram program(seed, {.depth = 1 + seed % 3, .statements = 8});
+    CreateUseCounts(program.cfg, program.compiler->PassArena());
+    for (SCMachineBlock* block : program.cfg.Blocks()) {
+      BlockGraph scheduler(program.compiler, *block);
+      if (scheduler.nodes.empty()) continue;
+      const bool admitsOne = scheduler.AdmitsOnlyInitialOrder();
+      ++(admitsOne ? one : more);
+      for (const bool bursts : {false, true}) {
+        scheduler.ClearScheduled();
+        scheduler.result.clear();
+        scheduler.params->StartBursts();
+        bursts ? scheduler.ScheduleBursts(false) : scheduler.ScheduleTopDown(false);
+        scheduler.SettleUseCounts(false);
+        if (admitsOne) {
+          EXPECT_TRUE(std::ranges::equal(scheduler.result, scheduler.nodes)) << "B" << block->Id();
+        }
+      }
+    }
+    for (SCMachineBlock* block : program.cfg.Blocks()) {
+      for (SCMachineInst* inst : block->Insts()) inst->passData = nullptr;
+    }
+  }
+  EXPECT_GT(one, 0u);
+  EXPECT_GT(more, 0u);
+}
+
 // A burst schedule notes the rows that would make each of its choices: every row within those bounds, run from the same
 // start, makes the same order. Blocks of vector and scalar loads, with no ALU work but their readers or with work near
 // them or far from them, take other orders with rows out of the bounds.

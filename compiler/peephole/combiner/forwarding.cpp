@@ -50,16 +50,21 @@ std::optional<SrcExtension> ExtensionThrough(SrcExtension read, u32 size, const 
   return std::nullopt;
 }
 
-}  // namespace
+// The record that leads a source on to another operand, if any. Immediates and block references are copied into each
+// slot, and function references name no value.
+const SCForwardRecord* RecordToFollow(const SCMachineOperand* operand) {
+  if (!operand || operand->IsCopiedPerSlot() || operand->kind == OperandKind::FunctionRef) return nullptr;
+  const SCForwardRecord* const record = ForwardRecordOf(operand);
+  return record && record->target ? record : nullptr;
+}
 
-bool ForwardSources(SCMachineInst* inst, bool* settled) {
+// From the first source that has a record to follow.
+[[gnu::noinline]] bool ForwardSourcesFrom(SCMachineInst* inst, u32 first, bool* settled) {
   SCMachineInstValu* const valu = inst->AsValu();
   bool changed = false;
-  for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
+  for (u32 i = first; i < inst->GetNumSrcSlots(); ++i) {
     const SCMachineSrcSlot slot = inst->GetSrcSlot(i);
-    if (!slot.operand || slot.operand->IsCopiedPerSlot() || slot.operand->kind == OperandKind::FunctionRef) continue;
-    const SCForwardRecord* first = ForwardRecordOf(slot.operand);
-    if (!first || !first->target) continue;
+    if (!RecordToFollow(slot.operand)) continue;
 
     u32 offset = slot.offset;
     u32 size = slot.size;
@@ -100,6 +105,17 @@ bool ForwardSources(SCMachineInst* inst, bool* settled) {
     }
   }
   return changed;
+}
+
+}  // namespace
+
+// Most instructions read nothing that a removed instruction defined.
+bool ForwardSources(SCMachineInst* inst, bool* settled) {
+  const std::span<const SCMachineSrcSlot> srcs = std::as_const(*inst).Srcs();
+  for (u32 i = 0; i < srcs.size(); ++i) {
+    if (RecordToFollow(srcs[i].operand)) return ForwardSourcesFrom(inst, i, settled);
+  }
+  return false;
 }
 
 bool ForwardAllSources(const SCCfg& cfg) {

@@ -65,6 +65,7 @@ class SCCodeMotion {
   SCMachineBlock* ScheduleLate(SCMachineInst* inst);
   bool MaySink(const SCMachineInst* inst) const;
   bool MayRise(const SCMachineInst* inst) const;
+  bool NeedsReaders(const SCMachineInst* inst) const;
   void MoveIfBetter(SCMachineInst* inst);
   SCMachineInst* FindHoistPlace(const SCMachineInst* inst, SCMachineBlock* target, bool& atEnd) const;
   SCMachineInst* FindSinkPlace(const SCMachineInst* inst, SCMachineBlock* target) const;

@@ -93,9 +93,15 @@ u32 SCCodeMotion::LoopNesting(const SCMachineBlock* block) const {
   return loop ? loop->depth : 0;
 }
 
+// Only these ask for their readers: those that may move, and interpolation merges, which go when nothing reads them.
+// Checked builds record every reader, for the check that the others' readers are in blocks below them.
+bool SCCodeMotion::NeedsReaders(const SCMachineInst* inst) const {
+  return kCheckedBuild || inst->Is(Merge) || MaySink(inst) || MayRise(inst);
+}
+
 void SCCodeMotion::RecordUses(SCMachineInst* inst) {
   for (const SCMachineSrcSlot& slot : inst->Srcs()) {
-    if (IsReferenceOperand(slot.operand) || !slot.operand->def) continue;
+    if (IsReferenceOperand(slot.operand) || !slot.operand->def || !NeedsReaders(slot.operand->def)) continue;
     SCCodeMotionInfo& def = InfoOf(slot.operand->def);
     if (def.lastUser != SCCodeMotionInfo::kNoUser && users_[def.lastUser].inst == inst) continue;
     users_.push_back({inst, def.lastUser});

@@ -250,7 +250,7 @@ u32 SCWaitCountModel::IssueOnCounters(SCSchedNode& node, const SCModelFacts& fac
   return c;
 }
 
-u32 SCWaitCountModel::IssueCycle(SCSchedNode& node, u32 earliest) {
+inline u32 SCWaitCountModel::IssueCycle(SCSchedNode& node, u32 earliest) {
   const SCModelFacts& facts = FactsOf(node);
   u32 c = earliest;
   // A predecessor that entered no counter's queue is waited for by its latency alone.
@@ -269,18 +269,27 @@ u32 SCWaitCountModel::IssueCycle(SCSchedNode& node, u32 earliest) {
 // --- Simulation ---
 
 void SCBlockScheduler::SettleUseCounts(bool last) {
-  const auto settle = [last](SCValueUseCount* count) {
-    if (last) {
-      count->baseUses = count->uses, count->baseFreed = count->freed, count->baseLive = count->live;
-    } else {
-      count->uses = count->baseUses, count->freed = count->baseFreed, count->live = count->baseLive;
-    }
+  const auto keep = [](SCValueUseCount* count) {
+    count->baseUses = count->uses, count->baseFreed = count->freed, count->baseLive = count->live;
+  };
+  const auto restore = [](SCValueUseCount* count) {
+    count->uses = count->baseUses, count->freed = count->baseFreed, count->live = count->baseLive;
   };
   if (result.size() == nodes.size()) {
-    for (SCValueUseCount* count : wholeBlockCounts_) settle(count);
+    if (last) {
+      for (SCValueUseCount* count : wholeBlockCounts_) keep(count);
+    } else {
+      for (SCValueUseCount* count : wholeBlockCounts_) restore(count);
+    }
     return;
   }
-  for (const SCSchedNode* node : result) node->pressureFacts.ForEachCount(settle);
+  for (const SCSchedNode* node : result) {
+    if (last) {
+      node->pressureFacts.ForEachCount(keep);
+    } else {
+      node->pressureFacts.ForEachCount(restore);
+    }
+  }
 }
 
 void SCBlockScheduler::KeepWholeBlockCounts() {

@@ -147,8 +147,9 @@ bool SCRegCopyOpt::IsBarrier(const SCMachineInst& inst) const {
   return inst.Has(MachineInstFlag::Elidable);
 }
 
+// Most programs lose no copy, and most of the rest only late in the walk: the list answers for them at once.
 bool SCRegCopyOpt::IsDoomed(const SCMachineInst* inst) const {
-  return inst && inst->Id() < doomedInsts_.size() && doomedInsts_.Test(inst->Id());
+  return !doomed_.empty() && inst && inst->Id() < doomedInsts_.size() && doomedInsts_.Test(inst->Id());
 }
 
 void SCRegCopyOpt::Doom(SCMachineInst* inst) {
@@ -402,7 +403,7 @@ bool SCRegCopyOpt::CanForward(const SCMachineSrcSlot& slot, std::optional<u32> i
 
 // A source that still names the result of a removed copy names the copy that now holds the register instead.
 void SCRegCopyOpt::RebindDeletedSource(SCMachineInst& inst, u32 index, const SCMachineSrcSlot& slot) {
-  if (slot.operand && IsRegisterKind(slot.operand->kind) && IsDoomed(slot.operand->def))
+  if (!doomed_.empty() && slot.operand && IsRegisterKind(slot.operand->kind) && IsDoomed(slot.operand->def))
     RebindSource(inst, index, slot);
 }
 

@@ -25,8 +25,10 @@ bool IsRegisterKind(Kind kind) {
          (kind >= Kind::Special35 && kind <= Kind::Special39);
 }
 
-// The entry of the register that the operand names, in a table of the VGPRs, then the SGPRs, then M0.
-std::optional<u32> IndexOf(const SCMachineOperand* operand) {
+// The entry of the register that the operand names, in a table of the VGPRs, then the SGPRs, then M0. Asked of every
+// source and destination, it is made inline: called, it hands its answer back through memory, and the reader of the
+// answer waits for the store.
+[[gnu::always_inline]] inline std::optional<u32> IndexOf(const SCMachineOperand* operand) {
   if (!operand || operand->reg < 0) return std::nullopt;
   const u32 reg = u32(operand->reg);
   switch (operand->kind) {
@@ -38,7 +40,7 @@ std::optional<u32> IndexOf(const SCMachineOperand* operand) {
 }
 
 // Of the first dword that the slot reads.
-std::optional<u32> SrcIndexOf(const SCMachineSrcSlot& slot) {
+[[gnu::always_inline]] inline std::optional<u32> SrcIndexOf(const SCMachineSrcSlot& slot) {
   const std::optional<u32> base = IndexOf(slot.operand);
   if (!base || *base + slot.offset / 4 >= kEntries) return std::nullopt;
   return *base + slot.offset / 4;

@@ -10,9 +10,13 @@ namespace {
 
 constexpr i32 kSamples[] = {-3, -2, -1, 0, 1, 2};
 
-bool IsInClass(i32 sample, ValueClasses classes) {
+constexpr bool IsAllOnes(ValueClasses classes) {
+  return classes.kind == NumberKind::Integer && classes.range == RangeClass::MinusOne;
+}
+
+constexpr bool IsInClass(i32 sample, ValueClasses classes) {
   // All ones has no neighbour between itself and zero, so it stands for itself.
-  if (classes.kind == NumberKind::Integer && classes.range == RangeClass::MinusOne) return sample == -1;
+  if (IsAllOnes(classes)) return sample == -1;
   switch (classes.sign) {
     case SignClass::Negative: return sample < 0;
     case SignClass::NonPositive: return sample <= 0;
@@ -28,7 +32,8 @@ bool IsInClass(i32 sample, ValueClasses classes) {
 
 class Samples {
  public:
-  explicit Samples(ValueClasses classes) {
+  constexpr Samples() = default;
+  constexpr explicit Samples(ValueClasses classes) {
     const bool isFloat = classes.kind == NumberKind::Float;
     for (const i32 sample : kSamples) {
       if (IsInClass(sample, classes)) bits_[count_++] = isFloat ? FloatBits(float(sample)) : u32(sample);
@@ -40,15 +45,38 @@ class Samples {
   const u32* end() const { return begin() + count_; }
 
  private:
-  std::array<u32, std::size(kSamples) + 1> bits_;
+  std::array<u32, std::size(kSamples) + 1> bits_{};
   u32 count_ = 0;
 };
+
+// The samples depend on the kind, the sign, and for an integer whether it is all ones: those of every such class are
+// made when the compiler is built.
+constexpr u32 kKinds = u32(NumberKind::Float) + 1;
+constexpr u32 kSignSlots = u32(SignClass::NotAllOnes) + 1;
+
+constexpr u32 SlotOf(ValueClasses classes) {
+  return (u32(classes.kind) * kSignSlots + u32(classes.sign)) * 2 + u32{IsAllOnes(classes)};
+}
+
+constexpr auto kSamplesOfClasses = [] {
+  std::array<Samples, kKinds * kSignSlots * 2> table;
+  for (const NumberKind kind : {NumberKind::Integer, NumberKind::Float}) {
+    for (u32 sign = 0; sign < kSignSlots; ++sign) {
+      for (const RangeClass range : {RangeClass::Unknown, RangeClass::MinusOne}) {
+        const ValueClasses classes = {.sign = SignClass(sign), .range = range, .kind = kind};
+        table[SlotOf(classes)] = Samples(classes);
+      }
+    }
+  }
+  return table;
+}();
 
 }  // namespace
 
 std::optional<bool> DecideCondition(Condition condition, ValueClasses a, ValueClasses b) {
   if (condition == Condition::None) return std::nullopt;
-  const Samples left(a), right(b);
+  const Samples& left = kSamplesOfClasses[SlotOf(a)];
+  const Samples& right = kSamplesOfClasses[SlotOf(b)];
   const bool outcome = EvaluateCompare(condition, *left.begin(), *right.begin());
   for (const u32 x : left) {
     for (const u32 y : right) {

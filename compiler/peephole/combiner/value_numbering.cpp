@@ -192,14 +192,16 @@ inline u64 SCValueKey::ComputeFixedHash() const {
 // its number turned into the other half of that word.
 static_assert(sizeof(SCSrcEntry) == 12 && std::has_unique_object_representations_v<SCSrcEntry>);
 inline void SCValueKey::FinishSources() {
-  hash = fixedHash;
-  latest = kNoValue;
+  u64 sourceHash = fixedHash;
+  SCValueNumber highest = kNoValue;
   for (const SCSrcEntry& entry : ordered) {
     u64 fields;
     std::memcpy(&fields, &entry, sizeof(fields));
-    hash = HashCombine(hash, fields ^ std::rotl(u64(u32(entry.number)), 32));
-    latest = std::max(latest, entry.number);
+    sourceHash = HashCombine(sourceHash, fields ^ std::rotl(u64(u32(entry.number)), 32));
+    highest = std::max(highest, entry.number);
   }
+  hash = sourceHash;
+  latest = highest;
 }
 
 bool SCValueKey::Matches(const SCValueKey& other) const {
@@ -369,16 +371,23 @@ SCValueKey* SCPeepholeCombiner::CopyKey(const SCValueKey& key) {
 }
 
 void SCPeepholeCombiner::RenumberDstKey(SCMachineInst* inst, SCValueKey& key) {
+  bool same = true;
   for (u32 j = 0; j < key.srcs.size(); ++j) {
     if (const SCMachineOperand* const operand = inst->GetSrc(j); IsReadOperand(operand)) {
-      key.srcs[j].number = NumberOfRead(inst, *operand);
+      const SCValueNumber number = NumberOfRead(inst, *operand);
+      same &= key.srcs[j].number == number;
+      key.srcs[j].number = number;
     }
   }
-  SCSrcEntry* const ownCopy = key.ordered.data() != key.srcs.data() ? key.ordered.data() : nullptr;
-  key.ordered = key.srcs;
-  OrderSources(key, ownCopy, inst->Info());
+  // A round that reads what the last one did, as the one that confirms a cycle mostly does, keeps the key's order,
+  // hash and place.
+  if (!same) {
+    SCSrcEntry* const ownCopy = key.ordered.data() != key.srcs.data() ? key.ordered.data() : nullptr;
+    key.ordered = key.srcs;
+    OrderSources(key, ownCopy, inst->Info());
+    key.FinishSources();
+  }
   key.number = kNoValue;
-  key.FinishSources();
   key.cycle = IsOptimisticMode() ? cycle_ : 0;
 }
 

@@ -63,6 +63,12 @@ bool AreSameSlots(const SCMachineSrcSlot& a, const SCMachineSrcSlot& b) {
   return byRegister ? a.operand->reg == b.operand->reg : a.operand == b.operand;
 }
 
+// What VectorMatches asks of every access before it compares one with a group.
+bool HasVectorAddress(const SCMachineInst& inst) {
+  const SCMachineOperand* const address = inst.GetSrc(0);
+  return address && address->IsVgpr();
+}
+
 struct Member {
   SCMachineInst* inst;
   i32 offset;
@@ -135,6 +141,7 @@ bool MemOpGroup::ScalarMatches(const SCMachineInst& inst) const {
 }
 
 bool MemOpGroup::VectorMatches(const SCMachineInst& inst) const {
+  if (!HasVectorAddress(inst)) return false;
   const SCMachineInstBuffer& buffer = inst.Cast<SCMachineInstBuffer>();
   const SCMachineInstBuffer& first = first_->Cast<SCMachineInstBuffer>();
   // What the merged access does not carry over must be absent.
@@ -154,7 +161,7 @@ bool MemOpGroup::VectorMatches(const SCMachineInst& inst) const {
     return false;
   }
   const SCMachineSrcSlot address = inst.GetSrcSlot(0);
-  if (!address.operand || !address.operand->IsVgpr() || !AreSameSlots(address, first_->GetSrcSlot(0))) return false;
+  if (!AreSameSlots(address, first_->GetSrcSlot(0))) return false;
   const auto isRingOrScratch = [](const SCMachineSrcSlot& slot) {
     return slot.operand &&
            (slot.operand->kind == OperandKind::RingToken || slot.operand->kind == OperandKind::ScratchToken);
@@ -354,8 +361,10 @@ class MemOpClusterPass {
     if (kind) NewGroup(storeGroups_, *kind, inst, position);
   }
 
+  // No group is opened that nothing could join: one of a scalar load whose offset is in a register, or of a vector
+  // access whose address is no vector register, since another access must have the same.
   void NewGroup(SCArenaVector<MemOpGroup*>& groups, const KindOpcodes& kind, SCMachineInst* inst, u32 position) {
-    if (IsScalarKind(kind.kind) && !inst->IsSrcImmediate(1)) return;
+    if (IsScalarKind(kind.kind) ? !inst->IsSrcImmediate(1) : !HasVectorAddress(*inst)) return;
     MemOpGroup* const group = compiler_.PassArena().New<MemOpGroup>(compiler_, kind, inst);
     group->Add(inst, position);
     groups.push_back(group);

@@ -525,12 +525,13 @@ bool SCPeepholeCombiner::TryRewrites(SCMachineInst* inst) {
   if (MayTake(*inst, OpcodeStep::ConstantSelect) && FoldConstantSelect(inst)) return true;
   if (MayTake(*inst, OpcodeStep::RelativeMove)) FoldRelativeMove(inst);
   if (!inst->IsLinked()) return true;
-  if (FoldConstantBufferLoad(inst)) return true;
+  if (inst->IsBuffer() && FoldConstantBufferLoad(inst)) return true;
   if (PropagateCopies(inst)) return true;
-  if (SimplifyPhi(inst)) return true;
+  if (inst->IsPhi() && SimplifyPhi(inst)) return true;
   if (MayTake(*inst, OpcodeStep::Merge) && SimplifyMerge(inst)) return true;
   if ((MayTake(*inst, OpcodeStep::ConstantAdd) && DistributeOverConstantAdd(inst)) ||
-      (MayTake(*inst, OpcodeStep::NarrowMultiply) && NarrowMultiply(inst)) || FoldLdsAddressOffset(inst) ||
+      (MayTake(*inst, OpcodeStep::NarrowMultiply) && NarrowMultiply(inst)) ||
+      (inst->IsDs() && FoldLdsAddressOffset(inst)) ||
       (MayTake(*inst, OpcodeStep::KillUnderIf) && SimplifyKillUnderIf(inst)) ||
       (MayTake(*inst, OpcodeStep::MadF16WithZero) && SimplifyMadF16WithZero(inst))) {
     return true;

@@ -1061,6 +1061,16 @@ TEST(Combiner, TheTableOfValueKeysFindsEachKeyWhereManyReadOneValue) {
   EXPECT_EQ(table.Find(keys[0]), nullptr);
   EXPECT_EQ(table.Intern(keys[1]), keys[1]);
   EXPECT_EQ(table.Find(makeKey(1, hashOf(1))), keys[1]);
+
+  // A few keys in a large table, which a clear empties key by key: one run of slots holds them all.
+  SCValueKeyTable large(arena);
+  large.Reserve(kKeys);
+  for (u32 i = 0; i < 10; ++i) ASSERT_EQ(large.Intern(keys[i]), keys[i]) << i;
+  large.Clear();
+  for (u32 i = 0; i < 10; ++i) EXPECT_EQ(large.Find(keys[i]), nullptr) << i;
+  for (u32 i = 5; i < 15; ++i) EXPECT_EQ(large.Intern(keys[i]), keys[i]) << i;
+  EXPECT_EQ(large.Find(makeKey(12, hashOf(12))), keys[12]);
+  EXPECT_EQ(large.size(), 10u);
 }
 
 // A select of a byte, read as two sign-extended bytes: the byte's top bit is not the sign.

@@ -129,7 +129,7 @@ class SCValueKeyTable {
   static constexpr u32 kWindowBits = 3;
   // A probe longer than this makes the table place every key by its hash.
   static constexpr u32 kLongRun = 64;
-  // Where a key holds at least this share of the slots, clearing every slot costs less than finding each key's.
+  // Where there is a key for at least one slot in this many, clearing every slot costs less than finding each key's.
   static constexpr u32 kClearBySlots = 16;
 
   Place PlaceOf(const SCValueKey* key) const {
@@ -514,7 +514,7 @@ class SCPeepholeCombiner {
   static constexpr u32 kRecentConstantBits = 6;
   std::array<RecentConstant, 1u << kRecentConstantBits> recentConstants_{};
   SCArenaVector<ConstantRecord*> constants_;  // By minus the number.
-  u32 reservedValues_ = 0;  // ReserveValues()
+  u32 reservedValues_ = 0;                    // ReserveValues()
   SCValueNumber nextValue_ = kFirstInstValue;
   SCValueNumber nextConstant_ = kFirstConstantValue;
   SCValueNumber cycleStart_ = std::numeric_limits<SCValueNumber>::max();

@@ -158,47 +158,53 @@ bool MayMatchRootFields(const SCPeepholePattern& pattern, const SCRootShape& sha
     }
   }
   if (!isAlternative || shape.srcSlots > tmpl.GetNumSrcSlots() || shape.dsts > tmpl.GetNumDsts()) return false;
-  if (shape.isBuffer) {
+  if (shape.Has(SCRootField::Buffer)) {
     const SCMachineInstBuffer* const buffer = tmpl.As<SCMachineInstBuffer>();
     const auto same = [&](bool field, bool SCMachineInstBuffer::*wanted, MatchAttribute attribute) {
       return info.wildcards.Allows(attribute) || (buffer && field == buffer->*wanted);
     };
-    if (!same(shape.idxen, &SCMachineInstBuffer::idxen, MatchAttribute::Idxen) ||
-        !same(shape.offen, &SCMachineInstBuffer::offen, MatchAttribute::Offen)) {
+    if (!same(shape.Has(SCRootField::Idxen), &SCMachineInstBuffer::idxen, MatchAttribute::Idxen) ||
+        !same(shape.Has(SCRootField::Offen), &SCMachineInstBuffer::offen, MatchAttribute::Offen)) {
       return false;
     }
   }
-  if (!shape.isValu || info.wildcards.Allows(MatchAttribute::Precise)) return true;
+  if (!shape.Has(SCRootField::Valu) || info.wildcards.Allows(MatchAttribute::Precise)) return true;
   const SCMachineInstValu* const valu = tmpl.AsValu();
-  return valu && valu->precise == shape.precise;
+  return valu && valu->precise == shape.Has(SCRootField::Precise);
 }
 
 }  // namespace
 
 SCRootShape SCRootShape::Of(const SCMachineInst& root, std::array<MachineOp, 2> definers) {
   const SCMachineInstValu* const valu = root.IsValu() ? root.AsValu() : nullptr;
+  const u32 srcSlots = root.GetNumSrcSlots();
   SCRootShape shape{.opcode = root.Opcode(),
                     .definers = definers,
-                    .srcSlots = root.GetNumSrcSlots(),
-                    .dsts = root.GetNumDsts(),
-                    .isValu = valu != nullptr,
-                    .precise = valu && valu->precise};
+                    .srcSlots = u8(std::min(srcSlots, kMaxCount)),
+                    .dsts = u8(std::min(root.GetNumDsts(), kMaxCount))};
+  if (valu) shape.fields.Set(SCRootField::Valu);
+  if (valu && valu->precise) shape.fields.Set(SCRootField::Precise);
   if (const SCMachineInstBuffer* const buffer = root.As<SCMachineInstBuffer>()) {
-    shape.isBuffer = true;
-    shape.idxen = buffer->idxen;
-    shape.offen = buffer->offen;
+    shape.fields.Set(SCRootField::Buffer);
+    shape.fields.Set(SCRootField::Idxen, buffer->idxen);
+    shape.fields.Set(SCRootField::Offen, buffer->offen);
   }
-  for (u32 i = 0; i < std::min(kKindedSources, shape.srcSlots); ++i) {
+  for (u32 i = 0; i < std::min(kKindedSources, srcSlots); ++i) {
     const SCMachineOperand* const operand = root.GetSrc(i);
     if (operand) shape.sourceKinds |= (ToUnderlying(operand->kind) + 1u) << 8 * i;
   }
   return shape;
 }
 
+std::array<u64, 2> SCRootShape::Words() const {
+  const u64 first = u64(ToUnderlying(opcode)) | u64(ToUnderlying(definers[0])) << 16 |
+                    u64(ToUnderlying(definers[1])) << 32 | u64(srcSlots) << 48 | u64(dsts) << 56;
+  return {first, u64(sourceKinds) | u64(fields.Bits()) << 32};
+}
+
 u64 SCRootShape::Hash() const {
-  const u64 hash = HashCombine(ToUnderlying(opcode), u64(ToUnderlying(definers[0])) << 32 | ToUnderlying(definers[1]));
-  return HashCombine(hash, u64(sourceKinds) << 32 ^ u64(srcSlots) << 16 ^ u64(dsts) << 5 ^ u64(isBuffer) << 4 ^
-                               u64(idxen) << 3 ^ u64(offen) << 2 ^ u64(isValu) << 1 ^ u64(precise));
+  const auto [first, second] = Words();
+  return HashCombine(first, second);
 }
 
 SCTemplateFloatModes SCTemplateFloatModes::Of(const SCCompiler& compiler) {

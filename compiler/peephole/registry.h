@@ -26,33 +26,46 @@ struct SCTemplateFloatModes {
   HalfResultMode halfResult = HalfResultMode::None;
 };
 
+// The fields of a root's own that a root template must allow.
+enum class SCRootField : u8 {
+  Valu = 1 << 0,
+  Precise = 1 << 1,  // Of a vector ALU root.
+  Buffer = 1 << 2,
+  Idxen = 1 << 3,  // Of a buffer access.
+  Offen = 1 << 4,
+};
+QOR_FLAGS(SCRootField)
+
 // What the index of candidate patterns knows of a root: its opcode, the opcodes that write its sources 0 and 1 (None:
 // no linked instruction writes it), the kinds of its first sources, and the fields of its own that a root template
-// must allow.
+// must allow. Sixteen bytes, hashed and compared as two words.
 struct SCRootShape {
   static constexpr u32 kKindedSources = 4;
+  // The counts of sources and results stop here: no template has as many, so larger counts decide alike.
+  static constexpr u32 kMaxCount = UINT8_MAX;
 
   static SCRootShape Of(const SCMachineInst& root, std::array<MachineOp, 2> definers);
   u64 Hash() const;
-  bool operator==(const SCRootShape&) const = default;
+  bool operator==(const SCRootShape& other) const { return Words() == other.Words(); }
 
   // Empty where the root lacks the source.
   std::optional<OperandKind> SourceKind(u32 index) const {
     const u32 code = sourceKinds >> 8 * index & 0xFF;
     return code ? std::optional(OperandKind(code - 1)) : std::nullopt;
   }
+  bool Has(SCRootField field) const { return fields.Has(field); }
 
   MachineOp opcode = MachineOp::None;
   std::array<MachineOp, 2> definers{};
+  u8 srcSlots = 0;
+  u8 dsts = 0;
   u32 sourceKinds = 0;  // Byte i: the kind of source i, plus one, or 0 where the root lacks it.
-  u32 srcSlots = 0;
-  u32 dsts = 0;
-  bool isValu = false;
-  bool precise = false;  // Of a vector ALU root.
-  bool isBuffer = false;
-  bool idxen = false;  // Of a buffer access.
-  bool offen = false;
+  Flags<SCRootField> fields;
+
+ private:
+  std::array<u64, 2> Words() const;
 };
+static_assert(sizeof(SCRootShape) == 16, "a shape is two words");
 
 // A candidate pattern of the index, with what the matcher asks of each candidate before it looks at the pattern itself,
 // so that the candidates of a root lie in one run of memory.

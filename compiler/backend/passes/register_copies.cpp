@@ -172,7 +172,8 @@ void SCRegCopyOpt::ClearEntry(Entry& entry) {
 // An entry is cleared when it is next reached, so that a reset costs the same however few registers a block used.
 void SCRegCopyOpt::ResetAll() { ++epoch_; }
 
-SCRegCopyOpt::Entry& SCRegCopyOpt::At(u32 index) const {
+// Reached for every dword that an instruction reads or writes, so made inline.
+[[gnu::always_inline]] inline SCRegCopyOpt::Entry& SCRegCopyOpt::At(u32 index) const {
   Entry& entry = entries_[index];
   if (entry.epoch != epoch_) {
     ClearEntry(entry);

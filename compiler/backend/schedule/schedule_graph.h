@@ -374,7 +374,8 @@ class SCWaitCountModel {
   SCWaitCountModel(SCCompiler& compiler, SCArena& arena);
 
   void Reset();
-  u32 IssueCycle(SCSchedNode& node, u32 earliest);
+  // Defined beside the simulation, which alone issues nodes.
+  inline u32 IssueCycle(SCSchedNode& node, u32 earliest);
   const SCModelFacts& FactsOf(const SCSchedNode& node) const;
 
   u32 lastVmemLoadCycle = 0;

@@ -147,17 +147,18 @@ SCDomTreeView GetDomTree(SCCfg& cfg, DomTreeKind kind) {
 }
 
 SCMachineDomTreeBuilder::SCMachineDomTreeBuilder(const SCCfg& cfg, DomTreeKind kind)
-    : cfg_(cfg),
-      kind_(kind),
-      vertices_(cfg.Compiler().PassArena(), 1),
-      numbers_(vertices_.Arena(), cfg.BlockCount()),
-      postOrder_(vertices_.Arena()),
-      path_(vertices_.Arena()) {
-  vertices_.reserve(cfg.BlockCount() + 1);
+    : cfg_(cfg), kind_(kind), numbers_(cfg.Compiler().PassArena(), cfg.BlockCount()), postOrder_(numbers_.Arena()) {
+  // Every block once, a root again where an earlier search reached it, and the virtual root.
+  const u32 mostVertices = cfg.BlockCount() + cfg.functions.size() + 1;
+  Vertex* const vertices = numbers_.Arena().AllocUncleared<Vertex>(mostVertices);
+  path_ = numbers_.Arena().AllocUncleared<u32>(mostVertices);
   postOrder_.reserve(cfg.BlockCount());
+  new (vertices + kVirtualRoot) Vertex{};
+  u32 count = kVirtualRoot + 1;
   for (const SCFunctionRegion* function : cfg.functions) {
-    NumberFrom(kind == DomTreeKind::Dominators ? function->header : function->exit);
+    count = NumberFrom(vertices, kind == DomTreeKind::Dominators ? function->header : function->exit, count);
   }
+  vertices_ = {vertices, count};
   FindSemidominators();
   for (Vertex& vertex : vertices_) {
     if (vertex.idom != vertex.semi) vertex.idom = vertices_[vertex.idom].idom;
@@ -172,26 +173,32 @@ const SCMachineBlock::BlockVector& SCMachineDomTreeBuilder::Preds(const SCMachin
   return kind_ == DomTreeKind::Dominators ? block->preds : block->succs;
 }
 
-void SCMachineDomTreeBuilder::NumberFrom(SCMachineBlock* root) {
+// The search and Eval below work through plain pointers into storage that is large enough already: with vectors, each
+// count that they store would have the compiler load the vectors' sizes again.
+u32 SCMachineDomTreeBuilder::NumberFrom(Vertex* vertices, SCMachineBlock* root, u32 count) {
+  u32* const numbers = numbers_.data();
+  u32* const tried = path_;  // How many successors of each open vertex have been tried.
+  u32 depth = 0;
   const auto enter = [&](SCMachineBlock* block, u32 parent) {
-    const u32 number = numbers_[block->Id()] = vertices_.size();
-    vertices_.push_back({.block = block, .parent = parent, .semi = number, .label = number});
-    path_.push_back(0);
+    const u32 number = numbers[block->Id()] = count++;
+    new (vertices + number) Vertex{.block = block, .parent = parent, .semi = number, .label = number};
+    tried[depth++] = 0;
     return number;
   };
 
-  // The path holds how many successors of each open vertex have been tried.
   for (u32 current = enter(root, kVirtualRoot); current != kVirtualRoot;) {
-    SCMachineBlock* const block = vertices_[current].block;
-    if (path_.back() < Succs(block).size()) {
-      SCMachineBlock* const succ = Succs(block)[path_.back()++];
-      if (!IsReached(succ)) current = enter(succ, current);
+    SCMachineBlock* const block = vertices[current].block;
+    const SCMachineBlock::BlockVector& succs = Succs(block);
+    if (u32& next = tried[depth - 1]; next < succs.size()) {
+      SCMachineBlock* const succ = succs[next++];
+      if (numbers[succ->Id()] == kVirtualRoot) current = enter(succ, current);
     } else {
       postOrder_.push_back(block);
-      path_.pop_back();
-      current = vertices_[current].parent;
+      --depth;
+      current = vertices[current].parent;
     }
   }
+  return count;
 }
 
 // Leaves in `idom` either the immediate dominator or a vertex that has the same one.
@@ -215,14 +222,17 @@ void SCMachineDomTreeBuilder::FindSemidominators() {
 
 // The vertex with the lowest semidominator on the way up from `number`, among those linked so far.
 u32 SCMachineDomTreeBuilder::Eval(u32 number) {
-  for (u32 v = number; vertices_[vertices_[v].ancestor].ancestor != 0; v = vertices_[v].ancestor) path_.push_back(v);
-  while (!path_.empty()) {
-    Vertex& vertex = vertices_[path_.pop_back()];
-    const Vertex& ancestor = vertices_[vertex.ancestor];
-    if (vertices_[ancestor.label].semi < vertices_[vertex.label].semi) vertex.label = ancestor.label;
+  Vertex* const vertices = vertices_.data();
+  u32* const path = path_;
+  u32 depth = 0;
+  for (u32 v = number; vertices[vertices[v].ancestor].ancestor != 0; v = vertices[v].ancestor) path[depth++] = v;
+  while (depth != 0) {
+    Vertex& vertex = vertices[path[--depth]];
+    const Vertex& ancestor = vertices[vertex.ancestor];
+    if (vertices[ancestor.label].semi < vertices[vertex.label].semi) vertex.label = ancestor.label;
     vertex.ancestor = ancestor.ancestor;
   }
-  return vertices_[number].label;
+  return vertices[number].label;
 }
 
 SCMachineBlock* SCMachineDomTreeBuilder::GetIdom(const SCMachineBlock* block) const {

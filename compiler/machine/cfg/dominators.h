@@ -33,16 +33,17 @@ class SCMachineDomTreeBuilder {
 
   const SCMachineBlock::BlockVector& Succs(const SCMachineBlock* block) const;
   const SCMachineBlock::BlockVector& Preds(const SCMachineBlock* block) const;
-  void NumberFrom(SCMachineBlock* root);
+  // Numbers what the search from the root reaches after the first `count` vertices; answers the new count.
+  u32 NumberFrom(Vertex* vertices, SCMachineBlock* root, u32 count);
   void FindSemidominators();
   u32 Eval(u32 vertex);
 
   const SCCfg& cfg_;
   DomTreeKind kind_;
-  SCArenaVector<Vertex> vertices_;
+  std::span<Vertex> vertices_;  // In the pass arena, as are the vectors.
   SCArenaVector<u32> numbers_;  // By block id.
   SCArenaVector<SCMachineBlock*> postOrder_;
-  SCArenaVector<u32> path_;
+  u32* path_;  // Scratch room for the search and for Eval, a vertex each.
 };
 
 // Answers in constant time from the tree in the blocks' links, until that changes. Its storage is in the pass arena.

@@ -18,7 +18,9 @@ void Pin(const SCMachineInst* inst) { LateInfo(inst).flags.Set(LateInstFlag::Pin
 
 void SetEarly(const SCMachineInst* inst, std::initializer_list<u32> indices) {
   for (u32 index : indices) {
-    if (index < inst->GetNumSrcSlots()) LateInfo(inst).srcs[index].early = true;
+    if (index >= inst->GetNumSrcSlots()) continue;
+    LateInfo(inst).srcs[index].early = true;
+    LateInfo(inst).flags.Set(LateInstFlag::EarlySource);
   }
 }
 

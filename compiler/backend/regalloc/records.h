@@ -112,7 +112,8 @@ enum class LateInstFlag : u8 {
   Rematerializable = 1 << 2,
   SpillAddress = 1 << 3,  // Computes the address of a spill or a reload, and goes when that does.
   StackBase = 1 << 4,
-  SwapStep = 1 << 5,  // One of the three exclusive-ors that exchange two registers.
+  SwapStep = 1 << 5,     // One of the three exclusive-ors that exchange two registers.
+  EarlySource = 1 << 6,  // A source may be early: those that are not never are.
 };
 QOR_FLAGS(LateInstFlag)
 

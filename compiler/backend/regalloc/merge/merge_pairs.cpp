@@ -156,8 +156,11 @@ class PairMerging {
     const SCMachineInst* inst = block->GetLastInst();
     for (; inst && !inst->IsPhi(); inst = inst->Prev()) {
       operands_.Gather(inst, pass_.file);
-      for (const auto& [index, first, count] : operands_.srcs) {
-        if (LateInfo(inst).srcs[index].early || inst->Is(VMovB64)) live.InsertRange(first, count);
+      const bool readsEarly = inst->Is(VMovB64);
+      if (readsEarly || LateInfo(inst).Has(LateInstFlag::EarlySource)) {
+        for (const auto& [index, first, count] : operands_.srcs) {
+          if (readsEarly || LateInfo(inst).srcs[index].early) live.InsertRange(first, count);
+        }
       }
       Define(graph, inst, live, IsWholeWave(inst) ? LateInfo(block).parked : nullptr);
       KeepOffStoreData(graph, inst);

@@ -37,10 +37,10 @@ bool CountsForDepth(SchedEdgeKind kind) {
 
 // `to` and what follows it become reachable from `from`.
 void AddReachability(SCSchedNode& from, SCSchedNode& to) {
-  from.descendants->Set(to.origIndex);
-  from.descendants->OrWith(*to.descendants);
-  to.ancestors->Set(from.origIndex);
-  to.ancestors->OrWith(*from.ancestors);
+  from.cluster->descendants->Set(to.origIndex);
+  from.cluster->descendants->OrWith(*to.cluster->descendants);
+  to.cluster->ancestors->Set(from.origIndex);
+  to.cluster->ancestors->OrWith(*from.cluster->ancestors);
 }
 
 }  // namespace
@@ -49,14 +49,14 @@ void AddReachability(SCSchedNode& from, SCSchedNode& to) {
 void SCBlockScheduler::ComputeReachability() {
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
     for (const SCSchedEdge& edge : (*it)->succs) {
-      (*it)->descendants->Set(edge.node->origIndex);
-      (*it)->descendants->OrWith(*edge.node->descendants);
+      (*it)->cluster->descendants->Set(edge.node->origIndex);
+      (*it)->cluster->descendants->OrWith(*edge.node->cluster->descendants);
     }
   }
   for (SCSchedNode* node : nodes) {
     for (const SCSchedEdge& edge : node->preds) {
-      node->ancestors->Set(edge.node->origIndex);
-      node->ancestors->OrWith(*edge.node->ancestors);
+      node->cluster->ancestors->Set(edge.node->origIndex);
+      node->cluster->ancestors->OrWith(*edge.node->cluster->ancestors);
     }
   }
 }
@@ -84,9 +84,9 @@ void SCBlockScheduler::ComputeDepths() {
       }
       i32 deepest = 1;
       for (const SCSchedEdge& edge : node.succs) {
-        if (CountsForDepth(edge.kind)) deepest = std::max(deepest, edge.node->depth);
+        if (CountsForDepth(edge.kind)) deepest = std::max(deepest, edge.node->cluster->depth);
       }
-      node.depth = node.succs.empty() ? 1 : 1 + deepest;
+      node.cluster->depth = node.succs.empty() ? 1 : 1 + deepest;
       finished[node.origIndex] = 1;
       walk.pop_back();
     }
@@ -97,17 +97,17 @@ void SCBlockScheduler::BuildClusters() {
   ComputeDepths();
   SCArenaVector<SCSchedNode*> sorted(nodes);
   std::stable_sort(sorted.begin(), sorted.end(), [](const SCSchedNode* a, const SCSchedNode* b) {
-    return a->depth != b->depth ? a->depth > b->depth : a->origIndex < b->origIndex;
+    return a->cluster->depth != b->cluster->depth ? a->cluster->depth > b->cluster->depth : a->origIndex < b->origIndex;
   });
   SCArena& arena = compiler_.PassArena();
   SCArenaVector<SCSchedNode*> continuations(arena);
   for (SCSchedNode* first : sorted) {
-    if (first->clusterId >= 0) continue;
+    if (first->cluster->clusterId >= 0) continue;
     const u32 id = clusters_.size();
     auto* cluster = arena.New<SCArenaVector<SCSchedNode*>>(arena);
     clusters_.push_back(cluster);
     cluster->push_back(first);
-    first->clusterId = i32(id);
+    first->cluster->clusterId = i32(id);
     bool joined = false;
     for (SCSchedNode* end = first;;) {
       continuations.clear();
@@ -115,8 +115,9 @@ void SCBlockScheduler::BuildClusters() {
         if (edge.kind != SchedEdgeKind::Data && edge.kind != SchedEdgeKind::Output) continue;
         if (continuations.Contains(edge.node)) continue;
         SCSchedNode* best = continuations.empty() ? nullptr : continuations[0];
-        const bool better = best && (edge.node->depth < best->depth ||
-                                     (edge.node->depth == best->depth && edge.node->origIndex > best->origIndex));
+        const bool better =
+            best && (edge.node->cluster->depth < best->cluster->depth ||
+                     (edge.node->cluster->depth == best->cluster->depth && edge.node->origIndex > best->origIndex));
         if (better) {
           continuations[0] = edge.node;
           continuations.push_back(best);
@@ -127,26 +128,27 @@ void SCBlockScheduler::BuildClusters() {
       if (continuations.empty()) break;
       SCSchedNode& best = *continuations[0];
       const bool several = continuations.size() > 1;
-      if (several && end->clusterClass != ClusterClass::None) {
+      if (several && end->cluster->clusterClass != ClusterClass::None) {
         joined = true;
         for (u32 index = 1; index < continuations.size(); ++index) {
           SCSchedNode& other = *continuations[index];
           // The other reader goes first only where that makes no cycle.
-          if (other.ancestors->Test(best.origIndex) || &other == &best) continue;
+          if (other.cluster->ancestors->Test(best.origIndex) || &other == &best) continue;
           AddEdge(other, best, SchedEdgeKind::Control, false);
           AddReachability(other, best);
-          for (const u32 ancestor : *other.ancestors) AddReachability(*nodes[ancestor], best);
-          for (const u32 descendant : *best.descendants) AddReachability(other, *nodes[descendant]);
+          for (const u32 ancestor : *other.cluster->ancestors) AddReachability(*nodes[ancestor], best);
+          for (const u32 descendant : *best.cluster->descendants) AddReachability(other, *nodes[descendant]);
         }
       }
       cluster->push_back(&best);
-      const bool stops = best.clusterId >= 0 || (several && end->depth > best.depth + kMaxDepthDrop) ||
+      const bool stops = best.cluster->clusterId >= 0 ||
+                         (several && end->cluster->depth > best.cluster->depth + kMaxDepthDrop) ||
                          HasMemoryOrderDst(best) || HasMemoryOrderDst(*first) || !ClassesMatch(best, *first);
       if (stops) {
-        if (!best.clusterLinks.Contains(id)) best.clusterLinks.push_back(id);
+        if (!best.cluster->clusterLinks.Contains(id)) best.cluster->clusterLinks.push_back(id);
         break;
       }
-      best.clusterId = i32(id);
+      best.cluster->clusterId = i32(id);
       end = &best;
     }
     if (joined) ComputeDepths();
@@ -158,13 +160,13 @@ void SCBlockScheduler::ColorClusters() {
   const auto members = [&](u32 id) {
     const SCArenaVector<SCSchedNode*>& cluster = *clusters_[id];
     u32 count = 0;
-    for (const SCSchedNode* node : cluster) count += node->clusterId == i32(id);
+    for (const SCSchedNode* node : cluster) count += node->cluster->clusterId == i32(id);
     return count;
   };
   const auto before = [&](u32 a, u32 b) {
     const SCSchedNode& last = *clusters_[a]->back();
     const SCSchedNode& first = *(*clusters_[b])[0];
-    return &last == &first || last.descendants->Test(first.origIndex);
+    return &last == &first || last.cluster->descendants->Test(first.origIndex);
   };
   // Chains of one class that neither ends before the other starts hold their values at once. Each class is coloured
   // from 0.
@@ -172,19 +174,19 @@ void SCBlockScheduler::ColorClusters() {
   SCBitVector coloured(arena, clusters_.size());
   for (u32 id = 0; id < clusters_.size(); ++id) {
     const SCSchedNode& head = *(*clusters_[id])[0];
-    if (head.clusterClass == ClusterClass::None || members(id) < 2) continue;
+    if (head.cluster->clusterClass == ClusterClass::None || members(id) < 2) continue;
     if (!head.firstDst || !IsM0Kind(head.firstDst->kind)) coloured.Set(id);
   }
   SCInterferenceGraph graph(arena, clusters_.size());
   for (const u32 id : coloured) {
-    const ClusterClass regClass = (*clusters_[id])[0]->clusterClass;
+    const ClusterClass regClass = (*clusters_[id])[0]->cluster->clusterClass;
     const SCMachineOperand* dst = (*clusters_[id])[0]->firstDst;
     const bool physical = dst && (dst->kind == OperandKind::Vgpr || dst->kind == OperandKind::Sgpr);
     graph.SetNode(id, regClass == ClusterClass::Vector ? SCRegClass::Vector : SCRegClass::Scalar,
                   physical ? dst->reg : SCInterferenceGraph::kNoReg);
     for (const u32 other : coloured) {
       if (other >= id) break;
-      if ((*clusters_[other])[0]->clusterClass == regClass && !before(id, other) && !before(other, id)) {
+      if ((*clusters_[other])[0]->cluster->clusterClass == regClass && !before(id, other) && !before(other, id)) {
         graph.AddEdge(id, other);
       }
     }
@@ -193,42 +195,43 @@ void SCBlockScheduler::ColorClusters() {
   SCArenaVector<i32> colors(arena, clusters_.size(), -1);
   for (const u32 id : coloured) {
     colors[id] = graph.RegOf(id);
-    u32& used = (*clusters_[id])[0]->clusterClass == ClusterClass::Vector ? vgprColors_ : sgprColors_;
+    u32& used = (*clusters_[id])[0]->cluster->clusterClass == ClusterClass::Vector ? vgprColors_ : sgprColors_;
     used = std::max(used, u32(colors[id]) + 1);
   }
   // The last member of a chain hands its value on: only those before it hold the chain's register.
-  for (SCSchedNode* node : nodes) node->color = -1;
+  for (SCSchedNode* node : nodes) node->cluster->color = -1;
   for (u32 id = 0; id < clusters_.size(); ++id) {
     const SCArenaVector<SCSchedNode*>& elements = *clusters_[id];
     for (u32 index = 0; index + 1 < elements.size(); ++index) {
-      if (elements[index]->clusterId == i32(id)) elements[index]->color = colors[id];
+      if (elements[index]->cluster->clusterId == i32(id)) elements[index]->cluster->color = colors[id];
     }
   }
   // Depth from the roots, and a ready order that takes the longest chains first.
   for (SCSchedNode* node : nodes) {
-    node->clusterDepth = 0;
+    node->cluster->clusterDepth = 0;
     for (const SCSchedEdge& edge : node->preds)
-      node->clusterDepth = std::max(node->clusterDepth, edge.node->clusterDepth + 1);
-    node->clusterOrder = node->depth;
+      node->cluster->clusterDepth = std::max(node->cluster->clusterDepth, edge.node->cluster->clusterDepth + 1);
+    node->cluster->clusterOrder = node->cluster->depth;
   }
 }
 
 const SCSchedNode* SCBlockScheduler::FirstColoredMember(u32 cluster) const {
   const SCArenaVector<SCSchedNode*>& elements = *clusters_[cluster];
   for (u32 index = 0; index + 1 < elements.size(); ++index) {
-    if (elements[index]->clusterId == i32(cluster) && elements[index]->color >= 0) return elements[index];
+    if (elements[index]->cluster->clusterId == i32(cluster) && elements[index]->cluster->color >= 0)
+      return elements[index];
   }
   return nullptr;
 }
 
 bool SCBlockScheduler::ColorFree(const SCSchedNode& node, const SCBitVector& vector, const SCBitVector& scalar) const {
-  if (node.color < 0) return true;
-  for (const u32 link : node.clusterLinks) {
+  if (node.cluster->color < 0) return true;
+  for (const u32 link : node.cluster->clusterLinks) {
     const SCSchedNode* colored = clusters_[link]->back() == &node ? FirstColoredMember(link) : nullptr;
-    if (colored && colored->color == node.color) return true;
+    if (colored && colored->cluster->color == node.cluster->color) return true;
   }
-  const u32 color = u32(node.color);
-  switch (node.clusterClass) {
+  const u32 color = u32(node.cluster->color);
+  switch (node.cluster->clusterClass) {
     case ClusterClass::Vector: return color >= vector.size() || !vector.Test(color);
     case ClusterClass::Scalar: return color >= scalar.size() || !scalar.Test(color);
     case ClusterClass::None: return true;
@@ -237,12 +240,12 @@ bool SCBlockScheduler::ColorFree(const SCSchedNode& node, const SCBitVector& vec
 }
 
 void SCBlockScheduler::ReleaseColors(const SCSchedNode& node, SCBitVector& vector, SCBitVector& scalar) const {
-  for (const u32 link : node.clusterLinks) {
+  for (const u32 link : node.cluster->clusterLinks) {
     if (clusters_[link]->back() != &node) continue;
     const SCSchedNode* colored = FirstColoredMember(link);
     if (!colored) continue;
-    SCBitVector& bits = colored->clusterClass == ClusterClass::Vector ? vector : scalar;
-    if (u32(colored->color) < bits.size()) bits.Clear(u32(colored->color));
+    SCBitVector& bits = colored->cluster->clusterClass == ClusterClass::Vector ? vector : scalar;
+    if (u32(colored->cluster->color) < bits.size()) bits.Clear(u32(colored->cluster->color));
   }
 }
 
@@ -251,7 +254,7 @@ void SCBlockScheduler::InsertClusterReady(SCSchedNode& node) {
   if (node.inList) return;
   SCSchedNode* after = nullptr;
   SCSchedNode* at = clusterReady_;
-  while (at && at->clusterOrder > node.clusterOrder) after = at, at = at->next;
+  while (at && at->cluster->clusterOrder > node.cluster->clusterOrder) after = at, at = at->next;
   node.prev = after;
   node.next = at;
   (after ? after->next : clusterReady_) = &node;
@@ -274,13 +277,14 @@ void SCBlockScheduler::OrderClusters() {
   for (SCSchedNode* root : roots) {
     if (root->preds.empty()) sortedRoots.push_back(root);
   }
-  std::stable_sort(sortedRoots.begin(), sortedRoots.end(),
-                   [](const SCSchedNode* a, const SCSchedNode* b) { return a->clusterOrder > b->clusterOrder; });
+  std::stable_sort(sortedRoots.begin(), sortedRoots.end(), [](const SCSchedNode* a, const SCSchedNode* b) {
+    return a->cluster->clusterOrder > b->cluster->clusterOrder;
+  });
   for (SCSchedNode* root : sortedRoots) InsertClusterReady(*root);
   i32 sgprs = curSgpr, vgprs = curVgpr;
   const auto isBlocked = [&](const SCSchedNode& node) {
-    if (node.color < 0 || node.clusterId < 0) return false;
-    return FirstColoredMember(u32(node.clusterId)) == &node && !ColorFree(node, vector, scalar);
+    if (node.cluster->color < 0 || node.cluster->clusterId < 0) return false;
+    return FirstColoredMember(u32(node.cluster->clusterId)) == &node && !ColorFree(node, vector, scalar);
   };
   while (clusterReady_) {
     bool placed = false;
@@ -303,11 +307,11 @@ void SCBlockScheduler::OrderClusters() {
         }
       }
       ReleaseColors(*node, vector, scalar);
-      if (node->color >= 0 && node->clusterClass != ClusterClass::None &&
+      if (node->cluster->color >= 0 && node->cluster->clusterClass != ClusterClass::None &&
           !(node->firstDst && IsM0Kind(node->firstDst->kind))) {
-        SCBitVector& bits = node->clusterClass == ClusterClass::Vector ? vector : scalar;
-        grow(bits, u32(node->color) + 1);
-        bits.Set(u32(node->color));
+        SCBitVector& bits = node->cluster->clusterClass == ClusterClass::Vector ? vector : scalar;
+        grow(bits, u32(node->cluster->color) + 1);
+        bits.Set(u32(node->cluster->color));
       }
       placed = true;
       node = madeReady || !following ? clusterReady_ : following;
@@ -316,14 +320,14 @@ void SCBlockScheduler::OrderClusters() {
     if (placed) continue;
     // Every ready chain waits for its colour: the head's chain gets a new one.
     SCSchedNode& head = *clusterReady_;
-    u32& colors = head.clusterClass == ClusterClass::Vector ? vgprColors_ : sgprColors_;
+    u32& colors = head.cluster->clusterClass == ClusterClass::Vector ? vgprColors_ : sgprColors_;
     const i32 color = i32(colors++);
-    const u32 id = u32(head.clusterId);
+    const u32 id = u32(head.cluster->clusterId);
     const SCArenaVector<SCSchedNode*>& elements = *clusters_[id];
     for (u32 index = 0; index + 1 < elements.size(); ++index) {
-      if (elements[index]->clusterId == i32(id)) elements[index]->color = color;
+      if (elements[index]->cluster->clusterId == i32(id)) elements[index]->cluster->color = color;
     }
-    grow(head.clusterClass == ClusterClass::Vector ? vector : scalar, colors);
+    grow(head.cluster->clusterClass == ClusterClass::Vector ? vector : scalar, colors);
   }
 }
 

@@ -47,7 +47,7 @@ class ClaimedGroups {
   SCArenaVector<u32> list_;
 };
 
-i32 Sum(const SCSchedNode* node) { return node->clusterDepth + node->clusterOrder; }
+i32 Sum(const SCSchedNode* node) { return node->cluster->clusterDepth + node->cluster->clusterOrder; }
 
 }  // namespace
 
@@ -69,27 +69,28 @@ void RankGroupItems(std::span<SCSchedNode* const> items, u32 groupCount, SCArena
       if (edge.kind == SchedEdgeKind::Control) {
         continuations.push_back(edge.node);
       } else if (IsChainEdge(edge.kind)) {
-        item->clusterDepth = std::max(item->clusterDepth, edge.node->clusterDepth + 1);
-        item->clusterOrder = std::max(item->clusterOrder, edge.node->clusterOrder);
+        item->cluster->clusterDepth = std::max(item->cluster->clusterDepth, edge.node->cluster->clusterDepth + 1);
+        item->cluster->clusterOrder = std::max(item->cluster->clusterOrder, edge.node->cluster->clusterOrder);
       }
     }
-    if (!continuations.empty()) ++item->clusterOrder;
+    if (!continuations.empty()) ++item->cluster->clusterOrder;
 
     claimed.Reset();
-    claimed.Claim(item->clusterId);
-    for (const u32 link : item->clusterLinks) claimed.Claim(i32(link));
+    claimed.Claim(item->cluster->clusterId);
+    for (const u32 link : item->cluster->clusterLinks) claimed.Claim(i32(link));
     // Highest level first, and among equal levels the earliest item.
     std::stable_sort(continuations.begin(), continuations.end(), [&](const SCSchedNode* a, const SCSchedNode* b) {
-      return a->clusterDepth != b->clusterDepth ? a->clusterDepth < b->clusterDepth : index(a) > index(b);
+      return a->cluster->clusterDepth != b->cluster->clusterDepth ? a->cluster->clusterDepth < b->cluster->clusterDepth
+                                                                  : index(a) > index(b);
     });
     for (auto it = continuations.rbegin(); it != continuations.rend(); ++it) {
       SCSchedNode* const next = *it;
-      const bool fits =
-          !claimed.Holds(next->clusterId) && std::none_of(next->clusterLinks.begin(), next->clusterLinks.end(),
-                                                          [&](u32 link) { return claimed.Holds(i32(link)); });
+      const bool fits = !claimed.Holds(next->cluster->clusterId) &&
+                        std::none_of(next->cluster->clusterLinks.begin(), next->cluster->clusterLinks.end(),
+                                     [&](u32 link) { return claimed.Holds(i32(link)); });
       if (fits) {
-        claimed.Claim(next->clusterId);
-        for (const u32 link : next->clusterLinks) claimed.Claim(i32(link));
+        claimed.Claim(next->cluster->clusterId);
+        for (const u32 link : next->cluster->clusterLinks) claimed.Claim(i32(link));
       } else {
         RemoveControlEdge(*item, *next);
       }
@@ -119,7 +120,7 @@ void RankGroupItems(std::span<SCSchedNode* const> items, u32 groupCount, SCArena
       visited.Set(index(next));
     } else {
       stack.pop_back();
-      item->clusterOrder = rank--;
+      item->cluster->clusterOrder = rank--;
     }
   }
 }

@@ -209,10 +209,7 @@ bool IsIdentityCopy(const SCMachineInst& inst) {
 // --- Records ---
 
 SCSchedNode::SCSchedNode(SCBlockScheduler& scheduler, SCMachineInst& inst)
-    : inst(inst),
-      succs(scheduler.Compiler().PassArena()),
-      preds(scheduler.Compiler().PassArena()),
-      clusterLinks(scheduler.Compiler().PassArena()) {
+    : inst(inst), succs(scheduler.Compiler().PassArena()), preds(scheduler.Compiler().PassArena()) {
   issueCost = inst.IsPseudo() || inst.Class() == MachineClass::Pseudo || inst.Class() == MachineClass::Note ||
                       inst.Class() == MachineClass::InitValue || inst.Class() == MachineClass::Label
                   ? 0
@@ -237,12 +234,13 @@ SCSchedNode::SCSchedNode(SCBlockScheduler& scheduler, SCMachineInst& inst)
   ranksApart = isPhi || buildsWidePart;
   if (!scheduler.InClusterMode()) return;
   SCArena& arena = scheduler.Compiler().PassArena();
-  ancestors = arena.New<SCBitVector>(arena, scheduler.instCount);
-  descendants = arena.New<SCBitVector>(arena, scheduler.instCount);
+  cluster = arena.New<SCClusterFacts>(arena);
+  cluster->ancestors = arena.New<SCBitVector>(arena, scheduler.instCount);
+  cluster->descendants = arena.New<SCBitVector>(arena, scheduler.instCount);
   const Kind kind = firstDst ? firstDst->kind : Kind::None;
-  clusterClass = IsVectorKind(kind)   ? ClusterClass::Vector
-                 : IsScalarKind(kind) ? ClusterClass::Scalar
-                                      : ClusterClass::None;
+  cluster->clusterClass = IsVectorKind(kind)   ? ClusterClass::Vector
+                          : IsScalarKind(kind) ? ClusterClass::Scalar
+                                               : ClusterClass::None;
 }
 
 bool IsRelativeMove(const SCMachineInst& inst) { return inst.Is(Op::VMovreldB32, Op::VMovrelsdB32, Op::VMovrelsB32); }

@@ -112,6 +112,21 @@ struct SCPressureFacts {
   const SCFunctionInterface* callee = nullptr;  // Its registers count while the call is placed.
 };
 
+// What the cluster mode keeps of a node: chains of values that can share a register.
+struct SCClusterFacts {
+  explicit SCClusterFacts(SCArena& arena) : clusterLinks(arena) {}
+
+  i32 depth = -1;  // Height in edges.
+  i32 clusterId = -1;
+  i32 color = -1;
+  i32 clusterDepth = 0;              // From the roots.
+  i32 clusterOrder = 0;              // Ready order, larger first.
+  SCArenaVector<u32> clusterLinks;   // Clusters whose chain hands over to this node.
+  SCBitVector* ancestors = nullptr;  // Over initial positions.
+  SCBitVector* descendants = nullptr;
+  ClusterClass clusterClass = ClusterClass::None;
+};
+
 struct SCSchedNode {
   SCSchedNode(SCBlockScheduler& scheduler, SCMachineInst& inst);
 
@@ -163,17 +178,8 @@ struct SCSchedNode {
   u32 firstDstDwords = 0;
   SCSchedNode* prev = nullptr;  // In whichever ready list holds the node.
   SCSchedNode* next = nullptr;
-
-  // The cluster mode: chains of values that can share a register.
-  i32 depth = -1;  // Height in edges.
-  i32 clusterId = -1;
-  i32 color = -1;
-  i32 clusterDepth = 0;              // From the roots.
-  i32 clusterOrder = 0;              // Ready order, larger first.
-  SCArenaVector<u32> clusterLinks;   // Clusters whose chain hands over to this node.
-  SCBitVector* ancestors = nullptr;  // Over initial positions.
-  SCBitVector* descendants = nullptr;
-  ClusterClass clusterClass = ClusterClass::None;
+  // Made with the node in the cluster mode alone, so that the other schedules walk smaller nodes.
+  SCClusterFacts* cluster = nullptr;
 };
 
 // Burst sizes and outstanding-load limits that the burst strategy tries; the first row is the default.

@@ -15,7 +15,8 @@ struct GroupRanking : testing::Test, test::MachineIrFixture {
     SCMachineInst* const inst = b.Emit(MachineOp::VMovB32, 0u);
     SCSchedNode* const node = compiler->PassArena().New<SCSchedNode>(scheduler, *inst);
     node->origIndex = u32(nodes.size());
-    node->clusterId = cluster;
+    node->cluster = compiler->PassArena().New<SCClusterFacts>(compiler->PassArena());
+    node->cluster->clusterId = cluster;
     nodes.push_back(node);
     return node;
   }
@@ -38,8 +39,8 @@ struct GroupRanking : testing::Test, test::MachineIrFixture {
 TEST_F(GroupRanking, ALoneNodeIsARootOfRankOne) {
   SCSchedNode* const only = Node();
   Rank(1);
-  EXPECT_EQ(only->clusterOrder, 1);
-  EXPECT_EQ(only->clusterDepth, 0);
+  EXPECT_EQ(only->cluster->clusterOrder, 1);
+  EXPECT_EQ(only->cluster->clusterDepth, 0);
 }
 
 TEST_F(GroupRanking, AnOrderEdgeToTheNodesOwnGroupGoes) {
@@ -83,12 +84,13 @@ TEST_F(GroupRanking, TheWalkFollowsChainsBeforeOrderEdges) {
   Edge(root, chained, Kind::Data);
   Edge(ordered, deep, Kind::Data);
   Rank(4);
-  EXPECT_EQ(chained->clusterOrder, 4);
-  EXPECT_EQ(deep->clusterOrder, 3);
-  EXPECT_EQ(ordered->clusterOrder, 2);
-  EXPECT_EQ(root->clusterOrder, 1);
-  EXPECT_EQ(root->clusterDepth, 1);  // The order edge to `ordered`, which has a level of its own, does not count.
-  EXPECT_EQ(ordered->clusterDepth, 1);
+  EXPECT_EQ(chained->cluster->clusterOrder, 4);
+  EXPECT_EQ(deep->cluster->clusterOrder, 3);
+  EXPECT_EQ(ordered->cluster->clusterOrder, 2);
+  EXPECT_EQ(root->cluster->clusterOrder, 1);
+  EXPECT_EQ(root->cluster->clusterDepth,
+            1);  // The order edge to `ordered`, which has a level of its own, does not count.
+  EXPECT_EQ(ordered->cluster->clusterDepth, 1);
 }
 
 // A node whose only way in was an order edge that a node later in the list drops is no root, and is never reached.
@@ -101,9 +103,9 @@ TEST_F(GroupRanking, ANodeLeftWithoutItsOrderEdgeKeepsItsLevelHeight) {
   Rank(2);
   EXPECT_FALSE(dropper->HasEdgeTo(*orphan, Kind::Control));
   // Its own order edge lifts its height by one, and no rank replaces it, nor that of what lies below it.
-  EXPECT_EQ(orphan->clusterOrder, 1);
-  EXPECT_EQ(below->clusterOrder, 0);
-  EXPECT_EQ(dropper->clusterOrder, 3);
+  EXPECT_EQ(orphan->cluster->clusterOrder, 1);
+  EXPECT_EQ(below->cluster->clusterOrder, 0);
+  EXPECT_EQ(dropper->cluster->clusterOrder, 3);
 }
 
 }  // namespace

@@ -207,13 +207,13 @@ std::string FindStaleDepth(const SCBlockScheduler& scheduler) {
     i32 deepest = 1;
     for (const SCSchedEdge& edge : node->succs) {
       if (edge.kind != SchedEdgeKind::ExecRead && edge.kind != SchedEdgeKind::Pin) {
-        deepest = std::max(deepest, edge.node->depth);
+        deepest = std::max(deepest, edge.node->cluster->depth);
       }
     }
     const i32 expected = node->succs.empty() ? 1 : 1 + deepest;
-    if (node->depth != expected) {
-      return "node " + std::to_string(node->origIndex) + ": depth " + std::to_string(node->depth) + ", expected " +
-             std::to_string(expected);
+    if (node->cluster->depth != expected) {
+      return "node " + std::to_string(node->origIndex) + ": depth " + std::to_string(node->cluster->depth) +
+             ", expected " + std::to_string(expected);
     }
   }
   return "";
@@ -864,12 +864,12 @@ TEST(InstScheduler, ClustersFollowTheShallowerReader) {
   const auto node = [&](const SCMachineInst* inst) {
     return *std::ranges::find_if(scheduler.nodes, [&](const SCSchedNode* n) { return &n->inst == inst; });
   };
-  EXPECT_EQ(node(joinReader)->clusterId, node(deepStart)->clusterId);
-  EXPECT_EQ(node(c)->clusterId, node(a)->clusterId);
-  EXPECT_NE(node(a)->clusterId, node(deepStart)->clusterId);
-  EXPECT_THAT(node(joinReader)->clusterLinks, testing::Contains(u32(node(a)->clusterId)));
-  EXPECT_EQ(node(shallow)->clusterId, node(n)->clusterId);
-  EXPECT_NE(node(deep)->clusterId, node(n)->clusterId);
+  EXPECT_EQ(node(joinReader)->cluster->clusterId, node(deepStart)->cluster->clusterId);
+  EXPECT_EQ(node(c)->cluster->clusterId, node(a)->cluster->clusterId);
+  EXPECT_NE(node(a)->cluster->clusterId, node(deepStart)->cluster->clusterId);
+  EXPECT_THAT(node(joinReader)->cluster->clusterLinks, testing::Contains(u32(node(a)->cluster->clusterId)));
+  EXPECT_EQ(node(shallow)->cluster->clusterId, node(n)->cluster->clusterId);
+  EXPECT_NE(node(deep)->cluster->clusterId, node(n)->cluster->clusterId);
   EXPECT_TRUE(std::ranges::any_of(node(deep)->succs, [&](const SCSchedEdge& edge) {
     return edge.kind == SchedEdgeKind::Control && edge.node == node(shallow);
   }));
@@ -896,7 +896,8 @@ TEST(InstScheduler, ClusterColoursKeepPhysicalRegisters) {
   scheduler.ClearScheduled();
   scheduler.ScheduleClusters();
   const auto color = [&](const SCMachineInst* inst) {
-    return (*std::ranges::find_if(scheduler.nodes, [&](const SCSchedNode* n) { return &n->inst == inst; }))->color;
+    return (*std::ranges::find_if(scheduler.nodes, [&](const SCSchedNode* n) { return &n->inst == inst; }))
+        ->cluster->color;
   };
   EXPECT_THAT((std::array{color(a), color(b)}), testing::UnorderedElementsAre(0, 1));
   EXPECT_EQ(color(p), 5);

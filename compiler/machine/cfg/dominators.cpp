@@ -271,32 +271,40 @@ void SCDomTreeQuery::Number(const SCCfg& cfg, ParentOf parentOf) {
     u32 first = kNoBlock;
     u32 next = kNoBlock;  // The parent's next child.
   };
+  // The walk keeps its stack and the preorder in plain arrays of a block each: the counts it stores into the nodes
+  // would otherwise have the compiler load vector sizes again.
   SCArena& scratch = cfg.Compiler().PassArena();
   SCArenaVector<Children> children(scratch, nodes_.size());
-  SCArenaVector<u32> open(scratch);
+  u32* const open = scratch.AllocUncleared<u32>(nodes_.size());
+  u32* const preorder = scratch.AllocUncleared<u32>(nodes_.size());
+  Node* const nodes = nodes_.data();
+  u32 openCount = 0;
   for (const SCMachineBlock* block : cfg.Blocks()) {
     const u32 id = block->Id();
-    Node& node = nodes_[id];
+    Node& node = nodes[id];
     node.parent = parentOf(block);
     if (node.parent) {
       node.parentId = node.parent->Id();
       children[id].next = std::exchange(children[node.parentId].first, id);
     } else {
-      open.push_back(id);
+      open[openCount++] = id;
     }
   }
-  while (!open.empty()) {
-    const u32 id = open.pop_back();
-    Node& node = nodes_[id];
-    node.depth = node.parentId != kNoBlock ? nodes_[node.parentId].depth + 1 : 0;
-    node.preorder = rowLength_++;
-    minima_.push_back(id);
-    for (u32 child = children[id].first; child != kNoBlock; child = children[child].next) open.push_back(child);
+  u32 count = 0;
+  while (openCount != 0) {
+    const u32 id = open[--openCount];
+    Node& node = nodes[id];
+    node.depth = node.parentId != kNoBlock ? nodes[node.parentId].depth + 1 : 0;
+    node.preorder = count;
+    preorder[count++] = id;
+    for (u32 child = children[id].first; child != kNoBlock; child = children[child].next) open[openCount++] = child;
   }
-  for (const u32 id : Reversed(minima_)) {
-    const Node& node = nodes_[id];
-    if (node.parentId != kNoBlock) nodes_[node.parentId].descendants += node.descendants + 1;
+  for (u32 i = count; i-- != 0;) {
+    const Node& node = nodes[preorder[i]];
+    if (node.parentId != kNoBlock) nodes[node.parentId].descendants += node.descendants + 1;
   }
+  rowLength_ = count;
+  minima_.append({preorder, count});
 }
 
 bool SCDomTreeQuery::Dominates(const SCMachineBlock* a, const SCMachineBlock* b) const {
@@ -304,11 +312,13 @@ bool SCDomTreeQuery::Dominates(const SCMachineBlock* a, const SCMachineBlock* b)
 }
 
 void SCDomTreeQuery::BuildRangeMinima() {
-  minima_.resize(size_t{rowLength_} * (Log2(rowLength_) + 1));
-  for (u32 row = 1; row <= Log2(rowLength_); ++row) {
-    const u32* const halves = &minima_[(row - 1) * rowLength_];
-    for (u32 i = 0; i + (1u << row) <= rowLength_; ++i) {
-      minima_[row * rowLength_ + i] = Shallower(halves[i], halves[i + (1u << (row - 1))]);
+  const u32 length = rowLength_;
+  minima_.resize(size_t{length} * (Log2(length) + 1));
+  u32* const minima = minima_.data();
+  for (u32 row = 1; row <= Log2(length); ++row) {
+    const u32* const halves = minima + (row - 1) * length;
+    for (u32 i = 0; i + (1u << row) <= length; ++i) {
+      minima[row * length + i] = Shallower(halves[i], halves[i + (1u << (row - 1))]);
     }
   }
 }

@@ -61,7 +61,8 @@ bool ReadsVirtualSgprDword(const SCMachineInst& move) {
   return slot.operand->kind == Kind::VirtualSgpr && slot.size == 4;
 }
 
-WindowKind WindowOf(const SCMachineInst& inst) {
+// Asked of every instruction and of every reader's definition, so made inline.
+[[gnu::always_inline]] inline WindowKind WindowOf(const SCMachineInst& inst) {
   if (!IsPlainMove(inst) || inst.GetNumSrcSlots() != 1 || inst.GetNumDsts() != 1 || !inst.GetDst() || !inst.GetSrc(0)) {
     return WindowKind::None;
   }

@@ -49,7 +49,12 @@ class SCCodeMotion {
   SCCodeMotionInfo& NewInfo(SCMachineInst* inst);
   // The key that holds the number in the walk's values: null where none does yet.
   SCValueKey*& KeyOfNumber(SCValueNumber number) {
-    return number < 0 ? constantValues_.At(u32(-number)) : values_.At(u32(number));
+    return number < 0 ? Slot(constantValues_, u32(-number)) : Slot(values_, u32(number));
+  }
+  // A new number is most often the next one, and takes one slot more.
+  static SCValueKey*& Slot(SCArenaVector<SCValueKey*>& keys, u32 index) {
+    if (index == keys.size()) return keys.emplace_back(nullptr);
+    return keys.At(index);
   }
   bool ForwardAgain(SCMachineInst* inst, bool sourcesCurrent);
   SCMachineBlock* PlacementOf(SCMachineInst* inst);

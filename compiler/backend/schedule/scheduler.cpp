@@ -68,11 +68,13 @@ bool IsBlockOrder(const SCMachineBlock& block, std::span<SCSchedNode* const> ord
   return !inst;
 }
 
-// The block's instructions, in a new order of the same instructions.
+// The block's instructions, in a new order of the same instructions: each in turn moves to the end, in one walk.
 void RewriteBlock(SCMachineBlock& block, std::span<SCSchedNode* const> order) {
   if (IsBlockOrder(block, order)) return;
-  for (SCSchedNode* node : order) node->inst.Unlink();
-  for (SCSchedNode* node : order) block.Append(&node->inst);
+  for (SCSchedNode* node : order) {
+    node->inst.Unlink();
+    block.Append(&node->inst);
+  }
 }
 
 class SCInstScheduler {

@@ -149,18 +149,17 @@ void SCWaitCountModel::Reset() {
 // --- Issue ---
 
 const SCModelFacts& SCWaitCountModel::FactsOf(const SCSchedNode& node) const {
-  if (!node.modelFacts) node.modelFacts.emplace(MakeFacts(node));
+  if (!node.modelFacts) MakeFacts(node, node.modelFacts.emplace());
   return *node.modelFacts;
 }
 
-SCModelFacts SCWaitCountModel::MakeFacts(const SCSchedNode& node) const {
+void SCWaitCountModel::MakeFacts(const SCSchedNode& node, SCModelFacts& facts) const {
   using enum HazardWait;
   const SCMachineInst& inst = node.inst;
   const bool valu = inst.IsValu(), salu = inst.IsSalu(), scalarMemory = inst.IsScalarMemory();
   const bool vectorMemory = inst.IsVectorMemory(), ds = inst.IsDs(), exported = inst.IsExport();
   const bool gds = ds && IsGds(inst);
   const bool storeHoldsExport = storeCountsExp_ && vectorMemory && (inst.IsStore() || inst.IsAtomic());
-  SCModelFacts facts;
 
   if (vectorMemory) facts.queues |= Bit(WaitType::VectorMemory);
   if (exported || gds || storeHoldsExport) facts.queues |= Bit(WaitType::Export);
@@ -195,7 +194,6 @@ SCModelFacts SCWaitCountModel::MakeFacts(const SCSchedNode& node) const {
     facts.modeKept = ApplyInstMode(&inst, ~0u) & ~facts.modeSet;
   }
   facts.unit = BusyUnitOf(inst);
-  return facts;
 }
 
 u32 SCWaitCountModel::ResultReady(const SCSchedNode& pred, u32 queues) {

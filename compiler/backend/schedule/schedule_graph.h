@@ -388,7 +388,7 @@ class SCWaitCountModel {
   u32 lastStoreCycle = 0;
 
  private:
-  SCModelFacts MakeFacts(const SCSchedNode& node) const;
+  void MakeFacts(const SCSchedNode& node, SCModelFacts& facts) const;  // Fills facts made empty, in place.
   u32 QueuesOf(const SCSchedNode& node) const { return FactsOf(node).queues; }
   // The issue cycle no sooner than `c` that the predecessors' latencies and their results' counters allow.
   u32 AwaitPredecessors(const SCSchedNode& node, u32 c);

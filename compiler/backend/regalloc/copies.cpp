@@ -53,6 +53,7 @@ void TieDestinationToSource(SCLatePass& pass, SCMachineInst* inst, u32 index) {
   IsolateSource(pass, MachineBuilder::Before(inst), inst, index, *FileOf(inst->GetDst()));
   IsolateDestination(pass, MachineBuilder::After(inst), inst, 0);
   LateInfo(inst).dsts[0].MustTie(index);
+  LateInfo(inst).flags.Set(LateInstFlag::TiedDestination);
 }
 
 void TieToZeroTuple(SCLatePass& pass, SCMachineInst* inst) {
@@ -66,6 +67,7 @@ void TieToZeroTuple(SCLatePass& pass, SCMachineInst* inst) {
   IsolateDestination(pass, MachineBuilder::After(inst), inst, 0);
   LateInfo(inst).Update(*inst);
   LateInfo(inst).dsts[0].MustTie(inst->GetNumSrcSlots() - 1);
+  LateInfo(inst).flags.Set(LateInstFlag::TiedDestination);
 }
 
 // A break or continue jumps straight to its target. If the edge leads through a block that only sends the wave on to

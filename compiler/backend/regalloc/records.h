@@ -112,8 +112,9 @@ enum class LateInstFlag : u8 {
   Rematerializable = 1 << 2,
   SpillAddress = 1 << 3,  // Computes the address of a spill or a reload, and goes when that does.
   StackBase = 1 << 4,
-  SwapStep = 1 << 5,     // One of the three exclusive-ors that exchange two registers.
-  EarlySource = 1 << 6,  // A source may be early: those that are not never are.
+  SwapStep = 1 << 5,         // One of the three exclusive-ors that exchange two registers.
+  EarlySource = 1 << 6,      // A source may be early: the other instructions' never are.
+  TiedDestination = 1 << 7,  // A destination may be tied to a source: the other instructions' never are.
 };
 QOR_FLAGS(LateInstFlag)
 

@@ -157,6 +157,8 @@ class PairMerging {
     for (; inst && !inst->IsPhi(); inst = inst->Prev()) {
       operands_.Gather(inst, pass_.file);
       const bool readsEarly = inst->Is(VMovB64);
+      assert(LateInfo(inst).Has(LateInstFlag::EarlySource) ||
+             std::ranges::none_of(LateInfo(inst).srcs, [](const SCLateSrcInfo& src) { return src.early; }));
       if (readsEarly || LateInfo(inst).Has(LateInstFlag::EarlySource)) {
         for (const auto& [index, first, count] : operands_.srcs) {
           if (readsEarly || LateInfo(inst).srcs[index].early) live.InsertRange(first, count);
@@ -240,6 +242,9 @@ class PairMerging {
   void CollectDestinations(const SCMachineInst* inst) {
     ForEachDestination(inst, pass_.file, [&](u32 index, u32 first, u32 count) {
       if (count > 1) wideDestinations_.push_back({first, count});
+      assert(LateInfo(inst).Has(LateInstFlag::TiedDestination) ||
+             LateInfo(inst).dsts[index].constraint != DstConstraint::MustTie);
+      if (!LateInfo(inst).Has(LateInstFlag::TiedDestination)) return;
       const SCLateDstInfo& info = LateInfo(inst).dsts[index];
       if (info.constraint != DstConstraint::MustTie) return;
       const SCMachineSrcSlot slot = inst->GetSrcSlot(info.tiedSrc);

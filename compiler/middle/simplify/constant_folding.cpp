@@ -30,10 +30,10 @@ Folded ReadOperand(const SCSimplifyContext& context, u32 k, u32 position) {
   return GetSourceNumberKind(context.Inst(), k) == NumberKind::Float ? std::nullopt : bits;
 }
 
-Folded FoldChannel(const SCSimplifyContext& context, u32 channel) {
+Folded FoldChannel(const SCSimplifyContext& context, u32 channel, u32 srcCount) {
   const SCInst* const inst = context.Inst();
   Operands operands{};
-  for (const u32 k : inst->FixedSrcs()) {
+  for (u32 k = 1; k <= srcCount; ++k) {
     const Folded bits = ReadOperand(context, k, context.SrcPosition(k, channel));
     if (!bits) return std::nullopt;
     operands[k - 1] = *bits;
@@ -87,7 +87,7 @@ Folded FoldDoubleChannel(const SCSimplifyContext& context, u32 channel) {
   return channel % 2 == 0 || inst->Is(IrOp::DToF, IrOp::DToI, IrOp::DToU) ? Low32(*result) : High32(*result);
 }
 
-Folded FoldResult(const SCSimplifyContext& context, u32 channel) {
+Folded FoldResult(const SCSimplifyContext& context, u32 channel, u32 srcCount) {
   const SCInst* const inst = context.Inst();
   if (TargetInfoOf(inst->Opcode()).Is64Bit()) {
     return inst->HasExtraState() ? std::nullopt : FoldDoubleChannel(context, channel);
@@ -95,7 +95,7 @@ Folded FoldResult(const SCSimplifyContext& context, u32 channel) {
 
   const Folded result = inst->Is(IrOp::Lit)                  ? FoldLitChannel(context, channel)
                         : inst->Has(TargetOpFlag::Reduction) ? FoldDotOp(context)
-                                                             : FoldChannel(context, channel);
+                                                             : FoldChannel(context, channel, srcCount);
   if (!result) return std::nullopt;
   if (!YieldsFloat(inst)) return inst->HasExtraState() ? std::nullopt : result;
   const u32 bits = inst->HasExtraState() ? ApplyResultModifiers(inst, *result) : *result;
@@ -107,9 +107,11 @@ Folded FoldResult(const SCSimplifyContext& context, u32 channel) {
 ConstantVector FoldConstants(const SCSimplifyContext& context) {
   const SCInst* const inst = context.Inst();
   ConstantVector results;
-  if (inst->GetNumFixedSrcs() > SCExpression::kMaxSrcs || inst->modes != ResultModes()) return results;
+  // Folding changes nothing of the instruction, so its count of sources holds for every channel.
+  const u32 srcCount = inst->GetNumFixedSrcs();
+  if (srcCount > SCExpression::kMaxSrcs || inst->modes != ResultModes()) return results;
   for (const u32 channel : inst->mask.Computed()) {
-    if (const Folded bits = FoldResult(context, channel)) results.Set(channel, *bits);
+    if (const Folded bits = FoldResult(context, channel, srcCount)) results.Set(channel, *bits);
   }
   return results;
 }

@@ -361,7 +361,15 @@ void SCBlockScheduler::ResetLists(const SCSchedSharedTables& shared) {
   *params = {};
 }
 
+// The graph is built with no node placed, and only the strategies that pick from the ready nodes mark any: until one
+// has run there is nothing to reset.
 void SCBlockScheduler::ClearScheduled() {
+  if (!std::exchange(placedSinceClear_, false)) {
+    assert(std::none_of(nodes.begin(), nodes.end(), [&](const SCSchedNode* node) {
+      return node->scheduled || unscheduledPreds_[node->index] != node->preds.size();
+    }));
+    return;
+  }
   for (SCSchedNode* node : nodes) {
     node->scheduled = false;
     unscheduledPreds_[node->index] = node->preds.size();

@@ -582,6 +582,7 @@ class SCBlockScheduler {
   // By node index, the edges in a node's `preds` whose node is not scheduled; Place and ClearScheduled keep them. Kept
   // apart from the nodes, so that placing a node does not touch its successors.
   SCArenaVector<u32> unscheduledPreds_;
+  bool placedSinceClear_ = false;  // Some node was marked placed since the graph was built or last cleared.
 
   SCCompiler& compiler_;
   SCMachineBlock& block_;

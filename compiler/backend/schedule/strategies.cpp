@@ -201,6 +201,7 @@ void SCBlockScheduler::StartCommon(bool fromLiveIn, i32& sgprs, i32& vgprs) {
 }
 
 void SCBlockScheduler::Place(SCSchedNode& node, i32& sgprs, i32& vgprs) {
+  placedSinceClear_ = true;
   if (!std::exchange(node.scheduled, true)) {
     for (const SCSchedEdge& edge : node.succs) --unscheduledPreds_[edge.nodeIndex];
   }

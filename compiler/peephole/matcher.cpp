@@ -142,6 +142,7 @@ i32 SCPatternMatcherPass::TryRoot(SCMachineInst* root, u32 iteration) {
     // Match would find this only once the whole structure has matched.
     if (registry_.IsUnbuildable(candidate.number)) continue;
     if (candidate.rootTest && !candidate.rootTest(*root)) continue;
+    if (!candidate.MayHoldImmediate(*root, rootCommutative)) continue;
     const SCPeepholePattern* const pattern = candidate.pattern;
     // The root's sources are matched exchanged in the odd permutations when the root is commutative.
     const bool straight = CanMatchSources(*pattern, root, false);

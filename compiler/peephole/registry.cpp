@@ -207,6 +207,22 @@ u64 SCRootShape::Hash() const {
   return HashCombine(first, second);
 }
 
+SCCandidate::SCCandidate(SCPeepholePattern* pattern)
+    : pattern(pattern),
+      rootTest(pattern->rootTest),
+      cost(pattern->cost),
+      number(pattern->number),
+      minIteration(pattern->minIteration) {
+  constexpr u64 kImmediates = u64{1} << ToUnderlying(OperandKind::Immediate);
+  for (u32 j = 0; j < pattern->rootChecks.size(); ++j) {
+    const SCOperandTest& test = pattern->rootChecks[j].test;
+    if (!test.exactImmediate || test.optional || !(test.kinds & kImmediates)) continue;
+    immediateSource = i32(j);
+    immediateValue = test.value;
+    break;
+  }
+}
+
 SCTemplateFloatModes SCTemplateFloatModes::Of(const SCCompiler& compiler) {
   using enum MachineOp;
   return {.half = SCMachineInstValu::ComputeFloatMode(VAddF16, compiler),

@@ -70,18 +70,28 @@ static_assert(sizeof(SCRootShape) == 16, "a shape is two words");
 // A candidate pattern of the index, with what the matcher asks of each candidate before it looks at the pattern itself,
 // so that the candidates of a root lie in one run of memory.
 struct SCCandidate {
-  explicit SCCandidate(SCPeepholePattern* pattern)
-      : pattern(pattern),
-        rootTest(pattern->rootTest),
-        cost(pattern->cost),
-        number(pattern->number),
-        minIteration(pattern->minIteration) {}
+  explicit SCCandidate(SCPeepholePattern* pattern);
+
+  // Whether the root holds the immediate that the root template's source `immediateSource` must have, in the slot that
+  // the source is matched against straight or, for a commutative root, exchanged. The structural match tests this
+  // too, so the answer only skips the candidate.
+  bool MayHoldImmediate(const SCMachineInst& root, bool commutative) const {
+    if (immediateSource < 0) return true;
+    const u32 j = u32(immediateSource);
+    const auto holds = [&](u32 slot) {
+      const SCMachineOperand* const operand = root.GetSrc(slot);
+      return operand && operand->IsImmediate() && operand->value == immediateValue;
+    };
+    return holds(j) || (commutative && j < 2 && holds(1 - j));
+  }
 
   SCPeepholePattern* pattern;
   RootTest rootTest;
   i32 cost;
   u32 number;
   u32 minIteration;
+  i32 immediateSource = -1;  // The first source of the root template that must be an exact immediate, or -1.
+  u64 immediateValue = 0;
 };
 
 // Where the matcher binds a match: the instruction and the swap of each template, and the slot of each operand, by

@@ -71,7 +71,9 @@ u32 FindUniformSrcChannel(const SCSimplifyContext& context, u32 k, ChannelSet re
 // numbers nothing, so the tables stay as the full choice would leave them.
 std::optional<Swizzle> KeptSelector(const SCSimplifyContext& context, u32 k, ChannelSet read) {
   const SCInst* const inst = context.Inst();
-  if (read.Count() != 1 || inst->HasSrcModifier(k)) return std::nullopt;
+  // One position, told without counting: this build's count of bits is a library call.
+  const bool readsOnePosition = !read.Empty() && read == ChannelSet::Of(read.First());
+  if (!readsOnePosition || inst->HasSrcModifier(k)) return std::nullopt;
   const SCInst* const def = inst->GetSrcDef(k);
   const Swizzle current = inst->GetSwizzle(k);
   const u32 selector = current[read.First()];

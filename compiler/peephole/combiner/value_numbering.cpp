@@ -57,38 +57,50 @@ constexpr u32 kObjectConstantSize = 8;
 // bytes of its type, one after the other: which fields there are follows from the opcode, which two keys compare first.
 class AttributeWriter {
  public:
-  void Add(auto... values) { (AddOne(values), ...); }
+  // The fields of one call are put together in a block of their own, whose offsets are known, and the block is added
+  // at once: added field by field, each store of a byte would make the next field wait for the size to be read back.
+  void Add(auto... values) {
+    constexpr size_t kBytes = (sizeof(FieldOf(values)) + ...);
+    alignas(u64) std::array<std::byte, kBytes> block;
+    size_t offset = 0;
+    ((PutField(block.data(), offset, FieldOf(values))), ...);
+    assert(size_ + kBytes <= kMaxAttributeBytes);
+    std::memcpy(bytes_.data() + size_, block.data(), kBytes);
+    size_ += kBytes;
+  }
 
   std::span<const u64> Copy(SCArena& arena) {
     const u32 count = (size_ + sizeof(u64) - 1) / sizeof(u64);
     if (count == 0) return {};
-    std::fill(bytes_.begin() + size_, bytes_.begin() + count * sizeof(u64), std::byte{0});
+    // The last word's bytes after the fields are zero. The buffer has a word to spare for this store.
+    constexpr u64 kZero = 0;
+    std::memcpy(bytes_.data() + size_, &kZero, sizeof(kZero));
     u64* const copy = arena.AllocUncleared<u64>(count);
     std::memcpy(copy, bytes_.data(), count * sizeof(u64));
     return {copy, count};
   }
 
  private:
+  // What a field is stored as: an enumeration as its underlying value, a pointer as its address.
   template <typename T>
-  void AddOne(T value) {
+  static auto FieldOf(T value) {
     if constexpr (std::is_enum_v<T>) {
-      AddBytes(ToUnderlying(value));
+      return ToUnderlying(value);
     } else if constexpr (std::is_pointer_v<T>) {
-      AddBytes(reinterpret_cast<std::uintptr_t>(value));
+      return reinterpret_cast<std::uintptr_t>(value);
     } else {
       static_assert(std::is_integral_v<T>);
-      AddBytes(value);
+      return value;
     }
   }
-
   template <typename T>
-  void AddBytes(T value) {
-    assert(size_ + sizeof(T) <= kMaxAttributeBytes);
-    std::memcpy(bytes_.data() + size_, &value, sizeof(T));
-    size_ += sizeof(T);
+  static void PutField(std::byte* block, size_t& offset, T value) {
+    std::memcpy(block + offset, &value, sizeof(T));
+    offset += sizeof(T);
   }
 
-  alignas(u64) std::array<std::byte, kMaxAttributeBytes> bytes_;  // Only the first `size_` are written or read.
+  // Only the first `size_` are read. Copy clears the word that follows them, which may run past kMaxAttributeBytes.
+  alignas(u64) std::array<std::byte, kMaxAttributeBytes + sizeof(u64)> bytes_;
   u32 size_ = 0;
 };
 

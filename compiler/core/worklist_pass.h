@@ -16,7 +16,7 @@ class SCWorklistPass {
       : nodeStack(arena), boundaryStack(arena), component(arena), number(arena), leader(arena), worklist_(arena) {}
   virtual ~SCWorklistPass() = default;
 
-  void Visit(Node* root);
+  void Visit(Node* root) { Search(root, VirtualEdges{*this}); }
   virtual void Run() {
     Init();
     VisitAll();
@@ -71,26 +71,43 @@ class SCWorklistPass {
   u32 componentCounter = 0;
   SCArenaVector<Node*> leader;  // By node id: the first member of an accepted cycle.
 
+  // The search from `root`, asking `edges` for a node's id (`Id`), its edge count (`EdgeCount`) and the target of each
+  // edge, null where the edge is not followed (`Target`). A pass that knows its graph hands in its own questions,
+  // which are then inline; Visit asks the virtual ones.
+  template <typename Edges>
+  void Search(Node* root, const Edges& edges);
+
  private:
+  struct VirtualEdges {
+    const SCWorklistPass& pass;
+    u32 Id(const Node* node) const { return pass.IdOf(node); }
+    u32 EdgeCount(const Node* node) const { return pass.EdgeCount(node); }
+    Node* Target(const Node* node, u32 edge) const {
+      return pass.IsEdgeFollowed(node, edge) ? pass.EdgeTarget(node, edge) : nullptr;
+    }
+  };
+
   SCArenaVector<Node*> worklist_;
 };
 
 template <typename Node>
-void SCWorklistPass<Node>::Visit(Node* root) {
+template <typename Edges>
+void SCWorklistPass<Node>::Search(Node* root, const Edges& edges) {
   worklist_.clear();
   worklist_.push_back(root);
   while (!worklist_.empty()) {
     Node* const node = worklist_.back();
-    if (NumberOf(node) == 0) {
+    u32& nodeNumber = number.At(edges.Id(node));
+    if (nodeNumber == 0) {
       nodeStack.push_back(node);
-      NumberOf(node) = nodeStack.size();
+      nodeNumber = nodeStack.size();
       boundaryStack.push_back(nodeStack.size());
     }
     bool allEdgesSeen = true;
-    for (u32 edge = 0; edge < EdgeCount(node); ++edge) {
-      if (!IsEdgeFollowed(node, edge)) continue;
-      Node* const target = EdgeTarget(node, edge);
-      const u32 targetNumber = NumberOf(target);
+    for (u32 edge = 0, count = edges.EdgeCount(node); edge < count; ++edge) {
+      Node* const target = edges.Target(node, edge);
+      if (!target) continue;
+      const u32 targetNumber = number.At(edges.Id(target));
       if (targetNumber != 0) {
         while (!boundaryStack.empty() && boundaryStack.back() > targetNumber) boundaryStack.pop_back();
       } else {
@@ -101,7 +118,7 @@ void SCWorklistPass<Node>::Visit(Node* root) {
     // The node comes up again once the targets are finished, and its edges are scanned again then.
     if (!allEdgesSeen) continue;
 
-    const u32 own = NumberOf(node);
+    const u32 own = number[edges.Id(node)];
     if (!boundaryStack.empty() && boundaryStack.back() == own) {
       component.clear();
       boundaryStack.pop_back();
@@ -109,7 +126,7 @@ void SCWorklistPass<Node>::Visit(Node* root) {
       const u32 count = nodeStack.size() - own + 1;
       for (u32 index = 0; nodeStack.size() >= own; ++index) {
         Node* const member = nodeStack.pop_back();
-        NumberOf(member) = componentCounter;
+        number[edges.Id(member)] = componentCounter;
         AddToComponent(member, index, count);
       }
       OnComponent();

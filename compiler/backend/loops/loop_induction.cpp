@@ -38,6 +38,25 @@ bool HasLoop(const SCCfg& cfg) {
   return false;
 }
 
+// Where source `index` leads the search for cycles: to the linked definition of a fixed source, but not from a call or
+// from the lane mask of a v_cndmask.
+SCMachineInst* SearchTarget(const SCMachineInst* inst, u32 index, u32 fixedSrcs) {
+  if (index >= fixedSrcs) return nullptr;
+  SCMachineOperand* const operand = inst->GetSrc(index);
+  if (!operand || operand->IsImmediate() || !operand->def || !operand->def->IsLinked()) return nullptr;
+  if (inst->Is(Call) || (inst->Is(VCndmaskB32) && index == 0)) return nullptr;
+  return operand->def;
+}
+
+// The search's questions, inline: an edge is a source slot, the last one first.
+struct SourceEdges {
+  static u32 Id(const SCMachineInst* inst) { return inst->Id(); }
+  static u32 EdgeCount(const SCMachineInst* inst) { return inst->GetNumSrcSlots(); }
+  static SCMachineInst* Target(const SCMachineInst* inst, u32 edge) {
+    return SearchTarget(inst, inst->GetNumSrcSlots() - 1 - edge, inst->GetNumFixedSrcs());
+  }
+};
+
 bool IsNan(u32 bits) { return (bits & 0x7f800000u) == 0x7f800000u && (bits & 0x007fffffu) != 0; }
 
 }  // namespace
@@ -51,12 +70,7 @@ SCLoopInduction::SCLoopInduction(SCCfg& cfg)
 // ---- The search
 
 bool SCLoopInduction::IsEdgeFollowed(const SCMachineInst* inst, u32 edge) const {
-  const u32 count = inst->GetNumSrcSlots();
-  const u32 index = count - 1 - edge;
-  const SCMachineOperand* const operand = inst->GetSrc(index);
-  if (!operand || operand->IsImmediate() || !operand->def || !operand->def->IsLinked()) return false;
-  if (inst->Is(Call) || (inst->Is(VCndmaskB32) && index == 0)) return false;
-  return index < inst->GetNumFixedSrcs();
+  return SourceEdges::Target(inst, edge) != nullptr;
 }
 
 SCMachineInst* SCLoopInduction::EdgeTarget(const SCMachineInst* inst, u32 edge) const {
@@ -67,7 +81,7 @@ void SCLoopInduction::VisitAll() {
   const std::span<SCMachineBlock* const> postOrder = domPostOrder;
   for (auto block = postOrder.rbegin(); block != postOrder.rend(); ++block) {
     for (SCMachineInst* inst : (*block)->Insts().Early()) {
-      if (NumberOf(inst) == 0) Visit(inst);
+      if (number.At(inst->Id()) == 0) Search(inst, SourceEdges{});
     }
   }
 }
@@ -90,7 +104,7 @@ void SCLoopInduction::VisitLoops() {
     const bool isHeader = (*block)->IsLoopHeader();
     for (SCMachineInst* inst : (*block)->Insts().Early()) {
       const bool isRoot = (isHeader && inst->IsPhi()) || inst->Id() >= searchedIds || RootsComponent(*inst);
-      if (isRoot && NumberOf(inst) == 0) Visit(inst);
+      if (isRoot && number.At(inst->Id()) == 0) Search(inst, SourceEdges{});
     }
   }
 }

@@ -2,6 +2,9 @@
 // once every component that it reads from has been: values before the cycles that use them.
 #pragma once
 
+#include <cassert>
+#include <concepts>
+
 #include "compiler/core/arena.h"
 #include "compiler/core/arena_vector.h"
 
@@ -74,35 +77,31 @@ class SCWorklistPass {
   // The search from `root`, asking `edges` for a node's id (`Id`), its edge count (`EdgeCount`) and the target of each
   // edge, null where the edge is not followed (`Target`). A pass that knows its graph hands in its own questions,
   // which are then inline; Visit asks the virtual ones.
+  //
+  // A node comes up again once the targets that its scan found unvisited are finished, and its edges are scanned again
+  // then, since the pass may have changed them meanwhile. Where `edges` also has an `Epoch`, a count that moves with
+  // every such change, a node that comes up at the epoch of its last scan is not scanned again: its targets are all
+  // visited then, and each is either finished or bounds no open component that the last scan left.
   template <typename Edges>
   void Search(Node* root, const Edges& edges);
 
  private:
-  struct VirtualEdges {
-    const SCWorklistPass& pass;
-    u32 Id(const Node* node) const { return pass.IdOf(node); }
-    u32 EdgeCount(const Node* node) const { return pass.EdgeCount(node); }
-    Node* Target(const Node* node, u32 edge) const {
-      return pass.IsEdgeFollowed(node, edge) ? pass.EdgeTarget(node, edge) : nullptr;
-    }
+  static constexpr u32 kUnscanned = UINT32_MAX;
+
+  struct SearchEntry {
+    Node* node;
+    u32 scannedAt = kUnscanned;  // The epoch of the node's last scan from this entry.
   };
 
-  SCArenaVector<Node*> worklist_;
-};
+  template <typename Edges>
+  static constexpr bool kKeepsScans = requires(const Edges& edges) {
+    { edges.Epoch() } -> std::convertible_to<u32>;
+  };
 
-template <typename Node>
-template <typename Edges>
-void SCWorklistPass<Node>::Search(Node* root, const Edges& edges) {
-  worklist_.clear();
-  worklist_.push_back(root);
-  while (!worklist_.empty()) {
-    Node* const node = worklist_.back();
-    u32& nodeNumber = number.At(edges.Id(node));
-    if (nodeNumber == 0) {
-      nodeStack.push_back(node);
-      nodeNumber = nodeStack.size();
-      boundaryStack.push_back(nodeStack.size());
-    }
+  // Pushes the unvisited targets and tells whether there were none; the visited ones close the open components down
+  // to theirs.
+  template <typename Edges>
+  bool ScanEdges(const Node* node, const Edges& edges) {
     bool allEdgesSeen = true;
     for (u32 edge = 0, count = edges.EdgeCount(node); edge < count; ++edge) {
       Node* const target = edges.Target(node, edge);
@@ -112,11 +111,61 @@ void SCWorklistPass<Node>::Search(Node* root, const Edges& edges) {
         while (!boundaryStack.empty() && boundaryStack.back() > targetNumber) boundaryStack.pop_back();
       } else {
         allEdgesSeen = false;
-        worklist_.push_back(target);
+        worklist_.push_back({target});
       }
     }
-    // The node comes up again once the targets are finished, and its edges are scanned again then.
-    if (!allEdgesSeen) continue;
+    return allEdgesSeen;
+  }
+
+  // What a scan of a node whose edges have not changed would find: every target visited, and none that would close
+  // the open components down to its own.
+  template <typename Edges>
+  bool IsScanSettled(const Node* node, const Edges& edges) {
+    for (u32 edge = 0, count = edges.EdgeCount(node); edge < count; ++edge) {
+      const Node* const target = edges.Target(node, edge);
+      if (!target) continue;
+      const u32 targetNumber = number.At(edges.Id(target));
+      if (targetNumber == 0 || (!boundaryStack.empty() && boundaryStack.back() > targetNumber)) return false;
+    }
+    return true;
+  }
+
+  struct VirtualEdges {
+    const SCWorklistPass& pass;
+    u32 Id(const Node* node) const { return pass.IdOf(node); }
+    u32 EdgeCount(const Node* node) const { return pass.EdgeCount(node); }
+    Node* Target(const Node* node, u32 edge) const {
+      return pass.IsEdgeFollowed(node, edge) ? pass.EdgeTarget(node, edge) : nullptr;
+    }
+  };
+
+  SCArenaVector<SearchEntry> worklist_;
+};
+
+template <typename Node>
+template <typename Edges>
+void SCWorklistPass<Node>::Search(Node* root, const Edges& edges) {
+  worklist_.clear();
+  worklist_.push_back({root});
+  while (!worklist_.empty()) {
+    Node* const node = worklist_.back().node;
+    u32& nodeNumber = number.At(edges.Id(node));
+    if (nodeNumber == 0) {
+      nodeStack.push_back(node);
+      nodeNumber = nodeStack.size();
+      boundaryStack.push_back(nodeStack.size());
+    }
+    if constexpr (kKeepsScans<Edges>) {
+      const u32 epoch = edges.Epoch();
+      if (worklist_.back().scannedAt == epoch) {
+        assert(IsScanSettled(node, edges));
+      } else {
+        worklist_.back().scannedAt = epoch;
+        if (!ScanEdges(node, edges)) continue;
+      }
+    } else if (!ScanEdges(node, edges)) {
+      continue;
+    }
 
     const u32 own = number[edges.Id(node)];
     if (!boundaryStack.empty() && boundaryStack.back() == own) {

@@ -48,8 +48,11 @@ SCMachineInst* SearchTarget(const SCMachineInst* inst, u32 index, u32 fixedSrcs)
   return operand->def;
 }
 
-// The search's questions, inline: an edge is a source slot, the last one first.
+// The search's questions, inline: an edge is a source slot, the last one first. The passes change sources only where
+// they make an instruction too (a move, a clone, a counter), so the count of instructions made is the edges' epoch.
 struct SourceEdges {
+  const SCCompiler& compiler;
+  u32 Epoch() const { return compiler.counters.machineInst; }
   static u32 Id(const SCMachineInst* inst) { return inst->Id(); }
   static u32 EdgeCount(const SCMachineInst* inst) { return inst->GetNumSrcSlots(); }
   static SCMachineInst* Target(const SCMachineInst* inst, u32 edge) {
@@ -81,7 +84,7 @@ void SCLoopInduction::VisitAll() {
   const std::span<SCMachineBlock* const> postOrder = domPostOrder;
   for (auto block = postOrder.rbegin(); block != postOrder.rend(); ++block) {
     for (SCMachineInst* inst : (*block)->Insts().Early()) {
-      if (number.At(inst->Id()) == 0) Search(inst, SourceEdges{});
+      if (number.At(inst->Id()) == 0) Search(inst, SourceEdges{compiler_});
     }
   }
 }
@@ -104,7 +107,7 @@ void SCLoopInduction::VisitLoops() {
     const bool isHeader = (*block)->IsLoopHeader();
     for (SCMachineInst* inst : (*block)->Insts().Early()) {
       const bool isRoot = (isHeader && inst->IsPhi()) || inst->Id() >= searchedIds || RootsComponent(*inst);
-      if (isRoot && number.At(inst->Id()) == 0) Search(inst, SourceEdges{});
+      if (isRoot && number.At(inst->Id()) == 0) Search(inst, SourceEdges{compiler_});
     }
   }
 }

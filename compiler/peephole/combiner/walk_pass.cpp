@@ -221,10 +221,17 @@ void SCCombinerPass::NumberComponent() {
   bool newly = false;
   if (component_.size() == 1) {
     SCMachineBlock* const block = component_[0];
-    if (IsExecutable(block, newly)) VisitBlock(block);
-    if (!IsBlockExecutable(block) || std::ranges::find(block->preds, block) != block->preds.end()) {
-      unsettled_.push_back(block);
+    const bool ownPredecessor = std::ranges::find(block->preds, block) != block->preds.end();
+    // A component of one block gets no optimistic rounds. Were it its own predecessor, its phis would read what comes
+    // round its back edge as pending, equal to every number, and take their entry value unproven. The graph's loops
+    // close over two blocks at least: a header never absorbs its successor, so the footer is another block.
+    if constexpr (kCheckedBuild) {
+      if (ownPredecessor) {
+        cfg_.Compiler().Fail(SCError::Internal, "a block that is its own predecessor is numbered without rounds");
+      }
     }
+    if (IsExecutable(block, newly)) VisitBlock(block);
+    if (!IsBlockExecutable(block) || ownPredecessor) unsettled_.push_back(block);
     return;
   }
 

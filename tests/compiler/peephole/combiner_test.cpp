@@ -587,6 +587,37 @@ TEST(Combiner, InALoopWhatARewriteChangedIsNumberedAsItNowStands) {
   EXPECT_EQ(GetDstValueKey(offsetRead)->number, GetDstValueKey(sumRead)->number) << PrintMachineIr(f.cfg);
 }
 
+// No pass leaves a loop of one block, a block that is its own predecessor: the walk would number it without rounds, and
+// its phi would take the entry value, so that x + 1 after the loop would become the sum that the loop left. Checked
+// builds refuse to number such a block.
+TEST(Combiner, ABlockThatIsItsOwnPredecessorIsRefusedInCheckedBuilds) {
+  if (!kCheckedBuild) GTEST_SKIP() << "only checked builds look for it";
+  WalkFixture f;
+  SCMachineBlock* const body = f.NewBlock();
+  SCMachineBlock* const leaves = f.NewBlock();
+  f.entry->RemoveEdge(f.exit);
+  f.entry->AddEdge(body);
+  body->AddEdge(body);
+  body->AddEdge(leaves);
+  leaves->AddEdge(f.exit);
+  SCLoopRegion* const loop = f.cfg.NewRegion<SCLoopRegion>(body, leaves, body);
+  loop->parent = f.function;
+  loop->depth = 1;
+  loop->ClaimBlocks();
+  BuildDominators(f.cfg);
+  MachineBuilder inLoop = MachineBuilder::AtEnd(body);
+  SCMachineInst* const phi = inLoop.Emit(Phi, f.x, f.x);
+  SCMachineInst* const sum = inLoop.Emit(VAddU32, phi, 1u);
+  phi->SetSrc(1, sum->GetDst());
+  inLoop.EmitVoid(IfThBit1, inLoop.EmitMask(VCmpU32, sum, f.y))->SetKept();
+  f.b = MachineBuilder::AtEnd(leaves);
+  f.Store(sum);
+  f.Store(f.b.Emit(VAddU32, f.x, 1u));
+  EXPECT_EQ(f.compiler->Try([&] { f.compiler->PassArena().New<SCCombinerPass>(f.cfg, false)->Run(); }),
+            SCError::Internal);
+  EXPECT_NE(f.compiler->LastFailure().find("its own predecessor"), std::string_view::npos) << f.compiler->LastFailure();
+}
+
 // A load that only the code after its loop reads goes to the head of the block after it, before what follows the loop
 // there, unless loops are unrolled; arithmetic stays.
 TEST(Combiner, ALoadThatOnlyTheCodeAfterItsLoopReadsLeavesTheLoop) {

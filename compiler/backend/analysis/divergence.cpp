@@ -72,7 +72,8 @@ SCDivergenceAnalysis::SCDivergenceAnalysis(SCCompiler& compiler, const SCUseMap&
   controlled_.Reserve(16);
 }
 
-bool SCDivergenceAnalysis::MayCarryDivergence(const SCMachineInst& inst) const {
+// Inline: asked of every reader that divergence reaches.
+inline bool SCDivergenceAnalysis::MayCarryDivergence(const SCMachineInst& inst) const {
   return IsPerLaneBranch(inst) || inst.Has(MachineInstFlag::MaskFromValue) || HasValueDst(inst);
 }
 
@@ -105,7 +106,7 @@ void SCDivergenceAnalysis::BuildControlDependences() {
   }
 }
 
-void SCDivergenceAnalysis::MarkInst(SCMachineInst* inst) {
+inline void SCDivergenceAnalysis::MarkInst(SCMachineInst* inst) {
   if (divergentInsts_.Test(inst->Id()) || !MayCarryDivergence(*inst)) return;
   divergentInsts_.Set(inst->Id());
   instWork_.push_back(inst);

@@ -40,12 +40,13 @@ void ReadLiteralInstead(SCSimplifyContext& context, u32 k) {
   SCInst* const inst = context.Inst();
   const SCInst* const def = inst->GetSrcDef(k);
   if (!def || !def->IsFlaggedTypeDst()) return;
-  if (i32(k) == inst->GetResourceSrcIndex() || i32(k) == inst->GetSamplerSrcIndex()) return;
   const ChannelSet usage = inst->GetSrcChannelUsage(k);
   if (usage.Empty()) return;
-  // Most sources are not constants, and the first position read tells. Without modifiers, reading a value makes no
-  // constant that the table lacks, so asking at one position first leaves the table as the full question would.
+  // Most sources are not constants, and the first position read tells, before the resource and the sampler are
+  // looked for. Without modifiers, reading a value makes no constant that the table lacks, so asking at one position
+  // first leaves the table as the full question would.
   if (!inst->HasSrcModifier(k) && !context.SrcConstant(k, usage.First())) return;
+  if (i32(k) == inst->GetResourceSrcIndex() || i32(k) == inst->GetSamplerSrcIndex()) return;
   const ConstantVector constants = GetSrcConstants(context, k, usage);
   if (constants.known != usage) return;
 

@@ -65,6 +65,8 @@ struct SCValueKey {
   u32 cycle = 0;                    // The cycle whose optimistic rounds made the key; 0 for the valid table.
   SCValueNumber latest = kNoValue;  // The highest number that a source reads, which places the key in a table.
 
+  // Of the opcode and the destination: where the fixed hash starts, before the attributes.
+  static u64 HashOfResult(MachineOp opcode, OperandKind dstKind, u16 dstSize, u16 dstIndex);
   u64 ComputeFixedHash() const;  // Of the opcode, the destination and the attributes.
   // Sets `hash` and `latest` from the fixed hash and the sources.
   void FinishSources();

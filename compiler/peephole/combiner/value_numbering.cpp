@@ -69,14 +69,19 @@ class AttributeWriter {
     size_ += kBytes;
   }
 
-  std::span<const u64> Copy(SCArena& arena) {
+  // The words, in the arena, each also folded into `hash` as SCValueKey::ComputeFixedHash folds them: the few words
+  // are copied and hashed in one pass, where a call to copy them would cost more than the copy.
+  std::span<const u64> Copy(SCArena& arena, u64& hash) {
     const u32 count = (size_ + sizeof(u64) - 1) / sizeof(u64);
     if (count == 0) return {};
     // The last word's bytes after the fields are zero. The buffer has a word to spare for this store.
     constexpr u64 kZero = 0;
     std::memcpy(bytes_.data() + size_, &kZero, sizeof(kZero));
     u64* const copy = arena.AllocUncleared<u64>(count);
-    std::memcpy(copy, bytes_.data(), count * sizeof(u64));
+    for (u32 i = 0; i < count; ++i) {
+      std::memcpy(&copy[i], bytes_.data() + i * sizeof(u64), sizeof(u64));
+      hash = HashCombine(hash, copy[i]);
+    }
     return {copy, count};
   }
 
@@ -193,8 +198,12 @@ bool IsReadOperand(const SCMachineOperand* operand) {
 
 }  // namespace
 
+inline u64 SCValueKey::HashOfResult(MachineOp opcode, OperandKind dstKind, u16 dstSize, u16 dstIndex) {
+  return HashCombine(HashCombine(ToUnderlying(opcode), ToUnderlying(dstKind)), u64(dstSize) << 16 | dstIndex);
+}
+
 inline u64 SCValueKey::ComputeFixedHash() const {
-  u64 hash = HashCombine(HashCombine(ToUnderlying(opcode), ToUnderlying(dstKind)), u64(dstSize) << 16 | dstIndex);
+  u64 hash = HashOfResult(opcode, dstKind, dstSize, dstIndex);
   for (const u64 word : attributes) hash = HashCombine(hash, word);
   return hash;
 }
@@ -298,21 +307,27 @@ SCValueKey* SCPeepholeCombiner::BuildDstKey(SCMachineInst* inst, u32 index) {
   AttributeWriter attributes;
   CollectAttributes(*inst, attributes);
   SCMachineOperand* const dst = inst->GetDst(index);
+  const MachineOp opcode = inst->Opcode();
+  const OperandKind dstKind = inst->GetDstKind(index);
+  const u16 dstSize = dst ? dst->size : u16(0);
+  u64 fixedHash = SCValueKey::HashOfResult(opcode, dstKind, dstSize, u16(index));
+  const std::span<const u64> words = attributes.Copy(arena_, fixedHash);
   // Every round makes a key for each result, so the key's storage is not cleared first: each field is written once.
   SCValueKey* const key = new (arena_.AllocUncleared<SCValueKey>(1)) SCValueKey{
-      .opcode = inst->Opcode(),
-      .dstKind = inst->GetDstKind(index),
-      .dstSize = dst ? dst->size : u16(0),
+      .opcode = opcode,
+      .dstKind = dstKind,
+      .dstSize = dstSize,
       .dstIndex = u16(index),
       .srcs = srcs,
       .ordered = srcs,
-      .attributes = attributes.Copy(arena_),
+      .attributes = words,
       .dst = dst,
       .inst = inst,
+      .fixedHash = fixedHash,
       .cycle = IsOptimisticMode() ? cycle_ : 0,
   };
+  assert(key->fixedHash == key->ComputeFixedHash());
   OrderSources(*key, nullptr, inst->Info());
-  key->fixedHash = key->ComputeFixedHash();
   key->FinishSources();
   return key;
 }

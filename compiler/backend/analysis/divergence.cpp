@@ -51,15 +51,6 @@ std::optional<bool> IsLaneMaskDivergent(const SCMachineInst& inst) {
 
 }  // namespace
 
-u64 SCDivergenceAnalysis::BlockKeyTraits::Hash(const SCMachineBlock* block) {
-  const u64 key = reinterpret_cast<std::uintptr_t>(block);
-  const u64 folded = key + (key >> 3);
-  u64 mix = (folded << 21) + ~folded;
-  mix = (mix ^ (mix >> 24)) * 265;
-  mix = (mix ^ (mix >> 14)) * 21;
-  return (mix ^ (mix >> 28)) * 0x80000001;
-}
-
 SCDivergenceAnalysis::SCDivergenceAnalysis(SCCompiler& compiler, const SCUseMap& uses)
     : compiler_(compiler),
       cfg_(compiler.Cfg()),
@@ -68,9 +59,7 @@ SCDivergenceAnalysis::SCDivergenceAnalysis(SCCompiler& compiler, const SCUseMap&
       frontiers_(arena_),
       controlled_(arena_),
       instWork_(arena_),
-      blockWork_(arena_) {
-  controlled_.Reserve(16);
-}
+      blockWork_(arena_) {}
 
 // Inline: asked of every reader that divergence reaches.
 inline bool SCDivergenceAnalysis::MayCarryDivergence(const SCMachineInst& inst) const {
@@ -98,10 +87,13 @@ void SCDivergenceAnalysis::BuildTrees() {
 
 // A block controls the blocks that one of its edges leads to for certain, up to where all its edges meet again.
 void SCDivergenceAnalysis::BuildControlDependences() {
+  controlled_.clear();
+  controlled_.resize(cfg_.BlockCount(), arena_);
   for (SCMachineBlock* block : cfg_.Blocks()) {
+    SCMachineBlock::BlockVector& controlled = controlled_[block->Id()];
     for (SCMachineBlock* succ : block->succs) {
       if (postDominators_->Dominates(succ, block)) continue;
-      for (SCMachineBlock* on = succ; on && on != block->Ipdom(); on = on->Ipdom()) controlled_.Insert(block, on);
+      for (SCMachineBlock* on = succ; on && on != block->Ipdom(); on = on->Ipdom()) controlled.push_back(on);
     }
   }
 }
@@ -135,7 +127,7 @@ void SCDivergenceAnalysis::PropagateFromInst(SCMachineInst* inst) {
 // The branches of the blocks that a divergent branch controls see only some of the lanes, however uniform their
 // condition, unless a fence or a kill in the block orders the lanes again.
 void SCDivergenceAnalysis::PropagateFromBlock(SCMachineBlock* block) {
-  for (SCMachineBlock* controlled : controlled_.Find(block)) {
+  for (SCMachineBlock* controlled : controlled_[block->Id()]) {
     if (!fenceBlocks_.Test(controlled->Id())) {
       if (SCMachineInst* branch = controlled->GetLastInst(); branch && branch->IsBranch()) MarkInst(branch);
     }

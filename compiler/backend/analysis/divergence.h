@@ -5,7 +5,6 @@
 #pragma once
 
 #include "compiler/core/bit_vector.h"
-#include "compiler/core/hash_table.h"
 #include "compiler/machine/cfg/dominators.h"
 
 namespace qor::sc {
@@ -32,12 +31,6 @@ class SCDivergenceAnalysis {
   bool IsDivergentJoin(const SCMachineBlock& block) const;
 
  private:
-  // Block pointers hashed by a mix of their own bits, so that neighbouring blocks spread over the table.
-  struct BlockKeyTraits {
-    static u64 Hash(const SCMachineBlock* block);
-    static bool Equal(const SCMachineBlock* a, const SCMachineBlock* b) { return a == b; }
-  };
-
   bool MayCarryDivergence(const SCMachineInst& inst) const;
   bool IsDivergentByNature(const SCMachineInst& inst) const;
   void BuildTrees();
@@ -52,8 +45,8 @@ class SCDivergenceAnalysis {
   const SCUseMap& uses_;
   SCArena& arena_;
   SCDomTreeQuery* postDominators_ = nullptr;
-  SCArenaVector<SCMachineBlock::BlockVector> frontiers_;                               // By block id.
-  SCHashMultimap<const SCMachineBlock*, SCMachineBlock*, BlockKeyTraits> controlled_;  // Branch block -> blocks.
+  SCArenaVector<SCMachineBlock::BlockVector> frontiers_;   // By block id.
+  SCArenaVector<SCMachineBlock::BlockVector> controlled_;  // By branch block id: the blocks that it controls.
 
   SCBitVector divergentInsts_;    // By instruction id.
   SCBitVector divergentControl_;  // By block id.

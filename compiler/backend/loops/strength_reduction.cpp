@@ -4,6 +4,8 @@
 // that it truncates them and is not linear.
 #include "compiler/backend/loops/loop_induction.h"
 
+#include <algorithm>
+
 #include "compiler/core/compiler.h"
 #include "compiler/core/hash.h"
 #include "compiler/machine/ir/builder.h"
@@ -85,6 +87,9 @@ void SCStrengthReduction::OnComponent() {
     return;
   }
   for (SCMachineInst* member : component) LeaderOf(member) = nullptr;
+  if (std::ranges::none_of(component, [](const SCMachineInst* member) { return IsReducible(member->Opcode()); })) {
+    return;
+  }
   // The members may be replaced: take the list first.
   SCArenaVector<SCMachineInst*> members(arena_, component);
   for (SCMachineInst* member : members) {

@@ -142,7 +142,12 @@ i32 SCPatternMatcherPass::TryRoot(SCMachineInst* root, u32 iteration) {
     // Match would find this only once the whole structure has matched.
     if (registry_.IsUnbuildable(candidate.number)) continue;
     if (candidate.rootTest && !candidate.rootTest(*root)) continue;
-    if (!candidate.MayHoldImmediate(*root, rootCommutative)) continue;
+    if (!candidate.MayHoldImmediate(*root, rootCommutative)) {
+      assert(!CanMatchSources(*candidate.pattern, root, false) &&
+             !(rootCommutative && CanMatchSources(*candidate.pattern, root, true)) &&
+             "a candidate passed over for its immediate passes the checks of the root's sources");
+      continue;
+    }
     const SCPeepholePattern* const pattern = candidate.pattern;
     // The root's sources are matched exchanged in the odd permutations when the root is commutative.
     const bool straight = CanMatchSources(*pattern, root, false);

@@ -6,6 +6,8 @@
 // as it leaves the instruction that holds it.
 #include "compiler/backend/passes/vcc_lane_masks.h"
 
+#include <cassert>
+
 #include "compiler/backend/structure/block_order.h"
 #include "compiler/core/bit_vector.h"
 #include "compiler/core/compiler.h"
@@ -44,7 +46,11 @@ class SCPassedInsts {
   void Pass(const SCMachineInst& inst) { passed_.Set(inst.Id()); }
   // A result gets a record only where it is a mask, so the writer of any other is not asked.
   SCLaneMaskUseRecord* RecordOfRead(const SCMachineOperand* operand) const {
-    if (operand && operand->def && (!IsMaskKind(operand->kind) || !passed_.Test(operand->def->Id()))) return nullptr;
+    if (operand && operand->def && (!IsMaskKind(operand->kind) || !passed_.Test(operand->def->Id()))) {
+      assert((IsMaskKind(operand->kind) || !passed_.Test(operand->def->Id()) || !RecordOf(operand)) &&
+             "a result that is no mask holds a record");
+      return nullptr;
+    }
     return RecordOf(operand);
   }
 

@@ -1,5 +1,7 @@
 // Removes the loops that run once, and unrolls those whose count is a constant: while the unit is structured, and again
 // in SSA form, where the copies of the body read one another's values in place of the loop's phis.
+#include <cassert>
+
 #include "compiler/cfg/structure/block_editing.h"
 #include "compiler/cfg/structure/structuring.h"
 #include "compiler/cfg/symbol_builder.h"
@@ -563,6 +565,8 @@ class Unroller {
       unitCost_ = SumOfBlockCosts({unit_.Entry(), unit_.Blocks().Last()});
       unitCostIsCurrent_ = true;
     }
+    assert(unitCost_ == SumOfBlockCosts({unit_.Entry(), unit_.Blocks().Last()}) &&
+           "a loop left as it is changed the cost of the unit");
     const i32 requested = loop->unrollHint == SCLoopHeaderBlock::kNoUnrollHint ? loop->ownCount : loop->unrollHint;
     if (requested >= 1) return RequestedFactor(loop, requested, full);
 

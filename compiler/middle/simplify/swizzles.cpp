@@ -85,11 +85,9 @@ std::optional<Swizzle> KeptSelector(const SCSimplifyContext& context, u32 k, Cha
 
 // Equal values are read through equal selectors: all of them through one channel of the definition when they are
 // one value, else each through the selector of the first lower position that has its value.
-Swizzle CanonicalSwizzle(const SCSimplifyContext& context, u32 k) {
+Swizzle ChooseSwizzle(const SCSimplifyContext& context, u32 k, ChannelSet read) {
   const SCInst* const inst = context.Inst();
-  const ChannelSet read = inst->GetSrcChannelUsage(k);
   const Swizzle current = inst->GetSwizzle(k);
-  if (const std::optional<Swizzle> kept = KeptSelector(context, k, read)) return *kept;
   const PositionValues values = ReadSrcValues(context, k, read);
   const u32 uniform = FindUniformSrcChannel(context, k, read, values);
   Swizzle swizzle = uniform < kNumChannels ? Swizzle::Replicate(uniform) : current;
@@ -107,6 +105,20 @@ Swizzle CanonicalSwizzle(const SCSimplifyContext& context, u32 k) {
     }
   }
   return swizzle;
+}
+
+// Checked builds make the whole choice where the kept selector stands for it, and fail if it differs: the values it
+// asks for are numbered already, so it changes nothing.
+Swizzle CanonicalSwizzle(const SCSimplifyContext& context, u32 k) {
+  const ChannelSet read = context.Inst()->GetSrcChannelUsage(k);
+  const std::optional<Swizzle> kept = KeptSelector(context, k, read);
+  if (!kept) return ChooseSwizzle(context, k, read);
+  if constexpr (kCheckedBuild) {
+    if (ChooseSwizzle(context, k, read) != *kept) {
+      context.Unit().Compiler().Fail(SCError::Internal, "a kept swizzle selector differs from the full choice");
+    }
+  }
+  return *kept;
 }
 
 // The earlier generations' targets also let their fetches and kills read canonical swizzles.

@@ -45,8 +45,19 @@ void ReadLiteralInstead(SCSimplifyContext& context, u32 k) {
   // Most sources are not constants, and the first position read tells, before the resource and the sampler are
   // looked for. Without modifiers, reading a value makes no constant that the table lacks, so asking at one position
   // first leaves the table as the full question would.
+  const auto isResourceOrSampler = [&] {
+    return i32(k) == inst->GetResourceSrcIndex() || i32(k) == inst->GetSamplerSrcIndex();
+  };
+  // The resource and the sampler were never asked for: the question numbers nothing only where the definition has
+  // its values already, which checked builds confirm.
+  if constexpr (kCheckedBuild) {
+    if (!inst->HasSrcModifier(k) && isResourceOrSampler() && !context.Numbering().IsNumbered(def)) {
+      context.Unit().Compiler().Fail(SCError::Internal,
+                                     "the question for a constant would number a resource or sampler");
+    }
+  }
   if (!inst->HasSrcModifier(k) && !context.SrcConstant(k, usage.First())) return;
-  if (i32(k) == inst->GetResourceSrcIndex() || i32(k) == inst->GetSamplerSrcIndex()) return;
+  if (isResourceOrSampler()) return;
   const ConstantVector constants = GetSrcConstants(context, k, usage);
   if (constants.known != usage) return;
 

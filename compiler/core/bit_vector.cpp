@@ -94,15 +94,20 @@ u32 SCBitVector::FindLastSet() const {
   return kNone;
 }
 
-std::optional<u32> SCBitVector::FindClearRun(u32 start, u32 length, u32 alignment) const {
+u64 SCBitVector::ClearRunStart(u32 start, u32 length, u32 alignment) const {
   alignment = std::max(alignment, 1u);
-  u64 position = AlignUp<u64>(start, alignment);
+  // Register tuples align to powers of two, which a mask rounds to without a division.
+  const bool byMask = (alignment & (alignment - 1)) == 0;
+  const auto alignUp = [&](u64 bit) {
+    return byMask ? (bit + alignment - 1) & ~u64{alignment - 1} : AlignUp<u64>(bit, alignment);
+  };
+  u64 position = alignUp(start);
   while (position + length <= size_) {
     const u32 obstacle = FindFirstSet(u32(position));
-    if (obstacle >= position + length) return u32(position);
-    position = AlignUp<u64>(FindFirstClear(obstacle), alignment);
+    if (obstacle >= position + length) return position;
+    position = alignUp(FindFirstClear(obstacle));
   }
-  return std::nullopt;
+  return kNoRun;
 }
 
 void SCBitVector::CopyFrom(const SCBitVector& source) {

@@ -83,8 +83,12 @@ class SCBitVector {
   u32 FindFirstClear(u32 start = 0) const;
   u32 FindLastSet() const;
 
-  // The lowest multiple of `alignment` (0 counts as 1), at or after `start`, where `length` clear bits begin.
-  std::optional<u32> FindClearRun(u32 start, u32 length, u32 alignment) const;
+  // The lowest multiple of `alignment` (0 counts as 1), at or after `start`, where `length` clear bits begin. Inline,
+  // so that the answer stays in registers: built by a call, the optional comes back through memory.
+  std::optional<u32> FindClearRun(u32 start, u32 length, u32 alignment) const {
+    const u64 run = ClearRunStart(start, length, alignment);
+    return run == kNoRun ? std::nullopt : std::optional<u32>(u32(run));
+  }
 
   // The other vector may have any size: what it lacks counts as clear, and what does not fit here is dropped.
   void CopyFrom(const SCBitVector& source);
@@ -109,6 +113,9 @@ class SCBitVector {
     assert(bit < size_);
     return words_[bit / kWordBits];
   }
+  static constexpr u64 kNoRun = UINT64_MAX;
+  // FindClearRun's search: the run's first bit, or kNoRun.
+  u64 ClearRunStart(u32 start, u32 length, u32 alignment) const;
   Word UsedBitsOf(size_t word) const;
   void ClearUnusedBits();
 

@@ -229,10 +229,11 @@ TEST_F(Containers, BitVectorMatchesBruteForce) {
     for (u32 bit : bits) walked.push_back(bit);
     ASSERT_THAT(walked, ElementsAreArray(model));
 
-    const u32 start = Below(size), length = Below(20), alignment = 1u << Below(4);
+    const u32 start = Below(size), length = Below(20);
+    const u32 alignment = Below(4) == 0 ? Below(7) : 1u << Below(4);  // Any, 0 included, or a power of two.
     std::optional<u32> run;
     for (u32 at = start; !run && at + length <= size; ++at) {
-      if (at % alignment == 0 && model.lower_bound(at) == model.lower_bound(at + length)) run = at;
+      if (at % std::max(alignment, 1u) == 0 && model.lower_bound(at) == model.lower_bound(at + length)) run = at;
     }
     EXPECT_EQ(bits.FindClearRun(start, length, alignment), run);
 

@@ -6,6 +6,12 @@
 namespace qor::sc {
 namespace {
 
+// The flags of a rank, above its victim.
+constexpr u64 kEvictsSeveral = u64{1} << 32;
+constexpr u64 kNeedsSave = u64{1} << 33;
+constexpr u64 kUnwanted = u64{1} << 34;
+constexpr u64 kEvicts = u64{1} << 35;
+
 // One for an offset that does not fit an access, and one for a dword on its way from slot to slot.
 constexpr u32 kReservedVgprs = 2;
 
@@ -15,17 +21,6 @@ u32 UsableRegisters(const SCLatePass& pass) {
 }
 
 }  // namespace
-
-// The lower the better.
-struct RegisterOccupancy::Rank {
-  auto operator<=>(const Rank&) const = default;
-
-  bool evicts = false;
-  bool isUnwanted = false;
-  bool needsSave = false;
-  bool evictsSeveral = false;
-  u32 victim = 0;  // The values that cross blocks have the lowest numbers, and then the oldest.
-};
 
 RegisterOccupancy::RegisterOccupancy(SCLatePass& pass, const SpillPieceTable& pieces)
     : pieces_(pieces),
@@ -94,22 +89,26 @@ u32 RegisterOccupancy::CountPinned() const {
 }
 
 // A value in a register that it conflicts with is evicted when the conflict comes, which a pinned one cannot be.
-std::optional<RegisterOccupancy::Rank> RegisterOccupancy::RankRun(const RunRequest& request, u32 reg) const {
+RegisterOccupancy::Rank RegisterOccupancy::RankRun(const RunRequest& request, u32 reg) const {
   const SpillPiece& piece = pieces_.Of(request.value);
-  if (reg + request.count > limit_ || reg % request.alignment != 0) return std::nullopt;
-  if (piece.isImageAddress && reg + kImageAddressReach > size()) return std::nullopt;
-  if (request.forbidden && !request.forbidden->IsRangeFree(reg, request.count)) return std::nullopt;
+  if (reg + request.count > limit_ || reg % request.alignment != 0) return kNoRun;
+  if (piece.isImageAddress && reg + kImageAddressReach > size()) return kNoRun;
+  if (request.forbidden && !request.forbidden->IsRangeFree(reg, request.count)) return kNoRun;
   const bool conflicts = conflicts_.Conflicts(request.value, request.count, reg);
-  if (conflicts && piece.isPinned) return std::nullopt;
+  if (conflicts && piece.isPinned) return kNoRun;
 
-  Rank rank{.isUnwanted = conflicts || (request.unwanted && !request.unwanted->IsRangeFree(reg, request.count))};
+  const bool unwanted = conflicts || (request.unwanted && !request.unwanted->IsRangeFree(reg, request.count));
+  Rank rank = unwanted ? kUnwanted : kFree;
   for (u32 each = reg; each < reg + request.count; ++each) {
     if (IsFree(each) || !request.Writes(each - reg)) continue;
-    if (!request.mayEvict || !IsAvailable(each)) return std::nullopt;
+    if (!request.mayEvict || !IsAvailable(each)) return kNoRun;
     const SpillPiece& victim = *holders_[each];
-    if (!std::exchange(rank.evicts, true)) rank.victim = victim.first;
-    rank.evictsSeveral |= rank.victim != victim.first;
-    rank.needsSave |= !victim.IsRematerializable();
+    if (!(rank & kEvicts)) {
+      rank |= kEvicts | victim.first;
+    } else if (u32(rank) != victim.first) {
+      rank |= kEvictsSeveral;
+    }
+    if (!victim.IsRematerializable()) rank |= kNeedsSave;
   }
   return rank;
 }
@@ -117,21 +116,21 @@ std::optional<RegisterOccupancy::Rank> RegisterOccupancy::RankRun(const RunReque
 RegLocation RegisterOccupancy::ChooseRegister(const RunRequest& request) {
   if (pieces_.Of(request.value).isPinned) return ChooseHighestRun(request);
   if (request.onlyPreferred) {
-    if (!RankRun(request, u32(request.preferred.reg))) return {};
+    if (RankRun(request, u32(request.preferred.reg)) == kNoRun) return {};
     EvictRun(request, u32(request.preferred.reg));
     return request.preferred;
   }
-  if (request.preferred.IsValid() && RankRun(request, u32(request.preferred.reg)) == Rank()) return request.preferred;
+  if (request.preferred.IsValid() && RankRun(request, u32(request.preferred.reg)) == kFree) return request.preferred;
 
-  std::optional<Rank> best;
+  Rank best = kNoRun;
   RegLocation chosen;
-  for (u32 reg = 0; reg < limit_ && best != Rank(); reg += request.alignment) {
-    const std::optional<Rank> rank = RankRun(request, reg);
-    if (!rank || (best && *rank >= *best)) continue;
+  for (u32 reg = 0; reg < limit_ && best != kFree; reg += request.alignment) {
+    const Rank rank = RankRun(request, reg);
+    if (rank >= best) continue;
     best = rank;
     chosen = RegLocation::Of(reg);
   }
-  if (best) EvictRun(request, u32(chosen.reg));
+  if (best != kNoRun) EvictRun(request, u32(chosen.reg));
   return chosen;
 }
 
@@ -144,7 +143,7 @@ void RegisterOccupancy::EvictRun(const RunRequest& request, u32 reg) {
 // What cannot be evicted goes to the top, where it cuts no run in two.
 RegLocation RegisterOccupancy::ChooseHighestRun(const RunRequest& request) {
   for (u32 reg = limit_; reg-- > 0;) {
-    if (!RankRun(request, reg)) continue;
+    if (RankRun(request, reg) == kNoRun) continue;
     EvictRange(reg, request.count);
     return RegLocation::Of(reg);
   }

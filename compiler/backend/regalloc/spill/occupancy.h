@@ -78,14 +78,19 @@ class RegisterOccupancy {
   u32 Limit() const { return limit_; }
 
  private:
-  struct Rank;
+  // The lower the better, in one word so that a rank comes back from RankRun in a register: what evicts above what
+  // does not, then what is unwanted, what needs a save and what evicts several, and last the first victim (the values
+  // that cross blocks have the lowest numbers, and then the oldest).
+  using Rank = u64;
+  static constexpr Rank kFree = 0;            // Free now, and wanted.
+  static constexpr Rank kNoRun = UINT64_MAX;  // Not to be had: above every rank.
 
   void TakeLane(RegLocation location) { takenLanes_[u32(location.reg)] |= u64{1} << location.lane; }
   bool IsFirstOfHolder(u32 reg) const;
   bool IsAvailable(u32 reg) const;
   RegLocation ChooseHighestRun(const RunRequest& request);
   void EvictRun(const RunRequest& request, u32 reg);
-  std::optional<Rank> RankRun(const RunRequest& request, u32 reg) const;
+  Rank RankRun(const RunRequest& request, u32 reg) const;
 
   const SpillPieceTable& pieces_;
   const SCConflictMatrix& conflicts_;

@@ -1,6 +1,10 @@
 // Counted loops too long to unroll: 37 passes of a long body, and 41 passes that stop on an unsigned test.
 StructuredBuffer<uint> source : register(t0);
-RWStructuredBuffer<uint2> result : register(u0);
+#ifndef RESULT
+#define RESULT uint2  // the element of the result
+#define RESULT_CHANNELS  // the channels of an element that the two values fill
+#endif
+RWStructuredBuffer<RESULT> result : register(u0);
 
 uint Mix(uint x, uint k) {
   x ^= x >> 7; x *= 0x9E3779B1u; x += k;
@@ -19,5 +23,5 @@ void cs(uint id : SV_DispatchThreadID) {
   }
   uint c = b;
   [loop] for (uint j = 100; j != 18; j -= 2) c = Mix(Mix(c, j), a) + Mix(c ^ j, b) * Mix(a, c);
-  result[id] = uint2(a, c);
+  result[id] RESULT_CHANNELS = uint2(a, c);
 }

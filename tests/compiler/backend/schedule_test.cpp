@@ -149,37 +149,50 @@ class BlockGraph : public SCBlockScheduler {
 
 enum class Strategy { InOrder, TopDown, Bursts, Latency, Clusters };
 
-// Every strategy on every block; the block then takes the order of `applied`.
-std::string ScheduleEachBlock(SCCompiler& compiler, Strategy applied, bool afterAllocation) {
+// As the pass does after counting uses: each block's graph in turn, handed to `visit`; then the instructions' pass
+// records cleared for what runs next.
+template <typename Visit>
+void ForEachBlockGraph(SCCompiler& compiler, Visit visit, bool loadLatency = false) {
   SCCfg& cfg = compiler.Cfg();
   CreateUseCounts(cfg, compiler.PassArena());
   for (SCMachineBlock* block : cfg.Blocks()) {
-    BlockGraph scheduler(compiler, *block, afterAllocation);
-    std::vector<SCSchedNode*> chosen;
-    for (Strategy strategy :
-         {Strategy::InOrder, Strategy::TopDown, Strategy::Bursts, Strategy::Latency, Strategy::Clusters}) {
-      if (strategy == Strategy::Clusters && !IsClusterMode(compiler)) continue;
-      scheduler.result.clear();
-      scheduler.ClearScheduled();
-      switch (strategy) {
-        case Strategy::InOrder: scheduler.ScheduleInOrder(false); break;
-        case Strategy::TopDown: scheduler.ScheduleTopDown(false); break;
-        case Strategy::Bursts: scheduler.ScheduleBursts(false); break;
-        case Strategy::Latency: scheduler.ScheduleLatency(); break;
-        case Strategy::Clusters: scheduler.ScheduleClusters(); break;
-      }
-      SCScheduleStats stats;
-      scheduler.Simulate(stats, strategy == Strategy::Latency);
-      if (std::string fault = FindBrokenDependence(*block, scheduler.result); !fault.empty()) return fault;
-      if (strategy == applied) chosen.assign(scheduler.result.begin(), scheduler.result.end());
-    }
-    for (SCSchedNode* node : chosen) node->inst.Unlink();
-    for (SCSchedNode* node : chosen) block->Append(&node->inst);
+    BlockGraph scheduler(compiler, *block, loadLatency);
+    visit(*block, scheduler);
   }
   for (SCMachineBlock* block : cfg.Blocks()) {
     for (SCMachineInst* inst : block->Insts()) inst->passData = nullptr;
   }
-  return "";
+}
+
+// Every strategy on every block; the block then takes the order of `applied`.
+std::string ScheduleEachBlock(SCCompiler& compiler, Strategy applied, bool afterAllocation) {
+  std::string fault;
+  ForEachBlockGraph(
+      compiler,
+      [&](SCMachineBlock& block, BlockGraph& scheduler) {
+        std::vector<SCSchedNode*> chosen;
+        for (Strategy strategy :
+             {Strategy::InOrder, Strategy::TopDown, Strategy::Bursts, Strategy::Latency, Strategy::Clusters}) {
+          if (!fault.empty() || (strategy == Strategy::Clusters && !IsClusterMode(compiler))) continue;
+          scheduler.result.clear();
+          scheduler.ClearScheduled();
+          switch (strategy) {
+            case Strategy::InOrder: scheduler.ScheduleInOrder(false); break;
+            case Strategy::TopDown: scheduler.ScheduleTopDown(false); break;
+            case Strategy::Bursts: scheduler.ScheduleBursts(false); break;
+            case Strategy::Latency: scheduler.ScheduleLatency(); break;
+            case Strategy::Clusters: scheduler.ScheduleClusters(); break;
+          }
+          SCScheduleStats stats;
+          scheduler.Simulate(stats, strategy == Strategy::Latency);
+          fault = FindBrokenDependence(block, scheduler.result);
+          if (strategy == applied) chosen.assign(scheduler.result.begin(), scheduler.result.end());
+        }
+        for (SCSchedNode* node : chosen) node->inst.Unlink();
+        for (SCSchedNode* node : chosen) block.Append(&node->inst);
+      },
+      afterAllocation);
+  return fault;
 }
 
 TEST(InstScheduler, EveryOrderKeepsEveryDependenceAndTheResults) {
@@ -224,17 +237,11 @@ TEST(InstScheduler, ClusterDepthsCountTheEdgesThatOrderReaders) {
     SCOPED_TRACE(seed);
     RandomProgram program(seed, {.depth = 1 + seed % 3, .statements = 12});
     program.compiler->Options().Set(Option::MinRegisterSchedule);
-    SCCfg& cfg = program.cfg;
-    CreateUseCounts(cfg, program.compiler->PassArena());
-    for (SCMachineBlock* block : cfg.Blocks()) {
-      BlockGraph scheduler(program.compiler, *block);
+    ForEachBlockGraph(program.compiler, [&](SCMachineBlock&, BlockGraph& scheduler) {
       scheduler.ClearScheduled();
       scheduler.ScheduleClusters();
-      ASSERT_EQ(FindStaleDepth(scheduler), "") << PrintMachineIr(cfg);
-    }
-    for (SCMachineBlock* block : cfg.Blocks()) {
-      for (SCMachineInst* inst : block->Insts()) inst->passData = nullptr;
-    }
+      EXPECT_EQ(FindStaleDepth(scheduler), "") << PrintMachineIr(program.cfg);
+    });
   }
 }
 
@@ -245,23 +252,17 @@ TEST(InstScheduler, EdgesWaitTheCyclesThatTheGpuCharges) {
   for (u32 seed = 0; seed < 60 && !HasFailure(); ++seed) {
     SCOPED_TRACE(seed);
     RandomProgram program(seed, {.depth = 1 + seed % 3, .statements = 8});
-    SCCfg& cfg = program.cfg;
-    CreateUseCounts(cfg, program.compiler->PassArena());
-    for (SCMachineBlock* block : cfg.Blocks()) {
-      BlockGraph scheduler(program.compiler, *block);
+    ForEachBlockGraph(program.compiler, [&](SCMachineBlock&, BlockGraph& scheduler) {
       for (const SCSchedNode* node : scheduler.nodes) {
         const SCMachineInst& from = node->inst;
         for (const SCSchedEdge& edge : node->succs) {
           const SCMachineInst& to = edge.node->inst;
           if (edge.kind != SchedEdgeKind::Data || !from.IsValu() || !to.IsValu() || !DefinesValueOf(from, to)) continue;
-          EXPECT_EQ(edge.latency, from.Info().cost * wave_timing::kIssuePeriod) << PrintMachineIr(cfg);
+          EXPECT_EQ(edge.latency, from.Info().cost * wave_timing::kIssuePeriod) << PrintMachineIr(program.cfg);
           ++aluEdges;
         }
       }
-    }
-    for (SCMachineBlock* block : cfg.Blocks()) {
-      for (SCMachineInst* inst : block->Insts()) inst->passData = nullptr;
-    }
+    });
   }
   EXPECT_GT(aluEdges, 0u);
 }
@@ -569,21 +570,16 @@ TEST(InstScheduler, BurstsKeepTheInitialOrderWhereTheGraphSaysSo) {
   for (u32 seed = 0; seed < 120 && !HasFailure(); ++seed) {
     SCOPED_TRACE(seed);
     RandomProgram program(seed, {.depth = 1 + seed % 3, .statements = 8});
-    CreateUseCounts(program.cfg, program.compiler->PassArena());
-    for (SCMachineBlock* block : program.cfg.Blocks()) {
-      BlockGraph scheduler(program.compiler, *block);
-      if (scheduler.nodes.empty()) continue;
+    ForEachBlockGraph(program.compiler, [&](SCMachineBlock& block, BlockGraph& scheduler) {
+      if (scheduler.nodes.empty()) return;
       const bool keeps = scheduler.BurstsKeepInitialOrder();
       ++(keeps ? kept : notKept);
       scheduler.params->StartBursts();
       scheduler.ScheduleBursts(false);
       if (keeps) {
-        EXPECT_TRUE(std::ranges::equal(scheduler.result, scheduler.nodes)) << "B" << block->Id();
+        EXPECT_TRUE(std::ranges::equal(scheduler.result, scheduler.nodes)) << "B" << block.Id();
       }
-    }
-    for (SCMachineBlock* block : program.cfg.Blocks()) {
-      for (SCMachineInst* inst : block->Insts()) inst->passData = nullptr;
-    }
+    });
   }
   EXPECT_GT(kept, 0u);
   EXPECT_GT(notKept, 0u);
@@ -596,10 +592,8 @@ TEST(InstScheduler, AGraphThatAdmitsOneOrderGivesItToEveryStrategy) {
   for (u32 seed = 0; seed < 120 && !HasFailure(); ++seed) {
     SCOPED_TRACE(seed);
     RandomProgram program(seed, {.depth = 1 + seed % 3, .statements = 8});
-    CreateUseCounts(program.cfg, program.compiler->PassArena());
-    for (SCMachineBlock* block : program.cfg.Blocks()) {
-      BlockGraph scheduler(program.compiler, *block);
-      if (scheduler.nodes.empty()) continue;
+    ForEachBlockGraph(program.compiler, [&](SCMachineBlock& block, BlockGraph& scheduler) {
+      if (scheduler.nodes.empty()) return;
       const bool admitsOne = scheduler.AdmitsOnlyInitialOrder();
       ++(admitsOne ? one : more);
       for (const bool bursts : {false, true}) {
@@ -609,13 +603,10 @@ TEST(InstScheduler, AGraphThatAdmitsOneOrderGivesItToEveryStrategy) {
         bursts ? scheduler.ScheduleBursts(false) : scheduler.ScheduleTopDown(false);
         scheduler.SettleUseCounts(false);
         if (admitsOne) {
-          EXPECT_TRUE(std::ranges::equal(scheduler.result, scheduler.nodes)) << "B" << block->Id();
+          EXPECT_TRUE(std::ranges::equal(scheduler.result, scheduler.nodes)) << "B" << block.Id();
         }
       }
-    }
-    for (SCMachineBlock* block : program.cfg.Blocks()) {
-      for (SCMachineInst* inst : block->Insts()) inst->passData = nullptr;
-    }
+    });
   }
   EXPECT_GT(one, 0u);
   EXPECT_GT(more, 0u);

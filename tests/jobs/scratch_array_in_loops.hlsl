@@ -1,7 +1,11 @@
 // A local array indexed per lane, so kept in scratch memory, and read and written inside a nest of loops that lanes
 // leave at different times.
 StructuredBuffer<uint> source : register(t0);
-RWStructuredBuffer<uint> result : register(u0);
+#ifndef RESULT
+#define RESULT uint  // the element of the result
+#define RESULT_CHANNELS  // the channels of an element that the value fills
+#endif
+RWStructuredBuffer<RESULT> result : register(u0);
 
 [numthreads(64, 1, 1)]
 void cs(uint id : SV_DispatchThreadID) {
@@ -18,5 +22,5 @@ void cs(uint id : SV_DispatchThreadID) {
       if ((sum & 31) == 7) break;
     }
   }
-  result[id] = sum ^ table[id & 7];
+  result[id] RESULT_CHANNELS = sum ^ table[id & 7];
 }

@@ -160,7 +160,11 @@ u64 EvaluateInteger(const AluSettings& settings, LaneOperands& in) {
     case v_lerp_u8: return AverageBytes(a, b, c);
     case v_sad_u8: case v_msad_u8: return fit(u32{}, i64(SumOfByteDifferences(a, b, op == v_msad_u8)) + c);
     case v_sad_hi_u8: return fit(u32{}, (i64(SumOfByteDifferences(a, b, false)) << 16) + c);
-    case v_sad_u16: return fit(u32{}, i64(Distance(u16(a), u16(b))) + Distance(a >> 16, b >> 16) + c);
+    case v_sad_u16: {
+      // A sum that leaves 32 bits saturates only its low half.
+      const u64 sum = u64{Distance(u16(a), u16(b))} + Distance(a >> 16, b >> 16) + c;
+      return clamp && High32(sum) ? (u32(sum) & 0xFFFF0000) | 0xFFFF : u32(sum);
+    }
     case v_sad_u32: return fit(u32{}, i64(Distance(a, b)) + c);
     case v_qsad_pk_u16_u8: case v_mqsad_pk_u16_u8:
       return FourSumsOfDifferences(in.a, b, in.c, op == v_mqsad_pk_u16_u8, clamp);

@@ -255,13 +255,9 @@ std::optional<u64> SCOpcodeEvaluator::EvaluateValuInteger() {
       setCarry(sum > 0xFFFFFFFF);
       return FinishInt(u32(sum), U32, sum > 0xFFFFFFFF ? Overflow::Above : Overflow::None);
     }
-    // The clamp of these saturates on some generations and not on others; nothing folds it.
-    case VAddU32:
-      if (context_.clamp) return std::nullopt;
-      return u32(a + b);
-    case VSubU32:
-      if (context_.clamp) return std::nullopt;
-      return u32(a - b);
+    // The carry of these is not written, but where the generation clamps integers it still saturates the result.
+    case VAddU32: return FinishInt(u32(a + b), U32, u64{a} + b > 0xFFFFFFFF ? Overflow::Above : Overflow::None);
+    case VSubU32: return FinishInt(u32(a - b), U32, a < b ? Overflow::Below : Overflow::None);
     case VAddcCoU32: {
       const u64 sum = u64{a} + b + carryIn;
       setCarry(sum > 0xFFFFFFFF);
@@ -387,11 +383,11 @@ std::optional<u64> SCOpcodeEvaluator::EvaluateValuInteger() {
     // The count of the lanes below the executing one differs from lane to lane.
     case VMbcntLoU32B32:
     case VMbcntHiU32B32: return std::nullopt;
+    // A sum that leaves 32 bits saturates only its low half; the high half keeps the wrapped sum's bits.
     case VSadU16: {
-      // Its saturation would reach only the low half of the sum.
-      if (context_.clamp) return std::nullopt;
       Overflow overflow;
-      return SumAbsDiff(a, b, c, SadMode::Halves, overflow);
+      const u32 sum = SumAbsDiff(a, b, c, SadMode::Halves, overflow);
+      return (sum & 0xFFFF0000) | FinishInt(sum & 0xFFFF, U16, overflow);
     }
     case VQsadPkU16U8:
     case VMqsadPkU16U8: {

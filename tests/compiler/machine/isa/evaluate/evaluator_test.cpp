@@ -28,7 +28,7 @@ struct Case {
 
 class EvaluatorTest : public testing::Test, public test::MachineIrFixture {
  protected:
-  EvaluatorTest() : MachineIrFixture(15) {}
+  explicit EvaluatorTest(u32 generation = 15) : MachineIrFixture(generation) {}
 
   SCMachineInst* Build(const Case& c) {
     SCMachineInst* const inst = Create(c.op);
@@ -103,11 +103,34 @@ TEST_F(EvaluatorTest, VectorIntegerOpcodes) {
       {VPermB32, {0, 0x00008011, 0x0C0D0800}, 0x00FFFF11},
       {VSadU8, {0x01020304, 0x04030201, 0}, 8},
       {VMbcntLoU32B32, {1, 2}, std::nullopt},
-      {VAddU32, {0xFFFFFFFF, 1}, std::nullopt, std::nullopt, SCCompareCond::False, true},
-      {VSadU16, {0, 0xFFFF, 0xFFFFFFFF}, std::nullopt, std::nullopt, SCCompareCond::False, true},
+      // The clamp of the second family saturates the adds without a carry out too, and only the low half of a
+      // 16-bit sum of differences.
+      {VAddU32, {0xFFFFFFFF, 1}, 0xFFFFFFFF, std::nullopt, SCCompareCond::False, true},
+      {VAddU32, {0xFFFFFFFF, 1}, 0},
+      {VSubU32, {1, 2}, 0, std::nullopt, SCCompareCond::False, true},
+      {VSubU32, {1, 2}, 0xFFFFFFFF},
+      {VSadU16, {0, 0x00010001, 0xFFFFFFFF}, 0x0000FFFF, std::nullopt, SCCompareCond::False, true},
+      {VSadU16, {0, 0x00010001, 0xFFFFFFFF}, 0x00000001},
+      {VSadU16, {0, 0xFFFFFFFF, 0xFFFFFFFF}, 0x0001FFFF, std::nullopt, SCCompareCond::False, true},
+      {VSadU16, {0, 0x00010001, 5}, 7, std::nullopt, SCCompareCond::False, true},
       {VCndmaskB32, {~u64{0}, 1, 2}, 2},
       {VCndmaskB32, {0, 1, 2}, 1},
       {VCndmaskB32, {1, 1, 2}, std::nullopt},
+  });
+}
+
+// The first family's clamp bit does not saturate integer results, so a clamped add folds to the wrapped sum.
+class FirstFamilyEvaluatorTest : public EvaluatorTest {
+ protected:
+  FirstFamilyEvaluatorTest() : EvaluatorTest(14) {}
+};
+
+TEST_F(FirstFamilyEvaluatorTest, IntegerClampLeavesTheWrappedResult) {
+  Check({
+      {VAddU32, {0xFFFFFFFF, 1}, 0, std::nullopt, SCCompareCond::False, true},
+      {VAddCoU32, {0xFFFFFFFF, 1}, 0, true, SCCompareCond::False, true},
+      {VSubU32, {1, 2}, 0xFFFFFFFF, std::nullopt, SCCompareCond::False, true},
+      {VSadU16, {0, 0x00010001, 0xFFFFFFFF}, 0x00000001, std::nullopt, SCCompareCond::False, true},
   });
 }
 

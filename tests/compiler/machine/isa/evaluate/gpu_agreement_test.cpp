@@ -410,9 +410,11 @@ class GpuAgreementTest : public testing::TestWithParam<u32>, public test::Machin
   static std::string_view GpuNameOf(const SCMachineInst& inst) {
     const SCMachineInstValu* valu = inst.AsValu();
     const bool plain = !valu || !valu->HasOutputModifiers();
-    if (inst.Is(VAddU32) && plain) return "v_add_co_u32";
-    if (inst.Is(VSubU32) && plain) return "v_sub_co_u32";
-    if (inst.Is(VSubrevU32) && plain) return "v_subrev_co_u32";
+    // The adds without a carry out are the adds with one, whose clamp they keep.
+    const bool unscaled = !valu || valu->omod == OutputModifier::None;
+    if (inst.Is(VAddU32) && unscaled) return "v_add_co_u32";
+    if (inst.Is(VSubU32) && unscaled) return "v_sub_co_u32";
+    if (inst.Is(VSubrevU32) && unscaled) return "v_subrev_co_u32";
     if (inst.Is(VMulLoI32)) return "v_mul_lo_u32";
     if (inst.Is(VMovB16) && plain) return "v_mov_b32";
     return inst.Info().name;

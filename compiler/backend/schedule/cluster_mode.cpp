@@ -35,18 +35,17 @@ bool CountsForDepth(SchedEdgeKind kind) {
          kind == SchedEdgeKind::Control;
 }
 
-// `to` and what follows it become reachable from `from`.
-void AddReachability(SCSchedNode& from, SCSchedNode& to) {
-  from.cluster->descendants->Set(to.origIndex);
-  from.cluster->descendants->OrWith(*to.cluster->descendants);
-  to.cluster->ancestors->Set(from.origIndex);
-  to.cluster->ancestors->OrWith(*from.cluster->ancestors);
-}
-
 }  // namespace
 
-// The transitive closure over initial positions, which order the graph.
+// The transitive closure of the graph as it is built; AddEdge keeps it from then on. Where every edge runs forward
+// in the initial order, one walk from the end finds each node's descendants and one from the start its ancestors.
 void SCBlockScheduler::ComputeReachability() {
+  if (!edgesRunForward_) {
+    for (SCSchedNode* node : nodes) {
+      for (const SCSchedEdge& edge : node->succs) node->UpdateReachability(*edge.node, nodes);
+    }
+    return;
+  }
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
     for (const SCSchedEdge& edge : (*it)->succs) {
       (*it)->cluster->descendants->Set(edge.node->origIndex);
@@ -135,9 +134,6 @@ void SCBlockScheduler::BuildClusters() {
           // The other reader goes first only where that makes no cycle.
           if (other.cluster->ancestors->Test(best.origIndex) || &other == &best) continue;
           AddEdge(other, best, SchedEdgeKind::Control, false);
-          AddReachability(other, best);
-          for (const u32 ancestor : *other.cluster->ancestors) AddReachability(*nodes[ancestor], best);
-          for (const u32 descendant : *best.cluster->descendants) AddReachability(other, *nodes[descendant]);
         }
       }
       cluster->push_back(&best);

@@ -400,8 +400,7 @@ i32 SCBlockScheduler::EdgeLatency(const SCSchedNode& from, const SCSchedNode& to
 }
 
 void SCBlockScheduler::AddEdge(SCSchedNode& from, SCSchedNode& to, SchedEdgeKind kind, bool loadLatency) {
-  assert(from.inst.Block() == &block_ && to.inst.Block() == &block_);
-  if (&from == &to || from.HasEdgeTo(to, kind)) return;
+  if (&from.inst == &to.inst || from.inst.Block() != to.inst.Block() || from.HasEdgeTo(to, kind)) return;
   const u16 latency = u16(EdgeLatency(from, to));
   const bool fromLoad = loadLatency && from.isLoad;
   from.succs.push_back({&to, to.index, kind, fromLoad, latency});
@@ -411,6 +410,27 @@ void SCBlockScheduler::AddEdge(SCSchedNode& from, SCSchedNode& to, SchedEdgeKind
   edgesRunForward_ &= from.origIndex < to.origIndex;
   assert(clusterMode_ || from.modelFacts);
   to.predEntersQueue |= clusterMode_ || from.modelFacts->queues != 0;
+  if (reachabilityKept_) from.UpdateReachability(to, nodes);
+}
+
+// The sets stay the transitive closure of the graph: what reaches `from` now reaches `to` and all that follows it.
+void SCSchedNode::UpdateReachability(SCSchedNode& to, std::span<SCSchedNode* const> nodes) {
+  SCClusterFacts& source = *cluster;
+  SCClusterFacts& target = *to.cluster;
+  source.descendants->Set(to.origIndex);
+  source.descendants->OrWith(*target.descendants);
+  for (const u32 descendant : *source.descendants) {
+    SCBitVector& ancestors = *nodes[descendant]->cluster->ancestors;
+    ancestors.OrWith(*source.ancestors);
+    ancestors.Set(origIndex);
+  }
+  target.ancestors->Set(origIndex);
+  target.ancestors->OrWith(*source.ancestors);
+  for (const u32 ancestor : *target.ancestors) {
+    SCBitVector& descendants = *nodes[ancestor]->cluster->descendants;
+    descendants.OrWith(*target.descendants);
+    descendants.Set(to.origIndex);
+  }
 }
 
 void SCBlockScheduler::AddEdgeFromInst(SCMachineInst* from, SCSchedNode& to, SchedEdgeKind kind, bool loadLatency) {
@@ -665,6 +685,8 @@ void SCBlockScheduler::BuildGraph() {
   AddExitTerminatorEdges();
   if (!killsAndExports.empty()) PrioritiseKillsAndExports(killsAndExports);
   if (clusterMode) ComputeReachability();
+  // From here on each new edge updates the sets.
+  reachabilityKept_ = clusterMode;
   if (compiler_.IsOptionEnabled(Option::VccZeroClobberWorkaround)) OrderScalarLoadsBeforeCondition(branch);
   MarkStayingMerges(merges);
   hasMerges = !merges.empty();

@@ -131,6 +131,8 @@ struct SCSchedNode {
   SCSchedNode(SCBlockScheduler& scheduler, SCMachineInst& inst);
 
   bool HasEdgeTo(const SCSchedNode& to, SchedEdgeKind kind) const;
+  // Cluster mode: an edge to `to` joins the reachability sets of every node, found in `nodes` by initial position.
+  void UpdateReachability(SCSchedNode& to, std::span<SCSchedNode* const> nodes);
   u32 ReadyCycle(bool loadLatency) const;
   bool IsStayingMerge() const;
 
@@ -444,6 +446,8 @@ class SCBlockScheduler {
   void ResetLists();
   void ResetLists(const SCSchedSharedTables& shared);
   void BuildGraph();
+  // An edge between two nodes of this block: none from a node to itself or across blocks, one of each kind.
+  void AddEdge(SCSchedNode& from, SCSchedNode& to, SchedEdgeKind kind, bool loadLatency);
   void ClearScheduled();
   // Whether every predecessor of the node is scheduled; the edge's form reads nothing of the node at its other end.
   bool AllPredsScheduled(const SCSchedNode& node) const;
@@ -516,7 +520,6 @@ class SCBlockScheduler {
  private:
   // The graph.
   void AddNode(SCSchedNode& node, bool last);
-  void AddEdge(SCSchedNode& from, SCSchedNode& to, SchedEdgeKind kind, bool loadLatency);
   void AddEdgeFromInst(SCMachineInst* from, SCSchedNode& to, SchedEdgeKind kind, bool loadLatency);
   void AddSourceEdges(SCSchedNode& node);
   void AddUntokenedAccessEdges(SCSchedNode& node);
@@ -578,6 +581,7 @@ class SCBlockScheduler {
   u32 vgprColors_ = 0;
   u32 sgprColors_ = 0;
   bool clusterMode_ = false;
+  bool reachabilityKept_ = false;  // Cluster mode, once the graph is built: each new edge updates the sets.
 
   // By node index, the edges in a node's `preds` whose node is not scheduled; Place and ClearScheduled keep them. Kept
   // apart from the nodes, so that placing a node does not touch its successors.

@@ -369,6 +369,21 @@ TEST(InstScheduler, ADependenceIsOneEdgeOfEachKind) {
   EXPECT_TRUE(from.HasEdgeTo(*NodeOf(overwriter), SchedEdgeKind::Output));
   EXPECT_EQ(from.succs.size(), 2u);
   for (const SCSchedEdge& edge : NodeOf(overwriter)->preds) EXPECT_NE(&edge.node->inst, earlier);
+
+  // Asked for, an edge of another kind joins the first; none goes from a node to itself or to another block.
+  BlockGraph other(f.compiler, *earlier->Block());
+  SCSchedNode& overwrite = *NodeOf(overwriter);
+  const u32 before = overwrite.preds.size();
+  scheduler.AddEdge(*NodeOf(writer), overwrite, SchedEdgeKind::Control, false);
+  scheduler.AddEdge(*NodeOf(writer), overwrite, SchedEdgeKind::Control, false);
+  scheduler.AddEdge(overwrite, overwrite, SchedEdgeKind::Control, false);
+  scheduler.AddEdge(*NodeOf(earlier), overwrite, SchedEdgeKind::Data, false);
+  scheduler.AddEdge(overwrite, *NodeOf(earlier), SchedEdgeKind::Anti, false);
+  EXPECT_EQ(overwrite.preds.size(), before + 1);
+  EXPECT_TRUE(NodeOf(writer)->HasEdgeTo(overwrite, SchedEdgeKind::Output));
+  EXPECT_TRUE(NodeOf(writer)->HasEdgeTo(overwrite, SchedEdgeKind::Control));
+  EXPECT_TRUE(overwrite.succs.empty());
+  EXPECT_TRUE(NodeOf(earlier)->preds.empty());
 }
 
 // Export targets are not tracked; each read of a register between two writes is noted once.
@@ -865,6 +880,40 @@ TEST(InstScheduler, ClustersFollowTheShallowerReader) {
     return edge.kind == SchedEdgeKind::Control && edge.node == node(shallow);
   }));
   EXPECT_EQ(FindBrokenDependence(*f.entry, scheduler.result), "");
+}
+
+// In the cluster mode every edge enters the reachability sets, those that put scalar loads ahead of the write of VCC
+// that the branch tests included. Here the load precedes the save of EXEC that a later reader of the load's address
+// waits for, so the chain of the address goes on with the load and the reader is not ordered before it: that would
+// close a cycle and leave both unplaced.
+TEST(InstScheduler, ClusterOrderEdgesCloseNoCycle) {
+  using sc::MachineReg;
+  test::MachineIrFixture f;
+  f.compiler->Options().Set(Option::MinRegisterSchedule);
+  f.compiler->Options().Set(Option::VccZeroClobberWorkaround);
+  SCMachineInst* const lanes = f.Input(MachineReg::Sgpr(4, 8));
+  SCMachineInst* const value = f.Input();
+  SCMachineInst* const base = f.b.EmitTo(MachineReg::NewSgpr(8), SMovB64, 0);
+  SCMachineInst* const load = f.b.EmitTo(MachineReg::NewSgpr(), SLoadDwordx, base, 0, 0);
+  load->SetKept();
+  SCMachineInst* const saved = f.b.EmitTo(kVccReg, SAndSaveexecB64, lanes);
+  saved->SetDst(1, kExecReg.kind, kExecReg.reg, kExecReg.size);
+  SCMachineInst* const reader = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, Lo(base), value);
+  SCMachineInst* work = reader;
+  for (u32 i = 0; i < 3; ++i) work = f.b.EmitTo(MachineReg::NewVgpr(), VMulLoU32, work, work);
+  work->SetKept();
+  f.b.EmitVoid(SCbranchVccz, f.exit);
+
+  CreateUseCounts(f.cfg, f.compiler->PassArena());
+  BlockGraph scheduler(f.compiler, *f.entry);
+  const SCSchedNode& loadNode = *NodeOf(load);
+  ASSERT_TRUE(loadNode.HasEdgeTo(*NodeOf(saved), SchedEdgeKind::Output));
+  EXPECT_TRUE(loadNode.cluster->descendants->Test(NodeOf(reader)->origIndex));
+  EXPECT_TRUE(NodeOf(reader)->cluster->ancestors->Test(loadNode.origIndex));
+  scheduler.ClearScheduled();
+  scheduler.ScheduleClusters();
+  EXPECT_FALSE(NodeOf(reader)->HasEdgeTo(loadNode, SchedEdgeKind::Control));
+  EXPECT_EQ(FindBrokenDependence(*f.entry, scheduler.result), "") << PrintMachineIr(f.cfg);
 }
 
 // Chains that may hold their values at once take different colours, from 0, and a chain of a physical register keeps

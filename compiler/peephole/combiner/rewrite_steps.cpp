@@ -165,10 +165,6 @@ bool SCPeepholeCombiner::FoldLdsAddressOffset(SCMachineInst* inst) {
   if (!IsValidMode() || !inst->IsDs() || inst->Is(DsSwizzleB32) || inst->IsGws()) return false;
   auto& ds = inst->Cast<SCMachineInstDs>();
   if (ds.HasTwoOffsets() || !inst->GetSrc(0)) return false;
-  if (!compiler_.Isa().AllowsLdsAddressFold(inst->Opcode(), ds.gds) &&
-      !compiler_.IsOptionEnabled(Option::FoldLdsOffsets)) {
-    return false;
-  }
 
   const SCMachineOperand* const address = inst->GetSrc(0);
   if (IsKnownConstant(address)) {

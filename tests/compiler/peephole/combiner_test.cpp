@@ -294,19 +294,23 @@ TEST(Combiner, MultipliesOfValuesKnownToBeNarrowBecomeNarrowMultiplies) {
   EXPECT_EQ(f.InfoOf(orMask)->upper, 0x1FFu);
 }
 
+// On every generation: the bound on the base keeps the sum from wrapping, whatever the generation allows the
+// pattern rules.
 TEST(Combiner, ConstantAddsOfAnLdsAddressMoveIntoItsOffset) {
-  WalkFixture f;
-  SCMachineInst* const base = f.b.Emit(VAndB32, f.x, 0xFFF);
-  SCMachineInst* const address = f.b.Emit(VAddU32, f.b.Emit(VAddU32, base, 16), 32);
-  SCMachineInstDs& read = f.b.Emit(DsReadB32, address)->Cast<SCMachineInstDs>();
-  read.offset0 = 4;
-  SCMachineInstDs& unbounded = f.b.Emit(DsReadB32, f.b.Emit(VAddU32, f.y, 16))->Cast<SCMachineInstDs>();
-  f.Store(&read);
-  f.Store(&unbounded);
-  f.Combine();
-  EXPECT_EQ(read.GetSrcDef(0), base);
-  EXPECT_EQ(read.offset0, 52u);
-  EXPECT_EQ(unbounded.offset0, 0u);
+  for (const u32 generation : {13u, 14u, 15u, 16u}) {
+    WalkFixture f(generation);
+    SCMachineInst* const base = f.b.Emit(VAndB32, f.x, 0xFFF);
+    SCMachineInst* const address = f.b.Emit(VAddU32, f.b.Emit(VAddU32, base, 16), 32);
+    SCMachineInstDs& read = f.b.Emit(DsReadB32, address)->Cast<SCMachineInstDs>();
+    read.offset0 = 4;
+    SCMachineInstDs& unbounded = f.b.Emit(DsReadB32, f.b.Emit(VAddU32, f.y, 16))->Cast<SCMachineInstDs>();
+    f.Store(&read);
+    f.Store(&unbounded);
+    f.Combine();
+    EXPECT_EQ(read.GetSrcDef(0), base) << "generation " << generation;
+    EXPECT_EQ(read.offset0, 52u) << "generation " << generation;
+    EXPECT_EQ(unbounded.offset0, 0u) << "generation " << generation;
+  }
 }
 
 TEST(Combiner, MadOfHalvesWithZeroBecomesAnAddOrAProductOnlyWhereFloatsNeedNotBeExact) {

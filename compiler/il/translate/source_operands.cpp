@@ -64,7 +64,8 @@ SCIlSymbol* IndexFloatConstByAddress(Context& context, const il::Operand& operan
   access->indexBase = operand.first.number;
   SCIlSymbol* const address = context.Symbol(RegType::Address, i32(il::address::kRegister.Get(word)));
   const SCIlSource first(MapIlRegisterType(context, il::RegType::FloatConst), i32(operand.first.number));
-  context.Emit(IrOp::SecondaryResult, access, {{address, Swizzle::Replicate(channel)}, first});
+  SCInst* const load = context.Emit(IrOp::SecondaryResult, access, {{address, Swizzle::Replicate(channel)}, first});
+  load->SecondaryResult().roundsIndex = address->roundsIndex;
   return access;
 }
 

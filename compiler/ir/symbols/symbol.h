@@ -81,6 +81,7 @@ class SCIlSymbol {
   bool hasFixedRegister = false;  // It lives in `hwReg`.
   i32 tempNumber = -1;            // Dense among temporaries and pixel inputs.
   u32 indexBase = 0;
+  bool roundsIndex = false;  // An address register whose float index goes to the nearest integer, not down.
   ChannelSet readChannels;
   bool isReadBeforeWritten = false;  // In the order of the block list; see MarkInputSymbols.
   PixelInputNotes input;

@@ -1082,6 +1082,99 @@ TEST_F(Resources, AFloatConstantThroughAnAddressRegisterFloorsItsChannelAndAddsO
   EXPECT_EQ(reads[1]->Operand(2).symbol, floors[1]->GetDstSymbol());
 }
 
+// An address register that rounds its index goes to the nearest integer, also where the constant file keeps the
+// constants and the index load carries the rounding on.
+TEST_F(Resources, ARoundingAddressRegisterRoundsItsIndexToTheNearest) {
+  using il::OperandToken;
+  constexpr u32 kIdentitySwizzle = 0x3210;
+  const IlWords relative{OperandToken(il::RegType::FloatConst, 3).Word() | OperandToken::kHasModifier(1) |
+                             OperandToken::kIndexMode(il::IndexMode::AddressRelative),
+                         kIdentitySwizzle, il::address::kRegister(1) | il::address::kChannel(kZ)};
+  words_ = IlBuilder().Add(Op::Mov, {IlDst(0), relative}).Finish();
+  ASSERT_EQ(compiler_.RunThrough(words_, "CreateShaderUnit"), SCError::None) << compiler_->LastFailure();
+  compiler_->Unit().symbols.GetOrCreate(RegType::Address, 1)->roundsIndex = true;
+  TranslateProgram(*compiler_);
+  EXPECT_TRUE(Find(IrOp::FToIFloor).empty());
+  const std::vector<SCInst*> rounds = Find(IrOp::FToIRound);
+  ASSERT_EQ(rounds.size(), 1u);
+  EXPECT_EQ(rounds[0]->Operand(1).symbol->Type(), RegType::Address);
+  EXPECT_EQ(rounds[0]->GetSwizzle(1), Swizzle::Replicate(kZ));
+
+  TestCompiler earlier{6, SCStage::Vertex};
+  words_ = IlBuilder(SCStage::Vertex).Add(Op::Mov, {IlDst(0), relative}).Finish();
+  ASSERT_EQ(earlier.RunThrough(words_, "CreateShaderUnit"), SCError::None) << earlier->LastFailure();
+  earlier->Unit().symbols.GetOrCreate(RegType::Address, 1)->roundsIndex = true;
+  TranslateProgram(*earlier);
+  const SCInst* load = nullptr;
+  for (const SCBlock* const block : earlier->Unit().Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (inst->Is(IrOp::SecondaryResult) && inst->GetDstSymbol()->Type() == RegType::ConstIndexed) load = inst;
+    }
+  }
+  ASSERT_TRUE(load);
+  EXPECT_TRUE(load->SecondaryResult().roundsIndex);
+}
+
+// Under the clamp of c0-c7, a direct read of one of them is kept in [-1, 1]; c8, a relative read and a compile that
+// caches constants are not clamped. The option is valid only on generations 7-12, whose targets keep the constant
+// file, so the scalar/vector compile here takes the options of generation 12.
+TEST(FloatConstants, TheFirstEightAreClampedOnlyWhenReadDirectlyWithoutTheCache) {
+  using il::OperandToken;
+  const auto direct = [](u32 number) {
+    il::Operand operand;
+    operand.first = {.token = OperandToken(il::RegType::FloatConst, number), .number = number};
+    return operand;
+  };
+  il::Operand relative = direct(2);
+  const u32 address = il::address::kRegister(0) | il::address::kChannel(kX);
+  relative.first.token = OperandToken(relative.first.token.Word() | OperandToken::kIndexMode(il::IndexMode::AddressRelative));
+  relative.first.relative = {&address, 1};
+  struct Case {
+    bool clamps, caches;
+    size_t clamped;
+  };
+  for (const Case& c : {Case{false, false, 0}, Case{true, false, 1}, Case{true, true, 0}}) {
+    TestCompiler compiler{15};
+    const IlWords words = IlBuilder().Finish();
+    ASSERT_EQ(compiler.RunThrough(words, "CreateShaderUnit"), SCError::None) << compiler->LastFailure();
+    SCOptions earlier(12);
+    earlier.Set(Option::ClampConstregs0To7, c.clamps);
+    earlier.Set(Option::ConstantCache, c.caches);
+    compiler->Options() = earlier;
+    SCIlReader reader(compiler, words);
+    SCIlResourceState resources(compiler->PassArena());
+    SCIlStageState stage(compiler->PassArena());
+    SCIlTranslationContext context(compiler, reader, resources, stage);
+    const SCIlSymbol* const c7 = LoadFloatConstant(context, direct(7));
+    LoadFloatConstant(context, direct(8));
+    LoadFloatConstant(context, relative);
+
+    const std::vector<SCInst*> insts(context.currentBlock->Insts().begin(), context.currentBlock->Insts().end());
+    std::vector<size_t> reads, mins, maxs;
+    for (size_t i = 0; i < insts.size(); ++i) {
+      if (insts[i]->Is(IrOp::LoadConstant)) reads.push_back(i);
+      if (insts[i]->Is(IrOp::FMinLegacy)) mins.push_back(i);
+      if (insts[i]->Is(IrOp::FMaxLegacy)) maxs.push_back(i);
+    }
+    ASSERT_EQ(reads.size(), 3u);
+    ASSERT_EQ(mins.size(), c.clamped) << c.clamps << c.caches;
+    ASSERT_EQ(maxs.size(), c.clamped);
+    if (c.clamped == 0) continue;
+    EXPECT_EQ(insts[reads[0]]->GetDstSymbol(), c7);
+    EXPECT_EQ(mins[0], reads[0] + 1);
+    EXPECT_EQ(maxs[0], mins[0] + 1);
+    const auto bound = [&](size_t at) {
+      const SCInst* const inst = insts[at];
+      EXPECT_EQ(inst->GetDstSymbol(), c7);
+      EXPECT_EQ(inst->Operand(1).symbol, c7);
+      const SCInst* const literal = inst->Operand(2).symbol->GetFirstDef();
+      return std::bit_cast<float>(literal->Literal().components[inst->GetSwizzle(2)[kX]].value);
+    };
+    EXPECT_EQ(bound(mins[0]), 1.0f);
+    EXPECT_EQ(bound(maxs[0]), -1.0f);
+  }
+}
+
 // An element index is the offset word, or else the register number; a view's index counts dwords. A read names its
 // buffer in its payload and marks it used, by number mod 32; a buffer chosen through a register may be any of 0-14.
 TEST_F(Resources, AnIndexedReadTakesItsElementFromTheOffsetOrTheIndexAndMarksItsBuffer) {

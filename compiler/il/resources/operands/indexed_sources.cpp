@@ -11,6 +11,9 @@ using Context = SCIlTranslationContext;
 constexpr i32 kBufferSelector = 1;  // The ResourceIndex register that stands for a chosen constant buffer.
 constexpr u32 kIndexableBuffers = 15;
 constexpr u32 kFloatConstantLimit = 4096;
+// Under the option, c0-c7 hold values in [-1, 1] whatever the client stored, as the constant file that the cache
+// would have read clamps them.
+constexpr u32 kClampedFloatConstants = 8;
 
 void NoteBufferRead(Context& context, u32 buffer) {
   context.compiler.Result().usage.constantBuffers |= 1u << buffer % 32;
@@ -86,7 +89,7 @@ SCIlSymbol* ReadConstantData(Context& context, const il::Operand& operand) {
                          {DecodeIndex(context, operand.first), context.unit.constantData->GetDstSymbol()});
 }
 
-// The address register holds a float.
+// The address register holds a float, which its symbol rounds to the nearest integer or down.
 SCIlSource FloatConstantIndex(Context& context, const il::OperandDimension& dimension) {
   if (dimension.token.Mode() == IndexMode::Direct) return IntLiteral(dimension.number);
   if (dimension.token.Mode() != IndexMode::AddressRelative) context.compiler.Fail(SCError::InvalidAddressing);
@@ -95,7 +98,8 @@ SCIlSource FloatConstantIndex(Context& context, const il::OperandDimension& dime
   const u32 channel = il::address::kChannel.Get(word);
   if (channel >= kNumChannels) context.compiler.Fail(SCError::InvalidAddressing);
   SCIlSymbol* const address = context.Symbol(RegType::Address, i32(il::address::kRegister.Get(word)));
-  const SCIlSource index = context.ComputeScalar(IrOp::FToIFloor, {{address, Swizzle::Replicate(channel)}});
+  const IrOp conversion = address->roundsIndex ? IrOp::FToIRound : IrOp::FToIFloor;
+  const SCIlSource index = context.ComputeScalar(conversion, {{address, Swizzle::Replicate(channel)}});
   return dimension.number == 0 ? index : context.ComputeScalar(IrOp::IAdd, {index, IntLiteral(dimension.number)});
 }
 
@@ -164,6 +168,11 @@ SCIlSymbol* LoadFloatConstant(Context& context, const il::Operand& operand) {
   }
   context.Append(context.NewCbLoadInst(value, buffer, FloatConstantIndex(context, operand.first)));
   context.unit.flags.Set(UnitFlag::ReadsFloatConstants);
+  if (operand.first.token.Mode() == IndexMode::Direct && number < kClampedFloatConstants &&
+      context.Has(Option::ClampConstregs0To7) && !context.Has(Option::ConstantCache)) {
+    context.Emit(IrOp::FMinLegacy, value, {value, FloatLiteral(1.0f)});
+    context.Emit(IrOp::FMaxLegacy, value, {value, FloatLiteral(-1.0f)});
+  }
   return value;
 }
 

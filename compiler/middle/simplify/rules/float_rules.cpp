@@ -1,4 +1,7 @@
 // The identities of float arithmetic. Most fail for NaNs, infinities or the sign of zero, so they need leave to.
+#include <algorithm>
+#include <array>
+
 #include "compiler/ir/evaluate.h"
 #include "compiler/middle/simplify/conditions.h"
 #include "compiler/middle/simplify/rules/rules.h"
@@ -104,16 +107,24 @@ MaybeSimpler SimplifyMinMax(const ChannelView& view) {
   const bool isMaximum = view.Inst()->Is(IrOp::FMaxLegacy);
   // max(x, x) == x
   if (view.AreEqual(1, 2)) return PassOn(view, Term::Src(1));
-  if (view.Inst()->Has(InstFlag::Precise)) return std::nullopt;
 
-  // max(a, b) == a if a >= b. Of two zeros either will do.
-  for (const auto& [condition, larger] : {std::pair{Condition::FGe, 1u}, std::pair{Condition::FLe, 2u}}) {
-    const ConditionDecision decision = DecideCondition(view.context, condition, 2, view.channel);
-    if (decision.holds != true) continue;
-    const MaybeSimpler form = PassOn(view, Term::Src(isMaximum ? larger : 3 - larger));
-    return form ? form->DecidedByClasses(decision.byComputedClasses) : form;
+  // max(a, b) == a if a >= b. Of two zeros either will do: the legacy forms give the first source where they compare
+  // equal, and a decision by sign never puts a zero against a number of the other sign. Where floats are exact, the
+  // class of a computed value under a modifier decides nothing.
+  const bool modifiesComputedValue = std::ranges::any_of(std::array{1u, 2u}, [&](u32 k) {
+    return !view.Constant(k) && view.Inst()->HasSrcModifier(k);
+  });
+  if (!(view.context.IsExact() && modifiesComputedValue)) {
+    for (const auto& [condition, larger] : {std::pair{Condition::FGe, 1u}, std::pair{Condition::FLe, 2u}}) {
+      const ConditionDecision decision = DecideCondition(view.context, condition, 2, view.channel);
+      if (decision.holds != true) continue;
+      const MaybeSimpler form = PassOn(view, Term::Src(isMaximum ? larger : 3 - larger));
+      return form ? form->DecidedByClasses(decision.byComputedClasses) : form;
+    }
   }
-  // max(x, -x) == |x|, and min(x, -x) == -|x|
+  // max(x, -x) == |x|, and min(x, -x) == -|x|, but for the sign of a zero: max(-0, +0) is -0. A precise instruction
+  // keeps it.
+  if (view.Inst()->Has(InstFlag::Precise)) return std::nullopt;
   return view.AreOpposite(1, 2) ? PassOn(view, Term::Src(1).Absolute().NegatedIf(!isMaximum)) : std::nullopt;
 }
 

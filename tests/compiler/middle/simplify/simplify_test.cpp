@@ -794,6 +794,47 @@ TEST(Simplify, DecidesMinimaAndMaximaBySign) {
   }
 }
 
+// A precise minimum or maximum is still decided by the signs of its sources, but not by the class of a computed value
+// under a modifier where floats are exact, and it keeps max(x, -x), whose zero may differ from |x|'s: max(-0, +0) is
+// -0.
+TEST(Simplify, DecidesPreciseMinimaAndMaximaBySignAlone) {
+  enum Operand { X, MinusX, Zero, NonNegative, Positive, MinusPositive };
+  struct Case {
+    IrOp op;
+    std::array<Operand, 2> srcs;
+    bool exact, relaxed;  // Whether it becomes a move.
+  };
+  const Case cases[] = {
+      {FMaxLegacy, {Positive, Zero}, true, false},  // Relaxed, a computed value may be a NaN whatever its class.
+      {FMaxLegacy, {NonNegative, Zero}, true, false},
+      {FMaxLegacy, {Positive, MinusPositive}, false, false},
+      {FMaxLegacy, {X, MinusX}, false, false},
+      {FMinLegacy, {X, MinusX}, false, false},
+  };
+  for (const Case& test : cases) {
+    for (const bool isExact : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "case " << &test - cases << (isExact ? ", exact" : ", relaxed"));
+      Program program;
+      if (!isExact) program.compiler->Options().Set(Option::NonIeeeMath);
+      const SCIlSource x(program.Input(0), {kW, kZ, kY, kX});
+      // What the instruction passes on must be exact too.
+      program.Emit(FSetGe, program.R(3), {program.Input(1), program.Input(2)})->Set(InstFlag::Precise);
+      program.Emit(FAdd, program.R(4), {program.R(3), FloatLiteral(1)})->Set(InstFlag::Precise);
+      const SCIlSource operands[] = {x, x.Negated(), FloatLiteral(0), program.R(3), program.R(4),
+                                     SCIlSource(program.R(4)).Negated()};
+      SCInst* const inst = program.build.NewInst(test.op, {program.R(2), ChannelMask::Of(kY, kW)}, {});
+      for (u32 i = 0; i < test.srcs.size(); ++i) operands[test.srcs[i]].BindTo(inst, i + 1);
+      inst->Set(InstFlag::Precise);
+      program.build.Append(inst);
+      program.Output(program.R(2), ChannelSet::Of(kY, kW));
+
+      ASSERT_TRUE(KeepsResults(program, AnyFloat, AnyNaN));
+      const bool isMove = isExact ? test.exact : test.relaxed;
+      EXPECT_EQ(program.Count(test.op), isMove ? 0u : 1u) << PrintUnit(program.unit);
+    }
+  }
+}
+
 // The unit counts the rewrites that the sign of a computed value decided, and no other.
 TEST(Simplify, CountsTheDecisionsOfSignClasses) {
   enum Operand { Unknown, Zero, Two, Positive };

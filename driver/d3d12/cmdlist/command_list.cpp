@@ -5,6 +5,7 @@
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/pipeline/graphics/graphics_pipeline.h"
 #include "driver/d3d12/pipeline/pipeline_state.h"
+#include "driver/d3d12/resource/heap.h"
 #include "driver/services/ddi_device.h"
 
 namespace qor {
@@ -85,6 +86,10 @@ void DdiCommandList::Detach() {
 bool DdiCommandList::CheckSlots(u32 first, u64 count, u32 limit) {
   if (first + count > limit) hwl_.Fail(HResult::InvalidArg);
   return first + count <= limit;
+}
+
+void DdiCommandList::SetDescriptorHeap(const DdiDescriptorHeap& heap) {
+  if (const u32 type = ToUnderlying(heap.Type()); type < ddi::kDescriptorHeapTypeCount) state_.descriptorHeaps[type] = &heap;
 }
 
 void DdiCommandList::SetPipelineState(const DdiPipelineState* pipeline) {

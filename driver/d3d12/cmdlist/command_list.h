@@ -7,6 +7,7 @@
 
 namespace qor {
 
+class DdiDescriptorHeap;
 class DdiPipelineState;
 
 enum class BindPoint { Graphics, Compute };
@@ -49,6 +50,11 @@ class DdiCommandList {
   void SetVertexBuffers(u32 first, u32 count, const ddi::VertexBufferView* views);
   void SetStreamOutputTargets(u32 first, u32 count, const ddi::StreamOutputView* views);
   void SetRenderTargets(u32 count, const ddi::CpuDescriptor* targets, bool contiguous, const ddi::CpuDescriptor* depth);
+  // A heap takes the place of the one bound of its type.
+  void SetDescriptorHeap(const DdiDescriptorHeap& heap);
+  const DdiDescriptorHeap* DescriptorHeap(ddi::DescriptorHeapType type) const {
+    return state_.descriptorHeaps[ToUnderlying(type)];
+  }
 
   // These commit what is dirty. False when the draw or dispatch must be skipped.
   bool MatchesHullShader() const;
@@ -78,6 +84,7 @@ class DdiCommandList {
     const DdiPipelineState* firstGraphicsPipeline = nullptr;
     ddi::Topology topology = ddi::Topology::Undefined;
     std::optional<u8> stencilRef;  // none in a bundle that inherits it
+    std::array<const DdiDescriptorHeap*, ddi::kDescriptorHeapTypeCount> descriptorHeaps{};
 
     u32 viewportCount = 0, scissorCount = 0, renderTargetCount = 0;
     u32 knownVertexBuffers = 0;  // a bit for each

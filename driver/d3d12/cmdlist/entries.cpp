@@ -7,6 +7,7 @@
 #include "driver/d3d12/entry_points.h"
 #include "driver/d3d12/handles.h"
 #include "driver/d3d12/passes/entries.h"
+#include "driver/d3d12/resource/heap.h"
 #include "driver/d3d12/resource/resource.h"
 #include "driver/d3d12/thunks.h"
 #include "interface/kernel_callbacks.h"
@@ -21,6 +22,11 @@ HResult DdiCreateCommandAllocator(ddi::HDevice device, const ddi::CreateCommandA
   Owned<DdiCommandAllocator> allocator = MakeOwned<DdiCommandAllocator>();
   if (allocator) QOR_TRY(allocator->Init(DeviceOf(device), *args));
   return StoreObject(handle, std::move(allocator));
+}
+
+void DdiDestroyCommandAllocator(Ddi12Device& device, DdiCommandAllocator* allocator) {
+  LockGuard guard(device.AllocatorLock());
+  Delete(allocator);
 }
 
 Owned<DdiCommandList> CreateDdiCommandList(Ddi12Device& device, const ddi::CreateCommandListArgs& args) {
@@ -105,8 +111,18 @@ void DdiSetBlendFactor(DdiCommandList& list, const float factor[4]) {
   list.SetBlendFactor(std::span<const float, 4>(factor, 4));
 }
 
-// A table's argument is its whole address, so the hardware needs to know of no heap.
-void DdiSetDescriptorHeaps(HCommandList, u32, const ddi::HDescriptorHeap*) {}
+// A table's argument is its whole address, so the hardware needs to know of no heap; the list only keeps them. The
+// locked set holds each heap's type's lock while it stores that heap.
+template <bool Locked>
+void DdiSetDescriptorHeaps(DdiCommandList& list, u32 count, const ddi::HDescriptorHeap* heaps) {
+  for (const ddi::HDescriptorHeap handle : std::span(heaps, count)) {
+    const DdiDescriptorHeap* heap = ObjectOf<DdiDescriptorHeap>(handle);
+    if (!heap) continue;
+    std::optional<LockGuard> guard;
+    if constexpr (Locked) guard.emplace(DescriptorLock(heap->Type()));
+    list.SetDescriptorHeap(*heap);
+  }
+}
 
 void DdiSetMarker(DdiCommandList& list, const u64*) { list.SetMarker(); }
 
@@ -124,6 +140,8 @@ void FillCommandListEntries(ddi::DeviceFuncs& funcs) {
 void FillCommandListFuncs(const DdiSettings& settings, ddi::CommandListFuncs& funcs) {
 #define QOR_IN_CommandList(...) __VA_ARGS__
 #define QOR_LIST_ENTRY(index, area, field, operation) QOR_AREA_THUNK(funcs, area, field, operation)
+#define QOR_LIST_CHOSEN_ENTRY(index, area, field, operation, lockedOperation) \
+  QOR_AREA_CHOSEN_THUNK(funcs, area, field, operation, lockedOperation, settings.lockedEntries)
 #include "driver/d3d12/command_list_entries.def"
   FillPassEntries(settings, funcs);
 }

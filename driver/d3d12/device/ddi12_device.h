@@ -53,6 +53,8 @@ class Ddi12Device {
   HeapBudget& Budget() { return budget_; }
   // Held while the internal queue initialises the metadata of new resources.
   Lock& ResidencyLock() { return residencyLock_; }
+  // Held while a command allocator is destroyed.
+  Lock& AllocatorLock() { return allocatorLock_; }
 
  private:
   struct PerGpu {
@@ -70,6 +72,7 @@ class Ddi12Device {
   const DdiFormatSupportTable formatSupport_;
   HeapBudget budget_;
   Lock residencyLock_;
+  Lock allocatorLock_;
   std::array<PerGpu, kMaxGpuNodes> gpus_;
   BuiltInPixelShaders pixelShaders_;
   Owned<ShaderStatesCache> statesCache_;

@@ -102,9 +102,11 @@ HResult HwlZuQueue::WaitFor(const FenceWord& word) const {
   return HResult::Ok;
 }
 
+// A word is claimed as it is taken, and holds all ones until the submission that took it has run.
 HResult HwlZuQueue::TakeRingWord(FenceWord& word) {
   word = {fenceRing_, nextRingIndex_};
   QOR_TRY(WaitFor(word));
+  word.SetPending(true);
   nextRingIndex_ = (nextRingIndex_ + 1) % fenceRing_->Length();
   return HResult::Ok;
 }
@@ -128,21 +130,22 @@ HResult HwlZuQueue::Submit(std::span<HwlZuCmdList* const> lists) {
   }
   QOR_TRY(GrowRings(lists));
 
-  for (size_t i = 0; i < lists.size(); ++i) {
+  // The lists are linked from the last to the first, each taking the next word of the ring as it is linked. The words
+  // of a submission that fails are given back: no GPU work will ever write them.
+  size_t linked = 0;
+  const auto giveBack = [&](HResult result) {
+    for (; linked > 0; --linked) lists[lists.size() - linked]->LastSubmission().SetPending(false);
+    return result;
+  };
+  for (size_t i = lists.size(); i-- > 0;) {
     FenceWord word;
-    QOR_TRY(TakeRingWord(word));
+    if (const HResult result = TakeRingWord(word); Failed(result)) return giveBack(result);
     lists[i]->PatchFence(word);
+    ++linked;
     lists[i]->ChainTo(i + 1 < lists.size() ? lists[i + 1] : nullptr);
     if (engine_ != EngineKind::Copy) lists[i]->WritePrologue(std::span(preamble_).first(PrologueDwords(engine_)));
   }
-  const auto setPending = [&](bool pending) {
-    for (const HwlZuCmdList* list : lists) list->LastSubmission().SetPending(pending);
-  };
-  setPending(true);
-  if (const HResult result = SubmitChunks(*lists.front()); Failed(result)) {
-    setPending(false);
-    return result;
-  }
+  if (const HResult result = SubmitChunks(*lists.front()); Failed(result)) return giveBack(result);
   lastSubmission_ = lists.back()->LastSubmission();
   return device_.Settings().waitAfterSubmit ? WaitUntilIdle() : HResult::Ok;
 }

@@ -1,9 +1,14 @@
+#include <atomic>
+#include <chrono>
 #include <numeric>
+#include <thread>
 
 #include "driver/d3d12/cmdlist/barriers.h"
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/pipeline/graphics/graphics_pipeline.h"
+#include "driver/d3d12/resource/heap.h"
 #include "driver/d3d12/resource/resource.h"
+#include "driver/d3d12/resource/views.h"
 #include "host/runtime/pipeline.h"
 #include "tests/driver/d3d12/command_fixture.h"
 
@@ -275,6 +280,60 @@ TEST_P(CommandLists, AListThatCannotBeMadeGetsNoTable) {
   EXPECT_EQ(Device().Call(&DeviceFuncs::createCommandList, &args), HResult::Fail);
   EXPECT_EQ(table, nullptr);
   Device().Funcs().destroyCommandAllocator(Device().Handle(), allocator);
+}
+
+// Whether `call` returns while another thread holds `lock`, and then once it lets go.
+template <typename Call>
+bool WaitsFor(Lock& lock, Call call) {
+  std::atomic<bool> done = false;
+  lock.Enter();
+  std::thread caller([&] {
+    call();
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const bool waited = !done;
+  lock.Leave();
+  caller.join();
+  return waited && done;
+}
+
+TEST_P(CommandLists, DescriptorHeapsAreKeptByTypeAndTheLockedSetHoldsEachTypesLock) {
+  using ddi::DescriptorHeapType;
+  for (const char* locked : {"0", "1"}) {
+    SetSetting(&DdiSettings::lockedEntries, locked);
+    test::Driver driver(GetParam());
+    host::Device& device = driver.device;
+    host::DescriptorHeap views(device, DescriptorHeapType::CbvSrvUav, 4), samplers(device, DescriptorHeapType::Sampler, 4),
+        otherViews(device, DescriptorHeapType::CbvSrvUav, 4);
+    host::CommandList list(device);
+    const std::array<ddi::HDescriptorHeap, 2> both{views, samplers};
+    list.Call(&CommandListFuncs::setDescriptorHeaps, 2, both.data());
+    const auto bound = [&](DescriptorHeapType type) { return Inside(list).DescriptorHeap(type); };
+    EXPECT_EQ(bound(DescriptorHeapType::CbvSrvUav), ObjectOf<DdiDescriptorHeap>(ddi::HDescriptorHeap(views)));
+    EXPECT_EQ(bound(DescriptorHeapType::Sampler), ObjectOf<DdiDescriptorHeap>(ddi::HDescriptorHeap(samplers)));
+    EXPECT_EQ(bound(DescriptorHeapType::RenderTarget), nullptr);
+
+    const ddi::HDescriptorHeap other = otherViews;
+    const bool waited = WaitsFor(DescriptorLock(DescriptorHeapType::CbvSrvUav),
+                                 [&] { list.Call(&CommandListFuncs::setDescriptorHeaps, 1, &other); });
+    EXPECT_EQ(waited, *locked == '1');
+    EXPECT_EQ(bound(DescriptorHeapType::CbvSrvUav), ObjectOf<DdiDescriptorHeap>(ddi::HDescriptorHeap(otherViews)));
+    EXPECT_FALSE(WaitsFor(DescriptorLock(DescriptorHeapType::RenderTarget),
+                          [&] { list.Call(&CommandListFuncs::setDescriptorHeaps, 1, &other); }));
+    list.Reset();
+    EXPECT_EQ(bound(DescriptorHeapType::Sampler), nullptr);
+  }
+}
+
+TEST_P(CommandLists, AnAllocatorIsDestroyedUnderTheDevicesLock) {
+  using ddi::DeviceFuncs;
+  std::vector<std::byte> allocatorMemory(Device().Call(&DeviceFuncs::calcCommandAllocatorSize));
+  const ddi::HCommandAllocator allocator{allocatorMemory.data()};
+  const ddi::CreateCommandAllocatorArgs args{ddi::CommandListType::Direct, ddi::QueueFlag::Graphics};
+  ASSERT_EQ(Device().Call(&DeviceFuncs::createCommandAllocator, &args, allocator), HResult::Ok);
+  EXPECT_TRUE(WaitsFor(DeviceOf(Device().Handle()).AllocatorLock(),
+                       [&] { Device().Funcs().destroyCommandAllocator(Device().Handle(), allocator); }));
 }
 
 TEST_P(CommandLists, CloseReportsAMisuseAndResetForgetsIt) {

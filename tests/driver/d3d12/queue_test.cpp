@@ -137,6 +137,27 @@ TEST_P(Queues, ListsLongerThanAChunkRunWholeAndInOrder) {
   }
 }
 
+// One list takes one word of the ring, as every submission does. Chained lists take theirs from the last list to the
+// first, as each is linked to the one after it, and go to the kernel as one submission.
+TEST_P(Queues, ChainedListsTakeRingWordsFromTheLastListBack) {
+  const auto wordOf = [](host::CommandList& list) { return Inside(list).Hwl().LastSubmission().Value(); };
+  WatchSubmissions();
+  for (QueueType type : {QueueType::Direct, QueueType::Compute}) {
+    host::Queue queue(Device(), type);
+    std::deque<host::CommandList> lists;
+    for (u32 i = 0; i < 3; ++i) lists.emplace_back(Device(), type).Close();
+    submissions.clear();
+    queue.Execute({lists[0]});
+    const u64 first = wordOf(lists[0]);
+    queue.Execute({lists[1]});
+    EXPECT_EQ(wordOf(lists[1]), first + 1);
+    queue.Execute({lists[0], lists[1], lists[2]});
+    EXPECT_EQ(submissions.size(), 3u);
+    EXPECT_THAT((std::array{wordOf(lists[2]), wordOf(lists[1]), wordOf(lists[0])}),
+                ElementsAre(first + 2, first + 3, first + 4));
+  }
+}
+
 TEST_P(Queues, ThePrePassRunsFirstAndBundlesRunInPlace) {
   UseTinyChunks();
   SetSetting(&HwlZuSettings::copyBundles, GetParam().family % 10 ? "1" : "0");

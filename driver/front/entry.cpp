@@ -23,7 +23,9 @@ HResult CreateDeviceEntry(HAdapter adapter, const CreateDeviceArgs* args) {
 }
 
 HResult CloseAdapterEntry(HAdapter adapter) {
-  Delete(&AdapterOf(adapter).Parent());
+  Adapter& closed = AdapterOf(adapter).Parent();
+  TraceProviderReleaseAdapter(TraceAdapterKey(&closed));
+  Delete(&closed);
   return HResult::Ok;
 }
 

@@ -133,6 +133,7 @@ struct AllocationDescriptor {
   u16 recordCount = 0;
 
   u32 clientWord = 0;
+  u64 ownerTag = 0;  // the caller's, which the allocation's trace records carry
   Flags<UsageFlag> usageFlags;
   UsageKind usageKind = UsageKind::Unspecified;
   std::span<const u8> extraBytes;

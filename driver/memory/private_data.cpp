@@ -41,6 +41,14 @@ constexpr FlagRow<AllocationFlag, KernelAllocationFlag> kPassedOnFlags[] = {
     {AllocationFlag::Flag33, KernelAllocationFlag::Flag8},
 };
 
+// What the description tells only once the memory has its GPU address.
+constexpr FlagRow<AllocationFlag, KernelAllocationFlag> kMappedFlags[] = {
+    {AllocationFlag::Flag12, KernelAllocationFlag::Flag18},
+    {AllocationFlag::Flag13, KernelAllocationFlag::Flag16},
+    {AllocationFlag::Flag14, KernelAllocationFlag::Flag19},
+    {AllocationFlag::Flag15, KernelAllocationFlag::Flag20},
+};
+
 constexpr FlagRow<BindFlag, KernelSurfaceFlag> kSurfaceFlagOfBind[] = {
     {BindFlag::RenderTarget, KernelSurfaceFlag::RenderTarget},
     {BindFlag::VertexBuffer, KernelSurfaceFlag::VertexBuffer},
@@ -298,6 +306,14 @@ u32 AllocationPrivateDataSize(const VidMemManager& manager, const AllocationDesc
 bool BuildAllocationPrivateData(const VidMemManager& manager, const AllocationDescriptor& descriptor,
                                 std::span<std::byte> block) {
   return PrivateDataWriter(manager, descriptor).Write(block);
+}
+
+void RecordGpuMapping(const AllocationDescriptor& descriptor, GpuAddress address, u64 size,
+                      AllocationPrivateData& data) {
+  data.gpuAddress = address;
+  data.mappedSize = size;
+  data.linkedValue = descriptor.linkedValue ? *descriptor.linkedValue : 0;
+  data.description.flags |= Translate(descriptor.flags, kMappedFlags);
 }
 
 u32 GetAllocationKindCode(const AllocationDescriptor& descriptor) {

@@ -13,6 +13,10 @@ u32 AllocationPrivateDataSize(const VidMemManager& manager, const AllocationDesc
 [[nodiscard]] bool BuildAllocationPrivateData(const VidMemManager& manager, const AllocationDescriptor& descriptor,
                                               std::span<std::byte> block);
 
+// Completes the block once the memory is mapped: its address, its mapped size and the descriptor's linked value.
+void RecordGpuMapping(const AllocationDescriptor& descriptor, GpuAddress address, u64 size,
+                      AllocationPrivateData& data);
+
 // A priority class in the high nibble and a level within it in the low one.
 u32 GetAllocationKindCode(const AllocationDescriptor& descriptor);
 u32 ToAllocationPriority(u32 kindCode);

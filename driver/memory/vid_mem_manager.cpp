@@ -6,6 +6,7 @@
 #include "driver/services/ddi_adapter.h"
 #include "driver/services/ddi_device.h"
 #include "driver/services/settings/settings_block.h"
+#include "driver/services/trace/trace.h"
 
 namespace qor {
 
@@ -21,6 +22,16 @@ VidMemManager::VidMemManager(DdiDevice& device, StreamSet& streams)
 }
 
 const SettingsBlock& VidMemManager::Settings() const { return device_.Settings(); }
+
+u64 VidMemManager::AdapterKey() const { return TraceAdapterKey(&device_.GetAdapter()); }
+
+TraceRecord* VidMemManager::AddTraceRecord(const GpuAllocation& allocation) const {
+  return qor::AddTraceRecord(AdapterKey(), &allocation);
+}
+
+void VidMemManager::RemoveTraceRecord(TraceRecord* record, const GpuAllocation& allocation) const {
+  qor::RemoveTraceRecord(AdapterKey(), record, &allocation);
+}
 
 bool VidMemManager::ApplicationManagesResidency() const {
   return device_.GetAdapter().Ddi().Settings().residencyCallsEnable;

@@ -12,7 +12,9 @@
 namespace qor {
 
 class DdiDevice;
+class GpuAllocation;
 class StreamSet;
+struct TraceRecord;
 struct SettingsBlock;
 
 // A released allocation may pass three stations on its way to the kernel: the recycle cache, where it waits for a new
@@ -38,6 +40,10 @@ class VidMemManager {
   ReleaseQueue& Releases() { return releases_; }
   PrimaryAllocations& Primaries() { return primaries_; }
   AllocationHandles& Handles() { return handles_; }
+  // The allocation's place among its adapter's allocations that are traced; null when none are.
+  [[nodiscard]] TraceRecord* AddTraceRecord(const GpuAllocation& allocation) const;
+  void RemoveTraceRecord(TraceRecord* record, const GpuAllocation& allocation) const;
+  u64 AdapterKey() const;
   // Whether the application's own calls decide when trimmable memory is resident.
   bool ApplicationManagesResidency() const;
 

@@ -56,7 +56,7 @@ struct TracedEvent {
   EventDescriptor descriptor;
   std::vector<u8> data;  // the fields, one after the other
 };
-// Acts as a trace controller towards the registered provider.
+// Acts as a trace controller towards every registered provider.
 void ControlTracing(const TraceControl& control);
 // The events written since the last call.
 std::vector<TracedEvent> TakeTracedEvents();

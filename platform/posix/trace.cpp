@@ -1,6 +1,7 @@
-// Event tracing for one provider, into a sink in memory. Only a test can act as its controller.
+// Event tracing for the driver's providers, into a sink in memory. Only a test can act as its controller.
 #include "platform/trace.h"
 
+#include <list>
 #include <mutex>
 #include <utility>
 
@@ -16,19 +17,19 @@ struct TraceRegistration {
 namespace {
 
 std::mutex traceMutex;
-std::optional<TraceRegistration> registration;
+std::list<TraceRegistration> registrations;
 std::vector<testing::TracedEvent> sink;
 
 }  // namespace
 
 TraceRegistration* RegisterTraceProvider(const Guid&, TraceControlCallback callback, void* context) {
   const std::lock_guard guard(traceMutex);
-  return registration ? nullptr : &registration.emplace(TraceRegistration{callback, context});
+  return &registrations.emplace_back(TraceRegistration{callback, context});
 }
 
-void UnregisterTraceProvider(TraceRegistration*) {
+void UnregisterTraceProvider(TraceRegistration* registration) {
   const std::lock_guard guard(traceMutex);
-  registration.reset();
+  registrations.remove_if([registration](const TraceRegistration& entry) { return &entry == registration; });
 }
 
 void WriteTraceEvent(TraceRegistration*, const EventDescriptor& descriptor, std::span<const EventField> fields) {
@@ -42,7 +43,9 @@ void WriteTraceEvent(TraceRegistration*, const EventDescriptor& descriptor, std:
 
 void testing::ControlTracing(const TraceControl& control) {
   const std::lock_guard guard(traceMutex);
-  if (registration) registration->callback(control, registration->context);
+  for (const TraceRegistration& registration : registrations) {
+    if (registration.callback) registration.callback(control, registration.context);
+  }
 }
 
 std::vector<testing::TracedEvent> testing::TakeTracedEvents() {

@@ -6,6 +6,7 @@
 #include "driver/memory/vid_mem_manager.h"
 #include "driver/services/ddi_device.h"
 #include "driver/services/settings/settings_block.h"
+#include "driver/services/trace/trace.h"
 #include "interface/kernel_escape.h"
 
 namespace qor {
@@ -56,10 +57,14 @@ HResult VidMemAllocation::Init(const AllocationDescriptor& descriptor) {
 
   QOR_TRY(AllocateInKernel(privateData));
   QOR_TRY(MapGpuAddress());
+  RecordGpuMapping(descriptor, gpuAddress_, allocatedSize_, privateData);
+  HResult announced = HResult::Ok;
   if (descriptor.flags.Has(AllocationFlag::Announce)) {
     AnnounceAllocationEscape escape{.allocation = handle_, .address = gpuAddress_, .mappedSize = allocatedSize_};
-    QOR_TRY(manager_.Device().SendEscape(&escape));
+    announced = manager_.Device().SendEscape(&escape);
   }
+  RegisterTraceRecord();
+  QOR_TRY(announced);
   QOR_TRY(MakeResident(descriptor.flags.Has(AllocationFlag::Trimmable)));
 
   recyclable_ = IsRecyclable(descriptor);
@@ -80,6 +85,7 @@ HResult VidMemAllocation::Init(const OpenedAllocationInfo& info) {
   handle_ = info.kernelHandle;
 
   HResult result = info.mapGpuAddress ? MapGpuAddress() : HResult::Ok;
+  if (Succeeded(result)) RegisterTraceRecord();
   if (Succeeded(result)) result = MakeResident(info.trimmable);
   if (Failed(result)) handle_ = 0;
   if (Succeeded(result)) manager_.Handles().Add(*this);
@@ -127,6 +133,21 @@ HResult VidMemAllocation::MapGpuAddress() {
   return HResult::Ok;
 }
 
+void VidMemAllocation::RegisterTraceRecord() {
+  traceRecord_ = manager_.AddTraceRecord(*this);
+  if (traceRecord_) WriteTraceRecord(AllocationEventKind::Created);
+}
+
+void VidMemAllocation::WriteTraceRecord(AllocationEventKind kind) const {
+  TraceAllocationEvent({.adapterKey = manager_.AdapterKey(),
+                        .kind = kind,
+                        .ownerTag = descriptor_.ownerTag,
+                        .kernelHandle = handle_,
+                        .allocatedSize = allocatedSize_,
+                        .usageFlags = descriptor_.usageFlags.Bits(),
+                        .usageKind = ToUnderlying(descriptor_.usageKind)});
+}
+
 HResult VidMemAllocation::MakeResident(bool trimmable) {
   if (trimmable && manager_.ApplicationManagesResidency()) return HResult::Ok;
   return manager_.Paging().MakeResident(Node(), handle_, descriptor_.flags.Has(AllocationFlag::Trimmable),
@@ -145,15 +166,20 @@ bool VidMemAllocation::Release() {
 }
 
 VidMemAllocation::~VidMemAllocation() {
-  if (handle_ == 0) return;
-  manager_.Handles().Remove(*this);
-  EndPersistentMapping();
-  Unmap();
-  FlushReferencingStreams();
-  // The kernel keeps its own memory for the work in flight, but wrapped memory goes back to its owner.
-  if (descriptor_.systemMemory) WaitUntilIdle();
-  Deallocate();
-  if (ownedRange_.address != 0) manager_.Paging().FreeRange(ownedRange_);
+  if (handle_ != 0) {
+    manager_.Handles().Remove(*this);
+    EndPersistentMapping();
+    Unmap();
+    FlushReferencingStreams();
+    // The kernel keeps its own memory for the work in flight, but wrapped memory goes back to its owner.
+    if (descriptor_.systemMemory) WaitUntilIdle();
+    Deallocate();
+    if (ownedRange_.address != 0) manager_.Paging().FreeRange(ownedRange_);
+  }
+  if (traceRecord_) {
+    WriteTraceRecord(AllocationEventKind::Destroyed);
+    manager_.RemoveTraceRecord(traceRecord_, *this);
+  }
 }
 
 void VidMemAllocation::Deallocate() {

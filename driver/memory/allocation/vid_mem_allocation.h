@@ -6,6 +6,9 @@
 
 namespace qor {
 
+enum class AllocationEventKind : u32;
+struct TraceRecord;
+
 // Whether an allocation made for this request may serve another one after its release.
 bool IsRecyclable(const AllocationDescriptor& descriptor);
 
@@ -67,6 +70,9 @@ class VidMemAllocation final : public GpuAllocation {
   HResult AllocateInKernel(AllocationPrivateData& privateData);
   HResult MapGpuAddress();
   HResult MakeResident(bool trimmable);
+  // Writes the creation record when the allocation's adapter is traced.
+  void RegisterTraceRecord();
+  void WriteTraceRecord(AllocationEventKind kind) const;
   void Deallocate();
   u32 Node() const { return u32(std::countr_zero(descriptor_.creationNodeMask)); }
   // The runtime's resource under which the allocation is released, or null.
@@ -91,6 +97,7 @@ class VidMemAllocation final : public GpuAllocation {
   bool recyclable_ = false;
   bool offerable_ = false;
   bool offered_ = false;
+  TraceRecord* traceRecord_ = nullptr;
 };
 
 }  // namespace qor

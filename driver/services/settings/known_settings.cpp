@@ -32,6 +32,7 @@ constexpr KnownSetting kBlockSettings[] = {
 };
 
 constexpr const KnownSetting* kSingleSettings[] = {&kTraceGateSetting,
+                                                   &kAllocationTraceGateSetting,
                                                    &kProfileLevelSetting,
                                                    &kProfileGpuIdSetting,
                                                    &compiler_setting::kLevel,

@@ -29,6 +29,7 @@ struct KnownSetting {
 
 // The values that the driver reads one by one, outside its blocks of settings.
 inline constexpr KnownSetting kTraceGateSetting{"LogEvent", SettingForm::Unsigned};
+inline constexpr KnownSetting kAllocationTraceGateSetting{"VidMemLog", SettingForm::Unsigned};
 inline constexpr KnownSetting kProfileLevelSetting{"VantorAI", SettingForm::Unsigned};
 inline constexpr KnownSetting kProfileGpuIdSetting{"AppGpuId", SettingForm::Unsigned};
 

@@ -4,7 +4,9 @@
 #include <array>
 #include <cassert>
 
+#include "driver/services/containers/hash_table.h"
 #include "driver/services/heap.h"
+#include "driver/services/lock.h"
 #include "driver/services/settings/known_settings.h"
 #include "driver/services/settings/settings_source.h"
 #include "driver/services/trace/flush_reason.h"
@@ -47,17 +49,59 @@ constexpr EventInfo kEvents[] = {
 #undef QOR_TRACE_EVENT
 };
 
+// The allocation events: created, created again for a controller that asked for a rundown, and destroyed.
+constexpr u64 kAllocationKeyword = kChannelKeyword | 0x1;
+constexpr u8 kAllocationLevel = 0;
+constexpr u16 kAllocationTask = 1;
+constexpr platform::EventDescriptor AllocationDescriptor(u16 identifier, u8 opcode) {
+  return {.id = identifier,
+          .channel = kDebugChannel,
+          .level = kAllocationLevel,
+          .opcode = opcode,
+          .task = kAllocationTask,
+          .keyword = kAllocationKeyword};
+}
+constexpr platform::EventDescriptor kAllocationCreated = AllocationDescriptor(1, 1);
+constexpr platform::EventDescriptor kAllocationRundown = AllocationDescriptor(2, 3);
+constexpr platform::EventDescriptor kAllocationOther = AllocationDescriptor(3, 2);
+
 u8 LevelOf(TraceId id, std::span<const u64> values) {
   if (id != TraceId::CmdBufferFlush) return kInformationLevel;
   const auto reason = FlushReason(values.back());
   return reason == FlushReason::PoolExhausted || reason == FlushReason::CpuWaits ? kWarningLevel : kInformationLevel;
 }
 
+// What the provider keeps for one adapter: the allocations that have trace records, and a registration of its own.
+struct TraceAdapterEntry {
+  ~TraceAdapterEntry() {
+    if (registration) platform::UnregisterTraceProvider(registration);
+  }
+
+  PtrList<const void> records;
+  bool enabled = false;
+  bool rundown = false;
+  platform::TraceRegistration* registration = nullptr;
+};
+
 class TraceProvider {
  public:
   TraceProvider() { registration_ = platform::RegisterTraceProvider(kProviderGuid, OnControl, this); }
   ~TraceProvider() {
     if (registration_) platform::UnregisterTraceProvider(registration_);
+  }
+
+  [[nodiscard]] bool Init() { return adapters_.Init(); }
+
+  Lock& AdapterLock() { return lock_; }
+  // Under the lock.
+  TraceAdapterEntry* FindAdapter(u64 key) { return adapters_.Find(key); }
+  HResult AddAdapter(u64 key, Owned<TraceAdapterEntry> entry) {
+    QOR_TRY(adapters_.Insert(key, entry.get()));
+    entry.release();
+    return HResult::Ok;
+  }
+  void RemoveAdapter(u64 key) {
+    adapters_.RemoveIf([key](u64 entryKey) { return entryKey == key; });
   }
 
   void Write(const EventInfo& event, u8 level, std::span<const u64> values) const {
@@ -97,10 +141,14 @@ class TraceProvider {
   std::atomic<u64> matchAnyKeyword_ = 0;
   std::atomic<u64> matchAllKeyword_ = 0;
   platform::TraceRegistration* registration_ = nullptr;
+  Lock lock_;
+  HashTable<u64, TraceAdapterEntry> adapters_;
 };
 
 // Not an owning pointer: a process that ends leaves the provider alone.
 TraceProvider* provider = nullptr;
+
+std::atomic<bool> allocationGateOpen = true;
 
 }  // namespace
 
@@ -108,14 +156,64 @@ std::atomic<bool> trace_detail::gateOpen = false;
 
 HResult TraceProviderCreate() {
   if (provider) return HResult::Fail;
-  provider = New<TraceProvider>();
-  return provider ? HResult::Ok : HResult::OutOfMemory;
+  Owned<TraceProvider> created = MakeOwned<TraceProvider>();
+  if (!created || !created->Init()) return HResult::OutOfMemory;
+  provider = created.release();
+  return HResult::Ok;
 }
 
 void TraceProviderDestroy() { Delete(std::exchange(provider, nullptr)); }
 
 void ReadTraceGate(const SettingsSource& source) {
   if (u32 value; source.Read(kTraceGateSetting.name, value)) trace_detail::gateOpen = value == kGateOpenValue;
+  if (u32 value; source.Read(kAllocationTraceGateSetting.name, value)) allocationGateOpen = value == kGateOpenValue;
+}
+
+TraceRecord* AddTraceRecord(u64 adapterKey, const void* allocation) {
+  if (!provider) return nullptr;
+  LockGuard guard(provider->AdapterLock());
+  TraceAdapterEntry* entry = provider->FindAdapter(adapterKey);
+  return entry ? reinterpret_cast<TraceRecord*>(entry->records.PushBack(allocation)) : nullptr;
+}
+
+void RemoveTraceRecord(u64 adapterKey, TraceRecord* record, const void* allocation) {
+  if (!provider || !record) return;
+  LockGuard guard(provider->AdapterLock());
+  // The entry that made the record may have gone, and another taken its place: only the allocation is sure.
+  if (TraceAdapterEntry* entry = provider->FindAdapter(adapterKey)) entry->records.Remove(entry->records.Find(allocation));
+}
+
+void TraceAllocationEvent(const AllocationTraceRecord& record) {
+  if (!allocationGateOpen || !provider) return;
+  LockGuard guard(provider->AdapterLock());
+  const TraceAdapterEntry* entry = provider->FindAdapter(record.adapterKey);
+  if (!entry || !entry->enabled) return;
+  const platform::EventDescriptor& descriptor =
+      record.kind != AllocationEventKind::Created ? kAllocationOther
+      : entry->rundown                            ? kAllocationRundown
+                                                  : kAllocationCreated;
+  const std::array<platform::EventField, 6> fields{
+      std::as_bytes(std::span(&record.ownerTag, 1)),      std::as_bytes(std::span(&record.kernelHandle, 1)),
+      std::as_bytes(std::span(&record.reserved, 1)),      std::as_bytes(std::span(&record.allocatedSize, 1)),
+      std::as_bytes(std::span(&record.usageFlags, 1)),    std::as_bytes(std::span(&record.usageKind, 1))};
+  platform::WriteTraceEvent(entry->registration, descriptor, fields);
+}
+
+void TraceProviderReleaseAdapter(u64 adapterKey) {
+  if (!provider) return;
+  LockGuard guard(provider->AdapterLock());
+  provider->RemoveAdapter(adapterKey);
+}
+
+HResult TraceProviderAddAdapter(u64 adapterKey, bool enabled, bool rundown) {
+  if (!provider) return HResult::Fail;
+  Owned<TraceAdapterEntry> entry = MakeOwned<TraceAdapterEntry>();
+  if (!entry) return HResult::OutOfMemory;
+  entry->enabled = enabled;
+  entry->rundown = rundown;
+  entry->registration = platform::RegisterTraceProvider(kProviderGuid, nullptr, nullptr);
+  LockGuard guard(provider->AdapterLock());
+  return provider->AddAdapter(adapterKey, std::move(entry));
 }
 
 void trace_detail::Write(TraceId id, std::initializer_list<u64> values) {

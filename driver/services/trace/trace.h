@@ -20,8 +20,36 @@ enum class TraceId : u32 {
 HResult TraceProviderCreate();
 void TraceProviderDestroy();
 
-// Opens or closes the gate when `source` has a value for it.
+// Opens or closes each gate for which `source` has a value.
 void ReadTraceGate(const SettingsSource& source);
+
+// What the allocation events carry, for the adapter whose key is the address of its `Adapter`.
+inline u64 TraceAdapterKey(const void* adapter) { return reinterpret_cast<std::uintptr_t>(adapter); }
+enum class AllocationEventKind : u32 { Destroyed = 0, Created = 1 };
+struct AllocationTraceRecord {
+  u64 adapterKey = 0;
+  AllocationEventKind kind = AllocationEventKind::Created;
+  u64 ownerTag = 0;
+  u64 kernelHandle = 0;
+  u64 reserved = 0;  // always 0
+  u64 allocatedSize = 0;
+  u32 usageFlags = 0;
+  u32 usageKind = 0;
+};
+
+// An allocation's place in its adapter's list of allocations.
+struct TraceRecord;
+
+// Null without a provider, or when the provider keeps no list for the adapter. Under the provider's lock.
+[[nodiscard]] TraceRecord* AddTraceRecord(u64 adapterKey, const void* allocation);
+void RemoveTraceRecord(u64 adapterKey, TraceRecord* record, const void* allocation);
+// Written only when the gate "VidMemLog" is open and the provider's entry for the adapter is enabled.
+void TraceAllocationEvent(const AllocationTraceRecord& record);
+// Forgets the adapter's entry, as its adapter closes.
+void TraceProviderReleaseAdapter(u64 adapterKey);
+
+// Nothing in the driver gives the provider an entry for an adapter: a test does, to see the allocation records.
+HResult TraceProviderAddAdapter(u64 adapterKey, bool enabled, bool rundown);
 
 namespace trace_detail {
 

@@ -1,6 +1,7 @@
 // Creating, mapping, renaming and offering allocations.
 #include <cstring>
 #include <set>
+#include <tuple>
 
 #include "platform/posix/testing.h"
 #include "tests/driver/memory/memory_fixture.h"
@@ -101,6 +102,69 @@ TEST_F(MemoryTest, AnnouncesItsAddressToTheKernelWhenAsked) {
   answer = HResult::Fail;
   EXPECT_FALSE(Create(Request(1000, Announce)));
   kernel.SetEscapeHandler({});
+}
+
+// An adapter that the trace provider keeps an entry for records each allocation as it is made and as it goes, while
+// the gate "VidMemLog" is open, as it is by default.
+TEST_F(MemoryTest, TracedAdaptersRecordEachAllocationAsItComesAndGoes) {
+  const TraceCapture capture;
+  const auto allocationEvents = [&] {
+    TraceEvents events = capture.Take();
+    std::erase_if(events, [](const auto& event) { return event.first > 3; });
+    return events;
+  };
+  const auto setAllocationGate = [](const char* value) {
+    platform::testing::SetRegistryText("KLV", "VidMemLog", value);
+    SettingsSource source;
+    ASSERT_EQ(source.Open("\\Registry\\Machine\\SYSTEM\\Adapter"), HResult::Ok);
+    ReadTraceGate(source);
+  };
+  AllocationDescriptor request = Request(1000);
+  request.ownerTag = 0x7000'0000'0000'0007;
+  request.usageFlags = UsageFlag::ConstantBuffer;
+  request.usageKind = UsageKind::StagingWriteOnly;
+  const u64 adapter = Manager().AdapterKey();
+
+  Create(request).reset();
+  EXPECT_TRUE(allocationEvents().empty());
+
+  ASSERT_EQ(TraceProviderAddAdapter(adapter, true, false), HResult::Ok);
+  AllocationPtr allocation = Create(request);
+  ASSERT_TRUE(allocation);
+  std::vector<u8> fields(40);
+  const u64 values[] = {request.ownerTag, allocation->GetKernelHandle(), 0, allocation->GetSize()};
+  std::memcpy(fields.data(), values, sizeof(values));
+  const u32 usage[] = {request.usageFlags.Bits(), u32(request.usageKind)};
+  fields.resize(sizeof(values) + sizeof(usage));
+  std::memcpy(fields.data() + sizeof(values), usage, sizeof(usage));
+  EXPECT_EQ(allocationEvents(), (TraceEvents{{1, fields}}));
+  allocation.reset();
+  EXPECT_EQ(allocationEvents(), (TraceEvents{{3, fields}}));
+
+  // A controller that asked for a rundown sees creations under their own identifier; a disabled entry sees nothing.
+  for (const auto& [enabled, rundown, created] : {std::tuple{true, true, u16{2}}, std::tuple{false, false, u16{0}}}) {
+    TraceProviderReleaseAdapter(adapter);
+    ASSERT_EQ(TraceProviderAddAdapter(adapter, enabled, rundown), HResult::Ok);
+    allocation = Create(request);
+    const TraceEvents events = allocationEvents();
+    EXPECT_EQ(events.size(), enabled ? 1u : 0u);
+    if (!events.empty()) {
+      EXPECT_EQ(events[0].first, created);
+    }
+  }
+  // An allocation outlives the entry that it was recorded in.
+  TraceProviderReleaseAdapter(adapter);
+  allocation.reset();
+  EXPECT_TRUE(allocationEvents().empty());
+
+  ASSERT_EQ(TraceProviderAddAdapter(adapter, true, false), HResult::Ok);
+  setAllocationGate("0");
+  Create(request).reset();
+  EXPECT_TRUE(allocationEvents().empty());
+  setAllocationGate("3");
+  Create(request).reset();
+  EXPECT_EQ(allocationEvents().size(), 2u);
+  TraceProviderReleaseAdapter(adapter);
 }
 
 TEST_F(MemoryTest, ReservesWholeUnits) {

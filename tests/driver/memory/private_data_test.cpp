@@ -134,6 +134,30 @@ TEST_F(ExtendedPrivateDataTest, AppendsTheExtensionAfterTheRecords) {
   }
 }
 
+// Once mapped, the block's tail holds the address, the size and the linked value, and four flags reach the description.
+TEST(PrivateData, TheMappingCompletesTheTailAndTheDescription) {
+  using enum AllocationFlag;
+  const u64 linked = 0x1234'5678'9ABC'DEF0;
+  AllocationDescriptor descriptor{.size = 8192};
+  descriptor.linkedValue = &linked;
+  AllocationPrivateData data{};
+  RecordGpuMapping(descriptor, 0x10'0000'0000, 8192, data);
+  EXPECT_EQ(data.gpuAddress, 0x10'0000'0000u);
+  EXPECT_EQ(data.mappedSize, 8192u);
+  EXPECT_EQ(data.linkedValue, linked);
+  EXPECT_EQ(data.description.flags.Bits(), 0u);
+
+  const std::pair<AllocationFlag, u32> kBits[] = {{Flag12, 18}, {Flag13, 16}, {Flag14, 19}, {Flag15, 20}};
+  for (const auto& [flag, bit] : kBits) {
+    descriptor.flags = flag;
+    descriptor.linkedValue = nullptr;
+    data.description.flags = KernelAllocationFlag::CpuVisible;
+    RecordGpuMapping(descriptor, 0, 4096, data);
+    EXPECT_EQ(data.description.flags.Bits(), 1u << bit | 1u << 29) << bit;
+    EXPECT_EQ(data.linkedValue, 0u);
+  }
+}
+
 TEST(PrivateData, Priorities) {
   FakeResource primary;
   primary.traits.primary = true;

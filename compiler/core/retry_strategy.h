@@ -43,6 +43,9 @@ struct SCAttemptSettings {
   bool combineResourceStores = true;
   // Whether the earlier generations' SSA construction moves what does not change in a loop in front of it.
   bool hoistLoopInvariants = false;
+  // Whether the earlier generations' scheduler leaves the entry's instructions in a block of their own, where joining
+  // the first block of code chains that block's fetches deeper than the hardware runs them.
+  bool keepEntryApart = false;
   // Left by the back end of an attempt for the evaluation after it: a positive count means there is something the
   // size variant could still give up.
   i32 backEndCount = 0;

@@ -1,6 +1,8 @@
 // qorc's road to the generations before 13.
 #include <gmock/gmock.h>
 
+#include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -54,32 +56,38 @@ bool ChecksWhereModelled(u32 code, std::span<const u32> words, u32 registers) {
   return !refusal;
 }
 
+// The refusals of tests/qorc/earlier_refusals.txt: the code and the job's shader, to the reason.
+using Refusals = std::map<std::pair<u32, std::string>, std::string>;
+
+Refusals ReadRefusals() {
+  std::ifstream file(test::TestFile("qorc/earlier_refusals.txt"));
+  EXPECT_TRUE(file) << "no list of refusals";
+  Refusals refusals;
+  for (std::string line; std::getline(file, line);) {
+    if (line.empty() || line.starts_with('#')) continue;
+    const size_t space = line.find(' '), colon = line.find(": ");
+    if (space == line.npos || colon == line.npos || colon < space) {
+      ADD_FAILURE() << "not CODE SHADER: REASON: " << line;
+      continue;
+    }
+    const u32 code = u32(std::stoul(line.substr(0, space)));
+    const bool isNew =
+        refusals.emplace(std::pair(code, line.substr(space + 1, colon - space - 1)), line.substr(colon + 2)).second;
+    EXPECT_TRUE(isNew) << "listed twice: " << line;
+  }
+  return refusals;
+}
+
 // With a register pool every job's shader compiles, to an image that the executor's check accepts as far as it models
 // the words, or is refused for what these generations lack: none may crash or fail inside the compiler, and a refusal
-// names its reason. The bundle scheduler once lost instructions of the loops' blocks and put partial writes before the
-// values they keep; the sampling jobs once stopped on the chip description that these generations do not give.
-TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
+// names its reason. Which shaders each code refuses, and why, is listed: one that compiled and no longer does fails
+// here, until its refusal is listed on purpose. Four shaders that generation 1 once compiled were refused for the
+// depth of their fetches, and nothing noticed. The bundle scheduler once lost instructions of the loops' blocks and put
+// partial writes before the values they keep; the sampling jobs once stopped on the chip description that these
+// generations do not give.
+TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedAsListed) {
   constexpr EarlierGenerationCompiler::StateWord kPool[] = {{u32(sc::SCClientStateWord::RegisterPool), 128}};
-  const std::set<std::string> kCompiles = {
-      "conversions.cs.dxbc", "textured_blend.ps.dxbc", "textured_quad.ps.dxbc", "sample_counts.ps.dxbc",
-      // Each declares its one stream and emits to it by name.
-      "export_chain.gs.dxbc", "geometry.gs.dxbc", "gs_adjacency.gs.dxbc", "gs_instances.gs.dxbc", "gs_lines.gs.dxbc",
-      "gs_sparse.gs.dxbc", "tess_geometry.gs.dxbc",
-      // Their derivatives are fetches.
-      "derivatives.ps.dxbc", "discard_in_loop.ps.dxbc",
-      // Each reads its constants through a range of buffers, at registers that the program names.
-      "gravity.cs.dxbc", "half_select.cs.dxbc", "integer_division.cs.dxbc", "lit_sphere.ps.dxbc",
-      "live_across_branches.cs.dxbc", "loop_spills.cs.dxbc", "partial_load.cs.dxbc", "root_arguments.cs.dxbc",
-      "uniform_branch_joins.ps.dxbc",
-      // Each reaches a view of one-dword elements, or a raw one, by dword.
-      "add_one.cs.dxbc", "loops.cs.dxbc", "raw_buffers.cs.dxbc", "scratch_array_in_loops.cs.dxbc", "sha256.cs.dxbc",
-      "two_dword_elements.cs.dxbc", "raw_eight_byte_steps.cs.dxbc",
-      // Each makes masks of bits.
-      "edges_integer.cs.dxbc", "edges_integer.ps.dxbc",
-      // Its loads of several readers skip the stores that write other elements, which kept its fetches too deep.
-      "register_pressure.cs.dxbc",
-      // It reads its inputs through an index register.
-      "pixel_inputs.ps.dxbc"};
+  Refusals listed = ReadRefusals();
   u32 compiled = 0, checked = 0;
   for (const std::filesystem::path& path : test::TestFiles("jobs", ".dxbc")) {
     const dxbc::Container shader = test::LoadDxbc(path);
@@ -99,8 +107,16 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
           EXPECT_GT(compiler.CopyRegisters(), 0u) << "register 0 holds the vertex's place in the ring";
           checked += ChecksWhereModelled(code, compiler.CopyCode(), compiler.CopyRegisters());
         }
+        if (listed.erase({code, path.filename().string()}) != 0) ADD_FAILURE() << "it compiles: take it off the list";
       } else {
-        EXPECT_FALSE(kCompiles.contains(path.filename().string())) << compiler.DescribeFailure();
+        const auto refusal = listed.find({code, path.filename().string()});
+        if (refusal == listed.end()) {
+          ADD_FAILURE() << "a refusal that is not listed: " << code << ' ' << path.filename().string() << ": "
+                        << compiler.DescribeFailure();
+        } else {
+          EXPECT_EQ(compiler.DescribeFailure(), refusal->second) << "another reason than the list's";
+          listed.erase(refusal);
+        }
         EXPECT_THAT(compiler.DescribeFailure(), testing::MatchesRegex("[a-z ]+: [A-Za-z]+.*"));
         EXPECT_THAT(compiler.DescribeFailure(), testing::Not(testing::HasSubstr("Internal")));
         // A question that only the later generations' target answers names the step that asked it.
@@ -110,6 +126,9 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
   }
   EXPECT_GT(compiled, 0u);
   EXPECT_GT(checked, 0u);
+  for (const auto& [shader, reason] : listed) {
+    ADD_FAILURE() << "listed, but no job has it: " << shader.first << ' ' << shader.second << ": " << reason;
+  }
 }
 
 // With one of the bundle scheduler's options switched off, allocation may put a copy between two groups that the

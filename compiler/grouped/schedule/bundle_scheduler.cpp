@@ -127,10 +127,12 @@ void SCBundleScheduler::Run() {
   liveness_ = nullptr;
 }
 
-// The entry's instructions join the first block of code, after its phis, keeping their order.
+// The entry's instructions join the first block of code, after its phis, keeping their order. Those of a compute
+// program may fetch the dispatch's vectors, a level of fetches in front of every one that its ids address: an attempt
+// after a block that chained too deep keeps them apart, where they are scheduled as a block of their own.
 void SCBundleScheduler::MoveEntryInstsToCode() {
   SCEntryBlock& entry = *unit_.Entry();
-  if (entry.succs.size() != 1 || entry.succs[0] == unit_.Exit()) return;
+  if (compiler_.Attempt().keepEntryApart || entry.succs.size() != 1 || entry.succs[0] == unit_.Exit()) return;
   SCBlock& code = *entry.succs[0];
   SCInst* where = nullptr;
   for (SCInst* inst : code.Insts()) {

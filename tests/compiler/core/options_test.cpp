@@ -168,6 +168,12 @@ TEST(Retry, EachFailureHasItsOwnRemedyAndTakesItOnce) {
     EXPECT_FALSE(compiler->Retry().PrepareRetry(SCError::OutOfLiteralRegisters));
   }
   {
+    test::TestCompiler compiler(1);
+    ASSERT_TRUE(compiler->Retry().PrepareRetry(SCError::FetchDepthLimit));
+    EXPECT_TRUE(compiler->Attempt().keepEntryApart);
+    EXPECT_FALSE(compiler->Retry().PrepareRetry(SCError::FetchDepthLimit));
+  }
+  {
     test::TestCompiler compiler(6);
     ASSERT_TRUE(compiler->Retry().PrepareRetry(SCError::OutOfSpillSlots));
     EXPECT_TRUE(compiler->Attempt().liftRegisterLimits && compiler->Attempt().scheduleForRegisters);

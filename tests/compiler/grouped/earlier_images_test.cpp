@@ -2014,6 +2014,16 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStores) {
   StoreWhatTheirMiddleIrStores(kJobComputeShaders, kRegisterPool);
 }
 
+// A compute program's entry fetches the dispatch's vectors where its ids need them, a level of fetches in front of
+// every access that the ids address. Joined to the first block of code, that level once took these shaders past the
+// four levels that generation 1 chains, and they were refused: the attempt after keeps the entry's instructions in a
+// block of their own.
+TEST(EarlierImages, AnEntryThatChainsTheFirstBlockTooDeepIsScheduledApart) {
+  StoreWhatTheirMiddleIrStores(
+      {"promoted_array_copy", "scratch_array_indexing", "scratch_carried_from_store", "scratch_loop_invariants"},
+      kRegisterPool);
+}
+
 // Where the scheduler leaves the registers to allocation, a value that an array held in registers takes at a constant
 // index was once given the array's register where it was made, ahead of a read of the array at a computed index: the
 // read took the new value, and scratch_array_constant_fill stored wrong words.

@@ -14,9 +14,36 @@ SCInst::SCInst(SCShaderUnit& unit, IrOp op)
   InitPayload();
 }
 
+namespace {
+
+// The data-share opcodes that address memory with a source of its own: the earlier generations take the address
+// with the data, in the one source of the instruction.
+bool AddressesMemory(IrOp op) {
+  const u32 number = ToUnderlying(op);
+  const auto within = [number](u32 first, u32 last) { return number >= first && number <= last; };
+  return within(476, 505) || within(510, 511) || within(637, 666) || within(799, 810) || within(880, 891);
+}
+
+}  // namespace
+
+// How many sources a new instruction starts with. A few opcodes start with another count than the fixed one that
+// Info() gives, which is what the rest of the compiler counts them by.
+u32 SCInst::LayoutSrcCount() const {
+  switch (opcode_) {
+    case IrOp::Op99:
+    case IrOp::Op100:
+    case IrOp::Op102: return 1;
+    case IrOp::Lds401: return 2;
+    case IrOp::SampleLzIndexed: return 4;
+    default: break;
+  }
+  if (AddressesMemory(opcode_) && !unit_->Compiler().UsesScalarVectorBackend()) return 1;
+  return Info().numSrcs;
+}
+
 void SCInst::InitOperands() {
   Dst().regType = RegType::Unset;
-  numSrcs = Info().numSrcs;
+  numSrcs = LayoutSrcCount();
   if (HasScalarLayout()) {
     SetSwizzle(1, kWWWW);
     SetSwizzle(2, kXXXX);

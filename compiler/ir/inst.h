@@ -515,6 +515,7 @@ class SCInst : public SCListNode<SCInst> {
   // GetNumFixedSrcs where the opcode alone does not tell: a variable number of sources, or a view access, which may
   // take its resource as one more.
   u32 CountFixedSrcsInFull() const;
+  u32 LayoutSrcCount() const;
   void InitOperands();
   void InitPayload();
   void GrowOperands(u32 count);

@@ -398,6 +398,31 @@ TEST_F(Inst, EachOpcodeHasItsFixedNumberOfSources) {
   }
 }
 
+// A new instruction starts with the fixed number of sources of its opcode, but for a few opcodes; and the data-share
+// accesses of the earlier generations take their address with the data, in one source.
+TEST(InstLayouts, ANewInstructionStartsWithTheSourcesOfItsLayout) {
+  struct Case {
+    IrOp op;
+    u32 scalarVector, earlier, fixed;
+  };
+  const Case cases[] = {
+      {IrOp::Op99, 1, 1, 2},       {IrOp::Op100, 1, 1, 2},           {IrOp::Op102, 1, 1, 2},
+      {IrOp::Lds401, 2, 2, 3},     {IrOp::SampleLzIndexed, 4, 4, 3}, {IrOp::GdsWrite, 2, 1, 2},
+      {IrOp::GdsMaskOr, 3, 1, 3},  {IrOp::GdsMaskOrReturn, 3, 1, 3}, {IrOp::GdsAtomic491, 2, 1, 2},
+      {IrOp::GdsReadI8, 1, 1, 1},  {IrOp::FAdd, 2, 2, 2},            {IrOp::FMadLegacy, 3, 3, 3},
+  };
+  for (const u32 generation : {15u, 6u}) {
+    test::TestCompiler compiler(generation, SCStage::Vertex);
+    CreateShaderUnit(compiler);
+    SCShaderUnit& unit = *compiler->shader.unit;
+    for (const Case& c : cases) {
+      const SCInst* const inst = SCCreateInst(unit, c.op);
+      EXPECT_EQ(inst->numSrcs, generation == 15 ? c.scalarVector : c.earlier) << ToUnderlying(c.op) << " " << generation;
+      EXPECT_EQ(inst->GetNumFixedSrcs(), c.fixed) << ToUnderlying(c.op);
+    }
+  }
+}
+
 // What a new instruction of each opcode starts out as: whether its destination names a symbol, whether it is held in
 // place, a root, or a declaration without a slot. Memory writes are roots only where a debugger may look.
 TEST_F(Inst, EachOpcodeStartsOutWithItsLayout) {

@@ -330,6 +330,43 @@ TEST(Stages, AVertexInputIsReadAtItsVertexsOffsetAndItsRegister) {
   for (const u32 computed : {1, 2, 3}) EXPECT_TRUE(recorded[computed].isIndexed) << computed;
 }
 
+// The register that the instance id is declared in is read from the wave's inputs in its channel, after the ring read,
+// and the move is recorded with the read's vertex and register.
+TEST(Stages, TheDeclaredInstanceRegisterOfAVertexIsMovedInAndRecorded) {
+  using il::OperandToken;
+  using enum il::RegType;
+  il::DstModifier onlyY;
+  onlyY.SetWriteMask(il::kMaskY);
+  const IlWords declared{OperandToken(Input, 0).Word() | OperandToken::kHasModifier(1) |
+                             OperandToken::kHasSecondDimension(1),
+                         onlyY.Word(), OperandToken(Input, 3).Word()};
+  const IlWords read{OperandToken(Input, 1).Word() | OperandToken::kHasSecondDimension(1), OperandToken(Input, 3).Word()};
+  const IlWords program = IlBuilder(il::ShaderType::Geometry)
+                              .Add(Op::DclInputPrimitive, {}, ToUnderlying(il::InputPrimitive::Triangle))
+                              .Add(Op::DclInput, {declared}, ToUnderlying(il::Usage::InstanceId))
+                              .Add(Op::Mov, {IlDst(0), read})
+                              .Finish();
+  TestCompiler compiler(15, SCStage::Geometry);
+  ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+  const SCShaderUnit& unit = compiler->Unit();
+  const SCInst* load = nullptr;
+  const SCInst* move = nullptr;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (inst->Is(IrOp::LoadVertexInput)) load = inst;
+      if (load && !move && inst->Is(IrOp::Mov) && inst->GetDstSymbol() == load->GetDstSymbol()) move = inst;
+    }
+  }
+  ASSERT_TRUE(load && move);
+  EXPECT_EQ(move->mask, ChannelMask::Of(kY));
+  for (const SCInst* const inst : {load, move}) {
+    const std::span<const SCRegisterAccess> accesses = unit.inputAccesses.AccessesOf(inst->Id());
+    ASSERT_EQ(accesses.size(), 1u) << ToUnderlying(inst->Opcode());
+    EXPECT_EQ(accesses[0].type, SCAccessType::InputVertex);
+    EXPECT_EQ(std::pair(accesses[0].firstIndex, accesses[0].secondIndex), std::pair(1, 3));
+  }
+}
+
 // A vertex program that reads its inputs at a register chosen at run time reads them from an array, which the entry
 // fills with every declared input at its own register's index, in register order.
 TEST(Stages, AVertexInputReadByARegisterIndexComesFromAnArrayOfTheDeclaredInputs) {

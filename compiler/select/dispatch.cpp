@@ -149,12 +149,7 @@ Routine FindGeneralRoutine(const SCSelector& s, const SCInst* inst) {
 void SelectInst(SCSelector& s, SCInst* inst) {
   if (const Routine routine = FindSpecialRoutine(inst)) return routine(s, inst);
   FindGeneralRoutine(s, inst)(s, inst);
-  if (inst->Has(OpTrait::ResourceUse)) {
-    const ImagePayload& image = inst->Image();
-    RecordRegisterUsage(s.compiler.Result().usage, u32(image.resource),
-                        inst->UsesSampler() ? std::optional(image.samplerState->sampler) : std::nullopt,
-                        inst->WrittenChannels().Bits());
-  }
+  RecordResourceUse(s.compiler.Result().usage, *inst);
   if (inst->Has(OpTrait::AluClass)) ++s.compiler.counters.selectedInsts;
 }
 

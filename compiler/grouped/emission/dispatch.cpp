@@ -7,6 +7,7 @@
 #include "compiler/ir/inst.h"
 #include "compiler/ir/opcode_ranges.h"
 #include "compiler/ir/unit/shader_unit.h"
+#include "compiler/ir/unit/usage_recording.h"
 
 namespace qor::sc {
 namespace {
@@ -221,7 +222,10 @@ void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {
     case OpVisit::UavLoad: return VisitUavLoad(inst);
     case OpVisit::UavWrite: VisitUavWrite(inst);
     case OpVisit::Image:
-      if (inst.Has(OpTrait::TexResource)) return SelectTextureFetch(inst);
+      if (inst.Has(OpTrait::TexResource)) {
+        SelectTextureFetch(inst);
+        return RecordResourceUse(compiler_.Result().usage, inst);
+      }
       VisitImageFetch(inst);
     case OpVisit::RingWrite: return VisitRingWrite(inst);
     case OpVisit::ShareRead: return VisitShareRead(inst);

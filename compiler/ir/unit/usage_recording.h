@@ -11,6 +11,8 @@ class SCInst;
 
 // An image instruction reads the channels in `channelMask` of a resource, with a sampler or without.
 void RecordRegisterUsage(SCRegisterUsage& usage, u32 resource, std::optional<u32> sampler, u32 channelMask);
+// The same for an instruction once its code is made, if its opcode names its resource as used.
+void RecordResourceUse(SCRegisterUsage& usage, const SCInst& inst);
 
 // An entry that is there stays flagged only while every request for it is. A full table ignores the request.
 void AddStageBindingEntry(SCRegisterUsage& usage, const SCBindingEntry& binding);

@@ -96,6 +96,26 @@ TEST(ClassicTextureFetch, TheMainWordCarriesResourceSamplerOffsetsAndSelects) {
 }
 
 // Two fetches with the same gradients and sampler set the gradients once, before the first.
+// The fetch notes in the result which resource it reads, with which sampler and in which channels, as the fetches of
+// the later generations do; a fetch without a sampler record notes no sampler.
+TEST(ClassicTextureFetch, AFetchRecordsTheResourceItReads) {
+  for (u32 generation : {1u, 6u}) {
+    for (const bool withRecord : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << (withRecord ? "" : ", without a record"));
+      Fetch fetch(generation);
+      SCInst* const sample = fetch.Sample(IrOp::Sample, ResourceDimension::Tex2D, withRecord);
+      sample->mask = ChannelMask::Of(kX, kZ);
+      ASSERT_EQ(fetch.bench.Emit(), SCError::None) << fetch.bench.compiler->LastFailure();
+      const SCRegisterUsage& usage = fetch.bench.compiler->Result().usage;
+      EXPECT_EQ(usage.declarationCounts[5], 1u);
+      EXPECT_EQ(usage.declaredByType[3].Has(5), withRecord);
+      for (const u32 channel : kAllChannels) {
+        EXPECT_EQ(usage.declaredByComponent[channel].Has(5), channel == kX || channel == kZ) << channel;
+      }
+    }
+  }
+}
+
 TEST(ClassicTextureFetch, GradientsAreSetOnlyWhenTheyChange) {
   for (bool sameGradients : {true, false}) {
     SCOPED_TRACE(sameGradients ? "same gradients" : "new gradients");

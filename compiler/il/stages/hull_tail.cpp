@@ -87,7 +87,7 @@ SCIlSource SumFactorsOfGroup(Context& context) {
 void WriteControlWord(Context& context, u32 word) {
   OpenIfFirstThreadOfGroup(context);
   SCIlSymbol* const addressAndWord = context.Compute(IrOp::Mov, kChannelsX, {IntLiteral(0)});
-  context.Emit(IrOp::Mov, {addressAndWord, ChannelMask::Of(kY)}, {IntLiteral(word)});
+  context.Emit(IrOp::Mov, {addressAndWord, ChannelMask::Of(kY, kZ)}, {IntLiteral(word)});
   context.Emit(IrOp::TessFactorWrite, context.Symbol(RegType::TessFactorBuffer), {addressAndWord});
   context.CloseIf();
 }

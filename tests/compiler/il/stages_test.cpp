@@ -237,6 +237,29 @@ TEST(Stages, UnderTheNullWaveWorkaroundACulledPatchWritesNoPosition) {
   }
 }
 
+// The notice of a patch's factors carries where its patch lies in both y and z: the top bit for the ring, none for LDS.
+TEST(Stages, TheFactorNoticeCarriesThePlaceOfThePatchInYAndZ) {
+  const IlWords program = TranslateJob("patch_streams.hs");
+  TestCompiler compiler(14, SCStage::Hull);
+  compiler.chip.flags.Set(SCChipFlag::DynamicOffchipTessellation);
+  ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+  std::vector<u32> words;
+  for (const SCBlock* const block : compiler->Unit().Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->Is(IrOp::TessFactorWrite)) continue;
+      // The writes of the factors themselves carry a computed value in y.
+      for (const SCInst* move : block->Insts()) {
+        if (!move->Is(IrOp::Mov) || move->GetDstSymbol() != inst->GetOperandSymbol(1)) continue;
+        const SCInst* const literal = move->GetOperandSymbol(1) ? move->GetOperandSymbol(1)->GetFirstDef() : nullptr;
+        if (!move->WrittenChannels().Has(kY) || !literal || !literal->IsLiteral()) continue;
+        EXPECT_EQ(move->mask, ChannelMask::Of(kY, kZ));
+        words.push_back(literal->Literal().components[move->GetSwizzle(1)[kY]].value);
+      }
+    }
+  }
+  EXPECT_EQ(words, (std::vector<u32>{0x80000000, 0})) << PrintUnit(compiler->Unit());
+}
+
 // Where the group adds up its factors, the first thread of the first patch clears the counter, and a barrier keeps
 // every other thread from adding before that.
 TEST(Stages, TheFactorCounterStartsFromZero) {

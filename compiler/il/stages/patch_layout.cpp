@@ -41,13 +41,14 @@ bool OutputsAreInRing(const Context& context) {
   return mode == TessRingMode::Offchip && !context.Has(Option::HullCopyAllAtEnd);
 }
 
+// A read from the ring is recorded unless `recordsRingRead` says otherwise; the reads from LDS always are.
 SCIlSymbol* ReadRegisterAt(Context& context, const il::Operand& operand, const SCIlSource& address, bool isInRing,
-                           SCAccessType type) {
+                           SCAccessType type, bool recordsRingRead = true) {
   const ChannelSet channels = SwizzleOf(operand).ChannelsRead();
   SCIlSymbol* const value = context.NewTemp();
   if (isInRing) {
     const SCInst* const load = context.Emit(IrOp::LoadArray, value, {context.Symbol(RegType::Global), address});
-    RecordInputAccess(load, type, operand, channels);
+    if (recordsRingRead) RecordInputAccess(load, type, operand, channels);
     return value;
   }
   for (const u32 channel : channels) {
@@ -154,7 +155,9 @@ SCIlSymbol* ReadPatchConstantInput(Context& context, const il::Operand& operand)
   RequireTessellationStage(context);
   const SCIlSource address = context.ComputeScalar(
       IrOp::IAdd, {PatchConstantsAddress(context), DecodeIndex(context, operand.first, kRegisterBytesLog2)});
-  return ReadRegisterAt(context, operand, address, OutputsAreInRing(context), SCAccessType::PatchConstant);
+  // A hull shader does not record its ring reads of patch constants.
+  const bool isDomain = context.Stage() == SCStage::Domain;
+  return ReadRegisterAt(context, operand, address, OutputsAreInRing(context), SCAccessType::PatchConstant, isDomain);
 }
 
 }  // namespace qor::sc

@@ -423,6 +423,34 @@ TEST(Stages, AVertexInputReadByARegisterIndexComesFromAnArrayOfTheDeclaredInputs
   EXPECT_EQ(stored, (decltype(stored){{0, input(0)}, {1, input(1)}, {3, input(3)}})) << PrintUnit(unit);
 }
 
+// Where patches lie in the ring, a patch constant is read from it in one load, which the domain stage records as an
+// input and the hull stage, reading its own patch's constants, does not.
+TEST(Stages, OnlyTheDomainStageRecordsItsRingReadsOfPatchConstants) {
+  for (const SCStage stage : {SCStage::Hull, SCStage::Domain}) {
+    SCOPED_TRACE(stage == SCStage::Hull ? "hull" : "domain");
+    IlBuilder program(stage == SCStage::Hull ? il::ShaderType::Hull : il::ShaderType::Domain);
+    if (stage == SCStage::Hull) {
+      program.Add(Op::DclInputControlPoints, {{3}}).Add(Op::DclOutputControlPoints, {{3}}).Add(Op::HsControlPointPhase);
+    }
+    program.Add(Op::Mov, {IlDst(0), {il::OperandToken(il::RegType::PatchConstant, 1).Word()}});
+    if (stage == SCStage::Hull) program.Add(Op::EndPhase);
+    TestCompiler compiler(14, stage);
+    compiler.chip.flags.Set(SCChipFlag::OffchipTessellation);
+    compiler.Disable(Option::HullCopyAllAtEnd);
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    u32 loads = 0;
+    for (const SCBlock* const block : unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (!inst->Is(IrOp::LoadArray) || inst->GetDstSymbol()->Type() != RegType::Temp) continue;
+        ++loads;
+        EXPECT_EQ(unit.inputAccesses.AccessesOf(inst->Id()).size(), stage == SCStage::Domain ? 1u : 0u);
+      }
+    }
+    EXPECT_EQ(loads, 1u) << PrintUnit(unit);
+  }
+}
+
 // A domain shader reads a control point of its patch from LDS, a dword at a time: at the point times the stride, plus
 // the register's 16 bytes, plus where the patch starts. Each read is recorded with the point and the register, and a
 // register chosen at run time is recorded as indexed.

@@ -96,13 +96,13 @@ void SCShaderUnit::ComputeCfStackDepth() {
   constexpr u32 kEntryDepth = 4;
   for (SCBlock* const block : blocks_) block->cfStackDepth = 0;
 
-  const u32 reached = entry_->visitMark = NewVisitMark();
+  // Depth 0 is also "not reached yet": a block that got it is given its depth again by the next block to reach it.
   entry_->cfStackDepth = kEntryDepth;
   SCArenaVector<SCBlock*> queue(compiler_.PassArena(), {entry_});
   for (u32 i = 0; i < queue.size(); ++i) {
     const SCBlock* const block = queue[i];
     for (SCBlock* const succ : block->succs) {
-      if (std::exchange(succ->visitMark, reached) == reached) continue;
+      if (succ->cfStackDepth != 0) continue;
       succ->cfStackDepth = std::min(CfStackDepthAfter(block, succ), kMaxCfStackDepth);
       queue.push_back(succ);
     }

@@ -164,6 +164,43 @@ TEST_F(Unit, ControlFlowStackDepthGrowsWithTheNestingAndIsCapped) {
   EXPECT_EQ(order.back(), body);
 }
 
+// A block that got depth 0, below a run of ifs at the bottom of the stack, takes its depth again from the next block
+// that reaches it. The headers are bare, which the fixture's verifier would refuse.
+TEST(CfStackDepth, ABlockOfDepthZeroTakesItsDepthFromALaterPredecessor) {
+  test::TestCompiler compiler;
+  CreateShaderUnit(compiler);
+  SCShaderUnit& unit = *compiler->shader.unit;
+  const auto addBlock = [&](SCBlock* block) {
+    unit.InsertBlockBefore(unit.Exit(), block);
+    return block;
+  };
+  SCBlock* const join = addBlock(unit.NewBlock());
+  SCBlock* previous = unit.Entry();
+  std::vector<SCBlock*> headers;
+  for (u32 i = 0; i < 5; ++i) {
+    SCBlock* const header = unit.NewBlock<SCIfHeaderBlock>(BlockKind::IfHeader);
+    unit.InsertBlockBefore(join, header);
+    previous->AddEdge(header);
+    headers.push_back(previous = header);
+  }
+  previous->AddEdge(join);
+  previous = unit.Entry();
+  for (u32 i = 0; i < 7; ++i) {
+    SCBlock* const step = addBlock(unit.NewBlock());
+    previous->AddEdge(step);
+    previous = step;
+  }
+  previous->AddEdge(join);
+  join->AddEdge(unit.Exit());
+
+  unit.ComputeCfStackDepth();
+  std::vector<u32> depths;
+  for (const SCBlock* const header : headers) depths.push_back(header->cfStackDepth);
+  EXPECT_EQ(depths, (std::vector<u32>{4, 3, 2, 1, 0}));
+  EXPECT_EQ(join->cfStackDepth, 4u);
+  EXPECT_EQ(unit.Exit()->cfStackDepth, 4u);
+}
+
 // Each block adds all its instructions, markers included, to the entry of its function.
 TEST_F(Unit, InstructionCountsAddUpByFunction) {
   auto* const subroutine = unit.NewBlock<SCSubrEntryBlock>(1);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include "common/types.h"
 
@@ -22,5 +23,8 @@ bool SetPriorityClass(PriorityClass priority);
 
 // Whether the system offers what the given Windows version does.
 bool IsOsVersionAtLeast(u32 major, u32 minor);
+
+// Sends one line to the system's debug output, which a debugger of the process reads.
+void WriteDebugOutput(std::string_view line);
 
 }  // namespace qor::platform

@@ -79,10 +79,11 @@ std::string ReadChunk(std::span<const u32> words, size_t index, Container& conta
   if (words.size() < 2) return chunk + " has no room for its header";
   const u32 tag = words[0], size = words[1];
   const std::string named = chunk + " (" + TagName(tag) + ")";
-  if (DivRoundUp(size_t{size}, 4) > words.size() - 2) {
+  if (size % 4 != 0) return named + " has " + std::to_string(size) + " bytes, which is not a multiple of 4";
+  if (size / 4 > words.size() - 2) {
     return named + " of " + std::to_string(size) + " bytes runs past the end of the container";
   }
-  const std::span<const u32> data = words.subspan(2, DivRoundUp(size_t{size}, 4));
+  const std::span<const u32> data = words.subspan(2, size / 4);
 
   if (tag == Tag("SHDR") || tag == Tag("SHEX")) {
     if (data.size() < kHeaderTokens) return named + " is too short for the program's version and length";

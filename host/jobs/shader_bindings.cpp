@@ -12,10 +12,7 @@ namespace {
 using Kind = Binding::Kind;
 using dxbc::Opcode;
 
-struct Declared {
-  Register first;
-  Kind kind;
-};
+using Declared = DeclaredBinding;
 
 constexpr u32 kCustomDataLengthToken = 1;
 
@@ -72,7 +69,9 @@ std::optional<Declared> ReadDeclaration(std::span<const u32> inst, bool hasRange
   while (index < inst.size() && dxbc::operand_token::kIsExtended.Get(inst[index - 1])) ++index;
   if (hasRanges) ++index;
   if (index >= inst.size()) return std::nullopt;
-  return Declared{{declared->first, inst[index]}, declared->second};
+  const u32 first = inst[index];
+  const u32 last = hasRanges && index + 1 < inst.size() ? inst[index + 1] : first;
+  return Declared{{declared->first, first}, declared->second, last >= first ? last - first + 1 : 0};
 }
 
 // A register past the first of an array may go unread, and is left to the driver.
@@ -109,20 +108,26 @@ void CheckShaderBindings(const Job& job) {
     const std::optional<dxbc::Container> container = dxbc::ParseContainer(bytes);
     if (!container) continue;  // the pipeline's creation says what is wrong with it
     if (stage == "vs") CheckVertexLayout(job, *container);
-    const std::span<const u32> program = container->program;
-    const bool hasRanges = dxbc::VersionToken(program[0]).HasRanges();
-    for (size_t at = dxbc::kHeaderTokens; at < program.size();) {
-      const Opcode opcode = Opcode(dxbc::opcode_token::kOpcode.Get(program[at]));
-      const bool isData = opcode == Opcode::CustomData;
-      const size_t length = isData ? (at + kCustomDataLengthToken < program.size() ? program[at + 1] : 0)
-                                   : dxbc::opcode_token::kLength.Get(program[at]);
-      if (length == 0 || length > program.size() - at) break;  // the translator refuses it
-      if (const std::optional<Declared> declared = ReadDeclaration(program.subspan(at, length), hasRanges)) {
-        CheckDeclaration(job, stage, *declared);
-      }
-      at += length;
-    }
+    for (const Declared& declared : ReadDeclaredBindings(container->program)) CheckDeclaration(job, stage, declared);
   }
+}
+
+std::vector<DeclaredBinding> ReadDeclaredBindings(std::span<const u32> program) {
+  std::vector<DeclaredBinding> bindings;
+  if (program.size() < dxbc::kHeaderTokens) return bindings;
+  const bool hasRanges = dxbc::VersionToken(program[0]).HasRanges();
+  for (size_t at = dxbc::kHeaderTokens; at < program.size();) {
+    const Opcode opcode = Opcode(dxbc::opcode_token::kOpcode.Get(program[at]));
+    const bool isData = opcode == Opcode::CustomData;
+    const size_t length = isData ? (at + kCustomDataLengthToken < program.size() ? program[at + 1] : 0)
+                                 : dxbc::opcode_token::kLength.Get(program[at]);
+    if (length == 0 || length > program.size() - at) break;  // the translator refuses it
+    if (const std::optional<Declared> declared = ReadDeclaration(program.subspan(at, length), hasRanges)) {
+      bindings.push_back(*declared);
+    }
+    at += length;
+  }
+  return bindings;
 }
 
 }  // namespace qor::host

@@ -5,6 +5,17 @@
 
 namespace qor::host {
 
+// A register that a shader's program declares, the first of its range, and the kind of binding that it asks for.
+struct DeclaredBinding {
+  Register first;
+  Binding::Kind kind;
+  u32 count = 1;  // of the registers of its range
+};
+
+// Those of the declarations that a job can bind, in the order of the program; the walk stops at what no reader
+// can take.
+std::vector<DeclaredBinding> ReadDeclaredBindings(std::span<const u32> program);
+
 // Throws an Error naming the first register that a shader declares and the job leaves unbound, or binds as another
 // class of view, or the first vertex input that the draw's layout does not give: a driver refuses the first and the
 // last, and reads the second as what the shader did not mean.

@@ -1,7 +1,7 @@
 #include "host/runtime/pipeline.h"
 
 #include "common/dxbc/container.h"
-#include "common/dxbc/program_fault.h"
+#include "host/runtime/debug_output.h"
 #include "host/runtime/error.h"
 
 namespace qor::host {
@@ -12,7 +12,7 @@ using ddi::DeviceFuncs;
 // A container, taken apart into what the driver is given.
 class ShaderParts {
  public:
-  ShaderParts(ShaderBytes bytes, std::string_view call, dxbc::ProgramType stage) : stage_(stage) {
+  ShaderParts(ShaderBytes bytes, std::string_view call) {
     if (bytes.empty()) return;
     std::string fault;
     std::optional<dxbc::Container> container = dxbc::ParseContainer(bytes, &fault);
@@ -25,20 +25,6 @@ class ShaderParts {
 
   const u32* Code() const { return program_.empty() ? nullptr : program_.data(); }
 
-  // Why a driver would refuse the program, if the stand-ins can tell: a program of another stage than the call's, or
-  // one that cannot be read.
-  std::string Fault() const {
-    if (program_.empty()) return {};
-    const dxbc::ProgramType type = dxbc::VersionToken(program_[0]).Type();
-    if (dxbc::ProgramTypeName(type) == "unknown") {
-      return "the shader's stage, " + std::to_string(ToUnderlying(type)) + ", is none that exists";
-    }
-    if (type != stage_) {
-      return "the shader is a " + std::string(dxbc::ProgramTypeName(type)) + " shader, not a " +
-             std::string(dxbc::ProgramTypeName(stage_)) + " shader";
-    }
-    return dxbc::FindProgramFault(program_);
-  }
   ddi::StageSignatures Stage() const { return {View(inputs_), View(outputs_)}; }
   ddi::TessellationSignatures Tessellation() const { return {View(inputs_), View(outputs_), View(patchConstants_)}; }
 
@@ -55,7 +41,6 @@ class ShaderParts {
   }
   static ddi::Signature View(const Elements& elements) { return {elements.data(), u32(elements.size())}; }
 
-  dxbc::ProgramType stage_;
   std::vector<u32> program_;
   Elements inputs_, outputs_, patchConstants_;
 };
@@ -119,19 +104,20 @@ ddi::RasterizerDesc DefaultRasterizerDesc() {
 }
 
 template <typename Create>
-ddi::HShader Pipeline::AddShader(ShaderBytes bytes, const char* call, dxbc::ProgramType stage, Create create) {
-  const ShaderParts parts(bytes, call, stage);
+ddi::HShader Pipeline::AddShader(ShaderBytes bytes, const char* call, Create create) {
+  const ShaderParts parts(bytes, call);
   return shaders_.emplace_back(device_, device_.Call(&DeviceFuncs::calcShaderSize), device_.Funcs().destroyShader,
                                [&](ddi::HShader shader) {
+                                 DebugOutputCapture driverOutput;
                                  const HResult result = create(parts, shader);
-                                 if (Failed(result)) throw CallError(call, result, parts.Fault());
+                                 if (Failed(result)) throw CallError(call, result, driverOutput.TakeLastLine());
                                });
 }
 
 Pipeline::Pipeline(Device& device, ddi::HRootSignature rootSignature, ShaderBytes computeShader) : device_(device) {
   if (computeShader.empty()) throw Error("the compute shader is empty");
-  const ddi::HShader shader = AddShader(
-      computeShader, "CreateComputeShader", dxbc::ProgramType::Compute, [&](const ShaderParts& parts, auto handle) {
+  const ddi::HShader shader =
+      AddShader(computeShader, "CreateComputeShader", [&](const ShaderParts& parts, auto handle) {
         return device.Call(&DeviceFuncs::createComputeShader, parts.Code(), handle, rootSignature);
       });
   CreatePipelineState({.computeShader = shader, .rootSignature = rootSignature, .nodeMask = kNodeMask});
@@ -172,22 +158,20 @@ std::vector<u8> Pipeline::Serialize() const {
 }
 
 void Pipeline::AddGraphicsShaders(const GraphicsPipelineDesc& desc, ddi::CreatePipelineStateArgs& args) {
-  const auto add = [&](ShaderBytes bytes, const char* call, dxbc::ProgramType stage, auto entry, auto signaturesOf) {
+  const auto add = [&](ShaderBytes bytes, const char* call, auto entry, auto signaturesOf) {
     if (bytes.empty()) return ddi::HShader{};
-    return AddShader(bytes, call, stage, [&](const ShaderParts& parts, ddi::HShader shader) {
+    return AddShader(bytes, call, [&](const ShaderParts& parts, ddi::HShader shader) {
       const auto signatures = (parts.*signaturesOf)();
       return device_.Call(entry, parts.Code(), shader, args.rootSignature, &signatures);
     });
   };
-  using enum dxbc::ProgramType;
-  args.vertexShader = add(desc.vs, "CreateVertexShader", Vertex, &DeviceFuncs::createVertexShader, &ShaderParts::Stage);
-  args.hullShader = add(desc.hs, "CreateHullShader", Hull, &DeviceFuncs::createHullShader, &ShaderParts::Tessellation);
+  args.vertexShader = add(desc.vs, "CreateVertexShader", &DeviceFuncs::createVertexShader, &ShaderParts::Stage);
+  args.hullShader = add(desc.hs, "CreateHullShader", &DeviceFuncs::createHullShader, &ShaderParts::Tessellation);
   args.domainShader =
-      add(desc.ds, "CreateDomainShader", Domain, &DeviceFuncs::createDomainShader, &ShaderParts::Tessellation);
-  args.pixelShader = add(desc.ps, "CreatePixelShader", Pixel, &DeviceFuncs::createPixelShader, &ShaderParts::Stage);
+      add(desc.ds, "CreateDomainShader", &DeviceFuncs::createDomainShader, &ShaderParts::Tessellation);
+  args.pixelShader = add(desc.ps, "CreatePixelShader", &DeviceFuncs::createPixelShader, &ShaderParts::Stage);
   if (!desc.streamOutput) {
-    args.geometryShader =
-        add(desc.gs, "CreateGeometryShader", Geometry, &DeviceFuncs::createGeometryShader, &ShaderParts::Stage);
+    args.geometryShader = add(desc.gs, "CreateGeometryShader", &DeviceFuncs::createGeometryShader, &ShaderParts::Stage);
     return;
   }
   const auto createStreamOutput = [&](const ShaderParts& parts, ddi::HShader shader) {
@@ -196,7 +180,7 @@ void Pipeline::AddGraphicsShaders(const GraphicsPipelineDesc& desc, ddi::CreateP
     const ddi::StageSignatures signatures = parts.Stage();
     return device_.Call(&DeviceFuncs::createStreamOutputShader, &streamOutput, shader, args.rootSignature, &signatures);
   };
-  args.geometryShader = AddShader(desc.gs, "CreateStreamOutputShader", Geometry, createStreamOutput);
+  args.geometryShader = AddShader(desc.gs, "CreateStreamOutputShader", createStreamOutput);
 }
 
 void Pipeline::AddFixedFunctionState(const GraphicsPipelineDesc& desc, ddi::CreatePipelineStateArgs& args) {
@@ -218,7 +202,9 @@ void Pipeline::AddFixedFunctionState(const GraphicsPipelineDesc& desc, ddi::Crea
 void Pipeline::CreatePipelineState(const ddi::CreatePipelineStateArgs& args) {
   state_ = {device_, device_.Call(&DeviceFuncs::calcPipelineStateSize), device_.Funcs().destroyPipelineState,
             [&](ddi::HPipelineState state) {
-              Check("CreatePipelineState", device_.Call(&DeviceFuncs::createPipelineState, &args, state));
+              DebugOutputCapture driverOutput;
+              const HResult result = device_.Call(&DeviceFuncs::createPipelineState, &args, state);
+              if (Failed(result)) throw CallError("CreatePipelineState", result, driverOutput.TakeLastLine());
             }};
 }
 

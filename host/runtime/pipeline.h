@@ -53,7 +53,7 @@ class Pipeline {
 
  private:
   template <typename Create>
-  ddi::HShader AddShader(ShaderBytes bytes, const char* call, dxbc::ProgramType stage, Create create);
+  ddi::HShader AddShader(ShaderBytes bytes, const char* call, Create create);
   void AddGraphicsShaders(const GraphicsPipelineDesc& desc, ddi::CreatePipelineStateArgs& args);
   void AddFixedFunctionState(const GraphicsPipelineDesc& desc, ddi::CreatePipelineStateArgs& args);
   void CreatePipelineState(const ddi::CreatePipelineStateArgs& args);

@@ -127,4 +127,15 @@ void testing::SetOsVersion(std::optional<std::pair<u32, u32>> version) {
   osVersion = version.value_or(kStandInOsVersion);
 }
 
+// The debug output of a process without a debugger is its standard error, one write a line so that the lines of
+// threads stay whole.
+void WriteDebugOutput(std::string_view line) {
+  constexpr size_t kLongestLine = 1024;
+  char text[kLongestLine + 1];
+  const size_t size = std::min(line.size(), kLongestLine);
+  std::copy_n(line.data(), size, text);
+  text[size] = '\n';
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, size + 1);
+}
+
 }  // namespace qor::platform

@@ -1,6 +1,8 @@
 // Writes DXBC by hand.
 #include "tests/support/dxbc_builder.h"
 
+#include <cstring>
+
 namespace qor::test {
 namespace {
 
@@ -78,6 +80,28 @@ DxbcArg DxbcBuilder::Bind(dxbc::Opcode opcode, dxbc::OperandType type, u32 numbe
   extras.trailing.push_back(0);  // the register space
   Add(opcode, {DxbcArg(type, {number, number, number})}, extras);
   return DxbcArg(type, {number, number});
+}
+
+DxbcBuilder DeclaredProgram(dxbc::ProgramType type, u32 minor, u32 temps) {
+  DxbcBuilder program(type, minor);
+  program.Add(dxbc::Opcode::DclTemps, {}, {.trailing = {temps}});
+  if (type == dxbc::ProgramType::Compute) program.Add(dxbc::Opcode::DclThreadGroup, {}, {.trailing = {1, 1, 1}});
+  return program;
+}
+
+std::vector<u8> ContainerOf(std::span<const u32> program) {
+  constexpr auto tag = [](const char (&text)[5]) {
+    return u32(text[0]) | u32(text[1]) << 8 | u32(text[2]) << 16 | u32(text[3]) << 24;
+  };
+  constexpr u32 kChecksumWords = 4, kVersion = 1, kChunkAt = 36;
+  std::vector<u32> words{tag("DXBC")};
+  words.insert(words.end(), kChecksumWords, 0);
+  const u32 chunkBytes = u32(program.size_bytes());
+  words.insert(words.end(), {kVersion, kChunkAt + 8 + chunkBytes, 1, kChunkAt, tag("SHEX"), chunkBytes});
+  words.insert(words.end(), program.begin(), program.end());
+  std::vector<u8> bytes(words.size() * sizeof(u32));
+  std::memcpy(bytes.data(), words.data(), bytes.size());
+  return bytes;
 }
 
 }  // namespace qor::test

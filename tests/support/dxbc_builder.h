@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -55,5 +56,12 @@ class DxbcBuilder {
  private:
   std::vector<u32> words_;
 };
+
+// A program that declares what instructions need before them: `temps` temporaries and, for a compute shader, a
+// group of one thread.
+DxbcBuilder DeclaredProgram(dxbc::ProgramType type, u32 minor = 0, u32 temps = 16);
+
+// A container that holds the program alone, in a SHEX chunk.
+std::vector<u8> ContainerOf(std::span<const u32> program);
 
 }  // namespace qor::test

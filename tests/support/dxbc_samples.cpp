@@ -18,7 +18,9 @@ std::vector<DxbcArg> PlausibleOperands(DxbcBuilder& program, const dxbc::OpcodeI
   const DxbcArg texture = program.Bind(DclResource, OperandType::Resource, 1, kFloatTexture).Swizzle("xyzw");
   const DxbcArg sampler = program.Bind(DclSampler, OperandType::Sampler, 2, {});
   const DxbcArg view = program.Bind(DclUavStructured, OperandType::Uav, 3, {.trailing = {16}});
-  const DxbcArg memory = shared && !named("Typed") ? DxbcArg(OperandType::SharedMemory, {0}) : view;
+  const bool sharedMemory = shared && !named("Typed");
+  const DxbcArg memory = sharedMemory ? DxbcArg(OperandType::SharedMemory, {0}) : view;
+  if (sharedMemory) program.Add(DclTgsmStructured, {memory}, {.trailing = {16, 4}});
 
   std::vector<DxbcArg> operands(info.operands, TempArg(1).Swizzle("xyzw"));
   if (!operands.empty() && info.kind != dxbc::Kind::Conditional) operands[0] = TempArg(0).Mask("xyzw");

@@ -17,7 +17,9 @@
 #include <sstream>
 #include <thread>
 
+#include "common/dxbc/tokens.h"
 #include "common/types.h"
+#include "tests/support/dxbc_builder.h"
 #include "tests/support/test_files.h"
 
 namespace qor::test {
@@ -167,6 +169,61 @@ constexpr BadInput kBadInputs[] = {
    "of the program at token 51", kFailed},
   {"qorc_endless_file", "qorc /dev/zero", "REFUSED /dev/zero: larger than the limit of 64 MiB for an input file",
    kFailed},
+  // What no valid program holds is refused by name: the instruction, its first token and the fault.
+  {"qorc_load_past_stride", "qorc load_past_stride.cs.dxbc",
+   "REFUSED load_past_stride.cs.dxbc: instruction 6 (at token 25), ld_structured: an offset of 268435456 bytes into "
+   "t0, whose structures have 4", kFailed},
+  {"qorc_store_past_stride", "qorc store_past_stride.cs.dxbc",
+   "REFUSED store_past_stride.cs.dxbc: instruction 8 (at token 41), store_structured: an offset of 524288 bytes into "
+   "u0, whose structures have 4", kFailed},
+  {"qorc_resource_past_range", "qorc resource_past_range.cs.dxbc",
+   "REFUSED resource_past_range.cs.dxbc: instruction 6 (at token 25), ld_structured: t0 at register 524288, outside "
+   "its declared range 0 to 0", kFailed},
+  {"qorc_view_past_range", "qorc view_past_range.cs.dxbc",
+   "REFUSED view_past_range.cs.dxbc: instruction 8 (at token 41), store_structured: u0 at register 524288, outside "
+   "its declared range 0 to 0", kFailed},
+  {"qorc_stride_0", "qorc stride_0.cs.dxbc",
+   "REFUSED stride_0.cs.dxbc: instruction 1 (at token 3), dcl_resource_structured: a structure stride of 0 bytes, "
+   "where Direct3D takes a multiple of 4 from 4 to 2048", kFailed},
+  {"qorc_stride_3", "qorc stride_3.cs.dxbc",
+   "REFUSED stride_3.cs.dxbc: instruction 1 (at token 3), dcl_resource_structured: a structure stride of 3 bytes, "
+   "where Direct3D takes a multiple of 4 from 4 to 2048", kFailed},
+  {"qorc_huge_stride", "qorc huge_stride.cs.dxbc",
+   "REFUSED huge_stride.cs.dxbc: instruction 2 (at token 10), dcl_uav_structured: a structure stride of 4294967292 "
+   "bytes, where Direct3D takes a multiple of 4 from 4 to 2048", kFailed},
+  {"qorc_no_temps", "qorc no_temps.cs.dxbc",
+   "REFUSED no_temps.cs.dxbc: instruction 6 (at token 25), ld_structured: r0, where the program declares 0 "
+   "temporaries", kFailed},
+  {"qorc_tall_group", "qorc tall_group.cs.dxbc",
+   "REFUSED tall_group.cs.dxbc: instruction 5 (at token 21), dcl_thread_group: a thread group of 64x1x65 threads, "
+   "where Direct3D allows 1 to 64 in z", kFailed},
+  {"qorc_no_thread_group", "qorc no_thread_group.cs.dxbc",
+   "REFUSED no_thread_group.cs.dxbc: the compute shader has no dcl_thread_group", kFailed},
+  {"qorc_header_only", "qorc header_only.cs.dxbc",
+   "REFUSED header_only.cs.dxbc: the program has no instruction after its header", kFailed},
+  {"qorc_odd_chunk_size", "qorc odd_chunk_size.cs.dxbc",
+   "REFUSED odd_chunk_size.cs.dxbc: not a DXBC container: chunk 2 (SHEX) has 203 bytes, which is not a multiple of 4",
+   kFailed},
+  {"qorc_empty_array", "qorc empty_array.cs.dxbc",
+   "REFUSED empty_array.cs.dxbc: instruction 5 (at token 21), dcl_indexableTemp: x0 of 0 elements, where Direct3D "
+   "allows 1 to 4096", kFailed},
+  {"qorc_flat_array", "qorc flat_array.cs.dxbc",
+   "REFUSED flat_array.cs.dxbc: instruction 5 (at token 21), dcl_indexableTemp: x0 of 0 components, where a register "
+   "has 1 to 4", kFailed},
+  {"qorc_wide_array", "qorc wide_array.cs.dxbc",
+   "REFUSED wide_array.cs.dxbc: instruction 5 (at token 21), dcl_indexableTemp: x0 of 5 components, where a register "
+   "has 1 to 4", kFailed},
+  {"qorc_empty_shared", "qorc empty_shared.cs.dxbc",
+   "REFUSED empty_shared.cs.dxbc: instruction 6 (at token 23), dcl_tgsm_structured: g0 of 0 bytes, where Direct3D "
+   "takes a multiple of 4 from 4 to 32768", kFailed},
+  {"qorc_shared_stride_0", "qorc shared_stride_0.cs.dxbc",
+   "REFUSED shared_stride_0.cs.dxbc: instruction 6 (at token 23), dcl_tgsm_structured: g0 of a stride of 0 bytes, "
+   "where Direct3D takes a multiple of 4 from 4", kFailed},
+  {"qorc_earlier_tall_group", "qorc --earlier-generation 1 tall_group.cs.dxbc",
+   "REFUSED tall_group.cs.dxbc: instruction 5 (at token 21), dcl_thread_group: a thread group of 64x1x65 threads, "
+   "where Direct3D allows 1 to 64 in z", kFailed},
+  {"qorc_deep_nesting", "qorc deep_nesting.cs.dxbc",
+   "REFUSED deep_nesting.cs.dxbc: control flow nested too deeply: NestingTooDeep", kFailed},
   // The driver's refusals name what is wrong.
   {"unknown_opcode", "qorhost run unknown_opcode.json",
    "FAIL unknown_opcode.json: CreateComputeShader failed with E_FAIL: instruction 3 (at token 17) has the unknown "
@@ -184,6 +241,19 @@ constexpr BadInput kBadInputs[] = {
   {"missing_vertex_element", "qorhost run missing_vertex_element.json",
    "FAIL missing_vertex_element.json: the vs shader reads v1 (COLOR), which no element of the draw's layout gives",
    kFailed},
+  // The driver says why, through its debug output, for the shader's creation and for the pipeline's.
+  {"load_past_stride", "qorhost run load_past_stride.json",
+   "FAIL load_past_stride.json: CreateComputeShader failed with E_FAIL: instruction 6 (at token 25), ld_structured: an "
+   "offset of 268435456 bytes into t0, whose structures have 4", kFailed},
+  {"tall_group", "qorhost run tall_group.json",
+   "FAIL tall_group.json: CreateComputeShader failed with E_FAIL: instruction 5 (at token 21), dcl_thread_group: a "
+   "thread group of 64x1x65 threads, where Direct3D allows 1 to 64 in z", kFailed},
+  {"no_thread_group", "qorhost run no_thread_group.json",
+   "FAIL no_thread_group.json: CreateComputeShader failed with E_FAIL: the compute shader has no dcl_thread_group",
+   kFailed},
+  {"deep_nesting", "qorhost run deep_nesting.json",
+   "FAIL deep_nesting.json: CreatePipelineState failed with E_FAIL: the compiler refused the shader: control flow "
+   "nested too deeply: NestingTooDeep", kFailed},
   // The driver refuses a shader of another stage than its slot's before the compiler meets it.
   {"pixel_as_compute", "qorhost run pixel_as_compute.json",
    "FAIL pixel_as_compute.json: CreateComputeShader failed with E_FAIL: the shader is a pixel shader, not a compute "
@@ -236,6 +306,42 @@ constexpr u32 kProgramAt = 84;
 // An instruction's first token: its opcode in bits 0 to 10, its length in tokens in bits 24 to 30.
 constexpr u32 OpcodeToken(u32 opcode, u32 length) { return opcode | length << 24; }
 
+// `name` with word `word` of its first instruction of `opcode` replaced, or of the program's header for none.
+std::function<Bytes()> PatchedInstruction(std::string_view name, std::optional<dxbc::Opcode> opcode, u32 word,
+                                          u32 value) {
+  return [=] {
+    Bytes bytes = JobFile(name);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const size_t tag = std::min(text.find("SHEX"), text.find("SHDR"));
+    const size_t program = tag + 8;  // after the chunk's tag and size
+    const auto token = [&](size_t index) {
+      u32 value;
+      std::memcpy(&value, &bytes.at(program + 4 * index), sizeof value);
+      return value;
+    };
+    size_t at = 0;
+    if (opcode) {
+      for (at = dxbc::kHeaderTokens; dxbc::Opcode(dxbc::opcode_token::kOpcode.Get(token(at))) != *opcode;) {
+        at += std::max<u32>(dxbc::opcode_token::kLength.Get(token(at)), 1);
+      }
+    }
+    token(at + word);  // within the file
+    std::memcpy(&bytes[program + 4 * (at + word)], &value, sizeof value);
+    return bytes;
+  };
+}
+
+// add_one.cs.dxbc with its program's instruction `at` (a dcl_thread_group of four tokens) made four nops.
+Bytes WithoutThreadGroup() {
+  constexpr u32 kThreadGroupAt = 21;
+  Bytes bytes = JobFile("add_one.cs.dxbc");
+  for (u32 i = 0; i < 4; ++i) {
+    const u32 nop = OpcodeToken(ToUnderlying(dxbc::Opcode::Nop), 1);
+    std::memcpy(&bytes.at(kProgramAt + 4 * (kThreadGroupAt + i)), &nop, sizeof nop);
+  }
+  return bytes;
+}
+
 const MadeInput kMadeInputs[] = {
     {"empty.dxbc", [] { return Bytes(); }},
     {"truncated.cs.dxbc",
@@ -261,6 +367,35 @@ const MadeInput kMadeInputs[] = {
     // Instruction 3 is a dcl_input of two tokens; instruction 5 a dcl_thread_group of four.
     {"unknown_opcode.cs.dxbc", Patched("add_one.cs.dxbc", kProgramAt + 17 * 4, OpcodeToken(250, 2))},
     {"overlong_instruction.cs.dxbc", Patched("add_one.cs.dxbc", kProgramAt + 21 * 4, OpcodeToken(155, 127))},
+    // What no valid program holds. add_one's ld_structured has its offset in its word 5 and its resource's register
+    // in word 8, its store_structured the view's register in word 3 and the offset in word 6.
+    {"load_past_stride.cs.dxbc", PatchedInstruction("add_one.cs.dxbc", dxbc::Opcode::LdStructured, 5, 0x10000000)},
+    {"store_past_stride.cs.dxbc", PatchedInstruction("add_one.cs.dxbc", dxbc::Opcode::StoreStructured, 6, 0x80000)},
+    {"resource_past_range.cs.dxbc", PatchedInstruction("add_one.cs.dxbc", dxbc::Opcode::LdStructured, 8, 1 << 19)},
+    {"view_past_range.cs.dxbc", PatchedInstruction("add_one.cs.dxbc", dxbc::Opcode::StoreStructured, 3, 1 << 19)},
+    {"stride_0.cs.dxbc", PatchedInstruction("add_one.cs.dxbc", dxbc::Opcode::DclResourceStructured, 5, 0)},
+    {"stride_3.cs.dxbc", PatchedInstruction("add_one.cs.dxbc", dxbc::Opcode::DclResourceStructured, 5, 3)},
+    {"huge_stride.cs.dxbc", PatchedInstruction("add_one.cs.dxbc", dxbc::Opcode::DclUavStructured, 5, 0xFFFFFFFC)},
+    {"no_temps.cs.dxbc", PatchedInstruction("add_one.cs.dxbc", dxbc::Opcode::DclTemps, 1, 0)},
+    {"tall_group.cs.dxbc", PatchedInstruction("add_one.cs.dxbc", dxbc::Opcode::DclThreadGroup, 3, 65)},
+    {"no_thread_group.cs.dxbc", WithoutThreadGroup},
+    {"header_only.cs.dxbc", PatchedInstruction("add_one.cs.dxbc", std::nullopt, 1, dxbc::kHeaderTokens)},
+    {"odd_chunk_size.cs.dxbc", Patched("add_one.cs.dxbc", 80, 203)},
+    {"empty_array.cs.dxbc", PatchedInstruction("local_array.cs.dxbc", dxbc::Opcode::DclIndexableTemp, 2, 0)},
+    {"flat_array.cs.dxbc", PatchedInstruction("local_array.cs.dxbc", dxbc::Opcode::DclIndexableTemp, 3, 0)},
+    {"wide_array.cs.dxbc", PatchedInstruction("local_array.cs.dxbc", dxbc::Opcode::DclIndexableTemp, 3, 5)},
+    {"empty_shared.cs.dxbc", PatchedInstruction("prefix_sum.cs.dxbc", dxbc::Opcode::DclTgsmStructured, 4, 0)},
+    {"shared_stride_0.cs.dxbc", PatchedInstruction("prefix_sum.cs.dxbc", dxbc::Opcode::DclTgsmStructured, 3, 0)},
+    // Translated, but nested deeper than the compiler follows.
+    {"deep_nesting.cs.dxbc",
+     [] {
+       constexpr u32 kDepth = 10000;
+       DxbcBuilder program = DeclaredProgram(dxbc::ProgramType::Compute);
+       const DxbcArg id = DxbcArg(dxbc::OperandType::ThreadId).Swizzle("x");
+       for (u32 i = 0; i < kDepth; ++i) program.Add(dxbc::Opcode::If, {id});
+       for (u32 i = 0; i < kDepth; ++i) program.Add(dxbc::Opcode::EndIf);
+       return ContainerOf(program.Add(dxbc::Opcode::Ret).Words());
+     }},
 };
 
 void PrintTo(const BadInput& row, std::ostream* stream) { *stream << row.command; }

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iostream>
 
-#include "common/dxbc/program_fault.h"
 #include "common/il/printer.h"
 #include "common/input_file.h"
 #include "driver/d3d12/pipeline/shader/compile_client.h"
@@ -109,8 +108,7 @@ class Session {
     TranslatedIl il;
     const TranslateResult result = TranslateDxbcToIl(input, il);
     if (result == TranslateResult::Ok) return il;
-    const std::string fault = dxbc::FindProgramFault(input.program);
-    throw std::runtime_error(fault.empty() ? std::string(Describe(result)) : fault);
+    throw std::runtime_error(std::string(Describe(result, il)));
   }
 
   void Compile(const TranslatedIl& il, const InventedBindings& bindings, bool dumps) {

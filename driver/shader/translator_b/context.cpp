@@ -1,6 +1,9 @@
 // The state of one translation.
 #include "driver/shader/translator_b/context.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 namespace qor::translator {
 
 DxbcConversionContext::DxbcConversionContext(const TranslatorInput& translatorInput, TranslatedIl& output)
@@ -10,7 +13,51 @@ DxbcConversionContext::DxbcConversionContext(const TranslatorInput& translatorIn
 }
 
 void DxbcConversionContext::Refuse(TranslateResult reason) {
-  if (Ok()) result_ = reason;
+  if (!Ok()) return;
+  result_ = reason;
+  if (reason == TranslateResult::Untranslatable) RefuseFault("is malformed, or asks for what is not supported");
+}
+
+void DxbcConversionContext::RefuseDecoding(const DecodeFault& fault) {
+  using enum DecodeFault::Kind;
+  const dxbc::OpcodeInfo& info = dxbc::GetInfo(DxbcOp(fault.opcode));
+  const int nameSize = int(info.name.size());
+  current_.reset();
+  switch (fault.kind) {
+    case UnknownOpcode:
+      return RefuseFault("instruction %u (at token %u) has the unknown opcode %u", fault.number, fault.position,
+                         fault.opcode);
+    case DataWithoutLength:
+      return RefuseFault("instruction %u (at token %u) is a block of data without its length", fault.number,
+                         fault.position);
+    case NoLength:
+      return RefuseFault("instruction %u (at token %u), %.*s, has a length of %u", fault.number, fault.position,
+                         nameSize, info.name.data(), fault.length);
+    case PastEnd:
+      return RefuseFault("instruction %u (at token %u), %.*s of %u tokens, runs past the end of the program at token %u",
+                         fault.number, fault.position, nameSize, info.name.data(), fault.length, fault.end);
+    case MalformedOperands:
+      return RefuseFault("instruction %u (at token %u), %.*s: its operands are malformed or do not fit its %u tokens",
+                         fault.number, fault.position, nameSize, info.name.data(), fault.length);
+  }
+}
+
+void DxbcConversionContext::RefuseFault(const char* format, ...) {
+  if (!Ok() && !output_.refusal.IsEmpty()) return;
+  result_ = TranslateResult::Untranslatable;
+  std::array<char, RefusalText::kCapacity> text;
+  int size = 0;
+  if (current_) {
+    const std::string_view name = dxbc::GetInfo(current_->opcode).mnemonic;
+    size = std::snprintf(text.data(), text.size(), "instruction %u (at token %u), %.*s: ", current_->number,
+                         current_->position, int(name.size()), name.data());
+  }
+  va_list arguments;
+  va_start(arguments, format);
+  const size_t used = std::min(size_t(std::max(size, 0)), text.size() - 1);
+  size = std::vsnprintf(text.data() + used, text.size() - used, format, arguments) + int(used);
+  va_end(arguments);
+  output_.refusal.Assign({text.data(), std::min(size_t(std::max(size, 0)), text.size() - 1)});
 }
 
 u32 DxbcConversionContext::ControlValue(u32 value) {
@@ -33,8 +80,30 @@ ddi::DescriptorRangeType DxbcConversionContext::RegisterClass(const DxbcOperand&
   return type.value_or(ddi::DescriptorRangeType::Srv);
 }
 
+DeclaredStorage::Array* DeclaredStorage::FindArray(u32 number) {
+  const auto found = std::ranges::find(arrays, number, &Array::number);
+  return found == arrays.end() ? nullptr : &*found;
+}
+
+const DeclaredStorage::Array* DeclaredStorage::FindArray(u32 number) const {
+  return const_cast<DeclaredStorage*>(this)->FindArray(number);
+}
+
+const DeclaredStorage::SharedMemory* DeclaredStorage::FindShared(u32 number) const {
+  const auto found = std::ranges::find(shared, number, &SharedMemory::number);
+  return found == shared.end() ? nullptr : &*found;
+}
+
+const Binding* DxbcConversionContext::FindBinding(const DxbcOperand& operand) const {
+  const std::optional<ddi::DescriptorRangeType> type = operand.RegisterClass();
+  if (!type || operand.Register() >= kBindingsPerClass) return nullptr;
+  return &bindings_[ToUnderlying(*type)][operand.Register()];
+}
+
 Binding& DxbcConversionContext::BindingOf(const DxbcOperand& operand) {
-  if (operand.Register() >= kBindingsPerClass) Refuse();
+  if (operand.Register() >= kBindingsPerClass) {
+    RefuseFault("register %u of its class: the driver takes numbers below %u", operand.Register(), kBindingsPerClass);
+  }
   return bindings_[ToUnderlying(RegisterClass(operand))][operand.Register() % kBindingsPerClass];
 }
 

@@ -11,6 +11,8 @@ namespace qor::translator {
 // What the declaration of a resource, view, constant buffer or sampler has told.
 struct Binding {
   const RegisterRangeRecord* range = nullptr;
+  bool declared = false;
+  u32 first = 0, last = 0;  // the registers of its range: of model 5.1, else its one register
   u32 stride = 0;
   il::Dimension dimension = il::Dimension::Undefined;
   il::ReturnFormat format = il::ReturnFormat::Unknown;
@@ -18,6 +20,28 @@ struct Binding {
   bool coherent = false;
 
   bool IsStaticSampler() const { return range && range->IsStaticSampler(); }
+};
+
+// What the declarations of temporaries and of shared memory have told.
+struct DeclaredStorage {
+  struct Array {
+    u32 number, elements, components;
+  };
+  struct SharedMemory {
+    u32 number;
+    u32 bytes;
+    u32 stride;  // 0 for raw memory
+  };
+
+  std::optional<u32> temps;
+  Vector<Array> arrays;
+  Vector<SharedMemory> shared;
+  u64 sharedBytes = 0;
+  bool threadGroup = false;
+
+  Array* FindArray(u32 number);
+  const Array* FindArray(u32 number) const;
+  const SharedMemory* FindShared(u32 number) const;
 };
 
 // A refusal is remembered and ends the translation after the current instruction. Until then every operation still
@@ -32,6 +56,7 @@ class DxbcConversionContext {
   const TranslatorInput& input;
   const dxbc::VersionToken version;
   std::optional<VertexFetchBuilder> vertexFetch;
+  DeclaredStorage storage;
 
   bool Has(TranslatorOption option) const { return input.options.Has(option); }
   bool AllowsExtendedShaderModel() const { return Has(TranslatorOption::ExtendedShaderModel); }
@@ -40,6 +65,16 @@ class DxbcConversionContext {
   TranslateResult Result() const { return result_; }
   bool Ok() const { return result_ == TranslateResult::Ok; }
   void Refuse(TranslateResult reason = TranslateResult::Untranslatable);
+  // Refuses the program for a fault of the instruction at hand, which the text says after the instruction's place.
+  [[gnu::format(printf, 2, 3)]] void RefuseFault(const char* format, ...);
+
+  // Refuses the program for an instruction that the decoder could not take.
+  void RefuseDecoding(const DecodeFault& fault);
+
+  // The instruction that refusals name, until the next.
+  void BeginInstruction(const DxbcInst& inst) { current_ = {inst.number, inst.position, inst.opcode}; }
+  // Refusals name the program as a whole.
+  void EndInstructions() { current_.reset(); }
 
   // An entry of a code table, and a value in its place in an instruction token. Both refuse what does not fit.
   template <typename T, size_t N>
@@ -52,6 +87,8 @@ class DxbcConversionContext {
 
   // These refuse an operand that is no binding.
   Binding& BindingOf(const DxbcOperand& operand);
+  // The same, or none, without refusing.
+  const Binding* FindBinding(const DxbcOperand& operand) const;
   const RegisterRangeRecord* FindBindingRange(const DxbcOperand& declared, u32 space);
 
   IlRegister NewTemp() { return MakeRegister(RegType::Temp, nextTemp_++); }
@@ -79,8 +116,15 @@ class DxbcConversionContext {
 
   ddi::DescriptorRangeType RegisterClass(const DxbcOperand& operand);
 
+  struct Place {
+    u32 number = 0;
+    u32 position = 0;
+    DxbcOp opcode{};
+  };
+
   TranslatedIl& output_;
   TranslateResult result_ = TranslateResult::Ok;
+  std::optional<Place> current_;
   u32 nextTemp_ = kRegisterLimit;
   u32 nextLiteral_ = 0;
   std::array<std::optional<Narrowing>, 2> narrowings_;  // no instruction has more destinations

@@ -123,14 +123,19 @@ std::optional<ddi::DescriptorRangeType> DxbcOperand::RegisterClass() const {
 bool DxbcDecoder::Next(DxbcInst& inst) {
   if (rest_.empty() || failed_) return false;
   inst.token = rest_[0];
+  inst.number = decoded_++;
+  inst.position = end_ - u32(rest_.size());
   inst.opcode = DxbcOp(inst.Get(opcode_token::kOpcode));
   inst.trailing = {};
 
   const bool isData = inst.opcode == DxbcOp::CustomData;
   const u32 headerTokens = isData ? kCustomDataHeaderTokens : 1;
   const u32 length = isData ? (rest_.size() > 1 ? rest_[1] : 0) : inst.Get(opcode_token::kLength);
-  failed_ = inst.GetKind() == Kind::Unsupported || length < headerTokens || length > rest_.size();
-  if (failed_) return false;
+  using enum DecodeFault::Kind;
+  if (inst.GetKind() == Kind::Unsupported) return Stop(UnknownOpcode, inst, length);
+  if (isData && rest_.size() < kCustomDataHeaderTokens) return Stop(DataWithoutLength, inst, length);
+  if (length < headerTokens) return Stop(NoLength, inst, length);
+  if (length > rest_.size()) return Stop(PastEnd, inst, length);
 
   const std::span<const u32> body = rest_.first(length).subspan(headerTokens);
   rest_ = rest_.subspan(length);
@@ -140,8 +145,13 @@ bool DxbcDecoder::Next(DxbcInst& inst) {
   }
   WordReader reader(body);
   DecodeBody(reader, inst);
-  failed_ = reader.Failed();
-  return !failed_;
+  return reader.Failed() ? Stop(MalformedOperands, inst, length) : true;
+}
+
+bool DxbcDecoder::Stop(DecodeFault::Kind kind, const DxbcInst& inst, u32 length) {
+  failed_ = true;
+  fault_ = {kind, inst.number, inst.position, ToUnderlying(inst.opcode), length, end_};
+  return false;
 }
 
 void DxbcDecoder::DecodeBody(WordReader& reader, DxbcInst& inst) const {

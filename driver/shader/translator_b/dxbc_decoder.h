@@ -59,6 +59,8 @@ struct DxbcInst {
 
   DxbcOp opcode{};
   u32 token = 0;
+  u32 number = 0;    // of instructions before it
+  u32 position = 0;  // of its first token, counted from the version token
   u32 preciseMask = 0;
   bool saturate = false;
   std::array<i8, 3> texelOffsets{};
@@ -83,15 +85,30 @@ struct DxbcInst {
   u32 PreciseIn(u32 channels) const { return preciseMask != 0 ? channels : 0; }
 };
 
+// Why the decoder stopped at an instruction that no reader can take.
+struct DecodeFault {
+  enum class Kind : u8 { UnknownOpcode, DataWithoutLength, NoLength, PastEnd, MalformedOperands };
+
+  Kind kind;
+  u32 number, position;  // of the instruction, as DxbcInst has them
+  u32 opcode;
+  u32 length;  // that the instruction gives itself
+  u32 end;     // the position after the program's last token
+};
+
 // A position in a program; a copy reads on independently.
 class DxbcDecoder {
  public:
+  // `instructions` follow the version and length tokens.
   DxbcDecoder(std::span<const u32> instructions, dxbc::VersionToken version, Flags<TranslatorOption> options)
-      : rest_(instructions), version_(version), options_(options) {}
+      : rest_(instructions), end_(u32(dxbc::kHeaderTokens + instructions.size())), version_(version),
+        options_(options) {}
 
   // False at the end, and at an instruction that is malformed or unsupported.
   bool Next(DxbcInst& inst);
   bool Failed() const { return failed_; }
+  // Once it has failed.
+  const DecodeFault& Fault() const { return fault_; }
 
  private:
   void DecodeBody(WordReader& reader, DxbcInst& inst) const;
@@ -101,9 +118,14 @@ class DxbcDecoder {
   void DecodeDeclarationWords(WordReader& reader, DxbcInst& inst) const;
 
   std::span<const u32> rest_;
+  u32 end_;  // the position after the last token
+  u32 decoded_ = 0;
   dxbc::VersionToken version_;
   Flags<TranslatorOption> options_;
+  bool Stop(DecodeFault::Kind kind, const DxbcInst& inst, u32 length);
+
   bool failed_ = false;
+  DecodeFault fault_{};
 };
 
 }  // namespace qor::translator

@@ -60,7 +60,13 @@ u32 TessellatorCode(DxbcConversionContext& context, u32 value) {
 
 void DeclareBinding(DxbcConversionContext& context, const DxbcInst& inst, OperandType type, il::UavKind kind) {
   if (inst[0].type != type) return context.Refuse();
-  Binding binding{.range = context.FindBindingRange(inst[0], inst.space), .uavKind = kind};
+  const DxbcOperand& declared = inst[0];
+  const bool ranges = context.version.HasRanges();
+  Binding binding{.range = context.FindBindingRange(declared, inst.space),
+                  .declared = true,
+                  .first = ranges ? declared.index[1].immediate : declared.Register(),
+                  .last = ranges ? declared.index[2].immediate : declared.Register(),
+                  .uavKind = kind};
   if (inst.opcode == DxbcOp::DclResource || inst.opcode == DxbcOp::DclUavTyped) {
     binding.dimension = context.DimensionCode(dxbc::Dimension(inst.Get(opcode_token::kDimension)));
     binding.format = ReturnFormatOf(context, inst, 0);
@@ -76,15 +82,6 @@ void DeclareInput(DxbcConversionContext& context, const DxbcInst& inst) {
   if (!context.vertexFetch) return;
   if (inst.opcode == DxbcOp::DclInput) context.vertexFetch->AddInput(context, inst[0]);
   if (inst.opcode == DxbcOp::DclInputSgv) context.vertexFetch->AddSystemValue(inst[0], SystemValueOf(inst));
-}
-
-void CheckThreadGroup(DxbcConversionContext& context, std::span<const u32> sizes) {
-  constexpr u64 kMaxThreads = 1024;
-  u64 threads = 1;
-  for (const u32 size : sizes) {
-    threads *= size;
-    if (threads == 0 || threads > kMaxThreads) return context.Refuse();
-  }
 }
 
 void EmitResource(DxbcConversionContext& context, const DxbcInst& inst) {
@@ -199,10 +196,7 @@ void Declare(DxbcConversionContext& context, const DxbcInst& inst) {
     case DclIndexRange:
       if (context.vertexFetch && inst[0].type == OperandType::Input) context.vertexFetch->AllowIndexing();
       return;
-    case DclThreadGroup: return CheckThreadGroup(context, inst.trailing);
     case DclIndexableTemp:
-      if (inst.trailing[0] >= context.kRegisterLimit || inst.trailing[1] > context.kRegisterLimit)
-        return context.Refuse();
       if (context.vertexFetch) context.vertexFetch->ReserveArray(inst.trailing[0]);
       return;
     default: return;

@@ -9,6 +9,7 @@
 #include "driver/shader/il_header.h"
 #include "driver/shader/translator_b/dxbc_printer.h"
 #include "driver/shader/translator_b/emitters.h"
+#include "driver/shader/translator_b/program_checks.h"
 #include "driver/shader/translator_b/wide_temps.h"
 
 namespace qor {
@@ -41,9 +42,14 @@ Block BlockOpenedBy(const DxbcInst& inst, Block current) {
 void RunDeclarePass(DxbcConversionContext& context, DxbcDecoder decoder) {
   DxbcInst inst;
   while (context.Ok() && decoder.Next(inst)) {
-    if (inst.GetKind() == Kind::Declaration) Declare(context, inst);
+    if (inst.GetKind() != Kind::Declaration) continue;
+    context.BeginInstruction(inst);
+    CheckDeclaration(context, inst);
+    Declare(context, inst);
   }
-  if (decoder.Failed()) context.Refuse();
+  if (decoder.Failed()) context.RefuseDecoding(decoder.Fault());
+  context.EndInstructions();
+  if (context.Ok()) CheckDeclarations(context);
 }
 
 // A phase declares its instance count after its start marker, which in QORIL carries it.
@@ -69,6 +75,8 @@ class ProgramWriter {
         CloseBlock();
         OpenBlock(block);
       }
+      context_.BeginInstruction(inst);
+      CheckOperands(context_, inst);
       wideTemps_.Correct(inst);
       if (context_.Has(TranslatorOption::Comments)) WriteComment(inst);
       Emit(inst);
@@ -138,7 +146,7 @@ class ProgramWriter {
       case Kind::Sync: return EmitSync(context_, inst);
       case Kind::Declaration: return EmitDeclaration(context_, inst);
       case Kind::CustomData: return EmitCustomData(context_, inst);
-      case Kind::Interface:
+      case Kind::Interface: return context_.RefuseFault("interfaces and class linkage are not supported");
       case Kind::Unsupported: return context_.Refuse();
     }
   }
@@ -166,24 +174,40 @@ std::string_view Describe(TranslateResult result) {
   return "unknown result";
 }
 
+std::string_view Describe(TranslateResult result, const TranslatedIl& output) {
+  return result == TranslateResult::Untranslatable && !output.refusal.IsEmpty() ? output.refusal.View()
+                                                                                 : Describe(result);
+}
+
+void RefusalText::Assign(std::string_view text) {
+  size_ = std::min(text.size(), text_.size());
+  std::memcpy(text_.data(), text.data(), size_);
+}
+
 TranslateResult TranslateDxbcToIl(const TranslatorInput& input, TranslatedIl& output) {
   output.tokens.Clear();
   output.usage = {};
+  output.refusal.Clear();
   const std::span<const u32> program = input.program;
   const bool extended = input.options.Has(TranslatorOption::ExtendedShaderModel);
   if (program.empty()) return TranslateResult::NoProgram;
   if (extended && !input.rootSignature) return TranslateResult::NoRootSignature;
-  if (program.size() < dxbc::kHeaderTokens || program[1] > program.size()) return TranslateResult::Untranslatable;
+  if (program.size() < dxbc::kHeaderTokens) {
+    output.refusal.Assign("the program has no version and length");
+    return TranslateResult::Untranslatable;
+  }
 
   const dxbc::VersionToken version(program[0]);
   if (version.HasRanges() && !extended) return TranslateResult::VersionRefused;
 
-  const u32 length = std::max(program[1], dxbc::kHeaderTokens);
+  translator::DxbcConversionContext context(input, output);
+  translator::CheckProgramHeader(context, program);
+  if (!context.Ok()) return context.Result();
+  const u32 length = program[1];
   // Literals and address arithmetic make QORIL about half as long again; this spares most programs any regrowth.
   if (!output.tokens.Reserve(2 * size_t{length})) return TranslateResult::OutOfMemory;
 
   const translator::DxbcDecoder decoder(program.first(length).subspan(dxbc::kHeaderTokens), version, input.options);
-  translator::DxbcConversionContext context(input, output);
   translator::RunDeclarePass(context, decoder);
   if (context.Ok()) translator::ProgramWriter(context, decoder).Write();
   return context.Result();

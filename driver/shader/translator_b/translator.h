@@ -1,6 +1,7 @@
 // Translates a DXBC program to QORIL, for Direct3D 12 pipelines.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -43,9 +44,26 @@ enum class ShaderUsage : u32 {
 };
 QOR_FLAGS(ShaderUsage)
 
+// Why a program was refused, where it says: "instruction 5 (at token 21), dcl_thread_group: ...".
+class RefusalText {
+ public:
+  static constexpr size_t kCapacity = 240;
+
+  std::string_view View() const { return {text_.data(), size_}; }
+  bool IsEmpty() const { return size_ == 0; }
+  void Clear() { size_ = 0; }
+  // Cut at the capacity.
+  void Assign(std::string_view text);
+
+ private:
+  std::array<char, kCapacity> text_{};
+  size_t size_ = 0;
+};
+
 struct TranslatedIl {
   Vector<u32> tokens;
   Flags<ShaderUsage> usage;
+  RefusalText refusal;  // empty unless the translation was refused for a fault of the program
 };
 
 enum class [[nodiscard]] TranslateResult : u8{
@@ -59,6 +77,8 @@ enum class [[nodiscard]] TranslateResult : u8{
 };
 
 std::string_view Describe(TranslateResult result);
+// The refusal's own text when it has one, else the result's.
+std::string_view Describe(TranslateResult result, const TranslatedIl& output);
 
 // The program is not trusted. `output` is complete only when the result is Ok.
 TranslateResult TranslateDxbcToIl(const TranslatorInput& input, TranslatedIl& output);

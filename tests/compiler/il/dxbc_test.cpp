@@ -47,7 +47,7 @@ bool IsStructural(dxbc::Opcode opcode) {
 
 TEST(FromDxbc, EveryStructuralOpcode) {
   const DxbcArg value = TempArg(0).Swizzle("x"), label(OperandType::Label, {0});
-  DxbcBuilder program(ProgramType::Compute);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Compute);
   program.Add(Loop).Add(BreakC, {value}).Add(ContinueC, {value});
   program.Add(If, {value}).Add(Continue).Add(Else).Add(CallC, {value, label}).Add(EndIf);
   program.Add(Switch, {value}).Add(Case, {ImmediateArg({1})}).Add(Call, {label}).Add(Default).Add(Break).Add(EndSwitch);
@@ -59,8 +59,7 @@ TEST(FromDxbc, EveryStructuralOpcode) {
 DxbcBuilder ProgramWith(dxbc::Opcode opcode, BindingForm form) {
   const dxbc::OpcodeInfo& info = dxbc::GetInfo(opcode);
   const bool emits = info.name.starts_with("Emit") || info.name.starts_with("Cut");
-  DxbcBuilder program(emits ? ProgramType::Geometry : ProgramType::Pixel, form.minor);
-  program.Add(DclTgsmStructured, {DxbcArg(OperandType::SharedMemory, {0})}, {.trailing = {16, 4}});
+  DxbcBuilder program = DeclaredProgram(emits ? ProgramType::Geometry : ProgramType::Pixel, form.minor);
 
   std::vector<DxbcArg> operands = PlausibleOperands(program, info, form.shared);
   if (emits && !operands.empty()) operands[0] = DxbcArg(OperandType::Stream, {0});

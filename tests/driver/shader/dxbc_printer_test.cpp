@@ -127,7 +127,7 @@ TEST(DxbcPrinter, ReadsEveryExtendedTokenOfAChain) {
   for (u32 c = 0; c < 4; ++c) returnTypes |= extended::ReturnTypeOf(c)(c == 3 ? 4 : kFloat);
   DxbcArg chain(OperandType::Null);
   chain.words = {kUnknownType | token::kIsExtended(1), returnTypes};
-  DxbcBuilder program(ProgramType::Pixel);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Pixel);
   program.Add(Sample,
               {chain, TempArg(0).Mask("xyzw"), TempArg(1).Swizzle("xyzw"),
                DxbcArg(OperandType::Resource, {0}).Swizzle("xyzw"), DxbcArg(OperandType::Sampler, {0})},
@@ -138,11 +138,13 @@ TEST(DxbcPrinter, ReadsEveryExtendedTokenOfAChain) {
 
 TEST(DxbcPrinter, ShowsEachInstructionAsACommentBeforeItsTokens) {
   DxbcBuilder program(ProgramType::Compute);
-  program.Add(DclThreadGroup, {}, {.trailing = {8, 1, 1}}).Add(Mov, {TempArg(0).Mask("x"), ImmediateArg({2})}).Add(Ret);
+  program.Add(DclTemps, {}, {.trailing = {1}}).Add(DclThreadGroup, {}, {.trailing = {8, 1, 1}});
+  program.Add(Mov, {TempArg(0).Mask("x"), ImmediateArg({2})}).Add(Ret);
   const qorc::InventedBindings bindings(program.Words());
   TranslatorInput input = bindings.InputFor(program.Words());
   input.options.Set(TranslatorOption::Comments);
-  EXPECT_THAT(CommentsOf(input), testing::ElementsAre("// dcl_thread_group 8, 1, 1", "// mov r0.x, l(2)", "// ret"));
+  EXPECT_THAT(CommentsOf(input), testing::ElementsAre("// dcl_temps 1", "// dcl_thread_group 8, 1, 1",
+                                                      "// mov r0.x, l(2)", "// ret"));
 }
 
 // The root signature, not the declaration, makes a sampler static; its comment says so.

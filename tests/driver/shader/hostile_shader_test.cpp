@@ -26,7 +26,9 @@ class HostileShader : public testing::Test {
   }
 
   static DxbcBuilder Compute(std::vector<u32> groupSize = {64, 1, 1}) {
-    return DxbcBuilder(ProgramType::Compute).Add(DclThreadGroup, {}, {.trailing = std::move(groupSize)});
+    return DxbcBuilder(ProgramType::Compute)
+        .Add(DclTemps, {}, {.trailing = {1}})
+        .Add(DclThreadGroup, {}, {.trailing = std::move(groupSize)});
   }
 
   void TearDown() override { EXPECT_EQ(Compile(Compute().Add(Ret)), ""); }
@@ -45,7 +47,7 @@ TEST_F(HostileShader, SizesThatOverflow) {
 
 TEST_F(HostileShader, WritesAnInput) {
   const DxbcArg input = DxbcArg(OperandType::Input, {1}).Mask("x");
-  DxbcBuilder program(ProgramType::Pixel);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Pixel);
   program.Add(DclInputPs, {input}).Add(Mov, {input, ImmediateArg({1})});
   EXPECT_EQ(Compile(program), kUntranslatable);
 }

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "common/il/printer.h"
 #include "platform/posix/testing.h"
 #include "tests/support/dxbc_builder.h"
@@ -21,6 +23,9 @@ namespace token = dxbc::opcode_token;
 const DxbcArg kNull(OperandType::Null);
 const DxbcBuilder::Extras kFloatTexture{token::kDimension(dxbc::Dimension::Texture2D), {0x5555}};
 
+// The declaration of a group of one thread, which every compute program makes.
+constexpr u32 kGroupOfOne[] = {0x300D4, 1, 1, 1};
+
 DxbcArg Dst(u32 temp, std::string_view mask = "xyzw") { return TempArg(temp).Mask(mask); }
 DxbcArg Src(u32 temp, std::string_view swizzle = "xyzw") { return TempArg(temp).Swizzle(swizzle); }
 
@@ -31,7 +36,8 @@ TranslateResult ResultOf(const TranslatorInput& input) {
 
 std::string Listing(const TranslatorInput& input) {
   TranslatedIl il;
-  EXPECT_EQ(TranslateDxbcToIl(input, il), TranslateResult::Ok);
+  const TranslateResult result = TranslateDxbcToIl(input, il);
+  EXPECT_EQ(result, TranslateResult::Ok) << Describe(result, il);
   EXPECT_EQ(FindIlFault(il.tokens), "");
   return il::PrintProgram(il.tokens);
 }
@@ -69,7 +75,7 @@ TEST(Translator, ASizeQueryNamesTheDimensionOfItsResourceWhenItHasOne) {
       {dxbc::Dimension::Undefined, "ResInfo(0x3) r4096, l0"},
   };
   for (const auto& each : kCases) {
-    DxbcBuilder program(ProgramType::Compute, 1);
+    DxbcBuilder program = DeclaredProgram(ProgramType::Compute, 1);
     program.Bind(DclResource, OperandType::Resource, 0, {token::kDimension(each.dimension), {0x5555}});
     program.Add(ResInfo, {Dst(0), ImmediateArg({0}), DxbcArg(OperandType::Resource, {0, 0}).Swizzle("xyzw")});
     EXPECT_THAT(Listing(program), testing::HasSubstr(std::string("\n") + each.query + "\n"));
@@ -90,7 +96,7 @@ TEST(Translator, AReciprocalSizeQueryInvertsOnlyTheLengthsOfItsResource) {
   };
   for (const auto& each : kCases) {
     SCOPED_TRACE(ToUnderlying(each.dimension));
-    DxbcBuilder program(ProgramType::Compute, 1);
+    DxbcBuilder program = DeclaredProgram(ProgramType::Compute, 1);
     program.Bind(DclResource, OperandType::Resource, 0, {token::kDimension(each.dimension), {0x5555}});
     program.Add(ResInfo, {Dst(0), ImmediateArg({0}), DxbcArg(OperandType::Resource, {0, 0}).Swizzle("xyzw")},
                 {token::kQueryResult(u32(dxbc::ResInfoResult::RcpFloat))});
@@ -162,7 +168,7 @@ End
 )"},
   };
   for (const auto& each : kCases) {
-    DxbcBuilder program(ProgramType::Pixel, each.minor);
+    DxbcBuilder program = DeclaredProgram(ProgramType::Pixel, each.minor);
     const DxbcArg texture = program.Bind(DclResource, OperandType::Resource, 0, kFloatTexture);
     const DxbcArg view = program.Bind(DclUavRaw, OperandType::Uav, 1, {});
     const DxbcArg rasterizer = DxbcArg(OperandType::Rasterizer).Swizzle("xyzw");
@@ -196,18 +202,19 @@ TEST(Translator, ABarrierNamesWhatItWaitsFor) {
       {0, 0xDA},
   };
   for (const auto& each : kCases) {
-    DxbcBuilder program(ProgramType::Compute);
+    DxbcBuilder program = DeclaredProgram(ProgramType::Compute);
     program.Add(Sync, {}, {each.flags});
     TranslatedIl il;
     ASSERT_EQ(TranslateDxbcToIl({.program = program.Words()}, il), TranslateResult::Ok);
-    EXPECT_THAT(std::vector(il.tokens.begin(), il.tokens.end()), testing::ElementsAre(12, 0x30200, each.token, 40));
+    EXPECT_THAT(std::vector(il.tokens.begin(), il.tokens.end()),
+                testing::ElementsAre(12, 0x30200, kGroupOfOne[0], 1, 1, 1, each.token, 40));
   }
 }
 
 // Each conditional opcode writes the form of its test, with the condition as its one source; a conditional call names
 // its label after it, and an immediate condition is declared first.
 TEST(Translator, ConditionalFlowWritesTheFormOfItsTest) {
-  DxbcBuilder program(ProgramType::Pixel);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Pixel);
   const u32 nonZero = token::kTestsNonZero(1);
   program.Add(If, {Src(0, "x")}, {nonZero});
   program.Add(BreakC, {Src(0, "y")}, {nonZero});
@@ -245,12 +252,13 @@ TEST(Translator, AnImmediateConstantBufferKeepsItsWords) {
       {0, {1, 2}, {}},
   };
   for (const auto& each : kCases) {
-    DxbcBuilder program(ProgramType::Compute);
+    DxbcBuilder program = DeclaredProgram(ProgramType::Compute);
     program.Add(CustomData, {}, {custom::kCustomDataClass(each.dataClass), each.words});
     program.Add(Sync, {}, {token::kSyncThreads(1)});
     TranslatedIl il;
     ASSERT_EQ(TranslateDxbcToIl({.program = program.Words()}, il), TranslateResult::Ok);
     std::vector<u32> expected = {12, 0x30200};
+    expected.insert(expected.end(), std::begin(kGroupOfOne), std::end(kGroupOfOne));
     expected.insert(expected.end(), each.written.begin(), each.written.end());
     expected.insert(expected.end(), {0x100DA, 40});
     EXPECT_EQ(std::vector(il.tokens.begin(), il.tokens.end()), expected);
@@ -261,7 +269,7 @@ TEST(Translator, AnImmediateConstantBufferKeepsItsWords) {
 // swizzle starts with, reads a half reference widened, and reports a status only to a status register.
 TEST(Translator, GathersTakeTheirOffsetsChannelAndStatus) {
   using namespace dxbc::extended_opcode;
-  DxbcBuilder program(ProgramType::Pixel);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Pixel);
   const DxbcArg texture = program.Bind(DclResource, OperandType::Resource, 0, kFloatTexture).Swizzle("xyzw");
   const DxbcArg sampler = program.Bind(DclSampler, OperandType::Sampler, 0, {});
   const DxbcBuilder::Extras offsets{.extended = kTexelOffsets | OffsetOf(0)(1) | OffsetOf(1)(u32(-1)) | OffsetOf(2)(5)};
@@ -313,7 +321,7 @@ TEST(Translator, AStaticSamplersResourceIsSetUpFromItsElement) {
        "Gather4C(0x9003){0x4000, 0x2} r4096, r1.xyzw, r2.xxxx, static_resource3, static_sampler0\n"},
   };
   for (const auto& each : kCases) {
-    DxbcBuilder program(ProgramType::Pixel, each.minor);
+    DxbcBuilder program = DeclaredProgram(ProgramType::Pixel, each.minor);
     // In model 5.1 the range is numbered 0 and holds register 2.
     DxbcArg texture(OperandType::Resource, {2});
     if (each.minor == 1) {
@@ -335,7 +343,7 @@ TEST(Translator, AStaticSamplersResourceIsSetUpFromItsElement) {
 
 // A clamp packed into the address is precise in all four channels, a sample index only in the channels it writes.
 TEST(Translator, PackedAddressesArePreciseAsTheirAccess) {
-  DxbcBuilder program(ProgramType::Pixel);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Pixel);
   const DxbcArg texture = program.Bind(DclResource, OperandType::Resource, 0, kFloatTexture).Swizzle("xyzw");
   const DxbcArg sampler = program.Bind(DclSampler, OperandType::Sampler, 0, {});
   program.Add(SampleClS, {Dst(0), kNull, Src(1), texture, sampler, Src(2, "x")}, {token::kPreciseMask(1)});
@@ -410,7 +418,7 @@ IEq r2.x___, r4101.xxxx, l2
   };
   for (const auto& each : kCases) {
     const u32 minor = each.minor;
-    DxbcBuilder program(ProgramType::Compute, minor);
+    DxbcBuilder program = DeclaredProgram(ProgramType::Compute, minor);
     const DxbcArg view =
         program.Bind(DclUavTyped, OperandType::Uav, 1,
                      {token::kDimension(dxbc::Dimension::Texture2D) | token::kGloballyCoherent(1), {0x5555}});
@@ -433,7 +441,7 @@ IEq r2.x___, r4101.xxxx, l2
 // address is packed, precise only where the store is; a typed store has no destination; a half from a temporary is
 // widened, one from a constant buffer is not.
 TEST(Translator, StoresNameTheirMemoryAndItsAddress) {
-  DxbcBuilder program(ProgramType::Compute);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Compute);
   const DxbcArg typed =
       program.Bind(DclUavTyped, OperandType::Uav, 0, {token::kDimension(dxbc::Dimension::Texture2D), {0x5555}});
   const DxbcArg raw = program.Bind(DclUavRaw, OperandType::Uav, 1, {});
@@ -472,7 +480,7 @@ End
 // A DXBC double instruction becomes one QORIL instruction per double it writes: the second reads the sources' z and w,
 // or the y of a source that has one channel per double; a 32-bit result takes one channel per double.
 TEST(Translator, DoublesAreSplitIntoOneOperationEach) {
-  DxbcBuilder program(ProgramType::Compute);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Compute);
   program.Add(DAdd, {Dst(0, "zw"), Src(1), Src(2)});
   program.Add(FToD, {Dst(0), Src(1, "xyxy")});
   program.Add(DRcp, {Dst(0), Src(1)});
@@ -509,7 +517,7 @@ TEST(Translator, EveryOpcodeGivesAWellFormedStreamInEveryBindingForm) {
           info.kind == dxbc::Kind::Interface)
         continue;
       SCOPED_TRACE(info.name);
-      DxbcBuilder program(ProgramType::Pixel, form.minor);
+      DxbcBuilder program = DeclaredProgram(ProgramType::Pixel, form.minor);
       program.Add(dxbc::Opcode(number), PlausibleOperands(program, info, form.shared), {token::kPreciseMask(3)});
       ModelInput model(program, form.extended);
       Listing(model.input);
@@ -519,20 +527,21 @@ TEST(Translator, EveryOpcodeGivesAWellFormedStreamInEveryBindingForm) {
 
 TEST(Translator, WritesTheTokensOfAModifiedInstruction) {
   using namespace dxbc::extended_operand;
-  DxbcBuilder program(ProgramType::Compute);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Compute);
   program.Add(Mul,
               {Dst(0, "xz"), Src(1, "yxzw").Modified(kNegate(1) | kAbs(1)), ImmediateArg({7}).Modified(kNegate(1))},
               {token::kSaturate(1) | token::kPreciseMask(15)});
   TranslatedIl il;
   ASSERT_EQ(TranslateDxbcToIl({.program = program.Words()}, il), TranslateResult::Ok);
   EXPECT_THAT(std::vector(il.tokens.begin(), il.tokens.end()),
-              testing::ElementsAre(12, 0x30200, 121, 0x200000, 7, 7, 7, 7, 0xF0161, 0x10049, 0x440000, 0x111, 0x440001,
-                                   0x10BA89, 0x600000, 0xBA98, 40));
+              testing::ElementsAre(12, 0x30200, kGroupOfOne[0], 1, 1, 1, 121, 0x200000, 7, 7, 7, 7, 0xF0161, 0x10049,
+                                   0x440000, 0x111, 0x440001, 0x10BA89, 0x600000, 0xBA98, 40));
 }
 
 TEST(Translator, AnIndexedIndexKeepsItsOwnOffset) {
   const DxbcArg inner = DxbcArg(OperandType::IndexableTemp, {1, 2}).Swizzle("y");
-  DxbcBuilder program(ProgramType::Compute);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Compute);
+  program.Add(DclIndexableTemp, {}, {.trailing = {0, 8, 4}}).Add(DclIndexableTemp, {}, {.trailing = {1, 4, 4}});
   program.Add(Mov, {DxbcArg(OperandType::IndexableTemp, {0, {Src(2, "y"), 3}}).Mask("x"),
                     DxbcArg(OperandType::IndexableTemp, {0, inner}).Swizzle("x")});
   EXPECT_THAT(Listing(program), HasSubstr("Mov r4096.x___, x1[2].yyyy\n"
@@ -540,12 +549,15 @@ TEST(Translator, AnIndexedIndexKeepsItsOwnOffset) {
 }
 
 TEST(Translator, ResultsNeverOverwriteSourcesThatAreStillNeeded) {
-  DxbcBuilder program(ProgramType::Compute);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Compute);
+  program.Add(DclIndexableTemp, {}, {.trailing = {0, 4, 4}});
   program.Add(UDiv, {Dst(0), Dst(1), Src(0), Src(2)});
   program.Add(DLt, {Dst(0, "zw"), Src(0), ImmediateArg({0, 1, 2, 3}, OperandType::Immediate64)});
   program.Add(USubB, {kNull, Dst(1, "x"), Src(0), Src(2)});
   program.Add(DAdd, {Dst(2), DxbcArg(OperandType::IndexableTemp, {0, Src(2, "x")}).Swizzle("xyzw"), Src(1)});
   EXPECT_EQ(Listing(program), R"(compute shader
+DclThreadGroup(0x3) 0x1, 0x1, 0x1
+DclIndexableTemp x0[4]
 UDiv r4096, r0.xyzw, r2.xyzw
 UMod r1, r0.xyzw, r2.xyzw
 Mov r0, r4096
@@ -564,7 +576,7 @@ End
 }
 
 TEST(Translator, ConvertsWhere16And32BitValuesMeet) {
-  DxbcBuilder program(ProgramType::Pixel);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Pixel);
   program.Add(Add, {Dst(0, "x").Half(), Src(1).Half(), Src(2)});
   program.Add(Mov, {Dst(3), Src(0).Half()}, {token::kSaturate(1)});
   program.Add(MovC, {Dst(0).Half(), Src(2), Src(1).Half(), Src(3)});
@@ -588,7 +600,7 @@ End
 
 TEST(Translator, SamplesThroughHighSlotsAndStaticSamplers) {
   using namespace dxbc::extended_opcode;
-  DxbcBuilder program(ProgramType::Pixel, 1);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Pixel, 1);
   const DxbcArg texture = program.Bind(DclResource, OperandType::Resource, 5, kFloatTexture).Swizzle("wzyx");
   std::vector<DxbcArg> samplers;
   for (u32 i = 0; i < 14; ++i) samplers.push_back(program.Bind(DclSampler, OperandType::Sampler, i, {}));
@@ -619,7 +631,7 @@ End
 // Only tokens written by hand index a resource in model 5.0. The index then takes the place of the ids.
 TEST(Translator, IndexesResourcesWithoutTheExtendedModel) {
   using namespace dxbc::extended_opcode;
-  DxbcBuilder program(ProgramType::Pixel);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Pixel);
   const DxbcArg sampler = program.Bind(DclSampler, OperandType::Sampler, 0, {});
   const DxbcArg textures = DxbcArg(OperandType::Resource, {{Src(2, "x"), 1}}).Swizzle("xyzw");
   const DxbcBuilder::Extras cube{.extended = kResourceDimension | kDimension(dxbc::Dimension::Cube)};
@@ -651,7 +663,7 @@ End
 
 // A load fetches only the components that its destination takes: those beyond them may lie past the buffer's end.
 TEST(Translator, LoadsOnlyTheComponentsThatTheDestinationTakes) {
-  DxbcBuilder program(ProgramType::Compute);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Compute);
   const DxbcArg structured = program.Bind(DclResourceStructured, OperandType::Resource, 0, {.trailing = {16}});
   const DxbcArg raw = program.Bind(DclUavRaw, OperandType::Uav, 1, {});
   program.Add(LdStructured, {Dst(0, "w"), Src(1, "x"), Src(2, "x"), structured.Swizzle("xxxx")});
@@ -664,9 +676,11 @@ TEST(Translator, LoadsOnlyTheComponentsThatTheDestinationTakes) {
 }
 
 TEST(Translator, ViewsAndSharedMemoryOrderACompareExchangeDifferently) {
-  DxbcBuilder program(ProgramType::Compute);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Compute);
   const DxbcArg view = program.Bind(DclUavRaw, OperandType::Uav, 1, {});
-  for (const DxbcArg& memory : {view, DxbcArg(OperandType::SharedMemory, {2})}) {
+  const DxbcArg shared(OperandType::SharedMemory, {2});
+  program.Add(DclTgsmRaw, {shared}, {.trailing = {64}});
+  for (const DxbcArg& memory : {view, shared}) {
     program.Add(ImmAtomicCmpExch, {Dst(0, "x"), memory, Src(1, "x"), Src(2, "x"), Src(3, "x")});
   }
   EXPECT_THAT(Listing(program),
@@ -678,7 +692,7 @@ TEST(Translator, ViewsAndSharedMemoryOrderACompareExchangeDifferently) {
 // view, its stride, with the element index as its last source. The previous value is the destination.
 TEST(Translator, AtomicsNameTheirViewsKindAndShape) {
   for (const u32 minor : {0, 1}) {
-    DxbcBuilder program(ProgramType::Compute, minor);
+    DxbcBuilder program = DeclaredProgram(ProgramType::Compute, minor);
     const DxbcArg raw = program.Bind(DclUavRaw, OperandType::Uav, 1, {});
     const DxbcArg structured = program.Bind(DclUavStructured, OperandType::Uav, 2, {.trailing = {12}});
     program.Add(AtomicIAdd, {raw.Mask("x"), Src(0, "x"), ImmediateArg({1})});
@@ -722,7 +736,7 @@ EndSwitch
       {1, "DclLiteral l2, 0x1, 0x0, 0x0, 0x0\nCounterAlloc(0x1003){0x7} r5.x___, l2\n"},
   };
   for (const auto& each : kCases) {
-    DxbcBuilder program(ProgramType::Pixel, each.minor);
+    DxbcBuilder program = DeclaredProgram(ProgramType::Pixel, each.minor);
     const DxbcArg counted = program.Bind(DclUavStructured, OperandType::Uav, 1, {.trailing = {4}});
     program.Add(SinCos, {Dst(0), Dst(1), Src(0)}, {token::kSaturate(1)});
     program.Add(EvalSnapped, {Dst(2), DxbcArg(OperandType::Input, {0}).Swizzle("xyzw"), Src(3)});
@@ -736,7 +750,7 @@ EndSwitch
 // An ALU instruction keeps its control value, saturation and precise channels; a 16-bit operation narrows a constant
 // and a temporary's 32-bit value, and a saturated move into a half saturates before it narrows.
 TEST(Translator, AluInstructionsKeepTheirControlsAndWidths) {
-  DxbcBuilder program(ProgramType::Pixel);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Pixel);
   program.Add(DclConstantBuffer, {DxbcArg(OperandType::ConstantBuffer, {0, 1}).Swizzle("xyzw")});
   program.Add(Add, {Dst(0, "xy"), Src(1), ImmediateArg({0x3F800000})}, {token::kSaturate(1)});
   program.Add(Dp3, {Dst(0, "x"), Src(1, "xyzx"), Src(2, "xyzx")});
@@ -778,7 +792,7 @@ End
 // Declarations carry their codes in their tokens: a multisampled array's dimension without its sample count, a range
 // of registers by its first and last, the flags that QORIL knows, an input's interpolation; a thread id needs none.
 TEST(Translator, DeclarationsCarryTheirCodes) {
-  DxbcBuilder program(ProgramType::Pixel);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Pixel);
   constexpr BitField kSampleCount{16, 7};
   program.Add(DclGlobalFlags, {}, {token::kRefactoringAllowed(1) | token::kDoubles(1)});
   program.Add(DclResource, {DxbcArg(OperandType::Resource, {0})},
@@ -801,7 +815,7 @@ End
 
 // Under the root signature a constant buffer that no range holds has no count of registers to declare.
 TEST(Translator, RefusesAConstantBufferThatNoRangeHolds) {
-  DxbcBuilder program(ProgramType::Compute, 1);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Compute, 1);
   program.Add(DclConstantBuffer, {DxbcArg(OperandType::ConstantBuffer, {0, 0, 0})}, {.trailing = {4, 0}});
   program.Add(Ret);
   InventedBindings bindings(program.Words());
@@ -813,7 +827,7 @@ TEST(Translator, RefusesAConstantBufferThatNoRangeHolds) {
 // identity swizzle is written out, a relative index keeps its offset outside; constants may be read as loads.
 TEST(Translator, SourcesTakeTheirSelectionAndModifiers) {
   using namespace dxbc::extended_operand;
-  DxbcBuilder program(ProgramType::Geometry);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Geometry);
   program.Add(DclConstantBuffer, {DxbcArg(OperandType::ConstantBuffer, {2, 8}).Swizzle("xyzw")});
   program.Add(Add, {Dst(0, "xz"), ImmediateArg({0x3F800000}), ImmediateArg({2})});
   DxbcArg primitive(OperandType::PrimitiveId);
@@ -849,7 +863,7 @@ Add r0, -|r1.xyzw|, r1.yxzw
 
 // A vertex's input is named by the vertex and the register, either of which may be computed.
 TEST(Translator, AVertexInputIsNamedByVertexAndRegister) {
-  DxbcBuilder program(ProgramType::Geometry);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Geometry);
   program.Add(Mov, {Dst(0), DxbcArg(OperandType::Input, {2, 1}).Swizzle("xyzw")});
   program.Add(Mov, {Dst(0), DxbcArg(OperandType::Input, {2, {Src(1, "x"), 1}}).Swizzle("xyzw")});
   program.Add(Mov, {Dst(0), DxbcArg(OperandType::Input, {{Src(1, "y"), 0}, 3}).Swizzle("xyzw")});
@@ -864,7 +878,7 @@ End
 }
 
 TEST(Translator, MarksPhasesAndSubroutines) {
-  DxbcBuilder program(ProgramType::Hull);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Hull);
   program.Add(HsDecls).Add(HsForkPhase).Add(DclHsForkPhaseInstanceCount, {}, {.trailing = {3}}).Add(Ret);
   program.Add(HsJoinPhase).Add(CallC, {Src(0, "x"), DxbcArg(OperandType::Label, {7})});
   for (u32 label : {7, 8}) program.Add(Label, {DxbcArg(OperandType::Label, {label})}).Add(Ret);
@@ -874,7 +888,7 @@ TEST(Translator, MarksPhasesAndSubroutines) {
 }
 
 TEST(Translator, FetchesVertexInputs) {
-  DxbcBuilder program(ProgramType::Vertex);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Vertex);
   program.Add(DclInput, {DxbcArg(OperandType::Input, {1}).Mask("x")});
   program.Add(DclIndexRange, {DxbcArg(OperandType::Input, {1}).Mask("x")}, {.trailing = {1}});
   program.Add(Add, {Dst(0), DxbcArg(OperandType::Input, {1}).Swizzle("x"),
@@ -908,7 +922,7 @@ End
 // of 0 reads the element at the base instance, and a format's missing channels read as (0, 0, 0, 1), integers too.
 TEST(Translator, FetchesInputsAsTheirElementsAndTheProgramsOwnIdsSay) {
   const auto vertexProgram = [](std::initializer_list<u32> inputs, bool declaresVertexId) {
-    DxbcBuilder program(ProgramType::Vertex);
+    DxbcBuilder program = DeclaredProgram(ProgramType::Vertex);
     program.Add(DclOutput, {DxbcArg(OperandType::Output, {0}).Mask("xyzw")});
     for (u32 input : inputs) program.Add(DclInput, {DxbcArg(OperandType::Input, {input}).Mask("xy")});
     if (declaresVertexId) {
@@ -983,7 +997,7 @@ TEST(Translator, KeepsDeclarationsWhereTheyStand) {
   EXPECT_EQ(Listing(declarations), "compute shader\nDclThreadGroup(0x3) 0x8, 0x1, 0x1\nEnd\n");
 
   DxbcBuilder late = declarations;
-  late.Add(Mov, {Dst(0), Src(1)}).Add(DclIndexableTemp, {}, {.trailing = {0, 2, 4}}).Add(Ret);
+  late.Add(DclTemps, {}, {.trailing = {2}}).Add(Mov, {Dst(0), Src(1)}).Add(DclIndexableTemp, {}, {.trailing = {0, 2, 4}}).Add(Ret);
   EXPECT_THAT(Listing(late), HasSubstr("\nMov r0, r1.xyzw\nDclIndexableTemp x0[2]\nRet\nEnd\n"));
 
   DxbcBuilder pixel(ProgramType::Pixel);
@@ -995,7 +1009,7 @@ TEST(Translator, KeepsDeclarationsWhereTheyStand) {
 }
 
 TEST(Translator, AVertexShaderWithoutAFetchDeclaresItsInputs) {
-  DxbcBuilder program(ProgramType::Vertex);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Vertex);
   program.Add(DclInput, {DxbcArg(OperandType::Input, {1}).Mask("x")});
   program.Add(Mov, {DxbcArg(OperandType::Output, {0}), DxbcArg(OperandType::Input, {1}).Swizzle("x")});
   const InventedBindings bindings(program.Words());
@@ -1011,7 +1025,7 @@ TEST(Translator, AVertexShaderWithoutAFetchDeclaresItsInputs) {
 }
 
 TEST(Translator, NumbersLiteralsBeyond16Bits) {
-  DxbcBuilder program(ProgramType::Compute);
+  DxbcBuilder program = DeclaredProgram(ProgramType::Compute);
   for (u32 i = 0; i <= 0x10000; ++i) program.Add(Switch, {ImmediateArg({i})});
   TranslatedIl il;
   ASSERT_EQ(TranslateDxbcToIl({.program = program.Words()}, il), TranslateResult::Ok);
@@ -1041,21 +1055,183 @@ TEST(Translator, WritesTheHeaderOfEachProgramTypeAndVersion) {
   };
   const IlcRootSignature nothingBound{};
   for (const auto& c : kCases) {
-    for (const u32 length : {0u, 2u}) {
-      const std::vector<u32> program = {dxbc::VersionToken(c.type, c.major, c.minor).Word(), length};
-      TranslatedIl il;
-      const bool extended = c.minor != 0;
-      ASSERT_EQ(
-          TranslateDxbcToIl(
-              {program, extended ? TranslatorOption::ExtendedShaderModel : Flags<TranslatorOption>{}, &nothingBound},
-              il),
-          TranslateResult::Ok);
-      EXPECT_THAT(std::vector(il.tokens.begin(), il.tokens.end()),
-                  testing::ElementsAre(u32(c.language), c.version, u32(il::Opcode::End)));
-      if (c.major == 5 && extended) {
-        EXPECT_EQ(ResultOf({program}), TranslateResult::VersionRefused);
-      }
+    const bool compute = c.type == ProgramType::Compute;
+    std::vector<u32> program = {dxbc::VersionToken(c.type, c.major, c.minor).Word(), 0};
+    if (compute) program.insert(program.end(), {ToUnderlying(DclThreadGroup) | token::kLength(4), 1, 1, 1});
+    program.push_back(ToUnderlying(Ret) | token::kLength(1));
+    program[1] = u32(program.size());
+    TranslatedIl il;
+    const bool extended = c.minor != 0;
+    ASSERT_EQ(
+        TranslateDxbcToIl(
+            {program, extended ? TranslatorOption::ExtendedShaderModel : Flags<TranslatorOption>{}, &nothingBound}, il),
+        TranslateResult::Ok);
+    std::vector<u32> expected = {u32(c.language), c.version};
+    if (compute) expected.insert(expected.end(), std::begin(kGroupOfOne), std::end(kGroupOfOne));
+    expected.insert(expected.end(), {u32(il::Opcode::Ret), u32(il::Opcode::End)});
+    EXPECT_EQ(std::vector(il.tokens.begin(), il.tokens.end()), expected);
+    if (c.major == 5 && extended) {
+      EXPECT_EQ(ResultOf({program}), TranslateResult::VersionRefused);
     }
+  }
+}
+
+// What no valid program holds is refused with the instruction, its token and the fault; what Direct3D allows at the
+// edge passes. Each program is a compute shader of model 5.1 that ends in a return.
+TEST(Translator, RefusesByNameWhatNoValidProgramHolds) {
+  const DxbcArg shared(OperandType::SharedMemory, {0});
+  const auto structured = [](DxbcBuilder& program, u32 stride) {
+    return program.Bind(DclResourceStructured, OperandType::Resource, 0, {.trailing = {stride}});
+  };
+  const auto group = [](std::vector<u32> size) {
+    DxbcBuilder program(ProgramType::Compute, 1);
+    program.Add(DclTemps, {}, {.trailing = {4}}).Add(DclThreadGroup, {}, {.trailing = std::move(size)});
+    return program;
+  };
+  const auto array = [&](u32 elements, u32 components) {
+    return group({1, 1, 1}).Add(DclIndexableTemp, {}, {.trailing = {0, elements, components}});
+  };
+  const auto load = [&](DxbcBuilder program, const DxbcArg& memory, u32 index, u32 offset) {
+    return program.Add(LdStructured, {Dst(0, "x"), ImmediateArg({index}), ImmediateArg({offset}), memory.Swizzle("x")});
+  };
+  const struct {
+    const char* name;
+    std::function<DxbcBuilder()> program;
+    const char* refusal;  // none: the program is translated
+  } kCases[] = {
+      {"stride 0", [&] { DxbcBuilder p = group({1, 1, 1}); structured(p, 0); return p; },
+       "instruction 2 (at token 8), dcl_resource_structured: a structure stride of 0 bytes, where Direct3D takes a "
+       "multiple of 4 from 4 to 2048"},
+      {"stride 3", [&] { DxbcBuilder p = group({1, 1, 1}); structured(p, 3); return p; }, "a structure stride of 3 "},
+      {"stride past 2048", [&] { DxbcBuilder p = group({1, 1, 1}); structured(p, 0xFFFFFFFC); return p; },
+       "a structure stride of 4294967292 bytes"},
+      {"stride 2048", [&] { DxbcBuilder p = group({1, 1, 1}); structured(p, 2048); return p; }, nullptr},
+      {"view stride 0",
+       [&] {
+         DxbcBuilder p = group({1, 1, 1});
+         p.Bind(DclUavStructured, OperandType::Uav, 0, {.trailing = {0}});
+         return p;
+       },
+       "dcl_uav_structured: a structure stride of 0 bytes"},
+      {"array of no elements", [&] { return array(0, 4); }, "x0 of 0 elements, where Direct3D allows 1 to 4096"},
+      {"array of no components", [&] { return array(4, 0); }, "x0 of 0 components, where a register has 1 to 4"},
+      {"array of 5 components", [&] { return array(4, 5); }, "x0 of 5 components"},
+      {"array of one element", [&] { return array(1, 4); }, nullptr},
+      {"array element past the end",
+       [&] { return array(8, 4).Add(Mov, {DxbcArg(OperandType::IndexableTemp, {0, 8}).Mask("x"), Src(0, "x")}); },
+       "instruction 3 (at token 12), mov: x0[8], where x0 has 8 elements"},
+      {"array component past its own",
+       [&] { return array(8, 2).Add(Mov, {Dst(0, "x"), DxbcArg(OperandType::IndexableTemp, {0, 1}).Swizzle("z")}); },
+       "mov: component z of x0, which has 2"},
+      {"array not declared",
+       [&] { return array(8, 4).Add(Mov, {Dst(0, "x"), DxbcArg(OperandType::IndexableTemp, {1, 1}).Swizzle("x")}); },
+       "mov: x1, which the program does not declare"},
+      {"shared memory of no bytes", [&] { return group({1, 1, 1}).Add(DclTgsmRaw, {shared}, {.trailing = {0}}); },
+       "dcl_tgsm_raw: g0 of 0 bytes, where Direct3D takes a multiple of 4 from 4 to 32768"},
+      {"shared structures of stride 0",
+       [&] { return group({1, 1, 1}).Add(DclTgsmStructured, {shared}, {.trailing = {0, 4}}); },
+       "dcl_tgsm_structured: g0 of a stride of 0 bytes"},
+      {"shared memory past 32 KiB",
+       [&] { return group({1, 1, 1}).Add(DclTgsmStructured, {shared}, {.trailing = {4, 8193}}); },
+       "g0 of 32772 bytes"},
+      {"shared memory of 32 KiB",
+       [&] { return group({1, 1, 1}).Add(DclTgsmStructured, {shared}, {.trailing = {4, 8192}}); }, nullptr},
+      {"shared structure past the count",
+       [&] { return load(group({1, 1, 1}).Add(DclTgsmStructured, {shared}, {.trailing = {8, 4}}), shared, 4, 0); },
+       "ld_structured: structure 4 of g0, which has 4"},
+      {"shared offset past the stride",
+       [&] { return load(group({1, 1, 1}).Add(DclTgsmStructured, {shared}, {.trailing = {8, 4}}), shared, 3, 8); },
+       "ld_structured: an offset of 8 bytes into g0, whose structures have 8"},
+      {"shared memory not declared", [&] { return load(group({1, 1, 1}), shared, 0, 0); },
+       "ld_structured: g0, which the program does not declare"},
+      {"no temporaries declared",
+       [] {
+         return DxbcBuilder(ProgramType::Compute, 1)
+             .Add(DclThreadGroup, {}, {.trailing = {1, 1, 1}})
+             .Add(Mov, {Dst(0, "x"), ImmediateArg({1})});
+       },
+       "instruction 1 (at token 6), mov: r0, where the program declares 0 temporaries"},
+      {"a temporary past those declared", [&] { return group({1, 1, 1}).Add(Mov, {Dst(4, "x"), Src(3, "x")}); },
+       "mov: r4, where the program declares 4 temporaries"},
+      {"group of 65 in z", [&] { return group({1, 1, 65}); },
+       "dcl_thread_group: a thread group of 1x1x65 threads, where Direct3D allows 1 to 64 in z"},
+      {"group of 0 in x", [&] { return group({0, 1, 1}); }, "a thread group of 0x1x1 threads"},
+      {"group past 1024 threads", [&] { return group({32, 32, 2}); },
+       "a thread group of 32x32x2 threads, where Direct3D allows 1024 in all"},
+      {"group of 1024 threads", [&] { return group({1024, 1, 1}); }, nullptr},
+      {"no thread group", [] { return DxbcBuilder(ProgramType::Compute, 1).Add(DclTemps, {}, {.trailing = {1}}); },
+       "the compute shader has no dcl_thread_group"},
+      {"resource outside its range",
+       [&] {
+         DxbcBuilder p = group({1, 1, 1});
+         structured(p, 4);
+         return load(p, DxbcArg(OperandType::Resource, {0, 1}), 0, 0);
+       },
+       "ld_structured: t0 at register 1, outside its declared range 0 to 0"},
+      {"view outside its range",
+       [&] {
+         DxbcBuilder p = group({1, 1, 1});
+         p.Bind(DclUavStructured, OperandType::Uav, 0, {.trailing = {4}});
+         return p.Add(StoreStructured,
+                      {DxbcArg(OperandType::Uav, {0, 0x80000}).Mask("x"), Src(0, "x"), Src(0, "x"), Src(0, "x")});
+       },
+       "store_structured: u0 at register 524288, outside its declared range 0 to 0"},
+      {"offset past the stride",
+       [&] {
+         DxbcBuilder p = group({1, 1, 1});
+         return load(p, structured(p, 16), 0, 16);
+       },
+       "ld_structured: an offset of 16 bytes into t0, whose structures have 16"},
+      {"offset at the last dword of the stride",
+       [&] {
+         DxbcBuilder p = group({1, 1, 1});
+         return load(p, structured(p, 16), 0, 12);
+       },
+       nullptr},
+      {"atomic offset past the stride",
+       [&] {
+         DxbcBuilder p = group({1, 1, 1});
+         const DxbcArg view = p.Bind(DclUavStructured, OperandType::Uav, 0, {.trailing = {8}});
+         return p.Add(AtomicIAdd, {view.Mask("x"), ImmediateArg({0, 8, 0, 0}), Src(0, "x")});
+       },
+       "atomic_iadd: an offset of 8 bytes into u0, whose structures have 8"},
+  };
+  const auto nothingBound = std::make_unique<IlcRootSignature>();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    DxbcBuilder program = c.program();
+    program.Add(Ret);
+    const InventedBindings bindings(program.Words());
+    TranslatorInput input = bindings.InputFor(program.Words());
+    input.options.Set(TranslatorOption::ExtendedShaderModel, dxbc::VersionToken(program.Words()[0]).HasRanges());
+    TranslatedIl il;
+    const TranslateResult result = TranslateDxbcToIl(input, il);
+    if (!c.refusal) {
+      EXPECT_EQ(result, TranslateResult::Ok) << Describe(result, il);
+      continue;
+    }
+    EXPECT_EQ(result, TranslateResult::Untranslatable);
+    EXPECT_THAT(std::string(Describe(result, il)), HasSubstr(c.refusal));
+  }
+}
+
+// A program of its header alone, or of a length that its header cannot hold, names what is wrong.
+TEST(Translator, RefusesAProgramWithoutInstructions) {
+  const u32 version = dxbc::VersionToken(ProgramType::Pixel, 5, 0).Word();
+  const struct {
+    std::vector<u32> program;
+    const char* refusal;
+  } kCases[] = {
+      {{version, 2}, "the program has no instruction after its header"},
+      {{version, 0}, "the program's length token says 0 tokens, where it has 2"},
+      {{version, 9, ToUnderlying(Ret) | token::kLength(1)}, "the program's length token says 9 tokens, where it has 3"},
+      {{version}, "the program has no version and length"},
+  };
+  for (const auto& c : kCases) {
+    TranslatedIl il;
+    const TranslateResult result = TranslateDxbcToIl({c.program}, il);
+    EXPECT_EQ(result, TranslateResult::Untranslatable);
+    EXPECT_EQ(Describe(result, il), c.refusal);
   }
 }
 
@@ -1064,7 +1240,7 @@ TEST(Translator, RefusesWithACode) {
   const auto translate = [&](const std::vector<u32>& words) {
     return ResultOf({words, TranslatorOption::ExtendedShaderModel, nothingBound.get()});
   };
-  const DxbcBuilder empty(ProgramType::Compute, 1);
+  const DxbcBuilder empty = DeclaredProgram(ProgramType::Compute, 1);
   EXPECT_EQ(ResultOf({}), TranslateResult::NoProgram);
   EXPECT_EQ(ResultOf({empty.Words()}), TranslateResult::VersionRefused);
   EXPECT_EQ(ResultOf({empty.Words(), TranslatorOption::ExtendedShaderModel}), TranslateResult::NoRootSignature);

@@ -8,8 +8,10 @@
 #include "driver/d3d12/pipeline/shader/program_registers.h"
 #include "driver/formats/chip_config.h"
 #include "driver/services/settings/settings_source.h"
+#include "driver/services/system/text.h"
 #include "driver/shader/compile_options.h"
 #include "driver/shader/compiler_callbacks.h"
+#include "platform/process.h"
 
 namespace qor {
 namespace {
@@ -37,6 +39,16 @@ SCClientCallbacks MakeCallbacks(u32 generationCode, void* client) {
 
 void Log(void*, std::string_view heading, std::string_view text) {
   std::fprintf(stderr, "; %.*s\n%.*s\n", int(heading.size()), heading.data(), int(text.size()), text.data());
+}
+
+// The compiler's reason goes to whoever debugs the application: a line of it, and with the setting all it has.
+void ReportFailure(SCResultCode code, const SCCompiler& compiler, bool inFull) {
+  const std::string_view result = SCDescribeResult(code), detail = SCDescribeLastFailure(compiler);
+  if (inFull) Log(nullptr, result, detail);
+  std::array<char, 512> line;
+  BoundedFormat(line, "the compiler refused the shader: %.*s: %.*s", int(result.size()), result.data(),
+                int(std::min<size_t>(detail.find('\n'), detail.size())), detail.data());
+  platform::WriteDebugOutput(line.data());
 }
 
 // NAME[,NAME...], by the names that the compiler gives its options.
@@ -164,7 +176,7 @@ Status HwlZuCompileClient::Compile(std::span<const u32> program, const HwlZuDesc
       config_.logPasses || !diagnostics.enabledOptions.empty() || !diagnostics.disabledOptions.empty();
   const SCResultCode code = CompileOn(compiler, program, layout, shader, hasDiagnostics ? &diagnostics : nullptr);
   const bool compiled = code == SCResultCode{};
-  if (!compiled && config_.logFailures) Log(nullptr, SCDescribeResult(code), SCDescribeLastFailure(*compiler));
+  if (!compiled) ReportFailure(code, *compiler, config_.logFailures);
   ReturnCompiler(compiler);
   return compiled ? Status::Ok : Status::CompilationFailed;
 }

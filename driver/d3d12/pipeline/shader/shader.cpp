@@ -1,8 +1,11 @@
 #include "driver/d3d12/pipeline/shader/shader.h"
 
+#include "common/dxbc/container.h"
 #include "common/dxbc/tokens.h"
 #include "driver/d3d12/pipeline/layout/root_signature.h"
 #include "driver/services/settings/ddi_settings.h"
+#include "driver/services/system/text.h"
+#include "platform/process.h"
 
 namespace qor {
 namespace {
@@ -10,11 +13,23 @@ namespace {
 constexpr u32 kLengthToken = 1;
 constexpr u32 kMinPrecisionAsHalf = 2;
 
-// A program of another stage would be compiled for hardware that gives it none of the inputs it reads.
+// A program of another stage would be compiled for hardware that gives it none of the inputs it reads. Says why
+// when it refuses.
 bool IsProgramOf(PipelineStage stage, const u32* code) {
   using enum dxbc::ProgramType;
   constexpr PerStage<dxbc::ProgramType> kProgramTypes{{Vertex, Pixel, Geometry, Domain, Hull, Compute}};
-  return dxbc::VersionToken(code[0]).Type() == kProgramTypes[stage];
+  const dxbc::ProgramType type = dxbc::VersionToken(code[0]).Type();
+  if (type == kProgramTypes[stage]) return true;
+  const std::string_view found = dxbc::ProgramTypeName(type), wanted = dxbc::ProgramTypeName(kProgramTypes[stage]);
+  std::array<char, 160> text;
+  if (found == "unknown") {
+    BoundedFormat(text, "the shader's stage, %u, is none that exists", ToUnderlying(type));
+  } else {
+    BoundedFormat(text, "the shader is a %.*s shader, not a %.*s shader", int(found.size()), found.data(),
+                  int(wanted.size()), wanted.data());
+  }
+  platform::WriteDebugOutput(text.data());
+  return false;
 }
 
 }  // namespace
@@ -47,8 +62,10 @@ HResult TranslateProgram(const DdiSettings& settings, TranslatorInput input, Tra
   input.options.Set(TranslatorOption::ExtendedShaderModel, LayoutModeOf(settings) == LayoutMode::Ranges);
   input.options.Set(TranslatorOption::MinPrecision, settings.minPrecisionMode == kMinPrecisionAsHalf);
   const TranslateResult result = TranslateDxbcToIl(input, output);
-  if (result == TranslateResult::OutOfMemory) return HResult::OutOfMemory;
-  return result == TranslateResult::Ok ? HResult::Ok : HResult::Fail;
+  if (result == TranslateResult::Ok) return HResult::Ok;
+  // The runtime's entries answer a code alone; the reason goes to whoever debugs the application.
+  platform::WriteDebugOutput(Describe(result, output));
+  return result == TranslateResult::OutOfMemory ? HResult::OutOfMemory : HResult::Fail;
 }
 
 }  // namespace qor

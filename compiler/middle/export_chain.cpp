@@ -19,7 +19,7 @@ SCInst* FindChainEnd(const SCShaderUnit& unit) {
   return nullptr;
 }
 
-// Calls would hide a part of the chain, and a loop the number of its vertices.
+// A loop would hide the number of its vertices.
 class ChainTrimmer {
  public:
   explicit ChainTrimmer(SCShaderUnit& unit) : unit_(unit), links_(unit.Compiler().PassArena(), unit.NumInstIds()) {}
@@ -125,11 +125,36 @@ class ChainTrimmer {
   bool changed_ = false;
 };
 
+// A call would hide a part of the chain from the trimmer's counts: a chain that passes through a subroutine is left
+// alone. The subroutines' blocks follow the exit block.
+bool PassesThroughSubroutine(const SCShaderUnit& unit, const SCInst* end) {
+  SCBitVector inSubroutine(unit.Compiler().PassArena(), unit.NumBlockIds());
+  bool isPastExit = false;
+  for (const SCBlock* const block : unit.Blocks()) {
+    if (isPastExit) inSubroutine.Set(block->Id());
+    isPastExit |= block == unit.Exit();
+  }
+  SCBitVector seen(unit.Compiler().PassArena(), unit.NumInstIds());
+  SCArenaVector<const SCInst*> pending(unit.Compiler().PassArena(), {end->GetSrcDef(1)});
+  while (!pending.empty()) {
+    const SCInst* const link = pending.pop_back();
+    if (!link || seen.Test(link->Id())) continue;
+    seen.Set(link->Id());
+    if (inSubroutine.Test(link->Block()->Id())) return true;
+    if (link->IsPhi()) {
+      for (const u32 k : link->Srcs()) pending.push_back(link->GetSrcDef(k));
+    } else if (link->numSrcs != 0 && link->DstType() == RegType::Memory) {
+      pending.push_back(PreviousLink(link));
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool TrimExportChain(SCShaderUnit& unit) {
   SCInst* const end = FindChainEnd(unit);
-  return end && unit.subroutines.empty() && ChainTrimmer(unit).Run(end);
+  return end && !PassesThroughSubroutine(unit, end) && ChainTrimmer(unit).Run(end);
 }
 
 }  // namespace qor::sc

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "common/il/instruction.h"
 #include "common/one_of.h"
 #include "compiler/cfg/structure/structuring.h"
 #include "compiler/ir/printer.h"
@@ -838,6 +839,81 @@ TEST(Stages, EachStreamGetsTheWritesBeforeItsEmits) {
   EXPECT_EQ(chain, "aaAbbB");
 }
 
+// The links of the export chain in block order: w a ring write, E an emit, C a cut, . anything else.
+std::string ExportChainLinks(const SCShaderUnit& unit) {
+  std::string links;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (inst->DstType() != RegType::Memory) continue;
+      links += inst->Is(IrOp::RingWrite) ? 'w' : inst->Is(IrOp::Emit) ? 'E' : inst->Is(IrOp::Cut) ? 'C' : '.';
+    }
+  }
+  return links;
+}
+
+// The program with a call, at its start, of a subroutine that computes a value of its own, or that makes the program's
+// first append once more.
+IlWords WithSubroutine(const IlWords& program, bool appends) {
+  const auto instructions = [](const IlBuilder& builder) {
+    const IlWords words = builder.Finish();
+    return IlWords(words.begin() + 2, words.end() - 1);
+  };
+  IlWords result(program.begin(), program.begin() + 2);
+  IlWords firstAppend;  // From the first instruction to the first emit.
+  bool called = false, appended = false;
+  for (std::span<const u32> rest = std::span(program).subspan(2); !rest.empty();) {
+    const std::optional<il::Instruction> inst = il::ParseInstruction(rest);
+    if (!inst) break;
+    const std::span<const u32> words = rest.first(inst->length);
+    rest = rest.subspan(inst->length);
+    if (!called && il::GetInfo(inst->Op()).category != il::Category::Declaration) {
+      const IlWords call = instructions(IlBuilder().Add(Op::Call, {{1}}));
+      result.insert(result.end(), call.begin(), call.end());
+      called = true;
+    }
+    if (called && !appended) {
+      firstAppend.insert(firstAppend.end(), words.begin(), words.end());
+      appended = inst->Op() == Op::EmitStream || inst->Op() == Op::Emit;
+    }
+    if (inst->Op() == Op::Ret) {
+      IlWords subroutine = instructions(IlBuilder().Add(Op::EndMain).Add(Op::Label, {{1}}));
+      const IlWords body =
+          appends ? firstAppend : instructions(IlBuilder().Add(Op::IAdd, {IlDst(7), IlSrc(7), IlSrc(7)}));
+      subroutine.insert(subroutine.end(), body.begin(), body.end());
+      const IlWords end = instructions(IlBuilder().Add(Op::EndSubroutine));
+      subroutine.insert(subroutine.end(), end.begin(), end.end());
+      result.insert(result.end(), subroutine.begin(), subroutine.end());
+      continue;
+    }
+    result.insert(result.end(), words.begin(), words.end());
+  }
+  return result;
+}
+
+// A chain that passes no subroutine is trimmed also where the shader keeps a call; one that passes through a
+// subroutine is left as it is.
+TEST(Stages, AnExportChainIsTrimmedUnlessItPassesThroughASubroutine) {
+  for (const bool appends : {false, true}) {
+    SCOPED_TRACE(appends ? "the subroutine appends" : "the subroutine computes");
+    TestCompiler compiler(14, SCStage::Geometry);
+    compiler.Enable(Option::TrimExportChain);
+    compiler.Disable(Option::InlineCalls);
+    const IlWords program = WithSubroutine(TranslateJob("export_chain.gs"), appends);
+    ASSERT_EQ(compiler.RunThrough(program, "PairMemoryOps"), SCError::None) << compiler->LastFailure();
+    ASSERT_EQ(compiler->Unit().subroutines.size(), 1u);
+    const std::string before = ExportChainLinks(compiler->Unit());
+    EXPECT_EQ(std::count(before.begin(), before.end(), 'E'), appends ? 5 : 4) << before;
+    ASSERT_EQ(compiler.RunThrough(program, "TrimExportChain"), SCError::None) << compiler->LastFailure();
+    const std::string after = ExportChainLinks(compiler->Unit());
+    if (appends) {
+      EXPECT_EQ(after, before);
+    } else {
+      EXPECT_EQ(std::count(after.begin(), after.end(), 'E'), 3) << after;
+      EXPECT_EQ(after.find('C'), std::string::npos) << after;
+    }
+  }
+}
+
 // The shader declares two points and appends one, a second under an if, then two more, and ends the strip. On the path
 // that skips the if the third append is the second point, so it stays; the fourth is past the limit on every path and
 // goes with its writes, and so does the cut at the end.
@@ -847,14 +923,7 @@ TEST(Stages, AppendsPastTheDeclaredCountLeaveTheExportChain) {
   const IlWords program = TranslateJob("export_chain.gs");
   const auto chain = [&](std::string_view lastPass) {
     EXPECT_EQ(compiler.RunThrough(program, lastPass), SCError::None) << compiler->LastFailure();
-    std::string links;
-    for (const SCBlock* const block : compiler->Unit().Blocks()) {
-      for (const SCInst* const inst : block->Insts()) {
-        if (inst->DstType() != RegType::Memory) continue;
-        links += inst->Is(IrOp::RingWrite) ? 'w' : inst->Is(IrOp::Emit) ? 'E' : inst->Is(IrOp::Cut) ? 'C' : '.';
-      }
-    }
-    return links;
+    return ExportChainLinks(compiler->Unit());
   };
   const std::string before = chain("PairMemoryOps");
   EXPECT_EQ(std::count(before.begin(), before.end(), 'E'), 4) << before;

@@ -82,7 +82,8 @@ void FinishScratchUse(SCLatePass& pass) {
   if (region.isMain && !pass.hasStackOps && !pass.stackInitOperand) {
     if (scalarsInMemory || pass.files.vector.spilled) {
       if (pass.spillArea) compiler.Builder().scratchSegments.back().size = interface.scratchEnd;
-    } else if (!compiler.WantsDebugInfo() || compiler.Builder().ScratchEnd() == 0) {
+    } else if (compiler.IsOptionEnabled(Option::RegisterSpilling) &&
+               (!compiler.WantsDebugInfo() || compiler.Builder().ScratchEnd() == 0)) {
       RemoveScratchSetup(pass);
       RemoveLdsSpillSetup(pass);
     }

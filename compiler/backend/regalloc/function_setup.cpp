@@ -77,7 +77,7 @@ void ReadScratchThroughSetup(SCLatePass& pass, SCMachineInst* setup) {
 void AddScratchSetup(SCLatePass& pass, SCMachineBlock* entry) {
   SCMachineInst* const descriptor = pass.cfg.scratchDescriptorInput;
   SCMachineInst* const offset = pass.cfg.scratchOffsetInput;
-  if (!descriptor || !offset) return;
+  if (!descriptor || !offset || !pass.MaySetUpScratch()) return;
 
   SCHashSet<const SCMachineInst*> hoisted(pass.arena);
   SCMachineInst* end = entry->GetFirstAfterEntryPseudos();
@@ -101,7 +101,7 @@ void AddScratchSetup(SCLatePass& pass, SCMachineBlock* entry) {
     const bool needsScratchToSpill = pass.scalarMemorySpill || IsInFile(inst->GetDst(), RegFile::Vector);
     if (needsScratchToSpill) LateInfo(inst).flags.Set(LateInstFlag::Pinned);
   }
-  if (pass.scratchInputsUsed) ReadScratchThroughSetup(pass, setup);
+  if (pass.scratchRegUsed) ReadScratchThroughSetup(pass, setup);
 }
 
 // An input stays in its hardware register until it is first read. But its copy has to reach every lane, so it cannot

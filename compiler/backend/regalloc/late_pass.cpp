@@ -91,6 +91,11 @@ void SCLatePass::Run() {
   DropRecords(cfg);
 }
 
+bool SCLatePass::MaySetUpScratch() const {
+  return compiler.IsOptionEnabled(Option::RegisterSpilling) || compiler.IsOptionEnabled(Option::CallStack) ||
+         compiler.WantsDebugInfo();
+}
+
 u32 SCLatePass::GetRegisterBudget(RegFile of) const {
   const SCLateFileState& state = files[of];
   const SCShaderResultBuilder* const builder = compiler.shader.builder;

@@ -90,6 +90,9 @@ class SCLatePass {
   // Spill code writes M0, so each reader of M0 must be able to load it again.
   bool M0NeedsCopies() const { return scalarMemorySpill || m0Argument || cfg.ldsSpillBase; }
 
+  // Spill code, a stack or a debugger may need scratch memory, whose inputs the allocator then sets up.
+  bool MaySetUpScratch() const;
+
   SCCompiler& compiler;
   SCCfg& cfg;
   SCArena& arena;
@@ -111,7 +114,10 @@ class SCLatePass {
   std::optional<SCSpillArea> spillArea;
 
   bool scalarMemorySpill;
-  bool scratchInputsUsed = false;  // By the program itself.
+  // Gathered where scratch may be set up for spill code, or for a debugger: the program itself reads the scratch
+  // descriptor or the wave's offset (the set-up's inputs), or the value that the descriptor is loaded from.
+  bool scratchRegUsed = false;
+  bool scratchOffsetUsed = false;
   bool hasStackOps = false;
   bool stackInitOperand = false;  // A function receives its stack through a linkage input, so scratch stays set up.
   bool m0Argument = false;

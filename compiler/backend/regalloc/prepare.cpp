@@ -29,7 +29,12 @@ u32 InterfaceReach(const SCFunctionInterface& interface, RegFile file) {
 
 class Preparation {
  public:
-  explicit Preparation(SCLatePass& pass) : pass_(pass), cfg_(pass.cfg), generalM0Defs_(pass.arena) {}
+  explicit Preparation(SCLatePass& pass) : pass_(pass), cfg_(pass.cfg), generalM0Defs_(pass.arena) {
+    if (!pass.compiler.IsOptionEnabled(Option::RegisterSpilling) && !pass.compiler.WantsDebugInfo()) return;
+    descriptor_ = cfg_.scratchDescriptorInput;
+    offset_ = cfg_.scratchOffsetInput;
+    descriptorSource_ = descriptor_ && descriptor_->GetNumSrcSlots() != 0 ? descriptor_->GetSrcDef(0) : nullptr;
+  }
 
   void Run() {
     for (SCFunctionRegion* region : Reversed(cfg_.functions)) AddFunction(region);
@@ -58,7 +63,7 @@ class Preparation {
     if (region->isMain) {
       if (!region->interface) region->interface = cfg_.NewFunctionInterface();
       region->interface->kind = SCFunctionInterface::kNoRegisterInterface;
-    } else if (region->interface) {
+    } else if (region->interface && pass_.compiler.IsOptionEnabled(Option::AllocateForOccupancy)) {
       u32& presetEnd = pass_.files.vector.presetEnd;
       presetEnd = std::max(presetEnd, InterfaceReach(*region->interface, RegFile::Vector));
     }
@@ -71,10 +76,7 @@ class Preparation {
     for (const SCMachineSrcSlot& src : inst->Srcs()) {
       if (src.operand && src.operand->kind == LiveMask && !src.operand->def) pass_.liveMasks.push_back(src.operand);
       if (IsPhysical(src.operand)) NoteHardwareRegisters(*src.operand);
-      const SCMachineInst* const def = src.operand ? src.operand->def : nullptr;
-      if (def && (def == cfg_.scratchDescriptorInput || def == cfg_.scratchOffsetInput)) {
-        pass_.scratchInputsUsed |= inst != cfg_.scratchDescriptorInput;
-      }
+      if (inst != descriptor_ && IsInFile(src.operand, RegFile::Scalar)) NoteScratchRead(src.operand->def);
     }
     NoteIndirectRegisters(*inst);
     pass_.hasStackOps |= inst->Is(Op::StackAlloc, Op::StackDealloc);
@@ -106,6 +108,15 @@ class Preparation {
       case LiveMask: pass_.liveMasks.push_back(dst); break;
       case Exec: LateInfo(inst->Block()).writesExec = true; break;
       default: break;
+    }
+  }
+
+  void NoteScratchRead(const SCMachineInst* def) {
+    if (!def) return;
+    if (def == descriptor_ || def == offset_) {
+      pass_.scratchRegUsed = true;
+    } else if (def == descriptorSource_) {
+      pass_.scratchOffsetUsed = true;
     }
   }
 
@@ -155,6 +166,10 @@ class Preparation {
   SCLatePass& pass_;
   SCCfg& cfg_;
   SCArenaVector<SCMachineOperand*> generalM0Defs_;
+  // Where the scratch facts are gathered: the set-up's inputs, and what the descriptor is loaded from.
+  const SCMachineInst* descriptor_ = nullptr;
+  const SCMachineInst* offset_ = nullptr;
+  const SCMachineInst* descriptorSource_ = nullptr;
 };
 
 }  // namespace

@@ -125,7 +125,7 @@ void PlaceComputedDescriptor(const SCLatePass& pass) {
 
 // The program's own scratch accesses read the set-up, which then stays.
 void RemoveScratchSetup(SCLatePass& pass) {
-  if (!pass.scratchSetup || pass.scratchInputsUsed) return;
+  if (!pass.scratchSetup || pass.scratchRegUsed) return;
   const auto inputs = {&pass.cfg.scratchDescriptorInput, &pass.cfg.scratchOffsetInput};
   for (SCMachineInst** input : inputs) (*input)->SetKept(false);
   RemoveWithSources(pass, std::exchange(pass.scratchSetup, nullptr));
@@ -156,7 +156,7 @@ void RemoveScratchOfEmptyStack(SCLatePass& pass) {
       }
     }
   }
-  pass.scratchInputsUsed = isUsed;
+  pass.scratchRegUsed = isUsed;
   RemoveScratchSetup(pass);
 }
 

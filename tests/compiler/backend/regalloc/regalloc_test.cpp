@@ -9,6 +9,7 @@
 #include "compiler/backend/regalloc/parallel_moves.h"
 #include "compiler/backend/regalloc/reg_file.h"
 #include "compiler/backend/regalloc/steps.h"
+#include "compiler/machine/ir/source_positions.h"
 #include "compiler/machine/result/result_builder.h"
 #include "tests/compiler/backend/regalloc/clause_check.h"
 #include "tests/compiler/backend/regalloc/random_program.h"
@@ -320,6 +321,49 @@ TEST(LateCopies, MoveWholeDwordsAndPhiCopiesEndTheirPredecessorBeforeItsBranch) 
   EXPECT_EQ(phi->GetSrcSlot(0).offset, 0);
   EXPECT_EQ(LateInfo(fromLeft).feedsPhi, phi);
   EXPECT_EQ(LateInfo(fromRight).feedsPhi, phi);
+}
+
+// A tie makes two fresh values that live only across the instruction: a copy of the source before it, which it
+// reads, and its own result, which a copy after it hands to the old readers. A tie to zeros reads a merge of zeros,
+// pinned, as a last source.
+TEST(LateCopies, TiesReadAndWriteFreshValuesAroundTheInstruction) {
+  MachineIrFixture f;
+  SCMachineInst* const data = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 5);
+  SCMachineInst* const atomic = f.b.EmitTo(MachineReg::NewVgpr(), BufferAtomicF32, f.Input(), 0, data, 0);
+  SCMachineInst* const load = f.b.EmitTo(MachineReg::NewVgpr(12), BufferLoadDwordx3, f.Input(), 0, 0);
+  SCMachineInst* const reader = f.b.Emit(VAddU32, atomic, Dword(load, 2));
+  SCLatePass pass(f.cfg);
+  PrepareAllocation(pass);
+
+  constexpr u32 kData = memory_src::kData;
+  const SCMachineOperand* const oldResult = atomic->GetDst();
+  TieDestinationToSource(pass, atomic, kData);
+  const SCMachineInst* const before = atomic->GetSrcDef(kData);
+  ASSERT_EQ(before, atomic->Prev());
+  EXPECT_TRUE(before->Is(VMovB32));
+  EXPECT_EQ(before->GetSrcDef(0), data);
+  const SCMachineInst* const after = atomic->Next();
+  EXPECT_EQ(after->GetDst(), oldResult);
+  EXPECT_EQ(after->GetSrcSlot(0).operand, atomic->GetDst());
+  EXPECT_NE(atomic->GetDst(), oldResult);
+  EXPECT_EQ(LateInfo(atomic).dsts[0].constraint, DstConstraint::MustTie);
+  EXPECT_EQ(LateInfo(atomic).dsts[0].tiedSrc, kData);
+  EXPECT_EQ(reader->GetSrcDef(0), after);
+
+  const u32 sources = load->GetNumSrcSlots();
+  TieToZeroTuple(pass, load);
+  ASSERT_EQ(load->GetNumSrcSlots(), sources + 1);
+  const SCMachineInst* const zeros = load->GetSrcDef(sources);
+  ASSERT_EQ(zeros, load->Prev());
+  EXPECT_TRUE(zeros->Is(Merge));
+  EXPECT_EQ(zeros->GetDst()->size, 12);
+  ASSERT_EQ(zeros->GetNumSrcSlots(), 3);
+  for (const SCMachineSrcSlot& zero : zeros->Srcs()) EXPECT_TRUE(zero.operand->IsImmediate() && zero.operand->value == 0);
+  EXPECT_TRUE(LateInfo(zeros).Has(LateInstFlag::Pinned));
+  EXPECT_EQ(LateInfo(load).dsts[0].constraint, DstConstraint::MustTie);
+  EXPECT_EQ(LateInfo(load).dsts[0].tiedSrc, sources);
+  EXPECT_TRUE(load->Next()->Is(Merge));
+  EXPECT_EQ(reader->GetSrcDef(1), load->Next());
 }
 
 // Once registers are given, a merge moves only the dwords that are not in place already and that something reads, a

@@ -185,6 +185,38 @@ TEST(Spilling, TheSetUpGoesWithWhatOnlyItRead) {
   }
 }
 
+// Where spill code may need scratch memory, the allocator notes whether the program reads the scratch inputs itself,
+// or the table that the descriptor is loaded from. Without spilling it sets up no scratch and removes none.
+TEST(Spilling, ScratchFactsAreGatheredOnlyWhereSpillingMayNeedScratch) {
+  struct Case {
+    bool spilling, readsDescriptor, readsTable;
+  };
+  for (const Case& c : {Case{true, false, false}, Case{true, true, false}, Case{true, false, true},
+                        Case{false, true, true}}) {
+    SCOPED_TRACE(testing::Message() << c.spilling << c.readsDescriptor << c.readsTable);
+    MachineIrFixture f;
+    SCShaderResultBuilder builder{f.compiler};
+    f.compiler->shader.builder = &builder;
+    if (!c.spilling) f.compiler->Options().Clear(Option::RegisterSpilling);
+    f.cfg.scratchOffsetInput = f.Input(MachineReg::Sgpr(4));
+    SCMachineInst* const table = f.b.EmitTo(MachineReg::NewSgpr(8), SMovB64, f.Input(MachineReg::Sgpr(0, 8)));
+    SCMachineInst* const descriptor = f.cfg.scratchDescriptorInput =
+        f.b.EmitTo(MachineReg::NewSgpr(16), SLoadDwordx, table, 0, 0);
+    for (SCMachineInst* input : {f.cfg.scratchOffsetInput, descriptor}) input->SetKept();
+    if (c.readsDescriptor) Store(f, f.b.Emit(VMovB32, Dword(descriptor, 3)));
+    if (c.readsTable) Store(f, f.b.Emit(VMovB32, Lo(table)));
+    {
+      SCLatePass pass(f.cfg);
+      PrepareAllocation(pass);
+      EXPECT_EQ(pass.scratchRegUsed, c.spilling && c.readsDescriptor);
+      EXPECT_EQ(pass.scratchOffsetUsed, c.spilling && c.readsTable);
+    }
+    ASSERT_EQ(Allocate(f), SCError::None) << f.compiler->LastFailure();
+    EXPECT_EQ(descriptor->IsLinked(), !c.spilling || c.readsDescriptor);
+    EXPECT_EQ(builder.scratchResourceReg.has_value(), c.readsDescriptor && c.spilling);
+  }
+}
+
 TEST(Spilling, SlotsAreSharedAndEachReloadFollowsItsOwnSave) {
   const auto scratchDwords = [](u32 rounds) {
     TightProgram p;

@@ -196,12 +196,10 @@ class SCStrengthReduction : public SCLoopInduction {
   void ReplaceWithReduced(SCMachineInst* inst, u32 ivSide);
   SCMachineInst* Reduce(MachineOp opcode, Factor a, Factor b);
   Factor Apply(MachineOp opcode, Factor a, Factor b, SCMachineBlock* loopHeader, bool scalar);
-  std::optional<Factor> Fold(Factor a, Factor b);
   SCMachineInst* InductionBehind(const SCMachineOperand* operand) const;
   bool IsInvariantFor(const SCMachineOperand* operand, SCMachineInst* leader) const;
   bool ValuesFit(SCMachineInst* leader, MachineOp opcode, const SCMachineOperand* invariant) const;
   void NoteCycleRange();
-  bool WillBeUnrolled(const SCLoopRegion& loop, u32 trips) const;
   void PlaceApplied(SCMachineInst* inst, Factor a, Factor b, SCMachineBlock* loopHeader);
 
   SCHashMap<Key, Factor> memo_;  // What each product is: the value of a new cycle, or of an instruction before it.

@@ -1,7 +1,8 @@
-// Operator strength reduction: i * c inside a loop, with i an induction variable and c invariant, becomes an induction
-// variable of its own that starts at start * c and steps by step * c. The products are 32-bit and wrap, as the
-// multiply does; a 24-bit multiply is reduced only where its operands are known to stay within 24 bits, since beyond
-// that it truncates them and is not linear.
+// Operator strength reduction: i * c inside a loop, with i an integer induction variable and c invariant, becomes an
+// induction variable of its own that starts at start * c and steps by step * c, each product computed by the
+// multiply that it replaces. The products are 32-bit and wrap, as the multiply does; a 24- or 16-bit multiply is
+// reduced only where its operands are known to stay within its width, since beyond that it truncates them and is not
+// linear, and a cycle of floats only adds floats.
 #include "compiler/backend/loops/loop_induction.h"
 
 #include <algorithm>
@@ -98,7 +99,8 @@ void SCStrengthReduction::OnComponent() {
   }
 }
 
-// What the exit test tells of the values that the cycle takes: only a counted loop bounds them.
+// Whether the cycle counts integers, and what the exit test tells of the values that it takes: only a counted loop
+// bounds them.
 void SCStrengthReduction::NoteCycleRange() {
   CycleFacts facts;
   const DataType type = stepInst->Info().srcType;
@@ -110,8 +112,7 @@ void SCStrengthReduction::NoteCycleRange() {
                        AnalyseExitTest(exitBranch, exitTestBlock, leftOnElse, false) && startOperand &&
                        startOperand->IsImmediate();
   const i32 trips = counted ? ComputeTripCountInt(leftOnElse) : -1;
-  // A loop that the unroller copies gains nothing: there the products are constants, or cost what the adds would.
-  if (trips >= 0 && !WillBeUnrolled(*loop, u32(trips))) {
+  if (trips >= 0) {
     facts.isCounted = true;
     const i64 first = i32(startOperand->Imm32());
     const i64 last = first + (trips + kRangeMargin) * i64(i32(stepValue));
@@ -129,22 +130,6 @@ void SCStrengthReduction::NoteCycleRange() {
   facts_[component[0]] = facts;
 }
 
-bool SCStrengthReduction::WillBeUnrolled(const SCLoopRegion& loop, u32 trips) const {
-  if (!compiler_.IsOptionEnabled(Option::LoopInduction) || !compiler_.IsOptionEnabled(Option::UnrollMachineLoops)) {
-    return false;
-  }
-  u32 bodySize = 0;
-  u32 vectorAluCount = 0;
-  for (const SCMachineBlock* block = loop.header; block; block = block->Next()) {
-    for (const SCMachineInst* inst : block->Insts()) {
-      ++bodySize;
-      vectorAluCount += inst->IsVector() && inst->IsAlu();
-    }
-    if (block == loop.footer) break;
-  }
-  return trips <= kMaxCountedTrips && UnrollFactor(loop, bodySize, vectorAluCount, trips, false) >= 0;
-}
-
 SCMachineInst* SCStrengthReduction::InductionBehind(const SCMachineOperand* operand) const {
   SCMachineInst* def = operand && !operand->IsImmediate() ? operand->def : nullptr;
   while (def && !LeaderOrNull(def) && def->IsPlainCopy() && !def->IsSrcImmediate(0)) def = def->GetSrcDef(0);
@@ -157,10 +142,10 @@ bool SCStrengthReduction::IsInvariantFor(const SCMachineOperand* operand, SCMach
 
 bool SCStrengthReduction::ValuesFit(SCMachineInst* cycle, MachineOp opcode, const SCMachineOperand* invariant) const {
   const CycleFacts* const facts = facts_.Find(cycle);
-  // Outside a counted loop the set-up before the loop, paid at each entry, may cost more than the loop saves.
-  if (!facts || !facts->isInteger || !facts->isCounted) return false;
+  if (!facts || !facts->isInteger) return false;
   const std::optional<NarrowRange> range = NarrowOperands(opcode);
   if (!range) return true;
+  if (!facts->isCounted) return false;
   const bool cycleFits = opcode == VMulU32U24   ? facts->fits24
                          : opcode == VMulI32I24 ? facts->fitsI24
                          : opcode == VMulU32U16 ? facts->fits16
@@ -238,12 +223,6 @@ SCMachineInst* SCStrengthReduction::Reduce(MachineOp opcode, Factor a, Factor b)
       source = {reduced->GetDst(), reduced->GetDst()->size, 0};
     } else if (IsReducible(opcode) || clone->IsPhi()) {
       source = Apply(opcode, o, b, cycle->Block(), scalar);
-      if (clone->IsPhi() && source.operand->IsImmediate()) {
-        // A phi reads registers: the constant start is moved in at the end of the block that the phi reads it from.
-        MachineBuilder before = MachineBuilder::BeforeTerminators(clone->Block()->GetPred(k));
-        SCMachineInst* const move = before.Emit(scalar ? SMovB32 : VMovB32, source.operand->Imm32());
-        source = {move->GetDst(), move->GetDst()->size, 0};
-      }
     } else {
       continue;
     }
@@ -254,34 +233,11 @@ SCMachineInst* SCStrengthReduction::Reduce(MachineOp opcode, Factor a, Factor b)
   return clone;
 }
 
-// The product when a factor is a constant that makes it one: a * 0, a * 1, or two constants.
-std::optional<SCStrengthReduction::Factor> SCStrengthReduction::Fold(Factor a, Factor b) {
-  const auto constant = [](const Factor& factor) -> std::optional<u32> {
-    const SCMachineOperand* operand = factor.operand;
-    while (!operand->IsImmediate() && operand->def && operand->def->IsPlainCopy()) operand = operand->def->GetSrc(0);
-    if (!operand->IsImmediate() || factor.offset != 0 || factor.size != 4) return std::nullopt;
-    return operand->Imm32();
-  };
-  const auto immediate = [&](u32 value) {
-    SCMachineOperand* const operand = arena_.New<SCMachineOperand>();
-    operand->kind = OperandKind::Immediate;
-    operand->size = 4;
-    operand->value = value;
-    return Factor{operand, 4, 0};
-  };
-  const std::optional<u32> x = constant(a);
-  const std::optional<u32> y = constant(b);
-  if (x && y) return immediate(*x * *y);
-  if (x == 0u || y == 0u) return immediate(0);
-  if (x == 1u) return b;
-  if (y == 1u) return a;
-  return std::nullopt;
-}
-
 SCStrengthReduction::Factor SCStrengthReduction::Apply(MachineOp opcode, Factor a, Factor b, SCMachineBlock* loopHeader,
                                                        bool scalar) {
-  // The products are computed whole, in the file of the cycle that reads them.
-  const MachineOp product = scalar ? SMulI32 : VMulLoU32;
+  // The products are made by the multiply that is replaced, in the file of the cycle that reads them: a vector
+  // multiply of a scalar cycle becomes the scalar one, whose whole product it computes within its width.
+  const MachineOp product = scalar && opcode != SMulI32 ? SMulI32 : opcode;
   const Key key{product, a, b};
   if (const Factor* const known = memo_.Find(key)) return *known;
   if (SCMachineInst* const member = InductionBehind(a.operand);
@@ -293,14 +249,6 @@ SCStrengthReduction::Factor SCStrengthReduction::Apply(MachineOp opcode, Factor 
       member && IsInvariantFor(a.operand, LeaderOrNull(member))) {
     SCMachineInst* const reduced = Reduce(opcode, b, a);
     return {reduced->GetDst(), reduced->GetDst()->size, 0};
-  }
-  if (const std::optional<Factor> folded = Fold(a, b)) {
-    // A factor read as it stands must be available where the product is read: before the loop.
-    if (folded->operand->IsImmediate() || !folded->operand->def ||
-        Dominates(folded->operand->def->Block(), loopHeader)) {
-      memo_[key] = *folded;
-      return *folded;
-    }
   }
 
   SCMachineBlock* const preheader = loopHeader->GetPred(0);

@@ -374,6 +374,10 @@ TEST_F(Loops, CyclesRunThroughValuesAndNotThroughTheLaneMaskOfASelect) {
   }
 }
 
+// Every product of an integer counter and an invariant becomes a counter of its own, whose start and step are made
+// by the multiply that it replaces (the scalar one in the scalar file) at the end of the block before the loop,
+// folded by nothing. A narrow multiply truncates its operands, so it is replaced only in a loop whose count keeps the
+// counter within its width.
 TEST_F(Loops, ProductsBecomeCountersOnlyWhereTheyKeepTheirValue) {
   struct Case {
     const char* what;
@@ -386,11 +390,17 @@ TEST_F(Loops, ProductsBecomeCountersOnlyWhereTheyKeepTheirValue) {
     MachineOp product;
     u32 factor;
     bool reduced;
+    bool counted = true;
   };
   for (const Case& c : {
            Case{"a scalar product stays scalar", true, 0, 1, VCmpU32, Cond::Ge, 16, SMulI32, 12, true},
            Case{"a vector product", false, 0, 1, VCmpU32, Cond::Ge, 16, VMulLoU32, 12, true},
+           Case{"a vector product of a scalar counter", true, 0, 1, VCmpU32, Cond::Ge, 16, VMulLoU32, 12, true},
+           Case{"a vector product of an uncounted loop", false, 0, 1, VCmpU32, Cond::Ge, 16, VMulLoU32, 12, true,
+                false},
            Case{"a 24-bit product within 24 bits", false, 0, 1, VCmpU32, Cond::Ge, 16, VMulU32U24, 12, true},
+           Case{"a 24-bit product of an uncounted loop", false, 0, 1, VCmpU32, Cond::Ge, 16, VMulU32U24, 12, false,
+                false},
            Case{"a 24-bit product of a counter that goes below 0", false, 7, -1, VCmpI32, Cond::Lt, 0, VMulU32U24, 12,
                 false},
            Case{"a signed 24-bit product of the same", false, 7, -1, VCmpI32, Cond::Lt, 0, VMulI32I24, 12, true},
@@ -399,8 +409,8 @@ TEST_F(Loops, ProductsBecomeCountersOnlyWhereTheyKeepTheirValue) {
                 VMulU32U24, 3, false},
        }) {
     test::MachineIrFixture f;
-    f.compiler->Options().Clear(Option::UnrollMachineLoops);  // A loop to be unrolled keeps its products.
-    CountedLoop loop(f, c.scalar, c.start, c.step, c.compare, c.leaveWhen, c.limit);
+    const MachineSrc limit = c.counted ? MachineSrc(c.limit) : MachineSrc(f.Input(MachineReg::NewVgpr()));
+    CountedLoop loop(f, c.scalar, c.start, c.step, c.compare, c.leaveWhen, limit);
     loop.Product(c.product, c.factor);
     f.compiler->PassArena().New<SCStrengthReduction>(f.cfg)->Run();
     EXPECT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "") << c.what;
@@ -409,7 +419,7 @@ TEST_F(Loops, ProductsBecomeCountersOnlyWhereTheyKeepTheirValue) {
     ASSERT_EQ(value->Opcode() != c.product, c.reduced) << c.what << "\n" << PrintMachineIr(f.cfg);
     if (!c.reduced) continue;
     // value = move of a new header phi that starts at start * factor and steps by step * factor.
-    EXPECT_EQ(value->Opcode(), c.scalar ? SMovB32 : VMovB32) << c.what;
+    EXPECT_EQ(value->Opcode(), c.product == SMulI32 ? SMovB32 : VMovB32) << c.what;
     const SCMachineInst* const counter = value->GetSrcDef(0);
     ASSERT_TRUE(counter->IsPhi()) << c.what;
     EXPECT_EQ(counter->Block(), loop.loop->header);
@@ -417,7 +427,19 @@ TEST_F(Loops, ProductsBecomeCountersOnlyWhereTheyKeepTheirValue) {
     const SCMachineInst* const step = counter->GetSrcDef(1);
     EXPECT_TRUE(step->Is(c.scalar ? SAddI32 : VAddI32)) << c.what;
     EXPECT_EQ(step->GetSrcDef(0), counter) << c.what;
-    EXPECT_EQ(step->GetSrc(1)->Imm32(), u32(c.step) * c.factor) << c.what;
+    const MachineOp multiply = c.scalar ? SMulI32 : c.product;
+    const auto constant = [](const SCMachineOperand* operand) {
+      while (!operand->IsImmediate() && operand->def && operand->def->IsPlainCopy()) operand = operand->def->GetSrc(0);
+      return operand->IsImmediate() ? std::optional(operand->Imm32()) : std::nullopt;
+    };
+    const SCMachineBlock* const preheader = loop.loop->header->GetPred(0);
+    for (const auto& [product, value] : {std::pair{step->GetSrcDef(1), u32(c.step)},
+                                         std::pair{counter->GetSrcDef(0), c.start}}) {
+      ASSERT_TRUE(product && product->Is(multiply)) << c.what << "\n" << PrintMachineIr(f.cfg);
+      EXPECT_EQ(product->Block(), preheader) << c.what;
+      EXPECT_EQ(constant(product->GetSrc(0)), value) << c.what;
+      EXPECT_EQ(constant(product->GetSrc(1)), c.factor) << c.what;
+    }
   }
 }
 

@@ -990,6 +990,32 @@ TEST(Spilling, AReaderOfOneDwordOfAPairReloadsJustThatDword) {
   EXPECT_TRUE(high->GetSrcDef(1)->Is(BufferLoadDword)) << PrintMachineIr(p.cfg);
 }
 
+// A source that is read after the result is written keeps its registers until the result has its own, also where it
+// dies there: the walk that spills gives the result no dword of the sources that a quad sum of differences reads late,
+// though it may take the registers of the one that it reads first.
+TEST(Spilling, ASourceReadLateKeepsItsRegistersFromTheResult) {
+  ScratchProgram p;
+  p.compiler.chip.vgprLimit = 8;
+  MachineBuilder& at = p.b;
+  SCMachineInst* const kept = at.Emit(VAddU32, 5, p.lane);
+  SCMachineInst* const early = at.Emit(Merge, at.Emit(VXorB32, p.lane, 7), at.Emit(VAddU32, p.lane, 3));
+  SCMachineInst* const reference = at.Emit(VXorB32, p.lane, 11);
+  SCMachineInst* const accumulator = at.Emit(Merge, at.Emit(VAddU32, p.lane, 1), at.Emit(VXorB32, p.lane, 2));
+  SCMachineInst* const crowd = at.Emit(VAddU32, ScratchProgram::Crowd(at, VXorB32, p.lane, 9), kept);
+  SCMachineInst* const sad = at.EmitTo(MachineReg::NewVgpr(8), VQsadPkU16U8, early, reference, accumulator);
+  Store(p, at.Emit(VAddU32, Lo(sad), crowd));
+  Store(p, Hi(sad));
+  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
+  ASSERT_THAT(Find(p, BufferLoadDword), testing::Not(testing::IsEmpty())) << PrintMachineIr(p.cfg);
+  const auto overlaps = [&](u32 src) {
+    const SCMachineSrcSlot slot = sad->GetSrcSlot(src);
+    const i32 first = slot.FirstReg(), end = first + i32(slot.Dwords());
+    return first < sad->GetDstRegister() + 2 && sad->GetDstRegister() < end;
+  };
+  EXPECT_FALSE(overlaps(0)) << PrintMachineIr(p.cfg);
+  EXPECT_FALSE(overlaps(1)) << PrintMachineIr(p.cfg);
+}
+
 TEST(MachineSsa, JoinsDefinitionsAndNamesWhatHasNone) {
   MachineIrFixture f;
   f.entry->RemoveEdge(f.exit);

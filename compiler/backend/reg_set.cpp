@@ -64,7 +64,10 @@ bool SCRegSet::InsertSparse(u32 reg) {
 }
 
 void SCRegSet::InsertRange(u32 first, u32 count) {
-  if (isDense_) return bits_.SetRange(first, count);
+  if (isDense_) {
+    bits_.SetRange(first, count);
+    return;
+  }
   for (u32 i = 0; i < count; ++i) Insert(first + i);
 }
 

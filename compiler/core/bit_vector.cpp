@@ -44,7 +44,7 @@ void SCBitVector::ClearUnusedBits() {
   if (size_ % kWordBits != 0) Words().back() &= LowMask<Word>(size_ % kWordBits);
 }
 
-void SCBitVector::SetRange(u32 first, u32 count) {
+void SCBitVector::SetRangeWords(u32 first, u32 count) {
   assert(u64{first} + count <= size_);
   ForEachWordOfRange(first, count, [&](u32 word, Word mask) { words_[word] |= mask; });
 }

@@ -65,10 +65,16 @@ class SCBitVector {
     return wasClear;
   }
 
-  void SetRange(u32 first, u32 count);
+  // Sets the bits first .. first + count - 1.
+  void SetRangeWords(u32 first, u32 count);
+  // A run of registers: one of one bit or fewer sets the bit `first`, a longer one the run.
+  SCBitVector& SetRange(u32 first, u32 count) {
+    count > 1 ? SetRangeWords(first, count) : Set(first);
+    return *this;
+  }
   void ClearRange(u32 first, u32 count);
   bool IsRangeFree(u32 first, u32 count) const;
-  void SetAll() { SetRange(0, size_); }
+  void SetAll() { SetRangeWords(0, size_); }
   void ClearAll();
   void Invert();
 

@@ -27,7 +27,7 @@ bool SCArgLocation::AssignRegisters(const SCMachineOperand& value, u32 dwords, A
   if (BelongsInOtherFile(value, file)) return true;
   const std::optional<u32> first = taken.FindClearRun(0, dwords, file == ArgLocationKind::Scalar ? dwords : 1);
   if (!first) return false;
-  taken.SetRange(*first, dwords);
+  taken.SetRangeWords(*first, dwords);
   kind = file;
   reg = *first;
   size = 4 * dwords;
@@ -39,7 +39,7 @@ bool SCFunctionInterface::AssignArgRegisters(const SCFunctionRegion& function, A
   bool fits = true;
   if (const SCMachineInst* link = FindInst(function.header, MachineOp::InitRetAddr); link && returnAddress) {
     fits = returnAddress->AssignRegisters(*link->GetDst(), link->GetDst()->Dwords(), file, takenByArguments);
-    if (returnAddress->kind == file) takenByResults.SetRange(returnAddress->reg, returnAddress->size / 4);
+    if (returnAddress->kind == file) takenByResults.SetRangeWords(returnAddress->reg, returnAddress->size / 4);
   }
 
   const SCMachineInst* const inputs = FindInst(function.header, MachineOp::InitArgs);

@@ -24,7 +24,7 @@ class SCConflictMatrix {
 
   // At least the register `first`. Registers beyond the file are ignored.
   void AddRange(u32 row, u32 first, u32 count) {
-    if (first < width_) MakeRow(row).SetRange(first, std::clamp(count, 1u, width_ - first));
+    if (first < width_) MakeRow(row).SetRangeWords(first, std::clamp(count, 1u, width_ - first));
   }
   void AddSet(u32 row, const SCBitVector& registers) { MakeRow(row).OrWith(registers); }
 

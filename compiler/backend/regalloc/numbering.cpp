@@ -71,7 +71,7 @@ class Commit {
   void Visit(SCMachineInst* inst) {
     for (const SCMachineSrcSlot& src : inst->Srcs()) {
       const std::optional<RegFile> file = FileOf(src.operand);
-      if (file && !src.operand->def) written_[*file].SetRange(u32(src.FirstReg()), src.Dwords());
+      if (file && !src.operand->def) written_[*file].SetRangeWords(u32(src.FirstReg()), src.Dwords());
     }
     if (IsLaneReload(inst)) {
       const SCMachineInst* spill = inst->GetSrcDef(0);
@@ -87,7 +87,7 @@ class Commit {
       if (location.IsLane()) inst->SetSrcImm32(kLaneSrc, u32(location.lane));
       dst->kind = PhysicalKind(*file);
       dst->reg = location.reg;
-      written_[*file].SetRange(u32(dst->reg), dst->Dwords());
+      written_[*file].SetRangeWords(u32(dst->reg), dst->Dwords());
     }
   }
 

@@ -64,12 +64,12 @@ void FixOwnInterface(const SCLateFunctionInfo& function) {
 void DeriveRegisterSets(const SCLatePass& pass, SCFunctionInterface& callee, bool isMain) {
   for (RegFile file : kRegFiles) {
     SCBitVector& clobbered = Clobbered(callee, file);
-    ForEachLocation(callee, file, [&](u32 reg, u32 count) { clobbered.SetRange(reg, count); });
+    ForEachLocation(callee, file, [&](u32 reg, u32 count) { clobbered.SetRangeWords(reg, count); });
     if (const u32 count = clobbered.Count(); count < kMinClobbered[file]) {
       const u32 missing = kMinClobbered[file] - count;
-      if (const std::optional<u32> first = clobbered.FindClearRun(0, missing, 1)) clobbered.SetRange(*first, missing);
+      if (const std::optional<u32> first = clobbered.FindClearRun(0, missing, 1)) clobbered.SetRangeWords(*first, missing);
     }
-    Preserved(callee, file).SetRange(0, isMain ? 1 : pass.GetRegisterBudget(file));
+    Preserved(callee, file).SetRangeWords(0, isMain ? 1 : pass.GetRegisterBudget(file));
     Preserved(callee, file).Subtract(clobbered);
   }
   callee.preservedDone = callee.allocated = true;
@@ -170,7 +170,7 @@ void PrecolorInterface(SCLatePass& pass) {
     const u32 budget = pass.GetRegisterBudget(file);
     const u32 taken = HighestInterfaceRegister(interface, file) + kEntryWorkingRegisters[file];
     const u32 count = std::min(SCLatePass::kCalleeSavedCount[file] + 1, budget > taken ? budget - taken : 0);
-    Preserved(interface, file).SetRange(budget - count, count);
+    Preserved(interface, file).SetRangeWords(budget - count, count);
     // What the caller passes in or receives cannot also be kept for it.
     ForEachLocation(interface, file, [&](u32 reg, u32 dwords) { Preserved(interface, file).ClearRange(reg, dwords); });
   }

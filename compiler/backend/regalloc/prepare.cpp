@@ -133,7 +133,7 @@ class Preparation {
     constexpr u32 kFirstArraySrc = 2;
     const auto note = [&](SCMachineSrcSlot slot) {
       if (!IsPhysical(slot.operand)) return;
-      pass_.files[*FileOf(slot.operand)].indirectRegs.SetRange(u32(slot.FirstReg()), slot.Dwords());
+      pass_.files[*FileOf(slot.operand)].indirectRegs.SetRangeWords(u32(slot.FirstReg()), slot.Dwords());
     };
     if (WritesIndirectly(inst) || inst.Is(Op::SCbranchFork)) {
       for (SCMachineOperand* dst : inst.Dsts()) note(MachineSrc(dst).slot);

@@ -107,7 +107,7 @@ RegLocation SCRegFile::ChooseRegister(const RegisterRequest& request) {
   if (!location.IsValid()) return {};
 
   Occupy(location);
-  taken_.SetRange(u32(location.reg), request.count);
+  taken_.SetRangeWords(u32(location.reg), request.count);
   highWater_ = std::max(highWater_, u32(location.reg));
   return location;
 }

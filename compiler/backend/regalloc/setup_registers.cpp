@@ -16,7 +16,7 @@ constexpr u32 kScratchOffsetDst = 1;
 
 std::optional<u32> TakeRun(SCBitVector& used, u32 count, u32 alignment) {
   const std::optional<u32> first = used.FindClearRun(0, count, alignment);
-  if (first) used.SetRange(*first, count);
+  if (first) used.SetRangeWords(*first, count);
   return first;
 }
 

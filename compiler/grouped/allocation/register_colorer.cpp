@@ -392,7 +392,7 @@ void SCRegisterColorer::SelectColour(u32 number, u32 ofClass, const SCBitVector&
     const u32 neighbour = WebLeaderOf(Find(list[i]));
     const SCColourNode& other = *nodes_[neighbour];
     if (!ClassOfNodeIs(neighbour, ofClass) || other.colour < 0) continue;
-    used.SetRange(u32(other.colour), std::min(u32(other.width), used.size() - u32(other.colour)));
+    used.SetRangeWords(u32(other.colour), std::min(u32(other.width), used.size() - u32(other.colour)));
   }
   std::optional<u32> colour;
   for (const u32 partner : node.copyPartners) {

@@ -176,12 +176,12 @@ void SCBundleScheduler::PublishRegisters() {
   used = SCBitVector(arena_, reservedBase + limits_.reservedRegisters);
   used.ClearAll();
   if (compiler_.Attempt().scheduleAllocatesRegisters && highestGeneral_ >= 0)
-    used.SetRange(0, u32(highestGeneral_) + 1);
-  if (highestClauseTemporaryLiveIn_ >= 0) used.SetRange(clauseBase, u32(highestClauseTemporaryLiveIn_) + 1);
+    used.SetRangeWords(0, u32(highestGeneral_) + 1);
+  if (highestClauseTemporaryLiveIn_ >= 0) used.SetRangeWords(clauseBase, u32(highestClauseTemporaryLiveIn_) + 1);
   if (highestClauseTemporary_ >= 0) {
-    used.SetRange(clauseBase + limits_.extraRegisters, u32(highestClauseTemporary_) + 1);
+    used.SetRangeWords(clauseBase + limits_.extraRegisters, u32(highestClauseTemporary_) + 1);
   }
-  used.SetRange(reservedBase, limits_.reservedRegisters);
+  used.SetRangeWords(reservedBase, limits_.reservedRegisters);
 }
 
 }  // namespace qor::sc

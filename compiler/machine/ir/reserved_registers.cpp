@@ -16,7 +16,7 @@ constexpr u32 kMinClobberedRegisters = 20;
 u32 ResultDwords(const SCMachineInst* inst) { return inst ? inst->GetDst()->Dwords() : 0; }
 
 void TakeFirstRun(SCBitVector& set, u32 length, u32 alignment) {
-  if (const std::optional<u32> first = set.FindClearRun(0, length, alignment)) set.SetRange(*first, length);
+  if (const std::optional<u32> first = set.FindClearRun(0, length, alignment)) set.SetRangeWords(*first, length);
 }
 
 void TopUpAndComplement(SCBitVector& clobbered, SCBitVector& preserved) {
@@ -41,7 +41,7 @@ u32 GetReservedSgprCount(const SCCompiler& compiler, const SgprDemands* demands)
 
 void ComputeCallRegisterSets(SCFunctionInterface& function) {
   const auto take = [](SCBitVector& set, const SCArgLocation& location) {
-    set.SetRange(location.reg, location.size / 4);
+    set.SetRangeWords(location.reg, location.size / 4);
   };
   for (const auto* locations : {&function.arguments, &function.returnValues}) {
     for (const SCArgLocation* location : *locations) {

@@ -53,19 +53,19 @@ std::optional<u32> SCCopyShaderRegisters::ClaimUserData(SCUserDataType type, u32
   if (!entry || entry->size < count || entry->offset % count != 0 || !used_.IsRangeFree(entry->offset, count)) {
     FailLayout();
   }
-  used_.SetRange(entry->offset, count);
+  used_.SetRangeWords(entry->offset, count);
   return entry->offset;
 }
 
 void SCCopyShaderRegisters::EndUserData() {
   userDataCount_ = count_;
-  used_.SetRange(0, userDataCount_);
+  used_.SetRangeWords(0, userDataCount_);
 }
 
 u32 SCCopyShaderRegisters::Take(u32 count) {
   const std::optional<u32> first = used_.FindClearRun(0, count, count);
   if (!first) compiler_.Fail(SCError::OutOfRegisters, "in the copy shader");
-  used_.SetRange(*first, count);
+  used_.SetRangeWords(*first, count);
   count_ = std::max(count_, *first + count);
   return *first;
 }

@@ -237,14 +237,14 @@ class LayoutPlanner {
   // The strictest alignment first. What finds no gap is left to the spill table.
   void PackRegisters() {
     SCBitVector taken(s_.arena, std::max(limit_, end_));
-    taken.SetRange(0, end_);
+    taken.SetRangeWords(0, end_);
     for (const u32 alignment : {4u, 2u, 1u}) {
       for (SCUsageRecord* const record : listed_) {
         if (record->placed || std::bit_ceil(record->alignment) != alignment) continue;
         u32 first = 0;
         while (first + record->size <= limit_ && !taken.IsRangeFree(first, record->size)) first += alignment;
         if (first + record->size > limit_) continue;
-        taken.SetRange(first, record->size);
+        taken.SetRangeWords(first, record->size);
         PlaceInRegisters(*record, first);
       }
     }

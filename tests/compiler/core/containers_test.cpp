@@ -215,6 +215,28 @@ TEST_F(Containers, SortsFixTheOrderOfTies) {
   }
 }
 
+// A run of bits crosses words where it must and no further; a run of registers of one or no bits sets its first.
+TEST_F(Containers, BitVectorRangesSetTheirBitsAndARegisterRunAtLeastItsFirst) {
+  struct Case {
+    u32 first, count;
+    bool words;  // SetRangeWords, else SetRange.
+    std::vector<u32> bits;
+  };
+  for (const Case& c : {Case{30, 4, true, {30, 31, 32, 33}}, Case{0, 32, true, {}}, Case{5, 27, true, {}},
+                        Case{7, 0, true, {}}, Case{7, 0, false, {7}}, Case{7, 1, false, {7}},
+                        Case{7, 2, false, {7, 8}}}) {
+    SCBitVector bits(arena, 64);
+    c.words ? bits.SetRangeWords(c.first, c.count) : (void)bits.SetRange(c.first, c.count);
+    std::vector<u32> expected = c.bits;
+    if (expected.empty()) {
+      for (u32 i = 0; i < c.count; ++i) expected.push_back(c.first + i);
+    }
+    std::vector<u32> walked;
+    for (u32 bit : bits) walked.push_back(bit);
+    EXPECT_EQ(walked, expected) << c.first << " " << c.count;
+  }
+}
+
 TEST_F(Containers, BitVectorMatchesBruteForce) {
   for (u32 round = 0; round < 500; ++round) {
     const u32 size = 1 + Below(200);
@@ -222,7 +244,7 @@ TEST_F(Containers, BitVectorMatchesBruteForce) {
     std::set<u32> model;
     for (u32 runs = Below(6); runs > 0; --runs) {
       const u32 first = Below(size), count = Below(std::min(size - first, 70u) + 1);
-      bits.SetRange(first, count);
+      bits.SetRangeWords(first, count);
       for (u32 i = 0; i < count; ++i) model.insert(first + i);
     }
     std::vector<u32> walked;

@@ -271,7 +271,7 @@ i32 SCInterferenceGraph::SelectRun(u32 node, u32 limit, std::span<const SCArenaV
   for (const u32 neighbour : record.neighbours) {
     const i32 reg = links_[neighbour].reg;
     if (reg < 0 || nodes_[neighbour].regClass != record.regClass) continue;
-    used.SetRange(u32(reg), std::min(nodes_[neighbour].size, limit - std::min(u32(reg), limit)));
+    used.SetRangeWords(u32(reg), std::min(nodes_[neighbour].size, limit - std::min(u32(reg), limit)));
   }
   for (const u32 partner : node < preferences.size() ? preferences[node] : std::span<const u32>()) {
     const i32 wanted = RegOf(partner);

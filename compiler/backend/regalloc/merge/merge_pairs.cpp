@@ -135,7 +135,7 @@ class PairMerging {
   // Answers the registers that nothing may move to.
   SCBitVector SeedColours(SCInterferenceGraph& graph, u32 target) const {
     SCBitVector forbidden(arena_, state_.indirectRegs);
-    forbidden.SetRange(target, forbidden.size() - target);
+    forbidden.SetRangeWords(target, forbidden.size() - target);
     for (u32 dword = 0; dword < graph.size(); ++dword) {
       const bool isHardware = dword < pass_.Numbering().firstReg;
       const RegLocation location = isHardware ? RegLocation::Of(dword) : state_.assignment[dword];
@@ -259,8 +259,8 @@ class PairMerging {
   SCBitVector MergedNodes(u32 nodeCount) const {
     SCBitVector merged(arena_, nodeCount);
     const auto markRun = [&](const CopiedRun& run) {
-      merged.SetRange(run.to, run.dwords);
-      merged.SetRange(run.from, run.dwords);
+      merged.SetRangeWords(run.to, run.dwords);
+      merged.SetRangeWords(run.from, run.dwords);
     };
     for (const SCArenaVector<CopiedRun>* runs : {&same_, &tied_}) std::ranges::for_each(*runs, markRun);
     for (const SCArenaVector<Candidate>* candidates : {&single_, &wide_}) {
@@ -270,7 +270,7 @@ class PairMerging {
       grew = false;
       for (const auto& [first, count] : wideDestinations_) {
         if (merged.IsRangeFree(first, count) || IsRangeFull(merged, first, count)) continue;
-        merged.SetRange(first, count);
+        merged.SetRangeWords(first, count);
         grew = true;
       }
     }

@@ -213,7 +213,7 @@ void SCSpillAssigner::FindParkedRegisters() {
 void SCSpillAssigner::NoteWholeWaveWrite(RegLocation location, u32 count) {
   if (!IsVector()) return;
   ForEachWaitingBlock(block_, [&](const SCMachineBlock* waiting) {
-    Ensure(State(waiting).overwritten).SetRange(u32(location.reg), count);
+    Ensure(State(waiting).overwritten).SetRangeWords(u32(location.reg), count);
   });
 }
 

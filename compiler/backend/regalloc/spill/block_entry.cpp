@@ -118,7 +118,7 @@ void SCSpillAssigner::PlacePhis(const SCBitVector& forbidden) {
       continue;
     }
     if (IsWholeWave(phi)) NoteWholeWaveWrite(location, phi->GetDst()->Dwords());
-    Ensure(phiRegs).SetRange(u32(location.reg), phi->GetDst()->Dwords());
+    Ensure(phiRegs).SetRangeWords(u32(location.reg), phi->GetDst()->Dwords());
     Define(phi, 0, location);
   }
   for (const SCMachineInst* phi : phis) VacateDeadResults(phi);

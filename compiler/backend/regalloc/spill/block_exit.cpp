@@ -211,11 +211,11 @@ void SCSpillAssigner::MarkForLoopRepair(const SCMachineBlock* header) {
 void SCSpillAssigner::PassBranch(SCMachineInst* branch, const SCBitVector* phiRegs) {
   SCBitVector*& needed = State(block_).afterCopies;
   ForEachSource(branch, file_, [&](u32, u32 first, u32 count) {
-    if (const Residence* residence = pieces_.Of(first).current) Ensure(needed).SetRange(residence->RegOf(first), count);
+    if (const Residence* residence = pieces_.Of(first).current) Ensure(needed).SetRangeWords(residence->RegOf(first), count);
   });
   AssignResults(branch, phiRegs);
   ForEachDestination(branch, file_, [&](u32 index, u32, u32 count) {
-    Ensure(needed).SetRange(u32(LateInfo(branch).dsts[index].location.reg), count);
+    Ensure(needed).SetRangeWords(u32(LateInfo(branch).dsts[index].location.reg), count);
   });
 }
 

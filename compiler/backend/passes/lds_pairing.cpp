@@ -43,8 +43,11 @@ bool IsDsPairForm(const SCMachineInst& inst) {
                  DsWrite2st64B64);
 }
 
+// An access whose memory words the selector filled (a scope or an ordering) keeps its own instruction.
 bool IsCandidate(const SCMachineInst& inst) {
-  return inst.IsDs() && (inst.IsLoad() || inst.IsStore()) && !IsDsPairForm(inst);
+  const auto* const access = inst.As<SCMachineInstDs>();
+  return access && (inst.IsLoad() || inst.IsStore()) && !IsDsPairForm(inst) && access->scope == MemoryScope::None &&
+         access->ordering == MemoryOrdering::None;
 }
 
 }  // namespace

@@ -62,7 +62,10 @@ void AllocateFile(SCLatePass& pass, RegFile file) {
     const AssignmentResult last = Spill(pass, first);
     if (!last.succeeded) FailToColour(pass, last);
   }
-  if (pass.compiler.IsOptionEnabled(Option::CoalesceRegisters)) MergePairs(pass);
+  if (pass.compiler.IsOptionEnabled(Option::CoalesceRegisters) &&
+      pass.Numbering().nextReg < SCLatePass::kMaxCoalescedDwords) {
+    MergePairs(pass);
+  }
 }
 
 // Scalar stores stay in the scalar cache until they are written back, which must happen before the wave ends.

@@ -6,9 +6,6 @@ namespace {
 
 using Op = MachineOp;
 
-// A file of so many dwords collects affinities for its copies even where registers are coalesced.
-constexpr u32 kMaxCoalescedDwords = 46340;
-
 // A set that is cleared and walked in time proportional to its members.
 class LiveSet {
  public:
@@ -45,7 +42,7 @@ class ConflictScan {
         conflicts_(pass.State().conflicts),
         removal_(removal),
         wantsAffinities_(!pass.compiler.IsOptionEnabled(Option::CoalesceRegisters) ||
-                         pass.Numbering().nextReg >= kMaxCoalescedDwords),
+                         pass.Numbering().nextReg >= SCLatePass::kMaxCoalescedDwords),
         live_(pass.arena, pass.Numbering().nextReg),
         operands_(pass.arena) {}
 

@@ -68,6 +68,8 @@ class SCLatePass {
  public:
   // The registers at the top of each file that a called function keeps for itself.
   static constexpr PerFile<u32> kCalleeSavedCount{20, 10};
+  // A file of so many dwords or more is not coalesced after colouring: the square of its count would overflow.
+  static constexpr u32 kMaxCoalescedDwords = 46340;
 
   explicit SCLatePass(SCCfg& cfg);
 

@@ -208,11 +208,15 @@ TEST(LdsPairs, OnlyLikeAccessesOfOneStateAndOneM0Pair) {
   struct Case {
     const char* what;
     bool storeBetween, otherM0, gds, byte;
+    MemoryScope scope = MemoryScope::None;
+    MemoryOrdering ordering = MemoryOrdering::None;
   };
   for (const Case c :
        {Case{"a store between", true, false, false, false}, Case{"another M0", false, true, false, false},
         Case{"one of the global share", false, false, true, false},
-        Case{"a width without pair form", false, false, false, true}}) {
+        Case{"a width without pair form", false, false, false, true},
+        Case{"one with a scope", false, false, false, false, MemoryScope::Group},
+        Case{"one with an ordering", false, false, false, false, MemoryScope::None, MemoryOrdering::Acquire}}) {
     LdsPairing f;
     SCMachineInstDs* const first = f.Read(f.base, 0, f.lds, c.byte ? DsReadU16 : DsReadB32);
     SCMachineOperand* state = f.lds;
@@ -220,6 +224,8 @@ TEST(LdsPairs, OnlyLikeAccessesOfOneStateAndOneM0Pair) {
     SCMachineInstDs* const second = f.Read(f.base, 4, state, c.byte ? DsReadU16 : DsReadB32);
     if (c.otherM0) second->SetSrc(2, f.Input(MachineReg::NewM0())->GetDst());
     second->gds = c.gds;
+    second->scope = c.scope;
+    second->ordering = c.ordering;
     f.Use(first);
     f.Use(second);
     EXPECT_FALSE(f.Pair()) << c.what;

@@ -61,8 +61,11 @@ std::optional<SCIlConstants::Vector> SCIlConstants::Evaluate(const il::Operand& 
       source.Type() == il::RegType::FloatConst && source.first.token.Mode() == il::IndexMode::Direct;
   const Vector* const defined = isConstant ? floats_.Find(source.first.number) : nullptr;
   const SrcModifier modifier = source.AsSource();
+  // The divisor names channel y, z or w; 0 and the values past the fourth channel divide by nothing, and the fourth
+  // itself is not folded. A clamped source is saturated only when the program runs.
+  constexpr u32 kUnfoldedDivisor = il::kChannels;
   const u32 divideBy = SrcModifier::kDivideBy.Get(modifier.Word());
-  if (!defined || divideBy >= il::kChannels || SrcModifier::kClamp.Get(modifier.Word())) return std::nullopt;
+  if (!defined || divideBy == kUnfoldedDivisor || SrcModifier::kClamp.Get(modifier.Word())) return std::nullopt;
 
   Vector values;
   for (u32 channel = 0; channel < il::kChannels; ++channel) {
@@ -72,7 +75,7 @@ std::optional<SCIlConstants::Vector> SCIlConstants::Evaluate(const il::Operand& 
     values[channel] = Rescale(value, modifier.Word());
   }
 
-  const float divisor = divideBy != 0 ? values[divideBy] : 1;
+  const float divisor = divideBy != 0 && divideBy < il::kChannels ? values[divideBy] : 1;
   for (u32 channel = 0; channel < il::kChannels; ++channel) {
     const float value = modifier.IsAbs() ? std::fabs(values[channel] / divisor) : values[channel] / divisor;
     values[channel] = modifier.Negates(channel) ? -value : value;

@@ -165,6 +165,8 @@ TEST(Reader, FoldsModifiedConstants) {
       {kZ | M::kDivideBy(1), kGe, kX, "EndMain"},
       {0x6666, kEq, kY, "IfCompare 1 EndIf EndMain"},                // no value to select
       {kX | M::kDivideBy(4), kEq, kY, "IfCompare 1 EndIf EndMain"},  // no channel to divide by
+      {kX | M::kDivideBy(5), kEq, kX, "1 EndMain"},                  // past the channels: divided by nothing
+      {kX | M::kDivideBy(7), kNe, kX, "EndMain"},
       {kX | M::kClamp(1), kEq, kY, "IfCompare 1 EndIf EndMain"},     // saturated at run time, 1 == 1
   };
   for (const auto& [first, relation, second, expected] : kCases) {

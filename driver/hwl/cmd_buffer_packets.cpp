@@ -92,6 +92,8 @@ void HwlCmdBuffer::CopyData(DataCopy copy, GpuAllocation* source, GpuAllocation*
   copy.destination = to.Address();
   auto out = Packets(6, 2 * kReferenceEntries);
   out.CopyData(copy);
+  // Only the references are recorded in no mode; the packet goes out in the caller's.
+  const ModeScope noMode(*this);
   Reference(from, Kind::CopyData, Kind::CopyDataHigh, 2);
   Reference(to, Kind::CopyData, Kind::CopyDataHigh, 4, true);
 }
@@ -205,6 +207,8 @@ void HwlCmdBuffer::LoadConstRam(SubStream subStream, GpuAllocation* source, u32 
   Reference(from, Kind::ConstantRam, Kind::ConstantRamHigh, 1, false, subStream);
 }
 
+// A dump is written in any mode; but the constant engine's sub-stream is there only in its mode, and without it there
+// is no RAM to dump and nowhere to write the packet.
 void HwlCmdBuffer::DumpConstRam(GpuLocation destination, u32 byteOffset, u32 dwords) {
   if (HasConstantEngine()) Packets(5, 0, SubStream::Constant).DumpConstRam(byteOffset, dwords, destination.Address());
 }

@@ -51,6 +51,13 @@ HResult CmdStream::Reset() {
   return BeginBuffer();
 }
 
+HResult CmdStream::UseChunkManager(Owned<CmdStreamChunkManager> manager) {
+  if (!manager) return HResult::InvalidArg;
+  Flush(FlushReason::Application);
+  chunks_ = std::move(manager);
+  return BeginBuffer();
+}
+
 u32 CmdStream::FreeDwords(SubStream subStream) const {
   return Less(chunks_->Area(subStream).FreeDwords(), held_.dwords[ToUnderlying(subStream)]);
 }

@@ -24,8 +24,10 @@ class CmdStream : public SubmissionStream {
 
   HResult Init();
   // Forgets the modes and the preambles' sizes, and begins the buffer again where its chunk manager can take it back,
-  // which none can: this always fails.
+  // which none of the driver's own can: with them this always fails.
   HResult Reset();
+  // Hands the stream's buffers to another manager, once the open buffer of the one before has been submitted.
+  HResult UseChunkManager(Owned<CmdStreamChunkManager> manager);
   // What the stream's class keeps of the open buffer, once that has been taken back.
   virtual HResult ResetState() { return HResult::Ok; }
 

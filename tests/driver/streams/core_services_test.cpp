@@ -354,6 +354,53 @@ TEST(CoreDevice, EveryKindOfStreamRefusesAReset) {
   }
 }
 
+// A manager that can take its open buffer back, as the kernel's own buffers would let one.
+class ResettableChunks final : public CmdStreamChunkManager {
+ public:
+  ResettableChunks(CmdStream& stream, HResult answer) : CmdStreamChunkManager(stream), answer_(answer) {}
+
+  HResult Begin() override {
+    ++begun;
+    areas_[0] = CommandArea(context_.Buffers().commands);
+    BeginLists();
+    return HResult::Ok;
+  }
+  HResult Submit() override { return SubmitRender(areas_[0].UsedBytes()); }
+  HResult Reset() override { return answer_; }
+
+  u32 begun = 0;
+
+ private:
+  HResult Init() override { return context_.Create(WantedRenderSizes()); }
+
+  const HResult answer_;
+};
+
+// Where the manager takes its buffer back, a reset forgets the modes, lets the hardware layer start its own state
+// again and begins a buffer; where it cannot, nothing of that happens.
+TEST(CoreDevice, AStreamWhoseManagerTakesItsBufferBackStartsAgain) {
+  for (const HResult answer : {HResult::Ok, HResult::Fail}) {
+    SCOPED_TRACE(answer == HResult::Ok ? "taken back" : "kept");
+    StreamBench bench;
+    bench.RefuseChunks();
+    HwlCmdBuffer& stream = bench.Open();
+    Owned<ResettableChunks> owned = MakeOwned<ResettableChunks>(stream, answer);
+    ResettableChunks& chunks = *owned;
+    ASSERT_EQ(chunks.RecreateContext(), HResult::Ok);
+    ASSERT_EQ(stream.UseChunkManager(std::move(owned)), HResult::Ok);
+    ASSERT_EQ(chunks.begun, 1u);
+
+    stream.SetPredicated(true);
+    stream.SetRequiredModes(StreamMode::Registers);
+    stream.SetInstanceCount(3);
+    EXPECT_EQ(stream.Reset(), answer);
+    EXPECT_EQ(stream.Predicate().Has(pm4::PacketFlag::Predicated), answer != HResult::Ok);
+    EXPECT_EQ(chunks.begun, answer == HResult::Ok ? 2u : 1u);
+    EXPECT_EQ(stream.RequiredModes(), stream.Desc().initialModes);
+    EXPECT_TRUE(stream.EmittedModes().Empty());
+  }
+}
+
 // The open buffer is submitted for the wait even when nothing is in it, or the wait would never end. The timed wait
 // goes first, so that the fault fails the test instead of hanging it.
 TEST(CoreDevice, AWaitForAnEmptyOpenBufferEnds) {

@@ -1,7 +1,10 @@
 #include "driver/device/allocation_escapes.h"
 
 #include "driver/device/blit_client/blit_client.h"
+#include "driver/device/blit_record.h"
 #include "driver/device/core_device.h"
+#include "driver/device/resource.h"
+#include "driver/device/subresource.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"
 #include "driver/services/ddi_device.h"
@@ -112,6 +115,21 @@ HResult CopyAllocationsWithEscape(CoreDevice& device, std::span<ExportedAllocati
                   each.answer));
   }
   return HResult::Ok;
+}
+
+// The record asks for the copy as one of whole surfaces, untouched on its way.
+HResult CopyRegionBetweenResources(BlitClient& blits, Resource& resource, bool fromCompanion) {
+  Subresource& own = resource.SubresourceAt(0);
+  Subresource& companion = resource.Companion()->SubresourceAt(0);
+  Subresource& destination = fromCompanion ? own : companion;
+  Subresource& source = fromCompanion ? companion : own;
+  const BlitRecord record{.destination = &destination,
+                          .destinationBox = destination.Layout().WholeBox(),
+                          .source = &source,
+                          .sourceBox = source.Layout().WholeBox(),
+                          .flags = BlitRecordFlag::WholeSurfaces,
+                          .rotation = 1};
+  return blits.CopyRegion(record, BlitEngineSlot::ExtraCopy) ? HResult::Ok : HResult::Fail;
 }
 
 }  // namespace qor

@@ -7,8 +7,10 @@
 
 namespace qor {
 
+class BlitClient;
 class CoreDevice;
 class GpuAllocation;
+class Resource;
 
 // The second is answered only where the driver maps GPU addresses itself.
 struct AddressAnswer {
@@ -45,5 +47,9 @@ struct ExportedAllocation {
 // Fails unless the allocations fit the memory that is available. Then has the GPU read from each, which brings it into
 // place, and asks where that is.
 HResult CopyAllocationsWithEscape(CoreDevice& device, std::span<ExportedAllocation> allocations);
+
+// Copies the resource's first subresource whole into its companion's, or with `fromCompanion` the other way, on the
+// blit engines of the extra copy slot. The caller has checked that the companion has memory.
+HResult CopyRegionBetweenResources(BlitClient& blits, Resource& resource, bool fromCompanion);
 
 }  // namespace qor

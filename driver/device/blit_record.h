@@ -16,6 +16,7 @@ enum class BlitRecordFlag : u32 {
   ToFloat = 1 << 4,          // the destination format is a float format and the source's is not
   FromFloat = 1 << 5,        // the source format is a float format and the destination's is not
   RawSource = 1 << 6,        // the source box is in the destination's format; for the CPU copy, raw memory
+  WholeSurfaces = 1 << 9,    // a copy between a resource and its companion
   OverlapInPlace = 1 << 10,  // the boxes overlap within one subresource
   TileInBuffer = 1 << 11,    // one side is a tile's rows in a buffer (`bufferTile`); the boxes are the tile's
   BufferIsSource = 1 << 12,  // of a tile copy: the buffer is read, the tiled resource written

@@ -31,6 +31,12 @@ struct SetEscapeContextArgs {
   u64 value;
 };
 
+// Between the resource's first subresource and its companion's: bit 0 of the flags makes the companion the source.
+struct CopyRegionBetweenResourcesArgs {
+  Resource* resource = nullptr;
+  const u32* flags = nullptr;
+};
+
 // A caller that works on the GPU beside the device's own work takes it over for a while: the device then runs only
 // dispatches, on its compute stream unless `selector` is 1, which keeps them on the main stream.
 struct BeginCaptureRegionArgs {

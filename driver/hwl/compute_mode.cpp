@@ -8,6 +8,7 @@
 #include "driver/device/subresource.h"
 #include "driver/hwl/draw_functions.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/hwl/state/hwl_states.h"
 #include "driver/memory/vid_mem_manager.h"
 #include "driver/services/adapter.h"
 #include "driver/services/ddi_device.h"
@@ -43,12 +44,13 @@ void HwlDevice::FlushAndWait(CmdStream& stream, FlushReason reason) {
   (void)stream.WaitForFence(fence);
 }
 
-// The compute stage's samplers that use a border colour are written again, with or without the border table, which
-// the compute pipeline cannot reach while the mode is on.
+// The compute stage's samplers whose border colour is the table's are written again, with or without it: the compute
+// pipeline cannot reach the table while the mode is on.
 void HwlDevice::ReapplyComputeSamplers() {
   const auto& samplers = Bindings().Stage(StageCode::Compute).samplers;
   for (u32 slot = 0; slot < samplers.count; ++slot) {
-    if (samplers.slots[slot]) MarkSamplerDirty(StageCode::Compute, slot, samplers.slots[slot]);
+    const auto* sampler = static_cast<const HwlSampler*>(samplers.slots[slot]);
+    if (sampler && sampler->UsesBorderTable()) MarkSamplerDirty(StageCode::Compute, slot, samplers.slots[slot]);
   }
 }
 
@@ -105,7 +107,7 @@ HResult HwlDevice::SetInteropAllocationsAndSubmit(const SubmitCaptureRegionArgs&
   stream.InvalidatePreambles(stream.RequiredModes());
   const LockGuard guard(SyncLock());
   const u32 fence = stream.OpenFenceId();
-  if (stream.Flush(FlushReason::InteropSubmission) && Settings().flushWaitsForFence) {
+  if (stream.Flush(FlushReason::InteropSubmission) && Settings().flushWaitsForFence && stream.Desc().chunkSubmit) {
     (void)stream.WaitForFence(fence);
   }
   return HResult::Ok;

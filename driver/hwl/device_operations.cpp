@@ -29,7 +29,6 @@ constexpr u32 kCounterTypeU64 = 3;
 // Every slot of a table at once.
 constexpr u32 kAllSlots = ~0u;
 // The two top bits of a sampler's fourth word: its border colour comes from the border table.
-constexpr u32 kTableBorder = 3;
 enum class SamplerReduction : u32 { Average, Minimum, Maximum };
 
 BufferUnorderedAccessView* CountedUav(ViewObject* view) {
@@ -124,6 +123,17 @@ HResult HwlDevice::DoReferenceAllocation(CreateResourceQueryArgs& args, GpuAlloc
 // The first argument is the dword, the second its offset.
 HResult HwlDevice::DoFillAllocation(FillResourceArgs& args, GpuAllocation* allocation) {
   return allocation ? FillAllocationThenFlush(*this, *allocation, u32(args.first), u32(args.second)) : HResult::Pointer;
+}
+
+HResult HwlDevice::DoCopyRegionBetweenResources(CopyRegionBetweenResourcesArgs& args) {
+  Resource* resource = args.resource;
+  const Resource* companion = resource ? resource->Companion() : nullptr;
+  if (!args.flags || !resource || !resource->Desc().Has(ResourceDescFlag::Flag11) || !companion ||
+      companion->SubresourceCount() == 0 || !companion->SubresourceAt(0).Allocation() || !Blits()) {
+    return HResult::Fail;
+  }
+  constexpr u32 kFromCompanion = 1 << 0;
+  return qor::CopyRegionBetweenResources(*Blits(), *resource, (*args.flags & kFromCompanion) != 0);
 }
 
 HResult HwlDevice::DoBatchAllocationEscapes(BatchAllocationEscapesArgs& args) {
@@ -258,7 +268,7 @@ void HwlDevice::MarkSamplerDirty(StageCode stage, u32 slot, SamplerState* asPass
   bindings.hwSamplerMask = reduces ? bindings.hwSamplerMask | bit : bindings.hwSamplerMask & ~bit;
   const TableKind kind = TableKind::Of(stage, TableType::Samplers);
   if (stage == StageCode::Pixel) return resourceTable_.WriteEntries(kind, slot, sampler->WithDeviceBias(colorBias_));
-  if (stage == StageCode::Compute && computeMode_.on && sampler_word3::kBorderType.Get(words[3]) == kTableBorder) {
+  if (stage == StageCode::Compute && computeMode_.on && sampler->UsesBorderTable()) {
     return sampler->WriteNoBorder(slot);
   }
   resourceTable_.WriteEntries(kind, slot, words);

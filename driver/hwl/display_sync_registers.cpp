@@ -42,6 +42,9 @@ void HwlDevice::ApplyDisplayState(DisplaySyncEvent event) {
     Commands().FlushCaches();
     for (ListKind kind : {kAwaitSet, kRelease, kAwaitClear}) write(kind);
   }
+  // A suspended group lets the frames in flight drain to the one three back.
+  constexpr u32 kSuspendFramesBack = 3;
+  if (event == DisplaySyncEvent::Suspend && isOn) WaitForRecentFrame(kSuspendFramesBack);
 }
 
 }  // namespace qor

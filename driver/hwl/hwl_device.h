@@ -109,6 +109,7 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HResult DoBatchAllocationEscapes(BatchAllocationEscapesArgs& args) override;
   HResult DoCopyAllocationsWithEscape(CopyAllocationsWithEscapeArgs& args) override;
   HResult DoSetEscapeContext(SetEscapeContextArgs& args) override;
+  HResult DoCopyRegionBetweenResources(CopyRegionBetweenResourcesArgs& args) override;
   void* AllocateCompileOutput(sc::SCOutputBufferDesc& buffer, u32 size) override;
   // profiler/debug_image.cpp: the debug image of the bound compute shader.
   HResult DoWriteShaderDebugImage(WriteShaderDebugImageArgs& args) override;

@@ -253,6 +253,10 @@ SamplerWords HwlSampler::WithDeviceBias(float bias) const {
   return words;
 }
 
+bool HwlSampler::UsesBorderTable() const {
+  return HwBorderType(sampler_word3::kBorderType.Get(descriptor_[3])) == HwBorderType::Custom;
+}
+
 void HwlSampler::WriteNoBorder(u32 slot) const {
   SamplerWords words = descriptor_;
   words[3] = (words[3] & ~(sampler_word3::kPaletteIndex.Mask() | sampler_word3::kBorderType.Mask())) |

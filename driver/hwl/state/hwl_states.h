@@ -124,6 +124,8 @@ class HwlSampler final : public SamplerState {
   // Writes the descriptor into the compute stage's sampler table without the custom border colour, which the compute
   // pipeline cannot reach while the device runs compute alone.
   void WriteNoBorder(u32 slot) const;
+  // Whether its border colour is one of the device's table, which both top bits of descriptor word 3 name.
+  bool UsesBorderTable() const;
 
   // The 14-bit two's-complement field of a LOD bias, saturated.
   static u32 LodBiasField(float bias);

@@ -17,6 +17,7 @@ struct TestShape {
   Flags<ResourceMiscFlag> misc;
   u32 structureStride = 0;
   ResourceUsage usage = ResourceUsage::Default;
+  Flags<CreateFlag> createFlags;
 };
 
 // Destroys what it made when it goes.
@@ -40,6 +41,7 @@ class TestResources {
     request.sampleCount = shape.samples;
     request.sampleQuality = shape.quality;
     request.structureStride = shape.structureStride;
+    request.createFlags = shape.createFlags;
     Resource* resource = core_.CreateResource(request);
     if (!resource) ADD_FAILURE() << "the resource was not made";
     resources_.push_back(resource);

@@ -1,4 +1,5 @@
 // Working beside a caller's own GPU work: the compute-only mode, its escapes, and the chip codes that it asks for.
+#include "driver/device/blit_client/blit_client.h"
 #include "driver/device/extension_operations.h"
 #include "driver/memory/stream/chunk_manager.h"
 #include "driver/memory/stream/reference_lists.h"
@@ -186,6 +187,32 @@ TEST_P(ComputeMode, DescribesEachResourcesSubresource) {
   Resource* const one[] = {&texture};
   SendCaptureEscapeArgs bad{past, 1, one};
   EXPECT_EQ(Hwl().DoSendCaptureEscape(bad), HResult::InvalidArg);
+}
+
+// Only a resource that asks for it copies into its companion, or from it, and only once the companion has memory;
+// the copy is then the blit library's, on the extra copy slot's engine, which records no copy of whole buffers of
+// this kind: that answer is the operation's.
+TEST_P(ComputeMode, CopiesBetweenAResourceAndItsCompanionOnlyWhenAsked) {
+  TestResources resources(Core());
+  const TestShape buffer{.dimension = ResourceDimension::Buffer, .format = DxgiFormat::Unknown, .width = 256};
+  Resource& plain = resources.Create(buffer);
+  TestShape asking = buffer;
+  asking.createFlags = CreateFlag::Flag9;
+  Resource& paired = resources.Create(asking);
+  const u32 toCompanion = 0;
+  CopyRegionBetweenResourcesArgs args{&paired, nullptr};
+  EXPECT_EQ(Hwl().DoCopyRegionBetweenResources(args), HResult::Fail) << "no flags";
+  args.flags = &toCompanion;
+  EXPECT_EQ(Hwl().DoCopyRegionBetweenResources(args), HResult::Fail) << "no companion";
+  ASSERT_TRUE(paired.CreateCompanion());
+  ASSERT_TRUE(plain.CreateCompanion());
+  CopyRegionBetweenResourcesArgs unasked{&plain, &toCompanion};
+  EXPECT_EQ(Hwl().DoCopyRegionBetweenResources(unasked), HResult::Fail);
+
+  ASSERT_EQ(Core().CreateStream(EngineType::ExtraCopy, StreamKind::Copy), HResult::Ok);
+  CmdStream* extra = Core().Stream(EngineType::ExtraCopy);
+  ASSERT_EQ(Core().Blits()->CreateEngineContext(BlitEngineSlot::ExtraCopy, extra, extra), HResult::Ok);
+  EXPECT_EQ(Hwl().DoCopyRegionBetweenResources(args), HResult::Fail);
 }
 
 TEST_P(ComputeMode, GivesTheChipItsGenerationCodes) {

@@ -13,6 +13,8 @@ class Module {
   // `name` has the form "library.dll". True at once when a library is already loaded.
   [[nodiscard]] bool Load(const char* name);
   void Unload();
+  // Lets go of the library without unloading it: it stays loaded for the rest of the process.
+  void Keep() { native_ = nullptr; }
   bool IsLoaded() const { return native_ != nullptr; }
 
   // Null when the library has no such export.

@@ -30,9 +30,11 @@ u32 ComputeQueueIndex(u32 queueMask) {
   return std::has_single_bit(queueMask) ? u32(std::countr_zero(queueMask)) : kManyQueues;
 }
 
+// The library may still run work of its own after its interface is gone, so it is never unloaded.
 HsaInterface::~HsaInterface() {
   if (library_.handle && library_.destroy) library_.destroy(library_.handle);
   while (Batch* batch = pending_.Pop()) Delete(batch);
+  module_.Keep();
 }
 
 Owned<HsaInterface> HsaInterface::Create(CoreDevice& device, HResult& result) {
@@ -127,8 +129,10 @@ ComputeMemory* HsaInterface::AllocateMemory() {
   const AllocationDescriptor descriptor{
       .size = kComputeMemoryBytes,
       .alignment = kComputeMemoryBytes,
-      .flags = AllocationFlag::CpuVisible | AllocationFlag::Flag12 | AllocationFlag::NoSubAllocation,
-      .segments = {MemorySegment::SystemCached, MemorySegment::LocalVisible}};
+      .flags = AllocationFlag::CpuVisible | AllocationFlag::Flag12,
+      .segments = {MemorySegment::SystemCached, MemorySegment::LocalVisible},
+      .usageFlags = UsageFlag::Flag22,
+      .usageKind = UsageKind::Kind1};
   AllocationPtr allocation = CreateAllocation(device_.Memory(), descriptor);
   if (!allocation) {
     Delete(memory);

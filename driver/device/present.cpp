@@ -85,16 +85,15 @@ Subresource* CoreDevice::ResolveForPresent(Resource& resource, u32 view, Subreso
 }
 
 HResult CoreDevice::PresentSingle(PresentArgs& args) {
+  // Without a view the present still flushes and keeps the frame latency, and fails.
   Resource* source = args.source;
-  if (!source) return HResult::Fail;
-  u32 views = std::min(source->Desc().arraySize, kMaxStereoViews);
+  u32 views = source ? std::min(source->Desc().arraySize, kMaxStereoViews) : 0;
   u32 first = 0;
   if (args.flags.Has(PresentFlag::TemporaryMono)) {
     views = std::min(views, 1u);
   } else if (args.flags.Has(PresentFlag::PreferRight) && views == kMaxStereoViews) {
     first = 1;
   }
-  if (first >= views) return HResult::Fail;
 
   const bool companion = Device().GetAdapter().Has(AdapterCap::Restricted) && Settings().presentCompanionEnable;
   std::array<Subresource*, kMaxStereoViews> surfaces{};

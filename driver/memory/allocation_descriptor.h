@@ -96,11 +96,13 @@ QOR_FLAGS(AllocationFlag)
 // What the allocation's trace records tell of its use. Bits 27-30 are its usage class.
 enum class UsageFlag : u32 {
   ConstantBuffer = 1 << 21,
+  Flag22 = 1 << 22,  // command chunks and the compute library's memory
 };
 QOR_FLAGS(UsageFlag)
 
 enum class UsageKind : u32 {
   Unspecified = 0,
+  Kind1 = 1,             // command chunks and the compute library's memory
   StagingWriteOnly = 2,  // a staging buffer that the CPU only writes
   Internal = 5,          // the driver's own memory
 };

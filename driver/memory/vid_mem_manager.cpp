@@ -71,8 +71,11 @@ void VidMemManager::KickReleases() {
 }
 
 void VidMemManager::ReleaseAll() {
-  recycler_.Trim(0);
+  recycler_.Empty();
   deferred_.DestroyEverything();
+  releases_.ReleaseEverything();
+  // What the first pass released may have queued batches of its own.
+  recycler_.Empty();
   releases_.ReleaseEverything();
 }
 

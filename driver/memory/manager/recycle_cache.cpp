@@ -47,6 +47,12 @@ void RecycleCache::Trim(u32 keep) {
   }
 }
 
+void RecycleCache::Empty() {
+  Trim(0);
+  const LockGuard guard(lock_);
+  allocations_.Clear();
+}
+
 VidMemAllocation* RecycleCache::RemoveOldest(u32 keep) {
   const LockGuard guard(lock_);
   return allocations_.Count() > keep ? allocations_.Remove(allocations_.Tail()) : nullptr;

@@ -24,6 +24,8 @@ class RecycleCache {
   VidMemAllocation* Take(const AllocationDescriptor& descriptor);
   // Releases the oldest allocations.
   void Trim(u32 keep);
+  // Releases every allocation, and the list's spare node with them.
+  void Empty();
 
  private:
   VidMemAllocation* RemoveOldest(u32 keep);

@@ -27,7 +27,9 @@ Owned<Chunk> ChunkRing::CreateChunk(u32 bytes) const {
       memory_, {.size = bytes,
                 .alignment = kChunkAlignment,
                 .flags = AllocationFlag::CpuVisible | (isFence ? AllocationFlag::Flag13 : AllocationFlag::Flag12),
-                .segments = isFence ? SegmentList{SystemUncached} : SegmentList{SystemCached, LocalVisible}});
+                .segments = isFence ? SegmentList{SystemUncached} : SegmentList{SystemCached, LocalVisible},
+                .usageFlags = UsageFlag::Flag22,
+                .usageKind = UsageKind::Kind1});
   void* memory = chunk->allocation ? chunk->allocation->Map(MapFlag::NoOverwrite | MapFlag::FlushOnly) : nullptr;
   if (!memory) return nullptr;
   chunk->dwords = {static_cast<u32*>(memory), chunk->allocation->GetSize() / sizeof(u32)};

@@ -7,6 +7,7 @@
 
 #include "driver/services/adapter.h"
 #include "host/layered/compute_library.h"
+#include "platform/posix/testing.h"
 #include "tests/support/core_fixture.h"
 
 namespace qor::test {
@@ -49,6 +50,20 @@ TEST(ComputeLinkLoading, FailsAsTheLibraryIsMissingOrRefusesAndTriesAgainNextTim
     EXPECT_EQ(result, each.presence == ComputeLibraryStandIn::Presence::Present ? HResult::Ok : each.expected);
     EXPECT_EQ(library.destructions, 0u);
   }
+}
+
+// The library may still run work of its own once its interface is gone: it stays loaded.
+TEST(ComputeLinkLoading, LeavesTheLibraryLoadedWhenTheLinkGoes) {
+  ComputeLibraryStandIn library;
+  const size_t loaded = platform::testing::LoadedModules();
+  {
+    CoreDriver driver;
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    HResult result = HResult::Fail;
+    ASSERT_NE(driver.Core().GetComputeLink(result), nullptr);
+  }
+  EXPECT_EQ(library.destructions, 1u);
+  EXPECT_EQ(platform::testing::LoadedModules(), loaded + 1);
 }
 
 TEST_F(ComputeLink, HandsTheLibraryTheRuntimesHandlesAndCallbacksOnce) {

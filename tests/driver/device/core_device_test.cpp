@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 
+#include "driver/device/present.h"
 #include "driver/device/sync_object_mode.h"
 #include "driver/front/dxgi_entries.h"
 #include "driver/memory/stream/cmd_stream.h"
@@ -23,6 +24,22 @@ TEST(CoreDevice, OpensAndClosesOnEveryChip) {
     ASSERT_EQ(driver.CreateDevice(), HResult::Ok) << chip.Name();
     EXPECT_TRUE(driver.Core().Memory().Paging().IsEnabled());
   }
+}
+
+// A present of nothing fails, but still submits what the device has recorded and keeps the frame latency; the
+// runtime is not asked to show anything.
+TEST(CoreDevice, APresentWithoutAViewFailsAfterSubmittingTheOpenBuffer) {
+  CoreDriver driver;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  u32 submissions = 0;
+  driver.kernel.SetSubmissionObserver([&](const gpu::Submission&) { ++submissions; });
+  CmdStream& stream = driver.Core().MainStream();
+  stream.WritePadding(stream.GetSpace(1));
+  stream.Advance(1);
+  PresentArgs args{};
+  EXPECT_EQ(driver.Core().Present(args), HResult::Fail);
+  EXPECT_GE(submissions, 1u);
+  driver.kernel.SetSubmissionObserver({});
 }
 
 // The runtime need not listen to submissions: without its callback the device still submits, and closes.

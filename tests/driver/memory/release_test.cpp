@@ -2,6 +2,7 @@
 #include <latch>
 #include <thread>
 
+#include "platform/posix/testing.h"
 #include "tests/driver/memory/memory_fixture.h"
 
 namespace qor::test {
@@ -79,6 +80,13 @@ TEST_F(MemoryTest, ReleaseAllEmptiesEveryStation) {
   EXPECT_EQ(KernelObjects(), 10u);
   Manager().ReleaseAll();
   EXPECT_EQ(KernelObjects(), 0u);
+
+  // The cache keeps no node of its list either.
+  Create(Request(1000)).reset();
+  Manager().Recycler().Trim(0);
+  const size_t blocks = platform::testing::LiveHeapBlocks();
+  Manager().ReleaseAll();
+  EXPECT_EQ(platform::testing::LiveHeapBlocks(), blocks - 1);
 }
 
 TEST_F(MemoryTest, RecyclesOnlyIdleAllocationsThatMatch) {

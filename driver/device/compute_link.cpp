@@ -21,7 +21,10 @@ HsaInterface& LinkOf(void* context) { return *static_cast<HsaInterface*>(context
 HsaInterface* CoreDevice::GetComputeLink(HResult& result) {
   const LockGuard guard(computeLinkLock_);
   result = HResult::Ok;
-  if (!computeLink_) computeLink_ = HsaInterface::Create(*this, result);
+  if (!computeLink_) {
+    computeLink_ = HsaInterface::Create(*this, result);
+    if (computeLink_) computeAddressBase_ = Device().GetAdapter().Chip().computeLibrary.gpuAddressBase;
+  }
   return computeLink_.get();
 }
 

@@ -710,6 +710,7 @@ class CoreDevice : public DdiLayer,
   std::atomic<MmdDeviceBridge*> polledSibling_ = nullptr;  // the bridge, for submissions that cannot take its lock
   Lock computeLinkLock_;
   Owned<HsaInterface> computeLink_;
+  GpuAddress computeAddressBase_ = 0;  // the compute library's, once the link is made
   SyncObjectMode syncMode_{*this};
   DisplaySync displaySync_{*this};
   Flags<DisplayStateFlag> displayState_;

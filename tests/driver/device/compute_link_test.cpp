@@ -8,6 +8,7 @@
 #include "driver/services/adapter.h"
 #include "host/layered/compute_library.h"
 #include "platform/posix/testing.h"
+#include "tests/driver/device/test_resources.h"
 #include "tests/support/core_fixture.h"
 
 namespace qor::test {
@@ -64,6 +65,26 @@ TEST(ComputeLinkLoading, LeavesTheLibraryLoadedWhenTheLinkGoes) {
   }
   EXPECT_EQ(library.destructions, 1u);
   EXPECT_EQ(platform::testing::LoadedModules(), loaded + 1);
+}
+
+// A buffer's address in the library's space is moved by the base that the link took from the adapter when it was made.
+TEST_F(ComputeLink, MovesAddressesByTheBaseOfTheLinkedLibrary) {
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  ComputeLibraryInfo& info = const_cast<AdapterChipBlock&>(driver.Device().GetAdapter().Chip()).computeLibrary;
+  const ComputeLibraryInfo before = info;
+  info.mode = 1;
+  info.gpuAddressBase = u64{0x1000} << 32;
+  info.addressFlags = 0;
+  TestResources resources(driver.Core());
+  Resource& buffer = resources.Buffer(BindFlag::VertexBuffer);
+  const GpuAddress own = buffer.SubresourceAt(0).GpuAddress();
+  GpuAddress address = 7;
+  ASSERT_EQ(driver.Core().GetResourceGpuAddress(&buffer, address), HResult::Ok);
+  EXPECT_EQ(address, own);
+  ASSERT_NE(Link(), nullptr);
+  ASSERT_EQ(driver.Core().GetResourceGpuAddress(&buffer, address), HResult::Ok);
+  EXPECT_EQ(address, (u64{0x1000} << 32) + own);
+  info = before;
 }
 
 TEST_F(ComputeLink, HandsTheLibraryTheRuntimesHandlesAndCallbacksOnce) {

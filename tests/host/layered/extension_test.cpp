@@ -115,7 +115,7 @@ TEST_F(Extensions, AnswerForBuffersOnlyAndWithoutAStereoResourceZero) {
   library.gpuAddressBase = u64{0x1000} << 32;
   library.addressFlags = 0;
   EXPECT_EQ(device.Call<LayerOp::GetResourceGpuAddress>({buffer, &address}), HResult::Ok);
-  EXPECT_EQ(address, (u64{0x1000} << 32) + own);
+  EXPECT_EQ(address, own) << "the base is the linked library's, and there is no link";
   library.addressFlags = 1;
   EXPECT_EQ(device.Call<LayerOp::GetResourceGpuAddress>({buffer, &address}), HResult::Ok);
   EXPECT_EQ(address, own);

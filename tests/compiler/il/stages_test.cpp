@@ -633,6 +633,34 @@ TEST(Stages, AHullShadersTailRunsPastAnEarlyReturn) {
   EXPECT_EQ(tailWrites, 1u) << PrintUnit(compiler->Unit());
 }
 
+// Where patches lie in the ring, a hull shader stores an output at the ring address that the target makes of the output's
+// place in the patch.
+TEST(Stages, AHullOutputGoesToTheRingAtTheTargetsAddress) {
+  IlBuilder program(il::ShaderType::Hull);
+  program.Add(Op::DclInputControlPoints, {{3}}).Add(Op::DclOutputControlPoints, {{3}}).Add(Op::HsControlPointPhase);
+  program.Add(Op::DclOutput, {IlOperand(il::RegType::Output, 1, IlDst(0)[1])}, u32(il::Usage::Generic));
+  program.Add(Op::Mov, {IlOperand(il::RegType::Output, 1, IlDst(0)[1]), IlSrc(1)});
+  TestCompiler compiler(14, SCStage::Hull);
+  compiler.chip.flags.Set(SCChipFlag::OffchipTessellation);
+  compiler.Disable(Option::HullCopyAllAtEnd);
+  ASSERT_EQ(compiler.RunThrough(program.Add(Op::EndPhase).Finish(), "TranslateProgram"), SCError::None)
+      << compiler->LastFailure();
+  u32 stores = 0;
+  for (const SCBlock* const block : compiler->Unit().Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->Is(IrOp::StoreArray) || inst->DstType() != RegType::Global) continue;
+      ++stores;
+      const SCInst* const address = inst->GetOperandSymbol(2)->GetFirstDef();
+      ASSERT_TRUE(address);
+      const SCInst* const expected =
+          compiler->StageTarget().ConvertHsAddress(compiler->Unit(), address->GetOperandSymbol(1), address->GetDstSymbol());
+      EXPECT_EQ(address->Opcode(), expected->Opcode()) << PrintUnit(compiler->Unit());
+      EXPECT_EQ(address->mask, expected->mask);
+    }
+  }
+  EXPECT_EQ(stores, 1u) << PrintUnit(compiler->Unit());
+}
+
 // Behind its body a hull shader orders its stores to where its patches lie, LDS or the ring or both, before it ends. A
 // shader that writes no output has no patch data and gets no such tail.
 TEST(Stages, AHullShaderEndsByOrderingItsStoresToWhereItsPatchesLie) {

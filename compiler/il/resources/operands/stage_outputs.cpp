@@ -53,7 +53,10 @@ SCIlSource ControlPointAddress(Context& context, const SCIlSource& offset) {
 // Two channels at a time.
 void StoreHsOutputToLds(Context& context, const SCIlSource& address, const SCIlSource& value, ChannelSet written) {
   if (PatchRingMode(context) == TessRingMode::Offchip && !context.Has(Option::HullCopyAllAtEnd)) {
-    context.EmitAfter(IrOp::StoreArray, {context.Symbol(RegType::Global), written}, {value, address});
+    // The address is a scalar in x, as ConvertHsAddress reads it.
+    SCIlSymbol* const inRing = context.NewTemp();
+    context.AppendAfter(context.StageTarget().ConvertHsAddress(context.unit, address.symbol, inRing));
+    context.EmitAfter(IrOp::StoreArray, {context.Symbol(RegType::Global), written}, {value, {inRing, kXXXX}});
     return;
   }
 

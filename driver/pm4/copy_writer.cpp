@@ -41,6 +41,12 @@ constexpr BitField kLog2ElementBytes{29, 3}, kCopyFlag{30}, kDirection{31};
 constexpr u32 OldLow(GpuAddress address) { return AlignDown(Low32(address), 4); }
 constexpr u32 OldHigh(GpuAddress address) { return Bits<0, 8>(High32(address)); }
 
+// The engine's element-size code: log2 of the bytes of an element that is a power of two, and 0 for one that is not
+// (12 bytes).
+constexpr u32 ElementSizeCode(u32 elementBytes) {
+  return std::has_single_bit(elementBytes) ? Log2(elementBytes) : 0;
+}
+
 constexpr u32 Pair(u32 low, u32 high) {
   constexpr BitField kLow{0, 14}, kHigh{16, 14};
   return kLow(low) | kHigh(high);
@@ -61,7 +67,7 @@ u32 OldSliceWord(const CopySurface& tiled) {
 u32 OldTilingWord(const CopySurface& tiled) {
   constexpr BitField kAspect{16, 2}, kBankWidth{18, 2}, kBankHeight{21, 2}, kLog2ElementBytes{24, 3}, kMode{27, 4};
   return kAspect(tiled.tiling.macroAspect) | kBankWidth(tiled.tiling.bankWidth) | kBankHeight(tiled.tiling.bankHeight) |
-         kLog2ElementBytes(Log2(tiled.elementBytes)) | kMode(ToHwTileMode(tiled.tileMode));
+         kLog2ElementBytes(ElementSizeCode(tiled.elementBytes)) | kMode(ToHwTileMode(tiled.tileMode));
 }
 
 // All but what the two sides of a copy between tiled surfaces share.
@@ -76,7 +82,7 @@ u32 MacroTilingWord(const CopySurface& tiled) {
 
 u32 TilingWord(const CopySurface& tiled) {
   constexpr BitField kLog2ElementBytes{0, 3}, kMicroType{8, 3};
-  return MacroTilingWord(tiled) | kLog2ElementBytes(Log2(tiled.elementBytes)) | kMicroType(tiled.microType);
+  return MacroTilingWord(tiled) | kLog2ElementBytes(ElementSizeCode(tiled.elementBytes)) | kMicroType(tiled.microType);
 }
 
 }  // namespace
@@ -158,7 +164,7 @@ void CopyWriter::CopyRows(const CopySurface& tiled, const CopySurface& linear, C
 }
 
 void CopyWriter::CopyLinearWindow(const CopySurface& destination, const CopySurface& source, u32 width, u32 height) {
-  const u32 elementSize = new_header::kLog2ElementBytes(Log2(source.elementBytes));
+  const u32 elementSize = new_header::kLog2ElementBytes(ElementSizeCode(source.elementBytes));
   if (format_.oldPacketSet) {
     Append({old_header::kCopyLinearWindow});
     OldLinearSide(source);
@@ -185,16 +191,20 @@ void CopyWriter::CopyTiledWindow(const CopySurface& tiled, const CopySurface& li
   WindowSize(AlignUp(width * linear.elementBytes, 4) / linear.elementBytes, height);
 }
 
+// The corners and the size of the window keep their low bits, which a window of whole micro tiles, the only kind that
+// the counts in micro tiles could carry, leaves 0.
 void CopyWriter::CopyBetweenTiled(const CopySurface& destination, const CopySurface& source, u32 width, u32 height) {
   if (format_.oldPacketSet) {
     constexpr BitField kTileSplit{3, 3}, kBanks{7, 2}, kMicroType{9, 2};
+    constexpr BitField kDestinationSlice{0, kOldSliceBits}, kSourceSlice{16, kOldSliceBits};
     Append({old_header::kCopyBetweenTiled});
     for (const CopySurface* side : {&source, &destination}) {
       Append({BaseOf(side->address), RowsAndPitch(*side), OldSliceWord(*side)});
     }
     Append({OldTilingWord(source) | kTileSplit(source.tiling.tileSplit) | kBanks(source.tiling.banks) |
                 kMicroType(source.microType),
-            Pair(destination.x, source.x), Pair(destination.y, source.y), Pair(destination.slice, source.slice)});
+            Pair(destination.x, source.x), Pair(destination.y, source.y),
+            kDestinationSlice(destination.slice) | kSourceSlice(source.slice)});
   } else {
     Append({new_header::kCopyBetweenTiled});
     TiledSide(source, TilingWord(source));

@@ -64,6 +64,8 @@ class CopyWriter : public DwordWriter {
   void CopyTiledWindow(const CopySurface& tiled, const CopySurface& linear, CopyDirection direction, u32 width,
                        u32 height);
   // The corners and the size are whole micro tiles, and the two sides have one element size and micro-tile type.
+  // The older format keeps this many bits of each slice.
+  static constexpr u32 kOldSliceBits = 11;
   void CopyBetweenTiled(const CopySurface& destination, const CopySurface& source, u32 width, u32 height);
 
   // Two packets that set state of the engine, with words whose meaning is not known.

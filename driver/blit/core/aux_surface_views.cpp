@@ -16,6 +16,7 @@ using enum BlitResult;
 constexpr u32 kHierDepthGranule = 16384;
 constexpr u32 kAddressTableWidth = 512;
 constexpr u32 kClearMaskBlock = 16;
+constexpr u32 kHierDepthBlock = 8;
 
 struct Layout {
   u32 pitch = 0;
@@ -95,6 +96,20 @@ SurfaceTiling KeyTiling(const SurfaceAddressing& addressing, const BlitSurface& 
   request.tileIndex = key.tileIndex;
   const std::optional<Layout> layout = ComputeLayout(addressing, request);
   return {.tileIndex = key.tileIndex, .macroModeIndex = layout ? layout->macroModeIndex : kNoMacroMode};
+}
+
+// The flags of the layouts of tables and scratch surfaces that the blit library fills itself.
+constexpr Flags<SurfaceFlag> kScratchFlags = SurfaceFlag::Flag3;
+constexpr Flags<SurfaceFlag> kTableFlags = SurfaceFlag::Color | SurfaceFlag::Flag3;
+
+// The tiling fields of a layout's entry, as the addressing library completes it for the layout's macro mode.
+TileInfoCodes TileInfoOf(const SurfaceAddressing& addressing, const Layout& layout, u32 bitsPerElement) {
+  TileModeTableEntry entry;
+  TileInfoCodes codes;
+  if (addressing.CopyTileModeEntry(layout.tileIndex, layout.macroModeIndex, bitsPerElement, entry) == AddrResult::Ok) {
+    (void)ToRegisterCodes(entry.info, codes);
+  }
+  return codes;
 }
 
 u32 AddressTableHeight(u64 size) { return u32((size + kHierDepthGranule - 1) >> 11) & ~7u; }
@@ -179,23 +194,25 @@ void BlitAuxSurfaceViews::ReleaseEntry(AuxKind kind, AuxEntry& entry) {
 BlitResult BlitAuxSurfaceViews::CreateHierDepthAddressMap(const SurfaceAddressing& addressing, const BlitSurface& key,
                                                           const BlitSurface& depth, BlitSurface& out) const {
   if (depth.width == 0 || depth.height == 0) return Invalid;
-  // The hierarchical depth covers the key's padded layout, which the addressing library needs whole, with the macro
-  // mode that the key's tile index has for 32-bit depth.
+  // The hierarchical depth of the key's own size and tile index, with the macro mode that the index has for 32-bit
+  // depth, which the addressing library needs on the later chips.
   SurfaceInfoRequest keyRequest = LayoutRequest(TileMode::Thin2D, 32, AddrFormat::C24_8, key.pitch, key.alignedHeight,
                                                 SurfaceFlag::Depth | SurfaceFlag::CompressedDepth);
   keyRequest.tileIndex = key.tileIndex;
   const std::optional<Layout> keyLayout = ComputeLayout(addressing, keyRequest);
   if (!keyLayout) return BlitResult::Failed;
   const MetadataParent hierDepth{
-      .pitch = keyLayout->pitch,
-      .height = keyLayout->height,
+      .pitch = key.width,
+      .height = key.height,
       .slices = 1,
       .fixedBlock = key.clearMetadata.flags.Has(BlitMetadataFlag::Linear),
-      .tiling = {.tileIndex = keyLayout->tileIndex, .macroModeIndex = keyLayout->macroModeIndex}};
+      .tiling = {.tileIndex = key.tileIndex, .macroModeIndex = keyLayout->macroModeIndex}};
   MetadataInfoResult hier;
   if (addressing.ComputeHierDepthInfo({.parent = hierDepth}, hier) != AddrResult::Ok) return BlitResult::Failed;
-  SurfaceInfoRequest request =
-      LayoutRequest(TileMode::LinearGeneral, 0, AddrFormat::C32, depth.width, depth.height, SurfaceFlag::Color);
+  const BlitTileMode depthMode = Device().Tiling().GetTileMode(depth);
+  const std::optional<TileMode> mode = BlitTileModeToTileMode(depthMode);
+  if (!mode) return BlitResult::Failed;
+  SurfaceInfoRequest request = LayoutRequest(*mode, 0, AddrFormat::C32, depth.width, depth.height, kTableFlags);
   request.tileIndex = depth.tileIndex;
   const std::optional<Layout> layout = ComputeLayout(addressing, request);
   if (!layout || layout->size > UINT32_MAX) return BlitResult::Failed;
@@ -210,6 +227,7 @@ BlitResult BlitAuxSurfaceViews::CreateHierDepthAddressMap(const SurfaceAddressin
          .sampleCount = 1,
          .format = BlitFormat::R32Uint,
          .tileIndex = layout->tileIndex,
+         .tileMode = depthMode,
          .microClass = MicroTileClass::Display};
   const BlitResult result =
       memory.address % alignment != 0 ? BlitResult::Failed : FillHierDepthAddressMap(key, hierDepth, out);
@@ -289,7 +307,7 @@ BlitResult BlitAuxSurfaceViews::CreateClearMaskAddressTable(const SurfaceAddress
   const u32 height = AddressTableHeight(hier->surfaceSize);
   const std::optional<Layout> layout = ComputeLayout(
       addressing,
-      LayoutRequest(TileMode::Thin1D, 32, AddrFormat::C16_16, kAddressTableWidth, height, SurfaceFlag::Color));
+      LayoutRequest(TileMode::Thin1D, 32, AddrFormat::C16_16, kAddressTableWidth, height, kTableFlags));
   if (!layout || layout->size > UINT32_MAX) return BlitResult::Failed;
   const u32 alignment = std::max(layout->alignment, 1u);
   BlitMemory memory;
@@ -400,7 +418,8 @@ BlitResult BlitAuxSurfaceViews::CreateClearMaskView(const SurfaceAddressing& add
          .alignedHeight = layout->height,
          .sampleCount = 1,
          .format = BlitFormat::R16Uint,
-         .tileIndex = layout->tileIndex};
+         .tileIndex = layout->tileIndex,
+         .tileMode = BlitTileMode::Thin1D};
   return Ok;
 }
 
@@ -433,33 +452,37 @@ BlitResult BlitAuxSurfaceViews::CreateHierDepthScratch(const SurfaceAddressing& 
          .alignedHeight = hier->height,
          .sampleCount = 1,
          .format = BlitFormat::D24UnormS8,
-         .tileIndex = depth.tileIndex};
+         .tileIndex = depth.tileIndex,
+         .tileMode = Device().Tiling().GetTileMode(key),
+         .microClass = MicroTileClass::Thin};
   out.clearMetadata.memory = memory.memory;
+  out.clearMetadata.blockSize = {kHierDepthBlock, kHierDepthBlock};
   out.clearMetadata.flags.Set(BlitMetadataFlag::Linear, fixedBlock);
   return Ok;
 }
 
 BlitResult BlitAuxSurfaceViews::CreateScratch(const SurfaceAddressing& addressing, AuxKind kind, u32 index,
                                               const BlitSurface& key, BlitSurface& out) {
-  const BlitTiling& tiling = Device().Tiling();
   SurfaceInfoRequest request;
   BlitFormat format;
   BlitTileMode mode = BlitTileMode::Thin2D;
+  MicroTileClass microClass = MicroTileClass::Display;
   bool cpuVisible = true;
   if (kind == AuxKind::Kind10) {
     request = LayoutRequest(TileMode::Thin2D, 32, AddrFormat::C24_8, key.width, key.height,
                             SurfaceFlag::Depth | SurfaceFlag::CompressedDepth);
     format = BlitFormat::D24UnormS8;
+    microClass = MicroTileClass::Thin;
   } else if (kind == AuxKind::Kind12) {
     const bool narrow = index == kAuxKind12Indices - 1;
     request = LayoutRequest(TileMode::Thin2D, narrow ? 16 : 32, narrow ? AddrFormat::C8_8 : AddrFormat::C32, key.width,
-                            key.height);
+                            key.height, kScratchFlags);
     format = narrow ? BlitFormat::R8G8Uint : BlitFormat::R32Uint;
     cpuVisible = false;
   } else {
     const ScratchRow* row = std::ranges::find(kScratchRows, kind, &ScratchRow::kind);
     if (row == std::end(kScratchRows)) return Invalid;
-    request = LayoutRequest(row->mode, row->bits, row->format, key.width, key.height);
+    request = LayoutRequest(row->mode, row->bits, row->format, key.width, key.height, kScratchFlags);
     format = row->viewFormat;
     mode = row->viewMode;
     cpuVisible = row->cpuVisible;
@@ -473,9 +496,14 @@ BlitResult BlitAuxSurfaceViews::CreateScratch(const SurfaceAddressing& addressin
          .alignedHeight = layout->height,
          .sampleCount = 1,
          .format = format,
-         .tileIndex = layout->tileIndex};
-  if (layout->tileIndex == kNoTileIndex) tiling.AssignTileIndex(out, mode);
-  if (kind == AuxKind::Kind10) out.stencil = Memory(kind).memory;
+         .tileIndex = layout->tileIndex,
+         .tileMode = mode,
+         .microClass = microClass};
+  if (layout->tileIndex == kNoTileIndex) Device().Tiling().AssignTileIndex(out, mode, microClass);
+  if (kind == AuxKind::Kind10) {
+    out.tiling = TileInfoOf(addressing, *layout, request.bitsPerElement);
+    out.stencil = Memory(kind).memory;
+  }
   return Ok;
 }
 

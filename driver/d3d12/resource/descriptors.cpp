@@ -172,7 +172,14 @@ BufferDescriptor BuildTypedBufferDescriptor(const ChipConfig& chip, GpuAddress a
 }
 
 BufferDescriptor BuildVertexBufferDescriptor(const ChipConfig& chip, GpuAddress address, u32 size, u32 stride) {
-  return BuildBuffer(chip, address, size, stride, kUntypedWord);
+  return address == 0 ? BufferDescriptor{} : BuildBuffer(chip, address, size, stride, kUntypedWord);
+}
+
+IndexBufferRecord BuildIndexBufferRecord(const IndexBufferView& view) {
+  if (!view.resource) return {};
+  return {.type = view.format == FormatClass::R16 ? pm4::IndexType::Uint16 : pm4::IndexType::Uint32,
+          .address = view.resource->Address({}) + view.firstElement * view.elementSize,
+          .size = view.size};
 }
 
 BufferDescriptor BuildConstantBufferDescriptor(const ChipConfig& chip, GpuAddress address, u32 size) {

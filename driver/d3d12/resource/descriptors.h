@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "common/packets.h"
 #include "driver/d3d12/resource/hwl_resource.h"
 #include "interface/d3d12/views.h"
 
@@ -42,6 +43,7 @@ struct BufferView {
 BufferDescriptor BuildBufferViewDescriptor(const ChipConfig& chip, const BufferView& view);
 BufferDescriptor BuildTypedBufferDescriptor(const ChipConfig& chip, GpuAddress address, u32 size, u32 stride,
                                             ViewFormat format);
+// All zero for a null address.
 BufferDescriptor BuildVertexBufferDescriptor(const ChipConfig& chip, GpuAddress address, u32 size, u32 stride);
 // All zero for a null address. A root view has the largest size.
 BufferDescriptor BuildConstantBufferDescriptor(const ChipConfig& chip, GpuAddress address,
@@ -51,6 +53,31 @@ BufferDescriptor BuildRootBufferDescriptor(const ChipConfig& chip, GpuAddress ad
 BufferDescriptor BuildCounterDescriptor(const ChipConfig& chip, GpuAddress address);
 // Stride and record count depend on the pipeline, and are left 0.
 BufferDescriptor BuildStreamOutDescriptor(GpuAddress address);
+
+// An index buffer given by its resource: `size` bytes from element `firstElement` on.
+struct IndexBufferView {
+  const HwlZuResource* resource = nullptr;  // null makes a null record
+  FormatClass format = FormatClass::R16;
+  u32 elementSize = sizeof(u16);
+  u32 size = 0;
+  u64 firstElement = 0;
+};
+
+// What the index-type packet and the index-buffer registers take of an index buffer. The type word is the packet's
+// tag with the index type in its low bits.
+struct IndexBufferRecord {
+  static constexpr u32 kTypeTag = 0x2100;
+
+  pm4::IndexType type = pm4::IndexType::Uint16;
+  GpuAddress address = 0;
+  u32 size = 0;
+
+  u32 TypeWord() const { return kTypeTag | ToUnderlying(type); }
+  bool operator==(const IndexBufferRecord&) const = default;
+};
+
+// 16-bit indices are those of the 16-bit class; every other class has 32-bit indices.
+IndexBufferRecord BuildIndexBufferRecord(const IndexBufferView& view);
 
 enum class ImageViewFlag : u32 {
   PadMipsToPowersOfTwo = 1 << 0,

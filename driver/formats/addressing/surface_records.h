@@ -18,6 +18,7 @@ enum class SurfaceFlag : u32 {
   Color = 1u << 0,
   Depth = 1u << 1,
   Stencil = 1u << 2,
+  Flag3 = 1u << 3,  // The blit library's scratch surfaces carry it; no layout rule reads it.
   Cube = 1u << 4,
   Volume = 1u << 5,  // The slice size is that of the whole surface.
   FragmentMask = 1u << 6,

@@ -112,12 +112,17 @@ IlRegister EmitStaticSamplerResource(DxbcConversionContext& context, const DxbcO
   return bound;
 }
 
-TextureBinding Bind(DxbcConversionContext& context, const DxbcInst& inst, const DxbcOperand& resource,
-                    const DxbcOperand* sampler) {
+// A multisampled load takes the dimension of its declaration also when the resource is chosen by an index, unless it
+// has no bindings to name.
+TextureBinding Bind(DxbcConversionContext& context, const DxbcInst& inst, const TextureForm& form,
+                    const DxbcOperand& resource, const DxbcOperand* sampler) {
   if (resource.type != OperandType::Resource || (sampler && sampler->type != OperandType::Sampler)) context.Refuse();
   const bool computedResource = resource.index[0].relative != nullptr;
+  const bool dimensionFromDeclaration =
+      !computedResource || (form.Has(kSampleIndex) && context.AllowsExtendedShaderModel());
   TextureBinding binding;
-  binding.dimension = computedResource ? context.DimensionCode(inst.dimension) : context.BindingOf(resource).dimension;
+  binding.dimension =
+      dimensionFromDeclaration ? context.BindingOf(resource).dimension : context.DimensionCode(inst.dimension);
 
   if (!context.AllowsExtendedShaderModel() && (computedResource || (sampler && sampler->index[0].relative))) {
     binding.resource = MaterializeIndex(context, resource.index[0]);
@@ -137,7 +142,9 @@ TextureBinding Bind(DxbcConversionContext& context, const DxbcInst& inst, const 
     binding.resource = MakeElementIndexOperand(context, resource);
     binding.sampler = sampler ? MakeElementIndexOperand(context, *sampler) : binding.resource;
   } else {
+    // A plain load still says whether its resource is the same in every lane; a plain sample does not.
     binding.plain = true;
+    binding.flags = texture::kResourceNonUniform(!sampler && resource.nonUniform);
   }
   return binding;
 }
@@ -191,7 +198,7 @@ void EmitTextureAccess(DxbcConversionContext& context, const DxbcInst& inst) {
   std::array<IlSrcOperand, DxbcInst::kMaxOperands> values;
   const std::span<const DxbcOperand> valueOperands = operands.values.subspan(hasSampleIndex ? 1 : 0);
   for (size_t i = 0; i < valueOperands.size(); ++i) values[i] = TranslateSrcOperand(context, valueOperands[i]);
-  const TextureBinding binding = Bind(context, inst, *operands.resource, operands.sampler);
+  const TextureBinding binding = Bind(context, inst, form, *operands.resource, operands.sampler);
   // The address of a cube array leaves no channel free for a clamp.
   if (operands.clamp && binding.dimension == il::Dimension::CubeArray) return context.Refuse();
 

@@ -432,6 +432,63 @@ TEST_P(BlitAuxViewsTest, MapsHierarchicalDepthToTheClearMask) {
   table.memory.allocation->Unmap();
 }
 
+// Each view and scratch surface names its own tile mode and micro-tile kind, and the depth scratch the tiling of its
+// entry as the addressing library completes it, which the copy engine's later packets read from the surface.
+TEST_P(BlitAuxViewsTest, ViewsNameTheirTiling) {
+  const SurfaceAddressing& addressing = *Library().Tiling().Addressing();
+  BlitAuxSurfaceCache& cache = *Engine().AuxCache();
+  SurfaceInfoResult layout;
+  const SurfaceInfoRequest depthRequest{.tileMode = TileMode::Thin2D,
+                                        .format = AddrFormat::C24_8,
+                                        .bitsPerElement = 32,
+                                        .width = 256,
+                                        .height = 128,
+                                        .slices = 1,
+                                        .flags = SurfaceFlag::Depth | SurfaceFlag::CompressedDepth};
+  ASSERT_EQ(addressing.ComputeSurfaceInfo(depthRequest, layout), AddrResult::Ok);
+  const BlitSurface key{.width = 256,
+                        .height = 128,
+                        .pitch = layout.pitch,
+                        .alignedHeight = layout.height,
+                        .sampleCount = 1,
+                        .format = BlitFormat::D24UnormS8,
+                        .tileIndex = layout.tileIndex};
+  struct Case {
+    BlitResult (BlitAuxSurfaceCache::*get)(const BlitSurface&, AuxEntry*&);
+    BlitTileMode mode;
+    MicroTileClass microClass;
+  };
+  using C = BlitAuxSurfaceCache;
+  for (const auto& [get, mode, microClass] :
+       {Case{&C::GetMetadataView, BlitTileMode::Thin1D, MicroTileClass::Display},
+        Case{&C::GetDepthAuxSurface, Library().Tiling().GetTileMode(key), MicroTileClass::Thin},
+        Case{&C::GetKind6, BlitTileMode::Thin2D, MicroTileClass::Display},
+        Case{&C::GetKind9, BlitTileMode::LinearAligned, MicroTileClass::Display},
+        Case{&C::GetKind10, BlitTileMode::Thin2D, MicroTileClass::Thin}}) {
+    AuxEntry* entry = nullptr;
+    ASSERT_EQ((cache.*get)(key, entry), BlitResult::Ok);
+    EXPECT_EQ(entry->surface.tileMode, mode);
+    EXPECT_EQ(entry->surface.microClass, microClass);
+  }
+  AuxEntry* depth = nullptr;
+  ASSERT_EQ(cache.GetDepthAuxSurface(key, depth), BlitResult::Ok);
+  EXPECT_EQ(depth->surface.clearMetadata.blockSize, (std::array<u32, 2>{8, 8}));
+
+  AuxEntry* scratch = nullptr;
+  ASSERT_EQ(cache.GetKind10(key, scratch), BlitResult::Ok);
+  TileInfoCodes codes;
+  ASSERT_TRUE(ToRegisterCodes(layout.tileInfo, codes));
+  EXPECT_EQ(scratch->surface.tiling, codes);
+  EXPECT_EQ(scratch->surface.tileIndex, layout.tileIndex);
+
+  const BlitSurface target = TiledSurface(Library(), 64, 64, BlitFormat::R32Uint, BlitTileMode::Thin1D);
+  AuxEntry* map = nullptr;
+  ASSERT_EQ(cache.GetHierDepthAddressMap(key, target, map), BlitResult::Ok);
+  EXPECT_EQ(map->surface.tileMode, BlitTileMode::Thin1D);
+  EXPECT_EQ(map->surface.microClass, MicroTileClass::Display);
+  cache.ReleaseEntries();
+}
+
 // A trim frees the client's rectangles and the memory of every engine that the GPU is done with.
 TEST_P(BlitAuxViewsTest, TrimReleasesWhatIdleEnginesKeep) {
   BlitRect* rects = Client().GetScratchArray(16);

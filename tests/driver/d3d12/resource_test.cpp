@@ -181,6 +181,24 @@ TEST_P(Resources, BufferDescriptorsCountTheirRecords) {
   EXPECT_EQ(BuildConstantBufferDescriptor(chip, 0x10000, 256)[2], countsBytes ? 256u : 16u);
   EXPECT_EQ(BuildConstantBufferDescriptor(chip, 0)[2], 0u);
   EXPECT_EQ(BuildCounterDescriptor(chip, 0x10000)[2], countsBytes ? 4u : 1u);
+  // A null vertex buffer reads nothing.
+  EXPECT_EQ(BuildVertexBufferDescriptor(chip, 0, 96, 8), BufferDescriptor{});
+}
+
+// An index buffer lies `firstElement` elements into its resource; 16-bit indices are those of the 16-bit class.
+TEST_P(Resources, IndexBufferRecordsNameTheirIndicesAndWhereTheyLie) {
+  host::Resource buffer(device, host::BufferDesc(4096), host::HeapType::Default);
+  const HwlZuResource& resource = *HwlResourceOf(buffer);
+  const IndexBufferRecord narrow = BuildIndexBufferRecord(
+      {.resource = &resource, .format = FormatClass::R16, .elementSize = 2, .size = 100, .firstElement = 6});
+  EXPECT_EQ(narrow, (IndexBufferRecord{pm4::IndexType::Uint16, resource.Address() + 12, 100}));
+  EXPECT_EQ(narrow.TypeWord(), 0x2100u);
+  const IndexBufferRecord wide = BuildIndexBufferRecord(
+      {.resource = &resource, .format = FormatClass::R32, .elementSize = 4, .size = 64, .firstElement = 3});
+  EXPECT_EQ(wide, (IndexBufferRecord{pm4::IndexType::Uint32, resource.Address() + 12, 64}));
+  EXPECT_EQ(wide.TypeWord(), 0x2101u);
+  EXPECT_EQ(BuildIndexBufferRecord({}), IndexBufferRecord{});
+  EXPECT_EQ(BuildIndexBufferRecord({}).TypeWord(), 0x2100u);
 }
 
 // Filters, address modes, reductions and anisotropy as the hardware numbers them.

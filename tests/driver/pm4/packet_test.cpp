@@ -128,6 +128,22 @@ TEST(CopyPackets, EachChipGetsItsForm) {
   });
 }
 
+// An element of 12 bytes has the size code 0, not the floor of its log2; the older format's copy between tiled
+// surfaces keeps 11 bits of each slice.
+TEST(CopyPackets, FieldsKeepTheirWidths) {
+  static constexpr CopySurface kTwelve{kA, 64, 16, 12, 1, 2};
+  EXPECT_EQ(Written<CopyWriter>(kNew, [](CopyWriter& out) { out.CopyLinearWindow(kTwelve, kTwelve, 3, 2); })[0], 0x401u);
+  EXPECT_EQ(Written<CopyWriter>(kOld, [](CopyWriter& out) { out.CopyLinearWindow(kTwelve, kTwelve, 3, 2); })[8], 1u);
+  static constexpr CopySurface kTiledTwelve{
+      kB, 64, 16, 12, 8, 8, 1, TileMode::Thin2D, MicroTileType::Thin, {3, 1, 2, 1, 4, 5}};
+  EXPECT_EQ(Written<CopyWriter>(kNew, [](CopyWriter& out) { out.CopyBetweenTiled(kTiledTwelve, kTiledTwelve, 16, 8); })[6],
+            0x1568A120u);
+  static constexpr CopySurface kFrom{kB, 64, 16, 4, 16, 24, 0x801, TileMode::Thin2D, MicroTileType::Thin, {}};
+  static constexpr CopySurface kTo{kA, 64, 16, 4, 32, 8, 0x7FF, TileMode::Thin2D, MicroTileType::Thin, {}};
+  const Words old = Written<CopyWriter>(kOld, [](CopyWriter& out) { out.CopyBetweenTiled(kTo, kFrom, 16, 8); });
+  EXPECT_THAT(std::span(old).subspan(8), testing::ElementsAre(0x100020, 0x180008, 0x107FF, 0x80010, 1));
+}
+
 TEST(CopyPackets, OnlyTheNewerFormatWritesTimestamps) {
   EXPECT_EQ(Written<CopyWriter>(kNew, [](CopyWriter& out) { out.WriteTimestamp(kA); }), (Words{0x20D, 0x1000, 0x12}));
 }

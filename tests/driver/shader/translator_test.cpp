@@ -371,6 +371,25 @@ End
 )");
 }
 
+// A multisampled load chosen by an index names the dimension of its declaration, where a load of a level names the
+// one that the instruction gives.
+TEST(Translator, AComputedMultisampledLoadNamesTheDimensionOfItsDeclaration) {
+  using namespace dxbc::extended_opcode;
+  DxbcBuilder program = DeclaredProgram(ProgramType::Pixel);
+  program.Bind(DclResource, OperandType::Resource, 0, {token::kDimension(dxbc::Dimension::Texture2DMs), {0x5555}});
+  const DxbcArg chosen = DxbcArg(OperandType::Resource, {{Src(3, "x"), 0}}).Swizzle("xyzw");
+  const DxbcBuilder::Extras asArray{.extended = kResourceDimension | kDimension(u32(dxbc::Dimension::Texture2DArray))};
+  program.Add(LdMs, {Dst(0), Src(1), chosen, Src(2, "x")}, asArray);
+  program.Add(Ld, {Dst(0), Src(1), chosen}, asArray);
+  ModelInput model(program, true);
+  EXPECT_THAT(Listing(model.input), HasSubstr(R"(
+Ld(0x1000){0x5} r4098, r4096, r4097.xxxx, r4097.xxxx
+Mov r0, r4098.xyzw
+Mov r4099.x___, r3.xxxx
+Ld(0x1000){0x9} r4100, r1.xyzw, r4099.xxxx, r4099.xxxx
+)"));
+}
+
 // A load from a view that its declaration makes coherent says so, in both forms; the bound form of a typed view names
 // its shape. A structured address is packed, precise in the channel each move writes, except in shared memory, which
 // takes its two parts (a raw address twice). A status is asked for even where it goes nowhere.

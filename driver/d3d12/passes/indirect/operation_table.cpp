@@ -13,8 +13,10 @@ constexpr u32 kDrawDwords = 9, kDrawWithIndicesDwords = 14, kDrawIndexedDwords =
 
 constexpr std::array<u32, 3> TailOf(const BufferDescriptor& words) { return {words[1], words[2], words[3]}; }
 
+// The tails of descriptors do not depend on the low dword of their address, as long as it is not null.
+constexpr GpuAddress kAnyLowAddress = 256;
+
 std::array<u32, 3> RootDescriptorOf(const ChipConfig& chip, Type type) {
-  constexpr GpuAddress kAnyLowAddress = 256;
   if (type == Type::Constants) return {};
   return TailOf(type == Type::ConstantBufferView ? BuildConstantBufferDescriptor(chip, kAnyLowAddress)
                                                  : BuildRootBufferDescriptor(chip, kAnyLowAddress));
@@ -80,7 +82,7 @@ void OperationTable::AddVertexBuffer(u32 slot, u32 source) {
   Add({.kind = Kind::VertexBuffer,
        .source = source,
        .destination = offset + slot * u32{std::tuple_size_v<BufferDescriptor>},
-       .descriptor = TailOf(BuildVertexBufferDescriptor(chip_, 0, 0, 0))});
+       .descriptor = TailOf(BuildVertexBufferDescriptor(chip_, kAnyLowAddress, 0, 0))});
 }
 
 void OperationTable::AddRootArgument(const ddi::IndirectArgumentDesc& argument, PipelineStage stage, u32 source) {

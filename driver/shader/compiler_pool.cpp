@@ -45,7 +45,7 @@ sc::SCCompiler* CompilerPool::AcquireCompiler() {
   if (limit_ == 0) return CreateInstance();
 
   const LockGuard guard(lock_);
-  while (idle_.empty()) {
+  while (idle_.Empty()) {
     // Every instance has a place to return to.
     if (instanceCount_ < limit_ && idle_.Reserve(instanceCount_ + 1)) {
       if (sc::SCCompiler* compiler = CreateInstance()) {
@@ -59,16 +59,14 @@ sc::SCCompiler* CompilerPool::AcquireCompiler() {
     lock_.Wait(instanceReturned_);
     acquireWaiters_.fetch_sub(1, std::memory_order_relaxed);
   }
-  sc::SCCompiler* compiler = idle_.Back();
-  idle_.PopBack();
-  return compiler;
+  return idle_.Pop();
 }
 
 void CompilerPool::ReleaseCompiler(sc::SCCompiler* compiler) {
   if (!compiler) return;
   if (limit_ == 0) return void(entries_.destroyCompiler(compiler));
   const LockGuard guard(lock_);
-  (void)idle_.PushBack(compiler);
+  (void)idle_.Push(compiler);
   instanceReturned_.WakeOne();
 }
 
@@ -90,8 +88,8 @@ void CompilerPool::FinishJobs() {
 
 void CompilerPool::DestroyIdle(size_t keep) {
   const LockGuard guard(lock_);
-  for (; idle_.size() > keep; idle_.PopBack()) {
-    entries_.destroyCompiler(idle_.Back());
+  while (idle_.Count() > keep) {
+    entries_.destroyCompiler(idle_.Pop());
     --instanceCount_;
   }
   instanceReturned_.WakeAll();

@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "compiler/api/entry.h"
-#include "driver/services/containers/vector.h"
+#include "driver/services/containers/ptr_queue.h"
 #include "driver/services/settings/compile_config.h"
 #include "driver/shader/async_compile_pool.h"
 #include "driver/shader/compile_output_owner.h"
@@ -55,7 +55,7 @@ class CompilerPool {
 
   Lock lock_;
   platform::ConditionVariable instanceReturned_;
-  Vector<sc::SCCompiler*> idle_;
+  PtrQueue<sc::SCCompiler> idle_;  // handed out oldest first
   u32 instanceCount_ = 0;
   std::atomic<u32> acquireWaiters_ = 0;
   Owned<AsyncCompileThreadPool> threads_;

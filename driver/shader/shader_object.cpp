@@ -43,7 +43,9 @@ HResult ShaderObject::Init(const ShaderCreateDesc& desc, bool withStreamOutput) 
   if (!FitsStage(desc, stage_)) return HResult::Fail;
   QOR_TRY(SetBytecode(desc));
   if (withStreamOutput && desc.streamOutputEntryCount != 0) QOR_TRY(InitStreamOutput(desc));
-  return device_.Device().Settings().compileLayeredShaders ? Compile(desc) : HResult::Ok;
+  if (!device_.Device().Settings().compileLayeredShaders) return HResult::Ok;
+  // A shader that does not compile is refused as such, whatever kept it from compiling.
+  return Succeeded(Compile(desc)) ? HResult::Ok : HResult::Fail;
 }
 
 HResult ShaderObject::SetBytecode(const ShaderCreateDesc& desc) {
@@ -76,7 +78,8 @@ HResult ShaderObject::Compile(const ShaderCreateDesc& desc) {
     usage_ = linked_->usage_;
   } else if (!desc.il.empty()) {
     translation_ = IlTranslationResult::CreateFromTokens(desc.il);
-    if (!translation_) return HResult::OutOfMemory;
+    if (!translation_) return HResult::Fail;
+    TakeUsage(*translation_);
   } else if (!desc.dxbc.empty()) {
     QOR_TRY(Translate(desc.dxbc));
     TakeUsage(*translation_);

@@ -10,9 +10,10 @@ namespace {
 constinit std::atomic<decltype(BlitCallbacks::allocate)> allocateCallback;
 constinit std::atomic<decltype(BlitCallbacks::free)> freeCallback;
 
+// The others may be missing; what needs one of them fails without it.
 bool HasRequiredCallbacks(const BlitCallbacks& c) {
   return c.allocate && c.free && c.createGpuMemory && c.releaseGpuMemory && c.map && c.unmap && c.reserveSpace &&
-         c.referenceAllocation && c.commitDwords && c.getRemainingDwords && c.getBufferBase;
+         c.referenceAllocation && c.commitDwords && c.getRemainingDwords;
 }
 
 }  // namespace

@@ -12,9 +12,9 @@ using ddi::HDevice;
 
 HResult DdiCreateDescriptorLayout(HDevice device, const ddi::CreateRootSignatureArgs* args,
                                   ddi::HRootSignature handle) {
+  // A layout that cannot be made is refused as such, whatever the cause.
   Owned<DdiDescriptorLayout> layout = MakeOwned<DdiDescriptorLayout>();
-  if (!layout) return HResult::OutOfMemory;
-  QOR_TRY(ResultToHresult(layout->Init(DeviceOf(device), *args->desc)));
+  if (!layout || layout->Init(DeviceOf(device), *args->desc) != Status::Ok) return HResult::Fail;
   return StoreObject(handle, std::move(layout));
 }
 

@@ -26,6 +26,14 @@ class PtrQueue {
     return true;
   }
 
+  // Room for `capacity` items, so that pushes up to it cannot fail.
+  [[nodiscard]] bool Reserve(u32 capacity) {
+    while (Capacity() < capacity) {
+      if (!Grow()) return false;
+    }
+    return true;
+  }
+
   // Null when the queue is empty.
   T* Pop() {
     if (Empty()) return nullptr;

@@ -141,8 +141,9 @@ class BlitDrawStateTest : public BlitTest {
 };
 QOR_ON_EVERY_CHIP(BlitDrawStateTest);
 
-// Creation refuses a record without any callback that the library calls unasked.
-// A library that is made reports its words to the client; one that is not reports none.
+// Creation refuses a record without any callback that the library calls unasked; without the buffer base it makes the
+// library, whose operations that place data in the stream then fail. A library that is made reports its words to the
+// client; one that is not reports none.
 TEST_P(BlitDrawStateTest, ALibraryNeedsEachCallbackThatItCallsAndCountsNoLinkedGpusAsOne) {
   constexpr BlitReportedWords kReported{0, 0, 0, 5, 0, 0};
   using Drop = void (*)(BlitCallbacks&);
@@ -157,7 +158,6 @@ TEST_P(BlitDrawStateTest, ALibraryNeedsEachCallbackThatItCallsAndCountsNoLinkedG
       [](BlitCallbacks& c) { c.referenceAllocation = nullptr; },
       [](BlitCallbacks& c) { c.commitDwords = nullptr; },
       [](BlitCallbacks& c) { c.getRemainingDwords = nullptr; },
-      [](BlitCallbacks& c) { c.getBufferBase = nullptr; },
   };
   for (u32 i = 0; i < std::size(kDrops); ++i) {
     BlitCallbacks callbacks = Library().Callbacks();
@@ -178,6 +178,15 @@ TEST_P(BlitDrawStateTest, ALibraryNeedsEachCallbackThatItCallsAndCountsNoLinkedG
   BlitOperation op = Fill(target, 1, ownEngine);
   op.clearColor = {1, 0, 0, 1};
   EXPECT_EQ(own->Execute(op), BlitResult::Ok);
+
+  BlitCallbacks withoutBase = Library().Callbacks();
+  withoutBase.getBufferBase = nullptr;
+  MakeOwnLibrary({}, withoutBase);
+  ASSERT_EQ(ownResult, BlitResult::Ok);
+  ModelledSurface other(Core(), *own, R8G8B8A8Unorm, 16, 8, 1);
+  BlitOperation clear = Fill(other, 1, ownEngine);
+  clear.clearColor = {1, 0, 0, 1};
+  EXPECT_NE(own->Execute(clear), BlitResult::Ok);
 }
 
 // A library that records for compute engines refuses every draw before it writes anything; the same clear is
@@ -1050,6 +1059,17 @@ TEST_P(BlitDrawStateTest, TheShaderMaskKeepsTheOperationsChannels) {
     EXPECT_EQ(BindPixelShader(*pixel, Engine(), *vertex), BlitResult::Ok);
   });
   EXPECT_EQ(written.Last(kShaderMask), 0x7u);
+}
+
+// Every vertex program is set up for two parameters and a position of four channels, whatever its code exports.
+TEST_P(BlitDrawStateTest, AVertexProgramIsSetUpForTwoParametersAndAFullPosition) {
+  for (const u32 kind : {kRectanglesOnly, kRectanglesWithSources, kOneRectangle, kExplicitVertices}) {
+    const BlitShader* vertex = nullptr;
+    ASSERT_EQ(Library().Shaders().GetVertexShader(kind, vertex), BlitResult::Ok);
+    const Written written = Capture([&] { EXPECT_EQ(BindVertexShader(*vertex, Engine()), BlitResult::Ok); });
+    EXPECT_EQ(written.Last(ToUnderlying(pm4::ContextReg::VertexOutputConfig)), 2u) << kind;
+    EXPECT_EQ(written.Last(ToUnderlying(pm4::ContextReg::PositionExportFormats)), 4u) << kind;
+  }
 }
 
 // Every program that reads data placed in the stream fails to bind where there is no room for it.

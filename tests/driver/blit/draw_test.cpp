@@ -93,6 +93,19 @@ TEST_P(BlitDrawTest, ChoosesShadersByOperation) {
   EXPECT_EQ(GetVertexShaderKind(copy, 1), kRectanglesWithSources);
   copy.sources = {&volume, 1};
   EXPECT_EQ(GetPixelShaderIndex(copy), 17u);
+  // The conversions of video give the packed and two-plane formats their programs, and read every other source as
+  // planes.
+  BlitSurface packed = BlitSurface::Row({}, PackedYuyv, 4), planes = BlitSurface::Row({}, ThreePlanes, 4);
+  for (const auto& [kind, ofPacked, ofPlanes] : {std::tuple{BlitKind::ConvertPacked, 28u, 27u},
+                                                 std::tuple{BlitKind::CopyFromVideo, 26u, 25u}}) {
+    BlitOperation conversion = Library().NewOperation(Engine(), kind);
+    conversion.sources = {&packed, 1};
+    EXPECT_EQ(GetPixelShaderIndex(conversion), ofPacked);
+    for (BlitSurface* other : {&planes, &source}) {
+      conversion.sources = {other, 1};
+      EXPECT_EQ(GetPixelShaderIndex(conversion), ofPlanes);
+    }
+  }
   BlitOperation never = Library().NewOperation(Engine(), BlitKind::Kind20);
   EXPECT_EQ(GetVertexShaderKind(never), kNoVertexShader);
   EXPECT_EQ(GetPixelShaderIndex(never), kNoPixelShader);
@@ -466,7 +479,7 @@ TEST_P(BlitDrawTest, RefusesWhatNoShaderDrawsAndWritesNothing) {
   BlitRect rect = target.surface.Extent();
   CmdStream& stream = Core().MainStream();
   const u32 before = Library().Callbacks().getRemainingDwords(stream);
-  for (BlitKind kind : {BlitKind::Kind20, BlitKind::ConvertPacked, BlitKind::Present}) {
+  for (BlitKind kind : {BlitKind::Kind20, BlitKind::Present}) {
     BlitOperation op = Library().NewOperation(Engine(), kind);
     op.sources = {&target.surface, 1};
     op.targets = {&target.surface, 1};

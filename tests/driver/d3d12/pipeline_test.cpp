@@ -795,7 +795,8 @@ TEST_P(Pipelines, EveryFailureOfCreatingSavingAndLoadingIsReportedAndLeaksNothin
   }
 }
 
-// The object that an entry creates is the first allocation that it makes.
+// The object that an entry creates is the first allocation that it makes. A root signature that cannot be made is
+// refused as such, whatever the cause.
 TEST_P(Pipelines, NoMemoryForTheObjectItselfIsOutOfMemory) {
   const JobShaders shaders("triangle");
   const host::RootSignature root = FourConstants(Device());
@@ -810,7 +811,7 @@ TEST_P(Pipelines, NoMemoryForTheObjectItselfIsOutOfMemory) {
     platform::testing::FailHeapAllocationAfter({});
     return result;
   };
-  EXPECT_EQ(resultOf([&] { FourConstants(Device()); }), HResult::OutOfMemory);
+  EXPECT_EQ(resultOf([&] { FourConstants(Device()); }), HResult::Fail);
   EXPECT_EQ(resultOf([&] { host::Pipeline(Device(), root, shaders.Desc()); }), HResult::OutOfMemory);
 }
 

@@ -185,6 +185,20 @@ TEST_P(Resources, BufferDescriptorsCountTheirRecords) {
   EXPECT_EQ(BuildVertexBufferDescriptor(chip, 0, 96, 8), BufferDescriptor{});
 }
 
+// A root signature that cannot be made is refused as such, whatever kept it from being made.
+TEST_P(Resources, ARootSignatureThatCannotBeMadeIsRefusedAsSuch) {
+  std::vector<std::byte> memory(device.Call(&DeviceFuncs::calcRootSignatureSize));
+  const auto create = [&](const ddi::RootParameter& parameter) {
+    const ddi::RootSignatureDesc desc{1, &parameter, 0, nullptr, {}};
+    const ddi::CreateRootSignatureArgs args{&desc, 1};
+    return device.Call(&DeviceFuncs::createRootSignature, &args, ddi::HRootSignature{memory.data()});
+  };
+  ddi::RootParameter noRanges{.type = ddi::RootParameterType::DescriptorTable, .table = {0, nullptr}};
+  EXPECT_EQ(create(noRanges), HResult::Fail);
+  ddi::RootParameter unknown{.type = ddi::RootParameterType(9), .table = {}};
+  EXPECT_EQ(create(unknown), HResult::Fail);
+}
+
 // An index buffer lies `firstElement` elements into its resource; 16-bit indices are those of the 16-bit class.
 TEST_P(Resources, IndexBufferRecordsNameTheirIndicesAndWhereTheyLie) {
   host::Resource buffer(device, host::BufferDesc(4096), host::HeapType::Default);

@@ -57,6 +57,18 @@ TEST_P(ShaderInstanceTest, AVertexShaderCompilesItsVertexStageInstanceWhenCreate
   EXPECT_EQ(Cache().FindOrCreate({.shader = shader.get()}, false), instance);
 }
 
+// A shader whose program cannot be made is refused as one that does not compile, whatever was short.
+TEST_P(ShaderInstanceTest, AShaderThatCannotBeCompiledIsRefusedAsSuch) {
+  const std::vector<u32> il = VertexShaderIl({{4, 0}});
+  kernel.FailAllocation(1);
+  const Owned<ShaderObject> shader = Create(StageCode::Vertex, il);
+  const bool failed = kernel.HasFailedCall();
+  kernel.FailAllocation(0);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(shader, nullptr);
+  EXPECT_EQ(std::exchange(reportedErrors, {}), std::vector{HResult::Fail});
+}
+
 // A pixel shader's first instance is keyed by the shader alone, so the pipeline's key finds it; no shader has none.
 TEST_P(ShaderInstanceTest, AShadersFirstInstanceIsFoundByItsPlainKeyAndNoShaderHasNone) {
   const std::vector<u32> il = PixelShaderIl();

@@ -336,6 +336,20 @@ TEST_F(ShaderPoolThreads, AcquiresWaitBeyondTheInstanceLimit) {
   }
 }
 
+// Idle instances are handed out in the order in which they came back.
+TEST_F(ShaderPoolThreads, IdleInstancesAreHandedOutOldestFirst) {
+  CompilerPool pool(core, {.chip = {ChipFamily::F120, 20}, .threadSafe = true, .fixedCompilerCount = 3});
+  ASSERT_EQ(pool.Init(), HResult::Ok);
+  sc::SCCompiler* const first = pool.AcquireCompiler();
+  sc::SCCompiler* const second = pool.AcquireCompiler();
+  sc::SCCompiler* const third = pool.AcquireCompiler();
+  for (sc::SCCompiler* compiler : {second, third, first}) pool.ReleaseCompiler(compiler);
+  EXPECT_EQ(pool.AcquireCompiler(), second);
+  EXPECT_EQ(pool.AcquireCompiler(), third);
+  EXPECT_EQ(pool.AcquireCompiler(), first);
+  for (sc::SCCompiler* compiler : {first, second, third}) pool.ReleaseCompiler(compiler);
+}
+
 // The compiler's file service opens by the bits of its mode: 1 reads, 2 writes over, 3 reads and writes what is there,
 // 4 appends (opening or creating the file); any other mode opens nothing.
 TEST(CompilerFiles, OpenAsTheBitsOfTheirModeSay) {

@@ -205,7 +205,15 @@ BlitResult BindVertexShader(const BlitShader& shader, BlitEngineContext& engine)
   if (engine.Device().Chip().isLater) engine.WriteSetShRegs(ShReg::VertexLimits, {kEveryUnit});
   WriteProgramAddress(engine, StageReg(HwStage::Vertex, StageField::ProgramLow), shader.Memory(), kVertexCode);
   WriteRegisters(engine, desc);
-  for (const ContextValue& value : desc.contextRegs) engine.WriteSetContextReg(value.reg, value.value);
+  // Every vertex program of the library is set up for two parameters and the four channels of its position, whatever
+  // its own code exports.
+  constexpr u32 kTwoParameters = 2, kFourChannelPosition = 4;
+  for (const ContextValue& value : desc.contextRegs) {
+    const u32 written = value.reg == ContextReg::VertexOutputConfig      ? kTwoParameters
+                        : value.reg == ContextReg::PositionExportFormats ? kFourChannelPosition
+                                                                         : value.value;
+    engine.WriteSetContextReg(value.reg, written);
+  }
   // The rectangle or vertex buffer is the draw's to write.
   StageTables stage{.userData = UserDataReg(HwStage::Vertex), .constants = BlitConstantStage::Vertex};
   return WriteUserData(engine, desc, stage);

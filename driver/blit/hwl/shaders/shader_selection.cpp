@@ -21,8 +21,6 @@ bool IsVideoSource(const BlitOperation& op) {
                                         PackedYvyu, PackedVyuy, PackedVuya);
 }
 
-bool IsThreePlaneSource(const BlitOperation& op) { return !op.sources.empty() && op.Source().format == ThreePlanes; }
-
 bool IsStencilDepthFormat(BlitFormat format) { return IsOneOf(ToUnderlying(format), 15u, 16u, 38u, 159u, 113u); }
 
 u32 AveragingShader(u32 samples) {
@@ -122,9 +120,9 @@ u32 GetPixelShaderIndex(const BlitOperation& op) {
     case 10:
       if (op.sources.size() == 1) return !op.sources.empty() && op.Source().sampleCount < 2 ? 13 : 15;
       return op.sources.size() == 2 && op.sources[0].sampleCount < 2 ? 14 : 16;
-    // The conversions read planes of video; three planes have programs of their own.
-    case 11: return IsThreePlaneSource(op) ? 27 : IsVideoSource(op) ? 28 : kNoPixelShader;
-    case 12: return IsThreePlaneSource(op) ? 25 : IsVideoSource(op) ? 26 : kNoPixelShader;
+    // The packed and two-plane video formats have programs of their own; every other source is read as planes.
+    case 11: return IsVideoSource(op) ? 28 : 27;
+    case 12: return IsVideoSource(op) ? 26 : 25;
     case 13: return 52;
     case 14: return 51;
     case 15: return 53;

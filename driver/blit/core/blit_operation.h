@@ -67,7 +67,6 @@ enum class BlitDrawOption : u32 {
   MirrorX = 1 << 5,
   MirrorY = 1 << 6,
   SamplesOnce = 1 << 7,  // a multisampled draw shades each pixel once, not each sample
-  StencilTestInverted = 1 << 8,
   BufferImageCopy = 1 << 11,      // a dispatch between a linear surface and another, with pitches of their own
   PerGpuSampleTables = 1 << 12,   // four sample-location and centroid tables, one for each linked GPU
   PerPixelSampleTable = 1 << 13,  // the operation's location tables hold a pattern for each pixel of a quad
@@ -115,7 +114,7 @@ enum class BlitFlag : u32 {
   ClearColor = 1 << 3,
   ClearDepth = 1 << 4,
   ClearStencil = 1 << 5,
-  ReadsTarget = 1 << 6,
+  DerivedPass = 1 << 6,  // of a resolve or decompression sequence: its stencil test passes where the first failed
   TwoPlaneSource = 1 << 7,
   Dither = 1 << 8,
   NeedsCompute = 1 << 9,  // nor is it ever taken for work on plain memory
@@ -144,6 +143,8 @@ enum class BlitFlag : u32 {
   Spans = 1 << 24,             // each rectangle is x1 by y1 elements, from where the previous one ended
   AlternateReserve = 1 << 25,  // reserves through the client's alternate callback
   RotatesClipRects = 1 << 26,  // the clip rectangles are given unturned, and turn with the destination
+  TargetAsSource = 1 << 27,    // a copy that reads its first target as a second source
+  Kind7Option = 1 << 28,       // of a kind-7 operation of two planes, which chooses its program by it
 };
 QOR_FLAGS(BlitFlag)
 

@@ -111,7 +111,7 @@ BlitResult BlitDevice::RunTwoStepResolve(BlitOperation& op) const {
   ClearSkippedSyncs(pass);
   QOR_TRY(Execute(pass));
   pass.RestartProgress();
-  pass.flags |= BlitFlag::ReadsTarget;
+  pass.flags |= BlitFlag::DerivedPass;
   pass.sampleCount = op.sampleCount;
   pass.subMode = 1;
   return Execute(pass);
@@ -147,14 +147,14 @@ BlitResult BlitDevice::PrepareResolveSource(const BlitOperation& op, BlitSurface
   }
   if (source.flags.Has(BlitSurfaceFlag::FastClearPending) && !skipFastClear) {
     pass.kind = alongThird ? BlitKind::Decompress : BlitKind::EliminateFastClear;
-    pass.flags.Clear(BlitFlag::ReadsTarget);
+    pass.flags.Clear(BlitFlag::DerivedPass);
     QOR_TRY(Execute(pass));
   }
   if (!skipDecompression) {
     pass.kind = !fragmentMask ? BlitKind::ExpandFragmentMask
                 : alongThird  ? BlitKind::Decompress
                               : BlitKind::ExpandMetadata;
-    pass.flags |= BlitFlag::ReadsTarget;
+    pass.flags |= BlitFlag::DerivedPass;
     pass.RestartProgress();
     QOR_TRY(Execute(pass));
     source.compressionMetadata.flags.Clear(BlitMetadataFlag::Compressed);
@@ -222,7 +222,7 @@ BlitResult BlitDevice::RunMultiPassResolve(BlitOperation& op) const {
     sortCoverage.kind = fragmentMask ? BlitKind::Kind22 : BlitKind::Kind16;
     sortCoverage.sources = std::span(sortSources).first(fragmentMask ? 2 : 1);
     sortCoverage.targets = targets;
-    sortCoverage.flags |= BlitFlag::ReadsTarget;
+    sortCoverage.flags |= BlitFlag::DerivedPass;
     sortCoverage.RestartProgress();
     QOR_TRY(Execute(sortCoverage));
 
@@ -234,7 +234,7 @@ BlitResult BlitDevice::RunMultiPassResolve(BlitOperation& op) const {
     spread.depthTarget = &depth->surface;
     spread.sourceRects = spread.destRects = {&inner, 1};
     spread.resolveSamples = op.resolveSamples;
-    spread.flags |= BlitFlag::ReadsTarget;
+    spread.flags |= BlitFlag::DerivedPass;
     ClearSkippedSyncs(spread);
     QOR_TRY(Execute(spread));
 
@@ -245,7 +245,7 @@ BlitResult BlitDevice::RunMultiPassResolve(BlitOperation& op) const {
     fitColors.depthTarget = &depth->surface;
     fitColors.sourceRects = fitColors.destRects = {&fitRect, 1};
     fitColors.resolveSamples = fragments;
-    fitColors.flags |= BlitFlag::ReadsTarget;
+    fitColors.flags |= BlitFlag::DerivedPass;
     for (u32 table = 0; table < op.SampleTableCount(); ++table) {
       fitColors.sampleFits[table] = {.inverseMoments = &geometry.fragments[table].inverseMoments,
                                      .fragmentOffsets = &geometry.fragments[table].offsets};
@@ -267,7 +267,7 @@ BlitResult BlitDevice::RunMultiPassResolve(BlitOperation& op) const {
     rebuild.sourceRects = rebuild.destRects = {&targetRect, 1};
     rebuild.resolveSamples = op.resolveSamples;
     rebuild.subMode = 2;
-    rebuild.flags |= BlitFlag::ReadsTarget;
+    rebuild.flags |= BlitFlag::DerivedPass;
     for (u32 table = 0; table < op.SampleTableCount(); ++table) {
       rebuild.sampleFits[table] = {.moments = &geometry.fragments[table].moments,
                                    .inverseMoments = &geometry.fragments[table].inverseMoments,

@@ -121,9 +121,8 @@ void SetDepthWriteState(BlitOperation& op, BlitStateImage& image) {
 void SetStencilTestState(BlitOperation& op, BlitStateImage& image) {
   image.depthControl =
       (image.depthControl & ~depth_control::kDepthEnable.Mask()) | depth_control::kStencilEnable.Mask();
-  depth_control::kFrontStencilFunc.Set(image.depthControl, op.drawOptions.Has(BlitDrawOption::StencilTestInverted)
-                                                               ? kStencilTestPassesInverted
-                                                               : kStencilTestPasses);
+  depth_control::kFrontStencilFunc.Set(image.depthControl,
+                                       op.Has(BlitFlag::DerivedPass) ? kStencilTestPassesInverted : kStencilTestPasses);
   kStencilOverrides.Set(image.renderOverride, 0);
   SetStencilOps(image.stencilControl, kStencilOpOfTests, kStencilOpOfTests, kStencilOpOfTests);
   SetCompare(image.compareState0, {.enable = true, .function = 2, .value = 0, .mask = 0xFF});

@@ -142,7 +142,7 @@ void SplitDepthStencilSource(BlitOperation& op) {
 }
 
 void PrepareSources(BlitOperation& op) {
-  if (op.Has(BlitFlag::ReadsTarget)) {
+  if (op.Has(BlitFlag::TargetAsSource)) {
     UseSources(op, op.Source(), op.Target());
   } else if (op.Has(BlitFlag::Dither)) {
     UseSources(op, op.Source(), op.engine.ditherSurface);

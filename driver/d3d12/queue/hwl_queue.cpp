@@ -86,6 +86,8 @@ void HwlZuQueue::BuildPreamble(bool withRings) {
   out.EventWrite(pm4::Event::StartStatistics);
   if (withRings) shaderRings_.WriteRegisters(out);
   if (engine_ == EngineKind::Compute) {
+    // Work that still runs with the old rings finishes before the new ones take their place.
+    if (withRings) out.EventWrite(pm4::Event::ComputeIdle);
     // The caches are cleaned at a fixed place, whatever size the ring registers take.
     constexpr u32 kCacheSyncDword = 11;
     out.Nop(kCacheSyncDword - out.Size());

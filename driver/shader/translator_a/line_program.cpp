@@ -33,8 +33,15 @@ std::array<u8, sizeof(T)> LittleEndian(T value) {
 
 Owned<DwarfLineProgramBuilder> DwarfLineProgramBuilder::Create() {
   Owned<DwarfLineProgramBuilder> builder = MakeOwned<DwarfLineProgramBuilder>();
-  if (builder && !builder->WriteHeader()) return nullptr;
+  if (builder) (void)builder->WriteHeader();
   return builder;
+}
+
+bool DwarfLineProgramBuilder::Append(std::span<const u8> bytes) {
+  if (!exhausted_ && bytes_.Append(bytes)) return true;
+  exhausted_ = true;
+  bytes_ = {};
+  return false;
 }
 
 bool DwarfLineProgramBuilder::WriteHeader() {
@@ -57,7 +64,8 @@ bool DwarfLineProgramBuilder::AddRow(i32 lineDelta, u32 addressDelta) {
 }
 
 bool DwarfLineProgramBuilder::Finish() {
-  if (!AppendByte(kExtended) || !AppendByte(1) || !AppendByte(kEndSequence)) return false;
+  constexpr u8 kEnd[] = {kExtended, 1, kEndSequence};
+  if (!Append(kEnd)) return false;
   const auto unitLength = LittleEndian(u32(bytes_.size() - kUnitLengthSize));
   std::memcpy(bytes_.data(), unitLength.data(), unitLength.size());
   return true;

@@ -7,13 +7,16 @@
 
 namespace qor {
 
+// When the heap cannot hold a byte, the unit is emptied and stays empty: every later append stores nothing and reports
+// false, and the translation goes on without lines. A writer of the unit refuses an empty one.
 class DwarfLineProgramBuilder {
  public:
-  // Null when the heap is exhausted. The unit starts with its header and an address of 0.
+  // Null only when the builder itself finds no memory. The unit starts with its header and an address of 0, or is
+  // empty when the header did not fit.
   static Owned<DwarfLineProgramBuilder> Create();
 
-  // Each returns false, and the unit is then incomplete, when the heap is exhausted.
   [[nodiscard]] bool AddRow(i32 lineDelta, u32 addressDelta);
+  // Writes nothing more when the end of the sequence does not fit.
   [[nodiscard]] bool Finish();
   [[nodiscard]] bool WriteULEB128(u32 value);
   [[nodiscard]] bool WriteSLEB128(i32 value);
@@ -21,11 +24,12 @@ class DwarfLineProgramBuilder {
   std::span<const u8> Bytes() const { return bytes_; }
 
  private:
-  bool Append(std::span<const u8> bytes) { return bytes_.Append(bytes); }
-  bool AppendByte(u8 byte) { return bytes_.PushBack(byte); }
+  bool Append(std::span<const u8> bytes);
+  bool AppendByte(u8 byte) { return Append({&byte, 1}); }
   bool WriteHeader();
 
   Vector<u8> bytes_;
+  bool exhausted_ = false;
 };
 
 }  // namespace qor

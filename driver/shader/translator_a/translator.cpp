@@ -94,12 +94,13 @@ bool DxbcToIlTranslator::Run(std::span<const u32> program, IlTranslationResult& 
     const u32 length = inst->opcode == DxbcOp::CustomData ? program[at + 1] : inst->Get(opcode_token::kLength);
     wideTemps_.Correct(*inst);
     TranslateInstruction(*inst);
-    if (lines && !lines->AddRow(i32(at - previousLine), start - previousStart)) outOfMemory_ = true;
+    // Lines that find no memory are lost; the translation is not.
+    if (lines) (void)lines->AddRow(i32(at - previousLine), start - previousStart);
     previousLine = at;
     previousStart = start;
     at += length;
   }
-  if (lines && !lines->Finish()) outOfMemory_ = true;
+  if (lines) (void)lines->Finish();
   if (decoder.Failed() || replaceFirstMsaaLoad_ || !Ok()) return false;
   WriteEpilogue();
   if (!Ok() || !result.SetBlob(tokens_)) return false;

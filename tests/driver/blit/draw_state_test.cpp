@@ -913,6 +913,23 @@ TEST_P(BlitDrawStateTest, StencilPassesSetTheHierarchicalStencilCompares) {
   }
 }
 
+// A derived pass of a resolve sequence passes its stencil test where the first pass failed it; the first pass, where it
+// succeeded. Neither reads its target as a source.
+TEST_P(BlitDrawStateTest, ADerivedPassInvertsTheStencilTest) {
+  ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1);
+  ModelledSurface depth(Core(), Library(), D32Float, 16, 8, 2);
+  for (const bool derived : {false, true}) {
+    BlitOperation op = Library().NewOperation(Engine(), BlitKind::Kind17);
+    op.targets = {&target.surface, 1};
+    op.depthTarget = &depth.surface;
+    op.destRects = {&whole, 1};
+    op.flags.Set(BlitFlag::DerivedPass, derived);
+    const Written written = DrawState(op);
+    constexpr BitField kFrontStencilFunction{8, 3};
+    EXPECT_EQ(kFrontStencilFunction.Get(written.Last(kDepthControl)), derived ? 5u : 2u);
+  }
+}
+
 // The passes that fit and rebuild colours test depth 0.5 (less, no write) under the stencil test, and take the
 // geometry of their one sample table as pixel constants: the fit's moments, its fragments' offsets and its weights,
 // which follow the offsets; the rebuild's sample offsets and coverage neighbours. Passes with a table for each linked

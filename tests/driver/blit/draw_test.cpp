@@ -106,6 +106,14 @@ TEST_P(BlitDrawTest, ChoosesShadersByOperation) {
       EXPECT_EQ(GetPixelShaderIndex(conversion), ofPlanes);
     }
   }
+  // A kind-7 operation takes its program by whether it reads two planes, and then by its option.
+  BlitOperation planes7 = Library().NewOperation(Engine(), BlitKind::Kind7);
+  planes7.sources = {&source, 1};
+  EXPECT_EQ(GetPixelShaderIndex(planes7), 18u);
+  planes7.flags |= BlitFlag::TwoPlaneSource;
+  EXPECT_EQ(GetPixelShaderIndex(planes7), 19u);
+  planes7.flags |= BlitFlag::Kind7Option;
+  EXPECT_EQ(GetPixelShaderIndex(planes7), 20u);
   BlitOperation never = Library().NewOperation(Engine(), BlitKind::Kind20);
   EXPECT_EQ(GetVertexShaderKind(never), kNoVertexShader);
   EXPECT_EQ(GetPixelShaderIndex(never), kNoPixelShader);

@@ -69,6 +69,23 @@ TEST(StageLayout, AnAppendedRangeFollowsARangeWithItsOwnOffset) {
   EXPECT_EQ(chip.userData.tableEntries[1].offset, 5 * 8u);
 }
 
+// A stage layout loaded from a blob equals the one that was saved; a layout of other arguments or of another form does
+// not.
+TEST(StageLayout, ALoadedLayoutEqualsTheOneSaved) {
+  const HwlZuDescriptorLayout layout = LayoutOfConstants({2, 8, 2, 2}, LayoutMode::Ranges);
+  ElfBlobWriter writer;
+  ASSERT_EQ(layout.Save(writer), Status::Ok);
+  std::vector<std::byte> blob(writer.TotalSize());
+  writer.Write(blob.data());
+  ElfBlobReader reader;
+  ASSERT_EQ(reader.Parse(blob), Status::Ok);
+  HwlZuDescriptorLayout loaded;
+  ASSERT_EQ(loaded.Load(reader, PipelineStage::Compute, LayoutMode::Ranges), Status::Ok);
+  EXPECT_EQ(loaded, layout);
+  EXPECT_FALSE(LayoutOfConstants({2, 8, 2}, LayoutMode::Ranges) == layout);
+  EXPECT_FALSE(LayoutOfConstants({2, 8, 2, 2}, LayoutMode::Expanded) == layout);
+}
+
 TEST(ElfBlob, SectionsComeBackAndNoTruncationParses) {
   ElfBlobWriter writer;
   EXPECT_EQ(writer.TotalSize(), 144u);

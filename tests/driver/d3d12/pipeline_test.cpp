@@ -637,6 +637,23 @@ TEST_P(Pipelines, ABlobNamesItsSectionsInTheirStoredOrder) {
   }
 }
 
+// A blob that holds a compute shader loads that shader alone, whatever else its contents word names.
+TEST_P(Pipelines, ABlobWithAComputeShaderLoadsItAlone) {
+  const host::Job addOne = host::ReadJob(TestFile("jobs/add_one.json"));
+  const host::RootSignature root = host::CreateRootSignature(Device(), addOne);
+  Bytes blob = host::CreatePipeline(Device(), root, addOne).Serialize();
+  ElfBlobReader reader;
+  ASSERT_EQ(reader.Parse(std::as_bytes(std::span(blob))), Status::Ok);
+  const auto metadata = reader.FindSection(".ddiPipelineMetaData");
+  ASSERT_TRUE(metadata.has_value());
+  const size_t at = size_t(reinterpret_cast<const u8*>(metadata->data()) - blob.data());
+  constexpr u8 kVertexShader = 0x2;
+  blob.at(at) |= kVertexShader;
+  const host::Pipeline loaded(Device(), blob);
+  const DdiPipelineState& state = *ObjectOf<DdiPipelineState>(ddi::HPipelineState(loaded));
+  EXPECT_NE(state.Compute(0), nullptr);
+}
+
 // The machine value of the container names this driver's blobs.
 TEST_P(Pipelines, ABlobOfAnotherMachineIsAnInvalidArgument) {
   constexpr size_t kMachineAt = 18;

@@ -800,6 +800,23 @@ TEST(LayeredTranslator, MapsInstructionsToTokensInALineProgram) {
   EXPECT_EQ(tokens[2 + 2], 4u) << "the array's size";
 }
 
+// A unit that finds no memory for a byte is emptied and stays empty, whatever the heap gives later; the writer of the
+// debug image refuses it.
+TEST(LayeredTranslator, ALineUnitWithoutMemoryStaysEmpty) {
+  const Owned<DwarfLineProgramBuilder> lines = DwarfLineProgramBuilder::Create();
+  ASSERT_TRUE(lines);
+  ASSERT_FALSE(lines->Bytes().empty());
+  platform::testing::FailHeapAllocationAfter(0);
+  bool added = true;
+  for (u32 row = 0; row < 4096 && added; ++row) added = lines->AddRow(1, 1);
+  platform::testing::FailHeapAllocationAfter({});
+  EXPECT_FALSE(added);
+  EXPECT_TRUE(lines->Bytes().empty());
+  EXPECT_FALSE(lines->AddRow(1, 1));
+  EXPECT_FALSE(lines->Finish());
+  EXPECT_TRUE(lines->Bytes().empty());
+}
+
 // A declaration that gives no QORIL token still has its row, and the next row then advances no address; without
 // debug information there is no unit.
 TEST(LayeredTranslator, GivesAnInstructionWithoutTokensARowOfItsOwn) {

@@ -116,7 +116,7 @@ u32 GetPixelShaderIndex(const BlitOperation& op) {
     case 5:
     case 37: return 4;
     case 6: return op.drawOptions.Has(BlitDrawOption::ConstantAlpha) && op.blendConstant[3] != 1.0f ? 23 : 2;
-    case 7: return !op.Has(BlitFlag::Rotated) ? 18 : op.Has(BlitFlag::SameSize) ? 20 : 19;
+    case 7: return !op.Has(BlitFlag::TwoPlaneSource) ? 18 : op.Has(BlitFlag::Kind7Option) ? 20 : 19;
     case 10:
       if (op.sources.size() == 1) return !op.sources.empty() && op.Source().sampleCount < 2 ? 13 : 15;
       return op.sources.size() == 2 && op.sources[0].sampleCount < 2 ? 14 : 16;

@@ -1,4 +1,7 @@
 // A root signature in a pipeline blob.
+#include <algorithm>
+#include <cstring>
+
 #include "common/bits.h"
 #include "driver/d3d12/pipeline/blob/elf_blob.h"
 #include "driver/d3d12/pipeline/blob/section_names.h"
@@ -37,6 +40,11 @@ Status HwlZuDescriptorLayout::Load(const ElfBlobReader& blob, PipelineStage stag
   }
   return blob.ReadArray({kOfStage[stage].layout, kElementsSuffix},
                         u64{record_.elementCount} + record_.tableElementCount, elements_);
+}
+
+bool HwlZuDescriptorLayout::operator==(const HwlZuDescriptorLayout& other) const {
+  return stage_ == other.stage_ && mode_ == other.mode_ &&
+         std::memcmp(&record_, &other.record_, sizeof(record_)) == 0 && std::ranges::equal(elements_, other.elements_);
 }
 
 Status DdiDescriptorLayout::Save(ElfBlobWriter& blob) const {

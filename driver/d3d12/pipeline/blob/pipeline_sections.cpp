@@ -68,7 +68,13 @@ Status DdiPipelineState::LoadShadersAndRootSignature(const ElfBlobReader& blob) 
   QOR_TRY(loadedRootSignature_->Load(blob, LayoutModeOf(device_.Settings())));
   rootSignature_ = loadedRootSignature_.get();
 
-  for (PipelineStage stage : kPipelineStages) {
+  // A compute pipeline has its one shader; the graphics stages load in the order in which they run, the pixel stage
+  // last.
+  using enum PipelineStage;
+  static constexpr PipelineStage kComputeOnly[] = {Compute};
+  static constexpr PipelineStage kGraphicsOrder[] = {Vertex, Hull, Domain, Geometry, Pixel};
+  const bool isCompute = (contents & kHasShader[Compute]) != 0;
+  for (PipelineStage stage : isCompute ? std::span<const PipelineStage>(kComputeOnly) : kGraphicsOrder) {
     if (!(contents & kHasShader[stage])) continue;
     QOR_TRY(Create(loadedShaders_[stage], stage, rootSignature_));
     QOR_TRY(loadedShaders_[stage]->Load(blob));

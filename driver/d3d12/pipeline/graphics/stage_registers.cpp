@@ -15,15 +15,22 @@ u32 CutMode(u32 maxOutputVertices) {
   return maxOutputVertices <= 128 ? 3 : maxOutputVertices <= 256 ? 2 : maxOutputVertices <= 512;
 }
 
-// The index is the register's number. A register that holds several semantics, such as clip and cull distances, is
-// exported once, under the first of them.
+bool IsDistance(u8 semantic) {
+  return semantic == ToUnderlying(il::Usage::ClipDistance) || semantic == ToUnderlying(il::Usage::CullDistance);
+}
+
+// The index is the register's number. A register that holds both clip and cull distances is exported once, under the
+// first of them, so a distance finds the other kind's output of its index. Any other input that the previous stage
+// does not write takes its default.
 const sc::SCOutputEntry* FindOutput(const sc::SCVertexResult& previous, const sc::SCPsInputEntry& input) {
   auto output = std::ranges::find_if(previous.outputs, [&](const sc::SCOutputEntry& candidate) {
     return candidate.semantic == input.semantic &&
            (candidate.semanticIndex == input.semanticIndex || input.semantic == sc::SCPsInputEntry::kAnyIndexSemantic);
   });
-  if (output == previous.outputs.end()) {
-    output = std::ranges::find(previous.outputs, input.semanticIndex, &sc::SCOutputEntry::semanticIndex);
+  if (output == previous.outputs.end() && IsDistance(input.semantic)) {
+    output = std::ranges::find_if(previous.outputs, [&](const sc::SCOutputEntry& candidate) {
+      return IsDistance(candidate.semantic) && candidate.semanticIndex == input.semanticIndex;
+    });
   }
   return output == previous.outputs.end() ? nullptr : output;
 }
@@ -126,7 +133,7 @@ class StageRegisterWriter {
     const sc::SCOutputEntry* output = FindOutput(stages_.LastVertexOutputs(), input);
     const u32 word = kParameter(output ? output->registerIndex : kUseDefault) | kDefaultValue(input.defaultValue) |
                      kFlat(input.isFlat);
-    if (!output || !input.is16Bit || !device_.Has(ChipTrait::WriteBackCache)) return word;
+    if (!output || !(input.is16Bit || input.isPacked) || !device_.Has(ChipTrait::WriteBackCache)) return word;
     return word | kHalfPrecision(true) | kLowHalfValid(true) | kHighHalfValid(input.isPacked) |
            kDefaultHighHalf(input.isPacked && !output->isPacked);
   }

@@ -85,6 +85,9 @@ class HwlZuDescriptorLayout {
   Status Save(ElfBlobWriter& blob) const;
   Status Load(const ElfBlobReader& blob, PipelineStage stage, LayoutMode mode);
 
+  // The same stage, form, record and elements, as a layout loaded from a blob is of the one that was saved.
+  bool operator==(const HwlZuDescriptorLayout& other) const;
+
  private:
   class Builder;
 

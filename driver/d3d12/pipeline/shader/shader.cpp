@@ -49,7 +49,8 @@ HResult DdiShader::Init(const DdiSettings& settings, const ShaderSource& source)
   }
   if (!copied) return HResult::OutOfMemory;
   if (stage_ == PipelineStage::Vertex || !source.code) return HResult::Ok;
-  return Translate(settings, {}, translated_.emplace());
+  // A program that does not translate is refused as such, whatever kept it from translating.
+  return Succeeded(Translate(settings, {}, translated_.emplace())) ? HResult::Ok : HResult::Fail;
 }
 
 HResult DdiShader::Translate(const DdiSettings& settings, std::span<const VertexElement> inputLayout,

@@ -30,9 +30,9 @@ void DdiPresent(ddi::HCommandList, ddi::HCommandQueue queue, const ddi::PresentA
 }
 
 HResult DdiCreateCommandSignature(ddi::HDevice, const ddi::CommandSignatureDesc* desc, ddi::HCommandSignature handle) {
+  // A signature that cannot be made is refused as such, whatever the cause.
   Owned<DdiCommandSignature> signature = MakeOwned<DdiCommandSignature>();
-  if (!signature) return HResult::OutOfMemory;
-  QOR_TRY(signature->Init(*desc));
+  if (!signature || !Succeeded(signature->Init(*desc))) return HResult::Fail;
   return StoreObject(handle, std::move(signature));
 }
 

@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "host/runtime/pipeline.h"
+#include "platform/posix/testing.h"
 #include "tests/driver/passes/pass_fixture.h"
 #include "tests/support/test_files.h"
 
@@ -162,6 +163,20 @@ TEST_P(Indirect, ASignatureThatCannotBeExecutedIsRefused) {
                                          {{VertexBufferView, 32}, {Draw}},
                                          {{IndexBufferView}, {Dispatch}}};
   for (const auto& arguments : cases) EXPECT_THROW(host::CommandSignature(Device(), 64, arguments, root), host::Error);
+  // Whatever keeps a signature from being made, it is refused as such.
+  const auto resultOf = [&](const std::vector<Argument>& arguments, std::optional<size_t> heapSuccesses) {
+    platform::testing::FailHeapAllocationAfter(heapSuccesses);
+    HResult result = HResult::Ok;
+    try {
+      host::CommandSignature(Device(), 64, arguments, root);
+    } catch (const host::CallError& error) {
+      result = error.Result();
+    }
+    platform::testing::FailHeapAllocationAfter({});
+    return result;
+  };
+  EXPECT_EQ(resultOf({{Draw}, {Draw}}, std::nullopt), HResult::Fail);
+  EXPECT_EQ(resultOf({{Draw}}, 0), HResult::Fail);
 }
 
 TEST_P(Indirect, PlainDispatchesObeyTheirCount) {

@@ -40,6 +40,7 @@ class ChainTrimmer {
  private:
   struct Link {
     u32 fewestVertices = 0;  // On the paths up to and including it.
+    u32 mostVertices = 0;
     SCInst* replacement = nullptr;
     const SCInst* viewportWrite = nullptr;  // Of the vertex that is not yet emitted.
   };
@@ -85,18 +86,24 @@ class ChainTrimmer {
     if (inst->Is(IrOp::RingWrite) && WritesViewportIndex(inst)) link.viewportWrite = inst;
     if (!inst->EmitsVertex()) return;
     ++link.fewestVertices;
+    ++link.mostVertices;
     NoteViewport(std::exchange(link.viewportWrite, nullptr));
   }
 
+  // A path that has emitted nothing where another has leaves the strip open.
   void VisitPhi(SCInst* phi) {
-    u32 fewest = UINT32_MAX;
+    u32 fewest = UINT32_MAX, most = 0;
     bool isTrivial = true;
     for (const u32 k : phi->Srcs()) {
-      fewest = std::min(fewest, links_[phi->GetSrcDef(k)->Id()].fewestVertices);
+      const Link& src = links_[phi->GetSrcDef(k)->Id()];
+      fewest = std::min(fewest, src.fewestVertices);
+      most = std::max(most, src.mostVertices);
       isTrivial &= phi->GetSrcDef(k) == phi->GetSrcDef(1);
     }
     links_[phi->Id()].fewestVertices = fewest;
-    if (isTrivial) Drop(phi, phi->GetSrcDef(1));
+    links_[phi->Id()].mostVertices = most;
+    if (isTrivial) return Drop(phi, phi->GetSrcDef(1));
+    if (fewest == 0 && most != 0) unit_.flags.Set(UnitFlag::ExportChainOpen);
   }
 
   bool WritesViewportIndex(const SCInst* write) {

@@ -942,6 +942,32 @@ TEST(Stages, AnExportChainIsTrimmedUnlessItPassesThroughASubroutine) {
   }
 }
 
+// Without the first append, the path that skips the if reaches the if's end with no vertex, the other with one: the
+// strip is left open there.
+TEST(Stages, AnExportChainWhosePathsMeetWithAndWithoutAVertexIsOpen) {
+  const IlWords job = TranslateJob("export_chain.gs");
+  IlWords program(job.begin(), job.begin() + 2);
+  bool dropping = true;
+  for (std::span<const u32> rest = std::span(job).subspan(2); !rest.empty();) {
+    const std::optional<il::Instruction> inst = il::ParseInstruction(rest);
+    ASSERT_TRUE(inst);
+    const std::span<const u32> words = rest.first(inst->length);
+    rest = rest.subspan(inst->length);
+    if (dropping && il::GetInfo(inst->Op()).category != il::Category::Declaration) {
+      dropping = inst->Op() != Op::EmitStream;
+      continue;
+    }
+    program.insert(program.end(), words.begin(), words.end());
+  }
+  for (const bool dropsFirst : {false, true}) {
+    TestCompiler compiler(14, SCStage::Geometry);
+    compiler.Enable(Option::TrimExportChain);
+    ASSERT_EQ(compiler.RunThrough(dropsFirst ? program : job, "TrimExportChain"), SCError::None)
+        << compiler->LastFailure();
+    EXPECT_EQ(compiler->Unit().Has(UnitFlag::ExportChainOpen), dropsFirst) << ExportChainLinks(compiler->Unit());
+  }
+}
+
 // The shader declares two points and appends one, a second under an if, then two more, and ends the strip. On the path
 // that skips the if the third append is the second point, so it stays; the fourth is past the limit on every path and
 // goes with its writes, and so does the cut at the end.

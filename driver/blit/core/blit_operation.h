@@ -143,7 +143,8 @@ enum class BlitFlag : u32 {
   Spans = 1 << 24,             // each rectangle is x1 by y1 elements, from where the previous one ended
   AlternateReserve = 1 << 25,  // reserves through the client's alternate callback
   RotatesClipRects = 1 << 26,  // the clip rectangles are given unturned, and turn with the destination
-  TargetAsSource = 1 << 27,    // a copy that reads its first target as a second source
+  TargetAsSource = 1 << 27,    // a copy that reads its first target as a second source, to convert into its format
+  ConvertsSource = 1 << 29,    // a copy that converts from its source's format
   Kind7Option = 1 << 28,       // of a kind-7 operation of two planes, which chooses its program by it
 };
 QOR_FLAGS(BlitFlag)

@@ -293,6 +293,8 @@ BlitResult ApplyOperationState(BlitOperation& op) {
   BlitConstantBlock& pixel = state.Constants(BlitConstantStage::Pixel);
   switch (ToUnderlying(op.kind)) {
     case 0:
+      // The constants of a format conversion come from conversion functions that this library does not have.
+      if (op.flags.HasAny(BlitFlag::TargetAsSource | BlitFlag::ConvertsSource)) return BlitResult::NotSupported;
       if (op.drawOptions.Has(BlitDrawOption::OwnDimensions)) SetMipConstants(op);
       break;
     case 1:

@@ -106,6 +106,13 @@ TEST_P(BlitDrawTest, ChoosesShadersByOperation) {
       EXPECT_EQ(GetPixelShaderIndex(conversion), ofPlanes);
     }
   }
+  // A copy that converts into its target's format or from its source's has a program of its own.
+  for (const auto& [flag, shader] : {std::pair{BlitFlag::TargetAsSource, 21u}, {BlitFlag::ConvertsSource, 22u}}) {
+    BlitOperation converting = Library().NewOperation(Engine(), BlitKind::Copy);
+    converting.sources = {&source, 1};
+    converting.flags |= flag;
+    EXPECT_EQ(GetPixelShaderIndex(converting), shader);
+  }
   // A kind-7 operation takes its program by whether it reads two planes, and then by its option.
   BlitOperation planes7 = Library().NewOperation(Engine(), BlitKind::Kind7);
   planes7.sources = {&source, 1};
@@ -493,6 +500,16 @@ TEST_P(BlitDrawTest, RefusesWhatNoShaderDrawsAndWritesNothing) {
     op.targets = {&target.surface, 1};
     op.destRects = {&rect, 1};
     EXPECT_EQ(Library().Execute(op), BlitResult::NotSupported) << ToUnderlying(kind);
+  }
+  // Nor is a copy that converts formats drawn: the library has no constants for it.
+  for (BlitFlag flag : {BlitFlag::TargetAsSource, BlitFlag::ConvertsSource}) {
+    BlitSurface source = target.surface;
+    BlitOperation copy = Library().NewOperation(Engine(), BlitKind::Copy);
+    copy.sources = {&source, 1};
+    copy.targets = {&target.surface, 1};
+    copy.destRects = {&rect, 1};
+    copy.flags |= flag;
+    EXPECT_EQ(Library().Execute(copy), BlitResult::NotSupported);
   }
   // A draw reads no condition.
   BlitOperation conditional = Library().NewOperation(Engine(), BlitKind::Copy);

@@ -78,6 +78,8 @@ u32 CopyShaderIndex(const BlitOperation& op) {
         target && IsNormalized(target->numericKind) && ToColorFormat(target->format) == HwColorFormat::X8Y8Z8W8;
     if (!encodes) return 3;
   }
+  if (op.Has(BlitFlag::TargetAsSource)) return 21;
+  if (op.Has(BlitFlag::ConvertsSource)) return 22;
   if (op.Has(BlitFlag::Dither)) return 24;
   if (op.sources.size() == 2) {
     const BlitTiling& tiling = op.engine.Device().Tiling();

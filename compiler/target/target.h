@@ -35,6 +35,8 @@ inline constexpr ConstLocation kPatchConstantsStart{1, kY};
 inline constexpr ConstLocation kOutputPatchStride{1, kZ};
 inline constexpr ConstLocation kOffchipThreshold{1, kW};  // Of the sum of a group's factors.
 inline constexpr ConstLocation kFirstFactorRegister{2, kX};
+// Of a patch as the draw makes them, which may hold more control points than the hull shader reads.
+inline constexpr ConstLocation kInputPatchStride{2, kY};
 }  // namespace tess_layout
 
 // How the hull stage's outputs reach the domain stage.

@@ -145,7 +145,8 @@ std::optional<GpuLocation> ArgumentsAt(Resource* arguments, u32 offset, u32 byte
 // A draw or dispatch with no program to run is dropped. One whose bound shader has none, because it was never
 // compiled or its compile failed, is reported; with no shader bound there is nothing to run and nothing to report.
 // One whose stages' data could not be written is dropped and reported too; the stages' constant buffers, which
-// carry that data, are left to be committed again at the next draw or dispatch.
+// carry that data, are left to be committed again at the next draw or dispatch. So is a draw whose hull program would
+// read beyond the patches that the topology makes, as an invalid one.
 void DropForStageData(HwlDevice& device) {
   device.Device().SetError(HResult::OutOfMemory);
   for (u32 stage = 0; stage < kStageCodeCount; ++stage) {
@@ -168,6 +169,8 @@ bool CanDraw(HwlDevice& device) {
     DropForStageData(device);
   } else if (pipelines.LacksGraphicsProgram()) {
     device.Device().SetError(HResult::Fail);
+  } else if (pipelines.ReadsPastThePatches()) {
+    device.Device().SetError(HResult::InvalidArg);
   }
   return false;
 }

@@ -136,10 +136,15 @@ class LayeredJob {
 
 template <LayerOp op>
 void LayeredJob::Work(const LayerRecord<op>& record) {
+  CheckReported("the job's bindings");
   if (hooks_.before) hooks_.before();
   Call<op>(record);
   if (hooks_.after) hooks_.after();
   if (hooks_.again) Call<op>(record);
+  // The driver reports a draw or dispatch that it drops as it drops it.
+  if (const std::vector<HResult> errors = device_.TakeReportedErrors(); !errors.empty()) {
+    throw CallError(LayerOpName(ToUnderlying(op)), errors.front(), "it was dropped");
+  }
 }
 
 void LayeredJob::CheckReported(const char* step) {

@@ -1,5 +1,6 @@
 #include "host/runtime/device.h"
 
+#include "host/runtime/commands.h"
 #include "host/runtime/error.h"
 
 namespace qor::host {
@@ -36,6 +37,7 @@ void Device::CheckReportedErrors(std::string_view call) {
 }
 
 void Device::SetError(RuntimeHandle device, HResult error) {
+  if (CommandList::NoteReported(device, error)) return;
   HResult none = HResult::Ok;
   static_cast<Device*>(static_cast<KernelClient*>(device))->error_.compare_exchange_strong(none, error);
 }

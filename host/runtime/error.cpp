@@ -3,7 +3,6 @@
 #include <cstdio>
 
 namespace qor::host {
-namespace {
 
 std::string Describe(HResult result) {
   switch (result) {
@@ -17,8 +16,6 @@ std::string Describe(HResult result) {
   std::snprintf(text, sizeof text, "0x%08X", ToUnderlying(result));
   return text;
 }
-
-}  // namespace
 
 CallError::CallError(std::string_view call, HResult result, std::string_view detail)
     : Error(std::string(call) + " failed with " + Describe(result) + (detail.empty() ? "" : ": ") +

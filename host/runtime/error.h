@@ -24,6 +24,9 @@ class CallError : public Error {
   HResult result_;
 };
 
+// The name of a result code, or its number.
+std::string Describe(HResult result);
+
 // Throws CallError unless the result is a success.
 void Check(std::string_view call, HResult result);
 

@@ -95,9 +95,7 @@ SCIlSource InputPatchAddress(Context& context) {
   if (!address && context.Stage() == SCStage::Domain) {
     address = AddressOfPatch(context, kOutputsStart, LayoutValue(context, kOutputPatchStride));
   } else if (!address) {
-    const SCIlSource stride = context.ComputeScalar(
-        IrOp::IMul24, {LayoutValue(context, kInputStride), IntLiteral(context.unit.tessellation.inputControlPoints)});
-    address = context.Compute(IrOp::IMul24, kChannelsX, {PatchIndex(context), stride});
+    address = context.Compute(IrOp::IMul24, kChannelsX, {PatchIndex(context), LayoutValue(context, kInputPatchStride)});
   }
   return {address, kXXXX};
 }

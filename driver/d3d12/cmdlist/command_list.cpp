@@ -54,7 +54,9 @@ DdiCommandList::DdiCommandList(Ddi12Device& device, u32 gpu, EngineKind engine, 
     : device_(device),
       gpu_(gpu),
       takesGraphicsPipelines_(args.queueFlags.Has(ddi::QueueFlag::Graphics)),
-      hwl_(device.Gpu(gpu), engine, args.type) {}
+      hwl_(device.Gpu(gpu), engine, args.type) {
+  hwl_.ReportFailuresTo(device.Front().CoreLayer(), args.runtimeHandle);
+}
 
 void DdiCommandList::Reset(DdiCommandAllocator& allocator, Flags<ddi::CommandListFlag> flags) {
   Detach();
@@ -74,7 +76,7 @@ void DdiCommandList::Close() {
     if (state_.graphics) graphicsRoot_.Commit(state_.pipeline->StageMask());
     computeRoot_.Commit(kComputeStageOnly);
   }
-  if (const HResult result = hwl_.Close(); Failed(result)) device_.Front().SetError(result);
+  if (const HResult result = hwl_.Close(); Failed(result)) hwl_.Report(result);
   Detach();
 }
 
@@ -234,23 +236,54 @@ void DdiCommandList::BindTargets() {
   hwl_.Targets().BindDepthStencil(depthStencil_);
 }
 
-// The hull shader reads as many control points as it was compiled for: a patch of another size would be read wrong.
-bool DdiCommandList::MatchesHullShader() const {
-  if (state_.graphics->TopologyType() != ddi::TopologyType::Patch) return true;
+// The hull shader reads the control points that it declares from each patch, which holds as many as the topology
+// says: the first of them, when it holds more. A patch of fewer would have it read the next patch's, and past the last
+// one of a group, memory that no patch of the group holds.
+std::optional<DropCause> DdiCommandList::CheckPatches() const {
+  if (state_.graphics->TopologyType() != ddi::TopologyType::Patch) return std::nullopt;
   const TopologyInfo info = InfoOf(state_.topology);
-  return info.kind == ddi::TopologyType::Patch && info.controlPoints == state_.graphics->VerticesPerPrimitive();
+  if (info.kind != ddi::TopologyType::Patch) return DropCause::NotPatches;
+  const u32 declared = state_.graphics->VerticesPerPrimitive();
+  if (info.controlPoints < declared) return DropCause::FewerControlPoints;
+  if (info.controlPoints > declared && !state_.graphics->LayOutLargerPatches(info.controlPoints)) {
+    return DropCause::PatchesDoNotFit;
+  }
+  return std::nullopt;
 }
 
-bool DdiCommandList::PrepareDraw() {
-  if (!state_.graphics || hwl_.Error() != HResult::Ok || !MatchesHullShader()) return false;
+void DdiCommandList::Drop(DrawingCall call, DropCause cause) {
+  const HResult result = cause == DropCause::FailedBefore      ? hwl_.Error()
+                         : cause == DropCause::PatchesDoNotFit ? HResult::NotImplemented
+                                                               : HResult::InvalidArg;
+  if (!state_.firstDropped) state_.firstDropped = DroppedCall{call, cause, result};
+  if (hwl_.Error() == HResult::Ok) return hwl_.Fail(result);
+  hwl_.Report(result);
+}
+
+bool DdiCommandList::PrepareDraw(DrawingCall call) {
+  std::optional<DropCause> dropped;
+  if (!state_.graphics) {
+    dropped = DropCause::NoPipeline;
+  } else if (hwl_.Error() != HResult::Ok) {
+    dropped = DropCause::FailedBefore;
+  } else {
+    dropped = CheckPatches();
+  }
+  if (dropped) {
+    Drop(call, *dropped);
+    return false;
+  }
   if (state_.dirty.Has(Dirty::Topology)) CommitTopology();
   if (state_.dirty.Has(Dirty::Scissors)) CommitScissors();
   graphicsRoot_.Commit(state_.pipeline->StageMask());
   return true;
 }
 
-bool DdiCommandList::PrepareDispatch() {
-  if (!state_.compute || hwl_.Error() != HResult::Ok) return false;
+bool DdiCommandList::PrepareDispatch(DrawingCall call) {
+  if (!state_.compute || hwl_.Error() != HResult::Ok) {
+    Drop(call, state_.compute ? DropCause::FailedBefore : DropCause::NoPipeline);
+    return false;
+  }
   computeRoot_.Commit(kComputeStageOnly);
   return true;
 }

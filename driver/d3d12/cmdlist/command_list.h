@@ -12,7 +12,26 @@ class DdiPipelineState;
 
 enum class BindPoint { Graphics, Compute };
 
-// Recording reports nothing. After the first error draws and dispatches are skipped, and Close reports it.
+// The calls that draw or dispatch, and why one is dropped. A dropped call fails the list, or finds it failed.
+enum class DrawingCall : u8 { DrawInstanced, DrawIndexedInstanced, Dispatch, ExecuteIndirect };
+enum class DropCause : u8 {
+  NoPipeline,          // none of the kind that the call needs is bound
+  FailedBefore,        // an earlier call failed the list
+  NotPatches,          // the pipeline draws patches, and the topology makes none
+  FewerControlPoints,  // the hull shader would read beyond its patch, in the next one or past the group's
+  PatchesDoNotFit,     // not one patch of the topology's size fits where the pipeline's hull stage keeps its patches
+  TooManyGroups,
+};
+struct DroppedCall {
+  DrawingCall call;
+  DropCause cause;
+  HResult result;
+
+  bool operator==(const DroppedCall&) const = default;
+};
+
+// The first error of a recording is reported at the call that makes it, and so is each draw or dispatch dropped after
+// it; Close reports it again. The runtime hears of them through its handle of the list.
 class DdiCommandList {
  public:
   DdiCommandList(Ddi12Device& device, u32 gpu, EngineKind engine, const ddi::CreateCommandListArgs& args);
@@ -56,10 +75,12 @@ class DdiCommandList {
     return state_.descriptorHeaps[ToUnderlying(type)];
   }
 
-  // These commit what is dirty. False when the draw or dispatch must be skipped.
-  bool MatchesHullShader() const;
-  [[nodiscard]] bool PrepareDraw();
-  [[nodiscard]] bool PrepareDispatch();
+  // These commit what is dirty. False when the draw or dispatch is dropped, which they report.
+  [[nodiscard]] bool PrepareDraw(DrawingCall call);
+  [[nodiscard]] bool PrepareDispatch(DrawingCall call);
+  void Drop(DrawingCall call, DropCause cause);
+  // The first call of the recording that was dropped.
+  const std::optional<DroppedCall>& FirstDropped() const { return state_.firstDropped; }
 
   void ExecuteBundle(const DdiCommandList& bundle);
   void SetMarker();
@@ -85,6 +106,7 @@ class DdiCommandList {
     ddi::Topology topology = ddi::Topology::Undefined;
     std::optional<u8> stencilRef;  // none in a bundle that inherits it
     std::array<const DdiDescriptorHeap*, ddi::kDescriptorHeapTypeCount> descriptorHeaps{};
+    std::optional<DroppedCall> firstDropped;
 
     u32 viewportCount = 0, scissorCount = 0, renderTargetCount = 0;
     u32 knownVertexBuffers = 0;  // a bit for each
@@ -98,6 +120,8 @@ class DdiCommandList {
   void BindTargets();
   void CommitTopology();
   void CommitScissors();
+  // Why the bound patches cannot be drawn as the topology makes them.
+  std::optional<DropCause> CheckPatches() const;
 
   Ddi12Device& device_;
   const u32 gpu_;

@@ -2,6 +2,7 @@
 
 #include "driver/d3d12/cmdlist/shared_blocks.h"
 #include "driver/d3d12/device/hwl_device.h"
+#include "interface/kernel_callbacks.h"
 
 namespace qor {
 namespace {
@@ -35,7 +36,13 @@ CommandStreams::CommandStreams(const HwlZuDevice& device, EngineKind engine, ddi
       alignment_(ChunkAlignmentOf(device.GpuInfo(), engine)) {}
 
 void CommandStreams::Fail(HResult error) {
-  if (error_ == HResult::Ok) error_ = error;
+  if (error_ != HResult::Ok) return;
+  error_ = error;
+  Report(error);
+}
+
+void CommandStreams::Report(HResult error) {
+  if (runtime_) runtime_->setError(runtimeList_, error);
 }
 
 void CommandStreams::BeginStreams(HwlZuCommandAllocator& allocator) {

@@ -8,6 +8,7 @@
 namespace qor {
 
 class HwlZuDevice;
+struct CoreLayerCallbacks;
 
 // Every submitted graphics and compute list begins with room for its queue's preamble.
 constexpr u32 PrologueDwords(EngineKind engine) { return engine == EngineKind::Graphics ? 69 : 18; }
@@ -44,6 +45,14 @@ class CommandStreams {
   // The first error of the recording.
   HResult Error() const { return error_; }
   void Fail(HResult error);
+  // The first error of each recording is reported to the runtime as it happens, through the runtime's handle of the
+  // list, so that the runtime knows the call that failed; the list's Close reports it again.
+  void ReportFailuresTo(const CoreLayerCallbacks& runtime, RuntimeHandle list) {
+    runtime_ = &runtime;
+    runtimeList_ = list;
+  }
+  // Tells the runtime that the call it is in failed: the first to fail the list, or one dropped after that.
+  void Report(HResult error);
 
   Packets Main(u32 maxDwords = kShortRun) {
     assert(!IsCopy());
@@ -107,6 +116,8 @@ class CommandStreams {
   MarkerBuffers markers_{markerStream_};
   BlockFenceRecord fence_;
   HResult error_ = HResult::Ok;
+  const CoreLayerCallbacks* runtime_ = nullptr;
+  RuntimeHandle runtimeList_ = nullptr;
   bool isClosed_ = false;
   bool callsMemory_ = false;
 

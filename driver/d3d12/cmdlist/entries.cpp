@@ -57,18 +57,19 @@ void DdiResetCommandList(HCommandList handle, const ddi::ResetCommandListArgs* a
 }
 
 void DdiDrawInstanced(DdiCommandList& list, u32 vertexCount, u32 instanceCount, u32 startVertex, u32 startInstance) {
-  if (list.PrepareDraw()) list.Hwl().DrawInstanced(vertexCount, instanceCount, startVertex, startInstance);
+  if (list.PrepareDraw(DrawingCall::DrawInstanced))
+    list.Hwl().DrawInstanced(vertexCount, instanceCount, startVertex, startInstance);
 }
 
 void DdiDrawIndexedInstanced(DdiCommandList& list, u32 indexCount, u32 instanceCount, u32 startIndex, i32 baseVertex,
                              u32 startInstance) {
-  if (list.PrepareDraw())
+  if (list.PrepareDraw(DrawingCall::DrawIndexedInstanced))
     list.Hwl().DrawIndexedInstanced(indexCount, instanceCount, startIndex, baseVertex, startInstance);
 }
 
 void DdiDispatch(DdiCommandList& list, u32 x, u32 y, u32 z) {
-  if (std::max({x, y, z}) > ddi::kMaxDispatchGroups) return list.Hwl().Fail(HResult::InvalidArg);
-  if (list.PrepareDispatch()) list.Hwl().Dispatch(x, y, z);
+  if (std::max({x, y, z}) > ddi::kMaxDispatchGroups) return list.Drop(DrawingCall::Dispatch, DropCause::TooManyGroups);
+  if (list.PrepareDispatch(DrawingCall::Dispatch)) list.Hwl().Dispatch(x, y, z);
 }
 
 void DdiSetPredication(DdiCommandList& list, ddi::BufferPlacement value, ddi::PredicationOp op) {

@@ -52,6 +52,7 @@ void HwlZuCmdList::SetGraphicsPipeline(const HwlZuGfxPso& pipeline) {
   state_.graphicsPipeline = &pipeline;
   state_.requirements.Merge(pipeline.Requirements());
   WriteImage(pipeline.Image(), pipeline.ImageInMemory());
+  primitives_.FollowPipeline();
   WriteCountControl();
   state_.changedBlendCodes |=
       std::exchange(state_.blendCodes, pipeline.BlendOptimization()) ^ pipeline.BlendOptimization();

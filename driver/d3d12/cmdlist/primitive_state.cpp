@@ -1,5 +1,7 @@
 #include "driver/d3d12/cmdlist/primitive_state.h"
 
+#include <algorithm>
+
 #include "driver/d3d12/device/hwl_device.h"
 #include "driver/d3d12/pipeline/graphics/graphics_pipeline.h"
 
@@ -14,14 +16,33 @@ constexpr u32 kTypeIndex = 1, kGroupingIndex = 1, kHullConfigIndex = 2;
 
 constexpr u32 kControlPointsPerGroup = 256;
 
+template <typename Record>
+pm4::Dwords WordsOf(const Record& record) {
+  static_assert(sizeof(Record) % sizeof(u32) == 0);
+  return {reinterpret_cast<const u32*>(&record), sizeof(Record) / sizeof(u32)};
+}
+
 }  // namespace
 
 void PrimitiveState::SetTopology(const HwlZuGfxPso& pipeline, PrimitiveType type, u32 controlPoints) {
   u32 grouping = GroupingWithSwitch(pipeline.Topology().primitiveGrouping, pipeline.RestartsStrips());
   u32 hullConfig = pipeline.Topology().hullConfig;
-  if (type == PrimitiveType::PatchList && !pipeline.Has(PipelineStage::Domain)) {
+  const bool tessellates = pipeline.Has(PipelineStage::Domain);
+  if (type == PrimitiveType::PatchList && !tessellates) {
     kLastPrimitive.Set(grouping, kControlPointsPerGroup / controlPoints - 1);
     hull_config::kInputControlPoints.Set(hullConfig, controlPoints);
+  }
+  // The list drops a draw of patches that do not fit before it gets here.
+  const std::optional<LargerPatches> larger =
+      type == PrimitiveType::PatchList && tessellates && controlPoints > pipeline.VerticesPerPrimitive()
+          ? pipeline.LayOutLargerPatches(controlPoints)
+          : std::nullopt;
+  if (larger) {
+    hullConfig = larger->hullConfig;
+    kLastPrimitive.Set(grouping, larger->constants.patchCount - 1);
+    ReadPatchLayout(pipeline, &larger->constants);
+  } else if (state_.readsListLayout) {
+    ReadPatchLayout(pipeline, nullptr);
   }
   const u32 typeWord = primitive_type::kType(type);
   if (std::exchange(state_.type, typeWord) != typeWord) {
@@ -31,6 +52,24 @@ void PrimitiveState::SetTopology(const HwlZuGfxPso& pipeline, PrimitiveType type
   if (std::exchange(state_.hullConfig, hullConfig) != hullConfig) {
     list_.Main().SetContextReg(ContextReg::HullConfig, hullConfig, kHullConfigIndex);
   }
+}
+
+// The hull and domain stages find the layout of the patches through their descriptor blocks. For patches that the
+// pipeline did not lay out they get copies of their blocks in the list's memory, which name the list's layout.
+void PrimitiveState::ReadPatchLayout(const HwlZuGfxPso& pipeline, const TessellationConstants* layout) {
+  constexpr PipelineStage kReaders[] = {PipelineStage::Hull, PipelineStage::Domain};
+  const HwlZuShaderStates& states = pipeline.ShaderStates();
+  std::array<GpuAddress, std::size(kReaders)> blocks{};
+  const GpuAddress constants = layout ? list_.EmbedCopy(WordsOf(*layout)) : 0;
+  for (u32 i = 0; i < std::size(kReaders); ++i) {
+    blocks[i] = layout ? list_.EmbedCopy(WordsOf(states.DescriptorBlockReading(kReaders[i], constants)))
+                       : states.DescriptorBlockAddress(kReaders[i]);
+  }
+  // Without memory the list has failed, and draws nothing more.
+  if (std::ranges::find(blocks, GpuAddress{0}) != blocks.end() || (layout && constants == 0)) return;
+  CommandStreams::Packets out = list_.Main();
+  for (u32 i = 0; i < std::size(kReaders); ++i) states.WriteDescriptorBlockAddress(out, kReaders[i], blocks[i]);
+  state_.readsListLayout = layout != nullptr;
 }
 
 // With more than two shader engines the distributor may also change engines at the end of an instance.

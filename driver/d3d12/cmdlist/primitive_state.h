@@ -9,6 +9,7 @@
 namespace qor {
 
 class HwlZuGfxPso;
+struct TessellationConstants;
 
 // Sends a register only when its value changes.
 class PrimitiveState final : public ChunkListener {
@@ -17,6 +18,8 @@ class PrimitiveState final : public ChunkListener {
 
   void Reset() { state_ = {}; }
   void SetTopology(const HwlZuGfxPso& pipeline, pm4::PrimitiveType type, u32 controlPoints);
+  // A pipeline's packets point its stages at their own descriptor blocks.
+  void FollowPipeline() { state_.readsListLayout = false; }
   // One of these comes before each draw.
   void PrepareDraw(const HwlZuGfxPso& pipeline, u32 vertexCount, u32 instanceCount);
   void PrepareIndirectDraw(const HwlZuGfxPso& pipeline);
@@ -32,6 +35,8 @@ class PrimitiveState final : public ChunkListener {
     std::optional<u32> type, grouping, hullConfig;
     std::optional<u32> instanceCount;
     bool switchesAtEndOfDraw = false;
+    // Whether the hull and domain stages read a layout of larger patches than their pipeline's, which the list made.
+    bool readsListLayout = false;
     u32* groupingWord = nullptr;  // in the packet that may still be patched
     u64 vertexSum = 0;
     u64 drawCount = 0;
@@ -41,6 +46,8 @@ class PrimitiveState final : public ChunkListener {
   void ChooseSwitch(bool atEndOfDraw);
   void FlushIfInstancesSwitch(const HwlZuGfxPso& pipeline);
   void SetGrouping(u32 grouping);
+  // Null points the stages back at the pipeline's layout.
+  void ReadPatchLayout(const HwlZuGfxPso& pipeline, const TessellationConstants* layout);
   void SetInstanceCount(u32 count);
 
   CommandStreams& list_;

@@ -74,7 +74,9 @@ enum class TessConstant : u32 {
   OutputPatchBytes,
   FactorThreshold,
   FirstFactorIndex,
+  InputPatchBytes,  // of a patch as the topology makes them, which may hold more control points than the hull reads
 };
+static_assert(ToUnderlying(TessConstant::InputPatchBytes) + 1 == kTessConstantCount);
 
 }  // namespace
 
@@ -238,7 +240,7 @@ void HwlPipelineManager::WriteStageResourceTable(StageCode stage, PipelineDirty 
 // the off-chip buffers; without tessellation, the geometry shader's view of its input patches.
 void HwlPipelineManager::BuildTessConstants() {
   const SettingsBlock& settings = device_.Settings();
-  std::array<u32, 9> constants{};
+  std::array<u32, kTessConstantCount> constants{};
   const auto at = [&](TessConstant constant) -> u32& { return constants[ToUnderlying(constant)]; };
   using enum TessConstant;
   const bool tessellation = HasTessellation();
@@ -251,15 +253,16 @@ void HwlPipelineManager::BuildTessConstants() {
     const u32 vertexBytes = vs_->Vertex().outputDwords * u32{sizeof(u32)};
     const u32 outputBytes = hull.outputControlPointSize;
     const u32 patches = groupSize_;
-    const u32 inputs = patches * hull.inputControlPoints * vertexBytes;
+    const u32 inputPatchBytes = PatchControlPoints(hull.inputControlPoints) * vertexBytes;
+    const u32 inputs = patches * inputPatchBytes;
     at(InputControlPointBytes) = vertexBytes;
+    at(InputPatchBytes) = inputPatchBytes;
     at(OutputControlPointBytes) = outputBytes != 0 ? outputBytes : vertexBytes;
     at(PatchCount) = patches;
     at(OutputControlPointsOffset) = outputBytes != 0 ? inputs : 0;
     at(PatchConstantBytes) = hull.patchConstantCount * 16;
     at(PatchConstantsOffset) = outputBytes != 0 ? inputs + patches * hull.outputControlPoints * outputBytes : inputs;
-    at(OutputPatchBytes) =
-        outputBytes != 0 ? hull.outputControlPoints * outputBytes : hull.inputControlPoints * vertexBytes;
+    at(OutputPatchBytes) = outputBytes != 0 ? hull.outputControlPoints * outputBytes : inputPatchBytes;
     constexpr BitField kDomainWaves{10, 4}, kDomain{0, 2};
     constexpr u32 kFactorsOfDomain[] = {2, 4, 6, 0};
     float threshold = -std::numeric_limits<float>::infinity();
@@ -271,7 +274,9 @@ void HwlPipelineManager::BuildTessConstants() {
     at(FirstFactorIndex) = hull.firstFactorIndex;
   }
   if (constants == tessConstants_ && tessBuffer_) return;
-  if (!tessBuffer_) tessBuffer_ = device_.AllocateGpuBuffer(sizeof(constants), GpuBufferKind::Dynamic);
+  // Some chips count whole vectors, and would drop the last one, which is not full.
+  constexpr u32 size = AlignUp(u32{sizeof(constants)}, 16);
+  if (!tessBuffer_) tessBuffer_ = device_.AllocateGpuBuffer(size, GpuBufferKind::Dynamic);
   if (!tessBuffer_) return FailUpload(PipelineDirty::TessellationConstants, StageWork::Draws);
   void* mapping = tessBuffer_->Map(MapFlag::Discard);
   if (!mapping) return FailUpload(PipelineDirty::TessellationConstants, StageWork::Draws);
@@ -280,9 +285,9 @@ void HwlPipelineManager::BuildTessConstants() {
   tessConstants_ = constants;
   const u32 slot = settings.tessellationConstantsSlot;
   const GpuLocation location{tessBuffer_.get()};
-  if (!tessellation) return BindStageConstantBuffer(StageCode::Geometry, slot, location, sizeof(constants));
-  BindStageConstantBuffer(StageCode::Hull, slot, location, sizeof(constants));
-  BindStageConstantBuffer(StageCode::Domain, slot, location, sizeof(constants));
+  if (!tessellation) return BindStageConstantBuffer(StageCode::Geometry, slot, location, size);
+  BindStageConstantBuffer(StageCode::Hull, slot, location, size);
+  BindStageConstantBuffer(StageCode::Domain, slot, location, size);
 }
 
 // Scratch memory for the largest need of the bound programs; a ring that grows gets new memory, whose descriptors

@@ -220,7 +220,7 @@ TessellationFacts HwlPipelineManager::TessellationFactsOf() const {
   if (!vertex || !hull) return {};
   const sc::SCHullResult& result = hull->Output().hull;
   return {.vertexOutputBytes = vertex->Output().vertex.outputDwords * u32{sizeof(u32)},
-          .inputControlPoints = result.inputControlPoints,
+          .inputControlPoints = PatchControlPoints(result.inputControlPoints),
           .outputControlPoints = result.outputControlPoints,
           .outputBytesPerControlPoint = result.outputControlPointSize,
           .patchConstants = result.patchConstantCount};
@@ -251,7 +251,9 @@ void HwlPipelineManager::ComputeDirty() {
                                                                              : Vertex;
   dirty.Set(PixelInputs, pixelKey || stagesChanged || dirty.HasAny({lastVertexStage, PixelInputs}));
   if (mode_.Has(StageMode::Tessellation)) {
+    // The topology says how many control points a patch holds.
     dirty.Set(TessellationConstants, dirty.HasAny({Vertex, Hull, TessellationConstants}) ||
+                                         device.Has(DirtyState::Topology) ||
                                          (stagesChanged && (keys_.domain.flags & kDomainKeyFlag)));
   } else if (mode_.Has(StageMode::Geometry) && primitive_.controlPoints > 0 && dirty.Has(Vertex)) {
     dirty.Set(TessellationConstants);
@@ -299,9 +301,11 @@ bool HwlPipelineManager::LookupInstances() {
   // Without a vertex shader nothing is drawn, and the other stages' keys name what the draw would have run.
   lacksGraphicsProgram_ = keys_.vertex.shader && (!vs_ || (keys_.pixel.shader && !ps_) || (keys_.hull.shader && !hs_) ||
                                                   (keys_.domain.shader && !ds_) || (keys_.geometry.shader && !gs_));
+  readsPastThePatches_ =
+      mode_.Has(StageMode::Tessellation) && hs_ && primitive_.controlPoints < hs_->Hull().inputControlPoints;
   if (!vs_ || !ps_) return false;
   if (vs_->FetchSubroutineRegister() && !fetch_) return false;
-  if (mode_.Has(StageMode::Tessellation) && (!hs_ || !ds_)) return false;
+  if (mode_.Has(StageMode::Tessellation) && (!hs_ || !ds_ || readsPastThePatches_)) return false;
   return !mode_.Has(StageMode::Geometry) || gs_;
 }
 

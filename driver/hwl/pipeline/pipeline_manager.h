@@ -55,6 +55,9 @@ enum class PipelineDirty : u32 {
 };
 QOR_FLAGS(PipelineDirty)
 
+// The dwords of the layout of a group's patches, which the hull and domain programs read.
+inline constexpr u32 kTessConstantCount = 10;
+
 // The instance that each stage asks the cache for: the configuration that its shader is compiled for.
 struct StageKeys {
   bool operator==(const StageKeys&) const = default;
@@ -95,6 +98,9 @@ class HwlPipelineManager {
   // with no shader bound lacks nothing.
   bool LacksGraphicsProgram() const { return lacksGraphicsProgram_; }
   bool LacksComputeProgram() const { return shaders_[ToUnderlying(StageCode::Compute)] && !cs_; }
+  // Whether the hull program would read beyond the patches that the topology makes: they hold fewer control points
+  // than it takes, or the topology makes none.
+  bool ReadsPastThePatches() const { return readsPastThePatches_; }
   // Of the programs that the last commit made for the draw from the bound ones, the pixel program's export variant and
   // the vertex fetch subroutine: Ok, or why one of them could not be made.
   HResult DrawTimeProgramsResult() const { return drawTimePrograms_; }
@@ -195,6 +201,9 @@ class HwlPipelineManager {
   // The last stage whose outputs the rasteriser or the geometry shader reads.
   const ShaderInstance* LastVertexStage() const;
   TessellationFacts TessellationFactsOf() const;
+  // The control points that each patch holds in shared memory: as many as the topology makes, or, where it makes
+  // fewer than the hull program takes and the draws are dropped, as many as that.
+  u32 PatchControlPoints(u32 hullPoints) const { return std::max(primitive_.controlPoints, hullPoints); }
 
   // stage_registers.cpp
   void UpdateStageEnable();
@@ -242,6 +251,7 @@ class HwlPipelineManager {
   u64 computeFeatureWord_ = 0;
   bool canDraw_ = false;
   bool lacksGraphicsProgram_ = false;
+  bool readsPastThePatches_ = false;
   Flags<StageWork> failedWork_;  // whose data the last commit could not write
   HResult drawTimePrograms_ = HResult::Ok;
   Flags<PipelineDirty> failedUploads_;  // written again at the next commit
@@ -263,7 +273,7 @@ class HwlPipelineManager {
   std::array<StageData, kStageCodeCount> stageData_;
   AllocationPtr samplePositions_;
   AllocationPtr tessBuffer_;
-  std::array<u32, 9> tessConstants_{};
+  std::array<u32, kTessConstantCount> tessConstants_{};
 
   static constexpr u32 kFirstDevicePool = ToUnderlying(TableType::Rings);
   // Which stages' tables changed, and which of their slots; the device's tables' slots.

@@ -11,6 +11,7 @@
 #include "compiler/cfg/structure/structuring.h"
 #include "compiler/ir/printer.h"
 #include "compiler/ir/target_base.h"
+#include "compiler/target/target.h"
 #include "tests/compiler/il/interpreter.h"
 #include "tests/support/dxbc_samples.h"
 #include "tests/support/il_builder.h"
@@ -152,9 +153,11 @@ IlWords TranslateJob(const char* name) {
   return {il.tokens.begin(), il.tokens.end()};
 }
 
-constexpr u32 kPatch = 2, kPointBytes = 32, kValueOffset = 16;
+constexpr u32 kPatch = 2, kPointBytes = 32, kValueOffset = 16, kPatchPoints = 4;
 
-u32 ValueOfPoint(u32 point, u32 channel) { return (4 * kPatch + point) * kPointBytes + kValueOffset + 4 * channel; }
+u32 ValueOfPoint(u32 point, u32 channel) {
+  return (kPatchPoints * kPatch + point) * kPointBytes + kValueOffset + 4 * channel;
+}
 
 // The bit of a float's class in a class test's mask: signalling and quiet NaN, then -inf, -normal, -denormal, -0, +0,
 // +denormal, +normal and +inf.
@@ -176,7 +179,13 @@ std::map<u32, u32> WrittenFactors(TestCompiler& compiler, const std::function<u3
     const auto splat = [](u32 value) { return Vector{value, value, value, value}; };
     if (inst->Is(IrOp::TessFactorWrite)) factors[thread.Read(inst, 1, kX)] = thread.Read(inst, 1, kY);
     if (inst->Is(IrOp::SystemInput)) return Vector{0, kPatch};
-    if (inst->Is(IrOp::LoadConstant)) return splat(kPointBytes);
+    // The layout's sizes are those of a point, but for the patch's, of four points.
+    if (inst->Is(IrOp::LoadConstant)) {
+      Vector sizes = splat(kPointBytes);
+      if (thread.Read(inst, 2, kX) == tess_layout::kInputPatchStride.vector)
+        sizes[tess_layout::kInputPatchStride.channel] = kPatchPoints * kPointBytes;
+      return sizes;
+    }
     if (inst->Is(IrOp::LdsRead)) return splat(lds(thread.Read(inst, 1, kX)));
     if (inst->Is(IrOp::FClass)) return splat(ClassBit(thread.Read(inst, 1, kX)) & thread.Read(inst, 2, kX) ? ~0u : 0);
     return std::nullopt;

@@ -304,8 +304,8 @@ TEST_P(CommandLists, DescriptorHeapsAreKeptByTypeAndTheLockedSetHoldsEachTypesLo
     SetSetting(&DdiSettings::lockedEntries, locked);
     test::Driver driver(GetParam());
     host::Device& device = driver.device;
-    host::DescriptorHeap views(device, DescriptorHeapType::CbvSrvUav, 4), samplers(device, DescriptorHeapType::Sampler, 4),
-        otherViews(device, DescriptorHeapType::CbvSrvUav, 4);
+    host::DescriptorHeap views(device, DescriptorHeapType::CbvSrvUav, 4),
+        samplers(device, DescriptorHeapType::Sampler, 4), otherViews(device, DescriptorHeapType::CbvSrvUav, 4);
     host::CommandList list(device);
     const std::array<ddi::HDescriptorHeap, 2> both{views, samplers};
     list.Call(&CommandListFuncs::setDescriptorHeaps, 2, both.data());
@@ -369,16 +369,18 @@ TEST_P(CommandLists, AnAllocatorNamesTheListRecordingWithItUntilItCloses) {
   expectRecording(false);
 }
 
-// Direct3D 12 allows 65,535 groups in each dimension of a dispatch; one of more is refused when the list closes.
+// Direct3D 12 allows 65,535 groups in each dimension of a dispatch; one of more is dropped, and Close reports it. (With
+// no pipeline bound, a dispatch of as many as are allowed is dropped for that.)
 TEST_P(CommandLists, CloseReportsADispatchOfTooManyGroups) {
-  for (const std::array<u32, 3>& groups : {std::array{65536u, 1u, 1u}, {1u, 65536u, 1u}, {1u, 1u, ~0u}}) {
+  for (const std::array<u32, 3>& groups :
+       {std::array{65536u, 1u, 1u}, {1u, 65536u, 1u}, {1u, 1u, ~0u}, {65535u, 65535u, 65535u}}) {
+    SCOPED_TRACE(testing::Message() << groups[0] << ' ' << groups[1] << ' ' << groups[2]);
     host::CommandList list(Device());
     list.Call(&CommandListFuncs::dispatch, groups[0], groups[1], groups[2]);
-    EXPECT_THROW(list.Close(), host::CallError) << groups[0] << ' ' << groups[1] << ' ' << groups[2];
+    const DropCause cause = groups[0] == 65535u ? DropCause::NoPipeline : DropCause::TooManyGroups;
+    EXPECT_EQ(Inside(list).FirstDropped(), (DroppedCall{DrawingCall::Dispatch, cause, HResult::InvalidArg}));
+    EXPECT_THROW(list.Close(), host::CallError);
   }
-  host::CommandList list(Device());
-  list.Call(&CommandListFuncs::dispatch, 65535u, 65535u, 65535u);
-  EXPECT_NO_THROW(list.Close());
 }
 
 TEST_P(CommandLists, PredicationLooksAtAllOfTheValue) {

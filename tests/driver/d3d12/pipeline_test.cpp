@@ -1,10 +1,13 @@
 // The registers of pipelines that the software GPU cannot draw with, damaged blobs, and failures during creation.
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "common/dxbc/container.h"
 #include "common/dxbc/tokens.h"
+#include "driver/d3d12/cmdlist/command_list.h"
 #include "driver/d3d12/device/ddi12_device.h"
+#include "driver/d3d12/device/gpu_settings.h"
 #include "driver/d3d12/pipeline/blob/elf_blob.h"
 #include "driver/d3d12/pipeline/graphics/shader_states_cache.h"
 #include "driver/d3d12/pipeline/pipeline_state.h"
@@ -12,6 +15,8 @@
 #include "driver/memory/vid_mem_manager.h"
 #include "host/jobs/job_pipeline.h"
 #include "host/jobs/run_job.h"
+#include "host/runtime/commands.h"
+#include "host/runtime/error.h"
 #include "tests/driver/d3d12/pipeline_fixture.h"
 #include "tests/support/packet_decoder.h"
 
@@ -90,23 +95,188 @@ TEST_P(Pipelines, GeometryAndTessellationRunOnTheirHardwareStages) {
   EXPECT_EQ(Inside(both).VerticesPerPrimitive(), 4);
 }
 
-// A patch list draws only with as many control points as the hull shader takes.
-TEST_P(Pipelines, APatchListDrawsOnlyWithTheHullShadersControlPoints) {
+// A patch list draws with as many control points as the hull shader takes, or with more, where the hull shader reads
+// the first of each patch and the hardware makes patches of all of them; with fewer it is dropped, and fails the list.
+TEST_P(Pipelines, APatchListDrawsWithTheHullShadersControlPointsOrMore) {
   const host::RootSignature root = FourConstants(Device());
   const host::Pipeline patches(Device(), root, JobShaders("tessellation").Desc());
   const u32 controlPoints = Inside(patches).VerticesPerPrimitive();
   host::CommandList list(Device());
   list.Call(&Funcs::setGraphicsRootSignature, root);
   list.Call(&Funcs::setPipelineState, patches);
-  for (const u32 count : {controlPoints + 1, controlPoints - 1, controlPoints}) {
+  for (const u32 count : {controlPoints + 1, controlPoints, controlPoints - 1}) {
     list.Call(&Funcs::setTopology, ddi::Topology(ToUnderlying(ddi::Topology::PatchList1) + count - 1));
     const std::vector<Packet> packets =
         DecodePackets(Recorded(list, [&] { list.Call(&Funcs::drawInstanced, 3 * count, 1, 0, 0); }));
     const bool draws = std::ranges::any_of(
         packets, [](const Packet& packet) { return packet.opcode == ToUnderlying(pm4::Opcode::DrawAuto); });
-    EXPECT_EQ(draws, count == controlPoints) << count;
+    EXPECT_EQ(draws, count >= controlPoints) << count;
+    const auto hullConfig = std::ranges::find_if(packets, [](const Packet& packet) {
+      return packet.opcode == ToUnderlying(pm4::Opcode::SetContextReg) &&
+             (packet.body[0] & 0xFFFF) == ToUnderlying(ContextReg::HullConfig);
+    });
+    if (count > controlPoints) {
+      ASSERT_NE(hullConfig, packets.end());
+      EXPECT_EQ(pm4::hull_config::kInputControlPoints.Get(hullConfig->body[1]), count);
+    }
   }
-  list.Close();
+  EXPECT_THROW(list.Close(), host::CallError);
+}
+
+// Larger patches than the pipeline's take no more of the hull stage's shared memory than its own: fewer of them go into
+// a group, each with all of its points, and none where not one fits.
+TEST(LargerPatches, KeepToTheSharedMemoryOfThePipelinesOwn) {
+  using namespace pm4::hull_config;
+  HwlZuSettings settings;
+  // One input point of 16 bytes, three output points of 16 bytes and 16 bytes of patch constants, 16 patches a group.
+  const TessellationConstants planned{.inputControlPointBytes = 16,
+                                      .outputControlPointBytes = 16,
+                                      .patchCount = 16,
+                                      .outputControlPointsOffset = 16 * 16,
+                                      .patchConstantBytes = 16,
+                                      .patchConstantsOffset = 16 * 16 + 48 * 16,
+                                      .outputPatchBytes = 48,
+                                      .offchipFactorThreshold = 64,
+                                      .firstFactorIndex = 2,
+                                      .inputPatchBytes = 16};
+  const u32 hullConfig = kPatchCount(16) | kInputControlPoints(1) | kOutputControlPoints(3);
+  const std::optional<LargerPatches> three = LayOutLargerPatches(settings, planned, hullConfig, 3);
+  ASSERT_TRUE(three);
+  // 16 patches of 80 bytes make room for 11 of 112.
+  EXPECT_EQ(three->constants.patchCount, 11u);
+  EXPECT_EQ(three->constants.inputPatchBytes, 48u);
+  EXPECT_EQ(three->constants.outputControlPointsOffset, 11u * 48);
+  EXPECT_EQ(three->constants.patchConstantsOffset, 11u * 48 + 11 * 48);
+  EXPECT_EQ(three->constants.outputPatchBytes, 48u);
+  EXPECT_EQ(three->constants.offchipFactorThreshold, 44.0f);
+  EXPECT_EQ(three->hullConfig, kPatchCount(11) | kInputControlPoints(3) | kOutputControlPoints(3));
+
+  // A hull shader that passes its points through hands the domain shader whole patches.
+  TessellationConstants passed = planned;
+  passed.outputControlPointsOffset = 0;
+  passed.outputPatchBytes = passed.inputPatchBytes;
+  passed.patchConstantsOffset = 16 * 16;
+  const std::optional<LargerPatches> four =
+      LayOutLargerPatches(settings, passed, kPatchCount(16) | kInputControlPoints(1) | kOutputControlPoints(1), 4);
+  ASSERT_TRUE(four);
+  EXPECT_EQ(four->constants.patchCount, 6u);  // 16 patches of 32 bytes, 6 of 80
+  EXPECT_EQ(four->constants.outputPatchBytes, 64u);
+  EXPECT_EQ(four->constants.outputControlPointsOffset, 0u);
+  EXPECT_EQ(four->constants.patchConstantsOffset, 6u * 64);
+
+  TessellationConstants single = planned;
+  single.patchCount = 1;
+  EXPECT_FALSE(
+      LayOutLargerPatches(settings, single, kPatchCount(1) | kInputControlPoints(1) | kOutputControlPoints(3), 32));
+}
+
+// Each draw and dispatch that the driver drops fails the list, or finds it failed. The runtime hears of it as the
+// call is made, so that Close, which fails with the list's first failure, names each call that failed or was dropped.
+TEST_P(Pipelines, EachDroppedDrawOrDispatchIsReportedWithItsReason) {
+  const host::RootSignature root = FourConstants(Device());
+  const host::Pipeline patches(Device(), root, JobShaders("tessellation").Desc());
+  const host::Job addOne = host::ReadJob(TestFile("jobs/add_one.json"));
+  const host::RootSignature computeRoot = host::CreateRootSignature(Device(), addOne);
+  const host::Pipeline compute = host::CreatePipeline(Device(), computeRoot, addOne);
+  const u32 controlPoints = Inside(patches).VerticesPerPrimitive();
+  const ddi::IndirectArgumentDesc dispatchArgument{.type = ddi::IndirectArgumentType::Dispatch};
+  const host::CommandSignature dispatches(Device(), 12, {&dispatchArgument, 1});
+  const host::Resource arguments(Device(), host::BufferDesc(256));
+  const auto bindPatches = [&](host::CommandList& list, u32 count) {
+    list.Call(&Funcs::setGraphicsRootSignature, root);
+    list.Call(&Funcs::setPipelineState, patches);
+    list.Call(&Funcs::setTopology, ddi::Topology(ToUnderlying(ddi::Topology::PatchList1) + count - 1));
+  };
+  const auto bindCompute = [&](host::CommandList& list) {
+    list.Call(&Funcs::setComputeRootSignature, computeRoot);
+    list.Call(&Funcs::setPipelineState, compute);
+  };
+  const auto draw = [](host::CommandList& list) { list.Call(&Funcs::drawInstanced, 12, 1, 0, 0); };
+  using enum DrawingCall;
+  using enum DropCause;
+  constexpr HResult kInvalid = HResult::InvalidArg;
+  const struct {
+    const char* what;
+    std::function<void(host::CommandList&)> record;
+    DroppedCall dropped;
+    const char* report;
+  } kCases[] = {
+      {"a draw without a pipeline",
+       draw,
+       {DrawInstanced, NoPipeline, kInvalid},
+       "drawInstanced was dropped (E_INVALIDARG)"},
+      {"an indexed draw with a compute pipeline",
+       [&](host::CommandList& list) {
+         bindCompute(list);
+         list.Call(&Funcs::drawIndexedInstanced, 3, 1, 0, 0, 0);
+       },
+       {DrawIndexedInstanced, NoPipeline, kInvalid},
+       "drawIndexedInstanced was dropped (E_INVALIDARG)"},
+      {"a dispatch with a graphics pipeline",
+       [&](host::CommandList& list) {
+         bindPatches(list, controlPoints);
+         list.Call(&Funcs::dispatch, 1, 1, 1);
+       },
+       {Dispatch, NoPipeline, kInvalid},
+       "dispatch was dropped (E_INVALIDARG)"},
+      {"a dispatch of more groups than Direct3D allows",
+       [&](host::CommandList& list) {
+         bindCompute(list);
+         list.Call(&Funcs::dispatch, 1, ddi::kMaxDispatchGroups + 1, 1);
+       },
+       {Dispatch, TooManyGroups, kInvalid},
+       "dispatch was dropped (E_INVALIDARG)"},
+      {"a dispatch after a call that failed",
+       [&](host::CommandList& list) {
+         list.Call(&Funcs::setComputeRootConstant, 0, 1, 0);
+         bindCompute(list);
+         list.Call(&Funcs::dispatch, 1, 1, 1);
+       },
+       {Dispatch, FailedBefore, kInvalid},
+       "setComputeRootConstant failed (E_INVALIDARG), dispatch was dropped (E_INVALIDARG)"},
+      {"a draw after a call that failed",
+       [&](host::CommandList& list) {
+         list.Call(&Funcs::setGraphicsRootConstant, 0, 1, 0);
+         bindPatches(list, controlPoints);
+         draw(list);
+       },
+       {DrawInstanced, FailedBefore, kInvalid},
+       "setGraphicsRootConstant failed (E_INVALIDARG), drawInstanced was dropped (E_INVALIDARG)"},
+      {"indirect dispatches without a pipeline",
+       [&](host::CommandList& list) {
+         list.Call(&Funcs::executeIndirect, dispatches, 1, {arguments, 0}, {});
+       },
+       {ExecuteIndirect, NoPipeline, kInvalid},
+       "executeIndirect was dropped (E_INVALIDARG)"},
+      {"patches drawn with a topology that makes none",
+       [&](host::CommandList& list) {
+         bindPatches(list, controlPoints);
+         list.Call(&Funcs::setTopology, ddi::Topology::TriangleList);
+         draw(list);
+       },
+       {DrawInstanced, NotPatches, kInvalid},
+       "drawInstanced was dropped (E_INVALIDARG)"},
+      {"patches of fewer control points than the hull shader reads",
+       [&](host::CommandList& list) {
+         bindPatches(list, controlPoints - 1);
+         draw(list);
+       },
+       {DrawInstanced, FewerControlPoints, kInvalid},
+       "drawInstanced was dropped (E_INVALIDARG)"},
+  };
+  for (const auto& [what, record, dropped, report] : kCases) {
+    SCOPED_TRACE(what);
+    host::CommandList list(Device());
+    record(list);
+    EXPECT_EQ(test::Inside(static_cast<ddi::HCommandList>(list)).FirstDropped(), dropped);
+    try {
+      list.Close();
+      ADD_FAILURE() << "the list closed";
+    } catch (const host::CallError& error) {
+      EXPECT_EQ(error.Result(), dropped.result);
+      EXPECT_THAT(error.what(), testing::EndsWith(report));
+    }
+  }
 }
 
 TEST_P(Pipelines, TheLastVertexStageStreamsOut) {

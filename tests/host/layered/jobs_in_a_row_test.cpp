@@ -47,6 +47,22 @@ TEST_P(JobsInARow, EachGivesItsResultsOnADeviceThatRanTheOthers) {
   }
 }
 
+// A draw whose patches hold fewer control points than the hull program reads would have it read the next patch's, and
+// past the last one: it is dropped, and the job says which operation was dropped and why. One of more is drawn, as
+// the job's own results show.
+TEST_P(JobsInARow, APatchOfFewerControlPointsThanTheHullShaderReadsIsDroppedAndReported) {
+  LayeredDevice device{adapter_};
+  Job job = ReadJob(test::TestFile("jobs/tess_first_points.json"));
+  job.draw->controlPoints = 1;
+  try {
+    RunLayeredJob(device, job);
+    ADD_FAILURE() << "the draw ran";
+  } catch (const CallError& error) {
+    EXPECT_EQ(error.Result(), HResult::InvalidArg);
+    EXPECT_STREQ(error.what(), "DrawInstanced failed with E_INVALIDARG: it was dropped");
+  }
+}
+
 QOR_ON_EACH_CHIP(JobsInARow);
 
 }  // namespace

@@ -239,7 +239,10 @@ void RunGenerated(DdiCommandList& list, const IndirectCall& call) {
 void ExecuteIndirect(DdiCommandList& list, ddi::HCommandSignature handle, u32 maxCount, ddi::BufferPlacement arguments,
                      ddi::BufferPlacement count) {
   const DdiCommandSignature& signature = *ObjectOf<DdiCommandSignature>(handle);
-  if (maxCount == 0 || !(signature.IsCompute() ? list.PrepareDispatch() : list.PrepareDraw())) return;
+  // No command to run is no command dropped.
+  if (maxCount == 0) return;
+  constexpr DrawingCall kCall = DrawingCall::ExecuteIndirect;
+  if (!(signature.IsCompute() ? list.PrepareDispatch(kCall) : list.PrepareDraw(kCall))) return;
   const IndirectCall call{signature, maxCount, AddressOf(arguments), AddressOf(count)};
   if (!signature.IsPlain()) return RunGenerated(list, call);
   if (signature.IsCompute()) return DispatchPlain(list.Hwl(), call);

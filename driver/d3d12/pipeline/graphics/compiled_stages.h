@@ -35,6 +35,7 @@ struct TessellationConstants {
   u32 outputPatchBytes;
   float offchipFactorThreshold;
   u32 firstFactorIndex;
+  u32 inputPatchBytes;  // as the draw makes the patches, which may hold more control points than the hull shader reads
 };
 
 struct TessellationState {
@@ -47,6 +48,16 @@ struct TessellationState {
 
 // Fails when not even one patch fits.
 Status PlanTessellation(const HwlZuDevice& device, const CompiledStages& stages, TessellationState& state);
+
+// The layout of a pipeline's patches when a draw makes them of more control points than its hull shader takes: each
+// patch holds its points whole, in no more shared memory, threads or factors than the pipeline's own layout takes.
+struct LargerPatches {
+  TessellationConstants constants;
+  u32 hullConfig;
+};
+// None when not even one patch fits.
+std::optional<LargerPatches> LayOutLargerPatches(const HwlZuSettings& settings, const TessellationConstants& planned,
+                                                 u32 hullConfig, u32 controlPoints);
 
 RingRequirements RingRequirementsOf(const HwlZuDevice& device, const CompiledStages& stages);
 // How many vertex waves may start before there is room for their outputs.

@@ -78,6 +78,11 @@ Status HwlZuGfxPso::Init(const GfxPipelineRequest& request, ShaderStatesRef shar
   return CreateImageInMemory(device_, image_, imageMemory_);
 }
 
+std::optional<LargerPatches> HwlZuGfxPso::LayOutLargerPatches(u32 controlPoints) const {
+  return qor::LayOutLargerPatches(device_.Settings(), states_->PlannedTessellation(), record_.topology.hullConfig,
+                                  controlPoints);
+}
+
 void HwlZuGfxPso::FillRecord(const GfxPipelineRequest& request) {
   record_.flags = states_->StateFlags();
   record_.flags.Set(GfxStateFlags::kHighestVertexBufferSlot, request.highestVertexBufferSlot);

@@ -46,6 +46,9 @@ class HwlZuGfxPso {
   u64 BlendOptimization() const { return record_.blendCodes | u64{record_.skipReadCodes} << 32; }
   u32 TargetCount() const { return record_.targetCount; }
   const DdiDescriptorLayout& RootSignature() const { return rootSignature_; }
+  const HwlZuShaderStates& ShaderStates() const { return *states_; }
+  // How patches of `controlPoints` lie in shared memory, where the hull shader takes fewer; none when not one fits.
+  std::optional<LargerPatches> LayOutLargerPatches(u32 controlPoints) const;
 
  private:
   static constexpr u32 kMaxImageDwords = 384;

@@ -59,6 +59,7 @@ Status HwlZuShaderStates::Compile(const GfxPipelineRequest& request) {
   CompiledStages stages{.flags = record_.flags = StateFlagsOf(request)};
   QOR_TRY(CompileStages(device_, request, stages));
   if (request.HasTessellation()) QOR_TRY(PlanTessellation(device_, stages, registers_.tessellation));
+  plannedTessellation_ = registers_.tessellation.constants;
   LayOutCodeBlock(stages);
   QOR_TRY(UploadCode(stages));
   return DeriveRegisters(stages);
@@ -145,12 +146,24 @@ void HwlZuShaderStates::WriteAddresses(pm4::PacketWriter& out) const {
   }
   if (flags.Has(Geometry)) writeProgram(pm4::HwStage::Vertex, record_.copyProgramOffset);
 
-  const PerGraphicsStage<StagePlace> places = Places();
   for (PipelineStage stage : kOrderInCodeBlock) {
-    if (!flags.Has(stage)) continue;
-    out.SetShAddress(pm4::UserDataReg(flags.HwStageOf(stage), kDescriptorBlockUserData),
-                     code_.Address() + places[stage].DescriptorBlockOffset());
+    if (flags.Has(stage)) WriteDescriptorBlockAddress(out, stage, DescriptorBlockAddress(stage));
   }
+}
+
+GpuAddress HwlZuShaderStates::DescriptorBlockAddress(PipelineStage stage) const {
+  return code_.Address() + Places()[stage].DescriptorBlockOffset();
+}
+
+void HwlZuShaderStates::WriteDescriptorBlockAddress(pm4::PacketWriter& out, PipelineStage stage,
+                                                    GpuAddress block) const {
+  out.SetShAddress(pm4::UserDataReg(record_.flags.HwStageOf(stage), kDescriptorBlockUserData), block);
+}
+
+DescriptorBlock HwlZuShaderStates::DescriptorBlockReading(PipelineStage stage, GpuAddress constants) const {
+  DescriptorBlock block = DescribeStage(device_, code_.Base(), Places()[stage]);
+  block.tessellationConstants = DescribeTessellationConstants(device_, constants);
+  return block;
 }
 
 Status HwlZuShaderStates::SetSampleInfo(u32 entry, ddi::SampleDesc samples) const {
@@ -182,7 +195,13 @@ Status HwlZuShaderStates::LoadFromBlob(const ElfBlobReader& blob) {
   if (!record_.flags.Has(Vertex) || !record_.flags.Has(Pixel) || record_.copyProgramOffset >= record_.totalSize) {
     return Status::InvalidArgument;
   }
-  return code_.Load(device_, blob, {blob_section::kGraphicsCode, gpu}, record_.totalSize, Places());
+  QOR_TRY(code_.Load(device_, blob, {blob_section::kGraphicsCode, gpu}, record_.totalSize, Places()));
+  if (!record_.flags.Has(Hull)) return Status::Ok;
+  const std::byte* mapped = code_.Memory().Map();
+  if (!mapped) return Status::Failed;
+  std::memcpy(&plannedTessellation_, mapped + record_.tessellationConstantsOffset, sizeof plannedTessellation_);
+  code_.Memory().Unmap();
+  return Status::Ok;
 }
 
 }  // namespace qor

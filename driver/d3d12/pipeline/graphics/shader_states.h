@@ -41,6 +41,14 @@ class HwlZuShaderStates {
 
   // Those of the programs, then those of their descriptor blocks.
   void WriteAddresses(pm4::PacketWriter& out) const;
+  // How the patches of a thread group lie in shared memory, as the pipeline lays them out for its hull shader's input.
+  const TessellationConstants& PlannedTessellation() const { return plannedTessellation_; }
+  // A draw whose patches the pipeline's own layout does not describe points the hull and domain stages at descriptor
+  // blocks of its own: copies of theirs, but for the layout at `constants`.
+  DescriptorBlock DescriptorBlockReading(PipelineStage stage, GpuAddress constants) const;
+  void WriteDescriptorBlockAddress(pm4::PacketWriter& out, PipelineStage stage, GpuAddress block) const;
+  // The stage's own.
+  GpuAddress DescriptorBlockAddress(PipelineStage stage) const;
   // What the pixel shader is told when it asks about the rasterizer's samples.
   Status SetSampleInfo(u32 entry, ddi::SampleDesc samples) const;
   // Whether `other` holds the same stages, laid out alike, wherever its code block lies.
@@ -75,6 +83,7 @@ class HwlZuShaderStates {
   HwlZuDevice& device_;
   Record record_;
   Registers registers_;
+  TessellationConstants plannedTessellation_{};
   CodeBlock code_;
   Lock lock_;
   std::optional<Status> compileResult_;

@@ -1,5 +1,6 @@
 // How many patches a thread group takes, and where their data lies.
 #include <limits>
+#include <optional>
 
 #include "driver/d3d12/device/hwl_device.h"
 #include "driver/d3d12/pipeline/graphics/compiled_stages.h"
@@ -58,7 +59,8 @@ TessellationConstants BuildConstants(const HwlZuSettings& settings, const sc::SC
           .patchConstantsOffset = outputsOffset + outputPatchBytes * patchCount,
           .outputPatchBytes = outputPatchBytes,
           .offchipFactorThreshold = threshold,
-          .firstFactorIndex = hull.firstFactorIndex};
+          .firstFactorIndex = hull.firstFactorIndex,
+          .inputPatchBytes = inputPatchBytes};
 }
 
 }  // namespace
@@ -86,6 +88,35 @@ Status PlanTessellation(const HwlZuDevice& device, const CompiledStages& stages,
   state.maxFactor = hull.maxTessFactor != 0 ? hull.maxTessFactor : kDefaultMaxFactor;
   state.minFactor = 1;
   return Status::Ok;
+}
+
+std::optional<LargerPatches> LayOutLargerPatches(const HwlZuSettings& settings, const TessellationConstants& planned,
+                                                 u32 hullConfig, u32 controlPoints) {
+  using namespace pm4::hull_config;
+  const u32 vertexBytes = planned.inputControlPointBytes;
+  const u32 outputPoints = kOutputControlPoints.Get(hullConfig);
+  const bool passesThrough =
+      planned.outputControlPointsOffset == 0 && planned.outputPatchBytes == planned.inputPatchBytes;
+  const bool outputsOffchip = settings.Tessellation() == TessellationMode::Offchip && !passesThrough;
+  // What a patch keeps in shared memory besides its input control points.
+  const u32 besideInputs =
+      outputsOffchip ? 0 : (passesThrough ? 0 : planned.outputPatchBytes) + planned.patchConstantBytes;
+  const u32 plannedBytes = planned.patchCount * (planned.inputPatchBytes + besideInputs);
+  const u32 patchBytes = controlPoints * vertexBytes + besideInputs;
+  const u32 patches = std::min({planned.patchCount, kMaxGroupThreads / std::max({controlPoints, outputPoints, 1u}),
+                                patchBytes == 0 ? planned.patchCount : plannedBytes / patchBytes});
+  if (patches == 0) return std::nullopt;
+
+  TessellationConstants constants = planned;
+  constants.patchCount = patches;
+  constants.inputPatchBytes = controlPoints * vertexBytes;
+  constants.outputPatchBytes = passesThrough ? constants.inputPatchBytes : planned.outputPatchBytes;
+  constants.outputControlPointsOffset = passesThrough ? 0 : constants.inputPatchBytes * patches;
+  constants.patchConstantsOffset = constants.outputControlPointsOffset + constants.outputPatchBytes * patches;
+  // The threshold is the sum of a group's factors, so many for each patch.
+  constants.offchipFactorThreshold = planned.offchipFactorThreshold * float(patches) / float(planned.patchCount);
+  return LargerPatches{constants,
+                       kPatchCount(patches) | kInputControlPoints(controlPoints) | kOutputControlPoints(outputPoints)};
 }
 
 }  // namespace qor

@@ -7,26 +7,19 @@
 namespace qor {
 namespace {
 
-struct DescriptorBlock {
-  BufferDescriptor constantData;
-  BufferDescriptor tessellationConstants;
-  BufferDescriptor sampleInfo;
-  std::array<BufferDescriptor, 3> unused;
-  BufferDescriptor samplePositions;
-};
-static_assert(sizeof(DescriptorBlock) == 112);
-
 bool LiesInside(const StagePlace& stage, u64 size) {
   return stage.offset % kCodeAlignment == 0 && stage.End() <= size &&
          (!stage.samplePositions || u64{*stage.samplePositions} + kSamplePositionTableBytes <= size) &&
          (!stage.tessellationConstants || u64{*stage.tessellationConstants} + kTessellationConstantBytes <= size);
 }
 
+// Some chips count whole vectors, and would drop a last one that is not full.
+BufferDescriptor DescribeConstants(const ChipConfig& chip, GpuAddress address, u32 size) {
+  return BuildConstantBufferDescriptor(chip, address, AlignUp(size, 16));
+}
+
 DescriptorBlock BuildDescriptorBlock(const ChipConfig& chip, GpuAddress base, const StagePlace& stage) {
-  // Some chips count whole vectors, and would drop a last one that is not full.
-  const auto describe = [&](u64 offset, u32 size) {
-    return BuildConstantBufferDescriptor(chip, base + offset, AlignUp(size, 16));
-  };
+  const auto describe = [&](u64 offset, u32 size) { return DescribeConstants(chip, base + offset, size); };
   DescriptorBlock block{};
   if (stage.sizes.dataSize != 0) block.constantData = describe(stage.DataOffset(), stage.sizes.dataSize);
   if (stage.sizes.hasSampleInfo)
@@ -47,6 +40,14 @@ void WriteDescriptorBlocks(const ChipConfig& chip, GpuAddress base, std::span<co
 }
 
 }  // namespace
+
+DescriptorBlock DescribeStage(const HwlZuDevice& device, GpuAddress base, const StagePlace& stage) {
+  return BuildDescriptorBlock(device.Chip(), base, stage);
+}
+
+std::array<u32, 4> DescribeTessellationConstants(const HwlZuDevice& device, GpuAddress address) {
+  return DescribeConstants(device.Chip(), address, kTessellationConstantBytes);
+}
 
 u64 StagePlace::SampleInfoOffset() const { return DescriptorBlockOffset() + sizeof(DescriptorBlock); }
 

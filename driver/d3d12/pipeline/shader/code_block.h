@@ -15,7 +15,7 @@ namespace qor {
 class HwlZuDevice;
 
 inline constexpr u32 kCodeAlignment = 256;
-inline constexpr u32 kTessellationConstantBytes = 36;
+inline constexpr u32 kTessellationConstantBytes = 40;
 
 // A program loads the first two dwords of its entry as one vector: the count in x, the first position in y.
 struct SampleInfo {
@@ -51,6 +51,21 @@ struct StagePlace {
   // Of the shared tables, if the stage reads them.
   std::optional<u32> samplePositions, tessellationConstants;
 };
+
+// The descriptors that a stage finds at the address in its user data.
+struct DescriptorBlock {
+  std::array<u32, 4> constantData;
+  std::array<u32, 4> tessellationConstants;
+  std::array<u32, 4> sampleInfo;
+  std::array<std::array<u32, 4>, 3> unused;
+  std::array<u32, 4> samplePositions;
+};
+static_assert(sizeof(DescriptorBlock) == 112);
+
+// The block of a stage in a code block whose descriptors name `base`.
+DescriptorBlock DescribeStage(const HwlZuDevice& device, GpuAddress base, const StagePlace& stage);
+// A descriptor of the tessellation constants at `address`.
+std::array<u32, 4> DescribeTessellationConstants(const HwlZuDevice& device, GpuAddress address);
 
 // Put together in ordinary memory, and copied to the GPU once.
 class CodeImage {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <thread>
 
+#include "driver/d3d12/device/ddi12_device.h"
+#include "driver/d3d12/pipeline/layout/root_signature.h"
 #include "tests/driver/d3d12/pipeline_fixture.h"
 #include "tests/support/meeting_threads.h"
 
@@ -230,6 +232,12 @@ TEST_P(RootSignatures, EveryArgumentReachesTheShader) { CheckRandomSignatures(12
 TEST_P(RootSignatures, EveryArgumentReachesTheShaderUnderTheExpandedLayout) {
   SetSetting(&DdiSettings::rangeRootSignatures, "0");
   CheckRandomSignatures(6, false);
+}
+
+// The range layout is the setting's value 1; every other value gives the expanded one.
+TEST_P(RootSignatures, OnlyTheValueOneSelectsTheRangeLayout) {
+  SetSetting(&DdiSettings::rangeRootSignatures, "2");
+  EXPECT_EQ(LayoutModeOf(DeviceOf(Device().Handle()).Settings()), LayoutMode::Expanded);
 }
 
 TEST_P(RootSignatures, APipelineLoadedAtAnotherAddressGivesTheSameResult) {

@@ -75,7 +75,10 @@ void SCLatePass::Run() {
   AllocateFunctions(*this);
   if (cfg.hasCalls && compiler.IsOptionEnabled(Option::CallStack)) RemoveScratchOfEmptyStack(*this);
   PlaceSetupRegisters(*this);
-  if (cfg.ldsSpillBase && files.vector.spilled) MoveHotSlotsToLds(*this);
+  // The slots' reload counts come with their compaction.
+  if (cfg.ldsSpillBase && files.vector.spilled && compiler.IsOptionEnabled(Option::CompactSpillSlots)) {
+    MoveHotSlotsToLds(*this);
+  }
   ExpandCopies(*this);
   MarkIdentityMoves(cfg);
   if (const std::string fault = checker ? checker->FindFault() : ""; !fault.empty()) {

@@ -443,6 +443,23 @@ TEST_F(Loops, ProductsBecomeCountersOnlyWhereTheyKeepTheirValue) {
   }
 }
 
+// A factor that the loop computes as copies of a constant is invariant: the copies move in front of the loop, where
+// the new counter's start and step read them.
+TEST_F(Loops, CopiesOfAConstantThatAProductReadsMoveInFrontOfTheLoop) {
+  test::MachineIrFixture f;
+  CountedLoop loop(f, false, 0, 1, VCmpU32, Cond::Ge, 16);
+  MachineBuilder body = MachineBuilder::AtEnd(loop.body);
+  SCMachineInst* const constant = body.Emit(VMovB32, 12u);
+  SCMachineInst* const copy = body.Emit(VMovB32, constant);
+  loop.Product(VMulLoU32, copy);
+  f.compiler->PassArena().New<SCStrengthReduction>(f.cfg)->Run();
+  ASSERT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "") << PrintMachineIr(f.cfg);
+  ASSERT_TRUE(loop.user->GetSrcDef(0)->Is(VMovB32)) << PrintMachineIr(f.cfg);
+  const SCMachineBlock* const preheader = loop.loop->header->GetPred(0);
+  EXPECT_EQ(constant->Block(), preheader) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(copy->Block(), preheader) << PrintMachineIr(f.cfg);
+}
+
 // A product whose result is clamped, whose factor is negated, or that lies in another region than the counter's step
 // is left as it is; two products of the counter by one invariant factor share one new counter.
 TEST_F(Loops, ProductsWithModifiersOrInOtherRegionsStayAndEqualProductsShareACounter) {

@@ -60,7 +60,8 @@ class LdsSlotMover {
 
   u32 Threads() const {
     const u32 threads = pass_.cfg.groupThreadCount;
-    return threads == 0 || threads > kMaxGroupThreads ? kMaxGroupThreads : threads;
+    constexpr u32 kMaxThreads = SCIsaGeneration::kMaxThreadsPerGroup;
+    return threads == 0 || threads > kMaxThreads ? kMaxThreads : threads;
   }
 
   u32 SlotsThatFit() const {
@@ -113,8 +114,6 @@ class LdsSlotMover {
       access->Unlink();
     }
   }
-
-  static constexpr u32 kMaxGroupThreads = 1024;
 
   SCLatePass& pass_;
   const SCIsaGeneration& isa_;

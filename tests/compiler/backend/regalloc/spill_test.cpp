@@ -296,10 +296,12 @@ TEST(Spilling, SlotsPastTheImmediateOffsetAreAddressedThroughARegister) {
 
 // The slots reloaded most often move into the LDS that the client grants, 4 bytes for each thread of the group from the
 // end of what the shader uses already; a grant smaller than one slot moves nothing.
+// Only where the slots are compacted, which counts their reloads.
 TEST(Spilling, HotSlotsMoveIntoTheLdsThatTheClientGrants) {
-  for (const u32 grantedDwords : {32u, 128u}) {
-    SCOPED_TRACE(grantedDwords);
+  for (const auto& [grantedDwords, compacted] : {std::pair{32u, true}, {128u, true}, {128u, false}}) {
+    SCOPED_TRACE(testing::Message() << grantedDwords << " " << compacted);
     TightProgram p;
+    p.compiler->Options().Set(Option::CompactSpillSlots, compacted);
     constexpr u32 kThreads = 64, kUsedBefore = 10, kFirstOffset = 12;
     p.compiler.chip.tuning.ldsSpillDwords = grantedDwords;
     p.cfg.groupThreadCount = kThreads;
@@ -315,7 +317,7 @@ TEST(Spilling, HotSlotsMoveIntoTheLdsThatTheClientGrants) {
     ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure();
     EXPECT_THAT(Find(p, BufferLoadDword), testing::Not(testing::IsEmpty()));
 
-    const u32 movable = 4 * grantedDwords / (4 * kThreads);
+    const u32 movable = compacted ? 4 * grantedDwords / (4 * kThreads) : 0;
     std::set<u32> offsets;
     for (const SCMachineInst* read : Find(p, DsReadB32)) offsets.insert(read->Cast<SCMachineInstDs>().offset0);
     for (const SCMachineInst* write : Find(p, DsWriteB32)) {

@@ -220,7 +220,9 @@ void Resource::UploadInitialData(const ResourceCreateRequest& request) {
     const InitialData& data = request.initialData[index];
     subresource.Upload(subresource.Layout().WholeBox(), data.data, data.rowPitch, data.slicePitch, false, 0);
   }
+  // The caches go too, so that nothing the GPU held of the memory before outlives the upload.
   CmdStream& stream = device_->MainStream();
+  stream.FlushCaches();
   const u32 fence = stream.OpenFenceId();
   stream.Flush(FlushReason::CpuWaits);
   // An empty buffer is not flushed and stays open: the uploads wrote nothing into it to wait for.

@@ -169,7 +169,8 @@ struct AllocationPrivateData {
   u32 reserved180[4];
 };
 static_assert(offsetof(AllocationPrivateData, description.size) == 104);
-static_assert(offsetof(AllocationPrivateData, gpuAddress) == 112 && offsetof(AllocationPrivateData, mappedSize) == 120 &&
+static_assert(offsetof(AllocationPrivateData, gpuAddress) == 112 &&
+              offsetof(AllocationPrivateData, mappedSize) == 120 &&
               offsetof(AllocationPrivateData, linkedValue) == 128);
 static_assert(offsetof(AllocationPrivateData, extensionOffset) == 176 && sizeof(AllocationPrivateData) == 196);
 

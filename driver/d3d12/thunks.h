@@ -124,7 +124,7 @@ struct Thunk<Operation, R (*)(Args...), Lock> {
 #define QOR_AREA_LOCKED_THUNK(funcs, area, field, operation, lock, locked) \
   QOR_IN_##area(QOR_LOCKED_THUNK(funcs, field, operation, lock, locked);)
 // An entry whose locked form is an operation of its own.
-#define QOR_AREA_CHOSEN_THUNK(funcs, area, field, operation, lockedOperation, locked)           \
+#define QOR_AREA_CHOSEN_THUNK(funcs, area, field, operation, lockedOperation, locked)             \
   QOR_IN_##area((funcs).field = (locked) ? &Thunk<lockedOperation, decltype((funcs).field)>::Call \
                                          : &Thunk<operation, decltype((funcs).field)>::Call;)
 

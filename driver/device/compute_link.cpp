@@ -129,13 +129,12 @@ u32 HsaInterface::Allocate(void* context, u64 /*argument*/, ComputeAllocation* o
 ComputeMemory* HsaInterface::AllocateMemory() {
   ComputeMemory* memory = New<ComputeMemory>();
   if (!memory) return nullptr;
-  const AllocationDescriptor descriptor{
-      .size = kComputeMemoryBytes,
-      .alignment = kComputeMemoryBytes,
-      .flags = AllocationFlag::CpuVisible | AllocationFlag::Flag12,
-      .segments = {MemorySegment::SystemCached, MemorySegment::LocalVisible},
-      .usageFlags = UsageFlag::Flag22,
-      .usageKind = UsageKind::Kind1};
+  const AllocationDescriptor descriptor{.size = kComputeMemoryBytes,
+                                        .alignment = kComputeMemoryBytes,
+                                        .flags = AllocationFlag::CpuVisible | AllocationFlag::Flag12,
+                                        .segments = {MemorySegment::SystemCached, MemorySegment::LocalVisible},
+                                        .usageFlags = UsageFlag::Flag22,
+                                        .usageKind = UsageKind::Kind1};
   AllocationPtr allocation = CreateAllocation(device_.Memory(), descriptor);
   if (!allocation) {
     Delete(memory);

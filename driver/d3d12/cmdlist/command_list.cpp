@@ -91,7 +91,8 @@ bool DdiCommandList::CheckSlots(u32 first, u64 count, u32 limit) {
 }
 
 void DdiCommandList::SetDescriptorHeap(const DdiDescriptorHeap& heap) {
-  if (const u32 type = ToUnderlying(heap.Type()); type < ddi::kDescriptorHeapTypeCount) state_.descriptorHeaps[type] = &heap;
+  if (const u32 type = ToUnderlying(heap.Type()); type < ddi::kDescriptorHeapTypeCount)
+    state_.descriptorHeaps[type] = &heap;
 }
 
 void DdiCommandList::SetPipelineState(const DdiPipelineState* pipeline) {

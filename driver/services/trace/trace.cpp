@@ -180,7 +180,8 @@ void RemoveTraceRecord(u64 adapterKey, TraceRecord* record, const void* allocati
   if (!provider || !record) return;
   LockGuard guard(provider->AdapterLock());
   // The entry that made the record may have gone, and another taken its place: only the allocation is sure.
-  if (TraceAdapterEntry* entry = provider->FindAdapter(adapterKey)) entry->records.Remove(entry->records.Find(allocation));
+  if (TraceAdapterEntry* entry = provider->FindAdapter(adapterKey))
+    entry->records.Remove(entry->records.Find(allocation));
 }
 
 void TraceAllocationEvent(const AllocationTraceRecord& record) {
@@ -188,14 +189,13 @@ void TraceAllocationEvent(const AllocationTraceRecord& record) {
   LockGuard guard(provider->AdapterLock());
   const TraceAdapterEntry* entry = provider->FindAdapter(record.adapterKey);
   if (!entry || !entry->enabled) return;
-  const platform::EventDescriptor& descriptor =
-      record.kind != AllocationEventKind::Created ? kAllocationOther
-      : entry->rundown                            ? kAllocationRundown
-                                                  : kAllocationCreated;
+  const platform::EventDescriptor& descriptor = record.kind != AllocationEventKind::Created ? kAllocationOther
+                                                : entry->rundown                            ? kAllocationRundown
+                                                                                            : kAllocationCreated;
   const std::array<platform::EventField, 6> fields{
-      std::as_bytes(std::span(&record.ownerTag, 1)),      std::as_bytes(std::span(&record.kernelHandle, 1)),
-      std::as_bytes(std::span(&record.reserved, 1)),      std::as_bytes(std::span(&record.allocatedSize, 1)),
-      std::as_bytes(std::span(&record.usageFlags, 1)),    std::as_bytes(std::span(&record.usageKind, 1))};
+      std::as_bytes(std::span(&record.ownerTag, 1)),   std::as_bytes(std::span(&record.kernelHandle, 1)),
+      std::as_bytes(std::span(&record.reserved, 1)),   std::as_bytes(std::span(&record.allocatedSize, 1)),
+      std::as_bytes(std::span(&record.usageFlags, 1)), std::as_bytes(std::span(&record.usageKind, 1))};
   platform::WriteTraceEvent(entry->registration, descriptor, fields);
 }
 

@@ -9,8 +9,8 @@
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
 #include "driver/memory/stream/cmd_stream.h"
-#include "tests/driver/device/test_resources.h"
 #include "host/gpu/gpu.h"
+#include "tests/driver/device/test_resources.h"
 #include "tests/support/core_fixture.h"
 #include "tests/support/resource_requests.h"
 

@@ -26,7 +26,8 @@ TEST_P(SyncPackets, ASurfaceSyncCoversItsRangeInWholeUnitsOrElseAllMemory) {
   const u32 base = u32((memory->GetGpuAddress() + 0x1000) >> 8);
   const auto synced = [&](u32 size, u32 first) {
     return std::ranges::count_if(buffer.packets, [&](const Packet& packet) {
-      return packet.opcode == kSurfaceSync && packet.body.size() == 4 && packet.body[1] == size && packet.body[2] == first;
+      return packet.opcode == kSurfaceSync && packet.body.size() == 4 && packet.body[1] == size &&
+             packet.body[2] == first;
     });
   };
   EXPECT_EQ(synced(2, base), 1);
@@ -40,8 +41,8 @@ TEST_P(SyncPackets, ACopyRecordsItsReferencesInNoModeAndComesBack) {
   HwlCmdBuffer& stream = Hwl().Commands();
   const ModeScope registers(stream, StreamMode::Registers);
   (void)stream.TakePendingStateLoad();
-  stream.CopyData({.from = pm4::DataSource::Immediate, .source = 7, .to = pm4::DataDestination::Memory},
-                  nullptr, memory.get());
+  stream.CopyData({.from = pm4::DataSource::Immediate, .source = 7, .to = pm4::DataDestination::Memory}, nullptr,
+                  memory.get());
   EXPECT_TRUE(stream.TakePendingStateLoad());
   EXPECT_EQ(stream.RequiredModes(), StreamMode::Registers);
 }

@@ -1,7 +1,9 @@
 // A hull shader that reads two control points of each patch, drawn from patches of four: it reads the first two of
 // each. The vertex shader puts the other two of each patch far outside the target, so that a read of them, or of
 // another patch's, moves a triangle. The two points are a triangle's first corners; the control-point phase puts its
-// third beside them, and the patch-constant phase reads the two for the tessellation factors.
+// third beside them, and the patch-constant phase reads the two for the tessellation factors. With PASSES_THROUGH
+// (tess_first_points_passed.hlsl) the hull shader passes the two through, and the domain shader reads them from the
+// patch as the draw made it and puts the third corner beside them itself.
 struct Control { float2 position : POSITION; };
 struct Patch { float edges[3] : SV_TessFactor; float inside : SV_InsideTessFactor; };
 struct Varyings { float4 position : SV_Position; float4 color : COLOR; };
@@ -23,19 +25,38 @@ Patch constants(InputPatch<Control, 2> patch, uint id : SV_PrimitiveID) {
   return result;
 }
 
-[domain("tri")] [partitioning("integer")] [outputtopology("triangle_ccw")] [outputcontrolpoints(3)]
+// The third corner, beside the first two.
+float2 Third(float2 first, float2 second) {
+  const float2 along = second - first;
+  return first + float2(0.3 * along.x - 0.8 * along.y, 0.3 * along.y + 0.8 * along.x);
+}
+
+#ifdef PASSES_THROUGH
+#define POINTS 2
+#else
+#define POINTS 3
+#endif
+
+[domain("tri")] [partitioning("integer")] [outputtopology("triangle_ccw")] [outputcontrolpoints(POINTS)]
 [patchconstantfunc("constants")]
 Control hs(InputPatch<Control, 2> patch, uint corner : SV_OutputControlPointID) {
-  const float2 along = patch[1].position - patch[0].position;
-  const float2 third = patch[0].position + float2(0.3 * along.x - 0.8 * along.y, 0.3 * along.y + 0.8 * along.x);
-  Control result = {corner < 2 ? patch[corner].position : third};
+#ifdef PASSES_THROUGH
+  return patch[corner];
+#else
+  Control result = {corner < 2 ? patch[corner].position : Third(patch[0].position, patch[1].position)};
   return result;
+#endif
 }
 
 [domain("tri")]
-Varyings ds(Patch patch, float3 weights : SV_DomainLocation, const OutputPatch<Control, 3> points) {
+Varyings ds(Patch patch, float3 weights : SV_DomainLocation, const OutputPatch<Control, POINTS> points) {
   Varyings result;
-  const float2 position = points[0].position * weights.x + points[1].position * weights.y + points[2].position * weights.z;
+#ifdef PASSES_THROUGH
+  const float2 third = Third(points[0].position, points[1].position);
+#else
+  const float2 third = points[2].position;
+#endif
+  const float2 position = points[0].position * weights.x + points[1].position * weights.y + third * weights.z;
   result.position = float4(position, 0, 1);
   result.color = float4(weights.x, weights.y, weights.z * 0.5 + 0.5, 1);
   return result;

@@ -68,6 +68,10 @@ void SCCodeGeneratorClassic::EmitStreamOutWrites(u32 key, u32 valueReg, u32 stre
         rotated = true;
       }
     }
+    // A field too narrow would write other dwords than those declared.
+    if (!fields_.Fits(WordField::MemArrayBase, arrayBase)) {
+      compiler_.Fail(SCError::InvalidStream, "a stream-output write past the offsets that its word can name");
+    }
     fields_.Set(word, WordField::MemArrayBase, arrayBase);
     fields_.Set(word, WordField::MemArraySize, arraySize);
     fields_.Set(word, WordField::MemCompMask, mask);
@@ -77,14 +81,21 @@ void SCCodeGeneratorClassic::EmitStreamOutWrites(u32 key, u32 valueReg, u32 stre
   }
 }
 
-// The client's stream-output declarations reach this road through no record of the target: a program that declares
-// stream output cannot have its writes placed.
 void SCCodeGeneratorClassic::EmitStreamOutputWrites(u32 ringRegister, u32 sourceRegister, u32 stream, SCWordVector& cf,
                                                     SCWordVector& alu) {
-  if (target_.HasStreamOutput()) {
-    compiler_.Fail(SCError::Unsupported, "stream-output declarations of the earlier generations");
+  if (!target_.HasStreamOutput()) return;
+  SCArenaVector<StreamOutDeclaration> declarations(compiler_.PassArena());
+  for (u32 i = 0; i < target_.GetStreamOutCount(); ++i) {
+    if (target_.GetStreamOutMask(i) > kAllChannels.Bits()) {
+      compiler_.Fail(SCError::InvalidStream, "a stream-output declaration of more than four components");
+    }
+    declarations.push_back({.reg = target_.GetStreamOutRegister(i),
+                            .offset = target_.GetStreamOutOffset(i),
+                            .buffer = target_.GetStreamOutBuffer(i),
+                            .mask = target_.GetStreamOutMask(i),
+                            .stream = target_.GetStreamOutStream(i)});
   }
-  EmitStreamOutWrites(ringRegister, sourceRegister, stream, {}, cf, alu);
+  EmitStreamOutWrites(ringRegister, sourceRegister, stream, declarations, cf, alu);
 }
 
 }  // namespace qor::sc

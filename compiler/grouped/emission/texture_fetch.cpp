@@ -188,8 +188,14 @@ void SCCodeGeneratorClassic::BuildCubeIndexFetch(const SCInst& inst, u32 operand
 void SCCodeGeneratorClassic::AdjustTextureSwizzle(SCInst& inst) {
   const IrOp op = inst.Opcode();
   Swizzle adjust = Swizzle::Identity();
-  if (compiler_.IsOptionEnabled(Option::Fetch4Workaround) && op != IrOp::Gather && op != IrOp::GatherExtra) {
+  // The workaround swizzles the fetches of the resources that the stage flags for it, a set that nothing here keeps.
+  if (compiler_.IsOptionEnabled(Option::Fetch4Workaround) && inst.Has(OpTrait::TexResource) &&
+      !inst.Has(OpTrait::QuadDerivative) && op != IrOp::Gather && op != IrOp::GatherExtra) {
     compiler_.Fail(SCError::Unsupported, "the four-texel fetch workaround needs the stage's resource flags");
+  }
+  if (IsGather(op)) {
+    adjust = compiler_.ClassicTarget().GetTextureSwizzle(pendingFetchWord_,
+                                                         compiler_.IsOptionEnabled(Option::Fetch4UseDx9Rule));
   }
   if (ReturnsOneCompare(op) && !compiler_.IsOptionEnabled(Option::SampleCompareFullMask)) adjust = kXXXX;
   inst.Image().resultSwizzle = ComposeSwizzle(adjust, inst.Image().resultSwizzle);
@@ -197,8 +203,6 @@ void SCCodeGeneratorClassic::AdjustTextureSwizzle(SCInst& inst) {
 
 void SCCodeGeneratorClassic::SelectTextureFetch(SCInst& inst) {
   const IrOp op = inst.Opcode();
-  // A gather's result swizzle comes from a table of the target's that these generations do not describe.
-  if (IsGather(op)) compiler_.Fail(SCError::Unsupported, "a gather on the earlier generations, with no swizzle table");
   // The samples at an explicit level mark the stage's texture flag.
   if (InOpcodeGroupD(inst)) stats_.textureFlag = true;
   if (NeedGradients(inst) > 0) {
@@ -207,7 +211,8 @@ void SCCodeGeneratorClassic::SelectTextureFetch(SCInst& inst) {
     BuildGradientFetch(inst, 3);
     CommitFetchWord();
   }
-  // The offsets word's fields have no place in these encodings.
+  // The word that would carry programmable offsets has no code in these encodings: with its opcode field left 0 it
+  // would go out as a vertex fetch that writes nothing, and the sample would run without its offsets.
   if (TakesOffsetsWord(op)) compiler_.Fail(SCError::Unsupported, "texel offsets of a fetch on these generations");
   if (IsCubeArrayFetch(op)) {
     const i32 sources = inst.Info().numSrcs;
@@ -228,6 +233,8 @@ void SCCodeGeneratorClassic::SelectTextureFetch(SCInst& inst) {
   if (const SCSamplerState* record = inst.Image().samplerState) {
     for (u32 c = 0; c < offsets.size(); ++c) offsets[c] = record->texelOffsets[c];
   }
+  // A gather under the rule of the older interface reads its four texels one texel on.
+  if (IsGather(op) && compiler_.IsOptionEnabled(Option::Fetch4UseDx9Rule)) offsets = {1, 1, 1};
   const ResourceDimension dimension = inst.GetResourceDimension();
   if (IsArrayDimension(dimension) || IsFlatDimension(dimension)) offsets[2] = 0;
   for (u32 c = 0; c < offsets.size(); ++c) fields_.Set(pendingFetchWord_, kTexOffset[c], offsets[c]);

@@ -242,6 +242,7 @@ bool SCTargetModel::FuseIntoPair(SCBundleNode& nodeA, const SCBundleNode& nodeB)
 u32 SCTargetModel::GetReductionWidth(const SCInst& inst) const {
   using enum IrOp;
   if (!inst.IsPhi() && (inst.GetSrcAbs(1) || inst.GetSrcAbs(2))) return 0;
+  if (inst.Is(DotPairs) && inst.HasExtraState() && Target().OpcodeHasFlags(FMad, ClassicOpFlag::Flag800)) return 0;
   switch (inst.Opcode()) {
     case Dot2AddLegacy: return inst.GetSrcAbs(3) ? 0 : 1;
     case Dot3Legacy:

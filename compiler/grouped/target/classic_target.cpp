@@ -228,6 +228,10 @@ IrOp SCTargetClassic::GetOutputDefOpcode() const { return RunsAsExportStage() ? 
 // The scratch limit bounds the data that the threads of a group share, as the later chips' limit does.
 u32 SCTargetClassic::GetLdsLimitDwords() const { return GetScratchLimit(); }
 
+Swizzle SCTargetClassic::GetTextureSwizzle(std::span<const u32> /*fetchWord*/, bool /*olderRule*/) const {
+  compiler_.Fail(SCError::Unsupported, "a gather on the earlier generations, with no swizzle table");
+}
+
 void SCTargetClassic::NoteWindowConflict(u32 first, u32 second) {
   if (first >= kWindowBanks || second >= kWindowBanks) {
     compiler_.Fail(SCError::Internal, "a constant window of a buffer that no bank field names");

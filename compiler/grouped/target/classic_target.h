@@ -190,6 +190,9 @@ struct SCClassicStageState {
 
 // What the earlier generations add to the shared per-opcode flags, in bits that those leave free.
 enum class ClassicOpFlag : u32 {
+  // On the fused multiply-add's row: a paired dot product that carries extra state keeps its products together. No
+  // row of these generations has it.
+  Flag800 = 0x800,
   SourcesFromOneRegister = 0x20000,  // The hardware reads all channels of each source from one register.
 };
 QOR_FLAGS(ClassicOpFlag)
@@ -274,6 +277,14 @@ class SCTargetClassic final : public SCTargetBase {
   void SetForwardingChains(bool on) { forwardingChains_ = on; }
   bool HasStreamOutput() const override { return HasStateFlag28(); }
   bool HasStreamOutputs() const { return HasStreamOutput(); }
+  // The stream-output declarations are the client's rows: the output register as the key, then the dword offset, the
+  // buffer, the component mask (bit 0 for x) and the stream.
+  u32 GetStreamOutCount() const { return std::min(GetNumStateRows(), kMaxClientStateRows); }
+  u32 GetStreamOutRegister(u32 i) const { return RowWord(i, 0); }
+  u32 GetStreamOutOffset(u32 i) const { return RowWord(i, 1); }
+  u32 GetStreamOutBuffer(u32 i) const { return RowWord(i, 2); }
+  u32 GetStreamOutMask(u32 i) const { return RowWord(i, 3); }
+  u32 GetStreamOutStream(u32 i) const { return RowWord(i, 4); }
   // The outputs that the client's rows name.
   bool IsNamedOutput(u32 id) const { return HasStateRowKey(id); }
   // The constant-cache windows that an ALU clause may lock.
@@ -380,7 +391,9 @@ class SCTargetClassic final : public SCTargetBase {
   static constexpr u32 GetMaxStreams() { return kMaxStreams; }
   static constexpr u32 GetIndexLimitA() { return kIndexLimit; }
   IrOp GetOutputDefOpcode() const override;
-  // Not on these chips: each fails the compile.
+  // A gather's result swizzle: one of three rotations of its texels, chosen from the fetch word by a table that these
+  // generations do not give, so that every gather fails the compile here.
+  Swizzle GetTextureSwizzle(std::span<const u32> fetchWord, bool olderRule) const;
   u32 GetLdsLimitDwords() const override;
   u32 GetFloatConstBuffer() const override;
   // The ALUs read them from the constant file.

@@ -1502,6 +1502,49 @@ TEST(ClassicEmission, StreamOutputRunsBecomeOneWriteEach) {
   }
 }
 
+// The client's rows are the stream-output declarations, read when its stream-output word is set: output register,
+// dword offset, buffer, component mask and stream.
+TEST(ClassicEmission, StreamOutputWritesFollowTheClientsRows) {
+  const std::array<std::array<u32, kClientStateRowWords>, 3> rows = {
+      {{3, 4, 1, 0x1, 0}, {3, 5, 1, 0x2, 0}, {5, 9, 0, 0x1, 0}}};
+  for (const bool declared : {false, true}) {
+    SCOPED_TRACE(declared ? "stream output" : "none");
+    Bench bench(6);
+    auto& state = bench.compiler.clientState;
+    state[u32(SCClientStateWord::Word28)] = declared;
+    state[u32(SCClientStateWord::NumStateRows)] = u32(rows.size());
+    for (u32 k = 0; k < rows.size(); ++k) {
+      for (u32 w = 0; w < kClientStateRowWords; ++w) {
+        state[u32(SCClientStateWord::FirstStateRow) + k * kClientStateRowWords + w] = rows[k][w];
+      }
+    }
+    TestGenerator& gen = *bench.generator;
+    gen.EmitStreamOutputWrites(3, 7, 0, gen.Cf(), gen.Alu());
+    const decode::DecodedProgram program = bench.Decode();
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    ASSERT_EQ(program.cf.size(), declared ? 1u : 0u);
+    if (!declared) continue;
+    EXPECT_EQ(program.cf[0].row->code, u32(grouped::CfCode::StreamWrite0) + 1);
+    EXPECT_EQ(program.cf[0].arrayBase, 4u);
+    EXPECT_EQ(program.cf[0].arraySize, 1u);
+    EXPECT_EQ(program.cf[0].componentMask, 0x3u);
+    EXPECT_EQ(program.cf[0].valueReg, 7u);
+  }
+  // A mask of more than four components, or an offset past the word's field, names no write the word can make.
+  for (const std::array<u32, kClientStateRowWords> row :
+       {std::array<u32, kClientStateRowWords>{3, 4, 0, 0x11, 0},
+        std::array<u32, kClientStateRowWords>{3, 1u << 13, 0, 0x1, 0}}) {
+    Bench bench(1);
+    auto& state = bench.compiler.clientState;
+    state[u32(SCClientStateWord::Word28)] = 1;
+    state[u32(SCClientStateWord::NumStateRows)] = 1;
+    for (u32 w = 0; w < kClientStateRowWords; ++w) state[u32(SCClientStateWord::FirstStateRow) + w] = row[w];
+    TestGenerator& gen = *bench.generator;
+    EXPECT_EQ(bench.compiler->Try([&] { gen.EmitStreamOutputWrites(3, 7, 0, gen.Cf(), gen.Alu()); }),
+              SCError::InvalidStream);
+  }
+}
+
 // A geometry copy program's register rotations are clauses of the copy program: the main program's counts of
 // clauses and groups, from which its instruction count comes, leave them out.
 TEST(ClassicEmission, TheCopyProgramsRotationsAreNotCountedAsTheMainPrograms) {

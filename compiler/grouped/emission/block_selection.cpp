@@ -14,6 +14,7 @@ void SCCodeGeneratorClassic::SelectBlock(SCBlock& block) {
     CloseClause();
     anyBlockFlag_ = true;
   }
+  MarkWriteOrderedAfterViews(block);
   SelectByKind(block);
   if (block.IsAny()) {
     CloseClause();
@@ -25,6 +26,22 @@ void SCCodeGeneratorClassic::SelectBlock(SCBlock& block) {
   }
   const SCBlock* const next = block.GetSucc(0);
   if (next && next->IsJumpTableFooter()) LeaveJumpTableCase();
+}
+
+// Under the second view-ordering workaround, the last ring write of a geometry block is acknowledged and waited for,
+// so that what follows it does not pass it. Which vertex units the workaround also covers is the chip's to say, and no
+// word of the client's state block names it.
+void SCCodeGeneratorClassic::MarkWriteOrderedAfterViews(SCBlock& block) {
+  if (!compiler_.IsOptionEnabled(Option::UavNonuavSyncWorkaround2)) return;
+  if (compiler_.Stage() == SCStage::Vertex) {
+    compiler_.Fail(SCError::Unsupported, "the vertex units that order their writes after the views' accesses");
+  }
+  if (compiler_.Stage() != SCStage::Geometry) return;
+  for (SCInst* const inst : block.InstsReversed()) {
+    if (!inst->Is(IrOp::RingWrite)) continue;
+    inst->Io().ordersAfterViews = true;
+    return;
+  }
 }
 
 void SCCodeGeneratorClassic::SelectByKind(SCBlock& block) {

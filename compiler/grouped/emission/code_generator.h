@@ -187,6 +187,7 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   // Selects one block: its kind picks the control-flow operation, which selects its instructions.
   void SelectBlock(SCBlock& block);
   void SelectByKind(SCBlock& block);
+  void MarkWriteOrderedAfterViews(SCBlock& block);
 
   // ---- Groups and instructions
   void EmitInstList(SCBlock& block, bool restart) override;

@@ -21,6 +21,8 @@ constexpr u32 kEstimatedFetchWordBytes = 12;
 
 constexpr u32 kThreadsPerSimd = 768;
 constexpr u32 kThreadsPerSimdWide = 1024;
+// The chips whose SIMDs run the wider count of threads.
+constexpr u32 kWideSimdGeneration = 5;
 constexpr i32 kMaxResidentGroups = 16;
 constexpr u32 kSharedMemoryRounding = 4;
 // Bytes of memory that the waves of generations 5 and 6 share; the older chips have none.
@@ -112,8 +114,9 @@ SCResidencyInputs SCClassicProgramBuilder::GatherResidencyInputs() const {
   return {.threadsPerWave = target_.GetWaveSize(),
           .groupSize = compute.groupSize.Product(),
           .sharedBytesPerThread = 4 * compute.ldsDwordsPerThread,
+          // No translation or pass asks for a group to be resident alone.
           .singleGroup = false,
-          .wideSimd = false,
+          .wideSimd = target_.Family() == kWideSimdGeneration,
           .sharedCapacity = target_.Family() >= 5 ? kSharedMemoryCapacity : 0,
           .registersPerThread = SCTargetClassic::kRegistersPerThread,
           .reservedRegisters = target_.GetReservedRegistersA(),

@@ -162,18 +162,23 @@ TEST(CopyProgram, ClipVectorsFollowTheMiscVector) {
   }
 }
 
+// Generation 5's SIMDs run 1024 threads, generation 6's 768: four groups of four waves fit beside each other there, and
+// by the power of two below three, two here.
 TEST(FinishProgram, ComputeProgramsLearnHowManyGroupsRunAtOnce) {
-  ProgramFixture f(SCStage::Compute, 6);
-  SCShaderUnit& unit = f.compiler->Unit();
-  unit.compute.groupSize = {256, 1, 1};
-  unit.compute.ldsDwordsPerThread = 1;
-  TestProgram& p = *f.program;
-  p.Alu(2);
-  p.literalRelocs.push_back(3);
-  ASSERT_EQ(f.Run([&] { p.FinishProgram(); }), SCError::None);
-  EXPECT_EQ(p.residentWaves, 8);
-  EXPECT_EQ(High32(p.Streams(false).alu[1]), 1u);  // 8 waves of 4 a group: 2 groups.
-  EXPECT_EQ(p.stats.instructions, 2u);             // The clause's word and its group.
+  for (const auto& [generation, waves] : {std::pair{5u, 16}, {6u, 8}}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    ProgramFixture f(SCStage::Compute, generation);
+    SCShaderUnit& unit = f.compiler->Unit();
+    unit.compute.groupSize = {256, 1, 1};
+    unit.compute.ldsDwordsPerThread = 1;
+    TestProgram& p = *f.program;
+    p.Alu(2);
+    p.literalRelocs.push_back(3);
+    ASSERT_EQ(f.Run([&] { p.FinishProgram(); }), SCError::None);
+    EXPECT_EQ(p.residentWaves, waves);
+    EXPECT_EQ(High32(p.Streams(false).alu[1]), u32(waves / 4 - 1));  // waves of 4 a group, less one
+    EXPECT_EQ(p.stats.instructions, 2u);                             // The clause's word and its group.
+  }
 }
 
 }  // namespace

@@ -145,6 +145,7 @@ void SCCodeGeneratorClassic::EmitBufferFetch(SCInst& inst) {
   const i32 addressReg = SCShaderUnit::MapDestRegister(address);
   NoteRegister(addressReg);
   fields_.Set(pendingFetchWord_, WordField::FetchSrcReg, u32(addressReg));
+  fields_.Set(pendingFetchWord_, WordField::FetchIndexFlag, IndexOperandOf(inst, 1).indexed);
   fields_.Set(pendingFetchWord_, WordField::FetchType, 2);
   const u32 addressChannel = inst.GetSwizzle(1)[0];
   fields_.Set(pendingFetchWord_, WordField::FetchSrcSel, addressChannel < kNumChannels ? addressChannel : 0);

@@ -115,6 +115,7 @@ void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
   const i32 sourceReg = SCShaderUnit::MapDestRegister(indexSource.def);
   NoteRegister(sourceReg);
   fields_.Set(pendingFetchWord_, WordField::FetchSrcReg, u32(sourceReg));
+  fields_.Set(pendingFetchWord_, WordField::FetchIndexFlag, IndexOperandOf(inst, 2).indexed);
   fields_.Set(pendingFetchWord_, WordField::FetchSrcSel, indexSource.component);
   fields_.Set(pendingFetchWord_, WordField::FetchBurst, 1);
   fields_.Set(pendingFetchWord_, WordField::FetchBurstCount, kFetchBurstCount);

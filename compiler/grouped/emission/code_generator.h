@@ -243,6 +243,9 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   SourceAddressing ClassifySource(const SCInst& inst, u32 operand);
   // The indexing of operand `operand` of a fetch word's instruction, 0 its destination.
   IndexOperand IndexOperandOf(const SCInst& inst, u32 operand);
+  // The same for an operand read through `def`, a definition that its value reaches, such as the partial write that
+  // holds the channels a fetch reads.
+  IndexOperand IndexOperandOf(const SCInst& inst, u32 operand, const SCInst* def);
   void MarkRelativeConstantRead(const SCInst& inst, u32 operand, const SCInst* def, RegIndexing indexing) const;
   // The code of the middle-IR opcode in its unit's field, remapped by the chip's revision flags.
   u32 HwOpcodeOf(IrOp op) const;

@@ -116,7 +116,10 @@ SourceAddressing SCCodeGeneratorClassic::ClassifySource(const SCInst& inst, u32 
 
 IndexOperand SCCodeGeneratorClassic::IndexOperandOf(const SCInst& inst, u32 operand) {
   // A destination is its own definition, and indexed only where it names a symbol.
-  const SCInst* const def = operand == 0 ? &inst : inst.GetSrcDef(operand);
+  return IndexOperandOf(inst, operand, operand == 0 ? &inst : inst.GetSrcDef(operand));
+}
+
+IndexOperand SCCodeGeneratorClassic::IndexOperandOf(const SCInst& inst, u32 operand, const SCInst* def) {
   RegIndexing indexing = RegIndexing::None;
   if (operand != 0) {
     indexing = InfoOf(def ? def->DstType() : inst.GetSrcType(operand)).indexing;

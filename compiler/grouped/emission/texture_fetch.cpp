@@ -93,12 +93,6 @@ constexpr WordField kTexCoordType[] = {WordField::TexCoordTypeX, WordField::TexC
                                        WordField::TexCoordTypeW};
 constexpr WordField kTexOffset[] = {WordField::TexOffsetX, WordField::TexOffsetY, WordField::TexOffsetZ};
 
-// The operand's register is read relatively: through an index, or as a shared register.
-bool IsRelativeRead(const SCInst& def) {
-  const u32 nibble = ToUnderlying(InfoOf(def.DstType()).indexing) & 0xF;
-  return nibble == 1 || nibble == 2 || def.IsSharedRegDst();
-}
-
 }  // namespace
 
 void SCCodeGeneratorClassic::StartFetchWord() {
@@ -169,7 +163,7 @@ void SCCodeGeneratorClassic::BuildAuxiliaryFetch(const SCInst& inst, u32 operand
   if (def && def->IsFlaggedTypeDst()) reg = SCShaderUnit::MapDestRegister(def);
   NoteRegister(reg);
   fields_.Set(pendingFetchWord_, WordField::TexSrcReg, u32(reg));
-  fields_.Set(pendingFetchWord_, WordField::TexSrcRel, def && IsRelativeRead(*def));
+  fields_.Set(pendingFetchWord_, WordField::TexSrcRel, def && IndexOperandOf(inst, operand, def).indexed);
   for (u32 c = 0; c < kNumChannels; ++c)
     fields_.Set(pendingFetchWord_, kTexSrcSel[c], SourceSelectorOf(inst, operand, c));
 }
@@ -254,7 +248,7 @@ void SCCodeGeneratorClassic::SelectTextureFetch(SCInst& inst) {
   const i32 source = SCShaderUnit::MapDestRegister(coordinates);
   NoteRegister(source);
   fields_.Set(pendingFetchWord_, WordField::TexSrcReg, u32(source));
-  fields_.Set(pendingFetchWord_, WordField::TexSrcRel, IsRelativeRead(*coordinates));
+  fields_.Set(pendingFetchWord_, WordField::TexSrcRel, IndexOperandOf(inst, 1, coordinates).indexed);
   for (u32 c = 0; c < kNumChannels; ++c) fields_.Set(pendingFetchWord_, kTexSrcSel[c], SourceSelectorOf(inst, 1, c));
   if (inst.Is(IrOp::FragmentMaskLoad, IrOp::FragmentMaskLoadIndexed)) {
     fields_.Set(pendingFetchWord_, WordField::TexSrcSelW, u32(ChannelSelect::Zero));
@@ -268,7 +262,7 @@ void SCCodeGeneratorClassic::SelectTextureFetch(SCInst& inst) {
   const i32 dest = DestRegisterOf(inst);
   if (dest < 0) compiler_.Fail(SCError::Internal, "a texture fetch without a destination register");
   fields_.Set(pendingFetchWord_, WordField::TexDstReg, u32(dest));
-  fields_.Set(pendingFetchWord_, WordField::TexDstRel, inst.IsSharedRegDst());
+  fields_.Set(pendingFetchWord_, WordField::TexDstRel, IndexOperandOf(inst, 0).indexed);
   AdjustTextureSwizzle(inst);
   for (u32 c = 0; c < kNumChannels; ++c) fields_.Set(pendingFetchWord_, kTexDstSel[c], ChannelSelectOf(inst, c));
   SetCoordinateTypes(inst, false);

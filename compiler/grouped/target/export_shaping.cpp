@@ -17,13 +17,25 @@ void CheckStream(SCCompiler& compiler, const SCInst* inst) {
   if (inst->Io().stream >= kClassicStreams) compiler.Fail(SCError::InvalidStream, "one stream on this chip");
 }
 
+// The declaration of a pixel input of `type` that writes one component.
+SCInst* FindSingleInputDeclaration(const SCShaderUnit& unit, RegType type) {
+  for (SCInst* const inst : unit.Entry()->Insts()) {
+    if (inst->IsLive() && inst->Is(IrOp::PixelInput) && inst->Io().declaredType == type) {
+      return inst->WrittenChannels().Count() == 1 ? inst : nullptr;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
+// In the pixel stage's first mode the primitive id would come in the free component of the declaration of the
+// hardware's barycentrics. The translation declares no such input, so a program has none; one that had it would need
+// the declaration's input modes, which these stages' declarations do not carry.
 void SCTargetClassic::AddPrimitiveIdParams(SCShaderUnit& unit) const {
   if (IsVertexStateModeB()) ExportPrimitiveId(unit);
-  if (IsPixelStateModeA()) {
-    compiler_.Fail(SCError::UnsupportedGeneration, "the earlier generations' code generator's input declarations");
-  }
+  if (!IsPixelStateModeA() || !FindSingleInputDeclaration(unit, RegType::BaryHos)) return;
+  compiler_.Fail(SCError::UnsupportedGeneration, "the primitive id beside the barycentrics of the first pixel mode");
 }
 
 void SCTargetClassic::PackVertexOutputs(SCShaderUnit& unit) {

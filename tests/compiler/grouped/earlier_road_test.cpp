@@ -1345,6 +1345,17 @@ TEST(EarlierRoad, PassesThePrimitiveIdOnWhenTheClientAsks) {
   }
 }
 
+// In the first pixel mode the primitive id would come beside the hardware's barycentrics, which no program of the
+// translation declares: a pixel program of that mode goes through as it is.
+TEST(EarlierRoad, APixelProgramOfTheFirstModeWithoutBarycentricsKeepsItsInputs) {
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    compiler.clientState[u32(SCClientStateWord::PixelStateMode)] = 1;
+    EXPECT_EQ(compiler.RunThrough(PixelProgram(), "RunPhaseHook"), SCError::None) << compiler->LastFailure();
+  }
+}
+
 std::vector<u32> SyncProgram(u32 threads, u32 sync) {
   return GroupProgram(threads,
                       [&](test::IlBuilder& b) { b.Add(Opcode::Sync, {}, sync >> il::InstToken::kOpcode.count); });

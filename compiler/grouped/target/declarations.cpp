@@ -137,8 +137,13 @@ void SCTargetClassic::RecordExportSemantics(const SCInst& inst) {
 
 // The exit's exports of the render-target and viewport index, or of the point size, go with the vertex; where the
 // parameters are indexed, every parameter export writes its slot.
+// Where the parameters are indexed, the exit's parameter writes name their slots: the colours, the last fog write and
+// the others, each list holding at most 32 writes.
 void SCTargetClassic::ScanExitExports(SCShaderUnit& unit) {
-  const bool areIndexed = unit.io.flags.HasAny(IoRangeFlag::ParamsIndexedByLoop | IoRangeFlag::ParamsIndexed);
+  constexpr u32 kExportListLength = 32;
+  SCArenaVector<SCInst*> colours(compiler_.PassArena());
+  SCArenaVector<SCInst*> others(compiler_.PassArena());
+  SCInst* fog = nullptr;
   for (SCInst* const write : unit.Exit()->Insts()) {
     if (!write->IsLive() || !write->IsOutputWrite()) continue;
     for (const u32 channel : write->WrittenChannels()) {
@@ -152,8 +157,23 @@ void SCTargetClassic::ScanExitExports(SCShaderUnit& unit) {
       state.usage13Input |= usage == ChannelUsage::ViewportIndex;
       break;
     }
-    const bool isVertexExport = write->DstType() == RegType::Position || write->DstType() == RegType::PointSize;
-    if (areIndexed && !isVertexExport) write->SetOperandReg(0, RegType::Slot, i32(write->Io().index));
+    switch (write->DstType()) {
+      case RegType::Position:
+      case RegType::PointSize: break;
+      case RegType::InFog: fog = write; break;
+      case RegType::InColor0:
+      case RegType::InColor1:
+        if (colours.size() < kExportListLength) colours.push_back(write);
+        break;
+      default:
+        if (others.size() < kExportListLength) others.push_back(write);
+        break;
+    }
+  }
+  if (!unit.io.flags.HasAny(IoRangeFlag::ParamsIndexedByLoop | IoRangeFlag::ParamsIndexed)) return;
+  if (fog) colours.push_back(fog);
+  for (const SCArenaVector<SCInst*>* const list : {&colours, &others}) {
+    for (SCInst* const write : *list) write->SetOperandReg(0, RegType::Slot, i32(write->Io().index));
   }
 }
 

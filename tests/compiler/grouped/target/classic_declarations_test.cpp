@@ -218,6 +218,30 @@ TEST(ClassicDeclarations, ExitExports) {
   }
 }
 
+// Of indexed parameters only the last fog write, and at most 32 of the colours and of the others, take their slots.
+TEST(ClassicDeclarations, ExitExportsTakeSlotsFromBoundedLists) {
+  ClassicUnit unit(6, SCStage::Vertex);
+  SCBlock* const exit = unit.Unit().Exit();
+  unit.Unit().io.flags.Set(IoRangeFlag::ParamsIndexed);
+  const auto write = [&](RegType type, u32 index) {
+    SCInst* const inst = unit.Write(IrOp::Export, type, i32(index), kChannelsX, {ChannelUsage::Generic}, exit);
+    inst->Io().index = index;
+    return inst;
+  };
+  SCInst* const firstFog = write(RegType::InFog, 1);
+  SCInst* const lastFog = write(RegType::InFog, 2);
+  SCInst* const colour = write(RegType::InColor0, 3);
+  std::vector<SCInst*> others;
+  for (u32 k = 0; k < 33; ++k) others.push_back(write(RegType::Color, 4 + k));
+  unit.Target().ScanExitExports(unit.Unit());
+  EXPECT_EQ(firstFog->DstType(), RegType::InFog);
+  EXPECT_EQ(lastFog->DstType(), RegType::Slot);
+  EXPECT_EQ(colour->DstType(), RegType::Slot);
+  for (u32 k = 0; k < others.size(); ++k) {
+    EXPECT_EQ(others[k]->DstType(), k < 32 ? RegType::Slot : RegType::Color) << k;
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc
 

@@ -91,14 +91,25 @@ void MarkCrossClauseReads(SCInst* first) {
   }
 }
 
+// A group that control or order holds in place opens a clause of its own: a clause that reaches it ends there.
 bool NeedsClauseBreak(const SCInst* inst) {
+  const auto held = [](const SCInst* member) { return member->Info().layout.Has(OpLayout::Held); };
+  if (held(inst)) return true;
   const SCInst* last = inst;
   while (last->Has(InstFlag::JoinNext) && !last->Next()->IsMarker()) last = last->Next();
   u32 count = 0;
-  for (const SCInst* member = last; !member->IsMarker(); member = member->Prev()) {
-    if (!member->IsLive()) continue;
-    if (member->Has(InstFlag::GroupStart)) return false;
-    if (++count >= kMaxClauseInsts) return true;
+  while (!last->IsMarker()) {
+    const SCInst* first = last;
+    while (!first->Prev()->IsMarker() && first->Prev()->Has(InstFlag::JoinNext)) first = first->Prev();
+    if (held(first)) return false;
+    for (const SCInst* member = last;; member = member->Prev()) {
+      if (member->IsLive()) {
+        if (member->Has(InstFlag::GroupStart)) return false;
+        if (++count >= kMaxClauseInsts) return true;
+      }
+      if (member == first) break;
+    }
+    last = first->Prev();
   }
   return false;
 }

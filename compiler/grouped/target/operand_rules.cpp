@@ -47,13 +47,15 @@ bool SCTargetClassic::IsOperandKindAllowed(const SCInst* inst, u32 k, const SCIn
   return InfoOf(def->DstType()).Has(RegTypeFlag::Value);
 }
 
-// Without the feature, an array load takes only the channel of a literal address that the literal defines.
+// Without the feature, an array load takes only the channel of a literal address that the literal defines; a slot of
+// the spilled values is no literal.
 bool SCTargetClassic::IsOperandFoldable(const SCInst* inst) const {
   if (!inst->Is(IrOp::LoadArray) || HasFeatureP()) return true;
   if (!(featureFlags & kFeatureBit4)) return false;
   const SCInst* const address = inst->GetSrcDef(2);
   const i32 channel = inst->GetSwizzle(2).UniformSelector();
-  return address && channel >= 0 && address->IsDeclChannelSet(u32(channel));
+  if (!address || channel < 0 || address->DstType() == RegType::SpillSlot) return false;
+  return address->IsDeclChannelSet(u32(channel));
 }
 
 }  // namespace qor::sc

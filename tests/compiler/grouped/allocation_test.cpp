@@ -628,6 +628,18 @@ TEST(CrossClauseReads, NewInstructionsAndMixedValuesAreNotMarked) {
   }
 }
 
+// A group that control or order holds in place opens a clause of its own, and a walk back ends at it.
+TEST(CrossClauseReads, AHeldGroupOpensItsClause) {
+  Program program(SCStage::Compute, 6);
+  program.Input(0);
+  SCInst* const fence = program.Emit(IrOp::Fence, {program.R(3)}, {});
+  std::vector<SCInst*> moves;
+  for (u32 i = 0; i < kMaxClauseInsts; ++i) moves.push_back(program.Emit(IrOp::Mov, {program.R(1)}, {program.R(0)}));
+  EXPECT_TRUE(NeedsClauseBreak(fence));
+  EXPECT_FALSE(NeedsClauseBreak(moves[kMaxClauseInsts - 2]));
+  EXPECT_TRUE(NeedsClauseBreak(moves[kMaxClauseInsts - 1]));
+}
+
 TEST(CrossClauseReads, AClauseBreaksAfterAsManyInstructionsAsItHolds) {
   Program program(SCStage::Compute, 6);
   program.Input(0);

@@ -184,8 +184,9 @@ void BlockSelector::SelectInstList(SCBlock* block, const SCInst* except) {
     if (inst->Id() < outlivesLoop_.size() && outlivesLoop_.Test(inst->Id())) KeepMasksAsValues(inst);
 
     if (inst->position.line < 0 && inst->position.line != SourcePosition::kGeneratedLine) continue;
+    // What the selection made for no line, such as the loads that reach user data, stays so.
     for (SCMachineInst* mi = s_.curBlock->GetLastInst(); mi && mi->Id() >= firstNewId; mi = mi->Prev()) {
-      mi->origin = OriginOf(inst);
+      if (mi->origin.line != MachineOrigin::kGeneratedLine) mi->origin = OriginOf(inst);
     }
   }
 }

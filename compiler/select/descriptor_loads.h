@@ -63,6 +63,7 @@ SCMachineInst* LoadResourceDescriptorDynamic(SCSelector& s, UsageKind kind, Mach
 SCMachineInst* LoadKindTableAddress(SCSelector& s, UsageKind kind);
 
 inline SCMachineInst* LoadConstantBufferDescriptor(SCSelector& s, u32 slot, SCMachineInst* anchor = nullptr) {
+  ++s.constantBufferDescriptorLoads;
   return LoadResourceDescriptor(s, UsageKind::ConstantBuffer, slot, anchor);
 }
 inline SCMachineInst* LoadConstantBufferDescriptorDynamic(SCSelector& s, MachineSrc index) {

@@ -122,6 +122,7 @@ class SCSelector {
   PixelInputLayout pixelInputs;
   SCArenaVector<SCMachineInst*> parameterLoads{arena};  // The latest from memory, by first dword and vertex.
   std::array<u32, kMaxStreams> streamRingOffsets{};     // In bytes.
+  u32 constantBufferDescriptorLoads = 0;                // Asked of LoadConstantBufferDescriptor.
   bool exportsPosition = false;
   bool sendsGeometryDone = false;
 

@@ -638,17 +638,124 @@ TEST_F(Routines, ADescriptorIsLoadedAtTheSizeOfItsView) {
   EXPECT_EQ(bytes(UsageKind::Uav, u32(unit.uavs.size())), 16u);
 }
 
+// A grouped table holds the 8-byte addresses of its groups, also where a buffer descriptor gives the table. Where the
+// client marks it, each group is given by a buffer descriptor instead, at a known index and at one that varies.
 TEST_F(Routines, AGroupedTableHoldsTheAddressesOfItsGroups) {
   compiler.chip.uavTable = {.entryCount = 16, .groupSize = 8};
+  compiler.chip.resourceTable = {.entryCount = 16, .groupSize = 4};
+  compiler.chip.samplerTable = {.entryCount = 16, .groupSize = 4};
   Place(s.usage.Get(UsageKind::Uav), UserDataId::UavTable, 2, 0);
+  SCUsageTable& views = Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 4, 4);
+  views.isBufferDescriptor = true;
+  Place(s.usage.Get(UsageKind::Sampler), UserDataId::SamplerTable, 2, 8).isMarked = true;
+
   const SCMachineInst* const known = LoadResourceDescriptor(s, UsageKind::Uav, 11);
   EXPECT_EQ(Imm(known, 1), 3 * 32);
   EXPECT_EQ(Imm(known->GetSrcDef(0), 1), 8);
-
+  EXPECT_EQ(known->GetSrcDef(0)->GetDst()->size, 8);
   const SCMachineInst* const chosen =
       LoadResourceDescriptorDynamic(s, UsageKind::Uav, Channel(WithVectors(IrOp::Mov), 1, kX));
   EXPECT_EQ(chosen->GetSrcDef(0)->GetSrcDef(0), known->GetSrcDef(0)->GetSrcDef(0));
   EXPECT_EQ(Find(Op::VReadfirstlaneB32).size(), 1u);
+
+  unit.resourceSlots[9].dimension = ResourceDimension::Buffer;
+  const SCMachineInst* const view = LoadResourceDescriptor(s, UsageKind::Resource, 9);
+  ASSERT_TRUE(view->Is(Op::SLoadDwordx)) << view->Info().name;
+  EXPECT_EQ(Imm(view, 1), (9 % 4) * 4 * KindDescriptorDwords(compiler.chip, UsageKind::Resource));
+  const SCMachineInst* const viewGroup = view->GetSrcDef(0);
+  ASSERT_TRUE(viewGroup->Is(Op::SBufferLoadDwordx)) << viewGroup->Info().name;
+  EXPECT_EQ(viewGroup->GetDst()->size, 8);
+  EXPECT_EQ(Imm(viewGroup, 1), (9 / 4) * 8);
+  EXPECT_EQ(viewGroup->GetSrcDef(0), views.inst);
+
+  const SCMachineInst* const sampler = LoadResourceDescriptor(s, UsageKind::Sampler, 6);
+  ASSERT_TRUE(sampler->Is(Op::SBufferLoadDwordx)) << sampler->Info().name;
+  EXPECT_EQ(Imm(sampler, 1), (6 % 4) * 16);
+  EXPECT_EQ(sampler->GetSrcDef(0)->GetDst()->size, 16);
+  EXPECT_EQ(Imm(sampler->GetSrcDef(0), 1), (6 / 4) * 16);
+  const SCMachineInst* const varying =
+      LoadResourceDescriptorDynamic(s, UsageKind::Sampler, Channel(WithVectors(IrOp::Mov), 1, kX));
+  ASSERT_TRUE(varying->Is(Op::SBufferLoadDwordx));
+  EXPECT_EQ(varying->GetSrcDef(0)->GetDst()->size, 16);
+  const SCMachineInst* const groupOffset = varying->GetSrcDef(0)->GetSrcDef(1);
+  ASSERT_TRUE(groupOffset->Is(Op::SLshlB32)) << groupOffset->Info().name;
+  EXPECT_EQ(Imm(groupOffset, 1), 4u);
+}
+
+// Every request for a constant buffer's descriptor is counted, also one that an earlier load serves; the loads at an
+// index that varies are not.
+TEST_F(Routines, TheConstantBufferDescriptorsAskedForAreCounted) {
+  Place(s.usage.Get(UsageKind::ConstantBuffer), UserDataId::ConstantBufferTable, 2, 0);
+  const SCMachineInst* const first = LoadConstantBufferDescriptor(s, 1);
+  EXPECT_EQ(LoadConstantBufferDescriptor(s, 1), first);
+  EXPECT_NE(LoadConstantBufferDescriptor(s, 5), first);
+  LoadConstantBufferDescriptorDynamic(s, Channel(WithVectors(IrOp::Mov), 1, kX));
+  EXPECT_EQ(s.constantBufferDescriptorLoads, 3u);
+}
+
+// A value in the user data is loaded at its own size; an address of a table at its own too, one of a single dword
+// widened to 8 bytes, one of a buffer descriptor kept whole.
+TEST_F(Routines, AUserDataValueInMemoryIsLoadedAtItsSize) {
+  Place(s.usage.GetEntry(UsageKind::Table, 1), UserDataId::Table, 2, 4);
+  const struct Case {
+    UsageKind kind;
+    UserDataId id;
+    u32 dwords, loadBytes;
+  } cases[] = {
+      {UsageKind::GeometryLdsSize, UserDataId::GeometryLdsSize, 1, 4},
+      {UsageKind::RingTable, UserDataId::RingTable, 2, 8},
+      {UsageKind::StreamOut, UserDataId::StreamOutTable, 1, 4},
+      {UsageKind::DescriptorBlock, UserDataId::DescriptorBlock, 4, 16},
+  };
+  u32 offset = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUnderlying(c.kind));
+    Place(s.usage.Get(c.kind), c.id, c.dwords, offset, 1);
+    const SCMachineInst* const value = GetUserDataValue(s, c.kind);
+    const SCMachineInst* const load = c.loadBytes == 4 && c.id != UserDataId::GeometryLdsSize ? value->GetSrcDef(0)
+                                                                                              : value;
+    ASSERT_TRUE(load->Is(Op::SLoadDwordx)) << load->Info().name;
+    EXPECT_EQ(load->GetDst()->size, c.loadBytes);
+    EXPECT_EQ(Imm(load, 1), 4 * offset);
+    EXPECT_EQ(value->GetDst()->size, std::max(c.loadBytes, c.id == UserDataId::GeometryLdsSize ? 4u : 8u));
+    if (value != load) {
+      ASSERT_TRUE(value->Is(Op::Merge));
+      EXPECT_EQ(Imm(value, 1), compiler.chip.tableAddressHigh);
+    }
+    offset += c.dwords;
+  }
+}
+
+// The loads that reach user data and the driver's descriptors belong to no line of the source, even where a line
+// asks for them; the instruction that asks keeps its own.
+TEST_F(Routines, LoadsOfUserDataBelongToNoLine) {
+  UseScratch();
+  Place(s.usage.GetEntry(UsageKind::Table, 1), UserDataId::Table, 2, 4);
+  Place(s.usage.Get(UsageKind::DescriptorBlock), UserDataId::DescriptorBlock, 2, 6);
+  Place(s.usage.Get(UsageKind::StreamOut), UserDataId::StreamOutTable, 2, 8);
+  Place(s.usage.GetEntry(UsageKind::DrawValue, 1), UserDataId::DrawValue, 1, 3, 1);
+  SCInst* const read = Add(IrOp::SystemInput);
+  read->SetOperandReg(0, RegType::UserData, 1);
+  read->mask = kChannelsX;
+  read->position = {9, 4};
+  SCInst* const sum = Add(IrOp::IAdd, {read, read});
+  sum->mask = kChannelsX;
+  sum->position = {9, 4};
+  BlockSelector(s).Select(body);
+
+  const auto isGenerated = [](const SCMachineInst* mi) {
+    return std::pair{mi->origin.line, mi->origin.column} == std::pair{MachineOrigin::kGeneratedLine, 0};
+  };
+  const SCMachineInst* const value = s.ResultOperand(read)->def;
+  ASSERT_TRUE(value->Is(Op::SLoadDwordx)) << value->Info().name;
+  EXPECT_TRUE(isGenerated(value));
+  EXPECT_EQ(s.ResultOperand(sum)->def->origin.line, 9);
+  for (const SCMachineInst* const load :
+       {LoadInternalDescriptor(s, ring_table::kParameters), LoadInternalDescriptor(s, ring_table::kTessFactors, true),
+        LoadDriverBufferDescriptor(s, DriverBuffer::SampleInfo), LoadStreamOutBufferDescriptor(s, 1)}) {
+    EXPECT_TRUE(load->Is(Op::SLoadDwordx) && load->GetDst()->size == kBufferDescriptorBytes);
+    EXPECT_TRUE(isGenerated(load)) << load->origin.line;
+  }
 }
 
 TEST_F(Routines, AnImageAddressIsInTheOrderOfTheHardware) {

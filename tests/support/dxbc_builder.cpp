@@ -1,6 +1,7 @@
 // Writes DXBC by hand.
 #include "tests/support/dxbc_builder.h"
 
+#include <array>
 #include <cstring>
 
 namespace qor::test {
@@ -93,14 +94,14 @@ std::vector<u8> ContainerOf(std::span<const u32> program) {
   constexpr auto tag = [](const char (&text)[5]) {
     return u32(text[0]) | u32(text[1]) << 8 | u32(text[2]) << 16 | u32(text[3]) << 24;
   };
-  constexpr u32 kChecksumWords = 4, kVersion = 1, kChunkAt = 36;
-  std::vector<u32> words{tag("DXBC")};
-  words.insert(words.end(), kChecksumWords, 0);
+  constexpr u32 kVersion = 1, kChunkAt = 36;
   const u32 chunkBytes = u32(program.size_bytes());
-  words.insert(words.end(), {kVersion, kChunkAt + 8 + chunkBytes, 1, kChunkAt, tag("SHEX"), chunkBytes});
-  words.insert(words.end(), program.begin(), program.end());
-  std::vector<u8> bytes(words.size() * sizeof(u32));
-  std::memcpy(bytes.data(), words.data(), bytes.size());
+  // The checksum's four words stay zero.
+  const std::array<u32, 11> header{tag("DXBC"), 0, 0, 0, 0, kVersion, kChunkAt + 8 + chunkBytes, 1, kChunkAt,
+                                   tag("SHEX"), chunkBytes};
+  std::vector<u8> bytes(sizeof header + chunkBytes);
+  std::memcpy(bytes.data(), header.data(), sizeof header);
+  if (chunkBytes) std::memcpy(bytes.data() + sizeof header, program.data(), chunkBytes);
   return bytes;
 }
 

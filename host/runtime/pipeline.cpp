@@ -167,8 +167,7 @@ void Pipeline::AddGraphicsShaders(const GraphicsPipelineDesc& desc, ddi::CreateP
   };
   args.vertexShader = add(desc.vs, "CreateVertexShader", &DeviceFuncs::createVertexShader, &ShaderParts::Stage);
   args.hullShader = add(desc.hs, "CreateHullShader", &DeviceFuncs::createHullShader, &ShaderParts::Tessellation);
-  args.domainShader =
-      add(desc.ds, "CreateDomainShader", &DeviceFuncs::createDomainShader, &ShaderParts::Tessellation);
+  args.domainShader = add(desc.ds, "CreateDomainShader", &DeviceFuncs::createDomainShader, &ShaderParts::Tessellation);
   args.pixelShader = add(desc.ps, "CreatePixelShader", &DeviceFuncs::createPixelShader, &ShaderParts::Stage);
   if (!desc.streamOutput) {
     args.geometryShader = add(desc.gs, "CreateGeometryShader", &DeviceFuncs::createGeometryShader, &ShaderParts::Stage);

@@ -91,7 +91,7 @@ DxbcBuilder DeclaredProgram(dxbc::ProgramType type, u32 minor, u32 temps) {
 }
 
 std::vector<u8> ContainerOf(std::span<const u32> program) {
-  constexpr auto tag = [](const char (&text)[5]) {
+  constexpr auto tag = [](const char(&text)[5]) {
     return u32(text[0]) | u32(text[1]) << 8 | u32(text[2]) << 16 | u32(text[3]) << 24;
   };
   constexpr u32 kVersion = 1, kChunkAt = 36;

@@ -205,7 +205,7 @@ class DxbcToIlTranslator {
   void TranslateMemoryStore();
   void TranslateAtomic();
   void TranslateSync();
-  u32 PackStructureAddress(const Operand& index, const Operand& offset);
+  u32 PackStructureAddress(const Operand& index, const Operand& offset, u32 stride);
 
   // ---- Debug array
   void EnterDebugSlots();

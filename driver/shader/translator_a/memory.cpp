@@ -44,7 +44,12 @@ bool IsFeedbackLoad(DxbcOp opcode) {
 
 }  // namespace
 
-u32 DxbcToIlTranslator::PackStructureAddress(const Operand& index, const Operand& offset) {
+// Direct3D reads 0 for, and drops the write of, an offset past the structure, which a view's descriptor does not catch
+// on every generation: an offset that only the run knows makes the index, where it passes the stride, one past every
+// view's records (x | ~0 where y >= stride). Of an immediate, only a 32-bit one of one component gives every channel
+// its value. The test goes into a temporary of its own: an access reads every channel of its address.
+u32 DxbcToIlTranslator::PackStructureAddress(const Operand& index, const Operand& offset, u32 stride) {
+  constexpr u32 kReplicateX = 0x0000, kReplicateY = 0x1111;
   const u32 packed = FreshTemp();
   EmitPreciseMark(preciseMask_ ? il::kMaskX : 0);
   Emit(IlOp::Mov);
@@ -54,6 +59,19 @@ u32 DxbcToIlTranslator::PackStructureAddress(const Operand& index, const Operand
   Emit(IlOp::Mov);
   EmitTempDst(packed, WriteMaskOf(il::kMaskY));
   EmitSrc(offset);
+  if (stride == 0 || (offset.type == OperandType::Immediate32 && offset.components == dxbc::ComponentCount::One)) {
+    return packed;
+  }
+  const u32 past = FreshTemp();
+  const u32 strideLiteral = DeclareLiteral(stride);
+  Emit(IlOp::UGe);
+  EmitTempDst(past, WriteMaskOf(il::kMaskX));
+  EmitTempSrc(packed, kReplicateY);
+  EmitLiteralSrc(strideLiteral);
+  Emit(IlOp::Or);
+  EmitTempDst(packed, WriteMaskOf(il::kMaskX));
+  EmitTempSrc(packed, kReplicateX);
+  EmitTempSrc(past, kReplicateX);
   return packed;
 }
 
@@ -92,8 +110,9 @@ void DxbcToIlTranslator::TranslateMemoryLoad() {
   if (indexed) MaterializeRelativeIndex(memory, 0);
   const u32 number = indexed ? 0 : first;
 
+  const u32 stride = (isUav ? uavStrides_ : structuredStrides_)[first];
   const std::optional<u32> packed =
-      structured && !isShared ? std::optional(PackStructureAddress(address, *offset)) : std::nullopt;
+      structured && !isShared ? std::optional(PackStructureAddress(address, *offset, stride)) : std::nullopt;
   const bool swizzles = memory.IsVector() && !memory.HasIdentitySwizzle();
   // Memory holds 32-bit values, which a 16-bit destination takes narrowed.
   const bool narrows = options_.minPrecision && destination.IsHalf();
@@ -154,8 +173,9 @@ void DxbcToIlTranslator::TranslateMemoryStore() {
     EmitSrc(address);
     return EmitSrc(value);
   }
-  const std::optional<u32> packed =
-      structured && !isShared ? std::optional(PackStructureAddress(address, *offset)) : std::nullopt;
+  const std::optional<u32> packed = structured && !isShared
+                                        ? std::optional(PackStructureAddress(address, *offset, uavStrides_[number]))
+                                        : std::nullopt;
   const IlOp il = isShared ? IlOp::SharedStore : structured ? IlOp::UavStructuredStore : IlOp::UavRawStore;
   EmitPrecise();
   Emit(il, number);

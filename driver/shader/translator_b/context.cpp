@@ -34,8 +34,9 @@ void DxbcConversionContext::RefuseDecoding(const DecodeFault& fault) {
       return RefuseFault("instruction %u (at token %u), %.*s, has a length of %u", fault.number, fault.position,
                          nameSize, info.name.data(), fault.length);
     case PastEnd:
-      return RefuseFault("instruction %u (at token %u), %.*s of %u tokens, runs past the end of the program at token %u",
-                         fault.number, fault.position, nameSize, info.name.data(), fault.length, fault.end);
+      return RefuseFault(
+          "instruction %u (at token %u), %.*s of %u tokens, runs past the end of the program at token %u", fault.number,
+          fault.position, nameSize, info.name.data(), fault.length, fault.end);
     case MalformedOperands:
       return RefuseFault("instruction %u (at token %u), %.*s: its operands are malformed or do not fit its %u tokens",
                          fault.number, fault.position, nameSize, info.name.data(), fault.length);
@@ -61,7 +62,7 @@ void DxbcConversionContext::RefuseFault(const char* format, ...) {
 }
 
 u32 DxbcConversionContext::ControlValue(u32 value) {
-  if (value > il::InstToken::kControl.Max()) Refuse();
+  if (value > il::InstToken::kControl.Max()) RefuseFault("a value of %u, more than its QORIL field holds", value);
   return il::InstToken::kControl(value);
 }
 
@@ -76,7 +77,7 @@ il::Dimension DxbcConversionContext::DimensionCode(dxbc::Dimension dimension) {
 
 ddi::DescriptorRangeType DxbcConversionContext::RegisterClass(const DxbcOperand& operand) {
   const std::optional<ddi::DescriptorRangeType> type = operand.RegisterClass();
-  if (!type) Refuse();
+  if (!type) RefuseFault("an operand of type %u where a binding belongs", u32(operand.type));
   return type.value_or(ddi::DescriptorRangeType::Srv);
 }
 

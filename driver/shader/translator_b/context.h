@@ -79,7 +79,7 @@ class DxbcConversionContext {
   // An entry of a code table, and a value in its place in an instruction token. Both refuse what does not fit.
   template <typename T, size_t N>
   T LookUp(const T (&table)[N], u32 index) {
-    if (index >= N) Refuse();
+    if (index >= N) RefuseFault("a code of %u, which names nothing here", index);
     return table[index < N ? index : 0];
   }
   u32 ControlValue(u32 value);

@@ -101,7 +101,9 @@ class DxbcDecoder {
  public:
   // `instructions` follow the version and length tokens.
   DxbcDecoder(std::span<const u32> instructions, dxbc::VersionToken version, Flags<TranslatorOption> options)
-      : rest_(instructions), end_(u32(dxbc::kHeaderTokens + instructions.size())), version_(version),
+      : rest_(instructions),
+        end_(u32(dxbc::kHeaderTokens + instructions.size())),
+        version_(version),
         options_(options) {}
 
   // False at the end, and at an instruction that is malformed or unsupported.

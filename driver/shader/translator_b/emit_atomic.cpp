@@ -31,6 +31,26 @@ constexpr AtomicForm kForms[] = {
     {DxbcOp::ImmAtomicCmpExch, IlOp::UavImmAtomicCmpExch, IlOp::SharedImmAtomicCmpExch},
 };
 
+// The address of an atomic is one vector: the byte address of raw memory in x, or the structure in x and the offset
+// into it in y. One that only the run knows is kept inside its memory.
+IlSrcOperand BoundAddress(DxbcConversionContext& context, const DxbcOperand& memory, const IlSrcOperand& address) {
+  const bool shared = memory.type == OperandType::SharedMemory;
+  if (!shared && context.BindingOf(memory).uavKind != il::UavKind::Structured) return address;
+  const IlRegister bounded = context.NewTemp();
+  context.Write(IlOp::Mov, bounded, {address});
+  const IlSrcOperand first = bounded.Channel(Select::X), second = bounded.Channel(Select::Y);
+  const DeclaredStorage::SharedMemory* declared = shared ? context.storage.FindShared(memory.Register()) : nullptr;
+  if (!shared) {
+    BoundStructuredIndex(context, memory, bounded);
+  } else if (declared && declared->stride == 0) {
+    context.Write(IlOp::Mov, bounded.Masked(kMaskX), {BoundSharedAddress(context, memory, first, 1)});
+  } else {
+    context.Write(IlOp::Mov, bounded.Masked(kMaskX), {BoundSharedStructure(context, memory, first)});
+    context.Write(IlOp::Mov, bounded.Masked(kMaskY), {BoundSharedOffset(context, memory, second, 1)});
+  }
+  return bounded;
+}
+
 }  // namespace
 
 // Operands: the previous value if it is returned, memory, address, the value to compare with if any, and the value.
@@ -41,7 +61,7 @@ void EmitAtomic(DxbcConversionContext& context, const DxbcInst& inst) {
   const DxbcOperand& memory = inst[memoryPosition];
   const bool shared = memory.type == OperandType::SharedMemory;
   const bool bound = !shared && context.AllowsExtendedShaderModel();
-  if (!shared && memory.type != OperandType::Uav) return context.Refuse();
+  if (!shared && memory.type != OperandType::Uav) return context.RefuseFault("its memory is no view or shared memory");
 
   IlInst record(shared ? form.onSharedMemory : form.onView);
   record.Precise(inst.preciseMask);
@@ -53,7 +73,10 @@ void EmitAtomic(DxbcConversionContext& context, const DxbcInst& inst) {
     record.Word(view.uavKind == il::UavKind::Structured ? view.stride : TypedViewShape(view));
   }
   if (returns) record.Dst(TranslateDstOperand(context, inst[0]));
-  record.Src(TranslateSrcOperand(context, inst[memoryPosition + 1]));
+  const DxbcOperand& address = inst[memoryPosition + 1];
+  const IlSrcOperand translated = TranslateSrcOperand(context, address);
+  const bool known = address.type == OperandType::Immediate32;  // the checks of the program have seen its x and y
+  record.Src(known ? translated : BoundAddress(context, memory, translated));
 
   const IlSrcOperand first = TranslateSrcOperand(context, inst[memoryPosition + 2]);
   if (inst.operandCount == memoryPosition + 3) {

@@ -54,12 +54,12 @@ il::InputPrimitive InputPrimitiveOf(DxbcConversionContext& context, const DxbcIn
 // DXBC lists the undefined value of a tessellator mode first, QORIL last.
 template <typename Mode>
 u32 TessellatorCode(DxbcConversionContext& context, u32 value) {
-  if (value > ToUnderlying(Mode::Undefined)) context.Refuse();
+  if (value > ToUnderlying(Mode::Undefined)) context.RefuseFault("a mode of %u, which names nothing", value);
   return value == 0 ? ToUnderlying(Mode::Undefined) : value - 1;
 }
 
 void DeclareBinding(DxbcConversionContext& context, const DxbcInst& inst, OperandType type, il::UavKind kind) {
-  if (inst[0].type != type) return context.Refuse();
+  if (inst[0].type != type) return context.RefuseFault("it declares an operand of another class");
   const DxbcOperand& declared = inst[0];
   const bool ranges = context.version.HasRanges();
   Binding binding{.range = context.FindBindingRange(declared, inst.space),
@@ -131,7 +131,10 @@ void EmitIndexRange(DxbcConversionContext& context, const DxbcInst& inst) {
   // The last index is the register; one before it counts the vertices of an array.
   const u32 first = inst[0].index[inst[0].dimensions == 2 ? 1 : 0].immediate;
   const u32 count = inst.trailing[0];
-  if (count == 0 || u64{first} + count > context.kRegisterLimit) return context.Refuse();
+  if (count == 0 || u64{first} + count > context.kRegisterLimit) {
+    return context.RefuseFault("a range of %u registers from %u, where Direct3D numbers them below %u", count, first,
+                               context.kRegisterLimit);
+  }
   const RegType type = RegisterTypeOf(inst[0].type);
   context.Write(IlInst(IlOp::DclIndexRange).Src(MakeRegister(type, first)).Src(MakeRegister(type, first + count - 1)));
 }
@@ -147,7 +150,8 @@ void EmitInput(DxbcConversionContext& context, const DxbcInst& inst, bool interp
   const bool fetched = context.vertexFetch && inst.opcode == DxbcOp::DclInput && inst[0].type == OperandType::Input;
   if (fetched || NeedsNoDeclaration(inst[0].type)) return;
   const u32 interpolation = interpolated ? inst.Get(opcode_token::kInterpolation) : 0;
-  if (interpolation > il::io::kInterpolation.Max()) return context.Refuse();
+  if (interpolation > il::io::kInterpolation.Max())
+    return context.RefuseFault("the interpolation mode %u", interpolation);
   context.Write(IlInst(IlOp::DclInput, TranslateMaskedRegister(context, inst[0]), {})
                     .Control(il::io::kUsage(UsageOf(context, inst)) | il::io::kInterpolation(interpolation)));
 }

@@ -14,33 +14,52 @@ IlOp ViewStoreOpcode(UavKind kind) {
   return std::array{IlOp::UavTypedStore, IlOp::UavRawStore, IlOp::UavStructuredStore}[ToUnderlying(kind)];
 }
 
+constexpr u32 kDwordBytes = 4;
+
 bool IsShared(const DxbcOperand& memory) { return memory.type == OperandType::SharedMemory; }
+
+// A 32-bit immediate of one component, which every channel repeats. Of a wider one the access may take any channel,
+// so the checks of the program do not know it.
+bool IsKnownScalar(const DxbcOperand& operand) {
+  return operand.type == OperandType::Immediate32 && operand.components == dxbc::ComponentCount::One;
+}
 
 // Shared memory always takes a structure index and a byte offset; a raw access gives its one address as both.
 struct Address {
   IlSrcOperand first, second;
 };
 
-// Other memory takes one source, so a structured address is packed into x and y.
+// Other memory takes one source, so a structured address is packed into x and y. An address that only the run knows
+// is kept inside its memory, for `dwords` from it.
 Address TranslateAddress(DxbcConversionContext& context, const DxbcInst& inst, u32 position, UavKind kind,
-                         const DxbcOperand& memory, bool precise) {
-  const IlSrcOperand first = TranslateSrcOperand(context, inst[position]);
-  if (kind != UavKind::Structured) return {first, first};
-  const IlSrcOperand offset = TranslateSrcOperand(context, inst[position + 1]);
-  if (IsShared(memory)) return {first, offset};
+                         const DxbcOperand& memory, bool precise, u32 dwords) {
+  IlSrcOperand first = TranslateSrcOperand(context, inst[position]);
+  const bool computedFirst = !IsKnownScalar(inst[position]);
+  if (kind != UavKind::Structured) {
+    if (IsShared(memory) && computedFirst) first = BoundSharedAddress(context, memory, first, dwords);
+    return {first, first};
+  }
+  IlSrcOperand offset = TranslateSrcOperand(context, inst[position + 1]);
+  const bool computedOffset = !IsKnownScalar(inst[position + 1]);
+  if (IsShared(memory)) {
+    if (computedFirst) first = BoundSharedStructure(context, memory, first);
+    if (computedOffset) offset = BoundSharedOffset(context, memory, offset, dwords);
+    return {first, offset};
+  }
   const IlRegister packed = context.NewTemp();
   context.Write(IlOp::Mov, packed.Masked(kMaskX), {first}, precise ? kMaskX : 0);
   context.Write(IlOp::Mov, packed.Masked(kMaskY), {offset}, precise ? kMaskY : 0);
+  if (computedOffset) BoundStructuredIndex(context, memory, packed);
   return {packed};
 }
 
 IlInst StartSharedAccess(DxbcConversionContext& context, IlOp opcode, UavKind kind, const DxbcOperand& memory) {
-  if (kind == UavKind::Typed) context.Refuse();
+  if (kind == UavKind::Typed) context.RefuseFault("a typed access to shared memory");
   return IlInst(opcode).Control(context.ControlValue(memory.Register()));
 }
 
 IlInst StartViewAccess(DxbcConversionContext& context, IlOp opcode, UavKind kind, const DxbcOperand& memory) {
-  if (memory.type != OperandType::Uav) context.Refuse();
+  if (memory.type != OperandType::Uav) context.RefuseFault("its memory is no view");
   const Binding& view = context.BindingOf(memory);
   IlInst record(opcode);
   record.Control(il::uav::kId(GetBindingId(context, memory))).Flags(il::uav::kNonUniform(memory.nonUniform));
@@ -90,10 +109,11 @@ void EmitLoad(DxbcConversionContext& context, const DxbcInst& inst, UavKind kind
   const DxbcOperand& memory = inst[inst.operandCount - 1];
   const IlDstOperand destination = TranslateDstOperand(context, inst[0]);
   const IlRegister loaded = context.NewTemp();
-  const Address address = TranslateAddress(context, inst, wantsStatus ? 2 : 1, kind, memory, true);
+  const u32 read = ComponentsRead(inst[0], memory);
+  const Address address =
+      TranslateAddress(context, inst, wantsStatus ? 2 : 1, kind, memory, true, u32(std::bit_width(read)));
 
   IlInst record = StartLoad(context, kind, memory, wantsStatus);
-  const u32 read = ComponentsRead(inst[0], memory);
   record.Precise(inst.PreciseIn(kMaskAll)).Dst(read == kMaskAll ? IlDstOperand(loaded) : loaded.Masked(read));
   AddAddress(record, address, memory);
   FinishAccess(context, record, memory);
@@ -105,7 +125,8 @@ void EmitLoad(DxbcConversionContext& context, const DxbcInst& inst, UavKind kind
 // Operands: memory with the write mask, the address, the value.
 void EmitStore(DxbcConversionContext& context, const DxbcInst& inst, UavKind kind) {
   const DxbcOperand& memory = inst[0];
-  const Address address = TranslateAddress(context, inst, 1, kind, memory, inst.preciseMask != 0);
+  const u32 written = memory.isVector && memory.mask != 0 ? u32(std::bit_width(u32{memory.mask})) : 1;
+  const Address address = TranslateAddress(context, inst, 1, kind, memory, inst.preciseMask != 0, written);
   const IlSrcOperand stored = TranslateSrcOperand(context, inst[inst.operandCount - 1]);
 
   IlInst record = IsShared(memory) ? StartSharedAccess(context, IlOp::SharedStore, kind, memory)
@@ -128,7 +149,50 @@ void EmitCheckAccessMapped(DxbcConversionContext& context, const DxbcInst& inst)
   context.Write(IlOp::IEq, destination, {unmapped.Channel(Select::X), zero}, inst.preciseMask);
 }
 
+// x <= limit, as the x of a new temporary.
+IlSrcOperand ClampTo(DxbcConversionContext& context, const IlSrcOperand& value, u32 limit) {
+  const IlRegister clamped = context.NewTemp();
+  context.Write(IlOp::UMin, clamped.Masked(kMaskX), {value, context.DefineLiteral({limit})});
+  return clamped.Channel(Select::X);
+}
+
 }  // namespace
+
+// Shared memory has no descriptor that keeps an access inside it, and Direct3D leaves an access past a declaration
+// to land anywhere in the group's memory: a computed address is clamped into its declaration. The checks of the
+// program make sure that what one access moves fits in a structure, or in raw memory.
+IlSrcOperand BoundSharedAddress(DxbcConversionContext& context, const DxbcOperand& memory, const IlSrcOperand& address,
+                                u32 dwords) {
+  const DeclaredStorage::SharedMemory* declared = context.storage.FindShared(memory.Register());
+  if (!declared || declared->bytes < kDwordBytes * dwords) return address;
+  return ClampTo(context, address, declared->bytes - kDwordBytes * dwords);
+}
+
+IlSrcOperand BoundSharedStructure(DxbcConversionContext& context, const DxbcOperand& memory,
+                                  const IlSrcOperand& index) {
+  const DeclaredStorage::SharedMemory* declared = context.storage.FindShared(memory.Register());
+  if (!declared || declared->stride == 0) return index;
+  return ClampTo(context, index, declared->bytes / declared->stride - 1);
+}
+
+IlSrcOperand BoundSharedOffset(DxbcConversionContext& context, const DxbcOperand& memory, const IlSrcOperand& offset,
+                               u32 dwords) {
+  const DeclaredStorage::SharedMemory* declared = context.storage.FindShared(memory.Register());
+  if (!declared || declared->stride < kDwordBytes * dwords) return offset;
+  return ClampTo(context, offset, declared->stride - kDwordBytes * dwords);
+}
+
+// Direct3D reads 0 for an offset past the structure, and drops the write, but a view's descriptor checks the index
+// alone on some generations and the bytes of the whole view on others: in an address packed as index and offset, an
+// offset past the stride makes the index one past every view's records (x | ~0 where y >= stride). The test goes into
+// a temporary of its own: an access reads every channel of its address.
+void BoundStructuredIndex(DxbcConversionContext& context, const DxbcOperand& memory, const IlRegister& packed) {
+  const u32 stride = context.BindingOf(memory).stride;
+  if (stride == 0) return;
+  const IlRegister past = context.NewTemp();
+  context.Write(IlOp::UGe, past.Masked(kMaskX), {packed.Channel(Select::Y), context.DefineLiteral({stride})});
+  context.Write(IlOp::Or, packed.Masked(kMaskX), {packed.Channel(Select::X), past.Channel(Select::X)});
+}
 
 u32 TypedViewShape(const Binding& view) { return il::uav::kDimension(view.dimension) | il::uav::kFormat(view.format); }
 

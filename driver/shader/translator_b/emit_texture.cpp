@@ -98,7 +98,7 @@ IlRegister EmitStaticSamplerResource(DxbcConversionContext& context, const DxbcO
   const DxbcIndex& element = resource.index[ElementIndexPosition(context)];
   IlRegister idAndElement;
   if (element.relative) {
-    const IlSrcOperand index = MaterializeIndex(context, element);
+    const IlSrcOperand index = MakeElementIndexOperand(context, resource);
     const IlRegister literal = context.DefineLiteral({id});
     idAndElement = context.NewTemp();
     context.Write(IlOp::Mov, idAndElement.Masked(kMaskX), {literal});
@@ -116,7 +116,9 @@ IlRegister EmitStaticSamplerResource(DxbcConversionContext& context, const DxbcO
 // has no bindings to name.
 TextureBinding Bind(DxbcConversionContext& context, const DxbcInst& inst, const TextureForm& form,
                     const DxbcOperand& resource, const DxbcOperand* sampler) {
-  if (resource.type != OperandType::Resource || (sampler && sampler->type != OperandType::Sampler)) context.Refuse();
+  if (resource.type != OperandType::Resource || (sampler && sampler->type != OperandType::Sampler)) {
+    context.RefuseFault("its resource or sampler operand is of another class");
+  }
   const bool computedResource = resource.index[0].relative != nullptr;
   const bool dimensionFromDeclaration =
       !computedResource || (form.Has(kSampleIndex) && context.AllowsExtendedShaderModel());
@@ -200,7 +202,9 @@ void EmitTextureAccess(DxbcConversionContext& context, const DxbcInst& inst) {
   for (size_t i = 0; i < valueOperands.size(); ++i) values[i] = TranslateSrcOperand(context, valueOperands[i]);
   const TextureBinding binding = Bind(context, inst, form, *operands.resource, operands.sampler);
   // The address of a cube array leaves no channel free for a clamp.
-  if (operands.clamp && binding.dimension == il::Dimension::CubeArray) return context.Refuse();
+  if (operands.clamp && binding.dimension == il::Dimension::CubeArray) {
+    return context.RefuseFault("a clamp of the level of detail on a cube array, which is not supported");
+  }
 
   // A comparison gives one value, so there is nothing to swizzle.
   const bool direct = form.Has(kReference) && !form.Has(kGather);

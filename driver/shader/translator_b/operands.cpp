@@ -5,7 +5,9 @@ namespace qor::translator {
 namespace {
 
 u32 CheckedNumber(DxbcConversionContext& context, u32 number) {
-  if (number >= context.kRegisterLimit) context.Refuse();
+  if (number >= context.kRegisterLimit) {
+    context.RefuseFault("register %u, where Direct3D numbers registers below %u", number, context.kRegisterLimit);
+  }
   return number;
 }
 
@@ -73,7 +75,7 @@ IlRegister TranslateRegister(DxbcConversionContext& context, const DxbcOperand& 
   if (operand.dimensions == 2 && !index[0].relative) {
     return {type, ElementIndex(context, CheckedNumber(context, index[0].immediate), index[1])};
   }
-  context.Refuse();
+  context.RefuseFault("an operand of %u dimensions, which the translator does not take", operand.dimensions);
   return {};
 }
 
@@ -162,14 +164,15 @@ IlSrcOperand TranslateRawSrc(DxbcConversionContext& context, const DxbcOperand& 
 }
 
 IlDstOperand TranslateMaskedRegister(DxbcConversionContext& context, const DxbcOperand& operand) {
-  if (operand.IsImmediate() || operand.IsConstant()) context.Refuse();
+  if (operand.IsImmediate() || operand.IsConstant())
+    context.RefuseFault("a destination that is an immediate or a constant");
   const IlRegister reg = TranslateRegister(context, operand);
   const u32 mask = operand.isVector ? operand.mask : kMaskX;
   return mask == kMaskAll ? IlDstOperand(reg) : reg.Masked(mask);
 }
 
 IlDstOperand TranslateRawDst(DxbcConversionContext& context, const DxbcOperand& operand) {
-  if (!IsWritable(operand.type)) context.Refuse();
+  if (!IsWritable(operand.type)) context.RefuseFault("a destination of a register type that cannot be written");
   return TranslateMaskedRegister(context, operand);
 }
 
@@ -189,11 +192,12 @@ IlDstOperand TranslateDstOperand(DxbcConversionContext& context, const DxbcOpera
 u32 GetBindingId(DxbcConversionContext& context, const DxbcOperand& operand) {
   const Binding& binding = context.BindingOf(operand);
   if (!context.AllowsExtendedShaderModel()) {
-    if (operand.index[0].relative) context.Refuse();
+    if (operand.index[0].relative)
+      context.RefuseFault("a computed register of a binding, which model 5.0 does not have");
     return operand.Register();
   }
   if (!binding.range) {
-    context.Refuse();
+    context.RefuseFault("register %u of its class, which no range of the root signature holds", operand.Register());
     return 0;
   }
   return binding.IsStaticSampler() ? operand.Register() : binding.range->slot;
@@ -214,7 +218,33 @@ IlSrcOperand MaterializeIndex(DxbcConversionContext& context, const DxbcIndex& i
 }
 
 IlSrcOperand MakeElementIndexOperand(DxbcConversionContext& context, const DxbcOperand& operand) {
-  return MaterializeIndex(context, operand.index[ElementIndexPosition(context)]);
+  const DxbcIndex& element = operand.index[ElementIndexPosition(context)];
+  const IlSrcOperand index = MaterializeIndex(context, element);
+  const Binding* binding = context.FindBinding(operand);
+  if (!element.relative || !binding || !binding->declared) return index;
+  if (context.version.HasRanges()) return ClampIntoRange(context, index, binding->first, binding->last);
+  // Without ranges each register is declared alone, and a computed one may name any of them: it stays in the table
+  // of the root signature's range.
+  return binding->range ? ClampIntoRange(context, index, binding->range->first, binding->range->last) : index;
+}
+
+// Direct3D leaves an index past the range to the application, but the descriptors past a table are other memory than
+// the program was given: a computed index takes the nearest register of its range. Past a range without an end, the
+// table's length is known only to the run.
+IlSrcOperand ClampIntoRange(DxbcConversionContext& context, const IlSrcOperand& index, u32 first, u32 last) {
+  constexpr u32 kUnbounded = ~0u;
+  if (last == kUnbounded) return index;
+  IlSrcOperand offset = index;
+  if (first != 0) {
+    const IlRegister moved = context.NewTemp();
+    context.Write(IlOp::IAdd, moved.Masked(kMaskX), {index, context.DefineLiteral({0u - first})});
+    offset = moved.Channel(Select::X);
+  }
+  const IlRegister clamped = context.NewTemp();
+  context.Write(IlOp::UMin, clamped.Masked(kMaskX), {offset, context.DefineLiteral({last - first})});
+  if (first != 0)
+    context.Write(IlOp::IAdd, clamped.Masked(kMaskX), {clamped.Channel(Select::X), context.DefineLiteral({first})});
+  return clamped.Channel(Select::X);
 }
 
 }  // namespace qor::translator

@@ -27,6 +27,8 @@ u32 ElementIndexPosition(const DxbcConversionContext& context);
 
 // A source whose x channel is the value of an index: a literal, or a temporary that a relative index is computed into.
 IlSrcOperand MaterializeIndex(DxbcConversionContext& context, const DxbcIndex& index);
+// The element index of a binding's register; a computed one is kept inside the binding's declared range.
 IlSrcOperand MakeElementIndexOperand(DxbcConversionContext& context, const DxbcOperand& operand);
+IlSrcOperand ClampIntoRange(DxbcConversionContext& context, const IlSrcOperand& index, u32 first, u32 last);
 
 }  // namespace qor::translator

@@ -64,8 +64,8 @@ void DeclareThreadGroup(DxbcConversionContext& context, const DxbcInst& inst) {
     }
   }
   if (u64{size[0]} * size[1] * size[2] > threadLimit) {
-    context.RefuseFault("a thread group of %ux%ux%u threads, where Direct3D allows %u in all", size[0], size[1], size[2],
-                        threadLimit);
+    context.RefuseFault("a thread group of %ux%ux%u threads, where Direct3D allows %u in all", size[0], size[1],
+                        size[2], threadLimit);
   }
 }
 
@@ -141,10 +141,12 @@ class OperandChecks {
   // positions of their operands, or `offset` that of the y of a vector address.
   void CheckAddress(u32 memory, u32 index, std::optional<u32> offset, u32 dwords) {
     const DxbcOperand& target = inst_[memory];
+    // Of an immediate of one component; the compiled code keeps any other address inside its memory.
     const auto value = [&](u32 position, u32 channel) -> std::optional<u32> {
       const DxbcOperand& operand = inst_[position];
-      if (!operand.IsImmediate()) return std::nullopt;
-      return operand.values[operand.selects ? operand.swizzle[channel] : channel];
+      const bool vector = operand.components == dxbc::ComponentCount::Four;
+      if (operand.type != OperandType::Immediate32 || (vector && position != index)) return std::nullopt;
+      return operand.values[vector ? channel : 0];
     };
     const std::optional<u32> first = value(index, 0);
     const std::optional<u32> second = offset ? value(*offset, *offset == index ? 1 : 0) : std::nullopt;
@@ -168,12 +170,12 @@ class OperandChecks {
     if (!array) return context_.RefuseFault("x%u, which the program does not declare", operand.Register());
     const DxbcIndex& element = operand.index[1];
     if (operand.dimensions == 2 && IsConstant(element) && element.immediate >= array->elements) {
-      return context_.RefuseFault("x%u[%u], where x%u has %u elements", array->number, element.immediate,
-                                  array->number, array->elements);
+      return context_.RefuseFault("x%u[%u], where x%u has %u elements", array->number, element.immediate, array->number,
+                                  array->elements);
     }
     const u32 highest = HighestComponent(operand);
     if (highest >= array->components) {
-      context_.RefuseFault("component %c of x%u, which has %u", "xyzw"[highest], array->number, array->components);
+      context_.RefuseFault("component %c of x%u, which has %u", "xyzw"[highest], array -> number, array -> components);
     }
   }
 
@@ -183,10 +185,15 @@ class OperandChecks {
     }
   }
 
-  void CheckSharedAddress(const DxbcOperand& target, std::optional<u32> first, std::optional<u32> second,
-                          u32 dwords) {
+  void CheckSharedAddress(const DxbcOperand& target, std::optional<u32> first, std::optional<u32> second, u32 dwords) {
     const DeclaredStorage::SharedMemory* memory = context_.storage.FindShared(target.Register());
     if (!memory) return;
+    // What one access moves must fit where it lands, for a computed address to be kept inside the declaration.
+    const u32 room = memory->stride != 0 ? memory->stride : memory->bytes;
+    if (kDwordBytes * dwords > room) {
+      return context_.RefuseFault("%u dwords at once in g%u, whose %s %u bytes", dwords, memory->number,
+                                  memory->stride != 0 ? "structures have" : "memory has", room);
+    }
     if (memory->stride == 0) {
       if (first && u64{*first} + kDwordBytes * dwords > memory->bytes) {
         context_.RefuseFault("an address of %u bytes into g%u, which has %u", *first, memory->number, memory->bytes);

@@ -176,7 +176,7 @@ std::string_view Describe(TranslateResult result) {
 
 std::string_view Describe(TranslateResult result, const TranslatedIl& output) {
   return result == TranslateResult::Untranslatable && !output.refusal.IsEmpty() ? output.refusal.View()
-                                                                                 : Describe(result);
+                                                                                : Describe(result);
 }
 
 void RefusalText::Assign(std::string_view text) {

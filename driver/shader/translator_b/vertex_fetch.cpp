@@ -52,7 +52,10 @@ void EmitLoad(DxbcConversionContext& context, const VertexFormatInfo& format, u3
 }  // namespace
 
 void VertexFetchBuilder::AddInput(DxbcConversionContext& context, const DxbcOperand& operand) {
-  if (operand.Register() >= kInputRegisters || operand.mask == 0) return context.Refuse();
+  if (operand.Register() >= kInputRegisters || operand.mask == 0) {
+    return context.RefuseFault("input v%u of mask 0x%x, where a vertex has inputs below %u", operand.Register(),
+                               u32(operand.mask), kInputRegisters);
+  }
   Input& input = inputs_[operand.Register()];
   if (input.mask == 0) input.temp = context.NewTemp().first.number;
   input.mask |= operand.mask;
@@ -66,7 +69,7 @@ void VertexFetchBuilder::AddSystemValue(const DxbcOperand& operand, dxbc::System
 }
 
 u32 VertexFetchBuilder::InputArray(DxbcConversionContext& context) const {
-  if (!indexed_) context.Refuse();
+  if (!indexed_) context.RefuseFault("an indexed input without a dcl_indexrange over the inputs");
   return inputArray_;
 }
 
@@ -103,7 +106,10 @@ void VertexFetchBuilder::EmitDeclarations(DxbcConversionContext& context) {
   for (u32 inputRegister : SetBits(declared_)) {
     const auto element = std::ranges::find(layout, inputRegister, &VertexElement::shaderRegister);
     if (element == layout.end()) return context.Refuse(TranslateResult::InputWithoutElement);
-    if (element->slot >= kVertexBufferSlots) return context.Refuse();
+    if (element->slot >= kVertexBufferSlots) {
+      return context.RefuseFault("an element of vertex buffer %u, where there are %u", element->slot,
+                                 kVertexBufferSlots);
+    }
     inputs_[inputRegister].element = &*element;
 
     if (declaredSlots >> element->slot & 1) continue;
@@ -136,7 +142,7 @@ void VertexFetchBuilder::EmitAddress(DxbcConversionContext& context, const Verte
 }
 
 void VertexFetchBuilder::EmitFetch(DxbcConversionContext& context) const {
-  if (declared_ != 0 && !setUp_) return context.Refuse();  // the inputs are declared after the code
+  if (declared_ != 0 && !setUp_) return context.RefuseFault("the inputs are declared after the code");
   const IlRegister address = context.NewTemp();
   for (u32 inputRegister : SetBits(declared_)) {
     const Input& input = inputs_[inputRegister];

@@ -143,8 +143,8 @@ TEST(DxbcPrinter, ShowsEachInstructionAsACommentBeforeItsTokens) {
   const qorc::InventedBindings bindings(program.Words());
   TranslatorInput input = bindings.InputFor(program.Words());
   input.options.Set(TranslatorOption::Comments);
-  EXPECT_THAT(CommentsOf(input), testing::ElementsAre("// dcl_temps 1", "// dcl_thread_group 8, 1, 1",
-                                                      "// mov r0.x, l(2)", "// ret"));
+  EXPECT_THAT(CommentsOf(input),
+              testing::ElementsAre("// dcl_temps 1", "// dcl_thread_group 8, 1, 1", "// mov r0.x, l(2)", "// ret"));
 }
 
 // The root signature, not the declaration, makes a sampler static; its comment says so.

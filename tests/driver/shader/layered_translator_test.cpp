@@ -692,7 +692,8 @@ TEST(LayeredTranslator, TranslatesViewAccessesAndAtomics) {
 }
 
 // Under minimum precision the registers of 16-bit values hold 16-bit floats: what reaches them at 32 bits is narrowed,
-// and what reads them at 32 bits gets them widened, whichever width the instruction has.
+// and what reads them at 32 bits gets them widened, whichever width the instruction has. A structured address that
+// only the run knows is bounded by its stride.
 TEST(LayeredTranslator, ConvertsWhere16And32BitValuesMeet) {
   const DxbcArg t0(OperandType::Resource, {0}), u0(OperandType::Uav, {0});
   DxbcBuilder program(ProgramType::Compute);
@@ -715,25 +716,31 @@ DclResourceStructured 0x10
 DclUavStructured 0x10
 Mov r4105.x___, r0.xxxx
 Mov r4105._y__, r0.yyyy
-StructuredLoad r4106, r4105.xyxx
-F32ToF16 r1, r4106
-F32ToF16 r4107, r2
-Add16 r0.x___, r1, r4107
+DclLiteral l0, 0x10, 0x10, 0x10, 0x10
+UGe r4106.x___, r4105.yyyy, l0
+Or r4105.x___, r4105.xxxx, r4106.xxxx
+StructuredLoad r4107, r4105.xyxx
+F32ToF16 r1, r4107
+F32ToF16 r4108, r2
+Add16 r0.x___, r1, r4108
 F16ToF32 r3.xyzw sat, r0
-F16ToF32 r4108, r1
-MovC r4109, r2, r4108, r3
-F32ToF16 r0, r4109
+F16ToF32 r4109, r1
+MovC r4110, r2, r4109, r3
+F32ToF16 r0, r4110
 MovC r4, r2, r1, r0
-F32ToF16 r4110, r2
-Mul16(0x1) r4111._y__, r0, r4110
-F16ToF32 r3._y__, r4111
-F32ToF16 r4112, r2
-Lt16 r5, r1, r4112
+F32ToF16 r4111, r2
+Mul16(0x1) r4112._y__, r0, r4111
+F16ToF32 r3._y__, r4112
+F32ToF16 r4113, r2
+Lt16 r5, r1, r4113
 Mov16 r0.xyzw sat, r1
-F16ToF32 r4113, r4
-Mov r4114.x___, r0.xxxx
-Mov r4114._y__, r0.yyyy
-UavStructuredStore mem0.xyzw, r4114.xyxx, r4113.wzyx
+F16ToF32 r4114, r4
+Mov r4115.x___, r0.xxxx
+Mov r4115._y__, r0.yyyy
+DclLiteral l1, 0x10, 0x10, 0x10, 0x10
+UGe r4116.x___, r4115.yyyy, l1
+Or r4115.x___, r4115.xxxx, r4116.xxxx
+UavStructuredStore mem0.xyzw, r4115.xyxx, r4114.wzyx
 End
 )");
 }

@@ -383,10 +383,13 @@ TEST(Translator, AComputedMultisampledLoadNamesTheDimensionOfItsDeclaration) {
   program.Add(Ld, {Dst(0), Src(1), chosen}, asArray);
   ModelInput model(program, true);
   EXPECT_THAT(Listing(model.input), HasSubstr(R"(
-Ld(0x1000){0x5} r4098, r4096, r4097.xxxx, r4097.xxxx
-Mov r0, r4098.xyzw
-Mov r4099.x___, r3.xxxx
-Ld(0x1000){0x9} r4100, r1.xyzw, r4099.xxxx, r4099.xxxx
+UMin r4098.x___, r4097.xxxx, l0
+Ld(0x1000){0x5} r4099, r4096, r4098.xxxx, r4098.xxxx
+Mov r0, r4099.xyzw
+Mov r4100.x___, r3.xxxx
+DclLiteral l1, 0x0, 0x0, 0x0, 0x0
+UMin r4101.x___, r4100.xxxx, l1
+Ld(0x1000){0x9} r4102, r1.xyzw, r4101.xxxx, r4101.xxxx
 )"));
 }
 
@@ -404,16 +407,25 @@ Precise(0x1)
 Mov r4098.x___, r1.xxxx
 Precise(0x2)
 Mov r4098._y__, r1.yyyy
+DclLiteral l0, 0x10, 0x0, 0x0, 0x0
+UGe r4099.x___, r4098.yyyy, l0
+Or r4098.x___, r4098.xxxx, r4099.xxxx
 StructuredLoad r4097, r4098
 Mov r0, r4097.xyzw
-SharedLoad r4099.x___, r1.xxxx, r1.xxxx
-Mov r0.x___, r4099.xxxx
-SharedLoad(0x1) r4100.x___, r1.xxxx, r1.yyyy
+DclLiteral l1, 0x3c, 0x0, 0x0, 0x0
+UMin r4101.x___, r1.xxxx, l1
+SharedLoad r4100.x___, r4101.xxxx, r4101.xxxx
 Mov r0.x___, r4100.xxxx
-DclLiteral l0, 0x0, 0x0, 0x0, 0x0
-DclLiteral l1, 0x1, 0x1, 0x1, 0x1
-And r4101.x___, r3.xxxx, l1
-IEq r2.x___, r4101.xxxx, l0
+DclLiteral l2, 0x3, 0x0, 0x0, 0x0
+UMin r4103.x___, r1.xxxx, l2
+DclLiteral l3, 0x4, 0x0, 0x0, 0x0
+UMin r4104.x___, r1.yyyy, l3
+SharedLoad(0x1) r4102.x___, r4103.xxxx, r4104.xxxx
+Mov r0.x___, r4102.xxxx
+DclLiteral l4, 0x0, 0x0, 0x0, 0x0
+DclLiteral l5, 0x1, 0x1, 0x1, 0x1
+And r4105.x___, r3.xxxx, l5
+IEq r2.x___, r4105.xxxx, l4
 )"},
       {1, R"(DclLiteral l0, 0x1, 0x0, 0x0, 0x0
 UavTypedLoad(0x9803){0x800, 0x142} r4096, r1.xyzw, l0
@@ -422,17 +434,26 @@ Precise(0x1)
 Mov r4098.x___, r1.xxxx
 Precise(0x2)
 Mov r4098._y__, r1.yyyy
-DclLiteral l1, 0x0, 0x0, 0x0, 0x0
-StructuredLoad(0x1003){0x10} r4097, r4098, l1
-Mov r0, r4097.xyzw
-SharedLoad r4099.x___, r1.xxxx, r1.xxxx
-Mov r0.x___, r4099.xxxx
-SharedLoad(0x1) r4100.x___, r1.xxxx, r1.yyyy
-Mov r0.x___, r4100.xxxx
+DclLiteral l1, 0x10, 0x0, 0x0, 0x0
+UGe r4099.x___, r4098.yyyy, l1
+Or r4098.x___, r4098.xxxx, r4099.xxxx
 DclLiteral l2, 0x0, 0x0, 0x0, 0x0
-DclLiteral l3, 0x1, 0x1, 0x1, 0x1
-And r4101.x___, r3.xxxx, l3
-IEq r2.x___, r4101.xxxx, l2
+StructuredLoad(0x1003){0x10} r4097, r4098, l2
+Mov r0, r4097.xyzw
+DclLiteral l3, 0x3c, 0x0, 0x0, 0x0
+UMin r4101.x___, r1.xxxx, l3
+SharedLoad r4100.x___, r4101.xxxx, r4101.xxxx
+Mov r0.x___, r4100.xxxx
+DclLiteral l4, 0x3, 0x0, 0x0, 0x0
+UMin r4103.x___, r1.xxxx, l4
+DclLiteral l5, 0x4, 0x0, 0x0, 0x0
+UMin r4104.x___, r1.yyyy, l5
+SharedLoad(0x1) r4102.x___, r4103.xxxx, r4104.xxxx
+Mov r0.x___, r4102.xxxx
+DclLiteral l6, 0x0, 0x0, 0x0, 0x0
+DclLiteral l7, 0x1, 0x1, 0x1, 0x1
+And r4105.x___, r3.xxxx, l7
+IEq r2.x___, r4105.xxxx, l6
 )"},
   };
   for (const auto& each : kCases) {
@@ -481,17 +502,29 @@ TEST(Translator, StoresNameTheirMemoryAndItsAddress) {
 UavTypedStore r1.xyzw, r2.xyzw
 F16ToF32 r4096, r2.xyzw
 UavRawStore(0x1) mem0.xy__, r1.xxxx, r4096
-SharedStore mem0.x___, r1.xxxx, r1.xxxx, r2.xxxx
-Mov r4097.x___, r1.xxxx
-Mov r4097._y__, r1.yyyy
-UavStructuredStore(0x2) mem0.x___, r4097, r2.xxxx
-Precise(0x1)
+DclLiteral l0, 0x1c, 0x0, 0x0, 0x0
+UMin r4097.x___, r1.xxxx, l0
+SharedStore mem0.x___, r4097.xxxx, r4097.xxxx, r2.xxxx
 Mov r4098.x___, r1.xxxx
-Precise(0x2)
 Mov r4098._y__, r1.yyyy
-Precise(0x8)
+DclLiteral l1, 0x10, 0x0, 0x0, 0x0
+UGe r4099.x___, r4098.yyyy, l1
+Or r4098.x___, r4098.xxxx, r4099.xxxx
 UavStructuredStore(0x2) mem0.x___, r4098, r2.xxxx
-SharedStore mem0.x___, r1.xxxx, r1.yyyy, cb0[3].xxxx
+Precise(0x1)
+Mov r4100.x___, r1.xxxx
+Precise(0x2)
+Mov r4100._y__, r1.yyyy
+DclLiteral l2, 0x10, 0x0, 0x0, 0x0
+UGe r4101.x___, r4100.yyyy, l2
+Or r4100.x___, r4100.xxxx, r4101.xxxx
+Precise(0x8)
+UavStructuredStore(0x2) mem0.x___, r4100, r2.xxxx
+DclLiteral l3, 0x3, 0x0, 0x0, 0x0
+UMin r4102.x___, r1.xxxx, l3
+DclLiteral l4, 0x4, 0x0, 0x0, 0x0
+UMin r4103.x___, r1.yyyy, l4
+SharedStore mem0.x___, r4102.xxxx, r4103.xxxx, cb0[3].xxxx
 End
 )"));
 }
@@ -685,13 +718,13 @@ TEST(Translator, LoadsOnlyTheComponentsThatTheDestinationTakes) {
   DxbcBuilder program = DeclaredProgram(ProgramType::Compute);
   const DxbcArg structured = program.Bind(DclResourceStructured, OperandType::Resource, 0, {.trailing = {16}});
   const DxbcArg raw = program.Bind(DclUavRaw, OperandType::Uav, 1, {});
-  program.Add(LdStructured, {Dst(0, "w"), Src(1, "x"), Src(2, "x"), structured.Swizzle("xxxx")});
+  program.Add(LdStructured, {Dst(0, "w"), Src(1, "x"), ImmediateArg({12}), structured.Swizzle("xxxx")});
   program.Add(LdRaw, {Dst(0, "xy"), Src(1, "x"), raw.Swizzle("wzxx")});
   program.Add(LdRaw, {Dst(0), Src(1, "x"), raw.Swizzle("xyzw")});
   const std::string listing = Listing(program);
-  EXPECT_THAT(listing, HasSubstr("StructuredLoad(0x1003){0x10} r4096.x___, r4097, l0\nMov r0.___w, r4096.xxxx\n"));
-  EXPECT_THAT(listing, HasSubstr("UavRawLoad(0x1003){0x0} r4098.__zw, r1.xxxx, l1\nMov r0.xy__, r4098.wzxx\n"));
-  EXPECT_THAT(listing, HasSubstr("UavRawLoad(0x1003){0x0} r4099, r1.xxxx, l2\nMov r0, r4099.xyzw\n"));
+  EXPECT_THAT(listing, HasSubstr("StructuredLoad(0x1003){0x10} r4096.x___, r4097, l1\nMov r0.___w, r4096.xxxx\n"));
+  EXPECT_THAT(listing, HasSubstr("UavRawLoad(0x1003){0x0} r4098.__zw, r1.xxxx, l2\nMov r0.xy__, r4098.wzxx\n"));
+  EXPECT_THAT(listing, HasSubstr("UavRawLoad(0x1003){0x0} r4099, r1.xxxx, l3\nMov r0, r4099.xyzw\n"));
 }
 
 TEST(Translator, ViewsAndSharedMemoryOrderACompareExchangeDifferently) {
@@ -704,7 +737,8 @@ TEST(Translator, ViewsAndSharedMemoryOrderACompareExchangeDifferently) {
   }
   EXPECT_THAT(Listing(program),
               HasSubstr("UavImmAtomicCmpExch(0x9003){0x8000, 0x0} r0.x___, r1.xxxx, r3.xxxx, r2.xxxx, l0\n"
-                        "SharedImmAtomicCmpExch(0x2) r0.x___, r1.xxxx, r2.xxxx, r3.xxxx\n"));
+                        "Mov r4096, r1.xxxx\nDclLiteral l1, 0x3c, 0x0, 0x0, 0x0\nUMin r4097.x___, r4096.xxxx, l1\n"
+                        "Mov r4096.x___, r4097.xxxx\nSharedImmAtomicCmpExch(0x2) r0.x___, r4096, r2.xxxx, r3.xxxx\n"));
 }
 
 // A plain atomic names its view by number alone; a bound one gives the view's kind, and its shape or, for a structured
@@ -720,12 +754,22 @@ TEST(Translator, AtomicsNameTheirViewsKindAndShape) {
     EXPECT_THAT(Listing(model.input),
                 HasSubstr(minor == 0 ? "DclLiteral l0, 0x1, 0x1, 0x1, 0x1\n"
                                        "UavAtomicIAdd(0x1) r0.xxxx, l0\n"
-                                       "UavImmAtomicUMax(0x2) r3.x___, r0.xyxx, r1.xxxx\nEnd\n"
+                                       "Mov r4096, r0.xyxx\n"
+                                       "DclLiteral l1, 0xc, 0x0, 0x0, 0x0\n"
+                                       "UGe r4097.x___, r4096.yyyy, l1\n"
+                                       "Or r4096.x___, r4096.xxxx, r4097.xxxx\n"
+                                       "UavImmAtomicUMax(0x2) r3.x___, r4096, r1.xxxx\n"
+                                       "End\n"
                                      : "DclLiteral l0, 0x1, 0x1, 0x1, 0x1\n"
                                        "DclLiteral l1, 0x1, 0x0, 0x0, 0x0\n"
                                        "UavAtomicIAdd(0x9003){0x8000, 0x0} r0.xxxx, l0, l1\n"
-                                       "DclLiteral l2, 0x2, 0x0, 0x0, 0x0\n"
-                                       "UavImmAtomicUMax(0x9004){0x10000, 0xc} r3.x___, r0.xyxx, r1.xxxx, l2\nEnd\n"));
+                                       "Mov r4096, r0.xyxx\n"
+                                       "DclLiteral l2, 0xc, 0x0, 0x0, 0x0\n"
+                                       "UGe r4097.x___, r4096.yyyy, l2\n"
+                                       "Or r4096.x___, r4096.xxxx, r4097.xxxx\n"
+                                       "DclLiteral l3, 0x2, 0x0, 0x0, 0x0\n"
+                                       "UavImmAtomicUMax(0x9004){0x10000, 0xc} r3.x___, r4096, r1.xxxx, l3\n"
+                                       "End\n"));
   }
 }
 
@@ -1016,7 +1060,10 @@ TEST(Translator, KeepsDeclarationsWhereTheyStand) {
   EXPECT_EQ(Listing(declarations), "compute shader\nDclThreadGroup(0x3) 0x8, 0x1, 0x1\nEnd\n");
 
   DxbcBuilder late = declarations;
-  late.Add(DclTemps, {}, {.trailing = {2}}).Add(Mov, {Dst(0), Src(1)}).Add(DclIndexableTemp, {}, {.trailing = {0, 2, 4}}).Add(Ret);
+  late.Add(DclTemps, {}, {.trailing = {2}})
+      .Add(Mov, {Dst(0), Src(1)})
+      .Add(DclIndexableTemp, {}, {.trailing = {0, 2, 4}})
+      .Add(Ret);
   EXPECT_THAT(Listing(late), HasSubstr("\nMov r0, r1.xyzw\nDclIndexableTemp x0[2]\nRet\nEnd\n"));
 
   DxbcBuilder pixel(ProgramType::Pixel);
@@ -1118,13 +1165,35 @@ TEST(Translator, RefusesByNameWhatNoValidProgramHolds) {
     std::function<DxbcBuilder()> program;
     const char* refusal;  // none: the program is translated
   } kCases[] = {
-      {"stride 0", [&] { DxbcBuilder p = group({1, 1, 1}); structured(p, 0); return p; },
+      {"stride 0",
+       [&] {
+         DxbcBuilder p = group({1, 1, 1});
+         structured(p, 0);
+         return p;
+       },
        "instruction 2 (at token 8), dcl_resource_structured: a structure stride of 0 bytes, where Direct3D takes a "
        "multiple of 4 from 4 to 2048"},
-      {"stride 3", [&] { DxbcBuilder p = group({1, 1, 1}); structured(p, 3); return p; }, "a structure stride of 3 "},
-      {"stride past 2048", [&] { DxbcBuilder p = group({1, 1, 1}); structured(p, 0xFFFFFFFC); return p; },
+      {"stride 3",
+       [&] {
+         DxbcBuilder p = group({1, 1, 1});
+         structured(p, 3);
+         return p;
+       },
+       "a structure stride of 3 "},
+      {"stride past 2048",
+       [&] {
+         DxbcBuilder p = group({1, 1, 1});
+         structured(p, 0xFFFFFFFC);
+         return p;
+       },
        "a structure stride of 4294967292 bytes"},
-      {"stride 2048", [&] { DxbcBuilder p = group({1, 1, 1}); structured(p, 2048); return p; }, nullptr},
+      {"stride 2048",
+       [&] {
+         DxbcBuilder p = group({1, 1, 1});
+         structured(p, 2048);
+         return p;
+       },
+       nullptr},
       {"view stride 0",
        [&] {
          DxbcBuilder p = group({1, 1, 1});
@@ -1137,31 +1206,54 @@ TEST(Translator, RefusesByNameWhatNoValidProgramHolds) {
       {"array of 5 components", [&] { return array(4, 5); }, "x0 of 5 components"},
       {"array of one element", [&] { return array(1, 4); }, nullptr},
       {"array element past the end",
-       [&] { return array(8, 4).Add(Mov, {DxbcArg(OperandType::IndexableTemp, {0, 8}).Mask("x"), Src(0, "x")}); },
+       [&] {
+         return array(8, 4).Add(Mov, {DxbcArg(OperandType::IndexableTemp, {0, 8}).Mask("x"), Src(0, "x")});
+       },
        "instruction 3 (at token 12), mov: x0[8], where x0 has 8 elements"},
       {"array component past its own",
-       [&] { return array(8, 2).Add(Mov, {Dst(0, "x"), DxbcArg(OperandType::IndexableTemp, {0, 1}).Swizzle("z")}); },
+       [&] {
+         return array(8, 2).Add(Mov, {Dst(0, "x"), DxbcArg(OperandType::IndexableTemp, {0, 1}).Swizzle("z")});
+       },
        "mov: component z of x0, which has 2"},
       {"array not declared",
-       [&] { return array(8, 4).Add(Mov, {Dst(0, "x"), DxbcArg(OperandType::IndexableTemp, {1, 1}).Swizzle("x")}); },
+       [&] {
+         return array(8, 4).Add(Mov, {Dst(0, "x"), DxbcArg(OperandType::IndexableTemp, {1, 1}).Swizzle("x")});
+       },
        "mov: x1, which the program does not declare"},
-      {"shared memory of no bytes", [&] { return group({1, 1, 1}).Add(DclTgsmRaw, {shared}, {.trailing = {0}}); },
+      {"shared memory of no bytes",
+       [&] {
+         return group({1, 1, 1}).Add(DclTgsmRaw, {shared}, {.trailing = {0}});
+       },
        "dcl_tgsm_raw: g0 of 0 bytes, where Direct3D takes a multiple of 4 from 4 to 32768"},
       {"shared structures of stride 0",
-       [&] { return group({1, 1, 1}).Add(DclTgsmStructured, {shared}, {.trailing = {0, 4}}); },
+       [&] {
+         return group({1, 1, 1}).Add(DclTgsmStructured, {shared}, {.trailing = {0, 4}});
+       },
        "dcl_tgsm_structured: g0 of a stride of 0 bytes"},
       {"shared memory past 32 KiB",
-       [&] { return group({1, 1, 1}).Add(DclTgsmStructured, {shared}, {.trailing = {4, 8193}}); },
+       [&] {
+         return group({1, 1, 1}).Add(DclTgsmStructured, {shared}, {.trailing = {4, 8193}});
+       },
        "g0 of 32772 bytes"},
       {"shared memory of 32 KiB",
-       [&] { return group({1, 1, 1}).Add(DclTgsmStructured, {shared}, {.trailing = {4, 8192}}); }, nullptr},
+       [&] {
+         return group({1, 1, 1}).Add(DclTgsmStructured, {shared}, {.trailing = {4, 8192}});
+       },
+       nullptr},
       {"shared structure past the count",
-       [&] { return load(group({1, 1, 1}).Add(DclTgsmStructured, {shared}, {.trailing = {8, 4}}), shared, 4, 0); },
+       [&] {
+         return load(group({1, 1, 1}).Add(DclTgsmStructured, {shared}, {.trailing = {8, 4}}), shared, 4, 0);
+       },
        "ld_structured: structure 4 of g0, which has 4"},
       {"shared offset past the stride",
-       [&] { return load(group({1, 1, 1}).Add(DclTgsmStructured, {shared}, {.trailing = {8, 4}}), shared, 3, 8); },
+       [&] {
+         return load(group({1, 1, 1}).Add(DclTgsmStructured, {shared}, {.trailing = {8, 4}}), shared, 3, 8);
+       },
        "ld_structured: an offset of 8 bytes into g0, whose structures have 8"},
-      {"shared memory not declared", [&] { return load(group({1, 1, 1}), shared, 0, 0); },
+      {"shared memory not declared",
+       [&] {
+         return load(group({1, 1, 1}), shared, 0, 0);
+       },
        "ld_structured: g0, which the program does not declare"},
       {"no temporaries declared",
        [] {
@@ -1170,14 +1262,31 @@ TEST(Translator, RefusesByNameWhatNoValidProgramHolds) {
              .Add(Mov, {Dst(0, "x"), ImmediateArg({1})});
        },
        "instruction 1 (at token 6), mov: r0, where the program declares 0 temporaries"},
-      {"a temporary past those declared", [&] { return group({1, 1, 1}).Add(Mov, {Dst(4, "x"), Src(3, "x")}); },
+      {"a temporary past those declared",
+       [&] {
+         return group({1, 1, 1}).Add(Mov, {Dst(4, "x"), Src(3, "x")});
+       },
        "mov: r4, where the program declares 4 temporaries"},
-      {"group of 65 in z", [&] { return group({1, 1, 65}); },
+      {"group of 65 in z",
+       [&] {
+         return group({1, 1, 65});
+       },
        "dcl_thread_group: a thread group of 1x1x65 threads, where Direct3D allows 1 to 64 in z"},
-      {"group of 0 in x", [&] { return group({0, 1, 1}); }, "a thread group of 0x1x1 threads"},
-      {"group past 1024 threads", [&] { return group({32, 32, 2}); },
+      {"group of 0 in x",
+       [&] {
+         return group({0, 1, 1});
+       },
+       "a thread group of 0x1x1 threads"},
+      {"group past 1024 threads",
+       [&] {
+         return group({32, 32, 2});
+       },
        "a thread group of 32x32x2 threads, where Direct3D allows 1024 in all"},
-      {"group of 1024 threads", [&] { return group({1024, 1, 1}); }, nullptr},
+      {"group of 1024 threads",
+       [&] {
+         return group({1024, 1, 1});
+       },
+       nullptr},
       {"no thread group", [] { return DxbcBuilder(ProgramType::Compute, 1).Add(DclTemps, {}, {.trailing = {1}}); },
        "the compute shader has no dcl_thread_group"},
       {"resource outside its range",
@@ -1232,6 +1341,53 @@ TEST(Translator, RefusesByNameWhatNoValidProgramHolds) {
     EXPECT_EQ(result, TranslateResult::Untranslatable);
     EXPECT_THAT(std::string(Describe(result, il)), HasSubstr(c.refusal));
   }
+}
+
+// What only the run knows is kept inside its memory: an index of a range stays in the range, an offset past a
+// structure makes the index one past every view's records, and an address of shared memory is clamped into its
+// declaration, for the dwords that the access moves.
+TEST(Translator, KeepsComputedAddressesInsideTheirMemory) {
+  DxbcBuilder program = DeclaredProgram(ProgramType::Compute, 1);
+  program.Add(DclResourceStructured, {DxbcArg(OperandType::Resource, {0, 2, 4})}, {.trailing = {16, 0}});
+  const DxbcArg shared(OperandType::SharedMemory, {0});
+  program.Add(DclTgsmStructured, {shared}, {.trailing = {16, 8}});
+  const DxbcArg chosen = DxbcArg(OperandType::Resource, {0, {Src(1, "x"), 0}}).Swizzle("x");
+  program.Add(LdStructured, {Dst(0, "x"), ImmediateArg({0}), ImmediateArg({4}), chosen});
+  program.Add(LdStructured,
+              {Dst(0, "x"), Src(1, "y"), Src(1, "z"), DxbcArg(OperandType::Resource, {0, 3}).Swizzle("x")});
+  program.Add(StoreStructured, {shared.Mask("xy"), Src(1, "y"), Src(1, "z"), Src(2)});
+  EXPECT_THAT(Listing(program), HasSubstr("Mov r4098.x___, r1.xxxx\n"
+                                          "DclLiteral l2, 0xfffffffe, 0x0, 0x0, 0x0\n"
+                                          "IAdd r4099.x___, r4098.xxxx, l2\n"
+                                          "DclLiteral l3, 0x2, 0x0, 0x0, 0x0\n"
+                                          "UMin r4100.x___, r4099.xxxx, l3\n"
+                                          "DclLiteral l4, 0x2, 0x0, 0x0, 0x0\n"
+                                          "IAdd r4100.x___, r4100.xxxx, l4\n"
+                                          "StructuredLoad(0x1003){0x10} r4096.x___, r4097, r4100.xxxx\n"
+                                          "Mov r0.x___, r4096.xxxx\n"
+                                          "Precise(0x1)\n"
+                                          "Mov r4102.x___, r1.yyyy\n"
+                                          "Precise(0x2)\n"
+                                          "Mov r4102._y__, r1.zzzz\n"
+                                          "DclLiteral l5, 0x10, 0x0, 0x0, 0x0\n"
+                                          "UGe r4103.x___, r4102.yyyy, l5\n"
+                                          "Or r4102.x___, r4102.xxxx, r4103.xxxx\n"
+                                          "DclLiteral l6, 0x3, 0x0, 0x0, 0x0\n"
+                                          "StructuredLoad(0x1003){0x10} r4101.x___, r4102, l6\n"
+                                          "Mov r0.x___, r4101.xxxx\n"
+                                          "DclLiteral l7, 0x7, 0x0, 0x0, 0x0\n"
+                                          "UMin r4104.x___, r1.yyyy, l7\n"
+                                          "DclLiteral l8, 0x8, 0x0, 0x0, 0x0\n"
+                                          "UMin r4105.x___, r1.zzzz, l8\n"
+                                          "SharedStore mem0.xy__, r4104.xxxx, r4105.xxxx, r2.xyzw\n"));
+
+  // An immediate of 64 bits holds two words, and the offset is the second: only the run's check sees it.
+  DxbcBuilder wide = DeclaredProgram(ProgramType::Compute);
+  const DxbcArg view = wide.Bind(DclUavStructured, OperandType::Uav, 0, {.trailing = {16}});
+  wide.Add(StoreStructured,
+           {view.Mask("x"), ImmediateArg({0}), ImmediateArg({0, 0x100000}, OperandType::Immediate64), Src(0, "x")});
+  EXPECT_THAT(Listing(wide), HasSubstr("UGe r4097.x___, r4096.yyyy, l2\n"
+                                       "Or r4096.x___, r4096.xxxx, r4097.xxxx\n"));
 }
 
 // A program of its header alone, or of a length that its header cannot hold, names what is wrong.

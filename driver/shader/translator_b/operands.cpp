@@ -43,6 +43,15 @@ IlDimension ElementIndex(DxbcConversionContext& context, u32 number, const DxbcI
   return index.relative ? RelativeIndex(context, number, index) : IlDimension{number, {}, index.immediate};
 }
 
+// A computed index of an indexable temporary, kept inside its array: Direct3D leaves an access past the array to the
+// program's arrays, but an array in scratch memory has other waves' memory around it.
+IlDimension ArrayIndex(DxbcConversionContext& context, u32 number, const DxbcIndex& index) {
+  const DeclaredStorage::Array* array = context.storage.FindArray(number);
+  if (!array) return ElementIndex(context, number, index);
+  const IlSrcOperand clamped = ClampIntoRange(context, MaterializeIndex(context, index), 0, array->elements - 1);
+  return {number, AsIndexRegister(clamped)};
+}
+
 // [range][register][element]
 IlRegister TranslateBoundConstantBuffer(DxbcConversionContext& context, const DxbcOperand& operand) {
   const u32 id = GetBindingId(context, operand);
@@ -73,7 +82,10 @@ IlRegister TranslateRegister(DxbcConversionContext& context, const DxbcOperand& 
     return {type, RegisterIndex(context, index[0]), RegisterIndex(context, index[1])};
   }
   if (operand.dimensions == 2 && !index[0].relative) {
-    return {type, ElementIndex(context, CheckedNumber(context, index[0].immediate), index[1])};
+    const u32 number = CheckedNumber(context, index[0].immediate);
+    if (operand.type == OperandType::IndexableTemp && index[1].relative)
+      return {type, ArrayIndex(context, number, index[1])};
+    return {type, ElementIndex(context, number, index[1])};
   }
   context.RefuseFault("an operand of %u dimensions, which the translator does not take", operand.dimensions);
   return {};

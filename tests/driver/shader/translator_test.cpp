@@ -590,14 +590,18 @@ TEST(Translator, WritesTheTokensOfAModifiedInstruction) {
                                    0x440000, 0x111, 0x440001, 0x10BA89, 0x600000, 0xBA98, 40));
 }
 
+// The index of an index keeps its own offset, and both stay inside their arrays.
 TEST(Translator, AnIndexedIndexKeepsItsOwnOffset) {
   const DxbcArg inner = DxbcArg(OperandType::IndexableTemp, {1, 2}).Swizzle("y");
   DxbcBuilder program = DeclaredProgram(ProgramType::Compute);
   program.Add(DclIndexableTemp, {}, {.trailing = {0, 8, 4}}).Add(DclIndexableTemp, {}, {.trailing = {1, 4, 4}});
   program.Add(Mov, {DxbcArg(OperandType::IndexableTemp, {0, {Src(2, "y"), 3}}).Mask("x"),
                     DxbcArg(OperandType::IndexableTemp, {0, inner}).Swizzle("x")});
-  EXPECT_THAT(Listing(program), HasSubstr("Mov r4096.x___, x1[2].yyyy\n"
-                                          "Mov x0[r2.yyyy + 3].x___, x0[r4096.xxxx].xxxx\n"));
+  EXPECT_THAT(Listing(program), HasSubstr("DclLiteral l0, 0x3, 0x0, 0x0, 0x0\nIAdd r4096.x___, r2.yyyy, l0\n"
+                                          "DclLiteral l1, 0x7, 0x0, 0x0, 0x0\nUMin r4097.x___, r4096.xxxx, l1\n"
+                                          "Mov r4098.x___, x1[2].yyyy\n"
+                                          "DclLiteral l2, 0x7, 0x0, 0x0, 0x0\nUMin r4099.x___, r4098.xxxx, l2\n"
+                                          "Mov x0[r4097.xxxx].x___, x0[r4099.xxxx].xxxx\n"));
 }
 
 TEST(Translator, ResultsNeverOverwriteSourcesThatAreStillNeeded) {
@@ -620,9 +624,12 @@ Mov r0.__zw, r4097
 INeg r4098, r2.xyzw
 IAdd r4099, r0.xyzw, r4098
 USubBorrow r1.x___, r0.xyzw, r2.xyzw
-DAdd r4100.xy__, x0[r2.xxxx].xyzw, r1.xyzw
-DAdd r4100.__zw, x0[r2.xxxx].zwzw, r1.zwzw
-Mov r2, r4100
+Mov r4100.x___, r2.xxxx
+DclLiteral l1, 0x3, 0x0, 0x0, 0x0
+UMin r4101.x___, r4100.xxxx, l1
+DAdd r4102.xy__, x0[r4101.xxxx].xyzw, r1.xyzw
+DAdd r4102.__zw, x0[r4101.xxxx].zwzw, r1.zwzw
+Mov r2, r4102
 End
 )");
 }

@@ -49,6 +49,26 @@ TEST(ReleaseQueue, ReleasesABatchOnceTheNextBegins) {
   EXPECT_EQ(log.calls, (std::vector<u32>{60, 60, 100, 0, 100}));
 }
 
+// A request for which no batch can be made goes to the kernel at once.
+TEST(ReleaseQueue, ARequestWithoutMemoryForItsBatchIsReleasedAtOnce) {
+  DeallocateLog log;
+  KernelCallbacks callbacks{};
+  callbacks.deallocate = &DeallocateLog::Record;
+  ReleaseQueue queue({&log, &callbacks});
+  std::array<KernelHandle, ReleaseQueue::kBatchSize - 1> handles{};
+  queue.Start(false);
+  EXPECT_EQ(queue.Add({nullptr, 2, handles.data()}), HResult::Ok);
+  // The next request does not fit into the open batch.
+  platform::testing::FailHeapAllocationAfter(0);
+  EXPECT_EQ(queue.Add({nullptr, ReleaseQueue::kBatchSize - 1, handles.data()}), HResult::Ok);
+  const bool failed = !platform::testing::HeapFailurePending();
+  platform::testing::FailHeapAllocationAfter(std::nullopt);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(log.calls, (std::vector<u32>{ReleaseQueue::kBatchSize - 1}));
+  queue.Stop();
+  EXPECT_EQ(log.calls, (std::vector<u32>{ReleaseQueue::kBatchSize - 1, 2}));
+}
+
 TEST_F(MemoryTest, AReferencedAllocationWaitsForTheFlush) {
   AllocationPtr allocation = Create();
   const u32 open = stream.open;

@@ -7,6 +7,7 @@
 
 #include "host/jobs/job.h"
 #include "platform/posix/testing.h"
+#include "tests/support/dxbc_builder.h"
 #include "tests/support/test_files.h"
 #include "tools/qorc/offline_compiler.h"
 
@@ -29,15 +30,14 @@ constexpr const char* kMeasuredJobs[] = {
 // clang-format on
 
 struct Shader {
-  explicit Shader(std::span<const u8> dxbc)
-      : container(dxbc::ParseContainer(dxbc).value()), bindings(container.program, container.inputs) {}
+  explicit Shader(std::span<const u8> dxbc) : Shader(dxbc::ParseContainer(dxbc).value()) {}
+  explicit Shader(dxbc::Container program) : container(std::move(program)), bindings(container.program, container.inputs) {}
 
   dxbc::Container container;
   qorc::InventedBindings bindings;
 };
 
-void CompileAll(benchmark::State& state, const std::vector<host::Bytes>& dxbcs) {
-  const std::deque<Shader> shaders(dxbcs.begin(), dxbcs.end());
+void CompileShaders(benchmark::State& state, const std::deque<Shader>& shaders) {
   qorc::OfflineCompiler compiler(kGeneration, sc::SCOptimizationLevel::O2);
   const auto compile = [&](const Shader& shader) {
     TranslatedIl il;
@@ -54,12 +54,55 @@ void CompileAll(benchmark::State& state, const std::vector<host::Bytes>& dxbcs) 
                                                    benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
 }
 
+void CompileAll(benchmark::State& state, const std::vector<host::Bytes>& dxbcs) {
+  CompileShaders(state, std::deque<Shader>(dxbcs.begin(), dxbcs.end()));
+}
+
 void Compile(benchmark::State& state, const char* file) { CompileAll(state, {host::ReadFile(test::TestFile(file))}); }
 BENCHMARK_CAPTURE(Compile, lit_sphere, "jobs/lit_sphere.ps.dxbc")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Compile, sha256, "jobs/sha256.cs.dxbc")->Unit(benchmark::kMillisecond);
 // The same program, with ten times as many rounds of its loop unrolled.
 BENCHMARK_CAPTURE(Compile, growth_1x, "../bench/shaders/growth_12.cs.dxbc")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Compile, growth_10x, "../bench/shaders/growth_120.cs.dxbc")->Unit(benchmark::kMillisecond);
+
+// A compute shader that loads a dword, passes it through `blocks` blocks in a row and stores it. Each block tests the
+// value that the one before it made, so that no two can be merged: `if_nz r0.y; iadd r0.y, r0.y, l(3); endif`, or
+// with loops `loop; breakc_nz r0.y; iadd r0.y, r0.y, l(3); endloop`.
+enum class BlockKind { If, Loop };
+
+dxbc::Container BranchyShader(BlockKind kind, u32 blocks) {
+  using enum dxbc::Opcode;
+  using dxbc::OperandType;
+  using test::DxbcArg, test::ImmediateArg, test::TempArg;
+  test::DxbcBuilder program(dxbc::ProgramType::Compute);
+  const DxbcArg view = program.Bind(DclUavRaw, OperandType::Uav, 0, {});
+  const DxbcArg threadId = DxbcArg(OperandType::ThreadId).Mask("x");
+  const DxbcArg address = TempArg(0).Mask("x"), value = TempArg(0).Mask("y");
+  const test::DxbcBuilder::Extras nonZero{.controls = dxbc::opcode_token::kTestsNonZero(true)};
+  program.Add(DclInput, {threadId}).Add(DclTemps, {}, {.trailing = {1}});
+  program.Add(DclThreadGroup, {}, {.trailing = {64, 1, 1}});
+  program.Add(IShl, {address, DxbcArg(OperandType::ThreadId).Swizzle("x"), ImmediateArg({2})});
+  program.Add(LdRaw, {value, TempArg(0).Swizzle("x"), view.Swizzle("x")});
+  for (u32 block = 0; block < blocks; ++block) {
+    const std::vector<DxbcArg> add = {value, TempArg(0).Swizzle("y"), ImmediateArg({3})};
+    if (kind == BlockKind::If) {
+      program.Add(If, {TempArg(0).Swizzle("y")}, nonZero).Add(IAdd, add).Add(EndIf);
+    } else {
+      program.Add(Loop).Add(BreakC, {TempArg(0).Swizzle("y")}, nonZero).Add(IAdd, add).Add(EndLoop);
+    }
+  }
+  program.Add(StoreRaw, {view.Mask("x"), TempArg(0).Swizzle("x"), TempArg(0).Swizzle("y")}).Add(Ret);
+  return {.program = program.Words()};
+}
+
+// Compile time and memory grow with the number of blocks, not with its square.
+void CompileBranchy(benchmark::State& state, BlockKind kind) {
+  std::deque<Shader> shaders;
+  shaders.emplace_back(BranchyShader(kind, u32(state.range(0))));
+  CompileShaders(state, shaders);
+}
+BENCHMARK_CAPTURE(CompileBranchy, ifs, BlockKind::If)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompileBranchy, loops, BlockKind::Loop)->Arg(10'000)->Arg(40'000)->Unit(benchmark::kMillisecond);
 
 // Each shader once, though several jobs may share it.
 void CompileMeasuredJobs(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "compiler/backend/passes/flatten_lane_ifs.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "compiler/backend/analysis/divergence.h"
@@ -64,12 +65,14 @@ class LaneIfFlattener {
   void Run() {
     BuildDominators(cfg_);
     BuildPostDominators(cfg_);
-    BlockVector blocks(arena_);
-    CollectRegionsPostOrder(EdgeSet::Ordinary, cfg_, blocks);
-    for (SCIfRegion* region : CollectLaneIfRegions(blocks)) {
-      if (!IsIfRegionFlattenable(*region)) continue;
-      ConvertJoinPhisToSelects(*region);
-      LinearizeIfRegion(*region);
+    for (const SCFunctionRegion* function : cfg_.functions) {
+      BlockVector blocks(arena_);
+      CollectRegionPostOrder(EdgeSet::Ordinary, function->header, function->exit, blocks);
+      for (SCIfRegion* region : CollectLaneIfRegions(blocks)) {
+        if (!IsIfRegionFlattenable(*region)) continue;
+        ConvertJoinPhisToSelects(*region);
+        LinearizeIfRegion(*region);
+      }
     }
   }
 
@@ -85,16 +88,24 @@ class LaneIfFlattener {
     return *divergence_;
   }
 
-  // Inner regions come before those that enclose them.
-  SCArenaVector<SCIfRegion*> CollectLaneIfRegions(const BlockVector& blocks) const {
+  // Inner regions come before those that enclose them, and of two in a row the first comes first: the one before
+  // grows by merging what follows it, so that each block's instructions move once. The other way round, the code after
+  // each region would move into it again and again.
+  SCArenaVector<SCIfRegion*> CollectLaneIfRegions(const BlockVector& postOrder) const {
+    SCArenaVector<u32> position(arena_, cfg_.BlockCount(), 0);
+    for (u32 at = 0; at < postOrder.size(); ++at) position[postOrder[at]->Id()] = at;
     SCArenaVector<SCIfRegion*> regions(arena_);
-    for (SCMachineBlock* block : blocks) {
+    for (SCMachineBlock* block : postOrder) {
       SCIfRegion* const region = block->region ? block->region->As<SCIfRegion>() : nullptr;
       if (!region || !region->IsIfThenElse() || region->header != block) continue;
       if (const SCMachineInst* branch = block->GetLastInst(); branch && branch->Is(IfThBit0, IfThBit1)) {
         regions.push_back(region);
       }
     }
+    // A region's join follows everything inside it in the program's order, which reverses the post-order.
+    std::stable_sort(regions.begin(), regions.end(), [&](const SCIfRegion* a, const SCIfRegion* b) {
+      return position[a->exit->Id()] > position[b->exit->Id()];
+    });
     return regions;
   }
 

@@ -26,6 +26,7 @@ import json
 import random
 import re
 import shutil
+import struct
 import subprocess
 import sys
 from concurrent.futures import ProcessPoolExecutor
@@ -534,6 +535,45 @@ def compile_sources(folder, names_and_profiles):
     return opcodes
 
 
+# The declarations of constant buffers, samplers and views, by opcode, with the class of the registers they declare.
+BINDING_DECLARATIONS = {88: "t", 89: "b", 90: "s", 156: "u", 157: "u", 158: "u", 161: "t", 162: "t"}
+EXTENDED = 1 << 31
+
+
+def declared_registers(path):
+    """The registers that a container's program declares, as {"t", 3}, ...: the HLSL compiler leaves out what the
+    program never reads, and a job may bind only what is declared."""
+    blob = path.read_bytes()
+    words = struct.unpack(f"<{len(blob) // 4}I", blob)
+    start = next(at // 4 + 2 for at in words[8:8 + words[7]] if blob[at:at + 4] in (b"SHDR", b"SHEX"))
+    ranged = words[start] & 0xFF == 0x51
+    registers = set()
+    at, end = start + 2, start + words[start + 1]
+    while at < end:
+        token, opcode = words[at], words[at] & 0x7FF
+        length = words[at + 1] if opcode == 53 else token >> 24 & 0x7F
+        if opcode in BINDING_DECLARATIONS:
+            operand = at
+            while words[operand] & EXTENDED:
+                operand += 1
+            index = operand + 2
+            while words[index - 1] & EXTENDED:
+                index += 1
+            first = words[index + ranged]
+            last = min(words[index + 2] if ranged else first, first + 64)
+            registers |= {(BINDING_DECLARATIONS[opcode], number) for number in range(first, last + 1)}
+        at += max(length, 1)
+    return registers
+
+
+def drop_undeclared_bindings(job, folder):
+    """The job without the bindings, and their expectations, that none of its shaders declares."""
+    declared = set().union(*(declared_registers(folder / name) for name in job["shaders"].values()))
+    kept = {name: binding for name, binding in job["bindings"].items() if (name[0], int(name[1:])) in declared}
+    expect = {name: value for name, value in job["expect"].items() if name[0] != "u" or name in kept}
+    return job | {"bindings": kept, "expect": expect}
+
+
 def reference_takes(path):
     """Fills in the job's expectations; False when the interpreter refuses the program."""
     try:
@@ -554,6 +594,9 @@ def write_batch(folder, seeds):
     written = {}
     for name, generator in generators.items():
         compiled = all((folder / f"{name}.{stage}.dxbc").exists() for stage in generator.stages())
+        if compiled:
+            job = drop_undeclared_bindings(json.loads((folder / f"{name}.json").read_text()), folder)
+            (folder / f"{name}.json").write_text(json.dumps(job))
         if compiled and reference_takes(folder / f"{name}.json"):
             written[name] = (generator, opcodes.get(name, set()))
         else:
@@ -719,7 +762,7 @@ def reduce_job(arguments):
         if not all((folder / f"{reduced}.{stage}.dxbc").exists() for stage in own):
             return False
         shaders = {stage: f"{reduced}.{stage}.dxbc" if stage in own else entry[0] for stage, entry in profiles.items()}
-        (folder / f"{reduced}.json").write_text(json.dumps(job | {"shaders": shaders}))
+        (folder / f"{reduced}.json").write_text(json.dumps(drop_undeclared_bindings(job | {"shaders": shaders}, folder)))
         if not reference_takes(folder / f"{reduced}.json"):
             return False
         path = folder / f"{reduced}.json"

@@ -41,6 +41,11 @@ std::optional<Fault> Gpu::Run(const Submission& submission) {
 
 void Gpu::DestroyContext(u64 context) { state_->contexts.erase(context); }
 
+void Gpu::CountWorkOf(u64 start, u64 end) {
+  state_->machine.countedCodeStart = start;
+  state_->machine.countedCodeEnd = end;
+}
+
 Statistics Gpu::TakeStatistics() { return std::exchange(state_->machine.statistics, {}); }
 
 }  // namespace qor::gpu

@@ -49,6 +49,9 @@ class Gpu {
   // What has run since the last call.
   Statistics TakeStatistics();
 
+  // Only the waves of code that starts in [start, end) count towards the limit of the work of a submission.
+  void CountWorkOf(u64 start, u64 end);
+
  private:
   struct State;
   std::unique_ptr<State> state_;

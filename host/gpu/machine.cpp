@@ -25,7 +25,9 @@ Machine::Machine(u32 family, u32 revision)
 Machine::~Machine() = default;
 
 void Machine::FinishWork() {
-  if (!timeline.IsEmpty()) statistics.work.push_back(timeline.Run(generation, computeUnits));
+  // The driver's own work, whose waves the work limit does not count, is not timed either: its copies of a job's
+  // data take as many waves as the data is long.
+  if (timeline.HasSteps()) statistics.work.push_back(timeline.Run(generation, computeUnits));
   timeline.Clear();
 }
 

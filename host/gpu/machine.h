@@ -39,7 +39,11 @@ struct Machine {
   u64 stepLimit = 4'000'000;  // Instructions of one wave, and packets of one submission.
   // Instructions of all the waves of one submission: as a watchdog ends a GPU's work that runs too long, this ends a
   // dispatch or draw of far more waves than any job needs (the largest takes 162,316), which could run for hours.
+  // Only the waves of the code in [countedCodeStart, countedCodeEnd) count: a host names its own shaders there, so
+  // that the driver's copies of its data, which grow with the data, do not count against it.
   u64 workLimit = u64{1} << 22;
+  u64 countedCodeStart = 0;
+  u64 countedCodeEnd = ~u64{0};
   u64 work = 0;  // of the submission that runs
   Statistics statistics;
   Timeline timeline;  // Of the dispatch or draw that is running.

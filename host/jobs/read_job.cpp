@@ -1,6 +1,7 @@
 // Reads a job from its JSON file, and refuses one that the runner could only misread.
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -15,8 +16,16 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr u32 kMaxImageSize = 16384;
-// A buffer of zeros may be as large as an input file.
+// A buffer of zeros may be as large as an input file, and so may a list of values, which gives a word or a byte each.
 constexpr u32 kMaxZeroWords = kInputFileLimit / sizeof(u32);
+constexpr u32 kMaxListValues = kMaxZeroWords;
+// Far deeper than any job nests its objects and lists; a file of nothing but brackets would otherwise take a node of
+// the parser's tree for each.
+constexpr size_t kMaxNesting = 32;
+// Direct3D 12 allows no larger vertex or structure stride, nor constant buffer.
+constexpr u32 kMaxStride = 2048;
+constexpr u32 kMaxConstantBufferBytes = 65536;
+constexpr std::string_view kTheJob = "the job";
 
 template <typename T>
 using Choices = std::initializer_list<std::pair<std::string_view, T>>;
@@ -28,30 +37,121 @@ constexpr std::string_view kDataKeys[] = {"u32", "f32", "u8", "words"};
 
 enum class DataKeys { Refused, Taken };
 
+// What a value is, as a message says it.
+std::string_view TypeName(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::boolean: return "true or false";
+    case Json::value_t::null: return "null";
+    default: return "a number";
+  }
+}
+
+// The path of keys that leads to a member: "bindings/t0/stride".
+std::string PathTo(std::string_view where, std::string_view key) {
+  return where == kTheJob ? Cut(key) : std::string(where) + '/' + Cut(key);
+}
+
+// A value of the job, with the path of keys that leads to it for messages. Each accessor refuses a value of another
+// type than it reads by that path, and the type that it wants.
+class Node {
+ public:
+  Node(const Json& json, std::string where) : json_(&json), where_(std::move(where)) {}
+  // An element of a list, which it must not outlive: its path is made only when a message needs it.
+  Node(const Json& json, const Node& list, size_t index) : json_(&json), list_(&list), index_(index) {}
+
+  const Json& Value() const { return *json_; }
+  std::string Where() const { return list_ ? list_->Where() + '/' + std::to_string(index_) : where_; }
+
+  const Json& Object() const {
+    if (!json_->is_object()) Refuse("an object");
+    return *json_;
+  }
+  bool Has(std::string_view key) const { return Object().contains(key); }
+  // A member that the job must give.
+  Node At(std::string_view key) const {
+    const auto found = Object().find(key);
+    if (found == json_->end()) throw Error(Where() + " needs \"" + std::string(key) + '"');
+    return {*found, PathTo(Where(), key)};
+  }
+  std::optional<Node> Find(std::string_view key) const {
+    const auto found = Object().find(key);
+    if (found == json_->end()) return std::nullopt;
+    return Node(*found, PathTo(Where(), key));
+  }
+  std::vector<std::pair<std::string, Node>> Members() const {
+    std::vector<std::pair<std::string, Node>> members;
+    for (const auto& [key, value] : Object().items()) members.emplace_back(key, Node(value, PathTo(Where(), key)));
+    return members;
+  }
+  std::vector<Node> Elements() const {
+    std::vector<Node> elements;
+    ForEachElement([&](const Node& element) { elements.emplace_back(element.Value(), element.Where()); });
+    return elements;
+  }
+  // For lists that may be long: data and indices.
+  template <typename Visit>
+  void ForEachElement(Visit visit) const {
+    if (!json_->is_array()) Refuse("a list");
+    for (size_t at = 0; at < json_->size(); ++at) visit(Node((*json_)[at], *this, at));
+  }
+  // A list of exactly `count` values.
+  std::vector<Node> Elements(size_t count) const {
+    std::vector<Node> elements = Elements();
+    if (elements.size() != count) {
+      throw Error(Where() + " has " + std::to_string(elements.size()) + " values, not " + std::to_string(count));
+    }
+    return elements;
+  }
+  std::string Text() const {
+    if (!json_->is_string()) Refuse("a string");
+    return json_->get<std::string>();
+  }
+  u32 Number(u32 low = 0, u32 high = ~0u) const {
+    if (json_->is_number_unsigned() && *json_ >= low && *json_ <= high) return json_->get<u32>();
+    throw Error(Where() + ": " + Cut(json_->dump()) + " is not a whole number from " + std::to_string(low) + " to " +
+                std::to_string(high));
+  }
+  double Real() const {
+    if (!json_->is_number()) Refuse("a number");
+    return json_->get<double>();
+  }
+  float Float() const { return float(Real()); }
+  bool Truth() const {
+    if (!json_->is_boolean()) Refuse("true or false");
+    return json_->get<bool>();
+  }
+
+ private:
+  [[noreturn]] void Refuse(std::string_view wanted) const {
+    throw Error(Where() + " is " + std::string(TypeName(*json_)) + ", not " + std::string(wanted));
+  }
+
+  const Json* json_;
+  std::string where_;
+  const Node* list_ = nullptr;
+  size_t index_ = 0;
+};
+
 // A key that the reader would not read is refused: a misspelt one would leave the job checking less than it says.
-// `where` names the object, as the path of keys that leads to it.
-void RefuseUnknownKeys(const Json& object, const std::string& where, Keys known, DataKeys data = DataKeys::Refused) {
-  if (!object.is_object()) throw Error(where + " is not an object");
-  for (const auto& [key, value] : object.items()) {
+void RefuseUnknownKeys(const Node& object, Keys known, DataKeys data = DataKeys::Refused) {
+  for (const auto& [key, value] : object.Object().items()) {
     const bool isData = std::ranges::find(kDataKeys, key) != std::end(kDataKeys);
     if (std::ranges::find(known, key) == known.end() && !(isData && data == DataKeys::Taken)) {
-      throw Error("unknown key \"" + key + "\" in " + where);
+      throw Error("unknown key \"" + Cut(key) + "\" in " + object.Where());
     }
   }
 }
 
 template <typename T>
-T Choose(const Json& object, const char* key, Choices<T> choices) {
-  const std::string name = object.at(key);
+T Choose(const Node& object, const char* key, Choices<T> choices) {
+  const std::string name = object.At(key).Text();
   for (const auto& [choice, value] : choices) {
     if (choice == name) return value;
   }
-  throw Error("unknown " + std::string(key) + " \"" + name + '"');
-}
-
-u32 Number(const Json& value, u32 low = 0, u32 high = ~0u) {
-  if (value.is_number_unsigned() && value >= low && value <= high) return value;
-  throw Error(value.dump() + " is not a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+  throw Error("unknown " + std::string(key) + " \"" + Cut(name) + '"');
 }
 
 template <typename T>
@@ -60,33 +160,34 @@ void Append(Bytes& bytes, T value) {
   std::memcpy(&bytes[bytes.size() - sizeof(T)], &value, sizeof(T));
 }
 
-DataType TypeOfData(const Json& object) {
-  return object.contains("f32") ? DataType::F32 : object.contains("u8") ? DataType::U8 : DataType::U32;
+DataType TypeOfData(const Node& object) {
+  return object.Has("f32") ? DataType::F32 : object.Has("u8") ? DataType::U8 : DataType::U32;
 }
 
 // The values of one list, or zero words. Two lists in one object would be joined end to end.
-Bytes ReadData(const Json& object, const std::string& where) {
+Bytes ReadData(const Node& object) {
   std::vector<std::string_view> given;
   for (std::string_view key : kDataKeys) {
-    if (object.contains(key)) given.push_back(key);
+    if (object.Has(key)) given.push_back(key);
   }
   if (given.size() > 1) {
-    throw Error(where + " has data of two kinds, \"" + std::string(given[0]) + "\" and \"" + std::string(given[1]) +
-                "\": it takes one");
+    throw Error(object.Where() + " has data of two kinds, \"" + std::string(given[0]) + "\" and \"" +
+                std::string(given[1]) + "\": it takes one");
   }
-  const Json none = Json::array();
-  const u32 words = Number(object.value("words", Json(0u)));
+  const u32 words = object.Has("words") ? object.At("words").Number() : 0;
   if (words > kMaxZeroWords) {
     throw Error("\"words\": " + std::to_string(words) + " is more than the limit of " + std::to_string(kMaxZeroWords));
   }
   Bytes bytes(size_t{words} * sizeof(u32));
-  for (const Json& value : object.value("u32", none)) Append(bytes, Number(value));
-  for (const Json& value : object.value("f32", none)) Append(bytes, value.get<float>());
-  for (const Json& value : object.value("u8", none)) Append(bytes, u8(Number(value, 0, 255)));
+  if (object.Has("u32")) object.At("u32").ForEachElement([&](const Node& value) { Append(bytes, value.Number()); });
+  if (object.Has("f32")) object.At("f32").ForEachElement([&](const Node& value) { Append(bytes, value.Float()); });
+  if (object.Has("u8")) {
+    object.At("u8").ForEachElement([&](const Node& value) { Append(bytes, u8(value.Number(0, 255))); });
+  }
   return bytes;
 }
 
-TexelFormat ReadFormat(const Json& object) {
+TexelFormat ReadFormat(const Node& object) {
   return Choose<TexelFormat>(object, "format",
                              {{"R32_UINT", {DxgiFormat::R32Uint, 4}},
                               {"R32_FLOAT", {DxgiFormat::R32Float, 4}},
@@ -97,60 +198,60 @@ TexelFormat ReadFormat(const Json& object) {
                               {"R8G8B8A8_UNORM", {DxgiFormat::R8G8B8A8Unorm, 4}}});
 }
 
-// Every format that a vertex attribute may have.
-DxgiFormat ReadVertexFormat(const Json& object) {
+// Every format that a vertex attribute may have, with the bytes of an element.
+TexelFormat ReadVertexFormat(const Node& object) {
   using enum DxgiFormat;
-  return Choose<DxgiFormat>(object, "format",
-                            {{"R32G32B32A32_FLOAT", R32G32B32A32Float},
-                             {"R32G32B32A32_UINT", R32G32B32A32Uint},
-                             {"R32G32B32A32_SINT", R32G32B32A32Sint},
-                             {"R32G32B32_FLOAT", R32G32B32Float},
-                             {"R32G32B32_UINT", R32G32B32Uint},
-                             {"R32G32B32_SINT", R32G32B32Sint},
-                             {"R16G16B16A16_FLOAT", R16G16B16A16Float},
-                             {"R16G16B16A16_UNORM", R16G16B16A16Unorm},
-                             {"R16G16B16A16_UINT", R16G16B16A16Uint},
-                             {"R16G16B16A16_SNORM", R16G16B16A16Snorm},
-                             {"R16G16B16A16_SINT", R16G16B16A16Sint},
-                             {"R32G32_FLOAT", R32G32Float},
-                             {"R32G32_UINT", R32G32Uint},
-                             {"R32G32_SINT", R32G32Sint},
-                             {"R10G10B10A2_UNORM", R10G10B10A2Unorm},
-                             {"R10G10B10A2_UINT", R10G10B10A2Uint},
-                             {"R11G11B10_FLOAT", R11G11B10Float},
-                             {"R8G8B8A8_UNORM", R8G8B8A8Unorm},
-                             {"R8G8B8A8_UINT", R8G8B8A8Uint},
-                             {"R8G8B8A8_SNORM", R8G8B8A8Snorm},
-                             {"R8G8B8A8_SINT", R8G8B8A8Sint},
-                             {"R16G16_FLOAT", R16G16Float},
-                             {"R16G16_UNORM", R16G16Unorm},
-                             {"R16G16_UINT", R16G16Uint},
-                             {"R16G16_SNORM", R16G16Snorm},
-                             {"R16G16_SINT", R16G16Sint},
-                             {"R32_FLOAT", R32Float},
-                             {"R32_UINT", R32Uint},
-                             {"R32_SINT", R32Sint},
-                             {"R8G8_UNORM", R8G8Unorm},
-                             {"R8G8_UINT", R8G8Uint},
-                             {"R8G8_SNORM", R8G8Snorm},
-                             {"R8G8_SINT", R8G8Sint},
-                             {"R16_FLOAT", R16Float},
-                             {"R16_UNORM", R16Unorm},
-                             {"R16_UINT", R16Uint},
-                             {"R16_SNORM", R16Snorm},
-                             {"R16_SINT", R16Sint},
-                             {"R8_UNORM", R8Unorm},
-                             {"R8_UINT", R8Uint},
-                             {"R8_SNORM", R8Snorm},
-                             {"R8_SINT", R8Sint},
-                             {"B8G8R8A8_UNORM", B8G8R8A8Unorm},
-                             {"B8G8R8X8_UNORM", B8G8R8X8Unorm}});
+  return Choose<TexelFormat>(object, "format",
+                             {{"R32G32B32A32_FLOAT", {R32G32B32A32Float, 16}},
+                              {"R32G32B32A32_UINT", {R32G32B32A32Uint, 16}},
+                              {"R32G32B32A32_SINT", {R32G32B32A32Sint, 16}},
+                              {"R32G32B32_FLOAT", {R32G32B32Float, 12}},
+                              {"R32G32B32_UINT", {R32G32B32Uint, 12}},
+                              {"R32G32B32_SINT", {R32G32B32Sint, 12}},
+                              {"R16G16B16A16_FLOAT", {R16G16B16A16Float, 8}},
+                              {"R16G16B16A16_UNORM", {R16G16B16A16Unorm, 8}},
+                              {"R16G16B16A16_UINT", {R16G16B16A16Uint, 8}},
+                              {"R16G16B16A16_SNORM", {R16G16B16A16Snorm, 8}},
+                              {"R16G16B16A16_SINT", {R16G16B16A16Sint, 8}},
+                              {"R32G32_FLOAT", {R32G32Float, 8}},
+                              {"R32G32_UINT", {R32G32Uint, 8}},
+                              {"R32G32_SINT", {R32G32Sint, 8}},
+                              {"R10G10B10A2_UNORM", {R10G10B10A2Unorm, 4}},
+                              {"R10G10B10A2_UINT", {R10G10B10A2Uint, 4}},
+                              {"R11G11B10_FLOAT", {R11G11B10Float, 4}},
+                              {"R8G8B8A8_UNORM", {R8G8B8A8Unorm, 4}},
+                              {"R8G8B8A8_UINT", {R8G8B8A8Uint, 4}},
+                              {"R8G8B8A8_SNORM", {R8G8B8A8Snorm, 4}},
+                              {"R8G8B8A8_SINT", {R8G8B8A8Sint, 4}},
+                              {"R16G16_FLOAT", {R16G16Float, 4}},
+                              {"R16G16_UNORM", {R16G16Unorm, 4}},
+                              {"R16G16_UINT", {R16G16Uint, 4}},
+                              {"R16G16_SNORM", {R16G16Snorm, 4}},
+                              {"R16G16_SINT", {R16G16Sint, 4}},
+                              {"R32_FLOAT", {R32Float, 4}},
+                              {"R32_UINT", {R32Uint, 4}},
+                              {"R32_SINT", {R32Sint, 4}},
+                              {"R8G8_UNORM", {R8G8Unorm, 2}},
+                              {"R8G8_UINT", {R8G8Uint, 2}},
+                              {"R8G8_SNORM", {R8G8Snorm, 2}},
+                              {"R8G8_SINT", {R8G8Sint, 2}},
+                              {"R16_FLOAT", {R16Float, 2}},
+                              {"R16_UNORM", {R16Unorm, 2}},
+                              {"R16_UINT", {R16Uint, 2}},
+                              {"R16_SNORM", {R16Snorm, 2}},
+                              {"R16_SINT", {R16Sint, 2}},
+                              {"R8_UNORM", {R8Unorm, 1}},
+                              {"R8_UINT", {R8Uint, 1}},
+                              {"R8_SNORM", {R8Snorm, 1}},
+                              {"R8_SINT", {R8Sint, 1}},
+                              {"B8G8R8A8_UNORM", {B8G8R8A8Unorm, 4}},
+                              {"B8G8R8X8_UNORM", {B8G8R8X8Unorm, 4}}});
 }
 
 // An image, given or made of zeros, holds no more than an input file may.
-Image ReadImage(const Json& object) {
-  const Json& size = object.at("size");
-  const Image image{ReadFormat(object), Number(size.at(0), 1, kMaxImageSize), Number(size.at(1), 1, kMaxImageSize)};
+Image ReadImage(const Node& object) {
+  const std::vector<Node> size = object.At("size").Elements(2);
+  const Image image{ReadFormat(object), size[0].Number(1, kMaxImageSize), size[1].Number(1, kMaxImageSize)};
   const u64 bytes = u64(image.RowSize()) * image.height;
   if (bytes > kInputFileLimit) {
     throw Error("a texture of " + std::to_string(image.width) + " by " + std::to_string(image.height) + " holds " +
@@ -162,14 +263,14 @@ Image ReadImage(const Json& object) {
 Register ReadRegister(const std::string& name) {
   const bool wellFormed = name.size() >= 2 && name.size() <= 8 && std::string_view("btus").find(name[0]) != name.npos &&
                           name.find_first_not_of("0123456789", 1) == name.npos;
-  if (!wellFormed) throw Error('"' + name + "\" is not a register");
+  if (!wellFormed) throw Error('"' + Cut(name) + "\" is not a register");
   return {name[0], u32(std::stoul(name.substr(1)))};
 }
 
 void CheckBinding(Register reg, const Binding& binding) {
   using Kind = Binding::Kind;
   const Kind kind = binding.kind;
-  const auto require = [&](bool condition, const char* reason) {
+  const auto require = [&](bool condition, const std::string& reason) {
     if (!condition) throw Error("binding " + reg.Name() + ' ' + reason);
   };
   require((reg.kind == 'b') == (kind == Kind::Constants) && (reg.kind == 's') == (kind == Kind::Sampler),
@@ -177,6 +278,12 @@ void CheckBinding(Register reg, const Binding& binding) {
   require(kind == Kind::Sampler || !binding.data.empty(), "has no data");
   require(kind != Kind::Texture2D || binding.data.size() == size_t{binding.image.RowSize()} * binding.image.height,
           "has data that does not fit its size");
+  require(kind != Kind::Constants || binding.data.size() <= kMaxConstantBufferBytes,
+          "has " + std::to_string(binding.data.size()) + " bytes, more than the " +
+              std::to_string(kMaxConstantBufferBytes) + " of a constant buffer");
+  require(kind != Kind::Structured || binding.data.size() % binding.stride == 0,
+          "has " + std::to_string(binding.data.size()) + " bytes, which are no whole number of its " +
+              std::to_string(binding.stride) + "-byte structures");
   require(!binding.counter || reg.kind == 'u', "cannot have a counter");
   require(binding.via != Binding::Via::RootConstants || kind == Kind::Constants, "cannot go in root constants");
   require(binding.via != Binding::Via::RootDescriptor ||
@@ -185,23 +292,21 @@ void CheckBinding(Register reg, const Binding& binding) {
 }
 
 // The keys of a binding besides "kind" and "via", by its kind.
-void RefuseUnknownBindingKeys(const Json& object, const std::string& where, Binding::Kind kind) {
+void RefuseUnknownBindingKeys(const Node& object, Binding::Kind kind) {
   using Kind = Binding::Kind;
   switch (kind) {
     case Kind::Constants:
-    case Kind::Raw: return RefuseUnknownKeys(object, where, {"kind", "via"}, DataKeys::Taken);
-    case Kind::Structured:
-      return RefuseUnknownKeys(object, where, {"kind", "via", "stride", "counter"}, DataKeys::Taken);
-    case Kind::Typed: return RefuseUnknownKeys(object, where, {"kind", "via", "format"}, DataKeys::Taken);
-    case Kind::Texture2D: return RefuseUnknownKeys(object, where, {"kind", "via", "format", "size"}, DataKeys::Taken);
-    case Kind::Sampler: return RefuseUnknownKeys(object, where, {"kind", "via", "filter", "address"});
+    case Kind::Raw: return RefuseUnknownKeys(object, {"kind", "via"}, DataKeys::Taken);
+    case Kind::Structured: return RefuseUnknownKeys(object, {"kind", "via", "stride", "counter"}, DataKeys::Taken);
+    case Kind::Typed: return RefuseUnknownKeys(object, {"kind", "via", "format"}, DataKeys::Taken);
+    case Kind::Texture2D: return RefuseUnknownKeys(object, {"kind", "via", "format", "size"}, DataKeys::Taken);
+    case Kind::Sampler: return RefuseUnknownKeys(object, {"kind", "via", "filter", "address"});
   }
 }
 
-Binding ReadBinding(const Json& object, const std::string& where) {
+Binding ReadBinding(const Node& object) {
   using Kind = Binding::Kind;
   using Via = Binding::Via;
-  if (!object.is_object()) throw Error(where + " is not an object");
   const Kind kind = Choose<Kind>(object, "kind",
                                  {{"constants", Kind::Constants},
                                   {"raw", Kind::Raw},
@@ -209,9 +314,9 @@ Binding ReadBinding(const Json& object, const std::string& where) {
                                   {"typed", Kind::Typed},
                                   {"texture2d", Kind::Texture2D},
                                   {"sampler", Kind::Sampler}});
-  RefuseUnknownBindingKeys(object, where, kind);
-  Binding binding{.kind = kind, .data = ReadData(object, where)};
-  if (object.contains("via")) {
+  RefuseUnknownBindingKeys(object, kind);
+  Binding binding{.kind = kind, .data = ReadData(object)};
+  if (object.Has("via")) {
     binding.via =
         Choose<Via>(object, "via", {{"root-constants", Via::RootConstants}, {"root-descriptor", Via::RootDescriptor}});
   }
@@ -219,8 +324,8 @@ Binding ReadBinding(const Json& object, const std::string& where) {
     case Kind::Constants:
     case Kind::Raw: break;
     case Kind::Structured:
-      binding.stride = Number(object.at("stride"), 1);
-      if (object.contains("counter")) binding.counter = Number(object["counter"]);
+      binding.stride = object.At("stride").Number(1, kMaxStride);
+      if (object.Has("counter")) binding.counter = object.At("counter").Number();
       break;
     case Kind::Typed: binding.image.texel = ReadFormat(object); break;
     case Kind::Texture2D:
@@ -235,61 +340,155 @@ Binding ReadBinding(const Json& object, const std::string& where) {
   return binding;
 }
 
-// Parses a job's text. Of two equal keys in one object the parser would keep the last; such a job is refused.
+// Empties the lists and objects of a tree from the innermost out. The tree would free a list by first moving its
+// values onto a stack of its own, as much memory again as the list; freed one by one, they take none.
+void Release(Json& value) {
+  if (value.is_array()) {
+    for (Json& element : value) Release(element);
+    value.get_ref<Json::array_t&>().clear();
+  } else if (value.is_object()) {
+    for (auto& [key, member] : value.items()) Release(member);
+    value.get_ref<Json::object_t&>().clear();
+  }
+}
+
+// Parses a job's text. Of two equal keys in one object the parser would keep the last; such a job is refused. So is
+// one that nests deeper than any job needs, or holds a list longer than any buffer may be, before the parser's tree
+// grows past what the reader would take.
 Json ParseJson(const Bytes& text) {
-  // The keys met so far in each open object, and the last of them, which names the object that it opens.
-  struct OpenObject {
+  // The objects and lists open so far: the keys met in an object and the last of them, which names what it opens;
+  // the values met in a list.
+  struct Open {
+    bool isList = false;
     std::set<std::string> keys;
     std::string lastKey;
+    size_t values = 0;
   };
-  std::vector<OpenObject> open;
+  std::vector<Open> open;
+  // The path to the innermost object or list.
   const auto where = [&] {
     std::string path;
-    for (size_t level = 0; level + 1 < open.size(); ++level) path += (path.empty() ? "" : "/") + open[level].lastKey;
-    return path.empty() ? std::string("the job") : path;
+    for (size_t level = 0; level + 1 < open.size(); ++level) {
+      const Open& outer = open[level];
+      path = PathTo(path.empty() ? kTheJob : path, outer.isList ? std::to_string(outer.values) : outer.lastKey);
+    }
+    return path.empty() ? std::string(kTheJob) : path;
   };
-  return Json::parse(text, [&](int, Json::parse_event_t event, const Json& parsed) {
+  // A list past the limit keeps none of its further values, and is refused once the text has been read, when its
+  // tree can be freed without the parser's help.
+  std::optional<std::string> refusal;
+  const auto countValue = [&] {
+    if (open.empty() || !open.back().isList || ++open.back().values <= kMaxListValues) return true;
+    if (!refusal) {
+      refusal = where() + " holds more than " + std::to_string(kMaxListValues) + " values: data is limited to " +
+                std::to_string(kMaxZeroWords) + " words";
+    }
+    return false;
+  };
+  const auto enter = [&](bool isList) {
+    if (open.size() == kMaxNesting) {
+      throw Error("the job nests objects and lists more than " + std::to_string(kMaxNesting) + " deep");
+    }
+    open.push_back({.isList = isList});
+  };
+  Json job = Json::parse(text, [&](int, Json::parse_event_t event, const Json& parsed) {
     switch (event) {
-      case Json::parse_event_t::object_start: open.emplace_back(); break;
-      case Json::parse_event_t::object_end: open.pop_back(); break;
+      case Json::parse_event_t::object_start: enter(false); break;
+      case Json::parse_event_t::array_start: enter(true); break;
+      case Json::parse_event_t::object_end:
+      case Json::parse_event_t::array_end: open.pop_back(); return countValue();
       case Json::parse_event_t::key:
         if (!open.back().keys.insert(parsed.get<std::string>()).second) {
-          throw Error("key \"" + parsed.get<std::string>() + "\" is given twice in " + where());
+          throw Error("key \"" + Cut(parsed.get<std::string>()) + "\" is given twice in " + where());
         }
         open.back().lastKey = parsed.get<std::string>();
         break;
-      default: break;
+      case Json::parse_event_t::value: return countValue();
     }
     return true;
   });
+  if (refusal) {
+    Release(job);
+    throw Error(*refusal);
+  }
+  return job;
 }
 
+// The tree of a job, freed value by value when it goes.
+struct ParsedJob {
+  explicit ParsedJob(Json parsed) : json(std::move(parsed)) {}
+  ParsedJob(const ParsedJob&) = delete;
+  ParsedJob& operator=(const ParsedJob&) = delete;
+  ~ParsedJob() { Release(json); }
+
+  Json json;
+};
+
 // A draw's vertex buffer is its own data, stride and layout, or those of the draw of the job that its `vertex_buffer`
-// names.
-Json VertexBufferOf(const Json& draw, const std::filesystem::path& folder) {
-  if (!draw.contains("vertex_buffer")) return draw;
+// names. The other job's tree is kept beside the node that points into it.
+struct VertexBuffer {
+  std::shared_ptr<const Json> other;
+  Node node;
+};
+
+VertexBuffer VertexBufferOf(const Node& draw, const std::filesystem::path& folder) {
+  if (!draw.Has("vertex_buffer")) return {nullptr, draw};
   const auto refuseOwn = [&](std::string_view key) {
-    if (draw.contains(key)) {
+    if (draw.Has(key)) {
       throw Error("a draw whose vertex buffer comes from another job has its own \"" + std::string(key) + '"');
     }
   };
   refuseOwn("stride");
   refuseOwn("layout");
   std::ranges::for_each(kDataKeys, refuseOwn);
-  const Json other = ParseJson(ReadFile(folder / draw["vertex_buffer"].get<std::string>()));
-  if (!other.contains("draw") || other["draw"].contains("vertex_buffer"))
-    throw Error("a vertex buffer comes from a draw that has its own");
-  return other["draw"];
+  const std::string file = draw.At("vertex_buffer").Text();
+  auto other = std::make_shared<const Json>(ParseJson(ReadFile(folder / file)));
+  const Node job(*other, Cut(file));
+  const std::optional<Node> otherDraw = job.Find("draw");
+  if (!otherDraw || otherDraw->Has("vertex_buffer")) throw Error("a vertex buffer comes from a draw that has its own");
+  return {other, *otherDraw};
 }
 
-Draw ReadDraw(const Json& object, const std::filesystem::path& folder) {
-  RefuseUnknownKeys(object, "draw",
+// The most vertices that the draw reads: its count, or past the highest of its indices.
+u64 VerticesRead(const Draw& draw) {
+  if (draw.indices.empty()) return draw.vertexCount;
+  u64 read = 0;
+  for (u32 index : draw.indices) {
+    if (!(draw.cutsStrips && index == ~0u)) read = std::max(read, u64{index} + 1);
+  }
+  return read;
+}
+
+// Every element lies inside the stride, and every vertex that the draw reads inside the data.
+void CheckVertexBuffer(const Draw& draw, const std::vector<u32>& elementEnds) {
+  u32 vertexEnd = 0;
+  for (size_t element = 0; element < draw.layout.size(); ++element) {
+    const VertexElement& layout = draw.layout[element];
+    if (draw.stride != 0 && elementEnds[element] > draw.stride) {
+      throw Error("draw/layout/" + std::to_string(element) + " reads bytes " + std::to_string(layout.offset) +
+                  " to " + std::to_string(elementEnds[element]) + " of a vertex, past its stride of " +
+                  std::to_string(draw.stride));
+    }
+    vertexEnd = std::max(vertexEnd, elementEnds[element]);
+  }
+  const u64 vertices = VerticesRead(draw);
+  if (draw.layout.empty() || vertices == 0) return;
+  const u64 needed = (vertices - 1) * draw.stride + vertexEnd;
+  if (needed > draw.vertices.size()) {
+    throw Error("the draw reads " + std::to_string(vertices) + " vertices, " + std::to_string(needed) +
+                " bytes of its vertex buffer, which holds " + std::to_string(draw.vertices.size()));
+  }
+}
+
+Draw ReadDraw(const Node& object, const std::filesystem::path& folder) {
+  RefuseUnknownKeys(object,
                     {"topology", "control_points", "vertices", "indices", "instances", "strip_cut", "stride", "layout",
                      "vertex_buffer"},
                     DataKeys::Taken);
-  const Json buffer = VertexBufferOf(object, folder);
-  Draw draw{.instanceCount = Number(object.value("instances", Json(1u))), .vertices = ReadData(buffer, "draw")};
-  if (object.contains("topology")) {
+  const VertexBuffer buffer = VertexBufferOf(object, folder);
+  Draw draw{.instanceCount = object.Has("instances") ? object.At("instances").Number() : 1,
+            .vertices = ReadData(buffer.node)};
+  if (object.Has("topology")) {
     draw.topology = Choose<Topology>(object, "topology",
                                      {{"triangle_list", Topology::TriangleList},
                                       {"triangle_strip", Topology::TriangleStrip},
@@ -303,64 +502,70 @@ Draw ReadDraw(const Json& object, const std::filesystem::path& folder) {
                                       {"triangle_strip_adjacency", Topology::TriangleStripAdjacency}});
   }
   if (draw.topology == Topology::PatchList) {
-    draw.controlPoints = Number(object.at("control_points"));
-    if (draw.controlPoints == 0 || draw.controlPoints > kMaxControlPoints)
-      throw Error("a patch has 1 to 32 control points");
-  } else if (object.contains("control_points")) {
+    draw.controlPoints = object.At("control_points").Number(1, kMaxControlPoints);
+  } else if (object.Has("control_points")) {
     throw Error("control points are for a patch_list");
   }
-  if (object.contains("indices") && object.contains("vertices")) {
+  if (object.Has("indices") && object.Has("vertices")) {
     throw Error("a draw has either \"vertices\" or \"indices\"");
   }
-  if (object.contains("indices")) {
-    for (const Json& index : object["indices"]) draw.indices.push_back(Number(index));
+  if (object.Has("indices")) {
+    object.At("indices").ForEachElement([&](const Node& index) { draw.indices.push_back(index.Number()); });
   } else {
-    draw.vertexCount = Number(object.at("vertices"));
+    draw.vertexCount = object.At("vertices").Number();
   }
-  draw.cutsStrips = object.value("strip_cut", false);
+  draw.cutsStrips = object.Has("strip_cut") && object.At("strip_cut").Truth();
   if (draw.cutsStrips && draw.indices.empty()) throw Error("a strip cut needs indices");
-  for (const Json& element : buffer.value("layout", Json::array())) {
-    RefuseUnknownKeys(element, "draw/layout", {"register", "format", "offset"});
-    draw.stride = Number(buffer.at("stride"));
-    draw.layout.push_back({Number(element.at("register")), ReadVertexFormat(element), Number(element.at("offset"))});
+  std::vector<u32> elementEnds;
+  if (buffer.node.Has("layout")) {
+    for (const Node& element : buffer.node.At("layout").Elements()) {
+      RefuseUnknownKeys(element, {"register", "format", "offset"});
+      draw.stride = buffer.node.At("stride").Number(0, kMaxStride);
+      const TexelFormat format = ReadVertexFormat(element);
+      const u32 offset = element.At("offset").Number(0, kMaxStride);
+      draw.layout.push_back({element.At("register").Number(), format.format, offset});
+      elementEnds.push_back(offset + format.size);
+    }
   }
-  if (draw.layout.empty() && buffer.contains("stride")) throw Error("a vertex stride needs a layout");
+  if (draw.layout.empty() && buffer.node.Has("stride")) throw Error("a vertex stride needs a layout");
+  CheckVertexBuffer(draw, elementEnds);
   return draw;
 }
 
-StreamOutput ReadStreamOutput(const Json& object) {
+StreamOutput ReadStreamOutput(const Node& object) {
   constexpr u32 kStreams = 4, kBuffers = 4, kWholeMask = 15;
   StreamOutput output;
-  RefuseUnknownKeys(object, "stream_out", {"entries", "buffers", "rasterized_stream"});
-  for (const Json& buffer : object.at("buffers")) {
-    RefuseUnknownKeys(buffer, "stream_out/buffers", {"stride", "filled"}, DataKeys::Taken);
-    output.buffers.push_back({.stride = Number(buffer.at("stride"), 4),
-                              .data = ReadData(buffer, "stream_out/buffers"),
-                              .filled = Number(buffer.value("filled", Json(0u)))});
+  RefuseUnknownKeys(object, {"entries", "buffers", "rasterized_stream"});
+  for (const Node& buffer : object.At("buffers").Elements()) {
+    RefuseUnknownKeys(buffer, {"stride", "filled"}, DataKeys::Taken);
+    output.buffers.push_back({.stride = buffer.At("stride").Number(4, kMaxStride),
+                              .data = ReadData(buffer),
+                              .filled = buffer.Has("filled") ? buffer.At("filled").Number() : 0});
     if (output.buffers.back().stride % 4 != 0) throw Error("a stream-out stride is not a whole number of dwords");
   }
   if (output.buffers.size() > kBuffers) throw Error("there are at most four stream-out buffers");
-  for (const Json& entry : object.at("entries")) {
-    RefuseUnknownKeys(entry, "stream_out/entries", {"stream", "buffer", "register", "mask"});
-    const Json& reg = entry.at("register");
-    const u32 buffer = Number(entry.at("buffer"), 0, kBuffers - 1);
+  for (const Node& entry : object.At("entries").Elements()) {
+    RefuseUnknownKeys(entry, {"stream", "buffer", "register", "mask"});
+    const Node reg = entry.At("register");
+    const u32 buffer = entry.At("buffer").Number(0, kBuffers - 1);
     if (buffer >= output.buffers.size()) throw Error("stream-out buffer " + std::to_string(buffer) + " is not given");
-    output.entries.push_back({.stream = Number(entry.value("stream", Json(0u)), 0, kStreams - 1),
+    output.entries.push_back({.stream = entry.Has("stream") ? entry.At("stream").Number(0, kStreams - 1) : 0,
                               .buffer = buffer,
-                              .reg = reg.is_null() ? std::nullopt : std::optional(Number(reg)),
-                              .mask = Number(entry.at("mask"), 1, kWholeMask)});
+                              .reg = reg.Value().is_null() ? std::nullopt : std::optional(reg.Number()),
+                              .mask = entry.At("mask").Number(1, kWholeMask)});
   }
-  const Json& rasterized = object.value("rasterized_stream", Json(0u));
-  if (rasterized.is_null()) {
-    output.rasterizedStream.reset();
-  } else {
-    output.rasterizedStream = Number(rasterized, 0, kStreams - 1);
+  if (const std::optional<Node> rasterized = object.Find("rasterized_stream")) {
+    if (rasterized->Value().is_null()) {
+      output.rasterizedStream.reset();
+    } else {
+      output.rasterizedStream = rasterized->Number(0, kStreams - 1);
+    }
   }
   return output;
 }
 
-Blending ReadBlending(const Json& object) {
-  RefuseUnknownKeys(object, "blend", {"source", "destination", "operation"});
+Blending ReadBlending(const Node& object) {
+  RefuseUnknownKeys(object, {"source", "destination", "operation"});
   using enum ddi::Blend;
   const Choices<ddi::Blend> factors = {{"zero", Zero},           {"one", One},
                                        {"src_color", SrcColor},  {"inv_src_color", InvSrcColor},
@@ -377,8 +582,8 @@ Blending ReadBlending(const Json& object) {
                            {"max", BlendOp::Max}})};
 }
 
-DepthTest ReadDepthTest(const Json& object) {
-  RefuseUnknownKeys(object, "depth", {"format", "function", "clear"});
+DepthTest ReadDepthTest(const Node& object) {
+  RefuseUnknownKeys(object, {"format", "function", "clear"});
   using enum ddi::CompareFunc;
   return {Choose<DxgiFormat>(object, "format", {{"D32_FLOAT", DxgiFormat::D32Float}}),
           Choose<ddi::CompareFunc>(object, "function",
@@ -390,13 +595,13 @@ DepthTest ReadDepthTest(const Json& object) {
                                     {"not_equal", NotEqual},
                                     {"greater_equal", GreaterEqual},
                                     {"always", Always}}),
-          object.at("clear").get<float>()};
+          object.At("clear").Float()};
 }
 
 void CheckShape(const Job& job) {
   for (const auto& [stage, code] : job.shaders) {
     if (stage.size() != 2 || stage[1] != 's' || std::string_view("cvhdgp").find(stage[0]) == stage.npos) {
-      throw Error("unknown shader stage \"" + stage + '"');
+      throw Error("unknown shader stage \"" + Cut(stage) + '"');
     }
   }
   const bool compute = job.shaders.contains("cs");
@@ -412,31 +617,47 @@ void CheckShape(const Job& job) {
 }
 
 // A tolerance is given for floats and bytes alone: whole words match exactly.
-Expectation ReadExpectation(const Json& object, const std::string& where) {
-  RefuseUnknownKeys(object, where, {"tolerance"}, DataKeys::Taken);
+Expectation ReadExpectation(const Node& object) {
+  RefuseUnknownKeys(object, {"tolerance"}, DataKeys::Taken);
   const DataType type = TypeOfData(object);
-  if (object.contains("tolerance") && type == DataType::U32) throw Error(where + " has a tolerance for whole words");
-  const double tolerance = object.value("tolerance", 0.0);
-  if (!(tolerance >= 0)) throw Error(where + " has a tolerance below 0");
-  return {type, ReadData(object, where), tolerance};
+  const std::optional<Node> given = object.Find("tolerance");
+  if (given && type == DataType::U32) throw Error(object.Where() + " has a tolerance for whole words");
+  const double tolerance = given ? given->Real() : 0.0;
+  if (!(tolerance >= 0)) throw Error(object.Where() + " has a tolerance below 0");
+  return {type, ReadData(object), tolerance};
 }
 
-Job ReadJob(const Json& object, const std::filesystem::path& folder) {
-  RefuseUnknownKeys(
-      object, "the job",
-      {"shaders", "bindings", "dispatch", "draw", "stream_out", "target", "blend", "depth", "roads", "expect"});
-  Job job;
-  for (const auto& [stage, file] : object.at("shaders").items())
-    job.shaders[stage] = ReadFile(folder / file.get<std::string>());
-  if (object.contains("bindings")) {
-    for (const auto& [name, value] : object["bindings"].items()) {
-      const Register reg = ReadRegister(name);
-      CheckBinding(reg, job.bindings[reg] = ReadBinding(value, "bindings/" + name));
+// The roads that the job names: at least one.
+std::vector<Road> ReadRoads(const Node& list) {
+  std::vector<Road> roads;
+  for (const Node& road : list.Elements()) {
+    const std::string name = road.Text();
+    if (name == "d3d12") {
+      roads.push_back(Road::D3d12);
+    } else if (name == "layered") {
+      roads.push_back(Road::Layered);
+    } else {
+      throw Error("no road is named " + Cut(name));
     }
   }
-  if (object.contains("dispatch")) {
-    const Json& groups = object["dispatch"];
-    job.dispatch = {Number(groups.at(0)), Number(groups.at(1)), Number(groups.at(2))};
+  if (roads.empty()) throw Error("\"roads\" names no road: the job would run nowhere");
+  return roads;
+}
+
+Job ReadJob(const Node& object, const std::filesystem::path& folder) {
+  RefuseUnknownKeys(
+      object, {"shaders", "bindings", "dispatch", "draw", "stream_out", "target", "blend", "depth", "roads", "expect"});
+  Job job;
+  for (const auto& [stage, file] : object.At("shaders").Members()) job.shaders[stage] = ReadFile(folder / file.Text());
+  if (const std::optional<Node> bindings = object.Find("bindings")) {
+    for (const auto& [name, value] : bindings->Members()) {
+      const Register reg = ReadRegister(name);
+      CheckBinding(reg, job.bindings[reg] = ReadBinding(value));
+    }
+  }
+  if (const std::optional<Node> dispatch = object.Find("dispatch")) {
+    const std::vector<Node> groups = dispatch->Elements(3);
+    job.dispatch = {groups[0].Number(), groups[1].Number(), groups[2].Number()};
     for (u32 count : *job.dispatch) {
       if (count > ddi::kMaxDispatchGroups) {
         throw Error("\"dispatch\": " + std::to_string(count) + " groups in a dimension, where Direct3D 12 allows " +
@@ -444,31 +665,17 @@ Job ReadJob(const Json& object, const std::filesystem::path& folder) {
       }
     }
   }
-  if (object.contains("draw")) job.draw = ReadDraw(object["draw"], folder);
-  if (object.contains("stream_out")) job.streamOut = ReadStreamOutput(object["stream_out"]);
-  if (object.contains("target")) {
-    RefuseUnknownKeys(object["target"], "target", {"format", "size"});
-    job.target = ReadImage(object["target"]);
+  if (object.Has("draw")) job.draw = ReadDraw(object.At("draw"), folder);
+  if (object.Has("stream_out")) job.streamOut = ReadStreamOutput(object.At("stream_out"));
+  if (const std::optional<Node> target = object.Find("target")) {
+    RefuseUnknownKeys(*target, {"format", "size"});
+    job.target = ReadImage(*target);
   }
-  if (object.contains("blend")) job.blend = ReadBlending(object["blend"]);
-  if (object.contains("depth")) job.depth = ReadDepthTest(object["depth"]);
-  if (object.contains("roads")) {
-    job.roads.clear();
-    for (const Json& road : object["roads"]) {
-      const std::string name = road.get<std::string>();
-      if (name == "d3d12") {
-        job.roads.push_back(Road::D3d12);
-      } else if (name == "layered") {
-        job.roads.push_back(Road::Layered);
-      } else {
-        throw Error("no road is named " + name);
-      }
-    }
-  }
-  if (object.contains("expect")) {
-    for (const auto& [name, value] : object["expect"].items()) {
-      job.expect[name] = ReadExpectation(value, "expect/" + name);
-    }
+  if (object.Has("blend")) job.blend = ReadBlending(object.At("blend"));
+  if (object.Has("depth")) job.depth = ReadDepthTest(object.At("depth"));
+  if (object.Has("roads")) job.roads = ReadRoads(object.At("roads"));
+  if (const std::optional<Node> expect = object.Find("expect")) {
+    for (const auto& [name, value] : expect->Members()) job.expect[name] = ReadExpectation(value);
   }
   CheckShape(job);
   return job;
@@ -480,13 +687,14 @@ Bytes ReadFile(const std::filesystem::path& path) {
   std::variant<Bytes, InputFileFault> read = ReadInputFile(path);
   if (Bytes* bytes = std::get_if<Bytes>(&read)) return std::move(*bytes);
   const InputFileFault fault = std::get<InputFileFault>(read);
-  if (fault == InputFileFault::CannotOpen) throw Error("cannot read " + path.string());
-  throw Error(path.string() + " is " + Describe(fault));
+  if (fault == InputFileFault::CannotOpen) throw Error("cannot read " + Cut(path.string()));
+  throw Error(Cut(path.string()) + " is " + Describe(fault));
 }
 
 Job ReadJob(const std::filesystem::path& path) {
   try {
-    return ReadJob(ParseJson(ReadFile(path)), path.parent_path());
+    const ParsedJob job(ParseJson(ReadFile(path)));
+    return ReadJob(Node(job.json, std::string(kTheJob)), path.parent_path());
   } catch (const Json::exception& error) {
     const std::string text = error.what();  // "[json.exception.KIND] reason"
     throw Error("malformed job:" + text.substr(text.find(']') + 1));

@@ -16,6 +16,22 @@ using Declared = DeclaredBinding;
 
 constexpr u32 kCustomDataLengthToken = 1;
 
+// Calls `visit` with each instruction of the program in turn. The walk stops at what no reader can take, and then
+// answers false.
+template <typename Visit>
+bool ForEachInstruction(std::span<const u32> program, Visit visit) {
+  for (size_t at = dxbc::kHeaderTokens; at < program.size();) {
+    const Opcode opcode = Opcode(dxbc::opcode_token::kOpcode.Get(program[at]));
+    const bool isData = opcode == Opcode::CustomData;
+    const size_t length = isData ? (at + kCustomDataLengthToken < program.size() ? program[at + 1] : 0)
+                                 : dxbc::opcode_token::kLength.Get(program[at]);
+    if (length == 0 || length > program.size() - at) return false;  // the translator refuses it
+    visit(program.subspan(at, length));
+    at += length;
+  }
+  return true;
+}
+
 std::string_view KindName(Kind kind) {
   switch (kind) {
     case Kind::Constants: return "a constant buffer";
@@ -71,7 +87,11 @@ std::optional<Declared> ReadDeclaration(std::span<const u32> inst, bool hasRange
   if (index >= inst.size()) return std::nullopt;
   const u32 first = inst[index];
   const u32 last = hasRanges && index + 1 < inst.size() ? inst[index + 1] : first;
-  return Declared{{declared->first, first}, declared->second, last >= first ? last - first + 1 : 0};
+  Declared result{{declared->first, first}, declared->second, last >= first ? last - first + 1 : 0};
+  // A structure's stride follows the operand.
+  const size_t stride = index + (hasRanges ? 2 : 1);
+  if (declared->second == Kind::Structured && stride < inst.size()) result.stride = inst[stride];
+  return result;
 }
 
 // A register past the first of an array may go unread, and is left to the driver.
@@ -86,6 +106,48 @@ void CheckDeclaration(const Job& job, const std::string& stage, const Declared& 
     throw Error(reg.Name() + " is bound as " + std::string(KindName(binding->second.kind)) + ", but the " + stage +
                 " shader declares " + std::string(KindName(declared.kind)));
   }
+  // The shader would read each structure at the offsets of its own stride.
+  if (declared.stride && binding->second.stride != *declared.stride) {
+    throw Error(reg.Name() + " is bound with a stride of " + std::to_string(binding->second.stride) +
+                " bytes, but the " + stage + " shader declares structures of " + std::to_string(*declared.stride));
+  }
+}
+
+// Each binding is to a register that some shader declares: the job would check what none of them reads.
+void CheckBindingsAreDeclared(const Job& job, const std::vector<Declared>& declarations) {
+  for (const auto& [reg, binding] : job.bindings) {
+    const auto covers = [&](const Declared& declared) {
+      return declared.first.kind == reg.kind && declared.first.index <= reg.index &&
+             reg.index - declared.first.index < declared.count;
+    };
+    if (std::ranges::none_of(declarations, covers)) {
+      throw Error("the job binds " + reg.Name() + ", which no shader declares");
+    }
+  }
+}
+
+// A patch has as many control points as the hull shader takes.
+void CheckControlPoints(const Job& job, std::span<const u32> hullShader) {
+  if (!job.draw || job.draw->topology != Topology::PatchList) return;
+  ForEachInstruction(hullShader, [&](std::span<const u32> inst) {
+    if (Opcode(dxbc::opcode_token::kOpcode.Get(inst[0])) != Opcode::DclInputControlPointCount) return;
+    const u32 taken = dxbc::opcode_token::kDeclaredValue.Get(inst[0]);
+    if (job.draw->controlPoints != taken) {
+      throw Error("the draw's patches have " + std::to_string(job.draw->controlPoints) +
+                  " control points, but the hs shader takes " + std::to_string(taken));
+    }
+  });
+}
+
+// The type of program that a job's stage ("cs", "vs", ...) takes.
+dxbc::ProgramType ProgramTypeOf(std::string_view stage) {
+  using enum dxbc::ProgramType;
+  constexpr std::pair<char, dxbc::ProgramType> kTypes[] = {{'c', Compute}, {'v', Vertex},   {'h', Hull},
+                                                           {'d', Domain},  {'g', Geometry}, {'p', Pixel}};
+  for (const auto& [letter, type] : kTypes) {
+    if (stage.front() == letter) return type;
+  }
+  return Compute;
 }
 
 // Every input of the vertex shader that is no system value comes from an element of the draw's layout.
@@ -104,29 +166,33 @@ void CheckVertexLayout(const Job& job, const dxbc::Container& vertexShader) {
 }  // namespace
 
 void CheckShaderBindings(const Job& job) {
+  std::vector<Declared> declarations;
+  bool everyShaderRead = true;
   for (const auto& [stage, bytes] : job.shaders) {
+    // The pipeline's creation says what is wrong with a damaged shader, or one of another stage.
     const std::optional<dxbc::Container> container = dxbc::ParseContainer(bytes);
-    if (!container) continue;  // the pipeline's creation says what is wrong with it
+    if (!container || container->Type() != ProgramTypeOf(stage) ||
+        !ForEachInstruction(container->program, [](std::span<const u32>) {})) {
+      everyShaderRead = false;
+      continue;
+    }
     if (stage == "vs") CheckVertexLayout(job, *container);
-    for (const Declared& declared : ReadDeclaredBindings(container->program)) CheckDeclaration(job, stage, declared);
+    if (stage == "hs") CheckControlPoints(job, container->program);
+    for (const Declared& declared : ReadDeclaredBindings(container->program)) {
+      CheckDeclaration(job, stage, declared);
+      declarations.push_back(declared);
+    }
   }
+  if (everyShaderRead) CheckBindingsAreDeclared(job, declarations);
 }
 
 std::vector<DeclaredBinding> ReadDeclaredBindings(std::span<const u32> program) {
   std::vector<DeclaredBinding> bindings;
   if (program.size() < dxbc::kHeaderTokens) return bindings;
   const bool hasRanges = dxbc::VersionToken(program[0]).HasRanges();
-  for (size_t at = dxbc::kHeaderTokens; at < program.size();) {
-    const Opcode opcode = Opcode(dxbc::opcode_token::kOpcode.Get(program[at]));
-    const bool isData = opcode == Opcode::CustomData;
-    const size_t length = isData ? (at + kCustomDataLengthToken < program.size() ? program[at + 1] : 0)
-                                 : dxbc::opcode_token::kLength.Get(program[at]);
-    if (length == 0 || length > program.size() - at) break;  // the translator refuses it
-    if (const std::optional<Declared> declared = ReadDeclaration(program.subspan(at, length), hasRanges)) {
-      bindings.push_back(*declared);
-    }
-    at += length;
-  }
+  ForEachInstruction(program, [&](std::span<const u32> inst) {
+    if (const std::optional<Declared> declared = ReadDeclaration(inst, hasRanges)) bindings.push_back(*declared);
+  });
   return bindings;
 }
 

@@ -1,6 +1,8 @@
 // Whether a job binds what its shaders declare, as the class of view that they declare.
 #pragma once
 
+#include <optional>
+
 #include "host/jobs/job.h"
 
 namespace qor::host {
@@ -10,6 +12,7 @@ struct DeclaredBinding {
   Register first;
   Binding::Kind kind;
   u32 count = 1;  // of the registers of its range
+  std::optional<u32> stride;  // of a structured buffer, in bytes
 };
 
 // Those of the declarations that a job can bind, in the order of the program; the walk stops at what no reader
@@ -17,8 +20,10 @@ struct DeclaredBinding {
 std::vector<DeclaredBinding> ReadDeclaredBindings(std::span<const u32> program);
 
 // Throws an Error naming the first register that a shader declares and the job leaves unbound, or binds as another
-// class of view, or the first vertex input that the draw's layout does not give: a driver refuses the first and the
-// last, and reads the second as what the shader did not mean.
+// class of view or with another structure stride, the first vertex input that the draw's layout does not give, a
+// binding that no shader declares, or a count of control points that the hull shader does not take: a driver refuses
+// the first, the vertex input and the control points, and the others read what the job does not mean or check what
+// no shader touches.
 void CheckShaderBindings(const Job& job);
 
 }  // namespace qor::host

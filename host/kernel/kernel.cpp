@@ -182,6 +182,11 @@ GpuAddress Kernel::NextGpuAddress() const {
   return state_->addresses.NextRange();
 }
 
+void Kernel::CountGpuWorkOf(GpuAddress start, GpuAddress end) {
+  const std::scoped_lock lock(state_->mutex);
+  state_->gpu.CountWorkOf(start, end);
+}
+
 std::vector<std::string> Kernel::LiveObjects() const {
   const std::scoped_lock lock(state_->mutex);
   std::vector<std::string> lines;

@@ -58,6 +58,9 @@ class Kernel {
   gpu::Statistics TakeGpuStatistics();
   // Every GPU address handed out from now on is at or above this, so two of them bound what was made in between.
   GpuAddress NextGpuAddress() const;
+  // Only the waves of the code made in [start, end) count towards the GPU's limit of the work of a submission: a
+  // job's own shaders, not the driver's copies of its data.
+  void CountGpuWorkOf(GpuAddress start, GpuAddress end);
   // One line for each allocation, reserved range, context, paging queue and synchronisation object.
   std::vector<std::string> LiveObjects() const;
 

@@ -3,6 +3,7 @@
 // crashes a tool, hangs it or makes it grow without bound fails its row instead of the machine.
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "common/dxbc/tokens.h"
+#include "common/input_file.h"
 #include "common/types.h"
 #include "tests/support/dxbc_builder.h"
 #include "tests/support/test_files.h"
@@ -39,8 +41,8 @@ constexpr int kUsage = 2;   // the command line is wrong
 
 struct BadInput {
   std::string_view name;
-  // "qorhost ARGUMENTS" or "qorc ARGUMENTS", split at spaces. It runs in the work folder: the files of
-  // tests/tools/bad_inputs, `jobs/` for tests/jobs and the files of kMadeInputs.
+  // "qorhost ARGUMENTS" or "qorc ARGUMENTS", split at spaces; "" is an empty argument. It runs in the work folder:
+  // the files of tests/tools/bad_inputs, `jobs/` for tests/jobs, the files of kMadeInputs and `pipe`, a named pipe.
   std::string_view command;
   // A whole line of what the tool writes, on either stream.
   std::string_view error;
@@ -57,7 +59,9 @@ constexpr BadInput kBadInputs[] = {
   {"unknown_flag", "qorhost run --bogus jobs/add_one.json", "qorhost: The following argument was not expected: --bogus",
    kUsage},
   {"no_job", "qorhost run", "qorhost: jobs is required", kUsage},
-  {"unknown_command", "qorhost list jobs/add_one.json", "qorhost: A subcommand is required", kUsage},
+  {"unknown_command", "qorhost list jobs/add_one.json", "qorhost: no subcommand is called \"list\": run, layered, chips",
+   kUsage},
+  {"option_before_command", "qorhost --bogus", "qorhost: --bogus is no option of qorhost: a subcommand comes first: run, layered, chips", kUsage},
   {"setting_without_value", "qorhost run --set NAME jobs/add_one.json",
    "qorhost: --set: expected NAME=VALUE", kUsage},
   // A job checks what it says: a misspelt key, two lists of data in one object, a key given twice or a dispatch that
@@ -167,8 +171,8 @@ constexpr BadInput kBadInputs[] = {
   {"qorc_overlong_instruction", "qorc overlong_instruction.cs.dxbc",
    "REFUSED overlong_instruction.cs.dxbc: instruction 5 (at token 21), DclThreadGroup of 127 tokens, runs past the end "
    "of the program at token 51", kFailed},
-  {"qorc_endless_file", "qorc /dev/zero", "REFUSED /dev/zero: larger than the limit of 64 MiB for an input file",
-   kFailed},
+  {"qorc_endless_file", "qorc /dev/zero", "REFUSED /dev/zero: not a regular file", kFailed},
+  {"qorc_pipe", "qorc pipe", "REFUSED pipe: not a regular file", kFailed},
   // What no valid program holds is refused by name: the instruction, its first token and the fault.
   {"qorc_load_past_stride", "qorc load_past_stride.cs.dxbc",
    "REFUSED load_past_stride.cs.dxbc: instruction 6 (at token 25), ld_structured: an offset of 268435456 bytes into "
@@ -269,13 +273,60 @@ constexpr BadInput kBadInputs[] = {
   {"too_large_texture", "qorhost run too_large_texture.json",
    "FAIL too_large_texture.json: a texture of 16384 by 16384 holds 4294967296 bytes, more than the limit of 67108864",
    kFailed},
-  {"endless_job", "qorhost run /dev/zero",
-   "FAIL /dev/zero: /dev/zero is larger than the limit of 64 MiB for an input file", kFailed},
-  {"endless_shader", "qorhost run endless_shader.json",
-   "FAIL endless_shader.json: /dev/zero is larger than the limit of 64 MiB for an input file", kFailed},
+  {"endless_job", "qorhost run /dev/zero", "FAIL /dev/zero: /dev/zero is not a regular file", kFailed},
+  {"endless_shader", "qorhost run endless_shader.json", "FAIL endless_shader.json: /dev/zero is not a regular file",
+   kFailed},
+  // A pipe that nothing writes to would keep its reader waiting.
+  {"pipe_without_writer", "qorhost run pipe", "FAIL pipe: pipe is not a regular file", kFailed},
+  {"too_large_job", "qorhost run too_large.json",
+   "FAIL too_large.json: too_large.json is larger than the limit of 64 MiB for an input file", kFailed},
+  {"nested_objects", "qorhost run nested_objects.json",
+   "FAIL nested_objects.json: the job nests objects and lists more than 32 deep", kFailed},
+  {"many_values", "qorhost run many_values.json",
+   "FAIL many_values.json: bindings/t0/u32 holds more than 16777216 values: data is limited to 16777216 words",
+   kFailed},
   {"endless_draw", "qorhost run endless_draw.json",
    "FAIL endless_draw.json: the submission exceeds the work limit of 4194304 wave instructions", kFailed},
   {"unknown_layered_operation", "qorhost layered NoSuchOp", "qorhost: no operation is named NoSuchOp", kFailed},
+  // Work limits count the job's own shaders: the driver's copies of a view of 32 MiB, within the limits of a job, run
+  // more wave instructions than the limit.
+  {"large_view", "qorhost run big_uav.json", "PASS big_uav.json", 0},
+  // A value out of range or of the wrong type names its key, and the type that the key takes.
+  {"number_out_of_range", "qorhost run zero_stride.json",
+   "FAIL zero_stride.json: bindings/u0/stride: 0 is not a whole number from 1 to 2048", kFailed},
+  {"number_for_a_file", "qorhost run shader_as_number.json",
+   "FAIL shader_as_number.json: shaders/cs is a number, not a string", kFailed},
+  {"text_for_an_object", "qorhost run bindings_as_text.json",
+   "FAIL bindings_as_text.json: bindings is a string, not an object", kFailed},
+  {"text_for_a_list", "qorhost run road_as_text.json", "FAIL road_as_text.json: roads is a string, not a list",
+   kFailed},
+  {"no_road", "qorhost run no_roads.json", "FAIL no_roads.json: \"roads\" names no road: the job would run nowhere",
+   kFailed},
+  {"fourth_dispatch_number", "qorhost run four_dispatch_numbers.json",
+   "FAIL four_dispatch_numbers.json: dispatch has 4 values, not 3", kFailed},
+  // What the shaders would read otherwise than the job says.
+  {"undeclared_binding", "qorhost run undeclared_binding.json",
+   "FAIL undeclared_binding.json: the job binds u3, which no shader declares", kFailed},
+  {"stride_of_another_structure", "qorhost run stride_mismatch.json",
+   "FAIL stride_mismatch.json: u0 is bound with a stride of 8 bytes, but the cs shader declares structures of 4",
+   kFailed},
+  {"element_past_stride", "qorhost run vertex_past_stride.json",
+   "FAIL vertex_past_stride.json: draw/layout/1 reads bytes 8 to 20 of a vertex, past its stride of 16", kFailed},
+  {"vertices_past_data", "qorhost run short_vertex_buffer.json",
+   "FAIL short_vertex_buffer.json: the draw reads 4 vertices, 80 bytes of its vertex buffer, which holds 60", kFailed},
+  {"control_points_of_another_patch", "qorhost run wrong_control_points.json",
+   "FAIL wrong_control_points.json: the draw's patches have 3 control points, but the hs shader takes 4", kFailed},
+  {"large_constant_buffer", "qorhost run large_constant_buffer.json",
+   "FAIL large_constant_buffer.json: binding b0 has 65540 bytes, more than the 65536 of a constant buffer", kFailed},
+  // A long value is cut in the message that names it.
+  {"long_key", "qorhost run long_key.json",
+   "FAIL long_key.json: unknown key \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk... (50000000 "
+   "characters)\" in the job", kFailed},
+  // Pictures go into a folder that can be made.
+  {"picture_folder_in_a_file", "qorhost run --png unknown_key.json/pictures jobs/triangle.json",
+   "qorhost: --png: cannot make the folder unknown_key.json/pictures: Not a directory", kUsage},
+  {"picture_folder_without_name", "qorhost run --png \"\" jobs/triangle.json", "qorhost: --png: the folder needs a name",
+   kUsage},
 };
 // clang-format on
 
@@ -342,8 +393,26 @@ Bytes WithoutThreadGroup() {
   return bytes;
 }
 
+// Text of `count` copies of `unit` between `before` and `after`.
+Bytes Repeated(std::string_view before, std::string_view unit, size_t count, std::string_view after) {
+  std::string text(before);
+  text.reserve(before.size() + unit.size() * count + after.size());
+  for (size_t i = 0; i < count; ++i) text += unit;
+  text += after;
+  return Bytes(text.begin(), text.end());
+}
+
 const MadeInput kMadeInputs[] = {
     {"empty.dxbc", [] { return Bytes(); }},
+    // Of the size that a job may have, but past what its lists may hold.
+    {"many_values.json",
+     [] {
+       return Repeated(R"({"shaders": {"cs": "jobs/add_one.cs.dxbc"}, "bindings": {"t0": {"kind": "raw", "u32": [0)",
+                       ",0", 30'000'000 - 1, "]}}}");
+     }},
+    {"nested_objects.json", [] { return Repeated("", R"({"a":)", 11'000'000, std::string(11'000'000, '}')); }},
+    {"too_large.json", [] { return Bytes(kInputFileLimit + 1, ' '); }},
+    {"long_key.json", [] { return Repeated("{\"", "k", 50'000'000, "\": 1}"); }},
     {"truncated.cs.dxbc",
      [] {
        Bytes bytes = JobFile("add_one.cs.dxbc");
@@ -405,7 +474,7 @@ std::string PrintName(const testing::TestParamInfo<BadInput>& info) { return std
 std::vector<std::string> SplitAtSpaces(std::string_view text) {
   std::vector<std::string> words;
   std::istringstream stream{std::string(text)};
-  for (std::string word; stream >> word;) words.push_back(word);
+  for (std::string word; stream >> word;) words.push_back(word == "\"\"" ? "" : word);
   return words;
 }
 
@@ -479,6 +548,7 @@ class BadInputTest : public testing::TestWithParam<BadInput> {
       fs::copy(entry.path(), folder / entry.path().filename());
     }
     fs::create_directory_symlink(TestFile("jobs"), folder / "jobs");
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0644), 0);
     for (const MadeInput& input : kMadeInputs) {
       const Bytes bytes = input.make();
       std::ofstream(folder / input.name, std::ios::binary)

@@ -21,6 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kUsageError = 2;
+// An error of the command line echoes what it was given, which may be long.
+constexpr size_t kShownOfAnError = 256;
 
 struct RunOptions {
   std::string chip = DefaultChipProfile().Name();
@@ -61,15 +63,22 @@ Bytes ToRgb(const Image& image, const Bytes& texels) {
 }
 
 void WritePicture(const fs::path& path, const Image& image, const Bytes& texels) {
-  fs::create_directories(path.parent_path());
   if (!stbi_write_png(path.c_str(), int(image.width), int(image.height), 3, ToRgb(image, texels).data(), 0)) {
-    throw Error("cannot write " + path.string());
+    throw Error("cannot write " + Cut(path.string()));
   }
+}
+
+// The folder of the pictures is made before any job runs, so that a path that cannot be one fails once, at the start.
+void MakePictureFolder(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) throw CLI::ValidationError("--png", "cannot make the folder " + Cut(folder.string()) + ": " + error.message());
 }
 
 // Each job gets a kernel and a device of its own, so that one that faults the GPU cannot fail the next. Once the job
 // has run, `statistics` holds what the GPU counted of the shaders made with the job's pipeline, also when its results
-// are wrong; the driver's own shaders, which copy the job's data, are not counted.
+// are wrong; the driver's own shaders, which copy the job's data, are not counted, neither there nor against the GPU's
+// limit of the work of a submission.
 // The layered road links the driver statically; its shaders are the device's, and not counted apart.
 JobResults RunLayered(const RunOptions& options, const Job& job) {
   const DriverLibrary library(DllMain, OpenAdapter12);
@@ -94,7 +103,10 @@ bool RunOne(const DriverLibrary& library, const RunOptions& options, const fs::p
   const GpuAddress pipelineStart = kernel.NextGpuAddress();
   GpuAddress pipelineEnd = pipelineStart;
   const JobResults results = RunJob(device, job, options.queue == "compute" ? QueueType::Compute : QueueType::Direct,
-                                    [&] { pipelineEnd = kernel.NextGpuAddress(); });
+                                    [&] {
+                                      pipelineEnd = kernel.NextGpuAddress();
+                                      kernel.CountGpuWorkOf(pipelineStart, pipelineEnd);
+                                    });
   statistics = kernel.TakeGpuStatistics().Sum(pipelineStart, pipelineEnd);
   if (!options.pictureFolder.empty() && results.contains(kTargetName)) {
     WritePicture(options.pictureFolder / path.filename().replace_extension(".png"), *job.target,
@@ -125,6 +137,7 @@ int Run(const RunOptions& options) {
   constexpr const char* kCompileLayeredShaders = "ceb3e5be20c3a7c17e833c943597af830f6eb63f=1";
   if (options.road == "layered") AddToRegistry({kCompileLayeredShaders});
   AddToRegistry(options.settings);
+  if (!options.pictureFolder.empty()) MakePictureFolder(options.pictureFolder);
   const DriverLibrary library(fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "lib/libqorumd.so");
   size_t failed = 0, skipped = 0;
   for (const std::string& path : options.jobs) {
@@ -219,7 +232,8 @@ void AddRunOptions(CLI::App& run, RunOptions& options) {
   run.add_flag("--stats", options.stats,
                "After each job, what its waves issued and what the latency model makes of it, and the sizes of its "
                "shaders");
-  run.add_option("--png", options.pictureFolder, "Write each colour target as a picture into this folder");
+  run.add_option("--png", options.pictureFolder, "Write each colour target as a picture into this folder")
+      ->check([](const std::string& folder) { return folder.empty() ? "the folder needs a name" : ""; });
   run.add_option("jobs", options.jobs, "JOB.json...")->required();
 }
 
@@ -229,6 +243,22 @@ void RefuseWhatTheRoadIgnores(const CLI::App& run, const RunOptions& options) {
   for (const char* option : {"--queue", "--stats", "--png"}) {
     if (run.count(option) != 0) throw CLI::ValidationError(option, "the layered road does not take it");
   }
+}
+
+// The parser would only say that a subcommand is required, whatever stands in its place.
+std::optional<std::string> RefuseSubcommand(const CLI::App& app, int argc, char** argv) {
+  std::string names;
+  for (const CLI::App* subcommand : app.get_subcommands({})) {
+    names += (names.empty() ? "" : ", ") + subcommand->get_name();
+  }
+  if (argc < 2) return "a subcommand is required: " + names;
+  const std::string_view first = argv[1];
+  if (first == "-h" || first == "--help") return std::nullopt;
+  for (const CLI::App* subcommand : app.get_subcommands({})) {
+    if (subcommand->get_name() == first) return std::nullopt;
+  }
+  if (first.starts_with('-')) return Cut(first) + " is no option of qorhost: a subcommand comes first: " + names;
+  return "no subcommand is called \"" + Cut(first) + "\": " + names;
 }
 
 int Main(int argc, char** argv) {
@@ -242,8 +272,13 @@ int Main(int argc, char** argv) {
   AddLayeredOptions(layered, layeredOptions);
   app.add_subcommand("chips", "List the chips");
   // A wrong command line gets one line, as every other error does.
-  app.failure_message(
-      [](const CLI::App* tool, const CLI::Error& error) { return tool->get_name() + ": " + error.what() + '\n'; });
+  app.failure_message([](const CLI::App* tool, const CLI::Error& error) {
+    return tool->get_name() + ": " + Cut(error.what(), kShownOfAnError) + '\n';
+  });
+  if (const std::optional<std::string> wrong = RefuseSubcommand(app, argc, argv)) {
+    std::cerr << "qorhost: " << *wrong << '\n';
+    return kUsageError;
+  }
   try {
     app.parse(argc, argv);
     if (layered) return Layered(layeredOptions);

@@ -4,6 +4,7 @@
 // wave at a time, and a wave that waits lets another issue.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <unordered_map>
@@ -45,6 +46,10 @@ class Timeline {
   void Join(WaveTrace& wave, const WaveTrace& groupFirst) { wave.group = groupFirst.group; }
 
   bool IsEmpty() const { return traces_.empty(); }
+  // Whether any wave recorded what it issued: those of code that the work limit does not count record nothing.
+  bool HasSteps() const {
+    return std::ranges::any_of(traces_, [](const WaveTrace& trace) { return !trace.steps.empty(); });
+  }
   // Replays the traces on `computeUnits` units of the generation's SIMDs.
   WorkTiming Run(Generation generation, u32 computeUnits) const;
   void Clear();

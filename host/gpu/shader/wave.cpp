@@ -93,7 +93,8 @@ Wave::Wave(Program& program, u64 exec)
       program_(program),
       scoreboard_(machine.generation),
       trace_(program.NewTrace()),
-      sgprCount_(8 * (reg::program_resources1::kScalarGranules.Get(program.resourceWord1) + 1)) {
+      sgprCount_(8 * (reg::program_resources1::kScalarGranules.Get(program.resourceWord1) + 1)),
+      countsWork_(machine.countedCodeStart <= program.address && program.address < machine.countedCodeEnd) {
   Lanes junk;
   for (u32 lane = 0; lane < kWaveSize; ++lane) junk[lane] = kJunk - (lane << 8);
   vgprs_.assign(4 * (reg::program_resources1::kVectorGranules.Get(program.resourceWord1) + 1), junk);
@@ -109,11 +110,11 @@ void Wave::Run() {
     try {
       inst = &program_.At(address);
       if (++steps_ > machine.stepLimit) Stop("the wave exceeds the step limit of %lu", machine.stepLimit);
-      if (++machine.work > machine.workLimit) throw WorkLimitReached{};
+      if (countsWork_ && ++machine.work > machine.workLimit) throw WorkLimitReached{};
       pc += 4 * inst->dwords;
       const u64 next = pc;
       Execute(*inst);
-      trace_.steps.push_back({inst, pc != next});
+      if (countsWork_) trace_.steps.push_back({inst, pc != next});
       ++program_.statistics.instructions[size_t(ClassOf(*inst))];
     } catch (const Fault& fault) {
       Stop("shader 0x%lx+0x%lx%s: %s", program_.address, address - program_.address,

@@ -139,6 +139,7 @@ class Wave {
   u32 sgprCount_;
   u32 inputSgprs_ = 0;
   u64 steps_ = 0;
+  bool countsWork_;  // towards the machine's work limit
 };
 
 }  // namespace qor::gpu

@@ -29,10 +29,17 @@ TEST(Job, AMalformedJobIsRefusedWithItsReason) {
   const std::string vertex = R"("shaders": {"vs": ")" + test::TestFile("jobs/triangle.vs.dxbc").string() + "\"}";
   const std::string draw = vertex + R"(, "draw": {"vertices": 3})";
   const std::pair<std::string, const char*> cases[] = {
-      {"", "'shaders' not found"},
+      {"", "the job needs \"shaders\""},
       {shader + ",", "malformed job"},
       {R"("shaders": {"cs": "absent.dxbc"})", "cannot read"},
-      {shader + R"(, "dispatch": [1, -1, 1])", "-1 is not a whole number"},
+      {shader + R"(, "dispatch": [1, -1, 1])", "dispatch/1: -1 is not a whole number"},
+      // A value of the wrong type names its key and the type that the key takes.
+      {shader + R"(, "dispatch": {"x": 1})", "dispatch is an object, not a list"},
+      {shader + R"(, "expect": {"u0": {"f32": [1], "tolerance": "small"}})", "expect/u0/tolerance is a string, not a number"},
+      {vertex + R"(, "draw": {"indices": [0], "strip_cut": 1})", "draw/strip_cut is a number, not true or false"},
+      {shader + R"(, "bindings": {"t0": {"kind": 3}})", "bindings/t0/kind is a number, not a string"},
+      {shader + R"(, "bindings": {"t0": {"kind": "texture2d", "format": "R32_UINT", "size": [2]}})",
+       "bindings/t0/size has 1 values, not 2"},
       {shader + R"(, "draw": {"vertices": 3})", "a draw needs a vertex shader"},
       {shader + R"(, "bindings": {"x0": {"kind": "raw", "words": 1}})", "\"x0\" is not a register"},
       {shader + R"(, "bindings": {"t0": {"kind": "typed", "format": "R7"}})", "unknown format \"R7\""},
@@ -56,7 +63,7 @@ TEST(Job, AMalformedJobIsRefusedWithItsReason) {
                   "depth": {"format": "D24_UNORM_S8_UINT", "function": "less", "clear": 1})",
        "unknown format \"D24_UNORM_S8_UINT\""},
       {draw + R"(, "target": {"format": "R32_FLOAT", "size": [1, 1]}, "depth": {"format": "D32_FLOAT", "clear": 1})",
-       "'function' not found"},
+       "depth needs \"function\""},
       // A key that the reader would not read, two lists of data in one object, and a key given twice.
       {shader + R"(, "expected": {"u0": {"u32": [1]}})", "unknown key \"expected\" in the job"},
       {shader + R"(, "bindings": {"u0": {"kind": "structured", "strid": 4, "words": 1}})",

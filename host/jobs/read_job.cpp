@@ -7,6 +7,7 @@
 
 #include "common/input_file.h"
 #include "host/jobs/job.h"
+#include "host/jobs/shader_bindings.h"
 #include "host/runtime/error.h"
 #include "interface/d3d12/commands.h"
 
@@ -678,6 +679,7 @@ Job ReadJob(const Node& object, const std::filesystem::path& folder) {
     for (const auto& [name, value] : expect->Members()) job.expect[name] = ReadExpectation(value);
   }
   CheckShape(job);
+  CheckControlPoints(job);
   return job;
 }
 

@@ -126,19 +126,6 @@ void CheckBindingsAreDeclared(const Job& job, const std::vector<Declared>& decla
   }
 }
 
-// A patch has as many control points as the hull shader takes.
-void CheckControlPoints(const Job& job, std::span<const u32> hullShader) {
-  if (!job.draw || job.draw->topology != Topology::PatchList) return;
-  ForEachInstruction(hullShader, [&](std::span<const u32> inst) {
-    if (Opcode(dxbc::opcode_token::kOpcode.Get(inst[0])) != Opcode::DclInputControlPointCount) return;
-    const u32 taken = dxbc::opcode_token::kDeclaredValue.Get(inst[0]);
-    if (job.draw->controlPoints != taken) {
-      throw Error("the draw's patches have " + std::to_string(job.draw->controlPoints) +
-                  " control points, but the hs shader takes " + std::to_string(taken));
-    }
-  });
-}
-
 // The type of program that a job's stage ("cs", "vs", ...) takes.
 dxbc::ProgramType ProgramTypeOf(std::string_view stage) {
   using enum dxbc::ProgramType;
@@ -177,13 +164,26 @@ void CheckShaderBindings(const Job& job) {
       continue;
     }
     if (stage == "vs") CheckVertexLayout(job, *container);
-    if (stage == "hs") CheckControlPoints(job, container->program);
     for (const Declared& declared : ReadDeclaredBindings(container->program)) {
       CheckDeclaration(job, stage, declared);
       declarations.push_back(declared);
     }
   }
   if (everyShaderRead) CheckBindingsAreDeclared(job, declarations);
+}
+
+void CheckControlPoints(const Job& job) {
+  if (!job.draw || job.draw->topology != Topology::PatchList || !job.shaders.contains("hs")) return;
+  const std::optional<dxbc::Container> hullShader = dxbc::ParseContainer(job.shaders.at("hs"));
+  if (!hullShader || hullShader->Type() != dxbc::ProgramType::Hull) return;  // the pipeline's creation refuses it
+  ForEachInstruction(hullShader->program, [&](std::span<const u32> inst) {
+    if (Opcode(dxbc::opcode_token::kOpcode.Get(inst[0])) != Opcode::DclInputControlPointCount) return;
+    const u32 taken = dxbc::opcode_token::kDeclaredValue.Get(inst[0]);
+    if (job.draw->controlPoints < taken) {
+      throw Error("the draw's patches have " + std::to_string(job.draw->controlPoints) +
+                  " control points, fewer than the " + std::to_string(taken) + " that the hs shader takes");
+    }
+  });
 }
 
 std::vector<DeclaredBinding> ReadDeclaredBindings(std::span<const u32> program) {

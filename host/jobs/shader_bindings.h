@@ -20,10 +20,14 @@ struct DeclaredBinding {
 std::vector<DeclaredBinding> ReadDeclaredBindings(std::span<const u32> program);
 
 // Throws an Error naming the first register that a shader declares and the job leaves unbound, or binds as another
-// class of view or with another structure stride, the first vertex input that the draw's layout does not give, a
-// binding that no shader declares, or a count of control points that the hull shader does not take: a driver refuses
-// the first, the vertex input and the control points, and the others read what the job does not mean or check what
-// no shader touches.
+// class of view or with another structure stride, the first vertex input that the draw's layout does not give, or a
+// binding that no shader declares: a driver refuses the first and the vertex input, and the others read what the job
+// does not mean or check what no shader touches.
 void CheckShaderBindings(const Job& job);
+
+// Throws an Error when the draw's patches have fewer control points than the hull shader takes: a driver drops such
+// a draw. (The hull shader reads the first of each patch of more.) The job reader asks this; a runner may be handed
+// such a job to see it dropped.
+void CheckControlPoints(const Job& job);
 
 }  // namespace qor::host

@@ -315,7 +315,8 @@ constexpr BadInput kBadInputs[] = {
   {"vertices_past_data", "qorhost run short_vertex_buffer.json",
    "FAIL short_vertex_buffer.json: the draw reads 4 vertices, 80 bytes of its vertex buffer, which holds 60", kFailed},
   {"control_points_of_another_patch", "qorhost run wrong_control_points.json",
-   "FAIL wrong_control_points.json: the draw's patches have 3 control points, but the hs shader takes 4", kFailed},
+   "FAIL wrong_control_points.json: the draw's patches have 3 control points, fewer than the 4 that the hs shader "
+   "takes", kFailed},
   {"large_constant_buffer", "qorhost run large_constant_buffer.json",
    "FAIL large_constant_buffer.json: binding b0 has 65540 bytes, more than the 65536 of a constant buffer", kFailed},
   // A long value is cut in the message that names it.

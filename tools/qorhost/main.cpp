@@ -177,7 +177,7 @@ u32 LayerOpNumber(const std::string& operation) {
   u32 number = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number, isHex ? 16 : 10);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-    throw Error("no operation is named " + operation);
+    throw Error("no operation is named " + Cut(operation));
   }
   return number;
 }

@@ -31,7 +31,8 @@ constexpr const char* kMeasuredJobs[] = {
 
 struct Shader {
   explicit Shader(std::span<const u8> dxbc) : Shader(dxbc::ParseContainer(dxbc).value()) {}
-  explicit Shader(dxbc::Container program) : container(std::move(program)), bindings(container.program, container.inputs) {}
+  explicit Shader(dxbc::Container program)
+      : container(std::move(program)), bindings(container.program, container.inputs) {}
 
   dxbc::Container container;
   qorc::InventedBindings bindings;

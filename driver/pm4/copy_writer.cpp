@@ -43,9 +43,7 @@ constexpr u32 OldHigh(GpuAddress address) { return Bits<0, 8>(High32(address)); 
 
 // The engine's element-size code: log2 of the bytes of an element that is a power of two, and 0 for one that is not
 // (12 bytes).
-constexpr u32 ElementSizeCode(u32 elementBytes) {
-  return std::has_single_bit(elementBytes) ? Log2(elementBytes) : 0;
-}
+constexpr u32 ElementSizeCode(u32 elementBytes) { return std::has_single_bit(elementBytes) ? Log2(elementBytes) : 0; }
 
 constexpr u32 Pair(u32 low, u32 high) {
   constexpr BitField kLow{0, 14}, kHigh{16, 14};

@@ -466,8 +466,8 @@ void CheckVertexBuffer(const Draw& draw, const std::vector<u32>& elementEnds) {
   for (size_t element = 0; element < draw.layout.size(); ++element) {
     const VertexElement& layout = draw.layout[element];
     if (draw.stride != 0 && elementEnds[element] > draw.stride) {
-      throw Error("draw/layout/" + std::to_string(element) + " reads bytes " + std::to_string(layout.offset) +
-                  " to " + std::to_string(elementEnds[element]) + " of a vertex, past its stride of " +
+      throw Error("draw/layout/" + std::to_string(element) + " reads bytes " + std::to_string(layout.offset) + " to " +
+                  std::to_string(elementEnds[element]) + " of a vertex, past its stride of " +
                   std::to_string(draw.stride));
     }
     vertexEnd = std::max(vertexEnd, elementEnds[element]);

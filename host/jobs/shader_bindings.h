@@ -11,7 +11,7 @@ namespace qor::host {
 struct DeclaredBinding {
   Register first;
   Binding::Kind kind;
-  u32 count = 1;  // of the registers of its range
+  u32 count = 1;              // of the registers of its range
   std::optional<u32> stride;  // of a structured buffer, in bytes
 };
 

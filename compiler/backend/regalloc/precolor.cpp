@@ -67,7 +67,8 @@ void DeriveRegisterSets(const SCLatePass& pass, SCFunctionInterface& callee, boo
     ForEachLocation(callee, file, [&](u32 reg, u32 count) { clobbered.SetRangeWords(reg, count); });
     if (const u32 count = clobbered.Count(); count < kMinClobbered[file]) {
       const u32 missing = kMinClobbered[file] - count;
-      if (const std::optional<u32> first = clobbered.FindClearRun(0, missing, 1)) clobbered.SetRangeWords(*first, missing);
+      if (const std::optional<u32> first = clobbered.FindClearRun(0, missing, 1))
+        clobbered.SetRangeWords(*first, missing);
     }
     Preserved(callee, file).SetRangeWords(0, isMain ? 1 : pass.GetRegisterBudget(file));
     Preserved(callee, file).Subtract(clobbered);

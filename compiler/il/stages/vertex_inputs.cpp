@@ -95,8 +95,9 @@ SCIlSymbol* ReadVertexInput(Context& context, const il::Operand& operand) {
 
   const SCIlStageState& stage = context.stage;
   if (!IsComputed(operand.second) && load->Buffer().resource == stage.specialInputRegister) {
-    const SCInst* const move = context.Emit(IrOp::Mov, {load->GetDstSymbol(), ChannelMask::Of(stage.specialInputChannel)},
-                                            {{context.Symbol(RegType::PrimitiveId), kXXXX}});
+    const SCInst* const move =
+        context.Emit(IrOp::Mov, {load->GetDstSymbol(), ChannelMask::Of(stage.specialInputChannel)},
+                     {{context.Symbol(RegType::PrimitiveId), kXXXX}});
     RecordInputAccess(move, SCAccessType::InputVertex, operand, SwizzleOf(operand).ChannelsRead());
   }
   return load->GetDstSymbol();

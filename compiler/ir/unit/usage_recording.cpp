@@ -125,9 +125,10 @@ void RecordRegisterUsage(SCRegisterUsage& usage, u32 resource, std::optional<u32
 void RecordResourceUse(SCRegisterUsage& usage, const SCInst& inst) {
   if (!inst.Has(OpTrait::ResourceUse)) return;
   const ImagePayload& image = inst.Image();
-  RecordRegisterUsage(usage, u32(image.resource),
-                      image.samplerState && inst.UsesSampler() ? std::optional(image.samplerState->sampler) : std::nullopt,
-                      inst.WrittenChannels().Bits());
+  RecordRegisterUsage(
+      usage, u32(image.resource),
+      image.samplerState && inst.UsesSampler() ? std::optional(image.samplerState->sampler) : std::nullopt,
+      inst.WrittenChannels().Bits());
 }
 
 bool RecordInstLiterals(SCRegisterUsage& usage, const SCInst& inst) {

@@ -201,12 +201,11 @@ BlitResult BlitAuxSurfaceViews::CreateHierDepthAddressMap(const SurfaceAddressin
   keyRequest.tileIndex = key.tileIndex;
   const std::optional<Layout> keyLayout = ComputeLayout(addressing, keyRequest);
   if (!keyLayout) return BlitResult::Failed;
-  const MetadataParent hierDepth{
-      .pitch = key.width,
-      .height = key.height,
-      .slices = 1,
-      .fixedBlock = key.clearMetadata.flags.Has(BlitMetadataFlag::Linear),
-      .tiling = {.tileIndex = key.tileIndex, .macroModeIndex = keyLayout->macroModeIndex}};
+  const MetadataParent hierDepth{.pitch = key.width,
+                                 .height = key.height,
+                                 .slices = 1,
+                                 .fixedBlock = key.clearMetadata.flags.Has(BlitMetadataFlag::Linear),
+                                 .tiling = {.tileIndex = key.tileIndex, .macroModeIndex = keyLayout->macroModeIndex}};
   MetadataInfoResult hier;
   if (addressing.ComputeHierDepthInfo({.parent = hierDepth}, hier) != AddrResult::Ok) return BlitResult::Failed;
   const BlitTileMode depthMode = Device().Tiling().GetTileMode(depth);
@@ -306,8 +305,7 @@ BlitResult BlitAuxSurfaceViews::CreateClearMaskAddressTable(const SurfaceAddress
   if (!hier) return BlitResult::Failed;
   const u32 height = AddressTableHeight(hier->surfaceSize);
   const std::optional<Layout> layout = ComputeLayout(
-      addressing,
-      LayoutRequest(TileMode::Thin1D, 32, AddrFormat::C16_16, kAddressTableWidth, height, kTableFlags));
+      addressing, LayoutRequest(TileMode::Thin1D, 32, AddrFormat::C16_16, kAddressTableWidth, height, kTableFlags));
   if (!layout || layout->size > UINT32_MAX) return BlitResult::Failed;
   const u32 alignment = std::max(layout->alignment, 1u);
   BlitMemory memory;

@@ -66,7 +66,7 @@ enum class BlitDrawOption : u32 {
   ConstantAlpha = 1 << 4,  // of a blended copy
   MirrorX = 1 << 5,
   MirrorY = 1 << 6,
-  SamplesOnce = 1 << 7,  // a multisampled draw shades each pixel once, not each sample
+  SamplesOnce = 1 << 7,           // a multisampled draw shades each pixel once, not each sample
   BufferImageCopy = 1 << 11,      // a dispatch between a linear surface and another, with pitches of their own
   PerGpuSampleTables = 1 << 12,   // four sample-location and centroid tables, one for each linked GPU
   PerPixelSampleTable = 1 << 13,  // the operation's location tables hold a pattern for each pixel of a quad

@@ -433,8 +433,8 @@ TEST_F(Loops, ProductsBecomeCountersOnlyWhereTheyKeepTheirValue) {
       return operand->IsImmediate() ? std::optional(operand->Imm32()) : std::nullopt;
     };
     const SCMachineBlock* const preheader = loop.loop->header->GetPred(0);
-    for (const auto& [product, value] : {std::pair{step->GetSrcDef(1), u32(c.step)},
-                                         std::pair{counter->GetSrcDef(0), c.start}}) {
+    for (const auto& [product, value] :
+         {std::pair{step->GetSrcDef(1), u32(c.step)}, std::pair{counter->GetSrcDef(0), c.start}}) {
       ASSERT_TRUE(product && product->Is(multiply)) << c.what << "\n" << PrintMachineIr(f.cfg);
       EXPECT_EQ(product->Block(), preheader) << c.what;
       EXPECT_EQ(constant(product->GetSrc(0)), value) << c.what;

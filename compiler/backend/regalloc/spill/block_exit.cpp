@@ -211,7 +211,8 @@ void SCSpillAssigner::MarkForLoopRepair(const SCMachineBlock* header) {
 void SCSpillAssigner::PassBranch(SCMachineInst* branch, const SCBitVector* phiRegs) {
   SCBitVector*& needed = State(block_).afterCopies;
   ForEachSource(branch, file_, [&](u32, u32 first, u32 count) {
-    if (const Residence* residence = pieces_.Of(first).current) Ensure(needed).SetRangeWords(residence->RegOf(first), count);
+    if (const Residence* residence = pieces_.Of(first).current)
+      Ensure(needed).SetRangeWords(residence->RegOf(first), count);
   });
   AssignResults(branch, phiRegs);
   ForEachDestination(branch, file_, [&](u32 index, u32, u32 count) {

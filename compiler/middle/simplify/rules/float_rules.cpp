@@ -111,9 +111,8 @@ MaybeSimpler SimplifyMinMax(const ChannelView& view) {
   // max(a, b) == a if a >= b. Of two zeros either will do: the legacy forms give the first source where they compare
   // equal, and a decision by sign never puts a zero against a number of the other sign. Where floats are exact, the
   // class of a computed value under a modifier decides nothing.
-  const bool modifiesComputedValue = std::ranges::any_of(std::array{1u, 2u}, [&](u32 k) {
-    return !view.Constant(k) && view.Inst()->HasSrcModifier(k);
-  });
+  const bool modifiesComputedValue = std::ranges::any_of(
+      std::array{1u, 2u}, [&](u32 k) { return !view.Constant(k) && view.Inst()->HasSrcModifier(k); });
   if (!(view.context.IsExact() && modifiesComputedValue)) {
     for (const auto& [condition, larger] : {std::pair{Condition::FGe, 1u}, std::pair{Condition::FLe, 2u}}) {
       const ConditionDecision decision = DecideCondition(view.context, condition, 2, view.channel);

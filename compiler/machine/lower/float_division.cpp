@@ -156,6 +156,10 @@ void ExpandScaledDivF32(SCMachineInstValu& inst) {
     scale = b.Emit(VCndmaskB32, isHuge, 1.0f, kScale);
     d = b.Emit(VMulF32, d, scale);
   }
+  // The multiply flushes it all the same; the zero says so where the program is read.
+  if (const std::optional<float> n = ConstantOf<float>(inst, kNumerator); n && std::fpclassify(*n) == FP_SUBNORMAL) {
+    inst.SetSrcImmF32(kNumerator, std::copysign(0.0f, *n));
+  }
   const std::optional<bool> isNegative = IsUnitNumeratorNegative(inst);
   SCMachineInst* quotient = b.Emit(VRcpF32, isNegative == true ? Neg(d) : d);
   if (!isNegative.has_value()) quotient = b.Emit(VMulF32, quotient, Src(&inst, kNumerator));

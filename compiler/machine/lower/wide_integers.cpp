@@ -125,9 +125,10 @@ void ExpandScalarMulU64(SCMachineInst& inst) {
   auto* const mHigh = b.Emit(SLshrB32, Lo(m), 16);
   auto* const mLow = b.Emit(SBfeU32, Lo(m), kLowHalfField);
   auto* const lowColumn = b.Emit(SLshrB32, b.Emit(SMulI32, nLow, mLow), 16);
-  auto* const lowTimesHigh = zeroExtended(b.Emit(SMulI32, nLow, mHigh));
-  auto* const highTimesLow = zeroExtended(b.Emit(SMulI32, nHigh, mLow));
-  auto* const middleTerms = b.Emit(SAddU64, lowTimesHigh, highTimesLow);
+  auto* const lowTimesHigh = b.Emit(SMulI32, nLow, mHigh);
+  auto* const highTimesLow = b.Emit(SMulI32, nHigh, mLow);
+  auto* const lowTimesHighWide = zeroExtended(lowTimesHigh);
+  auto* const middleTerms = b.Emit(SAddU64, lowTimesHighWide, zeroExtended(highTimesLow));
   auto* const middleColumn = b.Emit(SAddU64, zeroExtended(lowColumn), middleTerms);
   auto* const middleCarry = b.Emit(SLshrB64, middleColumn, 16);
   auto* const lowProductHigh = b.Emit(SAddU32, b.Emit(SMulI32, nHigh, mHigh), Lo(middleCarry));

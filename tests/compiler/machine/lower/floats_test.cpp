@@ -224,6 +224,24 @@ TEST_P(Floats, FastSingleDivisionsByZero) {
   for (u32 i = 0; i < std::size(expected); ++i) EXPECT_EQ(FloatFromBits(p.Result(i, 0)), expected[i]) << i;
 }
 
+// The fast path flushes a denormal numerator to the zero of its sign, also when it is a constant.
+TEST_P(Floats, FastDivisionOfADenormalConstantIsASignedZero) {
+  constexpr float kTiny = std::numeric_limits<float>::denorm_min() * 3;
+  LoweredProgram p(GetParam());
+  p.b.denormMode = DenormMode::Flush;
+  for (const float n : {kTiny, -kTiny}) p.Output(p.b.Emit(VDivRelaxedF32, n, p.x));
+  std::vector<Inputs> cases;
+  for (const float d : {1.0f, -3.0f, 0x1p100f, 7e-30f}) cases.push_back({std::bit_cast<u32>(d)});
+  p.ForEachCase(cases, [&](const Inputs& in, u32 lane) {
+    const float d = std::bit_cast<float>(u32(in[0]));
+    for (u32 i = 0; i < 2; ++i) {
+      const float quotient = std::bit_cast<float>(p.Result(i, lane));
+      EXPECT_EQ(quotient, 0.0f) << d;
+      EXPECT_EQ(std::signbit(quotient), (i == 1) != std::signbit(d)) << d;
+    }
+  });
+}
+
 TEST(Floats, LegacyExpansionsEqualTheInstructions) {
   std::vector<u64> normals;
   std::ranges::copy_if(EdgeValues<float>(), std::back_inserter(normals), [](u64 bits) {

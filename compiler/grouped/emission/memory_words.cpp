@@ -98,8 +98,13 @@ void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
   // names the known buffer, or the read's own, to which the index register adds where the program chose it at run
   // time.
   const bool chosen = memoryType == RegType::ResourceIndex;
+  // A load of the scratch area, of "P" or of "G" memory is a read by control word, as an array read is.
+  if (memoryType == RegType::Array || memoryType == RegType::P || memoryType == RegType::Global) {
+    return VisitMemoryRead(inst);
+  }
+  // A load of any other memory has no word; the load is refused rather than left without its value.
   if (memoryType != RegType::ConstBuffer && !chosen) {
-    compiler_.Fail(SCError::Unsupported, "memory reads by control word on the earlier generations");
+    compiler_.Fail(SCError::Unsupported, "a load of a memory that no fetch or memory word reads");
   }
   // A constant read at a known position is a constant-window read; a fetch takes its index from a register.
   SCInst* const index = inst.GetSrcDef(2);
@@ -132,7 +137,8 @@ void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
     fields_.Set(pendingFetchWord_, WordField::FetchBufferId, inst.Memory().buffer + kConstBufferResourceBase);
   } else {
     const u32 buffer = known ? *known : u32(memory ? memory->Dst().regNum : inst.Operand(1).regNum);
-    stats_.constBufferMask |= 1u << (buffer & 31);
+    // A buffer reached through an index register may be any, even where this word names the one it reaches.
+    stats_.constBufferMask = chosen ? ~0u : stats_.constBufferMask | 1u << (buffer & 31);
     fields_.Set(pendingFetchWord_, WordField::FetchBufferId, buffer + kConstBufferResourceBase);
   }
   fields_.Set(pendingFetchWord_, WordField::FetchOffset, 0);

@@ -777,7 +777,7 @@ TEST(ClassicEmission, AConstantFetchSelectsTheChannelsOfItsResultSwizzle) {
 
 // A constant fetch names its buffer by number. Where a descriptor fetch chose the buffer through an index register,
 // the word names the known buffer, or, for one chosen at run time, the read's own buffer with the index register that
-// adds to it (a fetch that read buffer 0 whatever the index held once compiled); every buffer may then be read.
+// adds to it (a fetch that read buffer 0 whatever the index held once compiled); either way every buffer may be read.
 TEST(ClassicEmission, AConstantFetchNamesItsBufferOrTheKnownOneThatItsIndexChose) {
   enum class Choice { Named, KnownIndex, IndexInRegister, NoDescriptorFetch };
   struct Case {
@@ -788,7 +788,7 @@ TEST(ClassicEmission, AConstantFetchNamesItsBufferOrTheKnownOneThatItsIndexChose
   };
   constexpr u32 kChosenBuffer = 2;
   for (u32 generation : {1u, 6u}) {
-    for (const Case& c : {Case{Choice::Named, 131, 1u << 3}, Case{Choice::KnownIndex, 130, 1u << kChosenBuffer},
+    for (const Case& c : {Case{Choice::Named, 131, 1u << 3}, Case{Choice::KnownIndex, 130, ~0u},
                           Case{Choice::IndexInRegister, 128, ~0u, 2}, Case{Choice::NoDescriptorFetch, std::nullopt}}) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << ", choice " << u32(c.choice));
       Bench bench(generation);
@@ -882,6 +882,75 @@ TEST(ClassicEmission, ScratchAccessesAreMemoryWordsAtTheirSymbolsPlace) {
   EXPECT_EQ(fields.Get(bench.generator->Cf()[1], WordField::MemCompMask), 3u);
   EXPECT_EQ(fields.Get(bench.generator->Cf()[0], WordField::MemArraySize), 7u);
   (void)load;
+}
+
+// A constant-buffer load of the scratch area, of "P" or of "G" memory is the memory word of a read: of scratch symbol 2
+// after symbols of 3 and 5 dwords, at the load's own offset 1, at the literal 8 or at register 6; of "P" memory through
+// its array; of "G" memory at its address alone. A load of a memory that no word reads is refused.
+TEST(ClassicEmission, AConstantLoadOfScratchOrMemoryIsAReadByControlWord) {
+  constexpr u32 kPArraySize = 9;
+  struct Case {
+    const char* what;
+    RegType memory;
+    bool addressInRegister;
+    IrOp code;  // of the word, for all but "P" memory, whose code is its own
+    u32 arrayBase, writeType, arraySize;
+  };
+  const Case cases[] = {
+      {"scratch at a literal", RegType::Array, false, IrOp::LoadArray, 3 + 5 + 1 + 8, kReadAtLiteral, 9},
+      {"scratch at a register", RegType::Array, true, IrOp::LoadArray, 3 + 5 + 1, kReadAtRegister, 9},
+      {"P at a literal", RegType::P, false, IrOp::LoadArray, 8, kReadAtLiteral, kPArraySize},
+      {"G at a register", RegType::Global, true, IrOp::Op172, 0, kReadAtRegister, 0},
+  };
+  for (const u32 generation : {1u, 6u}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", " << c.what);
+      Bench bench(generation);
+      bench.unit->classic.pArraySize = kPArraySize;
+      bench.unit->SetSymbolSize(bench.unit->DeclareArray(0, 0), 3);
+      bench.unit->SetSymbolSize(bench.unit->DeclareArray(1, 0), 5);
+      SCInst* const third = bench.unit->DeclareArray(2, 0);
+      bench.unit->SetSymbolSize(third, 2);
+      bench.generator->Begin();
+      SCInst* const load = bench.Op(IrOp::LoadConstant, 4, kChannelsXY, {});
+      if (c.memory == RegType::Array) {
+        load->SetSrcDef(1, third);
+        load->Memory().offset = 1;
+      } else {
+        load->SetSrc(1, bench.unit->symbols.GetOrCreate(c.memory, 0));
+      }
+      if (c.addressInRegister) {
+        load->SetSrcDef(2, bench.InRegister(6));
+        load->SetSwizzle(2, Swizzle(0, 0, 0, 0));
+      } else {
+        load->SetSrcLiteralInt(2, 8, 8, 8, 8);
+      }
+      ASSERT_EQ(bench.EmitClosed([&](TestGenerator& gen) { gen.VisitLoad(*load); }), SCError::None)
+          << bench.compiler->LastFailure();
+      const decode::DecodedProgram program = bench.Decode();
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      ASSERT_EQ(program.cf.size(), 1u);
+      EXPECT_TRUE(bench.generator->Fetches().empty());
+      EXPECT_EQ(program.cf[0].arrayBase, c.arrayBase);
+      EXPECT_EQ(program.cf[0].writeType, c.writeType);
+      EXPECT_EQ(program.cf[0].valueReg, 4u);
+      const SCIsaFieldAccess& fields = bench.generator->Fields();
+      const SCWord word = bench.generator->Cf()[0];
+      const u32 code = c.memory == RegType::P ? u32(grouped::CfCode::MemoryP) : bench.generator->HwOpcodeOf(c.code);
+      EXPECT_EQ(fields.Get(word, WordField::CfCode), code);
+      EXPECT_EQ(fields.Get(word, WordField::CfBarrier), 1u);
+      EXPECT_EQ(fields.Get(word, WordField::MemIndexReg), c.addressInRegister ? 6u : 0u);
+      EXPECT_EQ(fields.Get(word, WordField::MemArraySize), c.arraySize);
+      EXPECT_EQ(fields.Get(word, WordField::MemCompMask), kChannelsXY.Bits());
+      EXPECT_EQ(fields.Get(word, WordField::MemElemSize), 3u);
+    }
+  }
+  Bench bench(1);
+  SCInst* const load = bench.Op(IrOp::LoadConstant, 4, kAllChannels, {});
+  load->SetSrc(1, bench.unit->symbols.GetOrCreate(RegType::Lds, 0));
+  load->SetSrcLiteralInt(2, 0, 0, 0, 0);
+  EXPECT_EQ(bench.EmitClosed([&](TestGenerator& gen) { gen.VisitLoad(*load); }), SCError::Unsupported);
+  EXPECT_TRUE(bench.generator->Cf().empty());
 }
 
 // A memory word names its scratch area's size less one in 12 bits: an area of 4,096 elements is the largest that it

@@ -92,10 +92,13 @@ void GpuPaging::FreeRange(const FreeGpuAddressArgs& range) {
   (void)kernel_.Call(&KernelCallbacks::freeGpuAddress, range);
 }
 
-// The fence only grows, so the largest value stands for all the others.
+// The fence only grows, so the largest value stands for all the others. A value below the last one recorded is the
+// answer to a request that another thread made first: its caller waits for it here, and the submissions keep waiting
+// for the larger value, which covers it.
 void GpuPaging::RecordPagingFence(u32 node, u64 value) {
   Node& state = nodes_[node];
   const LockGuard guard(state.lock);
+  if (value < state.lastRecorded) WaitOnCpu(node, value);
   state.lastRecorded = std::max<u64>(state.lastRecorded, value);
 }
 

@@ -3,6 +3,7 @@
 #include <set>
 #include <tuple>
 
+#include "interface/kernel_sync.h"
 #include "platform/posix/testing.h"
 #include "tests/driver/memory/memory_fixture.h"
 #include "tests/support/trace_capture.h"
@@ -272,6 +273,38 @@ TEST_F(MemoryTest, PendingPagingIsWaitedFor) {
   const AllocationPtr allocation = Create();
   ASSERT_TRUE(allocation);
   EXPECT_NE(allocation->Map(), nullptr);
+}
+
+// Paging answers that arrive out of order: the caller of the older one waits for it on the CPU, and later
+// submissions still wait for the newer one.
+TEST_F(MemoryTest, AnOlderPagingFenceIsWaitedForOnTheCpu) {
+  static std::vector<u64> waited;
+  static const KernelCallbacks* real = nullptr;
+  real = &host::Kernel::Callbacks();
+  KernelCallbacks counting = *real;
+  counting.waitFromCpu = [](RuntimeHandle device, const WaitFromCpuArgs* args) {
+    waited.push_back(args->values[0]);
+    return real->waitFromCpu(device, args);
+  };
+  waited.clear();
+  kernel.HoldPaging(true);
+  const AllocationPtr allocation = Create();
+  GpuPaging paging({Manager().Kernel().handle, &counting}, 1);
+  paging.Enable();
+  u64 first = 0;
+  u64 second = 0;
+  ASSERT_EQ(paging.MakeResident(0, allocation->GetKernelHandle(), true, first), HResult::Ok);
+  ASSERT_EQ(paging.MakeResident(0, allocation->GetKernelHandle(), true, second), HResult::Ok);
+  ASSERT_LT(first, second);
+  EXPECT_TRUE(waited.empty()) << "answers in order are waited for by the GPU";
+
+  paging.RecordPagingFence(0, first);
+  EXPECT_EQ(waited, std::vector<u64>{first});
+  paging.RecordPagingFence(0, second);
+  EXPECT_EQ(waited.size(), 1u);
+  paging.WaitOnCpu(0, second);
+  EXPECT_EQ(waited, (std::vector<u64>{first, second})) << "the newer value is still the one to wait for";
+  paging.Disable();
 }
 
 TEST_F(MemoryTest, AnOpenedAllocationSharesItsMemory) {

@@ -10,7 +10,15 @@
 namespace qor {
 namespace {
 
-// The core device's resources behind a list of handles.
+// The residency query goes down in batches of this many; the identities rotated are as many as a list of this length
+// holds without the heap.
+constexpr size_t kResidencyBatch = 32;
+constexpr size_t kRotatedInPlace = 32;
+// Offers and reclaims of more resources than this take their list from the heap.
+constexpr size_t kOfferedInPlace = 16;
+
+// The core device's resources behind a list of handles: up to kLocalCount of them without the heap.
+template <size_t kLocalCount>
 class ResourceList {
  public:
   // The handles of a Direct3D 12 device hold objects of another kind, which no layer knows.
@@ -26,20 +34,20 @@ class ResourceList {
 
   DdiLayer::Resources Get() const { return resources_; }
 
-  static constexpr size_t kLocalCount = 32;
-
  private:
   std::array<Resource*, kLocalCount> local_;
   Vector<Resource*> spilled_;
   std::span<Resource*> resources_;
 };
 
+using OneResource = ResourceList<1>;
+
 HResult DxgiGetGammaCaps(DdiLayer& layer, DxgiGammaCapsArgs& args) { return layer.GetGammaCaps(*args.caps); }
 
 HResult DxgiSetDisplayMode(DdiLayer& layer, DxgiDisplayModeArgs& args) {
   const DdiDevice& device = layer.Device();
   if (device.Level() != InterfaceLevel::D3d12) {
-    ResourceList primary;
+    OneResource primary;
     QOR_TRY(primary.Gather(device, &args.resource, 1));
     return layer.SetDisplayMode(primary.Get()[0], args.subresource);
   }
@@ -50,42 +58,43 @@ HResult DxgiSetDisplayMode(DdiLayer& layer, DxgiDisplayModeArgs& args) {
 }
 
 HResult DxgiSetResourcePriority(DdiLayer& layer, DxgiPriorityArgs& args) {
-  ResourceList resource;
+  OneResource resource;
   QOR_TRY(resource.Gather(layer.Device(), &args.resource, 1));
   return layer.SetResourcePriority(resource.Get()[0], args.priority);
 }
 
 HResult DxgiQueryResourceResidency(DdiLayer& layer, DxgiResidencyArgs& args) {
-  for (u64 done = 0; done < args.count; done += ResourceList::kLocalCount) {
-    ResourceList batch;
-    QOR_TRY(
-        batch.Gather(layer.Device(), args.resources + done, std::min(args.count - done, ResourceList::kLocalCount)));
+  for (u64 done = 0; done < args.count; done += kResidencyBatch) {
+    ResourceList<kResidencyBatch> batch;
+    QOR_TRY(batch.Gather(layer.Device(), args.resources + done, std::min<u64>(args.count - done, kResidencyBatch)));
     QOR_TRY(layer.QueryResourceResidency(batch.Get(), args.statuses + done));
   }
   return HResult::Ok;
 }
 
+// Any number of identities is rotated: a longer list that did nothing would tell the runtime of a rotation that did
+// not happen.
 HResult DxgiRotateResourceIdentities(DdiLayer& layer, DxgiRotateArgs& args) {
-  ResourceList resources;
+  ResourceList<kRotatedInPlace> resources;
   QOR_TRY(resources.Gather(layer.Device(), args.resources, args.count));
   return layer.RotateResourceIdentities(resources.Get());
 }
 
 HResult DxgiResolveSharedResource(DdiLayer& layer, DxgiResolveSharedArgs& args) {
-  ResourceList resource;
+  OneResource resource;
   QOR_TRY(resource.Gather(layer.Device(), &args.resource, 1));
   return layer.ResolveSharedResource(resource.Get()[0]);
 }
 
 HResult DxgiOfferResources(DdiLayer& layer, DxgiOfferArgs& args) {
-  ResourceList resources;
+  ResourceList<kOfferedInPlace> resources;
   QOR_TRY(resources.Gather(layer.Device(), args.resources, args.count));
   return layer.OfferResources(resources.Get(), args.priority);
 }
 
 HResult DxgiReclaimResources(DdiLayer& layer, DxgiReclaimArgs& args) {
   if (args.discarded) std::fill_n(args.discarded, args.count, 1);
-  ResourceList resources;
+  ResourceList<kOfferedInPlace> resources;
   QOR_TRY(resources.Gather(layer.Device(), args.resources, args.count));
   return layer.ReclaimResources(resources.Get(), args.discarded);
 }

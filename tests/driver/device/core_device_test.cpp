@@ -315,6 +315,25 @@ TEST_F(DxgiTest, TakesListsOfAnyLength) {
   EXPECT_EQ(dxgi.rotateResourceIdentities(&rotate), HResult::Ok);
   platform::testing::FailHeapAllocationAfter(0);
   EXPECT_EQ(dxgi.rotateResourceIdentities(&rotate), HResult::OutOfMemory);
+  platform::testing::FailHeapAllocationAfter({});
+}
+
+// Up to 16 resources are offered and reclaimed without the heap; the empty entries then reach the operation, which
+// refuses them. With 17 the entry's list is the first thing that needs memory.
+TEST_F(DxgiTest, OffersOfMoreThanSixteenTakeTheirListFromTheHeap) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  const std::vector<ddi::HResource> resources(17);
+  std::vector<u32> discarded(17);
+  for (const auto& [count, answer] : {std::pair{16u, HResult::InvalidArg}, {17u, HResult::OutOfMemory}}) {
+    DxgiOfferArgs offer{DeviceHandle(), resources.data(), count, OfferPriority::Low};
+    DxgiReclaimArgs reclaim{DeviceHandle(), resources.data(), discarded.data(), count};
+    platform::testing::FailHeapAllocationAfter(0);
+    EXPECT_EQ(dxgi.offerResources(&offer), answer) << count;
+    platform::testing::FailHeapAllocationAfter(0);
+    EXPECT_EQ(dxgi.reclaimResources(&reclaim), answer) << count;
+    platform::testing::FailHeapAllocationAfter({});
+    EXPECT_EQ(dxgi.offerResources(&offer), HResult::InvalidArg) << count;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ void DestroyDeviceEntry(ddi::HDevice device) { std::destroy_at(&DdiDevice::From(
 
 HResult CreateDeviceEntry(HAdapter adapter, const CreateDeviceArgs* args) {
   if (!adapter) return HResult::Fail;
+  AdapterOf(adapter).NoteDeviceCreation(*args);
   DdiDevice* device = ::new (args->device.memory) DdiDevice(AdapterOf(adapter).Parent());
   if (device->Init(*args) == HResult::Ok) return HResult::Ok;
   DestroyDeviceEntry(args->device);

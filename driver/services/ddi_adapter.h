@@ -39,6 +39,17 @@ class DdiAdapter {
   // What the runtime calls the function table that it had filled for lists of this type.
   RuntimeHandle CommandListTable(ddi::CommandListType type) const { return commandListTables_[ToUnderlying(type)]; }
 
+  // The device that the runtime asked for last: its handle and its callback tables. Each creation writes them over.
+  struct DeviceCallbacks {
+    RuntimeHandle runtimeDevice = nullptr;
+    const KernelCallbacks* kernelCallbacks = nullptr;
+    const CoreLayerCallbacks* coreLayerCallbacks = nullptr;
+  };
+  const DeviceCallbacks& LatestDevice() const { return latestDevice_; }
+  void NoteDeviceCreation(const CreateDeviceArgs& args) {
+    latestDevice_ = {args.runtimeDevice, args.kernelCallbacks, args.coreLayerCallbacks};
+  }
+
  private:
   struct Gpu {
     SettingsSource registry;
@@ -53,6 +64,7 @@ class DdiAdapter {
   std::array<Gpu, kMaxGpuNodes> gpus_;
   DdiSettings settings_;
   std::array<RuntimeHandle, 2> commandListTables_{};
+  DeviceCallbacks latestDevice_;
 };
 
 }  // namespace qor

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/device/core_device.h"
+#include "driver/services/ddi_adapter.h"
 #include "driver/services/ddi_device.h"
 #include "host/kernel/kernel.h"
 
@@ -39,6 +40,7 @@ class CoreDriver : private host::KernelClient {
   // What the next device is given of the runtime's core layer.
   CoreLayerCallbacks& CoreCallbacks() { return coreCallbacks_; }
 
+  DdiAdapter& Adapter() { return *static_cast<DdiAdapter*>(adapter_.memory); }
   DdiDevice& Device() { return DdiDevice::From(DeviceHandle()); }
   CoreDevice& Core() { return Device().Core(); }
   ddi::HDevice DeviceHandle() { return {deviceMemory_.get()}; }

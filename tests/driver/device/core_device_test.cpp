@@ -26,6 +26,20 @@ TEST(CoreDevice, OpensAndClosesOnEveryChip) {
   }
 }
 
+// The adapter keeps the handle and the callback tables of the device made last, whether or not it was made.
+TEST(CoreDevice, TheAdapterKeepsTheCallbacksOfTheLatestDevice) {
+  CoreDriver driver;
+  EXPECT_EQ(driver.Adapter().LatestDevice().kernelCallbacks, nullptr);
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  const DdiAdapter::DeviceCallbacks& latest = driver.Adapter().LatestDevice();
+  EXPECT_EQ(latest.kernelCallbacks, &host::Kernel::Callbacks());
+  EXPECT_EQ(latest.coreLayerCallbacks, &driver.CoreCallbacks());
+  EXPECT_EQ(latest.runtimeDevice, driver.Device().RuntimeDevice());
+  driver.DestroyDevice();
+  EXPECT_NE(driver.CreateDevice(0x1234), HResult::Ok);
+  EXPECT_EQ(driver.Adapter().LatestDevice().kernelCallbacks, &host::Kernel::Callbacks());
+}
+
 // A present of nothing fails, but still submits what the device has recorded and keeps the frame latency; the
 // runtime is not asked to show anything.
 TEST(CoreDevice, APresentWithoutAViewFailsAfterSubmittingTheOpenBuffer) {

@@ -1,4 +1,6 @@
 // The memory that the core device takes for its own purposes, and giving it back.
+#include <ranges>
+
 #include "driver/device/blit_client/blit_client.h"
 #include "driver/device/copy_helper.h"
 #include "driver/device/core_device.h"
@@ -41,9 +43,10 @@ void CoreDevice::Trim() {
   workBuffer_ = {};
   drawHelper_.reset();
   ReleaseStaging();
-  for (const Owned<CmdStream>& stream : ownStreams_) {
+  // Only streams whose commands live in chunks of GPU memory have chunks to give back, the last slot first.
+  for (const Owned<CmdStream>& stream : std::views::reverse(ownStreams_)) {
     const LockGuard guard(streams_.StreamLock());
-    if (stream) stream->Chunks().ReleaseChunks();
+    if (stream && stream->Desc().chunkSubmit) stream->Chunks().ReleaseChunks();
   }
   if (BlitClient* blits = Blits()) blits->Trim();
   compilePool_->Trim();

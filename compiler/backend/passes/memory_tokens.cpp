@@ -279,7 +279,7 @@ bool SCMemTokenOpt::SimplifyScratchAccesses() {
         changed |= FoldScratchAddress(*access);
         if (access->IsLoad()) {
           if (!storesConstants) storesConstants = StoresConstantToScratch();
-          changed |= (*storesConstants && ForwardStoredConstant(*access)) || ReplaceUninitialisedLoad(access);
+          changed |= *storesConstants && ForwardStoredConstant(*access);
         }
       }
       inst = next;
@@ -298,14 +298,16 @@ bool SCMemTokenOpt::StoresConstantToScratch() const {
   return false;
 }
 
-// A load whose token comes straight from the definition at the entry of the shader reads memory that nothing wrote.
-bool SCMemTokenOpt::ReplaceUninitialisedLoad(SCMachineInst* load) {
-  const SCMachineOperand* const token = FindScratchTokenSrc(load);
-  const SCMachineInst* const origin = token ? token->def : nullptr;
-  const SCFunctionRegion* const main = compiler_.Cfg().MainFunction();
-  if (!origin || !origin->Is(InitOpnd) || !main || origin->Block() != main->header) return false;
+// A load of a dword whose one writer is the definition at the entry of the shader reads memory that nothing wrote. The
+// accesses have been renamed: a load after stores of other bytes only reads that definition as well.
+bool SCMemTokenOpt::ReplaceUninitialisedLoad(SCMachineInst* load, const SCMemAccessNode& node) {
+  if (!AsScratchBufferAccess(load) || !load->IsLoad()) return false;
   const SCMachineOperand* const result = load->GetDst();
   if (!result || (result->size + 3) / 4 != 1) return false;
+  const SCMachineInst* const origin = node.origin;
+  const SCFunctionRegion* const main = compiler_.Cfg().MainFunction();
+  if (node.inputs.size() != 1 || !origin || node.inputs[0]->inst != origin) return false;
+  if (!main || origin->Block() != main->header) return false;
 
   MachineBuilder b = MachineBuilder::After(load);
   SCMachineInst* const value =

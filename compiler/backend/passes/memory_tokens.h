@@ -77,7 +77,7 @@ class SCMemTokenOpt {
  private:
   bool SimplifyScratchAccesses();
   bool StoresConstantToScratch() const;
-  bool ReplaceUninitialisedLoad(SCMachineInst* load);
+  bool ReplaceUninitialisedLoad(SCMachineInst* load, const SCMemAccessNode& node);
   bool RefersToScratchMemory(bool& allocatesStack) const;
   void ZeroScratchOffset();
 

@@ -67,15 +67,17 @@ MachineOp StoreOpcodeFor(u32 size) {
 
 class ScratchWeb {
  public:
+  // The web of the state that a store of the range or a phi for it defines, or that a load of it reads.
   ScratchWeb(SCCompiler& compiler, std::span<SCMachineBlock* const> blocks, const SCFunctionRegion& function,
-             SCMachineInstBuffer& seed, SCScratchRange range)
+             const SCMachineInst& access, SCMachineOperand& seed, SCScratchRange range)
       : compiler_(compiler),
         arena_(compiler.PassArena()),
         blocks_(blocks),
         function_(function),
+        seedBlock_(access.Block()),
         seed_(seed),
         range_(range),
-        token_(SCMemToken::Of(*seed.GetDst())),
+        token_(SCMemToken::Of(seed)),
         states_(arena_),
         stores_(arena_),
         phis_(arena_),
@@ -89,6 +91,7 @@ class ScratchWeb {
   void Rewrite(WebClass webClass);
 
   std::span<SCMachineInst* const> Stores() const { return stores_; }
+  std::span<SCMachineInst* const> Phis() const { return phis_; }
 
  private:
   bool AddState(SCMachineOperand* state);
@@ -102,6 +105,7 @@ class ScratchWeb {
   SCMachineInst* ReplaceLoad(SCMachineInstBuffer& load);
   SCMachineOperand* InitialToken() const;
   bool FindCarryingLoop();
+  bool HoldsHeaderPhiOfAccessLoop() const;
   void StoreAfterLoop();
   void RemoveAccesses();
 
@@ -109,7 +113,8 @@ class ScratchWeb {
   SCArena& arena_;
   std::span<SCMachineBlock* const> blocks_;
   const SCFunctionRegion& function_;
-  SCMachineInstBuffer& seed_;
+  const SCMachineBlock* seedBlock_;
+  SCMachineOperand& seed_;
   SCScratchRange range_;
   SCMemToken token_;
   SCArenaVector<SCMachineOperand*> states_;  // The web's memory states, each defined by a store or a phi of the web.
@@ -120,6 +125,7 @@ class ScratchWeb {
   SCArenaVector<TokenRead> needsMemory_;     // Readers of the web's states that are not of the web.
   SCArenaVector<PhiEdge> fromMemory_;        // Incoming states of the web's phis that are no state of the web.
   SCArenaVector<SCMachineOperand*> values_;  // The register of the range in states_[i].
+  SCMachineInstBuffer* access_ = nullptr;    // An access of the web, whose address and descriptor new ones take.
   bool partial_ = false;
   SCLoopRegion* loop_ = nullptr;           // Of a carried web.
   SCMachineOperand* loopEntry_ = nullptr;  // The state that enters it.
@@ -220,15 +226,37 @@ void ScratchWeb::CollectReads(const SCMachineOperand* state, SCArenaVector<Token
   }
 }
 
+// A web of no load or store is left alone: there is no access to remove, and none to take an address from.
 WebClass ScratchWeb::Classify() {
-  if (range_.size > 4 || !AddState(seed_.GetDst())) return WebClass::None;
+  if (range_.size > 4 || !AddState(&seed_)) return WebClass::None;
+  if (!stores_.empty()) {
+    access_ = &stores_[0]->Cast<SCMachineInstBuffer>();
+  } else if (!loads_.empty()) {
+    access_ = loads_[0];
+  } else {
+    return WebClass::None;
+  }
   if (!partial_) return WebClass::Exact;
   if (FindCarryingLoop()) return WebClass::Carried;
+  if (HoldsHeaderPhiOfAccessLoop()) return WebClass::None;
   const auto& segments = compiler_.Builder().scratchSegments;
   const u32 segment = u32(token_.reg);
   if (loads_.empty() || segment >= segments.size()) return WebClass::None;
   const SCScratchSegment& extent = segments[segment];
   return extent.count * extent.size < kMaxPartialWebSegmentDwords ? WebClass::Partial : WebClass::None;
+}
+
+// A web that memory must keep and that a loop around its seed or its accesses hands round at its header is left alone:
+// the loop's stores would stay, and its phi take a load on the way in on top of them.
+bool ScratchWeb::HoldsHeaderPhiOfAccessLoop() const {
+  return std::ranges::any_of(phis_, [&](const SCMachineInst* phi) {
+    const SCMachineBlock* const header = phi->Block();
+    if (!header->IsLoopHeader()) return false;
+    const SCLoopRegion* const loop = header->InnermostLoop();
+    const auto isInLoop = [&](const SCMachineInst* access) { return loop->Contains(access->Block()); };
+    return loop->Contains(seedBlock_) || std::ranges::any_of(stores_, isInLoop) ||
+           std::ranges::any_of(loads_, isInLoop);
+  });
 }
 
 SCMachineOperand* ScratchWeb::ValueOf(const SCMachineOperand* state) const {
@@ -246,17 +274,17 @@ SCMachineOperand* ScratchWeb::InitialToken() const {
 
 // Reads the range in the state, as the stores of the web would have left it.
 SCMachineInst* ScratchWeb::LoadAtEndOf(SCMachineBlock* block, SCMachineOperand* state) {
-  const i32 descriptor = seed_.GetResourceSrcIndex();
+  const i32 descriptor = access_->GetResourceSrcIndex();
   const bool fits = SCMachineInstBuffer::IsLegalOffset(i32(range_.offset));
   MachineBuilder b = MachineBuilder::BeforeTerminators(block);
   SCMachineInst* const load = b.Emit(LoadOpcodeFor(range_.size), fits ? 0u : range_.offset,
-                                     Src(&seed_, memory_src::kOffset), Src(&seed_, u32(descriptor)), 0u, state);
+                                     Src(access_, memory_src::kOffset), Src(access_, u32(descriptor)), 0u, state);
   auto& access = load->Cast<SCMachineInstBuffer>();
   access.idxen = false;
   access.offen = !fits;
   access.offset = fits ? range_.offset : 0;
   access.scratchAccess = true;
-  access.rangeCheck = seed_.rangeCheck;
+  access.rangeCheck = access_->rangeCheck;
   return load;
 }
 
@@ -432,18 +460,18 @@ bool ScratchWeb::FindCarryingLoop() {
 // The store of the state that leaves the loop follows only the state that entered it: the loop no longer writes the
 // range, and its other accesses touch other bytes.
 void ScratchWeb::StoreAfterLoop() {
-  const i32 descriptor = seed_.GetResourceSrcIndex();
+  const i32 descriptor = access_->GetResourceSrcIndex();
   const bool fits = SCMachineInstBuffer::IsLegalOffset(i32(range_.offset));
   MachineBuilder b = MachineBuilder::AfterPhis(loop_->exit);
   SCMachineInst* const store =
       b.EmitTo(MachineReg::Of(Kind::ScratchToken, token_.reg), StoreOpcodeFor(range_.size), fits ? 0u : range_.offset,
-               Src(&seed_, memory_src::kOffset), ValueOf(leaving_), Src(&seed_, u32(descriptor)), loopEntry_);
+               Src(access_, memory_src::kOffset), ValueOf(leaving_), Src(access_, u32(descriptor)), loopEntry_);
   auto& access = store->Cast<SCMachineInstBuffer>();
   access.idxen = false;
   access.offen = !fits;
   access.offset = fits ? range_.offset : 0;
   access.scratchAccess = true;
-  access.rangeCheck = seed_.rangeCheck;
+  access.rangeCheck = access_->rangeCheck;
   store->origin = leaving_->def->origin;
   store->SetKept();
   for (const TokenRead& read : needsMemory_) {
@@ -453,25 +481,57 @@ void ScratchWeb::StoreAfterLoop() {
 
 }  // namespace
 
-// Each store of a constant byte range that no web took yet starts one.
+namespace {
+
+// The state whose web a scratch access starts, with the range of the web: a store's of the bytes it writes, a phi's at
+// a loop header for one range, and in a loop a load's of the bytes it reads.
+struct WebSeed {
+  SCMachineOperand* state;
+  SCScratchRange range;
+};
+
+std::optional<WebSeed> WebSeedOf(SCMachineInst* inst, const SCMemAccessNode& node) {
+  if (inst->IsPhi()) {
+    if (!inst->Block()->IsLoopHeader() || !node.IsResolved() || !node.token.Matches(inst->GetDst())) return {};
+    return WebSeed{inst->GetDst(), {node.offset, node.size}};
+  }
+  SCMachineInstBuffer* const access = AsScratchAccess(inst);
+  const std::optional<SCScratchRange> range = access ? ConstantScratchRange(*access) : std::nullopt;
+  if (!range) return {};
+  if (access->IsStore() && node.token.Matches(access->GetDst())) return WebSeed{access->GetDst(), *range};
+  const i32 source = FindSrcTokenIndex(access, node.token);
+  if (access->IsLoad() && node.IsResolved() && inst->Block()->GetLoopDepth() > 0 && source >= 0) {
+    return WebSeed{access->GetSrc(u32(source)), *range};
+  }
+  return {};
+}
+
+}  // namespace
+
+// Each scratch access that no web took yet: a load of memory that nothing wrote reads no memory, and a store, a loop
+// header's phi or a load in a loop starts a web. A load in a loop that no web takes may still be made once before it.
 bool SCMemTokenOpt::PromoteBlock(SCMachineBlock* block, const SCFunctionRegion& function) {
-  SCArenaVector<SCMachineInstBuffer*> seeds(Arena());
+  SCArenaVector<SCMachineInst*> accesses(Arena());
   for (SCMachineInst* inst : block->Insts()) {
-    SCMachineInstBuffer* const store = AsScratchAccess(inst);
-    if (!store || !store->IsStore() || !store->GetDst() || store->GetDst()->kind != Kind::ScratchToken) continue;
-    SCMemAccessNode* const node = FindNode(store, SCMemToken::Of(*store->GetDst()));
-    if (node && !node->Has(MemNodeFlag::Promoted)) seeds.push_back(store);
+    const SCMemTokenMap* const map = SCMemTokenMap::Of(inst);
+    if (map && map->nodes.size() == 1 && map->nodes[0]->IsScratch()) accesses.push_back(inst);
   }
   bool changed = false;
-  for (SCMachineInstBuffer* store : seeds) {
-    const SCMemToken token = SCMemToken::Of(*store->GetDst());
-    SCMemAccessNode* const node = FindNode(store, token);
-    const std::optional<SCScratchRange> range = ConstantScratchRange(*store);
-    if (!store->IsLinked() || node->Has(MemNodeFlag::Promoted) || !range) continue;
-    ScratchWeb web(compiler_, blockOrder_, function, *store, *range);
+  for (SCMachineInst* inst : accesses) {
+    SCMemAccessNode* const node = SCMemTokenMap::Of(inst)->nodes[0];
+    if (!inst->IsLinked() || node->Has(MemNodeFlag::Promoted)) continue;
+    if (ReplaceUninitialisedLoad(inst, *node)) {
+      changed = true;
+      continue;
+    }
+    const std::optional<WebSeed> seed = WebSeedOf(inst, *node);
+    if (!seed) continue;
+    ScratchWeb web(compiler_, blockOrder_, function, *inst, *seed->state, seed->range);
     const WebClass webClass = web.Classify();
-    for (SCMachineInst* member : web.Stores()) {
-      if (SCMemAccessNode* const held = FindNode(member, token)) held->flags.Set(MemNodeFlag::Promoted);
+    for (const auto members : {web.Stores(), web.Phis()}) {
+      for (SCMachineInst* member : members) {
+        if (SCMemAccessNode* const held = FindNode(member, node->token)) held->flags.Set(MemNodeFlag::Promoted);
+      }
     }
     node->flags.Set(MemNodeFlag::Promoted);
     if (webClass == WebClass::None) continue;

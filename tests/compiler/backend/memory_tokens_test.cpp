@@ -249,7 +249,8 @@ TEST_F(MemoryTokens, LoadsOfAStoredConstantTakeTheConstant) {
            Case{"past a store of other bytes", BufferStoreDword, 0, 4, BufferLoadDword, 0x1ffu},
            Case{"a store of overlapping bytes between", BufferStoreDword, 0, 0, BufferLoadUbyte, std::nullopt},
            Case{"a byte of a dword", BufferStoreDword, 0, -1, BufferLoadUbyte, std::nullopt, false, VBfeU32},
-           Case{"other bytes", BufferStoreDword, 4, -1, BufferLoadDword, std::nullopt},
+           Case{"other bytes, which nothing wrote", BufferStoreDword, 4, -1, BufferLoadDword, std::nullopt, false,
+                Undefined},
            Case{"a constant in a register", BufferStoreByte, 0, -1, BufferLoadUbyte, 0xffu, true},
        }) {
     test::MachineIrFixture f;
@@ -284,7 +285,8 @@ TEST_F(MemoryTokens, LoadsOfAStoredConstantTakeTheConstant) {
   }
 }
 
-// A called function's scratch memory is the stack that its caller left: what lies there is not known.
+// A load before any store, or after stores of other bytes only, reads memory that nothing wrote. A called function's
+// scratch memory is the stack that its caller left: what lies there is not known.
 TEST_F(MemoryTokens, LoadsOfMemoryThatNothingWroteReadNoMemory) {
   for (const auto& [undefinedIsZero, inCallee] :
        {std::pair(false, false), std::pair(true, false), std::pair(true, true)}) {
@@ -303,28 +305,31 @@ TEST_F(MemoryTokens, LoadsOfMemoryThatNothingWroteReadNoMemory) {
     }
     SCMachineInst* const lanes = f.Input();
     SCMachineInst* const scratch = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    SCMachineInst* const fresh = f.b.Emit(BufferLoadDword, lanes, 0, 0, 0, scratch);
     SCMachineInst* const stored =
         f.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, lanes, 0, lanes, 0, 0, scratch);
-    for (SCMachineInst* access : {stored, f.b.Emit(BufferLoadDword, lanes, 0, 0, 0, scratch),
-                                  f.b.Emit(BufferLoadDword, lanes, 0, 0, 0, stored)}) {
+    SCMachineInst* const past = f.b.Emit(BufferLoadDword, lanes, 0, 0, 0, stored);
+    for (SCMachineInst* access : {fresh, stored, past}) {
       access->As<SCMachineInstBuffer>()->scratchAccess = true;
+      access->As<SCMachineInstBuffer>()->offen = false;
     }
-    SCMachineInst* const fresh = stored->Next();
-    SCMachineInst* const written = fresh->Next();
-    const SCMachineOperand* const freshValue = fresh->GetDst();
-    f.b.EmitVoid(VMovB32, fresh);
+    past->As<SCMachineInstBuffer>()->offset = 4;
+    for (SCMachineInst* load : {fresh, past}) f.b.EmitVoid(VMovB32, load);
+    const SCMachineOperand* const values[] = {fresh->GetDst(), past->GetDst()};
 
     const bool changed = SCMemTokenOpt(f.compiler).Run();
     EXPECT_EQ(fresh->IsLinked(), inCallee);
+    EXPECT_EQ(past->IsLinked(), inCallee);
     if (inCallee) continue;
     EXPECT_TRUE(changed);
-    ASSERT_NE(freshValue->def, nullptr);
-    EXPECT_TRUE(undefinedIsZero ? freshValue->def->Is(Merge) : freshValue->def->Is(Undefined));
-    if (undefinedIsZero) {
-      EXPECT_EQ(freshValue->def->GetSrc(0)->value, 0u);
+    for (const SCMachineOperand* value : values) {
+      ASSERT_NE(value->def, nullptr);
+      EXPECT_TRUE(undefinedIsZero ? value->def->Is(Merge) : value->def->Is(Undefined)) << PrintMachineIr(f.cfg);
+      if (undefinedIsZero) {
+        EXPECT_EQ(value->def->GetSrc(0)->value, 0u);
+      }
     }
-    EXPECT_TRUE(written->IsLinked()) << "what the store wrote is read from memory";
-    EXPECT_EQ(results.scratchSegments.size(), 1u);
+    EXPECT_TRUE(results.scratchSegments.empty()) << "nothing reads what the store wrote";
   }
 }
 
@@ -602,8 +607,8 @@ TEST_F(MemoryTokens, ALoadOfAStateFromBeforeTheLoopIsMadeOnceBeforeIt) {
 // entry -> header <-> footer, header -> after: the entry stores at a per-lane address, the footer adds one to a dword
 // and stores it back, and after the loop a load of a per-lane address needs the memory. The loop keeps the dword in a
 // register, loaded once before it, and one store after the loop, of what leaves it, serves the reader there. A reader
-// of unknown bytes in the loop needs each of the loop's stores, which then stay. A store of the dword before the loop
-// stays, and hands the loop its value in a register.
+// of unknown bytes in the loop needs each of the loop's stores: the loop then keeps the dword in memory, and its load
+// stays. A store of the dword before the loop stays, and hands the loop its value in a register.
 TEST_F(MemoryTokens, AValueCarriedRoundALoopIsStoredOnceAfterIt) {
   enum class Entry { FromMemory, StoredRegister, StoredImmediate };
   struct Case {
@@ -649,8 +654,12 @@ TEST_F(MemoryTokens, AValueCarriedRoundALoopIsStoredOnceAfterIt) {
         MachineBuilder::AtEnd(after).Emit(BufferLoadDword, f.lane, f.scratchOffset, f.descriptor, 0, state), -1);
 
     EXPECT_TRUE(SCMemTokenOpt(f.compiler).Run());
+    if (isReadInLoop) {
+      EXPECT_TRUE(load->IsLinked() && again->IsLinked()) << PrintMachineIr(f.cfg);
+      continue;
+    }
     EXPECT_FALSE(load->IsLinked());
-    EXPECT_EQ(again->IsLinked(), isReadInLoop);
+    EXPECT_FALSE(again->IsLinked());
     // The carried register holds the range in its low bits; a byte reader takes exactly those.
     const SCMachineInst* const read = result->def;
     ASSERT_TRUE(read->Is(c.size == 1 ? VBfeU32 : VMovB32)) << PrintMachineIr(f.cfg);
@@ -683,10 +692,6 @@ TEST_F(MemoryTokens, AValueCarriedRoundALoopIsStoredOnceAfterIt) {
     for (u32 i = 0; i < merge->GetNumSrcSlots(); ++i) {
       const SCMachineInst* const writer = merge->GetSrcDef(i);
       if (writer->Is(storeOp) && writer->Block() == after) leaving = writer;
-    }
-    if (isReadInLoop) {
-      EXPECT_EQ(leaving, nullptr) << PrintMachineIr(f.cfg);
-      continue;
     }
     ASSERT_TRUE(leaving) << PrintMachineIr(f.cfg);
     EXPECT_TRUE(leaving->Is(storeOp));

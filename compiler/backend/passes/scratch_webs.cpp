@@ -1,10 +1,10 @@
 // Promotion of scratch webs to registers. A web is one constant byte range of a scratch segment, at most a dword, and
 // the memory states in which that range holds a value the web knows: the state after a store of exactly the range, and
-// that of a token phi for the range. The value of the range in each state becomes a register: a store's data, or a
-// register phi. A phi's edge that carries a state the web does not know takes a load of the range at the end of its
-// predecessor; that state is what memory holds there, whoever wrote it, and in a loop header it is one load ahead of
-// the loop. A back edge must carry a state of the web. Every load of bytes of the range that reads a state of the web
-// then reads the register instead.
+// that of a token phi for the range. The value of the range in each state becomes a register: a store's data (its low
+// bits, of a byte or a short), or a register phi. A phi's edge that carries a state the web does not know takes a load
+// of the range at the end of its predecessor; that state is what memory holds there, whoever wrote it, and in a loop
+// header it is one load ahead of the loop. A back edge must carry a state of the web. Every load of bytes of the range
+// that reads a state of the web then reads the register instead.
 //
 // When nothing but the web reads its states, its stores and phis go too. Otherwise (a reader of other or unknown bytes,
 // a merge of states, a call) the stores stay in memory, and only in a segment small enough that keeping both is cheap.
@@ -103,6 +103,7 @@ class ScratchWeb {
   SCMachineOperand* ValueOf(const SCMachineOperand* state) const;
   SCMachineInst* LoadAtEndOf(SCMachineBlock* block, SCMachineOperand* state);
   SCMachineInst* ReplaceLoad(SCMachineInstBuffer& load);
+  SCMachineInst* StoredValue(SCMachineInst& store);
   SCMachineOperand* InitialToken() const;
   bool FindCarryingLoop();
   bool HoldsHeaderPhiOfAccessLoop() const;
@@ -288,6 +289,17 @@ SCMachineInst* ScratchWeb::LoadAtEndOf(SCMachineBlock* block, SCMachineOperand* 
   return load;
 }
 
+// The range as a store leaves it: a byte or a short is its data's low bits, the rest of the register zero.
+SCMachineInst* ScratchWeb::StoredValue(SCMachineInst& store) {
+  MachineBuilder b = MachineBuilder::After(&store);
+  if (range_.size >= 4) return b.EmitVoid(VMovB32, Src(&store, memory_src::kData));
+  const u32 bits = 8 * range_.size;
+  if (store.IsSrcImmediate(memory_src::kData)) {
+    return b.EmitVoid(VMovB32, u32(store.GetSrc(memory_src::kData)->value) & LowMask(bits));
+  }
+  return b.EmitVoid(VBfeU32, Src(&store, memory_src::kData), 0u, bits);
+}
+
 // value[offset : offset + size] with the extension of the load.
 SCMachineInst* ScratchWeb::ReplaceLoad(SCMachineInstBuffer& load) {
   const SCScratchRange range = *ConstantScratchRange(load);
@@ -313,7 +325,7 @@ void ScratchWeb::Rewrite(WebClass webClass) {
       value = SCMachineInst::CreateByOpcode(compiler_, Phi);
       def->Block()->InsertAfter(def, value);
     } else {
-      value = MachineBuilder::After(def).EmitVoid(VMovB32, Src(def, memory_src::kData));
+      value = StoredValue(*def);
     }
     value->origin = def->origin;
     values_[i] = value->SetNewDst(0, Kind::VirtualVgpr, 4);

@@ -455,6 +455,7 @@ TEST_F(MemoryTokens, LoadsOfStoredBytesReadTheStoredRegister) {
            Case{"a dword", BufferStoreDword, BufferLoadDword, 0, false, VMovB32},
            Case{"a byte of a dword", BufferStoreDword, BufferLoadUbyte, 1, false, VBfeU32, 8},
            Case{"a signed byte", BufferStoreByte, BufferLoadSbyte, 0, false, VBfeI32},
+           Case{"an unsigned byte", BufferStoreByte, BufferLoadUbyte, 0, false, VBfeU32},
            Case{"a dword over a byte", BufferStoreByte, BufferLoadDword, 0, false, None},
            Case{"beside a reader of unknown bytes", BufferStoreDword, BufferLoadDword, 0, true, VMovB32},
        }) {
@@ -486,9 +487,15 @@ TEST_F(MemoryTokens, LoadsOfStoredBytesReadTheStoredRegister) {
     if (!promoted) continue;
     const SCMachineInst* const read = result->def;
     ASSERT_TRUE(read->Is(c.readBy)) << c.what;
+    // The register holds what the store left in memory: of a byte, the low eight bits of its data.
     const SCMachineInst* const value = read->GetSrcDef(0);
-    ASSERT_TRUE(value && value->Is(VMovB32)) << c.what;
+    const bool storesByte = c.store == BufferStoreByte;
+    ASSERT_TRUE(value && value->Is(storesByte ? VBfeU32 : VMovB32)) << c.what;
     EXPECT_EQ(value->GetSrcDef(0), lanes) << c.what;
+    if (storesByte) {
+      EXPECT_EQ(value->GetSrc(1)->value, 0u) << c.what;
+      EXPECT_EQ(value->GetSrc(2)->value, 8u) << c.what;
+    }
     if (c.readBy != VMovB32) {
       EXPECT_EQ(read->GetSrc(1)->value, c.firstBit) << c.what;
       EXPECT_EQ(read->GetSrc(2)->value, 8u) << c.what;
@@ -673,13 +680,19 @@ TEST_F(MemoryTokens, AValueCarriedRoundALoopIsStoredOnceAfterIt) {
     const SCMemToken scratch = SCMemToken::Of(*before->GetDst());
     if (c.entry != Entry::FromMemory) {
       // The value the store wrote enters the loop in a register; memory keeps the store for the readers after it.
+      // Of a byte, only its low eight bits: a register's extracted, an immediate's masked.
       EXPECT_TRUE(before->IsLinked());
-      ASSERT_TRUE(entering->Is(VMovB32)) << PrintMachineIr(f.cfg);
+      const bool extracts = c.entry == Entry::StoredRegister && c.size == 1;
+      ASSERT_TRUE(entering->Is(extracts ? VBfeU32 : VMovB32)) << PrintMachineIr(f.cfg);
       if (c.entry == Entry::StoredRegister) {
         EXPECT_EQ(entering->GetSrcDef(0), stored);
+        if (extracts) {
+          EXPECT_EQ(entering->GetSrc(1)->value, 0u);
+          EXPECT_EQ(entering->GetSrc(2)->value, 8u);
+        }
       } else {
         ASSERT_TRUE(entering->GetSrc(0)->IsImmediate());
-        EXPECT_EQ(entering->GetSrc(0)->value & 0xFF, kImmediate & 0xFF);
+        EXPECT_EQ(entering->GetSrc(0)->value, kImmediate & 0xFF);
       }
     } else {
       ASSERT_TRUE(entering->Is(BufferLoadDword) && entering->Block() == f.entry) << PrintMachineIr(f.cfg);

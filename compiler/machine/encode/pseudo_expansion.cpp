@@ -98,7 +98,7 @@ void SCEncodeVisitor::RecordUserData(const SCMachineInstInitValue& inst) {
   const SCMachineOperand& value = *inst.GetDst();
   if (cfg_.presetInputSgprCount != 0 || value.kind != OperandKind::Sgpr) return;
   if (value.reg + value.Dwords() > SCIsaGeneration::kInputSgprLimit) FailToEncode(inst, "user data is out of reach");
-  const u32 number = id == UserDataId::Constants ? 4 * (inst.inputSlot & kVectorMask) : inst.inputSlot;
+  const u32 number = id == UserDataId::Constants ? 4 * (inst.inputSlot & kVectorMask) : inst.inputSlot & LowMask(24);
   compiler_.Builder().AddUserRegEntry(
       {.type = UserDataTypeOf(id), .number = number, .offset = u32(value.reg), .size = value.Dwords()}, true);
 }

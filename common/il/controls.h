@@ -40,6 +40,7 @@ enum class Usage : u8 {
   IsFrontFace = 12,
   RenderTargetIndex = 17,
   ViewportIndex = 18,
+  Usage19 = 19,
   SampleIndex = 20,
   EdgeTessFactor = 21,
   InsideTessFactor = 22,

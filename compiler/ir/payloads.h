@@ -69,8 +69,18 @@ enum class ChannelUsage : u8 {
   Usage26 = 26,
   Usage27 = 27,
   Usage31 = 31,  // Links as an edge tessellation factor.
+  Usage37 = 37,  // The usages from 37 on link as named ones before them.
+  Usage38 = 38,
+  Usage40 = 40,
+  Usage42 = 42,
+  Usage43 = 43,
+  Usage44 = 44,
+  Usage45 = 45,
+  Usage46 = 46,
+  Usage47 = 47,
   Usage48 = 48,
   Usage67 = 67,
+  Usage83 = 83,
 };
 
 // The mode of an input channel that has no default value.

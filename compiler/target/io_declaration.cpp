@@ -116,29 +116,46 @@ InputSemantics InputSemanticsOf(const SCInst* input) {
   return semantics;
 }
 
+namespace {
+
+// The semantic under which a channel usage links to the stage before or after it, for the usages 0 to 90.
+constexpr u32 kNumLinkedUsages = 91;
+constexpr std::array<il::Usage, kNumLinkedUsages> kSemanticOfUsage = [] {
+  using enum ChannelUsage;
+  using il::Usage;
+  struct Row {
+    ChannelUsage usage;
+    Usage semantic;
+  };
+  constexpr Row kRows[] = {
+      {Position, Usage::Position},           {Usage11, Usage::Position},
+      {Usage38, Usage::Position},            {PointSize, Usage::PointSize},
+      {Usage37, Usage::PointSize},           {Color, Usage::Color},
+      {Color0, Usage::Color},                {Color1, Usage::Color},
+      {BackColor, Usage::BackColor},         {Fog, Usage::Fog},
+      {Usage40, Usage::Fog},                 {Coverage, Usage::Coverage},
+      {RenderTargetIndex, Usage::RenderTargetIndex}, {ViewportIndex, Usage::ViewportIndex},
+      {ClipDistance, Usage::ClipDistance},   {Usage42, Usage::ClipDistance},
+      {CullDistance, Usage::CullDistance},   {Usage43, Usage::CullDistance},
+      {PrimitiveId, Usage::PrimitiveId},     {Usage45, Usage::PrimitiveId},
+      {FrontFace, Usage::IsFrontFace},       {SampleIndex, Usage::SampleIndex},
+      {Usage48, Usage::SampleIndex},         {Section, Usage::Section},
+      {Usage31, Usage::EdgeTessFactor},      {Usage44, Usage::VertexId},
+      {Usage46, Usage::VertexId},            {Usage47, Usage::Usage19},
+      {Usage83, Usage::InsideTessFactor},
+  };
+  std::array<Usage, kNumLinkedUsages> table{};
+  table.fill(Usage::Generic);
+  for (const Row& row : kRows) table[ToUnderlying(row.usage)] = row.semantic;
+  return table;
+}();
+
+}  // namespace
+
+// A usage past the table has no semantic of its own either.
 il::Usage SemanticOf(ChannelUsage usage) {
-  switch (usage) {
-    case ChannelUsage::Position:
-    case ChannelUsage::Usage11: return il::Usage::Position;
-    case ChannelUsage::PointSize: return il::Usage::PointSize;
-    case ChannelUsage::Color:
-    case ChannelUsage::Color0:
-    case ChannelUsage::Color1: return il::Usage::Color;
-    case ChannelUsage::BackColor: return il::Usage::BackColor;
-    case ChannelUsage::Fog: return il::Usage::Fog;
-    case ChannelUsage::Coverage: return il::Usage::Coverage;
-    case ChannelUsage::RenderTargetIndex: return il::Usage::RenderTargetIndex;
-    case ChannelUsage::ViewportIndex: return il::Usage::ViewportIndex;
-    case ChannelUsage::ClipDistance: return il::Usage::ClipDistance;
-    case ChannelUsage::CullDistance: return il::Usage::CullDistance;
-    case ChannelUsage::PrimitiveId: return il::Usage::PrimitiveId;
-    case ChannelUsage::FrontFace: return il::Usage::IsFrontFace;
-    case ChannelUsage::SampleIndex:
-    case ChannelUsage::Usage48: return il::Usage::SampleIndex;
-    case ChannelUsage::Section: return il::Usage::Section;
-    case ChannelUsage::Usage31: return il::Usage::EdgeTessFactor;
-    default: return il::Usage::Generic;
-  }
+  const u32 code = ToUnderlying(usage);
+  return code < kNumLinkedUsages ? kSemanticOfUsage[code] : il::Usage::Generic;
 }
 
 void SCTarget::AddInputDeclaration(const SCIoDeclaration& declaration) {

@@ -133,12 +133,20 @@ TEST(Target, ChannelUsagesLinkByTheirSemantic) {
       /*  8 */ Color, Generic, Generic, Position, RenderTargetIndex, ViewportIndex, ClipDistance, CullDistance,
       /* 16 */ PrimitiveId, IsFrontFace, SampleIndex, Generic, Generic, Generic, Generic, Section,
       /* 24 */ Generic, Generic, Generic, Generic, Generic, Generic, Generic, EdgeTessFactor,
+      /* 32 */ Generic, Generic, Generic, Generic, Generic, PointSize, Position, Generic,
+      /* 40 */ Fog, Generic, ClipDistance, CullDistance, VertexId, PrimitiveId, VertexId, Usage19,
+      /* 48 */ SampleIndex, Generic, Generic, Generic, Generic, Generic, Generic, Generic,
+      /* 56 */ Generic, Generic, Generic, Generic, Generic, Generic, Generic, Generic,
+      /* 64 */ Generic, Generic, Generic, Generic, Generic, Generic, Generic, Generic,
+      /* 72 */ Generic, Generic, Generic, Generic, Generic, Generic, Generic, Generic,
+      /* 80 */ Generic, Generic, Generic, InsideTessFactor, Generic, Generic, Generic, Generic,
+      /* 88 */ Generic, Generic, Generic,
   };
   // clang-format on
-  for (u32 usage = 0; usage < std::size(kSemantics); ++usage) {
-    EXPECT_EQ(SemanticOf(ChannelUsage(usage)), kSemantics[usage]) << usage;
+  static_assert(std::size(kSemantics) == 91);
+  for (u32 usage = 0; usage < 256; ++usage) {
+    EXPECT_EQ(SemanticOf(ChannelUsage(usage)), usage < std::size(kSemantics) ? kSemantics[usage] : Generic) << usage;
   }
-  EXPECT_EQ(SemanticOf(ChannelUsage::Usage48), SampleIndex);
 }
 
 TEST(Target, LiteralRegistersAreTwoTo127) {

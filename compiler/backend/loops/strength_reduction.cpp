@@ -289,7 +289,15 @@ void SCStrengthReduction::PlaceApplied(SCMachineInst* inst, Factor a, Factor b, 
     block = (defA ? defA : defB)->Block();
   }
   if ((block->IsLoopHeader() || block->IsLoopExit()) && !inst->IsPhi()) {
-    MachineBuilder::AfterPhis(block->GetSucc(0)).Insert(inst);
+    // A header or exit holds only phis, so the product goes to the block after it; but the first successor of an
+    // earlier loop's header lies inside that loop, which may be left without passing it. Every factor is defined
+    // before this loop, so the end of the block that enters it is where each is available.
+    SCMachineBlock* const next = block->GetSucc(0);
+    if (Dominates(next, loopHeader)) {
+      MachineBuilder::AfterPhis(next).Insert(inst);
+    } else {
+      MachineBuilder::BeforeTerminators(loopHeader->GetPred(0)).Insert(inst);
+    }
   } else {
     MachineBuilder::BeforeTerminators(block).Insert(inst);
   }

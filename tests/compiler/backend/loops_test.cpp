@@ -200,10 +200,11 @@ TEST_F(Loops, UnrollFactors) {
 // stands between that body and its footer.
 struct CountedLoop {
   CountedLoop(test::MachineIrFixture& f, bool scalar, u32 startValue, i32 stepValue, MachineOp compareOp, Cond cond,
-              MachineSrc limit, bool compareInTest = false, const CountedLoop* within = nullptr)
+              MachineSrc limit, bool compareInTest = false, const CountedLoop* within = nullptr,
+              const CountedLoop* follows = nullptr)
       : f(f) {
-    SCMachineBlock* const before = within ? within->body : f.entry;
-    SCMachineBlock* const beyond = within ? before->GetSucc(0) : f.exit;
+    SCMachineBlock* const before = within ? within->body : follows ? follows->after : f.entry;
+    SCMachineBlock* const beyond = within || follows ? before->GetSucc(0) : f.exit;
     SCRegion* const around = within ? static_cast<SCRegion*>(within->loop) : f.function;
     SCMachineBlock* last = before;
     const auto newBlock = [&] {
@@ -458,6 +459,29 @@ TEST_F(Loops, CopiesOfAConstantThatAProductReadsMoveInFrontOfTheLoop) {
   const SCMachineBlock* const preheader = loop.loop->header->GetPred(0);
   EXPECT_EQ(constant->Block(), preheader) << PrintMachineIr(f.cfg);
   EXPECT_EQ(copy->Block(), preheader) << PrintMachineIr(f.cfg);
+}
+
+// A factor that is invariant because an earlier loop leaves it as it was (a phi of that loop's header that reads
+// itself) is defined in a block of phis alone, and the block after it lies inside that loop, which its other exit
+// leaves without passing there: the products of the later loop are made where that loop is entered.
+TEST_F(Loops, AProductOfAValueThatAnEarlierLoopPassesOnIsMadeBeforeTheLaterLoop) {
+  test::MachineIrFixture f;
+  SCMachineInst* const input = f.Input(MachineReg::NewVgpr());
+  CountedLoop first(f, false, 0, 1, VCmpU32, Cond::Ge, 16u);
+  SCMachineInst* const stride = MachineBuilder::AtEnd(first.loop->header).Emit(Phi, input, input);
+  stride->SetSrc(1, stride->GetDst());
+  CountedLoop second(f, false, 9, 1, VCmpU32, Cond::Ge, 100u, false, nullptr, &first);
+  second.phi->GetSrcDef(1)->SetSrc(1, stride->GetDst());
+  second.Product(VMulLoU32, 5u);
+  f.compiler->PassArena().New<SCStrengthReduction>(f.cfg)->Run();
+  ASSERT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "") << PrintMachineIr(f.cfg);
+
+  const SCMachineInst* const counter = second.user->GetSrcDef(0)->GetSrcDef(0);
+  ASSERT_TRUE(counter->IsPhi() && counter->Block() == second.loop->header) << PrintMachineIr(f.cfg);
+  const SCMachineInst* const step = counter->GetSrcDef(1)->GetSrcDef(1);
+  ASSERT_TRUE(step->Is(VMulLoU32)) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(step->GetSrcDef(0), stride);
+  EXPECT_EQ(step->Block(), second.loop->header->GetPred(0));
 }
 
 // A product whose result is clamped, whose factor is negated, or that lies in another region than the counter's step

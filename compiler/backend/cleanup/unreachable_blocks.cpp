@@ -36,13 +36,14 @@ bool DetachBlock(SCMachineBlock* block) {
   return hadEdges;
 }
 
-// A join or latch whose region still runs keeps its place in the layout, empty.
+// A join or latch whose region still runs keeps its place in the layout, empty. So does the exit of a loop that is
+// never left, or of a function that such a loop never lets end: the region is still made of its header and exit.
 bool IsStructuralBlock(const SCMachineBlock* block, bool (*isExecutable)(const SCMachineBlock*)) {
   const SCRegion* const region = block->region;
   if (!region || !region->header || !isExecutable(region->header)) return false;
-  if (region->IsIf()) return region->exit == block;
+  if (region->IsIf() || region->IsFunction()) return region->exit == block;
   const SCLoopRegion* const loop = const_cast<SCRegion*>(region)->As<SCLoopRegion>();
-  return loop && loop->footer == block;
+  return loop && (loop->footer == block || loop->exit == block);
 }
 
 }  // namespace

@@ -1060,6 +1060,23 @@ TEST(Combiner, APhiOfOneValueIsThatValue) {
   }
 }
 
+// A loop whose one break a known condition never takes is never left. Its exit, and the exit of the function that only
+// the loop leads to, stay in the graph, empty, so that each region keeps its header and its exit.
+TEST(Combiner, ALoopThatIsNeverLeftKeepsItsExitAndTheFunctionsExit) {
+  WalkFixture f;
+  SCMachineInst* const store = f.Store(f.x);
+  SCLoopRegion* const loop = CreateLoopBefore(store);
+  SCIfRegion* const exitTest = CreateBreakIfInLoop(loop, loop->header->succs[0]);
+  MachineBuilder::AtEnd(exitTest->header).EmitVoid(IfThBit1, u64{0})->SetKept();
+  ASSERT_TRUE(loop->exit->IsLoopExit() && f.exit->IsFunctionExit()) << PrintMachineIr(f.cfg);
+  f.RunWalk();
+  for (const SCRegion* region : {static_cast<const SCRegion*>(loop), static_cast<const SCRegion*>(f.function)}) {
+    EXPECT_TRUE(region->header->IsLinked() && region->exit->IsLinked()) << PrintMachineIr(f.cfg);
+  }
+  EXPECT_TRUE(loop->exit->preds.empty());
+  EXPECT_FALSE(store->IsLinked());
+}
+
 // Keys that read one value crowd one part of the table: it still finds each of them, tells apart keys whose hashes are
 // equal, and after a clear holds nothing.
 TEST(Combiner, TheTableOfValueKeysFindsEachKeyWhereManyReadOneValue) {

@@ -603,7 +603,13 @@ void SCPeepholeCombiner::ReplaceInPlace(SCMachineInst* old, SCMachineInst* repla
   replacement->flags |= old->flags & MachineInstFlag::Needed;
   replacement->SetDstOperand(0, old->GetDst(0));
   InitAnnotations(replacement);
-  old->Block()->InsertAfter(old, replacement);
+  // A phi's replacement follows the phis of its block, which lead it.
+  SCMachineBlock* const block = old->Block();
+  if (old->IsPhi()) {
+    block->InsertBefore(block->GetFirstNonPhi(), replacement);
+  } else {
+    block->InsertAfter(old, replacement);
+  }
   replacement->SetKept(old->IsKept());
   old->SetKept(false);
   old->Unlink();

@@ -1060,6 +1060,31 @@ TEST(Combiner, APhiOfOneValueIsThatValue) {
   }
 }
 
+// A phi whose value turns out to be a constant becomes a move of it, after the other phis of its block, which lead it:
+// here the first phi of a loop's header, whose value on entry is 0 and on the way back a conversion of zeros, known
+// only once the loop's blocks have been numbered.
+TEST(Combiner, APhiThatBecomesAMoveFollowsThePhisOfItsBlock) {
+  WalkFixture f;
+  SCMachineInst* const zero = f.b.Emit(VMovB32, 0u);
+  SCMachineInst* const store = f.Store(f.x);
+  SCLoopRegion* const loop = CreateLoopBefore(store);
+  MachineBuilder header = MachineBuilder::AtEnd(loop->header);
+  SCMachineInst* const constant = header.Emit(Phi, zero, zero);
+  SCMachineInst* const counter = header.Emit(Phi, f.x, f.x);
+  MachineBuilder body = MachineBuilder::AtEnd(loop->header->succs[0]);
+  constant->SetSrc(1, body.Emit(VCvtPkrtzF16F32, 0u, 0u)->GetDst());
+  counter->SetSrc(1, body.Emit(VAddU32, counter, 1u)->GetDst());
+  body.EmitVoid(BufferStoreDword, constant, 0, f.y, f.resource)->SetKept();
+  SCIfRegion* const exitTest = CreateBreakIfInLoop(loop, loop->header->succs[0]);
+  MachineBuilder::AtEnd(exitTest->header)
+      .EmitVoid(IfThBit1, MachineBuilder::AtEnd(f.entry).EmitMask(VCmpU32, f.x, f.y))
+      ->SetKept();
+  store->SetSrc(2, counter->GetDst());
+  f.RunWalk();
+  EXPECT_FALSE(constant->IsLinked()) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(loop->header->GetFirstInst(), counter) << PrintMachineIr(f.cfg);
+}
+
 // A loop whose one break a known condition never takes is never left. Its exit, and the exit of the function that only
 // the loop leads to, stay in the graph, empty, so that each region keeps its header and its exit.
 TEST(Combiner, ALoopThatIsNeverLeftKeepsItsExitAndTheFunctionsExit) {

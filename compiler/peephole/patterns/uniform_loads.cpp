@@ -8,6 +8,7 @@
 #include "compiler/machine/result/result_builder.h"
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/predicates.h"
+#include "compiler/select/descriptor_loads.h"
 
 namespace qor::sc {
 namespace {
@@ -49,9 +50,13 @@ bool IsDwordAligned(const Match& m) {
   return !load.offen || IsDwordMultiple(DwordOf(address, load.idxen ? 1 : 0));
 }
 
+// The descriptor source may still be its address, or its offset in the table that the further source names, which only
+// the expansion of the load makes a descriptor: the scalar load and the fields read from it need the descriptor.
+bool HasWholeDescriptor(const Match& m) { return m.Slot("d").size == kBufferDescriptorBytes; }
+
 bool PatIsScalarizableUniformLoad(Match& m) {
   return IsUniform(m) && !m.Compiler().IsOptionEnabled(Option::ScalarLoadRangeCheck) && HasNoOrderToken(m) &&
-         IsDwordAligned(m);
+         HasWholeDescriptor(m) && IsDwordAligned(m);
 }
 bool PatIsScalarizableLoadWithKnownStride(Match& m) {
   return MatchedLoad(m).stride != 0 && PatIsScalarizableUniformLoad(m);
@@ -113,7 +118,7 @@ void PatFillScalarIndexOffsetLoadDescriptorStride(Match& m) {
 
 // --- Loads through a whole address ---
 
-bool PatIsUniformLoad(Match& m) { return IsUniform(m) && IsDwordAligned(m); }
+bool PatIsUniformLoad(Match& m) { return IsUniform(m) && HasWholeDescriptor(m) && IsDwordAligned(m); }
 bool PatIsUniformFlatLoad64(Match& m) { return !m.Compiler().Builder().flatAddressIs32Bit && IsUniform(m); }
 bool PatIsUniformFlatLoad32(Match& m) { return m.Compiler().Builder().flatAddressIs32Bit && IsUniform(m); }
 

@@ -1094,6 +1094,36 @@ TEST(PatternRules, CoherentLoadsStayVectorLoads) {
   }
 }
 
+// A load whose descriptor source is still the address of its descriptor, or the descriptor's offset in the table that
+// the further source names, has no descriptor yet that a scalar load could read: the expansion of the load loads it.
+TEST(PatternRules, LoadsWhoseDescriptorIsNotLoadedYetStayVectorLoads) {
+  enum class Descriptor { Whole, Address, TableOffset };
+  for (const u32 number : {202u, 204u, 209u, 210u, 216u}) {
+    MachineIrFixture fixture;
+    const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, number);
+    std::map<u32, u64> immediates;
+    for (const u32 id : PatternProgram::ImmediateIds(pattern)) immediates[id] = 0;
+    for (const Descriptor form : {Descriptor::Whole, Descriptor::Address, Descriptor::TableOffset}) {
+      const bool readsTable = number != 216;  // The loads through a whole address have no further source.
+      if (form == Descriptor::TableOffset && !readsTable) continue;
+      PatternProgram program(14, number, {}, immediates, /*flattensLaneIfs=*/true);
+      std::vector<SCMachineInst*> loads;
+      for (SCMachineInst* inst : program.p.entry->Insts()) {
+        if (inst->IsLoad() && inst->GetResourceSrcIndex() >= 0) loads.push_back(inst);
+      }
+      ASSERT_FALSE(loads.empty()) << "pattern " << number;
+      for (SCMachineInst* load : loads) {
+        if (form == Descriptor::Whole) break;
+        const u32 descriptor = u32(load->GetResourceSrcIndex());
+        const u32 bytes = form == Descriptor::Address ? 8 : 4;
+        load->SetSrc(descriptor, program.p.Input(MachineReg::NewSgpr(bytes))->GetDst());
+        if (form == Descriptor::TableOffset) load->SetSrc(descriptor + 1, program.p.Input(MachineReg::NewSgpr(8))->GetDst());
+      }
+      EXPECT_EQ(program.ApplyPattern() != 0, form == Descriptor::Whole) << "pattern " << number << " form " << int(form);
+    }
+  }
+}
+
 // A move hands its source's definer its clamp, and the clamping of half overflows, the one 16-bit mode that a move
 // stands for; the other mode asks for nothing and does not stop the clamp from going.
 TEST(PatternRules, MovesHandOverTheirClampWhateverTheirOtherHalfMode) {

@@ -79,7 +79,9 @@ void ExportToMemory(Context& context) {
 // Fills the shared register that r0.x names with (-1, r0.z, -1, -1), and goes on to the next.
 void StepRepeatLoop(Context& context) {
   SCIlSymbol* const counter = context.Symbol(RegType::Temp);
-  const auto newAccess = [&] { return context.Symbol(RegType::SharedIndexed, i32(++context.indexedAccessCount)); };
+  const auto newAccess = [&] {
+    return context.Symbol(RegType::SharedIndexed, context.NextAccessNumber(RegType::SharedIndexed));
+  };
   SCIlSymbol* const index = newAccess();
   context.Emit(IrOp::SecondaryResult, index, {{counter, kXXXX}})->SecondaryResult().isIntegerIndex = true;
 

@@ -114,7 +114,7 @@ SCIlSymbol* ReadRelativeInput(Context& context, const il::Operand& operand) {
   }
   if (context.Stage() != SCStage::Pixel) context.compiler.Fail(SCError::InvalidAddressing);
 
-  SCIlSymbol* const access = context.Symbol(RegType::InputIndexed, i32(++context.indexedAccessCount));
+  SCIlSymbol* const access = context.Symbol(RegType::InputIndexed, context.NextAccessNumber(RegType::InputIndexed));
   context.Emit(IrOp::SecondaryResult, access, {index})->SecondaryResult().isIntegerIndex = true;
   return context.Compute(IrOp::Mov, kAllChannels, {access});
 }

@@ -138,10 +138,17 @@ class SCIlTranslationContext {
   // By their ids, as declared so far: the labels in a function table's slots, and the function tables of an interface.
   SCHashMap<u32, SCArenaVector<u32>> functionTables;
   SCHashMap<u32, SCArenaVector<u32>> interfaces;
-  u32 indexedAccessCount = 0;       // Numbers the symbols that stand for indexed accesses, from 1.
+  // Numbers, from 1, the symbols that stand for indexed accesses: one counter for each kind of access, where the
+  // register-indexed inputs count with the register-indexed constants.
+  i32 NextAccessNumber(RegType kind) {
+    const RegType counter = kind == RegType::InputIndexed ? RegType::ConstIndexed : kind;
+    return i32(++accessCounts[ToUnderlying(counter)]);
+  }
   SCIlSymbol* threadIds = nullptr;  // Set up once, in the entry block (SetupThreadIdValues).
 
  private:
+  std::array<u32, kNumRegTypes> accessCounts{};
+
   void JumpTo(BlockKind kind, SCBlock* destination);
   void NoteBreak(SCLoopJumpBlock* jump);
   void ForgetBreak(SCLoopJumpBlock* jump);

@@ -58,7 +58,8 @@ SCIlSymbol* IndexOutputByLoopCounter(Context& context, const il::Operand& operan
   if (context.Stage() != SCStage::Vertex) context.compiler.Fail(SCError::InvalidAddressing);
   context.unit.io.flags.Set(IoRangeFlag::ParamsIndexedByLoop);
   context.unit.io.indexedType = MapIlRegisterType(context, operand.Type());
-  SCIlSymbol* const access = context.Symbol(RegType::OutputLoopIndexed, i32(++context.indexedAccessCount));
+  SCIlSymbol* const access =
+      context.Symbol(RegType::OutputLoopIndexed, context.NextAccessNumber(RegType::OutputLoopIndexed));
   access->indexBase = operand.first.number;
   return access;
 }

@@ -40,7 +40,7 @@ RegType NoteLoopIndexing(Context& context, RegType indexed) {
 
 SCIlSymbol* IndexByLoopCounter(Context& context, const il::Operand& operand) {
   const RegType type = NoteLoopIndexing(context, MapIlRegisterType(context, operand.Type()));
-  SCIlSymbol* const access = context.Symbol(type, i32(++context.indexedAccessCount));
+  SCIlSymbol* const access = context.Symbol(type, context.NextAccessNumber(type));
   access->indexBase = operand.first.DirectIndex();
 
   SCInst* const read = context.NewInst(IrOp::LoopIndexedRead, access, {context.Symbol(RegType::Loop)});
@@ -60,7 +60,7 @@ SCIlSymbol* IndexFloatConstByAddress(Context& context, const il::Operand& operan
   const u32 word = operand.first.relative[0];
   const u32 channel = il::address::kChannel.Get(word);
   if (channel >= kNumChannels) context.compiler.Fail(SCError::InvalidAddressing);
-  SCIlSymbol* const access = context.Symbol(RegType::ConstIndexed, i32(++context.indexedAccessCount));
+  SCIlSymbol* const access = context.Symbol(RegType::ConstIndexed, context.NextAccessNumber(RegType::ConstIndexed));
   access->indexBase = operand.first.number;
   SCIlSymbol* const address = context.Symbol(RegType::Address, i32(il::address::kRegister.Get(word)));
   const SCIlSource first(MapIlRegisterType(context, il::RegType::FloatConst), i32(operand.first.number));
@@ -183,6 +183,8 @@ SCIlSource ApplySelectors(Context& context, const SCIlSource& reg, const il::Ope
     values[position] = FloatLiteral(swizzle[position] == Swizzle::kOne ? 1.0f : 0.0f);
   }
   if (constant.Empty()) return reg.Swizzled(swizzle);
+  // Once the selectors are written by a move, the group id's missing w is the move's constant.
+  if (operand.Type() == il::RegType::ThreadGroupId) constant.Set(kW);
 
   SCIlSymbol* const value = context.NewTemp();
   if (constant != kAllChannels) {

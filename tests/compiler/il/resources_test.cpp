@@ -1127,7 +1127,8 @@ TEST(FloatConstants, TheFirstEightAreClampedOnlyWhenReadDirectlyWithoutTheCache)
   };
   il::Operand relative = direct(2);
   const u32 address = il::address::kRegister(0) | il::address::kChannel(kX);
-  relative.first.token = OperandToken(relative.first.token.Word() | OperandToken::kIndexMode(il::IndexMode::AddressRelative));
+  relative.first.token =
+      OperandToken(relative.first.token.Word() | OperandToken::kIndexMode(il::IndexMode::AddressRelative));
   relative.first.relative = {&address, 1};
   struct Case {
     bool clamps, caches;
@@ -1301,6 +1302,9 @@ TEST_F(Resources, AReadThroughTheLoopCounterIsMadeInTheLoopsHeader) {
   EXPECT_EQ(reads[0]->GetDstSymbol()->indexBase, 2u);
   EXPECT_FALSE(reads[1]->Block()->IsLoopHeader());
   EXPECT_EQ(reads[1]->GetDstSymbol()->indexBase, 3u);
+  // The constants read through the loop counter are numbered by a counter of their own.
+  EXPECT_EQ(reads[0]->GetDstSymbol()->Number(), 1);
+  EXPECT_EQ(reads[1]->GetDstSymbol()->Number(), 2);
   EXPECT_TRUE(compiler_->Unit().flags.Has(UnitFlag::LoopCounterReadOutsideLoop));
 }
 

@@ -178,6 +178,24 @@ TEST(Translate, AGroupIdReadInWTakesTheChannelBeforeIt) {
   }
 }
 
+// Where some selector is a constant, the move of the constants also writes the group id's w, whatever w selects.
+TEST(Translate, AGroupIdWithConstantSelectorsTakesWFromTheConstants) {
+  for (const u32 modifier : {0x3410u, 0x0510u}) {
+    TestCompiler compiler;
+    const IlBuilder program = IlBuilder().Add(Op::Mov, {IlDst(0), IlOperand(il::RegType::ThreadGroupId, 0, modifier)});
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    ChannelSet copied, constant;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (!inst->Is(IrOp::Mov) || inst->DstType() != RegType::Temp || inst->Dst().regNum >= 0) continue;
+        (inst->Operand(1).symbol && inst->Operand(1).symbol->IsLimited() ? constant : copied) = inst->WrittenChannels();
+      }
+    }
+    EXPECT_EQ(copied, kChannelsXY) << std::hex << modifier << PrintUnit(compiler->Unit());
+    EXPECT_EQ(constant, kChannelsZW) << std::hex << modifier << PrintUnit(compiler->Unit());
+  }
+}
+
 // A result scale, a clamp and the constant channels of a destination, in that order.
 TEST(Translate, DestinationModifiers) {
   using il::DstModifier;

@@ -20,7 +20,7 @@ void WriteIndexedOutput(Context& context, const il::Operand& operand, const SCIl
   context.unit.io.flags.Set(IoRangeFlag::ParamsIndexed);
   const SCIlSource index = context.ComputeScalar(IrOp::Mov, {DecodeIndex(context, operand.first)});
 
-  SCIlSymbol* const access = context.Symbol(RegType::InputIndexed, i32(++context.indexedAccessCount));
+  SCIlSymbol* const access = context.Symbol(RegType::InputIndexed, context.NextAccessNumber(RegType::InputIndexed));
   context.EmitAfter(IrOp::SecondaryResult, access, {index})->SecondaryResult() = {.isIntegerIndex = true,
                                                                                   .isScalarIndex = true};
   context.EmitAfter(IrOp::Mov, {context.Symbol(RegType::OutputIndexed), written}, {value, access});

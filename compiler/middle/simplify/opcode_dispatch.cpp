@@ -16,7 +16,6 @@ Rule* RuleOf(IrOp op) {
     case FAdd: case FAdd50:             return SimplifyFloatAdd;
     case FMul: case FMulLegacy:         return SimplifyFloatMul;
     case FMad: case FMadLegacy:         return SimplifyFloatMad;
-    case FMaxLegacy: case FMinLegacy:   return SimplifyMinMax;
     case And:                           return SimplifyAnd;
     case Or: case Xor: case IAdd:       return SimplifyWithZeroSrc;
     case Shl: case IShr: case UShr:     return SimplifyShift;
@@ -175,6 +174,7 @@ bool SimplifyOnce(SCSimplifyContext& context) {
   if (inst->Has(OpTrait::MoveLike)) return false;
   if (FoldConstantResult(context)) return true;
 
+  if (inst->Is(IrOp::FMaxLegacy, IrOp::FMinLegacy)) return inst->modes == ResultModes() && SimplifyMinMax(context);
   Rule* const rule = RuleOf(inst->Opcode());
   if (!rule || inst->modes != ResultModes() || HasIntegerModifiers(inst)) return false;
   CancelDoubleNegation(inst);

@@ -115,6 +115,16 @@ class Program {
     return count;
   }
 
+  std::vector<SCInst*> Find(IrOp op) const {
+    std::vector<SCInst*> found;
+    for (SCBlock* const block : unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        if (inst->Is(op)) found.push_back(inst);
+      }
+    }
+    return found;
+  }
+
   test::TestCompiler compiler;
   SCShaderUnit& unit = (CreateShaderUnit(compiler), *compiler->shader.unit);
 

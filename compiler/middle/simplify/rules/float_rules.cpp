@@ -3,7 +3,6 @@
 #include <array>
 
 #include "compiler/ir/evaluate.h"
-#include "compiler/middle/simplify/conditions.h"
 #include "compiler/middle/simplify/rules/rules.h"
 #include "compiler/middle/simplify/source_queries.h"
 #include "compiler/target/target.h"
@@ -103,28 +102,174 @@ MaybeSimpler SimplifyFloatMad(const ChannelView& view) {
   return FoldProduct(view, multiply);
 }
 
-MaybeSimpler SimplifyMinMax(const ChannelView& view) {
-  const bool isMaximum = view.Inst()->Is(IrOp::FMaxLegacy);
-  // max(x, x) == x
-  if (view.AreEqual(1, 2)) return PassOn(view, Term::Src(1));
+namespace {
 
-  // max(a, b) == a if a >= b. Of two zeros either will do: the legacy forms give the first source where they compare
-  // equal, and a decision by sign never puts a zero against a number of the other sign. Where floats are exact, the
-  // class of a computed value under a modifier decides nothing.
-  const bool modifiesComputedValue = std::ranges::any_of(
-      std::array{1u, 2u}, [&](u32 k) { return !view.Constant(k) && view.Inst()->HasSrcModifier(k); });
-  if (!(view.context.IsExact() && modifiesComputedValue)) {
-    for (const auto& [condition, larger] : {std::pair{Condition::FGe, 1u}, std::pair{Condition::FLe, 2u}}) {
-      const ConditionDecision decision = DecideCondition(view.context, condition, 2, view.channel);
-      if (decision.holds != true) continue;
-      const MaybeSimpler form = PassOn(view, Term::Src(isMaximum ? larger : 3 - larger));
-      return form ? form->DecidedByClasses(decision.byComputedClasses) : form;
+// Where a sign class puts its values against zero; classes that straddle it place nothing.
+enum class SideOfZero : u8 { None, Below, At, Above };
+
+SideOfZero SideOf(SignClass sign) {
+  using enum SignClass;
+  switch (sign) {
+    case Negative:
+    case NonPositive: return SideOfZero::Below;
+    case Zero: return SideOfZero::At;
+    case NonNegative:
+    case Positive: return SideOfZero::Above;
+    default: return SideOfZero::None;
+  }
+}
+
+// The source, 1 or 2, that a maximum of values of these classes gives, or 0 where the classes do not tell. Values on
+// the same side of zero are not ordered by their classes; a zero against a number that may be zero is either.
+u32 MaximumByClasses(SignClass a, SignClass b) {
+  const SideOfZero first = SideOf(a), second = SideOf(b);
+  if (first == SideOfZero::None || second == SideOfZero::None) return 0;
+  if (first == second) return first == SideOfZero::At ? 1 : 0;
+  return first > second ? 1 : 2;
+}
+
+// Arithmetic flushes denormals and a move does not, so a source that replaces the instruction must have been through
+// arithmetic where exact results are needed.
+bool IsFloatCompatible(const SCSimplifyContext& context, u32 k, u32 channel) {
+  const SCInst* const writer = FindSrcWriter(context, k, context.SrcPosition(k, channel)).def;
+  return writer && CanFoldFloatInsts(writer, context.Inst());
+}
+
+bool ReplaceBySrcIfFloatCompatible(SCSimplifyContext& context, u32 k) {
+  for (const u32 channel : context.Inst()->mask.Computed()) {
+    if (!IsFloatCompatible(context, k, channel)) return false;
+  }
+  context.ReplaceBySrc(k);
+  return true;
+}
+
+// The value numbers of the two sources, which leave out the modifiers of computed values, agree on every channel.
+bool SrcsAgreeOnWrittenChannels(const SCSimplifyContext& context) {
+  for (const u32 channel : context.Inst()->mask.Computed()) {
+    const ValueNumber value = context.SrcValue(1, context.SrcPosition(1, channel));
+    if (value == kNoValue || value != context.SrcValue(2, context.SrcPosition(2, channel))) return false;
+  }
+  return true;
+}
+
+bool HaveSameModifiers(const SCInst* inst) {
+  return inst->GetSrcNeg(1) == inst->GetSrcNeg(2) && inst->GetSrcAbs(1) == inst->GetSrcAbs(2);
+}
+
+bool AreNegationsOfEachOther(const SCInst* inst) {
+  return inst->GetSrcNeg(1) != inst->GetSrcNeg(2) && inst->GetSrcAbs(1) == inst->GetSrcAbs(2);
+}
+
+// max(a, b) == a if a >= b. Where floats are exact, the class of a computed value under a modifier decides nothing:
+// |NaN| is no number to compare.
+bool SimplifyMinMaxBySignClass(SCSimplifyContext& context, bool isMaximum) {
+  const SCInst* const inst = context.Inst();
+  u32 chosen = 0;
+  bool byComputedClasses = false;
+  for (const u32 channel : inst->mask.Computed()) {
+    std::array<SignClass, 2> classes{};
+    for (const u32 k : {1u, 2u}) {
+      const u32 position = context.SrcPosition(k, channel);
+      const ValueNumber value = context.SrcValue(k, position);
+      if (value == kNoValue) return false;
+      if (!IsConstant(value)) {
+        if (inst->HasSrcModifier(k) && context.IsExact()) return false;
+        byComputedClasses = true;
+      }
+      classes[k - 1] = context.SrcClasses(k, position).sign;
+    }
+    if (classes[0] == SignClass::Zero && classes[1] == SignClass::Zero) continue;
+    u32 source = MaximumByClasses(classes[0], classes[1]);
+    if (!isMaximum && source != 0) source = 3 - source;
+    if (source == 0 || (chosen != 0 && chosen != source)) return false;
+    chosen = source;
+  }
+  if (byComputedClasses) ++context.Unit().signClassDecisions;
+  return ReplaceBySrcIfFloatCompatible(context, chosen != 0 ? chosen : 1);
+}
+
+// max(x, x) == x
+bool SimplifyMinMaxSame(SCSimplifyContext& context) {
+  return SrcsAgreeOnWrittenChannels(context) && HaveSameModifiers(context.Inst()) &&
+         ReplaceBySrcIfFloatCompatible(context, 1);
+}
+
+// max(x, -x) == |x|, and min(x, -x) == -|x|, but for the sign of a zero: max(-0, +0) is -0. A precise instruction
+// keeps it.
+bool SimplifyMinMaxOfNegation(SCSimplifyContext& context, bool isMaximum) {
+  SCInst* const inst = context.Inst();
+  if (inst->Has(InstFlag::Precise) || !SrcsAgreeOnWrittenChannels(context) || !AreNegationsOfEachOther(inst)) {
+    return false;
+  }
+  // Constants of one sign need no absolute value: the larger of c and -c is whichever is not negative.
+  std::optional<bool> sign;
+  if (!inst->HasSrcModifier(1)) {
+    for (const u32 channel : inst->mask.Computed()) {
+      const std::optional<u32> bits = context.SrcConstant(1, context.SrcPosition(1, channel));
+      const std::optional<bool> negative = bits ? std::optional(Bit<31>(*bits)) : std::nullopt;
+      if (!negative || (sign && *sign != *negative)) {
+        sign.reset();
+        break;
+      }
+      sign = negative;
     }
   }
-  // max(x, -x) == |x|, and min(x, -x) == -|x|, but for the sign of a zero: max(-0, +0) is -0. A precise instruction
-  // keeps it.
-  if (view.Inst()->Has(InstFlag::Precise)) return std::nullopt;
-  return view.AreOpposite(1, 2) ? PassOn(view, Term::Src(1).Absolute().NegatedIf(!isMaximum)) : std::nullopt;
+  if (!ReplaceBySrcIfFloatCompatible(context, 1)) return false;
+  SCInstOperand& src = inst->Operand(1);
+  src.abs = !sign;
+  src.neg = sign ? *sign == isMaximum : !isMaximum;
+  return true;
+}
+
+// Whether the rule took the channel. Only a split changes the instruction, which `changed` then says.
+bool SimplifyMinMaxSameChannel(SCSimplifyContext& context, u32 channel, bool& changed) {
+  SCInst* const inst = context.Inst();
+  const u32 position = context.SrcPosition(1, channel);
+  if (!context.SrcChannelsEqual(position, 1, 2) || !HaveSameModifiers(inst)) return false;
+  if (!context.Has(Option::PresplitChannels) && !context.Has(Option::SplitIntoScalars)) {
+    const std::optional<u32> bits = context.SrcConstant(1, position);
+    if (!inst->HasExtraState() && !inst->HasSrcModifier(1) && bits) context.FoldedChannels().Set(channel, *bits);
+    return true;
+  }
+  // A channel that cannot become a move is not split off for nothing.
+  if (!IsFloatCompatible(context, 1, channel)) return true;
+  context.SplitInstForChannel(channel);
+  if (inst->mask.Computed() != ChannelSet::Of(channel)) return false;
+  changed = ReplaceBySrcIfFloatCompatible(context, 1);
+  return true;
+}
+
+// A constant against its own negation: the maximum is the one that is not negative, the minimum the other.
+void SimplifyMinMaxOfNegationChannel(SCSimplifyContext& context, u32 channel, bool isMaximum) {
+  const SCInst* const inst = context.Inst();
+  const ValueNumber value = context.SrcValue(1, context.SrcPosition(1, channel));
+  if (value == kNoValue || value != context.SrcValue(2, context.SrcPosition(2, channel))) return;
+  const std::optional<u32> bits = context.SrcConstant(1, context.SrcPosition(1, channel));
+  if (!AreNegationsOfEachOther(inst) || !bits || inst->HasExtraState()) return;
+  const bool takesSecond = isMaximum ? i32(*bits) < 0 : i32(*bits) >= 1;
+  const std::optional<u32> result =
+      context.SrcConstant(takesSecond ? 2 : 1, context.SrcPosition(takesSecond ? 2 : 1, channel));
+  if (result) context.FoldedChannels().Set(channel, *result);
+}
+
+}  // namespace
+
+bool SimplifyMinMax(SCSimplifyContext& context) {
+  const bool isMaximum = context.Inst()->Is(IrOp::FMaxLegacy);
+  if (SimplifyMinMaxBySignClass(context, isMaximum) || SimplifyMinMaxSame(context) ||
+      SimplifyMinMaxOfNegation(context, isMaximum)) {
+    return true;
+  }
+  const ChannelSet folded = context.FoldedChannels().known;
+  for (const u32 channel : context.Inst()->mask.Computed() - folded) {
+    bool changed = false;
+    if (SimplifyMinMaxSameChannel(context, channel, changed)) {
+      if (changed) return true;
+      continue;
+    }
+    SimplifyMinMaxOfNegationChannel(context, channel, isMaximum);
+  }
+  return false;
 }
 
 }  // namespace qor::sc

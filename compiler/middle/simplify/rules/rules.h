@@ -66,9 +66,13 @@ using Rule = MaybeSimpler(const ChannelView& view);
 // for (const auto [k, other] : kEitherSrc)
 inline constexpr std::pair<u32, u32> kEitherSrc[] = {{1, 2}, {2, 1}};
 
-Rule SimplifyFloatAdd, SimplifyFloatMul, SimplifyFloatMad, SimplifyMinMax;
+Rule SimplifyFloatAdd, SimplifyFloatMul, SimplifyFloatMad;
 Rule SimplifyCompareSet, SimplifySelect;
 Rule SimplifyAnd, SimplifyWithZeroSrc, SimplifyShift, SimplifyIntegerMul, SimplifyUDiv, SimplifyUMod;
+
+// The float maximum and minimum, by the sign classes of their sources, by equal and by opposite sources, and channel by
+// channel where the sources are equal. Whether the instruction changed.
+bool SimplifyMinMax(SCSimplifyContext& context);
 
 // Drops the negations of two factors, which cancel.
 void CancelDoubleNegation(SCInst* inst);

@@ -794,6 +794,37 @@ TEST(Simplify, DecidesMinimaAndMaximaBySign) {
   }
 }
 
+// The signs decide a minimum or maximum for all its channels or not at all: where they decide its channels differently,
+// no channel is split off, though splitting is allowed. A channel whose sources are equal is.
+TEST(Simplify, SplitsAMaximumOffOnlyForAChannelOfEqualSources) {
+  struct Case {
+    const char* name;
+    bool isSecondEqualInX;
+    ChannelSet computed;  // By the maximum that stays.
+  };
+  for (const Case& test :
+       {Case{"decided differently", false, kChannelsXY}, Case{"equal in x", true, ChannelSet::Of(kY)}}) {
+    SCOPED_TRACE(test.name);
+    Program program;
+    program.compiler->Options().Set(Option::NonIeeeMath);
+    program.compiler->Options().Set(Option::PresplitChannels);
+    program.Emit(FSetGe, program.R(3), {program.Input(1), program.Input(2)});
+    program.Emit(FAdd, program.R(4), {program.R(3), FloatLiteral(1)});
+    // x: (positive, zero), y: (zero, positive), or x: (positive, the same) and y: (zero, unknown).
+    const SCIlSource zero = FloatLiteral(0), positive = program.R(4), unknown = program.Input(7);
+    program.Emit(Mov, {program.R(5), ChannelMask::Of(kX)}, {positive});
+    program.Emit(Mov, {program.R(5), ChannelMask::Of(kY)}, {zero});
+    program.Emit(Mov, {program.R(6), ChannelMask::Of(kX)}, {test.isSecondEqualInX ? positive : zero});
+    program.Emit(Mov, {program.R(6), ChannelMask::Of(kY)}, {test.isSecondEqualInX ? unknown : positive});
+    program.Emit(FMaxLegacy, {program.R(2), kChannelsXY}, {program.R(5), program.R(6)});
+    program.Output(program.R(2), kChannelsXY);
+    ASSERT_TRUE(KeepsResults(program, FiniteFloat, AnyZero));
+    const std::vector<SCInst*> maxima = program.Find(FMaxLegacy);
+    ASSERT_EQ(maxima.size(), 1u) << PrintUnit(program.unit);
+    EXPECT_EQ(maxima[0]->mask.Computed(), test.computed) << PrintUnit(program.unit);
+  }
+}
+
 // A precise minimum or maximum is still decided by the signs of its sources, but not by the class of a computed value
 // under a modifier where floats are exact, and it keeps max(x, -x), whose zero may differ from |x|'s: max(-0, +0) is
 // -0.
@@ -806,10 +837,8 @@ TEST(Simplify, DecidesPreciseMinimaAndMaximaBySignAlone) {
   };
   const Case cases[] = {
       {FMaxLegacy, {Positive, Zero}, true, false},  // Relaxed, a computed value may be a NaN whatever its class.
-      {FMaxLegacy, {NonNegative, Zero}, true, false},
-      {FMaxLegacy, {Positive, MinusPositive}, false, false},
-      {FMaxLegacy, {X, MinusX}, false, false},
-      {FMinLegacy, {X, MinusX}, false, false},
+      {FMaxLegacy, {NonNegative, Zero}, true, false}, {FMaxLegacy, {Positive, MinusPositive}, false, false},
+      {FMaxLegacy, {X, MinusX}, false, false},        {FMinLegacy, {X, MinusX}, false, false},
   };
   for (const Case& test : cases) {
     for (const bool isExact : {true, false}) {
@@ -820,8 +849,8 @@ TEST(Simplify, DecidesPreciseMinimaAndMaximaBySignAlone) {
       // What the instruction passes on must be exact too.
       program.Emit(FSetGe, program.R(3), {program.Input(1), program.Input(2)})->Set(InstFlag::Precise);
       program.Emit(FAdd, program.R(4), {program.R(3), FloatLiteral(1)})->Set(InstFlag::Precise);
-      const SCIlSource operands[] = {x, x.Negated(), FloatLiteral(0), program.R(3), program.R(4),
-                                     SCIlSource(program.R(4)).Negated()};
+      const SCIlSource operands[] = {
+          x, x.Negated(), FloatLiteral(0), program.R(3), program.R(4), SCIlSource(program.R(4)).Negated()};
       SCInst* const inst = program.build.NewInst(test.op, {program.R(2), ChannelMask::Of(kY, kW)}, {});
       for (u32 i = 0; i < test.srcs.size(); ++i) operands[test.srcs[i]].BindTo(inst, i + 1);
       inst->Set(InstFlag::Precise);

@@ -163,6 +163,8 @@ class SCTargetBase {
   virtual bool SupportsOutputScale(i32 scale, IrOp op) const = 0;
   // Whether a data-share address may be scaled by the multiply of the low 24 bits.
   virtual bool CanUseMul24Address() const = 0;
+  // Whether the translation multiplies indices with the signed 24-bit multiply rather than the 32-bit one.
+  virtual bool HasMul24() const = 0;
 
   // ---- Declarations and outputs
   // Records the write of a colour target or parameter.

@@ -188,6 +188,7 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
   // The result times 2 to the power `scale`, by the output modifier of the instruction that computes it.
   bool SupportsOutputScale(i32 scale, IrOp op) const override;
   bool CanUseMul24Address() const override { return true; }
+  bool HasMul24() const override { return true; }
   static bool IsSrcSwizzleLegal(const SCInst* inst, u32 k, Swizzle swizzle);
   // The pair of values that a declaration holds in z and w alone is read from there in both halves. The source is
   // the first of a barycentric move and the second of any other instruction; it must have its definition.

@@ -27,7 +27,7 @@ bool IsChannelGroupOp(IrOp op) {
 
 // The target multiplies 24-bit operands faster: only where it has that multiply.
 bool NarrowMultiply(SCCompiler& compiler, SCInst* inst) {
-  if (!compiler.UsesScalarVectorBackend() || !SCTarget::SupportsOpcode(IrOp::IMul24)) return false;
+  if (!compiler.StageTarget().HasMul24() || !SCTarget::SupportsOpcode(IrOp::IMul24)) return false;
   const SCInst* const a = inst->GetSrcDef(1);
   const SCInst* const b = inst->GetSrcDef(2);
   const u32 aChannel = inst->GetSwizzle(1)[ScalarSrcPosition(1)];

@@ -577,6 +577,7 @@ class SCTargetClassic final : public SCTargetBase {
   bool SupportsOutputScale(i32 scale, IrOp op) const override;
   bool IsResultClampLegal(IrOp op) const override;
   bool CanUseMul24Address() const override { return false; }
+  bool HasMul24() const override { return false; }
   // The literals that need no constant register.
   static std::optional<FloatLiteralClass> IsFloatLiteralEncodable(ConstantVector& values, ChannelSet positions) {
     return SCTarget::ClassifyFloatLiteral(values, positions);

@@ -47,7 +47,15 @@ SCIlSymbol* ReadRegisterAt(Context& context, const il::Operand& operand, const S
   const ChannelSet channels = SwizzleOf(operand).ChannelsRead();
   SCIlSymbol* const value = context.NewTemp();
   if (isInRing) {
-    const SCInst* const load = context.Emit(IrOp::LoadArray, value, {context.Symbol(RegType::Global), address});
+    // The ring is addressed as the stores of the hull shader address it.
+    SCIlSymbol* const inRing = context.NewTemp();
+    context.Append(
+        context.StageTarget().ConvertHsAddress(context.unit, ToPlainTemp(context, address, kChannelsX).symbol, inRing));
+    SCIlSource ringAddress(inRing, kXXXX);
+    if (!context.compiler.UsesScalarVectorBackend()) {
+      ringAddress = context.ComputeScalar(IrOp::IAdd, {ringAddress, {context.Symbol(RegType::VertexOffset, 1), kXXXX}});
+    }
+    const SCInst* const load = context.Emit(IrOp::LoadArray, value, {context.Symbol(RegType::Global), ringAddress});
     if (recordsRingRead) RecordInputAccess(load, type, operand, channels);
     return value;
   }
@@ -95,7 +103,8 @@ SCIlSource InputPatchAddress(Context& context) {
   if (!address && context.Stage() == SCStage::Domain) {
     address = AddressOfPatch(context, kOutputsStart, LayoutValue(context, kOutputPatchStride));
   } else if (!address) {
-    address = context.Compute(IrOp::IMul24, kChannelsX, {PatchIndex(context), LayoutValue(context, kInputPatchStride)});
+    address = context.Compute(context.IndexMultiply(), kChannelsX,
+                              {PatchIndex(context), LayoutValue(context, kInputPatchStride)});
   }
   return {address, kXXXX};
 }
@@ -141,7 +150,7 @@ SCIlSymbol* ReadPatchInput(Context& context, const il::Operand& operand) {
   const SCIlSource stride =
       isOwnOutput ? context.stage.controlPointStride
                   : LayoutValue(context, isDomain ? tess_layout::kOutputStride : tess_layout::kInputStride);
-  const SCIlSource point = context.ComputeScalar(IrOp::IMad24, {DecodeIndex(context, operand.first), stride, patch});
+  const SCIlSource point = context.IndexMultiplyAdd(DecodeIndex(context, operand.first), stride, patch);
   const SCIlSource address =
       context.ComputeScalar(IrOp::IAdd, {point, DecodeIndex(context, operand.second, kRegisterBytesLog2)});
   const SCAccessType type =

@@ -67,6 +67,13 @@ class SCIlTranslationContext {
   SCIlSymbol* Compute(IrOp op, ChannelMask mask, Sources srcs);
   // Like Compute, in x; the result is read as xxxx.
   SCIlSource ComputeScalar(IrOp op, Sources srcs) { return {Compute(op, kChannelsX, srcs), kXXXX}; }
+  // The multiply of indices, which fit in 24 bits, where the generation has one for them.
+  IrOp IndexMultiply() const { return StageTarget().HasMul24() ? IrOp::IMul24 : IrOp::IMul; }
+  // a * b + c, in one instruction where the 24-bit multiply has a form that adds.
+  SCIlSource IndexMultiplyAdd(const SCIlSource& a, const SCIlSource& b, const SCIlSource& c) {
+    if (StageTarget().HasMul24()) return ComputeScalar(IrOp::IMad24, {a, b, c});
+    return ComputeScalar(IrOp::IAdd, {ComputeScalar(IrOp::IMul, {a, b}), c});
+  }
 
   // Queues what has to follow the current QORIL instruction. The main loop flushes the queue.
   SCInst* AppendAfter(SCInst* inst);

@@ -370,10 +370,11 @@ TEST(Stages, TheDeclaredInstanceRegisterOfAVertexIsMovedInAndRecorded) {
   using enum il::RegType;
   il::DstModifier onlyY;
   onlyY.SetWriteMask(il::kMaskY);
-  const IlWords declared{OperandToken(Input, 0).Word() | OperandToken::kHasModifier(1) |
-                             OperandToken::kHasSecondDimension(1),
-                         onlyY.Word(), OperandToken(Input, 3).Word()};
-  const IlWords read{OperandToken(Input, 1).Word() | OperandToken::kHasSecondDimension(1), OperandToken(Input, 3).Word()};
+  const IlWords declared{
+      OperandToken(Input, 0).Word() | OperandToken::kHasModifier(1) | OperandToken::kHasSecondDimension(1),
+      onlyY.Word(), OperandToken(Input, 3).Word()};
+  const IlWords read{OperandToken(Input, 1).Word() | OperandToken::kHasSecondDimension(1),
+                     OperandToken(Input, 3).Word()};
   const IlWords program = IlBuilder(il::ShaderType::Geometry)
                               .Add(Op::DclInputPrimitive, {}, ToUnderlying(il::InputPrimitive::Triangle))
                               .Add(Op::DclInput, {declared}, ToUnderlying(il::Usage::InstanceId))
@@ -433,8 +434,9 @@ TEST(Stages, AVertexInputReadByARegisterIndexComesFromAnArrayOfTheDeclaredInputs
   EXPECT_EQ(stored, (decltype(stored){{0, input(0)}, {1, input(1)}, {3, input(3)}})) << PrintUnit(unit);
 }
 
-// Where patches lie in the ring, a patch constant is read from it in one load, which the domain stage records as an
-// input and the hull stage, reading its own patch's constants, does not.
+// Where patches lie in the ring, a patch constant is read from it in one load, at the address that the target's
+// conversion makes of its offset, which the domain stage records as an input and the hull stage, reading its own
+// patch's constants, does not.
 TEST(Stages, OnlyTheDomainStageRecordsItsRingReadsOfPatchConstants) {
   for (const SCStage stage : {SCStage::Hull, SCStage::Domain}) {
     SCOPED_TRACE(stage == SCStage::Hull ? "hull" : "domain");
@@ -455,6 +457,8 @@ TEST(Stages, OnlyTheDomainStageRecordsItsRingReadsOfPatchConstants) {
         if (!inst->Is(IrOp::LoadArray) || inst->GetDstSymbol()->Type() != RegType::Temp) continue;
         ++loads;
         EXPECT_EQ(unit.inputAccesses.AccessesOf(inst->Id()).size(), stage == SCStage::Domain ? 1u : 0u);
+        const SCInst* const address = inst->GetOperandSymbol(2)->GetFirstDef();
+        EXPECT_TRUE(address->Is(IrOp::Mov) && address->mask == ChannelSet::Of(kX)) << PrintUnit(unit);
       }
     }
     EXPECT_EQ(loads, 1u) << PrintUnit(unit);
@@ -642,8 +646,8 @@ TEST(Stages, AHullShadersTailRunsPastAnEarlyReturn) {
   EXPECT_EQ(tailWrites, 1u) << PrintUnit(compiler->Unit());
 }
 
-// Where patches lie in the ring, a hull shader stores an output at the ring address that the target makes of the output's
-// place in the patch.
+// Where patches lie in the ring, a hull shader stores an output at the ring address that the target makes of the
+// output's place in the patch.
 TEST(Stages, AHullOutputGoesToTheRingAtTheTargetsAddress) {
   IlBuilder program(il::ShaderType::Hull);
   program.Add(Op::DclInputControlPoints, {{3}}).Add(Op::DclOutputControlPoints, {{3}}).Add(Op::HsControlPointPhase);
@@ -661,8 +665,8 @@ TEST(Stages, AHullOutputGoesToTheRingAtTheTargetsAddress) {
       ++stores;
       const SCInst* const address = inst->GetOperandSymbol(2)->GetFirstDef();
       ASSERT_TRUE(address);
-      const SCInst* const expected =
-          compiler->StageTarget().ConvertHsAddress(compiler->Unit(), address->GetOperandSymbol(1), address->GetDstSymbol());
+      const SCInst* const expected = compiler->StageTarget().ConvertHsAddress(
+          compiler->Unit(), address->GetOperandSymbol(1), address->GetDstSymbol());
       EXPECT_EQ(address->Opcode(), expected->Opcode()) << PrintUnit(compiler->Unit());
       EXPECT_EQ(address->mask, expected->mask);
     }

@@ -45,7 +45,7 @@ SCIlSource ControlPointAddress(Context& context, const SCIlSource& offset) {
   const SCIlStageState& stage = context.stage;
   if (!stage.controlPointsAddress) context.compiler.Fail(SCError::InvalidShader, "an output is not declared");
   const SCIlSource id(context.Symbol(RegType::ControlPointId), kXXXX);
-  const SCIlSource point = context.ComputeScalar(IrOp::IMul24, {id, {stage.controlPointStride, kXXXX}});
+  const SCIlSource point = context.ComputeScalar(context.IndexMultiply(), {id, {stage.controlPointStride, kXXXX}});
   const SCIlSource inPatch = context.ComputeScalar(IrOp::IAdd, {point, offset});
   return context.ComputeScalar(IrOp::IAdd, {inPatch, {stage.controlPointsAddress, kXXXX}});
 }

@@ -80,6 +80,7 @@ void SCInst::InitPayload() {
   } else if (Has(OpTrait::BufResource)) {
     SetOperandReg(0, RegType::Temp, 0);
     SetOperandReg(1, RegType::VertexOffset, 0);
+    unit_->bufferAccesses.push_back(this);
   } else if (IsOutputWrite() || Is(IrOp::PixelInput)) {
     Io().channels.fill(ChannelSemantic());
     Io().declaredType = RegType::U;
@@ -91,6 +92,7 @@ void SCInst::InitPayload() {
       SetOperandReg(0, RegType::FloatConst, 0);
       unit_->literalDefs.push_back(this);
       break;
+    case IrOp::Phi: ++unit_->phisMade; break;
     case IrOp::SystemInput: SetOperandReg(0, RegType::Temp, 0); break;
     case IrOp::RegisterInput: SetOperandReg(0, RegType::VertexInput, 0); break;
     case IrOp::SpillSlot: SetOperandReg(0, RegType::SpillSlot, 0); break;

@@ -225,7 +225,9 @@ class SCShaderUnit {
   Flags<UnitFlag> flags;
   SCIlSymbolTable symbols{*this};
   SCLiteralPool literals{*this};
-  SCArenaVector<SCInst*> literalDefs{Arena()};  // Every Literal ever made.
+  SCArenaVector<SCInst*> literalDefs{Arena()};     // Every Literal ever made.
+  SCArenaVector<SCInst*> bufferAccesses{Arena()};  // Every instruction ever made with a buffer's payload.
+  u32 phisMade = 0;
   // The literal registers that the program declares, by number.
   SCHashMap<i32, PooledLiteral> declaredLiterals{Arena()};
   SCInst* constantData = nullptr;

@@ -406,10 +406,18 @@ TEST(InstLayouts, ANewInstructionStartsWithTheSourcesOfItsLayout) {
     u32 scalarVector, earlier, fixed;
   };
   const Case cases[] = {
-      {IrOp::Op99, 1, 1, 2},       {IrOp::Op100, 1, 1, 2},           {IrOp::Op102, 1, 1, 2},
-      {IrOp::Lds401, 2, 2, 3},     {IrOp::SampleLzIndexed, 4, 4, 3}, {IrOp::GdsWrite, 2, 1, 2},
-      {IrOp::GdsMaskOr, 3, 1, 3},  {IrOp::GdsMaskOrReturn, 3, 1, 3}, {IrOp::GdsAtomic491, 2, 1, 2},
-      {IrOp::GdsReadI8, 1, 1, 1},  {IrOp::FAdd, 2, 2, 2},            {IrOp::FMadLegacy, 3, 3, 3},
+      {IrOp::Op99, 1, 1, 2},
+      {IrOp::Op100, 1, 1, 2},
+      {IrOp::Op102, 1, 1, 2},
+      {IrOp::Lds401, 2, 2, 3},
+      {IrOp::SampleLzIndexed, 4, 4, 3},
+      {IrOp::GdsWrite, 2, 1, 2},
+      {IrOp::GdsMaskOr, 3, 1, 3},
+      {IrOp::GdsMaskOrReturn, 3, 1, 3},
+      {IrOp::GdsAtomic491, 2, 1, 2},
+      {IrOp::GdsReadI8, 1, 1, 1},
+      {IrOp::FAdd, 2, 2, 2},
+      {IrOp::FMadLegacy, 3, 3, 3},
   };
   for (const u32 generation : {15u, 6u}) {
     test::TestCompiler compiler(generation, SCStage::Vertex);
@@ -417,7 +425,8 @@ TEST(InstLayouts, ANewInstructionStartsWithTheSourcesOfItsLayout) {
     SCShaderUnit& unit = *compiler->shader.unit;
     for (const Case& c : cases) {
       const SCInst* const inst = SCCreateInst(unit, c.op);
-      EXPECT_EQ(inst->numSrcs, generation == 15 ? c.scalarVector : c.earlier) << ToUnderlying(c.op) << " " << generation;
+      EXPECT_EQ(inst->numSrcs, generation == 15 ? c.scalarVector : c.earlier)
+          << ToUnderlying(c.op) << " " << generation;
       EXPECT_EQ(inst->GetNumFixedSrcs(), c.fixed) << ToUnderlying(c.op);
     }
   }
@@ -473,9 +482,15 @@ TEST_F(Inst, EachOpcodeStartsOutWithItsLayout) {
                {209, 212}, {219, 220}, {272, 274}, {302, 302}, {372, 373}, {375, 387}, {392, 393}, {395, 395},
                {471, 471}, {474, 474}, {476, 505}, {510, 511}, {514, 515}, {590, 593}, {637, 666}, {674, 677},
                {743, 743}, {783, 785}, {799, 810}, {812, 814}, {879, 891}});
+  // The unit keeps the accesses with a buffer's payload, and counts the phis.
+  const std::vector<u32> bufferAccesses = Numbers({{107, 107}, {295, 300}, {308, 308}, {354, 355}});
   for (u32 number = 0; number < kNumIrOps; ++number) {
     if (!HasDescriptor(IrOp(number))) continue;
+    const std::size_t buffersBefore = unit.bufferAccesses.size();
+    const u32 phisBefore = unit.phisMade;
     const SCInst* const inst = SCCreateInst(unit, IrOp(number));
+    EXPECT_EQ(unit.bufferAccesses.size() - buffersBefore, Lists(bufferAccesses, number) ? 1u : 0u) << number;
+    EXPECT_EQ(unit.phisMade - phisBefore, number == ToUnderlying(IrOp::Phi) ? 1u : 0u) << number;
     EXPECT_EQ(inst->Has(InstFlag::DstIsSymbol), !Lists(noSymbol, number)) << number;
     EXPECT_EQ(inst->Has(InstFlag::Held), Lists(held, number)) << number;
     EXPECT_EQ(inst->Has(InstFlag::Slotless), Lists(declarations, number)) << number;

@@ -74,7 +74,7 @@ class ScratchWeb {
         arena_(compiler.PassArena()),
         blocks_(blocks),
         function_(function),
-        seedBlock_(access.Block()),
+        seedAccess_(access),
         seed_(seed),
         range_(range),
         token_(SCMemToken::Of(seed)),
@@ -106,6 +106,7 @@ class ScratchWeb {
   SCMachineInst* StoredValue(SCMachineInst& store);
   SCMachineOperand* InitialToken() const;
   bool FindCarryingLoop();
+  bool HoldsHeaderPhiOfSeedLoop() const;
   bool HoldsHeaderPhiOfAccessLoop() const;
   void StoreAfterLoop();
   void RemoveAccesses();
@@ -114,7 +115,7 @@ class ScratchWeb {
   SCArena& arena_;
   std::span<SCMachineBlock* const> blocks_;
   const SCFunctionRegion& function_;
-  const SCMachineBlock* seedBlock_;
+  const SCMachineInst& seedAccess_;
   SCMachineOperand& seed_;
   SCScratchRange range_;
   SCMemToken token_;
@@ -237,14 +238,23 @@ WebClass ScratchWeb::Classify() {
   } else {
     return WebClass::None;
   }
+  if (HoldsHeaderPhiOfSeedLoop()) return WebClass::None;
   if (!partial_) return WebClass::Exact;
   if (FindCarryingLoop()) return WebClass::Carried;
   if (HoldsHeaderPhiOfAccessLoop()) return WebClass::None;
   const auto& segments = compiler_.Builder().scratchSegments;
   const u32 segment = u32(token_.reg);
-  if (loads_.empty() || segment >= segments.size()) return WebClass::None;
-  const SCScratchSegment& extent = segments[segment];
-  return extent.count * extent.size < kMaxPartialWebSegmentDwords ? WebClass::Partial : WebClass::None;
+  const u32 dwords = segment < segments.size() ? segments[segment].count * segments[segment].size : 0;
+  return dwords < kMaxPartialWebSegmentDwords ? WebClass::Partial : WebClass::None;
+}
+
+// A loop round the seed that hands the web round at its header is its header phi's to carry: a web that another access
+// of the loop starts is left alone.
+bool ScratchWeb::HoldsHeaderPhiOfSeedLoop() const {
+  return std::ranges::any_of(phis_, [&](const SCMachineInst* phi) {
+    const SCMachineBlock* const header = phi->Block();
+    return phi != &seedAccess_ && header->IsLoopHeader() && header->InnermostLoop()->Contains(seedAccess_.Block());
+  });
 }
 
 // A web that memory must keep and that a loop around its seed or its accesses hands round at its header is left alone:
@@ -255,8 +265,7 @@ bool ScratchWeb::HoldsHeaderPhiOfAccessLoop() const {
     if (!header->IsLoopHeader()) return false;
     const SCLoopRegion* const loop = header->InnermostLoop();
     const auto isInLoop = [&](const SCMachineInst* access) { return loop->Contains(access->Block()); };
-    return loop->Contains(seedBlock_) || std::ranges::any_of(stores_, isInLoop) ||
-           std::ranges::any_of(loads_, isInLoop);
+    return isInLoop(&seedAccess_) || std::ranges::any_of(stores_, isInLoop) || std::ranges::any_of(loads_, isInLoop);
   });
 }
 
@@ -502,9 +511,18 @@ struct WebSeed {
   SCScratchRange range;
 };
 
-std::optional<WebSeed> WebSeedOf(SCMachineInst* inst, const SCMemAccessNode& node) {
+// A loop header's phi for a range starts a web only when the loop hands a state round to it (from the entry and from
+// one back edge), something reads it, and the state it enters with is not an outer loop's phi.
+bool IsCarryingPhi(SCMachineInst* phi, SCMemAccessNode& node) {
+  if (!phi->Block()->IsLoopHeader() || !node.IsResolved() || !node.token.Matches(phi->GetDst())) return false;
+  if (node.users.empty() || node.inputs.size() != 2 || node.inputs[1]->Representative() == &node) return false;
+  const SCMachineInst* const entering = phi->GetSrcDef(0);
+  return !entering || !entering->IsPhi() || !entering->Block()->IsLoopHeader();
+}
+
+std::optional<WebSeed> WebSeedOf(SCMachineInst* inst, SCMemAccessNode& node) {
   if (inst->IsPhi()) {
-    if (!inst->Block()->IsLoopHeader() || !node.IsResolved() || !node.token.Matches(inst->GetDst())) return {};
+    if (!IsCarryingPhi(inst, node)) return {};
     return WebSeed{inst->GetDst(), {node.offset, node.size}};
   }
   SCMachineInstBuffer* const access = AsScratchAccess(inst);

@@ -503,6 +503,41 @@ TEST_F(MemoryTokens, LoadsOfStoredBytesReadTheStoredRegister) {
   }
 }
 
+// A web whose stores memory keeps for a reader of unknown bytes is promoted only in a segment of fewer than 256 dwords,
+// where keeping both is cheap; a token of no listed segment has none. The registers that arrays may take are raised
+// here, so that such segments are tracked at all.
+TEST_F(MemoryTokens, AWebThatMemoryKeepsIsPromotedOnlyInASmallSegment) {
+  struct Case {
+    const char* what;
+    std::optional<u32> segmentDwords;
+    bool promoted;
+  };
+  for (const Case& c :
+       {Case{"255 dwords", 255, true}, Case{"256 dwords", 256, false}, Case{"no segment", std::nullopt, true}}) {
+    test::MachineIrFixture f;
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    if (c.segmentDwords) results.AddScratchSegment(*c.segmentDwords, 1);
+    f.ownCompiler->chip.tuning.schedulerVgprLimit = 1024;
+    SCMachineInst* const lanes = f.Input();
+    SCMachineInst* const scratch = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    SCMachineInst* const store = ScratchAt(
+        f.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, 0u, 0, lanes, 0, 0, scratch), 0);
+    SCMachineInst* const load = ScratchAt(f.b.Emit(BufferLoadDword, 0u, 0, 0, 0, store), 0);
+    const SCMachineOperand* const result = load->GetDst();
+    f.b.EmitVoid(VMovB32, load);
+    ScratchAt(f.b.Emit(BufferLoadDword, lanes, 0, 0, 0, store), -1);
+
+    SCMemTokenOpt(f.compiler).Run();
+    EXPECT_TRUE(store->IsLinked()) << c.what;
+    EXPECT_EQ(load->IsLinked(), !c.promoted) << c.what;
+    if (c.promoted) {
+      ASSERT_TRUE(result->def->Is(VMovB32)) << c.what;
+      EXPECT_EQ(result->def->GetSrcDef(0)->GetSrcDef(0), lanes) << c.what;
+    }
+  }
+}
+
 // entry -> (left | right) -> join: the entry stores a value, the left arm stores another over it, and the join reads
 // it. The value at the join is a register phi of the two, and no scratch access is left.
 TEST_F(MemoryTokens, ValuesStoredOnTwoPathsMeetInARegisterPhi) {
@@ -576,10 +611,11 @@ TEST_F(MemoryTokens, AnUnknownIncomingStateIsLoadedAtTheEndOfItsEdge) {
 }
 
 // entry -> header <-> footer, header -> after: the entry stores at a per-lane address, and the footer loads a constant
-// dword and then maybe stores again. A loop that does not change the dword loads it once, at the end of the entry.
+// dword and then maybe stores again. A loop that does not change the dword loads it once, at the end of the entry, also
+// where the header's phi hands its own state round: such a phi carries nothing, and starts no web.
 TEST_F(MemoryTokens, ALoadOfAStateFromBeforeTheLoopIsMadeOnceBeforeIt) {
-  enum class InLoop { Nothing, OtherBytes, UnknownBytes };
-  for (const InLoop store : {InLoop::Nothing, InLoop::OtherBytes, InLoop::UnknownBytes}) {
+  enum class InLoop { Nothing, OtherBytes, UnknownBytes, ItsOwnState };
+  for (const InLoop store : {InLoop::Nothing, InLoop::OtherBytes, InLoop::UnknownBytes, InLoop::ItsOwnState}) {
     ScratchProgram f;
     const auto [header, footer, after] = AddLoop(f);
     constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
@@ -591,7 +627,9 @@ TEST_F(MemoryTokens, ALoadOfAStateFromBeforeTheLoopIsMadeOnceBeforeIt) {
     SCMachineInst* const load =
         ScratchAt(inFooter.Emit(BufferLoadDword, 0u, f.scratchOffset, f.descriptor, 0, state), 8);
     const SCMachineOperand* const result = load->GetDst();
-    if (store != InLoop::Nothing) {
+    if (store == InLoop::ItsOwnState) {
+      state->SetSrc(1, state->GetDst());
+    } else if (store != InLoop::Nothing) {
       SCMachineInst* const again =
           ScratchAt(inFooter.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, load, f.descriptor, 0, state),
                     store == InLoop::OtherBytes ? 4 : -1);
@@ -785,7 +823,7 @@ TEST_F(MemoryTokens, AnArmWithTwoLiveWritesHandsThePhiTheirMerge) {
 
   std::vector<const SCMachineInst*> fromTheLeft;
   for (const SCMachineInst* inst : diamond.join->Insts()) {
-    if (!inst->IsPhi()) continue;
+    if (!inst->IsPhi() || inst->GetDst()->kind != OperandKind::ScratchToken) continue;
     ASSERT_EQ(inst->GetNumSrcSlots(), 2u) << ir;
     EXPECT_EQ(inst->GetSrcDef(fromRight), f.token) << ir;
     fromTheLeft.push_back(inst->GetSrcDef(fromLeft));

@@ -22,11 +22,6 @@ CallError::CallError(std::string_view call, HResult result, std::string_view det
             std::string(detail)),
       result_(result) {}
 
-std::string Cut(std::string_view text, size_t shown) {
-  if (text.size() <= shown) return std::string(text);
-  return std::string(text.substr(0, shown)) + "... (" + std::to_string(text.size()) + " characters)";
-}
-
 void Check(std::string_view call, HResult result) {
   if (Failed(result)) throw CallError(call, result);
 }

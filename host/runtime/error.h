@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/message_text.h"
 #include "interface/result.h"
 
 namespace qor::host {
@@ -26,9 +27,6 @@ class CallError : public Error {
 
 // The name of a result code, or its number.
 std::string Describe(HResult result);
-
-// A value as a message shows it: past its first `shown` characters a long one is cut, and its length given.
-std::string Cut(std::string_view text, size_t shown = 64);
 
 // Throws CallError unless the result is a success.
 void Check(std::string_view call, HResult result);

@@ -133,6 +133,11 @@ constexpr BadInput kBadInputs[] = {
    "qorc: --dump: code is printed for generations 13 to 16 alone", kUsage},
   {"qorc_unknown_option", "qorc --disable Nope jobs/add_one.cs.dxbc",
    "qorc: --disable: no compiler option is called \"Nope\"", kUsage},
+  // A long value is cut in the message that names it, as qorhost cuts it.
+  {"qorc_long_option_name", "qorc --disable nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
+   "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn jobs/add_one.cs.dxbc",
+   "qorc: --disable: no compiler option is called \"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn... "
+   "(100 characters)\"", kUsage},
   {"qorc_unknown_option_before_il", "qorc --dump il --enable Nope jobs/add_one.cs.dxbc",
    "qorc: --enable: no compiler option is called \"Nope\"", kUsage},
   // Not bad input: the name after the first of --enable is a second name, not a file.

@@ -7,6 +7,7 @@
 
 #include "common/il/printer.h"
 #include "common/input_file.h"
+#include "common/message_text.h"
 #include "driver/d3d12/pipeline/shader/compile_client.h"
 #include "driver/services/system/text.h"
 #include "host/gpu/isa/disassembler.h"
@@ -137,12 +138,12 @@ class Session {
       const std::optional<i64> word = ParseWholeInteger(std::string_view(text).substr(0, equals), false);
       const std::optional<i64> value =
           equals == text.npos ? std::nullopt : ParseWholeInteger(std::string_view(text).substr(equals + 1), false);
-      if (!word || !value) throw CLI::ValidationError("--state", text + " is not WORD=VALUE");
+      if (!word || !value) throw CLI::ValidationError("--state", Cut(text) + " is not WORD=VALUE");
       if (*word >= sc::kClientStateWords) {
         throw CLI::ValidationError("--state", "the block has words 0 to " + std::to_string(sc::kClientStateWords - 1) +
                                                   ", not " + std::to_string(*word));
       }
-      if (*value > UINT32_MAX) throw CLI::ValidationError("--state", text + " has a value past 32 bits");
+      if (*value > UINT32_MAX) throw CLI::ValidationError("--state", Cut(text) + " has a value past 32 bits");
       words.push_back({u32(*word), u32(*value)});
     }
     return words;
@@ -155,7 +156,7 @@ class Session {
     std::vector<u32> numbers;
     for (const std::string& name : names) {
       const std::optional<u32> option = sc::SCFindOption(name);
-      if (!option) throw CLI::ValidationError(flag, "no compiler option is called \"" + name + '"');
+      if (!option) throw CLI::ValidationError(flag, "no compiler option is called \"" + Cut(name) + '"');
       numbers.push_back(*option);
     }
     return numbers;
@@ -265,8 +266,9 @@ int Main(int argc, char** argv) {
   Options options;
   AddOptions(app, options);
   // A wrong command line gets one line, as every other error does.
-  app.failure_message(
-      [](const CLI::App* tool, const CLI::Error& error) { return tool->get_name() + ": " + error.what() + '\n'; });
+  app.failure_message([](const CLI::App* tool, const CLI::Error& error) {
+    return tool->get_name() + ": " + Cut(error.what(), kShownOfAnError) + '\n';
+  });
   try {
     std::vector<std::string> arguments = JoinOptionNames(argc, argv);
     app.parse(arguments);
@@ -277,7 +279,7 @@ int Main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     return app.exit(error) == 0 ? 0 : kUsageError;
   } catch (const std::exception& error) {
-    std::cerr << "qorc: " << error.what() << '\n';
+    std::cerr << "qorc: " << Cut(error.what(), kShownOfAnError) << '\n';
     return 1;
   }
 }

@@ -21,8 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kUsageError = 2;
-// An error of the command line echoes what it was given, which may be long.
-constexpr size_t kShownOfAnError = 256;
 
 struct RunOptions {
   std::string chip = DefaultChipProfile().Name();

@@ -162,6 +162,14 @@ void DxbcToIlTranslator::TranslateDeclaration() {
     case DxbcOp::DclOutputSiv: return DeclareOutput();
     case DxbcOp::DclTemps: return;
     case DxbcOp::DclIndexableTemp:
+      // An array without elements has no element that a computed index could be kept to.
+      if (word(1) == 0) return Refuse();
+      // The phases of a hull shader each declare theirs.
+      if (translator::DeclaredStorage::Array* declared = storage_.FindArray(word(0))) {
+        declared->elements = std::max(declared->elements, word(1));
+      } else if (!storage_.arrays.PushBack({word(0), word(1), word(2)})) {
+        outOfMemory_ = true;
+      }
       Emit(IlOp::DclIndexableTemp);
       Emit(il::OperandToken(RegType::IndexableTemp, word(0)).Word() | il::OperandToken::kHasOffset(1));
       Emit(word(1));
@@ -213,11 +221,19 @@ void DxbcToIlTranslator::TranslateDeclaration() {
       }
       return;
     }
-    case DxbcOp::DclTgsmRaw: Emit(IlOp::DclSharedRaw, number()); return Emit(word(0));
-    case DxbcOp::DclTgsmStructured:
+    case DxbcOp::DclTgsmRaw:
+      if (storage_.FindShared(number())) return Refuse();
+      if (!storage_.shared.PushBack({number(), word(0), 0})) outOfMemory_ = true;
+      Emit(IlOp::DclSharedRaw, number());
+      return Emit(word(0));
+    case DxbcOp::DclTgsmStructured: {
+      const u64 bytes = u64{word(0)} * word(1);
+      if (bytes > UINT32_MAX || storage_.FindShared(number())) return Refuse();
+      if (!storage_.shared.PushBack({number(), u32(bytes), word(0)})) outOfMemory_ = true;
       Emit(IlOp::DclSharedStructured, number());
       Emit(word(0));
       return Emit(word(1));
+    }
     case DxbcOp::DclGsInstances: return Emit(IlOp::DclGsInstances, word(0));
     default: return Refuse();
   }

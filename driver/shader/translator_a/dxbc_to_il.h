@@ -6,6 +6,7 @@
 
 #include "driver/shader/translator_a/opcode_table.h"
 #include "driver/shader/translator_a/translator.h"
+#include "driver/shader/translator_b/declared_storage.h"
 #include "driver/shader/translator_b/dxbc_decoder.h"
 #include "driver/shader/translator_b/wide_temps.h"
 
@@ -207,6 +208,16 @@ class DxbcToIlTranslator {
   void TranslateSync();
   u32 PackStructureAddress(const Operand& index, const Operand& offset, u32 stride);
 
+  // ---- Bounds of what only the run knows
+  Operand ClampedTo(const Operand& value, u32 limit);
+  Operand ChannelOf(const Operand& value, u32 channel) const;
+  void BoundArrayIndex(Operand& operand);
+  Operand BoundSharedAddress(const Operand& memory, const Operand& address, u32 dwords);
+  Operand BoundSharedStructure(const Operand& memory, const Operand& index);
+  Operand BoundSharedOffset(const Operand& memory, const Operand& offset, u32 dwords);
+  Operand BoundSharedAtomicAddress(const Operand& memory, const Operand& address);
+  void BoundSharedAccess(const Operand& memory, Operand& address, std::optional<Operand>& offset, u32 dwords);
+
   // ---- Debug array
   void EnterDebugSlots();
   u32 DebugSlotOf(RegType type, u32 number);
@@ -245,6 +256,7 @@ class DxbcToIlTranslator {
   std::array<bool, kResourceRegisters> uavCoherent_{};
   std::array<u32, kResourceRegisters> structuredStrides_{};
   std::array<u32, kResourceRegisters> uavStrides_{};  // of structured views
+  translator::DeclaredStorage storage_;
   u32 coverageTemp_ = 0;
 
   bool controlPointPhaseSeen_ = false;

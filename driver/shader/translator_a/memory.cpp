@@ -1,5 +1,7 @@
 // Loads and stores of views, raw and structured resources and shared memory; atomics; sync. The memory is named in
 // the instruction token, and a store's destination carries only its write mask.
+#include <bit>
+
 #include "common/il/controls.h"
 #include "driver/shader/translator_a/dxbc_to_il.h"
 
@@ -12,6 +14,7 @@ constexpr u32 kUavStatus = 0x800;
 constexpr u32 kResourceStatus = 0x80;
 constexpr BitField kMemoryNumber{16, 8};
 constexpr u32 kStructureSwizzle = 0x0010;  // x, y, x, x: the structure index and the byte offset
+constexpr u32 kDwordBytes = 4;
 
 // The shared-memory form of each atomic on views.
 std::optional<IlOp> MapTgsmAtomicOpcode(IlOp opcode) {
@@ -75,6 +78,68 @@ u32 DxbcToIlTranslator::PackStructureAddress(const Operand& index, const Operand
   return packed;
 }
 
+// Shared memory has no descriptor that keeps an access inside it, and Direct3D leaves an access past a declaration
+// to land anywhere in the group's memory: a computed address is clamped into its declaration, for `dwords` from it.
+// An access wider than its memory is no valid program's.
+Operand DxbcToIlTranslator::BoundSharedAddress(const Operand& memory, const Operand& address, u32 dwords) {
+  const translator::DeclaredStorage::SharedMemory* declared = storage_.FindShared(memory.Number());
+  if (!declared) return address;
+  if (declared->bytes < kDwordBytes * dwords) {
+    Refuse();
+    return address;
+  }
+  return ClampedTo(address, declared->bytes - kDwordBytes * dwords);
+}
+
+Operand DxbcToIlTranslator::BoundSharedStructure(const Operand& memory, const Operand& index) {
+  const translator::DeclaredStorage::SharedMemory* declared = storage_.FindShared(memory.Number());
+  if (!declared || declared->stride == 0) return index;
+  if (declared->bytes < declared->stride) {
+    Refuse();
+    return index;
+  }
+  return ClampedTo(index, declared->bytes / declared->stride - 1);
+}
+
+Operand DxbcToIlTranslator::BoundSharedOffset(const Operand& memory, const Operand& offset, u32 dwords) {
+  const translator::DeclaredStorage::SharedMemory* declared = storage_.FindShared(memory.Number());
+  if (!declared || declared->stride == 0) return offset;
+  if (declared->stride < kDwordBytes * dwords) {
+    Refuse();
+    return offset;
+  }
+  return ClampedTo(offset, declared->stride - kDwordBytes * dwords);
+}
+
+// An atomic's address of structured shared memory holds the index in x and the byte offset in y.
+Operand DxbcToIlTranslator::BoundSharedAtomicAddress(const Operand& memory, const Operand& address) {
+  const translator::DeclaredStorage::SharedMemory* declared = storage_.FindShared(memory.Number());
+  if (!declared) return address;
+  if (declared->stride == 0) return BoundSharedAddress(memory, ChannelOf(address, 0), 1);
+  const Operand index = BoundSharedStructure(memory, ChannelOf(address, 0));
+  const Operand offset = BoundSharedOffset(memory, ChannelOf(address, 1), 1);
+  const u32 bounded = FreshTemp();
+  Emit(IlOp::Mov);
+  EmitTempDst(bounded, WriteMaskOf(il::kMaskX));
+  EmitSrc(index);
+  Emit(IlOp::Mov);
+  EmitTempDst(bounded, WriteMaskOf(il::kMaskY));
+  EmitSrc(offset);
+  return TempOperand(bounded, il::kMaskAll);
+}
+
+// The address of a shared access, of `dwords` from it, kept inside its memory: of raw memory the one address, of
+// structured memory the index and the offset.
+void DxbcToIlTranslator::BoundSharedAccess(const Operand& memory, Operand& address, std::optional<Operand>& offset,
+                                           u32 dwords) {
+  if (!offset) {
+    address = BoundSharedAddress(memory, address, dwords);
+    return;
+  }
+  address = BoundSharedStructure(memory, address);
+  offset = BoundSharedOffset(memory, *offset, dwords);
+}
+
 // Shared memory takes a raw access's address twice, in the shape of a structured one's index and offset.
 void DxbcToIlTranslator::EmitMemoryAddress(bool isShared, std::optional<u32> packed, const Operand& address,
                                            const std::optional<Operand>& offset) {
@@ -91,8 +156,8 @@ void DxbcToIlTranslator::TranslateMemoryLoad() {
   u32 next = 0;
   Operand destination = Read(next++);
   const std::optional<Operand> feedback = withFeedback ? std::optional(Read(next++)) : std::nullopt;
-  const Operand address = Read(next++);
-  const std::optional<Operand> offset = structured ? std::optional(Read(next++)) : std::nullopt;
+  Operand address = Read(next++);
+  std::optional<Operand> offset = structured ? std::optional(Read(next++)) : std::nullopt;
   Operand memory = Read(next++);
 
   const bool isShared = memory.type == OperandType::SharedMemory;
@@ -113,6 +178,10 @@ void DxbcToIlTranslator::TranslateMemoryLoad() {
   const u32 stride = (isUav ? uavStrides_ : structuredStrides_)[first];
   const std::optional<u32> packed =
       structured && !isShared ? std::optional(PackStructureAddress(address, *offset, stride)) : std::nullopt;
+  if (isShared) {
+    const u32 read = ComposeSwizzledMask(WrittenMask(destination), memory);
+    BoundSharedAccess(memory, address, offset, u32(std::bit_width(read)));
+  }
   const bool swizzles = memory.IsVector() && !memory.HasIdentitySwizzle();
   // Memory holds 32-bit values, which a 16-bit destination takes narrowed.
   const bool narrows = options_.minPrecision && destination.IsHalf();
@@ -157,8 +226,8 @@ void DxbcToIlTranslator::TranslateMemoryStore() {
   const DxbcOp opcode = inst_->opcode;
   const bool structured = opcode == DxbcOp::StoreStructured;
   Operand memory = Read(0);
-  const Operand address = Read(1);
-  const std::optional<Operand> offset = structured ? std::optional(Read(2)) : std::nullopt;
+  Operand address = Read(1);
+  std::optional<Operand> offset = structured ? std::optional(Read(2)) : std::nullopt;
   Operand value = Read(structured ? 3 : 2);
   const bool isShared = memory.type == OperandType::SharedMemory;
   if ((!isShared && memory.type != OperandType::Uav) || memory.IsIndexed()) return Refuse();
@@ -176,6 +245,7 @@ void DxbcToIlTranslator::TranslateMemoryStore() {
   const std::optional<u32> packed = structured && !isShared
                                         ? std::optional(PackStructureAddress(address, *offset, uavStrides_[number]))
                                         : std::nullopt;
+  if (isShared) BoundSharedAccess(memory, address, offset, u32(std::bit_width(WrittenMask(memory))));
   const IlOp il = isShared ? IlOp::SharedStore : structured ? IlOp::UavStructuredStore : IlOp::UavRawStore;
   EmitPrecise();
   Emit(il, number);
@@ -202,7 +272,7 @@ void DxbcToIlTranslator::TranslateAtomic() {
     Emit(opcode == DxbcOp::ImmAtomicAlloc ? IlOp::CounterAlloc : IlOp::CounterConsume, number);
     return EmitDst(*destination);
   }
-  const Operand address = Read(next++);
+  Operand address = Read(next++);
   const bool exchanges = opcode == DxbcOp::AtomicCmpStore || opcode == DxbcOp::ImmAtomicCmpExch;
   const std::optional<Operand> compare = exchanges ? std::optional(Read(next++)) : std::nullopt;
   const Operand value = Read(next++);
@@ -217,6 +287,7 @@ void DxbcToIlTranslator::TranslateAtomic() {
     if (il && isShared) il = MapTgsmAtomicOpcode(*il);
   }
   if (!il) return Refuse();
+  if (isShared) address = BoundSharedAtomicAddress(memory, address);
   EmitPrecise();
   Emit(*il, number);
   if (destination) EmitDst(*destination);

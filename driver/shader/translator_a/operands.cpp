@@ -142,6 +142,7 @@ Operand DxbcToIlTranslator::Read(const translator::DxbcOperand& decoded) {
     const bool isInterfaceArray = operand.type == OperandType::Interface && i == 1;
     if (throughTemp || isInterfaceArray) MaterializeRelativeIndex(operand, i);
   }
+  if (operand.type == OperandType::IndexableTemp && operand.dimensions == 2) BoundArrayIndex(operand);
   if (operand.type == OperandType::Resource && operand.IsIndexed()) info_->dynamicResourceIndexing = true;
   if (operand.IsHalf() && !HoldsHalves(operand)) operand.precision = dxbc::MinPrecision::Default;
   return operand;
@@ -220,6 +221,47 @@ void DxbcToIlTranslator::MaterializeRelativeIndex(Operand& operand, u32 i) {
     return Refuse();
   }
   index = {.form = IndexForm::Relative, .relative = {.type = OperandType::Temp, .number = temp}};
+}
+
+// x <= limit, in the x of a fresh temporary that every channel of the answer selects.
+Operand DxbcToIlTranslator::ClampedTo(const Operand& value, u32 limit) {
+  const u32 clamped = FreshTemp(), most = DeclareLiteral(limit);
+  Emit(IlOp::UMin);
+  EmitTempDst(clamped, WriteMaskOf(il::kMaskX));
+  EmitSrc(value);
+  EmitLiteralSrc(most);
+  return ChannelOf(TempOperand(clamped, il::kMaskX), 0);
+}
+
+// The one component of a source that its channel `channel` reads, in every channel.
+Operand DxbcToIlTranslator::ChannelOf(const Operand& value, u32 channel) const {
+  Operand component = value;
+  const u8 selected = value.selects && value.IsVector() ? value.swizzle[channel] : u8(channel);
+  component.components = dxbc::ComponentCount::Four;
+  component.selects = true;
+  component.swizzle.fill(selected);
+  return component;
+}
+
+// A computed index of an indexable temporary, kept inside its array: Direct3D leaves an access past the array to the
+// program's arrays, but an array in scratch memory has other waves' memory around it. A constant index past it is no
+// valid program's.
+void DxbcToIlTranslator::BoundArrayIndex(Operand& operand) {
+  const translator::DeclaredStorage::Array* array = storage_.FindArray(operand.Number());
+  OperandIndex& element = operand.index[1];
+  if (!array) return;
+  if (!element.IsRelative()) {
+    if (element.immediate >= array->elements) Refuse();
+    return;
+  }
+  // An index that the reading of its operand has already moved into a temporary of its own is not moved again.
+  if (element.source || element.form != IndexForm::Relative) MaterializeRelativeIndex(operand, 1);
+  constexpr u32 kReplicateX = 0x0000;
+  const u32 index = element.relative.number, last = DeclareLiteral(array->elements - 1);
+  Emit(IlOp::UMin);
+  EmitTempDst(index, WriteMaskOf(il::kMaskX));
+  EmitTempSrc(index, kReplicateX);
+  EmitLiteralSrc(last);
 }
 
 void DxbcToIlTranslator::MoveImmediateToTemp(Operand& operand) {

@@ -81,20 +81,6 @@ ddi::DescriptorRangeType DxbcConversionContext::RegisterClass(const DxbcOperand&
   return type.value_or(ddi::DescriptorRangeType::Srv);
 }
 
-DeclaredStorage::Array* DeclaredStorage::FindArray(u32 number) {
-  const auto found = std::ranges::find(arrays, number, &Array::number);
-  return found == arrays.end() ? nullptr : &*found;
-}
-
-const DeclaredStorage::Array* DeclaredStorage::FindArray(u32 number) const {
-  return const_cast<DeclaredStorage*>(this)->FindArray(number);
-}
-
-const DeclaredStorage::SharedMemory* DeclaredStorage::FindShared(u32 number) const {
-  const auto found = std::ranges::find(shared, number, &SharedMemory::number);
-  return found == shared.end() ? nullptr : &*found;
-}
-
 const Binding* DxbcConversionContext::FindBinding(const DxbcOperand& operand) const {
   const std::optional<ddi::DescriptorRangeType> type = operand.RegisterClass();
   if (!type || operand.Register() >= kBindingsPerClass) return nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "driver/shader/ilc_root_signature.h"
+#include "driver/shader/translator_b/declared_storage.h"
 #include "driver/shader/translator_b/dxbc_decoder.h"
 #include "driver/shader/translator_b/il_records.h"
 #include "driver/shader/translator_b/vertex_fetch.h"
@@ -20,28 +21,6 @@ struct Binding {
   bool coherent = false;
 
   bool IsStaticSampler() const { return range && range->IsStaticSampler(); }
-};
-
-// What the declarations of temporaries and of shared memory have told.
-struct DeclaredStorage {
-  struct Array {
-    u32 number, elements, components;
-  };
-  struct SharedMemory {
-    u32 number;
-    u32 bytes;
-    u32 stride;  // 0 for raw memory
-  };
-
-  std::optional<u32> temps;
-  Vector<Array> arrays;
-  Vector<SharedMemory> shared;
-  u64 sharedBytes = 0;
-  bool threadGroup = false;
-
-  Array* FindArray(u32 number);
-  const Array* FindArray(u32 number) const;
-  const SharedMemory* FindShared(u32 number) const;
 };
 
 // A refusal is remembered and ends the translation after the current instruction. Until then every operation still

@@ -607,6 +607,15 @@ TEST(LayeredTranslator, CopiesPixelOutputsOutAtEachReturnOfTheMainProgram) {
   EXPECT_EQ(result->info.pixelOutputsWritten, 0b101u);
 }
 
+// A computed address of shared memory is clamped into its declaration of 64 bytes, for the dwords that the access
+// moves from it, into the temporary that the access then reads.
+std::vector<u32> SharedAddressClampedTo(u32 limit, std::vector<u32> access) {
+  constexpr u32 kLiteral = 0x200000, kClamped = 0x441009;
+  std::vector<u32> body = {121, kLiteral, limit, limit, limit, limit, 163, kClamped, 0x01, 0x440000, 0x0000, kLiteral};
+  body.insert(body.end(), access.begin(), access.end());
+  return body;
+}
+
 TEST(LayeredTranslator, TranslatesSharedMemoryAndSync) {
   const DxbcArg g0(OperandType::SharedMemory, {0});
   struct Case {
@@ -622,19 +631,25 @@ TEST(LayeredTranslator, TranslatesSharedMemoryAndSync) {
        StoreRaw,
        {g0.Mask("x"), Src(0, "x"), Src(1, "x")},
        0,
-       {220, 0x6f0000, 0x01, 0x440000, 0x0000, 0x440000, 0x0000, 0x440001, 0x0000}},
+       SharedAddressClampedTo(60, {220, 0x6f0000, 0x01, 0x441009, 0x0000, 0x441009, 0x0000, 0x440001, 0x0000})},
       {"load",
        LdRaw,
        {Dst(2, "x"), Src(0, "x"), g0.Swizzle("xyzw")},
        0,
-       {219, 0x440002, 0x01, 0x440000, 0x0000, 0x440000, 0x0000}},
-      // A load that picks other words than it writes goes through a temporary, copied out in the swizzle.
+       SharedAddressClampedTo(60, {219, 0x440002, 0x01, 0x441009, 0x0000, 0x441009, 0x0000})},
+      // A load that picks other words than it writes goes through a temporary, copied out in the swizzle; it reads
+      // two dwords.
       {"swizzled load",
        LdRaw,
        {Dst(2, "x"), Src(0, "x"), g0.Swizzle("yyyy")},
        0,
-       {219, 0x441009, 0x04, 0x440000, 0x0000, 0x440000, 0x0000, 71, 0x440002, 0x01, 0x441009, 0x1111}},
-      {"atomic", AtomicIAdd, {g0.Mask("x"), Src(0, "x"), Src(1, "x")}, 0, {266, 0x440000, 0x0000, 0x440001, 0x0000}},
+       SharedAddressClampedTo(56, {219, 0x44100a, 0x04, 0x441009, 0x0000, 0x441009, 0x0000, 71, 0x440002, 0x01, 0x44100a,
+                                   0x1111})},
+      {"atomic",
+       AtomicIAdd,
+       {g0.Mask("x"), Src(0, "x"), Src(1, "x")},
+       0,
+       SharedAddressClampedTo(60, {266, 0x441009, 0x0000, 0x440001, 0x0000})},
       {"group sync", Sync, {}, token::kSyncThreads(1) | token::kSyncSharedMemory(1), {0x300da}},
       {"global sync", Sync, {}, token::kSyncUavMemory(2), {0x400da}},
   };
@@ -855,6 +870,30 @@ TEST(LayeredTranslator, RefusesRegistersBeyondTheirFields) {
   EXPECT_FALSE(Translate(DxbcBuilder(ProgramType::Pixel).Add(Mov, {o8.Mask("x"), Src(0, "x")})));
 }
 
+// What no valid program holds: an element of an array past the array's end, an array of no elements and shared
+// memory declared twice or accessed wider than it is. Computed indices and addresses are clamped instead, which the
+// jobs array_past_end and shared_past_declaration show on the GPU.
+TEST(LayeredTranslator, RefusesConstantIndicesPastTheirDeclarations) {
+  const DxbcArg g0(OperandType::SharedMemory, {0});
+  const auto array = [](u32 elements, u32 element) {
+    return DxbcBuilder(ProgramType::Compute)
+        .Add(DclIndexableTemp, {}, {.trailing = {0, elements, 4}})
+        .Add(Mov, {Dst(0, "x"), DxbcArg(OperandType::IndexableTemp, {0, element}).Swizzle("x")});
+  };
+  EXPECT_TRUE(Translate(array(8, 7)));
+  EXPECT_FALSE(Translate(array(8, 8)));
+  EXPECT_FALSE(Translate(array(0, 0)));
+  const auto shared = [&](u32 bytes, std::string_view swizzle, bool twice) {
+    DxbcBuilder program(ProgramType::Compute);
+    program.Add(DclTgsmRaw, {g0}, {.trailing = {bytes}});
+    if (twice) program.Add(DclTgsmRaw, {g0}, {.trailing = {bytes}});
+    return program.Add(LdRaw, {Dst(2), Src(0, "x"), g0.Swizzle(swizzle)});
+  };
+  EXPECT_TRUE(Translate(shared(8, "xyxy", false)));
+  EXPECT_FALSE(Translate(shared(8, "xyzw", false)));
+  EXPECT_FALSE(Translate(shared(64, "xyzw", true)));
+}
+
 // The array follows every indexable temporary that the declarations name, whatever their order.
 TEST(LayeredTranslator, PlacesTheDebugArrayAfterEveryDeclaredArray) {
   DxbcBuilder program(ProgramType::Geometry);
@@ -867,8 +906,7 @@ TEST(LayeredTranslator, PlacesTheDebugArrayAfterEveryDeclaredArray) {
   EXPECT_EQ(result->debugWords.arrayRegister, 3u);
 }
 
-// A temporary that indexes is loaded from its element just before each instruction that it indexes, as the
-// instructions before left it; a declared input is copied into the array by the prologue; a pixel shader's outputs
+// A temporary that indexes is read from its element, as the instructions before left it; a declared input is copied into the array by the prologue; a pixel shader's outputs
 // stay where they are.
 TEST(LayeredTranslator, LoadsAnIndexingTemporaryFromTheDebugArray) {
   using il::OperandToken;
@@ -894,10 +932,12 @@ TEST(LayeredTranslator, LoadsAnIndexingTemporaryFromTheDebugArray) {
       u32(il::Opcode::DclIndexableTemp), array, 5, u32(il::Opcode::Mov), array, 0, input, 0x3210};
   const std::vector<u32> tokens = Tokens(*vertex);
   EXPECT_NE(std::ranges::search(tokens, prologue).begin(), tokens.end()) << il::PrintProgram(vertex->Tokens());
+  // The index of an array is computed into a temporary of its own, clamped into the array, from the element.
   EXPECT_THAT(il::PrintProgram(vertex->Tokens()),
               testing::HasSubstr("Mov x1[1].x___, x1[2].xxxx\n"
-                                 "Mov r0, x1[1]\nMov x1[3].x___, x0[r0.xxxx + 1].xxxx\n"
-                                 "Mov r0, x1[1]\nMov x1[4].x___, x0[r0.xxxx + 1].xxxx\n"));
+                                 "DclLiteral l0, 0x1, 0x0, 0x0, 0x0\nIAdd r4105.x___, x1[1].xxxx, l0\n"
+                                 "DclLiteral l1, 0x3, 0x3, 0x3, 0x3\nUMin r4105.x___, r4105.xxxx, l1\n"
+                                 "Mov x1[3].x___, x0[r4105.xxxx].xxxx\n"));
 
   const Owned<IlTranslationResult> pixel = Translate(program(ProgramType::Pixel), {.debugArrayMode = true});
   ASSERT_TRUE(pixel);

@@ -95,6 +95,9 @@ class ConstraintSetup {
   void VisitByOpcode(SCMachineInst* inst) {
     switch (inst->Opcode()) {
       case Op::Ret:
+        if (SCMachineInst* const address = inst->GetSrcDef(0)) address->flags.Set(MachineInstFlag::Flag4);
+        CopyResults(inst);
+        break;
       case Op::RetValues: CopyResults(inst); break;
       case Op::InitArgs:
       case Op::InitRetAddr: CopyArguments(inst); break;

@@ -80,6 +80,7 @@ class Preparation {
     }
     NoteIndirectRegisters(*inst);
     pass_.hasStackOps |= inst->Is(Op::StackAlloc, Op::StackDealloc);
+    if (inst->Is(Op::Undefined)) inst->flags.Set(MachineInstFlag::Flag4);
     if (SCFunctionInterface* const callee = CalleeInterface(*inst)) NoteCall(inst, *callee);
     SCLateInstInfo::Create(inst);
   }

@@ -358,7 +358,8 @@ TEST(LateCopies, TiesReadAndWriteFreshValuesAroundTheInstruction) {
   EXPECT_TRUE(zeros->Is(Merge));
   EXPECT_EQ(zeros->GetDst()->size, 12);
   ASSERT_EQ(zeros->GetNumSrcSlots(), 3);
-  for (const SCMachineSrcSlot& zero : zeros->Srcs()) EXPECT_TRUE(zero.operand->IsImmediate() && zero.operand->value == 0);
+  for (const SCMachineSrcSlot& zero : zeros->Srcs())
+    EXPECT_TRUE(zero.operand->IsImmediate() && zero.operand->value == 0);
   EXPECT_TRUE(LateInfo(zeros).Has(LateInstFlag::Pinned));
   EXPECT_EQ(LateInfo(load).dsts[0].constraint, DstConstraint::MustTie);
   EXPECT_EQ(LateInfo(load).dsts[0].tiedSrc, sources);
@@ -583,15 +584,19 @@ TEST(AllocationConstraints, StackOperationsGatherAtTheEntryAndBeforeTheEnd) {
   EXPECT_EQ(vectorRelease->GetSrcDef(0), work);
 }
 
-// Only the shader's entry block receives hardware registers as inputs; a write of one elsewhere is noted.
+// Only the shader's entry block receives hardware registers as inputs; a write of one elsewhere is noted. An undefined
+// value carries Flag4 through the allocation.
 TEST(AllocationPreparation, HardwareRegistersWrittenOutsideTheEntryBlockAreNoted) {
   for (const bool inExit : {false, true}) {
     MachineIrFixture f;
     Store(f, f.Input(MachineReg::Vgpr(2)));
+    SCMachineInst* const undefined = f.b.Emit(Undefined);
+    Store(f, undefined);
     if (inExit) MachineBuilder::AtEnd(f.exit).EmitTo(MachineReg::Sgpr(4), SMovB32, 1)->SetKept();
     SCLatePass pass(f.cfg);
     PrepareAllocation(pass);
     EXPECT_EQ(pass.inputsEverywhere, inExit);
+    EXPECT_TRUE(undefined->Has(MachineInstFlag::Flag4));
   }
 }
 

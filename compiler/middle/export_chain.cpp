@@ -8,8 +8,38 @@
 namespace qor::sc {
 namespace {
 
+// A kill of the earlier generations that carries the chain passes it on through its last operand, as a write does.
+bool IsPassingKill(const SCInst* link) { return link->Is(IrOp::UKillGe) && link->DstType() == RegType::Memory; }
+
 SCInst* PreviousLink(const SCInst* link) {
-  return link->Is(IrOp::RingWrite) ? link->GetLastSrcDef() : link->GetSrcDef(1);
+  return link->Is(IrOp::RingWrite) || IsPassingKill(link) ? link->GetLastSrcDef() : link->GetSrcDef(1);
+}
+
+// The source that `inst` reads at every used position of source k, if it is a plain move of a literal's x: the
+// literal, and the swizzle that reads it there.
+std::optional<std::pair<SCInst*, Swizzle>> MovedLiteralX(const SCInst* inst, u32 k) {
+  const SCInst* const move = inst->GetSrcDef(k);
+  if (!move || !move->Is(IrOp::Mov) || !move->IsPlainMove() || move->Has(InstFlag::PinnedDst)) return std::nullopt;
+  SCInst* const literal = move->GetSrcDef(1);
+  if (!literal || !literal->IsDeclChannelSet(kX)) return std::nullopt;
+  const Swizzle read = inst->GetSwizzle(k);
+  for (const u32 channel : read.ChannelsRead()) {
+    if (!move->mask.Computed().Has(channel) || move->GetSwizzle(1)[channel] != kX) return std::nullopt;
+  }
+  return std::pair(literal, ComposeSwizzle(move->GetSwizzle(1), read));
+}
+
+// The writes of a counted stretch of the chain read the literals of their indices themselves, not moves of them.
+void ForwardChainLiterals(SCInst* from) {
+  for (SCInst* link = from; link && link->numSrcs != 0 && !link->IsPhi() && !link->EmitsVertex();
+       link = PreviousLink(link)) {
+    constexpr u32 kIndexSrc = 2, kIndexedWriteSrcs = 3;
+    if (!link->Is(IrOp::RingWrite) || link->numSrcs != kIndexedWriteSrcs) continue;
+    if (const auto literal = MovedLiteralX(link, kIndexSrc)) {
+      link->SetOperandDef(kIndexSrc, literal->first);
+      link->SetSwizzle(kIndexSrc, literal->second);
+    }
+  }
 }
 
 SCInst* FindChainEnd(const SCShaderUnit& unit) {
@@ -80,11 +110,21 @@ class ChainTrimmer {
     if (inst->IsPhi()) return VisitPhi(inst);
     if (inst->Is(IrOp::Export)) return;
 
-    SCInst* const previous = PreviousLink(inst);
+    SCInst* previous = PreviousLink(inst);
     Link& link = links_[inst->Id()] = links_[previous->Id()];
-    if (link.fewestVertices >= unit_.geometry.maxOutputVertices) return Drop(inst, previous);
+    const u32 limit = unit_.geometry.maxOutputVertices;
+    if (link.fewestVertices >= limit) return Drop(inst, previous);
     if (inst->Is(IrOp::RingWrite) && WritesViewportIndex(inst)) link.viewportWrite = inst;
     if (!inst->EmitsVertex()) return;
+    if (link.mostVertices < limit) {
+      if (IsPassingKill(previous)) {
+        SCInst* const below = PreviousLink(previous);
+        Drop(previous, below);
+        inst->SetOperandDef(1, below);
+        previous = below;
+      }
+      if (link.fewestVertices == link.mostVertices) ForwardChainLiterals(previous);
+    }
     ++link.fewestVertices;
     ++link.mostVertices;
     NoteViewport(std::exchange(link.viewportWrite, nullptr));
@@ -96,6 +136,9 @@ class ChainTrimmer {
     bool isTrivial = true;
     for (const u32 k : phi->Srcs()) {
       const Link& src = links_[phi->GetSrcDef(k)->Id()];
+      if (src.fewestVertices < unit_.geometry.maxOutputVertices && src.fewestVertices == src.mostVertices) {
+        ForwardChainLiterals(phi->GetSrcDef(k));
+      }
       fewest = std::min(fewest, src.fewestVertices);
       most = std::max(most, src.mostVertices);
       isTrivial &= phi->GetSrcDef(k) == phi->GetSrcDef(1);

@@ -59,7 +59,8 @@ SCIlSymbol* ReadRegisterAt(Context& context, const il::Operand& operand, const S
     if (recordsRingRead) RecordInputAccess(load, type, operand, channels);
     return value;
   }
-  for (const u32 channel : channels) {
+  // The whole register is read; what nothing reads goes with the dead code.
+  for (const u32 channel : kAllChannels) {
     const SCIlSource dword = context.ComputeScalar(IrOp::IAdd, {address, IntLiteral(channel * sizeof(u32))});
     const SCInst* const read = context.Emit(IrOp::LdsRead, {value, ChannelMask::Of(channel)}, {dword});
     RecordInputAccess(read, type, operand, ChannelSet::Of(channel));

@@ -521,6 +521,29 @@ TEST(Stages, AControlPointIsReadAtThePointTimesTheStridePlusItsRegister) {
   }
 }
 
+// A control point is read from LDS whole, four reads each recorded with its channel, however few channels the program
+// reads.
+TEST(Stages, AControlPointIsReadFromLdsWhole) {
+  using il::OperandToken;
+  constexpr u32 kReadsX = 0x0000;
+  IlWords point = IlOperand(il::RegType::InputControlPoint, 1, kReadsX);
+  point[0] |= OperandToken::kHasSecondDimension(1);
+  point.push_back(OperandToken(il::RegType::InputControlPoint, 2).Word());
+  const IlWords program = IlBuilder(il::ShaderType::Domain).Add(Op::Mov, {IlDst(0, il::kMaskX), point}).Finish();
+  TestCompiler compiler(14, SCStage::Domain);
+  ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+  const SCShaderUnit& unit = compiler->Unit();
+  u32 masks = 0;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->Is(IrOp::LdsRead)) continue;
+      for (const SCRegisterAccess& access : unit.inputAccesses.AccessesOf(inst->Id())) masks |= access.componentMask;
+      masks |= inst->WrittenChannels().Bits() << 4;
+    }
+  }
+  EXPECT_EQ(masks, 0xFFu) << PrintUnit(unit);
+}
+
 // A control point's output goes to LDS two channels at a time, the second at the channel distance from the first;
 // a lone channel goes alone, at its own dword of the register.
 TEST(Stages, AHullOutputIsStoredToLdsInPairsOfChannels) {

@@ -908,6 +908,26 @@ TEST_F(Resources, AnIndexedOutputIsWrittenAtIndexPlusOffset) {
   }
 }
 
+// A geometry shader's indexed output takes its index register as it is, unless the write cannot read the channel
+// that the index names where it is: then a move brings it to x.
+TEST_F(Resources, AGeometryOutputReadsItsIndexRegisterUnlessTheChannelNeedsAMove) {
+  using il::OperandToken;
+  for (const u32 channel : {kX, kY}) {
+    SCOPED_TRACE(channel);
+    const IlWords indexed{
+        OperandToken(il::RegType::Output, 0).Word() | OperandToken::kIndexMode(il::IndexMode::Relative),
+        OperandToken(il::RegType::Temp, 0).Word() | OperandToken::kHasModifier(1),
+        il::SrcModifier::Selector(kX)(channel) | il::SrcModifier::Selector(kY)(channel) |
+            il::SrcModifier::Selector(kZ)(channel) | il::SrcModifier::Selector(kW)(channel)};
+    Translate(IlBuilder(SCStage::Geometry).Add(Op::Mov, {indexed, IlSrc(1)}));
+    const std::vector<SCInst*> writes = Find(IrOp::RingWrite);
+    ASSERT_EQ(writes.size(), 1u);
+    const SCIlSymbol* const index = writes[0]->GetOperandSymbol(2);
+    EXPECT_EQ(writes[0]->GetSwizzle(2), kXXXX);
+    EXPECT_EQ(index->Number() == 0, channel == kX) << index->Number();
+  }
+}
+
 // A write to memory is a store after the instruction: at the offset word (0 without one), counted in dwords for a view,
 // or at the index register plus the offset. A view's store is kept whether or not anything reads it.
 TEST_F(Resources, AWriteToMemoryIsAStoreAtItsOffsetOrIndex) {

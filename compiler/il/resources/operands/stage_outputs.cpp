@@ -30,7 +30,11 @@ void WriteGeometryOutput(Context& context, const il::Operand& operand, const SCI
   SCInst* const write = context.EmitAfter(IrOp::RingWrite, {context.Symbol(RegType::Memory), written}, {value});
   write->Io().declaredType = RegType::StageIo;
   write->Io().index = operand.first.number;
-  if (IsIndexed(operand)) context.ComputeScalar(IrOp::Mov, {DecodeIndex(context, operand.first)}).BindTo(write, 2);
+  if (!IsIndexed(operand)) return;
+  // The index is read where the write is; only a swizzle that the write cannot take makes a move of it.
+  const SCIlSource index = DecodeIndex(context, operand.first);
+  index.BindTo(write, 2);
+  if (!SCTarget::IsSrcSwizzleLegal(write, 2, index.swizzle)) context.ComputeScalar(IrOp::Mov, {index}).BindTo(write, 2);
 }
 
 // ---- Hull shaders

@@ -1,6 +1,7 @@
 // Phis that merge nothing.
 #include "compiler/middle/channels/trivial_phis.h"
 
+#include "compiler/core/hash_table.h"
 #include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
@@ -49,23 +50,27 @@ void ReplaceAllUsesWith(SCInst* old, SCInst* replacement) {
   }
 }
 
-// In the order of the list, so that a run of such phis hands its readers over once, until the compiler's limit on
-// removed phis is reached.
+// Last in, first out: a phi that read a removed one is looked at again, once however many of its sources went, until
+// the compiler's limit on removed phis is reached.
 void BypassTrivialPhis(SCShaderUnit& unit) {
-  SCArenaVector<SCInst*> pending(unit.Compiler().PassArena());
+  SCArena& arena = unit.Compiler().PassArena();
+  SCArenaVector<SCInst*> pending(arena);
+  SCHashSet<const SCInst*> queued(arena);
   for (const SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
-      if (inst->IsPhi()) pending.push_back(inst);
+      if (inst->IsPhi() && inst->IsLive() && queued.Insert(inst)) pending.push_back(inst);
     }
   }
   const i32 limit = unit.Compiler().limits.removedPhis;
-  for (u32 i = 0; i < pending.size() && unit.removedPhis < limit; ++i) {
-    SCInst* const phi = pending[i];
-    if (!phi->IsLive() || phi->WrittenChannels().Empty() || phi->Block()->IsSubrEntry()) continue;
+  while (!pending.empty() && unit.removedPhis < limit) {
+    SCInst* const phi = pending.back();
+    pending.pop_back();
+    queued.Erase(phi);
+    if (!phi->IsLive()) continue;
     SCInst* const source = FindUniqueSrcDef(phi);
     if (!source) continue;
     for (SCInst* const user : phi->users) {
-      if (user->IsPhi()) pending.push_back(user);
+      if (user->IsPhi() && user != phi && queued.Insert(user)) pending.push_back(user);
     }
     ReplaceAllUsesWith(phi, source);
     phi->Remove();

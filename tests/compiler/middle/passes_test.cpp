@@ -927,6 +927,30 @@ TEST(TrivialPhis, ChainsGoInOneRunUpToTheLimitOnRemovedPhis) {
   }
 }
 
+// The worklist is taken from its end: with room for one removal, of two phis of one value each the later one goes.
+TEST(TrivialPhis, TheLastPhiQueuedGoesFirst) {
+  Program p;
+  p.Input(0);
+  SCInst* const value = p.unit.Entry()->EndMarker()->Prev();
+  p.Output(p.R(0));
+  ASSERT_TRUE(p.RunMiddleEnd());
+  std::array<SCInst*, 2> phis{};
+  for (SCInst*& phi : phis) {
+    phi = SCCreateInst(p.unit, Phi);
+    phi->SetDstToOwnTemp();
+    phi->mask = kChannelsX;
+    phi->numSrcs = 2;
+    phi->SetOperandDef(1, value);
+    phi->SetOperandDef(2, value);
+    p.unit.Exit()->InsertAfterPhis(phi);
+  }
+  KeepUserLists(p.unit);
+  p.compiler->limits.removedPhis = 1;
+  BypassTrivialPhis(p.unit);
+  EXPECT_TRUE(phis[0]->IsLive());
+  EXPECT_FALSE(phis[1]->IsLive());
+}
+
 TEST(ChannelPairs, FuseUnlessTheSecondReadsTheFirst) {
   for (const bool isChained : {false, true}) {
     Program p(SCStage::Compute, 15);

@@ -114,8 +114,7 @@ SCResidencyInputs SCClassicProgramBuilder::GatherResidencyInputs() const {
   return {.threadsPerWave = target_.GetWaveSize(),
           .groupSize = compute.groupSize.Product(),
           .sharedBytesPerThread = 4 * compute.ldsDwordsPerThread,
-          // No translation or pass asks for a group to be resident alone.
-          .singleGroup = false,
+          .singleGroup = compute.singleGroupResident,
           .wideSimd = target_.Family() == kWideSimdGeneration,
           .sharedCapacity = target_.Family() >= 5 ? kSharedMemoryCapacity : 0,
           .registersPerThread = SCTargetClassic::kRegistersPerThread,

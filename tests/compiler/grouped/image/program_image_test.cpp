@@ -443,6 +443,27 @@ TEST(ProgramImage, ResidentWaves) {
   }
 }
 
+// The builder sizes a compute group from its unit: 256 threads of a dword of shared memory each fit two groups at once,
+// or one where the unit keeps a group resident alone; generation 5's SIMDs run 1024 threads, four groups.
+TEST(ProgramImage, ResidentWavesFollowTheUnit) {
+  struct Case {
+    u32 generation;
+    bool singleGroup;
+    i32 waves;
+  };
+  for (const Case& c : {Case{6, false, 8}, Case{6, true, 4}, Case{5, false, 16}, Case{5, true, 4}}) {
+    SCOPED_TRACE(testing::Message() << "generation " << c.generation << ", single group " << c.singleGroup);
+    ProgramFixture f(SCStage::Compute, c.generation);
+    ComputeState& compute = f.compiler->Unit().compute;
+    compute.groupSize = {256, 1, 1};
+    compute.ldsDwordsPerThread = 1;
+    compute.singleGroupResident = c.singleGroup;
+    i32 waves = 0;
+    ASSERT_EQ(f.Run([&] { waves = f.program->ComputeResidentWaves(); }), SCError::None) << f.compiler->LastFailure();
+    EXPECT_EQ(waves, c.waves);
+  }
+}
+
 TEST(FlowWords, PushesPopsAndTheirLimits) {
   ProgramFixture f;
   TestProgram& p = *f.program;

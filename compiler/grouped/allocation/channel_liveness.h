@@ -77,7 +77,8 @@ u32 BuildInterferenceGraph(SCRegisterColorer& graph, const SCChannelLiveness& li
                            bool mapChannels, u32 hardwareRegisters);
 
 // What computes component `component` of a source defined by `def`: through moves that were removed, and into the
-// previous value of a partial write that leaves the component alone. Null unless a live value computes it.
+// previous value of a partial write, or the earlier contents of a scratch store, that leaves the component alone. Null
+// unless a live value computes it.
 ComponentDef FindWrittenComponent(SCInst* def, u32 component);
 
 // The first live member of the group that starts at `groupStart` that is `inst` and writes `component` (any component

@@ -200,6 +200,9 @@ ComponentDef FindWrittenComponent(SCInst* def, u32 component) {
       component = def->GetSwizzle(1)[component];
       if (component >= kNumChannels) return {};
       def = def->GetSrcDef(1);
+    } else if (def->Is(IrOp::StoreArray)) {
+      // A scratch store carries what the memory held before it in its third source.
+      def = def->GetSrcDef(3);
     } else if (def->HasExtraSrc()) {
       def = def->GetExtraSrcDef();
     } else {

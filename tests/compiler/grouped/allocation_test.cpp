@@ -322,6 +322,33 @@ TEST(ChannelInterference, ADefinitionNothingReadsInterferesWithEveryLiveRegister
   for (u32 i = 1; i < count; ++i) EXPECT_TRUE(hardware.colorer.Interferes(i, i - 1)) << i;
 }
 
+// A component that a write leaves alone comes from what it keeps: a partial write's previous value, and a scratch
+// store's third source, the contents that it writes over, rather than its extra source.
+TEST(ChannelInterference, AComponentLeftAloneComesFromWhatTheWriteKeeps) {
+  Program program(SCStage::Compute, 6);
+  for (const i32 number : {0, 1}) program.Input(number);
+  SCInst* const kept = program.Emit(IrOp::IAdd, {program.R(2), kAllChannels}, {program.R(0), program.R(1)});
+  SCInst* const other = program.Emit(IrOp::Xor, {program.R(3), kAllChannels}, {program.R(0), program.R(1)});
+  program.Output(SCIlSource(program.R(2), kXXXX), kChannelsX);
+  program.Output(SCIlSource(program.R(3), kXXXX), kChannelsX);
+  ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+
+  SCInst* const partial = SCCreateInst(program.unit, IrOp::IAdd);
+  partial->SetDstToOwnTemp();
+  partial->mask = kChannelsX;
+  partial->AddExtraSrc(kept);
+  EXPECT_EQ(FindWrittenComponent(partial, kY).def, kept);
+  EXPECT_EQ(FindWrittenComponent(partial, kY).component, kY);
+
+  SCInst* const store = SCCreateInst(program.unit, IrOp::StoreArray);
+  store->SetOperandReg(0, RegType::Array, 0);
+  store->mask = kChannelsX;
+  store->numSrcs = 3;
+  store->SetSrcDef(3, kept);
+  store->AddExtraSrc(other);
+  EXPECT_EQ(FindWrittenComponent(store, kZ).def, kept);
+}
+
 // r4.xy and r5.zw are live together on different channels and may share a register, as may r5 and r6.x; r6 and r4,
 // both live on x, may not.
 TEST(ChannelAllocation, ValuesInterfereOnlyWhereTheirLiveChannelsMeet) {

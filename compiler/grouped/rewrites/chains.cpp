@@ -1,5 +1,6 @@
 #include "compiler/grouped/rewrites/chains.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "compiler/ir/evaluate.h"
@@ -15,8 +16,8 @@ void SetChainSrc(SCInst* link, u32 k) { link->Set(InstFlag::ChainSrc2, k == 2); 
 
 struct ChainSearch {
   bool mixesAddSub;
-  SCInst* deepest = nullptr;
-  i32 best = 0;
+  SCInst*& deepest;
+  i32& best;
 
   bool Continues(const SCInst* inst, u32 k, const SCInst* def) const {
     if (!def || def->Block() != inst->Block() || !IsChainableSrcDef(inst, k, def) || WritesIndexedPastItsBase(def)) {
@@ -26,33 +27,29 @@ struct ChainSearch {
     return def->Is(IrOp::IAdd, IrOp::ISub) && (k == 1 || inst->Is(IrOp::IAdd));
   }
 
+  // The best depth after the walk below `inst`, whose parent is at `depth`. Because the best only grows, a source
+  // whose walk answers more than the other's leads deeper, and on a tie source 1 does.
   i32 Walk(SCInst* inst, i32 depth) {
-    i32 lengths[3] = {};
-    for (const u32 k : {1u, 2u}) {
-      SCInst* const def = inst->GetSrcDef(k);
-      if (k == 2 && def == inst->GetSrcDef(1)) break;
-      if (Continues(inst, k, def)) lengths[k] = Walk(def, depth + 1);
+    const i32 own = depth + 1;
+    SCInst* const a = inst->GetSrcDef(1);
+    SCInst* const b = inst->GetSrcDef(2);
+    i32 viaA = own, viaB = own;
+    if (a != b) {
+      if (Continues(inst, 1, a)) viaA = Walk(a, own);
+      if (Continues(inst, 2, b)) viaB = Walk(b, own);
     }
-    if (lengths[1] == 0 && lengths[2] == 0) {
-      // A mark left by an earlier search would name the wrong operand of a subtraction as its literal.
-      SetChainSrc(inst, 1);
-      if (depth + 1 > best) {
-        best = depth + 1;
-        deepest = inst;
-      }
-      return 1;
+    if (viaA != own || viaB != own) {
+      SetChainSrc(inst, viaA < viaB ? 2 : 1);
+      return std::max(viaA, viaB);
     }
-    SetChainSrc(inst, lengths[2] > lengths[1] ? 2 : 1);
-    return 1 + std::max(lengths[1], lengths[2]);
+    // A mark left by an earlier search would name the wrong operand of a subtraction as its literal.
+    SetChainSrc(inst, 1);
+    if (own <= best) return best;
+    best = own;
+    deepest = inst;
+    return own;
   }
 };
-
-i32 FindChain(SCInst* inst, SCInst*& deepest, bool mixesAddSub) {
-  ChainSearch search{mixesAddSub};
-  const i32 length = search.Walk(inst, 0);
-  deepest = search.deepest;
-  return length;
-}
 
 // The positions at which the link reads its source k.
 ChannelSet SrcPositions(const SCInst* link, u32 k) {
@@ -105,6 +102,8 @@ class ChainRewriter {
  private:
   bool IsGuardedFloatAdd() const;
   void FindChain();
+  using ChainMeasure = i32 (*)(SCInst*, i32, SCInst*&, i32&);
+  i32 MeasureChain(ChainMeasure measure, SCInst*& deepest) const;
   std::vector<LiteralLink> CollectLiterals();
   void AlignChannels();
   void CombineLiterals(const std::vector<LiteralLink>& literals);
@@ -135,18 +134,24 @@ bool ChainRewriter::IsGuardedFloatAdd() const {
 }
 
 void ChainRewriter::FindChain() {
-  if (!root_->Is(IrOp::ISub)) length_ = MeasureSameOpcodeChain(root_, deepest_);
+  if (!root_->Is(IrOp::ISub)) length_ = MeasureChain(MeasureSameOpcodeChain, deepest_);
   if (root_->Is(IrOp::ISub) || (root_->Is(IrOp::IAdd) && length_ < threshold_)) {
     SCInst* deepest = nullptr;
-    const i32 length = MeasureIntegerAddChain(root_, deepest);
+    const i32 length = MeasureChain(MeasureIntegerAddChain, deepest);
     if (length > length_) {
       length_ = length;
       deepest_ = deepest;
       mixed_ = true;
     } else {
-      MeasureSameOpcodeChain(root_, deepest_);  // The links follow the chain that is kept.
+      MeasureChain(MeasureSameOpcodeChain, deepest_);  // The links follow the chain that is kept.
     }
   }
+}
+
+// A fresh walk from the root: its answer is the length of the longest chain.
+i32 ChainRewriter::MeasureChain(ChainMeasure measure, SCInst*& deepest) const {
+  i32 best = 0;
+  return measure(root_, 0, deepest, best);
 }
 
 std::vector<LiteralLink> ChainRewriter::CollectLiterals() {
@@ -394,8 +399,12 @@ bool IsChainableSrcDef(const SCInst* inst, u32 k, const SCInst* def) {
   return !IsExempt(def) && HasSingleUse(def) && HasNoExtraState(def) && !inst->HasSrcModifier(k) && !def->HasExtraSrc();
 }
 
-i32 MeasureSameOpcodeChain(SCInst* inst, SCInst*& deepest) { return FindChain(inst, deepest, false); }
-i32 MeasureIntegerAddChain(SCInst* inst, SCInst*& deepest) { return FindChain(inst, deepest, true); }
+i32 MeasureSameOpcodeChain(SCInst* inst, i32 depth, SCInst*& deepest, i32& best) {
+  return ChainSearch{false, deepest, best}.Walk(inst, depth);
+}
+i32 MeasureIntegerAddChain(SCInst* inst, i32 depth, SCInst*& deepest, i32& best) {
+  return ChainSearch{true, deepest, best}.Walk(inst, depth);
+}
 
 bool FloatAddsMatchMulFeed(const SCInst* a, const SCInst* b) {
   if (!a->Is(IrOp::FAdd) || !b->Is(IrOp::FAdd)) return false;

@@ -13,11 +13,12 @@ inline u32 OtherSrc(const SCInst* link) { return 3 - ChainSrc(link); }
 // `def`, read by source k of `inst`, may be a link below it.
 bool IsChainableSrcDef(const SCInst* inst, u32 k, const SCInst* def);
 
-// The number of links of the longest chain below `inst` (counting it), with ChainSrc2 set on each link to follow it;
-// `deepest` is its last link. The second form lets additions and subtractions mix, going on through a subtraction's
-// minuend only.
-i32 MeasureSameOpcodeChain(SCInst* inst, SCInst*& deepest);
-i32 MeasureIntegerAddChain(SCInst* inst, SCInst*& deepest);
+// Walks the chains below `inst`, whose parent lies at `depth` (0 for a root), and answers the best depth found so far:
+// a link deeper than `best` becomes `deepest` and raises `best`, and ChainSrc2 is set on each link to follow towards
+// it. From a root with `best` 0 the answer is the number of links of the longest chain. The second form lets additions
+// and subtractions mix, going on through a subtraction's minuend only.
+i32 MeasureSameOpcodeChain(SCInst* inst, i32 depth, SCInst*& deepest, i32& best);
+i32 MeasureIntegerAddChain(SCInst* inst, i32 depth, SCInst*& deepest, i32& best);
 
 // Combines the chain's literals and splits a long chain. True only when the root itself was folded into a move of a
 // literal by `fold` (the at-use rewrite then asks to be run again); every other change counts as none.

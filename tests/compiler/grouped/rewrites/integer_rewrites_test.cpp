@@ -9,6 +9,12 @@ namespace {
 
 using enum IrOp;
 
+// A walk from a root that has found nothing yet: its answer is the length of the longest chain.
+i32 FromRoot(i32 (*measure)(SCInst*, i32, SCInst*&, i32&), SCInst* root, SCInst*& deepest) {
+  i32 best = 0;
+  return measure(root, 0, deepest, best);
+}
+
 class IntegerRewriteTest : public GroupedFixture {
  protected:
   // The literal that source k reads on x.
@@ -38,7 +44,7 @@ TEST_F(IntegerRewriteTest, MeasuresTheLongestChainBelowAnAdd) {
     SCInst* const middle = add(inner, c);
     SCInst* const outer = add(middle, d);
     SCInst* deepest = nullptr;
-    EXPECT_EQ(MeasureSameOpcodeChain(outer, deepest), 3);
+    EXPECT_EQ(FromRoot(MeasureSameOpcodeChain, outer, deepest), 3);
     EXPECT_EQ(deepest, inner);
     EXPECT_EQ(chainSrcs({outer, middle}), toTheRight ? "22" : "11");
   }
@@ -48,10 +54,10 @@ TEST_F(IntegerRewriteTest, MeasuresTheLongestChainBelowAnAdd) {
     SCInst* const right = Add(IAdd, {Add(IAdd, {c, d}), a});
     SCInst* const top = Add(IAdd, {left, right});
     SCInst* deepest = nullptr;
-    EXPECT_EQ(MeasureSameOpcodeChain(top, deepest), 3);
+    EXPECT_EQ(FromRoot(MeasureSameOpcodeChain, top, deepest), 3);
     EXPECT_EQ(chainSrcs({top, right}), "21");
     SCInst* const even = Add(IAdd, {Add(IAdd, {a, b}), Add(IAdd, {c, d})});
-    EXPECT_EQ(MeasureSameOpcodeChain(even, deepest), 2);
+    EXPECT_EQ(FromRoot(MeasureSameOpcodeChain, even, deepest), 2);
     EXPECT_EQ(deepest, even->GetSrcDef(1));
     EXPECT_EQ(chainSrcs({even}), "1");
   }
@@ -80,7 +86,7 @@ TEST_F(IntegerRewriteTest, MeasuresTheLongestChainBelowAnAdd) {
     SCInst* const outer = Add(IAdd, {inner, c});
     stop.change(outer, inner);
     SCInst* deepest = nullptr;
-    EXPECT_EQ(MeasureSameOpcodeChain(outer, deepest), 1);
+    EXPECT_EQ(FromRoot(MeasureSameOpcodeChain, outer, deepest), 1);
     EXPECT_EQ(deepest, outer);
   }
   {
@@ -88,19 +94,32 @@ TEST_F(IntegerRewriteTest, MeasuresTheLongestChainBelowAnAdd) {
     SCInst* const twice = Add(IAdd, {a, a});
     SCInst* const outer = Add(IAdd, {twice, twice});
     SCInst* deepest = nullptr;
-    EXPECT_EQ(MeasureSameOpcodeChain(outer, deepest), 1);
+    EXPECT_EQ(FromRoot(MeasureSameOpcodeChain, outer, deepest), 1);
   }
   {
     SCOPED_TRACE("subtractions");
     SCInst* deepest = nullptr;
     SCInst* const subtrahend = Add(ISub, {a, Add(IAdd, {b, c})});
-    EXPECT_EQ(MeasureIntegerAddChain(subtrahend, deepest), 1);
+    EXPECT_EQ(FromRoot(MeasureIntegerAddChain, subtrahend, deepest), 1);
     SCInst* const minuend = Add(ISub, {Add(IAdd, {b, c}), a});
-    EXPECT_EQ(MeasureIntegerAddChain(minuend, deepest), 2);
-    EXPECT_EQ(MeasureSameOpcodeChain(minuend, deepest), 1);
+    EXPECT_EQ(FromRoot(MeasureIntegerAddChain, minuend, deepest), 2);
+    EXPECT_EQ(FromRoot(MeasureSameOpcodeChain, minuend, deepest), 1);
     SCInst* const mixed = Add(IAdd, {d, Add(ISub, {Add(IAdd, {b, c}), a})});
-    EXPECT_EQ(MeasureIntegerAddChain(mixed, deepest), 3);
+    EXPECT_EQ(FromRoot(MeasureIntegerAddChain, mixed, deepest), 3);
     EXPECT_EQ(deepest, mixed->GetSrcDef(2)->GetSrcDef(1));
+  }
+  {
+    SCOPED_TRACE("a walk that has found a deeper chain before");
+    SCInst* const inner = Add(IAdd, {a, b});
+    SCInst* const outer = Add(IAdd, {Add(IAdd, {inner, c}), d});
+    SCInst* deepest = nullptr;
+    i32 best = 5;
+    EXPECT_EQ(MeasureSameOpcodeChain(outer, 0, deepest, best), 5);
+    EXPECT_EQ(best, 5);
+    EXPECT_EQ(deepest, nullptr);
+    // Below a parent at depth 3 the same chain reaches depth 6.
+    EXPECT_EQ(MeasureSameOpcodeChain(outer, 3, deepest, best), 6);
+    EXPECT_EQ(deepest, inner);
   }
 }
 

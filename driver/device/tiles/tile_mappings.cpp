@@ -124,12 +124,15 @@ class TileMappingUpdate {
   }
   HResult FlushUnmaps() { return unmap_.Flush(); }
 
-  // The first failure of the three, in the order in which they are sent.
-  HResult FlushAll() {
+  // The first failure of the three, in the order in which they are sent. An update sends its unmappings before its
+  // new mappings, a copy after them; a copy never names a tile twice, so the order changes no tile's end state.
+  enum class Order { UnmapsFirst, MapsFirst };
+  HResult FlushAll(Order order) {
+    const bool unmapsFirst = order == Order::UnmapsFirst;
     const HResult replaced = replaced_.Flush();
-    const HResult unmapped = unmap_.Flush();
-    const HResult mapped = map_.Flush();
-    for (HResult result : {replaced, unmapped, mapped}) {
+    const HResult earlier = (unmapsFirst ? unmap_ : map_).Flush();
+    const HResult later = (unmapsFirst ? map_ : unmap_).Flush();
+    for (HResult result : {replaced, earlier, later}) {
       if (Failed(result)) return result;
     }
     return HResult::Ok;
@@ -244,7 +247,7 @@ HResult TileRecord::UpdateTileMappings(const TileRegions& regions, GpuBlockPool*
     }
     previous = RangeKind::Map;
   }
-  const HResult flushed = update.FlushAll();
+  const HResult flushed = update.FlushAll(TileMappingUpdate::Order::UnmapsFirst);
   return Failed(flushed) ? flushed : walk;
 }
 
@@ -299,7 +302,7 @@ HResult TileRecord::CopyTileMappings(TileRecord& destination, const TileCoordina
     walk = sourceTiles[i] == kUnmappedTile ? update.Unmap(destinationTiles[i])
                                            : update.Map(destinationTiles[i], sourceTiles[i]);
   }
-  return Failed(update.FlushAll()) || Failed(walk) ? HResult::Fail : HResult::Ok;
+  return Failed(update.FlushAll(TileMappingUpdate::Order::MapsFirst)) || Failed(walk) ? HResult::Fail : HResult::Ok;
 }
 
 void TileRecord::BindTilePool(GpuBlockPool* pool) {

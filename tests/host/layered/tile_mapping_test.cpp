@@ -276,6 +276,28 @@ TEST_F(TileMappings, BatchesAtMostATousandTwentyFourEntriesAndSendsNothingForNot
   DestroyPool(pool);
 }
 
+// A copy of mappings sends what it replaces, then its new mappings, then its unmappings.
+TEST_F(TileMappings, ACopySendsItsMappingsBeforeItsUnmappings) {
+  GpuBlockPool* pool = CreatePool(80 << 20);
+  Owned<TileRecord> source = Tiled(SquareTexture(512, 1, 1, 0x100000000));
+  Owned<TileRecord> destination = Tiled(SquareTexture(512, 1, 1, 0x200000000));
+  const TileRegionSize one{.tileCount = 1};
+  const TileRegionSize two{.tileCount = 2};
+  const TileCoordinate first{0, 0, 0, 0};
+  const TileCoordinate second{1, 0, 0, 0};
+  ASSERT_EQ(source->UpdateTileMappings({1, &first, &one}, pool, {1}, {}), HResult::Ok);
+  ASSERT_EQ(destination->UpdateTileMappings({1, &second, &one}, pool, {1}, {}), HResult::Ok);
+
+  escapes.clear();
+  ASSERT_EQ(TileRecord::CopyTileMappings(*destination, &first, *source, &first, &two, {}), HResult::Ok);
+  ASSERT_EQ(escapes.size(), 2u);
+  EXPECT_FALSE(escapes[0].unmap) << "the source's first tile";
+  EXPECT_TRUE(escapes[1].unmap) << "the source's second tile, which is unmapped";
+  EXPECT_EQ(destination->TileMap()[0], source->TileMap()[0]);
+  EXPECT_EQ(destination->TileMap()[1], kUnmappedTile);
+  DestroyPool(pool);
+}
+
 // The reserved addresses of a large resource, which count the commits of their pages.
 class CountedReservation final : public GpuAllocation {
  public:

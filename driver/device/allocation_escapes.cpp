@@ -63,24 +63,30 @@ HResult SendAllocationEscape(CoreDevice& device, const GpuAllocation& allocation
   return device.Device().SendEscape(&escape);
 }
 
+// The queries are made whatever the kernel answered to the announcements, and the batch answers as they did, unless a
+// query fails. Only a wrapped allocation keeps what they give, and the second answers only come with addresses.
 HResult BatchAllocationEscapes(CoreDevice& device, std::span<const ForeignAllocation> batch) {
+  HResult announced = HResult::Ok;
   for (const ForeignAllocation& each : batch) {
-    if (!each.allocation->Wrap()) return HResult::InvalidArg;
     AnnounceForeignEscape escape{.allocation = each.allocation->GetKernelHandle(),
                                  .word = each.word,
                                  .firstValue = each.firstValue,
                                  .secondValue = each.secondValue};
-    QOR_TRY(device.Device().SendEscape(&escape));
+    const HResult sent = device.Device().SendEscape(&escape);
+    if (Succeeded(announced)) announced = sent;
   }
+  const bool addresses = device.Memory().Paging().IsEnabled();
   for (const ForeignAllocation& each : batch) {
     AddressAnswer a{each.firstValue}, b{each.secondValue};
     if (Failed(QueryAllocationAddressEscape(device, a)) || Failed(QueryAllocationAddressEscape(device, b))) {
       return HResult::Fail;
     }
-    each.allocation->Wrap()->pairA = {a.first, b.first};
-    each.allocation->Wrap()->pairB = {a.second, b.second};
+    WrapState* wrap = each.allocation->Wrap();
+    if (!wrap) continue;
+    wrap->pairA = {a.first, b.first};
+    if (addresses) wrap->pairB = {a.second, b.second};
   }
-  return HResult::Ok;
+  return announced;
 }
 
 void ReferenceAllocationAndFlush(CoreDevice& device, GpuAllocation& allocation, u32 offset) {
@@ -106,15 +112,17 @@ HResult FillAllocationThenFlush(CoreDevice& device, GpuAllocation& allocation, u
 HResult CopyAllocationsWithEscape(CoreDevice& device, std::span<ExportedAllocation> allocations) {
   QOR_TRY(CheckAvailableMemory(device, allocations));
   QOR_TRY(TouchOnGpu(device, allocations));
+  // Each allocation is asked about; the last answer is the copy's.
+  HResult asked = HResult::Ok;
   for (ExportedAllocation& each : allocations) {
-    const GpuAllocation& asked = each.companion ? *each.companion : *each.allocation;
-    QOR_TRY(Query(device,
+    const GpuAllocation& allocation = each.companion ? *each.companion : *each.allocation;
+    asked = Query(device,
                   {.key = QueryAddressEscape::Key::Allocation,
-                   .value = asked.GetKernelHandle(),
-                   .allocationSize = asked.GetSize()},
-                  each.answer));
+                   .value = allocation.GetKernelHandle(),
+                   .allocationSize = allocation.GetSize()},
+                  each.answer);
   }
-  return HResult::Ok;
+  return asked;
 }
 
 // The record asks for the copy as one of whole surfaces, untouched on its way.

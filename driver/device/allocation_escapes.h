@@ -24,7 +24,7 @@ HResult QueryAllocationAddressEscape(CoreDevice& device, AddressAnswer& answer);
 HResult SendAllocationEscape(CoreDevice& device, const GpuAllocation& allocation);
 
 struct ForeignAllocation {
-  GpuAllocation* allocation = nullptr;  // a wrapped one
+  GpuAllocation* allocation = nullptr;  // only a wrapped one keeps the answers
   u32 word = 0;
   u64 firstValue = 0;
   u64 secondValue = 0;

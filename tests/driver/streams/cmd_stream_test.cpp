@@ -623,6 +623,39 @@ TEST_F(StreamTest, TheAllocationOperationsReachTheKernelAndTheMainStream) {
   EXPECT_EQ(device->EscapeContextWord(), 0x12340000u);
 }
 
+// A batch asks about its values whatever the kernel answered to its announcements, and answers as they did; a copy
+// asks about every allocation and answers as the last question did.
+TEST_F(StreamTest, EveryAllocationOfABatchOrACopyIsAskedAbout) {
+  RefuseChunks();
+  Open();
+  GpuAllocation* foreign = Allocate(AllocationFlag::WrappedA);
+  GpuAllocation* plain = Allocate();
+  u32 queries = 0;
+  kernel.SetEscapeHandler([&](EscapeCode code, std::span<std::byte> payload) {
+    auto* query = reinterpret_cast<std::array<u32, sizeof(QueryAddressEscape) / 4>*>(payload.data());
+    if (code == EscapeCode::AnnounceForeign) return HResult::Fail;
+    if (code == EscapeCode::QueryCapability) (*query)[208 / 4] = 16;
+    if (code != EscapeCode::QueryAddress) return HResult::Ok;
+    ++queries;
+    if ((*query)[140 / 4] == Low32(foreign->GetKernelHandle())) return HResult::Fail;
+    (*query)[272 / 4] = (*query)[140 / 4] + 1;
+    return HResult::Ok;
+  });
+  const ForeignAllocation batch[] = {{foreign, 0, 10, 20}, {plain, 0, 30, 40}};
+  EXPECT_EQ(BatchAllocationEscapes(*device, batch), HResult::Fail);
+  EXPECT_EQ(queries, 4u);
+  EXPECT_TRUE(foreign->IsPairASet());
+
+  ExportedAllocation exported[] = {{plain}, {foreign}};
+  exported[1].answer.first = 5;
+  EXPECT_EQ(CopyAllocationsWithEscape(*device, exported), HResult::Fail) << "the last question failed";
+  EXPECT_EQ(exported[0].answer.first, plain->GetKernelHandle() + 1);
+  EXPECT_EQ(exported[1].answer.first, 5u);
+  std::swap(exported[0], exported[1]);
+  EXPECT_EQ(CopyAllocationsWithEscape(*device, exported), HResult::Ok);
+  kernel.SetEscapeHandler(nullptr);
+}
+
 // Neither growing nor recycling waits for the GPU.
 TEST_F(StreamTest, ARingGrowsToItsDepthAndThenRecycles) {
   constexpr u16 kVmWait = 6300;

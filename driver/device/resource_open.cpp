@@ -242,6 +242,7 @@ HResult Resource::CreateSubresourcesFromPrivateData(const ResourceCreateRequest&
     const OpenedAllocation& handed = open.allocations[group];
     OpenedAllocationInfo info;
     info.size = totalSize;
+    info.ownerTag = driverHandle_;
     info.alignment = data.description.alignment;
     info.kernelHandle = handed.handle;
     info.resourceHandle = reinterpret_cast<::qor::RuntimeHandle>(runtimeHandle_);

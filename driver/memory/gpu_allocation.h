@@ -149,6 +149,7 @@ using AllocationPtr = std::unique_ptr<GpuAllocation, AllocationReleaser>;
 // A kernel allocation that someone else made and the runtime opened for this device.
 struct OpenedAllocationInfo {
   u64 size = 0;
+  u64 ownerTag = 0;  // the caller's, which the allocation's trace records carry
   u32 alignment = 0;
   KernelHandle kernelHandle = 0;
   RuntimeHandle resourceHandle = nullptr;

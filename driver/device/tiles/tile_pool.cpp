@@ -57,6 +57,7 @@ HResult GpuBlockPool::InitOpened(const OpenedTilePool& opened) {
   const u32 count = u32(DivRoundUp(u64{requestedBlocks_}, u64{blockMask_} + 1));
   if (!chunks_.Resize(count)) return HResult::OutOfMemory;
   const OpenedAllocationInfo info{.size = chunkSize_,
+                                  .ownerTag = driverHandle_,
                                   .alignment = 256,
                                   .kernelHandle = opened.allocation,
                                   .resourceHandle = reinterpret_cast<RuntimeHandle>(runtimeHandle_),
@@ -86,6 +87,7 @@ AllocationDescriptor GpuBlockPool::ChunkDescriptor() const {
   if (shared_) {
     descriptor.flags |= Shared | RuntimeResource;
     descriptor.owner.resourceHandle = reinterpret_cast<RuntimeHandle>(runtimeHandle_);
+    descriptor.ownerTag = driverHandle_;
   }
   return descriptor;
 }

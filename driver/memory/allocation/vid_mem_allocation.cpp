@@ -79,6 +79,7 @@ HResult VidMemAllocation::Init(const OpenedAllocationInfo& info) {
   descriptor_.alignment = info.alignment;
   descriptor_.flags = AllocationFlag::Shared | AllocationFlag::RuntimeResource;
   descriptor_.owner = {nullptr, info.resourceHandle};
+  descriptor_.ownerTag = info.ownerTag;
   if (info.node >= manager_.Paging().NodeCount()) return HResult::InvalidArg;
   descriptor_.creationNodeMask = descriptor_.visibleNodeMask = 1u << info.node;
   priority_ = info.priority;
@@ -160,7 +161,10 @@ bool VidMemAllocation::Release() {
   if (recyclable_) descriptor_.owner = {};
   if (offerable_ && !WholeResource()) Offer(OfferPriority::Normal);
 
+  // A cached allocation belongs to nobody; one that the cache refuses keeps its tag for its last trace record.
+  const u64 tag = std::exchange(descriptor_.ownerTag, 0);
   if (recyclable_ && manager_.Recycler().Add(*this)) return false;
+  descriptor_.ownerTag = tag;
   const bool mustGoNow = descriptor_.systemMemory || IsPrimary();
   return !manager_.Deferred().DeferIfBusy(*this, mustGoNow);
 }
@@ -219,6 +223,7 @@ bool VidMemAllocation::MatchesDescriptor(const AllocationDescriptor& descriptor)
 
 void VidMemAllocation::TakeOver(const AllocationDescriptor& descriptor) {
   descriptor_.owner = descriptor.owner;
+  descriptor_.ownerTag = descriptor.ownerTag;
   descriptor_.linkedValue = descriptor.linkedValue;
   offerable_ = IsOfferable(descriptor.owner);
   if (offered_) Reclaim();

@@ -107,7 +107,7 @@ TEST(ResourceMemory, AStagingResourceThatTheCpuReadsLivesInReadableMemory) {
 }
 
 // The memory of a resource that the runtime does not know is the driver's own, and that of a constant buffer says so;
-// a runtime's staging buffer that the CPU only writes has a kind of its own.
+// a runtime's staging buffer that the CPU only writes has a kind of its own. Its driver handle tags its memory.
 TEST(ResourceMemory, TellsWhoseMemoryItIsAndWhatItServes) {
   struct Case {
     const char* name;
@@ -142,10 +142,12 @@ TEST(ResourceMemory, TellsWhoseMemoryItIsAndWhatItServes) {
         test::OneLevelRequest(sizes[0], ResourceDimension::Buffer, c.bind, DxgiFormat::Unknown, c.usage);
     request.cpuAccess = c.cpu;
     request.runtimeHandle = c.runtimeHandle;
+    request.driverHandle = 0x77;
     Resource* resource = driver.Core().CreateResource(request);
     ASSERT_NE(resource, nullptr);
     AllocationDescriptor descriptor;
     EXPECT_EQ(resource->FillAllocationDescriptor(request, descriptor), HResult::Ok);
+    EXPECT_EQ(descriptor.ownerTag, 0x77u) << "the tag of its allocations' trace records";
     EXPECT_EQ(descriptor.usageFlags, c.usageFlags);
     EXPECT_EQ(descriptor.usageKind, c.usageKind);
     driver.Core().DestroyResource(resource);

@@ -165,6 +165,22 @@ TEST_F(MemoryTest, TracedAdaptersRecordEachAllocationAsItComesAndGoes) {
   setAllocationGate("3");
   Create(request).reset();
   EXPECT_EQ(allocationEvents().size(), 2u);
+
+  // One made over the kernel's allocation of another carries the tag that its maker gave.
+  int resource = 0;
+  const AllocationPtr original = Create(Request(1000, Shared));
+  OpenedAllocationInfo info;
+  info.size = 1000;
+  info.ownerTag = 0x55;
+  info.kernelHandle = kernel.OpenAllocation(original->GetKernelHandle(), &resource);
+  info.resourceHandle = &resource;
+  (void)allocationEvents();
+  const AllocationPtr opened = CreateAllocationFromInfo(Manager(), info);
+  const TraceEvents events = allocationEvents();
+  ASSERT_EQ(events.size(), 1u);
+  u64 tag = 0;
+  std::memcpy(&tag, events[0].second.data(), sizeof(tag));
+  EXPECT_EQ(tag, 0x55u);
   TraceProviderReleaseAdapter(adapter);
 }
 

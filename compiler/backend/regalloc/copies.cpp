@@ -89,7 +89,9 @@ void LowerPhi(SCLatePass& pass, SCMachineInst* phi) {
     SCMachineBlock* const from = BlockThatTakesEdge(incoming[i]);
     SCMachineInst* const branch = GetExitBranch(from);
     MachineBuilder b = branch ? MachineBuilder::Before(branch) : MachineBuilder::AtEnd(from);
-    SCMachineInst* const copy = b.EmitTo(pass.NewRegister(*FileOf(result), result->size), Op::Merge);
+    const MachineReg fresh = pass.NewRegister(*FileOf(result), result->size);
+    SCMachineInst* const copy = b.EmitTo(fresh, CopyOpcode(fresh.kind, fresh.size));
+    copy->flags.Set(MachineInstFlag::Flag4);
 
     // A narrower source leaves the rest undefined, but a constant is extended.
     SCMachineSrcSlot src = phi->GetSrcSlot(i);

@@ -296,7 +296,9 @@ TEST(LateCopies, MoveWholeDwordsAndPhiCopiesEndTheirPredecessorBeforeItsBranch) 
   SCMachineInst* const plain = MachineBuilder::AtEnd(diamond.right).EmitTo(MachineReg::NewVgpr(), VMovB32, 1);
   SCMachineInst* const phi =
       MachineBuilder::AtEnd(diamond.join).EmitTo(MachineReg::NewVgpr(), Phi, Dword(wide, 1), plain);
+  SCMachineInst* const widePhi = MachineBuilder::AtEnd(diamond.join).EmitTo(MachineReg::NewVgpr(8), Phi, wide, wide);
   MachineBuilder::AtEnd(diamond.join).EmitVoid(BufferStoreDword, 0, 0, phi, 0)->SetKept();
+  MachineBuilder::AtEnd(diamond.join).EmitVoid(BufferStoreDwordx2, 0, 0, widePhi, 0)->SetKept();
   SCLatePass pass(f.cfg);
   PrepareAllocation(pass);
 
@@ -321,6 +323,14 @@ TEST(LateCopies, MoveWholeDwordsAndPhiCopiesEndTheirPredecessorBeforeItsBranch) 
   EXPECT_EQ(phi->GetSrcSlot(0).offset, 0);
   EXPECT_EQ(LateInfo(fromLeft).feedsPhi, phi);
   EXPECT_EQ(LateInfo(fromRight).feedsPhi, phi);
+
+  // A phi copy moves a dword as any copy does, and a wider value as a merge; each carries Flag4.
+  LowerPhi(pass, widePhi);
+  for (const SCMachineInst* copy :
+       std::initializer_list<const SCMachineInst*>{fromLeft, fromRight, widePhi->GetSrcDef(0), widePhi->GetSrcDef(1)}) {
+    EXPECT_TRUE(copy->Is(copy->GetDst()->size > 4 ? Merge : VMovB32)) << PrintMachineInst(copy);
+    EXPECT_TRUE(copy->Has(MachineInstFlag::Flag4)) << PrintMachineInst(copy);
+  }
 }
 
 // A tie makes two fresh values that live only across the instruction: a copy of the source before it, which it

@@ -652,7 +652,23 @@ TEST_F(StreamTest, EveryAllocationOfABatchOrACopyIsAskedAbout) {
   EXPECT_EQ(exported[0].answer.first, plain->GetKernelHandle() + 1);
   EXPECT_EQ(exported[1].answer.first, 5u);
   std::swap(exported[0], exported[1]);
+  // The GPU reads each allocation into a scratch page of the kind of memory that command chunks take.
+  const TraceCapture capture;
+  const u64 adapter = device->Memory().AdapterKey();
+  ASSERT_EQ(TraceProviderAddAdapter(adapter, true, false), HResult::Ok);
   EXPECT_EQ(CopyAllocationsWithEscape(*device, exported), HResult::Ok);
+  TraceProviderReleaseAdapter(adapter);
+  std::vector<u32> scratchUsage;
+  for (const auto& [id, fields] : capture.Take()) {
+    struct {
+      u64 ownerTag, handle, zero, size;
+      u32 usageFlags, usageKind;
+    } record;
+    if (id != 1 || fields.size() != sizeof(record)) continue;
+    std::memcpy(&record, fields.data(), sizeof(record));
+    if (record.size == 4096) scratchUsage.push_back(record.usageFlags);
+  }
+  EXPECT_EQ(scratchUsage, std::vector<u32>{Flags<UsageFlag>(UsageFlag::Flag22).Bits()});
   kernel.SetEscapeHandler(nullptr);
 }
 

@@ -779,16 +779,20 @@ TEST_F(Routines, AnImageAddressIsInTheOrderOfTheHardware) {
   EXPECT_EQ(address->GetSrcSlot(4), Channel(sample, 2, kX));
 }
 
-// Offsets in a register are packed six bits to a coordinate, eight bits apart; a load adds constant offsets to the
-// coordinates that its dimension has.
+// Offsets in a register are packed six bits to each channel that the operand gives, eight bits apart; a load adds
+// constant offsets to the coordinates that its dimension has.
 TEST_F(Routines, TexelOffsetsArePackedOrAddedToTheCoordinates) {
   UseRanges();
   Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 8, 0, 1);
   Place(s.usage.GetEntry(UsageKind::Sampler, 0), UserDataId::Sampler, 4, 8, 1);
-  SCInst* const sample = WithVectors(IrOp::SampleOffsetIndexed, kChannelsX);
-  sample->Image().resource = 0;
-  sample->Image().dimension = ResourceDimension::Tex2D;
-  const SCMachineInst* const offsets = Select(sample)->GetSrcDef(0)->GetSrcDef(0);
+  const auto selectOffsets = [&](Swizzle given) {
+    SCInst* const sample = WithVectors(IrOp::SampleOffsetIndexed, kChannelsX);
+    sample->Image().resource = 0;
+    sample->Image().dimension = ResourceDimension::Tex2D;
+    sample->SetSwizzle(sample->GetNumFixedSrcs() - 2, given);
+    return Select(sample)->GetSrcDef(0)->GetSrcDef(0);
+  };
+  const SCMachineInst* const offsets = selectOffsets(Swizzle::IdentityOn(kChannelsXY));
   ASSERT_TRUE(offsets->Is(Op::VOrB32)) << offsets->Info().name;
   const SCMachineInst* const x = offsets->GetSrcDef(0);
   const SCMachineInst* const y = offsets->GetSrcDef(1);
@@ -796,6 +800,13 @@ TEST_F(Routines, TexelOffsetsArePackedOrAddedToTheCoordinates) {
   EXPECT_EQ(Imm(x, 1), 63u);
   EXPECT_EQ(Imm(y, 1), 8u);
   EXPECT_TRUE(y->GetSrcDef(0)->Is(Op::VAndB32));
+
+  // The fields follow the operand, not the texture: one channel is one field, three are three.
+  const SCMachineInst* const single = selectOffsets(Swizzle::IdentityOn(ChannelSet::Of(kX)));
+  EXPECT_TRUE(single->Is(Op::VAndB32)) << single->Info().name;
+  const SCMachineInst* const three = selectOffsets(Swizzle::IdentityOn(kChannelsXYZ));
+  ASSERT_TRUE(three->Is(Op::VOrB32) && three->GetSrcDef(1)->Is(Op::VLshlB32));
+  EXPECT_EQ(Imm(three->GetSrcDef(1), 1), 16u);
 
   SCInst* const load = WithVectors(IrOp::ImageLoadIndexed, kChannelsX);
   load->Image().resource = 0;

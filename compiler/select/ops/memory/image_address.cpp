@@ -69,7 +69,8 @@ void AddressBuilder::AddOffsets() {
   SCMachineInst* offsets = nullptr;
   if (constant == 0) {
     const u32 k = inst_->GetNumFixedSrcs() - (inst_->Has(OpTrait::IndexedSampler) ? 2 : 0);
-    for (const u32 axis : axes_) {
+    // Every channel that the operand gives has its field; the hardware reads those of the texture's axes.
+    for (const u32 axis : inst_->GetSwizzle(k).UsedPositions()) {
       SCMachineInst* field = b.Emit(VAndB32, ReadSrc(s_, inst_, k, axis), kOffsetMask);
       if (axis != kX) field = b.Emit(VLshlB32, field, kOffsetSpacing * axis);
       offsets = offsets ? b.Emit(VOrB32, offsets, field) : field;

@@ -95,13 +95,16 @@ void MergeRepeatedEdges(const SCSelector& s) {
   }
 }
 
-// The search for what the position depends on starts from these.
-void KeepRootResults(const SCSelector& s) {
-  for (const SCInst* root : s.unit.Roots()) {
-    if (!root->IsLive()) continue;
-    for (const u32 c : root->WrittenChannels()) {
-      const SCMachineOperand* const operand = s.ResultOperand(root, c);
-      if (operand && operand->def) operand->def->SetKept();
+// The search for what is needed, which then runs on the machine IR, starts from what every live instruction of the
+// middle IR became.
+void KeepLiveResults(const SCSelector& s) {
+  for (const SCBlock* const block : s.unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive()) continue;
+      for (const u32 c : inst->WrittenChannels()) {
+        const SCMachineOperand* const operand = s.ResultOperand(inst, c);
+        if (operand && operand->IsRegisterOrToken() && operand->def) operand->def->SetKept();
+      }
     }
   }
 }
@@ -117,7 +120,7 @@ void FinishSelection(SCSelector& s) {
   MergeRepeatedEdges(s);
   AssignInputRegisters(s);
   LinkSubroutines(s);
-  if (s.Has(Option::MarkNeededOnMachineIr)) KeepRootResults(s);
+  if (s.Has(Option::MarkNeededOnMachineIr)) KeepLiveResults(s);
 }
 
 }  // namespace qor::sc

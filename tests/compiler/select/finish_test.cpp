@@ -104,20 +104,31 @@ TEST_F(ComputeFinish, TheInputCountsOnlyGrow) {
   EXPECT_EQ(s.builder.vgprCount, 3u);
 }
 
-// Where the client asks for the search of what is needed to run on the machine IR, it starts from what the roots of
-// the middle IR became, also where that is not the instruction that took their attributes.
-TEST_F(ComputeFinish, TheResultsOfRootsAreKeptWhereTheSearchRunsOnMachineIr) {
+// Where the client asks for the search of what is needed to run on the machine IR, it starts from what every live
+// instruction of the middle IR became, also where that is not the instruction that took its attributes.
+TEST_F(ComputeFinish, TheResultsOfLiveInstructionsAreKeptWhereTheSearchRunsOnMachineIr) {
   SCSelector& s = Start();
   for (const bool searchesMachineIr : {false, true}) {
     compiler->Options().Set(Option::MarkNeededOnMachineIr, searchesMachineIr);
     SCInst* const root = Add(IrOp::Mov);
     root->mask = ChannelSet::Of(kX, kY);
     unit.AddRoot(root);
+    SCInst* const inner = Add(IrOp::Mov);
+    inner->mask = ChannelSet::Of(kZ);
+    SCInst* const dead = Add(IrOp::Mov);
+    dead->mask = ChannelSet::Of(kX);
+    dead->Clear(InstFlag::Live);
     SCMachineInst* const halves[] = {s.AtEnd().Emit(Op::VMovB32, 1), s.AtEnd().Emit(Op::VMovB32, 2)};
     s.SetResultOperand(root, halves[0]->GetDst(), kX);
     s.SetResultOperand(root, halves[1]->GetDst(), kY);
+    SCMachineInst* const innerValue = s.AtEnd().Emit(Op::VMovB32, 3);
+    s.SetResultOperand(inner, innerValue->GetDst(), kZ);
+    SCMachineInst* const deadValue = s.AtEnd().Emit(Op::VMovB32, 4);
+    s.SetResultOperand(dead, deadValue->GetDst(), kX);
     FinishSelection(s);
     for (const SCMachineInst* half : halves) EXPECT_EQ(half->IsKept(), searchesMachineIr);
+    EXPECT_EQ(innerValue->IsKept(), searchesMachineIr);
+    EXPECT_FALSE(deadValue->IsKept());
   }
 }
 

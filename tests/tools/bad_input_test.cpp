@@ -185,6 +185,12 @@ constexpr BadInput kBadInputs[] = {
   {"qorc_store_past_stride", "qorc store_past_stride.cs.dxbc",
    "REFUSED store_past_stride.cs.dxbc: instruction 8 (at token 41), store_structured: an offset of 524288 bytes into "
    "u0, whose structures have 4", kFailed},
+  // The layered road has no checks of the program: what the other road refuses it bounds, also on the generations
+  // whose views check only the index. A read past the structure gives 0, and a write is dropped.
+  {"layered_load_past_stride", "qorhost run --road layered --chip 110:0 layered_load_past_stride.json",
+   "PASS layered_load_past_stride.json", 0},
+  {"layered_store_past_stride", "qorhost run --road layered --chip 120:20 layered_store_past_stride.json",
+   "PASS layered_store_past_stride.json", 0},
   {"qorc_resource_past_range", "qorc resource_past_range.cs.dxbc",
    "REFUSED resource_past_range.cs.dxbc: instruction 6 (at token 25), ld_structured: t0 at register 524288, outside "
    "its declared range 0 to 0", kFailed},

@@ -48,9 +48,10 @@ bool IsFeedbackLoad(DxbcOp opcode) {
 }  // namespace
 
 // Direct3D reads 0 for, and drops the write of, an offset past the structure, which a view's descriptor does not catch
-// on every generation: an offset that only the run knows makes the index, where it passes the stride, one past every
-// view's records (x | ~0 where y >= stride). Of an immediate, only a 32-bit one of one component gives every channel
-// its value. The test goes into a temporary of its own: an access reads every channel of its address.
+// on every generation: an offset makes the index, where it passes the stride, one past every view's records
+// (x | ~0 where y >= stride). This road has no checks of the program that would refuse an immediate past the stride,
+// so an immediate is tested too, which the compiler folds away where it lies inside. The test goes into a temporary of
+// its own: an access reads every channel of its address.
 u32 DxbcToIlTranslator::PackStructureAddress(const Operand& index, const Operand& offset, u32 stride) {
   constexpr u32 kReplicateX = 0x0000, kReplicateY = 0x1111;
   const u32 packed = FreshTemp();
@@ -62,9 +63,7 @@ u32 DxbcToIlTranslator::PackStructureAddress(const Operand& index, const Operand
   Emit(IlOp::Mov);
   EmitTempDst(packed, WriteMaskOf(il::kMaskY));
   EmitSrc(offset);
-  if (stride == 0 || (offset.type == OperandType::Immediate32 && offset.components == dxbc::ComponentCount::One)) {
-    return packed;
-  }
+  if (stride == 0) return packed;
   const u32 past = FreshTemp();
   const u32 strideLiteral = DeclareLiteral(stride);
   Emit(IlOp::UGe);

@@ -191,6 +191,9 @@ constexpr BadInput kBadInputs[] = {
    "PASS layered_load_past_stride.json", 0},
   {"layered_store_past_stride", "qorhost run --road layered --chip 120:20 layered_store_past_stride.json",
    "PASS layered_store_past_stride.json", 0},
+  // A computed register past its range takes the range's last, which is the one that the job's results come from.
+  {"layered_index_past_range", "qorhost run --road layered --chip 130:20 layered_index_past_range.json",
+   "PASS layered_index_past_range.json", 0},
   {"qorc_resource_past_range", "qorc resource_past_range.cs.dxbc",
    "REFUSED resource_past_range.cs.dxbc: instruction 6 (at token 25), ld_structured: t0 at register 524288, outside "
    "its declared range 0 to 0", kFailed},

@@ -125,6 +125,9 @@ void DxbcToIlTranslator::TranslateDeclaration() {
   if (IsBindingDeclaration(inst.opcode)) {
     registers = DeclaredRegisters(ReadBase(0));
     if (!registers) return Refuse();
+    if (version_.HasRanges() && !declaredRanges_.PushBack({ReadBase(0).type, registers->first, registers->second})) {
+      outOfMemory_ = true;
+    }
   }
   switch (inst.opcode) {
     case DxbcOp::DclResource:

@@ -217,6 +217,7 @@ class DxbcToIlTranslator {
   Operand BoundSharedOffset(const Operand& memory, const Operand& offset, u32 dwords);
   Operand BoundSharedAtomicAddress(const Operand& memory, const Operand& address);
   void BoundSharedAccess(const Operand& memory, Operand& address, std::optional<Operand>& offset, u32 dwords);
+  void ClampIntoDeclaredRange(OperandType type, u32 base, u32 temp);
 
   // ---- Debug array
   void EnterDebugSlots();
@@ -257,6 +258,12 @@ class DxbcToIlTranslator {
   std::array<u32, kResourceRegisters> structuredStrides_{};
   std::array<u32, kResourceRegisters> uavStrides_{};  // of structured views
   translator::DeclaredStorage storage_;
+  // The ranges of bindings that a program of model 5.1 declares, each of its registers first to last.
+  struct DeclaredRange {
+    OperandType type;
+    u32 first, last;
+  };
+  Vector<DeclaredRange> declaredRanges_;
   u32 coverageTemp_ = 0;
 
   bool controlPointPhaseSeen_ = false;

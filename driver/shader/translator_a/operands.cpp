@@ -140,7 +140,11 @@ Operand DxbcToIlTranslator::Read(const translator::DxbcOperand& decoded) {
     const OperandIndex& index = operand.index[i];
     const bool throughTemp = index.IsRelative() && !IsPlainRegister(*index.source);
     const bool isInterfaceArray = operand.type == OperandType::Interface && i == 1;
-    if (throughTemp || isInterfaceArray) MaterializeRelativeIndex(operand, i);
+    // A computed register of a range of constant buffers is kept in the range; other bindings are indexed by the
+    // instructions that take them.
+    const bool isBufferOfRange = operand.type == OperandType::ConstantBuffer && i == 0 && index.IsRelative() &&
+                                 version_.HasRanges();
+    if (throughTemp || isInterfaceArray || isBufferOfRange) MaterializeRelativeIndex(operand, i);
   }
   if (operand.type == OperandType::IndexableTemp && operand.dimensions == 2) BoundArrayIndex(operand);
   if (operand.type == OperandType::Resource && operand.IsIndexed()) info_->dynamicResourceIndexing = true;
@@ -195,6 +199,10 @@ Operand DxbcToIlTranslator::WidenedForStore(const Operand& value) {
 
 void DxbcToIlTranslator::MaterializeRelativeIndex(Operand& operand, u32 i) {
   OperandIndex& index = operand.index[i];
+  const u32 base = index.immediate;
+  // An index moved into a temporary before has its range's bound already, and no base any more.
+  const bool isRegisterOfRange =
+      i == 0 && NamesRange(operand.type) && version_.HasRanges() && index.IsRelative() && index.source;
   std::optional<Operand> relative;
   if (index.IsRelative()) {
     // The register is read first, so that whatever its own indices need comes before the move.
@@ -221,6 +229,32 @@ void DxbcToIlTranslator::MaterializeRelativeIndex(Operand& operand, u32 i) {
     return Refuse();
   }
   index = {.form = IndexForm::Relative, .relative = {.type = OperandType::Temp, .number = temp}};
+  if (isRegisterOfRange) ClampIntoDeclaredRange(operand.type, base, temp);
+}
+
+// Direct3D leaves an index past the range to the application, but the descriptors past a table are other memory than
+// the program was given: a computed register (in x of `temp`) takes the nearest one of the range that holds its base.
+void DxbcToIlTranslator::ClampIntoDeclaredRange(OperandType type, u32 base, u32 temp) {
+  const auto holds = [&](const DeclaredRange& range) {
+    return range.type == type && range.first <= base && base <= range.last;
+  };
+  const auto range = std::ranges::find_if(declaredRanges_, holds);
+  if (range == declaredRanges_.end()) return;
+  constexpr u32 kReplicateX = 0x0000;
+  const u32 below = DeclareLiteral(0u - range->first), width = DeclareLiteral(range->last - range->first),
+            first = DeclareLiteral(range->first);
+  Emit(IlOp::IAdd);
+  EmitTempDst(temp, WriteMaskOf(il::kMaskX));
+  EmitTempSrc(temp, kReplicateX);
+  EmitLiteralSrc(below);
+  Emit(IlOp::UMin);
+  EmitTempDst(temp, WriteMaskOf(il::kMaskX));
+  EmitTempSrc(temp, kReplicateX);
+  EmitLiteralSrc(width);
+  Emit(IlOp::IAdd);
+  EmitTempDst(temp, WriteMaskOf(il::kMaskX));
+  EmitTempSrc(temp, kReplicateX);
+  EmitLiteralSrc(first);
 }
 
 // x <= limit, in the x of a fresh temporary that every channel of the answer selects.

@@ -520,6 +520,27 @@ TEST(LayeredTranslator, GivesAnIndexedStructuredLoadTheStrideOfItsArray) {
   EXPECT_THAT(text, testing::HasSubstr("StructuredLoad(0x1000){0xc}")) << text;
 }
 
+// Of model 5.1, a computed register takes the nearest of its range, once: an index that reading its operand moves into
+// a temporary is not clamped again by the access, into the range of another register.
+TEST(LayeredTranslator, KeepsAComputedRegisterInItsRange) {
+  DxbcBuilder program(ProgramType::Compute, 1);
+  program.Add(DclResourceStructured, {DxbcArg(OperandType::Resource, {0, 0, 0})}, {.trailing = {12, 0}})
+      .Add(DclResourceStructured, {DxbcArg(OperandType::Resource, {1, 2, 4})}, {.trailing = {12, 0}})
+      .Add(DclIndexableTemp, {}, {.trailing = {0, 1, 4}});
+  const DxbcArg through = DxbcArg(OperandType::IndexableTemp, {0, 0}).Swizzle("x");
+  const DxbcArg element(OperandType::Resource, {1, DxbcArgIndex(through, 2)});
+  program.Add(LdStructured, {Dst(0, "x"), Src(1, "x"), Src(1, "y"), element.Swizzle("xxxx")});
+  const Owned<IlTranslationResult> result = Translate(program);
+  ASSERT_TRUE(result);
+  const std::string text = il::PrintProgram(result->Tokens());
+  EXPECT_THAT(text, testing::HasSubstr("DclLiteral l1, 0xfffffffe, 0xfffffffe, 0xfffffffe, 0xfffffffe\n"
+                                       "DclLiteral l2, 0x2, 0x2, 0x2, 0x2\nDclLiteral l3, 0x2, 0x2, 0x2, 0x2\n"
+                                       "IAdd r4105.x___, r4105.xxxx, l1\nUMin r4105.x___, r4105.xxxx, l2\n"
+                                       "IAdd r4105.x___, r4105.xxxx, l3\n"))
+      << text;
+  EXPECT_EQ(text.find("UMin"), text.rfind("UMin")) << text;
+}
+
 // Buffers and views of an array may be indexed at run time, and an index that may differ from lane to lane is marked
 // wherever a resource is chosen by it: loads, the fragment mask of a multisampled load, and the sample queries.
 TEST(LayeredTranslator, MarksTheIndicesThatMayDifferFromLaneToLane) {

@@ -132,7 +132,8 @@ TextureBinding Bind(DxbcConversionContext& context, const DxbcInst& inst, const 
     return binding;
   }
 
-  if (sampler || !computedResource) binding.resourceId = GetBindingId(context, resource);
+  // A multisampled load names its resource by the register's own part of the index also when an index chooses it.
+  if (sampler || !computedResource || form.Has(kSampleIndex)) binding.resourceId = GetBindingId(context, resource);
   if (sampler) binding.samplerId = GetBindingId(context, *sampler);
   if (sampler && context.BindingOf(*sampler).IsStaticSampler()) {
     binding.flags = texture::kStaticSampler(true);
@@ -200,15 +201,15 @@ void EmitTextureAccess(DxbcConversionContext& context, const DxbcInst& inst) {
   std::array<IlSrcOperand, DxbcInst::kMaxOperands> values;
   const std::span<const DxbcOperand> valueOperands = operands.values.subspan(hasSampleIndex ? 1 : 0);
   for (size_t i = 0; i < valueOperands.size(); ++i) values[i] = TranslateSrcOperand(context, valueOperands[i]);
+  // A comparison gives one value, so there is nothing to swizzle. The temporary that takes the texels comes before
+  // those of the resource's set-up.
+  const bool direct = form.Has(kReference) && !form.Has(kGather);
+  const IlDstOperand texels = direct ? destination : IlDstOperand(context.NewTemp());
   const TextureBinding binding = Bind(context, inst, form, *operands.resource, operands.sampler);
   // The address of a cube array leaves no channel free for a clamp.
   if (operands.clamp && binding.dimension == il::Dimension::CubeArray) {
     return context.RefuseFault("a clamp of the level of detail on a cube array, which is not supported");
   }
-
-  // A comparison gives one value, so there is nothing to swizzle.
-  const bool direct = form.Has(kReference) && !form.Has(kGather);
-  const IlDstOperand texels = direct ? destination : IlDstOperand(context.NewTemp());
 
   IlInst record(form.opcode);
   AddControls(record, inst, form, operands, binding);

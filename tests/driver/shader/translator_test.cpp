@@ -371,8 +371,9 @@ End
 )");
 }
 
-// A multisampled load chosen by an index names the dimension of its declaration, where a load of a level names the
-// one that the instruction gives.
+// A multisampled load chosen by an index names the dimension of its declaration and the slot of its register, where a
+// load of a level names the dimension that the instruction gives and slot 0. The temporaries that take the texels are
+// taken before those of the index.
 TEST(Translator, AComputedMultisampledLoadNamesTheDimensionOfItsDeclaration) {
   using namespace dxbc::extended_opcode;
   DxbcBuilder program = DeclaredProgram(ProgramType::Pixel);
@@ -383,13 +384,18 @@ TEST(Translator, AComputedMultisampledLoadNamesTheDimensionOfItsDeclaration) {
   program.Add(Ld, {Dst(0), Src(1), chosen}, asArray);
   ModelInput model(program, true);
   EXPECT_THAT(Listing(model.input), HasSubstr(R"(
-UMin r4098.x___, r4097.xxxx, l0
-Ld(0x1000){0x5} r4099, r4096, r4098.xxxx, r4098.xxxx
-Mov r0, r4099.xyzw
-Mov r4100.x___, r3.xxxx
+Mov r4096.xyz_, r1.xyzw
+Mov r4096.___w, r2.xxxx
+Mov r4098.x___, r3.xxxx
+DclLiteral l0, 0x0, 0x0, 0x0, 0x0
+UMin r4099.x___, r4098.xxxx, l0
+Ld(0x1003){0x5} r4097, r4096, r4099.xxxx, r4099.xxxx
+Mov r0, r4097.xyzw
+Mov r4101.x___, r3.xxxx
 DclLiteral l1, 0x0, 0x0, 0x0, 0x0
-UMin r4101.x___, r4100.xxxx, l1
-Ld(0x1000){0x9} r4102, r1.xyzw, r4101.xxxx, r4101.xxxx
+UMin r4102.x___, r4101.xxxx, l1
+Ld(0x1000){0x9} r4100, r1.xyzw, r4102.xxxx, r4102.xxxx
+Mov r0, r4100.xyzw
 )"));
 }
 
@@ -702,15 +708,15 @@ TEST(Translator, IndexesResourcesWithoutTheExtendedModel) {
   input.options = {};
   EXPECT_EQ(Listing(input), R"(pixel shader
 DclLiteral l0, 0x1, 0x0, 0x0, 0x0
-IAdd r4096.x___, r2.xxxx, l0
+IAdd r4097.x___, r2.xxxx, l0
 DclLiteral l1, 0x0, 0x0, 0x0, 0x0
-Ld(0x1000){0x4} r4097, r1.xyzw, r4096.xxxx, l1
-Mov r0, r4097.xyzw
+Ld(0x1000){0x4} r4096, r1.xyzw, r4097.xxxx, l1
+Mov r0, r4096.xyzw
 DclLiteral l2, 0x1, 0x0, 0x0, 0x0
-IAdd r4098.x___, r2.xxxx, l2
+IAdd r4099.x___, r2.xxxx, l2
 DclLiteral l3, 0x0, 0x0, 0x0, 0x0
-Sample(0x1000){0x4} r4099, r1.xyzw, r4098.xxxx, l3
-Mov r0, r4099.xyzw
+Sample(0x1000){0x4} r4098, r1.xyzw, r4099.xxxx, l3
+Mov r0, r4098.xyzw
 DclLiteral l4, 0x1, 0x0, 0x0, 0x0
 IAdd r4101.x___, r2.xxxx, l4
 DclLiteral l5, 0x0, 0x0, 0x0, 0x0

@@ -9,6 +9,7 @@
 #include "driver/d3d12/device/gpu_settings.h"
 #include "driver/d3d12/pipeline/blob/elf_blob.h"
 #include "driver/d3d12/pipeline/graphics/color_export.h"
+#include "driver/d3d12/pipeline/graphics/compiled_stages.h"
 #include "driver/d3d12/pipeline/graphics/fixed_function_registers.h"
 #include "driver/d3d12/pipeline/graphics/fixed_function_state.h"
 #include "driver/d3d12/pipeline/layout/stage_layout.h"
@@ -84,6 +85,37 @@ TEST(StageLayout, ALoadedLayoutEqualsTheOneSaved) {
   EXPECT_EQ(loaded, layout);
   EXPECT_FALSE(LayoutOfConstants({2, 8, 2}, LayoutMode::Ranges) == layout);
   EXPECT_FALSE(LayoutOfConstants({2, 8, 2, 2}, LayoutMode::Expanded) == layout);
+}
+
+// Each pixel input reads the output of its semantic and index; inputs of the primitive id, of any index, take the
+// outputs one after the other; a distance finds the other kind's output of its index; anything else unwritten takes its
+// default.
+TEST(PixelInputs, TakeTheOutputsOfTheirSemanticsInTurn) {
+  using enum il::Usage;
+  const auto usage = [](il::Usage semantic) { return u8(ToUnderlying(semantic)); };
+  sc::SCVertexResult previous{};
+  const struct {
+    il::Usage semantic;
+    u8 index;
+  } kOutputs[] = {{PrimitiveId, 0}, {Generic, 0}, {PrimitiveId, 3}, {ClipDistance, 1}, {Generic, 1}};
+  for (u8 parameter = 0; const auto& output : kOutputs) {
+    previous.outputs.Append(
+        {.semantic = usage(output.semantic), .semanticIndex = output.index, .registerIndex = parameter++});
+  }
+  const struct {
+    il::Usage semantic;
+    u8 index;
+    int parameter;  // -1: the default
+  } kInputs[] = {{PrimitiveId, 5, 0}, {Generic, 1, 4},  {PrimitiveId, 5, 2}, {CullDistance, 1, 3},
+                 {Generic, 0, 1},     {Generic, 2, -1}, {Color, 0, -1}};
+  sc::SCPixelResult pixel{};
+  for (const auto& input : kInputs)
+    pixel.inputs.Append({.semantic = usage(input.semantic), .semanticIndex = input.index});
+  const PixelInputSources sources = MatchPixelInputs(previous, pixel);
+  for (u32 i = 0; i < std::size(kInputs); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(sources[i] ? int(sources[i]->registerIndex) : -1, kInputs[i].parameter);
+  }
 }
 
 TEST(ElfBlob, SectionsComeBackAndNoTruncationParses) {

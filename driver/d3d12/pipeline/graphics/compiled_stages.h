@@ -24,6 +24,11 @@ struct CompiledStages {
 
 Status CompileStages(HwlZuDevice& device, const GfxPipelineRequest& request, CompiledStages& stages);
 
+// For each input of the pixel shader, in its order, the output of the previous stage that it reads; none where it takes
+// its default value.
+using PixelInputSources = std::array<const sc::SCOutputEntry*, sc::kMaxStageRegisters>;
+PixelInputSources MatchPixelInputs(const sc::SCVertexResult& previous, const sc::SCPixelResult& pixel);
+
 // How the patches of a thread group lie in shared memory. The hull and domain shaders read it as a constant buffer.
 struct TessellationConstants {
   u32 inputControlPointBytes;

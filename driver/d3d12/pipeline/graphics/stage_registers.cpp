@@ -19,21 +19,34 @@ bool IsDistance(u8 semantic) {
   return semantic == ToUnderlying(il::Usage::ClipDistance) || semantic == ToUnderlying(il::Usage::CullDistance);
 }
 
-// The index is the register's number. A register that holds both clip and cull distances is exported once, under the
-// first of them, so a distance finds the other kind's output of its index. Any other input that the previous stage
-// does not write takes its default.
-const sc::SCOutputEntry* FindOutput(const sc::SCVertexResult& previous, const sc::SCPsInputEntry& input) {
-  auto output = std::ranges::find_if(previous.outputs, [&](const sc::SCOutputEntry& candidate) {
-    return candidate.semantic == input.semantic &&
-           (candidate.semanticIndex == input.semanticIndex || input.semantic == sc::SCPsInputEntry::kAnyIndexSemantic);
-  });
-  if (output == previous.outputs.end() && IsDistance(input.semantic)) {
-    output = std::ranges::find_if(previous.outputs, [&](const sc::SCOutputEntry& candidate) {
-      return IsDistance(candidate.semantic) && candidate.semanticIndex == input.semanticIndex;
+}  // namespace
+
+// The search starts at a cursor that passes each output matched where it stands, so that inputs of any index take the
+// outputs of their semantic one after the other. A register that holds both clip and cull distances is exported once,
+// under the first of them, so a distance finds the other kind's output of its index.
+PixelInputSources MatchPixelInputs(const sc::SCVertexResult& previous, const sc::SCPixelResult& pixel) {
+  const std::span<const sc::SCOutputEntry> outputs(previous.outputs);
+  PixelInputSources sources{};
+  size_t cursor = 0;
+  for (u32 i = 0; i < pixel.inputs.count; ++i) {
+    const sc::SCPsInputEntry& input = pixel.inputs.entries[i];
+    const auto from = outputs.begin() + cursor;
+    auto output = std::find_if(from, outputs.end(), [&](const sc::SCOutputEntry& candidate) {
+      return candidate.semantic == input.semantic && (candidate.semanticIndex == input.semanticIndex ||
+                                                      input.semantic == sc::SCPsInputEntry::kAnyIndexSemantic);
     });
+    if (output == from && output != outputs.end()) ++cursor;
+    if (output == outputs.end() && IsDistance(input.semantic)) {
+      output = std::ranges::find_if(outputs, [&](const sc::SCOutputEntry& candidate) {
+        return IsDistance(candidate.semantic) && candidate.semanticIndex == input.semanticIndex;
+      });
+    }
+    if (output != outputs.end()) sources[i] = &*output;
   }
-  return output == previous.outputs.end() ? nullptr : output;
+  return sources;
 }
+
+namespace {
 
 // Only the targets up to the last one that is written. The hardware needs at least one export.
 u32 ColorFormatsWord(const ColorExportFormats& formats, const sc::SCPixelResult& pixel) {
@@ -109,13 +122,17 @@ class StageRegisterWriter {
     out_.SetContextReg(ContextReg::StreamOutConfig, vertex.streamOutWord | allStreams);
   }
 
+  // Each register in a packet of its own.
   void WritePixel(const sc::SCShaderResult& shader) {
     const sc::SCPixelResult& pixel = shader.pixel;
-    WriteResources(HwStage::Pixel, shader);
+    out_.SetShReg(pm4::StageReg(HwStage::Pixel, pm4::StageField::Resources1),
+                  ProgramResourceWord1(device_.Settings(), shader));
+    out_.SetShReg(pm4::StageReg(HwStage::Pixel, pm4::StageField::Resources2), shader.resourceWord2);
     AllowAllUnits(HwStage::Pixel);
-    out_.SetContextRegs(ContextReg::DepthExportFormat,
-                        {pixel.depthExportFormat, ColorFormatsWord(stages_.exportFormats, pixel)});
-    out_.SetContextRegs(ContextReg::PixelInputsLoaded, {pixel.inputEnableWord, pixel.inputEnableWord});
+    out_.SetContextReg(ContextReg::ColorExportFormats, ColorFormatsWord(stages_.exportFormats, pixel));
+    out_.SetContextReg(ContextReg::DepthExportFormat, pixel.depthExportFormat);
+    out_.SetContextReg(ContextReg::PixelInputsLoaded, pixel.inputEnableWord);
+    out_.SetContextReg(ContextReg::PixelInputsPlaced, pixel.inputEnableWord);
     out_.SetContextReg(ContextReg::PixelAttributeCount, pixel.inputControlWord);
     out_.SetContextReg(ContextReg::BarycentricControl,
                        pm4::barycentric_control::kPositionLocation(pixel.positionLocation) |
@@ -124,13 +141,16 @@ class StageRegisterWriter {
     out_.SetContextReg(ContextReg::ShaderMask, pixel.colorExportMask);
 
     std::array<u32, sc::kMaxStageRegisters> attributes{};
-    for (const sc::SCPsInputEntry& input : pixel.inputs) attributes[input.registerIndex] = AttributeWord(input);
+    const PixelInputSources sources = MatchPixelInputs(stages_.LastVertexOutputs(), pixel);
+    for (u32 i = 0; i < pixel.inputs.count; ++i) {
+      const sc::SCPsInputEntry& input = pixel.inputs.entries[i];
+      attributes[input.registerIndex] = AttributeWord(input, sources[i]);
+    }
     out_.SetContextRegs(ContextReg::PixelAttributes, attributes);
   }
 
-  u32 AttributeWord(const sc::SCPsInputEntry& input) const {
+  u32 AttributeWord(const sc::SCPsInputEntry& input, const sc::SCOutputEntry* output) const {
     using namespace pm4::pixel_attribute;
-    const sc::SCOutputEntry* output = FindOutput(stages_.LastVertexOutputs(), input);
     const u32 word = kParameter(output ? output->registerIndex : kUseDefault) | kDefaultValue(input.defaultValue) |
                      kFlat(input.isFlat);
     if (!output || !(input.is16Bit || input.isPacked) || !device_.Has(ChipTrait::WriteBackCache)) return word;

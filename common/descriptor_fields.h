@@ -100,6 +100,7 @@ namespace sampler_word2 {
 inline constexpr BitField kLodBias{0, 14};
 inline constexpr BitField kMagnifyFilter{20, 2};
 inline constexpr BitField kMinifyFilter{22, 2};
+inline constexpr BitField kVolumeFilter{24, 2};
 inline constexpr BitField kMipFilter{26, 2};
 inline constexpr BitField kPrecisionBits{28, 3};  // always set
 inline constexpr BitField kCompatibilityMode{31};

@@ -9,7 +9,7 @@ void StreamOutput::SetTargets(u32 first, std::span<const ddi::StreamOutputView> 
   SaveFilledSizes();
   for (u32 buffer = first; const ddi::StreamOutputView& target : targets) {
     list_.Main().SetContextReg(StreamOutReg(pm4::ContextReg::StreamOutSize, buffer), Low32(target.size / sizeof(u32)));
-    targets_[buffer++] = target;
+    targets_[buffer++] = BuildStreamOutTarget(target.address, target.size, target.filledSizeAddress);
   }
   LoadFilledSizes();
 }
@@ -19,8 +19,8 @@ void StreamOutput::Describe(const HwlZuGfxPso& pipeline, UserData& userData) con
   if (!pipeline.StreamOutput().isUsed || list_.IsBundle()) return;
   std::array<BufferDescriptor, kStreamOutBufferCount> descriptors{};
   for (u32 buffer = 0; buffer < kStreamOutBufferCount; ++buffer) {
-    if (!targets_[buffer].address) continue;
-    BufferDescriptor& words = descriptors[buffer] = BuildStreamOutDescriptor(targets_[buffer].address);
+    if (!targets_[buffer].Address()) continue;
+    BufferDescriptor& words = descriptors[buffer] = targets_[buffer].descriptor;
     buffer_word1::kStride.Set(words[1], pipeline.StreamOutput().strides[buffer]);
     words[2] = pipeline.StreamOutput().recordCounts[buffer];
   }
@@ -28,12 +28,12 @@ void StreamOutput::Describe(const HwlZuGfxPso& pipeline, UserData& userData) con
 }
 
 bool StreamOutput::IsTarget(GpuAddress buffer) const {
-  return std::ranges::find(targets_, buffer, &ddi::StreamOutputView::address) != targets_.end();
+  return std::ranges::find(targets_, buffer, &StreamOutTarget::Address) != targets_.end();
 }
 
 void StreamOutput::SaveFilledSizes() {
   for (u32 buffer = 0; buffer < kStreamOutBufferCount; ++buffer) {
-    if (!targets_[buffer].address) continue;
+    if (!targets_[buffer].Address()) continue;
     CommandStreams::Packets out = list_.Main();
     out.WaitForStreamOut();
     out.SaveStreamOutSize(buffer, targets_[buffer].filledSizeAddress);
@@ -42,7 +42,7 @@ void StreamOutput::SaveFilledSizes() {
 
 void StreamOutput::LoadFilledSizes() {
   for (u32 buffer = 0; buffer < kStreamOutBufferCount; ++buffer) {
-    if (targets_[buffer].address) list_.Main().LoadStreamOutSize(buffer, targets_[buffer].filledSizeAddress);
+    if (targets_[buffer].Address()) list_.Main().LoadStreamOutSize(buffer, targets_[buffer].filledSizeAddress);
   }
 }
 

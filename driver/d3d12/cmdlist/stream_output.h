@@ -23,7 +23,7 @@ class StreamOutput {
 
  private:
   CommandStreams& list_;
-  std::array<ddi::StreamOutputView, kStreamOutBufferCount> targets_{};  // a null address is no target
+  std::array<StreamOutTarget, kStreamOutBufferCount> targets_{};  // a null address is no target
 };
 
 }  // namespace qor

@@ -194,9 +194,15 @@ BufferDescriptor BuildCounterDescriptor(const ChipConfig& chip, GpuAddress addre
   return BuildBuffer(chip, address, kDwordSize, kDwordSize, kUntypedWord);
 }
 
-BufferDescriptor BuildStreamOutDescriptor(GpuAddress address) {
-  return {Low32(address), buffer_word1::kAddressHigh(High32(address)), 0,
-          kUntypedWord | buffer_word3::kAddThreadId(true)};
+GpuAddress StreamOutTarget::Address() const {
+  return Make64(descriptor[0], buffer_word1::kAddressHigh.Get(descriptor[1]));
+}
+
+StreamOutTarget BuildStreamOutTarget(GpuAddress address, u64 size, GpuAddress filledSizeAddress) {
+  return {.descriptor = {Low32(address), buffer_word1::kAddressHigh(High32(address)), 0,
+                         kUntypedWord | buffer_word3::kAddThreadId(true)},
+          .size = size,
+          .filledSizeAddress = filledSizeAddress};
 }
 
 ImageDescriptor BuildImageDescriptor(const ImageView& view) {

@@ -51,8 +51,17 @@ BufferDescriptor BuildConstantBufferDescriptor(const ChipConfig& chip, GpuAddres
 // A root shader-resource or unordered-access view has no end.
 BufferDescriptor BuildRootBufferDescriptor(const ChipConfig& chip, GpuAddress address);
 BufferDescriptor BuildCounterDescriptor(const ChipConfig& chip, GpuAddress address);
-// Stride and record count depend on the pipeline, and are left 0.
-BufferDescriptor BuildStreamOutDescriptor(GpuAddress address);
+// What a command list keeps of a bound stream-output buffer: its descriptor, whose stride and record count depend on
+// the pipeline and are left 0, its size, and where its filled size lies.
+struct StreamOutTarget {
+  BufferDescriptor descriptor{};
+  u64 size = 0;
+  GpuAddress filledSizeAddress = 0;
+
+  GpuAddress Address() const;
+};
+static_assert(sizeof(StreamOutTarget) == 32);
+StreamOutTarget BuildStreamOutTarget(GpuAddress address, u64 size, GpuAddress filledSizeAddress);
 
 // An index buffer given by its resource: `size` bytes from element `firstElement` on.
 struct IndexBufferView {

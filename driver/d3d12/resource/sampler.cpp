@@ -9,6 +9,14 @@
 namespace qor {
 namespace {
 
+// A Direct3D filter names no filter across the slices of a volume: they are minified as the other axes are, and the
+// hardware has no anisotropy across them.
+HwTexelFilter VolumeFilter(const ddi::SamplerState& state) {
+  namespace filter = ddi::filter;
+  return filter::Type(filter::kMinify.Get(state.filter)) == filter::Type::Linear ? HwTexelFilter::Linear
+                                                                                 : HwTexelFilter::Point;
+}
+
 // All but the border colour.
 SamplerDescriptor BuildFilterWords(const ChipConfig& chip, const ddi::SamplerState& state, float minLod, float maxLod) {
   namespace filter = ddi::filter;
@@ -32,6 +40,7 @@ SamplerDescriptor BuildFilterWords(const ChipConfig& chip, const ddi::SamplerSta
   words[2] = sampler_word2::kLodBias(FloatToSignedFixed(state.mipLodBias, 6, 8, Rounding::Truncate)) |
              sampler_word2::kMagnifyFilter(texelFilter(filter::kMagnify)) |
              sampler_word2::kMinifyFilter(texelFilter(filter::kMinify)) |
+             sampler_word2::kVolumeFilter(VolumeFilter(state)) |
              sampler_word2::kMipFilter(isLinear(filter::kMip) ? HwMipFilter::Linear : HwMipFilter::Point) |
              sampler_word2::kPrecisionBits.Mask() | sampler_word2::kCompatibilityMode(compatibilityMode);
   return words;

@@ -215,7 +215,19 @@ TEST_P(Resources, IndexBufferRecordsNameTheirIndicesAndWhereTheyLie) {
   EXPECT_EQ(BuildIndexBufferRecord({}).TypeWord(), 0x2100u);
 }
 
-// Filters, address modes, reductions and anisotropy as the hardware numbers them.
+// A stream-output target is a descriptor of its address that adds the thread id, without a stride or a count, then its
+// size and the address of its filled size.
+TEST(StreamOutTargets, HoldTheirDescriptorSizeAndFilledSize) {
+  constexpr GpuAddress kAddress = 0x12'3456'7800, kFilledSize = 0x9'8765'4300;
+  const StreamOutTarget target = BuildStreamOutTarget(kAddress, 4096, kFilledSize);
+  EXPECT_EQ(target.descriptor, (BufferDescriptor{0x34567800, 0x12, 0, 0x00824FAC}));
+  EXPECT_EQ(target.Address(), kAddress);
+  EXPECT_EQ(target.size, 4096u);
+  EXPECT_EQ(target.filledSizeAddress, kFilledSize);
+}
+
+// Filters, address modes, reductions and anisotropy as the hardware numbers them. The slices of a volume are filtered
+// as its other axes are minified, never anisotropically.
 TEST_P(Resources, SamplersTranslateTheirFilterWordAndModes) {
   using namespace sampler_word0;
   using namespace sampler_word2;
@@ -223,12 +235,12 @@ TEST_P(Resources, SamplersTranslateTheirFilterWordAndModes) {
   constexpr u32 kAnisotropic = 0x55, kLinear = 0x15, kPoint = 0, kLinearMipOnly = 0x1, kLinearMinifyOnly = 0x10;
   const struct {
     u32 filter, maxAnisotropy;
-    u32 minify, magnify, mip, log2Anisotropy;
+    u32 minify, magnify, mip, log2Anisotropy, volume;
   } filters[] = {
-      {kPoint, 16, 0, 0, 1, 0},           {kLinear, 16, 1, 1, 2, 0},      {kLinearMipOnly, 1, 0, 0, 2, 0},
-      {kLinearMinifyOnly, 1, 1, 0, 1, 0}, {kAnisotropic, 1, 3, 3, 2, 0},  {kAnisotropic, 2, 3, 3, 2, 1},
-      {kAnisotropic, 3, 3, 3, 2, 1},      {kAnisotropic, 7, 3, 3, 2, 2},  {kAnisotropic, 15, 3, 3, 2, 3},
-      {kAnisotropic, 16, 3, 3, 2, 4},     {kAnisotropic, 17, 3, 3, 2, 0}, {0x45, 16, 0, 1, 2, 0},
+      {kPoint, 16, 0, 0, 1, 0, 0},           {kLinear, 16, 1, 1, 2, 0, 1},      {kLinearMipOnly, 1, 0, 0, 2, 0, 0},
+      {kLinearMinifyOnly, 1, 1, 0, 1, 0, 1}, {kAnisotropic, 1, 3, 3, 2, 0, 1},  {kAnisotropic, 2, 3, 3, 2, 1, 1},
+      {kAnisotropic, 3, 3, 3, 2, 1, 1},      {kAnisotropic, 7, 3, 3, 2, 2, 1},  {kAnisotropic, 15, 3, 3, 2, 3, 1},
+      {kAnisotropic, 16, 3, 3, 2, 4, 1},     {kAnisotropic, 17, 3, 3, 2, 0, 1}, {0x45, 16, 0, 1, 2, 0, 0},
   };
   for (const auto& f : filters) {
     const SamplerDescriptor words =
@@ -236,6 +248,7 @@ TEST_P(Resources, SamplersTranslateTheirFilterWordAndModes) {
     EXPECT_EQ(kMinifyFilter.Get(words[2]), f.minify) << f.filter << ", " << f.maxAnisotropy;
     EXPECT_EQ(kMagnifyFilter.Get(words[2]), f.magnify) << f.filter << ", " << f.maxAnisotropy;
     EXPECT_EQ(kMipFilter.Get(words[2]), f.mip) << f.filter << ", " << f.maxAnisotropy;
+    EXPECT_EQ(kVolumeFilter.Get(words[2]), f.volume) << f.filter << ", " << f.maxAnisotropy;
     EXPECT_EQ(kLog2Anisotropy.Get(words[0]), f.log2Anisotropy) << f.filter << ", " << f.maxAnisotropy;
   }
   for (const auto& [mode, code] : {std::pair{AddressMode::Wrap, 0u},

@@ -9,7 +9,9 @@ namespace qor {
 
 struct BlitChip {
   ChipFamily family;
-  u32 variant;    // which of its family's chips it is, from 0
+  // The generation's bits (kLaterChipFlag, kNewestChipFlag, kFamilies125And135Flag) and one bit that names which of
+  // its family's chips it is.
+  u32 chipFlags;
   bool isLater;   // family 120 and after
   bool isNewest;  // families 130 and 135
   u32 sliceCost;  // the dwords that a slice costs beyond its draw
@@ -17,6 +19,7 @@ struct BlitChip {
   u32 chipFlags2;
 };
 inline constexpr u32 kChip130Revision1Flag = 1 << 0, kChip130Flag = 1 << 1;
+inline constexpr u32 kLaterChipFlag = 0x20, kNewestChipFlag = 0x400, kFamilies125And135Flag = 0x4000;
 
 // No value for a chip that the library does not serve.
 std::optional<BlitChip> ClassifyChip(ChipFamily family, u32 revision);

@@ -163,7 +163,7 @@ TEST(BlitHeapTest, HasNothingToGiveOrTakeBeforeALibraryExists) {
       testing::ExitedWithCode(0), "");
 }
 
-TEST(BlitChipTest, RefusesUnknownRevisionsAndKnowsFragmentMasks) {
+TEST(BlitChipTest, NamesEachChipByItsFlagsRefusesUnknownRevisionsAndKnowsFragmentMasks) {
   EXPECT_FALSE(ClassifyChip(ChipFamily::F130, 45));
   EXPECT_FALSE(ClassifyChip(ChipFamily::F125, 0));
   struct Case {
@@ -175,6 +175,17 @@ TEST(BlitChipTest, RefusesUnknownRevisionsAndKnowsFragmentMasks) {
         Case{ChipFamily::F130, 60, kChip130Flag}, Case{ChipFamily::F135, 1, 0}, Case{ChipFamily::F120, 1, 0}}) {
     EXPECT_EQ(ClassifyChip(c.family, c.revision)->chipFlags2, c.chipFlags2) << u32(c.family) << " " << c.revision;
   }
+  struct Flags {
+    ChipFamily family;
+    u32 revision, chipFlags;
+  };
+  for (const Flags& c :
+       {Flags{ChipFamily::F110, 65, 0x8}, Flags{ChipFamily::F110, 70, 0x10}, Flags{ChipFamily::F120, 20, 0xA0},
+        Flags{ChipFamily::F125, 200, 0x204020}, Flags{ChipFamily::F130, 1, 0xC20}, Flags{ChipFamily::F130, 79, 0x2420},
+        Flags{ChipFamily::F135, 40, 0x44428}, Flags{ChipFamily::F135, 96, 0x64420}}) {
+    EXPECT_EQ(ClassifyChip(c.family, c.revision)->chipFlags, c.chipFlags) << u32(c.family) << " " << c.revision;
+  }
+  EXPECT_FALSE(ClassifyChip(ChipFamily::F135, 97));
   EXPECT_EQ(IdentityFragmentMask({.sampleCount = 8, .fragmentCount = 4}), 0x44443210u);
 }
 

@@ -96,8 +96,8 @@ TEST_P(BlitDrawTest, ChoosesShadersByOperation) {
   // The conversions of video give the packed and two-plane formats their programs, and read every other source as
   // planes.
   BlitSurface packed = BlitSurface::Row({}, PackedYuyv, 4), planes = BlitSurface::Row({}, ThreePlanes, 4);
-  for (const auto& [kind, ofPacked, ofPlanes] : {std::tuple{BlitKind::ConvertPacked, 28u, 27u},
-                                                 std::tuple{BlitKind::CopyFromVideo, 26u, 25u}}) {
+  for (const auto& [kind, ofPacked, ofPlanes] :
+       {std::tuple{BlitKind::ConvertPacked, 28u, 27u}, std::tuple{BlitKind::CopyFromVideo, 26u, 25u}}) {
     BlitOperation conversion = Library().NewOperation(Engine(), kind);
     conversion.sources = {&packed, 1};
     EXPECT_EQ(GetPixelShaderIndex(conversion), ofPacked);
@@ -126,7 +126,7 @@ TEST_P(BlitDrawTest, ChoosesShadersByOperation) {
   EXPECT_EQ(GetPixelShaderIndex(never), kNoPixelShader);
   const BlitShader* shader = nullptr;
   EXPECT_EQ(Library().Shaders().GetPixelShader(kNoPixelShader, shader), BlitResult::NotSupported);
-  EXPECT_EQ(Library().Shaders().GetComputeShader(5, shader), BlitResult::NotSupported);
+  EXPECT_EQ(Library().Shaders().GetComputeShader(10, shader), BlitResult::NotSupported);
   EXPECT_EQ(shader, nullptr);
 }
 
@@ -149,7 +149,7 @@ TEST_P(BlitDrawTest, CompilesEveryProgram) {
       {BlitShaderStage::Compute,
        kBlitComputeShaders,
        &BlitShaderRegistry::GetComputeShader,
-       {0, 1, 2, 3, 4, 6, 7, 8, 9, 11}}};
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11}}};
   for (const auto& stage : kStages) {
     for (u32 slot = 0; slot < stage.slots; ++slot) {
       const BlitShader* shader = nullptr;

@@ -294,6 +294,15 @@ class FillingLibrary {
   FillingLibrary& operator=(const FillingLibrary&) = delete;
 
   bool IsReady() const { return engine_ != nullptr; }
+
+  // A resolve of both aspects: the target is decompressed, then takes the source's hierarchical depth.
+  BlitResult ResolveDepthStencil(const BlitSurface& from, const BlitSurface& to) {
+    return library_->Resolve(*engine_, {.mode = BlitResolveMode::DepthStencil,
+                                        .source = from,
+                                        .destination = to,
+                                        .sampleCount = 1,
+                                        .channelMask = kAllChannels});
+  }
   const BlitTiling& Tiling() const { return library_->Tiling(); }
 
   BlitResult Clear(BlitSurface surface, float depth, bool stencil) {
@@ -373,6 +382,46 @@ TEST_P(HierDepthFills, MarkTheHierarchicalDepthAsTheClearDrawDoes) {
       EXPECT_EQ(read(subresource.GpuAddress(), 1)[0], texel) << "the texels are left to the metadata";
     }
   }
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
+}
+
+// After a depth-stencil resolve the target's hierarchical depth is the source's, word for word, by a dispatch.
+TEST_P(HierDepthFills, AResolveCopiesTheSourcesHierarchicalDepth) {
+  CoreDevice& core = device.Device().Core();
+  FillingLibrary library(core);
+  ASSERT_TRUE(library.IsReady());
+  const auto read = [&](u64 address, u32 count) {
+    device.Call<LayerOp::Flush>({0});
+    std::vector<u32> words(count);
+    EXPECT_TRUE(kernel.ReadGpuMemory(address, std::as_writable_bytes(std::span(words))));
+    return words;
+  };
+  struct Target {
+    Resource* resource;
+    const HwlSubresource* subresource;
+    BlitSurface surface;
+  };
+  const auto cleared = [&](float depth) -> Target {
+    Resource* resource = DepthTexture(DxgiFormat::D24UnormS8Uint, 1);
+    if (!resource) return {};
+    auto& subresource = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
+    ViewObject* view = DepthView(resource, DxgiFormat::D24UnormS8Uint);
+    ViewObject* none = nullptr;
+    device.Call<LayerOp::SetRenderTargets>({std::span(&none, 1), 0, view});
+    device.Call<LayerOp::ClearDepthStencilView>({view, kDepth | kStencil, depth, 0});
+    return {resource, &subresource, static_cast<HwlBlitClient&>(*core.Blits()).DescribeSurface(subresource)};
+  };
+  const Target source = cleared(0.75f), target = cleared(0.0f);
+  ASSERT_TRUE(source.resource && target.resource);
+  ASSERT_TRUE(source.subresource->HierDepth() && target.subresource->HierDepth());
+  BlitSurface buffer;
+  ASSERT_EQ(library.Tiling().DescribeHierDepthBuffer(target.surface, buffer), BlitResult::Ok);
+  const u32 words = buffer.width;
+  const u64 from = source.subresource->HierDepth()->GpuAddress(), to = target.subresource->HierDepth()->GpuAddress();
+  ASSERT_NE(read(from, words), read(to, words));
+  ASSERT_EQ(library.ResolveDepthStencil(source.surface, target.surface), BlitResult::Ok);
+  EXPECT_EQ(read(to, words), read(from, words));
   EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
 }

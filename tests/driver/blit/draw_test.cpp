@@ -131,8 +131,7 @@ TEST_P(BlitDrawTest, ChoosesShadersByOperation) {
 }
 
 // Every slot that has a program compiles on every chip; the others answer "not supported". The slots without one are
-// those whose work is left unsaid, or needs a stencil export, a conversion function or a colour model that the system
-// lacks.
+// those whose work is left unsaid, or needs a conversion function or a colour model that the system lacks.
 TEST_P(BlitDrawTest, CompilesEveryProgram) {
   BlitShaderRegistry& registry = Library().Shaders();
   const struct {
@@ -140,16 +139,16 @@ TEST_P(BlitDrawTest, CompilesEveryProgram) {
     u32 slots;
     BlitResult (BlitShaderRegistry::*get)(u32, const BlitShader*&);
     std::set<u32> withPrograms;
-  } kStages[] = {
-      {BlitShaderStage::Vertex, kBlitVertexShaders, &BlitShaderRegistry::GetVertexShader, {0, 1, 2, 3}},
-      {BlitShaderStage::Pixel,
-       kBlitPixelShaders,
-       &BlitShaderRegistry::GetPixelShader,
-       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 15, 17, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37}},
-      {BlitShaderStage::Compute,
-       kBlitComputeShaders,
-       &BlitShaderRegistry::GetComputeShader,
-       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11}}};
+  } kStages[] = {{BlitShaderStage::Vertex, kBlitVertexShaders, &BlitShaderRegistry::GetVertexShader, {0, 1, 2, 3}},
+                 {BlitShaderStage::Pixel,
+                  kBlitPixelShaders,
+                  &BlitShaderRegistry::GetPixelShader,
+                  {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 13, 14, 15, 16,
+                   17, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37}},
+                 {BlitShaderStage::Compute,
+                  kBlitComputeShaders,
+                  &BlitShaderRegistry::GetComputeShader,
+                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11}}};
   for (const auto& stage : kStages) {
     for (u32 slot = 0; slot < stage.slots; ++slot) {
       const BlitShader* shader = nullptr;
@@ -1077,6 +1076,67 @@ TEST_P(BlitDrawTest, CopiesSamplesOfAColourSurfaceIntoADepthTarget) {
   ASSERT_EQ(Client().RunSampleCopy({.first = source.surface, .second = depth.surface}), BlitResult::Ok);
   EXPECT_TRUE(depth.buffer.Matches());
   EXPECT_TRUE(source.buffer.Matches());
+}
+
+// A copy or a resolve from a depth-stencil surface into a depth target reads the source's two planes apart and writes
+// each plane of the target from its own: a copy sample for sample, a resolve from sample 0.
+TEST_P(BlitDrawTest, CopiesAndResolvesBothPlanesOfADepthStencilSurface) {
+  constexpr u32 kWidth = 32, kHeight = 16;
+  const BlitTiling& tiling = Library().Tiling();
+  const struct {
+    BlitKind kind;
+    u32 sourceSamples, targetSamples;
+  } kCases[] = {{BlitKind::CopyToDepth, 1, 1}, {BlitKind::CopyToDepth, 4, 4}, {BlitKind::Resolve, 4, 1}};
+  for (u32 seed = 14; const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << ToUnderlying(c.kind) << " " << c.sourceSamples);
+    ModelledSurface source(Core(), Library(), D24UnormS8, kWidth, kHeight, seed++),
+        sourceStencil(Core(), Library(), R8Uint, kWidth, kHeight, seed++),
+        depth(Core(), Library(), D24UnormS8, kWidth, kHeight, seed++),
+        depthStencil(Core(), Library(), R8Uint, kWidth, kHeight, seed++);
+    const std::pair<ModelledSurface*, ModelledSurface*> kSurfaces[] = {{&source, &sourceStencil},
+                                                                       {&depth, &depthStencil}};
+    for (auto [surface, stencil] : kSurfaces) {
+      const u32 samples = surface == &source ? c.sourceSamples : c.targetSamples;
+      for (ModelledSurface* plane : {surface, stencil}) {
+        plane->surface.sampleCount = samples;
+        ASSERT_TRUE(
+            tiling.HasEntry(tiling.AssignTileIndex(plane->surface, BlitTileMode::Thin1D, MicroTileClass::Thin, true)));
+      }
+      surface->surface.stencil = stencil->surface.memory;
+      surface->surface.stencilTileIndex = stencil->surface.tileIndex;
+    }
+    for (u32 y = 0; y < kHeight; ++y) {
+      for (u32 x = 0; x < kWidth; ++x) {
+        for (u32 sample = 0; sample < c.sourceSamples; ++sample) {
+          const u32 value = ((x + kWidth * y) * 4 + sample) * 0x13579 & 0xFFFFFF;
+          const u8 stencil = u8(x * 7 + y * 3 + sample * 101);
+          for (auto [surface, stencilPlane] : kSurfaces) {
+            if (sample >= surface->surface.sampleCount) continue;
+            const ElementCoord at{.x = x, .y = y, .sample = sample};
+            const std::optional<u64> depthAt = tiling.ElementOffset(surface->surface, 32, at);
+            const std::optional<u64> stencilAt = tiling.ElementOffset(stencilPlane->surface, 8, at);
+            ASSERT_TRUE(depthAt && stencilAt);
+            std::memcpy(&surface->buffer.model[kSurfaceOffset + *depthAt], &value, sizeof(value));
+            stencilPlane->buffer.model[kSurfaceOffset + *stencilAt] = stencil;
+          }
+        }
+      }
+    }
+    source.Upload();
+    sourceStencil.Upload();
+    BlitRect whole = source.surface.Extent();
+    BlitOperation op = Library().NewOperation(Engine(), c.kind);
+    op.sources = {&source.surface, 1};
+    op.depthTarget = &depth.surface;
+    op.sourceRects = op.destRects = {&whole, 1};
+    op.sampleCount = c.targetSamples;
+    op.resolveSamples = c.sourceSamples;
+    ASSERT_EQ(Client().Execute(op), BlitResult::Ok);
+    EXPECT_TRUE(depth.buffer.Matches());
+    EXPECT_TRUE(depthStencil.buffer.Matches());
+    EXPECT_TRUE(source.buffer.Matches());
+    EXPECT_TRUE(sourceStencil.buffer.Matches());
+  }
 }
 
 // Into a tiled surface and back: what comes back is what went in, and the guard bytes are untouched.

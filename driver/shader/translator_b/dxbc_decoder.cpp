@@ -1,6 +1,7 @@
 // Decodes DXBC instructions and their operands.
 #include "driver/shader/translator_b/dxbc_decoder.h"
 
+#include "common/one_of.h"
 #include "common/word_reader.h"
 
 namespace qor::translator {
@@ -199,13 +200,15 @@ void DxbcDecoder::DecodeOperand(WordReader& reader, DxbcInst& inst, DxbcOperand&
 }
 
 void DxbcDecoder::DecodeIndex(WordReader& reader, DxbcInst& inst, dxbc::IndexForm form, DxbcIndex& index) const {
-  using dxbc::IndexForm;
-  index.hasImmediate = form == IndexForm::Immediate32 || form == IndexForm::Immediate32PlusRelative;
+  using enum dxbc::IndexForm;
+  if (ToUnderlying(form) > ToUnderlying(Immediate64PlusRelative)) return reader.Fail();
+  index.hasImmediate = form != Relative;
   if (index.hasImmediate) index.immediate = reader.Next();
-  if (form == IndexForm::Immediate32) return;
+  // A 64-bit index is its low word and then its high word; one that needs the high word names no register.
+  if (IsOneOf(form, Immediate64, Immediate64PlusRelative) && reader.Next() != 0) return reader.Fail();
+  if (IsOneOf(form, Immediate32, Immediate64)) return;
 
-  const bool isRelative = form == IndexForm::Relative || form == IndexForm::Immediate32PlusRelative;
-  if (!isRelative || inst.relativeCount == inst.relatives.size()) return reader.Fail();
+  if (inst.relativeCount == inst.relatives.size()) return reader.Fail();
   DxbcOperand& relative = inst.relatives[inst.relativeCount++];
   index.relative = &relative;
   DecodeOperand(reader, inst, relative);

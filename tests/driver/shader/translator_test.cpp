@@ -889,6 +889,29 @@ End
   EXPECT_EQ(Listing(compute), "compute shader\nDclThreadGroup(0x3) 0x8, 0x8, 0x1\nEnd\n");
 }
 
+// An index of 64 bits is read as its low word, alone or beside a register; one whose high word is not 0 is refused.
+TEST(Translator, ReadsIndicesOf64Bits) {
+  const auto program = [](u32 high) {
+    DxbcArgIndex wide(2), wideBeside(TempArg(2).Swizzle("x"), 1);
+    if (high != ~0u) {
+      wide.form = dxbc::IndexForm::Immediate64;
+      wide.words.push_back(high);
+      wideBeside.form = dxbc::IndexForm::Immediate64PlusRelative;
+      wideBeside.words.insert(wideBeside.words.begin() + 1, high);
+    }
+    DxbcBuilder p = DeclaredProgram(ProgramType::Pixel);
+    p.Add(DclConstantBuffer, {DxbcArg(OperandType::ConstantBuffer, {0, 4}).Swizzle("xyzw")});
+    p.Add(Mov, {Dst(0), DxbcArg(OperandType::ConstantBuffer, {0, wide}).Swizzle("xyzw")});
+    p.Add(Mov, {Dst(1), DxbcArg(OperandType::ConstantBuffer, {0, wideBeside}).Swizzle("xyzw")});
+    p.Add(Ret);
+    return p;
+  };
+  EXPECT_EQ(Listing(program(0)), Listing(program(~0u)));
+  const DxbcBuilder tooWide = program(1);
+  InventedBindings bindings(tooWide.Words());
+  EXPECT_NE(ResultOf(bindings.InputFor(tooWide.Words())), TranslateResult::Ok);
+}
+
 // Under the root signature a constant buffer that no range holds has no count of registers to declare.
 TEST(Translator, RefusesAConstantBufferThatNoRangeHolds) {
   DxbcBuilder program = DeclaredProgram(ProgramType::Compute, 1);

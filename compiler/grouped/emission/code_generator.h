@@ -330,9 +330,14 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   SCExportTarget::Selects DeclareParameterGroups(const SCInst& inst, u32 parameter);
   il::Usage DeclaredKindOf(ChannelUsage usage) const;
   bool ClipVectorsFollowMiscVector();
-  // Operations these encodings have no words for: each fails the compile as unsupported.
-  [[noreturn]] void VisitUavWrite(SCInst& inst);
+  // Operations these encodings have no words for: each fails the compile as unsupported, by what its words lack.
+  // Atomics on views, and the plain stores that take their road.
+  [[noreturn]] void VisitUavAtomic(SCInst& inst);
+  // Stores of a whole element into a view.
+  [[noreturn]] void VisitUavStore(SCInst& inst);
+  // The operations of the global data share and the writes of tessellation factors, which would be fetch words.
   [[noreturn]] void VisitImageFetch(SCInst& inst);
+  // The lane counts, which would take a pair of ALU slots.
   [[noreturn]] void EmitSlotPairAlu(SCInst& inst);
 
   // ---- What the later stages read

@@ -220,17 +220,16 @@ void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {
     case OpVisit::Fence: return VisitWaitInst(inst);
     case OpVisit::SpecialValues: return VisitSpecialValues(inst);
     case OpVisit::UavLoad: return VisitUavLoad(inst);
-    case OpVisit::UavWrite: VisitUavWrite(inst);
+    case OpVisit::UavWrite: VisitUavAtomic(inst);
+    case OpVisit::Op474: VisitUavStore(inst);
     case OpVisit::Image:
-      if (inst.Has(OpTrait::TexResource)) {
-        SelectTextureFetch(inst);
-        return RecordResourceUse(compiler_.Result().usage, inst);
-      }
-      VisitImageFetch(inst);
+      if (!inst.Has(OpTrait::TexResource)) compiler_.Fail(SCError::Internal, "an image operation without its resource");
+      SelectTextureFetch(inst);
+      return RecordResourceUse(compiler_.Result().usage, inst);
+    case OpVisit::Gds: VisitImageFetch(inst);
     case OpVisit::RingWrite: return VisitRingWrite(inst);
     case OpVisit::ShareRead: return VisitShareRead(inst);
     case OpVisit::ShareWrite: return VisitShareWrite(inst);
-    case OpVisit::Gds:
     case OpVisit::Gws:
     case OpVisit::TableJump:
       compiler_.Fail(SCError::Unsupported, "a memory or table operation that the earlier generations' emitter lacks");

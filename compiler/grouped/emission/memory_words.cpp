@@ -152,16 +152,29 @@ void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
   if (inst.Has(InstFlag::Collected)) noPixelStageFlag_ = true;
 }
 
-void SCCodeGeneratorClassic::VisitUavWrite(SCInst& inst) {
+// The control word of a view's store or atomic has neither a code of its own nor a place for the view, the
+// operation, or the value, address and result registers: code 0 is the no-op word, so the access would be dropped and
+// a returned value never written.
+void SCCodeGeneratorClassic::VisitUavAtomic(SCInst& inst) {
   (void)inst;
-  compiler_.Fail(SCError::Unsupported, "unordered-access writes and atomics have no words on these generations");
+  compiler_.Fail(SCError::Unsupported,
+                 "unordered-access atomics have no control code and no view or register fields on these generations");
 }
 
+void SCCodeGeneratorClassic::VisitUavStore(SCInst& inst) {
+  (void)inst;
+  compiler_.Fail(SCError::Unsupported,
+                 "unordered-access stores have no control code and no view or register fields on these generations");
+}
+
+// Their fetch word has no field in either encoding: a word of zeros would name the texture fetch of code 0 and write
+// register 0, and a tessellation factor would be written nowhere.
 void SCCodeGeneratorClassic::VisitImageFetch(SCInst& inst) {
   (void)inst;
-  compiler_.Fail(SCError::Unsupported, "image fetches of this kind have no words on these generations");
+  compiler_.Fail(SCError::Unsupported, "operations of the global data share and tessellation-factor writes have no fetch words on these generations");
 }
 
+// Both halves of a lane count would take ALU code 0, which is the float add's.
 void SCCodeGeneratorClassic::EmitSlotPairAlu(SCInst& inst) {
   (void)inst;
   compiler_.Fail(SCError::Unsupported, "lane counts have no ALU codes on these generations");

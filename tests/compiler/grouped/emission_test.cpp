@@ -2004,13 +2004,27 @@ TEST(ClassicEmission, AClockReadMovesTheTimersHalvesInOneGroup) {
 // syncs (their control word would carry no operation, so the sync would be dropped), the writes of tessellation
 // factors, lane counts, the channel-pair family or a jump through a table.
 TEST(ClassicEmission, OperationsWithoutWordsFailAsUnsupported) {
-  for (IrOp op : {IrOp::UavStore, IrOp::Uav474, IrOp::Uav388, IrOp::UavAtomic, IrOp::UavAtomicFMin, IrOp::GdsRead,
-                  IrOp::TessFactorWrite, IrOp::GdsAtomicU32, IrOp::GwsSignal, IrOp::GwsWait, IrOp::GwsBarrier,
-                  IrOp::GwsInit, IrOp::CountLanes, IrOp::CountLowerLanes, IrOp::TableJump}) {
+  const std::string atomics = "unordered-access atomics have no control code and no view or register fields";
+  const std::string stores = "unordered-access stores have no control code and no view or register fields";
+  const std::string share = "operations of the global data share and tessellation-factor writes have no fetch words";
+  const std::string syncs = "a memory or table operation that the earlier generations' emitter lacks";
+  const std::pair<IrOp, std::string> kCases[] = {
+      {IrOp::UavStore, atomics},         {IrOp::Uav388, atomics},
+      {IrOp::UavAtomic, atomics},        {IrOp::UavAtomicFMin, atomics},
+      {IrOp::Uav474, stores},            {IrOp::GdsRead, share},
+      {IrOp::TessFactorWrite, share},    {IrOp::GdsAtomicU32, share},
+      {IrOp::GdsDCompareExchange, share}, {IrOp::GwsSignal, syncs},
+      {IrOp::GwsWait, syncs},            {IrOp::GwsBarrier, syncs},
+      {IrOp::GwsInit, syncs},            {IrOp::CountLanes, "lane counts have no ALU codes"},
+      {IrOp::CountLowerLanes, "lane counts have no ALU codes"}, {IrOp::TableJump, syncs},
+  };
+  for (const auto& [op, reason] : kCases) {
     Bench bench(6);
     SCInst* const r0 = bench.InRegister(0);
     bench.Op(op, 1, ChannelSet::Of(0u), {r0});
     EXPECT_EQ(bench.Emit(), SCError::Unsupported) << ToUnderlying(op) << ": " << bench.compiler->LastFailure();
+    EXPECT_NE(bench.compiler->LastFailure().find(reason), std::string::npos)
+        << ToUnderlying(op) << ": " << bench.compiler->LastFailure();
     EXPECT_TRUE(bench.generator->Cf().empty());
   }
   // A store to, and a read of, "P" memory, whose array no record of the unit sizes.

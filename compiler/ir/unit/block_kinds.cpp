@@ -60,9 +60,6 @@ SCBlock* CloneIfHeader(SCShaderUnit& unit, const SCIfHeaderBlock& source) {
   clone->isLeaf = source.isLeaf;
   clone->isOutermost = source.isOutermost;
   clone->knownOutcome = source.knownOutcome;
-  clone->isCase = source.isCase;
-  clone->flattenHint = source.flattenHint;
-  clone->branchHint = source.branchHint;
   return clone;
 }
 
@@ -75,9 +72,7 @@ SCBlock* CloneLoopHeader(SCShaderUnit& unit, const SCLoopHeaderBlock& source) {
   clone->unrollHint = source.unrollHint;
   clone->breakCount = source.breakCount;
   clone->continueCount = source.continueCount;
-  clone->valueKind = source.valueKind;
-  clone->storedStart = source.storedStart;
-  clone->storedStep = source.storedStep;
+  clone->storedStart = clone->storedStep = SCLoopHeaderBlock::kUnknownCounterValue;
   return clone;
 }
 
@@ -102,7 +97,6 @@ SCBlock* CloneKind(SCShaderUnit& unit, const SCBlock& source) {
   if (const auto* const call = source.As<SCCallBlock>()) {
     auto* const clone = unit.NewBlock<SCCallBlock>(call->label);
     clone->callee = call->callee;
-    clone->callLevel = call->callLevel;
     return clone;
   }
   if (const auto* const barrier = source.As<SCBarrierBlock>()) {
@@ -276,14 +270,13 @@ i32 SCLoopHeaderBlock::GetStep() const { return GetCounterValue(kZ, storedStep);
 bool SCLoopHeaderBlock::SetCount(i32 count) {
   if (GetCount() == count) return true;
 
-  // The target has few of these registers, so the search is short.
   SCShaderUnit& unit = Unit();
-  SCInst* literal = nullptr;
-  for (i32 number = 0; number < SCConstRegisterCursor::kEnd && !literal; ++number) {
-    const SCIlSymbol* const symbol = unit.symbols.Find(RegType::IntLiteral, number);
-    SCInst* const def = symbol ? symbol->GetFirstDef() : nullptr;
-    if (HasIntegerChannel(def, kX) && def->IsLive() && ChannelOr(def, kX, 0) == count) literal = def;
-  }
+  const auto holdsCount = [count](const SCInst* def) {
+    return def->IsLive() && def->DstType() == RegType::IntLiteral && HasIntegerChannel(def, kX) &&
+           ChannelOr(def, kX, 0) == count;
+  };
+  const auto found = std::find_if(unit.literalDefs.begin(), unit.literalDefs.end(), holdsCount);
+  SCInst* literal = found != unit.literalDefs.end() ? *found : nullptr;
   if (!literal) {
     const std::optional<i32> number = unit.StageTarget().TryAllocateConstRegister();
     if (!number) return false;

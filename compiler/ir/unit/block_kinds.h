@@ -98,6 +98,8 @@ enum class LoopValueKind : u8 { Unknown = 0, Integer = 1, Float = 2 };
 class SCLoopHeaderBlock : public SCBlock {
  public:
   static constexpr i32 kNoUnrollHint = 0x1FFF;
+  // What a copy of a header knows of the loop's own start and step: nothing.
+  static constexpr u32 kUnknownCounterValue = 0x7ffffffe;
 
   static bool IsClassOf(const SCBlock& block) { return block.IsLoopHeader(); }
 

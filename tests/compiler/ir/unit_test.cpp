@@ -252,7 +252,7 @@ TEST_F(Unit, BlocksKeepTheirEdgesAndPlaceTheirInstructions) {
 }
 
 // A loop's start and step come from its control literal when that has them, else from the loop's own values, which a
-// copy of the header keeps.
+// copy of the header does not know.
 TEST_F(Unit, LoopHeadersAnswerTheirCountStartAndStep) {
   SCLoopHeaderBlock* const five = SCLoopHeaderBlock::NewRepeat(unit, nullptr, 5);
   EXPECT_TRUE(five->HasConstantControl());
@@ -267,14 +267,17 @@ TEST_F(Unit, LoopHeadersAnswerTheirCountStartAndStep) {
   five->valueKind = LoopValueKind::Unknown;
   EXPECT_EQ(five->GetStart(), -1);
   five->valueKind = LoopValueKind::Float;
+  five->breakCount = 2;
   const auto* const copy = five->Clone()->As<SCLoopHeaderBlock>();
-  EXPECT_EQ(copy->GetStart(), 2) << "a copy of the loop counts as the loop does";
-  EXPECT_EQ(copy->GetStep(), -1);
+  EXPECT_TRUE(copy->isRepeat);
+  EXPECT_EQ(copy->breakCount, 2);
+  EXPECT_EQ(copy->GetStart(), i32(SCLoopHeaderBlock::kUnknownCounterValue));
+  EXPECT_EQ(copy->GetStep(), i32(SCLoopHeaderBlock::kUnknownCounterValue));
   EXPECT_TRUE(copy->flags.Has(BlockFlag::LoopCopy));
 
   EXPECT_FALSE(SCLoopHeaderBlock::NewEndless(unit, nullptr)->HasConstantControl());
 
-  // A count that some literal already holds is taken from it.
+  // A count that some live literal of the integer constants already holds is taken from it.
   SCLoopHeaderBlock* const seven = SCLoopHeaderBlock::NewRepeat(unit, nullptr, 7);
   ASSERT_TRUE(seven->SetCount(5));
   EXPECT_EQ(seven->control->GetOperandSymbol(1), five->control->GetOperandSymbol(1));
@@ -282,6 +285,39 @@ TEST_F(Unit, LoopHeadersAnswerTheirCountStartAndStep) {
   ASSERT_TRUE(seven->SetCount(3));
   EXPECT_EQ(seven->GetCount(), 3);
   EXPECT_NE(seven->control->GetOperandSymbol(1), five->control->GetOperandSymbol(1));
+  SCLoopHeaderBlock* const nine = SCLoopHeaderBlock::NewRepeat(unit, nullptr, 9);
+  five->control->GetOperandSymbol(1)->GetFirstDef()->Clear(InstFlag::Live);
+  ASSERT_TRUE(nine->SetCount(5));
+  EXPECT_NE(nine->control->GetOperandSymbol(1), five->control->GetOperandSymbol(1)) << "that literal is gone";
+  EXPECT_EQ(nine->GetCount(), 5);
+  five->control->GetOperandSymbol(1)->GetFirstDef()->Set(InstFlag::Live);
+}
+
+// A copy of a header keeps what the if is, and none of what the program hinted or the switch that it was a case of.
+TEST_F(Unit, CopiesOfBlocksKeepTheirKindsOwnFields) {
+  auto* const header = unit.NewBlock<SCIfHeaderBlock>(SCCreateInst(unit, IfTest), nullptr);
+  header->isLeaf = false;
+  header->knownOutcome = BranchOutcome::SecondSuccessor;
+  header->flattenHint = header->branchHint = header->isCase = true;
+  header->previousCase = header;
+  const auto* const ifCopy = header->Clone()->As<SCIfHeaderBlock>();
+  ASSERT_NE(ifCopy, nullptr);
+  EXPECT_FALSE(ifCopy->isLeaf);
+  EXPECT_TRUE(ifCopy->isOutermost);
+  EXPECT_EQ(ifCopy->knownOutcome, BranchOutcome::SecondSuccessor);
+  EXPECT_FALSE(ifCopy->flattenHint || ifCopy->branchHint || ifCopy->isCase);
+  EXPECT_EQ(ifCopy->previousCase, nullptr);
+
+  auto* const call = unit.NewBlock<SCCallBlock>(4);
+  auto* const callee = unit.NewBlock<SCSubrEntryBlock>(4);
+  call->callee = callee;
+  call->callLevel = 3;
+  const auto* const callCopy = call->Clone()->As<SCCallBlock>();
+  ASSERT_NE(callCopy, nullptr);
+  EXPECT_EQ(callCopy->label, 4u);
+  EXPECT_EQ(callCopy->callee, callee);
+  EXPECT_EQ(callCopy->callLevel, 1u) << "inlining raises the level of the calls that it moves, not of copies";
+  EXPECT_EQ(unit.Entry()->Clone()->Kind(), BlockKind::Simple);
 }
 
 // Without an else-block the else tail of an if is its header; an arm's tail steps over whole constructs.

@@ -205,6 +205,9 @@ class SCTargetBase {
   virtual u32 GetMaxTempRegisters() const = 0;
   // The registers past the temporaries that a program may declare for itself; 0 where it may declare none.
   virtual u32 GetExtraRegisterLimit() const = 0;
+  // Every register that a thread may be given, the reserved ones among them: the size of the unit's register bit
+  // vectors.
+  virtual u32 GetRegisterFileLimit() const = 0;
   // The buffer whose first dword bounds the addresses of the accesses that are checked.
   virtual u32 GetAddressLimitConstBuffer() const = 0;
   // The unit in which the IR's sine and cosine read their argument, as constant folding evaluates them.

@@ -254,6 +254,8 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
   // ---- What only the earlier generations ask
   u32 GetMaxTempRegisters() const override { return kMaxTempRegisters; }
   u32 GetExtraRegisterLimit() const override { return 0; }
+  // No register is reserved on these chips.
+  u32 GetRegisterFileLimit() const override { return SCTargetRules::kRegisterFileLimit; }
   // Not on these chips: fails the compile.
   u32 GetAddressLimitConstBuffer() const override;
   AngleUnit GetAngleUnit() const override { return AngleUnit::Turns; }

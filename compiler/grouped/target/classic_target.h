@@ -409,6 +409,9 @@ class SCTargetClassic final : public SCTargetBase {
   IrOp GetOutputOpcode() const;
   // The temporaries of a thread, at least one: the compile fails when none is left.
   u32 GetMaxTempRegisters() const override;
+  u32 GetRegisterFileLimit() const override {
+    return GetReservedRegistersB() + GetReservedRegistersC() + GetReservedRegistersA() + kRegistersPerThread;
+  }
   // The registers that allocation hands out: the temporaries and every reserved register.
   u32 GetRegisterFileSize() const {
     return GetReservedRegistersB() + GetReservedRegistersC() + GetReservedRegistersA() + GetMaxTempRegisters();

@@ -12,6 +12,14 @@ SCBlock* Detached(SCBlock* block) {
   return block;
 }
 
+// A unit made before its compile has a target takes the size of the register file that every target has.
+u32 RegisterFileLimit(const SCCompiler& compiler) {
+  constexpr u32 kMinRegisterFileLimit = 32;
+  const u32 limit =
+      compiler.HasTarget() ? compiler.StageTarget().GetRegisterFileLimit() : SCTargetRules::kRegisterFileLimit;
+  return std::max(limit, kMinRegisterFileLimit);
+}
+
 u32 CfStackDepthAfter(const SCBlock* block, const SCBlock* succ) {
   if (block->nestingLevel < succ->nestingLevel) return block->cfStackDepth + 2;
   if (succ->IsPostLoopFooter()) return succ->As<SCLoopFooterBlock>()->header->cfStackDepth;
@@ -25,8 +33,8 @@ SCShaderUnit::SCShaderUnit(SCCompiler& compiler)
     : compiler_(compiler),
       debugInfo(Arena(), compiler.WantsDebugInfo()),
       resourceSlots(Arena().NewSpan<SCResourceSlotRecord>(SCTargetRules::kNumResourceSlots + 1)),
-      freeRegisters(Arena(), SCTargetRules::kRegisterFileLimit),
-      availableRegisters(Arena(), SCTargetRules::kRegisterFileLimit) {
+      freeRegisters(Arena(), RegisterFileLimit(compiler)),
+      availableRegisters(Arena(), RegisterFileLimit(compiler)) {
   freeRegisters.SetAll();
   availableRegisters.SetAll();
   AppendBlock(entry_ = NewBlock<SCEntryBlock>());

@@ -177,6 +177,8 @@ TEST(ClassicTarget, StateWordsAndStageModes) {
   EXPECT_EQ(target.GetInputRegisterF(), 16u);
   EXPECT_EQ(target.GetInputRegisterG(), 17u);
   EXPECT_EQ(target.GetReservedRegistersA(), 5u);
+  EXPECT_EQ(target.GetRegisterFileLimit(), 135u);
+  EXPECT_EQ(compile.Unit().freeRegisters.size(), 135u) << "the unit's register vectors span the reserved registers";
   EXPECT_TRUE(target.HasStateFlag28());
   EXPECT_EQ(target.GetStateWord2595(), 7u);
   EXPECT_TRUE(target.HasStateFlag2596());

@@ -100,6 +100,33 @@ std::span<SCBlock* const> SCShaderUnit::GetPostOrder() {
   return postOrder_;
 }
 
+std::span<SCBlock* const> SCShaderUnit::GetPostDfsOrder() {
+  if (!postDfsOrder_.empty()) return postDfsOrder_;
+  struct Visit {
+    SCBlock* block;
+    u32 nextPred;
+  };
+  SCArenaVector<bool> seen(compiler_.PassArena(), NumBlockIds());
+  SCArenaVector<SCBlock*> preorder(Arena());
+  SCArenaVector<Visit> stack(compiler_.PassArena());
+  const auto enter = [&](SCBlock* block) {
+    seen.At(block->Id()) = true;
+    preorder.push_back(block);
+    stack.push_back({block, 0});
+  };
+  enter(exit_);
+  while (!stack.empty()) {
+    Visit& top = stack.back();
+    if (top.nextPred == top.block->preds.size()) {
+      stack.pop_back();
+      continue;
+    }
+    SCBlock* const pred = top.block->preds[top.nextPred++];
+    if (pred && !seen.At(pred->Id())) enter(pred);
+  }
+  return postDfsOrder_ = preorder;
+}
+
 void SCShaderUnit::ComputeCfStackDepth() {
   constexpr u32 kEntryDepth = 4;
   for (SCBlock* const block : blocks_) block->cfStackDepth = 0;

@@ -129,7 +129,10 @@ class SCShaderUnit {
     const std::span<SCBlock* const> order = GetDfsOrder();
     return IteratorRange{order.rbegin(), order.rend()};
   }
-  void InvalidateAnalyses() { dfsOrder_ = postOrder_ = {}; }
+  // The blocks that reach the exit, depth first against the edges from the exit: the order in which post-dominators
+  // are numbered. It leaves `dfsNumber` alone.
+  std::span<SCBlock* const> GetPostDfsOrder();
+  void InvalidateAnalyses() { dfsOrder_ = postOrder_ = postDfsOrder_ = {}; }
 
   // A value that no block's `visitMark`, or no instruction's `passStamp`, has had.
   u32 NewVisitMark() { return ++visitMark_; }
@@ -154,7 +157,7 @@ class SCShaderUnit {
   // From here on, sources know their values only by their definitions.
   void ReleaseIlSymbols();
 
-  // The instructions from which liveness starts. Some of them may have been removed.
+  // The unit's instruction set: the instructions from which liveness starts. Some of them may have been removed.
   const SCInstList& Roots() const { return roots_; }
   // These also set and clear the Root flag.
   void AddRoot(SCInst* inst);
@@ -216,6 +219,7 @@ class SCShaderUnit {
   SCBlock* exit_ = nullptr;
   std::span<SCBlock*> dfsOrder_;
   std::span<SCBlock*> postOrder_;
+  std::span<SCBlock*> postDfsOrder_;
   u32 visitMark_ = 0;
   SCArenaVector<DerivativeComputation> derivativeComputations_{Arena()};
   i32 useEpoch_ = 0;

@@ -33,6 +33,31 @@ TEST_F(Unit, SplittingAnEdgeKeepsItsPlaceAndRenewsTheOrders) {
   EXPECT_TRUE(std::ranges::equal(unit.GetDfsOrder(), std::vector<SCBlock*>{unit.Entry(), body, middle, unit.Exit()}));
 }
 
+// Post-dominators are numbered from the exit against the edges; a block from which the exit cannot be reached has no
+// number, and the order leaves the forward numbers alone.
+TEST_F(Unit, PostDominatorOrderWalksBackFromTheExit) {
+  SCBlock* const left = AddBlock();
+  SCBlock* const right = AddBlock();
+  SCBlock* const stray = AddBlock();
+  body->SplitEdge(unit.Exit(), left);
+  body->AddEdge(right);
+  right->AddEdge(unit.Exit());
+  body->AddEdge(stray);
+  const std::vector<SCBlock*> expected{unit.Exit(), left, body, unit.Entry(), right};
+  const u32 strayNumber = (unit.GetDfsOrder(), stray->dfsNumber);
+  EXPECT_TRUE(std::ranges::equal(unit.GetPostDfsOrder(), expected));
+  EXPECT_EQ(stray->dfsNumber, strayNumber);
+
+  SCBlock* const late = AddBlock();
+  right->SplitEdge(unit.Exit(), late);
+  const std::vector<SCBlock*> renewed{unit.Exit(), left, body, unit.Entry(), late, right};
+  EXPECT_TRUE(std::ranges::equal(unit.GetPostDfsOrder(), renewed)) << "a new block drops the order";
+
+  body->RemoveEdge(stray);
+  body->RemoveEdge(right);
+  late->RemoveEdge(unit.Exit());
+}
+
 // While the program is translated, the edges into the exit are made at the end.
 TEST_F(Unit, BypassingABlockKeepsBothEndsOfTheEdge) {
   for (const bool translated : {false, true}) {

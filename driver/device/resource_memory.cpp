@@ -98,7 +98,7 @@ HResult Resource::CreateAllocations(const ResourceCreateRequest& request) {
 
 HResult Resource::FillAllocationDescriptor(const ResourceCreateRequest& request, AllocationDescriptor& descriptor) {
   descriptor.owner = {this, reinterpret_cast<::qor::RuntimeHandle>(runtimeHandle_)};
-  descriptor.ownerTag = driverHandle_;
+  descriptor.owner.tag = driverHandle_;
   Flags<AllocationFlag>& flags = descriptor.flags;
   const bool frameStereo =
       IsPrimary() && desc_->Has(ResourceDescFlag::Stereo) && !desc_->Has(ResourceDescFlag::FramePacked);

@@ -114,6 +114,7 @@ enum class PriorityClass : u8 { Unspecified = 0, Minimum = 1, Low = 2, Normal = 
 struct AllocationOwner {
   BackedResource* resource = nullptr;  // null for the driver's own memory and that of Direct3D 12 objects
   RuntimeHandle resourceHandle = nullptr;
+  u64 tag = 0;  // the caller's, which the allocation's trace records carry
 };
 
 struct AllocationDescriptor {
@@ -135,7 +136,6 @@ struct AllocationDescriptor {
   u16 recordCount = 0;
 
   u32 clientWord = 0;
-  u64 ownerTag = 0;  // the caller's, which the allocation's trace records carry
   Flags<UsageFlag> usageFlags;
   UsageKind usageKind = UsageKind::Unspecified;
   std::span<const u8> extraBytes;

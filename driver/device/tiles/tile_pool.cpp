@@ -87,7 +87,7 @@ AllocationDescriptor GpuBlockPool::ChunkDescriptor() const {
   if (shared_) {
     descriptor.flags |= Shared | RuntimeResource;
     descriptor.owner.resourceHandle = reinterpret_cast<RuntimeHandle>(runtimeHandle_);
-    descriptor.ownerTag = driverHandle_;
+    descriptor.owner.tag = driverHandle_;
   }
   return descriptor;
 }
@@ -151,14 +151,11 @@ void GpuBlockPool::ReferenceAllocationList(CmdStream& stream, const AllocationRe
 }
 
 void GpuBlockPool::Release(GpuBlockPool* pool) {
-  if (!pool) return;
-  if (pool->references_.fetch_sub(1, std::memory_order_acq_rel) == 1 && pool->destroyRequested_) Delete(pool);
+  if (pool && pool->references_.fetch_sub(1, std::memory_order_acq_rel) == 1) Delete(pool);
 }
 
 void GpuBlockPool::RequestDestruction(GpuBlockPool* pool) {
-  if (!pool) return;
-  pool->destroyRequested_ = true;
-  if (pool->references_.load(std::memory_order_acquire) == 0) Delete(pool);
+  if (pool && !pool->destroyRequested_.exchange(true, std::memory_order_acq_rel)) Release(pool);
 }
 
 }  // namespace qor

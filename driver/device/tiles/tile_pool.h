@@ -69,10 +69,11 @@ class GpuBlockPool {
   void ReferenceAllocationList(CmdStream& stream, const AllocationReference& reference) const;
 
   // Tiled resources that map into the pool keep it alive after its destruction is asked for.
-  void AddReference() { references_.fetch_add(1, std::memory_order_acq_rel); }
+  void AddReference() { references_.fetch_add(1, std::memory_order_relaxed); }
   // Destroys the pool when it was the last reference of one whose destruction was asked for.
   static void Release(GpuBlockPool* pool);
-  // Destroys it now when nothing references it.
+  // Destroys it now when nothing references it. The application's own reference is one of the count, so that
+  // whichever of this and the last `Release` comes second, on whichever thread, destroys the pool, and only it.
   static void RequestDestruction(GpuBlockPool* pool);
 
  private:
@@ -101,10 +102,10 @@ class GpuBlockPool {
   u32 blockMask_ = 0;
   u32 totalBlocks_ = 0;
   u32 requestedBlocks_ = 0;
-  bool destroyRequested_ = false;
+  std::atomic<bool> destroyRequested_ = false;
   bool shared_ = false;
   bool opened_ = false;
-  std::atomic<u32> references_ = 0;
+  std::atomic<u32> references_ = 1;  // the application's, until it asks for the destruction
 };
 
 }  // namespace qor

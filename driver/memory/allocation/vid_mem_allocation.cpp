@@ -78,8 +78,7 @@ HResult VidMemAllocation::Init(const OpenedAllocationInfo& info) {
   descriptor_.size = allocatedSize_ = info.size;
   descriptor_.alignment = info.alignment;
   descriptor_.flags = AllocationFlag::Shared | AllocationFlag::RuntimeResource;
-  descriptor_.owner = {nullptr, info.resourceHandle};
-  descriptor_.ownerTag = info.ownerTag;
+  descriptor_.owner = {nullptr, info.resourceHandle, info.ownerTag};
   if (info.node >= manager_.Paging().NodeCount()) return HResult::InvalidArg;
   descriptor_.creationNodeMask = descriptor_.visibleNodeMask = 1u << info.node;
   priority_ = info.priority;
@@ -142,7 +141,7 @@ void VidMemAllocation::RegisterTraceRecord() {
 void VidMemAllocation::WriteTraceRecord(AllocationEventKind kind) const {
   TraceAllocationEvent({.adapterKey = manager_.AdapterKey(),
                         .kind = kind,
-                        .ownerTag = descriptor_.ownerTag,
+                        .ownerTag = descriptor_.owner.tag,
                         .kernelHandle = handle_,
                         .allocatedSize = allocatedSize_,
                         .usageFlags = descriptor_.usageFlags.Bits(),
@@ -157,14 +156,14 @@ HResult VidMemAllocation::MakeResident(bool trimmable) {
 
 bool VidMemAllocation::Release() {
   // The owner may be gone before this object is; the handle of a whole resource is still needed to release it.
+  // A cached allocation belongs to nobody; one that the cache refuses keeps its tag for its last trace record.
+  const u64 tag = std::exchange(descriptor_.owner.tag, 0);
   descriptor_.owner.resource = nullptr;
   if (recyclable_) descriptor_.owner = {};
   if (offerable_ && !WholeResource()) Offer(OfferPriority::Normal);
 
-  // A cached allocation belongs to nobody; one that the cache refuses keeps its tag for its last trace record.
-  const u64 tag = std::exchange(descriptor_.ownerTag, 0);
   if (recyclable_ && manager_.Recycler().Add(*this)) return false;
-  descriptor_.ownerTag = tag;
+  descriptor_.owner.tag = tag;
   const bool mustGoNow = descriptor_.systemMemory || IsPrimary();
   return !manager_.Deferred().DeferIfBusy(*this, mustGoNow);
 }
@@ -223,7 +222,6 @@ bool VidMemAllocation::MatchesDescriptor(const AllocationDescriptor& descriptor)
 
 void VidMemAllocation::TakeOver(const AllocationDescriptor& descriptor) {
   descriptor_.owner = descriptor.owner;
-  descriptor_.ownerTag = descriptor.ownerTag;
   descriptor_.linkedValue = descriptor.linkedValue;
   offerable_ = IsOfferable(descriptor.owner);
   if (offered_) Reclaim();

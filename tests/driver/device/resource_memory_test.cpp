@@ -147,7 +147,7 @@ TEST(ResourceMemory, TellsWhoseMemoryItIsAndWhatItServes) {
     ASSERT_NE(resource, nullptr);
     AllocationDescriptor descriptor;
     EXPECT_EQ(resource->FillAllocationDescriptor(request, descriptor), HResult::Ok);
-    EXPECT_EQ(descriptor.ownerTag, 0x77u) << "the tag of its allocations' trace records";
+    EXPECT_EQ(descriptor.owner.tag, 0x77u) << "the tag of its allocations' trace records";
     EXPECT_EQ(descriptor.usageFlags, c.usageFlags);
     EXPECT_EQ(descriptor.usageKind, c.usageKind);
     driver.Core().DestroyResource(resource);

@@ -121,7 +121,7 @@ TEST_F(MemoryTest, TracedAdaptersRecordEachAllocationAsItComesAndGoes) {
     ReadTraceGate(source);
   };
   AllocationDescriptor request = Request(1000);
-  request.ownerTag = 0x7000'0000'0000'0007;
+  request.owner.tag = 0x7000'0000'0000'0007;
   request.usageFlags = UsageFlag::ConstantBuffer;
   request.usageKind = UsageKind::StagingWriteOnly;
   const u64 adapter = Manager().AdapterKey();
@@ -133,7 +133,7 @@ TEST_F(MemoryTest, TracedAdaptersRecordEachAllocationAsItComesAndGoes) {
   AllocationPtr allocation = Create(request);
   ASSERT_TRUE(allocation);
   std::vector<u8> fields(40);
-  const u64 values[] = {request.ownerTag, allocation->GetKernelHandle(), 0, allocation->GetSize()};
+  const u64 values[] = {request.owner.tag, allocation->GetKernelHandle(), 0, allocation->GetSize()};
   std::memcpy(fields.data(), values, sizeof(values));
   const u32 usage[] = {request.usageFlags.Bits(), u32(request.usageKind)};
   fields.resize(sizeof(values) + sizeof(usage));
@@ -182,6 +182,20 @@ TEST_F(MemoryTest, TracedAdaptersRecordEachAllocationAsItComesAndGoes) {
   std::memcpy(&tag, events[0].second.data(), sizeof(tag));
   EXPECT_EQ(tag, 0x55u);
   TraceProviderReleaseAdapter(adapter);
+}
+
+// Swapping two allocations swaps what they serve: the resource, its handle and the tag of their trace records.
+TEST_F(MemoryTest, SwappedAllocationsTradeTheirOwners) {
+  AllocationDescriptor first = Request(1000), second = Request(1000);
+  first.owner = {nullptr, reinterpret_cast<RuntimeHandle>(0x10), 0x11};
+  second.owner = {nullptr, reinterpret_cast<RuntimeHandle>(0x20), 0x22};
+  AllocationPtr a = Create(first), b = Create(second);
+  ASSERT_TRUE(a && b);
+  a->SwapWith(*b);
+  EXPECT_EQ(a->Owner()->tag, 0x22u);
+  EXPECT_EQ(a->Owner()->resourceHandle, second.owner.resourceHandle);
+  EXPECT_EQ(b->Owner()->tag, 0x11u);
+  EXPECT_EQ(b->Owner()->resourceHandle, first.owner.resourceHandle);
 }
 
 TEST_F(MemoryTest, ReservesWholeUnits) {

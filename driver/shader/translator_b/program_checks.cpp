@@ -51,6 +51,17 @@ void CheckBindingRange(DxbcConversionContext& context, const DxbcInst& inst) {
                       operand.index[1].immediate, operand.index[2].immediate);
 }
 
+// An index chooses among inputs or outputs, of vertices, control points or patches; nothing else has a range.
+void CheckIndexRange(DxbcConversionContext& context, const DxbcInst& inst) {
+  using enum OperandType;
+  const OperandType type = inst[0].type;
+  if (type == Input || type == Output || type == InputControlPoint || type == OutputControlPoint ||
+      type == PatchConstant) {
+    return;
+  }
+  context.RefuseFault("a range of registers of operand type %u, where Direct3D takes inputs or outputs", u32(type));
+}
+
 void DeclareThreadGroup(DxbcConversionContext& context, const DxbcInst& inst) {
   const bool model4 = context.version.Major() < 5;
   const std::array<u32, 3>& axisLimits = model4 ? kMaxGroupSizeOfModel4 : kMaxGroupSize;
@@ -289,6 +300,7 @@ void CheckDeclaration(DxbcConversionContext& context, const DxbcInst& inst) {
     case DclUavRaw:
     case DclConstantBuffer:
     case DclSampler: return CheckBindingRange(context, inst);
+    case DclIndexRange: return CheckIndexRange(context, inst);
     case DclThreadGroup: return DeclareThreadGroup(context, inst);
     case DclTemps: return DeclareTemps(context, inst);
     case DclIndexableTemp: return DeclareIndexableTemp(context, inst);

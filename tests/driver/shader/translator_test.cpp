@@ -1237,6 +1237,12 @@ TEST(Translator, RefusesByNameWhatNoValidProgramHolds) {
          return p;
        },
        "dcl_uav_structured: a structure stride of 0 bytes"},
+      {"index range over an immediate",
+       [&] {
+         return group({1, 1, 1}).Add(DclIndexRange, {ImmediateArg({1})}, {.trailing = {2}});
+       },
+       "instruction 2 (at token 8), dcl_indexrange: a range of registers of operand type 4, where Direct3D takes "
+       "inputs or outputs"},
       {"array of no elements", [&] { return array(0, 4); }, "x0 of 0 elements, where Direct3D allows 1 to 4096"},
       {"array of no components", [&] { return array(4, 0); }, "x0 of 0 components, where a register has 1 to 4"},
       {"array of 5 components", [&] { return array(4, 5); }, "x0 of 5 components"},

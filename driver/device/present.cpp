@@ -186,17 +186,22 @@ void CoreDevice::ReferenceAfterPresent(CmdStream& stream, Resource& source) {
   (void)stream.Flush(FlushReason::Present);
 }
 
+// A surface that cannot be presented stops the path before the runtime, but the stream is flushed all the same, as on
+// the one-surface path.
 HResult CoreDevice::PresentMultiple(PresentArgs& args) {
   HResult result = HResult::Ok;
   for (u32 i = 0; i < args.surfaceCount && Succeeded(result); ++i) {
     Resource* surface = args.surfaces[i];
-    if (!surface || surface->Desc().sampleCount > 1) return HResult::InvalidArg;
+    if (!surface || surface->Desc().sampleCount > 1) {
+      result = HResult::InvalidArg;
+      break;
+    }
     PaintMemoryIndicator(surface, 0);
     if (!args.flags.Has(PresentFlag::NoOverlay)) DrawPresentOverlay(surface, 0);
     result = PreparePresentSurface(SubresourceOrNull(surface, 0));
   }
-  if (Failed(result)) return result;
   DxgiPresentRecord record{};
+  if (Failed(result)) return SubmitPresent(args, record, result, nullptr);
   record.source = HandleOf(SubresourceOrNull(args.surfaces[args.surfaceCount - 1], 0));
   record.dxgiContext = args.dxgiContext;
   if (args.destination) record.destination = HandleOf(SubresourceOrNull(args.destination, args.destinationSubresource));

@@ -274,9 +274,19 @@ TEST_F(Presents, RefuseWhatTheirRecordsCannotHold) {
   EXPECT_EQ(Present({.planeCount = 17, .planes = many.data()}), HResult::InvalidArg);
   EXPECT_EQ(planes, std::vector<u32>{1});
 
+  // A multisampled one of several surfaces reaches no runtime, but what the stream holds is submitted all the same.
   Resource* multisampled = Texture(1, 4);
   Resource* const surfaces[] = {image, multisampled};
+  u32 submissions = 0;
+  kernel.SetSubmissionObserver([&](const gpu::Submission&) { ++submissions; });
+  CmdStream& stream = Core().MainStream();
+  stream.WritePadding(stream.GetSpace(1));
+  stream.Advance(1);
+  presented.clear();
   EXPECT_EQ(Present({.surfaces = surfaces, .surfaceCount = 2}), HResult::InvalidArg);
+  EXPECT_GE(submissions, 1u);
+  EXPECT_TRUE(presented.empty());
+  kernel.SetSubmissionObserver({});
   EXPECT_EQ(Present({.source = nullptr}), HResult::Fail);
 }
 

@@ -95,7 +95,7 @@ HResult SiblingCreateAllocation(SiblingContext context, const SiblingAllocationR
   descriptor.flags.Set(AllocationFlag::Flag4, (request->flags & 1) != 0);
   if (cpuVisible) {
     descriptor.flags.Set(AllocationFlag::Renamable, core->Settings().renameInternalBuffers);
-    descriptor.flags.Set(AllocationFlag::NoSubAllocation);
+    descriptor.usageFlags.Set(UsageFlag::Flag22);
   }
   // The library's count is bounded by the request, and by what a list holds.
   for (u32 i = 0; i < std::min(request->segmentCount, SiblingAllocationRequest::kMaxSegments); ++i) {

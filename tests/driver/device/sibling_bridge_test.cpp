@@ -21,6 +21,7 @@
 #include "platform/thread.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/support/core_fixture.h"
+#include "tests/support/trace_capture.h"
 
 namespace qor::test {
 namespace {
@@ -311,6 +312,40 @@ TEST(SiblingAllocations, RenameWhereCpuVisibleAndTheSettingAllows) {
     ASSERT_EQ(library.Callbacks().createAllocation(bridge, &request, &out), HResult::Ok);
     EXPECT_EQ(dynamic_cast<RenamableGpuAllocation*>(out.allocation) != nullptr, c.renames)
         << c.requestFlags << " " << c.setting;
+    const SiblingAllocationArgs args{0, out.allocation, 0};
+    library.Callbacks().destroyAllocation(bridge, &args);
+  }
+}
+
+// The library's CPU-visible memory is of the kind that command chunks take, which its allocations' records carry.
+TEST(SiblingAllocations, CpuVisibleMemoryIsMarkedAsCommandMemory) {
+  for (const u32 requestFlags : {2u, 0u}) {
+    SiblingLibraryStandIn library;
+    CoreDriver driver;
+    driver.Settings().renameInternalBuffers = false;
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    MmdDeviceBridge* bridge = driver.Core().GetSiblingDevice();
+    ASSERT_NE(bridge, nullptr);
+    const TraceCapture capture;
+    const u64 adapter = driver.Core().Memory().AdapterKey();
+    ASSERT_EQ(TraceProviderAddAdapter(adapter, true, false), HResult::Ok);
+    SiblingAllocationRequest request{.flags = requestFlags, .bytes = 12288, .alignment = 256, .segmentCount = 1};
+    request.segments = {u32(MemorySegment::SystemCached), 0, 0, 0};
+    SiblingAllocationOut out{};
+    ASSERT_EQ(library.Callbacks().createAllocation(bridge, &request, &out), HResult::Ok);
+    TraceProviderReleaseAdapter(adapter);
+    std::vector<u32> usage;
+    for (const auto& [id, fields] : capture.Take()) {
+      struct {
+        u64 ownerTag, handle, zero, size;
+        u32 usageFlags, usageKind;
+      } record;
+      if (id != 1 || fields.size() != sizeof(record)) continue;
+      std::memcpy(&record, fields.data(), sizeof(record));
+      if (record.size >= request.bytes) usage.push_back(record.usageFlags);
+    }
+    const u32 expected = requestFlags ? Flags<UsageFlag>(UsageFlag::Flag22).Bits() : 0;
+    EXPECT_EQ(usage, std::vector<u32>{expected}) << requestFlags;
     const SiblingAllocationArgs args{0, out.allocation, 0};
     library.Callbacks().destroyAllocation(bridge, &args);
   }

@@ -53,13 +53,17 @@ IlDimension ArrayIndex(DxbcConversionContext& context, u32 number, const DxbcInd
 }
 
 // [range][register][element]
+// A computed buffer of the range stays in it, as a computed resource does; a computed element is bounded by the
+// buffer's own size.
 IlRegister TranslateBoundConstantBuffer(DxbcConversionContext& context, const DxbcOperand& operand) {
   const u32 id = GetBindingId(context, operand);
-  const auto translate = [&](const DxbcIndex& index) {
-    return index.relative ? ComputedIndex(context, id, index) : IlDimension{id, {}, index.immediate};
-  };
-  return {RegType::BoundConstantBuffer, translate(operand.index[ElementIndexPosition(context)]),
-          translate(operand.index[2])};
+  const DxbcIndex& buffer = operand.index[ElementIndexPosition(context)];
+  const DxbcIndex& element = operand.index[2];
+  const IlDimension chosen = buffer.relative
+                                 ? IlDimension{id, AsIndexRegister(MakeElementIndexOperand(context, operand))}
+                                 : IlDimension{id, {}, buffer.immediate};
+  const IlDimension at = element.relative ? ComputedIndex(context, id, element) : IlDimension{id, {}, element.immediate};
+  return {RegType::BoundConstantBuffer, chosen, at};
 }
 
 bool IsVertexArray(OperandType type) {

@@ -371,6 +371,20 @@ End
 )");
 }
 
+// A constant buffer of a range chosen by a computed index stays in the range, as a resource does: the descriptors past
+// it are other memory than the program was given.
+TEST(Translator, AComputedConstantBufferOfARangeStaysInIt) {
+  DxbcBuilder program = DeclaredProgram(ProgramType::Compute, 1);
+  program.Bind(DclConstantBuffer, OperandType::ConstantBuffer, 0, {.trailing = {4}});
+  program.Add(Mov, {Dst(0), DxbcArg(OperandType::ConstantBuffer, {0, {Src(3, "x"), 0}, 2}).Swizzle("xyzw")});
+  EXPECT_THAT(Listing(program), HasSubstr(R"(
+Mov r4096.x___, r3.xxxx
+DclLiteral l0, 0x0, 0x0, 0x0, 0x0
+UMin r4097.x___, r4096.xxxx, l0
+Mov r0, cbr3[r4097.xxxx][2].xyzw
+)"));
+}
+
 // A multisampled load chosen by an index names the dimension of its declaration and the slot of its register, where a
 // load of a level names the dimension that the instruction gives and slot 0. The temporaries that take the texels are
 // taken before those of the index.

@@ -36,9 +36,9 @@ HResult CheckAvailableMemory(CoreDevice& device, std::span<const ExportedAllocat
 
 HResult TouchOnGpu(CoreDevice& device, std::span<const ExportedAllocation> allocations) {
   const AllocationPtr scratch = CreateAllocation(device.Memory(), {.size = kScratchBytes,
-                                                                  .alignment = 256,
-                                                                  .segments = {MemorySegment::LocalVisible},
-                                                                  .usageFlags = UsageFlag::Flag22});
+                                                                   .alignment = 256,
+                                                                   .segments = {MemorySegment::LocalVisible},
+                                                                   .usageFlags = UsageFlag::Flag22});
   if (!scratch) return HResult::Fail;
   const auto touch = [&](GpuAllocation* allocation) {
     return !allocation || device.Blits()->CopyMemory(*scratch, 0, *allocation, 0,

@@ -171,7 +171,9 @@ void SCCodeGeneratorClassic::VisitUavStore(SCInst& inst) {
 // register 0, and a tessellation factor would be written nowhere.
 void SCCodeGeneratorClassic::VisitImageFetch(SCInst& inst) {
   (void)inst;
-  compiler_.Fail(SCError::Unsupported, "operations of the global data share and tessellation-factor writes have no fetch words on these generations");
+  compiler_.Fail(
+      SCError::Unsupported,
+      "operations of the global data share and tessellation-factor writes have no fetch words on these generations");
 }
 
 // Both halves of a lane count would take ALU code 0, which is the float add's.

@@ -121,8 +121,8 @@ struct ComputeState {
   Size3 groupCount;
   u32 ldsBytes = 0;
   u32 ldsDwordsPerThread = 0;
-  bool keepsBarriers = false;     // Even where the group fits in one wave, whose threads never wait for each other.
-  bool waitsForDispatch = false;  // A barrier of every wave of the dispatch was placed.
+  bool keepsBarriers = false;        // Even where the group fits in one wave, whose threads never wait for each other.
+  bool waitsForDispatch = false;     // A barrier of every wave of the dispatch was placed.
   bool singleGroupResident = false;  // Only one group at a time may be resident on a SIMD of the earlier generations.
   // The earlier generations' code generator: registers it takes before allocation, and a further per-thread size,
   // any of which leaves a group one register of its share.

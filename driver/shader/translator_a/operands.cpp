@@ -142,8 +142,8 @@ Operand DxbcToIlTranslator::Read(const translator::DxbcOperand& decoded) {
     const bool isInterfaceArray = operand.type == OperandType::Interface && i == 1;
     // A computed register of a range of constant buffers is kept in the range; other bindings are indexed by the
     // instructions that take them.
-    const bool isBufferOfRange = operand.type == OperandType::ConstantBuffer && i == 0 && index.IsRelative() &&
-                                 version_.HasRanges();
+    const bool isBufferOfRange =
+        operand.type == OperandType::ConstantBuffer && i == 0 && index.IsRelative() && version_.HasRanges();
     if (throughTemp || isInterfaceArray || isBufferOfRange) MaterializeRelativeIndex(operand, i);
   }
   if (operand.type == OperandType::IndexableTemp && operand.dimensions == 2) BoundArrayIndex(operand);

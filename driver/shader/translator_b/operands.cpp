@@ -62,7 +62,8 @@ IlRegister TranslateBoundConstantBuffer(DxbcConversionContext& context, const Dx
   const IlDimension chosen = buffer.relative
                                  ? IlDimension{id, AsIndexRegister(MakeElementIndexOperand(context, operand))}
                                  : IlDimension{id, {}, buffer.immediate};
-  const IlDimension at = element.relative ? ComputedIndex(context, id, element) : IlDimension{id, {}, element.immediate};
+  const IlDimension at =
+      element.relative ? ComputedIndex(context, id, element) : IlDimension{id, {}, element.immediate};
   return {RegType::BoundConstantBuffer, chosen, at};
 }
 

@@ -2009,14 +2009,22 @@ TEST(ClassicEmission, OperationsWithoutWordsFailAsUnsupported) {
   const std::string share = "operations of the global data share and tessellation-factor writes have no fetch words";
   const std::string syncs = "a memory or table operation that the earlier generations' emitter lacks";
   const std::pair<IrOp, std::string> kCases[] = {
-      {IrOp::UavStore, atomics},         {IrOp::Uav388, atomics},
-      {IrOp::UavAtomic, atomics},        {IrOp::UavAtomicFMin, atomics},
-      {IrOp::Uav474, stores},            {IrOp::GdsRead, share},
-      {IrOp::TessFactorWrite, share},    {IrOp::GdsAtomicU32, share},
-      {IrOp::GdsDCompareExchange, share}, {IrOp::GwsSignal, syncs},
-      {IrOp::GwsWait, syncs},            {IrOp::GwsBarrier, syncs},
-      {IrOp::GwsInit, syncs},            {IrOp::CountLanes, "lane counts have no ALU codes"},
-      {IrOp::CountLowerLanes, "lane counts have no ALU codes"}, {IrOp::TableJump, syncs},
+      {IrOp::UavStore, atomics},
+      {IrOp::Uav388, atomics},
+      {IrOp::UavAtomic, atomics},
+      {IrOp::UavAtomicFMin, atomics},
+      {IrOp::Uav474, stores},
+      {IrOp::GdsRead, share},
+      {IrOp::TessFactorWrite, share},
+      {IrOp::GdsAtomicU32, share},
+      {IrOp::GdsDCompareExchange, share},
+      {IrOp::GwsSignal, syncs},
+      {IrOp::GwsWait, syncs},
+      {IrOp::GwsBarrier, syncs},
+      {IrOp::GwsInit, syncs},
+      {IrOp::CountLanes, "lane counts have no ALU codes"},
+      {IrOp::CountLowerLanes, "lane counts have no ALU codes"},
+      {IrOp::TableJump, syncs},
   };
   for (const auto& [op, reason] : kCases) {
     Bench bench(6);

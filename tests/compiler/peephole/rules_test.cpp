@@ -1117,9 +1117,11 @@ TEST(PatternRules, LoadsWhoseDescriptorIsNotLoadedYetStayVectorLoads) {
         const u32 descriptor = u32(load->GetResourceSrcIndex());
         const u32 bytes = form == Descriptor::Address ? 8 : 4;
         load->SetSrc(descriptor, program.p.Input(MachineReg::NewSgpr(bytes))->GetDst());
-        if (form == Descriptor::TableOffset) load->SetSrc(descriptor + 1, program.p.Input(MachineReg::NewSgpr(8))->GetDst());
+        if (form == Descriptor::TableOffset)
+          load->SetSrc(descriptor + 1, program.p.Input(MachineReg::NewSgpr(8))->GetDst());
       }
-      EXPECT_EQ(program.ApplyPattern() != 0, form == Descriptor::Whole) << "pattern " << number << " form " << int(form);
+      EXPECT_EQ(program.ApplyPattern() != 0, form == Descriptor::Whole)
+          << "pattern " << number << " form " << int(form);
     }
   }
 }

@@ -712,8 +712,8 @@ TEST_F(Routines, AUserDataValueInMemoryIsLoadedAtItsSize) {
     SCOPED_TRACE(ToUnderlying(c.kind));
     Place(s.usage.Get(c.kind), c.id, c.dwords, offset, 1);
     const SCMachineInst* const value = GetUserDataValue(s, c.kind);
-    const SCMachineInst* const load = c.loadBytes == 4 && c.id != UserDataId::GeometryLdsSize ? value->GetSrcDef(0)
-                                                                                              : value;
+    const SCMachineInst* const load =
+        c.loadBytes == 4 && c.id != UserDataId::GeometryLdsSize ? value->GetSrcDef(0) : value;
     ASSERT_TRUE(load->Is(Op::SLoadDwordx)) << load->Info().name;
     EXPECT_EQ(load->GetDst()->size, c.loadBytes);
     EXPECT_EQ(Imm(load, 1), 4 * offset);

@@ -664,8 +664,8 @@ TEST(LayeredTranslator, TranslatesSharedMemoryAndSync) {
        LdRaw,
        {Dst(2, "x"), Src(0, "x"), g0.Swizzle("yyyy")},
        0,
-       SharedAddressClampedTo(56, {219, 0x44100a, 0x04, 0x441009, 0x0000, 0x441009, 0x0000, 71, 0x440002, 0x01, 0x44100a,
-                                   0x1111})},
+       SharedAddressClampedTo(
+           56, {219, 0x44100a, 0x04, 0x441009, 0x0000, 0x441009, 0x0000, 71, 0x440002, 0x01, 0x44100a, 0x1111})},
       {"atomic",
        AtomicIAdd,
        {g0.Mask("x"), Src(0, "x"), Src(1, "x")},
@@ -927,8 +927,8 @@ TEST(LayeredTranslator, PlacesTheDebugArrayAfterEveryDeclaredArray) {
   EXPECT_EQ(result->debugWords.arrayRegister, 3u);
 }
 
-// A temporary that indexes is read from its element, as the instructions before left it; a declared input is copied into the array by the prologue; a pixel shader's outputs
-// stay where they are.
+// A temporary that indexes is read from its element, as the instructions before left it; a declared input is copied
+// into the array by the prologue; a pixel shader's outputs stay where they are.
 TEST(LayeredTranslator, LoadsAnIndexingTemporaryFromTheDebugArray) {
   using il::OperandToken;
   const u32 array = OperandToken(il::RegType::IndexableTemp, 1).Word() | OperandToken::kHasOffset(1);

@@ -35,7 +35,8 @@ TEST(Job, AMalformedJobIsRefusedWithItsReason) {
       {shader + R"(, "dispatch": [1, -1, 1])", "dispatch/1: -1 is not a whole number"},
       // A value of the wrong type names its key and the type that the key takes.
       {shader + R"(, "dispatch": {"x": 1})", "dispatch is an object, not a list"},
-      {shader + R"(, "expect": {"u0": {"f32": [1], "tolerance": "small"}})", "expect/u0/tolerance is a string, not a number"},
+      {shader + R"(, "expect": {"u0": {"f32": [1], "tolerance": "small"}})",
+       "expect/u0/tolerance is a string, not a number"},
       {vertex + R"(, "draw": {"indices": [0], "strip_cut": 1})", "draw/strip_cut is a number, not true or false"},
       {shader + R"(, "bindings": {"t0": {"kind": 3}})", "bindings/t0/kind is a number, not a string"},
       {shader + R"(, "bindings": {"t0": {"kind": "texture2d", "format": "R32_UINT", "size": [2]}})",

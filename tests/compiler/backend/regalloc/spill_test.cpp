@@ -191,8 +191,8 @@ TEST(Spilling, ScratchFactsAreGatheredOnlyWhereSpillingMayNeedScratch) {
   struct Case {
     bool spilling, readsDescriptor, readsTable;
   };
-  for (const Case& c : {Case{true, false, false}, Case{true, true, false}, Case{true, false, true},
-                        Case{false, true, true}}) {
+  for (const Case& c :
+       {Case{true, false, false}, Case{true, true, false}, Case{true, false, true}, Case{false, true, true}}) {
     SCOPED_TRACE(testing::Message() << c.spilling << c.readsDescriptor << c.readsTable);
     MachineIrFixture f;
     SCShaderResultBuilder builder{f.compiler};

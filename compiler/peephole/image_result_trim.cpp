@@ -3,9 +3,9 @@
 // dwords move down.
 #include <bit>
 
-#include "compiler/backend/structure/block_order.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/hash_table.h"
+#include "compiler/machine/cfg/block_order.h"
 #include "compiler/peephole/passes.h"
 
 namespace qor::sc {

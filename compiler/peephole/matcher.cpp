@@ -2,8 +2,8 @@
 #include "compiler/peephole/matcher.h"
 
 #include "compiler/backend/analysis/divergence.h"
-#include "compiler/backend/structure/block_order.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/block_order.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/isa/isa_generation.h"
 #include "compiler/machine/result/result_builder.h"

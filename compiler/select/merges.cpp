@@ -5,8 +5,6 @@ namespace qor::sc {
 namespace {
 
 constexpr u32 kMaxCoalescedParts = 8;
-// Keeps the searches for an earlier tuple, which could walk the whole block, short.
-constexpr u32 kMaxSearchSteps = 256;
 
 SCMachineInst* AsMerge(SCMachineInst* inst) { return inst && inst->Is(MachineOp::Merge) ? inst : nullptr; }
 
@@ -20,8 +18,8 @@ void AppendParts(SCMachineInst* merge, const SCMachineInst* reader, u32 index) {
 
 SCMachineInst* FindPreviousMerge(const SCMachineInst* merge) {
   SCMachineInst* inst = merge->Prev();
-  for (u32 step = 0; inst && !AsMerge(inst) && step < kMaxSearchSteps; ++step) inst = inst->Prev();
-  return AsMerge(inst);
+  while (inst && !AsMerge(inst)) inst = inst->Prev();
+  return inst;
 }
 
 SCMachineSrcSlot FindVgprPart(const SCMachineInst* merge, u32 position, u32 size) {
@@ -33,9 +31,10 @@ SCMachineSrcSlot FindVgprPart(const SCMachineInst* merge, u32 position, u32 size
   return {};
 }
 
-// Whether the tuple holds the part at the position, be it through earlier tuples that it has reused in turn.
+// Whether the tuple holds the part at the position, be it through earlier tuples that it has reused in turn. Each
+// step goes to a merge that precedes the last one, so the walk ends.
 bool HoldsPart(const SCMachineInst* merge, u32 position, SCMachineSrcSlot part) {
-  for (u32 step = 0; step < kMaxSearchSteps; ++step) {
+  for (;;) {
     const SCMachineSrcSlot held = FindVgprPart(merge, position, part.size);
     if (!held.operand) return false;
     if (held == part) return true;
@@ -43,7 +42,6 @@ bool HoldsPart(const SCMachineInst* merge, u32 position, SCMachineSrcSlot part) 
     if (!earlier || earlier->Block() != merge->Block() || held.offset != position) return false;
     merge = earlier;
   }
-  return false;
 }
 
 bool IsInsideTwoArmedIf(const SCRegion* region) {

@@ -2,6 +2,7 @@
 //
 // A call's sources are the callee, its interface, the arguments and then the states of memories; its destinations are
 // the return address, the return values and then the states.
+#include "compiler/machine/cfg/block_order.h"
 #include "compiler/machine/cfg/function_interface.h"
 #include "compiler/select/finish.h"
 
@@ -60,7 +61,8 @@ class SubroutineLinker {
         calls_(s.arena),
         returnIndices_(s.arena),
         replacements_(s.arena),
-        outsideStates_(s.arena) {}
+        outsideStates_(s.arena),
+        localUndefined_(s.arena) {}
 
   void Link() {
     for (SCMachineBlock* const site : function_.callSites) AddCall(site);
@@ -179,9 +181,11 @@ class SubroutineLinker {
     }
   }
 
-  // Whatever else the subroutine reads from outside.
+  // Whatever else the subroutine reads from outside, numbered as a depth-first walk finishes its blocks.
   void LinkImplicitArguments() {
-    for (const SCMachineBlock* block = function_.header; block != function_.exit->Next(); block = block->Next()) {
+    SCMachineBlock::BlockVector blocks(s_.arena);
+    CollectRegionPostOrder(EdgeSet::Ordinary, function_.header, function_.exit, blocks);
+    for (const SCMachineBlock* const block : blocks) {
       for (SCMachineInst* const mi : block->Insts()) {
         if (mi->IsPhi() && block == function_.header) continue;
         for (SCMachineSrcSlot& slot : mi->Srcs()) {
@@ -214,7 +218,8 @@ class SubroutineLinker {
   // What is cheaper to make again is not passed.
   SCMachineOperand* PassValue(SCMachineOperand* value) {
     const SCMachineInst* const def = value->def;
-    if (value->IsVgpr() && (def->Is(Op::Undefined) || (def->Is(Op::VMovB32) && def->IsSrcImmediate(0)))) {
+    if (value->IsVgpr() && def->Is(Op::Undefined)) return LocalUndefined(value->size);
+    if (value->IsVgpr() && def->Is(Op::VMovB32) && def->IsSrcImmediate(0)) {
       // A copy into the caller's hardware register would be a second definition of it.
       SCMachineInst* const copy = def->CloneWithNewRegs();
       if (!copy->GetDst()->IsVirtual()) copy->SetNewDst(0, OperandKind::VirtualVgpr, value->size);
@@ -228,6 +233,17 @@ class SubroutineLinker {
     return initArgs_->SetNewDst(index, kind, value->size);
   }
 
+  // Every undefined value from outside is the subroutine's own.
+  SCMachineOperand* LocalUndefined(u32 size) {
+    SCMachineOperand*& local = localUndefined_[size];
+    if (!local) {
+      local = MachineBuilder::AfterEntryPseudos(function_.header)
+                  .EmitTo(MachineReg::NewVgpr(size), Op::Undefined)
+                  ->GetDst();
+    }
+    return local;
+  }
+
   SCSelector& s_;
   SCFunctionRegion& function_;
   SCFunctionInterface& interface_;
@@ -236,16 +252,17 @@ class SubroutineLinker {
   SCHashMap<const SCMachineOperand*, u32> returnIndices_;
   SCHashMap<const SCMachineOperand*, SCMachineOperand*> replacements_;
   SCArenaVector<SCMachineOperand*> outsideStates_;
+  SCHashMap<u32, SCMachineOperand*> localUndefined_;  // By size.
   SCMachineInst* initArgs_ = nullptr;
   SCMachineInst* retValues_ = nullptr;
 };
 
 // Callees come first: what they read from outside becomes sources of the calls, which the caller must be passed too.
-void LinkFunction(SCSelector& s, SCFunctionRegion& function, PhiValues& phiValues) {
-  if (function.header->IsVisited()) return;
-  function.header->MarkVisited();
+void LinkFunction(SCSelector& s, SCFunctionRegion& function, PhiValues& phiValues,
+                  SCHashSet<const SCFunctionRegion*>& linked) {
+  if (!linked.Insert(&function)) return;
   for (const SCMachineBlock* block = function.header; block != function.exit; block = block->Next()) {
-    if (block->callee) LinkFunction(s, *block->callee, phiValues);
+    if (block->callee) LinkFunction(s, *block->callee, phiValues, linked);
   }
   if (!function.isMain) SubroutineLinker(s, function, phiValues).Link();
 }
@@ -258,8 +275,8 @@ void LinkSubroutines(SCSelector& s) {
     function->interface->kind = kSubroutineInterface;
   }
   PhiValues phiValues(s.arena);
-  s.cfg.NextVisitEpoch();
-  for (SCFunctionRegion* const function : s.cfg.functions) LinkFunction(s, *function, phiValues);
+  SCHashSet<const SCFunctionRegion*> linked(s.arena);
+  for (SCFunctionRegion* const function : s.cfg.functions) LinkFunction(s, *function, phiValues, linked);
 }
 
 }  // namespace qor::sc

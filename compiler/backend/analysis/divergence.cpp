@@ -1,7 +1,7 @@
 #include "compiler/backend/analysis/divergence.h"
 
-#include "compiler/backend/structure/block_order.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/block_order.h"
 #include "compiler/machine/ir/use_map.h"
 
 namespace qor::sc {

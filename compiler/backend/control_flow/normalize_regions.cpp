@@ -1,7 +1,7 @@
 // Brings the regions into the few shapes that their lowering deals with.
 #include "compiler/backend/control_flow/lowering_steps.h"
-#include "compiler/backend/structure/block_order.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/block_order.h"
 #include "compiler/machine/cfg/region_builders.h"
 
 namespace qor::sc {

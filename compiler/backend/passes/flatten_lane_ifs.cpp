@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "compiler/backend/analysis/divergence.h"
-#include "compiler/backend/structure/block_order.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/debug_info_map.h"
+#include "compiler/machine/cfg/block_order.h"
 #include "compiler/machine/cfg/dominators.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/use_map.h"

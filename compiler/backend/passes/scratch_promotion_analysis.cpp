@@ -5,7 +5,7 @@
 
 #include "common/wave_timing.h"
 #include "compiler/backend/passes/scratch_promotion_pass.h"
-#include "compiler/backend/structure/block_order.h"
+#include "compiler/machine/cfg/block_order.h"
 
 namespace qor::sc {
 namespace {

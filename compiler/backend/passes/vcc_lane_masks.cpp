@@ -8,9 +8,9 @@
 
 #include <cassert>
 
-#include "compiler/backend/structure/block_order.h"
 #include "compiler/core/bit_vector.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/block_order.h"
 
 namespace qor::sc {
 namespace {

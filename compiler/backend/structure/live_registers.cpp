@@ -1,8 +1,8 @@
 // Numbers register values for a data flow, and finds the phis and the ifs that such a data flow has to know about.
 #include "compiler/backend/structure/live_registers.h"
 
-#include "compiler/backend/structure/block_order.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/block_order.h"
 
 namespace qor::sc {
 namespace {

@@ -9,9 +9,9 @@
 
 #include <optional>
 
-#include "compiler/backend/structure/block_order.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/sort.h"
+#include "compiler/machine/cfg/block_order.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/perm_selector.h"
 #include "compiler/machine/ir/source_positions.h"

@@ -9,7 +9,7 @@
 #include "compiler/backend/passes/long_branches.h"
 #include "compiler/backend/passes/move_reuse.h"
 #include "compiler/backend/passes/store_range_masks.h"
-#include "compiler/backend/structure/block_order.h"
+#include "compiler/machine/cfg/block_order.h"
 #include "compiler/machine/cfg/dominators.h"
 #include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/cfg/region_builders.h"

@@ -148,6 +148,29 @@ TEST_F(Linkage, EachKindOfValueCrossesTheCalls) {
   EXPECT_EQ(calls[1]->GetDst(1)->size, 8u);
 }
 
+// The arguments follow the order in which a depth-first walk of the subroutine finishes its blocks, so what its exit
+// reads comes first; every undefined value from outside is one value of its own.
+TEST_F(Linkage, ImplicitArgumentsAreNumberedInPostOrder) {
+  SCSelector& s = Start();
+  const auto at = [&](const SCBlock* block) { return MachineBuilder::AtEnd(s.BlockOf(block)); };
+  SCMachineInst* const early = at(body).Emit(Op::VNotB32, at(body).Emit(Op::VMovB32, 1));
+  SCMachineInst* const late = at(body).Emit(Op::VNotB32, early);
+  SCMachineInst* const otherUndefined = at(body).EmitTo(MachineReg::NewVgpr(4), Op::Undefined);
+  SCMachineInst* const first = at(inner.body).Emit(Op::VAddU32, early, s.GetUndefinedValue());
+  SCMachineInst* const second = at(inner.entry->exit).Emit(Op::VAddU32, late, otherUndefined);
+  LinkSubroutines(s);
+  ASSERT_EQ(VerifyMachineIr(s.cfg, MachineIrForm::Ssa), "");
+
+  const SCMachineInst* const initArgs = first->GetSrcDef(0);
+  ASSERT_TRUE(initArgs->Is(Op::InitArgs));
+  EXPECT_EQ(initArgs->GetDst(0), second->GetSrc(0));
+  EXPECT_EQ(initArgs->GetDst(1), first->GetSrc(0));
+  const SCMachineInst* const undefined = first->GetSrcDef(1);
+  EXPECT_TRUE(undefined->Is(Op::Undefined));
+  EXPECT_EQ(undefined->Block(), s.BlockOf(inner.entry));
+  EXPECT_EQ(second->GetSrc(1), first->GetSrc(1));
+}
+
 TEST_F(Linkage, ComponentsAreLiveIntoTheSubroutinesThatReadThem) {
   SCInst* const value = Add(IrOp::FAdd);
   SCInst* const reader = Add(IrOp::Mov, {value});

@@ -2,8 +2,8 @@
 #include "compiler/backend/regalloc/spill/ssa_builder.h"
 
 #include "common/bits.h"
-#include "compiler/backend/structure/block_order.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/block_order.h"
 #include "compiler/machine/cfg/dominators.h"
 #include "compiler/machine/ir/builder.h"
 

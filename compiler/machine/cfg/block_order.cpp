@@ -1,5 +1,5 @@
 // Depth-first walks over the machine graph, and dominance frontiers by climbing the dominator tree.
-#include "compiler/backend/structure/block_order.h"
+#include "compiler/machine/cfg/block_order.h"
 
 #include "compiler/core/compiler.h"
 

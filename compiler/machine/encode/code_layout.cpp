@@ -34,6 +34,11 @@ SCCodeLayout::SCCodeLayout(const SCCfg& cfg, SCIsaEncoder& encoder)
   encoder.SetCode(&stream_);
 }
 
+// A branch starts in its long form, and keeps it unless the short form reaches.
+void SCCodeLayout::AddBranch(const SCBranch& branch) {
+  gaps_.push_back({GapKind::Branch, stream_.size(), branch, LongFormWords(branch.op)});
+}
+
 // A run is aligned once it is known to be long, in front of places that were taken while it was being emitted.
 u32 SCCodeLayout::AddressOf(Place place) const {
   u32 gapsBefore = place.gapsBefore;
@@ -59,12 +64,23 @@ i32 SCCodeLayout::DistanceOf(const Gap& gap) const { return i32(StartOf(gap.bran
 bool SCCodeLayout::Reaches(const Gap& gap) const {
   const MachineOp op = gap.branch.op;
   const i32 distance = DistanceOf(gap);
-  if (op == Call || op == LabelAddrOf) return false;
+  if (op == LabelAddrOf || (op == Call && encoder_.GetHwOpcode(Call) == kNoHwOpcode)) return false;
   if (op == SCbranchFork && distance < 0 && compiler_.IsOptionEnabled(Option::ForkBackJumpWorkaround)) return false;
   return distance == i16(distance);
 }
 
-// Branches start short and only ever grow, so the layout settles.
+// Branches only ever shrink, so the layout settles.
+bool SCCodeLayout::ShortenBranches() {
+  bool changed = false;
+  for (Gap& gap : gaps_) {
+    if (gap.kind != GapKind::Branch || gap.size == 1 || !Reaches(gap)) continue;
+    gap.size = 1;
+    changed = true;
+  }
+  return changed;
+}
+
+// Padding that grew as branches shrank can take a short branch out of reach again. Growing only, this settles too.
 bool SCCodeLayout::WidenBranches() {
   bool changed = false;
   for (Gap& gap : gaps_) {
@@ -77,7 +93,8 @@ bool SCCodeLayout::WidenBranches() {
 
 std::span<u32> SCCodeLayout::Finish() {
   do PlaceGaps();
-  while (WidenBranches());
+  while (ShortenBranches());
+  while (WidenBranches()) PlaceGaps();
 
   program_.reserve(AddressOf(Here()));
   encoder_.SetCode(&program_);
@@ -100,6 +117,8 @@ void SCCodeLayout::EmitShortBranch(const Gap& gap) {
   const u32 op = encoder_.GetHwOpcode(gap.branch.op);
   if (gap.branch.op == SCbranchFork) {
     encoder_.EncodeSopk(op, gap.branch.forkMask, DistanceOf(gap));
+  } else if (gap.branch.op == Call) {
+    encoder_.EncodeSopk(op, *gap.branch.pair, DistanceOf(gap));
   } else {
     encoder_.EncodeSopp(op, DistanceOf(gap));
   }

@@ -28,7 +28,7 @@ class SCCodeLayout {
 
   Place Here() const { return {stream_.size(), gaps_.size()}; }
   void StartBlock(const SCMachineBlock* block) { blockStarts_[block->Id()] = Here(); }
-  void AddBranch(const SCBranch& branch) { gaps_.push_back({GapKind::Branch, stream_.size(), branch, 1}); }
+  void AddBranch(const SCBranch& branch);
 
   // What follows starts early in its line of the instruction cache.
   void AlignLoop() { gaps_.push_back({GapKind::LoopAlignment, stream_.size()}); }
@@ -36,7 +36,8 @@ class SCCodeLayout {
   // The two-word instructions from `word` on start at even addresses. No gap may have been noted since.
   void AlignRun(u32 word) { gaps_.push_back({GapKind::RunAlignment, word}); }
 
-  // Gives every branch the shortest form that reaches its target, and returns the whole program.
+  // Gives every branch that reaches its target from the layout of long forms the short form, and returns the whole
+  // program.
   std::span<u32> Finish();
   u32 AddressOf(Place place) const;  // In words; only after Finish.
   u32 StartOf(const SCMachineBlock* block) const { return AddressOf(blockStarts_[block->Id()]); }
@@ -55,6 +56,7 @@ class SCCodeLayout {
   };
 
   void PlaceGaps();
+  bool ShortenBranches();
   bool WidenBranches();
   i32 DistanceOf(const Gap& gap) const;
   bool Reaches(const Gap& gap) const;

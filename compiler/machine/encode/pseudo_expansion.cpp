@@ -22,6 +22,24 @@ bool IsInMainFunction(const SCMachineBlock& block) {
   return function && function->isMain;
 }
 
+// Whole-quad mode may come back after a kill where every structure around the kill joins its lanes again without
+// setting EXEC first: a join that sets EXEC would drop the helper lanes that whole-quad mode brought back.
+bool JoinsKeepWholeQuads(const SCRegion& innermost) {
+  for (const SCRegion* region = &innermost; region && !region->IsFunction(); region = region->parent) {
+    if (!region->IsIf() && !region->IsLoop()) return false;
+    const SCMachineInst* const first = region->exit->GetFirstNonPhi();
+    if (first && first->GetDstKind() == OperandKind::Exec) return false;
+  }
+  return true;
+}
+
+bool MayReenterWholeQuads(const SCMachineBlock& block) {
+  SCRegion* const innermost = block.region;
+  if (!innermost) return false;
+  if (innermost->GetLoopDepth() != 0 && !innermost->IsLoop()) return false;
+  return block.DominatesFunctionExit() || JoinsKeepWholeQuads(*innermost);
+}
+
 bool IsKnown(UserDataId id) {
   using enum UserDataId;
   return id <= RingTable || (id >= Table && id <= GeometryLdsSize) || id == DrawValue || id == DescriptorBlock;
@@ -55,9 +73,12 @@ void SCEncodeVisitor::ExpandKill(const SCMachineInst& inst) {
   if (inst.Block() != exit && (inst.Next() || inst.Block()->Next() != exit)) {
     EmitBranch({.op = SCbranchScc0, .target = exit, .pair = alive == kVcc ? std::optional<u32>() : kVcc});
   }
-  if (inst.GetDstKind(1) != OperandKind::Exec) return;
+  // A called function leaves EXEC to its caller.
+  if (inst.GetDstKind(1) != OperandKind::Exec || !IsInMainFunction(*inst.Block())) return;
   encoder_.EncodeSop2(Hw(SAndB64), kExec, kExec, alive);
-  if (compiler_.Builder().pixel.needsWholeQuads) encoder_.EncodeSop1(Hw(SWqmB64), kExec, kExec);
+  if (compiler_.Builder().pixel.needsWholeQuads && MayReenterWholeQuads(*inst.Block())) {
+    encoder_.EncodeSop1(Hw(SWqmB64), kExec, kExec);
+  }
 }
 
 // The two registers take each lane's size in bytes, and the wave's offset in units of 256.
@@ -97,10 +118,11 @@ void SCEncodeVisitor::RecordUserData(const SCMachineInstInitValue& inst) {
   if (!IsKnown(id)) FailToEncode(inst, "there is no such kind of user data");
   const SCMachineOperand& value = *inst.GetDst();
   if (cfg_.presetInputSgprCount != 0 || value.kind != OperandKind::Sgpr) return;
-  if (value.reg + value.Dwords() > SCIsaGeneration::kInputSgprLimit) FailToEncode(inst, "user data is out of reach");
   const u32 number = id == UserDataId::Constants ? 4 * (inst.inputSlot & kVectorMask) : inst.inputSlot & LowMask(24);
   compiler_.Builder().AddUserRegEntry(
-      {.type = UserDataTypeOf(id), .number = number, .offset = u32(value.reg), .size = value.Dwords()}, true);
+      {.type = UserDataTypeOf(id), .number = number, .offset = u32(value.reg), .size = value.Dwords()},
+      inst.IsLinked());
+  if (value.reg + value.Dwords() > SCIsaGeneration::kInputSgprLimit) FailToEncode(inst, "user data is out of reach");
 }
 
 void SCEncodeVisitor::VisitPseudo(SCMachineInst& inst) {

@@ -1,4 +1,6 @@
 // Short and long branches, alignment, and the pseudo instructions that branch.
+#include "compiler/machine/cfg/dominators.h"
+#include "compiler/machine/cfg/region.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 
 namespace qor::test {
@@ -35,11 +37,13 @@ TEST_P(Branches, ForwardOnesLandOnBothSidesOfTheShortRange) {
   }
 }
 
+// A branch is measured from the end of its long form, which for a backward one is part of the distance: the loop's
+// footer adds two words, and the long conditional branch seven.
 TEST_P(Branches, BackwardOnesLandOnBothSidesOfTheShortRange) {
-  for (const u32 body : {32765u, 32766u}) {
+  for (const u32 body : {32759u, 32760u}) {
     MachineProgram p(GetParam());
     EmitLoop(p, [&] { EmitCountingWords(p.b, body); });
-    EXPECT_EQ(ImmediatesOf(p, "s_setpc_b64").size(), body == 32765 ? 0u : 1u);
+    EXPECT_EQ(ImmediatesOf(p, "s_setpc_b64").size(), body == 32759 ? 0u : 1u);
     EXPECT_EQ(RunCounting(p), 3 * body);
   }
 }
@@ -177,6 +181,22 @@ TEST(Layout, ADebuggableShaderStartsEachLineWithAWordOfItsOwn) {
   }
 }
 
+// Each branch lies within the other's reach: both reach in the short form, but neither does while the other is long,
+// and every branch is laid out long until it is known to reach.
+TEST_P(Branches, TwoThatReachOnlyWhenBothAreShortStayLong) {
+  MachineProgram p(GetParam());
+  SCMachineBlock* const start = p.StartBlock();
+  SCMachineBlock *const middle = p.NewBlock(), *const target = p.NewBlock();
+  p.b.EmitTo(S(4, 2), SBranch, target);
+  p.StartBlock(middle);
+  EmitCountingWords(p.b, 32766);
+  p.b.EmitTo(S(6, 2), SCbranchScc1, start);
+  p.StartBlock(target);
+  EmitCountingWords(p.b, 1);
+  EXPECT_EQ(ImmediatesOf(p, "s_getpc_b64").size(), 2u);
+  EXPECT_EQ(RunCounting(p, false), 1u);
+}
+
 TEST_P(Branches, AKillOfEveryPixelLeavesHoweverFarTheExitIs) {
   for (const u32 distance : {10u, 40000u}) {
     for (const u64 killed : {u64{0xF0}, gpu::kAllLanes}) {
@@ -194,6 +214,55 @@ TEST_P(Branches, AKillOfEveryPixelLeavesHoweverFarTheExitIs) {
         EXPECT_EQ(wave.Exec(), ~killed);
       }
     }
+  }
+}
+
+// A kill that narrows EXEC brings whole-quad mode back only where the helper lanes reach the end: from a block that
+// lies on every path to the exit, or where no join around the kill sets EXEC first, and never inside a loop. A kill
+// in a called function leaves EXEC to the caller.
+TEST_P(Branches, AKillReentersWholeQuadModeWhereTheJoinsKeepIt) {
+  enum class Place { Function, ArmBeforeExecJoin, HeaderBeforeExecJoin, ArmBeforePlainJoin, ArmInLoop, Called };
+  const struct {
+    Place place;
+    bool narrows, reenters;
+  } kCases[] = {
+      {Place::Function, true, true},
+      {Place::ArmBeforeExecJoin, true, false},
+      {Place::HeaderBeforeExecJoin, true, true},
+      {Place::ArmBeforePlainJoin, true, true},
+      {Place::ArmInLoop, true, false},
+      {Place::Called, false, false},
+  };
+  for (const auto& [place, narrows, reenters] : kCases) {
+    MachineProgram p(GetParam(), SCStage::Pixel);
+    p.builder.pixel.needsWholeQuads = true;
+    SCMachineBlock* killed = p.entry;
+    if (place == Place::Called) {
+      killed = p.NewBlock();
+      p.cfg.NewRegion<SCFunctionRegion>(killed, p.NewBlock());
+    } else if (place != Place::Function) {
+      const auto diamond = p.NewDiamond();
+      auto* const around = p.cfg.NewRegion<SCIfRegion>(RegionKind::IfThenElse, p.entry, diamond.join);
+      around->parent = p.function;
+      diamond.left->region = diamond.right->region = around;
+      MachineBuilder join = MachineBuilder::AtEnd(diamond.join);
+      if (place == Place::ArmBeforePlainJoin) {
+        join.EmitTo(S(30), SMovB32, 0);
+      } else {
+        join.EmitTo(kExecReg, SMovB64, S(20, 2));
+      }
+      if (place == Place::ArmInLoop) {
+        auto* const loop = p.cfg.NewRegion<SCLoopRegion>(p.NewBlock(), p.NewBlock(), p.NewBlock());
+        loop->parent = p.function;
+        loop->depth = 1;
+        around->parent = loop;
+      }
+      if (place != Place::HeaderBeforeExecJoin) killed = diamond.left;
+    }
+    MachineBuilder::AtEnd(killed).EmitTo(S(6, 2), Killnz, S(2, 2), S(4, 2))->SetDst(1, OperandKind::Exec, 0, 8);
+    BuildDominators(p.cfg);
+    EXPECT_EQ(ImmediatesOf(p, "s_and_b64").size(), narrows ? 1u : 0u) << int(place);
+    EXPECT_EQ(ImmediatesOf(p, "s_wqm_b64").size(), reenters ? 1u : 0u) << int(place);
   }
 }
 

@@ -44,7 +44,8 @@ void SCEncodeVisitor::VisitSop1(SCMachineInst& inst) {
 void SCEncodeVisitor::VisitSopJump(SCMachineInstSopJump& inst) {
   if (inst.Is(SCbranchFork)) return EncodeBranch(inst, SCbranchFork, fields_.SgprData(inst, 0));
   EmitWaitStates(hazards_.NeededForBranch(nullptr));
-  encoder_.EncodeSop1(Hw(inst), inst.Is(SSwappcB64) ? fields_.Sdst(inst) : 0, fields_.Ssrc(inst, 0));
+  // A join and a plain jump have no destination field.
+  encoder_.EncodeSop1(Hw(inst), inst.Is(SCbranchJoin, SSetpcB64) ? 0 : fields_.Sdst(inst), fields_.Ssrc(inst, 0));
 }
 
 void SCEncodeVisitor::VisitSop2(SCMachineInstSop2& inst) {

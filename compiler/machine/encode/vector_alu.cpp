@@ -272,7 +272,9 @@ void SCEncodeVisitor::VisitVreadlane(SCMachineInstVreadlane& inst) {
 }
 
 void SCEncodeVisitor::VisitVwritelane(SCMachineInstVwritelane& inst) {
-  if (inst.IsSrcVgpr(0)) FailToEncode(inst, "only a scalar can be written to a lane");
+  const SCMachineOperand& value = *inst.GetSrc(0);
+  const bool isZero = value.IsImmediate() && u32(value.value) == 0;
+  if (value.kind != OperandKind::Sgpr && !isZero) FailToEncode(inst, "only a scalar register can be written to a lane");
   EncodeLaneAccess(inst, fields_.Vdst(inst));
 }
 

@@ -134,6 +134,19 @@ TEST_P(Forms, TakeFewWordsAndComputeTheirValue) {
   }
 }
 
+// The jumps of one word put their destination in the field where a join and a plain jump have none.
+TEST_P(Forms, JumpsFillTheDestinationFieldThatTheyHave) {
+  constexpr u32 kSop1Format = 0x17D, kFormatShift = 23, kSdstShift = 16, kSdstMask = 0x7F;
+  for (const auto& [op, sdst] : {std::pair{SRfeB64, 4u}, {SSwappcB64, 4u}, {SSetpcB64, 0u}}) {
+    MachineProgram p(GetParam());
+    p.b.EmitTo(S(4, 2), op, S(6, 2));
+    const std::span<const u32> code = p.Code();
+    const auto jump = std::ranges::find_if(code, [](u32 word) { return word >> kFormatShift == kSop1Format; });
+    ASSERT_NE(jump, code.end()) << int(op);
+    EXPECT_EQ(*jump >> kSdstShift & kSdstMask, sdst) << int(op);
+  }
+}
+
 TEST_P(Forms, WhatHasNoEncodingFailsTheCompile) {
   void (*const kCases[])(MachineBuilder&) = {
       [](MachineBuilder& b) { b.Emit(VMovB32, 0); },
@@ -151,6 +164,8 @@ TEST_P(Forms, WhatHasNoEncodingFailsTheCompile) {
       [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, S(2, 2), V(0), 0); },
       [](MachineBuilder& b) { b.EmitVoid(IfThBit1, S(2, 2)); },
       [](MachineBuilder& b) { b.EmitTo(S(4, 2), Killz, S(2, 2), S(4, 2)); },
+      [](MachineBuilder& b) { b.EmitTo(V(1), VWritelaneB32, 7, 5); },
+      [](MachineBuilder& b) { b.EmitTo(V(1), VWritelaneB32, kM0Reg, 5); },
   };
   for (u32 i = 0; const auto emit : kCases) {
     MachineProgram p(GetParam());

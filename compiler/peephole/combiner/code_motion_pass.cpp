@@ -211,12 +211,11 @@ bool SCCodeMotion::MayRise(const SCMachineInst* inst) const {
 }
 
 // Below its block, an instruction runs no less often, except out of a loop: loads may leave one whose later turns do
-// not read them. With loops unrolled, which of them must stay would come from a count of that pass that no back end
-// here makes, and all of them stay.
+// not read them. Once the back end has unrolled loops, all of them stay.
 bool SCCodeMotion::MaySink(const SCMachineInst* inst) const {
   if (inst->IsInterp() || inst->Is(Undefined)) return true;
   if (inst->Is(SLoadDwordx)) return FindLastMemTokenSrc(inst) < 0;
-  if (compiler_.IsOptionEnabled(Option::UnrollMachineLoops)) return false;
+  if (compiler_.counters.unrolledMachineLoops > 0) return false;
   return (inst->IsLoad() && (inst->IsImage() || inst->IsBuffer())) || HasMemTokenDst(inst);
 }
 

@@ -623,12 +623,19 @@ TEST(Combiner, ABlockThatIsItsOwnPredecessorIsRefusedInCheckedBuilds) {
 }
 
 // A load that only the code after its loop reads goes to the head of the block after it, before what follows the loop
-// there, unless loops are unrolled; arithmetic stays.
+// there, unless the back end has unrolled loops; arithmetic stays. The unroller being on is not enough.
 TEST(Combiner, ALoadThatOnlyTheCodeAfterItsLoopReadsLeavesTheLoop) {
-  for (const bool unrolls : {false, true}) {
+  struct Case {
+    bool unrollerOn;
+    i32 unrolledLoops;
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 0}, Case{true, 2}}) {
+    SCOPED_TRACE(testing::Message() << "unroller " << c.unrollerOn << ", " << c.unrolledLoops << " unrolled");
+    const bool unrolls = c.unrolledLoops > 0;
     WalkFixture f;
-    if (!unrolls) f.compiler->Options().Clear(Option::UnrollMachineLoops);
-    ASSERT_EQ(f.compiler->IsOptionEnabled(Option::UnrollMachineLoops), unrolls);
+    if (!c.unrollerOn) f.compiler->Options().Clear(Option::UnrollMachineLoops);
+    ASSERT_EQ(f.compiler->IsOptionEnabled(Option::UnrollMachineLoops), c.unrollerOn);
+    f.compiler->counters.unrolledMachineLoops = c.unrolledLoops;
     SCMachineInst* const afterLoop = f.b.Emit(VMovB32, 0u);
     SCLoopRegion* const loop = CreateLoopBefore(afterLoop);
     SCMachineBlock* const body = loop->header->succs[0];

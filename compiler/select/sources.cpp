@@ -100,9 +100,11 @@ void SetModifiedSrc(SCSelector& s, const SCInst* inst, u32 k, SCMachineInst* mi,
   CopySrcModifiers(inst, k, mi, index);
 }
 
+// Each part is one register of its operand, so the tuple is as wide as their registers together.
 SCMachineOperand* EmitMerge(SCSelector& s, std::span<const MachineSrc> parts) {
   SCMachineInst* const merge = s.Create(Op::Merge);
   bool isScalar = true;
+  u32 size = 0;
   for (MachineSrc part : parts) {
     if (part.slot.operand && IsLaneMask(part.slot.operand)) {
       part = EmitMaskToValue(s.AtEnd(), part.slot.operand);
@@ -110,10 +112,11 @@ SCMachineOperand* EmitMerge(SCSelector& s, std::span<const MachineSrc> parts) {
       part = EmitExtraction(s.AtEnd(), part.slot);
     }
     isScalar &= part.Operand().kind == OperandKind::VirtualSgpr;
+    size += GetTypeByteSize(part.Operand().kind);
     part.StoreIn(merge, merge->GetNumSrcSlots());
   }
   s.Append(merge);
-  return merge->SetNewDst(0, isScalar ? OperandKind::VirtualSgpr : OperandKind::VirtualVgpr, u32(4 * parts.size()));
+  return merge->SetNewDst(0, isScalar ? OperandKind::VirtualSgpr : OperandKind::VirtualVgpr, size);
 }
 
 // An instruction that is never placed, for building a source on its own.

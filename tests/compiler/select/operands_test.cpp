@@ -227,5 +227,17 @@ TEST_F(Operands, ATupleReusesTheOneBeforeItWhereAtMostOnePartDiffers) {
   EXPECT_EQ(same->GetSrcDef(0)->GetSrcSlot(0), (SCMachineSrcSlot{previous->GetDst(), 12, 0}));
 }
 
+// However far back in the block the earlier tuple stands.
+TEST_F(Operands, ATupleReusesAnEarlierOneAcrossALongBlock) {
+  MachineBuilder b = s.AtEnd();
+  SCMachineInst* const parts[] = {b.Emit(Op::VMovB32, 1), b.Emit(Op::VMovB32, 2)};
+  const SCMachineInst* const previous = b.Emit(Op::Merge, parts[0], parts[1]);
+  for (u32 i = 0; i < 1000; ++i) b.Emit(Op::VNop);
+  SCMachineInst* const same = b.Emit(Op::ImageSample, b.Emit(Op::Merge, parts[0], parts[1]));
+  CoalesceMergeParts(same);
+  ASSERT_EQ(same->GetSrcDef(0)->GetNumSrcSlots(), 1u);
+  EXPECT_EQ(same->GetSrcDef(0)->GetSrcSlot(0), (SCMachineSrcSlot{previous->GetDst(), 8, 0}));
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -76,11 +76,12 @@ bool SCPeepholeCombiner::FoldRelativeMove(SCMachineInst* inst) {
     return true;
   }
 
-  // Destination 0 is the array as a whole; each further destination is one element after the write.
+  // Destination 0 is the array as a whole; each further destination is one element after the write. The write goes
+  // with the first destination passed on; the others are passed on all the same.
   if (inst->GetNumDsts() < 2) return false;
   const i64 written = i64(inst->GetDstRegister(0)) + index;
   bool changed = false;
-  for (u32 d = 1; d < inst->GetNumDsts() && inst->IsLinked(); ++d) {
+  for (u32 d = 1; d < inst->GetNumDsts(); ++d) {
     SCMachineOperand* const dst = inst->GetDst(d);
     const SCMachineSrcSlot source = inst->GetSrcSlot(dst && dst->reg == written ? 0 : d + 1);
     if (!dst || !source.operand) continue;

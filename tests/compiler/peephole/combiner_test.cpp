@@ -128,6 +128,24 @@ TEST(Combiner, ARelativeReadAtAKnownIndexTakesTheElementThatAMergeOfDwordsMade) 
   EXPECT_EQ(f.Stored(fromLoad), relative);
 }
 
+// A relative write at a known index gives each element destination after it what the element now holds: the value
+// written to the indexed element, the element's old value to every other. Every destination is passed on, not only
+// the first, although the write goes once the first has been.
+TEST(Combiner, ARelativeWriteAtAKnownIndexGivesEachElementAfterItsValue) {
+  WalkFixture f;
+  SCMachineInst* const array = f.b.EmitTo(MachineReg::NewVgpr(12), BufferLoadDwordx3, f.address, 0, f.resource);
+  const i32 base = array->GetDstRegister(0);
+  SCMachineInst* const write = f.b.EmitTo(MachineReg::NewVgpr(12), VMovreldB32, f.x, 1u, f.y, f.z, f.x);
+  write->SetDst(0, OperandKind::Vgpr, base, 12);
+  for (u32 d = 1; d <= 3; ++d) write->SetDst(d, OperandKind::Vgpr, base + i32(d) - 1, 4);
+  SCMachineInst* const stores[] = {f.Store(write->GetDst(1)), f.Store(write->GetDst(2)), f.Store(write->GetDst(3))};
+  f.Combine();
+  EXPECT_EQ(f.StoredOperand(stores[0]), f.y->GetDst());
+  EXPECT_EQ(f.StoredOperand(stores[1]), f.x->GetDst()) << "the element written";
+  EXPECT_EQ(f.StoredOperand(stores[2]), f.x->GetDst());
+  EXPECT_FALSE(write->IsLinked());
+}
+
 // A part of a known constant becomes an immediate of the value that the reader widens it to.
 TEST(Combiner, APartOfAKnownConstantIsReadAsTheReaderWidensIt) {
   WalkFixture f;

@@ -19,7 +19,7 @@ void CollectInterpolatedChannels(SCSelector& s, const SCBlock* block) {
   auto& channelsRead = s.pixelInputs.channelsRead;
   channelsRead = {};
   for (const SCInst* inst : block->Insts()) {
-    if (!inst->Has(OpTrait::Interpolation)) continue;
+    if (!inst->IsLive() || !inst->Has(OpTrait::Interpolation)) continue;
     const u32 parameter = GetFirstEnabledComponentValue(inst->GetSrcDef(1));
     if (parameter >= channelsRead.size()) s.compiler.Fail(SCError::InvalidInputRegister);
     channelsRead[parameter] |= inst->GetSwizzle(1).ChannelsRead();
@@ -171,14 +171,14 @@ void BlockSelector::Select(SCBlock* block) {
     StepLoopCounters(block->As<SCLoopFooterBlock>()->header);
   } else if (block->IsJumpTable()) {
     CopyCaseValues(s_, block->As<SCJumpTableBlock>());
-  } else if (block->IsEntry() && NeedsFlatThreadIndex(s_)) {
+  } else if (block->IsEntry() && s_.inputs.scratchOffset && NeedsFlatThreadIndex(s_)) {
     EmitFlatThreadIndex(s_);
   }
 }
 
 void BlockSelector::SelectInstList(SCBlock* block, const SCInst* except) {
   for (SCInst* const inst : block->Insts()) {
-    if (inst == except) continue;
+    if (inst == except || !inst->IsLive()) continue;
     const u32 firstNewId = s_.compiler.counters.machineInst;
     SelectInst(s_, inst);
     if (inst->Id() < outlivesLoop_.size() && outlivesLoop_.Test(inst->Id())) KeepMasksAsValues(inst);

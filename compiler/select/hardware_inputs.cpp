@@ -20,12 +20,11 @@ constexpr u32 kComputeInputVgprs = 3;
 
 void EmitScratchInputs(SCSelector& s) {
   if (s.builder.ScratchEnd() == 0 && !MayNeedScratch(s)) return;
-  s.cfg.scratchOffsetInput = s.inputs.scratchOffset = s.NewSystemInput();
-  s.cfg.scratchOffsetInput->SetKept();
+  s.inputs.scratchOffset = s.NewSystemInput();
+  s.cfg.SetScratchOffsetInput(s.inputs.scratchOffset);
   // A client that passes no ring table has no scratch memory to offer.
   if (!MayNeedScratch(s) || !s.usage.Find(UsageKind::RingTable)) return;
-  s.cfg.scratchDescriptorInput = s.GetScratchDescriptor();
-  s.cfg.scratchDescriptorInput->SetKept();
+  s.cfg.SetScratchDescriptorInput(s.GetScratchDescriptor());
 }
 
 // The buffers have room for the vertices of only so many lanes.
@@ -146,7 +145,34 @@ SCMachineInst* GetFullThreadId(SCSelector& s) {
   return input;
 }
 
+// The last entry pseudo instruction of the block, or else its last instruction.
+SCMachineInst* FindEntryAnchor(const SCMachineBlock* block) {
+  for (SCMachineInst* mi = block->GetLastInst(); mi; mi = mi->Prev()) {
+    if (mi->IsEntryPseudo()) return mi;
+  }
+  return block->GetLastInst();
+}
+
+// A value that every instruction of the entry code may read must not come before an input that it is built on.
+void MoveBehindEntryPseudos(SCMachineInst* inst) {
+  if (inst->IsEntryPseudo()) return;
+  SCMachineInst* last = nullptr;
+  for (SCMachineInst* mi = inst->Next(); mi; mi = mi->Next()) {
+    if (mi->IsEntryPseudo()) last = mi;
+  }
+  if (!last) return;
+  SCMachineBlock* const block = inst->Block();
+  inst->Unlink();
+  block->InsertAfter(last, inst);
+}
+
 }  // namespace
+
+u32 CountGroupThreads(const SCSelector& s) {
+  const std::array<u32, 3>& size = s.builder.compute.groupSize;
+  if (size[kX] == 0) return s.isa.GetMaxGroupThreads(std::max(size[kZ], 1u));
+  return size[kX] * std::max(size[kY], 1u) * std::max(size[kZ], 1u);
+}
 
 bool MayNeedScratch(const SCSelector& s) { return s.Has(Option::RegisterSpilling) || s.compiler.IsDebuggable(); }
 
@@ -199,20 +225,27 @@ void RecordGroupSizeUse(SCSelector& s) {
   buffer.GetSlot(kGroupSizeVector);
 }
 
-// x + width * (y + height * z)
+// x + width * (y + height * z), behind the inputs of the entry block, where every later instruction may read it.
 void EmitFlatThreadIndex(SCSelector& s) {
   SCMachineInst* const id = GetFullThreadId(s);
+  SCMachineInst* const anchor = FindEntryAnchor(id->Block());
+  s.cfg.groupThreadCount = CountGroupThreads(s);
+
   const std::array<u32, 3>& size = s.builder.compute.groupSize;
   MachineSrc width = size[kX];
   MachineSrc height = std::max(size[kY], 1u);
+  MachineBuilder b = MachineBuilder::After(anchor);
   if (size[kX] == 0) {
-    SCMachineInst* const descriptor = LoadConstantBufferDescriptor(s, kGroupSizeBuffer);
+    SCMachineInst* const descriptor = LoadConstantBufferDescriptor(s, kGroupSizeBuffer, anchor);
     if (!descriptor) s.compiler.Fail(SCError::Unsupported, "the group size has no descriptor");
-    SCMachineInst* const load = LoadFromTable(s, s.AtEnd(), 8, descriptor, kVectorBytes * kGroupSizeVector);
+    MoveBehindEntryPseudos(descriptor);
+    // A descriptor in user-data registers is an input itself.
+    const MachineBuilder atLoad = descriptor->IsEntryPseudo() ? b : MachineBuilder::After(descriptor);
+    SCMachineInst* const load = LoadFromTable(s, atLoad, 8, descriptor, kVectorBytes * kGroupSizeVector);
     width = Lo(load);
     height = Hi(load);
+    b = MachineBuilder::After(load);
   }
-  MachineBuilder b = s.AtEnd();
   SCMachineInst* const row = b.Emit(VAddU32, b.Emit(VMulU32U24, height, Dword(id, kZ)), Dword(id, kY));
   s.cfg.threadIndexInst = b.Emit(VAddU32, b.Emit(VMulU32U24, width, row), Dword(id, kX));
 }

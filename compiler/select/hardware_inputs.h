@@ -15,6 +15,8 @@ void AssignInputRegisters(SCSelector& s);
 // A compute shader that may spill to LDS needs each thread's index in its group.
 bool NeedsFlatThreadIndex(const SCSelector& s);
 void RecordGroupSizeUse(SCSelector& s);
+// Of a compute shader's group, or the most that one may have when only the dispatch knows its size.
+u32 CountGroupThreads(const SCSelector& s);
 void EmitFlatThreadIndex(SCSelector& s);
 
 // The operand of s_bfe_u32.

@@ -18,6 +18,12 @@ SCCfg::SCCfg(SCCompiler& compiler)
 
 SCMachineBlock* SCCfg::NewBlock() { return arena_.New<SCMachineBlock>(*this, blockCount_++); }
 
+void SCCfg::ReplaceKeptInput(SCMachineInst*& field, SCMachineInst* inst) {
+  if (field && field != inst) field->SetKept(false);
+  field = inst;
+  if (inst) inst->SetKept();
+}
+
 SCMachineBlock* SCCfg::AppendBlock() {
   blocks_.Append(NewBlock());
   return blocks_.Last();

@@ -62,6 +62,11 @@ class SCCfg {
   // is kept. Null until the first build.
   SCKeptDomTree* keptDomTrees[2] = {};
 
+  // The scratch inputs of selection, kept through dead-code elimination while they serve; the one they replace is no
+  // longer kept.
+  void SetScratchOffsetInput(SCMachineInst* inst) { ReplaceKeptInput(scratchOffsetInput, inst); }
+  void SetScratchDescriptorInput(SCMachineInst* inst) { ReplaceKeptInput(scratchDescriptorInput, inst); }
+
   // Instructions that later passes look for; null where the shader has none.
   SCMachineInst* scratchDescriptorInput = nullptr;
   SCMachineInst* scratchOffsetInput = nullptr;
@@ -85,6 +90,7 @@ class SCCfg {
 
  private:
   SCMachineBlock* NewBlock();
+  static void ReplaceKeptInput(SCMachineInst*& field, SCMachineInst* inst);
 
   SCArena& arena_;
   SCDebugInfoMap& debugInfo_;

@@ -114,6 +114,8 @@ class SCIsaGeneration {
   // --- Registers and occupancy ---
 
   u32 GetWaveSize() const;
+  // Of a group whose size only the dispatch knows. Every generation here allows as many at any depth.
+  u32 GetMaxGroupThreads([[maybe_unused]] u32 depth) const { return kMaxThreadsPerGroup; }
   u32 GetUserDataRegisterLimit() const;
   u32 GetLdsBytesPerComputeUnit() const { return wave_timing::SharedMemoryBytesPerComputeUnit(number_); }
   u32 GetLdsGranuleLog2() const { return number_ == 13 ? 8 : 9; }

@@ -1,6 +1,8 @@
 // The parts of the result that come straight from the declarations of the shader.
 #include "compiler/select/setup/setup.h"
 
+#include "compiler/select/hardware_inputs.h"
+
 namespace qor::sc {
 namespace {
 
@@ -91,8 +93,7 @@ void SetUpComputeResult(SCSelector& s) {
   s.builder.sharedMemoryBytes = declared.ldsBytes;
   s.builder.compute.ldsDwordsPerThread = declared.ldsDwordsPerThread;
   s.builder.compute.groupSize = {declared.groupSize.x, declared.groupSize.y, declared.groupSize.z};
-  s.cfg.groupThreadCount =
-      declared.groupSize.x != 0 ? s.builder.ThreadsPerGroup() : SCIsaGeneration::kMaxThreadsPerGroup;
+  s.cfg.groupThreadCount = CountGroupThreads(s);
 }
 
 void SetUpPixelResult(SCSelector& s) {

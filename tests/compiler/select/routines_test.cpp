@@ -520,15 +520,19 @@ TEST_P(ClockRoutines, TheRealTimeClockIsReadOnlyWhereTheGenerationHasIt) {
 
 INSTANTIATE_TEST_SUITE_P(Generations, ClockRoutines, testing::Values(13u, 14u, 15u, 16u));
 
-// x + width * (y + height * z), for a group of 8 x 4 x 1 threads.
+// x + width * (y + height * z), ahead of what the entry block already holds, for a group of 8 x 4 x 1 threads.
 TEST_F(Routines, TheFlatThreadIndexCountsRowsOfTheGroup) {
   s.builder.compute.groupSize = {8, 4, 1};
+  SCMachineInst* const input = s.NewSystemInput();
+  SCMachineInst* const earlier = MachineBuilder::AtEnd(s.cfg.MainEntry()).Emit(Op::SMovB32, 5);
   EmitFlatThreadIndex(s);
   const SCMachineInst* const index = s.cfg.threadIndexInst;
   const SCMachineInst* const id = s.shared.threadId;
   ASSERT_TRUE(index && id);
   EXPECT_EQ(id->GetDstKind(), OperandKind::Vgpr);
   EXPECT_EQ(id->GetDst()->size, 12u);
+  EXPECT_EQ(s.cfg.groupThreadCount, 32u);
+  EXPECT_EQ(s.builder.compute.lastThreadIdComponent, kZ);
   const auto idDword = [&](u32 c) { return SCMachineSrcSlot{id->GetDst(), 4, u16(4 * c)}; };
 
   ASSERT_TRUE(index->Is(Op::VAddU32));
@@ -543,6 +547,47 @@ TEST_F(Routines, TheFlatThreadIndexCountsRowsOfTheGroup) {
   ASSERT_TRUE(y->Is(Op::VMulU32U24));
   EXPECT_EQ(Imm(y, 0), 4u);
   EXPECT_EQ(y->GetSrcSlot(1), idDword(kZ));
+
+  // Behind the last input, in the order of the computation, and before the block's own code.
+  const SCMachineInst* const lastInput = input->Next() == id ? id : input;
+  EXPECT_EQ(lastInput->Next(), y);
+  EXPECT_EQ(y->Next(), row);
+  EXPECT_EQ(row->Next(), x);
+  EXPECT_EQ(x->Next(), index);
+  EXPECT_EQ(index->Next(), earlier);
+}
+
+// Only the dispatch knows the group's size: its width and height are the 8 bytes at 16 of constant buffer 0.
+TEST_F(Routines, TheFlatThreadIndexOfAGroupOfUnknownSizeReadsItsWidthAndHeight) {
+  s.builder.compute.groupSize = {0, 0, 0};
+  Place(s.usage.GetEntry(UsageKind::ConstantBuffer, 0), UserDataId::ConstantBuffer, 4, 0);
+  SCMachineInst* const earlier = MachineBuilder::AtEnd(s.cfg.MainEntry()).Emit(Op::SMovB32, 5);
+  const u32 loadsBefore = s.constantBufferDescriptorLoads;
+  EmitFlatThreadIndex(s);
+  EXPECT_EQ(s.constantBufferDescriptorLoads, loadsBefore + 1);
+  EXPECT_EQ(s.cfg.groupThreadCount, s.isa.GetMaxGroupThreads(1));
+
+  const SCMachineInst* const index = s.cfg.threadIndexInst;
+  ASSERT_TRUE(index && index->Is(Op::VAddU32));
+  const SCMachineInst* const x = index->GetSrcDef(0);
+  const SCMachineInst* const y = x->GetSrcDef(1)->GetSrcDef(0);
+  const SCMachineInst* const size = y->GetSrcDef(0);
+  ASSERT_TRUE(size->Is(Op::SBufferLoadDwordx));
+  EXPECT_EQ(size->GetDst()->size, 8);
+  EXPECT_EQ(Imm(size, 1), 16u);
+  EXPECT_TRUE(size->GetSrcDef(0)->Is(Op::InitOpnd));
+  EXPECT_EQ(x->GetSrcDef(0), size);
+  EXPECT_EQ(x->GetSrcSlot(0), (SCMachineSrcSlot{size->GetDst(), 4, 0}));
+  EXPECT_EQ(y->GetSrcSlot(0), (SCMachineSrcSlot{size->GetDst(), 4, 4}));
+  EXPECT_EQ(size->Next(), y);
+  EXPECT_EQ(index->Next(), earlier);
+}
+
+TEST_F(Routines, TheGroupThreadCountOfAnUnknownSizeIsTheGenerationsForItsDepth) {
+  s.builder.compute.groupSize = {0, 0, 4};
+  EXPECT_EQ(CountGroupThreads(s), s.isa.GetMaxGroupThreads(4));
+  s.builder.compute.groupSize = {16, 0, 2};
+  EXPECT_EQ(CountGroupThreads(s), 32u);
 }
 
 TEST_F(Routines, ADescriptorIsFoundThroughNestedTables) {
@@ -1038,6 +1083,21 @@ TEST_F(InterpolationRoutines, TheHardwareInterpolatesThroughM0) {
   EXPECT_EQ(VertexCode(atVertex), SCIsaGeneration::kInterpVertexCodes[2]);
   EXPECT_EQ(compiler->Try([&] { Select(Read(IrOp::InterpConstant, input, kZ, {.hasVertex = true, .vertex = 3})); }),
             SCError::InvalidShader);
+}
+
+// A channel that only a dead read takes does not widen the loads of the block's live reads.
+TEST_F(InterpolationRoutines, TheChannelsReadInABlockAreThoseOfItsLiveReads) {
+  compiler.chip.flags.Set(SCChipFlag::ParametersInMemory);
+  SCInst* const input = Input(5);
+  SCInst* const live = Read(IrOp::InterpXY, input, kX);
+  live->Set(InstFlag::Live);
+  SCInst* const dead = Read(IrOp::InterpXY, input, kY);
+  dead->Clear(InstFlag::Live);
+  // Only the reads are the block's; what they read was selected before it.
+  for (SCInst* const source : {input, live->GetSrcDef(2), dead->GetSrcDef(2)}) body->DetachInst(source);
+  EXPECT_EQ(compiler->Try([&] { BlockSelector(s).Select(body); }), SCError::None) << compiler->LastFailure();
+  EXPECT_EQ(s.pixelInputs.channelsRead[5], ChannelSet::Of(kX));
+  EXPECT_TRUE(Find(Op::BufferLoadDwordx2).empty());
 }
 
 // p0 + i * (p1 - p0) + j * (p2 - p0), where the channels that the block interpolates side by side come in one load of

@@ -219,7 +219,6 @@ bool NeedsFlatThreadIndex(const SCSelector& s) {
 }
 
 void RecordGroupSizeUse(SCSelector& s) {
-  if (s.builder.compute.groupSize[kX] != 0) return;
   SCUsageEntry& buffer = s.usage.GetEntry(UsageKind::ConstantBuffer, kGroupSizeBuffer);
   buffer.SetSize(4);
   buffer.GetSlot(kGroupSizeVector);

@@ -118,6 +118,7 @@ enum class ThreadIdMode : u8 { Unchosen = 0, PaddedFlat = 1, Flat = 2, Dimension
 
 struct ComputeState {
   Size3 groupSize;
+  bool isSingleSize = false;  // The declaration gave only the count of threads, as x.
   Size3 groupCount;
   u32 ldsBytes = 0;
   u32 ldsDwordsPerThread = 0;

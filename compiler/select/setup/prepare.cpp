@@ -116,6 +116,7 @@ bool IsIndexedParameter(const SCInst* inst) {
 
 void PrepareBlockForSelection(SCSelector& s, SCBlock* block) {
   for (SCInst* inst : block->Insts()) {
+    if (!inst->IsLive()) continue;
     inst = Rewrite(s.unit, inst);
     if (inst->Has(OpTrait::UavWrite) && inst->GetUavDescription().storage == ResourceStorage::Uniform) {
       s.compiler.Fail(SCError::Unsupported, "a write to a view that is declared read-only");

@@ -92,7 +92,10 @@ void SetUpComputeResult(SCSelector& s) {
   const ComputeState& declared = s.unit.compute;
   s.builder.sharedMemoryBytes = declared.ldsBytes;
   s.builder.compute.ldsDwordsPerThread = declared.ldsDwordsPerThread;
-  s.builder.compute.groupSize = {declared.groupSize.x, declared.groupSize.y, declared.groupSize.z};
+  // A size given as one count has no height or depth in the result.
+  s.builder.compute.groupSize =
+      declared.isSingleSize ? std::array<u32, 3>{declared.groupSize.x, 0, 0}
+                            : std::array<u32, 3>{declared.groupSize.x, declared.groupSize.y, declared.groupSize.z};
   s.cfg.groupThreadCount = CountGroupThreads(s);
 }
 

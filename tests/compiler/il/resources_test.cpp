@@ -165,6 +165,19 @@ TEST(SharedMemory, TheEarlierGenerationsWriteAtOffsetsThatTheProgramKnows) {
   EXPECT_EQ(without.RunThrough(named.Finish(), "TranslateProgram"), SCError::Unsupported);
 }
 
+TEST(ThreadGroups, ACountOfThreadsAloneIsASingleSize) {
+  for (const bool isSingle : {true, false}) {
+    TestCompiler compiler(16);
+    const IlWords size = isSingle ? IlWords{64} : IlWords{8, 8, 1};
+    ASSERT_EQ(
+        compiler.RunThrough(IlBuilder().Add(Op::DclThreadGroup, {size}, u32(size.size())).Finish(), "TranslateProgram"),
+        SCError::None)
+        << compiler->LastFailure();
+    EXPECT_EQ(compiler->Unit().compute.isSingleSize, isSingle);
+    EXPECT_EQ(compiler->Unit().compute.groupSize.Product(), 64u);
+  }
+}
+
 // On the earlier generations the waves of a group that writes the memory it shares by the fetch word, and reads it,
 // wait for each other before they end: a barrier among several waves, which those generations have no form of, so
 // the compile is refused by name. A group of one wave, a program that does only one of the two, and the later

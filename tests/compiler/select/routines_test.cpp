@@ -583,6 +583,18 @@ TEST_F(Routines, TheFlatThreadIndexOfAGroupOfUnknownSizeReadsItsWidthAndHeight) 
   EXPECT_EQ(index->Next(), earlier);
 }
 
+// Vector 1 of constant buffer 0 holds the size of the group, whether or not the compile knows it.
+TEST_F(Routines, TheGroupSizeVectorIsAskedForWithAKnownSizeToo) {
+  s.builder.compute.groupSize = {8, 4, 1};
+  RecordGroupSizeUse(s);
+  const SCUsageEntry* const buffer = s.usage.FindEntry(UsageKind::ConstantBuffer, 0);
+  ASSERT_TRUE(buffer);
+  EXPECT_EQ(std::pair(buffer->size, buffer->alignment), std::pair(4u, 4u));
+  const SCUsageSlot* const vector = buffer->FindSlot(1);
+  ASSERT_TRUE(vector);
+  EXPECT_EQ(std::pair(vector->size, vector->alignment), std::pair(4u, 4u));
+}
+
 TEST_F(Routines, TheGroupThreadCountOfAnUnknownSizeIsTheGenerationsForItsDepth) {
   s.builder.compute.groupSize = {0, 0, 4};
   EXPECT_EQ(CountGroupThreads(s), s.isa.GetMaxGroupThreads(4));

@@ -45,6 +45,31 @@ INSTANTIATE_TEST_SUITE_P(Streams, GeometryRings,
                                          // Without streams, stream 0 holds every output of the shader.
                                          RingCase{false, false, {0, 144, 144, 144}, 36}));
 
+struct GroupSizeCase {
+  Size3 declared;
+  bool isSingleSize;
+  std::array<u32, 3> result;
+};
+
+class ComputeResult : public SelectorFixture, public testing::WithParamInterface<GroupSizeCase> {
+ protected:
+  ComputeResult() : SelectorFixture(SCStage::Compute, 16) {}
+};
+
+// A group size declared as one count of threads reaches the result without a height or depth.
+TEST_P(ComputeResult, TheGroupSizeIsTheDeclaredOne) {
+  unit.compute.groupSize = GetParam().declared;
+  unit.compute.isSingleSize = GetParam().isSingleSize;
+  SCSelector& s = Start();
+  SetUpStageResult(s);
+  EXPECT_EQ(s.builder.compute.groupSize, GetParam().result);
+  EXPECT_EQ(s.cfg.groupThreadCount, 64u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ComputeResult,
+                         testing::Values(GroupSizeCase{{8, 8, 1}, false, {8, 8, 1}},
+                                         GroupSizeCase{{64, 1, 1}, true, {64, 0, 0}}));
+
 // What selection does to the middle IR before the first instruction is selected.
 class SelectionSetUp : public SelectorFixture {
  protected:

@@ -192,6 +192,7 @@ Size3 DeclaredSize(const il::Instruction& inst) {
 
 void DeclareThreadGroup(Context& context) {
   context.unit.compute.groupSize = DeclaredSize(context.inst);
+  context.unit.compute.isSingleSize = context.inst.trailing.size() == 1;
   if (context.unit.compute.ldsBytes == 0) ReserveLdsOfThreads(context);
 }
 

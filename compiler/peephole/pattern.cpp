@@ -56,7 +56,7 @@ void SCPeepholePattern::Store(SCArenaVector<SCMachineInst*>& list, u32 index, SC
 SCMachineInst* SCPeepholePattern::NewTemplate(SCArenaVector<SCMachineInst*>& list, u32 index, MachineOp opcode) {
   SCArena& arena = registry_.Arena();
   SCMachineInst* const tmpl = SCMachineInst::CreateWithId(arena, opcode, registry_.NextTemplateNumber());
-  assert(tmpl && "a pattern names an opcode without an instruction class");
+  if (!tmpl) registry_.Compiler().Fail(SCError::Internal, "a pattern names an opcode without an instruction class");
   tmpl->passData = arena.New<SCPatternInstInfo>();
   Store(list, index, tmpl);
   return tmpl;

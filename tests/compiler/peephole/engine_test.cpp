@@ -153,6 +153,7 @@ TEST(PatternRegistry, RefusesRulesThatDoNotParse) {
       {1, "UnknownField", "r = v_mov_b32(a) {any colour} => r = v_mov_b32(a)"},
       {1, "CarriedLiteral", "r = v_mov_b32(a) => r = v_mov_b32(~#=0)"},
       {1, "CarriedResult", "t = v_not_b32(a); r = v_not_b32!(t) => u = v_mov_b32(a); r = v_mov_b32(~u)"},
+      {1, "ClasslessOpcode", "r = sc_op_unknown(a) => r = v_mov_b32(a)"},
   };
   for (const SCPatternRule& rule : kBad) {
     const SCError error = f.compiler->Try([&] {

@@ -127,7 +127,7 @@ void SCExpandVisitor::SplitPackedAndVisitHalves(SCMachineInstValu& inst) {
 
 void SCExpandVisitor::VisitVop3p(SCMachineInstVop3p& inst) {
   const auto canRun = [&](MachineOp op) { return isa_.IsOpcodeSupported(op) && inst.omod == OutputModifier::None; };
-  if (canRun(inst.Opcode())) return;
+  if (canRun(inst.Opcode()) || !IsSplitWhenUnsupported(inst)) return;
   if (!inst.Is(VPkMulLoI16) || !canRun(VPkMadI16)) return SplitPackedAndVisitHalves(inst);
   inst.SetOpcode(VPkMadI16);
   for (const u32 addendHalf : {4, 5}) inst.SetSrcImm32(addendHalf, 0);

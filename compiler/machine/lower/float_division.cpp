@@ -150,12 +150,12 @@ void ExpandScaledDivF32(SCMachineInstValu& inst) {
   b.denormMode = Mode::Flush;
   MachineSrc d = Src(&inst, kDivisor);
 
-  SCMachineInst* scale = nullptr;
-  if (const std::optional<float> known = ConstantOf<float>(inst, kDivisor); !known || !(std::fabs(*known) <= kHuge)) {
-    auto* const isHuge = b.Compare(VCmpF32, Cond::Gt, Abs(d), kHuge);
-    scale = b.Emit(VCndmaskB32, isHuge, 1.0f, kScale);
-    d = b.Emit(VMulF32, d, scale);
-  }
+  // A constant divisor is compared as it is; one known not to be huge needs no scaling back.
+  const std::optional<float> constantD = ConstantOf<float>(inst, kDivisor);
+  const bool isKnownSmall = constantD && std::fabs(*constantD) <= kHuge;
+  auto* const isHuge = b.Compare(VCmpF32, Cond::Gt, constantD ? MachineSrc(std::fabs(*constantD)) : Abs(d), kHuge);
+  SCMachineInst* const scale = b.Emit(VCndmaskB32, isHuge, 1.0f, kScale);
+  d = b.Emit(VMulF32, d, scale);
   // The multiply flushes it all the same; the zero says so where the program is read.
   if (const std::optional<float> n = ConstantOf<float>(inst, kNumerator); n && std::fpclassify(*n) == FP_SUBNORMAL) {
     inst.SetSrcImmF32(kNumerator, std::copysign(0.0f, *n));
@@ -163,7 +163,7 @@ void ExpandScaledDivF32(SCMachineInstValu& inst) {
   const std::optional<bool> isNegative = IsUnitNumeratorNegative(inst);
   SCMachineInst* quotient = b.Emit(VRcpF32, isNegative == true ? Neg(d) : d);
   if (!isNegative.has_value()) quotient = b.Emit(VMulF32, quotient, Src(&inst, kNumerator));
-  if (scale) quotient = b.Emit(VMulF32, quotient, scale);
+  if (!isKnownSmall) quotient = b.Emit(VMulF32, quotient, scale);
   ReplaceWithOutputModifiers(b, inst, quotient);
 }
 
@@ -217,8 +217,10 @@ class ExactDivision {
     MachineSrc remainder, reciprocal, quotient;
   };
 
+  // A code that asks nothing of denormals leaves a denormal divisor as it is.
   bool CountsAsZero(Float d) const {
-    return d == 0 || (std::fpclassify(d) == FP_SUBNORMAL && !KeepsDenormalSources(modes_.scale));
+    const bool flushes = modes_.scale != Mode::Unset && !KeepsDenormalSources(modes_.scale);
+    return d == 0 || (std::fpclassify(d) == FP_SUBNORMAL && flushes);
   }
 
   // The scaling step has no room for modifiers or for literals. A denormal immediate is as good as flushed: the

@@ -33,11 +33,12 @@ void ExpandLaneReceive(SCMachineInstVreceivelane& inst) {
     b.Replace(&inst, b.Emit(DsBpermuteB32, address, value));
     return;
   }
-  // The value stays live through the loop, whose iterations each write the result in some lanes.
-  if (inst.IsSrcVgpr(kLaneSrc)) {
+  // An index that is not plainly uniform may differ among the lanes. The value stays live through the loop, whose
+  // iterations each write the result in some lanes; only an index in VGPRs gets the loop.
+  const OperandKind laneKind = inst.GetSrcKind(kLaneSrc);
+  if (laneKind != OperandKind::Sgpr && laneKind != OperandKind::LaneMask && laneKind != OperandKind::Immediate) {
     MachineBuilder::After(&inst).EmitVoid(Note, value)->SetKept();
-    BuildWaterfallLoop(&inst, kLaneSrc);
-    b = MachineBuilder::Before(&inst);
+    if (BuildWaterfallLoop(&inst, kLaneSrc)) b = MachineBuilder::Before(&inst);
   }
   auto* const read = b.Emit(VReadlaneB32, value, Src(&inst, kLaneSrc));
   SCMachineInst* const move = b.Emit(VMovB32, read);

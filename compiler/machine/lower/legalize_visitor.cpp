@@ -119,10 +119,10 @@ void SCLegalizeVisitor::VisitVreceivelane(SCMachineInstVreceivelane& inst) {
 }
 
 void SCLegalizeVisitor::VisitVop3p(SCMachineInstVop3p& inst) {
-  if (inst.Info().Has(MachineOpTrait::Packed8)) return ExpandPacked8(inst);
-  if (inst.Is(VPkAbsI16)) return ExpandPackedAbsI16(inst);
   const bool splits = HasConstantHalf(inst);
   FoldBroadcastSources(inst);
+  if (inst.Info().Has(MachineOpTrait::Packed8)) return ExpandPacked8(inst);
+  if (inst.Is(VPkAbsI16)) return ExpandPackedAbsI16(inst);
 
   if (inst.Is(VPkDivIeeeF16) || (inst.Is(VPkDivF16) && splits)) {
     const SCMachineInst* const join = SplitPackedWithPerm(inst);

@@ -40,10 +40,15 @@ constexpr PackedForm kPackedForms[] = {
 };
 // clang-format on
 
-const PackedForm& FormOf(const SCMachineInst& inst) {
+const PackedForm* FindForm(const SCMachineInst& inst) {
   for (const PackedForm& form : kPackedForms) {
-    if (inst.Is(form.packed)) return form;
+    if (inst.Is(form.packed)) return &form;
   }
+  return nullptr;
+}
+
+const PackedForm& FormOf(const SCMachineInst& inst) {
+  if (const PackedForm* const form = FindForm(inst)) return *form;
   FailWithoutExpansion(inst);
 }
 
@@ -183,6 +188,10 @@ void ExpandPackedAbsI16(SCMachineInstValu& inst) {
   inst.SetOpcode(VPkMaxI16);
   Half(negated, 0).StoreIn(&inst, 2);
   Half(negated, 1).StoreIn(&inst, 3);
+}
+
+bool IsSplitWhenUnsupported(const SCMachineInst& inst) {
+  return FindForm(inst) && !inst.Is(VPkDivF16, VPkDivIeeeF16);
 }
 
 bool HasConstantHalf(const SCMachineInstValu& inst) {

@@ -6,6 +6,10 @@
 
 namespace qor::sc {
 
+// Whether the late expansion splits the instruction where the generation cannot run it. The divisions, the byte
+// forms and the absolute value are taken apart by legalization, which runs first.
+bool IsSplitWhenUnsupported(const SCMachineInst& inst);
+
 // Whether one half of the result depends on immediates alone.
 bool HasConstantHalf(const SCMachineInstValu& inst);
 

@@ -21,11 +21,13 @@ struct Multiply16Form {
   bool isSigned;
 };
 constexpr Multiply16Form kMultiply16Forms[] = {
-    {VMulI32I16, VMulI32I24, true},
-    {VMulU32U16, VMulU32U24, false},
     {VMadI32I16, VMadI32I24, true},
     {VMadU32U16, VMadU32U24, false},
 };
+
+// The product alone is the multiply-add of the same signedness with a zero addend.
+constexpr std::pair<MachineOp, MachineOp> kProduct16MultiplyAdds[] = {{VMulI32I16, VMadI32I16},
+                                                                     {VMulU32U16, VMadU32U16}};
 
 const Multiply16Form& Multiply16FormOf(const SCMachineInst& inst) {
   for (const Multiply16Form& form : kMultiply16Forms) {
@@ -115,13 +117,20 @@ void ExpandMixedMultiplyAdd(SCMachineInstValu& inst) {
 
 void ExpandMultiply16(SCMachineInstValu& inst) {
   RequireEveryOpcode(inst);
-  const Multiply16Form& form = Multiply16FormOf(inst);
   MachineBuilder b = MachineBuilder::Before(&inst);
+  for (const auto& [product, multiplyAdd] : kProduct16MultiplyAdds) {
+    if (!inst.Is(product)) continue;
+    SCMachineInstValu& sum = *b.Emit(multiplyAdd, Src(&inst, 0), Src(&inst, 1), 0)->AsValu();
+    sum.clamp = inst.clamp;
+    b.Replace(&inst, &sum);
+    // No generation runs the multiply-add of halves either.
+    return ExpandMultiply16(sum);
+  }
+  const Multiply16Form& form = Multiply16FormOf(inst);
   const MachineOp extract = form.isSigned ? VBfeI32 : VBfeU32;
   auto* const x = b.Emit(extract, Src(&inst, 0), 0, kHalfBits);
   auto* const y = b.Emit(extract, Src(&inst, 1), 0, kHalfBits);
-  SCMachineInst* const product =
-      inst.GetNumFixedSrcs() == 3 ? b.Emit(form.wide, x, y, Src(&inst, 2)) : b.Emit(form.wide, x, y);
+  SCMachineInst* const product = b.Emit(form.wide, x, y, Src(&inst, 2));
   // The wide form clamps the same result, where the hardware can; the early lowering that emulates it has run.
   if (inst.clamp && !product->AsValu()->SupportsClampNatively()) FailWithoutExpansion(inst);
   ReplaceWithOutputModifiers(b, inst, product);

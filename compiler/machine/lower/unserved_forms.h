@@ -6,7 +6,8 @@
 
 namespace qor::sc {
 
-// v_mul_i32_i16, v_mul_u32_u16, v_mad_i32_i16 and v_mad_u32_u16: a 16-bit product is a 24-bit product of the halves.
+// v_mul_i32_i16 and v_mul_u32_u16 become v_mad_i32_i16 and v_mad_u32_u16 with a zero addend, and those a 24-bit
+// multiply-add of the halves.
 void ExpandMultiply16(SCMachineInstValu& inst);
 
 // v_min3, v_max3 and v_med3 of u16, i16 and f16: two-operand minima and maxima of the type.

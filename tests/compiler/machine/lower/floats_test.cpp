@@ -107,7 +107,7 @@ void CheckDenormalTreatment(u32 generation, MachineOp op) {
       {DenormMode::KeepDstFlushSrc, kKeep, kFlush}, {DenormMode::Keep, kKeep, kKeep},
       {DenormMode::Any, kEither, kEither},          {DenormMode::FlushDstAnySrc, kFlush, kEither},
       {DenormMode::KeepDstAnySrc, kKeep, kEither},  {DenormMode::AnyDstFlushSrc, kEither, kFlush},
-      {DenormMode::AnyDstKeepSrc, kEither, kKeep},
+      {DenormMode::AnyDstKeepSrc, kEither, kKeep},  {DenormMode::Unset, kEither, kEither},
   };
   const auto flushed = [](Float value) {
     return std::fabs(value) < Limits::min() ? std::copysign(Float(0), value) : value;
@@ -373,11 +373,17 @@ TEST(Halves, PackedInstructionsWorkOnBothHalves) {
       {VPkAddU16, VAddU16},         {VPkSubI16, VSubI16},    {VPkMaxI16, VMaxI16},   {VPkMadU16, VMadU16},
       {VPkMulLoI16, VMulLoI16},     {VPkMed3I16, VMed3I32},  {VPkMed3U16, VMed3U32}, {VPkAshrrevI16, VAshrrevI16},
       {VPkLshlrevB16, VLshlrevB16}, {VPkMulLoU16, VMulLoU16}};
-  enum class Form { Registers, ScalarAndConstant, ConstantLowHalves, Broadcast };
+  // A broadcast's selector may be a constant or a scalar register that holds one.
+  enum class Form { Registers, ScalarAndConstant, ConstantLowHalves, Broadcast, BroadcastByScalar };
   for (const auto& [packedOp, plainOp] : opcodes) {
-    for (const Form form : {Form::Registers, Form::ScalarAndConstant, Form::ConstantLowHalves, Form::Broadcast}) {
+    for (const Form form : {Form::Registers, Form::ScalarAndConstant, Form::ConstantLowHalves, Form::Broadcast,
+                            Form::BroadcastByScalar}) {
       LoweredProgram p(15);
-      const MachineSrc first = form == Form::Broadcast ? p.b.Emit(VPermB32, p.y, p.x, 0x01000100) : p.x;
+      constexpr u32 kLowTwice = 0x01000100;
+      const MachineSrc selector = form == Form::BroadcastByScalar ? MachineSrc(p.b.Emit(SMovB32, kLowTwice))
+                                                                  : MachineSrc(kLowTwice, 4);
+      const bool broadcasts = form == Form::Broadcast || form == Form::BroadcastByScalar;
+      const MachineSrc first = broadcasts ? p.b.Emit(VPermB32, p.y, p.x, selector) : p.x;
       const MachineSrc registers[] = {form == Form::ScalarAndConstant ? Lo(p.scalars[0]) : first, p.y, p.z};
       SCMachineInst* const packed = p.b.Emit(packedOp);
       SCMachineInst* const plain[] = {p.b.Emit(plainOp), p.b.Emit(plainOp)};

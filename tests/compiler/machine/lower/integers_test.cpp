@@ -538,6 +538,9 @@ TEST(Lowering, TakesApartTheFormsThatNoGenerationHas) {
   for (const Case& c : vectorCases) {
     p.Output(InfoOf(c.op).srcSizes[2] ? p.b.Emit(c.op, p.x, p.y, p.z) : p.b.Emit(c.op, p.x, p.y));
   }
+  // A product of halves always fits, clamped or not.
+  const u32 clampedProducts = p.Output(Clamped(p.b.Emit(VMulI32I16, p.x, p.y)));
+  p.Output(Clamped(p.b.Emit(VMulU32U16, p.x, p.y)));
   const MachineSrc sx = Lo(p.scalars[0]), sy = Lo(p.scalars[1]);
   for (const MachineOp op : kScalarShiftAdds) p.Output(p.b.Emit(op, sx, sy));
   // The halves with their float modifiers: -|x| and -y.
@@ -552,8 +555,11 @@ TEST(Lowering, TakesApartTheFormsThatNoGenerationHas) {
         for (u32 i = 0; i < std::size(vectorCases); ++i) {
           EXPECT_EQ(p.Result(i, lane), vectorCases[i].expected(x, y, z)) << InfoOf(vectorCases[i].op).name;
         }
+        for (u32 i = 0; i < 2; ++i) {
+          EXPECT_EQ(p.Result(clampedProducts + i, lane), vectorCases[i].expected(x, y, z)) << "clamped " << i;
+        }
         for (u32 n = 1; n <= std::size(kScalarShiftAdds); ++n) {
-          EXPECT_EQ(p.Result(u32(std::size(vectorCases)) + n - 1, lane), (x << n) + y) << n;
+          EXPECT_EQ(p.Result(clampedProducts + 2 + n - 1, lane), (x << n) + y) << n;
         }
         EXPECT_EQ(p.Result(modifiedPack, lane), ((x & 0x7FFF) | 0x8000 | (u32(u16(y) ^ 0x8000) << 16))) << "modifiers";
       },

@@ -111,6 +111,8 @@ TEST_P(Macros, LaneReceiveReadsTheNamedLane) {
   p.Output(p.b.Emit(VReceivelaneB32, p.x, 5, 0, 0));
   p.Output(p.b.Emit(VReceivelaneB32, sharedValue, p.y, 0, 0));
   p.Output(p.b.Emit(VReceivelaneB32, p.x, p.y, 77, takesDefault));
+  // An index that a scalar instruction computed.
+  p.Output(p.b.Emit(VReceivelaneB32, p.x, p.b.Emit(SAddU32, sharedIndex, 1), 0, 0));
   std::mt19937 random(7);
   std::vector<Inputs> cases(gpu::kWaveSize);
   for (Inputs& in : cases) in = {random(), random() % gpu::kWaveSize, random() % 2};
@@ -121,6 +123,7 @@ TEST_P(Macros, LaneReceiveReadsTheNamedLane) {
     EXPECT_EQ(p.Result(2, lane), valueOf(5)) << lane;
     EXPECT_EQ(p.Result(3, lane), valueOf(0)) << lane;
     EXPECT_EQ(p.Result(4, lane), in[2] == 1 ? 77 : valueOf(in[1])) << lane;
+    EXPECT_EQ(p.Result(5, lane), valueOf((cases[0][1] + 1) % gpu::kWaveSize)) << lane;
   });
 }
 

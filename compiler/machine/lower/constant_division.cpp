@@ -84,7 +84,7 @@ class ConstantDivider {
   SCMachineInst* MultiplyHighInHalves(const MachineSrc& x, u32 factor) {
     constexpr u32 kLowHalfField = 16 << 16, kTopBit = 0x8000;
     const u32 factorLow = u16(factor), factorHigh = factor >> 16;
-    auto* const low = b_.Emit(SBfeU32, x, kLowHalfField);
+    auto* const low = b_.Emit(SBfeU32, x, b_.Emit(SMovB32, kLowHalfField));
     auto* const high = ShiftRight(x, 16);
     const MachineSrc lowByLow = ScalarProduct(low, factorLow);
     const MachineSrc lowByHigh = ScalarProduct(low, factorHigh & ~kTopBit);

@@ -41,13 +41,14 @@ SCMachineInst* EmitVectorDivision(SCMachineInst& inst, DivisionResult result) {
   auto* const product = b.Emit(VMulLoU32, quotient, d);
   auto* const remainder = b.Emit(VSubCoU32, n, product);
   auto* const isNotTooLarge = b.Compare(VCmpU32, Cond::Ge, n, product);
-  auto* const leavesTooMuch = b.Compare(VCmpU32, Cond::Ge, remainder, d);
-  auto* const isTooSmall = b.EmitMask(SAndB64, isNotTooLarge, leavesTooMuch);
 
   const bool wantsQuotient = result == DivisionResult::Quotient;
   auto* const ifTooSmall = wantsQuotient ? b.Emit(VAddU32, 1, quotient) : b.Emit(VSubCoU32, remainder, d);
+  SCMachineInst* ifTooLarge = wantsQuotient ? b.Emit(VAddU32, -1, quotient) : nullptr;
+  auto* const leavesTooMuch = b.Compare(VCmpU32, Cond::Ge, remainder, d);
+  auto* const isTooSmall = b.EmitMask(SAndB64, isNotTooLarge, leavesTooMuch);
   auto* const ifNotTooLarge = b.Emit(VCndmaskB32, isTooSmall, wantsQuotient ? quotient : remainder, ifTooSmall);
-  auto* const ifTooLarge = wantsQuotient ? b.Emit(VAddU32, -1, quotient) : b.Emit(VAddU32, d, remainder);
+  if (!wantsQuotient) ifTooLarge = b.Emit(VAddU32, d, ifNotTooLarge);
   auto* const exact = b.Emit(VCndmaskB32, isNotTooLarge, ifTooLarge, ifNotTooLarge);
   if (IsSignedCore(inst)) return exact;  // The signed division decides a zero divisor itself.
   return b.Emit(VCndmaskB32, b.Compare(VCmpI32, Cond::Ne, 0, d), UINT32_MAX, exact);

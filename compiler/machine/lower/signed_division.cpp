@@ -66,18 +66,19 @@ void ExpandVectorByConstant(SCMachineInst& inst, i32 d, DivisionResult result) {
     b.Replace(&inst, b.Emit(VCndmaskB32, isMin, negated, kIntMax));
     return;
   }
-  auto* const isNegative = b.Compare(VCmpI32, Cond::Lt, n, 0);
+  const auto testNegative = [&] { return b.Compare(VCmpI32, Cond::Lt, n, 0); };
   if (d == 0) {
-    b.Replace(&inst, b.Emit(VCndmaskB32, isNegative, kIntMax, kIntMin));
+    b.Replace(&inst, b.Emit(VCndmaskB32, testNegative(), kIntMax, kIntMin));
     return;
   }
   // A negative dividend is biased toward zero, so that the arithmetic shift truncates.
   if (wantsQuotient && d > 0 && std::has_single_bit(u32(d))) {
     auto* const biased = b.Emit(VAddU32, d - 1, n);
-    auto* const towardZero = b.Emit(VCndmaskB32, isNegative, n, biased);
+    auto* const towardZero = b.Emit(VCndmaskB32, testNegative(), n, biased);
     b.Replace(&inst, UseShiftFormOfGeneration(b.Emit(VAshrI32, towardZero, std::countr_zero(u32(d)))));
     return;
   }
+  auto* const isNegative = testNegative();
   auto* const core = EmitCore(b, inst, EmitAbs(b, kVectorOps, n), Magnitude(d));
   auto* const negated = b.Emit(VSubCoU32, 0, core);
   // The quotient is negative where the signs differ, the remainder where the dividend is negative.

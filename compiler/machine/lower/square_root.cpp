@@ -46,12 +46,18 @@ struct SqrtForm {
   u32 refinements;
   MachineSrc threshold, half;  // Below the threshold the input is scaled up.
   i32 scaleUp;
+  bool movesScales;  // The scales are no inline constants, and are moved into registers first.
+  Mode rsqMode;
 };
 
-const SqrtForm kSingle{VMovB32, VMaxF32, VCmpF32, VCmpClassF32,          VLdexpF32, VRsqF32,
-                       VMulF32, VFmaF32, 1,       std::ldexp(1.0f, -96), 0.5f,      32};
-const SqrtForm kDouble{VMovB64, VMaxF64, VCmpF64, VCmpClassF64,          VLdexpF64, VRsqF64,
-                       VMulF64, VFmaF64, 2,       std::ldexp(1.0, -767), 0.5,       256};
+const SqrtForm kSingle{VMovB32, VMaxF32, VCmpF32, VCmpClassF32,          VLdexpF32, VRsqF32, VMulF32,
+                       VFmaF32, 1,       std::ldexp(1.0f, -96), 0.5f,      32,      false,   Mode::Unset};
+const SqrtForm kDouble{VMovB64, VMaxF64, VCmpF64, VCmpClassF64,          VLdexpF64, VRsqF64, VMulF64,
+                       VFmaF64, 2,       std::ldexp(1.0, -767), 0.5,       256,     true,    Mode::Keep};
+
+MachineSrc Scale(MachineBuilder& b, const SqrtForm& form, i32 exponent) {
+  return form.movesScales ? MachineSrc(b.Emit(VMovB32, exponent)) : MachineSrc(exponent);
+}
 
 SCMachineInst* WithMode(SCMachineInst* inst, Mode mode) {
   inst->AsValu()->denormMode = mode;
@@ -67,9 +73,10 @@ void ExpandSqrt(SCMachineInstValu& inst, const SqrtForm& form) {
 
   auto* const threshold = b.Emit(form.mov, form.threshold);
   auto* const isTiny = WithMode(b.Compare(form.compare, SCCompareCond::Lt, x, threshold), Mode::Any);
-  auto* const scaleUp = b.Emit(VCndmaskB32, isTiny, 0, form.scaleUp);
+  auto* const scaleUp = b.Emit(VCndmaskB32, isTiny, 0, Scale(b, form, form.scaleUp));
   auto* const s = WithMode(b.Emit(form.ldexp, x, scaleUp), scaling);
   auto* const r = b.Emit(form.rsq, s);
+  if (form.rsqMode != Mode::Unset) WithMode(r, form.rsqMode);
 
   b.denormMode = Mode::Keep;
   SCMachineInst* g = b.Emit(form.mul, s, r);
@@ -85,8 +92,11 @@ void ExpandSqrt(SCMachineInstValu& inst, const SqrtForm& form) {
   }
   b.denormMode = Mode::Unset;
 
-  auto* const isSpecial = b.Compare(form.classCompare, SCCompareCond::Class, s, kZeroOrInfinity);
-  auto* const scaleDown = b.Emit(VCndmaskB32, isTiny, 0, -form.scaleUp / 2);
+  // The single form tests for the values that are their own root before it scales down, the double form after.
+  const auto testSpecial = [&] { return b.Compare(form.classCompare, SCCompareCond::Class, s, kZeroOrInfinity); };
+  SCMachineInst* isSpecial = form.movesScales ? nullptr : testSpecial();
+  auto* const scaleDown = b.Emit(VCndmaskB32, isTiny, 0, Scale(b, form, -form.scaleUp / 2));
+  if (!isSpecial) isSpecial = testSpecial();
   auto* const root = WithMode(b.Emit(form.ldexp, g, scaleDown), FinishingMode(mode));
   if (form.mov == VMovB32) {
     SCMachineInst* result = b.Emit(VCndmaskB32, isSpecial, root, s);

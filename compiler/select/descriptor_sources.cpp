@@ -202,6 +202,14 @@ u32 StrideOf(const SCSelector& s, const SCInst* inst) {
   return uav.kind == ResourceKind::Structured ? 4 * uav.stride : 0;
 }
 
+bool ReadsRootView(const SCSelector& s, const SCInst* inst) {
+  const bool namesDescriptor = inst->Has(InstFlag::DescriptorInOperand) || inst->Has(InstFlag::DescriptorFromDef);
+  if (!s.target.UsesDescriptorOperands() || (inst->GetResourceSrcIndex() >= 0 && namesDescriptor)) return false;
+  const UsageKind kind = inst->GetResourceSlot() >= 0 ? UsageKind::Uav : UsageKind::Resource;
+  const SCUsageEntry* const entry = s.usage.FindEntry(kind, u32(inst->GetResourceNumber()));
+  return entry && entry->placed && entry->size == kAddressDwords;
+}
+
 void BuildDescriptorSrcs(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
   const u32 number = u32(inst->GetResourceNumber());
   // The HLSL compiler leaves the mark off some loads from UAVs.

@@ -19,6 +19,10 @@ struct DescriptorSrc {
 // Of the structured buffer that the instruction accesses, in bytes; 0 for any other resource.
 u32 StrideOf(const SCSelector& s, const SCInst* inst);
 
+// Under a range layout, a root view's descriptor is built by the shader, with the stride of its structures and no
+// bound on its records.
+bool ReadsRootView(const SCSelector& s, const SCInst* inst);
+
 // Fills the resource source, the sampler source if `mi` has one, and their base sources.
 void BuildDescriptorSrcs(SCSelector& s, const SCInst* inst, SCMachineInst* mi);
 // The same for an atomic on the counter of a UAV, under a range layout.

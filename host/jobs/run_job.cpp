@@ -112,6 +112,12 @@ void BindOnly(Device& device, const Job& job, const RootSignature& rootSignature
 JobResults RunJob(Device& device, const Job& job, QueueType dispatchQueue, const std::function<void()>& pipelineCreated,
                   const std::function<std::vector<u8>(std::vector<u8>)>& throughBlob) {
   CheckShaderBindings(job);
+  return RunJobAsBound(device, job, dispatchQueue, pipelineCreated, throughBlob);
+}
+
+JobResults RunJobAsBound(Device& device, const Job& job, QueueType dispatchQueue,
+                         const std::function<void()>& pipelineCreated,
+                         const std::function<std::vector<u8>(std::vector<u8>)>& throughBlob) {
   const RootSignature rootSignature = CreateRootSignature(device, job);
   const Pipeline created = CreatePipeline(device, rootSignature, job);
   const std::optional<Pipeline> loaded =

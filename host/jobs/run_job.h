@@ -16,4 +16,10 @@ JobResults RunJob(Device& device, const Job& job, QueueType dispatchQueue = Queu
                   const std::function<void()>& pipelineCreated = {},
                   const std::function<std::vector<u8>(std::vector<u8>)>& throughBlob = {});
 
+// The same without first checking the bindings against what the shaders declare: a view of another stride or class
+// than the shader's reaches the driver as an application could make it, which must keep the shader inside the view.
+JobResults RunJobAsBound(Device& device, const Job& job, QueueType dispatchQueue = QueueType::Direct,
+                         const std::function<void()>& pipelineCreated = {},
+                         const std::function<std::vector<u8>(std::vector<u8>)>& throughBlob = {});
+
 }  // namespace qor::host

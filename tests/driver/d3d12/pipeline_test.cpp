@@ -911,6 +911,21 @@ TEST_P(Pipelines, TheExpandedLayoutGivesRootViewsFourDwords) {
   EXPECT_EQ(ObjectOf<DdiDescriptorLayout>(ddi::HRootSignature(root))->SlotOf(0, PipelineStage::Compute).dwords, 4u);
 }
 
+// Views whose stride is narrower than the shader's structures: the shader's offsets run past each record of the view,
+// and past the last one, which on the chips that count records bounds only the index. Whatever the driver makes of it,
+// the GPU stays inside the views, with unmapped memory after each.
+TEST_P(Pipelines, AViewOfANarrowerStrideKeepsTheShaderInsideIt) {
+  constexpr u32 kViewBytes = 64 << 10;
+  for (const u32 stride : {4u, 8u, 12u}) {
+    host::Job job;
+    job.shaders["cs"] = ShaderFile("driver/d3d12/shaders/narrow_view.cs");
+    job.bindings[{'t', 0}] = {.kind = host::Binding::Kind::Structured, .data = Bytes(kViewBytes, 1), .stride = stride};
+    job.bindings[{'u', 0}] = {.kind = host::Binding::Kind::Structured, .data = Bytes(kViewBytes), .stride = stride};
+    job.dispatch = {1, 1, 1};
+    EXPECT_NO_THROW(host::RunJobAsBound(Device(), job)) << stride;
+  }
+}
+
 TEST_P(Pipelines, AShaderThatNeedsWhatTheRootSignatureLacksIsRefused) {
   const host::RootSignature empty(Device(), {});
   EXPECT_THROW(host::Pipeline(Device(), empty, ShaderFile("driver/d3d12/shaders/arguments.cs")), host::CallError);

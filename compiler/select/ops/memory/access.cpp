@@ -2,6 +2,7 @@
 #include "compiler/select/ops/memory/access.h"
 
 #include "compiler/machine/ir/perm_selector.h"
+#include "compiler/select/ops/memory/images.h"
 
 namespace qor::sc {
 namespace {
@@ -62,6 +63,28 @@ SCMachineInstBuffer& SetElementAddress(SCSelector& s, const SCInst* inst, u32 k,
   mi->Cast<SCMachineInstBuffer>().offset += *known;
   return hasIndex ? SetBufferAddress(mi, BufferAddress::Index, address[0])
                   : SetBufferAddress(mi, BufferAddress::None, 0);
+}
+
+// The generations that count a view's records check only the index of an access that has one, and an application may
+// view a buffer with a stride narrower than the shader's structures, so that the last record's offsets run past the
+// view. Where the bytes that the access moves end past the descriptor's stride, the index goes past every record
+// (index | ~0), and the view drops the access: reads give 0 and writes are lost. The offset is first held to what
+// the stride field can express, so that adding the access's own bytes cannot wrap. An access of no structure of
+// the shader's takes the descriptor's stride as it is: a vertex's attributes may lie past it.
+void KeepInsideTheRecord(SCSelector& s, const SCInst* inst, SCMachineInstBuffer& access, u32 bytes) {
+  if (!access.idxen || s.isa.UsesLargeRecordCounts() || StrideOf(s, inst) == 0 || ReadsRootView(s, inst)) return;
+  constexpr u32 kStrideLimit = buffer_word1::kStride.Max() + 1;
+  MachineBuilder b = s.AtEnd();
+  const SCMachineInst* const stride =
+      EmitFieldOfDescriptor(s, &access, kBufferDescriptorBytes, descriptor_field::kBufferStride);
+  const MachineSrc address = Src(&access, 0);
+  const MachineSrc index = access.offen ? Dword(address, 0) : address;
+  MachineSrc end = access.offset + bytes;
+  if (access.offen) end = b.Emit(VAddU32, b.Emit(VMinU32, Dword(address, 1), kStrideLimit), end);
+  SCMachineInst* const isPast = b.Compare(VCmpU32, SCCompareCond::Lt, stride, end);
+  SCMachineInst* const bounded = b.Emit(VCndmaskB32, isPast, index, ~0u);
+  if (!access.offen) return MachineSrc(bounded).StoreIn(&access, 0);
+  MachineSrc(b.EmitTo(MachineReg::NewVgpr(8), Merge, bounded, Dword(address, 1))).StoreIn(&access, 0);
 }
 
 void SetBufferDescriptor(SCMachineInst* mi, MachineSrc descriptor) {

@@ -24,6 +24,9 @@ SCMachineInstBuffer& SetBufferAddress(SCMachineInst* mi, BufferAddress form, Mac
 // For a raw or structured buffer: source k has the byte offset, after the index if there is one. A known byte offset is
 // added to the instruction's own, and takes no register.
 SCMachineInstBuffer& SetElementAddress(SCSelector& s, const SCInst* inst, u32 k, SCMachineInst* mi, bool hasIndex);
+// Of a structured access that has its address and descriptor sources: an access whose `bytes` from its offset end
+// past the descriptor's stride is dropped by the view.
+void KeepInsideTheRecord(SCSelector& s, const SCInst* inst, SCMachineInstBuffer& access, u32 bytes);
 // Sets the descriptor source of a buffer access, and its base source.
 void SetBufferDescriptor(SCMachineInst* mi, MachineSrc descriptor);
 // In the instruction if it fits there, and else as the scalar offset.

@@ -39,7 +39,10 @@ void SelectTypedLoad(SCSelector& s, const SCInst* inst) {
   SCMachineInstBuffer& access = SetElementAddress(s, inst, 1, load, isStructured);
   access.offset += first * GetFormatElementSize(inst);
   access.stride = StrideOf(s, inst);
-  FinishLoad(s, inst, load);
+  BuildDescriptorSrcs(s, inst, load);
+  if (isStructured) KeepInsideTheRecord(s, inst, access, count * GetFormatElementSize(inst));
+  s.Append(load);
+  if (inst->HasHalfData()) UnpackHalfResult(s, load, inst->ReturnsStatus());
 }
 
 void SelectBufferInfo(SCSelector& s, const SCInst* inst) {

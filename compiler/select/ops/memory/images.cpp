@@ -28,10 +28,9 @@ SCMachineInstDescriptorBfe& CreateFieldRead(const SCSelector& s, u32 size) {
 
 // The lanes in which the image descriptor that `reader` reads is null.
 SCMachineInst* EmitNullTest(SCSelector& s, const SCMachineInst* reader) {
-  SCMachineInstDescriptorBfe& read = CreateFieldRead(s, kImageDescriptorBytes);
-  read.CopySrcFrom(0, u32(reader->GetResourceSrcIndex()), reader);
-  read.CopySrcFrom(1, u32(reader->GetResourceBaseSrcIndex()), reader);
-  return s.AtEnd().Compare(VCmpU32, SCCompareCond::Eq, AppendField(s, read, descriptor_field::kImageDataFormat), 0);
+  return s.AtEnd().Compare(VCmpU32, SCCompareCond::Eq,
+                           EmitFieldOfDescriptor(s, reader, kImageDescriptorBytes, descriptor_field::kImageDataFormat),
+                           0);
 }
 
 void SelectSampleInfo(SCSelector& s, const SCInst* inst) {
@@ -93,6 +92,13 @@ void SubstituteMissingFragmentMask(SCSelector& s, const SCInst* inst, const SCMa
 }
 
 }  // namespace
+
+SCMachineInst* EmitFieldOfDescriptor(SCSelector& s, const SCMachineInst* reader, u32 size, DescriptorField field) {
+  SCMachineInstDescriptorBfe& read = CreateFieldRead(s, size);
+  read.CopySrcFrom(0, u32(reader->GetResourceSrcIndex()), reader);
+  read.CopySrcFrom(1, u32(reader->GetResourceBaseSrcIndex()), reader);
+  return AppendField(s, read, field);
+}
 
 SCMachineInst* EmitDescriptorField(SCSelector& s, const SCInst* inst, u32 size, DescriptorField field) {
   SCMachineInstDescriptorBfe& read = CreateFieldRead(s, size);

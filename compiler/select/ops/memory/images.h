@@ -10,5 +10,7 @@ void BuildImageAddress(SCSelector& s, const SCInst* inst, SCMachineInstImage& im
 void SelectQuadSwizzleDerivative(SCSelector& s, const SCInst* inst);
 // Reads a field of the descriptor of the instruction's resource, which takes `size` bytes.
 SCMachineInst* EmitDescriptorField(SCSelector& s, const SCInst* inst, u32 size, DescriptorField field);
+// The same of the descriptor that the sources of `reader` give, which already has them.
+SCMachineInst* EmitFieldOfDescriptor(SCSelector& s, const SCMachineInst* reader, u32 size, DescriptorField field);
 
 }  // namespace qor::sc

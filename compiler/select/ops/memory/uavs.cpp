@@ -54,6 +54,9 @@ class UavAccess {
            AccessKind() != BufferAccess::RawStore;
   }
   BufferAccess AccessKind() const;
+  u32 FirstLoadedChannel() const {
+    return IsSubDword() || DstKeepsChannelPositions(inst_) ? kX : inst_->WrittenChannels().First();
+  }
   SCMachineInstBuffer& SetBufferViewAddress(SCMachineInst* mi);
 
   bool TrySelectScalarLoad();
@@ -63,6 +66,7 @@ class UavAccess {
   void SetAddress(SCMachineInst* mi, ChannelSet channels);
   void Finish(SCMachineInst* mi);
   void RecordUse(bool writes);
+  void BoundToTheRecord(SCMachineInst* mi, u32 elements);
 
   SCSelector& s_;
   const SCInst* inst_;
@@ -131,7 +135,7 @@ bool UavAccess::TrySelectScalarLoad() {
 
 SCMachineInst* UavAccess::CreateBufferLoad() {
   const ChannelSet written = inst_->WrittenChannels();
-  const u32 first = IsSubDword() || DstKeepsChannelPositions(inst_) ? kX : written.First();
+  const u32 first = FirstLoadedChannel();
   const u32 count = written.Last() - first + 1;
   SCMachineInst* const load =
       s_.Create(IsSubDword() ? GetSubDwordOpcode(inst_) : GetBufferOpcode(AccessKind(), count, HasHalfData()));
@@ -155,6 +159,7 @@ void UavAccess::SelectLoad() {
 
   SetAddress(load, inst_->WrittenChannels());
   BuildDescriptorSrcs(s_, inst_, load);
+  BoundToTheRecord(load, inst_->WrittenChannels().Last() + 1 - FirstLoadedChannel());
   if (!IsUniform()) AppendMemoryTokens(s_, inst_, load);
   Finish(load);
   if (HasHalfData()) UnpackHalfResult(s_, load, payload_.returnsStatus);
@@ -197,10 +202,21 @@ void UavAccess::SelectWrite() {
   JoinStoreData(s_, data, isStore && HasHalfData()).StoreIn(mi, kMachineDataSrc);
   SetAddress(mi, channels);
   BuildDescriptorSrcs(s_, inst_, mi);
+  BoundToTheRecord(mi, isStore ? channels.Count() : payload_.isWide ? 2 : 1);
   AddLiveMaskSrc(s_, inst_, mi, mi->GetNumSrcSlots());
   AppendMemoryTokens(s_, inst_, mi);
   Finish(mi);
   if (s_.Stage() == SCStage::Pixel) s_.builder.pixel.control.writesMemory = true;
+}
+
+// Of `elements` channels, or a byte or a short on their own.
+void UavAccess::BoundToTheRecord(SCMachineInst* mi, u32 elements) {
+  auto* const access = mi->As<SCMachineInstBuffer>();
+  if (!access) return;
+  const u32 bytes = payload_.element == UavElement::Byte    ? 1
+                    : payload_.element == UavElement::Short ? 2
+                                                            : elements * std::max(GetFormatElementSize(inst_), 1u);
+  KeepInsideTheRecord(s_, inst_, *access, bytes);
 }
 
 void UavAccess::Finish(SCMachineInst* mi) {

@@ -6,6 +6,7 @@
 #include "driver/services/settings/compile_config.h"
 #include "driver/services/settings/settings_block.h"
 #include "driver/shader/translator_a/translator.h"
+#include "platform/process.h"
 
 namespace qor {
 namespace {
@@ -32,6 +33,14 @@ bool IsProgramOf(StageCode stage, dxbc::ProgramType type) {
 bool FitsStage(const ShaderCreateDesc& desc, StageCode stage) {
   if (!desc.il.empty()) return IsLanguageOf(stage, il::Language(Bits<0, 8>(desc.il[0])));
   return desc.dxbc.empty() || IsProgramOf(stage, dxbc::VersionToken(desc.dxbc[0]).Type());
+}
+
+// The runtime's entries answer a code alone; the reason for a refusal goes to whoever debugs the application.
+Owned<IlTranslationResult> TranslateWithReason(const TranslatorOptions& options, std::span<const u32> program) {
+  RefusalText refusal;
+  Owned<IlTranslationResult> translation = TranslateShader(options, program, &refusal);
+  if (!translation && !refusal.IsEmpty()) platform::WriteDebugOutput(refusal.View());
+  return translation;
 }
 
 }  // namespace
@@ -104,7 +113,7 @@ HResult ShaderObject::Translate(std::span<const u32> program) {
                             .recordSampleSites = settings.recordSampleSites,
                             .emitDebugInfo = options_.Has(ShaderOption::DebugInfo),
                             .minPrecision = common.minPrecision};
-  translation_ = TranslateShader(options, program);
+  translation_ = TranslateWithReason(options, program);
   if (!translation_) return HResult::Fail;
   if (!isPixel) return HResult::Ok;
 
@@ -121,7 +130,7 @@ HResult ShaderObject::Translate(std::span<const u32> program) {
   }
   if (!again) return HResult::Ok;
   translation_.reset();
-  translation_ = TranslateShader(options, program);
+  translation_ = TranslateWithReason(options, program);
   return translation_ ? HResult::Ok : HResult::Fail;
 }
 

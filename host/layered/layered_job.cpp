@@ -14,6 +14,7 @@
 #include "host/jobs/bindings.h"
 #include "host/jobs/job_pipeline.h"
 #include "host/jobs/shader_bindings.h"
+#include "host/runtime/debug_output.h"
 #include "host/runtime/error.h"
 
 namespace qor::host {
@@ -91,7 +92,8 @@ class LayeredJob {
     Call<op>(record);
     unbind_.push_back([this, empty] { Call<op>(empty); });
   }
-  void CheckReported(const char* step);
+  // `detail` says why, where the driver said it.
+  void CheckReported(const char* step, std::string_view detail = {});
   // The draw or dispatch call itself, between the hooks.
   template <LayerOp op>
   void Work(const LayerRecord<op>& record);
@@ -147,9 +149,9 @@ void LayeredJob::Work(const LayerRecord<op>& record) {
   }
 }
 
-void LayeredJob::CheckReported(const char* step) {
+void LayeredJob::CheckReported(const char* step, std::string_view detail) {
   const std::vector<HResult> errors = device_.TakeReportedErrors();
-  if (!errors.empty()) throw CallError(step, errors.front());
+  if (!errors.empty()) throw CallError(step, errors.front(), detail);
   if (const std::vector<std::string> faults = device_.TakeKernelErrors(); !faults.empty()) throw Error(faults.front());
 }
 
@@ -222,6 +224,7 @@ ShaderObject* LayeredJob::CreateShader(StageCode stage, const Bytes* container, 
     throw Error("a shader of the job is not a DXBC container: " + fault);
   ShaderCreateDesc desc{.dxbc = parsed ? parsed->program : std::span<const u32>()};
   ShaderObject* shader = nullptr;
+  DebugOutputCapture driverOutput;
   if (streamOut) {
     desc.streamOutputRecord = streamOut;
     desc.streamOutputEntryCount = streamOut->entryCount;
@@ -238,9 +241,12 @@ ShaderObject* LayeredJob::CreateShader(StageCode stage, const Bytes* container, 
     case StageCode::Pixel: shader = Call<LayerOp::CreatePixelShader>({&desc}); break;
     case StageCode::Compute: shader = Call<LayerOp::CreateComputeShader>({&desc}); break;
   }
-  CheckReported("a shader's creation");
+  // The driver says why it refused a program in its debug output; the job's own reading of the program is the
+  // answer where it said nothing.
+  const std::string reason = shader ? std::string() : driverOutput.TakeLastLine();
+  CheckReported("a shader's creation", reason);
   if (!shader) {
-    const std::string fault = parsed ? FaultOf(*parsed, stage) : std::string();
+    const std::string fault = !reason.empty() ? reason : parsed ? FaultOf(*parsed, stage) : std::string();
     throw Error("a shader of the job cannot be made" + (fault.empty() ? "" : ": " + fault));
   }
   undo_.push_back([this, shader] { Call<LayerOp::DestroyShader>({shader}); });

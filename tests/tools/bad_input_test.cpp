@@ -194,6 +194,13 @@ constexpr BadInput kBadInputs[] = {
   // A computed register past its range takes the range's last, which is the one that the job's results come from.
   {"layered_index_past_range", "qorhost run --road layered --chip 130:20 layered_index_past_range.json",
    "PASS layered_index_past_range.json", 0},
+  // The layered road's refusals name the instruction, its first token and the fault, as the other road's do.
+  {"layered_empty_array", "qorhost run --road layered layered_empty_array.json",
+   "FAIL layered_empty_array.json: a shader's creation failed with E_FAIL: instruction 5 (at token 21), "
+   "dcl_indexableTemp: x0 has no elements", kFailed},
+  {"layered_unknown_opcode", "qorhost run --road layered layered_unknown_opcode.json",
+   "FAIL layered_unknown_opcode.json: a shader's creation failed with E_FAIL: instruction 3 (at token 17) has the "
+   "unknown opcode 250", kFailed},
   {"qorc_resource_past_range", "qorc resource_past_range.cs.dxbc",
    "REFUSED resource_past_range.cs.dxbc: instruction 6 (at token 25), ld_structured: t0 at register 524288, outside "
    "its declared range 0 to 0", kFailed},

@@ -80,7 +80,7 @@ void DxbcToIlTranslator::TranslateGeneric() {
     }
   }
   std::optional<IlOp> opcode = opcodes_.GetIlOpcode(inst_->opcode);
-  if (!opcode) return Refuse();
+  if (!opcode) return Refuse("an instruction that this road does not translate");
   if (info_->flags.Has(ShaderInfoFlag::InputCoverage) && coverageTemp_ == 0) CopyCoverageToTemp();
   if (*opcode == IlOp::UMad && (options_.multiplyMode == 1 || options_.multiplyMode == 2)) opcode = IlOp::UMad24;
   if (*opcode == IlOp::IMad && options_.multiplyMode == 2) opcode = IlOp::IMad24;

@@ -117,15 +117,15 @@ void DxbcToIlTranslator::TranslateDeclaration() {
   const std::span<const u32> words = inst.trailing;
   const auto word = [&](u32 i) {
     if (i < words.size()) return words[i];
-    Refuse();
+    Refuse("it has %zu words after its operands, where it takes word %u", words.size(), i);
     return 0u;
   };
   const auto number = [&] { return inst.operandCount > 0 ? ReadBase(0).Number() : 0; };
   std::optional<std::pair<u32, u32>> registers;
   if (IsBindingDeclaration(inst.opcode)) {
     registers = DeclaredRegisters(ReadBase(0));
-    if (!registers) return Refuse();
-    if (version_.HasRanges() && !declaredRanges_.PushBack({ReadBase(0).type, registers->first, registers->second})) {
+    if (!registers) return Refuse("its registers are no binding's, or run backwards");
+    if (!declaredRanges_.PushBack({ReadBase(0).type, registers->first, registers->second})) {
       outOfMemory_ = true;
     }
   }
@@ -143,7 +143,8 @@ void DxbcToIlTranslator::TranslateDeclaration() {
     case DxbcOp::DclIndexRange: {
       const Operand first = ReadBase(0);
       const std::optional<RegType> type = MapOperandType(first.type);
-      if (!type) return Refuse();
+      if (!type)
+        return Refuse("a range of registers of operand type %u, which QORIL has no register for", u32(first.type));
       const u32 base = first.index[first.dimensions > 1 ? 1 : 0].immediate;
       Emit(IlOp::DclIndexRange);
       Emit(il::OperandToken(*type, base).Word());
@@ -166,7 +167,7 @@ void DxbcToIlTranslator::TranslateDeclaration() {
     case DxbcOp::DclTemps: return;
     case DxbcOp::DclIndexableTemp:
       // An array without elements has no element that a computed index could be kept to.
-      if (word(1) == 0) return Refuse();
+      if (word(1) == 0) return Refuse("x%u has no elements", word(0));
       // The phases of a hull shader each declare theirs.
       if (translator::DeclaredStorage::Array* declared = storage_.FindArray(word(0))) {
         declared->elements = std::max(declared->elements, word(1));
@@ -191,7 +192,9 @@ void DxbcToIlTranslator::TranslateDeclaration() {
     case DxbcOp::DclFunctionBody: Emit(IlOp::DclFunctionBody); return Emit(word(0));
     case DxbcOp::DclFunctionTable: {
       const u32 count = word(1);
-      if (words.size() != 2 + size_t{count}) return Refuse();
+      if (words.size() != 2 + size_t{count}) {
+        return Refuse("a table of %u bodies in %zu words, where it takes %zu", count, words.size(), 2 + size_t{count});
+      }
       Emit(IlOp::DclFunctionTable, word(0));
       Emit(count);
       for (const u32 body : words.subspan(2)) Emit(body);
@@ -212,7 +215,9 @@ void DxbcToIlTranslator::TranslateDeclaration() {
     case DxbcOp::DclHsForkPhaseInstanceCount:
     case DxbcOp::DclHsJoinPhaseInstanceCount:
       // The count belongs to the phase that was opened last.
-      if (word(0) > il::InstToken::kControl.Max()) return Refuse();
+      if (word(0) > il::InstToken::kControl.Max()) {
+        return Refuse("%u instances, more than the %u that QORIL holds", word(0), il::InstToken::kControl.Max());
+      }
       if (lastPhaseToken_) il::InstToken::kControl.Set(tokens_[*lastPhaseToken_], word(0));
       return;
     case DxbcOp::DclThreadGroup: {
@@ -225,20 +230,21 @@ void DxbcToIlTranslator::TranslateDeclaration() {
       return;
     }
     case DxbcOp::DclTgsmRaw:
-      if (storage_.FindShared(number())) return Refuse();
+      if (storage_.FindShared(number())) return Refuse("g%u is declared a second time", number());
       if (!storage_.shared.PushBack({number(), word(0), 0})) outOfMemory_ = true;
       Emit(IlOp::DclSharedRaw, number());
       return Emit(word(0));
     case DxbcOp::DclTgsmStructured: {
       const u64 bytes = u64{word(0)} * word(1);
-      if (bytes > UINT32_MAX || storage_.FindShared(number())) return Refuse();
+      if (bytes > UINT32_MAX) return Refuse("g%u of %u structures of %u bytes, past 4 GiB", number(), word(1), word(0));
+      if (storage_.FindShared(number())) return Refuse("g%u is declared a second time", number());
       if (!storage_.shared.PushBack({number(), u32(bytes), word(0)})) outOfMemory_ = true;
       Emit(IlOp::DclSharedStructured, number());
       Emit(word(0));
       return Emit(word(1));
     }
     case DxbcOp::DclGsInstances: return Emit(IlOp::DclGsInstances, word(0));
-    default: return Refuse();
+    default: return Refuse("a declaration that this road does not translate");
   }
 }
 
@@ -262,7 +268,7 @@ void DxbcToIlTranslator::DeclareBinding(u32 number) {
   }
   info_->resourceRegisters = std::max(info_->resourceRegisters, number + 1);
   if (inst_->opcode == DxbcOp::DclResourceRaw) return Emit(IlOp::DclResourceRaw, number);
-  if (words.empty()) return Refuse();
+  if (words.empty()) return Refuse("t%u has no stride", number);
   Emit(IlOp::DclResourceStructured, number);
   structuredStrides_[number] = words[0];
   Emit(words[0]);
@@ -271,7 +277,7 @@ void DxbcToIlTranslator::DeclareBinding(u32 number) {
 void DxbcToIlTranslator::DeclareResource(u32 t) {
   namespace dcl = il::dcl_resource;
   info_->flags.Set(ShaderInfoFlag::TypedResource);
-  if (inst_->trailing.empty()) return Refuse();
+  if (inst_->trailing.empty()) return Refuse("t%u has no return type", t);
   const auto dimension = dxbc::Dimension(inst_->Get(dxbc::opcode_token::kDimension));
   const u32 returnTypes = inst_->trailing[0];
   Emit(u32(IlOp::DclResource) | dcl::kId(t) | dcl::kDimension(MapResourceDimension(dimension)));
@@ -296,7 +302,7 @@ void DxbcToIlTranslator::DeclareResource(u32 t) {
 void DxbcToIlTranslator::DeclareInput(bool pixel) {
   const DxbcOp opcode = inst_->opcode;
   const bool plain = opcode == DxbcOp::DclInput || opcode == DxbcOp::DclInputPs;
-  if (!plain && inst_->trailing.empty()) return Refuse();
+  if (!plain && inst_->trailing.empty()) return Refuse("the input has no system value");
   const Usage usage = plain ? Usage::Generic : MapSystemValue(inst_->trailing[0] & 0xFFFF);
   Operand input = ReadBase(0);
   if (pixel) {
@@ -321,12 +327,14 @@ void DxbcToIlTranslator::DeclareInput(bool pixel) {
 
 void DxbcToIlTranslator::DeclareOutput() {
   const bool plain = inst_->opcode == DxbcOp::DclOutput;
-  if (!plain && inst_->trailing.empty()) return Refuse();
+  if (!plain && inst_->trailing.empty()) return Refuse("the output has no system value");
   const Usage usage = plain ? Usage::Generic : MapSystemValue(inst_->trailing[0] & 0xFFFF);
   if (usage == Usage::RenderTargetIndex) info_->flags.Set(ShaderInfoFlag::RenderTargetIndexOutput);
   Operand output = ReadBase(0);
   if (plain && IsPixel() && output.type == OperandType::Output) {
-    if (output.Number() >= kPixelOutputs) return Refuse();
+    if (output.Number() >= kPixelOutputs) {
+      return Refuse("o%u, where a pixel has outputs below %u", output.Number(), kPixelOutputs);
+    }
     info_->pixelOutputsWritten |= 1u << output.Number();
     if (output.IsHalf()) info_->halfPixelOutputs |= 1u << output.Number();
   }
@@ -340,13 +348,13 @@ void DxbcToIlTranslator::DeclareUav(u32 u) {
   switch (inst_->opcode) {
     case DxbcOp::DclUavRaw: return Emit(IlOp::DclUavRaw, u);
     case DxbcOp::DclUavStructured:
-      if (inst_->trailing.empty()) return Refuse();
+      if (inst_->trailing.empty()) return Refuse("u%u has no stride", u);
       Emit(IlOp::DclUavStructured, u);
       uavStrides_[u] = inst_->trailing[0];
       return Emit(inst_->trailing[0]);
     default: break;
   }
-  if (inst_->trailing.empty()) return Refuse();
+  if (inst_->trailing.empty()) return Refuse("u%u has no return type", u);
   const auto dimension = dxbc::Dimension(inst_->Get(dxbc::opcode_token::kDimension));
   const u32 dimensionCode = MapResourceDimension(dimension);
   const u32 format = MapReturnType(inst_->trailing[0] & 0xF);
@@ -364,10 +372,14 @@ void DxbcToIlTranslator::DeclareUav(u32 u) {
 void DxbcToIlTranslator::DeclareInterface() {
   const std::span<const u32> words = inst_->trailing;
   constexpr u32 kHeaderWords = 3;
-  if (words.size() < kHeaderWords) return Refuse();
+  if (words.size() < kHeaderWords)
+    return Refuse("%zu words, fewer than the %u of its header", words.size(), kHeaderWords);
   const u32 id = words[0], callSites = words[1];
   const u32 tableCount = words[2] & 0xFFFF, arrayLength = words[2] >> 16;
-  if (words.size() != kHeaderWords + size_t{tableCount}) return Refuse();
+  if (words.size() != kHeaderWords + size_t{tableCount}) {
+    return Refuse("%u tables in %zu words, where they take %zu", tableCount, words.size(),
+                  kHeaderWords + size_t{tableCount});
+  }
   constexpr u32 kDynamicallyIndexed = 0x2000;  // of the control value
   const bool dynamic = inst_->Get(BitField{11});
   Emit(IlOp::DclInterface, id | (dynamic ? kDynamicallyIndexed : 0));

@@ -104,6 +104,8 @@ class DxbcToIlTranslator {
 
   // False when the program is refused or the heap is exhausted; `result` is then incomplete.
   bool Run(std::span<const u32> program, IlTranslationResult& result);
+  // Why the program was refused, where it was for a fault of the program; else empty.
+  const RefusalText& Refusal() const { return refusal_; }
 
  private:
   // ---- The frame
@@ -119,7 +121,8 @@ class DxbcToIlTranslator {
   void Emit(IlOp opcode, u32 control = 0);
   u32 Position() const { return u32(tokens_.size()); }
   u32 BytePosition() const { return 4 * Position(); }
-  void Refuse() { refused_ = true; }
+  // The first refusal's text stands: it names the current instruction, where there is one.
+  [[gnu::format(printf, 2, 3)]] void Refuse(const char* format, ...);
   bool Ok() const { return !refused_ && !outOfMemory_; }
   void AddPatchRecord(const IlPatchRecord& record);
 
@@ -235,6 +238,8 @@ class DxbcToIlTranslator {
   Vector<u32> tokens_;
   translator::WideTemps wideTemps_;
   bool refused_ = false;
+  RefusalText refusal_;
+  std::optional<translator::RefusalPlace> place_;
   bool outOfMemory_ = false;
   bool replaceFirstMsaaLoad_ = false;
 
@@ -258,7 +263,8 @@ class DxbcToIlTranslator {
   std::array<u32, kResourceRegisters> structuredStrides_{};
   std::array<u32, kResourceRegisters> uavStrides_{};  // of structured views
   translator::DeclaredStorage storage_;
-  // The ranges of bindings that a program of model 5.1 declares, each of its registers first to last.
+  // The ranges of bindings that the program declares, each of its registers first to last: before model 5.1, one
+  // register each.
   struct DeclaredRange {
     OperandType type;
     u32 first, last;

@@ -61,7 +61,7 @@ void DxbcToIlTranslator::TranslateFlow() {
     case DxbcOp::CutStream:
     case DxbcOp::EmitThenCutStream: {
       const u32 stream = ReadBase(0).Number();
-      if (stream >= kStreams) return Refuse();
+      if (stream >= kStreams) return Refuse("stream %u, where there are %u", stream, kStreams);
       info_->flags.Set(StreamFlag(stream));
       const IlOp opcode = *opcodes_.GetIlOpcode(inst_->opcode);
       EmitPrecise();
@@ -75,7 +75,7 @@ void DxbcToIlTranslator::TranslateFlow() {
 
 void DxbcToIlTranslator::TranslateConditional() {
   const std::optional<ConditionalOps> ops = ConditionalOpsOf(inst_->opcode);
-  if (!ops) return Refuse();
+  if (!ops) return Refuse("a condition that this road does not translate");
   if (inst_->opcode == DxbcOp::Discard) info_->flags.Set(ShaderInfoFlag::Discard);
   const Operand condition = Read(0);
   // A conditional return may fall through, so the end of the program still copies the outputs out.
@@ -111,7 +111,9 @@ void DxbcToIlTranslator::TranslatePhase() {
 
 void DxbcToIlTranslator::TranslateInterfaceCall() {
   constexpr u32 kArrayIndex = 1;
-  if (inst_->trailing.empty() || inst_->operands[0].dimensions <= kArrayIndex) return Refuse();
+  if (inst_->trailing.empty() || inst_->operands[0].dimensions <= kArrayIndex) {
+    return Refuse("a call without its call site or the interface's array index");
+  }
   const u32 callSite = inst_->trailing[0];
   const Operand target = Read(0);
   EmitPrecise();

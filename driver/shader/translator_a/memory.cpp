@@ -84,7 +84,7 @@ Operand DxbcToIlTranslator::BoundSharedAddress(const Operand& memory, const Oper
   const translator::DeclaredStorage::SharedMemory* declared = storage_.FindShared(memory.Number());
   if (!declared) return address;
   if (declared->bytes < kDwordBytes * dwords) {
-    Refuse();
+    Refuse("%u bytes of g%u, which has %u", kDwordBytes * dwords, memory.Number(), declared->bytes);
     return address;
   }
   return ClampedTo(address, declared->bytes - kDwordBytes * dwords);
@@ -94,7 +94,7 @@ Operand DxbcToIlTranslator::BoundSharedStructure(const Operand& memory, const Op
   const translator::DeclaredStorage::SharedMemory* declared = storage_.FindShared(memory.Number());
   if (!declared || declared->stride == 0) return index;
   if (declared->bytes < declared->stride) {
-    Refuse();
+    Refuse("g%u has %u bytes, less than its structure of %u", memory.Number(), declared->bytes, declared->stride);
     return index;
   }
   return ClampedTo(index, declared->bytes / declared->stride - 1);
@@ -104,7 +104,7 @@ Operand DxbcToIlTranslator::BoundSharedOffset(const Operand& memory, const Opera
   const translator::DeclaredStorage::SharedMemory* declared = storage_.FindShared(memory.Number());
   if (!declared || declared->stride == 0) return offset;
   if (declared->stride < kDwordBytes * dwords) {
-    Refuse();
+    Refuse("%u bytes of a structure of g%u, which has %u", kDwordBytes * dwords, memory.Number(), declared->stride);
     return offset;
   }
   return ClampedTo(offset, declared->stride - kDwordBytes * dwords);
@@ -157,20 +157,24 @@ void DxbcToIlTranslator::TranslateMemoryLoad() {
   const std::optional<Operand> feedback = withFeedback ? std::optional(Read(next++)) : std::nullopt;
   Operand address = Read(next++);
   std::optional<Operand> offset = structured ? std::optional(Read(next++)) : std::nullopt;
+  // Reading an index through a temporary leaves the operand no register number: the first of the array is the
+  // register that the instruction names.
+  const u32 first = ReadBase(next).Number();
   Operand memory = Read(next++);
 
   const bool isShared = memory.type == OperandType::SharedMemory;
   const bool isUav = memory.type == OperandType::Uav;
   if ((!isShared && !isUav && memory.type != OperandType::Resource) || (isShared && (typed || withFeedback)) ||
       (typed && !isUav)) {
-    return Refuse();
+    return Refuse("a load of this kind from memory of operand type %u", u32(memory.type));
   }
   // Raw and structured buffers and views may be indexed; typed views and shared memory may not.
   const bool indexed = memory.IsIndexed();
-  if (indexed && (typed || isShared)) return Refuse();
+  if (indexed && (typed || isShared)) return Refuse("a typed view or shared memory chosen by an index");
   // An indexed buffer is one of an array whose registers share the stride of its first.
-  const u32 first = memory.Number();
-  if (first >= kResourceRegisters) return Refuse();
+  if (first >= kResourceRegisters) {
+    return Refuse("register %u, where the registers are below %u", first, kResourceRegisters);
+  }
   if (indexed) MaterializeRelativeIndex(memory, 0);
   const u32 number = indexed ? 0 : first;
 
@@ -229,10 +233,14 @@ void DxbcToIlTranslator::TranslateMemoryStore() {
   std::optional<Operand> offset = structured ? std::optional(Read(2)) : std::nullopt;
   Operand value = Read(structured ? 3 : 2);
   const bool isShared = memory.type == OperandType::SharedMemory;
-  if ((!isShared && memory.type != OperandType::Uav) || memory.IsIndexed()) return Refuse();
-  if (isShared && opcode == DxbcOp::StoreUavTyped) return Refuse();
+  if (!isShared && memory.type != OperandType::Uav)
+    return Refuse("a store to memory of operand type %u", u32(memory.type));
+  if (memory.IsIndexed()) return Refuse("a store to a view chosen by an index");
+  if (isShared && opcode == DxbcOp::StoreUavTyped) return Refuse("a typed store to shared memory");
   const u32 number = memory.Number();
-  if (number >= kResourceRegisters) return Refuse();
+  if (number >= kResourceRegisters) {
+    return Refuse("register %u, where the registers are below %u", number, kResourceRegisters);
+  }
 
   value = WidenedForStore(value);
   if (opcode == DxbcOp::StoreUavTyped) {
@@ -261,12 +269,17 @@ void DxbcToIlTranslator::TranslateAtomic() {
   if (returns) destination = Read(next++);
   Operand memory = Read(next++);
   const bool isShared = memory.type == OperandType::SharedMemory;
-  if ((!isShared && memory.type != OperandType::Uav) || memory.IsIndexed()) return Refuse();
+  if (!isShared && memory.type != OperandType::Uav) {
+    return Refuse("an atomic on memory of operand type %u", u32(memory.type));
+  }
+  if (memory.IsIndexed()) return Refuse("an atomic on a view chosen by an index");
   const u32 number = memory.Number();
-  if (number >= kResourceRegisters) return Refuse();
+  if (number >= kResourceRegisters) {
+    return Refuse("register %u, where the registers are below %u", number, kResourceRegisters);
+  }
 
   if (opcode == DxbcOp::ImmAtomicAlloc || opcode == DxbcOp::ImmAtomicConsume) {
-    if (isShared) return Refuse();
+    if (isShared) return Refuse("a counter of shared memory");
     EmitPrecise();
     Emit(opcode == DxbcOp::ImmAtomicAlloc ? IlOp::CounterAlloc : IlOp::CounterConsume, number);
     return EmitDst(*destination);
@@ -285,7 +298,7 @@ void DxbcToIlTranslator::TranslateAtomic() {
     il = opcodes_.GetIlOpcode(opcode);
     if (il && isShared) il = MapTgsmAtomicOpcode(*il);
   }
-  if (!il) return Refuse();
+  if (!il) return Refuse("an atomic that this road does not translate on this memory");
   if (isShared) address = BoundSharedAtomicAddress(memory, address);
   EmitPrecise();
   Emit(*il, number);

@@ -201,8 +201,7 @@ void DxbcToIlTranslator::MaterializeRelativeIndex(Operand& operand, u32 i) {
   OperandIndex& index = operand.index[i];
   const u32 base = index.immediate;
   // An index moved into a temporary before has its range's bound already, and no base any more.
-  const bool isRegisterOfRange =
-      i == 0 && NamesRange(operand.type) && version_.HasRanges() && index.IsRelative() && index.source;
+  const bool isRegisterOfRange = i == 0 && NamesRange(operand.type) && index.IsRelative() && index.source;
   std::optional<Operand> relative;
   if (index.IsRelative()) {
     // The register is read first, so that whatever its own indices need comes before the move.
@@ -226,7 +225,7 @@ void DxbcToIlTranslator::MaterializeRelativeIndex(Operand& operand, u32 i) {
     EmitTempDst(temp, WriteMaskOf(il::kMaskX));
     relative ? EmitSrc(*relative) : EmitLiteralSrc(*offset);
   } else {
-    return Refuse();
+    return Refuse("an index of no register and no offset");
   }
   index = {.form = IndexForm::Relative, .relative = {.type = OperandType::Temp, .number = temp}};
   if (isRegisterOfRange) ClampIntoDeclaredRange(operand.type, base, temp);
@@ -234,15 +233,24 @@ void DxbcToIlTranslator::MaterializeRelativeIndex(Operand& operand, u32 i) {
 
 // Direct3D leaves an index past the range to the application, but the descriptors past a table are other memory than
 // the program was given: a computed register (in x of `temp`) takes the nearest one of the range that holds its base.
+// Before model 5.1 each register is declared alone, and an array is a run of them: the range is the run that holds
+// the base.
 void DxbcToIlTranslator::ClampIntoDeclaredRange(OperandType type, u32 base, u32 temp) {
-  const auto holds = [&](const DeclaredRange& range) {
-    return range.type == type && range.first <= base && base <= range.last;
+  const auto holding = [&](u32 number) {
+    return std::ranges::find_if(declaredRanges_, [&](const DeclaredRange& range) {
+      return range.type == type && range.first <= number && number <= range.last;
+    });
   };
-  const auto range = std::ranges::find_if(declaredRanges_, holds);
+  const auto range = holding(base);
   if (range == declaredRanges_.end()) return;
+  u32 lowest = range->first, highest = range->last;
+  while (!version_.HasRanges() && lowest > 0 && holding(lowest - 1) != declaredRanges_.end()) --lowest;
+  while (!version_.HasRanges() && highest < kResourceRegisters && holding(highest + 1) != declaredRanges_.end()) {
+    ++highest;
+  }
   constexpr u32 kReplicateX = 0x0000;
-  const u32 below = DeclareLiteral(0u - range->first), width = DeclareLiteral(range->last - range->first),
-            first = DeclareLiteral(range->first);
+  const u32 below = DeclareLiteral(0u - lowest), width = DeclareLiteral(highest - lowest),
+            first = DeclareLiteral(lowest);
   Emit(IlOp::IAdd);
   EmitTempDst(temp, WriteMaskOf(il::kMaskX));
   EmitTempSrc(temp, kReplicateX);
@@ -285,7 +293,9 @@ void DxbcToIlTranslator::BoundArrayIndex(Operand& operand) {
   OperandIndex& element = operand.index[1];
   if (!array) return;
   if (!element.IsRelative()) {
-    if (element.immediate >= array->elements) Refuse();
+    if (element.immediate >= array->elements) {
+      Refuse("x%u[%u], past the %u elements that it declares", operand.Number(), element.immediate, array->elements);
+    }
     return;
   }
   // An index that the reading of its operand has already moved into a temporary of its own is not moved again.
@@ -303,7 +313,7 @@ void DxbcToIlTranslator::MoveImmediateToTemp(Operand& operand) {
   const u32 temp = FreshTemp();
   Emit(IlOp::Mov);
   EmitTempDst(temp);
-  if (!operand.literal) return Refuse();
+  if (!operand.literal) return Refuse("an immediate that has no literal");
   EmitLiteralSrc(*operand.literal);
   const std::array<u8, 4> swizzle = operand.swizzle;
   const bool selects = operand.selects;
@@ -343,7 +353,10 @@ void DxbcToIlTranslator::EmitIndexed(RegType type, u32 number, const Operand& op
     open(relativeBits(operand.index[0]));
     return relative(operand.index[0]);
   }
-  if (operand.dimensions > 2 || operand.index[0].IsRelative()) return Refuse();
+  if (operand.dimensions > 2 || operand.index[0].IsRelative()) {
+    return Refuse("an operand of type %u with %u indices, or a computed first of two", u32(operand.type),
+                  operand.dimensions);
+  }
   const OperandIndex& element = operand.index[1];
   if (!element.IsRelative()) {
     open(Token::kHasOffset(1));
@@ -374,17 +387,17 @@ void DxbcToIlTranslator::EmitDst(Operand& operand, bool saturate, bool declarati
   u32 writeMask = 0;
   if (operand.IsVector() && !operand.selects) writeMask = WriteMaskOf(operand.mask);
   if (operand.components == dxbc::ComponentCount::One) writeMask = WriteMaskOf(il::kMaskX);
-  if (operand.IsImmediate()) return Refuse();
+  if (operand.IsImmediate()) return Refuse("an immediate as a destination");
 
   std::optional<RegType> type = MapOperandType(operand.type);
   u32 number = operand.Number();
   if (IsPixel() && operand.type == OperandType::Output && !declaration) {
-    if (number >= kPixelOutputs) return Refuse();
+    if (number >= kPixelOutputs) return Refuse("o%u, where a pixel has outputs below %u", number, kPixelOutputs);
     outputMasks_[number] |= writeMask;
     number += kFirstOutputTemp;
     type = RegType::Temp;
   }
-  if (!type) return Refuse();
+  if (!type) return Refuse("a destination of operand type %u, which QORIL has no register for", u32(operand.type));
   const u32 modifierWord = writeMask | (saturate ? kSaturateBit : 0);
   const std::optional<u32> modifier = modifierWord != kAllWritten ? std::optional(modifierWord) : std::nullopt;
 
@@ -405,7 +418,7 @@ void DxbcToIlTranslator::EmitSrc(const Operand& operand) {
   u32 number = operand.Number();
   Operand plain = operand;
   if (operand.IsImmediate()) {
-    if (!operand.literal) return Refuse();
+    if (!operand.literal) return Refuse("an immediate that has no literal");
     number = *operand.literal;
     plain.dimensions = 0;
   } else if (operand.type == OperandType::InputCoverage) {
@@ -417,7 +430,7 @@ void DxbcToIlTranslator::EmitSrc(const Operand& operand) {
       plain.dimensions = 0;
     }
   }
-  if (!type) return Refuse();
+  if (!type) return Refuse("a source of operand type %u, which QORIL has no register for", u32(operand.type));
   const u32 modifierWord = SourceModifier(operand);
   const std::optional<u32> modifier = modifierWord != kIdentitySwizzle ? std::optional(modifierWord) : std::nullopt;
 
@@ -433,7 +446,9 @@ void DxbcToIlTranslator::EmitSrc(const Operand& operand) {
 
 void DxbcToIlTranslator::EmitRelativeRegister(const OperandIndex& index) {
   const std::optional<RegType> type = MapOperandType(index.relative.type);
-  if (!type || index.relative.element) return Refuse();
+  if (!type || index.relative.element) {
+    return Refuse("an index in a register of operand type %u, or in an element of one", u32(index.relative.type));
+  }
   if (*type == RegType::Temp && options_.debugArrayMode) InsertDebugIndexLoad(index);
   Emit(Token(*type, index.relative.number).Word() | Token::kHasModifier(1));
   Emit(ReplicateComponent(index.relative.component));

@@ -107,7 +107,9 @@ void DxbcToIlTranslator::TranslateSampleOp() {
     if (sampler) MaterializeRelativeIndex(*sampler, 0);
   }
   const u32 t = indexed ? 0 : resource.Number(), s = indexed || !sampler ? 0 : sampler->Number();
-  if (t >= kResourceRegisters || s >= kSamplers) return Refuse();
+  if (t >= kResourceRegisters || s >= kSamplers) {
+    return Refuse("t%u and s%u, where the registers are below %u and %u", t, s, kResourceRegisters, kSamplers);
+  }
   if (form.explicitLod) info_->flags.Set(ShaderInfoFlag::ExplicitLod);
 
   // Textures take and give 32-bit values: 16-bit coordinates are widened, and a 16-bit destination takes the result
@@ -311,7 +313,7 @@ bool DxbcToIlTranslator::PrepareQueriedResource(Operand& resource, u32& number) 
   const bool indexed = resource.IsIndexed();
   if (indexed) MaterializeRelativeIndex(resource, 0);
   number = indexed ? 0 : resource.Number();
-  if (number >= kResourceRegisters) Refuse();
+  if (number >= kResourceRegisters) Refuse("register %u, where the registers are below %u", number, kResourceRegisters);
   return indexed;
 }
 

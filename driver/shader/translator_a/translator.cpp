@@ -1,6 +1,8 @@
 // The frame of the layered road's translator: the header, the walk over the instructions, and the epilogue.
 #include "driver/shader/translator_a/translator.h"
 
+#include <cstdarg>
+
 #include "driver/shader/il_header.h"
 #include "driver/shader/translator_a/dxbc_to_il.h"
 #include "driver/shader/translator_a/line_program.h"
@@ -49,9 +51,20 @@ void DxbcToIlTranslator::Emit(u32 token) {
   if (!tokens_.PushBack(token)) outOfMemory_ = true;
 }
 
+void DxbcToIlTranslator::Refuse(const char* format, ...) {
+  if (refused_) return;
+  refused_ = true;
+  va_list arguments;
+  va_start(arguments, format);
+  translator::FormatRefusal(refusal_, place_, format, arguments);
+  va_end(arguments);
+}
+
 // A control value that reached the token's top bits would announce words that do not follow.
 void DxbcToIlTranslator::Emit(IlOp opcode, u32 control) {
-  if (control > il::InstToken::kControl.Max()) return Refuse();
+  if (control > il::InstToken::kControl.Max()) {
+    return Refuse("a value of %u, more than its QORIL field holds", control);
+  }
   Emit(u32(opcode) | control << 16);
 }
 
@@ -70,7 +83,13 @@ bool DxbcToIlTranslator::WriteHeader(dxbc::VersionToken version) {
 bool DxbcToIlTranslator::Run(std::span<const u32> program, IlTranslationResult& result) {
   result_ = &result;
   info_ = &result.info;
-  if (program.size() < dxbc::kHeaderTokens || program[1] < dxbc::kHeaderTokens || program[1] > program.size()) {
+  if (program.size() < dxbc::kHeaderTokens) {
+    Refuse("the program has %zu tokens, fewer than its header's %u", program.size(), dxbc::kHeaderTokens);
+    return false;
+  }
+  if (program[1] < dxbc::kHeaderTokens || program[1] > program.size()) {
+    Refuse("the program says it has %u tokens, where there are %zu and its header takes %u", program[1], program.size(),
+           dxbc::kHeaderTokens);
     return false;
   }
   version_ = dxbc::VersionToken(program[0]);
@@ -78,7 +97,10 @@ bool DxbcToIlTranslator::Run(std::span<const u32> program, IlTranslationResult& 
   // The line program maps instructions into the debug array's stream only.
   if (options_.emitDebugInfo && !options_.debugArrayMode) return false;
   replaceFirstMsaaLoad_ = options_.replaceFirstMsaaLoad;
-  if (!WriteHeader(version_)) return false;
+  if (!WriteHeader(version_)) {
+    Refuse("the version token 0x%08x names no stage and model that QORIL has", program[0]);
+    return false;
+  }
   if (options_.emitDebugInfo) EnterDebugSlots();
 
   const Flags<TranslatorOption> decoding =
@@ -101,6 +123,10 @@ bool DxbcToIlTranslator::Run(std::span<const u32> program, IlTranslationResult& 
     at += length;
   }
   if (lines) (void)lines->Finish();
+  if (decoder.Failed() && !refused_) {
+    refused_ = true;
+    translator::DescribeDecodeFault(refusal_, decoder.Fault());
+  }
   if (decoder.Failed() || replaceFirstMsaaLoad_ || !Ok()) return false;
   WriteEpilogue();
   if (!Ok() || !result.SetBlob(tokens_)) return false;
@@ -117,6 +143,7 @@ void DxbcToIlTranslator::WriteEpilogue() {
 
 void DxbcToIlTranslator::PrepareInstruction(const DxbcInst& inst) {
   inst_ = &inst;
+  place_ = translator::RefusalPlace{inst.number, inst.position, inst.opcode};
   instStart_ = Position();
   returnHandled_ = false;
   preciseMask_ = inst.preciseMask;
@@ -174,8 +201,12 @@ void DxbcToIlTranslator::TranslateTexture() {
 
 }  // namespace translator_a
 
-Owned<IlTranslationResult> TranslateShader(const TranslatorOptions& options, std::span<const u32> program) {
-  if (program.empty()) return nullptr;
+Owned<IlTranslationResult> TranslateShader(const TranslatorOptions& options, std::span<const u32> program,
+                                           RefusalText* refusal) {
+  if (program.empty()) {
+    if (refusal) refusal->Assign("the program is empty");
+    return nullptr;
+  }
   Owned<IlTranslationResult> result = MakeOwned<IlTranslationResult>();
   if (!result) return nullptr;
   if (options.emitDebugInfo) {
@@ -183,7 +214,11 @@ Owned<IlTranslationResult> TranslateShader(const TranslatorOptions& options, std
     result->registerMapText = MakeOwned<Vector<char>>();
   }
   const Owned<translator_a::DxbcToIlTranslator> translator = MakeOwned<translator_a::DxbcToIlTranslator>(options);
-  if (!translator || !translator->Run(program, *result)) return nullptr;
+  if (!translator) return nullptr;
+  if (!translator->Run(program, *result)) {
+    if (refusal) *refusal = translator->Refusal();
+    return nullptr;
+  }
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "driver/shader/translator_a/translation_result.h"
+#include "driver/shader/translator_b/translator.h"
 
 namespace qor {
 
@@ -21,7 +22,9 @@ struct TranslatorOptions {
   bool minPrecision = false;             // values of minimum precision take 16-bit opcodes
 };
 
-// Null when the program is refused or the heap is exhausted. The program is not trusted.
-Owned<IlTranslationResult> TranslateShader(const TranslatorOptions& options, std::span<const u32> program);
+// Null when the program is refused or the heap is exhausted. The program is not trusted. A refusal for a fault of the
+// program says why in `refusal`, which stays empty otherwise.
+Owned<IlTranslationResult> TranslateShader(const TranslatorOptions& options, std::span<const u32> program,
+                                           RefusalText* refusal = nullptr);
 
 }  // namespace qor

@@ -19,46 +19,19 @@ void DxbcConversionContext::Refuse(TranslateResult reason) {
 }
 
 void DxbcConversionContext::RefuseDecoding(const DecodeFault& fault) {
-  using enum DecodeFault::Kind;
-  const dxbc::OpcodeInfo& info = dxbc::GetInfo(DxbcOp(fault.opcode));
-  const int nameSize = int(info.name.size());
+  if (!Ok() && !output_.refusal.IsEmpty()) return;
+  result_ = TranslateResult::Untranslatable;
   current_.reset();
-  switch (fault.kind) {
-    case UnknownOpcode:
-      return RefuseFault("instruction %u (at token %u) has the unknown opcode %u", fault.number, fault.position,
-                         fault.opcode);
-    case DataWithoutLength:
-      return RefuseFault("instruction %u (at token %u) is a block of data without its length", fault.number,
-                         fault.position);
-    case NoLength:
-      return RefuseFault("instruction %u (at token %u), %.*s, has a length of %u", fault.number, fault.position,
-                         nameSize, info.name.data(), fault.length);
-    case PastEnd:
-      return RefuseFault(
-          "instruction %u (at token %u), %.*s of %u tokens, runs past the end of the program at token %u", fault.number,
-          fault.position, nameSize, info.name.data(), fault.length, fault.end);
-    case MalformedOperands:
-      return RefuseFault("instruction %u (at token %u), %.*s: its operands are malformed or do not fit its %u tokens",
-                         fault.number, fault.position, nameSize, info.name.data(), fault.length);
-  }
+  DescribeDecodeFault(output_.refusal, fault);
 }
 
 void DxbcConversionContext::RefuseFault(const char* format, ...) {
   if (!Ok() && !output_.refusal.IsEmpty()) return;
   result_ = TranslateResult::Untranslatable;
-  std::array<char, RefusalText::kCapacity> text;
-  int size = 0;
-  if (current_) {
-    const std::string_view name = dxbc::GetInfo(current_->opcode).mnemonic;
-    size = std::snprintf(text.data(), text.size(), "instruction %u (at token %u), %.*s: ", current_->number,
-                         current_->position, int(name.size()), name.data());
-  }
   va_list arguments;
   va_start(arguments, format);
-  const size_t used = std::min(size_t(std::max(size, 0)), text.size() - 1);
-  size = std::vsnprintf(text.data() + used, text.size() - used, format, arguments) + int(used);
+  FormatRefusal(output_.refusal, current_, format, arguments);
   va_end(arguments);
-  output_.refusal.Assign({text.data(), std::min(size_t(std::max(size, 0)), text.size() - 1)});
 }
 
 u32 DxbcConversionContext::ControlValue(u32 value) {

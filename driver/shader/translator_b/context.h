@@ -95,15 +95,9 @@ class DxbcConversionContext {
 
   ddi::DescriptorRangeType RegisterClass(const DxbcOperand& operand);
 
-  struct Place {
-    u32 number = 0;
-    u32 position = 0;
-    DxbcOp opcode{};
-  };
-
   TranslatedIl& output_;
   TranslateResult result_ = TranslateResult::Ok;
-  std::optional<Place> current_;
+  std::optional<RefusalPlace> current_;
   u32 nextTemp_ = kRegisterLimit;
   u32 nextLiteral_ = 0;
   std::array<std::optional<Narrowing>, 2> narrowings_;  // no instruction has more destinations

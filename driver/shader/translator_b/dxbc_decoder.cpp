@@ -1,6 +1,8 @@
 // Decodes DXBC instructions and their operands.
 #include "driver/shader/translator_b/dxbc_decoder.h"
 
+#include <cstdio>
+
 #include "common/one_of.h"
 #include "common/word_reader.h"
 
@@ -223,6 +225,54 @@ void DxbcDecoder::DecodeModifier(u32 token, DxbcOperand& operand) const {
   const auto precision = dxbc::MinPrecision(extended::kMinPrecision.Get(token));
   if (options_.Has(TranslatorOption::MinPrecision) && precision != dxbc::MinPrecision::Float10) {
     operand.precision = precision;
+  }
+}
+
+namespace {
+
+[[gnu::format(printf, 2, 3)]] void Refusal(RefusalText& text, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  FormatRefusal(text, std::nullopt, format, arguments);
+  va_end(arguments);
+}
+
+}  // namespace
+
+void FormatRefusal(RefusalText& text, const std::optional<RefusalPlace>& place, const char* format, va_list arguments) {
+  std::array<char, RefusalText::kCapacity> written;
+  int size = 0;
+  if (place) {
+    const std::string_view name = dxbc::GetInfo(place->opcode).mnemonic;
+    size = std::snprintf(written.data(), written.size(), "instruction %u (at token %u), %.*s: ", place->number,
+                         place->position, int(name.size()), name.data());
+  }
+  const size_t used = std::min(size_t(std::max(size, 0)), written.size() - 1);
+  size = std::vsnprintf(written.data() + used, written.size() - used, format, arguments) + int(used);
+  text.Assign({written.data(), std::min(size_t(std::max(size, 0)), written.size() - 1)});
+}
+
+void DescribeDecodeFault(RefusalText& text, const DecodeFault& fault) {
+  using enum DecodeFault::Kind;
+  const dxbc::OpcodeInfo& info = dxbc::GetInfo(DxbcOp(fault.opcode));
+  const int nameSize = int(info.name.size());
+  switch (fault.kind) {
+    case UnknownOpcode:
+      return Refusal(text, "instruction %u (at token %u) has the unknown opcode %u", fault.number, fault.position,
+                     fault.opcode);
+    case DataWithoutLength:
+      return Refusal(text, "instruction %u (at token %u) is a block of data without its length", fault.number,
+                     fault.position);
+    case NoLength:
+      return Refusal(text, "instruction %u (at token %u), %.*s, has a length of %u", fault.number, fault.position,
+                     nameSize, info.name.data(), fault.length);
+    case PastEnd:
+      return Refusal(text,
+                     "instruction %u (at token %u), %.*s of %u tokens, runs past the end of the program at token %u",
+                     fault.number, fault.position, nameSize, info.name.data(), fault.length, fault.end);
+    case MalformedOperands:
+      return Refusal(text, "instruction %u (at token %u), %.*s: its operands are malformed or do not fit its %u tokens",
+                     fault.number, fault.position, nameSize, info.name.data(), fault.length);
   }
 }
 

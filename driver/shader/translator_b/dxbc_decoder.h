@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdarg>
 #include <optional>
 #include <span>
 
@@ -95,6 +96,19 @@ struct DecodeFault {
   u32 length;  // that the instruction gives itself
   u32 end;     // the position after the program's last token
 };
+
+// The instruction that a refusal names, by its number and its first token.
+struct RefusalPlace {
+  u32 number = 0;
+  u32 position = 0;
+  DxbcOp opcode{};
+};
+
+// "instruction 5 (at token 21), dcl_thread_group: " and the fault; without a place, the fault alone. Cut at the text's
+// capacity.
+void FormatRefusal(RefusalText& text, const std::optional<RefusalPlace>& place, const char* format, va_list arguments);
+// The fault at which a decoder stopped, which names its instruction itself.
+void DescribeDecodeFault(RefusalText& text, const DecodeFault& fault);
 
 // A position in a program; a copy reads on independently.
 class DxbcDecoder {

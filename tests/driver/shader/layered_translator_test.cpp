@@ -507,17 +507,23 @@ TEST(LayeredTranslator, ReadsNestedIndicesIntoTemporaries) {
   }
 }
 
-// A buffer of an array indexed at run time reads its elements at the stride that the array's registers declare.
+// A buffer of an array indexed at run time reads its elements at the stride that the array's registers declare, also
+// where the index is read through a temporary of its own, and t0 has another stride.
 TEST(LayeredTranslator, GivesAnIndexedStructuredLoadTheStrideOfItsArray) {
-  DxbcBuilder program(ProgramType::Compute);
-  for (u32 t = 2; t <= 4; ++t)
-    program.Add(DclResourceStructured, {DxbcArg(OperandType::Resource, {t})}, {.trailing = {12}});
-  const DxbcArg element(OperandType::Resource, {DxbcArgIndex(Src(2, "x"), 2)});
-  program.Add(LdStructured, {Dst(0, "x"), Src(1, "x"), Src(1, "y"), element.Swizzle("xxxx")});
-  const Owned<IlTranslationResult> result = Translate(program);
-  ASSERT_TRUE(result);
-  const std::string text = il::PrintProgram(result->Tokens());
-  EXPECT_THAT(text, testing::HasSubstr("StructuredLoad(0x1000){0xc}")) << text;
+  const DxbcArg through = DxbcArg(OperandType::IndexableTemp, {0, 0}).Swizzle("x");
+  for (const DxbcArg& index : {Src(2, "x"), through}) {
+    DxbcBuilder program(ProgramType::Compute);
+    program.Add(DclResourceStructured, {DxbcArg(OperandType::Resource, {0})}, {.trailing = {8}});
+    for (u32 t = 2; t <= 4; ++t)
+      program.Add(DclResourceStructured, {DxbcArg(OperandType::Resource, {t})}, {.trailing = {12}});
+    program.Add(DclIndexableTemp, {}, {.trailing = {0, 1, 4}});
+    const DxbcArg element(OperandType::Resource, {DxbcArgIndex(index, 2)});
+    program.Add(LdStructured, {Dst(0, "x"), Src(1, "x"), Src(1, "y"), element.Swizzle("xxxx")});
+    const Owned<IlTranslationResult> result = Translate(program);
+    ASSERT_TRUE(result);
+    const std::string text = il::PrintProgram(result->Tokens());
+    EXPECT_THAT(text, testing::HasSubstr("StructuredLoad(0x1000){0xc}")) << text;
+  }
 }
 
 // Of model 5.1, a computed register takes the nearest of its range, once: an index that reading its operand moves into
@@ -539,6 +545,24 @@ TEST(LayeredTranslator, KeepsAComputedRegisterInItsRange) {
                                        "IAdd r4105.x___, r4105.xxxx, l3\n"))
       << text;
   EXPECT_EQ(text.find("UMin"), text.rfind("UMin")) << text;
+}
+
+// Before model 5.1 an array is a run of registers declared one by one: a computed register takes the nearest of the
+// run that holds the register that the instruction names, for resources and views alike.
+TEST(LayeredTranslator, KeepsAComputedRegisterInTheRunOfDeclaredRegisters) {
+  for (const OperandType type : {OperandType::Resource, OperandType::Uav}) {
+    DxbcBuilder program(ProgramType::Compute);
+    const dxbc::Opcode declaration = type == OperandType::Resource ? DclResourceStructured : DclUavStructured;
+    for (const u32 t : {2u, 3u, 4u, 7u}) program.Add(declaration, {DxbcArg(type, {t})}, {.trailing = {12}});
+    const DxbcArg element(type, {DxbcArgIndex(Src(2, "x"), 3)});
+    program.Add(LdStructured, {Dst(0, "x"), Src(1, "x"), Src(1, "y"), element.Swizzle("xxxx")});
+    const Owned<IlTranslationResult> result = Translate(program);
+    ASSERT_TRUE(result);
+    const std::string text = il::PrintProgram(result->Tokens());
+    EXPECT_THAT(text, testing::HasSubstr("DclLiteral l1, 0xfffffffe, 0xfffffffe, 0xfffffffe, 0xfffffffe\n"
+                                         "DclLiteral l2, 0x2, 0x2, 0x2, 0x2\nDclLiteral l3, 0x2, 0x2, 0x2, 0x2\n"))
+        << text;
+  }
 }
 
 // Buffers and views of an array may be indexed at run time, and an index that may differ from lane to lane is marked

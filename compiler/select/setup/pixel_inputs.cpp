@@ -49,11 +49,14 @@ void RecordPixelInput(SCSelector& s, const SCInst* input) {
   pixel.runsPerSample |= slot == Slot::PerspectiveSample || slot == Slot::LinearSample;
 }
 
-void LayOutPixelInputs(SCSelector& s) {
+// The hardware hangs without any barycentrics.
+void EnsureBarycentrics(SCSelector& s) {
   SCPixelStageInfo& pixel = s.builder.pixel;
-  // The hardware hangs without any barycentrics.
   if ((pixel.enabledInputs & LowMask(u32(Slot::LineStipple))) == 0) pixel.Enable(Slot::PerspectiveCenter);
+}
 
+void LayOutPixelInputs(SCSelector& s) {
+  const SCPixelStageInfo& pixel = s.builder.pixel;
   u32 vgprs = 0;
   for (u32 slot = 0; slot < kNumPixelInputSlots; ++slot) {
     const bool isEnabled = pixel.IsEnabled(Slot(slot));

@@ -129,6 +129,7 @@ void PrepareBlockForSelection(SCSelector& s, SCBlock* block) {
     if (inst->Has(OpTrait::ImplicitDerivatives)) s.builder.pixel.needsWholeQuads = true;
     if (inst->Is(IrOp::PixelInput)) RecordPixelInput(s, inst);
   }
+  if (s.Stage() == SCStage::Pixel) EnsureBarycentrics(s);
 }
 
 }  // namespace qor::sc

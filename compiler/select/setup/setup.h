@@ -14,6 +14,8 @@ void SetUpStageResult(SCSelector& s);
 void PrepareBlockForSelection(SCSelector& s, SCBlock* block);
 void RecordUserDataUse(SCSelector& s, SCInst* inst);
 void RecordPixelInput(SCSelector& s, const SCInst* input);
+// After each block of a pixel shader.
+void EnsureBarycentrics(SCSelector& s);
 void LayOutPixelInputs(SCSelector& s);
 
 // A machine block for each block, with the regions, the edges and the dominator tree.

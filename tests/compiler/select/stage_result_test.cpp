@@ -128,10 +128,24 @@ TEST_F(PixelInputLayouts, FollowOneAnotherInTheFirstVgprs) {
   for (const Case& c : cases) {
     SCSelector& s = Start();
     for (const PixelInputSlot slot : c.enabled) s.builder.pixel.Enable(slot);
+    PrepareBlockForSelection(s, body);
     LayOutPixelInputs(s);
     for (const auto& [slot, first] : c.firstVgprs) EXPECT_EQ(s.pixelInputs.firstVgpr[u32(slot)], first);
     EXPECT_EQ(s.builder.vgprCount, c.vgprs);
   }
+}
+
+// Each block is looked at as it is prepared: one that leaves the shader without barycentrics enables the centre's,
+// which a later block's own barycentrics do not take back.
+TEST_F(PixelInputLayouts, ABlockWithoutBarycentricsBeforeOthersEnablesTheCentre) {
+  using enum PixelInputSlot;
+  SCSelector& s = Start();
+  PrepareBlockForSelection(s, body);
+  s.builder.pixel.Enable(LinearCenter);
+  PrepareBlockForSelection(s, body);
+  LayOutPixelInputs(s);
+  EXPECT_EQ(s.pixelInputs.firstVgpr[u32(PerspectiveCenter)], 0);
+  EXPECT_EQ(s.pixelInputs.firstVgpr[u32(LinearCenter)], 2);
 }
 
 // An output that a loop index selects is written by a move, from a temporary that the computation writes.

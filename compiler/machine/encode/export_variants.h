@@ -27,6 +27,7 @@ inline constexpr ExportFormat kFormatInCode = ExportFormat::Fp16Abgr;
 
 // The channels that share a register in the 16-bit formats.
 inline constexpr u32 kFirstExportPair = 0b0011, kSecondExportPair = 0b1100;
+inline constexpr u32 kExportChannels = 4;
 
 // The values of an export's target field.
 namespace export_target {

@@ -98,22 +98,51 @@ void SCOperandLegalizeVisitor::PackExportHalves(SCMachineInstExport& inst, u32 f
   inst.SetSrcPart(first + 1, packed.operand, packed.offset + 2, 2);
 }
 
+void SCOperandLegalizeVisitor::MoveExportConstantToVgpr(SCMachineInstExport& inst, u32 channel) {
+  inst.SetSrcImm32(channel, inst.GetSrc(channel)->Imm32());
+  MoveSrcToVgpr(inst, channel);
+  if (cfg_.Compiler().Stage() == SCStage::Pixel) HoistOutOfExit(inst.GetSrcDef(channel));
+}
+
 // The upper half of an odd 16-bit channel is shifted out when the pair is packed, and so need not be clean.
 void SCOperandLegalizeVisitor::LegalizeExportChannel(SCMachineInstExport& inst, u32 channel) {
-  if (inst.IsSrcImmediate(channel)) {
-    inst.SetSrcImm32(channel, inst.GetSrc(channel)->Imm32());
-    MoveSrcToVgpr(inst, channel);
-    if (cfg_.Compiler().Stage() == SCStage::Pixel) HoistOutOfExit(inst.GetSrcDef(channel));
-    return;
+  if (inst.IsSrcImmediate(channel)) return MoveExportConstantToVgpr(inst, channel);
+  if (KeepsUpperHalf(inst.GetSrcDef(channel)) && !(inst.halfData && channel % 2 == 1)) {
+    inst.MutableSrcSlot(channel).size = 2;
   }
-  const bool needsCleanHalf = KeepsUpperHalf(inst.GetSrcDef(channel)) && !(inst.halfData && channel % 2 == 1);
-  if (needsCleanHalf) inst.MutableSrcSlot(channel).size = 2;
-
-  // A half float at the start of a VGPR may go out as it is.
-  const bool exportsHalves = inst.halfData && cfg_.Compiler().IsOptionEnabled(Option::ExportD16);
-  if (exportsHalves && IsPackedPair(inst, channel & ~1u)) return;
-  if (exportsHalves && !needsCleanHalf && inst.IsSrcVgpr(channel) && inst.GetSrcSlot(channel).offset % 4 == 0) return;
   RequireWholeVgprs(inst, channel);
+}
+
+// Where the client takes 16-bit exports, a half at the start of a VGPR goes out as it is, and so does a pair that
+// is already the two halves of one register; the other halves are extracted.
+void SCOperandLegalizeVisitor::LegalizeExportHalves(SCMachineInstExport& inst) {
+  std::array<bool, kExportChannels> extracts{};
+  for (const u32 channel : SetBits(inst.channelMask)) {
+    if (inst.IsSrcVgpr(channel) && KeepsUpperHalf(inst.GetSrcDef(channel)) && channel % 2 == 0) {
+      extracts[channel] = true;
+      inst.MutableSrcSlot(channel).size = 2;
+    }
+    if (inst.GetSrcSlot(channel).offset % 4 != 0) extracts[channel] = true;
+    if (inst.IsSrcImmediate(channel)) {
+      MoveExportConstantToVgpr(inst, channel);
+    } else if (!inst.IsSrcVgpr(channel)) {
+      if (inst.GetSrcSlot(channel).size < 4) {
+        extracts[channel] = true;
+      } else if (!extracts[channel]) {
+        MoveSrcToVgpr(inst, channel);
+      }
+    }
+  }
+  for (const u32 first : {0u, 2u}) {
+    if (IsPackedPair(inst, first)) continue;
+    for (const u32 channel : {first, first + 1}) {
+      if (extracts[channel]) fields_.Expand(inst, channel, SrcExtension::Zero);
+    }
+  }
+}
+
+void SCOperandLegalizeVisitor::AddExportTemporaries(SCMachineInstExport& inst) {
+  for (u32 i = 0; i < ExportTemporaryCount(inst.channelMask); ++i) inst.SetNewDst(1 + i, OperandKind::VirtualVgpr, 4);
 }
 
 void SCOperandLegalizeVisitor::VisitExport(SCMachineInstExport& inst) {
@@ -123,12 +152,16 @@ void SCOperandLegalizeVisitor::VisitExport(SCMachineInstExport& inst) {
     if (inst.channelMask & kSecondExportPair) PackExportHalves(inst, 2, !holdsIntegers);
     return;
   }
+  if (inst.halfData && cfg_.Compiler().IsOptionEnabled(Option::ExportD16)) {
+    LegalizeExportHalves(inst);
+    if (inst.format == ExportFormat::Undecided) AddExportTemporaries(inst);
+    return;
+  }
   for (const u32 channel : SetBits(inst.channelMask)) LegalizeExportChannel(inst, channel);
 
   const bool isPixelOutput =
       inst.GetDstKind() == OperandKind::ColorExport || inst.GetDstKind() == OperandKind::DepthExport;
-  if (inst.format != ExportFormat::Undecided || !isPixelOutput) return;
-  for (u32 i = 0; i < ExportTemporaryCount(inst.channelMask); ++i) inst.SetNewDst(1 + i, OperandKind::VirtualVgpr, 4);
+  if (inst.format == ExportFormat::Undecided && isPixelOutput) AddExportTemporaries(inst);
 }
 
 }  // namespace qor::sc

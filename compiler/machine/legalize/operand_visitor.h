@@ -76,7 +76,10 @@ class SCOperandLegalizeVisitor final : public SCMachineInstVisitor {
   // export_operands.cpp
   void VisitExport(SCMachineInstExport& inst) override;
   void PackExportHalves(SCMachineInstExport& inst, u32 first, bool holdsFloats);
+  void MoveExportConstantToVgpr(SCMachineInstExport& inst, u32 channel);
   void LegalizeExportChannel(SCMachineInstExport& inst, u32 channel);
+  void LegalizeExportHalves(SCMachineInstExport& inst);
+  void AddExportTemporaries(SCMachineInstExport& inst);
 
   // Puts the instructions of `emit`, which returns the last one, in the place of `inst`, and legalizes them.
   void Rewrite(SCMachineInst& inst, auto emit) {

@@ -447,6 +447,24 @@ TEST(Operands, HalvesGoOutAsTheyAreWhereExportsTakeThem) {
   }
 }
 
+// With 16-bit exports, a half in the upper half of its register is extracted unless its pair is the two halves of one
+// register in order; an export whose format is still open gets the registers of its conversions whatever its target.
+TEST(Operands, HalvesThatAreNotInPlaceAreExtractedWhereExportsTakeHalves) {
+  for (const bool ofOneRegister : {false, true}) {
+    LoweredProgram p(15, SCStage::Vertex);
+    p.compiler->Options().Set(Option::ExportD16, true);
+    const MachineSrc high = Part(ofOneRegister ? p.x : p.y, 2, 2);
+    auto& exp = p.b.EmitTo(MachineReg::Of(OperandKind::ParamExport, 0), Exp, Part(p.x, 0, 2), high)
+                    ->Cast<SCMachineInstExport>();
+    exp.channelMask = 0b0011;
+    exp.halfData = true;
+    LegalizeOperands(p.cfg);
+    EXPECT_EQ(exp.GetSrcSlot(0).size, 2u) << ofOneRegister;
+    EXPECT_EQ(exp.GetSrcSlot(1).offset, ofOneRegister ? 2u : 0u) << ofOneRegister;
+    EXPECT_EQ(exp.GetNumDsts(), 2u) << ofOneRegister;
+  }
+}
+
 // A 16-bit pair of two constants is one constant; the halves of one register in the wrong order are exchanged by a
 // byte alignment, and in the right order need nothing.
 TEST(Operands, ExportPairsOfConstantsOrOfOneRegisterNeedNoJoin) {

@@ -58,6 +58,7 @@ void SCOperandLegalizeVisitor::VisitSmemLoad(SCMachineInstSmemLoad& inst) {
   if (!std::has_single_bit(loaded.Dwords()) || loaded.Dwords() > kMaxLoadedDwords) {
     FailOnUnsupportedForm(inst, "no scalar load has this size");
   }
+  LegalizeConstantBus(inst);
 }
 
 void SCOperandLegalizeVisitor::VisitSmemStore(SCMachineInstSmemStore& inst) {
@@ -72,6 +73,7 @@ void SCOperandLegalizeVisitor::VisitSmemStore(SCMachineInstSmemStore& inst) {
   const u32 dwords = inst.GetSrcSlot(scalar_memory_src::kData).Dwords();
   if (!std::has_single_bit(dwords) || dwords > kMaxStoredDwords)
     FailOnUnsupportedForm(inst, "no scalar store has this size");
+  LegalizeConstantBus(inst);
 }
 
 void SCOperandLegalizeVisitor::VisitSmemCache(SCMachineInstSmemCache& inst) {

@@ -171,7 +171,18 @@ void SCOperandLegalizeVisitor::ReplaceMoveByMax(SCMachineInstValu& move) {
   }
   Rewrite(move, [&](MachineBuilder& b) {
     const MachineOp opcode = move.Is(VMovB16) ? VMaxF16 : move.Is(VMovB32) ? VMaxF32 : VMaxF64;
-    SCMachineInstValu* const max = b.Emit(opcode, Src(&move, 0), Src(&move, 0))->AsValu();
+    MachineSrc value = Src(&move, 0);
+    // The maximum reads its value twice, so what is neither a register of its own nor an inline constant is copied.
+    const bool isInlineConstant = move.IsSrcImmediate(0) && !move.SrcNeedsLiteral(0);
+    if (!move.IsSrcVgpr(0) && !move.IsSrcSgpr(0) && !isInlineConstant) {
+      MachineSrc plain = value;
+      plain.abs = plain.neg = false;
+      MachineSrc copy = b.Emit(move.Opcode(), plain);
+      copy.abs = value.abs;
+      copy.neg = value.neg;
+      value = copy;
+    }
+    SCMachineInstValu* const max = b.Emit(opcode, value, value)->AsValu();
     max->CopyModesFrom(move);
     max->minMaxMode = MinMaxMode::Single;
     max->denormMode = move.omod == OutputModifier::None ? DenormMode::Any : DenormMode::FlushDstAnySrc;

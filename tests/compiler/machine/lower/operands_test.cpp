@@ -350,6 +350,29 @@ TEST(Operands, MovesWithModifiersBecomeMaximaAndHighHalvesShifts) {
   }
 }
 
+// A maximum that stands for a move with modifiers reads its value twice: a scalar register is read as it is, and M0
+// is copied into a VGPR first, by a move of its own, whose copy both sources read with the move's modifiers.
+TEST(Operands, AMaximumForAModifiedMoveReadsASpecialRegisterFromOneCopy) {
+  for (const bool ofM0 : {false, true}) {
+    LoweredProgram p(14);
+    const MachineSrc value = ofM0 ? MachineSrc(kM0Reg) : Lo(p.scalars[1]);
+    p.Output(p.b.Emit(VMovB32, Abs(value)));
+    LegalizeOperands(p.cfg);
+    const SCMachineInst* max = nullptr;
+    for (SCMachineBlock* block : p.cfg.Blocks()) {
+      for (SCMachineInst* inst : block->Insts()) max = inst->Is(VMaxF32) ? inst : max;
+    }
+    ASSERT_NE(max, nullptr) << ofM0;
+    EXPECT_EQ(max->GetSrc(0), max->GetSrc(1)) << ofM0;
+    EXPECT_TRUE(max->AsValu()->GetSrcAbs(0) && max->AsValu()->GetSrcAbs(1)) << ofM0;
+    EXPECT_EQ(max->IsSrcVgpr(0), ofM0) << ofM0;
+    if (ofM0) {
+      const SCMachineInst* const copy = max->GetSrcDef(0);
+      EXPECT_TRUE(copy && copy->Is(VMovB32));
+    }
+  }
+}
+
 // A move that only scales is the multiply by its factor, in the short encoding where its source is a VGPR; its clamp
 // and source modifiers stay, and only a move with other modifiers becomes a maximum.
 TEST(Operands, ScalingMovesBecomeMultipliesByTheirFactor) {

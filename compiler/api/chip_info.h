@@ -98,6 +98,9 @@ enum class SCUserDataType : u32 {
   DescriptorBlock = 33,
   StaticSampler = 34,
   Type35 = 35,
+  // In bytes from the start of table `number`, the last descriptor of the heap that holds the table: an index into a
+  // range without an end stays at or below it.
+  TableBound = 36,
 };
 
 // Where one value lies: in the user-data registers, or in a table in memory. Pipeline blobs store these.

@@ -166,6 +166,10 @@ SCMachineInst* GetDrawValue(SCSelector& s, u32 number) {
   return LoadValue(s, s.AtEnd(), GetPlacedEntry(s, UsageKind::DrawValue, number));
 }
 
+SCMachineInst* GetTableBound(SCSelector& s, u32 table) {
+  return LoadValue(s, s.AtEnd(), GetPlacedEntry(s, UsageKind::TableBound, table));
+}
+
 SCMachineInst* LoadInternalDescriptor(SCSelector& s, u32 dwordOffset, bool reuse) {
   if (!reuse) return LoadDriverDescriptor(s, s.AtEnd(), UsageKind::RingTable, 4 * dwordOffset);
   SCMachineInst*& load = s.shared.ringTableDescriptors.at(4 * dwordOffset / kBufferDescriptorBytes);

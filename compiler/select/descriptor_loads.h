@@ -38,6 +38,8 @@ const SCUsageEntry& GetPlacedEntry(const SCSelector& s, UsageKind kind, u32 numb
 SCMachineInst* LoadTablePointer(SCSelector& s, const SCUsageRecord& record);
 SCMachineInst* GetUserDataValue(SCSelector& s, UsageKind kind);
 SCMachineInst* GetDrawValue(SCSelector& s, u32 number);
+// The last byte offset in table `table` at which a descriptor of its heap begins.
+SCMachineInst* GetTableBound(SCSelector& s, u32 table);
 
 // ---- The driver's descriptors
 

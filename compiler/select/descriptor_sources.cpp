@@ -56,6 +56,20 @@ MachineSrc EmitRangeOffset(MachineBuilder b, const SCUsageEntry& entry, MachineS
   return bias == 0 ? scaled : b.Emit(varies ? VAddI32 : SAddI32, scaled, bias);
 }
 
+// A range without an end may be indexed anywhere, but the table's bound holds the descriptor inside the heap that the
+// list bound: past the bound it is the heap's last.
+MachineSrc KeepInHeap(SCSelector& s, MachineBuilder b, const SCUsageEntry& entry, MachineSrc index,
+                      const Request& request) {
+  Request descriptor = request;
+  descriptor.byteOffset = 0;
+  const MachineSrc offset = EmitRangeOffset(b, entry, index, descriptor);
+  SCMachineInst* const bound = GetTableBound(s, entry.ownerTable);
+  const bool varies = offset.Operand().IsVgpr();
+  const MachineSrc kept = b.Emit(varies ? VMinU32 : SMinU32, offset, bound);
+  if (request.byteOffset == 0) return kept;
+  return b.Emit(varies ? VAddI32 : SAddI32, kept, request.byteOffset);
+}
+
 // Without an index it is the first of the range.
 DescriptorSrc FindInRange(SCSelector& s, const SCInst* inst, Request request, u32 range,
                           std::optional<MachineSrc> index) {
@@ -70,7 +84,9 @@ DescriptorSrc FindInRange(SCSelector& s, const SCInst* inst, Request request, u3
 
   MachineBuilder b = s.AtEnd();
   const bool isRootView = entry.size == kAddressDwords;
-  const MachineSrc offset = EmitRangeOffset(b, entry, index && !isRootView ? *index : entry.clientIndex, request);
+  const MachineSrc first = index && !isRootView ? *index : entry.clientIndex;
+  const MachineSrc offset =
+      entry.isUnbounded ? KeepInHeap(s, b, entry, first, request) : EmitRangeOffset(b, entry, first, request);
   MachineSrc table = LoadTablePointer(s, entry);
   // The descriptors of fragment masks mirror those of their images at another address.
   if (inst->Is(IrOp::FragmentMaskLoad, IrOp::FragmentMaskLoadIndexed)) {

@@ -42,7 +42,8 @@ bool MayReenterWholeQuads(const SCMachineBlock& block) {
 
 bool IsKnown(UserDataId id) {
   using enum UserDataId;
-  return id <= RingTable || (id >= Table && id <= GeometryLdsSize) || id == DrawValue || id == DescriptorBlock;
+  return id <= RingTable || (id >= Table && id <= GeometryLdsSize) || id == DrawValue || id == DescriptorBlock ||
+         id == TableBound;
 }
 
 }  // namespace

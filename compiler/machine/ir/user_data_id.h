@@ -37,11 +37,12 @@ enum class UserDataId : u32 {
   DrawValue = 35,
   DescriptorBlock = 36,
   StaticSampler = 37,  // Known at compile time, so it takes no register.
+  TableBound = 39,
 };
 
 constexpr bool IsSlotId(UserDataId id) {
   return (id >= UserDataId::Resource && id <= UserDataId::GwsBase) ||
-         (id >= UserDataId::GeometryLdsSize && id <= UserDataId::DrawValue);
+         (id >= UserDataId::GeometryLdsSize && id <= UserDataId::DrawValue) || id == UserDataId::TableBound;
 }
 constexpr bool IsTableId(UserDataId id) { return id >= UserDataId::FetchShader && id <= UserDataId::TwoLevelUavTable; }
 constexpr bool IsTwoLevelTableId(UserDataId id) { return id >= UserDataId::TwoLevelResourceTable && IsTableId(id); }
@@ -53,5 +54,7 @@ constexpr SCUserDataType UserDataTypeOf(UserDataId id) {
   if (id <= UserDataId::RingTable) return SCUserDataType(number + 5);
   return SCUserDataType(IsTableId(id) ? number - 4 : number - 3);
 }
+
+static_assert(UserDataTypeOf(UserDataId::TableBound) == SCUserDataType::TableBound);
 
 }  // namespace qor::sc

@@ -30,6 +30,7 @@ constexpr ClientType kClientTypes[] = {
     {UserDataId::Table,                         UsageKind::Table,            Level::Entry},
     {UserDataId::VertexBuffer,                  UsageKind::VertexBuffer,     Level::Entry},
     {UserDataId::DrawValue,                     UsageKind::DrawValue,        Level::Entry},
+    {UserDataId::TableBound,                    UsageKind::TableBound,       Level::Entry},
     {UserDataId::RingTable,                     UsageKind::RingTable,        Level::Table},
     {UserDataId::DescriptorBlock,               UsageKind::DescriptorBlock,  Level::Table},
     {UserDataId::GdsCounterRange,               UsageKind::GdsCounterRange,  Level::Table},
@@ -82,6 +83,7 @@ void ApplyRange(SCUsageTable& table, const ClientType& type, const SCUserRegEntr
   const bool isConstants = type.level == Level::Constants;
   Place(entry, type.id, given, isConstants ? u32(given.size) : given.descriptorSizeMinus1 + 1u);
   entry.clientIndex = isConstants ? given.ConstantBuffer() : given.number;
+  entry.isUnbounded = !isConstants && given.size == SCUserRegEntry::kUnboundedSize;
 }
 
 void ApplyClientUserDataRecord(SCSelector& s, const SCUserRegEntry& given) {

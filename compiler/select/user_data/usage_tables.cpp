@@ -25,6 +25,7 @@ constexpr UsageKindInfo kUsageKinds[kNumUsageKinds] = {
     {None,                  GeometryLdsSize, None,                          1, 1},
     {None,                  DrawValue,       None,                          1, 1},
     {DescriptorBlock,       None,            None,                          2, 2},
+    {None,                  TableBound,      None,                          1, 1},
 };
 // clang-format on
 

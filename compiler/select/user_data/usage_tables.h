@@ -35,8 +35,9 @@ enum class UsageKind : u8 {
   GeometryLdsSize = 14,
   DrawValue = 15,
   DescriptorBlock = 16,  // The descriptors of the driver's own constant buffers.
+  TableBound = 17,       // By the number of the table: where the heap that holds it ends.
 };
-inline constexpr u32 kNumUsageKinds = 17;
+inline constexpr u32 kNumUsageKinds = 18;
 
 struct UsageKindInfo {
   UserDataId tableId;     // When the address of the whole table is passed.
@@ -87,6 +88,7 @@ struct SCUsageEntry : SCUsageRecord {
   SCUsageSlot& GetSlot(u32 index);
 
   u32 clientIndex = 0;                // Under a range layout: the first register of the range.
+  bool isUnbounded = false;           // Under a range layout: the range has no end, so only its table's bound holds it.
   bool isWhole = false;               // Read at indices that are not known.
   SCArenaVector<SCUsageSlot*> slots;  // By number.
 };

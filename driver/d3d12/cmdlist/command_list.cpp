@@ -124,6 +124,19 @@ void DdiCommandList::SetRootArgument(BindPoint point, u32 parameter, u32 offset,
   if (!Root(point).Set(parameter, offset, values)) hwl_.Fail(HResult::InvalidArg);
 }
 
+// An index into a range without an end reaches no further than the heap's last descriptor. A table outside the heap
+// that the list bound is outside the rules: its first descriptor is all that the shader reads of it.
+void DdiCommandList::SetRootTable(BindPoint point, u32 parameter, ddi::GpuDescriptor table) {
+  const u32 address[] = {Low32(table.address), High32(table.address)};
+  const DdiDescriptorLayout* signature = Root(point).Signature();
+  const std::optional<ddi::DescriptorHeapType> bounding =
+      signature ? signature->BoundingHeapOf(parameter) : std::nullopt;
+  if (!bounding) return SetRootArgument(point, parameter, 0, address);
+  const DdiDescriptorHeap* heap = DescriptorHeap(*bounding);
+  const u32 bound = heap ? heap->LastDescriptorFrom(table).value_or(0) : 0;
+  SetRootArgument(point, parameter, 0, {address[0], address[1], bound});
+}
+
 void DdiCommandList::ClearRootArguments() {
   if (hwl_.IsCopy()) return;
   if (hwl_.IsGraphics()) {

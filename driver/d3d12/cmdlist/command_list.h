@@ -56,6 +56,7 @@ class DdiCommandList {
   RootArguments& Root(BindPoint point) { return point == BindPoint::Graphics ? graphicsRoot_ : computeRoot_; }
   void SetRootSignature(BindPoint point, const DdiDescriptorLayout* signature);
   void SetRootArgument(BindPoint point, u32 parameter, u32 offset, pm4::Dwords values);
+  void SetRootTable(BindPoint point, u32 parameter, ddi::GpuDescriptor table);
   void ClearRootArguments();
 
   // Only a graphics list acts on these.

@@ -82,7 +82,7 @@ struct RootEntries {
     list.SetRootSignature(Point, signature);
   }
   static void SetTable(DdiCommandList& list, u32 parameter, ddi::GpuDescriptor table) {
-    list.SetRootArgument(Point, parameter, 0, {Low32(table.address), High32(table.address)});
+    list.SetRootTable(Point, parameter, table);
   }
   static void SetConstant(DdiCommandList& list, u32 parameter, u32 value, u32 offset) {
     list.SetRootArgument(Point, parameter, offset, {value});

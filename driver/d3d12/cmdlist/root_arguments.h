@@ -18,6 +18,7 @@ class RootArguments {
   // A bundle's first signature keeps the arguments of the list that executes it.
   void Reset(bool isBundle);
   void SetSignature(const DdiDescriptorLayout& signature);
+  const DdiDescriptorLayout* Signature() const { return signature_; }
   // False when there is no such argument.
   [[nodiscard]] bool Set(u32 parameter, u32 offset, std::span<const u32> values);
   void Clear();

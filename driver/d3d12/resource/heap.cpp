@@ -80,6 +80,7 @@ DdiDescriptorHeap::~DdiDescriptorHeap() {
 
 HResult DdiDescriptorHeap::Init(Ddi12Device& device, const ddi::DescriptorHeapDesc& desc) {
   type_ = desc.type;
+  count_ = desc.count;
   const u64 size = u64{DescriptorSizeOf(desc.type)} * desc.count;
   if (size == 0) return HResult::Ok;
   if (!desc.flags.Has(ddi::DescriptorHeapFlag::ShaderVisible)) {
@@ -96,6 +97,17 @@ HResult DdiDescriptorHeap::Init(Ddi12Device& device, const ddi::DescriptorHeapDe
                                                 .visibleNodeMask = desc.nodeMask})));
   cpuStart_ = memory_.Map();
   return cpuStart_ ? HResult::Ok : HResult::InvalidArg;
+}
+
+std::optional<u32> DdiDescriptorHeap::LastDescriptorFrom(ddi::GpuDescriptor table) const {
+  const u64 stride = DescriptorSizeOf(type_);
+  const GpuAddress start = GpuStart().address;
+  if (count_ == 0 || stride == 0 || !memory_.Address() || table.address < start) return std::nullopt;
+  const u64 first = table.address - start;
+  if (first % stride != 0 || first / stride >= count_) return std::nullopt;
+  // A bound past what an offset holds would wrap; the last descriptor that it reaches still lies inside.
+  const u64 last = (count_ - 1 - first / stride) * stride;
+  return u32(std::min<u64>(last, AlignDown<u64>(UINT32_MAX, stride)));
 }
 
 HResult DdiQueryHeap::Init(Ddi12Device& device, const ddi::QueryHeapDesc& desc) {

@@ -1,6 +1,8 @@
 // The three kinds of heap that an application makes: of resources, of descriptors and of queries.
 #pragma once
 
+#include <optional>
+
 #include "driver/d3d12/device/gpu_memory.h"
 #include "driver/services/heap.h"
 #include "interface/d3d12/commands.h"
@@ -47,9 +49,12 @@ class DdiDescriptorHeap {
   ddi::GpuDescriptor GpuStart() const { return {memory_.Address()}; }
   // None unless shaders see the heap.
   const GpuMemory& Memory() const { return memory_; }
+  // In bytes from `table`, the heap's last descriptor; none unless the table starts at one of the heap's descriptors.
+  std::optional<u32> LastDescriptorFrom(ddi::GpuDescriptor table) const;
 
  private:
   ddi::DescriptorHeapType type_{};
+  u32 count_ = 0;
   GpuMemory memory_;
   Vector<std::byte> cpuMemory_;
   std::byte* cpuStart_ = nullptr;

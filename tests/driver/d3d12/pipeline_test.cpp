@@ -850,7 +850,8 @@ TEST_P(Pipelines, ABlobThatGivesTheBaseVertexNoRegisterIsRefused) {
 }
 
 // Each stage numbers the parameters that it sees; each register class hands out its slots from 3 on, in parameter
-// order over the whole signature; an unbounded range ends at the last register; compute sees only what all stages do.
+// order over the whole signature; an unbounded range ends at the last register, and its table's argument holds a bound
+// beside the address; compute sees only what all stages do.
 TEST_P(Pipelines, ARootSignatureGivesItsSlotsAndRegisters) {
   using ddi::DescriptorRangeType, ddi::RootParameterType, ddi::ShaderVisibility;
   const ddi::DescriptorRange ranges[] = {{DescriptorRangeType::Srv, ~0u, 2, 1, 0},
@@ -875,7 +876,7 @@ TEST_P(Pipelines, ARootSignatureGivesItsSlotsAndRegisters) {
   };
   constexpr std::pair kUnseen{InputSlot::kUnseen, InputSlot::kUnseen};
   for (PipelineStage stage : kPipelineStages) {
-    EXPECT_EQ(slot(0, stage), stage == PipelineStage::Pixel ? std::pair(0u, 2u) : kUnseen);
+    EXPECT_EQ(slot(0, stage), stage == PipelineStage::Pixel ? std::pair(0u, 3u) : kUnseen);
     EXPECT_EQ(slot(3, stage), stage == PipelineStage::Vertex ? std::pair(2u, 2u) : kUnseen);
   }
   EXPECT_EQ(slot(1, PipelineStage::Pixel), std::pair(1u, 4u));

@@ -73,8 +73,11 @@ class Arguments {
   void Check(const host::Pipeline& pipeline, host::Queue& queue, QueueType type, bool inBundle) {
     host::CommandList list(device_, type), bundle(device_, type, ddi::CommandListType::Bundle);
     host::CommandList& worker = inBundle ? bundle : list;
-    for (host::CommandList* each : {&list, &bundle})
+    const ddi::HDescriptorHeap heaps[] = {views_, samplers_};
+    for (host::CommandList* each : {&list, &bundle}) {
+      each->Call(&Funcs::setDescriptorHeaps, 2, heaps);
       each->Call(graphics_ ? &Funcs::setGraphicsRootSignature : &Funcs::setComputeRootSignature, *root_);
+    }
     worker.Call(&Funcs::setPipelineState, pipeline);
     for (u32 i = 0; i < parameters_.size(); ++i) Set(Below(2) ? worker : list, i);
     if (graphics_) {
@@ -250,6 +253,54 @@ TEST_P(RootSignatures, APipelineLoadedAtAnotherAddressGivesTheSameResult) {
     original.reset();
     arguments.Check(loaded, queue, QueueType::Direct, false);
     arguments.Check(host::Pipeline(Device(), loaded.Serialize()), queue, QueueType::Direct, true);
+  }
+}
+
+// unbounded_views.hlsl reads a range of views without an end at indices of the application's: varying from lane to
+// lane, the same for every lane, and a constant. However far past the heap they point, each reads no descriptor
+// beyond the heap's last; inside it, each reads its own.
+TEST_P(RootSignatures, AnIndexIntoARangeWithoutAnEndReadsNoDescriptorPastTheHeap) {
+  constexpr u32 kHeapDescriptors = 5, kTableStart = 2, kFirstValue = 100, kFar = 1u << 20;
+  constexpr u32 kLast = kFirstValue + kHeapDescriptors - 1;
+  const ddi::DescriptorRange range{Range::Srv, ddi::kUnboundedRange, 0, 0, 0};
+  ddi::RootParameter parameters[3] = {{Type::Constants}, {Type::DescriptorTable}, {Type::Uav}};
+  parameters[0].constants = {0, 0, 16};
+  parameters[1].table = {1, &range};
+  parameters[2].descriptor = {0, 0};
+  const host::RootSignature root(Device(), parameters, {});
+  const host::Pipeline pipeline(Device(), root, ShaderFile("driver/d3d12/shaders/unbounded_views.cs"));
+
+  host::DescriptorHeap heap(Device(), ddi::DescriptorHeapType::CbvSrvUav, kHeapDescriptors);
+  std::deque<host::Resource> views;
+  for (u32 i = 0; i < kHeapDescriptors; ++i) {
+    views.emplace_back(Device(), host::BufferDesc(sizeof(u32)), host::HeapType::Upload)
+        .Write(BytesOf<u32>({kFirstValue + i}));
+    const ddi::ShaderResourceViewDesc desc{
+        views.back(), DxgiFormat::R32Uint, ddi::ResourceDimension::Buffer, ddi::kIdentityComponentMapping, {0, 1}};
+    Device().Call(&DeviceFuncs::createShaderResourceView, &desc, heap.Cpu(i));
+  }
+  // Each lane's x is its own index, and the first's y that of all lanes.
+  const std::vector<u32> indices = {0, ~0u, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, kFar, 0, 0, 0};
+  host::Resource result(Device(), host::BufferDesc(12 * sizeof(u32)), host::HeapType::Upload);
+
+  for (QueueType type : {QueueType::Direct, QueueType::Compute}) {
+    SCOPED_TRACE(int(type));
+    result.Write(BytesOf(std::vector<u32>(12, 0xDEADBEEF)));
+    host::Queue queue(Device(), type);
+    host::CommandList list(Device(), type);
+    const ddi::HDescriptorHeap heaps[] = {heap};
+    list.Call(&Funcs::setDescriptorHeaps, 1, heaps);
+    list.Call(&Funcs::setComputeRootSignature, root);
+    list.Call(&Funcs::setPipelineState, pipeline);
+    list.Call(&Funcs::setComputeRootConstants, 0, u32(indices.size()), indices.data(), 0);
+    list.Call(&Funcs::setComputeRootTable, 1, heap.Gpu(kTableStart));
+    list.Call(&Funcs::setComputeRootUav, 2, result.Address());
+    list.Call(&Funcs::dispatch, 1, 1, 1);
+    list.Close();
+    queue.Execute({list});
+    const u32 first = kFirstValue + kTableStart;
+    EXPECT_EQ(ValuesOf<u32>(result.Read()), (std::vector<u32>{first, first + 2, kLast, kLast, kLast, kLast, kLast,
+                                                              kLast, kLast, kLast, kLast, kLast}));
   }
 }
 

@@ -20,6 +20,12 @@ Status DdiDescriptorLayout::Init(const Ddi12Device& device, const ddi::RootSigna
   if (!BuildIlcRootSignature(desc, samplers, registers_)) return Status::InvalidArgument;
 
   const LayoutMode mode = LayoutModeOf(device.Settings());
+  for (u32 i = 0; i < parameterCount_; ++i) {
+    const ddi::RootParameter& parameter = desc.parameters[i];
+    if (!TakesTableBound(parameter, mode)) continue;
+    const bool ofSamplers = parameter.table.ranges[0].type == ddi::DescriptorRangeType::Sampler;
+    boundingHeaps_[i] = ofSamplers ? ddi::DescriptorHeapType::Sampler : ddi::DescriptorHeapType::CbvSrvUav;
+  }
   for (PipelineStage stage : kPipelineStages) {
     QOR_TRY(stageLayouts_[stage].Build(desc, stage, mode));
     for (u32 i = 0, seen = 0; i < desc.parameterCount; ++i) {

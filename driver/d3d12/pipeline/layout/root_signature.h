@@ -3,6 +3,7 @@
 
 #include "driver/d3d12/pipeline/layout/stage_layout.h"
 #include "driver/shader/ilc_root_signature.h"
+#include "interface/d3d12/views.h"
 
 namespace qor {
 
@@ -32,6 +33,10 @@ class DdiDescriptorLayout {
   const InputSlot& SlotOf(u32 parameter, PipelineStage stage) const { return inputSlots_[parameter][stage]; }
   const HwlZuDescriptorLayout& StageLayout(PipelineStage stage) const { return stageLayouts_[stage]; }
   const IlcRootSignature& Registers() const { return registers_; }
+  // The heap whose end bounds a table argument, when the table takes a bound (TakesTableBound).
+  std::optional<ddi::DescriptorHeapType> BoundingHeapOf(u32 parameter) const {
+    return parameter < parameterCount_ ? boundingHeaps_[parameter] : std::nullopt;
+  }
 
   Status Save(ElfBlobWriter& blob) const;
   Status Load(const ElfBlobReader& blob, LayoutMode mode);
@@ -43,6 +48,7 @@ class DdiDescriptorLayout {
   u32 parameterCount_ = 0;
   PerStage<HwlZuDescriptorLayout> stageLayouts_;
   IlcRootSignature registers_{};
+  std::array<std::optional<ddi::DescriptorHeapType>, kMaxRootParameters> boundingHeaps_{};
 };
 
 }  // namespace qor

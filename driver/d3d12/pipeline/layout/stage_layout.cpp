@@ -11,6 +11,7 @@ using sc::SCUserRegEntry;
 using Kind = LayoutEntryKind;
 
 constexpr u32 kPointerDwords = 2;
+constexpr u32 kTableBoundDwords = 1;
 constexpr u32 kBufferDescriptorDwords = sizeof(BufferDescriptor) / sizeof(u32);
 
 // In the expanded mode the descriptor block is a table of these constant buffers, and vertex buffers are resources.
@@ -78,7 +79,8 @@ std::optional<LayoutEntry> EntryOfParameter(const ddi::RootParameter& parameter,
     const Kind kind = parameter.type == ddi::RootParameterType::Constants ? Kind::Constants : KindOf(type);
     return LayoutEntry{kind, parameter.descriptor.shaderRegister, 1, dwords, slots.Take(type)};
   }
-  const LayoutEntry table{.kind = Kind::Table, .count = parameter.table.rangeCount, .firstRange = u32(ranges.size())};
+  const LayoutEntry table{
+      .kind = Kind::Table, .count = parameter.table.rangeCount, .dwords = dwords, .firstRange = u32(ranges.size())};
   for (const ddi::DescriptorRange& range : std::span(parameter.table.ranges, parameter.table.rangeCount)) {
     const u32 bytes = range.type == ddi::DescriptorRangeType::Sampler ? kSamplerDescriptorSize : kViewDescriptorSize;
     if (!ranges.PushBack({KindOf(range.type), range.baseRegister, range.descriptorCount, bytes / u32{sizeof(u32)},
@@ -189,6 +191,14 @@ class HwlZuDescriptorLayout::Builder {
   void AddArgument(const LayoutEntry& entry, Cursor& at) {
     if (entry.kind == Kind::Table || entry.kind == Kind::VertexBufferTable) {
       Cursor table = AddTablePointer(at);
+      if (entry.dwords > kPointerDwords) {
+        Add({.type = SCUserDataType::TableBound,
+             .number = table.table,
+             .offset = at.offset,
+             .size = kTableBoundDwords,
+             .ownerTable = at.table});
+        at.offset += kTableBoundDwords;
+      }
       for (u32 i = 0; i < entry.count; ++i) AddDescriptors(entries_.ranges[entry.firstRange + i], table);
     } else if (entry.kind == Kind::Constants) {
       SCUserRegEntry element{.type = SCUserDataType::Constants,
@@ -242,8 +252,17 @@ bool IsVisible(ddi::ShaderVisibility visibility, PipelineStage stage) {
   return VisibleStages(visibility).Has(kFlags[stage]);
 }
 
+bool TakesTableBound(const ddi::RootParameter& parameter, LayoutMode mode) {
+  if (parameter.type != ddi::RootParameterType::DescriptorTable || mode != LayoutMode::Ranges) return false;
+  const auto isUnbounded = [](const ddi::DescriptorRange& range) {
+    return range.descriptorCount == ddi::kUnboundedRange;
+  };
+  return std::ranges::any_of(std::span(parameter.table.ranges, parameter.table.rangeCount), isUnbounded);
+}
+
 u32 ArgumentDwords(const ddi::RootParameter& parameter, LayoutMode mode) {
   if (parameter.type == ddi::RootParameterType::Constants) return parameter.constants.valueCount;
+  if (TakesTableBound(parameter, mode)) return kPointerDwords + kTableBoundDwords;
   const bool isAddress = parameter.type == ddi::RootParameterType::DescriptorTable || mode == LayoutMode::Ranges;
   return isAddress ? kPointerDwords : kBufferDescriptorDwords;
 }

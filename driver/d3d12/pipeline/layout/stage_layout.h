@@ -65,6 +65,9 @@ enum PlacementIndex : u32 {
 };
 
 bool IsVisible(ddi::ShaderVisibility visibility, PipelineStage stage);
+// Under the range layout a table that holds a range without an end takes, beside its address, the bound that keeps
+// the shader's indices inside the heap that the list bound.
+bool TakesTableBound(const ddi::RootParameter& parameter, LayoutMode mode);
 // The dwords of a root parameter's argument.
 u32 ArgumentDwords(const ddi::RootParameter& parameter, LayoutMode mode);
 

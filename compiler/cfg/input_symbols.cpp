@@ -21,12 +21,25 @@ SCInst* InputListOf(const SCShaderUnit& unit) {
   }
 }
 
-void MarkInstSymbolUses(const SCInst* inst, SCBitVector& written) {
+// A memory without a register number stands for all memory, which nothing in the program writes whole.
+bool IsUnnumberedMemory(const SCIlSymbol* symbol) { return symbol->Type() == RegType::Memory && symbol->Number() < 0; }
+
+void MarkInstSymbolUses(SCShaderUnit& unit, const SCInst* inst, SCBitVector& written) {
+  const auto markInput = [&](SCIlSymbol* symbol) {
+    unit.inputSymbols.Set(symbol->Id());
+    symbol->isReadBeforeWritten = true;
+  };
   for (const u32 k : inst->Srcs()) {
     SCIlSymbol* const symbol = inst->GetOperandSymbol(k);
+    if (!symbol) continue;
+    if (IsUnnumberedMemory(symbol)) {
+      unit.readsUnnumberedMemory = true;
+      symbol->isReadBeforeWritten = true;
+      continue;
+    }
     // A store changes only a part of its array.
     const bool isPartlyKept = k == 1 && inst->Is(IrOp::StoreArray);
-    if (symbol && (isPartlyKept || !written.Test(symbol->Id()))) symbol->isReadBeforeWritten = true;
+    if (isPartlyKept || !written.Test(symbol->Id())) markInput(symbol);
   }
   if (inst->Has(InstFlag::DstIsSymbol) && !inst->Has(InstFlag::PinnedDst) && inst->GetDstSymbol()) {
     written.Set(inst->GetDstSymbol()->Id());
@@ -36,6 +49,8 @@ void MarkInstSymbolUses(const SCInst* inst, SCBitVector& written) {
 }  // namespace
 
 void MarkInputSymbols(SCShaderUnit& unit) {
+  unit.inputSymbols = SCBitVector(unit.Arena(), unit.symbols.NumSymbols());
+  unit.readsUnnumberedMemory = false;
   SCBitVector written(unit.Compiler().PassArena(), unit.symbols.NumSymbols());
   const SCInst* const inputList = InputListOf(unit);
   SCBlock* functionEntry = nullptr;
@@ -44,7 +59,7 @@ void MarkInputSymbols(SCShaderUnit& unit) {
     block->functionEntry = functionEntry;
     for (SCInst* const inst : block->Insts()) {
       if (inputList && ReadsIndexedInput(inst)) inst->AppendSrcSymbol(inputList->GetDstSymbol());
-      MarkInstSymbolUses(inst, written);
+      MarkInstSymbolUses(unit, inst, written);
     }
   }
 }

@@ -271,6 +271,10 @@ class SCShaderUnit {
   // Set bits are the hardware registers that no input has, and of those the ones that one may still get.
   SCBitVector freeRegisters;
   SCBitVector availableRegisters;
+  // Set by MarkInputSymbols: the ids of the symbols that are read before they are written, in the order of the block
+  // list, and whether a memory symbol without a register number is read.
+  SCBitVector inputSymbols;
+  bool readsUnnumberedMemory = false;
 
   IoRanges io;
   StageOutputs outputs;

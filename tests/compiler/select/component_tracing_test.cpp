@@ -197,6 +197,36 @@ TEST_F(GeometryInputSymbols, AnIndexedReadOfTheInputsReadsTheStagesList) {
   EXPECT_EQ(unit.Entry()->functionEntry, unit.Entry());
 }
 
+// A write in an earlier block of the list hides the symbol from later reads, wherever the control flow goes; a
+// memory without a register number counts apart from the symbols.
+TEST_F(ComputeInputSymbols, TheUnitKeepsTheSymbolsReadBeforeTheyAreWritten) {
+  SCIlSymbol* const early = unit.symbols.GetOrCreate(RegType::Temp, 1);
+  SCIlSymbol* const late = unit.symbols.GetOrCreate(RegType::Temp, 2);
+  SCIlSymbol* const memory = unit.symbols.GetOrCreate(RegType::Memory, -1);
+  const auto addInst = [&](SCBlock* block, SCIlSymbol* dst, SCIlSymbol* src) {
+    SCInst* const inst = SCCreateInst(unit, IrOp::Mov);
+    inst->SetDst(dst, kAllChannels);
+    inst->SetSrc(1, src, Swizzle::Identity());
+    block->AppendInst(inst);
+  };
+  SCBlock* const next = AddBlock();
+  addInst(body, late, early);
+  addInst(next, early, late);
+
+  MarkInputSymbols(unit);
+  EXPECT_TRUE(unit.inputSymbols.Test(early->Id()));
+  EXPECT_TRUE(early->isReadBeforeWritten);
+  EXPECT_FALSE(unit.inputSymbols.Test(late->Id()));
+  EXPECT_FALSE(late->isReadBeforeWritten);
+  EXPECT_FALSE(unit.readsUnnumberedMemory);
+
+  addInst(next, late, memory);
+  MarkInputSymbols(unit);
+  EXPECT_TRUE(unit.readsUnnumberedMemory);
+  EXPECT_TRUE(memory->isReadBeforeWritten);
+  EXPECT_FALSE(unit.inputSymbols.Test(memory->Id()));
+}
+
 TEST_F(ComputeInputSymbols, AComputeShaderHasNoListOfInputs) {
   SCInst* const read = AddIndexedRead();
   MarkInputSymbols(unit);

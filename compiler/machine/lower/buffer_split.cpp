@@ -97,9 +97,9 @@ SCMachineInst* EmitScalarAddress(MachineBuilder& b, const SCMachineInstBuffer& i
 
 }  // namespace
 
-void ConvertBufferToFlat(SCMachineInstBuffer& inst) {
+bool ConvertBufferToFlat(SCMachineInstBuffer& inst) {
   const MachineOp opcode = FlatCounterpartOf(inst);
-  if (opcode == None) return;
+  if (opcode == None) return false;
   MachineBuilder b = MachineBuilder::Before(&inst);
   auto* const scalarAddress = EmitScalarAddress(b, inst);
   auto* const address = b.EmitTo(MachineReg::NewVgpr(8), VAddCoU64, Src(&inst, memory_src::kAddress), scalarAddress);
@@ -119,6 +119,7 @@ void ConvertBufferToFlat(SCMachineInstBuffer& inst) {
     if (inst.GetSrc(i) && inst.GetSrc(i)->IsMemoryToken()) Src(&inst, i).StoreIn(&flat, flat.GetNumSrcSlots());
   }
   b.Replace(&inst, &flat);
+  return true;
 }
 
 void SplitBufferLoadX3(SCMachineInstBuffer& inst) {

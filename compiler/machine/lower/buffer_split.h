@@ -11,6 +11,6 @@ void SplitBufferStoreX3(SCMachineInstBuffer& inst);
 
 // Generations without 64-bit buffer addresses take a flat access of the whole address: the descriptor's base, the
 // offsets and the pointer. A typed access whose formats convert, or an opcode without a flat counterpart, stays.
-void ConvertBufferToFlat(SCMachineInstBuffer& inst);
+bool ConvertBufferToFlat(SCMachineInstBuffer& inst);
 
 }  // namespace qor::sc

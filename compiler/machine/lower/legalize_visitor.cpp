@@ -65,6 +65,12 @@ class SCLegalizeVisitor final : public SCLoweringVisitor {
   void VisitVop3p(SCMachineInstVop3p& inst) override;
   void VisitBuffer(SCMachineInstBuffer& inst) override;
   void VisitExport(SCMachineInstExport& inst) override;
+
+  template <typename Rewrite, typename... Args>
+  void Changed(Rewrite rewrite, SCMachineInstValu& inst, Args... args) {
+    rewrite(inst, args...);
+    NoteChange();
+  }
 };
 
 bool LacksItsClamp(const SCMachineInstValu& inst) { return inst.clamp && !inst.SupportsClampNatively(); }
@@ -82,18 +88,19 @@ void SCLegalizeVisitor::VisitValu(SCMachineInstValu& inst) {
     case VDivClampF32:
     case VDivFfF32:
     case VDivRelaxedF32:
-    case VDivIeeeF32: return ExpandDivF32(inst);
-    case VDivF16: return ExpandDivF16(inst);
-    case VDivIeeeF16: return ExpandDivIeeeF16(inst);
+    case VDivIeeeF32: return Changed(ExpandDivF32, inst);
+    case VDivF16: return Changed(ExpandDivF16, inst);
+    case VDivIeeeF16: return Changed(ExpandDivIeeeF16, inst);
 
     // Only a clamp tells the signed forms from the unsigned ones.
     case VAddI32:
     case VSubI32:
     case VMulLoI16:
-      if (!inst.clamp) inst.SetOpcode(inst.Is(VAddI32) ? VAddU32 : inst.Is(VSubI32) ? VSubU32 : VMulLoU16);
-      return;
+      if (inst.clamp) return;
+      inst.SetOpcode(inst.Is(VAddI32) ? VAddU32 : inst.Is(VSubI32) ? VSubU32 : VMulLoU16);
+      return NoteChange();
     case VMulLoU16:
-      if (LacksItsClamp(inst)) AddZeroAddend(inst, VMadU16);
+      if (LacksItsClamp(inst)) Changed(AddZeroAddend, inst, VMadU16);
       return;
 
     // Operand legalization clamps these by way of the 64-bit multiply-add, where there is one.
@@ -101,7 +108,7 @@ void SCLegalizeVisitor::VisitValu(SCMachineInstValu& inst) {
     case VMulU32U24:
     case VMadI32I24:
     case VMadU32U24:
-      if (LacksItsClamp(inst) && !isa_.HasOpcode(VMadU64U32)) EmulateClampedMul24(inst);
+      if (LacksItsClamp(inst) && !isa_.HasOpcode(VMadU64U32)) Changed(EmulateClampedMul24, inst);
       return;
     default: return;
   }
@@ -116,30 +123,33 @@ void SCLegalizeVisitor::VisitVreceivelane(SCMachineInstVreceivelane& inst) {
   SCMachineInst* const laneActive = inst.checksActiveLanes ? inst.CreateLaneActive() : nullptr;
   inst.CreateCndmaskSelect(laneActive, hasMask ? inst.CreateLaneMaskOrn2(laneActive) : SCMachineSrcSlot{});
   inst.hasDefaultSelect = true;
+  NoteChange();
 }
 
 void SCLegalizeVisitor::VisitVop3p(SCMachineInstVop3p& inst) {
   const bool splits = HasConstantHalf(inst);
   FoldBroadcastSources(inst);
-  if (inst.Info().Has(MachineOpTrait::Packed8)) return ExpandPacked8(inst);
-  if (inst.Is(VPkAbsI16)) return ExpandPackedAbsI16(inst);
+  if (inst.Info().Has(MachineOpTrait::Packed8)) return Changed(ExpandPacked8, inst);
+  if (inst.Is(VPkAbsI16)) return Changed(ExpandPackedAbsI16, inst);
 
   if (inst.Is(VPkDivIeeeF16) || (inst.Is(VPkDivF16) && splits)) {
     const SCMachineInst* const join = SplitPackedWithPerm(inst);
     for (const u32 half : {0, 1}) join->GetSrcDef(half)->Accept(*this);
-    return;
+    return NoteChange();
   }
-  if (inst.Is(VPkDivF16)) return ExpandPackedDivF16(inst);
-  if (inst.Is(VPkMulLoU16) && LacksItsClamp(inst)) AddZeroAddend(inst, VPkMadU16);
+  if (inst.Is(VPkDivF16)) return Changed(ExpandPackedDivF16, inst);
+  if (inst.Is(VPkMulLoU16) && LacksItsClamp(inst)) Changed(AddZeroAddend, inst, VPkMadU16);
   if (splits && !inst.Is(VPkMadMixF16, VPkMed3I16, VPkMed3U16)) {
     SplitPackedWithPerm(inst);
+    NoteChange();
   } else if (inst.Is(VPkMulLoI16) && !inst.clamp) {
     inst.SetOpcode(VPkMulLoU16);
+    NoteChange();
   }
 }
 
 void SCLegalizeVisitor::VisitBuffer(SCMachineInstBuffer& inst) {
-  if (inst.addr64 && !isa_.SupportsBufferAddr64()) ConvertBufferToFlat(inst);
+  if (inst.addr64 && !isa_.SupportsBufferAddr64() && ConvertBufferToFlat(inst)) NoteChange();
 }
 
 void SCLegalizeVisitor::VisitExport(SCMachineInstExport& inst) {
@@ -167,6 +177,6 @@ void SCLegalizeVisitor::VisitExport(SCMachineInstExport& inst) {
 
 }  // namespace
 
-void LegalizeInsts(SCCfg& cfg) { SCLegalizeVisitor(cfg).Run(); }
+bool LegalizeInsts(SCCfg& cfg) { return SCLegalizeVisitor(cfg).Run(); }
 
 }  // namespace qor::sc

@@ -8,13 +8,16 @@
 namespace qor::sc {
 
 // After a split the chain of instructions goes on in a new block, which the walk of the blocks then passes over.
-void SCLoweringVisitor::Run() {
+// A visit that builds control flow has changed the program even where it does not say so.
+bool SCLoweringVisitor::Run() {
   const u32 blockCount = cfg_.BlockCount();
   for (SCMachineBlock* nextBlock = cfg_.Blocks().First(); nextBlock;) {
     SCMachineInst* next = std::exchange(nextBlock, nextBlock->Next())->GetFirstInst();
     while (next) std::exchange(next, next->Next())->Accept(*this);
   }
-  if (cfg_.BlockCount() != blockCount) BuildDominators(cfg_);
+  changed_ |= cfg_.BlockCount() != blockCount;
+  if (changed_) BuildDominators(cfg_);
+  return changed_;
 }
 
 void FailWithoutExpansion(const SCMachineInst& inst) {

@@ -14,12 +14,18 @@ class SCLoweringVisitor : public SCMachineInstVisitor {
   explicit SCLoweringVisitor(SCCfg& cfg) : cfg_(cfg), isa_(cfg.Compiler().Isa()) {}
 
   // Offers each instruction once, and none that a visit inserts. A visit may remove its instruction or split its
-  // block, but must not remove the next one.
-  void Run();
+  // block, but must not remove the next one. Answers whether a visit changed the program; the dominators are then
+  // built anew, once.
+  bool Run();
 
  protected:
+  void NoteChange() { changed_ = true; }
+
   SCCfg& cfg_;
   const SCIsaGeneration& isa_;
+
+ private:
+  bool changed_ = false;
 };
 
 [[noreturn]] void FailWithoutExpansion(const SCMachineInst& inst);

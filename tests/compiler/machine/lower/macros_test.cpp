@@ -101,6 +101,46 @@ TEST(Lowering, LaneReceiveGetsOneDefaultSelect) {
   }
 }
 
+// The early pass answers whether it rewrote anything: renaming a signed form counts, while a clamped one that stays, a
+// lane receive that only gets its default of 0 and the conversions of an export do not.
+TEST(Lowering, TheEarlyPassSaysWhetherItChangedTheProgram) {
+  struct Case {
+    const char* name;
+    bool changes;
+    void (*build)(LoweredProgram& p);
+  };
+  const Case kCases[] = {
+      {"unclamped v_add_i32", true, [](LoweredProgram& p) { p.Output(p.b.Emit(VAddI32, p.x, p.y)); }},
+      {"clamped v_add_i32", false,
+       [](LoweredProgram& p) {
+         SCMachineInst* const add = p.b.Emit(VAddI32, p.x, p.y);
+         add->AsValu()->clamp = true;
+         p.Output(add);
+       }},
+      {"lane receive with its default of 0", false,
+       [](LoweredProgram& p) { p.Output(p.b.Emit(VReceivelaneB32, p.x, p.y, 7, 0)); }},
+      {"lane receive that checks the lane", true,
+       [](LoweredProgram& p) {
+         auto* const receive = p.b.Emit(VReceivelaneB32, p.x, p.y, 7, 0);
+         receive->Cast<SCMachineInstVreceivelane>().checksActiveLanes = true;
+         p.Output(receive);
+       }},
+      {"export converted to half floats", false,
+       [](LoweredProgram& p) {
+         auto& color = p.b.EmitTo(MachineReg::Of(OperandKind::ColorExport), Exp, p.x, p.y)->Cast<SCMachineInstExport>();
+         color.channelMask = 0b0011;
+         color.format = ExportFormat::Fp16Abgr;
+         color.SetKept();
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    LoweredProgram p(15);
+    c.build(p);
+    EXPECT_EQ(LegalizeInsts(p.cfg), c.changes);
+  }
+}
+
 // Each lane receives the value of the lane that its index names, or the default where the mask says so.
 TEST_P(Macros, LaneReceiveReadsTheNamedLane) {
   LoweredProgram p(GetParam());

@@ -132,21 +132,20 @@ DescriptorSrc FindVaryingInTable(SCSelector& s, const Request& request, u32 slot
   return {offset, table};
 }
 
+// The middle end loads the descriptors of the views and samplers that an instruction names, where it can; any other
+// comes from its table here.
 DescriptorSrc FindBySlot(SCSelector& s, const SCInst* inst, const Request& request, u32 slot,
                          std::optional<MachineSrc> index) {
   if (request.kind == UsageKind::Resource) RecordViewUse(s, slot, index.has_value());
+  if (request.kind == UsageKind::Uav) s.builder.usedUavs.Set(slot);
   const bool varies = index && request.mayVary && !FindConstant(*index) && index->Operand().IsVgpr();
-  if (request.kind == UsageKind::Uav) {
-    s.builder.usedUavs.Set(slot);
-    if (varies) return FindVaryingInTable(s, request, slot, *index);
-    const MachineSrc descriptor = index ? LoadResourceDescriptorDynamic(s, request.kind, *index, slot, request.size)
-                                        : LoadResourceDescriptor(s, request.kind, slot);
-    return {Part(descriptor, 0, std::min<u32>(descriptor.slot.size, request.size))};
-  }
   if (varies) return FindVaryingInTable(s, request, slot, *index);
-  const std::optional<MachineSrc> descriptor = FindLoadedDescriptor(s, inst, request);
-  if (!descriptor) s.compiler.Fail(SCError::Internal, "no source loads the descriptor of a resource");
-  return {*descriptor};
+  if (request.kind != UsageKind::Uav) {
+    if (const std::optional<MachineSrc> loaded = FindLoadedDescriptor(s, inst, request)) return {*loaded};
+  }
+  const MachineSrc descriptor = index ? LoadResourceDescriptorDynamic(s, request.kind, *index, slot, request.size)
+                                      : LoadResourceDescriptor(s, request.kind, slot);
+  return {Part(descriptor, 0, std::min<u32>(descriptor.slot.size, request.size))};
 }
 
 // ---- Descriptors that the program names or builds itself

@@ -647,6 +647,27 @@ TEST_F(Routines, ADeclaredDescriptorOfAVaryingSlotIsLeftToLoadLater) {
   EXPECT_EQ(access->GetSrcDef(u32(access->GetResourceBaseSrcIndex())), table);
 }
 
+// A view whose descriptor no source has loaded reads it from the table of views, at its slot or at the index.
+TEST_F(Routines, AViewThatNoSourceDescribesIsLoadedFromItsTable) {
+  compiler.chip.layoutFlags = {};
+  Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4);
+  unit.resourceSlots[5].dimension = ResourceDimension::Buffer;
+  SCInst* const load = WithVectors(IrOp::RawLoad, kChannelsX);
+  load->Buffer().resource = 5;
+
+  const SCMachineInst* const access = Select(load);
+  EXPECT_EQ(access->GetSrcDef(u32(access->GetResourceSrcIndex())), LoadResourceDescriptor(s, UsageKind::Resource, 5));
+  EXPECT_TRUE(s.builder.usedViews.Has(5));
+
+  SCInst* const indexed = WithVectors(IrOp::RawLoadIndexed, kChannelsX);
+  indexed->Buffer().resource = 5;
+  const SCMachineInst* const chosen = Select(indexed);
+  const SCMachineInst* const descriptor = chosen->GetSrcDef(u32(chosen->GetResourceSrcIndex()));
+  ASSERT_TRUE(descriptor->Is(Op::SLoadDwordx)) << descriptor->Info().name;
+  EXPECT_NE(descriptor, access->GetSrcDef(u32(access->GetResourceSrcIndex())));
+  EXPECT_EQ(Find(Op::VReadfirstlaneB32).size(), 1u);
+}
+
 TEST_F(Routines, ARootViewIsUnboundedAndDescribedOnce) {
   UseRanges();
   Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 2, 6);

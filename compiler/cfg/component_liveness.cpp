@@ -145,16 +145,16 @@ SCComponentLiveness::SCComponentLiveness(SCShaderUnit& unit) {
 
 SCComponentLiveness::Sets& SCComponentLiveness::SetsOf(const SCBlock* block) const { return sets_[block->Id()]; }
 
-// The instructions of a group all read before any of them writes.
+// The instructions of a group all read before any of them writes. What is dead neither reads nor writes.
 void SCComponentLiveness::ScanBlock(SCBlock* block) {
   Sets& sets = SetsOf(block);
   const SCInst* group = nullptr;
   for (const SCInst* inst : block->Insts()) {
     if (!group) group = inst;
-    if (!inst->IsPhi()) AddUses(inst, sets.defined, sets.in);
+    if (inst->IsLive() && !inst->IsPhi()) AddUses(inst, sets.defined, sets.in);
     if (inst->Has(InstFlag::JoinNext)) continue;
     for (const SCInst* member = std::exchange(group, nullptr); member != inst->Next(); member = member->Next()) {
-      if (member->IsPhi() || !IsTracked(member)) continue;
+      if (!member->IsLive() || member->IsPhi() || !IsTracked(member)) continue;
       AddComponents(sets.defined, member, member->WrittenChannels() | KeptChannels(member));
     }
   }

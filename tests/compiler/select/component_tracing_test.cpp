@@ -38,7 +38,7 @@ TEST_F(ComponentTracing, AComponentIsFoundThroughRemovedMovesAndPartialWrites) {
 }
 
 // A component is live into its block where a read comes before the write; the instructions of a group read before
-// any of them writes.
+// any of them writes, and a dead instruction reads nothing.
 TEST_F(ComponentTracing, AComponentIsLiveWhereItIsReadBeforeItIsWritten) {
   SCInst* const early = Add(IrOp::Mov);
   SCInst* const written = Add(IrOp::FAdd);
@@ -46,6 +46,12 @@ TEST_F(ComponentTracing, AComponentIsLiveWhereItIsReadBeforeItIsWritten) {
   early->SetSwizzle(1, kYYYY);
   SCInst* const late = Add(IrOp::Mov, {written});
   late->SetSwizzle(1, kXXXX);
+  SCInst* const laterValue = Add(IrOp::FAdd);
+  SCInst* const deadReader = SCCreateInst(unit, IrOp::Mov);
+  deadReader->SetDstToOwnTemp();
+  deadReader->SetSrcDef(1, laterValue);
+  body->InsertBefore(laterValue, deadReader);
+  deadReader->Clear(InstFlag::Live);
 
   SCInst* const grouped = SCCreateInst(unit, IrOp::FAdd);
   grouped->SetDstToOwnTemp();
@@ -59,6 +65,7 @@ TEST_F(ComponentTracing, AComponentIsLiveWhereItIsReadBeforeItIsWritten) {
   EXPECT_TRUE(in.Test(ComponentOf(written, kY)));
   EXPECT_FALSE(in.Test(ComponentOf(written, kX)));
   EXPECT_TRUE(in.Test(ComponentOf(grouped, kZ)));
+  for (const u32 channel : kAllChannels) EXPECT_FALSE(in.Test(ComponentOf(laterValue, channel)));
   EXPECT_TRUE(unit.flags.Has(UnitFlag::LivenessComputed));
 }
 

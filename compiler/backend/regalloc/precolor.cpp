@@ -27,7 +27,7 @@ SCBitVector& Preserved(SCFunctionInterface& interface, RegFile file) {
 template <typename Visit>
 void ForEachLocation(const SCFunctionInterface& interface, RegFile file, Visit visit) {
   const auto visitInFile = [&](const SCArgLocation* location) {
-    if (location && FileOfLocation(*location) == file) visit(location->reg, location->size / 4);
+    if (location && FileOfLocation(*location) == file) visit(location->reg, location->Dwords());
   };
   for (const SCArgLocation* location : interface.arguments) visitInFile(location);
   for (const SCArgLocation* location : interface.returnValues) visitInFile(location);

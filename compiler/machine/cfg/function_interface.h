@@ -54,6 +54,8 @@ enum class ArgLocationKind : u8 { None = 0, Unassigned = 1, Scalar = 2, Vector =
 struct SCArgLocation {
   // Takes the first free run of `file`, unless the value belongs in the other file. False if there is none.
   bool AssignRegisters(const SCMachineOperand& value, u32 dwords, ArgLocationKind file, SCBitVector& taken);
+  // A value narrower than a register still takes the whole register.
+  u32 Dwords() const { return (size + 3) / 4; }
 
   u32 tag = 0;
   ArgLocationKind kind = ArgLocationKind::None;

@@ -41,7 +41,7 @@ u32 GetReservedSgprCount(const SCCompiler& compiler, const SgprDemands* demands)
 
 void ComputeCallRegisterSets(SCFunctionInterface& function) {
   const auto take = [](SCBitVector& set, const SCArgLocation& location) {
-    set.SetRangeWords(location.reg, location.size / 4);
+    set.SetRangeWords(location.reg, location.Dwords());
   };
   for (const auto* locations : {&function.arguments, &function.returnValues}) {
     for (const SCArgLocation* location : *locations) {

@@ -358,20 +358,27 @@ TEST_F(Hoisting, AnInstructionLeavesItsIfOnlyForWhereAllItsSourcesAre) {
 
   struct Case {
     SCMachineInst* second;
+    SCMachineInst* third;
     bool isWholeQuad;
     SCMachineBlock* expected;
   };
   const Case cases[] = {
-      {nullptr, false, outside},  // Every source is outside all constructs.
-      {inBranch, false, inside},  // One is made inside the if.
-      {inHeader, false, inside},  // One is made in the header, which is inside the if's region.
-      {inHeader, true, header},   // ... but where whole quads run, it may go.
+      {nullptr, nullptr, false, outside},  // Every source is outside all constructs.
+      {inBranch, nullptr, false, inside},  // One is made inside the if.
+      {inHeader, nullptr, false, inside},  // One is made in the header, which is inside the if's region.
+      {inHeader, nullptr, true, header},   // ... but where whole quads run, it may go.
+      // Not to the first whole-quad block when a later one makes another source: that would read it unmade.
+      {inHeader, inBranch, true, inside},
   };
   for (const Case& c : cases) {
-    header->flags.Clear(MachineBlockFlag::WholeQuad);
-    if (c.isWholeQuad) header->flags.Set(MachineBlockFlag::WholeQuad);
-    SCMachineInst* const merge =
-        c.second ? s.AtEnd().Emit(Op::Merge, early, c.second) : s.AtEnd().Emit(Op::Merge, early, 7);
+    for (SCMachineBlock* const block : {header, inside}) {
+      block->flags.Clear(MachineBlockFlag::WholeQuad);
+      if (c.isWholeQuad) block->flags.Set(MachineBlockFlag::WholeQuad);
+    }
+    MachineBuilder b = s.AtEnd();
+    SCMachineInst* const merge = c.third    ? b.Emit(Op::Merge, early, c.second, c.third)
+                                 : c.second ? b.Emit(Op::Merge, early, c.second)
+                                            : b.Emit(Op::Merge, early, 7);
     HoistToOperandBlock(s, merge);
     EXPECT_EQ(merge->Block(), c.expected);
     EXPECT_EQ(merge->Block()->GetBranch() ? merge->Next() : nullptr, merge->Block()->GetBranch());

@@ -514,6 +514,14 @@ TEST_F(MachineInstTest, ReservedAndClobberedRegisters) {
   EXPECT_EQ(callee->clobberScalar.Count(), 34u);
   EXPECT_EQ(callee->clobberScalar.FindLastSet(), 35u);
   EXPECT_EQ(callee->preservedVector.FindFirstSet(2), 22u);
+
+  // A 16-bit argument still overwrites its whole register.
+  SCFunctionInterface* const narrow = cfg.NewFunctionInterface();
+  SCArgLocation half{.kind = ArgLocationKind::Vector, .reg = 40, .size = 2};
+  narrow->arguments.push_back(&half);
+  ComputeCallRegisterSets(*narrow);
+  EXPECT_TRUE(narrow->clobberVector.Test(40));
+  EXPECT_FALSE(narrow->preservedVector.Test(40));
 }
 
 }  // namespace

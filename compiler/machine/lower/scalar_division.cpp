@@ -28,6 +28,7 @@ Progress EmitStep(MachineBuilder b, Progress before, SCMachineInst* divisor) {
   constexpr u32 kNumStepDsts = 4;
   auto* const step = b.EmitTo(MachineReg::NewSgpr(), DivStepU32, before.quotient, before.remainder, divisor);
   for (u32 i = 1; i < kNumStepDsts; ++i) step->SetNewDst(i, OperandKind::VirtualSgpr);
+  step->flags.Set(MachineInstFlag::Flag4);
   return {step, b.Emit(SMovB32, step->GetDst(1))};
 }
 

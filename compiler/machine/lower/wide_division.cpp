@@ -278,13 +278,16 @@ void ExpandRemainderU64(SCMachineInst& inst) {
 
 // --- Signed: the unsigned division of the absolute values ---
 
-SCMachineInst* EmitAbs(MachineBuilder& b, const MachineSrc& x) {
+// The magnitude takes the origin of the division that reads it.
+SCMachineInst* EmitAbs(MachineBuilder& b, const MachineSrc& x, const MachineOrigin& origin) {
   WideArithmetic w(b);
   const Wide negated = w.Negate(Halves(x));
   auto* const isNegative = b.Compare(VCmpI64, Cond::Lt, x, u64{0});
   auto* const low = b.Emit(VCndmaskB32, isNegative, Lo(x), negated.lo);
   auto* const high = b.Emit(VCndmaskB32, isNegative, Hi(x), negated.hi);
-  return b.Emit(Merge, low, high);
+  SCMachineInst* const magnitude = b.Emit(Merge, low, high);
+  magnitude->origin = origin;
+  return magnitude;
 }
 
 // The core's sign follows that of n for a remainder and of n ^ d for a quotient. A zero divisor gives the core
@@ -293,8 +296,8 @@ void ExpandSigned64(SCMachineInst& inst, DivisionResult result) {
   const bool wantsQuotient = result == DivisionResult::Quotient;
   MachineBuilder b = MachineBuilder::Before(&inst);
   const MachineSrc n = Src(&inst, 0), d = Src(&inst, 1);
-  auto* const absN = EmitAbs(b, n);
-  auto* const absD = EmitAbs(b, d);
+  auto* const absN = EmitAbs(b, n, inst.origin);
+  auto* const absD = EmitAbs(b, d, inst.origin);
   auto* const core = b.EmitTo(MachineReg::NewVgpr(8), wantsQuotient ? VDivI64 : VModI64, absN, absD);
   const MachineSrc sign = wantsQuotient ? MachineSrc(b.Emit(VXorB32, Hi(n), Hi(d))) : Hi(n);
   auto* const isNegative = b.Compare(VCmpI32, Cond::Lt, sign, 0);

@@ -83,6 +83,33 @@ TEST(Lowering, DropsTheSourceThatTiesCrossLaneReadsToTheirLanes) {
   }
 }
 
+// What a division is taken apart into keeps the division's place in the source: the magnitudes that a signed 64-bit
+// division divides carry its origin, and each step of a scalar division is marked as one.
+TEST(Lowering, DivisionsPassOnTheirOriginAndMarkTheirSteps) {
+  LoweredProgram p(15);
+  SCMachineInst* const wide = p.b.Emit(VDivI64, p.vectors[0], p.vectors[1]);
+  wide->origin = {.line = 41, .column = 7};
+  p.Output(wide);
+  p.Output(p.b.Emit(SDivU32, Lo(p.scalars[0]), Lo(p.scalars[1])));
+  ExpandInsts(p.cfg);
+  u32 magnitudes = 0, steps = 0;
+  for (SCMachineBlock* block : p.cfg.Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) {
+      if (inst->Is(DivStepU32)) {
+        ++steps;
+        EXPECT_TRUE(inst->Has(MachineInstFlag::Flag4));
+      }
+      if (!inst->Is(Merge) || inst->GetNumSrcSlots() != 2 || !inst->GetSrcDef(0) || !inst->GetSrcDef(0)->Is(VCndmaskB32))
+        continue;
+      ++magnitudes;
+      EXPECT_EQ(inst->origin.line, 41);
+      EXPECT_EQ(inst->origin.column, 7);
+    }
+  }
+  EXPECT_GE(magnitudes, 2u);
+  EXPECT_GT(steps, 0u);
+}
+
 // Selection may have chosen the default lanes already; they are chosen once.
 TEST(Lowering, LaneReceiveGetsOneDefaultSelect) {
   LoweredProgram p(15);

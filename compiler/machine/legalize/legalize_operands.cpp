@@ -13,8 +13,8 @@ void FailOnUnsupportedForm(const SCMachineInst& inst, std::string_view reason) {
   inst.Compiler().Fail(SCError::Unsupported, std::string(reason) + ": " + PrintMachineInst(&inst));
 }
 
-SCOperandLegalizeVisitor::SCOperandLegalizeVisitor(SCCfg& cfg)
-    : cfg_(cfg), isa_(cfg.Compiler().Isa()), ldsAddresses_(cfg.Compiler().PassArena()) {}
+SCOperandLegalizeVisitor::SCOperandLegalizeVisitor(SCCfg& cfg, SCOperandLegalizeSwitches switches)
+    : cfg_(cfg), switches_(switches), isa_(cfg.Compiler().Isa()), ldsAddresses_(cfg.Compiler().PassArena()) {}
 
 void SCOperandLegalizeVisitor::Run() {
   for (SCMachineBlock* const block : cfg_.Blocks()) {
@@ -45,6 +45,18 @@ void SCOperandLegalizeVisitor::VisitBetween(SCMachineBlock& block, SCMachineInst
   while (next != after) std::exchange(next, next->Next())->Accept(*this);
 }
 
-void LegalizeOperands(SCCfg& cfg) { SCOperandLegalizeVisitor(cfg).Run(); }
+void SCOperandLegalizeVisitor::LegalizeScalarSources(SCMachineInst& inst, LiteralSharing sharing) {
+  if (switches_.legalizeScalarOperands) LegalizeConstantBus(inst, sharing);
+}
+
+void SCOperandLegalizeVisitor::RequireVgprSource(SCMachineInst& inst, u32 index) {
+  if (switches_.legalizeScalarOperands) RequireVgpr(inst, index);
+}
+
+void LegalizeOperands(SCCfg& cfg) { LegalizeOperandsWith(cfg, {}); }
+
+void LegalizeOperandsWith(SCCfg& cfg, SCOperandLegalizeSwitches switches) {
+  SCOperandLegalizeVisitor(cfg, switches).Run();
+}
 
 }  // namespace qor::sc

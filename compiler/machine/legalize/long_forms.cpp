@@ -124,11 +124,11 @@ void SCOperandLegalizeVisitor::ExpandLongFormFields(SCMachineInstValu& inst) {
 void SCOperandLegalizeVisitor::VisitVop3(SCMachineInstValu& inst) {
   if (inst.Is(VPermB32) && SimplifyPerm(inst)) return;
   ExpandLongFormFields(inst);
-  if (inst.Is(VMadF16, VMadF32) && RewriteMadWithLiteral(inst, isa_)) return;
+  if (switches_.rewriteForms && inst.Is(VMadF16, VMadF32) && RewriteMadWithLiteral(inst, isa_)) return;
   if (SaturatesThroughWideMad(inst)) {
     return Rewrite(inst, [&](MachineBuilder& b) { return EmitSaturatingMul24(b, inst); });
   }
-  LegalizeConstantBus(inst, inst.Is(VPermB32) ? LiteralSharing::Off : LiteralSharing::On);
+  LegalizeScalarSources(inst, inst.Is(VPermB32) ? LiteralSharing::Off : LiteralSharing::On);
 }
 
 void SCOperandLegalizeVisitor::VisitVop3Binary(SCMachineInstVop3Binary& inst) {
@@ -149,7 +149,7 @@ void SCOperandLegalizeVisitor::VisitVop3Binary(SCMachineInstVop3Binary& inst) {
       RequireVgpr(inst, index);
     }
   }
-  LegalizeConstantBus(inst);
+  LegalizeScalarSources(inst);
 }
 
 // The hardware reads the scale flag from VCC, so a flag that is elsewhere passes through it.
@@ -163,7 +163,9 @@ void SCOperandLegalizeVisitor::VisitVdivFmas(SCMachineInstVdivFmas& inst) {
 // The scalar destination takes the place of the absolute-value bits.
 void SCOperandLegalizeVisitor::VisitVop3Sdst(SCMachineInstVop3Sdst& inst) {
   ExpandLongFormFields(inst);
-  for (const u32 index : SetBits(inst.absMask)) MoveSrcToVgpr(inst, index, MovedModifiers::Abs);
+  if (switches_.legalizeScalarOperands) {
+    for (const u32 index : SetBits(inst.absMask)) MoveSrcToVgpr(inst, index, MovedModifiers::Abs);
+  }
   VisitVop3(inst);
 }
 

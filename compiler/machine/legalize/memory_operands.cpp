@@ -30,6 +30,7 @@ void SCOperandLegalizeVisitor::VisitDsGws(SCMachineInstDsGws& inst) {
 }
 
 void SCOperandLegalizeVisitor::VisitBuffer(SCMachineInstBuffer& inst) {
+  if (!switches_.legalizeScalarOperands) return;
   if (inst.idxen || inst.offen || inst.addr64) RequireVgpr(inst, memory_src::kAddress);
   LegalizeStoredData(inst);
   if (inst.IsSrcImmediate(memory_src::kOffset) && !isa_.IsInlineConstant32(inst.GetSrc(memory_src::kOffset)->Imm32())) {
@@ -38,11 +39,13 @@ void SCOperandLegalizeVisitor::VisitBuffer(SCMachineInstBuffer& inst) {
 }
 
 void SCOperandLegalizeVisitor::VisitImage(SCMachineInstImage& inst) {
+  if (!switches_.legalizeScalarOperands) return;
   RequireVgpr(inst, memory_src::kAddress);
   LegalizeStoredData(inst);
 }
 
 void SCOperandLegalizeVisitor::VisitFlat(SCMachineInstFlat& inst) {
+  if (!switches_.legalizeScalarOperands) return;
   if (inst.GetSrcSlot(memory_src::kAddress).size == 4) {
     auto* const wide =
         MachineBuilder::Before(&inst).EmitTo(MachineReg::NewVgpr(8), Merge, Src(&inst, memory_src::kAddress), 0);

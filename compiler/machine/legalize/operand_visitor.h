@@ -4,7 +4,9 @@
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/visitor.h"
 #include "compiler/machine/isa/isa_generation.h"
+#include "compiler/machine/legalize/constant_bus.h"
 #include "compiler/machine/legalize/lds_addresses.h"
+#include "compiler/machine/legalize/legalize_operands.h"
 #include "compiler/machine/legalize/source_copies.h"
 #include "compiler/machine/legalize/sub_dword_sources.h"
 
@@ -15,7 +17,7 @@ class SCCfg;
 // The copies that a visit inserts are legal as they stand, and are not visited.
 class SCOperandLegalizeVisitor final : public SCMachineInstVisitor {
  public:
-  explicit SCOperandLegalizeVisitor(SCCfg& cfg);
+  explicit SCOperandLegalizeVisitor(SCCfg& cfg, SCOperandLegalizeSwitches switches = {});
 
   void Run();
 
@@ -36,6 +38,12 @@ class SCOperandLegalizeVisitor final : public SCMachineInstVisitor {
   void ReplaceMoveByMax(SCMachineInstValu& move);
   void LegalizeMove16(SCMachineInstValu& move);
   void SplitPackedInterpolation(SCMachineInstVintrp& inst);
+  void PutVgprIntoSrc1(SCMachineInstValu& inst);
+  void LegalizeMaskReader(SCMachineInstValu& inst, u32 maskSrc, u32 firstValueSrc);
+  void LegalizeReadFirstLane(SCMachineInst& inst);
+  // The constant bus, where the run legalizes scalar sources.
+  void LegalizeScalarSources(SCMachineInst& inst, LiteralSharing sharing = LiteralSharing::On);
+  void RequireVgprSource(SCMachineInst& inst, u32 index);
 
   // long_forms.cpp
   void VisitVop3(SCMachineInstValu& inst) override;
@@ -93,6 +101,7 @@ class SCOperandLegalizeVisitor final : public SCMachineInstVisitor {
   void VisitAndRepairCrossBlockSources(SCMachineInst& inst);
 
   SCCfg& cfg_;
+  const SCOperandLegalizeSwitches switches_;
   const SCIsaGeneration& isa_;
   SCSubDwordExpander fields_;
   SCLdsAddressRematerializer ldsAddresses_;

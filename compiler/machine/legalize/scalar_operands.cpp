@@ -36,13 +36,13 @@ bool HasOversizedOffset(const SCMachineInst& inst, const SCIsaGeneration& isa) {
 }  // namespace
 
 void SCOperandLegalizeVisitor::VisitSop1(SCMachineInst& inst) {
-  LegalizeConstantBus(inst);
+  LegalizeScalarSources(inst);
   if (inst.Is(SCbranchJoin) && !inst.IsSrcSgpr(0)) MoveSrcToSgpr(inst, 0);
 }
 
-void SCOperandLegalizeVisitor::VisitSop2(SCMachineInstSop2& inst) { LegalizeConstantBus(inst); }
-void SCOperandLegalizeVisitor::VisitSopc(SCMachineInstSopc& inst) { LegalizeConstantBus(inst); }
-void SCOperandLegalizeVisitor::VisitSoppBranch(SCMachineInst& inst) { LegalizeConstantBus(inst); }
+void SCOperandLegalizeVisitor::VisitSop2(SCMachineInstSop2& inst) { LegalizeScalarSources(inst); }
+void SCOperandLegalizeVisitor::VisitSopc(SCMachineInstSopc& inst) { LegalizeScalarSources(inst); }
+void SCOperandLegalizeVisitor::VisitSoppBranch(SCMachineInst& inst) { LegalizeScalarSources(inst); }
 
 void SCOperandLegalizeVisitor::VisitSmemLoad(SCMachineInstSmemLoad& inst) {
   LegalizeScalarAddress(inst, isa_);
@@ -58,7 +58,7 @@ void SCOperandLegalizeVisitor::VisitSmemLoad(SCMachineInstSmemLoad& inst) {
   if (!std::has_single_bit(loaded.Dwords()) || loaded.Dwords() > kMaxLoadedDwords) {
     FailOnUnsupportedForm(inst, "no scalar load has this size");
   }
-  LegalizeConstantBus(inst);
+  LegalizeScalarSources(inst);
 }
 
 void SCOperandLegalizeVisitor::VisitSmemStore(SCMachineInstSmemStore& inst) {
@@ -73,7 +73,7 @@ void SCOperandLegalizeVisitor::VisitSmemStore(SCMachineInstSmemStore& inst) {
   const u32 dwords = inst.GetSrcSlot(scalar_memory_src::kData).Dwords();
   if (!std::has_single_bit(dwords) || dwords > kMaxStoredDwords)
     FailOnUnsupportedForm(inst, "no scalar store has this size");
-  LegalizeConstantBus(inst);
+  LegalizeScalarSources(inst);
 }
 
 void SCOperandLegalizeVisitor::VisitSmemCache(SCMachineInstSmemCache& inst) {

@@ -72,21 +72,24 @@ void FoldNegationIntoOpcode(SCMachineInstValu& inst) {
 
 bool HasVgprOnlyAsSrc0(const SCMachineInst& inst) { return inst.IsSrcVgpr(0) && !inst.IsSrcVgpr(1); }
 
-void PutVgprIntoSrc1(SCMachineInstValu& inst) {
-  if (HasVgprOnlyAsSrc0(inst)) {
-    const MachineOp commuted = CommutedOpcode(inst.Opcode());
-    if (commuted != None) ExchangeSrcs(&inst, commuted);
-  } else if (inst.SrcNeedsLiteral(0) || inst.SrcNeedsLiteral(1)) {
-    RequireVgpr(inst, 1);
-  }
-}
-
 bool HasSignModifier(const SCMachineInstValu& inst, u32 index) {
   return inst.GetSrcAbs(index) || inst.GetSrcNeg(index);
 }
 
+}  // namespace
+
+void SCOperandLegalizeVisitor::PutVgprIntoSrc1(SCMachineInstValu& inst) {
+  if (HasVgprOnlyAsSrc0(inst)) {
+    const MachineOp commuted = switches_.rewriteForms ? CommutedOpcode(inst.Opcode()) : None;
+    if (commuted != None) ExchangeSrcs(&inst, commuted);
+  } else if (inst.SrcNeedsLiteral(0) || inst.SrcNeedsLiteral(1)) {
+    RequireVgprSource(inst, 1);
+  }
+}
+
 // The first of the two value sources competes with the mask for the constant bus.
-void LegalizeMaskReader(SCMachineInstValu& inst, u32 maskSrc, u32 firstValueSrc) {
+void SCOperandLegalizeVisitor::LegalizeMaskReader(SCMachineInstValu& inst, u32 maskSrc, u32 firstValueSrc) {
+  if (!switches_.legalizeScalarOperands) return;
   if (!inst.NeedsVop3()) {
     if (inst.IsSrcSgpr(firstValueSrc)) MoveSrcToVgpr(inst, firstValueSrc);
   } else if (inst.IsSrcImmediate(maskSrc)) {
@@ -96,15 +99,13 @@ void LegalizeMaskReader(SCMachineInstValu& inst, u32 maskSrc, u32 firstValueSrc)
 }
 
 // It can write only an SGPR.
-void LegalizeReadFirstLane(SCMachineInst& inst) {
+void SCOperandLegalizeVisitor::LegalizeReadFirstLane(SCMachineInst& inst) {
   if (SCMachineOperand* const result = inst.GetDst(); !result->IsSgpr()) {
     SCMachineInst* const copy = MachineBuilder::After(&inst).EmitTo(result, result->IsVgpr() ? VMovB32 : SMovB32);
     copy->SetSrc(0, inst.SetNewDst(0, OperandKind::VirtualSgpr));
   }
-  RequireVgpr(inst, 0);
+  RequireVgprSource(inst, 0);
 }
-
-}  // namespace
 
 // Keeps the form that selects parts of registers if the instruction can have it, and extracts the parts otherwise.
 void SCOperandLegalizeVisitor::LegalizeSubDwordForm(SCMachineInstValu& inst, u32 srcCount) {
@@ -121,21 +122,24 @@ void SCOperandLegalizeVisitor::LegalizeSubDwordForm(SCMachineInstValu& inst, u32
 }
 
 void SCOperandLegalizeVisitor::VisitVop1(SCMachineInstVop1& inst) {
-  if (inst.Is(VMovreldB32, VMovrelsB32, VMovrelsdB32) && isa_.IsOpcodeSupported(inst.Opcode())) {
-    if (!inst.GetSrc(1)->IsM0()) MoveSrc1ToM0(inst);
-  } else if (inst.Is(VReadfirstlaneB32)) {
-    LegalizeReadFirstLane(inst);
-  }
+  const bool readsIndexFromM0 =
+      inst.Is(VMovreldB32, VMovrelsB32, VMovrelsdB32) && isa_.IsOpcodeSupported(inst.Opcode());
+  if (switches_.rewriteForms && readsIndexFromM0 && !inst.GetSrc(1)->IsM0()) MoveSrc1ToM0(inst);
+  if (switches_.rewriteForms && inst.Is(VReadfirstlaneB32)) LegalizeReadFirstLane(inst);
   LegalizeSubDwordForm(inst, 1);
-  LegalizeConstantBus(inst);
-  if (inst.Is(VMovB32) && inst.NeedsVop3ForModifiers()) ReplaceMoveByMax(inst);
+  LegalizeScalarSources(inst);
+  if (switches_.rewriteForms && inst.Is(VMovB32) && inst.NeedsVop3ForModifiers()) ReplaceMoveByMax(inst);
 }
 
 // The encoder builds these moves from other instructions, and can do that for any constant.
 void SCOperandLegalizeVisitor::VisitVmovWide(SCMachineInstVmovWide& inst) {
-  if (inst.HasOutputModifiers() || HasSignModifier(inst, 0)) {
+  const bool isModified = inst.HasOutputModifiers() || HasSignModifier(inst, 0);
+  if (isModified) {
     fields_.ExpandAll(inst);
-    LegalizeConstantBus(inst);
+    LegalizeScalarSources(inst);
+  }
+  if (!switches_.rewriteForms) return;
+  if (isModified) {
     ReplaceMoveByMax(inst);
   } else if (inst.Is(VMovB16)) {
     LegalizeMove16(inst);
@@ -174,7 +178,7 @@ void SCOperandLegalizeVisitor::ReplaceMoveByMax(SCMachineInstValu& move) {
     MachineSrc value = Src(&move, 0);
     // The maximum reads its value twice, so what is neither a register of its own nor an inline constant is copied.
     const bool isInlineConstant = move.IsSrcImmediate(0) && !move.SrcNeedsLiteral(0);
-    if (!move.IsSrcVgpr(0) && !move.IsSrcSgpr(0) && !isInlineConstant) {
+    if (switches_.legalizeScalarOperands && !move.IsSrcVgpr(0) && !move.IsSrcSgpr(0) && !isInlineConstant) {
       MachineSrc plain = value;
       plain.abs = plain.neg = false;
       MachineSrc copy = b.Emit(move.Opcode(), plain);
@@ -199,16 +203,16 @@ void SCOperandLegalizeVisitor::VisitVop2(SCMachineInstValu& inst) {
     return Rewrite(inst, [&](MachineBuilder& b) { return EmitSaturatingMul24(b, inst); });
   }
   if (const MachineOp carrying = CarryingOpcode(inst.Opcode());
-      carrying != None && !isa_.IsOpcodeSupported(inst.Opcode())) {
+      switches_.rewriteForms && carrying != None && !isa_.IsOpcodeSupported(inst.Opcode())) {
     if (inst.clamp) {
       return Rewrite(inst, [&](MachineBuilder& b) { return EmitUnsignedSaturatingAdd(b, inst, carrying); });
     }
     inst.SetOpcode(carrying);
   }
   LegalizeSubDwordForm(inst, 2);
-  FoldNegationIntoOpcode(inst);
+  if (switches_.rewriteForms) FoldNegationIntoOpcode(inst);
   if (!inst.NeedsVop3ForModifiers() && !inst.NeedsVop3ForMaskOperand()) PutVgprIntoSrc1(inst);
-  LegalizeConstantBus(inst);
+  LegalizeScalarSources(inst);
 }
 
 void SCOperandLegalizeVisitor::VisitVcndmask(SCMachineInstVcndmask& inst) {
@@ -227,7 +231,7 @@ void SCOperandLegalizeVisitor::VisitVopc(SCMachineInstVopc& inst) {
     ExchangeSrcs(&inst, inst.Opcode());
     inst.condition = SwappedCondition(inst.condition);
   }
-  LegalizeConstantBus(inst);
+  LegalizeScalarSources(inst);
 }
 
 // The built-in constant takes the constant bus, and there are no modifiers.
@@ -244,16 +248,16 @@ void SCOperandLegalizeVisitor::VisitVmadak(SCMachineInstVmadak& inst) {
 }
 
 void SCOperandLegalizeVisitor::VisitValuCrossLane(SCMachineInstValuCrossLane& inst) {
-  RequireVgpr(inst, 0);
-  if (inst.GetNumFixedSrcs() >= 2) RequireVgpr(inst, kDppSecondAluSrc);
+  RequireVgprSource(inst, 0);
+  if (inst.GetNumFixedSrcs() >= 2) RequireVgprSource(inst, kDppSecondAluSrc);
 }
 
 void SCOperandLegalizeVisitor::VisitVreadlane(SCMachineInstVreadlane& inst) {
-  RequireVgpr(inst, 0);
-  LegalizeConstantBus(inst);
+  RequireVgprSource(inst, 0);
+  LegalizeScalarSources(inst);
 }
 
-void SCOperandLegalizeVisitor::VisitVwritelane(SCMachineInstVwritelane& inst) { LegalizeConstantBus(inst); }
+void SCOperandLegalizeVisitor::VisitVwritelane(SCMachineInstVwritelane& inst) { LegalizeScalarSources(inst); }
 
 void SCOperandLegalizeVisitor::VisitVintrp(SCMachineInstVintrp& inst) {
   fields_.ExpandAll(inst);
@@ -264,8 +268,8 @@ void SCOperandLegalizeVisitor::VisitVintrp(SCMachineInstVintrp& inst) {
     if (!namesVertex) FailOnUnsupportedForm(inst, "a flat interpolation names no vertex");
     return;
   }
-  if (inst.Is(VInterpP1lvF16, VInterpP2F16)) RequireVgpr(inst, 2);
-  RequireVgpr(inst, 1);
+  if (inst.Is(VInterpP1lvF16, VInterpP2F16)) RequireVgprSource(inst, 2);
+  RequireVgprSource(inst, 1);
 }
 
 // Sources 0 to 3 are two pairs of halves; sources 4 and 5 serve both halves. An interpolation writes its half into the

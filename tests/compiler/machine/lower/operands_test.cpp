@@ -1,6 +1,7 @@
 // Operand legalization: whatever form the sources have, the instruction encodes and computes the same.
 #include "compiler/machine/cfg/region_builders.h"
 #include "compiler/machine/encode/export_variants.h"
+#include "compiler/machine/ir/source_positions.h"
 #include "compiler/machine/legalize/legalize_operands.h"
 #include "compiler/machine/legalize/source_copies.h"
 #include "compiler/machine/legalize/sub_dword_sources.h"
@@ -370,6 +371,58 @@ TEST(Operands, AMaximumForAModifiedMoveReadsASpecialRegisterFromOneCopy) {
       const SCMachineInst* const copy = max->GetSrcDef(0);
       EXPECT_TRUE(copy && copy->Is(VMovB32));
     }
+  }
+}
+
+// Each switch of the pass governs only its own rewrites. Without the form rewrites a modified move stays a move, a
+// negation stays a modifier and a scalar second source stays where it is; without the scalar sources the bus keeps
+// what the instruction reads, a maximum for a modified move reads a literal as it is, not from a copy, and a buffer
+// access keeps a scalar offset that needs a literal.
+TEST(Operands, EachSwitchLeavesWhatItGovernsAsItIs) {
+  struct Run {
+    const char* name;
+    SCOperandLegalizeSwitches switches;
+  };
+  const Run runs[] = {{"both", {}},
+                      {"no form rewrites", {.rewriteForms = false}},
+                      {"no scalar sources", {.legalizeScalarOperands = false}}};
+  for (const Run& run : runs) {
+    const bool forms = run.switches.rewriteForms;
+    const bool scalars = run.switches.legalizeScalarOperands;
+    LoweredProgram p(14);
+    const MachineSrc s = Lo(p.scalars[0]);
+    SCMachineInst* const move = p.b.Emit(VMovB32, Neg(p.x));
+    SCMachineInst* const add = p.b.Emit(VAddF32, p.x, Neg(p.y));
+    SCMachineInst* const sub = p.b.Emit(VSubF32, p.x, s);
+    SCMachineInst* const scalarAndLiteral = p.b.Emit(VAddU32, s, 1000);
+    SCMachineInst* const literalMove = p.b.Emit(VMovB32, Abs(MachineSrc(-1000.5f)));
+    for (SCMachineInst* const inst : {move, add, sub, scalarAndLiteral, literalMove}) p.Output(inst);
+    LegalizeOperandsWith(p.cfg, run.switches);
+
+    EXPECT_EQ(move->IsLinked(), !forms) << run.name;
+    EXPECT_EQ(add->Opcode(), forms ? VSubF32 : VAddF32) << run.name;
+    EXPECT_EQ(add->AsValu()->GetSrcNeg(1), !forms) << run.name;
+    EXPECT_EQ(sub->Opcode(), forms ? VSubrevF32 : VSubF32) << run.name;
+    EXPECT_EQ(sub->IsSrcVgpr(1), forms) << run.name;
+    const SCMachineInst* const literalDef = scalarAndLiteral->GetSrcDef(1);
+    EXPECT_EQ(literalDef && literalDef->flags.Has(MachineInstFlag::LegalizationCopy), scalars) << run.name;
+    u32 literalMaxima = 0;
+    for (SCMachineBlock* const block : p.cfg.Blocks()) {
+      for (SCMachineInst* const inst : block->Insts()) {
+        if (!inst->Is(VMaxF32) || !inst->AsValu()->GetSrcAbs(0)) continue;
+        ++literalMaxima;
+        for (const u32 i : {0, 1})
+          EXPECT_EQ(inst->IsSrcImmediate(i), !scalars) << run.name << ": " << PrintMachineInst(inst);
+      }
+    }
+    EXPECT_EQ(literalMaxima, forms ? 1u : 0u) << run.name;
+    u32 literalOffsets = 0;
+    for (SCMachineBlock* const block : p.cfg.Blocks()) {
+      for (SCMachineInst* const inst : block->Insts()) {
+        literalOffsets += inst->IsBuffer() && inst->SrcNeedsLiteral(memory_src::kOffset);
+      }
+    }
+    EXPECT_EQ(literalOffsets, scalars ? 0u : 4u) << run.name;
   }
 }
 

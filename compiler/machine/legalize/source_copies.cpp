@@ -100,7 +100,11 @@ SCMachineInst* MarkAsLegalizationCopy(SCMachineInst* move) {
   return move;
 }
 
+// Only a copy of one or two dwords takes the modifiers over; a wider value keeps them where it is read.
+constexpr u32 kMaxDwordsTakingModifiers = 2;
+
 void MoveSrcToVgpr(SCMachineInst& inst, u32 index, MovedModifiers moved) {
+  if (inst.GetSrcSlot(index).Dwords() > kMaxDwordsTakingModifiers) moved = MovedModifiers::None;
   if (moved != MovedModifiers::None) inst.FoldImmediateSourceModifiers(index);
   const SignModifiers modifiers = TakeModifiers(inst, index, moved);
   const u32 size = inst.GetSrcSlot(index).size;

@@ -664,6 +664,26 @@ TEST(Operands, NeighbouringReadsOfAFieldShareItsExtract) {
   EXPECT_EQ(again->Block(), later);
 }
 
+// A copy into VGPRs takes its source's sign modifiers over only for a value of one or two dwords, onto the copy of the
+// dword that holds the sign; a wider value keeps them on its reader.
+TEST(Operands, CopiesIntoVgprsTakeModifiersOnlyForOneOrTwoDwords) {
+  for (const u32 dwords : {1u, 2u, 4u}) {
+    MachineIrFixture f;
+    SCMachineInst* const reader = f.b.Emit(VAddF32, Neg(Abs(f.Input(S(8, dwords)))), f.Input(V(0)));
+    MoveSrcToVgpr(*reader, 0, MovedModifiers::AbsAndNeg);
+    const bool takesThem = dwords <= 2;
+    EXPECT_EQ(reader->AsValu()->GetSrcAbs(0) || reader->AsValu()->GetSrcNeg(0), !takesThem) << dwords;
+    const SCMachineInst* const def = reader->GetSrcDef(0);
+    ASSERT_NE(def, nullptr) << dwords;
+    const SCMachineInst* const signDword = def->Is(Merge) ? def->GetSrcDef(dwords - 1) : def;
+    ASSERT_TRUE(signDword && signDword->Is(VMovB32)) << dwords;
+    EXPECT_EQ(signDword->AsValu()->GetSrcAbs(0) && signDword->AsValu()->GetSrcNeg(0), takesThem) << dwords;
+    for (u32 k = 0; def->Is(Merge) && k + 1 < dwords; ++k) {
+      EXPECT_FALSE(def->GetSrcDef(k)->AsValu()->GetSrcAbs(0) || def->GetSrcDef(k)->AsValu()->GetSrcNeg(0)) << dwords;
+    }
+  }
+}
+
 // A 64-bit literal that an instruction cannot take is built in a pair of scalar registers just before it.
 TEST(Operands, AWideLiteralIsBuiltInAScalarPairBeforeItsReader) {
   MachineIrFixture f;

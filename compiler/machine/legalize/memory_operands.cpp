@@ -19,6 +19,7 @@ void SCOperandLegalizeVisitor::LegalizeStoredData(SCMachineInst& inst) {
 }
 
 void SCOperandLegalizeVisitor::VisitDs(SCMachineInstDs& inst) {
+  if (!switches_.legalizeScalarOperands) return;
   if (!inst.Is(DsAppend, DsConsume)) RequireVgpr(inst, memory_src::kAddress);
   for (u32 i = 0; i < inst.CountDataSrcs(); ++i) RequireWholeVgprs(inst, 1 + i);
   ldsAddresses_.NoteAccess(inst, instIndex_);
@@ -26,6 +27,7 @@ void SCOperandLegalizeVisitor::VisitDs(SCMachineInstDs& inst) {
 
 // The data gets a register of its own even if it is in a VGPR already.
 void SCOperandLegalizeVisitor::VisitDsGws(SCMachineInstDsGws& inst) {
+  if (!switches_.legalizeScalarOperands) return;
   if (inst.Is(DsGwsBarrier, DsGwsInit, DsGwsSemaBr)) MoveSrcToVgpr(inst, 0);
 }
 

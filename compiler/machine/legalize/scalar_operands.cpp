@@ -87,7 +87,9 @@ void SCOperandLegalizeVisitor::VisitControl(SCMachineInstControl& inst) {
 }
 
 void SCOperandLegalizeVisitor::VisitFence(SCMachineInstFence& inst) {
-  if (inst.Is(SMemtime, SMemrealtime) && inst.GetDst()->IsVgpr()) CopyScalarResultToVgpr(inst);
+  if (switches_.legalizeScalarOperands && inst.Is(SMemtime, SMemrealtime) && inst.GetDst()->IsVgpr()) {
+    CopyScalarResultToVgpr(inst);
+  }
 }
 
 void SCOperandLegalizeVisitor::VisitPseudo(SCMachineInst& inst) {

@@ -396,8 +396,15 @@ TEST(Operands, EachSwitchLeavesWhatItGovernsAsItIs) {
     SCMachineInst* const sub = p.b.Emit(VSubF32, p.x, s);
     SCMachineInst* const scalarAndLiteral = p.b.Emit(VAddU32, s, 1000);
     SCMachineInst* const literalMove = p.b.Emit(VMovB32, Abs(MachineSrc(-1000.5f)));
-    for (SCMachineInst* const inst : {move, add, sub, scalarAndLiteral, literalMove}) p.Output(inst);
+    SCMachineInst* const ldsRead = p.b.Emit(DsReadB32, s);
+    SCMachineInst* const time = p.b.EmitTo(MachineReg::NewVgpr(8), SMemtime);
+    for (SCMachineInst* const inst : {move, add, sub, scalarAndLiteral, literalMove, ldsRead}) p.Output(inst);
+    p.Output(Lo(time));
     LegalizeOperandsWith(p.cfg, run.switches);
+
+    // The LDS visits and the time read's copy to vector registers do nothing without scalar legalization.
+    EXPECT_EQ(ldsRead->IsSrcVgpr(memory_src::kAddress), scalars) << run.name;
+    EXPECT_EQ(time->GetDst()->IsVgpr(), !scalars) << run.name;
 
     EXPECT_EQ(move->IsLinked(), !forms) << run.name;
     EXPECT_EQ(add->Opcode(), forms ? VSubF32 : VAddF32) << run.name;
@@ -422,7 +429,7 @@ TEST(Operands, EachSwitchLeavesWhatItGovernsAsItIs) {
         literalOffsets += inst->IsBuffer() && inst->SrcNeedsLiteral(memory_src::kOffset);
       }
     }
-    EXPECT_EQ(literalOffsets, scalars ? 0u : 4u) << run.name;
+    EXPECT_EQ(literalOffsets, scalars ? 0u : 6u) << run.name;
   }
 }
 

@@ -88,6 +88,9 @@ constexpr T AlignDown(T value, std::type_identity_t<T> alignment) {
 // Rounded down; 0 for 0.
 constexpr u32 Log2(u64 value) { return value == 0 ? 0 : u32(std::bit_width(value)) - 1; }
 
+// The exponent of a power of two; 32 for any other value, 0 among them.
+constexpr u32 ExactLog2(u32 value) { return std::has_single_bit(value) ? u32(std::countr_zero(value)) : 32; }
+
 // Rounded up; 0 for 0.
 constexpr u32 Log2Ceil(u64 value) { return value == 0 ? 0 : u32(std::bit_width(value - 1)); }
 

@@ -100,18 +100,20 @@ std::pair<MachineSrc, MachineSrc> SplitIndex(MachineBuilder b, MachineSrc index,
   if (!std::has_single_bit(groupSize)) {
     b.Block()->Cfg().Compiler().Fail(SCError::Unsupported, "the size of a descriptor group is no power of two");
   }
-  SCMachineInst* const group = b.Emit(SLshrB32, index, Log2(groupSize));
+  SCMachineInst* const group = b.Emit(SLshrB32, index, ExactLog2(groupSize));
   return {group, b.Emit(SAndB32, index, groupSize - 1)};
 }
 
 SCMachineInst* LoadFromKindTable(SCSelector& s, MachineBuilder b, const SCUsageTable& table, MachineSrc index,
                                  u32 size) {
-  if (!IsTableId(table.GetEntryId())) return LoadRecord(s, b, table, size);
+  // A fetch shader's address is all that describes it.
+  const UserDataId id = table.GetEntryId();
+  if (!IsTableId(id) || id == UserDataId::FetchShader) return LoadRecord(s, b, table, size);
 
   const u32 secondLevelBytes = table.isMarked ? kBufferDescriptorBytes : kAddressBytes;
   const SCDescriptorTableShape shape = ShapeOf(s.chip, table.kind);
   SCMachineInst* descriptors = LoadAddress(s, b, table);
-  if (IsTwoLevelTableId(table.GetEntryId())) {
+  if (IsTwoLevelTableId(id)) {
     descriptors = LoadFromTable(s, b, secondLevelBytes, descriptors, 0);
   } else if (shape.groupSize != 0 && shape.groupSize != shape.entryCount) {
     const auto [group, element] = SplitIndex(b, index, shape.groupSize);

@@ -26,5 +26,13 @@ TEST(Bits, RoundingUpDoesNotOverflowNearTheTop) {
   EXPECT_EQ(Log2Ceil((u64{1} << 63) + 1), 64u);
 }
 
+TEST(Bits, AnExactLogarithmIsOnlyOfAPowerOfTwo) {
+  EXPECT_EQ(ExactLog2(64), 6u);
+  EXPECT_EQ(ExactLog2(1), 0u);
+  EXPECT_EQ(ExactLog2(0x80000000u), 31u);
+  EXPECT_EQ(ExactLog2(0), 32u);
+  EXPECT_EQ(ExactLog2(12), 32u);
+}
+
 }  // namespace
 }  // namespace qor

@@ -91,8 +91,11 @@ void SelectKillInst(SCSelector& s, SCInst* inst) {
   s.builder.pixel.control.kills = true;
 }
 
+// A message that the hardware has no instruction for is sent by none.
 void SelectMessageInst(SCSelector& s, SCInst* inst) {
-  SCMachineInst* const mi = CreateFor(s, inst, TargetInfoOf(inst->Opcode()).machineOp);
+  const Op op = TargetInfoOf(inst->Opcode()).machineOp;
+  if (op == Op::None) return;
+  SCMachineInst* const mi = CreateFor(s, inst, op);
   if (mi->Is(Op::SSendmsg)) {
     BuildMessageSrcs(s, inst, mi->Cast<SCMachineInstSopp>());
   } else if (mi->Is(Op::SWakeup)) {

@@ -320,6 +320,11 @@ TEST_F(Routines, MessagesTakeTheirSources) {
   ASSERT_TRUE(trap->Is(Op::STrap));
   EXPECT_NE(trap->GetSrc(1), nullptr);
   EXPECT_EQ(Imm(Select(WithVectors(IrOp::Wakeup, kChannelsX)), 0), 0u);
+
+  // A message of no machine instruction sends nothing.
+  const SCMachineInst* const last = s.curBlock->GetLastInst();
+  SelectMessageInst(s, WithVectors(IrOp::IfBool, kChannelsX));
+  EXPECT_EQ(s.curBlock->GetLastInst(), last);
 }
 
 // A 64-bit shift takes its value from a pair of channels and its count from one.
@@ -769,6 +774,22 @@ TEST_F(Routines, TheConstantBufferDescriptorsAskedForAreCounted) {
   EXPECT_NE(LoadConstantBufferDescriptor(s, 5), first);
   LoadConstantBufferDescriptorDynamic(s, Channel(WithVectors(IrOp::Mov), 1, kX));
   EXPECT_EQ(s.constantBufferDescriptorLoads, 3u);
+}
+
+// A compute shader has no ring that feeds a geometry shader, and writes nothing to one.
+TEST_F(Routines, ARingWriteOutsideTheGeometryStagesWritesNothing) {
+  SCInst* const write = WithVectors(IrOp::RingWrite, kChannelsXY);
+  const auto count = [&] { return std::ranges::distance(s.curBlock->Insts()); };
+  const auto before = count();
+  SelectInst(s, write);
+  EXPECT_EQ(count(), before);
+}
+
+// The address of a fetch shader describes it: the record is answered as it is, and not read as a table of them.
+TEST_F(Routines, AFetchShaderIsFoundByItsAddress) {
+  const SCMachineInst* const address = Place(s.usage.Get(UsageKind::FetchShader), UserDataId::FetchShader, 2, 4).inst;
+  EXPECT_EQ(LoadResourceDescriptor(s, UsageKind::FetchShader, 3), address);
+  EXPECT_TRUE(Find(Op::SLoadDwordx).empty());
 }
 
 // A value in the user data is loaded at its own size; an address of a table at its own too, one of a single dword
@@ -1354,6 +1375,19 @@ TEST_F(VertexRoutines, APositionIsCompletedAndParametersAreDeclaredBySemantic) {
   ASSERT_EQ(s.builder.outputs.count, 2u);
   EXPECT_EQ(s.builder.outputs.entries[1].semanticIndex, 7u);
   EXPECT_EQ(s.builder.outputs.entries[1].channels, kChannelsZW);
+}
+
+// What a vertex shader writes to no output that it has goes to the first colour target, and is described as a colour.
+TEST_F(VertexRoutines, AnOutputOfNoKindIsExportedAsTheFirstColour) {
+  compiler.chip.exportFormats[0] = SCExportFormat::RG32;
+  compiler->Options().Set(Option::UnpatchableExports, true);
+  SCInst* const write = Output(RegType::Temp, 3, kChannelsX);
+  write->Io().isHalf = true;
+  const auto& exported = Select(write)->Cast<SCMachineInstExport>();
+  EXPECT_EQ(exported.GetDstKind(), OperandKind::ColorExport);
+  EXPECT_EQ(exported.GetDstRegister(), 0);
+  EXPECT_TRUE(exported.halfData);
+  EXPECT_EQ(exported.format, ExportFormat::Gr32);
 }
 
 // Clip and cull distances take the position exports after the one of point size and indices, if that is written;

@@ -35,10 +35,19 @@ Op ChooseOpcode(const SCSelector& s, const SCInst* inst) {
   return wantsAlternative && s.isa.HasOpcode(info.alternativeOp) ? info.alternativeOp : info.machineOp;
 }
 
-// A copy of a 16-bit copy needs to keep no more than that does.
+// A half that nothing is to extend, where the move would take more than a dword or sub-dword parts at a dword's start.
+bool ReadsAPlainHalf(const SCMachineInst* move) {
+  const SCMachineSrcSlot slot = move->GetSrcSlot(0);
+  const u32 expected = move->GetSrcSize(0);
+  return slot.size == 2 && !move->AsValu()->GetSrcSext(0) &&
+         (expected >= 5 || (expected <= 2 && slot.offset % 4 == 0));
+}
+
+// A copy of a 16-bit copy, or of a half, needs to keep no more than that.
 void NarrowMove(SCMachineInst* move) {
+  if (!IsRegisterOrToken(move->GetSrc(0))) return;
   const SCMachineInst* const def = move->GetSrcDef(0);
-  if (def && def->Is(Op::VMovB16)) move->SetOpcode(Op::VMovB16);
+  if ((def && def->Is(Op::VMovB16)) || ReadsAPlainHalf(move)) move->SetOpcode(Op::VMovB16);
 }
 
 void FoldConstantCondition(const SCInst* inst, SCMachineInst* select) {

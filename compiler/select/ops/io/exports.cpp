@@ -122,14 +122,16 @@ SCMachineInstExport& EmitExport(SCSelector& s, const SCInst* inst, const ExportT
   return mi->Cast<SCMachineInstExport>();
 }
 
+// In any stage: what a stage cannot export otherwise goes to the first colour target.
+void DescribeColorExport(SCSelector& s, const SCInst* inst, SCMachineInstExport& mi) {
+  const u32 target = u32(mi.GetDstRegister());
+  if (target >= kMaxColorTargets) s.compiler.Fail(SCError::InvalidShader, "there is no such colour target");
+  mi.halfData = inst->Io().isHalf;
+  if (s.Has(Option::UnpatchableExports)) mi.format = ExportFormat(s.chip.exportFormats[target]);
+}
+
 void CompletePixelExport(SCSelector& s, const SCInst* inst, SCMachineInstExport& mi) {
   AddLiveMaskSrc(s, inst, &mi, kNumChannels);
-  if (mi.GetDstKind() == OperandKind::ColorExport) {
-    const u32 target = u32(mi.GetDstRegister());
-    if (target >= kMaxColorTargets) s.compiler.Fail(SCError::InvalidShader, "there is no such colour target");
-    mi.halfData = inst->Io().isHalf;
-    if (s.Has(Option::UnpatchableExports)) mi.format = ExportFormat(s.chip.exportFormats[target]);
-  }
   PsControl& control = s.builder.pixel.control;
   control.exportsDepth |= inst == s.unit.outputs.depth;
   control.exportsStencilValue |= inst == s.unit.outputs.stencil;
@@ -194,6 +196,7 @@ void SelectExport(SCSelector& s, SCInst* inst) {
     StoreParameter(s, inst, target, values);
   } else {
     SCMachineInstExport& mi = EmitExport(s, inst, target, values, GivenChannelsOf(inst) | target.fill.UsedPositions());
+    if (target.kind == OperandKind::ColorExport) DescribeColorExport(s, inst, mi);
     if (s.Stage() == SCStage::Pixel) return CompletePixelExport(s, inst, mi);
   }
   if (s.shared.streamOutLaneMask && !inst->Io().noStreamOut && !IsRemapped(inst->Io().declaredType)) {

@@ -116,9 +116,12 @@ void WriteGeometryRing(SCSelector& s, const SCInst* inst, MachineSrc vertexOffse
 
 }  // namespace
 
+// Only a geometry shader and the stages that may feed one have these rings; the other stages write nothing to them.
 void SelectRingWrite(SCSelector& s, SCInst* inst) {
   if (s.target.RunsAsExportStage()) return WriteExportRing(s, inst);
-  if (s.Stage() != SCStage::Geometry) s.FailUnsupported(inst);
+  const SCStage stage = s.Stage();
+  if (stage == SCStage::Vertex || stage == SCStage::Domain) s.FailUnsupported(inst);  // It has no export ring.
+  if (stage != SCStage::Geometry) return;
   if (inst->Io().stream >= kMaxStreams) s.compiler.Fail(SCError::InvalidStream);
   const MachineSrc vertexOffset = ReadChannels(s, inst, kVertexOffsetSrc, kChannelsX);
   s.target.GeometryRingsInLds() ? WriteGeometryLds(s, inst, vertexOffset) : WriteGeometryRing(s, inst, vertexOffset);

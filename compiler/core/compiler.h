@@ -38,7 +38,7 @@ struct SCCounters {
   u32 parameterExport = 0;
   i32 unrolledLoops = 0;
   i32 unrolledMachineLoops = 0;  // By the back end's loop unroller; code motion sinks no load when it is positive.
-  u32 selectedInsts = 0;  // Middle-IR instructions that selection has turned into real work.
+  u32 selectedInsts = 0;         // Middle-IR instructions that selection has turned into real work.
 
   u32 machineInst = 0;
   std::array<u32, 48> machineRegister{};  // By operand kind.

@@ -419,7 +419,8 @@ void CountAndUnrollLoops(SCCompiler& compiler) {
   SCCfg& cfg = compiler.Cfg();
   SCLoopInduction* const pass = compiler.PassArena().New<SCLoopInduction>(cfg);
   pass->RunOnLoops();
-  if (compiler.IsOptionEnabled(Option::UnrollMachineLoops)) compiler.counters.unrolledMachineLoops = pass->UnrollLoops();
+  if (compiler.IsOptionEnabled(Option::UnrollMachineLoops))
+    compiler.counters.unrolledMachineLoops = pass->UnrollLoops();
   for (SCMachineBlock* block : cfg.Blocks()) {
     if (block->IsLoopHeader()) block->region->passData = nullptr;
   }

@@ -190,9 +190,7 @@ void ExpandPackedAbsI16(SCMachineInstValu& inst) {
   Half(negated, 1).StoreIn(&inst, 3);
 }
 
-bool IsSplitWhenUnsupported(const SCMachineInst& inst) {
-  return FindForm(inst) && !inst.Is(VPkDivF16, VPkDivIeeeF16);
-}
+bool IsSplitWhenUnsupported(const SCMachineInst& inst) { return FindForm(inst) && !inst.Is(VPkDivF16, VPkDivIeeeF16); }
 
 bool HasConstantHalf(const SCMachineInstValu& inst) {
   bool isConstant[2] = {true, true};

@@ -50,10 +50,12 @@ struct SqrtForm {
   Mode rsqMode;
 };
 
-const SqrtForm kSingle{VMovB32, VMaxF32, VCmpF32, VCmpClassF32,          VLdexpF32, VRsqF32, VMulF32,
-                       VFmaF32, 1,       std::ldexp(1.0f, -96), 0.5f,      32,      false,   Mode::Unset};
-const SqrtForm kDouble{VMovB64, VMaxF64, VCmpF64, VCmpClassF64,          VLdexpF64, VRsqF64, VMulF64,
-                       VFmaF64, 2,       std::ldexp(1.0, -767), 0.5,       256,     true,    Mode::Keep};
+const SqrtForm kSingle{VMovB32, VMaxF32,    VCmpF32, VCmpClassF32,          VLdexpF32, VRsqF32,
+                       VMulF32, VFmaF32,    1,       std::ldexp(1.0f, -96), 0.5f,      32,
+                       false,   Mode::Unset};
+const SqrtForm kDouble{VMovB64, VMaxF64,   VCmpF64, VCmpClassF64,          VLdexpF64, VRsqF64,
+                       VMulF64, VFmaF64,   2,       std::ldexp(1.0, -767), 0.5,       256,
+                       true,    Mode::Keep};
 
 MachineSrc Scale(MachineBuilder& b, const SqrtForm& form, i32 exponent) {
   return form.movesScales ? MachineSrc(b.Emit(VMovB32, exponent)) : MachineSrc(exponent);

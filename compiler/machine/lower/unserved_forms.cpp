@@ -27,7 +27,7 @@ constexpr Multiply16Form kMultiply16Forms[] = {
 
 // The product alone is the multiply-add of the same signedness with a zero addend.
 constexpr std::pair<MachineOp, MachineOp> kProduct16MultiplyAdds[] = {{VMulI32I16, VMadI32I16},
-                                                                     {VMulU32U16, VMadU32U16}};
+                                                                      {VMulU32U16, VMadU32U16}};
 
 const Multiply16Form& Multiply16FormOf(const SCMachineInst& inst) {
   for (const Multiply16Form& form : kMultiply16Forms) {

@@ -39,8 +39,7 @@ Op ChooseOpcode(const SCSelector& s, const SCInst* inst) {
 bool ReadsAPlainHalf(const SCMachineInst* move) {
   const SCMachineSrcSlot slot = move->GetSrcSlot(0);
   const u32 expected = move->GetSrcSize(0);
-  return slot.size == 2 && !move->AsValu()->GetSrcSext(0) &&
-         (expected >= 5 || (expected <= 2 && slot.offset % 4 == 0));
+  return slot.size == 2 && !move->AsValu()->GetSrcSext(0) && (expected >= 5 || (expected <= 2 && slot.offset % 4 == 0));
 }
 
 // A copy of a 16-bit copy, or of a half, needs to keep no more than that.

@@ -380,8 +380,8 @@ TEST(Halves, PackedInstructionsWorkOnBothHalves) {
                             Form::BroadcastByScalar}) {
       LoweredProgram p(15);
       constexpr u32 kLowTwice = 0x01000100;
-      const MachineSrc selector = form == Form::BroadcastByScalar ? MachineSrc(p.b.Emit(SMovB32, kLowTwice))
-                                                                  : MachineSrc(kLowTwice, 4);
+      const MachineSrc selector =
+          form == Form::BroadcastByScalar ? MachineSrc(p.b.Emit(SMovB32, kLowTwice)) : MachineSrc(kLowTwice, 4);
       const bool broadcasts = form == Form::Broadcast || form == Form::BroadcastByScalar;
       const MachineSrc first = broadcasts ? p.b.Emit(VPermB32, p.y, p.x, selector) : p.x;
       const MachineSrc registers[] = {form == Form::ScalarAndConstant ? Lo(p.scalars[0]) : first, p.y, p.z};

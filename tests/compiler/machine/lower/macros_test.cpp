@@ -99,7 +99,8 @@ TEST(Lowering, DivisionsPassOnTheirOriginAndMarkTheirSteps) {
         ++steps;
         EXPECT_TRUE(inst->Has(MachineInstFlag::Flag4));
       }
-      if (!inst->Is(Merge) || inst->GetNumSrcSlots() != 2 || !inst->GetSrcDef(0) || !inst->GetSrcDef(0)->Is(VCndmaskB32))
+      if (!inst->Is(Merge) || inst->GetNumSrcSlots() != 2 || !inst->GetSrcDef(0) ||
+          !inst->GetSrcDef(0)->Is(VCndmaskB32))
         continue;
       ++magnitudes;
       EXPECT_EQ(inst->origin.line, 41);

@@ -17,9 +17,9 @@ void WidenZeroOfMove(Match& m) {
 constexpr SCPatternRule kRules[] = {
     // (x & a) | (x & b) == (a | b) & x, and its dual.
     {329, "SCPattern329",
-     "t = s_and_b64(x, a); u = s_and_b64(x, b); r = s_or_b64!(t, u) => y:sgpr8 = s_or_b64(a, b); r = s_and_b64(y, x)"},
+     "t = s_and_b64(x, a); u = s_and_b64(x, b); r = s_or_b64!(t, u) => y:mask = s_or_b64(a, b); r = s_and_b64(y, x)"},
     {330, "SCPattern330",
-     "t = s_or_b64(x, a); u = s_or_b64(x, b); r = s_and_b64!(t, u) => y:sgpr8 = s_and_b64(a, b); r = s_or_b64(y, x)"},
+     "t = s_or_b64(x, a); u = s_or_b64(x, b); r = s_and_b64!(t, u) => y:mask = s_and_b64(a, b); r = s_or_b64(y, x)"},
     // op(~a, b): each root finds the NOT of its own width at its own place in the list.
     {331, "SCPattern331",
      "t = s_not_b32|s_not_b64|s_not_b32|s_not_b64|s_not_b32|s_not_b64|s_not_b32|s_not_b64(a); "

@@ -12,7 +12,7 @@ void WriteMaskedArm(Match& m) { m.Set("k", m.U32("k1") & m.U32("k2")); }
 constexpr SCPatternRule kRules[] = {
     {64, "SCPattern64",
      "x = v_cndmask_b32(a, #=0, #k1); y = v_cndmask_b32(b, #=0, x); d = v_and_b32!(y, #k2)"
-     " => m = s_and_b64(a, b); d = v_cndmask_b32(m, #=0, #k)",
+     " => m:mask = s_and_b64(a, b); d = v_cndmask_b32(m, #=0, #k)",
      nullptr, WriteMaskedArm},
     {65, "SCPattern65",
      "x = v_cndmask_b32(c, a, b); d = v_cndmask_b32!(c, x, e) => d = v_cndmask_b32(c, a, e)"},

@@ -18,7 +18,7 @@ constexpr SCPatternRule kRules[] = {
      " => d = v_mov_b32(x)"},
     {80, "SCPattern80",
      "s = v_lshr_b32(a, #=31); t = v_not_b32(s); y = v_cndmask_b32(c, #=0, t); d = v_and_b32!(y, #=1)"
-     " => m1 = v_cmp_i32(a, #=0) {cond=ge}; m2 = s_and_b64(c, m1); d = v_cndmask_b32(m2, #=0, #=1)"},
+     " => m1 = v_cmp_i32(a, #=0) {cond=ge}; m2:mask = s_and_b64(c, m1); d = v_cndmask_b32(m2, #=0, #=1)"},
     {89, "SCPattern89",
      "x = v_and_b32(a, #=0x80000000); d = v_cmp_i32|v_cmp_u32!(x, #=0) {cond=ne} => d = v_cmp_i32(a, #=0) {cond=lt}"},
     {90, "SCPattern90",

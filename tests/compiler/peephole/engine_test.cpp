@@ -419,6 +419,35 @@ TEST(PatternMatcher, KeepsDivergenceUpToDate) {
       << e.compiler->LastFailure();
 }
 
+// Two selects on per-lane masks merged into one select on their AND: the new mask is a lane mask, which carries the
+// lanes' difference on to the select that reads it.
+TEST(PatternMatcher, MergedMasksStayPerLane) {
+  Engine e(SelectMaskLogicRules());
+  const auto perLaneMask = [&](u32 bound) { return e.b.Compare(VCmpU32, SCCompareCond::Lt, e.b.Emit(LaneId), bound); };
+  SCMachineInst* const value = e.b.Emit(VMovB32, 7);
+  SCMachineInst* const inner = e.b.Emit(VCndmaskB32, perLaneMask(5), 0, value);
+  const SCMachineInst* const store = e.Keep(e.b.Emit(VCndmaskB32, perLaneMask(9), 0, inner));
+  EXPECT_EQ(e.compiler->Try([&] {
+    SCPatternMatcherPass matcher(e.compiler);
+    matcher.Init();
+    matcher.MatchAll();
+    ASSERT_EQ(matcher.AppliedCount(), 1u);
+    const SCMachineInst* const select = Engine::StoredBy(store);
+    const SCMachineInst* const mask = select->GetSrcDef(0);
+    ASSERT_TRUE(mask->Is(SAndB64));
+    EXPECT_EQ(mask->GetDstKind(), OperandKind::LaneMask);
+    EXPECT_TRUE(matcher.IsDivergent(select));
+    SCUseMap uses(e.compiler->PassArena());
+    uses.Build(e.cfg);
+    SCDivergenceAnalysis fresh(e.compiler, uses);
+    fresh.Run();
+    EXPECT_TRUE(fresh.IsDivergent(*mask));
+    EXPECT_TRUE(fresh.IsDivergent(*select));
+  }),
+            SCError::None)
+      << e.compiler->LastFailure();
+}
+
 // A chain of shifts by one amount, the last stored. Each rule makes what the other matches and tries the shift above
 // again, so that every rewrite of the chain leads to one more: more rewrites than the budget allows.
 const SCMachineInst* KeepShiftChain(Engine& e) {

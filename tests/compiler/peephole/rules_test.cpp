@@ -1,5 +1,7 @@
 // The rules' own examples of what fires and what does not, which a test that draws immediates cannot tell from a
 // condition that is stricter than it should be.
+#include <set>
+
 #include "compiler/select/values.h"
 #include "tests/compiler/peephole/pattern_program.h"
 
@@ -1665,6 +1667,36 @@ TEST(PatternRules, XorsOfAValueWithItselfMoveAZeroOfTheirWidth) {
     });
     EXPECT_EQ(moves, 1) << alternative;
   }
+}
+
+// The scalar operations that combine lane masks; the other 64-bit scalar operations read plain values.
+bool CombinesMasks(const SCMachineInst& inst) {
+  using enum MachineOp;
+  return inst.Is(SAndB64, SOrB64, SXorB64, SXnorB64, SAndn2B64, SOrn2B64, SNandB64, SNorB64, SNotB64);
+}
+
+// A mask that a rewrite makes and a select, a carry or a mask operation reads is a lane mask: divergence follows lane
+// masks through the scalar unit, and a mask kept as a plain scalar would pass for one value in every lane.
+TEST(PatternRules, FreshMasksAreLaneMasks) {
+  MachineIrFixture fixture;
+  std::vector<std::string> wrong;
+  EXPECT_EQ(fixture.compiler->Try([&] {
+    for (const SCPeepholePattern* pattern : GetPatternRegistry(fixture.compiler).Patterns()) {
+      std::set<const SCMachineOperand*> fresh;
+      for (const SCMachineInst* tmpl : pattern->targets) {
+        for (u32 i = 0; i < tmpl->GetNumSrcSlots(); ++i) {
+          const SCMachineOperand* const source = tmpl->GetSrc(i);
+          const bool readsMask = tmpl->IsScalar() ? CombinesMasks(*tmpl) : tmpl->IsSrcLaneMask(i);
+          if (!fresh.contains(source) || !readsMask || source->kind == OperandKind::LaneMask) continue;
+          wrong.push_back(std::to_string(pattern->number) + " " + std::string(tmpl->Info().name));
+        }
+        for (const SCMachineOperand* dst : tmpl->Dsts()) fresh.insert(dst);
+      }
+    }
+  }),
+            SCError::None)
+      << fixture.compiler->LastFailure();
+  EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -50,7 +50,9 @@ void SCLdsAddressRematerializer::Recompute(SCMachineInstDs& access, const SCMach
   } else {
     address = b.Emit(def.Opcode(), sum.constant, sum.base);
   }
+  // The copy must compute what the original does, a clamped sum too.
   address->flags = def.flags;
+  if (const SCMachineInstValu* const modes = def.AsValu()) address->AsValu()->CopyModesFrom(*modes);
   access.SetSrc(0, address->GetDst());
 }
 

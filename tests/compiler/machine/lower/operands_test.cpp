@@ -723,6 +723,21 @@ TEST(Operands, DistantLdsUsesComputeTheirAddressAgain) {
   }
 }
 
+// The sum that a distant use computes again saturates where the first one does.
+TEST(Operands, DistantLdsUsesKeepTheClampOfTheirAddress) {
+  LoweredProgram p(14);
+  p.compiler->Options().Clear(Option::FoldLdsOffsets);
+  SCMachineInst* const address = p.b.EmitWithCarry(VAddCoU32, 16, p.laneOffset);
+  address->AsValu()->clamp = true;
+  p.b.Emit(DsRead2st64B32, address);
+  for (u32 i = 0; i < 300; ++i) p.b.Emit(VNotB32, p.y);
+  const SCMachineInst* const distant = p.b.Emit(DsRead2st64B32, address);
+  LegalizeOperands(p.cfg);
+  const SCMachineInst* const copy = distant->GetSrcDef(memory_src::kAddress);
+  ASSERT_NE(copy, address);
+  EXPECT_TRUE(copy->AsValu()->clamp) << PrintMachineInst(copy);
+}
+
 // A sum of a scalar base and a constant that no instruction can take as it is: the copy of the sum still adds them.
 TEST(Operands, DistantLdsUsesOfAScalarBaseReadTheSameWord) {
   for (const u32 generation : {13u, 14u}) {

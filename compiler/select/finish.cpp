@@ -64,8 +64,19 @@ MachineSrc PackHalves(const SCSelector& s, MachineBuilder b, MachineSrc low, Mac
   return b.Emit(Op::VPermB32, dwordOf(high), dwordOf(low), perm::JoinHalves(low.slot.offset, high.slot.offset));
 }
 
+// The low channel of each pair that the phi writes: a written channel takes the one after it along.
+ChannelSet PairedChannels(ChannelSet written) {
+  ChannelSet lows;
+  for (u32 c = 0; c < kNumChannels; ++c) {
+    if (!written.Has(c)) continue;
+    lows.Set(c);
+    ++c;
+  }
+  return lows;
+}
+
 void CompletePairedPhi(SCSelector& s, const SCInst* inst) {
-  for (const u32 c : inst->WrittenChannels() & ChannelSet::Of(kX, kZ)) {
+  for (const u32 c : PairedChannels(inst->WrittenChannels())) {
     SCMachineInst* const phi = s.ResultOperand(inst, c)->def;
     for (const u32 k : inst->Srcs()) {
       // The sources are read at the end of the predecessor, which for that must give up its branch for a moment.

@@ -19,6 +19,7 @@ void RecordPosition(SCPixelStageInfo& pixel, u32 channel, InterpolationFlags int
 void RecordChannel(SCPixelStageInfo& pixel, const SCInst* input, u32 channel) {
   using enum ChannelUsage;
   const i32 reg = input->Dst().regNum;
+  const bool isBarycentric = input->Io().declaredType == RegType::Barycentric;
   switch (input->Io().channels[channel].usage) {
     case Position:
     case WindowPosition: RecordPosition(pixel, channel, input->Io().interpolation); break;
@@ -31,7 +32,9 @@ void RecordChannel(SCPixelStageInfo& pixel, const SCInst* input, u32 channel) {
     case Ap: pixel.Enable(Slot::Ancillary); break;
     case PrimitiveCoord: pixel.generatesParams = true; break;
     case LineStipple: pixel.Enable(Slot::LineStipple); break;
-    default: pixel.highestInterpolatedInput = std::max(pixel.highestInterpolatedInput, reg);
+    default:
+      // Barycentrics are loaded with the hardware's inputs, not interpolated from the parameters.
+      if (!isBarycentric) pixel.highestInterpolatedInput = std::max(pixel.highestInterpolatedInput, reg);
   }
 }
 
@@ -39,10 +42,8 @@ void RecordChannel(SCPixelStageInfo& pixel, const SCInst* input, u32 channel) {
 
 void RecordPixelInput(SCSelector& s, const SCInst* input) {
   SCPixelStageInfo& pixel = s.builder.pixel;
-  if (input->Io().declaredType != RegType::Barycentric) {
-    for (const u32 channel : input->WrittenChannels()) RecordChannel(pixel, input, channel);
-    return;
-  }
+  for (const u32 channel : input->WrittenChannels()) RecordChannel(pixel, input, channel);
+  if (input->Io().declaredType != RegType::Barycentric) return;
   if (input->Io().index > ToUnderlying(InterpolationMode::PullModel)) s.compiler.Fail(SCError::InvalidInputRegister);
   const Slot slot = SlotOf(InterpolationMode(input->Io().index));
   pixel.Enable(slot);

@@ -120,6 +120,8 @@ void SetUpPixelResult(SCSelector& s) {
 }  // namespace
 
 void SetUpStageResult(SCSelector& s) {
+  s.builder.inputs = {};
+  s.builder.outputs = {};
   for (const ArrayInfo& array : s.unit.arrays) s.builder.AddScratchSegment(array.size, kNumChannels);
   s.builder.restrictsRewrites = s.compiler.shader.allowsRefactoring;
   s.builder.readsPrimitiveId = s.target.state.readsPrimitiveId;

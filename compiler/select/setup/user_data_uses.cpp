@@ -62,7 +62,7 @@ void RecordConstantBufferUse(SCSelector& s, const SCInst* load) {
     if (!index) return ForceTable(s, UsageKind::Sampler);
     s.usage.GetEntry(UsageKind::Sampler, index->value).SetSize(InfoOf(UsageKind::Sampler).descriptorDwords);
   } else if (number == SCTarget::kIntConstBuffer || number == SCTarget::kImmConstBuffer) {
-    UseConstantBuffer(s, s.chip.integerAndBooleanBuffer).isWhole = true;
+    UseConstantBuffer(s, s.chip.integerAndBooleanBuffer);
   } else if (index && readsFloatConstants && number == s.target.GetFloatConstBuffer()) {
     if (index->value < SCTarget::kMaxFloatConstants)
       UseConstantBuffer(s, number).GetSlot(index->value).isUserConstant = true;

@@ -148,6 +148,28 @@ TEST_F(PixelInputLayouts, ABlockWithoutBarycentricsBeforeOthersEnablesTheCentre)
   EXPECT_EQ(s.pixelInputs.firstVgpr[u32(LinearCenter)], 2);
 }
 
+// The channels of every declaration are looked at; those of barycentrics name no interpolated input.
+TEST_F(PixelInputLayouts, BarycentricsEnableTheirSlotAndNoInterpolatedInput) {
+  using enum PixelInputSlot;
+  SCSelector& s = Start();
+  SCInst* const barycentrics = Add(IrOp::PixelInput);
+  barycentrics->mask = kChannelsXY;
+  barycentrics->Dst().regNum = 5;
+  barycentrics->Io().declaredType = RegType::Barycentric;
+  barycentrics->Io().index = ToUnderlying(InterpolationMode::PerspectiveSample);
+  for (const u32 c : kAllChannels) barycentrics->Io().channels[c].usage = ChannelUsage::Generic;
+  barycentrics->Io().channels[kY].usage = ChannelUsage::LineStipple;
+  PrepareBlockForSelection(s, body);
+  EXPECT_TRUE(s.builder.pixel.IsEnabled(PerspectiveSample));
+  EXPECT_TRUE(s.builder.pixel.runsPerSample);
+  EXPECT_TRUE(s.builder.pixel.IsEnabled(LineStipple));
+  EXPECT_EQ(s.builder.pixel.highestInterpolatedInput, -1);
+
+  barycentrics->Io().declaredType = RegType::StageIo;
+  PrepareBlockForSelection(s, body);
+  EXPECT_EQ(s.builder.pixel.highestInterpolatedInput, 5);
+}
+
 // An output that a loop index selects is written by a move, from a temporary that the computation writes.
 TEST_F(SelectionSetUp, AnOutputIndexedByTheLoopIsWrittenByAMove) {
   SCSelector& s = Start();

@@ -43,6 +43,9 @@ TEST_F(UserData, ConstantReadsNoteTheVectorsThatTheyRead) {
   SCInst* const known = buffer(3);
   for (const u32 vector : {5, 2}) read(known, nullptr)->SetSrcLiteral(2, IntLiteral(vector));
   read(buffer(4), AddValue());
+  compiler.chip.integerAndBooleanBuffer = 7;
+  read(buffer(SCTarget::kIntConstBuffer), AddValue());
+  read(buffer(SCTarget::kImmConstBuffer), nullptr)->SetSrcLiteral(2, IntLiteral(1));
   compiler.chip.layoutFlags = {};  // The compiler lays the user data out.
   PrepareBlockForSelection(s, body);
 
@@ -55,6 +58,12 @@ TEST_F(UserData, ConstantReadsNoteTheVectorsThatTheyRead) {
   const SCUsageEntry& four = *s.usage.FindEntry(ConstantBuffer, 4);
   EXPECT_TRUE(four.isWhole);
   EXPECT_TRUE(four.slots.empty());
+  // The integer and immediate constants are the client's one buffer, which the shader reads as its descriptor.
+  const SCUsageEntry& integers = *s.usage.FindEntry(ConstantBuffer, 7);
+  EXPECT_FALSE(integers.isWhole);
+  EXPECT_TRUE(integers.slots.empty());
+  EXPECT_EQ(integers.size, kBufferDescriptorDwords);
+  EXPECT_EQ(integers.alignment, 4u);
 }
 
 // The driver's tables of resources and samplers are read as constant buffers: a known index needs that descriptor, one

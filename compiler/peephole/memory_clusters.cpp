@@ -63,6 +63,11 @@ bool AreSameSlots(const SCMachineSrcSlot& a, const SCMachineSrcSlot& b) {
   return byRegister ? a.operand->reg == b.operand->reg : a.operand == b.operand;
 }
 
+// An offset or a second address: a register or an immediate, the same in both. Anything else has no value to compare.
+bool AreSameRegisterOrImmediate(const SCMachineSrcSlot& a, const SCMachineSrcSlot& b) {
+  return a.operand && (a.operand->IsImmediate() || IsRegisterKind(a.operand->kind)) && AreSameSlots(a, b);
+}
+
 // What VectorMatches asks of every access before it compares one with a group.
 bool HasVectorAddress(const SCMachineInst& inst) {
   const SCMachineOperand* const address = inst.GetSrc(0);
@@ -123,7 +128,7 @@ class MemOpGroup {
   bool Accepts(std::span<const Member> run, u32 total) const;
   void Merge(std::span<const Member> run, i32 offset, u32 total);
   SCMachineInst* Rewrite(i32 offset, u32 total, SCMachineInst* merge);
-  static void RepairTokenChain(SCMachineInst& wide, const SCMachineInst& earliest);
+  static void RepairTokenChain(SCMachineInst& wide, const SCMachineInst& anchor);
 
   SCCompiler& compiler_;
   const KindOpcodes& kind_;
@@ -136,8 +141,8 @@ bool MemOpGroup::ScalarMatches(const SCMachineInst& inst) const {
   const u32 descriptorBytes = kind_.kind == GroupKind::ScalarBuffer ? 16 : 8;
   const SCMachineSrcSlot descriptor = inst.GetSrcSlot(0);
   return descriptor.operand && descriptor.operand->IsSgpr() && descriptor.size == descriptorBytes &&
-         AreSameSlots(descriptor, first_->GetSrcSlot(0)) && inst.IsSrcImmediate(1) && inst.GetSrc(2) &&
-         AreSameSlots(inst.GetSrcSlot(2), first_->GetSrcSlot(2)) && inst.flags == first_->flags;
+         AreSameSlots(descriptor, first_->GetSrcSlot(0)) && inst.IsSrcImmediate(1) &&
+         AreSameRegisterOrImmediate(inst.GetSrcSlot(2), first_->GetSrcSlot(2));
 }
 
 bool MemOpGroup::VectorMatches(const SCMachineInst& inst) const {
@@ -154,7 +159,7 @@ bool MemOpGroup::VectorMatches(const SCMachineInst& inst) const {
       typed && (typed->dataFormat != BufferDataFormat::Natural || typed->numberFormat != BufferNumberFormat::Natural)) {
     return false;
   }
-  if (inst.GetNumSrcSlots() != first_->GetNumSrcSlots() || inst.flags != first_->flags) return false;
+  if (inst.GetNumSrcSlots() != first_->GetNumSrcSlots()) return false;
   if (buffer.glc != first.glc || buffer.slc != first.slc || buffer.idxen != first.idxen ||
       buffer.offen != first.offen || buffer.addr64 != first.addr64 || buffer.stride != first.stride ||
       buffer.scratchAccess != first.scratchAccess || buffer.rangeCheck != first.rangeCheck) {
@@ -169,7 +174,7 @@ bool MemOpGroup::VectorMatches(const SCMachineInst& inst) const {
   if (std::ranges::any_of(inst.Srcs(), isRingOrScratch)) return false;
   const i32 resource = inst.GetResourceSrcIndex();
   if (resource < 0 || !AreSameSlots(inst.GetSrcSlot(u32(resource)), first_->GetSrcSlot(u32(resource)))) return false;
-  if (!inst.GetSrc(1) || !AreSameSlots(inst.GetSrcSlot(1), first_->GetSrcSlot(1))) return false;
+  if (!AreSameRegisterOrImmediate(inst.GetSrcSlot(1), first_->GetSrcSlot(1))) return false;
   // Every other source but the data: the memory tokens above all.
   for (u32 s = 0; s < inst.GetNumSrcSlots(); ++s) {
     if (s <= 1 || i32(s) == resource || (IsStoreKind(kind_.kind) && s == kStoreDataSrc)) continue;
@@ -246,9 +251,9 @@ void MemOpGroup::Merge(std::span<const Member> run, i32 offset, u32 total) {
     if (SCMachineOperand* const token = anchor->GetDst()) wide->SetDstOperand(0, token);
   }
   if (std::ranges::any_of(run, [](const Member& m) { return m.inst->IsKept(); })) wide->SetKept();
-  if (std::ranges::any_of(run, [](const Member& m) { return m.inst->Has(MachineInstFlag::Needed); })) {
-    wide->flags.Set(MachineInstFlag::Needed);
-  }
+  // What any member was marked with holds of the access that does its work: needed, held, or waited for when its
+  // descriptor may be null.
+  for (const Member& member : run) wide->flags |= member.inst->flags;
   SCMachineInst* previous = wide;
   u32 byteOffset = 0;
   for (const Member& member : run) {
@@ -266,7 +271,7 @@ void MemOpGroup::Merge(std::span<const Member> run, i32 offset, u32 total) {
     member.inst->SetKept(false);
     member.inst->Unlink();
   }
-  if (merge) RepairTokenChain(*wide, *std::ranges::min_element(run, byPosition)->inst);
+  if (merge) RepairTokenChain(*wide, *anchor);
 }
 
 i32 FindSrcOfKind(const SCMachineInst& inst, OperandKind kind) {
@@ -286,14 +291,15 @@ SCMachineOperand* LiveToken(SCMachineOperand* token) {
   return token;
 }
 
-// Where every store defines a token of its own, the merged store reads what the earliest store of its run read, and it
-// and the accesses before it in its block read the token of the nearest store that is left.
-void MemOpGroup::RepairTokenChain(SCMachineInst& wide, const SCMachineInst& earliest) {
+// Where every store defines a token of its own, the merged store, which stands where the last store of its run stood,
+// reads the token of the nearest store before that which is left; and each access before it in its block that read a
+// removed store's token reads the nearest one left before it.
+void MemOpGroup::RepairTokenChain(SCMachineInst& wide, const SCMachineInst& anchor) {
   const SCMachineOperand* const written = wide.GetDst();
   if (!written || !written->IsMemoryToken()) return;
-  const i32 index = FindSrcOfKind(earliest, written->kind);
+  const i32 index = FindSrcOfKind(anchor, written->kind);
   if (index < 0 || FindSrcOfKind(wide, written->kind) != index) return;
-  SCMachineOperand* const token = LiveToken(earliest.GetSrc(u32(index)));
+  SCMachineOperand* const token = LiveToken(anchor.GetSrc(u32(index)));
   if (token && token != wide.GetSrc(u32(index))) wide.ReplaceSrcOperand(u32(index), token);
   for (SCMachineInst* definer = token ? token->def : nullptr;
        definer && definer->IsLinked() && !definer->Is(InitOpnd) && definer->Block() == wide.Block();) {

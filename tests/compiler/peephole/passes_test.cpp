@@ -139,6 +139,20 @@ TEST(MemOpCluster, MergesAdjacentLoads) {
     EXPECT_EQ(part->GetSrcSlot(0).offset, offsets[i]);
     EXPECT_TRUE(part->GetSrcDef(0)->Is(BufferLoadDwordx3));
   }
+
+  // Loads marked differently merge, and the wide one carries every mark.
+  for (const bool scalar : {false, true}) {
+    PassFixture marked;
+    SCMachineInst* const first = scalar ? marked.ScalarLoad(0) : &marked.Load(BufferLoadDword, 0);
+    SCMachineInst* const second = scalar ? marked.ScalarLoad(4) : &marked.Load(BufferLoadDword, 4);
+    first->flags.Set(MachineInstFlag::Vskip);
+    second->flags.Set(MachineInstFlag::Needed);
+    EXPECT_EQ(marked.Cluster(), 1u) << scalar;
+    const SCMachineInst* wide = marked.entry->GetFirstInst();
+    while (wide && !wide->IsMemory()) wide = wide->Next();
+    ASSERT_TRUE(wide && wide->GetDst()->size == 8) << scalar;
+    EXPECT_TRUE(wide->Has(MachineInstFlag::Vskip) && wide->Has(MachineInstFlag::Needed)) << scalar;
+  }
 }
 
 TEST(MemOpCluster, KeepsApartWhatMustStayApart) {
@@ -244,6 +258,27 @@ TEST(MemOpCluster, MergedStoresKeepTheTokenChain) {
   const SCMachineInst* const wide = load->GetSrcDef(3);
   ASSERT_TRUE(wide->Is(BufferStoreDwordx3));
   EXPECT_EQ(wide->GetSrcDef(4), start);
+
+  // A store of the group that lies between the merged ones and stays reads what came before them, and the merged store
+  // reads its token: the three stay in order.
+  PassFixture between;
+  token = between.b.EmitTo(MachineReg::Of(OperandKind::UavToken), InitOpnd)->GetDst();
+  const SCMachineInst* const init = token->def;
+  std::vector<SCMachineInst*> stores;
+  for (const u32 offset : {0u, 100u, 4u}) {
+    SCMachineInstBuffer& store = between.Store(BufferStoreDword, offset, between.Input());
+    store.AppendSrc(token);
+    token = store.SetDst(0, OperandKind::UavToken, 0, 4);
+    stores.push_back(&store);
+  }
+  SCMachineInst* const after = between.b.Emit(BufferLoadDword, between.address, 0, between.resource);
+  after->AppendSrc(token);
+  EXPECT_EQ(between.Cluster(), 1u);
+  EXPECT_EQ(between.Accesses(), (std::vector<MachineOp>{BufferStoreDword, BufferStoreDwordx2, BufferLoadDword}));
+  const SCMachineInst* const merged = after->GetSrcDef(3);
+  ASSERT_TRUE(merged->Is(BufferStoreDwordx2));
+  EXPECT_EQ(merged->GetSrcDef(4), stores[1]);
+  EXPECT_EQ(stores[1]->GetSrcDef(4), init);
 }
 
 TEST(MemOpCluster, MakesScalarLoadsAsWideAsTheRegistersAllow) {

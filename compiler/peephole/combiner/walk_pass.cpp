@@ -45,7 +45,7 @@ std::optional<u32> TakenSuccessor(const SCMachineInst* branch) {
 // A half move clears the upper half of its destination, which a call, a return or a phi passes on whole: it stays.
 void KeepHalfMovesReadBy(const SCMachineInst& reader) {
   for (const SCMachineSrcSlot& slot : reader.Srcs()) {
-    SCMachineInst* const def = slot.operand && !slot.operand->IsCopiedPerSlot() ? slot.operand->def : nullptr;
+    SCMachineInst* const def = slot.operand && slot.operand->IsRegisterOrToken() ? slot.operand->def : nullptr;
     if (def && def->Is(VMovB16)) def->flags.Set(MachineInstFlag::NoCopyPropagation);
   }
 }
@@ -53,22 +53,17 @@ void KeepHalfMovesReadBy(const SCMachineInst& reader) {
 }  // namespace
 
 SCCombinerPass::SCCombinerPass(SCCfg& cfg, bool secondRun)
-    : cfg_(cfg),
+    : SCWorklistPass(cfg.Compiler().PassArena()),
+      cfg_(cfg),
       arena_(cfg.Compiler().PassArena()),
       combiner_(cfg, secondRun),
-      path_(arena_),
-      boundaries_(arena_),
-      component_(arena_),
-      work_(arena_),
-      numbers_(arena_),
       layout_(arena_),
       loopExits_(arena_),
       unsettled_(arena_),
       forwardedAt_(arena_) {}
 
 void SCCombinerPass::Run() {
-  Prepare();
-  VisitAll();
+  SCWorklistPass::Run();
   combiner_.SetSourcesSettled(ForwardUnsettled());
 }
 
@@ -107,7 +102,7 @@ void SCCombinerPass::SplitOutsideValues(SCMachineInst* inst) {
   }
 }
 
-void SCCombinerPass::Prepare() {
+void SCCombinerPass::Init() {
   // Whatever an earlier pass left in the records of source operands belongs to that pass. The destinations get fresh
   // records in a walk of their own: one that came before a later reader's would be forgotten again.
   for (SCMachineBlock* block : cfg_.Blocks()) {
@@ -119,7 +114,7 @@ void SCCombinerPass::Prepare() {
       }
     }
   }
-  numbers_.resize(cfg_.BlockCount());
+  number.assign(cfg_.BlockCount(), 0);
   layout_.resize(cfg_.BlockCount());
   loopExits_.resize(cfg_.BlockCount());
   u32 position = 0;
@@ -129,21 +124,16 @@ void SCCombinerPass::Prepare() {
     annotation->executable = block->IsFunctionEntry();
     block->passData = annotation;
     if (block->region) block->region->passData = nullptr;
-    numbers_[block->Id()] = 0;
     layout_[block->Id()] = position++;
     for (SCMachineInst* inst : block->Insts()) {
       combiner_.InitAnnotations(inst);
       ++instCount;
     }
-    for (SCRegion* region = block->region; region; region = region->parent) {
-      const SCLoopRegion* const loop = region->As<SCLoopRegion>();
-      if (loop && loop->exit && loop->footer && !loopExits_[loop->exit->Id()]) {
-        loopExits_[loop->exit->Id()] = loop->footer;
-      }
-    }
+    const SCLoopRegion* const loop = block->region ? block->region->As<SCLoopRegion>() : nullptr;
+    loopExits_[block->Id()] = loop && loop->exit == block ? loop->footer : nullptr;
   }
   combiner_.ReserveValues(instCount);
-  nextComponent_ = cfg_.BlockCount() + 1;
+  componentCounter = cfg_.BlockCount();
   if (combiner_.RefinesPhis()) {
     combiner_.CodeMotion().BuildDominatorQuery();
   }
@@ -158,69 +148,57 @@ SCMachineBlock* SCCombinerPass::EdgeTarget(const SCMachineBlock* block, u32 inde
 }
 
 void SCCombinerPass::VisitAll() {
+  for (SCFunctionRegion* function : cfg_.functions) {
+    if (!function->header || !function->exit) continue;
+    combiner_.CodeMotion().SetCurrentRegion(function);
+    for (SCMachineBlock* block = function->exit; block; block = block->Prev()) {
+      if (NumberOf(block) == 0) Visit(block);
+      if (block == function->header) break;
+    }
+  }
+  // Every block lies in the stretch of its function; a graph that a pass left otherwise is still walked whole.
   for (SCMachineBlock* block : cfg_.Blocks().EarlyReversed()) {
-    if (numbers_[block->Id()] != 0) continue;
+    if (NumberOf(block) != 0) continue;
     combiner_.CodeMotion().SetCurrentRegion(block->region ? block->region->Enclosing<SCFunctionRegion>() : nullptr);
-    VisitFrom(block);
+    Visit(block);
   }
 }
 
-// The path-based search for strongly connected components, without recursion.
-void SCCombinerPass::VisitFrom(SCMachineBlock* root) {
-  work_.clear();
-  work_.push_back(root);
-  while (!work_.empty()) {
-    SCMachineBlock* const block = work_.back();
-    u32& number = numbers_[block->Id()];
-    if (number == 0) {
-      path_.push_back(block);
-      number = path_.size();
-      boundaries_.push_back(number);
-    }
-    bool finished = true;
-    for (u32 i = 0; i < EdgeCount(block); ++i) {
-      SCMachineBlock* const target = EdgeTarget(block, i);
-      if (!target) continue;
-      const u32 targetNumber = numbers_[target->Id()];
-      if (targetNumber == 0) {
-        work_.push_back(target);
-        finished = false;
-        break;
-      }
-      while (!boundaries_.empty() && boundaries_.back() > targetNumber) boundaries_.pop_back();
-    }
-    if (!finished) continue;
-    if (!boundaries_.empty() && boundaries_.back() == number) {
-      boundaries_.pop_back();
-      const u32 component = ++nextComponent_;
-      const u32 first = number;
-      component_.clear();
-      while (path_.size() >= first) {
-        SCMachineBlock* const member = path_.pop_back();
-        numbers_[member->Id()] = component;
-        component_.push_back(member);
-      }
-      VisitComponent();
-    }
-    work_.pop_back();
-  }
-}
-
-void SCCombinerPass::VisitComponent() {
-  if (component_.size() >= 2) {
-    std::ranges::sort(component_, [&](const SCMachineBlock* a, const SCMachineBlock* b) {
-      return layout_[a->Id()] < layout_[b->Id()];
-    });
-  }
+void SCCombinerPass::OnComponent() {
+  if (component.size() >= 2) OrderCycle();
   NumberComponent();
+}
+
+// The search leaves the root, where it entered the cycle, last. The cycle is the body of the root's region, which
+// holds it in layout order; where it does not hold every member, layout order is taken all the same.
+void SCCombinerPass::OrderCycle() {
+  const SCMachineBlock* const root = component.back();
+  const u32 own = NumberOf(root);
+  const SCRegion* const region = root->region;
+  const auto inRegion = [&](auto&& visit) {
+    if (!region || !region->header || !region->exit) return;
+    for (SCMachineBlock* block = region->header; block; block = block->Next()) {
+      if (NumberOf(block) == own) visit(block);
+      if (block == region->exit) break;
+    }
+  };
+  u32 held = 0;
+  inRegion([&](SCMachineBlock*) { ++held; });
+  if (held == component.size()) {
+    u32 index = 0;
+    inRegion([&](SCMachineBlock* block) { component[index++] = block; });
+    return;
+  }
+  std::ranges::sort(
+      component, [&](const SCMachineBlock* a, const SCMachineBlock* b) { return layout_[a->Id()] < layout_[b->Id()]; });
 }
 
 void SCCombinerPass::NumberComponent() {
   SCPeepholeCombiner& combiner = combiner_;
   combiner.SelectValidTable();
   bool newly = false;
-  if (component_.size() == 1) {
-    SCMachineBlock* const block = component_[0];
+  if (component.size() == 1) {
+    SCMachineBlock* const block = component[0];
     const bool ownPredecessor = std::ranges::find(block->preds, block) != block->preds.end();
     // A component of one block gets no optimistic rounds. Were it its own predecessor, its phis would read what comes
     // round its back edge as pending, equal to every number, and take their entry value unproven. The graph's loops
@@ -247,7 +225,7 @@ void SCCombinerPass::NumberComponent() {
     combiner.SelectOptimisticTable();
     combiner.SetNextValueNumber(start);
     changed = false;
-    for (SCMachineBlock* member : component_) {
+    for (SCMachineBlock* member : component) {
       newly = false;
       if (!IsExecutable(member, newly)) continue;
       // A block that was executable before this round was numbered in an earlier one.
@@ -259,23 +237,23 @@ void SCCombinerPass::NumberComponent() {
   combiner.SetNextValueNumber(highest);
   combiner.SelectValidTable();
   forwardedAt_.clear();
-  for (SCMachineBlock* member : component_) {
+  for (SCMachineBlock* member : component) {
     const u32 removals = removals_;
     const bool visited = IsExecutable(member, newly);
     if (visited) VisitBlock(member);
     forwardedAt_.push_back(visited ? removals : kNotForwarded);
   }
   if (!combiner.RefinesPhis()) {
-    for (SCMachineBlock* member : component_) unsettled_.push_back(member);
+    for (SCMachineBlock* member : component) unsettled_.push_back(member);
     return;
   }
   for (changed = true; changed;) {
     changed = false;
-    for (u32 i = 0; i < component_.size(); ++i) {
-      if (IsExecutable(component_[i], newly)) changed |= RefinePhis(component_[i], forwardedAt_[i]);
+    for (u32 i = 0; i < component.size(); ++i) {
+      if (IsExecutable(component[i], newly)) changed |= RefinePhis(component[i], forwardedAt_[i]);
     }
   }
-  for (SCMachineBlock* member : component_) {
+  for (SCMachineBlock* member : component) {
     if (!IsBlockExecutable(member)) unsettled_.push_back(member);
   }
 }

@@ -1,31 +1,38 @@
 // The pass that walks the machine graph with the peephole combiner.
 #pragma once
 
+#include "compiler/core/worklist_pass.h"
 #include "compiler/peephole/combiner/combiner.h"
 
 namespace qor::sc {
 
-class SCCombinerPass {
+// The components of the graph whose edges lead from each block to its predecessors come out in the order of the
+// control flow: each after every block that can reach it, the blocks of a cycle together.
+class SCCombinerPass final : public SCWorklistPass<SCMachineBlock> {
  public:
   // `secondRun` is set on the run after the expansion of instructions.
   SCCombinerPass(SCCfg& cfg, bool secondRun);
 
-  void Run();
+  void Run() override;
   SCPeepholeCombiner& Combiner() { return combiner_; }
 
  private:
   // The results of calls and the arguments of functions reach their readers through merges of their own, which are
   // numbered apart from the call.
   void SplitOutsideValues(SCMachineInst* inst);
-  void Prepare();
-  void VisitAll();
-  void VisitFrom(SCMachineBlock* root);
-  void VisitComponent();
+  void Init() override;
+  // Each function from its exit back to its entry, with code motion told which function it is in.
+  void VisitAll() override;
+  // The blocks of a cycle in layout order, from the header of the root's region.
+  void OnComponent() override;
+  void OrderCycle();
   void NumberComponent();
 
   // The search goes from each block to its predecessors, and from the exit of a loop to its footer.
-  u32 EdgeCount(const SCMachineBlock* block) const;
-  SCMachineBlock* EdgeTarget(const SCMachineBlock* block, u32 index) const;
+  bool IsEdgeFollowed(const SCMachineBlock*, u32) const override { return true; }
+  u32 EdgeCount(const SCMachineBlock* block) const override;
+  SCMachineBlock* EdgeTarget(const SCMachineBlock* block, u32 index) const override;
+  u32 IdOf(const SCMachineBlock* block) const override { return block->Id(); }
 
   bool EdgeCounts(const SCMachineBlock* pred, const SCMachineBlock* block) const;
   bool IsExecutable(SCMachineBlock* block, bool& newly);
@@ -40,12 +47,7 @@ class SCCombinerPass {
   SCCfg& cfg_;
   SCArena& arena_;
   SCPeepholeCombiner combiner_;
-  SCArenaVector<SCMachineBlock*> path_;  // Blocks of the search not yet in a component.
-  SCArenaVector<u32> boundaries_;        // Search numbers of the possible roots of components on the path.
-  SCArenaVector<SCMachineBlock*> component_;
-  SCArenaVector<SCMachineBlock*> work_;
-  SCArenaVector<u32> numbers_;  // By block id: 0 unreached, then the search number, then above that the component.
-  SCArenaVector<u32> layout_;   // By block id.
+  SCArenaVector<u32> layout_;                 // By block id.
   SCArenaVector<SCMachineBlock*> loopExits_;  // By the id of a loop's exit: the loop's footer.
   // Blocks whose readers may precede what a rewrite removed: those not visited, those of a cycle whose phis were not
   // refined after its valid visit, and a block that is its own predecessor.
@@ -55,7 +57,6 @@ class SCCombinerPass {
   u32 removals_ = 0;
   static constexpr u32 kNotForwarded = UINT32_MAX;
   SCArenaVector<u32> forwardedAt_;  // By member of the cycle: the removals when its sources were forwarded last.
-  u32 nextComponent_ = 0;
 };
 
 }  // namespace qor::sc

@@ -73,6 +73,56 @@ TEST(Combiner, EqualValuesBecomeOneWhateverTheOrderOfCommutativeSources) {
   EXPECT_NE(f.Stored(integerOne), f.Stored(floatOne));
 }
 
+// Values are numbered in the order that the walk visits their blocks: each function from its exit back to its entry,
+// in the order of the graph's functions, and of two arms the one whose edge the search from their join takes last
+// first, since the search goes on from the last block that it found.
+TEST(Combiner, TheWalkVisitsFunctionsInTheirOrderAndTheLastArmFirst) {
+  WalkFixture f;
+  const auto diamond = f.NewDiamond();
+  SCMachineInst* arms[2];
+  for (u32 i = 0; i < 2; ++i) {
+    f.b = MachineBuilder::AtEnd(i == 0 ? diamond.left : diamond.right);
+    arms[i] = f.b.Emit(i == 0 ? VXorB32 : VAndB32, f.x, f.y);
+    f.Store(arms[i]);
+  }
+  // A second function, laid out after the first.
+  SCMachineBlock* const subEntry = f.cfg.AppendBlock();
+  SCMachineBlock* const subExit = f.cfg.AppendBlock();
+  subEntry->AddEdge(subExit);
+  SCFunctionRegion* const sub = f.cfg.NewRegion<SCFunctionRegion>(subEntry, subExit);
+  f.cfg.functions.push_back(sub);
+  f.b = MachineBuilder::AtEnd(subEntry);
+  SCMachineInst* const subValue = f.b.Emit(VOrB32, f.b.EmitTo(MachineReg::NewVgpr(), InitOpnd), f.b.Emit(VMovB32, 3));
+  f.Store(subValue);
+  f.Combine();
+  const auto number = [](const SCMachineInst* inst) { return GetDstValueKey(inst)->number; };
+  EXPECT_LT(number(arms[1]), number(arms[0]));
+  EXPECT_LT(number(arms[0]), number(subValue));
+}
+
+// The search enters a loop at its footer, the block that the loop's exit leads back to, and orders the cycle by the
+// footer's region. Where that region holds only a part of the cycle, the cycle is still visited whole, in layout order.
+TEST(Combiner, ACycleIsVisitedWholeWhereTheRegionOfItsFooterHoldsAPartOfIt) {
+  for (const bool footerInOwnRegion : {false, true}) {
+    WalkFixture f;
+    SCMachineInst* const before = f.b.Emit(VXorB32, f.x, f.y);
+    f.Store(before);
+    SCMachineInst* const afterLoop = f.b.Emit(VMovB32, 0u);
+    SCLoopRegion* const loop = CreateLoopBefore(afterLoop);
+    SCMachineBlock* const body = loop->header->succs[0];
+    SCMachineInst* const again = MachineBuilder::AtEnd(body).Emit(VXorB32, f.y, f.x);
+    CreateBreakIfInLoop(loop, body);
+    if (footerInOwnRegion) {
+      f.cfg.NewRegion<SCRegion>(RegionKind::IfThen, loop->footer, loop->footer)->parent = loop;
+    }
+    f.b = MachineBuilder::Before(afterLoop);
+    f.Store(again);
+    f.Combine();
+    ASSERT_TRUE(GetDstValueKey(again)) << footerInOwnRegion;
+    EXPECT_EQ(GetDstValueKey(again)->number, GetDstValueKey(before)->number) << footerInOwnRegion;
+  }
+}
+
 TEST(Combiner, ValuesThatDependOnTheActiveLanesStayApartAcrossBlocks) {
   WalkFixture f;
   SCMachineInst* const first = f.b.Emit(VReadfirstlaneB32, f.x);

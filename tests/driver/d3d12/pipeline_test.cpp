@@ -927,6 +927,30 @@ TEST_P(Pipelines, AViewOfANarrowerStrideKeepsTheShaderInsideIt) {
   }
 }
 
+// The same through one field read and another written at fixed offsets: a view as wide as the structures gives
+// each field where it lies, and a narrower one, which may drop what it cannot hold, is never run past.
+TEST_P(Pipelines, FieldsAtFixedOffsetsThroughANarrowerViewStayInsideIt) {
+  constexpr u32 kViewBytes = 64 << 10, kRowBytes = 16, kThreads = 64, kReadAt = 4, kWrittenAt = 8;
+  Bytes rows(kViewBytes);
+  for (u32 word = 0; word < kViewBytes / 4; ++word) std::memcpy(&rows[4 * word], &word, sizeof word);
+  for (const u32 stride : {4u, 8u, 12u, kRowBytes}) {
+    host::Job job;
+    job.shaders["cs"] = ShaderFile("driver/d3d12/shaders/fixed_fields.cs");
+    job.bindings[{'t', 0}] = {.kind = host::Binding::Kind::Structured, .data = rows, .stride = stride};
+    job.bindings[{'u', 0}] = {.kind = host::Binding::Kind::Structured, .data = Bytes(kViewBytes), .stride = stride};
+    job.dispatch = {1, 1, 1};
+    host::JobResults results;
+    ASSERT_NO_THROW(results = host::RunJobAsBound(Device(), job)) << stride;
+    if (stride != kRowBytes) continue;
+    const Bytes& written = results.at("u0");
+    for (u32 row = kViewBytes / kRowBytes - kThreads; row < kViewBytes / kRowBytes; ++row) {
+      u32 value = 0;
+      std::memcpy(&value, &written[row * kRowBytes + kWrittenAt], sizeof value);
+      EXPECT_EQ(value, (row * kRowBytes + kReadAt) / 4 + 1) << row;
+    }
+  }
+}
+
 TEST_P(Pipelines, AShaderThatNeedsWhatTheRootSignatureLacksIsRefused) {
   const host::RootSignature empty(Device(), {});
   EXPECT_THROW(host::Pipeline(Device(), empty, ShaderFile("driver/d3d12/shaders/arguments.cs")), host::CallError);

@@ -70,7 +70,10 @@ SCMachineInstBuffer& SetElementAddress(SCSelector& s, const SCInst* inst, u32 k,
 // view. Where the bytes that the access moves end past the descriptor's stride, the index goes past every record
 // (index | ~0), and the view drops the access: reads give 0 and writes are lost. The offset is first held to what
 // the stride field can express, so that adding the access's own bytes cannot wrap. An access of no structure of
-// the shader's takes the descriptor's stride as it is: a vertex's attributes may lie past it.
+// the shader's takes the descriptor's stride as it is: a vertex's attributes may lie past it. An access at a fixed
+// offset inside the shader's structure is measured against the whole structure, so that a view narrower than the
+// structure drops every such access through it: the accesses of one index then share one bounded index, where a
+// bound for each field's end would keep one live for each.
 void KeepInsideTheRecord(SCSelector& s, const SCInst* inst, SCMachineInstBuffer& access, u32 bytes) {
   if (!access.idxen || s.isa.UsesLargeRecordCounts() || StrideOf(s, inst) == 0 || ReadsRootView(s, inst)) return;
   constexpr u32 kStrideLimit = buffer_word1::kStride.Max() + 1;
@@ -79,7 +82,12 @@ void KeepInsideTheRecord(SCSelector& s, const SCInst* inst, SCMachineInstBuffer&
       EmitFieldOfDescriptor(s, &access, kBufferDescriptorBytes, descriptor_field::kBufferStride);
   const MachineSrc address = Src(&access, 0);
   const MachineSrc index = access.offen ? Dword(address, 0) : address;
-  MachineSrc end = access.offset + bytes;
+  MachineSrc end = access.offen ? access.offset + bytes : std::max(access.offset + bytes, StrideOf(s, inst));
+  if (!access.offen && stride->GetDst()->IsSgpr()) {
+    // The stride and the end are the same in every lane: the difference's sign is the mask of the index.
+    SCMachineInst* const past = b.Emit(SAshrI32, b.Emit(SSubI32, stride, end), 31);
+    return MachineSrc(b.Emit(VOrB32, index, past)).StoreIn(&access, 0);
+  }
   if (access.offen) end = b.Emit(VAddU32, b.Emit(VMinU32, Dword(address, 1), kStrideLimit), end);
   SCMachineInst* const isPast = b.Compare(VCmpU32, SCCompareCond::Lt, stride, end);
   SCMachineInst* const bounded = b.Emit(VCndmaskB32, isPast, index, ~0u);

@@ -58,11 +58,15 @@ class SCPatternMatch {
 // What the conditions and actions of rules call it.
 using Match = SCPatternMatch;
 
+// The matcher's record on a result of the shader, in its passData: it holds nothing yet, and stands in place of what
+// an earlier pass left there.
+struct SCMatchValueNote {};
+
 class SCPatternMatcherPass {
  public:
   explicit SCPatternMatcherPass(SCCompiler& compiler);
 
-  // True if work was left when the budget ran out.
+  // True if work was left when the budget ran out; the pipeline does not ask.
   bool Run();
 
   // --- The steps of Run, and what tests drive on their own. ---
@@ -109,6 +113,7 @@ class SCPatternMatcherPass {
   };
 
   static bool IsDeleted(const SCMachineInst* inst) { return !inst->IsLinked(); }
+  void AnnotateDsts(SCMachineInst* inst);
 
   i32 ProcessQueue(InstQueue& queue, u32 count, u32 iteration);
   // What the structural match would test first of the root's sources and of their definers' sources, without bindings:

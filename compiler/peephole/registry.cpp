@@ -291,16 +291,14 @@ void SCPatternRegistry::Register(SCPeepholePattern* pattern) {
   FindAcceptedKinds(*pattern);
   pattern->rootChecks = RootSourceChecks(arena_, *pattern->root);
 
-  const auto file = [&](MachineOp opcode) {
-    const auto filed = table_.Find(opcode);
-    if (std::ranges::find(filed, pattern) == filed.end()) table_.Insert(opcode, pattern);
-  };
+  // An alternative that is another's scalar twin files the pattern twice under one opcode, and the matcher tries it
+  // twice there.
   const SCPatternInstInfo& info = PatternInfo(pattern->root);
   for (u32 j = 0; j < info.NumAlternatives(); ++j) {
     const MachineOp opcode = info.Alternative(*pattern->root, j);
-    file(opcode);
+    table_.Insert(opcode, pattern);
     const MachineOp counterpart = InfoOf(opcode).counterpart;
-    if (counterpart != MachineOp::ScOpUnknown && !info.noCounterpart) file(counterpart);
+    if (counterpart != MachineOp::ScOpUnknown && !info.noCounterpart) table_.Insert(counterpart, pattern);
   }
   patterns_.push_back(pattern);
 }

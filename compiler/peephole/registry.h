@@ -113,7 +113,7 @@ class SCPatternRegistry {
   const SCTemplateFloatModes& FloatModes() const { return floatModes_; }
 
   // Completes the pattern's derived fields and files it under every opcode that its root accepts, and under the
-  // scalar twin of each unless the root refuses twins. A pattern is filed once under one opcode.
+  // scalar twin of each unless the root refuses twins, in that order.
   void Register(SCPeepholePattern* pattern);
 
   // In the order of their registration.

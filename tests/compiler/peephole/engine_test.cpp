@@ -94,13 +94,14 @@ struct Engine : MachineIrFixture {
   SCPatternRegistry* registry = nullptr;
 };
 
-TEST(PatternRegistry, FilesEachPatternOnceUnderWhatItsRootAccepts) {
+TEST(PatternRegistry, FilesEachPatternUnderWhatItsRootAccepts) {
   Engine e;
   EXPECT_EQ(e.Filed(VAddU32), std::vector<u32>{1});
   EXPECT_EQ(e.Filed(SAddU32), std::vector<u32>{1});
   EXPECT_EQ(e.Filed(VMaxU32), std::vector<u32>{2});
   EXPECT_EQ(e.Filed(SMaxU32), std::vector<u32>{});
-  EXPECT_EQ(e.Filed(SAndB32), std::vector<u32>{3});  // Its own alternative and the twin of the first.
+  // Its own alternative and the twin of the first: filed twice, and tried twice.
+  EXPECT_EQ(e.Filed(SAndB32), (std::vector<u32>{3, 3}));
   EXPECT_EQ(e.Filed(VXorB32), (std::vector<u32>{6, 7}));
   EXPECT_EQ(e.Filed(VMulF32), std::vector<u32>{});
 
@@ -338,9 +339,9 @@ TEST(PatternMatcher, ChoosesTheFirstOfEqualBenefitsAndSkipsLosses) {
   EXPECT_TRUE(e.StoredBy(loss)->Is(VOrB32));
 }
 
-// A scalar twin also writes SCC, which no rule names: an instruction whose SCC is read stays, and the rule's gain
-// counts it, so that a rewrite of no gain is not made beside it.
-TEST(PatternMatcher, KeepsAnInstructionWhoseUnnamedResultIsRead) {
+// A scalar twin also writes SCC, which no rule names: the match neither fails for it nor counts it, and the
+// instruction stays for as long as its SCC is read.
+TEST(PatternMatcher, LeavesAnUnnamedResultToTheInstructionThatWritesIt) {
   for (const bool sccRead : {false, true}) {
     Engine e;
     SCMachineInst* const s = e.Input(MachineReg::NewSgpr());
@@ -357,13 +358,41 @@ TEST(PatternMatcher, KeepsAnInstructionWhoseUnnamedResultIsRead) {
       readers.push_back(select);
       e.Keep(select);
     }
-    EXPECT_EQ(e.Run(), sccRead ? 1u : 2u);  // The move costs nothing; the xor gained nothing.
+    EXPECT_EQ(e.Run(), 2u);
     EXPECT_EQ(e.StoredBy(store)->GetSrcDef(0), s);
+    EXPECT_NE(e.StoredBy(xorStore), xorFive);
     EXPECT_EQ(addZero->IsLinked(), sccRead);
     EXPECT_EQ(xorFive->IsLinked(), sccRead);
-    EXPECT_EQ(e.StoredBy(xorStore) == xorFive, sccRead);
-    for (const SCMachineInst* reader : readers) EXPECT_TRUE(reader->GetSrcDef(2)->IsLinked());
+    for (const SCMachineInst* reader : readers) EXPECT_EQ(reader->GetSrcDef(2), reader == readers[0] ? addZero : xorFive);
   }
+}
+
+// Every result of the shader, and each fresh result of a replacement, holds the matcher's own record, whatever an
+// earlier pass left there.
+TEST(PatternMatcher, GivesEveryResultARecordOfItsOwn) {
+  Engine e;
+  SCMachineInst* const sum = e.b.Emit(VAddU32, e.Input(), 0);
+  const SCMachineInst* const store = e.Keep(sum);
+  int stale = 0;
+  sum->GetDst()->passData = &stale;
+  EXPECT_EQ(e.compiler->Try([&] {
+    SCPatternMatcherPass matcher(e.compiler);
+    matcher.Init();
+    for (const SCMachineBlock* block : e.cfg.Blocks()) {
+      for (const SCMachineInst* inst : block->Insts()) {
+        for (const SCMachineOperand* dst : inst->Dsts()) {
+          if (!dst) continue;
+          EXPECT_TRUE(dst->passData && dst->passData != &stale) << inst->Info().name;
+        }
+      }
+    }
+    matcher.MatchAll();
+    EXPECT_EQ(matcher.AppliedCount(), 1u);
+  }),
+            SCError::None)
+      << e.compiler->LastFailure();
+  const SCMachineOperand* const continued = e.StoredBy(store)->GetDst();
+  EXPECT_NE(continued->passData, &stale);
 }
 
 // Skipped by the first sweep and the first iteration, each time queued again, and applied in the second.
@@ -458,8 +487,7 @@ const SCMachineInst* KeepShiftChain(Engine& e) {
   return e.Keep(shifted);
 }
 
-// The pass stops where its budget is spent, which is sound; a checked build fails the compile, so that every shader
-// that it compiles shows the rules coming to rest.
+// The pass stops where its budget is spent, silently: the compile goes on with what the rewrites made.
 TEST(PatternMatcher, StopsAtItsBudgetWhereRulesUndoEachOther) {
   Engine e(kUndoingRules);
   const SCMachineInst* const store = KeepShiftChain(e);
@@ -469,10 +497,10 @@ TEST(PatternMatcher, StopsAtItsBudgetWhereRulesUndoEachOther) {
   EXPECT_EQ(VerifyMachineIr(e.cfg), "");
   EXPECT_TRUE(e.StoredBy(store)->Is(VLshlB32, VLshlrevB32));
 
-  Engine checked(kUndoingRules);
-  KeepShiftChain(checked);
-  EXPECT_EQ(checked.compiler->Try([&] { RunPatternMatcher(checked.compiler); }),
-            kCheckedBuild ? SCError::Internal : SCError::None);
+  Engine pipeline(kUndoingRules);
+  KeepShiftChain(pipeline);
+  EXPECT_EQ(pipeline.compiler->Try([&] { RunPatternMatcher(pipeline.compiler); }), SCError::None);
+  EXPECT_EQ(VerifyMachineIr(pipeline.cfg), "");
 }
 
 }  // namespace

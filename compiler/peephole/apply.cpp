@@ -92,7 +92,7 @@ void SCPatternMatcherPass::BindReplacementDst(SCMachineInst* inst, const SCMachi
   if (!descriptor.Has(PatternOperandFlag::SameValue)) {
     SCMachineOperand* const dst =
         inst->SetDst(index, tmplDst->kind, NewRegisterOfKind(compiler_, tmplDst->kind), tmplDst->size);
-    dst->passData = arena_.New<SCMatchValueNote>();
+    AnnotateDst(dst);
     BoundOperand(descriptor) = {dst, dst->size, 0};
     return;
   }

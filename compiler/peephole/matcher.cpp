@@ -94,9 +94,11 @@ void SCPatternMatcherPass::Init() {
 }
 
 // What an earlier pass left on a result is not the matcher's to read.
+void SCPatternMatcherPass::AnnotateDst(SCMachineOperand* dst) { dst->passData = arena_.New<SCMatchValueNote>(); }
+
 void SCPatternMatcherPass::AnnotateDsts(SCMachineInst* inst) {
   for (SCMachineOperand* dst : inst->Dsts()) {
-    if (dst) dst->passData = arena_.New<SCMatchValueNote>();
+    if (dst) AnnotateDst(dst);
   }
 }
 

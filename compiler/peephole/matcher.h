@@ -113,6 +113,7 @@ class SCPatternMatcherPass {
   };
 
   static bool IsDeleted(const SCMachineInst* inst) { return !inst->IsLinked(); }
+  void AnnotateDst(SCMachineOperand* dst);
   void AnnotateDsts(SCMachineInst* inst);
 
   i32 ProcessQueue(InstQueue& queue, u32 count, u32 iteration);

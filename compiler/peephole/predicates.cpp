@@ -15,7 +15,9 @@ namespace {
 using enum MachineOp;
 using Cond = SCCompareCond;
 
-// Deep chains prove nothing more often than they cost.
+// The proofs follow a value through the instructions that make it, each of which may ask about two sources: a chain
+// of such instructions that read one value twice would cost two to the power of its length, so the proofs give up
+// after this many.
 constexpr u32 kMaxRangeDepth = 8;
 constexpr u32 kValueBits = 32;
 
@@ -109,6 +111,14 @@ std::optional<u32> ImmediateShift(const SCMachineInst& inst, u32 index) {
 bool FitsUnsigned(const SCMachineSrcSlot& slot, u32 n, u32 depth);
 bool FitsSigned(const SCMachineSrcSlot& slot, u32 n, u32 depth);
 
+// A shift by s of at least n + 1 leaves n - 1 bits of a value of n - 1 + s; a shorter or unknown one keeps the bound of
+// the value. Either way the value must be one that does not reach the sign bit, whose copies the shift brings in.
+bool FitsUnsignedAfterArithmeticShift(const SCMachineInst& inst, u32 valueIndex, std::optional<u32> shift, u32 n,
+                                      u32 depth) {
+  const u32 bits = shift && *shift >= n + 1 ? n - 1 + *shift : n;
+  return FitsUnsigned(inst.GetSrcSlot(valueIndex), std::min(bits, kValueBits - 1), depth + 1);
+}
+
 bool InstFitsUnsigned(const SCMachineInst& inst, u32 n, u32 depth) {
   if (n >= kValueBits) return true;
   if (depth > kMaxRangeDepth || HasSourceModifiers(inst)) return false;
@@ -119,20 +129,12 @@ bool InstFitsUnsigned(const SCMachineInst& inst, u32 n, u32 depth) {
     case DsReadU16: return n >= 16;
     case DsReadU8: return n >= 8;
     case SAddI32:
-    case SAddU32:
     case VAddU32: return n >= 1 && u(0, n - 1) && u(1, n - 1);
     case SAndB32:
     case VAndB32: return u(0, n) || u(1, n);
-    // A right shift of a value that fits in bits below 31 is a logical one.
     case SAshrI32:
-    case VAshrI32: {
-      const std::optional<u32> s = ImmediateShift(inst, 1);
-      return u(0, std::min<i64>(i64(n) + (s ? *s : 0), 31));
-    }
-    case VAshrrevI32: {
-      const std::optional<u32> s = ImmediateShift(inst, 0);
-      return u(1, std::min<i64>(i64(n) + (s ? *s : 0), 31));
-    }
+    case VAshrI32: return FitsUnsignedAfterArithmeticShift(inst, 0, ImmediateShift(inst, 1), n, depth);
+    case VAshrrevI32: return FitsUnsignedAfterArithmeticShift(inst, 1, ImmediateShift(inst, 0), n, depth);
     case SLshrB32:
     case VLshrB32: {
       const std::optional<u32> s = ImmediateShift(inst, 1);
@@ -141,7 +143,7 @@ bool InstFitsUnsigned(const SCMachineInst& inst, u32 n, u32 depth) {
     }
     case VLshrrevB32: {
       const std::optional<u32> s = ImmediateShift(inst, 0);
-      return s ? kValueBits - *s <= n || u(1, i64(n) + *s) : u(1, n);
+      return u(1, i64(n) + (s ? *s : 0));
     }
     case SMaxI32:
     case SMaxU32:
@@ -164,7 +166,7 @@ bool InstFitsUnsigned(const SCMachineInst& inst, u32 n, u32 depth) {
     }
     case VBfeI32: {
       const std::optional<u32> width = ImmediateShift(inst, 2);
-      return width && (*width == 0 || (*width >= n + 1 && u(0, n)));
+      return width && *width >= n + 1 && u(0, n);
     }
     default: return false;
   }
@@ -185,7 +187,6 @@ bool InstFitsSigned(const SCMachineInst& inst, u32 n, u32 depth) {
     case DsReadU16: return n >= 17;
     case DsReadU8: return n >= 9;
     case SAddI32:
-    case SAddU32:
     case VAddU32: return s(0, n - 1) && s(1, n - 1);
     // A mask may be all ones: only a non-negative side bounds the result alone.
     case SAndB32:
@@ -202,11 +203,11 @@ bool InstFitsSigned(const SCMachineInst& inst, u32 n, u32 depth) {
     case SLshrB32:
     case VLshrB32: {
       const std::optional<u32> shift = ImmediateShift(inst, 1);
-      return (shift && *shift > 0 && kValueBits - *shift <= n - 1) || u(0, i64(n) - 1 + (shift ? *shift : 0));
+      return u(0, i64(n) - 1 + (shift ? *shift : 0));
     }
     case VLshrrevB32: {
       const std::optional<u32> shift = ImmediateShift(inst, 0);
-      return (shift && *shift > 0 && kValueBits - *shift <= n - 1) || u(1, i64(n) - 1 + (shift ? *shift : 0));
+      return u(1, i64(n) - 1 + (shift ? *shift : 0));
     }
     case SMaxI32:
     case SMinI32:

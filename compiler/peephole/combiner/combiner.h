@@ -336,6 +336,13 @@ class SCPeepholeCombiner {
   SCValueNumber GetNextValueNumber() const { return nextValue_; }
   void SetNextValueNumber(SCValueNumber number) { nextValue_ = number; }
   SCValueNumber NewValueNumber() { return ++nextValue_; }
+  SCValueNumber NewConstantNumber() { return --nextConstant_; }
+  SCValueNumber GetNextConstantNumber() const { return nextConstant_; }
+  // Numbers handed out from here may equal those handed out before: only for a walk that keeps none of them.
+  void ResetValueNumbers() {
+    nextValue_ = kFirstInstValue;
+    nextConstant_ = kFirstConstantValue;
+  }
   // The optimistic rounds of the cycle being numbered hand out the numbers above `start`, which nothing in the valid
   // table reads.
   void SetCycleStart(SCValueNumber start) {

@@ -250,7 +250,7 @@ SCValueNumber SCPeepholeCombiner::NumberConstant(u64 value, u32 type, u32 size) 
   if (recent.number != kNoValue && recent.key == key) return recent.number;
   const auto [number, isNew] = constantNumbers_.Emplace(key, nextConstant_ - 1);
   if (isNew) {
-    --nextConstant_;
+    NewConstantNumber();
     constants_.At(u32(-*number)) = arena_.NewUncleared<ConstantRecord>(value, type, size, *number);
   }
   recent = {key, *number};

@@ -123,6 +123,25 @@ TEST(Combiner, ACycleIsVisitedWholeWhereTheRegionOfItsFooterHoldsAPartOfIt) {
   }
 }
 
+// Values count up from 5 and constants down from -3; a reset starts both again.
+TEST(Combiner, HandsOutValueAndConstantNumbersFromTheirStarts) {
+  WalkFixture f;
+  EXPECT_EQ(f.compiler->Try([&] {
+    SCPeepholeCombiner combiner(f.cfg, false);
+    EXPECT_EQ(combiner.GetNextValueNumber(), kFirstInstValue);
+    EXPECT_EQ(combiner.GetNextConstantNumber(), kFirstConstantValue);
+    EXPECT_EQ(combiner.NewValueNumber(), 5);
+    EXPECT_EQ(combiner.NewConstantNumber(), -3);
+    EXPECT_EQ(combiner.NewConstantNumber(), -4);
+    EXPECT_EQ(combiner.GetNextConstantNumber(), -4);
+    combiner.ResetValueNumbers();
+    EXPECT_EQ(combiner.GetNextValueNumber(), kFirstInstValue);
+    EXPECT_EQ(combiner.GetNextConstantNumber(), kFirstConstantValue);
+  }),
+            SCError::None)
+      << f.compiler->LastFailure();
+}
+
 TEST(Combiner, ValuesThatDependOnTheActiveLanesStayApartAcrossBlocks) {
   WalkFixture f;
   SCMachineInst* const first = f.b.Emit(VReadfirstlaneB32, f.x);

@@ -85,8 +85,31 @@ TEST(PatternPredicates, ProveNoMoreThanHolds) {
       {"x & 0x7F signed", fitsSigned(f.b.Emit(VAndB32, x, 0x7F), 8)},
       {"a byte read signed", fitsSigned(f.b.Emit(DsReadU8, x), 9) && !fitsSigned(f.b.Emit(DsReadU8, x), 8)},
       {"a negated value", !fits(negated, 8)},
+      {"a non-negative value shifted arithmetically", fits(f.b.Emit(VAshrI32, f.b.Emit(VAndB32, x, 0x7FFFFFFF), 24), 8)},
+      // The copies of the sign bit fill what the shift leaves: a value must not reach it, however far it is shifted.
+      {"any value shifted arithmetically", !fits(f.b.Emit(VAshrI32, x, 17), 16)},
+      {"a half of x >> 8, reversed", fits(f.b.Emit(VLshrrevB32, 8, f.b.Emit(VAndB32, x, 0xFFFF)), 8)},
+      {"a half of x >> 8 in 7 bits", !fits(f.b.Emit(VLshrrevB32, 8, f.b.Emit(VAndB32, x, 0xFFFF)), 7)},
+      {"a byte field of x, signed, in 8 bits unsigned", !fits(f.b.Emit(VBfeI32, f.b.Emit(VAndB32, x, 0xFF), 0, 8), 8)},
+      {"a byte of x in a 9-bit signed field", fits(f.b.Emit(VBfeI32, f.b.Emit(VAndB32, x, 0xFF), 0, 9), 8)},
+      {"an empty signed field", !fits(f.b.Emit(VBfeI32, f.b.Emit(VAndB32, x, 0xFF), 0, 0), 8)},
+      {"a scalar unsigned sum", !fits(f.b.Emit(SAddU32, f.b.Emit(SAndB32, x, 0xF), 1), 8)},
+      {"a scalar signed sum", fits(f.b.Emit(SAddI32, f.b.Emit(SAndB32, x, 0xF), 1), 8)},
   };
   for (const FitsCase& c : kCases) EXPECT_TRUE(c.claimed) << c.name;
+}
+
+// A chain of instructions that each read the one before twice would cost two to the power of its length to follow
+// to the end: the proofs give up after a few.
+TEST(PatternPredicates, GiveUpOnDeepChains) {
+  MachineIrFixture f;
+  using enum MachineOp;
+  SCMachineInst* value = f.b.Emit(VAndB32, f.Input(), 0xFF);
+  for (u32 i = 0; i < 4; ++i) value = f.b.Emit(VOrB32, value, value);
+  EXPECT_TRUE(PatFitsInUnsignedBits(*value, 8));
+  for (u32 i = 0; i < 60; ++i) value = f.b.Emit(VOrB32, value, value);
+  EXPECT_FALSE(PatFitsInUnsignedBits(*value, 8));
+  EXPECT_FALSE(PatFitsInSignedBits(*value, 9));
 }
 
 TEST(PatternPredicates, ProveWholeFloats) {

@@ -35,6 +35,16 @@ constexpr auto kOperandOrderRows = RowsByOpcode(kOperandOrderRewrites);
 constexpr MachineOp kFoldedCompares[] = {VCmpClassF16, VCmpClassF32, VCmpClassF64, VCmpF16, VCmpF32, VCmpF64,
                                          VCmpI16,      VCmpI32,      VCmpI64,      VCmpU16, VCmpU32, VCmpU64};
 
+// The second family clamps integer results itself; the first family's hardware ignores the bit. The clamp of these
+// the compiler builds from other instructions where the hardware has none, so they saturate on every generation: the
+// adds and subtracts without a carry out, which no generation encodes, and the 24-bit multiplies.
+constexpr MachineOp kClampsBuiltOnEveryGeneration[] = {VAddU32,    VSubU32,    VAddI32,    VSubI32,
+                                                       VMulU32U24, VMulI32I24, VMadU32U24, VMadI32I24};
+
+bool ClampIsBuiltOnEveryGeneration(MachineOp op) {
+  return std::ranges::find(kClampsBuiltOnEveryGeneration, op) != std::end(kClampsBuiltOnEveryGeneration);
+}
+
 u64 SignBitOfSize(u32 bytes) {
   return bytes == 8 ? u64{1} << 63 : bytes == 4 ? u64{1} << 31 : bytes == 2 ? 1u << 15 : 0;
 }
@@ -212,8 +222,7 @@ void SCOpcodeEvaluator::LoadEnvironment() {
   for (bool& keep : keepInputDenormals) keep = context_.denormals.src;
   for (bool& keep : keepOutputDenormals) keep = context_.denormals.dst;
   strictNan = context_.strictNan;
-  // Only the encoding of the second family has a clamp bit that integer results obey.
-  integerClamp = context_.clamp && isa_.IsSecondFamily();
+  integerClamp = context_.clamp && (isa_.IsSecondFamily() || ClampIsBuiltOnEveryGeneration(context_.opcode));
   sixteenBitMode = context_.saturatesHalves;
 }
 

@@ -93,7 +93,6 @@ class SCOpcodeEvaluator : public SCSoftFloat {
   bool EvaluateVopc(const SCMachineInstValu& inst);
   void ApplyPrecisionClass();
   bool EvaluateValuOpcode();
-  bool ChoosesAmongFlushedDenormals() const;
   void ApplyDstSelect();
 
   // The families of the vector opcode table; each answers false for an opcode that is not its own.

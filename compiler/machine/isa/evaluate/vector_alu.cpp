@@ -48,32 +48,7 @@ u64 SquareRoot(const SCSoftFloat& env, const FloatFormat& format, u64 x) {
   return env.RoundExact(format, false, scale / 2, root, root * root != value);
 }
 
-// The opcodes that answer one of their operands, by its format and number of sources.
-struct OperandChoice {
-  MachineOp opcode;
-  const FloatFormat& format;
-  u32 sources;
-};
-const OperandChoice kOperandChoices[] = {
-    {VMaxF32, kF32, 2},  {VMinF32, kF32, 2},  {VMaxLegacyF32, kF32, 2}, {VMinLegacyF32, kF32, 2}, {VMax3F32, kF32, 3},
-    {VMed3F32, kF32, 3}, {VMin3F32, kF32, 3}, {VMaxF64, kF64, 2},       {VMinF64, kF64, 2},       {VMaxF16, kF16, 2},
-    {VMinF16, kF16, 2},  {VMax3F16, kF16, 3}, {VMin3F16, kF16, 3},      {VMed3F16, kF16, 3},
-};
-const auto kOperandChoiceRows = RowsByOpcode(kOperandChoices);
-
 }  // namespace
-
-// Where inputs are flushed and outputs kept, which bits an operand choice answers for a denormal operand is not
-// settled: its own, or its flushed zero. Such a choice is left to run.
-bool SCOpcodeEvaluator::ChoosesAmongFlushedDenormals() const {
-  const u8 row = kOperandChoiceRows[ToUnderlying(context_.opcode)];
-  if (row == kNoOpcodeRow) return false;
-  const OperandChoice* const found = &kOperandChoices[row];
-  const FloatFormat& format = found->format;
-  if (KeepsInput(format) || !KeepsOutput(format)) return false;
-  return std::ranges::any_of(std::span(context_.srcs).first(found->sources),
-                             [&](u64 bits) { return format.IsDenormal(bits); });
-}
 
 // A result that no rounding made, such as a chosen operand, is flushed here as a rounded one already is.
 u64 SCOpcodeEvaluator::FinishF32(u64 value) {
@@ -125,7 +100,6 @@ void SCOpcodeEvaluator::ApplyPrecisionClass() {
 bool SCOpcodeEvaluator::EvaluateValuOpcode() {
   LoadEnvironment();
   ApplyPrecisionClass();
-  if (ChoosesAmongFlushedDenormals()) return false;
   using Family = std::optional<u64> (SCOpcodeEvaluator::*)();
   constexpr Family kFamilies[] = {
       &SCOpcodeEvaluator::EvaluateValuBits,           &SCOpcodeEvaluator::EvaluateValuInteger,
@@ -255,7 +229,7 @@ std::optional<u64> SCOpcodeEvaluator::EvaluateValuInteger() {
       setCarry(sum > 0xFFFFFFFF);
       return FinishInt(u32(sum), U32, sum > 0xFFFFFFFF ? Overflow::Above : Overflow::None);
     }
-    // The carry of these is not written, but where the generation clamps integers it still saturates the result.
+    // The carry of these is not written, but their clamp still saturates the result.
     case VAddU32: return FinishInt(u32(a + b), U32, u64{a} + b > 0xFFFFFFFF ? Overflow::Above : Overflow::None);
     case VSubU32: return FinishInt(u32(a - b), U32, a < b ? Overflow::Below : Overflow::None);
     case VAddcCoU32: {
@@ -841,7 +815,7 @@ u64 SCOpcodeEvaluator::DivScale(const FloatFormat& format) {
 
 // Mends the special cases of a quotient that the refinement got wrong.
 u64 SCOpcodeEvaluator::DivFixup(const FloatFormat& format) {
-  const u64 quotient = FlushDenorm(format, context_.srcs[0]);
+  const u64 quotient = context_.srcs[0];
   const u64 denominator = Prepare(format, context_.srcs[1]), numerator = Prepare(format, context_.srcs[2]);
   if (format.IsNan(numerator)) return numerator;
   if (format.IsNan(denominator)) return denominator;

@@ -1,4 +1,5 @@
 // The integer expansions, executed against the host's arithmetic.
+#include "compiler/machine/isa/evaluate/evaluator.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"
 
 namespace qor::test {
@@ -516,6 +517,16 @@ TEST_P(Integers, ClampsSaturate) {
       EXPECT_EQ(p.Result(0, lane), c.expected(in[0], in[1], in[2]))
           << InfoOf(c.op).name << " " << in[0] << " " << in[1];
     });
+    // The combiner folds the clamped instruction of constants to what the program computes.
+    for (const Inputs& in : AllPairs(values)) {
+      SCMachineInst* const constant = p.Create(c.op);
+      for (u32 i = 0; i < constant->GetNumFixedSrcs(); ++i) constant->SetSrcImmediate(i, u32(in[i]), 4);
+      constant->AsValu()->clamp = true;
+      SCOpcodeEvaluator evaluator(p.isa);
+      ASSERT_TRUE(evaluator.FoldConstantInstruction(*constant)) << InfoOf(c.op).name;
+      EXPECT_EQ(u32(evaluator.Result().value) & LowMask(8 * InfoOf(c.op).dstSize), c.expected(in[0], in[1], in[2]))
+          << "folded " << InfoOf(c.op).name << " " << in[0] << " " << in[1] << " " << in[2];
+    }
   }
 }
 

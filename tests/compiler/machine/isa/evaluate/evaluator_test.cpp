@@ -119,19 +119,59 @@ TEST_F(EvaluatorTest, VectorIntegerOpcodes) {
   });
 }
 
-// The first family's clamp bit does not saturate integer results, so a clamped add folds to the wrapped sum.
-class FirstFamilyEvaluatorTest : public EvaluatorTest {
+// The first family's hardware ignores the clamp bit of integer results, so a clamped sum of differences or add with a
+// carry out folds to the wrapped result; the adds without a carry out and the 24-bit multiplies saturate all the same,
+// because the compiler builds their clamp where the hardware has none.
+class FirstFamilyEvaluatorTest : public EvaluatorTest, public testing::WithParamInterface<u32> {
  protected:
-  FirstFamilyEvaluatorTest() : EvaluatorTest(14) {}
+  FirstFamilyEvaluatorTest() : EvaluatorTest(GetParam()) {}
 };
 
-TEST_F(FirstFamilyEvaluatorTest, IntegerClampLeavesTheWrappedResult) {
+TEST_P(FirstFamilyEvaluatorTest, IntegerClampSaturatesOnlyWhereTheCompilerBuildsIt) {
+  constexpr auto kNone = std::nullopt;
+  constexpr auto kNoCompare = SCCompareCond::False;
   Check({
-      {VAddU32, {0xFFFFFFFF, 1}, 0, std::nullopt, SCCompareCond::False, true},
-      {VAddCoU32, {0xFFFFFFFF, 1}, 0, true, SCCompareCond::False, true},
-      {VSubU32, {1, 2}, 0xFFFFFFFF, std::nullopt, SCCompareCond::False, true},
-      {VSadU16, {0, 0x00010001, 0xFFFFFFFF}, 0x00000001, std::nullopt, SCCompareCond::False, true},
+      {VAddU32, {0xFFFFFFFF, 1}, 0xFFFFFFFF, kNone, kNoCompare, true},
+      {VSubU32, {1, 2}, 0, kNone, kNoCompare, true},
+      {VSubrevU32, {2, 1}, 0, kNone, kNoCompare, true},
+      {VAddI32, {0x7FFFFFFF, 1}, 0x7FFFFFFF, kNone, kNoCompare, true},
+      {VSubI32, {0x80000000, 1}, 0x80000000, kNone, kNoCompare, true},
+      {VMulU32U24, {0xFFFFFF, 0xFFFFFF}, 0xFFFFFFFF, kNone, kNoCompare, true},
+      {VMulI32I24, {0x800000, 0x800000}, 0x7FFFFFFF, kNone, kNoCompare, true},
+      {VMadU32U24, {0xFFFFFF, 0xFFFFFF, 0xFFFFFFFF}, 0xFFFFFFFF, kNone, kNoCompare, true},
+      {VMadI32I24, {0x800000, 0x7FFFFF, 0xFFFFFFFF}, 0x80000000, kNone, kNoCompare, true},
+      {VAddCoU32, {0xFFFFFFFF, 1}, 0, true, kNoCompare, true},
+      {VSadU16, {0, 0x00010001, 0xFFFFFFFF}, 0x00000001, kNone, kNoCompare, true},
+      {VSadU8, {0, 0xFFFFFFFF, 0xFFFFFFFF}, 0x3FB, kNone, kNoCompare, true},
   });
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, FirstFamilyEvaluatorTest, testing::Values(13u, 14u));
+
+// A class test asks about the bits as they are: a denormal is a denormal and a signaling NaN signals, whatever the
+// float mode flushes or quietens, as the GPU answers it and as the lowerings that test for denormals rely on.
+TEST_F(EvaluatorTest, ClassTestsClassifyTheBitsAsTheyAre) {
+  constexpr u64 kNegativeDenormal = 1 << 4, kPositiveDenormal = 1 << 7, kSignaling = 1 << 0;
+  struct ClassCase {
+    MachineOp op;
+    u64 value, mask;
+  };
+  for (const auto& [op, value, mask] : {
+           ClassCase{VCmpClassF32, 0x00000001, kPositiveDenormal},
+           {VCmpClassF32, 0x80000001, kNegativeDenormal},
+           {VCmpClassF64, 0x0000000000000001, kPositiveDenormal},
+           {VCmpClassF16, 0x0001, kPositiveDenormal},
+           {VCmpClassF32, 0x7F800001, kSignaling},
+           {VCmpClassF64, 0x7FF0000000000001, kSignaling},
+       }) {
+    SCMachineInst* const inst = Build({op, {value, mask}, 0, std::nullopt, SCCompareCond::Class});
+    inst->AsValu()->denormMode = DenormMode::Flush;
+    inst->AsValu()->precise = true;
+    SCOpcodeEvaluator evaluator(isa);
+    SCOPED_TRACE(std::string(inst->Info().name));
+    ASSERT_TRUE(evaluator.FoldConstantInstruction(*inst));
+    EXPECT_TRUE(evaluator.Result().condition);
+  }
 }
 
 TEST_F(EvaluatorTest, VectorFloatOpcodes) {
@@ -146,35 +186,50 @@ TEST_F(EvaluatorTest, VectorFloatOpcodes) {
       {VCvtU32F32, {0xCF800000}, 0},
       {VCvtI32F32, {0xCF000001}, 0x80000000},
       {VSqrtIeeeF32, {0xBF800000}, 0x7FC00000},
+      // The scaled fused multiply-add moves a single by 2^64 and a double by 2^128, as the scale did.
+      {VDivFmasF32, {0x3F800000, 0x3F800000, 0, ~u64{0}}, 0x1F800000},
+      {VDivFmasF64, {0x3FF0000000000000, 0x3FF0000000000000, 0, ~u64{0}}, 0x37F0000000000000},
+      {VDivFmasF64, {0x3FF0000000000000, 0x3FF0000000000000, 0x4010000000000000, ~u64{0}}, 0x4814000000000000},
       {VCmpF32, {0x7FC00000, 0}, ~u64{0} * 0, false, SCCompareCond::Lg},
       {VCmpF32, {0x7FC00000, 0}, ~u64{0}, true, SCCompareCond::Nlg},
   });
 }
 
-// Under each float mode, the minimum of the smallest denormal and 1.0: kept, flushed, or left to run where only the
-// inputs are flushed, for then whether the operand's own bits or its flushed zero come out is not settled.
-TEST_F(EvaluatorTest, AChoiceOfADenormalOperandFoldsWhereItsBitsAreSettled) {
-  constexpr u64 kDenormal = 0x00000001, kOne = 0x3F800000;
+// Under each float mode, the minimum of the smallest denormal and 1.0, and the fix-up of a denormal quotient of 1 / 1:
+// the choice is made on flushed values, the quotient is not flushed, and the operand's own bits come out unless the
+// output flush takes them.
+TEST_F(EvaluatorTest, AChoiceOfADenormalOperandAnswersItsOwnBits) {
+  constexpr u64 kDenormal = 0x00000001, kOne = 0x3F800000, kOneF16 = 0x3C00;
   struct ModeCase {
     DenormMode mode;
-    std::optional<u64> minimum;
+    bool keepsDenormal;
   };
-  for (const auto& [mode, minimum] : {
-           ModeCase{DenormMode::Keep, kDenormal},
-           {DenormMode::Flush, 0},
-           {DenormMode::FlushDstKeepSrc, 0},
-           {DenormMode::KeepDstFlushSrc, std::nullopt},
+  struct OpCase {
+    MachineOp op;
+    std::vector<u64> srcs;
+  };
+  const OpCase ops[] = {
+      {VMinF32, {kDenormal, kOne}},
+      {VMin3F32, {kDenormal, kOne, kOne}},
+      {VMed3F32, {0xBF800000, kDenormal, kOne}},
+      {VMinF16, {kDenormal, kOneF16}},
+      {VMed3F16, {0xBC00, kDenormal, kOneF16}},
+      {VDivFixupF32, {kDenormal, kOne, kOne}},
+      {VDivFixupF16, {kDenormal, kOneF16, kOneF16}},
+  };
+  for (const auto& [mode, keepsDenormal] : {
+           ModeCase{DenormMode::Keep, true},
+           {DenormMode::Flush, false},
+           {DenormMode::FlushDstKeepSrc, false},
+           {DenormMode::KeepDstFlushSrc, true},
        }) {
-    for (const MachineOp op : {VMinF32, VMin3F32}) {
-      SCMachineInst* const inst =
-          Build({op, op == VMin3F32 ? std::vector<u64>{kDenormal, kOne, kOne} : std::vector<u64>{kDenormal, kOne}});
+    for (const auto& [op, srcs] : ops) {
+      SCMachineInst* const inst = Build({op, srcs});
       inst->AsValu()->denormMode = mode;
       SCOpcodeEvaluator evaluator(isa);
       SCOPED_TRACE(std::string(inst->Info().name) + " in mode " + std::to_string(u32(mode)));
-      ASSERT_EQ(evaluator.FoldConstantInstruction(*inst), minimum.has_value());
-      if (minimum) {
-        EXPECT_EQ(evaluator.Result().value & 0xFFFFFFFF, *minimum);
-      }
+      ASSERT_TRUE(evaluator.FoldConstantInstruction(*inst));
+      EXPECT_EQ(evaluator.Result().value & 0xFFFFFFFF, keepsDenormal ? kDenormal : 0);
     }
   }
   // Without a denormal operand the choice folds in every mode.

@@ -146,6 +146,13 @@ std::string_view KnownModelDifference(const SCMachineInst& inst, bool strict) {
   }
   const bool choosesOperand = name.starts_with("v_max") || name.starts_with("v_min") || name.starts_with("v_med3");
   const KeptDenormals kept = KeptDenormalsOf(valu->denormMode);
+  const bool fixesQuotient = name.starts_with("v_div_fixup");
+  if ((choosesOperand || fixesQuotient) && !kept.src && kept.dst) {
+    const u32 operands = fixesQuotient ? 1 : std::min(inst.GetNumSrcSlots(), 3u);
+    for (u32 i = 0; i < operands; ++i) {
+      if (format.IsDenormal(inst.GetSrc(i)->value)) return "the chosen operand or the quotient keeps its own bits";
+    }
+  }
   if (inst.Is(VMadF16) && (kept.src || kept.dst)) return "the unfused multiply-add flushes half-precision denormals";
   if (IsApproximated(inst.Opcode()) && valu->omod != OutputModifier::None && kept.dst) {
     return "the transcendental unit flushes its results, so its output modifier applies in every mode";
@@ -162,6 +169,14 @@ std::string_view KnownModelDifference(const SCMachineInst& inst, bool strict) {
     }
   }
   return {};
+}
+
+// The first family's hardware has no integer clamp; the compiler builds the clamp of these from other instructions
+// there, which the lowering tests run against the evaluator.
+bool HasBuiltClamp(const SCMachineInst& inst) {
+  const SCMachineInstValu* valu = inst.AsValu();
+  return valu && valu->clamp && !inst.Compiler().Isa().IsSecondFamily() &&
+         inst.Is(VAddU32, VSubU32, VSubrevU32, VAddI32, VSubI32, VMulU32U24, VMulI32I24, VMadU32U24, VMadI32I24);
 }
 
 bool IsInfinite(u64 bits, u32 bytes) { return FormatOfSize(bytes).IsInf(bits); }
@@ -333,6 +348,7 @@ class GpuAgreementTest : public testing::TestWithParam<u32>, public test::Machin
         SCMachineInst* const inst = Build(op, operands, strict);
         if (!inst || !(inst->IsValu() || inst->IsSalu())) break;
         SCOpcodeEvaluator evaluator(isa);
+        if (HasBuiltClamp(*inst)) continue;
         if (!evaluator.FoldConstantInstruction(*inst) || !KnownModelDifference(*inst, strict).empty()) continue;
         const SCEvalResult folded = evaluator.Result();
         // An overflow of the transcendental unit is infinite; the GPU's follows the rounding mode.

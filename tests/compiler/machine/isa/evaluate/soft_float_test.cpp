@@ -216,5 +216,21 @@ TEST(SoftFloatTest, FollowsTheGpuWhereItLeavesIeee) {
   EXPECT_EQ(env.Fma(kF32, 0xFF7FFFFF, 0x40000000, 0), 0xFF7FFFFFu);
 }
 
+// A denormal that the input flush makes a zero meets a zero of the other sign as zeros do: the maximum takes the
+// positive one and the minimum the negative one, in every mode, as the GPU does.
+TEST(SoftFloatTest, MinimumAndMaximumTellZerosBySignAfterTheInputFlush) {
+  for (const bool keeps : {false, true}) {
+    SCSoftFloat env(true);
+    env.keepInputDenormals[ToUnderlying(Precision::Half)] = keeps;
+    env.keepInputDenormals[ToUnderlying(Precision::Single)] = keeps;
+    SCOPED_TRACE(keeps ? "kept" : "flushed");
+    EXPECT_EQ(env.MaxF16(0x0001, 0x8000), 0x0001u);
+    EXPECT_EQ(env.MaxF16(0x8000, 0x0001), 0x0001u);
+    EXPECT_EQ(env.MinF16(0x0001, 0x8000), 0x8000u);
+    EXPECT_EQ(env.Select3F32(0, 0x80000000, 0x00000001, 0x80000000), 0x00000001u);
+    EXPECT_EQ(env.Select3F32(2, 0x00000001, 0x80000000, 0x00000001), 0x80000000u);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

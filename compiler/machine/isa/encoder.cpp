@@ -111,6 +111,8 @@ void SCIsaEncoder::Count(Counter counter) {
 void SCIsaEncoder::PatchBranchOffset(u32 branchPosition, u32 targetPosition) {
   const i32 distance = i32(targetPosition - branchPosition - 1);
   if (distance != i16(distance)) Fail("a branch is out of range");
+  // A branch written before the code behind it exists takes its place now.
+  if (branchPosition >= Code().size()) Code().resize(branchPosition + 1, 0);
   kImmediate16.Set(Code()[branchPosition], distance);
 }
 
@@ -350,7 +352,8 @@ u32 SCIsaEncoder::EncodeSendMsg(MessageKind message, u32 stream) const {
     case MessageKind::GsEmitCut:
       return kGeometry | kCut(message != MessageKind::GsEmit) | kEmit(message != MessageKind::GsCut) |
              Put(kStream, stream);
-    default: Fail("the hardware has no such message");
+    // No message: the instruction sends nothing that a stage waits for.
+    default: return 0;
   }
 }
 

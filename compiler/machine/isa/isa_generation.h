@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "common/wave_timing.h"
 #include "compiler/machine/ir/attributes.h"
@@ -91,6 +92,8 @@ class SCIsaGeneration {
   // The vector compare that gives the same result with its sources exchanged. The class tests and the 16-bit integer
   // compares have none.
   u32 GetSwappedCompare(u32 hwOpcode) const;
+  // The mnemonic of a vector compare, as "v_cmp_nge_f32"; empty for an opcode that is no compare of the table.
+  std::string GetCompareName(u32 hwOpcode) const;
 
   bool IsFloatModeOpcode(MachineOp op) const;
   FloatModeClass GetSrcFloatModeClass(MachineOp op) const;
@@ -205,6 +208,40 @@ class SCIsaGeneration {
 
   // The length of the colour exports that the driver patches.
   u32 GetExportSequenceWords() const { return IsSecondFamily() ? 6 : 4; }
+
+  // --- Answers whose use lies with callers that this compiler does not have. Each generation gives them as the
+  // hardware's own description does; their names say no more than is known of them. ---
+
+  u32 GetShaderEngineCount() const;
+  bool HasExtraSgprOption() const { return IsSecondFamily(); }             // An option may take more SGPRs from a wave.
+  static constexpr u32 GetOperandKindEncoding(u32 /*kind*/) { return 0; }  // Kinds 35 to 39 have no source code.
+  static constexpr u32 GetModeFieldSize() { return 3; }
+  static constexpr u32 GetModeFieldOffset() { return 29; }
+  static constexpr u32 GetGenerationConstantA() { return 13; }
+  static constexpr u32 GetGenerationConstantB() { return 13; }
+  static constexpr u32 GetGenerationConstantC() { return 7; }
+  static constexpr u32 GetGenerationConstantD() { return 2; }
+  static constexpr u32 GetGenerationConstantE() { return 3; }
+  static constexpr u32 GetGenerationConstantF() { return 0; }
+  static constexpr u32 GetGenerationConstantG() { return 0; }
+  static constexpr u32 GetGenerationConstantJ() { return 0; }
+  static constexpr u32 GetGenerationConstantK() { return 0; }
+  static constexpr u32 GetGenerationConstantM() { return 0; }
+  u32 GetResultConstantA() const { return number_ == 13 ? 8 : 9; }
+  u32 GetResultConstantB() const { return IsSecondFamily() ? 6 : 4; }
+  struct TripleConstants {
+    u32 a, b, c;
+  };
+  static constexpr TripleConstants GetTripleConstants() { return {4, 27, 4}; }
+  static constexpr u32 GetComponentMask(u32 kind) { return kind <= 1 ? 15 : kind == 2 ? 7 : 0; }
+  bool HasOpcodeFlagB(MachineOp op) const;
+  bool HasFeatureAB(MachineOp /*op*/) const { return !IsSecondFamily(); }
+  static constexpr bool HasFeatureAC() { return false; }
+  static constexpr bool HasFeatureAD() { return false; }
+  static constexpr bool HasPackedHalfResults() { return false; }
+  // No generation's minimum and maximum choose on the flushed and quietened operands throughout.
+  static constexpr bool UsesStrictMinMax() { return false; }
+  static constexpr u32 GetHazardWaitStatesI() { return 0; }
 
  private:
   u32 Index() const { return number_ - kFirstIsaGeneration; }

@@ -38,6 +38,21 @@ u32 OpcodeAt(i32 base, const ConditionMap& map, SCCompareCond condition) {
   return base < 0 || position < 0 ? kNoHwOpcode : u32(base + position);
 }
 
+// The block of the compare table that holds the hardware opcode, with the opcode's position in it. The 16-bit
+// integer compares of the second family lie outside the table.
+const CompareBlock* FindCompareBlock(bool secondFamily, u32 hwOpcode, u32& position) {
+  for (const CompareBlock& block : kCompareBlocks) {
+    const i32 base = secondFamily ? block.secondFamily : block.firstFamily;
+    const bool isFloat = InfoOf(block.op).srcType == DataType::Float;
+    const u32 lastPosition = kLess | kEqual | kGreater | (isFloat ? kUnordered : 0);
+    position = hwOpcode - u32(base);
+    if (base < 0 || position > lastPosition) continue;
+    if (!isFloat && InfoOf(block.op).srcSizes[0] == 2) return nullptr;
+    return &block;
+  }
+  return nullptr;
+}
+
 // 0.5, 1, 2 and 4, each followed by its negative, and 1 / (2 pi), which only the second family has.
 template <typename T>
 using InlineFloats = std::array<T, 9>;
@@ -98,17 +113,28 @@ u32 SCIsaGeneration::GetCompareHwOpcode(MachineOp op, SCCompareCond condition) c
 }
 
 u32 SCIsaGeneration::GetSwappedCompare(u32 hwOpcode) const {
-  for (const CompareBlock& block : kCompareBlocks) {
-    const i32 base = IsSecondFamily() ? block.secondFamily : block.firstFamily;
-    const bool isFloat = InfoOf(block.op).srcType == DataType::Float;
-    const u32 lastPosition = kLess | kEqual | kGreater | (isFloat ? kUnordered : 0);
-    const u32 position = hwOpcode - u32(base);
-    if (base < 0 || position > lastPosition) continue;
-    if (!isFloat && InfoOf(block.op).srcSizes[0] == 2) break;
-    const bool isSymmetric = bool(position & kLess) == bool(position & kGreater);
-    return isSymmetric ? hwOpcode : hwOpcode ^ (kLess | kGreater);
-  }
-  return kNoHwOpcode;
+  u32 position;
+  if (!FindCompareBlock(IsSecondFamily(), hwOpcode, position)) return kNoHwOpcode;
+  const bool isSymmetric = bool(position & kLess) == bool(position & kGreater);
+  return isSymmetric ? hwOpcode : hwOpcode ^ (kLess | kGreater);
+}
+
+std::string SCIsaGeneration::GetCompareName(u32 hwOpcode) const {
+  constexpr std::string_view kFloatCodes[] = {"f", "lt",  "eq",  "le",  "gt",  "lg",  "ge",  "o",
+                                              "u", "nge", "nlg", "ngt", "nle", "neq", "nlt", "tru"};
+  constexpr std::string_view kIntegerCodes[] = {"f", "lt", "eq", "le", "gt", "ne", "ge", "t"};
+  u32 position;
+  const CompareBlock* const block = FindCompareBlock(IsSecondFamily(), hwOpcode, position);
+  if (!block) return {};
+  // The generic compare is named for its kind and type alone, as "v_cmpx_f64".
+  const std::string_view generic = InfoOf(block->op).name;
+  const size_t typeStart = generic.rfind('_') + 1;
+  const bool isFloat = InfoOf(block->op).srcType == DataType::Float;
+  std::string name(generic.substr(0, typeStart));
+  name += isFloat ? kFloatCodes[position] : kIntegerCodes[position];
+  name += '_';
+  name += generic.substr(typeStart);
+  return name;
 }
 
 bool SCIsaGeneration::IsFloatModeOpcode(MachineOp op) const {
@@ -130,6 +156,11 @@ FloatModeClass SCIsaGeneration::GetDstFloatModeClass(MachineOp op) const {
 }
 
 bool SCIsaGeneration::SupportsIntegerClamp(MachineOp op) const {
+  return IsSecondFamily() && InfoOf(op).Has(MachineOpTrait::IntClamp);
+}
+
+// The same bit of the opcode record as the integer clamp, asked for its own sake.
+bool SCIsaGeneration::HasOpcodeFlagB(MachineOp op) const {
   return IsSecondFamily() && InfoOf(op).Has(MachineOpTrait::IntClamp);
 }
 

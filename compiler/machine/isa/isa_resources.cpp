@@ -72,8 +72,10 @@ u32 SCIsaGeneration::GetAvailableSgprs() const {
 u32 SCIsaGeneration::GetExtraSgprs() const {
   const SCCfg* const cfg = compiler_.shader.cfg;
   if (number_ >= 14 && cfg && cfg->flatScratchInit) return IsSecondFamily() ? 6 : 4;
-  return IsSecondFamily() && compiler_.IsOptionEnabled(Option::Xnack) ? 4 : 2;
+  return HasExtraSgprOption() && compiler_.IsOptionEnabled(Option::Xnack) ? 4 : 2;
 }
+
+u32 SCIsaGeneration::GetShaderEngineCount() const { return compiler_.Chip().shaderEngineCount; }
 
 u32 SCIsaGeneration::GetInputVgprSlots() const {
   return compiler_.Stage() == SCStage::Vertex || compiler_.Stage() == SCStage::Domain ? 4 : 8;

@@ -264,6 +264,42 @@ TEST(IsaTest, AnswersOfEachGeneration) {
       {"reads of hardware registers",
        [](const Q&) { return Q::EncodeHwIdRead(4, 8) << 16 | Q::EncodeModeRead(3, 29); },
        {0x1A041741, 0x1A041741, 0x1A041741, 0x1A041741}},
+      {"constants A to E, mode field",
+       [](const Q& q) {
+         return q.GetGenerationConstantA() << 24 | q.GetGenerationConstantB() << 16 | q.GetGenerationConstantC() << 12 |
+                q.GetGenerationConstantD() << 8 | q.GetGenerationConstantE() << 4 | q.GetModeFieldSize() |
+                (q.GetModeFieldOffset() == 29 ? 0 : 0xF);
+       },
+       {0x0D0D7233, 0x0D0D7233, 0x0D0D7233, 0x0D0D7233}},
+      {"constants F, G, J, K, M and operand kinds 35-39",
+       [](const Q& q) {
+         u32 any = q.GetGenerationConstantF() | q.GetGenerationConstantG() | q.GetGenerationConstantJ() |
+                   q.GetGenerationConstantK() | q.GetGenerationConstantM() | q.GetHazardWaitStatesI();
+         for (u32 kind = 35; kind <= 39; ++kind) any |= q.GetOperandKindEncoding(kind);
+         return any | u32(q.HasFeatureAC()) | u32(q.HasFeatureAD()) | u32(q.HasPackedHalfResults()) |
+                u32(q.UsesStrictMinMax());
+       },
+       {0, 0, 0, 0}},
+      {"result constants", [](const Q& q) { return q.GetResultConstantA() << 4 | q.GetResultConstantB(); },
+       {0x84, 0x94, 0x96, 0x96}},
+      {"triple constants",
+       [](const Q& q) {
+         const auto [a, b, c] = q.GetTripleConstants();
+         return a << 16 | b << 8 | c;
+       },
+       {0x041B04, 0x041B04, 0x041B04, 0x041B04}},
+      {"component masks",
+       [](const Q& q) {
+         return q.GetComponentMask(0) << 12 | q.GetComponentMask(1) << 8 | q.GetComponentMask(2) << 4 |
+                q.GetComponentMask(3);
+       },
+       {0xFF70, 0xFF70, 0xFF70, 0xFF70}},
+      {"flag B of v_sad_u8, of v_add_f32",
+       [](const Q& q) { return u32(q.HasOpcodeFlagB(VSadU8)) << 1 | u32(q.HasOpcodeFlagB(VAddF32)); },
+       {0, 0, 2, 2}},
+      {"feature AB, extra SGPR option",
+       [](const Q& q) { return u32(q.HasFeatureAB(VAddF32)) << 1 | u32(q.HasExtraSgprOption()); },
+       {2, 2, 1, 1}},
       {"1/(2 pi) as a double",
        [](const Q& q) { return q.EncodeInlineConstant64(0x3FC45F306DC9C882); },
        {255, 255, 248, 248}},
@@ -302,6 +338,33 @@ TEST(IsaTest, SwappedCompares) {
   }
 }
 
+// Each compare of the table is named for its kind, condition and type; what lies outside the table has no name.
+TEST(IsaTest, CompareNames) {
+  struct NameCase {
+    u32 generation, hwOpcode;
+    std::string_view name;
+  };
+  for (const auto& [generation, hwOpcode, name] : {
+           NameCase{13, 0x01, "v_cmp_lt_f32"},
+           {13, 0x1E, "v_cmpx_nlt_f32"},
+           {13, 0x29, "v_cmp_nge_f64"},
+           {13, 0x85, "v_cmp_ne_i32"},
+           {13, 0xF7, "v_cmpx_t_u64"},
+           {13, 0x88, ""},
+           {13, 0x40, ""},
+           {15, 0x3F, "v_cmpx_tru_f16"},
+           {15, 0x45, "v_cmp_lg_f32"},
+           {15, 0xCF, "v_cmp_t_u32"},
+           {15, 0xDA, "v_cmpx_eq_u32"},
+           {15, 0xA0, ""},
+           {15, 0x10, ""},
+       }) {
+    MachineIrFixture f(generation);
+    EXPECT_EQ(f.isa.GetCompareName(hwOpcode), name) << generation << " " << hwOpcode;
+    EXPECT_EQ(f.isa.GetCompareName(hwOpcode).empty(), f.isa.GetSwappedCompare(hwOpcode) == kNoHwOpcode);
+  }
+}
+
 TEST(IsaTest, StageWords) {
   EXPECT_EQ(
       MakeCsResourceWord2({.common = {true, 4}, .loadsGroupIdX = true, .lastThreadIdComponent = 2, .ldsGranules = 3}),
@@ -333,6 +396,31 @@ TEST(EncoderTest, WordsLiteralsAndWaitStates) {
   EXPECT_EQ(f.waitStates, 8u);
   EXPECT_EQ(e.Counts().total, 5u);
   EXPECT_EQ(e.Counts().scalar, 2u);
+}
+
+// A branch patched beyond the end of the code makes room for itself; a message the hardware has no code for is 0.
+TEST(EncoderTest, PatchesBranchesAheadAndEncodesEveryMessage) {
+  EncoderFixture f(13);
+  SCIsaEncoder& e = f.encoder;
+  e.PatchBranchOffset(10, 4);
+  ASSERT_EQ(f.code.size(), 11u);
+  EXPECT_EQ(f.code[10], 0xFFF9u);
+  EXPECT_EQ(f.code[9], 0u);
+  struct MessageCase {
+    MessageKind kind;
+    u32 stream, immediate;
+  };
+  for (const auto& [kind, stream, immediate] : {
+           MessageCase{MessageKind::GsDone, 0, 3},
+           {MessageKind::GsEmit, 1, 0x122},
+           {MessageKind::GsCut, 2, 0x212},
+           {MessageKind::GsEmitCut, 3, 0x332},
+           {MessageKind::Interrupt, 0, 1},
+           {MessageKind::None, 1, 0},
+           {MessageKind::Kind7, 0, 0},
+       }) {
+    EXPECT_EQ(e.EncodeSendMsg(kind, stream), immediate) << u32(kind);
+  }
 }
 
 TEST(EncoderTest, WhatCannotBeEncodedFailsTheCompile) {

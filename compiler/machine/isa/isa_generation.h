@@ -236,6 +236,13 @@ class SCIsaGeneration {
   static constexpr u32 GetComponentMask(u32 kind) { return kind <= 1 ? 15 : kind == 2 ? 7 : 0; }
   bool HasOpcodeFlagB(MachineOp op) const;
   bool HasFeatureAB(MachineOp /*op*/) const { return !IsSecondFamily(); }
+  bool HasFeatureH() const { return number_ == 16; }
+  static constexpr bool HasFeatureI() { return false; }
+  static constexpr bool HasFeatureJ() { return false; }
+  static constexpr bool HasFeatureP() { return true; }
+  static constexpr bool HasFeatureQ() { return false; }
+  static constexpr bool HasFeatureR() { return false; }
+  static constexpr bool HasFeatureV() { return true; }
   static constexpr bool HasFeatureAC() { return false; }
   static constexpr bool HasFeatureAD() { return false; }
   static constexpr bool HasPackedHalfResults() { return false; }

@@ -297,6 +297,13 @@ TEST(IsaTest, AnswersOfEachGeneration) {
       {"flag B of v_sad_u8, of v_add_f32",
        [](const Q& q) { return u32(q.HasOpcodeFlagB(VSadU8)) << 1 | u32(q.HasOpcodeFlagB(VAddF32)); },
        {0, 0, 2, 2}},
+      {"features H, I, J, P, Q, R, V",
+       [](const Q& q) {
+         return u32(q.HasFeatureH()) << 6 | u32(q.HasFeatureI()) << 5 | u32(q.HasFeatureJ()) << 4 |
+                u32(q.HasFeatureP()) << 3 | u32(q.HasFeatureQ()) << 2 | u32(q.HasFeatureR()) << 1 |
+                u32(q.HasFeatureV());
+       },
+       {0x9, 0x9, 0x9, 0x49}},
       {"feature AB, extra SGPR option",
        [](const Q& q) { return u32(q.HasFeatureAB(VAddF32)) << 1 | u32(q.HasExtraSgprOption()); },
        {2, 2, 1, 1}},

@@ -46,6 +46,11 @@ struct TargetOpInfo {
 
 extern const std::array<TargetOpInfo, kNumIrOps> kTargetOpInfos;
 
-inline const TargetOpInfo& TargetInfoOf(IrOp op) { return kTargetOpInfos[ToUnderlying(op)]; }
+// Of an opcode beyond the table: no machine opcode, selection class 0.
+extern const TargetOpInfo kNoTargetOp;
+
+inline const TargetOpInfo& TargetInfoOf(IrOp op) {
+  return ToUnderlying(op) < kNumIrOps ? kTargetOpInfos[ToUnderlying(op)] : kNoTargetOp;
+}
 
 }  // namespace qor::sc

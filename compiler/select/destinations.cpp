@@ -21,15 +21,6 @@ bool IsGroupIdInput(const SCSelector& s, const SCInst* inst) {
          inst->Dst().regNum == SCTarget::GetSpecialRegNumber(RegType::GroupId);
 }
 
-i32 HardwareVgprOf(const SCSelector& s, const SCInst* inst, u32 channel) {
-  // A hull shader's second VGPR holds two values.
-  static constexpr i32 kHullInputVgprs[kNumChannels] = {0, 1, 1, 0};
-  const i32 reg = inst->Dst().regNum;
-  if (channel == kWholeResult) return 4 * reg + i32(inst->Is(IrOp::RegisterInput) ? kX : FirstWrittenChannel(inst));
-  const bool isHullInput = inst->Is(IrOp::SystemInput) && reg == 0 && s.chip.hardwareStage == SCHardwareStage::Hull;
-  return isHullInput ? kHullInputVgprs[channel] : 4 * reg + i32(channel);
-}
-
 const SCResourceRecord* FindScratchView(const SCSelector& s, const SCInst* inst) {
   const u32 number = u32(inst->Dst().regNum);
   if (number >= s.unit.uavs.size()) return nullptr;
@@ -91,6 +82,15 @@ bool IsCompacted(const SCSelector& s, const SCInst* def, const SCMachineInst* mi
 }
 
 }  // namespace
+
+i32 HardwareVgprOf(const SCSelector& s, const SCInst* inst, u32 channel) {
+  // A hull shader's second VGPR holds two values.
+  static constexpr i32 kHullInputVgprs[kNumChannels] = {0, 1, 1, 0};
+  const i32 reg = inst->Dst().regNum;
+  if (channel == kWholeResult) return 4 * reg + i32(inst->Is(IrOp::RegisterInput) ? kX : FirstWrittenChannel(inst));
+  const bool isHullInput = inst->Is(IrOp::SystemInput) && reg == 0 && s.chip.hardwareStage == SCHardwareStage::Hull;
+  return isHullInput ? kHullInputVgprs[channel] : 4 * reg + i32(channel);
+}
 
 OperandKind OperandKindOf(const SCSelector& s, RegType type) {
   using enum RegType;

@@ -67,6 +67,7 @@ struct PixelInputLayout {
   // With parameters in memory: the channels of each that the current block interpolates.
   std::array<ChannelSet, kMaxParameters> channelsRead{};
   std::array<SCMachineInst*, 3> vertexAddresses{};  // Of the parameters of the primitive's vertices.
+  SCMachineInst* vertexIndexSource = nullptr;        // The first parameter's input, which locates them.
 };
 
 class SCSelector {

@@ -130,6 +130,8 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
   // The record count of a buffer descriptor is in bytes, even where there is a stride.
   bool BuffersCountBytes() const { return compiler_.Generation() >= 15; }
   bool StreamOutIndexFromStride() const { return compiler_.Generation() == 14; }
+  // Of a hull shader's second input VGPR: the channel whose value is in bits 8-12. Bits 0-7 hold the other's.
+  static constexpr u32 GetHullInputChannel() { return kZ; }
 
   bool UsesDescriptorOperands() const override { return Chip().layoutFlags.Has(SCLayoutFlag::ClientRangeLayout); }
   bool ParamsThroughMemory() const override { return Chip().flags.Has(SCChipFlag::ParametersInMemory); }

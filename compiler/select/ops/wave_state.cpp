@@ -26,9 +26,13 @@ void BuildMessageSrcs(SCSelector& s, const SCInst* inst, SCMachineInstSopp& mess
   BuildSrc(s, inst, 1, &message, 1);
   if (inst->Is(IrOp::Cut) || inst->numSrcs < 2 || inst->GetSrcType(2) != RegType::Temp) return;
 
+  // A copy of a literal is uniform: the channel that its first used position reads decides for every lane.
   const SCInst* const def = inst->GetSrcDef(2);
+  const ChannelSet firstUsed = def->Has(OpTrait::MoveLike) && !def->GetSwizzle(1).UsedPositions().Empty()
+                                   ? ChannelSet::Of(def->GetSwizzle(1).UsedPositions().First())
+                                   : ChannelSet();
   const std::optional<LiteralComponent> literal =
-      def->Has(OpTrait::MoveLike) ? def->GetSrcLiteral(1, def->WrittenChannels()) : std::nullopt;
+      firstUsed.Empty() ? std::nullopt : def->GetSrcLiteral(1, firstUsed);
   if (literal) {
     message.SetSrcImm64(2, literal->value != 0 ? UINT64_MAX : 0);
   } else {

@@ -4,6 +4,7 @@
 #include "compiler/grouped/rewrites/opcode_rewrites.h"
 #include "compiler/ir/opcode_groups.h"
 #include "compiler/ir/target_rules.h"
+#include "compiler/machine/ir/opcodes.h"
 #include "tests/compiler/ir/unit_fixture.h"
 
 namespace qor::sc {
@@ -571,6 +572,16 @@ TEST_F(Inst, ScalarLayoutOpcodesStartReadingWThenX) {
     const SCInst* const inst = SCCreateInst(unit, op);
     EXPECT_EQ(inst->GetSwizzle(1), isScalar ? kWWWW : Swizzle::Identity()) << number;
     for (const u32 k : {2u, 3u}) EXPECT_EQ(inst->GetSwizzle(k), isScalar ? kXXXX : Swizzle::Identity()) << number;
+  }
+}
+
+// An opcode beyond the table is of the plain class and has no machine opcode.
+TEST(TargetOps, AnOpcodeBeyondTheTableHasNoMachineOpcode) {
+  for (const u32 number : {kNumIrOps, kNumIrOps + 1, u32(UINT16_MAX)}) {
+    const TargetOpInfo& info = TargetInfoOf(IrOp{u16(number)});
+    EXPECT_EQ(info.selectionClass, SelectionClass::Plain) << number;
+    EXPECT_EQ(info.machineOp, MachineOp::None) << number;
+    EXPECT_EQ(info.alternativeOp, MachineOp::None) << number;
   }
 }
 

@@ -466,6 +466,53 @@ TEST_F(ComputeBlockRoutines, TheIdsOfTheGroupAndTheThreadAreInputsAtTheEntry) {
   EXPECT_EQ((std::vector<bool>(readsGroupId.begin(), readsGroupId.end())), (std::vector<bool>{true, false, true}));
 }
 
+// The thread id gives up a w, which the hardware does not load, and tells the dimensions that it reads; an input of
+// another register is neither id.
+TEST_F(ComputeBlockRoutines, TheThreadIdKeepsTheDimensionsThatTheHardwareLoads) {
+  SCInst* const thread = DeclareInput(RegType::ThreadIdInGroup, kAllChannels);
+  SelectInst(s, thread);
+  EXPECT_EQ(thread->WrittenChannels(), kChannelsXYZ);
+  EXPECT_EQ(s.builder.compute.lastThreadIdComponent, kZ);
+
+  s.shared.threadId = nullptr;
+  SCInst* const other = Add(IrOp::SystemInput);
+  other->SetOperandReg(0, RegType::Temp, 5);
+  other->mask = kChannelsX;
+  SelectInst(s, other);
+  EXPECT_FALSE(s.shared.threadId);
+  EXPECT_FALSE(s.inputs.groupId);
+}
+
+class HullBlockRoutines : public BlockRoutines {
+ protected:
+  HullBlockRoutines() : BlockRoutines(SCStage::Hull) { compiler.chip.hardwareStage = SCHardwareStage::Hull; }
+};
+
+// The first VGPR holds the primitive id; the second the patch's place in its group in bits 0-7, and the control
+// point in bits 8-12, for the channel that the target names. The fields are taken right behind the input.
+TEST_F(HullBlockRoutines, TheSecondInputVgprIsTakenApart) {
+  SCInst* const ids = Add(IrOp::SystemInput);
+  ids->SetOperandReg(0, RegType::Temp, 0);
+  ids->mask = kAllChannels;
+  SelectInst(s, ids);
+  for (const u32 c : {kX, kW}) {
+    const SCMachineOperand* const value = s.ResultOperand(ids, c);
+    EXPECT_TRUE(value->def->Is(Op::SysInput));
+    EXPECT_EQ((std::pair{value->kind, value->reg}), (std::pair{OperandKind::Vgpr, 0}));
+  }
+  for (const u32 c : {kY, kZ}) {
+    SCOPED_TRACE(c);
+    const SCMachineInst* const field = s.ResultOperand(ids, c)->def;
+    ASSERT_TRUE(field->Is(Op::VBfeU32));
+    const SCMachineInst* const input = field->GetSrcDef(0);
+    EXPECT_EQ((std::pair{input->GetDstKind(), input->GetDstRegister()}), (std::pair{OperandKind::Vgpr, 1}));
+    EXPECT_EQ(field->Block(), input->Block());
+    const bool isControlPoint = c == SCTarget::GetHullInputChannel();
+    EXPECT_EQ(FindConstant(Src(field, 1)), isControlPoint ? 8u : 0u);
+    EXPECT_EQ(FindConstant(Src(field, 2)), isControlPoint ? 5u : 8u);
+  }
+}
+
 // Every source without a definition reads one value, made once at the entry.
 TEST_F(BlockRoutines, SourcesWithoutADefinitionShareOneUndefinedValue) {
   SCInst* const first = Add(IrOp::Mov);

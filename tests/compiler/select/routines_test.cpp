@@ -201,6 +201,24 @@ TEST_F(Routines, OnlyNeighbouringHalvesArePacked) {
   EXPECT_EQ(Find(Op::VAddF16).size(), 2u);
 }
 
+// Four bytes make one register of the destination's kind, whatever channels are written; an unwritten channel
+// reads 0.
+TEST_F(Routines, PackedBytesFillOneRegisterOfTheDestinationsKind) {
+  for (const RegType type : {RegType::Temp, RegType::Kill}) {
+    SCOPED_TRACE(InfoOf(type).name);
+    SCInst* const sum = WithVectors(IrOp::IAdd8, ChannelSet::Of(kX, kZ));
+    sum->SetOperandReg(0, type, 0);
+    const SCMachineInst* const mi = Select(sum);
+    ASSERT_TRUE(mi->Is(Op::VPkAddI8));
+    const OperandKind kind = type == RegType::Temp ? OperandKind::VirtualVgpr : OperandKind::LiveMask;
+    EXPECT_EQ((std::pair{mi->GetDstKind(), u32(mi->GetDst()->size)}), (std::pair{kind, GetTypeByteSize(kind)}));
+    for (const u32 c : kAllChannels) EXPECT_EQ(s.ResultOf(sum, c), (SCMachineSrcSlot{mi->GetDst(), 1, u16(c)}));
+    EXPECT_EQ(mi->GetSrcSlot(2), (SCMachineSrcSlot{Channel(sum, 1, kZ).operand, 1, Channel(sum, 1, kZ).offset}));
+    EXPECT_TRUE(mi->IsSrcImmediate(1));
+    EXPECT_EQ(Imm(mi, 5), 0u);
+  }
+}
+
 TEST_F(Routines, AConstantConditionChoosesItsSource) {
   const std::tuple<IrOp, i32, u32> cases[] = {{IrOp::Select, 0, 2},     {IrOp::Select, 7, 3},
                                               {IrOp::ISelectGt, 0, 3},  {IrOp::ISelectGt, 1, 2},
@@ -309,6 +327,20 @@ TEST_F(Routines, MessagesTakeTheirSources) {
     EXPECT_EQ(message.GetSrcDef(0), s.shared.messageM0);
     EXPECT_EQ(message.GetSrcSlot(1), Channel(emit, 1, kX));
     EXPECT_EQ(message.GetSrc(2)->value, literal != 0 ? UINT64_MAX : 0);
+  }
+  // Of a literal whose channels differ, the one that the copy's first used position reads decides.
+  for (const u32 first : {kX, kY}) {
+    SCInst* const mask = Add(IrOp::Mov);
+    mask->mask = kChannelsXY;
+    mask->SetSrcLiteralInt(1, 0, 7, 0, 0);
+    const Swizzle literal = mask->GetSwizzle(1);
+    if (first == kY) mask->SetSwizzle(1, Swizzle(Swizzle::kUnused, literal[kY], literal[kZ], literal[kW]));
+    SCInst* const emit = WithVectors(IrOp::Emit, kChannelsX);
+    emit->SetSrcDef(2, mask);
+    emit->numSrcs = 2;
+    const SCMachineInst* const message = Select(emit);
+    ASSERT_TRUE(message->IsSrcImmediate(2));
+    EXPECT_EQ(message->GetSrc(2)->value, first == kY ? UINT64_MAX : 0);
   }
   const auto& cut = Select(WithVectors(IrOp::Cut, kChannelsX))->Cast<SCMachineInstSopp>();
   EXPECT_EQ(cut.message, MessageKind::GsCut);
@@ -1210,21 +1242,81 @@ TEST_F(PixelRoutines, SystemValuesReadTheInputsThatHoldThem) {
   for (u32 c = 0; c < kNumChannels; ++c) values->Io().channels[c].usage = usages[c];
   SelectInst(s, values);
 
-  const std::vector<SCMachineInst*> fields = Find(Op::VBfeU32);
-  ASSERT_EQ(fields.size(), 2u);
-  const SCMachineInst* const ancillary = fields[0]->GetSrcDef(0);
-  EXPECT_EQ(fields[1]->GetSrcDef(0), ancillary);
+  // The fields are taken right behind the input, where they reach every use.
+  s.curBlock = s.cfg.MainEntry();
+  ASSERT_EQ(Find(Op::VBfeU32).size(), 2u);
+  const SCMachineInst* const sample = s.ResultOperand(values, kX)->def;
+  const SCMachineInst* const primitive = s.ResultOperand(values, kY)->def;
+  const SCMachineInst* const ancillary = sample->GetSrcDef(0);
+  EXPECT_EQ(primitive->GetSrcDef(0), ancillary);
+  EXPECT_EQ(primitive->Block(), ancillary->Block());
+  EXPECT_EQ(primitive->Next(), sample);
   EXPECT_EQ(ancillary->GetDstRegister(), first[ToUnderlying(PixelInputSlot::Ancillary)]);
-  EXPECT_EQ((std::pair{Imm(fields[0], 1), Imm(fields[0], 2)}), (std::pair{8u, 4u}));
-  EXPECT_EQ((std::pair{Imm(fields[1], 1), Imm(fields[1], 2)}), (std::pair{0u, 2u}));
-  EXPECT_EQ(s.ResultOperand(values, kX), fields[0]->GetDst());
-  EXPECT_EQ(s.ResultOperand(values, kY), fields[1]->GetDst());
+  EXPECT_EQ((std::pair{Imm(sample, 1), Imm(sample, 2)}), (std::pair{8u, 4u}));
+  EXPECT_EQ((std::pair{Imm(primitive, 1), Imm(primitive, 2)}), (std::pair{0u, 2u}));
   for (const auto& [c, slot] :
        {std::pair{kZ, PixelInputSlot::FrontFace}, std::pair{kW, PixelInputSlot::LinearCenter}}) {
     const SCMachineOperand* const value = s.ResultOperand(values, c);
     EXPECT_TRUE(value->def->Is(Op::SysInput)) << value->def->Info().name;
     EXPECT_EQ(value->kind, OperandKind::Vgpr);
     EXPECT_EQ(value->reg, first[ToUnderlying(slot)]);
+  }
+}
+
+// The channels of the position that one declaration reads are one input, each channel at its own VGPR's dword; a
+// later declaration that reads further channels from the same first one widens it.
+TEST_F(PixelRoutines, PositionChannelsAreOneInput) {
+  using Slot = PixelInputSlot;
+  for (const Slot slot : {Slot::LinearCenter, Slot::PositionX, Slot::PositionY, Slot::PositionW}) {
+    s.builder.pixel.Enable(slot);
+  }
+  LayOutPixelInputs(s);
+  const auto vgprOf = [&](Slot slot) { return s.pixelInputs.firstVgpr[ToUnderlying(slot)]; };
+  const auto declare = [&](ChannelUsage usage, ChannelSet channels) {
+    SCInst* const position = Add(IrOp::PixelInput);
+    position->mask = channels;
+    for (const u32 c : channels) position->Io().channels[c].usage = usage;
+    SelectInst(s, position);
+    return position;
+  };
+
+  const SCInst* const xy = declare(ChannelUsage::Position, kChannelsXY);
+  const SCMachineOperand* const input = s.ResultOperand(xy, kX);
+  ASSERT_TRUE(input->def->Is(Op::SysInput));
+  EXPECT_EQ(input->reg, vgprOf(Slot::PositionX));
+  EXPECT_EQ(s.ResultOf(xy, kY), (SCMachineSrcSlot{s.ResultOperand(xy, kX), 4, 4}));
+  EXPECT_EQ(input->size, 8u);
+
+  const SCInst* const xw = declare(ChannelUsage::WindowPosition, ChannelSet::Of(kX, kW));
+  EXPECT_EQ(s.ResultOperand(xw, kW), input);
+  EXPECT_EQ(s.ResultOf(xw, kW).offset, 4u * u32(vgprOf(Slot::PositionW) - vgprOf(Slot::PositionX)));
+  EXPECT_EQ(input->size, 12u);
+}
+
+// With the parameters in memory, the first parameter's input is where the vertices of the primitive have theirs.
+TEST_F(InterpolationRoutines, TheFirstParameterLocatesTheVerticesInMemory) {
+  for (const bool inMemory : {false, true}) {
+    SCOPED_TRACE(inMemory);
+    compiler.chip.flags.Set(SCChipFlag::ParametersInMemory, inMemory);
+    s.pixelInputs.vertexIndexSource = nullptr;
+    SCInst* const parameter = Add(IrOp::PixelInput);
+    parameter->mask = kChannelsXY;
+    parameter->SetOperandReg(0, RegType::LdsParam, 0);
+    SelectInst(s, parameter);
+    const SCMachineInst* const source = s.pixelInputs.vertexIndexSource;
+    EXPECT_EQ(source != nullptr, inMemory);
+    if (!inMemory) {
+      EXPECT_EQ(s.ResultOperand(parameter, kY)->kind, OperandKind::Attribute);
+      continue;
+    }
+    ASSERT_TRUE(source->Is(Op::SysInput));
+    EXPECT_EQ(s.ResultOperand(parameter), source->GetDst());
+
+    s.pixelInputs.channelsRead[0] = kChannelsX;
+    Select(Read(IrOp::InterpXY, parameter, kX));
+    const std::vector<SCMachineInst*> loads = Find(Op::BufferLoadDword);
+    ASSERT_EQ(loads.size(), 3u);
+    for (const SCMachineInst* const load : loads) EXPECT_EQ(load->GetSrcDef(0)->GetSrcDef(0), source);
   }
 }
 

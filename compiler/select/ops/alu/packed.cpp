@@ -6,11 +6,15 @@ namespace {
 
 using enum MachineOp;
 
-// Its result is recorded as the channels' elements, in their order.
+// Its result is one register unit of the destination's kind, numbered as a VGPR, and recorded as the channels'
+// elements, in their order.
 SCMachineInst* CreatePacked(SCSelector& s, const SCInst* inst, ChannelSet channels) {
   SCMachineInst* const mi = s.Create(TargetInfoOf(inst->Opcode()).alternativeOp);
   CopyInstAttributes(inst, mi);
-  SCMachineOperand* const result = mi->SetNewDst(0, OperandKind::VirtualVgpr, 4);
+  OperandKind kind = OperandKindOf(s, inst->DstType());
+  if (kind == OperandKind::None) kind = OperandKind::VirtualVgpr;
+  SCMachineOperand* const result =
+      mi->SetDst(0, kind, NewVirtualRegister(s.compiler, OperandKind::VirtualVgpr), GetTypeByteSize(kind));
   const u32 elementSize = 4 / channels.Count();
   for (const u32 c : channels) s.SetResultOperand(inst, result, c, elementSize, elementSize * (c - channels.First()));
   return mi;

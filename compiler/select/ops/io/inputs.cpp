@@ -22,6 +22,9 @@ SCMachineInst* GetInputVgprs(SCSelector& s, const SCInst* inst, i32 first, u32 c
   if (u32(first) >= s.shared.inputVgprs.size()) s.compiler.Fail(SCError::InvalidInputRegister);
   SCMachineInst*& input = s.shared.inputVgprs[u32(first)];
   if (!input) input = s.AtEntry().EmitTo(MachineReg::Vgpr(first, 4 * count), SysInput);
+  // A later declaration may read more of the registers from the same first one.
+  SCMachineOperand* const dst = input->GetDst();
+  dst->size = u16(std::max<u32>(dst->size, 4 * count));
   CopyInstAttributes(inst, input);
   return input;
 }
@@ -43,22 +46,67 @@ PixelInputSlot FirstEnabledBarycentrics(const SCSelector& s) {
   s.compiler.Fail(SCError::InvalidInputRegister, "a pixel shader without barycentrics");
 }
 
-SCMachineInst* EmitSystemValue(SCSelector& s, const SCInst* inst, u32 channel) {
+// The channels of the window position that a declaration reads are one input, from the first one's VGPR to the
+// last one's; each channel reads its own dword of it.
+void SelectPosition(SCSelector& s, const SCInst* inst, ChannelSet channels) {
+  const auto vgprOf = [&](u32 c) { return s.pixelInputs.firstVgpr[ToUnderlying(PixelInputSlot::PositionX) + c]; };
+  const i32 first = vgprOf(channels.First());
+  SCMachineInst* const input = GetInputVgprs(s, inst, first, u32(vgprOf(channels.Last()) - first) + 1);
+  if (inst->WrittenChannels().Count() == 1) return s.SetResultOperand(inst, input->GetDst());
+  for (const u32 c : channels) s.SetResultOperand(inst, input->GetDst(), c, 4, 4 * u32(vgprOf(c) - first));
+}
+
+// A field of the ancillary input, extracted right behind it, where it reaches every use.
+SCMachineInst* EmitAncillaryField(SCSelector& s, const SCInst* inst, u32 offset, u32 width) {
+  SCMachineInst* const ancillary = GetPixelInput(s, inst, PixelInputSlot::Ancillary);
+  return MachineBuilder::After(ancillary).Emit(VBfeU32, ancillary, offset, width);
+}
+
+// Null for a kind whose value every written channel shares.
+SCMachineInst* EmitChannelSystemValue(SCSelector& s, const SCInst* inst, u32 channel) {
   using Slot = PixelInputSlot;
-  const auto ancillaryField = [&](u32 offset, u32 width) {
-    return s.AtEnd().Emit(VBfeU32, GetPixelInput(s, inst, Slot::Ancillary), offset, width);
-  };
   switch (inst->Io().channels[channel].usage) {
-    case ChannelUsage::Position:
-    case ChannelUsage::WindowPosition: return GetPixelInput(s, inst, Slot(ToUnderlying(Slot::PositionX) + channel));
     case ChannelUsage::Coverage: return GetPixelInput(s, inst, Slot::Coverage);
     case ChannelUsage::Face:
     case ChannelUsage::FrontFace: return GetPixelInput(s, inst, Slot::FrontFace);
+    case ChannelUsage::PrimitiveType: return EmitAncillaryField(s, inst, 0, 2);
+    case ChannelUsage::Ap: return EmitAncillaryField(s, inst, 16, 11);
+    default: return nullptr;
+  }
+}
+
+SCMachineInst* EmitSharedSystemValue(SCSelector& s, const SCInst* inst, u32 channel) {
+  using Slot = PixelInputSlot;
+  switch (inst->Io().channels[channel].usage) {
+    case ChannelUsage::SampleIndex: return EmitAncillaryField(s, inst, 8, 4);
     case ChannelUsage::LineStipple: return GetPixelInput(s, inst, Slot::LineStipple);
-    case ChannelUsage::PrimitiveType: return ancillaryField(0, 2);
-    case ChannelUsage::SampleIndex: return ancillaryField(8, 4);
-    case ChannelUsage::Ap: return ancillaryField(16, 11);
     default: return GetPixelInput(s, inst, FirstEnabledBarycentrics(s));
+  }
+}
+
+bool IsPosition(ChannelUsage usage) { return usage == ChannelUsage::Position || usage == ChannelUsage::WindowPosition; }
+
+// A value that is not one for each channel serves every written channel of its kind from the first one on.
+void SelectSystemValues(SCSelector& s, const SCInst* inst) {
+  ChannelSet left = inst->WrittenChannels();
+  for (const u32 c : inst->WrittenChannels()) {
+    if (!left.Has(c)) continue;
+    const ChannelUsage usage = inst->Io().channels[c].usage;
+    ChannelSet same;
+    for (const u32 d : left) {
+      const ChannelUsage other = inst->Io().channels[d].usage;
+      if (other == usage || (IsPosition(usage) && IsPosition(other))) same.Set(d);
+    }
+    if (IsPosition(usage)) {
+      SelectPosition(s, inst, same);
+    } else if (SCMachineInst* const value = EmitChannelSystemValue(s, inst, c)) {
+      RecordChannel(s, inst, c, value);
+      same = ChannelSet::Of(c);
+    } else {
+      SCMachineInst* const shared = EmitSharedSystemValue(s, inst, c);
+      for (const u32 d : same) RecordChannel(s, inst, d, shared);
+    }
+    left -= same;
   }
 }
 
@@ -96,6 +144,8 @@ void SelectPrimitiveCoord(SCSelector& s, const SCInst* inst) {
 
 // ---- The other stages
 
+// The thread id lies in the first VGPRs and the group id in SGPRs; of each, the hardware loads x, y and z only. A w
+// would name a register that it does not load, which for the group id is the first of the next input.
 void SelectComputeInput(SCSelector& s, SCInst* inst) {
   inst->mask = inst->mask.RestrictedTo(kChannelsXYZ);
   const ChannelSet channels = inst->WrittenChannels();
@@ -107,7 +157,7 @@ void SelectComputeInput(SCSelector& s, SCInst* inst) {
     input->SetDst(0, OperandKind::Sgpr, 0, input->GetDst()->size);
     for (const u32 c : channels) s.builder.compute.readsGroupId[c] = true;
     s.inputs.groupId = input;
-  } else {
+  } else if (inst->Dst().regNum == SCTarget::GetSpecialRegNumber(RegType::ThreadIdInGroup)) {
     s.builder.compute.lastThreadIdComponent = channels.Last();
     s.shared.threadId = input;
   }
@@ -115,9 +165,12 @@ void SelectComputeInput(SCSelector& s, SCInst* inst) {
 
 // The first VGPR has the primitive id, and the second the patch's place in its group and the control point.
 SCMachineInst* EmitHullInput(SCSelector& s, const SCInst* inst, u32 channel) {
-  if (channel == kX || channel == kW) return GetInputVgprs(s, inst, 0);
-  SCMachineInst* const ids = GetInputVgprs(s, inst, 1);
-  return channel == kZ ? s.AtEnd().Emit(VBfeU32, ids, 8, 5) : s.AtEnd().Emit(VBfeU32, ids, 0, 8);
+  constexpr i32 kPackedIdsVgpr = 1;
+  const i32 vgpr = HardwareVgprOf(s, inst, channel);
+  SCMachineInst* const input = GetInputVgprs(s, inst, vgpr);
+  if (vgpr != kPackedIdsVgpr) return input;
+  MachineBuilder b = MachineBuilder::After(input);
+  return channel == SCTarget::GetHullInputChannel() ? b.Emit(VBfeU32, input, 8, 5) : b.Emit(VBfeU32, input, 0, 8);
 }
 
 void SelectTessInputDecl(SCSelector& s, const SCInst* inst) {
@@ -140,12 +193,12 @@ void SelectPixelSystemValue(SCSelector& s, SCInst* inst) {
   if (inst->Io().declaredType == RegType::PrimitiveCoord) return SelectPrimitiveCoord(s, inst);
   if (inst->Io().declaredType == RegType::Barycentric) return SelectBarycentrics(s, inst);
 
-  for (const u32 c : inst->WrittenChannels()) {
-    if (inst->DstType() == RegType::LdsParam) {
-      DeclareAtEntry(s, inst, SysInput, c);
-    } else {
-      RecordChannel(s, inst, c, EmitSystemValue(s, inst, c));
-    }
+  if (inst->DstType() != RegType::LdsParam) return SelectSystemValues(s, inst);
+  for (const u32 c : inst->WrittenChannels()) DeclareAtEntry(s, inst, SysInput, c);
+  // With the parameters in memory, the first attribute is where the primitive's vertices have theirs.
+  if (s.target.ParamsThroughMemory() && !inst->WrittenChannels().Empty()) {
+    SCMachineInst* const input = DeclareAtEntry(s, inst, SysInput);
+    if (inst->Dst().regNum == 0) s.pixelInputs.vertexIndexSource = input;
   }
 }
 
@@ -163,11 +216,12 @@ void SelectStageInputDecl(SCSelector& s, SCInst* inst) {
   if (inst->DstType() == RegType::UserData) {
     return s.SetResultOperand(inst, GetDrawValue(s, u32(inst->Dst().regNum))->GetDst());
   }
+  if (s.Stage() == SCStage::Hull || s.Stage() == SCStage::Domain) return SelectTessInputDecl(s, inst);
+  if (s.Stage() == SCStage::Compute) return SelectComputeInput(s, inst);
+  // The live lanes, or registers that the hardware loads: a temporary, or a vertex offset of a geometry shader.
   if (inst->DstType() == RegType::Kill) {
     return s.SetResultOperand(inst, DeclareInBlock(s, inst, InitOpnd, kX)->GetDst());
   }
-  if (s.Stage() == SCStage::Hull || s.Stage() == SCStage::Domain) return SelectTessInputDecl(s, inst);
-  if (s.Stage() == SCStage::Compute) return SelectComputeInput(s, inst);
   for (const u32 c : inst->WrittenChannels()) {
     RecordChannel(s, inst, c, GetInputVgprs(s, inst, i32(kNumChannels) * inst->Dst().regNum + i32(c)));
   }
@@ -178,9 +232,17 @@ void SelectUndefinedDecl(SCSelector& s, SCInst* inst) {
   DeclareInBlock(s, inst, Undefined);
 }
 
-// Only the state of a memory becomes a machine value. The readers of a buffer find its descriptor themselves.
+// The readers of a buffer find its descriptor themselves; a reference to a range of constant buffers is the value of
+// its user-data entry where the client lays out ranges.
 void SelectSymbolDef(SCSelector& s, SCInst* inst) {
-  if (OperandKindOf(s, inst->DstType()) != OperandKind::None) DeclareInBlock(s, inst, InitOpnd);
+  const RegType type = inst->DstType();
+  if (type == RegType::ConstBuffer) return;
+  if (type == RegType::ConstBufferRef && s.target.UsesDescriptorOperands()) {
+    const SCUsageEntry* const entry = s.usage.FindEntry(UsageKind::DrawValue, u32(inst->Dst().regNum));
+    if (entry && entry->placed) s.SetResultOperand(inst, GetDrawValue(s, u32(inst->Dst().regNum))->GetDst());
+    return;
+  }
+  if (OperandKindOf(s, type) != OperandKind::None) DeclareInBlock(s, inst, InitOpnd);
 }
 
 }  // namespace qor::sc

@@ -51,9 +51,11 @@ SCMachineInst* InterpolateHalf(SCSelector& s, MachineSrc attribute, MachineSrc i
 SCMachineInst* GetVertexAddress(SCSelector& s, u32 vertex) {
   std::array<SCMachineInst*, kNumVertices>& addresses = s.pixelInputs.vertexAddresses;
   if (!addresses[0]) {
-    SCMachineInst* const attribute = s.AtEntry().EmitTo(MachineReg::Of(OperandKind::Attribute), SysInput);
+    // The input of the first parameter's declaration, when the shader has one; its block is the entry.
+    SCMachineInst* attribute = s.pixelInputs.vertexIndexSource;
+    if (!attribute) attribute = s.AtEntry().EmitTo(MachineReg::Of(OperandKind::Attribute), SysInput);
     const MachineBuilder b = MachineBuilder::After(s.shared.pixelM0);
-    for (u32 i = 0; i < kNumVertices; ++i) addresses[i] = EmitVertexValue(s, b, attribute, i);
+    for (u32 i = 0; i < kNumVertices; ++i) addresses[i] = EmitVertexValue(s, b, Dword(attribute, 0), i);
   }
   return addresses[vertex];
 }

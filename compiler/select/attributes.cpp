@@ -51,6 +51,13 @@ BufferDataFormat DataFormatFor(u32 elementSize, u32 count) {
   return count >= 1 && count <= kNumChannels ? kFormats[Log2(elementSize)][count - 1] : Natural;
 }
 
+// The view accesses that a rasterizer-ordered view keeps in the order of the primitives.
+bool IsOrderableAccess(IrOp op) {
+  using enum IrOp;
+  return (op >= UavLoad && op <= Uav388) || op == UavAtomic514 || op == UavAtomic515 ||
+         (op >= UavAtomicFMin && op <= UavFCompareExchange) || op == UavAtomic;
+}
+
 }  // namespace
 
 void CopyInstAttributes(const SCInst* inst, SCMachineInst* mi) {
@@ -59,7 +66,7 @@ void CopyInstAttributes(const SCInst* inst, SCMachineInst* mi) {
     if (inst->Has(from)) mi->flags.Set(to);
   }
   if (inst->Has(InstFlag::Root)) mi->SetKept();
-  if ((inst->Is(IrOp::UavLoad) || inst->Has(OpTrait::UavWrite)) && inst->Uav().isOrdered) {
+  if (IsOrderableAccess(inst->Opcode()) && inst->Uav().isOrdered) {
     mi->flags.Set(MachineInstFlag::AsksPlacement);
   }
   if (auto* const compare = mi->As<SCMachineInstVopc>()) {

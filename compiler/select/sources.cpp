@@ -235,7 +235,8 @@ void BuildVectorSrc(SCSelector& s, const SCInst* inst, u32 k, SCMachineInst* mi,
   } else {
     mi->SetSrc(index, EmitMerge(s, parts));
   }
-  CopySrcModifiers(inst, k, mi, index);
+  // A phi takes its sources as they are.
+  if (!inst->IsPhi()) CopySrcModifiers(inst, k, mi, index);
 }
 
 MachineSrc ReadSrc(SCSelector& s, const SCInst* inst, u32 k, u32 channel) {

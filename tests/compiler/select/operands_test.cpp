@@ -78,6 +78,27 @@ class Operands : public SelectorFixture {
   SCSelector& s = Start();
 };
 
+// An access of a rasterizer-ordered view asks to be placed in primitive order: the loads, stores and atomics of views
+// by number, and no other access.
+TEST_F(Operands, OrderedViewAccessesAskForPlacementByOpcode) {
+  const auto isOrderable = [](u32 n) {
+    return (n >= 374 && n <= 388) || n == 514 || n == 515 || (n >= 783 && n <= 785) || n == 879;
+  };
+  u32 orderable = 0;
+  for (u32 n = 0; n < kNumIrOps; ++n) {
+    const IrOp op{u16(n)};
+    if (!HasDescriptor(op)) continue;
+    SCInst* const inst = SCCreateInst(unit, op);
+    if (!inst->IsUavAccess()) continue;
+    inst->Uav().isOrdered = true;
+    SCMachineInst* const mi = s.Create(Op::BufferStoreDword);
+    CopyInstAttributes(inst, mi);
+    EXPECT_EQ(mi->Has(MachineInstFlag::AsksPlacement), isOrderable(n)) << n;
+    orderable += isOrderable(n);
+  }
+  EXPECT_EQ(orderable, 21u);
+}
+
 TEST_F(Operands, ChannelsAreFoundThroughPartialWrites) {
   SCInst* const older = Selected(ChannelSet::Of(kY, kZ));
   SCInst* const newer = Selected(kChannelsX);
@@ -100,6 +121,18 @@ TEST_F(Operands, VectorsAreMergedOnlyWhenScattered) {
   EXPECT_EQ(merge->GetSrcSlot(0).offset, 12);
   EXPECT_EQ(merge->GetSrc(1)->value, FloatBits(1.0f));
   EXPECT_EQ(merge->GetSrcSlot(2).offset, 0);
+}
+
+// A vector that a phi reads keeps the modifiers of the phi's source off the instruction that it is built into.
+TEST_F(Operands, APhisVectorSourceTakesNoModifiers) {
+  SCInst* const value = Selected(kAllChannels);
+  for (const IrOp op : {IrOp::Mov, IrOp::Phi}) {
+    SCInst* const reader = Reader(value, {kY, kZ, Swizzle::kUnused, Swizzle::kUnused}, op);
+    reader->Operand(1).neg = true;
+    SCMachineInst* const mi = s.Create(Op::VAddF64);
+    BuildVectorSrc(s, reader, 1, mi, 0);
+    EXPECT_EQ(mi->AsValu()->GetSrcNeg(0), op == IrOp::Mov);
+  }
 }
 
 TEST_F(Operands, LiteralsTakeTheirModifiersAndTheSizeOfTheSource) {

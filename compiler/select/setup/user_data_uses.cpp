@@ -172,7 +172,11 @@ void ExpandDescriptorDecl(SCSelector& s, SCInst* decl, u32 index) {
 
   SCInst* const load = SCCreateInst(s.unit, IrOp::LoadConstant);
   load->SetDstToOwnTemp();
-  load->SetOperandFrom(1, {.def = decl->GetSrcDef(kDescriptorTableSrc), .swizzle = Swizzle::Identity()});
+  SCInst* const table = decl->GetSrcDef(kDescriptorTableSrc);
+  SCInstOperand buffer = table->Dst();
+  buffer.def = table;
+  buffer.swizzle = Swizzle::Identity();
+  load->SetOperandFrom(1, buffer);
   load->SetSrcLiteral(2, IntLiteral(index));
   decl->Block()->InsertBefore(decl, load);
   decl->SetOperandDef(++decl->numSrcs, load);

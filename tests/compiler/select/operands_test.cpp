@@ -99,6 +99,33 @@ TEST_F(Operands, OrderedViewAccessesAskForPlacementByOpcode) {
   EXPECT_EQ(orderable, 21u);
 }
 
+// A load that also returns its status gets one register more, behind its values, however they are counted.
+TEST_F(Operands, AStatusTakesOneMoreRegister) {
+  struct Case {
+    IrOp op;
+    ChannelSet written;
+    Op machineOp;
+    bool status;
+    u32 bytes;
+  };
+  const Case cases[] = {
+      {IrOp::FAdd, kChannelsXY, Op::BufferLoadDwordx2, false, 8},
+      {IrOp::FAdd, kChannelsXY, Op::BufferLoadDwordx2, true, 12},  // Eight bytes of value.
+      {IrOp::BufferLoad, ChannelSet::Of(kX, kZ), Op::BufferLoadDwordx3, true, 16},  // Channels in place.
+      {IrOp::FAdd, ChannelSet::Of(kY, kW), Op::BufferLoadDwordx3, true, 16},        // From the first to the last.
+      {IrOp::FAdd, ChannelSet::Of(kX, kZ), Op::ImageLoad, false, 8},                // Only the written ones.
+      {IrOp::FAdd, ChannelSet::Of(kX, kZ), Op::ImageLoad, true, 12},
+  };
+  for (const Case& c : cases) {
+    SCInst* const inst = Add(c.op);
+    inst->mask = c.written;
+    SCMachineInst* const mi = s.Create(c.machineOp);
+    if (auto* const buffer = mi->As<SCMachineInstBuffer>()) buffer->tfe = c.status;
+    if (auto* const image = mi->As<SCMachineInstImage>()) image->tfe = c.status;
+    EXPECT_EQ(BuildDst(s, inst, mi)->size, c.bytes) << mi->Info().name;
+  }
+}
+
 TEST_F(Operands, ChannelsAreFoundThroughPartialWrites) {
   SCInst* const older = Selected(ChannelSet::Of(kY, kZ));
   SCInst* const newer = Selected(kChannelsX);

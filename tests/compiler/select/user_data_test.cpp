@@ -176,6 +176,8 @@ TEST_F(UserData, ADeclaredDescriptorNeedsTheSlotThatItsIndexReads) {
   const SCInst* const load = view->GetSrcDef(view->numSrcs);
   ASSERT_TRUE(load->Is(IrOp::LoadConstant));
   EXPECT_EQ(load->GetSrcDef(1), resourceTable);
+  EXPECT_EQ(load->Operand(1).regType, RegType::ConstBuffer);
+  EXPECT_EQ(load->Operand(1).regNum, i32(SCTarget::kResourceTableBuffer));
   EXPECT_EQ(load->GetSrcLiteral(2, kChannelsX)->value, 7u);
   EXPECT_EQ(unit.resourceSlots[7].dimension, ResourceDimension::Buffer);
 

@@ -107,6 +107,9 @@ TEST_F(Linkage, EachKindOfValueCrossesTheCalls) {
   SCMachineInst* const sum = at(inner.body).Emit(Op::VAddU32, differing, same);
   SCMachineInst* const remade = at(inner.body).Emit(Op::VAddU32, s.GetUndefinedValue(), fixed);
   SCMachineInst* const state = at(inner.body).EmitTo(MachineReg::Of(OperandKind::LdsToken), Op::Merge, token);
+  const MachineReg segmentReg = MachineReg::Of(OperandKind::ScratchToken, 2);
+  SCMachineInst* const segment = s.AtEntry().EmitTo(segmentReg, Op::InitOpnd);
+  SCMachineInst* const array = at(inner.body).EmitTo(segmentReg, Op::Merge, segment);
   SCMachineInst* const wide = at(inner.body).EmitTo(MachineReg::NewVgpr(8), Op::Merge, sum, remade);
   SCBlock* const afterSecond = body->GetSucc(0)->GetSucc(0);
   SCMachineInst* const constant = at(afterSecond).Emit(Op::Callrtn, 5);
@@ -137,7 +140,11 @@ TEST_F(Linkage, EachKindOfValueCrossesTheCalls) {
   // A memory state is passed after the arguments.
   ASSERT_TRUE(state->GetSrcDef(0)->Is(Op::InitOpnd));
   EXPECT_EQ(state->GetSrcDef(0)->Block(), entry);
-  EXPECT_EQ(calls[1]->GetSrc(calls[1]->GetNumSrcSlots() - 1), token->GetDst());
+  EXPECT_EQ(calls[1]->GetSrc(calls[1]->GetNumSrcSlots() - 2), token->GetDst());
+  // A scratch token names its array's segment, inside the subroutine too.
+  ASSERT_TRUE(array->GetSrcDef(0)->Is(Op::InitOpnd));
+  EXPECT_EQ(array->GetSrcDef(0)->GetDstRegister(), 2);
+  EXPECT_EQ(calls[1]->GetSrc(calls[1]->GetNumSrcSlots() - 1), segment->GetDst());
 
   // A constant result needs no return value; a part of one is read from the call's destination.
   EXPECT_TRUE(results->GetSrcDef(0)->Is(Op::Merge));

@@ -72,14 +72,14 @@ constexpr SCPatternRule kShiftRules[] = {
      "t = v_add_u32(a, #k); r = v_lshl_b32!(t, #s) => u:vgpr = v_lshl_b32(a, #s); r = v_add_u32(u, #n)",
      nullptr, PatShiftAddImm32},
     {145, "SCPatternShiftOfAddImm64",
-     "t, tco = v_add_co_u64(a, #k); r = v_lshl_b64!(t, #s) => "
+     "t = v_add_co_u64(a, #k); r = v_lshl_b64!(t, #s) => "
      "u:vgpr8 = v_lshl_b64(a, #s); r, co = v_add_co_u64(u, #n)",
      nullptr, PatShiftAddImm64},
     {146, "SCPatternShiftOfAddImm32",
      "t = s_add_u32(a, #k); r = s_lshl_b32!(t, #s) => u:sgpr = s_lshl_b32(a, #s); r = s_add_u32(u, #n)",
      nullptr, PatShiftAddImm32},
     {147, "SCPatternAdd64OfMergedZero",
-     "z:sgpr = merge(#=0, #=0); r = s_add_u64!(a, z) => r = s_mov_b64(a)"},
+     "z = merge(#=0, #=0); r = s_add_u64!(a, z) => r = s_mov_b64(a)"},
     {148, "SCPatternShiftOfAddImm64",
      "t = s_add_u64(a, #k); r = s_lshl_b64!(t, #s) => u:sgpr8 = s_lshl_b64(a, #s); r = s_add_u64(u, #n)",
      nullptr, PatShiftAddImm64},

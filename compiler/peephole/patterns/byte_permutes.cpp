@@ -34,7 +34,7 @@ bool NotBothScalar(const Match& m) { return !(m.Value("a")->IsSgpr() && m.Value(
 bool IsFoldablePart(const SCMachineInst& perm, u32 index) {
   const SCMachineSrcSlot slot = perm.GetSrcSlot(index);
   const SCMachineInstValu& valu = *perm.AsValu();
-  if (slot.operand->IsImmediate() || valu.GetSrcNeg(index) || valu.GetSrcAbs(index) || valu.GetSrcSext(index)) {
+  if (!slot.operand->IsRegisterOrToken() || valu.GetSrcNeg(index) || valu.GetSrcAbs(index) || valu.GetSrcSext(index)) {
     return false;
   }
   return perm.ClassifySrcWidth(index) == SrcExtension::Zero && slot.size < kBytes &&

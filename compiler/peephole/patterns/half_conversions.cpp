@@ -62,6 +62,9 @@ std::optional<DenormMode> FlushingProducerMode(const Match& m) {
   return PatMeetDenormModes(producer.denormMode, DenormMode::FlushDstAnySrc);
 }
 
+// Where neither conversion lets denormals through as they are, the producer of x is made to flush its denormal
+// results, so that the round trip meets none. Its mode stays narrowed even when another rule wins the root: the
+// narrowed mode is one that it allowed already.
 bool IsDenormalSafeRoundTrip(Match& m) {
   const SCMachineInstValu& widen = Matched(m, "t");
   if (widen.GetSrcNeg(0) || widen.GetSrcAbs(0)) return false;
@@ -70,20 +73,13 @@ bool IsDenormalSafeRoundTrip(Match& m) {
       PatMeetDenormModes(DenormMode::KeepDstAnySrc, Matched(m, "r").denormMode)) {
     return true;
   }
-  return FlushingProducerMode(m).has_value();
+  const std::optional<DenormMode> flushing = FlushingProducerMode(m);
+  if (!flushing) return false;
+  m.Value("x")->def->AsValu()->denormMode = *flushing;
+  return true;
 }
 
-// The producer's mode changes only here, once this rule has won the root.
-void MaskHalfOfRoundTrip(Match& m) {
-  const SCMachineInstValu& widen = Matched(m, "t");
-  Made(m).UpdateSrcWidthMask(0, widen.ClassifySrcWidth(0));
-  if (!m.Compiler().Isa().HalfConversionsHonourFloatMode()) return;
-  if (PatMeetDenormModes(DenormMode::AnyDstKeepSrc, widen.denormMode) &&
-      PatMeetDenormModes(DenormMode::KeepDstAnySrc, Matched(m, "r").denormMode)) {
-    return;
-  }
-  m.Value("x")->def->AsValu()->denormMode = *FlushingProducerMode(m);
-}
+void MaskHalfOfRoundTrip(Match& m) { Made(m).UpdateSrcWidthMask(0, Matched(m, "t").ClassifySrcWidth(0)); }
 
 bool HaveDenormModes(Match& m) {
   return !m.Compiler().Isa().HalfConversionsHonourFloatMode() ||

@@ -50,7 +50,7 @@ constexpr SCPatternRule kInnerRules[] = {
 // clang-format on
 
 struct Engine : MachineIrFixture {
-  explicit Engine(std::span<const SCPatternRule> rules = kRules) {
+  explicit Engine(std::span<const SCPatternRule> rules = kRules, u32 generation = 14) : MachineIrFixture(generation) {
     compiler->shader.builder = &builder;
     EXPECT_EQ(compiler->Try([&] {
       registry = compiler->PatternArena().New<SCPatternRegistry>(compiler);
@@ -475,6 +475,88 @@ TEST(PatternMatcher, MergedMasksStayPerLane) {
   }),
             SCError::None)
       << e.compiler->LastFailure();
+}
+
+// A part of a register that a permute reads folds into its selector; a part of what is no register does not.
+TEST(PatternMatcher, PermutesFoldThePartsOfRegistersOnly) {
+  constexpr u32 kPermuteGeneration = 15;
+  for (const bool isRegister : {true, false}) {
+    Engine e(BytePermuteRules(), kPermuteGeneration);
+    const MachineSrc whole = isRegister ? MachineSrc(e.Input()) : MachineSrc(e.exit);
+    SCMachineInst* const perm = e.b.Emit(VPermB32, whole, e.Input(), 0x05040100u);
+    // Bytes 2 and 3, zero-extended.
+    perm->MutableSrcSlot(0).offset = 2;
+    perm->MutableSrcSlot(0).size = 2;
+    e.Keep(perm);
+    EXPECT_EQ(e.Run(), isRegister ? 1u : 0u) << (isRegister ? "register" : "block");
+  }
+}
+
+// The round trip narrows the mode of the producer of its half as it is matched, and the producer keeps that mode when
+// a rule of more benefit wins the root.
+TEST(PatternMatcher, HalfRoundTripNarrowsItsProducerWhenMatched) {
+  constexpr u32 kRoundTrip = 536;
+  constexpr u32 kFloatModeGeneration = 15;
+  const auto found = std::ranges::find(HalfConversionRules(), kRoundTrip, &SCPatternRule::number);
+  ASSERT_NE(found, HalfConversionRules().end());
+  const SCPatternRule rules[] = {
+      *found,
+      {kRoundTrip + 1000, "Better",
+       "t = v_cvt_f32_f16(x) {any denorm round}; r = v_cvt_f16_f32!(t) {any denorm round} => r = v_mov_b32(x)"
+       " with cost=9"},
+  };
+  for (const bool alone : {true, false}) {
+    Engine e(std::span(rules, alone ? 1 : 2), kFloatModeGeneration);
+    SCMachineInstValu& producer = *e.b.Emit(VAddF32, e.Input(), e.Input())->AsValu();
+    SCMachineInstValu& widen = *e.b.Emit(VCvtF32F16, &producer)->AsValu();
+    SCMachineInstValu& narrow = *e.b.Emit(VCvtF16F32, &widen)->AsValu();
+    const SCMachineInst* const store = e.Keep(&narrow);
+    producer.denormMode = DenormMode::Any;
+    widen.denormMode = DenormMode::Flush;
+    narrow.denormMode = DenormMode::Any;
+    EXPECT_EQ(e.Run(), 1u);
+    EXPECT_TRUE(Engine::StoredBy(store)->Is(alone ? VAndB32 : VMovB32)) << alone;
+    EXPECT_EQ(producer.denormMode, DenormMode::FlushDstAnySrc) << alone;
+  }
+}
+
+// A shift of an add of an immediate takes the vector add with its carry left implicit; a template of an 8-byte result
+// never takes its scalar twin. A zero-extended value shifted within its dword takes the merge of either unit.
+TEST(PatternMatcher, ShiftsOfSumsAndOfExtensionsTakeEachFormOfTheirDefiner) {
+  const auto rules = [](u32 number) {
+    const auto found =
+        std::ranges::find(number < 250 ? AddImmediateShiftRules() : DwordSplitRules(), number, &SCPatternRule::number);
+    return std::span(&*found, 1);
+  };
+  for (const bool scalar : {false, true}) {
+    Engine e(rules(145));
+    const MachineReg wide = scalar ? MachineReg::NewSgpr(8) : MachineReg::NewVgpr(8);
+    SCMachineInst* const sum = e.b.EmitTo(wide, scalar ? SAddU64 : VAddCoU64, e.Input(wide), u64{0x80000000});
+    ASSERT_EQ(sum->GetNumDsts(), 1u);
+    const SCMachineInst* const store = e.Keep(e.b.Emit(VMovB32, Lo(e.b.Emit(VLshlB64, sum, 1u))));
+    EXPECT_EQ(e.Run(), scalar ? 0u : 1u) << scalar;
+    if (scalar) continue;
+    const SCMachineInst* const add = Engine::StoredBy(store)->GetSrcDef(0);
+    ASSERT_TRUE(add->Is(VAddCoU64));
+    EXPECT_EQ(add->GetSrc(1)->value, 0x1'00000000u);
+  }
+  // A sum whose high dword nothing reads narrows, its carry left implicit.
+  {
+    Engine e(rules(251));
+    const MachineReg wide = MachineReg::NewVgpr(8);
+    SCMachineInst* const sum = e.b.EmitTo(wide, VAddCoU64, e.Input(wide), e.Input(wide));
+    const SCMachineInst* const store = e.Keep(e.b.Emit(VMovB32, Lo(sum)));
+    EXPECT_EQ(e.Run(), 1u);
+    EXPECT_TRUE(Engine::StoredBy(store)->GetSrcDef(0)->Is(VAddU32));
+  }
+  for (const bool scalar : {false, true}) {
+    Engine e(rules(255));
+    const MachineReg low = scalar ? MachineReg::NewSgpr() : MachineReg::NewVgpr();
+    SCMachineInst* const extended =
+        e.b.EmitTo(scalar ? MachineReg::NewSgpr(8) : MachineReg::NewVgpr(8), Merge, e.b.EmitTo(low, InitOpnd), 0u);
+    e.Keep(e.b.Emit(VMovB32, Lo(e.b.Emit(VLshlB64, extended, 0u))));
+    EXPECT_EQ(e.Run(), 1u) << scalar;
+  }
 }
 
 // A chain of shifts by one amount, the last stored. Each rule makes what the other matches and tries the shift above

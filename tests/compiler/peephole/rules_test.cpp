@@ -1203,9 +1203,10 @@ MachineSrc ZeroExtendedShift(LoweredProgram& p, MachineSrc value, u32 amount) {
 }
 
 // A 64-bit sum of the first two inputs, with its carry.
-SCMachineInst* WideSum(LoweredProgram& p) {
+// With its carry left implicit, or written to a mask of its own.
+SCMachineInst* WideSum(LoweredProgram& p, bool namesCarry = false) {
   SCMachineInst* const sum = p.b.Emit(MachineOp::VAddCoU64, p.vectors[0], p.vectors[1]);
-  sum->SetNewDst(1, OperandKind::LaneMask, 8);
+  if (namesCarry) sum->SetNewDst(1, OperandKind::LaneMask, 8);
   return sum;
 }
 
@@ -1233,6 +1234,8 @@ TEST(PatternRules, WideOperationsNarrowOnlyWhereNothingIsLost) {
       {"the low dword of a sum", 251, true, [](LoweredProgram& p) { return Lo(WideSum(p)); }},
       {"the high dword of a sum", 251, false, [](LoweredProgram& p) { return Hi(WideSum(p)); }},
       {"a whole sum", 251, false, [](LoweredProgram& p) { return MachineSrc(WideSum(p)); }},
+      // The template names one destination, which a sum that writes its carry as well has more than.
+      {"the low dword of a sum with its carry", 251, false, [](LoweredProgram& p) { return Lo(WideSum(p, true)); }},
       {"the low dword of a wide constant shifted", 250, true,
        [](LoweredProgram& p) { return Lo(p.b.Emit(VLshlB64, u64{0x12345678'9ABCDEF0}, 4u)); }},
   };

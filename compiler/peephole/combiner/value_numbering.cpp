@@ -118,12 +118,27 @@ void AddValuAttributes(const SCMachineInstValu& valu, AttributeWriter& out) {
   out.Add(valu.roundMode, valu.precise, valu.dstOffset, valu.dstWidth, valu.dstUnused);
 }
 
-// What a lane mask or a read across lanes gives depends on the lanes that run it, which may differ from block to block.
+// What a vector instruction writes into a lane mask depends on the lanes that run it, which may differ from block to
+// block: the bits of the others are cleared. So does what a read across lanes finds.
 bool DependsOnActiveLanes(const SCMachineInst& inst) {
-  return inst.IsCrossLane() || inst.Is(LaneId, VMbcntHiU32B32, VMbcntLoU32B32) ||
-         std::ranges::any_of(inst.Dsts(), [](const SCMachineOperand* dst) {
+  if (inst.IsCrossLane()) return true;
+  return inst.IsVector() && std::ranges::any_of(inst.Dsts(), [](const SCMachineOperand* dst) {
            return dst && (dst->kind == OperandKind::LaneMask || dst->kind == OperandKind::Vcc);
          });
+}
+
+// Which resource an access reads: two equal values in different operands are two accesses.
+void AddResource(const SCMachineInst& inst, AttributeWriter& out) {
+  const i32 index = inst.GetResourceSrcIndex();
+  out.Add(index >= 0 && u32(index) < inst.GetNumSrcSlots() ? inst.GetSrc(u32(index)) : nullptr);
+}
+
+// A store without a memory token keeps its place by its last source, when it has more than every store of its opcode.
+void AddStoreOrder(const SCMachineInst& inst, AttributeWriter& out) {
+  const u32 slots = inst.GetNumSrcSlots();
+  const bool readsMore = inst.IsStore() && !IsBufferStoreWithToken(&inst) && inst.GetNumFixedSrcs() > 0 &&
+                         slots > inst.GetNumFixedSrcs();
+  out.Add(readsMore ? inst.GetSrc(slots - 1) : nullptr);
 }
 
 void CollectAttributes(const SCMachineInst& inst, AttributeWriter& out) {
@@ -136,7 +151,7 @@ void CollectAttributes(const SCMachineInst& inst, AttributeWriter& out) {
     return;
   }
   if (const auto* bfe = inst.As<SCMachineInstDescriptorBfe>()) {
-    out.Add(bfe->descriptorSize, bfe->dwordIndex, bfe->bitOffset, bfe->bitWidth);
+    out.Add(bfe->GetSrc(0), bfe->descriptorSize, bfe->dwordIndex, bfe->bitOffset, bfe->bitWidth);
     return;
   }
   if (const auto* flat = inst.As<SCMachineInstFlatAddress>()) {
@@ -149,12 +164,16 @@ void CollectAttributes(const SCMachineInst& inst, AttributeWriter& out) {
     out.Add(buffer->scratchAccess, buffer->rangeCheck, buffer->offset, buffer->stride);
     if (const auto* typed = inst.As<SCMachineInstTbuffer>()) out.Add(typed->dataFormat, typed->numberFormat);
     if (const auto* load = inst.As<SCMachineInstBufferLoad>()) out.Add(load->toLds);
+    if (inst.IsLoad() || inst.IsStore()) AddResource(inst, out);
+    AddStoreOrder(inst, out);
     return;
   }
   if (const auto* image = inst.As<SCMachineInstImage>()) {
     out.Add(image->channelMask, image->dim, image->borderColorKind, image->atomicOp, image->unorm, image->glc);
     out.Add(image->slc, image->tfe, image->lwe, image->d16, image->a16, image->withClamp, image->withBias);
     out.Add(image->withOffset, image->withCompare, image->sampleInfoFlag);
+    if (inst.IsLoad() || inst.IsStore()) AddResource(inst, out);
+    AddStoreOrder(inst, out);
     return;
   }
   if (const auto* valu = inst.AsValu()) {

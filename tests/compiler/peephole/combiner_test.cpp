@@ -142,6 +142,54 @@ TEST(Combiner, HandsOutValueAndConstantNumbersFromTheirStarts) {
       << f.compiler->LastFailure();
 }
 
+// Two loads of one value of a resource held in two operands read two resources: their results are numbered apart.
+TEST(Combiner, LoadsThroughDifferentResourceOperandsAreDifferentValues) {
+  WalkFixture f;
+  SCMachineInst* const other = f.Input(MachineReg::NewSgpr(16));
+  SCMachineInst* const first = f.b.Emit(BufferLoadDword, f.address, 0, f.resource);
+  SCMachineInst* const same = f.b.Emit(BufferLoadDword, f.address, 0, f.resource);
+  SCMachineInst* const through = f.b.Emit(BufferLoadDword, f.address, 0, other);
+  SCMachineInst* const field = f.b.Emit(DescriptorBfeU32, f.resource);
+  SCMachineInst* const sameField = f.b.Emit(DescriptorBfeU32, f.resource);
+  SCMachineInst* const otherField = f.b.Emit(DescriptorBfeU32, other);
+  EXPECT_EQ(f.compiler->Try([&] {
+    SCPeepholeCombiner combiner(f.cfg, false);
+    combiner.SelectValidTable();
+    for (SCMachineInst* inst : f.entry->Insts()) combiner.InitAnnotations(inst);
+    for (SCMachineInst* inst : {f.address, f.resource, other}) combiner.VisitInst(inst);
+    // The two resources hold one value.
+    AnnotationOf(other->GetDst())->key = GetDstValueKey(f.resource);
+    for (SCMachineInst* inst : {first, same, through, field, sameField, otherField}) combiner.VisitInst(inst);
+    EXPECT_EQ(GetDstValueKey(same)->number, GetDstValueKey(first)->number);
+    EXPECT_NE(GetDstValueKey(through)->number, GetDstValueKey(first)->number);
+    EXPECT_EQ(GetDstValueKey(sameField)->number, GetDstValueKey(field)->number);
+    EXPECT_NE(GetDstValueKey(otherField)->number, GetDstValueKey(field)->number);
+  }),
+            SCError::None)
+      << f.compiler->LastFailure();
+}
+
+// Only what runs on the vector unit leaves the bits of the lanes that do not run it clear, and only a read across
+// lanes sees them: a lane index, or a scalar mask, is one value wherever it is made.
+TEST(Combiner, ValuesThatDoNotDependOnTheActiveLanesBecomeOneAcrossBlocks) {
+  WalkFixture f;
+  SCMachineInst* const lanes = f.b.Emit(VMbcntLoU32B32, ~0u, 0u);
+  f.Store(lanes);
+  SCMachineInst* const mask = f.b.EmitTo(MachineReg::NewLaneMask(), SAndB64, f.Input(MachineReg::NewLaneMask()), 3u);
+  f.Store(f.b.Emit(VCndmaskB32, mask, 0u, 1u));
+  SCMachineBlock* const later = f.NewBlock();
+  f.entry->RemoveEdge(f.exit);
+  f.entry->AddEdge(later);
+  later->AddEdge(f.exit);
+  f.b = MachineBuilder::AtEnd(later);
+  SCMachineInst* const lanesAgain = f.Store(f.b.Emit(VMbcntLoU32B32, ~0u, 0u));
+  SCMachineInst* const maskAgain = f.b.EmitTo(MachineReg::NewLaneMask(), SAndB64, mask->GetSrcDef(0), 3u);
+  SCMachineInst* const select = f.Store(f.b.Emit(VCndmaskB32, maskAgain, 0u, 1u));
+  f.RunWalk();
+  EXPECT_EQ(f.Stored(lanesAgain), lanes);
+  EXPECT_EQ(f.Stored(select)->GetSrcDef(0), mask);
+}
+
 TEST(Combiner, ValuesThatDependOnTheActiveLanesStayApartAcrossBlocks) {
   WalkFixture f;
   SCMachineInst* const first = f.b.Emit(VReadfirstlaneB32, f.x);

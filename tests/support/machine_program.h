@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compiler/machine/encode/encode_program.h"
+#include "compiler/machine/encode/final_code.h"
 #include "compiler/machine/result/result_builder.h"
 #include "compiler/pipeline/result/fill_result.h"
 #include "host/gpu/isa/disassembler.h"
@@ -48,6 +49,7 @@ struct MachineProgram : MachineIrFixture {
     if (!exit->GetLastInst() || !exit->GetLastInst()->IsEndProgram()) {
       sc::MachineBuilder::AtEnd(exit).EmitVoid(sc::MachineOp::SEndpgm);
     }
+    if (HasBlocksWithoutEdges()) LinkBlocksAsTheyRun();
     return compiler->Try([&] {
       sc::EncodeProgram(compiler);
       sc::FillResult(compiler);
@@ -95,6 +97,28 @@ struct MachineProgram : MachineIrFixture {
     const u64 address = bench.Upload(words);
     for (const u32 word : bench.BufferDescriptor(address, u32(words.size_bytes()), stride)) wave.SetSgpr(sgpr++, word);
     return address;
+  }
+
+  // Blocks that StartBlock made have no edges: they get those of the layout and of their branches.
+  bool HasBlocksWithoutEdges() const {
+    for (const sc::SCMachineBlock* block : cfg.Blocks()) {
+      if (!block->IsFunctionEntry() && block->preds.empty() && block->secondaryPreds.empty()) return true;
+    }
+    return false;
+  }
+  void LinkBlocksAsTheyRun() {
+    for (sc::SCMachineBlock* block : cfg.Blocks()) {
+      while (!block->succs.empty()) block->RemoveEdge(block->succs.back());
+    }
+    for (sc::SCMachineBlock* block : cfg.Blocks()) {
+      bool fallsThrough = true;
+      for (const sc::SCMachineInst* inst : block->Insts()) {
+        sc::SCMachineBlock* const target = sc::JumpTarget(*inst);
+        if (target && block->FindSuccIndex(target) < 0) block->AddEdge(target);
+        fallsThrough &= !sc::EndsPath(*inst);
+      }
+      if (fallsThrough && block->Next() && block->FindSuccIndex(block->Next()) < 0) block->AddEdge(block->Next());
+    }
   }
 
   sc::SCShaderResultBuilder builder{compiler};

@@ -1,131 +1,143 @@
 // The model of the wait counters.
 #include "compiler/machine/encode/wait_counters.h"
 
+#include "compiler/machine/ir/inst_classes.h"
+#include "compiler/machine/ir/source_positions.h"
+
 namespace qor::sc {
 namespace {
 
 using enum WaitCounter;
+using Op = MachineOp;
 
-constexpr u32 kOldestAge = SCIsaGeneration::GetCounterCapacity(Vm);
+bool IsTwoAddressDs(const SCMachineInst& inst) {
+  const auto* const ds = inst.As<SCMachineInstDs>();
+  return (ds && ds->HasTwoOffsets()) || inst.Is(Op::DsOrderedCount);
+}
 
-WaitCounter CounterFor(WaitEvent event) {
-  return event == WaitEvent::VectorMemory ? Vm : event <= WaitEvent::ScalarMemory ? Lgkm : Exp;
+bool IsDsCountingOperation(const SCMachineInst& inst) {
+  return inst.Is(Op::DsAppend, Op::DsConsume, Op::DsOrderedCount);
 }
 
 }  // namespace
 
-SCWaitCounters::SlotRange SCWaitCounters::SlotsOf(SCMachineSrcSlot registers) {
-  const auto from = [&](u32 base) {
-    const u32 first = base + registers.offset / 4;
-    return SlotRange{first, std::min(first + registers.Dwords(), kLdsSlot)};
-  };
-  if (!registers.operand) return {};
-  const i32 reg = registers.operand->reg;
-  switch (registers.operand->kind) {
-    case OperandKind::Vgpr: return reg < 0 ? SlotRange{} : from(reg);
-    case OperandKind::Sgpr: return reg < 0 ? SlotRange{} : from(kFirstScalarSlot + reg);
-    case OperandKind::Vcc: return from(kFirstScalarSlot + src_code::kVcc);
-    case OperandKind::M0:
-    case OperandKind::VirtualM0: return from(kFirstScalarSlot + src_code::kM0);
-    case OperandKind::LdsToken: return {kLdsSlot, kLdsSlot + 1};
-    default: return {};
+void SCWaitCounters::Clear() {
+  unknown = false;
+  waited = {};
+  issued = {};
+  lastEvent = {};
+  flatMixed = {};
+  maxVgprSlot = -1;
+  maxSgprSlot = -1;
+  stamps = {};
+  sgprStamps = {};
+  needed = {};
+}
+
+SCWaitCounters::Slots SCWaitCounters::SlotsOf(const SCMachineOperand* operand, u32 byteOffset, u32 bytes) {
+  if (!operand) return {};
+  if (operand->kind == OperandKind::LdsToken || operand->kind == OperandKind::GdsToken) {
+    return {false, kMemorySlot, kMemorySlot + 1};
   }
+  const bool isScalar = operand->kind == OperandKind::Sgpr;
+  if ((!isScalar && operand->kind != OperandKind::Vgpr) || operand->reg < 0) return {};
+  const u32 limit = isScalar ? kNumSgprs : kNumVgprs;
+  const u32 first = std::min(u32(operand->reg) + byteOffset / 4, limit);
+  return {isScalar, first, std::min(first + (bytes + 3) / 4, limit)};
 }
 
-u32 SCWaitCounters::IndexOf(WaitEvent event) {
-  return IndexOf(CounterFor(event), kFirstEventSlot + ToUnderlying(event));
-}
-
-// The numbers never start again, so the stamps of the last block need no clearing.
-void SCWaitCounters::Load(const Snapshot& snapshot) {
-  for (Counter& counter : counters_) counter.finished = counter.issued += kOldestAge + 1;
-  for (const Pending& pending : snapshot) {
-    Counter& counter = counters_[pending.stamp / kNumSlots];
-    counter.finished = std::min(counter.finished, counter.issued - pending.age - 1);
-    SetStamp(pending.stamp, pending.age);
-  }
-}
-
-bool SCWaitCounters::MergeInto(Snapshot& snapshot) {
-  listed_.RemoveIf([&](u16 index) { return !(isListed_[index] = IsStampPending(index)); });
-  bool changed = false;
-  for (const u16 index : listed_) {
-    const u16 age = u16(std::min(counters_[index / kNumSlots].issued - stamps_[index], kOldestAge));
-    Pending* const known = std::ranges::lower_bound(snapshot, index, {}, &Pending::stamp);
-    if (known == snapshot.end() || known->stamp != index) {
-      snapshot.insert(known, {index, age});
-      changed = true;
-    } else if (age < known->age) {
-      known->age = age;
-      changed = true;
-    }
-  }
-  return changed;
-}
-
-void SCWaitCounters::SetStamp(u32 index, u32 age) {
-  stamps_[index] = counters_[index / kNumSlots].issued - age;
-  if (!std::exchange(isListed_[index], true)) listed_.push_back(u16(index));
-}
-
-void SCWaitCounters::Issue(WaitEvent event) {
-  Counter& counter = CounterOf(CounterFor(event));
-  ++counter.issued;
-  SetStamp(IndexOf(event));
-  if (CounterFor(event) == Exp && counter.issued - counter.finished > SCIsaGeneration::GetCounterCapacity(Exp)) {
-    counter.finished = counter.issued - SCIsaGeneration::GetCounterCapacity(Exp);
-  }
-}
-
-void SCWaitCounters::Stamp(WaitCounter counter, SCMachineSrcSlot registers) {
-  const auto [first, end] = SlotsOf(registers);
-  for (u32 slot = first; slot < end && slot != kLdsSlot; ++slot) SetStamp(IndexOf(counter, slot));
-}
-
-void SCWaitCounters::StampLds() { SetStamp(IndexOf(Vm, kLdsSlot)); }
-
-void SCWaitCounters::StampMixedFlat() {
-  for (const WaitCounter counter : {Vm, Lgkm}) SetStamp(IndexOf(counter, kMixedFlatSlot));
-}
-
-bool SCWaitCounters::IsPending(WaitEvent event) const { return IsStampPending(IndexOf(event)); }
-
-bool SCWaitCounters::IsOutOfOrder(WaitCounter counter) const {
+bool SCWaitCounters::HasMixedEvents(WaitCounter counter) const {
   using enum WaitEvent;
-  const auto severalOf = [&](auto... events) { return (u32{IsPending(events)} + ...) > 1; };
-  if (counter == Exp) return severalOf(PixelExport, GdsData, PositionExport, ParameterExport, StoreData);
-  if (counter == Lgkm) return IsPending(ScalarMemory) || severalOf(Lds, Gds, Message);
-  return IsStampPending(IndexOf(Vm, kMixedFlatSlot)) || IsStampPending(IndexOf(Lgkm, kMixedFlatSlot));
-}
-
-void SCWaitCounters::AwaitNumber(WaitCounter which, u32 number) {
-  Counter& counter = CounterOf(which);
-  if (number <= counter.finished) return;
-  counter.finished = IsOutOfOrder(which) ? counter.issued : number;
-  counter.isAwaited = true;
-}
-
-void SCWaitCounters::Await(WaitCounter counter, SCMachineSrcSlot registers) {
-  if (CounterOf(counter).finished == CounterOf(counter).issued) return;
-  const auto [first, end] = SlotsOf(registers);
-  for (u32 slot = first; slot < end; ++slot) AwaitNumber(counter, stamps_[IndexOf(counter, slot)]);
-}
-
-void SCWaitCounters::Await(WaitEvent event) { AwaitNumber(CounterFor(event), stamps_[IndexOf(event)]); }
-
-WaitCounts SCWaitCounters::TakeWait() {
-  WaitCounts counts{kNoWait, kNoWait, kNoWait};
-  for (const WaitCounter which : kWaitCounters) {
-    Counter& counter = CounterOf(which);
-    if (!std::exchange(counter.isAwaited, false)) continue;
-
-    // A wave stalls when a counter is full, so it can never have more unfinished operations than that.
-    const u32 capacity = SCIsaGeneration::GetCounterCapacity(which);
-    const u32 count = counter.issued - counter.finished;
-    if (count < capacity) counts[ToUnderlying(which)] = i32(count);
-    counter.finished = counter.issued - std::min(count, capacity);
+  const auto outstandingOf = [&](auto... events) { return (u32{IsOutstanding(events)} + ...); };
+  switch (counter) {
+    case Vm: return false;
+    case Lgkm: return IsOutstanding(ScalarMemory) || outstandingOf(Lds, Gds, Message) > 1;
+    case Exp: return outstandingOf(PixelExport, GdsData, PositionExport, ParameterExport, StoreData) > 1;
   }
-  return counts;
+  return true;
+}
+
+// A wave stalls rather than have more exports unfinished than the counter holds.
+void SCWaitCounters::SetIssued(WaitCounter counter, i32 number) {
+  issued[Index(counter)] = number;
+  if (counter == Exp) {
+    const i32 capacity = i32(SCIsaGeneration::GetCounterCapacity(Exp));
+    waited[Index(Exp)] = std::max(waited[Index(Exp)], number - capacity);
+  }
+}
+
+void SCWaitCounters::SetStamps(WaitCounter counter, Slots slots, i32 number) {
+  for (u32 slot = slots.first; slot < slots.end; ++slot) StampOf(counter, slots.isScalar, slot) = number;
+  if (slots.first == slots.end) return;
+  i32& highest = slots.isScalar ? maxSgprSlot : maxVgprSlot;
+  highest = std::max(highest, i32(slots.end) - 1);
+}
+
+void SCWaitCounters::StampSource(const SCMachineInst& inst, u32 index) {
+  if (index < inst.GetNumSrcSlots()) SetStamps(Exp, SlotsOf(inst.GetSrcSlot(index)), issued[Index(Exp)]);
+}
+
+void SCWaitCounters::RecordEvent(WaitEvent event, const SCMachineInst& inst) {
+  const WaitCounter counter = CounterOf(event);
+  const i32 number = issued[Index(counter)] + 1;
+  lastEvent[Index(event)] = number;
+  SetIssued(counter, number);
+
+  if (counter != Exp) {
+    if (inst.Is(Op::SBufferStoreDwordx)) {
+      SetStamps(counter, SlotsOf(inst.GetSrcSlot(scalar_memory_src::kData)), number);
+      return;
+    }
+    for (const SCMachineOperand* const dst : inst.Dsts()) {
+      if (dst && (!dst->IsMemoryToken() || inst.IsDs())) SetStamps(counter, SlotsOf(dst), number);
+    }
+    // A buffer load into the share writes it as much as a store to the share does.
+    if (const auto* const load = inst.As<SCMachineInstBufferLoad>(); load && load->toLds) {
+      SetStamps(counter, {false, kMemorySlot, kMemorySlot + 1}, number);
+    }
+    return;
+  }
+
+  // The data of these is still being read.
+  if (inst.IsExport()) {
+    for (const SCMachineOperand* const dst : inst.Dsts()) {
+      if (dst && dst->kind == OperandKind::Vgpr) SetStamps(Exp, SlotsOf(dst), number);
+    }
+    for (u32 i = 0; i < inst.GetNumSrcSlots(); ++i) {
+      if (inst.IsSrcVgpr(i)) StampSource(inst, i);
+    }
+  } else if (inst.IsDs()) {
+    if (!IsDsCountingOperation(inst)) StampSource(inst, data_share_src::kAddress);
+    if (inst.IsStore()) {
+      StampSource(inst, data_share_src::kData);
+      if (IsTwoAddressDs(inst)) StampSource(inst, data_share_src::kData + 1);
+    } else if (inst.IsAtomic() && !inst.IsGws() && !IsDsCountingOperation(inst)) {
+      for (u32 i = data_share_src::kData; i < inst.GetNumSrcSlots(); ++i) {
+        if (inst.IsSrcVgpr(i)) StampSource(inst, i);
+      }
+    }
+  } else if (inst.IsStore() || inst.IsAtomic()) {
+    StampSource(inst, memory_src::kData);
+  }
+}
+
+void SCWaitCounters::AwaitEvent(WaitCounter counter, i32 number) {
+  i32& done = waited[Index(counter)];
+  const i32 last = issued[Index(counter)];
+  if (number == kUnknownEvent) {
+    done = last;
+  } else if (done < number && number <= last) {
+    const bool flatOutOfOrder = IsOutstanding(Lgkm, flatMixed[Index(Lgkm)]) || IsOutstanding(Vm, flatMixed[Index(Vm)]);
+    const bool outOfOrder = counter == Vm ? flatOutOfOrder : HasMixedEvents(counter);
+    done = outOfOrder ? last : number;
+  } else {
+    return;
+  }
+  needed[Index(counter)] = true;
+}
+
+void SCWaitCounters::AwaitStamps(WaitCounter counter, Slots slots) {
+  for (u32 slot = slots.first; slot < slots.end; ++slot) AwaitEvent(counter, StampOf(counter, slots.isScalar, slot));
 }
 
 }  // namespace qor::sc

@@ -2,11 +2,14 @@
 // operations will still write or read.
 #pragma once
 
-#include "compiler/core/arena_vector.h"
 #include "compiler/machine/ir/operand.h"
 #include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
+
+class SCCompiler;
+class SCLoopRegion;
+class SCMachineInst;
 
 inline constexpr WaitCounter kWaitCounters[] = {WaitCounter::Vm, WaitCounter::Lgkm, WaitCounter::Exp};
 inline constexpr u32 kNumWaitCounters = std::size(kWaitCounters);
@@ -24,68 +27,93 @@ enum class WaitEvent : u8 {
   ParameterExport,
   StoreData,
 };
+inline constexpr u32 kNumWaitEvents = ToUnderlying(WaitEvent::StoreData) + 1;
+
+constexpr WaitCounter CounterOf(WaitEvent event) {
+  using enum WaitEvent;
+  return event == VectorMemory ? WaitCounter::Vm : event <= ScalarMemory ? WaitCounter::Lgkm : WaitCounter::Exp;
+}
 
 // What s_waitcnt takes, by counter: how many operations may stay unfinished.
 using WaitCounts = std::array<i32, kNumWaitCounters>;
 inline constexpr i32 kNoWait = -1;
 
-// The operations of each counter are numbered as they are issued. A slot, which stands for a register or for a kind of
-// event, is stamped with the number of the last operation that concerns it.
-class SCWaitCounters {
- public:
-  // An unfinished operation, and how many have been issued after it at the least.
-  struct Pending {
-    u16 stamp;  // Which of the stamps: the counter and the slot.
-    u16 age;
+// The operations of each counter are numbered 1, 2, 3 ... as they are issued. A register is stamped with the number
+// of the last operation that will write it (vm, lgkm) or that still reads it (exp). Number -1 stands for an operation
+// that nothing is known of: waiting for it drains the counter.
+struct SCWaitCounters {
+  static constexpr i32 kUnknownEvent = -1;
+  static constexpr u32 kNumVgprs = SCIsaGeneration::kMaxVgprs;
+  static constexpr u32 kMemorySlot = kNumVgprs;  // The data share itself.
+  static constexpr u32 kNumVectorSlots = kMemorySlot + 1;
+  static constexpr u32 kNumSgprs = 104;
+
+  template <typename T>
+  using ByCounter = std::array<T, kNumWaitCounters>;
+
+  // Forgets every operation; what the walk knows of the block, and whether its loop must run again, stay.
+  void Clear();
+
+  i32 Outstanding(WaitCounter counter) const { return issued[Index(counter)] - waited[Index(counter)]; }
+  bool IsOutstanding(WaitCounter counter, i32 number) const {
+    return waited[Index(counter)] < number && number <= issued[Index(counter)];
+  }
+  bool IsOutstanding(WaitEvent event) const { return IsOutstanding(CounterOf(event), lastEvent[Index(event)]); }
+  // The last scalar load has not returned.
+  bool IsSmemPending() const { return IsOutstanding(WaitEvent::ScalarMemory); }
+  // The counter's unfinished operations may finish out of the order of their issue.
+  bool HasMixedEvents(WaitCounter counter) const;
+
+  // The dwords of registers, or the data share, that a stamp stands for.
+  struct Slots {
+    bool isScalar = false;
+    u32 first = 0, end = 0;
   };
-  using Snapshot = SCArenaVector<Pending>;  // Sorted by stamp.
+  // Of a VGPR, an SGPR or the data share, from `byteOffset` on; nothing for any other operand.
+  static Slots SlotsOf(const SCMachineOperand* operand, u32 byteOffset, u32 bytes);
+  static Slots SlotsOf(const SCMachineSrcSlot& slot) { return SlotsOf(slot.operand, slot.offset, slot.size); }
+  static Slots SlotsOf(const SCMachineOperand* operand) { return SlotsOf(operand, 0, operand ? operand->size : 0); }
 
-  explicit SCWaitCounters(SCArena& arena) : listed_(arena) {}
+  void SetIssued(WaitCounter counter, i32 number);
+  i32& StampOf(WaitCounter counter, bool isScalar, u32 slot) {
+    return isScalar ? sgprStamps[slot] : stamps[Index(counter)][slot];
+  }
+  void SetStamps(WaitCounter counter, Slots slots, i32 number);
 
-  void Load(const Snapshot& snapshot);
-  bool MergeInto(Snapshot& snapshot);  // True if that changes it.
+  // Issues an operation of the kind on behalf of the instruction, and stamps what it writes or reads.
+  void RecordEvent(WaitEvent event, const SCMachineInst& inst);
+  // Stamps each dword of the source with the last export-counter operation.
+  void StampSource(const SCMachineInst& inst, u32 index);
 
-  void Issue(WaitEvent event);
-  void Stamp(WaitCounter counter, SCMachineSrcSlot registers);  // With the counter's last operation.
-  void StampLds();                                              // The last vector load goes to shared memory.
-  void StampMixedFlat();  // The last flat access may go to shared memory or past it, so neither counter is in order.
-  bool IsPending(WaitEvent event) const;
+  // These gather what the next instruction waits for; the counters waited on are marked as needed.
+  void AwaitEvent(WaitCounter counter, i32 number);
+  void Drain(WaitCounter counter) { AwaitEvent(counter, issued[Index(counter)]); }
+  void AwaitStamps(WaitCounter counter, Slots slots);
 
-  // These gather what the next instruction waits for, and TakeWait says it.
-  void Await(WaitCounter counter, SCMachineSrcSlot registers);
-  void Await(WaitEvent event);
-  void Drain(WaitCounter counter) { AwaitNumber(counter, CounterOf(counter).issued); }
-  WaitCounts TakeWait();
+  static constexpr u32 Index(WaitCounter counter) { return ToUnderlying(counter); }
+  static constexpr u32 Index(WaitEvent event) { return ToUnderlying(event); }
 
- private:
-  static constexpr u32 kFirstScalarSlot = SCIsaGeneration::kMaxVgprs;
-  static constexpr u32 kLdsSlot = kFirstScalarSlot + src_code::kZero;
-  static constexpr u32 kMixedFlatSlot = kLdsSlot + 1;
-  static constexpr u32 kFirstEventSlot = kMixedFlatSlot + 1;
-  static constexpr u32 kNumSlots = kFirstEventSlot + ToUnderlying(WaitEvent::StoreData) + 1;
+  // What the walk knows of the block.
+  bool isProcessed = false;  // In this insertion.
+  bool waitVisited = false;  // At least once.
+  bool loopCached = false;
+  SCLoopRegion* innermostLoop = nullptr;
+  i32 position = 0;
+  SCMachineInst* reusableWait = nullptr;
 
-  struct Counter {
-    u32 issued = 0;
-    u32 finished = 0;
-    bool isAwaited = false;
-  };
-  struct SlotRange {
-    u32 first, end;
-  };
+  bool revisit = false;  // Of a loop header: the loop must be processed again.
 
-  static SlotRange SlotsOf(SCMachineSrcSlot registers);
-  static u32 IndexOf(WaitCounter counter, u32 slot) { return ToUnderlying(counter) * kNumSlots + slot; }
-  static u32 IndexOf(WaitEvent event);
-  Counter& CounterOf(WaitCounter counter) { return counters_[ToUnderlying(counter)]; }
-  bool IsStampPending(u32 index) const { return stamps_[index] > counters_[index / kNumSlots].finished; }
-  void SetStamp(u32 index, u32 age = 0);
-  bool IsOutOfOrder(WaitCounter counter) const;
-  void AwaitNumber(WaitCounter counter, u32 number);
-
-  std::array<Counter, kNumWaitCounters> counters_{};
-  std::array<u32, kNumWaitCounters * kNumSlots> stamps_{};
-  std::array<bool, kNumWaitCounters * kNumSlots> isListed_{};
-  SCArenaVector<u16> listed_;  // Among them is every stamp that is pending.
+  // The model, which each processing of the block builds anew.
+  bool unknown = false;
+  ByCounter<i32> waited{};
+  ByCounter<i32> issued{};
+  std::array<i32, kNumWaitEvents> lastEvent{};
+  ByCounter<i32> flatMixed{};  // Vm and lgkm numbers of the last flat access that may go to the share or past it.
+  i32 maxVgprSlot = -1;
+  i32 maxSgprSlot = -1;
+  ByCounter<std::array<i32, kNumVectorSlots>> stamps{};
+  std::array<i32, kNumSgprs> sgprStamps{};  // Shared by the counters.
+  ByCounter<bool> needed{};
 };
 
 }  // namespace qor::sc

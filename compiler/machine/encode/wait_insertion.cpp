@@ -1,11 +1,10 @@
-// A forward data-flow analysis of the wait counters, which inserts the waits as it goes.
-//
-// It follows the wave, not the lanes: from each block to the next of the layout and to the targets of its branches. A
-// block is done again whenever more arrives at it. What arrives only accumulates, so the analysis ends.
+// A forward walk of the wait counters over the blocks, which inserts the waits as it goes.
 #include "compiler/machine/encode/wait_insertion.h"
 
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/block_order.h"
 #include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/cfg/region.h"
 #include "compiler/machine/encode/final_code.h"
 #include "compiler/machine/encode/wait_counters.h"
 #include "compiler/machine/ir/builder.h"
@@ -18,8 +17,6 @@ namespace {
 using enum WaitCounter;
 using Kind = OperandKind;
 using Op = MachineOp;
-
-SCMachineSrcSlot Whole(SCMachineOperand* operand) { return MachineSrc(operand).slot; }
 
 bool MayGoToLdsOrPastIt(const SCMachineInst& inst) {
   bool lds = false, other = false;
@@ -34,6 +31,16 @@ WaitEvent EventOfExport(Kind target) {
   return target == Kind::ParamExport ? WaitEvent::ParameterExport : WaitEvent::PixelExport;
 }
 
+// A loop that is processed again and again.
+struct LoopRun {
+  u32 repetitions = 0;
+  SCMachineInst* drainWait = nullptr;  // Before the footer's branch, once the loop has repeated enough.
+};
+
+// From the third repetition of a loop on, its footer drains every counter, after which what reaches the header along
+// the back edge no longer changes.
+constexpr u32 kRepetitionsBeforeDrain = 3;
+
 class WaitInsertion {
  public:
   WaitInsertion(SCCfg& cfg, const SCMachineInstSet& drainsVm)
@@ -43,34 +50,27 @@ class WaitInsertion {
         drainsVm_(drainsVm),
         guardsVccBranches_(compiler_.IsOptionEnabled(Option::VccZeroClobberWorkaround)),
         vccProducers_(compiler_.PassArena()),
-        counters_(compiler_.PassArena()),
-        blocks_(compiler_.PassArena().NewSpan<BlockState>(cfg.BlockCount(), compiler_.PassArena())),
-        spareWaits_(compiler_.PassArena()) {}
+        states_(compiler_.PassArena().NewSpan<SCWaitCounters>(cfg.BlockCount())),
+        loopRuns_(compiler_.PassArena()) {}
 
   void Run();
 
  private:
-  struct BlockState {
-    explicit BlockState(SCArena& arena) : arriving(arena) {}
-
-    SCWaitCounters::Snapshot arriving;
-    bool isDone = false;
-  };
+  SCWaitCounters& StateOf(const SCMachineBlock* block) { return states_[block->Id()]; }
+  SCLoopRegion* LoopOf(const SCMachineBlock* block);
 
   void FindVccProducers();
-  void ProcessBlock(SCMachineBlock* block);
-  void FlowTo(const SCMachineBlock* block);
-  void InsertWait(SCMachineBlock* block, SCMachineInst* before, WaitCounts counts);
+  void InsertBlockWaits(SCMachineBlock* block);
+  void MergeWaitStates(const SCMachineBlock* block);
+  void MergeFrom(SCWaitCounters& state, const SCWaitCounters& pred);
+  void DrainLoopFooter(SCMachineBlock* footer, LoopRun& run);
 
-  WaitCounts ComputeWait(const SCMachineInst& inst);
-  void DrainAll();
-  void AwaitFence(const SCMachineInstFence& fence);
-  void AwaitOperands(const SCMachineInst& inst);
+  SCMachineInst* ComputeWait(const SCMachineInst& inst, SCWaitCounters& state);
+  void AwaitFence(const SCMachineInstFence& fence, SCWaitCounters& state);
+  void AwaitOperands(const SCMachineInst& inst, SCWaitCounters& state);
+  SCMachineInst* MakeWait(const SCMachineInst& inst, SCWaitCounters& state, const WaitCounts& counts);
 
-  void RecordEvents(const SCMachineInst& inst);
-  void RecordVectorMemory(const SCMachineInst& inst);
-  void IssueLoad(WaitEvent event, WaitCounter counter, const SCMachineInst& inst);
-  void HoldVgprSources(const SCMachineInst& inst);
+  void RecordInstEvents(const SCMachineInst& inst, SCWaitCounters& state);
 
   SCCfg& cfg_;
   SCCompiler& compiler_;
@@ -78,20 +78,50 @@ class WaitInsertion {
   const SCMachineInstSet& drainsVm_;
   bool guardsVccBranches_;
   SCMachineInstSet vccProducers_;
-  SCWaitCounters counters_;
-  std::span<BlockState> blocks_;
-  SCArenaVector<SCMachineInst*> spareWaits_;
+  std::span<SCWaitCounters> states_;
+  SCHashMap<const SCLoopRegion*, LoopRun> loopRuns_;
 };
 
+// Reverse post-order, so that a block comes after what reaches it but along a back edge. A loop is processed again
+// from its header for as long as one of its waits changes.
 void WaitInsertion::Run() {
+  SCMachineBlock::BlockVector order(compiler_.PassArena());
+  order.reserve(cfg_.BlockCount() + 1);
+  CollectRegionsPostOrder(EdgeSet::WithSecondary, cfg_, order);
   if (guardsVccBranches_) FindVccProducers();
-  for (bool worked = true; std::exchange(worked, false);) {
-    for (SCMachineBlock* const block : cfg_.Blocks()) {
-      if (std::exchange(blocks_[block->Id()].isDone, true)) continue;
-      ProcessBlock(block);
-      worked = true;
+
+  bool jumpedBack = false;
+  for (i32 position = i32(order.size()); position >= 1;) {
+    SCMachineBlock* const block = order[position - 1];
+    SCWaitCounters& state = StateOf(block);
+    state.isProcessed = true;
+    state.position = position;
+    SCLoopRegion* const loop = LoopOf(block);
+    if (loop && loop->header == block && !jumpedBack && !state.waitVisited) state.revisit = true;
+    InsertBlockWaits(block);
+    state.waitVisited = true;
+    jumpedBack = false;
+
+    if (loop && loop->footer == block) {
+      SCWaitCounters& header = StateOf(loop->header);
+      LoopRun& run = loopRuns_[loop];
+      if (header.revisit && header.isProcessed && header.position > position) {
+        header.revisit = false;
+        ++run.repetitions;
+        position = header.position;
+        jumpedBack = true;
+        continue;
+      }
+      run.repetitions = 0;
     }
+    --position;
   }
+}
+
+SCLoopRegion* WaitInsertion::LoopOf(const SCMachineBlock* block) {
+  SCWaitCounters& state = StateOf(block);
+  if (!std::exchange(state.loopCached, true)) state.innermostLoop = block->InnermostLoop();
+  return state.innermostLoop;
 }
 
 // On some chips a scalar load that returns corrupts the bit that says whether VCC is zero.
@@ -109,74 +139,170 @@ void WaitInsertion::FindVccProducers() {
   }
 }
 
-void WaitInsertion::FlowTo(const SCMachineBlock* block) {
-  BlockState& state = blocks_[block->Id()];
-  if (counters_.MergeInto(state.arriving)) state.isDone = false;
-}
-
-void WaitInsertion::ProcessBlock(SCMachineBlock* block) {
-  counters_.Load(blocks_[block->Id()].arriving);
-  bool fallsThrough = true;
+void WaitInsertion::InsertBlockWaits(SCMachineBlock* block) {
+  MergeWaitStates(block);
+  SCWaitCounters& state = StateOf(block);
+  SCLoopRegion* const loop = LoopOf(block);
+  LoopRun* const run = loop && loop->footer == block ? &loopRuns_[loop] : nullptr;
   for (SCMachineInst* const inst : block->Insts().Early()) {
     if (inst->Is(Op::SWaitcnt)) {
       inst->Unlink();
-      spareWaits_.push_back(inst);
-    } else if (!IsBookkeeping(*inst)) {
-      InsertWait(block, inst, ComputeWait(*inst));
-      RecordEvents(*inst);
-      if (const SCMachineBlock* const target = JumpTarget(*inst)) FlowTo(target);
-      if (inst->Is(Op::SSetpcB64, Op::SCbranchJoin, Op::SCbranchGFork)) {
-        for (const SCMachineBlock* const succ : block->succs) FlowTo(succ);
+      // The drain is put back below when it is still wanted; no other wait may take it over.
+      if (!run || inst != run->drainWait) state.reusableWait = inst;
+      continue;
+    }
+    if (guardsVccBranches_ && inst->IsVccBranch() && state.Outstanding(Lgkm) > 0 && state.IsSmemPending()) {
+      compiler_.Fail(SCError::InvalidShader, "a scalar load may return between a write of VCC and the branch on it");
+    }
+    if (SCMachineInst* const wait = ComputeWait(*inst, state)) block->InsertBefore(inst, wait);
+    RecordInstEvents(*inst, state);
+    // The encoder closes the skip of such a load with a full wait on the vector memory counter.
+    if (NeedsVskip(*inst)) state.waited[SCWaitCounters::Index(Vm)] = state.issued[SCWaitCounters::Index(Vm)];
+    state.reusableWait = nullptr;
+  }
+  state.reusableWait = nullptr;
+  if (run) DrainLoopFooter(block, *run);
+}
+
+// Once made, the drain stays: the waits of the loop were settled on a back edge that brings nothing.
+void WaitInsertion::DrainLoopFooter(SCMachineBlock* footer, LoopRun& run) {
+  SCWaitCounters& state = StateOf(footer);
+  const bool isOutstanding =
+      std::ranges::any_of(kWaitCounters, [&](WaitCounter counter) { return state.Outstanding(counter) > 0; });
+  if (!run.drainWait && isOutstanding && run.repetitions >= kRepetitionsBeforeDrain) {
+    run.drainWait = SCMachineInst::CreateByOpcode(compiler_, Op::SWaitcnt);
+    for (u32 i = 0; i < kNumWaitCounters; ++i) run.drainWait->SetSrcImm32(i, 0);
+  }
+  if (!run.drainWait) return;
+  state.waited = state.issued;
+  footer->InsertBeforeBranch(run.drainWait);
+}
+
+void WaitInsertion::MergeWaitStates(const SCMachineBlock* block) {
+  SCWaitCounters& state = StateOf(block);
+  state.Clear();
+  // A predecessor that is not yet processed is one along a back edge, which the loop's next turn brings in. One of
+  // which nothing is known makes this block so too.
+  const auto isKnown = [&](const SCMachineBlock* pred) {
+    const SCWaitCounters& other = StateOf(pred);
+    if (other.isProcessed && other.unknown) state.unknown = true;
+    return other.isProcessed && !other.unknown;
+  };
+  // The wave falls through to a block with no lane active too, and what it left unfinished there still writes the
+  // registers, in other lanes: a secondary predecessor counts as any other.
+  SCWaitCounters::ByCounter<i32> outstanding{}, flat{};
+  const auto addCounts = [&](const SCMachineBlock* pred) {
+    if (!isKnown(pred)) return;
+    const SCWaitCounters& other = StateOf(pred);
+    for (const WaitCounter counter : kWaitCounters) {
+      const u32 c = SCWaitCounters::Index(counter);
+      outstanding[c] = std::max(outstanding[c], other.issued[c] - other.waited[c]);
+      flat[c] = std::max(flat[c], other.flatMixed[c] - other.waited[c]);
+    }
+  };
+  for (const SCMachineBlock* const pred : block->preds) addCounts(pred);
+  for (const SCMachineBlock* const pred : block->secondaryPreds) addCounts(pred);
+  // Nothing is known of what the caller of a subroutine has left unfinished.
+  if (state.unknown || (block->IsFunctionEntry() && !block->IsMainEntry())) {
+    state.unknown = true;
+    return;
+  }
+  state.issued = outstanding;
+  state.flatMixed = flat;
+  for (const SCMachineBlock* const pred : block->preds) MergeFrom(state, StateOf(pred));
+  for (const SCMachineBlock* const pred : block->secondaryPreds) MergeFrom(state, StateOf(pred));
+}
+
+// The numbers of the predecessor are moved so that its last operation has the number of this block's last: a register
+// keeps the fewest operations issued after its own that any way here has.
+void WaitInsertion::MergeFrom(SCWaitCounters& state, const SCWaitCounters& pred) {
+  const auto mergeStamps = [](std::span<i32> into, std::span<const i32> from, i32 highest, i32 done, i32 shift) {
+    for (i32 slot = 0; slot <= highest; ++slot) {
+      if (from[slot] > done) into[slot] = std::max(into[slot], from[slot] + shift);
+    }
+  };
+  for (const WaitCounter counter : kWaitCounters) {
+    const u32 c = SCWaitCounters::Index(counter);
+    if (pred.waited[c] >= pred.issued[c]) continue;
+    const i32 shift = state.issued[c] - pred.issued[c];
+    mergeStamps(state.stamps[c], pred.stamps[c], pred.maxVgprSlot, pred.waited[c], shift);
+    state.maxVgprSlot = std::max(state.maxVgprSlot, pred.maxVgprSlot);
+    if (counter == Lgkm) {
+      mergeStamps(state.sgprStamps, pred.sgprStamps, pred.maxSgprSlot, pred.waited[c], shift);
+      state.maxSgprSlot = std::max(state.maxSgprSlot, pred.maxSgprSlot);
+    }
+    for (u32 k = 0; k < kNumWaitEvents; ++k) {
+      if (CounterOf(WaitEvent(k)) != counter || pred.lastEvent[k] <= pred.waited[c]) continue;
+      if (const i32 number = shift + pred.lastEvent[k]; number > 0) {
+        state.lastEvent[k] = std::max(state.lastEvent[k], number);
       }
-      fallsThrough &= !EndsPath(*inst);
     }
   }
-  if (fallsThrough && block->Next()) FlowTo(block->Next());
-
-  // Nothing is known of what a caller has left unfinished.
-  if (block->IsFunctionEntry() && !block->IsMainEntry()) {
-    InsertWait(block, block->GetFirstAfterEntryPseudos(), {0, 0, 0});
-  }
 }
 
-void WaitInsertion::InsertWait(SCMachineBlock* block, SCMachineInst* before, WaitCounts counts) {
-  if (counts == WaitCounts{kNoWait, kNoWait, kNoWait}) return;
-  SCMachineInst* const wait =
-      spareWaits_.empty() ? SCMachineInst::CreateByOpcode(compiler_, Op::SWaitcnt) : spareWaits_.pop_back();
-  for (u32 i = 0; i < counts.size(); ++i) wait->SetSrcImm32(i, counts[i]);
-  block->InsertBefore(before, wait);
-}
-
-WaitCounts WaitInsertion::ComputeWait(const SCMachineInst& inst) {
-  if (drainsVm_.Contains(&inst)) counters_.Drain(Vm);
-  if (vccProducers_.Contains(&inst) && counters_.IsPending(WaitEvent::ScalarMemory)) counters_.Drain(Lgkm);
-  if (guardsVccBranches_ && inst.IsVccBranch() && counters_.IsPending(WaitEvent::ScalarMemory)) {
-    compiler_.Fail(SCError::InvalidShader, "a scalar load may return between a write of VCC and the branch on it");
+SCMachineInst* WaitInsertion::ComputeWait(const SCMachineInst& inst, SCWaitCounters& state) {
+  state.needed = {};
+  if (IsBookkeeping(inst)) return nullptr;
+  // Whatever the caller left unfinished.
+  if (std::exchange(state.unknown, false)) {
+    for (const WaitCounter counter : kWaitCounters) state.AwaitEvent(counter, SCWaitCounters::kUnknownEvent);
   }
+  if (drainsVm_.Contains(&inst)) state.Drain(Vm);
 
   // Both of these tell the next stage that it may read what this one has stored.
   const bool endsGeometry = inst.Is(Op::SSendmsg) && inst.Cast<SCMachineInstSopp>().message == MessageKind::GsDone;
   const bool publishesParameters = inst.GetDstKind() == Kind::ParamExport && compiler_.Stage() == SCStage::Vertex &&
                                    compiler_.Chip().flags.Has(SCChipFlag::ParametersInMemory);
-  if (endsGeometry || publishesParameters) counters_.Drain(Vm);
+  if (inst.Is(Op::Ret)) {
+    for (const WaitCounter counter : kWaitCounters) {
+      if (state.Outstanding(counter) > 0) state.Drain(counter);
+    }
+  } else if (endsGeometry) {
+    state.Drain(Vm);
+  } else if (inst.Is(Op::Fence)) {
+    AwaitFence(inst.Cast<SCMachineInstFence>(), state);
+  } else {
+    // The export still reads its data, which may come from the data share: it waits for that as any reader does.
+    if (publishesParameters) state.Drain(Vm);
+    AwaitOperands(inst, state);
+  }
 
-  if (inst.Is(Op::Ret)) DrainAll();
-  if (inst.Is(Op::Fence)) AwaitFence(inst.Cast<SCMachineInstFence>());
-  AwaitOperands(inst);
-
-  const WaitCounts counts = counters_.TakeWait();
-  if (compiler_.Chip().tuning.waitMode != SCWaitMode::DrainAll || std::ranges::max(counts) == kNoWait) return counts;
-  DrainAll();
-  counters_.TakeWait();
-  return {0, 0, 0};
+  if (std::ranges::none_of(state.needed, std::identity{})) return nullptr;
+  WaitCounts counts{kNoWait, kNoWait, kNoWait};
+  if (compiler_.Chip().tuning.waitMode == SCWaitMode::DrainAll) {
+    counts = {0, 0, 0};
+    state.waited = state.issued;
+  } else {
+    for (const WaitCounter counter : kWaitCounters) {
+      const u32 c = SCWaitCounters::Index(counter);
+      if (!state.needed[c]) continue;
+      // A wave stalls when a counter is full, so it can never have more unfinished operations than that.
+      const i32 capacity = i32(SCIsaGeneration::GetCounterCapacity(counter));
+      if (const i32 count = state.Outstanding(counter); count < capacity) {
+        counts[c] = count;
+      } else if (counter != Exp) {
+        state.waited[c] = state.issued[c] - capacity;
+      }
+    }
+  }
+  if (counts == WaitCounts{kNoWait, kNoWait, kNoWait}) return nullptr;
+  return MakeWait(inst, state, counts);
 }
 
-void WaitInsertion::DrainAll() {
-  for (const WaitCounter counter : kWaitCounters) counters_.Drain(counter);
+// A wait that is already there with the counts it needs stays; any other change to the waits of a loop has the loop
+// processed again.
+SCMachineInst* WaitInsertion::MakeWait(const SCMachineInst& inst, SCWaitCounters& state, const WaitCounts& counts) {
+  SCMachineInst* const reused = state.reusableWait;
+  const auto countOf = [&](u32 i) { return i32(reused->GetSrc(i)->Imm32()); };
+  if (reused && countOf(0) == counts[0] && countOf(1) == counts[1] && countOf(2) == counts[2]) return reused;
+  if (SCLoopRegion* const loop = LoopOf(inst.Block())) StateOf(loop->header).revisit = true;
+  SCMachineInst* const wait = reused ? reused : SCMachineInst::CreateByOpcode(compiler_, Op::SWaitcnt);
+  for (u32 i = 0; i < kNumWaitCounters; ++i) wait->SetSrcImm32(i, counts[i]);
+  return wait;
 }
 
 // A wave sees its own accesses in order, so a fence for a group that is one wave need not wait.
-void WaitInsertion::AwaitFence(const SCMachineInstFence& fence) {
+void WaitInsertion::AwaitFence(const SCMachineInstFence& fence, SCWaitCounters& state) {
   const bool hasOtherWaves = !compiler_.Builder().GroupFitsOneWave();
   const bool ordersLds = hasOtherWaves || compiler_.IsOptionEnabled(Option::LdsFenceWorkaround);
   const bool ordersMemory = hasOtherWaves || !fence.groupScope;
@@ -184,90 +310,82 @@ void WaitInsertion::AwaitFence(const SCMachineInstFence& fence) {
     switch (fence.GetSrcKind(i)) {
       case Kind::LdsToken:
         if (!ordersLds) break;
-        counters_.Drain(Lgkm);
-        if (isa_.LdsFenceWaitsVm()) counters_.Drain(Vm);
+        state.Drain(Lgkm);
+        if (isa_.LdsFenceWaitsVm()) state.Drain(Vm);
         break;
       case Kind::GdsToken:
+        if (!ordersMemory) break;
+        state.Drain(Exp);
+        state.Drain(Lgkm);
+        break;
       case Kind::UavToken:
       case Kind::RingToken:
       case Kind::GlobalToken:
       case Kind::TessFactorToken:
         if (!ordersMemory) break;
-        counters_.Drain(Exp);
-        counters_.Drain(fence.GetSrcKind(i) == Kind::GdsToken ? Lgkm : Vm);
+        state.Drain(Exp);
+        state.Drain(Vm);
         break;
       default: break;
     }
   }
 }
 
-void WaitInsertion::AwaitOperands(const SCMachineInst& inst) {
+void WaitInsertion::AwaitOperands(const SCMachineInst& inst, SCWaitCounters& state) {
+  using Slots = SCWaitCounters::Slots;
   // These operations read the execution mask for as long as they read their data.
   if (inst.WritesExec()) {
-    counters_.Await(WaitEvent::PixelExport);
-    counters_.Await(WaitEvent::GdsData);
+    state.AwaitEvent(Exp, state.lastEvent[SCWaitCounters::Index(WaitEvent::PixelExport)]);
+    state.AwaitEvent(Exp, state.lastEvent[SCWaitCounters::Index(WaitEvent::GdsData)]);
   }
+  if (vccProducers_.Contains(&inst) && state.IsSmemPending()) state.Drain(Lgkm);
 
-  // An export of 16-bit values may convert them where they are.
-  const bool overwritesSrcs = inst.IsExport() && inst.Cast<SCMachineInstExport>().halfData;
-  for (const SCMachineSrcSlot& slot : inst.Srcs()) {
-    counters_.Await(Vm, slot);
-    counters_.Await(Lgkm, slot);
-    if (overwritesSrcs) counters_.Await(Exp, slot);
+  const auto isVectorOrShare = [](const Slots& slots) { return !slots.isScalar; };
+  for (const SCMachineSrcSlot& src : inst.Srcs()) {
+    const Slots slots = SCWaitCounters::SlotsOf(src);
+    if (isVectorOrShare(slots)) state.AwaitStamps(Vm, slots);
+    if (slots.first < SCWaitCounters::kMemorySlot || slots.isScalar) state.AwaitStamps(Lgkm, slots);
   }
 
   // Vector loads return in order, so one may overwrite what an earlier one has yet to deliver.
   const bool isVectorLoad = inst.IsVectorMemory() && inst.IsLoad();
-  for (SCMachineOperand* const dst : inst.Dsts()) {
-    if (!isVectorLoad) counters_.Await(Vm, Whole(dst));
-    counters_.Await(Lgkm, Whole(dst));
-    counters_.Await(Exp, Whole(dst));
+  const auto awaitWriteOf = [&](const Slots& slots) {
+    if (isVectorOrShare(slots)) {
+      if (!isVectorLoad) state.AwaitStamps(Vm, slots);
+      state.AwaitStamps(Exp, slots);
+    }
+    if (slots.first < SCWaitCounters::kMemorySlot || slots.isScalar) state.AwaitStamps(Lgkm, slots);
+  };
+  for (const SCMachineOperand* const dst : inst.Dsts()) awaitWriteOf(SCWaitCounters::SlotsOf(dst));
+  // An export of 16-bit values converts them where they are, so it writes its sources too.
+  if (inst.IsExport() && inst.Cast<SCMachineInstExport>().halfData) {
+    for (const SCMachineSrcSlot& src : inst.Srcs()) state.AwaitStamps(Exp, SCWaitCounters::SlotsOf(src));
   }
 }
 
-void WaitInsertion::IssueLoad(WaitEvent event, WaitCounter counter, const SCMachineInst& inst) {
-  counters_.Issue(event);
-  for (SCMachineOperand* const dst : inst.Dsts()) counters_.Stamp(counter, Whole(dst));
-}
-
-void WaitInsertion::HoldVgprSources(const SCMachineInst& inst) {
-  for (u32 i = 0; i < inst.GetNumSrcSlots(); ++i) {
-    if (inst.IsSrcVgpr(i)) counters_.Stamp(Exp, inst.GetSrcSlot(i));
-  }
-}
-
-void WaitInsertion::RecordEvents(const SCMachineInst& inst) {
-  if (inst.IsVectorMemory()) {
-    RecordVectorMemory(inst);
-  } else if (const auto* const ds = inst.As<SCMachineInstDs>()) {
-    IssueLoad(ds->gds ? WaitEvent::Gds : WaitEvent::Lds, Lgkm, inst);
-    if (!ds->gds) return;
-    counters_.Issue(WaitEvent::GdsData);
-    HoldVgprSources(inst);
+void WaitInsertion::RecordInstEvents(const SCMachineInst& inst, SCWaitCounters& state) {
+  using enum WaitEvent;
+  if (const auto* const ds = inst.As<SCMachineInstDs>()) {
+    if (!ds->gds) return state.RecordEvent(Lds, inst);
+    state.RecordEvent(Gds, inst);
+    state.RecordEvent(GdsData, inst);
+  } else if (inst.IsFlatForm()) {
+    state.RecordEvent(VectorMemory, inst);
+    state.RecordEvent(Lds, inst);
+    if (MayGoToLdsOrPastIt(inst)) {
+      for (const WaitCounter counter : {Vm, Lgkm}) {
+        state.flatMixed[SCWaitCounters::Index(counter)] = state.issued[SCWaitCounters::Index(counter)];
+      }
+    }
+  } else if (inst.IsVectorMemory()) {
+    state.RecordEvent(VectorMemory, inst);
+    if (isa_.VmemStoreCountsExp() && (inst.IsStore() || inst.IsAtomic())) state.RecordEvent(StoreData, inst);
   } else if (inst.IsExport()) {
-    IssueLoad(EventOfExport(inst.GetDstKind()), Exp, inst);
-    HoldVgprSources(inst);
+    state.RecordEvent(EventOfExport(inst.GetDstKind()), inst);
   } else if (inst.IsScalarMemory() || inst.Is(Op::SMemtime, Op::SMemrealtime)) {
-    IssueLoad(WaitEvent::ScalarMemory, Lgkm, inst);
-    if (inst.IsStore()) counters_.Stamp(Lgkm, inst.GetSrcSlot(scalar_memory_src::kData));
+    state.RecordEvent(ScalarMemory, inst);
   } else if (inst.Is(Op::SSendmsg)) {
-    counters_.Issue(WaitEvent::Message);
-  }
-}
-
-void WaitInsertion::RecordVectorMemory(const SCMachineInst& inst) {
-  IssueLoad(WaitEvent::VectorMemory, Vm, inst);
-  if (const auto* const load = inst.As<SCMachineInstBufferLoad>(); load && load->toLds) counters_.StampLds();
-  if (inst.IsFlatForm()) {
-    IssueLoad(WaitEvent::Lds, Lgkm, inst);
-    if (MayGoToLdsOrPastIt(inst)) counters_.StampMixedFlat();
-  } else if (isa_.VmemStoreCountsExp() && (inst.IsStore() || inst.IsAtomic())) {
-    counters_.Issue(WaitEvent::StoreData);
-    counters_.Stamp(Exp, inst.GetSrcSlot(memory_src::kData));
-  }
-  if (NeedsVskip(inst)) {
-    counters_.Drain(Vm);
-    counters_.TakeWait();
+    state.RecordEvent(Message, inst);
   }
 }
 

@@ -62,6 +62,10 @@ inline SCLoopRegion* EmitLoop(MachineProgram& p, auto body, i32 counter = 20) {
   p.b.EmitTo(S(22, 2), SCbranchScc1, header);
   SCLoopRegion* const loop = p.cfg.NewRegion<SCLoopRegion>(header, p.StartBlock(), footer);
   loop->parent = p.function;
+  // The blocks of the body that no inner loop has taken, and the way out, belong to the loop.
+  for (SCMachineBlock* block = header; block != loop->exit->Next(); block = block->Next()) {
+    if (block->region == p.function) block->region = loop;
+  }
   return loop;
 }
 

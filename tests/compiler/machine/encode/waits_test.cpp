@@ -176,45 +176,72 @@ TEST_P(Waits, EveryCounterIsAwaitedAcrossTheBackEdge) {
   EXPECT_THAT(ImmediatesOf(p, "s_waitcnt"), ElementsAre(Vm(0) & Lgkm(0), Expcnt(0)));
 }
 
-// What arrives at a block only gains operations or makes them younger, and an age stops at the counter's capacity: so
-// a block is done again only a bounded number of times and the walk settles by itself.
-TEST(WaitCounters, WhatArrivesAtABlockOnlyGrowsAndSettles) {
-  MachineProgram p;
-  const SCMachineSrcSlot v1 = Use(p.b, V(1))->GetSrcSlot(0);
-  SCArena& arena = p.compiler->PassArena();
-  SCWaitCounters counters(arena);
-  const SCWaitCounters::Snapshot nothing(arena);
-  const auto leaveWithLoadsAfter = [&](u32 later) {
-    counters.Load(nothing);
-    counters.Issue(WaitEvent::VectorMemory);
-    counters.Stamp(WaitCounter::Vm, v1);
-    for (u32 i = 0; i < later; ++i) counters.Issue(WaitEvent::VectorMemory);
-  };
-  const auto awaitV1 = [&](const SCWaitCounters::Snapshot& arriving) {
-    counters.Load(arriving);
-    counters.Await(WaitCounter::Vm, v1);
-    return counters.TakeWait()[ToUnderlying(WaitCounter::Vm)];
-  };
-
-  SCWaitCounters::Snapshot arriving(arena);
-  struct Turn {
-    u32 later;
-    bool changes;
-    i32 count;
-  };
-  const Turn turns[] = {{3, true, 3}, {3, false, 3}, {5, false, 3}, {1, true, 1}, {100, false, 1}, {0, true, 0}};
-  for (const Turn& turn : turns) {
-    leaveWithLoadsAfter(turn.later);
-    EXPECT_EQ(counters.MergeInto(arriving), turn.changes) << turn.later;
-    EXPECT_EQ(awaitV1(arriving), turn.count) << turn.later;
+// A way into a block that the walk has not yet taken, as the back edge into a loop on the first turn, leaves what the
+// other ways bring, whatever their order.
+TEST_P(Waits, AWayInThatIsNotWalkedYetLeavesTheOthers) {
+  for (const bool backEdgeFirst : {false, true}) {
+    MachineProgram p(GetParam());
+    LoadDword(p.b, 1);
+    LoadDword(p.b, 2);
+    const SCLoopRegion* const loop = EmitLoop(p, [&] { Use(p.b, V(1)); });
+    p.LinkBlocksAsTheyRun();
+    SCMachineBlock::BlockVector& preds = loop->header->preds;
+    ASSERT_EQ(preds.size(), 2u);
+    if (backEdgeFirst) std::swap(preds[0], preds[1]);
+    EXPECT_THAT(RunAndListWaits(p), ElementsAre(Vm(1))) << backEdgeFirst;
   }
+}
 
-  SCWaitCounters::Snapshot far(arena);
-  leaveWithLoadsAfter(100);
-  EXPECT_TRUE(counters.MergeInto(far));
-  leaveWithLoadsAfter(20);
-  EXPECT_FALSE(counters.MergeInto(far));
-  EXPECT_EQ(awaitV1(far), kNoWait);
+// A wave that falls through a block with no lane active has still issued that block's loads, which write their
+// registers in the other lanes.
+TEST_P(Waits, AFallThroughWithNoLaneActiveBringsItsLoads) {
+  MachineProgram p(GetParam());
+  p.b.EmitTo(kExecReg, SMovB64, 0);
+  SCMachineBlock* const loading = p.StartBlock();
+  LoadDword(p.b, 1);
+  SCMachineBlock* const reading = p.StartBlock();
+  p.b.EmitTo(kExecReg, SMovB64, -1);
+  Use(p.b, V(1));
+  p.LinkBlocksAsTheyRun();
+  loading->RemoveEdge(reading);
+  p.entry->AddEdge(reading);
+  loading->AddSecondaryEdge(reading);
+  EXPECT_THAT(RunAndListWaits(p), ElementsAre(Vm(0)));
+}
+
+// Scalar loads at the end of a body make the loads of the share that follow them on the next turn finish out of order,
+// and those waits on the turn after: the waits would change on every turn. From the third repetition of its walk, the
+// loop's footer drains every counter before its branch, and the waits settle. The drain stays when an outer loop has
+// the inner one walked again.
+TEST_P(Waits, ALoopWhoseWaitsKeepChangingIsDrainedBeforeItsBranch) {
+  for (const bool isNested : {false, true}) {
+    MachineProgram p(GetParam());
+    PrepareLds(p.b);
+    for (const i32 sgpr : {8, 10}) p.b.EmitTo(S(sgpr), SMovB32, 0);
+    p.b.EmitTo(S(9), SBufferLoadDwordx, S(0, 4), 0, 0);
+    const auto emitInner = [&] {
+      return EmitLoop(p, [&] {
+        p.b.EmitTo(V(4), VMovB32, S(10));
+        p.b.EmitTo(V(3), VMovB32, S(8));
+        ReadLds(p.b, 4);
+        ReadLds(p.b, 1);
+        p.b.EmitTo(S(9), SBufferLoadDwordx, S(0, 4), 0, 0);
+        p.b.EmitTo(S(8), SBufferLoadDwordx, S(0, 4), 4, 0);
+        p.b.EmitTo(V(4), VXorB32, V(3), V(0));
+      });
+    };
+    SCLoopRegion* inner = nullptr;
+    if (isNested) {
+      SCLoopRegion* const outer = EmitLoop(p, [&] { inner = emitInner(); }, 24);
+      inner->parent = outer;
+    } else {
+      inner = emitInner();
+    }
+    RunAndListWaits(p);
+    const SCMachineInst* const branch = inner->footer->GetLastInst();
+    ASSERT_TRUE(branch->Prev()->Is(SWaitcnt)) << isNested;
+    EXPECT_EQ(branch->Prev()->GetSrc(0)->Imm32() | branch->Prev()->GetSrc(1)->Imm32(), 0u);
+  }
 }
 
 TEST(WaitStates, FollowTheBackEdgeOnlyWhereTheLoopNeedsThem) {
@@ -555,6 +582,8 @@ class RandomTraffic {
         // By the turn of the innermost loop.
         p_.b.Compare(SCmpU32, Eq, S(depth > 0 ? kFirstCounter + i32(depth) - 1 : 20), Below(3));
         SCMachineInst* const skip = p_.b.EmitVoid(SCbranchScc1);
+        // A branch ends its block.
+        p_.StartBlock();
         EmitAccess();
         skip->SetSrcBlock(0, p_.StartBlock());
       } else {

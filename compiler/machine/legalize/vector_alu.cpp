@@ -227,7 +227,7 @@ void SCOperandLegalizeVisitor::VisitVop2Carry(SCMachineInstVop2Carry& inst) {
 
 void SCOperandLegalizeVisitor::VisitVopc(SCMachineInstVopc& inst) {
   LegalizeSubDwordForm(inst, 2);
-  if (HasVgprOnlyAsSrc0(inst) && !inst.NeedsVop3()) {
+  if (switches_.rewriteForms && HasVgprOnlyAsSrc0(inst) && !inst.NeedsVop3()) {
     ExchangeSrcs(&inst, inst.Opcode());
     inst.condition = SwappedCondition(inst.condition);
   }

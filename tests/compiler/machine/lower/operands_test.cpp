@@ -375,7 +375,7 @@ TEST(Operands, AMaximumForAModifiedMoveReadsASpecialRegisterFromOneCopy) {
 }
 
 // Each switch of the pass governs only its own rewrites. Without the form rewrites a modified move stays a move, a
-// negation stays a modifier and a scalar second source stays where it is; without the scalar sources the bus keeps
+// negation stays a modifier and a scalar second source of a subtraction or a compare stays where it is; without the scalar sources the bus keeps
 // what the instruction reads, a maximum for a modified move reads a literal as it is, not from a copy, and a buffer
 // access keeps a scalar offset that needs a literal.
 TEST(Operands, EachSwitchLeavesWhatItGovernsAsItIs) {
@@ -398,7 +398,10 @@ TEST(Operands, EachSwitchLeavesWhatItGovernsAsItIs) {
     SCMachineInst* const literalMove = p.b.Emit(VMovB32, Abs(MachineSrc(-1000.5f)));
     SCMachineInst* const ldsRead = p.b.Emit(DsReadB32, s);
     SCMachineInst* const time = p.b.EmitTo(MachineReg::NewVgpr(8), SMemtime);
+    SCMachineInst* const compare = p.b.EmitTo(kVccReg, VCmpU32, p.x, s);
+    compare->SetCondition(Gt);
     for (SCMachineInst* const inst : {move, add, sub, scalarAndLiteral, literalMove, ldsRead}) p.Output(inst);
+    p.Output(p.b.Emit(VCndmaskB32, kVccReg, 0, 1));
     p.Output(Lo(time));
     LegalizeOperandsWith(p.cfg, run.switches);
 
@@ -411,6 +414,8 @@ TEST(Operands, EachSwitchLeavesWhatItGovernsAsItIs) {
     EXPECT_EQ(add->AsValu()->GetSrcNeg(1), !forms) << run.name;
     EXPECT_EQ(sub->Opcode(), forms ? VSubrevF32 : VSubF32) << run.name;
     EXPECT_EQ(sub->IsSrcVgpr(1), forms) << run.name;
+    EXPECT_EQ(compare->IsSrcVgpr(1), forms) << run.name;
+    EXPECT_EQ(compare->GetCondition(), forms ? Lt : Gt) << run.name;
     const SCMachineInst* const literalDef = scalarAndLiteral->GetSrcDef(1);
     EXPECT_EQ(literalDef && literalDef->flags.Has(MachineInstFlag::LegalizationCopy), scalars) << run.name;
     u32 literalMaxima = 0;
@@ -429,7 +434,7 @@ TEST(Operands, EachSwitchLeavesWhatItGovernsAsItIs) {
         literalOffsets += inst->IsBuffer() && inst->SrcNeedsLiteral(memory_src::kOffset);
       }
     }
-    EXPECT_EQ(literalOffsets, scalars ? 0u : 6u) << run.name;
+    EXPECT_EQ(literalOffsets, scalars ? 0u : p.outputCount - 1) << run.name;
   }
 }
 

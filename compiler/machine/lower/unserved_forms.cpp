@@ -115,15 +115,14 @@ void ExpandMixedMultiplyAdd(SCMachineInstValu& inst) {
   ReplaceWithOutputModifiers(b, inst, &narrow);
 }
 
+// No generation encodes a product or a multiply-add of halves: the halves are extended and go to the 24-bit forms.
 void ExpandMultiply16(SCMachineInstValu& inst) {
-  RequireEveryOpcode(inst);
   MachineBuilder b = MachineBuilder::Before(&inst);
   for (const auto& [product, multiplyAdd] : kProduct16MultiplyAdds) {
     if (!inst.Is(product)) continue;
     SCMachineInstValu& sum = *b.Emit(multiplyAdd, Src(&inst, 0), Src(&inst, 1), 0)->AsValu();
     sum.clamp = inst.clamp;
     b.Replace(&inst, &sum);
-    // No generation runs the multiply-add of halves either.
     return ExpandMultiply16(sum);
   }
   const Multiply16Form& form = Multiply16FormOf(inst);
@@ -131,6 +130,9 @@ void ExpandMultiply16(SCMachineInstValu& inst) {
   auto* const x = b.Emit(extract, Src(&inst, 0), 0, kHalfBits);
   auto* const y = b.Emit(extract, Src(&inst, 1), 0, kHalfBits);
   SCMachineInst* const product = b.Emit(form.wide, x, y, Src(&inst, 2));
+  // A product of halves fits in 32 bits, signed or not, so with nothing added the clamp changes nothing.
+  const bool addsNothing = inst.IsSrcImmediate(2) && inst.GetSrc(2)->Imm32() == 0;
+  if (addsNothing) inst.clamp = false;
   // The wide form clamps the same result, where the hardware can; the early lowering that emulates it has run.
   if (inst.clamp && !product->AsValu()->SupportsClampNatively()) FailWithoutExpansion(inst);
   ReplaceWithOutputModifiers(b, inst, product);

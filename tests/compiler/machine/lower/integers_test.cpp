@@ -577,8 +577,29 @@ TEST(Lowering, TakesApartTheFormsThatNoGenerationHas) {
       /*lanesPerWave=*/1);
 }
 
+// A product of halves is the multiply-add of halves with nothing added, which no generation encodes either: it runs
+// as the 24-bit forms of the extended halves, and its clamp, which cannot change a product that fits, is dropped.
+TEST(Lowering, ProductsOfHalvesRunOnEveryGeneration) {
+  for (const u32 generation : {13u, 14u, 15u, 16u}) {
+    LoweredProgram p(generation);
+    const u32 first = p.Output(p.b.Emit(VMulI32I16, p.x, p.y));
+    p.Output(p.b.Emit(VMulU32U16, p.x, p.y));
+    p.Output(Clamped(p.b.Emit(VMulI32I16, p.x, p.y)));
+    p.Output(Clamped(p.b.Emit(VMulU32U16, p.x, p.y)));
+    std::vector<u32> values(std::begin(kEdges), std::end(kEdges));
+    values.insert(values.end(), {0x7FFF, 0x8000, 0x18001, 0xFFFF8000});
+    p.ForEachCase(AllPairs(values), [&](const Inputs& in, u32 lane) {
+      const u32 x = u32(in[0]), y = u32(in[1]);
+      for (u32 clamped = 0; clamped < 2; ++clamped) {
+        EXPECT_EQ(p.Result(first + 2 * clamped, lane), u32(i16(x) * i16(y))) << generation << " " << clamped;
+        EXPECT_EQ(p.Result(first + 2 * clamped + 1, lane), u32(u16(x)) * u16(y)) << generation << " " << clamped;
+      }
+    });
+  }
+}
+
 TEST(Lowering, FailsOnMacrosWithoutAnExpansion) {
-  for (const MachineOp op : {VMulU32U16}) {
+  for (const MachineOp op : {VPackB32F16}) {
     LoweredProgram p(15);
     p.Output(p.b.Emit(op, Lo(p.scalars[0]), Lo(p.scalars[1])));
     EXPECT_EQ(p.TryCompile(), SCError::Unsupported) << InfoOf(op).name;

@@ -82,6 +82,30 @@ TEST_P(Alu, OpcodesGiveKnownResults) {
   }
 }
 
+// The second family saturates a clamped integer result; the first family's hardware has no integer clamp and ignores
+// the bit, so the result wraps.
+TEST_P(Alu, IntegerClampSaturatesOnTheSecondFamilyOnly) {
+  const bool saturates = GetParam() >= Generation::Gen15;
+  const struct {
+    const char* name;
+    u64 a, b, c, wrapped, saturated;
+  } kCases[] = {
+      {"v_add_co_u32", 0xFFFFFFFF, 1, 0, 0, 0xFFFFFFFF},
+      {"v_sub_co_u32", 1, 2, 0, 0xFFFFFFFF, 0},
+      {"v_mul_u32_u24", 0xFFFFFF, 0xFFFFFF, 0, 0xFE000001, 0xFFFFFFFF},
+      {"v_mad_i32_i24", 0x800000, 0x800000, 0, 0, 0x7FFFFFFF},
+      {"v_sad_u8", 0, 0xFFFFFFFF, 0xFFFFFFFF, 0x3FB, 0xFFFFFFFF},
+      {"v_sad_u16", 0, 0x00010001, 0xFFFFFFFF, 0x00000001, 0x0000FFFF},
+  };
+  for (const auto& test : kCases) {
+    const OpInfo* info = Find(GetParam(), test.name);
+    ASSERT_NE(info, nullptr) << test.name;
+    const AluSettings settings{*info, GetParam(), 0xC0, /*clamp=*/true};
+    LaneOperands operands{test.a, test.b, test.c};
+    EXPECT_EQ(u32(EvaluateInteger(settings, operands)), saturates ? test.saturated : test.wrapped) << test.name;
+  }
+}
+
 TEST_P(Alu, EveryVectorOpcodeHasAMeaning) {
   for (u32 number = 0; number < 1024; ++number) {
     const OpInfo* info = FindOpcode(GetParam(), Format::Vop3, number);

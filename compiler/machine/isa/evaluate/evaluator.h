@@ -92,6 +92,7 @@ class SCOpcodeEvaluator : public SCSoftFloat {
   void LoadEnvironment();
   bool EvaluateVopc(const SCMachineInstValu& inst);
   void ApplyPrecisionClass();
+  void FlushChoiceOperands();
   bool EvaluateValuOpcode();
   void ApplyDstSelect();
 

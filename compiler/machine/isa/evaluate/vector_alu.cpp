@@ -48,7 +48,30 @@ u64 SquareRoot(const SCSoftFloat& env, const FloatFormat& format, u64 x) {
   return env.RoundExact(format, false, scale / 2, root, root * root != value);
 }
 
+// The opcodes that answer one of their operands, by its format and number of sources.
+struct OperandChoice {
+  MachineOp opcode;
+  const FloatFormat& format;
+  u32 sources;
+};
+const OperandChoice kOperandChoices[] = {
+    {VMaxF32, kF32, 2},  {VMinF32, kF32, 2},  {VMaxLegacyF32, kF32, 2}, {VMinLegacyF32, kF32, 2}, {VMax3F32, kF32, 3},
+    {VMed3F32, kF32, 3}, {VMin3F32, kF32, 3}, {VMaxF64, kF64, 2},       {VMinF64, kF64, 2},       {VMaxF16, kF16, 2},
+    {VMinF16, kF16, 2},  {VMax3F16, kF16, 3}, {VMin3F16, kF16, 3},      {VMed3F16, kF16, 3},
+};
+const auto kOperandChoiceRows = RowsByOpcode(kOperandChoices);
+
 }  // namespace
+
+// Where inputs are flushed, the GPU chooses among the flushed operands and answers the one it chose as flushed: a
+// denormal comes out as its signed zero even where outputs are kept.
+void SCOpcodeEvaluator::FlushChoiceOperands() {
+  const u8 row = kOperandChoiceRows[ToUnderlying(context_.opcode)];
+  if (row == kNoOpcodeRow) return;
+  const OperandChoice& choice = kOperandChoices[row];
+  if (KeepsInput(choice.format)) return;
+  for (u64& bits : std::span(context_.srcs).first(choice.sources)) bits = FlushDenorm(choice.format, bits);
+}
 
 // A result that no rounding made, such as a chosen operand, is flushed here as a rounded one already is.
 u64 SCOpcodeEvaluator::FinishF32(u64 value) {
@@ -100,6 +123,7 @@ void SCOpcodeEvaluator::ApplyPrecisionClass() {
 bool SCOpcodeEvaluator::EvaluateValuOpcode() {
   LoadEnvironment();
   ApplyPrecisionClass();
+  FlushChoiceOperands();
   using Family = std::optional<u64> (SCOpcodeEvaluator::*)();
   constexpr Family kFamilies[] = {
       &SCOpcodeEvaluator::EvaluateValuBits,           &SCOpcodeEvaluator::EvaluateValuInteger,
@@ -815,7 +839,7 @@ u64 SCOpcodeEvaluator::DivScale(const FloatFormat& format) {
 
 // Mends the special cases of a quotient that the refinement got wrong.
 u64 SCOpcodeEvaluator::DivFixup(const FloatFormat& format) {
-  const u64 quotient = context_.srcs[0];
+  const u64 quotient = FlushDenorm(format, context_.srcs[0]);
   const u64 denominator = Prepare(format, context_.srcs[1]), numerator = Prepare(format, context_.srcs[2]);
   if (format.IsNan(numerator)) return numerator;
   if (format.IsNan(denominator)) return denominator;

@@ -196,9 +196,9 @@ TEST_F(EvaluatorTest, VectorFloatOpcodes) {
 }
 
 // Under each float mode, the minimum of the smallest denormal and 1.0, and the fix-up of a denormal quotient of 1 / 1:
-// the choice is made on flushed values, the quotient is not flushed, and the operand's own bits come out unless the
-// output flush takes them.
-TEST_F(EvaluatorTest, AChoiceOfADenormalOperandAnswersItsOwnBits) {
+// as on the GPU, where inputs are flushed the operands and the quotient are read flushed, so that the denormal comes
+// out as its zero even where outputs are kept, and elsewhere it comes out unless the output flush takes it.
+TEST_F(EvaluatorTest, AChoiceOfADenormalOperandAnswersItAsItsInputsAreRead) {
   constexpr u64 kDenormal = 0x00000001, kOne = 0x3F800000, kOneF16 = 0x3C00;
   struct ModeCase {
     DenormMode mode;
@@ -221,7 +221,7 @@ TEST_F(EvaluatorTest, AChoiceOfADenormalOperandAnswersItsOwnBits) {
            ModeCase{DenormMode::Keep, true},
            {DenormMode::Flush, false},
            {DenormMode::FlushDstKeepSrc, false},
-           {DenormMode::KeepDstFlushSrc, true},
+           {DenormMode::KeepDstFlushSrc, false},
        }) {
     for (const auto& [op, srcs] : ops) {
       SCMachineInst* const inst = Build({op, srcs});

@@ -146,13 +146,6 @@ std::string_view KnownModelDifference(const SCMachineInst& inst, bool strict) {
   }
   const bool choosesOperand = name.starts_with("v_max") || name.starts_with("v_min") || name.starts_with("v_med3");
   const KeptDenormals kept = KeptDenormalsOf(valu->denormMode);
-  const bool fixesQuotient = name.starts_with("v_div_fixup");
-  if ((choosesOperand || fixesQuotient) && !kept.src && kept.dst) {
-    const u32 operands = fixesQuotient ? 1 : std::min(inst.GetNumSrcSlots(), 3u);
-    for (u32 i = 0; i < operands; ++i) {
-      if (format.IsDenormal(inst.GetSrc(i)->value)) return "the chosen operand or the quotient keeps its own bits";
-    }
-  }
   if (inst.Is(VMadF16) && (kept.src || kept.dst)) return "the unfused multiply-add flushes half-precision denormals";
   if (IsApproximated(inst.Opcode()) && valu->omod != OutputModifier::None && kept.dst) {
     return "the transcendental unit flushes its results, so its output modifier applies in every mode";

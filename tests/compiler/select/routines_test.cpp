@@ -102,9 +102,29 @@ TEST_F(Routines, EveryArithmeticAndDataShareOpcodeGivesSoundIr) {
 
 TEST_F(Routines, WhatHasNoInstructionFailsTheCompile) {
   for (const IrOp op :
-       {IrOp::Dot3, IrOp::Dot4Legacy, IrOp::Op109, IrOp::LdsAtomic402, IrOp::FAdd50, IrOp::Return, IrOp::SwitchBreak}) {
+       {IrOp::Dot3, IrOp::Dot4Legacy, IrOp::Op109, IrOp::FAdd50, IrOp::Return, IrOp::SwitchBreak}) {
     EXPECT_EQ(compiler->Try([&] { Select(WithVectors(op)); }), SCError::UnsupportedOpcode) << InfoOf(op).name;
   }
+}
+
+// An atomic of the local share carries the operation that it names, none included, which no encoding has.
+TEST_F(Routines, ADataShareAtomicCarriesTheOperationThatItNames) {
+  for (const AtomicOp operation : {AtomicOp::None, AtomicOp::Add, AtomicOp::Xor}) {
+    SCInst* const atomic = WithVectors(IrOp::LdsAtomic402, kChannelsX);
+    atomic->Memory().atomicOp = operation;
+    const SCMachineInst* const mi = Select(atomic);
+    ASSERT_TRUE(mi->Is(Op::DsAtomicU32)) << mi->Info().name;
+    EXPECT_EQ(mi->Cast<SCMachineInstDs>().atomicOp, operation);
+  }
+}
+
+// A 64-bit operation on a value of the middle IR records its register accesses under its own id.
+TEST_F(Routines, AWideOperationKeepsItsRegisterAccesses) {
+  SCInst* const sum = WithVectors(IrOp::DAdd, kChannelsXY);
+  unit.inputAccesses.Insert(sum->Id(), SCRegisterAccess{.componentMask = 3});
+  const SCMachineInst* const mi = Select(sum);
+  ASSERT_TRUE(mi->Is(Op::VAddF64));
+  EXPECT_EQ(s.builder.registerAccesses.AccessesOf(mi->Id()).size(), 1u);
 }
 
 // A private array in scratch memory: a per-lane index is scaled by the element's bytes, by the dword elements that
@@ -979,6 +999,20 @@ TEST_F(Routines, TheClientChoosesTheLegacyLogarithmAndTheTurnsOfAHalfSine) {
   }
 }
 
+// A saturated half sine saturates the sine itself; the steps before it take the angle as it is.
+TEST_F(Routines, AHalfSineKeepsTheResultModesOfItsInstruction) {
+  SCInst* const sine = WithVectors(IrOp::HSinReduced, kChannelsX);
+  sine->Set(InstFlag::Clamp);
+  const SCMachineInst* const mi = Select(sine);
+  ASSERT_TRUE(mi->Is(Op::VSinF16));
+  EXPECT_TRUE(mi->AsValu()->clamp);
+  for (const SCMachineInst* step = mi->GetSrcDef(0); step; step = step->GetSrcDef(0)) {
+    if (const SCMachineInstValu* const valu = step->AsValu()) {
+      EXPECT_FALSE(valu->clamp) << step->Info().name;
+    }
+  }
+}
+
 // A compare gives one value, which the hardware returns once unless the client asks for it in every channel.
 TEST_F(Routines, ACompareSampleFillsEveryChannelWhereTheClientAsks) {
   UseRanges();
@@ -1437,7 +1471,7 @@ TEST_F(UavRoutines, AUniformLoadIsScalarUnlessItsRangeIsChecked) {
 
 class VertexRoutines : public Routines {
  protected:
-  VertexRoutines() : Routines(SCStage::Vertex) {
+  explicit VertexRoutines(u32 generation = 16) : Routines(SCStage::Vertex, generation) {
     compiler.chip.hardwareStage = SCHardwareStage::Vertex;
     Place(s.usage.Get(UsageKind::RingTable), UserDataId::RingTable, 2, 0);
   }
@@ -1555,6 +1589,45 @@ TEST_F(VertexRoutines, AStreamOutRowWithAGapStoresTheChannelsItNames) {
   EXPECT_EQ(data->GetSrcSlot(0), Channel(output, 1, kX));
   EXPECT_EQ(data->GetSrcSlot(1), Channel(output, 1, kZ));
 }
+
+class StreamOutHalves : public VertexRoutines, public testing::WithParamInterface<u32> {
+ protected:
+  StreamOutHalves() : VertexRoutines(GetParam()) {}
+};
+
+// Floats stored as halves are converted in pairs into one dword where the generation packs 16-bit data, with a channel
+// left alone converted by itself, rounding as the mode says; elsewhere each channel is converted into a dword.
+TEST_P(StreamOutHalves, FloatsAreConvertedInPairsWhereTheGenerationPacks) {
+  compiler.chip.flags.Set(SCChipFlag::StreamOutput);
+  compiler.chip.streamOut.declarationCount = 1;
+  compiler.chip.streamOut.declarations = {{{1, 0, 0, 0x7, 0, true}}};
+  Place(s.usage.Get(UsageKind::StreamOut), UserDataId::StreamOutTable, 2, 2);
+  EnterStage();
+  SCInst* const output = Output(RegType::StageIo, 1, kAllChannels);
+  Select(output);
+
+  const SCMachineInst* const store = Find(Op::TbufferStoreFormatD16Xyz).at(0);
+  const SCMachineInst* const data = store->GetSrcDef(kMachineDataSrc);
+  ASSERT_TRUE(data->Is(Op::Merge));
+  const auto converted = [&](u32 i) { return data->GetSrcDef(i); };
+  if (s.isa.PacksMemory16BitData()) {
+    ASSERT_EQ(data->GetNumSrcSlots(), 2u);
+    ASSERT_TRUE(converted(0)->Is(Op::VCvtPkrtzF16F32));
+    EXPECT_EQ(converted(0)->GetSrcSlot(0), Channel(output, 1, kX));
+    EXPECT_EQ(converted(0)->GetSrcSlot(1), Channel(output, 1, kY));
+    ASSERT_TRUE(converted(1)->Is(Op::VCvtF16F32));
+    EXPECT_EQ(converted(1)->GetSrcSlot(0), Channel(output, 1, kZ));
+  } else {
+    ASSERT_EQ(data->GetNumSrcSlots(), 3u);
+    for (const u32 c : kChannelsXYZ) {
+      ASSERT_TRUE(converted(c)->Is(Op::VCvtF16F32));
+      EXPECT_EQ(converted(c)->GetSrcSlot(0), Channel(output, 1, c));
+    }
+  }
+  EXPECT_TRUE(Find(Op::VPermB32).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, StreamOutHalves, testing::Values(15u, 16u));
 
 TEST_F(VertexRoutines, ParametersInMemoryExportOnlyTheirAddress) {
   compiler.chip.flags.Set(SCChipFlag::ParametersInMemory);

@@ -1,13 +1,17 @@
 // Operations on 64-bit values, which lie in pairs of channels: one machine instruction makes the whole result.
 #include "compiler/select/ops/alu/alu.h"
+#include "compiler/select/ops/memory/access.h"
 #include "compiler/select/ops/memory/data_share.h"
 #include "compiler/select/ops/routines.h"
 
 namespace qor::sc {
 namespace {
 
-// A mask, a shift count or the number of a segment.
-bool TakesOneChannel(const SCMachineInst* mi, u32 index) {
+// A mask, the state of a share, a shift count or the number of a segment.
+bool TakesOneChannel(const SCInst* inst, u32 k, const SCMachineInst* mi) {
+  const SCInst* const def = inst->GetSrcDef(k);
+  if (def && (def->DstType() == RegType::Lds || def->DstType() == RegType::Gds)) return true;
+  const u32 index = k - 1;
   return mi->IsSrcLaneMask(index) || (index == 1 && (mi->IsShift() || mi->Is(MachineOp::VTrigPreopF64)));
 }
 
@@ -19,14 +23,14 @@ void SelectWideInst(SCSelector& s, SCInst* inst) {
   SCMachineInst* const mi = CreateFor(s, inst, TargetInfoOf(inst->Opcode()).machineOp);
   FitDstToOpcode(mi);
   for (const u32 k : inst->FixedSrcs()) {
-    if (TakesOneChannel(mi, k - 1)) {
+    if (TakesOneChannel(inst, k, mi)) {
       BuildSrc(s, inst, k, mi, k - 1);
     } else {
       inst->TrimSrcSwizzle(k);
       BuildVectorSrc(s, inst, k, mi, k - 1);
     }
   }
-  s.Append(mi);
+  CopyRegisterAccesses(s, inst, s.Append(mi));
   if (mi->Is(MachineOp::VFractF64)) s.SetResultOperand(inst, CorrectFract64(s, mi)->GetDst());
 }
 

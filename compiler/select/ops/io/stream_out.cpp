@@ -25,20 +25,34 @@ SCMachineInst* EmitVertexIndex(SCSelector& s, u32 buffer) {
                         s.inputs.streamOutIndex);
 }
 
+// Where the generation packs 16-bit data, neighbouring channels are converted in pairs, each pair into one dword; a
+// channel left alone is converted by itself. Elsewhere every channel takes a dword of its own.
+MachineSrc EmitHalvesOfFloats(SCSelector& s, const OutputValues& values, ChannelSet channels) {
+  MachineBuilder b = s.AtEnd();
+  RegisterTuple data(s);
+  const bool packs = s.isa.PacksMemory16BitData();
+  std::optional<u32> low;
+  for (const u32 c : channels) {
+    if (!packs) {
+      data.Add(b.Emit(VCvtF16F32, values[c]));
+    } else if (low) {
+      data.Add(b.Emit(VCvtPkrtzF16F32, values[*low], values[c]));
+      low.reset();
+    } else {
+      low = c;
+    }
+  }
+  if (low) data.Add(b.Emit(VCvtF16F32, values[*low]));
+  return data.Join();
+}
+
 // The channels go to consecutive dwords, whether or not they are neighbours in the output.
 MachineSrc EmitData(SCSelector& s, const OutputValues& values, ChannelSet channels, bool valuesAreHalves,
                     bool storesHalves) {
+  if (storesHalves && !valuesAreHalves) return EmitHalvesOfFloats(s, values, channels);
   MachineBuilder b = s.AtEnd();
   RegisterTuple data(s);
-  for (const u32 c : channels) {
-    if (valuesAreHalves == storesHalves) {
-      data.Add(values[c]);
-    } else if (valuesAreHalves) {
-      data.Add(b.Emit(VCvtF32F16, values[c]));
-    } else {
-      data.Add(b.Emit(VCvtPkrtzF16F32, values[c], 0));
-    }
-  }
+  for (const u32 c : channels) data.Add(valuesAreHalves == storesHalves ? values[c] : b.Emit(VCvtF32F16, values[c]));
   return JoinStoreData(s, data, storesHalves);
 }
 

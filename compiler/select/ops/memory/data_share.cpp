@@ -67,12 +67,11 @@ void SetOrderedCountFields(const SCSelector& s, const GdsPayload& payload, SCMac
 
 // ---- All of them
 
-AtomicOp AtomicOperationOf(const SCSelector& s, const SCInst* inst) {
+// An atomic that names no operation keeps none; the encoder finds no form of it.
+AtomicOp AtomicOperationOf(const SCInst* inst) {
   using enum IrOp;
   if (inst->Is(LdsExchange, LdsExchange64, GdsExchange, GdsExchange64)) return AtomicOp::Exchange;
-  const AtomicOp operation = inst->Has(OpTrait::Gds) ? inst->Gds().atomicOp : inst->Memory().atomicOp;
-  if (operation == AtomicOp::None) s.FailUnsupported(inst);
-  return operation;
+  return inst->Has(OpTrait::Gds) ? inst->Gds().atomicOp : inst->Memory().atomicOp;
 }
 
 void BuildAddressAndData(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
@@ -111,7 +110,7 @@ void SelectDataShareInst(SCSelector& s, SCInst* inst) {
   FitDstToOpcode(&mi);
   mi.gds = inst->Has(OpTrait::Gds);
   if (mi.Is(DsAtomicU32, DsAtomicI32, DsAtomicF32, DsAtomicU64, DsAtomicI64, DsAtomicF64)) {
-    mi.atomicOp = AtomicOperationOf(s, inst);
+    mi.atomicOp = AtomicOperationOf(inst);
   }
   if (inst->Is(IrOp::LdsWrite2)) mi.offset1 = inst->Memory().secondOffset;
   if (mi.Is(DsOrderedCount)) SetOrderedCountFields(s, inst->Gds(), mi);

@@ -66,7 +66,8 @@ struct PixelInputLayout {
   u32 parameterCount = 0;                            // Also of the outputs of the stages before.
   // With parameters in memory: the channels of each that the current block interpolates.
   std::array<ChannelSet, kMaxParameters> channelsRead{};
-  std::array<SCMachineInst*, 3> vertexAddresses{};  // Of the parameters of the primitive's vertices.
+  // Of the parameters of the primitive's vertices, made for each parameter that is read.
+  std::array<std::array<SCMachineInst*, 3>, kMaxParameters> vertexAddresses{};
   SCMachineInst* vertexIndexSource = nullptr;        // The first parameter's input, which locates them.
 };
 

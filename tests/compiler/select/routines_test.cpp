@@ -1351,6 +1351,18 @@ TEST_F(InterpolationRoutines, TheFirstParameterLocatesTheVerticesInMemory) {
     const std::vector<SCMachineInst*> loads = Find(Op::BufferLoadDword);
     ASSERT_EQ(loads.size(), 3u);
     for (const SCMachineInst* const load : loads) EXPECT_EQ(load->GetSrcDef(0)->GetSrcDef(0), source);
+
+    // Each parameter has the vertices located for itself, from the same input.
+    s.pixelInputs.channelsRead[5] = kChannelsX;
+    Select(Read(IrOp::InterpXY, Input(5), kX));
+    const std::vector<SCMachineInst*> both = Find(Op::BufferLoadDword);
+    ASSERT_EQ(both.size(), 6u);
+    for (u32 vertex = 0; vertex < 3; ++vertex) {
+      const SCMachineInst* const other = both[3 + vertex]->GetSrcDef(0);
+      EXPECT_NE(other, loads[vertex]->GetSrcDef(0));
+      EXPECT_EQ(other->GetSrcDef(0), source);
+      EXPECT_EQ(VertexCode(other), SCIsaGeneration::kInterpVertexCodes[vertex]);
+    }
   }
 }
 

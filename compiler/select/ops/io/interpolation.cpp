@@ -48,11 +48,12 @@ SCMachineInst* InterpolateHalf(SCSelector& s, MachineSrc attribute, MachineSrc i
 
 // ---- From the parameter buffer. The only attribute then is where each vertex has its parameters.
 
-SCMachineInst* GetVertexAddress(SCSelector& s, u32 vertex) {
-  std::array<SCMachineInst*, kNumVertices>& addresses = s.pixelInputs.vertexAddresses;
+SCMachineInst* GetVertexAddress(SCSelector& s, u32 parameter, u32 vertex) {
+  if (parameter >= PixelInputLayout::kMaxParameters) s.compiler.Fail(SCError::InvalidShader, "too many pixel inputs");
+  std::array<SCMachineInst*, kNumVertices>& addresses = s.pixelInputs.vertexAddresses[parameter];
   if (!addresses[0]) {
     // The input of the first parameter's declaration, when the shader has one; its block is the entry.
-    SCMachineInst* attribute = s.pixelInputs.vertexIndexSource;
+    SCMachineInst*& attribute = s.pixelInputs.vertexIndexSource;
     if (!attribute) attribute = s.AtEntry().EmitTo(MachineReg::Of(OperandKind::Attribute), SysInput);
     const MachineBuilder b = MachineBuilder::After(s.shared.pixelM0);
     for (u32 i = 0; i < kNumVertices; ++i) addresses[i] = EmitVertexValue(s, b, Dword(attribute, 0), i);
@@ -61,9 +62,10 @@ SCMachineInst* GetVertexAddress(SCSelector& s, u32 vertex) {
 }
 
 SCMachineInst* LoadParameter(SCSelector& s, u32 vertex, u32 firstDword, u32 count) {
+  const u32 parameter = firstDword / kNumChannels;
   SCMachineInst* const load = s.Create(GetBufferOpcode(BufferAccess::RawLoad, count));
   load->SetNewDst(0, OperandKind::VirtualVgpr, 4 * count);
-  SCMachineInstBuffer& access = SetBufferAddress(load, BufferAddress::Offset, GetVertexAddress(s, vertex));
+  SCMachineInstBuffer& access = SetBufferAddress(load, BufferAddress::Offset, GetVertexAddress(s, parameter, vertex));
   access.glc = true;
   SetConstantOffset(access, 4 * firstDword);
   SetBufferDescriptor(load, LoadInternalDescriptor(s, ring_table::kParameters));

@@ -49,7 +49,14 @@ bool SCCodeMotion::MayReplace(SCMachineInst* earlier, SCMachineInst* inst) const
     return HasMemTokenDst(inst) ? IsStoreAfterInTokenChain(earlier, inst) : dominates;
   }
   if (!compiler_.IsOptionEnabled(Option::GlobalCodeMotion)) return false;
-  if (HasMemTokenDst(inst)) return IsStoreAfterInTokenChain(earlier, inst);
+  if (HasMemTokenDst(inst)) {
+    if (IsStoreAfterInTokenChain(earlier, inst)) return true;
+    // Arms that one block leaves to, which find memory as the same access left it.
+    if (!SameSinglePredecessor(earlier, inst)) return false;
+    const i32 ours = FindLastMemTokenSrc(inst);
+    const i32 theirs = FindLastMemTokenSrc(earlier);
+    return ours >= 0 && theirs >= 0 && inst->GetSrcDef(u32(ours)) == earlier->GetSrcDef(u32(theirs));
+  }
   if (!IsResourceLoad(inst)) return dominates;
   return dominates || SameSinglePredecessor(earlier, inst);
 }
@@ -100,7 +107,7 @@ bool SCCodeMotion::PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner, 
 
   if (!HasVirtualRegDst(inst) && !HasMemTokenDst(inst)) {
     ForwardAgain(inst, sourcesCurrent);
-    if (inst->IsKill() && !info.placement) info.placement = inst->Block();
+    if (inst->IsKill() && !info.placement) ScheduleEarly(inst);
     return false;
   }
   // Until forwarding gives the instruction other sources, this stays the answer.
@@ -146,7 +153,7 @@ SCMachineBlock* SCCodeMotion::PlacementBound(const SCMachineInst* inst, SCPlacem
 void SCCodeMotion::ScheduleEarly(SCMachineInst* inst) {
   SCCodeMotionInfo& info = InfoOf(inst);
   SCMachineBlock* const block = inst->Block();
-  if (block->IsFunctionEntry() || !dominators_ || inst->IsKill()) {
+  if (block->IsFunctionEntry() || !dominators_) {
     info.placement = block;
     return;
   }
@@ -155,9 +162,59 @@ void SCCodeMotion::ScheduleEarly(SCMachineInst* inst) {
   for (const SCMachineSrcSlot& slot : inst->Srcs()) {
     if (IsReferenceOperand(slot.operand) || !slot.operand->def) continue;
     SCMachineBlock* const place = PlacementOf(slot.operand->def);
-    if (!earliest || dominators_->GetDepth(place) > dominators_->GetDepth(earliest)) earliest = place;
+    // What another function's entry defines is there before the main function's entry.
+    const bool fromFunctionEntry = place->IsFunctionEntry() && earliest && earliest->IsMainEntry();
+    if (fromFunctionEntry || !earliest || dominators_->GetDepth(place) > dominators_->GetDepth(earliest)) {
+      earliest = place;
+    }
   }
+  if (earliest && inst->IsKill() && earliest != block) earliest = KillPlacement(inst, earliest);
   info.placement = earliest && !earliest->flags.Has(MachineBlockFlag::WholeQuad) ? earliest : nullptr;
+}
+
+// Where a kill tests the condition of the if above it, it kills there the lanes that it kills in its block only when it
+// kills every lane of the arm that it lies in, or lies where the lanes of both arms meet.
+bool SCCodeMotion::KillsLanesOfItsArm(const SCMachineInst* kill, const SCMachineInst& branch) const {
+  const SCMachineBlock* const block = kill->Block();
+  const SCMachineBlock* const header = branch.Block();
+  for (u32 arm = 0; arm < header->succs.size() && arm < 2; ++arm) {
+    const SCMachineBlock* const first = header->succs[arm];
+    if (first == block->region->exit || !Dominates(first, block)) continue;
+    // The lanes whose bit is set take the first arm of if_th_bit1 and the second of if_th_bit0.
+    if (!branch.Is(IfThBit0, IfThBit1)) return false;
+    const bool setLanes = branch.Is(IfThBit1) == (arm == 0);
+    return kill->Is(Killnz) == setLanes;
+  }
+  return true;
+}
+
+// A kill in the first block of its region stays there. Deeper in, it kills the same lanes higher up where every lane
+// that reaches it got there through its block: when its block lies on every way to the function's exit, out of loops
+// up to its region's header; and when it tests the condition of its region's if, which every lane of the arm has, up
+// to where that condition is computed, out of loops up to the header of the region around the if.
+SCMachineBlock* SCCodeMotion::KillPlacement(const SCMachineInst* kill, SCMachineBlock* earliest) const {
+  SCMachineBlock* const block = kill->Block();
+  SCRegion* const region = block->region;
+  if (!region || region->header == block) return block;
+  SCMachineBlock* const header = region->header;
+  const SCMachineInst* const branch = header->IsIfHeader() ? header->GetBranch() : nullptr;
+  const SCMachineOperand* const condition = branch ? branch->GetSrc(0) : nullptr;
+  const bool testsCondition = condition && kill->GetSrc(0) == condition && KillsLanesOfItsArm(kill, *branch);
+  if (!block->DominatesFunctionExit() && !testsCondition) return block;
+  SCMachineBlock* best = block;
+  SCMachineBlock* stop = header;
+  if (testsCondition) {
+    const SCRegion* const around = header->region ? header->region->parent : nullptr;
+    const SCMachineInst* const def = condition->def;
+    best = def && def->Block()->region == around ? def->Block() : header->Idom();
+    if (!best || dominators_->GetDepth(best) < dominators_->GetDepth(earliest)) best = earliest;
+    stop = around ? around->header : nullptr;
+  }
+  for (SCMachineBlock* c = block; c; c = c->Idom()) {
+    if (LoopNesting(c) < LoopNesting(best)) best = c;
+    if (c == stop || c == earliest) break;
+  }
+  return best;
 }
 
 }  // namespace qor::sc

@@ -63,6 +63,9 @@ class SCCodeMotion {
   bool MergeInto(SCMachineInst* earlier, SCMachineInst* inst, SCPeepholeCombiner& combiner);
   bool HoistForSibling(SCMachineInst* earlier, SCMachineInst* inst);
   void ScheduleEarly(SCMachineInst* inst);
+  SCMachineBlock* KillPlacement(const SCMachineInst* kill, SCMachineBlock* earliest) const;
+  bool KillsLanesOfItsArm(const SCMachineInst* kill, const SCMachineInst& branch) const;
+  bool RisesPastWrites(const SCMachineInst* kill, const SCMachineBlock* target) const;
   SCMachineBlock* PlacementBound(const SCMachineInst* inst, SCPlacementHook::Bound bound) const;
 
   // The pass.
@@ -72,6 +75,7 @@ class SCCodeMotion {
   bool MayRise(const SCMachineInst* inst) const;
   bool NeedsReaders(const SCMachineInst* inst) const;
   void MoveIfBetter(SCMachineInst* inst);
+  void MoveKill(SCMachineInst* kill);
   SCMachineInst* FindHoistPlace(const SCMachineInst* inst, SCMachineBlock* target, bool& atEnd) const;
   SCMachineInst* FindSinkPlace(const SCMachineInst* inst, SCMachineBlock* target) const;
   SCMachineBlock* InterpolationTarget(SCMachineBlock* home, SCMachineBlock* late, SCMachineBlock* target,

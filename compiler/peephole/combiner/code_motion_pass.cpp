@@ -1,6 +1,7 @@
 // The walk of code motion: from the exits towards the entry, each instruction that may move goes to the block of least
 // loop nesting between the latest block that still dominates its users and the earliest that its sources allow.
 #include "compiler/core/compiler.h"
+#include "compiler/core/hash_table.h"
 #include "compiler/core/worklist_pass.h"
 #include "compiler/machine/cfg/region.h"
 #include "compiler/peephole/combiner/code_motion.h"
@@ -24,6 +25,10 @@ u32 SequenceOf(const SCMachineInst* inst) {
 bool WasMoved(const SCMachineInst* inst) {
   const SCInstAnnotation* const annotation = AnnotationOf(inst);
   return annotation && annotation->motion.moved;
+}
+
+bool WritesWhatOutlivesTheLane(const SCMachineInst* inst) {
+  return inst->IsStore() || inst->IsAtomic() || inst->IsExport() || inst->Is(Call) || HasMemTokenDst(inst);
 }
 
 bool TouchesMemory(const SCMachineInst* inst) {
@@ -96,7 +101,7 @@ u32 SCCodeMotion::LoopNesting(const SCMachineBlock* block) const {
 // Only these ask for their readers: those that may move, and interpolation merges, which go when nothing reads them.
 // Checked builds record every reader, for the check that the others' readers are in blocks below them.
 bool SCCodeMotion::NeedsReaders(const SCMachineInst* inst) const {
-  return kCheckedBuild || inst->Is(Merge) || MaySink(inst) || MayRise(inst);
+  return kCheckedBuild || inst->Is(Merge) || inst->IsKill() || MaySink(inst) || MayRise(inst);
 }
 
 void SCCodeMotion::RecordUses(SCMachineInst* inst) {
@@ -230,8 +235,48 @@ SCMachineBlock* SCCodeMotion::AwayFromWholeQuads(SCMachineBlock* best, const SCM
   return neighbour && Dominates(neighbour, late) ? neighbour : nullptr;
 }
 
+// A lane that a kill removes stops writing there: the kill rises past nothing that writes memory or output on a way
+// from its new place to its old one. Those ways run through the blocks laid out from the one to the other, and through
+// the whole of each loop around the kill that the new place is outside.
+bool SCCodeMotion::RisesPastWrites(const SCMachineInst* kill, const SCMachineBlock* target) const {
+  const SCMachineBlock* last = kill->Block();
+  for (const SCLoopRegion* loop = last->InnermostLoop(); loop; loop = loop->parent->Enclosing<SCLoopRegion>()) {
+    if (!loop->Contains(target) && loop->exit && loop->exit->Prev()) last = loop->exit->Prev();
+    if (!loop->parent) break;
+  }
+  for (const SCMachineBlock* block = target; block; block = block->Next()) {
+    for (const SCMachineInst* inst : block->Insts()) {
+      if (inst != kill && WritesWhatOutlivesTheLane(inst)) return true;
+    }
+    if (block == last) break;
+  }
+  return false;
+}
+
+// A kill goes to the block that its placement found, above its own, once something reads what it leaves.
+void SCCodeMotion::MoveKill(SCMachineInst* kill) {
+  SCCodeMotionInfo& info = InfoOf(kill);
+  SCMachineBlock* const home = kill->Block();
+  if (info.moved || !ScheduleLate(kill)) return;
+  SCMachineBlock* const target = info.placement ? info.placement : home;
+  if (target == home || !IsBlockExecutable(target) || !MayMoveTo(kill, target) || MustKeepInst(kill) ||
+      RisesPastWrites(kill, target)) {
+    return;
+  }
+  bool atEnd = false;
+  SCMachineInst* const place = FindHoistPlace(kill, target, atEnd);
+  if (!place && !atEnd) return;
+  info.moved = true;
+  kill->Unlink();
+  target->InsertBefore(place, kill);
+}
+
 void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
-  if (!inst->IsLinked() || inst->IsPhi() || inst->IsKill()) return;
+  if (!inst->IsLinked() || inst->IsPhi()) return;
+  if (inst->IsKill()) {
+    MoveKill(inst);
+    return;
+  }
   SCMachineBlock* const home = inst->Block();
   // Asked before the instruction's record is read: most instructions go no further. What moved passed this before.
   const bool maySink = MaySink(inst);
@@ -293,11 +338,24 @@ void SCCodeMotion::Run() {
   for (SCMachineBlock* block : WalkOrder()) {
     if (IsBlockExecutable(block)) blocks.push_back(block);
   }
+  // The sweep below meets a loop header's phis after the blocks of the loop, whose values they read round the back
+  // edge: a merge that they read has a reader that the sweep has not recorded yet.
+  SCHashSet<const SCMachineInst*> readByPhis(arena_);
+  for (SCMachineBlock* block : blocks) {
+    for (const SCMachineInst* inst : block->Insts()) {
+      if (!inst->IsPhi()) break;
+      for (const SCMachineSrcSlot& slot : inst->Srcs()) {
+        if (!IsReferenceOperand(slot.operand) && slot.operand->def && slot.operand->def->Is(Merge)) {
+          readByPhis.Insert(slot.operand->def);
+        }
+      }
+    }
+  }
   for (SCMachineBlock* block : blocks) {
     for (SCMachineInst* inst : block->Insts().EarlyReversed()) {
       const SCInstAnnotation* const annotation = AnnotationOf(inst);
       const SCCodeMotionInfo* const info = annotation ? &annotation->motion : nullptr;
-      if (IsUnusedInterpolationMerge(inst, info) && !inst->IsKept()) {
+      if (IsUnusedInterpolationMerge(inst, info) && !inst->IsKept() && !readByPhis.Contains(inst)) {
         inst->Unlink();
       } else if (inst->Is(Callrtn)) {
         ForwardSources(inst);

@@ -494,9 +494,14 @@ class SCPeepholeCombiner {
   void CheckHeldNumbers() const;
   // The walk of the dominator tree that removes what a value in scope makes redundant. True if it removed any.
   bool RemoveInDominatorOrder();
+  // A key that a block put in scope, and the equal one that it hides from the blocks below it.
+  struct SCScopedKey {
+    SCValueKey* key;
+    SCValueKey* hidden;
+  };
   // Removes the instructions of the block that a value in scope makes redundant, and puts the others in scope. True if
   // it removed any.
-  bool NumberBlockInScope(SCMachineBlock* block, SCValueNumberTable& scope, SCArenaVector<SCValueKey*>& entered);
+  bool NumberBlockInScope(SCMachineBlock* block, SCValueNumberTable& scope, SCArenaVector<SCScopedKey>& entered);
   bool IsDominatedDuplicate(SCMachineInst* inst, const SCValueKey& earlier) const;
 
   SCCfg& cfg_;

@@ -39,13 +39,14 @@ bool SCPeepholeCombiner::IsDominatedDuplicate(SCMachineInst* inst, const SCValue
 }
 
 bool SCPeepholeCombiner::NumberBlockInScope(SCMachineBlock* block, SCValueNumberTable& scope,
-                                            SCArenaVector<SCValueKey*>& entered) {
+                                            SCArenaVector<SCScopedKey>& entered) {
   bool removed = false;
   for (SCMachineInst* inst : block->Insts()) {
     const SCValueKey* const scopeKey = ScopeKeyOf(inst);
     if (!scopeKey || !heldNumbers_.IsShared(scopeKey->number)) continue;
     if (!inst->IsPhi() && (MustKeepInst(inst) || inst->IsImage())) continue;
     SCValueKey* const key = GetDstValueKey(inst);
+    SCValueKey* hidden = nullptr;
     if (SCValueKey* const* found = scope.Find(key)) {
       if (IsDominatedDuplicate(inst, **found)) {
         SCMachineInst* const first = (*found)->inst;
@@ -55,11 +56,14 @@ bool SCPeepholeCombiner::NumberBlockInScope(SCMachineBlock* block, SCValueNumber
           }
         }
         removed = true;
+        continue;
       }
-      continue;
+      // One that stays is what the blocks that it dominates find, until the walk leaves its block.
+      hidden = *found;
+      scope.Erase(hidden);
     }
     scope.Insert(key);
-    entered.push_back(key);
+    entered.push_back({key, hidden});
   }
   return removed;
 }
@@ -75,7 +79,7 @@ void SCPeepholeCombiner::RemoveDominatedDuplicates() {
 
 bool SCPeepholeCombiner::RemoveInDominatorOrder() {
   SCValueNumberTable scope(arena_);
-  SCArenaVector<SCValueKey*> entered(arena_);
+  SCArenaVector<SCScopedKey> entered(arena_);
   struct Frame {
     SCMachineBlock* block;
     u32 enteredBefore;
@@ -102,7 +106,11 @@ bool SCPeepholeCombiner::RemoveInDominatorOrder() {
         enter(child);
         continue;
       }
-      while (entered.size() > frame.enteredBefore) scope.Erase(entered.pop_back());
+      while (entered.size() > frame.enteredBefore) {
+        const SCScopedKey left = entered.pop_back();
+        scope.Erase(left.key);
+        if (left.hidden) scope.Insert(left.hidden);
+      }
       stack.pop_back();
     }
   }

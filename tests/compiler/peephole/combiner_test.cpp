@@ -190,6 +190,30 @@ TEST(Combiner, ValuesThatDoNotDependOnTheActiveLanesBecomeOneAcrossBlocks) {
   EXPECT_EQ(f.Stored(select)->GetSrcDef(0), mask);
 }
 
+// The earliest block of an instruction is the deepest that places a source, from the entry of the function that the
+// walk is in; a source that another function's entry defines counts as placed below the main function's entry.
+TEST(Combiner, TheEarliestBlockOfAValueFromAnotherFunctionsEntryIsThatEntry) {
+  WalkFixture f;
+  SCMachineBlock* const subEntry = f.cfg.AppendBlock();
+  SCMachineBlock* const subExit = f.cfg.AppendBlock();
+  subEntry->AddEdge(subExit);
+  f.cfg.functions.push_back(f.cfg.NewRegion<SCFunctionRegion>(subEntry, subExit));
+  SCMachineInst* const outside = MachineBuilder::AtEnd(subEntry).EmitTo(MachineReg::NewVgpr(), InitOpnd);
+  SCMachineBlock* const below = f.NewBlock();
+  f.entry->RemoveEdge(f.exit);
+  f.entry->AddEdge(below);
+  below->AddEdge(f.exit);
+  f.b = MachineBuilder::AtEnd(below);
+  SCMachineInst* const fromMain = f.b.Emit(VXorB32, f.x, f.y);
+  SCMachineInst* const fromOutside = f.b.Emit(VXorB32, f.x, outside);
+  f.Store(fromMain);
+  f.Store(fromOutside);
+  f.Combine();
+  const auto placement = [](const SCMachineInst* inst) { return AnnotationOf(inst)->motion.placement; };
+  EXPECT_EQ(placement(fromMain), f.entry);
+  EXPECT_EQ(placement(fromOutside), subEntry);
+}
+
 TEST(Combiner, ValuesThatDependOnTheActiveLanesStayApartAcrossBlocks) {
   WalkFixture f;
   SCMachineInst* const first = f.b.Emit(VReadfirstlaneB32, f.x);
@@ -676,6 +700,54 @@ TEST(Combiner, EqualLoadsOfSiblingArmsBecomeOneAboveThem) {
 
 // In a loop, the one load that equal loads of sibling arms become leaves the loop when what it reads is defined outside
 // it; one whose address the loop computes stays above the arms.
+// Equal stores in the two arms that one block leaves to, which both follow the same store, become one in that block:
+// every lane makes the store there that it made in its arm. Where one arm's store follows another store, or with
+// value numbering of dominating values alone, each arm keeps its own.
+TEST(Combiner, EqualStoresOfSiblingArmsAfterTheSameStoreBecomeOneAboveThem) {
+  for (const bool sameToken : {true, false}) {
+    for (const bool dominatingOnly : {false, true}) {
+      WalkFixture f;
+      if (!dominatingOnly) f.compiler->Options().Clear(Option::MachineValueNumbering);
+      if (dominatingOnly) f.compiler->Options().Set(Option::MachineValueNumbering);
+      const auto diamond = f.NewDiamond();
+      const auto tokenStore = [&](SCMachineOperand* token) {
+        SCMachineInst* const store = f.b.EmitVoid(BufferStoreDword, f.address, 0, f.z, f.resource);
+        store->AppendSrc(token);
+        store->SetDst(0, OperandKind::UavToken, 0, 4);
+        store->SetKept();
+        return store;
+      };
+      SCMachineOperand* const start = f.b.EmitTo(MachineReg::Of(OperandKind::UavToken), InitOpnd)->GetDst();
+      f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+      SCMachineInst* stores[2];
+      for (u32 i = 0; i < 2; ++i) {
+        f.b = MachineBuilder::AtEnd(i == 0 ? diamond.left : diamond.right);
+        SCMachineOperand* token = start;
+        if (i == 1 && !sameToken) {
+          SCMachineInst* const other = f.b.EmitVoid(BufferStoreDword, f.address, 0, f.x, f.resource);
+          other->AppendSrc(token);
+          token = other->SetDst(0, OperandKind::UavToken, 0, 4);
+          other->SetKept();
+        }
+        stores[i] = tokenStore(token);
+      }
+      f.RunWalk();
+      const bool merged = sameToken && !dominatingOnly;
+      u32 inArms = 0;
+      for (SCMachineBlock* arm : {diamond.left, diamond.right}) {
+        for (const SCMachineInst* inst : arm->Insts())
+          inArms += inst->Is(BufferStoreDword) && inst->GetSrc(2) == f.z->GetDst();
+      }
+      EXPECT_EQ(inArms, merged ? 0u : 2u) << sameToken << dominatingOnly << PrintMachineIr(f.cfg);
+      const u32 left = stores[0]->IsLinked() + stores[1]->IsLinked();
+      EXPECT_EQ(left, merged ? 1u : 2u) << sameToken << dominatingOnly << PrintMachineIr(f.cfg);
+      if (merged) {
+        EXPECT_EQ((stores[0]->IsLinked() ? stores[0] : stores[1])->Block(), f.entry);
+      }
+    }
+  }
+}
+
 TEST(Combiner, EqualLoadsOfSiblingArmsInALoopLeaveItWhenTheirSourcesAllow) {
   for (const bool addressInLoop : {false, true}) {
     WalkFixture f;
@@ -1128,6 +1200,79 @@ TEST(Combiner, AKillThatAlwaysFiresTakesTheConditionOfTheArmWhoseLanesAllReachIt
       EXPECT_EQ(killed->GetSrcDef(0), condition);
     }
   }
+}
+
+// A kill in an arm that tests the if's condition, and so kills every lane of the arm, rises to where the condition is
+// computed; one that kills no lane of its arm there, or that would rise past a store, or that lies in no block on
+// every way to the exit and tests something else, stays.
+TEST(Combiner, AKillOfTheLanesOfItsArmRisesToTheCondition) {
+  struct Case {
+    const char* name;
+    MachineOp kill;
+    bool ofCondition;
+    bool storeInHeader;
+    bool rises;
+  };
+  for (const auto& [name, kill, ofCondition, storeInHeader, rises] : {
+           Case{"every lane of the arm", Killnz, true, false, true},
+           {"no lane of the arm", Killz, true, false, false},
+           {"past a store", Killnz, true, true, false},
+           {"of another value", Killnz, false, false, false},
+       }) {
+    WalkFixture f;
+    f.compiler->Options().Set(Option::MachineValueNumbering);
+    f.compiler->Options().Set(Option::GlobalCodeMotion);
+    constexpr auto Live = [](i32 reg) { return MachineReg{OperandKind::LiveMask, reg, 8}; };
+    SCMachineInst* const liveIn = MachineBuilder::AfterEntryPseudos(f.entry).EmitTo(Live(1), InitOpnd);
+    SCMachineInst* const condition = f.b.Compare(VCmpU32, SCCompareCond::Lt, f.x, f.y);
+    SCMachineInst* const other = f.b.Compare(VCmpU32, SCCompareCond::Gt, f.x, f.z);
+    SCMachineInst* const later = f.b.Compare(VCmpU32, SCCompareCond::Eq, f.x, f.y);
+    SCMachineBlock* const header = f.NewBlock();
+    SCMachineBlock* const then = f.NewBlock();
+    SCMachineBlock* const join = f.NewBlock();
+    f.entry->RemoveEdge(f.exit);
+    f.entry->AddEdge(header);
+    header->AddEdge(then);
+    header->AddEdge(join);
+    then->AddEdge(join);
+    join->AddEdge(f.exit);
+    auto* const region = f.cfg.NewRegion<SCIfRegion>(RegionKind::IfThen, header, join);
+    region->parent = f.function;
+    then->region = region;
+    BuildDominators(f.cfg);
+    f.b = MachineBuilder::AtEnd(header);
+    if (storeInHeader) f.Store(f.z);
+    f.b.EmitVoid(IfThBit1, condition)->SetKept();
+    SCMachineInst* const killed =
+        MachineBuilder::AtEnd(then).EmitTo(Live(2), kill, ofCondition ? condition : other, liveIn);
+    MachineBuilder::AtEnd(join).EmitTo(Live(3), Killnz, later, killed)->SetKept();
+    f.RunWalk();
+    EXPECT_EQ(killed->Block(), rises ? f.entry : then) << name << PrintMachineIr(f.cfg);
+  }
+}
+
+// A merge of interpolation results that only the loop header's phi reads, round the back edge, is read: it stays.
+TEST(Combiner, AnInterpolationMergeThatAPhiReadsRoundTheLoopStays) {
+  WalkFixture f;
+  SCMachineInst* const m0 = f.Input(MachineReg::NewSgpr(4));
+  SCMachineInst* const afterLoop = f.b.Emit(VMovB32, 0u);
+  SCLoopRegion* const loop = CreateLoopBefore(afterLoop);
+  SCMachineBlock* const body = loop->header->succs[0];
+  MachineBuilder inBody = MachineBuilder::AtEnd(body);
+  SCMachineInst* const merge =
+      inBody.Emit(Merge, inBody.Emit(VInterpMovF32, 0u, 0u, m0), inBody.Emit(VInterpMovF32, 1u, 0u, m0));
+  SCMachineInst* const entering = f.b.Emit(Merge, f.x, f.y);
+  CreateBreakIfInLoop(loop, body);
+  const bool footerFirst = loop->header->preds[0] == loop->footer;
+  SCMachineInst* const phi = MachineBuilder::AfterPhis(loop->header)
+                                 .Emit(Phi, footerFirst ? MachineSrc(merge) : MachineSrc(entering),
+                                       footerFirst ? MachineSrc(entering) : MachineSrc(merge));
+  f.b = MachineBuilder::Before(afterLoop);
+  f.Store(Part(phi, 4, 4));
+  f.RunWalk();
+  const SCMachineInst* const roundTheLoop = phi->GetSrcDef(footerFirst ? 0 : 1);
+  ASSERT_TRUE(roundTheLoop) << PrintMachineIr(f.cfg);
+  EXPECT_TRUE(roundTheLoop->IsLinked()) << PrintMachineIr(f.cfg);
 }
 
 // The arm that a known condition never takes goes, with the branch and the phi sources that came from it. A known

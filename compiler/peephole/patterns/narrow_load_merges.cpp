@@ -33,10 +33,10 @@ bool InsertsAboveNarrowLoad(Match& m) {
 // clang-format off
 constexpr SCPatternRule kRules[] = {
     {600, "SCPattern600",
-     "t@0 = $flatloadany(a, #=0, b?, c?, e?); s@0 = v_lshl_b32(v, #n); r = v_bfi_b32!(#m, t, s) => r = v_or_b32(t, s)",
+     "t@0 = $flatloadany(a, #=0, b, c?, e?); s@0 = v_lshl_b32(v, #n); r = v_bfi_b32!(#m, t, s) => r = v_or_b32(t, s)",
      InsertsAboveNarrowLoad, nullptr, "n=8 m=255"},
     {601, "SCPattern601",
-     "t@0 = $bufferload(a, b, c, e?); s@0 = v_lshl_b32(v, #n); r = v_bfi_b32!(#m, t, s) => r = v_or_b32(t, s)",
+     "t@0 = $bufferload(a, b, c?, e?); s@0 = v_lshl_b32(v, #n); r = v_bfi_b32!(#m, t, s) => r = v_or_b32(t, s)",
      InsertsAboveNarrowLoad, nullptr, "n=8 m=255"},
     {602, "SCPattern602",
      "t@0 = $dsread(a, b, c?, e?); s@0 = v_lshl_b32(v, #n); r = v_bfi_b32!(#m, t, s) => r = v_or_b32(t, s)",

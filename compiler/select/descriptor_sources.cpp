@@ -169,8 +169,12 @@ DescriptorSrc FindDeclared(SCSelector& s, const SCInst* decl, Request request) {
 
   if (constant && request.kind == UsageKind::Uav) return FindBySlot(s, decl, request, *constant, std::nullopt);
   if (const std::optional<MachineSrc> loaded = FindLoadedDescriptor(s, decl, request)) return {*loaded};
-  const u32 stride = 4 * InfoOf(request.kind).descriptorDwords;
-  SCMachineInst* const offset = s.AtEnd().Emit(first.Operand().IsVgpr() ? VLshlB32 : SLshlB32, first, Log2(stride));
+  // The slot's offset in the table, whose descriptors lie as far apart as the layout places them.
+  const u32 stride = 4 * KindDescriptorDwords(s.chip, request.kind);
+  const bool perLane = first.Operand().IsVgpr();
+  SCMachineInst* const offset = std::has_single_bit(stride)
+                                    ? s.AtEnd().Emit(perLane ? VLshlB32 : SLshlB32, first, Log2(stride))
+                                    : s.AtEnd().Emit(perLane ? VMulU32U24 : SMulI32, first, stride);
   return {offset, GetUserDataValue(s, request.kind)};
 }
 

@@ -184,6 +184,40 @@ TEST_F(Routines, ScratchArrayAddressesFollowTheElementAndItsPacking) {
   }
 }
 
+// A fixed offset moves the array's first dword by its elements, counted in dwords whatever the array's own element
+// size, and packed elements share their dwords.
+TEST_F(Routines, AScratchArrayAccessAddsItsFixedOffsetInDwords) {
+  struct Case {
+    ChannelSet written;
+    ArrayPacking packing;
+    u32 offset;
+    u32 bytes;
+  };
+  const Case cases[] = {
+      {kChannelsX, ArrayPacking::Dword, 3, 12},
+      {kChannelsXY, ArrayPacking::Dword, 3, 12},
+      {kAllChannels, ArrayPacking::Dword, 3, 12},
+      {kChannelsX, ArrayPacking::Byte, 9, 8},
+      {kChannelsXY, ArrayPacking::Half, 5, 8},
+  };
+  UseScratch();
+  for (u32 number = 0; number < std::size(cases); ++number) {
+    const Case& c = cases[number];
+    unit.arrays.At(number) = {.size = 8, .writtenChannels = c.written, .isIndexed = true, .packing = c.packing};
+    const u32 base = 4 * s.builder.scratchSegments[s.builder.AddScratchSegment(8, kNumChannels)].offset;
+    SCInst* const store = Add(IrOp::StoreArray);
+    store->SetOperandReg(0, RegType::Array, i32(number));
+    store->mask = kChannelsX;
+    store->SetSrcDef(1, Vector());
+    store->SetSrcDef(2, Vector());
+    store->Memory().offsetType = RegType::LoadStoreOffset;
+    store->Memory().offset = c.offset;
+    const SCMachineInst* const last = Select(store);
+    ASSERT_TRUE(last->Is(Op::BufferStoreDword)) << number;
+    EXPECT_EQ(last->Cast<SCMachineInstBuffer>().offset, base + c.bytes) << number;
+  }
+}
+
 // Past the reach of the immediate offset, the array's offset joins the index in one multiply-add.
 TEST_F(Routines, AFarScratchArrayAddsItsOffsetToTheScaledIndex) {
   unit.arrays.At(0) = {.size = 1024, .writtenChannels = kAllChannels, .isIndexed = true};
@@ -685,7 +719,7 @@ TEST_F(Routines, ADescriptorIsFoundThroughNestedTables) {
 }
 
 // A descriptor that a declaration names by a per-lane slot is left to be loaded later: the access gets the slot's
-// offset in the table, a descriptor of 32 bytes a slot, and the table's address.
+// offset in the table, a descriptor of 32 bytes a slot (28 in the seven-dword layout), and the table's address.
 TEST_F(Routines, ADeclaredDescriptorOfAVaryingSlotIsLeftToLoadLater) {
   compiler.chip.layoutFlags = {};
   const SCMachineInst* const table = Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4).inst;
@@ -702,6 +736,14 @@ TEST_F(Routines, ADeclaredDescriptorOfAVaryingSlotIsLeftToLoadLater) {
   EXPECT_EQ(Imm(offset, 1), 5u);
   EXPECT_EQ(offset->GetSrcSlot(0), Channel(decl, 1, kX));
   EXPECT_EQ(access->GetSrcDef(u32(access->GetResourceBaseSrcIndex())), table);
+
+  // Descriptors of seven dwords lie 28 bytes apart.
+  compiler.chip.layoutFlags = SCLayoutFlag::SevenDwordDescriptors;
+  const SCMachineInst* const seven = Select(load);
+  const SCMachineInst* const scaled = seven->GetSrcDef(u32(seven->GetResourceSrcIndex()));
+  ASSERT_TRUE(scaled->Is(Op::VMulU32U24)) << scaled->Info().name;
+  EXPECT_EQ(Imm(scaled, 1), 28u);
+  EXPECT_EQ(scaled->GetSrcSlot(0), Channel(decl, 1, kX));
 }
 
 // A view whose descriptor no source has loaded reads it from the table of views, at its slot or at the index.
@@ -1478,6 +1520,60 @@ TEST_F(UavRoutines, AUniformLoadIsScalarUnlessItsRangeIsChecked) {
     ASSERT_TRUE(mi->Is(Op::SBufferLoadDwordx)) << mi->Info().name;
     EXPECT_EQ(Imm(mi, 1), 16u);
     EXPECT_EQ(mi->GetDst()->size, 8);
+  }
+}
+
+class HullRoutines : public Routines {
+ protected:
+  HullRoutines() : Routines(SCStage::Hull) {
+    Place(s.usage.Get(UsageKind::RingTable), UserDataId::RingTable, 2, 0);
+    s.inputs.offchipOffset = s.NewSystemInput();
+  }
+};
+
+// A patch write with a gap stores the run after the gap first, and the leading run after it, each run at the byte of
+// its first channel and with the channels that it names.
+TEST_F(HullRoutines, APatchWriteWithAGapStoresTheLaterRunFirst) {
+  struct Case {
+    ChannelSet written;
+    std::vector<std::pair<Op, u32>> stores;  // Opcode and first channel, in order.
+  };
+  const Case cases[] = {
+      {ChannelSet::Of(kX, kZ), {{Op::TbufferStoreFormatX, kZ}, {Op::TbufferStoreFormatX, kX}}},
+      {ChannelSet::Of(kX, kY, kW), {{Op::TbufferStoreFormatX, kW}, {Op::TbufferStoreFormatXy, kX}}},
+      {ChannelSet::Of(kY, kZ, kW), {{Op::TbufferStoreFormatXyz, kY}}},
+  };
+  for (const Case& c : cases) {
+    SCInst* const store = Add(IrOp::StoreArray);
+    store->SetOperandReg(0, RegType::Global, 0);
+    store->mask = c.written;
+    store->SetSrcDef(1, Vector());
+    store->SetSwizzle(1, Swizzle::Identity());
+    store->SetSrcDef(2, Vector());
+    std::vector<const SCMachineInstBuffer*> stores;
+    for (const SCMachineInst* const mi : s.curBlock->Insts()) {
+      if (mi->IsBuffer()) stores.push_back(&mi->Cast<SCMachineInstBuffer>());
+    }
+    const std::ptrdiff_t before = std::ssize(stores);
+    Select(store);
+    stores.clear();
+    for (const SCMachineInst* const mi : s.curBlock->Insts()) {
+      if (mi->IsBuffer()) stores.push_back(&mi->Cast<SCMachineInstBuffer>());
+    }
+    stores.erase(stores.begin(), stores.begin() + before);
+    ASSERT_EQ(stores.size(), c.stores.size());
+    for (u32 i = 0; i < stores.size(); ++i) {
+      const auto [op, first] = c.stores[i];
+      EXPECT_TRUE(stores[i]->Is(op)) << stores[i]->Info().name;
+      EXPECT_EQ(stores[i]->offset, 4 * first);
+      EXPECT_TRUE(stores[i]->glc);
+      const SCMachineSrcSlot data = stores[i]->GetSrcSlot(kMachineDataSrc);
+      EXPECT_EQ(data.operand, s.ResultOperand(store->GetSrcDef(1)));
+      EXPECT_EQ(data.offset, 4 * first);
+      if (i > 0) {
+        EXPECT_EQ(stores[i]->GetSrc(stores[i]->GetNumSrcSlots() - 1), stores[i - 1]->GetDst());
+      }
+    }
   }
 }
 

@@ -55,8 +55,9 @@ ScratchElement::ScratchElement(SCSelector& s, const SCInst* inst, u32 array) : s
   // A view is addressed in bytes, and holds one element a dword.
   if (!isView) packing_ = s.unit.arrays[array].packing;
   const u32 stride = isView ? 1 : 4 * s.unit.arrays[array].DwordsPerElement();
+  // A fixed offset counts the array's elements from its first dword, whatever the element's size.
   if (!isView && inst->Memory().offsetType == RegType::LoadStoreOffset) {
-    byteOffset_ += inst->Memory().offset * stride / kNumChannels / ElementsPerDword(packing_);
+    byteOffset_ += 4 * (inst->Memory().offset / ElementsPerDword(packing_));
   }
   ComputeAddress(ReadChannels(s, inst, kIndexSrc, kChannelsX), stride);
 }
@@ -116,17 +117,20 @@ void AddressRing(SCSelector& s, const SCInst* inst, SCMachineInst* mi, u32 first
   access.glc = true;
 }
 
-// One store for each run of written channels.
+// One store for each run of written channels. A gap leaves at most two runs: the one after it is written first, and
+// the store of the leading run follows it.
 void SelectRingStore(SCSelector& s, const SCInst* inst) {
-  SCMachineOperand* token = FindMemoryToken(s, inst);
-  for (ChannelSet remaining = inst->WrittenChannels(); !remaining.Empty();) {
+  std::array<ChannelSet, kNumChannels> runs;
+  u32 numRuns = 0;
+  for (ChannelSet remaining = inst->WrittenChannels(); !remaining.Empty(); remaining -= runs[numRuns++]) {
     const u32 first = remaining.First();
-    const u32 count = u32(std::countr_one(remaining.Bits() >> first));
-    const ChannelSet run = ChannelSet::FromBits(LowMask(count) << first);
-    remaining -= run;
-
-    SCMachineInst* const store = CreateFor(s, inst, GetBufferOpcode(BufferAccess::TypedStore, count));
-    AddressRing(s, inst, store, first);
+    runs[numRuns] = ChannelSet::FromBits(LowMask(u32(std::countr_one(remaining.Bits() >> first))) << first);
+  }
+  SCMachineOperand* token = FindMemoryToken(s, inst);
+  while (numRuns > 0) {
+    const ChannelSet run = runs[--numRuns];
+    SCMachineInst* const store = CreateFor(s, inst, GetBufferOpcode(BufferAccess::TypedStore, run.Count()));
+    AddressRing(s, inst, store, run.First());
     ReadChannels(s, inst, 1, run).StoreIn(store, kMachineDataSrc);
     if (token) store->AppendSrc(token);
     token = s.Append(store)->GetDst();

@@ -86,18 +86,23 @@ void AddressBuilder::AddExtraValue(u32 spareChannel) {
   coordinates_.Clear(spareChannel);
 }
 
+// Each gradient gives the channels x, y and z that it reads. With 16-bit addresses, two-dimensional gradients are
+// packed in two registers, and three-dimensional ones in two packed pairs followed by the two z values.
 void AddressBuilder::AddGradients() {
-  const u32 sources[] = {nextSrc_, nextSrc_ + 1};
-  ChannelSet channels = inst_->GetSrcChannelUsage(nextSrc_) & kChannelsXYZ;
-  if (image_.a16 && channels.HasAll(kChannelsXY)) {
-    for (const u32 k : sources) {
-      RegisterTuple pair(s_);
-      pair.AddChannels(inst_, k, kChannelsXY);
-      address_.Add(PackHalves(s_, pair));
-    }
-    channels -= kChannelsXY;
+  RegisterTuple values(s_);
+  for (const u32 k : {nextSrc_, nextSrc_ + 1}) values.AddChannels(inst_, k, inst_->GetSrcChannelUsage(k) & kChannelsXYZ);
+  const u32 n = values.size();
+  if (!image_.a16 || (n != 4 && n != 6)) {
+    for (u32 i = 0; i < n; ++i) address_.Add(values[i]);
+    return;
   }
-  for (const u32 k : sources) address_.AddChannels(inst_, k, channels);
+  const u32 secondPair = n == 4 ? 2 : 3;
+  address_.Add(EmitPackLowHalves(s_.AtEnd(), values[0], values[1]));
+  address_.Add(EmitPackLowHalves(s_.AtEnd(), values[secondPair], values[secondPair + 1]));
+  if (n == 6) {
+    address_.Add(values[2]);
+    address_.Add(values[5]);
+  }
 }
 
 // A load has no register for offsets, so they are added to its coordinates.

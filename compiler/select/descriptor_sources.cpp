@@ -167,7 +167,8 @@ DescriptorSrc FindDeclared(SCSelector& s, const SCInst* decl, Request request) {
     return FindInRange(s, decl, request, *constant, ReadSrc(s, decl, kDeclIndexSrc, kY));
   }
 
-  if (constant && request.kind == UsageKind::Uav) return FindBySlot(s, decl, request, *constant, std::nullopt);
+  // A slot that the program knows is loaded from the table here.
+  if (constant) return FindBySlot(s, decl, request, *constant, std::nullopt);
   if (const std::optional<MachineSrc> loaded = FindLoadedDescriptor(s, decl, request)) return {*loaded};
   // The slot's offset in the table, whose descriptors lie as far apart as the layout places them.
   const u32 stride = 4 * KindDescriptorDwords(s.chip, request.kind);

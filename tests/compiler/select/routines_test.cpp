@@ -746,6 +746,24 @@ TEST_F(Routines, ADeclaredDescriptorOfAVaryingSlotIsLeftToLoadLater) {
   EXPECT_EQ(scaled->GetSrcSlot(0), Channel(decl, 1, kX));
 }
 
+// A declared descriptor of a known slot is loaded from the table, and the access reads no table of its own.
+TEST_F(Routines, ADeclaredDescriptorOfAKnownSlotIsLoadedFromTheTable) {
+  compiler.chip.layoutFlags = {};
+  Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4);
+  unit.resourceSlots[3].dimension = ResourceDimension::Buffer;
+  SCInst* const decl = Add(IrOp::DescriptorDecl);
+  decl->SetSrcLiteral(1, IntLiteral(3));
+  SCInst* const load = WithVectors(IrOp::RawLoadIndexed, kChannelsX);
+  load->Buffer().resource = 0;
+  load->Set(InstFlag::DescriptorFromDef);
+  load->SetSrcDef(2, decl);
+
+  const SCMachineInst* const access = Select(load);
+  EXPECT_EQ(access->GetSrcDef(u32(access->GetResourceSrcIndex())), LoadResourceDescriptor(s, UsageKind::Resource, 3));
+  EXPECT_TRUE(access->IsSrcImmediate(u32(access->GetResourceBaseSrcIndex())));
+  EXPECT_TRUE(s.builder.usedViews.Has(3));
+}
+
 // A view whose descriptor no source has loaded reads it from the table of views, at its slot or at the index.
 TEST_F(Routines, AViewThatNoSourceDescribesIsLoadedFromItsTable) {
   compiler.chip.layoutFlags = {};

@@ -188,8 +188,7 @@ bool SCPeepholeCombiner::EvaluateConstants(SCMachineInst* inst) {
 
   const SCMachineInstValu* const valu = inst->AsValu();
   const bool extended = !valu || inst->IsVop3Only() || valu->NeedsVop3();
-  if (!IsOptimisticMode() && IsRenameableOperand(dst) && extended &&
-      (!hasMask || IsRenameableOperand(inst->GetDst(1)))) {
+  if (!IsOptimisticMode() && IsRenameableOperand(dst) && extended) {
     dst->size == 8 ? inst->SetSrcImm64(0, result) : inst->SetSrcImm32(0, u32(result));
     SCMachineOperand* maskDst = nullptr;
     if (hasMask) {

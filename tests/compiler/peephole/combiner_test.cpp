@@ -311,6 +311,50 @@ TEST(Combiner, ConstantsFoldIntoTheReadersOfWhatTheyCompute) {
   EXPECT_EQ(f.StoredOperand(product)->value, 126u);
 }
 
+// An instruction of known sources is removed, its readers taking immediates, where its result may be renamed and its
+// encoding has room for any immediate; a carry into VCC goes with it. In the short encoding the instruction stays, and
+// its results become known constants: the sum and a carry mask of all ones or none.
+TEST(Combiner, InstructionsOfKnownSourcesGiveTheirReadersTheirResults) {
+  WalkFixture f;
+  // A known constant in a VGPR keeps the sum in the short encoding, which takes no immediate as its second source.
+  const u32 data[] = {2, 0, 0, 0};
+  f.builder.constantData = const_cast<u32*>(data);
+  f.builder.constantDataDwords = std::size(data);
+  f.builder.constantDataDescriptor = f.resource->GetDst();
+  SCMachineInstBuffer& load = f.b.Emit(BufferLoadDword, 0u, 0, f.resource)->Cast<SCMachineInstBuffer>();
+  load.idxen = true;
+  load.offen = false;
+  load.stride = 16;
+  SCMachineInst* const sum = f.b.Emit(VAddCoU32, ~0u, &load);
+  sum->SetDst(1, OperandKind::Vcc, 0, 8);
+  SCMachineInst* const longSum = f.b.Emit(VAddCoU32, ~0u, 2);
+  longSum->SetDst(1, OperandKind::Vcc, 0, 8);
+  SCMachineInst* const compare = f.b.EmitMask(VCmpU32, 5, 3);
+  compare->SetCondition(SCCompareCond::Gt);
+  SCMachineInst* const stores[] = {
+      f.Store(sum),
+      f.Store(longSum),
+      f.Store(f.b.Emit(VCndmaskB32, Carry(longSum), f.x, f.y)),
+      f.Store(f.b.Emit(VCndmaskB32, compare, f.x, f.y)),
+  };
+  f.Combine();
+  EXPECT_TRUE(sum->IsLinked());
+  EXPECT_EQ(f.Stored(stores[0]), sum);
+  const SCValueInfo* const sumInfo = f.InfoOf(sum);
+  ASSERT_TRUE(sumInfo && sumInfo->isConstant);
+  EXPECT_EQ(sumInfo->constant[0], 1u);
+  const SCOperandAnnotation* const carry = AnnotationOf(sum->GetDst(1));
+  ASSERT_TRUE(carry && carry->info && carry->info->isConstant);
+  EXPECT_EQ(carry->info->Constant64(), ~u64{0});
+
+  EXPECT_FALSE(longSum->IsLinked());
+  ASSERT_TRUE(f.StoredOperand(stores[1])->IsImmediate());
+  EXPECT_EQ(f.StoredOperand(stores[1])->value, 1u);
+  EXPECT_EQ(f.Stored(stores[2]), f.y);
+  EXPECT_FALSE(compare->IsLinked());
+  EXPECT_EQ(f.Stored(stores[3]), f.y);
+}
+
 TEST(Combiner, AShiftOrProductOfAConstantSumDistributesOverIt) {
   WalkFixture f;
   SCMachineInst* const shifted = f.Store(f.b.Emit(VLshlrevB32, 2, f.b.Emit(VAddU32, f.x, 5)));

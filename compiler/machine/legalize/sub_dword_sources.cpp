@@ -1,6 +1,7 @@
 // Explicit shifts and bit-field extracts for the sub-dword reads that an encoding cannot select.
 #include "compiler/machine/legalize/sub_dword_sources.h"
 
+#include "common/bits.h"
 #include "compiler/machine/ir/builder.h"
 
 namespace qor::sc {
@@ -29,7 +30,11 @@ SCMachineInst* SCSubDwordExpander::GetOrCreateExtract(SCMachineInst& reader, SCM
 void SCSubDwordExpander::Expand(SCMachineInst& inst, u32 index, SrcExtension extension) {
   const SCMachineSrcSlot field = inst.GetSrcSlot(index);
   if (field.operand->IsImmediate()) {
-    inst.SetSrcImm32(index, ApplySubDwordSelect(field.operand->Imm32(), extension, field.offset, field.size));
+    // The field of an immediate is its value: an extract of it would need a literal in the long encoding, which some
+    // generations do not take. A field of the high half of an 8-byte immediate lies in that half.
+    const u64 value = field.operand->value;
+    const u32 dword = field.offset >= 4 ? High32(value) : Low32(value);
+    inst.SetSrcImm32(index, ApplySubDwordSelect(dword, extension, field.offset, field.size));
   } else {
     inst.SetSrc(index, GetOrCreateExtract(inst, field, extension)->GetDst());
   }

@@ -647,6 +647,34 @@ TEST(Operands, FieldsBecomeShiftsOrExtractsOfTheirDword) {
   }
 }
 
+// A field of an immediate becomes the immediate of the field's value: an extract of the immediate would need a literal
+// in the long encoding, which some generations do not take.
+TEST(Operands, FieldsOfImmediatesBecomeImmediates) {
+  struct Case {
+    u64 value;
+    u32 offset, size;
+    SrcExtension extension;
+    u32 field;
+  };
+  const Case cases[] = {
+      {0x11223344, 1, 1, SrcExtension::Zero, 0x33},
+      {0x000080FF, 0, 2, SrcExtension::Sign, 0xFFFF80FF},
+      {0x8877665544332211, 6, 2, SrcExtension::Zero, 0x8877},
+  };
+  for (const Case& c : cases) {
+    MachineIrFixture f;
+    SCMachineInst* const reader = f.b.Emit(VAddU32, f.Input(), 1);
+    c.value > UINT32_MAX ? reader->SetSrcImm64(1, c.value) : reader->SetSrcImm32(1, u32(c.value));
+    reader->MutableSrcSlot(1).offset = u16(c.offset);
+    reader->MutableSrcSlot(1).size = u16(c.size);
+    SCSubDwordExpander().Expand(*reader, 1, c.extension);
+    ASSERT_TRUE(reader->IsSrcImmediate(1)) << c.offset;
+    EXPECT_EQ(reader->GetSrc(1)->Imm32(), c.field) << c.offset;
+    EXPECT_EQ(reader->GetSrcSlot(1).size, 4u);
+    EXPECT_FALSE(reader->Prev()->Is(VBfeU32, VBfeI32, VLshrrevB32, VAshrrevI32));
+  }
+}
+
 // The two newest extracts are shared by the reads of their field in their block; a third field pushes the oldest out.
 TEST(Operands, NeighbouringReadsOfAFieldShareItsExtract) {
   MachineIrFixture f;

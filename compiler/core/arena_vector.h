@@ -66,9 +66,13 @@ class SCArenaVector {
   const T& front() const { return (*this)[0]; }
   const T& back() const { return (*this)[size_ - 1]; }
 
-  // Element `index`, after extending the vector with value-initialised elements if it is too short.
+  // Element `index`, after extending the vector with value-initialised elements if it is too short. Past the capacity,
+  // the capacity doubles until the index fits.
   T& At(u32 index) {
-    if (index >= size_) resize(size_t{index} + 1);
+    if (index >= size_) {
+      if (index >= capacity_) Grow(DoubledCapacityFor(size_t{index} + 1));
+      resize(size_t{index} + 1);
+    }
     return data_[index];
   }
 
@@ -171,6 +175,12 @@ class SCArenaVector {
 
  private:
   static constexpr size_t kMinCapacity = sizeof(T) <= 4 ? 4 : 2;
+
+  size_t DoubledCapacityFor(size_t needed) const {
+    size_t capacity = std::max(size_t{capacity_}, kMinCapacity);
+    while (capacity < needed) capacity *= 2;
+    return capacity;
+  }
 
   [[gnu::noinline]] void Grow(size_t needed) {
     const size_t capacity = std::max({needed, 2 * size_t{capacity_}, kMinCapacity});

@@ -77,7 +77,7 @@ u64 SCCallGraph::MaxStackDepth() {
   recursive_ = false;
   struct Step {
     Node* node;
-    ArenaTreeSet<u32>::const_iterator next;
+    ArenaTreeSet::const_iterator next;
   };
   SCArenaVector<Step> stack(cfg_.Compiler().PassArena());
   if (root_) {

@@ -36,7 +36,7 @@ class SCCallGraph {
 
     SCFunctionInterface* interface = nullptr;
     SCFunctionRegion* region = nullptr;
-    ArenaTreeSet<u32> callees;  // By number: one edge however many calls.
+    ArenaTreeSet callees;  // By number: one edge however many calls.
     u64 depth = 0;
     bool visiting = false;
     bool done = false;

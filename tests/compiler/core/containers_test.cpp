@@ -3,6 +3,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "compiler/core/bit_vector.h"
@@ -122,6 +123,19 @@ struct CollidingTraits : SCKeyTraits {
   static u64 Hash(u32 key) { return key % 13; }
 };
 
+// An index past the capacity doubles the capacity until the index fits.
+TEST_F(Containers, VectorReachedPastItsCapacityDoublesIt) {
+  struct Record {
+    u64 words[3];
+  };
+  SCArenaVector<Record> records(arena);
+  records.reserve(2);
+  records.At(5).words[2] = 1;
+  EXPECT_EQ(records.size(), 6u);
+  EXPECT_EQ(records.capacity(), 8u);
+  EXPECT_EQ(records[4].words[0], 0u);
+}
+
 TEST_F(Containers, VectorExtendsWithZerosWhereverItIsReached) {
   SCArenaVector<u32> reached(arena);
   reached.At(5) = 3;
@@ -194,9 +208,77 @@ TEST_F(Containers, HashTablesKeepTheOrderOfInsertion) {
 }
 
 TEST_F(Containers, TreeSetOrdersUnsignedKeys) {
-  auto& set = *arena.New<ArenaTreeSet<u64>>(arena);
-  set.insert({5, UINT64_MAX, 3, 5});
-  EXPECT_THAT(set, ElementsAre(3, 5, UINT64_MAX));
+  ArenaTreeSet set(arena);
+  const auto [five, added] = set.insert(5);
+  EXPECT_TRUE(added);
+  EXPECT_TRUE(set.insert(3).second);
+  const auto [again, addedAgain] = set.insert(5);
+  EXPECT_FALSE(addedAgain);
+  EXPECT_EQ(again, five);
+  EXPECT_EQ(set.size(), 2u);
+  EXPECT_EQ(*set.begin(), 3u);
+  set.insert(UINT64_MAX);
+  set.insert(1);
+  EXPECT_THAT(set, ElementsAre(1, 3, 5, UINT64_MAX));
+  EXPECT_EQ(*std::prev(set.end()), UINT64_MAX);
+}
+
+// Erasing from the smallest to the end empties the set, and a cleared set takes keys as a new one does.
+TEST_F(Containers, TreeSetErasesRangesAndClears) {
+  ArenaTreeSet set(arena);
+  set.Clear();
+  EXPECT_TRUE(set.empty());
+  EXPECT_EQ(set.begin(), set.end());
+  for (u64 key : {8, 2, 9, 4}) set.insert(key);
+  u64 erased = 0;
+  EXPECT_EQ(set.EraseRange(set.begin(), set.end(), &erased), set.end());
+  EXPECT_EQ(erased, 4u);
+  EXPECT_TRUE(set.empty());
+  EXPECT_EQ(set.begin(), set.end());
+  EXPECT_EQ(set.EraseRange(set.begin(), set.begin(), &erased), set.begin());
+  EXPECT_EQ(erased, 0u);
+
+  for (u64 key : {8, 2, 9, 4}) set.insert(key);
+  set.Clear();
+  EXPECT_TRUE(set.empty());
+  EXPECT_EQ(set.begin(), set.end());
+  for (u64 key : {7, 1}) set.insert(key);
+  EXPECT_THAT(set, ElementsAre(1, 7));
+  EXPECT_EQ(set.erase(1), 1u);
+  EXPECT_EQ(set.erase(1), 0u);
+  EXPECT_THAT(set, ElementsAre(7));
+}
+
+// Against the standard set, through inserts and erases of keys, single and in ranges, in both directions of a walk.
+TEST_F(Containers, TreeSetMatchesStdSet) {
+  ArenaTreeSet set(arena);
+  std::set<u64> model;
+  for (u32 step = 0; step < 20000; ++step) {
+    const u64 key = u64(Below(step < 10000 ? 500 : 40)) << (Below(2) == 0 ? 0 : 40);
+    const u32 choice = Below(10);
+    if (choice < 5) {
+      EXPECT_EQ(set.insert(key).second, model.insert(key).second);
+    } else if (choice < 9) {
+      EXPECT_EQ(set.erase(key), model.erase(key));
+    } else {
+      u64 erased = 0;
+      const auto first = set.find(key);
+      if (first == set.end()) continue;
+      auto last = first;
+      for (u32 n = Below(4); n > 0 && last != set.end(); --n) ++last;
+      const auto modelFirst = model.find(key);
+      const auto modelLast = std::next(modelFirst, std::distance(first, last));
+      const size_t expected = size_t(std::distance(modelFirst, modelLast));
+      model.erase(modelFirst, modelLast);
+      set.EraseRange(first, last, &erased);
+      EXPECT_EQ(erased, expected);
+    }
+    ASSERT_EQ(set.size(), model.size());
+    ASSERT_TRUE(std::ranges::equal(set, model)) << "step " << step;
+    ASSERT_TRUE(std::equal(std::make_reverse_iterator(set.end()), std::make_reverse_iterator(set.begin()),
+                           model.rbegin(), model.rend()))
+        << "step " << step;
+  }
 }
 
 TEST_F(Containers, SortsFixTheOrderOfTies) {

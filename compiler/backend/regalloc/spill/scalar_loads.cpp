@@ -85,7 +85,7 @@ class LoadSelection {
     for (const SCMachineInst* inst = block->GetLastInst(); inst && !inst->IsPhi(); inst = inst->Prev()) {
       MakeResultsDead(inst);
       MakeSourcesLive(inst);
-      while (liveCount_ > limit_ && !liveCandidates_.empty()) Pick(candidates_[liveCandidates_.begin()->first]);
+      while (liveCount_ > limit_ && !liveCandidates_.empty()) Pick(candidates_[RankOf(*liveCandidates_.begin())]);
     }
   }
 
@@ -95,7 +95,7 @@ class LoadSelection {
     if (rank != kNoRank && picked_.Contains(candidates_[rank])) return MakeAddressLive(candidates_[rank]);
     if (!live_.Insert(dword)) return;
     ++liveCount_;
-    if (rank != kNoRank) liveCandidates_.insert({rank, dword});
+    if (rank != kNoRank) liveCandidates_.insert(RankAndDword(rank, dword));
   }
 
   void MakeSourcesLive(const SCMachineInst* inst) {
@@ -117,7 +117,7 @@ class LoadSelection {
     ForEachDestination(inst, pass_.file, [&](u32, u32 first, u32 count) {
       for (u32 dword = first; dword < first + count; ++dword) {
         liveCount_ -= live_.Remove(dword);
-        liveCandidates_.erase({rankOfDword_[dword], dword});
+        liveCandidates_.erase(RankAndDword(rankOfDword_[dword], dword));
       }
     });
   }
@@ -134,7 +134,10 @@ class LoadSelection {
   SCArenaVector<u32> rankOfDword_;
   SCRegSet live_;
   u32 liveCount_ = 0;
-  ArenaTreeSet<std::pair<u32, u32>> liveCandidates_{pass_.arena};  // Rank and dword.
+  // The live dwords of candidates, by rank and then dword: the rank in the high half of each key.
+  static u64 RankAndDword(u32 rank, u32 dword) { return u64{rank} << 32 | dword; }
+  static u32 RankOf(u64 key) { return u32(key >> 32); }
+  ArenaTreeSet liveCandidates_{pass_.arena};
   SCHashSet<const SCMachineInst*> picked_;
 };
 

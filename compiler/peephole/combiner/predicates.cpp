@@ -109,7 +109,7 @@ bool MustKeepInst(const SCMachineInst* inst) {
   const bool exempt = isBufferStore || inst->IsKill() || inst->IsInterp();
   if (!HasVirtualRegDst(inst) && !exempt) return true;
   // The sources are walked only when the cheaper tests leave it open: the combiner asks this on every visit.
-  if (!exempt && !inst->Is(SLoadDwordx) && !(inst->IsBuffer() && inst->IsLoad()) && HasFixedRegisterSrc(inst)) {
+  if (!exempt && !(inst->IsBuffer() && inst->IsLoad()) && HasFixedRegisterSrc(inst)) {
     return true;
   }
   if (inst->Is(Fence) || (inst->Block()->region && inst->Block()->region->IsSwitch())) return true;

@@ -18,6 +18,7 @@ namespace qor::sc {
 class SCCodeMotion;
 class SCOpcodeEvaluator;
 class SCDomTreeQuery;
+class SCShaderResultBuilder;
 
 // Value numbers. Those below -1 are constants; they are ordered as signed numbers.
 using SCValueNumber = i32;
@@ -164,10 +165,23 @@ class SCValueKeyTable {
   bool longRun_ = false;          // A probe ran past kLongRun slots while the keys were placed by their sources.
 };
 
-// By the value number alone, as code motion and the dominator walk look values up. They never enter pending numbers.
+// An integer mix of the number's magnitude, so that a number and its negation hash alike: k = ~k + (k << 15),
+// k ^= k >> 12, k *= 5, k ^= k >> 4, k *= 2057, k ^= k >> 16.
+constexpr u32 HashValueNumber(SCValueNumber number) {
+  u32 k = number < 0 ? u32(-i64(number)) : u32(number);
+  k = ~k + (k << 15);
+  k ^= k >> 12;
+  k *= 5;
+  k ^= k >> 4;
+  k *= 2057;
+  k ^= k >> 16;
+  return k;
+}
+
+// By the value number alone, as code motion and the dominator walk look values up.
 struct SCValueNumberTraits {
-  static u64 Hash(const SCValueKey* key) { return u64(key->number < 0 ? -i64(key->number) : key->number); }
-  static bool Equal(const SCValueKey* a, const SCValueKey* b) { return a->number == b->number; }
+  static u64 Hash(const SCValueKey* key) { return HashValueNumber(key->number); }
+  static bool Equal(const SCValueKey* a, const SCValueKey* b) { return SameValueNumber(a->number, b->number); }
 };
 using SCValueNumberTable = SCHashSet<SCValueKey*, SCValueNumberTraits>;
 
@@ -299,6 +313,33 @@ inline const SCValueKey* ScopeKeyOf(const SCMachineInst* inst) {
 u64 GetKnownConstant(const SCMachineOperand* operand);
 bool AllSrcsKnownConstant(const SCMachineInst* inst);
 bool MustKeepInst(const SCMachineInst* inst);
+
+// --- Routines of range folding ---
+
+// An ALU instruction of one destination and at most three sources that may be evaluated at their bounds: each read in
+// full and without modifiers, or a part of a result bounded by its group's threads; no output modifier or clamp where
+// floats must be exact.
+bool IsRangeCandidate(const SCMachineInst* inst, const SCShaderResultBuilder& builder);
+// The opcodes whose result rises with each of their sources.
+bool IsRangeFoldOpcode(const SCMachineInst* inst);
+
+enum class RangeBound : u8 { Lower, Upper };
+// Replaces a register source by an immediate of its bound: that of its known range or, of a register that nothing is
+// known of, the bound of every 32-bit value. An immediate stays; false where it is negative and the result would fall
+// with it: in the opcode's reading, for other opcodes than the adds, and as a float for other opcodes than v_add_f32.
+bool SubstituteRangeBound(u32 index, SCMachineInst* inst, RangeBound which);
+
+// The operands of an instruction, to be put back after it was evaluated on other sources.
+struct SCSavedOperands {
+  static constexpr u32 kMaxOperands = 4;
+  std::array<SCMachineOperand*, kMaxOperands> dsts{};
+  std::array<SCMachineSrcSlot, kMaxOperands> srcs{};
+  u32 dstCount = 0;
+  u32 srcCount = 0;
+};
+SCSavedOperands SaveOperands(const SCMachineInst* inst);
+// The same operand objects in the same slots, with their sizes and byte offsets.
+void RestoreOperands(SCMachineInst* inst, const SCSavedOperands& saved);
 
 // The sources that a value key and a copy test count: for a store only those that every store of the opcode has, and
 // the memory token that it follows.
@@ -438,8 +479,15 @@ class SCPeepholeCombiner {
   bool SimplifyMadF16WithZero(SCMachineInst* inst);
   bool EvaluateConstants(SCMachineInst* inst);
   bool FoldValueRange(SCMachineInst* inst);
-  // Of a 32-bit result whose opcode has a range rule, or is a select, a bound or a mask.
-  bool FoldRangeFromSources(SCMachineInst* inst);
+  bool FoldSelectRange(SCMachineInst* inst);
+  bool FoldBoundRange(SCMachineInst* inst);
+  bool FoldMaskRange(SCMachineInst* inst);
+  bool FoldFieldRange(SCMachineInst* inst);
+  bool FoldMonotoneRange(SCMachineInst* inst, const SCSavedOperands& saved);
+  // Replaces every source from `first` on by its bound, and notes the immediates that the sources then hold.
+  bool SubstituteBounds(SCMachineInst* inst, u32 first, std::span<const RangeBound> which, std::span<u32> at);
+  // The low 32 bits of the instruction's result on the immediates that it now reads.
+  std::optional<u32> EvaluateLow32(SCMachineInst* inst);
 
   void MarkChangedInPlace() { changedInPlace_ = true; }
 

@@ -1,5 +1,6 @@
-// Ranges of 32-bit results: the instruction is evaluated at the bounds of its sources, for opcodes that are monotone
-// in each source over the whole of the sources' ranges. A bound that would wrap around records nothing.
+// Ranges of 32-bit results: the instruction is evaluated with its sources replaced by immediates of their bounds, for
+// opcodes that are monotone in each source over the whole of the sources' ranges, and its operands are put back. A
+// bound that would wrap around records nothing.
 #include "compiler/core/compiler.h"
 #include "compiler/machine/isa/evaluate/evaluator.h"
 #include "compiler/machine/result/result_builder.h"
@@ -14,6 +15,7 @@ constexpr u32 kMaxRangeSrcs = 3;
 constexpr u32 kMaxGroupThreads = 1024;
 constexpr u32 kPositiveInfinity = 0x7F800000;
 constexpr u32 kSignBit = 0x80000000;
+constexpr u32 kShiftAmountMask = 31;  // The bits of a shift amount or a field's offset and width that are read.
 
 struct Bounds {
   u32 lower, upper;
@@ -26,11 +28,15 @@ enum class Growth : u8 {
   HighProduct,  // The high half of a product, which cannot wrap.
   FloatRising,  // Rises with both on non-negative floats.
   ShiftLeft,    // Rises with the value; wraps when bits leave it.
+  Or,           // Not monotone: bounded by the ones below the highest bit.
   Difference,   // Rises with the first source, falls with the second.
   FloatDifference,
   ShiftRight,  // Rises with the value, falls with the amount.
-  Or,          // Not monotone: bounded by the ones below the highest bit.
 };
+
+constexpr bool FallsWithSecond(Growth growth) {
+  return growth == Growth::Difference || growth == Growth::FloatDifference || growth == Growth::ShiftRight;
+}
 
 struct RangeRule {
   MachineOp opcode;
@@ -67,46 +73,16 @@ const RangeRule* FindRangeRule(MachineOp opcode) {
   return row == kNoOpcodeRow ? nullptr : &kRangeRules[row];
 }
 
+// The adds, whose negative immediates are subtractions and keep the result rising with the other source.
+bool AdmitsNegativeImmediate(const SCMachineInst* inst) {
+  return inst->Is(VAddCoU32, VAddI32, VAddU32, SAddI32, SAddU32);
+}
+
 bool IsNonNegativeFloat(u32 bits) { return bits <= kPositiveInfinity; }
 
-// The sources as the evaluator reads them: each register at the bound chosen for it.
-class BoundReader final : public SCConstantReader {
- public:
-  void Set(const SCMachineOperand* operand, u32 value) {
-    for (u32 i = 0; i < count_; ++i) {
-      if (operands_[i] == operand) {
-        values_[i] = value;
-        return;
-      }
-    }
-    operands_[count_] = operand;
-    values_[count_++] = value;
-  }
+bool IsBelowZero(u32 bits) { return std::bit_cast<float>(bits) < 0.0f; }
 
-  std::optional<SCConstantBits> ConstantOf(const SCMachineOperand& operand) const override {
-    for (u32 i = 0; i < count_; ++i) {
-      if (operands_[i] == &operand) return SCConstantBits::Of(values_[i]);
-    }
-    return std::nullopt;
-  }
-
- private:
-  std::array<const SCMachineOperand*, kMaxRangeSrcs> operands_{};
-  std::array<u32, kMaxRangeSrcs> values_{};
-  u32 count_ = 0;
-};
-
-// The range of a source: a known range, a known constant or an immediate; of a value that nothing is known about, every
-// 32-bit value.
-inline std::optional<Bounds> BoundsOf(const SCMachineOperand* operand) {
-  if (!operand) return std::nullopt;
-  if (operand->IsImmediate()) return Bounds{u32(operand->value), u32(operand->value)};
-  const SCOperandAnnotation* const annotation = AnnotationOf(operand);
-  const SCValueInfo* const info = annotation ? annotation->info : nullptr;
-  if (info && info->isConstant && !info->hasRange) return Bounds{info->constant[0], info->constant[0]};
-  if (!info || !info->hasRange || info->lower > info->upper) return Bounds{0, UINT32_MAX};
-  return Bounds{info->lower, info->upper};
-}
+u32 ImmediateOf(const SCMachineInst* inst, u32 index) { return u32(inst->GetSrc(index)->value); }
 
 bool FitsSourceBits(const RangeRule& rule, Bounds bounds) {
   const u64 limit = u64{1} << (rule.signedSrcs ? rule.srcBits - 1 : rule.srcBits);
@@ -115,7 +91,9 @@ bool FitsSourceBits(const RangeRule& rule, Bounds bounds) {
 
 u64 SumCarry(u32 a, u32 b) { return (u64(a) + b) >> 32; }
 
-// Whether evaluating at the bounds gives the bounds of every result.
+// Whether evaluating at the bounds gives the bounds of every result. Where it does not (a sum or product that wraps
+// between the bounds, a narrow multiply of sources wider than it reads, a float range below zero, whose bits order
+// backwards), the bounds of the evaluation are no bounds of the results.
 bool IsMonotoneOver(const RangeRule& rule, std::span<const Bounds> srcs) {
   const auto fits = [&](Bounds bounds) { return FitsSourceBits(rule, bounds); };
   switch (rule.growth) {
@@ -126,7 +104,7 @@ bool IsMonotoneOver(const RangeRule& rule, std::span<const Bounds> srcs) {
              (!rule.signedSrcs || u64(srcs[0].upper) * srcs[1].upper < kSignBit);
     case Growth::HighProduct: return std::ranges::all_of(srcs, fits);
     // A sum rises with each addend whatever its sign, so a constant one may be negative; a product falls with a
-    // negative factor, and the bits of a range of negative values order backwards.
+    // negative factor.
     case Growth::FloatRising:
       return std::ranges::all_of(srcs, [&](Bounds b) {
         return IsNonNegativeFloat(b.upper) || (rule.opcode == VAddF32 && b.lower == b.upper);
@@ -137,37 +115,117 @@ bool IsMonotoneOver(const RangeRule& rule, std::span<const Bounds> srcs) {
       const Bounds value = srcs[rule.valueSrc], amount = srcs[1 - rule.valueSrc];
       return amount.upper < 32 && (u64(value.upper) << amount.upper) <= UINT32_MAX;
     }
+    case Growth::Or: return true;
     case Growth::Difference: return srcs[0].lower >= srcs[1].upper && fits(srcs[0]) && fits(srcs[1]);
     case Growth::ShiftRight: return srcs[1 - rule.valueSrc].upper < 32 && fits(srcs[rule.valueSrc]);
-    case Growth::Or: return true;
   }
   return false;
 }
 
-// What the evaluator gives at the bounds of an integer rule that IsMonotoneOver admits, for sources that no modifier
-// changes: there nothing wraps but a sum, which wraps as the opcode does, and no source has bits above those the opcode
-// reads, so every integer opcode of a rule gives what its growth names. Null for the float rules, which round.
-std::optional<u32> IntegerResultAt(const RangeRule& rule, std::span<const u32, 2> at) {
-  const u32 value = at[rule.valueSrc], amount = at[1 - rule.valueSrc];
-  switch (rule.growth) {
-    case Growth::Sum: return at[0] + at[1];
-    case Growth::Product: return at[0] * at[1];
-    case Growth::HighProduct: return u32(u64{at[0]} * at[1] >> 32);
-    case Growth::ShiftLeft: return value << amount;
-    case Growth::Difference: return at[0] - at[1];
-    case Growth::ShiftRight: return value >> amount;
-    case Growth::FloatRising:
-    case Growth::FloatDifference:
-    case Growth::Or: return std::nullopt;
+// A part of a flagged result stands for the whole of it: the part of a value below the group's thread count is no
+// larger than the value, unless a single byte of it is read sign-extended.
+bool IsPartOfBoundedResult(const SCMachineInst* inst, u32 index) {
+  const SCMachineSrcSlot slot = inst->GetSrcSlot(index);
+  const SCMachineInst* const definer = slot.operand->IsImmediate() ? nullptr : slot.operand->def;
+  if (!definer || !definer->flags.HasAny(MachineInstFlag::LaneSequential | MachineInstFlag::ThreadIdInGroup)) {
+    return false;
   }
-  return std::nullopt;
+  return !(inst->IsValu() && inst->ClassifySrcWidth(index) == SrcExtension::Sign && slot.size < 2);
 }
 
-bool FallsWithSecond(Growth growth) {
-  return growth == Growth::Difference || growth == Growth::FloatDifference || growth == Growth::ShiftRight;
+// A left shift loses at most as many leading zeros as the amount at which the upper bound was evaluated, a logical
+// right shift gains at least as many: the shifted value's own count, from its value info or its bits, moves by that
+// amount. Other results claim none.
+u8 ShiftLeadingZeros(const SCMachineInst* inst, const RangeRule& rule, const SCSavedOperands& saved, u32 amount) {
+  const bool isLeft = rule.growth == Growth::ShiftLeft;
+  const bool isLogicalRight = inst->Is(VLshrB32, VLshrrevB32);
+  if (!isLeft && !isLogicalRight) return 0;
+  const SCMachineOperand* const value = saved.srcs[rule.valueSrc].operand;
+  u32 count = 0;
+  if (value->IsImmediate()) {
+    count = u32(std::countl_zero(u32(value->value)));
+  } else if (const SCOperandAnnotation* const annotation = AnnotationOf(value);
+             annotation && annotation->info && annotation->info->hasRange) {
+    count = annotation->info->leadingZeros;
+  }
+  amount &= kShiftAmountMask;
+  return u8(isLeft ? (count > amount ? count - amount : 0) : std::min(count + amount, 32u));
 }
 
 }  // namespace
+
+bool IsRangeCandidate(const SCMachineInst* inst, const SCShaderResultBuilder& builder) {
+  if (!inst->IsAlu()) return false;
+  const SCMachineInstValu* const valu = inst->IsVector() ? inst->AsValu() : nullptr;
+  if (valu && valu->HasOutputModifiers() && builder.RequiresExactFloat(inst)) return false;
+  if (inst->GetNumSrcSlots() > kMaxRangeSrcs || inst->GetNumDsts() != 1) return false;
+  for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
+    const SCMachineSrcSlot slot = inst->GetSrcSlot(i);
+    if (!slot.operand) return false;
+    const bool readInFull =
+        slot.size == slot.operand->size &&
+        !(valu && (valu->GetSrcNeg(i) || valu->GetSrcAbs(i) || inst->ClassifySrcWidth(i) != SrcExtension::None));
+    if (!readInFull && !IsPartOfBoundedResult(inst, i)) return false;
+  }
+  return true;
+}
+
+bool IsRangeFoldOpcode(const SCMachineInst* inst) {
+  const RangeRule* const rule = FindRangeRule(inst->Opcode());
+  return rule && !FallsWithSecond(rule->growth);
+}
+
+namespace {
+
+// s_sub_i32, v_sub_co_u32, v_sub_f32 and the right shifts: they rise with the minuend or the shifted value and fall
+// with the subtrahend or the amount.
+bool FallsWithSecondSource(const SCMachineInst* inst) {
+  const RangeRule* const rule = FindRangeRule(inst->Opcode());
+  return rule && FallsWithSecond(rule->growth);
+}
+
+}  // namespace
+
+bool SubstituteRangeBound(u32 index, SCMachineInst* inst, RangeBound which) {
+  const SCMachineOperand* const src = inst->GetSrc(index);
+  if (!src) return false;
+  if (!src->IsImmediate()) {
+    const SCOperandAnnotation* const annotation = AnnotationOf(src);
+    const SCValueInfo* const info = annotation ? annotation->info : nullptr;
+    // A register that nothing is known of may hold every value: the opcodes whose result that leaves bounded (a mask,
+    // a product's high half) still get a range, and IsMonotoneOver refuses the others.
+    const bool known = info && info->hasRange;
+    const u32 lower = known ? info->lower : 0, upper = known ? info->upper : UINT32_MAX;
+    inst->SetSrcImm32(index, which == RangeBound::Lower ? lower : upper);
+    return true;
+  }
+  // A negative immediate makes the result fall where it rises with the source, but an unsigned opcode reads none.
+  const u32 bits = u32(src->value);
+  switch (inst->Info().srcType) {
+    case DataType::Uint: return true;
+    case DataType::Float: return !IsBelowZero(bits) || inst->Is(VAddF32);
+    default: return i32(bits) >= 0 || AdmitsNegativeImmediate(inst);
+  }
+}
+
+SCSavedOperands SaveOperands(const SCMachineInst* inst) {
+  SCSavedOperands saved;
+  saved.dstCount = inst->GetNumDsts();
+  saved.srcCount = inst->GetNumSrcSlots();
+  if (saved.dstCount > saved.dsts.size() || saved.srcCount > saved.srcs.size()) {
+    inst->Compiler().Fail(SCError::Internal, "more operands than a range evaluation saves");
+  }
+  for (u32 i = 0; i < saved.dstCount; ++i) saved.dsts[i] = inst->GetDst(i);
+  for (u32 i = 0; i < saved.srcCount; ++i) saved.srcs[i] = inst->GetSrcSlot(i);
+  return saved;
+}
+
+void RestoreOperands(SCMachineInst* inst, const SCSavedOperands& saved) {
+  for (u32 i = 0; i < saved.dstCount; ++i) {
+    if (inst->GetDst(i) != saved.dsts[i]) inst->SetDstOperand(i, saved.dsts[i]);
+  }
+  for (u32 i = 0; i < saved.srcCount; ++i) inst->MutableSrcSlot(i) = saved.srcs[i];
+}
 
 void SCPeepholeCombiner::WriteRange(SCMachineInst* inst, u32 lower, u32 upper, u8 leadingZeros) {
   SCValueInfo* const info = ValueInfoForWrite(inst->GetDst(0));
@@ -175,6 +233,22 @@ void SCPeepholeCombiner::WriteRange(SCMachineInst* inst, u32 lower, u32 upper, u
   info->upper = upper;
   info->hasRange = true;
   info->leadingZeros = leadingZeros;
+}
+
+// Replaces every source from `first` on by its bound, and notes the immediates that the sources then hold.
+bool SCPeepholeCombiner::SubstituteBounds(SCMachineInst* inst, u32 first, std::span<const RangeBound> which,
+                                          std::span<u32> at) {
+  if (inst->GetNumSrcSlots() > which.size()) return false;
+  for (u32 i = first; i < inst->GetNumSrcSlots(); ++i) {
+    if (!SubstituteRangeBound(i, inst, which[i])) return false;
+    at[i] = ImmediateOf(inst, i);
+  }
+  return true;
+}
+
+std::optional<u32> SCPeepholeCombiner::EvaluateLow32(SCMachineInst* inst) {
+  if (!evaluator_->FoldConstantInstruction(*inst)) return std::nullopt;
+  return u32(evaluator_->Result().value);
 }
 
 bool SCPeepholeCombiner::FoldValueRange(SCMachineInst* inst) {
@@ -187,127 +261,135 @@ bool SCPeepholeCombiner::FoldValueRange(SCMachineInst* inst) {
     WriteRange(inst, 0, upper, u8(std::countl_zero(upper)));
     return true;
   }
-  if (inst->GetDst(0)->size != 4) return false;
-  // The result of any other opcode has no range that follows from those of its sources.
-  const RangeRule* const rule = FindRangeRule(inst->Opcode());
-  if (!rule && !inst->Is(VCndmaskB32, VMinU32, VMaxU32, SAndB32, VAndB32, VBfeU32)) return false;
-  return FoldRangeFromSources(inst);
+  // Bits that the instruction keeps of the old destination are none of the result's bounds.
+  if (const SCMachineInstValu* const valu = inst->AsValu(); valu && valu->HasPartialDst()) return false;
+  if (inst->Is(VCndmaskB32)) return FoldSelectRange(inst);
+  if (inst->Is(VMinU32, VMaxU32)) return FoldBoundRange(inst);
+  if (!IsRangeCandidate(inst, compiler_.Builder())) return false;
+  const SCSavedOperands saved = SaveOperands(inst);
+  bool recorded = false;
+  if (inst->Is(SAndB32, VAndB32)) {
+    recorded = FoldMaskRange(inst);
+  } else if (inst->Is(VBfeU32)) {
+    recorded = FoldFieldRange(inst);
+  } else if ((IsRangeFoldOpcode(inst) || FallsWithSecondSource(inst)) && inst->GetNumSrcSlots() == 2) {
+    recorded = FoldMonotoneRange(inst, saved);
+  }
+  RestoreOperands(inst, saved);
+  return recorded;
 }
 
-bool SCPeepholeCombiner::FoldRangeFromSources(SCMachineInst* inst) {
-  const RangeRule* const rule = FindRangeRule(inst->Opcode());
-  if (inst->Is(VCndmaskB32)) {
-    const std::optional<Bounds> a = BoundsOf(inst->GetSrc(1)), b = BoundsOf(inst->GetSrc(2));
-    if (!a || !b || inst->AsValu()->HasOutputModifiers() || inst->AsValu()->negMask || inst->AsValu()->absMask ||
-        inst->ClassifySrcWidth(1) != SrcExtension::None || inst->ClassifySrcWidth(2) != SrcExtension::None) {
-      return false;
-    }
-    const Bounds either{std::min(a->lower, b->lower), std::max(a->upper, b->upper)};
-    if (either.lower == 0 && either.upper == UINT32_MAX) return false;  // Says nothing.
-    WriteRange(inst, either.lower, either.upper, 0);
-    return true;
-  }
-
-  if (inst->Is(VMinU32, VMaxU32)) {
-    const SCMachineOperand* const a = inst->GetSrc(0);
-    const SCMachineOperand* const b = inst->GetSrc(1);
-    const bool knownA = IsKnownConstant(a), knownB = IsKnownConstant(b);
-    if ((!knownA && !knownB) || inst->AsValu()->HasOutputModifiers()) return false;
-    const bool isMin = inst->Is(VMinU32);
-    if (knownA && knownB) {
-      const u32 x = u32(GetKnownConstant(a)), y = u32(GetKnownConstant(b));
-      const u32 value = isMin ? std::min(x, y) : std::max(x, y);
-      WriteRange(inst, value, value, 0);
-    } else {
-      const u32 c = u32(GetKnownConstant(knownA ? a : b));
-      isMin ? WriteRange(inst, 0, c, 0) : WriteRange(inst, c, UINT32_MAX, 0);
-    }
-    return true;
-  }
-
-  if (inst->GetNumDsts() != 1 || !inst->IsAlu() || inst->GetNumSrcSlots() > kMaxRangeSrcs) return false;
+// The smaller and the larger of what the two values may be. A modifier of a value, or a part of it, would make the
+// value's range say nothing of what the select gives.
+bool SCPeepholeCombiner::FoldSelectRange(SCMachineInst* inst) {
   const SCMachineInstValu* const valu = inst->AsValu();
-  if (valu && (valu->HasOutputModifiers() || valu->HasPartialDst() || valu->negMask || valu->absMask)) return false;
-  std::array<Bounds, kMaxRangeSrcs> bounds{};
-  for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
-    const SCMachineSrcSlot slot = inst->GetSrcSlot(i);
-    if (!slot.operand || slot.offset != 0 || slot.size != slot.operand->size || slot.size != 4 ||
-        inst->ClassifySrcWidth(i) != SrcExtension::None) {
-      return false;
-    }
-    const std::optional<Bounds> source = BoundsOf(slot.operand);
-    if (!source) return false;
-    bounds[i] = *source;
-  }
-  const u32 srcCount = inst->GetNumSrcSlots();
-
-  if (inst->Is(SAndB32, VAndB32) && srcCount == 2) {
-    const u32 upper = std::min(bounds[0].upper, bounds[1].upper);
-    WriteRange(inst, 0, upper, i32(upper) <= 0 ? 0 : u8(std::countl_zero(upper)));
-    return true;
-  }
-  if (inst->Is(VBfeU32) && srcCount == 3) {
-    const u32 width = bounds[2].upper & 31;
-    if (bounds[2].lower != bounds[2].upper) {
-      // A field width that varies is at most the largest one, unless it wraps past 31.
-      if (bounds[2].upper >= 32) return false;
-    }
-    const u32 upper = width == 0 ? 0 : u32((u64{1} << width) - 1);
-    // The field lies below bit 31 at the offset as the hardware reads it, its low five bits. Nothing is known of the
-    // offset where it is negative, or a value of unknown range, whose low bits may be any.
-    const SCMachineOperand* const offset = inst->GetSrc(1);
-    const bool isNegative = offset->IsImmediate() && i32(offset->value) < 0;
-    u8 leadingZeros = 0;
-    if (width != 0 && !isNegative && (bounds[1].upper & 31) + width < 32) leadingZeros = u8(32 - width);
-    WriteRange(inst, 0, upper, leadingZeros);
-    return true;
-  }
-
-  if (!rule || srcCount != 2 || inst->GetSrc(0) == inst->GetSrc(1) ||
-      !IsMonotoneOver(*rule, std::span(bounds).first(srcCount))) {
+  if (inst->GetNumSrcSlots() != kMaxRangeSrcs || valu->HasOutputModifiers() || valu->negMask || valu->absMask ||
+      inst->ClassifySrcWidth(1) != SrcExtension::None || inst->ClassifySrcWidth(2) != SrcExtension::None) {
     return false;
   }
-  if (rule->growth == Growth::Or) {
-    const u32 high = std::max(bounds[0].upper, bounds[1].upper);
-    const u32 upper = high == 0 ? 0 : UINT32_MAX >> std::countl_zero(high);
-    WriteRange(inst, std::max(bounds[0].lower, bounds[1].lower), upper, u8(std::countl_zero(upper)));
+  const SCSavedOperands saved = SaveOperands(inst);
+  std::array<u32, kMaxRangeSrcs> lower{}, upper{};
+  constexpr std::array<RangeBound, kMaxRangeSrcs> kLower{RangeBound::Lower, RangeBound::Lower, RangeBound::Lower};
+  constexpr std::array<RangeBound, kMaxRangeSrcs> kUpper{RangeBound::Upper, RangeBound::Upper, RangeBound::Upper};
+  bool substituted = SubstituteBounds(inst, 1, kLower, lower);
+  RestoreOperands(inst, saved);
+  substituted = substituted && SubstituteBounds(inst, 1, kUpper, upper);
+  RestoreOperands(inst, saved);
+  if (!substituted) return false;
+  const u32 least = std::min(lower[1], lower[2]), greatest = std::max(upper[1], upper[2]);
+  if (least == 0 && greatest == UINT32_MAX) return false;  // Says nothing.
+  WriteRange(inst, least, greatest, 0);
+  return true;
+}
+
+// A bound by a known constant: the result lies on one side of it. Only the 32 bits that the opcode reads are compared.
+bool SCPeepholeCombiner::FoldBoundRange(SCMachineInst* inst) {
+  const SCMachineOperand* const a = inst->GetSrc(0);
+  const SCMachineOperand* const b = inst->GetSrc(1);
+  const bool knownA = IsKnownConstant(a), knownB = IsKnownConstant(b);
+  if (!knownA && !knownB) return false;
+  const bool isMin = inst->Is(VMinU32);
+  if (knownA && knownB) {
+    const u32 x = u32(GetKnownConstant(a)), y = u32(GetKnownConstant(b));
+    const u32 value = isMin ? std::min(x, y) : std::max(x, y);
+    WriteRange(inst, value, value, 0);
+  } else {
+    const u32 c = u32(GetKnownConstant(knownA ? a : b));
+    isMin ? WriteRange(inst, 0, c, 0) : WriteRange(inst, c, UINT32_MAX, 0);
+  }
+  return true;
+}
+
+// At most the smaller of the two upper bounds.
+bool SCPeepholeCombiner::FoldMaskRange(SCMachineInst* inst) {
+  constexpr std::array<RangeBound, kMaxRangeSrcs> kUpper{RangeBound::Upper, RangeBound::Upper, RangeBound::Upper};
+  std::array<u32, kMaxRangeSrcs> at{};
+  if (inst->GetNumSrcSlots() != 2 || !SubstituteBounds(inst, 0, kUpper, at)) return false;
+  const u32 upper = std::min(at[0], at[1]);
+  WriteRange(inst, 0, upper, i32(upper) <= 0 ? 0 : u8(std::countl_zero(upper)));
+  return true;
+}
+
+// A field of w bits is below 1 << w, and has 32 - w leading zeros where it lies below bit 31 at a known offset. The
+// hardware reads the low five bits of the width and the offset.
+bool SCPeepholeCombiner::FoldFieldRange(SCMachineInst* inst) {
+  if (inst->GetNumSrcSlots() != kMaxRangeSrcs) return false;
+  // A width that varies up to 32 or more may be any of the widths that its low five bits take: its upper bound's low
+  // bits bound none of them.
+  if (!inst->GetSrc(2)->IsImmediate()) {
+    const SCOperandAnnotation* const annotation = AnnotationOf(inst->GetSrc(2));
+    const SCValueInfo* const info = annotation ? annotation->info : nullptr;
+    const bool isSingle = info && (info->hasRange ? info->lower == info->upper : info->isConstant);
+    if (!isSingle && !(info && info->hasRange && info->upper <= kShiftAmountMask)) return false;
+  }
+  if (!SubstituteRangeBound(2, inst, RangeBound::Upper)) return false;
+  const u32 width = ImmediateOf(inst, 2) & kShiftAmountMask;
+  u8 leadingZeros = 0;
+  if (SubstituteRangeBound(1, inst, RangeBound::Upper) && width != 0 &&
+      (ImmediateOf(inst, 1) & kShiftAmountMask) + width < 32) {
+    leadingZeros = u8(32 - width);
+  }
+  WriteRange(inst, 0, u32((u64{1} << width) - 1), leadingZeros);
+  return true;
+}
+
+// Of an opcode that rises with each source, or with its first and falls with its second: evaluated where the result is
+// least and where it is greatest.
+bool SCPeepholeCombiner::FoldMonotoneRange(SCMachineInst* inst, const SCSavedOperands& saved) {
+  const RangeRule& rule = *FindRangeRule(inst->Opcode());
+  const bool falls = FallsWithSecond(rule.growth);
+  const u32 first = falls ? rule.valueSrc : 0, second = 1 - first;
+  std::array<RangeBound, 2> least{RangeBound::Lower, RangeBound::Lower};
+  std::array<RangeBound, 2> greatest{RangeBound::Upper, RangeBound::Upper};
+  if (falls) std::swap(least[second], greatest[second]);
+
+  std::array<u32, 2> atLeast{}, atGreatest{};
+  if (!SubstituteBounds(inst, 0, least, atLeast)) return false;
+  const std::optional<u32> lower = rule.growth == Growth::Or ? std::optional<u32>(0) : EvaluateLow32(inst);
+  if (!lower) return false;
+  const DataType dstType = inst->Info().dstType;
+  if (falls && ((dstType == DataType::Int && i32(*lower) < 0) || (dstType == DataType::Float && IsBelowZero(*lower)))) {
+    return false;
+  }
+  RestoreOperands(inst, saved);
+  if (!SubstituteBounds(inst, 0, greatest, atGreatest)) return false;
+
+  std::array<Bounds, 2> srcs{};
+  for (u32 i = 0; i < 2; ++i) srcs[i] = {std::min(atLeast[i], atGreatest[i]), std::max(atLeast[i], atGreatest[i])};
+  if (!IsMonotoneOver(rule, srcs)) return false;
+  // An or has no more ones than those below the highest of either source, and no less than the larger source.
+  if (rule.growth == Growth::Or) {
+    const u32 high = std::max(srcs[0].upper, srcs[1].upper);
+    WriteRange(inst, std::max(srcs[0].lower, srcs[1].lower), high == 0 ? 0 : UINT32_MAX >> std::countl_zero(high), 0);
     return true;
   }
-
-  const bool falls = FallsWithSecond(rule->growth);
-  const u32 second = falls ? 1 - rule->valueSrc : 1;
-  const auto evaluate = [&](std::span<const u32, 2> at) -> std::optional<u32> {
-    BoundReader reader;
-    for (u32 i = 0; i < srcCount; ++i) {
-      if (!inst->GetSrc(i)->IsImmediate()) reader.Set(inst->GetSrc(i), at[i]);
-    }
-    if (!evaluator_->FoldConstantInstruction(*inst, &reader)) return std::nullopt;
-    return u32(evaluator_->Result().value);
-  };
-  // The evaluator reads every source that is a register or an immediate.
-  const bool readsEverySource = std::ranges::all_of(
-      inst->Srcs(), [](const SCMachineSrcSlot& slot) { return slot.operand->kind != OperandKind::None; });
-  const auto evaluateAt = [&](bool upper) -> std::optional<u32> {
-    std::array<u32, 2> at{};
-    for (u32 i = 0; i < srcCount; ++i) {
-      const bool wantsUpper = falls && i == second ? !upper : upper;
-      at[i] = wantsUpper ? bounds[i].upper : bounds[i].lower;
-    }
-    const std::optional<u32> result = readsEverySource ? IntegerResultAt(*rule, at) : std::nullopt;
-    if (!result) return evaluate(at);
-    if constexpr (kCheckedBuild) {
-      if (evaluate(at) != result) compiler_.Fail(SCError::Internal, "a range's bound differs from the evaluator's");
-    }
-    return result;
-  };
-  const std::optional<u32> lower = evaluateAt(false);
-  const std::optional<u32> upper = lower ? evaluateAt(true) : std::nullopt;
+  const std::optional<u32> upper = EvaluateLow32(inst);
   if (!upper || *lower > *upper) return false;
-  const bool isFloat = rule->growth == Growth::FloatRising || rule->growth == Growth::FloatDifference;
+  const bool isFloat = rule.growth == Growth::FloatRising || rule.growth == Growth::FloatDifference;
   if (isFloat && (!IsNonNegativeFloat(*lower) || !IsNonNegativeFloat(*upper))) return false;
-
-  u8 leadingZeros = isFloat ? 0 : u8(std::countl_zero(*upper));
-  WriteRange(inst, *lower, *upper, leadingZeros);
+  // Every result is at most the upper bound, so it has at least the bound's leading zeros.
+  const u8 shifted = ShiftLeadingZeros(inst, rule, saved, atGreatest[1 - rule.valueSrc]);
+  WriteRange(inst, *lower, *upper, isFloat ? shifted : std::max(shifted, u8(std::countl_zero(*upper))));
   return true;
 }
 

@@ -390,11 +390,40 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
          return index;
        },
        {{0, 1023, 22}}},
+      // A part of a bounded index is no larger than the index.
+      {"part of a thread index",
+       [](WalkFixture& f) {
+         SCMachineInst* const index = f.b.Emit(VAddU32, f.x, f.y);
+         index->flags.Set(MachineInstFlag::ThreadIdInGroup);
+         return f.b.Emit(VAddU32, Part(index, 0, 2), 16);
+       },
+       {{16, 1039, 21}}},
       {"min with a constant", [&](WalkFixture& f) { return upTo(f, 100); }, {{0, 100, 0}}},
+      {"min with a clamp",
+       [&](WalkFixture& f) {
+         SCMachineInst* const bound = upTo(f, 100);
+         bound->AsValu()->clamp = true;
+         return bound;
+       },
+       {{0, 100, 0}}},
       {"max with a constant", [](WalkFixture& f) { return f.b.Emit(VMaxU32, f.x, 100); }, {{100, ~0u, 0}}},
       {"min of two unknowns", [&](WalkFixture& f) { return f.b.Emit(VMinU32, upTo(f, 5), upTo(f, 9)); }, {}},
       {"select", [&](WalkFixture& f) { return either(f, either(f, 1, 3), either(f, 2, 8)); }, {{1, 8, 0}}},
       {"select of an unknown", [&](WalkFixture& f) { return either(f, either(f, 1, 3), f.y); }, {}},
+      // Negation moves a value out of its range.
+      {"select of a negated value",
+       [&](WalkFixture& f) { return either(f, Neg(either(f, 1, 3)), either(f, 2, 8)); },
+       {}},
+      {"sum of a value with itself",
+       [&](WalkFixture& f) {
+         SCMachineInst* const bounded = upTo(f, 100);
+         return f.b.Emit(VAddU32, bounded, bounded);
+       },
+       {{0, 200, 24}}},
+      // A left shift of a byte by at most two bits has at most ten.
+      {"left shift",
+       [&](WalkFixture& f) { return f.b.Emit(VLshlrevB32, either(f, 1, 2), f.b.Emit(VAndB32, f.x, 0xFF)); },
+       {{0, 1020, 22}}},
       {"sum", [&](WalkFixture& f) { return f.b.Emit(VAddU32, upTo(f, 100), 16); }, {{16, 116, 25}}},
       {"sum that wraps", [&](WalkFixture& f) { return f.b.Emit(VAddU32, upTo(f, 100), ~0u); }, {}},
       {"product by all ones", [&](WalkFixture& f) { return f.b.Emit(VMulLoU32, upTo(f, 100), ~0u); }, {}},
@@ -430,7 +459,11 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
       {"field at an offset read as its low five bits",
        [](WalkFixture& f) { return f.b.Emit(VBfeU32, f.x, 36, 8); },
        {{0, 255, 24}}},
-      {"field at a negative offset", [](WalkFixture& f) { return f.b.Emit(VBfeU32, f.x, -28, 2); }, {{0, 3, 0}}},
+      // An unsigned opcode reads no negative offset: -28 is 4 in its five bits.
+      {"field at a negative offset", [](WalkFixture& f) { return f.b.Emit(VBfeU32, f.x, -28, 2); }, {{0, 3, 30}}},
+      // A mask of bits reads its immediate as signed, and a negative one is refused.
+      {"and with a negative mask", [&](WalkFixture& f) { return f.b.Emit(VAndB32, upTo(f, 1000), 0xFFFFFFF0); }, {}},
+      {"field of a varying width", [&](WalkFixture& f) { return f.b.Emit(VBfeU32, f.x, 4, either(f, 3, 40)); }, {}},
       {"and with zero", [&](WalkFixture& f) { return f.b.Emit(VAndB32, upTo(f, 1000), 0); }, {{0, 0, 0}}},
       {"sum of all ones that does not wrap",
        [&](WalkFixture& f) { return f.b.Emit(VAddU32, either(f, 1, 100), ~0u); },
@@ -447,6 +480,20 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
     if (!c.range) continue;
     EXPECT_EQ((std::array<u32, 3>{info->lower, info->upper, info->leadingZeros}), *c.range) << c.name;
   }
+  // An output modifier takes part in the evaluation at the bounds, unless floats must be exact.
+  for (const bool exact : {true, false}) {
+    WalkFixture f;
+    if (!exact) f.compiler->Options().Set(Option::NonIeeeMath);
+    SCMachineInst* const product = f.b.Emit(VMulF32, either(f, 1.0f, 4.0f), 2.0f);
+    product->AsValu()->omod = OutputModifier::Times2;
+    f.Store(product);
+    f.Combine();
+    const SCValueInfo* const info = f.InfoOf(product);
+    ASSERT_EQ(info && info->hasRange, !exact);
+    if (exact) continue;
+    EXPECT_EQ(info->lower, std::bit_cast<u32>(4.0f));
+    EXPECT_EQ(info->upper, std::bit_cast<u32>(16.0f));
+  }
   // Of constant sources the result is a constant, which says more than a range of one value.
   WalkFixture f;
   SCMachineInst* const store = f.Store(f.b.Emit(VMinU32, 5, 7));
@@ -461,6 +508,57 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
   EXPECT_EQ(f.Stored(sum)->GetSrcSlot(0).size, 4u);
   EXPECT_EQ(f.Stored(sum)->GetSrcSlot(0).offset, 0u);
   EXPECT_TRUE(f.Stored(sum)->IsSrcImmediate(1));
+}
+
+// What range folding takes of a source: a register's bound as an immediate, every value of a register that nothing is
+// known of, and an immediate as it stands unless, negative as the opcode reads it, it would make the result fall.
+TEST(Combiner, RangeBoundsReplaceRegistersAndKeepTheImmediatesThatKeepResultsRising) {
+  struct Case {
+    MachineOp opcode;
+    u32 immediate;
+    bool kept;
+  };
+  const Case cases[] = {
+      {VAddU32, u32(-4), true},
+      {VAddI32, u32(-4), true},
+      {VMulLoI32, u32(-4), false},
+      {VMulHiU32, 0xAAAAAAAB, true},
+      {VAndB32, u32(-4), false},
+      {VMulF32, std::bit_cast<u32>(-1.0f), false},
+      {VAddF32, std::bit_cast<u32>(-1.0f), true},
+      {VMulF32, std::bit_cast<u32>(-0.0f), true},
+  };
+  for (const Case& c : cases) {
+    WalkFixture f;
+    SCMachineInst* const inst = f.b.Emit(c.opcode, f.x, c.immediate);
+    SCMachineOperand* const immediate = inst->GetSrc(1);
+    EXPECT_EQ(SubstituteRangeBound(1, inst, RangeBound::Upper), c.kept) << InfoOf(c.opcode).name;
+    EXPECT_EQ(inst->GetSrc(1), immediate);
+    const SCSavedOperands saved = SaveOperands(inst);
+    ASSERT_TRUE(SubstituteRangeBound(0, inst, RangeBound::Upper));
+    EXPECT_EQ(inst->GetSrc(0)->Imm32(), UINT32_MAX);
+    RestoreOperands(inst, saved);
+    ASSERT_TRUE(SubstituteRangeBound(0, inst, RangeBound::Lower));
+    EXPECT_EQ(inst->GetSrc(0)->Imm32(), 0u);
+    RestoreOperands(inst, saved);
+    EXPECT_EQ(inst->GetSrcDef(0), f.x);
+    EXPECT_EQ(inst->GetSrcSlot(0).size, 4u);
+  }
+}
+
+// Value numbers hash by their magnitude; a pending number equals every other.
+static_assert(HashValueNumber(5) == HashValueNumber(-5) && HashValueNumber(5) != HashValueNumber(6));
+static_assert(SameValueNumber(3, 7) && !SameValueNumber(5, 7));
+
+// A scalar load that reads a register of fixed number stays where it is, as any instruction that does.
+TEST(Combiner, AScalarLoadOfAFixedRegisterMustStay) {
+  WalkFixture f;
+  SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
+  SCMachineInst* const fixed = f.b.EmitTo(MachineReg::Sgpr(4, 8), SMovB64, table);
+  SCMachineInst* const fromFixed = f.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, fixed, 0u, 0u);
+  SCMachineInst* const fromVirtual = f.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, 0u, 0u);
+  EXPECT_TRUE(MustKeepInst(fromFixed));
+  EXPECT_FALSE(MustKeepInst(fromVirtual));
 }
 
 TEST(Combiner, MultipliesOfValuesKnownToBeNarrowBecomeNarrowMultiplies) {

@@ -731,9 +731,7 @@ bool PatCanScalarizeLaneIndexedLoad(const Match& match, const SCMachineInst& loa
   if (load.Block() != store.Block()) return false;
   if (match.Uses().HasMoreUses(load.GetDst(), 1)) return false;
   if (!IsRegisterOrToken(base)) return true;
-  // A register that no instruction defines is the same in every lane only in the scalar file.
-  if (!base->def) return !base->IsVgpr();
-  return !match.IsDivergent(base->def);
+  return base->def && !match.IsDivergent(base->def);
 }
 
 // --- Source slots ---

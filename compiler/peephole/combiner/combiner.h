@@ -65,14 +65,16 @@ struct SCValueKey {
   u64 hash = 0;                     // Of the fixed hash and the sources: the tables look the key up by it.
   u32 cycle = 0;                    // The cycle whose optimistic rounds made the key; 0 for the valid table.
   SCValueNumber latest = kNoValue;  // The highest number that a source reads, which places the key in a table.
+  bool differsFromEvery = false;    // An image access whose sampler carries its last flag is never another's value.
 
   // Of the opcode and the destination: where the fixed hash starts, before the attributes.
   static u64 HashOfResult(MachineOp opcode, OperandKind dstKind, u16 dstSize, u16 dstIndex);
   u64 ComputeFixedHash() const;  // Of the opcode, the destination and the attributes.
   // Sets `hash` and `latest` from the fixed hash and the sources.
   void FinishSources();
-  // Keys of instructions without sources never match, so the tables do not hold them.
-  bool CanMatch() const { return !ordered.empty(); }
+  // Keys of instructions without sources, and of those that differ from every other, never match, so the tables do not
+  // hold them.
+  bool CanMatch() const { return !ordered.empty() && !differsFromEvery; }
   bool Matches(const SCValueKey& other) const;
 };
 

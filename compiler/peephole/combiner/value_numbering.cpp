@@ -345,6 +345,7 @@ SCValueKey* SCPeepholeCombiner::BuildDstKey(SCMachineInst* inst, u32 index) {
       .fixedHash = fixedHash,
       .cycle = IsOptimisticMode() ? cycle_ : 0,
   };
+  if (const auto* image = inst->As<SCMachineInstImage>()) key->differsFromEvery = image->sampleInfoFlag;
   assert(key->fixedHash == key->ComputeFixedHash());
   OrderSources(*key, nullptr, inst->Info());
   key->FinishSources();

@@ -152,6 +152,12 @@ TEST(Combiner, LoadsThroughDifferentResourceOperandsAreDifferentValues) {
   SCMachineInst* const field = f.b.Emit(DescriptorBfeU32, f.resource);
   SCMachineInst* const sameField = f.b.Emit(DescriptorBfeU32, f.resource);
   SCMachineInst* const otherField = f.b.Emit(DescriptorBfeU32, other);
+  // A sample whose sampler carries its last flag is never another's value, even of the same sources.
+  SCMachineInst* samples[4];
+  for (u32 k = 0; k < 4; ++k) {
+    samples[k] = f.b.Emit(ImageSample, f.address, MachineSrc(), f.resource, f.resource);
+    samples[k]->Cast<SCMachineInstImage>().sampleInfoFlag = k >= 2;
+  }
   EXPECT_EQ(f.compiler->Try([&] {
     SCPeepholeCombiner combiner(f.cfg, false);
     combiner.SelectValidTable();
@@ -160,10 +166,13 @@ TEST(Combiner, LoadsThroughDifferentResourceOperandsAreDifferentValues) {
     // The two resources hold one value.
     AnnotationOf(other->GetDst())->key = GetDstValueKey(f.resource);
     for (SCMachineInst* inst : {first, same, through, field, sameField, otherField}) combiner.VisitInst(inst);
+    for (SCMachineInst* sample : samples) combiner.VisitInst(sample);
     EXPECT_EQ(GetDstValueKey(same)->number, GetDstValueKey(first)->number);
     EXPECT_NE(GetDstValueKey(through)->number, GetDstValueKey(first)->number);
     EXPECT_EQ(GetDstValueKey(sameField)->number, GetDstValueKey(field)->number);
     EXPECT_NE(GetDstValueKey(otherField)->number, GetDstValueKey(field)->number);
+    EXPECT_EQ(GetDstValueKey(samples[1])->number, GetDstValueKey(samples[0])->number);
+    EXPECT_NE(GetDstValueKey(samples[3])->number, GetDstValueKey(samples[2])->number);
   }),
             SCError::None)
       << f.compiler->LastFailure();

@@ -68,6 +68,17 @@ bool AreSameRegisterOrImmediate(const SCMachineSrcSlot& a, const SCMachineSrcSlo
   return a.operand && (a.operand->IsImmediate() || IsRegisterKind(a.operand->kind)) && AreSameSlots(a, b);
 }
 
+// The merged access has its formats from its opcode and no status, LDS destination or atomic operation: a vector
+// access with any of them neither joins a group nor opens one, whose first access the merged one is copied from.
+bool CarriesOnlyWhatAMergeKeeps(const SCMachineInst& inst) {
+  const SCMachineInstBuffer& buffer = inst.Cast<SCMachineInstBuffer>();
+  if (buffer.tfe || buffer.atomicOp != AtomicOp::None) return false;
+  if (const auto* const load = inst.As<SCMachineInstBufferLoad>(); load && load->toLds) return false;
+  const auto* const typed = inst.As<SCMachineInstTbuffer>();
+  return !typed ||
+         (typed->dataFormat == BufferDataFormat::Natural && typed->numberFormat == BufferNumberFormat::Natural);
+}
+
 // What VectorMatches asks of every access before it compares one with a group.
 bool HasVectorAddress(const SCMachineInst& inst) {
   const SCMachineOperand* const address = inst.GetSrc(0);
@@ -146,19 +157,10 @@ bool MemOpGroup::ScalarMatches(const SCMachineInst& inst) const {
 }
 
 bool MemOpGroup::VectorMatches(const SCMachineInst& inst) const {
-  if (!HasVectorAddress(inst)) return false;
+  if (!HasVectorAddress(inst) || !CarriesOnlyWhatAMergeKeeps(inst)) return false;
   const SCMachineInstBuffer& buffer = inst.Cast<SCMachineInstBuffer>();
   const SCMachineInstBuffer& first = first_->Cast<SCMachineInstBuffer>();
-  // What the merged access does not carry over must be absent.
-  if (buffer.tfe || buffer.atomicOp != AtomicOp::None || buffer.scope != first.scope ||
-      buffer.ordering != first.ordering) {
-    return false;
-  }
-  if (const auto* const load = inst.As<SCMachineInstBufferLoad>(); load && load->toLds) return false;
-  if (const auto* const typed = inst.As<SCMachineInstTbuffer>();
-      typed && (typed->dataFormat != BufferDataFormat::Natural || typed->numberFormat != BufferNumberFormat::Natural)) {
-    return false;
-  }
+  if (buffer.scope != first.scope || buffer.ordering != first.ordering) return false;
   if (inst.GetNumSrcSlots() != first_->GetNumSrcSlots()) return false;
   if (buffer.glc != first.glc || buffer.slc != first.slc || buffer.idxen != first.idxen ||
       buffer.offen != first.offen || buffer.addr64 != first.addr64 || buffer.stride != first.stride ||
@@ -368,9 +370,13 @@ class MemOpClusterPass {
   }
 
   // No group is opened that nothing could join: one of a scalar load whose offset is in a register, or of a vector
-  // access whose address is no vector register, since another access must have the same.
+  // access whose address is no vector register, since another access must have the same, or that carries what a
+  // merged access would not.
   void NewGroup(SCArenaVector<MemOpGroup*>& groups, const KindOpcodes& kind, SCMachineInst* inst, u32 position) {
-    if (IsScalarKind(kind.kind) ? !inst->IsSrcImmediate(1) : !HasVectorAddress(*inst)) return;
+    if (IsScalarKind(kind.kind) ? !inst->IsSrcImmediate(1)
+                                : !HasVectorAddress(*inst) || !CarriesOnlyWhatAMergeKeeps(*inst)) {
+      return;
+    }
     MemOpGroup* const group = compiler_.PassArena().New<MemOpGroup>(compiler_, kind, inst);
     group->Add(inst, position);
     groups.push_back(group);

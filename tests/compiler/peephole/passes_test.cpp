@@ -204,6 +204,19 @@ TEST(MemOpCluster, KeepsApartWhatMustStayApart) {
          f.Load(TbufferLoadFormatX, 4).Cast<SCMachineInstTbuffer>().dataFormat = BufferDataFormat::X16Y16;
        },
        {TbufferLoadFormatX, TbufferLoadFormatX}},
+      // The merged access is made from the first of its group: what it could not carry stays first as well.
+      {"a typed format first",
+       [](PassFixture& f) {
+         f.Load(TbufferLoadFormatX, 0).Cast<SCMachineInstTbuffer>().dataFormat = BufferDataFormat::X16Y16;
+         f.Load(TbufferLoadFormatX, 4);
+       },
+       {TbufferLoadFormatX, TbufferLoadFormatX}},
+      {"a status first",
+       [](PassFixture& f) {
+         f.Load(BufferLoadDword, 0).tfe = true;
+         f.Load(BufferLoadDword, 4);
+       },
+       {BufferLoadDword, BufferLoadDword}},
   };
   for (const Case& c : kCases) {
     PassFixture f;

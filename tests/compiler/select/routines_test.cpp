@@ -1476,6 +1476,13 @@ TEST_F(UavRoutines, AtomicsTakeTheOpcodeOfTheirViewValueAndWidth) {
       {IrOp::UavCompareExchange, false, false, Op::ImageAtomicCmpswap, Op::BufferAtomicCmpswap, AtomicOp::None},
       {IrOp::UavCompareExchange, false, true, Op::ImageAtomicCmpswap, Op::BufferAtomicCmpswapX2, AtomicOp::None},
       {IrOp::UavFCompareExchange, false, true, Op::ImageAtomicFcmpswap, Op::BufferAtomicFcmpswapX2, AtomicOp::None},
+      // The rest take their one machine opcode whatever the view, the width or the sign.
+      {IrOp::UavAtomic376, false, true, Op::BufferAtomicU32, Op::BufferAtomicU32, AtomicOp::None},
+      {IrOp::UavAtomic379, false, false, Op::BufferAtomicI32, Op::BufferAtomicI32, AtomicOp::None},
+      {IrOp::UavAtomic380, true, true, Op::BufferAtomicI32, Op::BufferAtomicI32, AtomicOp::None},
+      {IrOp::UavAtomic385, true, false, Op::BufferAtomicU32, Op::BufferAtomicU32, AtomicOp::None},
+      {IrOp::UavAtomic514, false, false, Op::BufferAtomicU32, Op::BufferAtomicU32, AtomicOp::None},
+      {IrOp::UavAtomic515, false, true, Op::BufferAtomicU32, Op::BufferAtomicU32, AtomicOp::None},
   };
   for (const Case& c : cases) {
     for (const bool isImage : {true, false}) {
@@ -1487,10 +1494,29 @@ TEST_F(UavRoutines, AtomicsTakeTheOpcodeOfTheirViewValueAndWidth) {
       atomic->Uav().atomicOp = AtomicOp::Add;
       const SCMachineInst* const mi = Select(atomic);
       ASSERT_TRUE(mi->Is(isImage ? c.image : c.buffer)) << mi->Info().name;
-      const AtomicOp operation =
-          isImage ? mi->Cast<SCMachineInstImage>().atomicOp : mi->Cast<SCMachineInstBuffer>().atomicOp;
+      const AtomicOp operation = mi->As<SCMachineInstImage>() ? mi->Cast<SCMachineInstImage>().atomicOp
+                                                              : mi->Cast<SCMachineInstBuffer>().atomicOp;
       EXPECT_EQ(operation, c.operation);
+      EXPECT_TRUE(s.builder.writtenUavs.Has(0));
     }
+  }
+}
+
+// An access whose opcode has no machine opcode of its own is refused, and only a plain load from a buffer leaves the
+// view read-only.
+TEST_F(UavRoutines, AccessesWithoutAMachineOpcodeAreRefusedAndBufferLoadsLeaveTheViewReadOnly) {
+  constexpr UavDescription kImage{.dimension = ResourceDimension::Tex2D, .kind = ResourceKind::Typed};
+  for (const IrOp op : {IrOp::Uav388, IrOp::Op389}) {
+    SCInst* const access = Access(op, kRawView, kChannelsX);
+    access->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+    EXPECT_EQ(compiler->Try([&] { Select(access); }), SCError::UnsupportedOpcode) << InfoOf(op).name;
+  }
+  for (const bool isImage : {false, true}) {
+    s.builder.usedUavs = {};
+    s.builder.writtenUavs = {};
+    Select(Access(IrOp::UavLoad, isImage ? kImage : kRawView, kChannelsX));
+    EXPECT_TRUE(s.builder.usedUavs.Has(0));
+    EXPECT_EQ(s.builder.writtenUavs.Has(0), isImage);
   }
 }
 

@@ -24,6 +24,13 @@ constexpr AtomicOpcodes kCompareSwaps{BufferAtomicCmpswap, BufferAtomicCmpswapX2
 constexpr AtomicOpcodes kFloatCompareSwaps{BufferAtomicFcmpswap, BufferAtomicFcmpswapX2, ImageAtomicFcmpswap,
                                            ImageAtomicFcmpswap};
 
+// The opcode that the per-opcode table gives; an access that it gives none cannot be selected.
+MachineOp DefaultOpcode(const SCSelector& s, const SCInst* inst) {
+  const MachineOp op = TargetInfoOf(inst->Opcode()).machineOp;
+  if (op == None) s.FailUnsupported(inst);
+  return op;
+}
+
 std::pair<AtomicOpcodes, AtomicOp> ClassifyAtomic(const SCSelector& s, const SCInst* inst) {
   switch (inst->Opcode()) {
     case IrOp::UavAtomic: return {inst->Uav().isSigned ? kSignedAtomics : kUnsignedAtomics, inst->Uav().atomicOp};
@@ -32,7 +39,11 @@ std::pair<AtomicOpcodes, AtomicOp> ClassifyAtomic(const SCSelector& s, const SCI
     case IrOp::UavAtomicFMax: return {kFloatAtomics, AtomicOp::Max};
     case IrOp::UavCompareExchange: return {kCompareSwaps, AtomicOp::None};
     case IrOp::UavFCompareExchange: return {kFloatCompareSwaps, AtomicOp::None};
-    default: s.FailUnsupported(inst);
+    default: {
+      // The rest name their operation by their opcode, the same on an image as on a buffer and at either width.
+      const MachineOp op = DefaultOpcode(s, inst);
+      return {AtomicOpcodes{op, op, op, op}, AtomicOp::None};
+    }
   }
 }
 
@@ -116,7 +127,7 @@ void UavAccess::SetAddress(SCMachineInst* mi, ChannelSet channels) {
 }
 
 bool UavAccess::TrySelectScalarLoad() {
-  if (!IsUniform() || view_.kind == ResourceKind::Typed || IsSubDword() || s_.Has(Option::ScalarLoadRangeCheck)) {
+  if (!inst_->Is(IrOp::UavLoad) || !IsUniform() || view_.kind == ResourceKind::Typed || IsSubDword() || s_.Has(Option::ScalarLoadRangeCheck)) {
     return false;
   }
   const std::optional<u32> offset = FindConstant(ReadSrc(s_, inst_, kAddressSrc));
@@ -147,11 +158,13 @@ SCMachineInst* UavAccess::CreateBufferLoad() {
 }
 
 void UavAccess::SelectLoad() {
-  RecordUse(false);
+  // Only a buffer's plain load leaves the view read-only.
+  RecordUse(!inst_->Is(IrOp::UavLoad) || IsImage(view_));
   if (inst_->WrittenChannels().Empty() || TrySelectScalarLoad()) return;
 
-  SCMachineInst* const load =
-      IsImage(view_) ? s_.Create(payload_.hasMipLevel ? ImageLoadMip : ImageLoad) : CreateBufferLoad();
+  SCMachineInst* const load = !inst_->Is(IrOp::UavLoad) ? s_.Create(DefaultOpcode(s_, inst_))
+                              : IsImage(view_)           ? s_.Create(payload_.hasMipLevel ? ImageLoadMip : ImageLoad)
+                                                         : CreateBufferLoad();
   if (auto* const image = load->As<SCMachineInstImage>()) image->tfe = payload_.returnsStatus;
   CopyInstAttributes(inst_, load);
   BuildDst(s_, inst_, load);
@@ -175,13 +188,15 @@ SCMachineInst* UavAccess::CreateStore(u32 count) {
 
 SCMachineInst* UavAccess::CreateAtomic() {
   const auto [opcodes, operation] = ClassifyAtomic(s_, inst_);
-  if (IsImage(view_)) {
-    SCMachineInst* const atomic = CreateFor(s_, inst_, payload_.isWide ? opcodes.wideImage : opcodes.image);
-    atomic->Cast<SCMachineInstImage>().atomicOp = operation;
-    return atomic;
+  const MachineOp op = IsImage(view_) ? payload_.isWide ? opcodes.wideImage : opcodes.image
+                       : payload_.isWide ? opcodes.wideBuffer
+                                         : opcodes.buffer;
+  SCMachineInst* const atomic = CreateFor(s_, inst_, op);
+  if (auto* const image = atomic->As<SCMachineInstImage>()) {
+    image->atomicOp = operation;
+  } else {
+    atomic->Cast<SCMachineInstBuffer>().atomicOp = operation;
   }
-  SCMachineInst* const atomic = CreateFor(s_, inst_, payload_.isWide ? opcodes.wideBuffer : opcodes.buffer);
-  atomic->Cast<SCMachineInstBuffer>().atomicOp = operation;
   return atomic;
 }
 
@@ -244,7 +259,6 @@ bool IsInScratch(const SCInst* inst) { return inst->GetUavDescription().storage 
 }  // namespace
 
 void SelectUavLoad(SCSelector& s, SCInst* inst) {
-  if (!inst->Is(IrOp::UavLoad)) s.FailUnsupported(inst);
   if (IsInScratch(inst)) return SelectArrayLoad(s, inst);
   UavAccess(s, inst).SelectLoad();
 }

@@ -888,6 +888,29 @@ TEST_F(Routines, TheConstantBufferDescriptorsAskedForAreCounted) {
   EXPECT_EQ(s.constantBufferDescriptorLoads, 3u);
 }
 
+// The declared constant data's descriptor, and no other buffer's, is marked for the reads that go through it.
+TEST_F(Routines, TheDeclaredConstantDataDescriptorIsMarked) {
+  const auto declare = [&](u32 number) -> const SCMachineInst* {
+    SCInst* const read = Add(IrOp::Mov);
+    read->SetSrcLiteral(1, ReferenceLiteral(kConstBufferReference, number));
+    SCInst* const decl = read->GetSrcDef(1);
+    SelectInst(s, decl);
+    const SCMachineOperand* const result = s.ResultOperand(decl);
+    return result ? result->def : nullptr;
+  };
+  const auto isMarked = [](const SCMachineInst* load) {
+    return load && load->As<SCMachineInstSmemLoad>() && load->Cast<SCMachineInstSmemLoad>().constantDataDescriptor;
+  };
+  compiler.chip.layoutFlags = {};
+  Place(s.usage.Get(UsageKind::ConstantBuffer), UserDataId::ConstantBufferTable, 2, 0);
+  compiler.chip.constantDataBuffer = 9;
+  for (const u32 number : {9u, 5u}) s.usage.GetEntry(UsageKind::ConstantBuffer, number);
+  EXPECT_TRUE(isMarked(declare(9)));
+  const SCMachineInst* const other = declare(5);
+  ASSERT_NE(other, nullptr);
+  EXPECT_FALSE(isMarked(other));
+}
+
 // A compute shader has no ring that feeds a geometry shader, and writes nothing to one.
 TEST_F(Routines, ARingWriteOutsideTheGeometryStagesWritesNothing) {
   SCInst* const write = WithVectors(IrOp::RingWrite, kChannelsXY);
@@ -1100,6 +1123,28 @@ TEST_F(Routines, ACompareSampleFillsEveryChannelWhereTheClientAsks) {
       }
     }
   }
+}
+
+// Under a range layout a read of the driver's table of resources or of samplers at a known slot answers what holds
+// that slot's descriptor: the record's registers, or its table's address; any other slot has no holder.
+TEST_F(Routines, AReadOfADriversTableAnswersTheHolderOfTheSlot) {
+  UseRanges();
+  const SCMachineInst* const inRegisters = Place(s.usage.GetEntry(UsageKind::Sampler, 2), UserDataId::Sampler, 4, 0).inst;
+  const SCMachineInst* const table = Place(s.usage.GetEntry(UsageKind::Table, 1), UserDataId::Table, 2, 4).inst;
+  Place(s.usage.GetEntry(UsageKind::Resource, 3), UserDataId::Resource, 8, 12, 1);
+  const auto read = [&](u32 buffer, u32 slot) {
+    SCInst* const symbol = Add(IrOp::SymbolDef);
+    symbol->SetOperandReg(0, RegType::ConstBuffer, i32(buffer));
+    SCInst* const load = WithVectors(IrOp::LoadConstant, kChannelsX);
+    load->SetSrcDef(1, symbol);
+    load->SetSrcLiteral(2, IntLiteral(slot));
+    SelectInst(s, load);
+    return s.ResultOperand(load, kWholeResult)->def;
+  };
+  EXPECT_EQ(read(SCTarget::kSamplerTableBuffer, 2), inRegisters);
+  const SCMachineInst* const pointer = read(SCTarget::kResourceTableBuffer, 3);
+  EXPECT_TRUE(pointer == table || pointer->GetSrcDef(0) == table) << pointer->Info().name;
+  EXPECT_EQ(read(SCTarget::kResourceTableBuffer, 4), s.GetUndefinedValue());
 }
 
 // Where the client lays constants out side by side in one of its tables, a per-lane index reads them through a

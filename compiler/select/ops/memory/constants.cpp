@@ -147,12 +147,21 @@ void LoadFromRange(SCSelector& s, const SCInst* inst, const SCInst* fetch, Machi
   EmitTypedLoad(s, inst, buffer, BufferAddress::Index, index);
 }
 
+// The instructions that read a descriptor find it by their own range and index; the read of a known slot answers
+// what its descriptor lies in: the registers of its record, or the address of the table that holds it.
+void ReadDescriptorHolder(SCSelector& s, const SCInst* inst, UsageKind kind, MachineSrc index) {
+  const std::optional<u32> slot = FindConstant(index);
+  const SCUsageEntry* const entry = slot ? s.usage.FindEntry(kind, *slot) : nullptr;
+  const bool isHeld = entry && entry->placed && (!entry->IsInRegisters() || entry->inst);
+  if (!isHeld) return s.SetResultOperand(inst, s.GetUndefinedValue()->GetDst());
+  s.SetResultOperand(inst, (entry->IsInRegisters() ? entry->inst : LoadTablePointer(s, *entry))->GetDst());
+}
+
 void LoadFromDriverBuffer(SCSelector& s, const SCInst* inst, MachineSrc index) {
   const auto descriptorOf = [&](DriverBuffer buffer) { return LoadDriverBufferDescriptor(s, buffer); };
   switch (BufferNumberOf(inst)) {
-    // The instructions that read a descriptor find it by their own range and index.
-    case SCTarget::kResourceTableBuffer:
-    case SCTarget::kSamplerTableBuffer: return s.SetResultOperand(inst, s.GetUndefinedValue()->GetDst());
+    case SCTarget::kResourceTableBuffer: return ReadDescriptorHolder(s, inst, UsageKind::Resource, index);
+    case SCTarget::kSamplerTableBuffer: return ReadDescriptorHolder(s, inst, UsageKind::Sampler, index);
     case SCTarget::kIntConstBuffer:
       return LoadFlowConstant(s, inst, descriptorOf(DriverBuffer::IntegerConstants), index, 0);
     case SCTarget::kImmConstBuffer:
@@ -253,6 +262,13 @@ void LoadDescriptorFromAddress(SCSelector& s, const SCInst* inst) {
 
 // ---- Declarations
 
+// Marked, so that later passes know what reads through it.
+SCMachineInst* LoadConstantDataDescriptor(SCSelector& s) {
+  SCMachineInst* const descriptor = LoadDriverBufferDescriptor(s, DriverBuffer::ConstantData);
+  descriptor->Cast<SCMachineInstSmemLoad>().constantDataDescriptor = true;
+  return descriptor;
+}
+
 SCMachineInst* LoadDeclaredBuffer(SCSelector& s, u32 number) {
   if (number == SCTarget::kResourceTableBuffer || number == SCTarget::kSamplerTableBuffer) {
     const SCUsageTable* const table =
@@ -268,6 +284,11 @@ SCMachineInst* LoadDeclaredBuffer(SCSelector& s, u32 number) {
   SCMachineInst* const descriptor = LoadConstantBufferDescriptor(s, number);
   if (s.unit.Has(UnitFlag::ReadsFloatConstants) && number == s.target.GetLoopConstBuffer()) {
     s.shared.loopConstantsDescriptor = descriptor;
+  }
+  if (number == s.target.GetConstantDataBuffer()) {
+    if (auto* const load = descriptor ? descriptor->As<SCMachineInstSmemLoad>() : nullptr) {
+      load->constantDataDescriptor = true;
+    }
   }
   return descriptor;
 }
@@ -302,11 +323,7 @@ void SelectLoadConstant(SCSelector& s, SCInst* inst) {
 
 void SelectLoadIndexedConstant(SCSelector& s, SCInst* inst) {
   const MachineSrc index = ReadSrc(s, inst, 1);
-  if (s.target.UsesDescriptorOperands()) {
-    SCMachineInst* const descriptor = LoadDriverBufferDescriptor(s, DriverBuffer::ConstantData);
-    descriptor->Cast<SCMachineInstSmemLoad>().constantDataDescriptor = true;
-    return LoadVector(s, inst, descriptor, index);
-  }
+  if (s.target.UsesDescriptorOperands()) return LoadVector(s, inst, LoadConstantDataDescriptor(s), index);
   SCMachineOperand* const declared = FindDeclaredDescriptor(s, inst->GetSrcDef(inst->GetNumFixedSrcs() + 1));
   SCMachineOperand* const descriptor = declared ? declared : GetBufferDescriptor(s, s.target.GetConstantDataBuffer());
   s.builder.constantDataDescriptor = descriptor;

@@ -98,6 +98,18 @@ class MemOpGroup {
       : compiler_(compiler), kind_(kind), first_(first), members_(compiler.PassArena()) {}
 
   GroupKind Kind() const { return kind_.kind; }
+  // The small code by which a group names its kind elsewhere: a store kind answers that of its loads.
+  u32 KindCode() const {
+    switch (kind_.kind) {
+      case GroupKind::ScalarBuffer: return 1;
+      case GroupKind::Scalar: return 2;
+      case GroupKind::TypedLoad:
+      case GroupKind::TypedStore: return 3;
+      case GroupKind::Load:
+      case GroupKind::Store: return 5;
+    }
+    return 0;
+  }
 
   // Of an access whose kind is `kind`.
   bool Matches(const SCMachineInst& inst, const KindOpcodes& kind) const {

@@ -136,11 +136,13 @@ std::optional<SCOpcodeEvaluator::DstSelect> SCOpcodeEvaluator::DstSelectOf(const
   return DstSelect{inst.dstOffset, inst.dstWidth, inst.dstUnused};
 }
 
-// As the rewrites ask it, of each instruction; without a shader being built, of the compile.
-bool SCOpcodeEvaluator::RequiresExactFloat(const SCMachineInstValu& inst) const {
-  const SCCompiler& compiler = isa_.Compiler();
-  if (compiler.shader.builder) return compiler.shader.builder->RequiresExactFloat(&inst);
-  return inst.precise || compiler.RequiresExactFloat();
+// The quietening of signaling NaNs, the ignored output modifiers and the maximum's tie-break are what the hardware
+// does with the IEEE bit of its mode set. A fold gives what the unfolded instruction would compute, so they apply only
+// where the wave runs with that bit and the instruction must keep exact float results; a program that is not being
+// built starts with the bit clear.
+bool SCOpcodeEvaluator::FollowsIeeeNanRules(const SCMachineInstValu& inst) const {
+  const SCShaderResultBuilder* const builder = isa_.Compiler().shader.builder;
+  return builder && builder->ieeeMode && builder->RequiresExactFloat(&inst);
 }
 
 bool SCOpcodeEvaluator::PrepareValuContext(const SCMachineInstValu& inst) {
@@ -150,7 +152,7 @@ bool SCOpcodeEvaluator::PrepareValuContext(const SCMachineInstValu& inst) {
   context_.denormals = KeptDenormalsOf(inst.denormMode);
   context_.outputModifier = SCIsaGeneration::EncodeOutputModifier(inst.omod);
   context_.clamp = inst.clamp;
-  context_.strictNan = RequiresExactFloat(inst);
+  context_.strictNan = FollowsIeeeNanRules(inst);
   context_.saturatesHalves = inst.halfResultMode == HalfResultMode::ClampOverflow;
   context_.dstSelect = DstSelectOf(inst);
   return context_.dstSelect && ReadSourceConstants(inst, inst.GetNumSrcSlots());

@@ -85,7 +85,7 @@ class SCOpcodeEvaluator : public SCSoftFloat {
 
   bool EvaluateValu(const SCMachineInstValu& inst);
   bool PrepareValuContext(const SCMachineInstValu& inst);
-  bool RequiresExactFloat(const SCMachineInstValu& inst) const;
+  bool FollowsIeeeNanRules(const SCMachineInstValu& inst) const;
   void NormalizeOperandOrder(std::array<SrcModifiers, 3>& modifiers);
   void ApplySourceModifiers(const std::array<SrcModifiers, 3>& modifiers);
   std::optional<DstSelect> DstSelectOf(const SCMachineInstValu& inst) const;

@@ -91,7 +91,7 @@ class SCSoftFloat {
   RoundMode doubleRounding = RoundMode::NearestEven;
   bool keepInputDenormals[3] = {};  // By Precision; clear: a denormal source is a zero of its sign.
   bool keepOutputDenormals[3] = {};
-  bool strictNan = false;  // Signaling NaNs become quiet and output modifiers are not applied.
+  bool strictNan = false;  // The IEEE mode: signaling NaNs become quiet and output modifiers are not applied.
   bool integerClamp = false;
   bool sixteenBitMode = false;  // A half-precision overflow saturates.
 

@@ -272,19 +272,30 @@ TEST_F(EvaluatorTest, SumsAndProductsFlushTheDenormalsThatTheirModeFlushes) {
   }
 }
 
-// A signaling NaN is quietened, and beats a number, only where the instruction must keep exact float results: a
-// shader that allows rewrites asks that of its precise instructions alone.
-TEST_F(EvaluatorTest, StrictNanRulesFollowEachInstruction) {
-  constexpr u64 kSignalingNan = 0x7F800001, kQuietened = 0x7FC00001, kOne = 0x3F800000;
+// A signaling NaN is quietened and beats a number, and an output modifier is ignored, only where the wave runs with
+// the IEEE bit of its mode set and the instruction must keep exact float results: a shader that allows rewrites asks
+// that of its precise instructions alone. With the bit clear the fold gives what the hardware computes without them.
+TEST_F(EvaluatorTest, IeeeNanRulesFollowTheModeAndEachInstruction) {
+  constexpr u64 kSignalingNan = 0x7F800001, kQuietened = 0x7FC00001, kOne = 0x3F800000, kTwo = 0x40000000;
   SCShaderResultBuilder builder(compiler);
   builder.restrictsRewrites = true;
   compiler->shader.builder = &builder;
-  for (const bool precise : {false, true}) {
-    SCMachineInst* const inst = Build({VMaxF32, {kSignalingNan, kOne}});
-    inst->AsValu()->precise = precise;
-    SCOpcodeEvaluator evaluator(isa);
-    ASSERT_TRUE(evaluator.FoldConstantInstruction(*inst));
-    EXPECT_EQ(evaluator.Result().value, precise ? kQuietened : kOne) << (precise ? "precise" : "not precise");
+  for (const bool ieee : {false, true}) {
+    builder.ieeeMode = ieee;
+    for (const bool precise : {false, true}) {
+      SCOPED_TRACE(std::string(ieee ? "IEEE mode, " : "IEEE bit clear, ") + (precise ? "precise" : "not precise"));
+      const bool followsIeee = ieee && precise;
+      SCMachineInst* const max = Build({VMaxF32, {kSignalingNan, kOne}});
+      SCMachineInst* const scaled = Build({VMulF32, {kOne, kOne}});
+      scaled->AsValu()->omod = OutputModifier::Times2;
+      for (const auto& [inst, expected] : {std::pair{max, followsIeee ? kQuietened : kOne},
+                                           std::pair{scaled, followsIeee ? kOne : kTwo}}) {
+        inst->AsValu()->precise = precise;
+        SCOpcodeEvaluator evaluator(isa);
+        ASSERT_TRUE(evaluator.FoldConstantInstruction(*inst));
+        EXPECT_EQ(evaluator.Result().value, expected) << inst->Info().name;
+      }
+    }
   }
   compiler->shader.builder = nullptr;
 }

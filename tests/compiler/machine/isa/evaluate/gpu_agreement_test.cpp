@@ -11,6 +11,7 @@
 
 #include "compiler/machine/isa/encoder.h"
 #include "compiler/machine/isa/evaluate/evaluator.h"
+#include "compiler/machine/result/result_builder.h"
 #include "host/gpu/isa/opcodes.h"
 #include "host/gpu/shader/lane_operations.h"
 #include "host/gpu/shader/wave.h"
@@ -128,7 +129,7 @@ const FloatFormat& FormatOfSize(u32 bytes) { return bytes == 2 ? kF16 : bytes ==
 
 // Where the evaluator models the hardware and the software GPU models the mathematics, they may differ; each case
 // here is a rule of the hardware that the GPU leaves out. Empty when the two must agree.
-std::string_view KnownModelDifference(const SCMachineInst& inst, bool strict) {
+std::string_view KnownModelDifference(const SCMachineInst& inst, bool followsIeee) {
   const SCMachineInstValu* valu = inst.AsValu();
   if (!valu) return {};
   const std::string_view name = inst.Info().name;
@@ -156,7 +157,7 @@ std::string_view KnownModelDifference(const SCMachineInst& inst, bool strict) {
   if (inst.Is(VFractF32, VFractF64) && inst.Compiler().Isa().Number() == 14) {
     return "fract rounds toward zero on generation 14";
   }
-  if (strict && choosesOperand && inst.Info().srcType == DataType::Float) {
+  if (followsIeee && choosesOperand && inst.Info().srcType == DataType::Float) {
     for (u32 i = 0; i < inst.GetNumSrcSlots(); ++i) {
       if (format.IsSignalingNan(inst.GetSrc(i)->value)) return "the software GPU has no signaling NaNs";
     }
@@ -196,7 +197,7 @@ class GpuAgreementTest : public testing::TestWithParam<u32>, public test::Machin
   };
 
   // Builds a random instance of the opcode; null when it has no form that this test can feed.
-  SCMachineInst* Build(MachineOp op, Operands& operands, bool strict) {
+  SCMachineInst* Build(MachineOp op, Operands& operands) {
     SCMachineInst* const inst = Create(op);
     if (!inst) return nullptr;
     // The accumulator of a multiply-accumulate follows its fixed sources.
@@ -213,7 +214,7 @@ class GpuAgreementTest : public testing::TestWithParam<u32>, public test::Machin
       valu->roundMode = kRoundModes[operands.Below(4)];
       valu->denormMode = kDenormModes[operands.Below(4)];
       valu->clamp = operands.Below(6) == 0;
-      if (!strict && operands.Below(3) == 0) valu->omod = OutputModifier(i8(operands.Below(4)) - 1);
+      if (operands.Below(3) == 0) valu->omod = OutputModifier(i8(operands.Below(4)) - 1);
     }
     if (auto* vopc = inst->As<SCMachineInstVopc>()) {
       const bool isClass = op == VCmpClassF16 || op == VCmpClassF32 || op == VCmpClassF64;
@@ -225,7 +226,7 @@ class GpuAgreementTest : public testing::TestWithParam<u32>, public test::Machin
 
   // What the GPU's lane operations give, with the result and the lane-mask output; empty when the GPU does not model
   // the opcode.
-  std::optional<std::pair<u64, bool>> RunOnGpuLane(const SCMachineInstValu& inst, bool strict) {
+  std::optional<std::pair<u64, bool>> RunOnGpuLane(const SCMachineInstValu& inst, bool ieee) {
     const MachineOp op = inst.Opcode();
     const bool isFloat = inst.Info().srcType == DataType::Float;
     gpu::OpInfo compare;
@@ -274,7 +275,7 @@ class GpuAgreementTest : public testing::TestWithParam<u32>, public test::Machin
     gpu::kModeDenormals32.Set(mode, denormals);
     gpu::kModeDenormals64.Set(mode, denormals);
     gpu::kModeClampsNanToZero.Set(mode, 1);
-    gpu::kModeIeee.Set(mode, strict);
+    gpu::kModeIeee.Set(mode, ieee);
     const gpu::OutputModifier modifier = inst.omod == OutputModifier::Half     ? gpu::OutputModifier::Half
                                          : inst.omod == OutputModifier::Times2 ? gpu::OutputModifier::Times2
                                          : inst.omod == OutputModifier::Times4 ? gpu::OutputModifier::Times4
@@ -329,8 +330,12 @@ class GpuAgreementTest : public testing::TestWithParam<u32>, public test::Machin
     return std::pair{u64{wave.Sgpr(kDst + 1)} << 32 | wave.Sgpr(kDst), wave.scc};
   }
 
-  void ExpectAgreement(bool strict) {
-    Operands operands(GetParam() * 2 + strict);
+  // Each instruction as it runs in a program whose waves start with the IEEE bit of their mode as given.
+  void ExpectAgreement(bool ieee) {
+    SCShaderResultBuilder builder(compiler);
+    builder.ieeeMode = ieee;
+    compiler->shader.builder = &builder;
+    Operands operands(GetParam() * 2 + ieee);
     u32 agreed = 0;
     std::map<std::string, u32> mismatches;
     std::set<MachineOp> compared;
@@ -338,16 +343,17 @@ class GpuAgreementTest : public testing::TestWithParam<u32>, public test::Machin
       const MachineOp op = MachineOp(index);
       if (!isa.HasOpcode(op) || op == SAddcU32 || op == SSubbU32) continue;
       for (u32 trial = 0; trial < 150; ++trial) {
-        SCMachineInst* const inst = Build(op, operands, strict);
+        SCMachineInst* const inst = Build(op, operands);
         if (!inst || !(inst->IsValu() || inst->IsSalu())) break;
         SCOpcodeEvaluator evaluator(isa);
         if (HasBuiltClamp(*inst)) continue;
-        if (!evaluator.FoldConstantInstruction(*inst) || !KnownModelDifference(*inst, strict).empty()) continue;
+        const bool followsIeee = ieee && inst->IsValu() && builder.RequiresExactFloat(inst);
+        if (!evaluator.FoldConstantInstruction(*inst) || !KnownModelDifference(*inst, followsIeee).empty()) continue;
         const SCEvalResult folded = evaluator.Result();
         // An overflow of the transcendental unit is infinite; the GPU's follows the rounding mode.
         if (IsApproximated(op) && IsInfinite(folded.value, inst->GetDstSize())) continue;
         const std::optional<std::pair<u64, bool>> expected =
-            inst->IsValu() ? RunOnGpuLane(*inst->AsValu(), strict) : RunOnGpuWave(*inst, false);
+            inst->IsValu() ? RunOnGpuLane(*inst->AsValu(), ieee) : RunOnGpuWave(*inst, false);
         if (!expected) continue;
         const std::string failure = Compare(*inst, folded, *expected);
         compared.insert(op);
@@ -358,6 +364,7 @@ class GpuAgreementTest : public testing::TestWithParam<u32>, public test::Machin
         }
       }
     }
+    compiler->shader.builder = nullptr;
     EXPECT_GT(agreed, 10000u);
     EXPECT_GT(compared.size(), 200u);
   }
@@ -441,6 +448,9 @@ class GpuAgreementTest : public testing::TestWithParam<u32>, public test::Machin
 };
 
 TEST_P(GpuAgreementTest, InIeeeMode) { ExpectAgreement(true); }
+
+// The mode that every program starts in: exact float results are asked for, but the IEEE bit is clear.
+TEST_P(GpuAgreementTest, WithTheIeeeBitClear) { ExpectAgreement(false); }
 
 TEST_P(GpuAgreementTest, WithOutputModifiers) {
   compiler->Options().Set(Option::NonIeeeMath);

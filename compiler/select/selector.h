@@ -68,7 +68,7 @@ struct PixelInputLayout {
   std::array<ChannelSet, kMaxParameters> channelsRead{};
   // Of the parameters of the primitive's vertices, made for each parameter that is read.
   std::array<std::array<SCMachineInst*, 3>, kMaxParameters> vertexAddresses{};
-  SCMachineInst* vertexIndexSource = nullptr;        // The first parameter's input, which locates them.
+  SCMachineInst* vertexIndexSource = nullptr;  // The first parameter's input, which locates them.
 };
 
 class SCSelector {

@@ -136,8 +136,8 @@ void AddResource(const SCMachineInst& inst, AttributeWriter& out) {
 // A store without a memory token keeps its place by its last source, when it has more than every store of its opcode.
 void AddStoreOrder(const SCMachineInst& inst, AttributeWriter& out) {
   const u32 slots = inst.GetNumSrcSlots();
-  const bool readsMore = inst.IsStore() && !IsBufferStoreWithToken(&inst) && inst.GetNumFixedSrcs() > 0 &&
-                         slots > inst.GetNumFixedSrcs();
+  const bool readsMore =
+      inst.IsStore() && !IsBufferStoreWithToken(&inst) && inst.GetNumFixedSrcs() > 0 && slots > inst.GetNumFixedSrcs();
   out.Add(readsMore ? inst.GetSrc(slots - 1) : nullptr);
 }
 

@@ -31,8 +31,7 @@ void BuildMessageSrcs(SCSelector& s, const SCInst* inst, SCMachineInstSopp& mess
   const ChannelSet firstUsed = def->Has(OpTrait::MoveLike) && !def->GetSwizzle(1).UsedPositions().Empty()
                                    ? ChannelSet::Of(def->GetSwizzle(1).UsedPositions().First())
                                    : ChannelSet();
-  const std::optional<LiteralComponent> literal =
-      firstUsed.Empty() ? std::nullopt : def->GetSrcLiteral(1, firstUsed);
+  const std::optional<LiteralComponent> literal = firstUsed.Empty() ? std::nullopt : def->GetSrcLiteral(1, firstUsed);
   if (literal) {
     message.SetSrcImm64(2, literal->value != 0 ? UINT64_MAX : 0);
   } else {

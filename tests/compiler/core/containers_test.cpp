@@ -304,9 +304,9 @@ TEST_F(Containers, BitVectorRangesSetTheirBitsAndARegisterRunAtLeastItsFirst) {
     bool words;  // SetRangeWords, else SetRange.
     std::vector<u32> bits;
   };
-  for (const Case& c : {Case{30, 4, true, {30, 31, 32, 33}}, Case{0, 32, true, {}}, Case{5, 27, true, {}},
-                        Case{7, 0, true, {}}, Case{7, 0, false, {7}}, Case{7, 1, false, {7}},
-                        Case{7, 2, false, {7, 8}}}) {
+  for (const Case& c :
+       {Case{30, 4, true, {30, 31, 32, 33}}, Case{0, 32, true, {}}, Case{5, 27, true, {}}, Case{7, 0, true, {}},
+        Case{7, 0, false, {7}}, Case{7, 1, false, {7}}, Case{7, 2, false, {7, 8}}}) {
     SCBitVector bits(arena, 64);
     c.words ? bits.SetRangeWords(c.first, c.count) : (void)bits.SetRange(c.first, c.count);
     std::vector<u32> expected = c.bits;

@@ -363,7 +363,8 @@ TEST(PatternMatcher, LeavesAnUnnamedResultToTheInstructionThatWritesIt) {
     EXPECT_NE(e.StoredBy(xorStore), xorFive);
     EXPECT_EQ(addZero->IsLinked(), sccRead);
     EXPECT_EQ(xorFive->IsLinked(), sccRead);
-    for (const SCMachineInst* reader : readers) EXPECT_EQ(reader->GetSrcDef(2), reader == readers[0] ? addZero : xorFive);
+    for (const SCMachineInst* reader : readers)
+      EXPECT_EQ(reader->GetSrcDef(2), reader == readers[0] ? addZero : xorFive);
   }
 }
 

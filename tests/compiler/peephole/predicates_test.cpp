@@ -85,7 +85,8 @@ TEST(PatternPredicates, ProveNoMoreThanHolds) {
       {"x & 0x7F signed", fitsSigned(f.b.Emit(VAndB32, x, 0x7F), 8)},
       {"a byte read signed", fitsSigned(f.b.Emit(DsReadU8, x), 9) && !fitsSigned(f.b.Emit(DsReadU8, x), 8)},
       {"a negated value", !fits(negated, 8)},
-      {"a non-negative value shifted arithmetically", fits(f.b.Emit(VAshrI32, f.b.Emit(VAndB32, x, 0x7FFFFFFF), 24), 8)},
+      {"a non-negative value shifted arithmetically",
+       fits(f.b.Emit(VAshrI32, f.b.Emit(VAndB32, x, 0x7FFFFFFF), 24), 8)},
       // The copies of the sign bit fill what the shift leaves: a value must not reach it, however far it is shifted.
       {"any value shifted arithmetically", !fits(f.b.Emit(VAshrI32, x, 17), 16)},
       {"a half of x >> 8, reversed", fits(f.b.Emit(VLshrrevB32, 8, f.b.Emit(VAndB32, x, 0xFFFF)), 8)},

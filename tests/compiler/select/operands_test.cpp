@@ -110,7 +110,7 @@ TEST_F(Operands, AStatusTakesOneMoreRegister) {
   };
   const Case cases[] = {
       {IrOp::FAdd, kChannelsXY, Op::BufferLoadDwordx2, false, 8},
-      {IrOp::FAdd, kChannelsXY, Op::BufferLoadDwordx2, true, 12},  // Eight bytes of value.
+      {IrOp::FAdd, kChannelsXY, Op::BufferLoadDwordx2, true, 12},                   // Eight bytes of value.
       {IrOp::BufferLoad, ChannelSet::Of(kX, kZ), Op::BufferLoadDwordx3, true, 16},  // Channels in place.
       {IrOp::FAdd, ChannelSet::Of(kY, kW), Op::BufferLoadDwordx3, true, 16},        // From the first to the last.
       {IrOp::FAdd, ChannelSet::Of(kX, kZ), Op::ImageLoad, false, 8},                // Only the written ones.

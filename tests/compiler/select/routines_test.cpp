@@ -101,8 +101,7 @@ TEST_F(Routines, EveryArithmeticAndDataShareOpcodeGivesSoundIr) {
 }
 
 TEST_F(Routines, WhatHasNoInstructionFailsTheCompile) {
-  for (const IrOp op :
-       {IrOp::Dot3, IrOp::Dot4Legacy, IrOp::Op109, IrOp::FAdd50, IrOp::Return, IrOp::SwitchBreak}) {
+  for (const IrOp op : {IrOp::Dot3, IrOp::Dot4Legacy, IrOp::Op109, IrOp::FAdd50, IrOp::Return, IrOp::SwitchBreak}) {
     EXPECT_EQ(compiler->Try([&] { Select(WithVectors(op)); }), SCError::UnsupportedOpcode) << InfoOf(op).name;
   }
 }
@@ -194,10 +193,8 @@ TEST_F(Routines, AScratchArrayAccessAddsItsFixedOffsetInDwords) {
     u32 bytes;
   };
   const Case cases[] = {
-      {kChannelsX, ArrayPacking::Dword, 3, 12},
-      {kChannelsXY, ArrayPacking::Dword, 3, 12},
-      {kAllChannels, ArrayPacking::Dword, 3, 12},
-      {kChannelsX, ArrayPacking::Byte, 9, 8},
+      {kChannelsX, ArrayPacking::Dword, 3, 12},   {kChannelsXY, ArrayPacking::Dword, 3, 12},
+      {kAllChannels, ArrayPacking::Dword, 3, 12}, {kChannelsX, ArrayPacking::Byte, 9, 8},
       {kChannelsXY, ArrayPacking::Half, 5, 8},
   };
   UseScratch();
@@ -1129,7 +1126,8 @@ TEST_F(Routines, ACompareSampleFillsEveryChannelWhereTheClientAsks) {
 // that slot's descriptor: the record's registers, or its table's address; any other slot has no holder.
 TEST_F(Routines, AReadOfADriversTableAnswersTheHolderOfTheSlot) {
   UseRanges();
-  const SCMachineInst* const inRegisters = Place(s.usage.GetEntry(UsageKind::Sampler, 2), UserDataId::Sampler, 4, 0).inst;
+  const SCMachineInst* const inRegisters =
+      Place(s.usage.GetEntry(UsageKind::Sampler, 2), UserDataId::Sampler, 4, 0).inst;
   const SCMachineInst* const table = Place(s.usage.GetEntry(UsageKind::Table, 1), UserDataId::Table, 2, 4).inst;
   Place(s.usage.GetEntry(UsageKind::Resource, 3), UserDataId::Resource, 8, 12, 1);
   const auto read = [&](u32 buffer, u32 slot) {

@@ -90,7 +90,8 @@ void AddressBuilder::AddExtraValue(u32 spareChannel) {
 // packed in two registers, and three-dimensional ones in two packed pairs followed by the two z values.
 void AddressBuilder::AddGradients() {
   RegisterTuple values(s_);
-  for (const u32 k : {nextSrc_, nextSrc_ + 1}) values.AddChannels(inst_, k, inst_->GetSrcChannelUsage(k) & kChannelsXYZ);
+  for (const u32 k : {nextSrc_, nextSrc_ + 1})
+    values.AddChannels(inst_, k, inst_->GetSrcChannelUsage(k) & kChannelsXYZ);
   const u32 n = values.size();
   if (!image_.a16 || (n != 4 && n != 6)) {
     for (u32 i = 0; i < n; ++i) address_.Add(values[i]);

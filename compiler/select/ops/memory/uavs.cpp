@@ -127,7 +127,8 @@ void UavAccess::SetAddress(SCMachineInst* mi, ChannelSet channels) {
 }
 
 bool UavAccess::TrySelectScalarLoad() {
-  if (!inst_->Is(IrOp::UavLoad) || !IsUniform() || view_.kind == ResourceKind::Typed || IsSubDword() || s_.Has(Option::ScalarLoadRangeCheck)) {
+  if (!inst_->Is(IrOp::UavLoad) || !IsUniform() || view_.kind == ResourceKind::Typed || IsSubDword() ||
+      s_.Has(Option::ScalarLoadRangeCheck)) {
     return false;
   }
   const std::optional<u32> offset = FindConstant(ReadSrc(s_, inst_, kAddressSrc));
@@ -163,8 +164,8 @@ void UavAccess::SelectLoad() {
   if (inst_->WrittenChannels().Empty() || TrySelectScalarLoad()) return;
 
   SCMachineInst* const load = !inst_->Is(IrOp::UavLoad) ? s_.Create(DefaultOpcode(s_, inst_))
-                              : IsImage(view_)           ? s_.Create(payload_.hasMipLevel ? ImageLoadMip : ImageLoad)
-                                                         : CreateBufferLoad();
+                              : IsImage(view_)          ? s_.Create(payload_.hasMipLevel ? ImageLoadMip : ImageLoad)
+                                                        : CreateBufferLoad();
   if (auto* const image = load->As<SCMachineInstImage>()) image->tfe = payload_.returnsStatus;
   CopyInstAttributes(inst_, load);
   BuildDst(s_, inst_, load);
@@ -188,7 +189,7 @@ SCMachineInst* UavAccess::CreateStore(u32 count) {
 
 SCMachineInst* UavAccess::CreateAtomic() {
   const auto [opcodes, operation] = ClassifyAtomic(s_, inst_);
-  const MachineOp op = IsImage(view_) ? payload_.isWide ? opcodes.wideImage : opcodes.image
+  const MachineOp op = IsImage(view_)    ? payload_.isWide ? opcodes.wideImage : opcodes.image
                        : payload_.isWide ? opcodes.wideBuffer
                                          : opcodes.buffer;
   SCMachineInst* const atomic = CreateFor(s_, inst_, op);

@@ -232,7 +232,8 @@ TEST_P(Waits, ALoopWhoseWaitsKeepChangingIsDrainedBeforeItsBranch) {
     };
     SCLoopRegion* inner = nullptr;
     if (isNested) {
-      SCLoopRegion* const outer = EmitLoop(p, [&] { inner = emitInner(); }, 24);
+      SCLoopRegion* const outer = EmitLoop(
+          p, [&] { inner = emitInner(); }, 24);
       inner->parent = outer;
     } else {
       inner = emitInner();

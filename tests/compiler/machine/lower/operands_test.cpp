@@ -375,9 +375,9 @@ TEST(Operands, AMaximumForAModifiedMoveReadsASpecialRegisterFromOneCopy) {
 }
 
 // Each switch of the pass governs only its own rewrites. Without the form rewrites a modified move stays a move, a
-// negation stays a modifier and a scalar second source of a subtraction or a compare stays where it is; without the scalar sources the bus keeps
-// what the instruction reads, a maximum for a modified move reads a literal as it is, not from a copy, and a buffer
-// access keeps a scalar offset that needs a literal.
+// negation stays a modifier and a scalar second source of a subtraction or a compare stays where it is; without the
+// scalar sources the bus keeps what the instruction reads, a maximum for a modified move reads a literal as it is, not
+// from a copy, and a buffer access keeps a scalar offset that needs a literal.
 TEST(Operands, EachSwitchLeavesWhatItGovernsAsItIs) {
   struct Run {
     const char* name;

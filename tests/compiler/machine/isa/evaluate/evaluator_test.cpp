@@ -288,8 +288,8 @@ TEST_F(EvaluatorTest, IeeeNanRulesFollowTheModeAndEachInstruction) {
       SCMachineInst* const max = Build({VMaxF32, {kSignalingNan, kOne}});
       SCMachineInst* const scaled = Build({VMulF32, {kOne, kOne}});
       scaled->AsValu()->omod = OutputModifier::Times2;
-      for (const auto& [inst, expected] : {std::pair{max, followsIeee ? kQuietened : kOne},
-                                           std::pair{scaled, followsIeee ? kOne : kTwo}}) {
+      for (const auto& [inst, expected] :
+           {std::pair{max, followsIeee ? kQuietened : kOne}, std::pair{scaled, followsIeee ? kOne : kTwo}}) {
         inst->AsValu()->precise = precise;
         SCOpcodeEvaluator evaluator(isa);
         ASSERT_TRUE(evaluator.FoldConstantInstruction(*inst));

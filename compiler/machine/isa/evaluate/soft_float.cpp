@@ -517,13 +517,19 @@ u64 SCSoftFloat::MaxNanRule(const FloatFormat& format, u64 chosen, u64 a, u64 b)
   return MinMaxNanRule(format, chosen, a, b, false);
 }
 
+// The choice is made on flushed, quietened copies; the answer is one of the operands' own bits unless the
+// generation's minimum and maximum work on the copies throughout.
 u16 SCSoftFloat::MinF16(u16 a, u16 b) const {
-  const double x = ToHostDouble(kF16, Prepare(kF16, a)), y = ToHostDouble(kF16, Prepare(kF16, b));
+  const u16 preparedA = u16(Prepare(kF16, a)), preparedB = u16(Prepare(kF16, b));
+  if (strictMinMax) a = preparedA, b = preparedB;
+  const double x = ToHostDouble(kF16, preparedA), y = ToHostDouble(kF16, preparedB);
   return u16(MinNanRule(kF16, y > x ? a : b, a, b));
 }
 
 u16 SCSoftFloat::MaxF16(u16 a, u16 b) const {
-  const double x = ToHostDouble(kF16, Prepare(kF16, a)), y = ToHostDouble(kF16, Prepare(kF16, b));
+  const u16 preparedA = u16(Prepare(kF16, a)), preparedB = u16(Prepare(kF16, b));
+  if (strictMinMax) a = preparedA, b = preparedB;
+  const double x = ToHostDouble(kF16, preparedA), y = ToHostDouble(kF16, preparedB);
   return u16(MaxNanRule(kF16, x > y ? a : b, a, b));
 }
 

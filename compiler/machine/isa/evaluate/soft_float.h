@@ -94,6 +94,7 @@ class SCSoftFloat {
   bool strictNan = false;  // The IEEE mode: signaling NaNs become quiet and output modifiers are not applied.
   bool integerClamp = false;
   bool sixteenBitMode = false;  // A half-precision overflow saturates.
+  bool strictMinMax = false;    // The half minimum and maximum choose and answer the flushed, quietened operands.
 
   bool KeepsInput(const FloatFormat& format) const { return keepInputDenormals[ToUnderlying(format.precision)]; }
   bool KeepsOutput(const FloatFormat& format) const { return keepOutputDenormals[ToUnderlying(format.precision)]; }

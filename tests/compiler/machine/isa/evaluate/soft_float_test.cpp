@@ -232,5 +232,24 @@ TEST(SoftFloatTest, MinimumAndMaximumTellZerosBySignAfterTheInputFlush) {
   }
 }
 
+// A generation whose half minimum and maximum work on the flushed, quietened copies answers a copy; otherwise the
+// chosen operand keeps its own bits, so a signalling NaN is still seen as one and answered quietened.
+TEST(SoftFloatTest, StrictMinimumAndMaximumAnswerTheFlushedQuietenedCopies) {
+  constexpr u16 kDenormal = 0x0001, kSignalingNan = 0x7C01, kOne = 0x3C00;
+  struct Case {
+    bool strict;
+    u16 max, min, maxNan;
+  };
+  for (const Case& c : {Case{false, kDenormal, kDenormal, 0x7E01}, Case{true, 0x0000, 0x0000, kOne}}) {
+    SCSoftFloat env(true);
+    env.strictNan = true;
+    env.strictMinMax = c.strict;
+    SCOPED_TRACE(c.strict ? "strict" : "own bits");
+    EXPECT_EQ(env.MaxF16(kDenormal, 0x8000), c.max);
+    EXPECT_EQ(env.MinF16(0x0000, kDenormal), c.min);
+    EXPECT_EQ(env.MaxF16(kSignalingNan, kOne), c.maxNan);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

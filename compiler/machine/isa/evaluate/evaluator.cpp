@@ -51,7 +51,9 @@ u64 SignBitOfSize(u32 bytes) {
 
 }  // namespace
 
-SCOpcodeEvaluator::SCOpcodeEvaluator(const SCIsaGeneration& isa) : SCSoftFloat(isa.HasHalfPrecision()), isa_(isa) {}
+SCOpcodeEvaluator::SCOpcodeEvaluator(const SCIsaGeneration& isa) : SCSoftFloat(isa.HasHalfPrecision()), isa_(isa) {
+  strictMinMax = isa.UsesStrictMinMax();
+}
 
 bool SCOpcodeEvaluator::FoldConstantInstruction(const SCMachineInst& inst, const SCConstantReader* constants) {
   constants_ = constants;
@@ -197,8 +199,7 @@ void SCOpcodeEvaluator::ApplySourceModifiers(const std::array<SrcModifiers, 3>& 
 bool SCOpcodeEvaluator::EvaluateValu(const SCMachineInstValu& inst) {
   const u32 count = inst.GetNumSrcSlots();
   const i32 preserved = inst.PreservedSrcIndex();
-  const u32 dataSrcs = count - (preserved >= 0 && u32(preserved) < count ? 1 : 0);
-  if (dataSrcs > 4 || (dataSrcs == 4 && !IsLaneMaskSource(inst, 3))) return false;
+  if (count > 4 || (count == 4 && !IsLaneMaskSource(inst, 3))) return false;
   if (!PrepareValuContext(inst)) return false;
 
   // The modifiers are noted in the order of the instruction, and applied in the order of evaluation.

@@ -451,6 +451,23 @@ TEST_F(EvaluatorTest, WritesPartialDestinationsWhereTheySay) {
   }
 }
 
+// The preserved value of a partial destination takes a source slot of its own: beside three sources it is a fourth
+// slot that is not the lane mask, and the instruction is left as it is.
+TEST_F(EvaluatorTest, CountsThePreservedValueAmongTheSourceSlots) {
+  for (const bool partial : {false, true}) {
+    SCMachineInst* const inst = Create(VAdd3U32);
+    inst->SetSrcImm32(0, 1);
+    inst->SetSrcImm32(1, 2);
+    inst->SetSrcImm32(2, 3);
+    SCMachineInst* const old = Input();
+    if (partial) inst->AsValu()->SetPartialDst(0, 2, SCMachineSrcSlot{old->GetDst(), 4, 0});
+    Constants constants;
+    constants.values[old->GetDst()] = SCConstantBits::Of(0x11223344);
+    SCOpcodeEvaluator evaluator(isa);
+    EXPECT_EQ(evaluator.FoldConstantInstruction(*inst, &constants), !partial);
+  }
+}
+
 // The bytes that a partial destination does not write keep the old value, are zero, or extend the written part's sign.
 TEST_F(EvaluatorTest, FillsTheUnwrittenBytesAsThePartialDestinationSays) {
   struct FillCase {

@@ -207,6 +207,8 @@ void SCGsCopyShaderGen::EmitPrologue() {
     streamId_ = sgprs_.Take();
     encoder_.EncodeSop2(Hw(SLshrB32), streamId_, isLoaded ? configuration_ : Constant(0), Constant(kStreamIdShift));
   }
+  // Nothing after the prologue reads the configuration.
+  if (streamsOut_ || geometry_.usesStreams) sgprs_.Release(configuration_);
   Wait(-1, -1, 0);
 }
 
@@ -498,14 +500,13 @@ void SCGsCopyShaderGen::StreamOutBatch() {
   };
   if (std::ranges::none_of(streamOutDeclarations_, isDue)) return;
 
-  const u32 savedExec = sgprs_.Take(2);
-  encoder_.EncodeSop1(Hw(SAndSaveexecB64), savedExec, streamOutLanes_);
+  // The lane test and EXEC trade places and back: the test lies within EXEC, so EXEC | test is EXEC again, and the
+  // pair holds EXEC & test, the test, once more.
+  encoder_.EncodeSop1(Hw(SAndSaveexecB64), streamOutLanes_, streamOutLanes_);
   for (const SCStreamOutDeclaration& declaration : streamOutDeclarations_) {
     if (isDue(declaration)) StreamOutRegister(declaration.outputRegister);
   }
-  encoder_.EncodeSop1(Hw(SMovB64), src_code::kExec, savedExec);
-  sgprs_.Release(savedExec);
-  sgprs_.Release(savedExec + 1);
+  encoder_.EncodeSop1(Hw(SOrSaveexecB64), streamOutLanes_, streamOutLanes_);
 }
 
 // Components that follow each other in the register and in the buffer go in one store.

@@ -222,6 +222,24 @@ TEST_P(CopyShader, StreamsOutTheVerticesThatFit) {
   EXPECT_EQ(p.compiler.result.geometry.copyShader.outputs.count, 0u);
 }
 
+// Each batch of loads streams out under the lane test of the prologue, which trades places with EXEC and back: the
+// second batch streams out the same lanes, the exports after each keep every lane, and no register is taken for it.
+TEST_P(CopyShader, EveryBatchStreamsOutTheSameLanesAndTheExportsKeepTheRest) {
+  GeometryProgram p(GetParam());
+  p.builder.AddIoSlot(Output(Usage::Position, 0, 0));
+  for (const u32 reg : {1, 2, 3, 4, 5}) p.builder.AddIoSlot(Output(Usage::Generic, reg, reg, 0b0001));
+  p.compiler.chip.flags.Set(SCChipFlag::StreamOutput);
+  p.compiler.chip.streamOut = {.declarationCount = 2, .declarations = {{{1, 0, 0, 0b0001}, {5, 1, 0, 0b0001}}}};
+
+  const gpu::Wave& wave = p.RunCopyShader(2 << 16);
+  const u64 lanes = wave.exports.front().exec;
+  EXPECT_EQ(lanes, ~u64{0});
+  for (const gpu::Export& one : wave.exports) EXPECT_EQ(one.exec, lanes) << one.target;
+  const std::vector<u32> buffer = p.bench.Download(p.streamOutBuffer + 4 * (2 + p.kStreamOutStride), 9);
+  EXPECT_THAT(buffer,
+              ElementsAre(p.ValueOf(1, 0), p.ValueOf(5, 0), 0, 0, p.ValueOf(1, 0, 1), p.ValueOf(5, 0, 1), 0, 0, 0));
+}
+
 // Components that follow each other in the register and in the buffer go out in one store, whichever declarations
 // name them; x and z alone do not follow each other.
 TEST_P(CopyShader, StreamsOutFollowingComponentsInOneStore) {

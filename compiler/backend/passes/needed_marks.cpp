@@ -32,6 +32,7 @@ class NeededMarker {
         if (inst->IsKept()) MarkRoot(inst);
       }
     }
+    for (SCMachineInst* root : cfg_.neededRoots) insts_.push_back(root);
     Propagate();
   }
 

@@ -12,6 +12,7 @@ SCCfg::SCCfg(SCCompiler& compiler)
     : functions(compiler.AttemptArena()),
       functionInterfaces(compiler.AttemptArena()),
       stackObjects(compiler.AttemptArena()),
+      neededRoots(compiler.AttemptArena()),
       needsNoStack(!compiler.IsOptionEnabled(Option::CallStack)),
       arena_(compiler.AttemptArena()),
       debugInfo_(*arena_.New<SCDebugInfoMap>(arena_, compiler.WantsDebugInfo())) {}

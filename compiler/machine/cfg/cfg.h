@@ -57,6 +57,8 @@ class SCCfg {
   SCArenaVector<SCFunctionRegion*> functions;
   SCArenaVector<SCFunctionInterface*> functionInterfaces;
   SCArenaVector<SCStackObject*> stackObjects;
+  // Where the needed marks start besides the kept instructions that decide where vertices go.
+  SCArenaVector<SCMachineInst*> neededRoots;
 
   // By tree kind: what the last build of that tree saw and made, so that a tree asked for again of an unchanged graph
   // is kept. Null until the first build.

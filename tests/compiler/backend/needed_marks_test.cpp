@@ -49,6 +49,25 @@ TEST(NeededMarks, APositionMarksWhatItReadsAndTheBranchAroundIt) {
   EXPECT_TRUE(then->flags.Has(MachineBlockFlag::Needed));
 }
 
+// A root that the graph lists beside its kept instructions passes the mark on to what it reads, but is not marked
+// itself: no rule of the kept instructions chose it.
+TEST(NeededMarks, AListedRootMarksWhatItReads) {
+  for (const bool listed : {false, true}) {
+    test::MachineIrFixture f(14, SCStage::Vertex);
+    SCMachineInst* const x = f.Input();
+    SCMachineInst* const value = f.b.Emit(VMulF32, x, x);
+    SCMachineInst* const store = f.b.EmitVoid(BufferStoreDword, 0u, 0u, value, 0u);
+    store->SetKept();
+    if (listed) f.cfg.neededRoots.push_back(store);
+    BuildDominators(f.cfg);
+
+    MarkNeededInstructions(f.cfg);
+    EXPECT_EQ(value->Has(MachineInstFlag::Needed), listed);
+    EXPECT_EQ(x->Has(MachineInstFlag::Needed), listed);
+    EXPECT_FALSE(store->Has(MachineInstFlag::Needed));
+  }
+}
+
 // entry -> header -> test -> (leave -> out | join), join -> footer -> header, out -> exit: a loop whose break lies in
 // an if. What the footer computes needs the loop to end as it does, so the break, and the branch that takes it, count.
 TEST(NeededMarks, AnInstructionInALoopMarksItsBreaksAndTheirBranches) {

@@ -52,7 +52,10 @@ void SCCallGraph::Build() {
 
 u64 SCCallGraph::FrameSize(const SCFunctionInterface& function) const {
   const u32 waveSize = cfg_.Compiler().Isa().GetWaveSize();
-  const u64 scalarSpills = DivRoundUp(u64(function.scalarSpillStores - function.calleeSpillStores), u64(waveSize));
+  // Scalar spills lie one to a lane, a wave's worth to a dword of each lane: the function's own, from the callees' end
+  // to its own, take every dword that one of them reaches into, partly filled ones at either end included.
+  const u64 scalarSpills =
+      DivRoundUp(u64(function.scalarSpillStores), u64(waveSize)) - function.calleeSpillStores / waveSize;
   const u64 vectorSpills = function.scratchEnd - function.scratchBegin;
   const u64 bytes =
       AreaBytes(function.frame, kGranule) + AreaBytes(function.callArea, kGranule) + 4 * (scalarSpills + vectorSpills);

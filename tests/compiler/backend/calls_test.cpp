@@ -582,6 +582,24 @@ TEST_F(Calls, TheStackIsTheDeepestChainOfFrames) {
   third->interface->frame->align = 32;
   EXPECT_EQ(graph.FrameSize(*third->interface), 48);
 
+  // Spilled scalars, a wave's worth to a dword of each lane: the dwords that the function's own slots reach into.
+  third->interface->frame->size = 12;
+  third->interface->frame->align = 16;
+  const u32 wave = compiler->Isa().GetWaveSize();
+  struct Slots {
+    u32 callees, own, dwords;
+  };
+  for (const Slots& slots : {Slots{0, 0, 0}, Slots{0, 1, 1}, Slots{wave, wave + 1, 1}, Slots{wave - 1, wave + 1, 2},
+                             Slots{0, 4 * wave + 1, 5}}) {
+    third->interface->calleeSpillStores = slots.callees;
+    third->interface->scalarSpillStores = slots.own;
+    EXPECT_EQ(graph.FrameSize(*third->interface), AlignUp(12 + 4 * slots.dwords, 16u))
+        << slots.callees << " " << slots.own;
+  }
+  third->interface->calleeSpillStores = third->interface->scalarSpillStores = 0;
+  third->interface->frame->size = 20;
+  third->interface->frame->align = 32;
+
   MachineBuilder::AtEnd(calleeExit).EmitTo(MachineReg::NewSgpr(8), Call, calleeEntry);
   calleeExit->callee = callee;
   SCCallGraph recursive(cfg);

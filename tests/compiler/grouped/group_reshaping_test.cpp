@@ -169,6 +169,35 @@ TEST_F(GroupReshapingTest, ReductionWidths) {
   EXPECT_EQ(Model().GetReductionWidth(*absolute), 0u);
 }
 
+// A paired dot product that clamps or scales its result keeps its products together where the multiply-add's row of
+// the target says so; the legacy form, and one without extra state, split as before.
+TEST_F(GroupReshapingTest, APairedDotProductWithExtraStateKeepsItsProductsWhereTheTargetSays) {
+  struct Case {
+    IrOp op;
+    bool clamps, rowFlag;
+    u32 width;
+  };
+  const Case cases[] = {
+      {IrOp::DotPairs, true, true, 0},        {IrOp::DotPairs, true, false, 3},
+      {IrOp::DotPairs, false, true, 3},       {IrOp::DotPairsLegacy, true, true, 3},
+  };
+  // The target's table lives in its arena, where the install that would give the row its flag writes too.
+  auto& row = const_cast<SCClassicOpcodeEntry&>(compiler->ClassicTarget().OpcodeEntry(IrOp::FMad));
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << ToUnderlying(test.op) << (test.clamps ? " clamped" : "")
+                                    << (test.rowFlag ? " with the row's flag" : ""));
+    row.classicFlags = test.rowFlag ? Flags<ClassicOpFlag>(ClassicOpFlag::Flag800) : Flags<ClassicOpFlag>{};
+    SCInst* const dot = Op(test.op, kChannelsX);
+    for (u32 k = 0; k < 4; ++k) {
+      dot->SetSwizzle(2 * k + 2, Swizzle::Replicate(kX));
+      dot->SetOperandDef(2 * k + 2, Weight(3));
+    }
+    if (test.clamps) dot->Set(InstFlag::Clamp);
+    EXPECT_EQ(Model().GetReductionWidth(*dot), test.width);
+  }
+  row.classicFlags = {};
+}
+
 // A reduction that does not fit the open group may give up one product that does: the first channel that the group
 // accepts, the last product first; a trailing weight of one makes the piece add the next source.
 TEST_F(GroupReshapingTest, APieceOfAReductionTakesTheFirstPlaceThatFits) {

@@ -209,6 +209,10 @@ class Checker {
                     kRingBufferId));
     if (ReadsAnAddress(*op, word)) CheckRegister(index, word.sourceRegister, "a fetch's address");
     if (*op == FetchOp::SetGradients) return inst;
+    if (*op == FetchOp::SetOffsets) {
+      CheckSelects(index, word.sourceSelects, "an offsets word's offsets");
+      return inst;
+    }
     CheckRegister(index, word.destination, "a fetch's destination");
     CheckSelects(index, word.selects, "a fetch");
     if (IsTextureFetch(*op)) CheckSelects(index, word.sourceSelects, "a texture fetch's coordinates");
@@ -216,8 +220,8 @@ class Checker {
   }
 
   static bool IsTextureFetch(FetchOp op) {
-    return op == FetchOp::ImageLoad || op == FetchOp::Sample || op == FetchOp::DerivativeX ||
-           op == FetchOp::DerivativeY || op == FetchOp::SizeQuery;
+    return op == FetchOp::ImageLoad || op == FetchOp::Sample || op == FetchOp::SampleOffset ||
+           op == FetchOp::DerivativeX || op == FetchOp::DerivativeY || op == FetchOp::SizeQuery;
   }
 
   u32 CheckAluClause(u32 index, const ControlWord& word) {

@@ -89,12 +89,20 @@ using TextureRole = Role<FetchCode, FetchOp>;
 
 // The texture fetches that the executor runs; their words have no type.
 constexpr std::array kTextureRoles = {
-    TextureRole{FetchCode::ImageLoad, FetchOp::ImageLoad},  TextureRole{FetchCode::Sample, FetchOp::Sample},
-    TextureRole{FetchCode::SampleL, FetchOp::Sample},       TextureRole{FetchCode::SampleLz, FetchOp::Sample},
-    TextureRole{FetchCode::SampleBPacked, FetchOp::Sample}, TextureRole{FetchCode::SampleD, FetchOp::Sample},
-    TextureRole{FetchCode::Op117, FetchOp::SetGradients},   TextureRole{FetchCode::Op118, FetchOp::SetGradients},
-    TextureRole{FetchCode::DerivX, FetchOp::DerivativeX},   TextureRole{FetchCode::DerivY, FetchOp::DerivativeY},
+    TextureRole{FetchCode::ImageLoad, FetchOp::ImageLoad},
+    TextureRole{FetchCode::Sample, FetchOp::Sample},
+    TextureRole{FetchCode::SampleL, FetchOp::Sample},
+    TextureRole{FetchCode::SampleLz, FetchOp::Sample},
+    TextureRole{FetchCode::SampleBPacked, FetchOp::Sample},
+    TextureRole{FetchCode::SampleD, FetchOp::Sample},
+    TextureRole{FetchCode::Op117, FetchOp::SetGradients},
+    TextureRole{FetchCode::Op118, FetchOp::SetGradients},
+    TextureRole{FetchCode::DerivX, FetchOp::DerivativeX},
+    TextureRole{FetchCode::DerivY, FetchOp::DerivativeY},
     TextureRole{FetchCode::ResInfo, FetchOp::SizeQuery},
+    TextureRole{FetchCode::TextureOffsets, FetchOp::SetOffsets},
+    TextureRole{FetchCode::SampleOffset, FetchOp::SampleOffset},
+    TextureRole{FetchCode::SampleDOffset, FetchOp::SampleOffset},
 };
 
 // The reads of views: of whole dwords, or of a typed view's elements.

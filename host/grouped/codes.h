@@ -53,6 +53,8 @@ enum class FetchOp : u8 {
   ImageLoad,
   Sample,          // of every kind: a texture has one level, so its level, bias and gradients choose nothing
   SetGradients,    // for the sample after it
+  SetOffsets,      // whole texels that move the offset sample after it
+  SampleOffset,    // a sample at the texels that the lane's last offsets word moved it by
   DerivativeX,     // the difference across the lane's quad, left to right
   DerivativeY,     // top to bottom
   RawRead,         // of a raw view, at the byte that the address names

@@ -73,6 +73,7 @@ class Runner {
       }
     }
     indexRegisters_.assign(lanes_, {kJunk, kJunk});
+    textureOffsets_.assign(lanes_, {});
     registerCount_ = std::min(image.registerCount, kNumRegisters);
     active_ = LowMask<u64>(lanes_);
     previousVector_.assign(lanes_, Vec4{kJunk, kJunk, kJunk, kJunk});
@@ -583,6 +584,8 @@ class Runner {
       case FetchOp::VertexFetch: return RingFetch(lane, fetch.word);
       case FetchOp::ImageLoad: return ImageLoad(lane, fetch.word);
       case FetchOp::Sample: return Sample(lane, fetch.word);
+      case FetchOp::SetOffsets: return SetOffsets(lane, fetch.word);
+      case FetchOp::SampleOffset: return SampleOffset(lane, fetch.word);
       case FetchOp::SizeQuery: return SizeQuery(pc, lane, fetch.word);
       case FetchOp::DerivativeX: return Derivative(lane, fetch.word, kQuadColumnBit);
       case FetchOp::DerivativeY: return Derivative(lane, fetch.word, kQuadRowBit);
@@ -667,6 +670,22 @@ class Runner {
     }
     if (coordinates[kLevelChannel] != 0) return {};
     return Texel(*texture, place[0], place[1], place[2]);
+  }
+
+  // An offsets word writes no register: the lane keeps the integers that it selects for the offset sample after it.
+  Vec4 SetOffsets(u32 lane, const FetchWord& word) {
+    const Vec4 offsets = Coordinates(lane, word);
+    for (u32 axis = 0; axis < textureOffsets_[lane].size(); ++axis) textureOffsets_[lane][axis] = i32(offsets[axis]);
+    return {};
+  }
+
+  // The lane's offsets move the sample by whole texels, beside the half texels of its own word.
+  Vec4 SampleOffset(u32 lane, const FetchWord& word) {
+    FetchWord moved = word;
+    for (u32 axis = 0; axis < moved.offsets.size(); ++axis) {
+      moved.offsets[axis] += textureOffsets_[lane][axis] * kHalfTexels;
+    }
+    return Sample(lane, moved);
   }
 
   // The nearest texel: a normalised coordinate is scaled by the texture's size, a slice (a cube's face) is rounded to
@@ -862,6 +881,7 @@ class Runner {
   std::vector<Vec4> registers_;
   std::vector<Vec4> shared_;  // the registers that the waves share, which mode 5 and 6 operands name
   std::vector<std::array<u32, kNumIndexRegisters>> indexRegisters_;
+  std::vector<std::array<i32, 3>> textureOffsets_;  // of each lane, from its last offsets word
   Vec4 discarded_{};
   u32 registerCount_ = 0;
   u32 word_ = 0;  // the control-flow word that runs

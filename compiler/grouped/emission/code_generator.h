@@ -318,11 +318,12 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   void DeclareRingOutputs(const SCInst& inst);
   void CheckBurst(const SCInst& inst, i32 firstReg);
   void CheckConsecutiveSources(const SCInst& inst, i32 firstReg);
-  // A texture fetch, left pending, after the words that set its gradients or cube-array index.
+  // A texture fetch, left pending, after the words that set its gradients, texel offsets or cube-array index.
   void SelectTextureFetch(SCInst& inst);
   // 2 when the gradients must be set before the fetch, 0 when the previous fetch set them already.
   u32 NeedGradients(const SCInst& inst) const;
   void BuildGradientFetch(const SCInst& inst, u32 operand);
+  void BuildOffsetFetch(const SCInst& inst, u32 operand);
   void BuildCubeIndexFetch(const SCInst& inst, u32 operand);
   void AdjustTextureSwizzle(SCInst& inst);
   void VisitSpecialValues(SCInst& inst);

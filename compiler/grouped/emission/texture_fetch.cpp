@@ -1,6 +1,6 @@
-// Texture fetches: the main fetch word of a sample, load or gather, and the words before it that set the gradients or
-// the cube-array index. The main word is left pending for the caller to commit; the words before it go into the open
-// fetch clause one by one.
+// Texture fetches: the main fetch word of a sample, load or gather, and the words before it that set the gradients,
+// the texel offsets or the cube-array index. The main word is left pending for the caller to commit; the words before
+// it go into the open fetch clause one by one.
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/emission/code_generator.h"
 #include "compiler/grouped/target/classic_target.h"
@@ -31,6 +31,19 @@ bool TakesOffsetsWord(IrOp op) {
                          IrOp::GatherBOffsetPackedIndexed,
                          IrOp::GatherLOffsetIndexed,
                          IrOp::GatherCLzOffsetPackedIndexed});
+}
+
+// The descriptor's count of sources, or the instruction's own where the descriptor leaves it open.
+u32 SourceCountOf(const SCInst& inst) {
+  const i32 sources = inst.Info().numSrcs;
+  return sources < 0 ? inst.GetNumFixedSrcs() : u32(sources);
+}
+
+// The offsets are the last of the access's own sources: the resource and sampler indices of an access that chooses
+// both by index come after them.
+u32 OffsetsOperandOf(const SCInst& inst) {
+  constexpr u32 kIndexSources = 2;
+  return SourceCountOf(inst) - (inst.Has(OpTrait::IndexedSampler) ? kIndexSources : 0);
 }
 
 bool IsCubeArrayFetch(IrOp op) { return InAnyRange(op, {{IrOp::SampleExtra, IrOp::SampleCBExtra}, IrOp::GatherExtra}); }
@@ -174,6 +187,13 @@ void SCCodeGeneratorClassic::BuildGradientFetch(const SCInst& inst, u32 operand)
   SetCoordinateTypes(inst, false);
 }
 
+// The word carries no opcode of its own in the hardware's encodings, where the sample would then run without the
+// offsets: here it has a code of its own, which the offset samples read.
+void SCCodeGeneratorClassic::BuildOffsetFetch(const SCInst& inst, u32 operand) {
+  BuildAuxiliaryFetch(inst, operand, u32(grouped::FetchCode::TextureOffsets), anyBlockFlag_);
+  SetCoordinateTypes(inst, false);
+}
+
 void SCCodeGeneratorClassic::BuildCubeIndexFetch(const SCInst& inst, u32 operand) {
   BuildAuxiliaryFetch(inst, operand, u32(grouped::FetchCode::CubeIndex), anyBlockFlag_);
   SetCoordinateTypes(inst, true);
@@ -205,12 +225,12 @@ void SCCodeGeneratorClassic::SelectTextureFetch(SCInst& inst) {
     BuildGradientFetch(inst, 3);
     CommitFetchWord();
   }
-  // The word that would carry programmable offsets has no code in these encodings: with its opcode field left 0 it
-  // would go out as a vertex fetch that writes nothing, and the sample would run without its offsets.
-  if (TakesOffsetsWord(op)) compiler_.Fail(SCError::Unsupported, "texel offsets of a fetch on these generations");
+  if (TakesOffsetsWord(op)) {
+    BuildOffsetFetch(inst, OffsetsOperandOf(inst));
+    CommitFetchWord();
+  }
   if (IsCubeArrayFetch(op)) {
-    const i32 sources = inst.Info().numSrcs;
-    BuildCubeIndexFetch(inst, sources < 0 ? inst.GetNumFixedSrcs() : u32(sources));
+    BuildCubeIndexFetch(inst, SourceCountOf(inst));
     CommitFetchWord();
   }
 

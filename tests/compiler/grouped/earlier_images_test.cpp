@@ -1635,6 +1635,18 @@ TEST(EarlierImages, TextureFetchesReadTheTexelsOfTheirMiddleIr) {
   });
 }
 
+// A sample at programmable offsets reads, on the executor, the texels that its middle IR reads: its offsets word
+// moves it by whole texels, inside the texture and past its edges, and leaves the plain sample after it where it is.
+TEST(EarlierImages, AnOffsetSampleReadsTheTexelsItsOffsetsMoveItTo) {
+  const i32 offsets[][2] = {{1, 2}, {-1, 0}, {3, -3}, {0, 0}};
+  SamplesWhatItsMiddleIrSamples(earlier::OffsetSampleProgram(), [&](Machine& machine, u32 seed) {
+    machine.textures[0] = RandomTexture(4, 4, 1, seed);
+    const i32* const offset = offsets[seed % std::size(offsets)];
+    LeadConstantBufferWith(
+        machine, {FloatBits(0.1f + 0.05f * float(seed)), FloatBits(0.6f), 0, 0, u32(offset[0]), u32(offset[1]), 0, 0});
+  });
+}
+
 // Fetches that choose their resource and sampler through indices of 0 read the texels of the resource that they
 // name, whether the optimiser folds the indices away or leaves them to the fetch word, which names its resource and
 // its sampler by number. A sampler index that is not 0 is made part of the fetch's own sampler number, also without

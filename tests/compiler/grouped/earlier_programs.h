@@ -991,6 +991,18 @@ inline std::vector<u32> TextureProgram() {
   return builder.Finish();
 }
 
+// A pixel program that samples a two-dimensional texture moved by the whole texels in cb0[1] and then where it is:
+//
+//   o0 = t0.sample_po(cb0[0], cb0[1]);  o1 = t0.sample(cb0[0]).
+inline std::vector<u32> OffsetSampleProgram() {
+  test::IlBuilder builder(il::ShaderType::Pixel);
+  builder.Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)}, ResourceControl(0, il::Dimension::Texture2D));
+  for (u32 k = 0; k < 2; ++k) builder.Add(Opcode::DclOutput, {Output(k)}, u32(il::Usage::Generic));
+  builder.Add(Opcode::SamplePo, {Output(0), Constant(0), Constant(1)}, FetchControl(0, 0))
+      .Add(Opcode::Sample, {Output(1), Constant(0)}, FetchControl(0, 0));
+  return builder.Finish();
+}
+
 // A pixel program that samples a two-dimensional texture and an array of them, each fetch choosing its resource
 // through an index source that holds 0 and its sampler through one that holds `samplerIndex`:
 //   o0 = t0.sample(cb0[0]);  o1 = t1.sample(cb0[1]).

@@ -1,6 +1,6 @@
 // Texture fetches of the earlier generations: the main word's resource, sampler, offsets, coordinate register and
-// selects, the gradient words that only a change of gradients needs, the cube-array index word, and the fetches whose
-// words these encodings cannot carry.
+// selects, the gradient words that only a change of gradients needs, the offsets and cube-array index words, and the
+// gathers, whose swizzle these targets cannot give.
 #include <gtest/gtest.h>
 
 #include "compiler/ir/resource.h"
@@ -230,10 +230,41 @@ TEST(ClassicTextureFetch, ASizeQueryOfAViewReadsTheViewsSlot) {
   EXPECT_EQ(fetch.bench.Emit(), SCError::Unsupported);
 }
 
-// Texel offsets and the gathers' swizzle table have no place on these generations: such fetches fail the compile
-// rather than go out with an offsets word whose code reads as another fetch.
-TEST(ClassicTextureFetch, FetchesTheseEncodingsCannotCarryFail) {
-  for (IrOp op : {IrOp::SampleOffset, IrOp::Gather}) {
+// An offset sample sets its offsets first, by a word of its own code that reads the offsets operand, the last of
+// the access's own sources, whatever index sources follow it; the sample after it takes the offset sample's code.
+TEST(ClassicTextureFetch, AnOffsetSampleSetsItsOffsetsFirst) {
+  for (const IrOp op : {IrOp::SampleOffset, IrOp::SampleOffsetIndexed}) {
+    for (u32 generation : {1u, 6u}) {
+      SCOPED_TRACE(testing::Message() << ToUnderlying(op) << ", generation " << generation);
+      Fetch fetch(generation);
+      SCInst* const offsets = fetch.bench.InRegister(6);
+      SCInst* const sample = fetch.Sample(op, ResourceDimension::Tex2D, true, {offsets});
+      sample->SetSwizzle(2, Swizzle(kY, kX, kZ, kZ));
+      ASSERT_EQ(fetch.bench.Emit(), SCError::None) << fetch.bench.compiler->LastFailure();
+      ASSERT_EQ(fetch.bench.generator->Fetches().size(), 2u);
+      EXPECT_EQ(fetch.Get(0, WordField::FetchInst), u32(grouped::FetchCode::TextureOffsets));
+      EXPECT_EQ(fetch.Get(0, WordField::TexSrcReg), 6u);
+      EXPECT_EQ(fetch.Get(0, WordField::TexSrcSelX), u32(kY));
+      EXPECT_EQ(fetch.Get(0, WordField::TexSrcSelY), u32(kX));
+      EXPECT_EQ(fetch.Get(0, WordField::TexSrcSelZ), u32(kZ));
+      EXPECT_EQ(fetch.Get(0, WordField::TexResourceId), 5u);
+      EXPECT_EQ(fetch.Get(0, WordField::TexSamplerId), 3u);
+      for (WordField select :
+           {WordField::TexDstSelX, WordField::TexDstSelY, WordField::TexDstSelZ, WordField::TexDstSelW}) {
+        EXPECT_EQ(fetch.Get(0, select), u32(ChannelSelect::Masked));
+      }
+      EXPECT_EQ(fetch.Get(1, WordField::FetchInst), u32(grouped::FetchCode::SampleOffset));
+      EXPECT_EQ(fetch.Get(1, WordField::TexSrcReg), u32(kCoordinates));
+      const decode::DecodedProgram program = fetch.bench.Decode(8);
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+    }
+  }
+}
+
+// The gathers' result swizzle comes from a table of the target that these generations do not have, nor a code of
+// their own: a gather fails the compile rather than go out with its texels in an order nobody chose.
+TEST(ClassicTextureFetch, AGatherFails) {
+  for (const IrOp op : {IrOp::Gather, IrOp::GatherOffset}) {
     Fetch fetch(6);
     SCInst* const offsets = fetch.bench.InRegister(6);
     if (op == IrOp::Gather) {

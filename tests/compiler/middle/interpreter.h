@@ -348,6 +348,13 @@ class Interpreter {
     return axis < 3 && sampler ? i32(i8(sampler->texelOffsets[axis])) : 0;
   }
 
+  // An offset sample's last source of its own holds whole texels in x, y and z.
+  i32 OperandOffsetOf(const SCInst* sample, u32 axis) {
+    if (!sample->Is(IrOp::SampleOffset, IrOp::SampleOffsetIndexed)) return 0;
+    const u32 operand = sample->Is(IrOp::SampleOffsetIndexed) ? sample->Info().numSrcs - 2 : sample->Info().numSrcs;
+    return i32(Read(sample, operand, axis));
+  }
+
   void CheckDimension(const SCInst* fetch) {
     if (fetch->GetResourceDimension() != ResourceDimension::Tex2D && !HasSlices(fetch))
       Refuse(fetch, "only 2D textures and cubes are modelled");
@@ -398,7 +405,8 @@ class Interpreter {
         at = std::nearbyint(coordinate);
       } else {
         const float place = IsCube(sample) ? coordinate - 1 : coordinate;
-        at = std::floor((unnormalized ? place : place * float(sizes[axis])) + float(OffsetOf(sample, axis)) / 2);
+        at = std::floor((unnormalized ? place : place * float(sizes[axis])) + float(OffsetOf(sample, axis)) / 2 +
+                        float(OperandOffsetOf(sample, axis)));
       }
       place[axis] = std::isnan(at) ? 0 : u32(std::clamp(at, 0.0f, float(sizes[axis] - 1)));
     }
@@ -468,6 +476,8 @@ class Interpreter {
       case IrOp::ImageLoad: return TexelOf(inst, LoadedTexel(inst))[channel];
       case IrOp::ResInfo: return TextureSize(inst)[channel];
       case IrOp::Sample:
+      case IrOp::SampleOffset:
+      case IrOp::SampleOffsetIndexed:
       case IrOp::SampleL:
       case IrOp::SampleLz:
       case IrOp::SampleIndexed:

@@ -6,7 +6,7 @@ namespace qor::pm4 {
 void BlitCopyWriter::FillBytes(GpuAddress destination, u32 value, u32 byteCount) {
   constexpr u32 kFillBytes = 0x0B;
   assert(!format_.oldPacketSet && byteCount <= MaxByteCopy());
-  Append({kFillBytes, Low32(destination), High32(destination), value, byteCount});
+  Append({kFillBytes, Low32(destination), High32(destination), value, Bits<0, 22>(byteCount)});
 }
 
 void BlitPacketWriter::ClearState() { Packet(Opcode::ClearState, {0u}); }

@@ -143,9 +143,11 @@ void CopyWriter::CopyDwords(GpuAddress destination, GpuAddress source, u32 byteC
 void CopyWriter::FillDwords(GpuAddress destination, u32 value, u32 byteCount) {
   constexpr BitField kOldHigh{16, 8};
   if (format_.oldPacketSet) {
-    return Append({old_header::kFill | (byteCount / 4), OldLow(destination), value, kOldHigh(High32(destination))});
+    return Append({old_header::kFill | old_header::kCount(byteCount / 4), OldLow(destination), value,
+                   kOldHigh(High32(destination))});
   }
-  Append({new_header::kFillDwords, Low32(destination), High32(destination), value, byteCount});
+  Append(
+      {new_header::kFillDwords, Low32(destination), High32(destination), value, AlignDown(Bits<0, 22>(byteCount), 4)});
 }
 
 void CopyWriter::CopyRows(const CopySurface& tiled, const CopySurface& linear, CopyDirection direction, u32 dwords) {

@@ -144,6 +144,14 @@ TEST(CopyPackets, FieldsKeepTheirWidths) {
   EXPECT_THAT(std::span(old).subspan(8), testing::ElementsAre(0x100020, 0x180008, 0x107FF, 0x80010, 1));
 }
 
+// A fill's count keeps the width of its field, and a fill of dwords whole dwords.
+TEST(CopyPackets, AFillCountKeepsItsField) {
+  EXPECT_EQ(Written<CopyWriter>(kOld, [](CopyWriter& out) { out.FillDwords(kA, 7, 0x400004); })[0], 0xD0000001u);
+  EXPECT_EQ(Written<CopyWriter>(kNew, [](CopyWriter& out) { out.FillDwords(kA, 7, 0x1002); })[4], 0x1000u);
+  EXPECT_EQ(Written<CopyWriter>(kNew, [](CopyWriter& out) { out.FillDwords(kA, 7, 4096); }),
+            (Words{0x8000000B, 0x1000, 0x12, 7, 4096}));
+}
+
 TEST(CopyPackets, OnlyTheNewerFormatWritesTimestamps) {
   EXPECT_EQ(Written<CopyWriter>(kNew, [](CopyWriter& out) { out.WriteTimestamp(kA); }), (Words{0x20D, 0x1000, 0x12}));
 }

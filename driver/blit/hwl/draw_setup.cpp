@@ -542,19 +542,20 @@ void SetVertexConstants(const BlitOperation& op, u32 kind) {
     case kRectanglesOnly:
       setCorners();
       block.SetFloats(3, {width, height, op.depthClearValue, 0});
-      setRotation(4, op.Has(BlitFlag::Rotated));
+      setRotation(4, op.flags.HasAll(BlitFlag::Rotated | BlitFlag::RotatesClipRects));
       break;
     case kRectanglesWithSources:
       setCorners();
       block.SetFloats(3, {op.drawOptions.Has(BlitDrawOption::MirrorX) ? -1.0f : 1.0f, 0, 0,
                           op.drawOptions.Has(BlitDrawOption::MirrorY) ? -1.0f : 1.0f});
       block.SetFloats(4, TurnMatrix(op.rotation));
-      block.SetFloats(5, {0, 0, 0, 0});
+      // Whether the destination's corners turn; no operation of this library turns its sources' order.
+      block.SetFloats(5, {op.Has(BlitFlag::Rotated) ? 1.0f : 0.0f, 0, 0, 0});
       block.SetFloats(
           6, {multisampled ? 1 : 1 / sourceWidth, multisampled ? 1 : 1 / sourceHeight, SliceCoordinate(op), 0});
       block.SetFloats(7, {width, height, sourceWidth, sourceHeight});
       block.SetFloats(8, {width != 0 ? 1 / width : 0, height != 0 ? 1 / height : 0, 0, 0});
-      setRotation(9, op.Has(BlitFlag::Rotated));
+      setRotation(9, op.Has(BlitFlag::RotatesClipRects));
       break;
     case kOneRectangle: {
       const BlitRect& rect = op.destRects[0];

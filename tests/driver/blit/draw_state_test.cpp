@@ -1225,6 +1225,34 @@ TEST_P(BlitDrawStateTest, ATurnedClearDrawsThroughItsClipRectangles) {
   }
 }
 
+// The rows that turn a rectangle are the turn's only where the clip rectangles turn with it, and a copy tells its
+// vertices whether the destination's corners turn.
+TEST_P(BlitDrawStateTest, TurnedRectanglesTakeTheirRowsOnlyWithTheirClipRectangles) {
+  ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1);
+  const auto floatWords = [](std::array<float, 4> values) {
+    BlitVector words;
+    for (u32 i = 0; i < 4; ++i) words[i] = FloatBits(values[i]);
+    return words;
+  };
+  const BlitVector identity = floatWords({1, 0, 0, 0}), turned = floatWords({0, 0, 0, -1});
+  for (const u32 vertexKind : {kRectanglesOnly, kRectanglesWithSources}) {
+    const u32 firstRow = vertexKind == kRectanglesOnly ? 4 : 9;
+    for (const bool clipsTurn : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "kind " << vertexKind << (clipsTurn ? ", clip rectangles turn" : ""));
+      BlitOperation op = Fill(target);
+      op.rotation = 1;
+      op.flags |= BlitFlag::Rotated;
+      op.flags.Set(BlitFlag::RotatesClipRects, clipsTurn);
+      DrawState(op, vertexKind);
+      const BlitConstantBlock& vertex = Engine().draw.Constants(BlitConstantStage::Vertex);
+      EXPECT_EQ(vertex.vectors[firstRow], clipsTurn ? turned : identity);
+      if (vertexKind == kRectanglesWithSources) {
+        EXPECT_EQ(vertex.vectors[5], floatWords({1, 0, 0, 0}));
+      }
+    }
+  }
+}
+
 // A clear or a copy leaves out the synchronisation that its caller takes on, and takes the masked raster
 // configuration when asked to, with a depth target too.
 TEST_P(BlitDrawStateTest, AClearLeavesToItsCallerWhatTheRequestSays) {

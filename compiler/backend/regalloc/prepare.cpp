@@ -30,7 +30,8 @@ u32 InterfaceReach(const SCFunctionInterface& interface, RegFile file) {
 class Preparation {
  public:
   explicit Preparation(SCLatePass& pass) : pass_(pass), cfg_(pass.cfg), generalM0Defs_(pass.arena) {
-    if (!pass.compiler.IsOptionEnabled(Option::RegisterSpilling) && !pass.compiler.WantsDebugInfo()) return;
+    // Only spill code asks which of the scratch inputs the program reads itself.
+    if (!pass.compiler.IsOptionEnabled(Option::RegisterSpilling)) return;
     descriptor_ = cfg_.scratchDescriptorInput;
     offset_ = cfg_.scratchOffsetInput;
     descriptorSource_ = descriptor_ && descriptor_->GetNumSrcSlots() != 0 ? descriptor_->GetSrcDef(0) : nullptr;

@@ -111,8 +111,8 @@ void SCBlockScheduler::BuildClusters() {
     for (SCSchedNode* end = first;;) {
       continuations.clear();
       for (const SCSchedEdge& edge : end->succs) {
+        // A reader that also overwrites the register is met once by each edge, and counts as two continuations.
         if (edge.kind != SchedEdgeKind::Data && edge.kind != SchedEdgeKind::Output) continue;
-        if (continuations.Contains(edge.node)) continue;
         SCSchedNode* best = continuations.empty() ? nullptr : continuations[0];
         const bool better =
             best && (edge.node->cluster->depth < best->cluster->depth ||

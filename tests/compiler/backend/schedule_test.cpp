@@ -882,6 +882,35 @@ TEST(InstScheduler, ClustersFollowTheShallowerReader) {
   EXPECT_EQ(FindBrokenDependence(*f.entry, scheduler.result), "");
 }
 
+// A reader that overwrites the register it reads continues the chain by its data edge and by its output edge: two
+// continuations, so that a chain far deeper than that reader stops before it and hands over to it.
+TEST(InstScheduler, ClusterReaderThatOverwritesCountsTwice) {
+  using sc::MachineReg;
+  test::MachineIrFixture f;
+  f.compiler->Options().Set(Option::MinRegisterSchedule);
+  SCMachineInst* const first = f.b.EmitTo(MachineReg::Vgpr(0), VMovB32, MachineReg::Vgpr(5));
+  SCMachineInst* const overwrite = f.b.EmitTo(MachineReg::Vgpr(0), VAddU32, first, 1);
+  overwrite->SetKept();
+  // Overwriting what the first instruction reads, a long chain makes it deep.
+  SCMachineInst* work = f.b.EmitTo(MachineReg::Vgpr(5), VMovB32, 7);
+  for (u32 i = 0; i < 10; ++i) work = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, work, 1);
+  work->SetKept();
+
+  CreateUseCounts(f.cfg, f.compiler->PassArena());
+  BlockGraph scheduler(f.compiler, *f.entry);
+  scheduler.ClearScheduled();
+  scheduler.ScheduleClusters();
+  const SCSchedNode& from = *NodeOf(first);
+  const SCSchedNode& to = *NodeOf(overwrite);
+  ASSERT_TRUE(from.HasEdgeTo(to, SchedEdgeKind::Data));
+  ASSERT_TRUE(from.HasEdgeTo(to, SchedEdgeKind::Output));
+  ASSERT_GT(from.cluster->depth, to.cluster->depth + 8);
+  EXPECT_NE(to.cluster->clusterId, from.cluster->clusterId);
+  EXPECT_THAT(to.cluster->clusterLinks, testing::Contains(u32(from.cluster->clusterId)));
+  EXPECT_FALSE(to.HasEdgeTo(to, SchedEdgeKind::Control));
+  EXPECT_EQ(FindBrokenDependence(*f.entry, scheduler.result), "");
+}
+
 // In the cluster mode every edge enters the reachability sets, those that put scalar loads ahead of the write of VCC
 // that the branch tests included. Here the load precedes the save of EXEC that a later reader of the load's address
 // waits for, so the chain of the address goes on with the load and the reader is not ordered before it: that would

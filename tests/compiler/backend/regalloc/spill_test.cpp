@@ -186,15 +186,16 @@ TEST(Spilling, TheSetUpGoesWithWhatOnlyItRead) {
 }
 
 // Where spill code may need scratch memory, the allocator notes whether the program reads the scratch inputs itself,
-// or the table that the descriptor is loaded from. Without spilling it sets up no scratch and removes none.
+// or the table that the descriptor is loaded from. Without spilling it sets up no scratch and removes none; with
+// debug information alone it sets the scratch up but notes nothing.
 TEST(Spilling, ScratchFactsAreGatheredOnlyWhereSpillingMayNeedScratch) {
   struct Case {
-    bool spilling, readsDescriptor, readsTable;
+    bool spilling, readsDescriptor, readsTable, debugInfo = false;
   };
-  for (const Case& c :
-       {Case{true, false, false}, Case{true, true, false}, Case{true, false, true}, Case{false, true, true}}) {
-    SCOPED_TRACE(testing::Message() << c.spilling << c.readsDescriptor << c.readsTable);
-    MachineIrFixture f;
+  for (const Case& c : {Case{true, false, false}, Case{true, true, false}, Case{true, false, true},
+                        Case{false, true, true}, Case{false, true, true, true}}) {
+    SCOPED_TRACE(testing::Message() << c.spilling << c.readsDescriptor << c.readsTable << c.debugInfo);
+    MachineIrFixture f(14, SCStage::Compute, c.debugInfo ? SCChipFlag::DebugInfo : Flags<SCChipFlag>{});
     SCShaderResultBuilder builder{f.compiler};
     f.compiler->shader.builder = &builder;
     if (!c.spilling) f.compiler->Options().Clear(Option::RegisterSpilling);
@@ -211,6 +212,7 @@ TEST(Spilling, ScratchFactsAreGatheredOnlyWhereSpillingMayNeedScratch) {
       EXPECT_EQ(pass.scratchRegUsed, c.spilling && c.readsDescriptor);
       EXPECT_EQ(pass.scratchOffsetUsed, c.spilling && c.readsTable);
     }
+    if (c.debugInfo) continue;
     ASSERT_EQ(Allocate(f), SCError::None) << f.compiler->LastFailure();
     EXPECT_EQ(descriptor->IsLinked(), !c.spilling || c.readsDescriptor);
     EXPECT_EQ(builder.scratchResourceReg.has_value(), c.readsDescriptor && c.spilling);

@@ -146,7 +146,7 @@ void SCDivergenceAnalysis::Run() {
   for (SCMachineBlock* block : cfg_.Blocks()) {
     for (SCMachineInst* inst : block->Insts()) {
       if (IsDivergentByNature(*inst)) MarkInst(inst);
-      if (inst->Class() == MachineClass::Fence) fenceBlocks_.Set(block->Id());
+      if (inst->IsBarrierFence()) fenceBlocks_.Set(block->Id());
     }
   }
   while (!instWork_.empty() || !blockWork_.empty()) {

@@ -127,6 +127,16 @@ void ForgetCallSite(SCMachineBlock* site) {
   site->callee = nullptr;
 }
 
+// A copy that stands for the callee at a call passes and receives the values where the callee does, and counts the
+// callee's scheduled registers.
+void TakeCalleeRegisters(SCFunctionInterface& copy, const SCFunctionInterface& callee) {
+  if (callee.returnAddress) copy.returnAddress->reg = callee.returnAddress->reg;
+  for (u32 i = 0; i < callee.arguments.size(); ++i) copy.arguments[i]->reg = callee.arguments[i]->reg;
+  for (u32 i = 0; i < callee.returnValues.size(); ++i) copy.returnValues[i]->reg = callee.returnValues[i]->reg;
+  copy.schedScalarRegs = callee.schedScalarRegs;
+  copy.schedVectorRegs = callee.schedVectorRegs;
+}
+
 // The call jumps to an address in registers. It takes a copy of the callee's interface of its own, which stands for the
 // callee's registers, and the callee no longer counts it among its call sites: its stack is that of an unknown callee.
 const SCFunctionInterface& CallThroughAddress(SCCfg& cfg, SCMachineInst* call) {
@@ -138,6 +148,7 @@ const SCFunctionInterface& CallThroughAddress(SCCfg& cfg, SCMachineInst* call) {
   SCFunctionInterface* const original = call->GetSrc(kCalleeInterfaceSrc)->function;
   SCFunctionInterface* const copy = original->Clone(cfg);
   if (!copy->registersOf) copy->registersOf = original;
+  TakeCalleeRegisters(*copy, *original);
   call->SetSrcFunction(kCalleeInterfaceSrc, copy);
   if (call->Block()->callee) ForgetCallSite(call->Block());
   return *copy;

@@ -69,7 +69,9 @@ SCFunctionInterface* SCFunctionInterface::Clone(SCCfg& cfg) const {
   for (const auto& [original, clone] : copies) objects.Insert(original, clone);
 
   const auto cloneLocation = [&](const SCArgLocation* location) {
+    // The copy's registers are assigned anew.
     SCArgLocation* const clone = cfg.Arena().New<SCArgLocation>(*location);
+    clone->reg = 0;
     if (objects.Contains(location->object)) clone->object = objects.Get(location->object);
     return clone;
   };
@@ -81,8 +83,9 @@ SCFunctionInterface* SCFunctionInterface::Clone(SCCfg& cfg) const {
                          &Self::writtenScalar, &Self::writtenVector, &Self::givenScalar, &Self::givenVector}) {
     (copy->*set).CopyFrom(this->*set);
   }
-  for (const auto count : {&Self::kind, &Self::scratchBegin, &Self::scratchEnd, &Self::scalarSpillStores,
-                           &Self::calleeSpillStores, &Self::schedScalarRegs, &Self::schedVectorRegs}) {
+  // The scheduled register counts belong to the blocks of the function that was scheduled.
+  for (const auto count :
+       {&Self::kind, &Self::scratchBegin, &Self::scratchEnd, &Self::scalarSpillStores, &Self::calleeSpillStores}) {
     copy->*count = this->*count;
   }
   copy->allocated = allocated;

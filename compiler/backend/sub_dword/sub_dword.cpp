@@ -438,10 +438,17 @@ class SCSubDwordPass {
     partialHosts_.RemoveIf(expired);
   }
 
+  // The long form writes no byte of a register, and a half only where its opcode writes 16 bits to a vector register.
+  static bool MayWritePart(const SCMachineInst* inst, bool isByte) {
+    if (!InfoOf(inst)->longForm) return true;
+    return !isByte && inst->GetLaneMaskDstIndex() != 0 && inst->Info().dstSize == 2;
+  }
+
   // The first host with room, in the live hosts, then the partial ones.
   void PackValue(SCMachineOperand* value) {
     const SCSubDwordValueInfo& record = *ValueOf(value);
     const bool isByte = (record.usedBytes & (record.usedBytes - 1)) == 0;
+    if (!MayWritePart(value->def, isByte)) return partialHosts_.push_back(value);
     for (SCArenaVector<SCMachineOperand*>* hosts : {&liveHosts_, &partialHosts_}) {
       for (u32 i = 0; i < hosts->size(); ++i) {
         SCMachineOperand* const host = (*hosts)[i];

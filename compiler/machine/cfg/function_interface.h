@@ -70,6 +70,7 @@ struct SCFunctionInterface {
   SCFunctionInterface(SCArena& arena, u32 number) : number(number), arguments(arena), returnValues(arena) {}
 
   // With stack objects and locations of its own.
+  // For a copy of the function: the locations keep their kinds and sizes, but not their registers.
   SCFunctionInterface* Clone(SCCfg& cfg) const;
 
   // Places the return address and the unassigned locations that belong in `file`. Both sets start as the registers that

@@ -542,6 +542,9 @@ TEST_F(Calls, ACallThroughAnAddressLeavesTheCalleesCallSites) {
   phi->Unlink();
   calleeEntry->InsertBefore(calleeEntry->GetFirstInst(), phi);
   SCFunctionInterface* const original = callee->interface;
+  original->arguments.push_back(cfg.Arena().New<SCArgLocation>(
+      SCArgLocation{.tag = 1, .kind = ArgLocationKind::Vector, .reg = 5, .size = 4}));
+  original->schedVectorRegs = 24;
   LayOutFrames(cfg);
 
   const SCMachineInst* const address = call->GetSrcDef(kCalleeSrc);
@@ -552,6 +555,8 @@ TEST_F(Calls, ACallThroughAnAddressLeavesTheCalleesCallSites) {
   const SCFunctionInterface* const copy = call->GetSrc(kCalleeInterfaceSrc)->function;
   EXPECT_NE(copy, original);
   EXPECT_EQ(copy->registersOf, original);
+  EXPECT_EQ(copy->arguments.back()->reg, 5u);
+  EXPECT_EQ(copy->schedVectorRegs, 24u);
   EXPECT_TRUE(callee->callSites.empty());
   EXPECT_EQ(site->callee, nullptr);
   EXPECT_EQ(phi->GetNumSrcSlots(), 0);

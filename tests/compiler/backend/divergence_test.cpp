@@ -84,17 +84,19 @@ TEST_F(Divergence, APhiWhereADivergentBranchJoinsIsDivergent) {
   EXPECT_FALSE(result.IsUnderDivergentControl(*uniform.then));
 }
 
-// The inner branch tests a uniform mask, but only the lanes that took the outer then-arm reach it; a fence in its
-// block keeps it as it is.
-class DivergentControl : public Divergence, public testing::WithParamInterface<bool> {};
-INSTANTIATE_TEST_SUITE_P(, DivergentControl, testing::Bool(),
-                         [](const auto& test) { return test.param ? "Fenced" : "Plain"; });
+// The inner branch tests a uniform mask, but only the lanes that took the outer then-arm reach it; a fence that makes
+// the waves wait for each other in its block keeps it as it is, a fence of memory alone does not.
+enum class ArmFence { None, Memory, Barrier };
+constexpr const char* kArmFenceNames[] = {"Plain", "MemoryFence", "Barrier"};
+class DivergentControl : public Divergence, public testing::WithParamInterface<ArmFence> {};
+INSTANTIATE_TEST_SUITE_P(, DivergentControl, testing::Values(ArmFence::None, ArmFence::Memory, ArmFence::Barrier),
+                         [](const auto& test) { return kArmFenceNames[u32(test.param)]; });
 
 TEST_P(DivergentControl, ReachesTheBranchesInsideADivergentArm) {
-  const bool fences = GetParam();
+  const bool fences = GetParam() == ArmFence::Barrier;
   const Diamond outer = Branch(entry, IfThBit1, PerLaneMask());
   b = MachineBuilder::AtEnd(outer.then);
-  if (fences) b.EmitVoid(Fence);
+  if (GetParam() != ArmFence::None) b.EmitVoid(Fence)->Cast<SCMachineInstFence>().barrier = fences;
   const Diamond inner = Branch(outer.then, IfThBit0, UniformMask());
   SCMachineInst* const innerPhi = JoinPhi(inner);
 

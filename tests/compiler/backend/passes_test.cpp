@@ -848,7 +848,7 @@ TEST_F(BackEnd, AnArgumentSlotLiesBelowTheStackBase) {
   EXPECT_EQ(VerifyMachineIr(cfg), "");
 }
 
-TEST_F(BackEnd, ScalarArgumentsAreAlignedAndCopiesKeepThem) {
+TEST_F(BackEnd, ScalarArgumentsAreAlignedAndCopiesAreAssignedAnew) {
   SCFunctionInterface& interface = *cfg.NewFunctionInterface();
   SCMachineInst* const inputs = b.EmitTo(MachineReg::NewSgpr(4), InitArgs);
   inputs->SetNewDst(1, OperandKind::VirtualSgpr, 8);
@@ -865,9 +865,14 @@ TEST_F(BackEnd, ScalarArgumentsAreAlignedAndCopiesKeepThem) {
   interface.returnValues.push_back(cfg.Arena().New<SCArgLocation>(
       SCArgLocation{.tag = 1, .kind = ArgLocationKind::Stack, .size = 4, .object = slot}));
 
+  interface.schedVectorRegs = 12;
   const SCFunctionInterface& copy = *interface.Clone(cfg);
-  EXPECT_EQ(copy.arguments[1]->reg, 2);
+  ASSERT_EQ(interface.arguments[1]->reg, 2);
+  EXPECT_EQ(copy.arguments[1]->reg, 0);
+  EXPECT_EQ(copy.arguments[1]->kind, ArgLocationKind::Scalar);
+  EXPECT_EQ(copy.arguments[1]->size, 8);
   EXPECT_EQ(copy.arguments[2]->kind, ArgLocationKind::Unassigned);
+  EXPECT_EQ(copy.schedVectorRegs, 0u);
   ASSERT_EQ(copy.argumentArea->children.size(), 1u);
   EXPECT_NE(copy.argumentArea, interface.argumentArea);
   EXPECT_EQ(copy.returnValues[0]->object, copy.argumentArea->children[0]);

@@ -1,7 +1,10 @@
 // The cluster mode orders a block for the fewest registers: the graph is cut into chains of values that can live one
 // after the other in one register, interfering chains get different colours, and a chain starts only when its colour
 // is free. When nothing can start, a new colour is opened.
+#include <algorithm>
+
 #include "compiler/backend/regalloc/merge/interference_graph.h"
+#include "compiler/backend/schedule/group_ranking.h"
 #include "compiler/backend/schedule/schedule_graph.h"
 #include "compiler/core/compiler.h"
 
@@ -202,13 +205,21 @@ void SCBlockScheduler::ColorClusters() {
       if (elements[index]->cluster->clusterId == i32(id)) elements[index]->cluster->color = colors[id];
     }
   }
-  // Depth from the roots, and a ready order that takes the longest chains first.
+  for (SCSchedNode* node : nodes) node->cluster->clusterDepth = node->cluster->clusterOrder = 0;
+  SCArenaVector<SCSchedNode*> successorsFirst(arena, nodes);
+  std::reverse(successorsFirst.begin(), successorsFirst.end());
+  RankGroupItems(successorsFirst, u32(clusters_.size()), arena);
+  CountPredsAfterRanking();
+}
+
+// The ranking drops order edges: a node may have lost its last predecessor, each counts fewer, and the chains below
+// a node may be shorter.
+void SCBlockScheduler::CountPredsAfterRanking() {
   for (SCSchedNode* node : nodes) {
-    node->cluster->clusterDepth = 0;
-    for (const SCSchedEdge& edge : node->preds)
-      node->cluster->clusterDepth = std::max(node->cluster->clusterDepth, edge.node->cluster->clusterDepth + 1);
-    node->cluster->clusterOrder = node->cluster->depth;
+    unscheduledPreds_[node->index] = u32(node->preds.size());
+    if (node->preds.empty() && std::find(roots.begin(), roots.end(), node) == roots.end()) roots.push_back(node);
   }
+  ComputeDepths();
 }
 
 const SCSchedNode* SCBlockScheduler::FirstColoredMember(u32 cluster) const {

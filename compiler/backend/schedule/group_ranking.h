@@ -13,10 +13,7 @@ namespace qor::sc {
 // the nodes without predecessors, the first to finish ranking highest. An order edge from a node to a continuation of
 // another chain is dropped when that continuation's cluster, or a cluster that hands over to it, is already held at
 // the node: by its own cluster, by one that hands over to it, or by a continuation that keeps its edge.
-//
-// The cluster mode does not call it: its ready order by depth gives, summed over the jobs on the software GPU, 3 to 5%
-// fewer cycles and 1 to 2% fewer vector registers than the order of these ranks on every chip, for 3 to 4% more
-// scalar registers. The ranks drop order edges, so a caller recounts each node's unscheduled predecessors after them.
+// The ranks drop order edges, so a caller recounts each node's unscheduled predecessors after them.
 void RankGroupItems(std::span<SCSchedNode* const> items, u32 groupCount, SCArena& arena);
 
 }  // namespace qor::sc

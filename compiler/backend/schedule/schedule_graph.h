@@ -119,7 +119,7 @@ struct SCClusterFacts {
   i32 depth = -1;  // Height in edges.
   i32 clusterId = -1;
   i32 color = -1;
-  i32 clusterDepth = 0;              // From the roots.
+  i32 clusterDepth = 0;              // The longest chain of data and output edges to the end of the block.
   i32 clusterOrder = 0;              // Ready order, larger first.
   SCArenaVector<u32> clusterLinks;   // Clusters whose chain hands over to this node.
   SCBitVector* ancestors = nullptr;  // Over initial positions.
@@ -571,6 +571,7 @@ class SCBlockScheduler {
   void ComputeDepths();
   void BuildClusters();
   void ColorClusters();
+  void CountPredsAfterRanking();
   void OrderClusters();
   bool ColorFree(const SCSchedNode& node, const SCBitVector& vector, const SCBitVector& scalar) const;
   void ReleaseColors(const SCSchedNode& node, SCBitVector& vector, SCBitVector& scalar) const;

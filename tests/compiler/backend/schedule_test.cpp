@@ -232,7 +232,9 @@ std::string FindStaleDepth(const SCBlockScheduler& scheduler) {
   return "";
 }
 
-TEST(InstScheduler, ClusterDepthsCountTheEdgesThatOrderReaders) {
+// After colouring, the ready order is the rank of each node in the finishing order of a walk from the roots, which
+// reaches every node.
+TEST(InstScheduler, ClusterDepthsCountTheEdgesThatOrderReadersAndEveryNodeIsRanked) {
   for (u32 seed = 0; seed < 120 && !HasFailure(); ++seed) {
     SCOPED_TRACE(seed);
     RandomProgram program(seed, {.depth = 1 + seed % 3, .statements = 12});
@@ -241,6 +243,13 @@ TEST(InstScheduler, ClusterDepthsCountTheEdgesThatOrderReaders) {
       scheduler.ClearScheduled();
       scheduler.ScheduleClusters();
       EXPECT_EQ(FindStaleDepth(scheduler), "") << PrintMachineIr(program.cfg);
+      std::vector<i32> ranks, expected;
+      for (const SCSchedNode* node : scheduler.nodes) {
+        ranks.push_back(node->cluster->clusterOrder);
+        expected.push_back(i32(expected.size()) + 1);
+      }
+      std::ranges::sort(ranks);
+      EXPECT_EQ(ranks, expected) << PrintMachineIr(program.cfg);
     });
   }
 }

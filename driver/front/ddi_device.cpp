@@ -3,7 +3,6 @@
 
 #include "common/bits.h"
 #include "driver/d3d12/entry_points.h"
-#include "driver/formats/chip_config.h"
 #include "driver/formats/format_table.h"
 #include "driver/services/adapter.h"
 #include "driver/services/hwl_factory.h"
@@ -28,14 +27,6 @@ RuntimeKind RuntimeKindOf(InterfaceLevel level, Flags<CreateDeviceFlag> createFl
   return featureLevel <= 3 ? RuntimeKind(featureLevel + 1) : RuntimeKind::Tier1;
 }
 
-bool ServesEveryChip(const Adapter& adapter, InterfaceLevel level) {
-  for (u32 node = 0; node < adapter.NodeCount(); ++node) {
-    const ChipConfig* config = FindChipConfig(adapter.Chip(node).Id());
-    if (!config || (level == InterfaceLevel::D3d12 && config->Has(ChipTrait::NoCommandLists))) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 DdiDevice::DdiDevice(Adapter& adapter, DdiDevice* companion)
@@ -54,7 +45,6 @@ HResult DdiDevice::Init(const CreateDeviceArgs& args, bool share) {
   // profile is read all the same: it belongs to the adapter.
   const std::optional<InterfaceLevel> level = MapInterfaceLevel(args.interfaceNumber);
   level_ = level.value_or(InterfaceLevel::D3d10);
-  if (!ServesEveryChip(adapter_, level_)) return HResult::Fail;
 
   runtimeDevice_ = args.runtimeDevice;
   kernelCallbacks_ = args.kernelCallbacks;

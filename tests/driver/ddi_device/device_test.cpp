@@ -108,11 +108,20 @@ TEST_F(DeviceTest, RefusesWhatItDoesNotServe) {
   });
   EXPECT_EQ(Create(0xA0005), HResult::Fail);
   EXPECT_EQ(blobQueries, 2u);
-  kernel->SetEscapeHandler({});
-  for (auto [family, revision] : {std::pair(120, 60), {130, 50}, {135, 33}}) {
-    UseChip(family, revision);
+  // A chip that command lists cannot run on fails only where its Direct3D 12 device object would be made, after the
+  // layer chain, and the older interfaces serve it; one that the blit library does not know fails with the chain.
+  const struct {
+    u32 family, revision;
+    bool servesOlderInterfaces;
+  } kChips[] = {{120, 60, true}, {130, 50, false}, {135, 33, true}};
+  for (const auto& chip : kChips) {
+    UseChip(chip.family, chip.revision);
+    blobQueries = 0;
     EXPECT_EQ(Create(kD3d12Interface), HResult::Fail);
+    EXPECT_EQ(blobQueries, 2u);
+    EXPECT_EQ(Create(kD3d11Interface) == HResult::Ok, chip.servesOlderInterfaces) << chip.family;
   }
+  kernel->SetEscapeHandler({});
 }
 
 TEST_F(DeviceTest, FetchesTheProfileBlob) {

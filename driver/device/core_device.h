@@ -502,6 +502,10 @@ class CoreDevice : public DdiLayer,
   HResult CheckCounter(CheckCounterArgs& args) override;
   HResult EnableSiblingDevice(EnableSiblingDeviceArgs& args) override;
   void CheckDirectFlipSupport(Resource* first, Resource* second, u32 flags, bool& supported) override;
+  void SetShaderDebugData(SetShaderDebugDataArgs& args) override;
+  void SetObjectDebugName(SetObjectDebugNameArgs& args) override;
+  void SetResourceDebugName(SetResourceDebugNameArgs& args) override;
+  void SetViewDebugName(SetViewDebugNameArgs& args) override;
   // The counters of the hardware; the core's answer is that there are none.
   virtual HResult GetHardwareCounterInfo(CounterInfo& info);
   virtual HResult CheckHardwareCounter(CheckCounterArgs&) { return HResult::Ok; }

@@ -4,13 +4,16 @@
 
 #include "driver/device/capability_queries.h"
 #include "driver/device/core_device.h"
+#include "driver/device/debug_names.h"
 #include "driver/device/resource.h"
 #include "driver/device/sibling/sibling_bridge.h"
+#include "driver/device/state_objects.h"
 #include "driver/device/view_object.h"
 #include "driver/formats/format_table.h"
 #include "driver/services/ddi_device.h"
 #include "driver/services/settings/settings_block.h"
 #include "driver/shader/shader_instance_mgr.h"
+#include "driver/shader/shader_object.h"
 
 namespace qor {
 namespace {
@@ -123,6 +126,23 @@ void CoreDevice::CheckDirectFlipSupport(Resource* first, Resource* second, u32 /
                      a.primarySourceId == b.primarySourceId && a.width == b.width && a.height == b.height &&
                      a.depth == b.depth && a.format == b.format;
   supported = agree && Settings().directFlipSupported;
+}
+
+// Each object takes a debugger's name or data for itself.
+void CoreDevice::SetShaderDebugData(SetShaderDebugDataArgs& args) {
+  if (args.shader) args.shader->SetDebugData(args.data);
+}
+
+void CoreDevice::SetObjectDebugName(SetObjectDebugNameArgs& args) {
+  if (args.object) args.object->SetDebugName(args.name);
+}
+
+void CoreDevice::SetResourceDebugName(SetResourceDebugNameArgs& args) {
+  if (args.resource) args.resource->SetDebugName(args.name);
+}
+
+void CoreDevice::SetViewDebugName(SetViewDebugNameArgs& args) {
+  if (args.view) args.view->SetDebugName(args.name);
 }
 
 }  // namespace qor

@@ -90,6 +90,9 @@ class Resource : public BackedResource, public TrackedResource {
   Resource& operator=(const Resource&) = delete;
   virtual ~Resource();
 
+  // A debugger's name for the resource; no class keeps it.
+  virtual void SetDebugName(std::span<const std::byte> /*name*/) {}
+
   CoreDevice& Device() const { return *device_; }
   const ResourceDesc& Desc() const { return *desc_; }
   ResourceDesc& Desc() { return *desc_; }

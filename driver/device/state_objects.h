@@ -78,6 +78,9 @@ class StateObject {
   CoreDevice& Device() const { return device_; }
   u64 Creator() const { return creator_; }
 
+  // A debugger's name for the object; none of the classes keeps it.
+  virtual void SetDebugName(std::span<const std::byte> /*name*/) {}
+
  protected:
   // Runs last in Init, once the core's fields are final.
   virtual HResult InitHardware() { return HResult::Ok; }

@@ -73,6 +73,8 @@ class ShaderObject {
 
   // Copies the description, and compiles.
   HResult Init(const ShaderCreateDesc& desc, bool withStreamOutput);
+  // What a debugger tells of the shader; no class keeps it.
+  virtual void SetDebugData(std::span<const std::byte> /*data*/) {}
 
   StageCode Stage() const { return stage_; }
   Flags<ShaderOption> Options() const { return options_; }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "driver/d3d12/pipeline/graphics/fixed_function_state.h"
+#include "driver/device/debug_names.h"
 #include "driver/pm4/raster_op.h"
 #include "driver/services/settings/settings_block.h"
 #include "driver/shader/shader_object.h"
+#include "tests/driver/device/test_resources.h"
 #include "tests/support/core_fixture.h"
 
 namespace qor::test {
@@ -226,6 +228,31 @@ TEST_F(StateObjects, ReadsStreamOutputDeclarationsOfEitherForm) {
   const StreamOutputRecord::Entry badStream[] = {{4, 1, 0, 0xF}};
   record = {1, 1, {16}, 0, nullptr, badStream};
   EXPECT_EQ(InitStreamOutputDecl(decl, &record), HResult::InvalidArg);
+}
+
+// A debugger may name any object, or none: the runtime hears of no failure, and the objects work on.
+TEST_F(StateObjects, TakeTheNamesThatADebuggerGivesThem) {
+  CoreDevice& core = driver.Core();
+  const BlendRecord blend{};
+  CreateBlendStateArgs state{&blend, 5, nullptr};
+  ASSERT_EQ(core.CreateBlendState(state), HResult::Ok);
+  TestResources resources(core);
+  Resource& buffer = resources.Buffer(BindFlag::ShaderResource);
+  const std::byte name[] = {std::byte{'A'}, std::byte{0}};
+  for (StateObject* object : {static_cast<StateObject*>(state.state), static_cast<StateObject*>(nullptr)}) {
+    SetObjectDebugNameArgs args{object, name};
+    core.SetObjectDebugName(args);
+  }
+  for (Resource* resource : {&buffer, static_cast<Resource*>(nullptr)}) {
+    SetResourceDebugNameArgs args{resource, name};
+    core.SetResourceDebugName(args);
+  }
+  SetViewDebugNameArgs view{nullptr, name};
+  core.SetViewDebugName(view);
+  SetShaderDebugDataArgs shader{nullptr, name};
+  core.SetShaderDebugData(shader);
+  EXPECT_TRUE(driver.reportedErrors.empty());
+  core.DestroyBlendState(state.state);
 }
 
 // What the runtime asks for and cannot have is told of it; the driver's own requests fail quietly.

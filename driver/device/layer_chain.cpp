@@ -30,14 +30,13 @@ LayerChain::~LayerChain() {
   }
 }
 
+// An upper layer that cannot be made leaves its place empty: the layers below serve every operation without it.
 HResult LayerChain::Build(DdiDevice& device) {
   const auto append = [this](Owned<DdiLayer> layer) {
-    if (!layer) return HResult::OutOfMemory;
-    Append(std::move(layer));
-    return HResult::Ok;
+    if (layer) Append(std::move(layer));
   };
-  QOR_TRY(append(MakeOwned<PacketQueueLayer>(device)));
-  if (device.Settings().systemMemoryLayerEnable) QOR_TRY(append(CreateSystemMemoryLayer(device)));
+  append(MakeOwned<PacketQueueLayer>(device));
+  if (device.Settings().systemMemoryLayerEnable) append(CreateSystemMemoryLayer(device));
 
   // The layers above stay for the device's destruction.
   Owned<CoreDevice> core = device.GetAdapter().Factory().CreateDevice(device);

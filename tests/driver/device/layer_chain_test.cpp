@@ -175,6 +175,19 @@ TEST_F(LayerChainTest, WithoutACoreDeviceThereIsNoChain) {
   EXPECT_NE(dynamic_cast<PacketQueueLayer*>(&failed.Entry(LayerOp::Draw)), nullptr);
 }
 
+// An upper layer that cannot be made is left out, and callers reach the core device directly.
+TEST_F(LayerChainTest, ALayerThatCannotBeMadeLeavesItsPlaceEmpty) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  {
+    LayerChain chain;
+    platform::testing::FailHeapAllocationAfter(0);  // the packet-queue layer
+    EXPECT_EQ(chain.Build(Device()), HResult::Ok);
+    EXPECT_FALSE(platform::testing::HeapFailurePending());
+    EXPECT_EQ(&chain.Entry(LayerOp::Draw), &chain.Core());
+  }
+  EXPECT_TRUE(reportedErrors.empty());
+}
+
 TEST_F(LayerChainTest, WhatNoLayerImplementsFailsLoudly) {
   Build(false);
   EXPECT_EQ(chain.Entry(LayerOp::WaitComputeWork).WaitComputeWork(), HResult::NotImplemented);

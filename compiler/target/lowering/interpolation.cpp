@@ -145,6 +145,17 @@ void InterpolateInSections(SCIlSymbol* input) {
   }
 }
 
+// Input 0 tells a pixel's section, so the tests that choose the sections read it before any section runs: it is
+// interpolated where it is read, as its first declaration says, and a section's own declaration of it goes.
+bool ChoosesSection(const SCIlSymbol* input) { return input->Type() == RegType::StageIo && input->GetRegNum() == 0; }
+
+void DropSectionDeclarations(SCIlSymbol* input) {
+  while (input->Defs().size() > 1) {
+    SCInst* const declaration = input->Defs().back();
+    declaration->Block()->EraseInst(declaration);
+  }
+}
+
 // Where a loop reads the inputs from their registers, each was interpolated once at the end of the entry, which every
 // other block follows; a read placed after that takes the value.
 SCIlSymbol* FindInterpolatedBefore(const SCInst* declaration, const SCInst* read) {
@@ -205,7 +216,12 @@ void SCTarget::InterpolateInputs() {
   ExpandIndexedReads(unit);
   for (u32 id = 0; unit.io.section >= 0 && id < unit.symbols.NumSymbols(); ++id) {
     SCIlSymbol* const symbol = unit.symbols.All()[id];
-    if (symbol->GetInputDecl() && symbol->Defs().size() > 1) InterpolateInSections(symbol);
+    if (!symbol->GetInputDecl() || symbol->Defs().size() <= 1) continue;
+    if (ChoosesSection(symbol)) {
+      DropSectionDeclarations(symbol);
+    } else {
+      InterpolateInSections(symbol);
+    }
   }
   for (const SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {

@@ -1,6 +1,7 @@
 // The reads of a pixel shader's inputs become interpolations of the declared attributes.
 #include <gtest/gtest.h>
 
+#include "compiler/ir/printer.h"
 #include "compiler/ir/target_base.h"
 #include "compiler/ir/unit/block.h"
 #include "compiler/ir/unit/shader_unit.h"
@@ -74,6 +75,54 @@ TEST(Interpolation, LaterReadsOfInputsInRegistersTakeTheirInterpolatedValue) {
   EXPECT_EQ(interpolations, 4 * kNumChannels);
   EXPECT_NE(early->GetOperandSymbol(1), interpolated);
   EXPECT_EQ(reads, (std::vector<Swizzle>{{kZ, kZ, kZ, kZ}, {kY, kX, kW, kZ}}));
+}
+
+// Input 0 tells a pixel's section, and the tests that choose the sections read it before any section runs. A section
+// that declares it again does not make it a value of that section: it is interpolated where it is read.
+TEST(Interpolation, TheInputThatChoosesTheSectionIsNoValueOfOne) {
+  TestCompiler compiler(14, SCStage::Pixel);
+  const IlWords program = test::IlBuilder(SCStage::Pixel)
+                              .Add(Opcode::DclStream, {}, 0)
+                              .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0)[1])},
+                                   InputControl(il::Usage::Generic, il::Interpolation::Linear))
+                              .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0)[1])},
+                                   InputControl(il::Usage::Generic, il::Interpolation::Linear))
+                              .Add(Opcode::DclStream, {}, 1)
+                              .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0)[1])},
+                                   InputControl(il::Usage::Generic, il::Interpolation::Constant))
+                              .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+                              .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+                              .Add(Opcode::Mov, {Output(0), Input(0)})
+                              .Add(Opcode::Mov, {Output(1), Input(1)})
+                              .Finish();
+  ASSERT_EQ(compiler.RunThrough(program, "InterpolateInputs"), SCError::None) << compiler->LastFailure();
+  const SCShaderUnit& unit = compiler->Unit();
+  const SCIlSymbol* const chooser = unit.symbols.Find(RegType::StageIo, 0);
+  const SCIlSymbol* const other = unit.symbols.Find(RegType::StageIo, 1);
+  ASSERT_NE(chooser, nullptr);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(chooser->Defs().size(), 1u);
+
+  u32 tests = 0, constantReads = 0, interpolatedReads = 0;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive()) continue;
+      // Each value that a test of a section reads is computed before it, in its block.
+      if (inst->Is(IrOp::IEq)) {
+        ++tests;
+        for (const SCInst* const def : inst->GetOperandSymbol(1)->Defs()) {
+          EXPECT_TRUE(def->Block() == block && def->Dominates(inst)) << PrintUnit(unit);
+        }
+      }
+      if (inst->GetOperandSymbol(1) != other) continue;
+      constantReads += inst->Is(IrOp::InterpConstant) && block->IsSimple();
+      interpolatedReads += inst->Is(IrOp::InterpXY, IrOp::InterpZW) && block->IsSimple();
+    }
+  }
+  EXPECT_EQ(tests, 2u);
+  // Input 1 is still interpolated in each section in that section's way.
+  EXPECT_EQ(constantReads, kNumChannels);
+  EXPECT_EQ(interpolatedReads, kNumChannels);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Takes the arithmetic of an address apart, and puts it together again with the constant last.
 #include "common/one_of.h"
 #include "compiler/ir/target_base.h"
+#include "compiler/ir/unit/block_kinds.h"
 #include "compiler/middle/simplify/rules/rules.h"
 #include "compiler/middle/simplify/simplifiers.h"
 #include "compiler/middle/simplify/source_queries.h"
@@ -93,12 +94,75 @@ Address Decompose(SCValueNumbering& numbering, ComponentDef value) {
   return address;
 }
 
+// ---- The scaled base
+
+// Where the base scaled goes: beside the base, so that every access of the base shares the one instruction. That is
+// right after it; where the base is a phi of a loop's header, at the top of the loop's body for the accesses in the
+// loop and after the loop for the others; where it is a phi of a footer or a subroutine's argument, at the top of the
+// block that goes on from there. Null where no such place comes before the access.
+SCInst* PlaceOfScaledBase(const SCInst* base, const SCInst* access) {
+  SCBlock* const block = base->Block();
+  SCBlock* start = nullptr;
+  if (const auto* const header = block->As<SCLoopHeaderBlock>()) {
+    const SCBlock* reached = access->Block();
+    while (reached && reached != block && reached != header->postLoopFooter) reached = reached->idom;
+    start = reached == block || !header->postLoopFooter ? block->GetSucc(0)
+                                                        : header->postLoopFooter->FindSimpleOrExitSucc();
+  } else if (block->IsIfFooter() || block->IsPostLoopFooter() || block->IsSubrEntry()) {
+    start = block->FindSimpleOrExitSucc();
+  }
+  SCInst* place = const_cast<SCInst*>(base);
+  if (start) {
+    place = start->BeginMarker();
+  } else if (base->IsPhi()) {
+    while (place->Next()->IsPhi()) place = place->Next();
+  }
+  return place->Dominates(access) ? place : nullptr;
+}
+
+// An equal computation that follows the place already, or a new one there, of the base's component in x.
+SCInst* GetOrCreateScaledBase(SCSimplifyContext& context, ComponentDef base, SCInst* place, IrOp op, u32 constant) {
+  const LiteralComponent factor = IntLiteral(constant);
+  for (SCInst* next = place->Next(); next->Is(op) && next->GetSrcDef(1) == base.def; next = next->Next()) {
+    if (next->mask.Computed().Has(kX) && next->GetSwizzle(1)[kX] == base.component &&
+        next->GetSrcLiteral(2, kChannelsX) == factor) {
+      return next;
+    }
+  }
+  SCInst* const scaled = SCCreateInst(context.Unit(), op);
+  scaled->SetDstToOwnTemp();
+  scaled->mask = ChannelMask::Of(kX);
+  scaled->SetOperandFrom(1, SCSimplifyContext::Read(base.def, Swizzle::Replicate(base.component)));
+  scaled->SetOperandFrom(2, context.Literal(factor));
+  place->Block()->InsertAfter(place, scaled);
+  return scaled;
+}
+
 // Builds in x. The simplifier drops the steps that do nothing, and shares those that are there already.
 class AddressBuilder {
  public:
-  AddressBuilder(SCSimplifyContext& context, ComponentDef base) : context_(context), value_(Read(base)) {}
+  AddressBuilder(SCSimplifyContext& context, ComponentDef base) : context_(context), base_(base), value_(Read(base)) {}
 
   AddressBuilder& Apply(IrOp op, u32 constant) { return Apply(op, context_.Literal(IntLiteral(constant))); }
+
+  // The base times `factor`, computed beside the base where it can be.
+  AddressBuilder& Scale(u32 factor, bool isNarrow) {
+    if (factor == 1) return *this;
+    SCInst* const place = factor == 0 ? nullptr : PlaceOfScaledBase(base_.def, context_.Inst());
+    if (!place) return Apply(isNarrow ? IrOp::IMul24 : IrOp::IMul, factor);
+    const bool isShift = std::has_single_bit(factor);
+    const IrOp op = isShift ? IrOp::Shl : isNarrow ? IrOp::IMul24 : IrOp::IMul;
+    value_ = Read({GetOrCreateScaledBase(context_, base_, place, op, isShift ? Log2(factor) : factor), kX});
+    return *this;
+  }
+
+  // The base shifted right, beside the base where it can be.
+  AddressBuilder& ShiftRight(u32 bits) {
+    SCInst* const place = PlaceOfScaledBase(base_.def, context_.Inst());
+    if (!place) return Apply(IrOp::UShr, bits);
+    value_ = Read({GetOrCreateScaledBase(context_, base_, place, IrOp::UShr, bits), kX});
+    return *this;
+  }
 
   SCInstOperand Finish(ComponentDef addend, u32 offset) {
     if (addend.def) Apply(IrOp::IAdd, Read(addend));
@@ -114,6 +178,7 @@ class AddressBuilder {
   }
 
   SCSimplifyContext& context_;
+  ComponentDef base_;
   SCInstOperand value_;
 };
 
@@ -132,7 +197,7 @@ void NormalizeLdsAddress(SCSimplifyContext& context, ComponentDef value) {
   const bool isNarrow =
       FitsNarrowMultiply(context, address) && address.scale != 0 && !std::has_single_bit(address.scale);
   AddressBuilder builder(context, address.base);
-  builder.Apply(isNarrow ? IrOp::IMul24 : IrOp::IMul, address.scale);
+  builder.Scale(address.scale, isNarrow);
   context.Inst()->SetOperandFrom(1, builder.Finish(address.addend, address.offset));
 }
 
@@ -157,9 +222,9 @@ void NormalizeStoreAddress(SCSimplifyContext& context, ComponentDef value) {
 
   AddressBuilder builder(context, bytes.base);
   if (bytes.scale == 1) {
-    builder.Apply(IrOp::UShr, shift);
+    builder.ShiftRight(shift);
   } else {
-    builder.Apply(IrOp::IMul, bytes.scale >> shift);
+    builder.Scale(bytes.scale >> shift, false);
   }
   const SCInstOperand x = builder.Finish(elements.addend, elements.offset + (bytes.offset >> shift));
 

@@ -171,6 +171,102 @@ TEST(OptimizerPasses, MemoryAddressesAreRebuiltWithTheConstantLast) {
   EXPECT_EQ(rebuilt, 3u) << PrintUnit(program.unit);
 }
 
+// Reads of the data share at (i + d) * 12 in the two arms of an if and in a loop: the index scaled is computed once,
+// beside the index, where every read of it shares it; only the additions of the constants stay with the reads.
+TEST(OptimizerPasses, AScaledBaseOfAddressesIsComputedOnceBesideTheBase) {
+  Program program;
+  SCIlTranslationContext& build = program.build;
+  for (u32 i = 0; i < 8; ++i)
+    build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(12 * i), IntLiteral(100 + i)});
+  const SCIlSource index(program.Input(0), kYYYY);
+  program.Input(1);
+  const auto read = [&](u32 distance) {
+    const SCIlSource element = build.ComputeScalar(
+        IrOp::IMul, {build.ComputeScalar(IrOp::IAdd, {index, IntLiteral(distance)}), IntLiteral(12)});
+    program.Output(build.ComputeScalar(IrOp::LdsRead, {element}));
+  };
+  program.If(program.R(1));
+  read(1);
+  build.OpenElse();
+  read(2);
+  build.CloseIf();
+  program.OpenLoopOfRounds(3);
+  read(3);
+  build.CloseLoop();
+  program.compiler->Options().Clear(Option::SimplifyValues);
+  ASSERT_TRUE(program.RunMiddleEnd());
+  ASSERT_TRUE(KeepsResults(program.unit, [&] {
+    ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+        << program.compiler->LastFailure();
+  }));
+
+  const SCInst* scaled = nullptr;
+  u32 reads = 0;
+  for (const SCInst* const inst : program.Find(IrOp::LdsRead)) {
+    if (!inst->IsLive()) continue;
+    ++reads;
+    const SCInst* const address = inst->GetSrcDef(1);
+    ASSERT_TRUE(address && address->Is(IrOp::IAdd) && address->Block() == inst->Block()) << PrintUnit(program.unit);
+    if (!scaled) scaled = address->GetSrcDef(1);
+    EXPECT_EQ(address->GetSrcDef(1), scaled) << PrintUnit(program.unit);
+  }
+  EXPECT_EQ(reads, 3u);
+  ASSERT_TRUE(scaled && scaled->Is(IrOp::IMul24)) << PrintUnit(program.unit);
+  EXPECT_EQ(scaled->Block(), program.unit.Entry()) << PrintUnit(program.unit);
+  EXPECT_EQ(scaled->GetSrcDef(1)->Next(), scaled) << PrintUnit(program.unit);
+}
+
+// A loop's counter as the base: its phi is in the loop's header, so the counter scaled is computed at the top of the
+// loop's body, which every read in the loop follows.
+TEST(OptimizerPasses, AScaledCounterOfALoopIsComputedAtTheTopOfItsBody) {
+  Program program;
+  SCIlTranslationContext& build = program.build;
+  for (u32 i = 0; i < 8; ++i)
+    build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(12 * i), IntLiteral(100 + i)});
+  program.Input(1);
+  SCIlSymbol* const counter = build.Compute(IrOp::Mov, kAllChannels, {IntLiteral(3)});
+  SCIlSymbol* const sum = build.Compute(IrOp::Mov, kAllChannels, {IntLiteral(0)});
+  build.OpenLoop();
+  const auto read = [&](u32 distance) {
+    const SCIlSource element = build.ComputeScalar(
+        IrOp::IMul,
+        {build.ComputeScalar(IrOp::IAdd, {SCIlSource(counter, kXXXX), IntLiteral(distance)}), IntLiteral(12)});
+    program.Emit(IrOp::IAdd, {sum, kChannelsX}, {sum, build.ComputeScalar(IrOp::LdsRead, {element})});
+  };
+  program.If(program.R(1));
+  read(1);
+  build.OpenElse();
+  read(2);
+  build.CloseIf();
+  program.Emit(IrOp::ISub, {counter, kChannelsX}, {counter, IntLiteral(1)});
+  program.If(counter, Condition::Zero);
+  build.BreakLoop();
+  build.CloseIf();
+  build.CloseLoop();
+  program.Output(sum);
+  program.compiler->Options().Clear(Option::SimplifyValues);
+  ASSERT_TRUE(program.RunMiddleEnd());
+  ASSERT_TRUE(KeepsResults(program.unit, [&] {
+    ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+        << program.compiler->LastFailure();
+  }));
+
+  std::vector<const SCInst*> scaled;
+  for (const SCInst* const inst : program.Find(IrOp::LdsRead)) {
+    if (!inst->IsLive()) continue;
+    const SCInst* const address = inst->GetSrcDef(1);
+    ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
+    scaled.push_back(address->GetSrcDef(1));
+  }
+  ASSERT_EQ(scaled.size(), 2u);
+  EXPECT_EQ(scaled[0], scaled[1]) << PrintUnit(program.unit);
+  ASSERT_TRUE(scaled[0] && scaled[0]->Is(IrOp::IMul24)) << PrintUnit(program.unit);
+  const SCInst* const phi = scaled[0]->GetSrcDef(1);
+  ASSERT_TRUE(phi->IsPhi() && phi->Block()->IsLoopHeader()) << PrintUnit(program.unit);
+  EXPECT_EQ(scaled[0]->Block(), phi->Block()->GetSucc(0)) << PrintUnit(program.unit);
+  EXPECT_EQ(scaled[0]->Prev(), scaled[0]->Block()->BeginMarker()) << PrintUnit(program.unit);
+}
+
 // Two set-ups of scratch arrays, and a load from one when `loads`: the set-ups stay while a load is left, else the
 // last one goes with each call; a geometry shader keeps it among its roots.
 TEST(OptimizerPasses, AScratchArraySetUpGoesOnceNothingLoadsFromIt) {

@@ -43,17 +43,25 @@ void BuildDominatorTree(SCShaderUnit& unit) {
   }
 }
 
+// A child's frontier is done before its parent's, in postorder. What a block reaches without dominating it is in its
+// frontier: its successors, and its children's frontiers, less what it dominates at once. A block can be there twice.
 void ComputeDominanceFrontiers(SCShaderUnit& unit) {
   for (SCBlock* const block : unit.Blocks()) block->domFrontier.clear();
-  for (SCBlock* const join : unit.Blocks()) {
-    if (join->preds.size() < 2) continue;
-    for (SCBlock* const pred : join->preds) {
-      for (SCBlock* block = pred; block->idom && block != join->idom; block = block->idom) {
-        if (!block->domFrontier.empty() && block->domFrontier.back() == join) break;
-        block->domFrontier.push_back(join);
+  for (SCBlock* const block : unit.GetPostOrder()) {
+    for (SCBlock* const succ : block->succs) {
+      if (succ && succ->idom != block) block->domFrontier.push_back(succ);
+    }
+    for (const SCBlock* const child : block->domChildren) {
+      for (SCBlock* const reached : child->domFrontier) {
+        if (reached->idom != block) block->domFrontier.push_back(reached);
       }
     }
   }
+}
+
+void BuildDomTreeAndFrontiers(SCShaderUnit& unit) {
+  BuildDominatorTree(unit);
+  ComputeDominanceFrontiers(unit);
 }
 
 void MarkAlwaysExecuted(SCShaderUnit& unit) {

@@ -13,6 +13,9 @@ void BuildDominatorTree(SCShaderUnit& unit);
 // Replaces `domFrontier`, from a fresh tree.
 void ComputeDominanceFrontiers(SCShaderUnit& unit);
 
+// Both, as the construction of SSA form needs them once for each function.
+void BuildDomTreeAndFrontiers(SCShaderUnit& unit);
+
 // These go by the depths of a fresh tree. A block dominates itself.
 bool Dominates(const SCBlock* a, const SCBlock* b);
 SCBlock* NearestCommonDominator(SCBlock* a, SCBlock* b);

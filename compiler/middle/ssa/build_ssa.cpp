@@ -211,8 +211,7 @@ class WalkChunks {
 void BuildSsaAndNumberValues(SCShaderUnit& unit) {
   const WalkChunks chunks(unit);
   RemoveOrphanBlocks(unit);
-  BuildDominatorTree(unit);
-  ComputeDominanceFrontiers(unit);
+  BuildDomTreeAndFrontiers(unit);
   MarkAlwaysExecuted(unit);
 
   const SCSymbolLiveness liveness(unit);

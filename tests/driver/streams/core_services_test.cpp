@@ -401,6 +401,28 @@ TEST(CoreDevice, AStreamWhoseManagerTakesItsBufferBackStartsAgain) {
   }
 }
 
+// Past a stream that starts again, the device's reset runs on to the hardware layer's own, which this driver does not
+// have: the bindings and the present bookkeeping are reset all the same.
+TEST(CoreDevice, AResetPastItsStreamEndsAtTheHardwareLayer) {
+  StreamBench bench;
+  bench.RefuseChunks();
+  HwlCmdBuffer& stream = bench.Open();
+  Owned<ResettableChunks> owned = MakeOwned<ResettableChunks>(stream, HResult::Ok);
+  ResettableChunks& chunks = *owned;
+  ASSERT_EQ(chunks.RecreateContext(), HResult::Ok);
+  ASSERT_EQ(stream.UseChunkManager(std::move(owned)), HResult::Ok);
+  CoreDevice& core = *bench.device;
+  core.Bindings().dirty = DirtyState::Everything;
+  core.SetPresentIdle(false);
+  stream.SetRequiredModes(StreamMode::Registers);
+
+  EXPECT_EQ(core.ResetState(), HResult::NotImplemented);
+  EXPECT_TRUE(core.Bindings().dirty.Empty());
+  EXPECT_TRUE(core.IsPresentIdle());
+  EXPECT_EQ(stream.RequiredModes(), stream.Desc().initialModes);
+  EXPECT_EQ(chunks.begun, 2u);
+}
+
 // The open buffer is submitted for the wait even when nothing is in it, or the wait would never end. The timed wait
 // goes first, so that the fault fails the test instead of hanging it.
 TEST(CoreDevice, AWaitForAnEmptyOpenBufferEnds) {

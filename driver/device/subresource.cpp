@@ -23,6 +23,22 @@ Flags<MapFlag> AsMapFlags(Flags<LockFlag> lock) { return Flags<MapFlag>::FromBit
 
 bool MayWait(Flags<LockFlag> lock) { return !lock.HasAny(LockFlag::DoNotWait | LockFlag::Persistent); }
 
+struct DeferredUsageRecord {
+  Resource* resource;
+  u64 reserved[2];
+};
+static_assert(sizeof(DeferredUsageRecord) == 24);
+
+void RunDeferredUsage(std::span<std::byte> bytes, u32 kind) {
+  DeferredUsageRecord record;
+  std::memcpy(&record, bytes.data(), sizeof(record));
+  Resource& resource = *record.resource;
+  for (u32 i = 0; i < resource.SubresourceCount(); ++i) resource.SubresourceAt(i).SynchroniseBeforeRead();
+  resource.SetStateFlag(ResourceStateFlag::WrittenSinceSync, false);
+  if (DeferredUsage(kind) != DeferredUsage::SyncAndMarkUsed) return;
+  for (u32 i = 0; i < resource.SubresourceCount(); ++i) resource.SubresourceAt(i).SetUsageState(UsageState::Used);
+}
+
 }  // namespace
 
 Subresource::~Subresource() {
@@ -281,12 +297,30 @@ void Subresource::ClearRegionsOnCpu(const ClearRecord& record) {
 
 void Subresource::SetUsageState(UsageState state) {
   usage_ = state;
-  if (state == UsageState::Used && layout_->flags.Has(LayoutRecordFlag::Hardware1)) ModeOffHook(1);
+  if (state != UsageState::Used) return;
+  if (layout_->flags.Has(LayoutRecordFlag::Hardware1)) ModeOffHook(1);
+  QueueDeferredUsage(ResourceStateFlag::DeferredUsage3, DeferredUsage::SyncAndMarkUsed);
 }
 
-// The synchronisation of re-opened outputs before their first use would ride on a command queued in stream 0's
-// chunk manager, and the chunk managers queue none: there is nothing to do here until they do.
-void Subresource::MarkUsed() {}
+void Subresource::MarkUsed() {
+  if (!device_->Device().Has(DeviceFlag::Shared) || usage_ != UsageState::Untouched) return;
+  QueueDeferredUsage(ResourceStateFlag::DeferredUsage2, DeferredUsage::SyncBeforeFirstUse);
+}
+
+// Once for each resource and kind. The work names the resource that was re-opened, whose memory this one shares.
+void Subresource::QueueDeferredUsage(ResourceStateFlag once, DeferredUsage kind) {
+  Resource& resource = *resource_;
+  if (!resource.IsOutputKind() || !resource.IsReopened() || !resource.IsReadable() || !resource.Source()) return;
+  if (resource.StateFlags().Has(once)) return;
+  resource.SetStateFlag(once, true);
+  CmdStream* stream = device_->Stream(EngineType::Main);
+  std::byte* place =
+      stream ? stream->Chunks().QueueCommand(sizeof(DeferredUsageRecord), ToUnderlying(kind), RunDeferredUsage)
+             : nullptr;
+  if (!place) return;
+  const DeferredUsageRecord record{resource.Source(), {}};
+  std::memcpy(place, &record, sizeof(record));
+}
 
 void Subresource::SynchroniseBeforeRead() {
   Synchronise();

@@ -154,6 +154,14 @@ struct Mapping {
 
 enum class UsageState : u32 { Untouched, Used, ClearedInFull };
 
+// A re-opened output that shaders read synchronises its source's subresources before the GPU first uses it: work
+// that stream 0 runs once the GPU has got to the use.
+enum class DeferredUsage : u32 {
+  SyncBeforeFirstUse = 3,  // on a shared device, when it is first bound or copied from before anything wrote it
+  SyncAndMarkUsed = 4,     // when it is first written
+};
+enum class ResourceStateFlag : u32;
+
 enum class SubresourceFlag : u32 {
   OwnsAllocation = 1 << 0,
   NeedsSync = 1 << 1,  // before the GPU reads it
@@ -251,6 +259,7 @@ class Subresource : public TrackedSubresource {
   void ClearRegionsOnCpu(const ClearRecord& record);
 
   void SetUsageState(UsageState state);
+  // Before the GPU reads the subresource, which is to be copied from or bound.
   void MarkUsed();
   // Before the GPU reads what it wrote: its caches are flushed, and without a state tracker nothing stays pending.
   void SynchroniseBeforeRead();
@@ -272,6 +281,8 @@ class Subresource : public TrackedSubresource {
 
  private:
   friend class Resource;
+
+  void QueueDeferredUsage(ResourceStateFlag once, DeferredUsage kind);
 
   bool IsOutputKind() const;
   bool IsReadable() const;

@@ -1,7 +1,9 @@
 // The memory that a command stream writes into, and the way in which that memory reaches the kernel-mode driver.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 
 #include "driver/memory/stream/kernel_context.h"
 #include "driver/memory/stream/reference_lists.h"
@@ -44,6 +46,11 @@ class CmdStreamChunkManager {
   // True when the allocation got a new entry in the allocation list, or, where there is none, when the open buffer had
   // not referenced it before.
   virtual bool AddAllocationEntry(GpuAllocation* allocation, const AllocationReference& reference);
+  // Work that runs once the GPU has passed the point of the stream where it was queued: the manager keeps room for a
+  // record of `bytes` that the caller fills, and calls `run` with it and `kind` then. Null where the manager keeps no
+  // such work, which is so for every manager of this driver.
+  using QueuedWork = void (*)(std::span<std::byte> record, u32 kind);
+  virtual std::byte* QueueCommand(u32 /*bytes*/, u32 /*kind*/, QueuedWork /*run*/) { return nullptr; }
   // Would take back the open buffer, to start it again from nothing. The kernel may already hold what it holds, so no
   // manager of this driver can.
   virtual HResult Reset() { return HResult::Fail; }

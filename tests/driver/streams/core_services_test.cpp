@@ -2,7 +2,10 @@
 #include <chrono>
 #include <cstring>
 
+#include "driver/device/resource.h"
 #include "driver/device/state_tracker.h"
+#include "driver/device/subresource.h"
+#include "tests/driver/device/test_resources.h"
 #include "tests/driver/streams/stream_fixture.h"
 
 namespace qor::test {
@@ -421,6 +424,100 @@ TEST(CoreDevice, AResetPastItsStreamEndsAtTheHardwareLayer) {
   EXPECT_TRUE(core.IsPresentIdle());
   EXPECT_EQ(stream.RequiredModes(), stream.Desc().initialModes);
   EXPECT_EQ(chunks.begun, 2u);
+}
+
+// A manager that keeps the work queued with it and runs it when the test says that the GPU has got there.
+class QueueingChunks final : public CmdStreamChunkManager {
+ public:
+  explicit QueueingChunks(CmdStream& stream) : CmdStreamChunkManager(stream) {}
+
+  HResult Begin() override {
+    areas_[0] = CommandArea(context_.Buffers().commands);
+    BeginLists();
+    return HResult::Ok;
+  }
+  HResult Submit() override { return SubmitRender(areas_[0].UsedBytes()); }
+  std::byte* QueueCommand(u32 bytes, u32 kind, QueuedWork run) override {
+    Queued& queued = queued_.emplace_back(Queued{std::vector<std::byte>(bytes), kind, run});
+    return queued.record.data();
+  }
+
+  std::vector<u32> QueuedKinds() const {
+    std::vector<u32> kinds;
+    for (const Queued& queued : queued_) kinds.push_back(queued.kind);
+    return kinds;
+  }
+  void RunQueued() {
+    for (Queued& queued : queued_) queued.run(queued.record, queued.kind);
+    queued_.clear();
+  }
+
+ private:
+  struct Queued {
+    std::vector<std::byte> record;
+    u32 kind;
+    QueuedWork run;
+  };
+  HResult Init() override { return context_.Create(WantedRenderSizes()); }
+
+  std::vector<Queued> queued_;
+};
+
+// A re-opened output that shaders read has its source synchronised before the GPU uses it: once when it is first
+// written, and on a shared device once when it is first read before that. The work runs when the GPU gets there.
+TEST(CoreDevice, AReopenedOutputThatShadersReadSynchronisesItsSourceOnce) {
+  StreamBench bench;
+  bench.RefuseChunks();
+  HwlCmdBuffer& stream = bench.Open();
+  Owned<QueueingChunks> owned = MakeOwned<QueueingChunks>(stream);
+  QueueingChunks& chunks = *owned;
+  ASSERT_EQ(chunks.RecreateContext(), HResult::Ok);
+  ASSERT_EQ(stream.UseChunkManager(std::move(owned)), HResult::Ok);
+  CoreDevice& core = *bench.device;
+  TestResources resources(core);
+  const TestShape shape{.bind = {BindFlag::RenderTarget, BindFlag::ShaderResource}};
+  Resource& source = resources.Create(shape);
+  const auto reopen = [&] {
+    Vector<MipSize> sizes;
+    BuildMipSizeList(1, 1, shape.width, shape.height, 1, sizes);
+    ResourceCreateRequest request{};
+    request.mipSizes = sizes.begin();
+    request.dimension = shape.dimension;
+    request.usage = ToUnderlying(ResourceUsage::Default) | kUsageSharesSource;
+    request.bindFlags = shape.bind;
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    request.format = shape.format;
+    request.openFlags = OpenFlag::Reopened;
+    request.source = &source;
+    Resource* opened = core.CreateResource(request);
+    EXPECT_NE(opened, nullptr);
+    return opened;
+  };
+
+  Resource* opened = reopen();
+  ASSERT_NE(opened, nullptr);
+  opened->SubresourceAt(0).MarkUsed();
+  EXPECT_TRUE(chunks.QueuedKinds().empty()) << "only a shared device synchronises before a first read";
+  source.SetStateFlag(ResourceStateFlag::WrittenSinceSync, true);
+  for (u32 i = 0; i < 2; ++i) opened->SubresourceAt(0).SetUsageState(UsageState::Used);
+  source.SubresourceAt(0).SetUsageState(UsageState::Used);
+  EXPECT_EQ(chunks.QueuedKinds(), std::vector{ToUnderlying(DeferredUsage::SyncAndMarkUsed)});
+  source.SubresourceAt(0).SetUsageState(UsageState::ClearedInFull);
+  chunks.RunQueued();
+  EXPECT_EQ(source.SubresourceAt(0).Usage(), UsageState::Used);
+  EXPECT_FALSE(source.StateFlags().Has(ResourceStateFlag::WrittenSinceSync));
+
+  Resource* second = reopen();
+  ASSERT_NE(second, nullptr);
+  DeviceFlagsAccess::Set(core.Device(), DeviceFlag::Shared);
+  for (u32 i = 0; i < 2; ++i) second->SubresourceAt(0).MarkUsed();
+  DeviceFlagsAccess::Set(core.Device(), DeviceFlag::Shared, false);
+  EXPECT_EQ(chunks.QueuedKinds(), std::vector{ToUnderlying(DeferredUsage::SyncBeforeFirstUse)});
+  source.SubresourceAt(0).SetUsageState(UsageState::ClearedInFull);
+  chunks.RunQueued();
+  EXPECT_EQ(source.SubresourceAt(0).Usage(), UsageState::ClearedInFull);
+  core.DestroyResource(second);
+  core.DestroyResource(opened);
 }
 
 // The open buffer is submitted for the wait even when nothing is in it, or the wait would never end. The timed wait

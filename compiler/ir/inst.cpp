@@ -1,6 +1,7 @@
 // Creation, copying and removal of middle-IR instructions.
 #include "compiler/ir/inst.h"
 
+#include "compiler/ir/target_base.h"
 #include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
@@ -10,6 +11,8 @@ const SCInstOperand SCInst::kUnsetOperand;
 SCInst::SCInst(SCShaderUnit& unit, IrOp op)
     : users(unit.Arena()), opcode_(op), id_(unit.Compiler().counters.inst++), unit_(&unit) {
   assert(HasDescriptor(op));
+  BindDescriptor();
+  AdjustDescriptor();
   InitOperands();
   InitPayload();
 }
@@ -25,6 +28,33 @@ bool AddressesMemory(IrOp op) {
 }
 
 }  // namespace
+
+void SCInst::BindDescriptor() { info_ = unit_->descriptors.Get(opcode_); }
+
+// The target decides the next two when it is first asked, and its answer holds for the whole compile: whether it
+// reads an array by a fetch of its own, a group boundary and a consumer of the fetch groups, or by the control word.
+// The derivatives' quad rule applies once there is a derivative.
+void SCInst::AdjustDescriptor() {
+  SCOpcodeInfo& descriptor = *unit_->descriptors.Get(opcode_);
+  switch (opcode_) {
+    case IrOp::DerivX:
+    case IrOp::Op156:
+    case IrOp::DerivY:
+    case IrOp::Op158: descriptor.traits.Set(OpTrait::ImplicitDerivatives); break;
+    case IrOp::LoadArray: {
+      const SCCompiler& compiler = unit_->Compiler();
+      if (compiler.HasTarget() && compiler.StageTarget().WidensMemoryLoad()) {
+        descriptor.traits.Set(OpTrait::Trait27);
+        descriptor.traits.Set(OpTrait::Trait65);
+        descriptor.traits.Set(OpTrait::WidenedLoad);
+      } else {
+        descriptor.traits.Set(OpTrait::Trait74);
+      }
+      break;
+    }
+    default: break;
+  }
+}
 
 // How many sources a new instruction starts with. A few opcodes start with another count than the fixed one that
 // Info() gives, which is what the rest of the compiler counts them by.
@@ -126,6 +156,7 @@ SCInst* SCCreateInst(SCShaderUnit& unit, IrOp op, DstRef dst, std::initializer_l
 
 void SCInst::CopyFrom(const SCInst* other) {
   opcode_ = other->opcode_;
+  BindDescriptor();
   flags = other->flags;
   Set(InstFlag::Root, Has(InstFlag::Root) || inRootSet_);
   numSrcs = other->numSrcs;
@@ -180,6 +211,7 @@ void SCInst::ReduceToMoveOfSrc(u32 k, bool keepOthers) {
     def->DeleteIfUnused();
   }
   opcode_ = IrOp::Mov;
+  BindDescriptor();
   if (HasExtraSrc()) SetOperandFrom(2, Operand(numSrcs));
   numSrcs = 1 + HasExtraSrc();
   SetOperandFrom(1, kept);

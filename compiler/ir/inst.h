@@ -155,7 +155,7 @@ class SCInst : public SCListNode<SCInst> {
   // ---- Opcode and flags
 
   IrOp Opcode() const { return opcode_; }
-  const SCOpcodeInfo& Info() const { return InfoOf(opcode_); }
+  const SCOpcodeInfo& Info() const { return *info_; }  // The compile's descriptor of the opcode.
   template <typename... Ops>
   bool Is(Ops... ops) const {
     return ((opcode_ == ops) || ...);
@@ -516,6 +516,8 @@ class SCInst : public SCListNode<SCInst> {
   // take its resource as one more.
   u32 CountFixedSrcsInFull() const;
   u32 LayoutSrcCount() const;
+  void BindDescriptor();
+  void AdjustDescriptor();
   void InitOperands();
   void InitPayload();
   void GrowOperands(u32 count);
@@ -523,6 +525,7 @@ class SCInst : public SCListNode<SCInst> {
   void LeaveUsersOf(u32 k);
 
   IrOp opcode_;
+  const SCOpcodeInfo* info_ = nullptr;
   bool inRootSet_ = false;
   u32 id_;
   i32 useCount_ = 0;  // Above the unit's use epoch.

@@ -32,6 +32,7 @@ void SCInst::MoveOperands(u32 from, u32 to, u32 count) {
 void SCInst::SetOpcode(IrOp op) {
   if (!HasDescriptor(op)) unit_->Compiler().Fail(SCError::Internal, "an opcode without a descriptor");
   opcode_ = op;
+  BindDescriptor();
 }
 
 void SCInst::ChangeOpcode(IrOp op) {

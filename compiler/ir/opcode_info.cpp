@@ -1,6 +1,8 @@
 // The table of the middle-IR opcodes.
 #include "compiler/ir/opcode_info.h"
 
+#include "compiler/core/arena.h"
+
 namespace qor::sc {
 namespace {
 
@@ -18,6 +20,12 @@ constexpr std::array<SCOpcodeInfo, kNumIrOps> MakeOpcodeInfos() {
 }  // namespace
 
 constexpr std::array<SCOpcodeInfo, kNumIrOps> kOpcodeInfos = MakeOpcodeInfos();
+
+SCOpcodeInfo* SCOpcodeDescriptors::Get(IrOp op) {
+  SCOpcodeInfo*& descriptor = descriptors_[ToUnderlying(op)];
+  if (!descriptor && HasDescriptor(op)) descriptor = arena_.New<SCOpcodeInfo>(InfoOf(op));
+  return descriptor;
+}
 
 IrOp GetReducedOpcode(IrOp op) {
   using enum IrOp;

@@ -82,7 +82,7 @@ enum class OpTrait : u8 {
   Interpolation = 21,
   SystemValue = 22,  // A value that the hardware hands the program when it starts.
   MemoryLoad = 26,   // Source 1 is the memory, source 2 the address.
-  Trait27 = 27,      // Carried by no opcode.
+  Trait27 = 27,      // Carried by the array load alone, where the target widens it (see SCOpcodeDescriptors).
   MemoryStore = 28,
   MoveLike = 30,
   WritesAllChannels = 33,  // Stands for every channel at once, whatever its mask says: the undefined value.
@@ -100,7 +100,9 @@ enum class OpTrait : u8 {
   GdsWrite = 56,
   GdsRead = 59,
   GdsReturning = 64,
+  Trait65 = 65,  // Carried by the resource and memory accesses that the target model counts as fetches.
   Timer = 68,
+  Trait74 = 74,  // Carried by the stores and, where the target does not widen it, the array load.
 
   ResourceUse = 80,     // The stage's result lists the resource as used.
   ImplicitDerivatives,  // Needs the other pixels of the quad to run.
@@ -120,6 +122,7 @@ enum class OpTrait : u8 {
   CompareToMask,  // The compares that the hardware has; they yield all ones or zero.
   CompareToSet,
   ChannelSelect,
+  WidenedLoad,  // An array load that the target widens into a fetch of its own (see SCOpcodeDescriptors).
 };
 
 class OpTraitSet {
@@ -129,6 +132,7 @@ class OpTraitSet {
     for (OpTrait trait : traits) words_[ToUnderlying(trait) / 64] |= u64{1} << ToUnderlying(trait) % 64;
   }
   constexpr bool Has(OpTrait trait) const { return words_[ToUnderlying(trait) / 64] >> ToUnderlying(trait) % 64 & 1; }
+  constexpr void Set(OpTrait trait) { words_[ToUnderlying(trait) / 64] |= u64{1} << ToUnderlying(trait) % 64; }
 
  private:
   u64 words_[2] = {};
@@ -155,6 +159,24 @@ struct SCOpcodeInfo {
 extern const std::array<SCOpcodeInfo, kNumIrOps> kOpcodeInfos;
 
 inline const SCOpcodeInfo& InfoOf(IrOp op) { return kOpcodeInfos[ToUnderlying(op)]; }
+
+class SCArena;
+
+// The descriptors of one compile, each made from its opcode's row the first time an instruction or a question needs
+// it. A few opcodes adjust their descriptor when their first instruction is made, by what the target does with them:
+// from then on every instruction of the opcode in the compile sees the adjusted descriptor, and the next compile
+// starts again from the rows.
+class SCOpcodeDescriptors {
+ public:
+  explicit SCOpcodeDescriptors(SCArena& arena) : arena_(arena) {}
+
+  // Null for a number that no opcode has.
+  SCOpcodeInfo* Get(IrOp op);
+
+ private:
+  SCArena& arena_;
+  std::array<SCOpcodeInfo*, kNumIrOps> descriptors_{};
+};
 
 // Declarations, inputs and the undefined value: their destinations are no computed values, so the allocation neither
 // rebinds nor pins them.

@@ -113,6 +113,8 @@ class SCTargetBase {
   virtual bool HasStreamOutput() const = 0;
   // The opcode of the write that defines an output symbol.
   virtual IrOp GetOutputDefOpcode() const = 0;
+  // An array load becomes a fetch of its own, in place of a read by the control word.
+  virtual bool WidensMemoryLoad() const { return false; }
   virtual u32 GetLdsLimitDwords() const = 0;
   // The threads that run in lockstep as one wave.
   virtual u32 GetWaveSize() const = 0;

@@ -149,6 +149,7 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
   bool RunsAsExportStage() const override;
   bool RunsAsHardwareVertexStage() const override;
   IrOp GetOutputDefOpcode() const override { return RunsAsExportStage() ? IrOp::RingWrite : IrOp::Export; }
+  bool WidensMemoryLoad() const override { return true; }
 
   // ---- The driver's constant buffers
 

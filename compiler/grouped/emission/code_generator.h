@@ -49,7 +49,7 @@ ClauseKind ClauseKindOf(const SCCompiler& compiler, ClauseKind current, const SC
 // The clause of the buffer and constant fetches, and of the memory reads by fetch word.
 ClauseKind BufferFetchClauseKind(const SCCompiler& compiler);
 // Whether a read of memory is a fetch word rather than a memory control word.
-bool ReadsMemoryByFetchWord(const SCCompiler& compiler, const SCInst& read);
+bool ReadsMemoryByFetchWord(const SCInst& read);
 bool UpdatesPredicate(IrOp op);
 // A predicate, gradient, index, memory or kill destination takes register field 0 and writes no register.
 bool HasRegisterlessDest(const SCInst& inst);

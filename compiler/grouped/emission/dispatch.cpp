@@ -212,8 +212,7 @@ void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {
   }
   switch (inst.Info().visit) {
     case OpVisit::LoadConstant: return VisitLoad(inst);
-    case OpVisit::LoadArray:
-      return ReadsMemoryByFetchWord(compiler_, inst) ? VisitMemoryReadFetch(inst) : VisitMemoryRead(inst);
+    case OpVisit::LoadArray: return ReadsMemoryByFetchWord(inst) ? VisitMemoryReadFetch(inst) : VisitMemoryRead(inst);
     case OpVisit::StoreArray: return VisitMemoryWrite(inst);
     case OpVisit::Buffer: return EmitBufferFetch(inst);
     case OpVisit::Export: return VisitExport(inst);

@@ -71,7 +71,7 @@ ClauseKind ClauseKindOf(const SCCompiler& compiler, ClauseKind current, const SC
   }
   // A scratch or memory read by a fetch word goes where the constant fetches go; read by a control word, it is in no
   // clause.
-  if (inst.Has(OpTrait::BufResource) || inst.Is(IrOp::LoadConstant) || ReadsMemoryByFetchWord(compiler, inst)) {
+  if (inst.Has(OpTrait::BufResource) || inst.Is(IrOp::LoadConstant) || ReadsMemoryByFetchWord(inst)) {
     return BufferFetchClauseKind(compiler);
   }
   // A data-share access to the "LDS" memory has a clause kind of its own.

@@ -67,9 +67,8 @@ constexpr u32 kFourDwordFormat = 35;
 // The later of the earlier generations widen the reads of the scratch area and of "P" memory to fetch words. "G"
 // memory stays read by control words there: its fetch word carries no element size for the index to count by, where
 // the control word counts the four-dword elements of a structured view or single dwords.
-bool ReadsMemoryByFetchWord(const SCCompiler& compiler, const SCInst& read) {
-  return read.Is(IrOp::LoadArray) && compiler.ClassicTarget().WidensMemoryLoad() &&
-         MemoryTypeOf(read) != RegType::Global;
+bool ReadsMemoryByFetchWord(const SCInst& read) {
+  return read.Has(OpTrait::WidenedLoad) && MemoryTypeOf(read) != RegType::Global;
 }
 
 u32 SCCodeGeneratorClassic::MemoryBase(RegType type, i32 symbol) const {

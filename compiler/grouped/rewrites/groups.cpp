@@ -11,7 +11,7 @@ constexpr u32 kInitialCapacity = 2;
 // Accesses that the earlier generations issue from a clause of their own, beside those named by a trait.
 bool IsClauseAccess(const SCInst& inst) {
   return inst.Is(IrOp::LoadConstant, IrOp::ShareRead, IrOp::ShareWrite, IrOp::UavLoad, IrOp::Op389) ||
-         (inst.Is(IrOp::LoadArray) && inst.Unit().Compiler().Generation() >= 5);  // Where array loads are widened.
+         inst.Has(OpTrait::Trait27);  // An array load where the target widens it.
 }
 
 // Markers and the accesses that make a group by themselves.

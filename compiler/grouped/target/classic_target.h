@@ -306,7 +306,7 @@ class SCTargetClassic final : public SCTargetBase {
   static constexpr bool HasFeatureG() { return false; }
   static constexpr bool HasFeatureL() { return true; }
   bool HasFeatureP() const { return traits_.hasFeatureP; }
-  bool WidensMemoryLoad() const { return traits_.widensMemoryLoad; }
+  bool WidensMemoryLoad() const override { return traits_.widensMemoryLoad; }
   bool UsesInstructionGroups() const { return traits_.usesInstructionGroups; }
   bool UsesParamIndices() const { return traits_.usesParamIndices; }
   u32 GetExtraRegisterLimit() const override { return traits_.extraRegisterLimit; }

@@ -103,7 +103,7 @@ void SCTargetClassic::MarkMemoryAccesses(SCShaderUnit& unit) {
   for (SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
       if (!inst->IsLive()) continue;
-      const SCOpcodeInfo& info = InfoOf(inst->Opcode());
+      const SCOpcodeInfo& info = inst->Info();
       if (inst->Is(IrOp::Uav388)) {
         compiler_.Fail(SCError::UnsupportedGeneration, "the resource counts of the earlier generations' slots");
       }

@@ -229,6 +229,7 @@ class SCShaderUnit {
   Flags<UnitFlag> flags;
   SCIlSymbolTable symbols{*this};
   SCLiteralPool literals{*this};
+  SCOpcodeDescriptors descriptors{Arena()};
   SCArenaVector<SCInst*> literalDefs{Arena()};     // Every Literal ever made.
   SCArenaVector<SCInst*> bufferAccesses{Arena()};  // Every instruction ever made with a buffer's payload.
   u32 phisMade = 0;

@@ -433,6 +433,51 @@ TEST(InstLayouts, ANewInstructionStartsWithTheSourcesOfItsLayout) {
   }
 }
 
+// The first derivative of a compile gives the derivatives their quad rule, and the first array load asks the target
+// whether it widens such loads into fetches of their own. The answer marks the compile's descriptor, which every later
+// load of the compile shares; the next compile starts again from the opcode's row.
+TEST(InstLayouts, TheFirstInstructionAdjustsTheDescriptorOfItsCompile) {
+  struct Case {
+    u32 generation;
+    bool widens;
+  };
+  for (const Case c : {Case{15, true}, Case{6, true}, Case{2, false}}) {
+    test::TestCompiler compiler(c.generation, SCStage::Pixel);
+    CreateShaderUnit(compiler);
+    SCShaderUnit& unit = *compiler->shader.unit;
+    ASSERT_TRUE(compiler->HasTarget()) << c.generation;
+    const SCOpcodeInfo& load = *unit.descriptors.Get(IrOp::LoadArray);
+    const SCOpcodeInfo& derivative = *unit.descriptors.Get(IrOp::DerivY);
+    for (const OpTrait trait : {OpTrait::Trait27, OpTrait::Trait65, OpTrait::WidenedLoad, OpTrait::Trait74}) {
+      EXPECT_FALSE(load.Has(trait)) << c.generation;
+    }
+    EXPECT_FALSE(derivative.Has(OpTrait::ImplicitDerivatives));
+
+    const SCInst* const first = SCCreateInst(unit, IrOp::LoadArray);
+    const SCInst* const second = SCCreateInst(unit, IrOp::LoadArray);
+    EXPECT_EQ(&first->Info(), &load);
+    EXPECT_EQ(&second->Info(), &load);
+    for (const OpTrait trait : {OpTrait::Trait27, OpTrait::Trait65, OpTrait::WidenedLoad}) {
+      EXPECT_EQ(load.Has(trait), c.widens) << c.generation;
+    }
+    EXPECT_EQ(load.Has(OpTrait::Trait74), !c.widens) << c.generation;
+    EXPECT_TRUE(load.Has(OpTrait::MemAccess));
+
+    EXPECT_TRUE(SCCreateInst(unit, IrOp::DerivY)->Has(OpTrait::ImplicitDerivatives));
+    EXPECT_FALSE(InfoOf(IrOp::DerivY).Has(OpTrait::ImplicitDerivatives));
+    EXPECT_FALSE(InfoOf(IrOp::LoadArray).Has(OpTrait::Trait27));
+  }
+  // An instruction that takes another opcode takes that opcode's descriptor of the compile with it.
+  test::TestCompiler compiler(15, SCStage::Pixel);
+  CreateShaderUnit(compiler);
+  SCShaderUnit& unit = *compiler->shader.unit;
+  SCInst* const inst = SCCreateInst(unit, IrOp::FAdd);
+  SCCreateInst(unit, IrOp::LoadArray);
+  inst->SetOpcode(IrOp::LoadArray);
+  EXPECT_TRUE(inst->Has(OpTrait::WidenedLoad));
+  EXPECT_EQ(unit.descriptors.Get(IrOp(348)), nullptr);
+}
+
 // What a new instruction of each opcode starts out as: whether its destination names a symbol, whether it is held in
 // place, a root, or a declaration without a slot. Memory writes are roots only where a debugger may look.
 TEST_F(Inst, EachOpcodeStartsOutWithItsLayout) {

@@ -2,8 +2,8 @@
 // meet. The export of the exit block reads its end.
 #include "compiler/middle/export_chain.h"
 
+#include "compiler/ir/target_base.h"
 #include "compiler/ir/unit/shader_unit.h"
-#include "compiler/target/target.h"
 
 namespace qor::sc {
 namespace {
@@ -43,10 +43,42 @@ void ForwardChainLiterals(SCInst* from) {
 }
 
 SCInst* FindChainEnd(const SCShaderUnit& unit) {
-  for (SCInst* const inst : unit.Exit()->Insts()) {
-    if (inst->Is(IrOp::Export) && inst->DstType() == RegType::Memory) return inst;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->IsLive() && inst->Is(IrOp::Export) && inst->DstType() == RegType::Memory) return inst;
+    }
   }
   return nullptr;
+}
+
+// The subroutines' blocks follow the exit block.
+SCBitVector SubroutineBlocks(const SCShaderUnit& unit) {
+  SCBitVector inSubroutine(unit.Compiler().PassArena(), unit.NumBlockIds());
+  bool isPastExit = false;
+  for (const SCBlock* const block : unit.Blocks()) {
+    if (isPastExit) inSubroutine.Set(block->Id());
+    isPastExit |= block == unit.Exit();
+  }
+  return inSubroutine;
+}
+
+// A call would hide a part of the chain from the trimmer's counts: the trimming stops where the chain passes through a
+// subroutine.
+bool PassesThroughSubroutine(const SCShaderUnit& unit, const SCBitVector& inSubroutine, const SCInst* end) {
+  SCBitVector seen(unit.Compiler().PassArena(), unit.NumInstIds());
+  SCArenaVector<const SCInst*> pending(unit.Compiler().PassArena(), {end->GetSrcDef(1)});
+  while (!pending.empty()) {
+    const SCInst* const link = pending.pop_back();
+    if (!link || seen.Test(link->Id())) continue;
+    seen.Set(link->Id());
+    if (inSubroutine.Test(link->Block()->Id())) return true;
+    if (link->IsPhi()) {
+      for (const u32 k : link->Srcs()) pending.push_back(link->GetSrcDef(k));
+    } else if (link->numSrcs != 0 && link->DstType() == RegType::Memory) {
+      pending.push_back(PreviousLink(link));
+    }
+  }
+  return false;
 }
 
 // A loop would hide the number of its vertices.
@@ -55,7 +87,10 @@ class ChainTrimmer {
   explicit ChainTrimmer(SCShaderUnit& unit) : unit_(unit), links_(unit.Compiler().PassArena(), unit.NumInstIds()) {}
 
   bool Run(SCInst* end) {
+    const SCBitVector inSubroutine = SubroutineBlocks(unit_);
+    if (inSubroutine.Test(end->GetSrcDef(1)->Block()->Id())) return false;
     DropTail(end);
+    if (PassesThroughSubroutine(unit_, inSubroutine, end)) return changed_;
     const bool isCounted = !HasLoopPhi();
     unit_.flags.Set(UnitFlag::ExportChainMatches, isCounted);
     unit_.flags.Set(UnitFlag::ExportChainOpen, !isCounted);
@@ -120,7 +155,9 @@ class ChainTrimmer {
       if (IsPassingKill(previous)) {
         SCInst* const below = PreviousLink(previous);
         Drop(previous, below);
-        inst->SetOperandDef(1, below);
+        for (const u32 k : inst->Srcs()) {
+          if (inst->GetSrcDef(k) == previous) inst->SetOperandDef(k, below);
+        }
         previous = below;
       }
       if (link.fewestVertices == link.mostVertices) ForwardChainLiterals(previous);
@@ -150,15 +187,10 @@ class ChainTrimmer {
   }
 
   bool WritesViewportIndex(const SCInst* write) {
-    const SCStageState& state = unit_.Target().state;
-    const bool usesStreams = unit_.Has(UnitFlag::UsesStreams);
-    for (const SCIoDeclaration& output : usesStreams ? state.streams[write->Io().stream].declarations : state.outputs) {
-      if (output.semantic != il::Usage::ViewportIndex || output.reg != write->Io().index) continue;
-      if (!output.channels.HasAny(write->WrittenChannels())) continue;
-      viewportChannel_ = output.channels.First();
-      return true;
-    }
-    return false;
+    const std::optional<u32> channel = unit_.StageTarget().FindDeclaredOutputChannel(
+        il::Usage::ViewportIndex, write->Io().stream, write->Io().index, write->WrittenChannels());
+    if (channel) viewportChannel_ = *channel;
+    return channel.has_value();
   }
 
   void NoteViewport(const SCInst* write) {
@@ -175,36 +207,11 @@ class ChainTrimmer {
   bool changed_ = false;
 };
 
-// A call would hide a part of the chain from the trimmer's counts: a chain that passes through a subroutine is left
-// alone. The subroutines' blocks follow the exit block.
-bool PassesThroughSubroutine(const SCShaderUnit& unit, const SCInst* end) {
-  SCBitVector inSubroutine(unit.Compiler().PassArena(), unit.NumBlockIds());
-  bool isPastExit = false;
-  for (const SCBlock* const block : unit.Blocks()) {
-    if (isPastExit) inSubroutine.Set(block->Id());
-    isPastExit |= block == unit.Exit();
-  }
-  SCBitVector seen(unit.Compiler().PassArena(), unit.NumInstIds());
-  SCArenaVector<const SCInst*> pending(unit.Compiler().PassArena(), {end->GetSrcDef(1)});
-  while (!pending.empty()) {
-    const SCInst* const link = pending.pop_back();
-    if (!link || seen.Test(link->Id())) continue;
-    seen.Set(link->Id());
-    if (inSubroutine.Test(link->Block()->Id())) return true;
-    if (link->IsPhi()) {
-      for (const u32 k : link->Srcs()) pending.push_back(link->GetSrcDef(k));
-    } else if (link->numSrcs != 0 && link->DstType() == RegType::Memory) {
-      pending.push_back(PreviousLink(link));
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 bool TrimExportChain(SCShaderUnit& unit) {
   SCInst* const end = FindChainEnd(unit);
-  return end && !PassesThroughSubroutine(unit, end) && ChainTrimmer(unit).Run(end);
+  return end && ChainTrimmer(unit).Run(end);
 }
 
 }  // namespace qor::sc

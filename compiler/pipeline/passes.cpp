@@ -106,6 +106,14 @@ void CheckEarlierProgramSize(SCCompiler& compiler) {
                                      .checked = compiler.Retry().ChecksProgramSize()});
 }
 void DropUseLists(SCCompiler& compiler) { compiler.Unit().flags.Clear(UnitFlag::KeepsUses); }
+// What trimming a geometry shader's chain leaves behind goes, and so may blocks that it emptied.
+void TrimExportChainAndClean(SCCompiler& compiler) {
+  SCShaderUnit& unit = compiler.Unit();
+  if (!TrimExportChain(unit)) return;
+  EliminateDeadInsts(unit);
+  unit.InvalidateAnalyses();
+  CleanupBlocks(unit);
+}
 bool RewroteMemoryTokens(const SCCompiler& compiler) { return compiler.Cfg().memoryTokensRewritten; }
 // The d16 forms of formatted stores take two halves to a dword only where 16-bit memory data is packed.
 bool PacksHalfMemoryData(const SCCompiler& compiler) { return compiler.Isa().PacksMemory16BitData(); }
@@ -163,8 +171,7 @@ const PassList kMiddleEnd = {
     {"SimplifyCfg", Run<SimplifyCfg>, With<Option::SimplifyCfg>},
     {"MarkNeededInsts", Run<MarkNeededInsts>, Without<Option::MarkNeededOnMachineIr>},
     {"PairMemoryOps", Run<PairMemoryOps>, With<Option::PairAdjacentAccesses, Option::DeadCodeElimination>},
-    {"TrimExportChain", [](SCCompiler& c) { if (TrimExportChain(c.Unit())) EliminateDeadInsts(c.Unit()); },
-     AllOf<InStage<SCStage::Geometry>, With<Option::TrimExportChain>>},
+    {"TrimExportChain", TrimExportChainAndClean, AllOf<InStage<SCStage::Geometry>, With<Option::TrimExportChain>>},
     {"BuildExportCollectors", Run<BuildExportCollectors>, Always},
     {"MarkAlphaDependencies", Run<MarkAlphaDependencies>, InStage<SCStage::Pixel>},
 };

@@ -35,6 +35,17 @@ void SCTarget::DeclareGeometryOutput(i32 section, il::Usage semantic, u32 reg, C
       {.semantic = semantic, .semanticIndex = reg, .reg = reg, .channels = channels, .isHalf = isHalf});
 }
 
+std::optional<u32> SCTarget::FindDeclaredOutputChannel(il::Usage semantic, u32 stream, u32 reg,
+                                                       ChannelSet written) const {
+  const bool usesStreams = compiler_.Unit().Has(UnitFlag::UsesStreams);
+  for (const SCIoDeclaration& output : usesStreams ? state.streams[stream].declarations : state.outputs) {
+    if (output.semantic == semantic && output.reg == reg && output.channels.HasAny(written)) {
+      return output.channels.First();
+    }
+  }
+  return std::nullopt;
+}
+
 u32 SCTarget::GetStreamRegisterBound(u32 stream) const {
   return compiler_.Unit().Has(UnitFlag::UsesStreams) ? u32(state.streams[stream].highestRegister + 1) : GetNumOutputs();
 }

@@ -220,6 +220,8 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
 
   void DeclareStreamIo(u32 stream, il::Usage semantic, u32 reg, ChannelSet channels, bool isHalf);
   void DeclareGeometryOutput(i32 section, il::Usage semantic, u32 reg, ChannelSet channels, bool isHalf) override;
+  std::optional<u32> FindDeclaredOutputChannel(il::Usage semantic, u32 stream, u32 reg,
+                                               ChannelSet written) const override;
   u32 GetStreamRegisterBound(u32 stream) const;
   bool IsStreamRegisterUsed(u32 stream, u32 reg) const {
     return reg < 64 && state.streams[stream].registers >> reg & 1;

@@ -457,6 +457,8 @@ class SCTargetClassic final : public SCTargetBase {
   void CompletePositionOutput() override;
   // The earlier generations declare no stream sections: an output outside them is a declaration of the stage.
   void DeclareGeometryOutput(i32 section, il::Usage semantic, u32 reg, ChannelSet channels, bool isHalf) override;
+  std::optional<u32> FindDeclaredOutputChannel(il::Usage semantic, u32 stream, u32 reg,
+                                               ChannelSet written) const override;
   // The hardware interpolates every pixel input into its register before the program starts, so an input is read
   // where it is declared.
   SCIlSymbol* MapDeclaration(SCInst* declaration) override;

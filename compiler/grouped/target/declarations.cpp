@@ -65,6 +65,14 @@ void SCTargetClassic::DeclareGeometryOutput(i32 /*section*/, il::Usage semantic,
   AddOutputDeclaration({.index = reg, .kind = semantic, .id = reg, .mask = channels, .reg = reg});
 }
 
+std::optional<u32> SCTargetClassic::FindDeclaredOutputChannel(il::Usage semantic, u32 /*stream*/, u32 reg,
+                                                              ChannelSet written) const {
+  for (const SCClassicIoDeclaration& output : state.outputs) {
+    if (output.kind == semantic && output.reg == reg && output.mask.HasAny(written)) return output.mask.First();
+  }
+  return std::nullopt;
+}
+
 void SCTargetClassic::AddInputDeclaration(const SCClassicDeclarationRequest& request) {
   if (state.inputs.IsFull()) compiler_.Fail(SCError::InvalidShader, "too many inputs");
   state.inputs.Append({.kind = request.kind,

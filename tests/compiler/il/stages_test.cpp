@@ -11,6 +11,7 @@
 #include "compiler/cfg/structure/structuring.h"
 #include "compiler/ir/printer.h"
 #include "compiler/ir/target_base.h"
+#include "compiler/ir/verifier.h"
 #include "compiler/middle/export_chain.h"
 #include "compiler/target/target.h"
 #include "tests/compiler/il/interpreter.h"
@@ -956,7 +957,7 @@ IlWords WithSubroutine(const IlWords& program, bool appends) {
 }
 
 // A chain that passes no subroutine is trimmed also where the shader keeps a call; one that passes through a
-// subroutine is left as it is.
+// subroutine loses only its cut at the end, and its counting stops at the subroutine.
 TEST(Stages, AnExportChainIsTrimmedUnlessItPassesThroughASubroutine) {
   for (const bool appends : {false, true}) {
     SCOPED_TRACE(appends ? "the subroutine appends" : "the subroutine computes");
@@ -971,8 +972,47 @@ TEST(Stages, AnExportChainIsTrimmedUnlessItPassesThroughASubroutine) {
     ASSERT_EQ(compiler.RunThrough(program, "TrimExportChain"), SCError::None) << compiler->LastFailure();
     const std::string after = ExportChainLinks(compiler->Unit());
     if (appends) {
-      EXPECT_EQ(after, before);
+      std::string uncut = before;
+      uncut.erase(uncut.find('C'), 1);
+      EXPECT_EQ(after, uncut);
     } else {
+      EXPECT_EQ(std::count(after.begin(), after.end(), 'E'), 3) << after;
+      EXPECT_EQ(after.find('C'), std::string::npos) << after;
+    }
+  }
+}
+
+// The export that ends the chain is found wherever it lies, and the earlier generations' chains are trimmed too.
+TEST(Stages, AnExportChainIsTrimmedWhereverItsExportLiesAndOnEveryGeneration) {
+  for (const u32 generation : {14u, 6u}) {
+    for (const bool movesExport : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << (movesExport ? ", export moved" : ""));
+      TestCompiler compiler(generation, SCStage::Geometry);
+      compiler.Enable(Option::TrimExportChain);
+      const std::string_view lastPass = generation == 14 ? "PairMemoryOps" : "FoldConstantBranches";
+      ASSERT_EQ(compiler.RunThrough(TranslateJob("export_chain.gs"), lastPass), SCError::None)
+          << compiler->LastFailure();
+      SCShaderUnit& unit = compiler->Unit();
+      if (movesExport) {
+        SCInst* end = nullptr;
+        for (SCInst* const inst : unit.Exit()->Insts()) {
+          if (inst->Is(IrOp::Export) && inst->DstType() == RegType::Memory) end = inst;
+        }
+        ASSERT_TRUE(end) << PrintUnit(unit);
+        SCBlock* before = nullptr;
+        for (SCBlock* const block : unit.Blocks()) {
+          if (block == unit.Exit()) break;
+          before = block;
+        }
+        ASSERT_TRUE(before);
+        end->Block()->DetachInst(end);
+        before->AppendInst(end);
+      }
+      const std::string links = ExportChainLinks(unit);
+      EXPECT_EQ(std::count(links.begin(), links.end(), 'E'), 4) << links;
+      EXPECT_TRUE(TrimExportChain(unit)) << PrintUnit(unit);
+      EXPECT_EQ(VerifyUnit(unit), "") << PrintUnit(unit);
+      const std::string after = ExportChainLinks(unit);
       EXPECT_EQ(std::count(after.begin(), after.end(), 'E'), 3) << after;
       EXPECT_EQ(after.find('C'), std::string::npos) << after;
     }

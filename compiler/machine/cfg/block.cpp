@@ -1,6 +1,8 @@
 // The instructions, edges and dominator links of a machine block.
 #include "compiler/machine/cfg/cfg.h"
 
+#include <algorithm>
+
 namespace qor::sc {
 namespace {
 
@@ -166,7 +168,7 @@ SCMachineBlock* SCMachineBlock::SplitEdge(SCMachineBlock* to, bool placeAfterThi
 
 bool SCMachineBlock::CanMergeWith(const SCMachineBlock* next) const {
   if (!next || !next->Next() || succs.size() != 1 || succs[0] != next || next->preds.size() != 1) return false;
-  if (callee || next->callee || GetBranch()) return false;
+  if (callee || next->callee || loopBody || next->loopBody || GetBranch()) return false;
   if (flags.Has(MachineBlockFlag::WholeQuad) != next->flags.Has(MachineBlockFlag::WholeQuad)) return false;
   return region && region == next->region && region->header != this && region->exit != next;
 }
@@ -199,6 +201,15 @@ bool SCMachineBlock::MergeWithNext() {
 
 void SCMachineBlock::RemoveFromCallSites() {
   if (callee) callee->callSites.Remove(this);
+}
+
+i32 LoopBodyRecord::FindBlockIndex(const SCMachineBlock* block) const {
+  const auto found = std::ranges::find(blocks, block);
+  return found == blocks.end() ? -1 : i32(found - blocks.begin());
+}
+
+void SCMachineBlock::RemoveFromLoop() {
+  if (loopBody) loopBody->blocks.Remove(this);
 }
 
 void SCMachineBlock::AddDomChild(SCMachineBlock* child) { kDominators.AddChild(this, child); }

@@ -18,6 +18,16 @@ enum class MachineBlockFlag : u8 {
 };
 QOR_FLAGS(MachineBlockFlag)
 
+// The blocks of one loop body, as a back-end analysis gathers them. A block in a loop body is never merged with
+// another.
+struct LoopBodyRecord {
+  explicit LoopBodyRecord(SCArena& arena) : blocks(arena) {}
+
+  i32 FindBlockIndex(const SCMachineBlock* block) const;  // -1 when it is not there.
+
+  SCArenaVector<SCMachineBlock*> blocks;
+};
+
 // A block's place in the dominator or the post-dominator tree.
 struct DomTreeLinks {
   SCMachineBlock* parent = nullptr;
@@ -87,6 +97,8 @@ class SCMachineBlock : public SCListNode<SCMachineBlock> {
   bool MergeWithNext();
 
   void RemoveFromCallSites();
+  // Leaves the loop body it belongs to, if any.
+  void RemoveFromLoop();
 
   // --- Dominators ---
 
@@ -126,6 +138,7 @@ class SCMachineBlock : public SCListNode<SCMachineBlock> {
   // The innermost region. A region's header, footer and exit belong to it.
   SCRegion* region = nullptr;
   SCFunctionRegion* callee = nullptr;  // Of the call that ends the block.
+  LoopBodyRecord* loopBody = nullptr;  // Null outside the loop bodies.
   BlockVector succs;                   // Of an if header: the then arm, then the else arm.
   BlockVector preds;
   BlockVector secondarySuccs;  // Where the wave falls through with no lane active.

@@ -1,6 +1,8 @@
 // Makes the blocks and records that a machine graph owns.
 #include "compiler/machine/cfg/cfg.h"
 
+#include <algorithm>
+
 #include "compiler/core/compiler.h"
 #include "compiler/core/debug_info_map.h"
 #include "compiler/machine/cfg/function_interface.h"
@@ -15,14 +17,46 @@ SCCfg::SCCfg(SCCompiler& compiler)
       neededRoots(compiler.AttemptArena()),
       needsNoStack(!compiler.IsOptionEnabled(Option::CallStack)),
       arena_(compiler.AttemptArena()),
-      debugInfo_(*arena_.New<SCDebugInfoMap>(arena_, compiler.WantsDebugInfo())) {}
+      debugInfo_(*arena_.New<SCDebugInfoMap>(arena_, compiler.WantsDebugInfo())),
+      operands_(arena_) {}
 
 SCMachineBlock* SCCfg::NewBlock() { return arena_.New<SCMachineBlock>(*this, blockCount_++); }
 
 void SCCfg::ReplaceKeptInput(SCMachineInst*& field, SCMachineInst* inst) {
-  if (field && field != inst) field->SetKept(false);
+  if (field && field != inst) {
+    field->SetKept(false);
+    RemoveOperand(field);
+  }
   field = inst;
-  if (inst) inst->SetKept();
+  if (inst) {
+    inst->SetKept();
+    AddOperand(inst);
+  }
+}
+
+SCMachineInst* SCCfg::AddOperand(SCMachineInst* inst) {
+  const i32 key = i32(inst->Id());
+  if (HoldsOperand(inst)) return inst;
+  minOperandKey_ = std::min(minOperandKey_, key);
+  maxOperandKey_ = std::max(maxOperandKey_, key);
+  operands_.Insert(key, inst);
+  ++numOperands_;
+  return inst;
+}
+
+bool SCCfg::HoldsOperand(const SCMachineInst* inst) const {
+  const i32 key = i32(inst->Id());
+  if (!IsWithinOperandRange(key)) return false;
+  return std::ranges::find(operands_.Find(key), inst) != operands_.Find(key).end();
+}
+
+void SCCfg::RemoveOperand(SCMachineInst* inst) {
+  if (HoldsOperand(inst) && operands_.Erase(i32(inst->Id()), inst)) --numOperands_;
+}
+
+SCMachineBlock* SCCfg::FindFirstFlaggedRegionHeader() const {
+  const SCFunctionRegion* const main = MainFunction();
+  return main ? main->header : nullptr;
 }
 
 SCMachineBlock* SCCfg::AppendBlock() {

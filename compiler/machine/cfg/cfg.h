@@ -1,6 +1,7 @@
 // The control-flow graph of a shader in machine IR.
 #pragma once
 
+#include "compiler/core/hash_table.h"
 #include "compiler/machine/cfg/region.h"
 
 namespace qor::sc {
@@ -37,7 +38,9 @@ class SCCfg {
   }
 
   SCFunctionRegion* MainFunction() const;  // Null until there is one.
-  SCMachineBlock* MainEntry() const { return MainFunction()->header; }
+  SCMachineBlock* MainEntry() const { return FindFirstFlaggedRegionHeader(); }
+  // The header of the main function's region; null until there is one.
+  SCMachineBlock* FindFirstFlaggedRegionHeader() const;
   SCMachineBlock* MainExit() const { return MainFunction()->exit; }
 
   SCFunctionInterface* NewFunctionInterface();
@@ -51,7 +54,7 @@ class SCCfg {
   void EliminateDeadCode();
 
   // Starts a walk in which no block has been visited.
-  void NextVisitEpoch() { ++visitEpoch_; }
+  u32 NextVisitEpoch() { return ++visitEpoch_; }
   u32 VisitEpoch() const { return visitEpoch_; }
 
   SCArenaVector<SCFunctionRegion*> functions;
@@ -59,6 +62,13 @@ class SCCfg {
   SCArenaVector<SCStackObject*> stackObjects;
   // Where the needed marks start besides the kept instructions that decide where vertices go.
   SCArenaVector<SCMachineInst*> neededRoots;
+
+  // The instructions that the graph registers by their ids: its kept inputs. Registering an instruction again finds it;
+  // the table is searched only for ids within the range of those registered so far.
+  SCMachineInst* AddOperand(SCMachineInst* inst);
+  bool HoldsOperand(const SCMachineInst* inst) const;
+  void RemoveOperand(SCMachineInst* inst);
+  u32 NumOperands() const { return numOperands_; }
 
   // By tree kind: what the last build of that tree saw and made, so that a tree asked for again of an unchanged graph
   // is kept. Null until the first build.
@@ -92,13 +102,18 @@ class SCCfg {
 
  private:
   SCMachineBlock* NewBlock();
-  static void ReplaceKeptInput(SCMachineInst*& field, SCMachineInst* inst);
+  void ReplaceKeptInput(SCMachineInst*& field, SCMachineInst* inst);
+  bool IsWithinOperandRange(i32 key) const { return key >= minOperandKey_ && key <= maxOperandKey_; }
 
   SCArena& arena_;
   SCDebugInfoMap& debugInfo_;
   SCList<SCMachineBlock> blocks_;
   u32 blockCount_ = 0;
   u32 visitEpoch_ = 1;
+  SCHashMultimap<i32, SCMachineInst*> operands_;
+  u32 numOperands_ = 0;
+  i32 minOperandKey_ = INT32_MAX;  // An empty range.
+  i32 maxOperandKey_ = INT32_MIN;
 };
 
 }  // namespace qor::sc

@@ -252,6 +252,55 @@ TEST(MachineCfgTest, BlocksKnowTheirRoles) {
   EXPECT_EQ(branch->FindClone(copies), nullptr);
 }
 
+// A block in a loop body is never merged; leaving the body takes it out of the record's blocks only.
+TEST(MachineCfgTest, ALoopBodyKeepsItsBlocksApart) {
+  MachineIrFixture f;
+  f.entry->RemoveEdge(f.exit);
+  SCMachineBlock *const a = f.NewBlock(), *const b = f.NewBlock();
+  f.entry->AddEdge(a);
+  a->AddEdge(b);
+  b->AddEdge(f.exit);
+  LoopBodyRecord body(f.cfg.Arena());
+  body.blocks.push_back(a);
+  body.blocks.push_back(b);
+  a->loopBody = b->loopBody = &body;
+  EXPECT_EQ(body.FindBlockIndex(b), 1);
+  b->RemoveFromLoop();
+  EXPECT_EQ(body.FindBlockIndex(b), -1);
+  EXPECT_EQ(body.FindBlockIndex(a), 0);
+  EXPECT_FALSE(a->MergeWithNext());
+  a->loopBody = nullptr;
+  EXPECT_FALSE(a->MergeWithNext()) << "the next block is still in the body";
+  b->loopBody = nullptr;
+  EXPECT_TRUE(a->MergeWithNext());
+}
+
+// The kept inputs are registered by their ids: registering one twice keeps one entry, and the input that another
+// replaces leaves the table.
+TEST(MachineCfgTest, TheGraphRegistersItsKeptInputsByTheirIds) {
+  MachineIrFixture f;
+  SCMachineInst *const first = f.Create(SMovB32), *const second = f.Create(SMovB32);
+  EXPECT_FALSE(f.cfg.HoldsOperand(first));
+  EXPECT_EQ(f.cfg.AddOperand(first), first);
+  EXPECT_EQ(f.cfg.AddOperand(first), first);
+  EXPECT_EQ(f.cfg.NumOperands(), 1u);
+  EXPECT_FALSE(f.cfg.HoldsOperand(second));
+  f.cfg.RemoveOperand(first);
+  EXPECT_EQ(f.cfg.NumOperands(), 0u);
+
+  f.cfg.SetScratchOffsetInput(first);
+  EXPECT_TRUE(f.cfg.HoldsOperand(first) && first->IsKept());
+  f.cfg.SetScratchOffsetInput(second);
+  EXPECT_FALSE(f.cfg.HoldsOperand(first) || first->IsKept());
+  EXPECT_TRUE(f.cfg.HoldsOperand(second) && second->IsKept());
+  EXPECT_EQ(f.cfg.NumOperands(), 1u);
+
+  EXPECT_EQ(f.cfg.FindFirstFlaggedRegionHeader(), f.entry);
+  f.function->isMain = false;
+  EXPECT_EQ(f.cfg.FindFirstFlaggedRegionHeader(), nullptr);
+  f.function->isMain = true;
+}
+
 // loop { if (...) break; ... } where the if is the loop's first block: leaving from the header's own arm is the loop's
 // test, not a break.
 TEST(MachineCfgTest, AnExitStraightFromTheLoopHeaderIsNoBreak) {

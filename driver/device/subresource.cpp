@@ -89,11 +89,14 @@ Mapping Subresource::MapForCaller(MapType type, u32 mapFlags) {
   Mapping mapping = Map(lock);
   // What the caller writes ends whatever one clear made of the contents.
   if (mapping.data && type != MapType::Read && usage_ == UsageState::ClearedInFull) SetUsageState(UsageState::Used);
-  if (mapping.data && type == MapType::WriteDiscard && flags_.Has(SubresourceFlag::ZeroDiscardPadding) &&
-      layout_->size > layout_->width) {
-    std::memset(static_cast<std::byte*>(mapping.data) + layout_->width, 0, layout_->size - layout_->width);
-  }
+  if (type == MapType::WriteDiscard) ZeroDiscardPadding(mapping);
   return mapping;
+}
+
+// Past its width, a discarded subresource's memory is not the caller's to write, and reads as zeros.
+void Subresource::ZeroDiscardPadding(const Mapping& mapping) const {
+  if (!mapping.data || !flags_.Has(SubresourceFlag::ZeroDiscardPadding) || layout_->size <= layout_->width) return;
+  std::memset(static_cast<std::byte*>(mapping.data) + layout_->width, 0, layout_->size - layout_->width);
 }
 
 Mapping Subresource::MapPersistent(MapType type, RenameRecord* record) {
@@ -112,7 +115,9 @@ Mapping Subresource::MapPersistent(MapType type, RenameRecord* record) {
   if (!record && taken.buffer) ApplyRename(taken);
   if (!base) return {};
   if (usage_ == UsageState::ClearedInFull) SetUsageState(UsageState::Used);
-  return {static_cast<std::byte*>(base) + layout_->offset, layout_->rowPitch, u32(layout_->sliceSize)};
+  const Mapping mapping{static_cast<std::byte*>(base) + layout_->offset, layout_->rowPitch, u32(layout_->sliceSize)};
+  ZeroDiscardPadding(mapping);
+  return mapping;
 }
 
 Mapping Subresource::MapDirect(Flags<LockFlag> lock) {

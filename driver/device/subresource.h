@@ -18,6 +18,10 @@
 
 namespace qor {
 
+namespace test {
+struct SubresourceFlagsAccess;
+}
+
 class CoreDevice;
 struct FormatInfo;
 class GpuAllocation;
@@ -281,8 +285,10 @@ class Subresource : public TrackedSubresource {
 
  private:
   friend class Resource;
+  friend struct test::SubresourceFlagsAccess;
 
   void QueueDeferredUsage(ResourceStateFlag once, DeferredUsage kind);
+  void ZeroDiscardPadding(const Mapping& mapping) const;
 
   bool IsOutputKind() const;
   bool IsReadable() const;

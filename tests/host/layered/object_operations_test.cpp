@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <numeric>
+#include <set>
 
 #include "driver/device/capability_queries.h"
 #include "driver/device/core_device.h"
@@ -283,6 +284,74 @@ TEST_F(ObjectOperations, DynamicMapsServeOnlyDiscardAndNoOverwrite) {
   ASSERT_NE(mapped.data, nullptr);
   EXPECT_EQ(static_cast<const u8*>(mapped.data)[255], 0x5A);
   device.Call<LayerOp::UnmapSubresource>({buffer, 0});
+}
+
+}  // namespace
+}  // namespace qor::host
+
+namespace qor::test {
+// Sets a subresource flag that nothing in the driver sets, as a subresource that had it would be.
+struct SubresourceFlagsAccess {
+  static void Set(Subresource& subresource, SubresourceFlag flag) { subresource.flags_.Set(flag); }
+};
+}  // namespace qor::test
+
+namespace qor::host {
+namespace {
+
+// A subresource that zeroes the padding of its discarded maps clears what lies past its width, whether the map stays
+// mapped or not.
+TEST_F(ObjectOperations, DiscardMapsZeroThePaddingWhereTheSubresourceAsks) {
+  Vector<MipSize> sizes;
+  BuildMipSizeList(1, 1, 8, 8, 1, sizes);
+  ResourceCreateRequest request =
+      test::OneLevelRequest(sizes[0], ResourceDimension::Texture2D, BindFlag::ShaderResource, DxgiFormat::R8G8B8A8Unorm,
+                            ResourceUsage::Dynamic);
+  request.cpuAccess = CpuAccess::Write;
+  Resource* const buffer = device.Call<LayerOp::CreateResource>({&request});
+  ASSERT_NE(buffer, nullptr);
+  resources.push_back(buffer);
+  Subresource& slice = buffer->SubresourceAt(0);
+  const SubresourceLayout& layout = slice.Layout();
+  ASSERT_GT(layout.size, layout.width);
+  test::SubresourceFlagsAccess::Set(slice, SubresourceFlag::ZeroDiscardPadding);
+  const auto padding = [&](const Mapping& mapped) {
+    const auto* bytes = static_cast<const u8*>(mapped.data);
+    return std::vector<u8>(bytes + layout.width, bytes + layout.size);
+  };
+  for (const bool stays : {true, false}) {
+    Mapping mapped{};
+    const auto map = [&] {
+      if (stays) {
+        device.Call<LayerOp::MapDynamic>({buffer, 0, ToUnderlying(MapType::WriteDiscard), 0, &mapped, nullptr});
+      } else {
+        device.Call<LayerOp::MapSubresource>({buffer, 0, ToUnderlying(MapType::WriteDiscard), 0, &mapped});
+      }
+      return mapped.data != nullptr;
+    };
+    const auto unmap = [&] {
+      if (stays) {
+        device.Call<LayerOp::UnmapDynamic>({buffer, 0});
+      } else {
+        device.Call<LayerOp::UnmapSubresource>({buffer, 0});
+      }
+    };
+    // A discard takes the next slice of the resource's memory; the slices come round again.
+    std::set<void*> written;
+    bool cameRound = false;
+    for (u32 i = 0; i < 64 && !cameRound; ++i) {
+      ASSERT_TRUE(map());
+      cameRound = written.contains(mapped.data);
+      if (cameRound) {
+        EXPECT_EQ(padding(mapped), std::vector<u8>(layout.size - layout.width)) << stays;
+      } else {
+        std::memset(mapped.data, 0x5A, layout.size);
+        written.insert(mapped.data);
+      }
+      unmap();
+    }
+    EXPECT_TRUE(cameRound);
+  }
 }
 
 // A discard map of memory that the GPU may still read gives a new slice. The caller that keeps the rename moves the

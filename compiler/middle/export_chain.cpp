@@ -29,8 +29,11 @@ std::optional<std::pair<SCInst*, Swizzle>> MovedLiteralX(const SCInst* inst, u32
   return std::pair(literal, ComposeSwizzle(move->GetSwizzle(1), read));
 }
 
-// The writes of a counted stretch of the chain read the literals of their indices themselves, not moves of them.
+// The writes of a counted stretch of the chain read the literals of their indices themselves, not moves of them. The
+// earlier generations read a literal ring address as a count of outputs, where the index in a register, and so the
+// chain's own, counts dwords: there the writes keep their index in the register.
 void ForwardChainLiterals(SCInst* from) {
+  if (!from->Unit().Compiler().UsesScalarVectorBackend()) return;
   for (SCInst* link = from; link && link->numSrcs != 0 && !link->IsPhi() && !link->EmitsVertex();
        link = PreviousLink(link)) {
     constexpr u32 kIndexSrc = 2, kIndexedWriteSrcs = 3;

@@ -192,6 +192,7 @@ const PassList kEarlierMiddleEnd = {
     // The fetch words take no index, and without the optimiser no copy propagation makes literal ones direct.
     {"FoldLiteralResourceIndices", Run<FoldLiteralResourceIndices>, Without<Option::OptimizerPasses>},
     {"FoldConstantBranches", Run<FoldConstantBranches>, Always},
+    {"TrimExportChain", TrimExportChainAndClean, InStage<SCStage::Geometry>},
     {"EliminateDeadInsts", Run<EliminateDeadInsts>, Always},
     {"CleanupBlocks", Run<CleanupBlocks>, Always},
     {"BuildExportCollectors", Run<BuildExportCollectors>, Always},

@@ -982,8 +982,19 @@ TEST(Stages, AnExportChainIsTrimmedUnlessItPassesThroughASubroutine) {
   }
 }
 
-// The export that ends the chain is found wherever it lies, and the earlier generations' chains are trimmed too.
+// The export that ends the chain is found wherever it lies, and the earlier generations' chains are trimmed too, by
+// the middle end of their own road.
 TEST(Stages, AnExportChainIsTrimmedWhereverItsExportLiesAndOnEveryGeneration) {
+  for (const u32 generation : {14u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Geometry);
+    compiler.Enable(Option::TrimExportChain);
+    ASSERT_EQ(compiler.RunThrough(TranslateJob("export_chain.gs"), "TrimExportChain"), SCError::None)
+        << compiler->LastFailure();
+    const std::string after = ExportChainLinks(compiler->Unit());
+    EXPECT_EQ(std::count(after.begin(), after.end(), 'E'), 3) << after;
+    EXPECT_EQ(after.find('C'), std::string::npos) << after;
+  }
   for (const u32 generation : {14u, 6u}) {
     for (const bool movesExport : {false, true}) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << (movesExport ? ", export moved" : ""));

@@ -267,6 +267,49 @@ TEST(OptimizerPasses, AScaledCounterOfALoopIsComputedAtTheTopOfItsBody) {
   EXPECT_EQ(scaled[0]->Prev(), scaled[0]->Block()->BeginMarker()) << PrintUnit(program.unit);
 }
 
+// The base as a phi of an if's footer, which holds phis alone: the scaled base goes to the top of the block after it.
+TEST(OptimizerPasses, AScaledPhiOfAnIfIsComputedInTheBlockAfterItsFooter) {
+  Program program;
+  SCIlTranslationContext& build = program.build;
+  for (u32 i = 0; i < 8; ++i)
+    build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(12 * i), IntLiteral(100 + i)});
+  program.Input(0);
+  program.Input(1);
+  program.If(program.R(1));
+  program.Emit(IrOp::LdsWrite, {build.Symbol(RegType::Lds), kChannelsX}, {IntLiteral(0), program.R(0)});
+  program.Emit(IrOp::IAdd, {program.R(2), kChannelsX}, {SCIlSource(program.R(0), kXXXX), IntLiteral(1)});
+  build.OpenElse();
+  program.Emit(IrOp::And, {program.R(2), kChannelsX}, {SCIlSource(program.R(0), kYYYY), IntLiteral(3)});
+  build.CloseIf();
+  for (const u32 distance : {1u, 2u}) {
+    const SCIlSource element = build.ComputeScalar(
+        IrOp::IMul, {build.ComputeScalar(IrOp::IAdd, {SCIlSource(program.R(2), kXXXX), IntLiteral(distance)}),
+                     IntLiteral(12)});
+    program.Output(build.ComputeScalar(IrOp::LdsRead, {element}));
+  }
+  program.compiler->Options().Clear(Option::SimplifyValues);
+  ASSERT_TRUE(program.RunMiddleEnd());
+  ASSERT_TRUE(KeepsResults(program.unit, [&] {
+    ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+        << program.compiler->LastFailure();
+  }));
+
+  std::vector<const SCInst*> scaled;
+  for (const SCInst* const inst : program.Find(IrOp::LdsRead)) {
+    if (!inst->IsLive()) continue;
+    const SCInst* const address = inst->GetSrcDef(1);
+    ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
+    scaled.push_back(address->GetSrcDef(1));
+  }
+  ASSERT_EQ(scaled.size(), 2u);
+  EXPECT_EQ(scaled[0], scaled[1]) << PrintUnit(program.unit);
+  ASSERT_TRUE(scaled[0] && scaled[0]->Is(IrOp::IMul24)) << PrintUnit(program.unit);
+  const SCInst* const phi = scaled[0]->GetSrcDef(1);
+  ASSERT_TRUE(phi->IsPhi() && phi->Block()->IsIfFooter()) << PrintUnit(program.unit);
+  EXPECT_EQ(scaled[0]->Block(), phi->Block()->FindSimpleOrExitSucc()) << PrintUnit(program.unit);
+  EXPECT_EQ(scaled[0]->Prev(), scaled[0]->Block()->BeginMarker()) << PrintUnit(program.unit);
+}
+
 // Two set-ups of scratch arrays, and a load from one when `loads`: the set-ups stay while a load is left, else the
 // last one goes with each call; a geometry shader keeps it among its roots.
 TEST(OptimizerPasses, AScratchArraySetUpGoesOnceNothingLoadsFromIt) {

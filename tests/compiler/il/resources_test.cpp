@@ -163,6 +163,28 @@ TEST(SharedMemory, TheEarlierGenerationsWriteAtOffsetsThatTheProgramKnows) {
   EXPECT_EQ(written, (std::vector<Write>{{9, ChannelSet::FromBits(0b0101), {kX, kY, kZ, kW}}}));
   TestCompiler without(6);
   EXPECT_EQ(without.RunThrough(named.Finish(), "TranslateProgram"), SCError::Unsupported);
+
+  // The word writes every channel whose field asks for a value, the fields of a constant 0 or 1 among them.
+  il::DstModifier fields;
+  fields.SetWriteMask(0);
+  fields.SetWrite(kY, il::ChannelWrite::Zero);
+  fields.SetWrite(kW, il::ChannelWrite::One);
+  const IlWords constantFields = IlOperand(RegType::Memory, 0, fields.Word());
+  for (const IlBuilder& store :
+       {IlBuilder().Add(Op::Op217, {constantFields, IlSrc(1)}, control),
+        IlBuilder().Add(Op::SharedStore, {constantFields, IlSrc(0), IlOperand(RegType::Temp, 2, 0x4444), IlSrc(1)},
+                        0)}) {
+    TestCompiler fieldsCompiler(6);
+    ASSERT_EQ(
+        fieldsCompiler.RunThrough(
+            IlBuilder().Add(Op::DclThreadGroup, {{64}}, 1).Add(Op::DclSharedRaw, {{16}}, 0).Append(store).Finish(),
+            "TranslateProgram"),
+        SCError::None)
+        << fieldsCompiler->LastFailure();
+    const std::vector<Write> writes = writesOf(fieldsCompiler->Unit());
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].channels, ChannelSet::FromBits(0b1010));
+  }
 }
 
 TEST(ThreadGroups, ACountOfThreadsAloneIsASingleSize) {

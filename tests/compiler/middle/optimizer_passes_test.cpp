@@ -283,8 +283,8 @@ TEST(OptimizerPasses, AScaledPhiOfAnIfIsComputedInTheBlockAfterItsFooter) {
   build.CloseIf();
   for (const u32 distance : {1u, 2u}) {
     const SCIlSource element = build.ComputeScalar(
-        IrOp::IMul, {build.ComputeScalar(IrOp::IAdd, {SCIlSource(program.R(2), kXXXX), IntLiteral(distance)}),
-                     IntLiteral(12)});
+        IrOp::IMul,
+        {build.ComputeScalar(IrOp::IAdd, {SCIlSource(program.R(2), kXXXX), IntLiteral(distance)}), IntLiteral(12)});
     program.Output(build.ComputeScalar(IrOp::LdsRead, {element}));
   }
   program.compiler->Options().Clear(Option::SimplifyValues);

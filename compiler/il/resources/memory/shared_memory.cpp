@@ -106,6 +106,16 @@ void TranslateAtomic(Context& context, const AtomicForm& form) {
 // ---- The earlier generations write the memory that threads share by a fetch word, which names where the value goes in
 // dwords: the program has to know the place.
 
+// The fetch word writes each channel of the destination that its field does not leave alone.
+ChannelSet WordWrittenChannels(const il::Operand& destination) {
+  const il::DstModifier modifier = destination.AsDestination();
+  ChannelSet channels;
+  for (const u32 channel : kAllChannels) {
+    if (modifier.Write(channel) != il::ChannelWrite::Skip) channels.Set(channel);
+  }
+  return channels;
+}
+
 SCInst* EmitShareWrite(Context& context, u32 dword, ChannelSet channels, const SCIlSource& value) {
   context.resources.writesShareByWord = true;
   SCInst* const write = context.NewInst(IrOp::ShareWrite, {context.Symbol(RegType::Lds), channels}, {value});
@@ -117,7 +127,7 @@ SCInst* EmitShareWrite(Context& context, u32 dword, ChannelSet channels, const S
 void TranslateNamedShareWrite(Context& context) {
   const ComputeState& compute = context.unit.compute;
   SCInst* const write = EmitShareWrite(context, context.inst.token.Get(il::share_write::kDword),
-                                       WriteMaskOf(*context.inst.destination), DecodeSrcOperand(context, 0));
+                                       WordWrittenChannels(*context.inst.destination), DecodeSrcOperand(context, 0));
   write->Share().writeSetting = context.inst.token.Get(il::share_write::kSetting);
   if (compute.ldsBytes < sizeof(u32) || compute.groupSize.Product() == 0) {
     context.compiler.Fail(SCError::Unsupported, "a write to shared memory in a group that has none");
@@ -151,7 +161,7 @@ void TranslateShareStoreAtOffset(Context& context, u32 byteOffset) {
   for (const u32 vector : {0u, 1u}) {
     ChannelSet channels;
     Swizzle swizzle = Swizzle::Unused();
-    for (const u32 channel : WriteMaskOf(*context.inst.destination)) {
+    for (const u32 channel : WordWrittenChannels(*context.inst.destination)) {
       if ((channel + skipped) / kNumChannels != vector) continue;
       const u32 position = (channel + skipped) % kNumChannels;
       channels.Set(position);

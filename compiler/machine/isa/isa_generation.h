@@ -183,6 +183,11 @@ class SCIsaGeneration {
     return IsSecondFamily() && (feature == SubDwordFeature::VgprSelects || feature == SubDwordFeature::Dpp);
   }
   bool TestCapabilityMask(u32 mask) const { return (mask & (IsSecondFamily() ? 15 : 3)) != 0; }
+  // Tests of bits and values whose meaning no description gives.
+  bool TestMaskBits05(u32 mask) const { return IsSecondFamily() && (mask & 5) != 0; }
+  bool IsZero(i32 value) const { return number_ >= 14 && value == 0; }
+  bool TestBit2(u32 mask) const { return number_ == 14 ? (mask & 5) != 0 : (mask >> 2 & 1) != 0; }
+  bool TestBit0(u32 mask) const { return number_ == 14 && (mask & 1) != 0; }
   bool Keeps16BitResults() const { return false; }
   // No generation's minimum and maximum flush or keep denormals as their float mode says, in either width.
   bool MinMaxHonorsDenormMode(bool /*half*/) const { return false; }

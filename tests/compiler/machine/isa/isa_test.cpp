@@ -307,6 +307,16 @@ TEST(IsaTest, AnswersOfEachGeneration) {
       {"feature AB, extra SGPR option",
        [](const Q& q) { return u32(q.HasFeatureAB(VAddF32)) << 1 | u32(q.HasExtraSgprOption()); },
        {2, 2, 1, 1}},
+      {"tests of masks 1, 4 and 5 and of a zero",
+       [](const Q& q) {
+         u32 answers = 0;
+         for (const u32 mask : {1u, 4u, 5u}) {
+           answers = answers << 4 | u32(q.TestMaskBits05(mask)) << 3 | u32(q.TestBit2(mask)) << 2 |
+                     u32(q.TestBit0(mask)) << 1 | u32(q.TestCapabilityMask(mask));
+         }
+         return answers << 2 | u32(q.IsZero(0)) << 1 | u32(q.IsZero(1));
+       },
+       {0x145 << 2, 0x747 << 2 | 2, 0x9DD << 2 | 2, 0x9DD << 2 | 2}},
       {"1/(2 pi) as a double",
        [](const Q& q) { return q.EncodeInlineConstant64(0x3FC45F306DC9C882); },
        {255, 255, 248, 248}},

@@ -30,8 +30,10 @@ void GpuAllocation::SwapWith(GpuAllocation& other) {
   if (Owner() && other.Owner()) std::swap(*Owner(), *other.Owner());
 }
 
-void ReleaseAllocation(GpuAllocation* allocation) {
-  if (allocation && allocation->Release()) Delete(allocation);
+bool ReleaseAllocation(GpuAllocation* allocation) {
+  if (!allocation || !allocation->Release()) return false;
+  Delete(allocation);
+  return true;
 }
 
 AllocationPtr CreateAllocation(VidMemManager& manager, const AllocationDescriptor& descriptor) {

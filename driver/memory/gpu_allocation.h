@@ -135,8 +135,8 @@ class GpuAllocation {
   bool IsPairASet() { return Wrap() && Wrap()->pairA[0] != 0; }
 };
 
-// Does nothing for null.
-void ReleaseAllocation(GpuAllocation* allocation);
+// Whether the allocation is gone; one that lives on is cached, deferred or shared. Does nothing for null.
+bool ReleaseAllocation(GpuAllocation* allocation);
 
 struct AllocationReleaser {
   void operator()(GpuAllocation* allocation) const { ReleaseAllocation(allocation); }

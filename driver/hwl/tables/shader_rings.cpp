@@ -56,7 +56,8 @@ void ShaderRing::Reallocate() {
   allocation_.reset();
   AllocationDescriptor descriptor{.size = std::min<u64>(ComputeSize(), settings_.ringSizeCap),
                                   .alignment = 1 << kBaseAddressShift,
-                                  .segments = UnpackSegmentList(settings_.ringSegmentList)};
+                                  .segments = UnpackSegmentList(settings_.ringSegmentList),
+                                  .usageFlags = UsageFlag::Flag19};
   descriptor.flags.Set(AllocationFlag::Flag4);
   descriptor.flags.Set(AllocationFlag::Standalone, kStandaloneRings.Get(settings_.depthCompressionKinds));
   if (descriptor.size != 0) allocation_ = CreateAllocation(stream_.Device().Memory(), descriptor);

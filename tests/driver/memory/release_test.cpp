@@ -109,6 +109,17 @@ TEST_F(MemoryTest, ReleaseAllEmptiesEveryStation) {
   EXPECT_EQ(platform::testing::LiveHeapBlocks(), blocks - 1);
 }
 
+// A release answers whether the allocation is gone: one that the cache or the busy list keeps lives on.
+TEST_F(MemoryTest, AReleaseTellsWhetherTheAllocationIsGone) {
+  Settings().recycleCacheEnable = true;
+  EXPECT_FALSE(ReleaseAllocation(Create().release())) << "cached";
+  EXPECT_TRUE(ReleaseAllocation(Create(Request(1000, AllocationFlag::NoRecycling)).release()));
+  AllocationPtr busy = Create(Request(1000, AllocationFlag::NoRecycling));
+  Reference(*busy);
+  EXPECT_FALSE(ReleaseAllocation(busy.release())) << "deferred";
+  EXPECT_FALSE(ReleaseAllocation(nullptr));
+}
+
 TEST_F(MemoryTest, RecyclesOnlyIdleAllocationsThatMatch) {
   Settings().recycleCacheEnable = true;
   FakeResource resource;

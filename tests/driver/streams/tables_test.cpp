@@ -2,6 +2,7 @@
 #include "driver/hwl/tables/gpu_mem_pool.h"
 #include "driver/hwl/tables/shader_rings.h"
 #include "tests/driver/streams/stream_fixture.h"
+#include "tests/support/trace_capture.h"
 
 namespace qor::test {
 namespace {
@@ -162,6 +163,31 @@ TEST_F(TableTest, ARingWithoutMemoryKeepsOnlyItsOwnStagesFromRunning) {
     EXPECT_FALSE(rings.LacksMemory());
     rings.ReleaseAll();
   }
+}
+
+// A ring's memory tells the allocation's trace records that it is a ring's, and so counts as the driver's own.
+TEST_F(TableTest, ARingsMemoryIsMarkedAsARings) {
+  const TraceCapture capture;
+  const u64 adapter = device->Memory().AdapterKey();
+  ASSERT_EQ(TraceProviderAddAdapter(adapter, true, false), HResult::Ok);
+  ShaderRingSet rings(*stream, Table());
+  rings.computeScratch->SetRequirement(4);
+  rings.computeScratch->Resize(4);
+  ASSERT_TRUE(rings.computeScratch->Update());
+  const GpuAllocation& scratch = *rings.computeScratch->Allocation();
+  TraceProviderReleaseAdapter(adapter);
+
+  struct {
+    u64 ownerTag, handle, zero, size;
+    u32 usageFlags, usageKind;
+  } record;
+  std::vector<std::pair<u32, u32>> usage;
+  for (const auto& [id, fields] : capture.Take()) {
+    if (id != 1 || fields.size() != sizeof(record)) continue;
+    std::memcpy(&record, fields.data(), sizeof(record));
+    if (record.handle == scratch.GetKernelHandle()) usage.emplace_back(record.usageFlags, record.usageKind);
+  }
+  EXPECT_EQ(usage, (std::vector<std::pair<u32, u32>>{{1u << 19, ToUnderlying(UsageKind::Internal)}}));
 }
 
 }  // namespace

@@ -136,6 +136,32 @@ HResult HwlDevice::DoCopyRegionBetweenResources(CopyRegionBetweenResourcesArgs& 
   return qor::CopyRegionBetweenResources(*Blits(), *resource, (*args.flags & kFromCompanion) != 0);
 }
 
+bool HwlDevice::CanGenerateMipsInHardware(const Resource& source) {
+  return source.Desc().Has(ResourceDescFlag::SourceAllocationsBindable) && source.SubresourceCount() != 0 &&
+         static_cast<const HwlSubresource&>(source.SubresourceAt(0)).HierDepth() != nullptr;
+}
+
+HResult HwlDevice::GenerateMipsInHardware(u32 stage, Resource& destination, Resource& source) {
+  constexpr u32 kLastStage = 2;
+  if (stage > kLastStage || !CanGenerateMipsInHardware(source) || !Blits() ||
+      destination.Desc().dimension != ResourceDimension::Texture2D || destination.SubresourceCount() == 0) {
+    return HResult::False;
+  }
+  auto& blits = static_cast<HwlBlitClient&>(*Blits());
+  if (blits.RunPairOpB(destination.SubresourceAt(0), source.SubresourceAt(0), stage) != BlitResult::Ok) {
+    return HResult::False;
+  }
+  // The first slice's levels are its first subresources.
+  const u32 levels = std::min(destination.MipCount(), destination.SubresourceCount());
+  for (u32 level = 1; level < levels; ++level) {
+    if (blits.RunPairOpC(destination.SubresourceAt(level), destination.SubresourceAt(level - 1), stage) !=
+        BlitResult::Ok) {
+      break;
+    }
+  }
+  return HResult::Ok;
+}
+
 HResult HwlDevice::DoBatchAllocationEscapes(BatchAllocationEscapesArgs& args) {
   return qor::BatchAllocationEscapes(*this, args.allocations);
 }

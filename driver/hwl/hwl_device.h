@@ -110,6 +110,11 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HResult DoCopyAllocationsWithEscape(CopyAllocationsWithEscapeArgs& args) override;
   HResult DoSetEscapeContext(SetEscapeContextArgs& args) override;
   HResult DoCopyRegionBetweenResources(CopyRegionBetweenResourcesArgs& args) override;
+  // The mips of a depth pyramid, from the hierarchical depth of `source`'s first subresource into `destination`'s
+  // first level, then each level from the one before, `stage` choosing how depths combine (0 to 2). Answers 1 where
+  // that cannot be done here; a level that the library refuses ends the pyramid there.
+  HResult GenerateMipsInHardware(u32 stage, Resource& destination, Resource& source);
+  static bool CanGenerateMipsInHardware(const Resource& source);
   void* AllocateCompileOutput(sc::SCOutputBufferDesc& buffer, u32 size) override;
   // profiler/debug_image.cpp: the debug image of the bound compute shader.
   HResult DoWriteShaderDebugImage(WriteShaderDebugImageArgs& args) override;

@@ -66,8 +66,11 @@ HResult GpuPaging::Map(u32 node, KernelHandle allocation, u64 size, GpuAddress& 
   QOR_TRY(GetQueue(node, args.pagingQueue));
 
   const LockGuard guard(nodes_[node].lock);
-  const HResult answer = kernel_.Call(&KernelCallbacks::mapGpuAddress, args);
-  QOR_TRY(Settle(node, answer, args.pagingFence));
+  const HResult answer = Settle(node, kernel_.Call(&KernelCallbacks::mapGpuAddress, args), args.pagingFence);
+  if (Failed(answer)) {
+    address = 0;
+    return answer;
+  }
   if (address == 0) address = args.address;
   return HResult::Ok;
 }

@@ -27,7 +27,7 @@ class GpuPaging {
 
   // `pagingFence` is set when the memory is usable only once the node's paging fence has reached that value.
   HResult MakeResident(u32 node, KernelHandle allocation, bool trimmable, u64& pagingFence);
-  // At `address`, or anywhere when that is 0; it then becomes the address chosen.
+  // At `address`, or anywhere when that is 0; it then becomes the address chosen. A failed mapping leaves it 0.
   HResult Map(u32 node, KernelHandle allocation, u64 size, GpuAddress& address);
   HResult ReserveRange(u64 size, FreeGpuAddressArgs& range);
   void FreeRange(const FreeGpuAddressArgs& range);

@@ -211,6 +211,17 @@ TEST_F(MemoryTest, WithoutResidencyModeThereAreNoAddresses) {
   EXPECT_FALSE(Create(Request(70000, ReservedRange)));
 }
 
+// A mapping that the kernel refuses leaves no address behind, not even the one that was wanted.
+TEST_F(MemoryTest, ARefusedMappingLeavesNoAddress) {
+  const AllocationPtr allocation = Create();
+  GpuAddress address = allocation->GetGpuAddress();
+  kernel.FailCall(1);
+  EXPECT_TRUE(Failed(Manager().Paging().Map(0, allocation->GetKernelHandle(), 4096, address)));
+  EXPECT_TRUE(kernel.HasFailedCall());
+  kernel.FailCall(0);
+  EXPECT_EQ(address, 0u);
+}
+
 TEST_F(MemoryTest, NoFailureLeavesAnythingBehind) {
   AllocationDescriptor crossNode = Request(1000, Announce);
   crossNode.visibleNodeMask = 3;

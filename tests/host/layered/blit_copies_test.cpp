@@ -703,6 +703,38 @@ TEST_P(BlitCopies, RunsTheLibrarysOperationsOverTwoSubresources) {
   ExpectNoErrors();
 }
 
+// The hardware makes a depth pyramid only from a depth target that keeps hierarchical depth and whose description
+// marks it, into a two-dimensional texture, by one of three stages. A request that passes those checks goes to the
+// library, whose depth reduction has no program: the refusal of the first level is the pyramid's, which stays as it was.
+TEST_P(BlitCopies, MakesADepthPyramidOnlyFromHierarchicalDepth) {
+  auto& hwl = static_cast<HwlDevice&>(Core());
+  constexpr u32 kSide = 8;
+  constexpr Flags<BindFlag> kTexture = BindFlag::ShaderResource | BindFlag::RenderTarget;
+  Resource* depth = Create({ResourceDimension::Texture2D, DxgiFormat::D32Float, kSide, kSide, 1, 1,
+                            BindFlag::DepthStencil | BindFlag::ShaderResource});
+  Resource* colour = Create({ResourceDimension::Texture2D, DxgiFormat::R32Float, kSide, kSide, 1, 1, kTexture});
+  Resource* pyramid = Create({ResourceDimension::Texture2D, DxgiFormat::R16Float, kSide, kSide, 1, 1, kTexture, 3});
+  Resource* volume = Create({ResourceDimension::Texture3D, DxgiFormat::R16Float, kSide, kSide, 2, 1, kTexture});
+  ASSERT_TRUE(depth && colour && pyramid && volume);
+  const Model levels[] = {Fill(pyramid->SubresourceAt(0)), Fill(pyramid->SubresourceAt(1))};
+
+  EXPECT_FALSE(HwlDevice::CanGenerateMipsInHardware(*depth));
+  EXPECT_EQ(hwl.GenerateMipsInHardware(0, *pyramid, *depth), HResult::False) << "unmarked";
+  for (Resource* source : {depth, colour}) source->Desc().flags.Set(ResourceDescFlag::SourceAllocationsBindable);
+  EXPECT_TRUE(HwlDevice::CanGenerateMipsInHardware(*depth));
+  EXPECT_FALSE(HwlDevice::CanGenerateMipsInHardware(*colour));
+  EXPECT_EQ(hwl.GenerateMipsInHardware(0, *pyramid, *colour), HResult::False) << "no hierarchical depth";
+  EXPECT_EQ(hwl.GenerateMipsInHardware(3, *pyramid, *depth), HResult::False) << "no such stage";
+  EXPECT_EQ(hwl.GenerateMipsInHardware(0, *volume, *depth), HResult::False) << "a volume";
+  auto& client = static_cast<HwlBlitClient&>(*Core().Blits());
+  ASSERT_EQ(client.RunPairOpB(pyramid->SubresourceAt(0), depth->SubresourceAt(0), 0), BlitResult::NotSupported);
+  EXPECT_EQ(hwl.GenerateMipsInHardware(0, *pyramid, *depth), HResult::False) << "refused by the library";
+  for (u32 level = 0; level < std::size(levels); ++level) {
+    EXPECT_TRUE(Read(pyramid->SubresourceAt(level)).bytes == levels[level].bytes) << level;
+  }
+  ExpectNoErrors();
+}
+
 QOR_ON_EACH_CHIP(BlitCopies);
 
 // Before the adapter reads its settings, and cleared after the device is gone.

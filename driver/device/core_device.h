@@ -133,6 +133,9 @@ class CoreDevice : public DdiLayer,
   // runtime send its own copy, as the settings say. Redundant sets are let through meanwhile, and filtered afterwards.
   void ReplayState(u32 position, Flags<DirtyState> mask);
   bool FiltersRedundantSets() const { return filterRedundantSets_; }
+  // Asks the next commit of the targets to have the pixel samplers sent again.
+  void SetReplayPending() { replayPending_ = true; }
+  bool TakeReplayPending() { return std::exchange(replayPending_, false); }
   // Whether the profiler counts the blit library's draws. A profiling session with counters chooses while it runs;
   // otherwise the settings do.
   bool ProfilesBlits() const { return profilesBlits_; }
@@ -706,6 +709,7 @@ class CoreDevice : public DdiLayer,
   Owned<EngineCopyHelper> uploadHelper_;
   Owned<InternalDrawHelper> drawHelper_;  // made by the first present that the settings filter
   bool filterRedundantSets_;
+  bool replayPending_ = false;
   bool profilesBlits_ = false;
   CheckedLock syncLock_;
   CheckedLock shaderLock_;

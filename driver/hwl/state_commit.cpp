@@ -2,6 +2,7 @@
 // their user data, and a cheap path for draws between which only tables changed.
 #include <cmath>
 
+#include "driver/device/layer_chain.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/hwl_views.h"
@@ -10,6 +11,7 @@
 #include "driver/hwl/state/hwl_states.h"
 #include "driver/pm4/raster_op.h"
 #include "driver/pm4/register_fields.h"
+#include "driver/services/ddi_device.h"
 #include "driver/services/settings/settings_block.h"
 
 namespace qor {
@@ -256,6 +258,9 @@ void HwlDevice::CommitFullState() {
     }
   }
   if (!StateTracker() && dirty.Has(RenderTargets)) SynchroniseStreamOutTargets(Bindings());
+  if (dirty.HasAny({RenderTargets, DepthStencilView}) && TakeReplayPending()) {
+    ReplayState(Device().Chain().PositionOf(*this), StageDirtyState(StageCode::Pixel, StageState::Samplers));
+  }
   if (dirty.Has(DepthStencil)) WriteDepthStencilState();
   if (dirty.HasAny({DepthStencil, DepthStencilView})) UpdateHierStencil();
   if (dirty.HasAny({RenderTargets, DepthStencilView, Blend})) UpdateRenderTargetInfo();

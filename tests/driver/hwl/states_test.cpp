@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "common/descriptor_fields.h"
 #include "driver/hwl/shader/compile_record.h"
@@ -477,6 +479,48 @@ TEST_P(StatesTest, TableEntriesReadBackAsTheyWereWritten) {
   EXPECT_EQ(table.ReadEntry(Query{StageCode::Pixel, HwlResourceTable::QueryTable(5), 0}, out), HResult::InvalidArg);
   ASSERT_EQ(table.ReadEntry(Query{StageCode::Compute, OutputUavs, 0}, out), HResult::Ok);
   EXPECT_EQ(out[0], Hwl().Settings().shortImageDescriptors ? 7u : 8u);
+}
+
+// The slots of the runtime's state callbacks that a replay called, in order.
+std::vector<u32> replayedSlots;
+
+template <u32 kSlot>
+void RecordReplay(RuntimeHandle, u32, u32) {
+  replayedSlots.push_back(kSlot);
+}
+
+template <size_t... kSlots>
+StateReplayCallbacks ReplayRecorder(std::index_sequence<kSlots...>) {
+  return {{&RecordReplay<kSlots>...}};
+}
+
+// When the device asks for it, the next commit of the targets or of the depth view has the pixel samplers sent again,
+// once; a commit of anything else leaves the request standing.
+TEST(StateCommit, ACommitOfTheTargetsReplaysThePixelSamplersWhenAsked) {
+  const StateReplayCallbacks callbacks =
+      ReplayRecorder(std::make_index_sequence<StateReplayCallbacks::kSlotCount>());
+  HwlDriver driver;
+  driver.stateReplay = &callbacks;
+  driver.Settings().replayThroughRuntime = true;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  HwlDevice& hwl = driver.Hwl();
+  constexpr u32 kPixelSamplers = 4, kFilterSize = 25;
+  const std::vector<u32> replayed = {kPixelSamplers, kFilterSize};
+  struct Case {
+    DirtyState dirty;
+    bool asked;
+    bool replays;
+  };
+  for (const Case& c : {Case{DirtyState::RenderTargets, true, true}, Case{DirtyState::DepthStencilView, true, true},
+                        Case{DirtyState::Blend, true, false}, Case{DirtyState::RenderTargets, false, false}}) {
+    SCOPED_TRACE(testing::Message() << ToUnderlying(c.dirty) << (c.asked ? " asked" : ""));
+    replayedSlots.clear();
+    if (c.asked) hwl.SetReplayPending();
+    hwl.MarkDirty(c.dirty);
+    hwl.CommitState();
+    EXPECT_EQ(replayedSlots, c.replays ? replayed : std::vector<u32>());
+    EXPECT_EQ(hwl.TakeReplayPending(), c.asked && !c.replays);
+  }
 }
 
 }  // namespace

@@ -132,6 +132,14 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   i32 QuerySampleCount(u32 sampleCount) const override;
   // The samples that draws are forced to, one above their code; 0 leaves them to the bound state.
   void SetForcedSampleValue(u32 value);
+  // What every compute program is bound with while `word` is not 0. Nothing in the device sets it yet.
+  struct ComputeOverride {
+    u32 word = 0;
+    u32 secondWord = 0;
+    bool holdsBuffer = false;
+  };
+  const ComputeOverride& GetComputeOverride() const { return computeOverride_; }
+  void SetComputeOverride(const ComputeOverride& computeOverride) { computeOverride_ = computeOverride; }
   // Under the setting that forces rasterisation off, writes the clip control that discards every primitive.
   void WriteChipSpecificRegister() override;
   void WaitForRing();
@@ -300,6 +308,7 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HwlUavCounterMemory uavCounters_{*this};
   GpuAllocation* nullBuffer_ = nullptr;
   u32 forcedSampleValue_ = 0;
+  ComputeOverride computeOverride_;
   u32 activeOcclusionQueries_ = 0;
   u32 pendingExpansions_ = 0;  // a bit for each stage code whose bound views wait for an expansion
   u32 textureFilterQuality_ = 0;

@@ -19,6 +19,18 @@ using sc::SCChipFlag;
 
 constexpr u32 kRegisterWrite = pm4::SetRegsDwords(1);
 
+// The program words' bits that a compute override sets.
+constexpr u32 kOverrideWord1Bit22 = 1 << 22;
+constexpr u32 kOverrideWord2Bit6 = 1 << 6;
+constexpr u32 kOverrideWord2Bit13 = 1 << 13;
+
+std::array<u32, 2> OverriddenProgramWords(const HwlDevice::ComputeOverride& computeOverride, u32 word1, u32 word2) {
+  if (computeOverride.word == 0) return {word1, word2};
+  if (computeOverride.holdsBuffer) word2 |= kOverrideWord2Bit6;
+  if (computeOverride.secondWord == 1) word1 |= kOverrideWord1Bit22;
+  return {word1, word2 | kOverrideWord2Bit13};
+}
+
 }  // namespace
 
 ShaderInstance* CreateHullInstance(HwlDevice& device, const InstanceKey& key, const ShaderInstance* parent,
@@ -124,7 +136,8 @@ void ComputeInstance::Bind() {
   stream.Reserve(kWrites * kRegisterWrite + pm4::SetRegsDwords(3), 1);
   AddCodeReferences();
   stream.SetShReg(ShReg::ComputeProgram, u32(CodeAddress() >> 8));
-  stream.SetShRegs(ShReg::ComputeResources, {programWord1_, programWord2_});
+  stream.SetShRegs(ShReg::ComputeResources,
+                   OverriddenProgramWords(Device().GetComputeOverride(), programWord1_, programWord2_));
   stream.SetShRegs(ShReg::ComputeGroupSize, groupSize_);
   stream.SetShReg(ShReg::ComputeLimits, limitsWord_);
   BindConstantData();

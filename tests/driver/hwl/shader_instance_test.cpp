@@ -308,6 +308,43 @@ TEST_P(ComputeLimits, TakeTheDevicesSettingsAndTheGroupsSize) {
   }
 }
 
+// While the device keeps a compute override, every compute program is bound with its program words marked: the second
+// always, and more where the override holds its buffer or its second word is 1.
+TEST_P(ComputeLimits, AComputeOverrideMarksTheProgramWords) {
+  Settings().compileLayeredShaders = true;
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  DxbcBuilder builder(dxbc::ProgramType::Compute);
+  builder.Add(dxbc::Opcode::DclThreadGroup, {}, {.trailing = {8, 8, 1}}).Add(dxbc::Opcode::Ret);
+  const std::vector<u32> dxbc = builder.Words();
+  Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Compute, {.dxbc = dxbc});
+  ASSERT_TRUE(shader);
+  ComputeInstance* instance = static_cast<HwlComputeShader&>(*shader).GetDefaultInstance();
+  ASSERT_TRUE(instance);
+  const auto bound = [&] {
+    instance->Bind();
+    const auto& registers = Submit().registers;
+    const u32 first = reg::kShaderSpace + ToUnderlying(pm4::ShReg::ComputeResources);
+    return std::array{registers.at(first), registers.at(first + 1)};
+  };
+  const std::array<u32, 2> plain = bound();
+  const struct {
+    HwlDevice::ComputeOverride computeOverride;
+    u32 word1Bits, word2Bits;
+  } kCases[] = {
+      {{.word = 0, .secondWord = 1, .holdsBuffer = true}, 0, 0},
+      {{.word = 5}, 0, 1u << 13},
+      {{.word = 5, .secondWord = 1}, 1u << 22, 1u << 13},
+      {{.word = 5, .secondWord = 2, .holdsBuffer = true}, 0, 1u << 13 | 1u << 6},
+  };
+  for (const auto& [computeOverride, word1Bits, word2Bits] : kCases) {
+    SCOPED_TRACE(testing::Message() << computeOverride.word << ", " << computeOverride.secondWord << ", "
+                                    << computeOverride.holdsBuffer);
+    Hwl().SetComputeOverride(computeOverride);
+    EXPECT_EQ(bound(), (std::array{plain[0] | word1Bits, plain[1] | word2Bits}));
+  }
+  shader.reset();
+}
+
 QOR_ON_EACH_CHIP(ComputeLimits);
 
 // Hull instances of each tessellation mode over the device's tessellation settings.

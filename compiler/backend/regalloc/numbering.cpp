@@ -35,7 +35,8 @@ void RenumberFile(SCLatePass& pass) {
       if (!def || !def->IsLinked()) {
         pass.compiler.Fail(SCError::Internal, "a source has no definition: " + PrintMachineInst(inst));
       }
-      if (def->Block() != inst->Block() && !LateInfo(def).Has(LateInstFlag::Unassigned))
+      // A write that reaches the lanes switched off counts for the lanes that run elsewhere.
+      if ((def->Block() != inst->Block() || IsWholeWave(def)) && !LateInfo(def).Has(LateInstFlag::Unassigned))
         crossing.push_back(src.operand);
     }
   });

@@ -284,6 +284,10 @@ TEST(RegisterAllocation, LivenessFollowsTheWaveWhereItMustAndTheLanesElsewhere) 
     for (const SCMachineBlock* block : {diamond.left, diamond.right, diamond.join, f.exit}) {
       EXPECT_FALSE(liveIn(block, local));
     }
+    // A value read only in its own block is numbered after the globals, unless it was written in lanes switched off.
+    const u32 globalEnd = pass.Numbering().globalEnd;
+    EXPECT_GE(u32(local->GetDst()->reg), globalEnd);
+    EXPECT_TRUE(!isScalar || u32(lane->GetDst()->reg) < globalEnd);
   }
 }
 

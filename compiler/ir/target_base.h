@@ -237,6 +237,10 @@ class SCTargetBase {
   static ComponentDefaults GetComponentDefaults(u32 kind);
   // An instruction that stands for hardware register `reg`, not yet placed.
   static SCInst* CreateRegisterInst(SCShaderUnit& unit, u32 reg);
+  // The same for hardware register 0.
+  static SCInst* ForwardWithZero(SCShaderUnit& unit) { return CreateRegisterInst(unit, 0); }
+  // A default answer of the targets, 0, that no caller here asks for yet.
+  static void GetZero(u32& out) { out = 0; }
   // Bare instructions of these opcodes, not yet placed.
   static SCInst* CreateOp402(SCShaderUnit& unit);
   static SCInst* CreateOp408(SCShaderUnit& unit);

@@ -306,6 +306,12 @@ TEST(Target, BaseAnswersAndTheirScalarVectorForms) {
   EXPECT_EQ(input->RegisterInput().number, 7u);
   EXPECT_EQ(input->Block(), nullptr);
   EXPECT_FALSE(input->Has(InstFlag::Slotless));
+  const SCInst* const first = SCTargetBase::ForwardWithZero(unit);
+  EXPECT_TRUE(first->Is(IrOp::RegisterInput));
+  EXPECT_EQ(first->RegisterInput().number, 0u);
+  u32 zero = 5;
+  SCTargetBase::GetZero(zero);
+  EXPECT_EQ(zero, 0u);
   EXPECT_TRUE(SCTargetBase::CreateOp402(unit)->Is(IrOp::LdsAtomic402));
   EXPECT_TRUE(SCTargetBase::CreateOp408(unit)->Is(IrOp::LdsAtomic408));
   SCIlSymbol* const bytes = unit.NewTempSymbol();

@@ -537,7 +537,8 @@ void SCBlockScheduler::ScheduleLatency() {
     for (const SCSchedEdge& edge : node->succs) {
       if (AllPredsScheduled(edge)) ready->Insert(*edge.node, ReadyOrder::ByPriority, Alu);
     }
-    cycle_ += node->issueCost;
+    // One issue, whatever the unit's busy cycles: what waits for a long result finds work placed in between.
+    cycle_ += wave_timing::kIssuePeriod;
   }
 }
 

@@ -213,6 +213,32 @@ TEST(InstScheduler, EveryOrderKeepsEveryDependenceAndTheResults) {
   }
 }
 
+// After allocation, each placed instruction takes one issue, however long its unit stays busy: what reads a
+// transcendental result waits for it, and an independent instruction takes the issues in between.
+TEST(InstScheduler, TheLatencyOrderFillsTheWaitForALongResult) {
+  using sc::MachineReg;
+  test::MachineIrFixture f;
+  SCMachineInst* const input = f.Input();
+  SCMachineInst* const exp = f.b.EmitTo(MachineReg::NewVgpr(), VExpF32, input);
+  SCMachineInst* const independent = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, input, 1);
+  independent->SetKept();
+  SCMachineInst* const reader = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, exp, 1);
+  SCMachineInst* const last = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, reader, 1);
+  last->SetKept();
+
+  CreateUseCounts(f.cfg, f.compiler->PassArena());
+  BlockGraph scheduler(f.compiler, *f.entry, /*loadLatency=*/true);
+  ASSERT_GT(NodeOf(exp)->issueCost, wave_timing::kIssuePeriod);
+  scheduler.ClearScheduled();
+  scheduler.ScheduleLatency();
+  std::vector<const SCMachineInst*> order;
+  for (const SCSchedNode* node : scheduler.result) order.push_back(&node->inst);
+  const auto at = [&](const SCMachineInst* inst) { return std::ranges::find(order, inst) - order.begin(); };
+  EXPECT_LT(at(exp), at(independent));
+  EXPECT_LT(at(independent), at(reader));
+  EXPECT_LT(at(reader), at(last));
+}
+
 // A node's depth is the longest chain below it, edges that the cluster mode adds to order readers included, whatever
 // the positions of their ends.
 std::string FindStaleDepth(const SCBlockScheduler& scheduler) {

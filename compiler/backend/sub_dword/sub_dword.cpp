@@ -261,7 +261,7 @@ class SCSubDwordPass {
     info->hasPreservedSrc = valu->HasPartialDst();
     info->longForm = IsLongForm(inst);
     inst->passData = info;
-    if (inst->IsInterp()) {
+    if (inst->IsInterp() || !isa_.HasSubDwordForms()) {
       info->candidate = false;
     } else if (!info->longForm) {
       info->candidate = HasSubDwordForm(inst);

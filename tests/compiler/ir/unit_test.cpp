@@ -276,6 +276,25 @@ TEST_F(Unit, BlocksKeepTheirEdgesAndPlaceTheirInstructions) {
   EXPECT_EQ(body->BeginMarker()->Next(), plain);
 }
 
+// A loop whose control reads the declaration of a spill slot, which has a literal's form, has no constant control and
+// takes its start and step from its own values.
+TEST_F(Unit, OnlyALiteralGivesALoopItsValues) {
+  SCLoopHeaderBlock* const loop = SCLoopHeaderBlock::NewRepeat(unit, nullptr, 5);
+  loop->usesLoopCounter = true;
+  loop->isRepeat = false;
+  loop->valueKind = LoopValueKind::Integer;
+  loop->storedStart = 3;
+  loop->storedStep = 2;
+  SCInst* const slot = SCCreateInst(unit, IrOp::Literal, Symbol(RegType::SpillSlot, 0), {});
+  for (const u32 c : {kX, kY, kZ}) slot->Literal().Set(c, IntLiteral(7));
+  unit.Entry()->AppendInst(slot);
+  unit.flags.Set(UnitFlag::SsaForm);
+  loop->control->SetSrcDef(1, slot);
+  EXPECT_FALSE(loop->HasConstantControl());
+  EXPECT_EQ(loop->GetStart(), 3);
+  EXPECT_EQ(loop->GetStep(), 2);
+}
+
 // A loop's start and step come from its control literal when that has them, else from the loop's own values, which a
 // copy of the header does not know.
 TEST_F(Unit, LoopHeadersAnswerTheirCountStartAndStep) {

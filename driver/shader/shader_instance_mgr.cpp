@@ -55,10 +55,7 @@ ShaderObject* ShaderInstanceMgr::CreateUnshared(const ShaderCreateDesc& desc, St
 ShaderObject* ShaderInstanceMgr::CreateShared(const ShaderCreateDesc& desc, StageCode code) {
   ShaderObject* shader = CreateShaderObject(device_, code, desc).release();
   TraceEvent(TraceId::ShaderInstanceMgrMiss, code, desc.cacheKey);
-  if (shader) {
-    shader->cacheKey_ = desc.cacheKey;
-    shader->references_ = 1;
-  }
+  if (shader) shader->references_ = 1;
   // The entry may have moved meanwhile.
   Stage& stage = stages_[ToUnderlying(code)];
   const LockGuard guard(stage.lock);

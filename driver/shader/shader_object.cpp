@@ -63,6 +63,7 @@ HResult ShaderObject::SetBytecode(const ShaderCreateDesc& desc) {
   linked_ = desc.linked;
   internal_ = desc.internal && !linked_;
   clientValues_ = desc.clientValues;
+  cacheKey_ = desc.cacheKey;
   QOR_TRY(CopyStreamOutput(desc.streamOutput));
   constexpr u32 kChunkHeader[] = {kChunkTag, 0};
   const bool copied = desc.dxbc.empty() || (bytecode_.Append(kChunkHeader) && bytecode_.Append(desc.dxbc));
@@ -84,7 +85,10 @@ HResult ShaderObject::CopyStreamOutput(const StreamOutputDesc& desc) {
 
 HResult ShaderObject::Compile(const ShaderCreateDesc& desc) {
   if (linked_) {
-    usage_ = linked_->usage_;
+    // A linked shader binds what its parent's translation found; its samplers are its own.
+    usage_.resourceRegisters = linked_->usage_.resourceRegisters;
+    usage_.constantBuffers = linked_->usage_.constantBuffers;
+    usage_.translationFlags = linked_->usage_.translationFlags;
   } else if (!desc.il.empty()) {
     translation_ = IlTranslationResult::CreateFromTokens(desc.il);
     if (!translation_) return HResult::Fail;

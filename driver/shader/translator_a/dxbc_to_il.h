@@ -135,7 +135,8 @@ class DxbcToIlTranslator {
   void MoveImmediateToTemp(Operand& operand);
   void EmitDst(Operand& operand, bool saturate = false, bool declaration = false);
   void EmitIndexed(RegType type, u32 number, const Operand& operand, std::optional<u32> modifier);
-  void EmitTwoDimensional(RegType type, const Operand& operand, std::optional<u32> modifier);
+  // A destination's second token repeats the modifier bit of its first, which the reader ignores there.
+  void EmitTwoDimensional(RegType type, const Operand& operand, std::optional<u32> modifier, bool destination = false);
   void EmitSrc(const Operand& operand);
   void EmitIndexTempSrc(const Operand& operand, u32 i);
   void EmitRelativeRegister(const OperandIndex& index);

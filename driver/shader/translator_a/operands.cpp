@@ -366,7 +366,8 @@ void DxbcToIlTranslator::EmitIndexed(RegType type, u32 number, const Operand& op
   relative(element);
 }
 
-void DxbcToIlTranslator::EmitTwoDimensional(RegType type, const Operand& operand, std::optional<u32> modifier) {
+void DxbcToIlTranslator::EmitTwoDimensional(RegType type, const Operand& operand, std::optional<u32> modifier,
+                                            bool destination) {
   for (u32 i = 0; i < 2; ++i) {
     const OperandIndex& index = operand.index[i];
     u32 word = Token(type, index.IsRelative() ? 0 : index.immediate).Word();
@@ -374,7 +375,8 @@ void DxbcToIlTranslator::EmitTwoDimensional(RegType type, const Operand& operand
       word |= Token::kIndexMode(il::IndexMode::Relative) |
               Token::kHasOffset(index.form == IndexForm::Immediate32PlusRelative);
     }
-    if (i == 0) word |= Token::kHasSecondDimension(1) | Token::kHasModifier(modifier.has_value());
+    if (i == 0) word |= Token::kHasSecondDimension(1);
+    if (i == 0 || destination) word |= Token::kHasModifier(modifier.has_value());
     Emit(word);
     if (i == 0 && modifier) Emit(*modifier);
     if (!index.IsRelative()) continue;
@@ -409,7 +411,7 @@ void DxbcToIlTranslator::EmitDst(Operand& operand, bool saturate, bool declarati
     if (modifier) Emit(*modifier);
     return Emit(slot);
   }
-  if (IsTwoDimensional(operand)) return EmitTwoDimensional(*type, operand, modifier);
+  if (IsTwoDimensional(operand)) return EmitTwoDimensional(*type, operand, modifier, true);
   EmitIndexed(*type, number, operand, modifier);
 }
 

@@ -27,7 +27,7 @@ il::Usage UsageOf(DxbcConversionContext& context, const DxbcInst& inst) {
       Generic,        Position,       ClipDistance,     CullDistance,     RenderTargetIndex, ViewportIndex,
       VertexId,       PrimitiveId,    InstanceId,       IsFrontFace,      SampleIndex,       EdgeTessFactor,
       EdgeTessFactor, EdgeTessFactor, EdgeTessFactor,   InsideTessFactor, InsideTessFactor,  EdgeTessFactor,
-      EdgeTessFactor, EdgeTessFactor, InsideTessFactor, DetailTessFactor, DensityTessFactor,
+      EdgeTessFactor, EdgeTessFactor, InsideTessFactor, DetailTessFactor, DensityTessFactor, Position,
   };
   return context.LookUp(kCodes, ToUnderlying(SystemValueOf(inst)));
 }

@@ -889,12 +889,15 @@ TEST(Translator, DeclarationsCarryTheirCodes) {
               {token::kDimension(dxbc::Dimension::Texture2DMsArray) | kSampleCount(8), {0x5555}});
   program.Add(DclInputPs, {DxbcArg(OperandType::Input, {1}).Mask("xyzw")}, {token::kInterpolation(2)});
   program.Add(DclIndexRange, {DxbcArg(OperandType::Input, {1}).Mask("xyzw")}, {.trailing = {4}});
+  // The last name of the table, past those of the tessellation factors, gives the code of the position.
+  program.Add(DclOutputSiv, {DxbcArg(OperandType::Output, {1}).Mask("xyzw")}, {.trailing = {23}});
   program.Add(Ret);
   EXPECT_EQ(Listing(program), R"(pixel shader
 DclGlobalFlags(0x9)
 DclResource(0xa03) 0xb6d00000
 DclInput(0x46) v1
 DclIndexRange v1, v4
+DclOutput o1
 Ret
 End
 )");

@@ -54,15 +54,25 @@ std::optional<u32> HwlProfilerSession::TakeSampledSlot(u32 block, u32 instance) 
 // streaming kind 6 takes at most two.
 std::optional<std::pair<u32, u32>> HwlProfilerSession::TakeStreamingSlot(u32 block, u32 instance) {
   const CounterBlock& description = Table().Block(block);
+  const u32 first = instance == HwlCounter::kAllInstances ? 0 : instance;
+  const u32 last = instance == HwlCounter::kAllInstances ? description.InstanceCount() : instance + 1;
   auto& states = slots_[block];
+  const auto usable = [&](SlotState state, u32 slot) {
+    return state != SlotState::Sampled && state != SlotState::Streaming4 &&
+           (block != u32(CounterBlockId::Shader) || state == SlotState::Free) &&
+           !(state == SlotState::Streaming2 && slot == 1 && description.streamingKind == 6);
+  };
+  const auto next = [](SlotState state) {
+    return state == SlotState::Free ? SlotState::Streaming1 : SlotState(u32(state) + 1);
+  };
   for (u32 slot = 0; slot < description.streamingCount && slot < kMaxBlockSlots; ++slot) {
-    const SlotState state = states[instance][slot];
-    const bool usable = state != SlotState::Sampled && state != SlotState::Streaming4 &&
-                        (block != u32(CounterBlockId::Shader) || state == SlotState::Free) &&
-                        !(state == SlotState::Streaming2 && slot == 1 && description.streamingKind == 6);
-    if (!usable) continue;
+    bool everywhere = first < last;
+    for (u32 i = first; i < last && everywhere; ++i) everywhere = usable(states[i][slot], slot);
+    if (!everywhere) continue;
+    // The sub-counter is the one that the first instance concerned gives.
+    const SlotState state = states[first][slot];
     const u32 subIndex = state == SlotState::Free ? 0 : u32(state) - u32(SlotState::Streaming1) + 1;
-    states[instance][slot] = SlotState(u32(SlotState::Streaming1) + subIndex);
+    for (u32 i = first; i < last; ++i) states[i][slot] = next(states[i][slot]);
     return std::pair{slot, subIndex};
   }
   return std::nullopt;

@@ -134,7 +134,8 @@ u32 HwlStreamingTrace::SegmentOf(u32 block, u32 instance) const {
   return std::min(instance / std::max(description.arrays * description.units, 1u), kGlobalSegment - 1);
 }
 
-// A counter summed over all instances would belong to no one segment: it is refused.
+// A counter summed over all instances takes its slot on each of them, but belongs to no one segment, so that the
+// layout places it in no sample.
 ProfilerResult HwlStreamingTrace::CreateCounter(u32 block, u32 instance, u32 event, HwlStreamingCounter*& counter) {
   const SettingsBlock& settings = session_.Settings();
   if (!settings.oldPacketSet && !settings.newPacketSet) return Invalid;
@@ -142,7 +143,8 @@ ProfilerResult HwlStreamingTrace::CreateCounter(u32 block, u32 instance, u32 eve
   if (block >= table.BlockCount()) return Invalid;
   const CounterBlock& description = table.Block(block);
   if (event >= description.eventCount || description.streamingKind == 0) return Invalid;
-  if (instance >= description.InstanceCount() || description.InstanceCount() > kMaxBlockInstances) return Invalid;
+  if (description.InstanceCount() > kMaxBlockInstances) return Invalid;
+  if (instance != HwlCounter::kAllInstances && instance >= description.InstanceCount()) return Invalid;
   if (description.streamingCount == 0) return NothingFree;
   const std::optional<std::pair<u32, u32>> taken = session_.TakeStreamingSlot(block, instance);
   if (!taken) return NothingFree;

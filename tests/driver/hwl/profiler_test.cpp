@@ -555,8 +555,8 @@ TEST_P(StreamingTest, CountersOfOneSlotShareItsGroup) {
   EXPECT_EQ(Send(streaming, TraceSetOption, {0, 0x8000000}), Invalid);
   // Block 4 is laid out by engine; its slots stream one counter each (kind 4).
   const u64 first = AddStreaming(streaming, 4, 0, 1);
-  EXPECT_EQ(Send(streaming, StreamingCreateCounter, {4, kAll, 1}), Invalid)
-      << "an all-instances counter has no segment";
+  // A counter of all the instances takes its slot on each, but has no segment to be placed in.
+  const u64 everywhere = AddStreaming(streaming, 4, kAll, 1);
   EXPECT_EQ(Send(streaming, StreamingCreateCounter, {2, 0, 1}), Invalid) << "block 2 does not stream";
   // Block 5 (kind 6) takes two counters in one slot.
   const u64 a = AddStreaming(streaming, 5, 0, 1);
@@ -567,6 +567,7 @@ TEST_P(StreamingTest, CountersOfOneSlotShareItsGroup) {
   EXPECT_EQ(Position(first), 32u);
   EXPECT_EQ(Position(a), 33u);
   EXPECT_EQ(Position(b), 48u);
+  EXPECT_EQ(Position(everywhere), 0u);
   EXPECT_EQ(Send(session, Destroy), Done);
 }
 

@@ -80,11 +80,23 @@ Owned<CommandMemoryBlock> HwlZuCommandAllocator::NewBlock(CommandSlot slot, u32 
 AllocationDescriptor HwlZuCommandAllocator::PlacementOf(CommandSlot slot) const {
   using enum AllocationFlag;
   using enum MemorySegment;
+  // Every block is the driver's own; only command memory that is written through the CPU's combining buffers is
+  // told apart from it.
+  constexpr u32 kMarkerClass = 9, kEmbeddedDataClass = 3, kCachedCommandClass = 10, kCommandClass = 4;
+  const auto block = [](Flags<AllocationFlag> flags, SegmentList segments, u32 usageClass,
+                        UsageKind kind = UsageKind::Internal) {
+    return AllocationDescriptor{.flags = flags,
+                                .segments = segments,
+                                .usageFlags = UsageClass(usageClass) | UsageFlag::Flag22,
+                                .usageKind = kind};
+  };
   switch (slot) {
-    case CommandSlot::Markers: return {.flags = CpuVisible | Flag33, .segments = {SystemUncached, SystemCached}};
+    case CommandSlot::Markers: return block(CpuVisible | Flag33, {SystemUncached, SystemCached}, kMarkerClass);
     case CommandSlot::EmbeddedData:
-      return {.flags = CpuVisible, .segments = {LocalVisible, SystemUncached, SystemCached}};
-    default: return {.flags = cached_ ? CpuVisible : CpuVisible | Flag12, .segments = {SystemCached}};
+      return block(CpuVisible, {LocalVisible, SystemUncached, SystemCached}, kEmbeddedDataClass);
+    default:
+      return cached_ ? block(CpuVisible, {SystemCached}, kCachedCommandClass)
+                     : block(CpuVisible | Flag12, {SystemCached}, kCommandClass, UsageKind::Kind1);
   }
 }
 

@@ -11,6 +11,8 @@ namespace qor {
 
 using enum MemorySegment;
 
+constexpr u32 kDescriptorHeapUsageClass = 6, kQueryHeapUsageClass = 8;
+
 DdiHeap::~DdiHeap() {
   if (isPrimary_) device_.MemoryManager().Primaries().Remove(memory_.GetKernelHandle());
   if (budgetCharge_ != 0) device_.Budget().Refund(budgetCharge_);
@@ -94,7 +96,8 @@ HResult DdiDescriptorHeap::Init(Ddi12Device& device, const ddi::DescriptorHeapDe
                                                 .flags = AllocationFlag::CpuVisible | AllocationFlag::Trimmable,
                                                 .segments = {LocalVisible, LocalInvisible, SystemCached},
                                                 .creationNodeMask = desc.nodeMask,
-                                                .visibleNodeMask = desc.nodeMask})));
+                                                .visibleNodeMask = desc.nodeMask,
+                                                .usageFlags = UsageClass(kDescriptorHeapUsageClass)})));
   cpuStart_ = memory_.Map();
   return cpuStart_ ? HResult::Ok : HResult::InvalidArg;
 }
@@ -119,7 +122,8 @@ HResult DdiQueryHeap::Init(Ddi12Device& device, const ddi::QueryHeapDesc& desc) 
                                                                    .flags = AllocationFlag::Trimmable,
                                                                    .segments = {LocalVisible},
                                                                    .creationNodeMask = desc.nodeMask,
-                                                                   .visibleNodeMask = desc.nodeMask}));
+                                                                   .visibleNodeMask = desc.nodeMask,
+                                                                   .usageFlags = UsageClass(kQueryHeapUsageClass)}));
 }
 
 }  // namespace qor

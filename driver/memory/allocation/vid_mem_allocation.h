@@ -14,8 +14,6 @@ bool IsRecyclable(const AllocationDescriptor& descriptor);
 
 class VidMemAllocation final : public GpuAllocation {
  public:
-  static constexpr u32 kUsageClassBit = 27;
-
   explicit VidMemAllocation(VidMemManager& manager) : manager_(manager) { listIndices_.fill(~0u); }
   ~VidMemAllocation() override;
   HResult Init(const AllocationDescriptor& descriptor);
@@ -27,7 +25,7 @@ class VidMemAllocation final : public GpuAllocation {
   KernelHandle GetKernelHandle() const override { return handle_; }
   bool IsPrimary() const override { return descriptor_.flags.Has(AllocationFlag::Primary); }
   bool CanTrim() const override { return descriptor_.flags.Has(AllocationFlag::Trimmable); }
-  u32 GetUsageClass() const override { return ExtractBits(descriptor_.usageFlags.Bits(), kUsageClassBit, 4); }
+  u32 GetUsageClass() const override { return ExtractBits(descriptor_.usageFlags.Bits(), kUsageClassShift, 4); }
   bool IsExtended() const override { return descriptor_.linkedValue != nullptr; }
   void SetPriority(u32 priority) override { priority_ = priority; }
   AllocationOwner* Owner() override { return &descriptor_.owner; }

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <numeric>
+#include <set>
 #include <thread>
 
 #include "driver/d3d12/cmdlist/barriers.h"
@@ -11,6 +12,8 @@
 #include "driver/d3d12/resource/views.h"
 #include "host/runtime/pipeline.h"
 #include "tests/driver/d3d12/command_fixture.h"
+#include "driver/memory/vid_mem_manager.h"
+#include "tests/support/trace_capture.h"
 
 namespace qor {
 namespace {
@@ -280,6 +283,35 @@ TEST_P(CommandLists, AListThatCannotBeMadeGetsNoTable) {
   EXPECT_EQ(Device().Call(&DeviceFuncs::createCommandList, &args), HResult::Fail);
   EXPECT_EQ(table, nullptr);
   Device().Funcs().destroyCommandAllocator(Device().Handle(), allocator);
+}
+
+// The driver's own memory tells the kernel-mode driver what it holds: commands, views that shaders read, queries.
+TEST_P(CommandLists, TheDriversOwnMemoryCarriesItsUsageClass) {
+  const u64 adapter = DeviceOf(Device().Handle()).MemoryManager().AdapterKey();
+  const test::TraceCapture capture;
+  ASSERT_EQ(TraceProviderAddAdapter(adapter, true, false), HResult::Ok);
+  {
+    host::CommandList list(Device());
+    const host::DescriptorHeap views(Device(), ddi::DescriptorHeapType::CbvSrvUav, 4);
+    const host::QueryHeap queries(Device(), ddi::QueryHeapType::Timestamp, 4);
+    list.Close();
+  }
+  TraceProviderReleaseAdapter(adapter);
+  std::set<std::pair<u32, u32>> usages;
+  for (const auto& [id, fields] : capture.Take()) {
+    struct {
+      u64 ownerTag, handle, zero, size;
+      u32 usageFlags, usageKind;
+    } record;
+    if (id != 1 || fields.size() != sizeof(record)) continue;
+    std::memcpy(&record, fields.data(), sizeof(record));
+    usages.emplace(record.usageFlags, record.usageKind);
+  }
+  constexpr u32 kInternal = u32(UsageKind::Internal), kCombined = u32(UsageKind::Kind1);
+  const std::pair<u32, u32> expected[] = {{(UsageClass(4) | UsageFlag::Flag22).Bits(), kCombined},
+                                          {UsageClass(6).Bits(), kInternal},
+                                          {UsageClass(8).Bits(), kInternal}};
+  for (const auto& usage : expected) EXPECT_TRUE(usages.contains(usage)) << std::hex << usage.first;
 }
 
 // Whether `call` returns while another thread holds `lock`, and then once it lets go.

@@ -254,6 +254,22 @@ TEST(CodeBlocks, DescriptorsAndSampleCountsFollowTheCodeAndData) {
   }
 }
 
+// Every resource register starts single-sampled; the rasterizer's entry is left for the pipeline to fill.
+TEST(CodeBlocks, SampleCountsStartAtOneForEachResourceRegister) {
+  const StagePlace place{.offset = 0x100, .sizes = {0x40, 0x10, true, true}};
+  CodeImage image;
+  ASSERT_TRUE(image.Init(place.End()));
+  const std::vector<std::byte> data(0x10, std::byte{0xAB});
+  image.PutStageData(place, data);
+  std::array<SampleInfo, kSampleInfoCount> entries;
+  std::memcpy(entries.data(), image.Bytes().data() + place.SampleInfoOffset(), sizeof(entries));
+  for (u32 i = 0; i < kSampleInfoCount; ++i) {
+    const std::array<u32, 4> expected{i < kResourceSampleInfoCount ? 1u : 0u, 0, 0, 0};
+    using Words = std::array<u32, 4>;
+    EXPECT_EQ(std::bit_cast<Words>(entries[i]), expected) << i;
+  }
+}
+
 // Each whole vector gives its four components in order; a part of a vector at the end gives none.
 TEST(ConstantValues, EveryComponentOfEveryWholeVectorSlotBySlot) {
   const std::vector<u32> first{1, 2, 3, 4}, second{5, 6, 7, 8, 9, 10, 11, 12, 13};

@@ -59,7 +59,8 @@ void CodeImage::Put(u64 offset, std::span<const std::byte> bytes) {
 void CodeImage::PutStageData(const StagePlace& stage, std::span<const std::byte> constantData) {
   Put(stage.DataOffset(), constantData);
   if (stage.sizes.hasSampleInfo) {
-    constexpr std::array<SampleInfo, kSampleInfoCount> kSingleSampled{};
+    // The rasterizer's entry stays empty until a graphics pipeline names its samples.
+    constexpr std::array<SampleInfo, kResourceSampleInfoCount> kSingleSampled{};
     Put(stage.SampleInfoOffset(), std::as_bytes(std::span(kSingleSampled)));
   }
   if (stage.samplePositions) {

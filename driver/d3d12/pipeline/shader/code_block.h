@@ -27,6 +27,7 @@ static_assert(sizeof(SampleInfo) == 16 && offsetof(SampleInfo, firstPosition) ==
 
 // One for each resource register, then the rasterizer's.
 inline constexpr u32 kSampleInfoCount = 129;
+inline constexpr u32 kResourceSampleInfoCount = kSampleInfoCount - 1;
 
 // Saved as it is in pipeline blobs.
 struct StageSizes {

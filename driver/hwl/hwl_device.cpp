@@ -71,7 +71,7 @@ void* HwlDevice::AllocateCompileOutput(sc::SCOutputBufferDesc& buffer, u32 size)
 AllocationPtr HwlDevice::CreateShaderCodeAllocation(u32 size) {
   return CreateAllocation(Memory(), {.size = size,
                                      .alignment = 256,
-                                     .flags = AllocationFlag::CpuVisible,
+                                     .flags = AllocationFlag::CpuVisible | AllocationFlag::Flag49,
                                      .segments = UnpackSegmentList(Settings().shaderCodeSegments)});
 }
 

@@ -89,6 +89,7 @@ enum class AllocationFlag : u64 {
   Flag33 = u64{1} << 33,
   Flag34 = u64{1} << 34,
   Flag48 = u64{1} << 48,
+  Flag49 = u64{1} << 49,  // the hardware layer's shader code
   Flag54 = u64{1} << 54,  // of the hardware layer's allocation ring
 };
 QOR_FLAGS(AllocationFlag)

@@ -111,10 +111,7 @@ bool ShaderInstance::CompileWithPool(CompileRecord& record, const ShaderInstance
   const bool compiled = PoolOf(device_).CompileRecordInto(record, *output_) && FinishCompile(record);
   record.DetachEntryArrays();
   if (compiled) {
-    for (ShaderCode* buffer : {code_.get(), constantData_.get(), copyCode_.get()}) {
-      if (buffer->allocation && buffer->address) buffer->allocation->Unmap();
-      buffer->address = nullptr;
-    }
+    UnmapAll();
   } else {
     ReleaseAllocations();
   }
@@ -254,6 +251,22 @@ bool ShaderInstance::AddUserDataEntry(const sc::SCUserRegEntry& entry, pm4::ShRe
 GpuAllocation* ShaderInstance::Code() const { return code_ ? code_->allocation.get() : nullptr; }
 
 u64 ShaderInstance::CodeAddress() const { return Code() ? Code()->GetGpuAddress() : 0; }
+
+std::span<const std::byte> ShaderInstance::MapCode() {
+  GpuAllocation* code = Code();
+  if (!code) return {};
+  if (!code_->address) code_->address = code->Map(MapFlag::Synchronised);
+  if (!code_->address) return {};
+  return {static_cast<const std::byte*>(code_->address), code->GetSize()};
+}
+
+void ShaderInstance::UnmapAll() {
+  for (ShaderCode* buffer : {code_.get(), constantData_.get(), copyCode_.get()}) {
+    if (!buffer) continue;
+    if (buffer->allocation && buffer->address) buffer->allocation->Unmap();
+    buffer->address = nullptr;
+  }
+}
 
 GpuAllocation* ShaderInstance::ConstantData() const {
   return constantData_ ? constantData_->allocation.get() : nullptr;

@@ -80,6 +80,10 @@ class ShaderInstance {
   const sc::SCShaderResult& Output() const { return *output_; }
   GpuAllocation* Code() const;
   u64 CodeAddress() const;
+  // The code as the CPU sees it, mapped at the first call and kept so until UnmapAll. Empty without code.
+  std::span<const std::byte> MapCode();
+  // Ends the CPU's mappings of the code, the copy program's code and the constant data.
+  void UnmapAll();
   GpuAllocation* ConstantData() const;
   // What the user-data registers hold, for the stage's pools to write.
   const UserDataUsage& UserData() const { return userData_.usage; }

@@ -2,6 +2,7 @@
 // holds them.
 #include <atomic>
 #include <bit>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -129,6 +130,23 @@ TEST_P(ShaderInstanceTest, AComputeShaderHasOneDefaultInstance) {
   const DecodedBuffer buffer = Submit();
   EXPECT_EQ(buffer.registers.at(0x2E0C), u32(instance->CodeAddress() >> 8));
   EXPECT_EQ(buffer.registers.at(0x2E07), 64u);
+}
+
+// The CPU sees the code that the GPU runs, through one mapping that lasts until the instance ends its mappings.
+TEST_P(ShaderInstanceTest, TheCodeIsMappedOnceForTheCpu) {
+  const std::vector<u32> il = ComputeShaderIl();
+  Owned<ShaderObject> shader = Create(StageCode::Compute, il);
+  ASSERT_TRUE(shader);
+  ComputeInstance* instance = static_cast<HwlComputeShader&>(*shader).GetDefaultInstance();
+  ASSERT_TRUE(instance && instance->Code());
+  const std::span<const std::byte> code = instance->MapCode();
+  ASSERT_EQ(code.size(), instance->Code()->GetSize());
+  const std::vector<u32> gpu = Read(instance->CodeAddress(), u32(code.size() / sizeof(u32)));
+  EXPECT_EQ(std::memcmp(code.data(), gpu.data(), code.size()), 0);
+  EXPECT_EQ(instance->MapCode().data(), code.data());
+  instance->UnmapAll();
+  EXPECT_EQ(instance->MapCode().size(), code.size()) << "mapped again";
+  instance->UnmapAll();
 }
 
 // A variant is a copy of the program with its exports patched; one that cannot be made leaves nothing to draw with.

@@ -350,9 +350,19 @@ i32 SCScratchTokenTracker::CompareKey(const SCMemLocation& location, u32 offset,
   return CompareNumbers(location.size, size);
 }
 
+// The token's init node remembers the offset and descriptor of each buffer access in turn.
+void SCScratchTokenTracker::RememberOperands(const SCMachineInst* inst, const SCMemAccessNode& node) const {
+  if (inst->IsFlatForm() || !inst->IsBuffer()) return;
+  SCMemAccessNode* const init = FindNode(node.origin, Token());
+  if (!init) return;
+  init->scratchOffset = inst->GetSrcSlot(memory_src::kOffset);
+  init->descriptor = inst->GetSrcSlot(u32(inst->GetResourceSrcIndex()));
+}
+
 void SCScratchTokenTracker::AddStore(SCMachineInst* inst) {
   if (auto* const access = inst->As<SCMachineInstBuffer>()) FoldScratchAddress(*access);
   SCMemAccessNode* const node = NodeOf(inst);
+  RememberOperands(inst, *node);
   const ScratchRange range = RangeOf(inst);
   if (range.analysable) {
     node->Resolve(range.offset, range.size);
@@ -383,6 +393,7 @@ void SCScratchTokenTracker::AddStore(SCMachineInst* inst) {
 void SCScratchTokenTracker::AddLoad(SCMachineInst* inst) {
   if (auto* const access = inst->As<SCMachineInstBuffer>()) FoldScratchAddress(*access);
   SCMemAccessNode* const node = NodeOf(inst);
+  RememberOperands(inst, *node);
   const ScratchRange range = RangeOf(inst);
   if (!range.analysable) {
     AddEveryWriterAndDefinition(node);
@@ -460,6 +471,7 @@ void SCScratchTokenTracker::AddPhi(SCMachineInst* inst) {
 
 void SCScratchTokenTracker::AddInit(SCMachineInst* inst) {
   SCMemAccessNode* const node = pass_.GetOrCreateNode(inst, SCMemToken::Of(*inst->GetDst()));
+  node->scratchOffset = node->descriptor = {};
   ClearWriters();
   SetOnlyDefinition(node, inst->Block());
 }

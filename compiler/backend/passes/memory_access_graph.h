@@ -77,6 +77,10 @@ struct SCMemAccessNode {
   SCMachineOperand* base = nullptr;  // LDS: the address register that the offset is from.
   u32 offset = 0;
   u32 size = 0;
+  // Of a scratch token's init node: the scratch offset and the resource descriptor of the last buffer access of the
+  // token that the walk met, which the accesses that promotion makes take.
+  SCMachineSrcSlot scratchOffset;
+  SCMachineSrcSlot descriptor;
 };
 
 // The nodes of one instruction, one for each token that it touches. Kept in the instruction's pass data.
@@ -173,6 +177,9 @@ class SCScratchTokenTracker : public SCMemTokenTracker {
   void AddInit(SCMachineInst* inst) override;
   bool IsLds() const override { return false; }
   i32 CompareKey(const SCMemLocation& location, u32 offset, u32 size, const SCMachineOperand* base) const override;
+
+ private:
+  void RememberOperands(const SCMachineInst* inst, const SCMemAccessNode& node) const;
 };
 
 class SCLdsTokenTracker : public SCMemTokenTracker {

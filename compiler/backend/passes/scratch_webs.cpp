@@ -105,6 +105,7 @@ class ScratchWeb {
   SCMachineInst* ReplaceLoad(SCMachineInstBuffer& load);
   SCMachineInst* StoredValue(SCMachineInst& store);
   SCMachineOperand* InitialToken() const;
+  const SCMemAccessNode& InitNode() const;
   bool FindCarryingLoop();
   bool HoldsHeaderPhiOfSeedLoop() const;
   bool HoldsHeaderPhiOfAccessLoop() const;
@@ -127,7 +128,7 @@ class ScratchWeb {
   SCArenaVector<TokenRead> needsMemory_;     // Readers of the web's states that are not of the web.
   SCArenaVector<PhiEdge> fromMemory_;        // Incoming states of the web's phis that are no state of the web.
   SCArenaVector<SCMachineOperand*> values_;  // The register of the range in states_[i].
-  SCMachineInstBuffer* access_ = nullptr;    // An access of the web, whose address and descriptor new ones take.
+  SCMachineInstBuffer* access_ = nullptr;    // An access of the web, whose range check new ones take.
   bool partial_ = false;
   SCLoopRegion* loop_ = nullptr;           // Of a carried web.
   SCMachineOperand* loopEntry_ = nullptr;  // The state that enters it.
@@ -282,13 +283,21 @@ SCMachineOperand* ScratchWeb::InitialToken() const {
   return nullptr;
 }
 
+// The scratch offset and descriptor that the token's init node remembers from the accesses of the segment.
+const SCMemAccessNode& ScratchWeb::InitNode() const {
+  const SCMemAccessNode* const seed = FindNode(&seedAccess_, token_);
+  const SCMemAccessNode* const node = seed ? FindNode(seed->origin, token_) : nullptr;
+  assert(node && node->descriptor.operand && node->scratchOffset.operand);
+  return *node;
+}
+
 // Reads the range in the state, as the stores of the web would have left it.
 SCMachineInst* ScratchWeb::LoadAtEndOf(SCMachineBlock* block, SCMachineOperand* state) {
-  const i32 descriptor = access_->GetResourceSrcIndex();
+  const SCMemAccessNode& init = InitNode();
   const bool fits = SCMachineInstBuffer::IsLegalOffset(i32(range_.offset));
   MachineBuilder b = MachineBuilder::BeforeTerminators(block);
-  SCMachineInst* const load = b.Emit(LoadOpcodeFor(range_.size), fits ? 0u : range_.offset,
-                                     Src(access_, memory_src::kOffset), Src(access_, u32(descriptor)), 0u, state);
+  SCMachineInst* const load =
+      b.Emit(LoadOpcodeFor(range_.size), fits ? 0u : range_.offset, init.scratchOffset, init.descriptor, 0u, state);
   auto& access = load->Cast<SCMachineInstBuffer>();
   access.idxen = false;
   access.offen = !fits;
@@ -481,12 +490,12 @@ bool ScratchWeb::FindCarryingLoop() {
 // The store of the state that leaves the loop follows only the state that entered it: the loop no longer writes the
 // range, and its other accesses touch other bytes.
 void ScratchWeb::StoreAfterLoop() {
-  const i32 descriptor = access_->GetResourceSrcIndex();
+  const SCMemAccessNode& init = InitNode();
   const bool fits = SCMachineInstBuffer::IsLegalOffset(i32(range_.offset));
   MachineBuilder b = MachineBuilder::AfterPhis(loop_->exit);
   SCMachineInst* const store =
       b.EmitTo(MachineReg::Of(Kind::ScratchToken, token_.reg), StoreOpcodeFor(range_.size), fits ? 0u : range_.offset,
-               Src(access_, memory_src::kOffset), ValueOf(leaving_), Src(access_, u32(descriptor)), loopEntry_);
+               init.scratchOffset, ValueOf(leaving_), init.descriptor, loopEntry_);
   auto& access = store->Cast<SCMachineInstBuffer>();
   access.idxen = false;
   access.offen = !fits;

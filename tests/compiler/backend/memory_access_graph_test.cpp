@@ -227,5 +227,37 @@ TEST_F(MemoryAccessGraph, APhiBesideTheLiveOneAddsNothingAndAnUncoveredLoadReads
   EXPECT_THAT(FindNode(covered, token)->inputs, testing::ElementsAre(other));
 }
 
+// The token's init node remembers the scratch offset and descriptor of the last buffer access of the segment, which
+// the accesses that promotion makes take; a new walk from the init starts with none.
+TEST_F(MemoryAccessGraph, TheInitNodeRemembersTheOffsetAndDescriptorOfTheLastAccess) {
+  SCMemTokenOpt pass(*compiler);
+  const SCMemToken token = SCMemToken::Of(*initial->GetDst());
+  SCScratchTokenTracker tracker(pass, initial, token);
+  tracker.AddInit(initial);
+  const SCMemAccessNode* const init = FindNode(initial, token);
+  ASSERT_NE(init, nullptr);
+  EXPECT_EQ(init->descriptor.operand, nullptr);
+
+  SCMachineInst* const storeOffset = Input(MachineReg::NewSgpr());
+  SCMachineInst* const storeDescriptor = Input(MachineReg::NewSgpr(16));
+  SCMachineInst* const store = b.EmitTo(kScratch, BufferStoreDword, 0u, storeOffset, 7u, storeDescriptor, initial);
+  store->As<SCMachineInstBuffer>()->scratchAccess = true;
+  tracker.AddStore(store);
+  EXPECT_EQ(init->scratchOffset, store->GetSrcSlot(1));
+  EXPECT_EQ(init->descriptor, store->GetSrcSlot(3));
+
+  SCMachineInst* const loadOffset = Input(MachineReg::NewSgpr());
+  SCMachineInst* const loadDescriptor = Input(MachineReg::NewSgpr(16));
+  SCMachineInst* const load = b.Emit(BufferLoadDword, 0u, loadOffset, loadDescriptor, 0, store);
+  load->As<SCMachineInstBuffer>()->scratchAccess = true;
+  tracker.AddLoad(load);
+  EXPECT_EQ(init->scratchOffset, load->GetSrcSlot(1));
+  EXPECT_EQ(init->descriptor, load->GetSrcSlot(2));
+
+  tracker.AddInit(initial);
+  EXPECT_EQ(init->scratchOffset.operand, nullptr);
+  EXPECT_EQ(init->descriptor.operand, nullptr);
+}
+
 }  // namespace
 }  // namespace qor::sc

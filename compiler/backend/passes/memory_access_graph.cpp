@@ -314,6 +314,7 @@ void SCMemTokenTracker::AddOpaque(SCMachineInst* inst) {
   if (!node &&
       std::ranges::any_of(inst->Srcs(), [&](const SCMachineSrcSlot& slot) { return token.Matches(slot.operand); })) {
     node = NodeOf(inst);
+    if (!definitions.empty()) node->origin = definitions[0].node->origin;
     AddEveryWriterAndDefinition(node);
   }
   if (!node || !std::ranges::any_of(inst->Dsts(), [&](const SCMachineOperand* dst) { return token.Matches(dst); })) {

@@ -259,5 +259,28 @@ TEST_F(MemoryAccessGraph, TheInitNodeRemembersTheOffsetAndDescriptorOfTheLastAcc
   EXPECT_EQ(init->descriptor.operand, nullptr);
 }
 
+// An instruction that reads the whole segment depends on every writer and live definition, and takes its origin from
+// the first of these; when it writes the token too, it is all that the walk knows of the segment after it.
+TEST_F(MemoryAccessGraph, AnOpaqueAccessReadsEverythingAndWhenItWritesIsAllThatIsLeft) {
+  SCMemTokenOpt pass(*compiler);
+  const SCMemToken token = SCMemToken::Of(*initial->GetDst());
+  SCScratchTokenTracker tracker(pass, initial, token);
+  tracker.AddInit(initial);
+  SCMemAccessNode* const init = FindNode(initial, token);
+  SCMemAccessNode* const writer =
+      pass.GetOrCreateNode(b.EmitTo(kScratch, BufferStoreDword, 0u, 0, 0, 0, 0, initial), token);
+  tracker.GetLocation(0, 4, nullptr)->writers.push_back(writer);
+
+  SCMachineInst* const call = b.EmitTo(kScratch, Call, initial);
+  tracker.AddOpaque(call);
+  const SCMemAccessNode* const node = FindNode(call, token);
+  ASSERT_NE(node, nullptr);
+  EXPECT_THAT(node->inputs, testing::UnorderedElementsAre(init, writer));
+  EXPECT_EQ(node->origin, init->origin);
+  EXPECT_TRUE(tracker.locations.empty());
+  ASSERT_EQ(tracker.definitions.size(), 1u);
+  EXPECT_EQ(tracker.definitions[0].node, node);
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -59,8 +59,9 @@ enum class MemoryFetchKind : u32 { Scratch = 0, P = 1, Global = 2 };
 constexpr u32 kMemoryReadFetchType = 3;
 constexpr u32 kMemoryFetchMode = 1;
 // The data format of a "G" read, by how many channels from x it reaches; every other read takes four dwords.
-constexpr u32 kGlobalReadFormats[] = {0, 14, 30, 48, 35};
-constexpr u32 kFourDwordFormat = 35;
+using grouped::FetchDataFormat;
+constexpr FetchDataFormat kGlobalReadFormats[] = {FetchDataFormat::None, FetchDataFormat::Dword, FetchDataFormat::Dword2,
+                                                  FetchDataFormat::Dword3, FetchDataFormat::Dword4};
 
 }  // namespace
 
@@ -177,7 +178,8 @@ void SCCodeGeneratorClassic::VisitMemoryReadFetch(SCInst& inst) {
     fields_.Set(word, kDstSel[c], select);
     if (select < kNumChannels) reached = std::max(reached, select + 1);
   }
-  fields_.Set(word, MemFetchFormat, kind == MemoryFetchKind::Global ? kGlobalReadFormats[reached] : kFourDwordFormat);
+  fields_.Set(word, MemFetchFormat,
+              u32(kind == MemoryFetchKind::Global ? kGlobalReadFormats[reached] : FetchDataFormat::Dword4));
   fields_.Set(word, MemFetchBits28, 0);
   fields_.Set(word, MemFetchBit30, 0);
   fields_.Set(word, MemFetchBit31, 0);

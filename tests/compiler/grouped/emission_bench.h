@@ -38,6 +38,7 @@ class TestGenerator : public SCCodeGeneratorClassic {
   using SCCodeGeneratorClassic::lastClauseInst_;
   using SCCodeGeneratorClassic::literalCount_;
   using SCCodeGeneratorClassic::literals_;
+  using SCCodeGeneratorClassic::scratchSlotCount_;
   using SCCodeGeneratorClassic::SCCodeGeneratorClassic;
   using SCCodeGeneratorClassic::slotMask_;
   using SCCodeGeneratorClassic::slotWords_;

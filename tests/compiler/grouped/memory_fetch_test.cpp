@@ -301,6 +301,78 @@ TEST(ClassicMemoryFetch, TheWriteGuardWritesAPairOfElementsOfItsOwnTakenOnce) {
   }
 }
 
+// A store of each memory: its code, array base and size, and the options that mark "G" stores. Option 181 asks for
+// acknowledged writes only where the target has it, on generations 5 and 6. A store of any other memory writes no
+// word and leaves the open clause open.
+TEST(ClassicMemoryFetch, AStoreNamesItsMemoryAndTheOptionsMarkGlobalStores) {
+  enum class Memory { Scratch, P, Global, Other };
+  struct Case {
+    const char* what;
+    Memory memory;
+    std::initializer_list<Option> enabled;
+    grouped::CfCode code;
+    u32 arrayBase, arraySize, writeType, bit22;
+    u32 slotCount;  // of the scratch area after the store
+  };
+  constexpr u32 kPArraySize = 12;
+  // Symbol 1 starts at dword 3 and ends at 8; the store's offset 1 and the literal 4 add to its start.
+  const Case cases[] = {
+      {"scratch", Memory::Scratch, {}, grouped::CfCode::StoreArray, 8, 7, 0, 0, 9},
+      {"P", Memory::P, {}, grouped::CfCode::MemoryP, 4, kPArraySize, 0, 0, 0},
+      {"G", Memory::Global, {}, grouped::CfCode::MemoryG, 4, 0, 0, 0, 0},
+      {"G with option 182", Memory::Global, {Option::SetVpmForScatter}, grouped::CfCode::MemoryG, 4, 0, 0, 1, 0},
+      {"G with option 181", Memory::Global, {Option::WriteAckWorkaround}, grouped::CfCode::MemoryG, 4, 0, 2, 0, 0},
+      {"another memory", Memory::Other, {}, grouped::CfCode::MemoryG, 0, 0, 0, 0, 0},
+  };
+  for (const u32 generation : {1u, 6u}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", " << c.what);
+      ScratchBench bench(generation, c.enabled);
+      bench.unit->classic.pArraySize = kPArraySize;
+      SCInst* const store = SCCreateInst(*bench.unit, IrOp::StoreArray);
+      switch (c.memory) {
+        case Memory::Scratch: store->SetOperandReg(0, RegType::Array, 1); break;
+        case Memory::P: store->SetOperandReg(0, RegType::P, 0); break;
+        case Memory::Global: store->SetOperandReg(0, RegType::Global, 0); break;
+        case Memory::Other: store->SetOperandReg(0, RegType::ConstBuffer, 0); break;
+      }
+      store->mask = kAllChannels;
+      store->SetSrcDef(1, bench.InRegister(5));
+      store->SetSrcLiteralInt(2, 4, 4, 4, 4);
+      store->Memory().offset = c.memory == Memory::Scratch ? 1 : 0;
+      TestGenerator& gen = *bench.generator;
+      ASSERT_EQ(bench.compiler->Try([&] {
+        gen.OpenAluClause(1);
+        gen.VisitMemoryWrite(*store);
+      }),
+                SCError::None)
+          << bench.compiler->LastFailure();
+      if (c.memory == Memory::Other) {
+        EXPECT_TRUE(gen.Cf().empty());
+        EXPECT_NE(gen.clauseKind, ClauseKind::None);
+        continue;
+      }
+      EXPECT_EQ(gen.clauseKind, ClauseKind::None);
+      const decode::DecodedProgram program = bench.Decode();
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      ASSERT_EQ(program.cf.size(), 2u);
+      const decode::DecodedCf& word = program.cf[1];
+      EXPECT_EQ(word.row->code, u32(c.code));
+      EXPECT_TRUE(word.barrier);
+      EXPECT_EQ(word.arrayBase, c.arrayBase);
+      EXPECT_EQ(word.arraySize, c.arraySize);
+      EXPECT_EQ(word.writeType, generation >= 5 ? c.writeType : 0u);
+      EXPECT_EQ(word.valueReg, 5u);
+      EXPECT_EQ(word.componentMask, kAllChannels.Bits());
+      EXPECT_EQ(word.elementSize, 3u);
+      const SCWord& raw = gen.Cf()[1];
+      EXPECT_EQ(gen.Fields().Get(raw, WordField::MemBit22), c.bit22);
+      EXPECT_EQ(gen.Fields().Get(raw, WordField::MemBit30), 0u);
+      EXPECT_EQ(gen.scratchSlotCount_, c.slotCount);
+    }
+  }
+}
+
 // A value stored into scratch and read back, by fetch word and by control word, at a literal and at each lane's own
 // element: both reads export what was stored.
 TEST(ClassicMemoryFetch, AScratchReadByFetchWordRunsAsTheReadByControlWord) {

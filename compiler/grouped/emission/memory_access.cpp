@@ -244,7 +244,6 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   const i32 valueReg = SCShaderUnit::MapDestRegister(value);
   NoteRegister(valueReg);
   if (inst.Memory().burst != 0) {
-    if (scratch) compiler_.Fail(SCError::Internal, "a combined store into an array");
     CheckConsecutiveSources(inst, valueReg);
     fields_.Set(word, WordField::MemBurst, inst.Memory().burst);
   }

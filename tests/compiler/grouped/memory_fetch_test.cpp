@@ -371,6 +371,25 @@ TEST(ClassicMemoryFetch, AStoreNamesItsMemoryAndTheOptionsMarkGlobalStores) {
       EXPECT_EQ(gen.scratchSlotCount_, c.slotCount);
     }
   }
+  // A store of consecutive registers names the registers after the first in its burst, in scratch as in "G" memory.
+  for (const RegType memory : {RegType::Array, RegType::Global}) {
+    SCOPED_TRACE(testing::Message() << "register type " << ToUnderlying(memory));
+    ScratchBench bench(6);
+    SCInst* const store = SCCreateInst(*bench.unit, IrOp::StoreArray);
+    store->SetOperandReg(0, memory, 0);
+    store->mask = kAllChannels;
+    store->SetSrcDef(1, bench.InRegister(5));
+    store->SetSrcLiteralInt(2, 0, 0, 0, 0);
+    store->InsertSrcBeforeExtra(bench.InRegister(6));
+    store->Memory().burst = 1;
+    ASSERT_EQ(bench.EmitClosed([&](TestGenerator& gen) { gen.VisitMemoryWrite(*store); }), SCError::None)
+        << bench.compiler->LastFailure();
+    const decode::DecodedProgram program = bench.Decode();
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    ASSERT_EQ(program.cf.size(), 1u);
+    EXPECT_EQ(program.cf[0].burst, 1u);
+    EXPECT_EQ(program.cf[0].valueReg, 5u);
+  }
 }
 
 // A value stored into scratch and read back, by fetch word and by control word, at a literal and at each lane's own

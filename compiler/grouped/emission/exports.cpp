@@ -291,9 +291,9 @@ void SCCodeGeneratorClassic::VisitRingWrite(SCInst& inst) {
 void SCCodeGeneratorClassic::VisitExport(SCInst& inst) {
   if (target_.IsVertexStateModeA()) return VisitRingWrite(inst);
   if (unit_.Stage() == SCStage::Geometry) return;
-  // A parameter export that writes nothing takes no slot.
-  if (IsParameterType(inst.DstType()) && inst.WrittenChannels().Empty()) return;
   if (clauseKind != ClauseKind::None) CloseClause();
+  // A parameter export that writes nothing takes no slot, though the clause before it has closed.
+  if (IsParameterType(inst.DstType()) && inst.WrittenChannels().Empty()) return;
 
   const SCInst* const value = inst.GetSrcDef(1);
   if (!value || !value->IsFlaggedTypeDst()) compiler_.Fail(SCError::Internal, "an export of a value in no register");

@@ -1917,6 +1917,31 @@ TEST(ClassicEmission, ExportsGoWhereTheirKindSaysAndDeclareTheirParameters) {
   }
 }
 
+// An export closes the open clause before it, even a parameter export that writes nothing and so leaves no word.
+TEST(ClassicEmission, AnExportClosesTheOpenClauseEvenWhenItWritesNothing) {
+  for (const ChannelSet written : {ChannelSet(), ChannelSet::Of(0u)}) {
+    SCOPED_TRACE(written.Bits());
+    Bench bench(6);
+    SCInst* const value = bench.InRegister(3);
+    SCInst* const exported = bench.Op(IrOp::Export, 0, written, {value});
+    exported->SetDstReg(RegType::Param, 0);
+    exported->SetSwizzle(1, Swizzle::Identity());
+    TestGenerator& gen = *bench.generator;
+    ASSERT_EQ(bench.compiler->Try([&] {
+      gen.OpenAluClause(1);
+      gen.VisitExport(*exported);
+    }),
+              SCError::None)
+        << bench.compiler->LastFailure();
+    EXPECT_EQ(gen.clauseKind, ClauseKind::None);
+    const decode::DecodedProgram program = bench.Decode();
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    ASSERT_EQ(program.cf.size(), written.Empty() ? 1u : 2u);
+    EXPECT_EQ(program.cf[0].groups.size(), 1u);
+    EXPECT_EQ(bench.generator->Stats().paramExportCount, written.Empty() ? 0u : 1u);
+  }
+}
+
 // The first colour export's place is recorded, and every colour export counts towards the limit of targets.
 TEST(ClassicEmission, ColourExportsRecordTheirPlaceAndLimit) {
   for (u32 generation : {1u, 6u}) {

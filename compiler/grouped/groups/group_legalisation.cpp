@@ -465,30 +465,29 @@ void ClearPredicateModeUp(SCBlock* from, const SCBlock* to) {
 
 // An if whose branch diverges runs in predicate mode, unless a loop jump or a memory access beneath it needs the
 // branch: the walk up the dominators from there takes the mode off the ifs that it passes.
-void MarkPredicatedIfs(SCShaderUnit& unit) {
-  BuildDominatorTree(unit);
-  for (SCBlock* const block : unit.Blocks()) {
-    const SCIfHeaderBlock* const header = block->As<SCIfHeaderBlock>();
-    if (header && !block->IsStructuredIf() && header->thenBlock && !header->thenBlock->IsAny() &&
-        block->flags.Has(BlockFlag::SinkingRefused)) {
-      block->flags.Set(BlockFlag::PredicateMode);
-    }
-    if (const SCLoopJumpBlock* const jump = block->As<SCLoopJumpBlock>()) {
-      const SCLoopHeaderBlock* const loop = jump->header;
-      if (!loop->isRepeat || !loop->flags.Has(BlockFlag::PredicateMode)) ClearPredicateModeUp(block->idom, loop);
-    }
-    if (block->flags.Has(BlockFlag::HasMemAccess)) {
-      const bool fromDominator = block->IsIfHeader() || block->IsLoopHeader() || block->IsBreakOrContinue();
-      ClearPredicateModeUp(fromDominator ? block->idom : block, nullptr);
-    }
+void MarkPredicatedIf(SCBlock* block) {
+  const SCIfHeaderBlock* const header = block->As<SCIfHeaderBlock>();
+  if (header && !block->IsStructuredIf() && header->thenBlock && !header->thenBlock->IsAny() &&
+      block->flags.Has(BlockFlag::SinkingRefused)) {
+    block->flags.Set(BlockFlag::PredicateMode);
+  }
+  if (const SCLoopJumpBlock* const jump = block->As<SCLoopJumpBlock>()) {
+    const SCLoopHeaderBlock* const loop = jump->header;
+    if (!loop->isRepeat || !loop->flags.Has(BlockFlag::PredicateMode)) ClearPredicateModeUp(block->idom, loop);
+  }
+  if (block->flags.Has(BlockFlag::HasMemAccess)) {
+    const bool fromDominator = block->IsIfHeader() || block->IsLoopHeader() || block->IsBreakOrContinue();
+    ClearPredicateModeUp(fromDominator ? block->idom : block, nullptr);
   }
 }
 
 }  // namespace
 
 void SCTargetModel::PrepareUnitForGroups(SCShaderUnit& unit) {
-  if (compiler_.IsOptionEnabled(Option::MarkPredicatedIfs)) MarkPredicatedIfs(unit);
+  const bool marksPredicatedIfs = compiler_.IsOptionEnabled(Option::MarkPredicatedIfs);
+  if (marksPredicatedIfs) BuildDominatorTree(unit);
   for (SCBlock* block : unit.Blocks()) {
+    if (marksPredicatedIfs) MarkPredicatedIf(block);
     for (SCInst* inst = block->BeginMarker()->Next(); inst != block->EndMarker();) {
       if (!inst->IsLive()) {
         inst = inst->Next();

@@ -138,6 +138,7 @@ void SCClassicProgramBuilder::FinishProgram() {
   LayoutProgram(false);
   if (copy_) {
     aluWordBase = 0;
+    copyParameterExports = 0;
     BuildCopyProgram();
     LayoutProgram(true);
   }

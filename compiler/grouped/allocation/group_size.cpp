@@ -31,6 +31,15 @@ bool IsInlineConstant(const SCInst& reader, LiteralComponent literal) {
   return TakesNegatedInlines(reader) && (bits == FloatBits(-1.0f) || bits == FloatBits(-0.5f));
 }
 
+// A read that still goes across the clause boundary needs the copy that its repair will place; a repaired one reads
+// that copy.
+bool HasCrossClauseRead(const SCInst& inst) {
+  for (u32 k = 1; k <= inst.numSrcs; ++k) {
+    if (inst.Operand(k).readsAcrossClause) return true;
+  }
+  return false;
+}
+
 bool IsHalfPairWritten(ChannelSet written) { return !written.HasAny(kChannelsXY) || !written.HasAny(kChannelsZW); }
 
 }  // namespace
@@ -70,7 +79,7 @@ u32 GetGroupSlotCount(const SCInst* groupStart, bool countMarked) {
         ++slots;
       }
       slots += GetInstSlotCost(*inst);
-      if (marked && inst->Has(InstFlag::ReadsAcrossClause)) ++slots;
+      if (marked && HasCrossClauseRead(*inst)) ++slots;
       const u32 numSrcs = inst->Has(OpTrait::VariableSrcs) ? inst->numSrcs : inst->GetNumFixedSrcs();
       for (u32 k = 1; k <= numSrcs; ++k) {
         const SCInst* const def = inst->GetSrcDef(k);

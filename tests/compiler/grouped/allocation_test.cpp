@@ -517,6 +517,7 @@ TEST(CrossClauseReads, ReadsOfThePreviousGroupGetCopiesInTheNewClause) {
   SCInst* const firstCopy = both->Prev()->Prev();
   EXPECT_TRUE(firstCopy->Is(IrOp::Mov) && firstCopy->Has(InstFlag::GroupStart) && firstCopy->Has(InstFlag::JoinNext));
   EXPECT_FALSE(both->Has(InstFlag::GroupStart));
+  EXPECT_EQ(GetGroupSlotCount(firstCopy, true), GetGroupSlotCount(firstCopy, false)) << "repaired reads need no copy";
   // Each read of the group before reads a copy of it, in the register it came in; the two reads of r2 share one.
   std::set<const SCInst*> copied;
   for (const u32 k : {1u, 2u}) {

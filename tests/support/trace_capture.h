@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <compare>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -61,6 +63,28 @@ std::vector<u8> Fields(Values... values) {
   };
   (append(values), ...);
   return bytes;
+}
+
+// What the record of each allocation made while `capture` lived tells of its use.
+struct AllocationUsage {
+  u64 size;
+  u32 usageFlags, usageKind;
+  friend auto operator<=>(const AllocationUsage&, const AllocationUsage&) = default;
+};
+
+inline std::vector<AllocationUsage> AllocationUsages(const TraceCapture& capture) {
+  constexpr u16 kAllocationCreated = 1;
+  std::vector<AllocationUsage> usages;
+  for (const auto& [id, fields] : capture.Take()) {
+    struct {
+      u64 ownerTag, handle, zero, size;
+      u32 usageFlags, usageKind;
+    } record;
+    if (id != kAllocationCreated || fields.size() != sizeof(record)) continue;
+    std::memcpy(&record, fields.data(), sizeof(record));
+    usages.push_back({record.size, record.usageFlags, record.usageKind});
+  }
+  return usages;
 }
 
 }  // namespace qor::test

@@ -7,6 +7,8 @@
 
 namespace qor {
 
+constexpr u32 kFenceWordUsageClass = 7;
+
 FenceWordRing::~FenceWordRing() {
   if (!words_.empty()) memory_.Unmap();
 }
@@ -15,7 +17,8 @@ Status FenceWordRing::Init(const HwlZuDevice& device, u32 length) {
   QOR_TRY(device.Allocate(memory_, {.size = length * sizeof(u64),
                                     .alignment = 16,
                                     .flags = AllocationFlag::CpuVisible,
-                                    .segments = {MemorySegment::SystemUncached}}));
+                                    .segments = {MemorySegment::SystemUncached},
+                                    .usageFlags = UsageClass(kFenceWordUsageClass) | UsageFlag::Flag18}));
   std::byte* data = memory_.Map();
   if (!data) return Status::Failed;
   words_ = {reinterpret_cast<u64*>(data), length};

@@ -285,7 +285,8 @@ TEST_P(CommandLists, AListThatCannotBeMadeGetsNoTable) {
   Device().Funcs().destroyCommandAllocator(Device().Handle(), allocator);
 }
 
-// The driver's own memory tells the kernel-mode driver what it holds: commands, views that shaders read, queries.
+// The driver's own memory tells the kernel-mode driver what it holds: commands, views that shaders read, queries,
+// fence words.
 TEST_P(CommandLists, TheDriversOwnMemoryCarriesItsUsageClass) {
   const u64 adapter = DeviceOf(Device().Handle()).MemoryManager().AdapterKey();
   const test::TraceCapture capture;
@@ -294,23 +295,19 @@ TEST_P(CommandLists, TheDriversOwnMemoryCarriesItsUsageClass) {
     host::CommandList list(Device());
     const host::DescriptorHeap views(Device(), ddi::DescriptorHeapType::CbvSrvUav, 4);
     const host::QueryHeap queries(Device(), ddi::QueryHeapType::Timestamp, 4);
+    const host::Queue queue(Device(), QueueType::Compute);
     list.Close();
   }
   TraceProviderReleaseAdapter(adapter);
   std::set<std::pair<u32, u32>> usages;
-  for (const auto& [id, fields] : capture.Take()) {
-    struct {
-      u64 ownerTag, handle, zero, size;
-      u32 usageFlags, usageKind;
-    } record;
-    if (id != 1 || fields.size() != sizeof(record)) continue;
-    std::memcpy(&record, fields.data(), sizeof(record));
-    usages.emplace(record.usageFlags, record.usageKind);
+  for (const test::AllocationUsage& usage : test::AllocationUsages(capture)) {
+    usages.emplace(usage.usageFlags, usage.usageKind);
   }
   constexpr u32 kInternal = u32(UsageKind::Internal), kCombined = u32(UsageKind::Kind1);
   const std::pair<u32, u32> expected[] = {{(UsageClass(4) | UsageFlag::Flag22).Bits(), kCombined},
                                           {UsageClass(6).Bits(), kInternal},
-                                          {UsageClass(8).Bits(), kInternal}};
+                                          {UsageClass(8).Bits(), kInternal},
+                                          {(UsageClass(7) | UsageFlag::Flag18).Bits(), kInternal}};
   for (const auto& usage : expected) EXPECT_TRUE(usages.contains(usage)) << std::hex << usage.first;
 }
 

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "common/dxbc/container.h"
 #include "common/dxbc/tokens.h"
@@ -19,6 +21,7 @@
 #include "host/runtime/error.h"
 #include "tests/driver/d3d12/pipeline_fixture.h"
 #include "tests/support/packet_decoder.h"
+#include "tests/support/trace_capture.h"
 
 namespace qor::test {
 namespace {
@@ -536,8 +539,18 @@ TEST_P(Pipelines, ImagesInMemoryAreCalledWhereAListCanCall) {
   const host::Job addOne = job("add_one"), triangle = job("triangle");
   const host::RootSignature computeRoot = host::CreateRootSignature(Device(), addOne);
   const host::RootSignature graphicsRoot = host::CreateRootSignature(Device(), triangle);
+  const u64 adapter = DeviceOf(Device().Handle()).MemoryManager().AdapterKey();
+  std::optional<test::TraceCapture> capture(std::in_place);
+  ASSERT_EQ(TraceProviderAddAdapter(adapter, true, false), HResult::Ok);
   const host::Pipeline compute = host::CreatePipeline(Device(), computeRoot, addOne);
   const host::Pipeline graphics = host::CreatePipeline(Device(), graphicsRoot, triangle);
+  TraceProviderReleaseAdapter(adapter);
+  // Their images and their code are of the usage classes of their own.
+  std::set<u32> classes;
+  for (const test::AllocationUsage& usage : test::AllocationUsages(*capture)) classes.insert(usage.usageFlags);
+  capture.reset();
+  EXPECT_TRUE(classes.contains(UsageClass(1).Bits()));
+  EXPECT_TRUE(classes.contains(UsageClass(2).Bits()));
   const DdiPipelineState& computeState = *ObjectOf<DdiPipelineState>(ddi::HPipelineState(compute));
   const DdiPipelineState& graphicsState = *ObjectOf<DdiPipelineState>(ddi::HPipelineState(graphics));
   ASSERT_NE(computeState.Compute(0)->ImageInMemory(), 0u);

@@ -659,14 +659,8 @@ TEST_F(StreamTest, EveryAllocationOfABatchOrACopyIsAskedAbout) {
   EXPECT_EQ(CopyAllocationsWithEscape(*device, exported), HResult::Ok);
   TraceProviderReleaseAdapter(adapter);
   std::vector<u32> scratchUsage;
-  for (const auto& [id, fields] : capture.Take()) {
-    struct {
-      u64 ownerTag, handle, zero, size;
-      u32 usageFlags, usageKind;
-    } record;
-    if (id != 1 || fields.size() != sizeof(record)) continue;
-    std::memcpy(&record, fields.data(), sizeof(record));
-    if (record.size == 4096) scratchUsage.push_back(record.usageFlags);
+  for (const AllocationUsage& usage : AllocationUsages(capture)) {
+    if (usage.size == 4096) scratchUsage.push_back(usage.usageFlags);
   }
   EXPECT_EQ(scratchUsage, std::vector<u32>{Flags<UsageFlag>(UsageFlag::Flag22).Bits()});
   kernel.SetEscapeHandler(nullptr);

@@ -7,6 +7,8 @@
 namespace qor {
 namespace {
 
+constexpr u32 kPipelineImageUsageClass = 1, kCodeUsageClass = 2;
+
 bool LiesInside(const StagePlace& stage, u64 size) {
   return stage.offset % kCodeAlignment == 0 && stage.End() <= size &&
          (!stage.samplePositions || u64{*stage.samplePositions} + kSamplePositionTableBytes <= size) &&
@@ -77,7 +79,8 @@ Status CodeBlock::Create(const HwlZuDevice& device, std::span<const std::byte> b
   QOR_TRY(device.Allocate(memory_, {.size = size_,
                                     .alignment = kGpuPageSize,
                                     .flags = AllocationFlag::CpuVisible,
-                                    .segments = UnpackSegmentList(device.Settings().shaderCodeSegments)}));
+                                    .segments = UnpackSegmentList(device.Settings().shaderCodeSegments),
+                                    .usageFlags = UsageClass(kCodeUsageClass)}));
   std::byte* mapped = memory_.Map();
   if (!mapped) return Status::Failed;
   std::ranges::copy(bytes, mapped);
@@ -133,7 +136,8 @@ Status CreateImageInMemory(const HwlZuDevice& device, std::span<const u32> image
   QOR_TRY(device.Allocate(memory, {.size = image.size_bytes(),
                                    .alignment = 32,
                                    .flags = AllocationFlag::CpuVisible,
-                                   .segments = UnpackSegmentList(device.Settings().pipelineImageSegments)}));
+                                   .segments = UnpackSegmentList(device.Settings().pipelineImageSegments),
+                                   .usageFlags = UsageClass(kPipelineImageUsageClass)}));
   return memory.Write(0, std::as_bytes(image));
 }
 

@@ -204,4 +204,56 @@ SCBlock* SCBlock::FindDominatingHeader() const {
   return nullptr;
 }
 
+namespace {
+
+SCBlock* HeaderOfFooter(const SCBlock* block) {
+  if (const auto* const ifFooter = block->As<SCIfFooterBlock>()) return ifFooter->header;
+  if (const auto* const loopFooter = block->As<SCLoopFooterBlock>()) return loopFooter->header;
+  if (const auto* const tableFooter = block->As<SCJumpTableFooterBlock>()) return tableFooter->header;
+  return nullptr;
+}
+
+struct WalkEnd {
+  SCBlock* header = nullptr;
+  const SCBlock* arrivedFrom = nullptr;  // The header's successor through which the walk came.
+};
+
+// Back from the block to the first header of the kind, over footers to their headers; nothing at a function's entry.
+template <typename Block>
+WalkEnd WalkBackTo(const SCBlock* block) {
+  const SCBlock* from = block;
+  SCBlock* at = Block::IsClassOf(*block) ? block->GetPred(0) : const_cast<SCBlock*>(block);
+  while (at && !at->IsEntry() && !at->IsSubrEntry()) {
+    if (Block::IsClassOf(*at)) return {at, from};
+    if (SCBlock* const header = HeaderOfFooter(at)) at = header;
+    from = at;
+    at = at->GetPred(0);
+  }
+  return {};
+}
+
+}  // namespace
+
+SCIfHeaderBlock* SCBlock::FindControllingIfHeader(bool* viaThen) const {
+  const WalkEnd end = WalkBackTo<SCIfHeaderBlock>(this);
+  auto* const header = end.header ? end.header->As<SCIfHeaderBlock>() : nullptr;
+  if (viaThen) *viaThen = header && header->thenBlock == end.arrivedFrom;
+  return header;
+}
+
+SCJumpTableBlock* SCBlock::FindControllingJumpTable(i32* caseIndex) const {
+  const WalkEnd end = WalkBackTo<SCJumpTableBlock>(this);
+  if (caseIndex) *caseIndex = end.header ? end.header->FindSuccIndex(const_cast<SCBlock*>(end.arrivedFrom)) : -1;
+  return end.header ? end.header->As<SCJumpTableBlock>() : nullptr;
+}
+
+SCSubrEntryBlock* SCBlock::FindEnclosingSubroutineEntry() const {
+  if (IsSubrEntry()) return nullptr;
+  for (SCBlock* at = const_cast<SCBlock*>(this); at && !at->IsEntry(); at = at->GetPred(0)) {
+    if (SCBlock* const header = HeaderOfFooter(at)) at = header;
+    if (auto* const entry = at->As<SCSubrEntryBlock>()) return entry;
+  }
+  return nullptr;
+}
+
 }  // namespace qor::sc

@@ -6,6 +6,10 @@
 
 namespace qor::sc {
 
+class SCIfHeaderBlock;
+class SCJumpTableBlock;
+class SCSubrEntryBlock;
+
 // The kinds with fields of their own are classes of block_kinds.h.
 enum class BlockKind : u8 {
   Simple,
@@ -190,6 +194,12 @@ class SCBlock : public SCListNode<SCBlock> {
   void SetNestingLevel(u32 level);
   // The nearest if or loop header around the block, by the dominator tree.
   SCBlock* FindDominatingHeader() const;
+  // Walking back through first predecessors, over whole constructs and through loops: the if whose arm holds the
+  // block, and whether that is its then-arm; the jump table whose case holds it, and the successor of that case; the
+  // subroutine that holds it. Each is null at the function's entry. A header lies outside its own construct.
+  SCIfHeaderBlock* FindControllingIfHeader(bool* viaThen = nullptr) const;
+  SCJumpTableBlock* FindControllingJumpTable(i32* caseIndex = nullptr) const;
+  SCSubrEntryBlock* FindEnclosingSubroutineEntry() const;
 
   Flags<BlockFlag> flags;
   SCArenaVector<SCBlock*> succs;

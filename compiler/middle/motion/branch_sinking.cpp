@@ -7,7 +7,6 @@
 // take the other way.
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/blocks/dominators.h"
-#include "compiler/middle/blocks/nesting.h"
 #include "compiler/middle/motion/branch_code_motion.h"
 
 namespace qor::sc {
@@ -29,7 +28,6 @@ class BranchSinker {
  public:
   explicit BranchSinker(SCShaderUnit& unit)
       : unit_(unit),
-        nesting_(unit),
         feedsDerivative_(unit.Compiler().PassArena(), unit.NumInstIds()),
         pending_(unit.Compiler().PassArena()),
         sunkDerivatives_(pending_.Arena()) {}
@@ -57,9 +55,8 @@ class BranchSinker {
   }
 
  private:
-  bool IsInsideIfRegion(const SCBlock* block) const {
-    const SCBlock* const header = nesting_.HeaderOf(block);
-    return block->nestingLevel == 0 && header && header->IsIfHeader();
+  static bool IsInsideIfRegion(const SCBlock* block) {
+    return block->nestingLevel == 0 && block->FindControllingIfHeader();
   }
 
   void MarkDerivativeInputs() {
@@ -88,7 +85,7 @@ class BranchSinker {
     }
     while (target && !target->IsSimple()) target = target->idom;
     if (!target || !IsInsideIfRegion(target)) return nullptr;
-    return nesting_.HeaderOf(target)->flags.Has(BlockFlag::SinkingRefused) ? nullptr : target;
+    return target->FindControllingIfHeader()->flags.Has(BlockFlag::SinkingRefused) ? nullptr : target;
   }
 
   void TrySink(SCInst* def) {
@@ -118,8 +115,9 @@ class BranchSinker {
   }
 
   SCAnyBlock* GetAnyBlock(const SCBlock* inArm) {
-    auto* const header = nesting_.HeaderOf(inArm)->As<SCIfHeaderBlock>();
-    SCBlock*& armHead = nesting_.IsInElseArm(inArm) ? header->elseBlock : header->thenBlock;
+    bool viaThen = false;
+    SCIfHeaderBlock* const header = inArm->FindControllingIfHeader(&viaThen);
+    SCBlock*& armHead = viaThen ? header->thenBlock : header->elseBlock;
     SCBlock* const head = SkipMirrors(armHead);
     if (head->IsAny()) return head->As<SCAnyBlock>();
 
@@ -159,16 +157,13 @@ class BranchSinker {
     return mirror;
   }
 
-  SCIfHeaderBlock* EnclosingIf(const SCBlock* block) const {
-    SCBlock* const header = nesting_.HeaderOf(block);
-    return header ? header->As<SCIfHeaderBlock>() : nullptr;
-  }
-
   // A value read in the then arm is made again at the head of the else arm, one read in the else arm at the end of
   // the then arm; and so on for each if around.
   void MirrorAroundIfs(SCAnyBlock* any, const SCBlock* inArm) {
-    for (const SCBlock* inner = inArm; SCIfHeaderBlock* const header = EnclosingIf(inner); inner = header) {
-      if (nesting_.IsInElseArm(inner)) {
+    bool viaThen = false;
+    for (SCIfHeaderBlock* header = inArm->FindControllingIfHeader(&viaThen); header;
+         header = header->FindControllingIfHeader(&viaThen)) {
+      if (!viaThen) {
         SCBlock* const thenEnd = header->footer->preds[0];
         if (EndsWithMirrorOf(thenEnd, any)) continue;
         SCMirrorBlock* const mirror = PlaceMirror(any, thenEnd, header->footer, true);
@@ -206,7 +201,6 @@ class BranchSinker {
   }
 
   SCShaderUnit& unit_;
-  SCBlockNesting nesting_;
   SCBitVector feedsDerivative_;  // By instruction id.
   SCArenaVector<SCInst*> pending_;
   SCArenaVector<std::pair<SCInst*, SCBlock*>> sunkDerivatives_;

@@ -226,6 +226,84 @@ TEST(CfStackDepth, ABlockOfDepthZeroTakesItsDepthFromALaterPredecessor) {
   EXPECT_EQ(unit.Exit()->cfStackDepth, 4u);
 }
 
+// The walks back to a header go over whole constructs and through loops, and stop at a function's entry. The
+// blocks are bare, which the fixture's verifier would refuse.
+TEST(BlockWalks, FindTheIfTheJumpTableAndTheSubroutineAroundABlock) {
+  test::TestCompiler compiler;
+  CreateShaderUnit(compiler);
+  SCShaderUnit& unit = *compiler->shader.unit;
+  SCBlock* previous = unit.Entry();
+  const auto chain = [&](SCBlock* block, SCBlock* from) {
+    unit.InsertBlockBefore(unit.Exit(), block);
+    from->AddEdge(block);
+    previous = block;
+    return block;
+  };
+  // entry; if { then } else { loop { body } after-loop; table { case 0 | case 1 } } after-if
+  SCBlock* const before = chain(unit.NewBlock(), previous);
+  auto* const header = unit.NewBlock<SCIfHeaderBlock>(BlockKind::IfHeader);
+  chain(header, before);
+  header->thenBlock = chain(unit.NewBlock(), header);
+  header->footer = unit.NewBlock<SCIfFooterBlock>(header);
+  header->elseBlock = chain(unit.NewBlock(), header);
+  auto* const loop = unit.NewBlock<SCLoopHeaderBlock>();
+  chain(loop, header->elseBlock);
+  SCBlock* const body = chain(unit.NewBlock(), loop);
+  loop->footer = unit.NewBlock<SCLoopFooterBlock>(BlockKind::LoopFooter, loop);
+  chain(loop->footer, body);
+  loop->postLoopFooter = unit.NewBlock<SCLoopFooterBlock>(BlockKind::PostLoopFooter, loop);
+  chain(loop->postLoopFooter, loop->footer);
+  SCBlock* const afterLoop = chain(unit.NewBlock(), loop->postLoopFooter);
+  auto* const table = unit.NewBlock<SCJumpTableBlock>(nullptr);
+  chain(table, afterLoop);
+  SCBlock* const case0 = chain(unit.NewBlock(), table);
+  SCBlock* const case1 = chain(unit.NewBlock(), table);
+  SCBlock* const inCase1 = chain(unit.NewBlock(), case1);
+  table->footer = unit.NewBlock<SCJumpTableFooterBlock>(table);
+  chain(table->footer, inCase1);
+  chain(header->footer, table->footer);
+  SCBlock* const afterIf = chain(unit.NewBlock(), header->footer);
+  auto* const subroutine = unit.NewBlock<SCSubrEntryBlock>(0u);
+  unit.InsertBlockBefore(unit.Exit(), subroutine);
+  SCBlock* const inSubroutine = chain(unit.NewBlock(), subroutine);
+
+  struct Case {
+    SCBlock* block;
+    SCBlock* controllingIf;
+    bool viaThen;
+    SCBlock* table;
+    i32 caseIndex;
+    SCBlock* subroutine = nullptr;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {header->thenBlock, header, true, nullptr, -1},
+           {header->elseBlock, header, false, nullptr, -1},
+           {loop, header, false, nullptr, -1},
+           {body, header, false, nullptr, -1},
+           {loop->footer, header, false, nullptr, -1},
+           {loop->postLoopFooter, header, false, nullptr, -1},
+           {afterLoop, header, false, nullptr, -1},
+           {table, header, false, nullptr, -1},
+           {case0, header, false, table, 0},
+           {inCase1, header, false, table, 1},
+           {table->footer, header, false, nullptr, -1},
+           {header, nullptr, false, nullptr, -1},
+           {header->footer, nullptr, false, nullptr, -1},
+           {afterIf, nullptr, false, nullptr, -1},
+           {unit.Entry(), nullptr, false, nullptr, -1},
+           {subroutine, nullptr, false, nullptr, -1},
+           {inSubroutine, nullptr, false, nullptr, -1, subroutine},
+       }) {
+    bool viaThen = !c.viaThen;
+    i32 caseIndex = 7;
+    EXPECT_EQ(c.block->FindControllingIfHeader(&viaThen), c.controllingIf) << c.block->Id();
+    EXPECT_EQ(viaThen, c.viaThen) << c.block->Id();
+    EXPECT_EQ(c.block->FindControllingJumpTable(&caseIndex), c.table) << c.block->Id();
+    EXPECT_EQ(caseIndex, c.caseIndex) << c.block->Id();
+    EXPECT_EQ(c.block->FindEnclosingSubroutineEntry(), c.subroutine) << c.block->Id();
+  }
+}
+
 // Each block adds all its instructions, markers included, to the entry of its function.
 TEST_F(Unit, InstructionCountsAddUpByFunction) {
   auto* const subroutine = unit.NewBlock<SCSubrEntryBlock>(1);

@@ -159,7 +159,7 @@ void DxbcToIlTranslator::TranslateTwoResultOp() {
     const u32 temp = FreshTemp();
     EmitPreciseAny();
     Emit(firstOp);
-    EmitTempDst(temp);
+    EmitTempDst(temp, kAllWritten, false, true);
     emitSources();
     EmitPrecise();
     Emit(secondOp);

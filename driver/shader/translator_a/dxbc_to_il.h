@@ -148,7 +148,8 @@ class DxbcToIlTranslator {
   u32 DeclareLiteral(u32 x) { return DeclareLiteral(x, x, x, x); }
   void EmitLiteralSrc(u32 literal, u32 swizzle = kIdentitySwizzle);
   u32 FreshTemp() { return info_->nextTemp++; }
-  void EmitTempDst(u32 temp, u32 writeMask = kAllWritten, bool saturate = false);
+  // `spelledOut` writes the modifier even where it says that every component is written.
+  void EmitTempDst(u32 temp, u32 writeMask = kAllWritten, bool saturate = false, bool spelledOut = false);
   void EmitTempSrc(u32 temp, u32 swizzle = kIdentitySwizzle);
   Operand TempOperand(u32 temp, u32 mask) const;
   bool HoldsHalves(const Operand& operand) const;

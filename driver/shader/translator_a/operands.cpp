@@ -483,10 +483,11 @@ void DxbcToIlTranslator::EmitLiteralSrc(u32 literal, u32 swizzle) {
   if (swizzle != kIdentitySwizzle) Emit(swizzle);
 }
 
-void DxbcToIlTranslator::EmitTempDst(u32 temp, u32 writeMask, bool saturate) {
+void DxbcToIlTranslator::EmitTempDst(u32 temp, u32 writeMask, bool saturate, bool spelledOut) {
   const u32 modifier = writeMask | (saturate ? kSaturateBit : 0);
-  Emit(WithModifier(Token(RegType::Temp, temp), modifier != kAllWritten).Word());
-  if (modifier != kAllWritten) Emit(modifier);
+  const bool hasModifier = spelledOut || modifier != kAllWritten;
+  Emit(WithModifier(Token(RegType::Temp, temp), hasModifier).Word());
+  if (hasModifier) Emit(modifier);
 }
 
 void DxbcToIlTranslator::EmitTempSrc(u32 temp, u32 swizzle) {

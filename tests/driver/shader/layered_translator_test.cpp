@@ -448,8 +448,8 @@ TEST(LayeredTranslator, TranslatesArithmeticOfItsOwnForm) {
   const Case cases[] = {
       {"both results",
        DxbcBuilder(ProgramType::Compute).Add(IMul, {Dst(0, "x"), Dst(1, "x"), x2, x3}),
-       {150, 0x41009, 0x440002, 0x0000, 0x440003, 0x0000, 149, 0x440001, 0x01, 0x440002, 0x0000, 0x440003, 0x0000, 71,
-        0x440000, 0x01, 0x41009}},
+       {150, 0x441009, 0x55, 0x440002, 0x0000, 0x440003, 0x0000, 149, 0x440001, 0x01, 0x440002, 0x0000, 0x440003,
+        0x0000, 71, 0x440000, 0x01, 0x41009}},
       {"low result only",
        DxbcBuilder(ProgramType::Compute).Add(IMul, {null, Dst(1, "x"), x2, x3}),
        {149, 0x440001, 0x01, 0x440002, 0x0000, 0x440003, 0x0000}},

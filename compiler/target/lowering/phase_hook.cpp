@@ -23,8 +23,8 @@ void LowerDomainShader(SCShaderUnit& unit) {
 
 void LowerPixelShader(SCShaderUnit& unit) {
   LowerPixelSystemInputs(unit);
-  if (!unit.Compiler().IsOptionEnabled(Option::NoD16InterfacePacking)) PairInputDeclarations(unit);
   MergePixelOutputs(unit);
+  if (!unit.Compiler().IsOptionEnabled(Option::NoD16InterfacePacking)) PairInputDeclarations(unit);
 }
 
 void LowerGeometryShader(SCShaderUnit& unit) {

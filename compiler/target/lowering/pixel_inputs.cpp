@@ -39,8 +39,8 @@ class SystemInputLowering {
     }
     if (SCIlSymbol* const coord = Find(RegType::PrimitiveCoord)) InterpolatePrimitiveCoord(coord);
     GatherFaceValues();
-    Extract(ChannelUsage::SampleIndex, [&] { return DeclareSampleIndex(); });
     if (unit_.Target().IsPrimitiveIdUsed()) Extract(ChannelUsage::PrimitiveId, [&] { return DeclarePrimitiveId(); });
+    Extract(ChannelUsage::SampleIndex, [&] { return DeclareSampleIndex(); });
 
     if (SCIlSymbol* const position = Find(RegType::WindowPosition)) AdjustWindowPosition(b_, position);
     for (const auto [declaration, combined] : registers_) {

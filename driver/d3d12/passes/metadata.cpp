@@ -41,13 +41,18 @@ std::array<MetadataSurface, 4> SurfacesOf(const HwlZuResource& resource, const M
             resource.HasStencilPlane() ? kExpandedDepthAndStencil : kExpandedDepthOnly}}};
 }
 
-// Without a slice, all of them.
-void InitLevel(PassRecorder& passes, const HwlZuResource& resource, u32 mip, std::optional<u32> slice) {
+struct SliceSpan {
+  u32 first, count;
+};
+
+// Without slices, the whole of each surface, with what lies past its last slice.
+void InitLevel(PassRecorder& passes, const HwlZuResource& resource, u32 mip, std::optional<SliceSpan> slices) {
   for (const auto& [flag, region, word] : SurfacesOf(resource, resource.Mip(mip))) {
     if (!resource.Has(flag)) continue;
     passes.AwaitDispatches();
-    FillMetadata(passes, resource.MetadataAddress(region) + slice.value_or(0) * region.sliceSize,
-                 slice ? region.sliceSize : region.size, word);
+    const u64 first = slices ? slices->first * region.sliceSize : 0;
+    const u64 end = slices ? (u64{slices->first} + slices->count) * region.sliceSize : region.size;
+    FillMetadata(passes, resource.MetadataAddress(region) + first, end - first, word);
   }
 }
 
@@ -68,13 +73,16 @@ void FillMetadata(PassRecorder& passes, GpuAddress address, u64 byteCount, u32 w
   passes.Dispatch(program, {count}, {view, view}, {word, word, word, word, FoldedRowWidth(program, count), keptBits});
 }
 
-void InitResourceMetadata(PassRecorder& passes, const HwlZuResource& resource, u32 subresource) {
+void InitResourceMetadata(PassRecorder& passes, const HwlZuResource& resource, u32 subresource, u32 firstSlice,
+                          u32 sliceCount) {
   if (subresource == ddi::kAllSubresources) {
     for (u32 mip = 0; mip < resource.Desc().mipCount; ++mip) InitLevel(passes, resource, mip, std::nullopt);
     return;
   }
-  const SubresourceIndex index = resource.Split(subresource);
-  InitLevel(passes, resource, index.mip, resource.Desc().arraySize > 1 ? std::optional(index.slice) : std::nullopt);
+  if (sliceCount == 0) return;
+  const u32 mip = resource.Split(subresource).mip;
+  const bool isEverySlice = firstSlice == 0 && sliceCount >= resource.Desc().arraySize;
+  InitLevel(passes, resource, mip, isEverySlice ? std::nullopt : std::optional(SliceSpan{firstSlice, sliceCount}));
 }
 
 HResult InitializeNewMetadata(Ddi12Device& device, std::span<const HwlZuResource* const> resources) {

@@ -8,8 +8,10 @@ namespace qor {
 // Sets the dwords of a range, except for their `keptBits`. The copy engine can keep none.
 void FillMetadata(PassRecorder& passes, GpuAddress address, u64 byteCount, u32 word, u32 keptBits = 0);
 
-// Makes the metadata say that the subresource, which may be kAllSubresources, is stored expanded.
-void InitResourceMetadata(PassRecorder& passes, const HwlZuResource& resource, u32 subresource);
+// Makes the metadata say that the array slices [firstSlice, firstSlice + sliceCount) of the subresource's level are
+// stored expanded; for kAllSubresources, every level whole.
+void InitResourceMetadata(PassRecorder& passes, const HwlZuResource& resource, u32 subresource, u32 firstSlice = 0,
+                          u32 sliceCount = 0);
 
 // Mip levels and array slices, counted as subresources of the first plane.
 struct SubresourceRange {

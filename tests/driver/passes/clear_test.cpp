@@ -1,5 +1,7 @@
 #include "driver/d3d12/device/ddi12_device.h"
+#include "driver/d3d12/passes/metadata.h"
 #include "driver/d3d12/passes/pass_context.h"
+#include "driver/d3d12/queue/hwl_queue.h"
 #include "driver/d3d12/resource/heap.h"
 #include "tests/driver/passes/pass_fixture.h"
 
@@ -71,8 +73,8 @@ class Clears : public PassTest {
     }
   }
 
-  void CheckDepthTargets(u32 width = 72, u32 height = 40) {
-    ddi::ResourceDesc desc = host::Texture2DDesc(D32FloatS8X24Uint, width, height, ResourceFlag::DepthStencil);
+  void CheckDepthTargets(u32 width = 72, u32 height = 40, DxgiFormat format = D32FloatS8X24Uint) {
+    ddi::ResourceDesc desc = host::Texture2DDesc(format, width, height, ResourceFlag::DepthStencil);
     desc.depthOrArraySize = 2;
     host::Resource& target = Create(desc);
     const ddi::CpuDescriptor view =
@@ -80,16 +82,19 @@ class Clears : public PassTest {
                                                          .format = desc.format,
                                                          .dimension = ResourceDimension::Texture2D,
                                                          .texture = {0, 1, 0, 2}});
-    Texels depth{R32Float, 4, width, height}, stencil{R8Uint, 1, width, height};
+    const bool isUnorm16 = format == D16Unorm, hasStencil = format == D32FloatS8X24Uint;
+    Texels depth{isUnorm16 ? R16Unorm : R32Float, isUnorm16 ? 2u : 4u, width, height};
+    Texels stencil{R8Uint, 1, width, height};
     const auto clear = [&](Flags<DepthStencilPlane> planes, float z, u8 s, const Rects& rects = {}) {
       Run(QueueType::Direct, [&](host::CommandList& list) {
         list.Call(&Funcs::clearDepthStencilView, view, planes, z, s, u32(rects.size()), rects.data());
         list.Transition(target, ResourceState::DepthWrite, ResourceState::CopySource);
       });
-      if (planes.Has(DepthStencilPlane::Depth)) Paint(depth, z, rects);
+      if (planes.Has(DepthStencilPlane::Depth) && isUnorm16) Paint(depth, u16(z * 65535 + 0.5f), rects);
+      if (planes.Has(DepthStencilPlane::Depth) && !isUnorm16) Paint(depth, z, rects);
       if (planes.Has(DepthStencilPlane::Stencil)) Paint(stencil, s, rects);
       EXPECT_TRUE(Holds(QueueType::Copy, InTexture(target, 1), depth)) << z;
-      EXPECT_TRUE(Holds(QueueType::Copy, InTexture(target, 3), stencil)) << z;
+      EXPECT_TRUE(!hasStencil || Holds(QueueType::Copy, InTexture(target, 3), stencil)) << z;
     };
     clear(DepthStencilPlane::Depth | DepthStencilPlane::Stencil, 1, 0);
     clear(DepthStencilPlane::Stencil, 0.125, 7);
@@ -265,6 +270,39 @@ TEST_P(Clears, AResolveIntoAnOpenedTextureIsDrawnByAShader) {
   Device().Call(&ddi::DeviceFuncs::destroyHeapAndResource, ddi::HHeap{heap.get()}, opened);
 }
 
+// Metadata said to be stale over some slices of a level is set back over those slices only, and over the whole
+// surface when they are all of them.
+TEST_P(Clears, MetadataIsSetBackOverARangeOfSlices) {
+  ddi::ResourceDesc desc = host::Texture2DDesc(D32Float, 256, 256, ResourceFlag::DepthStencil);
+  desc.depthOrArraySize = 4;
+  const HwlZuResource& target = *HwlResourceOf(Create(desc));
+  const MetadataRegion& mask = target.Mip(0).hierDepth;
+  ASSERT_TRUE(target.Has(LayoutFlag::HierDepth));
+  ASSERT_EQ(mask.sliceSize % 4, 0u);
+  const u32 expanded = Read(target.MetadataAddress(mask), 1)[0];
+  ASSERT_NE(expanded, 0u);
+  const auto init = [&](u32 firstSlice, u32 sliceCount) {
+    Ddi12Device& device = DeviceOf(Device().Handle());
+    InternalQueue& queue = device.Internal(0);
+    PassRecorder passes(device.Passes(0), queue.Begin());
+    FillMetadata(passes, target.MetadataAddress(mask), mask.size, 0);
+    passes.AwaitDispatches();
+    InitResourceMetadata(passes, target, 0, firstSlice, sliceCount);
+    ASSERT_EQ(queue.Run(), HResult::Ok);
+  };
+  const u64 sliceWords = mask.sliceSize / 4;
+  init(1, 2);
+  const std::vector<u32> words = Read(target.MetadataAddress(mask), 4 * sliceWords);
+  for (u32 slice = 0; slice < 4; ++slice) {
+    const auto begin = words.begin() + std::ptrdiff_t(slice * sliceWords);
+    EXPECT_TRUE(std::all_of(begin, begin + std::ptrdiff_t(sliceWords), [&](u32 word) {
+      return word == (slice == 1 || slice == 2 ? expanded : 0u);
+    })) << slice;
+  }
+  init(0, 4);
+  EXPECT_THAT(Read(target.MetadataAddress(mask), mask.size / 4), testing::Each(expanded));
+}
+
 TEST_P(Clears, DepthTargets) { CheckDepthTargets(); }
 
 TEST_P(Clears, DepthTargetsByTheirMetadata) {
@@ -272,9 +310,14 @@ TEST_P(Clears, DepthTargetsByTheirMetadata) {
   CheckDepthTargets(264, 136);
 }
 
+// Without metadata a whole view is cleared by a compute program, which stores the depth plane as the texture of its
+// element's kind; a format without a stencil plane ignores a stencil clear.
 TEST_P(Clears, DepthTargetsWithoutMetadata) {
   SetSetting(&DdiSettings::depthMetadataEnable, "0");
-  CheckDepthTargets();
+  for (DxgiFormat format : {D32FloatS8X24Uint, D32Float, D16Unorm}) {
+    SCOPED_TRACE(u32(format));
+    CheckDepthTargets(72, 40, format);
+  }
 }
 
 }  // namespace

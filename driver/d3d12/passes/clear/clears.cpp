@@ -118,17 +118,28 @@ void ClearRenderTargetByDraw(DdiCommandList& list, const TargetView& view, const
   });
 }
 
+// A compute program's stores would leave a hierarchical-depth surface behind.
+bool AllowsComputeDepthClears(const HwlZuResource& resource) { return !resource.Has(LayoutFlag::HierDepth); }
+
+// A stencil plane with tiling of its own keeps metadata that only the depth block maintains.
+bool HasStencilMetadata(const HwlZuResource& resource) {
+  return resource.HasStencilPlane() && !resource.Has(LayoutFlag::PlanesShareTileInfo);
+}
+
 DepthClearMode SelectDepthClearMode(u32 settings, const TargetView& view, const DepthStencilValue& value, Rects rects) {
   using enum DepthClearMode;
   const HwlZuResource& resource = *view.resource;
-  if (!IsWholeView(view, rects) || kNoFastClears.Get(settings)) return Draw;
-  if (CanFastClear(view, value)) {
+  if (!IsWholeView(view, rects)) return Draw;
+  const bool computeAllowed = AllowsComputeDepthClears(resource);
+  if (resource.Has(LayoutFlag::HierDepth) && !kNoFastClears.Get(settings) && CanFastClear(view, value)) {
     if (kPreferFastDraws.Get(settings)) return FastDraw;
-    return kNoFastStencilClears.Get(settings) && value.planes == DepthStencilPlane::Stencil ? Draw : Fast;
+    if (kNoFastStencilClears.Get(settings) && value.planes == DepthStencilPlane::Stencil) {
+      return computeAllowed ? Compute : Draw;
+    }
+    return Fast;
   }
-  // A program's stores would leave the metadata behind.
-  if (resource.Has(LayoutFlag::HierDepth)) return Draw;
-  return !resource.HasStencilPlane() || resource.Has(LayoutFlag::PlanesShareTileInfo) ? Compute : Draw;
+  if (HasStencilMetadata(resource) || kNoFastClears.Get(settings)) return Draw;
+  return computeAllowed ? Compute : Draw;
 }
 
 void ClearDepthStencilByDraw(DdiCommandList& list, const TargetView& view, const DepthStencilValue& value, Rects rects,
@@ -146,14 +157,34 @@ void ClearDepthStencilByDraw(DdiCommandList& list, const TargetView& view, const
   });
 }
 
-void ClearDepthStencilByCompute(PassRecorder& passes, const TargetView& view, const DepthStencilValue& value) {
-  if (value.planes.Has(DepthStencilPlane::Depth)) {
-    const bool isFloat = ElementBytesOf(*view.resource, 0) == sizeof(float);
-    const ViewFormat format = isFloat ? ViewFormat{FormatClass::R32, ViewNumberType::Float}
-                                      : ViewFormat{FormatClass::R16, ViewNumberType::Unorm};
-    RunComputeClear(passes, view, 0, PackClearColor({value.depth}, format), {});
+// The depth plane is cleared as the texture of its element's kind, and the stencil plane of the formats that have one
+// as bytes.
+ViewFormat DepthPlaneFormat(FormatClass depthClass) {
+  switch (depthClass) {
+    case FormatClass::R16:
+    case FormatClass::D16S8: return {FormatClass::R16, ViewNumberType::Unorm};
+    case FormatClass::R32:
+    case FormatClass::D32S8:
+    case FormatClass::D32S8X24: return {FormatClass::R32, ViewNumberType::Float};
+    default: return {FormatClass::Unclassified, ViewNumberType::Typeless};
   }
-  if (value.planes.Has(DepthStencilPlane::Stencil)) RunComputeClear(passes, view, 1, {value.stencil}, {});
+}
+
+bool HasStencilClass(FormatClass depthClass) {
+  return IsOneOf(depthClass, FormatClass::D16S8, FormatClass::D32S8, FormatClass::D32S8X24);
+}
+
+void ClearDepthStencilByCompute(PassRecorder& passes, const TargetView& view, const DepthStencilValue& value) {
+  const FormatClass depthClass = view.format.formatClass;
+  const bool clearsDepth = value.planes.Has(DepthStencilPlane::Depth);
+  if (clearsDepth) {
+    const float z = value.depth;
+    RunComputeClear(passes, view, 0, PackClearColor({z, z, z, z}, DepthPlaneFormat(depthClass)), {});
+  }
+  if (!value.planes.Has(DepthStencilPlane::Stencil) || !HasStencilClass(depthClass)) return;
+  if (clearsDepth) passes.AwaitDispatches();
+  const u32 s = value.stencil;
+  RunComputeClear(passes, view, 1, PackClearIntegers({s, s, s, s}, FormatClass::R8), {});
 }
 
 template <typename Pack>

@@ -65,7 +65,8 @@ void CopyTextureRegion(DdiCommandList& list, const ddi::CopyLocation* dst, u32 x
   passes.AwaitEarlierWork();
   CopyRegion(passes, to.side.Moved(x / to.block, y / to.block, z), from.side, size);
   if (to.side.texture && MayHaveStaleMetadata(dst->resource) && size == to.extent) {
-    InitResourceMetadata(passes, *to.side.texture, dst->subresource);
+    const SubresourceIndex index = to.side.texture->Split(dst->subresource);
+    InitResourceMetadata(passes, *to.side.texture, dst->subresource, index.slice, 1);
   }
 }
 

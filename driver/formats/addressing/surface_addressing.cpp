@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "driver/formats/addressing/surface_addressing_gen5.h"
 #include "driver/formats/addressing/surface_addressing_gen6.h"
@@ -52,29 +53,77 @@ EquationKey KeyOf(TileModeTableEntry tiling, u32 log2ElementBytes) {
 
 }  // namespace
 
-AddrResult SurfaceAddressing::Create(const SurfaceAddressingCreateInput& input, Handle& library) {
+AddrResult SurfaceAddressing::Create(const SurfaceAddressingCreateInput& input, Handle& library,
+                                     SurfaceAddressingCreateOutput* output) {
   library.reset();
-  if (input.flags.Has(AddressingFlag::CheckRecordSizes) && input.size != sizeof(input)) return AddrResult::SizeMismatch;
+  if (input.flags.Has(AddressingFlag::CheckRecordSizes) &&
+      (input.size != sizeof(input) || (output && output->size != sizeof(*output)))) {
+    return AddrResult::SizeMismatch;
+  }
   if (!input.callbacks.allocate || !input.callbacks.free || input.gpuFamily != kServedGpuFamily)
     return AddrResult::NotCreated;
   Handle created(ConstructForChip(input));
   if (!created) return AddrResult::NotCreated;
   if (!created->Initialize(input.config)) return AddrResult::InvalidConfiguration;
+  created->converter_ = ElementConverter::Create(input.callbacks, *created, created->Generation());
+  if (!created->converter_) return AddrResult::NotCreated;
+  created->converter_->SetFlags(created->flags_);
   library = std::move(created);
+  if (output) output->equations = library->Equations();
   return AddrResult::Ok;
 }
 
 void SurfaceAddressing::Deleter::operator()(SurfaceAddressing* library) const {
+  ElementConverter::Destroy(std::exchange(library->converter_, nullptr));
   const SurfaceAddressingCallbacks callbacks = library->callbacks_;
   const SurfaceAddressingFreeRequest request{dynamic_cast<void*>(library), callbacks.client};
   library->~SurfaceAddressing();
   callbacks.free(&request);
 }
 
+namespace {
+
+std::pair<u32, u32> GenerationValuesOf(u32 generation) {
+  switch (generation) {
+    case 1: return {0, 1};
+    case 2: return {1, 1};
+    default: return {1, 2};
+  }
+}
+
+// A table given by its place alone holds every entry there is.
+std::span<const u32> Counted(std::span<const u32> table, size_t entries) {
+  return table.empty() && table.data() ? std::span(table.data(), entries) : table;
+}
+
+}  // namespace
+
+ElementConverter::ElementConverter(const SurfaceAddressingCallbacks& callbacks, const SurfaceAddressing& library,
+                                   u32 generation)
+    : callbacks_(callbacks), library_(library), generationValues_(GenerationValuesOf(generation)) {}
+
+ElementConverter* ElementConverter::Create(const SurfaceAddressingCallbacks& callbacks,
+                                           const SurfaceAddressing& library, u32 generation) {
+  const SurfaceAddressingAllocRequest request{sizeof(ElementConverter), callbacks.client};
+  void* block = callbacks.allocate(&request);
+  return block ? new (block) ElementConverter(callbacks, library, generation) : nullptr;
+}
+
+void ElementConverter::Destroy(ElementConverter* converter) {
+  if (!converter) return;
+  const SurfaceAddressingCallbacks callbacks = converter->callbacks_;
+  converter->~ElementConverter();
+  const SurfaceAddressingFreeRequest request{converter, callbacks.client};
+  callbacks.free(&request);
+}
+
 SurfaceAddressing::SurfaceAddressing(const SurfaceAddressingCreateInput& input)
     : callbacks_(input.callbacks), flags_(input.flags), minPitchAlignment_(std::max(1u, input.minPitchAlignment)) {}
 
-bool SurfaceAddressing::Initialize(const TilingConfig& config) {
+bool SurfaceAddressing::Initialize(const TilingConfig& reported) {
+  TilingConfig config = reported;
+  config.tileModes = Counted(reported.tileModes, kTileModeTableSize);
+  config.macroModes = Counted(reported.macroModes, kMacroModeTableSize);
   const u32 interleaveCode = memory_config::kPipeInterleave.Get(config.memoryConfig);
   const u32 rowCode = memory_config::kRowSize.Get(config.memoryConfig);
   if (interleaveCode > 1 || rowCode > 2 || config.bankCountCode > 2 || config.bankMultiplierCode > 1) return false;

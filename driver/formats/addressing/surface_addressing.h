@@ -39,9 +39,12 @@ struct SurfaceAddressingCallbacks {
   void* (*allocate)(const SurfaceAddressingAllocRequest*) = nullptr;
   void (*free)(const SurfaceAddressingFreeRequest*) = nullptr;
   u64 client = 0;
+  // Kept with the other two and never called: what the client places here is its own business.
+  void (*spare)() = nullptr;
 };
 
-// The register values that the kernel-mode driver reports. The tables are read during creation only.
+// The register values that the kernel-mode driver reports. The tables are read during creation only; one given by
+// its place alone (no entries, a non-null pointer) holds all the entries that there are.
 struct TilingConfig {
   u32 memoryConfig = 0;
   u32 bankCountCode = 0;  // 4 << n banks
@@ -61,6 +64,40 @@ struct SurfaceAddressingCreateInput {
   u32 minPitchAlignment = 0;  // Of displayed surfaces, in elements; 0 means 1.
 };
 
+// What the library's creation reports besides the library.
+struct SurfaceAddressingCreateOutput {
+  u32 size = sizeof(SurfaceAddressingCreateOutput);
+  std::span<const AddressEquation> equations{};
+};
+
+class SurfaceAddressing;
+
+// The converter of element sizes that the surface-info entry uses, made through the client's callbacks once the library
+// stands. Its two values depend on the library's generation; those of the generations served here change no
+// conversion's result.
+class ElementConverter {
+ public:
+  // Null when the allocate callback gives no block.
+  static ElementConverter* Create(const SurfaceAddressingCallbacks& callbacks, const SurfaceAddressing& library,
+                                  u32 generation);
+  // Hands the block back through the free callback.
+  static void Destroy(ElementConverter* converter);
+
+  void SetFlags(Flags<AddressingFlag> flags) { flags_ = flags; }
+  Flags<AddressingFlag> GetFlags() const { return flags_; }
+  std::pair<u32, u32> GenerationValues() const { return generationValues_; }
+  const SurfaceAddressing& Library() const { return library_; }
+
+ private:
+  ElementConverter(const SurfaceAddressingCallbacks& callbacks, const SurfaceAddressing& library, u32 generation);
+  virtual ~ElementConverter() = default;
+
+  SurfaceAddressingCallbacks callbacks_;
+  const SurfaceAddressing& library_;
+  Flags<AddressingFlag> flags_{};
+  std::pair<u32, u32> generationValues_;
+};
+
 class SurfaceAddressing {
  public:
   struct Deleter {
@@ -68,7 +105,9 @@ class SurfaceAddressing {
   };
   using Handle = std::unique_ptr<SurfaceAddressing, Deleter>;
 
-  static AddrResult Create(const SurfaceAddressingCreateInput& input, Handle& library);
+  // With the size checks of the input's flags, an output of another size is refused too.
+  static AddrResult Create(const SurfaceAddressingCreateInput& input, Handle& library,
+                           SurfaceAddressingCreateOutput* output = nullptr);
 
   AddrResult ComputeSurfaceInfo(const SurfaceInfoRequest& request, SurfaceInfoResult& result) const;
 
@@ -105,6 +144,7 @@ class SurfaceAddressing {
 
   u32 Pipes(const TileInfo& info) const;
   std::span<const AddressEquation> Equations() const { return {equations_.data(), equationCount_}; }
+  const ElementConverter* Converter() const { return converter_; }
 
  protected:
   explicit SurfaceAddressing(const SurfaceAddressingCreateInput& input);
@@ -112,6 +152,8 @@ class SurfaceAddressing {
 
   virtual bool DecodeTables(const TilingConfig& config) = 0;
   virtual u32 MaxSamples() const = 0;
+  // 5 for the class of chip family 110, 6 for that of the later families.
+  virtual u32 Generation() const = 0;
 
   // Completes a macro-tiled entry of the tile-mode table, for a surface or from a known macro mode. The first returns
   // the macro-mode index.
@@ -193,6 +235,7 @@ class SurfaceAddressing {
                                             MetadataAddressResult& result) const;
 
   SurfaceAddressingCallbacks callbacks_;
+  ElementConverter* converter_ = nullptr;
   Flags<AddressingFlag> flags_;
   u32 minPitchAlignment_;
   std::array<AddressEquation, kMaxEquations> equations_{};

@@ -14,6 +14,7 @@ class SurfaceAddressingGen6 final : public SurfaceAddressing {
  private:
   bool DecodeTables(const TilingConfig& config) override;
   u32 MaxSamples() const override { return 8; }
+  u32 Generation() const override { return 6; }
   bool MatchesMacroEntry(const TileModeTableEntry& entry, const TileInfo& info, bool isHint) const override;
   void ReplaceUnsupportedMode(SurfaceInfoRequest& request) const override;
   void ChooseTileIndex(const SurfaceInfoRequest& request, SurfaceInfoResult& result) const override;

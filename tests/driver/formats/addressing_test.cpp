@@ -16,12 +16,15 @@ namespace {
 constexpr std::pair<u32, u32> kChips[] = {{110, 0}, {120, 20}, {130, 20}};
 
 int liveBlocks = 0;
+int allocationsLeft = -1;  // below zero: no limit
 
 SurfaceAddressingCreateInput InputFor(u32 family, const gpu::TileTables& tables) {
   return {
       .gpuFamily = kServedGpuFamily,
       .chipFamily = family,
-      .callbacks = {[](const SurfaceAddressingAllocRequest* request) {
+      .callbacks = {[](const SurfaceAddressingAllocRequest* request) -> void* {
+                      if (allocationsLeft == 0) return nullptr;
+                      if (allocationsLeft > 0) --allocationsLeft;
                       ++liveBlocks;
                       return operator new(request->bytes);
                     },
@@ -556,6 +559,49 @@ TEST(Addressing, CreationChecksItsInputAndLeaksNothing) {
   EXPECT_EQ(SurfaceAddressing::Create(InputFor(120, tables), library), AddrResult::InvalidConfiguration);
   EXPECT_FALSE(library);
   EXPECT_EQ(liveBlocks, 0);
+}
+
+// The library stands only with its converter of element sizes, which it makes last and lets go of first; tables
+// given by their place alone hold every entry.
+TEST(Addressing, CreationMakesAConverterAndReportsTheEquations) {
+  for (const auto& [family, revision] : kChips) {
+    SCOPED_TRACE(family);
+    const gpu::TileTables tables = gpu::TileTablesFor(family, revision);
+    SurfaceAddressing::Handle library;
+    SurfaceAddressingCreateOutput output;
+    ASSERT_EQ(SurfaceAddressing::Create(InputFor(family, tables), library, &output), AddrResult::Ok);
+    ASSERT_NE(library->Converter(), nullptr);
+    EXPECT_EQ(library->Converter()->GenerationValues(), (std::pair<u32, u32>{1, 2}));
+    EXPECT_EQ(library->Converter()->GetFlags(), AddressingFlag::CheckRecordSizes);
+    EXPECT_EQ(&library->Converter()->Library(), library.get());
+    EXPECT_EQ(output.equations.data(), library->Equations().data());
+    EXPECT_EQ(output.equations.size(), library->Equations().size());
+    EXPECT_EQ(liveBlocks, 2);
+
+    SurfaceAddressingCreateInput uncounted = InputFor(family, tables);
+    uncounted.config.tileModes = {tables.tileModes.data(), 0};
+    uncounted.config.macroModes = {tables.macroModes.data(), 0};
+    SurfaceAddressing::Handle whole;
+    ASSERT_EQ(SurfaceAddressing::Create(uncounted, whole), AddrResult::Ok);
+    TileModeTableEntry last{}, lastOfWhole{};
+    const i32 lastIndex = kTileModeTableSize - 1;
+    EXPECT_EQ(whole->CopyTileModeEntry(lastIndex, kNoMacroMode, 32, lastOfWhole),
+              library->CopyTileModeEntry(lastIndex, kNoMacroMode, 32, last));
+    EXPECT_EQ(lastOfWhole.mode, last.mode);
+    EXPECT_EQ(lastOfWhole.info, last.info);
+    EXPECT_EQ(whole->CopyTileModeEntry(lastIndex + 1, kNoMacroMode, 32, lastOfWhole), AddrResult::InvalidParameter);
+    EXPECT_EQ(whole->Equations().size(), library->Equations().size());
+    whole.reset();
+    library.reset();
+
+    output.size = 16;
+    EXPECT_EQ(SurfaceAddressing::Create(InputFor(family, tables), library, &output), AddrResult::SizeMismatch);
+    allocationsLeft = 1;
+    EXPECT_EQ(SurfaceAddressing::Create(InputFor(family, tables), library), AddrResult::NotCreated);
+    allocationsLeft = -1;
+    EXPECT_FALSE(library);
+    EXPECT_EQ(liveBlocks, 0);
+  }
 }
 
 TEST(Metadata, HierDepthIsOneToOneForEveryNumberOfPipes) {

@@ -98,7 +98,9 @@ AddrResult ComputeHierDepth(const ResourceLayout& layout, MipLayout& mip) {
   return AddrResult::Ok;
 }
 
+// Without a library the sub-records stay zero.
 AddrResult ComputeMipMetadata(const ResourceLayout& layout, MipLayout& mip) {
+  if (!layout.context->library) return AddrResult::Ok;
   if (layout.flags.Has(LayoutFlag::HierDepth)) QOR_TRY(ComputeHierDepth(layout, mip));
   if (layout.flags.Has(LayoutFlag::Compression)) QOR_TRY(ComputeCompression(layout, mip));
   if (layout.flags.Has(LayoutFlag::FragmentMask)) QOR_TRY(ComputeFragmentMask(layout, mip));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/formats/layout/gpu_addressing.h"
+#include "driver/formats/layout/metadata_layout.h"
 #include "driver/formats/layout/subresource_records.h"
 #include "driver/formats/sample_pattern.h"
 #include "host/gpu/tile_tables.h"
@@ -262,6 +263,18 @@ TEST(ResourceLayout, ChoosesMetadata) {
     ASSERT_EQ(ComputeResourceLayout(ContextFor(family, 20), layout), Status::Ok);
     EXPECT_EQ(layout.flags, flags);
   }
+}
+
+// The choice stands without a library; what it would have sized stays empty.
+TEST(ResourceLayout, MetadataWithoutALibraryIsChosenButNotSized) {
+  const GpuAddressingContext none;
+  ResourceLayout layout = Describe(
+      {.width = 64, .height = 64, .dimension = Texture2D, .flags = DepthStencil | AllowHierDepth}, DxgiFormat::D32Float);
+  layout.context = &none;
+  ASSERT_EQ(ComputeMetadataLayouts(layout), Status::Ok);
+  EXPECT_EQ(layout.flags, LayoutFlag::HierDepth);
+  EXPECT_EQ(layout.mips[0].hierDepth.size, 0u);
+  EXPECT_EQ(layout.mips[0].hierDepth.alignment, 0u);
 }
 
 TEST(ResourceLayout, PlacesMetadataOneSurfaceAfterAnother) {

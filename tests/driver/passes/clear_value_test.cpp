@@ -26,11 +26,22 @@ TEST(ClearValues, ColoursArePackedAsTheirFormatStoresThem) {
       {R16G16B16A16Float, {1, 0, 0, -2}, {0x3C00, 0xC0000000}},
       {R32G32B32A32Float, {1, 0, 0, 2}, {0x3F800000, 0, 0, 0x40000000}},
       {R32Uint, {7, 8}, {7}},
+      // Blocks are cleared as raw words, value i into word i; a class without components packs nothing.
+      {BC1Unorm, {1, 0, 1, 0}, {0x0000FFFF, 0x0000FFFF}},
+      {BC4Unorm, {1, 1, 0, 0}, {0xFFFFFFFF}},
+      {BC7Unorm, {1, 0, 0, 1}, {0xFFFFFFFF, 0, 0, 0xFFFFFFFF}},
+      {R8G8B8G8Unorm, {1, 0, 1, 1}, {0xFFFF00FF}},
+      {R1Unorm, {1}, {0xFF}},
   };
   for (const auto& [format, color, packed] : cases) {
     EXPECT_EQ(PackClearColor(color, ViewFormatOf(format)), packed) << "format " << u32(format);
   }
   EXPECT_EQ(PackClearIntegers({0x1FF, 2, 3, 4}, FormatClass::R8G8), PackedElement{0x02FF});
+  EXPECT_EQ(PackClearColor({1, 1, 1, 1}, {FormatClass::Unclassified, ViewNumberType::Unorm}), PackedElement{});
+  // A depth class clears its depth alone.
+  EXPECT_EQ(PackClearIntegers({0x12345, 7, 0, 0}, FormatClass::D16S8), PackedElement{0x2345});
+  EXPECT_EQ(PackClearIntegers({0x12345, 7, 0, 0}, FormatClass::D32S8), PackedElement{0x12345});
+  EXPECT_EQ(PackClearIntegers({1, 2, 3, 4}, FormatClass::D32S8X24), (PackedElement{1, 0x302}));
 }
 
 TEST(ClearValues, OnlyBlackAndWhiteHaveCompressionKeys) {

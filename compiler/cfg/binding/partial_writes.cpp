@@ -7,20 +7,6 @@
 namespace qor::sc {
 namespace {
 
-// By symbol id.
-SCArenaVector<ChannelSet> FindReadChannels(SCShaderUnit& unit) {
-  SCArenaVector<ChannelSet> read(unit.Compiler().PassArena(), unit.symbols.NumSymbols());
-  for (const SCBlock* const block : unit.Blocks()) {
-    for (const SCInst* const inst : block->Insts()) {
-      for (const u32 k : inst->Srcs()) {
-        const SCIlSymbol* const symbol = inst->GetOperandSymbol(k);
-        if (symbol && symbol->IsTemp()) read[symbol->Id()] |= inst->GetSrcRegChannelsRead(k);
-      }
-    }
-  }
-  return read;
-}
-
 void BindTextureKill(SCInst* inst) {
   SCIlSymbol* const kill = inst->Unit().symbols.GetOrCreate(RegType::Txk, 0);
   inst->GetDstSymbol()->RemoveDef(inst);
@@ -35,12 +21,15 @@ void BindSharedMemory(SCInst* inst) {
                                                 isCounter ? i32(inst->Gds().counter) : 0));
 }
 
-bool KeepsLiveChannels(const SCInst* inst, std::span<const ChannelSet> read) {
+// The channels that the symbol's uses have read so far, the previous values given here included: a write keeps those
+// it leaves, and every channel while nothing has read the symbol.
+bool KeepsLiveChannels(const SCInst* inst) {
   const SCIlSymbol* const symbol = inst->GetDstSymbol();
   if (!inst->Has(InstFlag::DstIsSymbol) || inst->Has(OpTrait::VariableSrcs) || inst->HasExtraSrc()) return false;
   if (symbol->Type() == RegType::Shared) return !inst->mask.Unwritten().Empty();
   if (!symbol->IsTemp() || !InfoOf(symbol->Type()).Has(RegTypeFlag::Value)) return false;
-  return inst->mask.Unwritten().HasAny(symbol->hasFixedRegister ? kAllChannels : read[symbol->Id()]);
+  const bool keepsAll = symbol->hasFixedRegister || !symbol->IsRead();
+  return inst->mask.Unwritten().HasAny(keepsAll ? kAllChannels : symbol->readChannels);
 }
 
 // Where the target forwards them, the exports that hand a stage's input on keep the input's previous value whole.
@@ -55,7 +44,6 @@ bool ForwardsInput(const SCInst* inst) {
 }  // namespace
 
 void BindPartialWrites(SCShaderUnit& unit) {
-  const SCArenaVector<ChannelSet> read = FindReadChannels(unit);
   for (const SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
       if (inst->Is(IrOp::TexKill)) BindTextureKill(inst);
@@ -64,7 +52,7 @@ void BindPartialWrites(SCShaderUnit& unit) {
 
       const bool changesState =
           inst->IsSpecialTypeDst() || inst->Is(IrOp::ShareWrite, IrOp::TessFactorWrite) || ForwardsInput(inst);
-      if (changesState ? !inst->HasExtraSrc() : KeepsLiveChannels(inst, read)) AddPreviousValueSrc(inst);
+      if (changesState ? !inst->HasExtraSrc() : KeepsLiveChannels(inst)) AddPreviousValueSrc(inst);
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <functional>
+#include <optional>
 #include <random>
 #include <span>
 
@@ -1562,6 +1563,34 @@ TEST(Translate, ChannelClassesAreKeptApartForUnreadAndReadSelectors) {
   SetChannelClass(kX, kZ, 3, classes);  // Not a class.
   EXPECT_EQ(classes.ofUnread, (std::array<u32, kNumChannels>{0, 2, 0, 0}));
   EXPECT_EQ(classes.ofRead, (std::array<u32, kNumChannels>{2, 0, 0, 1}));
+}
+
+// Until a symbol is known to be read, a write that keeps some of its channels keeps them all; once it is, only the
+// channels that something reads.
+TEST(Translate, APartialWriteReadsThePreviousValueUnlessNothingReadsTheChannelsItKeeps) {
+  struct Case {
+    const char* name;
+    std::optional<u32> readSwizzle;  // How the temporary is read afterwards, if at all.
+    bool readsPrevious;
+  };
+  const Case cases[] = {{"never read", std::nullopt, true}, {"read in x", 0x0000, false}, {"read in y", 0x1111, true}};
+  for (const Case& c : cases) {
+    IlBuilder program;
+    program.Add(Op::Mov, {IlDst(1), IlSrc(5)}).Add(Op::Mov, {IlDst(1, il::kMaskX), IlSrc(6)});
+    if (c.readSwizzle) program.Add(Op::Mov, {IlDst(2), IlSrc(1, *c.readSwizzle)});
+    TestCompiler compiler;
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "BindPartialWrites"), SCError::None) << compiler->LastFailure();
+    const SCInst* partial = nullptr;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        const SCIlSymbol* const symbol = inst->Has(InstFlag::DstIsSymbol) ? inst->GetDstSymbol() : nullptr;
+        if (symbol && symbol->Type() == RegType::Temp && symbol->Number() == 1 && inst->mask == ChannelMask::Of(kX))
+          partial = inst;
+      }
+    }
+    ASSERT_NE(partial, nullptr) << c.name << PrintUnit(compiler->Unit());
+    EXPECT_EQ(partial->HasExtraSrc(), c.readsPrevious) << c.name;
+  }
 }
 
 }  // namespace

@@ -87,12 +87,24 @@ class LdsSlotMover {
       SCLateInstInfo::Create(input);
       state.address = input->GetDst();
     }
-    MachineBuilder b = MachineBuilder::AfterEntryPseudos(entry);
-    state.token = b.EmitTo(MachineReg::Of(OperandKind::LdsToken), Op::InitOpnd);
+    state.limit = FindOrMakeLimit(entry);
+    state.token = MachineBuilder::AfterEntryPseudos(entry).EmitTo(MachineReg::Of(OperandKind::LdsToken), Op::InitOpnd);
     SCLateInstInfo::Create(state.token);
-    state.limit = b.EmitTo(MachineReg::NewM0(), Op::SMovB32, SCIsaGeneration::kM0InitValue);
-    SCLateInstInfo::Create(state.limit);
     return state;
+  }
+
+  // M0 bounds the accesses by the size of the LDS. The entry block's move of that size serves them if it has one.
+  SCMachineInst* FindOrMakeLimit(SCMachineBlock* entry) const {
+    const u32 size = isa_.GetLdsBytesPerComputeUnit();
+    for (SCMachineInst* inst = entry->GetLastInst(); inst; inst = inst->Prev()) {
+      const bool isLimit = inst->Is(Op::SMovB32) && inst->GetDst() && inst->GetDst()->IsM0() &&
+                           inst->IsSrcImmediate(0) && inst->GetSrc(0)->size == 4 && inst->GetSrc(0)->Imm32() == size;
+      if (isLimit) return inst;
+    }
+    SCMachineInst* const limit =
+        MachineBuilder::AfterEntryPseudos(entry).EmitTo(MachineReg::NewM0(), Op::SMovB32, size);
+    SCLateInstInfo::Create(limit);
+    return limit;
   }
 
   void MoveAccesses(SCMachineBlock* block) {

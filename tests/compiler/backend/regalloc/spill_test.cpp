@@ -298,11 +298,21 @@ TEST(Spilling, SlotsPastTheImmediateOffsetAreAddressedThroughARegister) {
 
 // The slots reloaded most often move into the LDS that the client grants, 4 bytes for each thread of the group from the
 // end of what the shader uses already; a grant smaller than one slot moves nothing.
-// Only where the slots are compacted, which counts their reloads.
+// Only where the slots are compacted, which counts their reloads. M0 bounds the accesses by the size of the LDS, with
+// the entry block's move of that size where it has one.
 TEST(Spilling, HotSlotsMoveIntoTheLdsThatTheClientGrants) {
-  for (const auto& [grantedDwords, compacted] : {std::pair{32u, true}, {128u, true}, {128u, false}}) {
-    SCOPED_TRACE(testing::Message() << grantedDwords << " " << compacted);
+  struct Case {
+    u32 grantedDwords;
+    bool compacted;
+    bool hasLimit;
+  };
+  for (const auto& [grantedDwords, compacted, hasLimit] :
+       {Case{32, true, false}, {128, true, false}, {128, false, false}, {128, true, true}}) {
+    SCOPED_TRACE(testing::Message() << grantedDwords << " " << compacted << " " << hasLimit);
     TightProgram p;
+    const u32 ldsSize = p.compiler->Isa().GetLdsBytesPerComputeUnit();
+    SCMachineInst* const existing = hasLimit ? p.b.EmitTo(MachineReg::NewM0(), SMovB32, ldsSize) : nullptr;
+    if (existing) existing->SetKept();
     p.compiler->Options().Set(Option::CompactSpillSlots, compacted);
     constexpr u32 kThreads = 64, kUsedBefore = 10, kFirstOffset = 12;
     p.compiler.chip.tuning.ldsSpillDwords = grantedDwords;
@@ -326,6 +336,15 @@ TEST(Spilling, HotSlotsMoveIntoTheLdsThatTheClientGrants) {
       EXPECT_TRUE(offsets.contains(write->Cast<SCMachineInstDs>().offset0)) << PrintMachineIr(p.cfg);
     }
     EXPECT_EQ(offsets.size(), movable) << PrintMachineIr(p.cfg);
+    std::vector<SCMachineInst*> limits;
+    for (SCMachineInst* move : Find(p, SMovB32)) {
+      if (move->GetDst()->IsM0()) limits.push_back(move);
+    }
+    EXPECT_EQ(limits.size(), movable == 0 && !existing ? 0u : 1u) << PrintMachineIr(p.cfg);
+    for (const SCMachineInst* limit : limits) EXPECT_EQ(limit->GetSrc(0)->Imm32(), ldsSize);
+    if (existing) {
+      EXPECT_THAT(limits, testing::ElementsAre(existing));
+    }
     u32 expected = kFirstOffset;
     for (const u32 offset : offsets) {
       EXPECT_EQ(offset, expected);

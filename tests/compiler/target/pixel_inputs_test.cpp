@@ -60,6 +60,32 @@ TEST(PixelInputs, SystemValuesShareTheFaceDeclaration) {
   }
 }
 
+// A register that the stage before fills with the primitive id in one channel and the sample index in another gives
+// each a declaration of its own: the primitive id's first, then the sample index's, read at the sample.
+TEST(PixelInputs, ThePrimitiveIdAndTheSampleIndexLeaveTheirRegisterInThisOrder) {
+  PixelProgram pixel;
+  pixel.program.compiler.chip.flags.Set(SCChipFlag::PrimitiveIdUsed);
+  SCIlSymbol* const input = pixel.Read(RegType::StageIo);
+  ASSERT_NE(input->GetInputDecl(), nullptr);
+  pixel.unit.io.params.Include(input->Number());
+  input->GetInputDecl()->Io().channels[kX] = {0, ChannelUsage::PrimitiveId, 1};
+  input->GetInputDecl()->Io().channels[kY] = {0, ChannelUsage::SampleIndex, 1};
+  ASSERT_TRUE(pixel.Lower());
+
+  std::vector<ChannelUsage> declared;
+  const SCInst* sampleIndex = nullptr;
+  for (const SCInst* const inst : pixel.unit.Entry()->Insts()) {
+    if (!inst->IsDeclarationLike() || inst == input->GetInputDecl()) continue;
+    const ChannelSemantic semantic = inst->Io().channels[kX];
+    if (semantic.mode == 0) continue;
+    declared.push_back(semantic.usage);
+    if (semantic.usage == ChannelUsage::SampleIndex) sampleIndex = inst;
+  }
+  EXPECT_EQ(declared, (std::vector{ChannelUsage::PrimitiveId, ChannelUsage::SampleIndex})) << PrintUnit(pixel.unit);
+  ASSERT_NE(sampleIndex, nullptr);
+  EXPECT_TRUE(sampleIndex->Io().interpolation.atSample);
+}
+
 // The window position is copied, then offset by the driver's constants, turned upside down and moved to the pixel's
 // corner, each only when its declaration asks for it.
 TEST(PixelInputs, TheWindowPositionIsAdjustedAsItsDeclarationAsks) {

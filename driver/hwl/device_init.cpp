@@ -8,12 +8,17 @@
 namespace qor {
 
 HResult HwlDevice::InitHardwareLayer() {
-  QOR_TRY(CreateStateObjects());
-  SetDrawEntries(HwlDrawFunctions::Entries());
+  const HResult created = CreateStateObjects();
+  // The room is kept whether or not the objects could all be made, as the stream's modes are restored either way.
   Commands().AddClosingRoom(StreamMode::Registers, {{pm4::kEventDwords}});
-  rasterState_.Init(Settings());
-  if (UsesRegisterShadow(Settings())) EmitInitialState();
-  return HResult::Ok;
+  if (created == HResult::Ok) {
+    SetDrawEntries(HwlDrawFunctions::Entries());
+    rasterState_.Init(Settings());
+    if (UsesRegisterShadow(Settings())) EmitInitialState();
+  }
+  // The blit client's own resources, made before this, do not choose the views' filter quality.
+  SetTextureFilterQuality(0);
+  return created;
 }
 
 HResult HwlDevice::CreateStateObjects() {

@@ -250,8 +250,6 @@ HResult HwlDepthStencilView::InitHardware() {
   const HwDepthFormat depth = ToHwDepthFormat(Desc().format);
   const HwStencilFormat stencil = ToHwStencilFormat(Desc().format);
   const SamplePattern pattern = PatternOf(GetResource());
-  const std::optional<u32> tileIndex = TileIndexOf(layout);
-  if (!tileIndex) return NotImplemented<HResult>(Device().Device());
 
   depthSlice_ = target_slice::kLastTile(LastMicroTileOfSlice(layout.pitch, layout.alignedHeight));
   depthSize_ = depth_size::kLastTileAcross(LastMicroTileAcross(layout.pitch)) |
@@ -268,7 +266,8 @@ HResult HwlDepthStencilView::InitHardware() {
   if (settings.oldPacketSet) {
     // The depth block of these chips names its tiling by an entry among the first eight, the depth tilings: it cannot
     // read or write a surface of any other, and a cut index would name another tiling.
-    if (*tileIndex > depth_info::kTileIndex.Max()) return NotImplemented<HResult>(Device().Device());
+    const std::optional<u32> tileIndex = TileIndexOf(layout);
+    if (!tileIndex || *tileIndex > depth_info::kTileIndex.Max()) return NotImplemented<HResult>(Device().Device());
     depthInfo_ |= depth_info::kTileIndex(*tileIndex);
     stencilInfo_ |= stencil_info::kTileIndex(*tileIndex);
   } else {

@@ -337,6 +337,25 @@ TEST_P(ViewsTest, ADepthViewOfRowsNeedsAChipThatIsToldTheTiling) {
   EXPECT_EQ(view == nullptr, Core().Settings().oldPacketSet);
 }
 
+// Later chips take the depth tiling from the resource's tiling word and the layout's tile mode, so a layout that
+// names no entry of the tile-mode table still gives a view; the oldest name the tiling only by that entry.
+TEST_P(ViewsTest, ADepthViewNeedsATileIndexOnlyWhereTheTilingIsNamedByIt) {
+  Resource& texture =
+      Texture({.format = DxgiFormat::D32Float, .bind = BindFlag::DepthStencil, .width = 64, .height = 64});
+  // What an addressing library that names no entry would have left.
+  auto& layout = const_cast<SubresourceLayout&>(texture.SubresourceAt(0).Layout());
+  if (DriverTileMode(layout.tileMode) == DriverTileMode::LinearAligned ||
+      DriverTileMode(layout.tileMode) == DriverTileMode::LinearGeneral)
+    GTEST_SKIP() << "laid out in rows here";
+  layout.tileIndex = kNoTileIndex;
+  auto* view = Make<HwlDepthStencilView>(ViewKind::DepthStencil,
+                                         Request(texture, DxgiFormat::D32Float, ViewDimension::Texture2D));
+  EXPECT_EQ(view == nullptr, Core().Settings().oldPacketSet);
+  if (view) {
+    EXPECT_NE(depth_tiling::kArrayMode.Get(view->DepthTiling()), 0u);
+  }
+}
+
 TEST_P(ViewsTest, ATextureViewDescribesItsMipsAndSlices) {
   Resource& texture = Texture({.width = 64, .height = 32, .mips = 4, .slices = 3});
   ViewRequest request = Request(texture, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D, 1, 2);

@@ -144,16 +144,21 @@ bool HwlDevice::CopyMultisampled(const BlitRecord& record) {
   if (!destination.Allocation() || !source.Allocation()) return false;
   const u64 bytes = destination.CoherentRangeEnd() - destination.Layout().offset;
   if (bytes > UINT32_MAX || bytes > source.CoherentRangeEnd() - source.Layout().offset) return false;
-  // The bytes are the samples only where both lie alike.
+  // The bytes are the samples only where both lie alike. The destination keeps its own swizzle: descriptors already
+  // written for it address its tiles by that one.
   const SubresourceLayout& to = destination.Layout();
   const SubresourceLayout& from = source.Layout();
   if (to.tileMode != from.tileMode || to.tileIndex != from.tileIndex || to.pitch != from.pitch ||
       to.alignedHeight != from.alignedHeight || to.swizzles != from.swizzles)
     return false;
   destination.PlaneWords() = source.PlaneWords();
-  if (destination.ShaderReadable() && !source.ShaderReadable()) source.ExpandWhole();
-  // The colour metadata stays behind: a clear that it holds is written into the samples first.
-  if (source.ColorMeta() && source.ClearPending()) source.ExpandWhole();
+  // The source's texels must stand alone where the destination reads them past metadata that the source does not
+  // keep: samplers that read through it, compression keys, or a fast clear that no object of the destination takes.
+  const bool keysLeftBehind = source.CompressedColor() && !destination.CompressedColor();
+  const bool clearLeftBehind = source.ColorMeta() && source.ClearPending() && !destination.ColorMeta();
+  if ((destination.ShaderReadable() && !source.ShaderReadable()) || keysLeftBehind || clearLeftBehind) {
+    if (!source.ExpandedWhole()) source.ExpandWhole();
+  }
   const bool predicated = record.flags.Has(BlitRecordFlag::Predicated);
   const BlitPath path = MemoryMovePath(predicated);
   Flags<MemoryCopyFlag> flags;
@@ -169,8 +174,15 @@ bool HwlDevice::CopyMultisampled(const BlitRecord& record) {
                                *from->Allocation(), from->GpuAddress() - from->Allocation()->GetGpuAddress(),
                                u32(std::min(to->Size(), from->Size())), flags, path);
   };
-  if (!copyMetadata(destination.HierDepth(), source.HierDepth()) ||
-      !copyMetadata(destination.FragmentMask(), source.FragmentMask())) {
+  if (!copyMetadata(destination.ClearMask(), source.ClearMask()) ||
+      !copyMetadata(destination.FragmentMask(), source.FragmentMask()) ||
+      !copyMetadata(destination.HierDepth(), source.HierDepth()) ||
+      !copyMetadata(destination.CompressedColor(), source.CompressedColor())) {
+    return false;
+  }
+  // Keys that the source never had would misread the samples just copied.
+  if (destination.CompressedColor() && !source.CompressedColor() &&
+      Failed(destination.CompressedColor()->MarkExpanded())) {
     return false;
   }
   destination.TakeExpandState(source);

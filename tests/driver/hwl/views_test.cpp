@@ -616,6 +616,50 @@ TEST_P(ViewsTest, AMultisampledCopyTakesEverySampleAsItLies) {
   EXPECT_EQ(Read(destination.GpuAddress(), dwords), std::vector<u32>(dwords, 0x5A5A0001));
 }
 
+// A copy between colour targets of several samples that lie alike, swizzle and all, takes the samples and every
+// metadata object that both keep, so that a fast clear or compression held in the source reads alike in the copy.
+TEST_P(ViewsTest, AMultisampledTargetCopyTakesTheMetadataThatBothKeep) {
+  const TestShape shape{.bind = BindFlag::RenderTarget, .width = 64, .height = 64, .samples = 4};
+  auto& source = static_cast<HwlSubresource&>(Texture(shape).SubresourceAt(0));
+  // Each target takes the next swizzle; one of the next few takes the source's again.
+  HwlSubresource* alike = nullptr;
+  for (u32 tries = 0; tries < 32 && !alike; ++tries) {
+    auto& next = static_cast<HwlSubresource&>(Texture(shape).SubresourceAt(0));
+    if (next.Layout().swizzles == source.Layout().swizzles) alike = &next;
+  }
+  ASSERT_NE(alike, nullptr);
+  HwlSubresource& destination = *alike;
+  const std::array<std::pair<const HwlSubresourceMeta*, const HwlSubresourceMeta*>, 4> pairs{{
+      {source.ClearMask(), destination.ClearMask()},
+      {source.FragmentMask(), destination.FragmentMask()},
+      {source.HierDepth(), destination.HierDepth()},
+      {source.CompressedColor(), destination.CompressedColor()},
+  }};
+  const auto fill = [&](u32 first) {
+    for (const auto& [from, to] : pairs) {
+      if (!from || !to) continue;
+      const u32 offset = u32(from->GpuAddress() - from->Allocation()->GetGpuAddress());
+      ASSERT_TRUE(Hwl().FillMemory(*from->Allocation(), offset, first++, u32(from->Size() / 4)));
+    }
+  };
+  constexpr u32 kFirstPattern = 0x3C000001;
+  fill(kFirstPattern);
+  const u32 dwords = u32(source.Layout().size / 4);
+  ASSERT_TRUE(Hwl().FillMemory(*source.Allocation(), u32(source.Layout().offset), 0x5A5A0002, dwords));
+
+  BlitRecord record{.destination = &destination, .source = &source};
+  ASSERT_TRUE(Hwl().CopyMultisampled(record));
+  Submit();
+  ASSERT_EQ(Hwl().WaitForIdle(), HResult::Ok);
+  EXPECT_EQ(Read(destination.GpuAddress(), dwords), std::vector<u32>(dwords, 0x5A5A0002));
+  u32 pattern = kFirstPattern;
+  for (const auto& [from, to] : pairs) {
+    if (!from || !to) continue;
+    const u32 metaDwords = u32(std::min(from->Size(), to->Size()) / 4);
+    EXPECT_EQ(Read(to->GpuAddress(), metaDwords), std::vector<u32>(metaDwords, pattern++));
+  }
+}
+
 // A tiled resource keeps its clamp in a second word as well, which follows the clamp back down to the first mip.
 TEST_P(ViewsTest, ATiledTextureKeepsItsMinimumLodInBothWords) {
   for (const bool tiled : {false, true}) {

@@ -174,6 +174,9 @@ void Subresource::Upload(const ddi::Box& box, const void* data, u32 rowPitch, u3
   const SettingsBlock& settings = device_->Settings();
   const bool predicated = respectPredication && device_->IsPredicated();
   if (layout_->flags.Has(LayoutRecordFlag::CpuVisibleConstants) && !predicated) {
+    // The bytes are copied straight into the mapping, so a range past the buffer would write past it.
+    if (box.left > box.right || box.right > layout_->WholeBox().right)
+      return device_->Device().SetError(HResult::InvalidArg);
     const MapType type = (flags & 2) != 0 ? MapType::WriteNoOverwrite : MapType::WriteDiscard;
     const Mapping mapping = MapForCaller(type, 0);
     if (mapping.data) std::memcpy(static_cast<std::byte*>(mapping.data) + box.left, data, box.right - box.left);

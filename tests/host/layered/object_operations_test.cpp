@@ -424,6 +424,12 @@ TEST_F(ObjectOperations, TheSmallerResourceOperationsReachTheirSubresources) {
   ASSERT_NE(mapped.data, nullptr);
   EXPECT_EQ(std::memcmp(mapped.data, words.data(), sizeof(words)), 0);
   device.Call<LayerOp::UnmapSubresource>({constants, 0});
+  // A range past the buffer, or one that ends before it starts, is refused and writes nothing.
+  for (const ddi::Box& box : {ddi::Box{128, 0, 0, 260, 1, 1}, ddi::Box{8, 0, 0, 4, 1, 1}}) {
+    UpdateConstantBufferArgs outside{{constants, 0, &box, words.data(), sizeof(words), sizeof(words), 0}};
+    device.Call<LayerOp::UpdateConstantBuffer>({&outside});
+    EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>{HResult::InvalidArg});
+  }
 
   Resource* texture = Texture(2, 2);
   const auto inMode = [texture] {

@@ -105,7 +105,9 @@ QOR_FLAGS(UsageFlag)
 
 inline constexpr u32 kUsageClassShift = 27;
 // A usage class, by which the kernel-mode driver weighs the memory. Its numbers have no names of their own.
-constexpr Flags<UsageFlag> UsageClass(u32 usageClass) { return Flags<UsageFlag>::FromBits(usageClass << kUsageClassShift); }
+constexpr Flags<UsageFlag> UsageClass(u32 usageClass) {
+  return Flags<UsageFlag>::FromBits(usageClass << kUsageClassShift);
+}
 
 enum class UsageKind : u32 {
   Unspecified = 0,

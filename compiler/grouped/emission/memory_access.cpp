@@ -60,8 +60,9 @@ constexpr u32 kMemoryReadFetchType = 3;
 constexpr u32 kMemoryFetchMode = 1;
 // The data format of a "G" read, by how many channels from x it reaches; every other read takes four dwords.
 using grouped::FetchDataFormat;
-constexpr FetchDataFormat kGlobalReadFormats[] = {FetchDataFormat::None, FetchDataFormat::Dword, FetchDataFormat::Dword2,
-                                                  FetchDataFormat::Dword3, FetchDataFormat::Dword4};
+constexpr FetchDataFormat kGlobalReadFormats[] = {FetchDataFormat::None, FetchDataFormat::Dword,
+                                                  FetchDataFormat::Dword2, FetchDataFormat::Dword3,
+                                                  FetchDataFormat::Dword4};
 
 }  // namespace
 

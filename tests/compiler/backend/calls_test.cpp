@@ -542,8 +542,8 @@ TEST_F(Calls, ACallThroughAnAddressLeavesTheCalleesCallSites) {
   phi->Unlink();
   calleeEntry->InsertBefore(calleeEntry->GetFirstInst(), phi);
   SCFunctionInterface* const original = callee->interface;
-  original->arguments.push_back(cfg.Arena().New<SCArgLocation>(
-      SCArgLocation{.tag = 1, .kind = ArgLocationKind::Vector, .reg = 5, .size = 4}));
+  original->arguments.push_back(
+      cfg.Arena().New<SCArgLocation>(SCArgLocation{.tag = 1, .kind = ArgLocationKind::Vector, .reg = 5, .size = 4}));
   original->schedVectorRegs = 24;
   LayOutFrames(cfg);
 

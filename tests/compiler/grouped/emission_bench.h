@@ -38,8 +38,8 @@ class TestGenerator : public SCCodeGeneratorClassic {
   using SCCodeGeneratorClassic::lastClauseInst_;
   using SCCodeGeneratorClassic::literalCount_;
   using SCCodeGeneratorClassic::literals_;
-  using SCCodeGeneratorClassic::scratchSlotCount_;
   using SCCodeGeneratorClassic::SCCodeGeneratorClassic;
+  using SCCodeGeneratorClassic::scratchSlotCount_;
   using SCCodeGeneratorClassic::slotMask_;
   using SCCodeGeneratorClassic::slotWords_;
   using SCCodeGeneratorClassic::windows_;

@@ -178,8 +178,10 @@ TEST_F(GroupReshapingTest, APairedDotProductWithExtraStateKeepsItsProductsWhereT
     u32 width;
   };
   const Case cases[] = {
-      {IrOp::DotPairs, true, true, 0},        {IrOp::DotPairs, true, false, 3},
-      {IrOp::DotPairs, false, true, 3},       {IrOp::DotPairsLegacy, true, true, 3},
+      {IrOp::DotPairs, true, true, 0},
+      {IrOp::DotPairs, true, false, 3},
+      {IrOp::DotPairs, false, true, 3},
+      {IrOp::DotPairsLegacy, true, true, 3},
   };
   // The target's table lives in its arena, where the install that would give the row its flag writes too.
   auto& row = const_cast<SCClassicOpcodeEntry&>(compiler->ClassicTarget().OpcodeEntry(IrOp::FMad));

@@ -10,9 +10,9 @@
 #include "driver/d3d12/resource/heap.h"
 #include "driver/d3d12/resource/resource.h"
 #include "driver/d3d12/resource/views.h"
+#include "driver/memory/vid_mem_manager.h"
 #include "host/runtime/pipeline.h"
 #include "tests/driver/d3d12/command_fixture.h"
-#include "driver/memory/vid_mem_manager.h"
 #include "tests/support/trace_capture.h"
 
 namespace qor {

@@ -268,8 +268,9 @@ TEST(ResourceLayout, ChoosesMetadata) {
 // The choice stands without a library; what it would have sized stays empty.
 TEST(ResourceLayout, MetadataWithoutALibraryIsChosenButNotSized) {
   const GpuAddressingContext none;
-  ResourceLayout layout = Describe(
-      {.width = 64, .height = 64, .dimension = Texture2D, .flags = DepthStencil | AllowHierDepth}, DxgiFormat::D32Float);
+  ResourceLayout layout =
+      Describe({.width = 64, .height = 64, .dimension = Texture2D, .flags = DepthStencil | AllowHierDepth},
+               DxgiFormat::D32Float);
   layout.context = &none;
   ASSERT_EQ(ComputeMetadataLayouts(layout), Status::Ok);
   EXPECT_EQ(layout.flags, LayoutFlag::HierDepth);

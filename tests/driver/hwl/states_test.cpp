@@ -497,8 +497,7 @@ StateReplayCallbacks ReplayRecorder(std::index_sequence<kSlots...>) {
 // When the device asks for it, the next commit of the targets or of the depth view has the pixel samplers sent again,
 // once; a commit of anything else leaves the request standing.
 TEST(StateCommit, ACommitOfTheTargetsReplaysThePixelSamplersWhenAsked) {
-  const StateReplayCallbacks callbacks =
-      ReplayRecorder(std::make_index_sequence<StateReplayCallbacks::kSlotCount>());
+  const StateReplayCallbacks callbacks = ReplayRecorder(std::make_index_sequence<StateReplayCallbacks::kSlotCount>());
   HwlDriver driver;
   driver.stateReplay = &callbacks;
   driver.Settings().replayThroughRuntime = true;

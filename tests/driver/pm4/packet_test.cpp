@@ -132,12 +132,14 @@ TEST(CopyPackets, EachChipGetsItsForm) {
 // surfaces keeps 11 bits of each slice.
 TEST(CopyPackets, FieldsKeepTheirWidths) {
   static constexpr CopySurface kTwelve{kA, 64, 16, 12, 1, 2};
-  EXPECT_EQ(Written<CopyWriter>(kNew, [](CopyWriter& out) { out.CopyLinearWindow(kTwelve, kTwelve, 3, 2); })[0], 0x401u);
+  EXPECT_EQ(Written<CopyWriter>(kNew, [](CopyWriter& out) { out.CopyLinearWindow(kTwelve, kTwelve, 3, 2); })[0],
+            0x401u);
   EXPECT_EQ(Written<CopyWriter>(kOld, [](CopyWriter& out) { out.CopyLinearWindow(kTwelve, kTwelve, 3, 2); })[8], 1u);
   static constexpr CopySurface kTiledTwelve{
       kB, 64, 16, 12, 8, 8, 1, TileMode::Thin2D, MicroTileType::Thin, {3, 1, 2, 1, 4, 5}};
-  EXPECT_EQ(Written<CopyWriter>(kNew, [](CopyWriter& out) { out.CopyBetweenTiled(kTiledTwelve, kTiledTwelve, 16, 8); })[6],
-            0x1568A120u);
+  EXPECT_EQ(
+      Written<CopyWriter>(kNew, [](CopyWriter& out) { out.CopyBetweenTiled(kTiledTwelve, kTiledTwelve, 16, 8); })[6],
+      0x1568A120u);
   static constexpr CopySurface kFrom{kB, 64, 16, 4, 16, 24, 0x801, TileMode::Thin2D, MicroTileType::Thin, {}};
   static constexpr CopySurface kTo{kA, 64, 16, 4, 32, 8, 0x7FF, TileMode::Thin2D, MicroTileType::Thin, {}};
   const Words old = Written<CopyWriter>(kOld, [](CopyWriter& out) { out.CopyBetweenTiled(kTo, kFrom, 16, 8); });

@@ -705,7 +705,8 @@ TEST_P(BlitCopies, RunsTheLibrarysOperationsOverTwoSubresources) {
 
 // The hardware makes a depth pyramid only from a depth target that keeps hierarchical depth and whose description
 // marks it, into a two-dimensional texture, by one of three stages. A request that passes those checks goes to the
-// library, whose depth reduction has no program: the refusal of the first level is the pyramid's, which stays as it was.
+// library, whose depth reduction has no program: the refusal of the first level is the pyramid's, which stays as it
+// was.
 TEST_P(BlitCopies, MakesADepthPyramidOnlyFromHierarchicalDepth) {
   auto& hwl = static_cast<HwlDevice&>(Core());
   constexpr u32 kSide = 8;

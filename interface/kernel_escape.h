@@ -173,6 +173,8 @@ static_assert(sizeof(ResourceInfoRecord) == 64);
 
 struct ResourceInfoEscape {
   static constexpr u32 SizeFor(u32 count) { return 296 + 64 * (count - 1); }
+  // The most records whose payload size a u32 still holds.
+  static constexpr u32 kMaxCount = (UINT32_MAX - 296) / 64 + 1;
 
   EscapePayloadHeader header{EscapeCode::ResourceInfo};
   u32 recordsSize = 0;  // 96 + 64 for each record past the first

@@ -116,6 +116,8 @@ HResult HwlDevice::SetInteropAllocationsAndSubmit(const SubmitCaptureRegionArgs&
 // Where each resource's named subresource lies, as the caller's work addresses it.
 HResult HwlDevice::SendResourceInfoEscape(const SendCaptureEscapeArgs& request) {
   if (request.count == 0 || !request.entries || !request.resources) return HResult::InvalidArg;
+  // A larger count would wrap the payload's size, and the records would be written past it.
+  if (request.count > ResourceInfoEscape::kMaxCount) return HResult::InvalidArg;
   const u32 size = ResourceInfoEscape::SizeFor(request.count);
   Vector<std::byte> payload;
   if (!payload.Resize(size)) return HResult::OutOfMemory;

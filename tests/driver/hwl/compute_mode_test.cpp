@@ -187,6 +187,10 @@ TEST_P(ComputeMode, DescribesEachResourcesSubresource) {
   Resource* const one[] = {&texture};
   SendCaptureEscapeArgs bad{past, 1, one};
   EXPECT_EQ(Hwl().DoSendCaptureEscape(bad), HResult::InvalidArg);
+  // A count whose payload size would wrap is refused before anything is written.
+  SendCaptureEscapeArgs wrapping{entries, ResourceInfoEscape::kMaxCount + 1, list};
+  EXPECT_EQ(Hwl().DoSendCaptureEscape(wrapping), HResult::InvalidArg);
+  EXPECT_EQ(escapes.size(), 1u);
 }
 
 // Only a resource that asks for it copies into its companion, or from it, and only once the companion has memory;

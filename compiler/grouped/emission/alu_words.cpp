@@ -285,7 +285,10 @@ EncodedSource SCCodeGeneratorClassic::EncodeAluSource(const SCInst& inst, u32 op
       }
       const u32 selector = WindowSelector(def->ConstantCache().buffer, def->ConstantCache().index);
       NoteWindowConflict();
-      stats_.constBufferMask |= 1u << (def->ConstantCache().buffer & 31);
+      // A buffer that an index load chose could be any of them.
+      stats_.constBufferMask |= chooser && chooser->Is(IrOp::FetchDescriptor)
+                                    ? ~0u
+                                    : 1u << (def->ConstantCache().buffer & 31);
       RecordConstantRead(selector, channel, std::nullopt, false);
       return {selector, channel, false};
     }
@@ -340,6 +343,10 @@ void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
   // Without a code, neither form of the word says what the operation does.
   if (!row) FailWithoutEncoding(op);
   if (inst.Has(OpTrait::Kill)) clauseKills_ = true;
+  // What the hardware takes for a source that its own group computes is nowhere written down.
+  if (inst.flags.HasAny(InstFlag::ForwardedSrcA | InstFlag::ForwardedSrcB)) {
+    compiler_.Fail(SCError::Unsupported, "an operation that reads a result of its own group");
+  }
   const bool fifthOnly = row->IsFifthSlotOnly();
   const bool mustTakeFifth = fifthOnly || inst.Has(InstFlag::TransPlaced);
   const bool threeSource = row->unit == grouped::CodeUnit::AluThreeSource;
@@ -364,7 +371,9 @@ void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
     u32 slot = mustTakeFifth || (slotMask_ & (1u << c)) ? kFifthSlot : c;
     if (slotMask_ & (1u << slot)) compiler_.Fail(SCError::Internal, "two instructions of a group in one slot");
     slotMask_ |= 1u << slot;
-    if (slot == kFifthSlot && !fifthOnly) fifthSlotShared_ = true;
+    // Every instruction that reaches a word here is bound to a channel: in the fifth slot it still holds its
+    // channel's slot.
+    if (slot == kFifthSlot) fifthSlotShared_ = true;
     SCWord& word = slotWords_[slot];
     word = 0;
 

@@ -39,6 +39,8 @@ constexpr u32 kLoopIndexed = 1, kRegisterIndexed = 2;
 // register.
 constexpr u32 kLoopIndex = 4, kSharedByRegisterIndex = 6;
 
+constexpr u32 kLastFlaggingGeneration = 4;
+
 // The loads of index register 0 that the ALU's relatively addressed operands read.
 bool IsIndexLoad(const SCInst* inst) {
   return inst && inst->Is(IrOp::Op42, IrOp::Op161, IrOp::Op189, IrOp::Op190) && inst->DstType() == RegType::A;
@@ -60,8 +62,9 @@ i32 SCCodeGeneratorClassic::AluRegisterOf(const SCInst& def) {
   return reg >= *threadRegisters_ ? i32(AluSelector::LastRegister) - reg + *threadRegisters_ : reg;
 }
 
-// The target carries no mode word, which reads as mode 0: relatively addressed reads leave the clause's index flag.
-bool SCCodeGeneratorClassic::RelativeReadsMarkTheClause() const { return false; }
+// Generations 1 to 4 mark an ALU clause that reads through the loop index or loads the index register; the later
+// words have no such flag.
+bool SCCodeGeneratorClassic::RelativeReadsMarkTheClause() const { return compiler_.Generation() <= kLastFlaggingGeneration; }
 
 i32 SCCodeGeneratorClassic::DestRegisterOf(const SCInst& inst) {
   if (inst.IsFlaggedTypeDst()) {
@@ -133,7 +136,7 @@ IndexOperand SCCodeGeneratorClassic::IndexOperandOf(const SCInst& inst, u32 oper
       if (!def || def->numSrcs == 0) return {true, std::nullopt};
       return {true, def->GetSwizzle(1)[kX]};
     case kLoopIndexed:
-      if (compiler_.Generation() <= 4) constIndexFlag_ = true;
+      if (RelativeReadsMarkTheClause()) constIndexFlag_ = true;
       return {true, kLoopIndex};
     default:
       if (def && def->IsSharedRegDst()) return {true, kSharedRegisterIndex};

@@ -71,6 +71,9 @@ TEST(ClassicAluSources, EachKindOfSourceHasItsSelectAndAddressing) {
       EXPECT_EQ(word.sources[0].relative, c.relative);
       EXPECT_FALSE(word.sources[1].relative) << "a plain register";
       EXPECT_EQ(word.indexMode, c.indexMode.value_or(AluIndexMode::IndexRegister0));
+      // Generations 1 to 4 mark a clause that reads through the loop index.
+      EXPECT_EQ(Get(bench, bench.generator->Cf().back(), WordField::AluClauseIndexFlag),
+                u32(generation <= 4 && c.indexMode == AluIndexMode::LoopIndex));
       // A read relative to the constant file marks the constant that it starts at as read.
       EXPECT_EQ(bench.compiler->Result().usage.read.Has(c.indexBase), c.type == RegType::ConstLoopIndexed);
     }
@@ -275,16 +278,30 @@ TEST(ClassicAluSources, TheFifthSlotsChannelTakesTheFillerWordOfItsSlot) {
     SCOPED_TRACE(testing::Message() << "generation " << generation);
     Bench bench(generation);
     SCInst* const r0 = bench.InRegister(0);
+    // One placed there for its group, one whose operation only that slot runs.
     bench.Op(IrOp::FAdd, 1, ChannelSet::Of(1u), {r0, r0})->Set(InstFlag::TransPlaced);
+    bench.Op(IrOp::Exp2, 2, ChannelSet::Of(1u), {r0})->Set(InstFlag::GroupStart);
     ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
     const decode::DecodedProgram program = bench.Decode(kRegisterCount);
     ASSERT_TRUE(program.Ok()) << program.FaultText();
     const auto& alu = bench.generator->Alu();
-    ASSERT_EQ(alu.size(), 2u);
-    EXPECT_EQ(alu[0], bench.generator->Fields().PresetAluWord(1));
-    EXPECT_EQ(Get(bench, alu[1], WordField::AluDstChan), 1u);
-    EXPECT_EQ(Get(bench, alu[1], WordField::AluLast), 1u);
+    ASSERT_EQ(alu.size(), 4u);
+    for (u32 group : {0u, 2u}) {
+      EXPECT_EQ(alu[group], bench.generator->Fields().PresetAluWord(1));
+      EXPECT_EQ(Get(bench, alu[group + 1], WordField::AluDstChan), 1u);
+      EXPECT_EQ(Get(bench, alu[group + 1], WordField::AluLast), 1u);
+    }
   }
+}
+
+// The scheduler may place an operation in the group that computes its source; what the hardware reads for such a
+// source is given nowhere, so the compile fails rather than read the register's old value.
+TEST(ClassicAluSources, AResultForwardedWithinItsGroupFailsLoudly) {
+  Bench bench(6);
+  SCInst* const r0 = bench.InRegister(0);
+  bench.Op(IrOp::FAdd, 1, ChannelSet::Of(0u), {r0, r0})->Set(InstFlag::ForwardedSrcA);
+  EXPECT_EQ(bench.Emit(), SCError::Unsupported);
+  EXPECT_EQ(bench.compiler->LastFailure(), "Unsupported: an operation that reads a result of its own group");
 }
 
 // A clause merged into the one before drops its first group only where that group is the predicate restore it
@@ -352,12 +369,15 @@ TEST(ClassicAluSources, AnIndexLoadIsMirroredInSlotXWhereTheTargetAsksForIt) {
     ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
     const decode::DecodedProgram program = bench.Decode(kRegisterCount);
     ASSERT_TRUE(program.Ok()) << program.FaultText();
+    // Unmirrored, the load's own slot x takes its filler word.
     const auto& words = program.cf[0].groups[0].words;
-    ASSERT_EQ(words.size(), mirrored ? 2u : 1u);
+    ASSERT_EQ(words.size(), 2u);
     EXPECT_EQ(words.back().row->middleOpcode, ToUnderlying(IrOp::Op189));
     if (mirrored) {
       EXPECT_EQ(words[0].row->middleOpcode, ToUnderlying(IrOp::Op190));
       EXPECT_EQ(words[0].sources[0].selector, words[1].sources[0].selector);
+    } else {
+      EXPECT_EQ(bench.generator->Alu()[0], bench.generator->Fields().PresetAluWord(0));
     }
   }
 }

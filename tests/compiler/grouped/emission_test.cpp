@@ -698,6 +698,34 @@ TEST(ClassicClauses, OverlappingWindowsOfTwoBuffersAreKeptAsAConflict) {
   }
 }
 
+// A window read counts its buffer as used; a window of a buffer that an index load chose could show any of them.
+TEST(ClassicClauses, AWindowOfAChosenBufferCountsEveryBufferUsed) {
+  for (bool chosen : {false, true}) {
+    SCOPED_TRACE(chosen ? "chosen by an index load" : "named");
+    Bench bench(6);
+    SCInst* const r0 = bench.InRegister(0);
+    SCInst* const window = SCCreateInst(*bench.unit, IrOp::SecondaryResult);
+    window->SetOperandReg(0, RegType::Kc, 3);
+    window->ConstantCache() = {2, 3};
+    if (chosen) {
+      SCInst* const index = SCCreateInst(*bench.unit, IrOp::Literal);
+      index->SetDstReg(RegType::Literal, 0);
+      index->Literal().Set(0, IntLiteral(2));
+      bench.unit->Entry()->AppendInst(index);
+      SCInst* const fetch = SCCreateInst(*bench.unit, IrOp::FetchDescriptor);
+      fetch->SetDst(bench.unit->symbols.GetOrCreate(RegType::ResourceIndex, 1), kChannelsX);
+      fetch->SetSrcDef(1, index);
+      bench.unit->Entry()->AppendInst(fetch);
+      window->SetSrcDef(1, fetch);
+    }
+    bench.unit->Entry()->AppendInst(window);
+    SCInst* const add = bench.Op(IrOp::FAdd, 1, ChannelSet::Of(0u), {window, r0});
+    ASSERT_EQ(bench.compiler->Try([&] { bench.generator->EncodeAluSourceSelector(*add, 1, 0); }), SCError::None)
+        << bench.compiler->LastFailure();
+    EXPECT_EQ(bench.generator->Stats().constBufferMask, chosen ? ~0u : 1u << 2);
+  }
+}
+
 // Nine constant fetches in a row: the count field of the earlier encoding holds eight, so the ninth opens a clause.
 TEST(ClassicClauses, AFetchClauseClosesBeforeItsCountOverflows) {
   for (u32 generation : {1u, 6u}) {

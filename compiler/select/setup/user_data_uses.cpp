@@ -176,6 +176,8 @@ void ExpandDescriptorDecl(SCSelector& s, SCInst* decl, u32 index) {
   SCInstOperand buffer = table->Dst();
   buffer.def = table;
   buffer.swizzle = Swizzle::Identity();
+  buffer.abs = decl->Operand(kDescriptorTableSrc).abs;
+  buffer.neg = decl->Operand(kDescriptorTableSrc).neg;
   load->SetOperandFrom(1, buffer);
   load->SetSrcLiteral(2, IntLiteral(index));
   decl->Block()->InsertBefore(decl, load);
@@ -205,7 +207,8 @@ void RecordUserDataUse(SCSelector& s, SCInst* inst) {
   const bool hasRangeLayout = s.target.UsesDescriptorOperands();
   if (inst->Is(DescriptorDecl) && !hasRangeLayout) RecordDescriptorDecl(s, inst);
 
-  if (inst->Is(RegisterInput) && s.Stage() == SCStage::Vertex) {
+  // Only the first register input names the fetch subroutine's tables; the others are read like any instruction.
+  if (inst->Is(RegisterInput) && s.Stage() == SCStage::Vertex && !s.builder.vertex.callsFetchShader) {
     s.builder.vertex.callsFetchShader = true;
     s.usage.Get(UsageKind::FetchShader).SetSize(kAddressDwords);
     s.usage.Get(UsageKind::VertexBuffer).SetSize(kAddressDwords);

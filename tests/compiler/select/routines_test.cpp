@@ -239,6 +239,22 @@ TEST_F(Routines, AFarScratchArrayAddsItsOffsetToTheScaledIndex) {
   EXPECT_EQ(loads[1]->Cast<SCMachineInstBuffer>().offset, 4u);
 }
 
+// An array declared by a type other than the tessellation ring's is read from scratch like any private array.
+TEST_F(Routines, AnArrayOfAnyOtherTypeIsReadFromScratch) {
+  unit.arrays.At(0) = {.size = 8, .writtenChannels = kChannelsXY, .isIndexed = true};
+  s.builder.AddScratchSegment(8, kNumChannels);
+  UseScratch();
+  SCInst* const array = Add(IrOp::SymbolDef);
+  array->SetOperandReg(0, RegType::Temp, 0);
+  SCInst* const load = Add(IrOp::LoadArray, {array, Vector()});
+  load->mask = kChannelsXY;
+  Select(load);
+
+  const std::vector<SCMachineInst*> loads = Find(Op::BufferLoadDword);
+  ASSERT_EQ(loads.size(), 2u);
+  EXPECT_EQ(loads[1]->Cast<SCMachineInstBuffer>().offset, loads[0]->Cast<SCMachineInstBuffer>().offset + 4);
+}
+
 TEST_F(Routines, OnlyNeighbouringHalvesArePacked) {
   compiler->Options().Set(Option::PackedMath);
   SCInst* const pair = WithVectors(IrOp::Shl16, kChannelsZW);

@@ -174,7 +174,8 @@ void SelectArrayStore(SCSelector& s, SCInst* inst) {
 }
 
 void SelectArrayLoad(SCSelector& s, SCInst* inst) {
-  if (!inst->IsUavAccess() && inst->GetSrcType(1) != RegType::Array) {
+  // Only the ring between the tessellation stages is out of reach; any other array is the private one in scratch.
+  if (!inst->IsUavAccess() && inst->GetSrcType(1) == RegType::Global) {
     s.compiler.Fail(SCError::Unsupported, "the stage cannot read this memory");
   }
   const ScratchElement element(s, inst,

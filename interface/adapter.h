@@ -11,6 +11,7 @@
 namespace qor {
 
 struct CoreLayerCallbacks;
+struct DxgiCallbacks;
 struct KernelCallbacks;
 
 // The buffer's size selects the answer: see adapter_info.h.
@@ -45,9 +46,11 @@ struct CreateDeviceArgs {
   Flags<CreateDeviceFlag> flags;  // before Direct3D 12, bits 1-3 and 6-7 hold the feature level
   // Optional: how the runtime sends its own copy of the pipeline state again.
   const struct StateReplayCallbacks* stateReplayCallbacks = nullptr;
+  // What a present hands to the runtime; a device without them presents nothing.
+  const DxgiCallbacks* dxgiCallbacks = nullptr;
 };
 static_assert(offsetof(CreateDeviceArgs, device) == 24 && offsetof(CreateDeviceArgs, flags) == 40);
-static_assert(offsetof(CreateDeviceArgs, stateReplayCallbacks) == 48);
+static_assert(offsetof(CreateDeviceArgs, stateReplayCallbacks) == 48 && offsetof(CreateDeviceArgs, dxgiCallbacks) == 56);
 
 enum class CapsType : u32 {
   TextureLayout = 1000,   // no input: TextureLayoutCaps; a u32 layout word: LayoutPatternIndices

@@ -50,6 +50,7 @@ HResult DdiDevice::Init(const CreateDeviceArgs& args, bool share) {
   kernelCallbacks_ = args.kernelCallbacks;
   coreLayerCallbacks_ = args.coreLayerCallbacks;
   stateReplayCallbacks_ = args.stateReplayCallbacks;
+  dxgiCallbacks_ = args.dxgiCallbacks;
   interfaceNumber_ = args.interfaceNumber;
   interfaceVersion_ = args.interfaceVersion;
   createFlags_ = args.flags;

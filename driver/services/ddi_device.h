@@ -84,9 +84,8 @@ class DdiDevice {
   const CoreLayerCallbacks& CoreLayer() const { return *coreLayerCallbacks_; }
   // Null where the runtime offers none.
   const StateReplayCallbacks* StateReplay() const { return stateReplayCallbacks_; }
-  // Null until they are set; nothing can be presented without them.
+  // Null where the runtime offers none; nothing can be presented without them.
   const DxgiCallbacks* Dxgi() const { return dxgiCallbacks_; }
-  void SetDxgiCallbacks(const DxgiCallbacks* callbacks) { dxgiCallbacks_ = callbacks; }
   // Reports the failure of an entry that has no result of its own.
   void SetError(HResult error) const;
 

@@ -27,11 +27,20 @@ LayeredDevice::LayeredDevice(Adapter& adapter, Flags<CreateDeviceFlag> createFla
     : KernelClient{&adapter.GetKernel()}, adapter_(adapter), coreCallbacks_(Kernel::CoreCallbacks()) {
   coreCallbacks_.setError = SetError;
   coreCallbacks_.notifySubmission = [](RuntimeHandle) {};
+  dxgiCallbacks_.present = [](RuntimeHandle device, DxgiPresentRecord* record) {
+    From(device).presents_.push_back(*record);
+    return HResult::Ok;
+  };
+  dxgiCallbacks_.presentPlanes = [](RuntimeHandle device, DxgiPresentPlanesRecord* record) {
+    From(device).planePresents_.push_back(*record);
+    return HResult::Ok;
+  };
   CreateDeviceArgs args{.runtimeDevice = KernelClient::Handle(),
                         .interfaceNumber = kInterface,
                         .kernelCallbacks = &Kernel::Callbacks(),
                         .coreLayerCallbacks = &coreCallbacks_,
-                        .flags = kHighestFeatureLevel | createFlags};
+                        .flags = kHighestFeatureLevel | createFlags,
+                        .dxgiCallbacks = &dxgiCallbacks_};
   memory_ = std::make_unique<std::byte[]>(adapter.Funcs().calcPrivateDeviceSize(adapter.Handle(), &args));
   args.device = {memory_.get()};
   const HResult result = adapter.Funcs().createDevice(adapter.Handle(), &args);
@@ -70,8 +79,10 @@ bool LayeredDevice::Call(u32 number, const void* record, void* result) const {
 
 std::vector<HResult> LayeredDevice::TakeReportedErrors() { return std::exchange(reportedErrors_, {}); }
 
-void LayeredDevice::SetError(RuntimeHandle device, HResult error) {
-  static_cast<LayeredDevice*>(static_cast<KernelClient*>(device))->reportedErrors_.push_back(error);
+LayeredDevice& LayeredDevice::From(RuntimeHandle device) {
+  return *static_cast<LayeredDevice*>(static_cast<KernelClient*>(device));
 }
+
+void LayeredDevice::SetError(RuntimeHandle device, HResult error) { From(device).reportedErrors_.push_back(error); }
 
 }  // namespace qor::host

@@ -10,11 +10,13 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/layered/layer_calls.h"
 #include "host/layered/recording_layer.h"
 #include "host/runtime/adapter.h"
+#include "interface/dxgi.h"
 
 namespace qor::host {
 
@@ -45,15 +47,23 @@ class LayeredDevice : private KernelClient {
 
   // What the driver reported through the runtime's set-error callback since the last time.
   std::vector<HResult> TakeReportedErrors();
+  // What the driver handed to the runtime's DXGI present callbacks since the last time: one record for each present of
+  // one or several surfaces, and the records of the presents of planes.
+  std::vector<DxgiPresentRecord> TakePresents() { return std::exchange(presents_, {}); }
+  std::vector<DxgiPresentPlanesRecord> TakePlanePresents() { return std::exchange(planePresents_, {}); }
   // The faults of the GPU and the misuses of the kernel's callbacks since the last time.
   std::vector<std::string> TakeKernelErrors() const { return adapter_.GetKernel().TakeErrors(); }
 
  private:
   static void SetError(RuntimeHandle device, HResult error);
+  static LayeredDevice& From(RuntimeHandle device);
 
   Adapter& adapter_;
   CoreLayerCallbacks coreCallbacks_;
+  DxgiCallbacks dxgiCallbacks_{};
   std::vector<HResult> reportedErrors_;
+  std::vector<DxgiPresentRecord> presents_;
+  std::vector<DxgiPresentPlanesRecord> planePresents_;
   std::unique_ptr<std::byte[]> memory_;
 };
 

@@ -45,6 +45,7 @@ HResult CmdStream::Reset() {
   emittedModes_ = {};
   closingRoom_ = {};
   peerFences_ = {};
+  busyCount_ = 0;
   UpdateHeldRoom();
   QOR_TRY(chunks_->Reset());
   QOR_TRY(ResetState());
@@ -162,6 +163,7 @@ bool CmdStream::Flush(FlushReason reason, SubStream subStream) {
   InvalidatePreambles(emittedModes_);
 
   const LockGuard guard(device_.Streams().StreamLock());
+  const u32 closedId = OpenFenceId();
   const bool submits = !chunks_->IsEmpty() && desc_.contextKind != ContextKind::NeverSubmits;
   if (submits) {
     Submit();
@@ -171,7 +173,7 @@ bool CmdStream::Flush(FlushReason reason, SubStream subStream) {
     fence_.Advance(false);
   }
   if (const HResult result = BeginBuffer(); Failed(result)) ReportError(result);
-  if (device_.Settings().flushWaitsForFence) (void)WaitUntilIdle();
+  if (submits && fence_.IsChecked() && device_.Settings().flushWaitsForFence) (void)fence_.Wait(closedId);
   return submits;
 }
 
@@ -220,14 +222,14 @@ HResult CmdStream::BeginBuffer() {
 }
 
 void CmdStream::Submit() {
-  submitting_ = true;
+  busyCount_.fetch_add(1);
   semaphores_.BeforeSubmit(Context(), OpenFenceId());
   WaitForPeers();
   const HResult result = SubmitWithFence();
   if (Failed(result)) ReportError(result);
   semaphores_.AfterSubmit(Context(), OpenFenceId());
   fence_.Advance(Succeeded(result));
-  submitting_ = false;
+  busyCount_.fetch_sub(1);
 }
 
 HResult CmdStream::SubmitWithFence() {

@@ -2,6 +2,8 @@
 // open buffer, and submits that whenever it is full. The hardware layer's class adds the packets.
 #pragma once
 
+#include <atomic>
+
 #include "driver/memory/stream/chunk_manager.h"
 #include "driver/memory/stream/semaphore_ring.h"
 #include "driver/memory/stream/stream_fence.h"
@@ -135,7 +137,8 @@ class CmdStream : public SubmissionStream {
   u32 fenceDwords_ = 0;  // 0: the kernel writes the fence
   bool hasBuffer_ = false;
   bool contextClosed_ = false;  // there is no buffer to write into until the context is reopened
-  bool submitting_ = false;
+  // Above 0 while the stream submits: a peer that the submission waits for must not wait for it in turn.
+  std::atomic<u32> busyCount_ = 0;
   StreamStamps peerFences_{};  // the latest buffer of each peer that the open buffer must wait for
 
   StreamModes requiredModes_;

@@ -35,7 +35,7 @@ void CmdStream::WaitForPeers() {
 
 // A stream that is submitting is itself waiting for the one that asks, and must not be waited for in turn.
 SyncObject* CmdStream::GetSyncObjectForFence(u32 fenceId, bool& unsignalled) {
-  if (!semaphores_.Exists() || submitting_) return nullptr;
+  if (!semaphores_.Exists() || busyCount_.load() != 0) return nullptr;
   if (fenceId == OpenFenceId()) {
     FlushAlways(FlushReason::PeerWaits);
   } else if (semaphores_.SignalsOnDemand()) {

@@ -1,8 +1,11 @@
 // The trace provider: its registration, what controllers have enabled, and the writing of events.
 #include "driver/services/trace/trace.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
+#include <charconv>
+#include <string_view>
 
 #include "driver/services/containers/hash_table.h"
 #include "driver/services/heap.h"
@@ -10,6 +13,7 @@
 #include "driver/services/settings/known_settings.h"
 #include "driver/services/settings/settings_source.h"
 #include "driver/services/trace/flush_reason.h"
+#include "platform/process.h"
 #include "platform/trace.h"
 
 namespace qor {
@@ -65,6 +69,35 @@ constexpr platform::EventDescriptor kAllocationCreated = AllocationDescriptor(1,
 constexpr platform::EventDescriptor kAllocationRundown = AllocationDescriptor(2, 3);
 constexpr platform::EventDescriptor kAllocationOther = AllocationDescriptor(3, 2);
 
+// The text that an event also writes to the debug output, each "%d" standing for the next field in decimal.
+const char* MessageOf(TraceId id) {
+  return id == TraceId::CmdBufferFlush ? "Flush Command Buffer: CmdMgrType = %d, BufType = %d, Flush Reason = %d."
+                                       : nullptr;
+}
+
+void WriteMessage(std::string_view format, std::span<const u64> values) {
+  constexpr std::string_view kField = "%d";
+  constexpr size_t kLongestMessage = 256;
+  std::array<char, kLongestMessage> text;
+  size_t size = 0;
+  const auto append = [&](std::string_view part) {
+    const size_t taken = std::min(part.size(), text.size() - size);
+    std::copy_n(part.data(), taken, text.data() + size);
+    size += taken;
+  };
+  for (u64 value : values) {
+    const size_t field = format.find(kField);
+    if (field == std::string_view::npos) break;
+    append(format.substr(0, field));
+    std::array<char, 24> digits;
+    const auto [end, error] = std::to_chars(digits.begin(), digits.end(), i32(value));
+    append({digits.data(), size_t(end - digits.data())});
+    format.remove_prefix(field + kField.size());
+  }
+  append(format);
+  platform::WriteDebugOutput({text.data(), size});
+}
+
 u8 LevelOf(TraceId id, std::span<const u64> values) {
   if (id != TraceId::CmdBufferFlush) return kInformationLevel;
   const auto reason = FlushReason(values.back());
@@ -104,9 +137,10 @@ class TraceProvider {
     adapters_.RemoveIf([key](u64 entryKey) { return entryKey == key; });
   }
 
-  void Write(const EventInfo& event, u8 level, std::span<const u64> values) const {
+  // Answers whether a controller takes the event.
+  bool Write(const EventInfo& event, u8 level, std::span<const u64> values) const {
     const u64 keyword = kChannelKeyword | ToUnderlying(event.keyword);
-    if (!registration_ || !IsEnabled(level, keyword)) return;
+    if (!registration_ || !IsEnabled(level, keyword)) return false;
 
     // A 32-bit field is the first four bytes of its value.
     static_assert(std::endian::native == std::endian::little);
@@ -117,6 +151,7 @@ class TraceProvider {
     const platform::EventDescriptor descriptor{
         .id = event.identifier, .channel = kDebugChannel, .level = level, .task = event.identifier, .keyword = keyword};
     platform::WriteTraceEvent(registration_, descriptor, std::span(fields).first(values.size()));
+    return true;
   }
 
  private:
@@ -218,7 +253,8 @@ HResult TraceProviderAddAdapter(u64 adapterKey, bool enabled, bool rundown) {
 
 void trace_detail::Write(TraceId id, std::initializer_list<u64> values) {
   if (!provider || ToUnderlying(id) >= std::size(kEvents)) return;
-  provider->Write(kEvents[ToUnderlying(id)], LevelOf(id, values), values);
+  const bool written = provider->Write(kEvents[ToUnderlying(id)], LevelOf(id, values), values);
+  if (const char* message = MessageOf(id); written && message) WriteMessage(message, values);
 }
 
 }  // namespace qor

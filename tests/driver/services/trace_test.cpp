@@ -53,6 +53,21 @@ TEST_F(Trace, NeedsTheGateAndAControllerThatAsks) {
   EXPECT_TRUE(os::TakeTracedEvents().empty());
 }
 
+// A flush also tells of itself in the debug output, as a trace that a controller takes.
+TEST_F(Trace, AFlushWritesItsMessageWithItsEvent) {
+  SetGate("3");
+  for (const bool enabled : {true, false}) {
+    os::ControlTracing({enabled ? Enable : Disable, 4, kChannel});
+    testing::internal::CaptureStderr();
+    TraceEvent(TraceId::CmdBufferFlush, 3, 1, FlushReason::PatchListFull);
+    TraceEvent(TraceId::ShaderInstanceMgrMiss, 1, 2);
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(output, enabled ? "Flush Command Buffer: CmdMgrType = 3, BufType = 1, Flush Reason = 2.\n" : "");
+    (void)os::TakeTracedEvents();
+  }
+  SetGate("0");
+}
+
 TEST_F(Trace, WritesEachFieldAtItsWidth) {
   SetGate("3");
   os::ControlTracing({Enable, 4, kChannel});

@@ -158,6 +158,24 @@ TEST_F(StreamTest, AFailedSubmissionIsReportedAndEndsWithThoseBeforeIt) {
   EXPECT_EQ(Contents(target)[0], 3u);
 }
 
+// The setting makes a flush that submitted wait until the GPU has finished that buffer.
+TEST_F(StreamTest, AFlushWaitsForItsBufferWhereTheSettingAsks) {
+  HwlCmdBuffer& stream = Open();
+  GpuAllocation* target = Allocate();
+  kernel.HoldCompletion(true);
+  for (const bool waits : {false, true}) {
+    Settings().flushWaitsForFence = waits;
+    Store(stream, target, 0, 1);
+    const u32 id = stream.OpenFenceId();
+    EXPECT_TRUE(stream.Flush(FlushReason::Application));
+    EXPECT_EQ(stream.IsFenceComplete(id), waits);
+    // Nothing to submit: nothing to wait for.
+    EXPECT_FALSE(stream.Flush(FlushReason::Application));
+  }
+  kernel.HoldCompletion(false);
+  Settings().flushWaitsForFence = false;
+}
+
 TEST_F(StreamTest, AStreamThatNeverSubmitsDropsFullBuffers) {
   Settings().contextKind = 2;
   HwlCmdBuffer& stream = Open();

@@ -1,7 +1,9 @@
 // Presents through the layered client: which surface reaches the runtime, and the bookkeeping after every present.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <numeric>
 
 #include "driver/device/copy_helper.h"
@@ -23,18 +25,14 @@ namespace qor::host {
 namespace {
 
 struct Presents : testing::Test {
-  Presents() {
-    callbacks.present = [](RuntimeHandle, DxgiPresentRecord* record) {
-      presented.push_back(*record);
-      return HResult::Ok;
-    };
-    callbacks.presentPlanes = [](RuntimeHandle, DxgiPresentPlanesRecord* record) {
-      planes.push_back(record->planeCount);
-      return HResult::Ok;
-    };
-    device.Device().SetDxgiCallbacks(&callbacks);
-    presented.clear();
-    planes.clear();
+  // What reached the runtime's present callbacks: the records, and the plane count of each present of planes.
+  std::vector<DxgiPresentRecord>& Presented() {
+    std::ranges::copy(device.TakePresents(), std::back_inserter(presented));
+    return presented;
+  }
+  std::vector<u32>& Planes() {
+    for (const DxgiPresentPlanesRecord& record : device.TakePlanePresents()) planes.push_back(record.planeCount);
+    return planes;
   }
 
   CoreDevice& Core() const { return device.Device().Core(); }
@@ -82,9 +80,8 @@ struct Presents : testing::Test {
     for (Resource* resource : resources) device.Call<LayerOp::DestroyResource>({resource});
   }
 
-  static inline std::vector<DxgiPresentRecord> presented;
-  static inline std::vector<u32> planes;
-  DxgiCallbacks callbacks{};
+  std::vector<DxgiPresentRecord> presented;
+  std::vector<u32> planes;
   DriverLibrary library{DllMain, OpenAdapter12};
   Kernel kernel{DefaultChipProfile()};
   Adapter adapter{library, kernel};
@@ -124,16 +121,16 @@ TEST_F(IndicatedPresents, ShowTheViewOfAStereoPairThatTheFlagsAskFor) {
   };
   for (const Case& c : cases) {
     Resource* source = Texture(c.arraySize);
-    presented.clear();
+    Presented().clear();
     EXPECT_EQ(Present({.source = source, .flags = c.flags}), HResult::Ok);
-    ASSERT_EQ(presented.size(), 1u);
-    EXPECT_EQ(presented[0].source, HandleOf(source, c.view));
-    EXPECT_EQ(presented[0].context, Core().MainStream().Context().Handle());
+    ASSERT_EQ(Presented().size(), 1u);
+    EXPECT_EQ(Presented()[0].source, HandleOf(source, c.view));
+    EXPECT_EQ(Presented()[0].context, Core().MainStream().Context().Handle());
     for (u32 view = 0; view < c.arraySize; ++view) EXPECT_EQ(IsMarked(source, view), view == c.view) << view;
   }
-  presented.clear();
+  Presented().clear();
   EXPECT_EQ(Present({.source = Texture(2), .flags = PresentFlag::SkipRuntime}), HResult::Ok);
-  EXPECT_TRUE(presented.empty());
+  EXPECT_TRUE(Presented().empty());
 }
 
 TEST_F(Presents, CountIdlePresentsAndTrimTheBindingsNowAndThen) {
@@ -221,12 +218,12 @@ TEST_F(Presents, HandTheRuntimeTheLastOfSeveralSurfaces) {
                      .surfaceCount = 2}),
             HResult::Ok);
   EXPECT_EQ(Present({.source = first, .destination = destination, .destinationSubresource = 1}), HResult::Ok);
-  ASSERT_EQ(presented.size(), 2u);
-  EXPECT_EQ(presented[0].source, HandleOf(last, 0));
-  EXPECT_EQ(presented[0].destination, HandleOf(destination, 1));
-  EXPECT_EQ(presented[0].dxgiContext, &context);
-  EXPECT_EQ(presented[1].source, HandleOf(first, 0));
-  EXPECT_EQ(presented[1].destination, HandleOf(destination, 0));
+  ASSERT_EQ(Presented().size(), 2u);
+  EXPECT_EQ(Presented()[0].source, HandleOf(last, 0));
+  EXPECT_EQ(Presented()[0].destination, HandleOf(destination, 1));
+  EXPECT_EQ(Presented()[0].dxgiContext, &context);
+  EXPECT_EQ(Presented()[1].source, HandleOf(first, 0));
+  EXPECT_EQ(Presented()[1].destination, HandleOf(destination, 0));
   EXPECT_TRUE(device.TakeReportedErrors().empty());
 }
 
@@ -248,12 +245,12 @@ TEST_F(Presents, FollowTheDriversOwnFlags) {
 
   Core().SyncMode().Enable();
   ASSERT_TRUE(Core().SyncMode().IsOn());
-  presented.clear();
+  Presented().clear();
   EXPECT_EQ(Present({.source = image}), HResult::Ok);
   EXPECT_EQ(Present({.source = image, .flags = PresentFlag::OnSyncStream}), HResult::Ok);
-  ASSERT_EQ(presented.size(), 2u);
-  EXPECT_EQ(presented[0].context, Core().MainStream().Context().Handle());
-  EXPECT_EQ(presented[1].context, Core().Stream(EngineType::SyncCopy)->Context().Handle());
+  ASSERT_EQ(Presented().size(), 2u);
+  EXPECT_EQ(Presented()[0].context, Core().MainStream().Context().Handle());
+  EXPECT_EQ(Presented()[1].context, Core().Stream(EngineType::SyncCopy)->Context().Handle());
   // There the reference is a buffer of the copy stream's own.
   submissions = 0;
   kernel.SetSubmissionObserver([&](const gpu::Submission&) { ++submissions; });
@@ -268,11 +265,11 @@ TEST_F(Presents, RefuseWhatTheirRecordsCannotHold) {
   OverlayPlane plane{.resource = image};
   EXPECT_EQ(Present({.planeCount = 0, .planes = &plane}), HResult::Fail);
   EXPECT_EQ(Present({.planeCount = 1, .planes = &plane}), HResult::Ok);
-  EXPECT_EQ(planes, std::vector<u32>{1});
+  EXPECT_EQ(Planes(), std::vector<u32>{1});
   // The runtime's record has room for 16 planes.
   std::vector<OverlayPlane> many(17, plane);
   EXPECT_EQ(Present({.planeCount = 17, .planes = many.data()}), HResult::InvalidArg);
-  EXPECT_EQ(planes, std::vector<u32>{1});
+  EXPECT_EQ(Planes(), std::vector<u32>{1});
 
   // A multisampled one of several surfaces reaches no runtime, but what the stream holds is submitted all the same.
   Resource* multisampled = Texture(1, 4);
@@ -282,10 +279,10 @@ TEST_F(Presents, RefuseWhatTheirRecordsCannotHold) {
   CmdStream& stream = Core().MainStream();
   stream.WritePadding(stream.GetSpace(1));
   stream.Advance(1);
-  presented.clear();
+  Presented().clear();
   EXPECT_EQ(Present({.surfaces = surfaces, .surfaceCount = 2}), HResult::InvalidArg);
   EXPECT_GE(submissions, 1u);
-  EXPECT_TRUE(presented.empty());
+  EXPECT_TRUE(Presented().empty());
   kernel.SetSubmissionObserver({});
   EXPECT_EQ(Present({.source = nullptr}), HResult::Fail);
 }
@@ -300,9 +297,9 @@ TEST_F(Presents, GoToTheCopyStreamOnceItHasSignalledACopy) {
   ASSERT_NE(semaphore, nullptr);
   Core().SyncMode().SignalCopied(*semaphore);
   EXPECT_EQ(Present({.source = image}), HResult::Ok);
-  ASSERT_EQ(presented.size(), 2u);
-  EXPECT_EQ(presented[0].context, Core().MainStream().Context().Handle());
-  EXPECT_EQ(presented[1].context, Core().Stream(EngineType::SyncCopy)->Context().Handle());
+  ASSERT_EQ(Presented().size(), 2u);
+  EXPECT_EQ(Presented()[0].context, Core().MainStream().Context().Handle());
+  EXPECT_EQ(Presented()[1].context, Core().Stream(EngineType::SyncCopy)->Context().Handle());
   Core().SyncMode().Forget(*semaphore);
   device.Device().DestroySyncObject(semaphore);
   EXPECT_TRUE(device.TakeReportedErrors().empty());
@@ -346,10 +343,10 @@ TEST_F(OutputModePresents, FailWhereTheOutputModeNeedsAConversion) {
   resources.push_back(primary);
 
   EXPECT_EQ(Present({.source = primary}), HResult::NotImplemented);
-  EXPECT_TRUE(presented.empty());
+  EXPECT_TRUE(Presented().empty());
   // A present to a destination of its own takes the image as it is.
   EXPECT_EQ(Present({.source = primary, .destination = Texture(1)}), HResult::Ok);
-  EXPECT_EQ(presented.size(), 1u);
+  EXPECT_EQ(Presented().size(), 1u);
   (void)device.TakeReportedErrors();
 }
 
@@ -574,7 +571,7 @@ TEST_F(Presents, BlitTheirRectangleAndCountAsAPresentWhenTheyAreOne) {
   blt.flags = BltFlag::Present;
   EXPECT_EQ(device.Call<LayerOp::Blt>({&blt}), HResult::Ok);
   EXPECT_EQ(Core().PresentCount(), 1u);
-  EXPECT_TRUE(presented.empty()) << "the runtime presents a blit itself";
+  EXPECT_TRUE(Presented().empty()) << "the runtime presents a blit itself";
   EXPECT_TRUE(device.TakeReportedErrors().empty());
 }
 

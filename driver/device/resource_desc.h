@@ -77,7 +77,8 @@ QOR_FLAGS(OpenFlag)
 // Segment ids that a placed request fixes in advance.
 struct PlacementSegments {
   u32 count;
-  u32 ids[5];
+  u32 ids[4];
+  u32 setKind;
 };
 
 // Filled by the creator and only read by the device. Internal creators zero it and fill what they need.

@@ -117,6 +117,7 @@ HResult Resource::FillAllocationDescriptor(const ResourceCreateRequest& request,
     for (u32 i = 0; i < std::min(request.segments->count, SegmentList::kCapacity); ++i) {
       descriptor.segments.Add(MemorySegment(request.segments->ids[i]));
     }
+    descriptor.segments.SetKind(request.segments->setKind);
     descriptor.alignment = request.placementAlignment;
   } else {
     descriptor.segments = ChooseSegments(&request.createFlags);

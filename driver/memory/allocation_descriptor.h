@@ -11,7 +11,8 @@ namespace qor {
 class BackedResource;
 struct ResourceLayout;
 
-// Up to four memory segments, the preferred one first.
+// Up to four memory segments, the preferred one first, and the kind of the set, a word that a precomputed placement
+// carries with them.
 class SegmentList {
  public:
   static constexpr u32 kCapacity = 4;
@@ -22,6 +23,8 @@ class SegmentList {
   }
 
   constexpr u32 Count() const { return count_; }
+  constexpr u32 Kind() const { return kind_; }
+  constexpr void SetKind(u32 kind) { kind_ = kind; }
   constexpr const MemorySegment* begin() const { return segments_.data(); }
   constexpr const MemorySegment* end() const { return begin() + count_; }
   constexpr MemorySegment operator[](u32 index) const { return segments_[index]; }
@@ -30,6 +33,7 @@ class SegmentList {
   constexpr void Add(MemorySegment segment) { segments_[count_++] = segment; }
   constexpr SegmentList Without(MemorySegment unwanted) const {
     SegmentList rest;
+    rest.kind_ = kind_;
     for (MemorySegment segment : *this) {
       if (segment != unwanted) rest.Add(segment);
     }
@@ -39,6 +43,7 @@ class SegmentList {
  private:
   std::array<MemorySegment, kCapacity> segments_{};
   u32 count_ = 0;
+  u32 kind_ = 0;
 };
 
 constexpr bool IsLocal(MemorySegment segment) {

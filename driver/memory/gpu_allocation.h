@@ -125,9 +125,13 @@ class GpuAllocation {
   virtual AllocationOwner* Owner() { return nullptr; }
   void SwapWith(GpuAllocation& other);
 
-  // The private data that would describe the allocation if it were made again.
+  // The private data that would describe the allocation if it were made again, and the kernel allocation that it
+  // describes.
   virtual u32 GetPrivateDataSize() const { return 0; }
-  [[nodiscard]] virtual bool BuildPrivateData(std::span<std::byte> /*block*/) const { return false; }
+  [[nodiscard]] virtual bool BuildPrivateData(std::span<std::byte> /*block*/, KernelHandle& handle) const {
+    handle = 0;
+    return false;
+  }
 
   // Null unless the allocation is a wrapped one.
   virtual WrapState* Wrap() { return nullptr; }

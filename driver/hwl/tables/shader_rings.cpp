@@ -59,6 +59,7 @@ void ShaderRing::Reallocate() {
                                   .segments = UnpackSegmentList(settings_.ringSegmentList),
                                   .usageFlags = UsageFlag::Flag19};
   descriptor.flags.Set(AllocationFlag::Flag4);
+  descriptor.flags.Set(AllocationFlag::CpuVisible, cpuVisible_);
   descriptor.flags.Set(AllocationFlag::Standalone, kStandaloneRings.Get(settings_.depthCompressionKinds));
   if (descriptor.size != 0) allocation_ = CreateAllocation(stream_.Device().Memory(), descriptor);
   lacksMemory_ = descriptor.size != 0 && !allocation_;
@@ -74,7 +75,7 @@ void ShaderRing::Reference() {
 void ShaderRing::Release() {
   needsRealloc_ |= allocation_ != nullptr;
   allocation_.reset();
-  requirement_ = sizeBasis_ = 0;
+  requirement_ = 0;
 }
 
 u64 ShaderRing::BytesForWaves(u32 waves) const { return u64{settings_.waveSize} * sizeBasis_ * waves * sizeof(u32); }
@@ -97,6 +98,14 @@ ShaderRing::Descriptor ShaderRing::PerThreadDescriptor(u32 threads, bool swizzle
       kSwizzleElementSize(kDwordElements) | kSwizzleThreads(Log2(threads / kFewestThreads)) | kAddThreadId(1);
   // Beside a thread id, these chips read the data format as further bits of the stride.
   if (settings_.variantB) kDataFormat.Set(descriptor[3], 0);
+  return descriptor;
+}
+
+ShaderRing::Descriptor ShaderRing::Cleared(Descriptor descriptor) {
+  descriptor[0] = descriptor[2] = 0;
+  buffer_word1::kAddressHigh.Set(descriptor[1], 0);
+  buffer_word1::kStride.Set(descriptor[1], 0);
+  buffer_word3::kDataFormat.Set(descriptor[3], 0);
   return descriptor;
 }
 
@@ -165,8 +174,12 @@ void PairedRing::WriteRegisters() {
 u64 StreamRing::ComputeSize() const { return BytesForWaves(GeometryWaves(settings_)); }
 
 u32 StreamRing::FillDescriptors(std::span<Descriptor, kMaxDescriptors> descriptors) const {
-  if (!layout_ || !Allocation()) return kMaxDescriptors;
   const bool swizzled = settings_.setting438 == 0;
+  if (!layout_ || !Allocation()) {
+    std::ranges::fill(descriptors.first(kMaxDescriptors - 1), Cleared(PerThreadDescriptor(kStreamThreads, swizzled)));
+    descriptors.back() = Cleared(PlainDescriptor());
+    return kMaxDescriptors;
+  }
   GpuAddress base = Address();
   for (u32 i = 0; i < layout_->vertexDwords.size(); ++i) {
     const u32 stride = layout_->DwordsOf(i) * u32{sizeof(u32)};

@@ -26,6 +26,8 @@ class ShaderRing {
   // Has the next update get new memory, which holds `sizeBasis` dwords for each thread.
   void Resize(u32 sizeBasis);
   u32 SizeBasis() const { return sizeBasis_; }
+  // Makes the memory that the ring gets from now on visible to the CPU.
+  void MakeCpuVisible(bool visible) { cpuVisible_ = visible; }
 
   // True when the descriptors were written anew. A ring that gets no memory describes none, and asks for it again at
   // the next update.
@@ -34,6 +36,7 @@ class ShaderRing {
   bool LacksMemory() const { return lacksMemory_; }
   virtual void WriteRegisters() = 0;
   void Reference();
+  // Gives back the memory and forgets the requirement; the next update takes memory of the same size basis again.
   void Release();
   GpuAllocation* Allocation() const { return allocation_.get(); }
 
@@ -53,6 +56,8 @@ class ShaderRing {
   // The first describes the whole ring as it lies; the second interleaves the dwords of `threads` threads.
   Descriptor PlainDescriptor() const;
   Descriptor PerThreadDescriptor(u32 threads, bool swizzled) const;
+  // The descriptor of no memory: no address, size, stride or format, its other fields as they were.
+  static Descriptor Cleared(Descriptor descriptor);
   // The pipeline must be empty when the size of a ring between two of its stages changes.
   void WriteStageRingSize(pm4::ConfigReg reg);
 
@@ -70,6 +75,7 @@ class ShaderRing {
   AllocationPtr allocation_;
   u32 sizeBasis_ = 0;
   bool lacksMemory_ = false;
+  bool cpuVisible_ = false;
 };
 
 // Scratch memory, a piece for each wave.

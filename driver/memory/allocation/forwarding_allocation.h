@@ -16,7 +16,9 @@ class ForwardingAllocation : public GpuAllocation {
   u32 GetStreamStamp(u32 stream) const override { return target_->GetStreamStamp(stream); }
   void SetStreamStamp(u32 stream, u32 stamp) override { target_->SetStreamStamp(stream, stamp); }
   u32 GetPrivateDataSize() const override { return target_->GetPrivateDataSize(); }
-  bool BuildPrivateData(std::span<std::byte> block) const override { return target_->BuildPrivateData(block); }
+  bool BuildPrivateData(std::span<std::byte> block, KernelHandle& handle) const override {
+    return target_->BuildPrivateData(block, handle);
+  }
 
  protected:
   AllocationPtr target_;

@@ -155,6 +155,8 @@ HResult VidMemAllocation::MakeResident(bool trimmable) {
 }
 
 bool VidMemAllocation::Release() {
+  // Nothing of the kernel's to keep: an allocation whose creation failed goes at once.
+  if (handle_ == 0) return true;
   // The owner may be gone before this object is; the handle of a whole resource is still needed to release it.
   // A cached allocation belongs to nobody; one that the cache refuses keeps its tag for its last trace record.
   const u64 tag = std::exchange(descriptor_.owner.tag, 0);
@@ -229,7 +231,8 @@ void VidMemAllocation::TakeOver(const AllocationDescriptor& descriptor) {
 
 u32 VidMemAllocation::GetPrivateDataSize() const { return AllocationPrivateDataSize(manager_, descriptor_); }
 
-bool VidMemAllocation::BuildPrivateData(std::span<std::byte> block) const {
+bool VidMemAllocation::BuildPrivateData(std::span<std::byte> block, KernelHandle& handle) const {
+  handle = handle_;
   return BuildAllocationPrivateData(manager_, descriptor_, block);
 }
 

@@ -30,7 +30,7 @@ class VidMemAllocation final : public GpuAllocation {
   void SetPriority(u32 priority) override { priority_ = priority; }
   AllocationOwner* Owner() override { return &descriptor_.owner; }
   u32 GetPrivateDataSize() const override;
-  bool BuildPrivateData(std::span<std::byte> block) const override;
+  bool BuildPrivateData(std::span<std::byte> block, KernelHandle& handle) const override;
 
   bool IsBusy() override;
   void WaitUntilIdle() override;

@@ -69,6 +69,24 @@ TEST_F(MemoryTest, TellsItsUsageClassTrimmingAndLinkedValue) {
   }
 }
 
+// The private data can be made again from what the allocation kept, for the kernel allocation that it describes.
+TEST_F(MemoryTest, RebuildsItsPrivateDataForItsKernelAllocation) {
+  for (Flags<AllocationFlag> kind : {Flags<AllocationFlag>(), Flags(WrappedA), Flags(Renamable)}) {
+    const AllocationPtr allocation = Create(Request(5000, kind));
+    ASSERT_TRUE(allocation);
+    std::vector<std::byte> block(allocation->GetPrivateDataSize());
+    ASSERT_GE(block.size(), sizeof(AllocationPrivateData));
+    KernelHandle handle = 0;
+    ASSERT_TRUE(allocation->BuildPrivateData(block, handle));
+    EXPECT_NE(handle, 0u);
+    EXPECT_EQ(handle, allocation->GetKernelHandle()) << kind.Bits();
+    AllocationPrivateData data;
+    std::memcpy(&data, block.data(), sizeof(data));
+    EXPECT_EQ(data.totalSize, block.size());
+    EXPECT_GE(data.description.size, 5000u);
+  }
+}
+
 TEST_F(MemoryTest, RefusesWhatCannotBeServed) {
   EXPECT_FALSE(Create(Request(1000, SubAllocationOnly)));
   EXPECT_FALSE(Create(Request(1000, {}, 0)));

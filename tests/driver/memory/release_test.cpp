@@ -135,6 +135,13 @@ TEST_F(MemoryTest, RecyclesOnlyIdleAllocationsThatMatch) {
   EXPECT_EQ(handleFor(1000, ResourceDimension::Texture2D), cached);
   EXPECT_NE(handleFor(500, ResourceDimension::Texture2D), cached);
   EXPECT_NE(Create(Request(1000, {}, 0x1))->GetKernelHandle(), cached);
+  // The kind of the segment set is kept with the segments, and must match as they must.
+  const KernelHandle plain = Create()->GetKernelHandle();
+  AllocationDescriptor otherKind = Request();
+  otherKind.segments.SetKind(1);
+  const KernelHandle ofKind = Create(otherKind)->GetKernelHandle();
+  EXPECT_NE(ofKind, plain);
+  EXPECT_EQ(Create(otherKind)->GetKernelHandle(), ofKind);
 
   Reference(*Create());
   EXPECT_NE(Create()->GetKernelHandle(), cached);

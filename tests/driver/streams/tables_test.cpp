@@ -119,7 +119,8 @@ TEST_F(TableTest, RingsDescribeTheirMemory) {
 }
 
 // A ring's memory follows its size rule up to the cap: the hull ring's buffers halve with each step of the setting,
-// and the scratch rings are clipped. A geometry ring without a stream layout describes nothing.
+// and the scratch rings are clipped. A geometry ring without a stream layout describes no memory: its descriptors keep
+// only their swizzle bit and format words.
 TEST_F(TableTest, RingsAreSizedByTheirRuleUpToTheCap) {
   using Entry = std::array<u32, 4>;
   Settings().tessellationBufferShift = 2;
@@ -135,9 +136,41 @@ TEST_F(TableTest, RingsAreSizedByTheirRuleUpToTheCap) {
 
   GpuMemPool pool({*stream, Table(), *ring}, kRingTable);
   ASSERT_TRUE(pool.Acquire(1 << ToUnderlying(RingKind::Hull)));
-  for (u32 slot = ToUnderlying(RingKind::Geometry); slot < ToUnderlying(RingKind::Factors); ++slot) {
-    EXPECT_EQ(ReadEntry(pool, slot), Entry{}) << slot;
+  const u32 swizzled = Settings().setting438 == 0 ? 1u << 31 : 0;
+  for (u32 slot = ToUnderlying(RingKind::Geometry); slot < ToUnderlying(RingKind::Geometry) + 4; ++slot) {
+    EXPECT_EQ(ReadEntry(pool, slot), (Entry{0, swizzled, 0, 0xA87FAC})) << slot;
   }
+  EXPECT_EQ(ReadEntry(pool, ToUnderlying(RingKind::Geometry) + 4), (Entry{0, 0, 0, 0x7FAC}));
+}
+
+// Released, a ring keeps its size basis and takes memory of that size at the next update; memory of a ring that is
+// made CPU-visible says so to the kernel.
+TEST_F(TableTest, AReleasedRingTakesItsMemoryAgainAsItWas) {
+  ShaderRingSet rings(*stream, Table());
+  WaveRing& scratch = *rings.computeScratch;
+  const auto cpuVisible = [](const GpuAllocation& allocation) {
+    std::vector<std::byte> block(allocation.GetPrivateDataSize());
+    KernelHandle handle = 0;
+    EXPECT_TRUE(allocation.BuildPrivateData(block, handle));
+    AllocationPrivateData data;
+    std::memcpy(&data, block.data(), sizeof(data));
+    return data.description.flags.Has(KernelAllocationFlag::CpuVisible);
+  };
+  scratch.SetRequirement(4);
+  scratch.Resize(4);
+  ASSERT_TRUE(scratch.Update());
+  const u64 size = scratch.Allocation()->GetSize();
+  EXPECT_FALSE(cpuVisible(*scratch.Allocation()));
+
+  rings.ReleaseAll();
+  EXPECT_EQ(scratch.Allocation(), nullptr);
+  EXPECT_EQ(scratch.Requirement(), 0u);
+  EXPECT_EQ(scratch.SizeBasis(), 4u);
+  scratch.MakeCpuVisible(true);
+  ASSERT_TRUE(scratch.Update());
+  ASSERT_NE(scratch.Allocation(), nullptr);
+  EXPECT_EQ(scratch.Allocation()->GetSize(), size);
+  EXPECT_TRUE(cpuVisible(*scratch.Allocation()));
 }
 
 // A ring that finds no memory keeps from its stages alone: the compute scratch ring from dispatches, every other one

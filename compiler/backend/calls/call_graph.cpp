@@ -36,6 +36,23 @@ SCCallGraph::Node& SCCallGraph::NodeOf(SCFunctionRegion* function) {
   return node;
 }
 
+void SCCallGraph::AddEdge(Node& caller, Node& callee) {
+  caller.callees.insert(callee.interface->number);
+  callee.callers.insert(caller.interface->number);
+}
+
+const ArenaTreeSet* SCCallGraph::CalleesOf(const SCFunctionRegion& function) const {
+  const auto at = nodes_.find(function.interface->number);
+  return at == nodes_.end() ? nullptr : &at->second.callees;
+}
+
+const ArenaTreeSet* SCCallGraph::CallersOf(const SCFunctionRegion& function) const {
+  const auto at = nodes_.find(function.interface->number);
+  return at == nodes_.end() ? nullptr : &at->second.callers;
+}
+
+// Every function gets a node, not only those that a call names: one that is reached only through its address still
+// needs its frame sized.
 void SCCallGraph::Build() {
   unknownCallee_ = false;
   for (SCFunctionRegion* function : cfg_.functions) NodeOf(function);
@@ -46,7 +63,7 @@ void SCCallGraph::Build() {
       unknownCallee_ = true;
       continue;
     }
-    caller.callees.insert(NodeOf(block->callee).interface->number);
+    AddEdge(caller, NodeOf(block->callee));
   }
 }
 

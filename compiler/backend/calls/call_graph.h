@@ -30,19 +30,26 @@ class SCCallGraph {
   bool IsRecursive() const { return recursive_; }
   bool HasUnknownCallee() const { return unknownCallee_; }
 
+  // The numbers of the functions that the function calls, and of those that call it; null for one the graph lacks.
+  const ArenaTreeSet* CalleesOf(const SCFunctionRegion& function) const;
+  const ArenaTreeSet* CallersOf(const SCFunctionRegion& function) const;
+
  private:
   struct Node {
-    explicit Node(SCArena& arena) : callees(arena) {}
+    explicit Node(SCArena& arena) : callees(arena), callers(arena) {}
 
     SCFunctionInterface* interface = nullptr;
     SCFunctionRegion* region = nullptr;
-    ArenaTreeSet callees;  // By number: one edge however many calls.
+    // By number: one edge however many calls.
+    ArenaTreeSet callees;
+    ArenaTreeSet callers;
     u64 depth = 0;
     bool visiting = false;
     bool done = false;
   };
 
   Node& NodeOf(SCFunctionRegion* function);
+  void AddEdge(Node& caller, Node& callee);
 
   SCCfg& cfg_;
   ArenaTreeMap<u32, Node> nodes_;  // By the number of the function's interface.

@@ -581,6 +581,15 @@ TEST_F(Calls, TheStackIsTheDeepestChainOfFrames) {
   graph.Build();
   EXPECT_EQ(graph.MaxStackDepth(), 32 + 48 + 16);
   EXPECT_FALSE(builder.dynamicStack);
+  // One edge each way for each pair, however many calls: the callee calls the third function twice.
+  const auto numbers = [](const ArenaTreeSet* set) { return std::vector<u64>(set->begin(), set->end()); };
+  const u64 mainNumber = function->interface->number, calleeNumber = callee->interface->number;
+  const u64 thirdNumber = third->interface->number;
+  EXPECT_THAT(numbers(graph.CalleesOf(*callee)), ElementsAre(thirdNumber));
+  EXPECT_THAT(numbers(graph.CallersOf(*third)), ElementsAre(std::min(mainNumber, calleeNumber),
+                                                            std::max(mainNumber, calleeNumber)));
+  EXPECT_THAT(numbers(graph.CallersOf(*callee)), ElementsAre(mainNumber));
+  EXPECT_TRUE(graph.CallersOf(*function)->empty());
 
   // A locals area aligned more strictly than the stack may have to start later.
   third->interface->frame->size = 20;
@@ -624,6 +633,21 @@ TEST_F(Calls, ACallWithoutACalleeLeavesTheStackOpen) {
   EXPECT_TRUE(graph.HasUnknownCallee());
   EXPECT_FALSE(graph.IsRecursive());
   EXPECT_TRUE(builder.dynamicStack);
+}
+
+// A function that only an address reaches is named by no call, and still has its frame sized.
+TEST_F(Calls, AFunctionThatNoCallNamesHasItsFrameSized) {
+  SCFunctionRegion* const reachedByAddress = NewFunction();
+  reachedByAddress->interface->frame->size = 24;
+  reachedByAddress->interface->callArea->align = 32;
+  b = MachineBuilder::AtEnd(reachedByAddress->header);
+  SCMachineOperand* const top = StackOp(StackAlloc, StackLevel::StackPointer, MachineReg::NewSgpr());
+  SCCallGraph graph(cfg);
+  graph.Build();
+  graph.SetFrameSizes();
+  EXPECT_EQ(top->def->GetSrc(1)->value, kWaveSize * 32);
+  EXPECT_EQ(top->def->Cast<SCMachineInstStackAlloc>().alignment, 32u);
+  EXPECT_TRUE(graph.CallersOf(*reachedByAddress)->empty());
 }
 
 TEST_F(Calls, StackPseudosBecomeScalarArithmetic) {

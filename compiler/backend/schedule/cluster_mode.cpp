@@ -19,7 +19,6 @@ constexpr i32 kMaxDepthDrop = 8;
 constexpr u32 kGroupRegisterLimit = 1024;
 
 bool IsMemoryOrderKind(Kind kind) { return kind >= Kind::LdsToken && kind <= Kind::Token27; }
-bool IsM0Kind(Kind kind) { return kind == Kind::M0 || kind == Kind::VirtualM0; }
 
 // Two first destinations can share a chain: the same kind, or scalar values and lane masks.
 bool ClassesMatch(const SCSchedNode& a, const SCSchedNode& b) {
@@ -154,47 +153,62 @@ void SCBlockScheduler::BuildClusters() {
   }
 }
 
-// Clusters that may be live at once interfere: neither ends before the other starts.
+// Clusters that may be live at once interfere: neither ends before the other starts. So do two clusters where a
+// member of one, past its first, has a reader in the other: the reader needs the value while it writes its own.
 void SCBlockScheduler::ColorClusters() {
-  const auto members = [&](u32 id) {
-    const SCArenaVector<SCSchedNode*>& cluster = *clusters_[id];
-    u32 count = 0;
-    for (const SCSchedNode* node : cluster) count += node->cluster->clusterId == i32(id);
-    return count;
-  };
   const auto before = [&](u32 a, u32 b) {
     const SCSchedNode& last = *clusters_[a]->back();
     const SCSchedNode& first = *(*clusters_[b])[0];
     return &last == &first || last.cluster->descendants->Test(first.origIndex);
   };
-  // Chains of one class that neither ends before the other starts hold their values at once. Each class is coloured
-  // from 0.
+  const auto kindOf = [&](u32 id) {
+    const SCMachineOperand* const dst = (*clusters_[id])[0]->firstDst;
+    return dst ? dst->kind : Kind::None;
+  };
+  // Vector values interfere with vector values, and scalar values and lane masks with each other; M0 and what holds
+  // no register interfere with nothing, though they take a colour.
+  const auto compatible = [&](u32 a, u32 b) {
+    const ClusterClass x = (*clusters_[a])[0]->cluster->clusterClass;
+    return x != ClusterClass::None && x == (*clusters_[b])[0]->cluster->clusterClass;
+  };
+  // Each class is coloured from 0.
   SCArena& arena = compiler_.PassArena();
   SCBitVector coloured(arena, clusters_.size());
   for (u32 id = 0; id < clusters_.size(); ++id) {
-    const SCSchedNode& head = *(*clusters_[id])[0];
-    if (head.cluster->clusterClass == ClusterClass::None || members(id) < 2) continue;
-    if (!head.firstDst || !IsM0Kind(head.firstDst->kind)) coloured.Set(id);
+    if (clusters_[id]->size() > 1) coloured.Set(id);
   }
   SCInterferenceGraph graph(arena, clusters_.size());
   for (const u32 id : coloured) {
-    const ClusterClass regClass = (*clusters_[id])[0]->cluster->clusterClass;
-    const SCMachineOperand* dst = (*clusters_[id])[0]->firstDst;
-    const bool physical = dst && (dst->kind == OperandKind::Vgpr || dst->kind == OperandKind::Sgpr);
-    graph.SetNode(id, regClass == ClusterClass::Vector ? SCRegClass::Vector : SCRegClass::Scalar,
-                  physical ? dst->reg : SCInterferenceGraph::kNoReg);
+    const Kind kind = kindOf(id);
+    const bool physical = kind == Kind::Vgpr || kind == Kind::Sgpr;
+    const bool vector = (*clusters_[id])[0]->cluster->clusterClass == ClusterClass::Vector;
+    graph.SetNode(id, vector ? SCRegClass::Vector : SCRegClass::Scalar,
+                  physical ? (*clusters_[id])[0]->firstDst->reg : SCInterferenceGraph::kNoReg);
     for (const u32 other : coloured) {
       if (other >= id) break;
-      if ((*clusters_[other])[0]->cluster->clusterClass == regClass && !before(id, other) && !before(other, id)) {
-        graph.AddEdge(id, other);
+      if (compatible(id, other) && !before(id, other) && !before(other, id)) graph.AddEdge(id, other);
+    }
+  }
+  for (const u32 id : coloured) {
+    const SCArenaVector<SCSchedNode*>& elements = *clusters_[id];
+    for (u32 index = 1; index < elements.size(); ++index) {
+      if (elements[index]->cluster->clusterId != i32(id)) continue;
+      for (const SCSchedEdge& edge : elements[index]->succs) {
+        const i32 reader = edge.node->cluster->clusterId;
+        if (edge.kind == SchedEdgeKind::Data && reader >= 0 && compatible(id, u32(reader))) {
+          graph.AddEdge(id, u32(reader));
+        }
       }
     }
   }
   graph.Colour({kGroupRegisterLimit, kGroupRegisterLimit});
   SCArenaVector<i32> colors(arena, clusters_.size(), -1);
+  vgprColors_ = sgprColors_ = 0;
   for (const u32 id : coloured) {
     colors[id] = graph.RegOf(id);
-    u32& used = (*clusters_[id])[0]->cluster->clusterClass == ClusterClass::Vector ? vgprColors_ : sgprColors_;
+    const ClusterClass regClass = (*clusters_[id])[0]->cluster->clusterClass;
+    if (regClass == ClusterClass::None) continue;
+    u32& used = regClass == ClusterClass::Vector ? vgprColors_ : sgprColors_;
     used = std::max(used, u32(colors[id]) + 1);
   }
   // The last member of a chain hands its value on: only those before it hold the chain's register.
@@ -250,7 +264,7 @@ void SCBlockScheduler::ReleaseColors(const SCSchedNode& node, SCBitVector& vecto
   for (const u32 link : node.cluster->clusterLinks) {
     if (clusters_[link]->back() != &node) continue;
     const SCSchedNode* colored = FirstColoredMember(link);
-    if (!colored) continue;
+    if (!colored || colored->cluster->clusterClass == ClusterClass::None) continue;
     SCBitVector& bits = colored->cluster->clusterClass == ClusterClass::Vector ? vector : scalar;
     if (u32(colored->cluster->color) < bits.size()) bits.Clear(u32(colored->cluster->color));
   }
@@ -314,8 +328,7 @@ void SCBlockScheduler::OrderClusters() {
         }
       }
       ReleaseColors(*node, vector, scalar);
-      if (node->cluster->color >= 0 && node->cluster->clusterClass != ClusterClass::None &&
-          !(node->firstDst && IsM0Kind(node->firstDst->kind))) {
+      if (node->cluster->color >= 0 && node->cluster->clusterClass != ClusterClass::None) {
         SCBitVector& bits = node->cluster->clusterClass == ClusterClass::Vector ? vector : scalar;
         grow(bits, u32(node->cluster->color) + 1);
         bits.Set(u32(node->cluster->color));

@@ -1008,6 +1008,39 @@ TEST(InstScheduler, ClusterColoursKeepPhysicalRegisters) {
   EXPECT_EQ(FindBrokenDependence(*f.entry, scheduler.result), "");
 }
 
+// A chain whose member past the first is read by the head of another chain interferes with it, although it ends where
+// that chain starts: here the chain of `a` stops at `b`, whose shallow reader `t` starts a chain of its own. A chain of
+// M0 takes a colour too, though it holds no register of either file.
+TEST(InstScheduler, ClusterColoursSeparateAChainFromTheChainThatReadsItsMember) {
+  using sc::MachineReg;
+  test::MachineIrFixture f;
+  f.compiler->Options().Set(Option::MinRegisterSchedule);
+  SCMachineInst* const a = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 1);
+  SCMachineInst* const b = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, a, 1);
+  SCMachineInst* deep = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, b, 2);
+  for (u32 i = 0; i < 10; ++i) deep = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, deep, 1);
+  deep->SetKept();
+  SCMachineInst* const t = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, b, 3);
+  f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, t, 1)->SetKept();
+  SCMachineInst* const m0 = f.b.EmitTo(kM0Reg, SMovB32, 1);
+  f.b.EmitTo(kM0Reg, SAddU32, m0, 1)->SetKept();
+
+  CreateUseCounts(f.cfg, f.compiler->PassArena());
+  BlockGraph scheduler(f.compiler, *f.entry);
+  scheduler.ClearScheduled();
+  scheduler.ScheduleClusters();
+  const SCClusterFacts& chain = *NodeOf(a)->cluster;
+  const SCClusterFacts& reader = *NodeOf(t)->cluster;
+  ASSERT_EQ(NodeOf(b)->cluster->clusterId, chain.clusterId);
+  ASSERT_NE(reader.clusterId, chain.clusterId);
+  ASSERT_THAT(reader.clusterLinks, testing::Contains(u32(chain.clusterId)));
+  EXPECT_GE(chain.color, 0);
+  EXPECT_GE(reader.color, 0);
+  EXPECT_NE(chain.color, reader.color);
+  EXPECT_GE(NodeOf(m0)->cluster->color, 0);
+  EXPECT_EQ(FindBrokenDependence(*f.entry, scheduler.result), "");
+}
+
 // Cluster mode moves a value's reader up to it, ahead of an unrelated instruction, in blocks of 3 to 10000
 // instructions; a larger block keeps its order.
 TEST(InstScheduler, ClustersOrderBlocksOfUpToTenThousandInstructions) {

@@ -196,6 +196,8 @@ TEST(InterferenceGraph, MergeNeighboursCountClassNeighboursAndTupleMembers) {
   graph.MakeTuple(5, 3, 2);
   EXPECT_THAT((std::array{graph.GetTupleMember(6, 0), graph.GetTupleMember(6, 1), graph.GetTupleMember(5, 2)}),
               testing::ElementsAre(5u, 6u, 7u));
+  graph.MakeTuple(7, 1, 4);  // One node makes no tuple, and leaves the one it is in.
+  EXPECT_EQ(graph.GetTupleMember(7, 0), 5u);
 }
 
 // The two-class colouring: each class from the top of its pinned registers, nodes as wide as their size, a preferred

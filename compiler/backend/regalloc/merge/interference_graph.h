@@ -127,7 +127,10 @@ class SCInterferenceGraph {
   }
   bool Interfere(u32 a, u32 b);
 
-  void MakeTuple(u32 first, u32 count, u32 alignment) { SetTuple(identity_.subspan(first, count), alignment); }
+  // A single node stays as it is: it is no tuple, and no alignment is recorded for it.
+  void MakeTuple(u32 first, u32 count, u32 alignment) {
+    if (count >= 2) SetTuple(identity_.subspan(first, count), alignment);
+  }
   void SetTuple(std::span<const u32> roots, u32 alignment);
   // The node at `position` of the tuple of the node's root.
   u32 GetTupleMember(u32 node, u32 position);

@@ -146,108 +146,33 @@ SCDomTreeView GetDomTree(SCCfg& cfg, DomTreeKind kind) {
   return {.query = kept.Query(cfg, kind), .postOrder = kept.PostOrder()};
 }
 
+namespace {
+
+// A root for each function: its entry for the dominators, its exit for the post-dominators.
+std::span<SCMachineBlock* const> RootsOf(const SCCfg& cfg, DomTreeKind kind) {
+  const std::span<SCMachineBlock*> roots = cfg.Compiler().PassArena().NewSpan<SCMachineBlock*>(cfg.functions.size());
+  for (u32 i = 0; i < roots.size(); ++i) {
+    roots[i] = kind == DomTreeKind::Dominators ? cfg.functions[i]->header : cfg.functions[i]->exit;
+  }
+  return roots;
+}
+
+}  // namespace
+
 SCMachineDomTreeBuilder::SCMachineDomTreeBuilder(const SCCfg& cfg, DomTreeKind kind)
-    : cfg_(cfg), kind_(kind), numbers_(cfg.Compiler().PassArena(), cfg.BlockCount()), postOrder_(numbers_.Arena()) {
-  // Every block once, a root again where an earlier search reached it, and the virtual root.
-  const u32 mostVertices = cfg.BlockCount() + cfg.functions.size() + 1;
-  Vertex* const vertices = numbers_.Arena().AllocUncleared<Vertex>(mostVertices);
-  path_ = numbers_.Arena().AllocUncleared<u32>(mostVertices);
-  postOrder_.reserve(cfg.BlockCount());
-  new (vertices + kVirtualRoot) Vertex{};
-  u32 count = kVirtualRoot + 1;
-  for (const SCFunctionRegion* function : cfg.functions) {
-    count = NumberFrom(vertices, kind == DomTreeKind::Dominators ? function->header : function->exit, count);
-  }
-  vertices_ = {vertices, count};
-  FindSemidominators();
-  for (Vertex& vertex : vertices_) {
-    if (vertex.idom != vertex.semi) vertex.idom = vertices_[vertex.idom].idom;
-  }
-}
-
-const SCMachineBlock::BlockVector& SCMachineDomTreeBuilder::Succs(const SCMachineBlock* block) const {
-  return kind_ == DomTreeKind::Dominators ? block->succs : block->preds;
-}
-
-const SCMachineBlock::BlockVector& SCMachineDomTreeBuilder::Preds(const SCMachineBlock* block) const {
-  return kind_ == DomTreeKind::Dominators ? block->preds : block->succs;
-}
-
-// The search and Eval below work through plain pointers into storage that is large enough already: with vectors, each
-// count that they store would have the compiler load the vectors' sizes again.
-u32 SCMachineDomTreeBuilder::NumberFrom(Vertex* vertices, SCMachineBlock* root, u32 count) {
-  u32* const numbers = numbers_.data();
-  u32* const tried = path_;  // How many successors of each open vertex have been tried.
-  u32 depth = 0;
-  const auto enter = [&](SCMachineBlock* block, u32 parent) {
-    const u32 number = numbers[block->Id()] = count++;
-    new (vertices + number) Vertex{.block = block, .parent = parent, .semi = number, .label = number};
-    tried[depth++] = 0;
-    return number;
-  };
-
-  for (u32 current = enter(root, kVirtualRoot); current != kVirtualRoot;) {
-    SCMachineBlock* const block = vertices[current].block;
-    const SCMachineBlock::BlockVector& succs = Succs(block);
-    if (u32& next = tried[depth - 1]; next < succs.size()) {
-      SCMachineBlock* const succ = succs[next++];
-      if (numbers[succ->Id()] == kVirtualRoot) current = enter(succ, current);
-    } else {
-      postOrder_.push_back(block);
-      --depth;
-      current = vertices[current].parent;
-    }
-  }
-  return count;
-}
-
-// Leaves in `idom` either the immediate dominator or a vertex that has the same one.
-void SCMachineDomTreeBuilder::FindSemidominators() {
-  for (u32 number = vertices_.size() - 1; number != kVirtualRoot; --number) {
-    Vertex& vertex = vertices_[number];
-    vertex.semi = vertex.parent;
-    for (const SCMachineBlock* pred : Preds(vertex.block)) {
-      if (IsReached(pred)) vertex.semi = std::min(vertex.semi, vertices_[Eval(numbers_[pred->Id()])].semi);
-    }
-    vertex.nextInBucket = std::exchange(vertices_[vertex.semi].bucket, number);
-    vertex.ancestor = vertex.parent;
-
-    for (u32 waiting = std::exchange(vertices_[vertex.parent].bucket, 0); waiting != 0;) {
-      const u32 lowest = Eval(waiting);
-      vertices_[waiting].idom = vertices_[lowest].semi < vertices_[waiting].semi ? lowest : vertex.parent;
-      waiting = vertices_[waiting].nextInBucket;
-    }
-  }
-}
-
-// The vertex with the lowest semidominator on the way up from `number`, among those linked so far.
-u32 SCMachineDomTreeBuilder::Eval(u32 number) {
-  Vertex* const vertices = vertices_.data();
-  u32* const path = path_;
-  u32 depth = 0;
-  for (u32 v = number; vertices[vertices[v].ancestor].ancestor != 0; v = vertices[v].ancestor) path[depth++] = v;
-  while (depth != 0) {
-    Vertex& vertex = vertices[path[--depth]];
-    const Vertex& ancestor = vertices[vertex.ancestor];
-    if (vertices[ancestor.label].semi < vertices[vertex.label].semi) vertex.label = ancestor.label;
-    vertex.ancestor = ancestor.ancestor;
-  }
-  return vertices[number].label;
-}
-
-SCMachineBlock* SCMachineDomTreeBuilder::GetIdom(const SCMachineBlock* block) const {
-  return vertices_[vertices_[numbers_[block->Id()]].idom].block;
-}
+    : cfg_(cfg),
+      graph_{kind},
+      search_(cfg.Compiler().PassArena(), graph_, cfg.BlockCount(), RootsOf(cfg, kind)) {}
 
 void SCMachineDomTreeBuilder::WriteLinks() const {
-  for (SCMachineBlock* block : cfg_.Blocks()) LinksOf(block, kind_) = {};
-  for (const Vertex& vertex : Reversed(vertices_)) {
-    SCMachineBlock* const parent = vertices_[vertex.idom].block;
-    if (!parent) continue;
-    DomTreeLinks& links = LinksOf(vertex.block, kind_);
+  const DomTreeKind kind = graph_.kind;
+  for (SCMachineBlock* block : cfg_.Blocks()) LinksOf(block, kind) = {};
+  search_.ForEachInReverseNumberOrder([&](SCMachineBlock* block, SCMachineBlock* parent) {
+    if (!parent) return;
+    DomTreeLinks& links = LinksOf(block, kind);
     links.parent = parent;
-    links.nextSibling = std::exchange(LinksOf(parent, kind_).firstChild, vertex.block);
-  }
+    links.nextSibling = std::exchange(LinksOf(parent, kind).firstChild, block);
+  });
 }
 
 SCDomTreeQuery::SCDomTreeQuery(const SCCfg& cfg, DomTreeKind kind)

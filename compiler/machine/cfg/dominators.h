@@ -1,11 +1,26 @@
 // The dominator and post-dominator trees of the machine graph: one tree of each kind for each function.
 #pragma once
 
+#include "compiler/core/dominator_search.h"
 #include "compiler/machine/cfg/cfg.h"
 
 namespace qor::sc {
 
 enum class DomTreeKind { Dominators, PostDominators };
+
+// The edges of the machine graph, the right way round for one kind of tree.
+struct SCMachineDomGraph {
+  using Block = SCMachineBlock;
+  DomTreeKind kind;
+
+  u32 Id(const SCMachineBlock* block) const { return block->Id(); }
+  const SCMachineBlock::BlockVector& Succs(const SCMachineBlock* block) const {
+    return kind == DomTreeKind::Dominators ? block->succs : block->preds;
+  }
+  const SCMachineBlock::BlockVector& Preds(const SCMachineBlock* block) const {
+    return kind == DomTreeKind::Dominators ? block->preds : block->succs;
+  }
+};
 
 // Computes a tree from the edges when it is constructed. Its storage is in the pass arena.
 class SCMachineDomTreeBuilder {
@@ -16,34 +31,16 @@ class SCMachineDomTreeBuilder {
   void WriteLinks() const;
 
   // Null for a root and for a block that no root reaches.
-  SCMachineBlock* GetIdom(const SCMachineBlock* block) const;
-  bool IsReached(const SCMachineBlock* block) const { return numbers_[block->Id()] != kVirtualRoot; }
+  SCMachineBlock* GetIdom(const SCMachineBlock* block) const { return search_.GetIdom(block); }
+  bool IsReached(const SCMachineBlock* block) const { return search_.IsReached(block); }
 
   // The reached blocks, each after those that the search reached through it.
-  std::span<SCMachineBlock* const> GetPostOrder() const { return postOrder_; }
+  std::span<SCMachineBlock* const> GetPostOrder() const { return search_.GetPostOrder(); }
 
  private:
-  // Vertices are numbered in the order of a depth-first search. Vertex 0 is the parent of all roots.
-  static constexpr u32 kVirtualRoot = 0;
-  struct Vertex {
-    SCMachineBlock* block;
-    u32 parent, semi, label;
-    u32 ancestor, idom, bucket, nextInBucket;
-  };
-
-  const SCMachineBlock::BlockVector& Succs(const SCMachineBlock* block) const;
-  const SCMachineBlock::BlockVector& Preds(const SCMachineBlock* block) const;
-  // Numbers what the search from the root reaches after the first `count` vertices; answers the new count.
-  u32 NumberFrom(Vertex* vertices, SCMachineBlock* root, u32 count);
-  void FindSemidominators();
-  u32 Eval(u32 vertex);
-
   const SCCfg& cfg_;
-  DomTreeKind kind_;
-  std::span<Vertex> vertices_;  // In the pass arena, as are the vectors.
-  SCArenaVector<u32> numbers_;  // By block id.
-  SCArenaVector<SCMachineBlock*> postOrder_;
-  u32* path_;  // Scratch room for the search and for Eval, a vertex each.
+  SCMachineDomGraph graph_;
+  SCDominatorSearch<SCMachineDomGraph> search_;
 };
 
 // Answers in constant time from the tree in the blocks' links, until that changes. Its storage is in the pass arena.

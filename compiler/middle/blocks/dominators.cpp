@@ -1,7 +1,7 @@
-// Dominators and dominance frontiers. The control flow is structured, so back edges decide nothing, and one sweep in
-// reverse postorder finds the tree.
+// Dominators and dominance frontiers of the middle IR's blocks.
 #include "compiler/middle/blocks/dominators.h"
 
+#include "compiler/core/dominator_search.h"
 #include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
@@ -19,28 +19,39 @@ bool Dominates(const SCBlock* a, const SCBlock* b) {
   return a == b;
 }
 
-void BuildDominatorTree(SCShaderUnit& unit) {
+namespace {
+
+struct SCBlockGraph {
+  using Block = SCBlock;
+  u32 Id(const SCBlock* block) const { return block->Id(); }
+  const SCArenaVector<SCBlock*>& Succs(const SCBlock* block) const { return block->succs; }
+  const SCArenaVector<SCBlock*>& Preds(const SCBlock* block) const { return block->preds; }
+};
+
+}  // namespace
+
+void BuildDominatorTree(SCShaderUnit& unit, bool keepTree) {
+  unit.InvalidateAnalyses();
+  if (keepTree) {
+    unit.GetDfsOrder();
+    return;
+  }
+  // A tree made before may name blocks that no longer reach, or are no longer reached from, the entry.
   for (SCBlock* const block : unit.Blocks()) {
     block->idom = nullptr;
     block->domDepth = 0;
     block->domChildren.clear();
   }
-
-  unit.InvalidateAnalyses();
-  const std::span<SCBlock* const> postOrder = unit.GetPostOrder();
-  for (SCBlock* const block : Reversed(postOrder)) {
-    // The last predecessor of a join lies deepest; from there, the climbs add up to one.
-    SCBlock* idom = nullptr;
-    for (SCBlock* const pred : Reversed(block->preds)) {
-      if (pred->idom || pred->IsEntry()) idom = idom ? NearestCommonDominator(idom, pred) : pred;
-    }
+  SCBlock* const entry = unit.Entry();
+  const SCBlockGraph graph;
+  const SCDominatorSearch<SCBlockGraph> search(unit.Compiler().PassArena(), graph, unit.NumBlockIds(), {&entry, 1});
+  // Children go in by their depth-first numbers, and a dominator is numbered before what it dominates.
+  search.ForEachInNumberOrder([](SCBlock* block, SCBlock* idom) {
     block->idom = idom;
-    if (idom) block->domDepth = idom->domDepth + 1;
-  }
-
-  for (SCBlock* const block : unit.Blocks()) {
-    if (block->idom) block->idom->domChildren.push_back(block);
-  }
+    if (!idom) return;
+    block->domDepth = idom->domDepth + 1;
+    idom->domChildren.push_back(block);
+  });
 }
 
 // A child's frontier is done before its parent's, in postorder. What a block reaches without dominating it is in its

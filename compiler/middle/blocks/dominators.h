@@ -6,9 +6,10 @@ namespace qor::sc {
 class SCBlock;
 class SCShaderUnit;
 
-// Replaces `idom`, `domDepth` and `domChildren`, which come in the order of the block list. A block that the entry does
-// not reach has no dominator. Passes that edit the blocks afterwards keep only `idom` up to date.
-void BuildDominatorTree(SCShaderUnit& unit);
+// Replaces `idom`, `domDepth` and `domChildren`, whose children come in depth-first order from the entry. A block that
+// the entry does not reach has no dominator. Passes that edit the blocks afterwards keep only `idom` up to date. With
+// `keepTree` the tree stays as it is, and only the unit's depth-first orders are made afresh.
+void BuildDominatorTree(SCShaderUnit& unit, bool keepTree = false);
 
 // Replaces `domFrontier`, from a fresh tree.
 void ComputeDominanceFrontiers(SCShaderUnit& unit);

@@ -39,8 +39,8 @@ bool CanTakeEdge(const SCBlock* block, const SCBlock* succ) {
   return succ == (header->knownOutcome == BranchOutcome::FirstSuccessor ? header->thenBlock : header->elseBlock);
 }
 
-// The children of a block come in the order of the list, so a block is visited after all its predecessors but the
-// footer of its own loop.
+// The walk takes the children of a block in the order of the list, so that a block is visited after all its
+// predecessors but the footer of its own loop.
 class Renamer {
  public:
   explicit Renamer(SCShaderUnit& unit) : unit_(unit), numbering_(unit), defs_(unit) { numbering_.widensWrites = true; }
@@ -53,7 +53,14 @@ class Renamer {
       u32 valueScope;
       u32 nextChild = 0;
     };
-    SCArenaVector<Frame> path(unit_.Compiler().PassArena());
+    SCArena& arena = unit_.Compiler().PassArena();
+    SCArenaVector<SCArenaVector<SCBlock*>> childrenOf(arena);
+    childrenOf.reserve(unit_.NumBlockIds());
+    for (u32 id = 0; id < unit_.NumBlockIds(); ++id) childrenOf.emplace_back(arena);
+    for (SCBlock* const block : unit_.Blocks()) {
+      if (block->idom) childrenOf[block->idom->Id()].push_back(block);
+    }
+    SCArenaVector<Frame> path(arena);
     const auto enter = [&](SCBlock* block) {
       path.push_back({block, defs_.OpenScope(), numbering_.EnterBlock(block)});
       if (block->reachable) VisitBlock(block);
@@ -62,8 +69,8 @@ class Renamer {
     for (SCBlock* const block : unit_.Blocks()) block->reachable = block->IsEntry();
     enter(unit_.Entry());
     while (!path.empty()) {
-      if (Frame& frame = path.back(); frame.nextChild < frame.block->domChildren.size()) {
-        enter(frame.block->domChildren[frame.nextChild++]);
+      if (Frame& frame = path.back(); frame.nextChild < childrenOf[frame.block->Id()].size()) {
+        enter(childrenOf[frame.block->Id()][frame.nextChild++]);
       } else {
         defs_.CloseScope(frame.defScope);
         numbering_.Table().CloseScope(frame.valueScope);

@@ -66,8 +66,32 @@ TEST(Dominators, TreeAndFrontiersFollowTheirDefinitions) {
     RandomProgramWriter(program, seed).Run();
     ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
     SCShaderUnit& unit = program.unit;
+    // A block that is no longer reached has no dominator, although the tree before named one.
+    SCBlock* const orphan = unit.NewBlock();
+    unit.InsertBlockBefore(unit.Exit(), orphan);
+    orphan->idom = unit.Entry();
+    orphan->AddEdge(unit.Exit());
     BuildDominatorTree(unit);
     ComputeDominanceFrontiers(unit);
+    EXPECT_EQ(orphan->idom, nullptr);
+    orphan->RemoveEdge(unit.Exit());
+    orphan->Unlink();
+
+    // A tree that is kept stays as it is, and the depth-first orders are made afresh.
+    ASSERT_FALSE(unit.Entry()->domChildren.empty());
+    SCBlock* const first = unit.Entry()->domChildren[0];
+    first->idom = nullptr;
+    BuildDominatorTree(unit, true);
+    EXPECT_EQ(first->idom, nullptr);
+    EXPECT_EQ(unit.Entry()->domChildren[0], first);
+    BuildDominatorTree(unit);
+    EXPECT_EQ(unit.Entry()->dfsNumber, 0u);
+
+    for (const SCBlock* const block : unit.Blocks()) {
+      // Children come in the order in which the depth-first search from the entry numbered them.
+      EXPECT_TRUE(std::ranges::is_sorted(block->domChildren, {}, [](const SCBlock* child) { return child->dfsNumber; }))
+          << "seed " << seed << ": B" << block->Id();
+    }
 
     for (const SCBlock* const root : unit.Blocks()) {
       if (!root->IsEntry() && !root->IsSubrEntry()) continue;

@@ -96,15 +96,31 @@ class ArrayPromoter {
   SCHashMap<std::pair<i32, u32>, SCIlSymbol*> elements_;  // By array and index.
 };
 
+// The constant vector that a load reads: every channel of the address that the load uses names one channel of a
+// declaration that holds the vector's number.
+std::optional<u32> GetKnownVector(const SCInst* load) {
+  const SCIlSymbol* const symbol = load->GetOperandSymbol(kAddressSrc);
+  const SCInst* const def = symbol && symbol->IsLimited() ? symbol->GetFirstDef() : nullptr;
+  const i32 channel = load->GetSwizzle(kAddressSrc).UniformSelector();
+  if (!def || channel < 0 || !def->IsDeclChannelSet(u32(channel)) || load->HasSrcModifier(kAddressSrc)) {
+    return std::nullopt;
+  }
+  return def->Literal().components[channel].value;
+}
+
+// A value that the client knows is written over the channel of the load's result that it names; the load's result
+// is the move's previous value, so that the other channels keep what the load read. A channel that the load does not
+// write keeps what it held.
 void ApplyKnownValues(SCShaderUnit& unit, SCInst* load, std::span<const SCConstantValue> values) {
-  const std::optional<u32> address = GetConstantAddress(load);
-  if (!address || load->Operand(1).regType != RegType::ConstBuffer) return;
+  const std::optional<u32> vector = GetKnownVector(load);
+  if (!vector || load->Operand(1).regType != RegType::ConstBuffer) return;
   for (const SCConstantValue& known : values) {
-    if (i32(known.slot) != load->Operand(1).regNum || known.vector != *address || !load->mask.Writes(known.component)) {
+    if (i32(known.slot) != load->Operand(1).regNum || known.vector != *vector || !load->mask.Writes(known.component)) {
       continue;
     }
     SCInst* const move = SCCreateInst(unit, IrOp::Mov, {load->GetDstSymbol(), ChannelMask::Of(u32{known.component})},
                                       {IntLiteral(known.value)});
+    move->AppendSrc(load->GetDstSymbol());
     load->Block()->InsertAfter(load, move);
     unit.LinkInstOperands(move);
   }

@@ -518,8 +518,9 @@ TEST_F(Unit, OnlyArraysWithConstantIndicesBecomeTemporaries) {
   EXPECT_EQ(unit.arrays[0].size, 0u);
 }
 
-// A value that the client knows overwrites its component of what a load of the buffer at its vector gives; other
-// buffers, other vectors and loads that do not write the component keep what they load.
+// A value that the client knows overwrites its component of what a load of the buffer at its vector gives, and keeps
+// the others as the load gave them; other buffers, other vectors, loads that do not write the component and addresses
+// whose channels name different components of the declaration keep what they load.
 TEST_F(Unit, KnownConstantsOverwriteTheComponentThatTheyGive) {
   constexpr u32 kKnown = 77;
   const SCConstantValue values[] = {{.slot = 2, .vector = 5, .component = kZ, .value = kKnown}};
@@ -530,16 +531,21 @@ TEST_F(Unit, KnownConstantsOverwriteTheComponentThatTheyGive) {
     u32 vector;
     ChannelMask written;
     bool isKnown;
+    Swizzle address = Swizzle::Replicate(kX);
   };
   const Case cases[] = {
       {buffer, 5, kAllChannels, true},
       {buffer, 6, kAllChannels, false},
       {Symbol(RegType::ConstBuffer, 3), 5, kAllChannels, false},
       {buffer, 5, ChannelMask::Of(kX, kY), false},
+      {buffer, 5, kAllChannels, true, {Swizzle::kUnused, kX, Swizzle::kUnused, kX}},
+      {buffer, 5, kAllChannels, false, {kX, kY, Swizzle::kUnused, Swizzle::kUnused}},
   };
   std::vector<SCInst*> loads;
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     loads.push_back(Append(LoadConstant, {unit.NewTempSymbol(), c.written}, {c.buffer, IntLiteral(c.vector)}));
+    loads.back()->SetSwizzle(2, c.address);
+  }
   unit.ApplyResourceValueList();
 
   for (u32 i = 0; i < std::size(cases); ++i) {
@@ -551,6 +557,8 @@ TEST_F(Unit, KnownConstantsOverwriteTheComponentThatTheyGive) {
     EXPECT_EQ(next->mask, ChannelMask::Of(kZ));
     const SCInst* const literal = next->GetOperandSymbol(1)->GetFirstDef();
     EXPECT_EQ(literal->Literal().components[next->GetSwizzle(1)[kZ]].value, kKnown);
+    ASSERT_TRUE(next->HasExtraSrc());
+    EXPECT_EQ(next->GetOperandSymbol(next->numSrcs), loads[i]->GetDstSymbol());
   }
 }
 

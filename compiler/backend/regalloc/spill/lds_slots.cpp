@@ -88,9 +88,19 @@ class LdsSlotMover {
       state.address = input->GetDst();
     }
     state.limit = FindOrMakeLimit(entry);
-    state.token = MachineBuilder::AfterEntryPseudos(entry).EmitTo(MachineReg::Of(OperandKind::LdsToken), Op::InitOpnd);
-    SCLateInstInfo::Create(state.token);
+    state.token = FindOrMakeToken(entry);
     return state;
+  }
+
+  // The reads order themselves after the entry's LDS token, the last one where it has several.
+  static SCMachineInst* FindOrMakeToken(SCMachineBlock* entry) {
+    for (SCMachineInst* inst = entry->GetLastInst(); inst; inst = inst->Prev()) {
+      if (inst->Is(Op::InitOpnd) && inst->GetDst() && inst->GetDst()->kind == OperandKind::LdsToken) return inst;
+    }
+    SCMachineInst* const token =
+        MachineBuilder::AfterEntryPseudos(entry).EmitTo(MachineReg::Of(OperandKind::LdsToken), Op::InitOpnd);
+    SCLateInstInfo::Create(token);
+    return token;
   }
 
   // M0 bounds the accesses by the size of the LDS. The entry block's move of that size serves them if it has one.

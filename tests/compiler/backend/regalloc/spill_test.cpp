@@ -299,7 +299,7 @@ TEST(Spilling, SlotsPastTheImmediateOffsetAreAddressedThroughARegister) {
 // The slots reloaded most often move into the LDS that the client grants, 4 bytes for each thread of the group from the
 // end of what the shader uses already; a grant smaller than one slot moves nothing.
 // Only where the slots are compacted, which counts their reloads. M0 bounds the accesses by the size of the LDS, with
-// the entry block's move of that size where it has one.
+// the entry block's move of that size where it has one; the reads follow the entry's LDS token where it has one.
 TEST(Spilling, HotSlotsMoveIntoTheLdsThatTheClientGrants) {
   struct Case {
     u32 grantedDwords;
@@ -313,6 +313,9 @@ TEST(Spilling, HotSlotsMoveIntoTheLdsThatTheClientGrants) {
     const u32 ldsSize = p.compiler->Isa().GetLdsBytesPerComputeUnit();
     SCMachineInst* const existing = hasLimit ? p.b.EmitTo(MachineReg::NewM0(), SMovB32, ldsSize) : nullptr;
     if (existing) existing->SetKept();
+    SCMachineInst* const token =
+        hasLimit ? p.b.EmitTo(MachineReg::Of(OperandKind::LdsToken), InitOpnd) : nullptr;
+    if (token) token->SetKept();
     p.compiler->Options().Set(Option::CompactSpillSlots, compacted);
     constexpr u32 kThreads = 64, kUsedBefore = 10, kFirstOffset = 12;
     p.compiler.chip.tuning.ldsSpillDwords = grantedDwords;
@@ -344,6 +347,15 @@ TEST(Spilling, HotSlotsMoveIntoTheLdsThatTheClientGrants) {
     for (const SCMachineInst* limit : limits) EXPECT_EQ(limit->GetSrc(0)->Imm32(), ldsSize);
     if (existing) {
       EXPECT_THAT(limits, testing::ElementsAre(existing));
+    }
+    std::vector<SCMachineInst*> tokens;
+    for (SCMachineInst* input : Find(p, InitOpnd)) {
+      if (input->GetDst()->kind == OperandKind::LdsToken) tokens.push_back(input);
+    }
+    EXPECT_EQ(tokens.size(), movable == 0 && !token ? 0u : 1u) << PrintMachineIr(p.cfg);
+    for (const SCMachineInst* read : Find(p, DsReadB32)) EXPECT_EQ(read->GetSrcDef(1), tokens.at(0));
+    if (token) {
+      EXPECT_THAT(tokens, testing::ElementsAre(token));
     }
     u32 expected = kFirstOffset;
     for (const u32 offset : offsets) {

@@ -61,6 +61,7 @@ BlitResult BlitDevice::DecompressSurface(BlitEngineContext& engine, const BlitDe
         return NotSupported;
       kind = BlitKind::EliminateFastClear;
       break;
+    default: return Invalid;
   }
 
   BlitOperation op = NewSurfaceOperation(*this, engine, *kind, surface, true);

@@ -120,7 +120,8 @@ void BlitClient::Trim() {
   DriverFree(std::exchange(scratch_, nullptr));
   scratchCapacity_ = 0;
   for (BlitEngineContext* context : contexts_) {
-    if (context && !context->IsBusy()) context->AuxCache()->ReleaseEntries();
+    // A context whose cache could not be made works without one.
+    if (context && !context->IsBusy() && context->AuxCache()) context->AuxCache()->ReleaseEntries();
   }
   if (library_ && ownsLibrary_) (void)library_->Trim();
 }

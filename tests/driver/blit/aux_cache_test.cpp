@@ -512,6 +512,12 @@ TEST_P(BlitAuxViewsTest, TrimReleasesWhatIdleEnginesKeep) {
   EXPECT_EQ(cache.Memory(AuxKind::Kind6).size, 0u);
   // The array was freed: the next one is made anew, of the size asked for.
   EXPECT_NE(Client().GetScratchArray(4), nullptr);
+
+  // A context whose cache could not be made is trimmed all the same.
+  BlitAuxSurfaceCache* own = Engine().AuxCache();
+  Engine().SetAuxCache(nullptr);
+  Client().Trim();
+  Engine().SetAuxCache(own);
 }
 
 // Work that the engine has written into the buffer still being recorded may use its surfaces, though nothing that

@@ -375,6 +375,12 @@ TEST_P(BlitCopyTest, RefusesSurfaceWorkItCannotDo) {
        BlitResult::Ok},
       {"not in place", [&] { return Library().DecompressSurface(Engine(), {.surface = plain}); },
        BlitResult::NotSupported},
+      {"a mode outside the list",
+       [&] {
+         return Library().DecompressSurface(
+             Engine(), {.flags = BlitDecompressFlag::InPlace, .mode = BlitDecompressMode(99), .surface = plain});
+       },
+       BlitResult::Invalid},
       {"one plane of a colour surface",
        [&] {
          return Library().DecompressSurface(Engine(),

@@ -116,7 +116,7 @@ bool IsThreeSourceCode(IrOp op) {
 // The clause temporaries are not the thread's: they hold values only within a clause, outside its register count.
 void SCCodeGeneratorClassic::NoteRegister(i32 reg) {
   if (reg >= 0 && reg <= i32(grouped::AluSelector::LastRegister) && !IsClauseTemporary(reg))
-    usedRegisters[0] = std::max(usedRegisters[0], u32(reg) + 1);
+    wordRegisters = std::max(wordRegisters, u32(reg) + 1);
 }
 
 void SCCodeGeneratorClassic::RecordConstantRead(u32 selector, u32 channel, std::optional<u32> value, bool inFile) {

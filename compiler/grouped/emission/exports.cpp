@@ -236,8 +236,8 @@ void SCCodeGeneratorClassic::SetRingAddress(const SCInst& inst, SCWord& word) {
   const u32 base = inst.Io().index;
   if (!address.inRegister) {
     fields_.Set(word, WordField::MemWriteType, u32(MemoryWriteType::Literal));
-    fields_.Set(word, WordField::MemArrayBase, (base + address.offset) * kRingOutputDwords);
-    fields_.Set(word, WordField::MemArraySize, inst.Io().burst);
+    SetExtent(word, WordField::MemArrayBase, (base + address.offset) * kRingOutputDwords);
+    SetExtent(word, WordField::MemArraySize, inst.Io().burst);
     return;
   }
   const SCInst* const index = inst.GetSrcDef(2);
@@ -253,8 +253,8 @@ void SCCodeGeneratorClassic::SetRingAddress(const SCInst& inst, SCWord& word) {
   NoteRegister(indexReg);
   fields_.Set(word, WordField::MemWriteType, u32(MemoryWriteType::Register));
   fields_.Set(word, WordField::MemIndexReg, u32(indexReg));
-  fields_.Set(word, WordField::MemArrayBase, base * kRingOutputDwords);
-  fields_.Set(word, WordField::MemArraySize, ringDwords - base - 1);
+  SetExtent(word, WordField::MemArrayBase, base * kRingOutputDwords);
+  SetExtent(word, WordField::MemArraySize, ringDwords - base - 1);
 }
 
 void SCCodeGeneratorClassic::VisitRingWrite(SCInst& inst) {

@@ -471,9 +471,12 @@ void MarkPredicatedIf(SCBlock* block) {
       block->flags.Has(BlockFlag::SinkingRefused)) {
     block->flags.Set(BlockFlag::PredicateMode);
   }
+  // A jump that lost its loop needs the branch of every if above it.
   if (const SCLoopJumpBlock* const jump = block->As<SCLoopJumpBlock>()) {
     const SCLoopHeaderBlock* const loop = jump->header;
-    if (!loop->isRepeat || !loop->flags.Has(BlockFlag::PredicateMode)) ClearPredicateModeUp(block->idom, loop);
+    if (!loop || !loop->isRepeat || !loop->flags.Has(BlockFlag::PredicateMode)) {
+      ClearPredicateModeUp(block->idom, loop);
+    }
   }
   if (block->flags.Has(BlockFlag::HasMemAccess)) {
     const bool fromDominator = block->IsIfHeader() || block->IsLoopHeader() || block->IsBreakOrContinue();

@@ -338,12 +338,11 @@ class SCClassicProgramBuilder {
   // The ALU-clause words of the main program whose clause kills.
   SCArenaVector<u32> killingClauses;
   u32 copyParameterExports = 0;
-  // Registers that the program uses, by register class 0 and 2, as selection found them.
-  std::array<u32, 2> usedRegisters{};
+  // The highest register that a word names, plus one, by register class 0 (the clause temporaries aside).
+  u32 wordRegisters = 0;
   u32 extraStackEntries = 0;
   // Dword positions in the ALU words of literals that receive the resident groups less one.
   SCArenaVector<u32> literalRelocs;
-  i32 residentWaves = 0;
   SCProgramStats stats;
   SCCopyProgramState copyState;
   // The words that the embedded data of the program went to.
@@ -385,6 +384,7 @@ class SCClassicProgramBuilder {
   void PushAccounting();
   SCResidencyInputs GatherResidencyInputs() const;
   // Of register class 0: those selection used, and those below the highest that an input claimed.
+  u32 RangeRegisterCount(u32 range) const;
   u32 OrdinaryRegisterCount() const;
   bool KeepsTrailingAluClause(const SCProgramStreams& program) const;
   void RemoveTrailingAluClause(SCProgramStreams& program);

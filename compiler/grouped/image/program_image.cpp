@@ -5,6 +5,7 @@
 #include "compiler/api/classic_result.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/retry_strategy.h"
+#include "compiler/grouped/allocation/register_maps.h"
 #include "compiler/grouped/image/program_builder.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/unit/shader_unit.h"
@@ -25,6 +26,8 @@ constexpr u32 kThreadsPerSimdWide = 1024;
 constexpr u32 kWideSimdGeneration = 5;
 constexpr i32 kMaxResidentGroups = 16;
 constexpr u32 kSharedMemoryRounding = 4;
+// The register ranges that the statistics count.
+constexpr u32 kOrdinaryRange = 0, kClauseLocalRange = 2;
 // Bytes of memory that the waves of generations 5 and 6 share; the older chips have none.
 constexpr u32 kSharedMemoryCapacity = 4096;
 
@@ -117,19 +120,21 @@ SCResidencyInputs SCClassicProgramBuilder::GatherResidencyInputs() const {
           .singleGroup = compute.singleGroupResident,
           .wideSimd = target_.Family() == kWideSimdGeneration,
           .sharedCapacity = target_.Family() >= 5 ? kSharedMemoryCapacity : 0,
-          .registersPerThread = SCTargetClassic::kRegistersPerThread,
+          .registersPerThread = target_.GetRegisterPool(),
           .reservedRegisters = target_.GetReservedRegistersA(),
           .hasRegisterMarkers = compute.preallocatedRegisters != 0 || compute.localSizeExtra != 0,
           .usedRegisters = OrdinaryRegisterCount()};
 }
 
-// The registers that the hardware loads with inputs are the program's too, read or not.
+// The registers of one range up to the highest in use, those that the hardware loads with inputs among them, read or
+// not.
+u32 SCClassicProgramBuilder::RangeRegisterCount(u32 range) const {
+  return u32(FindHighestUsedInRange(compiler_.Unit(), range) + 1);
+}
+
+// A thread is given the registers that its words name too, where no allocation marked them used.
 u32 SCClassicProgramBuilder::OrdinaryRegisterCount() const {
-  const SCBitVector& free = compiler_.Unit().freeRegisters;
-  for (u32 reg = free.size(); reg-- > 0;) {
-    if (!free.Test(reg)) return std::max(usedRegisters[0], reg + 1);
-  }
-  return usedRegisters[0];
+  return std::max(wordRegisters, RangeRegisterCount(kOrdinaryRange));
 }
 
 void SCClassicProgramBuilder::FinishProgram() {
@@ -143,9 +148,10 @@ void SCClassicProgramBuilder::FinishProgram() {
     LayoutProgram(true);
   }
   if (compiler_.Stage() == SCStage::Compute && target_.Family() >= 5) {
-    residentWaves = ComputeResidentWaves();
-    const u32 wavesPerGroup = DivRoundUp(compiler_.Unit().compute.groupSize.Product(), target_.GetWaveSize());
-    const u32 groups = i32(wavesPerGroup) <= 0 ? 1 : u32(residentWaves) / wavesPerGroup;
+    ComputeState& compute = compiler_.Unit().compute;
+    compute.residentWaves = ComputeResidentWaves();
+    const u32 wavesPerGroup = DivRoundUp(compute.groupSize.Product(), target_.GetWaveSize());
+    const u32 groups = i32(wavesPerGroup) <= 0 ? 1 : u32(compute.residentWaves) / wavesPerGroup;
     // The program reads how many of its groups run at once from literals that selection left for it.
     const std::span<u32> dwords{reinterpret_cast<u32*>(main_.alu.data()), 2 * main_.alu.size()};
     for (const u32 position : literalRelocs) {
@@ -153,7 +159,7 @@ void SCClassicProgramBuilder::FinishProgram() {
       dwords[position] = groups - 1;
     }
   }
-  stats.registers = {OrdinaryRegisterCount(), usedRegisters[1]};
+  stats.registers = {OrdinaryRegisterCount(), RangeRegisterCount(kClauseLocalRange)};
   stats.instructions = stats.cfWords + fetchTotal + aluGroupTotal;
 }
 

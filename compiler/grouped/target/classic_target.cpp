@@ -303,7 +303,7 @@ u32 SCTargetClassic::GetMaxTempRegisters() const {
     compiler_.Fail(SCError::InvalidShader, "a thread group of no threads");
   }
   const i32 waves = (threads + waveSize - 1) / waveSize;
-  i32 pool = i32(Word(SCClientStateWord::RegisterPool) - compute.preallocatedRegisters);
+  i32 pool = i32(GetRegisterPool() - compute.preallocatedRegisters);
   const bool sharesMemory = compute.ldsBytes != 0;
   if (!HasFeatureG() && sharesMemory && waves >= 2) {
     const i32 storage = Family() == 5 ? kParamStorageFamily5 : kParamStorage;

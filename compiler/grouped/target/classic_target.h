@@ -338,6 +338,8 @@ class SCTargetClassic final : public SCTargetBase {
   u32 GetInputRegisterG() const { return Word(SCClientStateWord::Word2698); }
   u32 GetWaveSize() const override { return Word(SCClientStateWord::WaveSize); }
   u32 GetReservedRegistersA() const { return Word(SCClientStateWord::ReservedRegisters); }
+  // The registers of a SIMD lane, which the waves that run at once share.
+  u32 GetRegisterPool() const { return Word(SCClientStateWord::RegisterPool); }
   static constexpr u32 GetReservedRegistersB() { return kReservedRegistersB; }
   // What a ring's stride in outputs is multiplied by to give its size in dwords.
   static constexpr u32 GetRingScale() { return grouped::kRingLayout.scaleValue + 1; }

@@ -129,6 +129,8 @@ struct ComputeState {
   // any of which leaves a group one register of its share.
   u32 preallocatedRegisters = 0;
   i32 localSizeExtra = 0;
+  // The earlier generations' finished program: the waves of its groups that run at once.
+  i32 residentWaves = 0;
 
   SCIlSymbol* groupCountValue = nullptr;
   SCIlSymbol* groupSizeValue = nullptr;

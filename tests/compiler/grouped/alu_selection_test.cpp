@@ -250,7 +250,7 @@ TEST(ClassicAluSources, RegistersPastTheThreadsTemporariesCountDownFromTheTopOfT
       EXPECT_EQ(Get(bench, alu[0], WordField::AluSrc0Select), c.word);
       EXPECT_EQ(Get(bench, alu[1], WordField::AluDstReg), c.word);
       const bool isClauseTemporary = c.word >= 126;
-      EXPECT_EQ(bench.generator->usedRegisters[0], isClauseTemporary ? 2u : c.word + 1);
+      EXPECT_EQ(bench.generator->wordRegisters, isClauseTemporary ? 2u : c.word + 1);
     }
   }
 }

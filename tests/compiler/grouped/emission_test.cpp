@@ -1766,6 +1766,24 @@ TEST(ClassicEmission, ARingWriteOrderedAfterTheViewsIsAcknowledgedAndWaitedFor) 
   }
 }
 
+// A ring write at an output whose first dword the array base cannot hold fails the compile, where the field cut to
+// its width wrote the output over another.
+TEST(ClassicEmission, ARingWritePastWhatItsArrayBaseHoldsIsRefused) {
+  for (const u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    Bench bench(generation, {}, {}, SCStage::Geometry);
+    SCInst* const value = bench.InRegister(3);
+    SCInst* const write = bench.Op(IrOp::RingWrite, 0, kAllChannels, {value});
+    write->SetDstReg(RegType::Temp, 0);
+    write->SetSwizzle(1, Swizzle::Identity());
+    write->SetSrcLiteralInt(2, 0, 0, 0, 0);
+    write->Io().index = (1u << 13) / grouped::kRingLayout.outputDwords;
+    EXPECT_EQ(bench.Emit(), SCError::ScratchLimit);
+    EXPECT_NE(bench.compiler->LastFailure().find("more than its field holds"), std::string::npos)
+        << bench.compiler->LastFailure();
+  }
+}
+
 // Position and parameter exports fill the channels the value leaves unset with (0, 0, 0, 1); colour exports mask
 // them. The words decode to those selects and run on the executor to those values.
 TEST(ClassicEmission, ExportsFillOrMaskTheChannelsTheyLeaveUnset) {

@@ -143,8 +143,9 @@ TEST(GroupLegalisation, AClampedFetchLeavesTheClampToAMove) {
 // it needs the branch: the walk up the dominators from there takes the mode off the ifs on the way.
 TEST(GroupLegalisation, DivergentIfsRunInPredicateModeUnlessWhatTheyHoldNeedsTheBranch) {
   enum class Access { None, InThenArm, AtTheExit };
-  for (const Access access : {Access::None, Access::InThenArm, Access::AtTheExit}) {
-    SCOPED_TRACE(int(access));
+  for (const auto& [access, detached] :
+       {std::pair{Access::None, false}, {Access::InThenArm, false}, {Access::AtTheExit, false}, {Access::None, true}}) {
+    SCOPED_TRACE(testing::Message() << int(access) << (detached ? ", the break without its loop" : ""));
     test::TestCompiler compiler(6, SCStage::Vertex);
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 64;
     ASSERT_EQ(compiler.RunThrough(earlier::FlowProgram(), "ReassignScalarChannels"), SCError::None)
@@ -167,6 +168,12 @@ TEST(GroupLegalisation, DivergentIfsRunInPredicateModeUnlessWhatTheyHoldNeedsThe
     header->flags.Set(BlockFlag::SinkingRefused);
     header->thenBlock->flags.Set(BlockFlag::HasMemAccess, access == Access::InThenArm);
     unit.Exit()->flags.Set(BlockFlag::HasMemAccess, access == Access::AtTheExit);
+    // A jump whose loop link is lost still needs the branches above it.
+    if (detached) {
+      for (SCBlock* const block : unit.Blocks()) {
+        if (SCLoopJumpBlock* const jump = block->As<SCLoopJumpBlock>()) jump->header = nullptr;
+      }
+    }
     compiler->Options().Set(Option::MarkPredicatedIfs);
     SCTargetModel& model = compiler->ClassicTarget().Model();
     ASSERT_EQ(compiler->Try([&] { model.PrepareUnitForGroups(unit); }), SCError::None) << compiler->LastFailure();

@@ -175,9 +175,42 @@ TEST(FinishProgram, ComputeProgramsLearnHowManyGroupsRunAtOnce) {
     p.Alu(2);
     p.literalRelocs.push_back(3);
     ASSERT_EQ(f.Run([&] { p.FinishProgram(); }), SCError::None);
-    EXPECT_EQ(p.residentWaves, waves);
+    EXPECT_EQ(f.compiler->Unit().compute.residentWaves, waves);
     EXPECT_EQ(High32(p.Streams(false).alu[1]), u32(waves / 4 - 1));  // waves of 4 a group, less one
     EXPECT_EQ(p.stats.instructions, 2u);                             // The clause's word and its group.
+  }
+}
+
+// The statistics count each range's registers up to the highest in use, from the range's start: ordinary ones, and
+// the clause-local ones above them. The register pool of the client decides how many groups the registers allow.
+TEST(FinishProgram, CountsEachRangesRegistersAndSizesGroupsByThePool) {
+  struct Case {
+    u32 pool;
+    i32 waves;
+  };
+  // Six ordinary registers a thread and groups of four waves, three of which fit beside each other by their threads
+  // and shared memory: a pool of 128 holds 21 waves, and the three groups give two by the power of two; a pool of 32
+  // holds five waves, one group; a pool of 16 not one group.
+  for (const Case& c : {Case{128, 8}, Case{32, 4}, Case{16, 0}}) {
+    SCOPED_TRACE(testing::Message() << "pool " << c.pool);
+    ProgramFixture f(SCStage::Compute, 6, {{SCClientStateWord::RegisterPool, c.pool}});
+    SCShaderUnit& unit = f.compiler->Unit();
+    unit.compute.groupSize = {256, 1, 1};
+    unit.compute.ldsDwordsPerThread = 1;
+    ClassicRegisterMaps& maps = unit.classic.maps;
+    maps.rangeLow = {0, 10, 10, 13};
+    maps.rangeHigh = {10, 10, 13, 13};
+    for (const u32 reg : {2u, 5u, 11u}) unit.freeRegisters.Clear(reg);
+    TestProgram& p = *f.program;
+    p.Alu(1);
+    const SCError error = f.Run([&] { p.FinishProgram(); });
+    if (c.waves == 0) {
+      EXPECT_EQ(error, SCError::OutOfRegisters);
+      continue;
+    }
+    ASSERT_EQ(error, SCError::None) << f.compiler->LastFailure();
+    EXPECT_EQ(p.stats.registers, (std::array<u32, 2>{6, 2}));
+    EXPECT_EQ(f.compiler->Unit().compute.residentWaves, c.waves);
   }
 }
 

@@ -31,7 +31,8 @@ HResult CoreDevice::CreateStream(const StreamRequest& request) {
   // A shared device has no contexts; its main stream is refused by the chunk manager.
   if (IsShared() && engine != EngineType::Main) return HResult::OutOfMemory;
   Owned<CmdStream> stream = Device().GetAdapter().Factory().CreateStream(*this, request);
-  if (!stream || Failed(stream->Init())) return HResult::OutOfMemory;
+  if (!stream) return HResult::OutOfMemory;
+  QOR_TRY(stream->Init());
 
   const LockGuard guard(streams_.StreamLock());
   streams_.Set(ToUnderlying(engine), stream.get());
@@ -55,10 +56,10 @@ void CoreDevice::FinishStreams() {
   }
 }
 
-// The older interfaces can fall back on a kernel that patches addresses. Direct3D 12 hands them to the application.
+// A main stream that cannot be made with residency is tried once more without it.
 HResult CoreDevice::InitMainStream() {
   const HResult result = CreateStream(EngineType::Main, StreamKind::Graphics);
-  const bool canFallBack = ownMemory_ && memory_->Paging().IsEnabled() && Device().Level() != InterfaceLevel::D3d12;
+  const bool canFallBack = ownMemory_ && memory_->Paging().IsEnabled();
   if (Succeeded(result) || !canFallBack) return result;
   memory_->Paging().Disable();
   return CreateStream(EngineType::Main, StreamKind::Graphics);

@@ -219,19 +219,22 @@ TEST(CoreDevice, AFailedSwitchIntoSyncObjectModeIsUndoneAndTriedAgain) {
 
 // A main stream that cannot be made with residency on is made once more without it, and the device works without GPU
 // addresses.
+// On every interface level.
 TEST(CoreDevice, MakesItsMainStreamWithoutResidencyWhenItCannotWithIt) {
-  bool fellBack = false;
-  for (u32 n = 1, reached = true; reached && !fellBack; ++n) {
-    CoreDriver driver;
-    driver.kernel.FailCall(n);
-    const HResult result = driver.CreateDevice();
-    reached = driver.kernel.HasFailedCall();
-    driver.kernel.FailCall(0);
-    if (!reached || result != HResult::Ok || driver.Core().Memory().Paging().IsEnabled()) continue;
-    fellBack = true;
-    EXPECT_TRUE(driver.Core().MainStream().Flush(FlushReason::Application));
+  for (const u32 level : {CoreDriver::kD3d11_2Interface, kD3d12Interface}) {
+    bool fellBack = false;
+    for (u32 n = 1, reached = true; reached && !fellBack; ++n) {
+      CoreDriver driver;
+      driver.kernel.FailCall(n);
+      const HResult result = driver.CreateDevice(level);
+      reached = driver.kernel.HasFailedCall();
+      driver.kernel.FailCall(0);
+      if (!reached || result != HResult::Ok || driver.Core().Memory().Paging().IsEnabled()) continue;
+      fellBack = true;
+      EXPECT_TRUE(driver.Core().MainStream().Flush(FlushReason::Application));
+    }
+    EXPECT_TRUE(fellBack) << std::hex << level;
   }
-  EXPECT_TRUE(fellBack);
 }
 
 struct DxgiTest : testing::Test, CoreDriver {

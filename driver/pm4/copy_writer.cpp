@@ -57,6 +57,12 @@ constexpr u32 RowsAndPitch(const CopySurface& tiled) {
   return Pair(Bits<0, 11>(LastMicroTileAcross(tiled.pitch)), tiled.height - 1);
 }
 
+// Two coordinates of whole micro tiles, in elements: the destination's in the low half.
+constexpr u32 OldTilePair(u32 destination, u32 source) {
+  constexpr BitField kDestination{3, 11}, kSource{19, 11};
+  return kDestination(destination / kMicroTileWidth) | kSource(source / kMicroTileWidth);
+}
+
 u32 OldSliceWord(const CopySurface& tiled) {
   constexpr BitField kPipeConfig{26, 5};
   return LastTileOfSlice(tiled) | kPipeConfig(tiled.tiling.pipeConfig);
@@ -65,7 +71,7 @@ u32 OldSliceWord(const CopySurface& tiled) {
 u32 OldTilingWord(const CopySurface& tiled) {
   constexpr BitField kAspect{16, 2}, kBankWidth{18, 2}, kBankHeight{21, 2}, kLog2ElementBytes{24, 3}, kMode{27, 4};
   return kAspect(tiled.tiling.macroAspect) | kBankWidth(tiled.tiling.bankWidth) | kBankHeight(tiled.tiling.bankHeight) |
-         kLog2ElementBytes(ElementSizeCode(tiled.elementBytes)) | kMode(ToHwTileMode(tiled.tileMode));
+         kLog2ElementBytes(ElementSizeCode(tiled.elementBytes)) | kMode(ToUnderlying(tiled.arrayMode));
 }
 
 // All but what the two sides of a copy between tiled surfaces share.
@@ -73,7 +79,7 @@ u32 MacroTilingWord(const CopySurface& tiled) {
   constexpr BitField kMode{3, 4}, kTileSplit{11, 3}, kBankWidth{15, 2}, kBankHeight{18, 2}, kBanks{21, 2};
   constexpr BitField kAspect{24, 2}, kPipeConfig{26, 5};
   const TileInfoCodes& tiling = tiled.tiling;
-  return kMode(ToHwTileMode(tiled.tileMode)) | kTileSplit(tiling.tileSplit) | kBankWidth(tiling.bankWidth) |
+  return kMode(ToUnderlying(tiled.arrayMode)) | kTileSplit(tiling.tileSplit) | kBankWidth(tiling.bankWidth) |
          kBankHeight(tiling.bankHeight) | kBanks(tiling.banks) | kAspect(tiling.macroAspect) |
          kPipeConfig(tiling.pipeConfig);
 }
@@ -126,8 +132,8 @@ void CopyWriter::ConditionalExecute(GpuAddress condition, u32 dwords, u32 refere
 void CopyWriter::CopyBytes(GpuAddress destination, GpuAddress source, u32 byteCount) {
   assert(byteCount <= MaxByteCopy());
   if (!format_.oldPacketSet) return CopyDwords(destination, source, byteCount);
-  Append(
-      {old_header::kCopyBytes | byteCount, Low32(destination), Low32(source), OldHigh(destination), OldHigh(source)});
+  Append({old_header::kCopyBytes | old_header::kCount(byteCount), Low32(destination), Low32(source),
+          OldHigh(destination), OldHigh(source)});
 }
 
 void CopyWriter::CopyDwords(GpuAddress destination, GpuAddress source, u32 byteCount, bool flag) {
@@ -188,11 +194,9 @@ void CopyWriter::CopyTiledWindow(const CopySurface& tiled, const CopySurface& li
   Append({new_header::kCopyTiledWindow | new_header::kDirection(direction)});
   TiledSide(tiled, TilingWord(tiled));
   LinearSide(linear);
-  WindowSize(AlignUp(width * linear.elementBytes, 4) / linear.elementBytes, height);
+  WindowSize(width, height);
 }
 
-// The corners and the size of the window keep their low bits, which a window of whole micro tiles, the only kind that
-// the counts in micro tiles could carry, leaves 0.
 void CopyWriter::CopyBetweenTiled(const CopySurface& destination, const CopySurface& source, u32 width, u32 height) {
   if (format_.oldPacketSet) {
     constexpr BitField kTileSplit{3, 3}, kBanks{7, 2}, kMicroType{9, 2};
@@ -203,14 +207,17 @@ void CopyWriter::CopyBetweenTiled(const CopySurface& destination, const CopySurf
     }
     Append({OldTilingWord(source) | kTileSplit(source.tiling.tileSplit) | kBanks(source.tiling.banks) |
                 kMicroType(source.microType),
-            Pair(destination.x, source.x), Pair(destination.y, source.y),
-            kDestinationSlice(destination.slice) | kSourceSlice(source.slice)});
-  } else {
-    Append({new_header::kCopyBetweenTiled});
-    TiledSide(source, TilingWord(source));
-    TiledSide(destination, MacroTilingWord(destination));
+            OldTilePair(destination.x, source.x), OldTilePair(destination.y, source.y),
+            kDestinationSlice(destination.slice) | kSourceSlice(source.slice),
+            Pair(AlignDown(width, kMicroTileWidth), AlignDown(height, kMicroTileHeight)), 1});
+    return;
   }
-  WindowSize(width, height, kMicroTileWidth);
+  Append({new_header::kCopyBetweenTiled});
+  TiledSide(source, TilingWord(source));
+  TiledSide(destination, MacroTilingWord(destination));
+  if (!format_.writeBackCache) return WindowSize(width, height);
+  constexpr BitField kLastTileAcross{3, 11}, kLastTileDown{19, 11};
+  Append({kLastTileAcross(width / kMicroTileWidth - 1) | kLastTileDown(height / kMicroTileHeight - 1), 0});
 }
 
 void CopyWriter::WriteStateA(const std::array<u32, 5>& words) {
@@ -253,9 +260,9 @@ void CopyWriter::LinearSide(const CopySurface& linear) {
           Pair(Bits<0, 12>(linear.slice), linear.pitch - 1), Bits<0, 28>(linear.height * linear.pitch - 1)});
 }
 
-// Chips with a write-back cache take each size less one unit.
-void CopyWriter::WindowSize(u32 width, u32 height, u32 unit) {
-  if (format_.writeBackCache) return Append({Pair(width - unit, height - unit), 0});
+// Chips with a write-back cache take each size less one, and a depth of 0 for one slice.
+void CopyWriter::WindowSize(u32 width, u32 height) {
+  if (format_.writeBackCache) return Append({Pair(width - 1, height - 1), 0});
   Append({Pair(width, height), 1});
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/bits.h"
 #include "driver/formats/addressing/tile_mode.h"
+#include "driver/formats/addressing/tile_registers.h"
 #include "driver/pm4/dword_writer.h"
 #include "interface/handles.h"
 
@@ -22,7 +23,7 @@ struct CopySurface {
   u32 x = 0, y = 0, slice = 0;
 
   // Of a tiled surface.
-  TileMode tileMode = TileMode::LinearGeneral;
+  ArrayMode arrayMode = ArrayMode::LinearGeneral;
   MicroTileType microType = MicroTileType::Display;
   TileInfoCodes tiling;
 };
@@ -60,11 +61,11 @@ class CopyWriter : public DwordWriter {
 
   // Windows of one slice.
   void CopyLinearWindow(const CopySurface& destination, const CopySurface& source, u32 width, u32 height);
-  // The newer format widens the window to whole dwords.
   void CopyTiledWindow(const CopySurface& tiled, const CopySurface& linear, CopyDirection direction, u32 width,
                        u32 height);
-  // The corners and the size are whole micro tiles, and the two sides have one element size and micro-tile type.
-  // The older format keeps this many bits of each slice.
+  // The two sides have one element size and micro-tile type. The older format places the window by whole micro tiles
+  // and the newest chips count its size in them: there the bits below a micro tile are dropped. The older format keeps
+  // this many bits of each slice.
   static constexpr u32 kOldSliceBits = 11;
   void CopyBetweenTiled(const CopySurface& destination, const CopySurface& source, u32 width, u32 height);
 
@@ -77,7 +78,7 @@ class CopyWriter : public DwordWriter {
   void OldLinearSide(const CopySurface& linear);
   void TiledSide(const CopySurface& tiled, u32 tilingWord);
   void LinearSide(const CopySurface& linear);
-  void WindowSize(u32 width, u32 height, u32 unit = 1);
+  void WindowSize(u32 width, u32 height);
 };
 
 }  // namespace qor::pm4

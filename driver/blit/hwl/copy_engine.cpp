@@ -55,15 +55,17 @@ class CopyEngineJob {
   bool HasValidIndex(const BlitSurface& surface) const {
     return surface.tileIndex == kLinearTileIndex || tiling_.HasEntry(surface.tileIndex);
   }
-  bool CanDescribe(const BlitSurface& surface) const {
-    return ToCopyTileMode(tiling_.EntryOf(surface).arrayMode).has_value();
-  }
   // The later chips move the rows of a window between tiled and linear memory in whole dwords.
   bool CanCopyTiledWindow(u32 width) const { return !later_ || width * elementBytes_ % 4 == 0; }
-  // The later chips count a window between tiled surfaces in micro tiles less one, so it spans one at least.
-  bool CanCopyBetweenTiled(const BlitRect& rect) const {
-    return !later_ || rect.Width() == 0 || rect.Height() == 0 ||
-           (rect.Width() >= kMicroTileWidth && rect.Height() >= kMicroTileHeight);
+  // A window between tiled surfaces is placed by whole micro tiles on family 110, and its size counted in them there
+  // and on the newest chips (less one, so that it spans one at least); the bits below a micro tile would be lost.
+  bool CanCopyBetweenTiled(const BlitRect& from, const BlitRect& to) const {
+    const auto whole = [](i32 across, i32 down) {
+      return across % kMicroTileWidth == 0 && down % kMicroTileHeight == 0;
+    };
+    if (from.Width() == 0 || from.Height() == 0) return true;
+    if (!later_ && !(whole(from.x0, from.y0) && whole(to.x0, to.y0))) return false;
+    return (later_ && !device_.Chip().isNewest) || whole(i32(from.Width()), i32(from.Height()));
   }
   u64 RectBytes() const { return u64{rect_.Width()} * rect_.Height() * elementBytes_; }
   u64 PitchBytes(const BlitSurface& surface) const { return u64{surface.pitch} * elementBytes_; }
@@ -155,7 +157,7 @@ class CopyEngineJob {
   BlitResult CopyLinearAndTiled() {
     const bool toTiled = tiling_.IsTiled(target_);
     const BlitSurface &tiled = toTiled ? target_ : op_.Source(), &linear = toTiled ? op_.Source() : target_;
-    if (!CanDescribe(tiled) || !CanCopyRows(tiled, linear)) return NotSupported;
+    if (!CanCopyRows(tiled, linear)) return NotSupported;
     const CopyDirection direction = toTiled ? CopyDirection::ToTiled : CopyDirection::FromTiled;
     const u32 tiledRow = toTiled ? u32(rect_.y0) : 0, linearRow = toTiled ? 0 : u32(rect_.y0);
     const u32 rows = rect_.Height(), width = std::min(tiled.pitch, linear.pitch), rowBytes = width * elementBytes_;
@@ -180,11 +182,12 @@ class CopyEngineJob {
   }
 
   BlitResult CopyWindows() {
-    if (!std::has_single_bit(elementBytes_) || !CanDescribe(op_.Source()) || !CanDescribe(target_)) return NotSupported;
+    if (!std::has_single_bit(elementBytes_)) return NotSupported;
     const bool fromTiled = tiling_.IsTiled(op_.Source()), toTiled = tiling_.IsTiled(target_);
-    for (const BlitRect& rect : op_.sourceRects) {
+    for (size_t i = 0; i < op_.sourceRects.size(); ++i) {
+      const BlitRect& rect = op_.sourceRects[i];
       if (fromTiled != toTiled && !CanCopyTiledWindow(rect.Width())) return NotSupported;
-      if (fromTiled && toTiled && !CanCopyBetweenTiled(rect)) return NotSupported;
+      if (fromTiled && toTiled && !CanCopyBetweenTiled(rect, op_.destRects[i])) return NotSupported;
     }
     const DmaPacketSizes& sizes = out_.Sizes();
     const u32 dwords = fromTiled != toTiled ? sizes.tiledWindow : toTiled ? sizes.betweenTiled : sizes.linearWindow;

@@ -31,13 +31,6 @@ u32 OwnFlags(const BlitSurface& surface) { return surface.flags.Has(BlitSurfaceF
 
 }  // namespace
 
-std::optional<TileMode> ToCopyTileMode(ArrayMode mode) {
-  for (u32 code = 0; IsValidTileMode(TileMode(code)); ++code) {
-    if (ToHwTileMode(TileMode(code)) == ToUnderlying(mode)) return TileMode(code);
-  }
-  return std::nullopt;
-}
-
 DmaPackets::DmaPackets(BlitDevice& device, CmdStream& stream, u32 destinationFlags)
     : device_(device),
       stream_(stream),
@@ -61,7 +54,7 @@ CopySurface DmaPackets::Describe(DmaWindow window) const {
           .x = window.x,
           .y = window.y,
           .slice = tiled || later_ ? surface.sliceOffset : 0,
-          .tileMode = *ToCopyTileMode(entry.arrayMode),
+          .arrayMode = entry.arrayMode,
           .microType = entry.microType,
           .tiling = later_ ? surface.tiling : entry.codes};
 }
@@ -160,8 +153,10 @@ void DmaPackets::Fill(BlitMemory destination, u32 bytes, u32 value, bool byteFil
                     : out.FillDwords(destination.address, value, bytes);
 }
 
+// Both formats take a dword of 0 for a packet that does nothing.
 void DmaPackets::Nop() {
-  if (HasRoom(1)) Packet(1).Nop(1);
+  constexpr u32 kNop = 0;
+  if (HasRoom(1)) Packet(1).Append({kNop});
 }
 
 }  // namespace qor

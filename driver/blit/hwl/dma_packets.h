@@ -17,9 +17,6 @@ struct DmaPacketSizes {
   u32 copy, rows, linearWindow, tiledWindow, betweenTiled, condition, fill;
 };
 
-// No value for the paged modes that the copy packets' writers cannot name.
-std::optional<TileMode> ToCopyTileMode(ArrayMode mode);
-
 // The caller reserves the room. Each writer registers the addresses in its packet with the client; without room it
 // registers none and writes nothing.
 class DmaPackets {

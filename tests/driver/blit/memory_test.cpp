@@ -431,6 +431,28 @@ TEST_P(BlitSurfaceTest, RefusesLayoutsThatDoNotFit) {
   EXPECT_EQ(Copy(linear, rect, wide, rect), BlitResult::Invalid);
 }
 
+// A window between tiled surfaces is placed by whole micro tiles on family 110 and sized in them on the newest chips:
+// a window that these cannot carry is refused, and every other is copied exactly.
+TEST_P(BlitSurfaceTest, AWindowBetweenTiledSurfacesThatItsPacketCannotCarryIsRefused) {
+  const BlitChip& chip = Library().Chip();
+  const struct {
+    const char* name;
+    BlitRect from, to;
+    bool fits;
+  } kCases[] = {
+      {"whole micro tiles", {8, 16, 24, 32}, {16, 8, 32, 24}, true},
+      {"corners inside micro tiles", {9, 16, 25, 32}, {16, 3, 32, 19}, chip.isLater},
+      {"a size of part of a micro tile", {8, 16, 20, 28}, {16, 8, 28, 20}, chip.isLater && !chip.isNewest},
+  };
+  for (const auto& [name, from, to, fits] : kCases) {
+    SCOPED_TRACE(name);
+    Image source = NewImage(true), target = NewImage(true);
+    EXPECT_EQ(Copy(source, from, target, to, BlitFlag::Windows, {}, fits),
+              fits ? BlitResult::Ok : BlitResult::NotSupported);
+    EXPECT_TRUE(target.buffer.Matches());
+  }
+}
+
 // The copy engine's packets register each address with its patch kind and dword, both halves apart; family 110 knows
 // a tiled address by its 256-byte units, in one dword.
 class BlitDmaReferenceTest : public BlitTest {
@@ -523,6 +545,31 @@ TEST_P(BlitDmaReferenceTest, EachPacketRegistersItsAddressesAtTheirDwords) {
     EXPECT_EQ(patches, expected);
     EXPECT_NE(window[0] | window[1], 0u);
   }
+}
+
+// A tiled surface of any array mode, the paged ones too, is described to the copy engine with its mode; a packet that
+// does nothing is a dword of 0 in both formats.
+TEST_P(BlitDmaReferenceTest, APacketNamesTheArrayModeOfItsTiledSurface) {
+  DmaPackets dma(*library_, *Engine(BlitPath::CopyEngine).DmaStream(), 0);
+  const bool later = library_->Chip().isLater;
+  for (u32 mode = 2; mode < 16; ++mode) {
+    SCOPED_TRACE(mode);
+    BlitSurface tiled = BlitSurface::Row({nullptr, 0x200000}, BlitFormat::R8G8B8A8Unorm, 64);
+    tiled.height = tiled.alignedHeight = 64;
+    tiled.tileIndex = kNoTileIndex;
+    tiled.tileMode = ArrayModeToBlitTileMode(ArrayMode(mode), later);
+    std::array<u32, 32> window{};
+    library_->SetCommandWindow(window);
+    dma.CopyTiledToTiled({tiled}, {tiled}, 8, 8);
+    library_->SetCommandWindow(std::nullopt);
+    EXPECT_EQ(later ? (BitField{3, 4}.Get(window[6])) : (BitField{27, 4}.Get(window[7])), mode);
+  }
+  std::array<u32, 4> window;
+  window.fill(~0u);
+  library_->SetCommandWindow(window);
+  dma.Nop();
+  library_->SetCommandWindow(std::nullopt);
+  EXPECT_EQ(window[0], 0u);
 }
 
 // The graphics engine's packets register their addresses the same way.

@@ -75,7 +75,7 @@ TEST(CopyPackets, EachChipGetsItsForm) {
   using W = CopyWriter;
   static constexpr CopySurface kLinear{kA, 64, 16, 4, 1, 2};
   static constexpr CopySurface kTiled{
-      kB, 64, 16, 4, 8, 8, 1, TileMode::Thin2D, MicroTileType::Thin, {3, 1, 2, 1, 4, 5}};
+      kB, 64, 16, 4, 8, 8, 1, ArrayMode::Thin2D, MicroTileType::Thin, {3, 1, 2, 1, 4, 5}};
   static constexpr CopySurface kOtherLinear{kB, 32, 8, 4, 5, 6};
   static constexpr CopySurface kTiledRows = [] {
     CopySurface rows = kTiled;
@@ -136,14 +136,44 @@ TEST(CopyPackets, FieldsKeepTheirWidths) {
             0x401u);
   EXPECT_EQ(Written<CopyWriter>(kOld, [](CopyWriter& out) { out.CopyLinearWindow(kTwelve, kTwelve, 3, 2); })[8], 1u);
   static constexpr CopySurface kTiledTwelve{
-      kB, 64, 16, 12, 8, 8, 1, TileMode::Thin2D, MicroTileType::Thin, {3, 1, 2, 1, 4, 5}};
+      kB, 64, 16, 12, 8, 8, 1, ArrayMode::Thin2D, MicroTileType::Thin, {3, 1, 2, 1, 4, 5}};
   EXPECT_EQ(
       Written<CopyWriter>(kNew, [](CopyWriter& out) { out.CopyBetweenTiled(kTiledTwelve, kTiledTwelve, 16, 8); })[6],
       0x1568A120u);
-  static constexpr CopySurface kFrom{kB, 64, 16, 4, 16, 24, 0x801, TileMode::Thin2D, MicroTileType::Thin, {}};
-  static constexpr CopySurface kTo{kA, 64, 16, 4, 32, 8, 0x7FF, TileMode::Thin2D, MicroTileType::Thin, {}};
+  static constexpr CopySurface kFrom{kB, 64, 16, 4, 16, 24, 0x801, ArrayMode::Thin2D, MicroTileType::Thin, {}};
+  static constexpr CopySurface kTo{kA, 64, 16, 4, 32, 8, 0x7FF, ArrayMode::Thin2D, MicroTileType::Thin, {}};
   const Words old = Written<CopyWriter>(kOld, [](CopyWriter& out) { out.CopyBetweenTiled(kTo, kFrom, 16, 8); });
   EXPECT_THAT(std::span(old).subspan(8), testing::ElementsAre(0x100020, 0x180008, 0x107FF, 0x80010, 1));
+}
+
+// A window between tiled surfaces is placed by whole micro tiles on the older format, and sized in them, less one, on
+// chips with a write-back cache; the bits below a micro tile are dropped there and kept by the other chips.
+TEST(CopyPackets, AWindowBetweenTiledSurfacesCountsMicroTilesWhereItsFieldsDo) {
+  static constexpr CopySurface kFrom{kB, 64, 16, 4, 17, 26, 0, ArrayMode::Thin2D, MicroTileType::Thin, {}};
+  static constexpr CopySurface kTo{kA, 64, 16, 4, 35, 9, 0, ArrayMode::Thin2D, MicroTileType::Thin, {}};
+  const auto write = [](CopyWriter& out) { out.CopyBetweenTiled(kTo, kFrom, 21, 13); };
+  const Words old = Written<CopyWriter>(kOld, write), later = Written<CopyWriter>(kNew, write),
+              writeBack = Written<CopyWriter>(kWriteBack, write);
+  EXPECT_THAT(std::span(old).subspan(8), testing::ElementsAre(0x100020, 0x180008, 0, 0x80010, 1));
+  EXPECT_THAT(std::span(later).subspan(13), testing::ElementsAre(0xD0015, 1));
+  EXPECT_THAT(std::span(writeBack).subspan(13), testing::ElementsAre(0x8, 0));
+  const auto large = [](CopyWriter& out) { out.CopyBetweenTiled(kTo, kFrom, 0x4000, 0x2000); };
+  EXPECT_EQ(Written<CopyWriter>(kWriteBack, large)[13], 0x1FF83FF8u);
+}
+
+// Every array mode of the tiling field reaches the packets, the paged ones too.
+TEST(CopyPackets, TheTilingWordCarriesEveryArrayMode) {
+  for (u32 mode = 0; mode < 16; ++mode) {
+    SCOPED_TRACE(mode);
+    CopySurface tiled{kB, 64, 16, 4, 0, 0, 0, ArrayMode(mode), MicroTileType::Display, {}};
+    std::array<u32, 32> space;
+    CopyWriter later(kNew, space);
+    later.CopyTiledWindow(tiled, {kA, 64, 16, 4}, CopyDirection::FromTiled, 8, 8);
+    EXPECT_EQ((BitField{3, 4}.Get(space[6])), mode);
+    CopyWriter old(kOld, space);
+    old.CopyTiledWindow(tiled, {kA, 64, 16, 4}, CopyDirection::FromTiled, 8, 8);
+    EXPECT_EQ((BitField{27, 4}.Get(space[2])), mode);
+  }
 }
 
 // A fill's count keeps the width of its field, and a fill of dwords whole dwords.

@@ -514,6 +514,7 @@ TEST_P(BlitCopies, ABoxCopiedIntoABoxOfAnotherSubresourceKeepsEveryBit) {
     Shape to, from;
     ddi::Box toBox, fromBox;
     RegionCopyMode mode = RegionCopyMode::Any;
+    bool copied = true;
   };
   const Shape image{ResourceDimension::Texture2D, DxgiFormat::R8G8B8A8Unorm, 32, 16, 1, 1, BindFlag::ShaderResource};
   const Shape target{ResourceDimension::Texture2D,
@@ -524,6 +525,7 @@ TEST_P(BlitCopies, ABoxCopiedIntoABoxOfAnotherSubresourceKeepsEveryBit) {
                      1,
                      BindFlag::ShaderResource | BindFlag::RenderTarget};
   const Shape volume{ResourceDimension::Texture3D, DxgiFormat::R32Float, 9, 7, 5, 1, BindFlag::ShaderResource};
+  const BlitChip& chip = Core().Blits()->Library()->Chip();
   const Case cases[] = {
       {"whole targets", target, target, {0, 0, 0, 32, 16, 1}, {0, 0, 0, 32, 16, 1}},
       {"a box of a larger surface",
@@ -532,11 +534,20 @@ TEST_P(BlitCopies, ABoxCopiedIntoABoxOfAnotherSubresourceKeepsEveryBit) {
        {5, 3, 0, 30, 16, 1},
        {7, 0, 0, 32, 13, 1}},
       {"volume slices", volume, volume, {2, 1, 0, 8, 6, 3}, {0, 0, 2, 6, 5, 5}},
+      // Family 110 places a window between tiled surfaces by whole micro tiles, and the newest chips count its size in
+      // them: those refuse a box that the packet cannot carry, and the other chips copy it.
       {"a box on the copy engine",
        target,
        target,
        {4, 2, 0, 20, 12, 1},
        {9, 5, 0, 25, 15, 1},
+       RegionCopyMode::CopyEngine,
+       chip.isLater && !chip.isNewest},
+      {"a box of whole micro tiles on the copy engine",
+       target,
+       target,
+       {8, 0, 0, 24, 8, 1},
+       {16, 8, 0, 32, 16, 1},
        RegionCopyMode::CopyEngine},
       {"whole targets on the copy engine",
        target,
@@ -555,24 +566,24 @@ TEST_P(BlitCopies, ABoxCopiedIntoABoxOfAnotherSubresourceKeepsEveryBit) {
     Subresource& source = from->SubresourceAt(0);
     Model expected = Fill(target);
     Model origin = Fill(source);
-    Copy(expected, c.toBox, origin, c.fromBox, ElementBytes(target));
+    if (c.copied) Copy(expected, c.toBox, origin, c.fromBox, ElementBytes(target));
     if (c.mode == RegionCopyMode::CopyEngine) Core().SyncMode().Enable();
-    EXPECT_EQ(hwl.CopyRegionBoxes(source, target, c.fromBox, c.toBox, {.mode = c.mode}), HResult::Ok);
+    EXPECT_EQ(hwl.CopyRegionBoxes(source, target, c.fromBox, c.toBox, {.mode = c.mode}),
+              c.copied ? HResult::Ok : HResult::Fail);
     device_.Call<LayerOp::Flush>({0});
     EXPECT_TRUE(Read(target).bytes == expected.bytes);
     EXPECT_TRUE(Read(source).bytes == origin.bytes);
   }
 
-  // The later chips' copy engine counts a window between tiled surfaces in micro tiles less one.
+  // Family 110 and the newest chips count a window between tiled surfaces in whole micro tiles.
   {
     Resource* to = Create(target);
     Resource* from = Create(target);
     ASSERT_TRUE(to && from);
     const ddi::Box sevenRows{0, 0, 0, 16, 7, 1};
-    const bool later = Core().Blits()->Library()->Chip().isLater;
     EXPECT_EQ(hwl.CopyRegionBoxes(from->SubresourceAt(0), to->SubresourceAt(0), sevenRows, sevenRows,
                                   {.mode = RegionCopyMode::CopyEngine}),
-              later ? HResult::Fail : HResult::Ok);
+              chip.isLater && !chip.isNewest ? HResult::Ok : HResult::Fail);
     device_.Call<LayerOp::Flush>({0});
   }
 

@@ -25,7 +25,7 @@ CopySurface TiledSurfaceOf(const CopySide& side) {
                       .x = side.x,
                       .y = side.y,
                       .slice = side.z,
-                      .tileMode = mip.tileMode,
+                      .arrayMode = ArrayMode(pm4::ToHwTileMode(mip.tileMode)),
                       .microType = layout.codes.microType,
                       .tiling = layout.codes.tile};
   if (side.plane == 1) surface.tiling.tileSplit = layout.codes.secondPlaneTileSplit;
@@ -45,7 +45,7 @@ bool FitsWindow(const CopySide& side, u32 width) {
 }
 
 bool ShareMicroTiles(const CopySurface& a, const CopySurface& b, u32 width, u32 height) {
-  return (a.x | a.y | b.x | b.y | width | height) % kMicroTileWidth == 0 && a.tileMode == b.tileMode &&
+  return (a.x | a.y | b.x | b.y | width | height) % kMicroTileWidth == 0 && a.arrayMode == b.arrayMode &&
          a.microType == b.microType && a.tiling == b.tiling;
 }
 

@@ -146,6 +146,8 @@ enum class BlitFlag : u32 {
   TargetAsSource = 1 << 27,    // a copy that reads its first target as a second source, to convert into its format
   ConvertsSource = 1 << 29,    // a copy that converts from its source's format
   Kind7Option = 1 << 28,       // of a kind-7 operation of two planes, which chooses its program by it
+  ColorMatrix = 1u << 30,      // a copy from video converts through `colorMatrix`
+  RotatedSource = 1u << 31,    // the source's corners turn by `rotation`, as a rotated destination's do
 };
 QOR_FLAGS(BlitFlag)
 
@@ -163,6 +165,27 @@ struct PresentConstants {
   const VideoLayoutRecord* layout = nullptr;
   std::array<float, 4> sourceCoords{};
   std::array<float, 4> targetCoords{};
+};
+
+// A rectangle of one plane of a multi-plane conversion, and the extent of that plane.
+struct BlitPlaneRect {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  float width = 1, height = 1;
+};
+
+// What the multi-plane conversion (Present) gives its programs beyond its surfaces. Its builder fills it.
+struct BlitPlaneConversion {
+  // Word 0 the plane count (1 to 3), word 1 a value, word 2 a flag, then the words of the planes; a word beyond the
+  // block reads as 0.
+  std::span<const u32> block;
+  std::array<float, 12> colorMatrix{};
+  std::array<BlitPlaneRect, 2> planeRects{};
+  std::array<float, 4> corners{};  // the source's texture coordinates s0, t0, s1, t1
+  std::array<float, 2> size{};     // of the offsets that the second plane's transform takes
+  bool normalized = false;         // the plane rectangles are given in normalised coordinates
+  bool firstTransformOnly = false;
+  bool offsetsBySize = false;
+  bool turnsCorners = false;  // the corners turn by `rotation`, and the second plane's transform does not
 };
 
 // It lives in its builder's frame, as do the surfaces and rectangles. Executing it may change the surfaces.
@@ -205,11 +228,12 @@ struct BlitOperation {
   std::array<u32, 2> blendFactors{};
   BlitColor blendConstant{};
   BlitGeometry geometry = BlitGeometry::Rectangles;
-  std::span<const float> vertices;         // 12 floats: three positions
-  std::span<const float> extraVertexData;  // the floats that follow each vertex
-  const u32* constants = nullptr;          // the words that some operations give their shaders
-  u32 level = 0;                           // of operation 7: 0 to 15, which its program reads as a fraction
-  const YuvToRgb* colorMatrix = nullptr;   // of a copy from video: the conversion to RGB
+  std::span<const float> vertices;              // 12 floats: three positions
+  std::span<const float> extraVertexData;       // the floats that follow each vertex
+  const u32* constants = nullptr;               // the words that some operations give their shaders
+  u32 level = 0;                                // of operation 7: 0 to 15, which its program reads as a fraction
+  const YuvToRgb* colorMatrix = nullptr;        // of a copy from video: the conversion to RGB
+  const BlitPlaneConversion* planes = nullptr;  // of Present
   const BlitDepthStencilState* depthStencil = nullptr;  // of DrawVerticesWithDepth
   BlitMemory condition;                                 // a conditional copy runs when this dword is 1
 

@@ -144,7 +144,9 @@ BlitResult BlitDevice::CopyFromVideo(BlitOperation& op) const {
   SplitVideoPlanes(op.Source().format, 0, planes, PlaneSplit::Planes);
   BlitOperation pass = op;
   pass.kind = BlitKind::CopyFromVideo;
-  if (!pass.colorMatrix) pass.colorMatrix = &kYuvToRgb;
+  // A caller that gives no conversion of its own takes the device's.
+  if (!pass.Has(BlitFlag::ColorMatrix) || !pass.colorMatrix) pass.colorMatrix = &kYuvToRgb;
+  pass.flags |= BlitFlag::ColorMatrix;
   pass.sources = {planes.data(), op.Source().format == BlitFormat::ThreePlanes ? 3u : 2u};
   const BlitResult result = Execute(pass);
   op.TakeProgress(pass);

@@ -243,12 +243,82 @@ void SetPackedPlaneConstants(const BlitOperation& op, BlitConstantBlock& pixel) 
 
 // Each row of the conversion to RGB, with the offset that the row applies folded into its fourth column.
 void SetColorMatrixConstants(const BlitOperation& op, BlitConstantBlock& pixel) {
-  if (!op.colorMatrix) return;
+  if (!op.Has(BlitFlag::ColorMatrix) || !op.colorMatrix) return;
   const YuvToRgb& matrix = *op.colorMatrix;
   const BlitColor& o = matrix.offsets;
   for (u32 k = 0; k < matrix.rows.size(); ++k) {
     const BlitColor& r = matrix.rows[k];
     pixel.SetFloats(k, {r[0], r[1], r[2], o[0] * r[0] + o[1] * r[1] + o[2] * r[2]});
+  }
+}
+
+// Two vectors that place the first or the second plane's rectangle: a scale of a half for normalised coordinates and
+// the plane's ends, or, for coordinates in texels, a texel to either side; both halved for two planes, and taken across
+// the plane or down it as the turn lays it.
+std::array<std::array<float, 4>, 2> PlaneTransform(const BlitPlaneRect& rect, u32 rotation, bool normalized,
+                                                   u32 planeCount) {
+  const float s = normalized ? 0.5f : 1.0f;
+  const bool across = rotation % 2 == 0;
+  const float low = across ? rect.x0 : rect.y0, high = across ? rect.x1 : rect.y1;
+  const float extent = across ? rect.width : rect.height;
+  float a = normalized ? low * 0.5f : -1.0f / extent, b = normalized ? high * 0.5f : 1.0f / extent;
+  if (planeCount == 2) {
+    a *= 0.5f;
+    b *= 0.5f;
+  }
+  switch (rotation % 4) {
+    case 1: return {{{1, s, 0, b}, {1, s, 0, a}}};
+    case 2: return {{{s, 1, b, 0}, {s, 1, a, 0}}};
+    case 3: return {{{1, s, 0, a}, {1, s, 0, b}}};
+    default: return {{{s, 1, a, 0}, {s, 1, b, 0}}};
+  }
+}
+
+// The planes' placement, their own words and the colour conversion of the multi-plane conversion.
+void SetMultiPlaneConstants(BlitOperation& op, BlitConstantBlock& pixel) {
+  constexpr u32 kPlaneWordsFirst = 7, kMirrorClamp = 6;
+  if (!op.planes) return;
+  const BlitPlaneConversion& planes = *op.planes;
+  const auto word = [&](u32 i) { return i < planes.block.size() ? planes.block[i] : 0u; };
+  const auto words = [&](u32 vector, u32 first, u32 vectors) {
+    for (u32 v = 0; v < vectors; ++v)
+      pixel.Set(vector + v,
+                {word(first + 4 * v), word(first + 4 * v + 1), word(first + 4 * v + 2), word(first + 4 * v + 3)});
+  };
+  const u32 count = word(0), value = word(1);
+  if (!planes.firstTransformOnly) {
+    const auto& [w, h] = planes.size;
+    pixel.SetFloats(15, planes.offsetsBySize ? std::array<float, 4>{-1 / w, -1 / h, 0, 0} : std::array<float, 4>{});
+  }
+  for (u32 k = 0; k < 3; ++k) {
+    const float* row = &planes.colorMatrix[4 * k];
+    pixel.SetFloats(5 + k, {row[0], row[1], row[2], row[3]});
+  }
+  if (value == 0) {
+    if (count == 1) words(10, kPlaneWordsFirst, 2);
+    if (count == 2) {
+      words(8, kPlaneWordsFirst, 2);
+      words(12, kPlaneWordsFirst + 8, 2);
+    }
+    if (count == 3) words(8, kPlaneWordsFirst, 6);
+  }
+  words(14, 3, 1);
+  pixel.Set(4, {value, count >= 2, count != 2, planes.firstTransformOnly});
+  if (count >= 2) {
+    const auto first = PlaneTransform(planes.planeRects[0], op.rotation, planes.normalized, count);
+    pixel.SetFloats(0, first[0]);
+    pixel.SetFloats(1, first[1]);
+    if (!planes.firstTransformOnly) {
+      const u32 turn = planes.turnsCorners ? 0 : op.rotation;
+      const auto second = PlaneTransform(planes.planeRects[1], turn, planes.normalized, count);
+      pixel.SetFloats(2, second[0]);
+      pixel.SetFloats(3, second[1]);
+    }
+  }
+  constexpr BitField kClampFields{0, 9};
+  for (u32 sampler : {2u, 3u}) {
+    kClampFields.Set(op.engine.draw.pixelSamplers.samplers[sampler][0],
+                     kMirrorClamp | kMirrorClamp << 3 | kMirrorClamp << 6);
   }
 }
 
@@ -343,6 +413,7 @@ BlitResult ApplyOperationState(BlitOperation& op) {
     case 10: SetDepthWriteState(op, image); break;
     case 11: SetPackedPlaneConstants(op, pixel); break;
     case 12: SetColorMatrixConstants(op, pixel); break;
+    case 14: SetMultiPlaneConstants(op, pixel); break;
     case 25: SetEncodingCopyConstants(op, pixel); break;
     case 15:
       SetStencilTestState(op, image);
@@ -549,8 +620,9 @@ void SetVertexConstants(const BlitOperation& op, u32 kind) {
       block.SetFloats(3, {op.drawOptions.Has(BlitDrawOption::MirrorX) ? -1.0f : 1.0f, 0, 0,
                           op.drawOptions.Has(BlitDrawOption::MirrorY) ? -1.0f : 1.0f});
       block.SetFloats(4, TurnMatrix(op.rotation));
-      // Whether the destination's corners turn; no operation of this library turns its sources' order.
-      block.SetFloats(5, {op.Has(BlitFlag::Rotated) ? 1.0f : 0.0f, 0, 0, 0});
+      // Whether the destination's corners turn, and whether the source's do.
+      block.SetFloats(5,
+                      {op.Has(BlitFlag::Rotated) ? 1.0f : 0.0f, op.Has(BlitFlag::RotatedSource) ? 1.0f : 0.0f, 0, 0});
       block.SetFloats(
           6, {multisampled ? 1 : 1 / sourceWidth, multisampled ? 1 : 1 / sourceHeight, SliceCoordinate(op), 0});
       block.SetFloats(7, {width, height, sourceWidth, sourceHeight});
@@ -575,6 +647,21 @@ void SetVertexConstants(const BlitOperation& op, u32 kind) {
       break;
     }
     case kExplicitVertices: block.SetFloats(0, {op.kind == DrawVertices ? 0.5f : 0.0f, 0, 0, 0}); break;
+    case kMultiPlaneRectangles: {
+      setCorners();
+      block.SetFloats(3, TurnMatrix(op.rotation));
+      block.SetFloats(4, {1 / sourceWidth, 1 / sourceHeight, 0, 0});
+      block.SetFloats(5, {width != 0 ? 1 / width : 0, height != 0 ? 1 / height : 0, 0, 0});
+      if (!op.planes) break;
+      // The corners of the source's texture coordinates, clockwise from the top left.
+      const auto& [s0, t0, s1, t1] = op.planes->corners;
+      const std::array<std::array<float, 2>, 4> corners{{{s0, t0}, {s1, t0}, {s1, t1}, {s0, t1}}};
+      for (u32 i = 0; i < 4; ++i) {
+        const u32 corner = op.planes->turnsCorners ? (i + 4 - op.rotation % 4) % 4 : i;
+        block.SetFloats(6 + corner, {corners[i][0], corners[i][1], 0, 0});
+      }
+      break;
+    }
     default: break;
   }
 }

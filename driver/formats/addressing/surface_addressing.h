@@ -141,6 +141,8 @@ class SurfaceAddressing {
 
   // The largest base alignment that any surface can need.
   virtual u64 MaxBaseAlignment() const = 0;
+  // 5 for the class of chip family 110, 6 for that of the later families.
+  virtual u32 Generation() const = 0;
 
   u32 Pipes(const TileInfo& info) const;
   std::span<const AddressEquation> Equations() const { return {equations_.data(), equationCount_}; }
@@ -152,8 +154,6 @@ class SurfaceAddressing {
 
   virtual bool DecodeTables(const TilingConfig& config) = 0;
   virtual u32 MaxSamples() const = 0;
-  // 5 for the class of chip family 110, 6 for that of the later families.
-  virtual u32 Generation() const = 0;
 
   // Completes a macro-tiled entry of the tile-mode table, for a surface or from a known macro mode. The first returns
   // the macro-mode index.

@@ -10,11 +10,11 @@ class SurfaceAddressingGen5 final : public SurfaceAddressing {
   explicit SurfaceAddressingGen5(const SurfaceAddressingCreateInput& input);
 
   u64 MaxBaseAlignment() const override;
+  u32 Generation() const override { return 5; }
 
  private:
   bool DecodeTables(const TilingConfig& config) override;
   u32 MaxSamples() const override { return 16; }
-  u32 Generation() const override { return 5; }
   bool MatchesMacroEntry(const TileModeTableEntry& entry, const TileInfo& info, bool isHint) const override;
   void ReplaceUnsupportedMode(SurfaceInfoRequest& request) const override;
   void ChooseTileIndex(const SurfaceInfoRequest& request, SurfaceInfoResult& result) const override;

@@ -4,10 +4,12 @@
 #include <map>
 
 #include "driver/blit/core/aux_surface_views.h"
+#include "driver/blit/hwl/dither_texture.h"
 #include "driver/blit/hwl/draw_setup.h"
 #include "driver/blit/hwl/draw_targets.h"
 #include "driver/blit/hwl/shaders/shader_registry.h"
 #include "driver/blit/hwl/shaders/shader_selection.h"
+#include "driver/formats/addressing/surface_addressing.h"
 #include "driver/formats/addressing/tile_registers.h"
 #include "driver/services/adapter.h"
 #include "tests/driver/blit/blit_fixture.h"
@@ -104,7 +106,7 @@ class BlitDrawStateTest : public BlitTest {
                                .options = options | BlitOption::GpuMemoryAllowed,
                                .gpuFamily = adapter.Caps().gpuFamily,
                                .tileModes = adapter.Chip().registers.tileModes,
-                               .addressing = Library().Tiling().Addressing()};
+                               .addressing = ownAddressing ? ownAddressing : Library().Tiling().Addressing()};
     info.gpus[0] = Library().Gpu();
     if (rasterConfig) info.gpus[0].rasterConfig = *rasterConfig;
     if (configure) configure(info.gpus[0]);
@@ -138,8 +140,37 @@ class BlitDrawStateTest : public BlitTest {
   BlitReportedWords ownReport{};
   BlitDevice* own = nullptr;
   BlitEngineContext* ownEngine = nullptr;
+  const SurfaceAddressing* ownAddressing = nullptr;  // none: the client's
 };
 QOR_ON_EVERY_CHIP(BlitDrawStateTest);
+
+// An addressing library of a generation that lays nothing out as the dither texture needs.
+class UnknownGenerationAddressing final : public SurfaceAddressing {
+ public:
+  UnknownGenerationAddressing() : SurfaceAddressing({}) {}
+  u64 MaxBaseAlignment() const override { return 256; }
+  u32 Generation() const override { return 8; }
+
+ private:
+  bool DecodeTables(const TilingConfig&) override { return true; }
+  u32 MaxSamples() const override { return 8; }
+  bool MatchesMacroEntry(const TileModeTableEntry&, const TileInfo&, bool) const override { return false; }
+  void ReplaceUnsupportedMode(SurfaceInfoRequest&) const override {}
+  void ChooseTileIndex(const SurfaceInfoRequest&, SurfaceInfoResult&) const override {}
+  bool HasLargeFixedMetadataBlock(u32) const override { return false; }
+};
+
+// The dither texture is laid out only by an addressing library of a generation from 1 to 7; with another, the texture
+// is not made and the dithered copy fails without writing.
+TEST_P(BlitDrawStateTest, AnAddressingLibraryOfAnUnknownGenerationMakesNoDitherTexture) {
+  const UnknownGenerationAddressing addressing;
+  ownAddressing = &addressing;
+  MakeOwnLibrary({}, Library().Callbacks());
+  ASSERT_NE(ownEngine, nullptr);
+  EXPECT_EQ(CreateDitherTexture(*ownEngine), BlitResult::Failed);
+  EXPECT_EQ(ownEngine->ditherSurface.memory.allocation, nullptr);
+  ReleaseOwnLibrary();
+}
 
 // Creation refuses a record without any callback that the library calls unasked; without the buffer base it makes the
 // library, whose operations that place data in the stream then fail. A library that is made reports its words to the
@@ -1050,6 +1081,8 @@ TEST_P(BlitDrawStateTest, ConversionsAndTheLevelCopyTakeTheirConstantsFromTheOpe
   EXPECT_TRUE(constantsOf(fromVideo).empty());
   const YuvToRgb matrix{{1, 2, 3, 0}, {{{1, 0, 2, 0}, {0, 1, 0, 0}, {0.5f, 0.5f, 1, 0}}}};
   fromVideo.colorMatrix = &matrix;
+  EXPECT_TRUE(constantsOf(fromVideo).empty());  // not asked to convert through it
+  fromVideo.flags |= BlitFlag::ColorMatrix;
   EXPECT_EQ(constantsOf(fromVideo), floats({1, 0, 2, 7, 0, 1, 0, 2, 0.5f, 0.5f, 1, 4.5f}));
 
   BlitOperation encoding = operation(BlitKind::Kind25);
@@ -1248,9 +1281,102 @@ TEST_P(BlitDrawStateTest, TurnedRectanglesTakeTheirRowsOnlyWithTheirClipRectangl
       EXPECT_EQ(vertex.vectors[firstRow], clipsTurn ? turned : identity);
       if (vertexKind == kRectanglesWithSources) {
         EXPECT_EQ(vertex.vectors[5], floatWords({1, 0, 0, 0}));
+        op.flags |= BlitFlag::RotatedSource;
+        DrawState(op, vertexKind);
+        EXPECT_EQ(vertex.vectors[5], floatWords({1, 1, 0, 0}));
       }
     }
   }
+}
+
+// The multi-plane conversion places its source's corners, turned where it asks, and gives its pixel programs the
+// placement of its planes, their words by the plane count, and its colour conversion.
+TEST_P(BlitDrawStateTest, TheMultiPlaneConversionTakesItsCornersPlanesAndConversionAsConstants) {
+  ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, 32, 16, 1),
+      target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 2);
+  using Floats = std::array<float, 4>;
+  const auto floatWords = [](Floats values) {
+    BlitVector words;
+    for (u32 i = 0; i < 4; ++i) words[i] = FloatBits(values[i]);
+    return words;
+  };
+  std::array<u32, 31> block{};
+  for (u32 i = 0; i < block.size(); ++i) block[i] = 0x100 + i;
+  BlitPlaneConversion planes{.block = block,
+                             .planeRects = {{{0.25f, 0.5f, 0.75f, 1, 64, 32}, {0, 0.125f, 1, 0.375f, 64, 32}}},
+                             .corners = {0.125f, 0.25f, 0.75f, 0.5f},
+                             .size = {8, 4},
+                             .normalized = true,
+                             .offsetsBySize = true,
+                             .turnsCorners = true};
+  for (u32 i = 0; i < 12; ++i) planes.colorMatrix[i] = float(i + 1);
+  const auto draw = [&](u32 count, u32 value) {
+    block[0] = count;
+    block[1] = value;
+    BlitOperation op = Library().NewOperation(Engine(), BlitKind::Present);
+    op.sources = {&source.surface, 1};
+    op.targets = {&target.surface, 1};
+    op.destRects = {&whole, 1};
+    op.rotation = 1;
+    op.planes = &planes;
+    // What the draw leaves shows as zero, not as the draw before it wrote it.
+    Engine().draw.Constants(BlitConstantStage::Pixel).vectors = {};
+    DrawState(op, kMultiPlaneRectangles);
+  };
+  const BlitConstantBlock& vertex = Engine().draw.Constants(BlitConstantStage::Vertex);
+  const BlitConstantBlock& pixel = Engine().draw.Constants(BlitConstantStage::Pixel);
+
+  draw(3, 0);
+  EXPECT_EQ(vertex.count, 10u);
+  EXPECT_EQ(vertex.vectors[3], floatWords({0, -1, 1, 0}));
+  EXPECT_EQ(vertex.vectors[4], floatWords({1.0f / 32, 1.0f / 16, 0, 0}));
+  EXPECT_EQ(vertex.vectors[5], floatWords({1.0f / 16, 1.0f / 8, 0, 0}));
+  // Pair i goes to corner i - 1.
+  EXPECT_EQ(vertex.vectors[6], floatWords({0.75f, 0.25f, 0, 0}));
+  EXPECT_EQ(vertex.vectors[7], floatWords({0.75f, 0.5f, 0, 0}));
+  EXPECT_EQ(vertex.vectors[8], floatWords({0.125f, 0.5f, 0, 0}));
+  EXPECT_EQ(vertex.vectors[9], floatWords({0.125f, 0.25f, 0, 0}));
+  // Turned a quarter, the first plane is placed down its rectangle; the second, whose corners turn, across its own.
+  EXPECT_EQ(pixel.vectors[0], floatWords({1, 0.5f, 0, 0.5f}));
+  EXPECT_EQ(pixel.vectors[1], floatWords({1, 0.5f, 0, 0.25f}));
+  EXPECT_EQ(pixel.vectors[2], floatWords({0.5f, 1, 0, 0}));
+  EXPECT_EQ(pixel.vectors[3], floatWords({0.5f, 1, 0.5f, 0}));
+  EXPECT_EQ(pixel.vectors[4], (BlitVector{0, 1, 1, 0}));
+  for (u32 k = 0; k < 3; ++k) {
+    EXPECT_EQ(pixel.vectors[5 + k],
+              floatWords({float(4 * k + 1), float(4 * k + 2), float(4 * k + 3), float(4 * k + 4)}));
+  }
+  for (u32 v = 8; v < 14; ++v) {
+    const u32 first = 0x100 + 7 + 4 * (v - 8);
+    EXPECT_EQ(pixel.vectors[v], (BlitVector{first, first + 1, first + 2, first + 3}));
+  }
+  EXPECT_EQ(pixel.vectors[14], (BlitVector{0x103, 0x104, 0x105, 0x106}));
+  EXPECT_EQ(pixel.vectors[15], floatWords({-1.0f / 8, -1.0f / 4, 0, 0}));
+  EXPECT_EQ(Engine().draw.pixelSamplers.samplers[2][0] & 0x1FF, 0x1B6u);
+  EXPECT_EQ(Engine().draw.pixelSamplers.samplers[3][0] & 0x1FF, 0x1B6u);
+
+  // Two planes: their words apart, the placements halved; one plane: its words in the middle, and no placement.
+  draw(2, 0);
+  EXPECT_EQ(pixel.vectors[8], (BlitVector{0x107, 0x108, 0x109, 0x10A}));
+  EXPECT_EQ(pixel.vectors[10], (BlitVector{}));
+  EXPECT_EQ(pixel.vectors[12], (BlitVector{0x10F, 0x110, 0x111, 0x112}));
+  EXPECT_EQ(pixel.vectors[0], floatWords({1, 0.5f, 0, 0.25f}));
+  EXPECT_EQ(pixel.vectors[4], (BlitVector{0, 1, 0, 0}));
+  draw(1, 0);
+  EXPECT_EQ(pixel.vectors[10], (BlitVector{0x107, 0x108, 0x109, 0x10A}));
+  EXPECT_EQ(pixel.vectors[0], (BlitVector{}));
+  EXPECT_EQ(pixel.vectors[4], (BlitVector{0, 0, 1, 0}));
+
+  // A value in word 1 keeps the planes' words out; the first placement alone leaves the second and the offsets; plane
+  // rectangles in texels are placed by a texel to either side.
+  planes.firstTransformOnly = true;
+  planes.normalized = false;
+  draw(3, 5);
+  EXPECT_EQ(pixel.vectors[8], (BlitVector{}));
+  EXPECT_EQ(pixel.vectors[4], (BlitVector{5, 1, 1, 1}));
+  EXPECT_EQ(pixel.vectors[0], floatWords({1, 1, 0, 1.0f / 32}));
+  EXPECT_EQ(pixel.vectors[2], (BlitVector{}));
+  EXPECT_EQ(pixel.vectors[15], (BlitVector{}));
 }
 
 // A clear or a copy leaves out the synchronisation that its caller takes on, and takes the masked raster

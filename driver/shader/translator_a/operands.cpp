@@ -43,6 +43,7 @@ constexpr auto kRegisterTypes = [] {
   map(OperandType::DepthGreaterEqual, RegType::DepthGreaterEqual);
   map(OperandType::DepthLessEqual, RegType::DepthLessEqual);
   map(OperandType::CycleCounter, RegType::CycleCounter);
+  // The stream names the stencil reference output as it names depth, so a pixel shader that writes it is translated.
   map(OperandType::StencilRef, RegType::StencilRef);
   return types;
 }();

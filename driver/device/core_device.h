@@ -220,6 +220,7 @@ class CoreDevice : public DdiLayer,
   void UpdateSubresource(UpdateSubresourceArgs& args) override;
   void UpdateConstantBuffer(UpdateConstantBufferArgs& args) override;
   void GenerateMips(ViewObject* view) override;
+  void ConvertResource(ConvertResourceArgs& args) override { RefreshResourceView(args); }
   // The first frame-packed stereo primary and the first other frame-packed resource, while they live.
   Resource* StereoPrimary() const { return stereoPrimary_; }
   Resource* StereoResource() const { return stereoResource_; }
@@ -382,7 +383,7 @@ class CoreDevice : public DdiLayer,
   // Waits until the GPU has done all that was submitted; the hardware layer also has it flush its caches.
   virtual HResult WaitForIdle() { return HResult::Ok; }
   // Services of the hardware layer alone, which the core device answers with nothing.
-  virtual void RefreshResourceView() {}
+  virtual void RefreshResourceView(ConvertResourceArgs&) {}
   virtual u32 RunBlitQuery() { return 0; }
   virtual void HardwareNoOpA() {}
   virtual u32 HardwareQueryA() { return 0; }

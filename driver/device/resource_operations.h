@@ -8,6 +8,9 @@ namespace qor {
 
 class Resource;
 
+// A conversion is the hardware layer's to carry out on its views; the core device hands it on whole.
+struct ConvertResourceArgs {};
+
 // Without a box, the whole source subresource.
 struct CopySubresourceRegionArgs {
   Resource* destination;

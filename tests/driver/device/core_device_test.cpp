@@ -6,6 +6,7 @@
 #include <span>
 
 #include "driver/device/present.h"
+#include "driver/device/resource_operations.h"
 #include "driver/device/sync_object_mode.h"
 #include "driver/front/dxgi_entries.h"
 #include "driver/memory/stream/cmd_stream.h"
@@ -84,7 +85,9 @@ TEST(CoreDevice, AnswersTheHardwareLayersServicesWithNothing) {
   EXPECT_EQ(core.CoreDevice::RunBlitQuery(), 0u);
   EXPECT_EQ(core.CoreDevice::HardwareQueryA(), 0u);
   EXPECT_EQ(core.CoreDevice::GetHardwareContext(), nullptr);
-  core.CoreDevice::RefreshResourceView();
+  ConvertResourceArgs conversion;
+  core.ConvertResource(conversion);  // handed to the hardware layer's view refresh, which has nothing to do
+  EXPECT_TRUE(driver.reportedErrors.empty());
   core.CoreDevice::HardwareNoOpA();
   core.CoreDevice::WriteOptionalMarker();
   EXPECT_EQ(core.BlitWithConversion(), HResult::NotImplemented);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/grouped/hardware_codes.h"
 #include "compiler/grouped/groups/group_traits.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/target_ops.h"
@@ -40,6 +41,11 @@ bool HasCrossClauseRead(const SCInst& inst) {
   return false;
 }
 
+bool IsFifthSlotOnly(const SCInst& inst) {
+  const grouped::CodeRow* const row = grouped::FindCodeForMiddleOpcode(u16(ToUnderlying(inst.Opcode())));
+  return row && row->IsFifthSlotOnly();
+}
+
 bool IsHalfPairWritten(ChannelSet written) { return !written.HasAny(kChannelsXY) || !written.HasAny(kChannelsZW); }
 
 }  // namespace
@@ -72,10 +78,13 @@ u32 GetGroupSlotCount(const SCInst* groupStart, bool countMarked) {
   for (const SCInst* inst = groupStart; inst && !inst->IsMarker(); inst = inst->Next()) {
     const bool counts = inst->IsLive() && !inst->Has(InstFlag::WritesNothing) && inst->Has(OpTrait::AluClass);
     if (counts) {
+      // A channel's operation in the fifth slot still holds its channel's slot: where no member took that slot, its
+      // filler word is one more. An operation that only the fifth slot runs goes there unmarked.
       const ChannelSet written = inst->WrittenChannels();
-      if (!inst->Has(InstFlag::TransPlaced)) {
+      const bool fifthOnly = IsFifthSlotOnly(*inst);
+      if (!inst->Has(InstFlag::TransPlaced) && !fifthOnly) {
         taken |= written;
-      } else if (written.Count() == 1 && !taken.HasAll(written) && inst->IsPurePerChannel()) {
+      } else if (written.Count() == 1 && !taken.HasAll(written) && (fifthOnly || inst->IsPurePerChannel())) {
         ++slots;
       }
       slots += GetInstSlotCost(*inst);

@@ -442,11 +442,13 @@ TEST(GroupSize, WholeGroupAndPairOperationsTakeTheirSlotsWhateverTheyWrite) {
 }
 
 // A member placed in the trans slot that writes one channel takes a slot more while no other member writes that
-// channel; a move of an integer literal reads -1, 0 and 1 inline, and any other integer from a literal word.
+// channel, and so does one that only the trans slot runs, placed there or not; a move of an integer literal reads -1,
+// 0 and 1 inline, and any other integer from a literal word.
 TEST(GroupSize, ATransPlacedChannelAndIntegerMovesCountAsTheHardwarePlacesThem) {
   struct Member {
     ChannelSet written;
     bool transPlaced;
+    IrOp op = IrOp::FAdd;
   };
   struct Case {
     const char* name;
@@ -457,6 +459,10 @@ TEST(GroupSize, ATransPlacedChannelAndIntegerMovesCountAsTheHardwarePlacesThem) 
       {"alone in the trans slot", {{ChannelSet::Of(kY), true}}, 2},
       {"beside a member that writes its channel", {{ChannelSet::Of(kY), false}, {ChannelSet::Of(kY), true}}, 2},
       {"beside a member of another channel", {{ChannelSet::Of(kX), false}, {ChannelSet::Of(kY), true}}, 3},
+      {"trans only, alone", {{ChannelSet::Of(kY), false, IrOp::Exp2}}, 2},
+      {"trans only, beside a member that writes its channel",
+       {{ChannelSet::Of(kY), false}, {ChannelSet::Of(kY), false, IrOp::Exp2}},
+       2},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
@@ -464,7 +470,9 @@ TEST(GroupSize, ATransPlacedChannelAndIntegerMovesCountAsTheHardwarePlacesThem) 
     program.Input(0);
     std::vector<SCInst*> adds;
     for (u32 i = 0; i < each.members.size(); ++i) {
-      adds.push_back(program.Emit(IrOp::FAdd, {program.R(i32(1 + i))}, {program.R(0), program.R(0)}));
+      const IrOp op = each.members[i].op;
+      adds.push_back(op == IrOp::FAdd ? program.Emit(op, {program.R(i32(1 + i))}, {program.R(0), program.R(0)})
+                                      : program.Emit(op, {program.R(i32(1 + i))}, {program.R(0)}));
       program.Output(program.R(i32(1 + i)));
     }
     ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));

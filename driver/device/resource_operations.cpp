@@ -197,10 +197,14 @@ void CoreDevice::UnmapDynamic(Resource* resource, u32 subresource) {
   resource->UnmapSubresource(subresource);
 }
 
+// Only memory that was renamed takes a renamed slice: a subresource without memory of its own has none.
 void CoreDevice::ApplySubresourceRename(ApplySubresourceRenameArgs& args) {
   if (!args.record || !IsValidSubresource(args.resource, args.subresource))
     return Device().SetError(HResult::InvalidArg);
-  if (args.record->buffer) args.resource->SubresourceAt(args.subresource).ApplyRename(*args.record);
+  if (!args.record->buffer) return;
+  Subresource& subresource = args.resource->SubresourceAt(args.subresource);
+  if (!subresource.Allocation()) return Device().SetError(HResult::InvalidArg);
+  subresource.ApplyRename(*args.record);
 }
 
 bool CoreDevice::ResourceIsStagingBusy(Resource* resource) { return resource && resource->IsBusy(); }

@@ -243,7 +243,7 @@ void Subresource::Clear(const ClearRecord& original) {
   const bool full = ClearsInFull(record);
   Vector<ddi::Box> blocks;
   if (device_->Device().Formats()[layout_->format].Has(FormatFlag::BlockCompressed) && record.boxCount != 0) {
-    if (!blocks.Resize(record.boxCount)) return;
+    if (!blocks.Resize(record.boxCount)) return device_->Device().SetError(HResult::OutOfMemory);
     for (u32 i = 0; i < record.boxCount; ++i) blocks[i] = ConvertBoxToBlocks(layout_->format, record.boxes[i]);
     record.boxes = blocks.begin();
   }

@@ -35,10 +35,11 @@ CmdStream& HwlDevice::ComputeModeStream() const {
   return computeMode_.selector == kMainStreamSelector || !compute ? MainStream() : *compute;
 }
 
+// A stream that has no room, not even in a fresh buffer, takes no padding.
 void HwlDevice::FlushAndWait(CmdStream& stream, FlushReason reason) {
-  stream.Reserve(1);
-  stream.WritePadding(stream.GetSpace(1));
-  stream.Advance(1);
+  const std::span<u32> padding = stream.GetSpace(1);
+  stream.WritePadding(padding);
+  stream.Advance(u32(padding.size()));
   const u32 fence = stream.OpenFenceId();
   (void)stream.Flush(reason);
   (void)stream.WaitForFence(fence);

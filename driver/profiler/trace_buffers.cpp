@@ -30,9 +30,15 @@ bool TraceBufferRing::Prepare(VidMemManager& memory, u32 alignment, u32 segments
                                             .segments = UnpackSegmentList(segments)});
     if (!buffers_[i]) return false;
   }
-  states_.fill(State::Free);
-  current_ = 0;
-  return true;
+  // A buffer that the client has mapped is its own until it unmaps it: nothing records into it meanwhile.
+  u32 firstFree = count_;
+  for (u32 i = count_; i-- > 0;) {
+    if (states_[i] == State::Mapped) continue;
+    states_[i] = State::Free;
+    firstFree = i;
+  }
+  current_ = firstFree < count_ ? firstFree : 0;
+  return firstFree < count_;
 }
 
 bool TraceBufferRing::MoveToNext() {

@@ -21,7 +21,8 @@ class TraceBufferRing {
   u32 Bytes() const { return bytes_; }
   [[nodiscard]] bool SetBytes(u32 bytes, u32 alignment);
 
-  // Buffers made where absent, every one free and the first current; false when one cannot be made.
+  // Buffers made where absent, every one but those the client has mapped free, and the first free one current; false
+  // when one cannot be made or none is free.
   [[nodiscard]] bool Prepare(VidMemManager& memory, u32 alignment, u32 segments);
   // To the first free buffer after the current one; false when there is none.
   bool MoveToNext();

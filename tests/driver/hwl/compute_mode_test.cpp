@@ -154,6 +154,23 @@ TEST_P(ComputeMode, AFlushThatCannotBeSubmittedFails) {
   EXPECT_EQ(Hwl().DoSendDeviceEscape(deviceFlush), HResult::Ok);
 }
 
+// The flush that begins the mode pads the buffer so that it submits; a stream without room takes no padding, and
+// keeps no room that it does not have.
+TEST_P(ComputeMode, TheFlushThatBeginsTheModePadsOnlyWhereThereIsRoom) {
+  SynchronizeCaptureArgs frame{.frame = 1, .fence = 1};
+  ASSERT_EQ(Hwl().DoSynchronizeCapture(frame), HResult::Ok);
+  CmdStream& stream = Hwl().MainStream();
+  stream.CloseKernelContext();
+  BeginCaptureRegionArgs begin{.value = 5, .selector = 1};
+  ASSERT_EQ(Hwl().DoBeginCaptureRegion(begin), HResult::Ok);
+  EXPECT_EQ(stream.WritePointer(), nullptr);
+  EXPECT_EQ(stream.FreeDwords(), 0u);
+  ASSERT_EQ(stream.ReopenKernelContext(), HResult::Ok);
+  EndCaptureRegionArgs end;
+  EXPECT_EQ(Hwl().DoEndCaptureRegion(end), HResult::Ok);
+  reportedErrors.clear();
+}
+
 TEST_P(ComputeMode, PacksTheDisplayConfiguration) {
   GetCaptureCapabilityArgs config{.first = 9, .second = 2, .fields = {1, 0, 0xF, 2, 0x5}};
   ASSERT_EQ(Hwl().DoGetCaptureCapability(config), HResult::Ok);

@@ -486,6 +486,30 @@ TEST_P(ThreadTraceTest, ABufferIsMappedOnceTheSampleHasEnded) {
   EXPECT_EQ(Send(session, Destroy), Done);
 }
 
+// A buffer that the client has mapped stays the client's through the next sample, which records into another one; it
+// goes back to the ring when it is unmapped.
+TEST_P(ThreadTraceTest, AMappedBufferIsLeftOutOfTheNextSample) {
+  const u64 session = NewSession();
+  const u64 trace = NewTrace(session);
+  ASSERT_EQ(Send(trace, TraceSetOption, {1, 2}), Done);
+  ASSERT_EQ(Send(session, Finalize), Done);
+  ThreadTraceMapping mapping{};
+  for (u32 sample = 0; sample < 2; ++sample) {
+    ASSERT_EQ(Send(session, Start), Done);
+    Dispatch(1, 1);
+    ASSERT_EQ(Send(session, End), Done);
+    WaitFor(session);
+    if (sample == 0) {
+      ASSERT_EQ(Map(trace, 0, mapping), Done);
+    }
+  }
+  EXPECT_EQ(Map(trace, 0, mapping), Invalid) << "still mapped";
+  EXPECT_EQ(ReadyCount(trace), 2u) << "the mapped one and the one that the second sample filled";
+  EXPECT_EQ(Send(trace, TraceUnmap, {0}), Done);
+  EXPECT_EQ(ReadyCount(trace), 1u);
+  EXPECT_EQ(Send(session, Destroy), Done);
+}
+
 // With two buffers and a restart at each command buffer, the trace moves on until no buffer is free.
 TEST_P(ThreadTraceTest, ARestartTakesTheNextFreeBuffer) {
   const u64 session = NewSession();

@@ -15,6 +15,7 @@
 #include "driver/services/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "platform/posix/testing.h"
 #include "tests/host/layered/layered_driver.h"
 #include "tests/support/resource_requests.h"
 
@@ -123,11 +124,31 @@ TEST_F(CoreOperations, AnAliasTakesTheDescriptionAndLayoutsOfItsSource) {
   EXPECT_EQ(alias.resource->SubresourceAt(0).Layout().pitch, source->SubresourceAt(0).Layout().pitch);
   EXPECT_FALSE(source->Desc().Has(ResourceDescFlag::SharesSourceAllocation));
   EXPECT_EQ(alias.resource->SubresourceAt(0).Allocation(), nullptr);
+  // Without memory of its own, it has no slice that a rename could have given it.
+  const RenameRecord rename{source->SubresourceAt(0).Allocation(), 0};
+  ApplySubresourceRenameArgs apply{alias.resource, 0, &rename};
+  device.Call<LayerOp::ApplySubresourceRename>({&apply});
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector{HResult::InvalidArg});
   device.Call<LayerOp::DestroyResource>({alias.resource});
   EXPECT_EQ(Texels(source), texels) << "the source keeps its memory";
   CreateResourceAliasArgs none{nullptr, 0x78, nullptr};
   EXPECT_EQ(device.Call<LayerOp::CreateResourceAlias>({&none}), HResult::Fail);
   EXPECT_EQ(device.TakeReportedErrors(), std::vector{HResult::Fail});
+}
+
+// A clear of a compressed texture counts its boxes in blocks; where there is no memory for them the clear is reported
+// and nothing is cleared.
+TEST_F(CoreOperations, AClearThatCannotCountItsBlocksIsReported) {
+  Resource* texture = Texture(DxgiFormat::BC1Unorm, BindFlag::ShaderResource);
+  ASSERT_NE(texture, nullptr);
+  Subresource& subresource = texture->SubresourceAt(0);
+  const UsageState before = subresource.Usage();
+  const ddi::Box box{0, 0, 0, 4, 4, 1};
+  platform::testing::FailHeapAllocationAfter(0);
+  subresource.Clear({.boxes = &box, .format = DxgiFormat::BC1Unorm, .boxCount = 1});
+  platform::testing::FailHeapAllocationAfter(std::nullopt);
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector{HResult::OutOfMemory});
+  EXPECT_EQ(subresource.Usage(), before);
 }
 
 // A query without a begin is ended only; its result is there once the end has been submitted, which a caller that may

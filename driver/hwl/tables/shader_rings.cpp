@@ -190,7 +190,7 @@ u32 StreamRing::FillDescriptors(std::span<Descriptor, kMaxDescriptors> descripto
     // Unless it is swizzled, these chips count a buffer's records in bytes.
     const bool countsBytes = settings_.variantB && strideField != 0 && !swizzled;
     descriptor[2] = kWaveThreads * (countsBytes ? strideField : 1);
-    base += u64{stride} * kWaveThreads;
+    base += u32{stride * kWaveThreads};  // a stream's share of the ring is counted in 32 bits
   }
   descriptors.back() = PlainDescriptor();
   return kMaxDescriptors;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 
+#include "driver/device/layer_chain.h"
 #include "driver/device/present.h"
 #include "driver/device/resource_operations.h"
 #include "driver/device/sync_object_mode.h"
@@ -295,6 +296,52 @@ TEST_F(DxgiTest, AnswersAboutOverlaysAndMarksReclaimedResourcesDiscardedFirst) {
   EXPECT_EQ(discarded, (std::vector<u32>{0, 0, 0, 7})) << "nothing was offered, so nothing was lost";
   reclaim.discarded = nullptr;
   EXPECT_EQ(dxgi.reclaimResources(&reclaim), HResult::Ok);
+}
+
+// A layer that answers S_FALSE, with answers that no caller may take, and counts the residency batches.
+struct HesitantLayer final : DdiLayer {
+  using DdiLayer::DdiLayer;
+  HResult QueryResourceResidency(Resources resources, ResidencyStatus*) override {
+    batches.push_back(u32(resources.size()));
+    return HResult::False;
+  }
+  HResult CheckPresentDurationSupport(u32, u32, PresentDurations& closest) override {
+    closest = {5, 6};
+    return HResult::False;
+  }
+  HResult GetMultiplaneOverlayCaps(u32, u32& maxPlanes) override {
+    maxPlanes = 5;
+    return HResult::False;
+  }
+  HResult GetMultiplaneOverlayGroupCaps(u32, u32, OverlayGroupCaps& caps) override {
+    caps.maxPlanes = 5;
+    return HResult::False;
+  }
+  std::vector<u32> batches;
+};
+
+// Any answer but S_OK goes back as it is, leaves the caller's record alone and ends a residency query.
+TEST_F(DxgiTest, PassesBackAnAnswerOtherThanSuccessAndCopiesNothing) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  auto layer = MakeOwned<HesitantLayer>(Device());
+  ASSERT_TRUE(layer);
+  HesitantLayer& hesitant = *layer;
+  Device().Chain().InsertAboveCore(std::move(layer));
+
+  const std::vector<ddi::HResource> resources(70);
+  std::vector<ResidencyStatus> statuses(70);
+  DxgiResidencyArgs residency{DeviceHandle(), resources.data(), statuses.data(), 70};
+  EXPECT_EQ(dxgi.queryResourceResidency(&residency), HResult::False);
+  EXPECT_EQ(hesitant.batches, std::vector<u32>{32});
+  DxgiPresentDurationArgs duration{DeviceHandle(), 0, 166667, {1, 1}};
+  EXPECT_EQ(dxgi.checkPresentDurationSupport(&duration), HResult::False);
+  EXPECT_EQ(duration.closest.larger, 1u);
+  DxgiOverlayCapsArgs overlay{DeviceHandle(), 0, 7, 0};
+  EXPECT_EQ(dxgi.getMultiplaneOverlayCaps(&overlay), HResult::False);
+  EXPECT_EQ(overlay.maxPlanes, 7u);
+  DxgiOverlayGroupCapsArgs group{DeviceHandle(), 0, 0, {.maxPlanes = 9}};
+  EXPECT_EQ(dxgi.getMultiplaneOverlayGroupCaps(&group), HResult::False);
+  EXPECT_EQ(group.caps.maxPlanes, 9u);
 }
 
 // A list that names no resource in some entry is refused whole.

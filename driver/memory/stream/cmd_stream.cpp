@@ -173,7 +173,8 @@ bool CmdStream::Flush(FlushReason reason, SubStream subStream) {
     fence_.Advance(false);
   }
   if (const HResult result = BeginBuffer(); Failed(result)) ReportError(result);
-  if (submits && fence_.IsChecked() && device_.Settings().flushWaitsForFence) (void)fence_.Wait(closedId);
+  // Every stream that got this far keeps a fence; one that the GPU does not write counts as passed at once.
+  if (submits && device_.Settings().flushWaitsForFence) (void)fence_.Wait(closedId);
   return submits;
 }
 

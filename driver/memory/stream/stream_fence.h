@@ -20,7 +20,6 @@ class StreamFence {
 
   // An unchecked fence counts every closed buffer as finished.
   HResult Init(bool checked);
-  bool IsChecked() const { return checked_; }
 
   u64 OpenValue() const { return openValue_; }
   u32 OpenId() const { return Low32(openValue_); }

@@ -414,6 +414,18 @@ TEST_F(MemoryTest, RenamingNeverHandsOutASliceThatIsInUse) {
   EXPECT_EQ(allocation->GetGpuAddress(), first);
 }
 
+// A discard map whose lock the kernel refuses answers null at once, where asking again until the kernel agrees could
+// wait for ever; the next map asks anew.
+TEST_F(MemoryTest, ADiscardMapThatTheKernelRefusesFails) {
+  const AllocationPtr allocation = Create(Request(1000, Renamable));
+  kernel.FailCall(1);
+  EXPECT_EQ(allocation->Map(MapFlag::Discard), nullptr);
+  EXPECT_TRUE(kernel.HasFailedCall());
+  kernel.FailCall(0);
+  EXPECT_NE(allocation->Map(MapFlag::Discard), nullptr);
+  allocation->Unmap();
+}
+
 // With the budget spent and no buffer free, a rename that may not wait fails, and says why.
 TEST_F(MemoryTest, ARenameThatWouldWaitFailsAndWarns) {
   constexpr u32 kOverBudget = 1, kWouldWait = 16;

@@ -202,10 +202,11 @@ HResult CoreDevice::SubmitComputeWork(Resources resources) {
   HResult created;
   HsaInterface* link = GetComputeLink(created);
   if (!link) return HResult::Fail;
+  // Taking the handles is part of the submission, which answers any failure of its own with E_FAIL.
   Vector<KernelHandle> handles;
   for (Resource* resource : resources) {
     const GpuAllocation* allocation = FirstAllocationOf(resource);
-    if (!handles.PushBack(allocation ? allocation->GetKernelHandle() : 0)) return HResult::OutOfMemory;
+    if (!handles.PushBack(allocation ? allocation->GetKernelHandle() : 0)) return HResult::Fail;
   }
   return link->Submit({handles.data(), handles.size()});
 }

@@ -162,6 +162,18 @@ TEST_F(ComputeLink, QueuesABatchOnlyAfterTheMainStreamReachedTheKernel) {
   EXPECT_EQ(Link()->PendingBatches(), 2u);
 }
 
+TEST_F(ComputeLink, ASubmissionWhoseHandlesCannotBeTakenFailsBeforeTheLibrarySeesIt) {
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  ASSERT_NE(Link(), nullptr);
+  Resource* const resources[] = {nullptr, nullptr};
+  platform::testing::FailHeapAllocationAfter(0);
+  EXPECT_EQ(driver.Core().SubmitComputeWork(resources), HResult::Fail);
+  platform::testing::FailHeapAllocationAfter({});
+  EXPECT_TRUE(library.submissions.empty());
+  EXPECT_EQ(driver.Core().SubmitComputeWork(resources), HResult::Ok);
+  EXPECT_EQ(library.submissions.size(), 1u);
+}
+
 TEST_F(ComputeLink, ARefusedBatchLeavesTheQueueAsItWasAndAWaitEmptiesItWhateverTheAnswer) {
   ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
   HsaInterface& link = *Link();

@@ -547,22 +547,27 @@ TEST_P(BlitDmaReferenceTest, EachPacketRegistersItsAddressesAtTheirDwords) {
   }
 }
 
-// A tiled surface of any array mode, the paged ones too, is described to the copy engine with its mode; a packet that
-// does nothing is a dword of 0 in both formats.
+// A tiled surface of any array mode, the paged ones too, is described to the copy engine with its mode, and a surface
+// without an entry with the micro-tile mode of its kind; a packet that does nothing is a dword of 0 in both formats.
 TEST_P(BlitDmaReferenceTest, APacketNamesTheArrayModeOfItsTiledSurface) {
   DmaPackets dma(*library_, *Engine(BlitPath::CopyEngine).DmaStream(), 0);
   const bool later = library_->Chip().isLater;
+  constexpr u32 kMicroModes[] = {0, 2, 3, 4};  // of the kinds display, thin, rotated and thick
   for (u32 mode = 2; mode < 16; ++mode) {
     SCOPED_TRACE(mode);
     BlitSurface tiled = BlitSurface::Row({nullptr, 0x200000}, BlitFormat::R8G8B8A8Unorm, 64);
     tiled.height = tiled.alignedHeight = 64;
     tiled.tileIndex = kNoTileIndex;
     tiled.tileMode = ArrayModeToBlitTileMode(ArrayMode(mode), later);
+    tiled.microClass = MicroTileClass(mode % 4);
     std::array<u32, 32> window{};
     library_->SetCommandWindow(window);
     dma.CopyTiledToTiled({tiled}, {tiled}, 8, 8);
     library_->SetCommandWindow(std::nullopt);
     EXPECT_EQ(later ? (BitField{3, 4}.Get(window[6])) : (BitField{27, 4}.Get(window[7])), mode);
+    // The older format's field has two bits.
+    EXPECT_EQ(later ? (BitField{8, 3}.Get(window[6])) : (BitField{9, 2}.Get(window[7])),
+              later ? kMicroModes[mode % 4] : kMicroModes[mode % 4] & 3);
   }
   std::array<u32, 4> window;
   window.fill(~0u);

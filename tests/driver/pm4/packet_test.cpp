@@ -161,6 +161,17 @@ TEST(CopyPackets, AWindowBetweenTiledSurfacesCountsMicroTilesWhereItsFieldsDo) {
   EXPECT_EQ(Written<CopyWriter>(kWriteBack, large)[13], 0x1FF83FF8u);
 }
 
+// The older format counts a copy of dwords in dwords; a window's size is counted less one, and its depth as 0, only on
+// chips with a write-back cache.
+TEST(CopyPackets, CountsTakeTheUnitsOfTheirFormat) {
+  EXPECT_EQ(Written<CopyWriter>(kOld, [](CopyWriter& out) { out.CopyDwords(kA, kB, 4096); })[0], 0x30000400u);
+  static constexpr CopySurface kWide{kA, 64, 32, 4};
+  const auto window = [](CopyWriter& out) { out.CopyLinearWindow(kWide, kWide, 64, 32); };
+  const Words later = Written<CopyWriter>(kNew, window), writeBack = Written<CopyWriter>(kWriteBack, window);
+  EXPECT_THAT(std::span(later).subspan(11), testing::ElementsAre(64 | 32 << 16, 1));
+  EXPECT_THAT(std::span(writeBack).subspan(11), testing::ElementsAre(63 | 31 << 16, 0));
+}
+
 // Every array mode of the tiling field reaches the packets, the paged ones too.
 TEST(CopyPackets, TheTilingWordCarriesEveryArrayMode) {
   for (u32 mode = 0; mode < 16; ++mode) {

@@ -102,10 +102,13 @@ void RecordLoopConstantUse(SCSelector& s, const SCInst* control) {
   if (entry.isWhole) {
     if (!known.HasAll(kChannelsXYZ)) return;
     for (const u32 channel : kChannelsXYZ) entry.GetSlot(firstSlot + channel);
-  } else if (control->Block()->inCountedLoop && known.Has(kX)) {
-    entry.GetSlot(firstSlot);
-  } else if (control->Block()->inCountedLoop || !known.Has(kX)) {
-    entry.isWhole = true;
+  } else if (control->Block()->inCountedLoop) {
+    // Outside a counted loop the constant is read where it stands, which needs no more than the buffer.
+    if (known.Has(kX)) {
+      entry.GetSlot(firstSlot);
+    } else {
+      entry.isWhole = true;
+    }
   }
 }
 

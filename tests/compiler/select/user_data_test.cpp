@@ -66,6 +66,27 @@ TEST_F(UserData, ConstantReadsNoteTheVectorsThatTheyRead) {
   EXPECT_EQ(integers.alignment, 4u);
 }
 
+// The constants of counted loops are read by the vector where their index is known. Outside such a loop a constant
+// notes only its buffer; inside one, an unknown constant needs the whole buffer, and a known one then its three dwords.
+TEST_F(UserData, LoopConstantsNoteTheirVectorsInCountedLoops) {
+  compiler.chip.layoutFlags = {};
+  compiler.chip.loopConstantsBuffer = 6;
+  Add(IrOp::LoopControl, {AddValue()});
+  PrepareBlockForSelection(s, body);
+  const SCUsageEntry& buffer = *s.usage.FindEntry(ConstantBuffer, 6);
+  EXPECT_FALSE(buffer.isWhole);
+  EXPECT_TRUE(buffer.slots.empty());
+
+  body->inCountedLoop = true;
+  SCInst* const known = Add(IrOp::LoopControl);
+  known->SetSrcLiteral(1, {IntLiteral(8), IntLiteral(0), IntLiteral(1), IntLiteral(0)});
+  PrepareBlockForSelection(s, body);
+  EXPECT_TRUE(buffer.isWhole);
+  const u32 first = 4 * u32(known->GetSrcDef(1)->Dst().regNum);
+  ASSERT_EQ(buffer.slots.size(), 3u);
+  for (u32 c = 0; c < 3; ++c) EXPECT_EQ(buffer.slots[c]->number, first + c);
+}
+
 // The driver's tables of resources and samplers are read as constant buffers: a known index needs that descriptor, one
 // past the first table the extended table, and one known only when the shader runs the whole table.
 TEST_F(UserData, ReadsOfTheDriversTablesNoteTheirDescriptors) {

@@ -268,6 +268,22 @@ TEST_F(Routines, OnlyNeighbouringHalvesArePacked) {
   EXPECT_EQ(Find(Op::VAddF16).size(), 2u);
 }
 
+// Two floats converted to halves read the high half of a register in place of its shift down, and the low half in
+// place of its mask.
+TEST_F(Routines, APackedConversionReadsHalvesInPlace) {
+  compiler->Options().Set(Option::PackedMath);
+  SCMachineInst* const word = s.AtEntry().EmitTo(MachineReg::NewVgpr(4), Op::Undefined);
+  SCInst* const halves = Add(IrOp::Mov);
+  s.SetResultOperand(halves, s.AtEnd().Emit(Op::VLshrB32, word, 16)->GetDst(), kX, 4, 0);
+  s.SetResultOperand(halves, s.AtEnd().Emit(Op::VAndB32, word, 0xFFFF)->GetDst(), kY, 4, 0);
+  SCInst* const pair = Add(IrOp::FToHTowardZero, {halves});
+  pair->mask = kChannelsXY;
+  const SCMachineInst* const conversion = Select(pair);
+  ASSERT_TRUE(conversion->Is(Op::VCvtPkrtzF16F32));
+  EXPECT_EQ(conversion->GetSrcSlot(0), (SCMachineSrcSlot{word->GetDst(), 2, 2}));
+  EXPECT_EQ(conversion->GetSrcSlot(1), (SCMachineSrcSlot{word->GetDst(), 2, 0}));
+}
+
 // Four bytes make one register of the destination's kind, whatever channels are written; an unwritten channel
 // reads 0.
 TEST_F(Routines, PackedBytesFillOneRegisterOfTheDestinationsKind) {

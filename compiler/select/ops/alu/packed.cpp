@@ -80,11 +80,10 @@ void SelectPackedHalves(SCSelector& s, const SCInst* inst) {
   SCMachineInst* const mi = CreatePacked(s, inst, written);
   BuildHalfSrcs(s, inst, mi, written.First(), written.Last());
 
-  if (!mi->Is(VCvtPkrtzF16F32)) {
-    for (u32 i = 0; i < mi->GetNumSrcSlots(); ++i) ReadHalfInPlace(mi, i);
-    if (mi->Info().srcType == DataType::Float && s.isa.HasOpcode(VPackB32F16)) {
-      for (u32 i = 0; i < mi->GetNumSrcSlots(); i += 2) GatherPair(s, *mi->AsValu(), i);
-    }
+  for (u32 i = 0; i < mi->GetNumSrcSlots(); ++i) ReadHalfInPlace(mi, i);
+  // The conversion reads whole floats, which no pack of halves makes.
+  if (!mi->Is(VCvtPkrtzF16F32) && mi->Info().srcType == DataType::Float && s.isa.HasOpcode(VPackB32F16)) {
+    for (u32 i = 0; i < mi->GetNumSrcSlots(); i += 2) GatherPair(s, *mi->AsValu(), i);
   }
   s.Append(mi);
 }

@@ -284,6 +284,20 @@ TEST_F(Routines, APackedConversionReadsHalvesInPlace) {
   EXPECT_EQ(conversion->GetSrcSlot(1), (SCMachineSrcSlot{word->GetDst(), 2, 0}));
 }
 
+// A copy of a 16-bit copy is one too, channel by channel: a channel beside it that copies a whole dword keeps it.
+TEST_F(Routines, AMoveNarrowsOnlyTheChannelsThatCopyHalves) {
+  SCMachineInst* const word = s.AtEntry().EmitTo(MachineReg::NewVgpr(4), Op::Undefined);
+  SCMachineInst* const half = s.AtEnd().Emit(Op::VMovB16, word);
+  SCInst* const parts = Add(IrOp::Mov);
+  s.SetResultOperand(parts, half->GetDst(), kX, 4, 0);
+  s.SetResultOperand(parts, word->GetDst(), kY, 4, 0);
+  SCInst* const copy = Add(IrOp::Mov, {parts});
+  copy->mask = kChannelsXY;
+  Select(copy);
+  EXPECT_TRUE(s.ResultOperand(copy, kX)->def->Is(Op::VMovB16));
+  EXPECT_TRUE(s.ResultOperand(copy, kY)->def->Is(Op::VMovB32));
+}
+
 // Four bytes make one register of the destination's kind, whatever channels are written; an unwritten channel
 // reads 0.
 TEST_F(Routines, PackedBytesFillOneRegisterOfTheDestinationsKind) {

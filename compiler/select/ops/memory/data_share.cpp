@@ -125,7 +125,7 @@ void SelectDataShareInst(SCSelector& s, SCInst* inst) {
                              : mi.Is(DsOrderedCount) ? EmitOrderedCountControl(s, inst)
                                                      : GetUserDataValue(s, UsageKind::GdsMemoryRange);
     mi.AppendSrc(EmitM0Copy(s.AtEnd(), range)->GetDst());
-    AddLiveMaskSrc(s, inst, &mi, mi.GetNumSrcSlots());
+    if (s.Stage() == SCStage::Pixel) AddLiveMaskSrc(s, inst, &mi, mi.GetNumSrcSlots());
   } else {
     AppendLdsLimit(s, &mi);
   }

@@ -96,6 +96,19 @@ TEST(ColorExports, HalvesArePackedOrWidened) {
   }
 }
 
+// Halves widened for the client's format are widened where they are, so an export of them writes its sources: it
+// waits until an earlier export has read them.
+TEST(ColorExports, WideningHalvesWaitsForTheExportsThatReadThem) {
+  for (const bool isHalf : {false, true}) {
+    MachineProgram p(15, SCStage::Pixel);
+    p.compiler.chip.exportFormats[0] = p.compiler.chip.exportFormats[1] = SCExportFormat::RGBA32;
+    EmitExport(p, OperandKind::ColorExport, 0, {1, 2, 3, 4}, {5, 6, 7});
+    EmitExport(p, OperandKind::ColorExport, 1, {1, 2, 3, 4}, {8, 9, 10}).halfData = isHalf;
+    ASSERT_EQ(p.TryEncode(), SCError::None) << p.compiler->LastFailure();
+    EXPECT_EQ(ImmediatesOf(p, "s_waitcnt"), isHalf ? std::vector{0xF0Fu} : std::vector<u32>{}) << isHalf;
+  }
+}
+
 TEST(ColorExports, AVariantThatCannotBeBuiltIsNotPatchedIn) {
   MachineProgram p(15, SCStage::Pixel);
   p.compiler.chip.exportFormats[0] = SCExportFormat::Unorm16;

@@ -75,6 +75,8 @@ void DxbcToIlTranslator::TranslateGeneric() {
   std::optional<Operand> destination;
   if (count > 0) {
     destination = Read(0);
+    // Only 16-bit floats take the 16-bit forms. Integers of minimum precision stay 32 bits wide: QORIL converts no
+    // integer between the widths, so a 16-bit integer result could not be widened for a 32-bit reader.
     if (options_.minPrecision && destination->precision != MinPrecision::Float10) {
       opcodes_.SetHalfForms(destination->IsHalf());
     }

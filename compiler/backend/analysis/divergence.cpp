@@ -161,13 +161,21 @@ void SCDivergenceAnalysis::UpdateInst(const SCMachineInst& inst) {
     divergentInsts_.Resize(arena_, std::max(inst.Id() + 1, count + count / 2));
   }
   if (!MayCarryDivergence(inst)) return;
-  bool divergent = IsDivergentByNature(inst) || (inst.IsPhi() && IsDivergentJoin(*inst.Block()));
+  bool divergent = IsDivergentByNature(inst) || (inst.IsPhi() && IsDivergentJoin(*inst.Block())) ||
+                   IsBranchUnderDivergentControl(inst);
   for (const SCMachineSrcSlot& slot : inst.Srcs()) {
     const SCMachineOperand* source = slot.operand;
     if (divergent) break;
     divergent = source && !IsConstantKind(source->kind) && source->def && IsDivergent(*source->def);
   }
   divergentInsts_.Set(inst.Id(), divergent);
+}
+
+// The branch of a block that a divergent branch controls sees some of the lanes, whatever its condition.
+bool SCDivergenceAnalysis::IsBranchUnderDivergentControl(const SCMachineInst& inst) const {
+  const SCMachineBlock* const block = inst.Block();
+  if (!block || block->GetLastInst() != &inst || !inst.IsBranch() || !IsUnderDivergentControl(*block)) return false;
+  return block->Id() >= fenceBlocks_.size() || !fenceBlocks_.Test(block->Id());
 }
 
 bool SCDivergenceAnalysis::IsDivergent(const SCMachineInst& inst) const {

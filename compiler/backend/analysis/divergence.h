@@ -20,8 +20,9 @@ class SCDivergenceAnalysis {
   // Writes the dominator and post-dominator trees into the blocks' links, and classifies every instruction.
   void Run();
 
-  // Classifies an instruction made or rewritten after Run, from what its sources are now. Its readers are left as
-  // they are: call this for new instructions in the order in which they read each other.
+  // Classifies an instruction made or rewritten after Run, from what its sources are now and, for a branch, the
+  // divergent branches that control its block. Its readers are left as they are: call this for new instructions in
+  // the order in which they read each other.
   void UpdateInst(const SCMachineInst& inst);
 
   bool IsDivergent(const SCMachineInst& inst) const;
@@ -31,6 +32,7 @@ class SCDivergenceAnalysis {
   bool IsDivergentJoin(const SCMachineBlock& block) const;
 
  private:
+  bool IsBranchUnderDivergentControl(const SCMachineInst& inst) const;
   bool MayCarryDivergence(const SCMachineInst& inst) const;
   bool IsDivergentByNature(const SCMachineInst& inst) const;
   void BuildTrees();

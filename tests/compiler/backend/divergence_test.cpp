@@ -100,10 +100,13 @@ TEST_P(DivergentControl, ReachesTheBranchesInsideADivergentArm) {
   const Diamond inner = Branch(outer.then, IfThBit0, UniformMask());
   SCMachineInst* const innerPhi = JoinPhi(inner);
 
-  const SCDivergenceAnalysis& result = Analyse();
+  SCDivergenceAnalysis& result = Analyse();
   EXPECT_EQ(result.IsDivergent(*outer.then->GetBranch()), !fences);
   EXPECT_EQ(result.IsDivergent(*innerPhi), !fences);
   EXPECT_TRUE(result.IsUnderDivergentControl(*inner.then));
+  // A rewrite of the inner branch asks again: its uniform condition does not undo what the outer branch made it.
+  result.UpdateInst(*outer.then->GetBranch());
+  EXPECT_EQ(result.IsDivergent(*outer.then->GetBranch()), !fences);
 }
 
 TEST_F(Divergence, ANewInstructionIsClassifiedByItsSources) {

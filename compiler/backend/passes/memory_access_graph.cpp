@@ -43,9 +43,13 @@ i32 CompareOperands(const SCMachineOperand* a, const SCMachineOperand* b) {
       return CompareNumbers(u32(a->reg), u32(b->reg));
     case 2: return -CompareNumbers(a->value, b->value);
     default: {
-      // By what defines them, so that the order does not depend on where the operands lie in memory.
+      // By what defines them, so that the order does not depend on where the operands lie in memory; registers that
+      // nothing defines, by their numbers.
       const u64 idA = a->def ? a->def->Id() : 0, idB = b->def ? b->def->Id() : 0;
-      return -CompareNumbers((idA << 8) | u8(a->kind), (idB << 8) | u8(b->kind));
+      if (const i32 order = -CompareNumbers((idA << 8) | u8(a->kind), (idB << 8) | u8(b->kind)); order != 0) {
+        return order;
+      }
+      return a->def ? 0 : CompareNumbers(u32(a->reg), u32(b->reg));
     }
   }
 }

@@ -113,6 +113,7 @@ class LdsSlotMover {
     }
     SCMachineInst* const limit =
         MachineBuilder::AfterEntryPseudos(entry).EmitTo(MachineReg::NewM0(), Op::SMovB32, size);
+    limit->flags.Set(MachineInstFlag::Flag4);
     SCLateInstInfo::Create(limit);
     return limit;
   }

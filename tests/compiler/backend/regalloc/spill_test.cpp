@@ -344,7 +344,10 @@ TEST(Spilling, HotSlotsMoveIntoTheLdsThatTheClientGrants) {
       if (move->GetDst()->IsM0()) limits.push_back(move);
     }
     EXPECT_EQ(limits.size(), movable == 0 && !existing ? 0u : 1u) << PrintMachineIr(p.cfg);
-    for (const SCMachineInst* limit : limits) EXPECT_EQ(limit->GetSrc(0)->Imm32(), ldsSize);
+    for (const SCMachineInst* limit : limits) {
+      EXPECT_EQ(limit->GetSrc(0)->Imm32(), ldsSize);
+      EXPECT_EQ(limit->flags.Has(MachineInstFlag::Flag4), limit != existing);
+    }
     if (existing) {
       EXPECT_THAT(limits, testing::ElementsAre(existing));
     }

@@ -77,14 +77,16 @@ void SCShaderUnit::ComputeOrders() {
     preorder.push_back(block);
     stack.push_back({block, 0});
   };
+  // A null successor is passed over, as the dominator search does.
   enter(entry_);
   while (!stack.empty()) {
-    SCBlock* const succ = stack.back().block->GetSucc(stack.back().nextSucc++);
-    if (!succ) {
+    Visit& top = stack.back();
+    if (top.nextSucc == top.block->succs.size()) {
       postorder.push_back(stack.pop_back().block);
-    } else if (succ->dfsNumber == SCBlock::kUnnumbered) {
-      enter(succ);
+      continue;
     }
+    SCBlock* const succ = top.block->succs[top.nextSucc++];
+    if (succ && succ->dfsNumber == SCBlock::kUnnumbered) enter(succ);
   }
   dfsOrder_ = preorder;
   postOrder_ = postorder;

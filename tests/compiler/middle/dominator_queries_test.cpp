@@ -87,6 +87,14 @@ TEST(Dominators, TreeAndFrontiersFollowTheirDefinitions) {
     BuildDominatorTree(unit);
     EXPECT_EQ(unit.Entry()->dfsNumber, 0u);
 
+    // A null successor is passed over by the orders and the tree alike.
+    const std::vector<SCBlock*> order(unit.GetDfsOrder().begin(), unit.GetDfsOrder().end());
+    unit.Entry()->succs.insert(unit.Entry()->succs.begin(), nullptr);
+    BuildDominatorTree(unit);
+    EXPECT_TRUE(std::ranges::equal(unit.GetDfsOrder(), order)) << "seed " << seed;
+    unit.Entry()->succs.erase(unit.Entry()->succs.begin());
+    BuildDominatorTree(unit);
+
     for (const SCBlock* const block : unit.Blocks()) {
       // Children come in the order in which the depth-first search from the entry numbered them.
       EXPECT_TRUE(std::ranges::is_sorted(block->domChildren, {}, [](const SCBlock* child) { return child->dfsNumber; }))

@@ -19,6 +19,8 @@ using enum MachineOp;
 using Kind = OperandKind;
 
 constexpr u32 kMaxOpenPhis = 2;  // A phi met while this many are being followed ends the walk.
+// So many steps back from the access end the walk, whose recursion would otherwise grow with the program.
+constexpr u32 kMaxWalkDepth = 1024;
 
 bool IsRegister(const SCMachineOperand* operand) {
   return operand && (operand->kind == Kind::VirtualVgpr || operand->kind == Kind::VirtualSgpr);
@@ -72,12 +74,18 @@ class ScratchAddressWalk {
   SCScratchAddress FollowPhi(SCMachineInst* phi, SCScratchAddress here, bool onBackEdge);
 
   u32 openPhis_ = 0;
+  u32 depth_ = 0;
 };
 
 SCScratchAddress ScratchAddressWalk::Follow(SCMachineInst* inst, u32 source, u32 offset, bool onBackEdge) {
   const SCScratchAddress here{inst, source, offset};
   const SCMachineOperand* const operand = inst->GetSrc(source);
-  if (!operand) return here;
+  if (!operand || depth_ == kMaxWalkDepth) return here;
+  struct Step {
+    explicit Step(u32& depth) : depth(++depth) {}
+    ~Step() { --depth; }
+    u32& depth;
+  } step(depth_);
   if (operand->kind == Kind::Immediate) return {nullptr, 0, offset + u32(operand->value)};
   SCMachineInst* const def = operand->def;
   if (!def || !IsRegister(operand)) return here;

@@ -116,6 +116,19 @@ TEST_F(MemoryTokens, ConstantPartsOfTheAddressMoveIntoTheOffset) {
   }
 }
 
+// A walk back through a long chain of additions stops after so many steps, with the offset that it has gathered.
+TEST_F(MemoryTokens, AnAddressWalkThroughALongChainStopsWithWhatItGathered) {
+  constexpr u32 kChain = 1100;
+  std::vector<SCMachineInst*> chain{lane};
+  for (u32 i = 0; i < kChain; ++i) chain.push_back(b.Emit(VAddU32, chain.back(), 1u));
+  SCMachineInstBuffer* const load = Load(chain.back(), 0, token);
+  ASSERT_TRUE(FoldScratchAddress(*load));
+  const auto base = std::ranges::find(chain, load->GetSrc(0)->def);
+  ASSERT_NE(base, chain.end());
+  EXPECT_NE(*base, lane);
+  EXPECT_EQ(u32(base - chain.begin()) + load->offset, kChain);
+}
+
 // entry -> (left | right) -> join; the address is a phi of what the arms compute.
 TEST_F(MemoryTokens, APhiFoldsOnlyWhenEveryIncomingValueAgrees) {
   struct Case {

@@ -56,10 +56,12 @@ void CoreDevice::FinishStreams() {
   }
 }
 
-// A main stream that cannot be made with residency is tried once more without it.
+// A main stream that cannot be made with residency is tried once more without it, where the older interfaces can
+// fall back on a kernel that patches addresses. Direct3D 12 hands GPU addresses to the application, and without
+// residency there are none: its device fails instead.
 HResult CoreDevice::InitMainStream() {
   const HResult result = CreateStream(EngineType::Main, StreamKind::Graphics);
-  const bool canFallBack = ownMemory_ && memory_->Paging().IsEnabled();
+  const bool canFallBack = ownMemory_ && memory_->Paging().IsEnabled() && Device().Level() != InterfaceLevel::D3d12;
   if (Succeeded(result) || !canFallBack) return result;
   memory_->Paging().Disable();
   return CreateStream(EngineType::Main, StreamKind::Graphics);

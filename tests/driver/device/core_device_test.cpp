@@ -222,23 +222,20 @@ TEST(CoreDevice, AFailedSwitchIntoSyncObjectModeIsUndoneAndTriedAgain) {
 }
 
 // A main stream that cannot be made with residency on is made once more without it, and the device works without GPU
-// addresses.
-// On every interface level.
+// addresses. Only below Direct3D 12, whose GPU addresses exist only with residency.
 TEST(CoreDevice, MakesItsMainStreamWithoutResidencyWhenItCannotWithIt) {
-  for (const u32 level : {CoreDriver::kD3d11_2Interface, kD3d12Interface}) {
-    bool fellBack = false;
-    for (u32 n = 1, reached = true; reached && !fellBack; ++n) {
-      CoreDriver driver;
-      driver.kernel.FailCall(n);
-      const HResult result = driver.CreateDevice(level);
-      reached = driver.kernel.HasFailedCall();
-      driver.kernel.FailCall(0);
-      if (!reached || result != HResult::Ok || driver.Core().Memory().Paging().IsEnabled()) continue;
-      fellBack = true;
-      EXPECT_TRUE(driver.Core().MainStream().Flush(FlushReason::Application));
-    }
-    EXPECT_TRUE(fellBack) << std::hex << level;
+  bool fellBack = false;
+  for (u32 n = 1, reached = true; reached && !fellBack; ++n) {
+    CoreDriver driver;
+    driver.kernel.FailCall(n);
+    const HResult result = driver.CreateDevice();
+    reached = driver.kernel.HasFailedCall();
+    driver.kernel.FailCall(0);
+    if (!reached || result != HResult::Ok || driver.Core().Memory().Paging().IsEnabled()) continue;
+    fellBack = true;
+    EXPECT_TRUE(driver.Core().MainStream().Flush(FlushReason::Application));
   }
+  EXPECT_TRUE(fellBack);
 }
 
 struct DxgiTest : testing::Test, CoreDriver {

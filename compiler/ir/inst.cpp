@@ -175,6 +175,12 @@ void SCInst::CopyFrom(const SCInst* other) {
   for (u32 k = std::max(numSrcs + 1, capacity_); k-- > 0;) Operand(k) = other->Operand(k);
 }
 
+void SCInst::TakeSourcePositionOf(const SCInst& next) {
+  if (position.line != SourcePosition::kUnknownLine || Block()->IsEntry()) return;
+  if (next.position.line == SourcePosition::kUnknownLine) return;
+  position = next.position;
+}
+
 SCInst* SCInst::Clone() const {
   SCInst* const clone = SCCreateInst(*unit_, opcode_);
   if (inRootSet_) {

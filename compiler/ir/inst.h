@@ -321,6 +321,8 @@ class SCInst : public SCListNode<SCInst> {
   void CopyFrom(const SCInst* other);
   // An unlinked copy, which is not yet a user of its sources.
   SCInst* Clone() const;
+  // Outside the entry block, an instruction without a source line takes the line of `next`, which it stands before.
+  void TakeSourcePositionOf(const SCInst& next);
   // Takes over the computation of `other`, which is removed unless it is a root.
   void ReplaceContentsWith(SCInst* other);
   // Unless `keepOthers`, the definitions of the other sources lose a use and are deleted if that was their last.

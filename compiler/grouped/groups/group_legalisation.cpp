@@ -77,6 +77,7 @@ SCInst* CloneDefinitionBefore(SCInst& inst, u32 k) {
   clone->SetOperandReg(0, clone->DstType(), i32(clone->Id()));  // A value of its own, of the type of the original.
   clone->AddSrcUses();
   inst.Block()->InsertBefore(&inst, clone);
+  clone->TakeSourcePositionOf(inst);
   inst.SetSrcDef(k, clone);
   return clone;
 }

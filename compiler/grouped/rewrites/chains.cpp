@@ -373,13 +373,6 @@ class BlockOrder {
   std::vector<u32> saved_;
 };
 
-// Outside the entry block, a link without a source line takes the line of the one it is moved before.
-void TakeSourcePosition(SCInst* moved, const SCInst* before) {
-  if (moved->position.line != SourcePosition::kUnknownLine || moved->Block()->IsEntry()) return;
-  if (before->position.line == SourcePosition::kUnknownLine) return;
-  moved->position = before->position;
-}
-
 bool IsSingleChannelLink(const SCInst* def) {
   return def && def->Has(InstFlag::InSplitChain) && def->mask.SingleChannel() >= 0;
 }
@@ -451,7 +444,7 @@ void SplitOpChain(SCInst* top, SCInst* deepest, i32 length) {
           fromLeft.def != top) {
         left->Block()->InsertBefore(left, first);
         first->passStamp = left->passStamp;
-        TakeSourcePosition(first, left);
+        first->TakeSourcePositionOf(*left);
       }
       upper = second;
       left = first;

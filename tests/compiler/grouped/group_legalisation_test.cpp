@@ -66,6 +66,22 @@ TEST(GroupLegalisation, AnIndexWriterCopiesAConstantOfAnotherIndexKind) {
   }
 }
 
+// A cache read of another block is read through a clone before its reader, which takes the reader's source line.
+TEST(GroupLegalisation, AReadOfAnotherBlocksCacheReadIsClonedWithTheReadersLine) {
+  Bench bench;
+  SCInst* const read = bench.CacheRead(RegType::Kc, 5);
+  read->Block()->DetachInst(read);
+  bench.unit().Entry()->AppendInst(read);
+  SCInst* const reader = bench.Op(IrOp::FAdd, kChannelsX, {read, bench.Value()});
+  reader->position = {.line = 7, .column = 3};
+  bench.Legalize(reader);
+  const SCInst* const clone = reader->GetSrcDef(1);
+  ASSERT_NE(clone, read) << PrintUnit(bench.unit());
+  EXPECT_EQ(clone->Block(), reader->Block());
+  EXPECT_EQ(clone->position.line, 7);
+  EXPECT_EQ(clone->position.column, 3u);
+}
+
 // An operation of three sources reads no absolute value: that source goes through a copy, which takes the modifier;
 // a negated source stays.
 TEST(GroupLegalisation, ThreeSourceOperationsCopyAbsoluteSourcesOnly) {

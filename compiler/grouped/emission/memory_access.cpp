@@ -25,11 +25,13 @@ struct MemoryAddress {
   u32 offset = 0;
 };
 
-MemoryAddress AnyChannelAddressOf(SCCompiler& compiler, const SCInst& inst) {
+// A register address is named as the ALU names it, by `aluRegister`.
+template <typename AluRegister>
+MemoryAddress AnyChannelAddressOf(SCCompiler& compiler, const SCInst& inst, AluRegister aluRegister) {
   const SCInst* const address = inst.GetSrcDef(2);
   if (!address) return {};
   const u32 channel = inst.GetSwizzle(2)[0] < kNumChannels ? inst.GetSwizzle(2)[0] : kX;
-  if (address->IsFlaggedTypeDst()) return {true, u32(SCShaderUnit::MapDestRegister(address)), channel, 0};
+  if (address->IsFlaggedTypeDst()) return {true, u32(aluRegister(*address)), channel, 0};
   // Spill code reads and writes a slot of the spilled values' array.
   if (address->Is(IrOp::SpillSlot)) return {false, 0, kX, SlotIndexOf(*address)};
   if (address->IsLiteral()) {
@@ -40,12 +42,16 @@ MemoryAddress AnyChannelAddressOf(SCCompiler& compiler, const SCInst& inst) {
 }
 
 // A memory control word reads the address in channel x of its index register; legalisation put it there.
-MemoryAddress AddressOf(SCCompiler& compiler, const SCInst& inst) {
-  const MemoryAddress address = AnyChannelAddressOf(compiler, inst);
+template <typename AluRegister>
+MemoryAddress AddressOf(SCCompiler& compiler, const SCInst& inst, AluRegister aluRegister) {
+  const MemoryAddress address = AnyChannelAddressOf(compiler, inst, aluRegister);
   if (address.inRegister && address.channel != kX)
     compiler.Fail(SCError::Internal, "a memory address outside channel x");
   return address;
 }
+
+// The source-select field holds a channel: an unused selector leaves its low bits.
+constexpr u32 kChannelSelectMask = 3;
 
 bool IsScratchMemory(RegType type) { return type == RegType::Array || type == RegType::SpillSlot; }
 
@@ -111,7 +117,8 @@ void SCCodeGeneratorClassic::VisitMemoryRead(SCInst& inst) {
   fields_.Set(word, WordField::CfCode, MemoryReadCodeOf(type));
   const u32 base = MemoryBase(type, symbol) + inst.Memory().offset;
   SetExtent(word, WordField::MemArraySize, MemoryArraySizeOf(type));
-  const MemoryAddress address = AddressOf(compiler_, inst);
+  const auto aluRegister = [this](const SCInst& def) { return AluRegisterOf(def); };
+  const MemoryAddress address = AddressOf(compiler_, inst, aluRegister);
   fields_.Set(word, WordField::MemIndexReg, address.reg);
   fields_.Set(word, WordField::MemWriteType,
               u32(address.inRegister ? MemoryWriteType::ReadRegister : MemoryWriteType::ReadLiteral));
@@ -158,14 +165,15 @@ void SCCodeGeneratorClassic::VisitMemoryReadFetch(SCInst& inst) {
 
   // The read reaches the element that the control word's read of the same instruction reaches.
   const u32 base = MemoryBase(type, symbol) + inst.Memory().offset;
-  const MemoryAddress address = AnyChannelAddressOf(compiler_, inst);
+  const auto aluRegister = [this](const SCInst& def) { return AluRegisterOf(def); };
+  const MemoryAddress address = AnyChannelAddressOf(compiler_, inst, aluRegister);
   fields_.Set(word, MemFetchIndexed, address.inRegister);
   if (address.inRegister) NoteRegister(i32(address.reg));
   fields_.Set(word, MemFetchSrcReg, address.reg);
   SetExtent(word, MemFetchArrayBase, base + address.offset);
   fields_.Set(word, MemFetchMode, kMemoryFetchMode);
   fields_.Set(word, MemFetchIndexFlag, IndexOperandOf(inst, 2).indexed);
-  fields_.Set(word, MemFetchSrcSel, address.channel);
+  fields_.Set(word, MemFetchSrcSel, inst.GetSwizzle(2)[kX] & kChannelSelectMask);
   fields_.Set(word, MemFetchBits26, 0);
 
   const i32 dest = DestRegisterOf(inst);
@@ -231,7 +239,8 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
     if (memory.guarded) EmitWriteGuardWords();
     return;
   }
-  const MemoryAddress address = AddressOf(compiler_, inst);
+  const auto aluRegister = [this](const SCInst& def) { return AluRegisterOf(def); };
+  const MemoryAddress address = AddressOf(compiler_, inst, aluRegister);
   fields_.Set(word, WordField::MemIndexReg, address.reg);
   setWriteType(address.inRegister ? MemoryWriteType::Register : MemoryWriteType::Literal);
   SetExtent(word, WordField::MemArrayBase, offset + address.offset);

@@ -51,6 +51,30 @@ struct ScratchBench : Bench {
   SCInst* second = nullptr;
 };
 
+// The source select names the address's channel at a literal too, and a register past the thread's temporaries is
+// named as the ALU names it, counting down from the top of the file.
+TEST(ClassicMemoryFetch, AReadByFetchWordNamesItsAddressAsTheAluDoes) {
+  for (const bool inRegister : {false, true}) {
+    SCOPED_TRACE(inRegister ? "past the temporaries" : "a literal read through z");
+    ScratchBench bench(6);
+    SCInst* const load = bench.Op(IrOp::LoadArray, 2, kAllChannels, {});
+    load->SetSrcDef(1, bench.second);
+    const i32 pastTemporaries = bench.ClauseTemporary(0) + 2;
+    if (inRegister) {
+      load->SetSrcDef(2, bench.InRegister(pastTemporaries));
+      load->SetSwizzle(2, Swizzle::Replicate(kY));
+    } else {
+      load->SetSrcLiteralInt(2, 2, 3, 4, 5);
+      load->SetSwizzle(2, Swizzle::Replicate(kZ));
+    }
+    ASSERT_EQ(bench.EmitClosed([&](TestGenerator& gen) { gen.VisitMemoryReadFetch(*load); }), SCError::None)
+        << bench.compiler->LastFailure();
+    const FetchFields f = OnlyFetch(bench);
+    EXPECT_EQ(f(MemFetchSrcSel), inRegister ? kY : kZ);
+    EXPECT_EQ(f(MemFetchSrcReg), inRegister ? 125u : 0u);
+  }
+}
+
 // Reads of the three memories, at a literal or at a channel of a register, each with the fields that depend on them.
 TEST(ClassicMemoryFetch, AReadByFetchWordNamesItsMemoryAddressAndFormat) {
   enum class Memory { Scratch, P, Global };

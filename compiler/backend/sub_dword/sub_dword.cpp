@@ -605,9 +605,11 @@ class SCSubDwordPass {
     return true;
   }
 
-  // An immediate where the old selector was one and the new one has an inline constant, else a scalar register.
+  // An immediate where the old selector was one and the new one has an inline constant, else a scalar register. The
+  // identity needs no register: the v_perm_b32 becomes a move once its sources are rewritten.
   void SetPermSelector(SCMachineInst* perm, u32 selector) {
-    if (perm->IsSrcImmediate(kPermSelectorSrc) && isa_.IsInlineConstant32(selector)) {
+    const bool isIdentity = selector == perm::kWholeSrc1;
+    if (isIdentity || (perm->IsSrcImmediate(kPermSelectorSrc) && isa_.IsInlineConstant32(selector))) {
       perm->SetSrcImm32(kPermSelectorSrc, selector);
       return;
     }

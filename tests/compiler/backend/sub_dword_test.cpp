@@ -205,6 +205,8 @@ TEST(SubDwordPacking, APermThatRebuildsThePackedRegisterBecomesAMove) {
   const SCMachineInst* const move = store->GetSrcDef(memory_src::kData);
   ASSERT_TRUE(move && move->Is(VMovB32)) << PrintMachineIr(f.cfg);
   EXPECT_EQ(move->GetSrcSlot(0), (SCMachineSrcSlot{second->GetDst(), 4, 0}));
+  // The identity selector is held in no register.
+  for (const SCMachineInst* inst : f.entry->Insts()) EXPECT_FALSE(inst->Is(SMovB32)) << PrintMachineIr(f.cfg);
 }
 
 // A read of other lanes whose one reader is a short ALU operation becomes that operation on the other lanes' value,

@@ -418,6 +418,7 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   // The register that an ALU word names for an allocated register: those past the thread's temporaries count down
   // from the top of the file, so the first of them (the scheduler's first clause temporary) is the highest register.
   i32 AluRegisterOf(const SCInst& def);
+  i32 FetchSourceRegisterOf(const SCInst& def);
   bool RelativeReadsMarkTheClause() const;
   const SCInst* FollowCopies(const SCInst* def, u32& channel) const;
   // A fetch word with only its filler, left pending; the clause closes first when the word would not fit.

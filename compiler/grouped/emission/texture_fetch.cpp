@@ -164,6 +164,11 @@ void SCCodeGeneratorClassic::SetCoordinateTypes(const SCInst& inst, bool allUnno
   }
 }
 
+// A fetch reads a register as the ALU that wrote it names it, and a shared register, relatively, at its number.
+i32 SCCodeGeneratorClassic::FetchSourceRegisterOf(const SCInst& def) {
+  return def.IsFlaggedTypeDst() ? AluRegisterOf(def) : def.Dst().regNum;
+}
+
 // A word before the main one that reads operand `operand`: a gradient, or the cube-array index.
 void SCCodeGeneratorClassic::BuildAuxiliaryFetch(const SCInst& inst, u32 operand, u32 code, bool wholeQuad) {
   StartFetchWord();
@@ -172,8 +177,7 @@ void SCCodeGeneratorClassic::BuildAuxiliaryFetch(const SCInst& inst, u32 operand
   SetTextureResource(inst);
   for (WordField select : kTexDstSel) fields_.Set(pendingFetchWord_, select, u32(ChannelSelect::Masked));
   const SCInst* const def = inst.GetSrcDef(operand);
-  i32 reg = 0;
-  if (def && def->IsFlaggedTypeDst()) reg = SCShaderUnit::MapDestRegister(def);
+  const i32 reg = def && (def->IsFlaggedTypeDst() || def->IsSharedRegDst()) ? FetchSourceRegisterOf(*def) : 0;
   NoteRegister(reg);
   fields_.Set(pendingFetchWord_, WordField::TexSrcReg, u32(reg));
   fields_.Set(pendingFetchWord_, WordField::TexSrcRel, def && IndexOperandOf(inst, operand, def).indexed);
@@ -262,10 +266,10 @@ void SCCodeGeneratorClassic::SelectTextureFetch(SCInst& inst) {
   while (coordinates && coordinates->HasExtraSrc() && (coordinates->WrittenChannels() & used).Empty()) {
     coordinates = coordinates->GetExtraSrcDef();
   }
-  if (!coordinates || !coordinates->IsFlaggedTypeDst()) {
+  if (!coordinates || !(coordinates->IsFlaggedTypeDst() || coordinates->IsSharedRegDst())) {
     compiler_.Fail(SCError::Unsupported, "a texture fetch whose coordinates are in no register");
   }
-  const i32 source = SCShaderUnit::MapDestRegister(coordinates);
+  const i32 source = FetchSourceRegisterOf(*coordinates);
   NoteRegister(source);
   fields_.Set(pendingFetchWord_, WordField::TexSrcReg, u32(source));
   fields_.Set(pendingFetchWord_, WordField::TexSrcRel, IndexOperandOf(inst, 1, coordinates).indexed);

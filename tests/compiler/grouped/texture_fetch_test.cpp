@@ -95,6 +95,26 @@ TEST(ClassicTextureFetch, TheMainWordCarriesResourceSamplerOffsetsAndSelects) {
   }
 }
 
+// Coordinates in a shared register are read relatively at its number; a register past the thread's temporaries is
+// named as the ALU that wrote it names it, from the top of the file.
+TEST(ClassicTextureFetch, TheCoordinatesAreReadWhereTheirWriterPutThem) {
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "a shared register" : "past the temporaries");
+    Fetch fetch(6);
+    if (shared) {
+      fetch.coordinates = SCCreateInst(*fetch.bench.unit, IrOp::Mov);
+      fetch.coordinates->SetDstReg(RegType::Shared, 7);
+      fetch.bench.unit->Entry()->AppendInst(fetch.coordinates);
+    } else {
+      fetch.coordinates = fetch.bench.InRegister(fetch.bench.ClauseTemporary(0) + 2);
+    }
+    fetch.Sample(IrOp::Sample, ResourceDimension::Tex2D, true);
+    ASSERT_EQ(fetch.bench.Emit(), SCError::None) << fetch.bench.compiler->LastFailure();
+    EXPECT_EQ(fetch.Get(0, WordField::TexSrcReg), shared ? 7u : 125u);
+    EXPECT_EQ(fetch.Get(0, WordField::TexSrcRel), u32(shared));
+  }
+}
+
 // Two fetches with the same gradients and sampler set the gradients once, before the first.
 // The fetch notes in the result which resource it reads, with which sampler and in which channels, as the fetches of
 // the later generations do; a fetch without a sampler record notes no sampler.

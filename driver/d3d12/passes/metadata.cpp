@@ -22,7 +22,7 @@ u64 IdentityFragmentMask(const ResourceLayout& layout) {
   for (u32 sample = 0; sample < 1u << layout.log2CoverageSamples; ++sample) {
     mask |= u64{sample % (1u << layout.log2Fragments)} << sample * MaskBitsPerSample(layout);
   }
-  for (u32 bits = layout.mips[0].fragmentMask.bitsPerElement; bits < 32; bits *= 2) mask |= mask << bits;
+  for (u32 bits = layout.mips[0].fragmentMask.BitsPerPixel(); bits < 32; bits *= 2) mask |= mask << bits;
   return mask;
 }
 
@@ -118,7 +118,7 @@ void ExpandFragmentMask(PassRecorder& passes, const HwlZuResource& resource, Sub
     const ImageDescriptor colors = BuildImageDescriptor(RawImageViewOf(resource, {.slice = slice}));
     const ImageDescriptor masks =
         BuildImageDescriptor({.resource = &resource,
-                              .format = RawFormatOf(mip.fragmentMask.bitsPerElement / 8),
+                              .format = RawFormatOf(mip.fragmentMask.BitsPerPixel() / 8),
                               .firstSlice = slice,
                               .flags = ImageViewFlag::SingleMip | ImageViewFlag::FragmentMask});
     passes.Dispatch(program, {u32(mip.width), mip.height}, {colors, colors, masks, masks},

@@ -65,6 +65,8 @@ constexpr bool IsMicroTiled(TileMode mode) { return IsOneOf(mode, TileMode::Thin
 constexpr bool IsMacroTiled(TileMode mode) {
   return mode >= TileMode::Thin2D && IsValidTileMode(mode) && mode != TileMode::Mode18;
 }
+// Every mode past the micro-tiled ones, whether or not its macro tiles have a layout here.
+constexpr bool IsPastMicroTiled(TileMode mode) { return mode > TileMode::Thick1D; }
 constexpr bool IsPaged(TileMode mode) { return mode >= TileMode::PagedThin && IsValidTileMode(mode); }
 
 // Every macro tile of these has the same pattern of pipes and banks, wherever it lies.

@@ -65,15 +65,16 @@ AddrResult ComputeFragmentMask(const ResourceLayout& layout, MipLayout& mip) {
                       result.pitch * result.height / kMicroTileElements - 1,
                       Log2(result.tileInfo.bankHeight),
                       result.tileIndex,
-                      result.bitsPerElement * result.samples,  // An element of the layout is a whole pixel's mask.
+                      result.bitsPerElement,
                       result.pitch,
-                      result.height};
+                      result.height,
+                      result.samples};
   return AddrResult::Ok;
 }
 
 AddrResult ComputeCompression(const ResourceLayout& layout, MipLayout& mip) {
   const u32 arraySize = layout.desc.arraySize;
-  const MipLayout& tiled = IsMacroTiled(mip.tileMode) ? mip : layout.mips[0];
+  const MipLayout& tiled = IsPastMicroTiled(mip.tileMode) ? mip : layout.mips[0];
   const CompressedColorInfoRequest request{
       .bitsPerElement = layout.desc.BitsPerElement(),
       .samples = layout.desc.sampleCount,
@@ -125,14 +126,14 @@ void AppendSurface(ResourceLayout& layout, LayoutFlag surface, Region MipLayout:
 
 bool IsCompressionEligible(const ResourceLayout& layout, TileMode mode) {
   const LayoutDesc& desc = layout.desc;
-  return layout.context->caps.flags.Has(SurfaceCap::CompressedColor) && IsMacroTiled(mode) &&
+  return layout.context->caps.flags.Has(SurfaceCap::CompressedColor) && IsPastMicroTiled(mode) &&
          desc.flags.HasAll(AllowColorMetadata | AllowCompression | RenderTarget) &&
          !desc.flags.HasAny(Primary | AlwaysMacroTiled | DepthStencil) && desc.tiling != TilingKind::RowMajor &&
          !(desc.IsMultisampled() && desc.BitsPerElement() == 8);
 }
 
 bool WantsReadableMetadata(const ResourceLayout& layout, TileMode mode) {
-  return layout.context->caps.flags.Has(SurfaceCap::CompressedColor) && IsMacroTiled(mode) &&
+  return layout.context->caps.flags.Has(SurfaceCap::CompressedColor) && IsPastMicroTiled(mode) &&
          layout.desc.flags.HasAll(ShaderResource | ReadableMetadata);
 }
 

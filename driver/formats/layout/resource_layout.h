@@ -81,6 +81,9 @@ struct FragmentMaskLayout : MetadataRegion {
   u32 bitsPerElement = 0;
   u32 pitch = 0;
   u32 height = 0;
+  u32 samples = 0;  // Of the mask's elements: a pixel's mask takes bits per element times samples.
+
+  u32 BitsPerPixel() const { return bitsPerElement * samples; }
 };
 
 struct CompressionLayout : MetadataRegion {

@@ -98,7 +98,7 @@ void HwlDevice::UpdateSampleState() {
   }
   if (forced == 1) multisample_control::kLog2ExposedSamples.Set(msaa, 0);
   PackSampleLocations(SelectSampleLocationTable(covered, quality), locations);
-  PackCentroidOrder(CentroidOrder(covered, forced != 0), covered);
+  PackCentroidOrder(CentroidOrder(covered, forced != 0), locations);
 
   using namespace coverage_control;
   u32& coverage = rasterState_.coverageControl;
@@ -117,10 +117,11 @@ void HwlDevice::UpdateSampleState() {
 
 void HwlDevice::WriteSampleState() {
   HwlCmdBuffer& stream = Commands();
-  stream.Reserve(2 * SetRegsDwords(1) + 2 * SetRegsDwords(2) + 4 * SetRegsDwords(kLocationsPerWord));
+  stream.Reserve(4 * SetRegsDwords(1) + 4 * SetRegsDwords(kLocationsPerWord));
   stream.SetContextReg(ContextReg::CoverageControl, rasterState_.coverageControl);
   stream.SetContextReg(ContextReg::MultisampleControl, rasterState_.multisampleControl);
-  stream.SetContextRegs(ContextReg::CentroidPriority, rasterState_.centroidPriority);
+  stream.SetContextReg(ContextReg::CentroidPriority, rasterState_.centroidPriority[0]);
+  stream.SetContextReg(ContextReg::CentroidPriority + 1, rasterState_.centroidPriority[1]);
   const std::span<const u32> words = rasterState_.sampleLocations;
   for (u32 group = 0; group < kLocationWords / kLocationsPerWord; ++group) {
     stream.SetContextRegs(ContextReg::SampleLocations + kLocationsPerWord * group,

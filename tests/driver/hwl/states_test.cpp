@@ -356,7 +356,7 @@ TEST_P(StatesTest, SampleLocationsAndCentroidOrderFollowTheTargets) {
       {1, 0, 0, 0, 0, 0},
       {2, 0, 0xCC44CC44, 0x10101010, 1 | 4u << 13 | 1u << 20, 16},
       {4, 0, 0x622AE6AE, 0x32103210, 2 | 6u << 13 | 2u << 20, 32},
-      {4, kCentre, 0, 0x32103210, 2 | 2u << 20, 0},
+      {4, kCentre, 0, 0, 2 | 2u << 20, 0},  // one location, and so no order among samples
   };
   for (const Case& c : cases) {
     Hwl().Bindings().targetSampleCount = c.samples;
@@ -366,6 +366,10 @@ TEST_P(StatesTest, SampleLocationsAndCentroidOrderFollowTheTargets) {
     const DecodedBuffer buffer = Submit();
     for (u32 reg = 0xA2FE; reg <= 0xA30D; ++reg) EXPECT_EQ(buffer.registers.at(reg), c.location) << c.samples;
     EXPECT_EQ(buffer.registers.at(0xA2F5), c.centroid0) << c.samples;
+    // The two centroid words go in packets of their own.
+    constexpr u32 kSetContextReg = 0x69;
+    EXPECT_TRUE(buffer.Has({kSetContextReg, {0x2F5, c.centroid0}})) << c.samples;
+    EXPECT_TRUE(buffer.Has({kSetContextReg, {0x2F6, buffer.registers.at(0xA2F6)}})) << c.samples;
     EXPECT_EQ(buffer.registers.at(0xA2F8), c.multisample) << c.samples;
     const std::array<u32, 2> rasterizer{c.samples, c.patternOffset};
     EXPECT_EQ(Hwl().Pipelines().SampleRecord(StageCode::Pixel, HwlPipelineManager::kRasterizerSampleSlot), rasterizer)

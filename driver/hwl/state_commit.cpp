@@ -33,8 +33,10 @@ constexpr Flags<DirtyState> CheapChanges() {
 // Denormal coordinates count as zero, as the rasteriser takes them.
 float Flushed(float value) { return std::fpclassify(value) == FP_SUBNORMAL ? std::copysign(0.0f, value) : value; }
 
+// A coordinate that is not a number clips to the origin.
 i32 Truncated(float value) {
   constexpr float kLimit = 1 << 30;
+  if (std::isnan(value)) return 0;
   return i32(std::trunc(std::clamp(Flushed(value), -kLimit, kLimit)));
 }
 
@@ -261,8 +263,8 @@ void HwlDevice::CommitFullState() {
   if (dirty.HasAny({RenderTargets, DepthStencilView}) && TakeReplayPending()) {
     ReplayState(Device().Chain().PositionOf(*this), StageDirtyState(StageCode::Pixel, StageState::Samplers));
   }
-  if (dirty.Has(DepthStencil)) WriteDepthStencilState();
   if (dirty.HasAny({DepthStencil, DepthStencilView})) UpdateHierStencil();
+  if (dirty.Has(DepthStencil)) WriteDepthStencilState();
   if (dirty.HasAny({RenderTargets, DepthStencilView, Blend})) UpdateRenderTargetInfo();
   if (dirty.HasAny({RenderTargets, DepthStencilView, Rasterizer, ForcedSamples})) {
     UpdateSampleState();

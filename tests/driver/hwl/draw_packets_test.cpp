@@ -55,6 +55,7 @@ TEST_P(DrawPackets, SkipDrawsOfNothing) {
 
 // The scissor of a viewport is its rectangle cut to the grid, and, with the rasterizer's scissor off, nothing else.
 TEST_P(DrawPackets, CutScissorsFromTheViewports) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   struct Case {
     Viewport viewport;
     u32 topLeft, bottomRight;
@@ -64,6 +65,7 @@ TEST_P(DrawPackets, CutScissorsFromTheViewports) {
       {{100, 0, 19900, 16500, 0, 1}, 100, 16384 | 16384 << 16},
       {{20000, 3.75f, 10, 1.5f, 0, 1}, 16383 | 3 << 16, 16384 | 5 << 16},
       {{1e-40f, -1e-40f, 2, 2, 0, 1}, 0, 2 | 2 << 16},
+      {{kNaN, kNaN, kNaN, kNaN, 0, 1}, 0, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.viewport.x);

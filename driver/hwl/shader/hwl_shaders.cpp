@@ -136,9 +136,10 @@ HwlComputeShader::~HwlComputeShader() {
 
 HResult HwlComputeShader::CreateInstances() {
   const bool async = CountAndChooseAsync();
-  if (Hardware().Device().Has(DeviceFlag::Shared)) {
+  // A shader linked to another's takes its code from the other's instance, once.
+  if (Linked() && !DefaultInstance()) {
     auto* parent = static_cast<HwlComputeShader*>(const_cast<ShaderObject*>(Linked()));
-    const ShaderInstance* parentInstance = parent ? parent->GetDefaultInstance() : nullptr;
+    const ShaderInstance* parentInstance = parent->GetDefaultInstance();
     return parentInstance && CreateInstance(parentInstance, false) ? HResult::Ok : HResult::Fail;
   }
   return GetDefaultInstance(async) ? HResult::Ok : HResult::Fail;

@@ -132,6 +132,19 @@ TEST_P(ShaderInstanceTest, AComputeShaderHasOneDefaultInstance) {
   EXPECT_EQ(buffer.registers.at(0x2E07), 64u);
 }
 
+// A compute shader linked to another is compiled from the other's default instance, whatever the device: the other
+// gets its instance, and the linked one, which cannot share that code yet, none.
+TEST_P(ShaderInstanceTest, ALinkedComputeShaderIsCompiledFromItsParentsInstance) {
+  const std::vector<u32> il = ComputeShaderIl();
+  Owned<ShaderObject> parent = Create(StageCode::Compute, il);
+  ASSERT_TRUE(parent);
+  auto& source = static_cast<HwlComputeShader&>(*parent);
+  Owned<ShaderObject> linked = CreateShaderObject(Core(), StageCode::Compute, {.linked = parent.get()});
+  EXPECT_FALSE(linked) << "no code of its own";
+  EXPECT_EQ(std::exchange(reportedErrors, {}), std::vector{HResult::Fail});
+  EXPECT_NE(source.DefaultInstance(), nullptr);
+}
+
 // The CPU sees the code that the GPU runs, through one mapping that lasts until the instance ends its mappings.
 TEST_P(ShaderInstanceTest, TheCodeIsMappedOnceForTheCpu) {
   const std::vector<u32> il = ComputeShaderIl();

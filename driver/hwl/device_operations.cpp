@@ -12,6 +12,7 @@
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/hwl_views.h"
+#include "driver/hwl/shader/instances.h"
 #include "driver/hwl/state/hwl_states.h"
 #include "driver/hwl/subresource_location.h"
 #include "driver/hwl/tables/descriptor_reference.h"
@@ -159,6 +160,65 @@ HResult HwlDevice::GenerateMipsInHardware(u32 stage, Resource& destination, Reso
       break;
     }
   }
+  return HResult::Ok;
+}
+
+namespace {
+
+const HwlShaderView* BoundShaderView(const BindingState& bindings, HwlDevice::BoundDescriptor kind, u32 slot) {
+  const ViewObject* view = nullptr;
+  if (kind == HwlDevice::BoundDescriptor::PixelView) {
+    const auto& views = bindings.Stage(StageCode::Pixel).resourceViews;
+    view = slot < views.count ? views.slots[slot] : nullptr;
+  } else {
+    const auto& targets = bindings.renderTargets;
+    view = slot < targets.count ? targets.slots[slot] : nullptr;
+    if (view && !view->IsUnorderedAccess()) view = nullptr;
+  }
+  return static_cast<const HwlShaderView*>(view);
+}
+
+const HwlSampler* BoundPixelSampler(const BindingState& bindings, u32 slot) {
+  const auto& samplers = bindings.Stage(StageCode::Pixel).samplers;
+  return static_cast<const HwlSampler*>(slot < samplers.count ? samplers.slots[slot] : nullptr);
+}
+
+}  // namespace
+
+HResult HwlDevice::BoundDescriptorSize(BoundDescriptor kind, u32 slot, u32& bytes) const {
+  bytes = 0;
+  if (kind == BoundDescriptor::PixelSampler) {
+    if (!BoundPixelSampler(Bindings(), slot)) return HResult::Fail;
+    bytes = sizeof(SamplerWords);
+    return HResult::Ok;
+  }
+  const HwlShaderView* view = BoundShaderView(Bindings(), kind, slot);
+  if (!view) return HResult::Fail;
+  bytes = u32(view->Words().size_bytes());
+  return HResult::Ok;
+}
+
+HResult HwlDevice::ReadBoundDescriptor(BoundDescriptor kind, u32 slot, std::span<u32> out, u32& bytes) const {
+  QOR_TRY(BoundDescriptorSize(kind, slot, bytes));
+  if (out.size_bytes() < bytes) return HResult::InvalidArg;
+  if (kind == BoundDescriptor::PixelSampler) {
+    std::ranges::copy(BoundPixelSampler(Bindings(), slot)->Descriptor(), out.begin());
+    return HResult::Ok;
+  }
+  bytes = BoundShaderView(Bindings(), kind, slot)->CopyDescriptor(out);
+  return HResult::Ok;
+}
+
+HResult HwlDevice::MapComputeCode(u32 requestWord, std::span<const std::byte>& code) {
+  code = {};
+  if (requestWord != 0) return HResult::NotImplemented;
+  if (ComputeInstance* program = pipelines_.BoundComputeProgram()) code = program->MapCode();
+  return HResult::Ok;
+}
+
+HResult HwlDevice::UnmapComputeCode(u32 requestWord) {
+  if (requestWord != 0) return HResult::NotImplemented;
+  if (ComputeInstance* program = pipelines_.BoundComputeProgram()) program->UnmapCode();
   return HResult::Ok;
 }
 

@@ -115,6 +115,15 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   // that cannot be done here; a level that the library refuses ends the pyramid there.
   HResult GenerateMipsInHardware(u32 stage, Resource& destination, Resource& source);
   static bool CanGenerateMipsInHardware(const Resource& source);
+  // The descriptors of the pixel stage's views and samplers and of the output merger's UAVs, for callers that read
+  // them themselves. E_FAIL where the slot holds nothing of the kind; a read needs room for the whole descriptor.
+  enum class BoundDescriptor { PixelView, PixelSampler, TargetUav };
+  HResult BoundDescriptorSize(BoundDescriptor kind, u32 slot, u32& bytes) const;
+  HResult ReadBoundDescriptor(BoundDescriptor kind, u32 slot, std::span<u32> out, u32& bytes) const;
+  // The bound compute program's code as the CPU sees it; empty without one. Requests whose first word is not 0 are
+  // not served.
+  HResult MapComputeCode(u32 requestWord, std::span<const std::byte>& code);
+  HResult UnmapComputeCode(u32 requestWord);
   void* AllocateCompileOutput(sc::SCOutputBufferDesc& buffer, u32 size) override;
   // profiler/debug_image.cpp: the debug image of the bound compute shader.
   HResult DoWriteShaderDebugImage(WriteShaderDebugImageArgs& args) override;

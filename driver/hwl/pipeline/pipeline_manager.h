@@ -98,6 +98,8 @@ class HwlPipelineManager {
   // with no shader bound lacks nothing.
   bool LacksGraphicsProgram() const { return lacksGraphicsProgram_; }
   bool LacksComputeProgram() const { return shaders_[ToUnderlying(StageCode::Compute)] && !cs_; }
+  // The compute program of the last commit; null before one.
+  ComputeInstance* BoundComputeProgram() const { return cs_; }
   // Whether the hull program would read beyond the patches that the topology makes: they hold fewer control points
   // than it takes, or the topology makes none.
   bool ReadsPastThePatches() const { return readsPastThePatches_; }

@@ -260,6 +260,11 @@ std::span<const std::byte> ShaderInstance::MapCode() {
   return {static_cast<const std::byte*>(code_->address), code->GetSize()};
 }
 
+void ShaderInstance::UnmapCode() {
+  if (code_->allocation && code_->address) code_->allocation->Unmap();
+  code_->address = nullptr;
+}
+
 void ShaderInstance::UnmapAll() {
   for (ShaderCode* buffer : {code_.get(), constantData_.get(), copyCode_.get()}) {
     if (!buffer) continue;

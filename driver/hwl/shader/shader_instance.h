@@ -82,6 +82,8 @@ class ShaderInstance {
   u64 CodeAddress() const;
   // The code as the CPU sees it, mapped at the first call and kept so until UnmapAll. Empty without code.
   std::span<const std::byte> MapCode();
+  // Ends the CPU's mapping of the code, where there is one.
+  void UnmapCode();
   // Ends the CPU's mappings of the code, the copy program's code and the constant data.
   void UnmapAll();
   GpuAllocation* ConstantData() const;

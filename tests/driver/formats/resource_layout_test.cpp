@@ -281,9 +281,11 @@ TEST(ResourceLayout, MetadataWithoutALibraryIsChosenButNotSized) {
 // Every mode past the micro-tiled ones counts as tiled for compression, the one without a layout here too.
 TEST(ResourceLayout, CompressionTakesEveryModePastTheMicroTiledOnes) {
   const GpuAddressingContext context = ContextFor(130, 1);
-  ResourceLayout layout = Describe(
-      {.width = 64, .height = 64, .dimension = Texture2D, .flags = RenderTarget | AllowColorMetadata | AllowCompression},
-      DxgiFormat::R8G8B8A8Unorm);
+  ResourceLayout layout = Describe({.width = 64,
+                                    .height = 64,
+                                    .dimension = Texture2D,
+                                    .flags = RenderTarget | AllowColorMetadata | AllowCompression},
+                                   DxgiFormat::R8G8B8A8Unorm);
   layout.context = &context;
   EXPECT_FALSE(IsCompressionEligible(layout, TileMode::Thick1D));
   EXPECT_TRUE(IsCompressionEligible(layout, TileMode::Thin2D));
@@ -294,10 +296,9 @@ TEST(ResourceLayout, CompressionTakesEveryModePastTheMicroTiledOnes) {
 // written over by the next one.
 TEST(ResourceLayout, AMetadataRequestThatTheLibraryRefusesFailsTheLayout) {
   const GpuAddressingContext context = ContextFor(120, 20);
-  ResourceLayout layout =
-      Describe({.width = 64, .height = 64, .sampleCount = 4, .dimension = Texture2D,
-                .flags = RenderTarget | AllowColorMetadata},
-               DxgiFormat::R8G8B8A8Unorm);
+  ResourceLayout layout = Describe(
+      {.width = 64, .height = 64, .sampleCount = 4, .dimension = Texture2D, .flags = RenderTarget | AllowColorMetadata},
+      DxgiFormat::R8G8B8A8Unorm);
   ASSERT_EQ(ComputeResourceLayout(context, layout), Status::Ok);
   ASSERT_TRUE(layout.flags.Has(LayoutFlag::FragmentMask));
   layout.mips[0].tileMode = TileMode::Thick2D;  // A fragment mask has no thick form.
@@ -307,14 +308,14 @@ TEST(ResourceLayout, AMetadataRequestThatTheLibraryRefusesFailsTheLayout) {
 // The fragment-mask record keeps the library's element: a few bits for each of its samples.
 TEST(ResourceLayout, TheFragmentMaskKeepsTheBitsOfItsElements) {
   const GpuAddressingContext context = ContextFor(120, 20);
-  const struct {
-    u32 samples, bits, maskSamples;
-  } cases[] = {{2, 1, 8}, {4, 2, 4}, {8, 4, 8}};
+  const struct { u32 samples, bits, maskSamples; } cases[] = {{2, 1, 8}, {4, 2, 4}, {8, 4, 8}};
   for (const auto& [samples, bits, maskSamples] : cases) {
-    ResourceLayout layout =
-        Describe({.width = 128, .height = 128, .sampleCount = samples, .dimension = Texture2D,
-                  .flags = RenderTarget | AllowColorMetadata},
-                 DxgiFormat::R8G8B8A8Unorm);
+    ResourceLayout layout = Describe({.width = 128,
+                                      .height = 128,
+                                      .sampleCount = samples,
+                                      .dimension = Texture2D,
+                                      .flags = RenderTarget | AllowColorMetadata},
+                                     DxgiFormat::R8G8B8A8Unorm);
     ASSERT_EQ(ComputeResourceLayout(context, layout), Status::Ok);
     const FragmentMaskLayout& mask = layout.mips[0].fragmentMask;
     EXPECT_EQ(mask.bitsPerElement, bits) << samples;

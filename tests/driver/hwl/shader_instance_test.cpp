@@ -162,6 +162,31 @@ TEST_P(ShaderInstanceTest, TheCodeIsMappedOnceForTheCpu) {
   instance->UnmapAll();
 }
 
+// A caller maps the code of the compute program that the last commit bound, and unmaps it; a request of another form
+// is not served, and without a bound program the code is empty.
+TEST_P(ShaderInstanceTest, TheBoundComputeProgramsCodeCanBeMappedForTheCaller) {
+  std::span<const std::byte> code;
+  EXPECT_EQ(Hwl().MapComputeCode(0, code), HResult::Ok);
+  EXPECT_TRUE(code.empty());
+  const std::vector<u32> il = ComputeShaderIl();
+  Owned<ShaderObject> shader = Create(StageCode::Compute, il);
+  ASSERT_TRUE(shader);
+  Core().SetComputeShader(shader.get());
+  Hwl().CommitState();
+  ComputeInstance* instance = static_cast<HwlComputeShader&>(*shader).GetDefaultInstance();
+  ASSERT_TRUE(instance && instance->Code());
+  EXPECT_EQ(Hwl().MapComputeCode(1, code), HResult::NotImplemented);
+  EXPECT_EQ(Hwl().UnmapComputeCode(1), HResult::NotImplemented);
+  ASSERT_EQ(Hwl().MapComputeCode(0, code), HResult::Ok);
+  ASSERT_EQ(code.size(), instance->Code()->GetSize());
+  const std::vector<u32> gpu = Read(instance->CodeAddress(), u32(code.size() / sizeof(u32)));
+  EXPECT_EQ(std::memcmp(code.data(), gpu.data(), code.size()), 0);
+  EXPECT_EQ(Hwl().UnmapComputeCode(0), HResult::Ok);
+  EXPECT_EQ(Hwl().UnmapComputeCode(0), HResult::Ok) << "unmapped once";
+  Core().SetComputeShader(nullptr);
+  Hwl().CommitState();
+}
+
 // A variant is a copy of the program with its exports patched; one that cannot be made leaves nothing to draw with.
 TEST_P(ShaderInstanceTest, APixelInstancePatchesItsExportsForEachKey) {
   const std::vector<u32> il = PixelShaderIl();

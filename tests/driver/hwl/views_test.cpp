@@ -10,6 +10,7 @@
 #include "driver/formats/hw_format.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/subresource_meta.h"
+#include "driver/hwl/state/hwl_states.h"
 #include "driver/hwl/tables/resource_table.h"
 #include "driver/memory/stream/reference_lists.h"
 #include "tests/driver/device/test_resources.h"
@@ -82,6 +83,61 @@ TEST_P(ViewsTest, EachKindOfViewGetsItsClass) {
   EXPECT_NE(Make<HwlColorTargetView>(ViewKind::RenderTarget, texture2D), nullptr);
   EXPECT_EQ(Make<TextureUnorderedAccessView>(ViewKind::RenderTarget, uav)->Words().size(), 8u);
   EXPECT_EQ(Make<BufferUnorderedAccessView>(ViewKind::RenderTarget, bufferUav)->Words().size(), 4u);
+}
+
+// A caller reads the descriptors that the pixel stage and the output merger's UAV slots hold; a slot without one of
+// the kind, a colour target among them, answers E_FAIL.
+TEST_P(ViewsTest, TheBoundDescriptorsOfThePixelStageAndTheOutputMergerCanBeRead) {
+  using Kind = HwlDevice::BoundDescriptor;
+  Resource& texture = Texture({.bind = {BindFlag::ShaderResource, BindFlag::RenderTarget}});
+  const ViewRequest texture2D = Request(texture, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D);
+  ViewRequest uavRequest = texture2D;
+  uavRequest.flags = ToUnderlying(kUnorderedAccessFlag);
+  auto* view = Make<TextureShaderResourceView>(ViewKind::ShaderResource, texture2D);
+  auto* uav = Make<TextureUnorderedAccessView>(ViewKind::RenderTarget, uavRequest);
+  auto* target = Make<HwlColorTargetView>(ViewKind::RenderTarget, texture2D);
+  ASSERT_TRUE(view && uav && target);
+  const SamplerRecord samplerRecord{{}, SamplerRequestFlag::KeepAnisotropy, 0};
+  auto* sampler = static_cast<HwlSampler*>(Core().NewSampler(samplerRecord, 0));
+  ASSERT_NE(sampler, nullptr);
+  BindingState& bindings = Core().Bindings();
+  auto& pixel = bindings.Stage(StageCode::Pixel);
+  pixel.resourceViews.slots[2] = view;
+  pixel.resourceViews.count = 3;
+  pixel.samplers.slots[0] = sampler;
+  pixel.samplers.count = 1;
+  bindings.renderTargets.slots[0] = target;
+  bindings.renderTargets.slots[1] = uav;
+  bindings.renderTargets.count = 2;
+
+  const auto read = [&](Kind kind, u32 slot) {
+    std::array<u32, 8> words{};
+    u32 size = 0, bytes = 0;
+    const HResult sized = Hwl().BoundDescriptorSize(kind, slot, size);
+    const HResult result = Hwl().ReadBoundDescriptor(kind, slot, words, bytes);
+    EXPECT_EQ(sized, result);
+    EXPECT_EQ(size, bytes);
+    return std::pair{result, std::vector<u32>(words.begin(), words.begin() + bytes / 4)};
+  };
+  const auto words = [](std::span<const u32> span) { return std::vector<u32>(span.begin(), span.end()); };
+  EXPECT_EQ(read(Kind::PixelView, 2), std::pair(HResult::Ok, words(view->Words())));
+  EXPECT_EQ(read(Kind::PixelSampler, 0), std::pair(HResult::Ok, words(sampler->Descriptor())));
+  EXPECT_EQ(read(Kind::TargetUav, 1), std::pair(HResult::Ok, words(uav->Words())));
+  for (const auto& [kind, slot] : {std::pair{Kind::PixelView, 1u},
+                                   {Kind::PixelView, 3u},
+                                   {Kind::PixelSampler, 1u},
+                                   {Kind::TargetUav, 0u},
+                                   {Kind::TargetUav, 2u}}) {
+    EXPECT_EQ(read(kind, slot).first, HResult::Fail) << int(kind) << " " << slot;
+  }
+  std::array<u32, 4> small{};
+  u32 bytes = 0;
+  EXPECT_EQ(Hwl().ReadBoundDescriptor(Kind::PixelView, 2, small, bytes), HResult::InvalidArg);
+
+  pixel.resourceViews = {};
+  pixel.samplers = {};
+  bindings.renderTargets = {};
+  Core().DestroySampler(sampler);
 }
 
 // The last slice of a view that starts past the first is its first plus its count, less one.

@@ -100,7 +100,7 @@ void InitCompileRecord(const HwlCompilePoolConfig& config, StageCode kind, std::
   if (config.setting359 == 0) chip.flags.Set(SCChipFlag::Flag5);
   chip.layoutFlags = LayoutFlags(config);
   if (config.setting437 & 1) chip.flags.Set(SCChipFlag::Flag2);
-  if (config.setting440) chip.flags.Set(SCChipFlag::CompactBufferDescriptors);
+  if (config.setting440 & 1) chip.flags.Set(SCChipFlag::CompactBufferDescriptors);
 
   SCTuning& tuning = chip.tuning;
   const auto& words = config.settings455To462;

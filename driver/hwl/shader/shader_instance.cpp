@@ -25,6 +25,7 @@ constexpr TableOfEntry kTablesOfEntries[] = {
     {SCUserDataType::SamplerTable, TableType::Samplers, true},
     {SCUserDataType::ConstantBufferTable, TableType::ConstantBuffers, true},
     {SCUserDataType::VertexBufferTable, TableType::VertexBuffers, true},
+    {SCUserDataType::ExtendedResourceTable, TableType::FragmentMasks, true},
     {SCUserDataType::StreamOutTable, TableType::StreamOutBuffers, false},
     {SCUserDataType::RingTable, TableType::Rings, false},
 };
@@ -233,7 +234,6 @@ bool ShaderInstance::AddUserDataEntry(const sc::SCUserRegEntry& entry, pm4::ShRe
     case SCUserDataType::ConstantBuffer:
     case SCUserDataType::VertexBuffer:
     case SCUserDataType::Uav:
-    case SCUserDataType::ExtendedResourceTable:
       // The compile record asks for tables of the sizes that the device's tables have: these cannot come.
       return false;
     default: break;

@@ -51,7 +51,7 @@ struct HwlCompilePoolConfig : CompilePoolConfig {
   u32 setting359 = 0;
   u32 setting436 = 0;
   u32 setting437 = 0;
-  bool setting440 = false;
+  u32 setting440 = 0;
   bool setting449 = false;
   std::array<u32, 8> settings455To462{};
   bool compilerFlag0 = false;  // these two are the device's creation flags

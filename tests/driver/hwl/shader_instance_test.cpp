@@ -162,6 +162,19 @@ TEST_P(ShaderInstanceTest, TheCodeIsMappedOnceForTheCpu) {
   instance->UnmapAll();
 }
 
+// A pixel program that reads a multisampled texture through its fragment mask finds the stage's table of masks in its
+// user data.
+TEST_P(ShaderInstanceTest, AProgramThatReadsFragmentMasksTakesTheStagesMaskTable) {
+  const std::vector<u32> il = PixelShaderReadingFragmentMasksIl();
+  ASSERT_FALSE(il.empty());
+  Owned<ShaderObject> shader = Create(StageCode::Pixel, il);
+  ASSERT_TRUE(shader);
+  const PixelInstance* instance = static_cast<HwlPixelShader&>(*shader).GetDefaultInstance();
+  ASSERT_TRUE(instance);
+  const auto& writes = instance->UserData().writes;
+  EXPECT_TRUE(std::ranges::any_of(writes, [](const auto& write) { return write.table == TableType::FragmentMasks; }));
+}
+
 // A caller maps the code of the compute program that the last commit bound, and unmaps it; a request of another form
 // is not served, and without a bound program the code is empty.
 TEST_P(ShaderInstanceTest, TheBoundComputeProgramsCodeCanBeMappedForTheCaller) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/shader/translator_a/translator.h"
 #include "driver/shader/translator_b/translator.h"
 #include "tests/support/dxbc_builder.h"
 #include "tools/qorc/invented_bindings.h"
@@ -50,6 +51,21 @@ std::vector<u32> PixelShaderIl() {
   program.Add(Opcode::Mov, {DxbcArg(OperandType::Output, {0}), ImmediateArg({0x3F800000, 0, 0, 0x3F800000})});
   program.Add(Opcode::Ret);
   return Translate(program, VertexFetchMode::ResourceLoads);
+}
+
+std::vector<u32> PixelShaderReadingFragmentMasksIl() {
+  DxbcBuilder program(ProgramType::Pixel);
+  program.Add(Opcode::DclResource, {DxbcArg(OperandType::Resource, {0})},
+              {dxbc::opcode_token::kDimension(dxbc::Dimension::Texture2DMs), {0x5555}});
+  program.Add(Opcode::DclOutput, {DxbcArg(OperandType::Output, {0}).Mask("xyzw")});
+  program.Add(Opcode::LdMs, {DxbcArg(OperandType::Output, {0}).Mask("xyzw"), ImmediateArg({0, 0, 0, 0}),
+                             DxbcArg(OperandType::Resource, {0}).Swizzle("xyzw"), ImmediateArg({0})});
+  program.Add(Opcode::Ret);
+  const Owned<IlTranslationResult> result =
+      TranslateShader({.msaaLoadMode = 2, .msaaLoadResourceLimit = 8}, program.Words());
+  EXPECT_TRUE(result);
+  if (!result) return {};
+  return {result->Tokens().begin(), result->Tokens().end()};
 }
 
 std::vector<u32> ComputeShaderIl() {

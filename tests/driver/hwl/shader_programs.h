@@ -17,6 +17,9 @@ struct VertexInputDecl {
 std::vector<u32> VertexShaderIl(const std::vector<VertexInputDecl>& inputs);
 // Writes one colour to target 0.
 std::vector<u32> PixelShaderIl();
+// Copies sample 0 of multisampled texture 0 to target 0, reading the sample's fragment through the texture's fragment
+// mask.
+std::vector<u32> PixelShaderReadingFragmentMasksIl();
 // A group of 64 threads that does nothing.
 std::vector<u32> ComputeShaderIl();
 

@@ -59,6 +59,18 @@ TEST(CompileOptions, TheLayeredRoadTakesTheShadersLevel) {
   EXPECT_EQ(SCOptimizationLevelOf(record.input.optionFlags), O2);
 }
 
+// The compact buffer descriptors follow the lowest bit of their setting's word alone.
+TEST(CompileOptions, TheLayeredRoadTakesCompactBufferDescriptorsFromTheSettingsLowestBit) {
+  HwlCompilePoolConfig config = GetHwlCompilePoolConfig(nullptr, {ChipFamily::F120, 20});
+  const u32 program[] = {0};
+  for (const auto& [word, compact] : {std::pair{0u, false}, {1u, true}, {2u, false}, {3u, true}}) {
+    config.setting440 = word;
+    CompileRecord record;
+    InitCompileRecord(config, StageCode::Compute, program, record, nullptr);
+    EXPECT_EQ(record.chip.flags.Has(SCChipFlag::CompactBufferDescriptors), compact) << word;
+  }
+}
+
 TEST(CompileOptions, TheDirect3d12RoadTakesTheConfiguredLevel) {
   const HwlZuSettings settings = HwlZuSettings::ForChip({ChipFamily::F130, 20});
   EXPECT_EQ(SCOptimizationLevelOf(CompilerConfig::For({ChipFamily::F130, 20}, settings).options), O2);

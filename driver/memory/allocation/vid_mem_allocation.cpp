@@ -162,12 +162,16 @@ bool VidMemAllocation::Release() {
   const u64 tag = std::exchange(descriptor_.owner.tag, 0);
   descriptor_.owner.resource = nullptr;
   if (recyclable_) descriptor_.owner = {};
-  if (offerable_ && !WholeResource()) Offer(OfferPriority::Normal);
-
-  if (recyclable_ && manager_.Recycler().Add(*this)) return false;
+  // Memory that is kept is offered while it waits, before the cache or the busy list takes it: from then on another
+  // thread may give it a new owner or release it.
+  const bool offers = offerable_ && !WholeResource();
+  if (recyclable_ && manager_.Recycler().IsEnabled()) {
+    if (offers) Offer(OfferPriority::Normal);
+    if (manager_.Recycler().Add(*this)) return false;
+  }
   descriptor_.owner.tag = tag;
   const bool mustGoNow = descriptor_.systemMemory || IsPrimary();
-  return !manager_.Deferred().DeferIfBusy(*this, mustGoNow);
+  return !manager_.Deferred().DeferIfBusy(*this, mustGoNow, offers);
 }
 
 VidMemAllocation::~VidMemAllocation() {

@@ -1,6 +1,8 @@
 // Deferring the release of allocations that are still referenced.
 #include "driver/memory/manager/busy_list.h"
 
+#include <utility>
+
 #include "driver/memory/gpu_allocation.h"
 #include "driver/services/heap.h"
 #include "platform/thread.h"
@@ -17,10 +19,11 @@ void BusyList::Stop() {
   DestroyEverything();
 }
 
-bool BusyList::DeferIfBusy(GpuAllocation& allocation, bool mustGoNow) {
+bool BusyList::DeferIfBusy(GpuAllocation& allocation, bool mustGoNow, bool offer) {
   constexpr u32 kAttempts = 20;
   for (u32 attempt = 0; enabled_ && !mustGoNow && attempt < kAttempts; ++attempt) {
     if (!allocation.IsReferencedByOpenStream()) return false;
+    if (std::exchange(offer, false)) allocation.Offer(OfferPriority::Normal);
     if (attempt > 0) platform::Sleep(1);
     if (Count() > drainLength_) Drain();
     if (Push(allocation)) return true;

@@ -17,8 +17,9 @@ class BusyList {
   void Start(u32 drainLength);
   void Stop();
 
-  // True when the list has taken the allocation. Otherwise no open buffer references it any more.
-  [[nodiscard]] bool DeferIfBusy(GpuAllocation& allocation, bool mustGoNow);
+  // True when the list has taken the allocation. Otherwise no open buffer references it any more. An allocation that
+  // is to be offered while it waits is offered before the list takes it, since another thread may release it then.
+  [[nodiscard]] bool DeferIfBusy(GpuAllocation& allocation, bool mustGoNow, bool offer = false);
   // Releases again what is on the list; what is still referenced comes back.
   void Drain() { Drain(false); }
   // Destroys all that is on the list, which flushes the streams that reference it.

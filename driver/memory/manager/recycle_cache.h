@@ -17,6 +17,7 @@ class RecycleCache {
 
   void Start() { enabled_ = true; }
   void Stop();
+  bool IsEnabled() const { return enabled_; }
 
   // True when the cache has taken the allocation.
   [[nodiscard]] bool Add(VidMemAllocation& allocation);

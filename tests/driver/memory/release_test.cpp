@@ -1,6 +1,7 @@
 // The ways of a released allocation: recycle cache, busy list and release queue.
 #include <latch>
 #include <thread>
+#include <tuple>
 
 #include "platform/posix/testing.h"
 #include "tests/driver/memory/memory_fixture.h"
@@ -107,6 +108,32 @@ TEST_F(MemoryTest, ReleaseAllEmptiesEveryStation) {
   const size_t blocks = platform::testing::LiveHeapBlocks();
   Manager().ReleaseAll();
   EXPECT_EQ(platform::testing::LiveHeapBlocks(), blocks - 1);
+}
+
+// Memory that is kept after its release is offered while it waits: on the buffer that references it, or to the kernel
+// when none does. Memory that goes at once, with no queue to wait in for its release, is not offered at all.
+TEST_F(MemoryTest, OnlyKeptMemoryIsOfferedOnRelease) {
+  Settings().recycleCacheEnable = true;
+  Settings().releaseQueueEnable = false;
+  FakeResource resource;
+  resource.traits.offerable = true;
+  resource.traits.dimension = ResourceDimension::Buffer;
+  const auto release = [&](Flags<AllocationFlag> flags, bool referenced) {
+    AllocationDescriptor request = Request(1000, flags);
+    request.owner.resource = &resource;
+    AllocationPtr allocation = Create(request);
+    if (referenced) Reference(*allocation);
+    stream.offer = OfferPriority::None;
+    kernel.FailCall(1);
+    const bool gone = ReleaseAllocation(allocation.release());
+    const bool askedTheKernel = kernel.HasFailedCall();
+    kernel.FailCall(0);
+    return std::tuple(gone, askedTheKernel, stream.offer);
+  };
+  EXPECT_EQ(release(AllocationFlag::NoRecycling, false), std::tuple(true, false, OfferPriority::None));
+  EXPECT_EQ(release(AllocationFlag::NoRecycling, true), std::tuple(false, false, OfferPriority::Normal));
+  EXPECT_EQ(release({}, false), std::tuple(false, true, OfferPriority::None));
+  Manager().ReleaseAll();
 }
 
 // A release answers whether the allocation is gone: one that the cache or the busy list keeps lives on.

@@ -142,7 +142,7 @@ void SCCodeGeneratorClassic::EmitBufferFetch(SCInst& inst) {
   if (!address || !address->IsFlaggedTypeDst()) {
     compiler_.Fail(SCError::Unsupported, "a buffer read whose address is in no register");
   }
-  const i32 addressReg = SCShaderUnit::MapDestRegister(address);
+  const i32 addressReg = AluRegisterOf(*address);
   NoteRegister(addressReg);
   fields_.Set(pendingFetchWord_, WordField::FetchSrcReg, u32(addressReg));
   fields_.Set(pendingFetchWord_, WordField::FetchIndexFlag, IndexOperandOf(inst, 1).indexed);
@@ -223,7 +223,7 @@ void SCCodeGeneratorClassic::VisitUavLoad(SCInst& inst) {
   if (!address || !address->IsFlaggedTypeDst()) {
     compiler_.Fail(SCError::Unsupported, "a view read whose address is in no register");
   }
-  const i32 addressReg = SCShaderUnit::MapDestRegister(address);
+  const i32 addressReg = AluRegisterOf(*address);
   NoteRegister(addressReg);
   fields_.Set(pendingFetchWord_, WordField::FetchSrcReg, u32(addressReg));
   fields_.Set(pendingFetchWord_, WordField::FetchIndexFlag, IndexOperandOf(inst, 2).indexed);

@@ -1169,6 +1169,19 @@ TEST(ClassicEmission, ABufferReadFetchesTheComponentsItWrites) {
   }
 }
 
+// A buffer read's address in a register past the thread's temporaries is named as the ALU that wrote it names it,
+// counting down from the top of the file.
+TEST(ClassicEmission, ABufferReadNamesItsAddressAsTheAluDoes) {
+  Bench bench(6);
+  SCInst* const address = bench.InRegister(bench.ClauseTemporary(0) + 2);
+  SCInst* const load = bench.Op(IrOp::BufferLoad, 2, ChannelSet::Of(0u), {address});
+  load->SetSwizzle(1, Swizzle(0, 0, 0, 0));
+  load->Buffer().resource = 3;
+  load->Buffer().resultSwizzle = Swizzle::Identity();
+  ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+  EXPECT_EQ(bench.generator->Fields().Get(bench.generator->Fetches()[0], WordField::FetchSrcReg), 125u);
+}
+
 // Buffer reads by number: the resource they name, their burst, the whole-dword formats of untyped reads, the byte
 // inside a structured read's element, and what the stage records of the buffers and declared resources read.
 TEST(ClassicEmission, BufferReadsNameTheirResourceFormatAndUse) {

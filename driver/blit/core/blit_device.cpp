@@ -57,7 +57,8 @@ BlitDevice::BlitDevice(const BlitLibraryCreateInfo& info, const BlitChip& chip)
 
 BlitResult BlitDevice::InitHardwareLayer() {
   constexpr u32 kFenceAlignment = 256;
-  if (tiling_.Count() == 0) return BlitResult::Failed;
+  // Data embedded in a stream is addressed from the stream's base.
+  if (tiling_.Count() == 0 || !callbacks_.getBufferBase) return BlitResult::Failed;
   // Only a client that uploads the shaders itself can put them on each of several linked GPUs.
   if (gpuCount_ > 1 && !Has(BlitOption::DeferredShaderUpload)) return BlitResult::NotSupported;
   shaders_ = LibraryNew<BlitShaderRegistry>(*this);

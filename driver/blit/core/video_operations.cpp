@@ -54,10 +54,32 @@ BlitColor PackedVideoColor(BlitFormat format, const BlitColor& c) {
   }
 }
 
+// The routines work on copies of the rectangles, which hold no more than kMaxVideoRects: more are run a batch at a
+// time, each batch with its source rectangles when the operation has them.
+template <typename Run>
+BlitResult InRectBatches(BlitOperation& op, Run&& run) {
+  const bool withSources = !op.sourceRects.empty();
+  if (withSources && op.sourceRects.size() != op.destRects.size()) return NotSupported;
+  u32 done = 0;
+  for (size_t first = 0; first < op.destRects.size(); first += kMaxVideoRects) {
+    const size_t count = std::min<size_t>(kMaxVideoRects, op.destRects.size() - first);
+    BlitOperation batch = op;
+    batch.destRects = op.destRects.subspan(first, count);
+    if (withSources) batch.sourceRects = op.sourceRects.subspan(first, count);
+    batch.RestartProgress();
+    const BlitResult result = run(batch);
+    done += batch.rectsDone;
+    op.rectsDone = done;
+    QOR_TRY(result);
+  }
+  return Ok;
+}
+
 }  // namespace
 
 BlitResult BlitDevice::ClearPlanarVideo(BlitOperation& op) const {
-  if (op.destRects.size() > kMaxVideoRects) return NotSupported;
+  if (op.destRects.size() > kMaxVideoRects)
+    return InRectBatches(op, [this](BlitOperation& batch) { return ClearPlanarVideo(batch); });
   const BlitSurface video = op.Target();
   const BlitColor color = op.clearColor;
   const bool whole = CoversWhole(op.destRects, video);
@@ -121,7 +143,8 @@ BlitResult BlitDevice::ClearChroma(BlitOperation& op, BlitSurface& chroma, Plane
 }
 
 BlitResult BlitDevice::ClearPackedVideo(BlitOperation& op) const {
-  if (op.destRects.size() > kMaxVideoRects) return NotSupported;
+  if (op.destRects.size() > kMaxVideoRects)
+    return InRectBatches(op, [this](BlitOperation& batch) { return ClearPackedVideo(batch); });
   const BlitFormat format = op.Target().format;
   std::array<BlitSurface, 3> planes{op.Target()};
   SplitVideoPlanes(format, 0, planes, PlaneSplit::PackedTarget);
@@ -157,7 +180,9 @@ BlitResult BlitDevice::CopyBetweenVideo(BlitOperation& op) const {
   const BlitFormat from = op.Source().format, to = op.Target().format;
   if (IsPlanarVideoFormat(from) && IsPlanarVideoFormat(to)) return CopyPlanarVideo(op);
   // The programs write the order of Y0, U, Y1 and V.
-  if (to != BlitFormat::PackedYuyv || op.destRects.size() > kMaxVideoRects) return NotSupported;
+  if (to != BlitFormat::PackedYuyv) return NotSupported;
+  if (op.destRects.size() > kMaxVideoRects)
+    return InRectBatches(op, [this](BlitOperation& batch) { return CopyBetweenVideo(batch); });
 
   std::array<BlitSurface, 3> sources{op.Source()}, targets{op.Target()};
   SplitVideoPlanes(from, 0, sources, PlaneSplit::Planes);
@@ -179,7 +204,9 @@ BlitResult BlitDevice::CopyBetweenVideo(BlitOperation& op) const {
 // Luma and chroma planes lie back to back, so a whole surface is one copy of its bytes in 1.5 times its rows.
 BlitResult BlitDevice::CopyPlanarVideo(BlitOperation& op) const {
   const BlitSurface &source = op.Source(), &target = op.Target();
-  if (op.destRects.size() > kMaxVideoRects || op.sourceRects.size() != op.destRects.size()) return NotSupported;
+  if (op.sourceRects.size() != op.destRects.size()) return NotSupported;
+  if (op.destRects.size() > kMaxVideoRects)
+    return InRectBatches(op, [this](BlitOperation& batch) { return CopyPlanarVideo(batch); });
   const bool whole = op.destRects.size() == 1 && op.sourceRects.size() == 1 && op.sourceRects[0] == op.destRects[0] &&
                      CoversWhole(op.destRects, target) && CoversWhole(op.sourceRects, source);
   if (source.format != target.format) return NotSupported;

@@ -129,10 +129,9 @@ void BlitEngineContext::EndSkipBlock(u32* skipHeader) {
 
 // The data hides in a NOP, after padding that brings it to the alignment: all of it is taken at once, so that it cannot
 // be split between two command buffers.
-// Without the client's buffer base there is no offset to name it by.
 std::optional<u32> BlitEngineContext::EmbedData(Dwords data, u32 alignment) {
   const u32 size = u32(data.size()), slack = alignment != 0 ? alignment - 1 : 0;
-  if (!device_.Callbacks().getBufferBase || !device_.HasRoom(*stream_, 1 + slack + size)) return std::nullopt;
+  if (!device_.HasRoom(*stream_, 1 + slack + size)) return std::nullopt;
   const std::span<u32> space = CommandSpace(1 + slack + size);
   if (space.size() != 1 + slack + size) return std::nullopt;
   u32* const start = space.data();

@@ -563,6 +563,49 @@ TEST_P(BlitCopyTest, CopiesVideoIntoRgbByTheDevicesMatrix) {
   }
 }
 
+// A clear or copy of more rectangles than one pass of the planes takes runs them a batch at a time.
+TEST_P(BlitCopyTest, ClearsAndCopiesVideoPlanesInManyRectangles) {
+  constexpr u32 kWidth = 64, kHeight = 16, kRects = 10;
+  const BlitColor color{0.2f, 0.4f, 0.8f, 1};
+  const auto byteOf = [](float value) { return u8(value * 255 + 0.5f); };
+  std::array<BlitRect, kRects> rects{};
+  for (u32 i = 0; i < kRects; ++i) rects[i] = {i32(6 * i), 2, i32(6 * i + 4), 6};
+  ModelledSurface video(Core(), Library(), R8Unorm, kWidth, kHeight * 3 / 2, 27);
+  video.surface.format = Nv12;
+  video.surface.height = video.surface.alignedHeight = kHeight;
+  BlitClearRequest clear{.flags = BlitClearFlag::Color, .rects = rects, .colorTarget = video.surface, .color = color};
+  ASSERT_EQ(Client().Clear(clear), BlitResult::Ok);
+  EXPECT_EQ(clear.undone, 0u);
+  const u32 pitch = video.surface.pitch;
+  for (const BlitRect& rect : rects) {
+    for (u32 y = u32(rect.y0); y < u32(rect.y1); ++y) std::memset(video.Element(u32(rect.x0), y), byteOf(color[0]), rect.Width());
+    for (u32 y = u32(rect.y0) / 2; y < u32(rect.y1) / 2; ++y) {
+      for (u32 x = u32(rect.x0) / 2; x < u32(rect.x1) / 2; ++x) {
+        u8* uv = video.Element(0, kHeight) + y * pitch + 2 * x;
+        uv[0] = byteOf(color[1]);
+        uv[1] = byteOf(color[2]);
+      }
+    }
+  }
+  EXPECT_TRUE(video.buffer.Matches());
+
+  ModelledSurface copy(Core(), Library(), R8Unorm, kWidth, kHeight * 3 / 2, 28);
+  copy.surface.format = Nv12;
+  copy.surface.height = copy.surface.alignedHeight = kHeight;
+  BlitCopyRequest request{.source = video.surface, .destination = copy.surface, .sourceRects = rects, .destRects = rects};
+  ASSERT_EQ(Client().RunImageCopy(request), BlitResult::Ok);
+  EXPECT_EQ(request.undone, 0u);
+  for (const BlitRect& rect : rects) {
+    for (u32 y = u32(rect.y0); y < u32(rect.y1); ++y)
+      std::memcpy(copy.Element(u32(rect.x0), y), video.Element(u32(rect.x0), y), rect.Width());
+    for (u32 y = u32(rect.y0) / 2; y < u32(rect.y1) / 2; ++y) {
+      const u32 offset = (kHeight + y) * pitch + u32(rect.x0);
+      std::memcpy(copy.Element(0, 0) + offset, video.Element(0, 0) + offset, rect.Width());
+    }
+  }
+  EXPECT_TRUE(copy.buffer.Matches());
+}
+
 // A copy into the packed 4:2:2 layout takes each pair of pixels' luma and the chroma at the pair: from two planes and
 // from three, with chroma of half the rows, and from the packed layout itself, which comes out as it was. Packed
 // targets of another order are refused.

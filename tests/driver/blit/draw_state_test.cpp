@@ -172,9 +172,9 @@ TEST_P(BlitDrawStateTest, AnAddressingLibraryOfAnUnknownGenerationMakesNoDitherT
   ReleaseOwnLibrary();
 }
 
-// Creation refuses a record without any callback that the library calls unasked; without the buffer base it makes the
-// library, whose operations that place data in the stream then fail. A library that is made reports its words to the
-// client; one that is not reports none.
+// Creation refuses a record without any callback that the library calls unasked, or without the buffer base that
+// addresses the data it places in a stream. A library that is made reports its words to the client; one that is not
+// reports none.
 TEST_P(BlitDrawStateTest, ALibraryNeedsEachCallbackThatItCallsAndCountsNoLinkedGpusAsOne) {
   constexpr BlitReportedWords kReported{0, 0, 0, 5, 0, 0};
   using Drop = void (*)(BlitCallbacks&);
@@ -189,6 +189,7 @@ TEST_P(BlitDrawStateTest, ALibraryNeedsEachCallbackThatItCallsAndCountsNoLinkedG
       [](BlitCallbacks& c) { c.referenceAllocation = nullptr; },
       [](BlitCallbacks& c) { c.commitDwords = nullptr; },
       [](BlitCallbacks& c) { c.getRemainingDwords = nullptr; },
+      [](BlitCallbacks& c) { c.getBufferBase = nullptr; },
   };
   for (u32 i = 0; i < std::size(kDrops); ++i) {
     BlitCallbacks callbacks = Library().Callbacks();
@@ -209,15 +210,6 @@ TEST_P(BlitDrawStateTest, ALibraryNeedsEachCallbackThatItCallsAndCountsNoLinkedG
   BlitOperation op = Fill(target, 1, ownEngine);
   op.clearColor = {1, 0, 0, 1};
   EXPECT_EQ(own->Execute(op), BlitResult::Ok);
-
-  BlitCallbacks withoutBase = Library().Callbacks();
-  withoutBase.getBufferBase = nullptr;
-  MakeOwnLibrary({}, withoutBase);
-  ASSERT_EQ(ownResult, BlitResult::Ok);
-  ModelledSurface other(Core(), *own, R8G8B8A8Unorm, 16, 8, 1);
-  BlitOperation clear = Fill(other, 1, ownEngine);
-  clear.clearColor = {1, 0, 0, 1};
-  EXPECT_NE(own->Execute(clear), BlitResult::Ok);
 }
 
 // A library that records for compute engines refuses every draw before it writes anything; the same clear is

@@ -1,5 +1,6 @@
 // The entries that copy between surfaces on the GPU: scaled image copies, same-format surface copies and row copies.
 #include "driver/blit/core/blit_device.h"
+#include "driver/blit/core/linear_operations.h"
 #include "driver/blit/core/video_planes.h"
 #include "driver/blit/hwl/draw_targets.h"
 #include "driver/blit/hwl/engine_context.h"
@@ -50,8 +51,12 @@ BlitResult BlitDevice::CopyRowAsMemory(BlitEngineContext& engine, const BlitSurf
   const u32 bytes = Formats().ElementBytes(destination.format);
   if (bytes == 0 || bytes != Formats().ElementBytes(source.format)) return NotSupported;
   for (size_t i = 0; i < destRects.size(); ++i) {
-    const BlitRect &from = sourceRects[i], &to = destRects[i];
+    BlitRect from = sourceRects[i], to = destRects[i];
     if (from.Width() != to.Width()) return Invalid;
+    if (!ClipToSurfaces(to, destination, &from, &source)) {
+      ++done;
+      continue;
+    }
     BlitMemoryCopyRequest copy{.path = BlitPath::Draw,
                                .destination = {destination.memory + u64{u32(to.x0)} * bytes, destination.subresource},
                                .source = {source.memory + u64{u32(from.x0)} * bytes, source.subresource},

@@ -51,7 +51,50 @@ void MakeSquare(BlitSurface& surface, const BlitTiling& tiling) {
   tiling.AssignTileIndex(surface, BlitTileMode::LinearAligned);
 }
 
+// One axis of a rectangle, and of the rectangle it is copied from, each with the end of its surface.
+struct ClipSpan {
+  i64 near, far, limit;
+};
+
+void ClipTogether(std::span<ClipSpan> spans) {
+  i64 cut = 0, over = 0;
+  for (const ClipSpan& span : spans) {
+    cut = std::max(cut, -span.near);
+    over = std::max(over, span.far - span.limit);
+  }
+  for (ClipSpan& span : spans) {
+    span.near += cut;
+    span.far -= over;
+  }
+}
+
+// Along x, then along y.
+bool ClipAxes(std::span<BlitRect* const> rects, std::span<const BlitRect> limits) {
+  for (const bool alongX : {true, false}) {
+    std::array<ClipSpan, 2> spans{};
+    for (size_t i = 0; i < rects.size(); ++i) {
+      const BlitRect& rect = *rects[i];
+      spans[i] = alongX ? ClipSpan{rect.x0, rect.x1, limits[i].x1} : ClipSpan{rect.y0, rect.y1, limits[i].y1};
+    }
+    ClipTogether(std::span(spans).first(rects.size()));
+    for (size_t i = 0; i < rects.size(); ++i) {
+      if (spans[i].far <= spans[i].near) return false;
+      BlitRect& rect = *rects[i];
+      (alongX ? rect.x0 : rect.y0) = i32(spans[i].near);
+      (alongX ? rect.x1 : rect.y1) = i32(spans[i].far);
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+bool ClipToSurfaces(BlitRect& to, const BlitSurface& destination, BlitRect* from, const BlitSurface* source) {
+  if (!from || !source) return ClipAxes(std::array{&to}, std::array{destination.Extent()});
+  if (from->HasSizeOf(to)) return ClipAxes(std::array{&to, from}, std::array{destination.Extent(), source->Extent()});
+  return ClipAxes(std::array{&to}, std::array{destination.Extent()}) &&
+         ClipAxes(std::array{from}, std::array{source->Extent()});
+}
 
 bool IsLinearRowOperation(const BlitOperation& op) {
   const BlitTiling& tiling = op.engine.Device().Tiling();

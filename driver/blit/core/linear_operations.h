@@ -14,6 +14,11 @@ bool IsLinearRowOperation(const BlitOperation& op);
 bool IsSourceLinear(const BlitOperation& op);
 bool IsTargetLinear(const BlitOperation& op);
 
+// Cuts a rectangle to where the destination holds elements, and, of a copy, to where the source does too: the two
+// rectangles move alike where their sizes match, so that each element lands where it went, and each on its own where
+// they do not. False when nothing is left.
+bool ClipToSurfaces(BlitRect& to, const BlitSurface& destination, BlitRect* from, const BlitSurface* source);
+
 // These two take a row operation whose rectangles begin at 0.
 
 // Uses the widest elements that the addresses and the length allow.

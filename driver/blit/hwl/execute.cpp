@@ -127,6 +127,8 @@ BlitResult ExpandFragmentMask(BlitOperation& op) {
 
 BlitResult ExecutePrepared(BlitOperation& op) {
   QOR_TRY(PrepareOperation(op));
+  // A row operation whose rectangle lies outside its rows is left with nothing to do.
+  if (op.destRects.empty() && IsLinearRowOperation(op)) return BlitResult::Ok;
   if (op.path == BlitPath::Compute) return ExecuteComputeOperation(op);
   if (op.engineChoice == BlitEngineChoice::ComputeOnly) return BlitResult::NotSupported;
   if (op.kind == BlitKind::Fill && op.flags.HasAll(BlitFlag::ClearColor | BlitFlag::FastClear)) {

@@ -111,9 +111,19 @@ BlitResult PrepareBufferOperation(BlitOperation& op) {
   if (op.destRects.size() != 1) return MoveToCompute(op);
   BlitScratch& scratch = op.engine.scratch;
   const u32 elementBytes = op.engine.Device().Formats().ElementBytes(op.Target().format);
-  op.destRects = Rebase(op.Target(), op.destRects[0], elementBytes, scratch.destRects[0]);
-  if (!op.sourceRects.empty())
-    op.sourceRects = Rebase(op.Source(), op.sourceRects[0], elementBytes, scratch.sourceRect);
+  BlitRect to = op.destRects[0];
+  BlitRect from = op.sourceRects.empty() ? to : op.sourceRects[0];
+  const BlitSurface* source = op.sources.empty() ? nullptr : &op.Source();
+  if (!ClipToSurfaces(to, op.Target(), source ? &from : nullptr, source)) {
+    // Nothing of the rectangle lies in the rows.
+    op.destRects = {};
+    op.sourceRects = {};
+    op.clipRectsDone = u32(op.clipRects.size());
+    op.remaining = 0;
+    return BlitResult::Ok;
+  }
+  op.destRects = Rebase(op.Target(), to, elementBytes, scratch.destRects[0]);
+  if (!op.sourceRects.empty()) op.sourceRects = Rebase(op.Source(), from, elementBytes, scratch.sourceRect);
 
   WidenLinearOperation(op);
   if (op.engineChoice == BlitEngineChoice::ComputeOnly) op.path = BlitPath::Compute;

@@ -128,6 +128,39 @@ TEST_P(BlitCopyTest, CopiesClipRectanglesAndRowsOfMemory) {
   EXPECT_TRUE(into.buffer.Matches());
 }
 
+// A rectangle that reaches past either end of a row copies only what lies in both rows, as memory and as a draw or a
+// dispatch; one that lies wholly outside copies nothing.
+TEST_P(BlitCopyTest, CopiesOnlyWhatLiesInBothRows) {
+  const struct {
+    BlitRect from, to;
+    std::optional<BlitRect> clippedFrom;
+    i32 clippedX;
+  } kCases[] = {
+      {{0, 0, 10, 1}, {60, 0, 70, 1}, BlitRect{0, 0, 4, 1}, 60},
+      {{10, 0, 18, 1}, {-4, 0, 4, 1}, BlitRect{14, 0, 18, 1}, 0},
+      {{60, 0, 70, 1}, {10, 0, 20, 1}, BlitRect{60, 0, 64, 1}, 10},
+      {{0, 0, 10, 1}, {70, 0, 80, 1}, std::nullopt, 0},
+  };
+  for (const Flags<BlitCopyFlag> flags : {Flags<BlitCopyFlag>(), Flags<BlitCopyFlag>(BlitCopyFlag::SkipsEndSync)}) {
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+      SCOPED_TRACE(testing::Message() << flags.Bits() << " " << i);
+      const auto& each = kCases[i];
+      ModelledSurface row(Core(), Library(), R8G8B8A8Unorm, 64, 1, 29), into(Core(), Library(), R8G8B8A8Unorm, 64, 1, 30);
+      MakeMemoryRow(row);
+      MakeMemoryRow(into);
+      BlitCopyRequest request{.flags = flags,
+                              .source = row.surface,
+                              .destination = into.surface,
+                              .sourceRects = {&each.from, 1},
+                              .destRects = {&each.to, 1}};
+      ASSERT_EQ(Library().CopyImage(Engine(), request), BlitResult::Ok);
+      EXPECT_EQ(request.undone, 0u);
+      if (each.clippedFrom) into.CopyFrom(row, *each.clippedFrom, each.clippedX, 0);
+      EXPECT_TRUE(into.buffer.Matches());
+    }
+  }
+}
+
 TEST_P(BlitCopyTest, RefusesCopiesItCannotDoAndWritesNothing) {
   ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, 16, 8, 9),
       target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 10);

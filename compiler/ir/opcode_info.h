@@ -188,6 +188,9 @@ constexpr bool HasSpecialOpcodeFlags(const SCOpcodeInfo& info) {
 // Numbers without a row (0 to 12, 348, 349 and those past the table) name no opcode: no instruction may have them.
 inline bool HasDescriptor(IrOp op) { return ToUnderlying(op) < kNumIrOps && InfoOf(op).name; }
 
+// 42 and 103, which the descriptors set apart from the rest of their visit family.
+constexpr bool IsGroup42Op(IrOp op) { return op == IrOp::Op42 || op == IrOp::Op103; }
+
 // The level-zero form of a sampling opcode with an explicit level.
 IrOp GetReducedOpcode(IrOp op);
 

@@ -50,6 +50,13 @@ ClauseKind ClauseKindOf(const SCCompiler& compiler, ClauseKind current, const SC
 ClauseKind BufferFetchClauseKind(const SCCompiler& compiler);
 // Whether a read of memory is a fetch word rather than a memory control word.
 bool ReadsMemoryByFetchWord(const SCInst& read);
+// The unit's scratch area: its arrays and its spill slots.
+bool IsScratchMemory(RegType type);
+// The scratch area, "P" and "G" memory, which a load reads by a memory control word.
+bool IsReadByControlWord(RegType type);
+// A load that a constant fetch reads: the constant load, and an array load that the target does not widen, of a memory
+// that no control word reads.
+bool ReadsAsConstantLoad(const SCInst& read);
 bool UpdatesPredicate(IrOp op);
 // A predicate, gradient, index, memory or kill destination takes register field 0 and writes no register.
 bool HasRegisterlessDest(const SCInst& inst);

@@ -212,7 +212,10 @@ void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {
   }
   switch (inst.Info().visit) {
     case OpVisit::LoadConstant: return VisitLoad(inst);
-    case OpVisit::LoadArray: return ReadsMemoryByFetchWord(inst) ? VisitMemoryReadFetch(inst) : VisitMemoryRead(inst);
+    // An array load that the target does not widen is read as any other memory load is.
+    case OpVisit::LoadArray:
+      if (!inst.Has(OpTrait::WidenedLoad)) return VisitLoad(inst);
+      return ReadsMemoryByFetchWord(inst) ? VisitMemoryReadFetch(inst) : VisitMemoryRead(inst);
     case OpVisit::StoreArray: return VisitMemoryWrite(inst);
     case OpVisit::Buffer: return EmitBufferFetch(inst);
     case OpVisit::Export: return VisitExport(inst);

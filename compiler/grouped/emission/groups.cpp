@@ -66,12 +66,13 @@ ClauseKind ClauseKindOf(const SCCompiler& compiler, ClauseKind current, const SC
   // Texture fetches and the reads of views share a clause.
   if (inst.Has(OpTrait::TexResource) || inst.Info().visit == OpVisit::UavLoad) return ClauseKind::Fetch;
   // Under the option, reads of constants go through the clause of the texture fetches.
-  if (inst.Is(IrOp::LoadIndexedConstant, IrOp::LoadConstant) && compiler.IsOptionEnabled(Option::ConstbufFetchThruTc)) {
+  if ((inst.Is(IrOp::LoadIndexedConstant) || ReadsAsConstantLoad(inst)) &&
+      compiler.IsOptionEnabled(Option::ConstbufFetchThruTc)) {
     return ClauseKind::Fetch;
   }
   // A scratch or memory read by a fetch word goes where the constant fetches go; read by a control word, it is in no
   // clause.
-  if (inst.Has(OpTrait::BufResource) || inst.Is(IrOp::LoadConstant) || ReadsMemoryByFetchWord(inst)) {
+  if (inst.Has(OpTrait::BufResource) || ReadsAsConstantLoad(inst) || ReadsMemoryByFetchWord(inst)) {
     return BufferFetchClauseKind(compiler);
   }
   // A data-share access to the "LDS" memory has a clause kind of its own.

@@ -53,8 +53,6 @@ MemoryAddress AddressOf(SCCompiler& compiler, const SCInst& inst, AluRegister al
 // The source-select field holds a channel: an unused selector leaves its low bits.
 constexpr u32 kChannelSelectMask = 3;
 
-bool IsScratchMemory(RegType type) { return type == RegType::Array || type == RegType::SpillSlot; }
-
 RegType MemoryTypeOf(const SCInst& access) {
   const SCInst* const memory = access.GetSrcDef(1);
   return memory ? memory->DstType() : access.Operand(1).regType;
@@ -71,6 +69,15 @@ constexpr FetchDataFormat kGlobalReadFormats[] = {FetchDataFormat::None, FetchDa
                                                   FetchDataFormat::Dword4};
 
 }  // namespace
+
+bool IsScratchMemory(RegType type) { return type == RegType::Array || type == RegType::SpillSlot; }
+
+bool IsReadByControlWord(RegType type) { return IsScratchMemory(type) || type == RegType::P || type == RegType::Global; }
+
+bool ReadsAsConstantLoad(const SCInst& read) {
+  if (read.Is(IrOp::LoadConstant)) return true;
+  return read.Is(IrOp::LoadArray) && !read.Has(OpTrait::WidenedLoad) && !IsReadByControlWord(MemoryTypeOf(read));
+}
 
 // The later of the earlier generations widen the reads of the scratch area and of "P" memory to fetch words. "G"
 // memory stays read by control words there: its fetch word carries no element size for the index to count by, where

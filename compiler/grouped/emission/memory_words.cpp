@@ -99,7 +99,7 @@ void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
   // time.
   const bool chosen = memoryType == RegType::ResourceIndex;
   // A load of the scratch area, of "P" or of "G" memory is a read by control word, as an array read is.
-  if (memoryType == RegType::Array || memoryType == RegType::P || memoryType == RegType::Global) {
+  if (IsReadByControlWord(memoryType)) {
     return VisitMemoryRead(inst);
   }
   // A load of any other memory has no word; the load is refused rather than left without its value.

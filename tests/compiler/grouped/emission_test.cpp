@@ -764,6 +764,34 @@ TEST(ClassicClauses, AFetchClauseClosesBeforeItsCountOverflows) {
   }
 }
 
+// An array load that the target does not widen is read as a load of its memory is: a constant fetch for a constant
+// buffer, as a constant load's, where the widening target has no word for it.
+TEST(ClassicEmission, AnArrayLoadThatIsNotWidenedReadsAsAConstantLoadDoes) {
+  for (u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    Bench bench(generation);
+    SCInst* const index = bench.InRegister(0);
+    SCInst* const load = bench.Op(IrOp::LoadArray, 1, kAllChannels, {});
+    load->SetSrc(1, bench.unit->DeclareConstBuffer(2));
+    load->SetSrcDef(2, index);
+    load->SetSwizzle(2, Swizzle(0, 0, 0, 0));
+    EXPECT_EQ(load->Has(OpTrait::WidenedLoad), generation > 4);
+    const SCError error = bench.EmitClosed([&](TestGenerator& gen) { gen.EmitInst(*load); });
+    if (generation > 4) {
+      EXPECT_EQ(error, SCError::Unsupported);
+      continue;
+    }
+    ASSERT_EQ(error, SCError::None) << bench.compiler->LastFailure();
+    const decode::DecodedProgram program = bench.Decode();
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    ASSERT_EQ(program.cf.size(), 1u);
+    ASSERT_EQ(program.cf[0].fetches.size(), 1u);
+    EXPECT_EQ(program.cf[0].fetches[0].row->middleOpcode, ToUnderlying(IrOp::LoadConstant));
+    EXPECT_EQ(program.cf[0].fetches[0].bufferId, 130u);
+    EXPECT_EQ(program.cf[0].fetches[0].dstReg, 1u);
+  }
+}
+
 // A constant fetch lands each channel of the constant where its result swizzle says: a read of x into y once wrote
 // the constant's y there.
 TEST(ClassicEmission, AConstantFetchSelectsTheChannelsOfItsResultSwizzle) {

@@ -713,7 +713,7 @@ TEST(OpcodeGroups, EachOpcodeHasItsCategory) {
 
 // The coordinate channels that a resource access reads beyond those of its resource's dimension, and the two groups
 // of compares.
-TEST(OpcodeGroups, ExtraCoordinatesAndCompareGroupsAreThoseOfTheirOpcodes) {
+TEST(OpcodeGroups, ExtraCoordinatesCompareGroupsAndGroup42AreThoseOfTheirOpcodes) {
   std::array<ChannelSet, kNumIrOps> extra{};
   for (const u32 number : Numbers({{111, 111},
                                    {113, 113},
@@ -741,6 +741,7 @@ TEST(OpcodeGroups, ExtraCoordinatesAndCompareGroupsAreThoseOfTheirOpcodes) {
     EXPECT_EQ(InfoOf(op).ExtraCoordChannels(), extra[number]) << number;
     EXPECT_EQ(IsCompareGroupA(op), Lists(groupA, number)) << number;
     EXPECT_EQ(IsCompareGroupB(op), Lists(groupB, number)) << number;
+    EXPECT_EQ(IsGroup42Op(op), number == 42 || number == 103) << number;
   }
 }
 

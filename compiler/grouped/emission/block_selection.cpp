@@ -51,7 +51,8 @@ void SCCodeGeneratorClassic::SelectByKind(SCBlock& block) {
     case BlockKind::Entry:
     case BlockKind::Any:
     case BlockKind::Exit:
-    case BlockKind::InlineFuncEnd: return EmitInstList(block, restart);
+    case BlockKind::InlineFuncEnd:
+    case BlockKind::Mirror: return EmitInstList(block, restart);
     case BlockKind::IfHeader: return EmitIfHeader(static_cast<SCIfHeaderBlock&>(block));
     case BlockKind::StructuredIfHeader: return EmitIfHeaderS(static_cast<SCIfHeaderBlock&>(block));
     case BlockKind::IfFooter: return EmitIfFooter(static_cast<SCIfFooterBlock&>(block));
@@ -67,7 +68,6 @@ void SCCodeGeneratorClassic::SelectByKind(SCBlock& block) {
     case BlockKind::Call: return EmitCallBlock(static_cast<SCCallBlock&>(block));
     case BlockKind::SubrEntry: return EmitSubroutineEntry(static_cast<SCSubrEntryBlock&>(block));
     case BlockKind::SubrExit: return EmitSubroutineExit(static_cast<SCSubrExitBlock&>(block));
-    case BlockKind::Mirror: compiler_.Fail(SCError::Unsupported, "mirror blocks on the earlier generations");
   }
 }
 

@@ -76,6 +76,7 @@ void SCIlTranslationContext::CloseIf() {
   if (SCLoopHeaderBlock* const loop = InnermostLoop()) --loop->openIfCount;
   if (commonJump) {
     ContinueIn(commonJump);
+    --commonJump->openIfCount;
     // A break that both arms took now lies one if further out.
     if (commonJump->IsBreak()) {
       ForgetBreak(commonJump);

@@ -35,7 +35,7 @@ SCBlock* GetSuccOfEmpty(const SCBlock* block) {
 bool WritesMemoryState(const SCBlock* block, bool phisOnly) {
   if (!block) return false;
   for (const SCInst* const inst : block->Insts()) {
-    if ((!phisOnly || inst->IsPhi()) && inst->IsSpecialTypeDst()) return true;
+    if (inst->IsLive() && (!phisOnly || inst->IsPhi()) && inst->IsSpecialTypeDst()) return true;
   }
   return false;
 }
@@ -86,7 +86,9 @@ SCBlock* CloneKind(SCShaderUnit& unit, const SCBlock& source) {
     return unit.NewBlock<SCInlineFuncEndBlock>(end->functionId);
   }
   if (const auto* const jump = source.As<SCLoopJumpBlock>()) {
-    return unit.NewBlock<SCLoopJumpBlock>(source.Kind(), jump->header);
+    auto* const clone = unit.NewBlock<SCLoopJumpBlock>(source.Kind(), jump->header);
+    clone->openIfCount = jump->openIfCount;
+    return clone;
   }
   if (const auto* const table = source.As<SCJumpTableBlock>()) {
     auto* const clone = unit.NewBlock<SCJumpTableBlock>(nullptr);
@@ -197,7 +199,7 @@ bool SCIfHeaderBlock::HasSpecialTypeWrite() const {
 // ---- Loops
 
 SCLoopJumpBlock::SCLoopJumpBlock(SCShaderUnit& unit, BlockKind kind, SCLoopHeaderBlock* header)
-    : SCBlock(unit, kind), header(header) {
+    : SCBlock(unit, kind), header(header), openIfCount(header ? header->openIfCount : 0) {
   if (!unit.Has(UnitFlag::Translated)) BeginMarker()->position = unit.currentPosition;
 }
 

@@ -90,6 +90,9 @@ class SCLoopJumpBlock : public SCBlock {
   SCLoopJumpBlock(SCShaderUnit& unit, BlockKind kind, SCLoopHeaderBlock* header);
 
   SCLoopHeaderBlock* header;
+  // The ifs of the loop that were open around the jump where it was made; one fewer each time the translation takes it
+  // out of an if whose arms both jumped.
+  i32 openIfCount = 0;
 };
 
 // How the loop's own start and step values are stored.

@@ -11,6 +11,7 @@
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/block_kinds.h"
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/pipeline/hand_over.h"
 #include "host/grouped/executor.h"
@@ -762,6 +763,36 @@ TEST(ClassicClauses, AFetchClauseClosesBeforeItsCountOverflows) {
     EXPECT_EQ(fetches, kFetches);
     EXPECT_EQ(program.cf.size(), generation <= 4 ? 2u : 1u);
   }
+}
+
+// A mirror block is selected as a plain block is: its instructions in the open clause.
+TEST(ClassicEmission, AMirrorBlockSelectsItsInstructionsAsAPlainBlockDoes) {
+  std::vector<std::vector<u64>> words;
+  for (const bool mirror : {false, true}) {
+    SCOPED_TRACE(mirror ? "mirror" : "simple");
+    Bench bench(1);
+    SCInst* const r0 = bench.InRegister(0);
+    SCBlock* block = bench.block;
+    if (mirror) {
+      block = bench.unit->NewBlock<SCMirrorBlock>(bench.unit->NewBlock<SCAnyBlock>());
+      bench.unit->InsertBlockBefore(bench.unit->Exit(), block);
+    }
+    SCInst* const add = SCCreateInst(*bench.unit, IrOp::FAdd);
+    add->SetDst(bench.unit->NewTempSymbol(), kAllChannels);
+    add->Dst().regNum = 1;
+    add->SetSrcDef(1, r0);
+    add->SetSrcDef(2, r0);
+    block->AppendInst(add);
+    ASSERT_EQ(bench.compiler->Try([&] {
+      bench.generator->SelectBlock(*block);
+      bench.generator->CloseClause();
+    }),
+              SCError::None)
+        << bench.compiler->LastFailure();
+    EXPECT_EQ(bench.generator->Alu().size(), kNumChannels);
+    words.emplace_back(bench.generator->Alu().begin(), bench.generator->Alu().end());
+  }
+  EXPECT_EQ(words[0], words[1]);
 }
 
 // An array load that the target does not widen is read as a load of its memory is: a constant fetch for a constant

@@ -1441,30 +1441,31 @@ TEST(Translate, LoopsNoteWhereTheirBreaksLie) {
     std::function<void(IlBuilder&)> body;
     size_t pending;
     bool direct;
+    std::vector<i32> openIfs;  // around each break, in block order
   };
   const Case cases[] = {
       {"in an if",
        [](IlBuilder& b) {
          b.Add(Op::BreakNonZero, {IlSrc(1)}).Add(Op::Mov, {IlDst(0), IlSrc(1)});
        },
-       1, false},
+       1, false, {1}},
       {"in nested ifs and outside",
        [](IlBuilder& b) {
          b.Add(Op::IfNonZero, {IlSrc(1)}).Add(Op::IfNonZero, {IlSrc(2)}).Add(Op::Break).Add(Op::EndIf);
          b.Add(Op::Mov, {IlDst(0), IlSrc(1)}).Add(Op::EndIf).Add(Op::Break);
        },
-       1, true},
+       1, true, {2, 0}},
       {"in both arms",
        [](IlBuilder& b) {
          b.Add(Op::IfNonZero, {IlSrc(1)}).Add(Op::Break).Add(Op::Else).Add(Op::Break).Add(Op::EndIf);
        },
-       0, true},
+       0, true, {0}},
       {"in both arms of an inner if",
        [](IlBuilder& b) {
          b.Add(Op::IfNonZero, {IlSrc(2)}).Add(Op::IfNonZero, {IlSrc(1)}).Add(Op::Break).Add(Op::Else).Add(Op::Break);
          b.Add(Op::EndIf).Add(Op::EndIf).Add(Op::Mov, {IlDst(0), IlSrc(1)});
        },
-       1, false},
+       1, false, {1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1482,6 +1483,11 @@ TEST(Translate, LoopsNoteWhereTheirBreaksLie) {
       }
       ASSERT_EQ(loops.size(), 1u);
       const SCLoopHeaderBlock& loop = *loops.front();
+      std::vector<i32> openIfs;
+      for (const SCBlock* const block : compiler->Unit().Blocks()) {
+        if (block->IsBreak()) openIfs.push_back(block->As<SCLoopJumpBlock>()->openIfCount);
+      }
+      EXPECT_EQ(openIfs, c.openIfs);
       EXPECT_EQ(loop.pendingBreaks.size(), structures ? c.pending : 0u);
       EXPECT_EQ(loop.hasDirectBreak, structures && c.direct);
       for (const SCLoopJumpBlock* const jump : loop.pendingBreaks) {

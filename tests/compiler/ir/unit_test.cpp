@@ -464,6 +464,16 @@ TEST_F(Unit, IfHeadersFindTheTailsOfTheirArms) {
   for (SCBlock* const arm : {diamond->thenBlock, diamond->elseBlock}) arm->AddEdge(diamond->footer);
   EXPECT_TRUE(diamond->IsDiamond());
   EXPECT_EQ(diamond->GetGuardedJump(), nullptr);
+
+  // A write of memory in an arm counts while it is live.
+  EXPECT_FALSE(diamond->HasSpecialTypeWrite());
+  SCInst* const store = SCCreateInst(unit, IrOp::StoreArray);
+  store->SetOperandReg(0, RegType::Global, 0);
+  store->SetSrcDef(1, AddValue());
+  diamond->elseBlock->AppendInst(store);
+  EXPECT_TRUE(diamond->HasSpecialTypeWrite());
+  store->Clear(InstFlag::Live);
+  EXPECT_FALSE(diamond->HasSpecialTypeWrite());
 }
 
 // The low four bits of the declared value are a usage, the next four its index.

@@ -15,7 +15,9 @@ class AlphaWalk {
   void Run(SCShaderUnit& unit) {
     for (const SCBlock* const block : unit.Blocks()) {
       for (SCInst* const inst : block->Insts()) {
-        if (inst->DstType() == RegType::Color && inst->mask.Writes(kW)) Queue(inst, kW);
+        if (inst->IsLive() && inst->IsOutputWrite() && inst->DstType() == RegType::Color && inst->mask.Writes(kW)) {
+          Queue(inst, kW);
+        }
       }
     }
     while (!queue_.empty()) {

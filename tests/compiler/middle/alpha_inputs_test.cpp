@@ -39,8 +39,9 @@ TEST_F(AlphaInputs, OnlyTheValuesThatReachWCount) {
   SCInst* const sum = Add(FAdd, {withAlpha, chosen});
   sum->mask = ChannelMask::Of(kW);
   sum->AddExtraSrc(withAlpha);
-  SCInst* const output = Add(Mov, {sum});
+  SCInst* const output = Add(Export, {sum});
   output->SetOperandReg(0, RegType::Color, 0);
+  output->mask = kAllChannels;
 
   MarkAlphaDependencies(unit);
   EXPECT_FALSE(IsInput(0)) << "only the colour's other channels come from it";
@@ -49,13 +50,26 @@ TEST_F(AlphaInputs, OnlyTheValuesThatReachWCount) {
   EXPECT_TRUE(IsInput(3));
 }
 
-// An output that leaves w alone starts no walk.
-TEST_F(AlphaInputs, AColourWithoutAlphaHasNone) {
-  SCInst* const output = Add(Mov, {Load(5)});
-  output->SetOperandReg(0, RegType::Color, 0);
-  output->mask = kChannelsXYZ;
+// Only a live output write of w starts a walk: not one that leaves w alone, nor a move into the colour register, nor an
+// output write that is gone.
+TEST_F(AlphaInputs, OnlyALiveColourOutputOfAlphaStartsAWalk) {
+  SCInst* const withoutAlpha = Add(Export, {Load(5)});
+  withoutAlpha->SetOperandReg(0, RegType::Color, 0);
+  withoutAlpha->mask = kChannelsXYZ;
+  SCInst* const move = Add(Mov, {Load(6)});
+  move->SetOperandReg(0, RegType::Color, 1);
+  SCInst* const dead = Add(Export, {Load(7)});
+  dead->SetOperandReg(0, RegType::Color, 2);
+  dead->mask = kAllChannels;
+  dead->Clear(InstFlag::Live);
+  SCInst* const live = Add(Export, {Load(8)});
+  live->SetOperandReg(0, RegType::Color, 3);
+  live->mask = kAllChannels;
   MarkAlphaDependencies(unit);
   EXPECT_FALSE(IsInput(5));
+  EXPECT_FALSE(IsInput(6));
+  EXPECT_FALSE(IsInput(7));
+  EXPECT_TRUE(IsInput(8));
 }
 
 }  // namespace

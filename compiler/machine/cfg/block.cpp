@@ -8,6 +8,15 @@ namespace {
 
 using BlockVector = SCMachineBlock::BlockVector;
 
+i32 IndexSkippingHoles(const BlockVector& blocks, const SCMachineBlock* block) {
+  i32 index = 0;
+  for (const SCMachineBlock* const entry : blocks) {
+    if (entry == block) return index;
+    if (entry) ++index;
+  }
+  return -1;
+}
+
 void ReplaceEntry(BlockVector& blocks, SCMachineBlock* old, SCMachineBlock* replacement) {
   if (const i32 index = blocks.IndexOf(old); index >= 0) blocks[u32(index)] = replacement;
 }
@@ -27,7 +36,7 @@ struct Tree {
   void AddChild(SCMachineBlock* parent, SCMachineBlock* child) const {
     (child->*links).parent = parent;
     (child->*links).nextSibling = nullptr;
-    LinkTo(parent, nullptr) = child;
+    if (parent) LinkTo(parent, nullptr) = child;
   }
 
   void MoveUnder(SCMachineBlock* parent, SCMachineBlock* child) const {
@@ -121,9 +130,17 @@ void SCMachineBlock::RemoveEdge(SCMachineBlock* to) {
   to->preds.Remove(this);
 }
 
+i32 SCMachineBlock::FindSuccIndex(const SCMachineBlock* succ) const { return IndexSkippingHoles(succs, succ); }
+i32 SCMachineBlock::FindPredIndex(const SCMachineBlock* pred) const { return IndexSkippingHoles(preds, pred); }
+i32 SCMachineBlock::FindSecondaryPredIndex(const SCMachineBlock* pred) const {
+  return IndexSkippingHoles(secondaryPreds, pred);
+}
+
+// Without the edge there is nothing to take from the phis.
 void SCMachineBlock::RemoveEdgeAndPhiSrcs(SCMachineBlock* to) {
-  const u32 index = u32(to->FindPredIndex(this));
-  for (SCMachineInst* phi = to->GetFirstInst(); phi && phi->IsPhi(); phi = phi->Next()) phi->RemoveSrc(index);
+  const i32 index = to->FindPredIndex(this);
+  if (index < 0) return;
+  for (SCMachineInst* phi = to->GetFirstInst(); phi && phi->IsPhi(); phi = phi->Next()) phi->RemoveSrc(u32(index));
   RemoveEdge(to);
 }
 
@@ -170,7 +187,9 @@ bool SCMachineBlock::CanMergeWith(const SCMachineBlock* next) const {
   if (!next || !next->Next() || succs.size() != 1 || succs[0] != next || next->preds.size() != 1) return false;
   if (callee || next->callee || loopBody || next->loopBody || GetBranch()) return false;
   if (flags.Has(MachineBlockFlag::WholeQuad) != next->flags.Has(MachineBlockFlag::WholeQuad)) return false;
-  return region && region == next->region && region->header != this && region->exit != next;
+  // An if's join is its exit; any other region must have an exit that the next block is not.
+  return region && region == next->region && region->header != this && region->exit != next &&
+         (region->exit || region->IsIf());
 }
 
 bool SCMachineBlock::MergeWithNext() {
@@ -212,8 +231,12 @@ void SCMachineBlock::RemoveFromLoop() {
   if (loopBody) loopBody->blocks.Remove(this);
 }
 
-void SCMachineBlock::AddDomChild(SCMachineBlock* child) { kDominators.AddChild(this, child); }
-void SCMachineBlock::AddPostDomChild(SCMachineBlock* child) { kPostDominators.AddChild(this, child); }
+void SCMachineBlock::AddDomChild(SCMachineBlock* parent, SCMachineBlock* child) {
+  kDominators.AddChild(parent, child);
+}
+void SCMachineBlock::AddPostDomChild(SCMachineBlock* parent, SCMachineBlock* child) {
+  kPostDominators.AddChild(parent, child);
+}
 void SCMachineBlock::SetIdom(SCMachineBlock* parent) { kDominators.MoveUnder(parent, this); }
 void SCMachineBlock::SetIpdom(SCMachineBlock* parent) { kPostDominators.MoveUnder(parent, this); }
 

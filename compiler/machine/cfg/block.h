@@ -71,9 +71,10 @@ class SCMachineBlock : public SCListNode<SCMachineBlock> {
 
   SCMachineBlock* GetSucc(u32 index) const { return index < succs.size() ? succs[index] : nullptr; }
   SCMachineBlock* GetPred(u32 index) const { return index < preds.size() ? preds[index] : nullptr; }
-  i32 FindSuccIndex(SCMachineBlock* succ) const { return succs.IndexOf(succ); }
-  i32 FindPredIndex(SCMachineBlock* pred) const { return preds.IndexOf(pred); }
-  i32 FindSecondaryPredIndex(SCMachineBlock* pred) const { return secondaryPreds.IndexOf(pred); }
+  // An edge vector may hold null holes, which these indices do not count; -1 when the block is not there.
+  i32 FindSuccIndex(const SCMachineBlock* succ) const;
+  i32 FindPredIndex(const SCMachineBlock* pred) const;
+  i32 FindSecondaryPredIndex(const SCMachineBlock* pred) const;
 
   void AddEdge(SCMachineBlock* to);
   void RemoveEdge(SCMachineBlock* to);
@@ -104,8 +105,11 @@ class SCMachineBlock : public SCListNode<SCMachineBlock> {
 
   SCMachineBlock* Idom() const { return dom.parent; }
   SCMachineBlock* Ipdom() const { return postDom.parent; }
-  void AddDomChild(SCMachineBlock* child);
-  void AddPostDomChild(SCMachineBlock* child);
+  // The child's parent becomes `parent`; a null parent leaves the child a root of the tree.
+  static void AddDomChild(SCMachineBlock* parent, SCMachineBlock* child);
+  static void AddPostDomChild(SCMachineBlock* parent, SCMachineBlock* child);
+  void AddDomChild(SCMachineBlock* child) { AddDomChild(this, child); }
+  void AddPostDomChild(SCMachineBlock* child) { AddPostDomChild(this, child); }
   // Moves the block, with what it dominates, under another parent in the tree.
   void SetIdom(SCMachineBlock* parent);
   void SetIpdom(SCMachineBlock* parent);
@@ -134,6 +138,7 @@ class SCMachineBlock : public SCListNode<SCMachineBlock> {
   // For the walk that SCCfg::NextVisitEpoch started.
   bool IsVisited() const;
   void MarkVisited();
+  void SetVisitMark(u32 mark) { visitEpoch_ = mark; }
 
   // The innermost region. A region's header, footer and exit belong to it.
   SCRegion* region = nullptr;
@@ -150,11 +155,14 @@ class SCMachineBlock : public SCListNode<SCMachineBlock> {
   void* passData = nullptr;  // Belongs to the running pass.
 
  private:
+  // No epoch of the graph: a new block is not visited in the walk that is under way.
+  static constexpr u32 kNeverVisited = ~0u;
+
   bool CanMergeWith(const SCMachineBlock* next) const;
 
   SCCfg& cfg_;
   u32 id_;
-  u32 visitEpoch_ = 0;
+  u32 visitEpoch_ = kNeverVisited;
   SCList<SCMachineInst> insts_;
 };
 

@@ -252,6 +252,56 @@ TEST(MachineCfgTest, BlocksKnowTheirRoles) {
   EXPECT_EQ(branch->FindClone(copies), nullptr);
 }
 
+// Edge vectors may hold holes, which the indices of the find operations skip; a walk's marks start unvisited; a
+// dominator child may be left without a parent; and a region without an exit merges nothing.
+TEST(MachineCfgTest, EdgesAndMarksKeepTheirRulesAtTheirEnds) {
+  MachineIrFixture f;
+  f.entry->RemoveEdge(f.exit);
+  SCMachineBlock *const a = f.NewBlock(), *const b = f.NewBlock(), *const c = f.NewBlock();
+  for (auto [from, to] : {std::pair{f.entry, a}, {f.entry, b}, {f.entry, c}, {a, f.exit}, {b, f.exit}, {c, f.exit}}) {
+    from->AddEdge(to);
+  }
+  f.entry->ReplaceSuccEntry(a, nullptr);
+  f.exit->ReplacePredEntry(a, nullptr);
+  EXPECT_EQ(f.entry->FindSuccIndex(b), 0);
+  EXPECT_EQ(f.entry->FindSuccIndex(c), 1);
+  EXPECT_EQ(f.exit->FindPredIndex(c), 1);
+  EXPECT_EQ(f.exit->FindPredIndex(a), -1);
+
+  // Removing an edge that is not there leaves the phis of its target whole.
+  SCMachineInst* const phi = MachineBuilder::AtEnd(f.exit).EmitTo(MachineReg::NewVgpr(), Phi, 0, 1);
+  a->RemoveEdgeAndPhiSrcs(f.exit);
+  EXPECT_EQ(phi->GetNumSrcSlots(), 2u);
+
+  EXPECT_FALSE(b->IsVisited()) << "no walk has visited it";
+  f.cfg.NextVisitEpoch();
+  EXPECT_FALSE(b->IsVisited());
+  b->MarkVisited();
+  EXPECT_TRUE(b->IsVisited());
+  b->SetVisitMark(f.cfg.VisitEpoch() - 1);
+  EXPECT_FALSE(b->IsVisited());
+
+  SCMachineBlock::AddDomChild(f.entry, b);
+  SCMachineBlock::AddDomChild(nullptr, c);
+  EXPECT_EQ(b->Idom(), f.entry);
+  EXPECT_EQ(f.entry->dom.firstChild, b);
+  EXPECT_EQ(c->Idom(), nullptr);
+  EXPECT_EQ(b->dom.nextSibling, nullptr);
+
+  // A chain b -> d inside a loop whose exit is not known yet stays apart.
+  SCMachineBlock* const d = f.cfg.InsertBlockAfter(b);
+  b->RemoveEdge(f.exit);
+  b->AddEdge(d);
+  d->AddEdge(f.exit);
+  auto* const loop = f.cfg.NewRegion<SCLoopRegion>(f.entry, f.exit, d);
+  loop->parent = f.function;
+  b->region = d->region = loop;
+  loop->exit = nullptr;
+  EXPECT_FALSE(b->MergeWithNext());
+  loop->exit = f.exit;
+  EXPECT_TRUE(b->MergeWithNext());
+}
+
 // A block in a loop body is never merged; leaving the body takes it out of the record's blocks only.
 TEST(MachineCfgTest, ALoopBodyKeepsItsBlocksApart) {
   MachineIrFixture f;

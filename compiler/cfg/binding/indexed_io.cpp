@@ -97,7 +97,9 @@ void ExpandRegisterIndexedOutput(SCInst* write) {
   SCShaderUnit& unit = write->Unit();
   const RegisterRange range = FixParamRange(unit.io);
   const SCSymbolBuilder b = SCSymbolBuilder::Before(write);
-  SCInst* const access = write->GetOperandSymbol(2)->GetFirstDef();
+  const SCIlSymbol* const index = write->numSrcs >= 2 ? write->GetOperandSymbol(2) : nullptr;
+  SCInst* const access = index ? index->GetFirstDef() : nullptr;
+  if (!access) unit.Compiler().Fail(SCError::Internal, "an indexed output write without the value of its index");
   for (i32 number = range.low; number <= range.high; ++number) {
     SCIlSymbol* const output = unit.symbols.GetOrCreate(unit.io.indexedType, number);
     const SCIlSource isChosen = b.ComputeScalar(IrOp::IEq, {SourceOf(access, 1), IntLiteral(u32(number))});

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "compiler/cfg/binding/binding.h"
 #include "compiler/il/build_unit.h"
 #include "compiler/il/reader/reader.h"
 #include "compiler/il/resources/images/sample_opcodes.h"
@@ -941,6 +942,20 @@ TEST_F(Resources, AnIndexedOutputIsWrittenAtIndexPlusOffset) {
         });
     EXPECT_EQ(std::pair(index, value), std::pair(5u, 42u));
   }
+}
+
+// The expansion of an indexed output needs the instruction that holds the index; without it the compile fails, where
+// it once read through the missing definition.
+TEST_F(Resources, AnIndexedOutputWithoutItsIndexFailsItsExpansion) {
+  const IlWords indexed{il::OperandToken(il::RegType::Output, 0).Word() | il::OperandToken::kHasOffset(1) |
+                            il::OperandToken::kIndexMode(il::IndexMode::Relative),
+                        il::OperandToken(il::RegType::Temp, 0).Word(), 2};
+  Translate(IlBuilder(SCStage::Vertex).Add(Op::Mov, {indexed, IlSrc(1)}));
+  const std::vector<SCInst*> indices = Find(IrOp::SecondaryResult);
+  ASSERT_EQ(indices.size(), 1u);
+  indices[0]->GetDstSymbol()->RemoveDef(indices[0]);
+  indices[0]->Block()->EraseInst(indices[0]);
+  EXPECT_EQ(compiler_->Try([&] { ExpandIndexedOutputs(compiler_->Unit()); }), SCError::Internal);
 }
 
 // A geometry shader's indexed output takes its index register as it is, unless the write cannot read the channel

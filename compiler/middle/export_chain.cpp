@@ -189,7 +189,18 @@ class ChainTrimmer {
     if (fewest == 0 && most != 0) unit_.flags.Set(UnitFlag::ExportChainOpen);
   }
 
+  // Whether the write's place in the ring is a literal, itself or through a move.
+  static bool HasKnownAddress(const SCInst* write) {
+    constexpr u32 kAddressSrc = 2;
+    if (write->GetNumSrcsBeforeExtra() < kAddressSrc || write->GetSrcLiteral(kAddressSrc, kChannelsX)) return true;
+    const SCInst* const move = write->GetSrcDef(kAddressSrc);
+    return move && move->Is(IrOp::Mov) && move->GetSrcLiteral(1, kChannelsX);
+  }
+
+  // A write whose place an index register chooses may reach the viewport index, with any value: the chain no longer
+  // matches, whatever the write's own slot is.
   bool WritesViewportIndex(const SCInst* write) {
+    if (!HasKnownAddress(write)) unit_.flags.Clear(UnitFlag::ExportChainMatches);
     const std::optional<u32> channel = unit_.StageTarget().FindDeclaredOutputChannel(
         il::Usage::ViewportIndex, write->Io().stream, write->Io().index, write->WrittenChannels());
     if (channel) viewportChannel_ = *channel;

@@ -1030,6 +1030,33 @@ TEST(Stages, AnExportChainIsTrimmedWhereverItsExportLiesAndOnEveryGeneration) {
   }
 }
 
+// Every vertex writes the viewport index from one value: the chain matches. Where a vertex writes an output that an
+// index register chooses at run time, the index may reach the viewport index with another value: the chain cannot be
+// said to match, though the write's own slot is not the viewport index's.
+TEST(Stages, AnExportChainWhoseWriteAnIndexChoosesIsNoMatchingChain) {
+  for (const bool indexed : {false, true}) {
+    SCOPED_TRACE(indexed ? "indexed" : "direct");
+    const auto output = [](u32 number) { return IlOperand(il::RegType::Output, number, IlDst(0)[1]); };
+    const IlWords chosen{il::OperandToken(il::RegType::Output, 0).Word() | il::OperandToken::kHasModifier(1) |
+                             il::OperandToken::kIndexMode(il::IndexMode::Relative),
+                         IlDst(0)[1], il::OperandToken(il::RegType::Temp, 2).Word() | il::OperandToken::kHasModifier(1),
+                         0};
+    IlBuilder program(SCStage::Geometry);
+    program.Add(Op::DclMaxOutputVertices, {}, 2)
+        .Add(Op::DclOutput, {output(0)}, u32(il::Usage::Position))
+        .Add(Op::DclOutput, {output(1)}, u32(il::Usage::ViewportIndex));
+    for (u32 vertex = 0; vertex < 2; ++vertex) {
+      program.Add(Op::Mov, {output(0), IlSrc(1)}).Add(Op::Mov, {output(1), IlSrc(3)});
+      if (indexed && vertex == 1) program.Add(Op::Mov, {chosen, IlSrc(4)});
+      program.Add(Op::Emit);
+    }
+    TestCompiler compiler(14, SCStage::Geometry);
+    compiler.Enable(Option::TrimExportChain);
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TrimExportChain"), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(compiler->Unit().Has(UnitFlag::ExportChainMatches), !indexed) << PrintUnit(compiler->Unit());
+  }
+}
+
 // Without the first append, the path that skips the if reaches the if's end with no vertex, the other with one: the
 // strip is left open there.
 TEST(Stages, AnExportChainWhosePathsMeetWithAndWithoutAVertexIsOpen) {

@@ -146,8 +146,7 @@ bool MayBePaired(const SCInst* declaration) {
 void Pair(SCInst* low, SCInst* high) {
   const ChannelSet highChannels = DeclaredChannels(high);
   const ChannelSet added = highChannels - DeclaredChannels(low);
-  const ChannelSemantic lowSemantic = low->Io().channels[DeclaredChannels(low).First()];
-  for (const u32 channel : added) low->Io().channels[channel] = lowSemantic;
+  for (const u32 channel : added) low->Io().channels[channel] = high->Io().channels[channel];
   low->Io().packedSemantic = high->Io().channels[highChannels.First()].index;
   low->Io().isPaired = high->Io().isPaired = true;
   low->Io().pairedIndex = high->Io().pairedIndex = low->Io().index;

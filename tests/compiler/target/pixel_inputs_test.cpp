@@ -1,4 +1,5 @@
 // The system values that a pixel shader reads come from the declarations in which the hardware delivers them.
+#include "compiler/target/io_declaration.h"
 #include "compiler/target/lowering/steps.h"
 #include "tests/compiler/middle/program_fixture.h"
 
@@ -135,6 +136,36 @@ TEST(PixelInputs, TheWindowPositionIsAdjustedAsItsDeclarationAsks) {
       }
     }
   }
+}
+
+// Two half inputs share a register: the channels that the second adds keep its semantics, where they once took the
+// first one's, and the register then declares both.
+TEST(PixelInputs, APairedInputKeepsItsPartnersSemanticsInTheChannelsItAdds) {
+  PixelProgram pixel;
+  const auto halfInput = [&](i32 number, ChannelSet channels, ChannelUsage usage, u16 index) {
+    SCInst* const declaration = pixel.unit.symbols.GetOrCreate(RegType::StageIo, number)->GetInputDecl();
+    IoPayload& io = declaration->Io();
+    io.declaredType = RegType::InTexCoord;
+    io.isHalf = true;
+    declaration->mask = kAllChannels;
+    for (const u32 channel : kAllChannels) {
+      io.channels[channel] = channels.Has(channel) ? ChannelSemantic{index, usage, 1} : ChannelSemantic{};
+    }
+    return declaration;
+  };
+  SCInst* const low = halfInput(0, kChannelsXY, ChannelUsage::Generic, 3);
+  SCInst* const high = halfInput(1, kChannelsZW, ChannelUsage::Fog, 5);
+  PairInputDeclarations(pixel.unit);
+  ASSERT_TRUE(low->Io().isPaired && high->Io().isPaired);
+  EXPECT_EQ(low->Io().channels[kX].usage, ChannelUsage::Generic);
+  for (const u32 channel : {kZ, kW}) {
+    EXPECT_EQ(low->Io().channels[channel].usage, ChannelUsage::Fog) << channel;
+    EXPECT_EQ(low->Io().channels[channel].index, 5u) << channel;
+  }
+  const InputSemantics semantics = InputSemanticsOf(low);
+  ASSERT_EQ(semantics.count, 2u);
+  EXPECT_EQ(semantics.entries[1].channels, kChannelsZW);
+  EXPECT_EQ(semantics.entries[1].first.usage, ChannelUsage::Fog);
 }
 
 }  // namespace

@@ -196,6 +196,7 @@ void SCShaderUnit::CopyInstRecords(u32 sourceId, u32 id) {
 
 void SCShaderUnit::ClaimInputRegister(u32 number) {
   if (number < freeRegisters.size()) freeRegisters.Clear(number);
+  if (number < availableRegisters.size()) availableRegisters.Clear(number);
   flags.Set(UnitFlag::InputRegistersAssigned);
 }
 

@@ -280,7 +280,7 @@ TEST(ClassicStagePasses, EntryCopiesTakeTheFreeRegistersInOrder) {
   EXPECT_EQ(inputs[1]->Dst().regNum, 40);
   EXPECT_EQ(inputs[2]->Dst().regNum, 3);
   EXPECT_TRUE(inputs[2]->Has(InstFlag::TargetDstReg));
-  EXPECT_FALSE(shader.freeRegisters.Test(3));
+  EXPECT_FALSE(shader.freeRegisters.Test(3) || shader.availableRegisters.Test(3)) << "both vectors mark it used";
   EXPECT_TRUE(shader.Has(UnitFlag::InputRegistersAssigned));
   EXPECT_EQ(unit.Target().AssignEntryCopyRegisters(shader), std::nullopt);  // Nothing left to give.
 }
@@ -356,6 +356,7 @@ TEST(ClassicStagePasses, DeclarationsGiveUpTheirRegisters) {
     unit.Target().ReleaseEntryDeclarations(shader);
     EXPECT_EQ(input->Has(InstFlag::TargetDstReg), indexed);
     EXPECT_EQ(shader.freeRegisters.Test(5), !indexed);
+    EXPECT_EQ(shader.availableRegisters.Test(5), !indexed);
   }
 }
 

@@ -4,21 +4,32 @@
 namespace qor::sc {
 namespace {
 
-void LowerVertexOutputs(SCShaderUnit& unit) {
+// False where the outputs are no vertex of the hardware's vertex stage, whose 16-bit halves could pair.
+bool PackVertexOutputs(SCShaderUnit& unit) {
   const SCTarget& target = unit.Target();
-  if (target.RunsAsLocalStage()) return WriteVertexOutputsToLds(unit);
-
   const bool hasPrimitiveId = unit.Stage() == SCStage::Domain || target.RunsAsHardwareVertexStage();
   if (target.IsPrimitiveIdUsed() && hasPrimitiveId) ExportPrimitiveId(unit);
-  if (!target.RunsAsHardwareVertexStage()) return;
+  if (!target.RunsAsHardwareVertexStage()) return false;
   PackMiscVector(unit);
+  return true;
+}
+
+void PairHalfOutputs(SCShaderUnit& unit) {
   if (!unit.Compiler().IsOptionEnabled(Option::NoD16InterfacePacking)) PackOutputPairs(unit);
 }
 
+void LowerVertexOutputs(SCShaderUnit& unit) {
+  if (unit.Target().RunsAsLocalStage()) return WriteVertexOutputsToLds(unit);
+  if (PackVertexOutputs(unit)) PairHalfOutputs(unit);
+}
+
+// The guard of the null-wave workaround takes in the outputs' writes, the primitive's identity among them; the halves
+// pair after it.
 void LowerDomainShader(SCShaderUnit& unit) {
   if (unit.Target().GetTessRingMode() == TessRingMode::Dynamic) SplitByPatchLocation(unit);
+  const bool pairsHalves = PackVertexOutputs(unit);
   if (unit.Compiler().IsOptionEnabled(Option::NullWaveWorkaround)) GuardProgramWithMemoryTest(unit);
-  LowerVertexOutputs(unit);
+  if (pairsHalves) PairHalfOutputs(unit);
 }
 
 void LowerPixelShader(SCShaderUnit& unit) {

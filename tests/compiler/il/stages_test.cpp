@@ -249,6 +249,36 @@ TEST(Stages, UnderTheNullWaveWorkaroundACulledPatchWritesNoPosition) {
   }
 }
 
+// The guard of the null-wave workaround comes after the outputs are packed: the write of the primitive's identity is in
+// the body that a culled patch skips, not after it.
+TEST(Stages, UnderTheNullWaveWorkaroundThePrimitiveIdentityIsWrittenInTheGuardedBody) {
+  TestCompiler compiler(14, SCStage::Domain);
+  compiler.Enable(Option::NullWaveWorkaround);
+  compiler.chip.flags.Set(SCChipFlag::PrimitiveIdUsed);
+  ASSERT_EQ(compiler.RunThrough(TranslateJob("tessellation.ds"), "RunPhaseHook"), SCError::None)
+      << compiler->LastFailure();
+  const SCIlSymbol* const primitiveId = compiler->Unit().symbols.Find(RegType::PrimitiveId, 0);
+  ASSERT_NE(primitiveId, nullptr);
+  std::vector<const SCBlock*> layout;
+  const SCIfHeaderBlock* guard = nullptr;
+  const SCBlock* writer = nullptr;
+  for (const SCBlock* const block : compiler->Unit().Blocks()) {
+    layout.push_back(block);
+    if (const auto* const header = block->As<SCIfHeaderBlock>()) {
+      const SCIlSymbol* const tested = header->condition->GetOperandSymbol(1);
+      if (tested && tested->GetFirstDef() && tested->GetFirstDef()->Is(IrOp::LdsRead)) guard = header;
+    }
+    for (const SCInst* const inst : block->Insts()) {
+      if (inst->Is(IrOp::Mov) && inst->GetOperandSymbol(1) == primitiveId) writer = block;
+    }
+  }
+  ASSERT_TRUE(guard && writer) << PrintUnit(compiler->Unit());
+  const auto place = [&](const SCBlock* block) { return std::find(layout.begin(), layout.end(), block) - layout.begin(); };
+  EXPECT_GT(place(writer), place(guard)) << PrintUnit(compiler->Unit());
+  EXPECT_LT(place(writer), place(guard->footer)) << PrintUnit(compiler->Unit());
+  EXPECT_NE(writer, guard->elseBlock) << PrintUnit(compiler->Unit());
+}
+
 // The notice of a patch's factors carries where its patch lies in both y and z: the top bit for the ring, none for LDS.
 TEST(Stages, TheFactorNoticeCarriesThePlaceOfThePatchInYAndZ) {
   const IlWords program = TranslateJob("patch_streams.hs");

@@ -18,6 +18,12 @@ RegisterRange FixParamRange(IoRanges& io) {
   return FixRange(io, IoRangeFlag::ParamRangeFixed, io.indexedParams, io.params);
 }
 
+// Indexed outputs keep the registers that the program names: the range has no shift.
+RegisterRange FixOutputRange(IoRanges& io) {
+  io.paramShift = 0;
+  return FixParamRange(io);
+}
+
 // The earlier back end has no register past its limit to give, unless the attempt lifts the limits.
 void PinToRegister(SCIlSymbol* symbol, i32 number) {
   SCShaderUnit& unit = symbol->Unit();
@@ -81,7 +87,7 @@ void ListVertexInputs(SCShaderUnit& unit, RegisterRange range) {
 // The write may have gone to any register of the range, so each gets a new value.
 void ExpandLoopIndexedOutput(SCInst* write) {
   SCShaderUnit& unit = write->Unit();
-  const RegisterRange range = FixParamRange(unit.io);
+  const RegisterRange range = FixOutputRange(unit.io);
   const SCSymbolBuilder builder = SCSymbolBuilder::After(write);
   for (i32 number = range.low; number <= range.high; ++number) {
     SCIlSymbol* const value = unit.symbols.GetOrCreate(unit.io.indexedType, number)->GetValueSymbol(write->mask);
@@ -95,7 +101,7 @@ void ExpandLoopIndexedOutput(SCInst* write) {
 // The index may differ from vertex to vertex, so each register of the range selects between the value and its own.
 void ExpandRegisterIndexedOutput(SCInst* write) {
   SCShaderUnit& unit = write->Unit();
-  const RegisterRange range = FixParamRange(unit.io);
+  const RegisterRange range = FixOutputRange(unit.io);
   const SCSymbolBuilder b = SCSymbolBuilder::Before(write);
   const SCIlSymbol* const index = write->numSrcs >= 2 ? write->GetOperandSymbol(2) : nullptr;
   SCInst* const access = index ? index->GetFirstDef() : nullptr;

@@ -944,18 +944,28 @@ TEST_F(Resources, AnIndexedOutputIsWrittenAtIndexPlusOffset) {
   }
 }
 
-// The expansion of an indexed output needs the instruction that holds the index; without it the compile fails, where
-// it once read through the missing definition.
-TEST_F(Resources, AnIndexedOutputWithoutItsIndexFailsItsExpansion) {
+// The expansion of an indexed output leaves the registers that the program names unshifted, and needs the instruction
+// that holds the index: without it the compile fails, where it once read through the missing definition.
+TEST_F(Resources, AnIndexedOutputExpandsUnshiftedAndNotWithoutItsIndex) {
   const IlWords indexed{il::OperandToken(il::RegType::Output, 0).Word() | il::OperandToken::kHasOffset(1) |
                             il::OperandToken::kIndexMode(il::IndexMode::Relative),
                         il::OperandToken(il::RegType::Temp, 0).Word(), 2};
-  Translate(IlBuilder(SCStage::Vertex).Add(Op::Mov, {indexed, IlSrc(1)}));
-  const std::vector<SCInst*> indices = Find(IrOp::SecondaryResult);
-  ASSERT_EQ(indices.size(), 1u);
-  indices[0]->GetDstSymbol()->RemoveDef(indices[0]);
-  indices[0]->Block()->EraseInst(indices[0]);
-  EXPECT_EQ(compiler_->Try([&] { ExpandIndexedOutputs(compiler_->Unit()); }), SCError::Internal);
+  for (const bool losesIndex : {false, true}) {
+    SCOPED_TRACE(losesIndex ? "without its index" : "with its index");
+    Translate(IlBuilder(SCStage::Vertex).Add(Op::Mov, {indexed, IlSrc(1)}));
+    SCShaderUnit& unit = compiler_->Unit();
+    unit.io.paramShift = 2;
+    const std::vector<SCInst*> indices = Find(IrOp::SecondaryResult);
+    ASSERT_EQ(indices.size(), 1u);
+    if (losesIndex) {
+      indices[0]->GetDstSymbol()->RemoveDef(indices[0]);
+      indices[0]->Block()->EraseInst(indices[0]);
+    }
+    EXPECT_EQ(compiler_->Try([&] { ExpandIndexedOutputs(unit); }), losesIndex ? SCError::Internal : SCError::None);
+    if (!losesIndex) {
+      EXPECT_EQ(unit.io.paramShift, 0);
+    }
+  }
 }
 
 // A geometry shader's indexed output takes its index register as it is, unless the write cannot read the channel

@@ -19,11 +19,17 @@ HsaInterface& LinkOf(void* context) { return *static_cast<HsaInterface*>(context
 }  // namespace
 
 HsaInterface* CoreDevice::GetComputeLink(HResult& result) {
-  const LockGuard guard(computeLinkLock_);
   result = HResult::Ok;
+  if (HsaInterface* link = publishedComputeLink_.load(std::memory_order_acquire)) return link;
+  const LockGuard guard(computeLinkLock_);
   if (!computeLink_) {
     computeLink_ = HsaInterface::Create(*this, result);
-    if (computeLink_) computeAddressBase_ = Device().GetAdapter().Chip().computeLibrary.gpuAddressBase;
+    if (!computeLink_) return nullptr;
+    const ComputeLibraryInfo& library = Device().GetAdapter().Chip().computeLibrary;
+    computeParameters_ = {.queueInfo = library.queueInfo,
+                          .addressBase = library.gpuAddressBase,
+                          .extra = library.extraParameters};
+    publishedComputeLink_.store(computeLink_.get(), std::memory_order_release);
   }
   return computeLink_.get();
 }

@@ -74,6 +74,7 @@ HResult CoreDevice::Init() {
 
 // The memory manager lets go of what it has deferred while the streams can still be flushed, and outlives them.
 CoreDevice::~CoreDevice() {
+  publishedComputeLink_ = nullptr;
   computeLink_.reset();
   polledSibling_ = nullptr;
   sibling_.reset();

@@ -82,6 +82,13 @@ struct DeviceLimits {
   u32 unorderedAccessSlots = 0;
 };
 
+// The adapter's compute-library parameters, in the adapter's order, as the device's link to the library took them.
+struct ComputeLinkParameters {
+  std::array<u32, 4> queueInfo{};
+  GpuAddress addressBase = 0;  // added to a buffer's address unless the adapter's addresses are already the library's
+  std::array<u32, 2> extra{};
+};
+
 // The core device's own operations by slot. Slots 0 and 1 are ResetState and Destroy, the layer operations follow, then
 // the destructor: these come after it.
 enum class CoreOp : u32 {
@@ -151,6 +158,7 @@ class CoreDevice : public DdiLayer,
   void PollSiblingEvents() override;
   // compute_link.cpp: made on first use; null, with `result` saying why, while the library cannot be had.
   HsaInterface* GetComputeLink(HResult& result);
+  const ComputeLinkParameters& ComputeParameters() const { return computeParameters_; }
   DisplaySync& DisplayGroup() { return displaySync_; }
   bool IsStreamKind2Enabled() const override;
   bool HasUploadStreams() const override;
@@ -719,7 +727,8 @@ class CoreDevice : public DdiLayer,
   std::atomic<MmdDeviceBridge*> polledSibling_ = nullptr;  // the bridge, for submissions that cannot take its lock
   Lock computeLinkLock_;
   Owned<HsaInterface> computeLink_;
-  GpuAddress computeAddressBase_ = 0;  // the compute library's, once the link is made
+  std::atomic<HsaInterface*> publishedComputeLink_ = nullptr;  // computeLink_, once made, for the check outside the lock
+  ComputeLinkParameters computeParameters_;                   // the adapter's, copied when the link is made
   SyncObjectMode syncMode_{*this};
   DisplaySync displaySync_{*this};
   Flags<DisplayStateFlag> displayState_;

@@ -193,7 +193,7 @@ HResult CoreDevice::GetResourceGpuAddress(Resource* resource, GpuAddress& addres
   if (library.mode != kLibraryOn) {
     address = 0;
   } else {
-    address = (library.addressFlags & kAddressesInLibrarySpace) != 0 ? own : computeAddressBase_ + own;
+    address = (library.addressFlags & kAddressesInLibrarySpace) != 0 ? own : computeParameters_.addressBase + own;
   }
   return HResult::Ok;
 }

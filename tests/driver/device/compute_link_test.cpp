@@ -87,6 +87,24 @@ TEST_F(ComputeLink, MovesAddressesByTheBaseOfTheLinkedLibrary) {
   info = before;
 }
 
+// The link takes all eight of the adapter's parameters when it is made, in order, and none before.
+TEST_F(ComputeLink, TakesTheAdaptersParametersWhenItIsMade) {
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  ComputeLibraryInfo& info = const_cast<AdapterChipBlock&>(driver.Device().GetAdapter().Chip()).computeLibrary;
+  const ComputeLibraryInfo before = info;
+  info.queueInfo = {11, 12, 13, 14};
+  info.gpuAddressBase = (u64{0x22} << 32) | 0x21;
+  info.extraParameters = {31, 32};
+  const ComputeLinkParameters& taken = driver.Core().ComputeParameters();
+  EXPECT_EQ(taken.queueInfo, (std::array<u32, 4>{}));
+  EXPECT_EQ(taken.addressBase, 0u);
+  ASSERT_NE(Link(), nullptr);
+  EXPECT_EQ(taken.queueInfo, (std::array<u32, 4>{11, 12, 13, 14}));
+  EXPECT_EQ(taken.addressBase, (u64{0x22} << 32) | 0x21);
+  EXPECT_EQ(taken.extra, (std::array<u32, 2>{31, 32}));
+  info = before;
+}
+
 TEST_F(ComputeLink, HandsTheLibraryTheRuntimesHandlesAndCallbacksOnce) {
   ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
   ASSERT_NE(Link(), nullptr);

@@ -89,10 +89,11 @@ void CoreDevice::DrawAuto() {
   CountDraw();
 }
 
-// A dispatch without a compute shader or of no groups is not one. One of more groups than Direct3D allows is refused.
+// A dispatch without a compute shader or of no groups is not one, and is dropped unseen. One of more groups than
+// Direct3D allows is refused: the GPU would run it for as long as its watchdog lets it.
 void CoreDevice::Dispatch(u32 x, u32 y, u32 z) {
-  if (std::max({x, y, z}) > ddi::kMaxDispatchGroups) return Device().SetError(HResult::InvalidArg);
   if (!Bindings().Stage(StageCode::Compute).shader || x == 0 || y == 0 || z == 0) return;
+  if (std::max({x, y, z}) > ddi::kMaxDispatchGroups) return Device().SetError(HResult::InvalidArg);
   PrepareDraw();
   ApplyPendingTransitions();
   drawFn_.dispatch(*this, x, y, z);
@@ -117,8 +118,8 @@ void CoreDevice::DrawIndexedInstancedIndirect(Resource* arguments, u32 offset) {
 
 void CoreDevice::DrawIndirect(void (*entry)(CoreDevice&, Resource*, u32), Resource* arguments, u32 offset) {
   Subresource* first = arguments && arguments->SubresourceCount() != 0 ? &arguments->SubresourceAt(0) : nullptr;
-  if (StateTracker() && first) {
-    StateTracker()->Transition(*first, Usage::IndirectArguments, 0);
+  if (StateTracker()) {
+    if (first) StateTracker()->Transition(*first, Usage::IndirectArguments, 0);
   } else if (arguments) {
     PrepareIndirectArguments(*arguments);
   }

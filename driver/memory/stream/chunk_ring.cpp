@@ -33,28 +33,33 @@ Owned<Chunk> ChunkRing::CreateChunk(u32 bytes) const {
   void* memory = chunk->allocation ? chunk->allocation->Map(MapFlag::NoOverwrite | MapFlag::FlushOnly) : nullptr;
   if (!memory) return nullptr;
   chunk->dwords = {static_cast<u32*>(memory), chunk->allocation->GetSize() / sizeof(u32)};
-  chunk->requestedBytes = bytes;
   return chunk;
 }
 
+// A recycled chunk of another size gives its memory back before one of the size asked for is made. Where that cannot be
+// made, a new chunk is tried once more before the oldest is waited for and taken as it is.
 Chunk* ChunkRing::Acquire(u32 bytes) {
   Owned<Chunk> chunk = Recycle();
-  if (chunk && chunk->requestedBytes != bytes) chunk.reset();
+  if (chunk && chunk->dwords.size_bytes() != bytes) {
+    chunk.reset();
+    chunk = CreateChunk(bytes);
+  }
   if (!chunk) chunk = CreateChunk(bytes);
   if (!chunk) chunk = TakeOldestWhenIdle();
-  if (!chunks_.Push(chunk.get())) return nullptr;
+  if (!chunk || !chunks_.Push(chunk.get())) return nullptr;
   if (kind_ == Kind::Fence) chunk->dwords[0] = 0;
-  return chunk.release();
+  current_ = chunk.release();
+  return current_;
 }
 
-// Null when the ring should grow instead.
+// Null when the ring should grow instead. An empty ring has nothing to wait for, whatever its depth.
 Owned<Chunk> ChunkRing::Recycle() {
   if (depth_ != kNoRecycling && IsOldestIdle()) {
     Owned<Chunk> chunk(chunks_.Pop());
     while (chunks_.Count() >= depth_ && IsOldestIdle()) Delete(chunks_.Pop());
     return chunk;
   }
-  if (chunks_.Count() < depth_) return nullptr;
+  if (chunks_.Count() < depth_ || chunks_.Empty()) return nullptr;
 
   TraceEvent(TraceId::VMWait, kWaitForChunk);
   for (u32 waited = 0; waited < kMillisecondsBeforeGrowing && !IsOldestIdle(); ++waited) platform::Sleep(1);
@@ -68,6 +73,7 @@ Owned<Chunk> ChunkRing::TakeOldestWhenIdle() {
 
 void ChunkRing::TrimTo(u32 count) {
   while (chunks_.Count() > count) Delete(chunks_.Pop());
+  if (chunks_.Empty()) current_ = nullptr;
 }
 
 }  // namespace qor

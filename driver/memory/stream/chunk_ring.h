@@ -13,7 +13,6 @@ struct Chunk {
 
   AllocationPtr allocation;
   std::span<u32> dwords;
-  u32 requestedBytes = 0;
 };
 
 class ChunkRing {
@@ -33,6 +32,8 @@ class ChunkRing {
   // Keeps only the chunk in use.
   void Trim() { TrimTo(1); }
   u32 Count() const { return chunks_.Count(); }
+  // The chunk handed out last; null before the first and after the ring lets go of all of them.
+  Chunk* Current() const { return current_; }
 
  private:
   Owned<Chunk> CreateChunk(u32 bytes) const;
@@ -45,6 +46,7 @@ class ChunkRing {
   const u32 depth_;
   const Kind kind_;
   PtrQueue<Chunk> chunks_;  // owned
+  Chunk* current_ = nullptr;
 };
 
 }  // namespace qor

@@ -71,8 +71,14 @@ constexpr platform::EventDescriptor kAllocationOther = AllocationDescriptor(3, 2
 
 // The text that an event also writes to the debug output, each "%d" standing for the next field in decimal.
 const char* MessageOf(TraceId id) {
-  return id == TraceId::CmdBufferFlush ? "Flush Command Buffer: CmdMgrType = %d, BufType = %d, Flush Reason = %d."
-                                       : nullptr;
+  switch (id) {
+    case TraceId::CmdBufferFlush:
+      return "Flush Command Buffer: CmdMgrType = %d, BufType = %d, Flush Reason = %d.";
+    case TraceId::VMWait:
+      return "Virtual memory wait - reason %d";
+    default:
+      return nullptr;
+  }
 }
 
 void WriteMessage(std::string_view format, std::span<const u64> values) {

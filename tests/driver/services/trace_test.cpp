@@ -61,8 +61,11 @@ TEST_F(Trace, AFlushWritesItsMessageWithItsEvent) {
     testing::internal::CaptureStderr();
     TraceEvent(TraceId::CmdBufferFlush, 3, 1, FlushReason::PatchListFull);
     TraceEvent(TraceId::ShaderInstanceMgrMiss, 1, 2);
+    TraceEvent(TraceId::VMWait, 0);
     const std::string output = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(output, enabled ? "Flush Command Buffer: CmdMgrType = 3, BufType = 1, Flush Reason = 2.\n" : "");
+    EXPECT_EQ(output, enabled ? "Flush Command Buffer: CmdMgrType = 3, BufType = 1, Flush Reason = 2.\n"
+                                "Virtual memory wait - reason 0\n"
+                              : "");
     (void)os::TakeTracedEvents();
   }
   SetGate("0");

@@ -1,4 +1,5 @@
 // Filling and submitting command streams, and their fences.
+#include <chrono>
 #include <random>
 
 #include "driver/device/allocation_escapes.h"
@@ -701,9 +702,24 @@ TEST_F(StreamTest, ARingGrowsToItsDepthAndThenRecycles) {
   }
   kernel.HoldCompletion(false);
   EXPECT_EQ(ring.Acquire(4096), chunks[0]);
-  EXPECT_EQ(ring.Acquire(8192)->dwords.size(), 2048u);
+  EXPECT_EQ(ring.Current(), chunks[0]);
+  Chunk* larger = ring.Acquire(8192);
+  EXPECT_EQ(larger->dwords.size(), 2048u);
   ring.Trim();
   EXPECT_EQ(ring.Count(), 1u);
+  EXPECT_EQ(ring.Current(), larger);
+  EXPECT_TRUE(std::ranges::none_of(trace.Take(), [](const auto& event) { return event.first == kVmWait; }));
+}
+
+// A ring of depth 0 is full from the start, but while it is empty there is no chunk to wait for: it makes one at once.
+TEST_F(StreamTest, AnEmptyRingOfNoDepthMakesAChunkWithoutWaiting) {
+  constexpr u16 kVmWait = 6300;
+  Open();
+  const TraceCapture trace;
+  ChunkRing ring(device->Memory(), 0, ChunkRing::Kind::Commands);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_NE(ring.Acquire(4096), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
   EXPECT_TRUE(std::ranges::none_of(trace.Take(), [](const auto& event) { return event.first == kVmWait; }));
 }
 

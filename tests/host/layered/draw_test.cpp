@@ -113,7 +113,10 @@ TEST_P(NoThreshold, RefuseADispatchOfTooManyGroups) {
     EXPECT_FALSE(Core().Bindings().dirty.Empty());
     EXPECT_EQ(device.TakeReportedErrors(), std::vector{HResult::InvalidArg});
   }
+  // Without a compute shader there is no dispatch to refuse: it is dropped as any other.
   Core().Bindings().Stage(StageCode::Compute).shader = nullptr;
+  device.Call<LayerOp::Dispatch>({65536, 1, 1});
+  ExpectNothingReported();
 }
 
 TEST_P(NoThreshold, ReportADrawWhoseBoundShaderHasNoProgram) {
@@ -179,6 +182,23 @@ TEST_P(UntrackedDraws, SynchroniseAnArgumentBufferThatTheGpuMayHaveWritten) {
   EXPECT_EQ(Core().DrawCount(), 1u);
   ExpectNothingReported();
   device.Call<LayerOp::DestroyResource>({arguments});
+}
+
+// With a state tracker the tracker alone settles an argument buffer; one without subresources gives it nothing to do.
+TEST_P(NoThreshold, LeaveAnArgumentBufferWithoutSubresourcesToTheTracker) {
+  ASSERT_NE(Core().StateTracker(), nullptr);
+  struct Bare final : Resource {
+    using Resource::Resource;
+    HResult ComputeLayout(const SubresourceRequest&, SurfaceLayout&) override { return HResult::Fail; }
+    Subresource* NewSubresource(SubresourceLayout&, u32) override { return nullptr; }
+  };
+  ResourceDesc desc{};
+  Bare arguments(&Core(), desc, false);
+  ASSERT_EQ(arguments.SubresourceCount(), 0u);
+  arguments.SetStateFlag(ResourceStateFlag::WrittenSinceSync, true);
+  device.Call<LayerOp::DrawInstancedIndirect>({&arguments, 0});
+  EXPECT_TRUE(arguments.StateFlags().Has(ResourceStateFlag::WrittenSinceSync));
+  EXPECT_EQ(Core().DrawCount(), 1u);
 }
 
 TEST_P(NoThreshold, RasteriseOnlyForAPixelShaderOrADepthOrStencilTest) {

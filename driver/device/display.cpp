@@ -31,6 +31,7 @@ void CoreDevice::SendPrimaryEscape(bool present) {
   (void)Device().SendEscape(&escape, EscapeFlag::HardwareAccess);
 }
 
+// A shared device announces no first primary, but its last one all the same.
 void CoreDevice::AddPrimary() {
   if (primaryCount_++ != 0 || IsShared()) return;
   if (!Settings().primaryEscapeDisable) SendPrimaryEscape(!Settings().primaryEscapeClearsFlag);
@@ -44,7 +45,6 @@ void CoreDevice::AddPrimary() {
 void CoreDevice::RemovePrimary() {
   if (primaryCount_ == 0 || --primaryCount_ != 0) return;
   DestroyCoreResource(std::exchange(outputScratch_, nullptr));
-  if (IsShared()) return;
   if (!Settings().primaryEscapeDisable) SendPrimaryEscape(false);
   hasPrimaries_ = false;
   Flags<DisplayStateFlag> state = displayState_.Without(DisplayStateFlag::Flag1);

@@ -4,11 +4,17 @@
 #include "driver/device/core_device.h"
 #include "driver/device/subresource.h"
 #include "driver/memory/stream/cmd_stream.h"
+#include "driver/services/containers/inline_vector.h"
 #include "driver/services/ddi_device.h"
 #include "interface/kernel_callbacks.h"
 
 namespace qor {
 namespace {
+
+// The lists that offers and reclaims usually need fit in the operation itself: only longer ones ask the heap.
+constexpr size_t kResourcesOnStack = 16;
+constexpr size_t kAllocationsOnStack = 128;  // 512 bytes of handles
+constexpr size_t kRangesOnStack = 16;
 
 RuntimeHandle RuntimeHandleOf(const Resource& resource) {
   return reinterpret_cast<RuntimeHandle>(resource.RuntimeHandle());
@@ -39,15 +45,15 @@ HResult CoreDevice::QueryResourceResidency(Resources resources, ResidencyStatus*
   for (size_t i = 0; i < resources.size(); ++i) {
     Resource& resource = *resources[i];
     QueryResidencyArgs query{};
-    Vector<KernelHandle> handles;
-    Vector<ResidencyStatus> answers;
+    InlineVector<KernelHandle, 1> handles;
+    InlineVector<ResidencyStatus, 1> answers;
     if (IsVisibleShared(resource)) {
       query.resource = RuntimeHandleOf(resource);
       if (!answers.Resize(1)) return HResult::OutOfMemory;
     } else {
       const u32 count = resource.GetAllocationCount();
-      handles = resource.GetAllocationHandles(count);
-      if (handles.empty() || !answers.Resize(count)) return HResult::OutOfMemory;
+      if (count == 0 || !handles.Resize(count) || !answers.Resize(count)) return HResult::OutOfMemory;
+      resource.FillAllocationHandles(std::span(handles.data(), count));
       query.allocationCount = count;
       query.allocations = handles.data();
     }
@@ -84,8 +90,8 @@ HResult CoreDevice::OfferResources(Resources resources, OfferPriority priority) 
   if (!NamesEveryResource(resources)) return HResult::InvalidArg;
   if (resources.empty()) return HResult::Ok;
   OfferAllocationsArgs offer{.priority = priority};
-  Vector<RuntimeHandle> resourceHandles;
-  Vector<KernelHandle> allocationHandles;
+  InlineVector<RuntimeHandle, kResourcesOnStack> resourceHandles;
+  InlineVector<KernelHandle, kAllocationsOnStack> allocationHandles;
   if (IsVisibleShared(*resources[0])) {
     for (Resource* resource : resources) {
       bool offered = true;
@@ -121,8 +127,8 @@ HResult CoreDevice::ReclaimResources(Resources resources, u32* discarded) {
   const auto takesPart = [&](size_t i) { return !discarded || discarded[i] != 0; };
   ReclaimAllocationsArgs reclaim{};
   if (IsVisibleShared(*resources[0])) {
-    Vector<RuntimeHandle> handles;
-    Vector<u32> listed, results;
+    InlineVector<RuntimeHandle, kResourcesOnStack> handles;
+    InlineVector<u32, kResourcesOnStack> listed, results;
     for (size_t i = 0; i < resources.size(); ++i) {
       if (!takesPart(i)) continue;
       bool offered = true;
@@ -151,8 +157,8 @@ HResult CoreDevice::ReclaimResources(Resources resources, u32* discarded) {
     u32 first;
     u32 end;
   };
-  Vector<KernelHandle> handles;
-  Vector<Range> ranges;
+  InlineVector<KernelHandle, kAllocationsOnStack> handles;
+  InlineVector<Range, kRangesOnStack> ranges;
   for (size_t i = 0; i < resources.size(); ++i) {
     if (!takesPart(i)) continue;
     const u32 first = u32(handles.size());
@@ -164,7 +170,7 @@ HResult CoreDevice::ReclaimResources(Resources resources, u32* discarded) {
     }
     if (!ranges.PushBack({i, first, u32(handles.size())})) return HResult::OutOfMemory;
   }
-  Vector<u32> lost;
+  InlineVector<u32, kAllocationsOnStack> lost;
   if (discarded && !lost.Resize(handles.size())) return HResult::OutOfMemory;
   HResult result = HResult::Ok;
   if (!handles.empty()) {

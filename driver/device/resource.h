@@ -169,6 +169,8 @@ class Resource : public BackedResource, public TrackedResource {
   u32 GetAllocationCount() const;
   // Empty for none or without memory.
   Vector<KernelHandle> GetAllocationHandles(u32 count) const;
+  // The kernel handles of the first `handles.size()` allocations; 0 for a subresource without one.
+  void FillAllocationHandles(std::span<KernelHandle> handles) const;
   void SetAllocationPriorities(u32 count, u32 priority);
   HResult SetPriority(u32 priority);
   void CollectOfferHandles(Vector<KernelHandle>& handles, OfferPriority priority);

@@ -249,11 +249,15 @@ u32 Resource::GetAllocationCount() const {
 Vector<KernelHandle> Resource::GetAllocationHandles(u32 count) const {
   Vector<KernelHandle> handles;
   if (count == 0 || !handles.Resize(count)) return {};
-  for (u32 i = 0; i < count; ++i) {
+  FillAllocationHandles(handles);
+  return handles;
+}
+
+void Resource::FillAllocationHandles(std::span<KernelHandle> handles) const {
+  for (u32 i = 0; i < handles.size(); ++i) {
     const GpuAllocation* allocation = SubresourceAt(i).Allocation();
     handles[i] = allocation ? allocation->GetKernelHandle() : 0;
   }
-  return handles;
 }
 
 void Resource::SetAllocationPriorities(u32 count, u32 priority) {

@@ -65,6 +65,10 @@ HResult HwlSettings::ReadAdapterSettings(const SettingsSource& source) {
   DeriveHardwareSettings(block, chip);
   ApplyPriorities(block);
   block_ = block;
+  const bool localDynamicBuffers = block_.localDynamicBuffers == 1;
+  modeFlags_.Set(SettingsModeFlag::LocalDynamicBuffers, localDynamicBuffers);
+  formatFlags_.Set(SettingsFormatFlag::SettingsRead);
+  formatFlags_.Set(SettingsFormatFlag::LocalDynamicBuffers, localDynamicBuffers);
   return HResult::Ok;
 }
 

@@ -1,6 +1,7 @@
 // An adapter's settings, and the application profile that has a say in them.
 #pragma once
 
+#include "common/flags.h"
 #include "driver/services/heap.h"
 #include "driver/services/settings/settings_block.h"
 #include "interface/result.h"
@@ -11,6 +12,10 @@ class Adapter;
 class AppProfile;
 class DdiDevice;
 class SettingsSource;
+
+// What the settings object keeps beside the block once the adapter's settings are read.
+enum class SettingsModeFlag : u32 { LocalDynamicBuffers = 1 << 1 };
+enum class SettingsFormatFlag : u32 { LocalDynamicBuffers = 1 << 1, SettingsRead = 1 << 3 };
 
 // The block is written while the adapter is opened and when a new device finds a profile blob; otherwise only read.
 class HwlSettings {
@@ -27,6 +32,8 @@ class HwlSettings {
   void ApplyProfileBlob(std::span<const u8> blob, bool withKeyRecords, const SettingsSource& source);
 
   const SettingsBlock& Block() const { return block_; }
+  Flags<SettingsModeFlag> ModeFlags() const { return modeFlags_; }
+  Flags<SettingsFormatFlag> FormatFlags() const { return formatFlags_; }
   AppProfile& Profile() const { return *appProfile_; }
 
  private:
@@ -35,6 +42,8 @@ class HwlSettings {
   const Adapter& adapter_;
   Owned<AppProfile> appProfile_;
   SettingsBlock block_;
+  Flags<SettingsModeFlag> modeFlags_;
+  Flags<SettingsFormatFlag> formatFlags_;
 };
 
 }  // namespace qor

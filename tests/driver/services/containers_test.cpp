@@ -8,6 +8,7 @@
 
 #include "driver/services/containers/block_arena.h"
 #include "driver/services/containers/hash_table.h"
+#include "driver/services/containers/inline_vector.h"
 #include "driver/services/containers/ptr_queue.h"
 #include "platform/posix/testing.h"
 
@@ -34,6 +35,23 @@ TEST_F(Containers, VectorKeepsItsItemsWhenItCannotGrow) {
   EXPECT_FALSE(vector.Resize(SIZE_MAX / 2));
   vector.Erase(0);
   EXPECT_THAT(std::span(vector), testing::ElementsAre(testing::Pointee(1), testing::Pointee(2), testing::Pointee(3)));
+}
+
+// Up to its own room the heap is never asked; past it the items move there and keep their order.
+TEST_F(Containers, InlineVectorAsksTheHeapOnlyPastItsOwnRoom) {
+  InlineVector<u32, 3> vector;
+  os::FailHeapAllocationAfter(0);
+  for (u32 i = 0; i < 3; ++i) ASSERT_TRUE(vector.PushBack(i));
+  EXPECT_FALSE(vector.PushBack(3));
+  os::FailHeapAllocationAfter(0);
+  EXPECT_FALSE(vector.Resize(4));
+  EXPECT_FALSE(vector.IsOnHeap());
+  EXPECT_THAT(std::span(vector.data(), vector.size()), testing::ElementsAre(0u, 1u, 2u));
+  os::FailHeapAllocationAfter(std::nullopt);
+  ASSERT_TRUE(vector.PushBack(3));
+  ASSERT_TRUE(vector.Resize(9));
+  EXPECT_TRUE(vector.IsOnHeap());
+  EXPECT_THAT(std::span(vector.data(), vector.size()), testing::ElementsAre(0u, 1u, 2u, 3u, 0u, 0u, 0u, 0u, 0u));
 }
 
 TEST_F(Containers, ListReusesItsSpareNode) {

@@ -5,6 +5,7 @@
 
 #include "driver/formats/gpu_info.h"
 #include "driver/services/settings/compile_config.h"
+#include "driver/services/settings/hwl_settings.h"
 #include "driver/services/system/processors.h"
 #include "tests/driver/front/front_fixture.h"
 
@@ -155,6 +156,19 @@ TEST_F(Settings, ChipThenProfileThenRegistryThenRules) {
   SetSetting(&S::setting013, "1");
   EXPECT_EQ(OpenedSettings().frameLatency, 3u);
   EXPECT_FALSE(OpenedSettings().fastDepthClearEnable);
+}
+
+// Beside the block the settings object says whether dynamic buffers are local, and that the settings were read.
+TEST_F(Settings, TheObjectKeepsWhetherDynamicBuffersAreLocal) {
+  for (const char* local : {"1", "0", "2"}) {
+    SetSetting(&S::localDynamicBuffers, local);
+    (void)OpenedSettings();
+    const HwlSettings& settings = Ddi().Parent().SettingsObject();
+    const bool expected = std::string_view(local) == "1";
+    EXPECT_EQ(settings.ModeFlags().Has(SettingsModeFlag::LocalDynamicBuffers), expected) << local;
+    EXPECT_EQ(settings.FormatFlags().Has(SettingsFormatFlag::LocalDynamicBuffers), expected) << local;
+    EXPECT_TRUE(settings.FormatFlags().Has(SettingsFormatFlag::SettingsRead));
+  }
 }
 
 TEST_F(Settings, LevelZeroChangesOnlyDefaults) {

@@ -237,13 +237,17 @@ TEST_F(CoreOperations, AnswersForTheMemoryOfAResource) {
   Resource* texture = Texture(DxgiFormat::R8G8B8A8Unorm, BindFlag::ShaderResource);
   ASSERT_NE(texture, nullptr);
   Resource* const listed[] = {texture};
+  // Lists this short take nothing of the heap: a failure kept ready for its next operation is still to come after.
   ResidencyStatus status{};
+  platform::testing::FailHeapAllocationAfter(0);
   EXPECT_EQ(device.Call<LayerOp::QueryResourceResidency>({listed, &status}), HResult::Ok);
   EXPECT_EQ(status, ResidencyStatus::GpuMemory);
   EXPECT_EQ(device.Call<LayerOp::OfferResources>({listed, OfferPriority::Low}), HResult::Ok);
   u32 discarded = 1;
   EXPECT_EQ(device.Call<LayerOp::ReclaimResources>({listed, &discarded}), HResult::Ok);
   EXPECT_EQ(discarded, 0u);
+  EXPECT_TRUE(platform::testing::HeapFailurePending());
+  platform::testing::FailHeapAllocationAfter({});
   device.Call<LayerOp::Flush>({0});
   EXPECT_FALSE(device.Call<LayerOp::ResourceIsStagingBusy>({texture}));
   u32 support = 0;

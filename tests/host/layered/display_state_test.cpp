@@ -7,6 +7,7 @@
 #include "driver/services/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "tests/support/core_fixture.h"
 
 namespace qor::host {
 namespace {
@@ -55,6 +56,19 @@ TEST_F(DisplayState, AnnouncesTheFirstAndTheLastPrimaryOnly) {
   const std::vector<Announcement> expected = {{EscapeCode::AnnouncePrimary, 1},
                                               {EscapeCode::SetDisplayState, kBothFlags},
                                               {EscapeCode::AnnouncePrimary, 0},
+                                              {EscapeCode::SetDisplayState, kFlag0}};
+  EXPECT_EQ(sent, expected);
+}
+
+// A device that shares another's kernel objects says nothing of its first primary, and tells of its last one.
+TEST_F(DisplayState, ASharedDeviceAnnouncesOnlyItsLastPrimary) {
+  test::DeviceFlagsAccess::Set(device.Device(), DeviceFlag::Shared);
+  Core().AddPrimary();
+  EXPECT_TRUE(sent.empty());
+  Core().RemovePrimary();
+  test::DeviceFlagsAccess::Set(device.Device(), DeviceFlag::Shared, false);
+  constexpr u32 kFlag0 = 0b01;
+  const std::vector<Announcement> expected = {{EscapeCode::AnnouncePrimary, 0},
                                               {EscapeCode::SetDisplayState, kFlag0}};
   EXPECT_EQ(sent, expected);
 }

@@ -246,6 +246,7 @@ void TiledResourceList::Add(TileRecord& record) {
   record.next_ = head_;
   if (head_) head_->previous_ = &record;
   head_ = &record;
+  ++count_;
 }
 
 void TiledResourceList::Remove(TileRecord& record) {
@@ -253,7 +254,10 @@ void TiledResourceList::Remove(TileRecord& record) {
     record.previous_->next_ = record.next_;
   } else if (head_ == &record) {
     head_ = record.next_;
+  } else {
+    return;  // not in the list
   }
+  --count_;
   if (record.next_) record.next_->previous_ = record.previous_;
   record.next_ = record.previous_ = nullptr;
 }

@@ -239,9 +239,11 @@ class TiledResourceList {
   void ForEach(Visit&& visit) const {
     for (TileRecord* record = head_; record; record = record->next_) visit(*record);
   }
+  u32 Count() const { return count_; }
 
  private:
   TileRecord* head_ = nullptr;
+  u32 count_ = 0;
 };
 
 }  // namespace qor

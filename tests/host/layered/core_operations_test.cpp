@@ -136,6 +136,31 @@ TEST_F(CoreOperations, AnAliasTakesTheDescriptionAndLayoutsOfItsSource) {
   EXPECT_EQ(device.TakeReportedErrors(), std::vector{HResult::Fail});
 }
 
+// Eight texels of one bit share a byte: an upload moves whole rows of them, and reading them back gives the same bits.
+TEST_F(CoreOperations, UploadsIntoATextureOfOneBitTexels) {
+  constexpr u32 kWidth = 64, kHeight = 8, kRowBytes = kWidth / 8;
+  const MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
+  ResourceCreateRequest request =
+      test::OneLevelRequest(size, ResourceDimension::Texture2D, BindFlag::ShaderResource, DxgiFormat::R1Unorm);
+  Resource* texture = device.Call<LayerOp::CreateResource>({&request});
+  ASSERT_NE(texture, nullptr);
+  resources.push_back(texture);
+  std::vector<u8> bits(kRowBytes * kHeight);
+  for (u32 i = 0; i < bits.size(); ++i) bits[i] = u8(0x5A ^ (i * 37));
+  UpdateSubresourceArgs upload{texture, 0, nullptr, bits.data(), kRowBytes, kRowBytes * kHeight, 0};
+  device.Call<LayerOp::UpdateSubresource>({&upload});
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+  Mapping mapped{};
+  device.Call<LayerOp::MapSubresource>({texture, 0, ToUnderlying(MapType::Read), 0, &mapped});
+  ASSERT_NE(mapped.data, nullptr);
+  for (u32 y = 0; y < kHeight; ++y) {
+    const auto* row = static_cast<const u8*>(mapped.data) + y * mapped.rowPitch;
+    EXPECT_EQ(std::vector<u8>(row, row + kRowBytes), std::vector<u8>(bits.data() + y * kRowBytes, bits.data() + (y + 1) * kRowBytes))
+        << y;
+  }
+  device.Call<LayerOp::UnmapSubresource>({texture, 0});
+}
+
 // A clear of a compressed texture counts its boxes in blocks; where there is no memory for them the clear is reported
 // and nothing is cleared.
 TEST_F(CoreOperations, AClearThatCannotCountItsBlocksIsReported) {

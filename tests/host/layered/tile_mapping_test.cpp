@@ -196,7 +196,13 @@ struct TileMappings : testing::Test {
 };
 
 TEST_F(TileMappings, LaysOutUnpackedMipsAndThePackedTail) {
+  const u32 before = Core().TiledResources().Count();
   Owned<TileRecord> tiles = Tiled(SquareTexture(512, 10, 1, 0x100000000));
+  {
+    Owned<TileRecord> more = Tiled(SquareTexture(512, 1, 1, 0x200000000));
+    EXPECT_EQ(Core().TiledResources().Count(), before + 2);
+  }
+  EXPECT_EQ(Core().TiledResources().Count(), before + 1);
   EXPECT_EQ(tiles->TileWidth(), 128u);
   EXPECT_EQ(tiles->FirstPackedMip(), 3u);
   EXPECT_EQ(tiles->GetMipTileCount(3), 21u);

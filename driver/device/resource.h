@@ -120,6 +120,10 @@ class Resource : public BackedResource, public TrackedResource {
   bool IsFramePackedStereo() const {
     return desc_->Has(ResourceDescFlag::Stereo) && !desc_->Has(ResourceDescFlag::FramePacked);
   }
+  // Either stereo flag: both eyes in one surface, or the eyes as two slices.
+  bool IsStereoPrimary() const {
+    return IsPrimary() && desc_->flags.HasAny(ResourceDescFlag::Stereo | ResourceDescFlag::FramePacked);
+  }
   bool IsSiblingBacked() const { return stateFlags_.Has(ResourceStateFlag::SiblingBacked); }
   bool HasBind(Flags<BindFlag> any) const { return desc_->bindFlags.HasAny(any); }
   bool HasUsage(ResourceUsage usage) const { return (desc_->usage & ToUnderlying(usage)) != 0; }

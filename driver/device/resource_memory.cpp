@@ -322,7 +322,7 @@ HResult Resource::PlaceSubresource(const ResourceCreateRequest& request, u32 pos
       subresource.PlaneWords() = source_->SubresourceAt(index).PlaneWords();
     }
   }
-  if (IsPrimary() && desc_->Has(ResourceDescFlag::Stereo)) PlaceRightEye(slice, record);
+  if (IsStereoPrimary()) PlaceRightEye(slice, record);
   if (!layout.flags.Has(SurfaceLayoutFlag::ClosesAllocation)) return HResult::Ok;
 
   GpuAllocation* allocation = nullptr;
@@ -426,7 +426,7 @@ void SubresourceLayout::Fill(const Resource& resource, const SubresourceRequest&
     positionX = {layout.position[0], kUnplaced};
     positionY = {layout.position[1], kUnplaced};
     planeWords[0] = layout.planeWord;
-    if (resource.IsPrimary() && desc.Has(ResourceDescFlag::Stereo)) {
+    if (resource.IsStereoPrimary()) {
       rightEyeOffset = layout.rightEyeOffset;
       rightEyeRow = layout.rightEyeRow;
       rightEyeRows = layout.rightEyeRows;

@@ -352,6 +352,33 @@ TEST_P(BlitCopies, DescribesBothEyesOfAStereoPrimary) {
   }
 }
 
+// A primary whose eyes are two images keeps the right one past the whole of the left: the layout says where.
+TEST_P(BlitCopies, PlacesTheRightEyeOfAPrimaryWithTwoImages) {
+  kernel_.SetEscapeHandler([](EscapeCode code, std::span<std::byte> payload) {
+    if (code != EscapeCode::QueryPrimaryMode) return HResult::Ok;
+    PrimaryModeEscape escape;
+    std::memcpy(&escape, payload.data(), sizeof(escape));
+    escape.modeWord = 0;
+    std::memcpy(payload.data(), &escape, sizeof(escape));
+    return HResult::Ok;
+  });
+  const MipSize size{64, 48, 1, 64, 48, 1};
+  const PrimaryDesc primary{{}, 0, 64, 48, DxgiFormat::R8G8B8A8Unorm, 60, 1, 1, kIdentityRotation, 0};
+  ResourceCreateRequest request = test::OneLevelRequest(
+      size, ResourceDimension::Texture2D, BindFlag::RenderTarget | BindFlag::Present, DxgiFormat::R8G8B8A8Unorm);
+  request.createFlags.Set(CreateFlag::FramePacked);
+  request.primary = &primary;
+  request.runtimeHandle = 9;
+  Resource* resource = CreateResource(request);
+  ASSERT_NE(resource, nullptr);
+  ASSERT_TRUE(resource->IsStereoPrimary());
+  ASSERT_FALSE(resource->IsFramePackedStereo());
+  const SubresourceLayout& layout = resource->SubresourceAt(0).Layout();
+  ASSERT_NE(layout.rowPitch, 0u);
+  EXPECT_EQ(layout.rightEyeOffset, layout.size);
+  EXPECT_EQ(layout.rightEyeRow, u32(layout.size / layout.rowPitch));
+}
+
 // Samples of one layout, and whole depth targets of one format, are moved on the GPU as they lie, both planes: nothing
 // reaches the destination before the work is submitted, and then every byte of the source does. (Colour targets of
 // several samples each take a swizzle of their own, so that they do not lie alike.)

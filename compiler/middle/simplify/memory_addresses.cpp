@@ -138,10 +138,16 @@ SCInst* GetOrCreateScaledBase(SCSimplifyContext& context, ComponentDef base, SCI
   return scaled;
 }
 
-// Builds in x. The simplifier drops the steps that do nothing, and shares those that are there already.
+// Builds in x. The simplifier drops the steps that do nothing, and shares those that are there already. What it
+// builds is as needed as the access: the at-use rewrites leave it alone as they do the access.
 class AddressBuilder {
  public:
   AddressBuilder(SCSimplifyContext& context, ComponentDef base) : context_(context), base_(base), value_(Read(base)) {}
+
+  // An instruction of the address that stands for the access's own arithmetic, the base itself excepted.
+  static void MarkAsNeededAs(const SCInst* access, SCInst* part, const SCInst* base) {
+    if (part && part != base && access->Has(InstFlag::Needed)) part->Set(InstFlag::Needed);
+  }
 
   AddressBuilder& Apply(IrOp op, u32 constant) { return Apply(op, context_.Literal(IntLiteral(constant))); }
 
@@ -153,6 +159,7 @@ class AddressBuilder {
     const bool isShift = std::has_single_bit(factor);
     const IrOp op = isShift ? IrOp::Shl : isNarrow ? IrOp::IMul24 : IrOp::IMul;
     value_ = Read({GetOrCreateScaledBase(context_, base_, place, op, isShift ? Log2(factor) : factor), kX});
+    MarkAsNeededAs(context_.Inst(), value_.def, base_.def);
     return *this;
   }
 
@@ -161,6 +168,7 @@ class AddressBuilder {
     SCInst* const place = PlaceOfScaledBase(base_.def, context_.Inst());
     if (!place) return Apply(IrOp::UShr, bits);
     value_ = Read({GetOrCreateScaledBase(context_, base_, place, IrOp::UShr, bits), kX});
+    MarkAsNeededAs(context_.Inst(), value_.def, base_.def);
     return *this;
   }
 
@@ -174,6 +182,7 @@ class AddressBuilder {
 
   AddressBuilder& Apply(IrOp op, SCInstOperand operand) {
     value_ = context_.Compute(op, kX, {value_, operand});
+    MarkAsNeededAs(context_.Inst(), value_.def, base_.def);
     return *this;
   }
 
@@ -231,7 +240,9 @@ void NormalizeStoreAddress(SCSimplifyContext& context, ComponentDef value) {
   SCInst* const store = context.Inst();
   const ChannelSet others = store->GetSrcChannelUsage(2) - kChannelsX;
   SCInst* const rest = others.Empty() ? nullptr : context.Emit(IrOp::Mov, others, {context.Src(2)});
-  store->SetOperandFrom(2, context.Read(context.Emit(IrOp::Mov, kChannelsX, {x}, rest)));
+  SCInst* const address = context.Emit(IrOp::Mov, kChannelsX, {x}, rest);
+  for (SCInst* const part : {rest, address}) AddressBuilder::MarkAsNeededAs(store, part, bytes.base.def);
+  store->SetOperandFrom(2, context.Read(address));
 }
 
 // Out of line: most instructions access no memory, and then need no frame for it.

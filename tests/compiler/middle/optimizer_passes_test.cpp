@@ -171,6 +171,41 @@ TEST(OptimizerPasses, MemoryAddressesAreRebuiltWithTheConstantLast) {
   EXPECT_EQ(rebuilt, 3u) << PrintUnit(program.unit);
 }
 
+// The rebuilt address of an access that the at-use rewrites leave alone is left alone too: the scaled base and the
+// addition take the access's mark, and the base keeps its own.
+TEST(OptimizerPasses, ARebuiltAddressIsAsNeededAsItsAccess) {
+  for (const bool needed : {false, true}) {
+    SCOPED_TRACE(needed ? "needed" : "not needed");
+    Program program;
+    SCIlTranslationContext& build = program.build;
+    build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(24), IntLiteral(7)});
+    const SCIlSource index(program.Input(0), kYYYY);
+    const SCIlSource element = build.ComputeScalar(
+        IrOp::IMul, {build.ComputeScalar(IrOp::IAdd, {index, IntLiteral(1)}), IntLiteral(12)});
+    const SCIlSource value = build.ComputeScalar(IrOp::LdsRead, {element});
+    value.symbol->GetFirstDef()->Set(InstFlag::Needed, needed);
+    program.Output(value);
+    program.compiler->Options().Clear(Option::SimplifyValues);
+    ASSERT_TRUE(program.RunMiddleEnd());
+    ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+        << program.compiler->LastFailure();
+    const SCInst* read = nullptr;
+    for (const SCBlock* const block : program.unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->IsLive() && inst->Is(IrOp::LdsRead)) read = inst;
+      }
+    }
+    ASSERT_TRUE(read) << PrintUnit(program.unit);
+    const SCInst* const address = read->GetSrcDef(1);
+    ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
+    const SCInst* const scaled = address->GetSrcDef(1);
+    ASSERT_TRUE(scaled && scaled->Is(IrOp::IMul24)) << PrintUnit(program.unit);
+    EXPECT_EQ(address->Has(InstFlag::Needed), needed);
+    EXPECT_EQ(scaled->Has(InstFlag::Needed), needed);
+    EXPECT_FALSE(scaled->GetSrcDef(1)->Has(InstFlag::Needed)) << "the base";
+  }
+}
+
 // Reads of the data share at (i + d) * 12 in the two arms of an if and in a loop: the index scaled is computed once,
 // beside the index, where every read of it shares it; only the additions of the constants stay with the reads.
 TEST(OptimizerPasses, AScaledBaseOfAddressesIsComputedOnceBesideTheBase) {

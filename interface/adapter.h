@@ -50,7 +50,8 @@ struct CreateDeviceArgs {
   const DxgiCallbacks* dxgiCallbacks = nullptr;
 };
 static_assert(offsetof(CreateDeviceArgs, device) == 24 && offsetof(CreateDeviceArgs, flags) == 40);
-static_assert(offsetof(CreateDeviceArgs, stateReplayCallbacks) == 48 && offsetof(CreateDeviceArgs, dxgiCallbacks) == 56);
+static_assert(offsetof(CreateDeviceArgs, stateReplayCallbacks) == 48 &&
+              offsetof(CreateDeviceArgs, dxgiCallbacks) == 56);
 
 enum class CapsType : u32 {
   TextureLayout = 1000,   // no input: TextureLayoutCaps; a u32 layout word: LayoutPatternIndices

@@ -26,9 +26,8 @@ HsaInterface* CoreDevice::GetComputeLink(HResult& result) {
     computeLink_ = HsaInterface::Create(*this, result);
     if (!computeLink_) return nullptr;
     const ComputeLibraryInfo& library = Device().GetAdapter().Chip().computeLibrary;
-    computeParameters_ = {.queueInfo = library.queueInfo,
-                          .addressBase = library.gpuAddressBase,
-                          .extra = library.extraParameters};
+    computeParameters_ = {
+        .queueInfo = library.queueInfo, .addressBase = library.gpuAddressBase, .extra = library.extraParameters};
     publishedComputeLink_.store(computeLink_.get(), std::memory_order_release);
   }
   return computeLink_.get();

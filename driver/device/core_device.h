@@ -727,8 +727,9 @@ class CoreDevice : public DdiLayer,
   std::atomic<MmdDeviceBridge*> polledSibling_ = nullptr;  // the bridge, for submissions that cannot take its lock
   Lock computeLinkLock_;
   Owned<HsaInterface> computeLink_;
-  std::atomic<HsaInterface*> publishedComputeLink_ = nullptr;  // computeLink_, once made, for the check outside the lock
-  ComputeLinkParameters computeParameters_;                   // the adapter's, copied when the link is made
+  std::atomic<HsaInterface*> publishedComputeLink_ =
+      nullptr;                               // computeLink_, once made, for the check outside the lock
+  ComputeLinkParameters computeParameters_;  // the adapter's, copied when the link is made
   SyncObjectMode syncMode_{*this};
   DisplaySync displaySync_{*this};
   Flags<DisplayStateFlag> displayState_;

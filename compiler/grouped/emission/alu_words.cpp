@@ -286,9 +286,8 @@ EncodedSource SCCodeGeneratorClassic::EncodeAluSource(const SCInst& inst, u32 op
       const u32 selector = WindowSelector(def->ConstantCache().buffer, def->ConstantCache().index);
       NoteWindowConflict();
       // A buffer that an index load chose could be any of them.
-      stats_.constBufferMask |= chooser && chooser->Is(IrOp::FetchDescriptor)
-                                    ? ~0u
-                                    : 1u << (def->ConstantCache().buffer & 31);
+      stats_.constBufferMask |=
+          chooser && chooser->Is(IrOp::FetchDescriptor) ? ~0u : 1u << (def->ConstantCache().buffer & 31);
       RecordConstantRead(selector, channel, std::nullopt, false);
       return {selector, channel, false};
     }

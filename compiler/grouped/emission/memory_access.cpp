@@ -72,7 +72,9 @@ constexpr FetchDataFormat kGlobalReadFormats[] = {FetchDataFormat::None, FetchDa
 
 bool IsScratchMemory(RegType type) { return type == RegType::Array || type == RegType::SpillSlot; }
 
-bool IsReadByControlWord(RegType type) { return IsScratchMemory(type) || type == RegType::P || type == RegType::Global; }
+bool IsReadByControlWord(RegType type) {
+  return IsScratchMemory(type) || type == RegType::P || type == RegType::Global;
+}
 
 bool ReadsAsConstantLoad(const SCInst& read) {
   if (read.Is(IrOp::LoadConstant)) return true;

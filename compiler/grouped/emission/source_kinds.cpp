@@ -64,7 +64,9 @@ i32 SCCodeGeneratorClassic::AluRegisterOf(const SCInst& def) {
 
 // Generations 1 to 4 mark an ALU clause that reads through the loop index or loads the index register; the later
 // words have no such flag.
-bool SCCodeGeneratorClassic::RelativeReadsMarkTheClause() const { return compiler_.Generation() <= kLastFlaggingGeneration; }
+bool SCCodeGeneratorClassic::RelativeReadsMarkTheClause() const {
+  return compiler_.Generation() <= kLastFlaggingGeneration;
+}
 
 i32 SCCodeGeneratorClassic::DestRegisterOf(const SCInst& inst) {
   if (inst.IsFlaggedTypeDst()) {

@@ -231,9 +231,7 @@ void SCMachineBlock::RemoveFromLoop() {
   if (loopBody) loopBody->blocks.Remove(this);
 }
 
-void SCMachineBlock::AddDomChild(SCMachineBlock* parent, SCMachineBlock* child) {
-  kDominators.AddChild(parent, child);
-}
+void SCMachineBlock::AddDomChild(SCMachineBlock* parent, SCMachineBlock* child) { kDominators.AddChild(parent, child); }
 void SCMachineBlock::AddPostDomChild(SCMachineBlock* parent, SCMachineBlock* child) {
   kPostDominators.AddChild(parent, child);
 }

@@ -160,9 +160,7 @@ std::span<SCMachineBlock* const> RootsOf(const SCCfg& cfg, DomTreeKind kind) {
 }  // namespace
 
 SCMachineDomTreeBuilder::SCMachineDomTreeBuilder(const SCCfg& cfg, DomTreeKind kind)
-    : cfg_(cfg),
-      graph_{kind},
-      search_(cfg.Compiler().PassArena(), graph_, cfg.BlockCount(), RootsOf(cfg, kind)) {}
+    : cfg_(cfg), graph_{kind}, search_(cfg.Compiler().PassArena(), graph_, cfg.BlockCount(), RootsOf(cfg, kind)) {}
 
 void SCMachineDomTreeBuilder::WriteLinks() const {
   const DomTreeKind kind = graph_.kind;

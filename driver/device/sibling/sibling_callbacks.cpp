@@ -163,7 +163,8 @@ HResult SiblingCreateResource(SiblingContext context, const u32* words, SiblingR
   constexpr ResourceUsage kUsages[] = {ResourceUsage::Default, ResourceUsage::Immutable, ResourceUsage::Dynamic,
                                        ResourceUsage::Staging};
   const u32 flags = words[W::Flags];
-  PlacementSegments segments{.count = std::min<u32>(words[W::SegmentCount], std::size(segments.ids)), .ids = {}, .setKind = 0};
+  PlacementSegments segments{
+      .count = std::min<u32>(words[W::SegmentCount], std::size(segments.ids)), .ids = {}, .setKind = 0};
   std::copy_n(words + W::FirstSegment, segments.count, segments.ids);
 
   ResourceCreateRequest request{};

@@ -72,12 +72,9 @@ constexpr platform::EventDescriptor kAllocationOther = AllocationDescriptor(3, 2
 // The text that an event also writes to the debug output, each "%d" standing for the next field in decimal.
 const char* MessageOf(TraceId id) {
   switch (id) {
-    case TraceId::CmdBufferFlush:
-      return "Flush Command Buffer: CmdMgrType = %d, BufType = %d, Flush Reason = %d.";
-    case TraceId::VMWait:
-      return "Virtual memory wait - reason %d";
-    default:
-      return nullptr;
+    case TraceId::CmdBufferFlush: return "Flush Command Buffer: CmdMgrType = %d, BufType = %d, Flush Reason = %d.";
+    case TraceId::VMWait: return "Virtual memory wait - reason %d";
+    default: return nullptr;
   }
 }
 

@@ -586,8 +586,8 @@ TEST_F(Calls, TheStackIsTheDeepestChainOfFrames) {
   const u64 mainNumber = function->interface->number, calleeNumber = callee->interface->number;
   const u64 thirdNumber = third->interface->number;
   EXPECT_THAT(numbers(graph.CalleesOf(*callee)), ElementsAre(thirdNumber));
-  EXPECT_THAT(numbers(graph.CallersOf(*third)), ElementsAre(std::min(mainNumber, calleeNumber),
-                                                            std::max(mainNumber, calleeNumber)));
+  EXPECT_THAT(numbers(graph.CallersOf(*third)),
+              ElementsAre(std::min(mainNumber, calleeNumber), std::max(mainNumber, calleeNumber)));
   EXPECT_THAT(numbers(graph.CallersOf(*callee)), ElementsAre(mainNumber));
   EXPECT_TRUE(graph.CallersOf(*function)->empty());
 

@@ -169,7 +169,8 @@ TEST_F(MemoryAccessGraph, LdsRangesFromDifferentBasesAreDifferentLocations) {
   EXPECT_EQ(shared.FindLocation(8, 4, nullptr), nullptr);
 
   // Registers that nothing defines are told apart by their numbers.
-  SCMachineOperand s4{.kind = OperandKind::Sgpr, .size = 4, .reg = 4}, s6{.kind = OperandKind::Sgpr, .size = 4, .reg = 6};
+  SCMachineOperand s4{.kind = OperandKind::Sgpr, .size = 4, .reg = 4},
+      s6{.kind = OperandKind::Sgpr, .size = 4, .reg = 6};
   SCMachineOperand alsoS4 = s4;
   EXPECT_NE(shared.GetLocation(16, 4, &s4), shared.GetLocation(16, 4, &s6));
   EXPECT_EQ(shared.FindLocation(16, 4, &alsoS4), shared.FindLocation(16, 4, &s4));

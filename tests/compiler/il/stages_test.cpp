@@ -273,7 +273,9 @@ TEST(Stages, UnderTheNullWaveWorkaroundThePrimitiveIdentityIsWrittenInTheGuarded
     }
   }
   ASSERT_TRUE(guard && writer) << PrintUnit(compiler->Unit());
-  const auto place = [&](const SCBlock* block) { return std::find(layout.begin(), layout.end(), block) - layout.begin(); };
+  const auto place = [&](const SCBlock* block) {
+    return std::find(layout.begin(), layout.end(), block) - layout.begin();
+  };
   EXPECT_GT(place(writer), place(guard)) << PrintUnit(compiler->Unit());
   EXPECT_LT(place(writer), place(guard->footer)) << PrintUnit(compiler->Unit());
   EXPECT_NE(writer, guard->elseBlock) << PrintUnit(compiler->Unit());

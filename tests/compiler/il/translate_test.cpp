@@ -1448,24 +1448,32 @@ TEST(Translate, LoopsNoteWhereTheirBreaksLie) {
        [](IlBuilder& b) {
          b.Add(Op::BreakNonZero, {IlSrc(1)}).Add(Op::Mov, {IlDst(0), IlSrc(1)});
        },
-       1, false, {1}},
+       1,
+       false,
+       {1}},
       {"in nested ifs and outside",
        [](IlBuilder& b) {
          b.Add(Op::IfNonZero, {IlSrc(1)}).Add(Op::IfNonZero, {IlSrc(2)}).Add(Op::Break).Add(Op::EndIf);
          b.Add(Op::Mov, {IlDst(0), IlSrc(1)}).Add(Op::EndIf).Add(Op::Break);
        },
-       1, true, {2, 0}},
+       1,
+       true,
+       {2, 0}},
       {"in both arms",
        [](IlBuilder& b) {
          b.Add(Op::IfNonZero, {IlSrc(1)}).Add(Op::Break).Add(Op::Else).Add(Op::Break).Add(Op::EndIf);
        },
-       0, true, {0}},
+       0,
+       true,
+       {0}},
       {"in both arms of an inner if",
        [](IlBuilder& b) {
          b.Add(Op::IfNonZero, {IlSrc(2)}).Add(Op::IfNonZero, {IlSrc(1)}).Add(Op::Break).Add(Op::Else).Add(Op::Break);
          b.Add(Op::EndIf).Add(Op::EndIf).Add(Op::Mov, {IlDst(0), IlSrc(1)});
        },
-       1, false, {1}},
+       1,
+       false,
+       {1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -180,8 +180,8 @@ TEST(OptimizerPasses, ARebuiltAddressIsAsNeededAsItsAccess) {
     SCIlTranslationContext& build = program.build;
     build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(24), IntLiteral(7)});
     const SCIlSource index(program.Input(0), kYYYY);
-    const SCIlSource element = build.ComputeScalar(
-        IrOp::IMul, {build.ComputeScalar(IrOp::IAdd, {index, IntLiteral(1)}), IntLiteral(12)});
+    const SCIlSource element =
+        build.ComputeScalar(IrOp::IMul, {build.ComputeScalar(IrOp::IAdd, {index, IntLiteral(1)}), IntLiteral(12)});
     const SCIlSource value = build.ComputeScalar(IrOp::LdsRead, {element});
     value.symbol->GetFirstDef()->Set(InstFlag::Needed, needed);
     program.Output(value);

@@ -145,7 +145,8 @@ TEST_P(BlitCopyTest, CopiesOnlyWhatLiesInBothRows) {
     for (size_t i = 0; i < std::size(kCases); ++i) {
       SCOPED_TRACE(testing::Message() << flags.Bits() << " " << i);
       const auto& each = kCases[i];
-      ModelledSurface row(Core(), Library(), R8G8B8A8Unorm, 64, 1, 29), into(Core(), Library(), R8G8B8A8Unorm, 64, 1, 30);
+      ModelledSurface row(Core(), Library(), R8G8B8A8Unorm, 64, 1, 29),
+          into(Core(), Library(), R8G8B8A8Unorm, 64, 1, 30);
       MakeMemoryRow(row);
       MakeMemoryRow(into);
       BlitCopyRequest request{.flags = flags,
@@ -611,7 +612,8 @@ TEST_P(BlitCopyTest, ClearsAndCopiesVideoPlanesInManyRectangles) {
   EXPECT_EQ(clear.undone, 0u);
   const u32 pitch = video.surface.pitch;
   for (const BlitRect& rect : rects) {
-    for (u32 y = u32(rect.y0); y < u32(rect.y1); ++y) std::memset(video.Element(u32(rect.x0), y), byteOf(color[0]), rect.Width());
+    for (u32 y = u32(rect.y0); y < u32(rect.y1); ++y)
+      std::memset(video.Element(u32(rect.x0), y), byteOf(color[0]), rect.Width());
     for (u32 y = u32(rect.y0) / 2; y < u32(rect.y1) / 2; ++y) {
       for (u32 x = u32(rect.x0) / 2; x < u32(rect.x1) / 2; ++x) {
         u8* uv = video.Element(0, kHeight) + y * pitch + 2 * x;
@@ -625,7 +627,8 @@ TEST_P(BlitCopyTest, ClearsAndCopiesVideoPlanesInManyRectangles) {
   ModelledSurface copy(Core(), Library(), R8Unorm, kWidth, kHeight * 3 / 2, 28);
   copy.surface.format = Nv12;
   copy.surface.height = copy.surface.alignedHeight = kHeight;
-  BlitCopyRequest request{.source = video.surface, .destination = copy.surface, .sourceRects = rects, .destRects = rects};
+  BlitCopyRequest request{
+      .source = video.surface, .destination = copy.surface, .sourceRects = rects, .destRects = rects};
   ASSERT_EQ(Client().RunImageCopy(request), BlitResult::Ok);
   EXPECT_EQ(request.undone, 0u);
   for (const BlitRect& rect : rects) {

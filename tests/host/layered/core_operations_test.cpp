@@ -155,7 +155,8 @@ TEST_F(CoreOperations, UploadsIntoATextureOfOneBitTexels) {
   ASSERT_NE(mapped.data, nullptr);
   for (u32 y = 0; y < kHeight; ++y) {
     const auto* row = static_cast<const u8*>(mapped.data) + y * mapped.rowPitch;
-    EXPECT_EQ(std::vector<u8>(row, row + kRowBytes), std::vector<u8>(bits.data() + y * kRowBytes, bits.data() + (y + 1) * kRowBytes))
+    EXPECT_EQ(std::vector<u8>(row, row + kRowBytes),
+              std::vector<u8>(bits.data() + y * kRowBytes, bits.data() + (y + 1) * kRowBytes))
         << y;
   }
   device.Call<LayerOp::UnmapSubresource>({texture, 0});

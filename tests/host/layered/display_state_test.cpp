@@ -68,8 +68,7 @@ TEST_F(DisplayState, ASharedDeviceAnnouncesOnlyItsLastPrimary) {
   Core().RemovePrimary();
   test::DeviceFlagsAccess::Set(device.Device(), DeviceFlag::Shared, false);
   constexpr u32 kFlag0 = 0b01;
-  const std::vector<Announcement> expected = {{EscapeCode::AnnouncePrimary, 0},
-                                              {EscapeCode::SetDisplayState, kFlag0}};
+  const std::vector<Announcement> expected = {{EscapeCode::AnnouncePrimary, 0}, {EscapeCode::SetDisplayState, kFlag0}};
   EXPECT_EQ(sent, expected);
 }
 

@@ -313,8 +313,7 @@ TEST(Spilling, HotSlotsMoveIntoTheLdsThatTheClientGrants) {
     const u32 ldsSize = p.compiler->Isa().GetLdsBytesPerComputeUnit();
     SCMachineInst* const existing = hasLimit ? p.b.EmitTo(MachineReg::NewM0(), SMovB32, ldsSize) : nullptr;
     if (existing) existing->SetKept();
-    SCMachineInst* const token =
-        hasLimit ? p.b.EmitTo(MachineReg::Of(OperandKind::LdsToken), InitOpnd) : nullptr;
+    SCMachineInst* const token = hasLimit ? p.b.EmitTo(MachineReg::Of(OperandKind::LdsToken), InitOpnd) : nullptr;
     if (token) token->SetKept();
     p.compiler->Options().Set(Option::CompactSpillSlots, compacted);
     constexpr u32 kThreads = 64, kUsedBefore = 10, kFirstOffset = 12;

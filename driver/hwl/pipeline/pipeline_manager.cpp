@@ -103,7 +103,7 @@ void HwlPipelineManager::CollectStages() {
   const BindingState& bindings = device_.Bindings();
   for (u32 stage = 0; stage < kStageCodeCount; ++stage) shaders_[stage] = bindings.stages[stage].shader;
   ShaderObject*& pixel = shaders_[ToUnderlying(StageCode::Pixel)];
-  if (!pixel && shaders_[ToUnderlying(StageCode::Vertex)] && Succeeded(EnsureDefaultPs())) pixel = defaultPs_.get();
+  if (!pixel && shaders_[ToUnderlying(StageCode::Vertex)] && Succeeded(EnsureDefaultPs())) pixel = DefaultPs();
 
   const auto* vs = shaders_[ToUnderlying(StageCode::Vertex)];
   const auto* gs = static_cast<HwlGeometryShader*>(shaders_[ToUnderlying(StageCode::Geometry)]);

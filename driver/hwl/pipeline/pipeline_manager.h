@@ -159,6 +159,8 @@ class HwlPipelineManager {
   // internal_buffers.cpp: what the manager binds into the stages itself.
   // The pixel shader of draws that bind none.
   HResult EnsureDefaultPs();
+  // Null until a shader of the application has been made, or when making it failed.
+  ShaderObject* DefaultPs() const { return defaultPs_.get(); }
   // What a shader needs of the manager before it can be drawn with.
   HResult PrepareShader(const ShaderObject& shader, StageCode stage);
   HResult EnsureSamplePositions();

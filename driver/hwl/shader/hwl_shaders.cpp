@@ -48,14 +48,14 @@ CompileRecordShader HwlShader::RecordSwitches() const {
           .vectorRegisterLimit = ClientValues()[0]};
 }
 
+// The buffers that the pipeline manager binds for the shader are made once its instances are.
 HResult HwlShader::HardwareCompile(const ShaderCreateDesc&) {
-  QOR_TRY(Hardware().Pipelines().PrepareShader(*this, Stage()));
   const CompileRecordShader switches = RecordSwitches();
   // Only the pixel and compute kinds give the record their own switches.
   const bool withSwitches = Stage() == StageCode::Pixel || Stage() == StageCode::Compute;
   Pool().InitCompileRecord(Stage(), Program(), record_, withSwitches ? &switches : nullptr);
-  if (PrecompileModeOf(Hardware()) == PrecompileMode::AtDrawTime) return HResult::Ok;
-  return CreateInstances();
+  if (PrecompileModeOf(Hardware()) != PrecompileMode::AtDrawTime) QOR_TRY(CreateInstances());
+  return Hardware().Pipelines().PrepareShader(*this, Stage());
 }
 
 bool HwlShader::CountAndChooseAsync() { return Pool().CountShader() != nullptr; }

@@ -68,6 +68,20 @@ TEST_P(ShaderInstanceTest, AShaderThatCannotBeCompiledIsRefusedAsSuch) {
   ASSERT_TRUE(failed);
   EXPECT_EQ(shader, nullptr);
   EXPECT_EQ(std::exchange(reportedErrors, {}), std::vector{HResult::Fail});
+  // The device's own pixel program is made only for a shader whose instances were.
+  EXPECT_EQ(Hwl().Pipelines().DefaultPs(), nullptr);
+}
+
+// The device makes its own pixel program, for draws that bind none, once a shader's instances are made.
+TEST_P(ShaderInstanceTest, AShadersProgramIsMadeBeforeThePixelProgramOfTheDevice) {
+  const std::vector<u32> il = VertexShaderIl({{4, 0}});
+  const Owned<ShaderObject> shader = Create(StageCode::Vertex, il);
+  ASSERT_TRUE(shader);
+  const ShaderInstance* own = Cache().Lookup({.shader = shader.get()});
+  auto* device = static_cast<HwlPixelShader*>(Hwl().Pipelines().DefaultPs());
+  const ShaderInstance* devices = device ? device->GetDefaultInstance() : nullptr;
+  ASSERT_TRUE(own && devices);
+  EXPECT_LT(own->CodeAddress(), devices->CodeAddress());
 }
 
 // A pixel shader's first instance is keyed by the shader alone, so the pipeline's key finds it; no shader has none.
@@ -720,7 +734,13 @@ TEST_F(AsyncCompileThreads, ADeviceLetsTheRunningCompileFinishBeforeItGoes) {
   const std::vector<u32> il = VertexShaderIl({{4, 0}});
   HwlCompilerPool& pool = Pool();
   HoldCompilers();
-  // The worker has taken the job of the device's default pixel program; the vertex program's is taken back.
+  // The worker takes the job of the device's own pixel program and waits for a compiler; the vertex program's job
+  // stays queued and is taken back.
+  ASSERT_EQ(Hwl().Pipelines().EnsureDefaultPs(), HResult::Ok);
+  if (!Await([&] { return pool.AcquireWaiters() != 0; })) {
+    ReleaseCompilers();
+    FAIL() << "the worker did not take the device's pixel program";
+  }
   Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Vertex, {.il = il});
   ASSERT_TRUE(shader);
   shader.reset();

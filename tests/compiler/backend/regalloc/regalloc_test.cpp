@@ -1047,5 +1047,36 @@ TEST(M0Placement, ReadersFindTheirOwnDefinitionInM0) {
   EXPECT_EQ(laterCopy->GetSrc(0)->Imm32(), 2u);
 }
 
+// The copy of a definition that also writes SCC writes M0 alone, so that a compare before the reader still decides the
+// branch after it. A reader that comes in the layout before the block of its definition is not given a copy of it.
+TEST(M0Placement, ACopyWritesOnlyM0AndADefinitionLaterInTheLayoutIsNotRepeated) {
+  MachineIrFixture f;
+  SCMachineBlock* const later = f.NewBlock();
+  f.entry->RemoveEdge(f.exit);
+  f.entry->AddEdge(later);
+  later->AddEdge(f.exit);
+  SCMachineInst* const sum = f.b.EmitTo(MachineReg::NewM0(), SAddU32, f.Input(MachineReg::NewSgpr()), 4);
+  sum->SetDst(1, OperandKind::Scc, 0, 4);
+  SCMachineInst* const seven = f.b.EmitTo(MachineReg::NewM0(), SMovB32, 7);
+  f.b.Emit(VMovrelsB32, MachineReg::Vgpr(0), seven);
+  f.b.Compare(SCmpU32, SCCompareCond::Eq, f.Input(MachineReg::NewSgpr()), 0);
+  SCMachineInst* const readsSum = f.b.EmitTo(MachineReg::NewVgpr(), VMovrelsB32, MachineReg::Vgpr(0), sum);
+  MachineBuilder atLater = MachineBuilder::AtEnd(later);
+  SCMachineInst* const nine = atLater.EmitTo(MachineReg::NewM0(), SMovB32, 9);
+  SCMachineInst* const readsNine = f.b.EmitTo(MachineReg::NewVgpr(), VMovrelsB32, MachineReg::Vgpr(0), nine);
+  SCLatePass pass(f.cfg);
+  PlaceM0Definitions(pass);
+
+  const SCMachineInst* const copy = readsSum->GetSrcDef(1);
+  ASSERT_NE(copy, sum);
+  EXPECT_EQ(copy->Next(), readsSum);
+  EXPECT_TRUE(copy->Is(SAddU32)) << PrintMachineIr(f.cfg);
+  ASSERT_EQ(copy->GetNumDsts(), 1u) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(copy->GetDstKind(), OperandKind::M0);
+  EXPECT_EQ(sum->GetDstKind(1), OperandKind::Scc);
+  EXPECT_EQ(readsNine->GetSrcDef(1), nine);
+  EXPECT_EQ(readsNine->GetSrcKind(1), OperandKind::M0);
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -8,17 +8,23 @@ namespace qor::sc {
 
 using enum MachineOp;
 
-SCMachineInst* ReadVgprIntoSgprs(SCMachineInst* inst, u32 index, MachineBuilder where) {
+SCMachineInst* ReadVgprIntoSgprs(SCMachineInst* inst, u32 index, MachineBuilder where,
+                                 SCArenaVector<SCMachineInst*>* made) {
+  if (made) made->clear();
+  const auto note = [&](SCMachineInst* part) {
+    if (made) made->push_back(part);
+    return part;
+  };
   const SCMachineSrcSlot source = inst->GetSrcSlot(index);
   SCMachineInst* value = nullptr;
   if (source.Dwords() < 2) {
-    value = where.Emit(VReadfirstlaneB32, Dword(source, 0));
+    value = note(where.Emit(VReadfirstlaneB32, Dword(source, 0)));
   } else {
     value = SCMachineInst::CreateByOpcode(inst->Compiler(), Merge);
     value->SetNewDst(0, OperandKind::VirtualSgpr, 4 * source.Dwords());
     for (u32 i = 0; i < source.Dwords(); ++i)
-      value->SetSrc(i, where.Emit(VReadfirstlaneB32, Dword(source, i))->GetDst());
-    where.Insert(value);
+      value->SetSrc(i, note(where.Emit(VReadfirstlaneB32, Dword(source, i)))->GetDst());
+    note(where.Insert(value));
   }
   inst->SetSrc(index, value->GetDst());
   return value;

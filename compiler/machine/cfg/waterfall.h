@@ -6,8 +6,9 @@
 namespace qor::sc {
 
 // Makes the source read the first active lane's value. The reads go to `where`; the last one, or their merge, is
-// returned.
-SCMachineInst* ReadVgprIntoSgprs(SCMachineInst* inst, u32 index, MachineBuilder where);
+// returned. `made`, when given, is emptied and receives what was made, in order.
+SCMachineInst* ReadVgprIntoSgprs(SCMachineInst* inst, u32 index, MachineBuilder where,
+                                 SCArenaVector<SCMachineInst*>* made = nullptr);
 inline SCMachineInst* ReadVgprIntoSgprs(SCMachineInst* inst, u32 index) {
   return ReadVgprIntoSgprs(inst, index, MachineBuilder::Before(inst));
 }

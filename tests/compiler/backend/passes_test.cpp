@@ -187,6 +187,33 @@ TEST_F(BackEnd, ADescriptorIsLoadedFromWhereTheSourcePoints) {
   EXPECT_EQ(compiler->Try([&] { LoadIndirectDescriptor(misfit, 2, 16); }), SCError::Internal);
 }
 
+// The reads of the first lane come one to a dword, with a merge of them for more than one; the list that the caller
+// gives gets them in order, and nothing of what it held before.
+TEST_F(BackEnd, TheFirstLaneIsReadADwordAtATime) {
+  SCArenaVector<SCMachineInst*> made(cfg.Arena());
+  made.push_back(x);
+  SCMachineInst* const wide = b.Emit(BufferLoadDword, x, 0, Input(MachineReg::NewVgpr(16)));
+  const SCMachineInst* const merge = ReadVgprIntoSgprs(wide, 2, MachineBuilder::Before(wide), &made);
+  ASSERT_EQ(made.size(), 5u);
+  EXPECT_EQ(made[4], merge);
+  EXPECT_TRUE(merge->Is(Merge) && merge->GetDst()->size == 16 && merge->GetDstKind() == OperandKind::VirtualSgpr);
+  for (u32 i = 0; i < 4; ++i) {
+    EXPECT_TRUE(made[i]->Is(VReadfirstlaneB32));
+    EXPECT_EQ(made[i]->Next(), made[i + 1]);
+    EXPECT_EQ(made[i]->GetSrcSlot(0).offset, 4 * i);
+    EXPECT_EQ(merge->GetSrcDef(i), made[i]);
+  }
+  EXPECT_EQ(merge->Next(), wide);
+  EXPECT_EQ(wide->GetSrcDef(2), merge);
+
+  SCMachineInst* const narrow = b.Emit(BufferLoadDword, Input(MachineReg::NewVgpr()), 0, Input(MachineReg::NewSgpr(16)));
+  const SCMachineInst* const read = ReadVgprIntoSgprs(narrow, 0, MachineBuilder::Before(narrow), &made);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0], read);
+  EXPECT_TRUE(read->Is(VReadfirstlaneB32));
+  EXPECT_EQ(narrow->GetSrcDef(0), read);
+}
+
 // Two loops, one inside the other, that hand a value round unchanged: the outer phi's back edge carries the inner phi,
 // which starts from the outer one, so the outer phi is trivial only once the inner one is seen through, and the
 // reader after them reads the value itself.

@@ -1,5 +1,6 @@
 // Which record of an application's profile sets which setting.
 #include <algorithm>
+#include <type_traits>
 
 #include "driver/services/profile/app_profile.h"
 #include "driver/services/settings/setting_rules.h"
@@ -11,52 +12,69 @@ namespace {
 
 using S = SettingsBlock;
 
+// A record carries a word, where a switch of the block is true or false. The switch keeps what the ones that read the
+// word would make of it: most ask whether it is 1, a few whether it is not 0, and some look at bit 0 alone.
+enum class SwitchReading { NonZero, IsOne, BitZero };
+
 struct RecordRow {
   u32 id;
   SettingField<S> field;
+  SwitchReading reading = SwitchReading::NonZero;
 };
+
+constexpr bool AsSwitch(u32 value, SwitchReading reading) {
+  switch (reading) {
+    case SwitchReading::IsOne: return value == 1;
+    case SwitchReading::BitZero: return (value & 1) != 0;
+    case SwitchReading::NonZero: break;
+  }
+  return value != 0;
+}
+
+constexpr SwitchReading kIsOne = SwitchReading::IsOne;
+constexpr SwitchReading kBitZero = SwitchReading::BitZero;
 
 // Where two rows name one setting, the later wins.
 constexpr RecordRow kFrontRecords[] = {
     {0, &S::renameBudget},
-    {1, &S::renameInternalBuffers},
+    {1, &S::renameInternalBuffers, kIsOne},
     {2, &S::setting028},
     {3, &S::setting024},
     {4, &S::setting025},
-    {5, &S::recycleCacheEnable},
-    {6, &S::primaryEscapeClearsFlag},
-    {7, &S::presentDisplayFlag0},
-    {8, &S::presentDisplayFlag1},
+    {5, &S::recycleCacheEnable, kBitZero},
+    {6, &S::primaryEscapeClearsFlag, kIsOne},
+    {7, &S::presentDisplayFlag0, kBitZero},
+    {8, &S::presentDisplayFlag1, kBitZero},
     {9, &S::setting149},
     {10, &S::skipRepeatedColorClears},
     {10, &S::skipRepeatedDepthClears},
     {11, &S::localDynamicBuffers},
     {12, &S::setting249},
     {13, &S::graphicsMaxAllocations},
-    {15, &S::asyncCompileEnable},
+    {15, &S::asyncCompileEnable, kIsOne},
     {16, &S::asyncCompileReordering},
     {17, &S::asyncCompileThreadCount},
     {18, &S::renameChunkSize},
     {21, &S::qualityLevelOverride},
     {23, &S::cpuVisibleConstantBytes},
     {25, &S::setting312},
-    {26, &S::residencyMode},
+    {26, &S::residencyMode, kIsOne},
     {27, &S::shaderPrecompileMode},
     {28, &S::setting160},
     {29, &S::setting165},
     {30, &S::setting121},
     {31, &S::setting313},
     {32, &S::setting045},
-    {34, &S::setting183},
+    {34, &S::setting183, kIsOne},
     {35, &S::blitLocking},
     {36, &S::setting311},
     {37, &S::chunkAdaptScale},
     {38, &S::copyChunkAdaptScale},
-    {39, &S::stateTrackingEnable},
+    {39, &S::stateTrackingEnable, kIsOne},
     {44, &S::localBudgetPercent},
     {46, &S::copyStagingBytes},
     {47, &S::shaderInstanceMode},
-    {48, &S::matchPrimaryMode},
+    {48, &S::matchPrimaryMode, kIsOne},
     {0x8001, &S::setting223},
     {0x8002, &S::setting213},
     {0x8003, &S::setting228},
@@ -64,10 +82,10 @@ constexpr RecordRow kFrontRecords[] = {
 };
 
 constexpr RecordRow kHardwareRecords[] = {
-    {0x40000800, &S::setting439},       {0x40000801, &S::primitivesPerGroup},
+    {0x40000800, &S::setting439, kIsOne},       {0x40000801, &S::primitivesPerGroup},
     {0x40000802, &S::vertexReuseDepth}, {0x40000803, &S::readFragmentMasksInShaders},
     {0x40000804, &S::patchesPerGroup},  {0x40000805, &S::setting223},
-    {0x40000806, &S::setting232},       {0x40000807, &S::setting160},
+    {0x40000806, &S::setting232, kIsOne},       {0x40000807, &S::setting160},
     {0x40000808, &S::setting158},       {0x4000080A, &S::onChipTessellationFactor},
     {0x4000080B, &S::setting405},       {0x4000080C, &S::setting397},
     {0x4000080D, &S::guardBandX},       {0x4000080E, &S::guardBandY},
@@ -75,13 +93,20 @@ constexpr RecordRow kHardwareRecords[] = {
     {0x40000811, &S::outOfOrderMode},
 };
 
-constexpr RecordRow kPlatformRecords[] = {{0x20001, &S::setting149}, {0x20002, &S::asyncCompileEnable}};
+constexpr RecordRow kPlatformRecords[] = {{0x20001, &S::setting149}, {0x20002, &S::asyncCompileEnable, kIsOne}};
 
-constexpr RecordRow kStrongRecords[] = {{20, &S::mlf}, {33, &S::ase}, {43, &S::astt}};
+constexpr RecordRow kStrongRecords[] = {{20, &S::mlf, kIsOne}, {33, &S::ase, kIsOne}, {43, &S::astt, kIsOne}};
 
 bool Apply(S& block, const AppProfile& profile, const RecordRow& row) {
   const std::optional<u32> value = profile.FindRecord(row.id);
-  if (value) std::visit([&]<typename T>(T S::*field) { block.*field = static_cast<T>(*value); }, row.field);
+  const auto store = [&]<typename T>(T S::*field) {
+    if constexpr (std::is_same_v<T, bool>) {
+      block.*field = AsSwitch(*value, row.reading);
+    } else {
+      block.*field = static_cast<T>(*value);
+    }
+  };
+  if (value) std::visit(store, row.field);
   return value.has_value();
 }
 

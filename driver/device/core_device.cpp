@@ -47,7 +47,8 @@ CoreDevice::CoreDevice(DdiDevice& device)
       limits_(LimitsOf(device.Kind())),
       filterRedundantSets_(device.Settings().filterRedundantSets),
       syncLock_(device.IsThreadSafe()),
-      shaderLock_(device.IsThreadSafe()) {}
+      shaderLock_(device.IsThreadSafe()),
+      resourceLock_(device.IsThreadSafe()) {}
 
 HResult CoreDevice::Init() {
   filterRedundantSets_ = Settings().filterRedundantSets;

@@ -722,6 +722,7 @@ class CoreDevice : public DdiLayer,
   bool profilesBlits_ = false;
   CheckedLock syncLock_;
   CheckedLock shaderLock_;
+  CheckedLock resourceLock_;  // around the lists of a resource's views
   Lock siblingLock_;
   Owned<MmdDeviceBridge> sibling_;
   std::atomic<MmdDeviceBridge*> polledSibling_ = nullptr;  // the bridge, for submissions that cannot take its lock
@@ -754,7 +755,6 @@ class CoreDevice : public DdiLayer,
   std::atomic<u64> localMemoryKb_{0};
   u64 escapeContext_ = 0;
   bool presentIdle_ = true;  // no draw since the last present
-  Lock resourceLock_;
 
 #define QOR_CORE_OP(slot, name, member) static_assert(requires { &CoreDevice::member; });
 #include "driver/device/core_operations.def"

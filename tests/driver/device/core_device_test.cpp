@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <thread>
 
 #include "driver/device/layer_chain.h"
 #include "driver/device/present.h"
@@ -171,6 +172,26 @@ TEST(CoreDevice, ASharedDeviceGetsNoCommandStream) {
   EXPECT_TRUE(shared->Has(DeviceFlag::Shared));
   shared.reset();
   EXPECT_TRUE(driver.Core().MainStream().Flush(FlushReason::Application));
+}
+
+// The locks of the checked kind exclude another thread only on a device that the runtime may call from several.
+TEST(CoreDevice, ItsCheckedLocksExcludeOnlyOnAThreadSafeDevice) {
+  for (const bool threadSafe : {false, true}) {
+    CoreDriver driver;
+    driver.Settings().threadSafeEnable = threadSafe;
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    ASSERT_EQ(driver.Device().IsThreadSafe(), threadSafe);
+    CoreDevice& core = driver.Core();
+    for (Lock* lock : {&core.SyncLock(), &core.ResourceLock()}) {
+      const LockGuard held(*lock);
+      bool entered = false;
+      std::thread([&] {
+        entered = lock->TryEnter();
+        if (entered) lock->Leave();
+      }).join();
+      EXPECT_EQ(entered, !threadSafe) << threadSafe;
+    }
+  }
 }
 
 // The driver checks on destruction that nothing is left.

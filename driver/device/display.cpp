@@ -89,9 +89,13 @@ HResult CoreDevice::GetMultiplaneOverlayCaps(u32 /*source*/, u32& maxPlanes) {
   return HResult::Ok;
 }
 
-// The device has no overlays: a group offers no planes and no overlay or stereo abilities.
+// The device has no overlays: a group offers no planes and no stereo. The overlay word stays as the caller gave it,
+// which from the DXGI entry is 0.
 HResult CoreDevice::GetMultiplaneOverlayGroupCaps(u32 /*source*/, u32 /*group*/, OverlayGroupCaps& caps) {
-  caps = {.maxPlanes = 0, .maxStretch = 4.0f, .maxShrink = 0.25f, .overlayCaps = 0, .stereoCaps = 0};
+  caps.maxPlanes = 0;
+  caps.maxStretch = 4.0f;
+  caps.maxShrink = 0.25f;
+  caps.stereoCaps = 0;
   return HResult::Ok;
 }
 

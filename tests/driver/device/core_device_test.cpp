@@ -296,13 +296,13 @@ TEST_F(DxgiTest, AnswersAboutOverlaysAndMarksReclaimedResourcesDiscardedFirst) {
   EXPECT_EQ(group.caps.overlayCaps, 0u);
   EXPECT_EQ(group.caps.maxStretch, 4.0f);
   EXPECT_EQ(group.caps.maxShrink, 0.25f);
-  // Beneath the entry, which hands the device zeros, the device answers all five words itself.
+  // Beneath the entry, which hands the device zeros, the device answers four of the words and leaves the overlay word.
   OverlayGroupCaps caps{.maxPlanes = 9, .maxStretch = 1.0f, .maxShrink = 1.0f, .overlayCaps = 0x77, .stereoCaps = 3};
   EXPECT_EQ(Core().GetMultiplaneOverlayGroupCaps(0, 0, caps), HResult::Ok);
   EXPECT_EQ(caps.maxPlanes, 0u);
   EXPECT_EQ(caps.maxStretch, 4.0f);
   EXPECT_EQ(caps.maxShrink, 0.25f);
-  EXPECT_EQ(caps.overlayCaps, 0u);
+  EXPECT_EQ(caps.overlayCaps, 0x77u);
   EXPECT_EQ(caps.stereoCaps, 0u);
 
   TestResources made(Core());

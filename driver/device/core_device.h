@@ -330,7 +330,7 @@ class CoreDevice : public DdiLayer,
   HResult EnableComputeLibrary(EnableComputeLibraryArgs& args) override;
   HResult WaitComputeWork() override;
   HResult InvokeObjectCallback(InvokeObjectCallbackArgs& args) override;
-  HResult GetProfilerObject(GetProfilerObjectArgs& args) override;
+  void* GetProfilerObject(GetProfilerObjectArgs& args) override;
   void SetDepthBoundsRange(bool enable, float minimum, float maximum) override;
   HResult SynchronizeCapture(SynchronizeCaptureArgs& args) override;
   HResult GetDeviceInfo(GetDeviceInfoArgs& args) override;

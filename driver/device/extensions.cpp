@@ -101,9 +101,10 @@ HResult CoreDevice::InvokeObjectCallback(InvokeObjectCallbackArgs& args) {
 
 void CoreDevice::RestoreProfilingFlag() { profilesBlits_ = Settings().profileBlits; }
 
-HResult CoreDevice::GetProfilerObject(GetProfilerObjectArgs& args) {
+// The object goes both into the record and back as the answer.
+void* CoreDevice::GetProfilerObject(GetProfilerObjectArgs& args) {
   args.object = profilerObject_;
-  return HResult::Ok;
+  return profilerObject_;
 }
 
 void CoreDevice::SetDepthBoundsRange(bool enable, float minimum, float maximum) {

@@ -339,8 +339,9 @@ TEST(BringUp, MakesAProfilerWhenAskedTo) {
     driver.Settings().profilerEnable = profiles;
     ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
     GetProfilerObjectArgs args{};
-    EXPECT_EQ(driver.Core().GetProfilerObject(args), HResult::Ok);
+    void* const answer = driver.Core().GetProfilerObject(args);
     EXPECT_EQ(args.object != nullptr, profiles);
+    EXPECT_EQ(answer, args.object);
   }
 }
 

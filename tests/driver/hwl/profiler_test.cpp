@@ -44,7 +44,8 @@ class ProfilerTest : public testing::TestWithParam<const char*>, public HwlDrive
     Settings().compileLayeredShaders = true;
     ASSERT_EQ(CreateDevice(), HResult::Ok);
     GetProfilerObjectArgs args{};
-    ASSERT_EQ(Hwl().GetProfilerObject(args), HResult::Ok);
+    void* const answer = Hwl().GetProfilerObject(args);
+    ASSERT_EQ(answer, args.object);
     profiler = u64(reinterpret_cast<uintptr_t>(args.object));
     ASSERT_NE(profiler, 0u);
     shader = CreateShaderObject(Core(), StageCode::Compute, {.il = il});

@@ -94,7 +94,7 @@ TEST_F(Extensions, HandOnWhatTheHardwareLayerServes) {
   EnableComputeLibraryArgs compute{};
   EXPECT_EQ(device.Call<LayerOp::EnableComputeLibrary>({&compute}), HResult::Ok);
   GetProfilerObjectArgs profiler{&callback};
-  EXPECT_EQ(device.Call<LayerOp::GetProfilerObject>({&profiler}), HResult::Ok);
+  EXPECT_EQ(device.Call<LayerOp::GetProfilerObject>({&profiler}), nullptr);
   EXPECT_EQ(profiler.object, nullptr);
 }
 

@@ -304,6 +304,56 @@ TEST_F(TileMappings, ACopySendsItsMappingsBeforeItsUnmappings) {
   DestroyPool(pool);
 }
 
+// A copy of mappings within one resource whose ranges overlap gives each destination tile the pool tile that its
+// source tile had before the copy, whichever way the ranges or the boxes overlap.
+TEST_F(TileMappings, ACopyWithinOneResourceReadsEachSourceTileBeforeItIsOverwritten) {
+  GpuBlockPool* pool = CreatePool(80 << 20);
+  const auto mapped = [&] {
+    Owned<TileRecord> record = Tiled(SquareTexture(512, 1, 1, 0x100000000));  // 4 × 4 tiles
+    std::vector<u32> starts(16), ones(16, 1);
+    for (u32 tile = 0; tile < 16; ++tile) starts[tile] = 100 + tile;
+    const TileRegionSize all{.tileCount = 16};
+    const TileCoordinate origin{};
+    EXPECT_EQ(record->UpdateTileMappings({1, &origin, &all}, pool,
+                                         {.count = 16, .poolStarts = starts.data(), .tileCounts = ones.data()}, {}),
+              HResult::Ok);
+    return record;
+  };
+  const struct {
+    const char* name;
+    TileCoordinate from, to;
+    TileRegionSize size;
+    std::array<u32, 16> expected;  // pool tile - 100 of each tile
+  } kCases[] = {
+      {"a run whose destination starts inside it",
+       {0, 0, 0, 0},
+       {2, 0, 0, 0},
+       {.tileCount = 4},
+       {0, 1, 0, 1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+      {"a run whose destination ends inside it",
+       {2, 0, 0, 0},
+       {0, 0, 0, 0},
+       {.tileCount = 4},
+       {2, 3, 4, 5, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+      {"a box moved right and down",
+       {0, 0, 0, 0},
+       {1, 1, 0, 0},
+       {.tileCount = 4, .useBox = true, .width = 2, .height = 2, .depth = 1},
+       {0, 1, 2, 3, 4, 0, 1, 7, 8, 4, 5, 11, 12, 13, 14, 15}},
+      {"a box moved left and up",
+       {1, 1, 0, 0},
+       {0, 0, 0, 0},
+       {.tileCount = 4, .useBox = true, .width = 2, .height = 2, .depth = 1},
+       {5, 6, 2, 3, 9, 10, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+  };
+  for (const auto& c : kCases) {
+    Owned<TileRecord> record = mapped();
+    ASSERT_EQ(TileRecord::CopyTileMappings(*record, &c.to, *record, &c.from, &c.size, {}), HResult::Ok) << c.name;
+    for (u32 tile = 0; tile < 16; ++tile) EXPECT_EQ(record->TileMap()[tile], 100 + c.expected[tile]) << c.name << tile;
+  }
+  DestroyPool(pool);
+}
+
 // The reserved addresses of a large resource, which count the commits of their pages.
 class CountedReservation final : public GpuAllocation {
  public:

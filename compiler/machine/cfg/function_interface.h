@@ -11,7 +11,14 @@ class SCFunctionRegion;
 struct SCMachineOperand;
 
 // An input of a called function that its caller sets up. It is in the same register in all functions.
-enum class LinkageInput : u32 { None = 0, ScratchDescriptor = 1, ScratchOffset = 2, StackPointer = 4 };
+// LdsSpillAddress is the lane's address of the spill slots that moved into the LDS.
+enum class LinkageInput : u32 {
+  None = 0,
+  ScratchDescriptor = 1,
+  ScratchOffset = 2,
+  StackPointer = 4,
+  LdsSpillAddress = 5,
+};
 
 // What a stack_alloc or a stack_dealloc works on.
 enum class StackLevel : u32 { None = 0, StackPointer = 1, Frame = 2, CallArea = 3 };

@@ -84,11 +84,11 @@ class LdsSlotMover {
     } else {
       SCMachineInst* const input =
           MachineBuilder::Before(entry->GetFirstInst()).EmitTo(MachineReg::Vgpr(base->reg), Op::InitOpnd);
+      input->Cast<SCMachineInstInitValue>().inputKind = ToUnderlying(LinkageInput::LdsSpillAddress);
       SCLateInstInfo::Create(input);
       state.address = input->GetDst();
     }
     state.limit = FindOrMakeLimit(entry);
-    state.token = FindOrMakeToken(entry);
     return state;
   }
 
@@ -118,19 +118,26 @@ class LdsSlotMover {
     return limit;
   }
 
+  // Each access also carries the value that it needs in M0, as the readers of M0 do, so that M0 is loaded with the size
+  // again where the program has put another value there in between.
   void MoveAccesses(SCMachineBlock* block) {
     SCFunctionRegion* const function = block->region->Enclosing<SCFunctionRegion>();
+    const u32 size = isa_.GetLdsBytesPerComputeUnit();
     for (SCMachineInst* access : block->Insts().Early()) {
       if (!IsScratchSpillAccess(access) || !access->IsVectorMemory()) continue;
       const u32* offset = offsets_.Find({function->interface->number, LateInfo(access).spillRecord->slot});
       if (!offset) continue;
-      const FunctionState& state = StateOf(function);
+      FunctionState& state = StateOf(function);
       MachineBuilder b = MachineBuilder::After(access);
-      SCMachineInst* const moved =
-          access->IsStore() ? b.EmitTo(MachineReg::Of(OperandKind::LdsToken), Op::DsWriteB32, state.address,
-                                       access->GetSrcSlot(memory_src::kData), state.limit)
-                            : b.EmitTo(MachineReg::NewVgpr(), Op::DsReadB32, state.address, state.token, state.limit);
-      if (access->IsLoad()) moved->SetDstOperand(0, access->GetDst());
+      SCMachineInst* moved = nullptr;
+      if (access->IsStore()) {
+        moved = b.EmitTo(MachineReg::Of(OperandKind::LdsToken), Op::DsWriteB32, state.address,
+                         access->GetSrcSlot(memory_src::kData), state.limit, size);
+      } else {
+        if (!state.token) state.token = FindOrMakeToken(function->header);
+        moved = b.EmitTo(MachineReg::NewVgpr(), Op::DsReadB32, state.address, state.token, state.limit, size);
+        moved->SetDstOperand(0, access->GetDst());
+      }
       moved->Cast<SCMachineInstDs>().offset0 = *offset;
       SCLateInstInfo::Create(moved).spillRecord = LateInfo(access).spillRecord;
       if (SCMachineInst* const setup = GetOffsetSetup(access)) setup->Unlink();

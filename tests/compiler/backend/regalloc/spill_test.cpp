@@ -368,6 +368,36 @@ TEST(Spilling, HotSlotsMoveIntoTheLdsThatTheClientGrants) {
   }
 }
 
+// Spill code that moved into the LDS reads M0 as the size of the LDS. Where the program has put another value there in
+// between, M0 is loaded with the size again in front of the access.
+TEST(Spilling, AccessesMovedIntoTheLdsFindItsSizeInM0) {
+  TightProgram p;
+  const u32 ldsSize = p.compiler->Isa().GetLdsBytesPerComputeUnit();
+  p.compiler.chip.tuning.ldsSpillDwords = 1024;
+  p.cfg.groupThreadCount = 64;
+  SCMachineInst* const byteOffset = p.b.Emit(VLshlB32, p.id, 2);
+  for (u32 round = 0; round < 3; ++round) {
+    std::vector<SCMachineInst*> sums;
+    for (u32 i = 0; i < 12; ++i) sums.push_back(p.b.Emit(VAddU32, i, p.id));
+    SCMachineInst* const other = p.b.EmitTo(MachineReg::NewM0(), SMovB32, 7 + round);
+    Store(p, p.b.Emit(VMovrelsB32, MachineReg::Vgpr(0), other));
+    for (SCMachineInst* sum : sums) Store(p, sum);
+  }
+  p.cfg.ldsSpillBase = MachineBuilder::BeforeBranch(p.entry).EmitTo(kPlaceholderReg, TermOpnd, byteOffset);
+  p.cfg.ldsSpillBase->SetKept();
+  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure();
+  ASSERT_THAT(Find(p, DsReadB32), testing::Not(testing::IsEmpty())) << PrintMachineIr(p.cfg);
+
+  const SCMachineInst* m0 = nullptr;
+  for (const SCMachineInst* inst : p.entry->Insts()) {
+    if (inst->Is(DsReadB32, DsWriteB32)) {
+      ASSERT_TRUE(m0 && m0->Is(SMovB32) && m0->GetSrc(0)->Imm32() == ldsSize) << PrintMachineIr(p.cfg);
+      EXPECT_EQ(inst->Srcs().back().operand, m0->GetDst()) << PrintMachineInst(inst);
+    }
+    if (inst->GetDstKind() == OperandKind::M0) m0 = inst;
+  }
+}
+
 TEST(Spilling, FailsWhenOneInstructionDoesNotFit) {
   TightProgram p;
   Store(p, Dword(p.b.EmitTo(MachineReg::NewVgpr(48), BufferLoadDwordx4, p.id, 0, 0), 1));

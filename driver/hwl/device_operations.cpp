@@ -459,7 +459,8 @@ void HwlDevice::MarkDepthStencilViewDirty() {
 
 void HwlDevice::MarkRasterizerStateDirty() {
   if (const auto* rasterizer = static_cast<const HwlRasterizerState*>(Bindings().rasterizerState)) {
-    rasterizer->WriteRegisters(Commands());
+    clipControl_ = ClipControlOf(rasterizer);
+    rasterizer->WriteRegisters(Commands(), clipControl_);
     scissors_.SetScissorEnable(rasterizer->ScissorEnabled());
   }
   CoreDevice::MarkRasterizerStateDirty();

@@ -343,13 +343,15 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   void ApplyForcedSamples();
   void EmitScissors();
   void UpdateDepthControl();
+  // The bound rasterizer's clip control with the bits that the device decided last, which the register holds.
+  u32 ClipControlOf(const RasterizerState* rasterizer) const;
   // After a fast clear, the hierarchical stencil of the bound depth target learns the stencil operations.
   void UpdateHierStencil();
   void UpdateRenderTargetInfo();
   void ChooseOutOfOrderBit();
   void EmitRasterControls();
   void WriteOcclusionCountIfChanged();
-  u32 clipControl_ = 0;
+  u32 clipControl_ = 0;  // as last written
   // Whether the program before the rasteriser chooses each primitive's viewport.
   bool WritesViewportIndex() const;
   // compute_mode.cpp

@@ -255,7 +255,7 @@ void HwlDevice::EmitBoundOutputs(HwlCmdBuffer& stream) {
   const BindingState& bindings = Bindings();
   WriteDepthStencilState();
   if (const auto* rasterizer = static_cast<const HwlRasterizerState*>(bindings.rasterizerState))
-    rasterizer->WriteRegisters(stream);
+    rasterizer->WriteRegisters(stream, clipControl_);
   if (const auto* blend = static_cast<const HwlBlendState*>(bindings.blendState)) blend->WriteRegisters(stream);
   WriteNullTargets(stream);
   if (auto* depth = static_cast<HwlDepthStencilView*>(bindings.depthStencilView))

@@ -218,21 +218,30 @@ void HwlDevice::EmitRasterControls() {
   stream.SetContextReg(ContextReg::ShadingControl, rasterState_.shadingControl);
 }
 
-// The rasterizer's clip control, with what the bound programs decide of it.
+// What the bound programs decide of the clip control stands until a change of them decides it again.
+u32 HwlDevice::ClipControlOf(const RasterizerState* rasterizer) const {
+  if (!rasterizer) return clipControl_;
+  u32 control = static_cast<const HwlRasterizerState*>(rasterizer)->ClipControl();
+  for (const BitField decided :
+       {clip_control::kDiscardPrimitives, clip_control::kLinearAttributeClip, clip_control::kViewportIndexClip}) {
+    decided.Set(control, decided.Get(clipControl_));
+  }
+  return control;
+}
+
+// The rasterizer's clip control, with what the bound programs decide of it. The viewport index clips only where no
+// geometry stage runs; the register is written when the value changes, since binding a rasterizer writes it whole.
 void HwlDevice::UpdateDepthControl() {
-  const auto* rasterizer = static_cast<const HwlRasterizerState*>(Bindings().rasterizerState);
-  u32 control = rasterizer ? rasterizer->ClipControl() : clipControl_;
+  u32 control = ClipControlOf(Bindings().rasterizerState);
   const Flags<DirtyState> dirty = Bindings().dirty;
   clip_control::kDiscardPrimitives.Set(control, !IsRasterizationNeeded());
   if (dirty.HasAny({kPixelShader, Rasterizer}) && Bindings().Stage(StageCode::Pixel).shader) {
     clip_control::kLinearAttributeClip.Set(control, pipelines_.PixelClipsLinearAttributes());
   }
   if (dirty.HasAny({kVertexShader, kGeometryShader})) {
-    clip_control::kViewportIndexClip.Set(control, WritesViewportIndex() && !pipelines_.HasTessellation());
+    clip_control::kViewportIndexClip.Set(control, WritesViewportIndex() && !pipelines_.HasGeometry());
   }
-  if (std::exchange(clipControl_, control) != control || dirty.Has(Rasterizer)) {
-    Commands().SetContextReg(ContextReg::ClipControl, control);
-  }
+  if (std::exchange(clipControl_, control) != control) Commands().SetContextReg(ContextReg::ClipControl, control);
 }
 
 void HwlDevice::WriteDepthStencilState() {
@@ -307,8 +316,7 @@ void HwlDevice::ApplyForcedSamples() {
 void HwlDevice::WriteChipSpecificRegister() {
   constexpr u32 kRasterizationOff = 12;
   if (Settings().rasterizationOffMode != kRasterizationOff) return;
-  const auto* rasterizer = static_cast<const HwlRasterizerState*>(Bindings().rasterizerState);
-  u32 control = rasterizer ? rasterizer->ClipControl() : clipControl_;
+  u32 control = ClipControlOf(Bindings().rasterizerState);
   clip_control::kDiscardPrimitives.Set(control, true);
   Commands().SetContextReg(ContextReg::ClipControl, control);
 }

@@ -143,7 +143,7 @@ HResult HwlRasterizerState::InitHardware() {
 
 bool HwlRasterizerState::ScissorEnabled() const { return raster_switch::kScissor.Get(Desc().switches); }
 
-void HwlRasterizerState::WriteRegisters(HwlCmdBuffer& stream) const {
+void HwlRasterizerState::WriteRegisters(HwlCmdBuffer& stream, u32 clipControl) const {
   auto out = stream.Packets(kWriteRoom.dwords[0]);
   out.SetContextReg(ContextReg::RasterControl, rasterControl_);
   out.SetContextReg(ContextReg::ScanControl, scanControl_);
@@ -154,7 +154,7 @@ void HwlRasterizerState::WriteRegisters(HwlCmdBuffer& stream) const {
   out.SetContextReg(ContextReg::PolygonOffsetBackOffset, frontOffset_);
   out.SetContextReg(ContextReg::PolygonOffsetBackScale, frontSlope_);
   out.SetContextReg(ContextReg::DepthBiasClamp, biasClamp_);
-  out.SetContextReg(ContextReg::ClipControl, clipControl_);
+  out.SetContextReg(ContextReg::ClipControl, clipControl);
 }
 
 HResult HwlDepthStencilState::InitHardware() {

@@ -64,7 +64,8 @@ class HwlRasterizerState final : public RasterizerState {
 
   using RasterizerState::RasterizerState;
 
-  void WriteRegisters(HwlCmdBuffer& stream) const;
+  // `clipControl`: this state's clip control with the bits that the device decides at the draw.
+  void WriteRegisters(HwlCmdBuffer& stream, u32 clipControl) const;
 
   u32 RasterControl() const { return rasterControl_; }
   u32 ClipControl() const { return clipControl_; }

@@ -15,6 +15,7 @@
 #include "driver/hwl/shader/hwl_compiler_pool.h"
 #include "driver/hwl/shader/hwl_shaders.h"
 #include "driver/hwl/state/hwl_states.h"
+#include "driver/hwl/state/register_shadow.h"
 #include "driver/services/settings/settings_block.h"
 #include "driver/services/system/processors.h"
 #include "driver/shader/translator_b/translator.h"
@@ -38,6 +39,12 @@ class ShaderInstanceTest : public HwlTest {
 
   Owned<ShaderObject> Create(StageCode stage, std::span<const u32> il) {
     return CreateShaderObject(Core(), stage, {.il = il});
+  }
+  Owned<ShaderObject> CreateFromFile(StageCode stage, const std::string& file) {
+    std::ifstream stream(TestFile(file), std::ios::binary);
+    const std::vector<u8> bytes{std::istreambuf_iterator<char>(stream), {}};
+    const std::optional<dxbc::Container> container = dxbc::ParseContainer(bytes);
+    return container ? CreateShaderObject(Core(), stage, {.dxbc = container->program}) : nullptr;
   }
   HwlStateObjectCache& Cache() { return Hwl().Pipelines().Cache(); }
 };
@@ -70,6 +77,39 @@ TEST_P(ShaderInstanceTest, AShaderThatCannotBeCompiledIsRefusedAsSuch) {
   EXPECT_EQ(std::exchange(reportedErrors, {}), std::vector{HResult::Fail});
   // The device's own pixel program is made only for a shader whose instances were.
   EXPECT_EQ(Hwl().Pipelines().DefaultPs(), nullptr);
+}
+
+// The clip control's viewport-index bit follows the vertex program that writes the index: a commit that changes only
+// the blend state keeps it, and so does the next buffer where each buffer writes the whole state again.
+TEST_P(ShaderInstanceTest, TheViewportIndexOfTheClipControlStandsUntilTheProgramsChange) {
+  constexpr u32 kClipControl = 0xA204, kViewportIndexClip = 1u << 25;
+  auto& settings = const_cast<SettingsBlock&>(Core().Settings());  // the device's own copy
+  settings.stateShadowingMode = ToUnderlying(StateShadowing::Rewrite);
+  const Owned<ShaderObject> vertex = CreateFromFile(StageCode::Vertex, "jobs/special_outputs.vs.dxbc");
+  const std::vector<u32> pixelIl = PixelShaderIl();
+  const Owned<ShaderObject> pixel = Create(StageCode::Pixel, pixelIl);
+  Owned<ElementLayout> layout;
+  ASSERT_EQ(Hwl().ConstructElementLayout(layout), HResult::Ok);
+  ASSERT_EQ(layout->Init({.elements = nullptr, .elementCount = 0}, 0), HResult::Ok);
+  ASSERT_TRUE(vertex && pixel);
+  RasterizerState* rasterizer =
+      Core().NewRasterizerState({ddi::FillMode::Solid, ddi::CullMode::None, 0, 0, 0, 0, 0}, 0);
+  ASSERT_TRUE(rasterizer);
+  Core().SetRasterizerState(rasterizer);
+  BindTriangleDraw(*vertex, *pixel, *layout);
+  const auto committed = [&] {
+    Hwl().CommitState();
+    Core().MarkDirty(DirtyState::Blend);
+    Hwl().CommitState();
+    const DecodedBuffer buffer = Submit();
+    return buffer.registers.contains(kClipControl) ? buffer.registers.at(kClipControl) : 0;
+  };
+  EXPECT_NE(committed() & kViewportIndexClip, 0u);
+  EXPECT_NE(committed() & kViewportIndexClip, 0u) << "in the next buffer";
+  settings.stateShadowingMode = ToUnderlying(StateShadowing::InMemory);
+  UnbindTriangleDraw();
+  Core().SetRasterizerState(nullptr);
+  Core().DestroyRasterizerState(rasterizer);
 }
 
 // The device makes its own pixel program, for draws that bind none, once a shader's instances are made.

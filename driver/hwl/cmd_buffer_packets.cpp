@@ -80,7 +80,13 @@ void HwlCmdBuffer::WaitForMemory(GpuLocation dword, u32 reference, u32 mask, Sta
   Reference(dword, Kind::Wait, Kind::WaitHigh, 2);
 }
 
-void HwlCmdBuffer::SyncStreamOut() { Packets(SetRegsDwords(1) + kEventDwords + kWaitDwords).WaitForStreamOut(); }
+// The wait is the stream's own, predicated as its other waits are and written outside any mode.
+void HwlCmdBuffer::SyncStreamOut() {
+  SetConfigReg(config::kStreamOutControl, 0);
+  WriteEventWrite(Event::FlushStreamOut);
+  const ConfigReg control = config::kStreamOutControl;
+  WaitForRegister(format_.oldPacketSet ? control.oldNumber : control.newNumber, 1, 1);
+}
 
 void HwlCmdBuffer::WriteSyncMarker() { Packets(2).SyncPrefetcher(); }
 

@@ -1,5 +1,7 @@
 // The command stream's writers of cache syncs, copies and the constant engine's packets, as a decoder that shares no
 // table with the driver reads them.
+#include <algorithm>
+
 #include "tests/driver/hwl/hwl_fixture.h"
 
 namespace qor {
@@ -45,6 +47,31 @@ TEST_P(SyncPackets, ACopyRecordsItsReferencesInNoModeAndComesBack) {
                   memory.get());
   EXPECT_TRUE(stream.TakePendingStateLoad());
   EXPECT_EQ(stream.RequiredModes(), StreamMode::Registers);
+}
+
+// The wait for stream output to be written out is predicated as the stream is, and written outside any mode, which
+// leaves a stream in a mode of registers to load them again.
+TEST_P(SyncPackets, AStreamOutputSyncWaitsAsTheStreamsWaitsDo) {
+  constexpr u32 kEventWrite = 0xC0004600, kFlushStreamOut = 31, kPredicatedWait = 0xC0053C01;
+  std::vector<u32> words;
+  kernel.SetSubmissionObserver([&](const gpu::Submission& submission) {
+    if (submission.commands.sizeInBytes != 0)
+      words = Read(submission.commands.address, submission.commands.sizeInBytes / 4);
+  });
+  HwlCmdBuffer& stream = Hwl().Commands();
+  {
+    const ModeScope registers(stream, StreamMode::Registers);
+    (void)stream.TakePendingStateLoad();
+    stream.SetPredicated(true);
+    stream.SyncStreamOut();
+    stream.SetPredicated(false);
+    EXPECT_TRUE(stream.TakePendingStateLoad());
+  }
+  stream.FlushAlways(FlushReason::Application);
+  const auto event = std::ranges::search(words, std::array{kEventWrite, kFlushStreamOut});
+  ASSERT_FALSE(event.empty());
+  ASSERT_NE(event.end(), words.end());
+  EXPECT_EQ(*event.end(), kPredicatedWait);
 }
 
 // The constant engine's writers write only where it runs, into its own stream but for the counters that the draw

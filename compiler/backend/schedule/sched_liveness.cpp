@@ -18,9 +18,11 @@ void SCSchedLiveness::ForEachNumber(const SCMachineOperand* operand, u32 offset,
   }
 }
 
-// Inactive lanes keep what a whole-wave write or a whole-quad block puts into them.
+// Inactive lanes keep what a whole-wave write or a whole-quad block puts into them. The hardware registers that the
+// function receives are live into its entry only as far as it reads them: the least register count covers the rest.
 void SCSchedLiveness::ComputeLocalSets(SCMachineBlock* block, bool extended) {
   SCBlockLiveRecord& record = live_.AddBlock(block);
+  record.liveIn.Clear();
   SCRegSet* const wholeWave = live_.WholeWaveValues();
   const bool isWholeQuad = block->flags.Has(MachineBlockFlag::WholeQuad);
   for (const SCMachineInst* inst : block->Insts()) {
@@ -108,6 +110,8 @@ void SCSchedLiveness::Solve() {
   for (SCMachineBlock* block : live_.PostOrder()) ComputeLocalSets(block, extended);
   SolveFixedPoint();
   if (!extended) return;
+  // Post-order visits a join before the arms that extend it, so that each arm passes on what it had live in at the
+  // fixed point, not what an inner arm has added to it since.
   for (const SCMachineBlock* block : live_.PlainPostOrder()) {
     if (block->flags.Has(MachineBlockFlag::WholeQuad)) ExtendToJoins(block);
   }

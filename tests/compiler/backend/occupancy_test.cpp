@@ -55,7 +55,7 @@ TEST(SchedLiveness, CountsWhatIsLiveIntoEachBlock) {
   SCSchedLiveness vector(f.cfg, *f.function, Mode::Vector);
   vector.Solve();
   EXPECT_EQ(vector.LeastRegisterCount(), 4u);
-  EXPECT_EQ(vector.LiveInCount(*f.entry), 4u);           // The hardware's registers, up to v3.
+  EXPECT_EQ(vector.LiveInCount(*f.entry), 0u);           // v3 arrives, but nothing reads it.
   EXPECT_EQ(vector.LiveInCount(*f.region->header), 4u);  // x, the pair and y; the value local to the entry is not.
   EXPECT_EQ(vector.LiveInCount(*f.thenArm), 4u);         // y feeds the join's phi from the then arm.
   EXPECT_EQ(vector.LiveInCount(*f.elseArm), 3u);         // e is its own.

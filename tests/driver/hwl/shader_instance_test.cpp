@@ -80,7 +80,8 @@ TEST_P(ShaderInstanceTest, AShaderThatCannotBeCompiledIsRefusedAsSuch) {
 }
 
 // The clip control's viewport-index bit follows the vertex program that writes the index: a commit that changes only
-// the blend state keeps it, and so does the next buffer where each buffer writes the whole state again.
+// the blend state keeps it, and so does the next buffer where each buffer writes the whole state again. A geometry
+// stage clears it.
 TEST_P(ShaderInstanceTest, TheViewportIndexOfTheClipControlStandsUntilTheProgramsChange) {
   constexpr u32 kClipControl = 0xA204, kViewportIndexClip = 1u << 25;
   auto& settings = const_cast<SettingsBlock&>(Core().Settings());  // the device's own copy
@@ -106,6 +107,13 @@ TEST_P(ShaderInstanceTest, TheViewportIndexOfTheClipControlStandsUntilTheProgram
   };
   EXPECT_NE(committed() & kViewportIndexClip, 0u);
   EXPECT_NE(committed() & kViewportIndexClip, 0u) << "in the next buffer";
+  // Where a geometry stage runs, the index that its program writes does not clip.
+  const Owned<ShaderObject> geometry = CreateFromFile(StageCode::Geometry, "driver/hwl/shaders/viewport_index.gs.dxbc");
+  ASSERT_TRUE(geometry);
+  Core().Bindings().Stage(StageCode::Geometry).shader = geometry.get();
+  Core().MarkShaderDirty(StageCode::Geometry);
+  EXPECT_EQ(committed() & kViewportIndexClip, 0u) << "with a geometry stage";
+  Core().Bindings().Stage(StageCode::Geometry).shader = nullptr;
   settings.stateShadowingMode = ToUnderlying(StateShadowing::InMemory);
   UnbindTriangleDraw();
   Core().SetRasterizerState(nullptr);

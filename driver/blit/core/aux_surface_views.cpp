@@ -217,7 +217,7 @@ BlitResult BlitAuxSurfaceViews::CreateHierDepthAddressMap(const SurfaceAddressin
   if (!layout || layout->size > UINT32_MAX) return BlitResult::Failed;
   const u32 alignment = std::max(layout->alignment, 1u);
   BlitMemory memory;
-  QOR_TRY(Device().CreateGpuMemory({u32(layout->size), alignment, true}, memory));
+  QOR_TRY(Device().CreateGpuMemory({u32(layout->size), alignment, BlitMemoryFlag::CpuVisible}, memory));
   out = {.memory = memory,
          .width = depth.width,
          .height = depth.height,
@@ -309,7 +309,7 @@ BlitResult BlitAuxSurfaceViews::CreateClearMaskAddressTable(const SurfaceAddress
   if (!layout || layout->size > UINT32_MAX) return BlitResult::Failed;
   const u32 alignment = std::max(layout->alignment, 1u);
   BlitMemory memory;
-  QOR_TRY(Device().CreateGpuMemory({u32(layout->size), alignment, true}, memory));
+  QOR_TRY(Device().CreateGpuMemory({u32(layout->size), alignment, BlitMemoryFlag::CpuVisible}, memory));
   out = {.memory = memory,
          .width = kAddressTableWidth,
          .height = height,
@@ -392,7 +392,8 @@ BlitResult BlitAuxSurfaceViews::EnsureMemory(AuxMemory& memory, u64 size, u32 al
   QOR_TRY(Device().ReleaseGpuMemory(memory.memory));
   memory.size = 0;
   if (size > UINT32_MAX) return NotSupported;
-  QOR_TRY(Device().CreateGpuMemory({u32(size), alignment, cpuVisible}, memory.memory));
+  const Flags<BlitMemoryFlag> flags = cpuVisible ? Flags(BlitMemoryFlag::CpuVisible) : Flags<BlitMemoryFlag>();
+  QOR_TRY(Device().CreateGpuMemory({u32(size), alignment, flags}, memory.memory));
   memory.size = size;
   return Ok;
 }

@@ -65,7 +65,8 @@ BlitResult BlitDevice::InitHardwareLayer() {
   if (!shaders_) return BlitResult::OutOfMemory;
   // Without the lock that it was asked for, two engines could place one shader at once.
   if (Has(BlitOption::Locking) && !shaders_->IsLocked()) return BlitResult::OutOfMemory;
-  return CreateGpuMemory({sizeof(u32), kFenceAlignment}, fence_);
+  constexpr Flags<BlitMemoryFlag> kFenceFlags{BlitMemoryFlag::LinkedGpus, BlitMemoryFlag::Bit2, BlitMemoryFlag::Bit3};
+  return CreateGpuMemory({sizeof(u32), kFenceAlignment, kFenceFlags}, fence_);
 }
 
 BlitResult BlitDevice::UploadShaders(BlitEngineContext& engine) const {

@@ -46,7 +46,7 @@ QOR_FLAGS(BlitOption)
 struct BlitMemoryRequest {
   u32 size;
   u32 alignment;
-  bool cpuVisible = false;
+  Flags<BlitMemoryFlag> flags{};
 };
 
 // An address in the packet that is about to be committed.

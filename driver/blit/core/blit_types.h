@@ -39,6 +39,16 @@ struct BlitRect {
   constexpr bool operator==(const BlitRect&) const = default;
 };
 
+// Of a request for GPU memory. The client reads only CpuVisible; the library sets the others as its callers name
+// them.
+enum class BlitMemoryFlag : u32 {
+  LinkedGpus = 1 << 0,  // the memory serves each of the device's linked GPUs
+  CpuVisible = 1 << 1,
+  Bit2 = 1 << 2,
+  Bit3 = 1 << 3,
+};
+QOR_FLAGS(BlitMemoryFlag)
+
 struct BlitMemory {
   GpuAllocation* allocation = nullptr;
   GpuAddress address = 0;

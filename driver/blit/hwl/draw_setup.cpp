@@ -183,9 +183,9 @@ void SetVectors(BlitConstantBlock& block, u32 first, const Values* values, u32 c
   }
 }
 
-// The fit of each pixel's colour fragments over its neighbourhood: the moments, and the fragments' offsets from their
-// centroid in the vectors from 3 on, then the fit's weights. One set of constants cannot hold the tables of several
-// linked GPUs, so those passes take none.
+// The fit of each pixel's colour fragments over its neighbourhood: a vector each of the moments, their inverse and the
+// first fragments' offsets from their centroid, then the fit's weights. One set of constants cannot hold the tables of
+// several linked GPUs, so those passes take none.
 void SetFragmentFitConstants(BlitOperation& op, BlitConstantBlock& pixel) {
   SetReconstructionState(op, op.engine.draw.image);
   pixel.Set(0, {});
@@ -194,7 +194,7 @@ void SetFragmentFitConstants(BlitOperation& op, BlitConstantBlock& pixel) {
     const SampleFitRecord& fit = op.sampleFits[0];
     SetVectors(pixel, 1, fit.moments, 4);
     SetVectors(pixel, 2, fit.inverseMoments, 4);
-    SetVectors(pixel, 3, fit.fragmentOffsets, 2 * std::min(fragments, kMaxFitSamples));
+    SetVectors(pixel, 3, fit.fragmentOffsets, 4);
   }
   constexpr std::array<float, 4> kSteps{0.5f, 3.0f, 0.0f, -1.0f};
   if (fragments == 4) {
@@ -407,7 +407,7 @@ BlitResult ApplyOperationState(BlitOperation& op) {
                             (op.clearMask & kDepthAspect ? depth_render_control::kUncompressedDepth.Mask() : 0) |
                             (op.clearMask & kStencilAspect ? depth_render_control::kUncompressedStencil.Mask() : 0);
       if (op.sampleCount > 2) image.renderOverride2 |= kManySamples;
-      if (op.depthSource && op.depthSource != op.depthTarget) kSeparateDepthSource.Set(image.renderOverride, 0x1F);
+      if (op.depthSource != op.depthTarget) kSeparateDepthSource.Set(image.renderOverride, 0x1F);
       break;
     case 7: SetLevelConstants(op, pixel); break;
     case 10: SetDepthWriteState(op, image); break;

@@ -13,8 +13,9 @@ BlitResult CreateGpuMemory(BlitClient& client, const BlitMemoryRequest& request,
   using enum MemorySegment;
   constexpr SegmentList kFastestFirst{LocalInvisible, LocalVisible, SystemUncached, SystemCached};
   AllocationDescriptor descriptor{.size = request.size, .alignment = request.alignment};
-  descriptor.flags.Set(AllocationFlag::CpuVisible, request.cpuVisible);
-  descriptor.segments = request.cpuVisible ? UnpackSegmentList(client.Device().Settings().blitSegments) : kFastestFirst;
+  const bool cpuVisible = request.flags.Has(BlitMemoryFlag::CpuVisible);
+  descriptor.flags.Set(AllocationFlag::CpuVisible, cpuVisible);
+  descriptor.segments = cpuVisible ? UnpackSegmentList(client.Device().Settings().blitSegments) : kFastestFirst;
   GpuAllocation* allocation = CreateAllocation(client.Device().Memory(), descriptor).release();
   if (!allocation) return BlitResult::Failed;
   memory = {allocation, allocation->GetGpuAddress()};

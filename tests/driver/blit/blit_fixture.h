@@ -15,11 +15,14 @@
 
 namespace qor::test {
 
+// The largest alignment of the tiled and multisampled layouts that the tests describe in a buffer.
+constexpr u32 kSurfaceAlignment = 0x40000;
+
 // GPU memory full of noise, and a model of what it should hold.
 struct ModelledBuffer {
   ModelledBuffer(CoreDevice& core, u32 size, u32 seed)
       : allocation(CreateAllocation(core.Memory(),
-                                    {size, 0x10000, AllocationFlag::CpuVisible, {MemorySegment::SystemUncached}})),
+                                    {size, kSurfaceAlignment, AllocationFlag::CpuVisible, {MemorySegment::SystemUncached}})),
         model(size) {
     for (u8& byte : model) byte = u8((seed = seed * 1664525 + 1013904223) >> 24);
     std::memcpy(allocation->Map(), model.data(), size);

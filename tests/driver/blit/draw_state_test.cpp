@@ -1,7 +1,9 @@
 // The render state of a draw pass as the packets carry it: what the software GPU does not model (sample locations,
 // centroid priorities, the raster configuration, the shader mask) is read back from the words written.
 #include <functional>
+#include <latch>
 #include <map>
+#include <thread>
 
 #include "driver/blit/core/aux_surface_views.h"
 #include "driver/blit/hwl/dither_texture.h"
@@ -20,7 +22,7 @@ namespace {
 
 using enum BlitFormat;
 
-constexpr u32 kSetContextReg = 0x69, kExecuteOnGpus = 0x23, kNop = 0x10;
+constexpr u32 kSetContextReg = 0x69, kSetShReg = 0x76, kExecuteOnGpus = 0x23, kNop = 0x10;
 constexpr u32 kFiller = 0x80000000;
 // Context registers, as offsets from the first.
 constexpr u32 kRasterConfig = 0x0D4, kRasterConfig1 = 0x0D5, kShaderMask = 0x08F, kStencilOps = 0x10B,
@@ -111,6 +113,8 @@ class BlitDrawStateTest : public BlitTest {
     if (rasterConfig) info.gpus[0].rasterConfig = *rasterConfig;
     if (configure) configure(info.gpus[0]);
     if (!tileModes.empty()) info.tileModes = tileModes;
+    info.gpuCount = ownGpuCount;
+    for (u32 gpu = 1; gpu < ownGpuCount; ++gpu) info.gpus[gpu] = info.gpus[0];
     BlitLibraryCreateOutput output;
     ownResult = CreateBlitLibrary(info, output);
     own = output.device;
@@ -137,12 +141,16 @@ class BlitDrawStateTest : public BlitTest {
 
   BlitRect whole{0, 0, 16, 8};
   BlitResult ownResult = BlitResult::Ok;
+  u32 ownGpuCount = 1;
   BlitReportedWords ownReport{};
   BlitDevice* own = nullptr;
   BlitEngineContext* ownEngine = nullptr;
   const SurfaceAddressing* ownAddressing = nullptr;  // none: the client's
 };
 QOR_ON_EVERY_CHIP(BlitDrawStateTest);
+
+class BlitShaderThreads : public BlitDrawStateTest {};
+QOR_ON_EVERY_CHIP(BlitShaderThreads);
 
 // An addressing library of a generation that lays nothing out as the dither texture needs.
 class UnknownGenerationAddressing final : public SurfaceAddressing {
@@ -739,7 +747,7 @@ TEST_P(BlitDrawStateTest, PlacesItsShadersInOneBlockInSlotOrder) {
 }
 
 // A client that places the shaders itself has the engine write them: one write of data for each copy of a program
-// and one for the export of each copy, before what the engine draws next; a second upload writes nothing.
+// and one for the export of each copy, before what the engine draws next.
 TEST_P(BlitDrawStateTest, UploadsItsShadersThroughTheEngine) {
   EXPECT_EQ(Library().UploadShaders(Engine()), BlitResult::Failed);
   MakeOwnLibrary(BlitOption::DeferredShaderUpload, Library().Callbacks());
@@ -760,12 +768,19 @@ TEST_P(BlitDrawStateTest, UploadsItsShadersThroughTheEngine) {
     else
       expected += shader->PatchedInPlace() ? 2 + BlitShaderDesc::kExportVariants * shader->ColorOutputs() : 1;
   }
-  u32 writes = 0;
-  for (const Packet& packet : DecodePackets(words)) writes += packet.opcode == ToUnderlying(pm4::Opcode::WriteData);
-  EXPECT_EQ(writes, expected);
+  const auto writes = [](std::span<const u32> words) {
+    u32 count = 0;
+    for (const Packet& packet : DecodePackets(words)) count += packet.opcode == ToUnderlying(pm4::Opcode::WriteData);
+    return count;
+  };
+  EXPECT_EQ(writes(words), expected);
+  // Each upload writes them all, into the same block: each linked GPU is given the shaders through its own engine.
+  const BlitMemory block = own->Shaders().Block();
+  stream.FlushAlways(FlushReason::Application);
   u32* const again = writePointer();
   ASSERT_EQ(own->UploadShaders(*ownEngine), BlitResult::Ok);
-  EXPECT_EQ(writePointer(), again);
+  EXPECT_EQ(writes(std::vector<u32>(again, writePointer())), expected);
+  EXPECT_EQ(own->Shaders().Block().address, block.address);
 
   ModelledSurface target(Core(), *own, R8G8B8A8Unorm, 16, 8, 1);
   BlitOperation op = Fill(target, 1, ownEngine);
@@ -773,6 +788,116 @@ TEST_P(BlitDrawStateTest, UploadsItsShadersThroughTheEngine) {
   ASSERT_EQ(own->Execute(op), BlitResult::Ok);
   target.Pack(whole, op.clearColor);
   EXPECT_TRUE(target.buffer.Matches());
+}
+
+std::vector<Flags<BlitMemoryFlag>> requestFlags;
+
+// The shaders' memory is asked for as placed from the CPU, or by the engine, and for each linked GPU where there are
+// several; the fence's with its own flags.
+TEST_P(BlitDrawStateTest, AsksForTheShadersMemoryWithTheRegistrysFlags) {
+  static BlitCallbacks client;
+  client = Library().Callbacks();
+  BlitCallbacks callbacks = client;
+  callbacks.createGpuMemory = [](BlitClient& owner, const BlitMemoryRequest& request, BlitMemory& memory) {
+    requestFlags.push_back(request.flags);
+    return client.createGpuMemory(owner, request, memory);
+  };
+  using enum BlitMemoryFlag;
+  const Flags<BlitMemoryFlag> kFence{LinkedGpus, Bit2, Bit3};
+  requestFlags.clear();
+  MakeOwnLibrary({}, callbacks);
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(own->Shaders().UploadAll(), BlitResult::Ok);
+  EXPECT_EQ(requestFlags, (std::vector<Flags<BlitMemoryFlag>>{kFence, {CpuVisible, Bit2, Bit3}}));
+
+  // Placed at its first use, a shader has memory of its own, asked for as the block is.
+  requestFlags.clear();
+  MakeOwnLibrary(BlitOption::Locking, callbacks);
+  ASSERT_NE(own, nullptr);
+  const BlitShader* shader = nullptr;
+  ASSERT_EQ(own->Shaders().GetPixelShader(3, shader), BlitResult::Ok);
+  EXPECT_EQ(requestFlags, (std::vector<Flags<BlitMemoryFlag>>{kFence, {CpuVisible, Bit2, Bit3}}));
+
+  ownGpuCount = 2;
+  requestFlags.clear();
+  MakeOwnLibrary(BlitOption::DeferredShaderUpload, callbacks);
+  ASSERT_NE(ownEngine, nullptr);
+  ASSERT_EQ(own->UploadShaders(*ownEngine), BlitResult::Ok);
+  EXPECT_EQ(requestFlags, (std::vector<Flags<BlitMemoryFlag>>{kFence, {LinkedGpus, Bit2, Bit3}}));
+  // Two linked GPUs need a client that places the shaders through each one's engine.
+  MakeOwnLibrary({}, callbacks);
+  EXPECT_EQ(own, nullptr);
+  ownGpuCount = 1;
+}
+
+std::atomic<u32> shaderAllocations = 0;
+
+// Two engines that ask for one shader at once, on a device without the client's lock, compile and place it once.
+TEST_P(BlitShaderThreads, TwoEnginesAskingForOneShaderPlaceItOnce) {
+  static BlitCallbacks client;
+  client = Library().Callbacks();
+  BlitCallbacks callbacks = client;
+  callbacks.createGpuMemory = [](BlitClient& owner, const BlitMemoryRequest& request, BlitMemory& memory) {
+    ++shaderAllocations;
+    return client.createGpuMemory(owner, request, memory);
+  };
+  MakeOwnLibrary({}, callbacks);
+  ASSERT_NE(own, nullptr);
+  for (const u32 slot : {2u, 17u}) {
+    SCOPED_TRACE(slot);
+    shaderAllocations = 0;
+    std::array<const BlitShader*, 2> shaders{};
+    std::array<BlitResult, 2> results{};
+    std::latch start(2);
+    const auto ask = [&](u32 engine) {
+      start.arrive_and_wait();
+      results[engine] = own->Shaders().GetPixelShader(slot, shaders[engine]);
+    };
+    std::thread first(ask, 0), second(ask, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(results, (std::array{BlitResult::Ok, BlitResult::Ok}));
+    EXPECT_EQ(shaders[0], shaders[1]);
+    EXPECT_EQ(shaderAllocations, 1u);
+  }
+}
+
+// An upload through the engine that ran out of room is made whole by the next one, into the same block.
+TEST_P(BlitDrawStateTest, AnUploadThroughTheEngineThatRanOutOfRoomIsDoneAgain) {
+  MakeOwnLibrary(BlitOption::DeferredShaderUpload, Library().Callbacks());
+  ASSERT_NE(ownEngine, nullptr);
+  std::vector<u32> window(64, kFiller);
+  own->SetCommandWindow(std::span(window));
+  EXPECT_EQ(own->UploadShaders(*ownEngine), BlitResult::WindowTooSmall);
+  own->SetCommandWindow(std::nullopt);
+  const BlitMemory block = own->Shaders().Block();
+  ASSERT_NE(block.allocation, nullptr);
+  ASSERT_EQ(own->UploadShaders(*ownEngine), BlitResult::Ok);
+  EXPECT_EQ(own->Shaders().Block().address, block.address);
+  ModelledSurface target(Core(), *own, R8G8B8A8Unorm, 16, 8, 1);
+  BlitOperation op = Fill(target, 1, ownEngine);
+  op.clearColor = {0.5f, 0.25f, 0.75f, 1};
+  ASSERT_EQ(own->Execute(op), BlitResult::Ok);
+  target.Pack(whole, op.clearColor);
+  EXPECT_TRUE(target.buffer.Matches());
+}
+
+// The later chips take the pixel program's unit mask and its address in one packet.
+TEST_P(BlitDrawStateTest, ThePixelProgramsAddressFollowsItsUnitMask) {
+  const BlitShader *pixel = nullptr, *vertex = nullptr;
+  ASSERT_EQ(Library().Shaders().GetPixelShader(2, pixel), BlitResult::Ok);
+  ASSERT_EQ(Library().Shaders().GetVertexShader(kRectanglesWithSources, vertex), BlitResult::Ok);
+  const Written written = Capture([&] { EXPECT_EQ(BindPixelShader(*pixel, Engine(), *vertex), BlitResult::Ok); });
+  const u64 code = pixel->CodeFor(0).address;
+  std::vector<std::vector<u32>> programWrites;
+  for (const Packet& packet : written.packets) {
+    if (packet.opcode == kSetShReg && (packet.body[0] == 0x007 || packet.body[0] == 0x008))
+      programWrites.emplace_back(packet.body.begin(), packet.body.end());
+  }
+  const std::vector<u32> expected = Library().Chip().isLater
+                                        ? std::vector<u32>{0x007, 0xFFFF, u32(code >> 8), u32(code >> 40)}
+                                        : std::vector<u32>{0x008, u32(code >> 8), u32(code >> 40)};
+  EXPECT_EQ(programWrites, std::vector<std::vector<u32>>{expected});
 }
 
 // Where the library writes the exports from its own copy of their variants, they follow the targets as well.
@@ -832,6 +957,24 @@ TEST_P(BlitDrawStateTest, DrawsWithoutDepthTakeTheMaskedRasterConfiguration) {
     }
     // Only an overriding operation clears the raster-override bit of the scan converter's walk.
     EXPECT_EQ(written.Last(kScanControl1) & 1u << 3, each.override ? 0u : 1u << 3);
+  }
+}
+
+// A depth decompression reads its depth from elsewhere than its target unless the operation names the target as its
+// source.
+TEST_P(BlitDrawStateTest, ADepthDecompressionReadsItsTargetOnlyWhenItIsTheSource) {
+  constexpr u32 kRenderOverride = 0x003;
+  constexpr BitField kSeparateDepthSource{27, 5};
+  ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1);
+  ModelledSurface depth(Core(), Library(), D32Float, 16, 8, 2), other(Core(), Library(), D32Float, 16, 8, 3);
+  for (BlitSurface* const source : {&depth.surface, &other.surface, static_cast<BlitSurface*>(nullptr)}) {
+    BlitOperation op = Library().NewOperation(Engine(), BlitKind::DecompressDepth);
+    op.depthTarget = &depth.surface;
+    op.depthSource = source;
+    op.destRects = {&whole, 1};
+    op.clearMask = 1;
+    const Written written = DrawState(op);
+    EXPECT_EQ(kSeparateDepthSource.Get(written.Last(kRenderOverride)), source == &depth.surface ? 0u : 0x1Fu);
   }
 }
 
@@ -976,7 +1119,7 @@ TEST_P(BlitDrawStateTest, TheReconstructionPassesTakeTheirSampleGeometryAsConsta
   const std::vector<u32> kSteps = floats(std::array{0.5f, 3.0f, 0.0f, -1.0f});
   // A pass leaves its vectors to the next, which counts only those it writes: the passes that write fewer go first.
   for (const bool perGpu : {true, false}) {
-    for (const u32 fragments : {2u, 4u}) {
+    for (const u32 fragments : {2u, 4u, 16u}) {
       SCOPED_TRACE(::testing::Message() << "fragments " << fragments << (perGpu ? ", a table per GPU" : ""));
       BlitOperation fit = Library().NewOperation(Engine(), BlitKind::Kind18);
       fit.targets = {&target.surface, 1};
@@ -992,8 +1135,8 @@ TEST_P(BlitDrawStateTest, TheReconstructionPassesTakeTheirSampleGeometryAsConsta
       const BlitConstantBlock& pixel = Engine().draw.Constants(BlitConstantStage::Pixel);
       EXPECT_EQ(vectors(pixel, 0, 2), std::vector<u32>(8, 0u));  // no moments given
       EXPECT_EQ(vectors(pixel, 2, 1), perGpu ? std::vector<u32>(4, 0u) : floats(inverse));
-      EXPECT_EQ(vectors(pixel, 3, fragments / 2),
-                perGpu ? std::vector<u32>(2 * fragments, 0u) : floats(std::span(offsets).first(2 * fragments)));
+      // One vector of offsets, whatever the count: the weights that follow it keep their places.
+      EXPECT_EQ(vectors(pixel, 3, 1), perGpu ? std::vector<u32>(4, 0u) : floats(std::span(offsets).first(4)));
       if (fragments == 4) {
         EXPECT_EQ(vectors(pixel, 5, 1), kSteps);
         EXPECT_EQ(vectors(pixel, 6, 1), floats(std::array{4.0f, 0.027777778f, 0.25f, -10000.0f}));

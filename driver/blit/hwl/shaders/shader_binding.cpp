@@ -177,7 +177,7 @@ void PatchExports(const BlitShader& shader, BlitEngineContext& engine, u32 expor
   }
   Flags<CacheAction> caches = kCodeCaches;
   caches.Set(CacheAction::WriteBackShared, device.Chip().isNewest);
-  engine.WriteSurfaceSync(caches, code.allocation, code.address >> 8, shader.ImageSize() >> 8);
+  engine.WriteSurfaceSync(caches, code.allocation, code.address >> 8, shader.AllocationSize() >> 8);
   for (u32 site = 0; site < sites; ++site) {
     const u32 format = ExtractBits(exportFormats, kExportFormatBits * site, kExportFormatBits);
     const BlitMemory exportAt = code + desc.patchOffsets.entries[site] * sizeof(u32);
@@ -223,8 +223,15 @@ BlitResult BindPixelShader(const BlitShader& shader, BlitEngineContext& engine, 
   const BlitShaderDesc& desc = shader.Desc();
   if (shader.PatchedInPlace()) PatchExports(shader, engine, engine.draw.image.exportFormat);
   const BlitMemory code = shader.CodeFor(engine.draw.image.exportFormat);
-  if (engine.Device().Chip().isLater) engine.WriteSetShRegs(ShReg::PixelLimits, {kEveryUnit});
-  WriteProgramAddress(engine, StageReg(HwStage::Pixel, StageField::ProgramLow), code, kPixelCode);
+  if (engine.Device().Chip().isLater) {
+    // The unit mask comes just before the program's address, and one packet writes both.
+    static_assert(ShReg::PixelLimits + 1 == StageReg(HwStage::Pixel, StageField::ProgramLow));
+    const BlitReference reference{code.allocation, code.address, kPixelCode, kRegisterValueDword + 1};
+    engine.WriteSetShRegs(ShReg::PixelLimits, {kEveryUnit, u32(code.address >> 8), u32(code.address >> 40)},
+                          {&reference, 1});
+  } else {
+    WriteProgramAddress(engine, StageReg(HwStage::Pixel, StageField::ProgramLow), code, kPixelCode);
+  }
   WriteRegisters(engine, desc);
   for (const ContextValue& value : desc.contextRegs) {
     if (value.reg == ContextReg::ColorExportFormats) continue;

@@ -118,8 +118,6 @@ BlitResult DescribeShader(BlitShaderStage stage, const sc::SCShaderResult& resul
     case BlitShaderStage::Pixel: DescribePixelShader(result, desc); break;
     case BlitShaderStage::Compute: DescribeComputeShader(result, desc); break;
   }
-  // Each colour output is patched in its own copy of the code, and only the first is supported so.
-  if (desc.patchOffsets.count > 1) return BlitResult::NotSupported;
   return DescribeUserData({result.registerEntries, result.registerEntryCount}, desc);
 }
 

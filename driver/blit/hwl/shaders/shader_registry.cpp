@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <thread>
 
 #include "driver/blit/core/blit_device.h"
 #include "driver/blit/core/library_heap.h"
@@ -98,13 +99,23 @@ struct CompileRecords {
   std::array<sc::SCUserRegEntry, BlitCompiledProgram::kUserDataCapacity> userData{};
 };
 
+// The client's lock where the registry has one; otherwise the registry's own guard, which a second engine waits on
+// for the short time that the first takes to place a shader.
 class LockScope {
  public:
-  LockScope(const BlitDevice& device, Lock* lock) : device_(device), lock_(lock) {
-    if (lock_) device_.Callbacks().enterLock(*lock_);
+  LockScope(const BlitDevice& device, Lock* lock, std::atomic_flag& guard)
+      : device_(device), lock_(lock), guard_(guard) {
+    if (lock_) {
+      device_.Callbacks().enterLock(*lock_);
+      return;
+    }
+    while (guard_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
   }
   ~LockScope() {
-    if (lock_) device_.Callbacks().leaveLock(*lock_);
+    if (lock_)
+      device_.Callbacks().leaveLock(*lock_);
+    else
+      guard_.clear(std::memory_order_release);
   }
   LockScope(const LockScope&) = delete;
   LockScope& operator=(const LockScope&) = delete;
@@ -112,6 +123,7 @@ class LockScope {
  private:
   const BlitDevice& device_;
   Lock* lock_;
+  std::atomic_flag& guard_;
 };
 
 }  // namespace
@@ -122,6 +134,8 @@ u32 BlitShader::ImageSize() const {
   if (patchedInPlace_) return SelectorOffset() + kControlWords * sizeof(u32);
   return HasWholeCopies() ? BlitShaderDesc::kExportVariants * CopyStride() : u32(desc_.code.size_bytes());
 }
+
+u32 BlitShader::AllocationSize() const { return AlignUp(ImageSize(), kCodeAlignment); }
 
 u32 BlitShader::VariantOffset(u32 site, u32 exportFormat) const {
   const u32 row = BlitShaderDesc::kExportVariants * site + std::min(exportFormat, BlitShaderDesc::kExportVariants - 1);
@@ -160,7 +174,7 @@ void BlitShader::WriteImage(std::byte* image) const {
 
 BlitMemory BlitShader::CodeFor(u32 exportFormats) const {
   if (!HasWholeCopies()) return memory_;
-  // One output exports to target 0; the draw path refuses an operation that writes more targets than that.
+  // A program kept as ten copies writes one colour target: its copies follow the format of target 0.
   constexpr BitField kFirstTargetFormat{0, 4};
   const u32 format = kFirstTargetFormat.Get(exportFormats);
   assert(format < BlitShaderDesc::kExportVariants);
@@ -231,7 +245,7 @@ BlitResult BlitShaderRegistry::Get(BlitShaderStage stage, u32 index, const BlitS
   BlitShader& slot = slots[index];
   if (!slot.IsReady()) {
     // Another engine may be placing the same slot: the test is made again under the lock.
-    const LockScope scope(device_, lock_);
+    const LockScope scope(device_, lock_, placing_);
     if (!slot.IsReady()) {
       QOR_TRY(Compile(stage, index, slot));
       QOR_TRY(UploadOne(slot));
@@ -258,16 +272,22 @@ BlitResult BlitShaderRegistry::CompileForBlock(Take&& take, u32& size) {
   return ForEachProgram([&](BlitShaderStage stage, u32 index, BlitShader& shader) {
     if (!take(stage, index, shader)) return BlitResult::Ok;
     QOR_TRY(Compile(stage, index, shader));
-    size += AlignUp(shader.ImageSize(), kCodeAlignment);
+    size += shader.AllocationSize();
     return BlitResult::Ok;
   });
+}
+
+Flags<BlitMemoryFlag> BlitShaderRegistry::PrepareAllocation(Flags<BlitMemoryFlag> flags) const {
+  flags |= BlitMemoryFlag::Bit3;
+  flags.Set(BlitMemoryFlag::LinkedGpus, device_.GpuCount() >= 2);
+  return flags;
 }
 
 BlitResult BlitShaderRegistry::UploadAll() {
   // A client that cannot compile has no shaders to place.
   if (!device_.Callbacks().compileProgram) return BlitResult::Ok;
   // Another engine may be placing one of the shaders at its first use.
-  const LockScope scope(device_, lock_);
+  const LockScope scope(device_, lock_, placing_);
   const bool onFirstUse = device_.Has(BlitOption::Locking);
   const auto take = [&](BlitShaderStage stage, u32 index, const BlitShader& shader) {
     return !shader.IsReady() && (!onFirstUse || ResidencyOf(stage, index) == BlitResidency::WithRegistry);
@@ -275,15 +295,22 @@ BlitResult BlitShaderRegistry::UploadAll() {
   u32 size = 0;
   QOR_TRY(CompileForBlock(take, size));
   if (size == 0 || block_.allocation) return size == 0 ? BlitResult::Ok : BlitResult::Failed;
-  QOR_TRY(device_.CreateGpuMemory({size, kCodeAlignment, true}, block_));
+  const Flags<BlitMemoryFlag> flags = PrepareAllocation({BlitMemoryFlag::CpuVisible, BlitMemoryFlag::Bit2});
+  QOR_TRY(device_.CreateGpuMemory({size, kCodeAlignment, flags}, block_));
+  blockSize_ = size;
   auto* image = static_cast<std::byte*>(device_.Callbacks().map(device_.Client(), block_));
-  if (!image) return BlitResult::Failed;
+  // Without the block a later upload can try again.
+  if (!image) {
+    (void)device_.ReleaseGpuMemory(block_);
+    block_ = {};
+    return BlitResult::Failed;
+  }
   u32 offset = 0;
   const BlitResult result = ForEachProgram([&](BlitShaderStage stage, u32 index, BlitShader& shader) {
     if (!take(stage, index, shader)) return BlitResult::Ok;
     shader.WriteImage(image + offset);
     shader.memory_ = block_ + offset;
-    offset += AlignUp(shader.ImageSize(), kCodeAlignment);
+    offset += shader.AllocationSize();
     shader.ready_.store(true, std::memory_order_release);
     return BlitResult::Ok;
   });
@@ -291,16 +318,24 @@ BlitResult BlitShaderRegistry::UploadAll() {
   return result;
 }
 
+// Every call writes every shader that lies in the block, so that each of several linked GPUs gets them through its own
+// engine, and an upload that ran out of room is made whole by the next.
 BlitResult BlitShaderRegistry::UploadAllThroughEngine(BlitEngineContext& engine) {
   CmdStream* const stream = engine.Stream();
   if (!stream) return BlitResult::Invalid;
-  const LockScope scope(device_, lock_);
-  const auto take = [](BlitShaderStage, u32, const BlitShader& shader) { return !shader.IsReady(); };
+  const LockScope scope(device_, lock_, placing_);
+  // The block's layout stays that of its first upload: a shader placed on its own keeps its place in it.
+  const auto take = [](BlitShaderStage, u32, const BlitShader&) { return true; };
   u32 size = 0;
   QOR_TRY(CompileForBlock(take, size));
-  // The block is made whole, once.
-  if (size == 0 || block_.allocation) return size == 0 ? BlitResult::Ok : BlitResult::Failed;
-  QOR_TRY(device_.CreateGpuMemory({size, kCodeAlignment, false}, block_));
+  if (size == 0) return BlitResult::Ok;
+  // A block placed from the CPU holds another layout.
+  if (block_.allocation && blockSize_ != size) return BlitResult::Failed;
+  if (!block_.allocation) {
+    const Flags<BlitMemoryFlag> flags = PrepareAllocation(BlitMemoryFlag::Bit2);
+    QOR_TRY(device_.CreateGpuMemory({size, kCodeAlignment, flags}, block_));
+    blockSize_ = size;
+  }
   constexpr u32 kPatchEntries = 2;
   const auto write = [&](BlitMemory to, pm4::Dwords words) {
     if (!device_.HasCommandWindow())
@@ -310,10 +345,11 @@ BlitResult BlitShaderRegistry::UploadAllThroughEngine(BlitEngineContext& engine)
     return BlitResult::Ok;
   };
   u32 offset = 0;
-  return ForEachProgram([&](BlitShaderStage stage, u32 index, BlitShader& shader) {
-    if (!take(stage, index, shader)) return BlitResult::Ok;
+  return ForEachProgram([&](BlitShaderStage, u32, BlitShader& shader) {
     const BlitShaderDesc& desc = shader.desc_;
     const BlitMemory memory = block_ + offset;
+    offset += shader.AllocationSize();
+    if (shader.ownsMemory_) return BlitResult::Ok;
     if (shader.PatchedInPlace()) {
       QOR_TRY(write(memory, desc.code));
       for (u32 site = 0; site < desc.patchOffsets.count; ++site) {
@@ -331,7 +367,6 @@ BlitResult BlitShaderRegistry::UploadAllThroughEngine(BlitEngineContext& engine)
       QOR_TRY(write(site, std::span(desc.patchRows[0][copy]).first(desc.patchRowDwords)));
     }
     shader.memory_ = memory;
-    offset += AlignUp(shader.ImageSize(), kCodeAlignment);
     shader.ready_.store(true, std::memory_order_release);
     return BlitResult::Ok;
   });
@@ -370,9 +405,10 @@ BlitResult BlitShaderRegistry::Compile(BlitShaderStage stage, u32 index, BlitSha
 // Into an allocation of the shader's own. A program with a colour output gets ten copies, each with the export of its
 // format.
 BlitResult BlitShaderRegistry::UploadOne(BlitShader& shader) {
-  const u32 size = AlignUp(shader.ImageSize(), kCodeAlignment);
+  const u32 size = shader.AllocationSize();
   BlitMemory memory;
-  QOR_TRY(device_.CreateGpuMemory({size, kCodeAlignment, true}, memory));
+  QOR_TRY(device_.CreateGpuMemory(
+      {size, kCodeAlignment, PrepareAllocation({BlitMemoryFlag::CpuVisible, BlitMemoryFlag::Bit2})}, memory));
   auto* image = static_cast<std::byte*>(device_.Callbacks().map(device_.Client(), memory));
   if (!image) {
     (void)device_.ReleaseGpuMemory(memory);

@@ -107,6 +107,8 @@ class BlitShader {
   // The bytes that the GPU image takes, and its stride when the image holds ten copies.
   u32 CopyStride() const;
   u32 ImageSize() const;
+  // The image's size in whole blocks of 256 bytes, as it lies in GPU memory.
+  u32 AllocationSize() const;
   // Where the code for the export formats of the colour targets (4 bits each) starts.
   BlitMemory CodeFor(u32 exportFormats) const;
   // Of a shader patched in place, from the start of its image: the variant of an export for one format, and the word
@@ -150,8 +152,8 @@ class BlitShaderRegistry {
   // Places the shaders in one block, each at a multiple of 256 bytes in slot order: every shader, or, on a device that
   // places shaders at their first use, those that stay with the registry.
   [[nodiscard]] BlitResult UploadAll();
-  // The same block, written by the engine's command processor: every shader not yet placed. The shaders are ready for
-  // the packets that follow in the engine's stream.
+  // The same block, written by the engine's command processor: every shader but those placed on their own, on each
+  // call. The shaders are ready for the packets that follow in the engine's stream.
   [[nodiscard]] BlitResult UploadAllThroughEngine(BlitEngineContext& engine);
   // The registry's block; none until one of the two above has made it.
   BlitMemory Block() const { return block_; }
@@ -160,6 +162,8 @@ class BlitShaderRegistry {
   BlitResult Get(BlitShaderStage stage, u32 index, const BlitShader*& shader);
   BlitResult Compile(BlitShaderStage stage, u32 index, BlitShader& shader);
   BlitResult UploadOne(BlitShader& shader);
+  // The flags that every request of the registry carries besides its own.
+  Flags<BlitMemoryFlag> PrepareAllocation(Flags<BlitMemoryFlag> flags) const;
   // Calls `visit(stage, index, shader)` for each slot that has a program, vertex, then pixel, then compute.
   template <typename Visit>
   BlitResult ForEachProgram(Visit&& visit);
@@ -169,7 +173,9 @@ class BlitShaderRegistry {
 
   BlitDevice& device_;
   Lock* lock_ = nullptr;
+  std::atomic_flag placing_;  // without a client lock, held while a shader is compiled and placed
   BlitMemory block_;
+  u32 blockSize_ = 0;
   std::array<BlitShader, kBlitVertexShaders> vertexShaders_;
   std::array<BlitShader, kBlitPixelShaders> pixelShaders_;
   std::array<BlitShader, kBlitComputeShaders> computeShaders_;

@@ -102,28 +102,49 @@ void AddMetadata(const ImageView& view, ImageDescriptor& words) {
                  kImageAddressShift);
 }
 
-ViewNumberType DecodeNumberType(HwNumberFormat format) {
-  using enum ViewNumberType;
-  for (ViewNumberType type : {Unorm, Snorm, Uint, Sint, Float, Srgb}) {
-    if (ImageNumberFormatOf(type) == format) return type;
-  }
-  return Typeless;
-}
+// The format class and number type that a descriptor's formats come from. Classes that share a data format differ in
+// where x comes from: the class that takes it from elsewhere than the first channel is told apart by its x select.
+struct InverseFormat {
+  u32 dataFormat;
+  FormatClass formatClass;
+};
+constexpr InverseFormat kInverseFormats[] = {
+    {0, FormatClass(0)},   {1, FormatClass(6)},   {2, FormatClass(13)},  {3, FormatClass(7)},   {4, FormatClass(16)},
+    {5, FormatClass(14)},  {6, FormatClass(11)},  {7, FormatClass(10)},  {9, FormatClass(12)},  {10, FormatClass(8)},
+    {11, FormatClass(17)}, {12, FormatClass(15)}, {13, FormatClass(18)}, {14, FormatClass(19)}, {16, FormatClass(3)},
+    {17, FormatClass(5)},  {19, FormatClass(2)},  {21, FormatClass(21)}, {22, FormatClass(22)}, {32, FormatClass(34)},
+    {33, FormatClass(35)}, {34, FormatClass(23)}, {35, FormatClass(24)}, {36, FormatClass(25)}, {37, FormatClass(26)},
+    {38, FormatClass(27)}, {39, FormatClass(28)}, {40, FormatClass(29)}, {41, FormatClass(31)}, {57, FormatClass(1)},
+    {59, FormatClass(33)},
+};
+struct InverseNumberType {
+  HwNumberFormat numberFormat;
+  ViewNumberType type;
+};
+constexpr InverseNumberType kInverseNumberTypes[] = {
+    {HwNumberFormat(0), ViewNumberType::Unorm}, {HwNumberFormat(1), ViewNumberType::Snorm},
+    {HwNumberFormat(4), ViewNumberType::Uint},  {HwNumberFormat(5), ViewNumberType::Sint},
+    {HwNumberFormat(7), ViewNumberType::Float}, {HwNumberFormat(9), ViewNumberType::Srgb},
+};
 
-// Classes that share a data format differ in where x comes from, or in whether there is an alpha channel.
 ViewFormat DecodeFormat(HwDataFormat data, HwNumberFormat number, u32 word3) {
-  ViewFormat format{.numberType = DecodeNumberType(number)};
-  for (u32 index = 0; index < kFormatClassCount; ++index) {
-    const ElementFormat& candidate = ElementFormatOf(FormatClass(index));
-    if (candidate.imageFormat != data) continue;
-    if (PackSelects(candidate.selects) == kAllSelects.Get(word3)) {
-      format.formatClass = FormatClass(index);
-      break;
-    }
-    if (format.formatClass == FormatClass::Unclassified) format.formatClass = FormatClass(index);
+  using enum FormatClass;
+  ViewFormat format{.formatClass = Unclassified, .numberType = ViewNumberType::Typeless};
+  for (const InverseFormat& entry : kInverseFormats) {
+    if (entry.dataFormat == ToUnderlying(data)) format.formatClass = entry.formatClass;
   }
-  if (data == HwDataFormat::BC6 && format.numberType == ViewNumberType::Snorm)
-    format.formatClass = FormatClass::BC6Signed;
+  for (const InverseNumberType& entry : kInverseNumberTypes) {
+    if (entry.numberFormat == number) format.numberType = entry.type;
+  }
+  const HwSelect x = HwSelect(SelectField(0).Get(word3));
+  // Without the resource's layout to tell them apart, a one in w marks the class of four channels whose alpha is
+  // not stored.
+  const bool alphaIsOne = HwSelect(SelectField(3).Get(word3)) == HwSelect::One;
+  if (format.formatClass == R4G4B4A4 && x == HwSelect::Z) format.formatClass = B4G4R4A4;
+  if (format.formatClass == R5G6B5 && x == HwSelect::Z) format.formatClass = B5G6R5;
+  if (format.formatClass == R8 && x == HwSelect::Zero) format.formatClass = A8;
+  if (format.formatClass == R8G8B8A8 && x == HwSelect::Z) format.formatClass = alphaIsOne ? B8G8R8X8 : B8G8R8A8;
+  if (format.formatClass == BC6Unsigned && format.numberType == ViewNumberType::Snorm) format.formatClass = BC6Signed;
   return format;
 }
 
@@ -137,13 +158,19 @@ void DecodeBuffer(const ChipConfig& chip, const ImageDescriptor& words, TargetVi
   view.elementCount = CountsBytes(chip, view.stride) ? words[2] / elementSize : words[2];
 }
 
+// A descriptor of a single level names it by its address alone: the first subresource at that address gives it.
 void DecodeImage(const ImageDescriptor& words, TargetView& view) {
   view.format = DecodeFormat(HwDataFormat(image_word1::kDataFormat.Get(words[1])),
                              HwNumberFormat(image_word1::kNumberFormat.Get(words[1])), words[3]);
   view.mip = image_word3::kBaseMip.Get(words[3]);
   const GpuAddress address = Make64(words[0], image_word1::kAddressHigh.Get(words[1])) << kImageAddressShift;
-  for (u32 mip = 1; view.mip == 0 && mip < view.resource->Desc().mipCount; ++mip) {
-    if (view.resource->Address({mip}) == address) view.mip = mip;
+  const LayoutDesc& desc = view.resource->Desc();
+  const u32 subresources = desc.mipCount * desc.arraySize;
+  for (u32 subresource = 0; view.mip == 0 && subresource < subresources; ++subresource) {
+    if (view.resource->Address(view.resource->Split(subresource)) == address) {
+      view.mip = subresource % desc.mipCount;
+      break;
+    }
   }
   view.firstSlice = image_word5::kFirstSlice.Get(words[5]);
   view.sliceCount = image_word5::kLastSlice.Get(words[5]) - view.firstSlice + 1;

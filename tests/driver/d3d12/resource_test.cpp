@@ -114,7 +114,8 @@ TEST_P(Resources, AnUnorderedAccessViewComesBackFromItsDescriptor) {
   }
   using enum DxgiFormat;
   for (DxgiFormat format :
-       {R8G8B8A8Unorm, B8G8R8A8Unorm, B8G8R8X8Unorm, A8Unorm, R8Snorm, B5G6R5Unorm, R11G11B10Float}) {
+       {R8G8B8A8Unorm, B8G8R8A8Unorm, B8G8R8X8Unorm, A8Unorm, R8Snorm, B5G6R5Unorm, B4G4R4A4Unorm, R11G11B10Float,
+        R16G16B16A16Float, R32G32Uint, R10G10B10A2Unorm, R8G8B8A8UnormSrgb, BC6HSf16, BC6HUf16}) {
     ddi::ResourceDesc desc = host::Texture2DDesc(format, 64, 64);
     desc.mipLevels = desc.depthOrArraySize = 4;
     const host::Resource texture(device, desc);

@@ -42,11 +42,9 @@ HResult DdiCreateCommandList(ddi::HDevice handle, const ddi::CreateCommandListAr
   if (ToUnderlying(args->type) >= ddi::kCommandListTypeCount) return HResult::InvalidArg;
   Ddi12Device& device = DeviceOf(handle);
   const HResult result = StoreObject(args->list, CreateDdiCommandList(device, *args));
-  // The runtime records into a list only once it has the list's table.
-  if (Succeeded(result)) {
-    device.Front().CoreLayer().setCommandListTable(args->runtimeHandle,
-                                                   device.GetAdapter().CommandListTable(args->type));
-  }
+  // The runtime records into a list only once it has the list's table. It is told the table whether or not the list
+  // could be made, and learns of a failure from the answer.
+  device.Front().CoreLayer().setCommandListTable(args->runtimeHandle, device.GetAdapter().CommandListTable(args->type));
   return result;
 }
 

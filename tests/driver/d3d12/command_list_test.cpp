@@ -270,8 +270,8 @@ TEST_P(CommandLists, DrawsSendTheirVertexBuffersAndOffsets) {
   }
 }
 
-// A list for no engine cannot be made, and the runtime is given no table to record into it with.
-TEST_P(CommandLists, AListThatCannotBeMadeGetsNoTable) {
+// A list for no engine cannot be made; the runtime is handed the table of its type all the same, and the failure.
+TEST_P(CommandLists, AListThatCannotBeMadeIsRefusedAfterItsTableIsHandedOver) {
   using ddi::DeviceFuncs;
   std::vector<std::byte> allocatorMemory(Device().Call(&DeviceFuncs::calcCommandAllocatorSize)),
       listMemory(Device().Call(&DeviceFuncs::calcCommandListSize));
@@ -281,7 +281,7 @@ TEST_P(CommandLists, AListThatCannotBeMadeGetsNoTable) {
   const CommandListFuncs* table = nullptr;
   const ddi::CreateCommandListArgs args{{listMemory.data()}, &table, allocator, ddi::CommandListType::Direct, {}, 1};
   EXPECT_EQ(Device().Call(&DeviceFuncs::createCommandList, &args), HResult::Fail);
-  EXPECT_EQ(table, nullptr);
+  EXPECT_NE(table, nullptr);
   Device().Funcs().destroyCommandAllocator(Device().Handle(), allocator);
 }
 

@@ -390,6 +390,8 @@ class LoneHeap {
     return header.description.firstSegment;
   }
 
+  const DdiHeap& Heap() const { return *ObjectOf<DdiHeap>(ddi::HHeap{memory_.get()}); }
+
   HResult result;
 
  private:
@@ -404,6 +406,23 @@ ddi::HeapDesc HeapDescOf(u64 size, ddi::MemoryPool pool, ddi::CpuPageProperty pa
           .cpuPageProperty = page,
           .creationNodeMask = 1,
           .visibleNodeMask = 1};
+}
+
+// A heap shared without a resource in it opens as a heap alone, which the runtime is handed.
+TEST_P(Resources, AHeapSharedAloneOpensAlone) {
+  const LoneHeap shared(device, HeapDescOf(64 * 1024, ddi::MemoryPool::Video, ddi::CpuPageProperty::NotAvailable));
+  ASSERT_EQ(shared.result, HResult::Ok);
+  const KernelHandle allocation = shared.Heap().Memory().GetKernelHandle();
+  const std::vector<std::byte> data = kernel.PrivateDataOf(allocation);
+  const auto memory = std::make_unique<std::byte[]>(device.Call(&DeviceFuncs::calcHeapAndResourceSizes).heap);
+  const ddi::OpenHeapArgs args{
+      .allocation = u32(allocation), .allocationData = data.data(), .allocationDataSize = u32(data.size())};
+  ASSERT_EQ(device.Call(&DeviceFuncs::openHeapAndResource, &args, ddi::HHeap{memory.get()}, this, ddi::HResource{}),
+            HResult::Ok);
+  const DdiHeap* opened = ObjectOf<DdiHeap>(ddi::HHeap{memory.get()});
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->Memory().GetKernelHandle(), allocation);
+  device.Call(&DeviceFuncs::destroyHeapAndResource, ddi::HHeap{memory.get()}, {});
 }
 
 TEST_P(Resources, AHeapOfNoKnownPoolIsRefused) {

@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "driver/services/containers/ptr_queue.h"
 #include "interface/result.h"
 
 namespace qor {
@@ -23,30 +24,35 @@ HResult QueryAllocationAddressEscape(CoreDevice& device, AddressAnswer& answer);
 // Before the allocation is destroyed.
 HResult SendAllocationEscape(CoreDevice& device, const GpuAllocation& allocation);
 
-struct ForeignAllocation {
-  GpuAllocation* allocation = nullptr;  // only a wrapped one keeps the answers
+// The resources that go with the records of a batch or a copy, one for each record and in order. An operation takes
+// each from the front and puts it back at the end, so that the queue is as it was.
+using ResourceRing = PtrQueue<Resource>;
+
+// Of an allocation of memory that another device made: the resource is the ring's.
+struct AllocationBatchRecord {
   u32 word = 0;
   u64 firstValue = 0;
   u64 secondValue = 0;
 };
 
-// Announces the allocations, and stores in each the addresses that the kernel-mode driver gives its two values.
-HResult BatchAllocationEscapes(CoreDevice& device, std::span<const ForeignAllocation> batch);
+// Announces the first allocation of each record's resource, and stores in it the addresses that the kernel-mode
+// driver gives the record's two values; only a wrapped allocation keeps them.
+HResult BatchAllocationEscapes(CoreDevice& device, std::span<const AllocationBatchRecord> batch, ResourceRing& resources);
 
 // The reference rides with the next buffer that holds commands.
 void ReferenceAllocationAndFlush(CoreDevice& device, GpuAllocation& allocation, u32 offset);
 // Writes one dword.
 HResult FillAllocationThenFlush(CoreDevice& device, GpuAllocation& allocation, u32 value, u32 offset);
 
-struct ExportedAllocation {
-  GpuAllocation* allocation = nullptr;
-  GpuAllocation* companion = nullptr;  // if there is one, the answer is about it
-  AddressAnswer answer;                // out
+// Of a resource to be shared with another device: where the answer about it goes (nowhere when null).
+struct AllocationCopyRecord {
+  AddressAnswer* answer = nullptr;
 };
 
-// Fails unless the allocations fit the memory that is available. Then has the GPU read from each, which brings it into
-// place, and asks where that is.
-HResult CopyAllocationsWithEscape(CoreDevice& device, std::span<ExportedAllocation> allocations);
+// Fails unless the first allocations of the records' resources, with those of their companions, fit the memory that is
+// available. Then has the GPU read from each, which brings it into place, and asks where each lies: a resource with
+// a companion is answered for by the companion. Empties the ring.
+HResult CopyAllocationsWithEscape(CoreDevice& device, std::span<const AllocationCopyRecord> copy, ResourceRing& resources);
 
 // Copies the resource's first subresource whole into its companion's, or with `fromCompanion` the other way, on the
 // blit engines of the extra copy slot. The caller has checked that the companion has memory.

@@ -10,8 +10,10 @@
 namespace qor {
 
 struct AddressAnswer;
-struct ExportedAllocation;
-struct ForeignAllocation;
+struct AllocationBatchRecord;
+struct AllocationCopyRecord;
+template <typename T>
+class PtrQueue;
 
 #define QOR_HANDED_ON(op, internal, answer) \
   struct op##Args {};
@@ -19,12 +21,15 @@ struct ForeignAllocation;
 #include "driver/device/extension_operations.def"
 
 // Allocations of memory that another device made, to be announced and given their addresses.
+// Each record goes with the next resource of the queue.
 struct BatchAllocationEscapesArgs {
-  std::span<const ForeignAllocation> allocations;
+  std::span<const AllocationBatchRecord> records;
+  PtrQueue<Resource>* resources = nullptr;
 };
-// Allocations to be shared with another device, if the memory that it can address holds them all.
+// Resources to be shared with another device, if the memory that it can address holds them all.
 struct CopyAllocationsWithEscapeArgs {
-  std::span<ExportedAllocation> allocations;
+  std::span<const AllocationCopyRecord> records;
+  PtrQueue<Resource>* resources = nullptr;
 };
 // The system memory of the resources made after it with the create flag that asks for it.
 struct SetEscapeContextArgs {

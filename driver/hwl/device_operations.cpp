@@ -223,11 +223,13 @@ HResult HwlDevice::UnmapComputeCode(u32 requestWord) {
 }
 
 HResult HwlDevice::DoBatchAllocationEscapes(BatchAllocationEscapesArgs& args) {
-  return qor::BatchAllocationEscapes(*this, args.allocations);
+  if (!args.resources) return HResult::Pointer;
+  return qor::BatchAllocationEscapes(*this, args.records, *args.resources);
 }
 
 HResult HwlDevice::DoCopyAllocationsWithEscape(CopyAllocationsWithEscapeArgs& args) {
-  return qor::CopyAllocationsWithEscape(*this, args.allocations);
+  if (!args.resources) return HResult::Pointer;
+  return qor::CopyAllocationsWithEscape(*this, args.records, *args.resources);
 }
 
 HResult HwlDevice::DoSetEscapeContext(SetEscapeContextArgs& args) {

@@ -7,6 +7,7 @@
 #include "driver/memory/stream/stream_desc.h"
 #include "interface/allocation_escapes.h"
 #include "platform/posix/testing.h"
+#include "tests/driver/device/test_resources.h"
 #include "tests/driver/streams/stream_fixture.h"
 #include "tests/support/trace_capture.h"
 
@@ -14,6 +15,13 @@ namespace qor::test {
 namespace {
 
 using namespace pm4;
+
+// A buffer whose memory another device made: its allocation keeps the addresses that the kernel-mode driver gives.
+const TestShape kForeignBuffer{.dimension = ResourceDimension::Buffer,
+                               .format = DxgiFormat::Unknown,
+                               .bind = {},
+                               .width = 256,
+                               .createFlags = CreateFlag::KernelNotified6};
 
 struct StreamTest : testing::Test, StreamBench {
   static void Store(HwlCmdBuffer& stream, GpuAllocation* target, u32 dword, u32 value) {
@@ -512,7 +520,9 @@ TEST_F(StreamTest, ListsAnAllocationOnceAndEachOfItsLocations) {
   RefuseChunks();
   Settings().streamAccessOverride = true;
   HwlCmdBuffer& stream = Open();
-  GpuAllocation* target = Allocate(AllocationFlag::WrappedA);
+  TestResources resources(*device);
+  Resource& foreign = resources.Create(kForeignBuffer);
+  GpuAllocation* target = foreign.SubresourceAt(0).Allocation();
   kernel.SetEscapeHandler([](EscapeCode code, std::span<std::byte> payload) {
     auto* query = reinterpret_cast<std::array<u32, sizeof(QueryAddressEscape) / 4>*>(payload.data());
     if (code == EscapeCode::QueryAddress) (*query)[272 / 4] = (*query)[140 / 4] + 1;
@@ -521,8 +531,10 @@ TEST_F(StreamTest, ListsAnAllocationOnceAndEachOfItsLocations) {
   stream.SetIndexBase({target, 64});
   const RenderBuffers& buffers = stream.Context().Buffers();
   EXPECT_EQ(buffers.allocations[1].flags, 0u);
-  const ForeignAllocation foreign{target, 0, 10, 20};
-  ASSERT_EQ(BatchAllocationEscapes(*device, {&foreign, 1}), HResult::Ok);
+  const AllocationBatchRecord record{0, 10, 20};
+  ResourceRing ring;
+  ASSERT_TRUE(ring.Push(&foreign));
+  ASSERT_EQ(BatchAllocationEscapes(*device, {&record, 1}, ring), HResult::Ok);
   stream.AddAllocationReference(target, {.kind = ReferenceKind::MoveDestination, .address = target->GetGpuAddress()});
   EXPECT_EQ(stream.Chunks().Lists()->AllocationCount(), 2u);
   EXPECT_EQ(buffers.allocations[1].flags, 1u);
@@ -623,19 +635,34 @@ TEST_F(StreamTest, TheAllocationOperationsReachTheKernelAndTheMainStream) {
   EXPECT_EQ(device->DoFillAllocation(fill, target), HResult::Ok);
   EXPECT_EQ(Contents(target)[2], 0xC0FFEEu);
 
-  GpuAllocation* foreign = Allocate(AllocationFlag::WrappedA);
-  const ForeignAllocation announced{foreign, 0, 10, 20};
-  BatchAllocationEscapesArgs batch{{&announced, 1}};
+  TestResources resources(*device);
+  Resource& foreign = resources.Create(kForeignBuffer);
+  const AllocationBatchRecord announced{0, 10, 20};
+  ResourceRing ring;
+  BatchAllocationEscapesArgs batch{{&announced, 1}, nullptr};
+  EXPECT_EQ(device->DoBatchAllocationEscapes(batch), HResult::Pointer);
+  batch.resources = &ring;
+  ASSERT_TRUE(ring.Push(&foreign));
   EXPECT_EQ(device->DoBatchAllocationEscapes(batch), HResult::Ok);
-  EXPECT_TRUE(foreign->IsPairASet());
+  EXPECT_TRUE(foreign.SubresourceAt(0).Allocation()->IsPairASet());
 
   // The allocation and the scratch copy's 4 KiB need a whole MiB.
-  ExportedAllocation exported{target};
-  CopyAllocationsWithEscapeArgs copy{{&exported, 1}};
+  Resource& shared = resources.Buffer({});
+  AddressAnswer answer;
+  const AllocationCopyRecord exported{&answer};
+  CopyAllocationsWithEscapeArgs copy{{&exported, 1}, &ring};
+  const auto refill = [&] {
+    while (ring.Pop()) {
+    }
+    ASSERT_TRUE(ring.Push(&shared));
+  };
+  refill();
   EXPECT_EQ(device->DoCopyAllocationsWithEscape(copy), HResult::Fail);
+  EXPECT_TRUE(ring.Empty());
   availableMiB = 1;
+  refill();
   EXPECT_EQ(device->DoCopyAllocationsWithEscape(copy), HResult::Ok);
-  EXPECT_EQ(exported.answer.first, target->GetKernelHandle() + 1);
+  EXPECT_EQ(answer.first, shared.SubresourceAt(0).Allocation()->GetKernelHandle() + 1);
 
   SetEscapeContextArgs context{0x12340000};
   EXPECT_EQ(device->DoSetEscapeContext(context), HResult::Ok);
@@ -647,8 +674,11 @@ TEST_F(StreamTest, TheAllocationOperationsReachTheKernelAndTheMainStream) {
 TEST_F(StreamTest, EveryAllocationOfABatchOrACopyIsAskedAbout) {
   RefuseChunks();
   Open();
-  GpuAllocation* foreign = Allocate(AllocationFlag::WrappedA);
-  GpuAllocation* plain = Allocate();
+  TestResources resources(*device);
+  Resource& foreignResource = resources.Create(kForeignBuffer);
+  Resource& plainResource = resources.Buffer({});
+  GpuAllocation* foreign = foreignResource.SubresourceAt(0).Allocation();
+  GpuAllocation* plain = plainResource.SubresourceAt(0).Allocation();
   u32 queries = 0;
   kernel.SetEscapeHandler([&](EscapeCode code, std::span<std::byte> payload) {
     auto* query = reinterpret_cast<std::array<u32, sizeof(QueryAddressEscape) / 4>*>(payload.data());
@@ -660,28 +690,76 @@ TEST_F(StreamTest, EveryAllocationOfABatchOrACopyIsAskedAbout) {
     (*query)[272 / 4] = (*query)[140 / 4] + 1;
     return HResult::Ok;
   });
-  const ForeignAllocation batch[] = {{foreign, 0, 10, 20}, {plain, 0, 30, 40}};
-  EXPECT_EQ(BatchAllocationEscapes(*device, batch), HResult::Fail);
+  const AllocationBatchRecord batch[] = {{0, 10, 20}, {0, 30, 40}};
+  ResourceRing ring;
+  ASSERT_TRUE(ring.Push(&foreignResource) && ring.Push(&plainResource));
+  EXPECT_EQ(BatchAllocationEscapes(*device, batch, ring), HResult::Fail);
   EXPECT_EQ(queries, 4u);
   EXPECT_TRUE(foreign->IsPairASet());
+  ASSERT_EQ(ring.Count(), 2u) << "the batch puts each resource back";
+  EXPECT_EQ(ring[0], &foreignResource);
+  EXPECT_EQ(ring[1], &plainResource);
 
-  ExportedAllocation exported[] = {{plain}, {foreign}};
-  exported[1].answer.first = 5;
-  EXPECT_EQ(CopyAllocationsWithEscape(*device, exported), HResult::Fail) << "the last question failed";
-  EXPECT_EQ(exported[0].answer.first, plain->GetKernelHandle() + 1);
-  EXPECT_EQ(exported[1].answer.first, 5u);
-  std::swap(exported[0], exported[1]);
+  std::array<AddressAnswer, 2> answers{};
+  answers[0].first = 5;
+  const AllocationCopyRecord exported[] = {{&answers[1]}, {&answers[0]}};
+  ResourceRing shared;
+  ASSERT_TRUE(shared.Push(&plainResource) && shared.Push(&foreignResource));
+  EXPECT_EQ(CopyAllocationsWithEscape(*device, exported, shared), HResult::Fail) << "the last question failed";
+  EXPECT_TRUE(shared.Empty());
+  EXPECT_EQ(answers[1].first, plain->GetKernelHandle() + 1);
+  EXPECT_EQ(answers[0].first, 5u);
+  ASSERT_TRUE(shared.Push(&foreignResource) && shared.Push(&plainResource));
   // The GPU reads each allocation into a scratch page of the kind of memory that command chunks take.
   const TraceCapture capture;
   const u64 adapter = device->Memory().AdapterKey();
   ASSERT_EQ(TraceProviderAddAdapter(adapter, true, false), HResult::Ok);
-  EXPECT_EQ(CopyAllocationsWithEscape(*device, exported), HResult::Ok);
+  EXPECT_EQ(CopyAllocationsWithEscape(*device, exported, shared), HResult::Ok);
   TraceProviderReleaseAdapter(adapter);
   std::vector<u32> scratchUsage;
   for (const AllocationUsage& usage : AllocationUsages(capture)) {
     if (usage.size == 4096) scratchUsage.push_back(usage.usageFlags);
   }
   EXPECT_EQ(scratchUsage, std::vector<u32>{Flags<UsageFlag>(UsageFlag::Flag22).Bits()});
+  kernel.SetEscapeHandler(nullptr);
+}
+
+// A resource that has a companion is answered for by its companion's allocation, whose size counts against the memory
+// that is available beside its own; a resource without memory, or one short of its companion, refuses the copy.
+TEST_F(StreamTest, ACopyAsksAboutTheCompanionOfAResourceThatHasOne) {
+  RefuseChunks();
+  Open();
+  TestResources resources(*device);
+  TestShape pairedShape = kForeignBuffer;
+  pairedShape.createFlags = CreateFlag::KernelNotified6 | CreateFlag::Flag9;
+  Resource& paired = resources.Create(pairedShape);
+  std::vector<u32> asked;
+  u32 availableMiB = 16;
+  kernel.SetEscapeHandler([&](EscapeCode code, std::span<std::byte> payload) {
+    auto* query = reinterpret_cast<std::array<u32, sizeof(QueryAddressEscape) / 4>*>(payload.data());
+    if (code == EscapeCode::QueryCapability) (*query)[208 / 4] = availableMiB;
+    if (code == EscapeCode::QueryAddress) asked.push_back((*query)[140 / 4]);
+    return HResult::Ok;
+  });
+  AddressAnswer answer;
+  const AllocationCopyRecord record{&answer};
+  ResourceRing ring;
+  ASSERT_TRUE(ring.Push(&paired));
+  EXPECT_EQ(CopyAllocationsWithEscape(*device, {&record, 1}, ring), HResult::InvalidArg) << "no companion yet";
+  EXPECT_TRUE(ring.Empty());
+
+  Resource* companion = paired.CreateCompanion();
+  ASSERT_NE(companion, nullptr);
+  ASSERT_TRUE(ring.Push(&paired));
+  EXPECT_EQ(CopyAllocationsWithEscape(*device, {&record, 1}, ring), HResult::Ok);
+  EXPECT_EQ(asked, std::vector<u32>{Low32(companion->SubresourceAt(0).Allocation()->GetKernelHandle())});
+
+  // Both allocations and the scratch page count: with no memory at all the copy is refused before anything is asked.
+  availableMiB = 0;
+  asked.clear();
+  ASSERT_TRUE(ring.Push(&paired));
+  EXPECT_EQ(CopyAllocationsWithEscape(*device, {&record, 1}, ring), HResult::Fail);
+  EXPECT_TRUE(asked.empty());
   kernel.SetEscapeHandler(nullptr);
 }
 

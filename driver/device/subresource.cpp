@@ -149,10 +149,8 @@ void Subresource::MapAfterDiscard(Mapping& mapping, Flags<LockFlag> lock) {
     remap.Set(LockFlag::NoOverwrite, !layout_->IsTiled());
     remap.Set(LockFlag::AfterRename);
     remap.Set(LockFlag::DoNotWait, !mayWait);
-    void* base = nullptr;
-    do {
-      base = allocation_->Map(AsMapFlags(remap));
-    } while (!base && mayWait && record.buffer);
+    // One try: a map of the fresh memory that the kernel refuses would be refused again.
+    void* base = allocation_->Map(AsMapFlags(remap));
     if (base) mapping = {static_cast<std::byte*>(base) + layout_->offset, layout_->rowPitch, u32(layout_->sliceSize)};
   }
   ApplyRename(record);

@@ -62,6 +62,7 @@ struct Kernel::State {
   u32 callsUntilFailure = 0;
   u32 allocationsUntilFailure = 0;
   bool memoryExhausted = false;
+  bool refusesLocks = false;
   bool hasFailedCall = false;
 };
 
@@ -96,6 +97,17 @@ HResult Fallible(RuntimeHandle handle, Args* args) {
   return state.InjectsFailure() ? HResult::OutOfMemory : Certain<Operation>(handle, args);
 }
 
+// Refused as a whole while a test asks for it, as a kernel does that cannot give the CPU the memory at all.
+template <auto Operation, typename Args>
+HResult FallibleLock(RuntimeHandle handle, Args* args) {
+  {
+    State& state = State::Of(handle);
+    const std::scoped_lock lock(state.mutex);
+    if (state.refusesLocks) return HResult::Fail;
+  }
+  return Fallible<Operation>(handle, args);
+}
+
 // Counted apart as well, for the tests that fail each allocation in turn.
 template <auto Operation, typename Args>
 HResult FallibleAllocation(RuntimeHandle handle, Args* args) {
@@ -127,7 +139,7 @@ constexpr KernelCallbacks kCallbacks = [] {
   table.waitFromGpu = Certain<&Scheduler::WaitFromGpu>;
   table.createPagingQueue = Fallible<&Scheduler::CreatePagingQueue>;
   table.destroyPagingQueue = Certain<&Scheduler::DestroyPagingQueue>;
-  table.lock = Fallible<&VideoMemory::Lock>;
+  table.lock = FallibleLock<&VideoMemory::Lock>;
   table.unlock = Certain<&VideoMemory::Unlock>;
   table.reserveGpuAddress = Fallible<&VideoMemory::ReserveGpuAddress>;
   table.mapGpuAddress = Fallible<&State::MapGpuAddress>;
@@ -199,6 +211,11 @@ void Kernel::FailCall(u32 n) {
   const std::scoped_lock lock(state_->mutex);
   state_->callsUntilFailure = n;
   state_->hasFailedCall = false;
+}
+
+void Kernel::RefuseLocks(bool refuse) {
+  const std::scoped_lock lock(state_->mutex);
+  state_->refusesLocks = refuse;
 }
 
 void Kernel::FailAllocation(u32 n) {

@@ -69,6 +69,8 @@ class Kernel {
   // Makes the n-th allocation from now and every later one fail, as when memory runs out; 0 ends that.
   void FailAllocation(u32 n);
   bool HasFailedCall() const;
+  // While set, every CPU map of an allocation fails.
+  void RefuseLocks(bool refuse);
 
   // While held, submissions run only for CompleteOneSubmission or for a blocking wait on a fence.
   void HoldCompletion(bool hold);

@@ -7,6 +7,7 @@
 #include "driver/device/resource.h"
 #include "driver/device/subresource.h"
 #include "driver/memory/allocation/renamable_allocation.h"
+#include "driver/memory/stream/cmd_stream.h"
 #include "driver/services/adapter.h"
 #include "driver/services/ddi_device.h"
 #include "driver/services/settings/settings_block.h"
@@ -88,6 +89,37 @@ TEST(ResourceMemory, ADynamicConstantBufferIsRenamedUnlessTheSettingSaysOtherwis
     EXPECT_EQ(dynamic_cast<RenamableGpuAllocation*>(resource->SubresourceAt(0).Allocation()) != nullptr, renames);
     driver.Core().DestroyResource(resource);
   }
+}
+
+// A discard map of a buffer that the GPU still reads takes a fresh one, and when the kernel will not let the CPU see
+// that one the map fails at once: it does not ask again and again.
+TEST(ResourceMemory, ADiscardMapThatTheKernelRefusesFailsOnce) {
+  CoreDriver driver;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  const MipSize size{256, 1, 1, 256, 1, 1};
+  ResourceCreateRequest request = test::OneLevelRequest(size, ResourceDimension::Buffer, BindFlag::ConstantBuffer,
+                                                        DxgiFormat::Unknown, ResourceUsage::Dynamic);
+  request.cpuAccess = CpuAccess::Write;
+  Resource* resource = driver.Core().CreateResource(request);
+  ASSERT_NE(resource, nullptr);
+  ASSERT_NE(dynamic_cast<RenamableGpuAllocation*>(resource->SubresourceAt(0).Allocation()), nullptr);
+  driver.kernel.HoldCompletion(true);
+  ASSERT_TRUE(driver.Core().MainStream().FlushWithReference(*resource->SubresourceAt(0).Allocation()));
+  driver.kernel.RefuseLocks(true);
+  Mapping mapping;
+  resource->MapSubresource(0, MapType::WriteDiscard, 0, mapping);
+  EXPECT_EQ(mapping.data, nullptr);
+  // The allocation's own discard map, which may wait, tries once as well.
+  GpuAllocation& allocation = *resource->SubresourceAt(0).Allocation();
+  RenameRecord renamed;
+  EXPECT_EQ(MapAllocation(allocation, {}, &renamed), nullptr);
+  allocation.ApplyRename(renamed);
+  driver.kernel.RefuseLocks(false);
+  driver.kernel.HoldCompletion(false);
+  resource->MapSubresource(0, MapType::WriteDiscard, 0, mapping);
+  EXPECT_NE(mapping.data, nullptr);
+  resource->UnmapSubresource(0);
+  driver.Core().DestroyResource(resource);
 }
 
 // A staging resource that the CPU reads lives in the segment that it reads well, and also in the other where the

@@ -64,6 +64,7 @@ struct SCNumberingCounts {
   i32 removedRedundant = 0;  // Instructions and phis whose values an earlier instruction has, against removedInsts.
   i32 removedPhis = 0;       // Of those, the phis.
   i32 forwardedMoves = 0;    // Moves whose readers read the moved value, against copyPropagations.
+  i32 propagatedSrcs = 0;    // Sources that now read what the move they read reads.
   // Instructions made moves of an earlier result, and channels that a partial write took over from the value it
   // kept, with the kept values it then dropped; against reusedValues.
   i32 widenedOrReused = 0;

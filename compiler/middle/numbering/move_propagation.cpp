@@ -63,6 +63,7 @@ bool PropagateOneMove(SCSimplifyContext& context, u32 k, ChannelSet positions) {
     return false;
   }
   inst->SetOperandFrom(k, src);
+  ++context.Unit().numbering.propagatedSrcs;
   return true;
 }
 

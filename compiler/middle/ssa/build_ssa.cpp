@@ -45,6 +45,9 @@ class Renamer {
  public:
   explicit Renamer(SCShaderUnit& unit) : unit_(unit), numbering_(unit), defs_(unit) { numbering_.widensWrites = true; }
 
+  // Some footer changed its dominator during the walk: the tree is stale.
+  bool MovedFooters() const { return movedFooters_; }
+
   void Run() {
     numbering_.Table().Reserve(unit_.Entry()->GetInstCount());
     struct Frame {
@@ -54,14 +57,16 @@ class Renamer {
       u32 nextChild = 0;
     };
     SCArena& arena = unit_.Compiler().PassArena();
-    SCArenaVector<SCArenaVector<SCBlock*>> childrenOf(arena);
+    auto& childrenOf = childrenOf_;
     childrenOf.reserve(unit_.NumBlockIds());
     for (u32 id = 0; id < unit_.NumBlockIds(); ++id) childrenOf.emplace_back(arena);
     for (SCBlock* const block : unit_.Blocks()) {
       if (block->idom) childrenOf[block->idom->Id()].push_back(block);
     }
+    entered_.assign(unit_.NumBlockIds(), false);
     SCArenaVector<Frame> path(arena);
     const auto enter = [&](SCBlock* block) {
+      entered_[block->Id()] = true;
       path.push_back({block, defs_.OpenScope(), numbering_.EnterBlock(block)});
       if (block->reachable) VisitBlock(block);
     };
@@ -90,8 +95,24 @@ class Renamer {
     for (SCBlock* const succ : block->succs) {
       if (!CanTakeEdge(block, succ)) continue;
       succ->reachable = true;
+      AdoptDecidedFooter(block, succ);
       if (succ->preds.size() > 1) BindPhiSrcs(block, succ, u32(succ->FindPredIndex(block)) + 1);
     }
+  }
+
+  // Behind an if whose branch is decided the footer is reached from the taken arm alone, which then dominates it: the
+  // footer is walked within the arm, and sees what the arm computes.
+  void AdoptDecidedFooter(SCBlock* block, SCBlock* succ) {
+    const auto* const footer = succ->As<SCIfFooterBlock>();
+    if (!footer || !footer->header || footer->header->knownOutcome == BranchOutcome::Unknown) return;
+    if (block->IsExit() || block->IsSubrExit() || succ->idom == block || !succ->idom || entered_[succ->Id()]) return;
+    SCArenaVector<SCBlock*>& siblings = childrenOf_[succ->idom->Id()];
+    const i32 place = siblings.IndexOf(succ);
+    if (place < 0) return;
+    siblings.erase(siblings.begin() + place);
+    childrenOf_[block->Id()].push_back(succ);
+    succ->idom = block;
+    movedFooters_ = true;
   }
 
   void VisitInst(SCInst* inst) {
@@ -190,6 +211,9 @@ class Renamer {
   SCShaderUnit& unit_;
   SCValueNumbering numbering_;
   SCReachingDefs defs_;
+  SCArenaVector<SCArenaVector<SCBlock*>> childrenOf_{unit_.Compiler().PassArena()};
+  SCArenaVector<bool> entered_{unit_.Compiler().PassArena()};  // By block id.
+  bool movedFooters_ = false;
 };
 
 u32 CountInsts(const SCShaderUnit& unit) {
@@ -227,10 +251,11 @@ void BuildSsaAndNumberValues(SCShaderUnit& unit) {
   unit.SumFunctionInstCounts();
 
   unit.flags.Set(UnitFlag::Renamed | UnitFlag::SsaForm);
-  Renamer(unit).Run();
+  Renamer renamer(unit);
+  renamer.Run();
   unit.ReleaseIlSymbols();
 
-  if (RemoveUnreachableBlocks(unit)) {
+  if (RemoveUnreachableBlocks(unit) || renamer.MovedFooters()) {
     BuildDominatorTree(unit);
     MarkAlwaysExecuted(unit);
   }

@@ -1,6 +1,7 @@
 // What the middle end must find, and what it must leave alone.
 #include "compiler/cfg/binding/binding.h"
 #include "compiler/cfg/memory_pairing.h"
+#include "compiler/middle/blocks/dominators.h"
 #include "compiler/middle/channels/channel_passes.h"
 #include "compiler/middle/channels/trivial_phis.h"
 #include "compiler/middle/dead_insts.h"
@@ -47,6 +48,35 @@ TEST(ValueNumbering, MergesWithDominatorsOnly) {
   ASSERT_TRUE(p.RunMiddleEnd());
   EXPECT_EQ(p.Count(IAdd), 1u);
   EXPECT_EQ(p.Count(ISub), 2u);
+}
+
+// Behind a branch that the walk decides, the footer is reached from the taken arm alone: what the arm computes stands
+// for the footer's own computations of it, and the tree is made again afterwards.
+TEST(ValueNumbering, AFooterBehindADecidedBranchSeesTheTakenArm) {
+  for (const bool decided : {false, true}) {
+    Program p;
+    SCIlSymbol *const a = p.Input(0), *const b = p.Input(1);
+    if (decided) {
+      p.Emit(Mov, p.R(4), {IntLiteral(1)});
+      p.If(p.R(4));
+    } else {
+      p.If(p.Input(4));
+    }
+    p.Emit(IAdd, p.R(2), {a, b});
+    p.Output(p.R(2));
+    p.build.CloseIf();
+    p.Emit(IAdd, p.R(3), {a, b});
+    p.Output(p.R(3));
+    ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+    EXPECT_EQ(p.Count(IAdd), decided ? 1u : 2u) << PrintUnit(p.unit);
+    EXPECT_EQ(VerifyUnit(p.unit), "");
+    std::vector<const SCBlock*> dominators;
+    for (const SCBlock* const block : p.unit.Blocks()) dominators.push_back(block->idom);
+    BuildDominatorTree(p.unit);
+    std::vector<const SCBlock*> fresh;
+    for (const SCBlock* const block : p.unit.Blocks()) fresh.push_back(block->idom);
+    EXPECT_EQ(dominators, fresh);
+  }
 }
 
 TEST(ValueNumbering, KeepsLoadsApartAcrossAStoreToAnyView) {
@@ -294,6 +324,80 @@ TEST(BranchMotion, ASampleThatAPhiReadsInALoopStaysButItsCoordinateRises) {
   EXPECT_EQ(sample->Block(), arm) << PrintUnit(p.unit);
   EXPECT_NE(coordinate->Block(), arm);
   EXPECT_EQ(coordinate->Block()->nestingLevel, 0u);
+}
+
+// The block that a case of a jump table begins with runs whenever the case does: a sample under an if of the case
+// rises there, with what it reads of it, though that block does not run whenever the program does.
+TEST(BranchMotion, ASampleInACaseRisesToTheCase) {
+  Program p(SCStage::Pixel);
+  SCIlSymbol* const a = p.Input(0);
+  auto* const callee = p.unit.NewBlock<SCSubrEntryBlock>(0);
+  SCInst* const jump = SCCreateInst(p.unit, TableJump);
+  SCIlSource(a, kXXXX).BindTo(jump, 1);
+  auto* const table = p.unit.NewBlock<SCJumpTableBlock>(jump);
+  p.build.ContinueIn(table);
+  p.unit.LinkInstOperands(jump);
+  table->footer = p.unit.NewBlock<SCJumpTableFooterBlock>(table);
+  SCBlock* caseBlock = nullptr;
+  SCInst* coordinate = nullptr;
+  SCInst* sample = nullptr;
+  for (const u32 value : {0u, 1u}) {
+    table->caseValues.push_back(value);
+    auto* const call = p.unit.NewBlock<SCCallBlock>(0);
+    (call->callee = callee)->callers.push_back(call);
+    table->AddEdge(call);
+    p.build.Place(call);
+    p.build.NewSimpleBlock();
+    if (value == 0) {
+      caseBlock = p.build.currentBlock;
+      coordinate = p.Emit(FMul, p.R(2), {a, a});
+      p.If(p.Input(1));
+      sample = SampleTexture(p, Sample, p.R(3), {p.R(2)});
+      p.Output(p.R(3));
+      p.build.CloseIf();
+    }
+    p.build.currentBlock->AddEdge(table->footer);
+  }
+  p.build.Place(table->footer);
+  p.build.NewSimpleBlock();
+  p.EndMain();
+  p.build.ContinueIn(callee);
+  p.build.ContinueIn(callee->exit = p.unit.NewBlock<SCSubrExitBlock>(callee));
+  ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+  KeepUserLists(p.unit);
+  const SCBlock* const arm = sample->Block();
+  ASSERT_NE(arm, caseBlock);
+  ASSERT_EQ(coordinate->Block(), caseBlock);
+  HoistDerivativeInsts(p.unit);
+  EXPECT_EQ(sample->Block(), caseBlock) << PrintUnit(p.unit);
+  EXPECT_EQ(coordinate->Next(), sample);
+}
+
+// In a subroutine the sample rises to the subroutine's own first block, which runs whenever the subroutine does.
+TEST(BranchMotion, ASampleInASubroutineRisesWithinIt) {
+  Program p(SCStage::Pixel);
+  SCIlSymbol* const a = p.Input(0);
+  auto* const callee = p.unit.NewBlock<SCSubrEntryBlock>(0);
+  auto* const call = p.unit.NewBlock<SCCallBlock>(0);
+  (call->callee = callee)->callers.push_back(call);
+  p.build.ContinueIn(call);
+  p.build.NewSimpleBlock();
+  p.Output(p.R(3));
+  p.EndMain();
+  p.build.ContinueIn(callee);
+  p.build.NewSimpleBlock();
+  SCBlock* const first = p.build.currentBlock;
+  const SCInst* const coordinate = p.Emit(FMul, p.R(2), {a, a});
+  p.If(p.Input(1));
+  const SCInst* const sample = SampleTexture(p, Sample, p.R(3), {p.R(2)});
+  p.build.CloseIf();
+  p.build.ContinueIn(callee->exit = p.unit.NewBlock<SCSubrExitBlock>(callee));
+  ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+  KeepUserLists(p.unit);
+  ASSERT_NE(sample->Block(), first);
+  ASSERT_EQ(coordinate->Block(), first);
+  HoistDerivativeInsts(p.unit);
+  EXPECT_EQ(sample->Block(), first) << PrintUnit(p.unit);
 }
 
 // Gradients that a sample keeps are computed from the derivatives by instructions that the unit learns of, marked by

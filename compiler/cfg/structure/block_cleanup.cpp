@@ -182,13 +182,19 @@ void CleanupBlocks(SCShaderUnit& unit) {
   unit.InvalidateAnalyses();
 }
 
-// All but back edges lead forward in the list, so one sweep finds every orphan.
+// The footer of an if or a loop stays whole while its header does, though no edge may reach it: what follows the
+// construct is still laid out behind it. Once the header has gone, so does the footer.
 void RemoveOrphanBlocks(SCShaderUnit& unit) {
-  for (SCBlock* const block : unit.Blocks()) {
-    if (block->IsEntry() || block->IsSubrEntry() || block->IsExit() || block->IsSubrExit()) continue;
-    const auto* const loop = block->As<SCLoopHeaderBlock>();
-    const bool hasOnlyBackEdge = loop && block->preds.size() == 1 && block->preds[0] == loop->footer;
-    if (block->preds.empty() || hasOnlyBackEdge) RemoveDeadBlock(block);
+  for (bool orphaned = true; std::exchange(orphaned, false);) {
+    for (SCBlock* const block : unit.Blocks()) {
+      if (block->IsEntry() || block->IsSubrEntry() || block->IsExit() || block->IsSubrExit()) continue;
+      if ((block->IsIfFooter() || block->IsLoopFooter()) && ClosesStandingConstruct(block)) continue;
+      const auto* const loop = block->As<SCLoopHeaderBlock>();
+      const bool hasOnlyBackEdge = loop && block->preds.size() == 1 && block->preds[0] == loop->footer;
+      if (!block->preds.empty() && !hasOnlyBackEdge) continue;
+      for (const SCBlock* const succ : block->succs) orphaned |= succ->preds.size() == 1 && succ != block;
+      RemoveDeadBlock(block);
+    }
   }
   unit.InvalidateAnalyses();
 }

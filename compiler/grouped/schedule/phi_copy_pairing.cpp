@@ -43,6 +43,7 @@ void MarkChannelPairs(SCShaderUnit& unit) {
       if (!target.IsGroupLegal(GroupFirst(copy))) copy->Clear(InstFlag::JoinNext);
     }
   }
+  target.FormGroups(unit);
 }
 
 }  // namespace qor::sc

@@ -110,16 +110,18 @@ TEST_F(Unit, CleaningUpJoinsARunOfSimpleBlocks) {
   orphan->Unlink();
 }
 
-// Blocks that no edge reaches go, a chain of them at once, and so do the edges they leave; a footer stays while its
-// header does, to close the construct, and so do the entry and the exit.
+// Blocks that no edge reaches go, a chain of them at once, also one laid out against its edges, and so do the edges
+// they leave; a footer stays whole while its header does, to close the construct, and so do the entry and the exit.
 TEST_F(Unit, OrphanBlocksGoButAFooterStaysWithItsHeader) {
-  SCBlock* const first = AddBlock();
   SCBlock* const second = AddBlock();
+  SCBlock* const first = AddBlock();
   first->AddEdge(second);
   second->AddEdge(unit.Exit());
   SCIfHeaderBlock* const header = WrapInIf(NewIfTest(unit, Condition::NonZero, unit.NewTempSymbol()), body, body);
   SCBlock* const footer = header->footer;
   while (!footer->preds.empty()) footer->preds.back()->RemoveEdge(footer);
+  ASSERT_FALSE(footer->succs.empty());
+  SCBlock* const afterFooter = footer->GetSucc(0);
   const size_t exitPreds = unit.Exit()->preds.size();
   const auto countBlocks = [&] {
     u32 count = 0;
@@ -132,6 +134,8 @@ TEST_F(Unit, OrphanBlocksGoButAFooterStaysWithItsHeader) {
   EXPECT_TRUE(first->IsRemoved() && second->IsRemoved()) << PrintUnit(unit);
   EXPECT_EQ(unit.removedBlocks - removed, blocks - countBlocks());
   EXPECT_FALSE(footer->IsRemoved());
+  EXPECT_EQ(footer->GetSucc(0), afterFooter);
+  EXPECT_FALSE(afterFooter->IsRemoved());
   EXPECT_FALSE(header->IsRemoved());
   EXPECT_FALSE(unit.Entry()->IsRemoved() || unit.Exit()->IsRemoved());
   EXPECT_LT(unit.Exit()->preds.size(), exitPreds);

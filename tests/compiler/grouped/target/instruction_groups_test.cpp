@@ -1,6 +1,7 @@
 // The fetch groups of generations 5 and 6: where runs of fetches start and end, in each block and over the unit.
 #include <gtest/gtest.h>
 
+#include "compiler/grouped/schedule/phi_copy_pairing.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/grouped/target/instruction_groups.h"
 #include "compiler/ir/inst.h"
@@ -170,6 +171,20 @@ TEST(FetchGroups, AChangeAmongTheViewsWithGroupsOfTheirOwnStartsAGroup) {
   ExpectMarks(first, kNone);
   ExpectMarks(same, kEnd);
   ExpectMarks(other, kStartsGroup);
+}
+
+// The pairing of the copies into joins, the last step before the earlier generations' code generation, ends by
+// forming the groups.
+TEST(FetchGroups, ThePairingOfJoinCopiesFormsTheGroups) {
+  GroupsBench bench;
+  SCInst* const store = bench.Store(bench.entry, 0);
+  SCInst* const last = bench.Store(bench.entry, 1);
+  SCInst* const consumer = bench.Load(bench.entry, 0);
+  bench.entry->AddEdge(bench.unit.Exit());
+  ASSERT_EQ(bench.compiler->Try([&] { MarkChannelPairs(bench.unit); }), SCError::None);
+  ExpectMarks(store, kNone);
+  ExpectMarks(last, kEnd);
+  ExpectMarks(consumer, kBreaks);
 }
 
 // The generations before 5 issue fetches one by one.

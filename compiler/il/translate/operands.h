@@ -19,6 +19,12 @@ inline ChannelSet WriteMaskOf(const il::Operand& destination) {
   return ChannelSet::FromBits(destination.AsDestination().WriteMask());
 }
 
+// Source `index`, from 0, of an instruction of `op` takes the negate of its y channel for all its channels: a double
+// is negated as a whole.
+bool UsesSingleSrcNegate(il::Opcode op, u32 index);
+// Source `index` of an instruction of `op` is negated as an integer, 0 - value: a 16-bit one from IToF16 on.
+bool NegatesAsInteger(il::Opcode op, u32 index);
+
 // Source `index`, from 0, of the current instruction. Loads, index arithmetic and the modifiers that the middle IR does
 // not have are appended to the current block at once.
 SCIlSource DecodeSrcOperand(SCIlTranslationContext& context, u32 index);

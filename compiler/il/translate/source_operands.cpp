@@ -143,23 +143,9 @@ SCIlSource ReadRegister(Context& context, const il::Operand& operand) {
 enum class Negation : u8 { Float, Double, Integer, Integer16 };
 
 Negation NegationOf(il::Opcode op, u32 source) {
-  using enum il::Opcode;
-  if (op == LdexpF64) return source == 0 ? Negation::Double : Negation::Integer;
-  if ((op >= Not && op <= UMulHigh) || op == IToF || op == UToF) return Negation::Integer;
-  if (op >= IToF16 && op <= IMad16) return Negation::Integer16;
-  // clang-format off
-  switch (op) {
-    case UAddCarry: case USubBorrow: case UMad24: case UMul24: case IMad24: case IMul24: case IMulHigh24:
-    case UMulHigh24: case IToD: case UToD:
-      return Negation::Integer;
-    case DAdd: case DMul: case DToF: case DFma: case DNe: case DEq: case DGe: case DLt: case DDiv: case DMax: case DMin:
-    case DMov: case DMovC: case DRcp: case FrexpExpI32F64: case FrexpMantF64: case DToI: case DToU: case SqrtIeeeF64:
-    case RcpF64:
-      return Negation::Double;
-    default:
-      return Negation::Float;
-  }
-  // clang-format on
+  if (UsesSingleSrcNegate(op, source)) return Negation::Double;
+  if (NegatesAsInteger(op, source)) return op >= il::Opcode::IToF16 ? Negation::Integer16 : Negation::Integer;
+  return Negation::Float;
 }
 
 // A group id has three channels; w reads what the nearest position before it does.
@@ -186,6 +172,7 @@ SCIlSource ApplySelectors(Context& context, const SCIlSource& reg, const il::Ope
   // Once the selectors are written by a move, the group id's missing w is the move's constant.
   if (operand.Type() == il::RegType::ThreadGroupId) constant.Set(kW);
 
+  // The copy reads only what a selector names: a group id has no w to read.
   SCIlSymbol* const value = context.NewTemp();
   if (constant != kAllChannels) {
     context.Emit(IrOp::Mov, {value, ~constant}, {reg.Swizzled(swizzle.RestrictedTo(~constant).WithUnusedFilled())});
@@ -266,6 +253,37 @@ SCIlSource DecodeSource(Context& context, const il::Operand& operand, Negation n
 }
 
 }  // namespace
+
+bool UsesSingleSrcNegate(il::Opcode op, u32 source) {
+  using enum il::Opcode;
+  if (op == LdexpF64) return source == 0;
+  // clang-format off
+  switch (op) {
+    case Op191: case DAdd: case DMul: case DToF: case Op197: case DFma: case DNe: case DEq: case DGe: case DLt:
+    case DDiv: case DMax: case DMin: case DMov: case DMovC: case Op342: case DRcp: case Op344: case FrexpExpI32F64:
+    case FrexpMantF64: case DToI: case DToU: case Op459: case Op553: case Op568: case Op569: case SqrtIeeeF64:
+    case RcpF64:
+      return true;
+    default:
+      return false;
+  }
+  // clang-format on
+}
+
+bool NegatesAsInteger(il::Opcode op, u32 source) {
+  using enum il::Opcode;
+  if (op == LdexpF64) return source == 1;
+  if ((op >= Not && op <= UMulHigh) || (op >= IToF16 && op <= IMad16)) return true;
+  // clang-format off
+  switch (op) {
+    case IToF: case UToF: case UAddCarry: case USubBorrow: case UMad24: case UMul24: case IMad24: case IMul24:
+    case IMulHigh24: case UMulHigh24: case IToD: case UToD: case Op570: case Op571:
+      return true;
+    default:
+      return false;
+  }
+  // clang-format on
+}
 
 RegType MapIlRegisterType(Context& context, il::RegType type) {
   const std::optional<RegType> mapped = QorilStageRegTypeMap::Of(context.compiler.Stage()).Map(type);

@@ -15,6 +15,7 @@
 #include "compiler/il/resources/translators.h"
 #include "compiler/il/stages/translators.h"
 #include "compiler/il/translate/context.h"
+#include "compiler/il/translate/operands.h"
 #include "compiler/il/translate/translators.h"
 #include "compiler/il/translate/unsigned_divide.h"
 #include "compiler/ir/printer.h"
@@ -158,6 +159,40 @@ TEST(Translate, SourceModifiers) {
 }
 
 // A thread group's id has three channels: a read of w takes the channel that the position before it reads.
+// The opcodes whose sources take one negate for all channels, and those whose sources are negated as integers, by
+// their numbers.
+TEST(Translate, TheOpcodesThatNegateAsAWholeOrAsIntegers) {
+  const auto opcodes = [](std::initializer_list<std::pair<u32, u32>> ranges) {
+    std::vector<u32> numbers;
+    for (const auto& [first, last] : ranges) {
+      for (u32 number = first; number <= last; ++number) numbers.push_back(number);
+    }
+    return numbers;
+  };
+  const std::vector<u32> single = opcodes({{191, 194},
+                                           {197, 198},
+                                           {203, 206},
+                                           {208, 208},
+                                           {322, 323},
+                                           {340, 344},
+                                           {441, 444},
+                                           {459, 459},
+                                           {553, 553},
+                                           {568, 569},
+                                           {670, 671}});
+  const std::vector<u32> integer = opcodes(
+      {{142, 167}, {170, 171}, {297, 298}, {387, 388}, {392, 393}, {425, 426}, {445, 446}, {570, 571}, {613, 632}});
+  for (u32 number = 0; number < 904; ++number) {
+    const auto op = il::Opcode(number);
+    for (const u32 source : {0u, 1u, 2u}) {
+      const bool isSingle = std::ranges::count(single, number) != 0 || (number == 196 && source == 0);
+      const bool isInteger = std::ranges::count(integer, number) != 0 || (number == 196 && source == 1);
+      EXPECT_EQ(UsesSingleSrcNegate(op, source), isSingle) << number << " source " << source;
+      EXPECT_EQ(NegatesAsInteger(op, source), isInteger) << number << " source " << source;
+    }
+  }
+}
+
 TEST(Translate, AGroupIdReadInWTakesTheChannelBeforeIt) {
   struct Case {
     u32 modifier;

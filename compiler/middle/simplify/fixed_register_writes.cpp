@@ -28,10 +28,11 @@ std::optional<u32> KnownOutputIndex(SCValueNumbering& numbering, const SCInst* w
   const SCInst* const index = write->GetSrcDef(2);
   SCInst* const value = index ? index->GetSrcDef(1) : nullptr;
   const u32 selector = value ? index->GetSwizzle(1)[kX] : Swizzle::kUnused;
-  if (selector >= kNumChannels || index->HasSrcModifier(1)) return std::nullopt;
+  if (selector >= kNumChannels) return std::nullopt;
   const ValueNumber number = numbering.ValuesOf(value).numbers[selector];
   if (!IsConstant(number)) return std::nullopt;
-  return numbering.Table().BitsOf(number);
+  // The index is what the index instruction makes of the constant, modifiers included.
+  return index->ApplySrcModifiers(1, kX, numbering.Table().BitsOf(number), sizeof(u32));
 }
 
 void RelinkSrcPastFixedWrites(SCShaderUnit&, SCInst* inst, u32 k, SCInst* def) {

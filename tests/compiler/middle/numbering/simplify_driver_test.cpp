@@ -225,6 +225,18 @@ TEST(SimplifyDriver, TheWalkCountsWhatItRemovesAndReusesAgainstItsLimits) {
   }
 }
 
+// A source that reads past a move that is no plain copy, here one that swaps channels, is counted once for each
+// source.
+TEST(SimplifyDriver, TheWalkCountsTheSourcesThatReadPastAMove) {
+  Program program;
+  program.Emit(Mov, program.R(1), {{program.Input(0), Swizzle(kY, kX, kZ, kW)}});
+  program.Emit(IAdd, program.R(2), {program.R(1), program.R(1)});
+  program.Output(program.R(2));
+  ASSERT_TRUE(program.RunMiddleEnd(kNumbering));
+  EXPECT_EQ(program.unit.numbering.propagatedSrcs, 2);
+  EXPECT_EQ(program.unit.numbering.forwardedMoves, 0);
+}
+
 // What the limits keep, later passes take as it stands: the program computes the same at every limit.
 TEST(SimplifyDriver, WhatTheLimitsKeepComputesTheSame) {
   const auto input = [](u32 number, u32 channel) { return number * 10 + channel + 3; };
@@ -467,6 +479,30 @@ TEST(SimplifyDriver, ARepeatedWriteThroughAKnownIndexGoesWhereOnlyOtherOutputsWe
         between == 1 ? std::vector<u32>{16, 17, 6, 7, 0, 1, 10, 11} : std::vector<u32>{4, 5, 6, 7, 0, 17, 10, 11};
     EXPECT_EQ(results, expected);
   }
+}
+
+// An index that its load reads through a modifier is what the modifier makes of the constant: |1| names output 1,
+// so a repeated write to output 2 around it goes.
+TEST(SimplifyDriver, AKnownIndexReadThroughAModifierIsTheModifiedConstant) {
+  Program program;
+  IndexedOutputs outputs(program);
+  const SCIlSource value(program.Input(0)), other(program.Input(4));
+  SCIlSymbol* const access = outputs.Load(IntLiteral(2));
+  outputs.Write(access, value, kChannelsXY);
+  SCIlSymbol* const between = outputs.Load(IntLiteral(1));
+  u32 modified = 0;
+  for (SCInst* const inst : program.build.currentBlock->Insts()) {
+    if (!inst->Is(SecondaryResult) || inst->GetDstSymbol() != between) continue;
+    inst->Operand(1).abs = true;
+    ++modified;
+  }
+  ASSERT_EQ(modified, 1u);
+  outputs.Write(between, other, kChannelsXY);
+  outputs.Write(access, value, kChannelsX);
+  outputs.Finish();
+  const u32 written = outputs.CountWrites();
+  ASSERT_TRUE(program.RunMiddleEnd(kNumbering));
+  EXPECT_EQ(outputs.CountWrites(), written - 1) << PrintUnit(program.unit);
 }
 
 }  // namespace

@@ -267,8 +267,10 @@ TargetView DecodeViewDescriptor(const ChipConfig& chip, const HwlZuResource& res
   TargetView view{&resource};
   if (HwImageType(image_word3::kType.Get(words[3])) == HwImageType::Buffer) {
     DecodeBuffer(chip, words, view);
+    view.decoded = DecodedAs::Buffer;
   } else {
     DecodeImage(words, view);
+    view.decoded = DecodedAs::Image;
   }
   return view;
 }

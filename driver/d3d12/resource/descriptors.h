@@ -115,6 +115,13 @@ struct ImageView {
 
 ImageDescriptor BuildImageDescriptor(const ImageView& view);
 
+// What a descriptor that was read back turned out to be.
+enum class DecodedAs : u32 {
+  Image = 1 << 0,
+  Buffer = 1 << 1,
+};
+QOR_FLAGS(DecodedAs)
+
 // What a render-target, depth-stencil or unordered-access view sees of its resource.
 struct TargetView {
   const HwlZuResource* resource = nullptr;
@@ -126,6 +133,7 @@ struct TargetView {
   u32 firstSlice = 0;
   u32 sliceCount = 0;
   Flags<ddi::DepthStencilPlane> readOnly;
+  Flags<DecodedAs> decoded;  // of a view read back from its descriptor
 };
 
 // Finds the unordered-access view of `resource` that a descriptor was made from.

@@ -109,6 +109,7 @@ TEST_P(Resources, AnUnorderedAccessViewComesBackFromItsDescriptor) {
       {DxgiFormat::R32Typeless, {8, 33, 0, ddi::BufferViewFlag::Raw}}};
   for (const auto& [format, range] : ranges) {
     const TargetView view = RoundTrip({buffer, format, ddi::ResourceDimension::Buffer, range});
+    EXPECT_EQ(view.decoded, DecodedAs::Buffer);
     EXPECT_EQ(view.firstElement, range.firstElement);
     EXPECT_EQ(view.elementCount, range.elementCount);
   }
@@ -120,6 +121,7 @@ TEST_P(Resources, AnUnorderedAccessViewComesBackFromItsDescriptor) {
     desc.mipLevels = desc.depthOrArraySize = 4;
     const host::Resource texture(device, desc);
     const TargetView view = RoundTrip({texture, format, ddi::ResourceDimension::Texture2D, {}, {2, 1, 1, 3}});
+    EXPECT_EQ(view.decoded, DecodedAs::Image);
     EXPECT_EQ(view.format, ViewFormatOf(format));
     EXPECT_EQ(std::tuple(view.mip, view.firstSlice, view.sliceCount), std::tuple(2u, 1u, 3u));
   }

@@ -146,7 +146,8 @@ bool SCLoopInduction::RewriteCountedLoop(bool leftOnElse) {
   }
 
   // The header holds only phis, unless a counter is there already.
-  if (SCMachineInst* const old = header->GetFirstNonPhi()) {
+  SCMachineInst* const old = header->GetFirstNonPhi();
+  if (old) {
     SCMachineInst* const oldCounter = old->Is(IfWvU32) ? old->GetSrcDef(0) : nullptr;
     SCMachineInst* const oldStart = oldCounter && oldCounter->IsPhi() ? oldCounter->GetSrcDef(0) : nullptr;
     SCMachineInst* const oldNext = oldCounter && oldCounter->IsPhi() ? oldCounter->GetSrcDef(1) : nullptr;
@@ -158,15 +159,21 @@ bool SCLoopInduction::RewriteCountedLoop(bool leftOnElse) {
     old->SetKept(false);
     for (SCMachineInst* inst : {oldStart, oldCounter, old, oldNext}) inst->Unlink();
   }
-  // A loop too long to unroll gets its counter in the header too, rather than in place of its exit test: there the
-  // lowered test is a branch not taken on each pass, in the exit test it is one taken over the break.
-
   // Without work after its test the loop can run its body once more than the test lets it through, unless a value
   // of the header is read after the loop: it would be one step further on.
   bool keepsTest = HasWorkAfterExitTest();
   if (!keepsTest) {
     for (const SCMachineInst* phi = header->GetFirstInst(); phi && phi->IsPhi() && !keepsTest; phi = phi->Next()) {
       keepsTest = IsReadOutside(*loop, phi);
+    }
+  }
+  // A loop that will not be unrolled keeps its shape: the counter only takes the place of its own test, which leaves
+  // the loop when the counter has run down, or goes on while it has not.
+  if (!old && i64(info.bodySize) * count > Budget()) {
+    const u32 trips = keepsTest ? count : count + 1;
+    if (UnrollFactor(*loop, info.bodySize, info.vectorAluCount, trips, info.indexedLoad) < 0) {
+      InsertLoopCounter(count, leftOnElse ? SCCompareCond::Gt : SCCompareCond::Eq, exitTestBlock);
+      return false;
     }
   }
   if (!keepsTest) ++count;

@@ -579,6 +579,31 @@ TEST_F(Loops, ACountedLoopsCounterStartsAtItsPassesOrOneMore) {
   }
 }
 
+// A loop over the unroll budget that no factor divides will not be unrolled, and keeps its shape: its counter, from its
+// passes down, takes the place of its own test and leaves where the test left, and there is no record.
+TEST_F(Loops, ALoopThatWillNotBeUnrolledHasItsTestCounted) {
+  constexpr u32 kPrimePasses = 4093;
+  test::MachineIrFixture f;
+  f.compiler->Options().Clear(Option::UnrollMachineLoops);
+  CountedLoop loop(f, true, 0, 1, SCmpU32, Cond::Ge, kPrimePasses);
+  SCMachineBlock* const test = loop.loop->header->GetSucc(0)->GetSucc(0);
+  ASSERT_TRUE(test->GetLastInst() && test->GetLastInst()->Is(IfThBit1));
+  SCLoopInduction& pass = *f.compiler->PassArena().New<SCLoopInduction>(f.cfg);
+  pass.Run();
+  ASSERT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "") << PrintMachineIr(f.cfg);
+
+  EXPECT_EQ(loop.loop->passData, nullptr);
+  EXPECT_EQ(loop.loop->header->GetFirstNonPhi(), nullptr) << PrintMachineIr(f.cfg);
+  const SCMachineInst* const counted = test->GetLastInst();
+  ASSERT_TRUE(counted && counted->Is(IfWvU32)) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(counted->GetCondition(), Cond::Eq);
+  EXPECT_EQ(test->succs.size(), 2u);
+  const SCMachineInst* const counter = counted->GetSrcDef(0);
+  ASSERT_TRUE(counter && counter->IsPhi() && counter->Block() == loop.loop->header);
+  EXPECT_EQ(counter->GetSrcDef(0)->GetSrc(0)->Imm32(), kPrimePasses);
+  EXPECT_TRUE(counter->GetSrcDef(1)->Is(SSubI32) && counter->GetSrcDef(1)->Block() == loop.loop->footer);
+}
+
 // The loop is unrolled, or goes, only where its count is known; every copy reads the value before it, and what leaves
 // the loop is the value of the last pass.
 TEST_F(Loops, CountedLoopsAreUnrolledAndOthersLeftAlone) {

@@ -175,11 +175,10 @@ void DdiCommandList::SetScissorRects(std::span<const ddi::Rect> rects) {
   state_.dirty.Set(Dirty::Scissors);
 }
 
-// With a guard band only the scissor keeps pixels inside their viewport.
+// With a guard band only the scissor keeps pixels inside their viewport. Before any scissor is set, every one is open.
 void DdiCommandList::CommitScissors() {
   state_.dirty.Clear(Dirty::Scissors);
   const u32 count = state_.scissorCount;
-  if (count == 0) return;
   std::array<ddi::Rect, kViewportCount> rects;
   for (u32 i = 0; i < count; ++i) {
     rects[i] = i < state_.viewportCount ? Intersect(scissors_[i], viewports_[i]) : scissors_[i];

@@ -98,6 +98,28 @@ TEST_P(Pipelines, GeometryAndTessellationRunOnTheirHardwareStages) {
   EXPECT_EQ(Inside(both).VerticesPerPrimitive(), 4);
 }
 
+// The first draw after the viewports commits the scissors; before any scissor is set, all sixteen are open.
+TEST_P(Pipelines, ADrawBeforeAnyScissorOpensEveryScissor) {
+  const host::RootSignature root = FourConstants(Device());
+  const host::Pipeline points(Device(), root, JobShaders("geometry").Desc());
+  host::CommandList list(Device());
+  list.Call(&Funcs::setGraphicsRootSignature, root);
+  list.Call(&Funcs::setPipelineState, points);
+  list.Call(&Funcs::setTopology, ddi::Topology::PointList);
+  const ddi::Viewport viewport{0, 0, 64, 64, 0, 1};
+  list.Call(&Funcs::setViewports, 1, &viewport);
+  const std::vector<Packet> packets =
+      DecodePackets(Recorded(list, [&] { list.Call(&Funcs::drawInstanced, 3, 1, 0, 0); }));
+  const auto scissors = std::ranges::find_if(packets, [](const Packet& packet) {
+    return packet.opcode == ToUnderlying(pm4::Opcode::SetContextReg) &&
+           packet.body[0] == ToUnderlying(ContextReg::ViewportScissors);
+  });
+  ASSERT_NE(scissors, packets.end());
+  std::vector<u32> open;
+  for (u32 i = 0; i < kViewportCount; ++i) open.insert(open.end(), {0x80000000, 0x40004000});
+  EXPECT_EQ(std::vector<u32>(scissors->body.begin() + 1, scissors->body.end()), open);
+}
+
 // A patch list draws with as many control points as the hull shader takes, or with more, where the hull shader reads
 // the first of each patch and the hardware makes patches of all of them; with fewer it is dropped, and fails the list.
 TEST_P(Pipelines, APatchListDrawsWithTheHullShadersControlPointsOrMore) {

@@ -390,7 +390,8 @@ void DxbcToIlTranslator::EmitDst(Operand& operand, bool saturate, bool declarati
   u32 writeMask = 0;
   if (operand.IsVector() && !operand.selects) writeMask = WriteMaskOf(operand.mask);
   if (operand.components == dxbc::ComponentCount::One) writeMask = WriteMaskOf(il::kMaskX);
-  if (operand.IsImmediate()) return Refuse("an immediate as a destination");
+  // An immediate is written as the literal register with nothing written, which the compiler refuses as a destination.
+  if (operand.IsImmediate()) writeMask = 0;
 
   std::optional<RegType> type = MapOperandType(operand.type);
   u32 number = operand.Number();

@@ -149,6 +149,16 @@ TEST(LayeredTranslator, EncodesOperands) {
       {"stencil reference",
        DxbcBuilder(ProgramType::Pixel).Add(Mov, {DxbcArg(OperandType::StencilRef), Src(1, "x")}),
        {71, 0x5b0000, 0, 0x440001, 0x0000}},
+      // The stream adds the nested register's value to the number, so a computed vertex is numbered 0 and not by the
+      // register that computes it.
+      {"computed vertex",
+       DxbcBuilder(ProgramType::Geometry)
+           .Add(Mov, {Dst(0), DxbcArg(OperandType::Input, {DxbcArgIndex(Src(3, "y")), 2}).Swizzle("xyzw")}),
+       {71, 0x40000, 0x3210000, 0x440003, 0x1111, 0x210002}},
+      // Nothing is written to a literal: its token has an empty mask, and the compiler refuses it as a destination.
+      {"immediate destination",
+       DxbcBuilder(ProgramType::Compute).Add(Mov, {ImmediateArg({5}), Src(1, "x")}),
+       {121, 0x200000, 5, 5, 5, 5, 71, 0x600000 | 0x400000, 0, 0x440001, 0x0000}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -139,6 +139,7 @@ inline constexpr BitField kSyncUavMemory{13, 2};  // of the group, of the device
 
 inline constexpr BitField kDimension{11, 5};
 inline constexpr BitField kGloballyCoherent{16};
+inline constexpr BitField kOrderPreservingCounter{23};  // of a structured view
 inline constexpr BitField kInterpolation{11, 4};
 inline constexpr BitField kDeclaredValue{11, 6};  // topology, primitive, or count of control points
 inline constexpr BitField kTessDomain{11, 2};

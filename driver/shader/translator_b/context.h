@@ -19,6 +19,7 @@ struct Binding {
   il::ReturnFormat format = il::ReturnFormat::Unknown;
   il::UavKind uavKind = il::UavKind::Typed;
   bool coherent = false;
+  bool orderPreservingCounter = false;  // of a structured view
 
   bool IsStaticSampler() const { return range && range->IsStaticSampler(); }
 };

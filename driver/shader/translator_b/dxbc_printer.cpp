@@ -413,7 +413,7 @@ u32 WordOf(const DxbcInst& inst, u32 i) { return i < inst.trailing.size() ? inst
 
 void PrintDeclarationHead(TextWriter& out, const DxbcInst& inst) {
   using enum DxbcOp;
-  constexpr BitField kSampleCount{16, 7}, kOrderPreservingCounter{23}, kGlobalFlagBits{11, 8}, kOutputTopology{11, 7};
+  constexpr BitField kSampleCount{16, 7}, kGlobalFlagBits{11, 8}, kOutputTopology{11, 7};
   const auto dimension = dxbc::Dimension(inst.Get(opcode_token::kDimension));
   const bool coherent = inst.Get(opcode_token::kGloballyCoherent);
   switch (inst.opcode) {
@@ -440,7 +440,7 @@ void PrintDeclarationHead(TextWriter& out, const DxbcInst& inst) {
       break;
     case DclUavStructured:
       if (coherent) out.Put("_glc");
-      if (inst.Get(kOrderPreservingCounter)) out.Put("_opc");
+      if (inst.Get(opcode_token::kOrderPreservingCounter)) out.Put("_opc");
       break;
     case DclOutputTopology:
       out.Put(" ");

@@ -73,6 +73,8 @@ void DeclareBinding(DxbcConversionContext& context, const DxbcInst& inst, Operan
   }
   if (kind == il::UavKind::Structured) binding.stride = inst.trailing[0];
   binding.coherent = type == OperandType::Uav && inst.Get(opcode_token::kGloballyCoherent);
+  binding.orderPreservingCounter =
+      inst.opcode == DxbcOp::DclUavStructured && inst.Get(opcode_token::kOrderPreservingCounter);
   context.BindingOf(inst[0]) = binding;
 }
 
@@ -114,7 +116,10 @@ void EmitConstantBuffer(DxbcConversionContext& context, const DxbcInst& inst) {
     const bool hasRanges = context.version.HasRanges();
     const u32 count = hasRanges ? range.last - range.first + 1 : 1;
     const u32 size = hasRanges ? inst.trailing[0] : inst[0].index[2].immediate;
-    buffer = {RegType::BoundConstantBuffer, {.number = id, .offset = count}, IlDimension{.number = id, .offset = size}};
+    // The second token repeats the first's second-dimension bit, which the stream's reader ignores there.
+    buffer = {RegType::BoundConstantBuffer,
+              {.number = id, .offset = count},
+              IlDimension{.number = id, .offset = size, .marksSecond = true}};
   }
   context.Write(IlInst(IlOp::DclConstantBuffer).Src(buffer));
 }
@@ -127,7 +132,6 @@ void EmitSampler(DxbcConversionContext& context, const DxbcInst& inst) {
 }
 
 void EmitIndexRange(DxbcConversionContext& context, const DxbcInst& inst) {
-  if (context.vertexFetch && inst[0].type == OperandType::Input) return;
   // The last index is the register; one before it counts the vertices of an array.
   const u32 first = inst[0].index[inst[0].dimensions == 2 ? 1 : 0].immediate;
   const u32 count = inst.trailing[0];

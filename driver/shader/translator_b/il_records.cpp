@@ -92,7 +92,7 @@ std::span<const u32> IlInst::Tokens() {
 
 void IlInst::AddOperand(const IlRegister& reg, std::optional<u32> modifier) {
   AddDimension(reg.type, reg.first, modifier, reg.second.has_value());
-  if (reg.second) AddDimension(reg.type, *reg.second, std::nullopt, false);
+  if (reg.second) AddDimension(reg.type, *reg.second, std::nullopt, reg.second->marksSecond);
 }
 
 void IlInst::AddDimension(RegType type, const IlDimension& dimension, std::optional<u32> modifier, bool hasSecond) {

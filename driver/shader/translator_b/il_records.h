@@ -30,6 +30,7 @@ struct IlDimension {
   u32 number = 0;
   std::optional<IlIndexRegister> relative;
   std::optional<u32> offset;
+  bool marksSecond = false;  // a second dimension's token that carries the second-dimension bit all the same
 };
 
 struct IlSrcOperand;

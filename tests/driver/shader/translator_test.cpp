@@ -906,6 +906,27 @@ End
   EXPECT_EQ(Listing(compute), "compute shader\nDclThreadGroup(0x3) 0x8, 0x8, 0x1\nEnd\n");
 }
 
+// A bound constant buffer is declared by its count of registers and its size, each after a token of its own, both of
+// which carry the second-dimension bit.
+TEST(Translator, ABoundConstantBufferIsDeclaredByItsCountAndSize) {
+  DxbcBuilder program = DeclaredProgram(ProgramType::Compute, 1);
+  program.Bind(DclConstantBuffer, OperandType::ConstantBuffer, 0, {.trailing = {4}});
+  program.Add(Ret);
+  ModelInput model(program, true);
+  TranslatedIl il;
+  ASSERT_EQ(TranslateDxbcToIl(model.input, il), TranslateResult::Ok);
+  const auto declaration = std::ranges::find(il.tokens, ToUnderlying(il::Opcode::DclConstantBuffer));
+  ASSERT_GE(il.tokens.end() - declaration, 5);
+  using Token = il::OperandToken;
+  const u32 marks = Token::kHasSecondDimension(1) | Token::kHasOffset(1);
+  const u32 first = declaration[1];
+  EXPECT_EQ(Token(first).Type(), il::RegType::BoundConstantBuffer);
+  EXPECT_EQ(first & marks, marks);
+  EXPECT_EQ(declaration[2], 1u);
+  EXPECT_EQ(declaration[3], first);
+  EXPECT_EQ(declaration[4], 4u);
+}
+
 // An index of 64 bits is read as its low word, alone or beside a register; one whose high word is not 0 is refused.
 TEST(Translator, ReadsIndicesOf64Bits) {
   const auto program = [](u32 high) {
@@ -1017,6 +1038,7 @@ LoadFetchBase(0x8000){0x0} r4097.x___
 LoadFetchBase(0x8000){0x1} r4098.x___
 DclResourceRaw
 DclIndexableTemp x0[2]
+DclIndexRange v1, v1
 DclLiteral l0, 0x29, 0x0, 0x0, 0x0
 UDiv r4099.x___, v1.xxxx, l0
 IAdd r4099.x___, r4099, r4098.xxxx

@@ -2,6 +2,7 @@
 // and destroys it. Instances share nothing, so each thread may have its own.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -28,13 +29,16 @@ inline constexpr u32 kCompilerAllocationFlags = 0x10004;
 
 // The client's services. Each is passed `handle`; none may throw.
 struct SCClientCallbacks {
+  u64 header = ~u64{0};  // The hosts' mark; the compiler does not read it.
   u32 generationCode = 0;  // From SCGetChipGeneration.
+  u32 constant = 1;  // Written by the hosts, not read.
   void* handle = nullptr;
 
   // Required. Blocks are aligned as malloc's are; null means out of memory.
   void* (*allocate)(void* handle, u32 size, u32 flags) = nullptr;
   void (*free)(void* handle, void* block) = nullptr;
   u32 (*reserved)(void* handle) = nullptr;
+  void (*secondReserved)(void* handle) = nullptr;
   void* (*openFile)(void* handle, const char* path, SCFileMode mode) = nullptr;
   u32 (*closeFile)(void* handle, void* file) = nullptr;
   u32 (*writeFile)(void* handle, void* file, const void* data, u32 size) = nullptr;
@@ -43,7 +47,6 @@ struct SCClientCallbacks {
   // Optional. The buffers belong to the client, also when the compile fails.
   void* (*allocateOutputBuffer)(void* handle, u32 size, SCOutputBufferDesc* descriptor) = nullptr;
   void* (*allocateDebugBuffer)(void* handle, u32 size, void** slot) = nullptr;
-  void (*secondReserved)(void* handle) = nullptr;
   u32 (*query)() = nullptr;
 };
 
@@ -67,15 +70,23 @@ constexpr void SCSetOptionBit(std::span<u32> words, u32 bit, bool value = true) 
   words[bit / 32] = value ? words[bit / 32] | mask : words[bit / 32] & ~mask;
 }
 
-// The functions above, for a client that calls the compiler through pointers.
+// The entry of a table's slot that has nothing to do.
+inline void SCDoNothing() {}
+
+// The functions above, for a client that calls the compiler through pointers, in the slots that the table has always
+// had: the empty one and those that do nothing are kept in their places.
 struct SCEntryTable {
   decltype(&SCCreateCompiler) createCompiler = SCCreateCompiler;
   decltype(&SCDestroyCompiler) destroyCompiler = SCDestroyCompiler;
   decltype(&SCCompileShader) compileShader = SCCompileShader;
+  void (*empty)() = nullptr;
   decltype(&SCCheckHandle) checkHandle = SCCheckHandle;
+  void (*doNothing)() = SCDoNothing;
+  decltype(&SCCheckHandle) checkHandleAgain = SCCheckHandle;
   decltype(&SCGetChipGeneration) getChipGeneration = SCGetChipGeneration;
   decltype(&SCTestOptionBit) testOptionBit = SCTestOptionBit;
   decltype(&SCSetOptionBit) setOptionBit = SCSetOptionBit;
+  std::array<void (*)(), 4> doNothingMore{SCDoNothing, SCDoNothing, SCDoNothing, SCDoNothing};
 };
 
 // For developers' tools.

@@ -43,13 +43,22 @@ void* OpenShaderFile(const char* path, sc::SCFileMode mode) {
   constexpr u32 kWrite = 2;
   constexpr u32 kAppend = 4;
   const u32 bits = u32(mode);
-  if (!path || bits == 0 || (bits & ~(kRead | kWrite | kAppend)) != 0) return nullptr;
-  // Appending opens or creates the file and starts at its end; it reads only where the mode says so.
-  if (bits & kAppend) return platform::OpenFile(path, bits & kRead ? "a+" : "a");
+  if (!path) return nullptr;
+  // Appending opens or creates the file and starts at its end, for reading too; it reads only where the mode says so.
+  // The bits that name nothing do not change that.
+  if (bits & kAppend) {
+    platform::File* file = platform::OpenFile(path, bits & kRead ? "a+" : "a");
+    if (file && !platform::SeekFileToEnd(file)) {
+      platform::CloseFile(file);
+      return nullptr;
+    }
+    return file;
+  }
   switch (bits) {
     case kRead: return platform::OpenFile(path, "r");
     case kWrite: return platform::OpenFile(path, "w");
-    default: break;
+    case kRead | kWrite: break;
+    default: return nullptr;
   }
   // Reading and writing keeps what the file holds, and creates it where there is none.
   platform::File* existing = platform::OpenFile(path, "r+");
@@ -60,11 +69,11 @@ sc::SCClientCallbacks HeapAndFileCallbacks() {
   return {.allocate = [](void*, u32 size, u32) { return DriverAlloc(size); },
           .free = [](void*, void* block) { DriverFree(block); },
           .reserved = [](void*) { return 4u; },
+          .secondReserved = [](void*) {},
           .openFile = OpenFile,
           .closeFile = CloseFile,
           .writeFile = WriteFile,
-          .readFile = ReadFile,
-          .secondReserved = [](void*) {}};
+          .readFile = ReadFile};
 }
 
 }  // namespace qor

@@ -79,7 +79,16 @@ bool CompilerPool::Compile(const sc::SCCompileInput& input, sc::SCShaderResult& 
 
 void CompilerPool::Trim() {
   FinishJobs();
+  if (limit_ == 0) return;
   DestroyIdle(config_.lazyCompilers ? 0 : 1);
+  if (!entries_.trimHook) return;
+  const LockGuard guard(lock_);
+  // The ring keeps its order: each instance taken from its head goes back to its tail.
+  for (u32 kept = idle_.Count(); kept > 0; --kept) {
+    sc::SCCompiler* compiler = idle_.Pop();
+    entries_.trimHook(compiler);
+    (void)idle_.Push(compiler);
+  }
 }
 
 void CompilerPool::FinishJobs() {

@@ -27,8 +27,10 @@ class CompilerPool {
   u32 AcquireWaiters() const { return acquireWaiters_.load(std::memory_order_relaxed); }
   void ReleaseCompiler(sc::SCCompiler* compiler);
   [[nodiscard]] bool Compile(const sc::SCCompileInput& input, sc::SCShaderResult& result);
-  // Finishes the queued jobs, and destroys idle instances.
+  // Finishes the queued jobs, destroys idle instances, and hands each that is kept to the trim hook.
   void Trim();
+  // Called by Trim with each idle instance that it keeps; this pool installs none of its own.
+  void SetTrimHook(void (*hook)(sc::SCCompiler*)) { entries_.trimHook = hook; }
   // Returns once no job is queued or running.
   void FinishJobs();
 
@@ -48,8 +50,15 @@ class CompilerPool {
   void DestroyIdle(size_t keep);
 
   CompileOutputOwner& owner_;
+  // The compiler's entries, and three slots of the pool's own after them.
+  struct Entries : sc::SCEntryTable {
+    void (*firstSpare)() = nullptr;
+    void (*secondSpare)() = nullptr;
+    void (*trimHook)(sc::SCCompiler*) = nullptr;
+  };
+
   CompilePoolConfig config_;
-  const sc::SCEntryTable entries_;
+  Entries entries_;
   sc::SCClientCallbacks callbacks_;
   u32 limit_ = 0;  // 0: each compile has an instance of its own
 

@@ -52,9 +52,17 @@ class DxbcConversionContext {
   void RefuseDecoding(const DecodeFault& fault);
 
   // The instruction that refusals name, until the next.
-  void BeginInstruction(const DxbcInst& inst) { current_ = {inst.number, inst.position, inst.opcode}; }
+  void BeginInstruction(const DxbcInst& inst) {
+    current_ = {inst.number, inst.position, inst.opcode};
+    preciseMask_ = inst.preciseMask;
+  }
   // Refusals name the program as a whole.
-  void EndInstructions() { current_.reset(); }
+  void EndInstructions() {
+    current_.reset();
+    preciseMask_ = 0;
+  }
+  // Of the instruction being translated: what its conversions of operands are precise in.
+  u32 PreciseMask() const { return preciseMask_; }
 
   // An entry of a code table, and a value in its place in an instruction token. Both refuse what does not fit.
   template <typename T, size_t N>
@@ -99,6 +107,7 @@ class DxbcConversionContext {
   TranslatedIl& output_;
   TranslateResult result_ = TranslateResult::Ok;
   std::optional<RefusalPlace> current_;
+  u32 preciseMask_ = 0;
   u32 nextTemp_ = kRegisterLimit;
   u32 nextLiteral_ = 0;
   std::array<std::optional<Narrowing>, 2> narrowings_;  // no instruction has more destinations

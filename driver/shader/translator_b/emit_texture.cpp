@@ -3,6 +3,7 @@
 // An access takes one of four forms. Plain: resource and sampler are ids in the instruction token. Bound: the ids are
 // root-signature slots, and two more sources tell the registers within those ranges. Static: as bound, but the two
 // sources are registers set up beforehand. Dynamic: no ids, and the two sources are the computed register numbers.
+#include "common/one_of.h"
 #include "driver/shader/translator_b/emitters.h"
 
 namespace qor::translator {
@@ -112,21 +113,28 @@ IlRegister EmitStaticSamplerResource(DxbcConversionContext& context, const DxbcO
   return bound;
 }
 
-// A multisampled load takes the dimension of its declaration also when the resource is chosen by an index, unless it
-// has no bindings to name.
+// The accesses that name the dimension that the instruction gives, not their declaration's, when an index chooses the
+// resource among bindings: plain loads, and the samples that take neither a reference, a level nor gradients.
+bool NamesDimensionOfInstruction(DxbcOp opcode) {
+  using enum DxbcOp;
+  return IsOneOf(opcode, Ld, LdS, Sample, Lod, Gather4, Gather4S, SampleClS);
+}
+
 TextureBinding Bind(DxbcConversionContext& context, const DxbcInst& inst, const TextureForm& form,
                     const DxbcOperand& resource, const DxbcOperand* sampler) {
   if (resource.type != OperandType::Resource || (sampler && sampler->type != OperandType::Sampler)) {
     context.RefuseFault("its resource or sampler operand is of another class");
   }
   const bool computedResource = resource.index[0].relative != nullptr;
-  const bool dimensionFromDeclaration =
-      !computedResource || (form.Has(kSampleIndex) && context.AllowsExtendedShaderModel());
+  // Without bindings to name, a computed resource or sampler leaves only the instruction to tell the dimension.
+  const bool dynamic =
+      !context.AllowsExtendedShaderModel() && (computedResource || (sampler && sampler->index[0].relative));
+  const bool dimensionOfInstruction = dynamic || (computedResource && NamesDimensionOfInstruction(inst.opcode));
   TextureBinding binding;
   binding.dimension =
-      dimensionFromDeclaration ? context.BindingOf(resource).dimension : context.DimensionCode(inst.dimension);
+      dimensionOfInstruction ? context.DimensionCode(inst.dimension) : context.BindingOf(resource).dimension;
 
-  if (!context.AllowsExtendedShaderModel() && (computedResource || (sampler && sampler->index[0].relative))) {
+  if (dynamic) {
     binding.resource = MaterializeIndex(context, resource.index[0]);
     binding.sampler = MaterializeIndex(context, sampler ? sampler->index[0] : DxbcIndex{});
     return binding;

@@ -197,7 +197,7 @@ IlSrcOperand TranslateSrcOperand(DxbcConversionContext& context, const DxbcOpera
   const IlSrcOperand source = TranslateRawSrc(context, operand);
   if (!operand.IsHalf()) return source;
   const IlRegister wide = context.NewTemp();
-  context.Write(IlOp::F16ToF32, wide, {source});
+  context.Write(IlOp::F16ToF32, wide, {source}, context.PreciseMask());
   return wide;
 }
 

@@ -644,6 +644,8 @@ TEST_P(Pipelines, TheCompileClientLendsTheInstanceGivenBackLast) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(first, second);
+  const u64 live = client.LiveCount();
+  EXPECT_GE(live, 2u);
   client.ReturnCompiler(second);
   client.ReturnCompiler(first);
   sc::SCCompiler* const lent = client.AcquireCompiler();
@@ -653,6 +655,7 @@ TEST_P(Pipelines, TheCompileClientLendsTheInstanceGivenBackLast) {
   EXPECT_NO_THROW(host::CheckResults(job, host::RunJob(Device(), job)));
   EXPECT_EQ(client.AcquireCompiler(), first);
   client.ReturnCompiler(first);
+  EXPECT_EQ(client.LiveCount(), live);
 }
 
 // Two graphics pipelines of one description are equal wherever the code of their stages lies; the packets of each name

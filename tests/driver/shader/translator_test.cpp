@@ -708,6 +708,43 @@ End
 }
 
 // Only tokens written by hand index a resource in model 5.0. The index then takes the place of the ids.
+// Among bindings, a computed resource takes the dimension that the instruction gives in a plain load or sample, and its
+// declaration's in a sample that compares, or takes a level or gradients. Without bindings, a computed sampler alone is
+// enough for the instruction to give it.
+TEST(Translator, AComputedResourceNamesTheDimensionOfItsFormOfAccess) {
+  using namespace dxbc::extended_opcode;
+  DxbcBuilder program = DeclaredProgram(ProgramType::Pixel);
+  program.Bind(DclResource, OperandType::Resource, 0, kFloatTexture);
+  const DxbcArg sampler = program.Bind(DclSampler, OperandType::Sampler, 0, {});
+  const DxbcArg chosen = DxbcArg(OperandType::Resource, {{Src(3, "x"), 0}}).Swizzle("xyzw");
+  const DxbcBuilder::Extras cube{.extended = kResourceDimension | kDimension(dxbc::Dimension::Cube)};
+  program.Add(Sample, {Dst(0), Src(1), chosen, sampler}, cube);
+  program.Add(SampleL, {Dst(0), Src(1), chosen, sampler, Src(2, "x")}, cube);
+  ModelInput model(program, true);
+  const std::string bound = Listing(model.input);
+  EXPECT_THAT(bound, HasSubstr("Sample(0x1303){0x4} r4096, r1.xyzw, r4098.xxxx, l1\n"));
+  EXPECT_THAT(bound, HasSubstr("SampleL(0x1303){0x2} r4099, r1.xyzw, r2.xxxx, r4101.xxxx, l3\n"));
+  DxbcBuilder dynamic = DeclaredProgram(ProgramType::Pixel);
+  dynamic.Add(DclResource, {DxbcArg(OperandType::Resource, {0})}, kFloatTexture);
+  dynamic.Add(Sample, {Dst(0), Src(1), DxbcArg(OperandType::Resource, {0}).Swizzle("xyzw"),
+                       DxbcArg(OperandType::Sampler, {{Src(3, "x"), 0}})},
+              cube);
+  const InventedBindings bindings(dynamic.Words());
+  TranslatorInput input = bindings.InputFor(dynamic.Words());
+  input.options = {};
+  EXPECT_THAT(Listing(input), HasSubstr("Sample(0x1000){0x4} r4096, r1.xyzw, l0, r4097.xxxx\n"));
+}
+
+// A 16-bit value that an instruction takes at 32 bits is widened as precisely as the instruction computes.
+TEST(Translator, AWidenedValueIsPreciseAsItsInstruction) {
+  DxbcBuilder program = DeclaredProgram(ProgramType::Pixel);
+  const DxbcArg texture = program.Bind(DclResource, OperandType::Resource, 0, kFloatTexture);
+  const DxbcArg sampler = program.Bind(DclSampler, OperandType::Sampler, 0, {});
+  program.Add(SampleC, {Dst(0, "x"), Src(1), texture.Swizzle("xyzw"), sampler, Src(2, "x").Half()},
+              {token::kPreciseMask(1)});
+  EXPECT_THAT(Listing(program), HasSubstr("Precise(0x1)\nF16ToF32 r4096, r2.xxxx\n"));
+}
+
 TEST(Translator, IndexesResourcesWithoutTheExtendedModel) {
   using namespace dxbc::extended_opcode;
   DxbcBuilder program = DeclaredProgram(ProgramType::Pixel);

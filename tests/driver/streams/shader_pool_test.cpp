@@ -350,8 +350,30 @@ TEST_F(ShaderPoolThreads, IdleInstancesAreHandedOutOldestFirst) {
   for (sc::SCCompiler* compiler : {first, second, third}) pool.ReleaseCompiler(compiler);
 }
 
+// A trim keeps one idle instance, or none where instances are made lazily, and hands each that it keeps to the hook.
+TEST_F(ShaderPoolThreads, TrimmingKeepsOneIdleInstanceForTheHook) {
+  static std::vector<sc::SCCompiler*> hooked;
+  for (const bool lazy : {false, true}) {
+    hooked.clear();
+    CompilerPool pool(core, {.chip = {ChipFamily::F120, 20}, .threadSafe = true, .lazyCompilers = lazy,
+                             .fixedCompilerCount = 3});
+    ASSERT_EQ(pool.Init(), HResult::Ok);
+    pool.SetTrimHook([](sc::SCCompiler* compiler) { hooked.push_back(compiler); });
+    sc::SCCompiler* const held[] = {pool.AcquireCompiler(), pool.AcquireCompiler(), pool.AcquireCompiler()};
+    for (sc::SCCompiler* compiler : held) pool.ReleaseCompiler(compiler);
+    pool.Trim();
+    EXPECT_EQ(hooked, lazy ? std::vector<sc::SCCompiler*>{} : std::vector{held[2]}) << lazy;
+    // What was destroyed is made again.
+    const std::set<sc::SCCompiler*> again{pool.AcquireCompiler(), pool.AcquireCompiler(), pool.AcquireCompiler()};
+    EXPECT_EQ(again.size(), 3u);
+    EXPECT_FALSE(again.contains(nullptr));
+    for (sc::SCCompiler* compiler : again) pool.ReleaseCompiler(compiler);
+  }
+}
+
 // The compiler's file service opens by the bits of its mode: 1 reads, 2 writes over, 3 reads and writes what is there,
-// 4 appends (opening or creating the file); any other mode opens nothing.
+// 4 appends (opening or creating the file, and reading, with 1, from its end) whatever the bits above it say; any other
+// mode opens nothing.
 TEST(CompilerFiles, OpenAsTheBitsOfTheirModeSay) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("qor_compiler_file_" + std::to_string(getpid()));
@@ -367,7 +389,7 @@ TEST(CompilerFiles, OpenAsTheBitsOfTheirModeSay) {
       {1, true, "abc"},   {1, false, nullptr}, {2, true, "x"},  {2, false, "x"},    {3, true, "xbc"},
       {3, false, "x"},    {4, true, "abcx"},   {4, false, "x"}, {5, true, "abcx"},  {5, false, "x"},
       {6, true, "abcx"},  {7, true, "abcx"},   {7, false, "x"}, {0, true, nullptr}, {8, true, nullptr},
-      {9, true, nullptr}, {17, true, nullptr},
+      {9, true, nullptr}, {17, true, nullptr}, {12, true, "abcx"}, {13, false, "x"},
   };
   for (const auto& c : kCases) {
     std::filesystem::remove(path);
@@ -375,6 +397,10 @@ TEST(CompilerFiles, OpenAsTheBitsOfTheirModeSay) {
     auto* file = static_cast<platform::File*>(OpenShaderFile(path.c_str(), sc::SCFileMode(c.mode)));
     EXPECT_EQ(file != nullptr, c.after != nullptr) << c.mode << " " << c.exists;
     if (!file) continue;
+    if (c.mode & 4 && c.mode & 1) {
+      char text[8] = {};
+      EXPECT_EQ(platform::ReadFile(file, text, sizeof(text)), 0u) << c.mode;
+    }
     if (c.mode & 6) {
       EXPECT_EQ(platform::WriteFile(file, "x", 1), 1u) << c.mode;
     } else {

@@ -144,23 +144,35 @@ HwlZuCompileClient::~HwlZuCompileClient() {
 }
 
 Status HwlZuCompileClient::Init() {
-  SCCompiler* compiler = idle_.Reserve(1) ? AcquireCompiler() : nullptr;
-  if (!compiler) return Status::OutOfMemory;
+  if (!idle_.Reserve(1)) return Status::OutOfMemory;
+  SCCompiler* compiler = AcquireCompiler();
+  if (!compiler) return Status::NoCompiler;
   ReturnCompiler(compiler);
   return Status::Ok;
 }
 
 SCCompiler* HwlZuCompileClient::AcquireCompiler() {
   LockGuard guard(lock_);
-  if (idle_.empty()) return SCCreateCompiler(&callbacks_, this, kCompilerAllocationFlags);
-  SCCompiler* compiler = idle_.Back();
-  idle_.PopBack();
+  if (!idle_.empty()) {
+    SCCompiler* compiler = idle_.Back();
+    idle_.PopBack();
+    return compiler;
+  }
+  SCCompiler* compiler = SCCreateCompiler(&callbacks_, this, kCompilerAllocationFlags);
+  if (compiler) ++liveCount_;
   return compiler;
 }
 
 void HwlZuCompileClient::ReturnCompiler(SCCompiler* compiler) {
   LockGuard guard(lock_);
-  if (!idle_.PushBack(compiler)) SCDestroyCompiler(compiler);
+  if (idle_.PushBack(compiler)) return;
+  SCDestroyCompiler(compiler);
+  --liveCount_;
+}
+
+u64 HwlZuCompileClient::LiveCount() {
+  LockGuard guard(lock_);
+  return liveCount_;
 }
 
 Status HwlZuCompileClient::Compile(std::span<const u32> program, const HwlZuDescriptorLayout& layout,

@@ -106,6 +106,8 @@ class HwlZuCompileClient {
   // Null when memory runs out.
   sc::SCCompiler* AcquireCompiler();
   void ReturnCompiler(sc::SCCompiler* compiler);
+  // The instances made and not yet destroyed, lent or idle.
+  u64 LiveCount();
 
   const CompilerConfig& Config() const { return config_; }
 
@@ -114,6 +116,7 @@ class HwlZuCompileClient {
   const sc::SCClientCallbacks callbacks_;
   Lock lock_;
   Vector<sc::SCCompiler*> idle_;
+  u64 liveCount_ = 0;
 };
 
 }  // namespace qor

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "common/registers.h"
+
 namespace qor {
 namespace {
 
@@ -38,7 +40,7 @@ constexpr ChipRow kChipRows[] = {
     {F125, 129,  254, {1,   1,    2,     1,      2,    16,  16,   256,    64, kA | WideShaderAddresses | Trait7 |
                                                                               RestrictedHierDepth}},
     {F125,   0, kAny, {1,   1,    8,     2,      4,    16,  16,   768,    64, kA | WideShaderAddresses | Trait9, 3}},
-    {F130,   0,   19, {1,   1,    6,     0,      2,    16,  16,   768,   128, kB}},
+    {F130,   0,   19, {1,   1,    6,     1,      2,    16,  16,   768,   128, kB}},
     {F130,  20,   39, {4,   1,    8,     0,     16,    32,  32,  1792,   128, kB}},
     {F130,  60,   79, {4,   1,   16,     8,     16,    32,  32,  1792,   128, kB}},
     {F135,   1,   32, {1,   1,    8,     2,      4,    16,  16,   768,    64, kB | WideShaderAddresses}},
@@ -65,6 +67,22 @@ u32 ChipConfig::WidestArray(const std::array<u32, 4>& masks) const {
     }
   }
   return u32(widest);
+}
+
+std::array<u32, 12> ChipConfig::DerivedWords() const {
+  constexpr u32 kWordOfCacheMode = 4;
+  return {TessellationBufferCap(),
+          UnitTessellationBufferCap(),
+          kScalarRegisterCount,
+          kVectorRegisterCount,
+          kUserDataRegisterCount,
+          kWaveSize,
+          kSimdsPerUnit,
+          kHullRingDwords,
+          Has(WriteBackCache) ? 0 : kWordOfCacheMode,
+          reg::config::kPrimitiveType.Number(Has(OldPacketSet)),
+          engineCount < 2 ? 0 : u32(std::bit_width(engineCount) - 1),
+          derivedWord11};
 }
 
 const ChipConfig* FindChipConfig(ChipId chip) {

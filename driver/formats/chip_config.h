@@ -1,6 +1,8 @@
 // The facts about each chip that the kernel-mode driver does not report.
 #pragma once
 
+#include <array>
+
 #include "common/flags.h"
 #include "interface/adapter_info.h"
 
@@ -35,6 +37,10 @@ struct ChipConfig {
   u32 UnitTessellationBufferCap() const;
   // The most units that one array has among `masks`, which is one of the two mask sets of ChipRegisters.
   u32 WidestArray(const std::array<u32, 4>& masks) const;
+  // The words that the Direct3D 12 objects of a GPU derive from its row, in their order: the two caps above, the
+  // register budgets, the wave size, the SIMDs of a unit, the hull ring, a word of 4 but on write-back-cache chips, the
+  // number of the primitive-type register, log2 of the engine count and the row's last word.
+  std::array<u32, 12> DerivedWords() const;
 
   // A chip that no row serves has these values. Where a row has 0, the number is not known.
   u32 engineCount = 0;

@@ -127,9 +127,11 @@ struct DxgiRecordOf<HResult (*)(DdiLayer&, Args&)> {
   using Type = Args;
 };
 
-// The one thunk of the table: from the record's device to the layer that takes the operation first.
+// The one thunk of the table: from the record's device to the layer that takes the operation first. A record or
+// device that is not there names nothing to act on.
 template <LayerOp Op, auto Operation>
 HResult DxgiThunk(typename DxgiRecordOf<decltype(Operation)>::Type* args) {
+  if (!args || !args->device.memory) return HResult::InvalidArg;
   return Operation(DdiDevice::From(args->device).Chain().Entry(Op), *args);
 }
 

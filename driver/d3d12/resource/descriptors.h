@@ -25,6 +25,28 @@ constexpr u32 DescriptorSizeOf(ddi::DescriptorHeapType type) {
   return ToUnderlying(type) < std::size(kSizes) ? kSizes[ToUnderlying(type)] : 0;
 }
 
+// The kinds by which the hardware layer sizes what it builds. Those whose contents no code here names keep numbers.
+enum class DescriptorKind : u32 {
+  Kind0,
+  Kind1,
+  Kind2,
+  VertexBuffer,
+  Kind4,
+  RenderTargetView,
+  DepthStencilView,
+  Kind7,
+  Kind8,
+  Kind9,
+  Kind10,
+};
+
+// 0 for a kind past those.
+constexpr u32 DescriptorSizeOfKind(DescriptorKind kind) {
+  constexpr u32 kSizes[] = {16, 32, 16, 16, 16, kRenderTargetViewSize, kDepthStencilViewSize, 24, 32, 32, 16};
+  return ToUnderlying(kind) < std::size(kSizes) ? kSizes[ToUnderlying(kind)] : 0;
+}
+static_assert(DescriptorSizeOfKind(DescriptorKind::VertexBuffer) == sizeof(BufferDescriptor));
+
 inline constexpr u32 kMaxConstantBufferSize = 65536;
 inline constexpr u32 kCubeFaces = 6;
 inline constexpr u32 kBlockExtent = 4;  // of the block-compressed formats

@@ -37,6 +37,10 @@ void SetIfKnown(u32& setting, u32 value) {
   if (value != 0) setting = value;
 }
 
+// The first revisions of family 130 have one memory controller as the Direct3D 12 objects count them; the settings
+// keep their default for them.
+bool SetsMemoryControllerCount(ChipId chip) { return chip.family != ChipFamily::F130 || chip.revision > 19; }
+
 // 0 for a code that names no configuration.
 u32 PipeCountOf(u32 tileMode) {
   const u32 code = kPipeConfig.Get(tileMode);
@@ -105,7 +109,7 @@ void ComputeChipConfig(S& block, ChipId chip) {
   block.arraysPerEngine = config.arraysPerEngine;
   block.tessellationBufferCap = config.TessellationBufferCap();
   SetIfKnown(block.unitsPerArray, config.unitsPerArray);
-  SetIfKnown(block.memoryControllerCount, config.memoryControllerCount);
+  if (SetsMemoryControllerCount(chip)) SetIfKnown(block.memoryControllerCount, config.memoryControllerCount);
   SetIfKnown(block.cacheBlockCount, config.cacheBlockCount);
   SetIfKnown(block.geometryWavesPerEngine, config.geometryWavesPerEngine);
   SetIfKnown(block.geometryTableDepth, config.geometryTableDepth);

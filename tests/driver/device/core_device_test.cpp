@@ -264,6 +264,15 @@ struct DxgiTest : testing::Test, CoreDriver {
   DxgiFuncs dxgi{};
 };
 
+TEST_F(DxgiTest, RefusesAMissingRecordOrDevice) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  EXPECT_EQ(dxgi.getGammaCaps(nullptr), HResult::InvalidArg);
+  EXPECT_EQ(dxgi.checkPresentDurationSupport(nullptr), HResult::InvalidArg);
+  GammaCaps gamma{};
+  DxgiGammaCapsArgs noDevice{{}, &gamma};
+  EXPECT_EQ(dxgi.getGammaCaps(&noDevice), HResult::InvalidArg);
+}
+
 TEST_F(DxgiTest, AnswersAboutTheDisplay) {
   ASSERT_EQ(CreateDevice(), HResult::Ok);
   GammaCaps gamma{};

@@ -1,0 +1,32 @@
+// The facts of each served chip, and the words that a GPU's objects derive from them.
+#include <gmock/gmock.h>
+
+#include "driver/formats/chip_config.h"
+
+namespace qor {
+namespace {
+
+TEST(ChipConfig, DerivesItsWordsFromItsRow) {
+  const struct {
+    ChipFamily family;
+    u32 revision;
+    std::array<u32, 12> words;
+  } kCases[] = {
+      {ChipFamily::F120, 45, {508, 176, 102, 256, 16, 64, 4, 4096, 4, 0xC242, 2, 0}},
+      {ChipFamily::F110, 65, {64, 0, 102, 256, 16, 64, 4, 4096, 4, 0x2256, 0, 0}},
+      {ChipFamily::F120, 25, {256, 56, 102, 256, 16, 64, 4, 4096, 4, 0xC242, 1, 3}},
+      {ChipFamily::F130, 25, {508, 128, 102, 256, 16, 64, 4, 4096, 0, 0xC242, 2, 0}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << u32(c.family) << ':' << c.revision);
+    const ChipConfig* config = FindChipConfig({c.family, c.revision});
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->DerivedWords(), c.words);
+  }
+  // The first revisions of family 130 have one memory controller, those after them a count that no row gives.
+  EXPECT_EQ(FindChipConfig({ChipFamily::F130, 5})->memoryControllerCount, 1u);
+  EXPECT_EQ(FindChipConfig({ChipFamily::F130, 25})->memoryControllerCount, 0u);
+}
+
+}  // namespace
+}  // namespace qor

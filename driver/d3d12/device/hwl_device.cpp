@@ -35,6 +35,11 @@ Status HwlZuDevice::Init() {
   return listBlocks_ ? listBlocks_->Init(*this) : Status::OutOfMemory;
 }
 
+u32* ReallocateWords(u32* words, u32 count) {
+  DriverFree(words);
+  return count != 0 ? static_cast<u32*>(DriverAlloc(size_t{count} * sizeof(u32))) : nullptr;
+}
+
 u32 HwlZuDevice::EngineMode() const {
   constexpr u32 kBestForChip = ~0u;
   constexpr u32 kFinest = 3;

@@ -13,6 +13,14 @@ namespace qor {
 class HwlZuCompileClient;
 struct SharedListBlocks;
 
+// Operations of the device that answer what they are given, or the address of the dword after the one given.
+constexpr u64 PassThroughA(u64 value) { return value; }
+constexpr u64 PassThroughB(u64 value) { return value; }
+constexpr GpuAddress AddressPlusFour(GpuAddress address) { return address + sizeof(u32); }
+
+// Frees `words` and gives `count` zeros in their place, or null for none (or when memory runs out).
+[[nodiscard]] u32* ReallocateWords(u32* words, u32 count);
+
 // Nothing but the palette changes after Init.
 class HwlZuDevice {
  public:

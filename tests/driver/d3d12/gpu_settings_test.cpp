@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/d3d12/device/gpu_settings.h"
+#include "driver/d3d12/device/hwl_device.h"
 #include "interface/adapter_info.h"
 
 namespace qor {
@@ -14,6 +15,19 @@ struct Workarounds {
       fixedScalarRegisterCount, syncAfterStreamOut, lateVertexAllocation, countSecondUnitMasks;
   u32 depthTargetWorkaround;
 };
+
+TEST(HwlZuDevice, SmallOperationsAnswerAsTheySay) {
+  static_assert(PassThroughA(0x123456789) == 0x123456789 && PassThroughB(7) == 7);
+  static_assert(AddressPlusFour(0x1000) == 0x1004);
+  u32* words = ReallocateWords(nullptr, 3);
+  ASSERT_NE(words, nullptr);
+  EXPECT_EQ(words[0] | words[1] | words[2], 0u);
+  words[1] = 5;
+  words = ReallocateWords(words, 2);
+  ASSERT_NE(words, nullptr);
+  EXPECT_EQ(words[0] | words[1], 0u);
+  EXPECT_EQ(ReallocateWords(words, 0), nullptr);
+}
 
 TEST(GpuSettings, EachFamilyAndRevisionTakesItsWorkarounds) {
   using enum ChipFamily;

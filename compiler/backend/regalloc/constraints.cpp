@@ -13,6 +13,8 @@ using Op = MachineOp;
 constexpr u32 kMaskSrcOfBreak = 1;
 constexpr u32 kAddendSrc = 2;
 constexpr u32 kInterpPartialSrc = 3;
+constexpr u32 kQuotientSrc = 0;
+constexpr u32 kRemainderSrc = 1;
 
 void Pin(const SCMachineInst* inst) { LateInfo(inst).flags.Set(LateInstFlag::Pinned); }
 
@@ -170,7 +172,14 @@ class ConstraintSetup {
     }
     const bool writesCarry = inst->IsValu() && IsInFile(inst->GetDst(1), RegFile::Scalar);
     const bool isLongBranch = inst->IsBlockBranch() && IsInFile(inst->GetDst(), RegFile::Scalar);
-    if (writesCarry || isLongBranch || inst->Is(Op::DivStepU32)) SetScalarSourcesEarly(inst);
+    if (writesCarry || isLongBranch) SetScalarSourcesEarly(inst);
+    // Its expansion reads the quotient and the remainder after it has written other results; the divisor it reads
+    // first, in the instruction that writes the difference.
+    if (inst->Is(Op::DivStepU32)) {
+      for (const u32 index : {kQuotientSrc, kRemainderSrc}) {
+        if (inst->IsSrcSgpr(index)) SetEarly(inst, {index});
+      }
+    }
   }
 
   void AddTies(SCMachineInst* inst) {

@@ -997,6 +997,23 @@ TEST(ParallelMoves, ClearAPairAfterBothOfItsRegistersAreRead) {
   EXPECT_EQ(wave.stored[0], (std::vector<u32>{0, 0, 101})) << PrintMachineIr(f.cfg);
 }
 
+// A step of the scalar division writes its other results before it reads the quotient and the remainder for the last
+// time, so those two may not share a register with a result; the divisor, read first, may.
+TEST(AllocationPreparation, ADivideStepReadsItsQuotientAndRemainderEarly) {
+  MachineIrFixture f;
+  std::vector<SCMachineInst*> sources;
+  for (u32 i = 0; i < 3; ++i) sources.push_back(f.Input(MachineReg::NewSgpr()));
+  SCMachineInst* const step = f.b.EmitTo(MachineReg::NewSgpr(), DivStepU32, sources[0], sources[1], sources[2]);
+  f.b.Emit(SMovB32, step)->SetKept();
+  SCLatePass pass(f.cfg);
+  PrepareAllocation(pass);
+  SetUpConstraints(pass);
+  EXPECT_TRUE(LateInfo(step).Has(LateInstFlag::Pinned));
+  EXPECT_TRUE(LateInfo(step).srcs[0].early);
+  EXPECT_TRUE(LateInfo(step).srcs[1].early);
+  EXPECT_FALSE(LateInfo(step).srcs[2].early);
+}
+
 // One M0 serves every virtual definition of it. A lone definition only becomes the register; a reader that finds
 // another value in M0 gets a copy of its definition right before it, which the next reader of that value shares until
 // M0 is written again; a reader in another block than its definition also gets one.

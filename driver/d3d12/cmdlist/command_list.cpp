@@ -100,12 +100,20 @@ void DdiCommandList::SetPipelineState(const DdiPipelineState* pipeline) {
   const HwlZuGfxPso* graphics = pipeline ? pipeline->Graphics(gpu_) : nullptr;
   if (graphics && !takesGraphicsPipelines_) return;
   const auto scissorEnabled = [](const DdiPipelineState* state) { return state && state->IsScissorEnabled(); };
-  if (state_.pipeline && scissorEnabled(state_.pipeline) != scissorEnabled(pipeline)) state_.dirty.Set(Dirty::Scissors);
+  const DdiPipelineState* const before = state_.pipeline;
+  if (before && scissorEnabled(before) != scissorEnabled(pipeline)) state_.dirty.Set(Dirty::Scissors);
   state_.pipeline = pipeline;
   state_.graphics = graphics;
   state_.compute = pipeline ? pipeline->Compute(gpu_) : nullptr;
   if (state_.compute) hwl_.SetComputePipeline(*state_.compute);
-  if (!graphics) return;
+  if (!graphics) {
+    // The stencil masks follow the pipeline that is bound, even one that draws nothing.
+    const auto masks = [](const DdiPipelineState* state) {
+      return state ? std::pair(state->StencilReadMask(), state->StencilWriteMask()) : std::pair<u8, u8>(0, 0);
+    };
+    if (hwl_.IsGraphics() && before && masks(before) != masks(pipeline)) SendStencilRef();
+    return;
+  }
   if (!state_.firstGraphicsPipeline) state_.firstGraphicsPipeline = pipeline;
   BindGraphicsPipeline();
 }
@@ -196,7 +204,7 @@ void DdiCommandList::SetStencilRef(u8 reference) {
 
 // The reference shares its register with the pipeline's masks.
 void DdiCommandList::SendStencilRef() {
-  const DdiPipelineState* pipeline = state_.graphics ? state_.pipeline : nullptr;
+  const DdiPipelineState* pipeline = state_.pipeline;
   hwl_.Targets().SetStencilRef(state_.stencilRef, pipeline ? pipeline->StencilReadMask() : 0,
                                pipeline ? pipeline->StencilWriteMask() : 0);
 }

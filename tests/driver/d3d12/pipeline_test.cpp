@@ -98,6 +98,31 @@ TEST_P(Pipelines, GeometryAndTessellationRunOnTheirHardwareStages) {
   EXPECT_EQ(Inside(both).VerticesPerPrimitive(), 4);
 }
 
+// A pipeline that only dispatches, bound after one with stencil masks, takes the masks away with it.
+TEST_P(Pipelines, AComputePipelineAfterAGraphicsOneClearsTheStencilMasks) {
+  const host::RootSignature root = FourConstants(Device());
+  const host::Pipeline points(Device(), root, JobShaders("geometry").Desc());
+  const host::Job addOne = host::ReadJob(TestFile("jobs/add_one.json"));
+  const host::RootSignature computeRoot = host::CreateRootSignature(Device(), addOne);
+  const host::Pipeline compute = host::CreatePipeline(Device(), computeRoot, addOne);
+  host::CommandList list(Device());
+  list.Call(&Funcs::setPipelineState, points);
+  const auto stencilWrites = [&](const host::Pipeline& pipeline) {
+    std::vector<std::vector<u32>> writes;
+    for (const Packet& packet : DecodePackets(Recorded(list, [&] { list.Call(&Funcs::setPipelineState, pipeline); }))) {
+      if (packet.opcode == ToUnderlying(pm4::Opcode::SetContextReg) &&
+          packet.body[0] == ToUnderlying(ContextReg::StencilReferences))
+        writes.emplace_back(packet.body.begin() + 1, packet.body.end());
+    }
+    return writes;
+  };
+  constexpr u32 kStep = 1u << 24;
+  EXPECT_EQ(stencilWrites(compute), (std::vector<std::vector<u32>>{{kStep, kStep}}));
+  // And the next one with the same masks, none.
+  const host::Pipeline other = host::CreatePipeline(Device(), computeRoot, addOne);
+  EXPECT_TRUE(stencilWrites(other).empty());
+}
+
 // The first draw after the viewports commits the scissors; before any scissor is set, all sixteen are open.
 TEST_P(Pipelines, ADrawBeforeAnyScissorOpensEveryScissor) {
   const host::RootSignature root = FourConstants(Device());

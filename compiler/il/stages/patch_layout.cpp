@@ -6,18 +6,6 @@ namespace {
 
 using Context = SCIlTranslationContext;
 
-// What is emitted while this lives goes to the block that dominates the whole program.
-class InSetupBlock {
- public:
-  explicit InSetupBlock(Context& context)
-      : context_(context), resumed_(std::exchange(context.currentBlock, context.SetupBlock())) {}
-  ~InSetupBlock() { context_.currentBlock = resumed_; }
-
- private:
-  Context& context_;
-  SCBlock* resumed_;
-};
-
 SCIlSymbol* AddressOfPatch(Context& context, ConstLocation start, const SCIlSource& stride) {
   return context.Compute(IrOp::IMad24, kChannelsX, {PatchIndex(context), stride, LayoutValue(context, start)});
 }

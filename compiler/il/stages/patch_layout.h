@@ -7,6 +7,20 @@
 
 namespace qor::sc {
 
+// What is emitted while this lives goes to the end of the block that dominates the whole program.
+class InSetupBlock {
+ public:
+  explicit InSetupBlock(SCIlTranslationContext& context)
+      : context_(context), resumed_(std::exchange(context.currentBlock, context.SetupBlock())) {}
+  ~InSetupBlock() { context_.currentBlock = resumed_; }
+  InSetupBlock(const InSetupBlock&) = delete;
+  InSetupBlock& operator=(const InSetupBlock&) = delete;
+
+ private:
+  SCIlTranslationContext& context_;
+  SCBlock* resumed_;
+};
+
 inline constexpr u32 kRegisterBytesLog2 = 4;
 inline constexpr u32 kRegisterBytes = 1 << kRegisterBytesLog2;
 

@@ -28,16 +28,44 @@ SCIlSource VertexOffset(Context& context, u32 vertex) {
                                {offset, IntLiteral(vertex % 2 * kPackedBits), IntLiteral(kPackedBits)});
 }
 
-// There are so few vertices that selects are cheaper than a table.
-SCIlSource LoadVertexOffset(Context& context, const il::OperandDimension& dimension) {
+u32 DeclaredVertexCount(Context& context) {
   static constexpr u32 kVertexCounts[] = {1, 2, 3, 4, kMaxVertices};
-  if (!IsComputed(dimension)) return VertexOffset(context, ConstantIndexOf(dimension));
   const u32 primitive = ToUnderlying(context.unit.geometry.inputPrimitive);
   if (primitive >= std::size(kVertexCounts)) context.compiler.Fail(SCError::InvalidAddressing);
+  return kVertexCounts[primitive];
+}
 
+// The offsets of the declared vertices, each at its vertex's index of an array that the first block fills once.
+SCIlSymbol* VertexOffsetTable(Context& context) {
+  i32& table = context.unit.geometry.vertexOffsetTable;
+  if (table < 0) {
+    const u32 count = DeclaredVertexCount(context);
+    table = i32(context.unit.AllocTempRegister());
+    ArrayInfo& info = context.unit.arrays[u32(table)];
+    info.size = count;
+    info.writtenChannels = kChannelsX;
+    info.isIndexed = true;
+    const InSetupBlock setup(context);
+    SCIlSymbol* const array = context.Symbol(RegType::Array, table);
+    for (u32 vertex = 0; vertex < count; ++vertex) {
+      context.Emit(IrOp::StoreArray, {array, kChannelsX}, {VertexOffset(context, vertex), IntLiteral(vertex)});
+    }
+  }
+  return context.Symbol(RegType::Array, table);
+}
+
+// A computed vertex reads its offset from the table; on the earlier generations selects choose among the offsets.
+SCIlSource LoadVertexOffset(Context& context, const il::OperandDimension& dimension) {
+  if (!IsComputed(dimension)) return VertexOffset(context, ConstantIndexOf(dimension));
+  if (context.compiler.UsesScalarVectorBackend()) {
+    SCIlSymbol* const table = VertexOffsetTable(context);
+    return context.ComputeScalar(IrOp::LoadArray, {table, DecodeIndex(context, dimension)});
+  }
+
+  const u32 count = DeclaredVertexCount(context);
   const SCIlSource index = DecodeIndex(context, dimension);
   SCIlSource offset = VertexOffset(context, 0);
-  for (u32 vertex = 1; vertex < kVertexCounts[primitive]; ++vertex) {
+  for (u32 vertex = 1; vertex < count; ++vertex) {
     const SCIlSource isChosen = context.ComputeScalar(IrOp::IEq, {index, IntLiteral(vertex)});
     offset = context.ComputeScalar(IrOp::Select, {isChosen, offset, VertexOffset(context, vertex)});
   }

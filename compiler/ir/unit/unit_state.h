@@ -255,6 +255,9 @@ enum class ClassicRegisterClass : i32 { Ordinary = 0, ClauseLocal = 2, GroupLoca
 
 struct GeometryState {
   il::InputPrimitive inputPrimitive = il::InputPrimitive::Undefined;
+  // The Array register that holds the offsets of the declared vertices, for the reads whose vertex is computed; -1
+  // until the first of them.
+  i32 vertexOffsetTable = -1;
   std::array<il::OutputTopology, 4> outputTopology{};  // By stream.
   u32 maxOutputVertices = 0;
   u32 instanceCount = 0;

@@ -360,9 +360,22 @@ TEST(Stages, AVertexInputIsReadAtItsVertexsOffsetAndItsRegister) {
   ASSERT_TRUE(compiler->StageTarget().PacksVertexOffsets());
   const SCShaderUnit& unit = compiler->Unit();
 
-  // Vertices 0 and 1 share x of the first offset register, vertex 2 has y.
+  // Vertices 0 and 1 share x of the first offset register, vertex 2 has y. A computed vertex reads its offset from
+  // the table of the vertices' offsets, which the first block fills once.
+  std::map<u32, u32> table;
+  u32 tableStores = 0;
   SymbolInterpreter run({{5, {2, 2, 2, 2}}, {6, {4, 4, 4, 4}}, {7, {0, 0, 0, 0}}},
-                        [](const SCInst* inst, SymbolInterpreter& run) -> std::optional<Vector> {
+                        [&](const SCInst* inst, SymbolInterpreter& run) -> std::optional<Vector> {
+                          if (inst->Is(IrOp::StoreArray)) {
+                            EXPECT_EQ(inst->Block(), inst->Unit().Entry()->GetSucc(0));
+                            table[run.Read(inst, 2, kX)] = run.Read(inst, 1, kX);
+                            ++tableStores;
+                            return {};
+                          }
+                          if (inst->Is(IrOp::LoadArray)) {
+                            const u32 offset = table.at(run.Read(inst, 2, kX));
+                            return Vector{offset, offset, offset, offset};
+                          }
                           if (!inst->Is(IrOp::LoadVertexInput)) return {};
                           return Vector{run.Read(inst, 1, kX), u32(inst->Buffer().resource)};
                         });
@@ -380,6 +393,7 @@ TEST(Stages, AVertexInputIsReadAtItsVertexsOffsetAndItsRegister) {
     EXPECT_EQ(temps.at(temp)[kX], offset) << "r" << temp;
     EXPECT_EQ(temps.at(temp)[kY], reg) << "r" << temp;
   }
+  EXPECT_EQ(tableStores, 3u);
 
   std::vector<SCRegisterAccess> recorded;
   for (const SCBlock* const block : unit.Blocks()) {

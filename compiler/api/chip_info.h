@@ -198,7 +198,9 @@ enum class SCSchedulerMode : u32 { Default = 0, Cluster = 2, TopDown = 3 };
 enum class SCWaitMode : u32 { Default = 0, DrainAll = 2 };
 
 // What the register allocator gives up to remove copies. Other values ask for the default.
-enum class SCAllocatorMode : i32 { Default = 0, FewestRegisters = 2, FewestCopies = 3 };
+// Mode 5 means nothing to the register allocator, which treats it as the default; the description of the
+// instruction set still allocates it registers in the default's granule.
+enum class SCAllocatorMode : i32 { Default = 0, FewestRegisters = 2, FewestCopies = 3, Mode5 = 5 };
 
 // Zero leaves each choice to the compiler.
 struct SCTuning {

@@ -82,10 +82,10 @@ class SCInstScheduler {
   explicit SCInstScheduler(SCCompiler& compiler)
       : compiler_(compiler),
         cfg_(compiler.Cfg()),
-        arena_(compiler.PassArena()),
-        liveInStart_(compiler.IsOptionEnabled(Option::ScheduleByLiveness)) {
+        arena_(compiler.PassArena()) {
     const SCIsaGeneration::RegisterBudget budget = compiler.Isa().GetRegisterBudget();
     budgets_ = {budget.sgprs, budget.vgprs};
+    liveInStart_ = budget.scheduleByLiveness;
   }
 
   void Run();

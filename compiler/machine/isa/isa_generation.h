@@ -131,12 +131,15 @@ class SCIsaGeneration {
   u32 GetWavesForSgprs(u32 count) const;
   u32 GetWavesForRegisters(u32 sgprs, u32 vgprs) const;
   u32 GetWavesForLds(u32 bytes) const;
+  // The registers that the client's allocation mode takes at a time.
+  u32 GetAllocationGranule() const;
   u32 GetVgprLimitForWaves(u32 waves) const;
   u32 GetSgprLimitForWaves(u32 waves) const;
 
   // What a schedule should stay within.
   struct RegisterBudget {
     u32 sgprs, vgprs;
+    bool scheduleByLiveness;  // The scheduler starts from the registers live into each block.
   };
   RegisterBudget GetRegisterBudget() const;
   // The VGPRs that the values of a shader's arrays may take. Arrays share the register file with everything else the

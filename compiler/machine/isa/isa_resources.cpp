@@ -104,6 +104,11 @@ u32 SCIsaGeneration::GetWavesForLds(u32 bytes) const {
   return std::min(DivRoundUp(groups * GetWavesPerGroup(), kSimdsPerComputeUnit), kMaxWavesPerSimd);
 }
 
+u32 SCIsaGeneration::GetAllocationGranule() const {
+  const SCAllocatorMode mode = compiler_.Chip().tuning.allocatorMode;
+  return mode == SCAllocatorMode::Default || mode == SCAllocatorMode::Mode5 ? 4 : 8;
+}
+
 u32 SCIsaGeneration::GetVgprLimitForWaves(u32 waves) const {
   const u32 limit = compiler_.Chip().vgprLimit;
   return waves == 0 ? limit : std::min(AlignDown(kMaxVgprs / std::min(waves, kMaxWavesPerSimd), kVgprGranule), limit);
@@ -118,7 +123,8 @@ u32 SCIsaGeneration::GetSgprLimitForWaves(u32 waves) const {
 SCIsaGeneration::RegisterBudget SCIsaGeneration::GetRegisterBudget() const {
   const SCTuning& tuning = compiler_.Chip().tuning;
   return {tuning.schedulerSgprLimit ? tuning.schedulerSgprLimit : GetAvailableSgprs(),
-          tuning.schedulerVgprLimit ? tuning.schedulerVgprLimit : std::min(GetAvailableVgprs(), kUsualVgprBudget)};
+          tuning.schedulerVgprLimit ? tuning.schedulerVgprLimit : std::min(GetAvailableVgprs(), kUsualVgprBudget),
+          compiler_.IsOptionEnabled(Option::ScheduleByLiveness)};
 }
 
 u32 SCIsaGeneration::GetConstantDataInputIndex() const {

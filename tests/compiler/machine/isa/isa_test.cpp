@@ -62,6 +62,29 @@ TEST(IsaTest, RegisterBudgets) {
   EXPECT_EQ(f.compiler->Try([&] { f.isa.GetAvailableSgprs(); }), SCError::OutOfRegisters);
 }
 
+// The schedule's limits come from the client's tuning where it gives them, with the option that starts the schedule
+// from the live registers; the client's allocation mode chooses the granule.
+TEST(IsaTest, RegisterBudgetRecordAndAllocationGranule) {
+  MachineIrFixture f(13);
+  SCIsaGeneration::RegisterBudget budget = f.isa.GetRegisterBudget();
+  EXPECT_EQ(budget.sgprs, f.isa.GetAvailableSgprs());
+  EXPECT_EQ(budget.vgprs, 128u);
+  EXPECT_FALSE(budget.scheduleByLiveness);
+  f.compiler.chip.tuning.schedulerSgprLimit = 40;
+  f.compiler.chip.tuning.schedulerVgprLimit = 200;
+  f.compiler->Options().Set(Option::ScheduleByLiveness);
+  budget = f.isa.GetRegisterBudget();
+  EXPECT_EQ((std::array{budget.sgprs, budget.vgprs}), (std::array{40u, 200u}));
+  EXPECT_TRUE(budget.scheduleByLiveness);
+
+  for (const auto& [mode, granule] : {std::pair{SCAllocatorMode::Default, 4u}, {SCAllocatorMode(1), 8u},
+                                      {SCAllocatorMode::FewestRegisters, 8u}, {SCAllocatorMode::FewestCopies, 8u},
+                                      {SCAllocatorMode::Mode5, 4u}, {SCAllocatorMode(6), 8u}}) {
+    f.compiler.chip.tuning.allocatorMode = mode;
+    EXPECT_EQ(f.isa.GetAllocationGranule(), granule) << i32(mode);
+  }
+}
+
 // The options that give each wave a fixed SGPR allocation, or keep 16 SGPRs for a trap handler, and the pairs that the
 // hardware takes from a wave's allocation.
 TEST(IsaTest, ScalarRegisterBudgetsFollowTheirOptions) {

@@ -7,7 +7,7 @@ namespace qor::sc {
 namespace {
 
 // Bit 0: both masks clear; bit 1: only c1 set; bit 2: only c0 set; bit 3: both set.
-u32 TruthTable(const Match& m) {
+std::optional<u32> TruthTable(const Match& m) {
   return PatCompareTruthTable(*m.Inst(m.Pattern().root), m.U64("a0"), m.U64("a1"), m.U64("b0"), m.U64("b1"));
 }
 
@@ -29,14 +29,17 @@ const MaskOperation* FindOperation(std::span<const MaskOperation> operations, u3
   return found == operations.end() ? nullptr : &*found;
 }
 
-bool IsOperationOfBothMasks(Match& m) { return FindOperation(kOperationsOfBothMasks, TruthTable(m)); }
-bool IsOperationOfSwappedMasks(Match& m) { return FindOperation(kOperationsOfSwappedMasks, TruthTable(m)); }
-
-void SetOperationOfBothMasks(Match& m) {
-  PatReplacement(m, 0).SetOpcode(FindOperation(kOperationsOfBothMasks, TruthTable(m))->opcode);
+const MaskOperation* OperationOf(std::span<const MaskOperation> operations, const Match& m) {
+  const std::optional<u32> table = TruthTable(m);
+  return table ? FindOperation(operations, *table) : nullptr;
 }
+
+bool IsOperationOfBothMasks(Match& m) { return OperationOf(kOperationsOfBothMasks, m); }
+bool IsOperationOfSwappedMasks(Match& m) { return OperationOf(kOperationsOfSwappedMasks, m); }
+
+void SetOperationOfBothMasks(Match& m) { PatReplacement(m, 0).SetOpcode(OperationOf(kOperationsOfBothMasks, m)->opcode); }
 void SetOperationOfSwappedMasks(Match& m) {
-  PatReplacement(m, 0).SetOpcode(FindOperation(kOperationsOfSwappedMasks, TruthTable(m))->opcode);
+  PatReplacement(m, 0).SetOpcode(OperationOf(kOperationsOfSwappedMasks, m)->opcode);
 }
 
 template <u32 kTable>

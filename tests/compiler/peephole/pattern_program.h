@@ -24,7 +24,6 @@ struct PatternVariant {
   bool extraUses = false;       // Every inner result is stored as well, so the instructions that make it must stay.
   bool partialExec = false;     // The match runs in a per-lane branch, which only some lanes take.
   bool anyFloatMode = false;    // Templates that let the float mode differ get one that asks nothing of denormals.
-                                // Compares keep theirs.
   bool keepsDenormals = false;  // The same templates get one that keeps denormals.
   SCCompareCond condition = SCCompareCond::False;  // Of compares that let it differ, unless False.
   bool storeBetween = false;                       // A store to the same address follows the first matched buffer load.
@@ -893,8 +892,7 @@ class PatternProgram {
         valu->clamp = own.clamp;
         valu->roundMode = own.roundMode;
         valu->omod = own.omod;
-        // Not of compares, whose folds may read denormals either way where the mode asks nothing.
-        if ((variant_.anyFloatMode || variant_.keepsDenormals) && !tmpl->IsCompare() &&
+        if ((variant_.anyFloatMode || variant_.keepsDenormals) &&
             PatternInfo(tmpl).wildcards.Allows(MatchAttribute::DenormMode)) {
           valu->denormMode = variant_.keepsDenormals ? DenormMode::Keep : DenormMode::Any;
         }

@@ -138,22 +138,31 @@ TEST(PatternPredicates, EvaluateCompares) {
   using enum SCCompareCond;
   SCMachineInst* const compare = f.b.Compare(VCmpF32, Eq, f.Input(), f.Input());
   constexpr u32 kNan = 0x7FC00000, kDenormal = 1, kOne = 0x3F800000;
-  EXPECT_TRUE(PatEvaluateCompare(*compare, Ne, kNan, kOne));
-  EXPECT_FALSE(PatEvaluateCompare(*compare, Eq, kNan, kNan));
-  EXPECT_TRUE(PatEvaluateCompare(*compare, Nlg, kNan, kOne));
+  EXPECT_EQ(PatEvaluateCompare(*compare, Ne, kNan, kOne), true);
+  EXPECT_EQ(PatEvaluateCompare(*compare, Eq, kNan, kNan), false);
+  EXPECT_EQ(PatEvaluateCompare(*compare, Nlg, kNan, kOne), true);
   compare->AsValu()->denormMode = DenormMode::Flush;
-  EXPECT_TRUE(PatEvaluateCompare(*compare, Eq, kDenormal, 0));
+  EXPECT_EQ(PatEvaluateCompare(*compare, Eq, kDenormal, 0), true);
   compare->AsValu()->denormMode = DenormMode::Keep;
-  EXPECT_FALSE(PatEvaluateCompare(*compare, Eq, kDenormal, 0));
+  EXPECT_EQ(PatEvaluateCompare(*compare, Eq, kDenormal, 0), false);
   // A half denormal is flushed as a half, before it widens to a normal single.
   SCMachineInst* const halfCompare = f.b.Compare(VCmpF16, Eq, f.Input(), f.Input());
   halfCompare->AsValu()->denormMode = DenormMode::Flush;
-  EXPECT_TRUE(PatEvaluateCompare(*halfCompare, Eq, kDenormal, 0));
-  EXPECT_TRUE(PatEvaluateCompare(*halfCompare, Eq, 0x8001, 0));
+  EXPECT_EQ(PatEvaluateCompare(*halfCompare, Eq, kDenormal, 0), true);
+  EXPECT_EQ(PatEvaluateCompare(*halfCompare, Eq, 0x8001, 0), true);
   halfCompare->AsValu()->denormMode = DenormMode::Keep;
-  EXPECT_FALSE(PatEvaluateCompare(*halfCompare, Eq, kDenormal, 0));
+  EXPECT_EQ(PatEvaluateCompare(*halfCompare, Eq, kDenormal, 0), false);
+  // A mode that leaves the sources to the mode register decides only what both readings decide.
+  for (const DenormMode open : {DenormMode::Unset, DenormMode::Any, DenormMode::FlushDstAnySrc, DenormMode::KeepDstAnySrc}) {
+    compare->AsValu()->denormMode = open;
+    EXPECT_EQ(PatEvaluateCompare(*compare, Eq, kDenormal, 0), std::nullopt) << ToUnderlying(open);
+    EXPECT_EQ(PatEvaluateCompare(*compare, Lt, kDenormal, kOne), true) << ToUnderlying(open);
+    EXPECT_EQ(PatCompareTruthTable(*compare, kDenormal, kOne, 0, kOne), std::nullopt) << ToUnderlying(open);
+  }
+  compare->AsValu()->denormMode = DenormMode::AnyDstFlushSrc;
+  EXPECT_EQ(PatEvaluateCompare(*compare, Eq, kDenormal, 0), true);
   SCMachineInst* const signedCompare = f.b.Compare(VCmpI32, Lt, f.Input(), f.Input());
-  EXPECT_TRUE(PatEvaluateCompare(*signedCompare, Lt, 0xFFFFFFFF, 0));
+  EXPECT_EQ(PatEvaluateCompare(*signedCompare, Lt, 0xFFFFFFFF, 0), true);
   EXPECT_EQ(PatGetInvertedCompareCondition(*signedCompare), Ge);
   EXPECT_EQ(PatGetInvertedCompareCondition(*compare), Ne);
   EXPECT_EQ(PatGetSwappedCompareCondition(Nge), Nle);

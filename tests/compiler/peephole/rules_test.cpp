@@ -45,6 +45,16 @@ const RuleExample kExamples[] = {
     {31, {{"k1", 5}, {"k2", 7}, {"k3", 3}}, true, std::nullopt, {.condition = SCCompareCond::Gt}},
     {31, {{"k1", 5}, {"k2", 7}, {"k3", 6}}, false, std::nullopt, {.condition = SCCompareCond::Gt}},
     {32, {{"k1", 5}, {"k2", 7}, {"k3", 6}}, false, std::nullopt, {.condition = SCCompareCond::Gt}},
+    // A denormal arm equals 0.0 only where the wave flushes, which a float compare's mode leaves to the mode register.
+    {31, {{"k1", 1}, {"k2", 1}, {"k3", 0}}, true, std::nullopt, {.alternative = 2, .condition = SCCompareCond::Eq}},
+    {31, {{"k1", 1}, {"k2", 1}, {"k3", 0}}, false, std::nullopt,
+     {.alternative = 2, .anyFloatMode = true, .condition = SCCompareCond::Eq}},
+    {31, {{"k1", 0}, {"k2", 0x80000000}, {"k3", 0}}, true, std::nullopt,
+     {.alternative = 2, .anyFloatMode = true, .condition = SCCompareCond::Eq}},
+    {32, {{"k1", 1}, {"k2", 1}, {"k3", 0}}, false, std::nullopt,
+     {.alternative = 2, .anyFloatMode = true, .condition = SCCompareCond::Eq}},
+    {32, {{"k1", 1}, {"k2", 1}, {"k3", 0}}, true, std::nullopt,
+     {.alternative = 2, .keepsDenormals = true, .condition = SCCompareCond::Eq}},
     {33, {{"k", 1}}, true},
     {33, {{"k", 0x1'00000000}}, false},
     {33, {{"k", 1}, {"d.lanemask", 1}}, false},  // A mask that selection made of a value reads as a whole.

@@ -366,12 +366,9 @@ void SCClassicProgramBuilder::EmitJumpTable(SCJumpTableBlock& block) {
   i32 largest = -1;
   for (u32 i = 0; i < cases; ++i) largest = std::max(largest, i32(block.caseValues[i]));
   SCArenaVector<i32> slots(compiler_.PassArena(), u32(largest + 1), -1);
+  // Of two cases of one value the later takes the slot; the earlier has no word, and its body is never entered.
   for (u32 i = 0; i < cases; ++i) slots[block.caseValues[i]] = i32(i);
-  // A case whose value a later case took has no word of its own: the table could never reach it.
-  for (u32 i = 0; i < cases; ++i) {
-    if (slots[block.caseValues[i]] != i32(i)) compiler_.Fail(SCError::InvalidShader, "two cases of one value");
-  }
-  SCArenaVector<u32> words(compiler_.PassArena(), cases);
+  SCArenaVector<u32> words(compiler_.PassArena(), cases, kNoWord);
   for (const i32 slot : slots) {
     if (slot < 0) {
       AppendCf(u64{0});
@@ -386,8 +383,9 @@ void SCClassicProgramBuilder::ResolveJumpTableEntry(SCBlock& block) {
   const SCBlock* const first = block.GetPred(0);
   if (!first || !first->IsJumpTable()) return;
   if (jumpTableFixups_.empty()) compiler_.Fail(SCError::Internal, "a case without its jump");
-  PatchJumpHere(jumpTableFixups_.back());
+  const u32 jump = jumpTableFixups_.back();
   jumpTableFixups_.pop_back();
+  if (jump != kNoWord) PatchJumpHere(jump);
 }
 
 void SCClassicProgramBuilder::LeaveJumpTableCase() { footerWords_.push_back(EmitJumpWord()); }

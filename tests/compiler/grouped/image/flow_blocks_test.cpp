@@ -319,6 +319,39 @@ TEST(FlowBlocks, AJumpTableHasAWordForEachCaseValue) {
   EXPECT_EQ(f.Run([&] { p.EmitIndexedJump(*selector); }), SCError::Unsupported);
 }
 
+// Of two cases of one value the later is the one the table enters; the earlier keeps its body, reached by no word.
+TEST(FlowBlocks, TheLaterOfTwoCasesOfOneValueTakesItsWord) {
+  FlowFixture f;
+  TestProgram& p = *f.program;
+  SCJumpTableBlock& table = *f.Unit().NewBlock<SCJumpTableBlock>(nullptr);
+  SCJumpTableFooterBlock& footer = *f.Unit().NewBlock<SCJumpTableFooterBlock>(&table);
+  std::vector<SCBlock*> cases;
+  for (const u32 value : {1u, 0u, 1u}) {
+    SCBlock* const body = f.Unit().NewBlock();
+    table.AddEdge(body);
+    table.caseValues.push_back(value);
+    body->AddEdge(&footer);
+    cases.push_back(body);
+  }
+  ASSERT_EQ(f.Run([&] {
+    p.EmitJumpTable(table);
+    for (SCBlock* const body : cases) {
+      p.ResolveJumpTableEntry(*body);
+      p.Alu(1);
+      p.LeaveJumpTableCase();
+    }
+    p.EmitJumpTableFooter(footer);
+  }),
+            SCError::None);
+  ASSERT_GE(p.CfCount(), 8u);
+  EXPECT_EQ(p.Op(0), CfCode::Jump);
+  EXPECT_EQ(p.Op(1), CfCode::Jump);
+  // Value 0 enters the second case, value 1 the third; the first case's clause (word 2) is entered by neither.
+  EXPECT_EQ(p.Field(0, WordField::CfAddress), 4u);
+  EXPECT_EQ(p.Field(1, WordField::CfAddress), 6u);
+  for (const u32 leave : {3u, 5u, 7u}) EXPECT_EQ(p.Field(leave, WordField::CfAddress), 8u) << leave;
+}
+
 TEST(FlowBlocks, AnIfPushesAndItsFooterPops) {
   for (const bool folds : {false, true}) {
     SCOPED_TRACE(folds);

@@ -122,8 +122,10 @@ void SCTargetClassic::SplitDeclUses(SCInst* declaration, SCIlSymbol* split, Chan
   const SCArenaVector<SCInst*> users(unit.Compiler().PassArena(),
                                      std::span(input->Users().begin(), input->Users().end()));
   for (SCInst* const user : Reversed(users)) {
+    bool named = false;
     for (const u32 k : user->Srcs()) {
       if (user->GetOperandSymbol(k) != input) continue;
+      named = true;
       SCIlSource value = SourceOf(user, k);
       if (moved.HasAll(user->GetSwizzle(k).ChannelsRead())) {
         value = SCIlSource(split, ComposeSwizzle(placement, user->GetSwizzle(k)));
@@ -135,11 +137,14 @@ void SCTargetClassic::SplitDeclUses(SCInst* declaration, SCIlSymbol* split, Chan
       value.neg = user->Operand(k).neg;
       ReplaceSrc(user, k, value);
     }
+    // A user that names the input in no operand, or has none, is a stale entry: it reads the input no longer.
+    if (!named) input->RemoveUse(user);
   }
   if (!combined) return;
+  // The moved channels are assembled first, then the input's own.
   const SCSymbolBuilder builder = AtDeclarations(unit);
-  builder.Emit(IrOp::Mov, {combined, ChannelMask(kAllChannels - moved)}, {input});
   builder.Emit(IrOp::Mov, {combined, ChannelMask(moved)}, {SCIlSource(split, placement)});
+  builder.Emit(IrOp::Mov, {combined, ChannelMask(kAllChannels - moved)}, {input});
 }
 
 }  // namespace qor::sc

@@ -476,17 +476,18 @@ TEST(ClassicPixelInputs, ReadsOfAMovedChannelReadItsNewDeclaration) {
   SCIlSymbol* const combined = whole->GetOperandSymbol(1);
   EXPECT_NE(combined, input);
   EXPECT_NE(combined, split);
+  // The moved channel is assembled first.
   const std::vector<const SCInst*> tail = pixel.EntryTail(2);
-  EXPECT_EQ(tail[0]->GetOperandSymbol(1), input);
-  EXPECT_EQ(tail[0]->WrittenChannels(), kChannelsXYZ);
-  EXPECT_EQ(tail[1]->GetOperandSymbol(1), split);
-  EXPECT_EQ(tail[1]->WrittenChannels(), ChannelSet::Of(kW));
+  EXPECT_EQ(tail[0]->GetOperandSymbol(1), split);
+  EXPECT_EQ(tail[0]->WrittenChannels(), ChannelSet::Of(kW));
+  EXPECT_EQ(tail[1]->GetOperandSymbol(1), input);
+  EXPECT_EQ(tail[1]->WrittenChannels(), kChannelsXYZ);
   EXPECT_EQ(tail[0]->GetDstSymbol(), combined);
   EXPECT_EQ(tail[1]->GetDstSymbol(), combined);
   const auto readsInput = [&](const SCInst* inst) {
     return std::find(input->Users().begin(), input->Users().end(), inst) != input->Users().end();
   };
-  EXPECT_TRUE(readsInput(tail[0]));
+  EXPECT_TRUE(readsInput(tail[1]));
   EXPECT_FALSE(readsInput(alone));
   EXPECT_FALSE(readsInput(whole));
   for (const u32 channel : kChannelsXYZ) EXPECT_EQ(declaration->Io().channels[channel].mode, 1);
@@ -501,6 +502,12 @@ TEST(ClassicPixelInputs, ReadsOfTheMovedChannelAloneNeedNoTemporary) {
   for (const u32 channel : kAllChannels) declaration->Io().channels[channel] = {0, ChannelUsage::Generic, 1};
   pixel.Read(input, kWWWW);
   pixel.Read(input, Swizzle({kW, kW, Swizzle::kUnused, kW}));
+  // Entries of the input's users that name it in no operand: one with no operand at all, one that reads another
+  // symbol. Each leaves the list all the same.
+  SCInst* const bare = pixel.program.Emit(IrOp::Mov, {pixel.program.R(7), ChannelMask::Of(kX)}, {IntLiteral(1)});
+  SCInst* const empty = SCCreateInst(pixel.unit, IrOp::ComputeUnitId);
+  input->AddUse(1, bare);
+  input->AddUse(1, empty);
   pixel.program.EndMain();
   SCIlSymbol* const split = pixel.unit.NewTempSymbol();
   SCInst* const splitDeclaration =

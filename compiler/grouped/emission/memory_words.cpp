@@ -61,12 +61,16 @@ void SCCodeGeneratorClassic::EmitGuardWrites() {
   }
 }
 
+// The wait word holds the program until its memory writes are acknowledged: only an order on global memory asks for
+// it. The data share is written in order by the clauses themselves.
 void SCCodeGeneratorClassic::VisitWaitInst(SCInst& inst) {
-  if (clauseKind != ClauseKind::None) {
-    CloseClause();
-    ForgetSlotRegisters();
+  if (inst.Fence().ordersGlobal) {
+    if (clauseKind != ClauseKind::None) {
+      CloseClause();
+      ForgetSlotRegisters();
+    }
+    EmitWaitWord();
   }
-  EmitWaitWord();
   // A clock read then moves the timer's halves into its destination, in one group: both halves are of one instant.
   if (inst.Has(OpTrait::Timer)) EmitAluInst(inst);
 }

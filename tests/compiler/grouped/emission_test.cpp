@@ -1185,6 +1185,33 @@ TEST(ClassicEmission, MemoryWordsDecodeFieldByFieldToTheirAccesses) {
       EXPECT_EQ(word.burst, 0u);
     }
   }
+  // An offset that the address's constant was folded into stays part of the address, of every memory: the word
+  // reads the element at the literal plus the offset, or at the register with the offset as its base.
+  for (const RegType memory : {RegType::Array, RegType::Global, RegType::P}) {
+    for (const bool inRegister : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "memory " << ToUnderlying(memory) << (inRegister ? " at a register" : ""));
+      Bench bench(1);
+      SCInst* const array = bench.unit->DeclareArray(0, 0);
+      bench.unit->SetSymbolSize(array, kArrayDwords);
+      bench.unit->classic.pArraySize = kPArraySize;
+      bench.generator->Begin();
+      SCInst* const address = inRegister ? bench.InRegister(kAddressReg) : nullptr;
+      SCInst* const load = bench.Op(IrOp::LoadArray, kLoadedReg, kAllChannels, {});
+      load->SetOperandReg(1, memory, 0);
+      if (address) {
+        load->SetSrcDef(2, address);
+      } else {
+        load->SetSrcLiteralInt(2, 6, 6, 6, 6);
+      }
+      load->Memory().offsetType = RegType::LoadStoreOffset;
+      load->Memory().offset = 2;
+      ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+      const decode::DecodedProgram program = bench.Decode(8);
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      ASSERT_EQ(program.cf.size(), 1u);
+      EXPECT_EQ(program.cf[0].arrayBase, inRegister ? 2u : 8u);
+    }
+  }
 }
 
 // A memory word writes each channel of its register to the same channel of memory: a store that would put a value's
@@ -2120,7 +2147,51 @@ TEST(ClassicEmission, TheActiveMaskIsReadInAClauseOfItsOwnThatPopsItsPush) {
   }
 }
 
-// A clock read waits, then moves the timer's low half into x and its high half into y, in one group.
+// A fence that orders global memory closes the open clause and waits for the acknowledgement of the writes before
+// it; one that orders only the data share or the group waits for nothing.
+TEST(ClassicEmission, OnlyAnOrderOnGlobalMemoryWaits) {
+  struct Case {
+    const char* name;
+    FencePayload fence;
+    bool waits;
+  };
+  const Case cases[] = {
+      {"global memory", {.ordersGlobal = true}, true},
+      {"a barrier over global memory", {.isBarrier = true, .ordersGlobal = true}, true},
+      {"the data share", {.ordersLds = true}, false},
+      {"a barrier over the data share", {.isBarrier = true, .ordersLds = true, .isGroupScoped = true}, false},
+  };
+  for (const Case& c : cases) {
+    for (u32 generation : {1u, 6u}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", generation " << generation);
+      Bench bench(generation);
+      SCInst* const r0 = bench.InRegister(0);
+      SCInst* const add = bench.Op(IrOp::FAdd, 1, ChannelSet::Of(0u), {r0, r0});
+      add->SetSrcLiteralF32(2, 2.0f, 2.0f, 2.0f, 2.0f);
+      SCInst* const fence = bench.Op(IrOp::Fence, 0, ChannelSet::Of(0u), {});
+      fence->Dst().regType = RegType::Global;
+      fence->Fence() = c.fence;
+      SCInst* const mul = bench.Op(IrOp::FMul, 2, ChannelSet::Of(0u), {add, add});
+      mul->SetSrcLiteralF32(2, 0.5f, 0.5f, 0.5f, 0.5f);
+      ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+      const decode::DecodedProgram program = bench.Decode(3);
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      if (c.waits) {
+        ASSERT_EQ(program.cf.size(), 3u);
+        EXPECT_EQ(program.cf[0].groups.size(), 1u);
+        EXPECT_EQ(program.cf[1].row->code, u32(grouped::CfCode::Wait));
+        // The clause after the wait reads the add's result from its register, not from the previous group.
+        ASSERT_EQ(program.cf[2].groups.size(), 1u);
+        EXPECT_EQ(program.cf[2].groups[0].words[0].sources[0].selector, 1u);
+      } else {
+        ASSERT_EQ(program.cf.size(), 1u);
+        EXPECT_EQ(program.cf[0].row->code, u32(grouped::AluClauseCode::Clause));
+      }
+    }
+  }
+}
+
+// A clock read moves the timer's low half into x and its high half into y, in one group, and waits for nothing.
 TEST(ClassicEmission, AClockReadMovesTheTimersHalvesInOneGroup) {
   for (IrOp op : {IrOp::ReadClock, IrOp::ReadRealTime}) {
     for (u32 generation : {1u, 6u}) {
@@ -2134,9 +2205,8 @@ TEST(ClassicEmission, AClockReadMovesTheTimersHalvesInOneGroup) {
       ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
       const decode::DecodedProgram program = bench.Decode();
       ASSERT_TRUE(program.Ok()) << program.FaultText();
-      ASSERT_EQ(program.cf.size(), 2u);
-      EXPECT_EQ(program.cf[0].row->code, u32(grouped::CfCode::Wait));
-      const decode::DecodedCf& clause = program.cf[1];
+      ASSERT_EQ(program.cf.size(), 1u);
+      const decode::DecodedCf& clause = program.cf[0];
       ASSERT_NO_FATAL_FAILURE(
           ExpectMovesOfHalves(clause, grouped::AluSelector::TimerLow, grouped::AluSelector::TimerHigh));
     }

@@ -128,7 +128,8 @@ void SCCodeGeneratorClassic::EmitClass10Inst(SCInst& inst) {
       curSlotReg_[c] = curSlotChan_[c] = kNoRegister;
       if (threeSource) fields_.Set(word, WordField::AluDstReg, ClauseTemporary(0));
     } else {
-      const bool forwardedOnly = !threeSource && IsClauseTemporary(reg) && !inst.IsSharedRegDst();
+      // A pair's result in the first clause temporary is read only from the next group's previous results.
+      const bool forwardedOnly = !threeSource && u32(reg) == ClauseTemporary(0) && !inst.IsSharedRegDst();
       writes = !HasRegisterlessDest(inst) && !forwardedOnly;
       fields_.Set(word, WordField::AluDstReg, writes ? u32(reg) : 0);
       fields_.Set(word, WordField::AluDstRel, dest.relative);

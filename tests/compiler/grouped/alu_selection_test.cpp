@@ -472,6 +472,28 @@ TEST(ClassicSpreadWords, ChannelPairsReadTheirHalvesSlotBySlot) {
   }
 }
 
+// A pair's result in the first clause temporary is only forwarded: its words write no register. The second clause
+// temporary is written as any register is. The output modifier goes on the even slots.
+TEST(ClassicSpreadWords, APairWritesEveryRegisterButTheFirstClauseTemporary) {
+  for (const u32 which : {0u, 1u}) {
+    SCOPED_TRACE(which);
+    Bench bench(6);
+    SCInst* const a = bench.InRegister(3);
+    SCInst* const inst = bench.Op(IrOp::DAdd, bench.ClauseTemporary(which), ChannelSet::Of(0u, 1u), {a, a});
+    inst->outputScale = 1;
+    ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+    const decode::DecodedProgram program = bench.Decode();
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    const std::vector<decode::DecodedAluWord>& words = program.cf[0].groups[0].words;
+    ASSERT_EQ(words.size(), 2u);
+    for (u32 slot = 0; slot < 2; ++slot) {
+      EXPECT_EQ(words[slot].writes, which == 1) << slot;
+      EXPECT_EQ(words[slot].dstReg, which == 1 ? u32(AluSelector::LastRegister) - 1 : 0u) << slot;
+      EXPECT_EQ(words[slot].outputModifier, slot == 0 ? 1 : 0) << slot;
+    }
+  }
+}
+
 TEST(ClassicSpreadWords, AnXyOperationTakesTheFifthSlotOrThreeVectorSlots) {
   for (bool fifth : {true, false}) {
     SCOPED_TRACE(fifth ? "fifth slot" : "vector slots");

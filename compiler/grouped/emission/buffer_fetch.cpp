@@ -173,8 +173,7 @@ void SCCodeGeneratorClassic::EmitBufferFetch(SCInst& inst) {
     SetFetchResource(kIndexedConstantResource);
     SetFetchBurst(pendingFetchWord_, true, sizeBurst);
   } else {
-    fields_.Set(pendingFetchWord_, WordField::FetchOffset,
-                u32(std::max(inst.Buffer().resource, 0)) * kVertexInputStride);
+    SetExtent(pendingFetchWord_, WordField::FetchOffset, u32(std::max(inst.Buffer().resource, 0)) * kVertexInputStride);
     SetFetchResource(unit_.Stage() == SCStage::Geometry ? kGeometryRingResource : 0);
   }
 }

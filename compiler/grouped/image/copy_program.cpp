@@ -220,7 +220,12 @@ void SCClassicProgramBuilder::EmitRingReadClause(std::span<const u32> registers,
     set(WordField::FetchDstSelZ, 2);
     set(WordField::FetchDstSelW, 3);
     set(WordField::FetchBufferId, grouped::kRingBufferId);
-    set(WordField::FetchOffset, kRingRegisterBytes * registers[i]);
+    // The offset field is narrower than a ring could be: a register past its reach is refused, not read elsewhere.
+    const u64 offset = u64{kRingRegisterBytes} * registers[i];
+    if (offset >> grouped::RowOf(WordField::FetchOffset).In(encoding_).Width() != 0) {
+      compiler_.Fail(SCError::Unsupported, "a ring register past the reach of the fetch word's offset");
+    }
+    set(WordField::FetchOffset, u32(offset));
     set(WordField::FetchType, kRingFetchType);
     copy_->fetch.push_back(fetch);
   }

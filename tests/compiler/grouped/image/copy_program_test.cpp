@@ -77,6 +77,22 @@ TEST(CopyProgram, NeighbouringRingRegistersReadInPairs) {
   }
 }
 
+// The fetch word's offset reaches 64 KiB of the ring: register 4095 is the last that it reads, and one past it fails
+// the compile rather than reading the ring at the offset's low bits.
+TEST(CopyProgram, ARingRegisterPastTheOffsetsReachIsRefused) {
+  for (const u32 reg : {4095u, 4096u}) {
+    SCOPED_TRACE(reg);
+    CopyFixture f;
+    f.Output(kGeneric, reg);
+    if (reg == 4095) {
+      ASSERT_EQ(f.Build(), SCError::None);
+      EXPECT_EQ(f.Fetch(0, WordField::FetchOffset), 16 * reg);
+    } else {
+      EXPECT_EQ(f.Build(), SCError::Unsupported);
+    }
+  }
+}
+
 TEST(CopyProgram, OutputsInOneRegisterShareItsReadAndExport) {
   CopyFixture f;
   f.Output(0, 2);  // The position, so that no default is needed.

@@ -178,6 +178,8 @@ void SCTargetClassic::NormalizeEmptyThenArms(SCShaderUnit& unit) {
 
 void SCTargetClassic::SimplifyInst(SCInst* inst, SCShaderUnit& unit) {
   if (!inst->IsLive()) return;
+  PreSimplifyInst(unit.Compiler(), inst);
+  if (!inst->IsLive()) return;
   FoldCompareSelect(inst, unit);
 }
 

@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "compiler/grouped/rewrites/chains.h"
+#include "compiler/grouped/target/classic_target.h"
 #include "tests/compiler/grouped/rewrites/grouped_fixture.h"
 
 namespace qor::sc {
@@ -519,6 +520,25 @@ TEST_F(IntegerRewriteTest, ShiftsASharedBaseOnce) {
   }
   const std::vector<u32> expected = Results();
   ASSERT_EQ(compiler->Try([&] { PreSimplifyInst(*compiler, addresses.back()); }), SCError::None);
+  EXPECT_EQ(VerifyUnit(unit), "");
+  EXPECT_EQ(Results(), expected) << PrintUnit(unit);
+  EXPECT_EQ(Count(Shl), 1u) << PrintUnit(unit);
+}
+
+// The target's rewrite of one instruction runs the opcode's own rewrite first: the shared base is shifted once.
+TEST_F(IntegerRewriteTest, TheTargetsRewriteOfAnInstructionRunsItsOpcodesOwn) {
+  SCInst* const base = Input(0);
+  std::vector<SCInst*> addresses;
+  for (u32 i = 1; i <= 3; ++i) {
+    SCInst* const address = Op(Shl, Add(IAdd, {base, Op(IMul, Input(i), IntLiteral(16))}), IntLiteral(2));
+    address->mask = ChannelMask(kChannelsX);
+    for (SCInst* inst = address->GetSrcDef(1); inst; inst = inst->Is(IAdd) ? inst->GetSrcDef(2) : nullptr)
+      inst->mask = ChannelMask(kChannelsX);
+    addresses.push_back(address);
+    Export(address)->mask = ChannelMask(kChannelsX);
+  }
+  const std::vector<u32> expected = Results();
+  ASSERT_EQ(compiler->Try([&] { SCTargetClassic::SimplifyInst(addresses.back(), unit); }), SCError::None);
   EXPECT_EQ(VerifyUnit(unit), "");
   EXPECT_EQ(Results(), expected) << PrintUnit(unit);
   EXPECT_EQ(Count(Shl), 1u) << PrintUnit(unit);

@@ -61,12 +61,17 @@ void SCClassicProgramBuilder::BuildCopyProgram() {
   SCClassicStageState& state = target_.state;
   const auto outputs = state.outputs;
   state.outputs = {};
+  std::vector<const SCClassicIoDeclaration*> list;
+  for (const SCClassicIoDeclaration& output : outputs) list.push_back(&output);
   if (compiler_.Unit().Has(UnitFlag::UsesStreams)) {
-    // The chips of these generations report one stream and none of it active: no stream gets code.
     copyState.stackTotal = units_.push + extraStackEntries + 1;
+    // Each active stream is copied with its own records; the one stream of these chips has all of them.
+    for (u32 stream = 0; stream < SCTargetClassic::GetStreamCount(); ++stream) {
+      if (!target_.IsStreamActive(stream)) continue;
+      EmitCopyStream(stream == 0 ? std::span(list) : std::span<const SCClassicIoDeclaration*>(), stream,
+                     copyState.rasterizedStream == stream);
+    }
   } else {
-    std::vector<const SCClassicIoDeclaration*> list;
-    for (const SCClassicIoDeclaration& output : outputs) list.push_back(&output);
     EmitCopyStream(list, 0, copyState.rasterizedStream == 0);
   }
   ++copyState.registerCount;

@@ -277,6 +277,12 @@ class SCTargetClassic final : public SCTargetBase {
   void SetForwardingChains(bool on) { forwardingChains_ = on; }
   bool HasStreamOutput() const override { return HasStateFlag28(); }
   bool HasStreamOutputs() const { return HasStreamOutput(); }
+  // The geometry output streams: these chips report one, whose records are the output records, and none of it
+  // active, so that the copy program of a program that writes streams gets no stream code. A model of a chip with
+  // an active stream may switch it on.
+  static constexpr u32 GetStreamCount() { return 1; }
+  bool IsStreamActive(u32 stream) const { return stream < GetStreamCount() && streamsActive_; }
+  void SetStreamsActive(bool on) { streamsActive_ = on; }
   // The stream-output declarations are the client's rows: the output register as the key, then the dword offset, the
   // buffer, the component mask (bit 0 for x) and the stream.
   u32 GetStreamOutCount() const { return std::min(GetNumStateRows(), kMaxClientStateRows); }
@@ -647,6 +653,7 @@ class SCTargetClassic final : public SCTargetBase {
   SCCompiler& compiler_;
   const ClassicGenerationTraits& traits_;
   bool forwardingChains_ = false;
+  bool streamsActive_ = false;
   SCGroupSettings groupSettings_;
   SCTargetModel model_;
   SCClauseModel groupLimiter_;

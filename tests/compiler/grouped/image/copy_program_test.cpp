@@ -93,6 +93,27 @@ TEST(CopyProgram, ARingRegisterPastTheOffsetsReachIsRefused) {
   }
 }
 
+// A program that writes streams is copied stream by stream, each active stream with its records. These chips report
+// their one stream inactive, so that its copy program reads nothing from the ring; a chip that reports it active
+// copies it as a program without streams is copied.
+TEST(CopyProgram, AProgramOfStreamsIsCopiedByItsActiveStreams) {
+  for (const bool active : {false, true}) {
+    SCOPED_TRACE(active);
+    CopyFixture f;
+    f.compiler->Unit().flags.Set(UnitFlag::UsesStreams);
+    f.compiler->ClassicTarget().SetStreamsActive(active);
+    constexpr u32 kPositionKind = 0;
+    f.Output(kPositionKind, 2);
+    f.Output(kGeneric, 3);
+    ASSERT_EQ(f.Build(), SCError::None);
+    EXPECT_EQ(f.program->copyState.stackTotal, f.program->StackUnits().push + f.program->extraStackEntries + 1);
+    EXPECT_EQ(f.Words(CfCode::VertexFetchClause).size(), active ? 1u : 0u);
+    if (active) {
+      EXPECT_EQ(f.Words(CfCode::Export).size() + f.Words(CfCode::FinalExport).size(), 2u);
+    }
+  }
+}
+
 TEST(CopyProgram, OutputsInOneRegisterShareItsReadAndExport) {
   CopyFixture f;
   f.Output(0, 2);  // The position, so that no default is needed.

@@ -1041,13 +1041,13 @@ TEST(ClassicEmission, AConstantLoadOfScratchOrMemoryIsAReadByControlWord) {
 }
 
 // A memory word names its scratch area's size less one in 12 bits: an area of 4,096 elements is the largest that it
-// holds, and a larger one is refused rather than named by the size that its low bits give.
+// holds, and a larger one is refused rather than named by the size that its low bits give. An access to an empty
+// area is refused too: its size less one would name the largest area, and the word would reach past the memory.
 TEST(ClassicEmission, AScratchAreaLargerThanItsFieldHoldsIsRefused) {
-  for (const u32 elements : {4096u, 4097u}) {
+  for (const u32 elements : {0u, 4096u, 4097u}) {
     SCOPED_TRACE(elements);
     Bench bench(1);
-    SCInst* const array = bench.unit->DeclareArray(0, 0);
-    bench.unit->SetSymbolSize(array, elements);
+    if (elements != 0) bench.unit->SetSymbolSize(bench.unit->DeclareArray(0, 0), elements);
     bench.generator->Begin();
     SCInst* const store = SCCreateInst(*bench.unit, IrOp::StoreArray);
     store->SetOperandReg(0, RegType::Array, 0);

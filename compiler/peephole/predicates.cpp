@@ -453,8 +453,8 @@ std::optional<bool> PatEvaluateCompare(const SCMachineInst& compare, SCCompareCo
   }
   const SCIsaGeneration& isa = compare.Compiler().Isa();
   const SCMachineInstValu* const valu = compare.AsValu();
-  const Denormals sources = valu && isa.IsFloatModeOpcode(compare.Opcode()) ? DenormalSidesOf(valu->denormMode).src
-                                                                             : Denormals::Keep;
+  const Denormals sources =
+      valu && isa.IsFloatModeOpcode(compare.Opcode()) ? DenormalSidesOf(valu->denormMode).src : Denormals::Keep;
   const auto holds = [&](bool flush) {
     return HoldsFloat(condition, FloatValue(a, operands.bits, flush), FloatValue(b, operands.bits, flush));
   };
@@ -479,7 +479,8 @@ std::optional<u32> PatCompareTruthTable(const SCMachineInst& compare, u64 a0, u6
 
 bool PatCompareSelectsSecond(const SCMachineInst& compare, u64 a0, u64 a1, u64 b) {
   const Cond condition = compare.GetCondition();
-  return PatEvaluateCompare(compare, condition, a0, b) == false && PatEvaluateCompare(compare, condition, a1, b) == true;
+  return PatEvaluateCompare(compare, condition, a0, b) == false &&
+         PatEvaluateCompare(compare, condition, a1, b) == true;
 }
 
 // b's source j reads what a made of its source i: an absolute value there hides a's negate, -|(-x)| == -|x|; without

@@ -80,9 +80,7 @@ void RewriteBlock(SCMachineBlock& block, std::span<SCSchedNode* const> order) {
 class SCInstScheduler {
  public:
   explicit SCInstScheduler(SCCompiler& compiler)
-      : compiler_(compiler),
-        cfg_(compiler.Cfg()),
-        arena_(compiler.PassArena()) {
+      : compiler_(compiler), cfg_(compiler.Cfg()), arena_(compiler.PassArena()) {
     const SCIsaGeneration::RegisterBudget budget = compiler.Isa().GetRegisterBudget();
     budgets_ = {budget.sgprs, budget.vgprs};
     liveInStart_ = budget.scheduleByLiveness;

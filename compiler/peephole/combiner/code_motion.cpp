@@ -128,8 +128,9 @@ bool SCCodeMotion::PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner, 
   }
   if (representative) {
     SCMachineInst* const earlier = representative->inst;
-    const bool blocked = (inst->IsKept() && !IsBufferStoreWithToken(inst)) || inst->Has(MachineInstFlag::Needed) ||
-                         (mustKeep && !(inst->IsPhi() && earlier->Block() == inst->Block()));
+    // A phi is never merged: it stays whatever its value, and is numbered only to let its readers merge.
+    const bool blocked =
+        (inst->IsKept() && !IsBufferStoreWithToken(inst)) || inst->Has(MachineInstFlag::Needed) || mustKeep;
     if (earlier != inst && earlier->IsLinked() && earlier->GetDst(0) == representative->dst && !blocked &&
         MayReplace(earlier, inst) && MergeInto(earlier, inst, combiner)) {
       return true;

@@ -37,7 +37,9 @@ const MaskOperation* OperationOf(std::span<const MaskOperation> operations, cons
 bool IsOperationOfBothMasks(Match& m) { return OperationOf(kOperationsOfBothMasks, m); }
 bool IsOperationOfSwappedMasks(Match& m) { return OperationOf(kOperationsOfSwappedMasks, m); }
 
-void SetOperationOfBothMasks(Match& m) { PatReplacement(m, 0).SetOpcode(OperationOf(kOperationsOfBothMasks, m)->opcode); }
+void SetOperationOfBothMasks(Match& m) {
+  PatReplacement(m, 0).SetOpcode(OperationOf(kOperationsOfBothMasks, m)->opcode);
+}
 void SetOperationOfSwappedMasks(Match& m) {
   PatReplacement(m, 0).SetOpcode(OperationOf(kOperationsOfSwappedMasks, m)->opcode);
 }

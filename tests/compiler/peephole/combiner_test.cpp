@@ -1498,6 +1498,32 @@ TEST(Combiner, APhiOfOneValueIsThatValue) {
   }
 }
 
+// Code motion merges no phi into another: two phis of one block that join the same values both stay, each read by
+// its own readers, until the removal of dominated duplicates makes them one.
+TEST(Combiner, EqualPhisOfOneBlockAreLeftToTheRemovalOfDominatedDuplicates) {
+  for (const bool removesDuplicates : {false, true}) {
+    WalkFixture f;
+    f.compiler->Options().Set(Option::RemoveDominatedDuplicates, removesDuplicates);
+    SCMachineInst* const stores[] = {f.Store(f.x), f.Store(f.y)};
+    SCIfRegion* const region = CreateIfElseBefore(stores[0]);
+    MachineBuilder::AtEnd(region->header)
+        .EmitVoid(IfThBit1, MachineBuilder::AtEnd(f.entry).EmitMask(VCmpU32, f.x, f.y))
+        ->SetKept();
+    SCMachineInst* const left = MachineBuilder::AtEnd(region->header->GetSucc(0)).Emit(VAddU32, f.x, f.z);
+    SCMachineInst* const right = MachineBuilder::AtEnd(region->header->GetSucc(1)).Emit(VSubU32, f.y, f.z);
+    SCMachineInst* phis[2];
+    for (u32 i = 0; i < 2; ++i) {
+      phis[i] = MachineBuilder::AfterPhis(region->exit).Emit(Phi, left, right);
+      stores[i]->SetSrc(2, phis[i]->GetDst());
+    }
+    f.RunWalk();
+    EXPECT_TRUE(phis[0]->IsLinked());
+    EXPECT_EQ(f.Stored(stores[0]), phis[0]);
+    EXPECT_EQ(phis[1]->IsLinked(), !removesDuplicates);
+    EXPECT_EQ(f.Stored(stores[1]), removesDuplicates ? phis[0] : phis[1]);
+  }
+}
+
 // A phi whose value turns out to be a constant becomes a move of it, after the other phis of its block, which lead it:
 // here the first phi of a loop's header, whose value on entry is 0 and on the way back a conversion of zeros, known
 // only once the loop's blocks have been numbered.

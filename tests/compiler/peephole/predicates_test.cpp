@@ -153,7 +153,8 @@ TEST(PatternPredicates, EvaluateCompares) {
   halfCompare->AsValu()->denormMode = DenormMode::Keep;
   EXPECT_EQ(PatEvaluateCompare(*halfCompare, Eq, kDenormal, 0), false);
   // A mode that leaves the sources to the mode register decides only what both readings decide.
-  for (const DenormMode open : {DenormMode::Unset, DenormMode::Any, DenormMode::FlushDstAnySrc, DenormMode::KeepDstAnySrc}) {
+  for (const DenormMode open :
+       {DenormMode::Unset, DenormMode::Any, DenormMode::FlushDstAnySrc, DenormMode::KeepDstAnySrc}) {
     compare->AsValu()->denormMode = open;
     EXPECT_EQ(PatEvaluateCompare(*compare, Eq, kDenormal, 0), std::nullopt) << ToUnderlying(open);
     EXPECT_EQ(PatEvaluateCompare(*compare, Lt, kDenormal, kOne), true) << ToUnderlying(open);

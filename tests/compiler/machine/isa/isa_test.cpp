@@ -77,9 +77,12 @@ TEST(IsaTest, RegisterBudgetRecordAndAllocationGranule) {
   EXPECT_EQ((std::array{budget.sgprs, budget.vgprs}), (std::array{40u, 200u}));
   EXPECT_TRUE(budget.scheduleByLiveness);
 
-  for (const auto& [mode, granule] : {std::pair{SCAllocatorMode::Default, 4u}, {SCAllocatorMode(1), 8u},
-                                      {SCAllocatorMode::FewestRegisters, 8u}, {SCAllocatorMode::FewestCopies, 8u},
-                                      {SCAllocatorMode::Mode5, 4u}, {SCAllocatorMode(6), 8u}}) {
+  for (const auto& [mode, granule] : {std::pair{SCAllocatorMode::Default, 4u},
+                                      {SCAllocatorMode(1), 8u},
+                                      {SCAllocatorMode::FewestRegisters, 8u},
+                                      {SCAllocatorMode::FewestCopies, 8u},
+                                      {SCAllocatorMode::Mode5, 4u},
+                                      {SCAllocatorMode(6), 8u}}) {
     f.compiler.chip.tuning.allocatorMode = mode;
     EXPECT_EQ(f.isa.GetAllocationGranule(), granule) << i32(mode);
   }

@@ -270,14 +270,15 @@ bool SCTargetClassic::SimplifySource(SCInst* user, u32 k, SCInst* def, SCShaderU
     if (PushSwizzleIntoResultSwizzle(user, k, unit)) changed |= user->GetSwizzle(k) != before;
   }
 
-  if (compiler.IsOptionEnabled(Option::SimplifyMoves) && result.continueGeneric && user &&
-      def->Has(OpTrait::MoveLike)) {
+  // A move is simplified in itself, and, where a reader is given, folded into that reader.
+  if (compiler.IsOptionEnabled(Option::SimplifyMoves) && result.continueGeneric && def->Has(OpTrait::MoveLike)) {
     bool moved = false;
-    const bool takenOver = SimplifyMoveInst(def, unit, moved) || PropagateMoveIntoUser(user, k, def, unit, moved);
-    changed |= moved;
+    bool takenOver = SimplifyMoveInst(def, unit, moved);
+    if (!takenOver && user) takenOver = PropagateMoveIntoUser(user, k, def, unit, moved);
+    changed |= moved || (takenOver && !user);
     if (takenOver || moved) {
-      def = user->GetSrcDef(k);
-      if (!def) return true;
+      if (user) def = user->GetSrcDef(k);
+      if (!def || (!user && !def->IsLive())) return true;
       changed |= rewriteAtUse().changed;
     }
   }

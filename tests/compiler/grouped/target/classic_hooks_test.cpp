@@ -184,6 +184,39 @@ TEST(ClassicSimplifyHooks, AFetchReadInAnotherOrderFetchesInThatOrder) {
   }
 }
 
+// r5 = move of load.zxwy: a move offered without a reader is simplified in itself, the load fetching in that order.
+TEST(ClassicSimplifyHooks, AMoveWithoutAReaderIsSimplifiedInItself) {
+  Program program(SCStage::Compute, 6);
+  program.Input(0);
+  SCIlSymbol* const view = program.build.Symbol(RegType::Uav, 0);
+  program.unit.uavs.At(0).kind = ResourceKind::Raw;
+  SCInst* const load = program.build.NewInst(IrOp::UavLoad, program.R(4), {view, program.R(0)});
+  load->SetResourceSlot(0);
+  program.build.Append(load);
+  const Swizzle read{kZ, kX, kW, kY};
+  program.Output(program.R(4));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  SCShaderUnit& unit = program.unit;
+  SCInst* const fetch = FindFirst(unit, IrOp::UavLoad);
+  SCInst* const exported = FindFirst(unit, IrOp::Export);
+  ASSERT_TRUE(fetch && exported && exported->GetSrcDef(1) == fetch) << PrintUnit(unit);
+  SCInst* const move = SCCreateInst(unit, IrOp::Mov);
+  move->SetDstToOwnTemp();
+  move->mask = ChannelMask(kAllChannels);
+  LinkSrc(move, 1, fetch, read);
+  fetch->Block()->InsertAfter(fetch, move);
+  exported->SetSrcDef(1, move);
+  exported->SetSwizzle(1, Swizzle::Identity());
+  bool changed = false;
+  ASSERT_TRUE(KeepsResults(unit, [&] {
+    ASSERT_EQ(program.compiler->Try([&] { changed = SCTargetClassic::SimplifySource(nullptr, 0, move, unit); }),
+              SCError::None);
+    ASSERT_EQ(VerifyUnit(unit), "");
+  }));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(fetch->GetResultSwizzle(), read) << PrintUnit(unit);
+}
+
 // An if with nothing in its then-arm takes the else-arm's code as its then-arm, where the condition has an inverse
 // that gives the same answer for every value.
 TEST(ClassicSimplifyHooks, AnEmptyThenArmTakesTheElseArmWhereTheConditionInverts) {

@@ -15,7 +15,8 @@ VidMemManager::VidMemManager(DdiDevice& device, StreamSet& streams)
       streams_(streams),
       kernel_{device.RuntimeDevice(), &device.Kernel()},
       paging_(kernel_, device.GetAdapter().NodeCount()),
-      releases_(kernel_),
+      releases_(kernel_, managerLock_),
+      deferred_(managerLock_),
       recycler_(streams.StreamLock(), device.IsThreadSafe() || device.Has(DeviceFlag::Flag3)),
       primaries_(device.GetAdapter().Chip().word500 >= AdapterChipBlock::kLowestWord500ThatListsPrimaries) {
   maintenanceTimer_.Start(Settings().maintenancePeriodMs);

@@ -65,6 +65,8 @@ class VidMemManager {
   StreamSet& streams_;
   const KernelDevice kernel_;
   GpuPaging paging_;
+  // The busy list's and the release queue's: the one shared by everything that releases memory.
+  Lock managerLock_;
   ReleaseQueue releases_;
   BusyList deferred_;
   RecycleCache recycler_;

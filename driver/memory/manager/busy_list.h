@@ -13,6 +13,9 @@ class GpuAllocation;
 // Thread-safe. Its lock is never held while an allocation is called, since that may flush a stream.
 class BusyList {
  public:
+  // The lock is the memory manager's, which it shares with the release queue.
+  explicit BusyList(Lock& lock) : lock_(lock) {}
+
   // The list is drained before it grows past `drainLength`.
   void Start(u32 drainLength);
   void Stop();
@@ -34,7 +37,7 @@ class BusyList {
   bool enabled_ = false;
   u32 drainLength_ = 0;
   std::atomic<bool> draining_ = false;
-  Lock lock_;
+  Lock& lock_;
   PtrQueue<GpuAllocation> allocations_;
 };
 

@@ -22,17 +22,24 @@ void ReleaseQueue::Stop() {
   enabled_ = false;
 }
 
+// Once a request has begun a second batch, the older one is released: by the thread when there is one, otherwise
+// here, still under the lock.
 HResult ReleaseQueue::Add(const DeallocateArgs& request) {
-  const bool queueable = enabled_ && !request.resource && request.allocationCount < kBatchSize;
-  if (!queueable || !Append({request.allocations, request.allocationCount})) {
-    return kernel_.Call(&KernelCallbacks::deallocate, request);
+  if (enabled_ && !request.resource && request.allocationCount < kBatchSize) {
+    const LockGuard guard(lock_);
+    if (Append({request.allocations, request.allocationCount})) {
+      if (filled_.Count() > 1 && thread_.Exists()) {
+        wake_.Signal();
+      } else if (filled_.Count() > 1) {
+        (void)ReleaseOneBatch(1);
+      }
+      return HResult::Ok;
+    }
   }
-  if (!thread_.Exists()) ReleaseOneBatch(1);
-  return HResult::Ok;
+  return kernel_.Call(&KernelCallbacks::deallocate, request);
 }
 
 bool ReleaseQueue::Append(std::span<const KernelHandle> handles) {
-  const LockGuard guard(lock_);
   Batch* batch = filled_.Empty() ? nullptr : filled_[filled_.Count() - 1];
   if (!batch || batch->count + handles.size() > kBatchSize) {
     batch = empty_.Empty() ? New<Batch>() : empty_.Pop();
@@ -40,7 +47,6 @@ bool ReleaseQueue::Append(std::span<const KernelHandle> handles) {
       Delete(batch);
       return false;
     }
-    if (filled_.Count() > 1 && thread_.Exists()) wake_.Signal();
   }
   std::ranges::copy(handles, batch->handles.begin() + batch->count);
   batch->count += u32(handles.size());
@@ -75,12 +81,14 @@ bool ReleaseQueue::ReleaseOneBatch(u32 keep) {
   return true;
 }
 
-// Each wake releases the oldest batch and all others but the newest, which stays to collect more handles.
+// Each round releases the oldest batch and all others but the newest, which stays to collect more handles, and then
+// sleeps until a request wakes it.
 void ReleaseQueue::RunThread() {
-  for (wake_.Wait(); !stopRequested_; wake_.Wait()) {
+  while (!stopRequested_) {
     ReleaseOneBatch(0);
     while (ReleaseOneBatch(1)) {
     }
+    wake_.Wait();
   }
 }
 

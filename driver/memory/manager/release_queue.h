@@ -11,12 +11,14 @@
 
 namespace qor {
 
-// Thread-safe. It knows only kernel handles, never allocation objects, and calls the kernel outside its lock.
+// Thread-safe. It knows only kernel handles, never allocation objects, and calls the kernel outside its lock but
+// for the batch that a request releases on its own thread.
 class ReleaseQueue {
  public:
   static constexpr u32 kBatchSize = 100;
 
-  explicit ReleaseQueue(KernelDevice kernel) : kernel_(kernel) {}
+  // The lock is the memory manager's, which it shares with the busy list. It may be entered again by its holder.
+  ReleaseQueue(KernelDevice kernel, Lock& lock) : kernel_(kernel), lock_(lock) {}
   ~ReleaseQueue() { Stop(); }
 
   // Until it is started, and after it is stopped, every request goes to the kernel at once.
@@ -35,7 +37,7 @@ class ReleaseQueue {
     std::array<KernelHandle, kBatchSize> handles;
   };
 
-  // False when there is no memory for a batch.
+  // False when there is no memory for a batch. The caller holds the lock.
   bool Append(std::span<const KernelHandle> handles);
   // The oldest one; false unless there are more than `keep`.
   bool ReleaseOneBatch(u32 keep);
@@ -43,7 +45,7 @@ class ReleaseQueue {
 
   const KernelDevice kernel_;
   bool enabled_ = false;
-  Lock lock_;
+  Lock& lock_;
   PtrQueue<Batch> filled_;  // both own their batches
   PtrQueue<Batch> empty_;
   std::atomic<bool> stopRequested_ = false;

@@ -1,9 +1,11 @@
 // The ways of a released allocation: recycle cache, busy list and release queue.
 #include <latch>
+#include <mutex>
 #include <thread>
 #include <tuple>
 
 #include "platform/posix/testing.h"
+#include "platform/thread.h"
 #include "tests/driver/memory/memory_fixture.h"
 
 namespace qor::test {
@@ -33,7 +35,8 @@ TEST(ReleaseQueue, ReleasesABatchOnceTheNextBegins) {
   DeallocateLog log;
   KernelCallbacks callbacks{};
   callbacks.deallocate = &DeallocateLog::Record;
-  ReleaseQueue queue({&log, &callbacks});
+  Lock lock;
+  ReleaseQueue queue({&log, &callbacks}, lock);
   std::array<KernelHandle, ReleaseQueue::kBatchSize> handles{};
   const auto release = [&](u32 count, RuntimeHandle resource = nullptr) {
     EXPECT_EQ(queue.Add({resource, count, handles.data()}), HResult::Ok);
@@ -55,7 +58,8 @@ TEST(ReleaseQueue, ARequestWithoutMemoryForItsBatchIsReleasedAtOnce) {
   DeallocateLog log;
   KernelCallbacks callbacks{};
   callbacks.deallocate = &DeallocateLog::Record;
-  ReleaseQueue queue({&log, &callbacks});
+  Lock lock;
+  ReleaseQueue queue({&log, &callbacks}, lock);
   std::array<KernelHandle, ReleaseQueue::kBatchSize - 1> handles{};
   queue.Start(false);
   EXPECT_EQ(queue.Add({nullptr, 2, handles.data()}), HResult::Ok);
@@ -68,6 +72,57 @@ TEST(ReleaseQueue, ARequestWithoutMemoryForItsBatchIsReleasedAtOnce) {
   EXPECT_EQ(log.calls, (std::vector<u32>{ReleaseQueue::kBatchSize - 1}));
   queue.Stop();
   EXPECT_EQ(log.calls, (std::vector<u32>{ReleaseQueue::kBatchSize - 1, 2}));
+}
+
+// Without the thread, the older batch is released by the request that began the next, under the manager's lock, which
+// another thread cannot take meanwhile; with the thread, the thread releases it and keeps the newest.
+TEST(ReleaseQueue, ReleasesTheOlderBatchUnderTheLockOrOnItsThread) {
+  struct Log {
+    static HResult Record(RuntimeHandle handle, const DeallocateArgs* args) {
+      Log& log = *static_cast<Log*>(handle);
+      bool taken = true;
+      if (log.lock) {
+        std::thread([&] {
+          taken = log.lock->TryEnter();
+          if (taken) log.lock->Leave();
+        }).join();
+      }
+      const std::scoped_lock guard(log.mutex);
+      log.calls.push_back({args->allocationCount, taken});
+      return HResult::Ok;
+    }
+    std::vector<std::pair<u32, bool>> Calls() {
+      const std::scoped_lock guard(mutex);
+      return calls;
+    }
+    Lock* lock = nullptr;
+    std::mutex mutex;
+    std::vector<std::pair<u32, bool>> calls;  // handles, and whether another thread could take the lock meanwhile
+  };
+  std::array<KernelHandle, 60> handles{};
+  for (const bool withThread : {false, true}) {
+    SCOPED_TRACE(withThread);
+    Log log;
+    KernelCallbacks callbacks{};
+    callbacks.deallocate = &Log::Record;
+    Lock lock;
+    log.lock = withThread ? nullptr : &lock;
+    ReleaseQueue queue({&log, &callbacks}, lock);
+    queue.Start(withThread);
+    ASSERT_EQ(queue.Add({nullptr, 60, handles.data()}), HResult::Ok);
+    ASSERT_EQ(queue.Add({nullptr, 60, handles.data()}), HResult::Ok);
+    for (u32 wait = 0; wait < 5000 && log.Calls().empty(); ++wait) platform::Sleep(1);
+    const std::vector<std::pair<u32, bool>> before = log.Calls();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before.front(), std::pair(60u, withThread));
+    // The thread may also have been woken once more, and then taken the newest batch.
+    if (!withThread) {
+      EXPECT_EQ(before.size(), 1u);
+    }
+    log.lock = nullptr;
+    queue.Stop();
+    EXPECT_EQ(log.Calls().size(), 2u) << "the newest batch goes when the queue stops, if not before";
+  }
 }
 
 TEST_F(MemoryTest, AReferencedAllocationWaitsForTheFlush) {

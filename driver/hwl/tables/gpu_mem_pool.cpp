@@ -14,14 +14,15 @@ constexpr u32 kTableCopyDwords = 5;
 
 }  // namespace
 
-// A program that reads the table needs a block of it, one that holds every entry that it reads, even when none of its
-// slots changed. A new block copies every entry as it is now, so none of those it holds is pending any longer.
+// A required slot that changed takes a new block. So does a program that reads the table where no block holds every
+// entry that it reads, even when none of its slots changed: the block is always made for all that the program reads.
 bool GpuMemPool::Prepare(u64 required, u64& pending) {
-  const bool stale = (pending & required) != 0 || !block_.allocation || EntriesFor(required) > entryCount_;
-  if (stale) {
+  const u64 changed = pending & required;
+  const bool tooSmall = required != 0 && (!block_.allocation || EntriesFor(required) > entryCount_);
+  if (changed != 0 || tooSmall) {
     if (!Acquire(required)) return false;
-    pending &= ~CoveredBits();
-  } else if (dirty_) {
+    pending &= ~changed;
+  } else if (dirty_ && required != 0) {
     services_.stream.Reserve(0, HwlCmdBuffer::kReferenceEntries);
     ReferenceInStream();
   }
@@ -32,23 +33,22 @@ u32 GpuMemPool::SlotsPerBit() const {
   return kind_.type == TableType::Views || kind_.type == TableType::FragmentMasks ? 2 : 1;
 }
 
-u64 GpuMemPool::CoveredBits() const { return LowMask<u64>(DivRoundUp(entryCount_, SlotsPerBit())); }
-
 u32 GpuMemPool::EntriesFor(u64 mask) const {
   const u32 all = services_.table.EntryCount(kind_);
   if (!services_.stream.Device().Settings().trimTablesToUsedSlots) return all;
   return std::min(std::max({entryCount_, (Log2(mask) + 1) * SlotsPerBit(), 1u}), all);
 }
 
-// The ring's memory comes free as the GPU finishes what has been submitted. With none submitted, only more memory
-// would give a block, and waiting gives none.
+// The ring's memory comes free as the GPU finishes what has been submitted: what the stream holds is submitted, and the
+// pool waits for a block until the settings' time runs out. With nothing submitted that holds a block, only more
+// memory would give one, and waiting gives none: the pool gives up at once.
 std::optional<RingBlock> GpuMemPool::TakeBlock(u32 bytes) {
   std::optional<RingBlock> block = cursor_.Allocate(bytes, kTableAlignment);
-  if (block || !services_.ring.HasRetired()) return block;
+  if (block) return block;
   services_.stream.FlushAlways(FlushReason::PoolExhausted);
   QpcTimeout timeout;
   timeout.Start(services_.stream.Device().Settings().poolWaitTimeoutMs);
-  while (!(block = cursor_.Allocate(bytes, kTableAlignment)) && services_.ring.HasRetired() && !timeout.Expired()) {
+  while (services_.ring.HasRetired() && !(block = cursor_.Allocate(bytes, kTableAlignment)) && !timeout.Expired()) {
     platform::Sleep(0);
   }
   return block;

@@ -34,12 +34,11 @@ class GpuMemPool {
   void ReferenceInStream();
   // The block must be referenced again before it is next used.
   void MarkDirty() { dirty_ = true; }
+  bool IsDirty() const { return dirty_; }
 
  private:
   u32 EntriesFor(u64 mask) const;
   u32 SlotsPerBit() const;
-  // The mask bits of the slots that the block holds.
-  u64 CoveredBits() const;
   std::optional<RingBlock> TakeBlock(u32 bytes);
 
   const TableServices services_;

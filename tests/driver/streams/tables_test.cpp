@@ -51,9 +51,37 @@ TEST_F(TableTest, AChangedTableMovesAndAnExhaustedRingIsReported) {
   EXPECT_EQ(pool.Address()[0], first + 128);
   EXPECT_EQ(ReadEntry(pool, 5), kEntry);
 
+  // A starved pool submits what the stream holds before it gives up.
   GpuMemPool starved({*stream, Table(), *ring}, kKind);
+  const size_t submitted = submissions.size();
   EXPECT_FALSE(starved.Acquire(1));
   EXPECT_EQ(reportedErrors.size(), 1u);
+  EXPECT_EQ(submissions.size(), submitted + 1);
+}
+
+// A pool takes a block only for a program that reads it: a changed slot that is not read stays pending, and with
+// nothing read nothing is taken, dirty or not.
+TEST_F(TableTest, APoolTakesABlockOnlyForTheSlotsThatAreRead) {
+  constexpr TableKind kKind = TableKind::Of(StageCode::Pixel, TableType::Samplers);
+  GpuMemPool pool({*stream, Table(), *ring}, kKind);
+  u64 pending = 1 << 0 | 1 << 2;
+  ASSERT_TRUE(pool.Prepare(0, pending));
+  EXPECT_EQ(pool.Block().allocation, nullptr);
+  EXPECT_EQ(pending, 1u << 0 | 1u << 2);
+
+  ASSERT_TRUE(pool.Prepare(1 << 3, pending));
+  ASSERT_NE(pool.Block().allocation, nullptr) << "a program reads a table that has no block yet";
+  EXPECT_EQ(pending, 1u << 0 | 1u << 2) << "no changed slot was read";
+  const u32 offset = pool.Block().offset;
+  ASSERT_TRUE(pool.Prepare(1 << 2, pending));
+  EXPECT_EQ(pending, 1u << 0) << "slot 0 changed but is not read";
+  EXPECT_NE(pool.Block().offset, offset);
+
+  pool.MarkDirty();
+  ASSERT_TRUE(pool.Prepare(0, pending));
+  EXPECT_TRUE(pool.IsDirty()) << "a dirty pool that nothing reads is not referenced";
+  ASSERT_TRUE(pool.Prepare(1 << 1, pending));
+  EXPECT_FALSE(pool.IsDirty());
 }
 
 // A block holds the entries up to the highest slot asked for (a pair of slots to a mask bit for views), never fewer

@@ -58,8 +58,15 @@ void DdiGetMipPacking(ddi::HDevice, ddi::HResource handle, u32* packedMips, u32*
   *packedTiles = layout.tiling.packedTiles;
 }
 
-void DdiGetSubresourceLayout(ddi::HDevice, ddi::HResource handle, u32 subresource, ddi::SubresourceLayout* layout) {
+// A subresource that the resource does not have gets a layout of zeros, and the runtime hears of the invalid argument.
+void DdiGetSubresourceLayout(ddi::HDevice device, ddi::HResource handle, u32 subresource,
+                             ddi::SubresourceLayout* layout) {
   const HwlZuResource& resource = *HwlResourceOf(handle);
+  const u64 planes = resource.HasStencilPlane() ? 2 : 1;
+  if (subresource >= u64{resource.Desc().mipCount} * resource.Desc().arraySize * planes) {
+    *layout = {};
+    return DeviceOf(device).Front().SetError(HResult::InvalidArg);
+  }
   const SubresourceIndex index = resource.Split(subresource);
   const MipLayout& mip = resource.Mip(index.mip);
   // Stencil takes one byte a pixel.

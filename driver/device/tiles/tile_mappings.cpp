@@ -87,13 +87,14 @@ class TileMappingUpdate {
 
   HResult Map(u32 tile, u32 poolTile) {
     if (poolTile >= pool_.TileCount()) return Unmap(tile);
-    ++pool_.ChunkAt(pool_.ChunkOf(poolTile)).mappedTiles;
     const u32 entries = EntryCount(tile);
     if (!map_.HasRoom(entries)) {
       QOR_TRY(replaced_.Flush());
       QOR_TRY(map_.Flush());
     }
     QOR_TRY(AddEntries(map_, tile, poolTile));
+    // Counted once its entry is in the batch, so that a chunk counts exactly the map entries that point into it.
+    ++pool_.ChunkAt(pool_.ChunkOf(poolTile)).mappedTiles;
     u32& entry = record_.tileMap_[tile];
     if (entry != kUnmappedTile) {
       if (!replaced_.HasRoom(entries)) QOR_TRY(replaced_.Flush());

@@ -108,6 +108,12 @@ TEST_P(Resources, SubresourcesLieApartInsideTheResource) {
   u64 end = 0;
   for (const auto& [offset, size] : sizes) EXPECT_GE(offset, std::exchange(end, offset + size));
   EXPECT_LE(end, ObjectOf<DdiResource>(ddi::HResource(texture))->AllocationInfo().size);
+
+  // Past the last subresource there is no layout to give.
+  ddi::SubresourceLayout past{1, 2, 3};
+  device.Call(&DeviceFuncs::getSubresourceLayout, texture, 12, &past);
+  EXPECT_EQ(std::tuple(past.offset, past.rowPitch, past.slicePitch), std::tuple(0u, 0u, 0u));
+  EXPECT_THROW(device.CheckReportedErrors("getSubresourceLayout"), host::CallError);
 }
 
 TEST_P(Resources, AnUnorderedAccessViewComesBackFromItsDescriptor) {

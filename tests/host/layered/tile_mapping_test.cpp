@@ -282,6 +282,26 @@ TEST_F(TileMappings, BatchesAtMostATousandTwentyFourEntriesAndSendsNothingForNot
   DestroyPool(pool);
 }
 
+// When an escape fails on the way, each chunk still counts exactly the map entries that point into it: the tile whose
+// entry could not be added is not counted.
+TEST_F(TileMappings, AFailedEscapeLeavesEveryChunkCountingItsMappedTiles) {
+  GpuBlockPool* pool = CreatePool(80 << 20);
+  Owned<TileRecord> tiles = Tiled(SquareTexture(4096, 1, 2, 0x200000000));
+  kernel.SetEscapeHandler([](EscapeCode code, std::span<std::byte>) {
+    return code == EscapeCode::MapTiles ? HResult::Fail : HResult::Ok;
+  });
+  const TileRegionSize all{.tileCount = 1025};
+  EXPECT_EQ(tiles->UpdateTileMappings({1, nullptr, &all}, pool, {1}, {}), HResult::Fail);
+  const auto mapped = std::ranges::count_if(tiles->TileMap(), [](u32 tile) { return tile != kUnmappedTile; });
+  EXPECT_EQ(mapped, 1024);
+  u32 counted = 0;
+  for (u32 chunk = 0; chunk < pool->ChunkCount(); ++chunk) counted += pool->ChunkAt(chunk).mappedTiles;
+  EXPECT_EQ(counted, u32(mapped));
+  kernel.SetEscapeHandler(nullptr);
+  tiles.reset();
+  DestroyPool(pool);
+}
+
 // A copy of mappings sends what it replaces, then its new mappings, then its unmappings.
 TEST_F(TileMappings, ACopySendsItsMappingsBeforeItsUnmappings) {
   GpuBlockPool* pool = CreatePool(80 << 20);

@@ -112,7 +112,8 @@ AddrResult ComputeMipMetadata(const ResourceLayout& layout, MipLayout& mip) {
 template <typename Region>
 void AppendSurface(ResourceLayout& layout, LayoutFlag surface, Region MipLayout::*member, bool withClearValues) {
   if (!layout.flags.Has(surface) || layout.Mips().empty()) return;
-  const u32 alignment = (layout.mips[0].*member).alignment;
+  // A surface that no library sized has no alignment of its own.
+  const u32 alignment = std::max((layout.mips[0].*member).alignment, 1u);
   u64 offset = AlignUp(layout.metadataSize, alignment);
   for (MipLayout& mip : layout.Mips()) {
     (mip.*member).offset = offset;

@@ -276,6 +276,9 @@ TEST(ResourceLayout, MetadataWithoutALibraryIsChosenButNotSized) {
   EXPECT_EQ(layout.flags, LayoutFlag::HierDepth);
   EXPECT_EQ(layout.mips[0].hierDepth.size, 0u);
   EXPECT_EQ(layout.mips[0].hierDepth.alignment, 0u);
+  // Placing a surface that has no alignment of its own takes no room.
+  PlaceMetadata(layout);
+  EXPECT_EQ(layout.metadataSize, 128u) << "the room for the values of its fast clears alone";
 }
 
 // Every mode past the micro-tiled ones counts as tiled for compression, the one without a layout here too.

@@ -87,7 +87,7 @@ SCInst* FillArray(SCShaderUnit& unit, SCInst* array, std::span<SCInst* const> de
                                             [&](const SCInst* inst) { return u32(inst->Dst().regNum) == number; });
       if (declaration == declarations.end()) continue;
       group->SetSrcDefCounted(group->InsertSrcBeforeExtra(nullptr), *declaration);
-      unit.AddRoot(*declaration);
+      unit.FindOrAddInst(*declaration);
     }
     group->AddExtraSrc(previous);
     if (!unit.KeepsUses()) previous->CountUse();

@@ -66,6 +66,7 @@ void SCShaderUnit::ReleaseIlSymbols() {
       }
     }
   }
+  symbols.ReleaseAll();
   flags.Set(UnitFlag::SymbolsReleased);
 }
 

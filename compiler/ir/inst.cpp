@@ -92,7 +92,7 @@ void SCInst::InitOperands() {
   const bool isRoot = IsOutputWrite()        ? unit_->Stage() != SCStage::Geometry
                       : Is(IrOp::StoreArray) ? compiler.IsDebuggable()
                                              : layout.Has(OpLayout::Root);
-  if (isRoot) unit_->AddRoot(this);
+  if (isRoot) unit_->FindOrAddInst(this);
 
   if (Has(OpTrait::Export)) mask = ChannelMask::None();
   if (Is(IrOp::RegisterInput) && compiler.IsOptionEnabled(Option::PreserveVertexInputs))
@@ -184,9 +184,9 @@ void SCInst::TakeSourcePositionOf(const SCInst& next) {
 SCInst* SCInst::Clone() const {
   SCInst* const clone = SCCreateInst(*unit_, opcode_);
   if (inRootSet_) {
-    unit_->AddRoot(clone);
+    unit_->FindOrAddInst(clone);
   } else {
-    unit_->RemoveRoot(clone);
+    unit_->EraseInstFromSet(clone);
   }
   clone->CopyFrom(this);
   clone->Set(InstFlag::Live);

@@ -97,7 +97,7 @@ void SCInst::SetDstReg(RegType type, i32 number) {
   SetOperandReg(0, type, number);
   Set(InstFlag::PinnedDst | InstFlag::TargetDstReg);
   Clear(InstFlag::DstIsSymbol);
-  if (!Has(InstFlag::Root)) unit_->AddRoot(this);
+  if (!Has(InstFlag::Root)) unit_->FindOrAddInst(this);
 }
 
 void SCInst::CopyOperand(u32 k, const SCInst* from, u32 j) {

@@ -136,7 +136,7 @@ class ChainTrimmer {
 
   void Drop(SCInst* inst, SCInst* replacement) {
     links_[inst->Id()].replacement = replacement;
-    unit_.RemoveRoot(inst);
+    unit_.EraseInstFromSet(inst);
     inst->Remove();
     changed_ = true;
   }

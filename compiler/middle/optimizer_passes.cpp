@@ -146,7 +146,7 @@ void DropUnusedSmbDef(SCShaderUnit& unit) {
   if (unit.Stage() == SCStage::Geometry) {
     setup->Clear(InstFlag::Root);
   } else {
-    unit.RemoveRoot(setup);
+    unit.EraseInstFromSet(setup);
   }
   setup->Remove();
 }

@@ -440,7 +440,7 @@ SCInst* RewriteStoreGroup(SCShaderUnit& unit, const StoreChain& chain, const Sto
   FillGroupStore(store, group, data, addressInData, addressValue, store != chain.x);
   if (store != chain.x) {
     where->Block()->InsertBefore(where, store);
-    if (chain.x->Has(InstFlag::Root)) unit.AddRoot(store);
+    if (chain.x->Has(InstFlag::Root)) unit.FindOrAddInst(store);
   }
   return store;
 }
@@ -481,7 +481,7 @@ void CombineStoreChain(SCShaderUnit& unit, StoreChain& chain, SCArenaVector<Comb
   assert(stores.back() == chain.x);
   LinkStoreOrder(stores, chain);
   for (SCInst* const store : chain.stores) {
-    unit.RemoveRoot(store);
+    unit.EraseInstFromSet(store);
     store->DeleteIfUnused();
   }
 }

@@ -38,7 +38,7 @@ void PinToRegister(SCIlSymbol* symbol, i32 number) {
 }
 
 void KeepDefs(const SCIlSymbol* symbol) {
-  for (SCInst* const def : symbol->Defs()) symbol->Unit().AddRoot(def);
+  for (SCInst* const def : symbol->Defs()) symbol->Unit().FindOrAddInst(def);
 }
 
 // The indexed reads take the list as a source, which keeps all its registers alive.

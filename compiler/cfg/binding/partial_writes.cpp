@@ -12,7 +12,7 @@ void BindTextureKill(SCInst* inst) {
   inst->GetDstSymbol()->RemoveDef(inst);
   inst->SetOperandSymbol(0, kill);
   kill->AddDef(inst);
-  inst->Unit().AddRoot(inst);
+  inst->Unit().FindOrAddInst(inst);
 }
 
 void BindSharedMemory(SCInst* inst) {
@@ -47,7 +47,7 @@ void BindPartialWrites(SCShaderUnit& unit) {
   for (const SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
       if (inst->Is(IrOp::TexKill)) BindTextureKill(inst);
-      if (inst->DstType() == RegType::Shared) unit.AddRoot(inst);
+      if (inst->DstType() == RegType::Shared) unit.FindOrAddInst(inst);
       if ((inst->Has(OpTrait::Lds) || inst->Has(OpTrait::Gds)) && inst->IsFlaggedTypeDst()) BindSharedMemory(inst);
 
       const bool changesState =

@@ -11,7 +11,7 @@ constexpr Flags<BlockFlag> kContentFlags = {BlockFlag::HasMemAccess, BlockFlag::
 
 void DeleteInsts(SCBlock* block) {
   for (SCInst* const inst : block->Insts()) {
-    block->Unit().RemoveRoot(inst);
+    block->Unit().EraseInstFromSet(inst);
     inst->Remove();
   }
 }
@@ -77,7 +77,7 @@ bool ClosesStandingConstruct(const SCBlock* block) {
 }
 
 void DissolveIf(SCIfHeaderBlock* header) {
-  header->Unit().RemoveRoot(header->condition);
+  header->Unit().EraseInstFromSet(header->condition);
   header->condition->Remove();
   DemoteToSimpleBlock(header);
   if (header->footer->reachable) {

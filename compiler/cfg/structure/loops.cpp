@@ -69,7 +69,7 @@ void ReplaceUses(SCShaderUnit& unit, const SCInst* from, SCInst* to, Where isRep
 // In SSA form the instructions leave their definitions' lists of users as they go.
 void RemoveInsts(SCBlock* block) {
   for (SCInst* const inst : block->Insts()) {
-    block->Unit().RemoveRoot(inst);
+    block->Unit().EraseInstFromSet(inst);
     inst->Remove();
   }
 }
@@ -112,7 +112,7 @@ void MakeDstAbsolute(SCInst* inst, i32 counter) {
   inst->GetDstSymbol()->RemoveDef(inst);
   inst->SetOperandSymbol(0, output->GetValueSymbol(inst->mask));
   inst->GetDstSymbol()->AddDef(inst);
-  unit.RemoveRoot(inst);
+  unit.EraseInstFromSet(inst);
 }
 
 // The register that a declaration declares: an input's by the number that the program gives it.
@@ -248,7 +248,7 @@ void MakeSsaDstAbsolute(BlockRange body, SCInst* write, i32 counter) {
     }
   });
   write->SetDstToOwnTemp();
-  write->Unit().RemoveRoot(write);
+  write->Unit().EraseInstFromSet(write);
 }
 
 void SubstituteCounter(BlockRange body, const SCLoopHeaderBlock* loop, i32 round) {

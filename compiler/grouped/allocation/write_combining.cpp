@@ -34,7 +34,7 @@ void TurnIntoCopy(SCInst& write, SCShaderUnit& unit) {
   write.numSrcs = 1;
   write.Clear(InstFlag::PinnedDst | InstFlag::TargetDstReg | InstFlag::GroupStart);
   write.Set(InstFlag::ForwardedProducer | InstFlag::AllocatorMarked | InstFlag::DstIsSymbol);
-  unit.RemoveRoot(&write);
+  unit.EraseInstFromSet(&write);
   write.SetOperandReg(0, RegType::Temp, i32(NewSpillTemp(unit)));
 }
 
@@ -284,7 +284,7 @@ class SCMemoryWriteCombining {
     b.SetSwizzle(b.numSrcs, Swizzle::Unused());
     b.Clear(InstFlag::PinnedDst | InstFlag::GroupStart | InstFlag::JoinNext);
     b.Set(InstFlag::DstIsSymbol);
-    unit_.RemoveRoot(&b);
+    unit_.EraseInstFromSet(&b);
     b.Block()->DetachInst(&b);
     a.Block()->InsertBefore(&a, move);
     a.Block()->InsertBefore(&a, &b);
@@ -331,7 +331,7 @@ class SCMemoryWriteCombining {
     combined->Memory().burst = count - 1;
     combined->Set(InstFlag::GroupStart);
     anchor->Block()->InsertBefore(anchor, combined);
-    unit_.AddRoot(combined);
+    unit_.FindOrAddInst(combined);
 
     auto* const tuple = arena_.New<SCRegisterTuple>();
     tuple->count = count;
@@ -422,7 +422,7 @@ class SCOutputWriteCombining {
     }
     p.Clear(InstFlag::PinnedDst | InstFlag::GroupStart | InstFlag::JoinNext);
     p.Set(InstFlag::DstIsSymbol);
-    unit_.RemoveRoot(&p);
+    unit_.EraseInstFromSet(&p);
   }
 
   // Two writes of one output: the later writes both values, which a copy gathers.

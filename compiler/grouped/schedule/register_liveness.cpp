@@ -114,7 +114,7 @@ void SCRegisterLiveness::KeepOutputIndexChain(SCInst& inst) {
   for (SCInst* def = inst.GetLastSrcDef(); def; def = def->GetExtraSrcDef()) {
     if (def->Has(InstFlag::TargetDstReg) && def->IsFlaggedTypeDst() &&
         !HasGroupTrait(def->Opcode(), GroupTrait::NoScalarSplit) && !def->Has(InstFlag::Root)) {
-      unit_.AddRoot(def);
+      unit_.FindOrAddInst(def);
     }
   }
 }

@@ -55,7 +55,7 @@ void PointReadersAt(SCShaderUnit& unit, SCInst* old, SCInst* replacement) {
 }
 
 void Discard(SCShaderUnit& unit, SCInst* inst) {
-  if (inst->Has(InstFlag::Root)) unit.RemoveRoot(inst);
+  if (inst->Has(InstFlag::Root)) unit.EraseInstFromSet(inst);
   inst->Remove();
 }
 

@@ -161,7 +161,7 @@ void SCTargetClassic::ReleaseEntryDeclarations(SCShaderUnit& unit) const {
       unit.freeRegisters.Set(reg);
       unit.availableRegisters.Set(reg);
     }
-    if (inst->Has(InstFlag::Root)) unit.RemoveRoot(inst);
+    if (inst->Has(InstFlag::Root)) unit.EraseInstFromSet(inst);
     inst->Clear(InstFlag::TargetDstReg);
     released = true;
   }

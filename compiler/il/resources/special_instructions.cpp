@@ -87,8 +87,8 @@ void StepRepeatLoop(Context& context) {
 
   SCIlSymbol* const shared = newAccess();
   const ChannelSet y = ChannelSet::Of(kY);
-  context.unit.AddRoot(context.Emit(IrOp::Mov, {shared, ~y}, {IntLiteral(UINT32_MAX), {index, kXXXX}}));
-  context.unit.AddRoot(context.Emit(IrOp::Mov, {shared, y}, {{counter, kZZZZ}, {index, kXXXX}}));
+  context.unit.FindOrAddInst(context.Emit(IrOp::Mov, {shared, ~y}, {IntLiteral(UINT32_MAX), {index, kXXXX}}));
+  context.unit.FindOrAddInst(context.Emit(IrOp::Mov, {shared, y}, {{counter, kZZZZ}, {index, kXXXX}}));
   context.Emit(IrOp::IAdd, {counter, kChannelsX}, {{counter, kXXXX}, IntLiteral(1)});
 }
 

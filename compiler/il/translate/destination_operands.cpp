@@ -44,7 +44,7 @@ SCIlSymbol* StoreToMemory(Context& context, const il::Operand& operand, ChannelS
   SCIlSymbol* const value = context.NewTemp();
   SCInst* const store = context.EmitAfter(IrOp::StoreArray, {memory, written}, {value, index});
   if (memory->Type() != RegType::Array) {
-    context.unit.AddRoot(store);
+    context.unit.FindOrAddInst(store);
     return value;
   }
 

@@ -122,7 +122,10 @@ void FinishUnit(Context& context) {
   unit.Exit()->BeginMarker()->position = {++unit.currentPosition.line, kExitColumn};
   unit.compute.ldsBytes = AlignUp(unit.compute.ldsBytes, kLdsAlignment);
   unit.flags.Set(UnitFlag::Translated);
-  if (context.Has(Option::EnableRefactoring)) context.compiler.shader.allowsRefactoring = true;
+  if (context.Has(Option::EnableRefactoring)) {
+    unit.flags.Set(UnitFlag::RefactoringEnabled);
+    context.compiler.shader.allowsRefactoring = true;
+  }
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ void SCIlSymbol::DefineMemory() {
       SCCreateInst(unit_, unit_.StageTarget().GetOutputDefOpcode(), {this, kChannelsX}, {{this, kXXXX}});
   AddDef(write);
   AddUse(1, write);
-  unit_.AddRoot(write);
+  unit_.FindOrAddInst(write);
   unit_.Exit()->AppendInst(write);
 }
 

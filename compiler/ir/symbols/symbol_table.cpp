@@ -27,4 +27,9 @@ SCIlSymbol* SCIlSymbolTable::GetOrCreate(RegType type, i32 number) {
   return symbol;
 }
 
+void SCIlSymbolTable::ReleaseAll() {
+  byRegister_.Clear();
+  std::fill(symbols_.begin(), symbols_.end(), nullptr);
+}
+
 }  // namespace qor::sc

@@ -14,8 +14,10 @@ class SCIlSymbolTable {
   // Making a symbol may add instructions to the entry and exit blocks.
   SCIlSymbol* GetOrCreate(RegType type, i32 number);
 
-  // Indexed by symbol id.
+  // Indexed by symbol id; null for the symbols that were released.
   std::span<SCIlSymbol* const> All() const { return symbols_; }
+  // Forgets every symbol. Ids are not given again.
+  void ReleaseAll();
   u32 NumSymbols() const { return symbols_.size(); }
 
   // The StageIo registers that are declared as position and point size, and so name those symbols. -1 for none.

@@ -96,7 +96,7 @@ void SCBlock::EraseInst(SCInst* inst) {
     if (SCIlSymbol* const symbol = inst->GetOperandSymbol(k)) symbol->RemoveUse(inst);
   }
   if (SCIlSymbol* const symbol = inst->GetDstSymbol()) symbol->RemoveDef(inst);
-  unit_.RemoveRoot(inst);
+  unit_.EraseInstFromSet(inst);
   inst->Clear(InstFlag::Live);
   UnlinkInst(inst);
 }

@@ -131,6 +131,7 @@ std::span<SCBlock* const> SCShaderUnit::GetPostDfsOrder() {
 
 void SCShaderUnit::ComputeCfStackDepth() {
   constexpr u32 kEntryDepth = 4;
+  blocksByDepth_ = {};
   for (SCBlock* const block : blocks_) block->cfStackDepth = 0;
 
   // Depth 0 is also "not reached yet": a block that got it is given its depth again by the next block to reach it.
@@ -147,13 +148,15 @@ void SCShaderUnit::ComputeCfStackDepth() {
 }
 
 std::span<SCBlock* const> SCShaderUnit::GetBlocksByCfDepth() {
-  SCArenaVector<SCBlock*> order(compiler_.PassArena());
+  if (!blocksByDepth_.empty()) return blocksByDepth_;
+  // Kept past the pass, so on the unit's arena.
+  SCArenaVector<SCBlock*> order(Arena());
   for (u32 depth = kMaxCfStackDepth + 1; depth-- > 0;) {
     for (SCBlock* const block : Reversed(blocks_)) {
       if (block->cfStackDepth == depth) order.push_back(block);
     }
   }
-  return order;
+  return blocksByDepth_ = order;
 }
 
 void SCShaderUnit::SumFunctionInstCounts() {
@@ -174,14 +177,28 @@ void SCShaderUnit::RecordDerivativeComputation(const DerivativeComputation& comp
   derivativeComputations_.push_back(computation);
 }
 
-void SCShaderUnit::AddRoot(SCInst* inst) {
+// No id above the largest one can be in the set, so a new instruction is added without a look-up.
+SCInst* SCShaderUnit::FindOrAddInst(SCInst* inst) {
   inst->Set(InstFlag::Root);
-  if (!std::exchange(inst->inRootSet_, true)) roots_.Add(inst);
+  if (inst->Id() <= largestInstId_) {
+    if (SCInst* const* const member = rootsById_.Find(inst->Id())) return *member;
+  }
+  largestInstId_ = std::max(largestInstId_, inst->Id());
+  rootsById_.Insert(inst->Id(), inst);
+  inst->inRootSet_ = true;
+  roots_.Add(inst);
+  return inst;
 }
 
-void SCShaderUnit::RemoveRoot(SCInst* inst) {
+void SCShaderUnit::EraseInstFromSet(SCInst* inst) {
   inst->Clear(InstFlag::Root);
-  if (std::exchange(inst->inRootSet_, false)) roots_.Remove(inst);
+  if (!std::exchange(inst->inRootSet_, false)) return;
+  rootsById_.Erase(inst->Id());
+  roots_.Remove(inst);
+}
+
+void SCShaderUnit::AddToMarkedList(SCInst* inst) {
+  if (std::find(markedInsts_.begin(), markedInsts_.end(), inst) == markedInsts_.end()) markedInsts_.push_back(inst);
 }
 
 // No instruction has more uses than this.

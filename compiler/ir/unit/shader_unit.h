@@ -34,6 +34,7 @@ enum class UnitFlag : u64 {
   OnlyEmitIsInLoop = u64{1} << 21,
   LoopCounterReadOutsideLoop = u64{1} << 22,
   UsesStreams = u64{1} << 23,
+  RefactoringEnabled = u64{1} << 25,  // The client lets the compiler reorder what the program writes.
   IndexesConstBuffers = u64{1} << 26,
   ReadsFloatConstants = u64{1} << 28,
   ExportChainMatches = u64{1} << 29,
@@ -133,14 +134,14 @@ class SCShaderUnit {
   // The blocks that reach the exit, depth first against the edges from the exit: the order in which post-dominators
   // are numbered. It leaves `dfsNumber` alone.
   std::span<SCBlock* const> GetPostDfsOrder();
-  void InvalidateAnalyses() { dfsOrder_ = postOrder_ = postDfsOrder_ = {}; }
+  void InvalidateAnalyses() { dfsOrder_ = postOrder_ = postDfsOrder_ = blocksByDepth_ = {}; }
 
   // A value that no block's `visitMark`, or no instruction's `passStamp`, has had.
   u32 NewVisitMark() { return ++visitMark_; }
 
   // An estimate of how often each block runs, from the constructs around it.
   void ComputeCfStackDepth();
-  // Deepest first. On the pass arena.
+  // Deepest first; kept with the other orders, until the depths are computed again.
   std::span<SCBlock* const> GetBlocksByCfDepth();
   // Adds the instructions of each block, its markers among them, to the count of the function that it belongs to.
   void SumFunctionInstCounts();
@@ -160,9 +161,15 @@ class SCShaderUnit {
 
   // The unit's instruction set: the instructions from which liveness starts. Some of them may have been removed.
   const SCInstList& Roots() const { return roots_; }
-  // These also set and clear the Root flag.
-  void AddRoot(SCInst* inst);
-  void RemoveRoot(SCInst* inst);
+  // The member with the instruction's id, which is added when there is none. Both set the Root flag.
+  SCInst* FindOrAddInst(SCInst* inst);
+  // Also clears the Root flag, which an instruction outside the set may have from its opcode.
+  void EraseInstFromSet(SCInst* inst);
+  u32 LargestInstIdInSet() const { return largestInstId_; }
+
+  // Instructions that later steps look for, each once.
+  const SCArenaVector<SCInst*>& MarkedInsts() const { return markedInsts_; }
+  void AddToMarkedList(SCInst* inst);
 
   i32 UseEpoch() const { return useEpoch_; }
   // Makes every use count zero at once.
@@ -216,11 +223,15 @@ class SCShaderUnit {
   SCCompiler& compiler_;
   SCList<SCBlock> blocks_;
   SCInstList roots_{Arena()};
+  SCHashMap<u32, SCInst*> rootsById_{Arena()};
+  u32 largestInstId_ = 0;  // Of every instruction ever put into the set.
+  SCArenaVector<SCInst*> markedInsts_{Arena()};
   SCEntryBlock* entry_ = nullptr;
   SCBlock* exit_ = nullptr;
   std::span<SCBlock*> dfsOrder_;
   std::span<SCBlock*> postOrder_;
   std::span<SCBlock*> postDfsOrder_;
+  std::span<SCBlock*> blocksByDepth_;
   u32 visitMark_ = 0;
   SCArenaVector<DerivativeComputation> derivativeComputations_{Arena()};
   i32 useEpoch_ = 0;

@@ -166,7 +166,7 @@ void RemoveDeadIfSide(SCIfHeaderBlock* header) {
   for (SCLoopHeaderBlock* const loop : leftLoops) RecountBreaks(loop);
 
   SCShaderUnit& unit = header->Unit();
-  unit.RemoveRoot(header->condition);
+  unit.EraseInstFromSet(header->condition);
   header->condition->Remove();
   header->condition = nullptr;
   HandOverNesting(header);

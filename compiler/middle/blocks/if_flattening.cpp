@@ -245,7 +245,7 @@ bool Flatten(SCIfHeaderBlock* header, SCShaderUnit& unit) {
     }
     placed = inst;
   }
-  unit.RemoveRoot(test);
+  unit.EraseInstFromSet(test);
   test->Remove();
   header->condition = nullptr;
   // What the header computes runs before the sides.

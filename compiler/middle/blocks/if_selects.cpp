@@ -73,7 +73,7 @@ bool ConvertIfToSelect(SCIfHeaderBlock* header, SCShaderUnit& unit) {
     before->AppendInst(test);
     integer = test->Has(OpTrait::CompareToMask);
   } else {
-    unit.RemoveRoot(test);
+    unit.EraseInstFromSet(test);
     const Condition tested = test->GetCompareCondition();
     integer = !IsFloatCondition(tested);
     swaps = tested != Condition::NonZero && tested != Condition::FNe && tested != Condition::INe;

@@ -24,7 +24,7 @@ bool IsSpecialOutput(const StageOutputs& outputs, const SCInst* write) {
 void DropIfEmptyOutput(SCShaderUnit& unit, SCInst* inst) {
   if (!inst->IsOutputWrite() || !inst->WrittenChannels().Empty() || IsSpecialOutput(unit.outputs, inst)) return;
   inst->Clear(InstFlag::Held);
-  unit.RemoveRoot(inst);
+  unit.EraseInstFromSet(inst);
 }
 
 // A move of 0 or 1 over channels that a buffer load fills with just these is a copy of the load.

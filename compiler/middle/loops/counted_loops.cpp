@@ -609,7 +609,7 @@ void SCMiddleCountedLoops::RemoveBreakStructure() {
   for (SCInst* const inst : exitBlock->InstsEarly()) {
     if (inst != exitBranch) last->AppendInst(inst);
   }
-  unit.RemoveRoot(exitBranch);
+  unit.EraseInstFromSet(exitBranch);
   exitBranch->Remove();
   exitBlock->condition = nullptr;
   exitBlock->Unlink();

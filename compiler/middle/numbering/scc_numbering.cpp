@@ -213,7 +213,7 @@ bool SCMiddleWalkPass::IsAvailable(const SCInst* representative, const SCInst* i
 
 void SCMiddleWalkPass::Replace(SCInst* inst, SCInst* representative) {
   replacements_.At(inst->Id()) = representative;
-  if (inst->Is(IrOp::UavStore)) unit_.RemoveRoot(inst);
+  if (inst->Is(IrOp::UavStore)) unit_.EraseInstFromSet(inst);
   inst->Remove();
   motion_->MarkRepresentative(representative);
   ++merged_;

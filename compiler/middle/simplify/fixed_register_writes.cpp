@@ -19,7 +19,7 @@ void NameOutputRegister(SCSimplifyContext& context, u32 number) {
   move->Set(InstFlag::TargetDstReg);
   move->RemoveSurplusSrc(index);
   if (!context.Unit().KeepsUses()) index->UncountUse();
-  if (!move->Has(InstFlag::Root)) context.Unit().AddRoot(move);
+  if (!move->Has(InstFlag::Root)) context.Unit().FindOrAddInst(move);
 }
 
 }  // namespace

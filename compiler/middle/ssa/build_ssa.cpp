@@ -117,7 +117,7 @@ class Renamer {
 
   void VisitInst(SCInst* inst) {
     if (inst->Is(IrOp::TexKill) && inst->WrittenChannels().Empty()) {
-      unit_.RemoveRoot(inst);
+      unit_.EraseInstFromSet(inst);
       inst->Remove();
       return;
     }

@@ -980,6 +980,21 @@ TEST(Translate, EarlyBreakGetsPastCasesThatAllContinue) {
   EXPECT_EQ(RunProgram(program, {{1, {1}}})[0][kX], 1u);
 }
 
+// The client's leave to reorder writes is kept by the unit, and by the compile for the shader's later steps.
+TEST(Translate, TheUnitRecordsThatTheClientAllowsRefactoring) {
+  const u32 refactoring[] = {u32(Option::EnableRefactoring)};
+  for (const bool enabled : {false, true}) {
+    TestCompiler compiler;
+    compiler.diagnostics.disabledOptions = refactoring;
+    if (enabled) compiler.diagnostics = {.enabledOptions = refactoring};
+    IlBuilder program;
+    program.Add(Op::Mov, {IlDst(0), IlSrc(1)});
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(compiler->Unit().Has(UnitFlag::RefactoringEnabled), enabled);
+    EXPECT_EQ(compiler->shader.allowsRefactoring, enabled);
+  }
+}
+
 // Through the float reciprocal that the scalar/vector chips take; 165191049 is a divisor whose reciprocal comes out a
 // unit low, so that 4294967287 / 165191049 was estimated two below its quotient of 26.
 TEST(Translate, UnsignedDivideIsExact) {

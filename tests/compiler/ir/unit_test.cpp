@@ -328,6 +328,61 @@ TEST_F(Unit, InstructionCountsAddUpByFunction) {
   EXPECT_EQ(body->GetInstCount(), 0u);
 }
 
+// The set finds a member by its id, and an instruction newer than every member joins it without a look-up.
+TEST_F(Unit, TheInstructionSetHoldsEachInstructionOnceByItsId) {
+  SCInst* const older = Append(Mov, Symbol(RegType::Temp, -1), {IntLiteral(1)});
+  SCInst* const newer = Append(Mov, Symbol(RegType::Temp, -2), {IntLiteral(2)});
+  const u32 members = unit.Roots().size();
+  EXPECT_EQ(unit.FindOrAddInst(newer), newer);
+  EXPECT_EQ(unit.LargestInstIdInSet(), newer->Id());
+  EXPECT_EQ(unit.FindOrAddInst(older), older);
+  EXPECT_EQ(unit.FindOrAddInst(newer), newer);
+  EXPECT_EQ(unit.LargestInstIdInSet(), newer->Id()) << "an older id leaves the mark alone";
+  EXPECT_EQ(unit.Roots().size(), members + 2);
+  EXPECT_TRUE(older->Has(InstFlag::Root));
+
+  unit.EraseInstFromSet(older);
+  unit.EraseInstFromSet(older);
+  EXPECT_FALSE(older->Has(InstFlag::Root));
+  EXPECT_EQ(unit.Roots().size(), members + 1);
+  EXPECT_EQ(unit.FindOrAddInst(older), older) << "an erased member can come back";
+  EXPECT_EQ(unit.Roots().size(), members + 2);
+
+  unit.AddToMarkedList(newer);
+  unit.AddToMarkedList(older);
+  unit.AddToMarkedList(newer);
+  EXPECT_EQ(std::vector(unit.MarkedInsts().begin(), unit.MarkedInsts().end()), (std::vector{newer, older}));
+}
+
+// The order by depth is kept until a block is added or the depths are computed again.
+TEST_F(Unit, TheOrderByDepthIsKeptUntilTheBlocksOrTheirDepthsChange) {
+  unit.ComputeCfStackDepth();
+  const std::span<SCBlock* const> first = unit.GetBlocksByCfDepth();
+  EXPECT_EQ(unit.GetBlocksByCfDepth().data(), first.data());
+  SCBlock* const late = AddBlock();
+  body->SplitEdge(unit.Exit(), late);
+  EXPECT_EQ(unit.GetBlocksByCfDepth().size(), first.size() + 1);
+  const std::span<SCBlock* const> second = unit.GetBlocksByCfDepth();
+  unit.ComputeCfStackDepth();
+  EXPECT_NE(unit.GetBlocksByCfDepth().data(), second.data());
+  EXPECT_EQ(unit.GetBlocksByCfDepth().front(), unit.Exit()) << "the last of the deepest comes first";
+}
+
+// Once released, sources name no symbol and the table knows none: a register asked for again is a new symbol.
+TEST_F(Unit, ReleasingTheSymbolsEmptiesTheTable) {
+  SCIlSymbol* const temp = Symbol(RegType::Temp, -1);
+  SCInst* const move = Append(Mov, Symbol(RegType::Temp, -2), {{temp, kXXXX}});
+  unit.ReleaseIlSymbols();
+  EXPECT_TRUE(unit.Has(UnitFlag::SymbolsReleased));
+  EXPECT_EQ(move->GetOperandSymbol(1), nullptr);
+  EXPECT_EQ(move->GetSrcType(1), RegType::UnsetSource);
+  EXPECT_EQ(unit.symbols.Find(RegType::Temp, -1), nullptr);
+  EXPECT_EQ(unit.symbols.All()[temp->Id()], nullptr);
+  SCIlSymbol* const again = Symbol(RegType::Temp, -1);
+  EXPECT_NE(again, temp);
+  EXPECT_EQ(unit.symbols.All()[again->Id()], again);
+}
+
 // An edge is added once; an instruction appended to the entry takes no source line, and one placed after the phis goes
 // behind the last of them.
 TEST_F(Unit, BlocksKeepTheirEdgesAndPlaceTheirInstructions) {

@@ -120,7 +120,7 @@ TEST(HoistLoopInvariants, AKillThatAlwaysFiresBecomesAKillOnTheIfsTest) {
       }
       kill->numSrcs = 2;
       (arm == 0 ? header->thenBlock : header->elseBlock)->AppendInst(kill);
-      program.unit.AddRoot(kill);
+      program.unit.FindOrAddInst(kill);
       kills[arm] = kill;
     }
     ASSERT_EQ(program.compiler->Try([&] { HoistLoopInvariants(program.unit); }), SCError::None);

@@ -360,7 +360,7 @@ TEST(OptimizerPasses, AScratchArraySetUpGoesOnceNothingLoadsFromIt) {
       inst->SetOperandReg(1, RegType::IntLiteral, 0);
       inst->numSrcs = 1;
       entry->InsertBefore(entry->EndMarker(), inst);
-      program.unit.AddRoot(inst);
+      program.unit.FindOrAddInst(inst);
       return inst;
     };
     SCInst* const first = setUp(1);

@@ -112,7 +112,7 @@ TEST_F(ComputeFinish, TheResultsOfLiveInstructionsAreKeptWhereTheSearchRunsOnMac
     compiler->Options().Set(Option::MarkNeededOnMachineIr, searchesMachineIr);
     SCInst* const root = Add(IrOp::Mov);
     root->mask = ChannelSet::Of(kX, kY);
-    unit.AddRoot(root);
+    unit.FindOrAddInst(root);
     SCInst* const inner = Add(IrOp::Mov);
     inner->mask = ChannelSet::Of(kZ);
     SCInst* const dead = Add(IrOp::Mov);

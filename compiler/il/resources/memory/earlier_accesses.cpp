@@ -226,7 +226,7 @@ void JoinStore(Context& context, SCIlStoreCombining& state, StoreOperands& store
            .data = SCIlSource(joined),
            .address = SourceOf(*last, 2),
            .placed = true};
-  context.unit.RemoveRoot(last);
+  context.unit.EraseInstFromSet(last);
   last->Block()->EraseInst(last);
   state.last = nullptr;
   if (store.stored == kAllChannels) state = {};
@@ -335,7 +335,7 @@ void TranslateStore(Context& context) {
   SCInst* const store = NewIlInst(context.unit, IrOp::StoreArray, memory, std::array{operands.data, operands.address});
   MarkDwordUnits(store, dwordUnits);
   store->Set(InstFlag::Root);
-  context.unit.AddRoot(store);
+  context.unit.FindOrAddInst(store);
   context.Append(context.MarkIfPrecise(store));
   // A store that was neither joined nor whole waits for the next one.
   if (joins && state.base && !state.last && operands.stored != kAllChannels) state.last = store;

@@ -211,7 +211,7 @@ void TranslateResourceStore(Context& context, const SCIlResourceOp& op) {
   SCInst* const store = context.Append(NewWrite(context, op, IrOp::UavStore, op.sources[kData], stored));
   // Nobody else sees a private view, so only its loads keep its stores alive.
   const bool isPrivate = op.description.storage == ResourceStorage::Scratch && !store->Uav().storesGivenChannels;
-  if (isPrivate && !context.compiler.IsDebuggable()) context.unit.RemoveRoot(store);
+  if (isPrivate && !context.compiler.IsDebuggable()) context.unit.EraseInstFromSet(store);
 }
 
 void TranslateTypedStore(Context& context, const SCIlResourceOp& op) {

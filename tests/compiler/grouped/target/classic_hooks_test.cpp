@@ -139,7 +139,7 @@ TEST(ClassicSimplifyHooks, AKillsSourcesTwoDefinitionsDeepAreSimplified) {
   kill->SetSwizzle(2, kXXXX);
   kill->numSrcs = 2;
   chain[2]->Block()->InsertBefore(chain[2]->Next(), kill);
-  program.unit.AddRoot(kill);
+  program.unit.FindOrAddInst(kill);
 
   ASSERT_EQ(program.compiler->Try([&] { SCTargetClassic::SimplifySource(nullptr, 0, kill, program.unit); }),
             SCError::None);

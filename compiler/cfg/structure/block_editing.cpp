@@ -31,7 +31,7 @@ i32& CountOfJumpsLike(const SCLoopJumpBlock* jump) {
 void RemoveSuccEdges(SCBlock* block) {
   for (SCBlock* const succ : block->succs) {
     const auto found = std::find(succ->preds.rbegin(), succ->preds.rend(), block);
-    succ->preds.erase(&*found);
+    succ->RemovePredAt(u32(&*found - succ->preds.data()));
   }
   block->succs.clear();
 }
@@ -269,7 +269,7 @@ void EraseBlocks(SCBlock* first, SCBlock* last) {
   for (SCBlock* block = first; block != end;) {
     for (SCInst* const inst : block->Insts()) block->EraseInst(inst);
     RemoveSuccEdges(block);
-    while (!block->preds.empty()) block->preds.pop_back()->succs.Remove(block);
+    while (!block->preds.empty()) block->preds.pop_back()->RemoveSuccOnly(block);
     std::exchange(block, block->Next())->Unlink();
   }
 }

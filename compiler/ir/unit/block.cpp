@@ -142,8 +142,8 @@ u32 SCBlock::AddEdge(SCBlock* to) {
 }
 
 void SCBlock::RemoveEdge(SCBlock* to) {
-  succs.Remove(to);
-  to->preds.Remove(this);
+  RemoveSuccOnly(to);
+  to->RemovePredAt(u32(to->FindPredIndex(this)));
 }
 
 void SCBlock::SplitEdge(SCBlock* to, SCBlock* middle) {
@@ -155,26 +155,26 @@ void SCBlock::SplitEdge(SCBlock* to, SCBlock* middle) {
 
 void SCBlock::MovePredEdge(SCBlock* oldPred, SCBlock* newPred) {
   ReplacePred(oldPred, newPred);
-  oldPred->succs.Remove(this);
+  oldPred->RemoveSuccOnly(this);
   if (!newPred->succs.Contains(this)) newPred->succs.push_back(this);
 }
 
 void SCBlock::MoveSuccEdge(SCBlock* oldSucc, SCBlock* newSucc) {
   ReplaceSucc(oldSucc, newSucc);
-  oldSucc->preds.Remove(this);
+  oldSucc->RemovePredAt(u32(oldSucc->FindPredIndex(this)));
   if (!newSucc->preds.Contains(this)) newSucc->preds.push_back(this);
 }
 
 void SCBlock::RetargetEdge(SCBlock* pred, SCBlock* succ) {
   if (succ->IsExit() && !unit_.Has(UnitFlag::Translated)) {
-    pred->succs.Remove(this);
-    succ->preds.Remove(this);
+    pred->RemoveSuccOnly(this);
+    succ->RemovePredAt(u32(succ->FindPredIndex(this)));
   } else {
     pred->ReplaceSucc(this, succ);
     succ->ReplacePred(this, pred);
   }
-  preds.Remove(pred);
-  succs.Remove(succ);
+  RemovePredAt(u32(FindPredIndex(pred)));
+  RemoveSuccOnly(succ);
 }
 
 void SCBlock::ReplacePred(SCBlock* old, SCBlock* replacement) { Replace(preds, old, replacement); }

@@ -184,9 +184,11 @@ class SCBlock : public SCListNode<SCBlock> {
   // Turns pred -> this -> succ into pred -> succ. While the program is translated, `pred` gets no edge to the exit.
   void RetargetEdge(SCBlock* pred, SCBlock* succ);
 
-  // These two change one end only.
+  // These change one end only.
   void ReplacePred(SCBlock* old, SCBlock* replacement);
   void ReplaceSucc(SCBlock* old, SCBlock* replacement);
+  void RemovePredAt(u32 index) { preds.EraseAt(index); }
+  void RemoveSuccOnly(SCBlock* succ) { succs.Remove(succ); }
 
   // ---- Structure
 

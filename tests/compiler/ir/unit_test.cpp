@@ -411,6 +411,30 @@ TEST_F(Unit, BlocksKeepTheirEdgesAndPlaceTheirInstructions) {
   SCInst* const plain = SCCreateInst(unit, Mov, Symbol(RegType::Temp, -6), {IntLiteral(0)});
   body->InsertAfterPhis(plain);
   EXPECT_EQ(body->BeginMarker()->Next(), plain);
+
+  // A jump out of a loop stands for the line that makes it, until the program is translated.
+  auto* const jump = unit.NewBlock<SCLoopJumpBlock>(BlockKind::Break, nullptr);
+  EXPECT_EQ(jump->BeginMarker()->position.line, 7);
+  unit.flags.Set(UnitFlag::Translated);
+  auto* const late = unit.NewBlock<SCLoopJumpBlock>(BlockKind::Continue, nullptr);
+  EXPECT_EQ(late->BeginMarker()->position.line, SourcePosition::kUnknownLine);
+}
+
+// The one-sided removals leave the other end to the caller: an index past the end and a block that is no successor
+// remove nothing.
+TEST_F(Unit, OneSidedRemovalsChangeOneEndOfAnEdge) {
+  SCBlock* const other = AddBlock();
+  other->AddEdge(unit.Exit());
+  unit.Exit()->RemovePredAt(2);
+  ASSERT_EQ(unit.Exit()->preds.size(), 2u);
+  unit.Exit()->RemovePredAt(0);
+  EXPECT_EQ(unit.Exit()->preds.front(), other);
+  EXPECT_EQ(body->succs.front(), unit.Exit()) << "the predecessor keeps its successor";
+  body->RemoveSuccOnly(other);
+  body->RemoveSuccOnly(unit.Exit());
+  EXPECT_TRUE(body->succs.empty());
+  body->AddEdge(unit.Exit());
+  EXPECT_EQ(unit.Exit()->FindPredIndex(body), 1);
 }
 
 // A loop whose control reads the declaration of a spill slot, which has a literal's form, has no constant control and

@@ -29,6 +29,9 @@ struct LiteralComponent {
   friend constexpr bool operator==(LiteralComponent, LiteralComponent) = default;
 };
 
+// The bits of the component, whatever its kind.
+constexpr u32 GetOperandValue(LiteralComponent component) { return component.value; }
+
 constexpr LiteralComponent IntLiteral(u32 value) { return {LiteralKind::Integer, value}; }
 constexpr LiteralComponent FloatLiteral(float value) { return {LiteralKind::Float, FloatBits(value)}; }
 constexpr LiteralComponent ReferenceLiteral(u32 referenceClass, u32 index = 0) {

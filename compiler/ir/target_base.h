@@ -134,6 +134,7 @@ class SCTargetBase {
   // Notes that the program reads the client's float constants from their buffer: only a family that does not keep
   // them in registers does.
   virtual void NoteFloatConstRead() = 0;
+  virtual bool ReadsFloatConstBuffer() const { return false; }
   // The client has placed the descriptors by ranges, and instructions find them through their operands; otherwise
   // what an instruction asks of a resource lies in the driver's tables.
   virtual bool UsesDescriptorOperands() const = 0;

@@ -180,6 +180,7 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
   InputLocation LocatePatchIndex() const { return {0, compiler_.Stage() == SCStage::Hull ? kYYYY : kZZZZ}; }
 
   void NoteFloatConstRead() override { state.readsFloatConstants = true; }
+  bool ReadsFloatConstBuffer() const override { return state.readsFloatConstants; }
   void MarkSlotUsed(u32 resource) override { state.cubeResources |= resource < 32 ? 1u << resource : 0; }
 
   // ---- What instructions may do
@@ -207,7 +208,8 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
 
   void AddInputDeclaration(const SCIoDeclaration& declaration);
   // A pixel shader's goes among the inputs.
-  void AddOutputDeclaration(const SCIoDeclaration& declaration);
+  // The highest output register that the stage counts, after the declaration.
+  i32 AddOutputDeclaration(const SCIoDeclaration& declaration);
   u32 GetNumOutputs() const { return u32(state.maxOutputIndex + 1); }
   // Records the write of a colour target.
   void SetParamInst(SCInst* write) override;

@@ -47,6 +47,12 @@ SCLiteralComponentEntry* AppendComponent(SCClientTable<SCLiteralComponentEntry>&
   return entry;
 }
 
+// The channels of a declaration that the tables take. A reference to one of the client's values is recorded whatever
+// the channels that a float declaration holds.
+bool TakesPart(const SCInst& inst, u32 c) {
+  return inst.IsDeclarationLike() && inst.DstType() != RegType::SpillSlot && inst.IsDeclChannelSet(c);
+}
+
 bool RecordFloatLiteral(SCRegisterUsage& usage, const SCInst& inst, u32 c) {
   const u32 reg = u32(inst.Dst().regNum);
   const LiteralComponent literal = inst.Literal().components[c];
@@ -55,10 +61,10 @@ bool RecordFloatLiteral(SCRegisterUsage& usage, const SCInst& inst, u32 c) {
     if (entry) entry->operands[1] = literal.ReferenceIndex();
     return entry != nullptr;
   }
-  if (!inst.IsDeclChannelSet(c)) return true;
-  if (inst.DstType() == RegType::FloatConst) return RecordRegisterValue(usage.floatLiterals, reg, c, literal.value);
+  if (!TakesPart(inst, c)) return true;
+  if (inst.DstType() == RegType::FloatConst) return RecordRegisterValue(usage.floatLiterals, reg, c, GetOperandValue(literal));
   auto* const entry = AppendComponent(usage.floatComponents, reg, c, SCLiteralComponentEntry::kFloat);
-  if (entry) entry->value = literal.value;
+  if (entry) entry->value = GetOperandValue(literal);
   return entry != nullptr;
 }
 
@@ -67,13 +73,13 @@ bool RecordIntLiteral(SCRegisterUsage& usage, const SCInst& inst, u32 c) {
   const LiteralComponent literal = inst.Literal().components[c];
   if (literal.kind != LiteralKind::Integer) {
     SCLiteralSource source{};
-    source.reg = literal.value;
+    source.reg = GetOperandValue(literal);
     source.component = c;
     return AddStageDescriptorEntry(usage, reg, c, source);
   }
-  if (inst.DstType() == RegType::IntConst) return RecordRegisterValue(usage.integerLiterals, reg, c, literal.value);
+  if (inst.DstType() == RegType::IntConst) return RecordRegisterValue(usage.integerLiterals, reg, c, GetOperandValue(literal));
   auto* const entry = AppendComponent(usage.integerComponents, reg, c, SCLiteralComponentEntry::kInteger);
-  if (entry) entry->value = literal.value;
+  if (entry) entry->value = GetOperandValue(literal);
   return entry != nullptr;
 }
 
@@ -136,20 +142,25 @@ bool RecordInstLiterals(SCRegisterUsage& usage, const SCInst& inst) {
   bool recorded = true;
   for (const u32 c : kAllChannels) {
     if (type == RegType::FloatConst || type == RegType::Literal) recorded &= RecordFloatLiteral(usage, inst, c);
-    if (!inst.IsDeclChannelSet(c)) continue;
+    if (!TakesPart(inst, c)) continue;
     if (type == RegType::IntConst || type == RegType::IntLiteral) recorded &= RecordIntLiteral(usage, inst, c);
     if (type == RegType::BoolConst) {
       recorded &= RecordRegisterValue(usage.booleanLiterals, u32(inst.Dst().regNum), c,
-                                      inst.Literal().components[c].value == 1);
+                                      GetOperandValue(inst.Literal().components[c]) == 1);
     }
   }
   return recorded;
 }
 
-void RecordConstantUse(SCRegisterUsage& usage, const SCInst& inst) {
+void RecordConstantUse(SCRegisterUsage& usage, const SCInst& inst, bool readsFloatConstBuffer) {
   SCRegisterMask<256>* const used = ConstantUseMask(usage, inst.DstType());
-  if (!used || inst.WrittenChannels().Empty()) return;
-  used->Set(u32(SCShaderUnit::MapDestRegister(&inst)));
+  if (!used) return;
+  const bool isFloat = used == &usage.floatConstantsUsed;
+  if (isFloat && readsFloatConstBuffer) {
+    used->Set(u32(inst.Dst().regNum));
+  } else if (!inst.WrittenChannels().Empty()) {
+    used->Set(u32(SCShaderUnit::MapDestRegister(&inst)));
+  }
 }
 
 }  // namespace qor::sc

@@ -36,7 +36,9 @@ bool AddStageDescriptorEntry(SCRegisterUsage& usage, u32 registerId, u32 compone
 // table was absent or full for some channel; the channels that found room are recorded all the same.
 bool RecordInstLiterals(SCRegisterUsage& usage, const SCInst& inst);
 
-// Marks the constant register that a literal declaration defines among those of its kind that the program uses.
-void RecordConstantUse(SCRegisterUsage& usage, const SCInst& inst);
+// Marks the constant register that a literal declaration defines among those of its kind that the program uses. Where
+// the program reads the float constants from the client's buffer, a float register counts by its own number, even when
+// the declaration holds no channel.
+void RecordConstantUse(SCRegisterUsage& usage, const SCInst& inst, bool readsFloatConstBuffer = false);
 
 }  // namespace qor::sc

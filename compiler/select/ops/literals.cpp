@@ -45,6 +45,7 @@ SCMachineInst* GetHardwareValue(SCSelector& s, const SCInst* inst) {
 void SelectDeclaration(SCSelector& s, SCInst* inst) {
   if (inst->DstType() == RegType::Literal || inst->DstType() == RegType::IntLiteral) return;
   RecordInstLiterals(s.compiler.Result().usage, *inst);
+  RecordConstantUse(s.compiler.Result().usage, *inst, s.target.ReadsFloatConstBuffer());
   if (SCMachineInst* const value = GetHardwareValue(s, inst)) {
     CopyInstAttributes(inst, value);
     s.SetResultOperand(inst, value->GetDst());

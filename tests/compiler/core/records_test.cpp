@@ -177,6 +177,37 @@ TEST(UsageRecording, RecordingAnswersWhetherTheTableHadRoom) {
   EXPECT_FALSE(channel(RegType::FloatConst, 5, kX, 1.0f));
 }
 
+// A constant register is used when its declaration holds a channel; where the program reads its float constants from
+// the client's buffer, a float register is used by its own number whatever its channels.
+TEST(UsageRecording, ConstantRegistersAreMarkedUsedByKind) {
+  struct Case {
+    RegType type;
+    bool holdsChannel;
+    bool readsFloatConstBuffer;
+    bool isFloat, isInteger, isBoolean;
+  };
+  constexpr Case kCases[] = {
+      {RegType::FloatConst, true, false, true, false, false},  {RegType::FloatConst, false, false, false, false, false},
+      {RegType::FloatConst, false, true, true, false, false},  {RegType::Literal, false, true, true, false, false},
+      {RegType::IntConst, false, true, false, false, false},   {RegType::IntLiteral, true, true, false, true, false},
+      {RegType::BoolConst, true, false, false, false, true},   {RegType::Temp, true, true, false, false, false},
+  };
+  test::TestCompiler compiler(14, SCStage::Pixel);
+  CreateShaderUnit(compiler);
+  constexpr i32 kReg = 9;
+  for (const Case& c : kCases) {
+    SCInst* const inst = SCCreateInst(compiler->Unit(), IrOp::Literal);
+    inst->SetDstReg(c.type, kReg);
+    inst->mask = c.holdsChannel ? ChannelMask(kChannelsX) : ChannelMask::None();
+    SCRegisterUsage usage{};
+    RecordConstantUse(usage, *inst, c.readsFloatConstBuffer);
+    EXPECT_EQ(usage.floatConstantsUsed.Has(kReg), c.isFloat) << u32(c.type) << " " << c.readsFloatConstBuffer;
+    EXPECT_EQ(usage.integerConstantsUsed.Has(kReg), c.isInteger) << u32(c.type);
+    EXPECT_EQ(usage.booleanConstantsUsed.Has(kReg), c.isBoolean) << u32(c.type);
+  }
+  EXPECT_EQ(GetOperandValue(IntLiteral(7)), 7u);
+}
+
 TEST(UsageRecording, OnlyTheFirst256AreMarkedUnderOption218) {
   for (const bool isOn : {false, true}) {
     test::TestCompiler compiler(12);

@@ -333,6 +333,7 @@ void SelectLoadIndexedConstant(SCSelector& s, SCInst* inst) {
 void SelectConstantBufferDecl(SCSelector& s, SCInst* inst) {
   if (s.target.UsesDescriptorOperands()) return;
   RecordInstLiterals(s.compiler.Result().usage, *inst);
+  RecordConstantUse(s.compiler.Result().usage, *inst, s.target.ReadsFloatConstBuffer());
 
   const LiteralComponent reference = inst->Literal().components[kX];
   const u32 number = u32(reference.ReferenceIndex());

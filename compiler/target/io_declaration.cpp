@@ -31,10 +31,10 @@ u32 FirstDeclaredIndex(const SCInst* input) {
   return channels.Empty() ? input->Io().index : input->Io().channels[channels.First()].index;
 }
 
-// The mode of a channel is 1 for a default of zero, and 2 for one.
-DefaultInput DefaultOf(const IoPayload& io, ChannelSet channels) {
+// The mode of a channel is 1 for a default of zero, and 2 for one. The defaults are those of all four channels.
+DefaultInput DefaultOf(const IoPayload& io) {
   ChannelSet zeros, ones;
-  for (const u32 channel : channels) {
+  for (const u32 channel : kAllChannels) {
     zeros.Set(channel, io.channels[channel].mode == 1);
     ones.Set(channel, io.channels[channel].mode == 2);
   }
@@ -53,7 +53,7 @@ u32 SemanticIndexOf(const IoPayload& io, ChannelSemantic channel) {
   return io.isHalf && io.isPaired ? io.packedSemantic << 16 | channel.index : channel.index;
 }
 
-// One declaration for each semantic in the register.
+// One declaration for each semantic in the register, each with the defaults of the whole register.
 void DeclareParameter(SCTarget& target, const SCInst* input) {
   const IoPayload& io = input->Io();
   for (const InputSemantic& semantic : InputSemanticsOf(input)) {
@@ -62,7 +62,7 @@ void DeclareParameter(SCTarget& target, const SCInst* input) {
                                 .reg = u32(input->Dst().regNum),
                                 .channels = semantic.channels,
                                 .interpolation = io.interpolation,
-                                .defaultInput = DefaultOf(io, semantic.channels),
+                                .defaultInput = DefaultOf(io),
                                 .isHalf = io.isHalf,
                                 .isPaired = io.isPaired,
                                 .extra = FirstDeclaredIndex(input)});
@@ -177,7 +177,7 @@ void SCTarget::AddInputDeclaration(const SCIoDeclaration& declaration) {
   state.inputs.Append(declaration);
 }
 
-void SCTarget::AddOutputDeclaration(const SCIoDeclaration& declaration) {
+i32 SCTarget::AddOutputDeclaration(const SCIoDeclaration& declaration) {
   const SCStage stage = compiler_.Stage();
   if (stage == SCStage::Pixel) {
     AddInputDeclaration(declaration);
@@ -188,6 +188,7 @@ void SCTarget::AddOutputDeclaration(const SCIoDeclaration& declaration) {
   if (stage == SCStage::Pixel || stage == SCStage::Geometry || stage == SCStage::Compute || RunsAsExportStage()) {
     state.maxOutputIndex = std::max(state.maxOutputIndex, i32(declaration.reg));
   }
+  return state.maxOutputIndex;
 }
 
 void SCTarget::SetParamInst(SCInst* write) {

@@ -95,6 +95,18 @@ void SCTarget::AssignBarycentricRegisters(std::span<SCInst* const> declarations)
   }
 }
 
+namespace {
+
+// What the next stage reads as one of its inputs: the colours, the fog, and every other attribute. The position and
+// the point size go to exports of their own, as do the values that the hardware keeps in memory.
+bool IsParameterOutput(RegType type) {
+  const SCIlRegTypeInfo& info = InfoOf(type);
+  return info.flags.HasAny(RegTypeFlag::ColorLike | RegTypeFlag::TexCoordLike) ||
+         (info.symbolClass == SymbolClass::Input && info.Has(RegTypeFlag::Output));
+}
+
+}  // namespace
+
 std::optional<u32> AssignRegisterInputs(SCShaderUnit& unit, u32 first) {
   u32 number = first;
   std::optional<u32> last;
@@ -120,8 +132,7 @@ void SCTarget::ScanExitExports() {
       state.exportsViewportIndex |= usage == ChannelUsage::ViewportIndex;
       state.exportsMiscVector |= usage == ChannelUsage::PointSize;
     }
-    const bool isParameter = InfoOf(write->DstType()).flags.HasAny(RegTypeFlag::ColorLike | RegTypeFlag::TexCoordLike);
-    if (areIndexed && isParameter) write->SetOperandReg(0, RegType::Slot, i32(write->Io().index));
+    if (areIndexed && IsParameterOutput(write->DstType())) write->SetOperandReg(0, RegType::Slot, i32(write->Io().index));
   }
   state.exportsMiscVector |= state.exportsRenderTargetIndex || state.exportsViewportIndex;
 }

@@ -115,9 +115,8 @@ class EmitLowering {
           hasSeveralStreams_
               ? b.ComputeScalar(IrOp::UGt, {IntLiteral(maxVertices_ - 1), total_})
               : b.ComputeScalar(IrOp::UGt, {IntLiteral(VertexPitch(stream) * (maxVertices_ - 1)), offsets_[stream]});
-      for (u32 other = 0; other < kMaxStreams; ++other) {
-        if (!unit_.Target().state.streams[other].isDeclared) continue;
-        b.Emit(IrOp::Select, {offsets_[other], kChannelsX}, {hasMoreRoom, IntLiteral(kOutOfRange), offsets_[other]});
+      for (SCIlSymbol* const offset : offsets_) {
+        b.Emit(IrOp::Select, {offset, kChannelsX}, {hasMoreRoom, IntLiteral(kOutOfRange), offset});
       }
       if (hasSeveralStreams_ || stopsWhenFull_) b.Emit(IrOp::IAdd, {total_, kChannelsX}, {total_, IntLiteral(1)});
     }

@@ -168,5 +168,29 @@ TEST(PixelInputs, APairedInputKeepsItsPartnersSemanticsInTheChannelsItAdds) {
   EXPECT_EQ(semantics.entries[1].first.usage, ChannelUsage::Fog);
 }
 
+// A register of two semantics declares each, and both carry the defaults of the register's four channels: zeros in x to
+// z and one in w.
+TEST(PixelInputs, EachSemanticOfARegisterTakesTheRegistersDefaults) {
+  PixelProgram pixel;
+  SCInst* const declaration = pixel.unit.symbols.GetOrCreate(RegType::StageIo, 0)->GetInputDecl();
+  IoPayload& io = declaration->Io();
+  io.declaredType = RegType::InTexCoord;
+  declaration->mask = kAllChannels;
+  constexpr u8 kZero = 1, kOne = 2;
+  io.channels[kX] = {3, ChannelUsage::Generic, kZero};
+  io.channels[kY] = {3, ChannelUsage::Generic, kZero};
+  io.channels[kZ] = {4, ChannelUsage::Generic, kZero};
+  io.channels[kW] = {4, ChannelUsage::Generic, kOne};
+  SCTarget& target = pixel.unit.Target();
+  ASSERT_EQ(pixel.program.compiler->Try([&] { target.AssignDeclarationRegisters(); }), SCError::None);
+  ASSERT_EQ(target.state.inputs.count, 2u);
+  for (u32 k = 0; k < 2; ++k) {
+    const SCIoDeclaration& input = target.state.inputs.entries[k];
+    EXPECT_EQ(input.semanticIndex, 3 + k);
+    EXPECT_EQ(input.channels, k == 0 ? kChannelsXY : kChannelsZW);
+    EXPECT_EQ(input.defaultInput, DefaultInput::ZerosThenOne) << k;
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -584,8 +584,9 @@ TEST(Target, FloatLiteralsAreClassedByWhatTheirPositionsHold) {
 TEST(Target, OutputDeclarationsGoWhereTheStageKeepsThem) {
   TestCompiler compiler(14, SCStage::Pixel);
   SCTarget& target = compiler->Target();
-  target.AddOutputDeclaration({.reg = 2});
-  EXPECT_EQ(target.state.inputs.count, 1u);
+  EXPECT_EQ(target.AddOutputDeclaration({.reg = 2}), 2);
+  EXPECT_EQ(target.AddOutputDeclaration({.reg = 1}), 2) << "the highest register stays";
+  EXPECT_EQ(target.state.inputs.count, 2u);
   EXPECT_EQ(target.state.outputs.count, 0u);
   EXPECT_EQ(target.GetNumOutputs(), 3u);
 
@@ -594,9 +595,37 @@ TEST(Target, OutputDeclarationsGoWhereTheStageKeepsThem) {
     compiler.chip.hardwareStage = stage;
     compiler.Restart(SCStage::Vertex);
     target.ResetForCompile();
-    target.AddOutputDeclaration({.reg = 5});
+    EXPECT_EQ(target.AddOutputDeclaration({.reg = 5}), stage == SCHardwareStage::Export ? 5 : 0);
     EXPECT_EQ(target.state.outputs.count, 1u);
     EXPECT_EQ(target.GetNumOutputs(), stage == SCHardwareStage::Export ? 6u : 1u);
+  }
+}
+
+// With indexed parameters every attribute that the next stage reads takes its slot; the position and the point size
+// keep their exports.
+TEST(Target, IndexedParametersTakeTheirSlotsAtTheExit) {
+  constexpr RegType kTypes[] = {RegType::Position, RegType::PointSize, RegType::InColor0, RegType::InFog,
+                                RegType::InTexCoord, RegType::Param,    RegType::Ap,       RegType::Ins};
+  for (const bool indexed : {false, true}) {
+    TestCompiler compiler(14, SCStage::Vertex);
+    CreateShaderUnit(compiler);
+    SCShaderUnit& unit = compiler->Unit();
+    if (indexed) unit.io.flags.Set(IoRangeFlag::ParamsIndexed);
+    std::vector<SCInst*> writes;
+    for (const RegType type : kTypes) {
+      SCInst* const write = SCCreateInst(unit, IrOp::Export);
+      write->SetDstReg(type, 9);
+      write->mask = kChannelsX;
+      write->Io().index = u32(writes.size());
+      unit.Exit()->AppendInst(write);
+      writes.push_back(write);
+    }
+    compiler->Target().ScanExitExports();
+    for (u32 k = 0; k < writes.size(); ++k) {
+      const bool takesSlot = indexed && k >= 2;
+      EXPECT_EQ(writes[k]->DstType(), takesSlot ? RegType::Slot : kTypes[k]) << u32(kTypes[k]);
+      EXPECT_EQ(writes[k]->Dst().regNum, takesSlot ? i32(k) : 9) << u32(kTypes[k]);
+    }
   }
 }
 

@@ -132,7 +132,8 @@ void SCTarget::ScanExitExports() {
       state.exportsViewportIndex |= usage == ChannelUsage::ViewportIndex;
       state.exportsMiscVector |= usage == ChannelUsage::PointSize;
     }
-    if (areIndexed && IsParameterOutput(write->DstType())) write->SetOperandReg(0, RegType::Slot, i32(write->Io().index));
+    if (areIndexed && IsParameterOutput(write->DstType()))
+      write->SetOperandReg(0, RegType::Slot, i32(write->Io().index));
   }
   state.exportsMiscVector |= state.exportsRenderTargetIndex || state.exportsViewportIndex;
 }

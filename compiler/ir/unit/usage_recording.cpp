@@ -62,7 +62,8 @@ bool RecordFloatLiteral(SCRegisterUsage& usage, const SCInst& inst, u32 c) {
     return entry != nullptr;
   }
   if (!TakesPart(inst, c)) return true;
-  if (inst.DstType() == RegType::FloatConst) return RecordRegisterValue(usage.floatLiterals, reg, c, GetOperandValue(literal));
+  if (inst.DstType() == RegType::FloatConst)
+    return RecordRegisterValue(usage.floatLiterals, reg, c, GetOperandValue(literal));
   auto* const entry = AppendComponent(usage.floatComponents, reg, c, SCLiteralComponentEntry::kFloat);
   if (entry) entry->value = GetOperandValue(literal);
   return entry != nullptr;
@@ -77,7 +78,8 @@ bool RecordIntLiteral(SCRegisterUsage& usage, const SCInst& inst, u32 c) {
     source.component = c;
     return AddStageDescriptorEntry(usage, reg, c, source);
   }
-  if (inst.DstType() == RegType::IntConst) return RecordRegisterValue(usage.integerLiterals, reg, c, GetOperandValue(literal));
+  if (inst.DstType() == RegType::IntConst)
+    return RecordRegisterValue(usage.integerLiterals, reg, c, GetOperandValue(literal));
   auto* const entry = AppendComponent(usage.integerComponents, reg, c, SCLiteralComponentEntry::kInteger);
   if (entry) entry->value = GetOperandValue(literal);
   return entry != nullptr;

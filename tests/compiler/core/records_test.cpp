@@ -187,10 +187,10 @@ TEST(UsageRecording, ConstantRegistersAreMarkedUsedByKind) {
     bool isFloat, isInteger, isBoolean;
   };
   constexpr Case kCases[] = {
-      {RegType::FloatConst, true, false, true, false, false},  {RegType::FloatConst, false, false, false, false, false},
-      {RegType::FloatConst, false, true, true, false, false},  {RegType::Literal, false, true, true, false, false},
-      {RegType::IntConst, false, true, false, false, false},   {RegType::IntLiteral, true, true, false, true, false},
-      {RegType::BoolConst, true, false, false, false, true},   {RegType::Temp, true, true, false, false, false},
+      {RegType::FloatConst, true, false, true, false, false}, {RegType::FloatConst, false, false, false, false, false},
+      {RegType::FloatConst, false, true, true, false, false}, {RegType::Literal, false, true, true, false, false},
+      {RegType::IntConst, false, true, false, false, false},  {RegType::IntLiteral, true, true, false, true, false},
+      {RegType::BoolConst, true, false, false, false, true},  {RegType::Temp, true, true, false, false, false},
   };
   test::TestCompiler compiler(14, SCStage::Pixel);
   CreateShaderUnit(compiler);

@@ -604,8 +604,8 @@ TEST(Target, OutputDeclarationsGoWhereTheStageKeepsThem) {
 // With indexed parameters every attribute that the next stage reads takes its slot; the position and the point size
 // keep their exports.
 TEST(Target, IndexedParametersTakeTheirSlotsAtTheExit) {
-  constexpr RegType kTypes[] = {RegType::Position, RegType::PointSize, RegType::InColor0, RegType::InFog,
-                                RegType::InTexCoord, RegType::Param,    RegType::Ap,       RegType::Ins};
+  constexpr RegType kTypes[] = {RegType::Position,   RegType::PointSize, RegType::InColor0, RegType::InFog,
+                                RegType::InTexCoord, RegType::Param,     RegType::Ap,       RegType::Ins};
   for (const bool indexed : {false, true}) {
     TestCompiler compiler(14, SCStage::Vertex);
     CreateShaderUnit(compiler);

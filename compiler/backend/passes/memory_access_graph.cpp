@@ -30,6 +30,12 @@ u32 OperandRank(const SCMachineOperand* operand) {
   }
 }
 
+// Where an operand lies among the destinations of the instruction that defines it; past them when it is none of them.
+u64 DstIndex(const SCMachineOperand* operand) {
+  const std::span<SCMachineOperand* const> dsts = operand->def->Dsts();
+  return u64(std::ranges::find(dsts, operand) - dsts.begin());
+}
+
 }  // namespace
 
 i32 CompareOperands(const SCMachineOperand* a, const SCMachineOperand* b) {
@@ -49,7 +55,11 @@ i32 CompareOperands(const SCMachineOperand* a, const SCMachineOperand* b) {
       if (const i32 order = -CompareNumbers((idA << 8) | u8(a->kind), (idB << 8) | u8(b->kind)); order != 0) {
         return order;
       }
-      return a->def ? 0 : CompareNumbers(u32(a->reg), u32(b->reg));
+      if (!a->def) return CompareNumbers(u32(a->reg), u32(b->reg));
+      // Two results of one instruction, by their place among its destinations; distinct operands are never one
+      // location, so last of all by falling address.
+      if (const i32 order = CompareNumbers(DstIndex(a), DstIndex(b)); order != 0) return order;
+      return -CompareNumbers(reinterpret_cast<uintptr_t>(a), reinterpret_cast<uintptr_t>(b));
     }
   }
 }

@@ -262,7 +262,12 @@ SCArena& SCMemTokenOpt::Arena() const { return compiler_.PassArena(); }
 
 bool SCMemTokenOpt::Run() {
   bool changed = SimplifyScratchAccesses();
-  for (SCFunctionRegion* function : compiler_.Cfg().functions) changed |= RunOnFunction(*function);
+  // What a function's graph is made of dies with it: the next function starts on an empty arena.
+  for (SCFunctionRegion* function : compiler_.Cfg().functions) {
+    changed |= RunOnFunction(*function);
+    blockOrder_ = SCMachineBlock::BlockVector(Arena());
+    Arena().Reset();
+  }
 
   bool allocatesStack = false;
   SCShaderResultBuilder& builder = compiler_.Builder();

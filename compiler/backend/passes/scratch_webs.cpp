@@ -88,6 +88,7 @@ class ScratchWeb {
         values_(arena_) {}
 
   WebClass Classify();
+  WebClass ClassifyRange();
   void Rewrite(WebClass webClass);
 
   std::span<SCMachineInst* const> Stores() const { return stores_; }
@@ -105,6 +106,7 @@ class ScratchWeb {
   SCMachineInst* ReplaceLoad(SCMachineInstBuffer& load);
   SCMachineInst* StoredValue(SCMachineInst& store);
   SCMachineOperand* InitialToken() const;
+  const SCMemAccessNode* FindInitNode() const;
   const SCMemAccessNode& InitNode() const;
   bool FindCarryingLoop();
   bool HoldsHeaderPhiOfSeedLoop() const;
@@ -230,7 +232,15 @@ void ScratchWeb::CollectReads(const SCMachineOperand* state, SCArenaVector<Token
 }
 
 // A web of no load or store is left alone: there is no access to remove, and none to take an address from.
+// A web whose rewrite loads or stores the range needs the offset and descriptor that the token's init node remembers:
+// without them it stays in memory.
 WebClass ScratchWeb::Classify() {
+  const WebClass webClass = ClassifyRange();
+  const bool touchesMemory = !fromMemory_.empty() || (webClass == WebClass::Carried && leaving_);
+  return webClass != WebClass::None && touchesMemory && !FindInitNode() ? WebClass::None : webClass;
+}
+
+WebClass ScratchWeb::ClassifyRange() {
   if (range_.size > 4 || !AddState(&seed_)) return WebClass::None;
   if (!stores_.empty()) {
     access_ = &stores_[0]->Cast<SCMachineInstBuffer>();
@@ -284,10 +294,15 @@ SCMachineOperand* ScratchWeb::InitialToken() const {
 }
 
 // The scratch offset and descriptor that the token's init node remembers from the accesses of the segment.
-const SCMemAccessNode& ScratchWeb::InitNode() const {
+const SCMemAccessNode* ScratchWeb::FindInitNode() const {
   const SCMemAccessNode* const seed = FindNode(&seedAccess_, token_);
-  const SCMemAccessNode* const node = seed ? FindNode(seed->origin, token_) : nullptr;
-  assert(node && node->descriptor.operand && node->scratchOffset.operand);
+  const SCMemAccessNode* const node = seed && seed->origin ? FindNode(seed->origin, token_) : nullptr;
+  return node && node->descriptor.operand && node->scratchOffset.operand ? node : nullptr;
+}
+
+const SCMemAccessNode& ScratchWeb::InitNode() const {
+  const SCMemAccessNode* const node = FindInitNode();
+  assert(node && "a web that reaches memory was classified without its init node");
   return *node;
 }
 

@@ -174,6 +174,33 @@ TEST_F(MemoryAccessGraph, LdsRangesFromDifferentBasesAreDifferentLocations) {
   SCMachineOperand alsoS4 = s4;
   EXPECT_NE(shared.GetLocation(16, 4, &s4), shared.GetLocation(16, 4, &s6));
   EXPECT_EQ(shared.FindLocation(16, 4, &alsoS4), shared.FindLocation(16, 4, &s4));
+
+  // Two results of one instruction are two bases.
+  SCMachineInst* const pair = Input(MachineReg::Sgpr(20));
+  pair->SetDst(1, OperandKind::Sgpr, 21, 4);
+  SCMachineOperand* const first = pair->GetDst(0);
+  SCMachineOperand* const second = pair->GetDst(1);
+  EXPECT_EQ(CompareOperands(first, second), -CompareOperands(second, first));
+  EXPECT_NE(CompareOperands(first, second), 0);
+  EXPECT_NE(shared.GetLocation(24, 4, first), shared.GetLocation(24, 4, second));
+}
+
+TEST_F(MemoryAccessGraph, OperandsRankVectorThenScalarRegistersThenFallingImmediatesThenOthersThenNull) {
+  SCMachineOperand v3{.kind = OperandKind::VirtualVgpr, .size = 4, .reg = 3};
+  SCMachineOperand v7{.kind = OperandKind::VirtualVgpr, .size = 4, .reg = 7};
+  SCMachineOperand s1{.kind = OperandKind::VirtualSgpr, .size = 4, .reg = 1};
+  SCMachineOperand s2{.kind = OperandKind::VirtualSgpr, .size = 4, .reg = 2};
+  SCMachineOperand nine{.kind = OperandKind::Immediate, .size = 4, .value = 9};
+  SCMachineOperand two{.kind = OperandKind::Immediate, .size = 4, .value = 2};
+  SCMachineOperand* const later = Input(MachineReg::Sgpr(8))->GetDst();
+  SCMachineOperand* const earlier = initial->GetDst();
+  const SCMachineOperand* const ascending[] = {&v3, &v7, &s1, &s2, &nine, &two, later, earlier, nullptr};
+  for (u32 i = 0; i < std::size(ascending); ++i) {
+    for (u32 j = 0; j < std::size(ascending); ++j) {
+      const i32 expected = i < j ? -1 : i > j ? 1 : 0;
+      EXPECT_EQ(CompareOperands(ascending[i], ascending[j]), expected) << i << " against " << j;
+    }
+  }
 }
 
 TEST_F(MemoryAccessGraph, CandidatesCollapseToOneWriterOrTheLocationIsForgotten) {

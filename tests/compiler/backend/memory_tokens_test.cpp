@@ -353,9 +353,11 @@ TEST_F(MemoryTokens, AShaderWithoutScratchAccessesDeclaresNoScratch) {
     bool keeps;             // The segment list.
     bool zeroed = !keeps;   // The readers of the wave offset read 0.
     u32 segmentDwords = 4;  // The extent of the one segment.
+    bool token = true;      // The function defines a scratch token.
   };
   for (const Case& c : {
            Case{"no access", SNop, false},
+           Case{"no token", SNop, false, true, 4, false},
            Case{"a flat load", FlatLoadDword, true},
            Case{"a scratch load", BufferLoadDword, true},
            Case{"a segment that ends at 0", BufferLoadDword, true, true, 0},
@@ -366,7 +368,7 @@ TEST_F(MemoryTokens, AShaderWithoutScratchAccessesDeclaresNoScratch) {
     f.compiler->shader.builder = &results;
     results.AddScratchSegment(c.segmentDwords, 1);
     SCMachineInst* const lanes = f.Input();
-    SCMachineInst* const scratch = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    SCMachineInst* const scratch = c.token ? f.Input(MachineReg::Of(OperandKind::ScratchToken, 0)) : nullptr;
     if (c.access == BufferLoadDword) {
       SCMachineInst* const stored =
           f.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, lanes, 0, lanes, 0, 0, scratch);
@@ -379,7 +381,8 @@ TEST_F(MemoryTokens, AShaderWithoutScratchAccessesDeclaresNoScratch) {
     SCMachineInst* const reader = f.b.Emit(SAddU32, waveOffset, 4u);
     if (c.access == StackAlloc) f.b.Emit(StackAlloc, reader, 16u);
 
-    SCMemTokenOpt(f.compiler).Run();
+    // A function that touches a token reports a change; the rest of the pass reports none.
+    EXPECT_EQ(SCMemTokenOpt(f.compiler).Run(), c.token) << c.what;
     EXPECT_EQ(results.scratchSegments.size(), c.keeps ? 1u : 0u) << c.what;
     const SCMachineInst* const read = reader->GetSrc(0)->def;
     if (!c.zeroed) {
@@ -621,6 +624,58 @@ TEST_F(MemoryTokens, AnUnknownIncomingStateIsLoadedAtTheEndOfItsEdge) {
   EXPECT_EQ(reload->GetSrcDef(u32(FindSrcTokenIndex(reload, SCMemToken::Of(*perLane->GetDst())))), perLane);
   EXPECT_TRUE(perLane->IsLinked());
   EXPECT_FALSE(stored->IsLinked());
+}
+
+// A token phi that nothing reads goes, and takes itself off the users of its inputs; one that a load reads stays.
+TEST_F(MemoryTokens, ATokenPhiThatNothingReadsIsRemoved) {
+  for (const bool read : {false, true}) {
+    test::MachineIrFixture f;
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    results.AddScratchSegment(64, 1);
+    const auto [left, right, join] = f.NewDiamond();
+    constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
+    SCMachineInst* const lanes = f.Input();
+    SCMachineInst* const initial = f.Input(kScratch);
+    const auto storeIn = [&](SCMachineBlock* block) {
+      return ScratchAt(MachineBuilder::AtEnd(block).EmitTo(kScratch, BufferStoreDword, lanes, 0, lanes, 0, 0, initial),
+                       -1);
+    };
+    SCMachineInst* const phi = MachineBuilder::AtEnd(join).EmitTo(kScratch, Phi, storeIn(left), storeIn(right));
+    if (read) ScratchAt(MachineBuilder::AtEnd(join).Emit(BufferLoadDword, lanes, 0, 0, 0, phi), -1);
+
+    EXPECT_TRUE(SCMemTokenOpt(f.compiler).Run());
+    EXPECT_EQ(phi->IsLinked(), read) << read;
+    for (SCMachineBlock* block : {left, right, join}) {
+      for (const SCMachineInst* inst : block->Insts()) EXPECT_EQ(inst->passData, nullptr);
+      EXPECT_EQ(block->passData, nullptr);
+    }
+  }
+}
+
+// The same, with a token that no init_opnd defines: nothing tells where the segment lies, so no load is made for the
+// edge and the range stays in memory.
+TEST_F(MemoryTokens, AWebThatMustLoadButKnowsNoDescriptorStaysInMemory) {
+  SCShaderResultBuilder results(compiler);
+  compiler->shader.builder = &results;
+  results.AddScratchSegment(4, 1);
+  const auto [left, right, join] = NewDiamond();
+  constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
+  SCMachineInst* const other = Input();
+  SCMachineInst* const unknown = b.EmitTo(kScratch, SNop);
+  SCMachineInst* const perLane =
+      ScratchAt(b.EmitTo(kScratch, BufferStoreDword, lane, scratchOffset, other, descriptor, 0, unknown), -1);
+  SCMachineInst* const stored = ScratchAt(
+      MachineBuilder::AtEnd(left).EmitTo(kScratch, BufferStoreDword, 0u, scratchOffset, other, descriptor, 0, perLane),
+      8);
+  MachineBuilder atJoin = MachineBuilder::AtEnd(join);
+  SCMachineInst* const phi = atJoin.EmitTo(kScratch, Phi, stored, perLane);
+  SCMachineInst* const load = ScratchAt(atJoin.Emit(BufferLoadDword, 0u, scratchOffset, descriptor, 0, phi), 8);
+
+  SCMemTokenOpt(compiler).Run();
+  EXPECT_TRUE(load->IsLinked());
+  EXPECT_TRUE(stored->IsLinked());
+  for (const SCMachineInst* inst : right->Insts()) EXPECT_FALSE(inst->Is(BufferLoadDword));
 }
 
 // entry -> header <-> footer, header -> after: the entry stores at a per-lane address, and the footer loads a constant

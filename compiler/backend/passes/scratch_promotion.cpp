@@ -308,7 +308,7 @@ bool SCScratchArrayPromotion::Finish(bool apply) {
   const bool hasSetup = cfg.scratchDescriptorInput || cfg.scratchOffsetInput;
   if (!hasSetup) {
     compiler.Builder().scratchSegments.clear();
-  } else if (setup && !flatSeen && RemoveScratchSetup(setup)) {
+  } else if (!flatSeen && RemoveScratchSetup(setup ? setup : FindRecordedScratchSetup())) {
     compiler.Builder().scratchSegments.clear();
     return true;
   }
@@ -327,7 +327,22 @@ SCMachineInst* SCScratchArrayPromotion::FindScratchSetup(const SCMachineInst* ac
   return def && def->Is(Op::Merge) && def->GetNumDsts() == 2 ? const_cast<SCMachineInst*>(def) : nullptr;
 }
 
-// Removes the set-up and what only it reads: the copies, the descriptor's load and the two inputs.
+// The set-up that register assignment made of the two inputs, when no access of the program led to it; null when
+// there is none.
+SCMachineInst* SCScratchArrayPromotion::FindRecordedScratchSetup() const {
+  for (SCMachineBlock* block : cfg.Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) {
+      if (inst->Is(Op::Merge) && inst->GetNumDsts() == 2 && inst->GetNumSrcSlots() == 2 &&
+          inst->GetSrcDef(0) == cfg.scratchDescriptorInput && inst->GetSrcDef(1) == cfg.scratchOffsetInput) {
+        return inst;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// Removes the set-up and what only it reads: the copies, the descriptor's load and the two inputs. Without a set-up,
+// the inputs that nothing reads go.
 bool SCScratchArrayPromotion::RemoveScratchSetup(SCMachineInst* setup) {
   if (cfg.hasCalls) return false;  // The called functions take the set-up's registers.
   SCHashMap<const SCMachineInst*, u32> readers(compiler.PassArena());
@@ -344,11 +359,18 @@ bool SCScratchArrayPromotion::RemoveScratchSetup(SCMachineInst* setup) {
     if (input) input->SetKept(false);
   }
   // The copies of the set-up's registers that nothing reads go first.
-  SCArenaVector<SCMachineInst*> work(compiler.PassArena(), {setup});
-  for (const SCMachineBlock* block : cfg.Blocks()) {
-    for (SCMachineInst* inst : block->Insts()) {
-      const SCMachineInst* const def = inst->Is(Op::SMovB32) ? inst->GetSrcDef(0) : nullptr;
-      if (def == setup && readers.Get(inst, 0) == 0) work.push_back(inst);
+  SCArenaVector<SCMachineInst*> work(compiler.PassArena());
+  if (setup) {
+    work.push_back(setup);
+    for (const SCMachineBlock* block : cfg.Blocks()) {
+      for (SCMachineInst* inst : block->Insts()) {
+        const SCMachineInst* const def = inst->Is(Op::SMovB32) ? inst->GetSrcDef(0) : nullptr;
+        if (def == setup && readers.Get(inst, 0) == 0) work.push_back(inst);
+      }
+    }
+  } else {
+    for (SCMachineInst* input : inputs) {
+      if (input) work.push_back(input);
     }
   }
   while (!work.empty()) {

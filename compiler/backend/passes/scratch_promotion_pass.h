@@ -126,6 +126,7 @@ class SCScratchArrayPromotion {
   void KeepPerLaneArraysBesideScratch();
   void RejectCostlyPerLaneIndices();
   SCMachineInst* FindScratchSetup(const SCMachineInst* access) const;
+  SCMachineInst* FindRecordedScratchSetup() const;
   bool RemoveScratchSetup(SCMachineInst* setup);  // True when nothing reads the descriptor any more.
 
   // Operands that the rewrite names outright; the SGPRs it names raise sgprHigh.

@@ -203,6 +203,77 @@ TEST_F(MemoryAccessGraph, OperandsRankVectorThenScalarRegistersThenFallingImmedi
   }
 }
 
+// Covered spreads to inputs whose known bytes hold the node's, and live to every input; an input set at a later index
+// turns the single input into a list whose set holds the later inputs.
+TEST_F(MemoryAccessGraph, CoveredAndLiveSpreadThroughInputsAndASecondInputMakesAList) {
+  SCMemAccessNode* const wide = Store();
+  wide->Resolve(0, 8);
+  SCMemAccessNode* const narrow = Store();
+  narrow->Resolve(4, 4);
+  SCMemAccessNode* const unknown = Store();
+  SCMemAccessNode* const load = Store();
+  load->Resolve(4, 4);
+  load->AddInput(narrow);
+  narrow->AddInput(wide);
+  load->AddInput(unknown);
+  SCMemAccessNode* const other = Store();
+  other->Resolve(0, 4);
+  load->AddInput(other);
+
+  load->MarkCovered();
+  EXPECT_TRUE(load->Has(MemNodeFlag::Covered));
+  EXPECT_TRUE(narrow->Has(MemNodeFlag::Covered));
+  EXPECT_TRUE(wide->Has(MemNodeFlag::Covered)) << "its bytes hold the load's";
+  EXPECT_FALSE(unknown->Has(MemNodeFlag::Covered)) << "bytes not known";
+  EXPECT_FALSE(other->Has(MemNodeFlag::Covered)) << "other bytes";
+
+  load->MarkLive();
+  for (const SCMemAccessNode* node : {load, narrow, wide, unknown, other}) EXPECT_TRUE(node->live);
+
+  SCMemAccessNode* const phi = Phi();
+  phi->SetInput(0, wide);
+  EXPECT_FALSE(phi->Has(MemNodeFlag::ListForm));
+  phi->SetInput(1, narrow);
+  EXPECT_TRUE(phi->Has(MemNodeFlag::ListForm));
+  EXPECT_THAT(phi->inputs, testing::ElementsAre(wide, narrow));
+  EXPECT_THAT(phi->inputSet, testing::ElementsAre(narrow)) << "the first input does not enter the set";
+}
+
+// The current definition is the one definition, else the last one whose bytes are not known; merging takes the other
+// tracker's definitions once each, in the merging block.
+TEST_F(MemoryAccessGraph, TheCurrentDefinitionIsTheOneOrTheLastOfUnknownBytes) {
+  SCMemTokenOpt pass(*compiler);
+  SCScratchTokenTracker tracker(pass, initial, SCMemToken::Of(*initial->GetDst()));
+  SCScratchTokenTracker other(pass, initial, SCMemToken::Of(*initial->GetDst()));
+  SCMemAccessNode* const known = Store();
+  known->Resolve(0, 4);
+  SCMemAccessNode* const first = Store();
+  first->flags.Set(MemNodeFlag::Unresolved);
+  SCMemAccessNode* const last = Store();
+  last->flags.Set(MemNodeFlag::Unresolved);
+
+  EXPECT_EQ(tracker.CurrentDefinition(), nullptr);
+  tracker.SetOnlyDefinition(known, entry);
+  EXPECT_EQ(tracker.CurrentDefinition(), known);
+  tracker.definitions.push_back({first, entry});
+  tracker.definitions.push_back({last, entry});
+  tracker.definitions.push_back({known, entry});
+  EXPECT_EQ(tracker.CurrentDefinition(), last);
+
+  SCMachineBlock* const block = NewBlock();
+  other.MergeDefinitions(tracker, block);
+  ASSERT_EQ(other.definitions.size(), 3u);
+  EXPECT_EQ(other.definitions[0].node, known);
+  EXPECT_EQ(other.definitions[1].node, first);
+  EXPECT_EQ(other.definitions[2].node, last);
+  for (const SCMemDefinition& definition : other.definitions) EXPECT_EQ(definition.block, block);
+  SCScratchTokenTracker single(pass, initial, SCMemToken::Of(*initial->GetDst()));
+  single.SetOnlyDefinition(first, entry);
+  other.MergeDefinitions(single, block);
+  ASSERT_EQ(other.definitions.size(), 1u) << "only the last tracker's";
+  EXPECT_EQ(other.definitions[0].node, first);
+}
+
 TEST_F(MemoryAccessGraph, CandidatesCollapseToOneWriterOrTheLocationIsForgotten) {
   SCMemTokenOpt pass(*compiler);
   SCScratchTokenTracker tracker(pass, initial, SCMemToken::Of(*initial->GetDst()));

@@ -244,6 +244,28 @@ TEST_F(ScratchPromotion, TokensWithoutAccessesLeaveNoScratch) {
   EXPECT_TRUE(results.scratchSegments.empty());
 }
 
+// Nothing touches scratch, and no access leads to the set-up that assignment made: the set-up, its inputs and the
+// segments go all the same, unless something still reads the set-up.
+TEST_F(ScratchPromotion, ASetUpThatNoAccessReadsGoesWithTheSegments) {
+  for (const bool read : {false, true}) {
+    ResultsProgram p;
+    p.results.AddScratchSegment(4, 1);
+    SCMachineInst* const token = p.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    p.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), Merge, token)->SetKept();
+    SCMachineInst* const descriptor = p.cfg.scratchDescriptorInput = p.Input(MachineReg::Sgpr(4, 16));
+    SCMachineInst* const offset = p.cfg.scratchOffsetInput = p.Input(MachineReg::Sgpr(0));
+    SCMachineInst* const setup = p.b.EmitVoid(Merge, descriptor, offset);
+    setup->SetDst(0, OperandKind::Sgpr, 8, 16);
+    setup->SetDst(1, OperandKind::Sgpr, 12, 4);
+    if (read) p.b.EmitTo(MachineReg::Sgpr(20), SMovB32, setup)->SetKept();
+
+    PromoteScratchArrays(p.cfg);
+    EXPECT_EQ(p.results.scratchSegments.empty(), !read) << read;
+    EXPECT_EQ(setup->IsLinked(), read) << read;
+    EXPECT_EQ(p.cfg.scratchDescriptorInput == nullptr, !read) << read;
+  }
+}
+
 // A scratch load whose address is all constant goes once promoted: its issue and the latency that its reader waits
 // for are the cycles saved. Another memory load stays, and its reader waits for it either way.
 TEST_F(ScratchPromotion, TheCyclesSavedAreTheIssueAndWaitOfScratchLoadsThatGo) {

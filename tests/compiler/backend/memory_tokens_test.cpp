@@ -354,10 +354,12 @@ TEST_F(MemoryTokens, AShaderWithoutScratchAccessesDeclaresNoScratch) {
     bool zeroed = !keeps;   // The readers of the wave offset read 0.
     u32 segmentDwords = 4;  // The extent of the one segment.
     bool token = true;      // The function defines a scratch token.
+    bool calls = false;     // Called functions address their spill code through the wave offset.
   };
   for (const Case& c : {
            Case{"no access", SNop, false},
            Case{"no token", SNop, false, true, 4, false},
+           Case{"a program with calls", SNop, false, false, 4, true, true},
            Case{"a flat load", FlatLoadDword, true},
            Case{"a scratch load", BufferLoadDword, true},
            Case{"a segment that ends at 0", BufferLoadDword, true, true, 0},
@@ -368,6 +370,7 @@ TEST_F(MemoryTokens, AShaderWithoutScratchAccessesDeclaresNoScratch) {
     f.compiler->shader.builder = &results;
     results.AddScratchSegment(c.segmentDwords, 1);
     SCMachineInst* const lanes = f.Input();
+    f.cfg.hasCalls = c.calls;
     SCMachineInst* const scratch = c.token ? f.Input(MachineReg::Of(OperandKind::ScratchToken, 0)) : nullptr;
     if (c.access == BufferLoadDword) {
       SCMachineInst* const stored =

@@ -6,8 +6,8 @@
 namespace qor {
 
 enum class [[nodiscard]] Status : u32{
-    Ok = 0,       Failed = 1,      OutOfMemory = 2,      NoCompiler = 4,        CompilationFailed = 5, InvalidShader = 6,
-    Invalid7 = 7, ForeignBlob = 8, InvalidArgument = 10, Invalid11 = 11,        Unsupported = 12,
+    Ok = 0,       Failed = 1,      OutOfMemory = 2,      NoCompiler = 4, CompilationFailed = 5, InvalidShader = 6,
+    Invalid7 = 7, ForeignBlob = 8, InvalidArgument = 10, Invalid11 = 11, Unsupported = 12,
 };
 
 // What the runtime gets for an unsupported format or combination. It is not a failure code.

@@ -29,9 +29,9 @@ inline constexpr u32 kCompilerAllocationFlags = 0x10004;
 
 // The client's services. Each is passed `handle`; none may throw.
 struct SCClientCallbacks {
-  u64 header = ~u64{0};  // The hosts' mark; the compiler does not read it.
+  u64 header = ~u64{0};    // The hosts' mark; the compiler does not read it.
   u32 generationCode = 0;  // From SCGetChipGeneration.
-  u32 constant = 1;  // Written by the hosts, not read.
+  u32 constant = 1;        // Written by the hosts, not read.
   void* handle = nullptr;
 
   // Required. Blocks are aligned as malloc's are; null means out of memory.

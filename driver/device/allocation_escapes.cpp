@@ -87,10 +87,9 @@ HResult TouchOnGpu(CoreDevice& device, std::span<const SharedAllocations> alloca
   if (!scratch) return HResult::Fail;
   const auto touch = [&](GpuAllocation* allocation) {
     if (!allocation) return;
-    (void)device.Blits()->CopyMemory(*scratch, 0, *allocation, 0,
-                                     u32(std::min<u64>(allocation->GetSize(), kScratchBytes)),
-                                     MemoryCopyFlag::NoWait | MemoryCopyFlag::OnPrefetcher, BlitPath::MemoryMover,
-                                     BlitEngineSlot::Main);
+    (void)device.Blits()->CopyMemory(
+        *scratch, 0, *allocation, 0, u32(std::min<u64>(allocation->GetSize(), kScratchBytes)),
+        MemoryCopyFlag::NoWait | MemoryCopyFlag::OnPrefetcher, BlitPath::MemoryMover, BlitEngineSlot::Main);
   };
   CmdStream& stream = device.MainStream();
   stream.Flush(FlushReason::AllocationEscape);

@@ -37,7 +37,8 @@ struct AllocationBatchRecord {
 
 // Announces the first allocation of each record's resource, and stores in it the addresses that the kernel-mode
 // driver gives the record's two values; only a wrapped allocation keeps them.
-HResult BatchAllocationEscapes(CoreDevice& device, std::span<const AllocationBatchRecord> batch, ResourceRing& resources);
+HResult BatchAllocationEscapes(CoreDevice& device, std::span<const AllocationBatchRecord> batch,
+                               ResourceRing& resources);
 
 // The reference rides with the next buffer that holds commands.
 void ReferenceAllocationAndFlush(CoreDevice& device, GpuAllocation& allocation, u32 offset);
@@ -52,7 +53,8 @@ struct AllocationCopyRecord {
 // Fails unless the first allocations of the records' resources, with those of their companions, fit the memory that is
 // available. Then has the GPU read from each, which brings it into place, and asks where each lies: a resource with
 // a companion is answered for by the companion. Empties the ring.
-HResult CopyAllocationsWithEscape(CoreDevice& device, std::span<const AllocationCopyRecord> copy, ResourceRing& resources);
+HResult CopyAllocationsWithEscape(CoreDevice& device, std::span<const AllocationCopyRecord> copy,
+                                  ResourceRing& resources);
 
 // Copies the resource's first subresource whole into its companion's, or with `fromCompanion` the other way, on the
 // blit engines of the extra copy slot. The caller has checked that the companion has memory.

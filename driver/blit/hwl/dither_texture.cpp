@@ -90,8 +90,8 @@ BlitResult CreateDitherTexture(BlitEngineContext& engine) {
                         .sampleCount = 1,
                         .format = BlitFormat::R32Float};
   device.Tiling().AssignTileIndex(described, BlitTileMode::LinearAligned);
-  QOR_TRY(
-      device.CreateGpuMemory({u32(layout.surfaceSize), std::max(layout.baseAlignment, 1u), BlitMemoryFlag::CpuVisible}, described.memory));
+  QOR_TRY(device.CreateGpuMemory(
+      {u32(layout.surfaceSize), std::max(layout.baseAlignment, 1u), BlitMemoryFlag::CpuVisible}, described.memory));
   if (const BlitResult filled = FillDitherTexture(device, described); filled != BlitResult::Ok) {
     (void)device.ReleaseGpuMemory(described.memory);
     return filled;

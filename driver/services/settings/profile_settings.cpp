@@ -82,14 +82,14 @@ constexpr RecordRow kFrontRecords[] = {
 };
 
 constexpr RecordRow kHardwareRecords[] = {
-    {0x40000800, &S::setting439, kIsOne},       {0x40000801, &S::primitivesPerGroup},
-    {0x40000802, &S::vertexReuseDepth}, {0x40000803, &S::readFragmentMasksInShaders},
-    {0x40000804, &S::patchesPerGroup},  {0x40000805, &S::setting223},
-    {0x40000806, &S::setting232, kIsOne},       {0x40000807, &S::setting160},
-    {0x40000808, &S::setting158},       {0x4000080A, &S::onChipTessellationFactor},
-    {0x4000080B, &S::setting405},       {0x4000080C, &S::setting397},
-    {0x4000080D, &S::guardBandX},       {0x4000080E, &S::guardBandY},
-    {0x4000080F, &S::setting432},       {0x40000810, &S::setting399},
+    {0x40000800, &S::setting439, kIsOne}, {0x40000801, &S::primitivesPerGroup},
+    {0x40000802, &S::vertexReuseDepth},   {0x40000803, &S::readFragmentMasksInShaders},
+    {0x40000804, &S::patchesPerGroup},    {0x40000805, &S::setting223},
+    {0x40000806, &S::setting232, kIsOne}, {0x40000807, &S::setting160},
+    {0x40000808, &S::setting158},         {0x4000080A, &S::onChipTessellationFactor},
+    {0x4000080B, &S::setting405},         {0x4000080C, &S::setting397},
+    {0x4000080D, &S::guardBandX},         {0x4000080E, &S::guardBandY},
+    {0x4000080F, &S::setting432},         {0x40000810, &S::setting399},
     {0x40000811, &S::outOfOrderMode},
 };
 

@@ -206,7 +206,8 @@ TEST_F(BackEnd, TheFirstLaneIsReadADwordAtATime) {
   EXPECT_EQ(merge->Next(), wide);
   EXPECT_EQ(wide->GetSrcDef(2), merge);
 
-  SCMachineInst* const narrow = b.Emit(BufferLoadDword, Input(MachineReg::NewVgpr()), 0, Input(MachineReg::NewSgpr(16)));
+  SCMachineInst* const narrow =
+      b.Emit(BufferLoadDword, Input(MachineReg::NewVgpr()), 0, Input(MachineReg::NewSgpr(16)));
   const SCMachineInst* const read = ReadVgprIntoSgprs(narrow, 0, MachineBuilder::Before(narrow), &made);
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0], read);

@@ -21,8 +21,8 @@ constexpr u32 kSurfaceAlignment = 0x40000;
 // GPU memory full of noise, and a model of what it should hold.
 struct ModelledBuffer {
   ModelledBuffer(CoreDevice& core, u32 size, u32 seed)
-      : allocation(CreateAllocation(core.Memory(),
-                                    {size, kSurfaceAlignment, AllocationFlag::CpuVisible, {MemorySegment::SystemUncached}})),
+      : allocation(CreateAllocation(
+            core.Memory(), {size, kSurfaceAlignment, AllocationFlag::CpuVisible, {MemorySegment::SystemUncached}})),
         model(size) {
     for (u8& byte : model) byte = u8((seed = seed * 1664525 + 1013904223) >> 24);
     std::memcpy(allocation->Map(), model.data(), size);

@@ -40,9 +40,18 @@ QOR_ON_EACH_CHIP(Resources);
 
 TEST(Descriptors, AreSizedByTheirKind) {
   using enum DescriptorKind;
-  for (const auto& [kind, size] : {std::pair{Kind0, 16u}, {Kind1, 32u}, {Kind2, 16u}, {VertexBuffer, 16u}, {Kind4, 16u},
-                                  {RenderTargetView, 128u}, {DepthStencilView, 144u}, {Kind7, 24u}, {Kind8, 32u},
-                                  {Kind9, 32u}, {Kind10, 16u}, {DescriptorKind(11), 0u}}) {
+  for (const auto& [kind, size] : {std::pair{Kind0, 16u},
+                                   {Kind1, 32u},
+                                   {Kind2, 16u},
+                                   {VertexBuffer, 16u},
+                                   {Kind4, 16u},
+                                   {RenderTargetView, 128u},
+                                   {DepthStencilView, 144u},
+                                   {Kind7, 24u},
+                                   {Kind8, 32u},
+                                   {Kind9, 32u},
+                                   {Kind10, 16u},
+                                   {DescriptorKind(11), 0u}}) {
     EXPECT_EQ(DescriptorSizeOfKind(kind), size) << ToUnderlying(kind);
   }
 }

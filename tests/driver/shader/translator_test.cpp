@@ -726,8 +726,9 @@ TEST(Translator, AComputedResourceNamesTheDimensionOfItsFormOfAccess) {
   EXPECT_THAT(bound, HasSubstr("SampleL(0x1303){0x2} r4099, r1.xyzw, r2.xxxx, r4101.xxxx, l3\n"));
   DxbcBuilder dynamic = DeclaredProgram(ProgramType::Pixel);
   dynamic.Add(DclResource, {DxbcArg(OperandType::Resource, {0})}, kFloatTexture);
-  dynamic.Add(Sample, {Dst(0), Src(1), DxbcArg(OperandType::Resource, {0}).Swizzle("xyzw"),
-                       DxbcArg(OperandType::Sampler, {{Src(3, "x"), 0}})},
+  dynamic.Add(Sample,
+              {Dst(0), Src(1), DxbcArg(OperandType::Resource, {0}).Swizzle("xyzw"),
+               DxbcArg(OperandType::Sampler, {{Src(3, "x"), 0}})},
               cube);
   const InventedBindings bindings(dynamic.Words());
   TranslatorInput input = bindings.InputFor(dynamic.Words());

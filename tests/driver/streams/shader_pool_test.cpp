@@ -355,8 +355,8 @@ TEST_F(ShaderPoolThreads, TrimmingKeepsOneIdleInstanceForTheHook) {
   static std::vector<sc::SCCompiler*> hooked;
   for (const bool lazy : {false, true}) {
     hooked.clear();
-    CompilerPool pool(core, {.chip = {ChipFamily::F120, 20}, .threadSafe = true, .lazyCompilers = lazy,
-                             .fixedCompilerCount = 3});
+    CompilerPool pool(
+        core, {.chip = {ChipFamily::F120, 20}, .threadSafe = true, .lazyCompilers = lazy, .fixedCompilerCount = 3});
     ASSERT_EQ(pool.Init(), HResult::Ok);
     pool.SetTrimHook([](sc::SCCompiler* compiler) { hooked.push_back(compiler); });
     sc::SCCompiler* const held[] = {pool.AcquireCompiler(), pool.AcquireCompiler(), pool.AcquireCompiler()};
@@ -386,9 +386,9 @@ TEST(CompilerFiles, OpenAsTheBitsOfTheirModeSay) {
     bool exists;
     const char* after;  // null where the open fails
   } kCases[] = {
-      {1, true, "abc"},   {1, false, nullptr}, {2, true, "x"},  {2, false, "x"},    {3, true, "xbc"},
-      {3, false, "x"},    {4, true, "abcx"},   {4, false, "x"}, {5, true, "abcx"},  {5, false, "x"},
-      {6, true, "abcx"},  {7, true, "abcx"},   {7, false, "x"}, {0, true, nullptr}, {8, true, nullptr},
+      {1, true, "abc"},   {1, false, nullptr}, {2, true, "x"},     {2, false, "x"},    {3, true, "xbc"},
+      {3, false, "x"},    {4, true, "abcx"},   {4, false, "x"},    {5, true, "abcx"},  {5, false, "x"},
+      {6, true, "abcx"},  {7, true, "abcx"},   {7, false, "x"},    {0, true, nullptr}, {8, true, nullptr},
       {9, true, nullptr}, {17, true, nullptr}, {12, true, "abcx"}, {13, false, "x"},
   };
   for (const auto& c : kCases) {

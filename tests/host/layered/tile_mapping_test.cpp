@@ -287,9 +287,8 @@ TEST_F(TileMappings, BatchesAtMostATousandTwentyFourEntriesAndSendsNothingForNot
 TEST_F(TileMappings, AFailedEscapeLeavesEveryChunkCountingItsMappedTiles) {
   GpuBlockPool* pool = CreatePool(80 << 20);
   Owned<TileRecord> tiles = Tiled(SquareTexture(4096, 1, 2, 0x200000000));
-  kernel.SetEscapeHandler([](EscapeCode code, std::span<std::byte>) {
-    return code == EscapeCode::MapTiles ? HResult::Fail : HResult::Ok;
-  });
+  kernel.SetEscapeHandler(
+      [](EscapeCode code, std::span<std::byte>) { return code == EscapeCode::MapTiles ? HResult::Fail : HResult::Ok; });
   const TileRegionSize all{.tileCount = 1025};
   EXPECT_EQ(tiles->UpdateTileMappings({1, nullptr, &all}, pool, {1}, {}), HResult::Fail);
   const auto mapped = std::ranges::count_if(tiles->TileMap(), [](u32 tile) { return tile != kUnmappedTile; });

@@ -205,7 +205,8 @@ class SCLdsTokenTracker : public SCMemTokenTracker {
 };
 
 // -1, 0 or 1: VGPRs by number, then virtual SGPRs by number, then immediates by falling value, then other operands by
-// falling address; null last.
+// their defining instruction, latest first, and its destinations in order (registers that nothing defines by number,
+// equal when the numbers are), and distinct operands that still tie by falling address; null last.
 i32 CompareOperands(const SCMachineOperand* a, const SCMachineOperand* b);
 
 }  // namespace qor::sc

@@ -16,6 +16,29 @@ struct FlowFixture : ProgramFixture {
       : ProgramFixture(stage, generation, words) {}
 
   SCShaderUnit& Unit() { return compiler->Unit(); }
+  // A jump table of one case per value, each case one ALU clause leaving for the footer, emitted in order.
+  SCError EmitJumpTableOf(std::initializer_list<u32> values) {
+    SCJumpTableBlock& table = *Unit().NewBlock<SCJumpTableBlock>(nullptr);
+    SCJumpTableFooterBlock& footer = *Unit().NewBlock<SCJumpTableFooterBlock>(&table);
+    std::vector<SCBlock*> cases;
+    for (const u32 value : values) {
+      SCBlock* const body = Unit().NewBlock();
+      table.AddEdge(body);
+      table.caseValues.push_back(value);
+      body->AddEdge(&footer);
+      cases.push_back(body);
+    }
+    TestProgram& p = *program;
+    return Run([&] {
+      p.EmitJumpTable(table);
+      for (SCBlock* const body : cases) {
+        p.ResolveJumpTableEntry(*body);
+        p.Alu(1);
+        p.LeaveJumpTableCase();
+      }
+      p.EmitJumpTableFooter(footer);
+    });
+  }
   SCLoopHeaderBlock& Loop(bool allowsPredicateMode = false) {
     SCLoopHeaderBlock* const header = SCLoopHeaderBlock::NewCounted(Unit(), nullptr, 3);
     header->control->Clear(InstFlag::Live);  // The loop words stand for it.
@@ -287,26 +310,7 @@ TEST(FlowBlocks, AnExitOfAPredicateModeLoopWritesTheNestingItLeavesAt) {
 TEST(FlowBlocks, AJumpTableHasAWordForEachCaseValue) {
   FlowFixture f;
   TestProgram& p = *f.program;
-  SCJumpTableBlock& table = *f.Unit().NewBlock<SCJumpTableBlock>(nullptr);
-  SCJumpTableFooterBlock& footer = *f.Unit().NewBlock<SCJumpTableFooterBlock>(&table);
-  std::vector<SCBlock*> cases;
-  for (const u32 value : {0u, 2u, 3u}) {
-    SCBlock* const body = f.Unit().NewBlock();
-    table.AddEdge(body);
-    table.caseValues.push_back(value);
-    body->AddEdge(&footer);
-    cases.push_back(body);
-  }
-  ASSERT_EQ(f.Run([&] {
-    p.EmitJumpTable(table);
-    for (SCBlock* const body : cases) {
-      p.ResolveJumpTableEntry(*body);
-      p.Alu(1);
-      p.LeaveJumpTableCase();
-    }
-    p.EmitJumpTableFooter(footer);
-  }),
-            SCError::None);
+  ASSERT_EQ(f.EmitJumpTableOf({0u, 2u, 3u}), SCError::None);
   const CfCode expected[] = {CfCode::Jump, CfCode::Nop, CfCode::Jump, CfCode::Jump};
   for (u32 i = 0; i < 4; ++i) EXPECT_EQ(p.Op(i), expected[i]) << i;
   // Each case's jump lands on its clause, and each case leaves for the footer's first word.
@@ -323,26 +327,7 @@ TEST(FlowBlocks, AJumpTableHasAWordForEachCaseValue) {
 TEST(FlowBlocks, TheLaterOfTwoCasesOfOneValueTakesItsWord) {
   FlowFixture f;
   TestProgram& p = *f.program;
-  SCJumpTableBlock& table = *f.Unit().NewBlock<SCJumpTableBlock>(nullptr);
-  SCJumpTableFooterBlock& footer = *f.Unit().NewBlock<SCJumpTableFooterBlock>(&table);
-  std::vector<SCBlock*> cases;
-  for (const u32 value : {1u, 0u, 1u}) {
-    SCBlock* const body = f.Unit().NewBlock();
-    table.AddEdge(body);
-    table.caseValues.push_back(value);
-    body->AddEdge(&footer);
-    cases.push_back(body);
-  }
-  ASSERT_EQ(f.Run([&] {
-    p.EmitJumpTable(table);
-    for (SCBlock* const body : cases) {
-      p.ResolveJumpTableEntry(*body);
-      p.Alu(1);
-      p.LeaveJumpTableCase();
-    }
-    p.EmitJumpTableFooter(footer);
-  }),
-            SCError::None);
+  ASSERT_EQ(f.EmitJumpTableOf({1u, 0u, 1u}), SCError::None);
   ASSERT_GE(p.CfCount(), 8u);
   EXPECT_EQ(p.Op(0), CfCode::Jump);
   EXPECT_EQ(p.Op(1), CfCode::Jump);

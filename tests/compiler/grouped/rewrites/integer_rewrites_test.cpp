@@ -20,6 +20,30 @@ class IntegerRewriteTest : public GroupedFixture {
  protected:
   // The literal that source k reads on x.
   static u32 LiteralOf(const SCInst* inst, u32 k) { return inst->GetSrcLiteral(k, kChannelsX).value().value; }
+
+  // Three exported addresses base + i * 16, each shifted left by 2, on x; answers the last.
+  SCInst* ShiftedAddressesOfOneBase() {
+    SCInst* const base = Input(0);
+    SCInst* address = nullptr;
+    for (u32 i = 1; i <= 3; ++i) {
+      address = Op(Shl, Add(IAdd, {base, Op(IMul, Input(i), IntLiteral(16))}), IntLiteral(2));
+      address->mask = ChannelMask(kChannelsX);
+      for (SCInst* inst = address->GetSrcDef(1); inst; inst = inst->Is(IAdd) ? inst->GetSrcDef(2) : nullptr)
+        inst->mask = ChannelMask(kChannelsX);
+      Export(address)->mask = ChannelMask(kChannelsX);
+    }
+    return address;
+  }
+
+  // Runs the rewrite on the last address and checks that the results stand and the shared base is shifted once.
+  void ExpectTheBaseShiftedOnce(const std::function<void(SCInst*)>& rewrite) {
+    SCInst* const last = ShiftedAddressesOfOneBase();
+    const std::vector<u32> expected = Results();
+    ASSERT_EQ(compiler->Try([&] { rewrite(last); }), SCError::None);
+    EXPECT_EQ(VerifyUnit(unit), "");
+    EXPECT_EQ(Results(), expected) << PrintUnit(unit);
+    EXPECT_EQ(Count(Shl), 1u) << PrintUnit(unit);
+  }
 };
 
 // The longest chain below an add, the link it ends at, and at each link the source it goes on through; a link read
@@ -507,41 +531,12 @@ TEST_F(IntegerRewriteTest, FoldsMasksAndShiftsTogether) {
 }
 
 TEST_F(IntegerRewriteTest, ShiftsASharedBaseOnce) {
-  // Three addresses base + i * 16, each shifted left by 2.
-  SCInst* const base = Input(0);
-  std::vector<SCInst*> addresses;
-  for (u32 i = 1; i <= 3; ++i) {
-    SCInst* const address = Op(Shl, Add(IAdd, {base, Op(IMul, Input(i), IntLiteral(16))}), IntLiteral(2));
-    address->mask = ChannelMask(kChannelsX);
-    for (SCInst* inst = address->GetSrcDef(1); inst; inst = inst->Is(IAdd) ? inst->GetSrcDef(2) : nullptr)
-      inst->mask = ChannelMask(kChannelsX);
-    addresses.push_back(address);
-    Export(address)->mask = ChannelMask(kChannelsX);
-  }
-  const std::vector<u32> expected = Results();
-  ASSERT_EQ(compiler->Try([&] { PreSimplifyInst(*compiler, addresses.back()); }), SCError::None);
-  EXPECT_EQ(VerifyUnit(unit), "");
-  EXPECT_EQ(Results(), expected) << PrintUnit(unit);
-  EXPECT_EQ(Count(Shl), 1u) << PrintUnit(unit);
+  ExpectTheBaseShiftedOnce([&](SCInst* inst) { PreSimplifyInst(*compiler, inst); });
 }
 
 // The target's rewrite of one instruction runs the opcode's own rewrite first: the shared base is shifted once.
 TEST_F(IntegerRewriteTest, TheTargetsRewriteOfAnInstructionRunsItsOpcodesOwn) {
-  SCInst* const base = Input(0);
-  std::vector<SCInst*> addresses;
-  for (u32 i = 1; i <= 3; ++i) {
-    SCInst* const address = Op(Shl, Add(IAdd, {base, Op(IMul, Input(i), IntLiteral(16))}), IntLiteral(2));
-    address->mask = ChannelMask(kChannelsX);
-    for (SCInst* inst = address->GetSrcDef(1); inst; inst = inst->Is(IAdd) ? inst->GetSrcDef(2) : nullptr)
-      inst->mask = ChannelMask(kChannelsX);
-    addresses.push_back(address);
-    Export(address)->mask = ChannelMask(kChannelsX);
-  }
-  const std::vector<u32> expected = Results();
-  ASSERT_EQ(compiler->Try([&] { SCTargetClassic::SimplifyInst(addresses.back(), unit); }), SCError::None);
-  EXPECT_EQ(VerifyUnit(unit), "");
-  EXPECT_EQ(Results(), expected) << PrintUnit(unit);
-  EXPECT_EQ(Count(Shl), 1u) << PrintUnit(unit);
+  ExpectTheBaseShiftedOnce([&](SCInst* inst) { SCTargetClassic::SimplifyInst(inst, unit); });
 }
 
 TEST_F(IntegerRewriteTest, SharesAShiftedBaseOnlyWithScalingsThatTakeTheShift) {

@@ -29,6 +29,9 @@ namespace qor {
 namespace ddi {
 struct DepthStencilDesc;
 }
+namespace test {
+struct CompilePoolAccess;
+}
 
 class AppProfile;
 class BlitClient;
@@ -610,6 +613,9 @@ class CoreDevice : public DdiLayer,
   void ReleaseDrawHelper();
 
  private:
+  // Tests remake the compile pool of a device whose flags they changed.
+  friend struct test::CompilePoolAccess;
+
   bool IsShared() const;
   HResult InitMemoryManager();
   HResult InitAddressingClient();

@@ -22,6 +22,12 @@ struct DeviceFlagsAccess {
   static void Set(DdiDevice& device, DeviceFlag flag, bool on = true) { device.flags_.Set(flag, on); }
 };
 
+// Remakes a device's compile pool as it would have been made for the device's flags as they are now, such as a device
+// whose shaders may compile on workers, which no creation of a device makes.
+struct CompilePoolAccess {
+  static HResult Remake(CoreDevice& core) { return core.InitCompilePool(); }
+};
+
 // On destruction it fails the test if anything is left alive in the kernel or on the heap, or if the kernel complained.
 class CoreDriver : private host::KernelClient {
  public:

@@ -16,9 +16,8 @@ void ReadAsyncCompileSettings(CompilePoolConfig& config, const DdiDevice& device
   constexpr u32 kProcessorsLeftToApplication = 2;
   const SettingsBlock& block = device.Settings();
   const u32 processors = GetProcessorCount(block.asyncCompileCoreKind);
-  // Every device has SynchronousCompile set, so that flag alone would keep the workers from ever starting: only a
-  // shared device, which has no compiler, compiles nothing on them.
-  config.async = block.asyncCompileEnable && !device.Has(DeviceFlag::Shared) && processors > 1;
+  config.async = block.asyncCompileEnable && !device.Has(DeviceFlag::Shared) &&
+                 !device.Has(DeviceFlag::SynchronousCompile) && processors > 1;
   config.workerCount = block.asyncCompileThreadCount;
   if (config.async && config.workerCount == 0) {
     config.workerCount = std::max(processors - kProcessorsLeftToApplication, 1u);

@@ -558,7 +558,8 @@ TEST_P(HullInstances, HoldTheLargestFactorToTheDevicesLimit) {
 
 QOR_ON_EACH_CHIP(HullInstances);
 
-// With one worker, which waits for a compiler while the test holds them all.
+// With one worker, which waits for a compiler while the test holds them all. Every device that the driver creates
+// compiles on the thread that asks, so the test clears that flag of its device and remakes the pool.
 class AsyncCompileThreads : public HwlDriver, public testing::Test {
  public:
   void SetUp() override {
@@ -570,6 +571,10 @@ class AsyncCompileThreads : public HwlDriver, public testing::Test {
     if (GetProcessorCount(Settings().asyncCompileCoreKind) < 2) {
       GTEST_SKIP() << "shaders compile on workers only where the process has two processors";
     }
+    ASSERT_FALSE(Pool().AsyncThreadPool());
+    ASSERT_TRUE(Device().Has(DeviceFlag::SynchronousCompile));
+    DeviceFlagsAccess::Set(Device(), DeviceFlag::SynchronousCompile, false);
+    ASSERT_EQ(CompilePoolAccess::Remake(Core()), HResult::Ok);
     ASSERT_TRUE(Pool().AsyncThreadPool());
   }
 

@@ -8,7 +8,9 @@ namespace qor {
 
 DdiSettings DdiSettings::Read(const SettingsSource& source, const GpuFeatures& features) {
   DdiSettings settings;
-  if (ReadVantorAILevel(source) == 0) settings.appProfilesEnable = false;
+  u32 vantorAILevel = 1;
+  ReadVantorAILevel(source, vantorAILevel);
+  if (vantorAILevel == 0) settings.appProfilesEnable = false;
   if (features.minPrecision) settings.minPrecisionMode = 2;
   if (!features.pagedTiles) settings.pagedTilesByDefault = false;
 

@@ -86,7 +86,6 @@ void DeriveSettings(S& block, const ProcessorTopology& processors) {
   if (!block.hardwareCountersEnable) block.profileBlits = false;
   if (block.setting194 && !block.setting208) block.chunkAdaptScale = block.copyChunkAdaptScale = 0;
   if (block.stateTrackingEnable) block.blitViewFormats = true;
-  block.setting159 = false;
   DeriveThreading(block, processors);
   DeriveDisplay(block);
 }

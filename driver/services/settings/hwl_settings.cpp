@@ -44,7 +44,8 @@ HResult HwlSettings::ReadAdapterSettings(const SettingsSource& source) {
 
   // Built aside, so that the adapter's other devices never see a setting pass through its default.
   SettingsBlock block;
-  if (ReadVantorAILevel(source) == 0) {
+  ReadVantorAILevel(source, vantorAILevel_);
+  if (vantorAILevel_ == 0) {
     block.appProfilesEnable = false;
     block.tfq = 0;
     block.surfaceFormatReplacements = 0;
@@ -64,12 +65,22 @@ HResult HwlSettings::ReadAdapterSettings(const SettingsSource& source) {
   DeriveSettings(block, processors);
   DeriveHardwareSettings(block, chip);
   ApplyPriorities(block);
-  block_ = block;
-  const bool localDynamicBuffers = block_.localDynamicBuffers == 1;
+  const bool localDynamicBuffers = block.localDynamicBuffers == 1;
   modeFlags_.Set(SettingsModeFlag::LocalDynamicBuffers, localDynamicBuffers);
   formatFlags_.Set(SettingsFormatFlag::SettingsRead);
   formatFlags_.Set(SettingsFormatFlag::LocalDynamicBuffers, localDynamicBuffers);
+  ApplyObjectOverrides(block);
+  block_ = block;
   return HResult::Ok;
+}
+
+// After every rule: the object's own values are not clamped.
+void HwlSettings::ApplyObjectOverrides(SettingsBlock& block) const {
+  block.setting159 = objectFlags_.Has(SettingsObjectFlag::Setting159);
+  if (objectFlags_.Has(SettingsObjectFlag::OverrideLocalBudget)) block.localBudgetPercent = overrideLocalBudget_;
+  if (objectFlags_.Has(SettingsObjectFlag::OverrideFrameLatency) && block.frameLatency != 0) {
+    block.frameLatency = overrideFrameLatency_;
+  }
 }
 
 HResult HwlSettings::DetectApplication(bool enableProfiles) {

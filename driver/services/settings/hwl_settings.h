@@ -16,6 +16,18 @@ class SettingsSource;
 // What the settings object keeps beside the block once the adapter's settings are read.
 enum class SettingsModeFlag : u32 { LocalDynamicBuffers = 1 << 1 };
 enum class SettingsFormatFlag : u32 { LocalDynamicBuffers = 1 << 1, SettingsRead = 1 << 3 };
+// What the settings object itself says of the settings once they are read.
+enum class SettingsObjectFlag : u32 {
+  Setting159 = 1 << 0,            // the value of that setting
+  Flag1 = 1 << 1,
+  OverrideLocalBudget = 1 << 3,   // the object's own local-memory budget replaces the setting's
+  OverrideFrameLatency = 1 << 4,  // the object's own frame latency replaces a latency that is not 0
+};
+QOR_FLAGS(SettingsObjectFlag)
+
+namespace test {
+struct SettingsObjectAccess;
+}
 
 // The block is written while the adapter is opened and when a new device finds a profile blob; otherwise only read.
 class HwlSettings {
@@ -37,13 +49,22 @@ class HwlSettings {
   AppProfile& Profile() const { return *appProfile_; }
 
  private:
+  // Tests reach the object's flags and its own values, which nothing of the driver sets.
+  friend struct test::SettingsObjectAccess;
+
   HResult DetectApplication(bool enableProfiles);
+  void ApplyObjectOverrides(SettingsBlock& block) const;
 
   const Adapter& adapter_;
-  Owned<AppProfile> appProfile_;
-  SettingsBlock block_;
+  // Kept across reads: a read whose registry lacks the value keeps the level of the last that had it.
+  u32 vantorAILevel_ = 1;
   Flags<SettingsModeFlag> modeFlags_;
   Flags<SettingsFormatFlag> formatFlags_;
+  Owned<AppProfile> appProfile_;
+  Flags<SettingsObjectFlag> objectFlags_ = SettingsObjectFlag::Flag1;
+  u32 overrideLocalBudget_ = 0;
+  u32 overrideFrameLatency_ = 0;
+  SettingsBlock block_;
 };
 
 }  // namespace qor

@@ -21,11 +21,10 @@ inline constexpr SettingRow<DdiSettings> kDdiSettingRows[] = {
 #undef QOR_SETTING
 };
 
-// At level 0 the driver does nothing for particular applications, unless a value of its own asks for it.
-inline u32 ReadVantorAILevel(const SettingsSource& source) {
-  u32 level = 1;
+// At level 0 the driver does nothing for particular applications, unless a value of its own asks for it. Without the
+// value the level stays as it is.
+inline void ReadVantorAILevel(const SettingsSource& source, u32& level) {
   source.Read(kProfileLevelSetting.name, level, SettingScope::AnyKey);
-  return level;
 }
 
 }  // namespace qor

@@ -171,6 +171,60 @@ TEST_F(Settings, TheObjectKeepsWhetherDynamicBuffersAreLocal) {
   }
 }
 
+}  // namespace
+
+namespace test {
+struct SettingsObjectAccess {
+  static void Set(HwlSettings& settings, Flags<SettingsObjectFlag> flags, u32 localBudget, u32 frameLatency) {
+    settings.objectFlags_ = flags;
+    settings.overrideLocalBudget_ = localBudget;
+    settings.overrideFrameLatency_ = frameLatency;
+  }
+};
+}  // namespace test
+
+namespace {
+
+// The object's own word on three settings comes after every rule: a latency of its own is not clamped, and a latency
+// of 0 stays.
+TEST_F(Settings, TheObjectsOwnValuesComeAfterTheRules) {
+  ASSERT_EQ(Open(), HResult::Ok);
+  SetSetting(&S::setting159, "1");
+  SetSetting(&S::localBudgetPercent, "20");
+  HwlSettings settings(Ddi().Parent());
+  ASSERT_EQ(settings.ReadAdapterSettings(Registry()), HResult::Ok);
+  EXPECT_FALSE(settings.Block().setting159);
+  EXPECT_EQ(settings.Block().localBudgetPercent, 20u);
+  EXPECT_EQ(settings.Block().frameLatency, 1u);
+
+  using enum SettingsObjectFlag;
+  test::SettingsObjectAccess::Set(settings, {Setting159, OverrideLocalBudget, OverrideFrameLatency}, 40, 7);
+  ASSERT_EQ(settings.ReadAdapterSettings(Registry()), HResult::Ok);
+  EXPECT_TRUE(settings.Block().setting159);
+  EXPECT_EQ(settings.Block().localBudgetPercent, 40u);
+  EXPECT_EQ(settings.Block().frameLatency, 7u);
+
+  SetSetting(&S::contextKind, "2");
+  ASSERT_EQ(settings.ReadAdapterSettings(Registry()), HResult::Ok);
+  EXPECT_EQ(settings.Block().frameLatency, 0u);
+}
+
+// A settings object read again keeps the level that an earlier read found, where the registry no longer has it.
+TEST_F(Settings, ALevelStaysForTheNextReadWithoutTheValue) {
+  ASSERT_EQ(Open(), HResult::Ok);
+  HwlSettings settings(Ddi().Parent());
+  os::SetRegistryText("", "VantorAI", "0");
+  ASSERT_EQ(settings.ReadAdapterSettings(Registry()), HResult::Ok);
+  EXPECT_EQ(settings.Block().tfq, 0u);
+  os::ClearRegistry();
+  ASSERT_EQ(settings.ReadAdapterSettings(Registry()), HResult::Ok);
+  EXPECT_EQ(settings.Block().tfq, 0u);
+  EXPECT_FALSE(settings.Block().appProfilesEnable);
+  HwlSettings fresh(Ddi().Parent());
+  ASSERT_EQ(fresh.ReadAdapterSettings(Registry()), HResult::Ok);
+  EXPECT_EQ(fresh.Block().tfq, 1u);
+}
+
 TEST_F(Settings, LevelZeroChangesOnlyDefaults) {
   os::SetRegistryText("", "VantorAI", "0");
   os::SetCommandLine("game.exe editor");

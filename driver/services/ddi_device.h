@@ -27,8 +27,8 @@ struct SettingsBlock;
 enum class ProfileKind : u32;
 
 enum class DeviceFlag : u32 {
-  ThreadSafe = 1 << 0,  // its checked locks are active
-  Shared = 1 << 1,      // it uses its companion's format table and capability answer
+  ThreadSafe = 1 << 0,          // its checked locks are active
+  Shared = 1 << 1,              // it uses its companion's format table and capability answer
   SynchronousCompile = 1 << 2,  // every device has it: its shaders compile on the thread that asks
   Flag3 = 1 << 3,
   Linked = 1 << 5,

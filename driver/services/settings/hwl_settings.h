@@ -18,7 +18,7 @@ enum class SettingsModeFlag : u32 { LocalDynamicBuffers = 1 << 1 };
 enum class SettingsFormatFlag : u32 { LocalDynamicBuffers = 1 << 1, SettingsRead = 1 << 3 };
 // What the settings object itself says of the settings once they are read.
 enum class SettingsObjectFlag : u32 {
-  Setting159 = 1 << 0,            // the value of that setting
+  Setting159 = 1 << 0,  // the value of that setting
   Flag1 = 1 << 1,
   OverrideLocalBudget = 1 << 3,   // the object's own local-memory budget replaces the setting's
   OverrideFrameLatency = 1 << 4,  // the object's own frame latency replaces a latency that is not 0

@@ -469,6 +469,9 @@ class SCRuleParser {
         arg.kind = ParseKind();
       }
     }
+    // A negative literal narrower than 8 bytes is the value the instruction reads: its own bytes, not their sign.
+    if (arg.form == ArgForm::Literal && arg.literalSize < sizeof(u64))
+      arg.value &= (u64(1) << (8 * arg.literalSize)) - 1;
     if (Accept("[")) {
       arg.offset = SmallNumber();
       Expect(":");

@@ -121,6 +121,19 @@ TEST(PatternRegistry, FilesEachPatternUnderWhatItsRootAccepts) {
   EXPECT_EQ(patterns[8]->minIteration, 2u);
 }
 
+// A literal holds the bytes its instruction reads: a negative one is cut to its size.
+TEST(PatternRegistry, ANegativeLiteralHoldsTheBytesOfItsSize) {
+  static constexpr SCPatternRule kNegative[] = {
+      {1, "Narrow", "r = v_add_u32(a, #=-5) => r = v_sub_u32(a, #=5)"},
+      {2, "Wide", "r = s_add_u32(a, #=-5:8) => r = s_sub_u32(a, #=5)"},
+  };
+  Engine e(kNegative);
+  const auto patterns = e.registry->Patterns();
+  ASSERT_EQ(patterns.size(), 2u);
+  EXPECT_EQ(patterns[0]->sources[0]->GetSrc(1)->value, 0xFFFFFFFBu);
+  EXPECT_EQ(patterns[1]->sources[0]->GetSrc(1)->value, 0xFFFFFFFFFFFFFFFBu);
+}
+
 // The library's patterns come in ascending numbers, each with operand ids of its own after those of the one before;
 // none of the first series is missing.
 TEST(PatternRegistry, HoldsTheLibraryInOrder) {

@@ -4,6 +4,8 @@
 #include "driver/device/blit_client/blit_client.h"
 #include "driver/device/subresource.h"
 #include "driver/formats/sample_pattern.h"
+#include "driver/hwl/resource/hwl_resource.h"
+#include "driver/hwl/resource/hwl_views.h"
 #include "driver/services/adapter.h"
 #include "driver/services/ddi_device.h"
 #include "driver/services/settings/settings_block.h"
@@ -93,6 +95,18 @@ i32 HwlDevice::QuerySampleCount(u32 sampleCount) const { return i32(FindCoverage
 
 void HwlDevice::SetForcedSampleValue(u32 value) {
   if (std::exchange(forcedSampleValue_, value) != value) MarkDirty(DirtyState::ForcedSamples);
+}
+
+bool HwlDevice::CopyUavCounter(Resource& destination, ViewObject* view, u32 offset) {
+  auto* uav = dynamic_cast<BufferUnorderedAccessView*>(view);
+  return uav && uav->CopyCounter(destination, offset);
+}
+
+HResult HwlDevice::ExpandAndNotify(HwlSubresource& subresource) {
+  subresource.ExpandWhole();
+  if (Settings().setting405 && expandNotice_.notify)
+    Commands().CopyImmediateToReg(expandNotice_.reg, expandNotice_.value);
+  return HResult::Ok;
 }
 
 void HwlDevice::WaitForRing() {

@@ -22,6 +22,7 @@
 
 namespace qor {
 
+class HwlSubresource;
 class ViewObject;
 struct RegionCopyRecord;
 struct ClearColorValue;
@@ -141,6 +142,18 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   i32 QuerySampleCount(u32 sampleCount) const override;
   // The samples that draws are forced to, one above their code; 0 leaves them to the bound state.
   void SetForcedSampleValue(u32 value);
+  // The counter of a buffer's access view into the destination at the byte offset. False without a view with a
+  // counter, or where the copy could not be recorded.
+  [[nodiscard]] bool CopyUavCounter(Resource& destination, ViewObject* view, u32 offset);
+  // After an expansion that the core device asks to be told of, the GPU reads a value in a register of its choice.
+  struct ExpandNotice {
+    bool notify = false;
+    u32 reg = 0;
+    u32 value = 0;
+  };
+  void SetExpandNotice(const ExpandNotice& notice) { expandNotice_ = notice; }
+  // Writes every plane of the subresource whole, once, and then the notice where the settings let it be given.
+  HResult ExpandAndNotify(HwlSubresource& subresource);
   // What every compute program is bound with while `word` is not 0. Nothing in the device sets it yet.
   struct ComputeOverride {
     u32 word = 0;
@@ -317,6 +330,7 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HwlUavCounterMemory uavCounters_{*this};
   GpuAllocation* nullBuffer_ = nullptr;
   u32 forcedSampleValue_ = 0;
+  ExpandNotice expandNotice_;
   ComputeOverride computeOverride_;
   u32 activeOcclusionQueries_ = 0;
   u32 pendingExpansions_ = 0;  // a bit for each stage code whose bound views wait for an expansion

@@ -125,6 +125,29 @@ TEST_P(Coherence, ADepthTargetThatShadersReadIsExpandedBeforeTheDrawThatReadsIt)
   Core().DestroyShaderResourceView(view);
 }
 
+// An expansion that the core device asks for writes the subresource whole, once. Where both the settings and the core
+// device ask for it, the GPU is then given the value in the register that the core device names.
+TEST_P(Coherence, AnExpansionForTheCoreDeviceGivesTheRegisterThatItNames) {
+  constexpr u32 kCopyData = 0x40, kImmediateToRegister = 5, kRegister = 0xA000, kValue = 7;
+  const Packet notice{kCopyData, {kImmediateToRegister, kValue, 0, kRegister, 0}};
+  HwlSubresource& target = Create(kDepthTarget);
+  ASSERT_TRUE(
+      Hwl().FillMemory(*target.Allocation(), u32(target.Layout().offset), kHalf, u32(target.Layout().size / 4)));
+  Submit();
+  ASSERT_FALSE(target.ExpandedWhole());
+  const bool allowed = Hwl().Settings().setting405;
+  for (const bool notify : {false, true}) {
+    SCOPED_TRACE(notify);
+    Hwl().SetExpandNotice({.notify = notify, .reg = kRegister, .value = kValue});
+    EXPECT_EQ(Hwl().ExpandAndNotify(target), HResult::Ok);
+    EXPECT_TRUE(target.ExpandedWhole());
+    const DecodedBuffer buffer = Submit();
+    EXPECT_EQ(buffer.Count(kDrawAuto), notify ? 0u : 1u);
+    EXPECT_EQ(buffer.Has(notice), notify && allowed);
+  }
+  EXPECT_EQ(Depths(*this, target), std::vector<u32>(target.Layout().size / 4, kHalf));
+}
+
 // Where the settings ask for it, making a subresource coherent first expands it, once.
 TEST_P(Coherence, WhereTheSettingsSaySoASyncExpandsTheSubresourceFirst) {
   SetSetting(&SettingsBlock::expandBeforeSync, "1");

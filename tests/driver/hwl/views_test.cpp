@@ -544,10 +544,16 @@ TEST_P(ViewsTest, AHiddenCounterStartsAtZeroAndIsCopiedOut) {
   ASSERT_NE(view->Counter(), nullptr);
   const Subresource& target = destination.SubresourceAt(0);
   ASSERT_TRUE(Hwl().FillMemory(*target.Allocation(), u32(target.Layout().offset), 0xAAAA, 8));
-  ASSERT_TRUE(view->CopyCounter(destination, 12));
+  // The device copies nothing without a view, and nothing of a view that keeps no counter.
+  auto* uncounted = Make<BufferUnorderedAccessView>(
+      ViewKind::RenderTarget, BufferRequest(buffer, DxgiFormat::R32Uint, 0, 16, {kUnorderedAccessFlag}));
+  ASSERT_NE(uncounted, nullptr);
+  EXPECT_FALSE(Hwl().CopyUavCounter(destination, nullptr, 12));
+  EXPECT_FALSE(Hwl().CopyUavCounter(destination, uncounted, 4));
+  ASSERT_TRUE(Hwl().CopyUavCounter(destination, view, 12));
   Submit();
   ASSERT_EQ(Hwl().WaitForIdle(), HResult::Ok);
-  EXPECT_EQ(Read(target.GpuAddress() + 8, 3), (std::vector<u32>{0xAAAA, 0, 0xAAAA}));
+  EXPECT_EQ(Read(target.GpuAddress(), 6), (std::vector<u32>{0xAAAA, 0xAAAA, 0xAAAA, 0, 0xAAAA, 0xAAAA}));
 }
 
 // Depth and stencil lie in planes of their own, every depth plane first; the stencil view reads the second. Each

@@ -16,6 +16,7 @@
 #include "driver/hwl/state/hwl_states.h"
 #include "driver/hwl/subresource_location.h"
 #include "driver/hwl/tables/descriptor_reference.h"
+#include "driver/services/adapter.h"
 #include "driver/services/ddi_device.h"
 #include "driver/services/settings/settings_block.h"
 
@@ -221,6 +222,8 @@ HResult HwlDevice::UnmapComputeCode(u32 requestWord) {
   if (ComputeInstance* program = pipelines_.BoundComputeProgram()) program->UnmapCode();
   return HResult::Ok;
 }
+
+u32 HwlDevice::HardwareQueryA() { return Device().GetAdapter().Chip().registers.deviceQueryValue; }
 
 HResult HwlDevice::DoBatchAllocationEscapes(BatchAllocationEscapesArgs& args) {
   if (!args.resources) return HResult::Pointer;

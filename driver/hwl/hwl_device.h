@@ -125,6 +125,8 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   // not served.
   HResult MapComputeCode(u32 requestWord, std::span<const std::byte>& code);
   HResult UnmapComputeCode(u32 requestWord);
+  // The adapter's value for whoever asks the device, unchanged.
+  u32 HardwareQueryA() override;
   void* AllocateCompileOutput(sc::SCOutputBufferDesc& buffer, u32 size) override;
   // profiler/debug_image.cpp: the debug image of the bound compute shader.
   HResult DoWriteShaderDebugImage(WriteShaderDebugImageArgs& args) override;

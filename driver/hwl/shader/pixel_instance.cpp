@@ -109,15 +109,15 @@ void PixelInstance::SelectExportVariant(u32 key) {
   currentVariant_ = GetExportVariant(key);
 }
 
+// The lock is held while a missing variant is made, so that it is made once.
 GpuAllocation* PixelInstance::GetExportVariant(u32 key) {
-  {
-    const LockGuard guard(variantLock_);
-    if (Variant* variant = variants_.Find(key)) return variant->code ? variant->code.get() : Code();
-  }
+  const LockGuard guard(variantLock_);
+  if (Variant* variant = variants_.Find(key)) return variant->code ? variant->code.get() : Code();
   return CreateExportVariant(key);
 }
 
-// A copy of the program in which each written target's export takes the replacement for its format.
+// A copy of the program in which each written target's export takes the replacement for its format. The caller holds
+// the variant lock.
 GpuAllocation* PixelInstance::CreateExportVariant(u32 key) {
   GpuAllocation* source = Code();
   if (!source) return nullptr;
@@ -147,7 +147,6 @@ GpuAllocation* PixelInstance::CreateExportVariant(u32 key) {
   GpuAllocation* code = copy.get();
   Owned<Variant> variant = MakeOwned<Variant>(Variant{this, std::move(copy)});
   if (!variant) return nullptr;
-  const LockGuard guard(variantLock_);
   if (Failed(variants_.Insert(key, variant.get()))) return nullptr;
   variant.release();
   return code;
@@ -164,7 +163,7 @@ void PixelInstance::Bind() {
   stream.Reserve((kWrites + 2) * kRegisterWrite, 1);
   BindCode(StageReg(HwStage::Pixel, StageField::ProgramLow), code->GetGpuAddress());
   stream.SetShRegs(StageReg(HwStage::Pixel, StageField::Resources1), {programWord_, secondProgramWord_});
-  stream.SetContextReg(ContextReg::ColorExportFormats, currentKey_ == kNoExportKey ? 0 : currentKey_);
+  stream.SetContextReg(ContextReg::ColorExportFormats, currentKey_);
   stream.SetContextReg(ContextReg::DepthExportFormat, pixel.depthExportFormat);
   stream.SetContextReg(ContextReg::PixelInputsLoaded, modeValue_);
   stream.SetContextReg(ContextReg::PixelInputsPlaced, pixel.inputEnableWord);

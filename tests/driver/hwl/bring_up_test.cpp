@@ -277,6 +277,15 @@ TEST(BringUp, PlacesTheCountersWhereTheirMemoryBegins) {
   EXPECT_TRUE(sawOldPacketSet);
 }
 
+// The device hands out the adapter's value for its query as the kernel-mode driver gave it.
+TEST(BringUp, AnswersItsQueryWithTheAdaptersValue) {
+  constexpr u32 kValue = 0x1234567;
+  HwlDriver driver;
+  driver.Chip().registers.deviceQueryValue = kValue;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  EXPECT_EQ(driver.Hwl().HardwareQueryA(), kValue);
+}
+
 // A device on its companion's contexts gets no command stream of its own, so none reaches the hardware layer's
 // start-up: this one makes its streams first and shares from then on. It is a device like the first one otherwise.
 struct SharingDevice : HwlDevice {

@@ -55,20 +55,25 @@ std::span<u32> SCLoopInduction::CountHeaderPhiReads(const SCLoopRegion& loop) co
   return reads;
 }
 
-bool SCLoopInduction::HasWorkAfterExitTest() const {
+bool SCLoopInduction::HasWorkAfterExitTest(const SCMachineInst* ignored) const {
+  const auto countedInsts = [ignored](const SCMachineBlock* block) {
+    u32 count = 0;
+    for (const SCMachineInst* inst : block->Insts()) count += inst != ignored;
+    return count;
+  };
   const SCMachineBlock* const test = exitTestBlock;
   const SCMachineBlock* const join = test->region->exit;
   for (const SCMachineBlock* block = join; block; block = block->Prev()) {
-    if (const SCMachineInst* const first = block->GetFirstInst()) {
+    if (const u32 insts = countedInsts(block)) {
       // A test block that holds only its branch leaves the question to what follows the join.
-      if (block != test || first->Next()) return true;
+      if (block != test || insts > 1) return true;
       break;
     }
     if (block == test) break;
   }
   const SCMachineBlock* const footer = HeaderLoop()->footer;
   for (const SCMachineBlock* block = join; block; block = block->Next()) {
-    if (block->GetFirstInst()) return true;
+    if (countedInsts(block)) return true;
     if (block == footer) break;
   }
   return false;
@@ -147,25 +152,29 @@ bool SCLoopInduction::RewriteCountedLoop(bool leftOnElse) {
 
   // The header holds only phis, unless a counter is there already.
   SCMachineInst* const old = header->GetFirstNonPhi();
-  if (old) {
-    SCMachineInst* const oldCounter = old->Is(IfWvU32) ? old->GetSrcDef(0) : nullptr;
-    SCMachineInst* const oldStart = oldCounter && oldCounter->IsPhi() ? oldCounter->GetSrcDef(0) : nullptr;
-    SCMachineInst* const oldNext = oldCounter && oldCounter->IsPhi() ? oldCounter->GetSrcDef(1) : nullptr;
-    if (!oldStart || !oldStart->Is(SMovB32) || !oldStart->IsSrcImmediate(0) || !oldNext || !oldNext->Is(SSubI32)) {
-      return false;
-    }
-    // The old counter must not end the loop before its own test does, or the peeled test would run once too often.
-    if (i64(i32(oldStart->GetSrc(0)->Imm32())) <= i64(count)) return false;
-    old->SetKept(false);
-    for (SCMachineInst* inst : {oldStart, oldCounter, old, oldNext}) inst->Unlink();
+  SCMachineInst* const oldCounter = old && old->Is(IfWvU32) ? old->GetSrcDef(0) : nullptr;
+  SCMachineInst* const oldStart = oldCounter && oldCounter->IsPhi() ? oldCounter->GetSrcDef(0) : nullptr;
+  SCMachineInst* const oldNext = oldCounter && oldCounter->IsPhi() ? oldCounter->GetSrcDef(1) : nullptr;
+  if (old && (!oldStart || !oldStart->Is(SMovB32) || !oldStart->IsSrcImmediate(0) || !oldNext ||
+              !oldNext->Is(SSubI32))) {
+    return false;
   }
   // Without work after its test the loop can run its body once more than the test lets it through, unless a value
-  // of the header is read after the loop: it would be one step further on.
-  bool keepsTest = HasWorkAfterExitTest();
+  // of the header is read after the loop: it would be one step further on. The step of an earlier counter in the
+  // footer goes with that counter, and is no work of the loop's.
+  bool keepsTest = HasWorkAfterExitTest(oldNext);
   if (!keepsTest) {
     for (const SCMachineInst* phi = header->GetFirstInst(); phi && phi->IsPhi() && !keepsTest; phi = phi->Next()) {
-      keepsTest = IsReadOutside(*loop, phi);
+      keepsTest = phi != oldCounter && IsReadOutside(*loop, phi);
     }
+  }
+  if (old) {
+    // An earlier counter that ends the loop before the new one would is the loop's real bound: the new counter may
+    // take its place only when it runs the body no more often.
+    const u32 newPasses = keepsTest ? count : count + 1;
+    if (i64(i32(oldStart->GetSrc(0)->Imm32())) < i64(newPasses)) return false;
+    old->SetKept(false);
+    for (SCMachineInst* inst : {oldStart, oldCounter, old, oldNext}) inst->Unlink();
   }
   // A loop that will not be unrolled keeps its shape: the counter only takes the place of its own test, which leaves
   // the loop when the counter has run down, or goes on while it has not.

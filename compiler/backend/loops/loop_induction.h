@@ -126,7 +126,7 @@ class SCLoopInduction : public SCWorklistPass<SCMachineInst> {
   // The counter and the record.
   bool RewriteCountedLoop(bool leftOnElse);
   SCMachineInst* InsertLoopCounter(u32 count, SCCompareCond kind, SCMachineBlock* block);
-  bool HasWorkAfterExitTest() const;
+  bool HasWorkAfterExitTest(const SCMachineInst* ignored = nullptr) const;
   std::span<u32> CountHeaderPhiReads(const SCLoopRegion& loop) const;
   bool IsReadOutside(const SCLoopRegion& loop, const SCMachineInst* phi) const;
 

@@ -579,6 +579,56 @@ TEST_F(Loops, ACountedLoopsCounterStartsAtItsPassesOrOneMore) {
   }
 }
 
+// A header that holds the counter of an earlier rewrite is rewritten again only when the new counter runs the body no
+// more often than the old one let it: from 10 the old counter lets 10 passes through, which a loop of 10 passes that
+// works after its test keeps, but a loop of 10 passes with nothing after its test would run its body an 11th time.
+TEST_F(Loops, AnEarlierCounterGivesWayOnlyToACounterThatRunsNoLonger) {
+  struct Case {
+    const char* what;
+    u32 oldStart;
+    bool stepBeforeTest;
+    i32 newStart;  // -1: the old counter stays.
+  };
+  for (const Case& c : {
+           Case{"the old counter runs longer", 11, false, 10},
+           Case{"the old counter runs as long", 10, false, 10},
+           Case{"the old counter ends the loop first", 9, false, -1},
+           Case{"without work after the test, one more pass", 11, true, 11},
+           Case{"without work after the test, the old counter ends the loop first", 10, true, -1},
+       }) {
+    test::MachineIrFixture f;
+    f.compiler->Options().Clear(Option::UnrollMachineLoops);
+    CountedLoop loop(f, true, 0, 1, SCmpU32, Cond::Ge, 10u);
+    if (c.stepBeforeTest) {
+      SCMachineInst* const step = loop.phi->GetSrcDef(1);
+      step->Unlink();
+      MachineBuilder::AtEnd(loop.phi->Block()->GetSucc(0)).Insert(step);
+    }
+    SCMachineBlock* const header = loop.loop->header;
+    SCMachineInst* const oldStart = MachineBuilder::BeforeTerminators(header->GetPred(0)).Emit(SMovB32, c.oldStart);
+    SCMachineInst* const oldCounter = MachineBuilder::AfterPhis(header).Emit(Phi, oldStart);
+    SCMachineInst* const oldTest = MachineBuilder::AtEnd(header).Compare(IfWvU32, Cond::Gt, oldCounter, 0u);
+    oldTest->SetKept();
+    SCMachineInst* const oldNext = MachineBuilder::BeforeTerminators(loop.loop->footer).Emit(SSubI32, oldCounter, 1u);
+    oldCounter->AppendSrc(oldNext->GetDst());
+    ASSERT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "") << PrintMachineIr(f.cfg);
+
+    f.compiler->PassArena().New<SCLoopInduction>(f.cfg)->Run();
+    ASSERT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "") << c.what;
+    const auto* const info = static_cast<const SCCountedLoopInfo*>(loop.loop->passData);
+    ASSERT_EQ(info != nullptr, c.newStart >= 0) << c.what << "\n" << PrintMachineIr(f.cfg);
+    const SCMachineInst* const test = header->GetFirstNonPhi();
+    ASSERT_TRUE(test && test->Is(IfWvU32)) << c.what;
+    EXPECT_EQ(test == oldTest, !info) << c.what;
+    const SCMachineInst* const start = test->GetSrcDef(0)->GetSrcDef(0);
+    EXPECT_EQ(start->GetSrc(0)->Imm32(), info ? u32(c.newStart) : c.oldStart) << c.what;
+    if (info) {
+      EXPECT_EQ(info->tripCount, u32(c.newStart)) << c.what;
+      EXPECT_FALSE(oldStart->IsLinked() || oldNext->IsLinked()) << c.what;
+    }
+  }
+}
+
 // A loop over the unroll budget that no factor divides will not be unrolled, and keeps its shape: its counter, from its
 // passes down, takes the place of its own test and leaves where the test left, and there is no record.
 TEST_F(Loops, ALoopThatWillNotBeUnrolledHasItsTestCounted) {

@@ -801,8 +801,8 @@ TEST_F(Calls, EachFunctionsSpillSlotsAreValuesOfItsOwn) {
 
 // With LDS granted for spilling, the most reloaded slots of every function move there, each taking 4 bytes for every
 // thread of the group: the main function addresses them from the spill base, a called one from an init_opnd of the
-// base's VGPR at the very front of its entry. Each function makes one LDS token and one M0 move, which its later
-// accesses share; a slot that did not make the cut stays in scratch.
+// base's VGPR at the very front of its entry, which every called function gets. Each function makes one LDS token and
+// one M0 move, which its later accesses share; a slot that did not make the cut stays in scratch.
 TEST_F(Calls, HotSlotsOfEveryFunctionMoveIntoTheLds) {
   constexpr u32 kThreads = 64;
   compiler.chip.tuning.ldsSpillDwords = 2 * kThreads;  // Room for two slots.
@@ -822,7 +822,16 @@ TEST_F(Calls, HotSlotsOfEveryFunctionMoveIntoTheLds) {
   pass.slotReloads[{mainNumber, 0}] = 5;
   pass.slotReloads[{mainNumber, 1}] = 1;
   pass.slotReloads[{calleeNumber, 0}] = 9;
+  // A function none of whose slots moved learns the address all the same, and needs no M0 move.
+  SCFunctionRegion* const third = NewFunction();
   MoveHotSlotsToLds(pass);
+
+  const SCMachineInst* const thirdAddress = third->header->GetFirstInst();
+  ASSERT_TRUE(thirdAddress && thirdAddress->Is(InitOpnd)) << PrintMachineIr(cfg);
+  EXPECT_EQ(thirdAddress->GetDstKind(), OperandKind::Vgpr);
+  EXPECT_EQ(thirdAddress->GetDstRegister(), 7);
+  EXPECT_EQ(thirdAddress->Cast<SCMachineInstInitValue>().inputKind, ToUnderlying(LinkageInput::LdsSpillAddress));
+  for (const SCMachineInst* inst : third->header->Insts()) EXPECT_FALSE(inst->Is(SMovB32)) << PrintMachineIr(cfg);
 
   EXPECT_FALSE(mainReload->IsLinked() || calleeReload->IsLinked());
   EXPECT_TRUE(coldReload->IsLinked() && coldReload->Is(BufferLoadDword)) << PrintMachineIr(cfg);

@@ -37,7 +37,11 @@ class LdsSlotMover {
       offset += 4 * Threads();
     }
     builder.sharedMemoryBytes = offset;
-    for (SCMachineBlock* block : pass_.cfg.Blocks()) MoveAccesses(block);
+    for (SCMachineBlock* block : pass_.cfg.Blocks()) {
+      // Every called function learns where the slots lie, whether or not one of its own moved.
+      AddressOf(block->region->Enclosing<SCFunctionRegion>());
+      MoveAccesses(block);
+    }
   }
 
  private:
@@ -74,21 +78,21 @@ class LdsSlotMover {
   }
 
   // The main function has the base itself; a called one finds it in the same register.
-  FunctionState& StateOf(SCFunctionRegion* function) {
+  FunctionState& AddressOf(SCFunctionRegion* function) {
     FunctionState& state = functions_[function];
     if (state.address) return state;
     SCMachineOperand* const base = pass_.cfg.ldsSpillBase->GetSrc(0);
-    SCMachineBlock* const entry = function->header;
     if (function->isMain) {
       state.address = base;
-    } else {
-      SCMachineInst* const input =
-          MachineBuilder::Before(entry->GetFirstInst()).EmitTo(MachineReg::Vgpr(base->reg), Op::InitOpnd);
-      input->Cast<SCMachineInstInitValue>().inputKind = ToUnderlying(LinkageInput::LdsSpillAddress);
-      SCLateInstInfo::Create(input);
-      state.address = input->GetDst();
+      return state;
     }
-    state.limit = FindOrMakeLimit(entry);
+    SCMachineBlock* const entry = function->header;
+    MachineBuilder front =
+        entry->GetFirstInst() ? MachineBuilder::Before(entry->GetFirstInst()) : MachineBuilder::AtEnd(entry);
+    SCMachineInst* const input = front.EmitTo(MachineReg::Vgpr(base->reg), Op::InitOpnd);
+    input->Cast<SCMachineInstInitValue>().inputKind = ToUnderlying(LinkageInput::LdsSpillAddress);
+    SCLateInstInfo::Create(input);
+    state.address = input->GetDst();
     return state;
   }
 
@@ -127,7 +131,8 @@ class LdsSlotMover {
       if (!IsScratchSpillAccess(access) || !access->IsVectorMemory()) continue;
       const u32* offset = offsets_.Find({function->interface->number, LateInfo(access).spillRecord->slot});
       if (!offset) continue;
-      FunctionState& state = StateOf(function);
+      FunctionState& state = AddressOf(function);
+      if (!state.limit) state.limit = FindOrMakeLimit(function->header);
       MachineBuilder b = MachineBuilder::After(access);
       SCMachineInst* moved = nullptr;
       if (access->IsStore()) {

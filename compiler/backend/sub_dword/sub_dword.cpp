@@ -26,7 +26,7 @@ constexpr u32 kMaxLiteralShareDistance = 16;
 constexpr u8 kAllBytes = 0xF;
 constexpr u8 kLowByte = 0x1, kLowHalf = 0x3;
 constexpr u32 kPermSelectorSrc = 2;
-constexpr u32 kNoPermSelector = 0xFFFFFFFF;
+constexpr u32 kAllOnesPermSelector = 0xFFFFFFFF;
 
 // How much of its register a packed value takes.
 enum class SelectKind : u8 { Whole = 0, Byte = 1, Half = 2 };
@@ -148,16 +148,17 @@ u8 UsedBytesOf(const SCMachineInst* inst, u32 index) {
 }
 
 // The immediate of a v_perm_b32's selector, also through the s_mov_b32 that loads it.
-u32 PermSelectorOf(const SCMachineInst* perm) {
+std::optional<u32> PermSelectorOf(const SCMachineInst* perm) {
   const SCMachineOperand* selector = perm->GetSrc(kPermSelectorSrc);
   if (selector && selector->def && selector->def->Is(SMovB32)) selector = selector->def->GetSrc(0);
-  return selector && selector->IsImmediate() ? selector->Imm32() : kNoPermSelector;
+  return selector && selector->IsImmediate() ? std::optional(selector->Imm32()) : std::nullopt;
 }
 
 // The bytes of source 0 or 1 that the selector takes; all when it also takes sign bits.
 u8 PermUsedBytes(const SCMachineInst* perm, u32 index) {
-  const u32 selector = PermSelectorOf(perm);
-  if (selector == kNoPermSelector) return kAllBytes;
+  const std::optional<u32> known = PermSelectorOf(perm);
+  if (!known) return kAllBytes;
+  const u32 selector = *known;
   u8 used = 0;
   for (u32 i = 0; i < 4; ++i) {
     const u32 byte = selector >> 8 * i & 0xFF;
@@ -581,8 +582,10 @@ class SCSubDwordPass {
 
   // The bytes that source `index` takes now lie `offset` bytes further up.
   bool RebasePermSelector(SCMachineInst* perm, u32 index, u32 offset) {
-    const u32 old = PermSelectorOf(perm);
-    if (old == kNoPermSelector) return false;
+    // A selector of all ones is left as it is: the source is shifted down for it like for an unknown one.
+    const std::optional<u32> known = PermSelectorOf(perm);
+    if (!known || *known == kAllOnesPermSelector) return false;
+    const u32 old = *known;
     u32 rebased = 0;
     for (u32 i = 4; i-- > 0;) {
       u32 byte = old >> 8 * i & 0xFF;

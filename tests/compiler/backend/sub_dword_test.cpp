@@ -172,20 +172,25 @@ SCMachineInst* FindInst(const SCMachineBlock* block, MachineOp opcode) {
 
 // A v_perm_b32 reads the bytes that its selector names: with the low halves of both values (selector bytes 0, 1, 4
 // and 5) the second goes above the first, and the perm takes both from that register. With the upper half of the
-// second (bytes 6 and 7) the second keeps a register of its own.
+// second (bytes 6 and 7) the second keeps a register of its own. A selector of all ones takes only constant bytes, so
+// that the halves pack as they do for their other reader.
 TEST(SubDwordPacking, APermReadsTheBytesItsSelectorNames) {
-  for (const u32 selector : {0x05040100u, 0x07060100u}) {
+  for (const u32 selector : {0x05040100u, 0x07060100u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(selector);
     SubDwordFixture f;
     SCMachineInst* const first = f.Half(0);
     SCMachineInst* const second = f.Half(1);
     SCMachineInst* const perm = f.b.Emit(VPermB32, second, first, selector);
     f.Store(perm);
+    const bool readsNeither = selector == 0xFFFFFFFFu;
+    if (readsNeither) f.Store(f.b.Emit(VAddF16, first, second));
     PackSubDwords(f.cfg);
     ASSERT_EQ(VerifyMachineIr(f.cfg), "");
-    const bool packs = selector == 0x05040100u;
+    const bool packs = selector != 0x07060100u;
     EXPECT_EQ(second->AsValu()->HasPartialDst(), packs);
-    EXPECT_EQ(perm->GetSrc(0) == perm->GetSrc(1), packs);
+    if (!readsNeither) {
+      EXPECT_EQ(perm->GetSrc(0) == perm->GetSrc(1), packs);
+    }
   }
 }
 

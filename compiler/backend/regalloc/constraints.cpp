@@ -102,6 +102,9 @@ class ConstraintSetup {
         break;
       case Op::RetValues: CopyResults(inst); break;
       case Op::InitArgs:
+        // A function without arguments has nothing to copy, and its init_args nothing to hold in place.
+        if (inst->GetNumDsts() != 0) CopyArguments(inst);
+        break;
       case Op::InitRetAddr: CopyArguments(inst); break;
       case Op::Break:
       case Op::Continue:

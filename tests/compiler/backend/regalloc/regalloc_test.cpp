@@ -614,6 +614,27 @@ TEST(AllocationPreparation, HardwareRegistersWrittenOutsideTheEntryBlockAreNoted
   }
 }
 
+// The arguments that arrive are copied out of their registers right after the entry's pseudo-instructions, and the
+// init_args holds its place; an init_args without arguments has nothing to copy or to hold.
+TEST(AllocationConstraints, ArgumentsAreCopiedOutOfTheRegistersTheyArriveIn) {
+  for (const bool withArgument : {false, true}) {
+    SCOPED_TRACE(withArgument);
+    MachineIrFixture f;
+    SCMachineInst* const arguments =
+        withArgument ? f.b.EmitTo(MachineReg::NewVgpr(), InitArgs) : f.b.EmitVoid(InitArgs);
+    arguments->SetKept();
+    if (withArgument) Store(f, arguments);
+    SCLatePass pass(f.cfg);
+    PrepareAllocation(pass);
+    SetUpConstraints(pass);
+    EXPECT_EQ(LateInfo(arguments).Has(LateInstFlag::Pinned), withArgument);
+    if (!withArgument) continue;
+    const SCMachineInst* const copy = f.entry->GetFirstAfterEntryPseudos();
+    ASSERT_TRUE(copy && copy->GetSrcDef(0) == arguments) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(LateInfo(copy).dsts[0].constraint, DstConstraint::WishTie);
+  }
+}
+
 // A linkage input of the stack keeps the scratch set-up only in a program that works on its stack.
 TEST(AllocationConstraints, AStackLinkageInputCountsOnlyWithStackOperations) {
   for (const bool withStackOps : {false, true}) {

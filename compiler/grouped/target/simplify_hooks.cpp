@@ -43,7 +43,6 @@ bool IsMaskToOne(const SCInst* select, const SCInst* compare) {
   const u32 literal = IsLiteralDecl(select->GetSrcDef(2)) ? 2 : IsLiteralDecl(select->GetSrcDef(1)) ? 1 : 0;
   if (literal == 0 || select->GetSrcDef(3 - literal) != compare || select->HasSrcModifier(3 - literal)) return false;
   if (!ReadsLiteral(select, literal, 1)) return false;
-  if (select->users.empty()) return false;
   for (const SCInst* const conversion : select->users) {
     if (!conversion->Is(IrOp::IToF, IrOp::UToF) || conversion->HasExtraSrc() || conversion->HasExtraState() ||
         conversion->HasSrcModifier(1) || conversion->GetSrcDef(1) != select) {
@@ -184,7 +183,8 @@ void SCTargetClassic::SimplifyInst(SCInst* inst, SCShaderUnit& unit) {
 }
 
 bool SCTargetClassic::FoldCompareSelect(SCInst* compare, SCShaderUnit& unit) {
-  if (!IsFloatMaskCompare(compare) || !unit.KeepsUses() || compare->users.empty()) return false;
+  // Without readers the compare still becomes the one that gives a number: nothing reads the mask.
+  if (!IsFloatMaskCompare(compare) || !unit.KeepsUses()) return false;
   for (const SCInst* const select : compare->users) {
     if (!IsMaskToOne(select, compare)) return false;
   }

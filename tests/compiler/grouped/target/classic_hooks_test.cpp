@@ -107,6 +107,45 @@ TEST(ClassicSimplifyHooks, AMaskCompareMadeANumberBecomesTheFloatCompare) {
   }
 }
 
+// A float mask compare that nothing reads becomes the compare that gives 1.0 or 0.0 all the same, and so does one
+// whose select has no reader.
+TEST(ClassicSimplifyHooks, AMaskCompareWithoutReadersBecomesTheFloatCompare) {
+  for (const bool selectKept : {false, true}) {
+    SCOPED_TRACE(selectKept ? "a select without readers" : "no reader");
+    Program program(SCStage::Compute, 14);
+    for (const i32 number : {0, 1}) program.Input(number);
+    program.Emit(IrOp::FGt, {program.R(2)}, {program.R(0), program.R(1)});
+    program.Emit(IrOp::And, {program.R(3)}, {program.R(2), IntLiteral(1)});
+    program.Emit(IrOp::IToF, {program.R(4)}, {program.R(3)});
+    program.Output(program.R(4));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    KeepUserLists(program.unit);
+    SCInst* const compare = FindFirst(program.unit, IrOp::FGt);
+    SCInst* const select = FindFirst(program.unit, IrOp::And);
+    ASSERT_TRUE(compare && select) << PrintUnit(program.unit);
+    // A second compare of the same values, and maybe a select of it, that nothing reads.
+    SCInst* const unread = compare->Clone();
+    unread->SetDstToOwnTemp();
+    compare->Block()->InsertBefore(compare, unread);
+    unread->AddSrcUses();
+    program.unit.FindOrAddInst(unread);
+    if (selectKept) {
+      SCInst* const copy = select->Clone();
+      copy->SetDstToOwnTemp();
+      select->Block()->InsertBefore(select, copy);
+      copy->SetOperandDef(select->GetSrcDef(1) == compare ? 1 : 2, unread);
+      copy->AddSrcUses();
+      program.unit.FindOrAddInst(copy);
+    }
+    bool folded = false;
+    ASSERT_EQ(program.compiler->Try([&] { folded = SCTargetClassic::FoldCompareSelect(unread, program.unit); }),
+              SCError::None);
+    EXPECT_EQ(VerifyUnit(program.unit), "");
+    EXPECT_TRUE(folded);
+    EXPECT_TRUE(unread->Is(IrOp::FSetGt)) << PrintUnit(program.unit);
+  }
+}
+
 // r2 = r0 | r1, r3 = r2 ^ r1, r4 = r3 + r1, each r1 then made the literal 0, and a kill of r4 as copy propagation
 // reaches it: the kill's source and the definition that it reads are simplified where they stand, the third one down is
 // not.

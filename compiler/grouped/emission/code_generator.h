@@ -280,6 +280,7 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   void EmitGuardWrites();
   void EmitMoveAluWord(u32 sourceReg, u32 sourceChannel, u32 destReg, u32 destChannel, bool last,
                        SCWordVector& stream) override;
+  void AddToPlainClause(u32 words, u32 groups, const SCWordVector& alu) override;
   // The writes of output register `key`, held in `valueReg`, to the buffers of `stream`. Callers close the clause.
   void EmitStreamOutWrites(u32 key, u32 valueReg, u32 stream, std::span<const StreamOutDeclaration> declarations,
                            SCWordVector& cf, SCWordVector& alu);

@@ -53,9 +53,8 @@ void SCCodeGeneratorClassic::EmitGuardWrites() {
     fields_.Set(word, WordField::MemValueReg, 0);
     fields_.Set(word, WordField::MemCompMask, kChannelsX.Bits());
     fields_.Set(word, WordField::MemElemSize, kElementSizeDwords);
-    const bool acknowledged = slot == 1;
-    fields_.Set(word, WordField::MemWriteType, acknowledged ? kAcknowledgedWriteType : u32(MemoryWriteType::Literal));
-    fields_.Set(word, WordField::MemAcknowledged, u32(acknowledged));
+    // A scratch write's code tells it from a read: the second word's type alone asks for the acknowledgement.
+    fields_.Set(word, WordField::MemWriteType, slot == 1 ? kAcknowledgedWriteType : u32(MemoryWriteType::Literal));
     SetExtent(word, WordField::MemArrayBase, *guardSlotBase_ + slot);
     AppendCf(word);
   }
@@ -87,12 +86,15 @@ void SCCodeGeneratorClassic::EmitMoveAluWord(u32 sourceReg, u32 sourceChannel, u
   fields_.Set(word, WordField::AluOpcode, HwOpcodeOf(IrOp::Mov));
   fields_.Set(word, WordField::AluLast, last);
   stream.push_back(word);
-  clauseInCopy_ = IsCopyList(stream);
-  ++lastAluWord_;
-  if (last) ++lastClauseInst_;
   ++stats_.channelMoveCount;
   NoteRegister(i32(sourceReg));
   NoteRegister(i32(destReg));
+}
+
+void SCCodeGeneratorClassic::AddToPlainClause(u32 words, u32 groups, const SCWordVector& alu) {
+  lastAluWord_ += i32(words);
+  lastClauseInst_ += i32(groups);
+  clauseInCopy_ = IsCopyList(alu);
 }
 
 void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {

@@ -21,10 +21,12 @@ constexpr u32 StreamWriteCode(u32 buffer) { return u32(grouped::CfCode::StreamWr
 
 }  // namespace
 
+// The four moves are one group of the clause that closes after them.
 void SCCodeGeneratorClassic::RotateRegister(u32 reg, u32 by, SCWordVector& alu) {
   for (u32 k = 0; k < kNumChannels; ++k) {
     EmitMoveAluWord(reg, (k + by) % kNumChannels, reg, k, k + 1 == kNumChannels, alu);
   }
+  AddToPlainClause(kNumChannels, 1, alu);
   clauseKind = ClauseKind::PlainAlu;
   CloseClause();
 }

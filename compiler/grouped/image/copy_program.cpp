@@ -341,14 +341,17 @@ void SCClassicProgramBuilder::EmitMiscVectorExport(
     }
   } else {
     if (!shared) {
-      // Gathered into register 0, one component for each lane.
+      // Gathered into register 0, one component for each lane, in one clause.
+      u32 moves = 0;
       for (Lane& lane : lanes) {
         if (!lane.output) continue;
         const u32 gathered = lane.select == 0 ? 1 : lane.select;
         EmitMoveAluWord(lane.reg, lane.component, 0, gathered, true, copy_->alu);
+        ++moves;
         lane.reg = 0;
         lane.component = gathered;
       }
+      AddToPlainClause(moves, 1, copy_->alu);
       clauseKind = ClauseKind::PlainAlu;
       CloseClause();
     }

@@ -184,9 +184,11 @@ class SCClassicProgramBuilder {
   virtual u32 EncodeAluSourceSelector(SCInst& inst, u32 k, u32 component) = 0;
   // Forgets the registers that the slots of the open and the last group wrote.
   virtual void ForgetSlotRegisters() = 0;
-  // A move of one component into the open plain ALU clause of `alu`; `last` ends its group.
+  // A move of one component into `alu`; `last` ends its group. The open clause's counters are the caller's.
   virtual void EmitMoveAluWord(u32 srcReg, u32 srcChannel, u32 dstReg, u32 dstChannel, bool last,
                                SCArenaVector<u64>& alu) = 0;
+  // The open plain ALU clause of `alu` takes `words` more words in `groups` more groups.
+  virtual void AddToPlainClause(u32 words, u32 groups, const SCArenaVector<u64>& alu) = 0;
 
   // ---- Words
   SCProgramStreams& Streams(bool copy) { return copy ? *copy_ : main_; }

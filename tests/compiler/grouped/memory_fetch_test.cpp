@@ -314,7 +314,7 @@ TEST(ClassicMemoryFetch, TheWriteGuardWritesAPairOfElementsOfItsOwnTakenOnce) {
         EXPECT_EQ(word.arrayBase, firstGuardElement + k);
         EXPECT_EQ(word.arraySize, 1u);
         EXPECT_EQ(word.writeType, k == 0 ? 0u : 2u);
-        EXPECT_EQ(word.acknowledged, k == 1);
+        EXPECT_FALSE(word.acknowledged) << "a scratch write's code tells it from a read";
         EXPECT_EQ(word.valueReg, 0u);
         EXPECT_EQ(word.indexReg, 0u);
         EXPECT_EQ(word.componentMask, kChannelsX.Bits());

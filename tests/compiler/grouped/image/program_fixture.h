@@ -81,7 +81,9 @@ class TestProgram final : public SCClassicProgramBuilder {
     SetField(word, WordField::AluSrc0Select, Encoding::Gen5To6, srcReg);
     SetField(word, WordField::AluSrc0Chan, Encoding::Gen5To6, srcChannel);
     alu.push_back(word);
-    ++open_;
+  }
+  void AddToPlainClause(u32 words, u32, const SCArenaVector<u64>& alu) override {
+    open_ += words;
     openCopy_ = &alu != &Streams(false).alu;
   }
 

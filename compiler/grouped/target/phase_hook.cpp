@@ -107,9 +107,15 @@ void SCTargetClassic::MarkMemoryAccesses(SCShaderUnit& unit) {
       if (inst->Is(IrOp::Uav388)) {
         compiler_.Fail(SCError::UnsupportedGeneration, "the resource counts of the earlier generations' slots");
       }
-      if (info.Has(OpTrait::UavWrite) || (IsGlobalMemory(inst->DstType()) && !info.Has(OpTrait::MemoryLoad))) {
+      // A store of "P" or "G" memory and a view's write need the barrier of writes; a load of that memory, where the
+      // target reads it by a fetch of its own, and a view's read the barrier of reads.
+      const bool storesMemory = info.Has(OpTrait::MemoryStore) && IsGlobalMemory(inst->DstType());
+      const bool writesView = info.Has(OpTrait::UavWrite);
+      const bool readsMemory = (info.Has(OpTrait::Trait27) && IsGlobalMemory(inst->GetSrcType(1))) ||
+                               info.Has(OpTrait::ViewLoad) || info.Has(OpTrait::ReadWriteLoad);
+      if (storesMemory || writesView) {
         unit.classic.writesGlobalMemory = true;
-      } else if (info.Has(OpTrait::MemoryLoad) && IsGlobalMemory(inst->GetSrcType(1))) {
+      } else if (readsMemory) {
         unit.classic.readsGlobalMemory = true;
       } else if (info.Has(OpTrait::Kill) && inst->DstType() == RegType::Kill && ordersKills) {
         OrderKillAfterGlobalMemory(unit, inst);

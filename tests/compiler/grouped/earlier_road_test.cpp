@@ -1329,6 +1329,30 @@ TEST(EarlierRoad, TheBoundsCheckSendsAnIndexPastTheLimitOutOfEveryView) {
   }
 }
 
+// The unit notes which barriers of global memory it needs: a store of "G" memory the one of writes, a load of it the
+// one of reads where the target reads it by a fetch of its own, and not where a control word reads it.
+TEST(EarlierRoad, TheUnitNotesTheBarriersThatItsGlobalMemoryAccessesNeed) {
+  const IlWords memory = IlOperand(il::RegType::Memory, 0, IlDst(0, il::kMaskX)[1]);
+  const auto build = [&](bool stores) {
+    test::IlBuilder builder(SCStage::Compute);
+    builder.Add(Opcode::DclUavStructured, {{earlier::kElementBytes}}, 0)
+        .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {0, 1, 2, 3}})
+        .Add(Opcode::UavStructuredLoad, {IlDst(1), ElementAt(0, kX, kX)}, 0);
+    if (stores) builder.Add(Opcode::UavStructuredStore, {memory, ElementAt(0, kY, kX), Temp(1, kXxxx)}, 0);
+    return builder.Finish();
+  };
+  for (const u32 generation : kEarlierGenerations) {
+    for (const bool stores : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << (stores ? ", stores" : ""));
+      TestCompiler compiler(generation, SCStage::Compute);
+      ASSERT_EQ(compiler.RunThrough(build(stores), "RunPhaseHook"), SCError::None) << compiler->LastFailure();
+      const SCShaderUnit& unit = compiler->Unit();
+      EXPECT_EQ(unit.classic.writesGlobalMemory, stores);
+      EXPECT_EQ(unit.classic.readsGlobalMemory, compiler->StageTarget().WidensMemoryLoad());
+    }
+  }
+}
+
 // With the client's vertex mode 2, the vertex stage passes the primitive id on as one more parameter.
 TEST(EarlierRoad, PassesThePrimitiveIdOnWhenTheClientAsks) {
   const std::vector<u32> program = FlowProgram();

@@ -435,7 +435,7 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   void CommitFetchWord();
   void SetTextureResource(const SCInst& inst);
   void SetCoordinateTypes(const SCInst& inst, bool allUnnormalised);
-  void BuildAuxiliaryFetch(const SCInst& inst, u32 operand, u32 code, bool wholeQuad);
+  void BuildAuxiliaryFetch(const SCInst& inst, u32 operand, std::optional<u32> code, bool wholeQuad);
   EncodedSource EncodeSpecialSource(const SCInst& def, u32 channel);
   // Source `position` of the word from the instruction's operand, with its relative bit; the operand's index mode
   // lands in `indexMode`.

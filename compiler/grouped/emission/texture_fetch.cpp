@@ -169,10 +169,11 @@ i32 SCCodeGeneratorClassic::FetchSourceRegisterOf(const SCInst& def) {
   return def.IsFlaggedTypeDst() ? AluRegisterOf(def) : def.Dst().regNum;
 }
 
-// A word before the main one that reads operand `operand`: a gradient, or the cube-array index.
-void SCCodeGeneratorClassic::BuildAuxiliaryFetch(const SCInst& inst, u32 operand, u32 code, bool wholeQuad) {
+// A word before the main one that reads operand `operand`: a gradient, the texel offsets or the cube-array index.
+void SCCodeGeneratorClassic::BuildAuxiliaryFetch(const SCInst& inst, u32 operand, std::optional<u32> code,
+                                                 bool wholeQuad) {
   StartFetchWord();
-  fields_.Set(pendingFetchWord_, WordField::FetchInst, code);
+  if (code) fields_.Set(pendingFetchWord_, WordField::FetchInst, *code);
   fields_.Set(pendingFetchWord_, WordField::TexWholeQuad, wholeQuad);
   SetTextureResource(inst);
   for (WordField select : kTexDstSel) fields_.Set(pendingFetchWord_, select, u32(ChannelSelect::Masked));
@@ -191,10 +192,10 @@ void SCCodeGeneratorClassic::BuildGradientFetch(const SCInst& inst, u32 operand)
   SetCoordinateTypes(inst, false);
 }
 
-// The word carries no opcode of its own in the hardware's encodings, where the sample would then run without the
-// offsets: here it has a code of its own, which the offset samples read.
+// The word carries no code of its own: its code field stays 0, which the offset samples read as the offsets word.
 void SCCodeGeneratorClassic::BuildOffsetFetch(const SCInst& inst, u32 operand) {
-  BuildAuxiliaryFetch(inst, operand, u32(grouped::FetchCode::TextureOffsets), anyBlockFlag_);
+  static_assert(u32(grouped::FetchCode::TextureOffsets) == 0);
+  BuildAuxiliaryFetch(inst, operand, std::nullopt, anyBlockFlag_);
   SetCoordinateTypes(inst, false);
 }
 

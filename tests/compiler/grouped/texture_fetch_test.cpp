@@ -262,7 +262,7 @@ TEST(ClassicTextureFetch, AnOffsetSampleSetsItsOffsetsFirst) {
       sample->SetSwizzle(2, Swizzle(kY, kX, kZ, kZ));
       ASSERT_EQ(fetch.bench.Emit(), SCError::None) << fetch.bench.compiler->LastFailure();
       ASSERT_EQ(fetch.bench.generator->Fetches().size(), 2u);
-      EXPECT_EQ(fetch.Get(0, WordField::FetchInst), u32(grouped::FetchCode::TextureOffsets));
+      EXPECT_EQ(fetch.Get(0, WordField::FetchInst), 0u) << "the offsets word writes no code";
       EXPECT_EQ(fetch.Get(0, WordField::TexSrcReg), 6u);
       EXPECT_EQ(fetch.Get(0, WordField::TexSrcSelX), u32(kY));
       EXPECT_EQ(fetch.Get(0, WordField::TexSrcSelY), u32(kX));

@@ -62,7 +62,8 @@ BlitResult CompileBlitProgram(BlitClient& client, std::span<const u32> il, BlitC
   chip.hardwareStage = stage->hardware;
   chip.firstUserDataRegister = 0;
   chip.layoutFlags = kBlitLayout;
-  chip.exportFormats.fill(sc::SCExportFormat::Float16);
+  constexpr sc::SCExportFormat kCompiledFormat = sc::SCExportFormat::Float16;
+  chip.exportFormats.fill(kCompiledFormat);
   chip.userData.registerEntries = out.userData;
   chip.userData.registerEntryCount = BlitCompiledProgram::kUserDataCapacity;
 
@@ -78,6 +79,11 @@ BlitResult CompileBlitProgram(BlitClient& client, std::span<const u32> il, BlitC
   std::memcpy(out.code, code.address, code.size);
   out.codeBytes = code.size;
   result.code = out.code;
+  out.exportFormats = 0;
+  for (u32 target = 0; stage->hardware == SCHardwareStage::Pixel && target < sc::kMaxColorTargets; ++target) {
+    if (ExtractBits(result.pixel.colorExportMask, 4 * target, 4) != 0)
+      out.exportFormats |= ToUnderlying(kCompiledFormat) << 4 * target;
+  }
   return BlitResult::Ok;
 }
 

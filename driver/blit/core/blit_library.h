@@ -103,6 +103,8 @@ struct BlitCompiledProgram {
   sc::SCUserRegEntry* userData = nullptr;  // kUserDataCapacity entries, for the compiler's layout of the user data
   u32* code = nullptr;
   u32 codeBytes = 0;
+  // Of a pixel program, the export format that the code's export to each colour target carries, 4 bits each.
+  u32 exportFormats = 0;
 };
 
 struct BlitCallbacks {

@@ -1050,6 +1050,17 @@ TEST_P(BlitDrawTest, TheExportsOfAVolumeCopyFollowTheTargetsFormats) {
   const BlitShader* shader = nullptr;
   ASSERT_EQ(Library().Shaders().GetPixelShader(kVolumeCopy, shader), BlitResult::Ok);
   EXPECT_EQ(shader->PatchedInPlace(), Library().Chip().isNewest);
+  if (shader->PatchedInPlace()) {
+    // Before its first bind the code carries the format that it was compiled for, half floats to its one target, and
+    // the word that a bind compares with says so: a bind for targets of another format word, 0 among them, patches.
+    const BlitMemory memory = shader->Memory();
+    const auto* image = static_cast<const std::byte*>(memory.allocation->Map());
+    u32 selector = 0;
+    std::memcpy(&selector, image + (memory.address - memory.allocation->GetGpuAddress()) + shader->SelectorOffset(),
+                sizeof(selector));
+    memory.allocation->Unmap();
+    EXPECT_EQ(selector, ToUnderlying(sc::SCExportFormat::Float16));
+  }
   u32 seed = 40;
   for (const BlitFormat format : {R32G32B32A32Float, R32Float, R16G16B16A16Float, R32Float, R32G32B32A32Float}) {
     SCOPED_TRACE(ToUnderlying(format));

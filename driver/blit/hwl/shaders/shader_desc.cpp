@@ -76,7 +76,7 @@ void DescribeExports(const sc::SCPixelResult& pixel, BlitShaderDesc& desc) {
   }
 }
 
-void DescribePixelShader(const sc::SCShaderResult& result, BlitShaderDesc& desc) {
+void DescribePixelShader(const sc::SCShaderResult& result, u32 exportFormats, BlitShaderDesc& desc) {
   const sc::SCPixelResult& pixel = result.pixel;
   desc.shRegs.Append({StageReg(HwStage::Pixel, StageField::Resources1), ProgramResourceWord(result, 0)});
   desc.shRegs.Append({StageReg(HwStage::Pixel, StageField::Resources2), result.resourceWord2});
@@ -89,6 +89,8 @@ void DescribePixelShader(const sc::SCShaderResult& result, BlitShaderDesc& desc)
            {ContextReg::BarycentricControl, barycentrics},
            {ContextReg::PixelShaderControl, pixel.shaderControlWord},
            {ContextReg::ShaderMask, pixel.colorExportMask},
+           // What the code's exports carry, which a shader patched in place starts out with.
+           {ContextReg::ColorExportFormats, exportFormats},
        }) {
     desc.contextRegs.Append(value);
   }
@@ -110,12 +112,13 @@ void DescribeComputeShader(const sc::SCShaderResult& result, BlitShaderDesc& des
 
 }  // namespace
 
-BlitResult DescribeShader(BlitShaderStage stage, const sc::SCShaderResult& result, BlitShaderDesc& desc) {
+BlitResult DescribeShader(BlitShaderStage stage, const sc::SCShaderResult& result, u32 exportFormats,
+                          BlitShaderDesc& desc) {
   desc.stage = stage;
   desc.code = {static_cast<const u32*>(result.code), result.codeSize / sizeof(u32)};
   switch (stage) {
     case BlitShaderStage::Vertex: DescribeVertexShader(result, desc); break;
-    case BlitShaderStage::Pixel: DescribePixelShader(result, desc); break;
+    case BlitShaderStage::Pixel: DescribePixelShader(result, exportFormats, desc); break;
     case BlitShaderStage::Compute: DescribeComputeShader(result, desc); break;
   }
   return DescribeUserData({result.registerEntries, result.registerEntryCount}, desc);

@@ -388,7 +388,7 @@ BlitResult BlitShaderRegistry::Compile(BlitShaderStage stage, u32 index, BlitSha
   if (result == BlitResult::Ok) {
     shader.desc_ = {};
     shader.code_ = compiled.code;
-    result = DescribeShader(stage, records->result, shader.desc_);
+    result = DescribeShader(stage, records->result, compiled.exportFormats, shader.desc_);
     shader.patchedInPlace_ = stage == Pixel && device_.Chip().isNewest && index >= kFirstPixelShaderPatchedInPlace &&
                              shader.desc_.patchOffsets.count != 0;
   } else {

@@ -188,8 +188,9 @@ class BlitShaderRegistry {
                                          const BlitShader& vertexShader);
 [[nodiscard]] BlitResult BindComputeShader(const BlitShader& shader, BlitEngineContext& engine);
 
-// The description that a compile result gives (shader_desc.cpp). NotSupported for a layout that the binding cannot
-// write.
-BlitResult DescribeShader(BlitShaderStage stage, const sc::SCShaderResult& result, BlitShaderDesc& desc);
+// The description that a compile result gives (shader_desc.cpp), with the export formats that a pixel program's code
+// carries. NotSupported for a layout that the binding cannot write.
+BlitResult DescribeShader(BlitShaderStage stage, const sc::SCShaderResult& result, u32 exportFormats,
+                          BlitShaderDesc& desc);
 
 }  // namespace qor

@@ -115,7 +115,13 @@ void DdiCommandList::SetPipelineState(const DdiPipelineState* pipeline) {
     return;
   }
   if (!state_.firstGraphicsPipeline) state_.firstGraphicsPipeline = pipeline;
+  const bool hadGraphics = before && before->Graphics(gpu_);
   BindGraphicsPipeline();
+  // The stages that the new pipeline adds take their arguments at once.
+  if (hadGraphics && graphicsRoot_.Signature()) {
+    const u32 stages = pipeline->StageMask();
+    graphicsRoot_.Commit((before->StageMask() ^ stages) & stages);
+  }
 }
 
 void DdiCommandList::BindGraphicsPipeline() {
@@ -222,7 +228,8 @@ void DdiCommandList::SetVertexBuffers(u32 first, u32 count, const ddi::VertexBuf
   for (u32 slot = first; slot < first + count; ++slot) {
     const ddi::VertexBufferView view =
         views && views[slot - first].address ? views[slot - first] : ddi::VertexBufferView{};
-    if ((state_.knownVertexBuffers >> slot & 1) && vertexBuffers_[slot] == view) continue;
+    // An empty slot is written again each time, as the runtime asks.
+    if (view.address && (state_.knownVertexBuffers >> slot & 1) && vertexBuffers_[slot] == view) continue;
     vertexBuffers_[slot] = view;
     state_.knownVertexBuffers |= 1u << slot;
     const BufferDescriptor descriptor =

@@ -1,6 +1,13 @@
 #include "driver/d3d12/cmdlist/root_arguments.h"
 
 namespace qor {
+namespace {
+
+// The order in which a signature hands its stages their layouts: the hull stage before the domain stage.
+constexpr PipelineStage kLayoutOrder[] = {PipelineStage::Vertex, PipelineStage::Pixel,  PipelineStage::Geometry,
+                                          PipelineStage::Hull,   PipelineStage::Domain, PipelineStage::Compute};
+
+}  // namespace
 
 void RootArguments::Reset(bool isBundle) {
   inherits_ = isBundle;
@@ -12,8 +19,9 @@ void RootArguments::Reset(bool isBundle) {
 
 void RootArguments::SetSignature(const DdiDescriptorLayout& signature) {
   if (std::exchange(signature_, &signature) == &signature) return;
-  for (u32 stage : SetBits(stages_))
-    userData_.SetLayout(PipelineStage(stage), &signature.StageLayout(PipelineStage(stage)));
+  for (const PipelineStage stage : kLayoutOrder) {
+    if (stages_ >> ToUnderlying(stage) & 1) userData_.SetLayout(stage, &signature.StageLayout(stage));
+  }
   dirtyParameters_ = {};
   if (!inherits_ || firstSignature_) return Clear();
   firstSignature_ = &signature;

@@ -24,6 +24,7 @@ using test::Inside;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
+using testing::Not;
 
 ddi::RootParameter Constants(u32 shaderRegister, u32 count) {
   ddi::RootParameter parameter{.type = ddi::RootParameterType::Constants};
@@ -268,6 +269,21 @@ TEST_P(CommandLists, DrawsSendTheirVertexBuffersAndOffsets) {
     EXPECT_THAT(Read(Make64(registers[0], registers[1]), 3), ElementsAre(0x1000 * draw, 0, 64));
     EXPECT_EQ(std::pair(registers[2], registers[3]), std::pair(10 * draw, 7u));
   }
+}
+
+// A view that the list holds already is not written again, but an empty slot is written each time it is asked for.
+TEST_P(CommandLists, AnEmptyVertexBufferSlotIsWrittenEachTime) {
+  SetSetting(&HwlZuSettings::useConstantEngine, "0");
+  host::CommandList list(Device());
+  const ddi::VertexBufferView view{0x1000, 64, 16};
+  const auto set = [&](const ddi::VertexBufferView* views) {
+    return Recorded(list, [&] { list.Call(&CommandListFuncs::setVertexBuffers, 0, 1, views); });
+  };
+  EXPECT_THAT(set(&view), Not(IsEmpty()));
+  EXPECT_THAT(set(&view), IsEmpty());
+  const std::vector<u32> empty = set(nullptr);
+  EXPECT_THAT(empty, Not(IsEmpty()));
+  EXPECT_EQ(set(nullptr), empty);
 }
 
 // A list for no engine cannot be made; the runtime is handed the table of its type all the same, and the failure.

@@ -123,6 +123,33 @@ TEST_P(Pipelines, AComputePipelineAfterAGraphicsOneClearsTheStencilMasks) {
   EXPECT_TRUE(stencilWrites(other).empty());
 }
 
+// Switching to a pipeline with a stage more sends that stage the arguments that it has not seen, at once, and sends
+// nothing to the stages that both pipelines have: they take theirs at the next draw.
+TEST_P(Pipelines, APipelineThatAddsAStageSendsItTheArgumentsAtOnce) {
+  const host::RootSignature root = FourConstants(Device());
+  const JobShaders shaders("geometry");
+  host::GraphicsPipelineDesc withoutGeometry = shaders.Desc();
+  withoutGeometry.gs = {};
+  const host::Pipeline plain(Device(), root, withoutGeometry), quads(Device(), root, shaders.Desc());
+  host::CommandList list(Device());
+  list.Call(&Funcs::setGraphicsRootSignature, root);
+  list.Call(&Funcs::setPipelineState, plain);
+  constexpr u32 kExtent = 0x3E800000;
+  const std::array<u32, 4> values{kExtent, kExtent + 1, kExtent + 2, kExtent + 3};
+  list.Call(&Funcs::setGraphicsRootConstants, 0, 4, values.data(), 0);
+  const auto argumentWrites = [&](const host::Pipeline& pipeline) {
+    u32 writes = 0;
+    for (const Packet& packet : DecodePackets(Recorded(list, [&] { list.Call(&Funcs::setPipelineState, pipeline); }))) {
+      if (packet.opcode == ToUnderlying(pm4::Opcode::SetShReg) &&
+          std::ranges::find(packet.body, kExtent) != packet.body.end())
+        ++writes;
+    }
+    return writes;
+  };
+  EXPECT_EQ(argumentWrites(quads), 1u);
+  EXPECT_EQ(argumentWrites(plain), 0u);
+}
+
 // The first draw after the viewports commits the scissors; before any scissor is set, all sixteen are open.
 TEST_P(Pipelines, ADrawBeforeAnyScissorOpensEveryScissor) {
   const host::RootSignature root = FourConstants(Device());

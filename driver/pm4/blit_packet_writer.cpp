@@ -22,11 +22,6 @@ void BlitPacketWriter::ExecuteOnGpus(u32 gpuMask, u32 dwords) {
   Packet(Opcode::ExecuteOnGpus, {kDwords(dwords) | kGpus(gpuMask)});
 }
 
-void BlitPacketWriter::WriteDataTo(DataDestination to, GpuAddress address, Dwords data, Stage stage) {
-  using namespace data_control;
-  Packet(Opcode::WriteData, {kStage(stage) | kConfirmed(1) | kDestination(to), Low32(address), High32(address)}, data);
-}
-
 void BlitPacketWriter::SyncBlocks(bool acquire, Flags<CacheAction> actions, u64 base, u64 size) {
   constexpr BitField kInExecutor{31}, kHigh{0, 8};
   if (format_.writeBackCache && actions.Has(CacheAction::Shared)) actions |= CacheAction::WriteBackShared;

@@ -33,7 +33,6 @@ class BlitPacketWriter : public StreamPacketWriter {
   void SetShRegOffset(ShReg reg, u32 byteOffset, u32 index);
   // Only the linked GPUs of the mask run the next `dwords`.
   void ExecuteOnGpus(u32 gpuMask, u32 dwords);
-  void WriteDataTo(DataDestination to, GpuAddress address, Dwords data, Stage stage);
   // The base and the size count blocks of 256 bytes. `acquire` chooses the longer packet.
   void SyncBlocks(bool acquire, Flags<CacheAction> actions, u64 base, u64 size);
   // Its reads wait for earlier writes. Only the chips with a write-back cache get the long form.

@@ -161,10 +161,17 @@ void PacketWriter::SyncCaches(bool computeEngine, Flags<CacheAction> actions, Me
 }
 
 void PacketWriter::WriteData(GpuAddress address, Dwords data, Stage stage, Flags<PacketFlag> flags) {
+  WriteDataTo(DataDestination::Memory, address, data, stage, flags);
+}
+
+void PacketWriter::WriteDataTo(DataDestination to, GpuAddress address, Dwords data, Stage stage,
+                               Flags<PacketFlag> flags) {
   using namespace data_control;
+  // Only the destinations in memory have an upper half of their address.
+  constexpr u32 kDestinationsWithHighAddress = 1u << 1 | 1u << 2 | 1u << 5;
+  const bool wide = kDestinationsWithHighAddress >> ToUnderlying(to) & 1;
   Packet(Opcode::WriteData,
-         {kStage(stage) | kConfirmed(1) | kDestination(DataDestination::Memory), Low32(address), High32(address)}, data,
-         flags);
+         {kStage(stage) | kConfirmed(1) | kDestination(to), Low32(address), wide ? High32(address) : 0}, data, flags);
 }
 
 void PacketWriter::WriteIf(const Poll& condition, GpuAddress address, u32 value) {

@@ -82,6 +82,9 @@ class PacketWriter : public DwordWriter {
 
   // Memory.
   void WriteData(GpuAddress address, Dwords data, Stage stage = Stage::Executor, Flags<PacketFlag> flags = {});
+  // Of a destination that is not memory, `address` is the register or the offset that it names in its own space.
+  void WriteDataTo(DataDestination to, GpuAddress address, Dwords data, Stage stage = Stage::Executor,
+                   Flags<PacketFlag> flags = {});
   void WriteIf(const Poll& condition, GpuAddress address, u32 value);
   void CopyDword(GpuAddress destination, GpuAddress source);
   void MoveData(const MoveRequest& request);

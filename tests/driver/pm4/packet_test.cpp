@@ -40,6 +40,12 @@ TEST(Packets, EachChipGetsItsForm) {
   using W = PacketWriter;
   ExpectWords<W>({
       {[](W& out) { out.Nop(1); }, {0x80000000}, {0xFFFF1000}},
+      // A write to memory carries the whole address; one to a register or a counter only its low half.
+      {[](W& out) { out.WriteData(kA, {7}); }, {0xC0033700, 0x100500, 0x1000, 0x12, 7}},
+      {[](W& out) { out.WriteDataTo(DataDestination::SynchronousMemory, kA, {7}, Stage::Prefetcher); },
+       {0xC0033700, 0x40100100, 0x1000, 0x12, 7}},
+      {[](W& out) { out.WriteDataTo(DataDestination::Register, kA, {7}); }, {0xC0033700, 0x100000, 0x1000, 0, 7}},
+      {[](W& out) { out.WriteDataTo(DataDestination::Counter, kA, {7}); }, {0xC0033700, 0x100400, 0x1000, 0, 7}},
       {[](W& out) {
          out.SetShRegs(ShReg::ComputeUserData + 2, {7, 8});
        },

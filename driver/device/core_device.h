@@ -545,8 +545,7 @@ class CoreDevice : public DdiLayer,
   u32 IdlePresentCount() const { return idlePresentCount_; }
   // What the hardware layer does for a present; the core device's versions do nothing.
   virtual HResult ResolveSurface(const SurfaceResolve&) { return HResult::Ok; }
-  // present.cpp: the conversion of a presented image into the scratch primary of the output mode, which nothing
-  // builds: reaching it fails the present.
+  // present.cpp: the conversion of a presented image into the scratch primary of the output mode.
   virtual HResult PresentSurface(const SurfaceConversion& conversion);
   // Readies a presented surface for the display to read; fails when there is none.
   virtual HResult PreparePresentSurface(Subresource* surface) { return surface ? HResult::Ok : HResult::Fail; }

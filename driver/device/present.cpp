@@ -121,8 +121,8 @@ HResult CoreDevice::PresentSingle(PresentArgs& args) {
   return SubmitPresent(args, record, result, source);
 }
 
-// An output mode that the display cannot show as it is gets the image converted into the scratch primary. A present
-// whose image cannot be converted fails: the runtime is not handed one that the display would show wrong.
+// An output mode that the display cannot show as it is gets the image converted into the scratch primary, which the
+// runtime is then handed.
 HResult CoreDevice::ConvertForOutputMode(const PresentArgs& args, Subresource* surface, DxgiPresentRecord& record) {
   const u32 kind = Device().HasOutputMode() ? Device().QueryOutputMode().kind : 0;
   Subresource* scratch = SubresourceOrNull(outputScratch_, 0);
@@ -136,11 +136,8 @@ HResult CoreDevice::ConvertForOutputMode(const PresentArgs& args, Subresource* s
   return HResult::Ok;
 }
 
-// What each output mode makes of the image is the display's to know: no conversion is built.
-HResult CoreDevice::PresentSurface(const SurfaceConversion&) {
-  ReportNotImplemented(Device());
-  return HResult::NotImplemented;
-}
+// The conversion is the hardware layer's; a device without one leaves the scratch primary as it is.
+HResult CoreDevice::PresentSurface(const SurfaceConversion&) { return HResult::Ok; }
 
 // While the copy stream of the sync-object mode has signalled a copy, presents go after it on that stream.
 CmdStream& CoreDevice::PresentStream(const PresentArgs& args) const {

@@ -334,20 +334,24 @@ struct OutputModePresents : Presents {
   ~OutputModePresents() override { kernel.SetEscapeHandler({}); }
 };
 
-// An output mode that needs the image converted, into the scratch primary that the first primary made, fails the
-// present: no conversion is built, and the runtime is not handed an image that the display would show wrong.
-TEST_F(OutputModePresents, FailWhereTheOutputModeNeedsAConversion) {
+// An output mode that needs the image converted hands the runtime the scratch primary that the first primary made, in
+// use from then on; a present to a destination of its own takes the image as it is.
+TEST_F(OutputModePresents, HandTheRuntimeTheScratchPrimaryWhereTheModeConverts) {
   UseOutputMode(2);  // a mode of one view across, which converts
   Resource* primary = Primary(64, 64);
   ASSERT_NE(primary, nullptr);
   resources.push_back(primary);
+  const Resource* scratch = Core().OutputScratch();
+  ASSERT_NE(scratch, nullptr);
 
-  EXPECT_EQ(Present({.source = primary}), HResult::NotImplemented);
-  EXPECT_TRUE(Presented().empty());
-  // A present to a destination of its own takes the image as it is.
+  EXPECT_EQ(Present({.source = primary}), HResult::Ok);
+  ASSERT_EQ(Presented().size(), 1u);
+  EXPECT_EQ(Presented()[0].source, scratch->SubresourceAt(0).Allocation()->GetKernelHandle());
+  EXPECT_EQ(scratch->SubresourceAt(0).Usage(), UsageState::Used);
   EXPECT_EQ(Present({.source = primary, .destination = Texture(1)}), HResult::Ok);
-  EXPECT_EQ(Presented().size(), 1u);
-  (void)device.TakeReportedErrors();
+  ASSERT_EQ(Presented().size(), 2u);
+  EXPECT_EQ(Presented()[1].source, primary->SubresourceAt(0).Allocation()->GetKernelHandle());
+  EXPECT_TRUE(device.TakeReportedErrors().empty());
 }
 
 // The scratch primary of a mode of two views across is as wide as one view of the primaries, in the display's

@@ -237,7 +237,10 @@ Resource* CoreDevice::ReportCreateFailure(const ResourceCreateRequest& request, 
 
 void CoreDevice::DestroyCoreResource(Resource* resource) {
   if (!resource) return;
-  resource->desc_->flags.Clear(ResourceDescFlag::ReadOnlyPlacement);
+  // A description shared with the source stays the source's, marks and all.
+  if (!resource->stateFlags_.Has(ResourceStateFlag::SharesSourceDesc)) {
+    resource->desc_->flags.Clear(ResourceDescFlag::ReadOnlyPlacement);
+  }
   if (resource->siblingData_ != 0) ReleaseSiblingData(*resource);
   for (Resource** copy :
        {&resource->scratchCopy_, &resource->resolveCopy_, &resource->stagingCopy_, &resource->presentCopy_}) {
@@ -260,6 +263,10 @@ void CoreDevice::DestroyCoreResource(Resource* resource) {
   }
   for (Subresource* subresource : resource->subresources_) Delete(subresource);
   resource->subresources_ = {};
+  if (resource->sideBlock_) {
+    resource->sideBlock_->Destroy();
+    resource->sideBlock_.reset();
+  }
   Delete(resource);
 }
 

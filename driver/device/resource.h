@@ -81,6 +81,14 @@ void BuildMipSizeList(u32 arraySize, u32 mipLevels, u32 width, u32 height, u32 d
 // The sibling library's name for a tile mode; 0 for one that it lacks.
 u32 TileModeToSiblingFlag(u32 tileMode);
 
+// What the Direct3D 12 objects may keep beside a resource of the core device, which goes with the resource.
+class ResourceSideBlock {
+ public:
+  virtual ~ResourceSideBlock() = default;
+  // Releases the objects and buffers that the block holds; the resource frees the block afterwards.
+  virtual void Destroy() = 0;
+};
+
 class Resource : public BackedResource, public TrackedResource {
  public:
   // Frees `desc` on destruction when it `ownsDesc`. A resource that the memory manager alone sees has no device.
@@ -131,6 +139,9 @@ class Resource : public BackedResource, public TrackedResource {
   bool IsOutputKind() const;
   // What the GPU may read as an input.
   bool IsReadable() const;
+  // Null until the Direct3D 12 objects attach one.
+  ResourceSideBlock* SideBlock() const { return sideBlock_.get(); }
+  void AttachSideBlock(Owned<ResourceSideBlock> block) { sideBlock_ = std::move(block); }
   // Null unless the resource is tiled.
   const TileRecord* Tiles() const { return tiles_.get(); }
   TileRecord* Tiles() { return tiles_.get(); }
@@ -253,6 +264,7 @@ class Resource : public BackedResource, public TrackedResource {
   u32 segmentWord_ = 0;
   u32 siblingWord_ = 0;
   Owned<TileRecord> tiles_;
+  Owned<ResourceSideBlock> sideBlock_;
 };
 
 }  // namespace qor

@@ -7,11 +7,13 @@
 #include "driver/device/resource.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 #include "interface/allocation_escapes.h"
 #include "interface/kernel_escape.h"
 #include "tests/host/layered/layered_driver.h"
+#include "tests/support/core_fixture.h"
 #include "tests/support/resource_requests.h"
 
 namespace qor::host {
@@ -199,6 +201,45 @@ TEST_F(ResourceCreation, TellsTheKernelOfAKernelNotifiedResourceOnceWhenItGoes) 
   device.Call<LayerOp::DestroyResource>({resource});
   EXPECT_EQ(told, std::vector{first});
   kernel.SetEscapeHandler(nullptr);
+}
+
+// A block that the Direct3D 12 objects attach goes last, once the subresources have given their memory back.
+TEST_F(ResourceCreation, DestroyTheSideBlockOfTheDirect3D12ObjectsAfterTheSubresources) {
+  struct Block : ResourceSideBlock {
+    Block(const Resource& resource, std::vector<std::string>& events) : resource(resource), events(events) {}
+    ~Block() override { events.push_back("freed"); }
+    void Destroy() override { events.push_back("destroyed with " + std::to_string(resource.SubresourceCount())); }
+    const Resource& resource;
+    std::vector<std::string>& events;
+  };
+  std::vector<std::string> events;
+  Resource* resource = Create(Texture());
+  ASSERT_NE(resource, nullptr);
+  resource->AttachSideBlock(MakeOwned<Block>(*resource, events));
+  ASSERT_NE(resource->SideBlock(), nullptr);
+  device.Call<LayerOp::DestroyResource>({resource});
+  EXPECT_EQ(events, (std::vector<std::string>{"destroyed with 0", "freed"}));
+}
+
+// A re-opened resource that shares its source's description leaves the source's marks in it when it goes.
+TEST_F(ResourceCreation, LeaveTheSourcesMarksWhenAResourceThatSharesItsDescriptionGoes) {
+  test::DeviceFlagsAccess::Set(device.Device(), DeviceFlag::Flag6);
+  const_cast<SettingsBlock&>(Core().Settings()).shareReopenedDescriptions = true;
+  ResourceCreateRequest request = Texture();
+  request.usage |= kUsageSharesSource;
+  Resource* source = Create(request);
+  ASSERT_NE(source, nullptr);
+  ASSERT_TRUE(source->Desc().Has(ResourceDescFlag::ReadOnlyPlacement));
+  request.openFlags = OpenFlag::Reopened;
+  request.source = source;
+  Resource* reopened = Create(request);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(&reopened->Desc(), &source->Desc());
+  device.Call<LayerOp::DestroyResource>({reopened});
+  EXPECT_TRUE(source->Desc().Has(ResourceDescFlag::ReadOnlyPlacement));
+  device.Call<LayerOp::DestroyResource>({source});
+  test::DeviceFlagsAccess::Set(device.Device(), DeviceFlag::Flag6, false);
+  EXPECT_TRUE(device.TakeReportedErrors().empty());
 }
 
 // The hardware layer hears of the first use of a texture of three 32-bit channels, of whatever type, and of no other.

@@ -789,6 +789,35 @@ TEST_F(StreamTest, ARingGrowsToItsDepthAndThenRecycles) {
   EXPECT_TRUE(std::ranges::none_of(trace.Take(), [](const auto& event) { return event.first == kVmWait; }));
 }
 
+// A full ring whose oldest chunk the GPU still uses waits for it, says so in the trace, and grows when the wait runs
+// out; a fence chunk is handed out with its first dword cleared, also when it is recycled.
+TEST_F(StreamTest, AFullRingWaitsForItsOldestChunkAndGrowsWhenItStaysBusy) {
+  constexpr u16 kVmWait = 6300;
+  HwlCmdBuffer& stream = Open();
+  ChunkRing ring(device->Memory(), 1, ChunkRing::Kind::Fence);
+  Chunk* first = ring.Acquire(4096);
+  ASSERT_NE(first, nullptr);
+  first->dwords[0] = 5;
+  kernel.HoldCompletion(true);
+  stream.FlushWithReference(*first->allocation);
+  const TraceCapture trace;
+  const auto start = std::chrono::steady_clock::now();
+  Chunk* second = ring.Acquire(4096);
+  ASSERT_NE(second, nullptr);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->dwords[0], 0u);
+  EXPECT_EQ(ring.Count(), 2u);
+  EXPECT_EQ(std::ranges::count_if(trace.Take(), [](const auto& event) { return event.first == kVmWait; }), 1);
+
+  while (kernel.CompleteOneSubmission()) {
+  }
+  kernel.HoldCompletion(false);
+  EXPECT_EQ(first->dwords[0], 5u);
+  EXPECT_EQ(ring.Acquire(4096), first);
+  EXPECT_EQ(first->dwords[0], 0u);
+}
+
 // A ring of depth 0 is full from the start, but while it is empty there is no chunk to wait for: it makes one at once.
 TEST_F(StreamTest, AnEmptyRingOfNoDepthMakesAChunkWithoutWaiting) {
   constexpr u16 kVmWait = 6300;

@@ -145,9 +145,10 @@ const PassList kReading = {
     {"UnrollLoops", Run<UnrollLoops>, With<Option::UnrollLoops>},
     {"StructureUnrolledBreaks", Run<StructureLoopBreaks>,
      AllOf<HasUnrolledLoops, With<Option::UnrollLoopsWithBreaks, Option::StructureLoopBreaks>>},
+    // The indexed outputs take their registers first, and the vertex inputs those above them.
+    {"ExpandIndexedOutputs", Run<ExpandIndexedOutputs>, InStage<SCStage::Vertex, SCStage::Domain>},
     {"BindPixelInputs", Run<BindPixelInputs>, InStage<SCStage::Pixel>},
     {"BindVertexInputs", Run<BindVertexInputs>, InStage<SCStage::Vertex>},
-    {"ExpandIndexedOutputs", Run<ExpandIndexedOutputs>, InStage<SCStage::Vertex, SCStage::Domain>},
     {"RebaseIndexedRegisters", Run<RebaseIndexedRegisters>, InStage<SCStage::Vertex, SCStage::Pixel>},
     {"InterpolateInputs", [](SCCompiler& compiler) { compiler.StageTarget().InterpolateInputs(); }, InStage<SCStage::Pixel>},
     {"ExpandDerivatives", Run<ExpandDerivatives>, AllOf<InStage<SCStage::Pixel>, With<Option::SwGradient>>},

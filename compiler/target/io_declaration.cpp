@@ -95,8 +95,9 @@ void GiveFreeRegister(SCShaderUnit& unit, SCInst* input, u32 limit) {
 }
 
 void NoteInputRegister(SCShaderUnit& unit, const SCInst* input) {
-  unit.io.highestInputRegister = std::max(unit.io.highestInputRegister, input->Dst().regNum);
-  unit.io.inputRegisterMask |= 1u << u32(input->Dst().regNum) % 32;
+  if (!unit.io.NoteInputRegister(input->Dst().regNum)) {
+    unit.Compiler().Fail(SCError::OutOfRegisters, "an input past every register");
+  }
 }
 
 InputSemantics InputSemanticsOf(const SCInst* input) {

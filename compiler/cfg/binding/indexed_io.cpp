@@ -1,4 +1,5 @@
 // Lays out the inputs and outputs that the program reaches through an index.
+#include "common/one_of.h"
 #include "compiler/cfg/binding/binding.h"
 #include "compiler/cfg/symbol_builder.h"
 #include "compiler/ir/target_base.h"
@@ -139,8 +140,9 @@ void BindPixelInputs(SCShaderUnit& unit) {
     SCIlSymbol* const value = unit.StageTarget().MapDeclaration(input->GetInputDecl());
     PinToRegister(value, hardwareRegister);
     io.pixelInputList->AppendSrc(value);
-    io.highestInputRegister = std::max(io.highestInputRegister, hardwareRegister);
-    io.inputRegisterMask |= 1u << u32(hardwareRegister) % 32;
+    if (!io.NoteInputRegister(hardwareRegister)) {
+      unit.Compiler().Fail(SCError::OutOfRegisters, "an input past every register");
+    }
   }
   SCSymbolBuilder::AtEnd(unit.Entry()).Insert(io.pixelInputList);
 }
@@ -163,11 +165,19 @@ void ExpandIndexedOutputs(SCShaderUnit& unit) {
   }
 }
 
+// The inputs move with the range that the stage's inputs took; in a vertex shader the indexed outputs with the
+// parameters' range, whose expansion leaves it where the program put it.
 void RebaseIndexedRegisters(SCShaderUnit& unit) {
-  const i32 shift = unit.Stage() == SCStage::Pixel ? unit.io.paramShift : unit.io.vertexInputShift;
-  if (shift == 0) return;
+  const bool isPixel = unit.Stage() == SCStage::Pixel;
+  const i32 inputShift = isPixel ? unit.io.paramShift : unit.io.vertexInputShift;
+  const i32 outputShift = isPixel ? 0 : unit.io.paramShift;
   for (SCIlSymbol* const symbol : unit.symbols.All()) {
-    if (symbol->Type() != RegType::InputLoopIndexed) continue;
+    using enum RegType;
+    const RegType type = symbol->Type();
+    const i32 shift = IsOneOf(type, InputLoopIndexed, InputIndexed)    ? inputShift
+                      : IsOneOf(type, OutputLoopIndexed, OutputIndexed) ? outputShift
+                                                                        : 0;
+    if (shift == 0) continue;
     symbol->indexBase += u32(shift);
     for (SCInst* const def : symbol->Defs()) def->indexBase = symbol->indexBase;
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <climits>
 #include <optional>
 
@@ -75,6 +76,9 @@ QOR_FLAGS(IoRangeFlag)
 // How the program declares its parameters, which decides where their indices are found.
 enum class IoDeclMode : u8 { None = 0, ByRegisterType = 1, ByUsage = 2, Generic = 3 };
 
+// More registers than any generation gives a thread.
+inline constexpr u32 kInputRegisterSlots = 256;
+
 // Parameters are the inputs of a pixel shader, or the outputs of the stages before it.
 struct IoRanges {
   Flags<IoRangeFlag> flags;
@@ -93,7 +97,16 @@ struct IoRanges {
   SCInst* vertexInputList = nullptr;
   i32 vertexInputArray = -1;  // The Array register into which indexed vertex inputs are copied.
   i32 highestInputRegister = -1;
-  u32 inputRegisterMask = 0;
+  // Every register that an input was given, however high.
+  std::bitset<kInputRegisterSlots> inputRegisters;
+
+  // False for a register past every register file, which no input can have.
+  [[nodiscard]] bool NoteInputRegister(i32 number) {
+    if (number < 0 || u32(number) >= kInputRegisterSlots) return false;
+    highestInputRegister = std::max(highestInputRegister, number);
+    inputRegisters.set(u32(number));
+    return true;
+  }
 
   // The stream of a geometry shader, or the section of a pixel shader, that was declared last.
   i32 section = -1;

@@ -1721,6 +1721,11 @@ TEST(EarlierImages, LoopIndexedInputsStopAtTheRegisterLimit) {
     EXPECT_EQ(compiler.RunThrough(earlier::LoopIndexedInputProgram(limit - first + 1), "BindPixelInputs"),
               SCError::None)
         << compiler->LastFailure();
+    // Each input's register is recorded as its own, past the thirty-second too.
+    const IoRanges& io = compiler->Unit().io;
+    EXPECT_EQ(io.highestInputRegister, i32(limit));
+    EXPECT_EQ(io.inputRegisters.count(), limit - first + 1);
+    EXPECT_TRUE(io.inputRegisters.test(limit));
   }
 }
 

@@ -6,9 +6,11 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <set>
 #include <span>
 
 #include "common/il/controls.h"
+#include "common/one_of.h"
 #include "compiler/cfg/structure/structuring.h"
 #include "compiler/il/build_unit.h"
 #include "compiler/il/reader/reader.h"
@@ -777,6 +779,83 @@ TEST(Structuring, ALoopUnrolledInSsaFormReadsTheInputsOfItsRounds) {
     ASSERT_NE(list, nullptr) << PrintUnit(unit);
     EXPECT_EQ(reads, (std::vector<const SCInst*>{list->GetSrcDef(1), list->GetSrcDef(2)})) << PrintUnit(unit);
   }
+}
+
+// Through the loop counter a vertex shader reaches its outputs at the registers that the program names, and its
+// inputs in the registers above them, on either back end: no input shares a register with an output.
+TEST(Structuring, LoopIndexedVertexInputsLieAboveLoopIndexedOutputs) {
+  const auto byLoop = [](il::RegType type, u32 number, u32 modifier) {
+    IlWords words = IlOperand(type, number, modifier);
+    words[0] |= il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative));
+    words.push_back(il::address::kByLoopCounter(1));
+    return words;
+  };
+  const IlWords counter{il::OperandToken(il::RegType::IntConst, 0).Word()};
+  IlBuilder program(il::ShaderType::Vertex);
+  for (u32 number = 0; number <= 2; ++number) {
+    program.Add(Op::DclInput, {IlOperand(il::RegType::Input, number, IlDst(0)[1])}, u32(il::Usage::Generic));
+    program.Add(Op::DclOutput, {IlOperand(il::RegType::Output, number, IlDst(0)[1])}, u32(il::Usage::Generic));
+  }
+  program.Add(Op::DefConst, {counter, {3, 0, 1, 0}}).Add(Op::CountedLoop, {counter});
+  program.Add(Op::Mov, {byLoop(il::RegType::Output, 0, IlDst(0)[1]), byLoop(il::RegType::Input, 0, il::SrcModifier().Word())});
+  program.Add(Op::EndLoop);
+  for (const u32 generation : {6u, 14u}) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 64;
+    compiler.Disable(Option::UnrollLoops);
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "RebaseIndexedRegisters"), SCError::None)
+        << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    std::set<i32> inputs, outputs;
+    ASSERT_NE(unit.io.vertexInputList, nullptr);
+    for (u32 k = 1; k <= unit.io.vertexInputList->numSrcs; ++k) {
+      inputs.insert(unit.io.vertexInputList->GetOperandSymbol(k)->hwReg);
+    }
+    for (const SCBlock* const block : unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->IsLive() && inst->ReadsIndexedOutput()) outputs.insert(inst->GetDstSymbol()->hwReg);
+      }
+    }
+    EXPECT_EQ(outputs, (std::set<i32>{0, 1, 2})) << PrintUnit(unit);
+    EXPECT_EQ(inputs, (std::set<i32>{3, 4, 5})) << PrintUnit(unit);
+  }
+}
+
+// A pixel shader whose inputs start below the first register that the target gives them moves them all up: the
+// reads through the loop counter and the reads that a register chooses count from the moved registers.
+TEST(Structuring, IndexedPixelInputReadsCountFromTheMovedRegisters) {
+  using il::OperandToken;
+  IlWords byLoop = IlOperand(il::RegType::Input, 1, il::SrcModifier().Word());
+  byLoop[0] |= OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative));
+  byLoop.push_back(il::address::kByLoopCounter(1));
+  const IlWords byRegister{OperandToken(il::RegType::Input, 0).Word() | OperandToken::kHasModifier(1) |
+                               OperandToken::kHasOffset(1) | OperandToken::kIndexMode(u32(il::IndexMode::Relative)),
+                           il::SrcModifier().Word(), OperandToken(il::RegType::Temp, 1).Word(), 1};
+  const IlWords counter{il::OperandToken(il::RegType::IntConst, 0).Word()};
+  IlBuilder program(il::ShaderType::Pixel);
+  for (u32 number = 1; number <= 3; ++number) {
+    program.Add(Op::DclInput, {IlOperand(il::RegType::Input, number, IlDst(0)[1])}, u32(il::Usage::Generic));
+  }
+  program.Add(Op::DefConst, {counter, {2, 0, 1, 0}}).Add(Op::CountedLoop, {counter});
+  program.Add(Op::Add, {IlDst(0), IlSrc(0), byLoop}).Add(Op::EndLoop);
+  program.Add(Op::Add, {IlDst(0), IlSrc(0), byRegister});
+  TestCompiler compiler(14, SCStage::Pixel);
+  compiler.Disable(Option::UnrollLoops);
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "RebaseIndexedRegisters"), SCError::None) << compiler->LastFailure();
+  const SCShaderUnit& unit = compiler->Unit();
+  const i32 shift = i32(SCTarget::kFirstPixelInputRegister) - 1;
+  ASSERT_EQ(unit.io.paramShift, shift);
+  std::vector<std::pair<RegType, u32>> bases;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (inst->IsLive() && IsOneOf(inst->DstType(), RegType::InputLoopIndexed, RegType::InputIndexed)) {
+        bases.emplace_back(inst->DstType(), inst->indexBase);
+      }
+    }
+  }
+  EXPECT_EQ(bases, (decltype(bases){{RegType::InputLoopIndexed, u32(1 + shift)}, {RegType::InputIndexed, u32(shift)}}))
+      << PrintUnit(unit);
 }
 
 // The loop's jumps, by kind, once breaks and continues are structured.

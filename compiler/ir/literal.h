@@ -25,7 +25,7 @@ struct LiteralComponent {
   u32 value = 0;
 
   constexpr u32 ReferenceClass() const { return Bits<0, 16>(value); }
-  constexpr i32 ReferenceIndex() const { return i32(value) >> 16; }
+  constexpr u32 ReferenceIndex() const { return Bits<16, 16>(value); }
   friend constexpr bool operator==(LiteralComponent, LiteralComponent) = default;
 };
 

@@ -40,7 +40,7 @@ std::string PrintComponent(LiteralComponent component) {
   constexpr u32 kLargestDecimal = 0xFFFF;
   switch (component.kind) {
     case LiteralKind::None: break;
-    case LiteralKind::Reference: return Format("ref(%u, %d)", component.ReferenceClass(), component.ReferenceIndex());
+    case LiteralKind::Reference: return Format("ref(%u, %u)", component.ReferenceClass(), component.ReferenceIndex());
     case LiteralKind::Float: return Format("%.9gf", FloatFromBits(component.value));
     case LiteralKind::Boolean:
     case LiteralKind::Integer: return Format(component.value <= kLargestDecimal ? "%u" : "0x%X", component.value);

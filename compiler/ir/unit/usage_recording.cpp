@@ -58,7 +58,7 @@ bool RecordFloatLiteral(SCRegisterUsage& usage, const SCInst& inst, u32 c) {
   const LiteralComponent literal = inst.Literal().components[c];
   if (literal.kind == LiteralKind::Reference) {
     auto* const entry = AppendComponent(usage.floatComponents, reg, c, i16(literal.ReferenceClass()));
-    if (entry) entry->operands[1] = literal.ReferenceIndex();
+    if (entry) entry->operands[1] = i32(literal.ReferenceIndex());
     return entry != nullptr;
   }
   if (!TakesPart(inst, c)) return true;

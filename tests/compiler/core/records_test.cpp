@@ -132,12 +132,16 @@ TEST(UsageRecording, LiteralsAreRecordedByChannelAndKind) {
 
   SCInst* const supplied = constant(RegType::Literal, 7);
   supplied->Literal().components[kX] = ReferenceLiteral(3, 1);
+  // The index is the high half as it stands, however large.
+  supplied->Literal().components[kY] = ReferenceLiteral(0x8004, 0x9000);
   ASSERT_FALSE(supplied->IsDeclChannelSet(kX));
   RecordInstLiterals(usage, *supplied);
-  ASSERT_EQ(usage.floatComponents.count, 1u);
+  ASSERT_EQ(usage.floatComponents.count, 2u);
   EXPECT_EQ(components[0].registerId, 7u);
   EXPECT_EQ(components[0].kind, 3);
   EXPECT_EQ(components[0].operands[1], 1);
+  EXPECT_EQ(components[1].kind, i16(0x8004));
+  EXPECT_EQ(components[1].operands[1], 0x9000);
 }
 
 // A register's channels share one entry, so a full table still takes another channel of a register it holds; a

@@ -51,12 +51,7 @@ FencePayload DecodeFence(const Context& context) {
 // Where the target asks for it, the fence also reads each view that it orders, so that no access to one moves across.
 void AddOrderedViews(Context& context, SCInst* fence) {
   if (!context.StageTarget().ScopesNeedResourceUses()) return;
-  const SCArenaVector<SCResourceRecord>& views = context.unit.uavs;
-  for (u32 id = 0; id < std::min(views.size(), SCTarget::kNumUavs); ++id) {
-    if (views[id].kind != ResourceKind::Undeclared && views[id].storage != ResourceStorage::Scratch) {
-      fence->AppendSrcSymbol(context.Symbol(RegType::Uav, i32(id)));
-    }
-  }
+  for (SCIlSymbol* const view : context.unit.SharedViewSymbols(SCTarget::kNumUavs)) fence->AppendSrcSymbol(view);
 }
 
 void AddOrderedMemories(Context& context, SCInst* fence) {

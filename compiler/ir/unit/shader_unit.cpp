@@ -140,7 +140,7 @@ void SCShaderUnit::ComputeCfStackDepth() {
   for (u32 i = 0; i < queue.size(); ++i) {
     const SCBlock* const block = queue[i];
     for (SCBlock* const succ : block->succs) {
-      if (succ->cfStackDepth != 0) continue;
+      if (!succ || succ->cfStackDepth != 0) continue;
       succ->cfStackDepth = std::min(CfStackDepthAfter(block, succ), kMaxCfStackDepth);
       queue.push_back(succ);
     }
@@ -166,6 +166,15 @@ void SCShaderUnit::SumFunctionInstCounts() {
 }
 
 // ---- Instructions
+
+SCArenaVector<SCIlSymbol*> SCShaderUnit::SharedViewSymbols(u32 count) {
+  SCArenaVector<SCIlSymbol*> views(compiler_.PassArena());
+  for (u32 number = 0; number < std::min(uavs.size(), count); ++number) {
+    if (uavs[number].kind == ResourceKind::Undeclared || uavs[number].storage == ResourceStorage::Scratch) continue;
+    views.push_back(symbols.GetOrCreate(RegType::Uav, i32(number)));
+  }
+  return views;
+}
 
 void SCShaderUnit::RecordDerivativeComputation(const DerivativeComputation& computation) {
   for (DerivativeComputation& recorded : derivativeComputations_) {

@@ -156,6 +156,9 @@ class SCShaderUnit {
   void LinkInstOperands(SCInst* inst);
   // Appends the instruction and links its operands. Nothing is added to a Break or Continue block.
   void AppendInst(SCInst* inst, SCBlock* block);
+  // The symbols, made where missing, of the declared views below `count` that other lanes see (the scratch views
+  // are each lane's own): what a fence or a discard keeps behind the accesses to them.
+  SCArenaVector<SCIlSymbol*> SharedViewSymbols(u32 count);
   // From here on, sources know their values only by their definitions.
   void ReleaseIlSymbols();
 

@@ -12,12 +12,6 @@ bool NeedsLiveMask(const SCInst* inst) {
          (inst->Is(CountLowerLanes) && inst->GetSrcType(1) == RegType::ActiveMask);
 }
 
-bool IsSharedView(const SCIlSymbol* symbol) {
-  if (symbol->Type() != RegType::Uav) return false;
-  const SCArenaVector<SCResourceRecord>& views = symbol->Unit().uavs;
-  return u32(symbol->Number()) >= views.size() || views[u32(symbol->Number())].storage != ResourceStorage::Scratch;
-}
-
 // ---- Descriptors by slot
 
 SCIlSymbol* ConstBuffer(SCShaderUnit& unit, u32 slot) {
@@ -95,18 +89,19 @@ void DefineConstBuffer(SCIlSymbol* buffer) {
 
 }  // namespace
 
+// A discard follows the discards before it, through the mask that it writes, and the writes to every shared view:
+// the views that a range binds too, whose records lie past the declared numbers.
 void BindKillOrder(SCShaderUnit& unit) {
   if (unit.Stage() != SCStage::Pixel) return;
-  SCIlSymbol* const liveMask = unit.symbols.GetOrCreate(RegType::Kill, 0);
-  SCArenaVector<SCIlSymbol*> views(unit.Compiler().PassArena(), unit.symbols.All());
-  views.RemoveIf([](const SCIlSymbol* symbol) { return !IsSharedView(symbol); });
-
+  const SCArenaVector<SCIlSymbol*> views = unit.SharedViewSymbols(unit.uavs.size());
   for (const SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
-      const bool isKill = inst->Has(OpTrait::Kill) && inst->DstType() == RegType::Kill;
-      if (isKill || NeedsLiveMask(inst)) AddSrc(inst, liveMask);
-      if (!isKill) continue;
-      for (SCIlSymbol* const view : views) AddSrc(inst, view);
+      if (inst->Has(OpTrait::Kill) && inst->DstType() == RegType::Kill) {
+        AddSrc(inst, inst->GetDstSymbol());
+        for (SCIlSymbol* const view : views) AddSrc(inst, view);
+      } else if (NeedsLiveMask(inst)) {
+        AddSrc(inst, unit.symbols.GetOrCreate(RegType::Kill, 0));
+      }
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "compiler/il/resources/translators.h"
 #include "compiler/il/stages/translators.h"
 #include "compiler/il/translate/context.h"
+#include "compiler/ir/printer.h"
 #include "compiler/pipeline/hand_over.h"
 #include "tests/compiler/il/interpreter.h"
 #include "tests/support/il_builder.h"
@@ -760,6 +761,42 @@ TEST_F(Resources, AFenceOrdersEachViewWhereTheTargetAsks) {
     EXPECT_EQ(read, expected);
     EXPECT_EQ(renewed, expected);
   }
+}
+
+// A discard reads the mask that it writes, whichever it is, and every declared view that other lanes see, whether or
+// not the program reaches it; a view of the lane's own scratch is not among them.
+TEST_F(Resources, ADiscardReadsItsOwnMaskAndEverySharedView) {
+  TestCompiler compiler(15, SCStage::Pixel);
+  ASSERT_EQ(compiler.RunThrough(
+                IlBuilder(il::ShaderType::Pixel)
+                    .Add(Op::DclUavRaw, {}, 1)
+                    .Add(Op::DclUavWithExtent, {{4, 64}},
+                         Control(il::dcl_uav::kId(2) | il::dcl_uav::kStorage(u32(ResourceStorage::Scratch))))
+                    .Add(Op::DclUavRaw, {}, 4)
+                    .Add(Op::DiscardNonZero, {IlSrc(0)})
+                    .Finish(),
+                "CleanupBlocks"),
+            SCError::None)
+      << compiler->LastFailure();
+  SCShaderUnit& unit = compiler->Unit();
+  SCInst* kill = nullptr;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->Has(OpTrait::Kill)) kill = inst;
+    }
+  }
+  ASSERT_NE(kill, nullptr);
+  SCIlSymbol* const mask = unit.symbols.GetOrCreate(RegType::Kill, 1);
+  kill->GetDstSymbol()->RemoveDef(kill);
+  kill->SetDst(mask, kill->mask);
+  mask->AddDef(kill);
+  const u32 before = kill->numSrcs;
+  ASSERT_EQ(compiler->Try([&] { compiler->StageTarget().RunPhaseHook(); }), SCError::None) << compiler->LastFailure();
+  std::vector<std::pair<RegType, i32>> added;
+  for (u32 k = before + 1; k <= kill->numSrcs; ++k) {
+    added.emplace_back(kill->GetOperandSymbol(k)->Type(), kill->GetOperandSymbol(k)->Number());
+  }
+  EXPECT_EQ(added, (decltype(added){{RegType::Kill, 1}, {RegType::Uav, 1}, {RegType::Uav, 4}})) << PrintUnit(unit);
 }
 
 // Each memory that a fence orders is read in one order, whichever bits name them. A fence that neither waits nor

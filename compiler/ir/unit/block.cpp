@@ -85,9 +85,12 @@ void SCBlock::InsertBefore(SCInst* where, SCInst* inst) {
   inst->LinkBefore(where);
 }
 
+// Without phis the instruction opens the block; after them it takes the place of the first instruction that runs.
 void SCBlock::InsertAfterPhis(SCInst* inst) {
   SCInst* where = BeginMarker()->Next();
-  while (where->IsPhi() || where == inst) where = where->Next();
+  if (where == inst) where = where->Next();
+  if (!where->IsPhi()) return PrependInst(inst);
+  while (where != EndMarker() && (where->IsPhi() || !where->IsLive() || where == inst)) where = where->Next();
   InsertBefore(where, inst);
 }
 
@@ -103,22 +106,24 @@ void SCBlock::EraseInst(SCInst* inst) {
 
 u32 SCBlock::CountOrderedInsts() const {
   return u32(std::count_if(insts_.begin(), insts_.end(), [](const SCInst* inst) {
-    return inst->Has(OpTrait::AluClass) || inst->Has(OpTrait::MemAccess);
+    return inst->IsLive() && (inst->Has(OpTrait::AluClass) || inst->Has(OpTrait::MemAccess));
   }));
 }
 
 bool SCBlock::HasMemoryWrite() const {
   return FindIf(insts_, [](const SCInst* inst) {
-    return inst->Has(OpTrait::MemAccess) || (inst->DstType() == RegType::Memory && !inst->Is(IrOp::Phi, IrOp::UKillGe));
+    return inst->IsLive() && (inst->Has(OpTrait::MemAccess) ||
+                              (inst->DstType() == RegType::Memory && !inst->Is(IrOp::Phi, IrOp::UKillGe)));
   });
 }
 
 bool SCBlock::HasSpecialRegisterWrite() const {
-  return FindIf(insts_, [](const SCInst* inst) { return !inst->IsPhi() && inst->IsSharedRegDst(); });
+  return FindIf(insts_, [](const SCInst* inst) { return inst->IsLive() && !inst->IsPhi() && inst->IsSharedRegDst(); });
 }
 
 i32 SCBlock::FindLoopControlReg() const {
-  const SCInst* const control = FindIf(insts_, [](const SCInst* inst) { return inst->Is(IrOp::LoopControl); });
+  const SCInst* const control =
+      FindIf(insts_, [](const SCInst* inst) { return inst->IsLive() && inst->Is(IrOp::LoopControl); });
   if (!control) return 0;
   return control->GetSrcDef(1) ? control->GetSrcDef(1)->Dst().regNum : control->Operand(1).regNum;
 }

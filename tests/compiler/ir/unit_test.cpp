@@ -194,7 +194,7 @@ TEST_F(Unit, ControlFlowStackDepthGrowsWithTheNestingAndIsCapped) {
 }
 
 // A block that got depth 0, below a run of ifs at the bottom of the stack, takes its depth again from the next block
-// that reaches it. The headers are bare, which the fixture's verifier would refuse.
+// that reaches it; an absent successor is passed over. The headers are bare, which the fixture's verifier would refuse.
 TEST(CfStackDepth, ABlockOfDepthZeroTakesItsDepthFromALaterPredecessor) {
   test::TestCompiler compiler;
   CreateShaderUnit(compiler);
@@ -221,6 +221,8 @@ TEST(CfStackDepth, ABlockOfDepthZeroTakesItsDepthFromALaterPredecessor) {
   }
   previous->AddEdge(join);
   join->AddEdge(unit.Exit());
+  // An edge vector may hold an entry that is no longer there, which the walk passes over.
+  unit.Entry()->succs.push_back(nullptr);
 
   unit.ComputeCfStackDepth();
   std::vector<u32> depths;
@@ -384,7 +386,7 @@ TEST_F(Unit, ReleasingTheSymbolsEmptiesTheTable) {
 }
 
 // An edge is added once; an instruction appended to the entry takes no source line, and one placed after the phis goes
-// behind the last of them.
+// behind the last of them, or first into a block that has none.
 TEST_F(Unit, BlocksKeepTheirEdgesAndPlaceTheirInstructions) {
   EXPECT_EQ(unit.Entry()->AddEdge(body), 0u);
   EXPECT_EQ(body->preds.size(), 1u);
@@ -408,9 +410,25 @@ TEST_F(Unit, BlocksKeepTheirEdgesAndPlaceTheirInstructions) {
   footer->InsertAfterPhis(second);
   EXPECT_EQ(phi->Next(), second);
   EXPECT_EQ(second->Next(), first);
+  // Behind the phis, an instruction goes before the first that is live.
+  second->Clear(InstFlag::Live);
+  SCInst* const third = SCCreateInst(unit, Mov, Symbol(RegType::Temp, -7), {IntLiteral(0)});
+  footer->InsertAfterPhis(third);
+  EXPECT_EQ(third->Next(), first);
+  // Without phis it opens the block, and takes no line from the instruction behind it.
+  SCInst* const lined = SCCreateInst(unit, Mov, Symbol(RegType::Temp, -8), {IntLiteral(0)});
+  body->AppendInst(lined);
   SCInst* const plain = SCCreateInst(unit, Mov, Symbol(RegType::Temp, -6), {IntLiteral(0)});
   body->InsertAfterPhis(plain);
   EXPECT_EQ(body->BeginMarker()->Next(), plain);
+  EXPECT_EQ(plain->position.line, SourcePosition::kUnknownLine);
+  // The block's questions are about the instructions that are live.
+  const u32 ordered = body->CountOrderedInsts();
+  lined->Clear(InstFlag::Live);
+  EXPECT_EQ(body->CountOrderedInsts(), ordered - 1);
+  // Until a pass takes them out, which this one leaves to the fixture.
+  lined->Set(InstFlag::Live);
+  second->Set(InstFlag::Live);
 
   // A jump out of a loop stands for the line that makes it, until the program is translated.
   auto* const jump = unit.NewBlock<SCLoopJumpBlock>(BlockKind::Break, nullptr);

@@ -420,6 +420,10 @@ class SCInst : public SCListNode<SCInst> {
   // The operands that choose them, or -1.
   i32 GetResourceSrcIndex() const;
   i32 GetSamplerSrcIndex() const;
+  // A descriptor's declaration names its index (A), the table that holds it (B) and a third source (C); -1 elsewhere.
+  i32 GetExtraSrcIndexA() const { return Is(IrOp::DescriptorDecl) ? 1 : -1; }
+  i32 GetExtraSrcIndexB() const { return Is(IrOp::DescriptorDecl) ? 2 : -1; }
+  i32 GetExtraSrcIndexC() const { return Is(IrOp::DescriptorDecl) ? 3 : -1; }
   bool UsesSampler() const;
   SCInst* GetAddressSrcDef() const { return GetSrcDef(Is(IrOp::GdsWrite) ? 2 : 3); }
   // Whether the instruction names a resource or a memory besides its operands.

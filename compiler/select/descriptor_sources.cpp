@@ -11,8 +11,6 @@ using enum MachineOp;
 constexpr u32 kMaxConstantBufferBytes = 65536;
 constexpr u32 kUnboundedRange = UINT32_MAX;
 
-// A DescriptorDecl's first source has the range in x and the index in y, or without ranges their sum in x.
-constexpr u32 kDeclIndexSrc = 1;
 
 // What a machine instruction needs for one of its descriptors.
 struct Request {
@@ -160,11 +158,13 @@ DescriptorSrc FindDeclared(SCSelector& s, const SCInst* decl, Request request) {
   request.kind = KindOfDeclared(decl->DstType());
   request.mayVary =
       decl->Has(request.kind == UsageKind::Sampler ? InstFlag::NonUniformSampler : InstFlag::NonUniformResource);
-  const MachineSrc first = ReadSrc(s, decl, kDeclIndexSrc, kX);
+  // Its index has the range in x and the index in y, or without ranges their sum in x.
+  const u32 index = u32(decl->GetExtraSrcIndexA());
+  const MachineSrc first = ReadSrc(s, decl, index, kX);
   const std::optional<u32> constant = FindConstant(first);
   if (s.target.UsesDescriptorOperands()) {
     if (!constant) s.compiler.Fail(SCError::InvalidShader, "the range of a descriptor is no constant");
-    return FindInRange(s, decl, request, *constant, ReadSrc(s, decl, kDeclIndexSrc, kY));
+    return FindInRange(s, decl, request, *constant, ReadSrc(s, decl, index, kY));
   }
 
   // A slot that the program knows is loaded from the table here.

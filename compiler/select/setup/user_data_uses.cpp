@@ -8,10 +8,6 @@
 namespace qor::sc {
 namespace {
 
-// The sources of a DescriptorDecl.
-constexpr u32 kDescriptorIndexSrc = 1;
-constexpr u32 kDescriptorTableSrc = 2;
-
 void ForceTable(SCSelector& s, UsageKind kind) {
   SCUsageTable& table = s.usage.Get(kind);
   table.isForced = true;
@@ -154,7 +150,7 @@ void RecordResourceUse(SCSelector& s, const SCInst* inst) {
   if (s.target.UsesDescriptorOperands()) return;
 
   if (IsUavDescriptorDecl(inst)) {
-    const std::optional<LiteralComponent> index = FirstLiteralOf(inst, kDescriptorIndexSrc);
+    const std::optional<LiteralComponent> index = FirstLiteralOf(inst, u32(inst->GetExtraSrcIndexA()));
     if (index) UseUav(s, index->value, inst->DstType() == RegType::ImageUavDescriptor);
     return;
   }
@@ -175,12 +171,12 @@ void ExpandDescriptorDecl(SCSelector& s, SCInst* decl, u32 index) {
 
   SCInst* const load = SCCreateInst(s.unit, IrOp::LoadConstant);
   load->SetDstToOwnTemp();
-  SCInst* const table = decl->GetSrcDef(kDescriptorTableSrc);
+  SCInst* const table = decl->GetSrcDef(u32(decl->GetExtraSrcIndexB()));
   SCInstOperand buffer = table->Dst();
   buffer.def = table;
   buffer.swizzle = Swizzle::Identity();
-  buffer.abs = decl->Operand(kDescriptorTableSrc).abs;
-  buffer.neg = decl->Operand(kDescriptorTableSrc).neg;
+  buffer.abs = decl->Operand(u32(decl->GetExtraSrcIndexB())).abs;
+  buffer.neg = decl->Operand(u32(decl->GetExtraSrcIndexB())).neg;
   load->SetOperandFrom(1, buffer);
   load->SetSrcLiteral(2, IntLiteral(index));
   decl->Block()->InsertBefore(decl, load);
@@ -194,7 +190,7 @@ void ExpandDescriptorDecl(SCSelector& s, SCInst* decl, u32 index) {
 }
 
 void RecordDescriptorDecl(SCSelector& s, SCInst* decl) {
-  if (const std::optional<LiteralComponent> index = FirstLiteralOf(decl, kDescriptorIndexSrc)) {
+  if (const std::optional<LiteralComponent> index = FirstLiteralOf(decl, u32(decl->GetExtraSrcIndexA()))) {
     ExpandDescriptorDecl(s, decl, index->value);
   } else if (!s.chip.layoutFlags.Has(SCLayoutFlag::ClientLayout)) {
     ForceTable(s, IsUavDescriptorDecl(decl)                       ? UsageKind::Uav

@@ -38,8 +38,10 @@ bool ReadsResourceTable(const SCInst* inst) {
 
 // Without ranges, the two parts of the index are one slot.
 void BindDescriptorDecl(SCInst* decl) {
-  const SCIlSource parts = SourceOf(decl, 1);
-  ReplaceSrc(decl, 1, SCSymbolBuilder::Before(decl).ComputeScalar(IrOp::IAdd, {parts.Channel(kX), parts.Channel(kY)}));
+  const u32 index = u32(decl->GetExtraSrcIndexA());
+  const SCIlSource parts = SourceOf(decl, index);
+  ReplaceSrc(decl, index,
+             SCSymbolBuilder::Before(decl).ComputeScalar(IrOp::IAdd, {parts.Channel(kX), parts.Channel(kY)}));
   const RegType type = decl->DstType();
   if (type == RegType::ImageDescriptor || type == RegType::BufferDescriptor) {
     AddSrc(decl, ConstBuffer(decl->Unit(), SCTarget::kResourceTableBuffer));

@@ -92,6 +92,17 @@ TEST_F(Inst, TheExtraSourceStaysLast) {
   EXPECT_EQ(a->GetUseCount(), 1u);
 }
 
+// Only a descriptor's declaration has the three sources of its own: its index, its table and the third.
+TEST_F(Inst, OnlyADescriptorDeclarationNamesItsIndexAndTableSources) {
+  SCInst* const value = AddValue();
+  const SCInst* const decl = Add(DescriptorDecl, {value});
+  const SCInst* const sum = Add(FAdd, {value, value});
+  EXPECT_EQ(std::tuple(decl->GetExtraSrcIndexA(), decl->GetExtraSrcIndexB(), decl->GetExtraSrcIndexC()),
+            std::tuple(1, 2, 3));
+  EXPECT_EQ(std::tuple(sum->GetExtraSrcIndexA(), sum->GetExtraSrcIndexB(), sum->GetExtraSrcIndexC()),
+            std::tuple(-1, -1, -1));
+}
+
 // An instruction that reads a value twice is its user twice, and dropping one of the reads leaves the other.
 TEST_F(Inst, DroppingOneOfTwoReadsKeepsTheOther) {
   SCInst *const d = AddValue(), *const other = AddValue();

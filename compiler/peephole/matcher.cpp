@@ -270,7 +270,8 @@ bool SCPatternMatcherPass::MatchOpcode(SCPatternMatch& match, const SCMachineIns
   const auto accepts = [&](MachineOp alternative) {
     if (inst->Opcode() == alternative) return inst->MatchesPattern(tmpl, info.wildcards);
     const MachineOp counterpart = AcceptedCounterpart(*tmpl, alternative);
-    return inst->Opcode() == counterpart && counterpart != MachineOp::ScOpUnknown;
+    return inst->Opcode() == counterpart && counterpart != MachineOp::ScOpUnknown &&
+           inst->MatchesPatternFlags(tmpl, info.wildcards);
   };
   const u32 count = info.NumAlternatives();
   if (count > 1 && match.alternative >= 0) return accepts(info.Alternative(*tmpl, u32(match.alternative)));

@@ -248,6 +248,9 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
   // --- Matching against the instructions of rewrite patterns. ---
 
   bool MatchesPattern(const SCMachineInst* pattern, const SCMatchWildcards& wildcards) const;
+  // The instruction flags that must agree with a pattern's whatever the class: all that a twin of the pattern's
+  // opcode is asked, for its class has none of the pattern's fields and it may write SCC besides.
+  bool MatchesPatternFlags(const SCMachineInst* pattern, const SCMatchWildcards& wildcards) const;
   bool SrcModifiersMatch(u32 index, const SCMachineInst* other, u32 otherIndex,
                          const SCMatchWildcards& wildcards) const;
   bool HasPlainDst() const;

@@ -30,6 +30,16 @@ class AttributeMatcher {
   AttributeMatcher(const SCMachineInst& inst, const SCMachineInst& pattern, const SCMatchWildcards& wildcards)
       : inst_(inst), pattern_(pattern), wildcards_(wildcards) {}
 
+  bool FlagsMatch() const {
+    return SameFlag(MachineInstFlag::Essential) && SameFlag(MachineInstFlag::Flag4) &&
+           (inst_.Info().dstType != DataType::Float || SameFlag(MachineInstFlag::Needed));
+  }
+
+  bool BaseMatches() const {
+    return !inst_.Is(MachineOp::ScOpndTable) && FlagsMatch() && inst_.GetNumSrcSlots() <= pattern_.GetNumSrcSlots() &&
+           inst_.GetNumDsts() <= pattern_.GetNumDsts();
+  }
+
   bool Matches() const {
     if (!BaseMatches()) return false;
     if (inst_.IsValu()) return ValuMatches();
@@ -65,13 +75,6 @@ class AttributeMatcher {
     // An instruction is most often matched against a template of its own opcode.
     if (pattern_.Opcode() != inst_.Opcode() && matters != isa.IsFloatModeOpcode(pattern_.Opcode())) return false;
     return !matters || AreDenormModesCompatible(pattern->denormMode, inst->denormMode);
-  }
-
-  bool BaseMatches() const {
-    return !inst_.Is(MachineOp::ScOpndTable) && SameFlag(MachineInstFlag::Essential) &&
-           SameFlag(MachineInstFlag::Flag4) &&
-           (inst_.Info().dstType != DataType::Float || SameFlag(MachineInstFlag::Needed)) &&
-           inst_.GetNumSrcSlots() <= pattern_.GetNumSrcSlots() && inst_.GetNumDsts() <= pattern_.GetNumDsts();
   }
 
   bool ValuMatches() const {
@@ -153,6 +156,10 @@ class AttributeMatcher {
 
 bool SCMachineInst::MatchesPattern(const SCMachineInst* pattern, const SCMatchWildcards& wildcards) const {
   return AttributeMatcher(*this, *pattern, wildcards).Matches();
+}
+
+bool SCMachineInst::MatchesPatternFlags(const SCMachineInst* pattern, const SCMatchWildcards& wildcards) const {
+  return AttributeMatcher(*this, *pattern, wildcards).FlagsMatch();
 }
 
 bool SCMachineInst::SrcModifiersMatch(u32 index, const SCMachineInst* other, u32 otherIndex,

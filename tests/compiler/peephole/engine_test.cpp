@@ -266,6 +266,19 @@ TEST(PatternMatcher, MatchesCommutedSourcesAndScalarTwins) {
   EXPECT_EQ(e.StoredBy(scalarStore)->GetSrcDef(0), s);
 }
 
+// A twin is held to the instruction flags as the template's own opcode is: an essential scalar add stays.
+TEST(PatternMatcher, AnEssentialScalarTwinIsNotRewritten) {
+  for (const bool essential : {false, true}) {
+    Engine e;
+    SCMachineInst* const s = e.Input(MachineReg::NewSgpr());
+    SCMachineInst* const add = e.b.Emit(SAddU32, s, 0);
+    if (essential) add->flags.Set(MachineInstFlag::Essential);
+    const SCMachineInst* const store = e.Keep(add);
+    EXPECT_EQ(e.Run(), essential ? 0u : 1u);
+    EXPECT_EQ(e.StoredBy(store) == add, essential);
+  }
+}
+
 TEST(PatternMatcher, RepeatedNamesMustBeOneValue) {
   Engine e;
   SCMachineInst* const x = e.Input();

@@ -149,7 +149,6 @@ class SCShaderResultBuilder {
   u32 sharedMemoryBytes = 0;
   void* constantData = nullptr;  // The client's buffer.
   u32 constantDataDwords = 0;
-  const SCMachineOperand* constantDataDescriptor = nullptr;  // What indexed loads of the constant data read through.
   bool readsIndexedInputs = false;
   bool restrictsRewrites = false;
   bool flatAddressIs32Bit = false;  // A flat address register holds only its low dword; the high half is zero.

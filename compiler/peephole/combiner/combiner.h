@@ -264,6 +264,9 @@ inline const SCForwardRecord* ForwardRecordOf(const SCMachineOperand* operand) {
 // destination to the target's bytes and takes the destination's instruction out of its block.
 void ForwardAndRemove(SCMachineOperand* dst, SCMachineOperand* target, u32 offset, u32 size, SrcExtension extension,
                       SCArena& arena);
+// The same without removing the instruction, whose other destinations are still read.
+void ForwardOnly(SCMachineOperand* dst, SCMachineOperand* target, u32 offset, u32 size, SrcExtension extension,
+                 SCArena& arena);
 
 // Lets each source read what the forward records of its operand lead to. True if one now reads another operand.
 // `settled` is cleared if a source stopped short of the end of its records: a zero-extended read of a narrower
@@ -313,6 +316,8 @@ inline const SCValueKey* ScopeKeyOf(const SCMachineInst* inst) {
   return key->number != kNoValue && key->number != kPendingValue && key->number != kRemovedDefValue ? key : nullptr;
 }
 u64 GetKnownConstant(const SCMachineOperand* operand);
+// The bits that a source reads of a known constant, its first eight bytes at most, if they are known.
+std::optional<u64> KnownSlotValue(const SCMachineSrcSlot& slot);
 bool AllSrcsKnownConstant(const SCMachineInst* inst);
 bool MustKeepInst(const SCMachineInst* inst);
 

@@ -35,9 +35,11 @@ bool IsDenormal(u64 bits, u32 bytes) {
   }
 }
 
-// The byte mask of a slot, one bit a byte.
-u64 SlotBytes(const SCMachineSrcSlot& slot) {
-  return (slot.size >= 64 ? ~u64{0} : (u64{1} << slot.size) - 1) << slot.offset;
+// The byte mask of a slot, one bit a byte, while the slot lies within the first 64 bytes of its register.
+std::optional<u64> SlotBytes(const SCMachineSrcSlot& slot) {
+  constexpr u32 kMaskBytes = 64;
+  if (slot.offset + slot.size > kMaskBytes) return std::nullopt;
+  return (slot.size == kMaskBytes ? ~u64{0} : (u64{1} << slot.size) - 1) << slot.offset;
 }
 
 }  // namespace
@@ -67,18 +69,17 @@ std::optional<SCPeepholeCombiner::Evaluation> SCPeepholeCombiner::Evaluate(const
   return Evaluation{result.value, result.condition};
 }
 
-// The descriptor is the one that selection chose for the constant data, one loaded as the constant data's, or the one
-// that the shader receives for it in its input registers.
+// The descriptor is one that s_load_dwordx loads as the constant data's, or the one that the shader receives for it in
+// its input registers.
 bool SCPeepholeCombiner::IsConstantDataDescriptor(const SCMachineInst* load) const {
   const SCShaderResultBuilder& builder = compiler_.Builder();
   const i32 resource = load->GetResourceSrcIndex();
   if (!builder.constantData || resource < 0) return false;
   const SCMachineOperand* const descriptor = load->GetSrc(u32(resource));
   if (!descriptor || descriptor->IsImmediate()) return false;
-  if (descriptor == builder.constantDataDescriptor) return true;
   const SCMachineInst* const definer = descriptor->def;
   if (!definer) return false;
-  if (const auto* loaded = definer->As<SCMachineInstSmemLoad>()) return loaded->constantDataDescriptor;
+  if (definer->Is(SLoadDwordx)) return definer->Cast<SCMachineInstSmemLoad>().constantDataDescriptor;
   const auto* const input = definer->Is(InitOpnd) ? definer->As<SCMachineInstInitValue>() : nullptr;
   return input && input->inputKind == ToUnderlying(UserDataId::ConstantBuffer) &&
          input->inputSlot == compiler_.Isa().GetConstantDataInputIndex();
@@ -94,16 +95,14 @@ bool SCPeepholeCombiner::FoldConstantBufferLoad(SCMachineInst* inst) {
       typed && (typed->dataFormat != BufferDataFormat::Natural || typed->numberFormat != BufferNumberFormat::Natural)) {
     return false;
   }
-  const SCMachineOperand* const index = inst->GetSrc(0);
+  const std::optional<u64> index = KnownSlotValue(inst->GetSrcSlot(0));
   const SCMachineOperand* const scalarOffset = inst->GetSrc(1);
-  if (!IsKnownConstant(index) || (scalarOffset && !(scalarOffset->IsImmediate() && scalarOffset->value == 0))) {
-    return false;
-  }
+  if (!index || (scalarOffset && !(scalarOffset->IsImmediate() && scalarOffset->value == 0))) return false;
   SCMachineOperand* const dst = inst->GetDst(0);
   if (!dst || dst->size % 4 != 0 || dst->size / 4 == 0 || dst->size / 4 > kMaxKnownDwords) return false;
 
   // The shader decides the index: one that lies outside the data keeps its load.
-  const u64 first = u64(buffer.offset / 4) + kConstantDataStride / 4 * u64(u32(GetKnownConstant(index)));
+  const u64 first = u64(buffer.offset / 4) + kConstantDataStride / 4 * u64(u32(*index));
   const u32 dwords = dst->size / 4;
   if (buffer.offset % 4 != 0 || first + dwords > compiler_.Builder().constantDataDwords) return false;
 
@@ -129,9 +128,9 @@ bool SCPeepholeCombiner::SimplifyMerge(SCMachineInst* inst) {
     u32 size = 0;
     for (const SCMachineSrcSlot& slot : inst->Srcs()) {
       if (slot.operand != whole || slot.size < 4) return false;
-      const u64 bytes = SlotBytes(slot);
-      if ((bytes & covered) != 0 || bytes < covered) return false;
-      covered |= bytes;
+      const std::optional<u64> bytes = SlotBytes(slot);
+      if (!bytes || (*bytes & covered) != 0 || *bytes < covered) return false;
+      covered |= *bytes;
       size += slot.size;
     }
     if ((covered & 1) == 0 || (covered & (covered + 1)) != 0) return false;
@@ -146,17 +145,12 @@ bool SCPeepholeCombiner::SimplifyMerge(SCMachineInst* inst) {
     return false;
   }
   // A known register may be read from any of its dwords.
-  const auto dword = [](const SCMachineSrcSlot& slot) {
-    if (slot.operand->IsImmediate()) return u32(slot.operand->value);
-    const SCValueInfo& info = *AnnotationOf(slot.operand)->info;
-    return slot.offset % 4 == 0 && slot.offset < 16 ? info.constant[slot.offset / 4] : 0u;
-  };
-  for (const SCMachineSrcSlot& slot : inst->Srcs()) {
-    if (!slot.operand->IsImmediate() && (slot.offset % 4 != 0 || slot.offset >= 16)) return false;
-  }
+  const std::optional<u64> low = KnownSlotValue(inst->GetSrcSlot(0));
+  const std::optional<u64> high = KnownSlotValue(inst->GetSrcSlot(1));
+  if (!low || !high) return false;
   SCValueInfo* const info = ValueInfoForWrite(dst);
   *info = {};
-  info->SetConstant64(u64(dword(inst->GetSrcSlot(1))) << 32 | dword(inst->GetSrcSlot(0)));
+  info->SetConstant64(u64(u32(*high)) << 32 | u32(*low));
   info->size = dst->size;
   info->isConstant = true;
   return true;

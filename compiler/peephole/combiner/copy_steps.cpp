@@ -76,16 +76,18 @@ bool SCPeepholeCombiner::FoldRelativeMove(SCMachineInst* inst) {
     return true;
   }
 
-  // Destination 0 is the array as a whole; each further destination is one element after the write. The write goes
-  // with the first destination passed on; the others are passed on all the same.
+  // Destination 0 is the array as a whole; each further destination is one element after the write. The elements are
+  // passed on, and the write stays for the readers of the whole array: dead-code elimination takes it when there are
+  // none.
   if (inst->GetNumDsts() < 2) return false;
   const i64 written = i64(inst->GetDstRegister(0)) + index;
   bool changed = false;
   for (u32 d = 1; d < inst->GetNumDsts(); ++d) {
     SCMachineOperand* const dst = inst->GetDst(d);
     const SCMachineSrcSlot source = inst->GetSrcSlot(dst && dst->reg == written ? 0 : d + 1);
-    if (!dst || !source.operand) continue;
-    Forward(dst, source.operand, source.offset, source.size);
+    if (!dst || !source.operand || (ForwardRecordOf(dst) && ForwardRecordOf(dst)->target)) continue;
+    ForwardOnly(dst, source.operand, source.offset, source.size, SrcExtension::None, arena_);
+    ++forwards_;
     changed = true;
   }
   return changed;

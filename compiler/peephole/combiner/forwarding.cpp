@@ -18,6 +18,18 @@ void SetForwardRecord(SCMachineOperand* operand, SCForwardRecord* record, SCAren
 
 void ForwardAndRemove(SCMachineOperand* dst, SCMachineOperand* target, u32 offset, u32 size, SrcExtension extension,
                       SCArena& arena) {
+  ForwardOnly(dst, target, offset, size, extension, arena);
+  SCMachineInst* const def = dst->def;
+  if (def && def->IsLinked()) {
+    // What is removed is no root of dead-code elimination any more, nor an input that the graph keeps.
+    if (IsBufferStoreWithToken(def)) def->Block()->Cfg().RemoveOperand(def);
+    def->SetKept(false);
+    def->Unlink();
+  }
+}
+
+void ForwardOnly(SCMachineOperand* dst, SCMachineOperand* target, u32 offset, u32 size, SrcExtension extension,
+                 SCArena& arena) {
   SCOperandAnnotation* annotation = AnnotationOf(dst);
   if (!annotation || !annotation->forward) SetForwardRecord(dst, arena.NewUncleared<SCForwardRecord>(), arena);
   if (!target->IsImmediate() && !ForwardRecordOf(target))
@@ -27,13 +39,6 @@ void ForwardAndRemove(SCMachineOperand* dst, SCMachineOperand* target, u32 offse
   record.offset = u16(offset);
   record.size = u16(size);
   record.extension = extension;
-
-  SCMachineInst* const def = dst->def;
-  if (def && def->IsLinked()) {
-    // What is removed is no root of dead-code elimination any more.
-    def->SetKept(false);
-    def->Unlink();
-  }
   if (!target->IsImmediate()) AnnotationOf(target)->forward->isTarget = true;
 }
 

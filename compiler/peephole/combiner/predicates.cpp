@@ -78,6 +78,22 @@ u64 GetKnownConstant(const SCMachineOperand* operand) {
   return operand->IsImmediate() ? operand->value : AnnotationOf(operand)->info->Constant64();
 }
 
+std::optional<u64> KnownSlotValue(const SCMachineSrcSlot& slot) {
+  const SCMachineOperand* const operand = slot.operand;
+  if (!IsKnownConstant(operand)) return std::nullopt;
+  const u32 width = std::min<u32>(slot.size, sizeof(u64));
+  if (operand->IsImmediate()) {
+    if (slot.offset + width > sizeof(u64)) return std::nullopt;
+    return slot.offset == 0 ? operand->value : operand->value >> (8 * slot.offset);
+  }
+  // The record holds whole dwords; a read that starts inside one, or ends past the record, is not known.
+  const SCValueInfo& info = *AnnotationOf(operand)->info;
+  if (slot.offset % 4 != 0 || slot.offset + width > sizeof(info.constant)) return std::nullopt;
+  const u32 first = slot.offset / 4;
+  const u64 high = width > 4 ? info.constant[first + 1] : 0;
+  return high << 32 | info.constant[first];
+}
+
 bool AllSrcsKnownConstant(const SCMachineInst* inst) {
   for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
     const SCMachineOperand* const src = inst->GetSrc(i);

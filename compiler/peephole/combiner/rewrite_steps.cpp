@@ -195,9 +195,10 @@ bool SCPeepholeCombiner::FoldLdsAddressOffset(SCMachineInst* inst) {
       largest = annotation->info->upper;
     }
     if (!largest) break;
-    const u64 total = u64(u32(GetKnownConstant(add->GetSrc(u32(constantIndex))))) + offset;
+    // In 32 bits, as the adds compute: a negative addend takes its part off the offset.
+    const u32 total = u32(GetKnownConstant(add->GetSrc(u32(constantIndex)))) + offset;
     if (total > kMaxDsOffset || *largest >= kLowestUnsafeDsAddress) break;
-    offset = u32(total);
+    offset = total;
     folded = add;
     foldedVariable = variableIndex;
     if (variable->IsImmediate() || !IsVectorAdd(variable->def) || add->GetSrcSlot(variableIndex).offset != 0) break;

@@ -45,6 +45,16 @@ struct WalkFixture : MachineIrFixture {
     return annotation ? annotation->info : nullptr;
   }
 
+  // The data, read through a scalar load that is marked as loading its descriptor: the descriptor.
+  SCMachineInst* UseConstantData(std::span<const u32> data) {
+    builder.constantData = const_cast<u32*>(data.data());
+    builder.constantDataDwords = u32(data.size());
+    SCMachineInst* const descriptor =
+        b.EmitTo(MachineReg::NewSgpr(16), SLoadDwordx, b.EmitTo(MachineReg::NewSgpr(8), InitOpnd), 0u, 0u);
+    descriptor->Cast<SCMachineInstSmemLoad>().constantDataDescriptor = true;
+    return descriptor;
+  }
+
   SCShaderResultBuilder builder{compiler};
   SCMachineInst* const address = Input();
   SCMachineInst* const resource = Input(MachineReg::NewSgpr(16));
@@ -265,6 +275,16 @@ TEST(Combiner, MergesOfTheWholeOfOneRegisterInOrderAreThatRegister) {
   EXPECT_EQ(f.Stored(stores[1]), reversed);
 }
 
+// Parts that lie beyond the first 64 bytes of their register are no start of it.
+TEST(Combiner, AMergeOfPartsBeyondTheFirst64BytesOfARegisterStays) {
+  WalkFixture f;
+  SCMachineInst* const wide = f.Input(MachineReg::NewVgpr(128));
+  SCMachineInst* const high = f.b.Emit(Merge, Part(wide, 64, 4), Part(wide, 68, 4));
+  SCMachineInst* const store = f.Store(Hi(high));
+  f.Combine();
+  EXPECT_EQ(f.Stored(store), high);
+}
+
 // Only a merge of dwords has the array's elements for its sources.
 TEST(Combiner, ARelativeReadAtAKnownIndexTakesTheElementThatAMergeOfDwordsMade) {
   WalkFixture f;
@@ -279,8 +299,8 @@ TEST(Combiner, ARelativeReadAtAKnownIndexTakesTheElementThatAMergeOfDwordsMade) 
 }
 
 // A relative write at a known index gives each element destination after it what the element now holds: the value
-// written to the indexed element, the element's old value to every other. Every destination is passed on, not only
-// the first, although the write goes once the first has been.
+// written to the indexed element, the element's old value to every other. The write itself stays for the readers of
+// the whole array, which it still makes.
 TEST(Combiner, ARelativeWriteAtAKnownIndexGivesEachElementAfterItsValue) {
   WalkFixture f;
   SCMachineInst* const array = f.b.EmitTo(MachineReg::NewVgpr(12), BufferLoadDwordx3, f.address, 0, f.resource);
@@ -289,11 +309,14 @@ TEST(Combiner, ARelativeWriteAtAKnownIndexGivesEachElementAfterItsValue) {
   write->SetDst(0, OperandKind::Vgpr, base, 12);
   for (u32 d = 1; d <= 3; ++d) write->SetDst(d, OperandKind::Vgpr, base + i32(d) - 1, 4);
   SCMachineInst* const stores[] = {f.Store(write->GetDst(1)), f.Store(write->GetDst(2)), f.Store(write->GetDst(3))};
+  SCMachineInst* const wholeArray = f.b.EmitVoid(BufferStoreDwordx3, f.address, 0, write->GetDst(0), f.resource);
+  wholeArray->SetKept();
   f.Combine();
   EXPECT_EQ(f.StoredOperand(stores[0]), f.y->GetDst());
   EXPECT_EQ(f.StoredOperand(stores[1]), f.x->GetDst()) << "the element written";
   EXPECT_EQ(f.StoredOperand(stores[2]), f.x->GetDst());
-  EXPECT_FALSE(write->IsLinked());
+  EXPECT_TRUE(write->IsLinked());
+  EXPECT_EQ(f.StoredOperand(wholeArray), write->GetDst(0));
 }
 
 // A part of a known constant becomes an immediate of the value that the reader widens it to.
@@ -327,10 +350,8 @@ TEST(Combiner, InstructionsOfKnownSourcesGiveTheirReadersTheirResults) {
   WalkFixture f;
   // A known constant in a VGPR keeps the sum in the short encoding, which takes no immediate as its second source.
   const u32 data[] = {2, 0, 0, 0};
-  f.builder.constantData = const_cast<u32*>(data);
-  f.builder.constantDataDwords = std::size(data);
-  f.builder.constantDataDescriptor = f.resource->GetDst();
-  SCMachineInstBuffer& load = f.b.Emit(BufferLoadDword, 0u, 0, f.resource)->Cast<SCMachineInstBuffer>();
+  SCMachineInst* const constantData = f.UseConstantData(data);
+  SCMachineInstBuffer& load = f.b.Emit(BufferLoadDword, 0u, 0, constantData)->Cast<SCMachineInstBuffer>();
   load.idxen = true;
   load.offen = false;
   load.stride = 16;
@@ -621,6 +642,16 @@ TEST(Combiner, ConstantAddsOfAnLdsAddressMoveIntoItsOffset) {
     EXPECT_EQ(read.offset0, 52u) << "generation " << generation;
     EXPECT_EQ(unbounded.offset0, 0u) << "generation " << generation;
   }
+  // A negative addend is summed in 32 bits, as the adds sum it.
+  WalkFixture f;
+  SCMachineInst* const base = f.b.Emit(VAndB32, f.x, 0xFFF);
+  SCMachineInstDs& read =
+      f.b.Emit(DsReadB32, f.b.Emit(VAddU32, f.b.Emit(VAddU32, base, 32), 0xFFFFFFF0))->Cast<SCMachineInstDs>();
+  read.offset0 = 32;
+  f.Store(&read);
+  f.Combine();
+  EXPECT_EQ(read.GetSrcDef(0), base);
+  EXPECT_EQ(read.offset0, 48u);
 }
 
 TEST(Combiner, MadOfHalvesWithZeroBecomesAnAddOrAProductOnlyWhereFloatsNeedNotBeExact) {
@@ -642,10 +673,8 @@ TEST(Combiner, ConstantDataIsReadAtAKnownIndexOnlyWithinTheData) {
   const u32 data[] = {10, 11, 12, 13, 20, 21, 22, 23, 30, 31, 32, 33};
   for (const u32 index : {1u, 2u, 3u}) {
     WalkFixture f;
-    f.builder.constantData = const_cast<u32*>(data);
-    f.builder.constantDataDwords = std::size(data);
-    f.builder.constantDataDescriptor = f.resource->GetDst();
-    SCMachineInstBuffer& load = f.b.Emit(BufferLoadDwordx2, u32(index), 0, f.resource)->Cast<SCMachineInstBuffer>();
+    SCMachineInst* const constantData = f.UseConstantData(data);
+    SCMachineInstBuffer& load = f.b.Emit(BufferLoadDwordx2, u32(index), 0, constantData)->Cast<SCMachineInstBuffer>();
     load.idxen = true;
     load.offen = false;
     load.stride = 16;
@@ -663,14 +692,32 @@ TEST(Combiner, ConstantDataIsReadAtAKnownIndexOnlyWithinTheData) {
   }
 }
 
-// The constant data's descriptor is what selection chose for it, a scalar load marked as loading it, or the input that
-// the shader receives it in; any other descriptor's data is not the constant data.
+// The index is the dword that the load reads of a known value, not the value's first.
+TEST(Combiner, ConstantDataIsReadAtTheIndexThatTheLoadReadsOfAKnownValue) {
+  const u32 data[] = {10, 11, 12, 13, 20, 21, 22, 23};
+  WalkFixture f;
+  SCMachineInst* const constantData = f.UseConstantData(data);
+  SCMachineInst* const indices = f.b.Emit(Merge, 0u, 1u);
+  SCMachineInstBuffer& load =
+      f.b.Emit(BufferLoadDword, Part(indices, 4, 4), 0, constantData)->Cast<SCMachineInstBuffer>();
+  load.idxen = true;
+  load.offen = false;
+  load.stride = 16;
+  f.Store(&load);
+  f.Combine();
+  const SCValueInfo* const info = f.InfoOf(&load);
+  ASSERT_TRUE(info && info->isConstant);
+  EXPECT_EQ(info->constant[0], data[4]);
+}
+
+// The constant data's descriptor is one that s_load_dwordx loads with the class mark, or the input that the shader
+// receives it in; any other descriptor's data is not the constant data, nor is one that another scalar load reads.
 TEST(Combiner, ConstantDataIsKnownThroughEachFormOfItsDescriptor) {
   constexpr u32 kDataBuffer = 7;
   const u32 data[] = {10, 11, 12, 13, 20, 21, 22, 23};
-  enum class Descriptor { Chosen, MarkedLoad, UnmarkedLoad, Input, OtherInput };
-  for (const Descriptor form : {Descriptor::Chosen, Descriptor::MarkedLoad, Descriptor::UnmarkedLoad, Descriptor::Input,
-                                Descriptor::OtherInput}) {
+  enum class Descriptor { MarkedLoad, UnmarkedLoad, MarkedBufferLoad, Input, OtherInput, Other };
+  for (const Descriptor form : {Descriptor::MarkedLoad, Descriptor::UnmarkedLoad, Descriptor::MarkedBufferLoad,
+                                Descriptor::Input, Descriptor::OtherInput, Descriptor::Other}) {
     WalkFixture f;
     f.compiler.chip.layoutFlags = {};
     f.compiler.chip.constantDataBuffer = kDataBuffer;
@@ -681,13 +728,14 @@ TEST(Combiner, ConstantDataIsKnownThroughEachFormOfItsDescriptor) {
       descriptor =
           f.b.EmitTo(MachineReg::NewSgpr(16), SLoadDwordx, f.b.EmitTo(MachineReg::NewSgpr(8), InitOpnd), 0u, 0u);
       descriptor->Cast<SCMachineInstSmemLoad>().constantDataDescriptor = form == Descriptor::MarkedLoad;
+    } else if (form == Descriptor::MarkedBufferLoad) {
+      descriptor = f.b.EmitTo(MachineReg::NewSgpr(16), SBufferLoadDwordx, f.resource, 0u);
+      descriptor->Cast<SCMachineInstSmemLoad>().constantDataDescriptor = true;
     } else if (form == Descriptor::Input || form == Descriptor::OtherInput) {
       descriptor = MachineBuilder::AfterEntryPseudos(f.entry).EmitTo(MachineReg::NewSgpr(16), InitOpnd);
       auto& input = descriptor->Cast<SCMachineInstInitValue>();
       input.inputKind = ToUnderlying(UserDataId::ConstantBuffer);
       input.inputSlot = form == Descriptor::Input ? kDataBuffer : kDataBuffer + 1;
-    } else {
-      f.builder.constantDataDescriptor = f.resource->GetDst();
     }
     SCMachineInstBuffer& load = f.b.Emit(BufferLoadDword, 1u, 0, descriptor)->Cast<SCMachineInstBuffer>();
     load.idxen = true;
@@ -697,12 +745,35 @@ TEST(Combiner, ConstantDataIsKnownThroughEachFormOfItsDescriptor) {
     f.Store(&load);
     f.Combine();
     const SCValueInfo* const info = f.InfoOf(&load);
-    const bool known = form == Descriptor::Chosen || form == Descriptor::MarkedLoad || form == Descriptor::Input;
+    const bool known = form == Descriptor::MarkedLoad || form == Descriptor::Input;
     EXPECT_EQ(info && info->isConstant, known) << int(form);
     if (known && info) {
       EXPECT_EQ(info->constant[0], data[5]);
     }
   }
+}
+
+// A removed buffer store that carries a memory token leaves the graph's table of kept inputs; another removed
+// instruction stays in it.
+TEST(Combiner, ARemovedTokenStoreLeavesTheTableOfKeptInputs) {
+  WalkFixture f;
+  SCArena& arena = f.compiler->PassArena();
+  SCMachineOperand* const start = f.b.EmitTo(MachineReg::Of(OperandKind::UavToken), InitOpnd)->GetDst();
+  SCMachineInst* stores[2];
+  for (SCMachineInst*& store : stores) {
+    store = f.b.EmitVoid(BufferStoreDword, f.address, 0, f.z, f.resource);
+    store->AppendSrc(start);
+    store->SetDst(0, OperandKind::UavToken, 0, 4);
+    f.cfg.AddOperand(store);
+  }
+  SCMachineInst* const copy = f.b.Emit(VMovB32, f.x);
+  f.cfg.AddOperand(copy);
+  ForwardAndRemove(stores[1]->GetDst(), stores[0]->GetDst(), 0, 4, SrcExtension::None, arena);
+  ForwardAndRemove(copy->GetDst(), f.x->GetDst(), 0, 4, SrcExtension::None, arena);
+  EXPECT_TRUE(f.cfg.HoldsOperand(stores[0]));
+  EXPECT_FALSE(f.cfg.HoldsOperand(stores[1]));
+  EXPECT_TRUE(f.cfg.HoldsOperand(copy));
+  EXPECT_FALSE(stores[1]->IsLinked());
 }
 
 // A reader follows the records of removed results to the operand that holds its bytes: offsets add up, the size is

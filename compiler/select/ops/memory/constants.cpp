@@ -326,7 +326,9 @@ void SelectLoadIndexedConstant(SCSelector& s, SCInst* inst) {
   if (s.target.UsesDescriptorOperands()) return LoadVector(s, inst, LoadConstantDataDescriptor(s), index);
   SCMachineOperand* const declared = FindDeclaredDescriptor(s, inst->GetSrcDef(inst->GetNumFixedSrcs() + 1));
   SCMachineOperand* const descriptor = declared ? declared : GetBufferDescriptor(s, s.target.GetConstantDataBuffer());
-  s.builder.constantDataDescriptor = descriptor;
+  if (descriptor->def && descriptor->def->Is(SLoadDwordx)) {
+    descriptor->def->Cast<SCMachineInstSmemLoad>().constantDataDescriptor = true;
+  }
   LoadVector(s, inst, descriptor, index);
 }
 

@@ -92,7 +92,12 @@ class ChainTrimmer {
   bool Run(SCInst* end) {
     const SCBitVector inSubroutine = SubroutineBlocks(unit_);
     if (inSubroutine.Test(end->GetSrcDef(1)->Block()->Id())) return false;
-    DropTail(end);
+    // Writes after the last emit leave the strip open, and the chain is not counted.
+    if (!DropTail(end)) {
+      unit_.flags.Clear(UnitFlag::ExportChainMatches);
+      unit_.flags.Set(UnitFlag::ExportChainOpen);
+      return changed_;
+    }
     if (PassesThroughSubroutine(unit_, inSubroutine, end)) return changed_;
     const bool isCounted = !HasLoopPhi();
     unit_.flags.Set(UnitFlag::ExportChainMatches, isCounted);
@@ -113,15 +118,17 @@ class ChainTrimmer {
     const SCInst* viewportWrite = nullptr;  // Of the vertex that is not yet emitted.
   };
 
-  // The end of the shader ends the strip.
-  void DropTail(SCInst* end) {
+  // The end of the shader ends the strip: the cuts before it go. False where the chain then ends in anything but an
+  // emit or a join.
+  bool DropTail(SCInst* end) {
     SCInst* last = end->GetSrcDef(1);
-    while (last->Is(IrOp::Cut, IrOp::RingWrite)) {
+    while (last->Is(IrOp::Cut)) {
       Drop(last, PreviousLink(last));
       last = PreviousLink(last);
     }
     for (const u32 k : end->Srcs()) end->SetOperandDef(k, last);
     if (last->Is(IrOp::EmitThenCut)) last->SetOpcode(IrOp::Emit);
+    return last->numSrcs == 0 || last->IsPhi() || last->Is(IrOp::Emit);
   }
 
   bool HasLoopPhi() const {

@@ -1028,6 +1028,34 @@ TEST(Stages, AnExportChainIsTrimmedUnlessItPassesThroughASubroutine) {
   }
 }
 
+// A write after the last emit leaves the chain open: it is neither counted nor trimmed, and its cuts stay. The
+// translation drops such writes, so the test adds one in front of the export.
+TEST(Stages, AnExportChainThatEndsInAWriteStaysOpen) {
+  TestCompiler compiler(14, SCStage::Geometry);
+  compiler.Enable(Option::TrimExportChain);
+  const IlWords program = TranslateJob("export_chain.gs");
+  ASSERT_EQ(compiler.RunThrough(program, "PairMemoryOps"), SCError::None) << compiler->LastFailure();
+  SCShaderUnit& unit = compiler->Unit();
+  SCInst *end = nullptr, *write = nullptr;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->Is(IrOp::RingWrite)) write = inst;
+      if (inst->Is(IrOp::Export) && inst->DstType() == RegType::Memory) end = inst;
+    }
+  }
+  ASSERT_TRUE(end && write) << PrintUnit(unit);
+  SCInst* const trailing = write->Clone();
+  trailing->SetOperandDef(trailing->numSrcs, end->GetSrcDef(1));
+  end->GetSrcDef(1)->Block()->InsertAfter(end->GetSrcDef(1), trailing);
+  for (const u32 k : end->Srcs()) end->SetOperandDef(k, trailing);
+  const std::string before = ExportChainLinks(unit);
+  ASSERT_TRUE(before.ends_with("Cw.")) << before;
+  ASSERT_EQ(compiler->Try([&] { TrimExportChain(unit); }), SCError::None) << compiler->LastFailure();
+  EXPECT_EQ(ExportChainLinks(unit), before);
+  EXPECT_TRUE(unit.flags.Has(UnitFlag::ExportChainOpen));
+  EXPECT_FALSE(unit.flags.Has(UnitFlag::ExportChainMatches));
+}
+
 // The export that ends the chain is found wherever it lies, and the earlier generations' chains are trimmed too, by
 // the middle end of their own road.
 TEST(Stages, AnExportChainIsTrimmedWhereverItsExportLiesAndOnEveryGeneration) {

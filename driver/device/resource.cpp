@@ -108,33 +108,48 @@ HResult Resource::ComputeTilingWord(const ResourceCreateRequest& request) {
   return device_->Addressing().ComputeResourceLayout(*this, featureMask, desc_->tilingWord);
 }
 
+// The block starts with the pointers. Layout records and objects follow, all records first unless each is to lie beside
+// its object; the objects may start on a line of their own.
 HResult Resource::CreateSubresources() {
+  constexpr size_t kObjectLine = 64;
   const u32 count = desc_->subresourceCount;
   if (count == 0) return HResult::OutOfMemory;
-  const bool sharesLayouts = IsReopened() && source_ && device_->Settings().setting195;
-  if (sharesLayouts) {
-    layouts_ = source_->layouts_;
-  } else {
-    if (!ownLayouts_.Resize(count)) return HResult::OutOfMemory;
-    layouts_ = ownLayouts_.begin();
-  }
-  if (!subresources_.Reserve(count)) return HResult::OutOfMemory;
+  const SettingsBlock& settings = device_->Settings();
+  const bool sharesLayouts = IsReopened() && source_ && settings.setting195;
+  const bool paired = settings.interleaveSubresourceRecords;
+  const bool lined = !paired && settings.alignSubresources;
+  const size_t layoutBytes = sharesLayouts ? 0 : AlignUp(sizeof(SubresourceLayout), kDriverHeapAlignment);
+  const size_t objectBytes = AlignUp(SubresourceObjectSize(), kDriverHeapAlignment);
+  const size_t pointerBytes = AlignUp(count * sizeof(Subresource*), kDriverHeapAlignment);
+  const size_t total = pointerBytes + count * (layoutBytes + objectBytes) + (lined ? kObjectLine : 0);
+  if (!subresourceBlock_.Resize(total)) return HResult::OutOfMemory;
+
+  std::byte* const block = subresourceBlock_.data();
+  subresources_ = {reinterpret_cast<Subresource**>(block), count};
+  std::byte* const records = block + pointerBytes;
+  const size_t stride = paired ? layoutBytes + objectBytes : layoutBytes;
+  std::byte* objects = paired ? records + layoutBytes : records + count * layoutBytes;
+  if (lined) objects = reinterpret_cast<std::byte*>(AlignUp(reinterpret_cast<uintptr_t>(objects), kObjectLine));
+  layouts_ = sharesLayouts ? source_->layouts_ : LayoutRecords(records, stride);
+  const size_t objectStride = paired ? stride : objectBytes;
+
   for (u32 position = 0; position < count; ++position) {
     const u32 index = desc_->SubresourceAt(position);
-    if (!sharesLayouts) layouts_[index] = {};
-    Subresource* subresource = NewSubresource(layouts_[index], position);
+    if (!sharesLayouts) ::new (records + index * stride) SubresourceLayout{};
+    Subresource* subresource = ConstructSubresource(objects + index * objectStride, layouts_[index], position);
     if (!subresource) return HResult::OutOfMemory;
-    (void)subresources_.PushBack(subresource);
-  }
-  // The array is indexed by the standard index.
-  if (!desc_->subresourceOrder.empty()) {
-    Vector<Subresource*> byIndex;
-    if (!byIndex.Resize(count)) return HResult::OutOfMemory;
-    for (u32 position = 0; position < count; ++position)
-      byIndex[desc_->SubresourceAt(position)] = subresources_[position];
-    subresources_ = std::move(byIndex);
+    subresources_[index] = subresource;
   }
   return HResult::Ok;
+}
+
+void Resource::DestroySubresources() {
+  for (Subresource* subresource : subresources_) {
+    if (subresource) std::destroy_at(subresource);
+  }
+  subresources_ = {};
+  layouts_ = {};
+  subresourceBlock_ = {};
 }
 
 // Of a tiled resource: larger than its addresses may be reserved in one piece.
@@ -252,17 +267,18 @@ void CoreDevice::DestroyCoreResource(Resource* resource) {
   // still there.
   const bool notified =
       resource->desc_->flags.HasAny(ResourceDescFlag::KernelNotified6 | ResourceDescFlag::KernelNotified7);
-  if (notified && !resource->subresources_.empty() && resource->SubresourceAt(0).Allocation()) {
-    (void)SendAllocationEscape(*this, *resource->SubresourceAt(0).Allocation());
+  // A creation that failed part of the way leaves the subresources after the failed one unmade.
+  const std::span<Subresource* const> subresources = resource->subresources_;
+  if (notified && !subresources.empty() && subresources[0] && subresources[0]->Allocation()) {
+    (void)SendAllocationEscape(*this, *subresources[0]->Allocation());
   }
-  if (!resource->subresources_.empty()) {
-    for (u32 position = resource->SubresourceCount(); position-- > 0;) {
-      resource->SubresourceAt(resource->desc_->SubresourceAt(position)).Release();
+  if (!subresources.empty()) {
+    for (u32 position = u32(subresources.size()); position-- > 0;) {
+      if (Subresource* subresource = subresources[resource->desc_->SubresourceAt(position)]) subresource->Release();
     }
     DestroyCoreResource(std::exchange(resource->companion_, nullptr));
   }
-  for (Subresource* subresource : resource->subresources_) Delete(subresource);
-  resource->subresources_ = {};
+  resource->DestroySubresources();
   if (resource->sideBlock_) {
     resource->sideBlock_->Destroy();
     resource->sideBlock_.reset();

@@ -81,6 +81,21 @@ void BuildMipSizeList(u32 arraySize, u32 mipLevels, u32 width, u32 height, u32 d
 // The sibling library's name for a tile mode; 0 for one that it lacks.
 u32 TileModeToSiblingFlag(u32 tileMode);
 
+// The layout records of a resource's subresources by subresource index, a fixed stride apart in their block.
+class LayoutRecords {
+ public:
+  LayoutRecords() = default;
+  LayoutRecords(std::byte* first, size_t stride) : first_(first), stride_(stride) {}
+  SubresourceLayout& operator[](u32 index) const {
+    return *std::launder(reinterpret_cast<SubresourceLayout*>(first_ + index * stride_));
+  }
+  bool operator==(const LayoutRecords&) const = default;
+
+ private:
+  std::byte* first_ = nullptr;
+  size_t stride_ = 0;
+};
+
 // What the Direct3D 12 objects may keep beside a resource of the core device, which goes with the resource.
 class ResourceSideBlock {
  public:
@@ -216,8 +231,10 @@ class Resource : public BackedResource, public TrackedResource {
   virtual u32 SubresourceExtraSize() const { return 0; }
   virtual void FillHardwareDescriptor(SubresourceLayout& /*record*/, const SubresourceRequest& /*request*/,
                                       const SurfaceLayout& /*layout*/, u32 /*index*/, u64 /*offset*/) {}
-  // The hardware layer's class of subresource, over `layout`; null without memory.
-  virtual Subresource* NewSubresource(SubresourceLayout& layout, u32 position) = 0;
+  // The bytes of the hardware layer's class of subresource, and one constructed in that many bytes at `memory`, over
+  // `layout`.
+  virtual size_t SubresourceObjectSize() const = 0;
+  virtual Subresource* ConstructSubresource(void* memory, SubresourceLayout& layout, u32 position) = 0;
 
  private:
   friend class CoreDevice;
@@ -225,6 +242,7 @@ class Resource : public BackedResource, public TrackedResource {
   void ApplyRequestFlags(const ResourceCreateRequest& request);
   HResult CheckPrimary(const ResourceCreateRequest& request) const;
   HResult ComputeTilingWord(const ResourceCreateRequest& request);
+  void DestroySubresources();
 
   // resource_memory.cpp
   HResult PlaceSubresource(const ResourceCreateRequest& request, u32 position, u32 plane, PlacementState& state);
@@ -249,10 +267,11 @@ class Resource : public BackedResource, public TrackedResource {
   Flags<OpenFlag> openFlags_;
   u64 siblingData_ = 0;
   Flags<ResourceStateFlag> stateFlags_;
-  // Re-opened resources may lay their subresources over the source's layout records.
-  Vector<SubresourceLayout> ownLayouts_;
-  SubresourceLayout* layouts_ = nullptr;
-  Vector<Subresource*> subresources_;
+  // One block holds the subresources' pointers by index, their layout records and the objects. Re-opened resources may
+  // lay their subresources over the source's layout records.
+  Vector<std::byte> subresourceBlock_;
+  LayoutRecords layouts_;
+  std::span<Subresource*> subresources_;
   Vector<u32> recordIndices_;
   Vector<ViewObject*> views_;
   u32 outputBindings_ = 0;

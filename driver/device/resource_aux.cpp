@@ -325,8 +325,8 @@ void Resource::SwapIdentity(Resource& a, Resource& b) {
     std::swap(a.desc_, b.desc_);
     std::swap(a.ownsDesc_, b.ownsDesc_);
   }
+  std::swap(a.subresourceBlock_, b.subresourceBlock_);
   std::swap(a.subresources_, b.subresources_);
-  std::swap(a.ownLayouts_, b.ownLayouts_);
   std::swap(a.layouts_, b.layouts_);
   std::swap(a.miscFlags_, b.miscFlags_);
   if (SubresourceStateTracker* tracker = a.device_->StateTracker()) tracker->SwapEntries(a, b);

@@ -271,8 +271,11 @@ void HwlResource::FillHardwareDescriptor(SubresourceLayout&, const SubresourceRe
   static_cast<HwlSubresource&>(SubresourceAt(index)).DecideCompressionMetadata();
 }
 
-Subresource* HwlResource::NewSubresource(SubresourceLayout& layout, u32 position) {
-  return New<HwlSubresource>(Device(), *this, layout, position);
+size_t HwlResource::SubresourceObjectSize() const { return sizeof(HwlSubresource); }
+
+Subresource* HwlResource::ConstructSubresource(void* memory, SubresourceLayout& layout, u32 position) {
+  static_assert(alignof(HwlSubresource) <= kDriverHeapAlignment);
+  return ::new (memory) HwlSubresource(Device(), *this, layout, position);
 }
 
 // The hardware keeps the depth and the stencil of a depth-stencil format in planes of their own, every depth plane

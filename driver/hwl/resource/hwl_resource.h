@@ -132,7 +132,8 @@ class HwlResource final : public Resource {
   void DescribeHardware(const ResourceCreateRequest& request) override;
   const HwDescriptionWords& HardwareWords() const { return words_; }
   HResult ComputeLayout(const SubresourceRequest& request, SurfaceLayout& layout) override;
-  Subresource* NewSubresource(SubresourceLayout& layout, u32 position) override;
+  size_t SubresourceObjectSize() const override;
+  Subresource* ConstructSubresource(void* memory, SubresourceLayout& layout, u32 position) override;
   // The hardware flags follow the memory that a rotation swapped.
   void SwapHook(Resource& other) override;
   u32 SubresourceExtraSize() const override { return kLayoutRecordBytes; }

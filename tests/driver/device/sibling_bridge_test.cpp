@@ -596,7 +596,8 @@ class PlainResource final : public Resource {
  public:
   explicit PlainResource(ResourceDesc& desc) : Resource(nullptr, desc, false) {}
   HResult ComputeLayout(const SubresourceRequest&, SurfaceLayout&) override { return HResult::Fail; }
-  Subresource* NewSubresource(SubresourceLayout&, u32) override { return nullptr; }
+  size_t SubresourceObjectSize() const override { return 0; }
+  Subresource* ConstructSubresource(void*, SubresourceLayout&, u32) override { return nullptr; }
 };
 
 struct SiblingResources : SiblingBridge {

@@ -46,7 +46,8 @@ struct FakeResource final : Resource {
   void SetRecordIndex(u32 subresource, u32) override { recorded.push_back(subresource); }
   void ReferenceTilePool(SubmissionStream&, u32, u32) override {}
   HResult ComputeLayout(const SubresourceRequest&, SurfaceLayout&) override { return HResult::Fail; }
-  Subresource* NewSubresource(SubresourceLayout&, u32) override { return nullptr; }
+  size_t SubresourceObjectSize() const override { return 0; }
+  Subresource* ConstructSubresource(void*, SubresourceLayout&, u32) override { return nullptr; }
 
   ResourceDesc desc;
   ResourceTraits traits;

@@ -190,7 +190,8 @@ TEST_P(NoThreshold, LeaveAnArgumentBufferWithoutSubresourcesToTheTracker) {
   struct Bare final : Resource {
     using Resource::Resource;
     HResult ComputeLayout(const SubresourceRequest&, SurfaceLayout&) override { return HResult::Fail; }
-    Subresource* NewSubresource(SubresourceLayout&, u32) override { return nullptr; }
+    size_t SubresourceObjectSize() const override { return 0; }
+    Subresource* ConstructSubresource(void*, SubresourceLayout&, u32) override { return nullptr; }
   };
   ResourceDesc desc{};
   Bare arguments(&Core(), desc, false);

@@ -7,6 +7,7 @@
 #include "driver/device/resource.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/services/ddi_device.h"
+#include "driver/services/heap_blocks.h"
 #include "driver/services/settings/settings_block.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
@@ -219,6 +220,62 @@ TEST_F(ResourceCreation, DestroyTheSideBlockOfTheDirect3D12ObjectsAfterTheSubres
   ASSERT_NE(resource->SideBlock(), nullptr);
   device.Call<LayerOp::DestroyResource>({resource});
   EXPECT_EQ(events, (std::vector<std::string>{"destroyed with 0", "freed"}));
+}
+
+// The subresources lie in one block behind their pointers: by default every layout record before the objects, beside
+// its object where the settings pair them, and with the objects from a line of 64 bytes where they align them. A
+// re-opened resource may lay its subresources over its source's records.
+TEST_F(ResourceCreation, PlaceTheSubresourcesAndTheirRecordsInOneBlock) {
+  SettingsBlock& settings = const_cast<SettingsBlock&>(Core().Settings());
+  const std::array<MipSize, 3> slices{size, size, size};
+  ResourceCreateRequest request = Texture();
+  request.mipSizes = slices.data();
+  request.arraySize = 3;
+  request.usage |= kUsageSharesSource;
+  const auto address = [](const auto& object) { return reinterpret_cast<uintptr_t>(&object); };
+  for (const auto& [paired, aligned] : {std::pair(false, false), {true, false}, {false, true}, {true, true}}) {
+    SCOPED_TRACE(testing::Message() << "paired " << paired << ", aligned " << aligned);
+    settings.interleaveSubresourceRecords = paired;
+    settings.alignSubresources = aligned;
+    Resource* resource = Create(request);
+    ASSERT_NE(resource, nullptr);
+    ASSERT_EQ(resource->SubresourceCount(), 3u);
+    std::array<uintptr_t, 3> records{}, objects{};
+    for (u32 i = 0; i < 3; ++i) {
+      records[i] = address(resource->SubresourceAt(i).Layout());
+      objects[i] = address(resource->SubresourceAt(i));
+      EXPECT_EQ(resource->SubresourceAt(i).Layout().slice, i);
+    }
+    const uintptr_t recordStride = records[1] - records[0];
+    EXPECT_EQ(records[2] - records[1], recordStride);
+    EXPECT_EQ(objects[2] - objects[1], objects[1] - objects[0]);
+    if (paired) {
+      EXPECT_EQ(objects[0], records[0] + AlignUp(sizeof(SubresourceLayout), kDriverHeapAlignment));
+      EXPECT_EQ(objects[1] - objects[0], recordStride);
+    } else {
+      EXPECT_GT(objects[0], records[2]);
+      EXPECT_EQ(recordStride, AlignUp(sizeof(SubresourceLayout), kDriverHeapAlignment));
+      if (aligned) {
+        EXPECT_EQ(objects[0] % 64, 0u);
+      }
+    }
+    ResourceCreateRequest reopen = request;
+    reopen.mipSizes = slices.data();
+    reopen.openFlags = OpenFlag::Reopened;
+    reopen.source = resource;
+    for (const bool shared : {false, true}) {
+      settings.setting195 = shared;
+      Resource* reopened = Create(reopen);
+      ASSERT_NE(reopened, nullptr);
+      EXPECT_EQ(&reopened->SubresourceAt(2).Layout() == &resource->SubresourceAt(2).Layout(), shared);
+      EXPECT_EQ(reopened->SubresourceAt(2).Layout().slice, 2u);
+      device.Call<LayerOp::DestroyResource>({reopened});
+    }
+    settings.setting195 = false;
+    device.Call<LayerOp::DestroyResource>({resource});
+  }
+  settings.interleaveSubresourceRecords = settings.alignSubresources = false;
+  EXPECT_TRUE(device.TakeReportedErrors().empty());
 }
 
 // A re-opened resource that shares its source's description leaves the source's marks in it when it goes.

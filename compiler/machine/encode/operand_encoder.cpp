@@ -114,7 +114,8 @@ u32 SCOperandEncoder::Constant(const SCMachineInst& inst, u32 index) {
   if (operand.size != 2 && operand.size != 4) FailToEncode(inst, "an immediate has an odd size");
   // A dword that has an inline code which the source would read otherwise (SrcNeedsLiteral).
   if (operand.size == 4 && inst.SrcNeedsLiteral(index)) return encoder_.SetLiteral(operand.Imm32());
-  if (operand.size == 4 || inst.Info().srcType != DataType::Float) return encoder_.EncodeConstant32(operand.Imm32());
+  if (operand.size == 4) return encoder_.EncodeConstant32(operand.Imm32());
+  // A 16-bit source reads the 16-bit constants, integer or float.
   const u32 code = encoder_.Isa().EncodeInlineConstant16(u16(operand.value));
   return code == src_code::kLiteral ? encoder_.SetLiteral(u16(operand.value)) : code;
 }

@@ -41,6 +41,8 @@ const FormCase kFormCases[] = {
     {"one scalar register read twice", 2, 54, [](MachineBuilder& b) { b.EmitTo(V(1), VMadU32U24, S(2), S(2), V(0)); }},
     {"shifted 64-bit constant", 2, 5, [](MachineBuilder& b) { b.EmitTo(V(0, 2), VMovB64, u64{5} << 32); }},
     {"64-bit literal", 4, 0x12345678, [](MachineBuilder& b) { b.EmitTo(V(0, 2), VMovB64, u64{0x123456789ABCDEF1}); }},
+    // The long form has no room for a literal: -1 of an integer half is the inline constant of -1.
+    {"16-bit integer constant", 2, 4, [](MachineBuilder& b) { b.EmitTo(V(1), VAddU16, V(0), Imm16(0xFFFF)); }, 15},
     {"short immediates", 4, u32(-90000),
      [](MachineBuilder& b) {
        b.EmitTo(S(4), SMovB32, -1000);

@@ -15,6 +15,7 @@ enum class TargetOpFlag : u32 {
   Pure = 0x2,          // Equal sources give an equal value.
   ScalarLayout = 0x4,  // Computes one value; see ScalarSrcPosition.
   Alu = 0x8,
+  Flag10 = 0x10,                  // Given to the shifts of the earlier generations 2 to 4 alone; nothing asks for it.
   Reduction = 0x80,               // A dot product or the like.
   Replicated = 0x100,             // All channels get the same value.
   Integer = 0x4000,               // Reads its sources as integers.

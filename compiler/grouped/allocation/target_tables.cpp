@@ -33,6 +33,19 @@ void SCTargetClassic::InstallOpcodeFlagTable() {
   }
 }
 
+void SCTargetClassic::ApplyStageDefaults() {
+  constexpr u32 kLowBits = 0xFFFFFF;
+  constexpr Flags<TargetOpFlag> kShiftFlags = TargetOpFlag::ScalarLayout | TargetOpFlag::Alu | TargetOpFlag::Flag10 |
+                                              TargetOpFlag::Replicated | TargetOpFlag::Integer;
+  constexpr u32 kLastOlderTableGeneration = 4;
+  const u32 generation = compiler_.Generation();
+  if (generation == 1 || generation > kLastOlderTableGeneration) return;
+  for (const IrOp op : {IrOp::IShr, IrOp::UShr, IrOp::Shl}) {
+    Flags<TargetOpFlag>& flags = opcodeTable_[ToUnderlying(op)].flags;
+    flags = Flags<TargetOpFlag>::FromBits((flags.Bits() & ~kLowBits) | kShiftFlags.Bits());
+  }
+}
+
 bool SCTargetClassic::IsRedundantMove(const SCInst& move) {
   const bool isPlainMove = move.Has(OpTrait::MoveLike) && !move.Has(InstFlag::PinnedDst) &&
                            !IsSharedRegType(move.DstType()) && !IsSharedRegType(move.GetSrcType(1)) &&

@@ -109,6 +109,7 @@ SCTargetClassic::SCTargetClassic(SCCompiler& compiler)
   // These chips hand a compute thread its identities flat, in register 0.
   choices.givesDimensionalThreadIds = false;
   InstallOpcodeFlagTable();
+  ApplyStageDefaults();
 }
 
 void SCTargetClassic::ResetForCompile() {

@@ -555,6 +555,8 @@ class SCTargetClassic final : public SCTargetBase {
   // ---- Registers and clauses, once selection's groups stand
   // The target's copy of the per-opcode table, made when the target is.
   void InstallOpcodeFlagTable();
+  // Generations 2 to 4 shift one value, the same in every channel.
+  void ApplyStageDefaults();
   const SCClassicOpcodeEntry& OpcodeEntry(IrOp op) const { return opcodeTable_[ToUnderlying(op)]; }
   bool OpcodeHasFlags(IrOp op, ClassicOpFlag flag) const { return OpcodeEntry(op).classicFlags.Has(flag); }
   static constexpr u32 GetOpcodeTableSize() { return kNumIrOps; }

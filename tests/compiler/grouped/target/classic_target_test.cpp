@@ -86,6 +86,21 @@ TEST(ClassicTarget, FeatureBitsByGeneration) {
   }
 }
 
+// Generations 2 to 4 give their shifts the flags 0x411C of one value in every channel; generation 1 and the later ones
+// keep the shared table's.
+TEST(ClassicTarget, TheShiftsOfGenerationsTwoToFourComputeOneValue) {
+  constexpr u32 kShiftFlags = 0x411C;
+  for (u32 generation = 1; generation <= 6; ++generation) {
+    SCOPED_TRACE(generation);
+    ClassicCompile compile(generation);
+    for (const IrOp op : {IrOp::IShr, IrOp::UShr, IrOp::Shl}) {
+      const u32 flags = compile.Target().OpcodeEntry(op).flags.Bits();
+      EXPECT_EQ(flags, generation >= 2 && generation <= 4 ? kShiftFlags : TargetInfoOf(op).flags.Bits());
+    }
+    EXPECT_EQ(compile.Target().OpcodeEntry(IrOp::IAdd).flags, TargetInfoOf(IrOp::IAdd).flags);
+  }
+}
+
 TEST(ClassicTarget, NoTargetOutsideTheEarlierGenerations) {
   TestCompiler compiler(14);
   EXPECT_EQ(compiler->Try([&] { compiler->ClassicTarget(); }), SCError::UnsupportedGeneration);

@@ -128,10 +128,12 @@ struct DxgiRecordOf<HResult (*)(DdiLayer&, Args&)> {
 };
 
 // The one thunk of the table: from the record's device to the layer that takes the operation first. A record or
-// device that is not there names nothing to act on.
+// device that is not there names nothing to act on; the check of present durations fails without its record, as the
+// operation itself does.
 template <LayerOp Op, auto Operation>
 HResult DxgiThunk(typename DxgiRecordOf<decltype(Operation)>::Type* args) {
-  if (!args || !args->device.memory) return HResult::InvalidArg;
+  if (!args) return Op == LayerOp::CheckPresentDurationSupport ? HResult::Fail : HResult::InvalidArg;
+  if (!args->device.memory) return HResult::InvalidArg;
   return Operation(DdiDevice::From(args->device).Chain().Entry(Op), *args);
 }
 

@@ -267,7 +267,7 @@ struct DxgiTest : testing::Test, CoreDriver {
 TEST_F(DxgiTest, RefusesAMissingRecordOrDevice) {
   ASSERT_EQ(CreateDevice(), HResult::Ok);
   EXPECT_EQ(dxgi.getGammaCaps(nullptr), HResult::InvalidArg);
-  EXPECT_EQ(dxgi.checkPresentDurationSupport(nullptr), HResult::InvalidArg);
+  EXPECT_EQ(dxgi.checkPresentDurationSupport(nullptr), HResult::Fail);
   GammaCaps gamma{};
   DxgiGammaCapsArgs noDevice{{}, &gamma};
   EXPECT_EQ(dxgi.getGammaCaps(&noDevice), HResult::InvalidArg);

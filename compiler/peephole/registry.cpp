@@ -270,8 +270,7 @@ SCPatternOperand* SCPatternRegistry::DefineSrc(SCMachineInst* tmpl, u32 index, O
   if (kind == OperandKind::Immediate) {
     tmpl->SetSrcImm32(index, 0);
   } else {
-    // A 64-bit source reads eight bytes whatever its kind.
-    const u32 size = IsWideKind(kind) || tmpl->GetSrcSize(index) == 8 ? 8 : 4;
+    const u32 size = IsWideKind(kind) ? 8 : 4;
     tmpl->SetSrc(index, placeholder_->GetOperand(kind, --nextPatternRegister_, size));
   }
   return NewPatternOperand(tmpl->GetSrc(index));

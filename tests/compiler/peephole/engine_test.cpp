@@ -134,6 +134,20 @@ TEST(PatternRegistry, ANegativeLiteralHoldsTheBytesOfItsSize) {
   EXPECT_EQ(patterns[1]->sources[0]->GetSrc(1)->value, 0xFFFFFFFFFFFFFFFBu);
 }
 
+// A value that no template defines is eight bytes for the kinds of 64-bit registers and four for every other kind,
+// whatever the opcode reads; a source beyond the template's slots adds slots.
+TEST(PatternRegistry, AnUndefinedValueIsAsWideAsItsKind) {
+  static constexpr SCPatternRule kWide[] = {{1, "Wide", "r = v_add_f64(a, b) => r = v_add_f64(b, a)"}};
+  Engine e(kWide);
+  SCMachineInst* const tmpl = e.registry->Patterns()[0]->sources[0];
+  EXPECT_EQ(tmpl->GetSrc(0)->size, 4u);
+  e.registry->DefineSrc(tmpl, 3, OperandKind::LaneMask);
+  e.registry->DefineSrc(tmpl, 4, OperandKind::VirtualVgpr);
+  EXPECT_EQ(tmpl->GetNumSrcSlots(), 5u);
+  EXPECT_EQ(tmpl->GetSrc(3)->size, 8u);
+  EXPECT_EQ(tmpl->GetSrc(4)->size, 4u);
+}
+
 // The library's patterns come in ascending numbers, each with operand ids of its own after those of the one before;
 // none of the first series is missing.
 TEST(PatternRegistry, HoldsTheLibraryInOrder) {

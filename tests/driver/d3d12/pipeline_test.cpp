@@ -1211,6 +1211,9 @@ TEST_P(Pipelines, ShaderStatesAreSharedByTheObjectsThatMakeThem) {
   EXPECT_NE(first.operator->(), ofPatches.operator->());
   EXPECT_NE(first.operator->(), ofOther.operator->());
   EXPECT_NE(ofPatches.operator->(), ofOther.operator->());
+  EXPECT_EQ(first.Key(), key);
+  EXPECT_EQ(ofPatches.Key(), patches);
+  EXPECT_EQ(&first.Key(), &again.Key());
 
   first = {};
   again = {};

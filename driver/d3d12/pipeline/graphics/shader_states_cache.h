@@ -32,6 +32,8 @@ class ShaderStatesRef {
   explicit operator bool() const { return entry_ != nullptr; }
   HwlZuShaderStates* operator->() const { return &entry_->states; }
   HwlZuShaderStates& operator*() const { return entry_->states; }
+  // The key that the stages were made for; stages that are not shared have an empty one.
+  const PipelineKey& Key() const { return entry_->key; }
 
  private:
   friend class ShaderStatesCache;

@@ -114,15 +114,12 @@ BlitResult ExpandFragmentMask(BlitOperation& op) {
   }
   op.rectsDone = pass.rectsDone;
 
+  // Each sample gets its own fragment again: the mask's words are cleared to the identity, as the clear entry writes
+  // given words.
   const u64 identity = IdentityFragmentMask(target);
-  BlitSurface& view = mask->surface;
-  BlitRect whole = view.Extent();
-  BlitOperation reset = device.NewOperation(op.engine, BlitKind::Fill);
-  reset.flags |= BlitFlag::ClearColor | BlitFlag::PackedColor;
-  reset.packedColor = {u32(identity), u32(identity >> 32), 0, 0};
-  reset.targets = {&view, 1};
-  reset.destRects = {&whole, 1};
-  return device.Execute(reset);
+  BlitClearRequest reset{.flags = BlitClearFlag::Color | BlitClearFlag::PackedColor, .colorTarget = mask->surface};
+  reset.color = std::bit_cast<BlitColor>(PackedBlitColor{u32(identity), u32(identity >> 32), 0, 0});
+  return device.Clear(op.engine, reset);
 }
 
 BlitResult ExecutePrepared(BlitOperation& op) {

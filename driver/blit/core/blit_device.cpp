@@ -76,9 +76,15 @@ BlitResult BlitDevice::UploadShaders(BlitEngineContext& engine) const {
 
 void BlitDevice::Release() {
   gpuMemoryAllowed_ = true;
+  (void)ReleaseFence();
   LibraryDelete(std::exchange(shaders_, nullptr));
-  (void)ReleaseGpuMemory(fence_);
   LibraryDelete(this);
+}
+
+BlitResult BlitDevice::ReleaseFence() {
+  if (!fence_.allocation) return BlitResult::Ok;
+  if (!callbacks_.releaseGpuMemory) return BlitResult::Failed;
+  return ReleaseGpuMemory(fence_);
 }
 
 // The shaders, the fence and the command window serve every operation while the device lives, and the hardware layer

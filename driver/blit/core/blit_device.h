@@ -45,8 +45,11 @@ class BlitDevice {
   // Null on failure.
   static BlitDevice* Create(const BlitLibraryCreateInfo& info);
   BlitDevice(const BlitLibraryCreateInfo& info, const BlitChip& chip);
-  // Ends the device.
+  // Ends the device, its fence first.
   void Release();
+  // Frees the fence word. GpuMemoryNotAllowed, and the fence kept, between initialisation and release on a device
+  // whose client allows no GPU memory calls then.
+  BlitResult ReleaseFence();
   // Releases what the device keeps only to spare later operations work. It may run between any two operations.
   BlitResult Trim();
 

@@ -105,7 +105,7 @@ class BlitDrawStateTest : public BlitTest {
     const Adapter& adapter = Core().Device().GetAdapter();
     BlitLibraryCreateInfo info{.client = &Client(),
                                .callbacks = callbacks,
-                               .options = options | BlitOption::GpuMemoryAllowed,
+                               .options = ownMemoryAllowed ? options | BlitOption::GpuMemoryAllowed : options,
                                .gpuFamily = adapter.Caps().gpuFamily,
                                .tileModes = adapter.Chip().registers.tileModes,
                                .addressing = ownAddressing ? ownAddressing : Library().Tiling().Addressing()};
@@ -142,6 +142,7 @@ class BlitDrawStateTest : public BlitTest {
   BlitRect whole{0, 0, 16, 8};
   BlitResult ownResult = BlitResult::Ok;
   u32 ownGpuCount = 1;
+  bool ownMemoryAllowed = true;
   BlitReportedWords ownReport{};
   BlitDevice* own = nullptr;
   BlitEngineContext* ownEngine = nullptr;
@@ -218,6 +219,40 @@ TEST_P(BlitDrawStateTest, ALibraryNeedsEachCallbackThatItCallsAndCountsNoLinkedG
   BlitOperation op = Fill(target, 1, ownEngine);
   op.clearColor = {1, 0, 0, 1};
   EXPECT_EQ(own->Execute(op), BlitResult::Ok);
+}
+
+// The fence word is allocated while the library is made and freed while it is released, when GPU memory may be
+// used even where the client allows it at no other time; in between, freeing it is refused and keeps it.
+TEST_P(BlitDrawStateTest, TheFenceGoesWithTheLibraryWhateverItsClientAllows) {
+  static BlitCallbacks client;
+  static std::vector<GpuAllocation*> freed;
+  client = Library().Callbacks();
+  freed.clear();
+  BlitCallbacks callbacks = client;
+  callbacks.releaseGpuMemory = [](BlitClient& owner, GpuAllocation& allocation) {
+    freed.push_back(&allocation);
+    client.releaseGpuMemory(owner, allocation);
+  };
+  for (const bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed);
+    freed.clear();
+    ownMemoryAllowed = allowed;
+    MakeOwnLibrary({}, callbacks);
+    ASSERT_NE(own, nullptr);
+    GpuAllocation* const fence = own->Fence().allocation;
+    ASSERT_NE(fence, nullptr);
+    if (allowed) {
+      EXPECT_EQ(own->ReleaseFence(), BlitResult::Ok);
+      EXPECT_EQ(own->Fence().allocation, nullptr);
+      EXPECT_EQ(own->ReleaseFence(), BlitResult::Ok) << "there is none to free";
+    } else {
+      EXPECT_EQ(own->ReleaseFence(), BlitResult::GpuMemoryNotAllowed);
+      EXPECT_EQ(own->Fence().allocation, fence);
+    }
+    ReleaseOwnLibrary();
+    EXPECT_EQ(std::ranges::count(freed, fence), 1);
+  }
+  ownMemoryAllowed = true;
 }
 
 // A library that records for compute engines refuses every draw before it writes anything; the same clear is

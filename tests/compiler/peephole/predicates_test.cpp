@@ -96,6 +96,8 @@ TEST(PatternPredicates, ProveNoMoreThanHolds) {
       {"an empty signed field", !fits(f.b.Emit(VBfeI32, f.b.Emit(VAndB32, x, 0xFF), 0, 0), 8)},
       {"a scalar unsigned sum", !fits(f.b.Emit(SAddU32, f.b.Emit(SAndB32, x, 0xF), 1), 8)},
       {"a scalar signed sum", fits(f.b.Emit(SAddI32, f.b.Emit(SAndB32, x, 0xF), 1), 8)},
+      // A compare's result is a lane mask: its low dword has a bit for each of 32 lanes, any of which may be set.
+      {"a compare's lane mask", !fits(f.b.EmitMask(VCmpU32, x, 5), 8) && !fitsSigned(f.b.EmitMask(VCmpF32, x, 5), 8)},
   };
   for (const FitsCase& c : kCases) EXPECT_TRUE(c.claimed) << c.name;
 }

@@ -56,10 +56,6 @@ constexpr CreateFlagCopy kCopiedCreateFlags[] = {
 
 constexpr u32 kCreateSegmentsFromSetting = 1u << 15;
 
-// The settings object asks for local dynamic buffers wherever their setting is 1; the creation flag that asks for them
-// matters only to a settings object that does not.
-constexpr bool kSettingsAllowLocalDynamic = true;
-
 bool HasCreateBit(const ResourceCreateRequest& request, u32 bit) {
   return (request.createFlags.Bits() >> bit & 1) != 0;
 }
@@ -191,7 +187,10 @@ SegmentList Resource::ChooseSegments(const Flags<CreateFlag>* createFlags) const
   if (!desc_->cpuAccess.Empty()) Drop(list, kLocalHidden);
   if (!settings.segment3Targets && (IsPrimary() || HasBind(kTargetBinds))) Drop(list, kSystemWriteCombined);
   if (dynamic && !forced) {
-    const bool askedLocal = kSettingsAllowLocalDynamic || (createFlags && createFlags->Has(CreateFlag::LocalDynamic));
+    // Where their setting is 1, the settings object or the creation flag asks for local dynamic buffers.
+    const HwlSettings& object = device_->Device().GetAdapter().SettingsObject();
+    const bool askedLocal = object.ObjectFlags().Has(SettingsObjectFlag::LocalDynamicBuffers) ||
+                            (createFlags && createFlags->Has(CreateFlag::LocalDynamic));
     const bool localAllowed = settings.localDynamicBuffers == 2 || (settings.localDynamicBuffers == 1 && askedLocal);
     if (!localAllowed && HasBind(kBufferBinds)) {
       Drop(list, kLocalVisible);

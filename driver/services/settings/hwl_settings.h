@@ -18,8 +18,8 @@ enum class SettingsModeFlag : u32 { LocalDynamicBuffers = 1 << 1 };
 enum class SettingsFormatFlag : u32 { LocalDynamicBuffers = 1 << 1, SettingsRead = 1 << 3 };
 // What the settings object itself says of the settings once they are read.
 enum class SettingsObjectFlag : u32 {
-  Setting159 = 1 << 0,  // the value of that setting
-  Flag1 = 1 << 1,
+  Setting159 = 1 << 0,            // the value of that setting
+  LocalDynamicBuffers = 1 << 1,   // where their setting is 1, dynamic buffers may be local
   OverrideLocalBudget = 1 << 3,   // the object's own local-memory budget replaces the setting's
   OverrideFrameLatency = 1 << 4,  // the object's own frame latency replaces a latency that is not 0
 };
@@ -46,6 +46,7 @@ class HwlSettings {
   const SettingsBlock& Block() const { return block_; }
   Flags<SettingsModeFlag> ModeFlags() const { return modeFlags_; }
   Flags<SettingsFormatFlag> FormatFlags() const { return formatFlags_; }
+  Flags<SettingsObjectFlag> ObjectFlags() const { return objectFlags_; }
   AppProfile& Profile() const { return *appProfile_; }
 
  private:
@@ -61,7 +62,7 @@ class HwlSettings {
   Flags<SettingsModeFlag> modeFlags_;
   Flags<SettingsFormatFlag> formatFlags_;
   Owned<AppProfile> appProfile_;
-  Flags<SettingsObjectFlag> objectFlags_ = SettingsObjectFlag::Flag1;
+  Flags<SettingsObjectFlag> objectFlags_ = SettingsObjectFlag::LocalDynamicBuffers;
   u32 overrideLocalBudget_ = 0;
   u32 overrideFrameLatency_ = 0;
   SettingsBlock block_;

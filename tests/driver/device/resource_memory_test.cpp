@@ -13,6 +13,7 @@
 #include "driver/services/settings/settings_block.h"
 #include "tests/support/core_fixture.h"
 #include "tests/support/resource_requests.h"
+#include "tests/support/settings_access.h"
 
 namespace qor::test {
 namespace {
@@ -70,6 +71,32 @@ TEST(ResourceMemory, ChoosesSegmentsByUsageBindingAndSettings) {
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(resource->SegmentWord(), c.segments);
     driver.Core().DestroyResource(resource);
+  }
+}
+
+// Where their setting is 1, dynamic buffers may be local when the settings object or the creation asks for it.
+TEST(ResourceMemory, ADynamicBufferIsLocalWhereTheSettingsObjectOrTheCreationAsks) {
+  constexpr u32 kLocalDynamic = 1u << 13;
+  for (const bool objectAsks : {true, false}) {
+    for (const u32 createBits : {0u, kLocalDynamic}) {
+      SCOPED_TRACE(testing::Message() << "object " << objectAsks << ", creation " << createBits);
+      CoreDriver driver;
+      driver.Settings().localDynamicBuffers = 1;
+      HwlSettings& object = driver.Adapter().Parent().SettingsObject();
+      SettingsObjectAccess::Set(object,
+                                objectAsks ? SettingsObjectFlag::LocalDynamicBuffers : Flags<SettingsObjectFlag>{});
+      ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+      const MipSize size{256, 1, 1, 256, 1, 1};
+      ResourceCreateRequest request = test::OneLevelRequest(size, ResourceDimension::Buffer, BindFlag::VertexBuffer,
+                                                            DxgiFormat::Unknown, ResourceUsage::Dynamic);
+      request.cpuAccess = CpuAccess::Write;
+      request.createFlags = Flags<CreateFlag>::FromBits(createBits);
+      Resource* resource = driver.Core().CreateResource(request);
+      ASSERT_NE(resource, nullptr);
+      EXPECT_EQ(resource->SegmentWord(), objectAsks || createBits != 0 ? 0x431u : 0x43u);
+      driver.Core().DestroyResource(resource);
+      SettingsObjectAccess::Set(object, SettingsObjectFlag::LocalDynamicBuffers);
+    }
   }
 }
 

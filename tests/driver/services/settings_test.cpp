@@ -8,6 +8,7 @@
 #include "driver/services/settings/hwl_settings.h"
 #include "driver/services/system/processors.h"
 #include "tests/driver/front/front_fixture.h"
+#include "tests/support/settings_access.h"
 
 namespace qor {
 namespace {
@@ -170,20 +171,6 @@ TEST_F(Settings, TheObjectKeepsWhetherDynamicBuffersAreLocal) {
     EXPECT_TRUE(settings.FormatFlags().Has(SettingsFormatFlag::SettingsRead));
   }
 }
-
-}  // namespace
-
-namespace test {
-struct SettingsObjectAccess {
-  static void Set(HwlSettings& settings, Flags<SettingsObjectFlag> flags, u32 localBudget, u32 frameLatency) {
-    settings.objectFlags_ = flags;
-    settings.overrideLocalBudget_ = localBudget;
-    settings.overrideFrameLatency_ = frameLatency;
-  }
-};
-}  // namespace test
-
-namespace {
 
 // The object's own word on three settings comes after every rule: a latency of its own is not clamped, and a latency
 // of 0 stays.

@@ -117,6 +117,8 @@ void BindDescriptors(SCShaderUnit& unit) {
       if (usesTables) BindTableEntries(inst);
     }
   }
+  // The two descriptor tables are defined whether or not anything reads them.
+  for (const u32 table : {SCTarget::kSamplerTableBuffer, SCTarget::kResourceTableBuffer}) ConstBuffer(unit, table);
   for (u32 id = 0; id < unit.symbols.NumSymbols(); ++id) {
     SCIlSymbol* const symbol = unit.symbols.All()[id];
     if (symbol->Type() == RegType::ConstBuffer) DefineConstBuffer(symbol);

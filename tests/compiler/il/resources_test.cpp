@@ -763,6 +763,23 @@ TEST_F(Resources, AFenceOrdersEachViewWhereTheTargetAsks) {
   }
 }
 
+// The tables of resource and sampler descriptors are defined at the entry whether or not the program reads them.
+TEST_F(Resources, BothDescriptorTablesAreDefinedAtTheEntry) {
+  ASSERT_EQ(compiler_.RunThrough(IlBuilder().Add(Op::Mov, {IlDst(0), IlSrc(1)}).Finish(), "RunPhaseHook"),
+            SCError::None)
+      << compiler_->LastFailure();
+  const SCShaderUnit& unit = compiler_->Unit();
+  for (const u32 table : {SCTarget::kResourceTableBuffer, SCTarget::kSamplerTableBuffer}) {
+    SCOPED_TRACE(table);
+    const SCIlSymbol* const buffer = unit.symbols.Find(RegType::ConstBuffer, i32(table));
+    ASSERT_NE(buffer, nullptr);
+    const SCInst* const def = buffer->GetFirstDef();
+    ASSERT_NE(def, nullptr);
+    EXPECT_TRUE(def->Is(IrOp::SymbolDef));
+    EXPECT_EQ(def->Block(), unit.Entry());
+  }
+}
+
 // A discard reads the mask that it writes, whichever it is, and every declared view that other lanes see, whether or
 // not the program reaches it; a view of the lane's own scratch is not among them.
 TEST_F(Resources, ADiscardReadsItsOwnMaskAndEverySharedView) {

@@ -37,9 +37,8 @@ void SCTargetClassic::ApplyStageDefaults() {
   constexpr u32 kLowBits = 0xFFFFFF;
   constexpr Flags<TargetOpFlag> kShiftFlags = TargetOpFlag::ScalarLayout | TargetOpFlag::Alu | TargetOpFlag::Flag10 |
                                               TargetOpFlag::Replicated | TargetOpFlag::Integer;
-  constexpr u32 kLastOlderTableGeneration = 4;
-  const u32 generation = compiler_.Generation();
-  if (generation == 1 || generation > kLastOlderTableGeneration) return;
+  constexpr u32 kLastOlderTableFamily = 4;
+  if (Family() == 1 || Family() > kLastOlderTableFamily) return;
   for (const IrOp op : {IrOp::IShr, IrOp::UShr, IrOp::Shl}) {
     Flags<TargetOpFlag>& flags = opcodeTable_[ToUnderlying(op)].flags;
     flags = Flags<TargetOpFlag>::FromBits((flags.Bits() & ~kLowBits) | kShiftFlags.Bits());

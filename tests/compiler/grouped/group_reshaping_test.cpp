@@ -55,6 +55,9 @@ TEST_F(GroupReshapingTest, MovingAResultRenamesWhatItsReadersSelect) {
   SCBundleNode* const reader = Node(user);
   Read(node, reader, 2);
   user->SetSwizzle(2, Swizzle(kY, kY, kX, kY));
+  // The reader waits for y.
+  node->successors[0]->channels[kY] = true;
+  node->pendingReaders[kY] = 1;
   Model().Counts().channelWrites = {0, 2, 0, 0};
 
   Model().MoveToChannel(*node, kW);
@@ -63,6 +66,7 @@ TEST_F(GroupReshapingTest, MovingAResultRenamesWhatItsReadersSelect) {
   EXPECT_EQ(user->GetSwizzle(2), Swizzle(kW, kW, kX, kW));
   EXPECT_EQ(Model().Counts().channelWrites, (std::array<i32, 4>{0, 1, 0, 1}));
   EXPECT_EQ(node->pendingReaders[kW], 1u);
+  EXPECT_EQ(node->pendingReaders[kY], 0u) << "the reader no longer waits for y";
   EXPECT_EQ(node->successors[0]->channels, (std::array<bool, 4>{false, false, false, true}));
 }
 

@@ -437,6 +437,10 @@ class QueueingChunks final : public CmdStreamChunkManager {
     return HResult::Ok;
   }
   HResult Submit() override { return SubmitRender(areas_[0].UsedBytes()); }
+  HResult Reset() override {
+    ++resets;
+    return HResult::Ok;
+  }
   std::byte* QueueCommand(u32 bytes, u32 kind, QueuedWork run) override {
     Queued& queued = queued_.emplace_back(Queued{std::vector<std::byte>(bytes), kind, run});
     return queued.record.data();
@@ -461,7 +465,35 @@ class QueueingChunks final : public CmdStreamChunkManager {
   HResult Init() override { return context_.Create(WantedRenderSizes()); }
 
   std::vector<Queued> queued_;
+
+ public:
+  u32 resets = 0;
 };
+
+// A stream whose chunk manager can take back its open buffer starts it again with the modes that it begins with, none
+// of them emitted yet; with the driver's own managers, which cannot, the reset fails.
+TEST(CoreDevice, AStreamResetsWhereItsChunkManagerCan) {
+  StreamBench bench;
+  bench.RefuseChunks();
+  HwlCmdBuffer& stream = bench.Open();
+  const StreamModes initial = stream.RequiredModes();
+  stream.SetRequiredModes(initial | StreamMode::Queries);
+  (void)stream.Reserve(4, 0);
+  ASSERT_EQ(stream.EmittedModes(), stream.RequiredModes());
+  EXPECT_EQ(stream.Reset(), HResult::Fail);
+
+  Owned<QueueingChunks> owned = MakeOwned<QueueingChunks>(stream);
+  QueueingChunks& chunks = *owned;
+  ASSERT_EQ(chunks.RecreateContext(), HResult::Ok);
+  ASSERT_EQ(stream.UseChunkManager(std::move(owned)), HResult::Ok);
+  stream.SetRequiredModes(initial | StreamMode::Queries);
+  (void)stream.Reserve(4, 0);
+  ASSERT_EQ(stream.EmittedModes(), stream.RequiredModes());
+  EXPECT_EQ(stream.Reset(), HResult::Ok);
+  EXPECT_EQ(chunks.resets, 1u);
+  EXPECT_EQ(stream.RequiredModes(), initial);
+  EXPECT_TRUE(stream.EmittedModes().Empty());
+}
 
 // A re-opened output that shaders read has its source synchronised before the GPU uses it: once when it is first
 // written, and on a shared device once when it is first read before that. The work runs when the GPU gets there.

@@ -107,11 +107,14 @@ void SCWaitCounters::RecordEvent(WaitEvent event, const SCMachineInst& inst) {
       if (inst.IsSrcVgpr(i)) StampSource(inst, i);
     }
   } else if (inst.IsDs()) {
-    if (!IsDsCountingOperation(inst)) StampSource(inst, data_share_src::kAddress);
-    if (inst.IsStore()) {
-      StampSource(inst, data_share_src::kData);
-      if (IsTwoAddressDs(inst)) StampSource(inst, data_share_src::kData + 1);
-    } else if (inst.IsAtomic() && !inst.IsGws() && !IsDsCountingOperation(inst)) {
+    // An ordered count adds the value in its first source, which the share reads as it reads an address.
+    if (!IsDsCountingOperation(inst) || inst.Is(Op::DsOrderedCount)) StampSource(inst, data_share_src::kAddress);
+    if (inst.IsStore()) StampSource(inst, data_share_src::kData);
+    // The second data of a pair, where the form has one; the others hold their memory or M0 there.
+    if (IsTwoAddressDs(inst) && inst.IsSrcVgpr(data_share_src::kData + 1)) {
+      StampSource(inst, data_share_src::kData + 1);
+    }
+    if (inst.IsAtomic() && !inst.IsStore() && !inst.IsGws() && !IsDsCountingOperation(inst)) {
       for (u32 i = data_share_src::kData; i < inst.GetNumSrcSlots(); ++i) {
         if (inst.IsSrcVgpr(i)) StampSource(inst, i);
       }

@@ -240,9 +240,16 @@ void WaitInsertion::MergeFrom(SCWaitCounters& state, const SCWaitCounters& pred)
   }
 }
 
+// Only these never wait: the values of a join and the end of a value's life. A line that a debugger stops on waits
+// where its own code would.
+bool TakesNoWait(const SCMachineInst& inst) {
+  if (inst.Has(MachineInstFlag::Elidable)) return IsBookkeeping(inst);
+  return inst.Is(Op::Merge, Op::Phi, Op::TermOpnd);
+}
+
 SCMachineInst* WaitInsertion::ComputeWait(const SCMachineInst& inst, SCWaitCounters& state) {
   state.needed = {};
-  if (IsBookkeeping(inst)) return nullptr;
+  if (TakesNoWait(inst)) return nullptr;
   // Whatever the caller left unfinished.
   if (std::exchange(state.unknown, false)) {
     for (const WaitCounter counter : kWaitCounters) state.AwaitEvent(counter, SCWaitCounters::kUnknownEvent);

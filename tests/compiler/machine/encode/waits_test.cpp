@@ -117,6 +117,37 @@ TEST_P(Waits, ASubroutineWaitsForEverythingFirst) {
   }
 }
 
+// The global share reads the data of its operations after they issue: the value that an ordered count adds as well as
+// both halves of a paired write.
+TEST_P(Waits, GlobalShareDataIsNotOverwrittenEarly) {
+  for (const MachineOp op : {DsOrderedCount, DsWrite2B32}) {
+    for (const i32 overwritten : {1, 2, 3}) {
+      MachineProgram p(GetParam());
+      p.b.EmitTo(kM0Reg, SMovB32, 0);
+      SCMachineInst* const access =
+          op == DsOrderedCount ? p.b.EmitTo(V(4), op, V(1)) : p.b.EmitVoid(op, V(1), V(2), V(3));
+      access->Cast<SCMachineInstDs>().gds = true;
+      p.b.EmitTo(V(overwritten), VMovB32, 0);
+      ASSERT_EQ(p.TryEncode(), SCError::None) << p.compiler->LastFailure();
+      const bool reads = op == DsWrite2B32 || overwritten == 1;
+      EXPECT_EQ(ImmediatesOf(p, "s_waitcnt"), reads ? std::vector{Expcnt(0)} : std::vector<u32>{})
+          << int(op) << " " << overwritten;
+    }
+  }
+}
+
+// What emits no code of its own still waits for the registers it names, but for the values of a join.
+TEST_P(Waits, OnlyJoinsAndEndsOfValuesAreNeverAwaited) {
+  for (const MachineOp op : {Undefined, TermOpnd}) {
+    MachineProgram p(GetParam());
+    LoadDword(p.b, 1);
+    SCMachineInst* const pseudo = p.b.EmitTo(V(1), op);
+    ASSERT_EQ(p.TryEncode(), SCError::None) << p.compiler->LastFailure();
+    EXPECT_EQ(ImmediatesOf(p, "s_waitcnt"), op == Undefined ? std::vector{Vm(0)} : std::vector<u32>{});
+    EXPECT_EQ(pseudo->Prev()->Is(SWaitcnt), op == Undefined);
+  }
+}
+
 TEST_P(Waits, StoreDataIsNotOverwrittenEarly) {
   MachineProgram p(GetParam());
   Store(p.b, BufferStoreDwordx4, V(4, 4));

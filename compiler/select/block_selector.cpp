@@ -118,12 +118,21 @@ struct LoopControl {
   SCMachineInst* startInst = nullptr;
 };
 
+}  // namespace
+
+bool HasLiteralLoopControl(const SCLoopHeaderBlock& header) {
+  const SCInst* const constant = header.control->GetSrcDef(1);
+  return constant->IsLiteral() && constant->Literal().defined.HasAll(header.isRepeat ? kChannelsX : kChannelsXYZ);
+}
+
+namespace {
+
 LoopControl LoadLoopControl(SCSelector& s, const SCLoopHeaderBlock* header) {
   const SCInst* const constant = header->control->GetSrcDef(1);
   SCMachineBlock* const preheader = s.curBlock->GetPred(0);
   MachineBuilder b = MachineBuilder::BeforeBranch(preheader);
 
-  if (constant->IsLiteral() && constant->Literal().defined.HasAll(header->isRepeat ? kChannelsX : kChannelsXYZ)) {
+  if (HasLiteralLoopControl(*header)) {
     const LiteralVector& values = constant->Literal().components;
     SCMachineInst* const count = b.Emit(Op::SMovB32, values[kX].value);
     if (header->isRepeat) return {.count = count};

@@ -9,6 +9,9 @@ namespace qor::sc {
 // Hands one instruction to its routine.
 void SelectInst(SCSelector& s, SCInst* inst);
 
+// The loop's control constant is a literal of every value that the loop reads, so the loop reads no constant buffer.
+bool HasLiteralLoopControl(const SCLoopHeaderBlock& header);
+
 class BlockSelector {
  public:
   explicit BlockSelector(SCSelector& s);

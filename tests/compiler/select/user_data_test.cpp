@@ -76,6 +76,7 @@ TEST_F(UserData, LoopConstantsNoteTheirVectorsInCountedLoops) {
   const SCUsageEntry& buffer = *s.usage.FindEntry(ConstantBuffer, 6);
   EXPECT_FALSE(buffer.isWhole);
   EXPECT_TRUE(buffer.slots.empty());
+  EXPECT_EQ(buffer.size, kBufferDescriptorDwords);
 
   body->inCountedLoop = true;
   SCInst* const known = Add(IrOp::LoopControl);
@@ -85,6 +86,17 @@ TEST_F(UserData, LoopConstantsNoteTheirVectorsInCountedLoops) {
   const u32 first = 4 * u32(known->GetSrcDef(1)->Dst().regNum);
   ASSERT_EQ(buffer.slots.size(), 3u);
   for (u32 c = 0; c < 3; ++c) EXPECT_EQ(buffer.slots[c]->number, first + c);
+}
+
+// A loop whose constants are all literal reads no buffer, so its buffer takes no user data.
+TEST_F(UserData, ALoopOfLiteralConstantsTakesNoUserData) {
+  compiler.chip.layoutFlags = {};
+  compiler.chip.loopConstantsBuffer = 6;
+  Add(IrOp::LoopControl)->SetSrcLiteral(1, {IntLiteral(8), IntLiteral(0), IntLiteral(1), IntLiteral(0)});
+  PrepareBlockForSelection(s, body);
+  ASSERT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters | SCLayoutFlag::TablesInRegisters), SCError::None);
+  EXPECT_EQ(s.usage.FindEntry(ConstantBuffer, 6), nullptr);
+  EXPECT_EQ(s.builder.userRegisterCount, 2u);  // The ring table alone.
 }
 
 // The driver's tables of resources and samplers are read as constant buffers: a known index needs that descriptor, one

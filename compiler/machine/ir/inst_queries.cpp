@@ -230,9 +230,10 @@ u32 GetDsOffsetScaleLog2(const SCMachineInst& inst) {
   }
 }
 
-// No generation has the global and scratch forms, so no offset is legal for them.
 bool SCMachineInstFlatAddress::IsLegalOffset(i32 candidate) const {
-  return As<SCMachineInstFlat>() && Compiler().Isa().IsLegalFlatOffset(candidate);
+  const SCIsaGeneration& isa = Compiler().Isa();
+  if (As<SCMachineInstFlat>()) return isa.IsLegalFlatOffset(candidate);
+  return As<SCMachineInstGlobal>() ? isa.IsLegalGlobalOffset(candidate) : isa.IsLegalScratchOffset(candidate);
 }
 
 bool SCMachineInst::IsPlainCopy() const {

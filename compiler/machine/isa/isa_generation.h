@@ -166,6 +166,9 @@ class SCIsaGeneration {
   bool SmemLoadAcceptsForm(SmemOffsetForm form) const;
   bool SmemStoreAcceptsForm(SmemOffsetForm form) const { return number_ == 14 && form == SmemOffsetForm::Literal; }
   bool IsLegalFlatOffset(i32 offset) const { return number_ >= 14 && offset == 0; }
+  // No generation has the global and scratch forms.
+  bool IsLegalGlobalOffset(i32 /*offset*/) const { return false; }
+  bool IsLegalScratchOffset(i32 /*offset*/) const { return false; }
 
   // A constant may move from the address into the offset field without proof that the rest is not negative.
   bool AllowsLdsAddressFold(MachineOp op, bool gds) const;

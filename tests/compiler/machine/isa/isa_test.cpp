@@ -203,6 +203,8 @@ TEST(IsaTest, AnswersOfEachGeneration) {
       {"capability 2", [](const Q& q) { return q.TestCapabilityMask(2); }, {1, 1, 1, 1}},
       {"flat offset 0", [](const Q& q) { return q.IsLegalFlatOffset(0); }, {0, 1, 1, 1}},
       {"flat offset 4", [](const Q& q) { return q.IsLegalFlatOffset(4); }, {0, 0, 0, 0}},
+      {"global offset 0", [](const Q& q) { return q.IsLegalGlobalOffset(0); }, {0, 0, 0, 0}},
+      {"scratch offset 0", [](const Q& q) { return q.IsLegalScratchOffset(0); }, {0, 0, 0, 0}},
       {"SMEM load, literal offset",
        [](const Q& q) { return q.SmemLoadAcceptsForm(SmemOffsetForm::Literal); },
        {0, 1, 0, 0}},

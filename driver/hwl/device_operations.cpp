@@ -390,6 +390,19 @@ void HwlDevice::OnComputeUavBound(ViewObject* view, u32 slot) {
   SaveUavCounter(Bindings().computeUavs.slots[slot], view, slot, StageCode::Compute);
 }
 
+void HwlDevice::OnComputeUavCounterSet(ViewObject* view) {
+  const BufferUnorderedAccessView* counted = CountedUav(view);
+  if (!counted) return;
+  constexpr u32 kDescriptorPacketDwords = 2, kWaitAndMoveDwords = 7, kCounterPairDwords = 2, kFixedEntries = 6;
+  const u32 counterDwords = kCounterPairDwords * (counted->Counter()->Desc().width / sizeof(u32)) + kCounterPairDwords;
+  HwlCmdBuffer& stream = Commands();
+  if (stream.HasConstantEngine()) {
+    const u32 descriptorDwords = resourceTable_.EntrySize({TableType::ComputeUavs}) / sizeof(u32);
+    stream.Reserve(descriptorDwords + kDescriptorPacketDwords, 0, SubStream::Constant);
+  }
+  stream.Reserve(pm4::kEndOfPipeDwords + kWaitAndMoveDwords, counterDwords + kFixedEntries);
+}
+
 void HwlDevice::BindOutputView(ViewObject* view, u32 slot, u32 initialCount) {
   if (view->IsUnorderedAccess()) {
     static_cast<HwlShaderView*>(view)->Bind(StageCode::Pixel, slot);

@@ -240,6 +240,9 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   void MarkComputeUavDirty(ViewObject* old, ViewObject* view, u32 slot, u32 initialCount) override;
   void OnOutputViewBound(ViewObject* view, u32 slot) override;
   void OnComputeUavBound(ViewObject* view, u32 slot) override;
+  // Before a compute UAV with a counter is bound: room for its descriptor, and for the wait and the move that put its
+  // count on the chip with a reference for each dword of the counter, so that none of them is left to the next buffer.
+  void OnComputeUavCounterSet(ViewObject* view) override;
   void MarkBlendStateDirty() override;
   void MarkDepthStencilViewDirty() override;
   void MarkRasterizerStateDirty() override;

@@ -22,8 +22,6 @@ class HwlAllocationRing {
   void Retire(AllocationPtr allocation);
   // Releases all that the GPU has finished with.
   void ReleaseAll();
-  // Whether an allocation waits for the GPU to finish with it: only then may one come free without more memory.
-  bool HasRetired() const { return !retired_.Empty(); }
 
  private:
   AllocationPtr Create();

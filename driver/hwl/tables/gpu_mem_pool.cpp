@@ -39,17 +39,17 @@ u32 GpuMemPool::EntriesFor(u64 mask) const {
   return std::min(std::max({entryCount_, (Log2(mask) + 1) * SlotsPerBit(), 1u}), all);
 }
 
-// The ring's memory comes free as the GPU finishes what has been submitted: what the stream holds is submitted, and the
-// pool waits for a block until the settings' time runs out. With nothing submitted that holds a block, only more
-// memory would give one, and waiting gives none: the pool gives up at once.
+// The ring's memory comes free as the GPU finishes what has been submitted, and other memory as it is released: what
+// the stream holds is submitted, and the pool asks again until the settings' time runs out. A time of 0 asks once.
 std::optional<RingBlock> GpuMemPool::TakeBlock(u32 bytes) {
   std::optional<RingBlock> block = cursor_.Allocate(bytes, kTableAlignment);
   if (block) return block;
   services_.stream.FlushAlways(FlushReason::PoolExhausted);
   QpcTimeout timeout;
   timeout.Start(services_.stream.Device().Settings().poolWaitTimeoutMs);
-  while (services_.ring.HasRetired() && !(block = cursor_.Allocate(bytes, kTableAlignment)) && !timeout.Expired()) {
+  while (!timeout.Expired()) {
     platform::Sleep(0);
+    if ((block = cursor_.Allocate(bytes, kTableAlignment))) break;
   }
   return block;
 }

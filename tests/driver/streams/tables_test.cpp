@@ -61,6 +61,21 @@ TEST_F(TableTest, AChangedTableMovesAndAnExhaustedRingIsReported) {
 
 // A pool takes a block only for a program that reads it: a changed slot that is not read stays pending, and with
 // nothing read nothing is taken, dirty or not.
+// A pool that finds no block asks again as long as the settings say, also when none of the ring's memory waits for the
+// GPU: other memory may come free meanwhile.
+TEST_F(TableTest, AStarvedPoolAsksAgainForTheSettingsTimeBeforeItGivesUp) {
+  constexpr TableKind kKind = TableKind::Of(StageCode::Pixel, TableType::Samplers);
+  GpuMemPool holder({*stream, Table(), *ring}, kKind);
+  ASSERT_TRUE(holder.Acquire(1));
+  const_cast<SettingsBlock&>(device->Settings()).poolWaitTimeoutMs = 300;
+  GpuMemPool starved({*stream, Table(), *ring}, kKind);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(starved.Acquire(1));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_EQ(reportedErrors, std::vector{HResult::OutOfMemory});
+  reportedErrors.clear();
+}
+
 TEST_F(TableTest, APoolTakesABlockOnlyForTheSlotsThatAreRead) {
   constexpr TableKind kKind = TableKind::Of(StageCode::Pixel, TableType::Samplers);
   GpuMemPool pool({*stream, Table(), *ring}, kKind);

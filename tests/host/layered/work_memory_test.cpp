@@ -28,7 +28,13 @@ constexpr u32 kMostAllocations = 64;
 
 class WorkMemory : public testing::TestWithParam<ChipProfile> {
  protected:
+  // The memory that the test takes away stays away while the work runs: a table pool asks for it once.
+  struct PoolsAskOnce {
+    PoolsAskOnce() { SetSetting(&SettingsBlock::poolWaitTimeoutMs, "0"); }
+  };
+
   LayeredShadersCompiled settings_;
+  PoolsAskOnce poolsAskOnce_;
   DriverLibrary library_{DllMain, OpenAdapter12};
   Kernel kernel_{GetParam()};
   Adapter adapter_{library_, kernel_};

@@ -307,20 +307,29 @@ TEST_P(RootSignatures, AnIndexIntoARangeWithoutAnEndReadsNoDescriptorPastTheHeap
 class RootSignatureThreads : public RootSignatures {};
 
 // The threads meet before each round, and then create their pipelines at once and record and run their lists at once.
+// Compiles are short, so on a loaded machine the threads of a round can still take turns: they meet for further
+// rounds, a bounded number, until two compiles have overlapped.
 TEST_P(RootSignatureThreads, EightCreatePipelinesAndRecordListsOnOneDevice) {
-  constexpr u32 kThreads = 8, kRounds = 2;
+  constexpr u32 kThreads = 8, kRounds = 2, kMostRounds = 16;
   const ddi::HResource image = Image();
-  std::barrier meet(kThreads);
   Overlap compiling;
+  u32 round = 0;
+  bool another = true;
+  // Runs once all threads have arrived, before any goes on: every thread sees one answer.
+  std::barrier meet(kThreads, [&]() noexcept {
+    ++round;
+    another = round <= kRounds || (compiling.Most() <= 1 && round <= kMostRounds);
+  });
   {
     std::vector<std::jthread> threads;
     for (u32 thread = 0; thread < kThreads; ++thread) {
       threads.emplace_back([&, thread] {
         try {
           host::Queue queue(Device());
-          for (u32 round = 0; round < kRounds; ++round) {
-            Arguments arguments(Device(), image, Seed(2 * thread + round), thread & 1, round);
+          for (u32 own = 0;; ++own) {
+            Arguments arguments(Device(), image, Seed(2 * thread + own), thread & 1, own & 1);
             meet.arrive_and_wait();
+            if (!another) break;
             std::optional<host::Pipeline> pipeline;
             {
               const Overlap::Inside inside(compiling);

@@ -45,6 +45,41 @@ TEST(InterferenceGraph, PinnedNodesKeepTheirRegistersAndSelfEdgesAreNone) {
   EXPECT_EQ(graph.RegOf(2), 1);
 }
 
+// An edge comes into each end's list once, however often, and by whichever road, it is added: one by one, several at
+// a time, or by a walk that meets the same pair at two definitions; the count of edges handed in counts each time.
+TEST(InterferenceGraph, AnEdgeAddedAgainIsListedOnce) {
+  test::TestCompiler compiler(14, SCStage::Compute);
+  SCArena& arena = compiler->PassArena();
+  SCInterferenceGraph graph(arena, 4);
+  graph.AddEdge(0, 1);
+  graph.AddEdge(1, 0);
+  graph.AddEdges(2, 2, [](auto add) {
+    for (const u32 other : {0u, 1u, 0u}) add(other);
+  });
+  graph.AddEdge(0, 2);
+  EXPECT_THAT(graph.RootOf(0).neighbours, testing::ElementsAre(1, 2));
+  EXPECT_THAT(graph.RootOf(1).neighbours, testing::ElementsAre(0, 2));
+  EXPECT_THAT(graph.RootOf(2).neighbours, testing::ElementsAre(0, 1));
+  EXPECT_EQ(graph.EdgeCount(), 6u);
+
+  SCBitVector listed(arena, 4);
+  listed.Set(1);
+  listed.Set(3);
+  SCInterferenceGraph some(arena, 4);
+  some.KeepListsOnlyOf(listed);
+  SCLiveInterference walk(some);
+  walk.Insert(1);
+  walk.Insert(3);
+  walk.Define(0, 0);
+  walk.Define(0, 0);  // 0 is written twice while 1 and 3 live.
+  walk.Insert(0);
+  walk.Define(1, 1);  // 1 is written while 0 lives.
+  walk.Finish();
+  some.AddEdge(3, 0);
+  EXPECT_THAT(some.RootOf(1).neighbours, testing::UnorderedElementsAre(0, 3));
+  EXPECT_THAT(some.RootOf(3).neighbours, testing::UnorderedElementsAre(0, 1));
+}
+
 // The lower of two united nodes stays the root with its register, and interferes with what either did.
 TEST(InterferenceGraph, TheLowerOfTwoUnitedNodesKeepsItsRegisterAndTakesTheOthersEdges) {
   test::TestCompiler compiler(14, SCStage::Compute);

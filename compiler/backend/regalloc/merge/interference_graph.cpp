@@ -17,6 +17,7 @@ SCInterferenceGraph::SCInterferenceGraph(SCArena& arena, u32 nodeCount)
       nextMember_(arena.NewSpan<u32>(nodeCount)),
       nodes_(arena),
       identity_(arena.NewSpan<u32>(nodeCount)),
+      edges_(arena),
       fixedMask_(arena, nodeCount),
       mergeMask_(arena, nodeCount) {
   nodes_.reserve(nodeCount);
@@ -49,9 +50,10 @@ void SCInterferenceGraph::SetFixedRegisters(std::span<const i32> regs, u32 count
 
 void SCInterferenceGraph::AddEdge(u32 a, u32 b) {
   if (a == b) return;
+  ++edgeCount_;
+  if (!edges_.Insert(EdgeKey(a, b))) return;
   if (SCArenaVector<u32>* const list = ListOf(a)) list->push_back(b);
   if (SCArenaVector<u32>* const list = ListOf(b)) list->push_back(a);
-  ++edgeCount_;
 }
 
 bool SCInterferenceGraph::Interfere(u32 a, u32 b) {
@@ -155,6 +157,15 @@ void SCInterferenceGraph::RemoveRepeatedNeighbours() {
   }
 }
 
+// A node met at several definitions, or at a definition and by an edge of its own, came into a list more than once.
+void SCInterferenceGraph::KeepEachEdgeOnce(const SCBitVector& lists) {
+  SCArenaVector<u32> lastSeenBy(Arena(), size(), size());
+  for (const u32 node : lists) {
+    nodes_[node].neighbours.RemoveIf([&](u32 neighbour) { return std::exchange(lastSeenBy[neighbour], node) == node; });
+    for (const u32 neighbour : nodes_[node].neighbours) edges_.Insert(EdgeKey(node, neighbour));
+  }
+}
+
 // --- The walk that builds a graph of some lists ---
 
 SCLiveInterference::SCLiveInterference(SCInterferenceGraph& graph)
@@ -209,6 +220,7 @@ void SCLiveInterference::Finish() {
     }
     list.erase(next, list.end());
   }
+  graph_.KeepEachEdgeOnce(listed_);
 }
 
 // --- The two-class colouring ---

@@ -6,6 +6,7 @@
 #include "common/bits.h"
 #include "compiler/core/arena_vector.h"
 #include "compiler/core/bit_vector.h"
+#include "compiler/core/hash_table.h"
 
 namespace qor::sc {
 
@@ -20,7 +21,8 @@ struct SCInterferenceNode {
   u8 alignment = 1;  // Of the tuple's first register.
   u32 tuplePos = 0;
   std::span<const u32> tuple;     // Roots; the node alone if it is tied to no other.
-  SCArenaVector<u32> neighbours;  // Not always roots, and not without repeats.
+  // Not always roots. An edge comes in once; a union appends the other's list, and so may bring in a root twice.
+  SCArenaVector<u32> neighbours;
 };
 
 // A set of a graph's nodes that changes often and is walked often, such as the dwords live at a point of a backward
@@ -84,6 +86,7 @@ class SCInterferenceGraph {
 
   SCArena& Arena() const { return nodes_.Arena(); }
   u32 size() const { return nodes_.size(); }
+  // The edges handed to the graph, a repeat counted again: the copy merging measures its budget of work by it.
   u64 EdgeCount() const { return edgeCount_; }
 
   // How many edges the queries have looked at.
@@ -112,6 +115,7 @@ class SCInterferenceGraph {
   // no others. Every edge is counted all the same. The set outlives the graph's use.
   void KeepListsOnlyOf(const SCBitVector& nodes) { listed_ = &nodes; }
 
+  // An edge from a node to itself is none, and an edge that is there already is not added again.
   void AddEdge(u32 a, u32 b);
   // An edge from `node` to each node but `except` that `forEachOther` hands to the visitor it is given, as AddEdge
   // adds them one by one.
@@ -120,9 +124,10 @@ class SCInterferenceGraph {
     SCArenaVector<u32>* const own = ListOf(node);
     forEachOther([&](u32 other) {
       if (other == except || other == node) return;
+      ++edgeCount_;
+      if (!edges_.Insert(EdgeKey(node, other))) return;
       if (own) own->push_back(other);
       if (SCArenaVector<u32>* const theirs = ListOf(other)) theirs->push_back(node);
-      ++edgeCount_;
     });
   }
   bool Interfere(u32 a, u32 b);
@@ -171,6 +176,8 @@ class SCInterferenceGraph {
     i32 reg = kNoReg;
   };
 
+  // The pair as it was given, whichever end comes first; nodes united later keep their own pairs.
+  static u64 EdgeKey(u32 a, u32 b) { return u64(std::min(a, b)) << 32 | std::max(a, b); }
   bool IsRoot(u32 node) const { return links_[node].root == node; }
   bool IsListed(u32 root) const { return !listed_ || listed_->Test(root); }
   // The neighbour list of the node's root, if the graph keeps it.
@@ -179,6 +186,8 @@ class SCInterferenceGraph {
     return IsListed(root) ? &nodes_[root].neighbours : nullptr;
   }
   void RemoveRepeatedNeighbours();
+  // Before any union: each of these nodes lists each neighbour once, and the graph knows every pair they list.
+  void KeepEachEdgeOnce(const SCBitVector& lists);
   // The two-class colouring's steps.
   std::array<u32, kRegClassCount> PinnedTops() const;
   friend class SCLiveInterference;
@@ -192,6 +201,7 @@ class SCInterferenceGraph {
   SCArenaVector<SCInterferenceNode> nodes_;
   std::span<u32> identity_;
   bool united_ = false;  // Whether a node has been united into another: until then each node is its own root.
+  SCHashSet<u64> edges_;  // Every pair that has had an edge.
   u64 edgeCount_ = 0;
   u64 work_ = 0;
   const SCBitVector* listed_ = nullptr;  // All nodes are listed when there is none.

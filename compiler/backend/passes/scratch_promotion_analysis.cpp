@@ -14,10 +14,12 @@ using Op = MachineOp;
 using Kind = OperandKind;
 
 constexpr std::array<u32, 8> kDepthWeights = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-// The timeline of a block counts the cost column of the opcode table, one for an issue; the wave timing table's
-// figures are in cycles.
-constexpr u32 Issues(u32 cycles) { return (cycles + wave_timing::kIssuePeriod - 1) / wave_timing::kIssuePeriod; }
-constexpr u32 kBranchPenalty = Issues(wave_timing::kBranchRefillCycles);
+// The estimate's own figures, in the units of the cost column of the opcode table: how long after its issue the result
+// of a vector-memory load, or of an LDS or GDS access, is ready, and what a transfer of control costs beyond its issue.
+constexpr u32 kVectorMemoryLoadLatency = 80;
+constexpr u32 kLdsLatency = 5;
+constexpr u32 kGdsLatency = 12;
+constexpr u32 kControlTransferCost = 4;
 constexpr u32 kScalarOffsetCost = 4;
 // A per-lane index past a select chain becomes an indexed move repeated once for each distinct index in the wave, this
 // many instructions a round, at every access. Lanes that share an index share a round, and lanes leave loops, so that
@@ -250,7 +252,7 @@ void SCScratchArrayPromotion::AnalyseBlock(SCMachineBlock* block) {
     timeline += cost;
     if (!hidden) withoutScratch += cost;
     if (!inst->IsValu() && !(inst->IsBuffer() && FindSrcScratchToken(inst))) {
-      otherCycles += weighted + (inst->IsConditionalBranch() ? kBranchPenalty * weight : 0);
+      otherCycles += weighted + (inst->IsControlTransfer() ? kControlTransferCost * weight : 0);
     }
 
     const SCMachineOperand* const result = inst->GetDst();
@@ -260,13 +262,12 @@ void SCScratchArrayPromotion::AnalyseBlock(SCMachineBlock* block) {
     } else if (inst->IsVectorMemory()) {
       vmemCycles += weighted;
       if (loadsVgprs) {
-        const u32 latency = Issues(wave_timing::VectorMemoryLatency(result->Dwords()));
         forEachVgpr(result->reg, result->Dwords(), [&](u32 r) {
-          ready[r] = {timeline + latency, hidden ? 0 : withoutScratch + latency};
+          ready[r] = {timeline + kVectorMemoryLoadLatency, hidden ? 0 : withoutScratch + kVectorMemoryLoadLatency};
         });
       }
     } else if (inst->IsDs() && result && result->kind == Kind::Vgpr) {
-      const u32 latency = Issues(wave_timing::SharedMemoryLatency(result->Dwords()));
+      const u32 latency = inst->Cast<SCMachineInstDs>().gds ? kGdsLatency : kLdsLatency;
       forEachVgpr(result->reg, result->Dwords(), [&](u32 r) {
         ready[r] = {timeline + latency, withoutScratch + latency};
       });

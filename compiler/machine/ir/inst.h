@@ -232,6 +232,8 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
   bool IsKill() const { return Is(MachineOp::Killnz, MachineOp::Killz); }
 
   bool IsBranch() const;
+  // A branch to a block of the function, structured or not, or a fence that makes the group's waves meet.
+  bool IsControlTransfer() const;
   bool IsBlockBranch() const;  // Leads to a block of the same function.
   bool IsConditionalBranch() const { return class_ == MachineClass::SoppCondBranch; }
   bool IsVccBranch() const { return Info().Has(MachineOpTrait::TestsVcc); }

@@ -174,6 +174,8 @@ bool SCMachineInst::IsBarrierFence() const { return class_ == Fence && Cast<SCMa
 
 bool SCMachineInst::IsBranch() const { return IsAnyOf(class_, Control, SopJump, SoppBranch, SoppCondBranch); }
 
+bool SCMachineInst::IsControlTransfer() const { return IsBarrierFence() || IsBlockBranch(); }
+
 bool SCMachineInst::IsBlockBranch() const {
   if (class_ == Control) return !Is(Op::Call, Op::Hcall, Op::Ret, Op::Tabjmp, Op::ReadArray, Op::WriteArray);
   return Is(Op::SBranch) || IsConditionalBranch();

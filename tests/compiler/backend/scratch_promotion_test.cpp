@@ -2,7 +2,6 @@
 // by the jobs, which index local arrays in every way at several register limits.
 #include <gmock/gmock.h>
 
-#include "common/wave_timing.h"
 #include "compiler/backend/passes/scratch_promotion.h"
 #include "compiler/backend/passes/scratch_promotion_pass.h"
 #include "compiler/machine/result/result_builder.h"
@@ -281,8 +280,42 @@ TEST_F(ScratchPromotion, TheCyclesSavedAreTheIssueAndWaitOfScratchLoadsThatGo) {
 
     SCScratchArrayPromotion pass(f.cfg);
     pass.Analyse();
-    const u32 wait = (wave_timing::VectorMemoryLatency(1) + wave_timing::kIssuePeriod - 1) / wave_timing::kIssuePeriod;
-    EXPECT_EQ(pass.savedCycles, fromScratch ? double(load->Info().cost + wait) : 0.0) << fromScratch;
+    EXPECT_EQ(pass.savedCycles, fromScratch ? double(load->Info().cost + 80) : 0.0) << fromScratch;
+  }
+}
+
+// An LDS result is ready 5 cycles after its issue, a GDS one 12, in both timelines: a reader of one and of a scratch
+// load that goes waits for the scratch load alone, or for the LDS access once the scratch load has gone.
+TEST_F(ScratchPromotion, LdsAndGdsResultsAreReadyFiveAndTwelveCyclesAfterTheirIssue) {
+  for (const auto& [gds, latency] : {std::pair{false, 5u}, {true, 12u}}) {
+    ResultsProgram f;
+    f.results.AddScratchSegment(4, 1);
+    SCMachineInst* const lane = f.Input(MachineReg::Vgpr(0));
+    SCMachineInst* const token = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    SCMachineInst* const shared = f.b.EmitTo(MachineReg::Vgpr(3), DsReadB32, lane);
+    shared->Cast<SCMachineInstDs>().gds = gds;
+    SCMachineInst* const load = f.b.EmitTo(MachineReg::Vgpr(1), BufferLoadDword, lane, 0, 0, 0, token);
+    load->Cast<SCMachineInstBuffer>().offen = false;
+    f.b.EmitTo(MachineReg::Vgpr(2), VAddU32, load, shared)->SetKept();
+
+    SCScratchArrayPromotion pass(f.cfg);
+    pass.Analyse();
+    EXPECT_EQ(pass.savedCycles, double(load->Info().cost + 80 - latency)) << gds;
+  }
+}
+
+// Beyond its issue, a transfer of control costs 4 cycles of the work that promotion does not take away: a branch, or a
+// fence at which the group's waves meet; a fence that only orders memory costs its issue.
+TEST_F(ScratchPromotion, ATransferOfControlCostsFourCyclesBeyondItsIssue) {
+  for (const auto& [opcode, barrier, extra] :
+       {std::tuple{SBranch, false, 4.0}, {SCbranchScc1, false, 4.0}, {Fence, true, 4.0}, {Fence, false, 0.0},
+        {SNop, false, 0.0}}) {
+    ResultsProgram f;
+    SCMachineInst* const inst = f.b.EmitVoid(opcode);
+    if (SCMachineInstFence* const fence = inst->As<SCMachineInstFence>()) fence->barrier = barrier;
+    SCScratchArrayPromotion pass(f.cfg);
+    pass.Analyse();
+    EXPECT_EQ(pass.otherCycles, inst->Info().cost + extra) << inst->Info().name << " " << barrier;
   }
 }
 

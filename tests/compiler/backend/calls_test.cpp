@@ -879,6 +879,60 @@ TEST_F(Calls, HotSlotsOfEveryFunctionMoveIntoTheLds) {
 // Once its SGPRs have registers, a called function saves those of its preserved ones that it overwrites, here through a
 // handler that clobbers them, into lanes after its entry, and loads them again before its exit, in rising order; a
 // preserved register that nothing writes is not saved, and with none written nothing is saved at all.
+// Without the occupancy option a file's budget is all its registers but the reserved ones. With it, the budget is the
+// least that a callee's saved registers and the preset ones need, 10 more when that leaves little room; a VGPR file
+// that keeps the LDS spill base counts 3 registers aside in that sum, though it reserves 1.
+TEST(RegisterBudget, IsTheFileLessItsReservedRegistersOrWhatOccupancyAsks) {
+  struct Program : Calls {
+    void TestBody() override {}
+  };
+  struct Case {
+    bool occupancy;
+    u32 reserved;
+    u32 presetEnd;
+    u32 budget;  // 0: the file's count less the reserved ones.
+  };
+  for (const Case& c : {Case{false, 0, 0, 0}, Case{false, 1, 0, 0}, Case{true, 0, 0, 30}, Case{true, 1, 0, 32},
+                        Case{true, 0, 24, 40}, Case{true, 1, 40, 55}}) {
+    Program f;
+    f.compiler->Options().Set(Option::AllocateForOccupancy, c.occupancy);
+    SCLatePass pass(f.cfg);
+    SCLateFileState& vector = pass.files[RegFile::Vector];
+    vector.reserved = c.reserved;
+    vector.presetEnd = c.presetEnd;
+    EXPECT_EQ(pass.GetRegisterBudget(RegFile::Vector), c.budget ? c.budget : vector.regCount - c.reserved)
+        << c.occupancy << " " << c.reserved << " " << c.presetEnd;
+  }
+}
+
+// The main function reserves the top of its budget: the last register of each file, and the one below it of the
+// vector file. A called function takes the lowest registers that it saves anyway, and none when it saves none.
+TEST(RegisterBudget, TheReservedRegistersAreTheTopOfTheMainBudgetOrACalleesLowestPreserved) {
+  struct Program : Calls {
+    void TestBody() override {}
+  };
+  Program f;
+  SCLatePass pass(f.cfg);
+  SCLateFunctionInfo main(pass.arena, f.function), callee(pass.arena, f.callee);
+  const auto reserved = [&](SCLateFunctionInfo& function, RegFile file, i16 which) {
+    pass.function = &function;
+    return pass.GetReservedRegister(file, which).reg;
+  };
+  const u32 vgprs = pass.GetRegisterBudget(RegFile::Vector), sgprs = pass.GetRegisterBudget(RegFile::Scalar);
+  EXPECT_EQ(reserved(main, RegFile::Vector, RegLocation::kFirstReserved), i32(vgprs - 1));
+  EXPECT_EQ(reserved(main, RegFile::Vector, RegLocation::kSecondReserved), i32(vgprs - 2));
+  EXPECT_EQ(reserved(main, RegFile::Scalar, RegLocation::kFirstReserved), i32(sgprs - 1));
+  EXPECT_FALSE(RegLocation{reserved(main, RegFile::Scalar, RegLocation::kSecondReserved)}.IsValid());
+
+  for (const u32 reg : {9u, 5u, 12u}) f.callee->interface->preservedVector.Set(reg);
+  f.callee->interface->preservedScalar.Set(30);
+  EXPECT_EQ(reserved(callee, RegFile::Vector, RegLocation::kFirstReserved), 5);
+  EXPECT_EQ(reserved(callee, RegFile::Vector, RegLocation::kSecondReserved), 9);
+  EXPECT_EQ(reserved(callee, RegFile::Scalar, RegLocation::kFirstReserved), 30);
+  f.callee->interface->preservedVector.ClearAll();
+  EXPECT_FALSE(RegLocation{reserved(callee, RegFile::Vector, RegLocation::kFirstReserved)}.IsValid());
+}
+
 TEST(PreservedRegisters, ACalleeSavesOnlyThePreservedSgprsThatItOverwrites) {
   struct Program : Calls {
     void TestBody() override {}

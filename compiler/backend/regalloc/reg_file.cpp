@@ -33,10 +33,14 @@ void SCRegFile::Release(RegLocation location, bool heldByStore) {
   } else {
     storeData_.Clear(reg);
   }
+  // A load waits for the reads of a register that a value has just left; a register of lanes is read lane by lane,
+  // by the reloads of spilled values, and none of those is what frees it.
   if (location.IsLane()) {
     takenLanes_[reg] &= ~(u64{1} << location.lane);
     if (takenLanes_[reg] != 0) return;
     laneHolders_.Clear(reg);
+    taken_.Clear(reg);
+    return;
   }
   taken_.Clear(reg);
   recentlyFreed_.Set(reg);

@@ -751,6 +751,13 @@ TEST(RegisterFile, ChoosesThePreferredElseTheLowestThatFits) {
               RegLocation::Of(1));  // None else below 4.
   }
   {
+    // A register whose last lane goes is free at once, and not among those that a load keeps off.
+    SCRegFile file = fresh(/*pressure=*/5);
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .isLaneSpill = true}), (RegLocation{0, 0}));
+    file.Release({0, 0});
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .avoidsRecentlyFreed = true}), RegLocation::Of(0));
+  }
+  {
     SCRegFile file = fresh();
     for (u32 lane = 0; lane < kWave; ++lane) {
       EXPECT_EQ(file.ChooseRegister({.value = 0, .isLaneSpill = true}), (RegLocation{0, i16(lane)}));

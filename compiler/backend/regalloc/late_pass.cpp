@@ -119,6 +119,12 @@ u32 SCLatePass::GetRegisterBudget(RegFile of) const {
 // The main function takes them from the top of its budget, a called one from those that it saves anyway.
 RegLocation SCLatePass::GetReservedRegister(RegFile of, i16 which) const {
   const bool second = which == RegLocation::kSecondReserved;
+  std::optional<RegLocation>& known = function->reservedRegs[of][second ? 1 : 0];
+  if (!known) known = FindReservedRegister(of, second);
+  return *known;
+}
+
+RegLocation SCLatePass::FindReservedRegister(RegFile of, bool second) const {
   if (second && of == RegFile::Scalar) return {};
   if (function->region->isMain) return RegLocation::Of(GetRegisterBudget(of) - (second ? 2 : 1));
 

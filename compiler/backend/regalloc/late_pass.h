@@ -124,6 +124,9 @@ class SCLatePass {
   bool stackInitOperand = false;  // A function receives its stack through a linkage input, so scratch stays set up.
   bool m0Argument = false;
   bool inputsEverywhere = false;  // A hardware register is written outside the entry block of the shader.
+
+ private:
+  RegLocation FindReservedRegister(RegFile of, bool second) const;
 };
 
 // The back end's pass: every virtual register becomes a hardware register.

@@ -182,6 +182,9 @@ struct SCLateFunctionInfo {
   SCArenaVector<SCMachineInst*> calls;  // Calls, and traps that have a function interface.
   PerFile<SCRegNumbering> numbering;
   PerFile<bool> walked{};  // Colouring the file failed, and the spilling walk ran.
+  // The reserved registers of each file, first and second, from the first time they are asked for on: the function
+  // keeps them, and those of its spill code that already name them stay right.
+  PerFile<std::array<std::optional<RegLocation>, 2>> reservedRegs{};
   SCMachineInst* scratchTokenDef = nullptr;
 };
 

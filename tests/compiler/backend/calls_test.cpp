@@ -906,7 +906,8 @@ TEST(RegisterBudget, IsTheFileLessItsReservedRegistersOrWhatOccupancyAsks) {
 }
 
 // The main function reserves the top of its budget: the last register of each file, and the one below it of the
-// vector file. A called function takes the lowest registers that it saves anyway, and none when it saves none.
+// vector file. A called function takes the lowest registers that it saves anyway, and none when it saves none. A
+// function keeps those it was first given.
 TEST(RegisterBudget, TheReservedRegistersAreTheTopOfTheMainBudgetOrACalleesLowestPreserved) {
   struct Program : Calls {
     void TestBody() override {}
@@ -929,8 +930,11 @@ TEST(RegisterBudget, TheReservedRegistersAreTheTopOfTheMainBudgetOrACalleesLowes
   EXPECT_EQ(reserved(callee, RegFile::Vector, RegLocation::kFirstReserved), 5);
   EXPECT_EQ(reserved(callee, RegFile::Vector, RegLocation::kSecondReserved), 9);
   EXPECT_EQ(reserved(callee, RegFile::Scalar, RegLocation::kFirstReserved), 30);
+  // Once found, a function keeps them.
   f.callee->interface->preservedVector.ClearAll();
-  EXPECT_FALSE(RegLocation{reserved(callee, RegFile::Vector, RegLocation::kFirstReserved)}.IsValid());
+  EXPECT_EQ(reserved(callee, RegFile::Vector, RegLocation::kFirstReserved), 5);
+  SCLateFunctionInfo fresh(pass.arena, f.callee);
+  EXPECT_FALSE(RegLocation{reserved(fresh, RegFile::Vector, RegLocation::kFirstReserved)}.IsValid());
 }
 
 TEST(PreservedRegisters, ACalleeSavesOnlyThePreservedSgprsThatItOverwrites) {

@@ -212,6 +212,8 @@ class SCInst : public SCListNode<SCInst> {
     }
     return true;
   }
+  // Every source reads one definition, which GetSrcDef(1) gives; true also for an instruction without sources.
+  bool AllSrcsSameDef() const;
   SCInst* GetLastSrcDef() const { return GetSrcDef(numSrcs); }
   SCInst* GetExtraSrcDef() const { return HasExtraSrc() ? GetLastSrcDef() : nullptr; }
   bool GetSrcNeg(u32 k) const { return Operand(k).neg && !Is(IrOp::Phi); }

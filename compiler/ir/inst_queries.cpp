@@ -101,6 +101,13 @@ bool SCInst::IsPlainMoveIdentitySwizzle() const {
   return IsPlainMove();
 }
 
+bool SCInst::AllSrcsSameDef() const {
+  for (const u32 k : Srcs()) {
+    if (!GetSrcDef(k) || GetSrcDef(k) != GetSrcDef(1)) return false;
+  }
+  return true;
+}
+
 bool SCInst::IsForwardableMove() const {
   return Has(OpTrait::MoveLike) && !flags.HasAny(InstFlag::PinnedDst | InstFlag::HasExtraSrc) &&
          !IsSharedRegType(DstType()) && !IsSharedRegType(GetSrcType(1)) && IsPlainMove();

@@ -21,9 +21,17 @@ void NoteInBlockFlags(SCBlock* block, const SCInst* inst) {
   if (inst->DstType() == RegType::Txk) block->flags.Set(BlockFlag::WritesTxk);
 }
 
-// The definition that arrives along every edge that can be taken, or null.
-SCInst* FindCommonSrcDef(const SCInst* phi) {
-  if (phi->Block()->IsLoopHeader() || phi->Block()->IsSubrEntry()) return nullptr;
+// A phi whose sources all read one definition of its own function stands for that definition, in any join.
+SCInst* FindSameSrcDef(const SCInst* phi) {
+  if (phi->numSrcs == 0 || !phi->AllSrcsSameDef()) return nullptr;
+  SCInst* const def = phi->GetSrcDef(1);
+  return def->Block()->functionEntry == phi->Block()->functionEntry ? def : nullptr;
+}
+
+// The footer of an if or of a loop merges what arrives: an edge that is never taken brings nothing, and the footer
+// keeps what the others agree on.
+SCInst* FindArrivingSrcDef(const SCInst* phi) {
+  if (!phi->Block()->IsIfFooter() && !phi->Block()->IsPostLoopFooter()) return nullptr;
   SCInst* common = nullptr;
   for (const u32 k : phi->Srcs()) {
     SCInst* const def = phi->GetSrcDef(k);
@@ -35,7 +43,8 @@ SCInst* FindCommonSrcDef(const SCInst* phi) {
 
 bool CanTakeEdge(const SCBlock* block, const SCBlock* succ) {
   const auto* const header = block->As<SCIfHeaderBlock>();
-  if (!header || header->knownOutcome == BranchOutcome::Unknown) return true;
+  // An if that has lost an arm leads to its one successor whichever way it goes.
+  if (!header || header->knownOutcome == BranchOutcome::Unknown || block->succs.size() < 2) return true;
   return succ == (header->knownOutcome == BranchOutcome::FirstSuccessor ? header->thenBlock : header->elseBlock);
 }
 
@@ -45,8 +54,8 @@ class Renamer {
  public:
   explicit Renamer(SCShaderUnit& unit) : unit_(unit), numbering_(unit), defs_(unit) { numbering_.widensWrites = true; }
 
-  // Some footer changed its dominator during the walk: the tree is stale.
-  bool MovedFooters() const { return movedFooters_; }
+  // Some footer changed its dominator during the walk, or merged fewer edges than it has: the tree is stale.
+  bool MovedFooters() const { return movedFooters_ || collapsedFooterPhis_; }
 
   void Run() {
     numbering_.Table().Reserve(unit_.Entry()->GetInstCount());
@@ -130,7 +139,7 @@ class Renamer {
     } else if (inst->Is(IrOp::ScopeCopy)) {
       SCSimplifyContext context(numbering_, inst);
       numbering_.Number(context);
-    } else if (SCInst* const common = inst->IsPhi() && MayRemovePhi(inst) ? FindCommonSrcDef(inst) : nullptr) {
+    } else if (SCInst* const common = inst->IsPhi() ? FindRedundantPhiDef(inst) : nullptr) {
       CountRemoval(unit_.numbering, inst);
       numbering_.Replace(inst, def = common);
     } else {
@@ -140,14 +149,16 @@ class Renamer {
     if (SCIlSymbol* const symbol = GetDefinedSymbol(inst)) defs_.Define(symbol, def);
   }
 
-  // A phi with an edge that is never taken goes whatever the limit: the edge goes too, and would leave it reading
-  // nothing on one side.
-  bool MayRemovePhi(const SCInst* phi) const {
-    if (MayRemoveRedundant(unit_)) return true;
-    for (const u32 k : phi->Srcs()) {
-      if (!phi->GetSrcDef(k)) return true;
+  // A footer's phi with an edge that is never taken goes whatever the limit: the edge goes too, and would leave it
+  // reading nothing on one side. Its block's dominator changes with the edge.
+  SCInst* FindRedundantPhiDef(const SCInst* phi) {
+    if (MayRemoveRedundant(unit_)) {
+      if (SCInst* const def = FindSameSrcDef(phi)) return def;
     }
-    return false;
+    const bool mayRemove = MayRemoveRedundant(unit_) || !phi->AllSrcsHaveDefs();
+    SCInst* const def = mayRemove ? FindArrivingSrcDef(phi) : nullptr;
+    if (def) collapsedFooterPhis_ = true;
+    return def;
   }
 
   // A source that has a definition already was made by the simplifier.
@@ -214,6 +225,7 @@ class Renamer {
   SCArenaVector<SCArenaVector<SCBlock*>> childrenOf_{unit_.Compiler().PassArena()};
   SCArenaVector<bool> entered_{unit_.Compiler().PassArena()};  // By block id.
   bool movedFooters_ = false;
+  bool collapsedFooterPhis_ = false;
 };
 
 u32 CountInsts(const SCShaderUnit& unit) {

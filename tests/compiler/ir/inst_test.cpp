@@ -125,13 +125,17 @@ TEST_F(Inst, AReleasedReadIsNoLongerAUse) {
   SCInst *const d = AddValue(), *const other = AddValue();
   SCInst* const sum = Add(FAdd, {d, d});
   EXPECT_TRUE(sum->AllSrcsHaveDefs());
+  EXPECT_TRUE(sum->AllSrcsSameDef());
   sum->ReleaseOperand(1);
   EXPECT_EQ(sum->GetSrcDef(1), nullptr);
   EXPECT_FALSE(sum->AllSrcsHaveDefs());
+  EXPECT_FALSE(sum->AllSrcsSameDef());
   EXPECT_TRUE(d->AllSrcsHaveDefs());
+  EXPECT_TRUE(d->AllSrcsSameDef());
   EXPECT_EQ(d->users.size(), 1u);
   EXPECT_EQ(d->GetUseCount(), 1u);
   sum->SetSrcDef(1, other);
+  EXPECT_FALSE(sum->AllSrcsSameDef());
   EXPECT_EQ(d->GetUseCount(), 1u);
   EXPECT_EQ(VerifyUnit(unit), "");
 

@@ -79,6 +79,30 @@ TEST(ValueNumbering, AFooterBehindADecidedBranchSeesTheTakenArm) {
   }
 }
 
+// A footer merges what arrives: behind a decided branch its phi reads one value, and goes even when nothing else may.
+TEST(ValueNumbering, AFootersPhiWithAnEdgeNeverTakenGivesWayToWhatArrives) {
+  for (const bool decided : {false, true}) {
+    for (const u32 removals : {0u, 100u}) {
+      Program p;
+      p.compiler->limits.removedInsts = removals;
+      SCIlSymbol *const a = p.Input(0), *const b = p.Input(1);
+      p.Emit(Mov, p.R(2), {a});
+      if (decided) {
+        p.Emit(Mov, p.R(4), {IntLiteral(1)});
+        p.If(p.R(4));
+      } else {
+        p.If(p.Input(4));
+      }
+      p.Emit(IAdd, p.R(2), {a, b});
+      p.build.CloseIf();
+      p.Output(p.R(2));
+      ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+      EXPECT_EQ(p.Count(Phi), decided ? 0u : 1u) << removals << PrintUnit(p.unit);
+      EXPECT_EQ(VerifyUnit(p.unit), "");
+    }
+  }
+}
+
 TEST(ValueNumbering, KeepsLoadsApartAcrossAStoreToAnyView) {
   for (const bool stores : {false, true}) {
     Program p;

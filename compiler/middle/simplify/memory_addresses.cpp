@@ -9,8 +9,9 @@
 namespace qor::sc {
 namespace {
 
-constexpr u32 kMaxSteps = 16;
 constexpr u32 kWordBits = 32;
+// An OR stands for an addition only while its constant stays clear of the sign.
+constexpr u32 kMaxRoomShift = 30;
 
 // base * scale + addend + offset, modulo 2^32.
 struct Address {
@@ -18,6 +19,10 @@ struct Address {
   u32 scale = 1;
   ComponentDef addend{};  // A value loaded from a buffer.
   u32 offset = 0;
+  // Nothing but moves and additions lie between the address and the base.
+  bool isSum = true;
+  // An OR among those additions overlaps its constant: the address is left as it stands.
+  bool isRefused = false;
 };
 
 // The instruction that computes the base of an address.
@@ -48,7 +53,8 @@ class BaseView {
   bool HasRoomFor(u32 k, u32 bits) const {
     if (!Src(k).def) return false;
     const BaseView shift(context_.Numbering(), Src(k));
-    return shift.Op() == IrOp::Shl && shift.Constant(2) && bits >> *shift.Constant(2) % kWordBits == 0;
+    const std::optional<u32> room = shift.Op() == IrOp::Shl ? shift.Constant(2) : std::nullopt;
+    return room && *room <= kMaxRoomShift && bits >> *room == 0;
   }
 
  private:
@@ -59,11 +65,12 @@ class BaseView {
 // The same address with the base's instruction moved into the other terms. It has no base if that is not possible.
 Address Peel(SCValueNumbering& numbering, const Address& address) {
   const BaseView view(numbering, address.base);
+  const IrOp op = view.Op();
   const auto from = [&](u32 k, u32 factor, u32 added) {
-    return Address{view.Src(k), address.scale * factor, address.addend, address.offset + added * address.scale};
+    const bool isSum = address.isSum && IsOneOf(op, IrOp::Mov, IrOp::IAdd, IrOp::Or);
+    return Address{view.Src(k), address.scale * factor, address.addend, address.offset + added * address.scale, isSum};
   };
 
-  const IrOp op = view.Op();
   if (op == IrOp::Mov) return from(1, 1, 0);
   if (op == IrOp::ISub && view.Constant(2)) return from(1, 1, -*view.Constant(2));
   if (op == IrOp::Shl && view.Constant(2)) return from(1, 1u << *view.Constant(2) % kWordBits, 0);
@@ -74,24 +81,29 @@ Address Peel(SCValueNumbering& numbering, const Address& address) {
     if (!constant) continue;
     if (op == IrOp::IMul) return from(other, *constant, 0);
     // a | b == a + b if they have no bit in common.
-    return op == IrOp::IAdd || view.HasRoomFor(other, *constant) ? from(other, 1, *constant) : Address();
+    if (op == IrOp::IAdd || view.HasRoomFor(other, *constant)) return from(other, 1, *constant);
+    return {.isRefused = address.isSum && view.Src(other).def};
   }
   if (op != IrOp::IAdd || address.scale != 1 || address.addend.def) return {};
   for (const auto& [k, other] : kEitherSrc) {
     const ComponentDef addend = view.Src(k);
-    if (addend.def && addend.def->Is(IrOp::BufferLoad)) return {view.Src(other), 1, addend, address.offset};
+    if (addend.def && addend.def->Is(IrOp::BufferLoad)) {
+      return {view.Src(other), 1, addend, address.offset, address.isSum};
+    }
   }
   return {};
 }
 
-Address Decompose(SCValueNumbering& numbering, ComponentDef value) {
-  Address address{value};
-  for (u32 step = 0; step < kMaxSteps; ++step) {
+// Past a right shift the sum is over: an OR that overlaps its constant ends the walk there.
+Address Decompose(SCValueNumbering& numbering, ComponentDef value, bool isPastShift = false) {
+  // Each step goes to an earlier instruction that is no phi, so the walk ends.
+  Address address{.base = value, .isSum = !isPastShift};
+  for (;;) {
     const Address peeled = Peel(numbering, address);
-    if (!peeled.base.def) break;
+    if (peeled.isRefused) return {.base = value, .isRefused = true};
+    if (!peeled.base.def) return address;
     address = peeled;
   }
-  return address;
 }
 
 // ---- The scaled base
@@ -202,7 +214,7 @@ bool FitsNarrowMultiply(const SCSimplifyContext& context, const Address& address
 
 void NormalizeLdsAddress(SCSimplifyContext& context, ComponentDef value) {
   const Address address = Decompose(context.Numbering(), value);
-  if (address.base.def == value.def) return;
+  if (address.isRefused || address.base.def == value.def) return;
   const bool isNarrow =
       FitsNarrowMultiply(context, address) && address.scale != 0 && !std::has_single_bit(address.scale);
   AddressBuilder builder(context, address.base);
@@ -220,11 +232,11 @@ bool CanOverflow(const Address& address) {
 void NormalizeStoreAddress(SCSimplifyContext& context, ComponentDef value) {
   const Address elements = Decompose(context.Numbering(), value);
   const BaseView view(context.Numbering(), elements.base);
-  if (elements.scale != 1 || view.Op() != IrOp::UShr || !view.Src(1).def) return;
+  if (elements.isRefused || elements.scale != 1 || view.Op() != IrOp::UShr || !view.Src(1).def) return;
   const u32 shift = view.Constant(2).value_or(0);
   if (shift != 1 && shift != 2) return;
 
-  const Address bytes = Decompose(context.Numbering(), view.Src(1));
+  const Address bytes = Decompose(context.Numbering(), view.Src(1), true);
   const bool isAligned =
       (bytes.offset & LowMask(shift)) == 0 && (bytes.scale == 1 || (bytes.scale & LowMask(shift)) == 0);
   if (!isAligned || bytes.addend.def || CanOverflow(bytes)) return;

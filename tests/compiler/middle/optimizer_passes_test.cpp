@@ -171,6 +171,38 @@ TEST(OptimizerPasses, MemoryAddressesAreRebuiltWithTheConstantLast) {
   EXPECT_EQ(rebuilt, 3u) << PrintUnit(program.unit);
 }
 
+// An OR adds its constant only where the shifted value leaves those bits clear: ((i << 2) | 3) + 4 reads i * 4 + 7,
+// and ((i << 1) | 3) + 4 is left as it stands, however far the sum goes on.
+TEST(OptimizerPasses, AnAddressWhoseOrOverlapsItsConstantIsLeftAsItStands) {
+  for (const u32 shift : {1u, 2u}) {
+    SCOPED_TRACE(shift);
+    Program program;
+    SCIlTranslationContext& build = program.build;
+    build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(24), IntLiteral(7)});
+    const SCIlSource index(program.Input(0), kYYYY);
+    const SCIlSource bits =
+        build.ComputeScalar(IrOp::Or, {build.ComputeScalar(IrOp::Shl, {index, IntLiteral(shift)}), IntLiteral(3)});
+    program.Output(build.ComputeScalar(IrOp::LdsRead, {build.ComputeScalar(IrOp::IAdd, {bits, IntLiteral(4)})}));
+    program.compiler->Options().Clear(Option::SimplifyValues);
+    ASSERT_TRUE(program.RunMiddleEnd());
+    const std::vector<SCInst*> reads = program.Find(IrOp::LdsRead);
+    ASSERT_EQ(reads.size(), 1u);
+    const SCInst* const before = reads[0]->GetSrcDef(1);
+    ASSERT_TRUE(KeepsResults(program.unit, [&] {
+      ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+          << program.compiler->LastFailure();
+    }));
+    const SCInst* const address = reads[0]->GetSrcDef(1);
+    if (shift == 1) {
+      EXPECT_EQ(address, before) << PrintUnit(program.unit);
+    } else {
+      ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
+      EXPECT_EQ(address->GetSrcLiteral(2, kChannelsX), IntLiteral(7)) << PrintUnit(program.unit);
+      EXPECT_TRUE(address->GetSrcDef(1)->Is(IrOp::Shl)) << PrintUnit(program.unit);
+    }
+  }
+}
+
 // The rebuilt address of an access that the at-use rewrites leave alone is left alone too: the scaled base and the
 // addition take the access's mark, and the base keeps its own.
 TEST(OptimizerPasses, ARebuiltAddressIsAsNeededAsItsAccess) {

@@ -228,6 +228,22 @@ bool CanOverflow(const Address& address) {
   return largestBase < 2 || !address.base.def->ChannelFitsUnsigned(address.base.component, Log2(largestBase));
 }
 
+// The other channels of a store's address, each read from the instruction that computes it rather than through the
+// moves and partial writes between: one read for each run of channels that one instruction computes. What nothing
+// wrote stays unwritten.
+SCArenaVector<SCInstOperand> ReadOtherChannels(const SCSimplifyContext& context, ChannelSet channels) {
+  SCArenaVector<SCInstOperand> reads(context.Unit().Compiler().PassArena());
+  for (const u32 channel : channels) {
+    const ComponentDef writer = FindSrcWriter(context, 2, channel);
+    if (!writer.def || writer.def->Is(IrOp::Undefined)) continue;
+    if (reads.empty() || reads.back().def != writer.def) {
+      reads.push_back(SCSimplifyContext::Read(writer.def, Swizzle::Unused()));
+    }
+    reads.back().swizzle.Set(channel, writer.component);
+  }
+  return reads;
+}
+
 // (x * 4 + 12) >> 2 == x + 3, as long as the bytes do not overflow.
 void NormalizeStoreAddress(SCSimplifyContext& context, ComponentDef value) {
   const Address elements = Decompose(context.Numbering(), value);
@@ -250,10 +266,12 @@ void NormalizeStoreAddress(SCSimplifyContext& context, ComponentDef value) {
   const SCInstOperand x = builder.Finish(elements.addend, elements.offset + (bytes.offset >> shift));
 
   SCInst* const store = context.Inst();
-  const ChannelSet others = store->GetSrcChannelUsage(2) - kChannelsX;
-  SCInst* const rest = others.Empty() ? nullptr : context.Emit(IrOp::Mov, others, {context.Src(2)});
-  SCInst* const address = context.Emit(IrOp::Mov, kChannelsX, {x}, rest);
-  for (SCInst* const part : {rest, address}) AddressBuilder::MarkAsNeededAs(store, part, bytes.base.def);
+  SCInst* address = context.Emit(IrOp::Mov, kChannelsX, {x});
+  AddressBuilder::MarkAsNeededAs(store, address, bytes.base.def);
+  for (const SCInstOperand& rest : ReadOtherChannels(context, store->GetSrcChannelUsage(2) - kChannelsX)) {
+    address = context.Emit(IrOp::Mov, ChannelMask(rest.swizzle.UsedPositions()), {rest}, address);
+    AddressBuilder::MarkAsNeededAs(store, address, bytes.base.def);
+  }
   store->SetOperandFrom(2, context.Read(address));
 }
 

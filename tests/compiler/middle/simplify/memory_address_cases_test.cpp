@@ -53,38 +53,57 @@ TEST(MemoryAddressCases, AByteAddressBecomesAnElementAddressWhenExact) {
     EXPECT_EQ(program.Count(IMul) + program.Count(IMul24), c.multiplies) << PrintUnit(program.unit);
     EXPECT_EQ(program.Count(Shl), c.leftShifts) << PrintUnit(program.unit);
     if (c.isRebuilt && c.offset != 0) {
-      EXPECT_EQ(store->GetSrcDef(2)->GetSrcLiteral(2, kChannelsX), IntLiteral(c.offset >> c.shift));
+      EXPECT_EQ(store->GetSrcDef(2)->GetSrcLiteral(2, kChannelsX), IntLiteral(c.offset >> c.shift)) << PrintUnit(program.unit);
     }
   }
 }
 
-// A store to a volume: x of the address is rebuilt from the element index, and y and z, which one definition
-// holds, are read from it as one: the move that the rebuild makes of them goes in favour of what it copies.
-TEST(MemoryAddressCases, TheOtherChannelsOfAnAddressAreReadFromTheirOneDefinition) {
-  Program program;
-  SCResourceRecord volume;
-  volume.dimension = ResourceDimension::Tex3D;
-  volume.kind = ResourceKind::Typed;
-  program.unit.uavs.push_back(volume);
-  SCIlTranslationContext& build = program.build;
-  const SCIlSource index = build.ComputeScalar(And, {program.Input(0), IntLiteral(0xFF)});
-  const SCIlSource bytes =
-      build.ComputeScalar(IAdd, {build.ComputeScalar(Shl, {index, IntLiteral(2)}), IntLiteral(12)});
-  program.Emit(UShr, {program.R(7), kChannelsX}, {bytes, IntLiteral(2)});
-  program.Emit(Mov, {program.R(7), ChannelMask::Of(kY, kZ)}, {program.Input(1)});
-  SCInst* const store = build.Emit(UavStore, build.Symbol(RegType::Uav), {program.R(0), program.R(7)});
-  store->SetResourceSlot(0);
-  ASSERT_EQ(store->GetSrcChannelUsage(2), kChannelsXYZ);
-  BindPartialWrites(program.unit);
-  ASSERT_TRUE(program.RunMiddleEnd());
+// A store to a volume: x of the address is rebuilt from the element index, and y and z are read from the instructions
+// that compute them, past the moves between: one move for the two where one instruction computes both, one each
+// where two do, each taking what comes before it as its previous value.
+TEST(MemoryAddressCases, TheOtherChannelsOfAnAddressAreReadFromWhatComputesThem) {
+  for (const bool isOneDefinition : {true, false}) {
+    SCOPED_TRACE(isOneDefinition ? "one definition" : "two definitions");
+    Program program;
+    SCResourceRecord volume;
+    volume.dimension = ResourceDimension::Tex3D;
+    volume.kind = ResourceKind::Typed;
+    program.unit.uavs.push_back(volume);
+    SCIlTranslationContext& build = program.build;
+    const SCIlSource index = build.ComputeScalar(And, {program.Input(0), IntLiteral(0xFF)});
+    const SCIlSource bytes =
+        build.ComputeScalar(IAdd, {build.ComputeScalar(Shl, {index, IntLiteral(2)}), IntLiteral(12)});
+    program.Emit(UShr, {program.R(7), kChannelsX}, {bytes, IntLiteral(2)});
+    if (isOneDefinition) {
+      program.Emit(Mov, {program.R(7), ChannelMask::Of(kY, kZ)}, {program.Input(1)});
+    } else {
+      program.Emit(Mov, {program.R(7), ChannelMask::Of(kY)}, {program.Input(1)});
+      program.Emit(Mov, {program.R(7), ChannelMask::Of(kZ)}, {{program.Input(2), kXXXX}});
+    }
+    SCInst* const store = build.Emit(UavStore, build.Symbol(RegType::Uav), {program.R(0), program.R(7)});
+    store->SetResourceSlot(0);
+    ASSERT_EQ(store->GetSrcChannelUsage(2), kChannelsXYZ);
+    BindPartialWrites(program.unit);
+    ASSERT_TRUE(program.RunMiddleEnd());
+    EXPECT_EQ(program.Count(UShr), 0u) << PrintUnit(program.unit);
 
-  EXPECT_EQ(program.Count(UShr), 0u) << PrintUnit(program.unit);
-  EXPECT_EQ(program.Count(Mov), 1u) << PrintUnit(program.unit);
-  const SCInst* const x = store->GetSrcDef(2);
-  ASSERT_TRUE(x && x->Is(Mov) && x->WrittenChannels() == ChannelSet::Of(kX)) << PrintUnit(program.unit);
-  const SCInst* const rest = x->GetExtraSrcDef();
-  ASSERT_TRUE(rest && rest->Is(RegisterInput)) << PrintUnit(program.unit);
-  EXPECT_EQ(rest->RegisterInput().number, 1u);
+    // From the store back: the moves of z and y, or of both, then x.
+    std::vector<const SCInst*> moves;
+    const SCInst* part = store->GetSrcDef(2);
+    for (; part && part->Is(Mov); part = part->GetExtraSrcDef()) moves.push_back(part);
+    ASSERT_EQ(moves.size(), isOneDefinition ? 1u : 2u) << PrintUnit(program.unit);
+    EXPECT_EQ(program.Count(Mov), moves.size()) << PrintUnit(program.unit);
+    ASSERT_TRUE(part && part->Is(IAdd) && part->WrittenChannels() == ChannelSet::Of(kX)) << PrintUnit(program.unit);
+    EXPECT_EQ(part->GetSrcLiteral(2, kChannelsX), IntLiteral(3));
+    for (u32 i = 0; i < moves.size(); ++i) {
+      const SCInst* const move = moves[i];
+      const u32 input = isOneDefinition ? 1 : 2 - i;
+      EXPECT_EQ(move->WrittenChannels(), isOneDefinition ? ChannelSet::Of(kY, kZ) : ChannelSet::Of(input == 1 ? kY : kZ));
+      const SCInst* const source = move->GetSrcDef(1);
+      ASSERT_TRUE(source && source->Is(RegisterInput)) << PrintUnit(program.unit);
+      EXPECT_EQ(source->RegisterInput().number, input);
+    }
+  }
 }
 
 }  // namespace

@@ -46,6 +46,12 @@ void SCRegFile::Release(RegLocation location, bool heldByStore) {
   recentlyFreed_.Set(reg);
 }
 
+u32 SCRegFile::CountInUse() const {
+  u32 aboveLimit = 0;
+  for (u32 reg = limit_; reg < taken_.size(); ++reg) aboveLimit += taken_.Test(reg);
+  return taken_.Count() - aboveLimit;
+}
+
 bool SCRegFile::Allows(const RegisterRequest& request, u32 reg) const {
   return !conflicts_.Conflicts(request.value, request.count, reg) &&
          (!request.forbidden || request.forbidden->IsRangeFree(reg, request.count));

@@ -29,7 +29,8 @@ class SCRegFile {
   // A store that keeps reading its data after it has issued frees its registers only for the program, not yet for the
   // hardware: a write to them waits until the store is done.
   void Release(RegLocation location, bool heldByStore = false);
-  u32 CountInUse() const { return taken_.Count(); }
+  // Those below the limit: an insisted register above it is not one that the colouring hands out.
+  u32 CountInUse() const;
 
   // Occupies what it returns. Not valid if nothing fits.
   RegLocation ChooseRegister(const RegisterRequest& request);

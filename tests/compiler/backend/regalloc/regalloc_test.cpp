@@ -730,6 +730,9 @@ TEST(RegisterFile, ChoosesThePreferredElseTheLowestThatFits) {
     for (u32 reg = 0; reg < 6; ++reg) EXPECT_EQ(file.ChooseRegister({.value = 0}), RegLocation::Of(reg));
     EXPECT_FALSE(file.ChooseRegister({.value = 0}).IsValid());  // 6 and 7 are never handed out.
     EXPECT_EQ(file.CountInUse(), 6u);
+    // Only insisted on, and not counted among those in use.
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = RegLocation::Of(7), .insists = true}), RegLocation::Of(7));
+    EXPECT_EQ(file.CountInUse(), 6u);
   }
   {
     SCRegFile file = fresh();

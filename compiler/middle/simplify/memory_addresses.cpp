@@ -23,6 +23,8 @@ struct Address {
   bool isSum = true;
   // An OR among those additions overlaps its constant: the address is left as it stands.
   bool isRefused = false;
+  // A hardware register holds the base: the walk goes no further, and the base is read where it is made.
+  bool isStopped = false;
 };
 
 // The instruction that computes the base of an address.
@@ -45,9 +47,10 @@ class BaseView {
 
   // Null unless it is an ordinary value.
   ComponentDef Src(u32 k) const {
-    const ComponentDef src = FindSrcWriter(context_, k, context_.SrcPosition(k, channel_));
+    const ComponentDef src = Writer(k);
     return src.def && IsFollowable(src.def) ? src : ComponentDef{};
   }
+  ComponentDef Writer(u32 k) const { return FindSrcWriter(context_, k, context_.SrcPosition(k, channel_)); }
 
   // Whether source k is a left shift that leaves these bits zero.
   bool HasRoomFor(u32 k, u32 bits) const {
@@ -68,7 +71,13 @@ Address Peel(SCValueNumbering& numbering, const Address& address) {
   const IrOp op = view.Op();
   const auto from = [&](u32 k, u32 factor, u32 added) {
     const bool isSum = address.isSum && IsOneOf(op, IrOp::Mov, IrOp::IAdd, IrOp::Or);
-    return Address{view.Src(k), address.scale * factor, address.addend, address.offset + added * address.scale, isSum};
+    Address next{view.Src(k), address.scale * factor, address.addend, address.offset + added * address.scale, isSum};
+    // A scaling of a value in a hardware register scales that value, which is then the base.
+    if (!next.base.def && IsOneOf(op, IrOp::IMul, IrOp::Shl) && view.Writer(k).def) {
+      next.base = view.Writer(k);
+      next.isStopped = true;
+    }
+    return next;
   };
 
   if (op == IrOp::Mov) return from(1, 1, 0);
@@ -102,6 +111,7 @@ Address Decompose(SCValueNumbering& numbering, ComponentDef value, bool isPastSh
     const Address peeled = Peel(numbering, address);
     if (peeled.isRefused) return {.base = value, .isRefused = true};
     if (!peeled.base.def) return address;
+    if (peeled.isStopped) return peeled;
     address = peeled;
   }
 }
@@ -150,6 +160,34 @@ SCInst* GetOrCreateScaledBase(SCSimplifyContext& context, ComponentDef base, SCI
   return scaled;
 }
 
+// Where a copy of a base that a hardware register holds goes: at the top of the loop's body for a phi of its header,
+// at the top of the block that goes on from an if's footer, and otherwise right after it. Null where that place
+// does not come before the access.
+SCInst* PlaceOfBaseMove(const SCInst* base, const SCInst* access) {
+  SCBlock* const block = base->Block();
+  SCBlock* const start = block->IsLoopHeader() ? block->GetSucc(0)
+                         : block->IsIfFooter() ? block->FindSimpleOrExitSucc()
+                                               : nullptr;
+  SCInst* place = start ? start->BeginMarker() : const_cast<SCInst*>(base);
+  if (!start && base->IsPhi()) {
+    while (place->Next()->IsPhi()) place = place->Next();
+  }
+  return place->Dominates(access) ? place : nullptr;
+}
+
+// A copy of the base's component in x that follows the place already, or a new one there.
+SCInst* GetOrCreateBaseMove(SCSimplifyContext& context, ComponentDef base, SCInst* place) {
+  for (SCInst* next = place->Next(); next->Is(IrOp::Mov) && next->GetSrcDef(1) == base.def; next = next->Next()) {
+    if (next->mask.Computed().Has(kX) && next->GetSwizzle(1)[kX] == base.component) return next;
+  }
+  SCInst* const move = SCCreateInst(context.Unit(), IrOp::Mov);
+  move->SetDstToOwnTemp();
+  move->mask = ChannelMask::Of(kX);
+  move->SetOperandFrom(1, SCSimplifyContext::Read(base.def, Swizzle::Replicate(base.component)));
+  place->Block()->InsertAfter(place, move);
+  return move;
+}
+
 // Builds in x. The simplifier drops the steps that do nothing, and shares those that are there already. What it
 // builds is as needed as the access: the at-use rewrites leave it alone as they do the access.
 class AddressBuilder {
@@ -162,6 +200,15 @@ class AddressBuilder {
   }
 
   AddressBuilder& Apply(IrOp op, u32 constant) { return Apply(op, context_.Literal(IntLiteral(constant))); }
+
+  // A base that a hardware register holds, and that nothing scales, is copied where it is made.
+  AddressBuilder& CopyStoppedBase(bool isStopped) {
+    SCInst* const place = isStopped ? PlaceOfBaseMove(base_.def, context_.Inst()) : nullptr;
+    if (!place) return *this;
+    value_ = Read({GetOrCreateBaseMove(context_, base_, place), kX});
+    MarkAsNeededAs(context_.Inst(), value_.def, base_.def);
+    return *this;
+  }
 
   // The base times `factor`, computed beside the base where it can be.
   AddressBuilder& Scale(u32 factor, bool isNarrow) {
@@ -218,6 +265,7 @@ void NormalizeLdsAddress(SCSimplifyContext& context, ComponentDef value) {
   const bool isNarrow =
       FitsNarrowMultiply(context, address) && address.scale != 0 && !std::has_single_bit(address.scale);
   AddressBuilder builder(context, address.base);
+  if (address.scale == 1) builder.CopyStoppedBase(address.isStopped);
   builder.Scale(address.scale, isNarrow);
   context.Inst()->SetOperandFrom(1, builder.Finish(address.addend, address.offset));
 }
@@ -261,6 +309,7 @@ void NormalizeStoreAddress(SCSimplifyContext& context, ComponentDef value) {
   if (bytes.scale == 1) {
     builder.ShiftRight(shift);
   } else {
+    if (bytes.scale >> shift == 1) builder.CopyStoppedBase(bytes.isStopped);
     builder.Scale(bytes.scale >> shift, false);
   }
   const SCInstOperand x = builder.Finish(elements.addend, elements.offset + (bytes.offset >> shift));

@@ -203,6 +203,69 @@ TEST(OptimizerPasses, AnAddressWhoseOrOverlapsItsConstantIsLeftAsItStands) {
   }
 }
 
+// A read of the data share at (i + 5) * 12 + 8 is rebuilt as i * 12 + 68; where a hardware register holds i + 5, the
+// walk stops at it: the register's value is scaled right after it is made, and 8 added.
+TEST(OptimizerPasses, AnAddressWalkStopsAtAValueInAHardwareRegister) {
+  for (const bool isFixed : {false, true}) {
+    SCOPED_TRACE(isFixed ? "in a hardware register" : "a value");
+    Program program;
+    SCIlTranslationContext& build = program.build;
+    build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(24), IntLiteral(7)});
+    const SCIlSource index(program.Input(0), kYYYY);
+    const SCIlSource moved = build.ComputeScalar(IrOp::IAdd, {index, IntLiteral(5)});
+    SCInst* const fixed = moved.symbol->GetFirstDef();
+    const SCIlSource element =
+        build.ComputeScalar(IrOp::IAdd, {build.ComputeScalar(IrOp::IMul, {moved, IntLiteral(12)}), IntLiteral(8)});
+    program.Output(build.ComputeScalar(IrOp::LdsRead, {element}));
+    program.compiler->Options().Clear(Option::SimplifyValues);
+    ASSERT_TRUE(program.RunMiddleEnd());
+    if (isFixed) fixed->Set(InstFlag::TargetDstReg);
+    ASSERT_TRUE(KeepsResults(program.unit, [&] {
+      ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+          << program.compiler->LastFailure();
+    }));
+    const std::vector<SCInst*> reads = program.Find(IrOp::LdsRead);
+    ASSERT_EQ(reads.size(), 1u);
+    const SCInst* const address = reads[0]->GetSrcDef(1);
+    ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
+    EXPECT_EQ(address->GetSrcLiteral(2, kChannelsX), IntLiteral(isFixed ? 8 : 68)) << PrintUnit(program.unit);
+    const SCInst* const scaled = address->GetSrcDef(1);
+    ASSERT_TRUE(scaled && scaled->Is(IrOp::IMul24)) << PrintUnit(program.unit);
+    EXPECT_EQ(scaled->GetSrcLiteral(2, kChannelsX), IntLiteral(12));
+    if (isFixed) {
+      EXPECT_EQ(scaled->GetSrcDef(1), fixed) << PrintUnit(program.unit);
+      EXPECT_EQ(scaled->Prev(), fixed) << PrintUnit(program.unit);
+    } else {
+      EXPECT_TRUE(scaled->GetSrcDef(1)->Is(IrOp::RegisterInput)) << PrintUnit(program.unit);
+    }
+  }
+}
+
+// A store to the element ((i << 2) + 12) >> 2 where a hardware register holds i: the element is i + 3, and i is read
+// through a copy made right after it.
+TEST(OptimizerPasses, AStoresAddressIsRebuiltFromACopyOfAValueInAHardwareRegister) {
+  Program program;
+  SCIlTranslationContext& build = program.build;
+  const SCIlSource index = build.ComputeScalar(IrOp::And, {program.Input(0), IntLiteral(0xFF)});
+  SCInst* const fixed = index.symbol->GetFirstDef();
+  const SCIlSource bytes =
+      build.ComputeScalar(IrOp::IAdd, {build.ComputeScalar(IrOp::Shl, {index, IntLiteral(2)}), IntLiteral(12)});
+  const SCIlSource element = build.ComputeScalar(IrOp::UShr, {bytes, IntLiteral(2)});
+  SCInst* const store = build.Emit(IrOp::UavStore, build.Symbol(RegType::Uav), {program.R(0), element});
+  program.compiler->Options().Clear(Option::SimplifyValues);
+  ASSERT_TRUE(program.RunMiddleEnd());
+  fixed->Set(InstFlag::TargetDstReg);
+  ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+      << program.compiler->LastFailure();
+  const SCInst* address = store->GetSrcDef(2);
+  while (address && address->Is(IrOp::Mov) && address->HasExtraSrc()) address = address->GetExtraSrcDef();
+  ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
+  EXPECT_EQ(address->GetSrcLiteral(2, kChannelsX), IntLiteral(3)) << PrintUnit(program.unit);
+  const SCInst* const copy = address->GetSrcDef(1);
+  ASSERT_TRUE(copy && copy->Is(IrOp::Mov) && copy->GetSrcDef(1) == fixed) << PrintUnit(program.unit);
+  EXPECT_EQ(copy->Prev(), fixed) << PrintUnit(program.unit);
+}
+
 // The rebuilt address of an access that the at-use rewrites leave alone is left alone too: the scaled base and the
 // addition take the access's mark, and the base keeps its own.
 TEST(OptimizerPasses, ARebuiltAddressIsAsNeededAsItsAccess) {

@@ -53,7 +53,8 @@ TEST(MemoryAddressCases, AByteAddressBecomesAnElementAddressWhenExact) {
     EXPECT_EQ(program.Count(IMul) + program.Count(IMul24), c.multiplies) << PrintUnit(program.unit);
     EXPECT_EQ(program.Count(Shl), c.leftShifts) << PrintUnit(program.unit);
     if (c.isRebuilt && c.offset != 0) {
-      EXPECT_EQ(store->GetSrcDef(2)->GetSrcLiteral(2, kChannelsX), IntLiteral(c.offset >> c.shift)) << PrintUnit(program.unit);
+      EXPECT_EQ(store->GetSrcDef(2)->GetSrcLiteral(2, kChannelsX), IntLiteral(c.offset >> c.shift))
+          << PrintUnit(program.unit);
     }
   }
 }
@@ -98,7 +99,8 @@ TEST(MemoryAddressCases, TheOtherChannelsOfAnAddressAreReadFromWhatComputesThem)
     for (u32 i = 0; i < moves.size(); ++i) {
       const SCInst* const move = moves[i];
       const u32 input = isOneDefinition ? 1 : 2 - i;
-      EXPECT_EQ(move->WrittenChannels(), isOneDefinition ? ChannelSet::Of(kY, kZ) : ChannelSet::Of(input == 1 ? kY : kZ));
+      EXPECT_EQ(move->WrittenChannels(),
+                isOneDefinition ? ChannelSet::Of(kY, kZ) : ChannelSet::Of(input == 1 ? kY : kZ));
       const SCInst* const source = move->GetSrcDef(1);
       ASSERT_TRUE(source && source->Is(RegisterInput)) << PrintUnit(program.unit);
       EXPECT_EQ(source->RegisterInput().number, input);

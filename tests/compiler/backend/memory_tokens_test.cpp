@@ -629,9 +629,12 @@ TEST_F(MemoryTokens, AnUnknownIncomingStateIsLoadedAtTheEndOfItsEdge) {
   EXPECT_FALSE(stored->IsLinked());
 }
 
-// A token phi that nothing reads goes, and takes itself off the users of its inputs; one that a load reads stays.
+// A token phi that nothing reads goes, and takes itself off the users of its inputs; one that a load reads stays, and
+// so does one that only a merge of states reads, though the merge is no access that the phi's node would know of.
 TEST_F(MemoryTokens, ATokenPhiThatNothingReadsIsRemoved) {
-  for (const bool read : {false, true}) {
+  enum class Reader { None, Load, Merge };
+  for (const Reader reader : {Reader::None, Reader::Load, Reader::Merge}) {
+    const bool read = reader != Reader::None;
     test::MachineIrFixture f;
     SCShaderResultBuilder results(f.compiler);
     f.compiler->shader.builder = &results;
@@ -645,7 +648,8 @@ TEST_F(MemoryTokens, ATokenPhiThatNothingReadsIsRemoved) {
                        -1);
     };
     SCMachineInst* const phi = MachineBuilder::AtEnd(join).EmitTo(kScratch, Phi, storeIn(left), storeIn(right));
-    if (read) ScratchAt(MachineBuilder::AtEnd(join).Emit(BufferLoadDword, lanes, 0, 0, 0, phi), -1);
+    if (reader == Reader::Load) ScratchAt(MachineBuilder::AtEnd(join).Emit(BufferLoadDword, lanes, 0, 0, 0, phi), -1);
+    if (reader == Reader::Merge) MachineBuilder::AtEnd(join).EmitTo(kScratch, MemMerge, phi, initial)->SetKept();
 
     EXPECT_TRUE(SCMemTokenOpt(f.compiler).Run());
     EXPECT_EQ(phi->IsLinked(), read) << read;

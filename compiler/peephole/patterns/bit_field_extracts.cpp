@@ -67,16 +67,17 @@ void Pattern266Action(Match& m) {
   m.Set("w", kWordBits - right);
 }
 
-// The mask lies inside a field of a width below 32.
+// The mask lies inside a field of a width below 32, the width counted modulo 64 (below 32 that is the extract's own
+// width, which counts modulo 32).
 bool MaskInsideWidth(const Match& m) {
-  const u64 width = m.U64("w");
+  const u64 width = m.U64("w") & 63;
   return width < kWordBits && (m.U32("m") & ~u32(LowBits64(width))) == 0;
 }
 
 // bfe(a & m, 0, w) == a & m when m lies inside the field and, for the signed form, misses its top bit.
 bool Pattern267Condition(Match& m) {
   if (u32(m.U64("o")) != 0 || !MaskInsideWidth(m)) return false;
-  const u32 width = u32(m.U64("w"));
+  const u32 width = u32(m.U64("w")) & 63;
   return !IsSignedExtract(m, "r") || width == 0 || (m.U32("m") >> (width - 1) & 1) == 0;
 }
 bool MaskKeepsField(Match& m) { return (FieldBits(m.U64("o"), m.U64("w")) & ~m.U32("m")) == 0; }

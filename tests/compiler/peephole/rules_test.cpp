@@ -347,11 +347,15 @@ const RuleExample kExamples[] = {
     {267, {{"m", 0xFF}, {"o", 0}, {"w", 8}}, true, std::nullopt, {.alternative = 1}},
     {267, {{"m", 0x7F}, {"o", 1}, {"w", 8}}, false},
     {267, {{"m", 0x7F}, {"o", 0}, {"w", 40}}, false},  // The extract would keep only 8 bits.
+    {267, {{"m", 0x7F}, {"o", 0}, {"w", 72}}, true},   // A width of 8, modulo 64 as modulo 32.
+    {267, {{"m", 0xFF}, {"o", 0}, {"w", 72}}, false},  // The signed extract: bit 7 is its sign.
     {268, {{"m", 0xFF00}, {"o", 8}, {"w", 8}}, true},
     {268, {{"m", 0x7F00}, {"o", 8}, {"w", 8}}, false},
     {269, {{"m", 0xFF}, {"o", 8}, {"w", 8}}, true},
     {269, {{"m", 0x100}, {"o", 8}, {"w", 8}}, false},
     {270, {{"w", 8}, {"m", 0xFF}}, true},
+    {270, {{"w", 72}, {"m", 0xFF}}, true},
+    {270, {{"w", 72}, {"m", 0x1FF}}, false},
     {270, {{"w", 8}, {"m", 0x1FF}}, false},
     {270, {{"w", 32}, {"m", 0xFF}}, false},
     {271, {{"o", 4}, {"w", 8}, {"m", 0xFF}}, true},

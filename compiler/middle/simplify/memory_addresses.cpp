@@ -66,7 +66,9 @@ class BaseView {
 };
 
 // The same address with the base's instruction moved into the other terms. It has no base if that is not possible.
-Address Peel(SCValueNumbering& numbering, const Address& address) {
+// Under a right shift of the whole, each scaling keeps the shifted bits apart: a shift by fewer bits, or a multiply
+// of a scale that is neither below 2^shift nor a multiple of it, leaves the address as it stands.
+Address Peel(SCValueNumbering& numbering, const Address& address, u32 rightShift) {
   const BaseView view(numbering, address.base);
   const IrOp op = view.Op();
   const auto from = [&](u32 k, u32 factor, u32 added) {
@@ -82,13 +84,20 @@ Address Peel(SCValueNumbering& numbering, const Address& address) {
 
   if (op == IrOp::Mov) return from(1, 1, 0);
   if (op == IrOp::ISub && view.Constant(2)) return from(1, 1, -*view.Constant(2));
-  if (op == IrOp::Shl && view.Constant(2)) return from(1, 1u << *view.Constant(2) % kWordBits, 0);
+  if (op == IrOp::Shl && view.Constant(2)) {
+    if (*view.Constant(2) < rightShift) return {.isRefused = true};
+    return from(1, 1u << *view.Constant(2) % kWordBits, 0);
+  }
   if (!IsOneOf(op, IrOp::IAdd, IrOp::IMul, IrOp::Or)) return {};
 
   for (const auto& [k, other] : kEitherSrc) {
     const std::optional<u32> constant = view.Constant(k);
     if (!constant) continue;
-    if (op == IrOp::IMul) return from(other, *constant, 0);
+    if (op == IrOp::IMul) {
+      const u32 unit = 1u << rightShift;
+      if (address.scale >= unit && address.scale % unit != 0) return {.isRefused = true};
+      return from(other, *constant, 0);
+    }
     // a | b == a + b if they have no bit in common.
     if (op == IrOp::IAdd || view.HasRoomFor(other, *constant)) return from(other, 1, *constant);
     return {.isRefused = address.isSum && view.Src(other).def};
@@ -103,12 +112,12 @@ Address Peel(SCValueNumbering& numbering, const Address& address) {
   return {};
 }
 
-// Past a right shift the sum is over: an OR that overlaps its constant ends the walk there.
-Address Decompose(SCValueNumbering& numbering, ComponentDef value, bool isPastShift = false) {
+// Under a right shift the sum is over: an OR that overlaps its constant ends the walk there.
+Address Decompose(SCValueNumbering& numbering, ComponentDef value, u32 rightShift = 0) {
   // Each step goes to an earlier instruction that is no phi, so the walk ends.
-  Address address{.base = value, .isSum = !isPastShift};
+  Address address{.base = value, .isSum = rightShift == 0};
   for (;;) {
-    const Address peeled = Peel(numbering, address);
+    const Address peeled = Peel(numbering, address, rightShift);
     if (peeled.isRefused) return {.base = value, .isRefused = true};
     if (!peeled.base.def) return address;
     if (peeled.isStopped) return peeled;
@@ -300,10 +309,10 @@ void NormalizeStoreAddress(SCSimplifyContext& context, ComponentDef value) {
   const u32 shift = view.Constant(2).value_or(0);
   if (shift != 1 && shift != 2) return;
 
-  const Address bytes = Decompose(context.Numbering(), view.Src(1), true);
+  const Address bytes = Decompose(context.Numbering(), view.Src(1), shift);
   const bool isAligned =
       (bytes.offset & LowMask(shift)) == 0 && (bytes.scale == 1 || (bytes.scale & LowMask(shift)) == 0);
-  if (!isAligned || bytes.addend.def || CanOverflow(bytes)) return;
+  if (bytes.isRefused || !isAligned || bytes.addend.def || CanOverflow(bytes)) return;
 
   AddressBuilder builder(context, bytes.base);
   if (bytes.scale == 1) {

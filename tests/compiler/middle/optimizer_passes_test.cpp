@@ -266,6 +266,41 @@ TEST(OptimizerPasses, AStoresAddressIsRebuiltFromACopyOfAValueInAHardwareRegiste
   EXPECT_EQ(copy->Prev(), fixed) << PrintUnit(program.unit);
 }
 
+// A store to the element b >> 2 of a byte address b that scales i twice: each scaling, from the outer in, must keep
+// the two low bits apart, a shift by at least two and a multiply of a scale below four or a multiple of it.
+TEST(OptimizerPasses, AByteAddressScaledTwiceIsRebuiltOnlyWhereEachScalingKeepsTheShiftedBits) {
+  struct Case {
+    const char* name;
+    IrOp inner;
+    u32 innerFactor;
+    IrOp outer;
+    u32 outerFactor;
+    bool isRebuilt;
+  };
+  const Case cases[] = {
+      {"(i * 5) * 4 is i * 5 elements", IrOp::IMul, 5, IrOp::IMul, 4, true},
+      {"(i * 4) * 5 has the scale 5 when 4 comes", IrOp::IMul, 4, IrOp::IMul, 5, false},
+      {"(i << 1) << 2: the inner shift is by one", IrOp::Shl, 1, IrOp::Shl, 2, false},
+      {"(i << 2) << 1: the outer shift is by one", IrOp::Shl, 2, IrOp::Shl, 1, false},
+      {"(i << 3) * 3 is i * 6 elements", IrOp::Shl, 3, IrOp::IMul, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program;
+    SCIlTranslationContext& build = program.build;
+    const SCIlSource index = build.ComputeScalar(IrOp::And, {program.Input(0), IntLiteral(0xFF)});
+    const SCIlSource inner = build.ComputeScalar(c.inner, {index, IntLiteral(c.innerFactor)});
+    const SCIlSource bytes = build.ComputeScalar(c.outer, {inner, IntLiteral(c.outerFactor)});
+    const SCIlSource element = build.ComputeScalar(IrOp::UShr, {bytes, IntLiteral(2)});
+    SCInst* const store = build.Emit(IrOp::UavStore, build.Symbol(RegType::Uav), {program.R(0), element});
+    program.compiler->Options().Clear(Option::SimplifyValues);
+    ASSERT_TRUE(program.RunMiddleEnd());
+    ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+        << program.compiler->LastFailure();
+    EXPECT_EQ(!store->GetSrcDef(2)->Is(IrOp::UShr), c.isRebuilt) << PrintUnit(program.unit);
+  }
+}
+
 // The rebuilt address of an access that the at-use rewrites leave alone is left alone too: the scaled base and the
 // addition take the access's mark, and the base keeps its own.
 TEST(OptimizerPasses, ARebuiltAddressIsAsNeededAsItsAccess) {

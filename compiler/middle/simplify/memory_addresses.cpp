@@ -103,9 +103,10 @@ Address Peel(SCValueNumbering& numbering, const Address& address, u32 rightShift
     return {.isRefused = address.isSum && view.Src(other).def};
   }
   if (op != IrOp::IAdd || address.scale != 1 || address.addend.def) return {};
+  // The loaded value is set aside even where a hardware register holds it; what the walk goes on with must be a value.
   for (const auto& [k, other] : kEitherSrc) {
-    const ComponentDef addend = view.Src(k);
-    if (addend.def && addend.def->Is(IrOp::BufferLoad)) {
+    const ComponentDef addend = view.Writer(k);
+    if (addend.def && addend.def->Is(IrOp::BufferLoad) && view.Src(other).def) {
       return {view.Src(other), 1, addend, address.offset, address.isSum};
     }
   }
@@ -185,13 +186,13 @@ SCInst* PlaceOfBaseMove(const SCInst* base, const SCInst* access) {
 }
 
 // A copy of the base's component in x that follows the place already, or a new one there.
-SCInst* GetOrCreateBaseMove(SCSimplifyContext& context, ComponentDef base, SCInst* place) {
+SCInst* GetOrCreateBaseMove(SCSimplifyContext& context, ComponentDef base, SCInst* place, u32 channel = kX) {
   for (SCInst* next = place->Next(); next->Is(IrOp::Mov) && next->GetSrcDef(1) == base.def; next = next->Next()) {
-    if (next->mask.Computed().Has(kX) && next->GetSwizzle(1)[kX] == base.component) return next;
+    if (next->mask.Computed().Has(channel) && next->GetSwizzle(1)[channel] == base.component) return next;
   }
   SCInst* const move = SCCreateInst(context.Unit(), IrOp::Mov);
   move->SetDstToOwnTemp();
-  move->mask = ChannelMask::Of(kX);
+  move->mask = ChannelMask::Of(channel);
   move->SetOperandFrom(1, SCSimplifyContext::Read(base.def, Swizzle::Replicate(base.component)));
   place->Block()->InsertAfter(place, move);
   return move;
@@ -240,7 +241,15 @@ class AddressBuilder {
     return *this;
   }
 
+  // A loaded value that a hardware register holds is added from a copy made where it is loaded, in its own channel.
   SCInstOperand Finish(ComponentDef addend, u32 offset) {
+    if (addend.def && addend.def->Has(InstFlag::TargetDstReg)) {
+      if (SCInst* const place = PlaceOfBaseMove(addend.def, context_.Inst())) {
+        SCInst* const copy = GetOrCreateBaseMove(context_, addend, place, addend.component);
+        MarkAsNeededAs(context_.Inst(), copy, base_.def);
+        addend = {copy, addend.component};
+      }
+    }
     if (addend.def) Apply(IrOp::IAdd, Read(addend));
     return Apply(IrOp::IAdd, offset).value_;
   }

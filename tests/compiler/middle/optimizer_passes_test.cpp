@@ -301,6 +301,34 @@ TEST(OptimizerPasses, AByteAddressScaledTwiceIsRebuiltOnlyWhereEachScalingKeepsT
   }
 }
 
+// A read of the data share at (l + i) + 4, where l is loaded from a buffer into a hardware register: l is set aside,
+// the address is rebuilt from i, and l is added from a copy made right after the load.
+TEST(OptimizerPasses, ALoadedPartOfAnAddressInAHardwareRegisterIsAddedFromACopy) {
+  Program program;
+  SCIlTranslationContext& build = program.build;
+  build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(24), IntLiteral(7)});
+  SCInst* const load = program.Emit(IrOp::BufferLoad, program.R(2), {program.Input(0)});
+  const SCIlSource index(program.Input(1), kYYYY);
+  const SCIlSource sum = build.ComputeScalar(IrOp::IAdd, {{program.R(2), kXXXX}, index});
+  program.Output(build.ComputeScalar(IrOp::LdsRead, {build.ComputeScalar(IrOp::IAdd, {sum, IntLiteral(4)})}));
+  program.compiler->Options().Clear(Option::SimplifyValues);
+  ASSERT_TRUE(program.RunMiddleEnd());
+  load->Set(InstFlag::TargetDstReg);
+  ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+      << program.compiler->LastFailure();
+  const std::vector<SCInst*> reads = program.Find(IrOp::LdsRead);
+  ASSERT_EQ(reads.size(), 1u);
+  const SCInst* const address = reads[0]->GetSrcDef(1);
+  ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
+  EXPECT_EQ(address->GetSrcLiteral(2, kChannelsX), IntLiteral(4)) << PrintUnit(program.unit);
+  const SCInst* const rebuilt = address->GetSrcDef(1);
+  ASSERT_TRUE(rebuilt && rebuilt->Is(IrOp::IAdd) && rebuilt->GetSrcDef(1)->Is(IrOp::RegisterInput))
+      << PrintUnit(program.unit);
+  const SCInst* const copy = rebuilt->GetSrcDef(2);
+  ASSERT_TRUE(copy && copy->Is(IrOp::Mov) && copy->GetSrcDef(1) == load) << PrintUnit(program.unit);
+  EXPECT_EQ(copy->Prev(), load) << PrintUnit(program.unit);
+}
+
 // The rebuilt address of an access that the at-use rewrites leave alone is left alone too: the scaled base and the
 // addition take the access's mark, and the base keeps its own.
 TEST(OptimizerPasses, ARebuiltAddressIsAsNeededAsItsAccess) {

@@ -10,10 +10,11 @@
 namespace qor::sc {
 namespace {
 
-// The mask keeps only bits below the width of the sign-extending extract, which are a's own; widths of 32 and more
-// extract a different field than the mask test would assume, so they are refused.
+// The mask keeps only bits below the width of the sign-extending extract, which are a's own. The width counts modulo
+// 64, as the extract's own does below 32; from 32 to 63 the extract takes a different field than the mask test would
+// assume, so those widths are refused.
 bool MaskInsideExtract(Match& m) {
-  const u64 width = m.U64("w");
+  const u64 width = m.U64("w") & 63;
   if (width >= kWordBits) return false;
   const u32 mask = m.U32("m");
   return (mask & u32(LowBits64(width))) == mask;

@@ -415,6 +415,8 @@ const RuleExample kExamples[] = {
     {319, {{"w", 0}, {"m", 0}}, true, 0},
     {319, {{"w", 0}, {"m", 1}}, false},
     {319, {{"w", 40}, {"m", 0xFF}}, false},  // The extract keeps 8 bits, not all 32.
+    {319, {{"w", 72}, {"m", 0xFF}}, true, 0xFF},  // A width of 8, modulo 64 as modulo 32.
+    {319, {{"w", 72}, {"m", 0x1FF}}, false},
     {320, {{"s", 4}, {"p", 4}, {"m", 0xFFFFFFF0}}, true},
     {320, {{"s", 4}, {"p", 4}, {"m", 0xFFFFFFF8}}, false},
     {320, {{"s", 4}, {"p", 8}, {"m", 0xFFFFFF00}}, true, std::nullopt, {.alternative = 1}},

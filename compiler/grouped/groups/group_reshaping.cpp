@@ -41,12 +41,20 @@ void SCTargetModel::MoveToChannel(SCBundleNode& node, u32 channel) {
 
   for (SCBundleEdge* edge : node.successors) {
     if (edge->to->scheduledCycle != SCBundleNode::kUnscheduled) continue;
-    // The reader's count goes with it from the channels it read to those it reads now.
-    for (u32 c = 0; c < kNumChannels; ++c) {
-      if (edge->channels[c] && node.pendingReaders[c] > 0) --node.pendingReaders[c];
-      edge->channels[c] = moved.Has(c);
+    // A data reader's count goes with it from the channels it read of the moved result to those it reads now. A
+    // channel that it reads of the register beyond the result (a piece split off reads the rest through its earlier
+    // value) keeps the reader waiting, and an edge that orders without reading counts for no channel.
+    const bool counted = edge->kind == SCBundleEdgeKind::Data;
+    for (const u32 c : written) {
+      if (!edge->channels[c]) continue;
+      edge->channels[c] = false;
+      if (counted && node.pendingReaders[c] > 0) --node.pendingReaders[c];
     }
-    for (const u32 c : moved) ++node.pendingReaders[c];
+    for (const u32 c : moved) {
+      if (edge->channels[c]) continue;
+      edge->channels[c] = true;
+      if (counted) ++node.pendingReaders[c];
+    }
     // An edge that stands for a source of the index declaration that the reader reads through leaves the reader's
     // own swizzle alone: the declaration's edge renames the declaration's.
     if (edge->source > 0 && edge->subSource == 0 && edge->kind == SCBundleEdgeKind::Data) {

@@ -393,8 +393,10 @@ SCInst* SCTargetClassic::MakeConstantAddressDecl(SCInst* user, SCInst* load, SCS
     declaration = load;
   }
   if (!fold || !user) return declaration;
+  // A user that reads no source of the declaration leaves nothing to split off: the declaration heads the address.
   const u32 k = FindSrcReading(user, declaration);
-  if (k != 0) SplitDefWithMove(user, k, declaration, unit);
+  if (k == 0) return declaration;
+  SplitDefWithMove(user, k, declaration, unit);
   return user->GetSrcDef(k);
 }
 

@@ -186,6 +186,34 @@ TEST(EarlierRoad, AConstantReadRebuiltForTheCacheKeepsItsChannelOrder) {
   }
 }
 
+// A fold asked for by a user that reads no source of the declaration splits nothing off and gives the declaration.
+TEST(EarlierRoad, AFoldForAUserThatDoesNotReadTheDeclarationGivesTheDeclaration) {
+  const std::vector<u32> program = VertexProgramWithOutputs(2)
+                                       .Add(Opcode::Add, {Output(0), Constant(1), Constant(0)})
+                                       .Add(Opcode::Mov, {Output(1), Constant(2)})
+                                       .Finish();
+  TestCompiler compiler(kEarlierGenerations[0], SCStage::Vertex);
+  compiler.Disable(Option::ConstantCache);
+  ASSERT_EQ(compiler.RunThrough(program, "BuildSsaAndNumberValues"), SCError::None) << compiler->LastFailure();
+  SCShaderUnit& unit = compiler->Unit();
+  SCInst* load = nullptr;
+  SCInst* other = nullptr;  // An instruction that does not read the load.
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->Is(IrOp::LoadConstant)) load = inst;  // The last one, which the second export reads.
+      if (inst->Is(IrOp::FAdd)) other = inst;
+    }
+  }
+  ASSERT_TRUE(load && other) << PrintUnit(unit);
+  SCInst* result = nullptr;
+  ASSERT_EQ(compiler->Try([&] { result = SCTargetClassic::MakeConstantAddressDecl(other, load, unit, true); }),
+            SCError::None)
+      << compiler->LastFailure();
+  ASSERT_NE(result, nullptr);
+  EXPECT_TRUE(result->Is(IrOp::SecondaryResult) && result->DstType() == RegType::Kc) << PrintUnit(unit);
+  for (const u32 k : other->Srcs()) EXPECT_NE(other->GetSrcDef(k), result);
+}
+
 // These generations have no descriptor tables: a read through a range names the buffer of its register, and a
 // register chosen at run time is loaded into the index register that chooses a buffer, any of which may be read.
 TEST(EarlierRoad, ReadsThroughRangesNameTheBuffersOfTheirRegisters) {

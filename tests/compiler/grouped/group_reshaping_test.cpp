@@ -56,7 +56,7 @@ TEST_F(GroupReshapingTest, MovingAResultRenamesWhatItsReadersSelect) {
   Read(node, reader, 2);
   user->SetSwizzle(2, Swizzle(kY, kY, kX, kY));
   // The reader waits for y.
-  node->successors[0]->channels[kY] = true;
+  node->successors[0]->channels = {false, true, false, false};
   node->pendingReaders[kY] = 1;
   Model().Counts().channelWrites = {0, 2, 0, 0};
 
@@ -68,6 +68,43 @@ TEST_F(GroupReshapingTest, MovingAResultRenamesWhatItsReadersSelect) {
   EXPECT_EQ(node->pendingReaders[kW], 1u);
   EXPECT_EQ(node->pendingReaders[kY], 0u) << "the reader no longer waits for y";
   EXPECT_EQ(node->successors[0]->channels, (std::array<bool, 4>{false, false, false, true}));
+}
+
+TEST_F(GroupReshapingTest, MovingAResultKeepsItsReadersOfTheRestOfTheRegisterWaiting) {
+  // A piece split off writes x and passes y on: its reader takes both, another reader of y stays with the rest.
+  SCInst* const piece = Op(IrOp::FAdd, ChannelSet::Of(kX));
+  SCInst* const user = Op(IrOp::FAdd, kAllChannels);
+  SCBundleNode* const node = Node(piece);
+  SCBundleNode* const reader = Node(user);
+  Read(node, reader, 1);
+  user->SetSwizzle(1, Swizzle(kX, kY, kX, kY));
+  node->successors[0]->channels = {true, true, false, false};
+  node->pendingReaders = {1, 1, 0, 0};
+
+  Model().MoveToChannel(*node, kZ);
+  EXPECT_EQ(node->successors[0]->channels, (std::array<bool, 4>{false, true, true, false}));
+  EXPECT_EQ(node->pendingReaders, (std::array<u32, 4>{0, 1, 1, 0})) << "the reader still waits for y";
+  EXPECT_EQ(user->GetSwizzle(1), Swizzle(kZ, kY, kZ, kY));
+}
+
+TEST_F(GroupReshapingTest, MovingAResultCountsOnlyItsDataReaders) {
+  // Two successors take x: a reader, and a later writer of the register that only waits for the result.
+  SCInst* const producer = Op(IrOp::FAdd, ChannelSet::Of(kX));
+  SCBundleNode* const node = Node(producer);
+  SCBundleNode* const reader = Node(Op(IrOp::FAdd, kAllChannels));
+  SCBundleNode* const overwriter = Node(Op(IrOp::FAdd, ChannelSet::Of(kX)));
+  Read(node, reader, 1);
+  reader->inst->SetSwizzle(1, Swizzle(kX, kX, kX, kX));
+  node->successors[0]->channels = {true, false, false, false};
+  SCBundleEdge* const order = Arena().New<SCBundleEdge>();
+  *order = {.from = node, .to = overwriter, .kind = SCBundleEdgeKind::PartialWrite};
+  order->channels = {true, false, false, false};
+  node->successors.push_back(order);
+  node->pendingReaders = {1, 0, 0, 0};
+
+  Model().MoveToChannel(*node, kY);
+  EXPECT_EQ(node->pendingReaders, (std::array<u32, 4>{0, 1, 0, 0}));
+  EXPECT_EQ(reader->inst->GetSwizzle(1), Swizzle(kY, kY, kY, kY));
 }
 
 TEST_F(GroupReshapingTest, ABalancedChannelIsTheLeastWritten) {

@@ -294,6 +294,8 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   u32 ChannelSelectOf(const SCInst& inst, u32 component) const;
   // The resource number of a fetch from a view that its record gives, by the view's slot.
   u32 ResourceSlotOf(const SCInst& inst) const;
+  // The bit of the unit's used-resource mask that a query of a view read at its slot sets.
+  u32 UsedResourceBit(const SCInst& inst) const;
   void SetFetchBurst(SCFetchWord& word, bool burst, u32 count) const;
   // A buffer or texture read by number: the highest such resource, and the stage's record of the resources it reads.
   void MarkResourceUsed(u32 resource);

@@ -137,6 +137,29 @@ u32 SCCodeGeneratorClassic::NeedGradients(const SCInst& inst) const {
   return kSetGradients;
 }
 
+namespace {
+
+// A texture instruction names a view by its slot in its image record, a buffer instruction in its buffer record.
+bool ReadsViewAtSlot(const SCInst& inst) {
+  if (inst.Has(OpTrait::TexResource)) return inst.Image().isUav;
+  return inst.Has(OpTrait::BufResource) && inst.Buffer().isUav;
+}
+
+}  // namespace
+
+u32 SCCodeGeneratorClassic::UsedResourceBit(const SCInst& inst) const {
+  constexpr u32 kNoResourceBit = 31;  // The mask has 32 bits: a resource number sets the bit of its remainder.
+  if (inst.Has(OpTrait::ViewLoad) || inst.Has(OpTrait::UavWrite) || inst.Has(OpTrait::ReadWriteLoad)) {
+    // A view access sets the bit of its coordinate mode, which only an image record holds.
+    if (!inst.Has(OpTrait::TexResource)) compiler_.Fail(SCError::Internal, "a view access without a coordinate mode");
+    return (inst.Image().unnormalized & 0xFFFF) % 32;
+  }
+  if (!inst.Has(OpTrait::TexResource) && !inst.Has(OpTrait::BufResource)) return kNoResourceBit;
+  if (!ReadsViewAtSlot(inst)) return kNoResourceBit;
+  const i32 index = inst.Has(OpTrait::TexResource) ? inst.Image().resource : inst.Buffer().resource;
+  return u32(index) % 32;
+}
+
 void SCCodeGeneratorClassic::SetTextureResource(const SCInst& inst) {
   const SCSamplerState* const record = inst.Image().samplerState;
   if (!record) return;  // resource 0, sampler 0
@@ -144,8 +167,8 @@ void SCCodeGeneratorClassic::SetTextureResource(const SCInst& inst) {
   u32 resource = u32(inst.Image().resource);
   // A query of a view's size or samples reads the view's descriptor at its slot, where a texture's reads the texture.
   if (inst.Is(IrOp::ResInfo, IrOp::ResInfoIndexed, IrOp::SampleInfo, IrOp::SampleInfoIndexed) &&
-      inst.GetResourceSlot() >= 0) {
-    stats_.usedResourceMask |= 1u << (resource % 32);
+      ReadsViewAtSlot(inst)) {
+    stats_.usedResourceMask |= 1u << UsedResourceBit(inst);
     resource = ResourceSlotOf(inst);
   }
   if (!fields_.Fits(WordField::TexResourceId, resource)) {

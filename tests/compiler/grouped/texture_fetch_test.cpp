@@ -225,6 +225,25 @@ TEST(ClassicTextureFetch, DerivativesAreFetchesOfTheirOwnCodes) {
   }
 }
 
+// The bit that a view read at its slot sets in the unit's used-resource mask: a view access's coordinate mode, a
+// texture's or buffer's number when it names a view, and bit 31 for anything else.
+TEST(ClassicTextureFetch, TheUsedResourceBitFollowsWhatTheInstructionReads) {
+  Fetch fetch(6);
+  const SCCodeGeneratorClassic& generator = *fetch.bench.generator;
+  SCInst* const query = fetch.Sample(IrOp::ResInfo, ResourceDimension::Tex2D, true);
+  query->Image().resource = 35;
+  EXPECT_EQ(generator.UsedResourceBit(*query), 31u) << "a texture by its number";
+  query->SetResourceSlot(35);
+  EXPECT_EQ(generator.UsedResourceBit(*query), 3u) << "the view's number, in 32 bits";
+  SCInst* const buffer = fetch.bench.Op(IrOp::BufferLoad, kResult, kAllChannels, {fetch.coordinates});
+  buffer->SetResourceSlot(6);
+  EXPECT_EQ(generator.UsedResourceBit(*buffer), 6u) << "a buffer's view";
+  SCInst* const add = fetch.bench.Op(IrOp::FAdd, kResult, kAllChannels, {fetch.coordinates});
+  EXPECT_EQ(generator.UsedResourceBit(*add), 31u) << "no resource";
+  SCInst* const load = fetch.bench.Op(IrOp::UavLoad, kResult, kAllChannels, {fetch.coordinates});
+  EXPECT_EQ(fetch.bench.compiler->Try([&] { generator.UsedResourceBit(*load); }), SCError::Internal);
+}
+
 // A size query of a view reads the view's descriptor at its slot, the even one of its pair, and marks the view in the
 // unit's views read at their slots; a size query of a texture reads the texture by its number.
 TEST(ClassicTextureFetch, ASizeQueryOfAViewReadsTheViewsSlot) {

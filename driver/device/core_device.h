@@ -687,7 +687,7 @@ class CoreDevice : public DdiLayer,
   HResult PresentMultiple(PresentArgs& args);
   HResult PresentPlanes(PresentArgs& args);
   Subresource* ResolveForPresent(Resource& resource, u32 view, Subresource* surface);
-  HResult ConvertForOutputMode(const PresentArgs& args, Subresource* surface, DxgiPresentRecord& record);
+  void ConvertForOutputMode(const PresentArgs& args, Subresource* surface, DxgiPresentRecord& record);
   CmdStream& PresentStream(const PresentArgs& args) const;
   HResult SubmitPresent(const PresentArgs& args, DxgiPresentRecord& record, HResult result, Resource* referenced);
   HResult RuntimePresent(DxgiPresentRecord& record);

@@ -116,24 +116,23 @@ HResult CoreDevice::PresentSingle(PresentArgs& args) {
       Settings().outputModeQueryEnable) {
     (void)Device().QueryOutputMode();
   }
-  if (Succeeded(result)) result = ConvertForOutputMode(args, surfaces[first], record);
+  ConvertForOutputMode(args, surfaces[first], record);
   if (args.destination) record.destination = HandleOf(SubresourceOrNull(args.destination, first));
   return SubmitPresent(args, record, result, source);
 }
 
 // An output mode that the display cannot show as it is gets the image converted into the scratch primary, which the
-// runtime is then handed.
-HResult CoreDevice::ConvertForOutputMode(const PresentArgs& args, Subresource* surface, DxgiPresentRecord& record) {
+// runtime is then handed. The conversion's answer does not decide the present: the frame still goes to the runtime.
+void CoreDevice::ConvertForOutputMode(const PresentArgs& args, Subresource* surface, DxgiPresentRecord& record) {
   const u32 kind = Device().HasOutputMode() ? Device().QueryOutputMode().kind : 0;
   Subresource* scratch = SubresourceOrNull(outputScratch_, 0);
-  if (std::ranges::find(kNoConversion, kind) != std::end(kNoConversion) || !scratch || args.destination) {
-    return HResult::Ok;
+  if (std::ranges::find(kNoConversion, kind) != std::end(kNoConversion) || !scratch || !surface || args.destination) {
+    return;
   }
   const SurfaceConversion conversion{.destination = scratch, .source = surface, .outputKind = kind};
-  QOR_TRY(Device().Core().PresentSurface(conversion));
+  (void)Device().Core().PresentSurface(conversion);
   scratch->SetUsageState(UsageState::Used);
   record.source = HandleOf(scratch);
-  return HResult::Ok;
 }
 
 // The conversion is the hardware layer's; a device without one leaves the scratch primary as it is.
@@ -277,8 +276,8 @@ void CoreDevice::PaintMemoryIndicator(Resource* resource, u32 subresource) {
   target->Clear(clear);
 }
 
+// A blit of the present counts as a present even when it has nothing to copy.
 HResult CoreDevice::Blt(BltArgs& args) {
-  if (!args.destination || !args.source) return HResult::Ok;
   Subresource* destination = SubresourceOrNull(args.destination, args.destinationSubresource);
   Subresource* source = SubresourceOrNull(args.source, args.sourceSubresource);
   const bool present = args.flags.Has(BltFlag::Present);

@@ -54,21 +54,22 @@ std::optional<RingBlock> GpuMemPool::TakeBlock(u32 bytes) {
   return block;
 }
 
+// A block that is taken is the pool's from then on, also when the table cannot be copied into it; it then counts no
+// entries, so that the next program that reads the table takes another.
 bool GpuMemPool::Acquire(u64 mask) {
   const u32 count = EntriesFor(mask);
   // Shaders load an entry as a power of two of bytes.
   const u32 entrySize = services_.table.EntrySize(kind_);
   const std::optional<RingBlock> block = TakeBlock((count - 1) * entrySize + std::bit_ceil(entrySize));
   if (block) {
+    block_ = *block;
+    const GpuAddress address = block_.allocation->GetGpuAddress() + block_.offset;
+    address_ = {Low32(address), High32(address)};
     services_.stream.Reserve(kTableCopyDwords, HwlCmdBuffer::kReferenceEntries);
-    if (services_.table.ReadEntries(kind_, 0, count, *block->allocation, block->offset)) {
-      block_ = *block;
-      entryCount_ = count;
-      const GpuAddress address = block_.allocation->GetGpuAddress() + block_.offset;
-      address_ = {Low32(address), High32(address)};
-      ReferenceInStream();
-      return true;
-    }
+    const bool copied = services_.table.ReadEntries(kind_, 0, count, *block_.allocation, block_.offset);
+    entryCount_ = copied ? count : 0;
+    ReferenceInStream();
+    if (copied) return true;
   }
   services_.stream.Device().Device().SetError(HResult::OutOfMemory);
   return false;

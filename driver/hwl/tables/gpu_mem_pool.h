@@ -45,7 +45,7 @@ class GpuMemPool {
   const TableKind kind_;
   HwlAllocationCursor cursor_;
   RingBlock block_;
-  u32 entryCount_ = 0;  // never shrinks
+  u32 entryCount_ = 0;  // never shrinks while the table copies succeed
   std::array<u32, 2> address_{};
   bool dirty_ = false;
 };

@@ -59,6 +59,27 @@ TEST_F(TableTest, AChangedTableMovesAndAnExhaustedRingIsReported) {
   EXPECT_EQ(submissions.size(), submitted + 1);
 }
 
+// A block into which the table could not be copied is the pool's all the same, and the next program that reads the
+// table has another one made for it.
+TEST_F(TableTest, APoolKeepsABlockThatItCouldNotFillAndFillsAnotherNextTime) {
+  constexpr TableKind kKind = TableKind::Of(StageCode::Pixel, TableType::Samplers);
+  constexpr std::array<u32, 4> kEntry{5, 6, 7, 8};
+  Table().WriteEntries(kKind, 0, kEntry);
+  GpuMemPool pool({*stream, Table(), *ring}, kKind);
+  kernel.RefuseLocks(true);
+  EXPECT_FALSE(pool.Acquire(1));
+  kernel.RefuseLocks(false);
+  EXPECT_EQ(reportedErrors, std::vector{HResult::OutOfMemory});
+  reportedErrors.clear();
+  ASSERT_NE(pool.Block().allocation, nullptr);
+  const u32 unfilled = pool.Block().offset;
+
+  u64 pending = 0;
+  ASSERT_TRUE(pool.Prepare(1, pending));
+  EXPECT_NE(pool.Block().offset, unfilled);
+  EXPECT_EQ(ReadEntry(pool, 0), kEntry);
+}
+
 // A pool takes a block only for a program that reads it: a changed slot that is not read stays pending, and with
 // nothing read nothing is taken, dirty or not.
 // A pool that finds no block asks again as long as the settings say, also when none of the ring's memory waits for the

@@ -576,6 +576,13 @@ TEST_F(Presents, BlitTheirRectangleAndCountAsAPresentWhenTheyAreOne) {
   EXPECT_EQ(device.Call<LayerOp::Blt>({&blt}), HResult::Ok);
   EXPECT_EQ(Core().PresentCount(), 1u);
   EXPECT_TRUE(Presented().empty()) << "the runtime presents a blit itself";
+  // One with nothing to copy still counts.
+  for (const bool destinationMissing : {true, false}) {
+    BltArgs empty = blt;
+    (destinationMissing ? empty.destination : empty.source) = nullptr;
+    EXPECT_EQ(device.Call<LayerOp::Blt>({&empty}), HResult::Ok);
+  }
+  EXPECT_EQ(Core().PresentCount(), 3u);
   EXPECT_TRUE(device.TakeReportedErrors().empty());
 }
 

@@ -118,9 +118,11 @@ HResult CoreDevice::InitAddressingClient() {
                                                                                               : HResult::Fail;
 }
 
+// A pool that cannot start is let go at once: the device has none.
 HResult CoreDevice::InitCompilePool() {
   compilePool_ = Device().GetAdapter().Factory().CreateCompilerPool(*this);
-  return compilePool_ ? compilePool_->Init() : HResult::Fail;
+  if (compilePool_ && Failed(compilePool_->Init())) compilePool_.reset();
+  return compilePool_ ? HResult::Ok : HResult::Fail;
 }
 
 HResult CoreDevice::InitStateTracker() {

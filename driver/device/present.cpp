@@ -197,7 +197,7 @@ HResult CoreDevice::PresentMultiple(PresentArgs& args) {
     result = PreparePresentSurface(SubresourceOrNull(surface, 0));
   }
   DxgiPresentRecord record{};
-  if (Failed(result)) return SubmitPresent(args, record, result, nullptr);
+  if (Failed(result)) return SubmitPresent(args, record, result, args.surfaces[0]);
   record.source = HandleOf(SubresourceOrNull(args.surfaces[args.surfaceCount - 1], 0));
   record.dxgiContext = args.dxgiContext;
   if (args.destination) record.destination = HandleOf(SubresourceOrNull(args.destination, args.destinationSubresource));

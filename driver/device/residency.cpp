@@ -177,8 +177,10 @@ HResult CoreDevice::ReclaimResources(Resources resources, u32* discarded) {
     reclaim = {nullptr, handles.data(), discarded ? lost.data() : nullptr, u32(handles.size()), 0};
     result = Device().Kernel().reclaimAllocations(Device().RuntimeDevice(), &reclaim);
   }
+  // Only a resource that the caller asked about with a 1 is answered.
   if (discarded) {
     for (const Range& range : ranges) {
+      if (discarded[range.resource] != 1) continue;
       discarded[range.resource] =
           std::any_of(lost.begin() + range.first, lost.begin() + range.end, [](u32 each) { return each != 0; });
     }

@@ -85,6 +85,9 @@ class DdiCommandList {
 
   void ExecuteBundle(const DdiCommandList& bundle);
   void SetMarker();
+  // The recording presents an image.
+  void MarkPresenting() { state_.presenting = true; }
+  bool IsPresenting() const { return state_.presenting; }
 
   // After the driver's own passes have used the hardware list, these bring the application's bindings back.
   void RestoreComputeState();
@@ -99,6 +102,7 @@ class DdiCommandList {
   struct State {
     bool hasMarkers = false;
     bool skipNextFlush = false;
+    bool presenting = false;
     Flags<Dirty> dirty;
     const DdiPipelineState* pipeline = nullptr;
     const HwlZuGfxPso* graphics = nullptr;  // these two are the pipeline's, for this GPU

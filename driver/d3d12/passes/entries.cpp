@@ -20,19 +20,22 @@ namespace {
 
 using ddi::DescriptorHeapType;
 
-void DdiPresent(ddi::HCommandList, ddi::HCommandQueue queue, const ddi::PresentArgs* args, ddi::PresentResult* result) {
+void DdiPresent(ddi::HCommandList list, ddi::HCommandQueue queue, const ddi::PresentArgs* args,
+                ddi::PresentResult* result) {
   const auto allocationOf = [](const ddi::PresentSurface& surface) {
     const GpuAllocation* allocation = FindResourceAllocation(surface.resource, surface.subresource);
     return allocation ? allocation->GetKernelHandle() : 0;
   };
   *result = {args->sourceCount != 0 ? allocationOf(args->sources[args->sourceCount - 1]) : 0,
              allocationOf(args->destination), ObjectOf<DdiCommandQueue>(queue)->Hwl().Context()};
+  ObjectOf<DdiCommandList>(list)->MarkPresenting();
 }
 
+// A signature that cannot be made answers why.
 HResult DdiCreateCommandSignature(ddi::HDevice, const ddi::CommandSignatureDesc* desc, ddi::HCommandSignature handle) {
-  // A signature that cannot be made is refused as such, whatever the cause.
   Owned<DdiCommandSignature> signature = MakeOwned<DdiCommandSignature>();
-  if (!signature || !Succeeded(signature->Init(*desc))) return HResult::Fail;
+  if (!signature) return HResult::OutOfMemory;
+  QOR_TRY(signature->Init(*desc));
   return StoreObject(handle, std::move(signature));
 }
 

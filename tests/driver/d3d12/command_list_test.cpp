@@ -6,6 +6,7 @@
 
 #include "driver/d3d12/cmdlist/barriers.h"
 #include "driver/d3d12/device/ddi12_device.h"
+#include "driver/d3d12/entry_points.h"
 #include "driver/d3d12/pipeline/graphics/graphics_pipeline.h"
 #include "driver/d3d12/resource/heap.h"
 #include "driver/d3d12/resource/resource.h"
@@ -284,6 +285,23 @@ TEST_P(CommandLists, AnEmptyVertexBufferSlotIsWrittenEachTime) {
   const std::vector<u32> empty = set(nullptr);
   EXPECT_THAT(empty, Not(IsEmpty()));
   EXPECT_EQ(set(nullptr), empty);
+}
+
+// A present hands the runtime the last of its sources and the queue's context, and marks the list as one that presents.
+TEST_P(CommandLists, APresentNamesItsLastSourceAndMarksItsList) {
+  const host::Resource first(Device(), host::BufferDesc(256)), last(Device(), host::BufferDesc(256));
+  const host::Queue queue(Device());
+  host::CommandList list(Device());
+  EXPECT_FALSE(Inside(list).IsPresenting());
+  const ddi::PresentSurface sources[] = {{first, 0}, {last, 0}};
+  const ddi::PresentArgs args{sources, 2, {}};
+  ddi::PresentResult result{};
+  list.Call(&CommandListFuncs::present, queue, &args, &result);
+  EXPECT_TRUE(Inside(list).IsPresenting());
+  EXPECT_EQ(result.sourceAllocation, FindResourceAllocation(last, 0)->GetKernelHandle());
+  EXPECT_NE(result.sourceAllocation, FindResourceAllocation(first, 0)->GetKernelHandle());
+  EXPECT_EQ(result.destinationAllocation, 0u);
+  list.Close();
 }
 
 // A list for no engine cannot be made; the runtime is handed the table of its type all the same, and the failure.

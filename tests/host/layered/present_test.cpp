@@ -283,6 +283,12 @@ TEST_F(Presents, RefuseWhatTheirRecordsCannotHold) {
   EXPECT_EQ(Present({.surfaces = surfaces, .surfaceCount = 2}), HResult::InvalidArg);
   EXPECT_GE(submissions, 1u);
   EXPECT_TRUE(Presented().empty());
+  // Asked to, it still references the first surface after the stream is flushed.
+  device.Call<LayerOp::Flush>({0});
+  submissions = 0;
+  EXPECT_EQ(Present({.flags = PresentFlag::ReferenceSource, .surfaces = surfaces, .surfaceCount = 2}),
+            HResult::InvalidArg);
+  EXPECT_EQ(submissions, 1u);
   kernel.SetSubmissionObserver({});
   EXPECT_EQ(Present({.source = nullptr}), HResult::Fail);
 }
@@ -612,6 +618,12 @@ TEST_F(Presents, RotateAndReclaimOnlyWhatThereIs) {
   u32 discarded[] = {0};
   EXPECT_EQ(device.Call<LayerOp::ReclaimResources>({one, discarded}), HResult::Ok);
   EXPECT_EQ(discarded[0], 0u);
+  // A resource takes part with any entry but non-zero, and is answered only for an entry of 1.
+  for (const u32 entry : {1u, 2u}) {
+    discarded[0] = entry;
+    EXPECT_EQ(device.Call<LayerOp::ReclaimResources>({one, discarded}), HResult::Ok);
+    EXPECT_EQ(discarded[0], entry == 1 ? 0u : entry);
+  }
   EXPECT_EQ(device.Call<LayerOp::ResolveSharedResource>({image}), HResult::Ok);
 }
 

@@ -163,7 +163,8 @@ TEST_P(Indirect, ASignatureThatCannotBeExecutedIsRefused) {
                                          {{VertexBufferView, 32}, {Draw}},
                                          {{IndexBufferView}, {Dispatch}}};
   for (const auto& arguments : cases) EXPECT_THROW(host::CommandSignature(Device(), 64, arguments, root), host::Error);
-  // Whatever keeps a signature from being made, it is refused as such.
+  // A signature that cannot be made answers why: a description that cannot be executed fails, and a signature for which
+  // there is no memory says so.
   const auto resultOf = [&](const std::vector<Argument>& arguments, std::optional<size_t> heapSuccesses) {
     platform::testing::FailHeapAllocationAfter(heapSuccesses);
     HResult result = HResult::Ok;
@@ -176,7 +177,7 @@ TEST_P(Indirect, ASignatureThatCannotBeExecutedIsRefused) {
     return result;
   };
   EXPECT_EQ(resultOf({{Draw}, {Draw}}, std::nullopt), HResult::Fail);
-  EXPECT_EQ(resultOf({{Draw}}, 0), HResult::Fail);
+  EXPECT_EQ(resultOf({{Draw}}, 0), HResult::OutOfMemory);
 }
 
 TEST_P(Indirect, PlainDispatchesObeyTheirCount) {

@@ -11,7 +11,6 @@ using enum MachineOp;
 constexpr u32 kMaxConstantBufferBytes = 65536;
 constexpr u32 kUnboundedRange = UINT32_MAX;
 
-
 // What a machine instruction needs for one of its descriptors.
 struct Request {
   UsageKind kind;

@@ -155,8 +155,8 @@ bool SCLoopInduction::RewriteCountedLoop(bool leftOnElse) {
   SCMachineInst* const oldCounter = old && old->Is(IfWvU32) ? old->GetSrcDef(0) : nullptr;
   SCMachineInst* const oldStart = oldCounter && oldCounter->IsPhi() ? oldCounter->GetSrcDef(0) : nullptr;
   SCMachineInst* const oldNext = oldCounter && oldCounter->IsPhi() ? oldCounter->GetSrcDef(1) : nullptr;
-  if (old && (!oldStart || !oldStart->Is(SMovB32) || !oldStart->IsSrcImmediate(0) || !oldNext ||
-              !oldNext->Is(SSubI32))) {
+  if (old &&
+      (!oldStart || !oldStart->Is(SMovB32) || !oldStart->IsSrcImmediate(0) || !oldNext || !oldNext->Is(SSubI32))) {
     return false;
   }
   // Without work after its test the loop can run its body once more than the test lets it through, unless a value

@@ -174,7 +174,7 @@ void RebaseIndexedRegisters(SCShaderUnit& unit) {
   for (SCIlSymbol* const symbol : unit.symbols.All()) {
     using enum RegType;
     const RegType type = symbol->Type();
-    const i32 shift = IsOneOf(type, InputLoopIndexed, InputIndexed)    ? inputShift
+    const i32 shift = IsOneOf(type, InputLoopIndexed, InputIndexed)     ? inputShift
                       : IsOneOf(type, OutputLoopIndexed, OutputIndexed) ? outputShift
                                                                         : 0;
     if (shift == 0) continue;

@@ -307,9 +307,11 @@ TEST_F(ScratchPromotion, LdsAndGdsResultsAreReadyFiveAndTwelveCyclesAfterTheirIs
 // Beyond its issue, a transfer of control costs 4 cycles of the work that promotion does not take away: a branch, or a
 // fence at which the group's waves meet; a fence that only orders memory costs its issue.
 TEST_F(ScratchPromotion, ATransferOfControlCostsFourCyclesBeyondItsIssue) {
-  for (const auto& [opcode, barrier, extra] :
-       {std::tuple{SBranch, false, 4.0}, {SCbranchScc1, false, 4.0}, {Fence, true, 4.0}, {Fence, false, 0.0},
-        {SNop, false, 0.0}}) {
+  for (const auto& [opcode, barrier, extra] : {std::tuple{SBranch, false, 4.0},
+                                               {SCbranchScc1, false, 4.0},
+                                               {Fence, true, 4.0},
+                                               {Fence, false, 0.0},
+                                               {SNop, false, 0.0}}) {
     ResultsProgram f;
     SCMachineInst* const inst = f.b.EmitVoid(opcode);
     if (SCMachineInstFence* const fence = inst->As<SCMachineInstFence>()) fence->barrier = barrier;

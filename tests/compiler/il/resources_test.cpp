@@ -784,16 +784,16 @@ TEST_F(Resources, BothDescriptorTablesAreDefinedAtTheEntry) {
 // not the program reaches it; a view of the lane's own scratch is not among them.
 TEST_F(Resources, ADiscardReadsItsOwnMaskAndEverySharedView) {
   TestCompiler compiler(15, SCStage::Pixel);
-  ASSERT_EQ(compiler.RunThrough(
-                IlBuilder(il::ShaderType::Pixel)
-                    .Add(Op::DclUavRaw, {}, 1)
-                    .Add(Op::DclUavWithExtent, {{4, 64}},
-                         Control(il::dcl_uav::kId(2) | il::dcl_uav::kStorage(u32(ResourceStorage::Scratch))))
-                    .Add(Op::DclUavRaw, {}, 4)
-                    .Add(Op::DiscardNonZero, {IlSrc(0)})
-                    .Finish(),
-                "CleanupBlocks"),
-            SCError::None)
+  ASSERT_EQ(
+      compiler.RunThrough(IlBuilder(il::ShaderType::Pixel)
+                              .Add(Op::DclUavRaw, {}, 1)
+                              .Add(Op::DclUavWithExtent, {{4, 64}},
+                                   Control(il::dcl_uav::kId(2) | il::dcl_uav::kStorage(u32(ResourceStorage::Scratch))))
+                              .Add(Op::DclUavRaw, {}, 4)
+                              .Add(Op::DiscardNonZero, {IlSrc(0)})
+                              .Finish(),
+                          "CleanupBlocks"),
+      SCError::None)
       << compiler->LastFailure();
   SCShaderUnit& unit = compiler->Unit();
   SCInst* kill = nullptr;

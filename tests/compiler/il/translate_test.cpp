@@ -797,7 +797,8 @@ TEST(Structuring, LoopIndexedVertexInputsLieAboveLoopIndexedOutputs) {
     program.Add(Op::DclOutput, {IlOperand(il::RegType::Output, number, IlDst(0)[1])}, u32(il::Usage::Generic));
   }
   program.Add(Op::DefConst, {counter, {3, 0, 1, 0}}).Add(Op::CountedLoop, {counter});
-  program.Add(Op::Mov, {byLoop(il::RegType::Output, 0, IlDst(0)[1]), byLoop(il::RegType::Input, 0, il::SrcModifier().Word())});
+  program.Add(Op::Mov,
+              {byLoop(il::RegType::Output, 0, IlDst(0)[1]), byLoop(il::RegType::Input, 0, il::SrcModifier().Word())});
   program.Add(Op::EndLoop);
   for (const u32 generation : {6u, 14u}) {
     SCOPED_TRACE(generation);

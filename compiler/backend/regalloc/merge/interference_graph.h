@@ -20,7 +20,7 @@ struct SCInterferenceNode {
   u32 size = 1;      // Consecutive registers, for the two-class colouring.
   u8 alignment = 1;  // Of the tuple's first register.
   u32 tuplePos = 0;
-  std::span<const u32> tuple;     // Roots; the node alone if it is tied to no other.
+  std::span<const u32> tuple;  // Roots; the node alone if it is tied to no other.
   // Not always roots. An edge comes in once; a union appends the other's list, and so may bring in a root twice.
   SCArenaVector<u32> neighbours;
 };
@@ -200,7 +200,7 @@ class SCInterferenceGraph {
   std::span<u32> nextMember_;
   SCArenaVector<SCInterferenceNode> nodes_;
   std::span<u32> identity_;
-  bool united_ = false;  // Whether a node has been united into another: until then each node is its own root.
+  bool united_ = false;   // Whether a node has been united into another: until then each node is its own root.
   SCHashSet<u64> edges_;  // Every pair that has had an edge.
   u64 edgeCount_ = 0;
   u64 work_ = 0;

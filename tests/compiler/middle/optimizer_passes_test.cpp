@@ -409,6 +409,31 @@ TEST(OptimizerPasses, AScaledBaseOfAddressesIsComputedOnceBesideTheBase) {
   EXPECT_EQ(scaled->GetSrcDef(1)->Next(), scaled) << PrintUnit(program.unit);
 }
 
+// Normalizes the addresses of a program whose two LDS reads add a scaled phi to their offsets, keeping its results,
+// and gives the one scaled base that both reads share and the phi that it scales.
+void NormalizeSharedScaledPhi(Program& program, const SCInst*& scaled, const SCInst*& phi) {
+  program.compiler->Options().Clear(Option::SimplifyValues);
+  ASSERT_TRUE(program.RunMiddleEnd());
+  ASSERT_TRUE(KeepsResults(program.unit, [&] {
+    ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+        << program.compiler->LastFailure();
+  }));
+
+  std::vector<const SCInst*> bases;
+  for (const SCInst* const inst : program.Find(IrOp::LdsRead)) {
+    if (!inst->IsLive()) continue;
+    const SCInst* const address = inst->GetSrcDef(1);
+    ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
+    bases.push_back(address->GetSrcDef(1));
+  }
+  ASSERT_EQ(bases.size(), 2u);
+  EXPECT_EQ(bases[0], bases[1]) << PrintUnit(program.unit);
+  ASSERT_TRUE(bases[0] && bases[0]->Is(IrOp::IMul24)) << PrintUnit(program.unit);
+  scaled = bases[0];
+  phi = scaled->GetSrcDef(1);
+  ASSERT_TRUE(phi && phi->IsPhi()) << PrintUnit(program.unit);
+}
+
 // A loop's counter as the base: its phi is in the loop's header, so the counter scaled is computed at the top of the
 // loop's body, which every read in the loop follows.
 TEST(OptimizerPasses, AScaledCounterOfALoopIsComputedAtTheTopOfItsBody) {
@@ -437,27 +462,12 @@ TEST(OptimizerPasses, AScaledCounterOfALoopIsComputedAtTheTopOfItsBody) {
   build.CloseIf();
   build.CloseLoop();
   program.Output(sum);
-  program.compiler->Options().Clear(Option::SimplifyValues);
-  ASSERT_TRUE(program.RunMiddleEnd());
-  ASSERT_TRUE(KeepsResults(program.unit, [&] {
-    ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
-        << program.compiler->LastFailure();
-  }));
-
-  std::vector<const SCInst*> scaled;
-  for (const SCInst* const inst : program.Find(IrOp::LdsRead)) {
-    if (!inst->IsLive()) continue;
-    const SCInst* const address = inst->GetSrcDef(1);
-    ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
-    scaled.push_back(address->GetSrcDef(1));
-  }
-  ASSERT_EQ(scaled.size(), 2u);
-  EXPECT_EQ(scaled[0], scaled[1]) << PrintUnit(program.unit);
-  ASSERT_TRUE(scaled[0] && scaled[0]->Is(IrOp::IMul24)) << PrintUnit(program.unit);
-  const SCInst* const phi = scaled[0]->GetSrcDef(1);
-  ASSERT_TRUE(phi->IsPhi() && phi->Block()->IsLoopHeader()) << PrintUnit(program.unit);
-  EXPECT_EQ(scaled[0]->Block(), phi->Block()->GetSucc(0)) << PrintUnit(program.unit);
-  EXPECT_EQ(scaled[0]->Prev(), scaled[0]->Block()->BeginMarker()) << PrintUnit(program.unit);
+  const SCInst* scaled = nullptr;
+  const SCInst* phi = nullptr;
+  ASSERT_NO_FATAL_FAILURE(NormalizeSharedScaledPhi(program, scaled, phi));
+  ASSERT_TRUE(phi->Block()->IsLoopHeader()) << PrintUnit(program.unit);
+  EXPECT_EQ(scaled->Block(), phi->Block()->GetSucc(0)) << PrintUnit(program.unit);
+  EXPECT_EQ(scaled->Prev(), scaled->Block()->BeginMarker()) << PrintUnit(program.unit);
 }
 
 // The base as a phi of an if's footer, which holds phis alone: the scaled base goes to the top of the block after it.
@@ -480,27 +490,12 @@ TEST(OptimizerPasses, AScaledPhiOfAnIfIsComputedInTheBlockAfterItsFooter) {
         {build.ComputeScalar(IrOp::IAdd, {SCIlSource(program.R(2), kXXXX), IntLiteral(distance)}), IntLiteral(12)});
     program.Output(build.ComputeScalar(IrOp::LdsRead, {element}));
   }
-  program.compiler->Options().Clear(Option::SimplifyValues);
-  ASSERT_TRUE(program.RunMiddleEnd());
-  ASSERT_TRUE(KeepsResults(program.unit, [&] {
-    ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
-        << program.compiler->LastFailure();
-  }));
-
-  std::vector<const SCInst*> scaled;
-  for (const SCInst* const inst : program.Find(IrOp::LdsRead)) {
-    if (!inst->IsLive()) continue;
-    const SCInst* const address = inst->GetSrcDef(1);
-    ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
-    scaled.push_back(address->GetSrcDef(1));
-  }
-  ASSERT_EQ(scaled.size(), 2u);
-  EXPECT_EQ(scaled[0], scaled[1]) << PrintUnit(program.unit);
-  ASSERT_TRUE(scaled[0] && scaled[0]->Is(IrOp::IMul24)) << PrintUnit(program.unit);
-  const SCInst* const phi = scaled[0]->GetSrcDef(1);
-  ASSERT_TRUE(phi->IsPhi() && phi->Block()->IsIfFooter()) << PrintUnit(program.unit);
-  EXPECT_EQ(scaled[0]->Block(), phi->Block()->FindSimpleOrExitSucc()) << PrintUnit(program.unit);
-  EXPECT_EQ(scaled[0]->Prev(), scaled[0]->Block()->BeginMarker()) << PrintUnit(program.unit);
+  const SCInst* scaled = nullptr;
+  const SCInst* phi = nullptr;
+  ASSERT_NO_FATAL_FAILURE(NormalizeSharedScaledPhi(program, scaled, phi));
+  ASSERT_TRUE(phi->Block()->IsIfFooter()) << PrintUnit(program.unit);
+  EXPECT_EQ(scaled->Block(), phi->Block()->FindSimpleOrExitSucc()) << PrintUnit(program.unit);
+  EXPECT_EQ(scaled->Prev(), scaled->Block()->BeginMarker()) << PrintUnit(program.unit);
 }
 
 // Two set-ups of scratch arrays, and a load from one when `loads`: the set-ups stay while a load is left, else the

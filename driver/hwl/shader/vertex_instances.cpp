@@ -120,9 +120,11 @@ u32 VertexInstance::ComputeProgramWord(const HwlFetchSubroutine* fetch) const {
   return ProgramResourceWord(program, highestInput & 3) | kSetting431Input(Device().Settings().setting431);
 }
 
+// A key of no known variant names no stage whose word could change.
 void VertexInstance::WriteProgramWord(const HwlFetchSubroutine* fetch) {
   HwlCmdBuffer& stream = Device().Commands();
   stream.Reserve(kRegisterWrite, 1);
+  if (Key().variant > ToUnderlying(VertexVariant::Local)) return;
   stream.SetShReg(StageReg(HwStageOf(Variant()), StageField::Resources1), ComputeProgramWord(fetch));
 }
 
@@ -255,6 +257,8 @@ bool GeometryInstance::FinishCompile(const CompileRecord& record) {
   const SettingsBlock& settings = Device().Settings();
   const sc::SCGeometryResult& geometry = Geometry();
   programWord_ = ProgramResourceWord(Output(), 0);
+  // The copy program that writes its parameters to memory reads where from its second input, which only a word that
+  // names it has the stage load.
   copyProgramWord_ = ProgramResourceWord(geometry.copyProgram, geometry.copyShader.highestInputVgpr & 3);
   copyOutputControl_ = OutputControl(geometry.copyShader, settings);
   const sc::SCProgramResult& copy = geometry.copyProgram;

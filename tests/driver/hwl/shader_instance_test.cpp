@@ -65,6 +65,49 @@ TEST_P(ShaderInstanceTest, AVertexShaderCompilesItsVertexStageInstanceWhenCreate
   EXPECT_EQ(Cache().FindOrCreate({.shader = shader.get()}, false), instance);
 }
 
+// The program word goes to the register of the stage that the variant runs in; a key of no known variant writes none.
+TEST_P(ShaderInstanceTest, AVertexInstanceWritesItsProgramWordToItsVariantsStage) {
+  const std::vector<u32> il = VertexShaderIl({{4, 0}});
+  Owned<ShaderObject> shader = Create(StageCode::Vertex, il);
+  ASSERT_TRUE(shader);
+  const struct {
+    u32 variant;
+    std::optional<u32> reg;
+  } cases[] = {{0, 0x2C4A}, {1, 0x2CCA}, {2, 0x2D4A}, {3, std::nullopt}};
+  for (const auto& c : cases) {
+    auto* instance = static_cast<VertexInstance*>(Cache().FindOrCreate({.shader = shader.get(), .variant = c.variant}, false));
+    ASSERT_TRUE(instance) << c.variant;
+    Submit();
+    instance->WriteProgramWord(nullptr);
+    const DecodedBuffer written = Submit();
+    for (const u32 reg : {0x2C4Au, 0x2CCAu, 0x2D4Au}) {
+      EXPECT_EQ(written.registers.contains(reg), reg == c.reg) << "variant " << c.variant << ", register " << reg;
+    }
+    if (c.reg) {
+      EXPECT_EQ(written.registers.at(*c.reg), instance->ComputeProgramWord(nullptr));
+    }
+  }
+}
+
+// A copy program that writes its parameters to memory finds where in v1, which the vertex stage then has to load.
+TEST_P(ShaderInstanceTest, ACopyProgramThatWritesItsParametersToMemoryHasItsSecondInputLoaded) {
+  for (const u32 inMemory : {0u, 1u}) {
+    DestroyDevice();
+    Settings().setting438 = inMemory;
+    ASSERT_EQ(CreateDevice(), HResult::Ok);
+    const Owned<ShaderObject> geometry =
+        CreateFromFile(StageCode::Geometry, "driver/hwl/shaders/viewport_index.gs.dxbc");
+    ASSERT_TRUE(geometry);
+    auto* instance = static_cast<GeometryInstance*>(Cache().FindOrCreate({.shader = geometry.get()}, false));
+    ASSERT_TRUE(instance);
+    Submit();
+    instance->Bind();
+    const DecodedBuffer bound = Submit();
+    EXPECT_EQ(reg::program_resources1::kHighestInputVgpr.Get(bound.registers.at(0x2C4A)), inMemory)
+        << "parameters in memory: " << inMemory;
+  }
+}
+
 // A shader whose program cannot be made is refused as one that does not compile, whatever was short.
 TEST_P(ShaderInstanceTest, AShaderThatCannotBeCompiledIsRefusedAsSuch) {
   const std::vector<u32> il = VertexShaderIl({{4, 0}});

@@ -150,10 +150,12 @@ void ClearDepthStencilByDraw(DdiCommandList& list, const TargetView& view, const
   PassScope passes(list, BindPoint::Graphics);
   if (marksTiles) StoreClearValue(list.Hwl(), view, value);
   if (value.planes.Has(DepthStencilPlane::Stencil)) list.Hwl().Targets().SetStencilRef(value.stencil, 0xFF, 0xFF);
+  const u32 depth = FloatBits(value.depth);
+  const u32 constants[] = {depth, depth, depth, depth};
   DrawOverSlices(view, rects, [&](const TargetView& slice, const ddi::Rect& area) {
     DepthStencilView target = BuildDepthStencilView(list.Hwl().Device(), slice);
     if (marksTiles) target.renderControl |= pm4::depth_render_control::kClearPlanes(value.planes.Bits());
-    passes.Draw({pass, view.resource->Desc().sampleCount, area, {}, target}, {}, {FloatBits(value.depth)});
+    passes.Draw({pass, view.resource->Desc().sampleCount, area, {}, target}, {}, constants);
   });
 }
 

@@ -389,7 +389,7 @@ void WaitInsertion::RecordInstEvents(const SCMachineInst& inst, SCWaitCounters& 
     if (isa_.VmemStoreCountsExp() && (inst.IsStore() || inst.IsAtomic())) state.RecordEvent(StoreData, inst);
   } else if (inst.IsExport()) {
     state.RecordEvent(EventOfExport(inst.GetDstKind()), inst);
-  } else if (inst.IsScalarMemory() || inst.Is(Op::SMemtime, Op::SMemrealtime)) {
+  } else if (inst.Is(Op::SLoadDwordx, Op::SBufferLoadDwordx, Op::SBufferStoreDwordx, Op::SMemtime, Op::SMemrealtime)) {
     state.RecordEvent(ScalarMemory, inst);
   } else if (inst.Is(Op::SSendmsg)) {
     state.RecordEvent(Message, inst);

@@ -24,8 +24,10 @@ MachineReg JoinedResult(const SCMachineInst& inst) {
 
 std::optional<MachineReg> UsualResult(const SCMachineInst& inst) {
   if (inst.Is(Op::Phi, Op::Merge)) return JoinedResult(inst);
-  if (inst.Is(Op::SCmpselI32B64, Op::SCmpselU32B64)) return MachineReg::NewSgpr(8);
-  if (inst.Is(Op::SCmpselI32, Op::SCmpselU32, Op::VReadlaneB32, Op::VReadfirstlaneB32)) return MachineReg::NewSgpr();
+  if (inst.Is(Op::SCmpselI32, Op::SCmpselU32, Op::SCmpselI32B64, Op::SCmpselU32B64, Op::VReadlaneB32,
+              Op::VReadfirstlaneB32)) {
+    return MachineReg::NewSgpr();
+  }
   if (inst.Class() == MachineClass::Sopc) return kSccReg;
   if (inst.IsBranch()) return kPlaceholderReg;
   if (inst.IsStore() || inst.IsExport() || inst.Class() == MachineClass::Sopp) return std::nullopt;

@@ -59,15 +59,17 @@ TEST_P(Waits, AFullCounterNeedsNone) {
   EXPECT_THAT(RunAndListWaits(p), ElementsAre(Vm(14)));
 }
 
+// A cache invalidation is no load: the data share's reads keep their order.
 TEST_P(Waits, ScalarLoadsUpsetTheOrderOfTheirCounter) {
-  for (const bool loadsScalar : {false, true}) {
+  for (const MachineOp scalar : {ScOpUnknown, SBufferLoadDwordx, SDcacheInv}) {
     MachineProgram p(GetParam());
     PrepareLds(p.b);
-    if (loadsScalar) p.b.EmitTo(S(8), SBufferLoadDwordx, S(0, 4), 0, 0);
+    if (scalar == SBufferLoadDwordx) p.b.EmitTo(S(8), SBufferLoadDwordx, S(0, 4), 0, 0);
     ReadLds(p.b, 1);
     ReadLds(p.b, 2);
+    if (scalar == SDcacheInv) p.b.EmitVoid(SDcacheInv);
     Use(p.b, V(1));
-    EXPECT_THAT(RunAndListWaits(p), ElementsAre(Lgkm(loadsScalar ? 0 : 1)));
+    EXPECT_THAT(RunAndListWaits(p), ElementsAre(Lgkm(scalar == SBufferLoadDwordx ? 0 : 1))) << InfoOf(scalar).name;
   }
 }
 

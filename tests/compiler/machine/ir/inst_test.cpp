@@ -293,6 +293,12 @@ TEST_F(MachineInstTest, DestinationsAndSourceSizesFollowTheOpcode) {
   }
   EXPECT_EQ(load.GetSrcSize(2), 0u);  // The descriptor, which has no size of its own.
 
+  // The 64-bit selects write both halves, as the s_cselect_b64 that encodes them does, wherever the result is made.
+  for (const MachineOp op : {SCmpselI32B64, SCmpselU32B64}) {
+    EXPECT_EQ(Create(op)->SetNewDst(0, OperandKind::VirtualSgpr)->size, 8u) << InfoOf(op).name;
+    EXPECT_EQ(b.Emit(op, Part(pair, 0, 4), 0, pair, pair)->GetDst()->size, 8u) << InfoOf(op).name;
+  }
+
   // Half 1.0 is an inline constant only where the opcode reads halves; elsewhere it is the integer 15360.
   EXPECT_FALSE(b.Emit(VAddF16, Imm16(0x3C00), Part(x, 0, 2))->SrcNeedsLiteral(0));
   EXPECT_TRUE(b.Emit(VMovB32, Imm16(0x3C00))->SrcNeedsLiteral(0));

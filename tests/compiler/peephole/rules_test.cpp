@@ -261,14 +261,6 @@ const RuleExample kExamples[] = {
     {229, {{"s", 33}}, true, 0x7FFFFFFF},
     {229, {{"s", 31}}, true, 1},
     {230, {{"s", 4}}, true, 0xFFFFFFF0},
-    {230, {{"s", 4}}, true, 0xFFFFFFF0, {.alternative = 1}},
-    {231, {{"s", 0}, {"m", 0xFFFFFFFF}}, true},
-    {231, {{"s", 8}, {"m", 0x00FFFFFF}}, true},
-    {231, {{"s", 8}, {"m", 0x01000000}}, false},
-    {229, {{"s", 0}}, true, 0xFFFFFFFF},
-    {229, {{"s", 33}}, true, 0x7FFFFFFF},
-    {229, {{"s", 31}}, true, 1},
-    {230, {{"s", 4}}, true, 0xFFFFFFF0},
     {230, {{"s", 4}}, true, 0xFFFFFFF0, {.alternative = 1}},  // After an arithmetic shift.
     {231, {{"s", 0}, {"m", 0xFFFFFFFF}}, true},
     {231, {{"s", 8}, {"m", 0x00FFFFFF}}, true},
@@ -785,6 +777,13 @@ TEST(PatternRules, FireOnTheirOwnExamples) {
   }
 }
 
+SCMachineInst* FindInst(PatternProgram& program, MachineOp opcode) {
+  for (SCMachineInst* inst : program.p.entry->Insts()) {
+    if (inst->Is(opcode)) return inst;
+  }
+  return nullptr;
+}
+
 // A load into LDS starts its block at M0: the base of the first lane plus the store's offset, less the load's where the
 // generation adds that to M0 itself.
 TEST(PatternRules, LoadsIntoLdsStartTheirBlockAtM0) {
@@ -823,11 +822,20 @@ TEST(PatternRules, LoadsIntoLdsNeedTheSameBaseInEveryLane) {
   }
 }
 
-SCMachineInst* FindInst(PatternProgram& program, MachineOp opcode) {
-  for (SCMachineInst* inst : program.p.entry->Insts()) {
-    if (inst->Is(opcode)) return inst;
+// A base that nothing defines is the same in every lane when it is a scalar register, and need not be when it is a
+// vector register.
+TEST(PatternRules, LoadsIntoLdsTakeAnUndefinedBaseOnlyFromAScalarRegister) {
+  for (const u32 number : {225u, 227u}) {
+    for (const OperandKind kind : {OperandKind::Sgpr, OperandKind::Vgpr}) {
+      PatternProgram program(14, number, {}, {}, /*flattensLaneIfs=*/true);
+      SCMachineOperand undefined{.kind = kind, .size = 4, .reg = 7};
+      const MachineOp opcode = number == 225 ? MachineOp::VAddU32 : MachineOp::VMadU32U24;
+      SCMachineInst* const address = FindInst(program, opcode);
+      ASSERT_NE(address, nullptr) << "pattern " << number;
+      address->SetSrc(number == 225 ? 0 : 2, &undefined);
+      EXPECT_EQ(program.ApplyPattern(), kind == OperandKind::Sgpr ? 1u : 0u) << "pattern " << number;
+    }
   }
-  return nullptr;
 }
 
 // The three-operand form treats denormals as both of the instructions that it replaces allow, and is not made where
@@ -1287,7 +1295,7 @@ TEST(PatternRules, ReadCarriesKeepTheirWriters) {
                                     SXorB32,   SXorB64,    SNandB32,   SNandB64,  SNorB32,     SNorB64, SXnorB32,
                                     SXnorB64,  SAndn2B32,  SAndn2B64,  SOrn2B32,  SOrn2B64,    SNotB32, SNotB64,
                                     SLshlB32,  SMulI32,    VAddCoU32,  VSubCoU32, VSubrevCoU32};
-  std::vector<u32> numbers = {0, 1, 2, 452, 453, 454, 455};
+  std::vector<u32> numbers = {0, 1, 2, 228, 452, 453, 454, 455};
   for (u32 logic = 329; logic <= 351; ++logic) numbers.push_back(logic);
   for (u32 sum = 379; sum <= 406; ++sum) numbers.push_back(sum);
   for (u32 scalar = 479; scalar <= 489; ++scalar) numbers.push_back(scalar);

@@ -780,6 +780,10 @@ bool PatHasOnlyScalarSources(const SCMachineInst& inst) {
                               [](const SCMachineSrcSlot& slot) { return slot.operand && slot.operand->IsVgpr(); });
 }
 
+bool PatCanReadAcrossLanesFor(const SCMachineInst& receive) {
+  return receive.IsSrcVgpr(0) || receive.Cast<SCMachineInstVreceivelane>().checksActiveLanes;
+}
+
 bool PatRootHasOnlyScalarSources(Match& match) { return PatHasOnlyScalarSources(*match.Inst(match.Pattern().root)); }
 
 bool PatHasReassociationPartner(const SCMachineInst& a, const SCMachineInst& b, const Match& match) {

@@ -127,6 +127,10 @@ bool PatAreSameRead(const SCMachineInst& a, u32 i, const SCMachineInst& b, u32 j
 bool PatHasOnlyScalarSources(const SCMachineInst& inst);
 // The matched root reads no vector register, so that every lane computes the same value.
 bool PatRootHasOnlyScalarSources(Match& match);
+// A read across lanes can stand for the receive: its value is in a vector register, or the receive's lanes that read an
+// inactive lane get their fallback from a select of their own. A receive of a uniform value gives it also in those
+// lanes, where a read across lanes gives 0.
+bool PatCanReadAcrossLanesFor(const SCMachineInst& receive);
 bool PatHasReassociationPartner(const SCMachineInst& a, const SCMachineInst& b, const Match& match);
 
 // --- Lanes of a wave: bit L of a mask is lane L. ---

@@ -796,7 +796,10 @@ SCRulePattern::SCRulePattern(SCPatternRegistry& registry, const SCPatternRule& r
   rootTest = rule.condition == PatRootHasOnlyScalarSources ? PatHasOnlyScalarSources : rule.rootTest;
 }
 
-bool SCRulePattern::Condition(SCPatternMatch& match) const { return !rule_.condition || rule_.condition(match); }
+bool SCRulePattern::Condition(SCPatternMatch& match) const {
+  if (rootTest && !rootTest(*match.Inst(root))) return false;
+  return !rule_.condition || rule_.condition(match);
+}
 
 void SCRulePattern::Action(SCPatternMatch& match) const {
   if (rule_.action) rule_.action(match);

@@ -42,8 +42,8 @@ struct SCPatternRule {
   PatternAction action = nullptr;
   // Immediates on which a narrow condition holds, as "name=value ...": the pattern test draws them too.
   std::string_view witness = {};
-  // What the condition asks of the root alone, however the root is matched: a root that it refuses fails the
-  // condition too.
+  // What the rule asks of the root alone, however the root is matched: the matcher tries it first, and the condition
+  // refuses a root that it refuses.
   RootTest rootTest = nullptr;
 };
 

@@ -111,31 +111,31 @@ void WriteForwardRotation(Match& m) { WriteSwizzle(m, RotationSwizzle(m)); }
 void WriteBackwardRotation(Match& m) { WriteSwizzle(m, RotationSwizzle(m) | kRotationBackward); }
 
 // The receive of the lane that i names, 0 for lanes of no fallback mask.
-#define QOR_RECEIVE "r = v_receivelane_b32!(v:vgpr, i, #=0, #=0:8) {any activelanes} => r = ds_swizzle_b32(v, i)"
+#define QOR_RECEIVE "r = v_receivelane_b32!(v, i, #=0, #=0:8) {any activelanes} => r = ds_swizzle_b32(v, i)"
 
 // clang-format off
 constexpr SCPatternRule kMaskRules[] = {
     {562, "SCPattern562",
      "l = lane_id(); t0 = v_and_b32(l, #a); t1 = v_or_b32(t0, #o); i@0 = v_xor_b32(t1, #x); " QOR_RECEIVE,
-     AndOrXorFit, WriteAndOrXor, "a=33 o=2 x=5"},
+     AndOrXorFit, WriteAndOrXor, "a=33 o=2 x=5", PatCanReadAcrossLanesFor},
     {563, "SCPattern563",
      "l = lane_id(); t = v_and_b32(l, #a); i@0 = v_or_b32(t, #o); " QOR_RECEIVE,
-     AndOrFit, WriteAndOr, "a=60 o=1"},
+     AndOrFit, WriteAndOr, "a=60 o=1", PatCanReadAcrossLanesFor},
     {564, "SCPattern564",
      "l = lane_id(); t = v_and_or_b32(l, #a, #o); i@0 = v_xor_b32(t, #x); " QOR_RECEIVE,
-     AndOrXorFit, WriteAndOrXor, "a=62 o=1 x=3"},
+     AndOrXorFit, WriteAndOrXor, "a=62 o=1 x=3", PatCanReadAcrossLanesFor},
     {565, "SCPattern565",
      "l = lane_id(); i@0 = v_and_or_b32(l, #a, #o); " QOR_RECEIVE,
-     AndOrFit, WriteAndOr, "a=48 o=7"},
+     AndOrFit, WriteAndOr, "a=48 o=7", PatCanReadAcrossLanesFor},
     {566, "SCPattern566",
      "l = lane_id(); t = v_and_b32(l, #a); i@0 = v_xor_b32(t, #x); " QOR_RECEIVE,
-     AndXorFit, WriteAndXor, "a=63 x=21"},
+     AndXorFit, WriteAndXor, "a=63 x=21", PatCanReadAcrossLanesFor},
     {567, "SCPattern567",
      "l = lane_id(); i@0 = v_and_b32(l, #a); " QOR_RECEIVE,
-     AndFits, WriteAnd, "a=35"},
+     AndFits, WriteAnd, "a=35", PatCanReadAcrossLanesFor},
     {573, "SCPattern573",
      "l = lane_id(); i@0 = v_xor_b32(l, #x); " QOR_RECEIVE,
-     XorFits, WriteXor, "x=9"},
+     XorFits, WriteXor, "x=9", PatCanReadAcrossLanesFor},
 };
 
 constexpr SCPatternRule kPermutationRules[] = {
@@ -144,25 +144,25 @@ constexpr SCPatternRule kPermutationRules[] = {
      " e2 = v_cmp_i32|v_cmp_u32!(q, #=2) {cond=ne}; e3 = v_cmp_i32|v_cmp_u32!(q, #=3) {cond=ne};"
      " s1 = v_cndmask_b32(e1, #k0, #k1); s2 = v_cndmask_b32(e2, #k2, s1); s3 = v_cndmask_b32(e3, #k3, s2);"
      " i@0 = v_bfi_b32(#=3, s3, l); " QOR_RECEIVE,
-     FourPositionsFit, WriteFourPositions, "k0=1 k1=0 k2=3 k3=2"},
+     FourPositionsFit, WriteFourPositions, "k0=1 k1=0 k2=3 k3=2", PatCanReadAcrossLanesFor},
     {583, "SCPattern583",
      "l = lane_id(); q = v_and_b32(l, #=3); e1 = v_cmp_i32|v_cmp_u32!(q, #p1) {cond=eq};"
      " e2 = v_cmp_i32|v_cmp_u32!(q, #p2) {cond=ne}; s1 = v_cndmask_b32(e1, #a, #b); s2 = v_cndmask_b32(e2, #c, s1);"
      " i@0 = v_bfi_b32(#=3, s2, l); " QOR_RECEIVE,
-     TwoComparesFit, WriteTwoCompares, "p1=1 p2=2 a=0 b=3 c=1"},
+     TwoComparesFit, WriteTwoCompares, "p1=1 p2=2 a=0 b=3 c=1", PatCanReadAcrossLanesFor},
     {584, "SCPattern584",
      "l = lane_id(); q = v_and_b32(l, #=3); e = v_cmp_i32|v_cmp_u32!(q, #p) {cond=eq}; s = v_cndmask_b32(e, #a, #b);"
      " i@0 = v_bfi_b32(#=3, s, l); " QOR_RECEIVE,
-     OneCompareFits, WriteOneCompare, "p=2 a=1 b=3"},
+     OneCompareFits, WriteOneCompare, "p=2 a=1 b=3", PatCanReadAcrossLanesFor},
     {585, "SCPattern585",
      "l = lane_id(); i@0 = v_bfi_b32(#=3, #a, l); " QOR_RECEIVE,
-     PositionFits, WriteBroadcast, "a=2"},
+     PositionFits, WriteBroadcast, "a=2", PatCanReadAcrossLanesFor},
     {591, "SCPattern591",
      "l = lane_id(); t = v_add_u32(l, #n); i@0 = v_bfi_b32(#m, t, l); " QOR_RECEIVE,
-     RotationFits, WriteForwardRotation, "n=1 m=3"},
+     RotationFits, WriteForwardRotation, "n=1 m=3", PatCanReadAcrossLanesFor},
     {592, "SCPattern592",
      "l = lane_id(); t = v_sub_u32(l, #n); i@0 = v_bfi_b32(#m, t, l); " QOR_RECEIVE,
-     RotationFits, WriteBackwardRotation, "n=5 m=7"},
+     RotationFits, WriteBackwardRotation, "n=5 m=7", PatCanReadAcrossLanesFor},
 };
 // clang-format on
 

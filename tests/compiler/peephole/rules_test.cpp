@@ -784,6 +784,57 @@ SCMachineInst* FindInst(PatternProgram& program, MachineOp opcode) {
   return nullptr;
 }
 
+// A receive of a uniform value gives it in every lane, also in one that reads an inactive lane, where a read across
+// lanes gives 0: the read stands for it only where the receive's own select gives such lanes their fallback.
+void ReceiveAUniformValue(PatternProgram& program, bool checksActiveLanes) {
+  for (SCMachineBlock* block : program.p.cfg.Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) {
+      auto* const receive = inst->As<SCMachineInstVreceivelane>();
+      if (!receive) continue;
+      Lo(program.p.scalars[0]).StoreIn(receive, 0);
+      receive->checksActiveLanes = checksActiveLanes;
+      if (!checksActiveLanes) return;
+      // As selection makes it.
+      SCMachineInst* const laneActive = receive->CreateLaneActive();
+      const bool hasMask = !receive->IsSrcImmediate(3) || receive->GetSrc(3)->value != 0;
+      receive->CreateCndmaskSelect(laneActive,
+                                   hasMask ? receive->CreateLaneMaskOrn2(laneActive) : SCMachineSrcSlot{});
+      receive->hasDefaultSelect = true;
+      return;
+    }
+  }
+  ADD_FAILURE() << "no receive";
+}
+
+TEST(PatternRules, LaneReadsTakeAUniformValueWhereInactiveLanesGetTheFallback) {
+  std::mt19937_64 random(7);
+  std::vector<Inputs> lanes(gpu::kWaveSize);
+  for (Inputs& lane : lanes) {
+    for (u64& input : lane) input = random();
+  }
+  for (const u32 number : {574u, 576u, 581u, 585u, 588u}) {
+    MachineIrFixture fixture;
+    const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, number);
+    std::map<u32, u64> immediates;
+    if (const SCPatternName* const n = pattern.FindName("n")) immediates[PatternOperandOf(n->operand)->id] = 1;
+    if (const SCPatternName* const a = pattern.FindName("a")) immediates[PatternOperandOf(a->operand)->id] = 2;
+    if (const SCPatternName* const m = pattern.FindName("m")) immediates[PatternOperandOf(m->operand)->id] = 48;
+    for (const bool checksActiveLanes : {false, true}) {
+      const PatternVariant variant = {.partialExec = true};
+      PatternProgram after(kPermGeneration, number, variant, immediates, /*flattensLaneIfs=*/true);
+      PatternProgram before(kPermGeneration, number, variant, immediates, /*flattensLaneIfs=*/false);
+      ReceiveAUniformValue(after, checksActiveLanes);
+      ReceiveAUniformValue(before, checksActiveLanes);
+      EXPECT_EQ(after.ApplyPattern(), checksActiveLanes ? 1u : 0u) << "pattern " << number;
+      const PatternRun expected = before.Run(lanes);
+      const PatternRun actual = after.Run(lanes);
+      ASSERT_EQ(expected.failure, "");
+      ASSERT_EQ(actual.failure, "");
+      EXPECT_EQ(actual.outputs, expected.outputs) << "pattern " << number;
+    }
+  }
+}
+
 // A load into LDS starts its block at M0: the base of the first lane plus the store's offset, less the load's where the
 // generation adds that to M0 itself.
 TEST(PatternRules, LoadsIntoLdsStartTheirBlockAtM0) {

@@ -5,7 +5,8 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <vector>
+#include <new>
+#include <type_traits>
 
 #include "compiler/core/compiler.h"
 #include "compiler/peephole/predicates.h"
@@ -260,6 +261,25 @@ struct Statement {
   u32 fieldCount = 0;
 };
 
+// The statements of one side of a rule, in place: a statement is large and most rules have few, so each is made only
+// when the parser reaches it.
+class StatementList {
+ public:
+  u32 size() const { return count_; }
+  Statement& operator[](u32 index) { return slots_[index].statement; }
+  Statement& emplace_back() { return *new (&slots_[count_++].statement) Statement{}; }
+
+ private:
+  union Slot {
+    Slot() {}
+    Statement statement;
+  };
+  static_assert(std::is_trivially_destructible_v<Statement>);
+
+  std::array<Slot, kMaxStatements> slots_;
+  u32 count_ = 0;
+};
+
 // What a name stands for while the rule is built.
 struct NameRecord {
   std::string_view name;
@@ -279,8 +299,7 @@ class SCRuleParser {
       : pattern_(pattern), registry_(registry), rule_(pattern.Rule()), rest_(rule_.text) {}
 
   void Build() {
-    // A statement is large and most rules have few, so each is made only when the parser reaches it.
-    std::vector<Statement> match, replacement;
+    StatementList match, replacement;
     const u32 matchCount = ParseSide(match, "=>");
     Expect("=>");
     const u32 replacementCount = ParseSide(replacement, "with");
@@ -374,8 +393,7 @@ class SCRuleParser {
     return spec;
   }
 
-  u32 ParseSide(std::vector<Statement>& statements, std::string_view end) {
-    statements.reserve(kMaxStatements);
+  u32 ParseSide(StatementList& statements, std::string_view end) {
     do {
       if (statements.size() == kMaxStatements) Refuse("too many statements");
       ParseStatement(statements.emplace_back());

@@ -126,12 +126,15 @@ constexpr SCPatternRule kRules[] = {
      "d = v_mad_f32!(~a, #=0, ~c) {any neg0 abs0 ext0 neg2 abs2 ext2 denorm round} => d = v_mov_b32(c) with relaxed"},
     {21, "SCPattern21",
      "d = v_mad_f32!(~a, #=1.0, ~c) {any neg0 abs0 ext0 neg2 abs2 ext2 denorm round}"
-     " => d = v_add_f32(a, c) with relaxed"},
+     " => d = v_add_f32(a, c) with relaxed",
+     nullptr, PatTakeMatchedFloatModes},
     {22, "SCPattern22",
      "d = v_mad_f32!(~a, #=-1.0, ~c) {any neg0 abs0 ext0 neg2 abs2 ext2 denorm round}"
-     " => d = v_add_f32(-a, c) with relaxed"},
+     " => d = v_add_f32(-a, c) with relaxed",
+     nullptr, PatTakeMatchedFloatModes},
     {23, "SCPattern23",
-     "d = v_mad_f32!(-a, -b, ~c) {any neg2 abs2 ext2 denorm round} => d = v_mad_f32(a, b, c) with relaxed"},
+     "d = v_mad_f32!(-a, -b, ~c) {any neg2 abs2 ext2 denorm round} => d = v_mad_f32(a, b, c) with relaxed",
+     nullptr, PatTakeMatchedFloatModes},
 };
 // clang-format on
 

@@ -835,6 +835,33 @@ TEST(PatternRules, LaneReadsTakeAUniformValueWhereInactiveLanesGetTheFallback) {
   }
 }
 
+// A rule that may change float results still rounds and treats denormals as the instruction that it replaces did.
+TEST(PatternRules, FloatRewritesKeepTheModesOfWhatTheyReplace) {
+  using enum MachineOp;
+  struct Case {
+    u32 number;
+    MachineOp root, made;
+  };
+  constexpr Case kCases[] = {
+      {19, VMulF32, VMulF32}, {21, VMadF32, VAddF32}, {22, VMadF32, VAddF32}, {23, VMadF32, VMadF32}};
+  for (const Case& c : kCases) {
+    MachineIrFixture fixture;
+    const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, c.number);
+    std::map<u32, u64> immediates;
+    for (const u32 id : PatternProgram::ImmediateIds(pattern)) immediates[id] = 0x3F800000;
+    PatternProgram program(14, c.number, {}, immediates, /*flattensLaneIfs=*/true);
+    SCMachineInst* const root = FindInst(program, c.root);
+    ASSERT_NE(root, nullptr) << "pattern " << c.number;
+    root->AsValu()->roundMode = RoundMode::TowardZero;
+    root->AsValu()->denormMode = DenormMode::Keep;
+    ASSERT_EQ(program.ApplyPattern(), 1u) << "pattern " << c.number;
+    const SCMachineInst* const made = FindInst(program, c.made);
+    ASSERT_NE(made, nullptr) << "pattern " << c.number;
+    EXPECT_EQ(made->AsValu()->roundMode, RoundMode::TowardZero) << "pattern " << c.number;
+    EXPECT_EQ(made->AsValu()->denormMode, DenormMode::Keep) << "pattern " << c.number;
+  }
+}
+
 // A load into LDS starts its block at M0: the base of the first lane plus the store's offset, less the load's where the
 // generation adds that to M0 itself.
 TEST(PatternRules, LoadsIntoLdsStartTheirBlockAtM0) {

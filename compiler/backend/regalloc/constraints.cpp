@@ -45,7 +45,7 @@ bool ReturnsInDataRegisters(const SCMachineInst& inst) {
 }
 
 bool IsWholeCopy(const SCMachineInst& inst) {
-  if (inst.Is(Op::VMovB32, Op::VMovB64, Op::SMovB32, Op::SMovB64)) return true;
+  if (inst.Is(Op::VMovB32, Op::VMovB64, Op::SMovB32, Op::SMovB64)) return inst.GetDstKind() == inst.GetSrcKind(0);
   if (!inst.Is(Op::Merge) || inst.GetNumSrcSlots() != 1) return false;
   const SCMachineSrcSlot src = inst.GetSrcSlot(0);
   return IsPhysical(src.operand) || (inst.GetNumDsts() == 1 && src.size == inst.GetDst()->size && src.offset == 0);
@@ -160,7 +160,8 @@ class ConstraintSetup {
     const MachineBuilder at =
         inst->IsEntryPseudo() ? MachineBuilder::AfterEntryPseudos(block) : MachineBuilder::After(inst);
     SCMachineInst* const copy = IsolateDestination(at, inst, index, physical);
-    if (inst == pass_.cfg.scratchDescriptorInput || inst == pass_.cfg.scratchOffsetInput) Pin(copy);
+    const bool isScratchInput = inst == pass_.cfg.scratchDescriptorInput || inst == pass_.cfg.scratchOffsetInput;
+    if (isScratchInput && pass_.MaySetUpScratch()) Pin(copy);
     if (block->IsMainEntry() && inst->IsEntryPseudo()) inputCopies_.push_back(copy);
   }
 

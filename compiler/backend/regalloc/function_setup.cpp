@@ -98,7 +98,8 @@ void AddScratchSetup(SCLatePass& pass, SCMachineBlock* entry) {
   // apart from its address where loads are retried.
   if (IsComputedDescriptor(*descriptor)) LateInfo(descriptor).flags.Set(LateInstFlag::Unassigned);
   for (SCMachineInst* inst = setup->Prev(); inst; inst = inst->Prev()) {
-    const bool needsScratchToSpill = pass.scalarMemorySpill || IsInFile(inst->GetDst(), RegFile::Vector);
+    const bool needsScratchToSpill =
+        HasOperandIn(*inst, RegFile::Vector) || (pass.scalarMemorySpill && HasOperandIn(*inst, RegFile::Scalar));
     if (needsScratchToSpill) LateInfo(inst).flags.Set(LateInstFlag::Pinned);
   }
   if (pass.scratchRegUsed) ReadScratchThroughSetup(pass, setup);

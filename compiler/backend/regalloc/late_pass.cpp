@@ -95,8 +95,8 @@ void SCLatePass::Run() {
 }
 
 bool SCLatePass::MaySetUpScratch() const {
-  return compiler.IsOptionEnabled(Option::RegisterSpilling) || compiler.IsOptionEnabled(Option::CallStack) ||
-         compiler.WantsDebugInfo();
+  const bool hasStack = cfg.hasCalls && compiler.IsOptionEnabled(Option::CallStack);
+  return compiler.IsOptionEnabled(Option::RegisterSpilling) || hasStack || compiler.WantsDebugInfo();
 }
 
 u32 SCLatePass::GetRegisterBudget(RegFile of) const {

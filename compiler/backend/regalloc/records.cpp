@@ -51,6 +51,12 @@ bool SCLateInstInfo::IsTiedSource(u32 index) const {
   });
 }
 
+bool HasOperandIn(const SCMachineInst& inst, RegFile file) {
+  const auto inFile = [file](const SCMachineOperand* operand) { return IsInFile(operand, file); };
+  return std::ranges::any_of(inst.Dsts(), inFile) ||
+         std::ranges::any_of(inst.Srcs(), [&](const SCMachineSrcSlot& src) { return inFile(src.operand); });
+}
+
 u32 DefIndexOf(const SCMachineOperand& operand) {
   const auto dsts = operand.def->Dsts();
   const auto found = std::find(dsts.begin(), dsts.end(), &operand);

@@ -33,6 +33,9 @@ constexpr OperandKind PhysicalKind(RegFile file) {
 inline bool IsInFile(const SCMachineOperand* operand, RegFile file) {
   return operand && (operand->kind == VirtualKind(file) || operand->kind == PhysicalKind(file));
 }
+// Reads or writes a register of the file.
+bool HasOperandIn(const SCMachineInst& inst, RegFile file);
+
 inline std::optional<RegFile> FileOf(const SCMachineOperand* operand) {
   if (IsInFile(operand, RegFile::Vector)) return RegFile::Vector;
   return IsInFile(operand, RegFile::Scalar) ? std::optional(RegFile::Scalar) : std::nullopt;

@@ -548,6 +548,69 @@ TEST(AllocationConstraints, ResultsWishForTheirSourceWhereThatSavesALiteralOrACo
   }
 }
 
+// A move from a hardware register into a virtual one is no copy of one value into another of its kind, and wishes
+// for nothing.
+TEST(AllocationConstraints, AMoveFromAHardwareRegisterWishesForNoTie) {
+  MachineIrFixture f;
+  SCMachineInst* const input = f.Input(MachineReg::Vgpr(3));
+  SCMachineInst* const copy = MachineBuilder::AtEnd(f.exit).EmitTo(MachineReg::NewVgpr(), VMovB32, input);
+  SCMachineInst* const virtualCopy = MachineBuilder::AtEnd(f.exit).EmitTo(MachineReg::NewVgpr(), VMovB32, copy);
+  virtualCopy->SetKept();
+  SCLatePass pass(f.cfg);
+  pass.copyHints = true;
+  PrepareAllocation(pass);
+  SetUpConstraints(pass);
+  EXPECT_EQ(LateInfo(copy).dsts[0].constraint, DstConstraint::None) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(LateInfo(virtualCopy).dsts[0].constraint, DstConstraint::WishTie);
+}
+
+// The scratch inputs are set up for spill code, and for the stack only where there are calls to keep one for. What
+// the set-up's descriptor is computed from comes first and is never spilled: not where it touches a VGPR, which
+// would go to scratch memory, and not where it touches an SGPR while those spill to memory as well.
+TEST(AllocationConstraints, ScratchIsSetUpForSpillsAndForTheStackOfCalls) {
+  struct Case {
+    bool spilling;
+    bool callStack;
+    bool hasCalls;
+    bool setUp;
+  };
+  constexpr std::array kCases{
+      Case{true, false, false, true},  Case{false, true, true, true}, Case{false, true, false, false},
+      Case{false, false, true, false}, Case{false, false, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.spilling << c.callStack << c.hasCalls);
+    MachineIrFixture f;
+    f.compiler->Options().Set(Option::RegisterSpilling, c.spilling);
+    f.compiler->Options().Set(Option::CallStack, c.callStack);
+    f.cfg.hasCalls = c.hasCalls;
+    f.cfg.scratchOffsetInput = f.Input(MachineReg::Sgpr(4));
+    f.cfg.scratchDescriptorInput = f.Input(MachineReg::Sgpr(0, 16));
+    SCLatePass pass(f.cfg);
+    PrepareAllocation(pass);
+    SetUpConstraints(pass);
+    EXPECT_EQ(pass.scratchSetup != nullptr, c.setUp) << PrintMachineIr(f.cfg);
+  }
+
+  for (const bool scalarMemorySpill : {false, true}) {
+    SCOPED_TRACE(scalarMemorySpill);
+    MachineIrFixture f;
+    SCMachineInst* const lanes = f.Input(MachineReg::Vgpr(0));
+    SCMachineInst* const table = f.Input(MachineReg::Sgpr(2));
+    f.cfg.scratchOffsetInput = f.Input(MachineReg::Sgpr(4));
+    SCMachineInst* const first = f.b.EmitTo(MachineReg::NewSgpr(), VReadfirstlaneB32, lanes);
+    SCMachineInst* const offset = f.b.EmitTo(MachineReg::NewSgpr(), SAddU32, table, 16);
+    f.cfg.scratchDescriptorInput = f.b.EmitTo(MachineReg::NewSgpr(16), Merge, first, offset, offset, offset);
+    SCLatePass pass(f.cfg);
+    pass.scalarMemorySpill = scalarMemorySpill;
+    PrepareAllocation(pass);
+    SetUpConstraints(pass);
+    ASSERT_TRUE(pass.scratchSetup);
+    EXPECT_TRUE(LateInfo(first).Has(LateInstFlag::Pinned)) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(LateInfo(offset).Has(LateInstFlag::Pinned), scalarMemorySpill);
+  }
+}
+
 // The allocations of a function's stack come first, each building on the one before, and the releases last. What
 // a level starts from is a copy of its own, and the main function's frame starts at the wave's scratch offset and is
 // held to the end of the program.

@@ -50,6 +50,7 @@ SCLatePass::SCLatePass(SCCfg& cfg)
       copyHints(compiler.IsOptionEnabled(Option::CopyHints)),
       affinity(arena),
       slotReloads(arena),
+      ldsSlotAccesses(arena),
       liveMasks(arena),
       scalarMemorySpill(compiler.IsOptionEnabled(Option::SpillToScalarMemory)) {
   const SCAllocatorMode request = compiler.Chip().tuning.allocatorMode;

@@ -109,6 +109,9 @@ class SCLatePass {
 
   SCHashMultimap<u32, u32> affinity;           // Dwords that a phi joins, both ways round.
   SCHashMap<SCSpillSlotKey, u32> slotReloads;  // Of each spill slot, weighted by the loops around them.
+  // The LDS accesses that took the place of scratch spill accesses, with the scratch slot that each stands for. They
+  // are no spill code to the later steps; the allocation checker follows the values through them.
+  SCHashMap<const SCMachineInst*, u32> ldsSlotAccesses;
   SCArenaVector<SCMachineOperand*> liveMasks;  // All operands that name a pixel shader's live mask.
 
   // Copies the scratch descriptor (destination 0) and the wave's offset (1) to where spill code finds them.

@@ -7,7 +7,8 @@ SCRegFile::SCRegFile(SCArena& arena, const SCConflictMatrix& conflicts, u32 size
     : conflicts_(conflicts),
       limit_(limit),
       waveSize_(waveSize),
-      highWater_(std::max(pressure, 1u) - 1),
+      // With no target, the highest register is the file's last: nothing is too high to rest in.
+      highWater_(pressure == 0 ? size : pressure - 1),
       taken_(arena, size),
       recentlyFreed_(arena, size),
       storeData_(arena, size),

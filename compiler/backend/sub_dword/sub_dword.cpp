@@ -26,6 +26,7 @@ constexpr u32 kMaxLiteralShareDistance = 16;
 constexpr u8 kAllBytes = 0xF;
 constexpr u8 kLowByte = 0x1, kLowHalf = 0x3;
 constexpr u32 kPermSelectorSrc = 2;
+constexpr u32 kLastCheckedSrc = 5;  // The long form's sources after its three operands that may refuse the high halves.
 constexpr u32 kAllOnesPermSelector = 0xFFFFFFFF;
 
 // How much of its register a packed value takes.
@@ -138,13 +139,13 @@ bool HasSubDwordForm(const SCMachineInst* inst) {
          !inst->Info().Has(MachineOpTrait::NoSubDword) && !inst->Is(VMacF16);
 }
 
-// The slot reads these bytes of its register.
+// The slot reads these bytes of its register, counted from the dword that it starts in; a wider read marks the
+// bytes of the dwords after it.
 u8 UsedBytesOf(const SCMachineInst* inst, u32 index) {
   const SCMachineSrcSlot slot = inst->GetSrcSlot(index);
   const u32 prescribed = inst->GetSrcSize(index);
   const u32 expected = prescribed != 0 ? prescribed : slot.size;
-  const u32 bytes = std::min<u32>({expected, slot.size, 4});
-  return u8((LowMask(bytes) << slot.offset % 4) & kAllBytes);
+  return u8(LowMask(std::min<u32>({expected, slot.size, 8})) << slot.offset % 4);
 }
 
 // The immediate of a v_perm_b32's selector, also through the s_mov_b32 that loads it.
@@ -381,14 +382,14 @@ class SCSubDwordPass {
     }
   }
 
-  // The long form with its high-half sources: 16-bit sources, and past the three operands none that names a
-  // descriptor or the bytes that a partial destination keeps.
+  // The long form with its high-half sources: 16-bit sources, and among the three sources after them none that names
+  // a descriptor or the bytes that a partial destination keeps.
   static bool LongFormKeepsCandidate(const SCMachineInst* inst) {
     for (u32 s = 0; s < std::min(inst->GetNumSrcSlots(), 3u); ++s) {
       if (inst->GetSrc(s) && inst->ClassifySrcWidth(s) != SrcExtension::Sign) return IsMixOrAlign(inst);
     }
     const i32 preserved = inst->AsValu()->PreservedSrcIndex();
-    for (u32 s = 3; s < inst->GetNumSrcSlots(); ++s) {
+    for (u32 s = 3; s < std::min(inst->GetNumSrcSlots(), kLastCheckedSrc + 1); ++s) {
       const i32 index = i32(s);
       if (inst->GetSrc(s) &&
           (index == inst->GetResourceSrcIndex() || index == inst->GetSamplerSrcIndex() || index == preserved)) {

@@ -874,6 +874,11 @@ TEST_F(Calls, HotSlotsOfEveryFunctionMoveIntoTheLds) {
   }
   EXPECT_NE(mainRead->GetSrcDef(2), calleeRead->GetSrcDef(2));
   EXPECT_EQ(mainRead->GetDst(), reloaded);  // The reload's value, now from the LDS.
+  // They are no spill code of their own: nothing later moves, compacts or rebuilds them as such.
+  for (const SCMachineInst* access : {mainRead, mainWrite, calleeRead, calleeWrite}) {
+    EXPECT_FALSE(LateInfo(access).spillRecord);
+    EXPECT_TRUE(pass.ldsSlotAccesses.Find(access));
+  }
 }
 
 // Once its SGPRs have registers, a called function saves those of its preserved ones that it overwrites, here through a

@@ -21,11 +21,14 @@ constexpr Place kFirstSlotPlace = 2 * SCIsaGeneration::kMaxVgprs;
 Place PlaceOf(const SCMachineOperand& operand) { return u32(operand.reg) + (operand.IsVgpr() ? kFirstVgprPlace : 0); }
 Place PlaceOf(const SCMachineSrcSlot& slot) { return PlaceOf(*slot.operand) + slot.offset / 4; }
 
-std::optional<Place> SlotPlaceOf(const SCMachineInst* inst) {
+// A vector slot may have moved into LDS.
+std::optional<Place> SlotPlaceOf(const SCLatePass& pass, const SCMachineInst* inst) {
+  if (const u32* const slot = inst->IsDs() ? pass.ldsSlotAccesses.Find(inst) : nullptr) {
+    return kFirstSlotPlace + 2 * *slot + 1;
+  }
   const std::optional<SCSpillRecord>& record = LateInfo(inst).spillRecord;
-  // A vector slot may have moved into LDS.
-  if (!record || record->slot == SCSpillRecord::kNoSlot || !(inst->IsMemory() || inst->IsDs())) return std::nullopt;
-  return kFirstSlotPlace + 2 * record->slot + (inst->IsVectorMemory() || inst->IsDs());
+  if (!record || record->slot == SCSpillRecord::kNoSlot || !inst->IsMemory()) return std::nullopt;
+  return kFirstSlotPlace + 2 * record->slot + inst->IsVectorMemory();
 }
 
 struct Demand {
@@ -179,7 +182,7 @@ class DemandWalk {
     if (inst->Is(Op::Merge)) return PassMerge(inst);
     if (IsLaneSpill(inst)) return PassLaneSpill(inst);
     if (IsLaneReload(inst)) return PassLaneReload(inst);
-    if (const std::optional<Place> slot = SlotPlaceOf(inst)) return PassScratchAccess(inst, *slot);
+    if (const std::optional<Place> slot = SlotPlaceOf(pass_, inst)) return PassScratchAccess(inst, *slot);
     const bool isMove = record ? record->isCopy : IsPlainMove(*inst) || inst->Is(Op::VReadfirstlaneB32);
     if (isMove && FileOf(inst->GetDst())) return PassMove(inst);
     PassDefinition(inst, record);

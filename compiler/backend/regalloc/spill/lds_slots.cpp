@@ -144,7 +144,8 @@ class LdsSlotMover {
         moved->SetDstOperand(0, access->GetDst());
       }
       moved->Cast<SCMachineInstDs>().offset0 = *offset;
-      SCLateInstInfo::Create(moved).spillRecord = LateInfo(access).spillRecord;
+      SCLateInstInfo::Create(moved);
+      pass_.ldsSlotAccesses.Insert(moved, LateInfo(access).spillRecord->slot);
       if (SCMachineInst* const setup = GetOffsetSetup(access)) setup->Unlink();
       access->Unlink();
     }

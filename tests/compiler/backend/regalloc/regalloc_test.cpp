@@ -817,6 +817,13 @@ TEST(RegisterFile, ChoosesThePreferredElseTheLowestThatFits) {
               RegLocation::Of(1));  // None else below 4.
   }
   {
+    // Without a target nothing lies above the mark.
+    SCRegFile file = fresh(/*pressure=*/0);
+    file.ChooseRegister({.value = 0});
+    file.Release(RegLocation::Of(0));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .avoidsRecentlyFreed = true}), RegLocation::Of(1));
+  }
+  {
     // A register whose last lane goes is free at once, and not among those that a load keeps off.
     SCRegFile file = fresh(/*pressure=*/5);
     EXPECT_EQ(file.ChooseRegister({.value = 0, .isLaneSpill = true}), (RegLocation{0, 0}));

@@ -101,7 +101,10 @@ void CoreDevice::ReleaseDrawHelper() { drawHelper_.reset(); }
 
 HResult CoreDevice::InitMemoryManager() {
   if (IsShared()) {
-    memory_ = &Device().Companion()->Core().Memory();
+    // A companion whose creation failed kept no core device, and has no memory to share.
+    const DdiDevice& companion = *Device().Companion();
+    if (!companion.HasCore()) return HResult::Fail;
+    memory_ = &companion.Core().Memory();
     return HResult::Ok;
   }
   ownMemory_ = MakeOwned<VidMemManager>(Device(), streams_);
@@ -136,7 +139,7 @@ HResult CoreDevice::ResetState() {
   idlePresentCount_ = 0;
   bindings_ = {};
   QOR_TRY(MainStream().Reset());
-  addressing_->ResetLayoutState();
+  QOR_TRY(addressing_->ResetLayoutState());
   QOR_TRY(blitClient_->ResetEngineContexts());
   QOR_TRY(ResetHardwareState());
   copyHelper_->ReleaseStaging();

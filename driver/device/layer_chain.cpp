@@ -23,6 +23,8 @@ void DdiDevice::DestroyLayerChain() {
 
 CoreDevice& DdiDevice::Core() const { return chain_->Core(); }
 
+bool DdiDevice::HasCore() const { return chain_ && chain_->HasCore(); }
+
 LayerChain::~LayerChain() {
   for (Owned<DdiLayer>& layer : layers_) {
     if (layer && layer.get() == core_) core_->FinishCompileJobs();
@@ -38,12 +40,24 @@ HResult LayerChain::Build(DdiDevice& device) {
   append(MakeOwned<PacketQueueLayer>(device));
   if (device.Settings().systemMemoryLayerEnable) append(CreateSystemMemoryLayer(device));
 
-  // The layers above stay for the device's destruction.
+  // The layers above stay for the device's destruction. A core device that cannot be initialised is taken down at once,
+  // with what its initialisation made, and counts as none.
   Owned<CoreDevice> core = device.GetAdapter().Factory().CreateDevice(device);
   if (!core) return HResult::Fail;
   core_ = core.get();
   Append(std::move(core));
-  return core_->Init();
+  if (Succeeded(core_->Init())) return HResult::Ok;
+  RemoveCore();
+  return HResult::Fail;
+}
+
+void LayerChain::RemoveCore() {
+  assert(core_ && layers_[count_ - 1].get() == core_);
+  --count_;
+  for (u32 op = 0; op < kLayerOpCount; ++op) TableAbove(count_).Set(LayerOp(op), nullptr);
+  core_->FinishCompileJobs();
+  layers_[count_].reset();
+  core_ = nullptr;
 }
 
 void LayerChain::Append(Owned<DdiLayer> layer) {

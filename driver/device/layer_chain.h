@@ -18,7 +18,8 @@ class LayerChain {
   // From the top down.
   ~LayerChain();
 
-  // Makes the layers that the device's settings ask for. On failure those that were made stay in the chain.
+  // Makes the layers that the device's settings ask for. On failure the layers above the core device stay in the chain;
+  // a core device that failed is not kept.
   HResult Build(DdiDevice& device);
   // Puts a layer below those that are there.
   void Append(Owned<DdiLayer> layer);
@@ -27,6 +28,7 @@ class LayerChain {
   void InsertAboveCore(Owned<DdiLayer> layer);
 
   CoreDevice& Core() const { return *core_; }
+  bool HasCore() const { return core_ != nullptr; }
   // The layer on which a caller above the chain invokes an operation.
   DdiLayer& Entry(LayerOp op) const { return *entry_[op]; }
   // The layer that the layer at `position` (0 the top) is called through for `op`: itself, or one below it that the
@@ -43,6 +45,7 @@ class LayerChain {
  private:
   // The table through which the layer at this index is reached from the one above.
   LayerTable& TableAbove(u32 index) { return index == 0 ? entry_ : layers_[index - 1]->below_; }
+  void RemoveCore();
 
   std::array<Owned<DdiLayer>, kMaxLayers> layers_;
   u32 count_ = 0;

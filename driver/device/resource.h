@@ -246,6 +246,9 @@ class Resource : public BackedResource, public TrackedResource {
 
   // resource_memory.cpp
   HResult PlaceSubresource(const ResourceCreateRequest& request, u32 position, u32 plane, PlacementState& state);
+  // Adds a plane that was laid out to the allocation that the state gathers.
+  HResult AddToGroup(const SubresourceRequest& asked, u32 position, u32 index, const SurfaceLayout& layout,
+                     PlacementState& state);
   // tiles/tiled_resource.cpp
   void LocateTiles(TileGeometry& geometry);
   HResult ComputeSubresourceLayout(const SubresourceRequest& request, u32 index, SurfaceLayout& layout);

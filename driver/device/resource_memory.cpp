@@ -271,7 +271,6 @@ u32 Resource::ComputeFeatureMask(const ResourceCreateRequest& request) const {
 
 HResult Resource::PlaceSubresource(const ResourceCreateRequest& request, u32 position, u32 plane,
                                    PlacementState& state) {
-  AllocationDescriptor& descriptor = state.working;
   const u32 index = desc_->SubresourceAt(position);
   const u32 mip = index % desc_->mipLevels;
   const u32 slice = index / desc_->mipLevels;
@@ -279,11 +278,33 @@ HResult Resource::PlaceSubresource(const ResourceCreateRequest& request, u32 pos
   SubresourceRequest asked{size.width, size.height, size.depth, mip, slice, plane, state.featureMask};
   if (IsSiblingBacked() && plane == 0) QOR_TRY(device_->RegisterSiblingSubresource(*this, asked));
 
+  // A layout that fails still closes the group that it ends, so that what was laid out before it has its memory; the
+  // error is what the caller hears.
   SurfaceLayout layout;
-  QOR_TRY(ComputeSubresourceLayout(asked, index, layout));
+  const HResult laidOut = ComputeSubresourceLayout(asked, index, layout);
   if (IsSiblingBacked() && state.initial.flags.Has(AllocationFlag::CpuVisible)) {
     layout.flags.Set(SurfaceLayoutFlag::NeedsStagingCopy);
   }
+  if (Succeeded(laidOut)) QOR_TRY(AddToGroup(asked, position, index, layout, state));
+  if (IsStereoPrimary()) PlaceRightEye(slice, layouts_[index]);
+  if (!layout.flags.Has(SurfaceLayoutFlag::ClosesAllocation) || (Failed(laidOut) && !state.started)) return laidOut;
+
+  AllocationDescriptor& descriptor = state.working;
+  GpuAllocation* allocation = nullptr;
+  if (IsReopened() && source_ && !HasUsage(ResourceUsage::Dynamic)) {
+    allocation = GetSharedAllocation(descriptor.firstSubresource);
+  } else {
+    allocation = CreateAllocationForGroup(descriptor);
+  }
+  const HResult bound = allocation ? BindAllocation(state.firstPosition, position, allocation) : HResult::OutOfMemory;
+  descriptor = state.initial;
+  state.started = false;
+  return Failed(laidOut) ? laidOut : bound;
+}
+
+HResult Resource::AddToGroup(const SubresourceRequest& asked, u32 position, u32 index, const SurfaceLayout& layout,
+                             PlacementState& state) {
+  AllocationDescriptor& descriptor = state.working;
   if (layout.flags.Has(SurfaceLayoutFlag::NeedsStagingCopy)) stateFlags_.Set(ResourceStateFlag::StagedCpuAccess);
   if (layout.flags.Has(SurfaceLayoutFlag::CpuVisible)) descriptor.flags.Set(AllocationFlag::CpuVisible);
   if (!state.started) {
@@ -297,6 +318,7 @@ HResult Resource::PlaceSubresource(const ResourceCreateRequest& request, u32 pos
   Subresource& subresource = SubresourceAt(index);
   SubresourceLayout& record = layouts_[index];
   const bool sharedRecords = IsReopened() && device_->Settings().setting195;
+  const u32 plane = asked.plane;
   if (!sharedRecords) record.Fill(*this, asked, layout, index, plane, descriptor.size);
   if (plane == 0) {
     FillHardwareDescriptor(record, asked, layout, index, descriptor.size);
@@ -314,27 +336,13 @@ HResult Resource::PlaceSubresource(const ResourceCreateRequest& request, u32 pos
     descriptor.size = kTiledSubresourceBytes;
   }
   const bool lastPlane = plane + 1 >= std::max(desc_->planeCount, 1u);
-  if (lastPlane) {
-    ++descriptor.recordCount;
-    QOR_TRY(subresource.InitFromLayout());
-    if (IsReopened() && source_ && !HasUsage(ResourceUsage::Dynamic)) {
-      subresource.PlaneWords() = source_->SubresourceAt(index).PlaneWords();
-    }
-  }
-  if (IsStereoPrimary()) PlaceRightEye(slice, record);
-  if (!layout.flags.Has(SurfaceLayoutFlag::ClosesAllocation)) return HResult::Ok;
-
-  GpuAllocation* allocation = nullptr;
+  if (!lastPlane) return HResult::Ok;
+  ++descriptor.recordCount;
+  QOR_TRY(subresource.InitFromLayout());
   if (IsReopened() && source_ && !HasUsage(ResourceUsage::Dynamic)) {
-    allocation = GetSharedAllocation(state.firstPosition);
-  } else {
-    allocation = CreateAllocationForGroup(descriptor);
+    subresource.PlaneWords() = source_->SubresourceAt(index).PlaneWords();
   }
-  if (!allocation) return HResult::OutOfMemory;
-  const HResult bound = BindAllocation(state.firstPosition, position, allocation);
-  descriptor = state.initial;
-  state.started = false;
-  return bound;
+  return HResult::Ok;
 }
 
 void Resource::PlaceRightEye(u32 slice, const SubresourceLayout& record) {
@@ -363,8 +371,9 @@ HResult Resource::ComputeSubresourceLayout(const SubresourceRequest& request, u3
   const bool cpuVisible = !desc_->cpuAccess.Empty() || (!device_->Settings().segment3Targets && !IsOutputKind());
   layout.flags.Set(SurfaceLayoutFlag::CpuVisible, cpuVisible);
   const Flags<SurfaceLayoutFlag> decided = layout.flags;
-  QOR_TRY(ComputeLayout(asked, layout));
+  const HResult computed = ComputeLayout(asked, layout);
   layout.flags |= decided;
+  QOR_TRY(computed);
 
   if (miscFlags_.Has(ResourceMiscFlag::LinearSystemMemory)) {
     const u32 bytes = std::max(desc_->bitsPerElement / 8, 1u);

@@ -83,7 +83,7 @@ class SurfaceAddressingClient {
   virtual u32 UnpackTileWord(u32 compact) const;
 
   virtual HResult ComputeResourceLayout(Resource&, u32 /*tilePreference*/, u32& /*tileWord*/) { return HResult::Ok; }
-  virtual void ResetLayoutState() {}
+  virtual HResult ResetLayoutState() { return HResult::Ok; }
   virtual i32 TileIndexOfTileWord(u32 /*tileWord*/, TileMode) const { return kNoTileIndex; }
   virtual DriverTileMode ComputeTileWord(i32 /*tileIndex*/, i32 /*macroModeIndex*/, u32& /*tileWord*/) const {
     return DriverTileMode::LinearGeneral;

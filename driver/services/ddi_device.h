@@ -75,6 +75,8 @@ class DdiDevice {
   DdiDevice* Companion() const { return companion_; }
   const FormatTable& Formats() const { return *formatTable_; }
   LayerChain& Chain() const { return *chain_; }
+  // False while no chain is built, and after the chain's core device failed.
+  bool HasCore() const;
   CoreDevice& Core() const;
   // Null below the Direct3D 12 interface.
   Ddi12Device* Ddi12() const { return ddi12Device_; }

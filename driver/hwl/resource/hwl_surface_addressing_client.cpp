@@ -239,7 +239,10 @@ AddrFormat HwlSurfaceAddressingClient::ClassifySurface(const Resource& resource)
   return ClassifyFormat(resource, resource.Device().Device().Formats()[resource.Desc().format]);
 }
 
-void HwlSurfaceAddressingClient::ResetLayoutState() { counters_ = {}; }
+HResult HwlSurfaceAddressingClient::ResetLayoutState() {
+  counters_ = {};
+  return HResult::Ok;
+}
 
 // Compressed formats and depth may be micro-tiled, one-dimensional surfaces and 96-bit elements are never tiled,
 // and multisampled surfaces are always macro-tiled.

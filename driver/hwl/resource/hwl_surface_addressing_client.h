@@ -62,7 +62,7 @@ class HwlSurfaceAddressingClient final : public SurfaceAddressingClient {
   DriverTileMode ComputeTileWord(i32 tileIndex, i32 macroModeIndex, u32& tileWord) const override;
   // Writes the shape of every plane's first level into the tile word. Fails unless every plane could be laid out.
   HResult ComputeResourceLayout(Resource& resource, u32 tilePreference, u32& tileWord) override;
-  void ResetLayoutState() override;
+  HResult ResetLayoutState() override;
   AddrFormat ClassifySurface(const Resource& resource) const override;
 
   // The mode that a resource of this description is laid out in, by the library's numbering.

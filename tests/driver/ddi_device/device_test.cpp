@@ -201,7 +201,7 @@ TEST_F(DeviceTest, ASharedDeviceTakesItsCompanionsTableAndAnswer) {
   {
     DdiDevice shared(device->GetAdapter(), device);
     // Without contexts of its own, its core device has no main stream: the chain refuses it after the front's steps.
-    EXPECT_EQ(shared.Init(args, true), HResult::OutOfMemory);
+    EXPECT_EQ(shared.Init(args, true), HResult::Fail);
     EXPECT_TRUE(shared.Has(Shared) && shared.CapabilityAnswer());
     EXPECT_EQ(&shared.Formats(), &device->Formats());
     EXPECT_EQ(escapes, 0u);  // neither the profile blob nor the capability is asked again

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "driver/device/layer_chain.h"
+#include "driver/device/layers/packet_queue_layer.h"
 #include "driver/device/present.h"
 #include "driver/device/resource_operations.h"
 #include "driver/device/sync_object_mode.h"
@@ -159,7 +160,7 @@ TEST(CoreDevice, WidensTheBoxesOfACopyUnlessItKeepsPartialOnes) {
 }
 
 // A shared device has no kernel context of its own to submit to: its main stream gets no chunk manager, and the
-// device cannot be made.
+// device cannot be made. Its core device is taken down at once, and the chain counts it as none.
 TEST(CoreDevice, ASharedDeviceGetsNoCommandStream) {
   CoreDriver driver;
   ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
@@ -168,8 +169,10 @@ TEST(CoreDevice, ASharedDeviceGetsNoCommandStream) {
   const CreateDeviceArgs args{
       companion.RuntimeDevice(), CoreDriver::kD3d11_2Interface,       0, &host::Kernel::Callbacks(), {shared.get()},
       &driver.CoreCallbacks(),   Flags<CreateDeviceFlag>::FromBits(6)};
-  EXPECT_EQ(shared->Init(args, true), HResult::OutOfMemory);
+  EXPECT_EQ(shared->Init(args, true), HResult::Fail);
   EXPECT_TRUE(shared->Has(DeviceFlag::Shared));
+  EXPECT_FALSE(shared->Chain().HasCore());
+  EXPECT_NE(dynamic_cast<PacketQueueLayer*>(&shared->Chain().Entry(LayerOp::Draw)), nullptr);
   shared.reset();
   EXPECT_TRUE(driver.Core().MainStream().Flush(FlushReason::Application));
 }

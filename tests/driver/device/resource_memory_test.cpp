@@ -8,6 +8,7 @@
 #include "driver/device/subresource.h"
 #include "driver/memory/allocation/renamable_allocation.h"
 #include "driver/memory/stream/cmd_stream.h"
+#include "driver/memory/vid_mem_manager.h"
 #include "driver/services/adapter.h"
 #include "driver/services/ddi_device.h"
 #include "driver/services/settings/settings_block.h"
@@ -98,6 +99,25 @@ TEST(ResourceMemory, ADynamicBufferIsLocalWhereTheSettingsObjectOrTheCreationAsk
       SettingsObjectAccess::Set(object, SettingsObjectFlag::LocalDynamicBuffers);
     }
   }
+}
+
+// A level that cannot be laid out ends the plan with its own error. The allocation that it would have closed is made
+// all the same for the levels laid out before it, and goes with the failed resource.
+TEST(ResourceMemory, ALevelThatCannotBeLaidOutClosesItsAllocationAndFailsTheResource) {
+  CoreDriver driver;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  // The second level's rows would not fit the 32 bits of a row pitch.
+  const MipSize sizes[] = {{64, 64, 1, 64, 64, 1}, {1u << 31, 1, 1, 1u << 31, 1, 1}};
+  ResourceCreateRequest request = test::OneLevelRequest(sizes[0], ResourceDimension::Texture2D,
+                                                        BindFlag::ShaderResource, DxgiFormat::R8G8B8A8Unorm);
+  request.mipLevels = 2;
+  const size_t objects = driver.kernel.LiveObjects().size();
+  const GpuAddress before = driver.kernel.NextGpuAddress();
+  EXPECT_EQ(driver.Core().CreateResource(request), nullptr);
+  EXPECT_GT(driver.kernel.NextGpuAddress(), before) << "the first level's allocation was made";
+  (void)driver.Core().MainStream().Flush(FlushReason::Application);
+  driver.Core().Memory().ReleaseAll();
+  EXPECT_EQ(driver.kernel.LiveObjects().size(), objects);
 }
 
 // Dynamic constant buffers, and those the setting lets the driver rename, get memory that a discard renames.

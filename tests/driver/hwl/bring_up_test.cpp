@@ -321,7 +321,7 @@ TEST(BringUp, ASharedDeviceCountsInTheMemoryOfTheDeviceWhoseContextsItShares) {
     const CreateDeviceArgs args{
         owner.RuntimeDevice(),   CoreDriver::kD3d11_2Interface,       0, &host::Kernel::Callbacks(), {shared.get()},
         &driver.CoreCallbacks(), Flags<CreateDeviceFlag>::FromBits(6)};
-    EXPECT_EQ(shared->Init(args, true), HResult::OutOfMemory);
+    EXPECT_EQ(shared->Init(args, true), HResult::Fail);
     EXPECT_TRUE(shared->Has(DeviceFlag::Shared));
     return shared;
   };

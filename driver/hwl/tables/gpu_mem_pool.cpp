@@ -14,14 +14,14 @@ constexpr u32 kTableCopyDwords = 5;
 
 }  // namespace
 
-// A required slot that changed takes a new block. So does a program that reads the table where no block holds every
-// entry that it reads, even when none of its slots changed: the block is always made for all that the program reads.
+// A required slot that changed takes a new block, which holds every entry up to the highest slot that has ever been
+// asked for: a slot that is not pending was copied into a block before, and the blocks never shrink. The changed slots
+// stay pending until a block holds them.
 bool GpuMemPool::Prepare(u64 required, u64& pending) {
-  const u64 changed = pending & required;
-  const bool tooSmall = required != 0 && (!block_.allocation || EntriesFor(required) > entryCount_);
-  if (changed != 0 || tooSmall) {
-    if (!Acquire(required)) return false;
-    pending &= ~changed;
+  const u64 need = pending & required;
+  if (need != 0) {
+    if (!Acquire(need)) return false;
+    pending &= ~need;
   } else if (dirty_ && required != 0) {
     services_.stream.Reserve(0, HwlCmdBuffer::kReferenceEntries);
     ReferenceInStream();
@@ -54,23 +54,27 @@ std::optional<RingBlock> GpuMemPool::TakeBlock(u32 bytes) {
   return block;
 }
 
-// A block that is taken is the pool's from then on, also when the table cannot be copied into it; it then counts no
-// entries, so that the next program that reads the table takes another.
+// A block that is taken is the pool's from then on, also when the table cannot be copied into it; the slots that it
+// was to hold then stay pending, so that the next program that reads them takes another. Without a block the table
+// stays where it was, and nothing is copied over what the GPU may still read.
 bool GpuMemPool::Acquire(u64 mask) {
   const u32 count = EntriesFor(mask);
   // Shaders load an entry as a power of two of bytes.
   const u32 entrySize = services_.table.EntrySize(kind_);
   const std::optional<RingBlock> block = TakeBlock((count - 1) * entrySize + std::bit_ceil(entrySize));
-  if (block) {
-    block_ = *block;
-    const GpuAddress address = block_.allocation->GetGpuAddress() + block_.offset;
-    address_ = {Low32(address), High32(address)};
-    services_.stream.Reserve(kTableCopyDwords, HwlCmdBuffer::kReferenceEntries);
-    const bool copied = services_.table.ReadEntries(kind_, 0, count, *block_.allocation, block_.offset);
-    entryCount_ = copied ? count : 0;
-    ReferenceInStream();
-    if (copied) return true;
+  if (!block) {
+    services_.stream.Device().Device().SetError(HResult::OutOfMemory);
+    return false;
   }
+  entryCount_ = count;
+  if (block->allocation != block_.allocation) dirty_ = true;
+  block_ = *block;
+  const GpuAddress address = block_.allocation->GetGpuAddress() + block_.offset;
+  address_ = {Low32(address), High32(address)};
+  // The copy lands in the buffer that references the block: a buffer begun for the room has every pool dirty.
+  services_.stream.Reserve(kTableCopyDwords, HwlCmdBuffer::kReferenceEntries);
+  if (dirty_) ReferenceInStream();
+  if (services_.table.ReadEntries(kind_, 0, count, *block_.allocation, block_.offset)) return true;
   services_.stream.Device().Device().SetError(HResult::OutOfMemory);
   return false;
 }

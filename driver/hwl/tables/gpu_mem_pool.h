@@ -21,8 +21,8 @@ class GpuMemPool {
   GpuMemPool(const TableServices& services, TableKind kind)
       : services_(services), kind_(kind), cursor_(services.ring) {}
 
-  // Takes a new block if a required slot is among those that changed, and takes those out of `pending`. False when
-  // a new block was needed and there is no memory for it.
+  // Takes a new block if a required slot is among those that changed, and takes those out of `pending`. False, with
+  // them still pending, when a new block was needed and could not be had or filled.
   bool Prepare(u64 required, u64& pending);
   // After a failure, which the runtime is told of, the table stays where it was.
   bool Acquire(u64 mask);
@@ -45,7 +45,7 @@ class GpuMemPool {
   const TableKind kind_;
   HwlAllocationCursor cursor_;
   RingBlock block_;
-  u32 entryCount_ = 0;  // never shrinks while the table copies succeed
+  u32 entryCount_ = 0;  // never shrinks
   std::array<u32, 2> address_{};
   bool dirty_ = false;
 };

@@ -8,7 +8,10 @@ namespace qor::test {
 namespace {
 
 struct TableTest : testing::Test, StreamBench {
-  TableTest() {
+  TableTest() : TableTest(true) {}
+  // A stream in the kernel's own buffers hands the kernel a patch for every reference.
+  explicit TableTest(bool chunked) {
+    if (!chunked) RefuseChunks();
     Settings().constantRamEnable = false;
     Settings().poolWaitTimeoutMs = 1;
     stream = &Open();
@@ -59,23 +62,25 @@ TEST_F(TableTest, AChangedTableMovesAndAnExhaustedRingIsReported) {
   EXPECT_EQ(submissions.size(), submitted + 1);
 }
 
-// A block into which the table could not be copied is the pool's all the same, and the next program that reads the
-// table has another one made for it.
+// A block into which the table could not be copied is the pool's all the same; the slots that it was to hold stay
+// pending, and the next program that reads the table has another block made for it.
 TEST_F(TableTest, APoolKeepsABlockThatItCouldNotFillAndFillsAnotherNextTime) {
   constexpr TableKind kKind = TableKind::Of(StageCode::Pixel, TableType::Samplers);
   constexpr std::array<u32, 4> kEntry{5, 6, 7, 8};
   Table().WriteEntries(kKind, 0, kEntry);
   GpuMemPool pool({*stream, Table(), *ring}, kKind);
+  u64 pending = 1;
   kernel.RefuseLocks(true);
-  EXPECT_FALSE(pool.Acquire(1));
+  EXPECT_FALSE(pool.Prepare(1, pending));
   kernel.RefuseLocks(false);
   EXPECT_EQ(reportedErrors, std::vector{HResult::OutOfMemory});
   reportedErrors.clear();
+  EXPECT_EQ(pending, 1u);
   ASSERT_NE(pool.Block().allocation, nullptr);
   const u32 unfilled = pool.Block().offset;
 
-  u64 pending = 0;
   ASSERT_TRUE(pool.Prepare(1, pending));
+  EXPECT_EQ(pending, 0u);
   EXPECT_NE(pool.Block().offset, unfilled);
   EXPECT_EQ(ReadEntry(pool, 0), kEntry);
 }
@@ -100,15 +105,17 @@ TEST_F(TableTest, AStarvedPoolAsksAgainForTheSettingsTimeBeforeItGivesUp) {
 TEST_F(TableTest, APoolTakesABlockOnlyForTheSlotsThatAreRead) {
   constexpr TableKind kKind = TableKind::Of(StageCode::Pixel, TableType::Samplers);
   GpuMemPool pool({*stream, Table(), *ring}, kKind);
-  u64 pending = 1 << 0 | 1 << 2;
+  u64 pending = 1 << 0 | 1 << 2 | 1 << 3;
   ASSERT_TRUE(pool.Prepare(0, pending));
   EXPECT_EQ(pool.Block().allocation, nullptr);
-  EXPECT_EQ(pending, 1u << 0 | 1u << 2);
+  EXPECT_EQ(pending, 1u << 0 | 1u << 2 | 1u << 3);
 
   ASSERT_TRUE(pool.Prepare(1 << 3, pending));
-  ASSERT_NE(pool.Block().allocation, nullptr) << "a program reads a table that has no block yet";
-  EXPECT_EQ(pending, 1u << 0 | 1u << 2) << "no changed slot was read";
+  ASSERT_NE(pool.Block().allocation, nullptr);
+  EXPECT_EQ(pending, 1u << 0 | 1u << 2) << "only the slot that was read is copied";
   const u32 offset = pool.Block().offset;
+  ASSERT_TRUE(pool.Prepare(1 << 3 | 1 << 1, pending));
+  EXPECT_EQ(pool.Block().offset, offset) << "no slot that is read changed, and the block holds them";
   ASSERT_TRUE(pool.Prepare(1 << 2, pending));
   EXPECT_EQ(pending, 1u << 0) << "slot 0 changed but is not read";
   EXPECT_NE(pool.Block().offset, offset);
@@ -118,6 +125,40 @@ TEST_F(TableTest, APoolTakesABlockOnlyForTheSlotsThatAreRead) {
   EXPECT_TRUE(pool.IsDirty()) << "a dirty pool that nothing reads is not referenced";
   ASSERT_TRUE(pool.Prepare(1 << 1, pending));
   EXPECT_FALSE(pool.IsDirty());
+}
+
+// A block in the allocation of the one before is referenced no more in the same buffer; a block of another allocation,
+// or of a pool marked dirty, is referenced again.
+struct PatchedTableTest : TableTest {
+  PatchedTableTest() : TableTest(false) {}
+};
+
+TEST_F(PatchedTableTest, APoolReferencesItsBlockWhenItsAllocationChangesOrItIsDirty) {
+  constexpr TableKind kKind = TableKind::Of(StageCode::Pixel, TableType::Samplers);
+  size_t patches = 0;
+  kernel.SetRenderObserver([&](const host::RenderedLists& lists) { patches = lists.patches.size(); });
+  GpuMemPool pool({*stream, Table(), *ring}, kKind);
+  const auto patchesOfBuffer = [&](auto&& record) {
+    stream->FlushAlways(FlushReason::Application);
+    record();
+    stream->FlushAlways(FlushReason::Application);
+    return patches;
+  };
+  const size_t none = patchesOfBuffer([] {});
+  const size_t once = patchesOfBuffer([&] {
+    pool.MarkDirty();
+    ASSERT_TRUE(pool.Acquire(1));
+  });
+  ASSERT_GT(once, none);
+  const size_t twice = patchesOfBuffer([&] {
+    pool.MarkDirty();
+    ASSERT_TRUE(pool.Acquire(1));
+    const GpuAllocation* allocation = pool.Block().allocation;
+    ASSERT_TRUE(pool.Acquire(1));
+    ASSERT_EQ(pool.Block().allocation, allocation);
+  });
+  EXPECT_EQ(twice, once) << "the second block lies in the allocation that the buffer references";
+  kernel.SetRenderObserver({});
 }
 
 // A block holds the entries up to the highest slot asked for (a pair of slots to a mask bit for views), never fewer

@@ -114,6 +114,13 @@ void TrimExportChainAndClean(SCCompiler& compiler) {
   unit.InvalidateAnalyses();
   CleanupBlocks(unit);
 }
+// The exports that no longer go out are deleted with what only they read.
+void ConvertToSubroutineAndClean(SCCompiler& compiler) {
+  if (!ConvertToSubroutine(compiler.Cfg())) return;
+  compiler.Cfg().EliminateDeadCode();
+  compiler.PassArena().Reset();
+}
+
 bool RewroteMemoryTokens(const SCCompiler& compiler) { return compiler.Cfg().memoryTokensRewritten; }
 // The d16 forms of formatted stores take two halves to a dword only where 16-bit memory data is packed.
 bool PacksHalfMemoryData(const SCCompiler& compiler) { return compiler.Isa().PacksMemory16BitData(); }
@@ -223,8 +230,7 @@ const PassList kSelection = {
 
 // Only instructions and operands that the hardware has are left.
 const PassList kMachineLowering = {
-    {"ConvertToSubroutine", [](SCCompiler& c) { if (ConvertToSubroutine(c.Cfg())) c.Cfg().EliminateDeadCode(); },
-     UsesVertexSubroutineForm},
+    {"ConvertToSubroutine", ConvertToSubroutineAndClean, UsesVertexSubroutineForm},
     {"StartBackEnd", StartBackEnd, Always},
     {"ReduceStrength", ReduceStrength, With<Option::StrengthReduction>},
     {"CountAndUnrollLoops", CountAndUnrollLoops, With<Option::LoopInduction>},

@@ -71,8 +71,12 @@ u32 SCOperandEncoder::Sdst(const SCMachineInst& inst, u32 index, u32 dword) {
   return code;
 }
 
+// The carry or the lanes of a compare go to an SGPR pair, or to VCC.
 u32 SCOperandEncoder::SdstOrVcc(const SCMachineInst& inst, i32 index) {
-  return index >= 0 && inst.GetDst(index) ? Sdst(inst, index) : src_code::kVcc;
+  const SCMachineOperand* const dst = index >= 0 ? inst.GetDst(u32(index)) : nullptr;
+  if (!dst || dst->kind == Kind::Vcc) return src_code::kVcc;
+  if (dst->kind != Kind::Sgpr) FailToEncode(inst, "a lane mask is no SGPR pair");
+  return Sdst(inst, u32(index));
 }
 
 u32 SCOperandEncoder::Vgpr(const SCMachineInst& inst, u32 index) {
@@ -87,6 +91,11 @@ u32 SCOperandEncoder::Ssrc(const SCMachineInst& inst, u32 index, u32 dword) {
   switch (inst.GetSrcKind(index)) {
     case Kind::Immediate: return Constant(inst, index);
     case Kind::Scc: return src_code::kScc;
+    case Kind::Special35:
+    case Kind::Special36:
+    case Kind::Special37:
+    case Kind::Special38:
+    case Kind::Special39: return src_code::kSpecialSource;
     case Kind::Sgpr: UseSgprsBelow(slot.FirstReg() + slot.Dwords()); [[fallthrough]];
     default: return ScalarRegister(inst, slot.operand, slot.offset / 4 + dword);
   }
@@ -130,6 +139,22 @@ u32 SCOperandEncoder::WideConstant(const SCMachineInst& inst, u64 value) {
   const u32 literal = isSmall ? Low32(value) : SCIsaGeneration::GetLiteralForWide(type, value);
   if (literal == 0) FailToEncode(inst, "no literal stands for a 64-bit constant");
   return encoder_.SetLiteral(literal);
+}
+
+SCOperandEncoder::ShiftedCode SCOperandEncoder::SplitInlineShift(u64 value) const {
+  const SCIsaGeneration& isa = encoder_.Isa();
+  const u32 code = isa.EncodeInlineConstant64(value);
+  if (code != src_code::kLiteral || value == 0) return {code, 0};
+  const u32 shift = u32(std::countr_zero(value));
+  return {isa.EncodeInlineConstant64(value >> shift), shift};
+}
+
+bool SCOperandEncoder::ClassifyImm64(const SCMachineInst& inst) const {
+  const SCMachineOperand& operand = *inst.GetSrc(0);
+  const SCIsaGeneration& isa = encoder_.Isa();
+  if (!NeedsLiteral(operand, inst.Compiler(), inst.Info().srcType == DataType::Float)) return true;
+  if (SplitInlineShift(operand.value).code != src_code::kLiteral) return true;
+  return isa.IsInlineConstant32(Low32(operand.value)) == isa.IsInlineConstant32(High32(operand.value));
 }
 
 u32 SCOperandEncoder::ExportTarget(const SCMachineInst& inst) const {

@@ -33,6 +33,16 @@ class SCOperandEncoder {
 
   u32 ExportTarget(const SCMachineInst& inst) const;
 
+  // The code of a 64-bit constant, or that of the constant shifted right past its trailing zeros, with the shift.
+  struct ShiftedCode {
+    u32 code;
+    u32 shift;
+  };
+  ShiftedCode SplitInlineShift(u64 value) const;
+  // Whether the 64-bit immediate in source 0 is encoded without taking only one of its halves as a literal: it has an
+  // inline form, whole or shifted, or neither half or both halves have one.
+  bool ClassifyImm64(const SCMachineInst& inst) const;
+
   // Counts registers that no field names.
   void UseVgprsBelow(u32 end) { vgprCount_ = std::max(vgprCount_, end); }
   void UseSgprsBelow(u32 end) { sgprCount_ = std::max(sgprCount_, end); }

@@ -26,6 +26,7 @@ inline constexpr u32 kDpp = 250;
 inline constexpr u32 kScc = 253;
 inline constexpr u32 kLiteral = 255;
 inline constexpr u32 kFirstVgpr = 256;
+inline constexpr u32 kSpecialSource = 0;  // What each of the special source kinds encodes as on these generations.
 }  // namespace src_code
 
 enum class SubDwordFeature : u8 { VgprSelects = 1, ScalarSources = 2, Dpp = 4, HighHalfSources = 16 };

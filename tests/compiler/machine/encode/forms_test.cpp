@@ -1,4 +1,5 @@
 // The choice among the forms of ALU instructions, the fixed sequences, and what is refused.
+#include "compiler/machine/encode/operand_encoder.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 
 namespace qor::test {
@@ -146,6 +147,51 @@ TEST_P(Forms, JumpsFillTheDestinationFieldThatTheyHave) {
     const auto jump = std::ranges::find_if(code, [](u32 word) { return word >> kFormatShift == kSop1Format; });
     ASSERT_NE(jump, code.end()) << int(op);
     EXPECT_EQ(*jump >> kSdstShift & kSdstMask, sdst) << int(op);
+  }
+}
+
+// The special sources encode as the generation's code for them; a lane mask goes to an SGPR pair or to VCC and
+// nowhere else.
+TEST_P(Forms, SpecialSourcesAndLaneMaskFields) {
+  MachineProgram p(GetParam());
+  SCIsaEncoder isa(p.isa);
+  SCOperandEncoder fields(isa);
+  for (const OperandKind kind : {OperandKind::Special35, OperandKind::Special39}) {
+    SCMachineInst* const special = p.b.EmitTo(V(1), VAddCoU32, MachineReg::Of(kind), V(0));
+    EXPECT_EQ(fields.Ssrc(*special, 0), src_code::kSpecialSource);
+  }
+  SCMachineInst* const carry = p.b.EmitTo(V(1), VAddCoU32, V(0), V(0));
+  carry->SetDst(1, OperandKind::Sgpr, 6, 8);
+  EXPECT_EQ(fields.SdstOrVcc(*carry, 1), 6u);
+  carry->SetDst(1, OperandKind::Vcc, 0, 8);
+  EXPECT_EQ(fields.SdstOrVcc(*carry, 1), src_code::kVcc);
+  for (const OperandKind kind : {OperandKind::M0, OperandKind::Exec}) {
+    carry->SetDst(1, kind, 0, kind == OperandKind::Exec ? 8 : 4);
+    EXPECT_NE(p.compiler->Try([&] { fields.SdstOrVcc(*carry, 1); }), SCError::None) << ToUnderlying(kind);
+  }
+}
+
+// A 64-bit constant without an inline code may have one once its trailing zeros are shifted out; it is taken whole
+// unless only one of its halves has an inline code.
+TEST_P(Forms, WideConstantsSplitIntoAnInlineCodeAndAShift) {
+  MachineProgram p(GetParam());
+  SCIsaEncoder isa(p.isa);
+  const SCOperandEncoder fields(isa);
+  EXPECT_EQ(fields.SplitInlineShift(7).code, src_code::kZero + 7);
+  EXPECT_EQ(fields.SplitInlineShift(7).shift, 0u);
+  EXPECT_EQ(fields.SplitInlineShift(u64{3} << 40).code, src_code::kZero + 3);
+  EXPECT_EQ(fields.SplitInlineShift(u64{3} << 40).shift, 40u);
+  EXPECT_EQ(fields.SplitInlineShift(u64{1000} << 3).code, src_code::kLiteral);
+
+  struct Case {
+    u64 value;
+    bool whole;
+  };
+  for (const Case c : {Case{5, true}, {u64{5} << 33, true}, {Make64(1000, 2000), true}, {Make64(1000, 1), false},
+                       {Make64(3, 1001), false}}) {
+    SCOPED_TRACE(c.value);
+    SCMachineInst* const move = p.b.EmitTo(V(2, 2), VLshlrevB64, MachineSrc(c.value), V(0, 2));
+    EXPECT_EQ(fields.ClassifyImm64(*move), c.whole);
   }
 }
 

@@ -257,8 +257,8 @@ bool GeometryInstance::FinishCompile(const CompileRecord& record) {
   const SettingsBlock& settings = Device().Settings();
   const sc::SCGeometryResult& geometry = Geometry();
   programWord_ = ProgramResourceWord(Output(), 0);
-  // The copy program that writes its parameters to memory reads where from its second input, which only a word that
-  // names it has the stage load.
+  // A copy program that writes its parameters to memory finds their place in its second input register, which the
+  // stage loads only when the word names it.
   copyProgramWord_ = ProgramResourceWord(geometry.copyProgram, geometry.copyShader.highestInputVgpr & 3);
   copyOutputControl_ = OutputControl(geometry.copyShader, settings);
   const sc::SCProgramResult& copy = geometry.copyProgram;

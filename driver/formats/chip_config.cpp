@@ -94,4 +94,10 @@ const ChipConfig* FindChipConfig(ChipId chip) {
   return nullptr;
 }
 
+const ChipConfig& ChipConfigOf(ChipId chip) {
+  static constexpr ChipConfig kUnlistedChip{.tessellationBuffersPerEngine = 64};
+  const ChipConfig* config = FindChipConfig(chip);
+  return config ? *config : kUnlistedChip;
+}
+
 }  // namespace qor

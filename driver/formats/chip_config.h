@@ -56,7 +56,10 @@ struct ChipConfig {
   u32 derivedWord11 = 0;
 };
 
-// Null for a chip that the driver does not serve.
+// Null for a chip that no row serves.
 const ChipConfig* FindChipConfig(ChipId chip);
+// The Direct3D 12 objects of a chip without a row work from no units and no counts at all; only the tessellation
+// buffers of an engine keep their usual number.
+const ChipConfig& ChipConfigOf(ChipId chip);
 
 }  // namespace qor

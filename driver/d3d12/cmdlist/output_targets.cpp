@@ -32,57 +32,56 @@ void OutputTargets::Reset() {
 
 void OutputTargets::BindRenderTargets(std::span<const RenderTargetView> targets) {
   bool bindsAny = false;
+  CommandStreams::Packets out = list_.Main(list_.Device().RenderTargetBindDwords() * kColorTargetCount);
   for (u32 slot = 0; slot < kColorTargetCount; ++slot) {
     if (slot < targets.size() && targets[slot].view.resource) {
-      BindRenderTarget(slot, targets[slot]);
+      BindRenderTarget(out, slot, targets[slot]);
       bindsAny = true;
     } else {
       colorTargets_[slot] = {};
-      list_.Main().SetContextReg(ColorTargetReg(slot, ColorField::Info), 0);
+      out.SetContextReg(ColorTargetReg(slot, ColorField::Info), 0);
     }
   }
-  if (!bindsAny) list_.Main().SetContextRegs(ContextReg::TargetScissor, {0, scissor::kFarthestCorner});
+  if (!bindsAny) out.SetContextRegs(ContextReg::TargetScissor, {0, scissor::kFarthestCorner});
 }
 
-void OutputTargets::BindRenderTarget(u32 slot, const RenderTargetView& target) {
+void OutputTargets::BindRenderTarget(CommandStreams::Packets& out, u32 slot, const RenderTargetView& target) {
   using enum ColorField;
   const HwlZuResource& resource = *target.view.resource;
   colorTargets_[slot] = target.view;
-  {
-    CommandStreams::Packets out = list_.Main();
-    out.SetContextRegs(ColorTargetReg(slot, Base),
-                       {target.base, target.pitch, target.slice, target.sliceRange, target.info, target.attributes});
-    out.SetContextRegs(ContextReg::TargetScissor, {kTopLeftCorner, target.farCorner});
-    if (resource.Has(LayoutFlag::Compression)) {
-      out.SetContextReg(ColorTargetReg(slot, CompressionControl), target.compressionControl);
-      out.SetContextReg(ColorTargetReg(slot, CompressionBase), target.compressionBase);
-    }
-    if (resource.Has(LayoutFlag::ClearMask)) {
-      out.SetContextRegs(ColorTargetReg(slot, ClearMaskBase), {target.clearMaskBase, target.clearMaskSlice});
-      out.SetContextRegs(ColorTargetReg(slot, FragmentMaskBase), {target.fragmentMaskBase, target.fragmentMaskSlice});
-    }
+  out.SetContextRegs(ColorTargetReg(slot, Base),
+                     {target.base, target.pitch, target.slice, target.sliceRange, target.info, target.attributes});
+  out.SetContextRegs(ContextReg::TargetScissor, {kTopLeftCorner, target.farCorner});
+  if (resource.Has(LayoutFlag::Compression)) {
+    out.SetContextReg(ColorTargetReg(slot, CompressionControl), target.compressionControl);
+    out.SetContextReg(ColorTargetReg(slot, CompressionBase), target.compressionBase);
   }
-  LoadColorClearValue(slot);
+  if (resource.Has(LayoutFlag::ClearMask)) {
+    out.SetContextRegs(ColorTargetReg(slot, ClearMaskBase), {target.clearMaskBase, target.clearMaskSlice});
+    out.SetContextRegs(ColorTargetReg(slot, FragmentMaskBase), {target.fragmentMaskBase, target.fragmentMaskSlice});
+  }
+  LoadColorClearValue(out, slot);
 }
 
-void OutputTargets::LoadColorClearValue(u32 slot) {
+void OutputTargets::LoadColorClearValue(CommandStreams::Packets& out, u32 slot) {
   const TargetView& view = colorTargets_[slot];
   if (!view.resource->HasClearValues()) return;
-  list_.Main().LoadContextRegs(ColorTargetReg(slot, ColorField::ClearWords), kClearValueDwords,
-                               view.resource->ClearValueAddress(view.mip));
+  out.LoadContextRegs(ColorTargetReg(slot, ColorField::ClearWords), kClearValueDwords,
+                      view.resource->ClearValueAddress(view.mip));
 }
 
-void OutputTargets::LoadDepthClearValue() {
+void OutputTargets::LoadDepthClearValue(CommandStreams::Packets& out) {
   if (!depthTarget_.resource->HasClearValues()) return;
-  list_.Main().LoadContextRegs(ContextReg::StencilClear, kClearValueDwords,
-                               depthTarget_.resource->ClearValueAddress(depthTarget_.mip));
+  out.LoadContextRegs(ContextReg::StencilClear, kClearValueDwords,
+                      depthTarget_.resource->ClearValueAddress(depthTarget_.mip));
 }
 
 void OutputTargets::ReloadClearValues(const HwlZuResource& resource) {
+  CommandStreams::Packets out = list_.Main();
   for (u32 slot = 0; slot < kColorTargetCount; ++slot) {
-    if (colorTargets_[slot].resource == &resource) LoadColorClearValue(slot);
+    if (colorTargets_[slot].resource == &resource) LoadColorClearValue(out, slot);
   }
-  if (depthTarget_.resource == &resource) LoadDepthClearValue();
+  if (depthTarget_.resource == &resource) LoadDepthClearValue(out);
 }
 
 // Some chips corrupt their depth cache when it holds both kinds of surface, that which samplers read compressed and
@@ -100,8 +99,8 @@ void OutputTargets::BindDepthStencil(const DepthStencilView& target) {
   using enum ContextReg;
   const bool flushes = NeedsDepthFlush(target.view);
   depthTarget_ = target.view;
+  CommandStreams::Packets out = list_.Main(list_.Device().DepthStencilBindDwords());
   if (target.view.resource) {
-    CommandStreams::Packets out = list_.Main(2 * CommandStreams::kShortRun);
     out.SetContextRegs(DepthTiling,
                        {target.tiling, target.depthInfo, target.stencilInfo, target.depthBase, target.stencilBase,
                         target.depthBase, target.stencilBase, target.size, target.slice});
@@ -116,13 +115,12 @@ void OutputTargets::BindDepthStencil(const DepthStencilView& target) {
     out.SetContextReg(HierDepthSurface, target.hierDepthSurface);
     out.SetContextReg(HierDepthPreload, target.hierDepthPreload);
     out.SetContextRegs(HierStencilCompare, target.hierStencilCompare);
+    LoadDepthClearValue(out);
   } else {
-    CommandStreams::Packets out = list_.Main();
     out.SetContextRegs(DepthInfo, {0, 0});
     out.SetContextRegs(ScreenScissor, {0, scissor::kFarthestCorner});
   }
-  if (target.view.resource) LoadDepthClearValue();
-  if (flushes) list_.Main().SurfaceSync(CacheAction::Depth | CacheAction::WaitDepthWrites);
+  if (flushes) out.SurfaceSync(CacheAction::Depth | CacheAction::WaitDepthWrites);
 }
 
 void OutputTargets::SetViewports(std::span<const ddi::Viewport> viewports, u32 disabledCount) {

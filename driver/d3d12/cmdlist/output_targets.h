@@ -28,9 +28,9 @@ class OutputTargets {
   void SetStencilRef(std::optional<u8> reference, u8 readMask, u8 writeMask);
 
  private:
-  void BindRenderTarget(u32 slot, const RenderTargetView& target);
-  void LoadColorClearValue(u32 slot);
-  void LoadDepthClearValue();
+  void BindRenderTarget(CommandStreams::Packets& out, u32 slot, const RenderTargetView& target);
+  void LoadColorClearValue(CommandStreams::Packets& out, u32 slot);
+  void LoadDepthClearValue(CommandStreams::Packets& out);
   bool NeedsDepthFlush(const TargetView& next) const;
 
   CommandStreams& list_;

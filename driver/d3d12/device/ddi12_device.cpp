@@ -45,10 +45,10 @@ HResult Ddi12Device::Init() {
 
 HResult Ddi12Device::CreateGpuDevice(u32 index) {
   const HwlZuGpuInfo& gpu = adapter_.GpuInfo(index);
-  const ChipConfig* chip = FindChipConfig(gpu.chip);
-  if (!chip || chip->Has(ChipTrait::NoCommandLists)) return HResult::Fail;
+  const ChipConfig& chip = ChipConfigOf(gpu.chip);
+  if (chip.Has(ChipTrait::NoCommandLists)) return HResult::Fail;
   Owned<HwlZuDevice>& device = gpus_[index].device;
-  device = MakeOwned<HwlZuDevice>(gpu, *chip, memoryManager_);
+  device = MakeOwned<HwlZuDevice>(gpu, chip, memoryManager_);
   if (!device || device->Init() != Status::Ok) return HResult::OutOfMemory;
   Owned<InternalPassContext>& passes = gpus_[index].passes;
   passes = MakeOwned<InternalPassContext>(*this, *device);

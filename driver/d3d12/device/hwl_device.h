@@ -36,6 +36,10 @@ class HwlZuDevice {
   const pm4::PacketFormat& Packets() const { return packets_; }
   // How tessellation work is spread over the shader engines.
   u32 EngineMode() const;
+  // The room in a list that binding one colour target takes, and binding the depth target, with the flush that some
+  // chips need after it.
+  static constexpr u32 RenderTargetBindDwords() { return 33; }
+  u32 DepthStencilBindDwords() const { return settings_.depthTargetWorkaround != 0 ? 50 : 45; }
 
   VidMemManager& MemoryManager() const { return memoryManager_; }
   // Allocates on this GPU, whatever node masks the descriptor has.

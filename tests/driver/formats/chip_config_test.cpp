@@ -28,5 +28,18 @@ TEST(ChipConfig, DerivesItsWordsFromItsRow) {
   EXPECT_EQ(FindChipConfig({ChipFamily::F130, 25})->memoryControllerCount, 0u);
 }
 
+TEST(ChipConfig, AChipWithoutARowHasNoUnitsAndDerivesNoCaps) {
+  for (const ChipId chip : {ChipId{ChipFamily::F130, 50}, ChipId{ChipFamily::F120, 60}, ChipId{ChipFamily::F130, 80}}) {
+    SCOPED_TRACE(testing::Message() << u32(chip.family) << ':' << chip.revision);
+    EXPECT_EQ(FindChipConfig(chip), nullptr);
+    const ChipConfig& config = ChipConfigOf(chip);
+    EXPECT_EQ(config.engineCount, 0u);
+    EXPECT_TRUE(config.traits.Empty());
+    EXPECT_EQ(config.DerivedWords(),
+              (std::array<u32, 12>{0, 0, 102, 256, 16, 64, 4, 4096, 4, 0xC242, 0, 0}));
+  }
+  EXPECT_EQ(&ChipConfigOf({ChipFamily::F120, 45}), FindChipConfig({ChipFamily::F120, 45}));
+}
+
 }  // namespace
 }  // namespace qor

@@ -77,8 +77,7 @@ constexpr SCDiagnostics kLogEveryPass{.dumps = SCDumpForm::MiddleIr | SCDumpForm
 }  // namespace
 
 CompilerConfig CompilerConfig::For(ChipId chip, const HwlZuSettings& settings, SCOptimizationLevel level) {
-  const ChipConfig* const config = FindChipConfig(chip);
-  assert(config && "a compiler is configured only for a chip that the driver serves");
+  const ChipConfig& config = ChipConfigOf(chip);
   const RegisterLimits hardware{
       .vector = ChipConfig::kVectorRegisterCount,
       .scalar = settings.fixedScalarRegisterCount ? kFixedScalarRegisterCount : ChipConfig::kScalarRegisterCount};
@@ -88,7 +87,7 @@ CompilerConfig CompilerConfig::For(ChipId chip, const HwlZuSettings& settings, S
   };
   return {.generationCode = CompilerGenerationOf(chip),
           .options = MakeCompileOptions({.chip = chip, .level = level, .choices = workarounds}),
-          .engineCount = config->engineCount,
+          .engineCount = config.engineCount,
           .hardwareLimits = hardware,
           .applicationLimits = hardware};
 }

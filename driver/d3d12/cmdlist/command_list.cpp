@@ -99,6 +99,8 @@ void DdiCommandList::SetPipelineState(const DdiPipelineState* pipeline) {
   if (pipeline == state_.pipeline || hwl_.IsCopy()) return;
   const HwlZuGfxPso* graphics = pipeline ? pipeline->Graphics(gpu_) : nullptr;
   if (graphics && !takesGraphicsPipelines_) return;
+  // What a bundle sets first is what the list that executes it has to bind beforehand.
+  if (hwl_.IsBundle() && pipeline && !state_.bundlePipeline) state_.bundlePipeline = pipeline;
   const auto scissorEnabled = [](const DdiPipelineState* state) { return state && state->IsScissorEnabled(); };
   const DdiPipelineState* const before = state_.pipeline;
   if (before && scissorEnabled(before) != scissorEnabled(pipeline)) state_.dirty.Set(Dirty::Scissors);
@@ -114,7 +116,6 @@ void DdiCommandList::SetPipelineState(const DdiPipelineState* pipeline) {
     if (hwl_.IsGraphics() && before && masks(before) != masks(pipeline)) SendStencilRef();
     return;
   }
-  if (!state_.firstGraphicsPipeline) state_.firstGraphicsPipeline = pipeline;
   const bool hadGraphics = before && before->Graphics(gpu_);
   BindGraphicsPipeline();
   // The stages that the new pipeline adds take their arguments at once.
@@ -151,13 +152,13 @@ void DdiCommandList::SetRootTable(BindPoint point, u32 parameter, ddi::GpuDescri
   SetRootArgument(point, parameter, 0, {address[0], address[1], bound});
 }
 
+// A copy list writes no registers; it only forgets what it was given.
 void DdiCommandList::ClearRootArguments() {
-  if (hwl_.IsCopy()) return;
   if (hwl_.IsGraphics()) {
     hwl_.Arguments().ClearGraphics();
     graphicsRoot_.Clear();
   }
-  hwl_.Arguments().ClearCompute();
+  if (!hwl_.IsCopy()) hwl_.Arguments().ClearCompute();
   computeRoot_.Clear();
 }
 
@@ -174,9 +175,10 @@ void DdiCommandList::CommitTopology() {
 void DdiCommandList::SetViewports(std::span<const ddi::Viewport> viewports) {
   const u32 count = u32(viewports.size());
   if (count == 0 || (count == 1 && viewports[0].width == 0 && viewports[0].height == 0)) return;
-  if (!hwl_.IsGraphics() || !CheckSlots(0, count, kViewportCount)) return;
+  if (!CheckSlots(0, count, kViewportCount)) return;
+  // Only the graphics engine has viewports to write; the other lists keep them as they are told.
   const u32 enabledBefore = state_.viewportCount != 0 ? state_.viewportCount : kViewportCount;
-  hwl_.Targets().SetViewports(viewports, enabledBefore - std::min(count, enabledBefore));
+  if (hwl_.IsGraphics()) hwl_.Targets().SetViewports(viewports, enabledBefore - std::min(count, enabledBefore));
   std::ranges::copy(viewports, viewports_.begin());
   state_.viewportCount = count;
   state_.dirty.Set(Dirty::Scissors);
@@ -247,7 +249,7 @@ void DdiCommandList::SetStreamOutputTargets(u32 first, u32 count, const ddi::Str
 
 void DdiCommandList::SetRenderTargets(u32 count, const ddi::CpuDescriptor* targets, bool contiguous,
                                       const ddi::CpuDescriptor* depth) {
-  if (!hwl_.IsGraphics() || !CheckSlots(0, count, kColorTargetCount)) return;
+  if (!CheckSlots(0, count, kColorTargetCount)) return;
   state_.renderTargetCount = targets ? count : 0;
   for (u32 slot = 0; slot < state_.renderTargetCount; ++slot) {
     renderTargets_[slot] = ReadDescriptor<RenderTargetView>(
@@ -255,7 +257,8 @@ void DdiCommandList::SetRenderTargets(u32 count, const ddi::CpuDescriptor* targe
                    : targets[slot]);
   }
   depthStencil_ = depth && depth->address ? ReadDescriptor<DepthStencilView>(*depth) : DepthStencilView{};
-  BindTargets();
+  // The other lists keep the views without binding them.
+  if (hwl_.IsGraphics()) BindTargets();
 }
 
 void DdiCommandList::BindTargets() {
@@ -319,11 +322,18 @@ bool DdiCommandList::PrepareDispatch(DrawingCall call) {
 void DdiCommandList::ExecuteBundle(const DdiCommandList& bundle) {
   if (hwl_.IsCopy()) return hwl_.Fail(HResult::InvalidArg);
   const State& left = bundle.state_;
-  if (left.firstGraphicsPipeline) {
-    if (!takesGraphicsPipelines_) return hwl_.Fail(HResult::InvalidArg);
-    SetPipelineState(left.firstGraphicsPipeline);
-    CommitTopology();
-    if (state_.dirty.Has(Dirty::Scissors)) CommitScissors();
+  if (const DdiPipelineState* first = left.bundlePipeline; first && first != state_.pipeline) {
+    if (first->Graphics(gpu_)) {
+      if (!takesGraphicsPipelines_) return hwl_.Fail(HResult::InvalidArg);
+      SetPipelineState(first);
+      CommitTopology();
+      if (state_.dirty.Has(Dirty::Scissors)) CommitScissors();
+    } else {
+      // The bundle binds its compute pipeline itself.
+      state_.pipeline = first;
+      state_.graphics = nullptr;
+      state_.compute = first->Compute(gpu_);
+    }
   }
   if (hwl_.IsGraphics()) graphicsRoot_.PrepareFor(bundle.graphicsRoot_);
   computeRoot_.PrepareFor(bundle.computeRoot_);
@@ -336,7 +346,7 @@ void DdiCommandList::ExecuteBundle(const DdiCommandList& bundle) {
   if (left.stencilRef) state_.stencilRef = left.stencilRef;
   if (left.topology != ddi::Topology::Undefined) state_.topology = left.topology;
   state_.dirty.Set(Dirty::Topology);
-  if (left.pipeline || left.firstGraphicsPipeline) {
+  if (left.pipeline || left.bundlePipeline) {
     state_.pipeline = left.pipeline;
     state_.graphics = left.graphics;
     state_.compute = left.compute;

@@ -107,7 +107,7 @@ class DdiCommandList {
     const DdiPipelineState* pipeline = nullptr;
     const HwlZuGfxPso* graphics = nullptr;  // these two are the pipeline's, for this GPU
     const HwlZuComputePso* compute = nullptr;
-    const DdiPipelineState* firstGraphicsPipeline = nullptr;
+    const DdiPipelineState* bundlePipeline = nullptr;  // the first that a bundle sets
     ddi::Topology topology = ddi::Topology::Undefined;
     std::optional<u8> stencilRef;  // none in a bundle that inherits it
     std::array<const DdiDescriptorHeap*, ddi::kDescriptorHeapTypeCount> descriptorHeaps{};

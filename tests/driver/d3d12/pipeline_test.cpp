@@ -150,6 +150,28 @@ TEST_P(Pipelines, APipelineThatAddsAStageSendsItTheArgumentsAtOnce) {
   EXPECT_EQ(argumentWrites(plain), 0u);
 }
 
+// A list binds beforehand the pipeline that a bundle sets first, where that one draws; a compute pipeline the bundle
+// binds itself.
+TEST_P(Pipelines, ABundleHasItsFirstPipelineBoundBeforeItRunsOnlyWhereThatOneDraws) {
+  const host::RootSignature root = FourConstants(Device());
+  const host::Pipeline graphics(Device(), root, JobShaders("geometry").Desc());
+  const host::Job addOne = host::ReadJob(TestFile("jobs/add_one.json"));
+  const host::RootSignature computeRoot = host::CreateRootSignature(Device(), addOne);
+  const host::Pipeline compute = host::CreatePipeline(Device(), computeRoot, addOne);
+  const auto opcodesBefore = [&](std::initializer_list<const host::Pipeline*> bundled) {
+    host::CommandList list(Device()), bundle(Device(), host::QueueType::Direct, ddi::CommandListType::Bundle);
+    for (const host::Pipeline* pipeline : bundled) bundle.Call(&Funcs::setPipelineState, *pipeline);
+    bundle.Close();
+    std::vector<u32> opcodes;
+    for (const Packet& packet : DecodePackets(Recorded(list, [&] { list.Call(&Funcs::executeBundle, bundle); })))
+      opcodes.push_back(packet.opcode);
+    return opcodes;
+  };
+  const std::vector<u32> alone = opcodesBefore({&compute});
+  EXPECT_EQ(opcodesBefore({&compute, &graphics}), alone);
+  EXPECT_GT(opcodesBefore({&graphics, &compute}).size(), alone.size());
+}
+
 // The first draw after the viewports commits the scissors; before any scissor is set, all sixteen are open.
 TEST_P(Pipelines, ADrawBeforeAnyScissorOpensEveryScissor) {
   const host::RootSignature root = FourConstants(Device());

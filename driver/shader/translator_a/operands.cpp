@@ -11,7 +11,7 @@ constexpr u32 kSaturateBit = 0x100;
 constexpr u32 kAbsBit = 0x100000;
 
 constexpr auto kRegisterTypes = [] {
-  std::array<std::optional<RegType>, u32(OperandType::StencilRef) + 1> types{};
+  std::array<std::optional<RegType>, u32(OperandType::CycleCounter) + 1> types{};
   const auto map = [&](OperandType from, RegType to) { types[u32(from)] = to; };
   map(OperandType::Temp, RegType::Temp);
   map(OperandType::Input, RegType::Input);
@@ -43,8 +43,6 @@ constexpr auto kRegisterTypes = [] {
   map(OperandType::DepthGreaterEqual, RegType::DepthGreaterEqual);
   map(OperandType::DepthLessEqual, RegType::DepthLessEqual);
   map(OperandType::CycleCounter, RegType::CycleCounter);
-  // The stream names the stencil reference output as it names depth, so a pixel shader that writes it is translated.
-  map(OperandType::StencilRef, RegType::StencilRef);
   return types;
 }();
 
@@ -394,6 +392,9 @@ void DxbcToIlTranslator::EmitDst(Operand& operand, bool saturate, bool declarati
   if (operand.IsImmediate()) writeMask = 0;
 
   std::optional<RegType> type = MapOperandType(operand.type);
+  // The table has no register for the stencil reference output, which only a destination names. The stream names it
+  // as it names depth, so a pixel shader that writes it is translated.
+  if (operand.type == OperandType::StencilRef) type = RegType::StencilRef;
   u32 number = operand.Number();
   if (IsPixel() && operand.type == OperandType::Output && !declaration) {
     if (number >= kPixelOutputs) return Refuse("o%u, where a pixel has outputs below %u", number, kPixelOutputs);

@@ -150,12 +150,12 @@ bool SCTargetClassic::MayFlattenDiamond(const SCIfHeaderBlock& header) {
   return longer <= float(limits.flattenThreshold) || anyway;
 }
 
-// A pixel shader's declarations give up the registers they were given, for the allocator to place them.
+// A pixel shader's input declarations give up the registers they were given, for the allocator to place them.
 void SCTargetClassic::ReleaseEntryDeclarations(SCShaderUnit& unit) const {
   if (ReadsIndexedInputs(unit)) return;
   bool released = false;
   for (SCInst* const inst : unit.Entry()->Insts()) {
-    if (!inst->IsLive() || !inst->Is(IrOp::PixelInput) || !inst->Has(InstFlag::TargetDstReg)) continue;
+    if (!inst->IsLive() || !inst->Has(OpTrait::InputDeclaration) || !inst->Has(InstFlag::TargetDstReg)) continue;
     const u32 reg = u32(inst->Dst().regNum);
     if (reg < unit.freeRegisters.size() && !(unit.freeRegisters.Test(reg) && unit.availableRegisters.Test(reg))) {
       unit.freeRegisters.Set(reg);

@@ -79,9 +79,16 @@ TEST(ClassicSimplifyHooks, AMaskCompareMadeANumberBecomesTheFloatCompare) {
     ConstantVector kept;
     bool folds;
   };
+  // The middle end leaves the select writing w alone: only the channel that it writes must keep 1.
+  ConstantVector zeroWhereWritten = Splatted(1);
+  zeroWhereWritten.Set(kW, 0);
+  ConstantVector oneWhereWritten = Splatted(0);
+  oneWhereWritten.Set(kW, 1);
   const Case cases[] = {
       {"one in every channel", Splatted(1), true},
       {"two", Splatted(2), false},
+      {"zero in the channel it writes", zeroWhereWritten, false},
+      {"one in the channel it writes alone", oneWhereWritten, true},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);

@@ -1040,6 +1040,34 @@ TEST(ClassicEmission, AConstantLoadOfScratchOrMemoryIsAReadByControlWord) {
   EXPECT_TRUE(bench.generator->Cf().empty());
 }
 
+// The clause that is open before a read by control word closes as the ALU clause that it is, ahead of the read's word:
+// the read is in no clause, so the kind that it gives would close nothing, or close the open one as another kind.
+TEST(ClassicEmission, AnOpenClauseClosesAsItselfBeforeAReadByControlWord) {
+  for (const u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "an open ALU clause, generation " << generation);
+    Bench bench(generation);
+    SCInst* const array = bench.unit->DeclareArray(0, 0);
+    bench.unit->SetSymbolSize(array, 4);
+    bench.generator->Begin();
+    SCInst* const load = bench.Op(IrOp::LoadConstant, 4, kAllChannels, {});
+    load->SetSrcDef(1, array);
+    load->SetSrcLiteralInt(2, 1, 1, 1, 1);
+    ASSERT_EQ(bench.EmitClosed([&](TestGenerator& gen) {
+      gen.OpenAluClause(2);
+      gen.VisitLoad(*load);
+    }),
+              SCError::None)
+        << bench.compiler->LastFailure();
+    const decode::DecodedProgram program = bench.Decode();
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    ASSERT_EQ(program.cf.size(), 2u);
+    EXPECT_EQ(program.cf[0].wordClass, CfWordClass::Alu);
+    EXPECT_EQ(program.cf[0].count, 2u);
+    EXPECT_EQ(program.cf[1].wordClass, CfWordClass::Export);
+    EXPECT_EQ(program.cf[1].arrayBase, 1u);
+  }
+}
+
 // A memory word names its scratch area's size less one in 12 bits: an area of 4,096 elements is the largest that it
 // holds, and a larger one is refused rather than named by the size that its low bits give. An access to an empty
 // area is refused too: its size less one would name the largest area, and the word would reach past the memory.

@@ -1595,6 +1595,7 @@ TEST(EarlierRoad, DiamondsThatKillOrReachMemoryOnOneSideKeepTheirBranch) {
   const Case cases[] = {
       {"both arms read memory", kByCost, true, none, none, true},
       {"a kill in an arm, always", SCFlattenMode::Always, true, BlockFlag::HasKill, none, false},
+      {"one arm reads memory, always", SCFlattenMode::Always, false, none, none, true},
       {"one arm reads memory", kByCost, false, none, none, false},
       {"one arm reads memory, flattened anyway", kByCost, false, none, BlockFlag::FlattenAnyway, true},
       {"one arm reads memory, a branch that refuses sinking", kByCost, false, none, BlockFlag::SinkingRefused, true},

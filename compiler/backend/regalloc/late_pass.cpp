@@ -102,9 +102,7 @@ bool SCLatePass::MaySetUpScratch() const {
 
 u32 SCLatePass::GetRegisterBudget(RegFile of) const {
   const SCLateFileState& state = files[of];
-  const SCShaderResultBuilder* const builder = compiler.shader.builder;
-  const u32 limit = !builder ? 0 : of == RegFile::Vector ? builder->vgprLimit : builder->sgprLimit;
-  u32 budget = limit != 0 && limit <= state.regCount ? limit : state.regCount;
+  u32 budget = state.regCount;
   if (compiler.IsOptionEnabled(Option::AllocateForOccupancy)) {
     const u32 preset = of == RegFile::Vector ? state.presetEnd : state.regCount;
     const u32 setAside = of == RegFile::Vector && state.reserved != 0 ? kLdsSpillVgprs : state.reserved;

@@ -908,6 +908,12 @@ TEST(RegisterBudget, IsTheFileLessItsReservedRegistersOrWhatOccupancyAsks) {
     EXPECT_EQ(pass.GetRegisterBudget(RegFile::Vector), c.budget ? c.budget : vector.regCount - c.reserved)
         << c.occupancy << " " << c.reserved << " " << c.presetEnd;
   }
+  // The limits that the scheduler's occupancy leaves bound the recolouring of copies, not the colouring.
+  Program f;
+  f.builder.vgprLimit = 16;
+  f.builder.sgprLimit = 24;
+  SCLatePass pass(f.cfg);
+  for (const RegFile file : kRegFiles) EXPECT_EQ(pass.GetRegisterBudget(file), pass.files[file].regCount);
 }
 
 // The main function reserves the top of its budget: the last register of each file, and the one below it of the

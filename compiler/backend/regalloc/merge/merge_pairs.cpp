@@ -6,6 +6,7 @@
 #include "compiler/backend/regalloc/merge/tuple_merger.h"
 #include "compiler/machine/ir/source_positions.h"
 #include "compiler/machine/isa/isa_generation.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 namespace {
@@ -119,7 +120,10 @@ class PairMerging {
   // program's footprint above that of the unoptimised one and leave fewer for the arrays that stay in registers.
   u32 GetRecolorTarget() const {
     const SCIsaGeneration& isa = pass_.compiler.Isa();
-    const u32 limit = std::min(state_.regCount - state_.reserved, pass_.GetRegisterBudget(pass_.file));
+    const SCShaderResultBuilder* const builder = pass_.compiler.shader.builder;
+    const u32 client = !builder ? 0 : pass_.file == RegFile::Vector ? builder->vgprLimit : builder->sgprLimit;
+    const u32 regLimit = client != 0 && client <= state_.regCount ? client : state_.regCount;
+    const u32 limit = std::min(regLimit - state_.reserved, pass_.GetRegisterBudget(pass_.file));
     const u32 used = std::min(limit, UsedCount());
     switch (pass_.mode) {
       case AllocationMode::SomeMore:

@@ -268,13 +268,17 @@ class AddressBuilder {
   SCInstOperand value_;
 };
 
-// An address within LDS is so small that the fast multiply serves where the target has it for data-share addresses,
-// unless a large offset makes up for a large base.
+// The fast multiply, where the target has it for data-share addresses, takes 24 bits of each factor as signed, so it
+// serves only a base known to be that narrow: any other may still give an address within LDS where its product wraps
+// around. A large offset may make up for a large product, so it must be narrow too.
 bool FitsNarrowMultiply(const SCSimplifyContext& context, const Address& address) {
   if (!context.Unit().StageTarget().CanUseMul24Address() || !context.Inst()->Has(OpTrait::Lds)) return false;
-  constexpr i32 kMaxNarrow = LowMask(23);
+  constexpr u32 kNarrowBits = 24;
+  constexpr i32 kMaxNarrow = LowMask(kNarrowBits - 1);
   const i32 offset = i32(address.offset);
-  return address.scale <= u32{kMaxNarrow} && offset >= -kMaxNarrow && offset <= kMaxNarrow;
+  if (address.scale > u32{kMaxNarrow} || offset < -kMaxNarrow || offset > kMaxNarrow) return false;
+  const auto [base, channel] = address.base;
+  return base && (base->ChannelFitsUnsigned(channel, kNarrowBits - 1) || base->ChannelFitsSigned(channel, kNarrowBits));
 }
 
 void NormalizeLdsAddress(SCSimplifyContext& context, ComponentDef value) {

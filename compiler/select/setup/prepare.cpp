@@ -114,6 +114,7 @@ bool IsIndexedParameter(const SCInst* inst) {
 
 }  // namespace
 
+// The block's begin and end markers are not among its instructions, and are left as they are.
 void PrepareBlockForSelection(SCSelector& s, SCBlock* block) {
   for (SCInst* inst : block->Insts()) {
     if (!inst->IsLive()) continue;

@@ -139,12 +139,17 @@ TEST(OptimizerPasses, CountLoopsAndConvertIfsOnlyWithTheirOptions) {
 namespace qor::sc {
 namespace {
 
+// An index of the data share known to be narrow, as a clamped one is: its products may take the fast multiply.
+SCIlSource NarrowIndex(Program& program) {
+  return program.build.ComputeScalar(IrOp::And, {SCIlSource(program.Input(0), kYYYY), IntLiteral(0xFFFF)});
+}
+
 // Reads of the data share at (i + d) * 12, numbered without simplification: the unit-wide normalisation rebuilds each
 // address as the scaled index plus the constant, and the programs compute what they did.
 TEST(OptimizerPasses, MemoryAddressesAreRebuiltWithTheConstantLast) {
   Program program;
   SCIlTranslationContext& build = program.build;
-  const SCIlSource index(program.Input(0), kYYYY);
+  const SCIlSource index = NarrowIndex(program);
   for (u32 i = 0; i < 6; ++i)
     build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(12 * i), IntLiteral(100 + i)});
   for (u32 distance = 1; distance < 4; ++distance) {
@@ -169,6 +174,31 @@ TEST(OptimizerPasses, MemoryAddressesAreRebuiltWithTheConstantLast) {
     }
   }
   EXPECT_EQ(rebuilt, 3u) << PrintUnit(program.unit);
+}
+
+// (i + 1) * 12 wraps around to 4 for i = 0x2AAAAAAA, which 24 bits of i + 1 would scale to 0xFC000004: an index of
+// no known bound keeps the exact multiply, and reads what it did.
+TEST(OptimizerPasses, AWideIndexOfTheDataShareKeepsItsExactProduct) {
+  for (const bool isNarrow : {false, true}) {
+    SCOPED_TRACE(isNarrow ? "narrow" : "wide");
+    Program program;
+    SCIlTranslationContext& build = program.build;
+    build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(4), IntLiteral(77)});
+    const SCIlSource index = isNarrow ? NarrowIndex(program) : SCIlSource(program.Input(0), kYYYY);
+    const SCIlSource element =
+        build.ComputeScalar(IrOp::IMul, {build.ComputeScalar(IrOp::IAdd, {index, IntLiteral(1)}), IntLiteral(12)});
+    program.Output(build.ComputeScalar(IrOp::LdsRead, {element}));
+    program.compiler->Options().Clear(Option::SimplifyValues);
+    ASSERT_TRUE(program.RunMiddleEnd());
+    Machine machine = RandomMachine(0, program.unit);
+    machine.registerInput = [](u32, u32) { return 0x2AAAAAAAu; };
+    const Outcome before = RunOn(program.unit, machine);
+    ASSERT_TRUE(before.refusal.empty()) << Describe(before);
+    ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+        << program.compiler->LastFailure();
+    EXPECT_EQ(RunOn(program.unit, machine), before) << Describe(RunOn(program.unit, machine)) << PrintUnit(program.unit);
+    EXPECT_EQ(program.Count(IrOp::IMul24), isNarrow ? 1u : 0u) << PrintUnit(program.unit);
+  }
 }
 
 // An OR adds its constant only where the shifted value leaves those bits clear: ((i << 2) | 3) + 4 reads i * 4 + 7,
@@ -211,7 +241,7 @@ TEST(OptimizerPasses, AnAddressWalkStopsAtAValueInAHardwareRegister) {
     Program program;
     SCIlTranslationContext& build = program.build;
     build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(24), IntLiteral(7)});
-    const SCIlSource index(program.Input(0), kYYYY);
+    const SCIlSource index = NarrowIndex(program);
     const SCIlSource moved = build.ComputeScalar(IrOp::IAdd, {index, IntLiteral(5)});
     SCInst* const fixed = moved.symbol->GetFirstDef();
     const SCIlSource element =
@@ -236,7 +266,7 @@ TEST(OptimizerPasses, AnAddressWalkStopsAtAValueInAHardwareRegister) {
       EXPECT_EQ(scaled->GetSrcDef(1), fixed) << PrintUnit(program.unit);
       EXPECT_EQ(scaled->Prev(), fixed) << PrintUnit(program.unit);
     } else {
-      EXPECT_TRUE(scaled->GetSrcDef(1)->Is(IrOp::RegisterInput)) << PrintUnit(program.unit);
+      EXPECT_TRUE(scaled->GetSrcDef(1)->Is(IrOp::And)) << PrintUnit(program.unit);
     }
   }
 }
@@ -337,7 +367,7 @@ TEST(OptimizerPasses, ARebuiltAddressIsAsNeededAsItsAccess) {
     Program program;
     SCIlTranslationContext& build = program.build;
     build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(24), IntLiteral(7)});
-    const SCIlSource index(program.Input(0), kYYYY);
+    const SCIlSource index = NarrowIndex(program);
     const SCIlSource element =
         build.ComputeScalar(IrOp::IMul, {build.ComputeScalar(IrOp::IAdd, {index, IntLiteral(1)}), IntLiteral(12)});
     const SCIlSource value = build.ComputeScalar(IrOp::LdsRead, {element});
@@ -371,7 +401,7 @@ TEST(OptimizerPasses, AScaledBaseOfAddressesIsComputedOnceBesideTheBase) {
   SCIlTranslationContext& build = program.build;
   for (u32 i = 0; i < 8; ++i)
     build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(12 * i), IntLiteral(100 + i)});
-  const SCIlSource index(program.Input(0), kYYYY);
+  const SCIlSource index = NarrowIndex(program);
   program.Input(1);
   const auto read = [&](u32 distance) {
     const SCIlSource element = build.ComputeScalar(
@@ -405,12 +435,13 @@ TEST(OptimizerPasses, AScaledBaseOfAddressesIsComputedOnceBesideTheBase) {
   }
   EXPECT_EQ(reads, 3u);
   ASSERT_TRUE(scaled && scaled->Is(IrOp::IMul24)) << PrintUnit(program.unit);
-  EXPECT_EQ(scaled->Block(), program.unit.Entry()) << PrintUnit(program.unit);
+  EXPECT_TRUE(scaled->GetSrcDef(1)->Is(IrOp::And)) << PrintUnit(program.unit);
   EXPECT_EQ(scaled->GetSrcDef(1)->Next(), scaled) << PrintUnit(program.unit);
 }
 
 // Normalizes the addresses of a program whose two LDS reads add a scaled phi to their offsets, keeping its results,
-// and gives the one scaled base that both reads share and the phi that it scales.
+// and gives the one scaled base that both reads share and the phi that it scales. Nothing bounds a phi's value, so
+// the product is the exact one.
 void NormalizeSharedScaledPhi(Program& program, const SCInst*& scaled, const SCInst*& phi) {
   program.compiler->Options().Clear(Option::SimplifyValues);
   ASSERT_TRUE(program.RunMiddleEnd());
@@ -428,7 +459,7 @@ void NormalizeSharedScaledPhi(Program& program, const SCInst*& scaled, const SCI
   }
   ASSERT_EQ(bases.size(), 2u);
   EXPECT_EQ(bases[0], bases[1]) << PrintUnit(program.unit);
-  ASSERT_TRUE(bases[0] && bases[0]->Is(IrOp::IMul24)) << PrintUnit(program.unit);
+  ASSERT_TRUE(bases[0] && bases[0]->Is(IrOp::IMul)) << PrintUnit(program.unit);
   scaled = bases[0];
   phi = scaled->GetSrcDef(1);
   ASSERT_TRUE(phi && phi->IsPhi()) << PrintUnit(program.unit);

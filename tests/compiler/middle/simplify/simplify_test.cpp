@@ -1001,7 +1001,8 @@ TEST(Simplify, LoadsFromLdsShareTheirScaledBase) {
   for (const u32 generation : {14u, 6u}) {
     Program program(SCStage::Compute, generation);
     SCIlTranslationContext& build = program.build;
-    const SCIlSource index(program.Input(0), kYYYY);
+    // Known to be narrow, as a clamped index is.
+    const SCIlSource index = build.ComputeScalar(And, {SCIlSource(program.Input(0), kYYYY), IntLiteral(0xFFFF)});
     const auto element = [&](u32 distance) {
       return build.ComputeScalar(IMul, {build.ComputeScalar(IAdd, {index, IntLiteral(distance)}), IntLiteral(12)});
     };

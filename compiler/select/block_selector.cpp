@@ -15,7 +15,9 @@ using Op = MachineOp;
 
 MachineOrigin OriginOf(const SCInst* inst) { return {inst->position.line, i32(inst->position.column)}; }
 
+// The loads of parameters from memory serve the interpolations of one block, which reads them by these masks.
 void CollectInterpolatedChannels(SCSelector& s, const SCBlock* block) {
+  s.parameterLoads.clear();
   auto& channelsRead = s.pixelInputs.channelsRead;
   channelsRead = {};
   for (const SCInst* inst : block->Insts()) {

@@ -271,7 +271,7 @@ void LinkFunction(SCSelector& s, SCFunctionRegion& function, PhiValues& phiValue
 
 void LinkSubroutines(SCSelector& s) {
   for (SCFunctionRegion* const function : s.cfg.functions) {
-    function->interface = s.cfg.NewFunctionInterface();
+    function->interface = s.cfg.NewAnalysisRecord();
     function->interface->kind = kSubroutineInterface;
   }
   PhiValues phiValues(s.arena);

@@ -60,7 +60,7 @@ bool SCFunctionInterface::AssignArgRegisters(const SCFunctionRegion& function, A
 
 SCFunctionInterface* SCFunctionInterface::Clone(SCCfg& cfg) const {
   using Self = SCFunctionInterface;
-  Self* const copy = cfg.NewFunctionInterface();
+  Self* const copy = cfg.NewAnalysisRecord();
   SCCfg::StackObjectCopies copies(cfg.Compiler().PassArena());
   for (const auto area : {&Self::argumentArea, &Self::callArea, &Self::frame}) {
     copy->*area = cfg.CloneStackObject(*(this->*area), &copies);

@@ -44,7 +44,7 @@ StackInputs AddStackInputs(SCCfg& cfg, SCFunctionRegion& function) {
     descriptor = AddLinkageInput(function, LinkageInput::ScratchDescriptor, descriptor);
     offset = AddLinkageInput(function, LinkageInput::StackPointer, offset);
   }
-  if (!function.interface) function.interface = cfg.NewFunctionInterface();
+  if (!function.interface) function.interface = cfg.NewAnalysisRecord();
 
   MachineBuilder b =
       offset->IsEntryPseudo() ? MachineBuilder::AfterEntryPseudos(function.header) : MachineBuilder::After(offset);

@@ -19,7 +19,7 @@ constexpr u32 kScreenComponents = 2;
 void ReturnPosition(SCCfg& cfg, const SCMachineInst* position) {
   constexpr u32 kFirst = SCIsaGeneration::kFirstReturnVgpr;
   SCFunctionRegion& function = *cfg.MainFunction();
-  if (!function.interface) function.interface = cfg.NewFunctionInterface();
+  if (!function.interface) function.interface = cfg.NewAnalysisRecord();
 
   SCMachineInst* const results = MachineBuilder::AtEnd(function.exit).EmitTo(kPlaceholderReg, RetValues);
   results->SetKept();

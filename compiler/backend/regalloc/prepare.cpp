@@ -62,7 +62,7 @@ class Preparation {
   void AddFunction(SCFunctionRegion* region) {
     region->passData = pass_.functions.emplace_back(pass_.arena.New<SCLateFunctionInfo>(pass_.arena, region));
     if (region->isMain) {
-      if (!region->interface) region->interface = cfg_.NewFunctionInterface();
+      if (!region->interface) region->interface = cfg_.NewAnalysisRecord();
       region->interface->kind = SCFunctionInterface::kNoRegisterInterface;
     } else if (region->interface && pass_.compiler.IsOptionEnabled(Option::AllocateForOccupancy)) {
       u32& presetEnd = pass_.files.vector.presetEnd;

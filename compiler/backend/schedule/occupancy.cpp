@@ -159,7 +159,7 @@ void OccupancyChooser::TryBlock(const SCMachineBlock& block, u32 liveSgprs, u32 
 // registers, which the least counts cover.
 void OccupancyChooser::TryFunction(SCFunctionRegion& function) {
   if (function.isMain && !function.interface) {
-    function.interface = cfg_.NewFunctionInterface();
+    function.interface = cfg_.NewAnalysisRecord();
     function.interface->kind = SCFunctionInterface::kNoRegisterInterface;
   }
   const u32 extraSgprs = function.isMain ? 0 : kCalleeExtraSgprs;

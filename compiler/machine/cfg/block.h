@@ -138,7 +138,7 @@ class SCMachineBlock : public SCListNode<SCMachineBlock> {
   // For the walk that SCCfg::NextVisitEpoch started.
   bool IsVisited() const;
   void MarkVisited();
-  void SetVisitMark(u32 mark) { visitEpoch_ = mark; }
+  void SetVisitMark(u64 mark) { visitEpoch_ = mark; }
 
   // The innermost region. A region's header, footer and exit belong to it.
   SCRegion* region = nullptr;
@@ -156,13 +156,13 @@ class SCMachineBlock : public SCListNode<SCMachineBlock> {
 
  private:
   // No epoch of the graph: a new block is not visited in the walk that is under way.
-  static constexpr u32 kNeverVisited = ~0u;
+  static constexpr u64 kNeverVisited = ~u64{0};
 
   bool CanMergeWith(const SCMachineBlock* next) const;
 
   SCCfg& cfg_;
   u32 id_;
-  u32 visitEpoch_ = kNeverVisited;
+  u64 visitEpoch_ = kNeverVisited;
   SCList<SCMachineInst> insts_;
 };
 

@@ -79,7 +79,7 @@ SCFunctionRegion* SCCfg::MainFunction() const {
   return found == functions.end() ? nullptr : *found;
 }
 
-SCFunctionInterface* SCCfg::NewFunctionInterface() {
+SCFunctionInterface* SCCfg::NewAnalysisRecord() {
   SCFunctionInterface* const function = arena_.New<SCFunctionInterface>(arena_, functionInterfaces.size());
   functionInterfaces.push_back(function);
 

@@ -43,7 +43,8 @@ class SCCfg {
   SCMachineBlock* FindFirstFlaggedRegionHeader() const;
   SCMachineBlock* MainExit() const { return MainFunction()->exit; }
 
-  SCFunctionInterface* NewFunctionInterface();
+  // A function's calling-convention record, numbered in the order the records are made, with its stack areas.
+  SCFunctionInterface* NewAnalysisRecord();
   SCStackObject* NewStackObject();
   // With all inside it, and without a parent. Each object copied, the first one too, is paired with its copy in
   // `copies` when that is given.
@@ -54,8 +55,8 @@ class SCCfg {
   void EliminateDeadCode();
 
   // Starts a walk in which no block has been visited.
-  u32 NextVisitEpoch() { return ++visitEpoch_; }
-  u32 VisitEpoch() const { return visitEpoch_; }
+  u64 NextVisitEpoch() { return ++visitEpoch_; }
+  u64 VisitEpoch() const { return visitEpoch_; }
 
   SCArenaVector<SCFunctionRegion*> functions;
   SCArenaVector<SCFunctionInterface*> functionInterfaces;
@@ -109,7 +110,7 @@ class SCCfg {
   SCDebugInfoMap& debugInfo_;
   SCList<SCMachineBlock> blocks_;
   u32 blockCount_ = 0;
-  u32 visitEpoch_ = 1;
+  u64 visitEpoch_ = 0;
   SCHashMultimap<i32, SCMachineInst*> operands_;
   u32 numOperands_ = 0;
   i32 minOperandKey_ = INT32_MAX;  // An empty range.

@@ -107,7 +107,7 @@ void SelectMessageInst(SCSelector& s, SCInst* inst) {
     BuildSrc(s, inst, 1, mi, 0);
   }
   if (mi->Is(Op::STrap)) {
-    SCFunctionInterface* const handler = s.cfg.NewFunctionInterface();
+    SCFunctionInterface* const handler = s.cfg.NewAnalysisRecord();
     handler->kind = kTrapHandlerInterface;
     mi->SetSrcFunction(1, handler);
   }

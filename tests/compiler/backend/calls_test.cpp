@@ -34,7 +34,7 @@ constexpr MachineReg kSpillResource = MachineReg::Sgpr(0, 16);
 struct Calls : testing::Test, test::MachineIrFixture {
   Calls() {
     compiler->shader.builder = &builder;
-    for (SCFunctionRegion* region : {function, callee}) region->interface = cfg.NewFunctionInterface();
+    for (SCFunctionRegion* region : {function, callee}) region->interface = cfg.NewAnalysisRecord();
     calleeEntry->region = calleeExit->region = callee;
     calleeEntry->AddEdge(calleeExit);
     cfg.functions.push_back(callee);
@@ -76,7 +76,7 @@ struct Calls : testing::Test, test::MachineIrFixture {
     SCMachineBlock* const functionExit = cfg.AppendBlock();
     SCFunctionRegion* const region = cfg.NewRegion<SCFunctionRegion>(functionEntry, functionExit);
     functionEntry->region = functionExit->region = region;
-    region->interface = cfg.NewFunctionInterface();
+    region->interface = cfg.NewAnalysisRecord();
     cfg.functions.push_back(region);
     return region;
   }
@@ -963,7 +963,7 @@ TEST(PreservedRegisters, ACalleeSavesOnlyThePreservedSgprsThatItOverwrites) {
     interface.returnAddress->kind = ArgLocationKind::Scalar;
     constexpr u32 kFirst = 20, kSecond = 22, kUntouched = 24, kNotPreserved = 26;
     for (u32 reg : {kFirst, kSecond, kUntouched}) interface.preservedScalar.Set(reg);
-    SCFunctionInterface* const handler = f.cfg.NewFunctionInterface();
+    SCFunctionInterface* const handler = f.cfg.NewAnalysisRecord();
     if (clobbers) {
       for (u32 reg : {kSecond, kFirst, kNotPreserved}) handler->clobberScalar.Set(reg);
     }
@@ -999,7 +999,7 @@ TEST(PreservedRegisters, AreReadAtTheEntryAndWrittenAtTheExit) {
   for (const Function which : {Function::Called, Function::Main, Function::NoRegisterInterface}) {
     SCOPED_TRACE(int(which));
     test::MachineIrFixture f;
-    SCFunctionInterface& interface = *(f.function->interface = f.cfg.NewFunctionInterface());
+    SCFunctionInterface& interface = *(f.function->interface = f.cfg.NewAnalysisRecord());
     f.compiler.chip.sgprLimit = f.isa.GetExtraSgprs() + 30;  // Below what the interface can name.
     f.cfg.hasCalls = true;
     f.function->isMain = which == Function::Main;

@@ -115,7 +115,7 @@ TEST(OccupancyChoice, ACalledFunctionCountsTheRegistersOfItsCallers) {
   calleeEntry->region = calleeExit->region = callee;
   calleeEntry->AddEdge(calleeExit);
   f.cfg.functions.push_back(callee);
-  callee->interface = f.cfg.NewFunctionInterface();
+  callee->interface = f.cfg.NewAnalysisRecord();
   MachineBuilder::AtEnd(calleeEntry).Emit(VAddF32, 1.0f, 2.0f);
   f.b.Emit(VMovB32, 3);
   f.compiler->Options().Set(Option::ScheduleByLiveness);

@@ -842,7 +842,7 @@ TEST_F(BackEnd, AnArgumentSlotLiesBelowTheStackBase) {
   cfg.hasCalls = true;
   cfg.scratchDescriptorInput = Input(MachineReg::NewSgpr(16));
   cfg.scratchOffsetInput = Input(MachineReg::NewSgpr());
-  function->interface = cfg.NewFunctionInterface();
+  function->interface = cfg.NewAnalysisRecord();
   function->interface->argumentArea->size = 12;
   function->interface->callArea->size = 16;
   struct Address {
@@ -877,7 +877,7 @@ TEST_F(BackEnd, AnArgumentSlotLiesBelowTheStackBase) {
 }
 
 TEST_F(BackEnd, ScalarArgumentsAreAlignedAndCopiesAreAssignedAnew) {
-  SCFunctionInterface& interface = *cfg.NewFunctionInterface();
+  SCFunctionInterface& interface = *cfg.NewAnalysisRecord();
   SCMachineInst* const inputs = b.EmitTo(MachineReg::NewSgpr(4), InitArgs);
   inputs->SetNewDst(1, OperandKind::VirtualSgpr, 8);
   inputs->SetNewDst(2, OperandKind::VirtualVgpr, 4);
@@ -909,7 +909,7 @@ TEST_F(BackEnd, ScalarArgumentsAreAlignedAndCopiesAreAssignedAnew) {
 // A vector argument takes the first free run of its size wherever it starts; with no run free it keeps its register and
 // the assignment says that it failed.
 TEST_F(BackEnd, AVectorArgumentTakesTheFirstFreeRunOrFails) {
-  SCFunctionInterface& interface = *cfg.NewFunctionInterface();
+  SCFunctionInterface& interface = *cfg.NewAnalysisRecord();
   SCMachineInst* const inputs = b.EmitTo(MachineReg::NewVgpr(12), InitArgs);
   SCArgLocation& argument = *cfg.Arena().New<SCArgLocation>();
   interface.arguments.push_back(&argument);

@@ -761,7 +761,7 @@ TEST(RegisterAllocation, M0IsLoadedAgainOnlyAfterAnotherValue) {
 
 TEST(RegisterAllocation, ValuesAvoidWhatATrapHandlerOverwrites) {
   MachineIrFixture f;
-  SCFunctionInterface* const handler = f.cfg.NewFunctionInterface();
+  SCFunctionInterface* const handler = f.cfg.NewAnalysisRecord();
   handler->arguments.push_back(f.cfg.Arena().New<SCArgLocation>(0u, ArgLocationKind::Vector, 3u, 4u));
   handler->returnValues.push_back(f.cfg.Arena().New<SCArgLocation>(0u, ArgLocationKind::Vector, 2u, 4u));
   handler->clobberVector.SetRange(0, 4);
@@ -847,7 +847,7 @@ TEST(RegisterAllocation, RecordsWhatAFunctionWritesAndClobbers) {
   for (const bool isFinal : {false, true}) {
     SCOPED_TRACE(isFinal ? "final" : "open");
     MachineIrFixture f;
-    SCFunctionInterface& interface = *(f.function->interface = f.cfg.NewFunctionInterface());
+    SCFunctionInterface& interface = *(f.function->interface = f.cfg.NewAnalysisRecord());
     interface.preservedVector.Set(3);
     interface.allocated = isFinal;
     SCMachineInst* const sum = f.b.Emit(VAddU32, 1, f.Input(MachineReg::Vgpr(3)));

@@ -817,7 +817,7 @@ TEST(Spilling, AScalarThatTheLoopLosesIsReloadedInEachBlockThatReadsIt) {
 TEST(Spilling, ACallEvictsWhatItsCalleeClobbersButNotTheArgumentsThatItKills) {
   ScratchProgram p;
   p.compiler.chip.vgprLimit = 8;
-  SCFunctionInterface* const handler = p.cfg.NewFunctionInterface();
+  SCFunctionInterface* const handler = p.cfg.NewAnalysisRecord();
   for (u32 reg : {2u, 3u}) {
     handler->arguments.push_back(p.cfg.Arena().New<SCArgLocation>(0u, ArgLocationKind::Vector, reg, 4u));
   }

@@ -511,7 +511,7 @@ TEST_F(MachineInstTest, ReservedAndClobberedRegisters) {
   const SgprDemands liveMask{.usesLiveMask = true};
   EXPECT_EQ(GetReservedSgprCount(compiler, &liveMask), 8u);
 
-  SCFunctionInterface* const callee = cfg.NewFunctionInterface();
+  SCFunctionInterface* const callee = cfg.NewAnalysisRecord();
   SCArgLocation scalars{.kind = ArgLocationKind::Scalar, .reg = 1, .size = 4 * 30};
   SCArgLocation vectors{.kind = ArgLocationKind::Vector, .reg = 2, .size = 4 * 5};
   callee->arguments.push_back(&scalars);
@@ -522,7 +522,7 @@ TEST_F(MachineInstTest, ReservedAndClobberedRegisters) {
   EXPECT_EQ(callee->preservedVector.FindFirstSet(2), 22u);
 
   // A 16-bit argument still overwrites its whole register.
-  SCFunctionInterface* const narrow = cfg.NewFunctionInterface();
+  SCFunctionInterface* const narrow = cfg.NewAnalysisRecord();
   SCArgLocation half{.kind = ArgLocationKind::Vector, .reg = 40, .size = 2};
   narrow->arguments.push_back(&half);
   ComputeCallRegisterSets(*narrow);

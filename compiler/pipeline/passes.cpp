@@ -153,7 +153,7 @@ const PassList kReading = {
     {"StructureUnrolledBreaks", Run<StructureLoopBreaks>,
      AllOf<HasUnrolledLoops, With<Option::UnrollLoopsWithBreaks, Option::StructureLoopBreaks>>},
     // The indexed outputs take their registers first, and the vertex inputs those above them.
-    {"ExpandIndexedOutputs", Run<ExpandIndexedOutputs>, InStage<SCStage::Vertex, SCStage::Domain>},
+    {"ExpandIndexedOutputs", Run<ExpandIndexedOutputs>, Always},
     {"BindPixelInputs", Run<BindPixelInputs>, InStage<SCStage::Pixel>},
     {"BindVertexInputs", Run<BindVertexInputs>, InStage<SCStage::Vertex>},
     {"RebaseIndexedRegisters", Run<RebaseIndexedRegisters>, InStage<SCStage::Vertex, SCStage::Pixel>},

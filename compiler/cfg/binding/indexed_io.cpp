@@ -38,6 +38,23 @@ void PinToRegister(SCIlSymbol* symbol, i32 number) {
   symbol->Unit().ClaimInputRegister(u32(number));
 }
 
+// The QORIL register types under which the translation keeps the declared inputs that an index reaches: the vertex
+// inputs, and a pixel shader's interpolated inputs, with its texture coordinates where a register has none of those.
+constexpr il::RegType kVertexInputCode = il::RegType(5);
+constexpr il::RegType kPixelInputCode = il::RegType(12);
+constexpr il::RegType kPixelTexCoordCode = il::RegType(17);
+
+// The symbol of an input register as the stage's register types name it; null when the program has none.
+SCIlSymbol* FindInput(const SCShaderUnit& unit, il::ShaderType stage, il::RegType code, i32 number) {
+  const std::optional<RegType> type = QorilStageRegTypeMap::Of(stage).Map(code);
+  if (!type) unit.Compiler().Fail(SCError::Unsupported, "the stage has no register type for its indexed inputs");
+  return unit.symbols.Find(*type, number);
+}
+
+SCIlSymbol* FindVertexInput(const SCShaderUnit& unit, i32 number) {
+  return FindInput(unit, il::ShaderType::Vertex, kVertexInputCode, number);
+}
+
 void KeepDefs(const SCIlSymbol* symbol) {
   for (SCInst* const def : symbol->Defs()) symbol->Unit().FindOrAddInst(def);
 }
@@ -53,7 +70,7 @@ void CopyVertexInputsToArray(SCShaderUnit& unit, RegisterRange range) {
   info.writtenChannels = kAllChannels;
   SCIlSymbol* const array = unit.symbols.GetOrCreate(RegType::Array, unit.io.vertexInputArray);
   for (i32 number = range.low; number <= range.high; ++number) {
-    SCIlSymbol* const input = unit.symbols.Find(RegType::VertexInput, number);
+    SCIlSymbol* const input = FindVertexInput(unit, number);
     if (!input) continue;
     // Behind the instruction that fetches the input, if there is one.
     const SCInst* const fetch = input->GetFirstDef();
@@ -73,7 +90,7 @@ void ListVertexInputs(SCShaderUnit& unit, RegisterRange range) {
   const SCSymbolBuilder builder = SCSymbolBuilder::AtEnd(unit.Entry());
   io.vertexInputList = NewInputList(unit);
   for (i32 number = range.low; number <= range.high; ++number) {
-    SCIlSymbol* input = unit.symbols.Find(RegType::VertexInput, number);
+    SCIlSymbol* input = FindVertexInput(unit, number);
     if (input) {
       KeepDefs(input);
     } else {
@@ -131,8 +148,8 @@ void BindPixelInputs(SCShaderUnit& unit) {
 
   io.pixelInputList = NewInputList(unit);
   for (i32 number = range.low; number <= range.high; ++number) {
-    SCIlSymbol* input = unit.symbols.Find(RegType::StageIo, number);
-    if (!input) input = unit.symbols.Find(RegType::InTexCoord, number);
+    SCIlSymbol* input = FindInput(unit, il::ShaderType::Pixel, kPixelInputCode, number);
+    if (!input) input = FindInput(unit, il::ShaderType::Pixel, kPixelTexCoordCode, number);
     if (!input || !input->GetInputDecl()) continue;
 
     const i32 hardwareRegister = number + io.paramShift;

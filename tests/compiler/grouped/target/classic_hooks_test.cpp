@@ -230,6 +230,82 @@ TEST(ClassicSimplifyHooks, AFetchReadInAnotherOrderFetchesInThatOrder) {
   }
 }
 
+// A read of the constant cache in the entry block, taken by an add inside an if: the block of the add reads the cache
+// through a copy of the read of its own, and a reader in the read's own block keeps the read.
+TEST(ClassicSimplifyHooks, AConstantCacheReadTakenInAnotherBlockIsCopiedIntoIt) {
+  for (const bool sameBlock : {false, true}) {
+    SCOPED_TRACE(sameBlock ? "a reader in the read's block" : "a reader in another block");
+    Program program(SCStage::Compute, 6);
+    program.Input(0);
+    if (!sameBlock) program.If(program.R(0));
+    program.Emit(IrOp::FAdd, {program.R(1)}, {program.R(0), program.R(0)});
+    if (!sameBlock) program.build.CloseIf();
+    program.Output(program.R(1));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    SCShaderUnit& unit = program.unit;
+    KeepUserLists(unit);
+    SCInst* const add = FindFirst(unit, IrOp::FAdd);
+    ASSERT_NE(add, nullptr) << PrintUnit(unit);
+    SCInst* const read = SCCreateInst(unit, IrOp::SecondaryResult);
+    read->SetDstToOwnTemp();
+    read->Dst().regType = RegType::Kc;
+    read->mask = ChannelMask(kAllChannels);
+    read->ConstantCache() = {2, 4};
+    SCBlock* const home = sameBlock ? add->Block() : unit.Entry();
+    if (sameBlock) {
+      home->InsertBefore(add, read);
+    } else {
+      home->AppendInst(read);
+    }
+    add->SetSrcDefCounted(2, read);
+    add->Operand(2).regType = RegType::Kc;
+    bool changed = false;
+    ASSERT_EQ(program.compiler->Try([&] { changed = SCTargetClassic::SimplifySource(add, 2, read, unit); }),
+              SCError::None)
+        << program.compiler->LastFailure();
+    EXPECT_TRUE(changed);
+    SCInst* const served = add->GetSrcDef(2);
+    ASSERT_NE(served, nullptr);
+    EXPECT_EQ(served == read, sameBlock) << PrintUnit(unit);
+    EXPECT_EQ(served->Block(), add->Block());
+    EXPECT_TRUE(served->Is(IrOp::SecondaryResult) && served->DstType() == RegType::Kc);
+    EXPECT_EQ(served->ConstantCache().buffer, 2u);
+    EXPECT_EQ(served->ConstantCache().index, 4u);
+    EXPECT_EQ(read->GetUseCount(), sameBlock ? 1u : 0u);
+  }
+}
+
+// A phi that takes a read of the constant cache on one edge reads a move of it: a phi cannot read the cache.
+TEST(ClassicSimplifyHooks, APhiTakingAConstantCacheReadReadsAMoveOfIt) {
+  Program program(SCStage::Compute, 6);
+  program.WriteChoice(Condition::NonZero);
+  ASSERT_TRUE(program.RunMiddleEnd());
+  SCShaderUnit& unit = program.unit;
+  KeepUserLists(unit);
+  SCInst* const phi = FindFirst(unit, IrOp::Phi);
+  ASSERT_NE(phi, nullptr) << PrintUnit(unit);
+  SCInst* const read = SCCreateInst(unit, IrOp::SecondaryResult);
+  read->SetDstToOwnTemp();
+  read->Dst().regType = RegType::Kc;
+  read->mask = ChannelMask(kAllChannels);
+  read->ConstantCache() = {1, 8};
+  SCBlock* const edge = phi->Block()->GetPred(0);
+  edge->AppendInst(read);
+  phi->SetSrcDefCounted(1, read);
+  bool changed = false;
+  ASSERT_EQ(program.compiler->Try([&] { changed = SCTargetClassic::SimplifySource(phi, 1, read, unit); }),
+            SCError::None)
+      << program.compiler->LastFailure();
+  EXPECT_TRUE(changed);
+  const SCInst* const move = phi->GetSrcDef(1);
+  ASSERT_NE(move, nullptr);
+  EXPECT_TRUE(move->Is(IrOp::Mov)) << PrintUnit(unit);
+  const SCInst* const cached = move->GetSrcDef(1);
+  ASSERT_NE(cached, nullptr);
+  EXPECT_TRUE(cached->Is(IrOp::SecondaryResult) && cached->DstType() == RegType::Kc) << PrintUnit(unit);
+  EXPECT_EQ(cached->ConstantCache().index, 8u);
+}
+
 // r5 = move of load.zxwy: a move offered without a reader is simplified in itself, the load fetching in that order.
 TEST(ClassicSimplifyHooks, AMoveWithoutAReaderIsSimplifiedInItself) {
   Program program(SCStage::Compute, 6);

@@ -87,6 +87,17 @@ void RemoveWithSources(SCLatePass& pass, SCMachineInst* last) {
   }
 }
 
+bool IsRead(const SCLatePass& pass, const SCMachineInst* def) {
+  for (const SCMachineBlock* block : pass.function->blocks) {
+    for (const SCMachineInst* inst : block->Insts()) {
+      for (const SCMachineSrcSlot& src : inst->Srcs()) {
+        if (src.operand && src.operand->def == def) return true;
+      }
+    }
+  }
+  return false;
+}
+
 bool IsScratchLinkage(const SCMachineInst& inst) {
   const LinkageInput input = LinkageInputOf(inst);
   return input == LinkageInput::ScratchDescriptor || input == LinkageInput::ScratchOffset;
@@ -123,14 +134,24 @@ void PlaceComputedDescriptor(const SCLatePass& pass) {
 
 }  // namespace
 
-// The program's own scratch accesses read the set-up, which then stays.
+// The program's own scratch accesses read the set-up, which then stays. Without a set-up, the inputs that nothing
+// reads go.
 void RemoveScratchSetup(SCLatePass& pass) {
-  if (!pass.scratchSetup || pass.scratchRegUsed) return;
+  if (pass.scratchRegUsed) return;
   const auto inputs = {&pass.cfg.scratchDescriptorInput, &pass.cfg.scratchOffsetInput};
-  for (SCMachineInst** input : inputs) (*input)->SetKept(false);
-  RemoveWithSources(pass, std::exchange(pass.scratchSetup, nullptr));
+  if (pass.scratchSetup) {
+    for (SCMachineInst** input : inputs) (*input)->SetKept(false);
+    RemoveWithSources(pass, std::exchange(pass.scratchSetup, nullptr));
+  } else {
+    for (SCMachineInst** input : inputs) {
+      if (*input && (*input)->IsLinked() && !IsRead(pass, *input)) {
+        (*input)->SetKept(false);
+        RemoveWithSources(pass, *input);
+      }
+    }
+  }
   for (SCMachineInst** input : inputs) {
-    if (!(*input)->IsLinked()) *input = nullptr;
+    if (*input && !(*input)->IsLinked()) *input = nullptr;
   }
   RemoveScratchLinkage(pass);
 }

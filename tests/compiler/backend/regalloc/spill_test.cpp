@@ -185,6 +185,24 @@ TEST(Spilling, TheSetUpGoesWithWhatOnlyItRead) {
   }
 }
 
+// Without a descriptor there is no set-up; without spill code the wave's scratch offset then goes unless the program
+// reads it itself.
+TEST(Spilling, AnOffsetWithoutADescriptorGoesUnlessTheProgramReadsIt) {
+  for (const bool isOffsetRead : {false, true}) {
+    SCOPED_TRACE(isOffsetRead);
+    MachineIrFixture f;
+    SCShaderResultBuilder builder{f.compiler};
+    f.compiler->shader.builder = &builder;
+    SCMachineInst* const offset = f.cfg.scratchOffsetInput = f.Input(MachineReg::Sgpr(4));
+    offset->SetKept();
+    Store(f, f.b.Emit(VAddU32, 1, f.Input(MachineReg::Vgpr(0))));
+    if (isOffsetRead) Store(f, f.b.Emit(VMovB32, offset));
+    ASSERT_EQ(Allocate(f), SCError::None) << f.compiler->LastFailure();
+    EXPECT_EQ(offset->IsLinked(), isOffsetRead) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(f.cfg.scratchOffsetInput != nullptr, isOffsetRead);
+  }
+}
+
 // Where spill code may need scratch memory, the allocator notes whether the program reads the scratch inputs itself,
 // or the table that the descriptor is loaded from. Without spilling it sets up no scratch and removes none; with
 // debug information alone it sets the scratch up but notes nothing.

@@ -110,14 +110,15 @@ SCMachineInst* LoadFromKindTable(SCSelector& s, MachineBuilder b, const SCUsageT
   const UserDataId id = table.GetEntryId();
   if (!IsTableId(id) || id == UserDataId::FetchShader) return LoadRecord(s, b, table, size);
 
-  const u32 secondLevelBytes = table.isMarked ? kBufferDescriptorBytes : kAddressBytes;
   const SCDescriptorTableShape shape = ShapeOf(s.chip, table.kind);
   SCMachineInst* descriptors = LoadAddress(s, b, table);
   if (IsTwoLevelTableId(id)) {
+    const u32 secondLevelBytes = table.isMarked ? kBufferDescriptorBytes : kAddressBytes;
     descriptors = LoadFromTable(s, b, secondLevelBytes, descriptors, 0);
   } else if (shape.groupSize != 0 && shape.groupSize != shape.entryCount) {
+    // Each group is found by its 8-byte address, whatever gives the table.
     const auto [group, element] = SplitIndex(b, index, shape.groupSize);
-    descriptors = LoadFromTable(s, b, secondLevelBytes, descriptors, Multiply(b, group, secondLevelBytes));
+    descriptors = LoadFromTable(s, b, kAddressBytes, descriptors, Multiply(b, group, kAddressBytes));
     index = element;
   }
   return LoadFromTable(s, b, size, descriptors, Multiply(b, index, 4 * KindDescriptorDwords(s.chip, table.kind)));

@@ -876,8 +876,8 @@ TEST_F(Routines, ADescriptorIsLoadedAtTheSizeOfItsView) {
   EXPECT_EQ(bytes(UsageKind::Uav, u32(unit.uavs.size())), 16u);
 }
 
-// A grouped table holds the 8-byte addresses of its groups, also where a buffer descriptor gives the table. Where the
-// client marks it, each group is given by a buffer descriptor instead, at a known index and at one that varies.
+// A grouped table holds the 8-byte addresses of its groups, also where a buffer descriptor gives the table, and also
+// where the client marks it: the mark is for the second level of a two-level table, which a buffer descriptor gives.
 TEST_F(Routines, AGroupedTableHoldsTheAddressesOfItsGroups) {
   compiler.chip.uavTable = {.entryCount = 16, .groupSize = 8};
   compiler.chip.resourceTable = {.entryCount = 16, .groupSize = 4};
@@ -907,17 +907,25 @@ TEST_F(Routines, AGroupedTableHoldsTheAddressesOfItsGroups) {
   EXPECT_EQ(viewGroup->GetSrcDef(0), views.inst);
 
   const SCMachineInst* const sampler = LoadResourceDescriptor(s, UsageKind::Sampler, 6);
-  ASSERT_TRUE(sampler->Is(Op::SBufferLoadDwordx)) << sampler->Info().name;
+  ASSERT_TRUE(sampler->Is(Op::SLoadDwordx)) << sampler->Info().name;
   EXPECT_EQ(Imm(sampler, 1), (6 % 4) * 16);
-  EXPECT_EQ(sampler->GetSrcDef(0)->GetDst()->size, 16);
-  EXPECT_EQ(Imm(sampler->GetSrcDef(0), 1), (6 / 4) * 16);
+  EXPECT_EQ(sampler->GetSrcDef(0)->GetDst()->size, 8);
+  EXPECT_EQ(Imm(sampler->GetSrcDef(0), 1), (6 / 4) * 8);
   const SCMachineInst* const varying =
       LoadResourceDescriptorDynamic(s, UsageKind::Sampler, Channel(WithVectors(IrOp::Mov), 1, kX));
-  ASSERT_TRUE(varying->Is(Op::SBufferLoadDwordx));
-  EXPECT_EQ(varying->GetSrcDef(0)->GetDst()->size, 16);
+  ASSERT_TRUE(varying->Is(Op::SLoadDwordx));
+  EXPECT_EQ(varying->GetSrcDef(0)->GetDst()->size, 8);
   const SCMachineInst* const groupOffset = varying->GetSrcDef(0)->GetSrcDef(1);
   ASSERT_TRUE(groupOffset->Is(Op::SLshlB32)) << groupOffset->Info().name;
-  EXPECT_EQ(Imm(groupOffset, 1), 4u);
+  EXPECT_EQ(Imm(groupOffset, 1), 3u);
+
+  // A marked two-level table: its address leads to the buffer descriptor of its descriptors.
+  Place(s.usage.Get(UsageKind::Resource), UserDataId::TwoLevelResourceTable, 2, 12).isMarked = true;
+  const SCMachineInst* const twoLevel = LoadResourceDescriptor(s, UsageKind::Resource, 9);
+  ASSERT_TRUE(twoLevel->Is(Op::SBufferLoadDwordx)) << twoLevel->Info().name;
+  EXPECT_EQ(Imm(twoLevel, 1), 9 * 4 * KindDescriptorDwords(compiler.chip, UsageKind::Resource));
+  EXPECT_EQ(twoLevel->GetSrcDef(0)->GetDst()->size, 16);
+  EXPECT_EQ(Imm(twoLevel->GetSrcDef(0), 1), 0);
 }
 
 // Every request for a constant buffer's descriptor is counted, also one that an earlier load serves; the loads at an

@@ -14,7 +14,7 @@ constexpr u32 kMaxChainLength = 8;
 // A move's modifiers act on 32-bit floats.
 bool TakesFloatModifiers(const SCSimplifyContext& context, u32 k) {
   const SCInst* const inst = context.Inst();
-  if (context.SrcWidth(k) != sizeof(float) || GetSourceNumberKind(inst, k) != NumberKind::Float) return false;
+  if (context.SrcWidth(k) != sizeof(float) || GetDirectSourceNumberKind(inst, k) != NumberKind::Float) return false;
   if (inst->Is(IrOp::Ldexp) || TargetInfoOf(inst->Opcode()).Is64Bit() || !inst->Has(TargetOpFlag::Alu)) return false;
   return inst->Has(OpTrait::FloatModeSensitive) || inst->Has(OpTrait::MoveLike) ||
          inst->Is(IrOp::FEq, IrOp::FNe, IrOp::FGt, IrOp::FGe);

@@ -68,7 +68,8 @@ bool SCSimplifyContext::SrcChannelsEqual(u32 position, u32 a, u32 b) const {
 }
 
 ValueClasses SCSimplifyContext::Classify(u32 k, u32 position, bool usesFacts) const {
-  const NumberKind kind = GetSourceNumberKind(inst_, k);
+  const NumberKind kind = GetSourceNumberKind(inst_, k, position);
+  if (kind == NumberKind::Unknown) return {};
   const ValueClasses unknown{.kind = kind};
   if (SrcWidth(k) != sizeof(float)) return unknown;
   const ValueNumber value = SrcValue(k, position);

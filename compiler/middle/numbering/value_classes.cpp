@@ -119,14 +119,31 @@ ValueClasses ClassifyOperation(const SCSimplifyContext& context, u32 channel) {
 
 }  // namespace
 
-NumberKind GetSourceNumberKind(const SCInst* inst, u32 k) {
+NumberKind GetDirectSourceNumberKind(const SCInst* inst, u32 k) {
   const Condition condition = inst->GetCompareCondition();
   const bool isCompared = condition != Condition::None && (k == 1 || !inst->Has(OpTrait::ChannelSelect));
   const bool isInteger = isCompared ? !IsFloatCondition(condition) : inst->Has(TargetOpFlag::Integer);
   return isInteger ? NumberKind::Integer : NumberKind::Float;
 }
 
+NumberKind GetSourceNumberKind(const SCInst* inst, u32 k, u32 position) {
+  const SCInst* at = inst;
+  u32 selector = position;
+  while (at->Has(OpTrait::MoveLike)) {
+    const SCInst* const def = at->GetSrcDef(1);
+    selector = at->GetSwizzle(1)[selector];
+    if (!def || selector >= kNumChannels) break;
+    at = def;
+  }
+  if (at->IsPhi()) return NumberKind::Unknown;
+  if (at->IsLiteral() && selector < kNumChannels) {
+    return at->Literal().components[selector].kind == LiteralKind::Integer ? NumberKind::Integer : NumberKind::Float;
+  }
+  return GetDirectSourceNumberKind(at, at == inst ? k : 1);
+}
+
 ValueClasses ClassifyConstant(u32 bits, NumberKind kind) {
+  if (kind == NumberKind::Unknown) return {};
   if (bits == 0) return {SignClass::Zero, RangeClass::Zero, kind};
   return kind == NumberKind::Integer ? ClassifyInteger(i32(bits)) : ClassifyFloat(FloatFromBits(bits));
 }

@@ -21,7 +21,8 @@ enum class SignClass : u8 {
 
 enum class RangeClass : u8 { Unknown, One, Zero, MinusOne, Unit, NegativeUnit };  // Unit is [0, 1].
 
-enum class NumberKind : u8 { Integer, Float };
+// Unknown is the kind of a join of values, which may be of either kind; no classes are given for it.
+enum class NumberKind : u8 { Integer, Float, Unknown };
 
 // Where floats must be exact, a float with an ordered class is no NaN.
 struct ValueClasses {
@@ -30,8 +31,10 @@ struct ValueClasses {
   NumberKind kind = NumberKind::Float;  // The classes say nothing about the bits read as the other kind.
 };
 
-// How the instruction reads source k.
-NumberKind GetSourceNumberKind(const SCInst* inst, u32 k);
+// How the instruction itself reads source k.
+NumberKind GetDirectSourceNumberKind(const SCInst* inst, u32 k);
+// How channel `position` of source k is read: a copy reads its value as the instruction that made it does.
+NumberKind GetSourceNumberKind(const SCInst* inst, u32 k, u32 position);
 
 ValueClasses ClassifyConstant(u32 bits, NumberKind kind);
 

@@ -27,7 +27,7 @@ bool MayFlush(const SCSimplifyContext& context, u32 bits) {
 Folded ReadOperand(const SCSimplifyContext& context, u32 k, u32 position) {
   const Folded bits = context.SrcConstant(k, position);
   if (!bits || !MayFlush(context, *bits)) return bits;
-  return GetSourceNumberKind(context.Inst(), k) == NumberKind::Float ? std::nullopt : bits;
+  return GetDirectSourceNumberKind(context.Inst(), k) == NumberKind::Float ? std::nullopt : bits;
 }
 
 Folded FoldChannel(const SCSimplifyContext& context, u32 channel, u32 srcCount) {

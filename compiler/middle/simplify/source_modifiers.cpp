@@ -74,7 +74,7 @@ void ReadLiteralInstead(SCSimplifyContext& context, u32 k) {
 // Where floats must be exact, a class that includes zero does not tell the sign bit.
 void DropIdleModifiers(SCSimplifyContext& context, u32 k) {
   SCInstOperand& src = context.Inst()->Operand(k);
-  if (GetSourceNumberKind(context.Inst(), k) != NumberKind::Float) return;
+  if (GetDirectSourceNumberKind(context.Inst(), k) != NumberKind::Float) return;
   const bool abs = std::exchange(src.abs, false), neg = std::exchange(src.neg, false);
 
   bool isPositive = true, isNegative = true, isZero = !context.IsExact();

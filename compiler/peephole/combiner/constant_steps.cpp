@@ -168,7 +168,10 @@ bool SCPeepholeCombiner::EvaluateConstants(SCMachineInst* inst) {
   }
 
   const u32 srcCount = inst->GetNumSrcSlots();
-  const bool maskSrc3 = srcCount == 4 && inst->IsSrcLaneMask(3);
+  // A fourth source is the lane mask of an operation on masks.
+  constexpr u32 kMaskSrc = 3;
+  const bool maskSrc3 = srcCount == 4 && inst->Info().srcType == DataType::Mask && kMaskSrc < inst->GetNumFixedSrcs() &&
+                        inst->GetSrcSize(kMaskSrc) == 8;
   if (inst->Is(VMbcntHiU32B32, VMbcntLoU32B32) || inst->Has(MachineInstFlag::MaskFromValue) || !inst->IsAlu() ||
       !AllSrcsKnownConstant(inst) || !(srcCount <= 3 || maskSrc3)) {
     return false;

@@ -116,12 +116,12 @@ bool SCMachineInstValu::SupportsOutputModifier() const {
 }
 
 bool SCMachineInstValu::SupportsClamp() const {
-  return TakesModifiers(*this, Info().dstType == DataType::Float || Compiler().Isa().SupportsIntegerClamp(Opcode()));
+  return TakesModifiers(*this, Info().dstType == DataType::Float || Compiler().Isa().HasOpcodeFlagB(Opcode()));
 }
 
 bool SCMachineInstValu::SupportsClampNatively() const {
   return TakesModifiers(*this,
-                        Info().dstType == DataType::Float || Compiler().Isa().SupportsIntegerClampNatively(Opcode()));
+                        Info().dstType == DataType::Float || Compiler().Isa().SupportsIntegerClamp(Opcode()));
 }
 
 bool SCMachineInstValu::NeedsVop3ForModifiers() const {

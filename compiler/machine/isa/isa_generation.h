@@ -99,8 +99,8 @@ class SCIsaGeneration {
   bool IsFloatModeOpcode(MachineOp op) const;
   FloatModeClass GetSrcFloatModeClass(MachineOp op) const;
   FloatModeClass GetDstFloatModeClass(MachineOp op) const;
-  bool SupportsIntegerClamp(MachineOp op) const;  // Natively, or by a rewrite.
-  bool SupportsIntegerClampNatively(MachineOp op) const;
+  // The integer opcodes whose clamp the hardware applies itself.
+  bool SupportsIntegerClamp(MachineOp op) const;
 
   // --- Constants. Each Encode gives the source code, which is src_code::kLiteral if there is no inline constant. ---
 
@@ -246,6 +246,7 @@ class SCIsaGeneration {
   };
   static constexpr TripleConstants GetTripleConstants() { return {4, 27, 4}; }
   static constexpr u32 GetComponentMask(u32 kind) { return kind <= 1 ? 15 : kind == 2 ? 7 : 0; }
+  // The integer opcodes that take a clamp, natively or by a rewrite of the legaliser.
   bool HasOpcodeFlagB(MachineOp op) const;
   bool HasFeatureAB(MachineOp /*op*/) const { return !IsSecondFamily(); }
   bool HasFeatureH() const { return number_ == 16; }

@@ -147,24 +147,24 @@ FloatModeClass SCIsaGeneration::FloatModeClassOf(DataType type, u32 size) const 
   return size == 8 || (size == 2 && HasHalfPrecision()) ? FloatModeClass::Double : FloatModeClass::Single;
 }
 
+// The sizes of a packed opcode's sources are those of its elements. Half precision shares the double-precision field
+// where the generation has it; a float source of another size has no field.
 FloatModeClass SCIsaGeneration::GetSrcFloatModeClass(MachineOp op) const {
-  return FloatModeClassOf(InfoOf(op).srcType, InfoOf(op).srcSizes[0]);
+  const SCMachineOpcodeInfo& info = InfoOf(op);
+  const u32 size = info.srcSizes[0];
+  if (size != 2 && size != 4 && size != 8) return FloatModeClass::None;
+  return FloatModeClassOf(info.srcType, size);
 }
 
 FloatModeClass SCIsaGeneration::GetDstFloatModeClass(MachineOp op) const {
   return FloatModeClassOf(InfoOf(op).dstType, InfoOf(op).DstElementSize());
 }
 
-bool SCIsaGeneration::SupportsIntegerClamp(MachineOp op) const {
-  return IsSecondFamily() && InfoOf(op).Has(MachineOpTrait::IntClamp);
-}
-
-// The same bit of the opcode record as the integer clamp, asked for its own sake.
 bool SCIsaGeneration::HasOpcodeFlagB(MachineOp op) const {
   return IsSecondFamily() && InfoOf(op).Has(MachineOpTrait::IntClamp);
 }
 
-bool SCIsaGeneration::SupportsIntegerClampNatively(MachineOp op) const {
+bool SCIsaGeneration::SupportsIntegerClamp(MachineOp op) const {
   return IsSecondFamily() &&
          IsOneOf(op, {Op::VAddcCoU32, Op::VAddCoU32,    Op::VAddU16,       Op::VAddU32,    Op::VSubbCoU32,
                       Op::VSubCoU32,  Op::VSubU16,      Op::VSubU32,       Op::VMulI32I24, Op::VMulU32U24,

@@ -270,6 +270,8 @@ TEST(IsaTest, AnswersOfEachGeneration) {
       {"v_add_f32 honours the float mode", [](const Q& q) { return q.IsFloatModeOpcode(VAddF32); }, {1, 1, 1, 1}},
       {"v_and_b32 honours the float mode", [](const Q& q) { return q.IsFloatModeOpcode(VAndB32); }, {0, 0, 0, 0}},
       {"v_cvt_f32_f16 source mode", [](const Q& q) { return u32(q.GetSrcFloatModeClass(VCvtF32F16)); }, {1, 1, 2, 2}},
+      // A packed source holds halves, which share the double-precision field where the generation has them.
+      {"v_pk_add_f16 source mode", [](const Q& q) { return u32(q.GetSrcFloatModeClass(VPkAddF16)); }, {1, 1, 2, 2}},
       {"v_cvt_f16_f32 result mode", [](const Q& q) { return u32(q.GetDstFloatModeClass(VCvtF16F32)); }, {1, 1, 2, 2}},
       {"v_cvt_f64_f32 modes",
        [](const Q& q) {
@@ -279,9 +281,9 @@ TEST(IsaTest, AnswersOfEachGeneration) {
       {"v_and_b32 modes",
        [](const Q& q) { return u32(q.GetSrcFloatModeClass(VAndB32)) << 4 | u32(q.GetDstFloatModeClass(VAndB32)); },
        {0, 0, 0, 0}},
-      {"v_add_u32 clamps", [](const Q& q) { return q.SupportsIntegerClampNatively(VAddU32); }, {0, 0, 1, 1}},
-      {"v_mqsad_u32_u8 clamps", [](const Q& q) { return q.SupportsIntegerClampNatively(VMqsadU32U8); }, {0, 0, 1, 1}},
-      {"v_mul_lo_u32 clamps", [](const Q& q) { return q.SupportsIntegerClampNatively(VMulLoU32); }, {0, 0, 0, 0}},
+      {"v_add_u32 clamps", [](const Q& q) { return q.SupportsIntegerClamp(VAddU32); }, {0, 0, 1, 1}},
+      {"v_mqsad_u32_u8 clamps", [](const Q& q) { return q.SupportsIntegerClamp(VMqsadU32U8); }, {0, 0, 1, 1}},
+      {"v_mul_lo_u32 clamps", [](const Q& q) { return q.SupportsIntegerClamp(VMulLoU32); }, {0, 0, 0, 0}},
       {"state field",
        [](const Q& q) { return q.GetHwIdFieldOffset(HwIdField::State) << 8 | q.GetHwIdFieldWidth(HwIdField::State); },
        {27 << 8 | 3, 27 << 8 | 3, 27 << 8 | 3, 27 << 8 | 3}},

@@ -142,7 +142,6 @@ void AddStoreOrder(const SCMachineInst& inst, AttributeWriter& out) {
 }
 
 void CollectAttributes(const SCMachineInst& inst, AttributeWriter& out) {
-  out.Add(inst.flags.HasAny(MachineInstFlag::LaneSequential | MachineInstFlag::ThreadIdInGroup));
   out.Add(DependsOnActiveLanes(inst) ? inst.Block() : nullptr);
   AddMemoryAttributes(inst, out);
   if (const auto* ds = inst.As<SCMachineInstDs>()) {

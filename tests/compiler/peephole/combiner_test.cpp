@@ -83,6 +83,18 @@ TEST(Combiner, EqualValuesBecomeOneWhateverTheOrderOfCommutativeSources) {
   EXPECT_NE(f.Stored(integerOne), f.Stored(floatOne));
 }
 
+// The mark of a thread's index in its group says what a value is, not which value: two equal computations are one
+// value whether or not the first carries it.
+TEST(Combiner, EqualValuesBecomeOneWhateverMarksOfTheThreadIndexTheyCarry) {
+  WalkFixture f;
+  SCMachineInst* const index = f.b.Emit(VAddU32, f.x, 1u);
+  index->flags.Set(MachineInstFlag::ThreadIdInGroup);
+  SCMachineInst* const sum = f.Store(f.b.Emit(VAddU32, f.x, 1u));
+  f.Store(index);
+  f.RunWalk();
+  EXPECT_EQ(f.Stored(sum), index);
+}
+
 // Values are numbered in the order that the walk visits their blocks: each function from its exit back to its entry,
 // in the order of the graph's functions, and of two arms the one whose edge the search from their join takes last
 // first, since the search goes on from the last block that it found.

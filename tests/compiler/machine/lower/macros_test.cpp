@@ -195,28 +195,34 @@ TEST_P(Macros, LaneReceiveReadsTheNamedLane) {
   });
 }
 
-// In a branch, a lane whose index names a lane that does not run takes the default.
+// In a branch, a lane whose index names a lane that does not run takes the default, also where every lane holds the
+// value and the receive becomes a plain move.
 TEST_P(Macros, LaneReceiveFromAnInactiveLaneTakesTheDefault) {
-  LoweredProgram p(GetParam());
-  SCMachineInst* const runs = p.b.Compare(VCmpU32, SCCompareCond::Ne, 0, p.z);
-  SCMachineInst* const result = p.b.Emit(VMovB32, 0);
-  p.Output(result);
-  p.MoveFromBranch(
-      result, runs,
-      [&](MachineBuilder& then) {
-        auto& receive = then.Emit(VReceivelaneB32, p.x, p.y, 99, 0)->Cast<SCMachineInstVreceivelane>();
-        receive.checksActiveLanes = true;
-        return &receive;
-      },
-      1);
-  std::mt19937 random(9);
-  std::vector<Inputs> cases(gpu::kWaveSize);
-  for (Inputs& in : cases) in = {random() | 2, random() % gpu::kWaveSize, random() % 2};
-  p.ForEachCase(cases, [&](const Inputs& in, u32 lane) {
-    const Inputs& source = cases[in[1]];
-    const u32 expected = in[2] == 0 ? 1 : source[2] == 0 ? 99 : u32(source[0]);
-    EXPECT_EQ(p.Result(0, lane), expected) << lane << " reads " << in[1];
-  });
+  for (const bool isUniform : {false, true}) {
+    SCOPED_TRACE(isUniform ? "uniform value" : "value of each lane");
+    LoweredProgram p(GetParam());
+    const MachineSrc value = isUniform ? Lo(p.scalars[0]) : MachineSrc(p.x);
+    SCMachineInst* const runs = p.b.Compare(VCmpU32, SCCompareCond::Ne, 0, p.z);
+    SCMachineInst* const result = p.b.Emit(VMovB32, 0);
+    p.Output(result);
+    p.MoveFromBranch(
+        result, runs,
+        [&](MachineBuilder& then) {
+          auto& receive = then.Emit(VReceivelaneB32, value, p.y, 99, 0)->Cast<SCMachineInstVreceivelane>();
+          receive.checksActiveLanes = true;
+          return &receive;
+        },
+        1);
+    std::mt19937 random(9);
+    std::vector<Inputs> cases(gpu::kWaveSize);
+    for (Inputs& in : cases) in = {random() | 2, random() % gpu::kWaveSize, random() % 2};
+    p.ForEachCase(cases, [&](const Inputs& in, u32 lane) {
+      const Inputs& source = cases[in[1]];
+      const u32 held = isUniform ? u32(cases[0][0]) : u32(source[0]);
+      const u32 expected = in[2] == 0 ? 1 : source[2] == 0 ? 99 : held;
+      EXPECT_EQ(p.Result(0, lane), expected) << lane << " reads " << in[1];
+    });
+  }
 }
 
 }  // namespace

@@ -24,6 +24,13 @@ u32 LastSelector(Swizzle swizzle) {
   return Swizzle::kUnused;
 }
 
+// The source that holds the address of a buffer's read, of a view's read or of a view's store (after the view), whose
+// sums the pass follows; 0 for any other instruction.
+u32 AddressSrcOf(const SCInst& inst) {
+  if (inst.Is(UavStore) || inst.Has(OpTrait::ViewLoad)) return 2;
+  return inst.Is(BufferLoad, BufferLoadIndexed, RawLoad, RawLoadIndexed, StructuredLoad, StructuredLoadIndexed) ? 1 : 0;
+}
+
 // How an operation of one channel reads its source k: at the position that its layout gives.
 Swizzle ReadAt(const SCInst* inst, u32 k, u32 selector) {
   Swizzle swizzle = Swizzle::Unused();
@@ -51,7 +58,7 @@ void SCMiddleStrengthReduction::Init() {
   for (SCBlock* const block : Unit().GetReverseDfsOrder()) {
     for (SCInst* const inst : block->Insts()) {
       if (!inst->IsLive()) continue;
-      const u32 address = inst->Is(UavStore) ? 2 : inst->Has(OpTrait::BufResource) ? 1 : 0;
+      const u32 address = AddressSrcOf(*inst);
       if (SCInst* const def = address ? inst->GetSrcDef(address) : nullptr) addressFeeds_.At(def->Id()) = 1;
     }
   }

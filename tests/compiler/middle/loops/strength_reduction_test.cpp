@@ -101,24 +101,32 @@ TEST(MiddleStrengthReduction, ReducesOneProductOnce) {
   EXPECT_EQ(p.Count(Phi), phis + 1) << PrintUnit(p.unit);
 }
 
-// i + base, the address of a store, steps with i; a sum that feeds no address stays.
+// i + base, the address of a store or of a view's read, steps with i; a sum that feeds no address stays.
 TEST(MiddleStrengthReduction, TurnsAnAddressSumIntoAnInductionVariable) {
-  for (const bool feedsAddress : {false, true}) {
+  enum class Feed { Nothing, Store, ViewRead };
+  for (const Feed feed : {Feed::Nothing, Feed::Store, Feed::ViewRead}) {
+    SCOPED_TRACE(int(feed));
     Program p;
     SCIlSymbol* const input = p.Input(0);
     p.Emit(And, {p.R(5), kChannelsX}, {{input, kXXXX}, IntLiteral(31)});
     p.Emit(Mov, {p.R(6), kChannelsX}, {IntLiteral(0)});
     const SCIlSource i = OpenCountedLoop(p, 1, kY, 1, 20);
     p.Emit(IAdd, {p.R(3), kChannelsX}, {i, {p.R(5), kXXXX}});
-    if (feedsAddress) {
-      StoreToUav(p, 0, {input, kZZZZ}, {p.R(3), kXXXX});
-    } else {
-      p.Emit(Xor, {p.R(6), kChannelsX}, {{p.R(6), kXXXX}, {p.R(3), kXXXX}});
+    SCIlSource mixed{p.R(3), kXXXX};
+    if (feed == Feed::Store) StoreToUav(p, 0, {input, kZZZZ}, {p.R(3), kXXXX});
+    if (feed == Feed::ViewRead) {
+      SCIlSymbol* const view = p.build.Symbol(RegType::Uav, 0);
+      p.unit.uavs.At(0).kind = ResourceKind::Raw;
+      SCInst* const load = p.build.NewInst(UavLoad, {p.R(7), kChannelsX}, {view, {p.R(3), kXXXX}});
+      load->SetResourceSlot(0);
+      p.build.Append(load);
+      mixed = {p.R(7), kXXXX};
     }
+    if (feed != Feed::Store) p.Emit(Xor, {p.R(6), kChannelsX}, {{p.R(6), kXXXX}, mixed});
     CloseCountedLoop(p, i, 3);
     p.Output({p.R(6), kXXXX}, kChannelsX);
     ASSERT_TRUE(p.RunMiddleEnd());
-    EXPECT_TRUE(ReducesKeepingResults(p, feedsAddress));
+    EXPECT_TRUE(ReducesKeepingResults(p, feed != Feed::Nothing));
   }
 }
 

@@ -1,4 +1,6 @@
 // The sources that tie instructions to discards, to descriptors and to the driver's constants.
+#include <optional>
+
 #include "compiler/target/lowering/steps.h"
 
 namespace qor::sc {
@@ -92,16 +94,18 @@ void DefineConstBuffer(SCIlSymbol* buffer) {
 }  // namespace
 
 // A discard follows the discards before it, through the mask that it writes, and the writes to every shared view:
-// the views that a range binds too, whose records lie past the declared numbers.
+// the views that a range binds too, whose records lie past the declared numbers. In a pixel shader, what a discarded
+// pixel must not do waits for the discards before it.
 void BindKillOrder(SCShaderUnit& unit) {
-  if (unit.Stage() != SCStage::Pixel) return;
-  const SCArenaVector<SCIlSymbol*> views = unit.SharedViewSymbols(unit.uavs.size());
+  const bool isPixel = unit.Stage() == SCStage::Pixel;
+  std::optional<SCArenaVector<SCIlSymbol*>> views;
   for (const SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
       if (inst->Has(OpTrait::Kill) && inst->DstType() == RegType::Kill) {
+        if (!views) views = unit.SharedViewSymbols(unit.uavs.size());
         AddSrc(inst, inst->GetDstSymbol());
-        for (SCIlSymbol* const view : views) AddSrc(inst, view);
-      } else if (NeedsLiveMask(inst)) {
+        for (SCIlSymbol* const view : *views) AddSrc(inst, view);
+      } else if (isPixel && NeedsLiveMask(inst)) {
         AddSrc(inst, unit.symbols.GetOrCreate(RegType::Kill, 0));
       }
     }

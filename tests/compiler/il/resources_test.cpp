@@ -782,38 +782,46 @@ TEST_F(Resources, BothDescriptorTablesAreDefinedAtTheEntry) {
 
 // A discard reads the mask that it writes, whichever it is, and every declared view that other lanes see, whether or
 // not the program reaches it; a view of the lane's own scratch is not among them.
+// A discard outside a pixel shader is made by no translation, but would be ordered the same way.
 TEST_F(Resources, ADiscardReadsItsOwnMaskAndEverySharedView) {
-  TestCompiler compiler(15, SCStage::Pixel);
-  ASSERT_EQ(
-      compiler.RunThrough(IlBuilder(il::ShaderType::Pixel)
-                              .Add(Op::DclUavRaw, {}, 1)
-                              .Add(Op::DclUavWithExtent, {{4, 64}},
-                                   Control(il::dcl_uav::kId(2) | il::dcl_uav::kStorage(u32(ResourceStorage::Scratch))))
-                              .Add(Op::DclUavRaw, {}, 4)
-                              .Add(Op::DiscardNonZero, {IlSrc(0)})
-                              .Finish(),
-                          "CleanupBlocks"),
-      SCError::None)
-      << compiler->LastFailure();
-  SCShaderUnit& unit = compiler->Unit();
-  SCInst* kill = nullptr;
-  for (const SCBlock* const block : unit.Blocks()) {
-    for (SCInst* const inst : block->Insts()) {
-      if (inst->Has(OpTrait::Kill)) kill = inst;
+  for (const SCStage stage : {SCStage::Pixel, SCStage::Compute}) {
+    SCOPED_TRACE(u32(stage));
+    const bool isPixel = stage == SCStage::Pixel;
+    TestCompiler compiler(15, stage);
+    IlBuilder program(isPixel ? il::ShaderType::Pixel : il::ShaderType::Compute);
+    program.Add(Op::DclUavRaw, {}, 1)
+        .Add(Op::DclUavWithExtent, {{4, 64}},
+             Control(il::dcl_uav::kId(2) | il::dcl_uav::kStorage(u32(ResourceStorage::Scratch))))
+        .Add(Op::DclUavRaw, {}, 4);
+    if (isPixel) program.Add(Op::DiscardNonZero, {IlSrc(0)});
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "CleanupBlocks"), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    SCInst* kill = nullptr;
+    for (const SCBlock* const block : unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        if (inst->Has(OpTrait::Kill)) kill = inst;
+      }
     }
+    SCIlSymbol* const mask = unit.symbols.GetOrCreate(RegType::Kill, 1);
+    if (!isPixel) {
+      ASSERT_EQ(kill, nullptr);
+      kill = SCCreateInst(unit, IrOp::KillNonZero, {mask, kChannelsX}, {IntLiteral(1), IntLiteral(0)});
+      unit.Entry()->Next()->AppendInst(kill);
+    } else {
+      ASSERT_NE(kill, nullptr);
+      kill->GetDstSymbol()->RemoveDef(kill);
+      kill->SetDst(mask, kill->mask);
+    }
+    mask->AddDef(kill);
+    const u32 before = kill->numSrcs;
+    ASSERT_EQ(compiler->Try([&] { compiler->StageTarget().RunPhaseHook(); }), SCError::None)
+        << compiler->LastFailure();
+    std::vector<std::pair<RegType, i32>> added;
+    for (u32 k = before + 1; k <= kill->numSrcs; ++k) {
+      added.emplace_back(kill->GetOperandSymbol(k)->Type(), kill->GetOperandSymbol(k)->Number());
+    }
+    EXPECT_EQ(added, (decltype(added){{RegType::Kill, 1}, {RegType::Uav, 1}, {RegType::Uav, 4}})) << PrintUnit(unit);
   }
-  ASSERT_NE(kill, nullptr);
-  SCIlSymbol* const mask = unit.symbols.GetOrCreate(RegType::Kill, 1);
-  kill->GetDstSymbol()->RemoveDef(kill);
-  kill->SetDst(mask, kill->mask);
-  mask->AddDef(kill);
-  const u32 before = kill->numSrcs;
-  ASSERT_EQ(compiler->Try([&] { compiler->StageTarget().RunPhaseHook(); }), SCError::None) << compiler->LastFailure();
-  std::vector<std::pair<RegType, i32>> added;
-  for (u32 k = before + 1; k <= kill->numSrcs; ++k) {
-    added.emplace_back(kill->GetOperandSymbol(k)->Type(), kill->GetOperandSymbol(k)->Number());
-  }
-  EXPECT_EQ(added, (decltype(added){{RegType::Kill, 1}, {RegType::Uav, 1}, {RegType::Uav, 4}})) << PrintUnit(unit);
 }
 
 // Each memory that a fence orders is read in one order, whichever bits name them. A fence that neither waits nor

@@ -16,6 +16,7 @@ namespace {
 AllocationDescriptor Retained(AllocationDescriptor descriptor) {
   descriptor.layout = nullptr;
   descriptor.extraBytes = {};
+  if (descriptor.linkedValue) descriptor.usageFlags.Set(UsageFlag::Extended);
   // Usage flags beyond the first two tell of memory that is the driver's own.
   constexpr u32 kLastUnclassedUsage = 2;
   if (descriptor.usageKind == UsageKind::Unspecified && descriptor.usageFlags.Bits() > kLastUnclassedUsage) {

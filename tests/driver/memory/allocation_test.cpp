@@ -160,6 +160,21 @@ TEST_F(MemoryTest, TracedAdaptersRecordEachAllocationAsItComesAndGoes) {
   allocation.reset();
   EXPECT_EQ(allocationEvents(), (TraceEvents{{3, fields}}));
 
+  // Memory that carries a linked value tells so in its usage.
+  const u64 linked = 0x1234;
+  request.linkedValue = &linked;
+  allocation = Create(request);
+  ASSERT_TRUE(allocation);
+  ASSERT_TRUE(allocation->IsExtended());
+  const u32 extendedUsage = request.usageFlags.Bits() | u32(UsageFlag::Extended);
+  const u64 extendedValues[] = {request.owner.tag, allocation->GetKernelHandle(), 0, allocation->GetSize()};
+  std::memcpy(fields.data(), extendedValues, sizeof(extendedValues));
+  std::memcpy(fields.data() + sizeof(values), &extendedUsage, sizeof(extendedUsage));
+  EXPECT_EQ(allocationEvents(), (TraceEvents{{1, fields}}));
+  allocation.reset();
+  EXPECT_EQ(allocationEvents(), (TraceEvents{{3, fields}}));
+  request.linkedValue = nullptr;
+
   // A controller that asked for a rundown sees creations under their own identifier; a disabled entry sees nothing.
   for (const auto& [enabled, rundown, created] : {std::tuple{true, true, u16{2}}, std::tuple{false, false, u16{0}}}) {
     TraceProviderReleaseAdapter(adapter);

@@ -96,7 +96,6 @@ struct ComputeLinkParameters {
 // the destructor: these come after it.
 enum class CoreOp : u32 {
 #define QOR_CORE_OP(slot, name, member) name = slot,
-#define QOR_HARDWARE_OP(slot, name) name = slot,
 #define QOR_UNBUILT_CORE_OP(slot, name) name = slot,
 #include "driver/device/core_operations.def"
 };

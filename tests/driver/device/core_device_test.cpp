@@ -18,6 +18,7 @@
 #include "platform/posix/testing.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/support/core_fixture.h"
+#include "tests/support/resource_requests.h"
 
 namespace qor::test {
 namespace {
@@ -175,6 +176,18 @@ TEST(CoreDevice, ASharedDeviceGetsNoCommandStream) {
   EXPECT_NE(dynamic_cast<PacketQueueLayer*>(&shared->Chain().Entry(LayerOp::Draw)), nullptr);
   shared.reset();
   EXPECT_TRUE(driver.Core().MainStream().Flush(FlushReason::Application));
+}
+
+// The surface-addressing library refuses tiling registers that it cannot decode. The device comes up without it all
+// the same, and a resource whose layout needs it fails on its own.
+TEST(CoreDevice, StandsWithoutTheAddressingLibraryAndFailsTheLayoutsThatNeedIt) {
+  CoreDriver driver;
+  driver.Chip().registers.memoryBankConfig = 3;  // no bank count has that code
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  const MipSize size{64, 64, 1, 64, 64, 1};
+  const ResourceCreateRequest request =
+      test::OneLevelRequest(size, ResourceDimension::Texture2D, BindFlag::ShaderResource, DxgiFormat::R8G8B8A8Unorm);
+  EXPECT_EQ(driver.Core().CreateResource(request), nullptr);
 }
 
 // The locks of the checked kind exclude another thread only on a device that the runtime may call from several.

@@ -6,8 +6,11 @@
 #include <set>
 
 #include "compiler/api/shader_result.h"
+#include "driver/device/blit_record.h"
 #include "driver/device/core_device.h"
 #include "driver/device/layer_chain.h"
+#include "driver/device/resource.h"
+#include "driver/device/subresource.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/services/ddi_device.h"
@@ -219,8 +222,36 @@ struct CoreArgument<Parameter> {
   std::conditional_t<kIsStream, int, typename ZeroObject<Object>::Type> zero{};
 };
 
+// A copy names a subresource to write: an empty box of a buffer of the device's own, copied onto itself.
+template <>
+struct CoreArgument<const BlitRecord&> {
+  explicit CoreArgument(CoreDevice& core) : core_(core) {
+    const MipSize size{256, 1, 1, 256, 1, 1};
+    buffer_ = core.CreateCoreResource(test::OneLevelRequest(size, ResourceDimension::Buffer, BindFlag::ShaderResource));
+    EXPECT_NE(buffer_, nullptr);
+    if (buffer_) record_.destination = record_.source = &buffer_->SubresourceAt(0);
+  }
+  ~CoreArgument() {
+    if (buffer_) core_.DestroyCoreResource(buffer_);
+  }
+  CoreArgument(CoreArgument&& other) noexcept
+      : core_(other.core_), buffer_(std::exchange(other.buffer_, nullptr)), record_(other.record_) {}
+  CoreArgument& operator=(CoreArgument&&) = delete;
+  const BlitRecord& Get() { return record_; }
+
+ private:
+  CoreDevice& core_;
+  Resource* buffer_ = nullptr;
+  BlitRecord record_;
+};
+
 template <typename Result, typename Class, typename... Parameters>
 void CallWithZeros(CoreDevice& core, Result (Class::*member)(Parameters...)) {
+  std::tuple<CoreArgument<Parameters>...> arguments{CoreArgument<Parameters>(core)...};
+  std::apply([&](auto&... each) { (void)(core.*member)(each.Get()...); }, arguments);
+}
+template <typename Result, typename Class, typename... Parameters>
+void CallWithZeros(CoreDevice& core, Result (Class::*member)(Parameters...) const) {
   std::tuple<CoreArgument<Parameters>...> arguments{CoreArgument<Parameters>(core)...};
   std::apply([&](auto&... each) { (void)(core.*member)(each.Get()...); }, arguments);
 }

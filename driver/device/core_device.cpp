@@ -137,6 +137,7 @@ HResult CoreDevice::InitStateTracker() {
 // The bindings go with the interface data of every stage; the display state and every object stay.
 HResult CoreDevice::ResetState() {
   presentIdle_ = true;
+  presentCount_ = 0;
   idlePresentCount_ = 0;
   bindings_ = {};
   QOR_TRY(MainStream().Reset());

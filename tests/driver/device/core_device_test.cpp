@@ -59,6 +59,12 @@ TEST(CoreDevice, APresentWithoutAViewFailsAfterSubmittingTheOpenBuffer) {
   EXPECT_EQ(driver.Core().Present(args), HResult::Fail);
   EXPECT_GE(submissions, 1u);
   driver.kernel.SetSubmissionObserver({});
+
+  // The device's reset starts the count of presents again, before it meets the stream that cannot be reset.
+  ASSERT_GT(driver.Core().PresentCount(), 0u);
+  EXPECT_EQ(driver.Core().ResetState(), HResult::Fail);
+  EXPECT_EQ(driver.Core().PresentCount(), 0u);
+  EXPECT_TRUE(driver.Core().IsPresentIdle());
 }
 
 // The runtime need not listen to submissions: without its callback the device still submits, and closes.

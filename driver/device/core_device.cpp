@@ -36,14 +36,13 @@ static_assert(IsDense({
 
 DeviceLimits LimitsOf(RuntimeKind kind) {
   const bool aboveFirstTier = kind >= RuntimeKind::Tier2;
-  return {aboveFirstTier, aboveFirstTier ? 32u : 16u, kind >= RuntimeKind::Tier4 ? 64u : 8u};
+  return {aboveFirstTier, aboveFirstTier ? 32u : 16u, aboveFirstTier, kind >= RuntimeKind::Tier4 ? 64u : 8u};
 }
 
 }  // namespace
 
 CoreDevice::CoreDevice(DdiDevice& device)
     : DdiLayer(device),
-      limits_(LimitsOf(device.Kind())),
       filterRedundantSets_(device.Settings().filterRedundantSets),
       syncLock_(device.IsThreadSafe()),
       shaderLock_(device.IsThreadSafe()),
@@ -53,6 +52,7 @@ HResult CoreDevice::Init() {
   filterRedundantSets_ = Settings().filterRedundantSets;
   profilesBlits_ = Settings().profileBlits;
   if (Settings().frameLatency != 0) frameTimer_.Start(Settings().frameWaitTimeoutMs);
+  limits_ = LimitsOf(Device().Kind());
   if (!IsShared()) InitDisplayState();
   QOR_TRY(InitMemoryManager());
   QOR_TRY(InitMainStream());

@@ -78,10 +78,11 @@ struct SurfaceLayoutPair {
   bool keepPartialBoxes = false;  // of a copy: boxes that do not cover their subresources stay as they are
 };
 
-// What the runtime's feature tier allows.
+// What the runtime's feature tier allows: the hardware layer's four words of configuration, in their order.
 struct DeviceLimits {
   bool aboveFirstTier = false;
   u32 vertexBufferSlots = 0;
+  bool word2 = false;  // set with the first word on every tier; what the hardware layer takes it for is not known
   u32 unorderedAccessSlots = 0;
 };
 

@@ -196,6 +196,30 @@ TEST(CoreDevice, StandsWithoutTheAddressingLibraryAndFailsTheLayoutsThatNeedIt) 
   EXPECT_EQ(driver.Core().CreateResource(request), nullptr);
 }
 
+// The hardware layer's configuration words follow the runtime's feature tier: the first and third are set above the
+// first tier, which also doubles the second; the fourth is 64 only on the highest tier.
+TEST(CoreDevice, SetsItsConfigurationWordsByTheFeatureTier) {
+  struct Case {
+    u32 interfaceNumber;
+    DeviceLimits words;
+  };
+  const Case cases[] = {
+      {0xA0001, {false, 16, false, 8}},
+      {0xA0002, {true, 32, true, 8}},
+      {kD3d12Interface, {true, 32, true, 64}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interfaceNumber);
+    CoreDriver driver;
+    ASSERT_EQ(driver.CreateDevice(c.interfaceNumber), HResult::Ok);
+    const DeviceLimits& words = driver.Core().Limits();
+    EXPECT_EQ(words.aboveFirstTier, c.words.aboveFirstTier);
+    EXPECT_EQ(words.vertexBufferSlots, c.words.vertexBufferSlots);
+    EXPECT_EQ(words.word2, c.words.word2);
+    EXPECT_EQ(words.unorderedAccessSlots, c.words.unorderedAccessSlots);
+  }
+}
+
 // The locks of the checked kind exclude another thread only on a device that the runtime may call from several.
 TEST(CoreDevice, ItsCheckedLocksExcludeOnlyOnAThreadSafeDevice) {
   for (const bool threadSafe : {false, true}) {

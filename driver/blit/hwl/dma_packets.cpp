@@ -27,7 +27,8 @@ GpuAddress SwizzledAddress(const BlitSurface& surface) {
   return surface.memory.address | u64{surface.tileBits} << kBaseAddressShift;
 }
 
-u32 OwnFlags(const BlitSurface& surface) { return surface.flags.Has(BlitSurfaceFlag::Secondary); }
+// A side's own flag word for the client is the plane bit of its surface, in its place.
+u32 OwnFlags(const BlitSurface& surface) { return (surface.flags & BlitSurfaceFlag::Secondary).Bits(); }
 
 }  // namespace
 

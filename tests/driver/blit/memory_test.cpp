@@ -1,6 +1,7 @@
 // Fills and copies, run by the software GPU and compared with plain memory operations.
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "driver/blit/hwl/dma_packets.h"
 #include "driver/blit/hwl/paths.h"
@@ -473,6 +474,8 @@ class BlitDmaReferenceTest : public BlitTest {
     info.callbacks.referenceWide = nullptr;
     info.callbacks.referenceAllocation = [](CmdStream&, const BlitReference& reference) {
       patches.push_back({ToUnderlying(reference.kind), reference.dword});
+      constexpr u32 kHighPartFollows = 1 << 11;
+      patchFlags.push_back({ToUnderlying(reference.kind), reference.flags & ~kHighPartFollows});
     };
     BlitLibraryCreateOutput output;
     ASSERT_EQ(CreateBlitLibrary(info, output), BlitResult::Ok);
@@ -484,9 +487,50 @@ class BlitDmaReferenceTest : public BlitTest {
   }
 
   static inline std::vector<Patch> patches;
+  // The flag word of each patch, by its kind, without the mark of a high half that follows.
+  static inline std::vector<std::pair<u32, u32>> patchFlags;
   BlitDevice* library_ = nullptr;
 };
 QOR_ON_EVERY_CHIP(BlitDmaReferenceTest);
+
+// A copy of rows of a tiled surface, and on the later chips a window of one, gives each side the plane bit of its own
+// surface; the other packets give the destination the caller's flag word and the source none.
+TEST_P(BlitDmaReferenceTest, EachSideOfATiledCopyCarriesItsOwnPlaneBit) {
+  using enum pm4::CopyDirection;
+  constexpr u32 kCallersFlags = 0x5;
+  const u32 planeBit = Flags<BlitSurfaceFlag>(BlitSurfaceFlag::Secondary).Bits();
+  BlitSurface linear = BlitSurface::Row({nullptr, 0x100000}, BlitFormat::R8G8B8A8Unorm, 64), tiled = linear;
+  tiled.memory.address = 0x200000;
+  tiled.flags |= BlitSurfaceFlag::Secondary;
+  library_->Tiling().AssignTileIndex(tiled, BlitTileMode::Thin1D, MicroTileClass::Thin);
+  DmaPackets dma(*library_, *Engine(BlitPath::CopyEngine).DmaStream(), kCallersFlags);
+  const bool later = library_->Chip().isLater;
+  // The kinds under which the tiled side is written, or read.
+  const auto tiledKinds = [later](pm4::CopyDirection direction) {
+    if (direction == ToTiled) return later ? std::set<u32>{85, 116} : std::set<u32>{83};
+    return later ? std::set<u32>{84, 115} : std::set<u32>{86};
+  };
+  const auto flagsOf = [&](const std::function<void()>& write) {
+    std::array<u32, 32> window{};
+    patchFlags.clear();
+    library_->SetCommandWindow(window);
+    write();
+    library_->SetCommandWindow(std::nullopt);
+    return patchFlags;
+  };
+  for (const auto direction : {ToTiled, FromTiled}) {
+    for (const auto& [kind, flags] :
+         flagsOf([&] { dma.CopyTiled(tiled, 0, linear, linear.memory.address, 16, direction); })) {
+      EXPECT_EQ(flags, tiledKinds(direction).contains(kind) ? planeBit : 0u) << kind;
+    }
+  }
+  if (later) {
+    for (const auto& [kind, flags] : flagsOf([&] { dma.CopyTiledWindow({tiled}, {linear}, 8, 1, FromTiled); }))
+      EXPECT_EQ(flags, kind == 84 || kind == 115 ? planeBit : 0u) << kind;
+  }
+  for (const auto& [kind, flags] : flagsOf([&] { dma.CopyLinearWindow({linear}, {linear}, 8, 1); }))
+    EXPECT_EQ(flags, kind == 85 || kind == 116 ? kCallersFlags : 0u) << kind;
+}
 
 TEST_P(BlitDmaReferenceTest, EachPacketRegistersItsAddressesAtTheirDwords) {
   using Patches = std::vector<Patch>;

@@ -71,10 +71,17 @@ bool GpuMemPool::Acquire(u64 mask) {
   block_ = *block;
   const GpuAddress address = block_.allocation->GetGpuAddress() + block_.offset;
   address_ = {Low32(address), High32(address)};
-  // The copy lands in the buffer that references the block: a buffer begun for the room has every pool dirty.
-  services_.stream.Reserve(kTableCopyDwords, HwlCmdBuffer::kReferenceEntries);
-  if (dirty_) ReferenceInStream();
-  if (services_.table.ReadEntries(kind_, 0, count, *block_.allocation, block_.offset)) return true;
+  if (dirty_) {
+    services_.stream.Reserve(kTableCopyDwords, HwlCmdBuffer::kReferenceEntries);
+    ReferenceInStream();
+  }
+  const bool copied = services_.table.ReadEntries(kind_, 0, count, *block_.allocation, block_.offset);
+  // A buffer begun for the copy's own packet has every pool dirty, and references none of their blocks yet.
+  if (dirty_) {
+    services_.stream.Reserve(0, HwlCmdBuffer::kReferenceEntries);
+    ReferenceInStream();
+  }
+  if (copied) return true;
   services_.stream.Device().Device().SetError(HResult::OutOfMemory);
   return false;
 }

@@ -150,7 +150,6 @@ SCInst* SCCreateInst(SCShaderUnit& unit, IrOp op, DstRef dst, std::initializer_l
       inst->SetSrcLiteral(k, src.literal);
     }
   }
-  inst->numSrcs = std::max(inst->numSrcs, k);
   return inst;
 }
 
@@ -223,6 +222,19 @@ void SCInst::ReduceToMoveOfSrc(u32 k, bool keepOthers) {
   SetOperandFrom(1, kept);
 }
 
+// The atomic whose result this read no longer has to return one. It is asked before this read leaves its users, so
+// an atomic that the read still counts as a use of stays, to be found dead later.
+void SCInst::ReleaseReturnedValue() {
+  SCInst* const atomic = GetSrcDef(1);
+  if (!Is(IrOp::SecondaryResult) || DstType() != RegType::ReturnBuffer || !unit_->IsSsaForm()) return;
+  if (!atomic || atomic->DstType() != RegType::Uav) return;
+  if (atomic->Is(IrOp::Uav388) && atomic->IsLive() && !atomic->Uav().isCached) {
+    atomic->DeleteIfUnused();
+  } else if (!atomic->Is(IrOp::UavExchange) && atomic->IsUavAccess()) {
+    atomic->Uav().returnsValue = false;
+  }
+}
+
 SCInst* SCInst::Remove(bool dropUses) {
   SCInst* const previous = Prev();
   if (!IsLive()) return previous;
@@ -230,7 +242,11 @@ SCInst* SCInst::Remove(bool dropUses) {
   // Pools and tables go on handing these out.
   if (IsLiteral() && (DstType() == RegType::FloatConst || DstType() == RegType::FloatLiteral)) return previous;
 
-  if (Is(IrOp::SymbolDef) && DstType() == RegType::Array) unit_->ReleaseTempRegister(u32(Dst().regNum));
+  if (Is(IrOp::SymbolDef) && DstType() == RegType::Array) {
+    unit_->ReleaseTempRegister(u32(Dst().regNum));
+  } else {
+    ReleaseReturnedValue();
+  }
   if (dropUses) {
     DropSrcUses();
   } else {
@@ -238,16 +254,6 @@ SCInst* SCInst::Remove(bool dropUses) {
   }
   Clear(InstFlag::Live);
   if (IsLinked()) block_->UnlinkInst(this);
-
-  // The atomic whose result this read no longer has to return one.
-  SCInst* const atomic = GetSrcDef(1);
-  if (Is(IrOp::SecondaryResult) && DstType() == RegType::ReturnBuffer && atomic && atomic->DstType() == RegType::Uav) {
-    if (atomic->Is(IrOp::Uav388) && atomic->IsLive() && !atomic->Uav().isCached) {
-      atomic->DeleteIfUnused();
-    } else if (!atomic->Is(IrOp::UavExchange) && atomic->IsUavAccess()) {
-      atomic->Uav().returnsValue = false;
-    }
-  }
   return previous;
 }
 

@@ -531,6 +531,7 @@ class SCInst : public SCListNode<SCInst> {
   void GrowOperands(u32 count);
   void MoveOperands(u32 from, u32 to, u32 count);
   void LeaveUsersOf(u32 k);
+  void ReleaseReturnedValue();
 
   IrOp opcode_;
   const SCOpcodeInfo* info_ = nullptr;
@@ -565,6 +566,7 @@ struct SrcRef {
 SCInst* SCCreateInst(SCShaderUnit& unit, IrOp op);
 
 // SCCreateInst(unit, IrOp::IAdd, {sum, kChannelsX}, {{index, kYYYY}, IntLiteral(4)})
+// The source count stays the one of the opcode's layout; a caller that gives more sources counts them itself.
 SCInst* SCCreateInst(SCShaderUnit& unit, IrOp op, DstRef dst, std::initializer_list<SrcRef> srcs);
 
 // Whether `inst` may be folded into `receiver` without a change of float behaviour.

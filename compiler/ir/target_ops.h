@@ -18,6 +18,7 @@ enum class TargetOpFlag : u32 {
   Flag10 = 0x10,                  // Given to the shifts of the earlier generations 2 to 4 alone; nothing asks for it.
   Reduction = 0x80,               // A dot product or the like.
   Replicated = 0x100,             // All channels get the same value.
+  Flag200 = 0x200,                // No opcode of the table has it.
   Integer = 0x4000,               // Reads its sources as integers.
   IntegerResult = 0x8000,         // Gives an integer from float sources: a conversion or a compare.
   PrefersAlternative = 0x100000,  // The alternative machine opcode is the better one, where the generation has it.

@@ -200,6 +200,7 @@ SCIlSymbol* SCIlSymbol::NewGeometryOutputValue(ChannelMask mask) {
   SCIlSymbol* const ring = unit_.symbols.GetOrCreate(RegType::Memory, 0);
   valueTemp_ = unit_.NewTempSymbol();
   outputWrite_ = SCCreateInst(unit_, IrOp::RingWrite, {ring, mask}, {valueTemp_, {ring, kXXXX}});
+  outputWrite_->numSrcs = 2;
   outputWrite_->Io().declaredType = type_;
   outputWrite_->Io().index = u32(number_);
   ring->AddDef(outputWrite_);

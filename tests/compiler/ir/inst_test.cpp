@@ -445,6 +445,12 @@ TEST(InstLayouts, ANewInstructionStartsWithTheSourcesOfItsLayout) {
           << ToUnderlying(c.op) << " " << generation;
       EXPECT_EQ(inst->GetNumFixedSrcs(), c.fixed) << ToUnderlying(c.op);
     }
+    // Sources given at creation fill the operands, but the count stays that of the layout.
+    SCIlSymbol *const dst = unit.NewTempSymbol(), *const a = unit.NewTempSymbol(), *const b = unit.NewTempSymbol();
+    const SCInst* const given = SCCreateInst(unit, IrOp::Op99, {dst}, {a, {b, kXXXX}});
+    EXPECT_EQ(given->numSrcs, 1u);
+    EXPECT_EQ(given->GetOperandSymbol(2), b);
+    EXPECT_EQ(given->GetSwizzle(2), kXXXX);
   }
 }
 
@@ -642,6 +648,7 @@ TEST(TargetOps, AnOpcodeBeyondTheTableHasNoMachineOpcode) {
     EXPECT_EQ(info.selectionClass, SelectionClass::Plain) << number;
     EXPECT_EQ(info.machineOp, MachineOp::None) << number;
     EXPECT_EQ(info.alternativeOp, MachineOp::None) << number;
+    EXPECT_TRUE(info.flags.Empty()) << number;
   }
 }
 
@@ -1316,6 +1323,50 @@ TEST_F(Inst, RemovalMendsGroupsAndTheDeclarationCursor) {
   ASSERT_EQ(literal->DstType(), RegType::FloatLiteral);
   literal->Remove();
   EXPECT_TRUE(literal->IsLive() && literal->IsLinked());
+}
+
+// The read of an atomic's old value is asked about before it leaves the atomic's users: an atomic that only gives its
+// value goes only where that use was not counted, and another atomic is told to return nothing.
+TEST_F(Inst, RemovingTheReadOfAnAtomicsResultReleasesTheAtomic) {
+  EnterSsaForm();
+  const auto atomicWithRead = [&](IrOp op) {
+    SCInst* const atomic = Add(op);
+    atomic->SetOperandReg(0, RegType::Uav, 0);
+    atomic->Uav().returnsValue = true;
+    SCInst* const read = Add(SecondaryResult, {atomic});
+    read->SetOperandReg(0, RegType::ReturnBuffer, 0);
+    return std::pair{atomic, read};
+  };
+
+  const auto [counted, countedRead] = atomicWithRead(Uav388);
+  countedRead->Remove();
+  EXPECT_TRUE(counted->IsLive());
+  EXPECT_TRUE(counted->Uav().returnsValue);
+
+  const auto [cached, cachedRead] = atomicWithRead(Uav388);
+  cached->Uav().isCached = true;
+  cachedRead->Remove();
+  EXPECT_TRUE(cached->IsLive());
+  EXPECT_FALSE(cached->Uav().returnsValue);
+
+  const auto [exchange, exchangeRead] = atomicWithRead(UavExchange);
+  exchangeRead->Remove();
+  EXPECT_TRUE(exchange->Uav().returnsValue);
+
+  const auto [add, addRead] = atomicWithRead(UavAtomic380);
+  addRead->Remove();
+  EXPECT_FALSE(add->Uav().returnsValue);
+
+  unit.flags.Clear(UnitFlag::KeepsUses);
+  const auto [uncounted, uncountedRead] = atomicWithRead(Uav388);
+  unit.ResetUseCounts();
+  uncountedRead->Remove();
+  EXPECT_FALSE(uncounted->IsLive());
+
+  unit.flags.Clear(UnitFlag::SsaForm);
+  const auto [symbolic, symbolicRead] = atomicWithRead(UavAtomic380);
+  symbolicRead->Remove();
+  EXPECT_TRUE(symbolic->Uav().returnsValue);
 }
 
 TEST_F(Inst, UsesCountFromTheEpochAndOnlyUnusedNonRootsAreDeleted) {

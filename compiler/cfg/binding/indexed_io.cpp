@@ -72,6 +72,7 @@ void CopyVertexInputsToArray(SCShaderUnit& unit, RegisterRange range) {
   for (i32 number = range.low; number <= range.high; ++number) {
     SCIlSymbol* const input = FindVertexInput(unit, number);
     if (!input) continue;
+    KeepDefs(input);
     // Behind the instruction that fetches the input, if there is one.
     const SCInst* const fetch = input->GetFirstDef();
     const SCSymbolBuilder builder =

@@ -859,6 +859,38 @@ TEST(Structuring, IndexedPixelInputReadsCountFromTheMovedRegisters) {
       << PrintUnit(unit);
 }
 
+// A vertex shader that reaches its inputs through a register copies them into an array, in register order, and keeps
+// what defines each of them.
+TEST(Structuring, RegisterIndexedVertexInputsAreCopiedIntoAnArray) {
+  using il::OperandToken;
+  const IlWords byRegister{OperandToken(il::RegType::Input, 0).Word() | OperandToken::kHasModifier(1) |
+                               OperandToken::kHasOffset(1) | OperandToken::kIndexMode(u32(il::IndexMode::Relative)),
+                           il::SrcModifier().Word(), OperandToken(il::RegType::Temp, 1).Word(), 0};
+  IlBuilder program(il::ShaderType::Vertex);
+  for (u32 number = 0; number <= 2; ++number) {
+    program.Add(Op::DclInput, {IlOperand(il::RegType::Input, number, IlDst(0)[1])}, u32(il::Usage::Generic));
+  }
+  program.Add(Op::DclOutput, {IlOperand(il::RegType::Output, 0, IlDst(0)[1])}, u32(il::Usage::Generic));
+  program.Add(Op::Mov, {IlOperand(il::RegType::Output, 0, IlDst(0)[1]), byRegister});
+  TestCompiler compiler(14, SCStage::Vertex);
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "RebaseIndexedRegisters"), SCError::None) << compiler->LastFailure();
+  const SCShaderUnit& unit = compiler->Unit();
+  ASSERT_GE(unit.io.vertexInputArray, 0);
+  std::vector<u32> stored;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive() || !inst->Is(IrOp::StoreArray) || inst->DstType() != RegType::Array) continue;
+      const SCInst* const number = inst->GetOperandSymbol(2)->GetFirstDef();
+      ASSERT_TRUE(number && number->IsLiteral()) << PrintUnit(unit);
+      stored.push_back(number->Literal().components[kX].value);
+      const SCIlSymbol* const input = inst->GetOperandSymbol(1);
+      ASSERT_NE(input, nullptr);
+      for (const SCInst* const def : input->Defs()) EXPECT_TRUE(def->Has(InstFlag::Root)) << PrintUnit(unit);
+    }
+  }
+  EXPECT_EQ(stored, (std::vector<u32>{0, 1, 2})) << PrintUnit(unit);
+}
+
 // The loop's jumps, by kind, once breaks and continues are structured.
 struct LoopJumps {
   u32 breaks = 0;

@@ -36,6 +36,12 @@ SCMachineInst* SCSelector::GetUndefinedValue() {
   return shared.undefined;
 }
 
+// It is read in halves like an SGPR pair, and becomes EXEC when selection finishes.
+SCMachineInst* SCSelector::GetActiveMask() {
+  if (!shared.activeMask) shared.activeMask = AtEntry().EmitTo(MachineReg::Sgpr(0, 8), MachineOp::SysInput);
+  return shared.activeMask;
+}
+
 SCMachineInst* SCSelector::GetScratchDescriptor() {
   if (!shared.scratchDescriptor) {
     const u32 offset = Stage() == SCStage::Compute ? kComputeScratchDescriptor : kGraphicsScratchDescriptor;

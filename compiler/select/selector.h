@@ -93,6 +93,8 @@ class SCSelector {
   // A scalar input, for a field of `inputs`.
   SCMachineInst* NewSystemInput() const;
   SCMachineInst* GetUndefinedValue();
+  // The lanes that run where it is read.
+  SCMachineInst* GetActiveMask();
   SCMachineInst* GetScratchDescriptor();
 
   // ---- Where the results of the middle-IR instructions live

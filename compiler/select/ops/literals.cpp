@@ -24,10 +24,7 @@ SCMachineInst* EmitPixelInputField(SCSelector& s, const SCInst* inst, u32 field)
 SCMachineInst* GetHardwareValue(SCSelector& s, const SCInst* inst) {
   SharedValues& shared = s.shared;
   switch (inst->DstType()) {
-    case RegType::ActiveMask:
-      // It is read in halves like an SGPR pair, and becomes EXEC when selection finishes.
-      if (!shared.activeMask) shared.activeMask = s.AtEntry().EmitTo(MachineReg::Sgpr(0, 8), Op::SysInput);
-      return shared.activeMask;
+    case RegType::ActiveMask: return s.GetActiveMask();
     case RegType::LdsParamBase: return EmitPixelInputField(s, inst, kParameterBase);
     case RegType::NewPrimMaskQuad:
       // The first quad always starts a primitive.

@@ -483,6 +483,43 @@ TEST_F(Routines, DataShareCountersAndAccessesShareTheLimitOfTheShare) {
   EXPECT_EQ(Imm(limit, 0), SCIsaGeneration::kM0InitValue);
 }
 
+// A counter of the local data share at a place that varies is counted by a returning atomic at its address: the first
+// active lane adds (or takes) the number of active lanes and the others 0, and every lane gets what the first found.
+TEST_F(Routines, ADataShareCounterAtAPlaceThatVariesIsCountedByTheFirstLane) {
+  for (const IrOp op : {IrOp::LdsAppend, IrOp::LdsConsume}) {
+    SCOPED_TRACE(op == IrOp::LdsAppend ? "append" : "consume");
+    SCInst* const counter = WithVectors(op, kChannelsX);
+    const SCMachineInst* const result = Select(counter);
+    ASSERT_TRUE(result->Is(Op::VMovB32)) << result->Info().name;
+    EXPECT_EQ(s.ResultOperand(counter), result->GetDst());
+    const SCMachineInst* const broadcast = result->GetSrcDef(0);
+    ASSERT_TRUE(broadcast->Is(Op::VReadfirstlaneB32)) << broadcast->Info().name;
+
+    const auto& atomic = broadcast->GetSrcDef(0)->Cast<SCMachineInstDs>();
+    ASSERT_TRUE(atomic.Is(Op::DsAtomicU32)) << atomic.Info().name;
+    EXPECT_EQ(atomic.atomicOp, op == IrOp::LdsAppend ? AtomicOp::Add : AtomicOp::Subtract);
+    EXPECT_FALSE(atomic.gds);
+    EXPECT_EQ(atomic.offset0, 0u);
+    EXPECT_TRUE(atomic.GetDst()->IsVgpr()) << "returns the value found";
+    const SCMachineInst* const address = atomic.GetSrcDef(0);
+    ASSERT_TRUE(address->Is(Op::VMovB32) && address->GetSrcDef(0)->Is(Op::SLshlB32));
+    EXPECT_EQ(Imm(address->GetSrcDef(0), 1), 2u);
+
+    const SCMachineInst* const amount = atomic.GetSrcDef(1);
+    ASSERT_TRUE(amount->Is(Op::VCndmaskB32)) << amount->Info().name;
+    EXPECT_EQ(Imm(amount, 1), 0u);
+    const SCMachineInst* const lanes = amount->GetSrcDef(2);
+    ASSERT_TRUE(lanes->Is(Op::SBcnt1I32B64)) << lanes->Info().name;
+    EXPECT_EQ(lanes->GetSrcDef(0), s.shared.activeMask);
+    const SCMachineInst* const isFirst = amount->GetSrcDef(0);
+    ASSERT_TRUE(isFirst->Is(Op::VCmpU32) && isFirst->GetCondition() == SCCompareCond::Eq);
+    EXPECT_EQ(Imm(isFirst, 1), 0u);
+    const SCMachineInst* const rank = isFirst->GetSrcDef(0);
+    ASSERT_TRUE(rank->Is(Op::VMbcntHiU32B32) && rank->GetSrcDef(1)->Is(Op::VMbcntLoU32B32));
+    EXPECT_EQ(rank->GetSrcDef(0), s.shared.activeMask);
+  }
+}
+
 // The order of a compute wave is bits 6 to 16 of its input; the counter's base goes above it, the counter and the way
 // of counting into the offsets.
 TEST_F(Routines, AnOrderedCountTellsTheWaveItsTurn) {

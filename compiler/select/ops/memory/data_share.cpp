@@ -1,6 +1,7 @@
 // Reads, writes and atomics on the data shares, the counters that live in the global one, and its semaphores.
 #include "compiler/select/ops/memory/data_share.h"
 
+#include "compiler/machine/ir/source_positions.h"
 #include "compiler/select/ops/memory/access.h"
 #include "compiler/select/ops/routines.h"
 
@@ -83,13 +84,38 @@ void BuildAddressAndData(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
 }
 
 // A known counter goes into the offset field. Another one is returned.
-std::optional<MachineSrc> BuildCounterAddress(SCSelector& s, const SCInst* inst, SCMachineInstDs& mi) {
-  const MachineSrc counter = ReadChannels(s, inst, 1, kChannelsX);
+std::optional<MachineSrc> BuildCounterAddress(MachineSrc counter, SCMachineInstDs& mi) {
   const std::optional<u32> constant = FindConstant(counter);
   mi.offset0 = 4 * constant.value_or(0);
   mi.SetSrcImm32(0, 0);
-  if (!constant && !mi.gds) s.FailUnsupported(inst);
   return constant ? std::nullopt : std::optional(counter);
+}
+
+// ds_append and ds_consume count at their offset field alone, and M0 holds only the limit of the local share, so a
+// counter there whose place is not known is counted by a returning atomic at its address: the first active lane adds
+// or takes the number of active lanes, the others 0, and every lane takes the value that the first one found, which is
+// what the counter would have given them all.
+void SelectLdsCounterAt(SCSelector& s, const SCInst* inst, MachineSrc counter) {
+  MachineBuilder b = s.AtEnd();
+  SCMachineInst* const active = s.GetActiveMask();
+  SCMachineInst* const lanes = b.Emit(SBcnt1I32B64, active);
+  SCMachineInst* const rank = b.Emit(VMbcntHiU32B32, Hi(active), b.Emit(VMbcntLoU32B32, Lo(active), 0));
+  SCMachineInst* const amount = b.Emit(VCndmaskB32, b.Compare(VCmpU32, SCCompareCond::Eq, rank, 0), 0, lanes);
+  SCMachineInst* const address = b.Emit(VMovB32, b.Emit(SLshlB32, MakeUniform(b, counter), 2));
+
+  auto& atomic = s.Create(DsAtomicU32)->Cast<SCMachineInstDs>();
+  CopyInstAttributes(inst, &atomic);
+  atomic.SetNewDst(0, OperandKind::VirtualVgpr, 4);
+  atomic.atomicOp = inst->Is(IrOp::LdsAppend) ? AtomicOp::Add : AtomicOp::Subtract;
+  atomic.SetSrc(data_share_src::kAddress, address->GetDst());
+  atomic.SetSrc(data_share_src::kData, amount->GetDst());
+  AppendMemoryTokens(s, inst, &atomic);
+  AppendLdsLimit(s, &atomic);
+  s.Append(&atomic);
+
+  SCMachineInst* const found = CreateFor(s, inst, VMovB32);
+  found->SetSrc(0, b.Emit(VReadfirstlaneB32, &atomic)->GetDst());
+  CopyRegisterAccesses(s, inst, s.Append(found));
 }
 
 }  // namespace
@@ -106,6 +132,12 @@ void SelectDataShareInst(SCSelector& s, SCInst* inst) {
     return SelectCounterAtomic(s, inst);
   }
 
+  const bool isLdsCounter = inst->Is(IrOp::LdsAppend, IrOp::LdsConsume);
+  const std::optional<MachineSrc> counterSrc =
+      isLdsCounter || inst->Is(IrOp::GdsAppend, IrOp::GdsConsume) ? std::optional(ReadChannels(s, inst, 1, kChannelsX))
+                                                                  : std::nullopt;
+  if (isLdsCounter && !FindConstant(*counterSrc)) return SelectLdsCounterAt(s, inst, *counterSrc);
+
   auto& mi = CreateFor(s, inst, TargetInfoOf(inst->Opcode()).machineOp)->Cast<SCMachineInstDs>();
   FitDstToOpcode(&mi);
   mi.gds = inst->Has(OpTrait::Gds);
@@ -116,7 +148,7 @@ void SelectDataShareInst(SCSelector& s, SCInst* inst) {
   if (mi.Is(DsOrderedCount)) SetOrderedCountFields(s, inst->Gds(), mi);
 
   const bool isCounter = mi.Is(DsAppend, DsConsume);
-  const std::optional<MachineSrc> counter = isCounter ? BuildCounterAddress(s, inst, mi) : std::nullopt;
+  const std::optional<MachineSrc> counter = isCounter ? BuildCounterAddress(*counterSrc, mi) : std::nullopt;
   if (!isCounter) BuildAddressAndData(s, inst, &mi);
   AppendMemoryTokens(s, inst, &mi);
 

@@ -101,9 +101,10 @@ QOR_FLAGS(AllocationFlag)
 
 // What the allocation's trace records tell of its use. Bits 27-30 are its usage class.
 enum class UsageFlag : u32 {
-  Extended = 1 << 0,  // memory that carries a linked value
-  Flag18 = 1 << 18,   // fence words
-  Flag19 = 1 << 19,   // the hardware layer's shader rings
+  Extended = 1 << 0,           // memory that carries a linked value
+  LaterRenameBuffer = 1 << 1,  // a buffer that a renamable allocation adds after its first
+  Flag18 = 1 << 18,            // fence words
+  Flag19 = 1 << 19,            // the hardware layer's shader rings
   ConstantBuffer = 1 << 21,
   Flag22 = 1 << 22,  // command chunks and the compute library's memory
 };

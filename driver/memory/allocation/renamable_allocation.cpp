@@ -23,6 +23,7 @@ HResult RenamableGpuAllocation::Init(const AllocationDescriptor& descriptor) {
   newest_.buffer = target_.get();
   bufferDescriptor_.layout = nullptr;
   bufferDescriptor_.extraBytes = {};
+  bufferDescriptor_.usageFlags.Set(UsageFlag::LaterRenameBuffer);
   return target_ ? HResult::Ok : HResult::OutOfMemory;
 }
 

@@ -453,6 +453,33 @@ TEST_F(MemoryTest, ARenameThatWouldWaitFailsAndWarns) {
                                                                reinterpret_cast<u64>(allocation.get()))}}));
 }
 
+// The buffers that a renamable allocation adds after its first say so in their usage; the first has the request's.
+TEST_F(MemoryTest, TheBuffersARenameAddsTellTheirUsage) {
+  const TraceCapture capture;
+  const u64 adapter = Manager().AdapterKey();
+  ASSERT_EQ(TraceProviderAddAdapter(adapter, true, false), HResult::Ok);
+  constexpr u16 kCreated = 1;
+  constexpr size_t kUsageOffset = 32;
+  const auto createdUsages = [&] {
+    std::vector<u32> usages;
+    for (const auto& [id, fields] : capture.Take()) {
+      if (id != kCreated) continue;
+      u32 usage = 0;
+      std::memcpy(&usage, fields.data() + kUsageOffset, sizeof(usage));
+      usages.push_back(usage);
+    }
+    return usages;
+  };
+  AllocationDescriptor request = Request(1000, Renamable);
+  request.usageFlags = UsageFlag::ConstantBuffer;
+  const AllocationPtr allocation = Create(request);
+  ASSERT_TRUE(allocation);
+  EXPECT_EQ(createdUsages(), std::vector<u32>{u32(UsageFlag::ConstantBuffer)});
+  ASSERT_TRUE(allocation->Rename(nullptr, {}));
+  EXPECT_EQ(createdUsages(), std::vector<u32>{(UsageFlag::ConstantBuffer | UsageFlag::LaterRenameBuffer).Bits()});
+  TraceProviderReleaseAdapter(adapter);
+}
+
 TEST_F(MemoryTest, ARecordedRenameTakesEffectWhenApplied) {
   const AllocationPtr allocation = Create(Request(1000, Renamable));
   const GpuAddress before = allocation->GetGpuAddress();

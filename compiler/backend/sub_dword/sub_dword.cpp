@@ -26,6 +26,7 @@ constexpr u32 kMaxLiteralShareDistance = 16;
 constexpr u8 kAllBytes = 0xF;
 constexpr u8 kLowByte = 0x1, kLowHalf = 0x3;
 constexpr u32 kPermSelectorSrc = 2;
+constexpr u32 kMadAddendSrc = 2;
 constexpr u32 kLastCheckedSrc = 5;  // The long form's sources after its three operands that may refuse the high halves.
 constexpr u32 kAllOnesPermSelector = 0xFFFFFFFF;
 
@@ -426,6 +427,8 @@ class SCSubDwordPass {
     return used == kLowByte || used == kLowHalf;
   }
 
+  // An instruction that has a sub-dword form can write its result into part of a register, and is packed; one that
+  // has none keeps its register, and hosts later values in the bytes that its result leaves unread.
   void Narrow(SCMachineInst* inst) {
     ExpireHosts(InfoOf(inst)->position);
     for (SCMachineOperand* dst : inst->Dsts()) {
@@ -523,9 +526,22 @@ class SCSubDwordPass {
     return !reader->Is(VMadMixF16, VMadMixF32) || size == 2;
   }
 
+  // A v_mad_f16 that reads the upper half of a register in source 0 or 1 can be a v_mac_f16, whose short form selects
+  // the half: its addend must then be the vector register that the result goes to, without modifiers. A mad that the
+  // encoder makes a fused multiply-add, or that scales its result, stays a mad.
+  bool MayReadHighHalfAsMac(const SCMachineInst* inst, u32 index, u32 offset, u32 size) const {
+    if (!inst->Is(VMadF16) || offset != 2 || size != 2 || index >= 2 || !isa_.HasOpcode(VMacF16)) return false;
+    const SCMachineInstValu& valu = *inst->AsValu();
+    if (valu.GetSrcNeg(kMadAddendSrc) || valu.GetSrcAbs(kMadAddendSrc) || valu.omod != OutputModifier::None) {
+      return false;
+    }
+    if (compiler_.IsOptionEnabled(Option::FmaForMad)) return false;
+    return std::ranges::all_of(std::array{0u, 1u, kMadAddendSrc}, [&](u32 s) { return inst->IsSrcVgpr(s); });
+  }
+
   // Returns the instruction that stands where `inst` stood.
   SCMachineInst* RewriteSources(SCMachineInst* inst) {
-    bool repointedPack = false, rebasedPerm = false;
+    bool repointedPack = false, rebasedPerm = false, becomesMac = false;
     for (u32 s = 0; s < inst->GetNumSrcSlots(); ++s) {
       const SCMachineSrcSlot slot = inst->GetSrcSlot(s);
       if (!slot.operand || !slot.operand->IsVgpr() || !ValueOf(slot.operand)) continue;
@@ -545,13 +561,17 @@ class SCSubDwordPass {
         repointedPack |= inst->Is(VPackB32F16);
       } else {
         Repoint(inst, s, holder, slot.offset, slot.size);
-        if (inst->Is(VPermB32) && s < 2 && RebasePermSelector(inst, s, offset)) {
+        if (MayReadHighHalfAsMac(inst, s, location.offset, size)) {
+          Repoint(inst, s, holder, slot.offset + location.offset, size);
+          becomesMac = true;
+        } else if (inst->Is(VPermB32) && s < 2 && RebasePermSelector(inst, s, offset)) {
           rebasedPerm = true;
         } else {
           ExtractBits(inst, s, offset, size);
         }
       }
     }
+    if (becomesMac) return ReplaceWithMac(inst);
     if (rebasedPerm && PermIsIdentity(inst)) return ReplaceWithMove(inst, Src(inst, 1));
     if (repointedPack && PackReadsOneDword(inst)) return ReplaceWithMove(inst, ContainingDword(inst->GetSrcSlot(0)));
     return inst;
@@ -641,6 +661,24 @@ class SCSubDwordPass {
     inst->Unlink();
     changed_ = true;
     return move;
+  }
+
+  SCMachineInst* ReplaceWithMac(SCMachineInst* mad) {
+    MachineBuilder b = MachineBuilder::Before(mad);
+    b.origin = mad->origin;
+    SCMachineInst* const mac = b.EmitVoid(VMacF16);
+    for (u32 s = 0; s < 3; ++s) mac->CopySrcFrom(s, s, mad);
+    mac->SetDstOperand(0, mad->GetDst());
+    mac->flags = mad->flags;
+    SCMachineInstValu& valu = *mac->AsValu();
+    const SCMachineInstValu& old = *mad->AsValu();
+    valu.CopyModesFrom(old);
+    valu.precise = old.precise;
+    valu.dstUnused = old.dstUnused;
+    mac->passData = std::exchange(mad->passData, nullptr);
+    mad->Unlink();
+    changed_ = true;
+    return mac;
   }
 
   // A reader that cannot select the part gets it shifted down, by one instruction that the next such reader shares.

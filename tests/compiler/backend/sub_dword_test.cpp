@@ -2,6 +2,7 @@
 // are shared.
 #include <gtest/gtest.h>
 
+#include "compiler/backend/regalloc/late_pass.h"
 #include "compiler/backend/sub_dword/sub_dword.h"
 #include "compiler/machine/ir/source_positions.h"
 #include "compiler/pipeline/pipeline.h"
@@ -96,7 +97,7 @@ TEST(SubDwordPacking, AReaderThatCannotSelectThePartGetsItShiftedDown) {
     };
     const MachineSrc first = value(0), second = value(1);
     std::array<SCMachineInst*, 2> readers{};
-    for (SCMachineInst*& reader : readers) reader = f.b.Emit(isByte ? VBfeU32 : VMadF16, first, second, first);
+    for (SCMachineInst*& reader : readers) reader = f.b.Emit(isByte ? VBfeU32 : VFmaF16, first, second, first);
     f.Store(f.b.Emit(VAddU32, readers[0], readers[1]));
     ASSERT_TRUE(PackSubDwords(f.cfg));
     ASSERT_EQ(VerifyMachineIr(f.cfg), "") << PrintMachineIr(f.cfg);
@@ -107,6 +108,63 @@ TEST(SubDwordPacking, AReaderThatCannotSelectThePartGetsItShiftedDown) {
     ASSERT_TRUE(extraction && extraction->Is(c.extraction)) << PrintMachineIr(f.cfg);
     EXPECT_EQ(extraction->GetSrc(isByte ? 1 : 0)->Imm32(), c.shift);
     EXPECT_EQ(readers[1]->GetSrcDef(1), extraction);
+  }
+}
+
+// A v_mad_f16 that reads the upper half of a register in source 0 or 1 becomes a v_mac_f16 that selects it, with the
+// mad's destination, sources, modes and flags. With a modifier on its addend, an addend in a scalar register, an
+// output modifier, or mads made fused multiply-adds, it stays a mad and reads the half through a shift.
+TEST(SubDwordPacking, AMadThatReadsAnUpperHalfBecomesAMac) {
+  enum class Variant { Plain, ClampedSecond, NegatedAddend, ScalarAddend, ScaledResult, FusedMads };
+  for (const Variant variant : {Variant::Plain, Variant::ClampedSecond, Variant::NegatedAddend, Variant::ScalarAddend,
+                                Variant::ScaledResult, Variant::FusedMads}) {
+    SCOPED_TRACE(int(variant));
+    SubDwordFixture f;
+    f.compiler->Options().Set(Option::FmaForMad, variant == Variant::FusedMads);
+    SCMachineInst* const first = f.Half(0);
+    SCMachineInst* const second = f.Half(1);
+    const MachineSrc addend = variant == Variant::ScalarAddend ? MachineSrc(f.Input(MachineReg::NewSgpr(4)))
+                                                                : MachineSrc(first);
+    const u32 index = variant == Variant::ClampedSecond ? 0 : 1;
+    SCMachineInst* const mad =
+        index == 0 ? f.b.Emit(VMadF16, second, first, addend) : f.b.Emit(VMadF16, first, second, addend);
+    SCMachineInstValu& madValu = *mad->AsValu();
+    madValu.SetSrcNeg(1 - index);
+    madValu.clamp = variant == Variant::ClampedSecond;
+    madValu.SetSrcNeg(2, variant == Variant::NegatedAddend);
+    if (variant == Variant::ScaledResult) madValu.omod = OutputModifier::Times2;
+    SCMachineOperand* const result = mad->GetDst();
+    SCMachineInst* const sum = f.b.Emit(VAddF16, result, second);
+    f.Store(sum);
+    ASSERT_TRUE(PackSubDwords(f.cfg));
+    ASSERT_EQ(VerifyMachineIr(f.cfg), "") << PrintMachineIr(f.cfg);
+    ASSERT_EQ(second->AsValu()->dstOffset, 2) << PrintMachineIr(f.cfg);
+
+    const SCMachineInst* const reader = sum->GetSrcDef(0);
+    ASSERT_NE(reader, nullptr);
+    const bool becomesMac = variant == Variant::Plain || variant == Variant::ClampedSecond;
+    if (!becomesMac) {
+      EXPECT_EQ(reader, mad);
+      ASSERT_TRUE(mad->GetSrcDef(index) && mad->GetSrcDef(index)->Is(VLshrrevB32)) << PrintMachineIr(f.cfg);
+      continue;
+    }
+    ASSERT_TRUE(reader->Is(VMacF16)) << PrintMachineIr(f.cfg);
+    EXPECT_FALSE(mad->IsLinked());
+    EXPECT_EQ(reader->GetDst(), result);
+    EXPECT_EQ(reader->GetSrcSlot(index), (SCMachineSrcSlot{second->GetDst(), 2, 2}));
+    EXPECT_EQ(reader->GetSrcSlot(1 - index).operand, second->GetDst());
+    EXPECT_EQ(reader->GetSrcSlot(1 - index).offset, 0);
+    EXPECT_EQ(reader->GetSrc(2), second->GetDst());
+    const SCMachineInstValu& mac = *reader->AsValu();
+    EXPECT_TRUE(mac.GetSrcNeg(1 - index));
+    EXPECT_FALSE(mac.GetSrcNeg(index));
+    EXPECT_EQ(mac.clamp, variant == Variant::ClampedSecond);
+    EXPECT_EQ(mac.denormMode, madValu.denormMode);
+
+    // The allocation gives the result the addend's register, as the short form takes it.
+    ASSERT_EQ(f.compiler->Try([&] { AllocateRegisters(f.cfg); }), SCError::None) << f.compiler->LastFailure();
+    ASSERT_TRUE(reader->IsLinked()) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(reader->GetDstRegister(), reader->GetSrcSlot(2).FirstReg()) << PrintMachineIr(f.cfg);
   }
 }
 

@@ -107,6 +107,14 @@ const FormCase kFormCases[] = {
        add->dstWidth = 1;
      },
      15},
+    {"half multiply-add of an upper half into its addend", 8, 0x4700,  // 3 * 2 + 1
+     [](MachineBuilder& b) {
+       b.EmitTo(V(2), VMovB32, 0x42003C00);
+       b.EmitTo(V(3), VMovB32, 0x4000);
+       b.EmitTo(V(1), VMovB32, 0x3C00);
+       b.EmitTo(V(1), VMacF16, Part(V(2), 2, 2), V(3), V(1));
+     },
+     15},
     {"cross-lane read", 4, 6,
      [](MachineBuilder& b) {
        b.EmitTo(V(2), VMovB32, V(0));

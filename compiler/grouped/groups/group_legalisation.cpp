@@ -184,20 +184,25 @@ bool SCTargetModel::FitSourcesToWindows(SCInst& inst) {
   return changed;
 }
 
-// Array and constant loads and array stores read one address component: the others would need an index of their own.
-// A literal address is read at the one channel of its literal that holds it, whichever that is.
+// Array and constant loads and array stores read one address component, in channel x: the others would need an index
+// of their own. A literal address is read in x, or from a literal that holds the component it named in all four.
 bool SCTargetModel::MakeFetchAddressUniform(SCInst& inst) {
+  constexpr u32 kAddress = 2;
   if (!inst.Is(IrOp::LoadArray, IrOp::StoreArray, IrOp::LoadConstant)) return false;
-  const Swizzle swizzle = inst.GetSwizzle(2);
-  const i32 first = swizzle.FirstUsedSelector();
-  const bool literal = first >= 0 && u32(first) < kNumChannels && IsLiteralHolder(inst.GetSrcDef(2), u32(first));
+  const Swizzle swizzle = inst.GetSwizzle(kAddress);
   const bool uniform = inst.Is(IrOp::LoadConstant)
                            ? swizzle.UniformSelector() >= 0 || swizzle.UsedPositions().Empty()
-                           : swizzle == kXXXX ||
-                                 swizzle == Swizzle(kX, Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused) ||
-                                 (literal && swizzle == Swizzle::Replicate(u32(first)));
-  if (uniform || !inst.IsSrcConstantKind(2) || !literal) return false;
-  inst.SetSwizzle(2, Swizzle::Replicate(u32(first)));
+                           : swizzle == kXXXX || swizzle == Swizzle(kX, Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused);
+  const SCInst* const def = inst.GetSrcDef(kAddress);
+  const i32 named = swizzle.FirstUsedSelector();
+  if (uniform || !inst.IsSrcConstantKind(kAddress) || named < 0 || u32(named) >= kNumChannels) return false;
+  if (!IsLiteralHolder(def, u32(named))) return false;
+  const LiteralPayload& literal = def->Literal();
+  inst.SetSwizzle(kAddress, kXXXX);
+  // The pool may hold the value in another channel of a literal that it shares: the swizzle reads it there.
+  if (literal.components[u32(named)].value != literal.components[kX].value) {
+    inst.SetSrcLiteral(kAddress, IntLiteral(literal.components[u32(named)].value));
+  }
   return true;
 }
 

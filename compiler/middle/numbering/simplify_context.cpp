@@ -24,7 +24,6 @@ bool ReadsDouble(const SCInst* inst, u32 k) {
 void DropResultModifiers(SCInst* inst) {
   inst->Clear(InstFlag::Clamp);
   inst->outputScale = 0;
-  inst->modes = {};
 }
 
 }  // namespace
@@ -141,8 +140,10 @@ void SCSimplifyContext::ReplaceBySrc(u32 k) {
   ReplaceWith(IrOp::Mov, {inst_->HasScalarLayout() ? SrcChannel(k, ScalarSrcPosition(k)) : Src(k)});
 }
 
-void SCSimplifyContext::ReplaceByDef(SCInst* def, Swizzle swizzle) {
-  ReplaceWith(IrOp::Mov, {Read(def, swizzle)});
+void SCSimplifyContext::ReplaceByDef(SCInst* def, Swizzle swizzle, bool negate) {
+  SCInstOperand src = Read(def, swizzle);
+  src.neg = negate;
+  ReplaceWith(IrOp::Mov, {src});
   DropResultModifiers(inst_);
 }
 
@@ -152,13 +153,35 @@ void SCSimplifyContext::ReplaceByConstants(const ConstantVector& values, Literal
   SetSrcConstants(inst_, 1, {values.values, inst_->mask.Computed()}, kind);
 }
 
+void SCSimplifyContext::KeepPreviousValue(u32 k) {
+  inst_->mask = ChannelMask::None();
+  if (inst_->HasExtraSrc()) return;
+  SCInst* const def = k <= inst_->numSrcs ? inst_->GetSrcDef(k) : nullptr;
+  if (!def) {
+    if (inst_->GetDstSymbol()) inst_->AppendSrc(inst_->GetDstSymbol());
+    return;
+  }
+  inst_->AddExtraSrc(def);
+  Swizzle selectors = Swizzle::Unused();
+  for (const u32 c : def->WrittenChannels()) selectors.Set(c, c);
+  inst_->SetSwizzle(inst_->numSrcs, selectors);
+}
+
+// The reader of a carry must stay right after the instruction that makes it.
 void SCSimplifyContext::SplitInstForChannel(u32 channel) {
-  if (inst_->WrittenChannels().Count() < 2 || !inst_->IsFlaggedTypeDst() || HasSecondaryResult()) return;
+  if (inst_->WrittenChannels().Count() < 2 || inst_->IsSharedRegDst() || HasSecondaryResult()) return;
   SCInst* const rest = inst_->Clone();
   rest->mask.Remove(ChannelSet::Of(channel));
   rest->AddExtraSrc(inst_);
   inst_->mask = inst_->mask.RestrictedTo(ChannelSet::Of(channel));
   inst_->Dst().symbol = nullptr;
+  if (!rest->IsFlaggedTypeDst()) {
+    // The register, output or pinned destination is the copy's now.
+    if (inst_->Has(InstFlag::Root)) inst_->Unit().EraseInstFromSet(inst_);
+    inst_->Clear(InstFlag::PinnedDst | InstFlag::TargetDstReg | InstFlag::NoRegister);
+    inst_->Set(InstFlag::DstIsSymbol);
+    inst_->SetDstToOwnTemp();
+  }
   inst_->Block()->InsertAfter(inst_, rest);
 }
 

@@ -83,11 +83,15 @@ class SCSimplifyContext {
   // The result modifiers stay too.
   void ReplaceWith(IrOp op, Sources srcs);
   void ReplaceBySrc(u32 k);
-  // These two give the final result, so they drop the result modifiers.
-  void ReplaceByDef(SCInst* def, Swizzle swizzle);
+  // These two give the final result, so they drop the clamp and the output scale; the result modes stay.
+  void ReplaceByDef(SCInst* def, Swizzle swizzle, bool negate = false);
   void ReplaceByConstants(const ConstantVector& values, LiteralKind kind = LiteralKind::Integer);
+  // The result is what the destination held: nothing is written, and source k's definition, unless the instruction
+  // already has one, becomes the previous value in the channels that the definition writes.
+  void KeepPreviousValue(u32 k);
 
-  // Leaves the instruction only this channel. A copy behind it, which is visited next, writes the others.
+  // Leaves the instruction only this channel. A copy behind it, which is visited next, writes the others into the
+  // destination; where that is no value of its own, the instruction writes its channel into a temporary of its own.
   void SplitInstForChannel(u32 channel);
 
   // Channels whose final results are known although the instruction stays. Value numbering takes them over.

@@ -174,7 +174,7 @@ bool SimplifyOnce(SCSimplifyContext& context) {
   if (inst->Has(OpTrait::MoveLike)) return false;
   if (FoldConstantResult(context)) return true;
 
-  if (inst->Is(IrOp::FMaxLegacy, IrOp::FMinLegacy)) return inst->modes == ResultModes() && SimplifyMinMax(context);
+  if (inst->Is(IrOp::FMaxLegacy, IrOp::FMinLegacy)) return SimplifyMinMax(context);
   Rule* const rule = RuleOf(inst->Opcode());
   if (!rule || inst->modes != ResultModes() || HasIntegerModifiers(inst)) return false;
   CancelDoubleNegation(inst);

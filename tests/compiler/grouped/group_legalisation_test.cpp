@@ -52,6 +52,40 @@ TEST(GroupLegalisation, AFetchKeepsALiteralOffsetThatFitsItsField) {
   }
 }
 
+// A literal address that a load or store does not read in x alone is read in x alone: from the literal itself where
+// the component it names is the one in x, otherwise from a pooled literal that holds that component.
+TEST(GroupLegalisation, ALiteralAddressIsReadInChannelX) {
+  struct Case {
+    IrOp op;
+    Swizzle swizzle;
+    bool isChanged;
+    u32 address;  // Of the literal read in x.
+  };
+  const Case cases[] = {
+      {IrOp::LoadArray, Swizzle(kY, kY, kY, kY), true, 7},
+      {IrOp::StoreArray, Swizzle(kZ, kX, kX, kX), true, 5},
+      {IrOp::LoadArray, Swizzle(kX, kY, kY, kY), true, 5},
+      {IrOp::LoadArray, kXXXX, false, 5},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(&test - cases);
+    Bench bench;
+    bench.unit().flags.Set(UnitFlag::SsaForm);
+    SCInst* const literal = bench.IntLiteral(5);
+    literal->Literal().Set(kY, {LiteralKind::Integer, 7});
+    literal->Literal().Set(kZ, {LiteralKind::Integer, 5});
+    SCInst* const access = bench.Op(test.op, kAllChannels, {bench.Value(), literal});
+    access->SetSwizzle(2, test.swizzle);
+    bench.Legalize(access);
+    const SCInst* const address = access->GetSrcDef(2);
+    ASSERT_TRUE(address && address->IsLiteral()) << PrintUnit(bench.unit());
+    const Swizzle read = access->GetSwizzle(2);
+    EXPECT_EQ(read, test.isChanged ? Swizzle::Replicate(read[kX]) : test.swizzle);
+    EXPECT_EQ(address->Literal().components[read[kX]].value, test.address);
+    EXPECT_EQ(address == literal, !test.isChanged || test.address == 5);
+  }
+}
+
 // One group loads one index register: an instruction that writes the constant index register reads no constant
 // through the loop index, whose kind differs, without a copy; a plain cache read keeps its window.
 TEST(GroupLegalisation, AnIndexWriterCopiesAConstantOfAnotherIndexKind) {

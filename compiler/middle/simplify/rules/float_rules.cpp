@@ -221,7 +221,7 @@ bool SimplifyMinMaxOfNegation(SCSimplifyContext& context, bool isMaximum) {
   return true;
 }
 
-// Whether the rule took the channel. Only a split changes the instruction, which `changed` then says.
+// Whether the rule took the channel; `changed` says that the instruction became a move of its first source.
 bool SimplifyMinMaxSameChannel(SCSimplifyContext& context, u32 channel, bool& changed) {
   SCInst* const inst = context.Inst();
   const u32 position = context.SrcPosition(1, channel);
@@ -231,12 +231,13 @@ bool SimplifyMinMaxSameChannel(SCSimplifyContext& context, u32 channel, bool& ch
     if (!inst->HasExtraState() && !inst->HasSrcModifier(1) && bits) context.FoldedChannels().Set(channel, *bits);
     return true;
   }
-  // A channel that cannot become a move is not split off for nothing.
+  // A channel that cannot become a move is not split off for nothing. Where the split is refused, the other
+  // channels may differ: the instruction is no move of its first source.
   if (!IsFloatCompatible(context, 1, channel)) return true;
   context.SplitInstForChannel(channel);
   if (inst->mask.Computed() != ChannelSet::Of(channel)) return false;
   changed = ReplaceBySrcIfFloatCompatible(context, 1);
-  return true;
+  return changed;
 }
 
 // A constant against its own negation: the maximum is the one that is not negative, the minimum the other.
@@ -261,7 +262,9 @@ bool SimplifyMinMax(SCSimplifyContext& context) {
     return true;
   }
   const ChannelSet folded = context.FoldedChannels().known;
-  for (const u32 channel : context.Inst()->mask.Computed() - folded) {
+  for (const u32 channel : kAllChannels) {
+    // A split leaves the instruction fewer channels than it started with.
+    if (!context.Inst()->mask.Computed().Has(channel) || folded.Has(channel)) continue;
     bool changed = false;
     if (SimplifyMinMaxSameChannel(context, channel, changed)) {
       if (changed) return true;

@@ -56,6 +56,65 @@ TEST_F(RewritePrimitives, AMoveOfASourceReadsItAsTheInstructionDid) {
   EXPECT_EQ(add->numSrcs, 1u);
 }
 
+// A register that is no value of its own stays with the copy, which writes the other channels into it; the
+// instruction writes its channel into a temporary of its own.
+TEST_F(RewritePrimitives, SplittingAFixedRegisterWriteLeavesTheRegisterToTheCopy) {
+  SCInst* const add = AddOfTwoValues(ChannelSet::Of(kX, kZ));
+  add->SetDstReg(RegType::Temp, 7);
+  Split(add, kZ);
+  SCInst* const rest = add->Next();
+  ASSERT_TRUE(rest->Is(IrOp::FAdd));
+  EXPECT_EQ(rest->Dst().regNum, 7);
+  EXPECT_TRUE(rest->flags.HasAll(InstFlag::PinnedDst | InstFlag::TargetDstReg | InstFlag::Root));
+  EXPECT_EQ(rest->WrittenChannels(), ChannelSet::Of(kX));
+  EXPECT_EQ(rest->GetExtraSrcDef(), add);
+  EXPECT_EQ(add->WrittenChannels(), ChannelSet::Of(kZ));
+  EXPECT_EQ(add->Dst().regNum, i32(add->Id()));
+  EXPECT_FALSE(add->flags.HasAny(InstFlag::PinnedDst | InstFlag::TargetDstReg | InstFlag::Root));
+  EXPECT_TRUE(add->IsFlaggedTypeDst());
+}
+
+// The result is the previous value: nothing is written, and the previous value comes from the source's definition
+// in the channels that it writes, unless the instruction has one already.
+TEST_F(RewritePrimitives, KeepingThePreviousValueWritesNothing) {
+  SCInst* const add = AddOfTwoValues(ChannelSet::Of(kX, kY));
+  SCInst* const b = add->GetSrcDef(2);
+  b->mask = ChannelSet::Of(kX, kW);
+  SCValueNumbering numbering(unit);
+  SCSimplifyContext(numbering, add).KeepPreviousValue(2);
+  EXPECT_TRUE(add->WrittenChannels().Empty());
+  EXPECT_EQ(add->GetExtraSrcDef(), b);
+  EXPECT_EQ(add->GetSwizzle(add->numSrcs), Swizzle(kX, Swizzle::kUnused, Swizzle::kUnused, kW));
+
+  SCInst* const partial = AddOfTwoValues(ChannelSet::Of(kZ));
+  SCInst* const previous = AddValue();
+  partial->AddExtraSrc(previous);
+  const u32 count = partial->numSrcs;
+  SCSimplifyContext(numbering, partial).KeepPreviousValue(1);
+  EXPECT_TRUE(partial->WrittenChannels().Empty());
+  EXPECT_EQ(partial->numSrcs, count);
+  EXPECT_EQ(partial->GetExtraSrcDef(), previous);
+}
+
+// A move of a definition may read it negated; it drops the clamp and the output scale, and keeps the result modes.
+TEST_F(RewritePrimitives, AMoveOfADefinitionMayNegateItAndKeepsTheResultModes) {
+  SCInst* const add = AddOfTwoValues(ChannelSet::Of(kX, kY));
+  SCInst* const value = AddValue();
+  add->Set(InstFlag::Clamp);
+  add->outputScale = 1;
+  add->modes.denormals = 1;
+  SCValueNumbering numbering(unit);
+  SCSimplifyContext(numbering, add).ReplaceByDef(value, kYYYY, true);
+  EXPECT_TRUE(add->Is(IrOp::Mov));
+  EXPECT_EQ(add->numSrcs, 1u);
+  EXPECT_EQ(add->GetSrcDef(1), value);
+  EXPECT_EQ(add->GetSwizzle(1), kYYYY);
+  EXPECT_TRUE(add->GetSrcNeg(1));
+  EXPECT_FALSE(add->Has(InstFlag::Clamp));
+  EXPECT_EQ(add->outputScale, 0);
+  EXPECT_EQ(add->modes.denormals, 1);
+}
+
 // One channel is nothing to split, and a shared register is written whole or not at all.
 TEST_F(RewritePrimitives, SplittingLeavesAOneChannelWriteAndASharedRegisterAlone) {
   SCInst* const single = AddOfTwoValues(ChannelSet::Of(kZ));

@@ -794,6 +794,18 @@ TEST(Simplify, DecidesMinimaAndMaximaBySign) {
   }
 }
 
+// A minimum or maximum with result modes is decided like any other, and the move keeps the modes.
+TEST(Simplify, DecidesAMaximumWithResultModes) {
+  Program program;
+  program.compiler->Options().Set(Option::NonIeeeMath);
+  program.Emit(FSetGe, program.R(3), {program.Input(1), program.Input(2)});
+  program.Emit(FAdd, program.R(4), {program.R(3), FloatLiteral(1)});
+  program.Emit(FMaxLegacy, {program.R(2), kChannelsXY}, {program.R(4), FloatLiteral(0)})->modes.rounding = 1;
+  program.Output(program.R(2), kChannelsXY);
+  ASSERT_TRUE(KeepsResults(program, FiniteFloat, AnyZero));
+  EXPECT_EQ(program.Count(FMaxLegacy), 0u) << PrintUnit(program.unit);
+}
+
 // The signs decide a minimum or maximum for all its channels or not at all: where they decide its channels differently,
 // no channel is split off, though splitting is allowed. A channel whose sources are equal is.
 TEST(Simplify, SplitsAMaximumOffOnlyForAChannelOfEqualSources) {

@@ -457,7 +457,9 @@ class SCSubDwordPass {
     for (SCArenaVector<SCMachineOperand*>* hosts : {&liveHosts_, &partialHosts_}) {
       for (u32 i = 0; i < hosts->size(); ++i) {
         SCMachineOperand* const host = (*hosts)[i];
-        // The kept bytes come from the lanes that ran the host's instruction.
+        // The kept bytes come from the lanes that ran the host's instruction. The copy that the allocation may make
+        // to give the packed value the host's register runs in the packed instruction's lanes alone: after a write of
+        // EXEC it would lose the host's bytes in the others.
         if (ValueOf(host)->execEpoch != record.execEpoch) continue;
         const std::optional<u32> offset = FindRoom(record.usedBytes, ValueOf(host)->usedBytes, isByte);
         if (!offset) continue;

@@ -56,6 +56,22 @@ TEST(SubDwordPacking, PutsASecondHalfAboveTheFirst) {
   EXPECT_EQ(sum->GetSrcSlot(1), (SCMachineSrcSlot{second->GetDst(), 2, 2}));
 }
 
+// The bytes of a host that a packed value keeps come from the lanes that ran the host: after a write of EXEC the
+// second half keeps a register of its own, and either write of EXEC splits the chain of hosts alike.
+TEST(SubDwordPacking, PacksNoValueIntoAHostOfOtherLanes) {
+  for (const bool writesExec : {false, true}) {
+    SCOPED_TRACE(writesExec);
+    SubDwordFixture f;
+    SCMachineInst* const first = f.Half(0);
+    if (writesExec) f.b.EmitTo(kExecReg, SMovB64, f.Input(MachineReg::NewLaneMask()));
+    SCMachineInst* const second = f.Half(1);
+    f.Store(f.b.Emit(VAddF16, first, second));
+    PackSubDwords(f.cfg);
+    ASSERT_EQ(VerifyMachineIr(f.cfg), "");
+    EXPECT_EQ(second->AsValu()->HasPartialDst(), !writesExec) << PrintMachineIr(f.cfg);
+  }
+}
+
 // Byte results alive at once, each read only in its low byte, fill one register at offsets 0 to 3 in turn; a fifth
 // finds no room there and takes a register of its own.
 TEST(SubDwordPacking, FourBytesFillOneRegisterAndAFifthStartsAnother) {

@@ -196,13 +196,13 @@ class AssignmentScan {
 
   RegisterRequest MakeRequest(const SCMachineInst* inst, u32 index, const Guard* guard) const {
     const SCLateDstInfo& info = LateInfo(inst).dsts[index];
-    const bool insists = info.IsHard() || policy_.useRecordedLocations;
+    const Preference preference = GetPreference(inst, index);
     return {
         .value = u32(inst->GetDstRegister(index)),
         .count = inst->GetDst(index)->Dwords(),
         .alignment = info.alignment,
-        .preferred = insists || policy_.honorHints ? GetPreference(inst, index) : RegLocation{},
-        .insists = insists,
+        .preferred = preference.hard || policy_.honorHints ? preference.location : RegLocation{},
+        .insists = preference.hard,
         .isLaneSpill = IsLaneSpill(inst),
         .avoidsRecentlyFreed = policy_.spreadLoads && inst->IsLoad(),
         .avoidsStoreData = file_ == RegFile::Vector,
@@ -211,21 +211,29 @@ class AssignmentScan {
     };
   }
 
-  RegLocation GetPreference(const SCMachineInst* inst, u32 index) const {
+  // A hard preference is the location or none; a soft one is only tried first.
+  struct Preference {
+    RegLocation location;
+    bool hard = false;
+  };
+
+  // The walk that reuses the spilling walk's locations takes each one as it was recorded. Otherwise a fixed register,
+  // then the register of the source that the result is tied to, if that source is coloured in this file, then that of
+  // the first coloured partner of a copy.
+  Preference GetPreference(const SCMachineInst* inst, u32 index) const {
     const SCLateDstInfo& info = LateInfo(inst).dsts[index];
-    if (info.constraint == DstConstraint::Fixed) return RegLocation::Of(info.fixedReg);
-    if (policy_.useRecordedLocations && !info.IsHard()) {
+    if (policy_.useRecordedLocations) {
       const i16 reg = info.location.reg;
       const bool isReserved = reg == RegLocation::kFirstReserved || reg == RegLocation::kSecondReserved;
-      return isReserved ? pass_.GetReservedRegister(file_, reg) : info.location;
+      return {isReserved ? pass_.GetReservedRegister(file_, reg) : info.location, true};
     }
-    if (IsLaneSpill(inst)) return {};
+    if (info.constraint == DstConstraint::Fixed) return {RegLocation::Of(info.fixedReg), true};
     if (info.constraint != DstConstraint::None) {
       const std::optional<u32> tied = SourceVirtualReg(inst->GetSrcSlot(info.tiedSrc), file_);
-      if (tied) return {state_.assignment[*tied].reg};
+      if (tied) return {{state_.assignment[*tied].reg}, info.IsHard()};
     }
     for (u32 partner : pass_.affinity.Find(u32(inst->GetDstRegister(index)))) {
-      if (state_.assignment[partner].IsValid()) return {state_.assignment[partner].reg};
+      if (state_.assignment[partner].IsValid()) return {{state_.assignment[partner].reg}};
     }
     return {};
   }

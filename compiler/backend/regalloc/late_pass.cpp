@@ -111,6 +111,8 @@ u32 SCLatePass::GetRegisterBudget(RegFile of) const {
     if (wanted < least + kOccupancySlack) wanted += kOccupancySlack;
     budget = std::min(wanted, budget);
   }
+  // A budget that the reserved registers fill leaves nothing to colour with, and the main function's reserved
+  // registers, counted down from its end, would lie below register 0.
   if (budget <= state.reserved) compiler.Fail(SCError::OutOfRegisters);
   return budget - state.reserved;
 }
@@ -119,8 +121,11 @@ u32 SCLatePass::GetRegisterBudget(RegFile of) const {
 RegLocation SCLatePass::GetReservedRegister(RegFile of, i16 which) const {
   const bool second = which == RegLocation::kSecondReserved;
   std::optional<RegLocation>& known = function->reservedRegs[of][second ? 1 : 0];
-  if (!known) known = FindReservedRegister(of, second);
-  return *known;
+  if (known) return *known;
+  // Where there is none yet, the next question looks again.
+  const RegLocation found = FindReservedRegister(of, second);
+  if (found.IsValid()) known = found;
+  return found;
 }
 
 RegLocation SCLatePass::FindReservedRegister(RegFile of, bool second) const {

@@ -381,6 +381,27 @@ TEST(LateCopies, TiesReadAndWriteFreshValuesAroundTheInstruction) {
   EXPECT_EQ(reader->GetSrcDef(1), load->Next());
 }
 
+// A result that must share the register of a source that is coloured in another file has nothing to share and takes a
+// free register; one tied to a source of its own file takes that source's register.
+TEST(RegisterAllocation, ATieToASourceOfAnotherFileBindsNothing) {
+  MachineIrFixture f;
+  SCMachineInst* const scalar = f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, 5);
+  SCMachineInst* const vector = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 7);
+  SCMachineInst* const across = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, scalar, vector);
+  SCMachineInst* const within = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, scalar, vector);
+  Store(f, f.b.Emit(VAddU32, across, within));
+  SCLatePass pass(f.cfg);
+  PrepareAllocation(pass);
+  SetUpConstraints(pass);
+  for (const auto& [inst, src] : {std::pair{across, 0u}, {within, 1u}}) {
+    LateInfo(inst).dsts[0].MustTie(src);
+    LateInfo(inst).flags.Set(LateInstFlag::TiedDestination);
+  }
+  ASSERT_EQ(f.compiler->Try([&] { AllocateFunctions(pass); }), SCError::None) << f.compiler->LastFailure();
+  EXPECT_TRUE(across->GetDst()->IsVgpr());
+  EXPECT_EQ(within->GetDstRegister(), within->GetSrcSlot(1).FirstReg());
+}
+
 // Once registers are given, a merge moves only the dwords that are not in place already and that something reads, a
 // merge of zeros into VGPRs clears them a pair at a time, and a phi copy whose source is in the phi's register already
 // leaves no move: the phi reads the source itself.
@@ -859,6 +880,37 @@ TEST(RegisterAllocation, RecordsWhatAFunctionWritesAndClobbers) {
     EXPECT_FALSE(interface.clobberVector.Test(3));
     EXPECT_EQ(interface.clobberVector.Test(reg), !isFinal && reg != 3);
   }
+}
+
+// A called function keeps its reserved registers among those it saves, the lowest first; a file that it saves none of
+// has none yet, and is asked again once it saves some. The main function takes them from the top of its budget.
+TEST(RegisterAllocation, ReservedRegistersComeFromWhatAFunctionSaves) {
+  MachineIrFixture f;
+  SCFunctionInterface& interface = *(f.function->interface = f.cfg.NewAnalysisRecord());
+  SCLatePass pass(f.cfg);
+  SCLateFunctionInfo called(pass.arena, f.function);
+  pass.function = &called;
+  f.function->isMain = false;
+  constexpr i16 kFirst = RegLocation::kFirstReserved;
+  constexpr i16 kSecond = RegLocation::kSecondReserved;
+
+  EXPECT_FALSE(pass.GetReservedRegister(RegFile::Vector, kFirst).IsValid());
+  interface.preservedVector.Set(5);
+  interface.preservedVector.Set(9);
+  interface.preservedScalar.Set(40);
+  EXPECT_EQ(pass.GetReservedRegister(RegFile::Vector, kFirst), RegLocation::Of(5));
+  EXPECT_EQ(pass.GetReservedRegister(RegFile::Vector, kSecond), RegLocation::Of(9));
+  EXPECT_EQ(pass.GetReservedRegister(RegFile::Scalar, kFirst), RegLocation::Of(40));
+  EXPECT_FALSE(pass.GetReservedRegister(RegFile::Scalar, kSecond).IsValid());
+  interface.preservedVector.Clear(5);
+  EXPECT_EQ(pass.GetReservedRegister(RegFile::Vector, kFirst), RegLocation::Of(5));  // Kept once handed out.
+
+  f.function->isMain = true;
+  SCLateFunctionInfo main(pass.arena, f.function);
+  pass.function = &main;
+  const u32 budget = pass.GetRegisterBudget(RegFile::Vector);
+  EXPECT_EQ(pass.GetReservedRegister(RegFile::Vector, kFirst), RegLocation::Of(budget - 1));
+  EXPECT_EQ(pass.GetReservedRegister(RegFile::Vector, kSecond), RegLocation::Of(budget - 2));
 }
 
 // A program that spills nothing loses the LDS spill base and what only it read, and keeps what others read.

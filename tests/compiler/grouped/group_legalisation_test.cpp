@@ -86,6 +86,30 @@ TEST(GroupLegalisation, ALiteralAddressIsReadInChannelX) {
   }
 }
 
+// A constant load's literal address that names one channel is read as it is; one that names two becomes a literal
+// of the component that the first names. The load then takes its address through a copy, as a fetch takes any
+// constant.
+TEST(GroupLegalisation, AConstantLoadReadsTheFirstNamedComponentOfALiteralAddress) {
+  for (const auto& [swizzle, isKept] : {std::pair{Swizzle(kY, kY, kY, kY), true}, {Swizzle(kY, kX, kY, kY), false}}) {
+    SCOPED_TRACE(isKept);
+    Bench bench;
+    bench.unit().flags.Set(UnitFlag::SsaForm);
+    SCInst* const literal = bench.IntLiteral(5);
+    literal->Literal().Set(kY, {LiteralKind::Integer, 7});
+    SCInst* const access = bench.Op(IrOp::LoadConstant, kAllChannels, {bench.Value(), literal});
+    access->SetSwizzle(2, swizzle);
+    bench.Legalize(access);
+    const SCInst* const copy = access->GetSrcDef(2);
+    ASSERT_TRUE(copy && copy->Is(IrOp::Mov)) << PrintUnit(bench.unit());
+    const SCInst* const address = copy->GetSrcDef(1);
+    ASSERT_TRUE(address && address->IsLiteral()) << PrintUnit(bench.unit());
+    EXPECT_EQ(address == literal, isKept);
+    const Swizzle read = access->GetSwizzle(2);
+    EXPECT_EQ(read, Swizzle::Replicate(read[kX]));
+    EXPECT_EQ(address->Literal().components[copy->GetSwizzle(1)[read[kX]]].value, 7u);
+  }
+}
+
 // One group loads one index register: an instruction that writes the constant index register reads no constant
 // through the loop index, whose kind differs, without a copy; a plain cache read keeps its window.
 TEST(GroupLegalisation, AnIndexWriterCopiesAConstantOfAnotherIndexKind) {

@@ -31,10 +31,11 @@ void DdiDestroyCommandAllocator(Ddi12Device& device, DdiCommandAllocator* alloca
 
 Owned<DdiCommandList> CreateDdiCommandList(Ddi12Device& device, const ddi::CreateCommandListArgs& args) {
   const std::optional<EngineKind> engine = SelectEngineKind(device.Settings(), args.queueFlags);
-  if (!engine) return nullptr;
+  DdiCommandAllocator* allocator = ObjectOf<DdiCommandAllocator>(args.allocator);
+  if (!engine || !allocator) return nullptr;
   Owned<DdiCommandList> list = MakeOwned<DdiCommandList>(device, FirstGpuOf(args.nodeMask), *engine, args);
   if (!list) return nullptr;
-  list->Reset(*ObjectOf<DdiCommandAllocator>(args.allocator), args.flags);
+  list->Reset(*allocator, args.flags);
   return list->Hwl().Error() == HResult::Ok ? std::move(list) : nullptr;
 }
 

@@ -304,7 +304,8 @@ TEST_P(CommandLists, APresentNamesItsLastSourceAndMarksItsList) {
   list.Close();
 }
 
-// A list for no engine cannot be made; the runtime is handed the table of its type all the same, and the failure.
+// A list for no engine, or without an allocator to record into, cannot be made; the runtime is handed the table of its
+// type all the same, and the failure.
 TEST_P(CommandLists, AListThatCannotBeMadeIsRefusedAfterItsTableIsHandedOver) {
   using ddi::DeviceFuncs;
   std::vector<std::byte> allocatorMemory(Device().Call(&DeviceFuncs::calcCommandAllocatorSize)),
@@ -315,6 +316,11 @@ TEST_P(CommandLists, AListThatCannotBeMadeIsRefusedAfterItsTableIsHandedOver) {
   const CommandListFuncs* table = nullptr;
   const ddi::CreateCommandListArgs args{{listMemory.data()}, &table, allocator, ddi::CommandListType::Direct, {}, 1};
   EXPECT_EQ(Device().Call(&DeviceFuncs::createCommandList, &args), HResult::Fail);
+  EXPECT_NE(table, nullptr);
+  table = nullptr;
+  const ddi::CreateCommandListArgs withoutAllocator{{listMemory.data()},      &table, {}, ddi::CommandListType::Direct,
+                                                    ddi::QueueFlag::Graphics, 1};
+  EXPECT_EQ(Device().Call(&DeviceFuncs::createCommandList, &withoutAllocator), HResult::Fail);
   EXPECT_NE(table, nullptr);
   Device().Funcs().destroyCommandAllocator(Device().Handle(), allocator);
 }

@@ -849,6 +849,11 @@ bool PatIsFusableSumMode(DenormMode mode) {
   return IsOneOf(mode, Unset, Flush, Any, FlushDstAnySrc, AnyDstFlushSrc);
 }
 
+bool PatFlushesAsHalfMultiplyAdd(DenormMode productMode, DenormMode sumMode) {
+  const DenormalSides product = DenormalSidesOf(productMode), sum = DenormalSidesOf(sumMode);
+  return product.src == Denormals::Flush && sum.src == Denormals::Flush && sum.dst == Denormals::Flush;
+}
+
 bool PatHaveConsistentFloatModes(Match& match) {
   return std::ranges::all_of(match.Pattern().sources, [&](const SCMachineInst* tmpl) {
     const SCMachineInstValu* const matched = match.Inst(tmpl)->AsValu();

@@ -113,12 +113,20 @@ void MixWidenedHalfMad(Match& m) {
 
 // --- Two half products by constants summed (632). ---
 
+// The multiply-add flushes the denormals of its sources, its product and its result whatever its float mode says. The
+// packed product computes the lone product of the match and the multiply-add's in one float mode, so the lone one must
+// flush its sources too; the sum then flushes both sides as the multiply-add did.
+bool FlushesSources(const SCMachineInstValu& product) {
+  return DenormalSidesOf(product.denormMode).src == Denormals::Flush;
+}
+
+
 bool SplitsProductSum(Match& m) {
   const SCMachineInstValu& product = Matched(m, "t");
   const SCMachineInstValu& sum = Matched(m, "r");
   constexpr u32 kProduct = 2;
   return product.roundMode == sum.roundMode && product.halfResultMode == sum.halfResultMode &&
-         !sum.GetSrcNeg(kProduct) && !sum.GetSrcAbs(kProduct);
+         !sum.GetSrcNeg(kProduct) && !sum.GetSrcAbs(kProduct) && FlushesSources(product);
 }
 
 void TakeProductModes(Match& m) {
@@ -130,6 +138,7 @@ void TakeProductModes(Match& m) {
   products.halfResultMode = product.halfResultMode;
   sum.roundMode = product.roundMode;
   sum.halfResultMode = product.halfResultMode;
+  sum.denormMode = DenormMode::Flush;
 }
 
 // clang-format off

@@ -37,7 +37,9 @@ bool CanFuseSingle(Match& m) { return HaveSameRounding(m) && HaveFusableFloatMod
 
 bool CanFuseHalf(Match& m) {
   return HaveSameRounding(m) && MatchedValu(m, kMultiply).halfResultMode == MatchedValu(m, kAdd).halfResultMode &&
-         HaveFusableFloatModes(m) && AddReadsWholeProduct(m);
+         HaveFusableFloatModes(m) &&
+         PatFlushesAsHalfMultiplyAdd(MatchedValu(m, kMultiply).denormMode, MatchedValu(m, kAdd).denormMode) &&
+         AddReadsWholeProduct(m);
 }
 
 // The float mode of a fused double-precision multiply-add, by the modes of the multiply (rows) and the add; Unset

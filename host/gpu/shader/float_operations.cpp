@@ -41,6 +41,7 @@ u32 DenormalMode(const AluSettings& settings, Type type) {
   const u32 mode = (type == Type::F32 ? kModeDenormals32 : kModeDenormals64).Get(settings.mode);
   // clang-format off
   switch (settings.info.op) {
+    case v_mad_f16: case v_mac_f16: case v_madak_f16: case v_madmk_f16:
     case v_mad_f32: case v_mac_f32: case v_madak_f32: case v_madmk_f32: case v_mad_legacy_f32: case v_mac_legacy_f32:
       return 0;
     case v_div_fmas_f32: case v_div_fmas_f64: return mode | kKeepsInputDenormals;

@@ -124,6 +124,21 @@ const SCMachineInst* RelaxedCompare(const SCPeepholePattern& pattern) {
   return found == pattern.sources.end() ? nullptr : *found;
 }
 
+// The multiply-adds of halves flush denormals whatever their float mode says.
+bool IsHalfMultiplyAdd(const SCMachineInst* tmpl) {
+  const SCPatternInstInfo& info = PatternInfo(tmpl);
+  for (u32 j = 0; j < info.NumAlternatives(); ++j) {
+    if (info.Alternative(*tmpl, j) == MachineOp::VMadF16 || info.Alternative(*tmpl, j) == MachineOp::VPkMadF16) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HasHalfMultiplyAdd(const SCArenaVector<SCMachineInst*>& templates) {
+  return std::ranges::any_of(templates, IsHalfMultiplyAdd);
+}
+
 std::vector<PatternVariant> Variants(const SCPeepholePattern& pattern) {
   u32 alternatives = 1, commutative = 0;
   bool twins = false;
@@ -148,6 +163,10 @@ std::vector<PatternVariant> Variants(const SCPeepholePattern& pattern) {
     if (relaxesFloatMode) {
       variants.push_back({.alternative = j, .anyFloatMode = true});
       variants.push_back({.alternative = j, .keepsDenormals = true});
+      // A rule that makes or takes apart a multiply-add of halves holds only where the rest flushes as it does.
+      if (HasHalfMultiplyAdd(pattern.sources) || HasHalfMultiplyAdd(pattern.targets)) {
+        variants.push_back({.alternative = j, .flushesDenormals = true});
+      }
     }
     if (relaxedCompare) {
       const SCPatternInstInfo& info = PatternInfo(relaxedCompare);
@@ -249,6 +268,7 @@ std::string Describe(const SCPeepholePattern& pattern, const PatternVariant& v, 
                      (v.extraUses ? ", inner results used" : "") +
                      (v.partialExec ? ", in a per-lane branch that only the rewritten program may flatten" : "") +
                      (v.anyFloatMode ? ", any float mode" : "") + (v.keepsDenormals ? ", denormals kept" : "") +
+                     (v.flushesDenormals ? ", denormals flushed" : "") +
                      (v.condition != SCCompareCond::False ? ", condition " + std::to_string(u32(v.condition)) : "") +
                      (v.storeBetween ? ", a store after the load" : "") + (v.halfAligned ? ", offsets of halves" : "") +
                      ", immediates";
@@ -297,11 +317,23 @@ bool AreEquivalent(const SCPeepholePattern& pattern, const PatternVariant& varia
   return !std::isfinite(a) || !std::isfinite(b) || std::abs(a - b) <= tolerance * std::max(1.0f, std::abs(a));
 }
 
-// A rule that may change float results assumes that no NaN comes in: a lane with one says nothing of it.
+bool HasHalfDenormal(u64 value) {
+  for (u32 shift = 0; shift < 64; shift += 16) {
+    const u32 half = u32(value >> shift) & 0xFFFF;
+    if ((half & 0x7C00) == 0 && (half & 0x03FF) != 0) return true;
+  }
+  return false;
+}
+
+// A rule that may change float results assumes that no NaN comes in: a lane with one says nothing of it. Nor does a
+// lane with a denormal half where the rule replaces a multiply-add of halves, which flushes it, by instructions that
+// keep it, as relaxed rules may.
 bool IsComparedLane(const SCPeepholePattern& pattern, const Inputs& lane) {
   if (!pattern.Has(PatternFlag::RelaxedFloat)) return true;
-  return std::ranges::none_of(lane, [](u64 value) {
-    return std::isnan(std::bit_cast<float>(u32(value))) || std::isnan(std::bit_cast<float>(u32(value >> 32)));
+  const bool dropsHalfFlush = HasHalfMultiplyAdd(pattern.sources) && !HasHalfMultiplyAdd(pattern.targets);
+  return std::ranges::none_of(lane, [&](u64 value) {
+    return std::isnan(std::bit_cast<float>(u32(value))) || std::isnan(std::bit_cast<float>(u32(value >> 32))) ||
+           (dropsHalfFlush && HasHalfDenormal(value));
   });
 }
 
@@ -387,7 +419,8 @@ TEST_P(AllPatterns, FireAndKeepResults) {
       // Each variant but the plain one sees a part of the draws.
       const std::vector<std::map<u32, u64>>& all = draws;
       const bool isPlain = variant.condition == SCCompareCond::False && !variant.extraUses && !variant.partialExec &&
-                           !variant.anyFloatMode && !variant.keepsDenormals && !variant.storeBetween &&
+                           !variant.anyFloatMode && !variant.keepsDenormals && !variant.flushesDenormals &&
+                           !variant.storeBetween &&
                            !variant.halfAligned;
       // Beyond the first of many alternatives, which differ only in their opcode, the plain form with a few draws.
       const u32 many = AccessesMemory(pattern) ? kManyAccessAlternatives : kManyAlternatives;

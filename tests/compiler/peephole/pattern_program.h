@@ -25,6 +25,7 @@ struct PatternVariant {
   bool partialExec = false;     // The match runs in a per-lane branch, which only some lanes take.
   bool anyFloatMode = false;    // Templates that let the float mode differ get one that asks nothing of denormals.
   bool keepsDenormals = false;  // The same templates get one that keeps denormals.
+  bool flushesDenormals = false;  // The same templates get one that flushes denormals.
   SCCompareCond condition = SCCompareCond::False;  // Of compares that let it differ, unless False.
   bool storeBetween = false;                       // A store to the same address follows the first matched buffer load.
   bool halfAligned = false;  // The offsets of buffer accesses are multiples of 2, not of 4, and so are the indices of
@@ -892,9 +893,11 @@ class PatternProgram {
         valu->clamp = own.clamp;
         valu->roundMode = own.roundMode;
         valu->omod = own.omod;
-        if ((variant_.anyFloatMode || variant_.keepsDenormals) &&
+        if ((variant_.anyFloatMode || variant_.keepsDenormals || variant_.flushesDenormals) &&
             PatternInfo(tmpl).wildcards.Allows(MatchAttribute::DenormMode)) {
-          valu->denormMode = variant_.keepsDenormals ? DenormMode::Keep : DenormMode::Any;
+          valu->denormMode = variant_.keepsDenormals     ? DenormMode::Keep
+                             : variant_.flushesDenormals ? DenormMode::Flush
+                                                         : DenormMode::Any;
         }
       }
       if (isAccess) {

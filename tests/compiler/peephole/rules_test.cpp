@@ -680,13 +680,21 @@ const RuleExample kExamples[] = {
     // Packed halves: operands made of two halves, and a packed product fused into the add of its lanes.
     {606, {}, true, std::nullopt, {}, kPackedGeneration},
     {608, {}, true, std::nullopt, {.alternative = 1}, kPackedGeneration},
-    // A product that keeps its denormals cannot be fused.
+    // A product that keeps its denormals cannot be fused; nor can one that may, for the multiply-add flushes them.
     {610, {}, false, std::nullopt, {.keepsDenormals = true}, kPackedGeneration},
-    {610, {}, true, std::nullopt, {.anyFloatMode = true}, kPackedGeneration},
-    {611, {}, true, std::nullopt, {.anyFloatMode = true}, kPackedGeneration},
+    {610, {}, false, std::nullopt, {.anyFloatMode = true}, kPackedGeneration},
+    {610, {}, true, std::nullopt, {.flushesDenormals = true}, kPackedGeneration},
+    {611, {}, true, std::nullopt, {.flushesDenormals = true}, kPackedGeneration},
     {612, {}, true, std::nullopt, {}, kPackedGeneration},
+    // A half-precision product and sum become a multiply-add, which flushes denormals, only where they flush them.
+    {5, {}, true, std::nullopt, {.flushesDenormals = true}, kPackedGeneration},
+    {5, {}, false, std::nullopt, {.anyFloatMode = true}, kPackedGeneration},
+    {5, {}, false, std::nullopt, {.keepsDenormals = true}, kPackedGeneration},
     {606, {}, false},  // No packed halves on the generation.
-    {632, {{"k1", 0x4000}, {"k2", 0x3800}}, true, std::nullopt, {}, kPackedGeneration},
+    {632, {{"k1", 0x4000}, {"k2", 0x3800}}, true, std::nullopt, {.flushesDenormals = true}, kPackedGeneration},
+    // The multiply-add flushes the denormals that the product of the other lane keeps.
+    {632, {{"k1", 0x4000}, {"k2", 0x3800}}, false, std::nullopt, {.keepsDenormals = true}, kPackedGeneration},
+    {632, {{"k1", 0x4000}, {"k2", 0x3800}}, false, std::nullopt, {.anyFloatMode = true}, kPackedGeneration},
     // Output modifiers and clamps. The median of 368 clamps; the move of 369 doubles, and so does its add.
     {363, {{"c", 0x40000000}}, true},
     {363, {{"c", 0x41000000}}, false},  // 8.0
@@ -1454,14 +1462,14 @@ TEST(PatternRules, ModifiersFollowTheirValues) {
   using enum MachineOp;
   const ModifiedExample kModified[] = {
       {610,
-       {.anyFloatMode = true},
+       {.flushesDenormals = true},
        {{VPkAddF16, 0, true, false}, {VPkMulF16, 1, false, true}, {VPkMulF16, 2, true, false}}},
-      {610, {.anyFloatMode = true}, {{VPkAddF16, 1, true, false}, {VPkAddF16, 3, true, true}}},
+      {610, {.flushesDenormals = true}, {{VPkAddF16, 1, true, false}, {VPkAddF16, 3, true, true}}},
       {611,
-       {.anyFloatMode = true},
+       {.flushesDenormals = true},
        {{VPkAddF16, 3, true, false}, {VPkAddF16, 0, false, true}, {VPkMulF16, 0, true, false}}},
-      {632, {.permutation = 1}, {{VMulF16, 1, true, false}, {VMadF16, 0, false, true}}},
-      {632, {.permutation = 2}, {{VMulF16, 0, false, true}, {VMadF16, 1, true, false}}},
+      {632, {.permutation = 1, .flushesDenormals = true}, {{VMulF16, 1, true, false}, {VMadF16, 0, false, true}}},
+      {632, {.permutation = 2, .flushesDenormals = true}, {{VMulF16, 0, false, true}, {VMadF16, 1, true, false}}},
       // A widened immediate half, negated, is the single-precision value that the conversion made.
       {613, {}, {{VCvtF32F16, 0, true, false, kHalfOne}}, kEveryOpcodeGeneration},
       {618, {}, {{VCvtF32F16, 0, true, true, kHalfOne}}, kEveryOpcodeGeneration},

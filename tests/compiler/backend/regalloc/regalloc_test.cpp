@@ -402,6 +402,49 @@ TEST(RegisterAllocation, ATieToASourceOfAnotherFileBindsNothing) {
   EXPECT_EQ(within->GetDstRegister(), within->GetSrcSlot(1).FirstReg());
 }
 
+// Code that goes behind a block's phis goes after a write of EXEC that comes first, else after the last phi; a block
+// of phis alone takes it at its end, and an empty block has no such place.
+TEST(LateCopies, CodeBehindThePhisComesAfterAnOpeningWriteOfExec) {
+  MachineIrFixture f;
+  SCMachineInst* const value = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 1);
+  SCMachineInst* const mask = f.b.EmitTo(MachineReg::NewSgpr(8), SMovB64, 0);
+  const auto phi = [&](SCMachineBlock* block) {
+    return MachineBuilder::AtEnd(block).EmitTo(MachineReg::NewVgpr(), Phi, value);
+  };
+  const auto work = [&](SCMachineBlock* block) { return MachineBuilder::AtEnd(block).Emit(VAddU32, value, 1); };
+  const auto writeExec = [&](SCMachineBlock* block) {
+    return MachineBuilder::AtEnd(block).EmitTo(kExecReg, SMovB64, mask);
+  };
+
+  SCMachineBlock* const afterExec = f.NewBlock();
+  phi(afterExec);
+  SCMachineInst* const exec = writeExec(afterExec);
+  work(afterExec);
+  SCMachineBlock* const afterPhis = f.NewBlock();
+  phi(afterPhis);
+  SCMachineInst* const lastPhi = phi(afterPhis);
+  work(afterPhis);
+  SCMachineBlock* const onlyPhis = f.NewBlock();
+  phi(onlyPhis);
+  SCMachineInst* const endPhi = phi(onlyPhis);
+  SCMachineBlock* const opensWithExec = f.NewBlock();
+  SCMachineInst* const first = writeExec(opensWithExec);
+  work(opensWithExec);
+  SCMachineBlock* const plain = f.NewBlock();
+  work(plain);
+  SCMachineBlock* const empty = f.NewBlock();
+  for (SCMachineBlock* block : f.cfg.Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) SCLateInstInfo::Create(inst);
+  }
+
+  EXPECT_EQ(GetPhiSavePoint(afterExec), exec);
+  EXPECT_EQ(GetPhiSavePoint(afterPhis), lastPhi);
+  EXPECT_EQ(GetPhiSavePoint(onlyPhis), endPhi);
+  EXPECT_EQ(GetPhiSavePoint(opensWithExec), first);
+  EXPECT_EQ(GetPhiSavePoint(plain), nullptr);
+  EXPECT_EQ(GetPhiSavePoint(empty), nullptr);
+}
+
 // Once registers are given, a merge moves only the dwords that are not in place already and that something reads, a
 // merge of zeros into VGPRs clears them a pair at a time, and a phi copy whose source is in the phi's register already
 // leaves no move: the phi reads the source itself.
@@ -879,6 +922,38 @@ TEST(RegisterAllocation, RecordsWhatAFunctionWritesAndClobbers) {
     EXPECT_TRUE(interface.writtenVector.Test(reg));
     EXPECT_FALSE(interface.clobberVector.Test(3));
     EXPECT_EQ(interface.clobberVector.Test(reg), !isFinal && reg != 3);
+  }
+}
+
+// Without the occupancy option a file's budget is all its registers but the reserved ones. With it the budget leaves
+// room for the saved registers of calls and for the registers that the program names, and ten more where that is
+// tight; the LDS spill base counts as three VGPRs there and takes one. A budget that the reserved registers fill fails.
+TEST(RegisterAllocation, TheBudgetLeavesRoomForOccupancy) {
+  struct Case {
+    bool occupancy;
+    RegFile file;
+    u32 regCount, reserved, presetEnd;
+    std::optional<u32> budget;
+  };
+  constexpr std::array kCases{
+      Case{false, RegFile::Vector, 100, 1, 0, 99},  Case{true, RegFile::Vector, 100, 0, 0, 30},
+      Case{true, RegFile::Vector, 100, 1, 0, 32},   Case{true, RegFile::Vector, 100, 0, 40, 56},
+      Case{true, RegFile::Vector, 25, 0, 0, 25},    Case{true, RegFile::Scalar, 100, 6, 0, 94},
+      Case{false, RegFile::Scalar, 3, 3, 0, std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.occupancy << " " << u32(c.file) << " " << c.regCount << " " << c.reserved);
+    MachineIrFixture f;
+    f.compiler->Options().Set(Option::AllocateForOccupancy, c.occupancy);
+    SCLatePass pass(f.cfg);
+    SCLateFileState& state = pass.files[c.file];
+    state.regCount = c.regCount;
+    state.reserved = c.reserved;
+    state.presetEnd = c.presetEnd;
+    u32 budget = 0;
+    const SCError error = f.compiler->Try([&] { budget = pass.GetRegisterBudget(c.file); });
+    EXPECT_EQ(error, c.budget ? SCError::None : SCError::OutOfRegisters);
+    EXPECT_EQ(budget, c.budget.value_or(0));
   }
 }
 

@@ -131,8 +131,10 @@ bool SCCodeMotion::PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner, 
     // A phi is never merged: it stays whatever its value, and is numbered only to let its readers merge.
     const bool blocked =
         (inst->IsKept() && !IsBufferStoreWithToken(inst)) || inst->Has(MachineInstFlag::Needed) || mustKeep;
+    // The earlier value can serve only where the earliest block that its sources allow lies above the later one.
+    const bool reachable = Dominates(PlacementOf(earlier), inst->Block());
     if (earlier != inst && earlier->IsLinked() && earlier->GetDst(0) == representative->dst && !blocked &&
-        MayReplace(earlier, inst) && MergeInto(earlier, inst, combiner)) {
+        reachable && MayReplace(earlier, inst) && MergeInto(earlier, inst, combiner)) {
       return true;
     }
     if (!inst->IsPhi() && !Dominates(earlier->Block(), inst->Block())) {

@@ -159,7 +159,7 @@ class ChainTrimmer {
     Link& link = links_[inst->Id()] = links_[previous->Id()];
     const u32 limit = unit_.geometry.maxOutputVertices;
     if (link.fewestVertices >= limit) return Drop(inst, previous);
-    if (inst->Is(IrOp::RingWrite) && WritesViewportIndex(inst)) link.viewportWrite = inst;
+    if (inst->Is(IrOp::RingWrite) && WritesViewportIndex(inst, link)) link.viewportWrite = inst;
     if (!inst->EmitsVertex()) return;
     if (link.mostVertices < limit) {
       if (IsPassingKill(previous)) {
@@ -170,7 +170,7 @@ class ChainTrimmer {
         }
         previous = below;
       }
-      if (link.fewestVertices == link.mostVertices) ForwardChainLiterals(previous);
+      if (ForwardsLiterals(link)) ForwardChainLiterals(previous);
     }
     ++link.fewestVertices;
     ++link.mostVertices;
@@ -196,18 +196,26 @@ class ChainTrimmer {
     if (fewest == 0 && most != 0) unit_.flags.Set(UnitFlag::ExportChainOpen);
   }
 
-  // Whether the write's place in the ring is a literal, itself or through a move.
-  static bool HasKnownAddress(const SCInst* write) {
+  // Whether the stretch that a link ends reads the literals of its indices itself by the time its emit is counted.
+  bool ForwardsLiterals(const Link& link) const {
+    return unit_.Compiler().UsesScalarVectorBackend() && link.mostVertices < unit_.geometry.maxOutputVertices &&
+           link.fewestVertices == link.mostVertices;
+  }
+
+  // Whether the write's place in the ring is a literal: itself, or through a move that its stretch forwards. A move
+  // that stays is a register, whatever it holds.
+  bool HasKnownAddress(const SCInst* write, const Link& link) const {
     constexpr u32 kAddressSrc = 2;
     if (write->GetNumSrcsBeforeExtra() < kAddressSrc || write->GetSrcLiteral(kAddressSrc, kChannelsX)) return true;
-    const SCInst* const move = write->GetSrcDef(kAddressSrc);
-    return move && move->Is(IrOp::Mov) && move->GetSrcLiteral(1, kChannelsX);
+    return ForwardsLiterals(link) && MovedLiteralX(write, kAddressSrc).has_value();
   }
 
   // A write whose place an index register chooses may reach the viewport index, with any value: the chain no longer
-  // matches, whatever the write's own slot is.
-  bool WritesViewportIndex(const SCInst* write) {
-    if (!HasKnownAddress(write)) unit_.flags.Clear(UnitFlag::ExportChainMatches);
+  // matches, whatever the write's own slot is. Past the limit the chain's vertices are not compared.
+  bool WritesViewportIndex(const SCInst* write, const Link& link) {
+    if (link.mostVertices < unit_.geometry.maxOutputVertices && !HasKnownAddress(write, link)) {
+      unit_.flags.Clear(UnitFlag::ExportChainMatches);
+    }
     const std::optional<u32> channel = unit_.StageTarget().FindDeclaredOutputChannel(
         il::Usage::ViewportIndex, write->Io().stream, write->Io().index, write->WrittenChannels());
     if (channel) viewportChannel_ = *channel;

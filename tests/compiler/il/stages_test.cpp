@@ -1131,6 +1131,52 @@ TEST(Stages, AnExportChainWhoseWriteAnIndexChoosesIsNoMatchingChain) {
   }
 }
 
+// A write whose ring address is a move of a literal has a known place only where its stretch of the chain comes to read
+// the literal itself: on the scalar and vector road, with one count of vertices on every path up to it. The second
+// vertex comes after an if that holds the first, or after the first on every path.
+TEST(Stages, AnExportChainWriteWhoseAddressIsAMovedLiteralMatchesOnlyWhereTheLiteralIsForwarded) {
+  const auto output = [](u32 number) { return IlOperand(il::RegType::Output, number, IlDst(0)[1]); };
+  struct Case {
+    u32 generation;
+    bool firstUnderIf;
+    bool matches;
+  };
+  for (const Case c : {Case{14, false, true}, Case{14, true, false}, Case{6, false, false}}) {
+    SCOPED_TRACE(std::to_string(c.generation) + (c.firstUnderIf ? " under an if" : ""));
+    IlBuilder program(SCStage::Geometry);
+    program.Add(Op::DclMaxOutputVertices, {}, 2)
+        .Add(Op::DclOutput, {output(0)}, u32(il::Usage::Position))
+        .Add(Op::DclOutput, {output(1)}, u32(il::Usage::ViewportIndex));
+    if (c.firstUnderIf) program.Add(Op::IfNonZero, {IlSrc(2)});
+    program.Add(Op::Mov, {output(0), IlSrc(1)}).Add(Op::Mov, {output(1), IlSrc(3)}).Add(Op::Emit);
+    if (c.firstUnderIf) program.Add(Op::EndIf);
+    program.Add(Op::Mov, {output(0), IlSrc(1)}).Add(Op::Mov, {output(1), IlSrc(3)}).Add(Op::Emit);
+    TestCompiler compiler(c.generation, SCStage::Geometry);
+    compiler.Enable(Option::TrimExportChain);
+    const std::string_view lastPass = c.generation == 14 ? "PairMemoryOps" : "FoldConstantBranches";
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), lastPass), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    SCInst* write = nullptr;  // The last, of the second vertex.
+    for (SCBlock* const block : unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        if (inst->DstType() == RegType::Memory && inst->Is(IrOp::RingWrite) && inst->numSrcs == 3) write = inst;
+      }
+    }
+    ASSERT_TRUE(write) << PrintUnit(unit);
+    SCInst* const literal = SCCreateInst(unit, IrOp::Literal, {unit.NewTempSymbol()}, {});
+    literal->Literal().Set(kX, IntLiteral(1));
+    SCInst* const move = SCCreateInst(unit, IrOp::Mov, {unit.NewTempSymbol(), kChannelsX}, {});
+    move->Operand(1) = {.def = literal, .swizzle = kXXXX};
+    write->Operand(2) = {.def = move, .swizzle = kXXXX};
+    write->Block()->InsertBefore(write, literal);
+    write->Block()->InsertBefore(write, move);
+
+    ASSERT_EQ(compiler->Try([&] { TrimExportChain(unit); }), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(unit.Has(UnitFlag::ExportChainMatches), c.matches) << PrintUnit(unit);
+    EXPECT_EQ(write->GetSrcDef(2) == literal, c.matches) << PrintUnit(unit);
+  }
+}
+
 // Without the first append, the path that skips the if reaches the if's end with no vertex, the other with one: the
 // strip is left open there.
 TEST(Stages, AnExportChainWhosePathsMeetWithAndWithoutAVertexIsOpen) {

@@ -59,11 +59,17 @@ i32 SCTarget::GetSingleDeclaredStream() const {
   return single;
 }
 
-// A stream to which nothing is emitted is not rasterized.
+// The client's choice is taken again once the emits are known: a single stream to which nothing is emitted is not
+// rasterized, where a mask of streams stays as the client gave it.
 void SCTarget::SelectOutputStream() {
-  if (!HasStreamOutput() || RasterizesSeveralStreams()) return;
-  const u32 stream = u32(state.activeStream);
-  if (stream >= kMaxStreams || !state.streams[stream].isDeclared) state.activeStream = -1;
+  if (!HasStreamOutput()) return;
+  const SCStreamOutInfo& streamOut = Chip().streamOut;
+  state.activeStream = i32(streamOut.rasterizedStream);
+  if (RasterizesSeveralStreams()) return;
+  const u32 stream = streamOut.rasterizedStream;
+  const bool isEmitted = streamOut.rasterizedStreamMode != SCRasterizedStreamMode::None && stream < kMaxStreams &&
+                         state.streams[stream].isDeclared;
+  if (!isEmitted) state.activeStream = -1;
 }
 
 void SCTarget::EmitStreamOutputDeclarations() {

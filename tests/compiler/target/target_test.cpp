@@ -701,6 +701,27 @@ TEST_F(Streams, OnlyAStreamThatIsEmittedToIsRasterized) {
   EXPECT_EQ(target.state.activeStream, 0);
 }
 
+// What was chosen at the start of the compile does not decide: the client's stream, or mask of streams, is read again.
+TEST_F(Streams, TheRasterizedStreamIsTheClientsOnceTheEmitsAreKnown) {
+  SCStreamOutInfo& streamOut = compiler.chip.streamOut;
+  struct Case {
+    SCRasterizedStreamMode mode;
+    u32 stream;
+    i32 selected;
+  };
+  for (const Case c : {Case{SCRasterizedStreamMode::One, 0, 0}, Case{SCRasterizedStreamMode::One, 1, -1},
+                       Case{SCRasterizedStreamMode::None, 0, -1}, Case{SCRasterizedStreamMode::Mask, 0b1010, 0b1010}}) {
+    SCOPED_TRACE(c.stream);
+    streamOut.rasterizedStreamMode = c.mode;
+    streamOut.rasterizedStream = c.stream;
+    target.ResetForCompile();
+    target.state.streams[0].isDeclared = true;
+    target.state.activeStream = 3;
+    target.SelectOutputStream();
+    EXPECT_EQ(target.state.activeStream, c.selected);
+  }
+}
+
 TEST_F(Streams, BadStreamOutRowsFailTheCompile) {
   for (const SCStreamOutDeclaration row : {SCStreamOutDeclaration{.outputRegister = 64, .stream = 0},
                                            SCStreamOutDeclaration{.outputRegister = 0, .stream = kMaxStreams}}) {

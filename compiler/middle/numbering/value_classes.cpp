@@ -23,11 +23,11 @@ struct BinaryTable {
 };
 
 // clang-format off
-constexpr UnaryTable kAbs        = {"565345655", "012144"};
-constexpr UnaryTable kNegate     = {"0653421",   "032154"};
-constexpr UnaryTable kClamp      = {"533355655", "412242"};
-// Results too small for a float become zero, and the reciprocal of a zero has that zero's sign.
-constexpr UnaryTable kScale      = {"0223055",   "002000"};
+constexpr UnaryTable kAbs        = {"56530565555", "012144"};
+constexpr UnaryTable kNegate     = {"0653021",     "032154"};
+constexpr UnaryTable kClamp      = {"53535565555", "412242"};
+// A scale down may take a result too small for a float to zero, and the reciprocal of a zero has that zero's sign.
+constexpr UnaryTable kScaleDown  = {"0223055",     "002000"};
 constexpr UnaryTable kReciprocal = {"0200005",   "000000"};
 constexpr UnaryTable kInverseRoot = {"0000005",  "000000"};
 
@@ -161,9 +161,14 @@ ValueClasses ComputeResultClasses(const SCSimplifyContext& context, u32 channel)
                             !TargetInfoOf(inst->Opcode()).Is64Bit() && inst->modes == ResultModes();
   if (inst->HasExtraState() && !isPlainFloat) return {};
 
-  ValueClasses classes = ClassifyOperation(context, channel);
-  if (inst->outputScale != 0) classes = Apply(kScale, classes);
-  return inst->Has(InstFlag::Clamp) ? Apply(kClamp, classes) : classes;
+  return ApplyResultModifiers(ClassifyOperation(context, channel), inst->outputScale, inst->Has(InstFlag::Clamp));
+}
+
+// A scale keeps only a zero's range, and a scale up every sign.
+ValueClasses ApplyResultModifiers(ValueClasses classes, i32 outputScale, bool clamp) {
+  if (outputScale < 0) classes = Apply(kScaleDown, classes);
+  if (outputScale > 0 && classes.range != RangeClass::Zero) classes.range = RangeClass::Unknown;
+  return clamp ? Apply(kClamp, classes) : classes;
 }
 
 }  // namespace qor::sc

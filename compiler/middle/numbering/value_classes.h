@@ -41,6 +41,9 @@ ValueClasses ClassifyConstant(u32 bits, NumberKind kind);
 // Of a float.
 ValueClasses ApplyModifiers(ValueClasses classes, bool abs, bool neg, bool isExact);
 
+// Of a float result, through its destination's scale (a power of two) and clamp.
+ValueClasses ApplyResultModifiers(ValueClasses classes, i32 outputScale, bool clamp);
+
 // Of one channel of the context's instruction. They hold wherever the value is computed, so facts play no part.
 ValueClasses ComputeResultClasses(const SCSimplifyContext& context, u32 channel);
 

@@ -61,5 +61,41 @@ TEST_F(SourceNumberKinds, AConstantOfUnknownKindHasNoClasses) {
   }
 }
 
+// Knowing only that a value is not zero says nothing of its size or of its negation. A clamp takes what is at most zero
+// to at least zero. A scale up keeps every sign but only a zero's range; a scale down may take a small value to zero.
+TEST(ValueClasses, ModifiersOfSourcesAndResultsFollowTheirTables) {
+  using enum SignClass;
+  struct Case {
+    const char* name;
+    ValueClasses classes;
+    ValueClasses expected;
+  };
+  const auto source = [](ValueClasses classes, bool abs, bool neg) { return ApplyModifiers(classes, abs, neg, false); };
+  const auto result = [](ValueClasses classes, i32 scale, bool clamp) {
+    return ApplyResultModifiers(classes, scale, clamp);
+  };
+  const Case cases[] = {
+      {"the size of a value not zero", source({NonZero}, true, false), {Unknown}},
+      {"the negation of a value not zero", source({NonZero}, false, true), {Unknown}},
+      {"the negation of one", source({Positive, RangeClass::One}, false, true), {Negative, RangeClass::MinusOne}},
+      {"the negated size of a negative value", source({Negative, RangeClass::MinusOne}, true, true),
+       {Negative, RangeClass::MinusOne}},
+      {"a clamped value at most zero", result({NonPositive, RangeClass::NegativeUnit}, 0, true),
+       {NonNegative, RangeClass::Zero}},
+      {"a clamped unknown value", result({}, 0, true), {NonNegative, RangeClass::Unit}},
+      {"one scaled up", result({Positive, RangeClass::One}, 1, false), {Positive}},
+      {"a negative value scaled up", result({Negative, RangeClass::NegativeUnit}, 2, false), {Negative}},
+      {"zero scaled up", result({Zero, RangeClass::Zero}, 3, false), {Zero, RangeClass::Zero}},
+      {"one scaled down", result({Positive, RangeClass::One}, -1, false), {NonNegative}},
+      {"a value not zero scaled down", result({NonZero}, -2, false), {Unknown}},
+      {"one scaled up and clamped", result({Positive, RangeClass::One}, 1, true), {Positive, RangeClass::Unit}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(test.classes.sign, test.expected.sign);
+    EXPECT_EQ(test.classes.range, test.expected.range);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -849,7 +849,7 @@ bool PatIsFusableSumMode(DenormMode mode) {
   return IsOneOf(mode, Unset, Flush, Any, FlushDstAnySrc, AnyDstFlushSrc);
 }
 
-bool PatFlushesAsHalfMultiplyAdd(DenormMode productMode, DenormMode sumMode) {
+bool PatFlushesAsUnfusedMultiplyAdd(DenormMode productMode, DenormMode sumMode) {
   const DenormalSides product = DenormalSidesOf(productMode), sum = DenormalSidesOf(sumMode);
   return product.src == Denormals::Flush && sum.src == Denormals::Flush && sum.dst == Denormals::Flush;
 }

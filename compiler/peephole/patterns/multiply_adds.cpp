@@ -33,12 +33,16 @@ bool HaveFusableFloatModes(const Match& m) {
          PatIsFusableSumMode(MatchedValu(m, kAdd).denormMode);
 }
 
-bool CanFuseSingle(Match& m) { return HaveSameRounding(m) && HaveFusableFloatModes(m) && AddReadsWholeProduct(m); }
+bool CanFuseSingle(Match& m) {
+  return HaveSameRounding(m) && HaveFusableFloatModes(m) &&
+         PatFlushesAsUnfusedMultiplyAdd(MatchedValu(m, kMultiply).denormMode, MatchedValu(m, kAdd).denormMode) &&
+         AddReadsWholeProduct(m);
+}
 
 bool CanFuseHalf(Match& m) {
   return HaveSameRounding(m) && MatchedValu(m, kMultiply).halfResultMode == MatchedValu(m, kAdd).halfResultMode &&
          HaveFusableFloatModes(m) &&
-         PatFlushesAsHalfMultiplyAdd(MatchedValu(m, kMultiply).denormMode, MatchedValu(m, kAdd).denormMode) &&
+         PatFlushesAsUnfusedMultiplyAdd(MatchedValu(m, kMultiply).denormMode, MatchedValu(m, kAdd).denormMode) &&
          AddReadsWholeProduct(m);
 }
 

@@ -43,7 +43,7 @@ bool HasFusableModes(const Match& m) {
   const SCMachineInstValu& sum = Matched(m, "r");
   return product.roundMode == sum.roundMode && product.halfResultMode == sum.halfResultMode &&
          PatIsFusableProductMode(product.denormMode) && PatIsFusableSumMode(sum.denormMode) &&
-         PatFlushesAsHalfMultiplyAdd(product.denormMode, sum.denormMode);
+         PatFlushesAsUnfusedMultiplyAdd(product.denormMode, sum.denormMode);
 }
 
 // The sum reads the product's lanes in its sources `first` and `first + 1`.

@@ -135,6 +135,17 @@ bool IsHalfMultiplyAdd(const SCMachineInst* tmpl) {
   return false;
 }
 
+// So do those of single precision.
+bool IsSingleMultiplyAdd(const SCMachineInst* tmpl) {
+  const SCPatternInstInfo& info = PatternInfo(tmpl);
+  for (u32 j = 0; j < info.NumAlternatives(); ++j) {
+    if (info.Alternative(*tmpl, j) == MachineOp::VMadF32 || info.Alternative(*tmpl, j) == MachineOp::VMadLegacyF32) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool HasHalfMultiplyAdd(const SCArenaVector<SCMachineInst*>& templates) {
   return std::ranges::any_of(templates, IsHalfMultiplyAdd);
 }
@@ -164,7 +175,8 @@ std::vector<PatternVariant> Variants(const SCPeepholePattern& pattern) {
       variants.push_back({.alternative = j, .anyFloatMode = true});
       variants.push_back({.alternative = j, .keepsDenormals = true});
       // A rule that makes or takes apart a multiply-add of halves holds only where the rest flushes as it does.
-      if (HasHalfMultiplyAdd(pattern.sources) || HasHalfMultiplyAdd(pattern.targets)) {
+      if (HasHalfMultiplyAdd(pattern.sources) || HasHalfMultiplyAdd(pattern.targets) ||
+          std::ranges::any_of(pattern.targets, IsSingleMultiplyAdd)) {
         variants.push_back({.alternative = j, .flushesDenormals = true});
       }
     }

@@ -690,6 +690,8 @@ const RuleExample kExamples[] = {
     {5, {}, true, std::nullopt, {.flushesDenormals = true}, kPackedGeneration},
     {5, {}, false, std::nullopt, {.anyFloatMode = true}, kPackedGeneration},
     {5, {}, false, std::nullopt, {.keepsDenormals = true}, kPackedGeneration},
+    {4, {}, true, std::nullopt, {.flushesDenormals = true}},
+    {4, {}, false, std::nullopt, {.anyFloatMode = true}},
     {606, {}, false},  // No packed halves on the generation.
     {632, {{"k1", 0x4000}, {"k2", 0x3800}}, true, std::nullopt, {.flushesDenormals = true}, kPackedGeneration},
     // The multiply-add flushes the denormals that the product of the other lane keeps.

@@ -19,6 +19,16 @@ SCInst* FindFirst(const SCShaderUnit& unit, IrOp op) {
   return nullptr;
 }
 
+// A read of all four channels of a constant-cache entry, not yet placed in a block.
+SCInst* NewConstantCacheRead(SCShaderUnit& unit, u32 buffer, u32 index) {
+  SCInst* const read = SCCreateInst(unit, IrOp::SecondaryResult);
+  read->SetDstToOwnTemp();
+  read->Dst().regType = RegType::Kc;
+  read->mask = ChannelMask(kAllChannels);
+  read->ConstantCache() = {buffer, index};
+  return read;
+}
+
 // r4 = !(r0 <compare> b) ? r0 + 1 : r1 ^ r0, with b r1 or a literal; the compare may be exported as well.
 TEST(ClassicSimplifyHooks, AConditionOnANegatedCompareReadsTheCompareInverted) {
   struct Case {
@@ -246,11 +256,7 @@ TEST(ClassicSimplifyHooks, AConstantCacheReadTakenInAnotherBlockIsCopiedIntoIt) 
     KeepUserLists(unit);
     SCInst* const add = FindFirst(unit, IrOp::FAdd);
     ASSERT_NE(add, nullptr) << PrintUnit(unit);
-    SCInst* const read = SCCreateInst(unit, IrOp::SecondaryResult);
-    read->SetDstToOwnTemp();
-    read->Dst().regType = RegType::Kc;
-    read->mask = ChannelMask(kAllChannels);
-    read->ConstantCache() = {2, 4};
+    SCInst* const read = NewConstantCacheRead(unit, 2, 4);
     SCBlock* const home = sameBlock ? add->Block() : unit.Entry();
     if (sameBlock) {
       home->InsertBefore(add, read);
@@ -284,11 +290,7 @@ TEST(ClassicSimplifyHooks, APhiTakingAConstantCacheReadReadsAMoveOfIt) {
   KeepUserLists(unit);
   SCInst* const phi = FindFirst(unit, IrOp::Phi);
   ASSERT_NE(phi, nullptr) << PrintUnit(unit);
-  SCInst* const read = SCCreateInst(unit, IrOp::SecondaryResult);
-  read->SetDstToOwnTemp();
-  read->Dst().regType = RegType::Kc;
-  read->mask = ChannelMask(kAllChannels);
-  read->ConstantCache() = {1, 8};
+  SCInst* const read = NewConstantCacheRead(unit, 1, 8);
   SCBlock* const edge = phi->Block()->GetPred(0);
   edge->AppendInst(read);
   phi->SetSrcDefCounted(1, read);

@@ -105,10 +105,13 @@ u32 SCOperandEncoder::Src(const SCMachineInst& inst, u32 index) {
   return inst.IsSrcVgpr(index) ? src_code::kFirstVgpr + Vgpr(inst, index) : Ssrc(inst, index);
 }
 
-u32 SCOperandEncoder::AlignedSgprs(const SCMachineInst& inst, u32 index, u32 alignment) {
-  if (inst.IsSrcImmediate(index)) FailToEncode(inst, "a source is no scalar register");
+// A field of `bits` bits that counts scalar registers in steps of `alignment` names only SGPRs: M0, EXEC, VCC and the
+// other codes of a scalar source would land on an SGPR of the same number, and a register past the field on another.
+u32 SCOperandEncoder::AlignedSgprs(const SCMachineInst& inst, u32 index, u32 alignment, u32 bits) {
+  if (inst.GetSrcKind(index) != Kind::Sgpr) FailToEncode(inst, "a source is no scalar register");
   const u32 first = Ssrc(inst, index);
   if (first % alignment != 0) FailToEncode(inst, "scalar registers are misaligned");
+  if (first / alignment >= 1u << bits) FailToEncode(inst, "a scalar register lies past its field");
   return first / alignment;
 }
 

@@ -26,9 +26,10 @@ class SCOperandEncoder {
   u32 Vgpr(const SCMachineInst& inst, u32 index);                 // The register's number.
   u32 Ssrc(const SCMachineInst& inst, u32 index, u32 dword = 0);  // The source code of anything but a VGPR.
   u32 Src(const SCMachineInst& inst, u32 index);                  // The source code of anything.
-  u32 SgprPair(const SCMachineInst& inst, u32 index) { return AlignedSgprs(inst, index, 2); }
-  u32 SgprQuad(const SCMachineInst& inst, u32 index) { return AlignedSgprs(inst, index, 4); }
-  u32 SgprData(const SCMachineInst& inst, u32 index) { return AlignedSgprs(inst, index, 1); }
+  // The fields that name only SGPRs: a pair in 6 bits, four in 5 bits, any SGPR in 7 bits.
+  u32 SgprPair(const SCMachineInst& inst, u32 index) { return AlignedSgprs(inst, index, 2, 6); }
+  u32 SgprQuad(const SCMachineInst& inst, u32 index) { return AlignedSgprs(inst, index, 4, 5); }
+  u32 SgprData(const SCMachineInst& inst, u32 index) { return AlignedSgprs(inst, index, 1, 7); }
   u32 Immediate(const SCMachineInst& inst, u32 index) const;
 
   u32 ExportTarget(const SCMachineInst& inst) const;
@@ -54,7 +55,7 @@ class SCOperandEncoder {
   u32 SgprCount() const { return sgprCount_; }
 
  private:
-  u32 AlignedSgprs(const SCMachineInst& inst, u32 index, u32 alignment);
+  u32 AlignedSgprs(const SCMachineInst& inst, u32 index, u32 alignment, u32 bits);
   u32 ScalarRegister(const SCMachineInst& inst, const SCMachineOperand* operand, u32 dword) const;
   u32 Constant(const SCMachineInst& inst, u32 index);
   u32 WideConstant(const SCMachineInst& inst, u64 value);

@@ -218,6 +218,12 @@ TEST_P(Forms, WhatHasNoEncodingFailsTheCompile) {
       [](MachineBuilder& b) { b.EmitTo(V(1), BufferLoadDword, V(0), 0, S(6, 4)); },
       [](MachineBuilder& b) { b.EmitTo(V(1), GlobalLoadDword, V(2, 2), 0); },
       [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, S(2, 2), V(0), 0); },
+      // The fields of resources and bases name SGPRs alone, and only those that they have room for.
+      [](MachineBuilder& b) { b.EmitTo(V(1), BufferLoadDword, V(0), 0, MachineReg{OperandKind::M0, 0, 16}); },
+      [](MachineBuilder& b) { b.EmitTo(V(1), BufferLoadDword, V(0), 0, S(128, 4)); },
+      [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, kExecReg, 0, 0); },
+      [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, kVccReg, 0, 0); },
+      [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, S(128, 2), 0, 0); },
       [](MachineBuilder& b) { b.EmitVoid(IfThBit1, S(2, 2)); },
       [](MachineBuilder& b) { b.EmitTo(S(4, 2), Killz, S(2, 2), S(4, 2)); },
       [](MachineBuilder& b) { b.EmitTo(V(1), VWritelaneB32, 7, 5); },

@@ -160,17 +160,19 @@ bool SCOperandEncoder::ClassifyImm64(const SCMachineInst& inst) const {
   return isa.IsInlineConstant32(Low32(operand.value)) == isa.IsInlineConstant32(High32(operand.value));
 }
 
-u32 SCOperandEncoder::ExportTarget(const SCMachineInst& inst) const {
+u32 SCOperandEncoder::ExportTarget(const SCMachineInst& inst) {
   using namespace export_target;
-  const auto among = [&](u32 first, u32 count) {
-    if (u32(inst.GetDstRegister()) >= count) FailToEncode(inst, "there is no such export target");
-    return first + inst.GetDstRegister();
+  const u32 n = u32(inst.GetDstRegister());
+  const auto among = [&](u32 first, u32 count, u32& written) {
+    if (n >= count) FailToEncode(inst, "there is no such export target");
+    written |= 1u << n;
+    return first + n;
   };
   switch (inst.GetDstKind()) {
-    case Kind::PositionExport: return among(kFirstPosition, kNumPositions);
-    case Kind::ParamExport: return among(kFirstParameter, kNumParameters);
-    case Kind::ColorExport: return among(kFirstColor, kMaxColorTargets);
-    case Kind::DepthExport: return kDepth;
+    case Kind::PositionExport: return among(kFirstPosition, kNumPositions, exports_.positions);
+    case Kind::ParamExport: return among(kFirstParameter, kNumParameters, exports_.parameters);
+    case Kind::ColorExport: return among(kFirstColor, kMaxColorTargets, exports_.colorsAndDepth);
+    case Kind::DepthExport: exports_.colorsAndDepth |= kDepthWritten; return kDepth;
     case Kind::NullExport: return kNull;
     default: FailToEncode(inst, "an export has no target");
   }

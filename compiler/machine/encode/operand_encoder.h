@@ -32,7 +32,16 @@ class SCOperandEncoder {
   u32 SgprData(const SCMachineInst& inst, u32 index) { return AlignedSgprs(inst, index, 1, 7); }
   u32 Immediate(const SCMachineInst& inst, u32 index) const;
 
-  u32 ExportTarget(const SCMachineInst& inst) const;
+  // The target of an export, which counts among those written.
+  u32 ExportTarget(const SCMachineInst& inst);
+  // A bit for each target written: position n, colour n (depth in bit 8), parameter n.
+  struct WrittenExports {
+    u32 positions = 0;
+    u32 colorsAndDepth = 0;
+    u32 parameters = 0;
+  };
+  static constexpr u32 kDepthWritten = 1u << 8;
+  const WrittenExports& Exports() const { return exports_; }
 
   // The code of a 64-bit constant, or that of the constant shifted right past its trailing zeros, with the shift.
   struct ShiftedCode {
@@ -64,6 +73,7 @@ class SCOperandEncoder {
   SCDispatchDrawInfo* subroutine_ = nullptr;  // Whose caller must know which registers are written.
   u32 vgprCount_ = 0;
   u32 sgprCount_ = 0;
+  WrittenExports exports_;
 };
 
 }  // namespace qor::sc

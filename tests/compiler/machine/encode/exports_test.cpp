@@ -1,4 +1,5 @@
 // Exports, and the variants of colour exports that the client's formats choose among.
+#include "compiler/machine/encode/encode_visitor.h"
 #include "compiler/machine/encode/export_variants.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 
@@ -166,6 +167,30 @@ TEST_P(Exports, ATargetPastTheLastOfItsKindFails) {
     const gpu::Wave& wave = RunWith(p, kFloats);
     ASSERT_EQ(wave.exports.size(), 1u);
     EXPECT_EQ(wave.exports[0].target, *c.number);
+  }
+}
+
+// The encoder counts the targets written, a bit for each position, colour and parameter, and one for depth.
+TEST_P(Exports, TheTargetsWrittenAreCounted) {
+  for (const SCStage stage : {SCStage::Vertex, SCStage::Pixel}) {
+    SCOPED_TRACE(u32(stage));
+    MachineProgram p(GetParam(), stage);
+    if (stage == SCStage::Vertex) {
+      EmitExport(p, OperandKind::PositionExport, 2, {1, 2, 3, 4});
+      EmitExport(p, OperandKind::ParamExport, 1, {1, 2, 3, 4});
+      EmitExport(p, OperandKind::ParamExport, 31, {1, 2, 3, 4});
+    } else {
+      EmitExport(p, OperandKind::ColorExport, 5, {1, 2, 3, 4}).format = ExportFormat::Ar32;
+      EmitExport(p, OperandKind::DepthExport, 0, {3, 0, 0, 0}, {}, 0b0001);
+    }
+    MachineBuilder::AtEnd(p.exit).EmitVoid(SEndpgm);
+    SCEncodeVisitor visitor(p.cfg);
+    ASSERT_EQ(p.compiler->Try([&] { visitor.EncodeBlocks(); }), SCError::None) << p.compiler->LastFailure();
+    const SCOperandEncoder::WrittenExports& written = visitor.Operands().Exports();
+    const bool isVertex = stage == SCStage::Vertex;
+    EXPECT_EQ(written.positions, isVertex ? 0b100u : 0u);
+    EXPECT_EQ(written.parameters, isVertex ? 0x80000002u : 0u);
+    EXPECT_EQ(written.colorsAndDepth, isVertex ? 0u : 0x120u);
   }
 }
 

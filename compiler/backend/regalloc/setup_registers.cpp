@@ -111,12 +111,31 @@ bool ReadsThreadIdInGroup(const SCCfg& cfg) {
   });
 }
 
-// Called functions receive the set-up's registers for their spill code. Without spill code, nothing reads them.
+bool ReadsDestinationOf(const SCMachineInst& inst, const SCMachineInst& def) {
+  return std::ranges::any_of(inst.Srcs(), [&](const SCMachineSrcSlot& src) { return src.operand == def.GetDst(); });
+}
+
+// Called functions receive the set-up's registers for their spill code. Without it, the descriptor goes, and the offset
+// goes with what its first and last blocks compute from it.
 void RemoveScratchLinkage(const SCLatePass& pass) {
   for (const SCFunctionRegion* function : pass.cfg.functions) {
+    if (function->isMain) continue;
+    SCMachineInst* offset = nullptr;
     for (SCMachineInst* inst : function->header->Insts()) {
-      if (IsScratchLinkage(*inst)) inst->Unlink();
+      const LinkageInput input = LinkageInputOf(*inst);
+      if (input == LinkageInput::ScratchDescriptor) {
+        inst->Unlink();
+      } else if (input == LinkageInput::ScratchOffset) {
+        offset = inst;
+      } else if (offset && ReadsDestinationOf(*inst, *offset)) {
+        inst->Unlink();
+      }
     }
+    if (!offset) continue;
+    for (SCMachineInst* inst : function->exit->Insts()) {
+      if (ReadsDestinationOf(*inst, *offset)) inst->Unlink();
+    }
+    offset->Unlink();
   }
 }
 

@@ -534,6 +534,29 @@ TEST_F(Calls, EachFunctionSpillsPastTheLocalsOfItsOwnFrame) {
   EXPECT_THAT(firstSlots, ElementsAre(8u, 56u));
 }
 
+// Without a scratch set-up, a called function loses its scratch inputs, and its first and last blocks lose what they
+// compute from the scratch offset. Its stack pointer stays, and so does all else.
+TEST_F(Calls, WithoutScratchACalleeLosesItsScratchInputsAndWhatItsEndsReadOfTheOffset) {
+  const auto linkage = [&](LinkageInput input, u32 size) {
+    SCMachineInst* const inst =
+        MachineBuilder::Before(calleeEntry->GetFirstInst()).EmitTo(MachineReg::NewSgpr(size), InitOpnd);
+    inst->Cast<SCMachineInstInitValue>().inputKind = ToUnderlying(input);
+    return inst;
+  };
+  SCMachineInst* const descriptor = linkage(LinkageInput::ScratchDescriptor, 16);
+  SCMachineInst* const offset = linkage(LinkageInput::ScratchOffset, 4);
+  SCMachineInst* const stackPointer = linkage(LinkageInput::StackPointer, 4);
+  SCMachineInst* const atEntry = MachineBuilder::AtEnd(calleeEntry).EmitTo(MachineReg::NewSgpr(), SAddU32, offset, 4);
+  SCMachineInst* const atExit = MachineBuilder::Before(retValues).EmitTo(MachineReg::NewSgpr(), SAddU32, 8, offset);
+  SCMachineInst* const fromStack =
+      MachineBuilder::AtEnd(calleeEntry).EmitTo(MachineReg::NewSgpr(), SAddU32, stackPointer, 4);
+
+  SCLatePass pass(cfg);
+  RemoveScratchSetup(pass);
+  for (const SCMachineInst* removed : {descriptor, offset, atEntry, atExit}) EXPECT_FALSE(removed->IsLinked());
+  for (const SCMachineInst* kept : {stackPointer, fromStack, initArgs, retValues}) EXPECT_TRUE(kept->IsLinked());
+}
+
 // The call jumps to the address that label_addr_of takes, with a copy of the callee's interface of its own.
 TEST_F(Calls, ACallThroughAnAddressLeavesTheCalleesCallSites) {
   compiler->Options().Set(Option::CallStack);

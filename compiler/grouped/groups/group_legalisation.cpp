@@ -190,9 +190,10 @@ bool SCTargetModel::MakeFetchAddressUniform(SCInst& inst) {
   constexpr u32 kAddress = 2;
   if (!inst.Is(IrOp::LoadArray, IrOp::StoreArray, IrOp::LoadConstant)) return false;
   const Swizzle swizzle = inst.GetSwizzle(kAddress);
-  const bool uniform = inst.Is(IrOp::LoadConstant)
-                           ? swizzle.UniformSelector() >= 0 || swizzle.UsedPositions().Empty()
-                           : swizzle == kXXXX || swizzle == Swizzle(kX, Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused);
+  const bool uniform =
+      inst.Is(IrOp::LoadConstant)
+          ? swizzle.UniformSelector() >= 0 || swizzle.UsedPositions().Empty()
+          : swizzle == kXXXX || swizzle == Swizzle(kX, Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused);
   const SCInst* const def = inst.GetSrcDef(kAddress);
   const i32 named = swizzle.FirstUsedSelector();
   if (uniform || !inst.IsSrcConstantKind(kAddress) || named < 0 || u32(named) >= kNumChannels) return false;

@@ -120,8 +120,7 @@ bool SCMachineInstValu::SupportsClamp() const {
 }
 
 bool SCMachineInstValu::SupportsClampNatively() const {
-  return TakesModifiers(*this,
-                        Info().dstType == DataType::Float || Compiler().Isa().SupportsIntegerClamp(Opcode()));
+  return TakesModifiers(*this, Info().dstType == DataType::Float || Compiler().Isa().SupportsIntegerClamp(Opcode()));
 }
 
 bool SCMachineInstValu::NeedsVop3ForModifiers() const {

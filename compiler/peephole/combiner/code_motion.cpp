@@ -133,8 +133,8 @@ bool SCCodeMotion::PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner, 
         (inst->IsKept() && !IsBufferStoreWithToken(inst)) || inst->Has(MachineInstFlag::Needed) || mustKeep;
     // The earlier value can serve only where the earliest block that its sources allow lies above the later one.
     const bool reachable = Dominates(PlacementOf(earlier), inst->Block());
-    if (earlier != inst && earlier->IsLinked() && earlier->GetDst(0) == representative->dst && !blocked &&
-        reachable && MayReplace(earlier, inst) && MergeInto(earlier, inst, combiner)) {
+    if (earlier != inst && earlier->IsLinked() && earlier->GetDst(0) == representative->dst && !blocked && reachable &&
+        MayReplace(earlier, inst) && MergeInto(earlier, inst, combiner)) {
       return true;
     }
     if (!inst->IsPhi() && !Dominates(earlier->Block(), inst->Block())) {

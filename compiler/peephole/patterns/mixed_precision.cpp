@@ -120,7 +120,6 @@ bool FlushesSources(const SCMachineInstValu& product) {
   return DenormalSidesOf(product.denormMode).src == Denormals::Flush;
 }
 
-
 bool SplitsProductSum(Match& m) {
   const SCMachineInstValu& product = Matched(m, "t");
   const SCMachineInstValu& sum = Matched(m, "r");

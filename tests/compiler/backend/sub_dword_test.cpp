@@ -139,8 +139,8 @@ TEST(SubDwordPacking, AMadThatReadsAnUpperHalfBecomesAMac) {
     f.compiler->Options().Set(Option::FmaForMad, variant == Variant::FusedMads);
     SCMachineInst* const first = f.Half(0);
     SCMachineInst* const second = f.Half(1);
-    const MachineSrc addend = variant == Variant::ScalarAddend ? MachineSrc(f.Input(MachineReg::NewSgpr(4)))
-                                                                : MachineSrc(first);
+    const MachineSrc addend =
+        variant == Variant::ScalarAddend ? MachineSrc(f.Input(MachineReg::NewSgpr(4))) : MachineSrc(first);
     const u32 index = variant == Variant::ClampedSecond ? 0 : 1;
     SCMachineInst* const mad =
         index == 0 ? f.b.Emit(VMadF16, second, first, addend) : f.b.Emit(VMadF16, first, second, addend);

@@ -814,8 +814,7 @@ TEST_F(Resources, ADiscardReadsItsOwnMaskAndEverySharedView) {
     }
     mask->AddDef(kill);
     const u32 before = kill->numSrcs;
-    ASSERT_EQ(compiler->Try([&] { compiler->StageTarget().RunPhaseHook(); }), SCError::None)
-        << compiler->LastFailure();
+    ASSERT_EQ(compiler->Try([&] { compiler->StageTarget().RunPhaseHook(); }), SCError::None) << compiler->LastFailure();
     std::vector<std::pair<RegType, i32>> added;
     for (u32 k = before + 1; k <= kill->numSrcs; ++k) {
       added.emplace_back(kill->GetOperandSymbol(k)->Type(), kill->GetOperandSymbol(k)->Number());

@@ -196,7 +196,8 @@ TEST(OptimizerPasses, AWideIndexOfTheDataShareKeepsItsExactProduct) {
     ASSERT_TRUE(before.refusal.empty()) << Describe(before);
     ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
         << program.compiler->LastFailure();
-    EXPECT_EQ(RunOn(program.unit, machine), before) << Describe(RunOn(program.unit, machine)) << PrintUnit(program.unit);
+    EXPECT_EQ(RunOn(program.unit, machine), before)
+        << Describe(RunOn(program.unit, machine)) << PrintUnit(program.unit);
     EXPECT_EQ(program.Count(IrOp::IMul24), isNarrow ? 1u : 0u) << PrintUnit(program.unit);
   }
 }

@@ -432,8 +432,7 @@ TEST_P(AllPatterns, FireAndKeepResults) {
       const std::vector<std::map<u32, u64>>& all = draws;
       const bool isPlain = variant.condition == SCCompareCond::False && !variant.extraUses && !variant.partialExec &&
                            !variant.anyFloatMode && !variant.keepsDenormals && !variant.flushesDenormals &&
-                           !variant.storeBetween &&
-                           !variant.halfAligned;
+                           !variant.storeBetween && !variant.halfAligned;
       // Beyond the first of many alternatives, which differ only in their opcode, the plain form with a few draws.
       const u32 many = AccessesMemory(pattern) ? kManyAccessAlternatives : kManyAlternatives;
       const bool isFurtherAlternative = variant.alternative > 0 && AlternativeCount(pattern) > many;

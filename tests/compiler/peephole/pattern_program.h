@@ -18,13 +18,13 @@ namespace qor::test {
 
 // Which of the forms that a pattern accepts the program takes.
 struct PatternVariant {
-  u32 alternative = 0;          // Of every template with alternatives.
-  u32 permutation = 0;          // Bit k: the k-th commutative template reads its sources 0 and 1 exchanged.
-  bool scalarTwins = false;     // Templates that accept their scalar twin get it.
-  bool extraUses = false;       // Every inner result is stored as well, so the instructions that make it must stay.
-  bool partialExec = false;     // The match runs in a per-lane branch, which only some lanes take.
-  bool anyFloatMode = false;    // Templates that let the float mode differ get one that asks nothing of denormals.
-  bool keepsDenormals = false;  // The same templates get one that keeps denormals.
+  u32 alternative = 0;            // Of every template with alternatives.
+  u32 permutation = 0;            // Bit k: the k-th commutative template reads its sources 0 and 1 exchanged.
+  bool scalarTwins = false;       // Templates that accept their scalar twin get it.
+  bool extraUses = false;         // Every inner result is stored as well, so the instructions that make it must stay.
+  bool partialExec = false;       // The match runs in a per-lane branch, which only some lanes take.
+  bool anyFloatMode = false;      // Templates that let the float mode differ get one that asks nothing of denormals.
+  bool keepsDenormals = false;    // The same templates get one that keeps denormals.
   bool flushesDenormals = false;  // The same templates get one that flushes denormals.
   SCCompareCond condition = SCCompareCond::False;  // Of compares that let it differ, unless False.
   bool storeBetween = false;                       // A store to the same address follows the first matched buffer load.

@@ -807,8 +807,7 @@ void ReceiveAUniformValue(PatternProgram& program, bool checksActiveLanes) {
       // As selection makes it.
       SCMachineInst* const laneActive = receive->CreateLaneActive();
       const bool hasMask = !receive->IsSrcImmediate(3) || receive->GetSrc(3)->value != 0;
-      receive->CreateCndmaskSelect(laneActive,
-                                   hasMask ? receive->CreateLaneMaskOrn2(laneActive) : SCMachineSrcSlot{});
+      receive->CreateCndmaskSelect(laneActive, hasMask ? receive->CreateLaneMaskOrn2(laneActive) : SCMachineSrcSlot{});
       receive->hasDefaultSelect = true;
       return;
     }

@@ -35,8 +35,7 @@ TEST(ChipConfig, AChipWithoutARowHasNoUnitsAndDerivesNoCaps) {
     const ChipConfig& config = ChipConfigOf(chip);
     EXPECT_EQ(config.engineCount, 0u);
     EXPECT_TRUE(config.traits.Empty());
-    EXPECT_EQ(config.DerivedWords(),
-              (std::array<u32, 12>{0, 0, 102, 256, 16, 64, 4, 4096, 4, 0xC242, 0, 0}));
+    EXPECT_EQ(config.DerivedWords(), (std::array<u32, 12>{0, 0, 102, 256, 16, 64, 4, 4096, 4, 0xC242, 0, 0}));
   }
   EXPECT_EQ(&ChipConfigOf({ChipFamily::F120, 45}), FindChipConfig({ChipFamily::F120, 45}));
 }

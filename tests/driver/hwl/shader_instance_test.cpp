@@ -75,7 +75,8 @@ TEST_P(ShaderInstanceTest, AVertexInstanceWritesItsProgramWordToItsVariantsStage
     std::optional<u32> reg;
   } cases[] = {{0, 0x2C4A}, {1, 0x2CCA}, {2, 0x2D4A}, {3, std::nullopt}};
   for (const auto& c : cases) {
-    auto* instance = static_cast<VertexInstance*>(Cache().FindOrCreate({.shader = shader.get(), .variant = c.variant}, false));
+    auto* instance =
+        static_cast<VertexInstance*>(Cache().FindOrCreate({.shader = shader.get(), .variant = c.variant}, false));
     ASSERT_TRUE(instance) << c.variant;
     Submit();
     instance->WriteProgramWord(nullptr);

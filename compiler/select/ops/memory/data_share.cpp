@@ -133,9 +133,9 @@ void SelectDataShareInst(SCSelector& s, SCInst* inst) {
   }
 
   const bool isLdsCounter = inst->Is(IrOp::LdsAppend, IrOp::LdsConsume);
-  const std::optional<MachineSrc> counterSrc =
-      isLdsCounter || inst->Is(IrOp::GdsAppend, IrOp::GdsConsume) ? std::optional(ReadChannels(s, inst, 1, kChannelsX))
-                                                                  : std::nullopt;
+  const std::optional<MachineSrc> counterSrc = isLdsCounter || inst->Is(IrOp::GdsAppend, IrOp::GdsConsume)
+                                                   ? std::optional(ReadChannels(s, inst, 1, kChannelsX))
+                                                   : std::nullopt;
   if (isLdsCounter && !FindConstant(*counterSrc)) return SelectLdsCounterAt(s, inst, *counterSrc);
 
   auto& mi = CreateFor(s, inst, TargetInfoOf(inst->Opcode()).machineOp)->Cast<SCMachineInstDs>();

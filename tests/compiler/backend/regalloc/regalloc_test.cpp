@@ -639,7 +639,7 @@ TEST(AllocationConstraints, ScratchIsSetUpForSpillsAndForTheStackOfCalls) {
     bool setUp;
   };
   constexpr std::array kCases{
-      Case{true, false, false, true},  Case{false, true, true, true}, Case{false, true, false, false},
+      Case{true, false, false, true},  Case{false, true, true, true},    Case{false, true, false, false},
       Case{false, false, true, false}, Case{false, false, false, false},
   };
   for (const Case& c : kCases) {
@@ -936,9 +936,9 @@ TEST(RegisterAllocation, TheBudgetLeavesRoomForOccupancy) {
     std::optional<u32> budget;
   };
   constexpr std::array kCases{
-      Case{false, RegFile::Vector, 100, 1, 0, 99},  Case{true, RegFile::Vector, 100, 0, 0, 30},
-      Case{true, RegFile::Vector, 100, 1, 0, 32},   Case{true, RegFile::Vector, 100, 0, 40, 56},
-      Case{true, RegFile::Vector, 25, 0, 0, 25},    Case{true, RegFile::Scalar, 100, 6, 0, 94},
+      Case{false, RegFile::Vector, 100, 1, 0, 99},         Case{true, RegFile::Vector, 100, 0, 0, 30},
+      Case{true, RegFile::Vector, 100, 1, 0, 32},          Case{true, RegFile::Vector, 100, 0, 40, 56},
+      Case{true, RegFile::Vector, 25, 0, 0, 25},           Case{true, RegFile::Scalar, 100, 6, 0, 94},
       Case{false, RegFile::Scalar, 3, 3, 0, std::nullopt},
   };
   for (const Case& c : kCases) {

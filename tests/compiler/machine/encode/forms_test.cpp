@@ -195,7 +195,10 @@ TEST_P(Forms, WideConstantsSplitIntoAnInlineCodeAndAShift) {
     u64 value;
     bool whole;
   };
-  for (const Case c : {Case{5, true}, {u64{5} << 33, true}, {Make64(1000, 2000), true}, {Make64(1000, 1), false},
+  for (const Case c : {Case{5, true},
+                       {u64{5} << 33, true},
+                       {Make64(1000, 2000), true},
+                       {Make64(1000, 1), false},
                        {Make64(3, 1001), false}}) {
     SCOPED_TRACE(c.value);
     SCMachineInst* const move = p.b.EmitTo(V(2, 2), VLshlrevB64, MachineSrc(c.value), V(0, 2));
@@ -219,7 +222,9 @@ TEST_P(Forms, WhatHasNoEncodingFailsTheCompile) {
       [](MachineBuilder& b) { b.EmitTo(V(1), GlobalLoadDword, V(2, 2), 0); },
       [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, S(2, 2), V(0), 0); },
       // The fields of resources and bases name SGPRs alone, and only those that they have room for.
-      [](MachineBuilder& b) { b.EmitTo(V(1), BufferLoadDword, V(0), 0, MachineReg{OperandKind::M0, 0, 16}); },
+      [](MachineBuilder& b) {
+        b.EmitTo(V(1), BufferLoadDword, V(0), 0, MachineReg{OperandKind::M0, 0, 16});
+      },
       [](MachineBuilder& b) { b.EmitTo(V(1), BufferLoadDword, V(0), 0, S(128, 4)); },
       [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, kExecReg, 0, 0); },
       [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, kVccReg, 0, 0); },

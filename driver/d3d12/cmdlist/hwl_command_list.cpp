@@ -242,7 +242,8 @@ void HwlZuCmdList::SetCopyPredicate(GpuAddress value, ddi::PredicationOp op) {
 void HwlZuCmdList::ExecuteBundle(const HwlZuCmdList& bundle, bool withMarkers) {
   const State& left = bundle.state_;
   if (left.graphicsPipeline) {
-    CommitDrawState();
+    // A bundle that binds a compute pipeline first binds its graphics one itself, with the state its draws need.
+    if (state_.graphicsPipeline) CommitDrawState();
     if (state_.indexBuffer) Main().SetIndexType(state_.indexBuffer->type);
     SendIndexBuffer();
   }

@@ -237,6 +237,8 @@ void DxbcToIlTranslator::TranslateSwapC() {
 
 // A double takes two components; an instruction of two doubles is written once for each pair.
 void DxbcToIlTranslator::TranslateDoubleResult() {
+  // A double is never a 16-bit value, whatever width the instruction before it had.
+  opcodes_.SetHalfForms(false);
   const IlOp opcode = *opcodes_.GetIlOpcode(inst_->opcode);
   const u32 count = inst_->operandCount - 1;
   Operand destination = Read(0);

@@ -821,6 +821,21 @@ End
 )");
 }
 
+// A double instruction after one with a 16-bit destination keeps its double form: the 16-bit forms are for halves.
+TEST(LayeredTranslator, ADoubleAfterA16BitInstructionKeepsItsDoubleForm) {
+  DxbcBuilder program(ProgramType::Compute);
+  program.Add(Add, {Dst(0, "x").Half(), Src(1).Half(), Src(2).Half()});
+  program.Add(DFma, {Dst(3, "xy"), Src(4, "xyxy"), Src(5, "xyxy"), Src(6, "xyxy")});
+  TranslatorOptions options;
+  options.minPrecision = true;
+  const Owned<IlTranslationResult> result = Translate(program, options);
+  ASSERT_TRUE(result);
+  const std::string text = il::PrintProgram(result->Tokens());
+  EXPECT_NE(text.find("Add16"), std::string::npos) << text;
+  EXPECT_NE(text.find("DFma"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Fma16"), std::string::npos) << text;
+}
+
 // Whatever the program holds, the translation gives a well-formed stream or nothing, and reads nothing outside it.
 TEST(LayeredTranslator, RefusesCutAndMutatedPrograms) {
   std::minstd_rand random(24);

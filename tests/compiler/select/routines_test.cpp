@@ -473,7 +473,7 @@ TEST_F(Routines, DataShareCountersAndAccessesShareTheLimitOfTheShare) {
   const auto& counter = Select(append)->Cast<SCMachineInstDs>();
   ASSERT_TRUE(counter.Is(Op::DsAppend));
   EXPECT_EQ(counter.offset0, 12u);
-  EXPECT_EQ(Imm(&counter, 0), 0u);
+  EXPECT_EQ(counter.GetNumSrcSlots(), 1u) << "no address, only the limit";
 
   const SCMachineInst* const read = Select(WithVectors(IrOp::LdsRead, kChannelsX));
   ASSERT_TRUE(read->Is(Op::DsReadB32));
@@ -481,6 +481,62 @@ TEST_F(Routines, DataShareCountersAndAccessesShareTheLimitOfTheShare) {
   EXPECT_EQ(read->GetSrcDef(read->GetNumSrcSlots() - 1), limit);
   EXPECT_EQ(limit->Block(), s.cfg.MainEntry());
   EXPECT_EQ(Imm(limit, 0), SCIsaGeneration::kM0InitValue);
+}
+
+// A counter of the global share whose place is known is the offset field alone. One whose place varies is the address,
+// and the range in M0 starts at it: its base moves up by the counter's bytes and its size down by as many.
+TEST_F(Routines, AGlobalShareCounterIsTheAddressWhereItsPlaceVaries) {
+  compiler.chip.layoutFlags = {};
+  const SCMachineInst* const range =
+      Place(s.usage.Get(UsageKind::GdsCounterRange), UserDataId::GdsCounterRange, 1, 1).inst;
+  SCInst* const known = WithVectors(IrOp::GdsAppend, kChannelsX);
+  known->SetSrcLiteral(1, IntLiteral(5));
+  const auto& fixed = Select(known)->Cast<SCMachineInstDs>();
+  ASSERT_TRUE(fixed.Is(Op::DsAppend) && fixed.gds);
+  EXPECT_EQ(fixed.offset0, 20u);
+  ASSERT_EQ(fixed.GetNumSrcSlots(), 1u) << "no address, only M0";
+  EXPECT_EQ(fixed.GetSrcDef(0)->GetSrcDef(0), range);
+
+  SCInst* const varying = WithVectors(IrOp::GdsConsume, kChannelsX);
+  const auto& counted = Select(varying)->Cast<SCMachineInstDs>();
+  ASSERT_TRUE(counted.Is(Op::DsConsume));
+  EXPECT_EQ(counted.offset0, 0u);
+  EXPECT_EQ(counted.GetSrcSlot(0), Channel(varying, 1, kX));
+  const SCMachineInst* const start = counted.GetSrcDef(1)->GetSrcDef(0);
+  ASSERT_TRUE(start->Is(Op::SSubU32)) << start->Info().name;
+  EXPECT_EQ(start->GetSrcDef(0), range);
+  const SCMachineInst* const moves = start->GetSrcDef(1);
+  ASSERT_TRUE(moves->Is(Op::SOrB32));
+  const SCMachineInst* const bytes = moves->GetSrcDef(0);
+  ASSERT_TRUE(bytes->Is(Op::SLshlB32));
+  EXPECT_EQ(Imm(bytes, 1), 2u);
+  ASSERT_TRUE(bytes->GetSrcDef(0)->Is(Op::VReadfirstlaneB32));
+  EXPECT_EQ(bytes->GetSrcDef(0)->GetSrcSlot(0), Channel(varying, 1, kX));
+}
+
+// A source that names a data share keeps its place among the counted sources; of the sources past them, those that
+// name a data share follow, and no other state does.
+TEST_F(Routines, TheSharesThatADataShareAccessNamesAreItsSources) {
+  SCInst* const share = Add(IrOp::Mov);
+  share->SetDstReg(RegType::Lds, 0);
+  s.SetResultOperand(share, GetInitialLdsToken(s));
+  SCInst* const memory = Add(IrOp::Mov);
+  memory->SetDstReg(RegType::Uav, 0);
+  s.SetResultOperand(memory, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::UavToken), Op::InitOpnd)->GetDst());
+
+  SCInst* const write = WithVectors(IrOp::LdsWrite2, kChannelsX);
+  write->SetSrcDef(2, share);
+  write->SetSrcDef(4, memory);
+  write->SetSrcDef(5, share);
+  write->numSrcs = 5;
+  const SCMachineInst* const mi = Select(write);
+  ASSERT_TRUE(mi->Is(Op::DsWrite2B32)) << mi->Info().name;
+  EXPECT_EQ(mi->GetSrcSlot(0), Channel(write, 1, kX));
+  EXPECT_EQ(mi->GetSrc(1), GetInitialLdsToken(s));
+  EXPECT_EQ(mi->GetSrcSlot(2), Channel(write, 3, kX));
+  EXPECT_EQ(mi->GetSrc(3), GetInitialLdsToken(s));
+  EXPECT_TRUE(mi->GetSrc(4)->IsM0()) << "the limit";
+  EXPECT_EQ(mi->GetNumSrcSlots(), 5u);
 }
 
 // A counter of the local data share at a place that varies is counted by a returning atomic at its address: the first
@@ -543,6 +599,7 @@ TEST_F(Routines, AnOrderedCountTellsTheWaveItsTurn) {
   EXPECT_EQ(Imm(order, 1), 2047u);
   EXPECT_EQ(order->GetSrcDef(0)->GetSrcDef(0), s.inputs.orderedCount);
   EXPECT_EQ(Imm(order->GetSrcDef(0), 1), 6u);
+  EXPECT_TRUE(s.cfg.HoldsOperand(s.inputs.orderedCount));
 }
 
 // Generation 13 computes x - floor(x), generation 14 bounds its v_fract below 1; both keep a NaN as it is. A source of

@@ -27,14 +27,14 @@ constexpr MachineOp kBufferOpcodes[][2][kNumChannels] = {
 };
 // clang-format on
 
+}  // namespace
+
 SCMachineOperand* TokenOf(const SCSelector& s, const SCInst* inst, u32 k) {
   SCInst* const def = inst->GetSrcDef(k);
   SCMachineOperand* const operand =
       def && IsStateType(def->DstType()) ? LocateComponent(s, {def, kX}).operand : nullptr;
   return operand && operand->IsMemoryToken() ? operand : nullptr;
 }
-
-}  // namespace
 
 MachineOp GetBufferOpcode(BufferAccess access, u32 count, bool isHalf) {
   assert(count >= 1 && count <= kNumChannels);

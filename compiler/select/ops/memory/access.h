@@ -39,6 +39,8 @@ constexpr ChannelSet SpanOf(ChannelSet channels) {
 
 // ---- Ordering
 
+// The memory token that source k reads. Null if it reads none.
+SCMachineOperand* TokenOf(const SCSelector& s, const SCInst* inst, u32 k);
 // The first memory token among the sources. Null if there is none.
 SCMachineOperand* FindMemoryToken(const SCSelector& s, const SCInst* inst);
 // Makes every memory token that the instruction reads a further source.

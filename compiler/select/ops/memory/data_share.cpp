@@ -43,7 +43,7 @@ SCMachineInst* EmitWaveOrder(SCSelector& s) {
   const SCStage stage = s.Stage();
   if (stage != SCStage::Compute && stage != SCStage::Pixel && stage != SCStage::Vertex) return nullptr;
   SCMachineInst*& input = s.inputs.orderedCount;
-  if (!input) input = s.NewSystemInput();
+  if (!input) input = s.cfg.AddOperand(s.NewSystemInput());
   s.builder.loadsOrderedCount = true;
 
   MachineBuilder b = s.AtEnd();
@@ -75,20 +75,45 @@ AtomicOp AtomicOperationOf(const SCInst* inst) {
   return inst->Has(OpTrait::Gds) ? inst->Gds().atomicOp : inst->Memory().atomicOp;
 }
 
+bool IsShareState(const SCInst* def) {
+  return def && (def->DstType() == RegType::Lds || def->DstType() == RegType::Gds);
+}
+
+// The share that a source names keeps its place among the sources; the last source of an ordered count is its base,
+// which goes into M0.
 void BuildAddressAndData(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
-  const u32 count = mi->Is(DsOrderedCount) ? 1 : inst->GetNumFixedSrcs();
+  const u32 count = inst->GetNumFixedSrcs() - (mi->Is(DsOrderedCount) ? 1 : 0);
   for (u32 k = 1; k <= count; ++k) {
+    if (IsShareState(inst->GetSrcDef(k))) {
+      if (SCMachineOperand* const token = TokenOf(s, inst, k)) mi->SetSrc(k - 1, token);
+      continue;
+    }
     if (IsStateType(inst->GetSrcType(k))) break;
     ReadChannels(s, inst, k, mi->GetSrcSize(k - 1) == 8 ? kChannelsXY : kChannelsX).StoreIn(mi, k - 1);
   }
 }
 
-// A known counter goes into the offset field. Another one is returned.
+// The states of the shares that the instruction reads besides its counted sources, in their order. The state that a
+// write replaces is one of them: it keeps the write after the accesses before it.
+void AppendShareStates(const SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
+  const SCMachineOperand* previous = nullptr;
+  for (u32 k = inst->GetNumFixedSrcs() + 1; k <= inst->numSrcs; ++k) {
+    SCMachineOperand* const token = IsShareState(inst->GetSrcDef(k)) ? TokenOf(s, inst, k) : nullptr;
+    if (!token || token == previous) continue;
+    mi->AppendSrc(token);
+    previous = token;
+  }
+}
+
+// A known counter goes into the offset field and the instruction has no address. Another one is its address, and is
+// returned.
 std::optional<MachineSrc> BuildCounterAddress(MachineSrc counter, SCMachineInstDs& mi) {
-  const std::optional<u32> constant = FindConstant(counter);
-  mi.offset0 = 4 * constant.value_or(0);
-  mi.SetSrcImm32(0, 0);
-  return constant ? std::nullopt : std::optional(counter);
+  if (const std::optional<u32> constant = FindConstant(counter)) {
+    mi.offset0 = 4 * *constant;
+    return std::nullopt;
+  }
+  counter.StoreIn(&mi, data_share_src::kAddress);
+  return counter;
 }
 
 // ds_append and ds_consume count at their offset field alone, and M0 holds only the limit of the local share, so a
@@ -150,7 +175,7 @@ void SelectDataShareInst(SCSelector& s, SCInst* inst) {
   const bool isCounter = mi.Is(DsAppend, DsConsume);
   const std::optional<MachineSrc> counter = isCounter ? BuildCounterAddress(*counterSrc, mi) : std::nullopt;
   if (!isCounter) BuildAddressAndData(s, inst, &mi);
-  AppendMemoryTokens(s, inst, &mi);
+  AppendShareStates(s, inst, &mi);
 
   if (mi.gds) {
     const MachineSrc range = isCounter               ? EmitCounterRange(s, counter)

@@ -129,11 +129,12 @@ void WaitInsertion::FindVccProducers() {
   for (const SCMachineBlock* const block : cfg_.Blocks()) {
     for (const SCMachineInst* const inst : block->Insts()) {
       if (!inst->IsVccBranch()) continue;
-      for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
-        const SCMachineInst* def = inst->GetSrcKind(i) == Kind::Vcc ? inst->GetSrcDef(i) : nullptr;
-        while (def && vccProducers_.Insert(def) && def->Is(Op::SMovB64) && def->GetSrcKind(0) == Kind::Vcc) {
-          def = def->GetSrcDef(0);
-        }
+      // The branch tests the VCC of its first such source.
+      u32 i = 0;
+      while (i < inst->GetNumSrcSlots() && inst->GetSrcKind(i) != Kind::Vcc) ++i;
+      const SCMachineInst* def = i < inst->GetNumSrcSlots() ? inst->GetSrcDef(i) : nullptr;
+      while (def && vccProducers_.Insert(def) && def->Is(Op::SMovB64) && def->GetSrcKind(0) == Kind::Vcc) {
+        def = def->GetSrcDef(0);
       }
     }
   }

@@ -399,6 +399,19 @@ TEST(Waits, NoScalarLoadReturnsBetweenAWriteOfVccAndTheBranchOnIt) {
   }
 }
 
+// The branch tests the VCC of its first source of that kind: only the writer of that one waits for the scalar load.
+TEST(Waits, OnlyTheWriterOfTheFirstVccThatABranchReadsWaitsForAScalarLoad) {
+  MachineProgram p(14);
+  p.compiler->Options().Set(Option::VccZeroClobberWorkaround);
+  SCMachineInst* const first = p.b.EmitTo(kVccReg, VCmpU32, V(0), V(0));
+  first->SetCondition(Eq);
+  p.b.EmitTo(S(8), SBufferLoadDwordx, S(0, 4), 0, 0);
+  SCMachineInst* const second = p.b.EmitTo(kVccReg, VCmpU32, V(1), V(0));
+  second->SetCondition(Eq);
+  p.b.EmitTo(S(4, 2), SCbranchVccz, p.exit, first, second);
+  EXPECT_EQ(p.TryEncode(), SCError::InvalidShader);
+}
+
 // Where the program does not say which instruction wrote VCC, no wait can be put after that write.
 TEST(Waits, ABranchOnAVccOfNoKnownWriterFailsWhileAScalarLoadIsOutstanding) {
   MachineProgram p(14);

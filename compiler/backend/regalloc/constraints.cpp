@@ -58,9 +58,7 @@ class ConstraintSetup {
   // Backwards, so that the copies for the phis of a block's successors are there when the block is visited.
   void RunOnFunction() {
     for (SCMachineBlock* block : Reversed(pass_.function->blocks)) {
-      for (SCMachineInst* inst : block->Insts().Early()) {
-        if (!LateInfo(inst).feedsPhi) Visit(inst);
-      }
+      for (SCMachineInst* inst : block->Insts().Early()) Visit(inst);
     }
     if (pass_.function->region->isMain) SetUpEntryBlock(pass_, inputCopies_);
     if (pass_.hasStackOps) SetUpStackOps(pass_);
@@ -186,11 +184,11 @@ class ConstraintSetup {
     }
   }
 
+  // An atomic that may leave its result unwritten reads the zeros too, but its result takes the registers of its data.
   void AddTies(SCMachineInst* inst) {
+    if (ReturnsStatus(*inst)) TieToZeroTuple(pass_, inst);
     if (ReturnsInDataRegisters(*inst)) {
       TieDestinationToSource(pass_, inst, memory_src::kData);
-    } else if (ReturnsStatus(*inst)) {
-      TieToZeroTuple(pass_, inst);
     } else if (inst->Is(Op::VInterpP2F32)) {
       TieDestinationToSource(pass_, inst, kInterpPartialSrc);
     } else if (inst->Is(Op::VMacF16, Op::VMacF32, Op::VMacLegacyF32, Op::VWritelaneB32) && inst->GetSrc(kAddendSrc)) {

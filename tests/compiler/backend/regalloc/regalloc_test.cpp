@@ -806,6 +806,20 @@ TEST(RegisterAllocation, LoadsWithStatusStartFromZeros) {
   EXPECT_EQ(Encoded(f.entry, VMovB32).size(), 1);
 }
 
+// An atomic that may leave its result unwritten reads zeros as well, and still returns in the registers of its data.
+TEST(RegisterAllocation, AtomicsWithStatusReadZerosAndReturnInTheirData) {
+  MachineIrFixture f;
+  SCMachineInst* const data = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 5);
+  SCMachineInst* const atomic = f.b.EmitTo(MachineReg::NewVgpr(8), BufferAtomicF32, f.Input(), 0, data, 0);
+  atomic->Cast<SCMachineInstBuffer>().tfe = true;
+  const u32 sources = atomic->GetNumSrcSlots();
+  Store(f, f.b.Emit(VAddU32, Dword(atomic, 0), Dword(atomic, 1)));
+  ASSERT_EQ(Allocate(f), "");
+  ASSERT_EQ(atomic->GetNumSrcSlots(), sources + 1);
+  EXPECT_EQ(atomic->GetSrcSlot(sources).size, 8);
+  EXPECT_EQ(atomic->GetDstRegister(), atomic->GetSrcSlot(memory_src::kData).FirstReg()) << PrintMachineIr(f.cfg);
+}
+
 TEST(RegisterAllocation, M0IsLoadedAgainOnlyAfterAnotherValue) {
   for (const bool needsCopies : {false, true}) {
     MachineIrFixture f(15);

@@ -70,8 +70,7 @@ class AssignmentScan {
   }
 
   AssignmentResult Run() {
-    const SCFunctionInterface& interface = pass_.function->Interface();
-    state_.usedRegs.CopyFrom(file_ == RegFile::Scalar ? interface.writtenScalar : interface.writtenVector);
+    pass_.SeedUsedRegisters(file_);
     std::fill(state_.assignment.begin() + pass_.Numbering().firstReg, state_.assignment.end(), RegLocation{});
 
     for (SCMachineBlock* block : pass_.function->blocks) {
@@ -196,46 +195,20 @@ class AssignmentScan {
 
   RegisterRequest MakeRequest(const SCMachineInst* inst, u32 index, const Guard* guard) const {
     const SCLateDstInfo& info = LateInfo(inst).dsts[index];
-    const Preference preference = GetPreference(inst, index);
+    const DestinationPreference preference = pass_.GetDestinationPreference(inst, index, policy_.useRecordedLocations);
+    const bool insists = preference.valid && preference.hard;
     return {
         .value = u32(inst->GetDstRegister(index)),
         .count = inst->GetDst(index)->Dwords(),
         .alignment = info.alignment,
-        .preferred = preference.hard || policy_.honorHints ? preference.location : RegLocation{},
-        .insists = preference.hard,
+        .preferred = preference.valid && (insists || policy_.honorHints) ? preference.location : RegLocation{},
+        .insists = insists,
         .isLaneSpill = IsLaneSpill(inst),
         .avoidsRecentlyFreed = policy_.spreadLoads && inst->IsLoad(),
         .avoidsStoreData = file_ == RegFile::Vector,
         .forbidden = guard ? guard->Forbidden() : nullptr,
         .avoided = IsPixelExport(inst) ? &exportReads_ : nullptr,
     };
-  }
-
-  // A hard preference is the location or none; a soft one is only tried first.
-  struct Preference {
-    RegLocation location;
-    bool hard = false;
-  };
-
-  // The walk that reuses the spilling walk's locations takes each one as it was recorded. Otherwise a fixed register,
-  // then the register of the source that the result is tied to, if that source is coloured in this file, then that of
-  // the first coloured partner of a copy.
-  Preference GetPreference(const SCMachineInst* inst, u32 index) const {
-    const SCLateDstInfo& info = LateInfo(inst).dsts[index];
-    if (policy_.useRecordedLocations) {
-      const i16 reg = info.location.reg;
-      const bool isReserved = reg == RegLocation::kFirstReserved || reg == RegLocation::kSecondReserved;
-      return {isReserved ? pass_.GetReservedRegister(file_, reg) : info.location, true};
-    }
-    if (info.constraint == DstConstraint::Fixed) return {RegLocation::Of(info.fixedReg), true};
-    if (info.constraint != DstConstraint::None) {
-      const std::optional<u32> tied = SourceVirtualReg(inst->GetSrcSlot(info.tiedSrc), file_);
-      if (tied) return {{state_.assignment[*tied].reg}, info.IsHard()};
-    }
-    for (u32 partner : pass_.affinity.Find(u32(inst->GetDstRegister(index)))) {
-      if (state_.assignment[partner].IsValid()) return {{state_.assignment[partner].reg}};
-    }
-    return {};
   }
 
   SCLatePass& pass_;

@@ -119,24 +119,88 @@ u32 SCLatePass::GetRegisterBudget(RegFile of) const {
 
 // The main function takes them from the top of its budget, a called one from those that it saves anyway.
 RegLocation SCLatePass::GetReservedRegister(RegFile of, i16 which) const {
-  const bool second = which == RegLocation::kSecondReserved;
-  std::optional<RegLocation>& known = function->reservedRegs[of][second ? 1 : 0];
-  if (known) return *known;
-  // Where there is none yet, the next question looks again.
-  const RegLocation found = FindReservedRegister(of, second);
-  if (found.IsValid()) known = found;
-  return found;
+  const u32 index = which == RegLocation::kSecondReserved ? 1 : 0;
+  if (!function->reservedRegs[of][index]) FindReservedRegisters(of);
+  return function->reservedRegs[of][index].value_or(RegLocation{});
 }
 
-RegLocation SCLatePass::FindReservedRegister(RegFile of, bool second) const {
-  if (second && of == RegFile::Scalar) return {};
-  if (function->region->isMain) return RegLocation::Of(GetRegisterBudget(of) - (second ? 2 : 1));
-
+// Both at once, so that they are taken from one set. One that has been handed out stays, and the other keeps off it;
+// where there is none yet, the next question looks again.
+void SCLatePass::FindReservedRegisters(RegFile of) const {
+  std::array<std::optional<RegLocation>, 2>& known = function->reservedRegs[of];
+  const u32 count = of == RegFile::Vector ? 2 : 1;
+  if (function->region->isMain) {
+    for (u32 i = 0; i < count; ++i) {
+      if (!known[i]) known[i] = RegLocation::Of(GetRegisterBudget(of) - 1 - i);
+    }
+    return;
+  }
   const SCFunctionInterface& interface = function->Interface();
-  const SCBitVector& preserved = of == RegFile::Scalar ? interface.preservedScalar : interface.preservedVector;
-  u32 reg = preserved.FindFirstSet();
-  if (second && reg != SCBitVector::kNone) reg = preserved.FindFirstSet(reg + 1);
-  return reg == SCBitVector::kNone ? RegLocation{} : RegLocation::Of(reg);
+  SCBitVector candidates(arena, of == RegFile::Scalar ? interface.preservedScalar : interface.preservedVector);
+  for (const std::optional<RegLocation>& each : known) {
+    if (each) candidates.Clear(u32(each->reg));
+  }
+  for (u32 i = 0; i < count; ++i) {
+    const u32 reg = candidates.FindFirstSet();
+    if (known[i] || reg == SCBitVector::kNone) continue;
+    known[i] = RegLocation::Of(reg);
+    candidates.Clear(reg);
+  }
+}
+
+DestinationPreference SCLatePass::GetConstraintPreference(const SCMachineInst* inst, u32 index) const {
+  const SCLateDstInfo& info = LateInfo(inst).dsts[index];
+  DestinationPreference preference;
+  switch (info.constraint) {
+    case DstConstraint::Fixed:
+      preference.valid = preference.hard = true;
+      preference.file = FileOf(inst->GetDst(index));
+      preference.location = RegLocation::Of(info.fixedReg);
+      break;
+    case DstConstraint::MustTie:
+    case DstConstraint::WishTie:
+      preference.hard = info.IsHard();
+      if (const SCMachineSrcSlot src = inst->GetSrcSlot(info.tiedSrc); const auto first = SourceVirtualReg(src, file)) {
+        preference.valid = true;
+        preference.file = file;
+        preference.sourceVirtualReg = first;
+        preference.location = RegLocation{State().assignment[*first].reg};
+        preference.dwords = src.Dwords();
+      }
+      break;
+    case DstConstraint::None: break;
+  }
+  return preference;
+}
+
+DestinationPreference SCLatePass::GetDestinationPreference(const SCMachineInst* inst, u32 index, bool reuse) const {
+  DestinationPreference preference = GetConstraintPreference(inst, index);
+  if (reuse) {
+    const RegLocation recorded = LateInfo(inst).dsts[index].location;
+    const bool isReserved = recorded.reg == RegLocation::kFirstReserved || recorded.reg == RegLocation::kSecondReserved;
+    preference.valid = preference.hard = true;
+    preference.location = isReserved ? GetReservedRegister(file, recorded.reg) : recorded;
+    return preference;
+  }
+  if (preference.valid) return preference;
+  bool hasPartners = false;
+  for (u32 partner : affinity.Find(u32(inst->GetDstRegister(index)))) {
+    hasPartners = true;
+    const RegLocation location = State().assignment[partner];
+    if (!location.IsValid()) continue;
+    preference.valid = true;
+    preference.hard = false;
+    preference.file = file;
+    preference.location = RegLocation{location.reg};
+    return preference;
+  }
+  preference.hasHints = hasPartners;
+  return preference;
+}
+
+void SCLatePass::SeedUsedRegisters(RegFile of) {
+  const SCFunctionInterface& interface = function->Interface();
+  files[of].usedRegs.CopyFrom(of == RegFile::Scalar ? interface.writtenScalar : interface.writtenVector);
 }
 
 MachineReg SCLatePass::NewRegister(RegFile of, u32 size) {

@@ -61,6 +61,17 @@ struct SCPreservedAnchors {
   std::array<SCMachineInst*, 2> laneRestores{};
 };
 
+// What steers the choice of a destination's register. A hard one is taken or nothing is; a soft one is tried first.
+struct DestinationPreference {
+  bool valid = false;
+  bool hard = false;
+  std::optional<RegFile> file;          // Of the location.
+  RegLocation location;                 // Invalid for a source that has no register yet.
+  u32 dwords = 0;                       // Of the tied source.
+  std::optional<u32> sourceVirtualReg;  // The tied source's first dword.
+  bool hasHints = true;                 // The value has copy partners, which may still be without a register.
+};
+
 // A spill slot of a function: {the number of the function's interface, the slot}.
 using SCSpillSlotKey = std::pair<u32, u32>;
 
@@ -85,6 +96,16 @@ class SCLatePass {
 
   // The registers that spill code may use without asking: RegLocation::kFirstReserved, and for VGPRs also the second.
   RegLocation GetReservedRegister(RegFile of, i16 which) const;
+
+  // In the file being coloured: a fixed register, else the register of the source that the destination is tied to,
+  // when that source is a register of the file.
+  DestinationPreference GetConstraintPreference(const SCMachineInst* inst, u32 index) const;
+  // With `reuse`, the location that the spilling walk recorded, taken as it stands. Otherwise the constraint, else the
+  // register of the first coloured partner of a copy.
+  DestinationPreference GetDestinationPreference(const SCMachineInst* inst, u32 index, bool reuse) const;
+
+  // The registers of the file that the current function is known to write: the start of its used set.
+  void SeedUsedRegisters(RegFile of);
 
   // A virtual register of the current function, with the next free numbers.
   MachineReg NewRegister(RegFile of, u32 size);
@@ -129,7 +150,7 @@ class SCLatePass {
   bool inputsEverywhere = false;  // A hardware register is written outside the entry block of the shader.
 
  private:
-  RegLocation FindReservedRegister(RegFile of, bool second) const;
+  void FindReservedRegisters(RegFile of) const;
 };
 
 // The back end's pass: every virtual register becomes a hardware register.

@@ -94,7 +94,7 @@ class Commit {
 
   void Finish(RegFile file) {
     const bool isScalar = file == RegFile::Scalar;
-    pass_.files[file].usedRegs.CopyFrom(written_[file]);
+    pass_.SeedUsedRegisters(file);
     if (interface_.allocated) return;
     SCBitVector overwritten(pass_.arena, written_[file]);
     overwritten.Subtract(isScalar ? interface_.preservedScalar : interface_.preservedVector);

@@ -994,12 +994,101 @@ TEST(RegisterAllocation, ReservedRegistersComeFromWhatAFunctionSaves) {
   interface.preservedVector.Clear(5);
   EXPECT_EQ(pass.GetReservedRegister(RegFile::Vector, kFirst), RegLocation::Of(5));  // Kept once handed out.
 
+  // The second is taken with the first, from the set as it was then.
+  SCLateFunctionInfo asksFirst(pass.arena, f.function);
+  pass.function = &asksFirst;
+  interface.preservedVector.ClearAll();
+  for (u32 reg : {5, 9}) interface.preservedVector.Set(reg);
+  EXPECT_EQ(pass.GetReservedRegister(RegFile::Vector, kFirst), RegLocation::Of(5));
+  interface.preservedVector.Clear(9);
+  interface.preservedVector.Set(7);
+  EXPECT_EQ(pass.GetReservedRegister(RegFile::Vector, kSecond), RegLocation::Of(9));
+
+  // A second found later keeps off the first that has been handed out, even where the set now starts lower.
+  SCLateFunctionInfo growing(pass.arena, f.function);
+  pass.function = &growing;
+  interface.preservedVector.ClearAll();
+  interface.preservedVector.Set(5);
+  EXPECT_EQ(pass.GetReservedRegister(RegFile::Vector, kFirst), RegLocation::Of(5));
+  EXPECT_FALSE(pass.GetReservedRegister(RegFile::Vector, kSecond).IsValid());
+  interface.preservedVector.Set(3);
+  EXPECT_EQ(pass.GetReservedRegister(RegFile::Vector, kSecond), RegLocation::Of(3));
+  EXPECT_EQ(pass.GetReservedRegister(RegFile::Vector, kFirst), RegLocation::Of(5));
+
   f.function->isMain = true;
   SCLateFunctionInfo main(pass.arena, f.function);
   pass.function = &main;
   const u32 budget = pass.GetRegisterBudget(RegFile::Vector);
   EXPECT_EQ(pass.GetReservedRegister(RegFile::Vector, kFirst), RegLocation::Of(budget - 1));
   EXPECT_EQ(pass.GetReservedRegister(RegFile::Vector, kSecond), RegLocation::Of(budget - 2));
+}
+
+// A destination prefers its fixed register, else the register of the source that it is tied to when that source is of
+// the file being coloured, also while the source has none (which a tie that must hold then cannot meet), else that of
+// the first coloured partner of a copy. The walk that reuses the spilling walk's choice takes the recorded location.
+TEST(RegisterAllocation, DestinationsPreferTheirConstraintElseACopyPartner) {
+  MachineIrFixture f;
+  SCMachineInst* const scalar = f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, 1);
+  SCMachineInst* const pair = f.b.EmitTo(MachineReg::NewVgpr(8), VMovB64, 2);
+  SCMachineInst* const inst = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, scalar, pair);
+  SCLatePass pass(f.cfg);
+  PrepareAllocation(pass);
+  SetUpConstraints(pass);
+  pass.function = pass.functions[0];
+  pass.file = RegFile::Vector;
+  pass.Numbering().nextReg = std::max(u32(inst->GetDstRegister()), u32(pair->GetDstRegister())) + 2;
+  ResetFileTables(pass);
+  SCLateDstInfo& dst = LateInfo(inst).dsts[0];
+  const u32 tied = u32(pair->GetDstRegister());
+  const u32 self = u32(inst->GetDstRegister());
+
+  dst.constraint = DstConstraint::Fixed;
+  dst.fixedReg = 12;
+  DestinationPreference p = pass.GetDestinationPreference(inst, 0, false);
+  EXPECT_TRUE(p.valid && p.hard);
+  EXPECT_EQ(p.file, RegFile::Vector);
+  EXPECT_EQ(p.location, RegLocation::Of(12));
+  EXPECT_EQ(p.dwords, 0);
+
+  for (const DstConstraint tie : {DstConstraint::MustTie, DstConstraint::WishTie}) {
+    dst.constraint = tie;
+    dst.tiedSrc = 1;
+    pass.State().assignment[tied] = RegLocation{};
+    p = pass.GetDestinationPreference(inst, 0, false);
+    EXPECT_TRUE(p.valid);
+    EXPECT_EQ(p.hard, tie == DstConstraint::MustTie);
+    EXPECT_FALSE(p.location.IsValid());
+    EXPECT_EQ(p.sourceVirtualReg, tied);
+    EXPECT_EQ(p.dwords, 2);
+    pass.State().assignment[tied] = {6, 3};
+    EXPECT_EQ(pass.GetDestinationPreference(inst, 0, false).location, RegLocation::Of(6));  // Without the lane.
+  }
+
+  dst.constraint = DstConstraint::MustTie;
+  dst.tiedSrc = 0;
+  p = pass.GetDestinationPreference(inst, 0, false);
+  EXPECT_FALSE(p.valid);
+  EXPECT_FALSE(p.hasHints);
+  EXPECT_FALSE(p.sourceVirtualReg);
+
+  dst.constraint = DstConstraint::None;
+  pass.affinity.Insert(self, tied + 1);
+  pass.State().assignment[tied + 1] = RegLocation{};
+  p = pass.GetDestinationPreference(inst, 0, false);
+  EXPECT_FALSE(p.valid);
+  EXPECT_TRUE(p.hasHints);
+  pass.affinity.Insert(self, tied);
+  p = pass.GetDestinationPreference(inst, 0, false);
+  EXPECT_TRUE(p.valid && !p.hard && p.hasHints);
+  EXPECT_EQ(p.location, RegLocation::Of(6));
+
+  dst.location = RegLocation{};
+  p = pass.GetDestinationPreference(inst, 0, true);
+  EXPECT_TRUE(p.valid && p.hard);
+  EXPECT_FALSE(p.location.IsValid());
+  dst.location = {RegLocation::kFirstReserved};
+  EXPECT_EQ(pass.GetDestinationPreference(inst, 0, true).location,
+            pass.GetReservedRegister(RegFile::Vector, RegLocation::kFirstReserved));
 }
 
 // A program that spills nothing loses the LDS spill base and what only it read, and keeps what others read.

@@ -264,7 +264,7 @@ class SCSubDwordPass {
     info->hasPreservedSrc = valu->HasPartialDst();
     info->longForm = IsLongForm(inst);
     inst->passData = info;
-    if (inst->IsInterp() || !isa_.HasSubDwordForms()) {
+    if (inst->IsInterp() || valu->subDwordExcluded || !isa_.HasSubDwordForms()) {
       info->candidate = false;
     } else if (!info->longForm) {
       info->candidate = HasSubDwordForm(inst);
@@ -383,8 +383,8 @@ class SCSubDwordPass {
     }
   }
 
-  // The long form with its high-half sources: 16-bit sources, and among the three sources after them none that names
-  // a descriptor or the bytes that a partial destination keeps.
+  // The long form with its high-half sources: 16-bit sources, and among the three sources after them only 16-bit
+  // ones by the opcode, none that names a descriptor or the bytes that a partial destination keeps.
   static bool LongFormKeepsCandidate(const SCMachineInst* inst) {
     for (u32 s = 0; s < std::min(inst->GetNumSrcSlots(), 3u); ++s) {
       if (inst->GetSrc(s) && inst->ClassifySrcWidth(s) != SrcExtension::Sign) return IsMixOrAlign(inst);
@@ -392,8 +392,8 @@ class SCSubDwordPass {
     const i32 preserved = inst->AsValu()->PreservedSrcIndex();
     for (u32 s = 3; s < std::min(inst->GetNumSrcSlots(), kLastCheckedSrc + 1); ++s) {
       const i32 index = i32(s);
-      if (inst->GetSrc(s) &&
-          (index == inst->GetResourceSrcIndex() || index == inst->GetSamplerSrcIndex() || index == preserved)) {
+      if (inst->GetSrc(s) && (index == inst->GetResourceSrcIndex() || index == inst->GetSamplerSrcIndex() ||
+                              index == preserved || inst->Info().srcSizes[s] != 2)) {
         return IsMixOrAlign(inst);
       }
     }
@@ -511,13 +511,20 @@ class SCSubDwordPass {
       location.offset = def->AsValu()->dstOffset;
       location.kind = SelectKind(def->AsValu()->dstWidth);
     }
-    const SCMachineOperand* const readerDst = reader->GetDst();
-    const u32 readerPosition = readerDst && ValueOf(readerDst) ? ValueOf(readerDst)->defPosition : 0;
+    const u32 readerPosition = DefPositionOf(reader);
     for (SCMachineOperand* next = ValueOf(src)->nextInRegister; next; next = ValueOf(next)->nextInRegister) {
       location.latest = next;
       if (ValueOf(next)->defPosition > readerPosition) break;
     }
     return location;
+  }
+
+  // Where the first vector result of the instruction is made; 0 when it has none.
+  static u32 DefPositionOf(const SCMachineInst* inst) {
+    for (const SCMachineOperand* dst : inst->Dsts()) {
+      if (dst && dst->IsVgpr() && ValueOf(dst)) return ValueOf(dst)->defPosition;
+    }
+    return 0;
   }
 
   // A reader may select a part of a register in its sub-dword form.
@@ -534,7 +541,8 @@ class SCSubDwordPass {
   bool MayReadHighHalfAsMac(const SCMachineInst* inst, u32 index, u32 offset, u32 size) const {
     if (!inst->Is(VMadF16) || offset != 2 || size != 2 || index >= 2 || !isa_.HasOpcode(VMacF16)) return false;
     const SCMachineInstValu& valu = *inst->AsValu();
-    if (valu.GetSrcNeg(kMadAddendSrc) || valu.GetSrcAbs(kMadAddendSrc) || valu.omod != OutputModifier::None) {
+    if (valu.GetSrcNeg(kMadAddendSrc) || valu.GetSrcAbs(kMadAddendSrc) || valu.omod != OutputModifier::None ||
+        valu.subDwordExcluded) {
       return false;
     }
     if (compiler_.IsOptionEnabled(Option::FmaForMad)) return false;

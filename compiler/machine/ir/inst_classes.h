@@ -72,6 +72,8 @@ class SCMachineInstValu : public MachineClassRange<SCMachineInst, MachineClass::
   u8 negMask = 0;  // Bit i is for source i.
   u8 absMask = 0;
   u8 sextMask = 0;
+  // Keeps the instruction out of the sub-dword forms, and its sources and result where they are.
+  bool subDwordExcluded = false;
 
  private:
   static bool TestBit(u8 mask, u32 index) { return index < kNumModifiedSrcs && (mask >> index & 1); }

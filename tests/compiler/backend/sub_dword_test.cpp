@@ -40,6 +40,21 @@ TEST(SubDwordPacking, RunsOnlyWhereTheChipSelectsPartsOfRegisters) {
   }
 }
 
+// An instruction kept out of the sub-dword forms writes its whole register, and hosts the next half in its upper
+// bytes instead.
+TEST(SubDwordPacking, AnExcludedInstructionIsNotPacked) {
+  SubDwordFixture f;
+  SCMachineInst* const first = f.Half(0);
+  SCMachineInst* const second = f.Half(1);
+  second->AsValu()->subDwordExcluded = true;
+  SCMachineInst* const third = f.Half(0);
+  f.Store(f.b.Emit(VAddF16, f.b.Emit(VAddF16, first, second), third));
+  ASSERT_TRUE(PackSubDwords(f.cfg));
+  ASSERT_EQ(VerifyMachineIr(f.cfg), "");
+  EXPECT_FALSE(second->AsValu()->HasPartialDst()) << PrintMachineIr(f.cfg);
+  EXPECT_TRUE(third->AsValu()->HasPartialDst()) << PrintMachineIr(f.cfg);
+}
+
 // Two halves alive at once, each read only in its low half, share one register; the sum reads both from it.
 TEST(SubDwordPacking, PutsASecondHalfAboveTheFirst) {
   SubDwordFixture f;
@@ -129,11 +144,12 @@ TEST(SubDwordPacking, AReaderThatCannotSelectThePartGetsItShiftedDown) {
 
 // A v_mad_f16 that reads the upper half of a register in source 0 or 1 becomes a v_mac_f16 that selects it, with the
 // mad's destination, sources, modes and flags. With a modifier on its addend, an addend in a scalar register, an
-// output modifier, or mads made fused multiply-adds, it stays a mad and reads the half through a shift.
+// output modifier, mads made fused multiply-adds, or a mad kept out of the sub-dword forms, it stays a mad and reads
+// the half through a shift.
 TEST(SubDwordPacking, AMadThatReadsAnUpperHalfBecomesAMac) {
-  enum class Variant { Plain, ClampedSecond, NegatedAddend, ScalarAddend, ScaledResult, FusedMads };
+  enum class Variant { Plain, ClampedSecond, NegatedAddend, ScalarAddend, ScaledResult, FusedMads, Excluded };
   for (const Variant variant : {Variant::Plain, Variant::ClampedSecond, Variant::NegatedAddend, Variant::ScalarAddend,
-                                Variant::ScaledResult, Variant::FusedMads}) {
+                                Variant::ScaledResult, Variant::FusedMads, Variant::Excluded}) {
     SCOPED_TRACE(int(variant));
     SubDwordFixture f;
     f.compiler->Options().Set(Option::FmaForMad, variant == Variant::FusedMads);
@@ -149,6 +165,7 @@ TEST(SubDwordPacking, AMadThatReadsAnUpperHalfBecomesAMac) {
     madValu.clamp = variant == Variant::ClampedSecond;
     madValu.SetSrcNeg(2, variant == Variant::NegatedAddend);
     if (variant == Variant::ScaledResult) madValu.omod = OutputModifier::Times2;
+    madValu.subDwordExcluded = variant == Variant::Excluded;
     SCMachineOperand* const result = mad->GetDst();
     SCMachineInst* const sum = f.b.Emit(VAddF16, result, second);
     f.Store(sum);

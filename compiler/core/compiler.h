@@ -19,6 +19,7 @@ namespace qor::sc {
 class SCCfg;
 class SCDwarfBuilder;
 class SCIsaGeneration;
+class SCCompileHooks;
 class SCMachineBlock;
 class SCMachineInst;
 class SCPatternRegistry;
@@ -89,6 +90,7 @@ struct SCShaderState {
   SCShaderUnit* unit = nullptr;  // Until instruction selection has run.
   SCCfg* cfg = nullptr;
   SCIsaGeneration* isa = nullptr;
+  SCCompileHooks* hooks = nullptr;  // Made with `isa`.
   SCShaderResultBuilder* builder = nullptr;
   SCDwarfBuilder* dwarf = nullptr;  // Only while the client wants debug information.
   // Float operations need be exact only where they are marked precise: by the shader's global flags, or an option.
@@ -206,6 +208,7 @@ class SCCompiler {
   SCShaderUnit& Unit() const { return Existing(shader.unit); }
   SCCfg& Cfg() const { return Existing(shader.cfg); }
   SCIsaGeneration& Isa() const { return Existing(shader.isa); }
+  SCCompileHooks& Hooks() const { return Existing(shader.hooks); }
   SCShaderResultBuilder& Builder() const { return Existing(shader.builder); }
   i32 TakeTempId() { return counters.temporary--; }
   // A register number that names no other value: values are named by their ids, and this number is taken from the

@@ -1,6 +1,7 @@
 // Making and releasing the forms of a shader.
 #include "compiler/pipeline/hand_over.h"
 
+#include "compiler/backend/calls/compile_hooks.h"
 #include "compiler/core/compiler.h"
 #include "compiler/ir/target_base.h"
 #include "compiler/ir/unit/shader_unit.h"
@@ -38,6 +39,7 @@ void CreateShaderUnit(SCCompiler& compiler) {
 
 void CreateDirectGraph(SCCompiler& compiler) {
   compiler.shader.isa = compiler.AttemptArena().New<SCIsaGeneration>(compiler, compiler.Generation());
+  compiler.shader.hooks = CreateCompileHooks(compiler.AttemptArena(), compiler);
   SCCfg& cfg = *(compiler.shader.cfg = compiler.AttemptArena().New<SCCfg>(compiler));
   SCMachineBlock* const entry = cfg.AppendBlock();
   SCMachineBlock* const body = cfg.AppendBlock();

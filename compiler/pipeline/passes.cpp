@@ -2,8 +2,8 @@
 #include "compiler/peephole/passes.h"
 #include "compiler/backend/calls/call_graph.h"
 #include "compiler/backend/calls/call_lowering.h"
+#include "compiler/backend/calls/compile_hooks.h"
 #include "compiler/backend/calls/stack_addresses.h"
-#include "compiler/backend/calls/vertex_subroutine.h"
 #include "compiler/backend/control_flow/branch_cleanup.h"
 #include "compiler/backend/control_flow/exec_cleanup.h"
 #include "compiler/backend/control_flow/exec_mask_lowering.h"
@@ -114,9 +114,15 @@ void TrimExportChainAndClean(SCCompiler& compiler) {
   unit.InvalidateAnalyses();
   CleanupBlocks(unit);
 }
+// The generation's answers to the back end come with the machine program.
+void SelectInstructionsAndMakeHooks(SCCompiler& compiler) {
+  SelectInstructions(compiler);
+  compiler.shader.hooks = CreateCompileHooks(compiler.AttemptArena(), compiler);
+}
+
 // The exports that no longer go out are deleted with what only they read.
 void ConvertToSubroutineAndClean(SCCompiler& compiler) {
-  if (!ConvertToSubroutine(compiler.Cfg())) return;
+  if (!compiler.Hooks().ConvertToSubroutine(compiler.Cfg())) return;
   compiler.Cfg().EliminateDeadCode();
   compiler.PassArena().Reset();
 }
@@ -221,7 +227,7 @@ const PassList kEarlierCodeGeneration = {
 
 // Machine instructions on virtual registers take the place of the middle IR.
 const PassList kSelection = {
-    {"SelectInstructions", SelectInstructions, Always},
+    {"SelectInstructions", SelectInstructionsAndMakeHooks, Always},
     {"MarkNeededInstructions", Run<MarkNeededInstructions>,
      AllOf<With<Option::MarkNeededOnMachineIr>, InStage<SCStage::Vertex, SCStage::Hull, SCStage::Domain, SCStage::Geometry>>},
     {"SkipPeepholeIfSmall", SkipPeepholeIfSmall, With<Option::SkipPeepholeOnSmallShaders>},

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "compiler/backend/calls/compile_hooks.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/printer.h"
@@ -27,6 +28,7 @@ struct MachineIrFixture {
   MachineIrFixture(std::unique_ptr<TestCompiler> compilerToUse, bool restarts)
       : ownCompiler(restarts ? Restarted(std::move(compilerToUse)) : std::move(compilerToUse)) {
     compiler->shader.isa = &isa;
+    compiler->shader.hooks = sc::CreateCompileHooks(compiler->AttemptArena(), *compiler);
     compiler->shader.cfg = &cfg;
     entry->AddEdge(exit);
     function->isMain = true;

@@ -1,8 +1,8 @@
 // The back end's smaller passes, on machine IR written by hand.
 #include <gmock/gmock.h>
 
+#include "compiler/backend/calls/compile_hooks.h"
 #include "compiler/backend/calls/stack_addresses.h"
-#include "compiler/backend/calls/vertex_subroutine.h"
 #include "compiler/backend/cleanup/copy_forwarding.h"
 #include "compiler/backend/control_flow/exec_mask_lowering.h"
 #include "compiler/backend/passes/float_mode.h"
@@ -931,8 +931,21 @@ TEST_F(BackEnd, AVectorArgumentTakesTheFirstFreeRunOrFails) {
   EXPECT_EQ(inputs->GetDst()->Dwords(), 3u);
 }
 
+// A vertex shader of `generation` whose client asks for it as a subroutine, or does not.
+struct VertexShaderFixture : test::MachineIrFixture {
+  explicit VertexShaderFixture(u32 generation = 14, bool isAsked = true,
+                               SCHardwareStage hardwareStage = SCHardwareStage::Vertex, SCStage stage = SCStage::Vertex)
+      : MachineIrFixture(generation, stage) {
+    compiler.chip.hardwareStage = hardwareStage;
+    compiler->Options().Set(Option::DispatchDraw, isAsked);
+    compiler->shader.builder = &builder;
+  }
+
+  SCShaderResultBuilder builder{compiler};
+};
+
 // Only a vertex shader of generation 14 or 15 that the client asks for as a subroutine, and that feeds neither a hull
-// nor a geometry shader, takes the form.
+// nor a geometry shader, takes the form. Elsewhere the hooks return no registers, and the conversion changes nothing.
 TEST(VertexSubroutine, IsTakenOnlyWhereTheClientAsksAndTheGenerationHasIt) {
   struct Case {
     u32 generation;
@@ -951,41 +964,53 @@ TEST(VertexSubroutine, IsTakenOnlyWhereTheClientAsksAndTheGenerationHasIt) {
                            Case{14, SCStage::Vertex, true, SCHardwareStage::Export, false}}) {
     SCOPED_TRACE(testing::Message() << each.generation << " " << int(each.stage) << " " << each.isAsked << " "
                                     << int(each.hardwareStage));
-    test::TestCompiler compiler(each.generation, each.stage);
-    compiler.chip.hardwareStage = each.hardwareStage;
-    if (each.isAsked) {
-      compiler->Options().Set(Option::DispatchDraw);
-    } else {
-      compiler->Options().Clear(Option::DispatchDraw);
-    }
-    EXPECT_EQ(UsesVertexSubroutineForm(*compiler), each.takesForm);
+    VertexShaderFixture f(each.generation, each.isAsked, each.hardwareStage, each.stage);
+    EXPECT_EQ(UsesVertexSubroutineForm(*f.compiler), each.takesForm);
+    SCCompileHooks& hooks = f.compiler->Hooks();
+    EXPECT_EQ(hooks.ReturnCountA(), each.takesForm ? 2u : 0u);
+    EXPECT_EQ(hooks.ReturnCountB(), each.takesForm ? 4u : 0u);
+    EXPECT_FALSE(hooks.KeepsSecondSystemInput());
+    EXPECT_EQ(hooks.GetFirst(), nullptr);
+    if (each.takesForm) continue;
+
+    SCMachineInst* const x = f.Input();
+    SCMachineInst* const position = f.b.EmitTo(MachineReg::Of(OperandKind::PositionExport), Exp, x, x, x, x);
+    position->SetKept();
+    f.builder.userRegisterCount = 5;
+    EXPECT_FALSE(hooks.ConvertToSubroutine(f.cfg));
+    EXPECT_TRUE(position->IsKept());
+    EXPECT_EQ(f.exit->GetFirstInst(), nullptr);
+    EXPECT_EQ(f.builder.userRegisterCount, 5u);
   }
 }
 
-TEST_F(BackEnd, AVertexSubroutineReturnsItsPosition) {
-  builder.userRegisterCount = 4;
-  Kept(b.EmitTo(MachineReg::Of(OperandKind::PositionExport), Exp, x, x, x, x));
-  SCMachineInst* const parameter = Kept(b.EmitTo(MachineReg::Of(OperandKind::ParamExport), Exp, x, x, x, x));
-  ASSERT_TRUE(ConvertToSubroutine(cfg));
-  cfg.EliminateDeadCode();
+TEST(VertexSubroutine, ReturnsItsPositionInPlaceOfItsExports) {
+  VertexShaderFixture f;
+  f.builder.userRegisterCount = 4;
+  SCMachineInst* const x = f.Input();
+  f.b.EmitTo(MachineReg::Of(OperandKind::PositionExport), Exp, x, x, x, x)->SetKept();
+  SCMachineInst* const parameter = f.b.EmitTo(MachineReg::Of(OperandKind::ParamExport), Exp, x, x, x, x);
+  parameter->SetKept();
+  ASSERT_TRUE(f.compiler->Hooks().ConvertToSubroutine(f.cfg));
+  f.cfg.EliminateDeadCode();
 
   EXPECT_FALSE(parameter->IsLinked());
-  EXPECT_EQ(function->interface->returnValues.size(), 4);
-  EXPECT_EQ(exit->GetLastInst()->GetSrc(0)->reg, 4);
-  EXPECT_EQ(builder.userRegisterCount, 6);
+  EXPECT_EQ(f.function->interface->returnValues.size(), 4);
+  EXPECT_EQ(f.exit->GetLastInst()->GetSrc(0)->reg, 4);
+  EXPECT_EQ(f.builder.userRegisterCount, 6);
 }
 
 // The subroutine returns the four components of its first position export from v1 on and exports nothing; a later
 // position export (clip distances) and the parameters go. It jumps back to the address that follows its user SGPRs,
-// with no exports too, and then reports no change.
+// which is there before the first block's own code, with no exports too, and then reports no change.
 TEST(VertexSubroutine, ReturnsItsPositionAndJumpsBack) {
   for (const bool hasExports : {true, false}) {
     SCOPED_TRACE(hasExports ? "exports" : "none");
-    test::MachineIrFixture f;
-    SCShaderResultBuilder builder{f.compiler};
-    f.compiler->shader.builder = &builder;
+    VertexShaderFixture f;
+    SCShaderResultBuilder& builder = f.builder;
     builder.userRegisterCount = 5;
     SCMachineInst* const x = f.Input();
+    SCMachineInst* const code = f.b.Emit(SMovB32, 7);
     std::array<SCMachineInst*, 4> components{};
     for (u32 i = 0; i < components.size(); ++i) components[i] = f.b.Emit(VAddU32, x, i);
     std::vector<SCMachineInst*> gone;
@@ -998,7 +1023,13 @@ TEST(VertexSubroutine, ReturnsItsPositionAndJumpsBack) {
         gone.back()->SetKept();
       }
     }
-    EXPECT_EQ(ConvertToSubroutine(f.cfg), hasExports);
+    EXPECT_EQ(f.compiler->Hooks().ConvertToSubroutine(f.cfg), hasExports);
+    const SCMachineInst* const address = f.exit->GetLastInst()->GetSrcDef(0);
+    ASSERT_TRUE(address && address->Is(InitOpnd));
+    EXPECT_EQ(address->Block(), f.entry);
+    const SCMachineInst* after = address;
+    while (after && after != code) after = after->Next();
+    EXPECT_EQ(after, code) << PrintMachineIr(f.cfg);
     f.cfg.EliminateDeadCode();
 
     for (const SCMachineInst* inst : gone) EXPECT_FALSE(inst->IsLinked());
@@ -1022,6 +1053,9 @@ TEST(VertexSubroutine, ReturnsItsPositionAndJumpsBack) {
       EXPECT_EQ(returned[i]->reg, SCIsaGeneration::kFirstReturnVgpr + i);
       EXPECT_EQ(returned[i]->kind, ArgLocationKind::Vector);
     }
+    const auto& vgprs = builder.vertex.dispatchDraw.returned;
+    EXPECT_EQ(std::pair(vgprs[0].first, vgprs[0].count), std::pair(u16(SCIsaGeneration::kFirstReturnVgpr), u16(2)));
+    EXPECT_EQ(std::pair(vgprs[1].first, vgprs[1].count), std::pair(u16(SCIsaGeneration::kFirstReturnVgpr), u16(4)));
   }
 }
 

@@ -1,5 +1,5 @@
-// Turns a vertex shader into a subroutine that returns the position.
-#include "compiler/backend/calls/vertex_subroutine.h"
+// The generation's answers, and the vertex shader that becomes a subroutine returning its position.
+#include "compiler/backend/calls/compile_hooks.h"
 
 #include "compiler/core/compiler.h"
 #include "compiler/machine/cfg/cfg.h"
@@ -16,7 +16,7 @@ using enum MachineOp;
 constexpr u32 kPositionComponents = 4;
 constexpr u32 kScreenComponents = 2;
 
-void ReturnPosition(SCCfg& cfg, const SCMachineInst* position) {
+void ReturnPosition(SCCfg& cfg, const SCMachineInst* position, const SCCompileHooks& hooks) {
   constexpr u32 kFirst = SCIsaGeneration::kFirstReturnVgpr;
   SCFunctionRegion& function = *cfg.MainFunction();
   if (!function.interface) function.interface = cfg.NewAnalysisRecord();
@@ -29,9 +29,10 @@ void ReturnPosition(SCCfg& cfg, const SCMachineInst* position) {
     function.interface->returnValues.push_back(cfg.Arena().New<SCArgLocation>(location));
   }
   cfg.Compiler().Builder().vertex.dispatchDraw.returned = {
-      {{kFirst, kScreenComponents}, {kFirst, kPositionComponents}}};
+      {{kFirst, u16(hooks.ReturnCountA())}, {kFirst, u16(hooks.ReturnCountB())}}};
 }
 
+// The address goes in before the header's own code, which could otherwise take its registers while they are free.
 void ReturnToCaller(SCCfg& cfg) {
   SCShaderResultBuilder& builder = cfg.Compiler().Builder();
   const u32 reg = builder.userRegisterCount;
@@ -50,14 +51,28 @@ bool UsesVertexSubroutineForm(const SCCompiler& compiler) {
   return compiler.IsDispatchDrawVertexShader() && (compiler.Generation() == 14 || compiler.Generation() == 15);
 }
 
-bool ConvertToSubroutine(SCCfg& cfg) {
+SCCompileHooks* CreateCompileHooks(SCArena& arena, SCCompiler& compiler) {
+  const u32 generation = compiler.Generation();
+  if (generation == 14 || generation == 15) return arena.New<SCCompileHooksVsSubroutine>(compiler);
+  return arena.New<SCCompileHooks>(compiler);
+}
+
+bool SCCompileHooksVsSubroutine::AppliesSubroutineForm() const { return compiler_.IsDispatchDrawVertexShader(); }
+
+u32 SCCompileHooksVsSubroutine::ReturnCountA() const { return AppliesSubroutineForm() ? kScreenComponents : 0; }
+
+u32 SCCompileHooksVsSubroutine::ReturnCountB() const { return AppliesSubroutineForm() ? kPositionComponents : 0; }
+
+bool SCCompileHooksVsSubroutine::ConvertToSubroutine(SCCfg& cfg) {
+  if (!AppliesSubroutineForm()) return false;
   bool changed = false;
   for (const SCMachineBlock* block : cfg.Blocks()) {
     for (SCMachineInst* inst : block->Insts()) {
       const OperandKind target = inst->IsExport() ? inst->GetDstKind() : OperandKind::None;
       if (target != OperandKind::PositionExport && target != OperandKind::ParamExport) continue;
-      // The later position exports hold clip distances and the like.
-      if (target == OperandKind::PositionExport && inst->GetDstRegister() == 0) ReturnPosition(cfg, inst);
+      // The later position exports hold clip distances and the like: returning them too would give the caller
+      // those in place of the position.
+      if (target == OperandKind::PositionExport && inst->GetDstRegister() == 0) ReturnPosition(cfg, inst, *this);
       inst->SetKept(false);
       changed = true;
     }

@@ -59,9 +59,23 @@ SCMachineInst* LoadValue(SCSelector& s, MachineBuilder b, const SCUsageRecord& r
   return record.IsDirect() ? LoadRecord(s, b, record, 4 * record.size) : LoadAddress(s, b, record);
 }
 
-SCMachineInst* LoadDriverDescriptor(SCSelector& s, MachineBuilder b, UsageKind table, u32 byteOffset) {
+MachineOp LoadOpcodeFor(MachineSrc table) { return table.slot.size == kAddressBytes ? SLoadDwordx : SBufferLoadDwordx; }
+
+// A descriptor of the driver's at a byte offset in a table that the user data gives.
+SCMachineInst* EmitDescriptorLoad(MachineBuilder b, SCMachineInst& table, u32 byteOffset) {
   b.origin = kGeneratedOrigin;
-  return LoadFromTable(s, b, kBufferDescriptorBytes, LoadValue(s, b, GetTable(s, table)), byteOffset);
+  return b.EmitTo(MachineReg::NewSgpr(kBufferDescriptorBytes), LoadOpcodeFor(&table), &table, byteOffset, 0);
+}
+
+bool IsDescriptorLoad(const SCMachineInst& load, const SCMachineInst& table, u32 byteOffset) {
+  const auto isImmediate = [&](u32 i, u32 value) { return load.IsSrcImmediate(i) && load.GetSrc(i)->Imm32() == value; };
+  return load.Is(LoadOpcodeFor(&table)) && load.GetNumDsts() == 1 && load.GetDst()->size == kBufferDescriptorBytes &&
+         load.GetSrc(0) == table.GetDst() && isImmediate(1, byteOffset) && isImmediate(2, 0);
+}
+
+// Each request loads the descriptor again.
+SCMachineInst* LoadDriverDescriptor(SCSelector& s, MachineBuilder b, UsageKind table, u32 byteOffset) {
+  return EmitDescriptorLoad(b, *LoadValue(s, b, GetTable(s, table)), byteOffset);
 }
 
 // ---- The tables of the shader's descriptors
@@ -139,7 +153,7 @@ SCMachineInst* LoadKindTableAddress(SCSelector& s, UsageKind kind) {
 }
 
 SCMachineInst* LoadFromTable(SCSelector& s, MachineBuilder b, u32 size, MachineSrc table, MachineSrc byteOffset) {
-  const MachineOp op = table.slot.size == kAddressBytes ? SLoadDwordx : SBufferLoadDwordx;
+  const MachineOp op = LoadOpcodeFor(table);
   const auto emit = [&] { return b.EmitTo(MachineReg::NewSgpr(size), op, table, byteOffset, 0); };
   if (!b.IsAtEndOf(s.curBlock)) return emit();
   const auto hasSize = [&](const SCMachineInst* load) { return load->GetDst()->size == size; };
@@ -147,11 +161,15 @@ SCMachineInst* LoadFromTable(SCSelector& s, MachineBuilder b, u32 size, MachineS
   return earlier ? earlier : s.recent.Add(emit());
 }
 
+// Other loads behind the pointer may come between it and the address made of it.
 SCMachineInst* WidenPointer(SCSelector& s, SCMachineInst* pointer) {
-  SCMachineInst* const next = pointer->Next();
-  const bool isWidened = next && next->Is(Merge) && next->GetSrcDef(0) == pointer && next->GetNumSrcSlots() == 2 &&
-                         next->IsSrcImmediate(1) && next->GetSrc(1)->Imm32() == s.chip.tableAddressHigh;
-  if (isWidened) return next;
+  const auto widens = [&](const SCMachineInst* merge) {
+    return merge->Is(Merge) && merge->GetSrcDef(0) == pointer && merge->GetNumSrcSlots() == 2 &&
+           merge->IsSrcImmediate(1) && merge->GetSrc(1)->Imm32() == s.chip.tableAddressHigh;
+  };
+  for (SCMachineInst* next = pointer->Next(); next; next = next->Next()) {
+    if (widens(next)) return next;
+  }
   return Behind(pointer).EmitTo(MachineReg::NewSgpr(kAddressBytes), Merge, pointer, s.chip.tableAddressHigh);
 }
 
@@ -174,10 +192,14 @@ SCMachineInst* GetTableBound(SCSelector& s, u32 table) {
 }
 
 SCMachineInst* LoadInternalDescriptor(SCSelector& s, u32 dwordOffset, bool reuse) {
-  if (!reuse) return LoadDriverDescriptor(s, s.AtEnd(), UsageKind::RingTable, 4 * dwordOffset);
-  SCMachineInst*& load = s.shared.ringTableDescriptors.at(4 * dwordOffset / kBufferDescriptorBytes);
-  if (!load) load = LoadDriverDescriptor(s, AtEndOfEntry(s), UsageKind::RingTable, 4 * dwordOffset);
-  return load;
+  const u32 byteOffset = 4 * dwordOffset;
+  if (!reuse) return LoadDriverDescriptor(s, s.AtEnd(), UsageKind::RingTable, byteOffset);
+  // Behind the table's address, so that it serves wherever that address does.
+  SCMachineInst* const table = GetUserDataValue(s, UsageKind::RingTable);
+  for (SCMachineInst* load = table->Next(); load; load = load->Next()) {
+    if (IsDescriptorLoad(*load, *table, byteOffset)) return load;
+  }
+  return EmitDescriptorLoad(Behind(table), *table, byteOffset);
 }
 
 SCMachineInst* LoadDriverBufferDescriptor(SCSelector& s, DriverBuffer buffer) {
@@ -186,7 +208,9 @@ SCMachineInst* LoadDriverBufferDescriptor(SCSelector& s, DriverBuffer buffer) {
 
 SCMachineInst* LoadStreamOutBufferDescriptor(SCSelector& s, u32 buffer) {
   SCMachineInst*& load = s.shared.streamOutDescriptors[buffer];
-  if (!load) load = LoadDriverDescriptor(s, AtEndOfEntry(s), UsageKind::StreamOut, kBufferDescriptorBytes * buffer);
+  if (load) return load;
+  SCMachineInst* const table = LoadValue(s, AtEndOfEntry(s), GetTable(s, UsageKind::StreamOut));
+  load = EmitDescriptorLoad(Behind(table), *table, kBufferDescriptorBytes * buffer);
   return load;
 }
 

@@ -38,8 +38,7 @@ struct SharedValues {
   SCMachineInst* undefined = nullptr;
   SCMachineInst* ldsM0 = nullptr;
   SCMachineInst* initialLds = nullptr;
-  std::array<SCMachineInst*, 32> inputVgprs{};            // The sys_input of each, by its first register.
-  std::array<SCMachineInst*, 16> ringTableDescriptors{};  // Those that are loaded at the entry.
+  std::array<SCMachineInst*, 32> inputVgprs{};  // The sys_input of each, by its first register.
   std::array<SCMachineInst*, kMaxStreamOutBuffers> streamOutDescriptors{};
   SCMachineInst* srcHolder = nullptr;  // In no block; sources are built in it to be read on their own.
   SCMachineInst* activeMask = nullptr;

@@ -257,7 +257,7 @@ TEST_F(BlockRoutines, ADescriptorBuiltOfConstantsIsATupleOfScalars) {
 
 // The driver's descriptors lie in tables whose addresses the shader receives. A table's address in one register is
 // completed by the high half that all tables share, once; a ring's descriptor and a stream-out buffer's may be loaded
-// once at the entry for every use.
+// once, right behind the address of their table, for every use.
 TEST_F(BlockRoutines, TheDriversDescriptorsAreLoadedFromItsTables) {
   const auto place = [&](UsageKind kind, UserDataId id, u32 dwords) -> SCUsageTable& {
     SCUsageTable& table = s.usage.Get(kind);
@@ -268,6 +268,7 @@ TEST_F(BlockRoutines, TheDriversDescriptorsAreLoadedFromItsTables) {
     return table;
   };
   const SCMachineInst* const rings = place(UsageKind::RingTable, UserDataId::RingTable, 2).inst;
+  place(UsageKind::DescriptorBlock, UserDataId::DescriptorBlock, 2);
   SCMachineInst* const streamOut = place(UsageKind::StreamOut, UserDataId::StreamOutTable, 1).inst;
 
   SCMachineInst* const widened = WidenPointer(s, streamOut);
@@ -284,13 +285,24 @@ TEST_F(BlockRoutines, TheDriversDescriptorsAreLoadedFromItsTables) {
   EXPECT_EQ(FindConstant(Src(ring, 1)), 4 * ring_table::kOffchipPatches);
   EXPECT_EQ(ring->GetDst()->size, kBufferDescriptorBytes);
   EXPECT_EQ(ring->Block(), s.cfg.MainEntry());
+  EXPECT_TRUE(ring->Prev()->IsEntryPseudo()) << "behind the inputs";
   EXPECT_EQ(LoadInternalDescriptor(s, ring_table::kOffchipPatches, /*reuse=*/true), ring);
   const SCMachineInst* const fresh = LoadInternalDescriptor(s, ring_table::kOffchipPatches);
   EXPECT_NE(fresh, ring);
   EXPECT_EQ(fresh->Block(), s.curBlock);
+  EXPECT_EQ(s.curBlock->GetLastInst(), fresh);
+  // Without reuse every request loads again, as does each of the driver's own buffers.
+  EXPECT_NE(LoadInternalDescriptor(s, ring_table::kOffchipPatches), fresh);
+  const SCMachineInst* const constants = LoadDriverBufferDescriptor(s, DriverBuffer::ConstantData);
+  EXPECT_NE(LoadDriverBufferDescriptor(s, DriverBuffer::ConstantData), constants);
+  // Any load of that form behind the table's address serves.
+  SCMachineInst* const earlier = s.AtEntry().EmitTo(MachineReg::NewSgpr(kBufferDescriptorBytes), Op::SLoadDwordx, rings,
+                                                    4 * ring_table::kTessFactors, 0);
+  EXPECT_EQ(LoadInternalDescriptor(s, ring_table::kTessFactors, /*reuse=*/true), earlier);
 
   const SCMachineInst* const second = LoadStreamOutBufferDescriptor(s, 2);
   EXPECT_EQ(second->GetSrcDef(0), widened);
+  EXPECT_EQ(second->Prev(), widened);
   EXPECT_EQ(FindConstant(Src(second, 1)), 2 * kBufferDescriptorBytes);
   EXPECT_EQ(LoadStreamOutBufferDescriptor(s, 2), second);
   EXPECT_NE(LoadStreamOutBufferDescriptor(s, 1), second);

@@ -130,8 +130,9 @@ void ExpandRegisterIndexedOutput(SCInst* write) {
     const SCIlSource isChosen = b.ComputeScalar(IrOp::IEq, {SourceOf(access, 1), IntLiteral(u32(number))});
     b.Emit(IrOp::Select, {output, write->mask}, {isChosen, output, SourceOf(write, 1)});
   }
-  access->Block()->EraseInst(access);
   write->Block()->EraseInst(write);
+  // Another write may take its index from the same access.
+  if (access->GetDstSymbol()->Users().empty()) access->Block()->EraseInst(access);
 }
 
 }  // namespace

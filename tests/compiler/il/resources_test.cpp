@@ -1029,6 +1029,37 @@ TEST_F(Resources, AnIndexedOutputExpandsUnshiftedAndNotWithoutItsIndex) {
   }
 }
 
+// Where two indexed output writes take their index from one access, the access stays until the last of them is
+// expanded, and goes with it.
+TEST_F(Resources, AnIndexAccessThatTwoOutputWritesReadStaysForTheSecond) {
+  const IlWords indexed{il::OperandToken(il::RegType::Output, 0).Word() | il::OperandToken::kHasOffset(1) |
+                            il::OperandToken::kIndexMode(il::IndexMode::Relative),
+                        il::OperandToken(il::RegType::Temp, 0).Word(), 2};
+  Translate(IlBuilder(SCStage::Vertex).Add(Op::Mov, {indexed, IlSrc(1)}).Add(Op::Mov, {indexed, IlSrc(2)}));
+  SCShaderUnit& unit = compiler_->Unit();
+  const std::vector<SCInst*> accesses = Find(IrOp::SecondaryResult);
+  std::vector<SCInst*> writes;
+  for (SCInst* const move : Find(IrOp::Mov)) {
+    if (move->DstType() == RegType::OutputIndexed) writes.push_back(move);
+  }
+  ASSERT_EQ(accesses.size(), 2u);
+  ASSERT_EQ(writes.size(), 2u);
+  SCIlSymbol* const shared = accesses[0]->GetDstSymbol();
+  writes[1]->GetOperandSymbol(2)->RemoveUse(writes[1]);
+  accesses[1]->Block()->EraseInst(accesses[1]);
+  writes[1]->SetOperandSymbol(2, shared);
+  shared->AddUse(2, writes[1]);
+  unit.io.params.Include(0);
+  unit.io.params.Include(3);
+
+  ASSERT_EQ(compiler_->Try([&] { ExpandIndexedOutputs(unit); }), SCError::None) << compiler_->LastFailure();
+  EXPECT_TRUE(Find(IrOp::SecondaryResult).empty()) << "the access goes with its last reader";
+  const SCIlSymbol* const index = accesses[0]->GetOperandSymbol(1);
+  const std::vector<SCInst*> compares = Find(IrOp::IEq);
+  ASSERT_FALSE(compares.empty());
+  for (const SCInst* const compare : compares) EXPECT_EQ(compare->GetOperandSymbol(1), index);
+}
+
 // A geometry shader's indexed output takes its index register as it is, unless the write cannot read the channel
 // that the index names where it is: then a move brings it to x.
 TEST_F(Resources, AGeometryOutputReadsItsIndexRegisterUnlessTheChannelNeedsAMove) {

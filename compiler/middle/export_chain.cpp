@@ -31,9 +31,10 @@ std::optional<std::pair<SCInst*, Swizzle>> MovedLiteralX(const SCInst* inst, u32
 
 // The writes of a counted stretch of the chain read the literals of their indices themselves, not moves of them. The
 // earlier generations read a literal ring address as a count of outputs, where the index in a register, and so the
-// chain's own, counts dwords: there the writes keep their index in the register.
-void ForwardChainLiterals(SCInst* from) {
-  if (!from->Unit().Compiler().UsesScalarVectorBackend()) return;
+// chain's own, counts dwords: there the writes keep their index in the register. True if a write now reads a literal.
+bool ForwardChainLiterals(SCInst* from) {
+  if (!from->Unit().Compiler().UsesScalarVectorBackend()) return false;
+  bool forwarded = false;
   for (SCInst* link = from; link && link->numSrcs != 0 && !link->IsPhi() && !link->EmitsVertex();
        link = PreviousLink(link)) {
     constexpr u32 kIndexSrc = 2, kIndexedWriteSrcs = 3;
@@ -41,8 +42,10 @@ void ForwardChainLiterals(SCInst* from) {
     if (const auto literal = MovedLiteralX(link, kIndexSrc)) {
       link->SetOperandDef(kIndexSrc, literal->first);
       link->SetSwizzle(kIndexSrc, literal->second);
+      forwarded = true;
     }
   }
+  return forwarded;
 }
 
 SCInst* FindChainEnd(const SCShaderUnit& unit) {
@@ -126,8 +129,15 @@ class ChainTrimmer {
       Drop(last, PreviousLink(last));
       last = PreviousLink(last);
     }
-    for (const u32 k : end->Srcs()) end->SetOperandDef(k, last);
-    if (last->Is(IrOp::EmitThenCut)) last->SetOpcode(IrOp::Emit);
+    for (const u32 k : end->Srcs()) {
+      if (end->GetSrcDef(k) == last) continue;
+      end->SetOperandDef(k, last);
+      changed_ = true;
+    }
+    if (last->Is(IrOp::EmitThenCut)) {
+      last->SetOpcode(IrOp::Emit);
+      changed_ = true;
+    }
     return last->numSrcs == 0 || last->IsPhi() || last->Is(IrOp::Emit);
   }
 
@@ -170,7 +180,7 @@ class ChainTrimmer {
         }
         previous = below;
       }
-      if (ForwardsLiterals(link)) ForwardChainLiterals(previous);
+      if (ForwardsLiterals(link)) changed_ |= ForwardChainLiterals(previous);
     }
     ++link.fewestVertices;
     ++link.mostVertices;
@@ -184,7 +194,7 @@ class ChainTrimmer {
     for (const u32 k : phi->Srcs()) {
       const Link& src = links_[phi->GetSrcDef(k)->Id()];
       if (src.fewestVertices < unit_.geometry.maxOutputVertices && src.fewestVertices == src.mostVertices) {
-        ForwardChainLiterals(phi->GetSrcDef(k));
+        changed_ |= ForwardChainLiterals(phi->GetSrcDef(k));
       }
       fewest = std::min(fewest, src.fewestVertices);
       most = std::max(most, src.mostVertices);

@@ -1171,9 +1171,12 @@ TEST(Stages, AnExportChainWriteWhoseAddressIsAMovedLiteralMatchesOnlyWhereTheLit
     write->Block()->InsertBefore(write, literal);
     write->Block()->InsertBefore(write, move);
 
-    ASSERT_EQ(compiler->Try([&] { TrimExportChain(unit); }), SCError::None) << compiler->LastFailure();
+    bool changed = false;
+    ASSERT_EQ(compiler->Try([&] { changed = TrimExportChain(unit); }), SCError::None) << compiler->LastFailure();
     EXPECT_EQ(unit.Has(UnitFlag::ExportChainMatches), c.matches) << PrintUnit(unit);
     EXPECT_EQ(write->GetSrcDef(2) == literal, c.matches) << PrintUnit(unit);
+    // The move that no write reads any more is left for the clean-up that the answer calls for.
+    EXPECT_TRUE(changed || !c.matches);
   }
 }
 

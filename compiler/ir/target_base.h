@@ -170,8 +170,8 @@ class SCTargetBase {
   virtual bool HasMul24() const = 0;
 
   // ---- Declarations and outputs
-  // Records the write of a colour target or parameter.
-  virtual void SetParamInst(SCInst* write) = 0;
+  // Records the write of a colour target or parameter; answers the index under which it is kept.
+  virtual u32 SetParamInst(SCInst* write) = 0;
   // The colour writes recorded so far, by target.
   virtual std::span<SCInst* const> ColorWrites() const = 0;
   // Gives the writes that there are the numbers 0, 1, 2 ... in their order, as target, register and the index of each

@@ -192,9 +192,11 @@ i32 SCTarget::AddOutputDeclaration(const SCIoDeclaration& declaration) {
   return state.maxOutputIndex;
 }
 
-void SCTarget::SetParamInst(SCInst* write) {
-  if (write->Io().index >= kMaxColorTargets) compiler_.Fail(SCError::InvalidShader, "too many colour targets");
-  state.colorWrites[write->Io().index] = write;
+u32 SCTarget::SetParamInst(SCInst* write) {
+  const u32 index = write->Io().index;
+  if (index >= kMaxColorTargets) compiler_.Fail(SCError::InvalidShader, "too many colour targets");
+  state.colorWrites[index] = write;
+  return index;
 }
 
 void SCTarget::AssignParamIndices() {

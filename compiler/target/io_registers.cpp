@@ -125,7 +125,7 @@ void SCTarget::ScanExitExports() {
   SCShaderUnit& unit = compiler_.Unit();
   const bool areIndexed = unit.io.flags.HasAny(IoRangeFlag::ParamsIndexedByLoop | IoRangeFlag::ParamsIndexed);
   for (SCInst* const write : unit.Exit()->Insts()) {
-    if (!write->IsOutputWrite()) continue;
+    if (!write->IsLive() || !write->IsOutputWrite()) continue;
     for (const u32 channel : write->WrittenChannels()) {
       const ChannelUsage usage = write->Io().channels[channel].usage;
       state.exportsRenderTargetIndex |= usage == ChannelUsage::RenderTargetIndex;

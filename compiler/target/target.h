@@ -212,7 +212,7 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
   i32 AddOutputDeclaration(const SCIoDeclaration& declaration);
   u32 GetNumOutputs() const { return u32(state.maxOutputIndex + 1); }
   // Records the write of a colour target.
-  void SetParamInst(SCInst* write) override;
+  u32 SetParamInst(SCInst* write) override;
   std::span<SCInst* const> ColorWrites() const override { return state.colorWrites; }
   // Numbers the colour writes 0, 1, 2 ... in the order of their targets, unless the client keeps the targets' numbers.
   // The one numbered 0 becomes the unit's colour output.

@@ -454,7 +454,7 @@ class SCTargetClassic final : public SCTargetBase {
   // client leaves free for its type (SCCompileInput::freeLiteralSlots). When none is left: -1, and without `mayFail`
   // the compile fails, reporting `detail`. Another register type gets `detail` back.
   i32 AllocateInternalSlot(RegType type, u32 detail, bool mayFail);
-  void SetParamInst(SCInst* inst) override;
+  u32 SetParamInst(SCInst* inst) override;
   std::span<SCInst* const> ColorWrites() const override { return state.paramInsts; }
   // Numbers the parameters densely, on the chips that index them.
   void AssignParamIndices();

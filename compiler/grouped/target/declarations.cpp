@@ -102,10 +102,11 @@ void SCTargetClassic::AddInputDeclarationSimple(u32 extra, u32 id, u32 reg, std:
                        .extra = extra});
 }
 
-void SCTargetClassic::SetParamInst(SCInst* inst) {
+u32 SCTargetClassic::SetParamInst(SCInst* inst) {
   const u32 index = inst->Io().index;
   if (index >= state.paramInsts.size()) compiler_.Fail(SCError::InvalidShader, "a parameter past the eighth");
   state.paramInsts[index] = inst;
+  return index;
 }
 
 void SCTargetClassic::AssignParamIndices() {

@@ -629,6 +629,34 @@ TEST(Target, IndexedParametersTakeTheirSlotsAtTheExit) {
   }
 }
 
+// The distances and the edge flag go out with the position, whose collector counts them, so they take no slot; and an
+// output write that is gone counts for nothing.
+TEST(Target, ExitExportsThatGoWithThePositionOrAreGoneTakeNoSlot) {
+  TestCompiler compiler(14, SCStage::Vertex);
+  CreateShaderUnit(compiler);
+  SCShaderUnit& unit = compiler->Unit();
+  unit.io.flags.Set(IoRangeFlag::ParamsIndexed);
+  const auto add = [&](RegType type) {
+    SCInst* const write = SCCreateInst(unit, IrOp::Export);
+    write->SetDstReg(type, 9);
+    write->mask = kChannelsX;
+    unit.Exit()->AppendInst(write);
+    return write;
+  };
+  constexpr RegType kPositionKinds[] = {RegType::ClipDistance, RegType::CullDistance, RegType::EdgeFlag};
+  std::vector<SCInst*> positionKinds;
+  for (const RegType type : kPositionKinds) positionKinds.push_back(add(type));
+  SCInst* const gone = add(RegType::InTexCoord);
+  gone->Io().channels[kX].usage = ChannelUsage::ViewportIndex;
+  gone->Clear(InstFlag::Live);
+
+  compiler->Target().ScanExitExports();
+  for (u32 k = 0; k < positionKinds.size(); ++k) EXPECT_EQ(positionKinds[k]->DstType(), kPositionKinds[k]);
+  EXPECT_EQ(gone->DstType(), RegType::InTexCoord);
+  EXPECT_FALSE(compiler->Target().state.exportsViewportIndex);
+  EXPECT_FALSE(compiler->Target().state.exportsMiscVector);
+}
+
 TEST(Target, FullDeclarationTablesFailTheCompile) {
   TestCompiler compiler(14, SCStage::Vertex);
   SCTarget& target = compiler->Target();
@@ -650,6 +678,8 @@ TEST(Target, FullDeclarationTablesFailTheCompile) {
   SCInst* const write = SCCreateInst(compiler->Unit(), IrOp::Export);
   write->Io().index = kMaxColorTargets;
   EXPECT_EQ(compiler->Try([&] { target.SetParamInst(write); }), SCError::InvalidShader);
+  write->Io().index = kMaxColorTargets - 1;
+  EXPECT_EQ(target.SetParamInst(write), kMaxColorTargets - 1);
 }
 
 class Streams : public testing::Test {

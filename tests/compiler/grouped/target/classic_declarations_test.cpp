@@ -132,7 +132,7 @@ TEST(ClassicDeclarations, FullTablesFailTheCompile) {
   write->Io().index = 8;
   EXPECT_EQ(vertex.compiler->Try([&] { vertex.Target().SetParamInst(write); }), SCError::InvalidShader);
   write->Io().index = 7;
-  vertex.Target().SetParamInst(write);
+  EXPECT_EQ(vertex.Target().SetParamInst(write), 7u);
   EXPECT_EQ(vertex.Target().state.paramInsts[7], write);
 }
 

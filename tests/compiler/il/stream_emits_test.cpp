@@ -145,6 +145,9 @@ TEST(StreamEmits, EachStreamCountsItsOwnVertices) {
     const RingUse expected = Expected(streams, kVertices, inLds, inIf, stopsWhenFull);
     EXPECT_EQ(run.writes, expected.writes) << PrintUnit(compiler->Unit());
     EXPECT_EQ(run.emitsHadRoom, expected.emitsHadRoom);
+    // A full ring ends the program, whichever stream the emit was for: the return reaches the main function's end.
+    for (const SCInst* const ret : compiler->Unit().pendingReturns) EXPECT_EQ(ret->Return().functionId, 0u);
+    EXPECT_EQ(compiler->Unit().pendingReturns.empty(), !stopsWhenFull);
   }
 }
 

@@ -50,6 +50,34 @@ TEST_F(AlphaInputs, OnlyTheValuesThatReachWCount) {
   EXPECT_TRUE(IsInput(3));
 }
 
+// Alpha = array.w + rcp(t3.y), where the array's x was stored last from t2 and its w before from t1: the store that
+// leaves w alone passes on the array it was given, and the reciprocal reads the one channel of its uniform swizzle.
+TEST_F(AlphaInputs, AlphaPassesStoresThatKeepItAndReadsTheChannelOfAScalarSource) {
+  SCInst* const index = AddValue();
+  SCInst* const first = Load(1);
+  SCInst* const second = Load(2);
+  SCInst* const scalar = Load(3);
+  SCInst* const storesW = Add(StoreArray, {first, index});
+  storesW->SetOperandReg(0, RegType::Array, 0);
+  storesW->mask = ChannelMask::Of(kW);
+  SCInst* const storesX = Add(StoreArray, {second, index});
+  storesX->SetOperandReg(0, RegType::Array, 0);
+  storesX->mask = ChannelMask::Of(kX);
+  storesX->AddExtraSrc(storesW);
+  SCInst* const load = Add(LoadArray, {storesX, index});
+  SCInst* const reciprocal = Add(Rcp, {scalar});
+  reciprocal->SetSwizzle(1, Swizzle::Replicate(kY));
+  SCInst* const sum = Add(FAdd, {load, reciprocal});
+  SCInst* const output = Add(Export, {sum});
+  output->SetOperandReg(0, RegType::Color, 0);
+  output->mask = kAllChannels;
+
+  MarkAlphaDependencies(unit);
+  EXPECT_TRUE(IsInput(1)) << "stored to w";
+  EXPECT_FALSE(IsInput(2)) << "stored to x";
+  EXPECT_TRUE(IsInput(3));
+}
+
 // Only a live output write of w starts a walk: not one that leaves w alone, nor a move into the colour register, nor an
 // output write that is gone.
 TEST_F(AlphaInputs, OnlyALiveColourOutputOfAlphaStartsAWalk) {

@@ -859,6 +859,32 @@ TEST(Structuring, IndexedPixelInputReadsCountFromTheMovedRegisters) {
       << PrintUnit(unit);
 }
 
+// An input register that the program does not declare keeps its place in the run of registers: an index that reaches
+// the input behind it finds it at the index's own distance from the first.
+TEST(Structuring, AnUndeclaredPixelInputKeepsItsRegisterInTheRun) {
+  IlWords byLoop = IlOperand(il::RegType::Input, 1, il::SrcModifier().Word());
+  byLoop[0] |= il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative));
+  byLoop.push_back(il::address::kByLoopCounter(1));
+  const IlWords counter{il::OperandToken(il::RegType::IntConst, 0).Word()};
+  IlBuilder program(il::ShaderType::Pixel);
+  for (const u32 number : {1u, 3u}) {
+    program.Add(Op::DclInput, {IlOperand(il::RegType::Input, number, IlDst(0)[1])}, u32(il::Usage::Generic));
+  }
+  program.Add(Op::DefConst, {counter, {3, 0, 1, 0}}).Add(Op::CountedLoop, {counter});
+  program.Add(Op::Add, {IlDst(0), IlSrc(0), byLoop}).Add(Op::EndLoop);
+  TestCompiler compiler(14, SCStage::Pixel);
+  compiler.Disable(Option::UnrollLoops);
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "RebaseIndexedRegisters"), SCError::None) << compiler->LastFailure();
+  const SCShaderUnit& unit = compiler->Unit();
+  ASSERT_NE(unit.io.pixelInputList, nullptr);
+  std::vector<i32> registers;
+  for (u32 k = 1; k <= unit.io.pixelInputList->numSrcs; ++k) {
+    registers.push_back(unit.io.pixelInputList->GetOperandSymbol(k)->hwReg);
+  }
+  const i32 first = i32(SCTarget::kFirstPixelInputRegister);
+  EXPECT_EQ(registers, (std::vector<i32>{first, first + 2})) << PrintUnit(unit);
+}
+
 // A vertex shader that reaches its inputs through a register copies them into an array, in register order, and keeps
 // what defines each of them.
 TEST(Structuring, RegisterIndexedVertexInputsAreCopiedIntoAnArray) {

@@ -327,7 +327,6 @@ void DdiCommandList::ExecuteBundle(const DdiCommandList& bundle) {
       if (!takesGraphicsPipelines_) return hwl_.Fail(HResult::InvalidArg);
       SetPipelineState(first);
       CommitTopology();
-      if (state_.dirty.Has(Dirty::Scissors)) CommitScissors();
     } else {
       // The bundle binds its compute pipeline itself.
       state_.pipeline = first;
@@ -335,6 +334,8 @@ void DdiCommandList::ExecuteBundle(const DdiCommandList& bundle) {
       state_.compute = first->Compute(gpu_);
     }
   }
+  // The bundle's draws take the scissors of this list.
+  if (state_.graphics && state_.dirty.Has(Dirty::Scissors)) CommitScissors();
   if (hwl_.IsGraphics()) graphicsRoot_.PrepareFor(bundle.graphicsRoot_);
   computeRoot_.PrepareFor(bundle.computeRoot_);
 

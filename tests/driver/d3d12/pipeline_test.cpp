@@ -172,6 +172,30 @@ TEST_P(Pipelines, ABundleHasItsFirstPipelineBoundBeforeItRunsOnlyWhereThatOneDra
   EXPECT_GT(opcodesBefore({&graphics, &compute}).size(), alone.size());
 }
 
+// A bundle draws with the scissors of the list that runs it, which the list commits beforehand whether or not the
+// bundle changes the pipeline.
+TEST_P(Pipelines, ABundleDrawsWithTheScissorsSetBeforeIt) {
+  const host::RootSignature root = FourConstants(Device());
+  const host::Pipeline points(Device(), root, JobShaders("geometry").Desc());
+  const ddi::Rect scissor{1, 2, 30, 40};
+  const auto scissorsBefore = [&](bool bundleSetsThePipeline) {
+    host::CommandList list(Device()), bundle(Device(), host::QueueType::Direct, ddi::CommandListType::Bundle);
+    if (bundleSetsThePipeline) bundle.Call(&Funcs::setPipelineState, points);
+    bundle.Close();
+    list.Call(&Funcs::setGraphicsRootSignature, root);
+    list.Call(&Funcs::setPipelineState, points);
+    list.Call(&Funcs::setScissorRects, 1, &scissor);
+    const std::vector<Packet> packets =
+        DecodePackets(Recorded(list, [&] { list.Call(&Funcs::executeBundle, bundle); }));
+    return std::ranges::count_if(packets, [](const Packet& packet) {
+      return packet.opcode == ToUnderlying(pm4::Opcode::SetContextReg) &&
+             packet.body[0] == ToUnderlying(ContextReg::ViewportScissors);
+    });
+  };
+  EXPECT_EQ(scissorsBefore(false), 1);
+  EXPECT_EQ(scissorsBefore(true), 1);
+}
+
 // The first draw after the viewports commits the scissors; before any scissor is set, all sixteen are open.
 TEST_P(Pipelines, ADrawBeforeAnyScissorOpensEveryScissor) {
   const host::RootSignature root = FourConstants(Device());

@@ -189,7 +189,7 @@ void CopyWriter::CopyTiledWindow(const CopySurface& tiled, const CopySurface& li
     Append({old_header::kCopyTiledWindow});
     OldTiledSide(tiled, direction);
     OldLinearSide(linear);
-    return WindowSize(width, height);
+    return Append({Pair(width, height), 1});
   }
   Append({new_header::kCopyTiledWindow | new_header::kDirection(direction)});
   TiledSide(tiled, TilingWord(tiled));
@@ -260,7 +260,8 @@ void CopyWriter::LinearSide(const CopySurface& linear) {
           Pair(Bits<0, 12>(linear.slice), linear.pitch - 1), Bits<0, 28>(linear.height * linear.pitch - 1)});
 }
 
-// Chips with a write-back cache take each size less one, and a depth of 0 for one slice.
+// Chips with a write-back cache take each size less one, and a depth of 0 for one slice. The older format has no such
+// form.
 void CopyWriter::WindowSize(u32 width, u32 height) {
   if (format_.writeBackCache) return Append({Pair(width - 1, height - 1), 0});
   Append({Pair(width, height), 1});

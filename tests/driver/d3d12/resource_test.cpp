@@ -210,6 +210,11 @@ TEST_P(Resources, BufferDescriptorsCountTheirRecords) {
   EXPECT_EQ(BuildCounterDescriptor(chip, 0x10000)[2], countsBytes ? 4u : 1u);
   // A null vertex buffer reads nothing.
   EXPECT_EQ(BuildVertexBufferDescriptor(chip, 0, 96, 8), BufferDescriptor{});
+  // A root shader-resource or unordered-access view is a typed buffer of unsigned dwords without end or stride.
+  constexpr GpuAddress kRootView = 0x12'3456'7800;
+  EXPECT_EQ(BuildRootBufferDescriptor(chip, kRootView),
+            BuildTypedBufferDescriptor(chip, kRootView, ~0u, 0, kDwordFormat));
+  EXPECT_EQ(BuildRootBufferDescriptor(chip, kRootView)[3], 0x24FACu);
 }
 
 // A root signature that cannot be made is refused as such, whatever kept it from being made.

@@ -193,6 +193,92 @@ TEST(CopyPackets, TheTilingWordCarriesEveryArrayMode) {
   }
 }
 
+// The tiling fields of a tiled side land where the engine takes them from a resource's packed tile word T: banks in
+// bits 0-2, bank width 3-5, bank height 6-8, macro aspect 9-11, tile split 12-15, the micro-tile type 20-22 and the
+// pipe configuration 23-27. The engine's words are written here as shuffles of T.
+TEST(CopyPackets, TilingWordsAreTheEnginesShufflesOfThePackedTileWord) {
+  const auto shuffle = [](u32 t) {
+    return ((((((t & 3) << 6) | (t & 0x600)) << 3 | (t & 0xD8)) << 9 | (t & 0xF800000)) << 3) |
+           ((((t >> 11) & 0xE00) | (t & 0x7000)) >> 1);
+  };
+  const auto info = [&](u32 t, u32 m, u32 e) { return (shuffle(t) & ~0x7Fu) | (m & 15) << 3 | (e & 7); };
+  const auto destinationInfo = [](u32 t, u32 m) {
+    return ((((((t & 3) << 6) | (t & 0x600)) << 3 | (t & 0xD8)) << 9 | (t & 0xF800000) | (m & 15)) << 3) |
+           ((t & 0x7000) >> 1);
+  };
+  const auto oldTiling = [](u32 t, u32 m, u32 e, u32 d) {
+    return (((((e & 7) << 9 | (t & 0xD8)) << 8 | (t & 0x600)) << 7) | (((m & 15) | (d << 4)) << 27));
+  };
+  const auto oldSlice = [](u32 t, u32 lastTile) { return (lastTile & 0x3FFFFF) | ((t & 0xF800000) << 3); };
+  const auto oldRow = [](u32 t, u32 y) {
+    return (((((t & 3) << 16 | (t & 0x7000)) * 4 | (t & 0x300000)) << 7) | (y & 0x3FFF));
+  };
+  const auto oldShared = [](u32 t, u32 m, u32 e) {
+    return ((((e & 7) << 9 | (t & 0xD8)) << 8 | (t & 0x603)) << 7) | ((((t >> 2) & 0xC0000) | (t & 0x7000)) >> 9) |
+           ((m & 15) << 27);
+  };
+
+  u32 seed = 12345;
+  const auto next = [&](u32 limit) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 8) % limit;
+  };
+  for (u32 trial = 0; trial < 200; ++trial) {
+    SCOPED_TRACE(trial);
+    const TileInfoCodes codes{.banks = next(8),
+                              .bankWidth = next(8),
+                              .bankHeight = next(8),
+                              .macroAspect = next(8),
+                              .tileSplit = next(8),
+                              .pipeConfig = next(32)};
+    const u32 micro = next(5), mode = next(16), e = next(5), y = 8 * next(64);
+    const u32 t = codes.banks | codes.bankWidth << 3 | codes.bankHeight << 6 | codes.macroAspect << 9 |
+                  codes.tileSplit << 12 | codes.tileSplit << 16 | micro << 20 | codes.pipeConfig << 23;
+    const CopySurface tiled{kB, 256, 128, 1u << e, 0, y, 3, ArrayMode(mode), MicroTileType(micro), codes};
+    const CopySurface linear{kA, 256, 128, 1u << e};
+    const u32 lastTile = 256 * 128 / 64 - 1;
+    std::array<u32, 32> space;
+    const auto write = [&](const PacketFormat& format, auto&& emit) {
+      space.fill(0);
+      CopyWriter out(format, space);
+      emit(out);
+      return space;
+    };
+
+    auto words = write(kNew, [&](CopyWriter& out) { out.CopyRows(tiled, linear, CopyDirection::ToTiled, 16); });
+    EXPECT_EQ(words[5], info(t, mode, e));
+    words = write(kNew, [&](CopyWriter& out) { out.CopyTiledWindow(tiled, linear, CopyDirection::ToTiled, 8, 8); });
+    EXPECT_EQ(words[6], info(t, mode, e));
+    words = write(kNew, [&](CopyWriter& out) { out.CopyBetweenTiled(tiled, tiled, 8, 8); });
+    EXPECT_EQ(words[6], info(t, mode, e));
+    EXPECT_EQ(words[12], destinationInfo(t, mode));
+
+    for (const CopyDirection direction : {CopyDirection::ToTiled, CopyDirection::FromTiled}) {
+      const u32 d = ToUnderlying(direction);
+      words = write(kOld, [&](CopyWriter& out) { out.CopyTiledWindow(tiled, linear, direction, 8, 8); });
+      EXPECT_EQ(words[2], oldTiling(t, mode, e, d));
+      EXPECT_EQ(words[4], oldSlice(t, lastTile));
+      EXPECT_EQ(words[6], oldRow(t, y));
+      words = write(kOld, [&](CopyWriter& out) { out.CopyRows(tiled, linear, direction, 16); });
+      EXPECT_EQ(words[2], oldTiling(t, mode, e, d));
+      EXPECT_EQ(words[6], oldRow(t, y));
+    }
+    words = write(kOld, [&](CopyWriter& out) { out.CopyBetweenTiled(tiled, tiled, 8, 8); });
+    EXPECT_EQ(words[3], oldSlice(t, lastTile));
+    EXPECT_EQ(words[7], oldShared(t, mode, e));
+  }
+}
+
+// The older format sizes a window between a tiled and a linear surface as it is, with a depth of 1.
+TEST(CopyPackets, TheOlderFormatSizesATiledWindowAsItIs) {
+  static constexpr PacketFormat kOldWithWriteBack{.oldPacketSet = true, .writeBackCache = true};
+  static constexpr CopySurface kTiled{kB, 64, 16, 4, 8, 8, 0, ArrayMode::Thin2D, MicroTileType::Thin, {}};
+  const Words words = Written<CopyWriter>(kOldWithWriteBack, [](CopyWriter& out) {
+    out.CopyTiledWindow(kTiled, {kA, 64, 16, 4}, CopyDirection::FromTiled, 3, 2);
+  });
+  EXPECT_THAT(std::span(words).subspan(10), testing::ElementsAre(0x20003, 1));
+}
+
 // A fill's count keeps the width of its field, and a fill of dwords whole dwords.
 TEST(CopyPackets, AFillCountKeepsItsField) {
   EXPECT_EQ(Written<CopyWriter>(kOld, [](CopyWriter& out) { out.FillDwords(kA, 7, 0x400004); })[0], 0xD0000001u);

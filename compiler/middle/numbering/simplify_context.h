@@ -96,6 +96,7 @@ class SCSimplifyContext {
 
   // Channels whose final results are known although the instruction stays. Value numbering takes them over.
   ConstantVector& FoldedChannels() { return folded_; }
+  const ConstantVector& FoldedChannels() const { return folded_; }
 
  private:
   // The above for every source: a constant selector, a source without a definition, or one with modifiers.

@@ -26,8 +26,9 @@ struct BinaryTable {
 constexpr UnaryTable kAbs        = {"56530565555", "012144"};
 constexpr UnaryTable kNegate     = {"0653021",     "032154"};
 constexpr UnaryTable kClamp      = {"53535565555", "412242"};
-// A scale down may take a result too small for a float to zero, and the reciprocal of a zero has that zero's sign.
-constexpr UnaryTable kScaleDown  = {"0223055",     "002000"};
+// A scale down may take a result too small for a float to zero, and keeps within [0, 1] and [-1, 0] what it finds
+// there. The reciprocal of a zero has that zero's sign.
+constexpr UnaryTable kScaleDown  = {"0223055",     "042545"};
 constexpr UnaryTable kReciprocal = {"0200005",   "000000"};
 constexpr UnaryTable kInverseRoot = {"0000005",  "000000"};
 
@@ -121,8 +122,10 @@ ValueClasses ClassifyOperation(const SCSimplifyContext& context, u32 channel) {
 
 NumberKind GetDirectSourceNumberKind(const SCInst* inst, u32 k) {
   const Condition condition = inst->GetCompareCondition();
-  const bool isCompared = condition != Condition::None && (k == 1 || !inst->Has(OpTrait::ChannelSelect));
-  const bool isInteger = isCompared ? !IsFloatCondition(condition) : inst->Has(TargetOpFlag::Integer);
+  const bool isCompared = condition != Condition::None && (k <= 1 || !inst->Has(OpTrait::ChannelSelect));
+  const bool isInteger = isCompared
+                             ? !IsFloatCondition(condition)
+                             : inst->Has(TargetOpFlag::Integer) || (k == 0 && inst->Has(TargetOpFlag::IntegerResult));
   return isInteger ? NumberKind::Integer : NumberKind::Float;
 }
 
@@ -139,7 +142,8 @@ NumberKind GetSourceNumberKind(const SCInst* inst, u32 k, u32 position) {
   if (at->IsLiteral() && selector < kNumChannels) {
     return at->Literal().components[selector].kind == LiteralKind::Integer ? NumberKind::Integer : NumberKind::Float;
   }
-  return GetDirectSourceNumberKind(at, at == inst ? k : 1);
+  // The instruction that made the value is asked as a reader is, or, for what the copy writes, as a writer.
+  return GetDirectSourceNumberKind(at, at == inst || k == 0 ? k : 1);
 }
 
 ValueClasses ClassifyConstant(u32 bits, NumberKind kind) {
@@ -154,21 +158,41 @@ ValueClasses ApplyModifiers(ValueClasses classes, bool abs, bool neg, bool isExa
   return neg ? Apply(kNegate, classes) : classes;
 }
 
-ValueClasses ComputeResultClasses(const SCSimplifyContext& context, u32 channel) {
+ValueClasses ComputeResultClasses(const SCSimplifyContext& context, u32 channel, bool* clampChanged) {
   const SCInst* const inst = context.Inst();
   const bool isPlainFloat = !inst->Has(TargetOpFlag::Integer) && !inst->Has(TargetOpFlag::IntegerResult) &&
                             context.SrcWidth(1) == sizeof(float) && inst->Info().category != OpCategory::Half &&
                             !TargetInfoOf(inst->Opcode()).Is64Bit() && inst->modes == ResultModes();
   if (inst->HasExtraState() && !isPlainFloat) return {};
 
-  return ApplyResultModifiers(ClassifyOperation(context, channel), inst->outputScale, inst->Has(InstFlag::Clamp));
+  return ApplyResultModifiers(ClassifyOperation(context, channel), inst->outputScale, inst->Has(InstFlag::Clamp),
+                              clampChanged);
 }
 
-// A scale keeps only a zero's range, and a scale up every sign.
-ValueClasses ApplyResultModifiers(ValueClasses classes, i32 outputScale, bool clamp) {
+// A scale up keeps only a zero's range, and every sign.
+ValueClasses ApplyResultModifiers(ValueClasses classes, i32 outputScale, bool clamp, bool* clampChanged) {
   if (outputScale < 0) classes = Apply(kScaleDown, classes);
   if (outputScale > 0 && classes.range != RangeClass::Zero) classes.range = RangeClass::Unknown;
-  return clamp ? Apply(kClamp, classes) : classes;
+  const ValueClasses result = clamp ? Apply(kClamp, classes) : classes;
+  if (clampChanged) *clampChanged = result.range != classes.range;
+  return result;
+}
+
+ValueClasses ComputeDstClasses(const SCSimplifyContext& context, u32 channel) {
+  SCInst* const inst = context.Inst();
+  if (!inst->WrittenChannels().Has(channel)) return {};
+  const NumberKind kind = GetSourceNumberKind(inst, 0, channel);
+  const ConstantVector& folded = context.FoldedChannels();
+  SCValueNumbering& numbering = context.Numbering();
+  ValueClasses classes;
+  if (folded.known.Has(channel)) {
+    classes = ClassifyConstant(folded.values[channel], kind);
+  } else if (const ValueNumber value = numbering.ValuesOf(inst).numbers[channel]; IsConstant(value)) {
+    classes = ClassifyConstant(numbering.Table().BitsOf(value), kind);
+  } else if (value != kNoValue) {
+    classes = numbering.Table().RecordOf(value).classes;
+  }
+  return inst->Has(InstFlag::Clamp) ? Apply(kClamp, classes) : classes;
 }
 
 }  // namespace qor::sc

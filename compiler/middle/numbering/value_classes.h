@@ -31,9 +31,10 @@ struct ValueClasses {
   NumberKind kind = NumberKind::Float;  // The classes say nothing about the bits read as the other kind.
 };
 
-// How the instruction itself reads source k.
+// How the instruction itself reads source k; k = 0 stands for what it writes.
 NumberKind GetDirectSourceNumberKind(const SCInst* inst, u32 k);
-// How channel `position` of source k is read: a copy reads its value as the instruction that made it does.
+// How channel `position` of source k is read (k = 0: written): a copy reads its value as the instruction that made it
+// does.
 NumberKind GetSourceNumberKind(const SCInst* inst, u32 k, u32 position);
 
 ValueClasses ClassifyConstant(u32 bits, NumberKind kind);
@@ -41,10 +42,16 @@ ValueClasses ClassifyConstant(u32 bits, NumberKind kind);
 // Of a float.
 ValueClasses ApplyModifiers(ValueClasses classes, bool abs, bool neg, bool isExact);
 
-// Of a float result, through its destination's scale (a power of two) and clamp.
-ValueClasses ApplyResultModifiers(ValueClasses classes, i32 outputScale, bool clamp);
+// Of a float result, through its destination's scale (a power of two) and clamp. `clampChanged`, where given, tells
+// whether the clamp changed the range class.
+ValueClasses ApplyResultModifiers(ValueClasses classes, i32 outputScale, bool clamp, bool* clampChanged = nullptr);
 
-// Of one channel of the context's instruction. They hold wherever the value is computed, so facts play no part.
-ValueClasses ComputeResultClasses(const SCSimplifyContext& context, u32 channel);
+// Of one channel of the context's instruction, from its sources. They hold wherever the value is computed, so facts
+// play no part.
+ValueClasses ComputeResultClasses(const SCSimplifyContext& context, u32 channel, bool* clampChanged = nullptr);
+
+// Of what the numbered instruction writes in the channel: a folded constant's or the channel's value's, through the
+// destination's clamp. A channel that it does not write has none.
+ValueClasses ComputeDstClasses(const SCSimplifyContext& context, u32 channel);
 
 }  // namespace qor::sc

@@ -1,5 +1,7 @@
 // How a source is read decides what its constants are: copies are followed to what they copy.
 #include "compiler/middle/numbering/value_classes.h"
+
+#include "compiler/middle/numbering/simplify_context.h"
 #include "tests/compiler/ir/unit_fixture.h"
 
 namespace qor::sc {
@@ -53,6 +55,19 @@ TEST_F(SourceNumberKinds, ACopyReadsItsValueAsTheInstructionThatMadeItDoes) {
   EXPECT_EQ(GetDirectSourceNumberKind(Copy(integerSum), 1), NumberKind::Float) << "a move itself works on floats";
 }
 
+// What an instruction writes is an integer where it reads integers or makes one from floats, through copies as well.
+TEST_F(SourceNumberKinds, WhatAnInstructionWritesIsOfTheKindOfItsResult) {
+  SCInst* const truncated = Add(FToI, {AddValue()});
+  SCInst* const converted = Add(IToF, {AddValue()});
+  SCInst* const floatSum = Add(FAdd, {AddValue(), AddValue()});
+  EXPECT_EQ(GetSourceNumberKind(truncated, 0, kX), NumberKind::Integer);
+  EXPECT_EQ(GetSourceNumberKind(truncated, 1, kX), NumberKind::Float);
+  EXPECT_EQ(GetSourceNumberKind(converted, 0, kX), NumberKind::Integer);
+  EXPECT_EQ(GetSourceNumberKind(floatSum, 0, kX), NumberKind::Float);
+  EXPECT_EQ(GetSourceNumberKind(Copy(truncated), 0, kY), NumberKind::Integer);
+  EXPECT_EQ(GetSourceNumberKind(Copy(truncated), 1, kY), NumberKind::Float);
+}
+
 TEST_F(SourceNumberKinds, AConstantOfUnknownKindHasNoClasses) {
   for (const u32 bits : {0u, 1u, FloatBits(1), UINT32_MAX}) {
     const ValueClasses classes = ClassifyConstant(bits, NumberKind::Unknown);
@@ -62,7 +77,8 @@ TEST_F(SourceNumberKinds, AConstantOfUnknownKindHasNoClasses) {
 }
 
 // Knowing only that a value is not zero says nothing of its size or of its negation. A clamp takes what is at most zero
-// to at least zero. A scale up keeps every sign but only a zero's range; a scale down may take a small value to zero.
+// to at least zero. A scale up keeps every sign but only a zero's range; a scale down may take a small value to zero,
+// and keeps within [-1, 1] what lies there.
 TEST(ValueClasses, ModifiersOfSourcesAndResultsFollowTheirTables) {
   using enum SignClass;
   struct Case {
@@ -88,7 +104,13 @@ TEST(ValueClasses, ModifiersOfSourcesAndResultsFollowTheirTables) {
       {"one scaled up", result({Positive, RangeClass::One}, 1, false), {Positive}},
       {"a negative value scaled up", result({Negative, RangeClass::NegativeUnit}, 2, false), {Negative}},
       {"zero scaled up", result({Zero, RangeClass::Zero}, 3, false), {Zero, RangeClass::Zero}},
-      {"one scaled down", result({Positive, RangeClass::One}, -1, false), {NonNegative}},
+      {"one scaled down", result({Positive, RangeClass::One}, -1, false), {NonNegative, RangeClass::Unit}},
+      {"minus one scaled down",
+       result({Negative, RangeClass::MinusOne}, -3, false),
+       {NonPositive, RangeClass::NegativeUnit}},
+      {"a value within [0, 1] scaled down",
+       result({NonNegative, RangeClass::Unit}, -1, false),
+       {NonNegative, RangeClass::Unit}},
       {"a value not zero scaled down", result({NonZero}, -2, false), {Unknown}},
       {"one scaled up and clamped", result({Positive, RangeClass::One}, 1, true), {Positive, RangeClass::Unit}},
   };
@@ -96,6 +118,60 @@ TEST(ValueClasses, ModifiersOfSourcesAndResultsFollowTheirTables) {
     SCOPED_TRACE(test.name);
     EXPECT_EQ(test.classes.sign, test.expected.sign);
     EXPECT_EQ(test.classes.range, test.expected.range);
+  }
+}
+
+class DestinationClasses : public UnitFixture {
+ protected:
+  DestinationClasses() { EnterSsaForm(); }
+};
+
+// A clamp takes an unknown result into [0, 1] and says so; without one the classes stay as the sources leave them.
+TEST_F(DestinationClasses, TheClampOfAnUnknownSumChangesItsRange) {
+  for (const bool clamp : {false, true}) {
+    SCOPED_TRACE(clamp);
+    SCInst* const sum = Add(FAdd, {AddValue(), AddValue()});
+    sum->Set(InstFlag::Clamp, clamp);
+    SCValueNumbering numbering(unit);
+    SCSimplifyContext context(numbering, sum);
+    bool changed = !clamp;
+    const ValueClasses classes = ComputeResultClasses(context, kX, &changed);
+    EXPECT_EQ(changed, clamp);
+    EXPECT_EQ(classes.sign, clamp ? SignClass::NonNegative : SignClass::Unknown);
+    EXPECT_EQ(classes.range, clamp ? RangeClass::Unit : RangeClass::Unknown);
+  }
+}
+
+// A folded channel has the classes of its constant, read as the instruction writes it; another written channel those
+// of its value, and an unwritten one none.
+TEST_F(DestinationClasses, AWrittenChannelHasTheClassesOfItsConstantOrItsValue) {
+  SCInst* const sum = Add(FAdd, {AddValue(), AddValue()});
+  sum->Set(InstFlag::Clamp);
+  sum->mask = ChannelSet::Of(kX, kY, kW);
+  SCInst* const truncated = Add(FToI, {AddValue()});
+  SCValueNumbering numbering(unit);
+  SCSimplifyContext context(numbering, sum);
+  context.FoldedChannels().Set(kY, FloatBits(0.5f));
+  numbering.Number(context);
+  SCSimplifyContext integer(numbering, truncated);
+  integer.FoldedChannels().Set(kX, UINT32_MAX);
+  numbering.Number(integer);
+  struct Case {
+    const char* name;
+    ValueClasses classes;
+    SignClass sign;
+    RangeClass range;
+  };
+  const Case cases[] = {
+      {"a computed channel, clamped", ComputeDstClasses(context, kX), SignClass::NonNegative, RangeClass::Unit},
+      {"a folded half", ComputeDstClasses(context, kY), SignClass::Positive, RangeClass::Unit},
+      {"an unwritten channel", ComputeDstClasses(context, kZ), SignClass::Unknown, RangeClass::Unknown},
+      {"an integer minus one", ComputeDstClasses(integer, kX), SignClass::Negative, RangeClass::MinusOne},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(test.classes.sign, test.sign);
+    EXPECT_EQ(test.classes.range, test.range);
   }
 }
 

@@ -151,6 +151,8 @@ void SCSimplifyContext::ReplaceByConstants(const ConstantVector& values, Literal
   assert(values.known.HasAll(inst_->mask.Computed()));
   ReplaceByDef(nullptr, Swizzle::Identity());
   SetSrcConstants(inst_, 1, {values.values, inst_->mask.Computed()}, kind);
+  // What was folded in the channels that the move leaves is nothing that it writes.
+  folded_.known = folded_.known & inst_->mask.Computed();
 }
 
 void SCSimplifyContext::KeepPreviousValue(u32 k) {

@@ -115,6 +115,28 @@ TEST_F(RewritePrimitives, AMoveOfADefinitionMayNegateItAndKeepsTheResultModes) {
   EXPECT_EQ(add->modes.denormals, 1);
 }
 
+// Known results become a move of a literal that holds them. What was folded in the channels that the move does not
+// write goes, and the move keeps the fixed register that the instruction wrote.
+TEST_F(RewritePrimitives, AMoveOfConstantsWritesTheInstructionsRegisterAndNothingElse) {
+  SCInst* const add = AddOfTwoValues(ChannelSet::Of(kX, kY));
+  add->SetDstReg(RegType::Temp, 5);
+  add->Set(InstFlag::Clamp);
+  SCValueNumbering numbering(unit);
+  SCSimplifyContext context(numbering, add);
+  context.FoldedChannels().Set(kZ, FloatBits(2.0f));
+  ConstantVector values;
+  values.Set(kX, FloatBits(1.0f));
+  values.Set(kY, FloatBits(-3.0f));
+  context.ReplaceByConstants(values);
+  EXPECT_TRUE(add->Is(IrOp::Mov));
+  EXPECT_EQ(add->GetSrcLiteral(1, ChannelSet::Of(kX))->value, FloatBits(1.0f));
+  EXPECT_EQ(add->GetSrcLiteral(1, ChannelSet::Of(kY))->value, FloatBits(-3.0f));
+  EXPECT_FALSE(add->Has(InstFlag::Clamp));
+  EXPECT_TRUE(add->flags.HasAll(InstFlag::PinnedDst | InstFlag::TargetDstReg | InstFlag::Root));
+  EXPECT_EQ(add->Dst().regNum, 5);
+  EXPECT_TRUE(context.FoldedChannels().known.Empty());
+}
+
 // One channel is nothing to split, and a shared register is written whole or not at all.
 TEST_F(RewritePrimitives, SplittingLeavesAOneChannelWriteAndASharedRegisterAlone) {
   SCInst* const single = AddOfTwoValues(ChannelSet::Of(kZ));

@@ -170,6 +170,8 @@ void SCInst::CopyFrom(const SCInst* other) {
   issueOrder = other->issueOrder;
   payload = other->payload;
   passStamp = other->passStamp;
+  scratchSlot = other->scratchSlot;
+  predication = other->predication;
   predicateCondition = other->predicateCondition;
   for (u32 k = std::max(numSrcs + 1, capacity_); k-- > 0;) Operand(k) = other->Operand(k);
 }

@@ -5,6 +5,7 @@
 #include "compiler/ir/opcode_groups.h"
 #include "compiler/ir/target_rules.h"
 #include "compiler/machine/ir/opcodes.h"
+#include "compiler/middle/dead_insts.h"
 #include "tests/compiler/ir/unit_fixture.h"
 
 namespace qor::sc {
@@ -899,6 +900,42 @@ TEST_F(Inst, ACloneSharesNothingWithItsOriginal) {
   clone->SetSrcDef(3, b);
   EXPECT_TRUE(clone->users.empty());
   EXPECT_EQ(original->GetSrcDef(3), a);
+}
+
+// A copy takes every field but the id and the use count: the scratch slot chosen for the value and the predication
+// that the code generator chose as well.
+TEST_F(Inst, ACopyTakesTheScratchSlotAndThePredication) {
+  SCInst* const slot = Add(SpillSlot);
+  SCInst* const original = Add(FAdd, {AddValue(), AddValue()});
+  original->scratchSlot = slot;
+  original->predication = 2;
+  SCInst* const copy = SCCreateInst(unit, Mov);
+  const u32 id = copy->Id();
+  copy->CopyFrom(original);
+  EXPECT_EQ(copy->scratchSlot, slot);
+  EXPECT_EQ(copy->predication, 2);
+  EXPECT_EQ(copy->Id(), id);
+  EXPECT_EQ(original->Clone()->scratchSlot, slot);
+}
+
+// A copy of what stays whatever its uses stays as well: it joins the root set, and dead-instruction elimination,
+// which starts from that set, keeps it.
+TEST_F(Inst, ACloneOfARootIsARoot) {
+  SCInst* const root = Add(FAdd, {AddValue(), AddValue()});
+  unit.FindOrAddInst(root);
+  SCInst* const plain = Add(FAdd, {AddValue(), AddValue()});
+  SCInst* const rootClone = root->Clone();
+  SCInst* const plainClone = plain->Clone();
+  for (SCInst* const clone : {rootClone, plainClone}) {
+    body->AppendInst(clone);
+    clone->AddSrcUses();
+  }
+  EXPECT_TRUE(rootClone->Has(InstFlag::Root));
+  EXPECT_FALSE(plainClone->Has(InstFlag::Root));
+  EXPECT_NE(std::ranges::find(unit.Roots(), rootClone), unit.Roots().end());
+  EliminateDeadInsts(unit);
+  EXPECT_TRUE(rootClone->IsLive());
+  EXPECT_FALSE(plainClone->IsLive());
 }
 
 TEST_F(Inst, UserListsSurviveRandomRemovalAndRewiring) {

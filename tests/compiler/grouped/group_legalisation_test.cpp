@@ -140,6 +140,24 @@ TEST(GroupLegalisation, AReadOfAnotherBlocksCacheReadIsClonedWithTheReadersLine)
   EXPECT_EQ(clone->position.column, 3u);
 }
 
+// An export copies a constant first: a cache read of another block, which the copy placed before the export would
+// read outside its clause, is read through a clone in the export's block.
+TEST(GroupLegalisation, AnExportCopiesACacheReadOfAnotherBlockThroughAClone) {
+  Bench bench;
+  SCInst* const read = bench.CacheRead(RegType::Kc, 5);
+  read->Block()->DetachInst(read);
+  bench.unit().Entry()->AppendInst(read);
+  SCInst* const exported = bench.Op(IrOp::Export, kAllChannels, {read});
+  EXPECT_TRUE(bench.Legalize(exported));
+  const SCInst* const copy = exported->GetSrcDef(1);
+  ASSERT_TRUE(copy && copy->Is(IrOp::Mov)) << PrintUnit(bench.unit());
+  const SCInst* const clone = copy->GetSrcDef(1);
+  ASSERT_NE(clone, read) << PrintUnit(bench.unit());
+  EXPECT_TRUE(clone->Is(IrOp::SecondaryResult));
+  EXPECT_EQ(clone->Block(), exported->Block());
+  EXPECT_EQ(clone->Next(), copy);
+}
+
 // An operation of three sources reads no absolute value: that source goes through a copy, which takes the modifier;
 // a negated source stays.
 TEST(GroupLegalisation, ThreeSourceOperationsCopyAbsoluteSourcesOnly) {

@@ -1,5 +1,6 @@
 // The registers that hold the result of a middle-IR instruction, and the place of each channel in them.
 #include "compiler/select/operands.h"
+#include "compiler/select/setup/setup.h"
 
 namespace qor::sc {
 namespace {
@@ -31,8 +32,7 @@ const SCResourceRecord* FindScratchView(const SCSelector& s, const SCInst* inst)
 }
 
 bool ReadsAppendCounter(const SCSelector& s, const SCInst* inst) {
-  return inst->Is(IrOp::SecondaryResult) && s.target.UsesDescriptorOperands() &&
-         inst->GetSrcDef(1)->Is(IrOp::GdsAppend, IrOp::GdsConsume);
+  return inst->Is(IrOp::SecondaryResult) && IsScalarResourceLoad(s, inst->GetSrcDef(1));
 }
 
 // The size is left open.

@@ -13,6 +13,8 @@ void SetUpStageResult(SCSelector& s);
 // Rewrites the few forms that selection cannot take, and notes the user data and the inputs that the block uses.
 void PrepareBlockForSelection(SCSelector& s, SCBlock* block);
 void RecordUserDataUse(SCSelector& s, SCInst* inst);
+// Under a range layout an append or consume counts in memory, with the client's descriptor of the counter.
+bool IsScalarResourceLoad(const SCSelector& s, const SCInst* inst);
 void RecordPixelInput(SCSelector& s, const SCInst* input);
 // After each block of a pixel shader.
 void EnsureBarycentrics(SCSelector& s);

@@ -212,6 +212,10 @@ void RecordDescriptorDecl(SCSelector& s, SCInst* decl) {
 
 }  // namespace
 
+bool IsScalarResourceLoad(const SCSelector& s, const SCInst* inst) {
+  return inst->Is(IrOp::GdsAppend, IrOp::GdsConsume) && s.target.UsesDescriptorOperands();
+}
+
 void RecordUserDataUse(SCSelector& s, SCInst* inst) {
   using enum IrOp;
   const bool hasRangeLayout = s.target.UsesDescriptorOperands();

@@ -98,6 +98,8 @@ struct SCUsageTable : SCUsageRecord {
 
   SCUsageEntry* FindEntry(u32 entryNumber) const;
   SCUsageEntry& GetEntry(u32 entryNumber);
+  // By place in `entries`, which is the order of the numbers. Null past the last one.
+  SCUsageEntry* EntryAt(u32 position) const { return position < entries.size() ? entries[position] : nullptr; }
 
   UsageKind kind;
   bool isForced = false;                 // Indexed at run time, so its entries cannot be passed one by one.

@@ -64,6 +64,24 @@ TEST_F(UserData, ConstantReadsNoteTheVectorsThatTheyRead) {
   EXPECT_TRUE(integers.slots.empty());
   EXPECT_EQ(integers.size, kBufferDescriptorDwords);
   EXPECT_EQ(integers.alignment, 4u);
+  // The entries lie in the order of their numbers.
+  const SCUsageTable& buffers = *s.usage.Find(ConstantBuffer);
+  EXPECT_EQ(buffers.EntryAt(0), &three);
+  EXPECT_EQ(buffers.EntryAt(1), &four);
+  EXPECT_EQ(buffers.EntryAt(2), &integers);
+  EXPECT_EQ(buffers.EntryAt(3), nullptr);
+}
+
+// An append or a consume is a scalar load of its counter where the client lays out ranges of descriptors.
+TEST_F(UserData, CountersAreScalarResourceLoadsUnderARangeLayout) {
+  for (const bool hasRanges : {false, true}) {
+    compiler.chip.layoutFlags = {};
+    if (hasRanges) compiler.chip.layoutFlags = SCLayoutFlag::ClientRangeLayout;
+    for (const IrOp op : {IrOp::GdsAppend, IrOp::GdsConsume, IrOp::GdsOrderedCount, IrOp::LdsAppend}) {
+      const bool isCounter = op == IrOp::GdsAppend || op == IrOp::GdsConsume;
+      EXPECT_EQ(IsScalarResourceLoad(s, Add(op)), hasRanges && isCounter) << InfoOf(op).name;
+    }
+  }
 }
 
 // The constants of counted loops are read by the vector where their index is known. Outside such a loop a constant

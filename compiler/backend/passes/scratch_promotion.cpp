@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "compiler/backend/calls/compile_hooks.h"
 #include "compiler/backend/passes/scratch_promotion_pass.h"
 #include "compiler/machine/isa/isa_generation.h"
 #include "compiler/machine/result/result_builder.h"
@@ -353,7 +354,10 @@ bool SCScratchArrayPromotion::RemoveScratchSetup(SCMachineInst* setup) {
       }
     }
   }
-  SCMachineInst* const inputs[] = {cfg.scratchDescriptorInput, cfg.scratchOffsetInput};
+  // The generation may keep the offset, which then stays as it is.
+  const SCCompileHooks* const hooks = compiler.shader.hooks;
+  const bool keepsOffset = hooks && hooks->KeepsSecondSystemInput();
+  SCMachineInst* const inputs[] = {cfg.scratchDescriptorInput, keepsOffset ? nullptr : cfg.scratchOffsetInput};
   const auto isInput = [&](const SCMachineInst* inst) { return std::ranges::find(inputs, inst) != std::end(inputs); };
   for (SCMachineInst* input : inputs) {
     if (input) input->SetKept(false);
@@ -383,8 +387,8 @@ bool SCScratchArrayPromotion::RemoveScratchSetup(SCMachineInst* setup) {
       if (def->IsSalu() || def->IsScalarMemory() || def->Is(Op::Merge) || isInput(def)) work.push_back(def);
     }
   }
-  if (cfg.scratchDescriptorInput && !cfg.scratchDescriptorInput->IsLinked()) cfg.scratchDescriptorInput = nullptr;
-  if (cfg.scratchOffsetInput && !cfg.scratchOffsetInput->IsLinked()) cfg.scratchOffsetInput = nullptr;
+  if (cfg.scratchDescriptorInput && !cfg.scratchDescriptorInput->IsLinked()) cfg.SetScratchDescriptorInput(nullptr);
+  if (cfg.scratchOffsetInput && !cfg.scratchOffsetInput->IsLinked()) cfg.SetScratchOffsetInput(nullptr);
   for (SCMachineInst* input : {cfg.scratchDescriptorInput, cfg.scratchOffsetInput}) {
     if (input) input->SetKept();
   }

@@ -1,6 +1,7 @@
 // The values that last as long as the program: the scratch set-up, the stack pointer, the LDS spill base and the live
 // mask. They stay out of the colouring, and get registers that it has not used, or are dropped.
 #include "compiler/backend/calls/call_graph.h"
+#include "compiler/backend/calls/compile_hooks.h"
 #include "compiler/backend/regalloc/steps.h"
 #include "compiler/machine/result/result_builder.h"
 
@@ -124,6 +125,7 @@ void RemoveScratchLinkage(const SCLatePass& pass) {
     for (SCMachineInst* inst : function->header->Insts()) {
       const LinkageInput input = LinkageInputOf(*inst);
       if (input == LinkageInput::ScratchDescriptor) {
+        pass.cfg.RemoveOperand(inst);
         inst->Unlink();
       } else if (input == LinkageInput::ScratchOffset) {
         offset = inst;
@@ -154,24 +156,29 @@ void PlaceComputedDescriptor(const SCLatePass& pass) {
 }  // namespace
 
 // The program's own scratch accesses read the set-up, which then stays. Without a set-up, the inputs that nothing
-// reads go.
+// reads go, but for the offset where the generation keeps it.
 void RemoveScratchSetup(SCLatePass& pass) {
   if (pass.scratchRegUsed) return;
-  const auto inputs = {&pass.cfg.scratchDescriptorInput, &pass.cfg.scratchOffsetInput};
+  SCCfg& cfg = pass.cfg;
+  const SCCompileHooks* const hooks = pass.compiler.shader.hooks;
+  const bool keepsOffset = hooks && hooks->KeepsSecondSystemInput();
+  SCArenaVector<SCMachineInst*> inputs(pass.arena);
+  for (SCMachineInst* input : {cfg.scratchDescriptorInput, keepsOffset ? nullptr : cfg.scratchOffsetInput}) {
+    if (input) inputs.push_back(input);
+  }
   if (pass.scratchSetup) {
-    for (SCMachineInst** input : inputs) (*input)->SetKept(false);
+    for (SCMachineInst* input : inputs) input->SetKept(false);
     RemoveWithSources(pass, std::exchange(pass.scratchSetup, nullptr));
   } else {
-    for (SCMachineInst** input : inputs) {
-      if (*input && (*input)->IsLinked() && !IsRead(pass, *input)) {
-        (*input)->SetKept(false);
-        RemoveWithSources(pass, *input);
+    for (SCMachineInst* input : inputs) {
+      if (input->IsLinked() && !IsRead(pass, input)) {
+        input->SetKept(false);
+        RemoveWithSources(pass, input);
       }
     }
   }
-  for (SCMachineInst** input : inputs) {
-    if (*input && !(*input)->IsLinked()) *input = nullptr;
-  }
+  if (cfg.scratchDescriptorInput && !cfg.scratchDescriptorInput->IsLinked()) cfg.SetScratchDescriptorInput(nullptr);
+  if (cfg.scratchOffsetInput && !cfg.scratchOffsetInput->IsLinked()) cfg.SetScratchOffsetInput(nullptr);
   RemoveScratchLinkage(pass);
 }
 

@@ -251,8 +251,10 @@ TEST_F(ScratchPromotion, ASetUpThatNoAccessReadsGoesWithTheSegments) {
     p.results.AddScratchSegment(4, 1);
     SCMachineInst* const token = p.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
     p.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), Merge, token)->SetKept();
-    SCMachineInst* const descriptor = p.cfg.scratchDescriptorInput = p.Input(MachineReg::Sgpr(4, 16));
-    SCMachineInst* const offset = p.cfg.scratchOffsetInput = p.Input(MachineReg::Sgpr(0));
+    SCMachineInst* const descriptor = p.Input(MachineReg::Sgpr(4, 16));
+    SCMachineInst* const offset = p.Input(MachineReg::Sgpr(0));
+    p.cfg.SetScratchDescriptorInput(descriptor);
+    p.cfg.SetScratchOffsetInput(offset);
     SCMachineInst* const setup = p.b.EmitVoid(Merge, descriptor, offset);
     setup->SetDst(0, OperandKind::Sgpr, 8, 16);
     setup->SetDst(1, OperandKind::Sgpr, 12, 4);
@@ -262,6 +264,8 @@ TEST_F(ScratchPromotion, ASetUpThatNoAccessReadsGoesWithTheSegments) {
     EXPECT_EQ(p.results.scratchSegments.empty(), !read) << read;
     EXPECT_EQ(setup->IsLinked(), read) << read;
     EXPECT_EQ(p.cfg.scratchDescriptorInput == nullptr, !read) << read;
+    EXPECT_EQ(p.cfg.HoldsOperand(descriptor), read);
+    EXPECT_EQ(p.cfg.HoldsOperand(offset), read);
   }
 }
 

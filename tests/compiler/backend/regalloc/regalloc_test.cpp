@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "compiler/backend/calls/compile_hooks.h"
 #include "compiler/backend/regalloc/checker/checker.h"
 #include "compiler/backend/regalloc/copies.h"
 #include "compiler/backend/regalloc/liveness.h"
@@ -1106,6 +1107,36 @@ TEST(RegisterAllocation, ProgramsThatSpillNothingDropTheLdsSpillBase) {
   EXPECT_TRUE(scaled->IsLinked());
   EXPECT_TRUE(thread->IsLinked());
   for (const SCMachineInst* inst : f.entry->Insts()) EXPECT_FALSE(inst->Is(TermOpnd));
+}
+
+// A generation whose scratch offset stays when nothing else of scratch does.
+struct KeepingOffsetHooks final : SCCompileHooks {
+  using SCCompileHooks::SCCompileHooks;
+  bool KeepsSecondSystemInput() const override { return true; }
+};
+
+// A program that spills nothing loses its scratch set-up and the inputs that it was made of, which also leave the
+// graph's table of inputs; where the generation keeps the offset, that stays, kept and in the table.
+TEST(RegisterAllocation, ProgramsThatSpillNothingDropTheScratchSetUp) {
+  for (const bool keepsOffset : {false, true}) {
+    SCOPED_TRACE(keepsOffset);
+    MachineIrFixture f;
+    KeepingOffsetHooks hooks(f.compiler);
+    if (keepsOffset) f.compiler->shader.hooks = &hooks;
+    SCMachineInst* const offset = f.Input(MachineReg::Sgpr(4));
+    SCMachineInst* const descriptor = f.Input(MachineReg::Sgpr(0, 16));
+    f.cfg.SetScratchOffsetInput(offset);
+    f.cfg.SetScratchDescriptorInput(descriptor);
+    Store(f, f.b.Emit(VAddU32, f.Input(), 1));
+    ASSERT_EQ(Allocate(f), "");
+    EXPECT_FALSE(descriptor->IsLinked());
+    EXPECT_FALSE(f.cfg.HoldsOperand(descriptor));
+    EXPECT_EQ(f.cfg.scratchDescriptorInput, nullptr);
+    EXPECT_EQ(offset->IsLinked(), keepsOffset);
+    EXPECT_EQ(f.cfg.HoldsOperand(offset), keepsOffset);
+    EXPECT_EQ(f.cfg.scratchOffsetInput, keepsOffset ? offset : nullptr);
+    EXPECT_EQ(f.cfg.NumOperands(), keepsOffset ? 1u : 0u);
+  }
 }
 
 // The live mask is one variable that every kill changes in place: each operand that names it gets the same aligned

@@ -233,6 +233,14 @@ TEST_P(Forms, WhatHasNoEncodingFailsTheCompile) {
       [](MachineBuilder& b) { b.EmitTo(S(4, 2), Killz, S(2, 2), S(4, 2)); },
       [](MachineBuilder& b) { b.EmitTo(V(1), VWritelaneB32, 7, 5); },
       [](MachineBuilder& b) { b.EmitTo(V(1), VWritelaneB32, kM0Reg, 5); },
+      // A register that the allocation has not given a number has none to encode.
+      [](MachineBuilder& b) { b.EmitTo(MachineReg::NewVgpr(), VAddU32, V(0), V(0)); },
+      [](MachineBuilder& b) { b.EmitTo(V(1), VAddU32, V(0), b.EmitTo(MachineReg::NewVgpr(), InitOpnd)); },
+      [](MachineBuilder& b) { b.EmitTo(S(1), SAddU32, S(0), b.EmitTo(MachineReg::NewSgpr(), InitOpnd)); },
+      [](MachineBuilder& b) { b.EmitTo(V(1), BufferLoadDword, V(0), 0, b.EmitTo(MachineReg::NewSgpr(16), InitOpnd)); },
+      // An export past the last target of its kind would land on another one.
+      [](MachineBuilder& b) { b.EmitTo(MachineReg::Of(OperandKind::ParamExport, 33), Exp, V(0), V(0), V(0), V(0)); },
+      [](MachineBuilder& b) { b.EmitTo(MachineReg::Of(OperandKind::PositionExport, 4), Exp, V(0), V(0), V(0), V(0)); },
   };
   for (u32 i = 0; const auto emit : kCases) {
     MachineProgram p(GetParam());

@@ -126,7 +126,7 @@ class ConstraintSetup {
       if (inst->GetSrcKind(i) == OperandKind::StackObject) continue;
       const SCArgLocation* const location = inst->Is(Op::Ret) ? interface.returnAddress : interface.returnValues[i];
       if (const std::optional<RegFile> file = FileOfLocation(*location)) {
-        IsolateSource(pass_, MachineBuilder::BeforeTerminators(inst->Block()), inst, i, *file);
+        IsolateSource(pass_, MachineBuilder::BeforeTerminators(inst->Block()), inst, i, *file, CopyShape::Merge);
       }
     }
     Pin(inst);
@@ -135,7 +135,7 @@ class ConstraintSetup {
   void CopyArguments(SCMachineInst* inst) {
     for (u32 i = 0; i < inst->GetNumDsts(); ++i) {
       if (!FileOf(inst->GetDst(i))) continue;
-      IsolateDestination(pass_, MachineBuilder::AfterEntryPseudos(inst->Block()), inst, i);
+      IsolateDestination(pass_, MachineBuilder::AfterEntryPseudos(inst->Block()), inst, i, CopyShape::Merge);
     }
     Pin(inst);
   }

@@ -8,8 +8,8 @@ namespace {
 
 using Op = MachineOp;
 
-Op CopyOpcode(OperandKind kind, u32 size) {
-  if (size > 4) return Op::Merge;
+Op CopyOpcode(OperandKind kind, u32 size, CopyShape shape = CopyShape::BySize) {
+  if (size > 4 || shape == CopyShape::Merge) return Op::Merge;
   return kind == OperandKind::Vgpr || kind == OperandKind::VirtualVgpr ? Op::VMovB32 : Op::SMovB32;
 }
 
@@ -25,28 +25,31 @@ SCMachineInst* FinishCopy(SCMachineInst* copy) {
 
 }  // namespace
 
-SCMachineInst* EmitCopy(MachineBuilder at, MachineReg dst, SCMachineSrcSlot src) {
-  return FinishCopy(at.EmitTo(dst, CopyOpcode(dst.kind, dst.size), WholeDwords(src)));
+SCMachineInst* EmitCopy(MachineBuilder at, MachineReg dst, SCMachineSrcSlot src, CopyShape shape) {
+  return FinishCopy(at.EmitTo(dst, CopyOpcode(dst.kind, dst.size, shape), WholeDwords(src)));
 }
 
-SCMachineInst* IsolateSource(SCLatePass& pass, MachineBuilder at, SCMachineInst* inst, u32 index, RegFile file) {
+SCMachineInst* IsolateSource(SCLatePass& pass, MachineBuilder at, SCMachineInst* inst, u32 index, RegFile file,
+                             CopyShape shape) {
   const SCMachineSrcSlot src = inst->GetSrcSlot(index);
-  SCMachineInst* const copy = EmitCopy(at, pass.NewRegister(file, 4 * src.Dwords()), src);
+  SCMachineInst* const copy = EmitCopy(at, pass.NewRegister(file, 4 * src.Dwords()), src, shape);
   inst->MutableSrcSlot(index) = {copy->GetDst(), src.size, u16(src.offset % 4)};
   return copy;
 }
 
-SCMachineInst* IsolateDestination(MachineBuilder at, SCMachineInst* inst, u32 index, MachineReg fresh) {
+SCMachineInst* IsolateDestination(MachineBuilder at, SCMachineInst* inst, u32 index, MachineReg fresh,
+                                  CopyShape shape) {
   SCMachineOperand* const result = inst->GetDst(index);
-  SCMachineInst* const copy = at.EmitTo(result, CopyOpcode(result->kind, result->size));
+  SCMachineInst* const copy = at.EmitTo(result, CopyOpcode(result->kind, result->size, shape));
   SCMachineOperand* const isolated = inst->SetDst(index, fresh.kind, fresh.reg, fresh.size);
   copy->MutableSrcSlot(0) = WholeDwords(MachineSrc(isolated).slot);
   return FinishCopy(copy);
 }
 
-SCMachineInst* IsolateDestination(SCLatePass& pass, MachineBuilder at, SCMachineInst* inst, u32 index) {
+SCMachineInst* IsolateDestination(SCLatePass& pass, MachineBuilder at, SCMachineInst* inst, u32 index,
+                                  CopyShape shape) {
   const SCMachineOperand* const result = inst->GetDst(index);
-  return IsolateDestination(at, inst, index, pass.NewRegister(*FileOf(result), result->size));
+  return IsolateDestination(at, inst, index, pass.NewRegister(*FileOf(result), result->size), shape);
 }
 
 void TieDestinationToSource(SCLatePass& pass, SCMachineInst* inst, u32 index) {

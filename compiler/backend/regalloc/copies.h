@@ -5,15 +5,21 @@
 
 namespace qor::sc {
 
+// A merge whatever the size, as the copies of the calling convention's values are.
+enum class CopyShape : u8 { BySize, Merge };
+
 // A move, or a merge for more than a dword, with its record. It wishes to stay in the register of its source.
-SCMachineInst* EmitCopy(MachineBuilder at, MachineReg dst, SCMachineSrcSlot src);
+SCMachineInst* EmitCopy(MachineBuilder at, MachineReg dst, SCMachineSrcSlot src, CopyShape shape = CopyShape::BySize);
 
 // The source is read from a new copy in the file, which is made at `at` and returned.
-SCMachineInst* IsolateSource(SCLatePass& pass, MachineBuilder at, SCMachineInst* inst, u32 index, RegFile file);
+SCMachineInst* IsolateSource(SCLatePass& pass, MachineBuilder at, SCMachineInst* inst, u32 index, RegFile file,
+                             CopyShape shape = CopyShape::BySize);
 
 // The instruction writes `fresh` instead. Its readers read a copy of that, which is made at `at` and returned.
-SCMachineInst* IsolateDestination(MachineBuilder at, SCMachineInst* inst, u32 index, MachineReg fresh);
-SCMachineInst* IsolateDestination(SCLatePass& pass, MachineBuilder at, SCMachineInst* inst, u32 index);
+SCMachineInst* IsolateDestination(MachineBuilder at, SCMachineInst* inst, u32 index, MachineReg fresh,
+                                  CopyShape shape = CopyShape::BySize);
+SCMachineInst* IsolateDestination(SCLatePass& pass, MachineBuilder at, SCMachineInst* inst, u32 index,
+                                  CopyShape shape = CopyShape::BySize);
 
 // For an instruction that overwrites one of its sources with its result.
 void TieDestinationToSource(SCLatePass& pass, SCMachineInst* inst, u32 index);

@@ -759,8 +759,34 @@ TEST(AllocationConstraints, ArgumentsAreCopiedOutOfTheRegistersTheyArriveIn) {
     if (!withArgument) continue;
     const SCMachineInst* const copy = f.entry->GetFirstAfterEntryPseudos();
     ASSERT_TRUE(copy && copy->GetSrcDef(0) == arguments) << PrintMachineIr(f.cfg);
+    EXPECT_TRUE(copy->Is(Merge));
     EXPECT_EQ(LateInfo(copy).dsts[0].constraint, DstConstraint::WishTie);
   }
+}
+
+// Each result of a function is copied by a merge of its own at the end, and the ret_values reads the copies. A result
+// that the calling convention leaves without a register is read where it is.
+TEST(AllocationConstraints, ResultsAreCopiedAtTheEndOneMergeEach) {
+  MachineIrFixture f;
+  SCFunctionInterface& interface = *(f.function->interface = f.cfg.NewAnalysisRecord());
+  for (const auto& [kind, reg, size] :
+       {std::tuple{ArgLocationKind::Vector, 3u, 4u}, {ArgLocationKind::Scalar, 6u, 8u}, {ArgLocationKind::None, 0u, 4u}})
+    interface.returnValues.push_back(f.cfg.Arena().New<SCArgLocation>(0u, kind, reg, size));
+  const std::array values{f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 1), f.b.EmitTo(MachineReg::NewSgpr(8), SMovB64, 2),
+                          f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 3)};
+  SCMachineInst* const results = MachineBuilder::AtEnd(f.exit).EmitVoid(RetValues, values[0], values[1], values[2]);
+  SCLatePass pass(f.cfg);
+  PrepareAllocation(pass);
+  SetUpConstraints(pass);
+  for (u32 i = 0; i < 2; ++i) {
+    const SCMachineInst* const copy = results->GetSrcDef(i);
+    ASSERT_TRUE(copy && copy->Is(Merge)) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(copy->GetSrcDef(0), values[i]);
+    EXPECT_EQ(copy->Block(), f.exit);
+    EXPECT_EQ(copy->GetDst()->size, values[i]->GetDst()->size);
+  }
+  EXPECT_EQ(results->GetSrcDef(2), values[2]);
+  EXPECT_TRUE(LateInfo(results).Has(LateInstFlag::Pinned));
 }
 
 // A linkage input of the stack keeps the scratch set-up only in a program that works on its stack.

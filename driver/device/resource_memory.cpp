@@ -131,7 +131,7 @@ HResult Resource::FillAllocationDescriptor(const ResourceCreateRequest& request,
   if (IsTiled()) {
     flags.Set(AllocationFlag::ReservedRange);
     if (tiles_->IsLarge()) {
-      flags.Set(AllocationFlag::Flag21);
+      flags.Set(AllocationFlag::LargeTiledRange);
       descriptor.alignment = std::max(descriptor.alignment, kLargeTiledAlignment);
     }
   }

@@ -82,7 +82,7 @@ enum class AllocationFlag : u64 {
   WrappedB = 1 << 17,
   WrapFlagA = 1 << 19,
   WrapFlagB = 1 << 20,
-  Flag21 = 1 << 21,
+  LargeTiledRange = 1 << 21,
   NoSubAllocation = 1 << 22,
   SubAllocationOnly = 1 << 23,
   Flag24 = 1 << 24,

@@ -17,6 +17,13 @@ AllocationPtr Make(VidMemManager& manager, const Request& request) {
   return AllocationPtr(allocation.release());
 }
 
+AllocationPtr MakeRenamable(VidMemManager& manager, const AllocationDescriptor& descriptor) {
+  Owned<RenamableGpuAllocation> allocation = MakeOwned<RenamableGpuAllocation>(manager);
+  if (!allocation || Failed(allocation->Init(descriptor))) return nullptr;
+  allocation->OfferWhileQueued(IsOfferable(descriptor.owner));
+  return AllocationPtr(allocation.release());
+}
+
 AllocationPtr MakeStandalone(VidMemManager& manager, const AllocationDescriptor& descriptor) {
   if (IsRecyclable(descriptor)) {
     if (VidMemAllocation* recycled = manager.Recycler().Take(descriptor)) return AllocationPtr(recycled);
@@ -43,7 +50,7 @@ AllocationPtr CreateAllocation(VidMemManager& manager, const AllocationDescripto
     return AllocationPtr(inner ? New<WrappedGpuAllocation>(std::move(inner), descriptor.flags) : nullptr);
   }
   if (descriptor.flags.Has(ReservedRange)) return Make<ReservedGpuAllocation>(manager, descriptor);
-  if (descriptor.flags.Has(Renamable)) return Make<RenamableGpuAllocation>(manager, descriptor);
+  if (descriptor.flags.Has(Renamable)) return MakeRenamable(manager, descriptor);
   // The kernel gives every allocation its own addresses: there is nothing to sub-allocate from.
   if (descriptor.flags.Has(SubAllocationOnly)) return nullptr;
   return MakeStandalone(manager, descriptor);

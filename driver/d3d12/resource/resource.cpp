@@ -57,9 +57,10 @@ HResult DdiResource::Reserve(Ddi12Device& device, const ResourceLayout& layout, 
   using enum MemorySegment;
   const HwlZuDevice& gpu = device.Gpu(0);
   GpuMemory range, metadata;
-  QOR_TRY(ResultToHresult(gpu.Allocate(range, {.size = layout.mainSize,
-                                               .alignment = layout.mainAlignment,
-                                               .flags = AllocationFlag::ReservedRange | AllocationFlag::Flag21})));
+  QOR_TRY(
+      ResultToHresult(gpu.Allocate(range, {.size = layout.mainSize,
+                                           .alignment = layout.mainAlignment,
+                                           .flags = AllocationFlag::ReservedRange | AllocationFlag::LargeTiledRange})));
   if (layout.metadataSize != 0) {
     QOR_TRY(ResultToHresult(gpu.Allocate(metadata, {.size = layout.metadataSize,
                                                     .alignment = layout.metadataAlignment,

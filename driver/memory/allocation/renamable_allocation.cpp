@@ -29,9 +29,9 @@ HResult RenamableGpuAllocation::Init(const AllocationDescriptor& descriptor) {
 
 RenamableGpuAllocation::~RenamableGpuAllocation() {
   if (!target_) return;
-  Unmap();
+  if (mapped_) Unmap();
   while (!freeBuffers_.Empty()) ReleaseAllocation(freeBuffers_.Pop());
-  if (newest_.buffer != target_.get()) ReleaseAllocation(newest_.buffer);
+  for (GpuAllocation* buffer : chosen_) ReleaseAllocation(buffer);
 }
 
 bool RenamableGpuAllocation::Rename(RenameRecord* record, Flags<RenameFlag> flags) {
@@ -40,7 +40,13 @@ bool RenamableGpuAllocation::Rename(RenameRecord* record, Flags<RenameFlag> flag
 
   Flags<Warning> warnings;
   RenameRecord slice{newest_.buffer, newest_.offset + sliceSize_};
-  if (u64{slice.offset} + sliceSize_ >= slice.buffer->GetSize()) slice = {NextBuffer(flags, warnings), 0};
+  if (u64{slice.offset} + sliceSize_ >= slice.buffer->GetSize()) {
+    slice = {NextBuffer(flags, warnings), 0};
+    if (slice.buffer && !chosen_.PushBack(slice.buffer)) {
+      Retire(std::exchange(slice.buffer, nullptr));
+      warnings.Set(Warning::CreationFailed);
+    }
+  }
 
   if (slice.buffer) {
     newest_ = slice;
@@ -61,7 +67,8 @@ bool RenamableGpuAllocation::Rename(RenameRecord* record, Flags<RenameFlag> flag
 
 GpuAllocation* RenamableGpuAllocation::NextBuffer(Flags<RenameFlag> flags, Flags<Warning>& warnings) {
   GpuAllocation* oldest = OldestFreeBuffer();
-  if (!oldest || oldest->IsBusy()) {
+  const bool busy = oldest && oldest->IsBusy();
+  if (!oldest || busy) {
     const bool avoidOpen = flags.Has(RenameFlag::AvoidOpenBuffers);
     if (budget_ < bufferDescriptor_.size) {
       warnings.Set(Warning::OverBudget);
@@ -72,11 +79,18 @@ GpuAllocation* RenamableGpuAllocation::NextBuffer(Flags<RenameFlag> flags, Flags
       warnings.Set(Warning::CreationFailed);
     }
     if (!oldest || (avoidOpen && oldest->IsReferencedByOpenStream())) return nullptr;
-    oldest->WaitUntilIdle();
+  }
+  GpuAllocation* buffer = nullptr;
+  {
+    const LockGuard guard(freeBuffersLock_);
+    buffer = freeBuffers_.Pop();
+  }
+  if (offerWhileQueued_) (void)buffer->Reclaim();
+  if (busy) {
+    buffer->WaitUntilIdle();
     warnings.Set(Warning::Waited);
   }
-  const LockGuard guard(freeBuffersLock_);
-  return freeBuffers_.Pop();
+  return buffer;
 }
 
 GpuAllocation* RenamableGpuAllocation::NewBuffer() {
@@ -94,12 +108,29 @@ GpuAllocation* RenamableGpuAllocation::OldestFreeBuffer() {
 
 void RenamableGpuAllocation::ApplyRename(const RenameRecord& record) {
   if (!record.buffer) return;
+  if (record.buffer != target_.get()) {
+    GpuAllocation** chosen = std::ranges::find(chosen_, record.buffer);
+    // The buffer of a record older than one applied already went back to the free queue with that one.
+    if (chosen == chosen_.end()) return;
+    const size_t taken = size_t(chosen - chosen_.begin());
+    Retire(target_.release());
+    target_.reset(record.buffer);
+    // Buffers chosen before this one hold data that no command buffer will ever read.
+    for (size_t i = 0; i < taken; ++i) Retire(chosen_[i]);
+    for (size_t i = 0; i <= taken; ++i) chosen_.Erase(0);
+  }
   committedOffset_ = record.offset;
-  if (record.buffer == target_.get()) return;
+}
 
-  AllocationPtr retired = std::exchange(target_, AllocationPtr(record.buffer));
-  const LockGuard guard(freeBuffersLock_);
-  if (freeBuffers_.Push(retired.get())) (void)retired.release();
+// Command buffers may still read the buffer, so it waits in the free queue until the oldest one is needed again.
+void RenamableGpuAllocation::Retire(GpuAllocation* buffer) {
+  if (offerWhileQueued_) buffer->Offer(OfferPriority::Normal);
+  bool queued = false;
+  {
+    const LockGuard guard(freeBuffersLock_);
+    queued = freeBuffers_.Push(buffer);
+  }
+  if (!queued) ReleaseAllocation(buffer);
 }
 
 bool RenamableGpuAllocation::IsBusy() {
@@ -108,9 +139,19 @@ bool RenamableGpuAllocation::IsBusy() {
 }
 
 void* RenamableGpuAllocation::Map(Flags<MapFlag> flags) {
-  if (flags.Has(MapFlag::Discard)) return MapAllocation(*this, flags);
-  auto* base = static_cast<std::byte*>(newest_.buffer->Map(flags));
-  return base ? base + newest_.offset : nullptr;
+  void* mapped = nullptr;
+  if (flags.Has(MapFlag::Discard)) {
+    mapped = MapAllocation(*this, flags);
+  } else if (auto* base = static_cast<std::byte*>(newest_.buffer->Map(flags))) {
+    mapped = base + newest_.offset;
+  }
+  mapped_ = mapped != nullptr;
+  return mapped;
+}
+
+void RenamableGpuAllocation::Unmap() {
+  newest_.buffer->Unmap();
+  mapped_ = false;
 }
 
 }  // namespace qor

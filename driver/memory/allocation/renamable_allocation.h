@@ -3,6 +3,7 @@
 
 #include "driver/memory/allocation/forwarding_allocation.h"
 #include "driver/services/containers/ptr_queue.h"
+#include "driver/services/containers/vector.h"
 #include "driver/services/lock.h"
 
 namespace qor {
@@ -14,6 +15,9 @@ class RenamableGpuAllocation final : public ForwardingAllocation {
   ~RenamableGpuAllocation() override;
   HResult Init(const AllocationDescriptor& descriptor);
 
+  // Buffers that wait in the free queue are offered to the kernel meanwhile, and reclaimed when a rename takes them.
+  void OfferWhileQueued(bool offer) { offerWhileQueued_ = offer; }
+
   bool Rename(RenameRecord* record, Flags<RenameFlag> flags) override;
   void ApplyRename(const RenameRecord& record) override;
 
@@ -24,7 +28,7 @@ class RenamableGpuAllocation final : public ForwardingAllocation {
   void FlushReferencingStreams() override {}
 
   void* Map(Flags<MapFlag> flags) override;
-  void Unmap() override { newest_.buffer->Unmap(); }
+  void Unmap() override;
   bool CopyFromMapped(std::span<u32> dwords, u32 dwordOffset) const override {
     return target_->CopyFromMapped(dwords, dwordOffset + committedOffset_ / u32{sizeof(u32)});
   }
@@ -47,6 +51,7 @@ class RenamableGpuAllocation final : public ForwardingAllocation {
   GpuAllocation* NextBuffer(Flags<RenameFlag> flags, Flags<Warning>& warnings);
   GpuAllocation* NewBuffer();
   GpuAllocation* OldestFreeBuffer();
+  void Retire(GpuAllocation* buffer);
 
   VidMemManager& manager_;
   AllocationDescriptor bufferDescriptor_;
@@ -56,6 +61,11 @@ class RenamableGpuAllocation final : public ForwardingAllocation {
   u32 bufferCount_ = 0;
   u32 committedOffset_ = 0;
   RenameRecord newest_;
+  bool mapped_ = false;
+  bool offerWhileQueued_ = false;
+  // Owned: the buffers that renames chose and no applied record has made the target yet, the oldest first. A record
+  // may be applied after a later one was taken, or never.
+  Vector<GpuAllocation*> chosen_;
   Lock freeBuffersLock_;
   PtrQueue<GpuAllocation> freeBuffers_;  // owned, the oldest first
 };

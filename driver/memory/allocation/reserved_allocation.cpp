@@ -8,6 +8,8 @@ namespace qor {
 
 HResult ReservedGpuAllocation::Init(const AllocationDescriptor& descriptor) {
   resource_ = descriptor.owner.resource;
+  requestedSize_ = descriptor.size;
+  largeTiledRange_ = descriptor.flags.Has(AllocationFlag::LargeTiledRange);
   return manager_.Paging().ReserveRange(descriptor.size, range_);
 }
 

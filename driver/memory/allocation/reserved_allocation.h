@@ -14,6 +14,10 @@ class ReservedGpuAllocation final : public GpuAllocation {
 
   bool Release() override;
   u64 GetSize() const override { return range_.size; }
+  // What the request asked for, before the reservation rounded it up.
+  u64 RequestedSize() const { return requestedSize_; }
+  // The range of a large tiled resource, whose pages are committed as tiles are mapped.
+  bool IsLargeTiledRange() const { return largeTiledRange_; }
   GpuAddress GetGpuAddress() const override { return range_.address; }
   KernelHandle GetKernelHandle() const override { return 0; }
 
@@ -34,6 +38,8 @@ class ReservedGpuAllocation final : public GpuAllocation {
  private:
   VidMemManager& manager_;
   BackedResource* resource_ = nullptr;
+  u64 requestedSize_ = 0;
+  bool largeTiledRange_ = false;
   FreeGpuAddressArgs range_{};
   StreamStamps stamps_{};
 };

@@ -27,9 +27,9 @@ AllocationDescriptor Retained(AllocationDescriptor descriptor) {
   return descriptor;
 }
 
-bool IsOfferable(const AllocationOwner& owner) { return owner.resource && owner.resource->Traits().offerable; }
-
 }  // namespace
+
+bool IsOfferable(const AllocationOwner& owner) { return owner.resource && owner.resource->Traits().offerable; }
 
 bool IsRecyclable(const AllocationDescriptor& descriptor) {
   using enum AllocationFlag;

@@ -11,6 +11,8 @@ struct TraceRecord;
 
 // Whether an allocation made for this request may serve another one after its release.
 bool IsRecyclable(const AllocationDescriptor& descriptor);
+// The memory of a resource that the application may offer is offered while the driver keeps it unused.
+bool IsOfferable(const AllocationOwner& owner);
 
 class VidMemAllocation final : public GpuAllocation {
  public:

@@ -3,6 +3,7 @@
 #include <set>
 #include <tuple>
 
+#include "driver/memory/allocation/reserved_allocation.h"
 #include "interface/kernel_sync.h"
 #include "platform/posix/testing.h"
 #include "tests/driver/memory/memory_fixture.h"
@@ -232,10 +233,16 @@ TEST_F(MemoryTest, SwappedAllocationsTradeTheirOwners) {
 }
 
 TEST_F(MemoryTest, ReservesWholeUnits) {
-  const AllocationPtr range = Create(Request(70000, ReservedRange));
-  EXPECT_EQ(range->GetSize(), 131072u);
-  EXPECT_NE(range->GetGpuAddress(), 0u);
-  EXPECT_EQ(range->Map(), nullptr);
+  for (const Flags<AllocationFlag> flags : {Flags(ReservedRange), ReservedRange | LargeTiledRange}) {
+    AllocationPtr range = Create(Request(70000, flags));
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->GetSize(), 131072u);
+    EXPECT_NE(range->GetGpuAddress(), 0u);
+    EXPECT_EQ(range->Map(), nullptr);
+    const auto& reserved = static_cast<const ReservedGpuAllocation&>(*range);
+    EXPECT_EQ(reserved.RequestedSize(), 70000u);
+    EXPECT_EQ(reserved.IsLargeTiledRange(), flags.Has(LargeTiledRange));
+  }
 }
 
 TEST_F(MemoryTest, WithoutResidencyModeThereAreNoAddresses) {
@@ -492,6 +499,62 @@ TEST_F(MemoryTest, ARecordedRenameTakesEffectWhenApplied) {
   EXPECT_NE(allocation->GetGpuAddress(), before);
   EXPECT_FALSE(allocation->IsBusy());
   EXPECT_TRUE(allocation->Rename(&record, {})) << "one that is never applied must not leak";
+}
+
+// A rename recorded while an earlier one waits to be applied may be applied alone: the earlier one's buffer goes back
+// to the free queue, and its record, applied late, changes nothing.
+TEST_F(MemoryTest, ARecordedRenameMaySupersedeAnEarlierOne) {
+  AllocationPtr allocation = Create(Request(1000, Renamable));
+  RenameRecord first;
+  RenameRecord second;
+  ASSERT_TRUE(allocation->Rename(&first, {}));
+  ASSERT_TRUE(allocation->Rename(&second, {}));
+  ASSERT_TRUE(first.buffer && second.buffer);
+  ASSERT_NE(first.buffer, second.buffer);
+  EXPECT_EQ(KernelObjects(), 3u);
+
+  allocation->ApplyRename(second);
+  const GpuAddress committed = second.buffer->GetGpuAddress();
+  EXPECT_EQ(allocation->GetGpuAddress(), committed);
+  allocation->ApplyRename(first);
+  EXPECT_EQ(allocation->GetGpuAddress(), committed);
+  EXPECT_FALSE(allocation->IsBusy());
+
+  allocation.reset();
+  Manager().Recycler().Trim(0);
+  Manager().ReleaseAll();
+  EXPECT_EQ(KernelObjects(), 0u) << "no buffer is lost";
+
+  allocation = Create(Request(1000, Renamable));
+  ASSERT_TRUE(allocation->Rename(&first, {}));
+  ASSERT_TRUE(allocation->Rename(&second, {}));
+  allocation.reset();
+  Manager().Recycler().Trim(0);
+  Manager().ReleaseAll();
+  EXPECT_EQ(KernelObjects(), 0u) << "nor when neither record is applied";
+}
+
+// The buffers of an offerable resource's renamable memory are offered while they wait in the free queue, and reclaimed
+// when a rename takes one again.
+TEST_F(MemoryTest, QueuedRenameBuffersOfAnOfferableResourceAreOffered) {
+  Settings().renameBudget = 2048;
+  for (const bool offerable : {false, true}) {
+    FakeResource resource;
+    resource.traits.offerable = offerable;
+    AllocationDescriptor request = Request(1000, Renamable);
+    request.owner.resource = &resource;
+    const AllocationPtr allocation = Create(request);
+    ASSERT_TRUE(allocation);
+    Reference(*allocation);
+    stream.offer = OfferPriority::None;
+    ASSERT_TRUE(allocation->Rename(nullptr, {}));
+    EXPECT_EQ(stream.offer, offerable ? OfferPriority::Normal : OfferPriority::None) << "the retired buffer";
+
+    Reference(*allocation);
+    ASSERT_TRUE(allocation->Rename(nullptr, {})) << "takes the first buffer again, once it is idle";
+    EXPECT_EQ(stream.offer, OfferPriority::None) << offerable;
+    Manager().ReleaseAll();
+  }
 }
 
 }  // namespace

@@ -252,13 +252,56 @@ HResult TileRecord::UpdateTileMappings(const TileRegions& regions, GpuBlockPool*
   return Failed(flushed) ? flushed : walk;
 }
 
+namespace {
+
+// Where a box starts along each axis of its resource: a volume's layers, or else the slices of an array.
+std::array<u32, 3> BoxOrigin(const TileRecord& record, const TileCoordinate& start) {
+  const u32 z = record.Geometry().volume ? start.z : start.subresource / record.MipCount();
+  return {start.x, start.y, z};
+}
+
+// Within one mip of one resource, an axis along which the destination lies ahead of the source, by less than the
+// box, is walked backwards: every source tile is then read before the copy writes over it.
+Flags<TileWalkReverse> OverlapDirections(const TileRecord& destination, const TileCoordinate& to,
+                                         const TileRecord& source, const TileCoordinate& from,
+                                         const TileRegionSize& size) {
+  Flags<TileWalkReverse> reverse;
+  if (&destination != &source || to.subresource % source.MipCount() != from.subresource % source.MipCount()) {
+    return reverse;
+  }
+  const std::array<u32, 3> ahead = BoxOrigin(destination, to);
+  const std::array<u32, 3> behind = BoxOrigin(source, from);
+  const std::array<u32, 3> extent = {size.width, size.height, size.depth};
+  constexpr std::array<TileWalkReverse, 3> kAxes = {TileWalkReverse::X, TileWalkReverse::Y, TileWalkReverse::Z};
+  for (size_t axis = 0; axis < kAxes.size(); ++axis) {
+    const bool overlaps = ahead[axis] > behind[axis] && u64{ahead[axis]} < u64{behind[axis]} + extent[axis];
+    reverse.Set(kAxes[axis], overlaps);
+  }
+  return reverse;
+}
+
+// A box's two corners must be tiles of its resource. An empty box has no far corner.
+bool IsValidBox(const TileRecord& record, const TileCoordinate& start, const TileRegionSize& size) {
+  if (!record.IsValidTileCoord(start)) return false;
+  if (size.width == 0 || size.height == 0 || size.depth == 0) return true;
+  const TileCoordinate far{start.x + size.width - 1, start.y + size.height - 1, start.z + size.depth - 1,
+                           start.subresource};
+  if (!record.IsValidTileCoord(far)) return false;
+  TileRegionIter walk;
+  walk.Init(record, start, size, {});
+  return walk.LastIndex() < record.TileCount();
+}
+
+}  // namespace
+
 HResult TileRecord::CopyTileMappings(TileRecord& destination, const TileCoordinate* destinationStart,
                                      TileRecord& source, const TileCoordinate* sourceStart, const TileRegionSize* size,
                                      Flags<TileMappingMode> mode) {
-  const TileCoordinate destinationOrigin = destinationStart ? *destinationStart : TileCoordinate{};
-  const TileCoordinate sourceOrigin = sourceStart ? *sourceStart : TileCoordinate{};
-  const TileRegions destinationRegion{1, &destinationOrigin, size};
+  const TileCoordinate to = destinationStart ? *destinationStart : TileCoordinate{};
+  const TileCoordinate from = sourceStart ? *sourceStart : TileCoordinate{};
+  const TileRegions destinationRegion{1, &to, size};
   if (MappingWork(mode).commits && destination.IsLarge()) {
+    // The pages lie under the region's tiles, which must be the destination's.
     QOR_TRY(destination.ValidateTileRegions(destinationRegion));
     QOR_TRY(destination.CommitTilePages(destinationRegion, nullptr));
   }
@@ -266,42 +309,36 @@ HResult TileRecord::CopyTileMappings(TileRecord& destination, const TileCoordina
   destination.BindTilePool(source.pool_);
   (void)destination.device_.WaitForIdle();
 
-  // The source's mappings as they were before the copy, which may overwrite them.
-  Vector<u32> sourceTiles;
-  Vector<u32> destinationTiles;
   const TileRegionSize whole{.tileCount = source.TileCount()};
   const TileRegionSize& extent = size ? *size : whole;
-  if (extent.useBox) {
-    const auto farCorner = [&](const TileCoordinate& start) {
-      return TileCoordinate{start.x + extent.width - 1, start.y + extent.height - 1, start.z + extent.depth - 1,
-                            start.subresource};
-    };
-    const bool empty = extent.width == 0 || extent.height == 0 || extent.depth == 0;
-    if (!empty && (!destination.IsValidTileCoord(destinationOrigin) || !source.IsValidTileCoord(sourceOrigin) ||
-                   !destination.IsValidTileCoord(farCorner(destinationOrigin)) ||
-                   !source.IsValidTileCoord(farCorner(sourceOrigin)))) {
-      return HResult::InvalidArg;
-    }
-  } else {
-    const u32 first = destination.GetTileIndex(destinationOrigin);
-    const u32 from = source.GetTileIndex(sourceOrigin);
-    if (first == kInvalidTileIndex || from == kInvalidTileIndex ||
-        u64{first} + extent.tileCount > destination.TileCount() || u64{from} + extent.tileCount > source.TileCount()) {
-      return HResult::InvalidArg;
-    }
-  }
-  const TileRegions sourceRegion{1, &sourceOrigin, &extent};
-  const TileRegions targetRegion{1, &destinationOrigin, &extent};
-  QOR_TRY(CollectAll(source, sourceRegion, sourceTiles));
-  QOR_TRY(CollectAll(destination, targetRegion, destinationTiles));
-  if (sourceTiles.size() != destinationTiles.size()) return HResult::InvalidArg;
-  for (u32& tile : sourceTiles) tile = source.tileMap_[tile];
-
   TileMappingUpdate update(destination, *destination.pool_);
+  // The source is read as the copy goes, so a copy within one resource runs the way that reads each tile first.
+  const auto copy = [&](u64 destinationTile, u64 sourceTile) {
+    const u32 poolTile = source.tileMap_[sourceTile];
+    return poolTile == kUnmappedTile ? update.Unmap(u32(destinationTile)) : update.Map(u32(destinationTile), poolTile);
+  };
   HResult walk = HResult::Ok;
-  for (size_t i = 0; i < destinationTiles.size() && Succeeded(walk); ++i) {
-    walk = sourceTiles[i] == kUnmappedTile ? update.Unmap(destinationTiles[i])
-                                           : update.Map(destinationTiles[i], sourceTiles[i]);
+  if (extent.useBox) {
+    if (!IsValidBox(destination, to, extent) || !IsValidBox(source, from, extent)) return HResult::InvalidArg;
+    const Flags<TileWalkReverse> reverse = OverlapDirections(destination, to, source, from, extent);
+    TileRegionIter target;
+    TileRegionIter origin;
+    target.Init(destination, to, extent, reverse);
+    origin.Init(source, from, extent, reverse);
+    for (; !target.Done() && Succeeded(walk); target.Next(), origin.Next()) walk = copy(target.Index(), origin.Index());
+  } else {
+    const u32 first = destination.GetTileIndex(to);
+    const u32 start = source.GetTileIndex(from);
+    const u64 count = extent.tileCount;
+    if (first == kInvalidTileIndex || start == kInvalidTileIndex || first + count > destination.TileCount() ||
+        start + count > source.TileCount()) {
+      return HResult::InvalidArg;
+    }
+    const bool backwards = &destination == &source && first > start && first < start + count;
+    for (u64 i = 0; i < count && Succeeded(walk); ++i) {
+      const u64 step = backwards ? count - 1 - i : i;
+      walk = copy(first + step, start + step);
+    }
   }
   return Failed(update.FlushAll(TileMappingUpdate::Order::MapsFirst)) || Failed(walk) ? HResult::Fail : HResult::Ok;
 }

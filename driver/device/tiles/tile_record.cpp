@@ -231,6 +231,33 @@ HResult TileRecord::CollectRegionTiles(const TileRegions& regions, u32 capacity,
   return HResult::Ok;
 }
 
+void TileRegionIter::Init(const TileRecord& record, const TileCoordinate& start, const TileRegionSize& size,
+                          Flags<TileWalkReverse> reverse) {
+  size_ = size;
+  reverse_ = reverse;
+  first_ = record.GetTileIndex(start);
+  const u32 mip = start.subresource % record.MipCount();
+  const bool packed = record.IsPacked(mip);
+  across_ = packed ? 0 : record.TilesAcross(mip);
+  // A box's depth counts the layers of a volume's tiles, or the slices of an array.
+  layer_ = record.Geometry().volume && !packed ? across_ * record.TilesDown(mip) : record.TilesPerSlice();
+  x_ = y_ = z_ = 0;
+  done_ = size.width == 0 || size.height == 0 || size.depth == 0;
+}
+
+u64 TileRegionIter::LastIndex() const {
+  if (size_.width == 0 || size_.height == 0 || size_.depth == 0) return first_;
+  return first_ + (u64(size_.depth) - 1) * layer_ + (u64(size_.height) - 1) * across_ + (size_.width - 1);
+}
+
+void TileRegionIter::Next() {
+  if (++x_ < size_.width) return;
+  x_ = 0;
+  if (++y_ < size_.height) return;
+  y_ = 0;
+  done_ = ++z_ >= size_.depth;
+}
+
 HResult TileRecord::CheckPackedTailRegion(const TileCoordinate& coordinate, const TileRegionSize* size) const {
   const u32 mip = MipOf(coordinate.subresource);
   if (mip < firstPackedMip_) return HResult::Ok;

@@ -230,6 +230,43 @@ void TileRecord::ForEachRegionTile(const TileCoordinate& start, const TileRegion
   }
 }
 
+// Which axes a walk over a box of tiles takes backwards.
+enum class TileWalkReverse : u32 { X = 1 << 0, Y = 1 << 1, Z = 1 << 2 };
+QOR_FLAGS(TileWalkReverse)
+
+// The tiles of a box whose start is a valid coordinate, x fastest, then y, then z: the layers of a volume's tiles or
+// the slices of an array. A box in the packed tail is a run of its tiles.
+class TileRegionIter {
+ public:
+  void Init(const TileRecord& record, const TileCoordinate& start, const TileRegionSize& size,
+            Flags<TileWalkReverse> reverse);
+
+  bool Done() const { return done_; }
+  // Linear tile index of the current tile.
+  u64 Index() const {
+    return first_ + u64{Step(z_, size_.depth, TileWalkReverse::Z)} * layer_ +
+           u64{Step(y_, size_.height, TileWalkReverse::Y)} * across_ + Step(x_, size_.width, TileWalkReverse::X);
+  }
+  // Of the tile that the walk reaches last, which it reaches first when every axis is reversed.
+  u64 LastIndex() const;
+  void Next();
+
+ private:
+  u32 Step(u32 position, u32 extent, TileWalkReverse axis) const {
+    return reverse_.Has(axis) ? extent - 1 - position : position;
+  }
+
+  TileRegionSize size_{};
+  Flags<TileWalkReverse> reverse_;
+  u64 first_ = 0;
+  u64 across_ = 0;
+  u64 layer_ = 0;
+  u32 x_ = 0;
+  u32 y_ = 0;
+  u32 z_ = 0;
+  bool done_ = true;
+};
+
 // The tiled resources of a device, for the barriers between those that share a pool.
 class TiledResourceList {
  public:

@@ -373,6 +373,44 @@ TEST_F(TileMappings, ACopyWithinOneResourceReadsEachSourceTileBeforeItIsOverwrit
   DestroyPool(pool);
 }
 
+// A copy within one resource walks backwards along each axis on which the destination lies ahead of the source, so
+// the kernel learns of those tiles furthest ahead first. Both corners of both boxes must be tiles of their resources,
+// and an empty box must start at one.
+TEST_F(TileMappings, ACopyWalksItsBoxesTheWayThatReadsEachTileFirst) {
+  GpuBlockPool* pool = CreatePool(80 << 20);
+  Owned<TileRecord> record = Tiled(SquareTexture(512, 1, 1, 0x100000000));  // 4 × 4 tiles
+  const TileRegionSize all{.tileCount = 16};
+  const TileCoordinate origin{};
+  ASSERT_EQ(record->UpdateTileMappings({1, &origin, &all}, pool, {1}, {}), HResult::Ok);
+  const auto tileOf = [](const TileMappingEscapeEntry& entry) {
+    const u64 address = entry.gpuAddress;
+    return u32((address - 0x100000000) / kTileBytes);
+  };
+
+  escapes.clear();
+  const TileCoordinate from{0, 1, 0, 0};
+  const TileCoordinate to{1, 0, 0, 0};  // right and up: x backwards, y forwards
+  const TileRegionSize box{.tileCount = 4, .useBox = true, .width = 2, .height = 2, .depth = 1};
+  ASSERT_EQ(TileRecord::CopyTileMappings(*record, &to, *record, &from, &box, {}), HResult::Ok);
+  ASSERT_EQ(escapes.size(), 2u) << "what the copy replaces, then its mappings";
+  std::vector<u32> mapped;
+  for (const TileMappingEscapeEntry& entry : escapes[1].entries) mapped.push_back(tileOf(entry));
+  EXPECT_EQ(mapped, (std::vector<u32>{2, 1, 6, 5}));
+  for (const u32 tile : {1u, 2u, 5u, 6u}) EXPECT_EQ(record->TileMap()[tile], tile + 3) << tile;
+
+  const TileCoordinate outside{4, 0, 0, 0};
+  const TileRegionSize empty{.useBox = true, .width = 0, .height = 1, .depth = 1};
+  const TileRegionSize past{.tileCount = 2, .useBox = true, .width = 2, .height = 1, .depth = 1};
+  const TileCoordinate lastColumn{3, 0, 0, 0};
+  escapes.clear();
+  EXPECT_EQ(TileRecord::CopyTileMappings(*record, &outside, *record, &origin, &empty, {}), HResult::InvalidArg);
+  EXPECT_EQ(TileRecord::CopyTileMappings(*record, &origin, *record, &outside, &empty, {}), HResult::InvalidArg);
+  EXPECT_EQ(TileRecord::CopyTileMappings(*record, &lastColumn, *record, &origin, &past, {}), HResult::InvalidArg);
+  EXPECT_EQ(TileRecord::CopyTileMappings(*record, &origin, *record, &lastColumn, &empty, {}), HResult::Ok);
+  EXPECT_TRUE(escapes.empty());
+  DestroyPool(pool);
+}
+
 // The reserved addresses of a large resource, which count the commits of their pages.
 class CountedReservation final : public GpuAllocation {
  public:

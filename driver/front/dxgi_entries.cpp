@@ -53,6 +53,7 @@ HResult DxgiSetDisplayMode(DdiLayer& layer, DxgiDisplayModeArgs& args) {
   }
   const GpuAllocation* allocation = FindResourceAllocation(args.resource, args.subresource);
   if (!allocation) return HResult::InvalidArg;
+  // The calling device's own handle and callbacks: the device that the adapter made last may be gone.
   const SetDisplayModeArgs mode{allocation->GetKernelHandle(), 0};
   return device.Kernel().setDisplayMode(device.RuntimeDevice(), &mode);
 }

@@ -188,6 +188,7 @@ void DdiCommandList::SetScissorRects(std::span<const ddi::Rect> rects) {
   if (rects.empty() || !CheckSlots(0, rects.size(), kViewportCount)) return;
   std::ranges::copy(rects, scissors_.begin());
   state_.scissorCount = u32(rects.size());
+  state_.openScissorCount = kViewportCount - state_.scissorCount;
   state_.dirty.Set(Dirty::Scissors);
 }
 
@@ -199,7 +200,7 @@ void DdiCommandList::CommitScissors() {
   for (u32 i = 0; i < count; ++i) {
     rects[i] = i < state_.viewportCount ? Intersect(scissors_[i], viewports_[i]) : scissors_[i];
   }
-  hwl_.Targets().SetScissorRects(std::span(rects).first(count), kViewportCount - count);
+  hwl_.Targets().SetScissorRects(std::span(rects).first(count), state_.openScissorCount);
 }
 
 void DdiCommandList::SetBlendFactor(std::span<const float, 4> factor) {

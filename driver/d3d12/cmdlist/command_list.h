@@ -114,7 +114,8 @@ class DdiCommandList {
     std::optional<DroppedCall> firstDropped;
 
     u32 viewportCount = 0, scissorCount = 0, renderTargetCount = 0;
-    u32 knownVertexBuffers = 0;  // a bit for each
+    u32 openScissorCount = kViewportCount;  // the slots after the scissors, which keep every pixel
+    u32 knownVertexBuffers = 0;             // a bit for each
   };
 
   void Detach();

@@ -620,6 +620,18 @@ TEST_P(Pipelines, DrawsSendTheStateThatTheyNeed) {
   EXPECT_THAT(std::span(scissors->body).subspan(1, 4), ElementsAre(0x80050005, 0x00640064, 0x80000000, 0x40004000));
   EXPECT_FALSE(FindPacket(draw(), SetContextReg, ToUnderlying(ContextReg::ViewportScissors)));
 
+  // Three scissors leave thirteen slots open.
+  const ddi::Rect three[] = {scissor, scissor, scissor};
+  list.Call(&Funcs::setScissorRects, 3, three);
+  const std::vector<Packet> drawnThree = draw();
+  const Packet* threeScissors = FindPacket(drawnThree, SetContextReg, ToUnderlying(ContextReg::ViewportScissors));
+  ASSERT_TRUE(threeScissors);
+  ASSERT_THAT(threeScissors->body, testing::SizeIs(1 + 2 * kViewportCount));
+  EXPECT_THAT(std::span(threeScissors->body).subspan(5, 2), ElementsAre(0x80140014, 0x00320032));
+  for (u32 slot = 3; slot < kViewportCount; ++slot) {
+    EXPECT_THAT(std::span(threeScissors->body).subspan(1 + 2 * slot, 2), ElementsAre(0x80000000, 0x40004000)) << slot;
+  }
+
   // A pipeline that switches the scissor test the other way has the scissors sent again; one that keeps it does not.
   host::GraphicsPipelineDesc unscissoredDesc = desc;
   unscissoredDesc.rasterizer.scissorEnable = !desc.rasterizer.scissorEnable;

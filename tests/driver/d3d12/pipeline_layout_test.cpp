@@ -134,7 +134,10 @@ TEST(ElfBlob, SectionsComeBackAndNoTruncationParses) {
   EXPECT_EQ(reader.ReadRecord(".a", value), Status::Ok);
   EXPECT_EQ(value, 7u);
   EXPECT_EQ(reader.ReadRecord(".a", tooWide), Status::InvalidArgument);
+  EXPECT_EQ(tooWide, 0u);
+  // A section that is missing leaves the record as it was.
   EXPECT_EQ(reader.ReadRecord(".b", value), Status::InvalidArgument);
+  EXPECT_EQ(value, 7u);
   EXPECT_EQ(reader.TotalSize(), blob.size());
   for (size_t size = 0; size < blob.size(); ++size) {
     EXPECT_EQ(reader.Parse({blob.data(), size}), Status::ForeignBlob);

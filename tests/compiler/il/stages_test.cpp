@@ -1021,6 +1021,8 @@ TEST(Stages, AnExportChainIsTrimmedUnlessItPassesThroughASubroutine) {
       std::string uncut = before;
       uncut.erase(uncut.find('C'), 1);
       EXPECT_EQ(after, uncut);
+      // The vertices that the subroutine emits are not compared: the chain is not said to match.
+      EXPECT_FALSE(compiler->Unit().Has(UnitFlag::ExportChainMatches));
     } else {
       EXPECT_EQ(std::count(after.begin(), after.end(), 'E'), 3) << after;
       EXPECT_EQ(after.find('C'), std::string::npos) << after;

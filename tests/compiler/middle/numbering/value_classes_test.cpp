@@ -1,6 +1,8 @@
 // How a source is read decides what its constants are: copies are followed to what they copy.
 #include "compiler/middle/numbering/value_classes.h"
 
+#include <string_view>
+
 #include "compiler/middle/numbering/simplify_context.h"
 #include "tests/compiler/ir/unit_fixture.h"
 
@@ -173,6 +175,87 @@ TEST_F(DestinationClasses, AWrittenChannelHasTheClassesOfItsConstantOrItsValue) 
     EXPECT_EQ(test.classes.sign, test.sign);
     EXPECT_EQ(test.classes.range, test.range);
   }
+}
+
+// The classes of a result follow from those of its sources by a table per operation. The tables of products leave a
+// product of two values of one sign at least zero, and one of two signs at most zero, for it may be too small for a
+// float; a multiply-add adds its third source to the classes of the product.
+TEST_F(DestinationClasses, ResultsTakeTheClassesThatTheTablesGiveTheirSources) {
+  // Rows are the first source's class, from 0, and the row's digits the second source's.
+  struct Table {
+    IrOp op;
+    std::array<std::string_view, 7> sign;
+    std::array<std::string_view, 6> range;
+  };
+  const Table tables[] = {
+      {FAdd,
+       {"0000000", "0111000", "0122000", "0123456", "0004000", "0005056", "0006066"},
+       {"000000", "001204", "012345", "023050", "004500", "045000"}},
+      {FMulLegacy,
+       {"0000000", "0553022", "0553022", "0333033", "0003000", "0223055", "0223055"},
+       {"002000", "012045", "222222", "002000", "042000", "052000"}},
+      {FMaxLegacy,
+       {"0000000", "0123056", "0223056", "0333056", "0000000", "0555056", "0666066"},
+       {"000000", "011111", "012244", "012345", "014444", "012545"}},
+      {FMinLegacy,
+       {"0000000", "0111011", "0122022", "0123033", "0000000", "0123055", "0123056"},
+       {"000000", "012345", "022325", "033333", "042345", "055355"}},
+      {FSelectGe,
+       {"0000000", "0122000", "0222000", "0223055", "0000000", "0005055", "0005056"},
+       {"000000", "014040", "042545", "005305", "044040", "005505"}},
+  };
+  SCInst* const condition = Add(FAdd, {AddValue(), AddValue()});
+  SCInst* const a = Add(FAdd, {AddValue(), AddValue()});
+  SCInst* const b = Add(FAdd, {AddValue(), AddValue()});
+  SCInst* const c = Add(FAdd, {AddValue(), AddValue()});
+  SCValueNumbering numbering(unit);
+  const auto record = [&](SCInst* value) -> SCValueRecord& {
+    return numbering.Table().RecordOf(numbering.ValuesOf(value).numbers[kX]);
+  };
+  for (SCInst* const value : {condition, a, b, c}) ASSERT_GT(numbering.ValuesOf(value).numbers[kX], 0);
+  ASSERT_NE(&record(a), &record(b));
+  const auto classesOf = [&](IrOp op, ValueClasses first, ValueClasses second, ValueClasses third = {}) {
+    SCInst* const inst = op == FSelectGe    ? Add(op, {condition, a, b})
+                         : op == FMadLegacy ? Add(op, {a, b, c})
+                                            : Add(op, {a, b});
+    record(a).classes = first;
+    record(b).classes = second;
+    record(c).classes = third;
+    return ComputeResultClasses(SCSimplifyContext(numbering, inst), kX);
+  };
+  for (const Table& table : tables) {
+    for (u32 i = 0; i < 7; ++i) {
+      for (u32 j = 0; j < 7; ++j) {
+        const ValueClasses result = classesOf(table.op, {SignClass(i)}, {SignClass(j)});
+        EXPECT_EQ(ToUnderlying(result.sign), u32(table.sign[i][j] - '0'))
+            << ToUnderlying(table.op) << ": signs " << i << " and " << j;
+      }
+    }
+    for (u32 i = 0; i < 6; ++i) {
+      for (u32 j = 0; j < 6; ++j) {
+        const ValueClasses result = classesOf(table.op, {.range = RangeClass(i)}, {.range = RangeClass(j)});
+        EXPECT_EQ(ToUnderlying(result.range), u32(table.range[i][j] - '0'))
+            << ToUnderlying(table.op) << ": ranges " << i << " and " << j;
+      }
+    }
+  }
+  // A reciprocal of a zero of either sign is an infinity of that sign, and one of a large value may be zero.
+  for (const auto& [op, signs] : {std::pair{Mov, "0123456"}, {Rcp, "0200005"}, {Rsq, "0000005"}}) {
+    for (u32 i = 0; i < 7; ++i) {
+      SCInst* const inst = Add(op, {a});
+      inst->SetSwizzle(1, kXXXX);
+      record(a).classes = {SignClass(i), i < 6 ? RangeClass(i) : RangeClass::Unknown};
+      const ValueClasses result = ComputeResultClasses(SCSimplifyContext(numbering, inst), kX);
+      EXPECT_EQ(ToUnderlying(result.sign), u32(signs[i] - '0')) << ToUnderlying(op) << ": sign " << i;
+      EXPECT_EQ(result.range, op == Mov && i < 6 ? RangeClass(i) : RangeClass::Unknown) << ToUnderlying(op);
+    }
+  }
+  using enum SignClass;
+  EXPECT_EQ(classesOf(FMadLegacy, {Negative}, {Negative}, {Zero}).sign, NonNegative);
+  EXPECT_EQ(classesOf(FMadLegacy, {Positive}, {Negative}, {NonPositive}).sign, NonPositive);
+  EXPECT_EQ(classesOf(FMadLegacy, {Zero}, {Positive}, {Positive}).sign, Positive);
+  EXPECT_EQ(classesOf(FMadLegacy, {Zero, RangeClass::Zero}, {Positive}, {Zero, RangeClass::Zero}).range,
+            RangeClass::Unknown);
 }
 
 }  // namespace

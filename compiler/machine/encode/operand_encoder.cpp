@@ -47,8 +47,11 @@ void SCOperandEncoder::UseRegistersOf(const SCFunctionInterface& function) {
   UseSgprsBelow(EndOf(function.clobberScalar));
 }
 
+// The reads of one lane, and the array moves that make them, have an SGPR in the field.
 u32 SCOperandEncoder::Vdst(const SCMachineInst& inst, u32 index) {
-  if (inst.GetDstKind(index) != Kind::Vgpr) FailToEncode(inst, "a destination is no VGPR");
+  const bool takesSgpr = inst.Is(MachineOp::VReadfirstlaneB32, MachineOp::ReadArray, MachineOp::WriteArray);
+  const Kind kind = inst.GetDstKind(index);
+  if (kind != Kind::Vgpr && !(takesSgpr && kind == Kind::Sgpr)) FailToEncode(inst, "a destination is no VGPR");
   UseDst(*inst.GetDst(index));
   return inst.GetDstRegister(index);
 }

@@ -207,8 +207,8 @@ void SCEncodeVisitor::ExpandUniformArrayAccess(const SCMachineInst& inst) {
 // Each round serves the lanes whose index is that of the first lane left.
 void SCEncodeVisitor::ExpandArrayLoop(const SCMachineInst& inst) {
   constexpr u32 kSavedM0Dst = 5;
-  const u32 index = fields_.Sdst(inst, 1), left = fields_.Sdst(inst, 2), matching = fields_.Sdst(inst, 3);
-  const u32 savedExec = fields_.Sdst(inst, 4), laneIndex = kFirstVgpr + fields_.Vgpr(inst, 0);
+  const u32 index = fields_.Vdst(inst, 1), left = fields_.Vdst(inst, 2), matching = fields_.Vdst(inst, 3);
+  const u32 savedExec = fields_.Vdst(inst, 4), laneIndex = kFirstVgpr + fields_.Vgpr(inst, 0);
   const u32 narrowToEqual = SCIsaEncoder::VopcToVop3Opcode(isa_.GetCompareHwOpcode(VCmpxI32, SCCompareCond::Eq));
 
   const u32 skip = encoder_.Position();

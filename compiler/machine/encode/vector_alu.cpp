@@ -116,7 +116,7 @@ void SCEncodeVisitor::VisitVop1(SCMachineInstVop1& inst) {
 
   const bool readsLane = inst.Is(VReadfirstlaneB32);
   if (readsLane) EmitWaitStates(hazards_.NeededForSrc(HazardWindow::InterpVgpr, inst.GetSrcSlot(0)));
-  const u32 dst = readsLane ? fields_.Sdst(inst) : fields_.Vdst(inst);
+  const u32 dst = fields_.Vdst(inst);
   if (inst.NeedsVop3ForModifiers()) {
     encoder_.EncodeVop3a(LongForm(inst, encoder_.Vop1ToVop3Opcode(Hw(inst)), dst, {0}));
   } else {

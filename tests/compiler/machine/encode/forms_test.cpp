@@ -179,6 +179,22 @@ TEST_P(Forms, SpecialSourcesAndLaneMaskFields) {
   }
 }
 
+// The vector destination field takes an SGPR only for a read of the first lane and the array moves, which count it
+// among the SGPRs used; M0 is not an SGPR there.
+TEST_P(Forms, AVectorDestinationFieldTakesAnSgprOnlyForLaneReads) {
+  MachineProgram p(GetParam());
+  SCIsaEncoder isa(p.isa);
+  SCOperandEncoder fields(isa);
+  SCMachineInst* const read = p.b.EmitTo(S(5), VReadfirstlaneB32, V(0));
+  EXPECT_EQ(fields.Vdst(*read), 5u);
+  EXPECT_EQ(fields.SgprCount(), 6u);
+  SCMachineInst* const add = p.b.EmitTo(S(7), VAddU32, V(0), V(0));
+  EXPECT_EQ(p.compiler->Try([&] { fields.Vdst(*add); }), SCError::NoEncoding);
+  read->SetDst(0, OperandKind::M0, 0, 4);
+  EXPECT_EQ(p.compiler->Try([&] { fields.Vdst(*read); }), SCError::NoEncoding);
+  EXPECT_EQ(fields.SgprCount(), 6u);
+}
+
 // A 64-bit constant without an inline code may have one once its trailing zeros are shifted out; it is taken whole
 // unless only one of its halves has an inline code.
 TEST_P(Forms, WideConstantsSplitIntoAnInlineCodeAndAShift) {

@@ -179,6 +179,31 @@ TEST_P(Forms, SpecialSourcesAndLaneMaskFields) {
   }
 }
 
+// A scalar source field holds the register's code, that of the half read, or the constant's inline code.
+TEST_P(Forms, ScalarSourceCodes) {
+  MachineProgram p(GetParam());
+  SCIsaEncoder isa(p.isa);
+  SCOperandEncoder fields(isa);
+  struct Case {
+    MachineSrc src;
+    u32 code;
+  };
+  const Case kCases[] = {
+      {S(9), 9},
+      {Hi(kExecReg), src_code::kExec + 1},
+      {Hi(kVccReg), src_code::kVcc + 1},
+      {kM0Reg, src_code::kM0},
+      {-16, 208},
+      {64, 192},
+      {65, src_code::kLiteral},
+  };
+  for (const Case& c : kCases) {
+    SCMachineInst* const add = p.b.EmitTo(S(1), SAddU32, c.src, S(2));
+    EXPECT_EQ(fields.Ssrc(*add, 0), c.code) << PrintMachineInst(add);
+  }
+  EXPECT_EQ(fields.SgprCount(), 10u);
+}
+
 // The vector destination field takes an SGPR only for a read of the first lane and the array moves, which count it
 // among the SGPRs used; M0 is not an SGPR there.
 TEST_P(Forms, AVectorDestinationFieldTakesAnSgprOnlyForLaneReads) {

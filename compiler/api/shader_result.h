@@ -206,6 +206,9 @@ struct SCPsInputEntry {
   bool isPacked;  // Holds two 16-bit attributes.
   u8 highSemanticIndex;
   u8 extra;
+  // The sign bit of the entry's first word, which the driver's clip of linear attributes follows. The compiler marks
+  // no input so: the bit lies above every field that it writes.
+  bool isNegative;
 };
 
 struct SCOutputEntry {

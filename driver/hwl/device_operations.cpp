@@ -52,9 +52,9 @@ bool CoversLayout(const ddi::Box& box, const SubresourceLayout& layout) {
 
 // Samples, and whole depth subresources, are copied into a subresource of their own format as they lie, metadata
 // included. Any other copy reads its source expanded and is left to the library's copies or the CPU's (empty answer).
-// Among those are the copies that would read samples or depth into another format through the library: its depth
-// copy into a colour surface writes nothing that reads back here, and its copy of colour samples into a depth target
-// has nothing here to check it against.
+// Among those are the copies that would read samples or depth into another format through the library's depth block:
+// its copy of colour samples into a depth target keeps only values of the depth range, where a copy keeps every bit,
+// and its depth copy into a colour surface writes nothing that reads back here.
 std::optional<bool> HwlDevice::CopyByMetadata(const BlitRecord& record) {
   if (!Blits() || !Blits()->Library()) return std::nullopt;
   auto& destination = static_cast<HwlSubresource&>(*record.destination);

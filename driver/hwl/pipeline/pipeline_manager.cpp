@@ -613,8 +613,7 @@ bool HwlPipelineManager::PixelKeepsOrder() const {
   return TranslationFound(device_.Bindings().Stage(StageCode::Pixel).shader, ShaderInfoFlag::Uav);
 }
 
-// The clip of linear attributes follows the pixel program's negative inputs, and the compiler marks none: no entry of
-// its pixel inputs has the sign bit set.
-bool HwlPipelineManager::PixelClipsLinearAttributes() const { return false; }
+// The clip of linear attributes follows the pixel program's negative inputs.
+bool HwlPipelineManager::PixelClipsLinearAttributes() const { return ps_ && ps_->HasNegativeInput(); }
 
 }  // namespace qor

@@ -102,6 +102,8 @@ class PixelInstance final : public ShaderInstance {
   // Four bits for each colour target that the program writes.
   u32 ExportMask() const { return Output().pixel.colorExportMask; }
   bool OnChipOverride() const { return onChipOverride_; }
+  // Some input of the program that the compile result marks negative.
+  bool HasNegativeInput() const;
   const sc::SCPixelResult& Pixel() const { return Output().pixel; }
 
  private:

@@ -1,4 +1,5 @@
 // Pixel instances, and the copies of their programs whose colour exports are patched for other target formats.
+#include <algorithm>
 #include <cstring>
 
 #include "driver/hwl/hwl_device.h"
@@ -99,6 +100,10 @@ u32 PixelInstance::DefaultExportKey(const CompileRecord& record) const {
       key |= ToUnderlying(record.chip.exportFormats[target]) << kNibbleBits * target;
   }
   return key != 0 || Pixel().depthExportFormat != 0 ? key : kEmptyExportKey;
+}
+
+bool PixelInstance::HasNegativeInput() const {
+  return std::ranges::any_of(Pixel().inputs, [](const sc::SCPsInputEntry& input) { return input.isNegative; });
 }
 
 void PixelInstance::SelectExportVariant(u32 key) {

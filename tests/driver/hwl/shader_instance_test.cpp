@@ -400,6 +400,35 @@ TEST_P(ShaderInstanceTest, APixelProgramThatDeclaresAUavKeepsItsFragmentsInOrder
   }
 }
 
+// Linear attributes are clipped while the bound pixel program has an input that its compile result marks negative.
+TEST_P(ShaderInstanceTest, APixelProgramWithANegativeInputClipsLinearAttributes) {
+  constexpr u32 kClipControl = 0xA204, kLinearAttributeClip = 1u << 24, kLinear = 2;
+  DxbcBuilder builder(dxbc::ProgramType::Pixel);
+  const DxbcArg input = DxbcArg(dxbc::OperandType::Input, {1}).Mask("xyzw");
+  builder.Add(dxbc::Opcode::DclInputPs, {input}, {dxbc::opcode_token::kInterpolation(kLinear)});
+  const DxbcArg output = builder.Bind(dxbc::Opcode::DclOutput, dxbc::OperandType::Output, 0, {});
+  builder.Add(dxbc::Opcode::Mov, {output.Mask("xyzw"), input}).Add(dxbc::Opcode::Ret);
+  Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Pixel, {.dxbc = builder.Words()});
+  ASSERT_TRUE(shader);
+  PixelInstance* instance = static_cast<HwlPixelShader&>(*shader).GetDefaultInstance();
+  ASSERT_TRUE(instance);
+  ASSERT_NE(instance->Pixel().inputs.count, 0u);
+  EXPECT_FALSE(instance->HasNegativeInput()) << "the compiler marks no input negative";
+  const auto clipControl = [&] {
+    Core().SetPixelShader(shader.get());
+    Hwl().CommitState();
+    const DecodedBuffer buffer = Submit();
+    Core().SetPixelShader(nullptr);
+    Hwl().CommitState();
+    return buffer.registers.contains(kClipControl) ? buffer.registers.at(kClipControl) : 0;
+  };
+  EXPECT_EQ(clipControl() & kLinearAttributeClip, 0u);
+  auto& entries = const_cast<sc::SCPixelResult&>(instance->Pixel()).inputs.entries;
+  entries[0].isNegative = true;
+  EXPECT_NE(clipControl() & kLinearAttributeClip, 0u);
+  entries[0].isNegative = false;
+}
+
 // A bound shader that goes leaves the pipeline manager holding neither it nor its instance: until the next commit
 // the stage answers as one without a shader, not as one whose shader lacks its program.
 TEST_P(ShaderInstanceTest, AShaderThatGoesIsNoLongerHeld) {

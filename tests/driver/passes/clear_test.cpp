@@ -303,6 +303,33 @@ TEST_P(Clears, MetadataIsSetBackOverARangeOfSlices) {
   EXPECT_THAT(Read(target.MetadataAddress(mask), mask.size / 4), testing::Each(expanded));
 }
 
+// Only a clear of the view itself rewrites the hierarchical depth alone and keeps its depth as the level's clear value;
+// a rectangle that reaches past the view is drawn, as any other rectangle is.
+TEST_P(Clears, OnlyARectangleOfTheWholeViewClearsDepthByItsMetadata) {
+  constexpr u32 kSide = 256, kDepthWord = 1;
+  SetSetting(&DdiSettings::depthClearFlags, "0");
+  ddi::ResourceDesc desc = host::Texture2DDesc(D32Float, kSide, kSide, ResourceFlag::DepthStencil);
+  host::Resource& resource = Create(desc);
+  const HwlZuResource& target = *HwlResourceOf(resource);
+  ASSERT_TRUE(target.Has(LayoutFlag::HierDepth));
+  const ddi::CpuDescriptor view =
+      View(&ddi::DeviceFuncs::createDepthStencilView, {.resource = resource,
+                                                       .format = desc.format,
+                                                       .dimension = ResourceDimension::Texture2D,
+                                                       .texture = {0, 1, 0, 1}});
+  const auto clear = [&](float depth, const Rects& rects) {
+    Run(QueueType::Direct, [&](host::CommandList& list) {
+      list.Call(&Funcs::clearDepthStencilView, view, DepthStencilPlane::Depth, depth, u8(0), u32(rects.size()),
+                rects.data());
+    });
+    return Read(target.ClearValueAddress(0) + kDepthWord * sizeof(u32), 1)[0];
+  };
+  const i32 side = i32(kSide);
+  EXPECT_EQ(clear(0, {{0, 0, side, side}}), FloatBits(0.0f));
+  EXPECT_EQ(clear(1, {{-4, -4, side + 4, side + 4}}), FloatBits(0.0f)) << "a larger rectangle is drawn";
+  EXPECT_EQ(clear(1, {}), FloatBits(1.0f));
+}
+
 TEST_P(Clears, DepthTargets) { CheckDepthTargets(); }
 
 TEST_P(Clears, DepthTargetsByTheirMetadata) {

@@ -126,10 +126,17 @@ bool HasStencilMetadata(const HwlZuResource& resource) {
   return resource.HasStencilPlane() && !resource.Has(LayoutFlag::PlanesShareTileInfo);
 }
 
+// Only the view's own rectangle leaves the depth block nothing to clip.
+bool IsExactlyTheView(const TargetView& view, Rects rects) {
+  const ddi::Rect area = AreaOf(view);
+  return rects.empty() || (rects.size() == 1 && rects[0].left == area.left && rects[0].top == area.top &&
+                           rects[0].right == area.right && rects[0].bottom == area.bottom);
+}
+
 DepthClearMode SelectDepthClearMode(u32 settings, const TargetView& view, const DepthStencilValue& value, Rects rects) {
   using enum DepthClearMode;
   const HwlZuResource& resource = *view.resource;
-  if (!IsWholeView(view, rects)) return Draw;
+  if (!IsExactlyTheView(view, rects)) return Draw;
   const bool computeAllowed = AllowsComputeDepthClears(resource);
   if (resource.Has(LayoutFlag::HierDepth) && !kNoFastClears.Get(settings) && CanFastClear(view, value)) {
     if (kPreferFastDraws.Get(settings)) return FastDraw;

@@ -346,6 +346,14 @@ TEST_P(ShaderInstanceTest, APixelInstancePatchesItsExportsForEachKey) {
   EXPECT_FALSE(Submit().registers.contains(0x2C08));
   instance->SelectExportVariant(kWide);
   EXPECT_EQ(instance->CurrentVariant(), variant);
+  // A variant that could not be made is made when its key is asked for again, else its draws would stay skipped.
+  kernel.FailAllocation(1);
+  instance->SelectExportVariant(ToUnderlying(sc::SCExportFormat::R32));
+  kernel.FailAllocation(0);
+  EXPECT_FALSE(instance->CanDraw());
+  instance->SelectExportVariant(ToUnderlying(sc::SCExportFormat::R32));
+  EXPECT_TRUE(instance->CanDraw());
+  EXPECT_NE(instance->CurrentVariant(), variant);
 }
 
 // A key may ask for a program that a companion generator derives from the shader's translation: the pixel program of

@@ -158,6 +158,22 @@ TEST(GroupLegalisation, AnExportCopiesACacheReadOfAnotherBlockThroughAClone) {
   EXPECT_EQ(clone->Next(), copy);
 }
 
+// A previous value read from the constant cache goes through a move before the instruction. The extra source names
+// no channel of its own, so the move copies those that the instruction leaves.
+TEST(GroupLegalisation, APreviousValueInTheCacheIsMovedForTheChannelsThatTheInstructionLeaves) {
+  Bench bench;
+  SCInst* const read = bench.CacheRead(RegType::Kc, 5);
+  SCInst* const partial = bench.Op(IrOp::FAdd, kChannelsX, {bench.Value(), bench.Value()});
+  partial->AddExtraSrc(read);
+  ASSERT_EQ(partial->GetSwizzle(partial->numSrcs), Swizzle::Unused());
+  EXPECT_TRUE(bench.Legalize(partial));
+  const SCInst* const move = partial->GetExtraSrcDef();
+  ASSERT_TRUE(move && move != read && move->Is(IrOp::Mov)) << PrintUnit(bench.unit());
+  EXPECT_EQ(move->GetSrcDef(1), read);
+  EXPECT_EQ(move->WrittenChannels(), ChannelSet::Of(kY, kZ, kW));
+  EXPECT_EQ(move->Next(), partial);
+}
+
 // An operation of three sources reads no absolute value: that source goes through a copy, which takes the modifier;
 // a negated source stays.
 TEST(GroupLegalisation, ThreeSourceOperationsCopyAbsoluteSourcesOnly) {

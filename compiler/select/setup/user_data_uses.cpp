@@ -105,18 +105,23 @@ void RecordLoopConstantUse(SCSelector& s, const SCInst* control) {
   const bool isWhole = noted && noted->isWhole;
   if (!isWhole && !control->Block()->inCountedLoop && !readsBuffer) return;
 
-  SCUsageEntry& entry = UseConstantBuffer(s, number);
+  // Read where it stands, the buffer needs no more than its descriptor, which the layout gives an entry of no size.
+  SCUsageEntry& entry = s.usage.GetEntry(UsageKind::ConstantBuffer, number);
+  bool hasNewSlot = false;
   if (isWhole) {
     if (known.HasAll(kChannelsXYZ)) {
       for (const u32 channel : kChannelsXYZ) entry.GetSlot(firstSlot + channel);
+      hasNewSlot = true;
     }
   } else if (control->Block()->inCountedLoop) {
     if (known.Has(kX)) {
       entry.GetSlot(firstSlot);
+      hasNewSlot = true;
     } else {
       entry.isWhole = true;
     }
   }
+  if (hasNewSlot || entry.isWhole) entry.SetSize(kBufferDescriptorDwords);
 }
 
 void RecordIndexedConstantUse(SCSelector& s, const SCInst* load) {

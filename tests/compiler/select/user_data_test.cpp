@@ -85,7 +85,8 @@ TEST_F(UserData, CountersAreScalarResourceLoadsUnderARangeLayout) {
 }
 
 // The constants of counted loops are read by the vector where their index is known. Outside such a loop a constant
-// notes only its buffer; inside one, an unknown constant needs the whole buffer, and a known one then its three dwords.
+// notes only its buffer, whose size the layout gives; inside one, an unknown constant needs the whole buffer, and a
+// known one then its three dwords.
 TEST_F(UserData, LoopConstantsNoteTheirVectorsInCountedLoops) {
   compiler.chip.layoutFlags = {};
   compiler.chip.loopConstantsBuffer = 6;
@@ -94,7 +95,7 @@ TEST_F(UserData, LoopConstantsNoteTheirVectorsInCountedLoops) {
   const SCUsageEntry& buffer = *s.usage.FindEntry(ConstantBuffer, 6);
   EXPECT_FALSE(buffer.isWhole);
   EXPECT_TRUE(buffer.slots.empty());
-  EXPECT_EQ(buffer.size, kBufferDescriptorDwords);
+  EXPECT_EQ(buffer.size, 0u);
 
   body->inCountedLoop = true;
   SCInst* const known = Add(IrOp::LoopControl);
@@ -104,6 +105,20 @@ TEST_F(UserData, LoopConstantsNoteTheirVectorsInCountedLoops) {
   const u32 first = 4 * u32(known->GetSrcDef(1)->Dst().regNum);
   ASSERT_EQ(buffer.slots.size(), 3u);
   for (u32 c = 0; c < 3; ++c) EXPECT_EQ(buffer.slots[c]->number, first + c);
+  EXPECT_EQ(buffer.size, kBufferDescriptorDwords);
+}
+
+// The buffer of a constant that a loop outside a counted loop reads where it stands gets a descriptor's room.
+TEST_F(UserData, ALoopConstantReadWhereItStandsGetsItsBuffersDescriptor) {
+  compiler.chip.layoutFlags = {};
+  compiler.chip.loopConstantsBuffer = 6;
+  Add(IrOp::LoopControl, {AddValue()});
+  PrepareBlockForSelection(s, body);
+  ASSERT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters | SCLayoutFlag::TablesInRegisters), SCError::None);
+  const SCUsageEntry& buffer = *s.usage.FindEntry(ConstantBuffer, 6);
+  EXPECT_TRUE(buffer.placed);
+  EXPECT_EQ(buffer.size, kBufferDescriptorDwords);
+  EXPECT_EQ(buffer.alignment, 4u);
 }
 
 // A loop whose constants are all literal reads no buffer, so its buffer takes no user data.

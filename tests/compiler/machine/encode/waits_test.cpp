@@ -89,6 +89,19 @@ TEST_P(Waits, ExportDataIsNotOverwrittenEarly) {
   }
 }
 
+// Where a vertex shader's parameters go to memory, an export of one waits for the stores before it, and for its data as
+// any reader does.
+TEST_P(Waits, AParameterGoingToMemoryWaitsForTheStoresAndItsData) {
+  for (const bool inMemory : {false, true}) {
+    MachineProgram p(GetParam(), SCStage::Vertex, inMemory ? SCChipFlag::ParametersInMemory : Flags<SCChipFlag>{});
+    LoadDword(p.b, 3);
+    PrepareLds(p.b);
+    ReadLds(p.b, 1);
+    ExportParameter(p.b, 1);
+    EXPECT_THAT(RunAndListWaits(p), ElementsAre(inMemory ? Vm(0) & Lgkm(0) : Lgkm(0))) << inMemory;
+  }
+}
+
 // A colour export reads the execution mask until it is done; other exports do not.
 TEST_P(Waits, AColourExportIsAwaitedBeforeTheMaskChanges) {
   for (const bool isColour : {false, true}) {

@@ -1,4 +1,5 @@
 // The choice among the forms of ALU instructions, the fixed sequences, and what is refused.
+#include "compiler/machine/encode/export_variants.h"
 #include "compiler/machine/encode/operand_encoder.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 
@@ -202,6 +203,31 @@ TEST_P(Forms, ScalarSourceCodes) {
     EXPECT_EQ(fields.Ssrc(*add, 0), c.code) << PrintMachineInst(add);
   }
   EXPECT_EQ(fields.SgprCount(), 10u);
+}
+
+// Each export target has its code, and counts among those written; the null target, where an output that the
+// hardware does not take goes, counts nowhere.
+TEST_P(Forms, ExportTargetsAndTheTargetsWritten) {
+  MachineProgram p(GetParam());
+  SCIsaEncoder isa(p.isa);
+  SCOperandEncoder fields(isa);
+  struct Case {
+    OperandKind kind;
+    i32 index;
+    u32 code;
+  };
+  const Case kCases[] = {
+      {OperandKind::PositionExport, 3, 15}, {OperandKind::DepthExport, 0, 8},   {OperandKind::ColorExport, 7, 7},
+      {OperandKind::ParamExport, 1, 33},    {OperandKind::ParamExport, 31, 63}, {OperandKind::NullExport, 0, 9},
+  };
+  for (const Case& c : kCases) {
+    SCMachineInst* const exp = p.b.EmitTo(MachineReg::Of(c.kind, c.index), Exp, V(0), V(0), V(0), V(0));
+    EXPECT_EQ(fields.ExportTarget(*exp), c.code) << PrintMachineInst(exp);
+  }
+  EXPECT_EQ(export_target::kNull, 9u);
+  EXPECT_EQ(fields.Exports().positions, 1u << 3);
+  EXPECT_EQ(fields.Exports().colorsAndDepth, (1u << 7) | SCOperandEncoder::kDepthWritten);
+  EXPECT_EQ(fields.Exports().parameters, (1u << 1) | (1u << 31));
 }
 
 // The vector destination field takes an SGPR only for a read of the first lane and the array moves, which count it

@@ -254,10 +254,18 @@ void SCMiddleStrengthReduction::Apply(IrOp opcode, Factor a, Factor b, SCInst* t
   memo_.Insert(Key(opcode, {a.def, inst->GetSwizzle(1)}, {b.def, inst->GetSwizzle(2)}), inst);
   LeaderOf(inst) = nullptr;
 
-  // A move of a literal inside the loop is loop-invariant too; it goes where the product can read it.
+  // A move of a literal inside the loop is loop-invariant too; it goes where the product can read it, after the moves
+  // inside the loop that it reads.
   SCBlock* const preheader = loopHeader->GetPred(0);
+  const auto isInLoop = [&](const SCInst* def) {
+    return def && !IsLiteralLike(def) && !domQuery->Dominates(def->Block(), loopHeader);
+  };
   for (SCInst* const def : {a.def, b.def}) {
-    if (!IsLiteralLike(def) && !domQuery->Dominates(def->Block(), loopHeader)) preheader->AppendInst(def);
+    SCArenaVector<SCInst*> chain(Unit().Compiler().PassArena());
+    for (SCInst* copy = def; isInLoop(copy); copy = copy->IsForwardableMove() ? copy->GetSrcDef(1) : nullptr) {
+      chain.push_back(copy);
+    }
+    for (SCInst* const copy : Reversed(chain)) preheader->AppendInst(copy);
   }
   const bool aConstant = IsLiteralLike(a.def), bConstant = IsLiteralLike(b.def);
   SCBlock* block = aConstant && bConstant                                ? preheader

@@ -84,6 +84,40 @@ TEST(MiddleStrengthReduction, LeavesAFactorThatTheLoopComputes) {
   EXPECT_TRUE(ReducesKeepingResults(p, 0));
 }
 
+// A factor that the body copies from a literal through two moves is invariant: the copies move in front of the loop
+// together, the one that is read after the one that it reads.
+TEST(MiddleStrengthReduction, HoistsAFactorsCopiesInOrder) {
+  Program p;
+  AccumulateProducts(p, {.invariantIsInput = false});
+  ASSERT_TRUE(p.RunMiddleEnd());
+  SCInst* product = nullptr;
+  for (SCBlock* const block : p.unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->IsLive() && inst->Is(IMul) && block->nestingLevel > 0) product = inst;
+    }
+  }
+  ASSERT_NE(product, nullptr);
+  const u32 factorSrc = product->GetSrcDef(2)->IsLiteral() ? 2 : 1;
+  SCInst* const literal = product->GetSrcDef(factorSrc);
+  ASSERT_TRUE(literal->IsLiteral());
+  SCInst* previous = literal;
+  for (u32 copies = 0; copies < 2; ++copies) {
+    SCInst* const move = SCCreateInst(p.unit, Mov);
+    move->SetDstToOwnTemp();
+    move->mask = ChannelMask::Of(kX);
+    move->SetSrcDefCounted(1, previous);
+    move->SetOperandReg(1, previous->DstType(), previous->Dst().regNum);
+    move->SetSwizzle(1, previous == literal ? product->GetSwizzle(factorSrc) : Swizzle::Replicate(kX));
+    product->Block()->InsertBefore(product, move);
+    previous = move;
+  }
+  product->SetSrcDefCounted(factorSrc, previous);
+  product->SetOperandReg(factorSrc, previous->DstType(), previous->Dst().regNum);
+  product->SetSwizzle(factorSrc, Swizzle::Replicate(kX));
+  ASSERT_EQ(VerifyUnit(p.unit), "");
+  EXPECT_TRUE(ReducesKeepingResults(p, 1));
+}
+
 // The second product finds the first one's cycle in the memo.
 TEST(MiddleStrengthReduction, ReducesOneProductOnce) {
   Program p;

@@ -94,16 +94,17 @@ void ReadCompareInstead(SCInst* compare, const SCInst* select, SCInst* conversio
 
 // ---- Branch conditions
 
-// The source of `negation` that its literal leaves, when it is the mask's complement: x == 0 or x != -1.
+// The source of `negation` that its literal leaves, when it is the mask's complement: x == 0 or x != -1. A zero of
+// any kind has the bits of the integer zero; all ones is the integer -1 only.
 std::optional<u32> NegatedSrc(const SCInst* negation) {
   if (negation->Is(IrOp::Not)) return 1;
   const bool isEqual = negation->Is(IrOp::IEq);
   if (!isEqual && !negation->Is(IrOp::INe)) return std::nullopt;
-  const u32 complement = isEqual ? 0 : ~0u;
+  const auto isComplement = [&](u32 k) {
+    return isEqual ? ReadsLiteral(negation, k, 0) : ReadsLiteralOfKind(negation, k, LiteralKind::Integer, ~0u);
+  };
   for (const u32 k : {2u, 1u}) {
-    if (IsLiteralDecl(negation->GetSrcDef(k)) && ReadsLiteralOfKind(negation, k, LiteralKind::Integer, complement)) {
-      return 3 - k;
-    }
+    if (IsLiteralDecl(negation->GetSrcDef(k)) && isComplement(k)) return 3 - k;
   }
   return std::nullopt;
 }
@@ -283,6 +284,9 @@ bool SCTargetClassic::SimplifySource(SCInst* user, u32 k, SCInst* def, SCShaderU
     }
   }
 
+  // A sum or product gives its output scale to the instructions that compute its sources, where they can take it.
+  if (compiler.IsOptionEnabled(Option::FloatAlgebra) && DistributeOutputScale(def, unit)) changed = true;
+
   // The read is rebuilt in place as a declaration of the cache, or as a move that reads one, and then served as any
   // read of the cache is.
   if (compiler.IsOptionEnabled(Option::ConstantCache) && IsCacheableConstantRead(def)) {
@@ -360,12 +364,20 @@ SCInst* SCTargetClassic::MakeConstantAddressDecl(SCInst* user, SCInst* load, SCS
   // becomes a move of the declaration in that order.
   const Swizzle order = load->GetResultSwizzle().RestrictedTo(load->WrittenChannels());
   SCInst* declaration = nullptr;
-  if (buffer->Is(IrOp::FetchDescriptor) || !order.IsIdentity()) {
+  // A buffer that the read names by its symbol alone is named so by the declaration.
+  const bool chosen = buffer && buffer->Is(IrOp::FetchDescriptor);
+  if (chosen || !order.IsIdentity()) {
     declaration = SCCreateInst(unit, IrOp::SecondaryResult);
     declaration->SetDstToOwnTemp();
     declaration->Dst().regType = RegType::Kc;
     declaration->mask = ChannelMask(order.ChannelsRead());
-    LinkSrc(declaration, 1, buffer, Swizzle::Identity());
+    if (buffer) {
+      LinkSrc(declaration, 1, buffer, Swizzle::Identity());
+    } else {
+      SCInstOperand named = load->Operand(1);
+      named.swizzle = Swizzle::Identity();
+      declaration->SetOperandFrom(1, named);
+    }
     declaration->ConstantCache() = {bufferNumber, offset};
     load->Block()->InsertBefore(load, declaration);
     const SCInstOperand readDecl{.regNum = i32(declaration->Id()), .regType = RegType::Kc, .swizzle = order};

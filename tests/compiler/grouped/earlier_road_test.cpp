@@ -186,6 +186,43 @@ TEST(EarlierRoad, AConstantReadRebuiltForTheCacheKeepsItsChannelOrder) {
   }
 }
 
+// A read that names its buffer by the symbol alone, with no instruction that defines it, becomes a declaration that
+// names the buffer so, in either form: in the read's place, or as a declaration that a move reads in another order.
+TEST(EarlierRoad, AConstantReadWithoutABufferDefinitionBecomesADeclaration) {
+  const std::vector<u32> program = VertexProgramWithOutputs(2)
+                                       .Add(Opcode::Add, {Output(0), Constant(1), Constant(0)})
+                                       .Add(Opcode::Mov, {Output(1), Constant(2)})
+                                       .Finish();
+  for (const bool reordered : {false, true}) {
+    SCOPED_TRACE(reordered ? "read in another order" : "read in order");
+    TestCompiler compiler(kEarlierGenerations[0], SCStage::Vertex);
+    compiler.Disable(Option::ConstantCache);
+    ASSERT_EQ(compiler.RunThrough(program, "BuildSsaAndNumberValues"), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    std::vector<std::pair<SCInst*, SCInst*>> reads;  // The read and its one reader.
+    for (SCBlock* const block : unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        for (const u32 k : inst->Srcs()) {
+          SCInst* const load = inst->GetSrcDef(k);
+          if (load && load->Is(IrOp::LoadConstant)) reads.emplace_back(load, inst);
+        }
+      }
+    }
+    ASSERT_FALSE(reads.empty()) << PrintUnit(unit);
+    for (const auto& [load, reader] : reads) {
+      if (load->GetSrcDef(1)) load->ReleaseSrc(1);
+      if (reordered) load->SetResultSwizzle({kZ, kX, kW, kY});
+    }
+    EXPECT_TRUE(KeepsResults(unit, [&] {
+      for (const auto& [load, reader] : reads) {
+        ASSERT_EQ(compiler->Try([&] { SCTargetClassic::MakeConstantAddressDecl(reader, load, unit, false); }),
+                  SCError::None)
+            << compiler->LastFailure();
+      }
+    }));
+  }
+}
+
 // A fold asked for by a user that reads no source of the declaration splits nothing off and gives the declaration.
 TEST(EarlierRoad, AFoldForAUserThatDoesNotReadTheDeclarationGivesTheDeclaration) {
   const std::vector<u32> program = VertexProgramWithOutputs(2)

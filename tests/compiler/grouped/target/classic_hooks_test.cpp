@@ -38,9 +38,12 @@ TEST(ClassicSimplifyHooks, AConditionOnANegatedCompareReadsTheCompareInverted) {
     IrOp negation;
     bool alsoExported;
     bool folds;
+    LiteralComponent zero = IntLiteral(0);  // What x == 0 compares with.
   };
   const Case cases[] = {
       {"integer compare, x == 0", IrOp::IGt, {}, IrOp::IEq, false, true},
+      // The float zero has the integer zero's bits.
+      {"integer compare, x == 0.0", IrOp::IGt, {}, IrOp::IEq, false, true, FloatLiteral(0.0f)},
       {"unsigned compare, ~x", IrOp::UGe, {}, IrOp::Not, false, true},
       {"float equality", IrOp::FEq, {}, IrOp::IEq, false, true},
       // Both a > NaN and NaN >= a are false: the inverted relation would take the other arm.
@@ -58,7 +61,7 @@ TEST(ClassicSimplifyHooks, AConditionOnANegatedCompareReadsTheCompareInverted) {
     if (each.negation == IrOp::Not) {
       program.Emit(IrOp::Not, {program.R(3)}, {program.R(2)});
     } else {
-      program.Emit(IrOp::IEq, {program.R(3)}, {program.R(2), IntLiteral(0)});
+      program.Emit(IrOp::IEq, {program.R(3)}, {program.R(2), each.zero});
     }
     if (each.alsoExported) program.Output(program.R(2));
     program.If(program.R(3), Condition::NonZero);
@@ -339,6 +342,32 @@ TEST(ClassicSimplifyHooks, AMoveWithoutAReaderIsSimplifiedInItself) {
   }));
   EXPECT_TRUE(changed);
   EXPECT_EQ(fetch->GetResultSwizzle(), read) << PrintUnit(unit);
+}
+
+// r3 = (r0 * r1 + r1 * r1) * 2, the sum reached as the output's source: with the float rewrites on, the products take
+// the scale and the sum computes none.
+TEST(ClassicSimplifyHooks, AScaledSumReachedAsASourceGivesItsScaleToItsProducts) {
+  for (const bool floatAlgebra : {true, false}) {
+    SCOPED_TRACE(floatAlgebra ? "float rewrites on" : "float rewrites off");
+    Program program(SCStage::Compute, 6);
+    for (const i32 number : {0, 1}) program.Input(number);
+    program.Emit(IrOp::FMulLegacy, {program.R(2)}, {program.R(0), program.R(1)});
+    program.Emit(IrOp::FMulLegacy, {program.R(5)}, {program.R(1), program.R(1)});
+    program.Emit(IrOp::FAdd, {program.R(3)}, {program.R(2), program.R(5)});
+    program.Output(program.R(3));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    program.compiler->Options().Set(Option::FloatAlgebra, floatAlgebra);
+    SCShaderUnit& unit = program.unit;
+    SCInst* const sum = FindFirst(unit, IrOp::FAdd);
+    SCInst* const exported = FindFirst(unit, IrOp::Export);
+    ASSERT_TRUE(sum && exported && exported->GetSrcDef(1) == sum) << PrintUnit(unit);
+    sum->outputScale = 1;
+    ASSERT_TRUE(KeepsResults(unit, [&] {
+      ASSERT_EQ(program.compiler->Try([&] { SCTargetClassic::SimplifySource(exported, 1, sum, unit); }), SCError::None);
+      ASSERT_EQ(VerifyUnit(unit), "");
+    }));
+    EXPECT_EQ(sum->outputScale, floatAlgebra ? 0 : 1) << PrintUnit(unit);
+  }
 }
 
 // An if with nothing in its then-arm takes the else-arm's code as its then-arm, where the condition has an inverse

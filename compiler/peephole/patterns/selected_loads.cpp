@@ -120,7 +120,7 @@ constexpr SCPatternRule kLdsLoadRules[] = {
      QOR_BASE_IN_M0 QOR_LDS_LOAD_WITH("t1"),
      PatCanLoadToLdsAtMadBase, PatFillLdsLoadAtMadBase},
     // The add of 0 leaves the and-not's value. An add whose carry is read stays for it.
-    {228, "SCPeepholePattern", "t = s_andn2_b32(p, q); r, rc? = s_add_i32!(t, #=0) => r = s_andn2_b32(p, q)"},
+    {228, "SCPeepholePattern", "t = s_andn2_b32(p, q); r = s_add_i32!(t, #=0) => r = s_andn2_b32(p, q)"},
 };
 // clang-format on
 

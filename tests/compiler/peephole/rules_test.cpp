@@ -1459,6 +1459,17 @@ bool AreSameHalves(u32 a, u32 b) {
   return true;
 }
 
+// An add of 0 after an and-not gives way to the and-not only where the add writes no carry of its own.
+TEST(PatternRules, AddsOfZeroWithACarryStayAfterAnAndNot) {
+  for (const bool withCarry : {false, true}) {
+    PatternProgram program(14, 228, {}, {}, /*flattensLaneIfs=*/true);
+    SCMachineInst* const add = FindInst(program, MachineOp::SAddI32);
+    ASSERT_NE(add, nullptr);
+    if (withCarry) add->SetDst(1, OperandKind::Scc, 0, 4);
+    EXPECT_EQ(program.ApplyPattern() != 0, !withCarry) << (withCarry ? "with" : "without") << " a carry";
+  }
+}
+
 TEST(PatternRules, ModifiersFollowTheirValues) {
   using enum MachineOp;
   const ModifiedExample kModified[] = {

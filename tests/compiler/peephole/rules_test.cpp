@@ -844,6 +844,33 @@ TEST(PatternRules, LaneReadsTakeAUniformValueWhereInactiveLanesGetTheFallback) {
   }
 }
 
+// A multiply that keeps its denormal results fuses with an add that flushes its sources: the add never saw those
+// results, and the multiply-add, which flushes its product, gives what the add gave.
+TEST(PatternRules, MultiplyAddsFlushTheProductsThatTheirAddFlushed) {
+  constexpr u64 kValues[] = {0x1C800000, 0x9C800000, 0x1F000000, 0x00800000, 0x80800000, 0x3F800000};
+  std::vector<Inputs> lanes;
+  for (const u64 a : kValues) {
+    for (const u64 b : kValues) {
+      for (const u64 c : kValues) lanes.push_back({a * 0x1'00000001, b * 0x1'00000001, c * 0x1'00000001});
+    }
+  }
+  lanes.resize(gpu::kWaveSize, lanes.back());
+  const auto build = [](PatternProgram& program) {
+    FindInst(program, MachineOp::VMulF32)->AsValu()->denormMode = DenormMode::KeepDstFlushSrc;
+    FindInst(program, MachineOp::VAddF32)->AsValu()->denormMode = DenormMode::Flush;
+  };
+  PatternProgram after(14, 4, {.alternative = 1}, {}, /*flattensLaneIfs=*/true);
+  PatternProgram before(14, 4, {.alternative = 1}, {}, /*flattensLaneIfs=*/true);
+  build(after);
+  build(before);
+  ASSERT_EQ(after.ApplyPattern(), 1u);
+  const PatternRun expected = before.Run(lanes);
+  const PatternRun actual = after.Run(lanes);
+  ASSERT_EQ(expected.failure, "");
+  ASSERT_EQ(actual.failure, "");
+  EXPECT_EQ(actual.outputs, expected.outputs);
+}
+
 // A rule that may change float results still rounds and treats denormals as the instruction that it replaces did.
 TEST(PatternRules, FloatRewritesKeepTheModesOfWhatTheyReplace) {
   using enum MachineOp;
@@ -851,8 +878,8 @@ TEST(PatternRules, FloatRewritesKeepTheModesOfWhatTheyReplace) {
     u32 number;
     MachineOp root, made;
   };
-  constexpr Case kCases[] = {
-      {19, VMulF32, VMulF32}, {21, VMadF32, VAddF32}, {22, VMadF32, VAddF32}, {23, VMadF32, VMadF32}};
+  constexpr Case kCases[] = {{17, VMadF32, VMadF32}, {19, VMulF32, VMulF32}, {21, VMadF32, VAddF32},
+                             {22, VMadF32, VAddF32}, {23, VMadF32, VMadF32}, {24, VExpF32, VExpF32}};
   for (const Case& c : kCases) {
     MachineIrFixture fixture;
     const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, c.number);

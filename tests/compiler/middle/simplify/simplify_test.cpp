@@ -1053,6 +1053,35 @@ TEST(Simplify, AnAddressIsNotTakenApartPastAValueInAHardwareRegister) {
   }
 }
 
+// A constant register is no value of the program: a scaled addition of a literal to one is taken apart, and the
+// constant is scaled beside its definition, where a temporary goes on to what computes it.
+TEST(Simplify, AScaledSumOfAConstantRegisterStopsAtTheConstant) {
+  for (const bool isConstant : {false, true}) {
+    Program program;
+    SCIlTranslationContext& build = program.build;
+    SCIlSymbol* const base = isConstant ? build.Symbol(RegType::FloatConst, 3) : program.Input(3);
+    if (isConstant) build.AppendTo(program.unit.Entry(), build.NewInst(IrOp::RegisterInput, base));
+    build.Emit(LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(60), IntLiteral(7)});
+    const SCIlSource sum = build.ComputeScalar(IAdd, {{base, kXXXX}, IntLiteral(4)});
+    program.Output(build.ComputeScalar(LdsRead, {build.ComputeScalar(Shl, {sum, IntLiteral(2)})}));
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues")) << isConstant;
+    const SCInst* read = nullptr;
+    for (const SCBlock* const block : program.unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) read = inst->Is(LdsRead) ? inst : read;
+    }
+    ASSERT_TRUE(read) << PrintUnit(program.unit);
+    // (c + 4) << 2 is (c << 2) + 16.
+    const SCInst* const address = read->GetSrcDef(1);
+    ASSERT_TRUE(address->Is(IAdd)) << PrintUnit(program.unit);
+    const u32 k = address->GetSrcLiteral(1, kChannelsX) == IntLiteral(16) ? 2 : 1;
+    EXPECT_EQ(address->GetSrcLiteral(3 - k, kChannelsX), IntLiteral(16)) << PrintUnit(program.unit);
+    const SCInst* const scaled = address->GetSrcDef(k);
+    ASSERT_TRUE(scaled && scaled->Is(Shl)) << PrintUnit(program.unit);
+    EXPECT_EQ(scaled->GetSrcDef(1)->DstType(), isConstant ? RegType::FloatConst : RegType::Temp)
+        << PrintUnit(program.unit);
+  }
+}
+
 TEST(Simplify, UndoesAByteAddressOnlyIfItCannotOverflow) {
   for (const u32 mask : {0xFFu, 0x7FFFFFFFu}) {
     Program program;

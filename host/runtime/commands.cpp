@@ -96,10 +96,10 @@ void CommandList::Close() {
   device_.CheckReportedErrors("CloseCommandList");
 }
 
-void CommandList::Reset() {
+void CommandList::Reset(Flags<ddi::CommandListFlag> flags) {
   reported_.clear();
   device_.Funcs().resetCommandAllocator(allocator_);
-  const ddi::ResetCommandListArgs args{.allocator = allocator_};
+  const ddi::ResetCommandListArgs args{.allocator = allocator_, .flags = flags};
   Call(&ddi::CommandListFuncs::reset, &args);
 }
 

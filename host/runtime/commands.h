@@ -38,7 +38,7 @@ class CommandList {
   // that it dropped, as the driver reported them.
   void Close();
   // Opens the list again. The GPU must have finished with it.
-  void Reset();
+  void Reset(Flags<ddi::CommandListFlag> flags = {});
 
   // The driver reports a list's failures through the runtime's handle of the list. False when `handle` is no list's.
   static bool NoteReported(RuntimeHandle handle, HResult error);

@@ -1,4 +1,6 @@
+#include <atomic>
 #include <deque>
+#include <thread>
 
 #include "driver/d3d12/cmdlist/shared_blocks.h"
 #include "driver/d3d12/device/ddi12_device.h"
@@ -155,6 +157,89 @@ TEST_P(Queues, ChainedListsTakeRingWordsFromTheLastListBack) {
     EXPECT_EQ(submissions.size(), 3u);
     EXPECT_THAT((std::array{wordOf(lists[2]), wordOf(lists[1]), wordOf(lists[0])}),
                 ElementsAre(first + 2, first + 3, first + 4));
+  }
+}
+
+// Without chaining each list goes to the kernel on its own and takes its ring word in the order given.
+TEST_P(Queues, WithChainingSwitchedOffEachListIsASubmissionOfItsOwn) {
+  SetSetting(&DdiSettings::chainCommandLists, "0");
+  constexpr u32 kLists = 3, kSteps = 4, kDwords = kLists * kSteps + 1;
+  host::Resource buffer(Device(), host::BufferDesc(4 * kDwords), host::HeapType::Upload);
+  WatchSubmissions();
+  for (QueueType type : test::kQueueTypes) {
+    host::Queue queue(Device(), type);
+    std::deque<host::CommandList> lists;
+    for (u32 i = 0; i < kLists; ++i) {
+      Relay(lists.emplace_back(Device(), type), buffer.Address(), i * kSteps, kSteps);
+      lists.back().Close();
+    }
+    Seed(buffer, kDwords, 6);
+    submissions.clear();
+    queue.Execute({lists[0], lists[1], lists[2]});
+    EXPECT_EQ(submissions.size(), kLists);
+    EXPECT_THAT(Read(buffer.Address(), kDwords), Each(6));
+    const u64 first = Inside(lists[0]).Hwl().LastSubmission().Value();
+    for (u32 i = 0; i < kLists; ++i) EXPECT_EQ(Inside(lists[i]).Hwl().LastSubmission().Value(), first + i);
+  }
+}
+
+// A list with markers is never chained, and a list that was chained before no longer jumps into its old successor.
+TEST_P(Queues, AListWithMarkersIsSubmittedAloneAndItsNeighboursForgetTheirLinks) {
+  constexpr u32 kSteps = 4, kDwords = 2 * kSteps + 1;
+  host::Resource buffer(Device(), host::BufferDesc(4 * kDwords), host::HeapType::Upload);
+  WatchSubmissions();
+  for (QueueType type : {QueueType::Direct, QueueType::Compute}) {
+    host::Queue queue(Device(), type);
+    host::CommandList first(Device(), type), second(Device(), type), marked(Device(), type);
+    Relay(first, buffer.Address(), 0, kSteps);
+    first.Close();
+    Relay(second, buffer.Address(), kSteps, kSteps);
+    second.Close();
+    marked.Reset(ddi::CommandListFlag::EnableMarkers);
+    ASSERT_TRUE(Inside(marked).HasMarkers());
+    marked.Close();
+
+    Seed(buffer, kDwords, 5);
+    submissions.clear();
+    queue.Execute({first, second});
+    EXPECT_EQ(submissions.size(), 1u);
+    EXPECT_THAT(Read(buffer.Address(), kDwords), Each(5));
+
+    Seed(buffer, kDwords, 8);
+    submissions.clear();
+    queue.Execute({first, marked});
+    EXPECT_EQ(submissions.size(), 2u);
+    EXPECT_THAT(Read(buffer.Address() + 4 * kSteps, 2), ElementsAre(8, 0));
+    EXPECT_EQ(Inside(marked).Hwl().LastSubmission().Value(), Inside(first).Hwl().LastSubmission().Value() + 1);
+  }
+}
+
+// A ring word that a submission still holds is waited for: with a ring of one word the next submission goes only once
+// the GPU has run the one before.
+TEST_P(Queues, ASubmissionWaitsForItsRingWordToBeGivenBack) {
+  SetSetting(&DdiSettings::fenceRingLength, "1");
+  for (QueueType type : test::kQueueTypes) {
+    host::Queue queue(Device(), type);
+    host::CommandList held(Device(), type), waiting(Device(), type);
+    held.Close();
+    waiting.Close();
+    Kernel().HoldCompletion(true);
+    queue.Execute({held});
+    ASSERT_TRUE(IsPending(held));
+    std::atomic<bool> submitted = false;
+    std::thread submitter([&] {
+      queue.Execute({waiting});
+      submitted = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(submitted);
+    EXPECT_TRUE(Kernel().CompleteOneSubmission());
+    submitter.join();
+    EXPECT_TRUE(submitted);
+    EXPECT_EQ(Inside(waiting).Hwl().LastSubmission().Value(), Inside(held).Hwl().LastSubmission().Value());
+    EXPECT_TRUE(Kernel().CompleteOneSubmission());
+    Kernel().HoldCompletion(false);
+    EXPECT_FALSE(IsPending(waiting));
   }
 }
 

@@ -145,32 +145,49 @@ class BundleSchedulerTest : public testing::Test, public Bench {};
 // ---- Copies into joins
 
 // Two copies into a join that write channels apart, the lower ones first, issue as one group. A copy that reads what
-// the copy before it writes stays apart from it, since a group reads every source before it writes.
+// the copy before it writes stays apart from it, since a group reads every source before it writes; so do two copies
+// that no group can issue together, here because each reads through an index of its own.
 TEST_F(BundleSchedulerTest, CopiesIntoAJoinThatWriteChannelsApartShareAGroup) {
   struct Case {
     ChannelSet first, second;
     bool readsFirst;
+    bool indexedApart;
     bool joins;
   };
   const Case cases[] = {
-      {ChannelSet::Of(kX), ChannelSet::Of(kZ, kW), false, true},
-      {ChannelSet::Of(kZ, kW), ChannelSet::Of(kX), false, false},
-      {ChannelSet::Of(kX, kZ), ChannelSet::Of(kY), false, false},
-      {ChannelSet::Of(kX), ChannelSet::Of(kZ, kW), true, false},
+      {ChannelSet::Of(kX), ChannelSet::Of(kZ, kW), false, false, true},
+      {ChannelSet::Of(kZ, kW), ChannelSet::Of(kX), false, false, false},
+      {ChannelSet::Of(kX, kZ), ChannelSet::Of(kY), false, false, false},
+      {ChannelSet::Of(kX), ChannelSet::Of(kZ, kW), true, false, false},
+      {ChannelSet::Of(kX), ChannelSet::Of(kZ, kW), false, true, false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::Message() << "case " << &test - cases);
     Bench bench;
     SCInst* value = nullptr;
     SCBlock* const block = bench.BlockAfterAnother(value);
+    const auto indexLoad = [&](SCInst* from) {
+      SCInst* const load = SCCreateInst(bench.unit, IrOp::SecondaryResult);
+      load->SetOperandReg(0, RegType::ConstIndexed, 0);
+      load->SetSrcDef(1, from);
+      load->SetSwizzle(1, kXXXX);
+      block->AppendInst(load);
+      return load;
+    };
+    SCInst* firstSource = value;
+    SCInst* secondSource = value;
+    if (test.indexedApart) {
+      firstSource = indexLoad(value);
+      secondSource = indexLoad(bench.Add(block, kAllChannels, value, value));
+    }
     const auto copy = [&](ChannelSet channels, SCInst* source, i32 reg) {
       SCInst* const inst = bench.Op(block, IrOp::Mov, channels, {source});
       inst->SetOperandReg(0, RegType::Temp, reg);
       inst->Set(InstFlag::TargetDstReg | InstFlag::PhiCopy);
       return inst;
     };
-    SCInst* const first = copy(test.first, value, 20);
-    SCInst* const second = copy(test.second, test.readsFirst ? first : value, 21);
+    SCInst* const first = copy(test.first, firstSource, 20);
+    SCInst* const second = copy(test.second, test.readsFirst ? first : secondSource, 21);
     ASSERT_EQ(bench.compiler->Try([&] { MarkChannelPairs(bench.unit); }), SCError::None);
     EXPECT_EQ(first->Has(InstFlag::JoinNext), test.joins) << PrintUnit(bench.unit);
     EXPECT_FALSE(second->Has(InstFlag::JoinNext));

@@ -142,6 +142,35 @@ TEST_F(Unit, OrphanBlocksGoButAFooterStaysWithItsHeader) {
   EXPECT_FALSE(unit.Exit()->preds.Contains(second));
 }
 
+// The exit stays though no edge reaches it any more, as a program that never returns has it.
+TEST_F(Unit, AnExitThatNoEdgeReachesStays) {
+  body->RemoveEdge(unit.Exit());
+  RemoveOrphanBlocks(unit);
+  EXPECT_FALSE(unit.Exit()->IsRemoved());
+  EXPECT_FALSE(body->IsRemoved());
+  body->AddEdge(unit.Exit());
+}
+
+// Once no edge reaches its header an if goes whole: its footer, which then closes nothing, and what only the footer
+// leads to; the exit keeps no edge from them.
+TEST_F(Unit, AnIfThatNoEdgeReachesGoesWithItsFooter) {
+  SCIfHeaderBlock* const header = WrapInIf(NewIfTest(unit, Condition::NonZero, unit.NewTempSymbol()), body, body);
+  SCBlock* const footer = header->footer;
+  SCBlock* const afterFooter = footer->GetSucc(0);
+  ASSERT_TRUE(afterFooter && !afterFooter->IsExit()) << PrintUnit(unit);
+  SCBlock* const before = header->GetPred(0);
+  ASSERT_TRUE(before && !before->IsEntry()) << PrintUnit(unit);
+  unit.Entry()->RemoveEdge(before);
+  unit.Entry()->AddEdge(unit.Exit());
+
+  RemoveOrphanBlocks(unit);
+  EXPECT_TRUE(before->IsRemoved() && header->IsRemoved() && body->IsRemoved()) << PrintUnit(unit);
+  EXPECT_TRUE(footer->IsRemoved()) << PrintUnit(unit);
+  EXPECT_TRUE(afterFooter->IsRemoved()) << PrintUnit(unit);
+  EXPECT_EQ(unit.Exit()->preds.size(), 1u);
+  EXPECT_EQ(unit.Exit()->GetPred(0), unit.Entry());
+}
+
 // An if footer that runs straight into another if gets one simple block, which also stands before the second header.
 TEST_F(Unit, CleaningUpPutsOneSimpleBlockBetweenTwoIfs) {
   SCBlock* const second = AddBlock();

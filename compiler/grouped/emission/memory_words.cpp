@@ -132,6 +132,7 @@ void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
   fields_.Set(pendingFetchWord_, WordField::FetchBurstCount, kFetchBurstCount);
   fields_.Set(pendingFetchWord_, WordField::FetchConstantFormat, 1);
   const std::optional<u32> known = chosen ? SCTargetClassic::KnownChosenBuffer(memory) : std::nullopt;
+  std::optional<u32> indexMode;
   if (chosen && !known) {
     if (!memory) compiler_.Fail(SCError::Internal, "a constant fetch through an index register that nothing loaded");
     const u32 indexRegister = u32(memory->Dst().regNum);
@@ -139,7 +140,7 @@ void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
       compiler_.Fail(SCError::Internal, "a constant fetch through an index register that no fetch word names");
     }
     stats_.constBufferMask = ~0u;
-    fields_.Set(pendingFetchWord_, WordField::FetchBufferIndexMode, grouped::BufferIndexModeOf(indexRegister));
+    indexMode = grouped::BufferIndexModeOf(indexRegister);
     fields_.Set(pendingFetchWord_, WordField::FetchBufferId, inst.Memory().buffer + kConstBufferResourceBase);
   } else {
     const u32 buffer = known ? *known : u32(memory ? memory->Dst().regNum : inst.Operand(1).regNum);
@@ -147,7 +148,8 @@ void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
     stats_.constBufferMask = chosen ? ~0u : stats_.constBufferMask | 1u << (buffer & 31);
     fields_.Set(pendingFetchWord_, WordField::FetchBufferId, buffer + kConstBufferResourceBase);
   }
-  fields_.Set(pendingFetchWord_, WordField::FetchOffset, 0);
+  fields_.Set(pendingFetchWord_, WordField::FetchOffsetDword, 0);
+  if (indexMode) fields_.Set(pendingFetchWord_, WordField::FetchBufferIndexMode, *indexMode);
   const i32 dest = DestRegisterOf(inst);
   if (dest < 0) compiler_.Fail(SCError::Internal, "a constant fetch without a destination register");
   fields_.Set(pendingFetchWord_, WordField::FetchDstReg, u32(dest));

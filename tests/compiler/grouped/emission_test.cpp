@@ -921,6 +921,12 @@ TEST(ClassicEmission, AConstantFetchNamesItsBufferOrTheKnownOneThatItsIndexChose
       EXPECT_EQ(program.cf[0].fetches[0].bufferId, *c.bufferId);
       EXPECT_EQ(program.cf[0].fetches[0].bufferIndexMode, c.bufferIndexMode);
       EXPECT_EQ(bench.generator->Stats().constBufferMask, c.usedBuffers);
+      // The offset, written as the whole third dword, leaves of the burst only its count.
+      const SCIsaFieldAccess& fields = bench.generator->Fields();
+      const SCFetchWord& word = bench.generator->Fetches()[0];
+      EXPECT_EQ(fields.Get(word, WordField::FetchBurst), 0u);
+      EXPECT_EQ(fields.Get(word, WordField::FetchBurstCount), 15u);
+      EXPECT_EQ(fields.Get(word, WordField::FetchOffsetDword), c.bufferIndexMode << 20);
     }
   }
 }

@@ -84,7 +84,8 @@ SCInst* ForwardMove(SCSimplifyContext& context) {
 
   SCInst* const source = move->GetSrcDef(1);
   const bool isIdentity = move->GetSwizzle(1).Covers(Swizzle::IdentityOn(move->WrittenChannels()));
-  if (!isIdentity || !source || !InfoOf(source->DstType()).Has(RegTypeFlag::Value)) return nullptr;
+  // What a register holds from before the program runs is read through the move, which puts it in a value.
+  if (!isIdentity || !source || InfoOf(source->DstType()).Has(RegTypeFlag::Fixed)) return nullptr;
   if (!MayStandFor(source, move)) return nullptr;
   ++counts.forwardedMoves;
   // What the move contributed to, the value now does.

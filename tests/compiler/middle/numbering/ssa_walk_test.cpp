@@ -46,6 +46,23 @@ TEST(SsaWalk, AForwardedMovePassesItsNeedToTheValue) {
   }
 }
 
+// What a register defined before the program runs holds stays behind its move; any other value goes in its place,
+// whether the renaming names it or not.
+TEST(SsaWalk, AMoveGoesUnlessItCopiesARegisterDefinedBeforeTheProgram) {
+  const std::pair<RegType, bool> rows[] = {
+      {RegType::Temp, true}, {RegType::FloatConst, false}, {RegType::UserData, true}};
+  for (const auto& [type, isForwarded] : rows) {
+    SCOPED_TRACE(int(type));
+    Program program;
+    SCIlSymbol* const value = program.build.Symbol(type, 3);
+    SCInst* const def = program.build.AppendTo(program.unit.Entry(), program.build.NewInst(IrOp::RegisterInput, value));
+    SCInst* const move = program.Emit(Mov, program.R(2), {value});
+    SCInst* const output = program.Output(program.R(2));
+    ASSERT_TRUE(program.RunMiddleEnd(kNumbering));
+    EXPECT_EQ(output->GetSrcDef(1), isForwarded ? def : move) << PrintUnit(program.unit);
+  }
+}
+
 // A negated constant is read as the negated literal: the sign of a 64-bit value is in its high word, that of a half
 // in bit 15.
 TEST(SsaWalk, ModifiersOfAConstantGoIntoTheLiteralByTheSizeOfWhatIsRead) {

@@ -15,6 +15,12 @@ bool SameSinglePredecessor(const SCMachineInst* a, const SCMachineInst* b) {
   return x->preds.size() == 1 && y->preds.size() == 1 && x->preds[0] == y->preds[0];
 }
 
+// The access that the last memory token of an instruction comes from; none for one that follows no access.
+const SCMachineInst* LastAccessBefore(const SCMachineInst* inst) {
+  const i32 token = FindLastMemTokenSrc(inst);
+  return token < 0 ? nullptr : inst->GetSrcDef(u32(token));
+}
+
 }  // namespace
 
 SCCodeMotion::SCCodeMotion(SCCfg& cfg)
@@ -53,9 +59,7 @@ bool SCCodeMotion::MayReplace(SCMachineInst* earlier, SCMachineInst* inst) const
     if (IsStoreAfterInTokenChain(earlier, inst)) return true;
     // Arms that one block leaves to, which find memory as the same access left it.
     if (!SameSinglePredecessor(earlier, inst)) return false;
-    const i32 ours = FindLastMemTokenSrc(inst);
-    const i32 theirs = FindLastMemTokenSrc(earlier);
-    return ours >= 0 && theirs >= 0 && inst->GetSrcDef(u32(ours)) == earlier->GetSrcDef(u32(theirs));
+    return LastAccessBefore(inst) == LastAccessBefore(earlier);
   }
   if (!IsResourceLoad(inst)) return dominates;
   return dominates || SameSinglePredecessor(earlier, inst);

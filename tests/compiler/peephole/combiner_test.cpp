@@ -937,6 +937,25 @@ TEST(Combiner, EqualLoadsOfSiblingArmsBecomeOneAboveThem) {
 // Equal stores in the two arms that one block leaves to, which both follow the same store, become one in that block:
 // every lane makes the store there that it made in its arm. Where one arm's store follows another store, or with
 // value numbering of dominating values alone, each arm keeps its own.
+// Stores that follow no other access find memory as the block before both arms left it, as those after the same store
+// do.
+TEST(Combiner, EqualStoresOfSiblingArmsAfterNoAccessBecomeOneAboveThem) {
+  WalkFixture f;
+  f.compiler->Options().Clear(Option::MachineValueNumbering);
+  const auto diamond = f.NewDiamond();
+  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  SCMachineInst* stores[2];
+  for (u32 i = 0; i < 2; ++i) {
+    f.b = MachineBuilder::AtEnd(i == 0 ? diamond.left : diamond.right);
+    stores[i] = f.b.EmitVoid(BufferStoreDword, f.address, 0, f.z, f.resource);
+    stores[i]->SetDst(0, OperandKind::UavToken, 0, 4);
+    stores[i]->SetKept();
+  }
+  f.RunWalk();
+  ASSERT_EQ(stores[0]->IsLinked() + stores[1]->IsLinked(), 1) << PrintMachineIr(f.cfg);
+  EXPECT_EQ((stores[0]->IsLinked() ? stores[0] : stores[1])->Block(), f.entry) << PrintMachineIr(f.cfg);
+}
+
 TEST(Combiner, EqualStoresOfSiblingArmsAfterTheSameStoreBecomeOneAboveThem) {
   for (const bool sameToken : {true, false}) {
     for (const bool dominatingOnly : {false, true}) {

@@ -119,7 +119,7 @@ constexpr SCPatternRule kLdsLoadRules[] = {
      QOR_LANE_LOAD "ad = v_mad_u32_u24(i, #=4, b); " QOR_LDS_STORE_AT("ad")
      QOR_BASE_IN_M0 QOR_LDS_LOAD_WITH("t1"),
      PatCanLoadToLdsAtMadBase, PatFillLdsLoadAtMadBase},
-    // The add of 0 leaves the and-not's value. An add whose carry is read stays for it.
+    // The add of 0 leaves the and-not's value. An add that writes a carry of its own is left alone.
     {228, "SCPeepholePattern", "t = s_andn2_b32(p, q); r = s_add_i32!(t, #=0) => r = s_andn2_b32(p, q)"},
 };
 // clang-format on

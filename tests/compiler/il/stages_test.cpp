@@ -411,6 +411,47 @@ TEST(Stages, AVertexInputIsReadAtItsVertexsOffsetAndItsRegister) {
   for (const u32 computed : {1, 2, 3}) EXPECT_TRUE(recorded[computed].isIndexed) << computed;
 }
 
+// The earlier generations have no table of the offsets: a vertex chosen at run time selects its offset among those of
+// every vertex of the declared primitive, six for triangles with their neighbours.
+TEST(Stages, AComputedVertexOfTheEarlierGenerationsReadsAtItsOwnOffset) {
+  using il::OperandToken;
+  using enum il::RegType;
+  constexpr u32 kRelative = OperandToken::kIndexMode(il::IndexMode::Relative);
+  constexpr u32 kVertices = 6, kIndexTemp = 5;
+  const IlWords program =
+      IlBuilder(il::ShaderType::Geometry)
+          .Add(Op::DclInputPrimitive, {}, ToUnderlying(il::InputPrimitive::TriangleAdj))
+          .Add(Op::Mov, {IlDst(0),
+                         {OperandToken(Input, 0).Word() | kRelative | OperandToken::kHasSecondDimension(1),
+                          OperandToken(Temp, kIndexTemp).Word(), OperandToken(Input, 2).Word()}})
+          .Finish();
+  TestCompiler compiler(6, SCStage::Geometry);
+  ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+  ASSERT_FALSE(compiler->UsesScalarVectorBackend());
+  const SCShaderUnit& unit = compiler->Unit();
+
+  // The entry block copies the offsets from the wave's inputs.
+  const auto offsetOf = [](u32 vertex) { return 0x100 * (vertex + 1); };
+  std::map<const SCIlSymbol*, Vector> waveInputs;
+  for (u32 vertex = 0; vertex < kVertices; ++vertex) {
+    const InputLocation location = SCTargetBase::LocateVertexOffset(vertex);
+    const SCIlSymbol* const offsets = unit.symbols.Find(RegType::VertexOffset, location.reg);
+    ASSERT_TRUE(offsets && offsets->GetFirstDef()->Is(IrOp::Mov)) << vertex << "\n" << PrintUnit(unit);
+    waveInputs[offsets->GetFirstDef()->Operand(1).symbol][location.swizzle[kX]] = offsetOf(vertex);
+  }
+  for (u32 vertex = 0; vertex < kVertices; ++vertex) {
+    SymbolInterpreter run({{kIndexTemp, {vertex, vertex, vertex, vertex}}},
+                          [&](const SCInst* inst, SymbolInterpreter& run) -> std::optional<Vector> {
+                            if (!inst->Is(IrOp::LoadVertexInput)) return {};
+                            return Vector{run.Read(inst, 1, kX), u32(inst->Buffer().resource)};
+                          });
+    for (const auto& [symbol, value] : waveInputs) run.Preset(symbol, value);
+    const Temps temps = run.Run(unit);
+    EXPECT_EQ(temps.at(0)[kX], offsetOf(vertex)) << vertex;
+    EXPECT_EQ(temps.at(0)[kY], 2u) << vertex;
+  }
+}
+
 // The register that the instance id is declared in is read from the wave's inputs in its channel, after the ring read,
 // and the move is recorded with the read's vertex and register.
 TEST(Stages, TheDeclaredInstanceRegisterOfAVertexIsMovedInAndRecorded) {

@@ -93,6 +93,24 @@ SCIlSymbol* BuildOffsetBarycentrics(const SCSymbolBuilder& b, const SCIlSource& 
   return isLinear ? moved : b.Compute(IrOp::FMul, kChannelsXY, {moved, b.ComputeScalar(IrOp::Rcp, {{moved, kZZZZ}})});
 }
 
+// An offset that the program gives as a literal zero, taken in by a move of its own.
+bool IsZeroOffset(const SCIlSource& offset) {
+  constexpr u32 kMagnitude = ~(1u << 31);
+  const SCInstList& defs = offset.symbol->Defs();
+  if (defs.size() != 1 || !defs.front()->Is(IrOp::Mov)) return false;
+  const SCInstOperand& place = defs.front()->Operand(1);
+  const SCInst* const literal = place.symbol ? place.symbol->GetFirstDef() : nullptr;
+  if (!literal || !literal->IsLiteral()) return false;
+  for (const u32 axis : kChannelsXY) {
+    const u32 channel = place.swizzle[offset.swizzle[axis]];
+    if (channel >= kNumChannels || !literal->IsDeclChannelSet(channel) ||
+        (literal->Literal().components[channel].value & kMagnitude) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
 class Evaluator {
  public:
   explicit Evaluator(SCInst* evaluation) : evaluation_(evaluation), b_(SCSymbolBuilder::Before(evaluation)) {}
@@ -122,6 +140,10 @@ class Evaluator {
 
   SCIlSymbol* GetBarycentrics(bool isLinear) {
     if (evaluation_->Is(IrOp::EvalCentroid)) return BarycentricsOf(b_.Unit(), {.noPerspective = isLinear});
+    // The offset is from the pixel's centre, whichever place the input is declared at.
+    if (IsZeroOffset(SourceOf(evaluation_, 2))) {
+      return BarycentricsOf(b_.Unit(), {.atCenter = true, .noPerspective = isLinear});
+    }
     SCIlSymbol*& moved = atOffset_[isLinear];
     if (!moved) moved = BuildOffsetBarycentrics(b_, SourceOf(evaluation_, 2), isLinear);
     return moved;

@@ -5,6 +5,7 @@
 #include "compiler/ir/target_base.h"
 #include "compiler/ir/unit/block.h"
 #include "compiler/ir/unit/shader_unit.h"
+#include "compiler/target/target.h"
 #include "tests/compiler/grouped/earlier_programs.h"
 #include "tests/support/il_builder.h"
 #include "tests/support/test_compiler.h"
@@ -123,6 +124,51 @@ TEST(Interpolation, TheInputThatChoosesTheSectionIsNoValueOfOne) {
   // Input 1 is still interpolated in each section in that section's way.
   EXPECT_EQ(constantReads, kNumChannels);
   EXPECT_EQ(interpolatedReads, kNumChannels);
+}
+
+// An evaluation at an offset moves the barycentrics of the pixel's centre along their gradients; at a literal offset of
+// zero, plus or minus, it reads the input at the centre, also where the input is declared at the centroid.
+TEST(Interpolation, AnEvaluationAtNoOffsetReadsTheInputAtThePixelsCentre) {
+  constexpr u32 kMinusZero = 1u << 31;
+  const struct {
+    il::Interpolation interpolation;
+    u32 x, y;
+    bool atCentre;
+    InterpolationMode centre;
+  } cases[] = {
+      {il::Interpolation::Linear, 0, kMinusZero, true, InterpolationMode::PerspectiveCenter},
+      {il::Interpolation::LinearCentroid, 0, 0, true, InterpolationMode::PerspectiveCenter},
+      {il::Interpolation::NoPerspective, kMinusZero, 0, true, InterpolationMode::LinearCenter},
+      {il::Interpolation::Linear, 0, FloatBits(0.5f), false, InterpolationMode::PerspectiveCenter},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &test - cases);
+    TestCompiler compiler(14, SCStage::Pixel);
+    const IlWords program = test::IlBuilder(SCStage::Pixel)
+                                .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0)[1])},
+                                     InputControl(il::Usage::Generic, test.interpolation))
+                                .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+                                .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {test.x, test.y, 0, 0}})
+                                .Add(Opcode::EvalSnapped, {IlDst(0), Input(0), Literal(0)})
+                                .Add(Opcode::Mov, {Output(0), Temp(0)})
+                                .Finish();
+    ASSERT_EQ(compiler.RunThrough(program, "InterpolateInputs"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    u32 gradients = 0, atCentre = 0;
+    for (const SCBlock* const block : unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (!inst->IsLive()) continue;
+        EXPECT_FALSE(inst->Is(IrOp::EvalAtOffset)) << PrintUnit(unit);
+        gradients += inst->Is(IrOp::DerivX, IrOp::DerivY);
+        if (!inst->Is(IrOp::InterpXY, IrOp::InterpZW) || inst->Block()->IsEntry()) continue;
+        const SCIlSymbol* const barycentrics = inst->GetOperandSymbol(2);
+        atCentre +=
+            barycentrics->Type() == RegType::Barycentric && barycentrics->GetRegNum() == i32(ToUnderlying(test.centre));
+      }
+    }
+    EXPECT_EQ(gradients, test.atCentre ? 0u : 2u) << PrintUnit(unit);
+    EXPECT_EQ(atCentre, test.atCentre ? kNumChannels : 0u) << PrintUnit(unit);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include "compiler/api/shader_result.h"
 #include "driver/blit/core/blit_format.h"
@@ -51,11 +55,79 @@ std::optional<ProgramStage> StageOf(std::span<const u32> il) {
 constexpr Flags<sc::SCLayoutFlag> kBlitLayout =
     sc::SCLayoutFlag::DescriptorsInRegisters | sc::SCLayoutFlag::TablesInRegisters;
 
+// A program's code is a function of the program and of the compiler's configuration alone. The library keeps its
+// programs as tables of code: each is compiled once in the process for each configuration that asks for it, and every
+// later device of that configuration copies it. The tables outlive the library's heap, which every unload destroys.
+class BlitProgramTables {
+ public:
+  struct Program {
+    HwlCompilePoolConfig config;
+    std::vector<u32> il;
+    std::vector<u32> code;  // whole words: the compiler pads its code to them
+    u32 codeBytes = 0;
+    sc::SCShaderResult result{};  // without its pointers
+    std::array<sc::SCUserRegEntry, BlitCompiledProgram::kUserDataCapacity> userData{};
+    u32 exportFormats = 0;
+  };
+
+  static BlitProgramTables& Get() {
+    static BlitProgramTables tables;
+    return tables;
+  }
+
+  // A copy of the program's compiled code for the client, and its records; false when it was not compiled yet.
+  bool Find(const HwlCompilePoolConfig& config, std::span<const u32> il, BlitCompiledProgram& out) const {
+    const std::lock_guard guard(mutex_);
+    const auto found = std::ranges::find_if(programs_, [&](const std::unique_ptr<Program>& program) {
+      return program->config == config && std::ranges::equal(program->il, il);
+    });
+    if (found == programs_.end()) return false;
+    const Program& program = **found;
+    out.code = static_cast<u32*>(DriverAlloc(program.codeBytes));
+    if (!out.code) return false;
+    std::memcpy(out.code, program.code.data(), program.codeBytes);
+    out.codeBytes = program.codeBytes;
+    *out.result = program.result;
+    std::ranges::copy(program.userData, out.userData);
+    out.result->code = out.code;
+    out.result->registerEntries = out.userData;
+    out.exportFormats = program.exportFormats;
+    return true;
+  }
+
+  // Without the memory for the table the program is simply compiled again by the next device.
+  void Add(const HwlCompilePoolConfig& config, std::span<const u32> il, const BlitCompiledProgram& compiled) {
+    try {
+      auto program = std::make_unique<Program>();
+      program->config = config;
+      program->il.assign(il.begin(), il.end());
+      program->code.resize((compiled.codeBytes + sizeof(u32) - 1) / sizeof(u32));
+      std::memcpy(program->code.data(), compiled.code, compiled.codeBytes);
+      program->codeBytes = compiled.codeBytes;
+      program->result = *compiled.result;
+      program->result.codeBuffer = program->result.dataBuffer = nullptr;
+      program->result.code = nullptr;
+      program->result.registerEntries = program->result.tableEntries = nullptr;
+      std::copy_n(compiled.userData, BlitCompiledProgram::kUserDataCapacity, program->userData.begin());
+      program->exportFormats = compiled.exportFormats;
+      const std::lock_guard guard(mutex_);
+      programs_.push_back(std::move(program));
+    } catch (const std::bad_alloc&) {
+    }
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::unique_ptr<Program>> programs_;
+};
+
 // The code is compiled into memory of the device's and copied out: the library places it itself.
 BlitResult CompileBlitProgram(BlitClient& client, std::span<const u32> il, BlitCompiledProgram& out) {
   const std::optional<ProgramStage> stage = StageOf(il);
   if (!stage) return BlitResult::Invalid;
   auto& pool = static_cast<HwlCompilerPool&>(client.Device().Compilers());
+  BlitProgramTables& tables = BlitProgramTables::Get();
+  if (tables.Find(pool.HwlConfig(), il, out)) return BlitResult::Ok;
   CompileRecord record;
   pool.InitCompileRecord(stage->code, il, record, nullptr);
   sc::SCChipInfo& chip = record.chip;
@@ -84,6 +156,7 @@ BlitResult CompileBlitProgram(BlitClient& client, std::span<const u32> il, BlitC
     if (ExtractBits(result.pixel.colorExportMask, 4 * target, 4) != 0)
       out.exportFormats |= ToUnderlying(kCompiledFormat) << 4 * target;
   }
+  tables.Add(pool.HwlConfig(), il, out);
   return BlitResult::Ok;
 }
 

@@ -65,6 +65,8 @@ BlitResult BlitDevice::InitHardwareLayer() {
   if (!shaders_) return BlitResult::OutOfMemory;
   // Without the lock that it was asked for, two engines could place one shader at once.
   if (Has(BlitOption::Locking) && !shaders_->IsLocked()) return BlitResult::OutOfMemory;
+  // A client that uploads through an engine places the shaders itself, once it has a stream.
+  if (!Has(BlitOption::DeferredShaderUpload)) QOR_TRY(shaders_->UploadAll());
   constexpr Flags<BlitMemoryFlag> kFenceFlags{BlitMemoryFlag::LinkedGpus, BlitMemoryFlag::Bit2, BlitMemoryFlag::Bit3};
   return CreateGpuMemory({sizeof(u32), kFenceAlignment, kFenceFlags}, fence_);
 }

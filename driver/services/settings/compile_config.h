@@ -30,6 +30,8 @@ struct CompilePoolConfig {
   // Each bit of a mask forces a compiler option to that bit of the value.
   std::array<u32, 6> optionValues{};
   std::array<u32, 6> optionMasks{};
+
+  bool operator==(const CompilePoolConfig&) const = default;
 };
 
 struct HwlCompilePoolConfig : CompilePoolConfig {
@@ -56,6 +58,8 @@ struct HwlCompilePoolConfig : CompilePoolConfig {
   std::array<u32, 8> settings455To462{};
   bool compilerFlag0 = false;  // these two are the device's creation flags
   bool compilerFlag1 = false;
+
+  bool operator==(const HwlCompilePoolConfig&) const = default;
 };
 
 struct TranslatorSettings {

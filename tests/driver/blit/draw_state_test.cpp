@@ -703,14 +703,18 @@ TEST_P(BlitDrawStateTest, ALockingLibraryTakesItsLockOnlyToPlaceAShader) {
   MakeOwnLibrary(BlitOption::Locking, callbacks);
   ASSERT_NE(own, nullptr);
   ASSERT_TRUE(own->Has(BlitOption::Locking));
+  // The shaders that stay with the registry were placed under it when the library was made.
+  EXPECT_EQ(locksEntered, 1u);
   const BlitShader *first = nullptr, *again = nullptr;
   ASSERT_EQ(own->Shaders().GetPixelShader(1, first), BlitResult::Ok);
-  ASSERT_EQ(own->Shaders().GetPixelShader(1, again), BlitResult::Ok);
-  EXPECT_EQ(first, again);
   EXPECT_EQ(locksEntered, 1u);
+  ASSERT_EQ(own->Shaders().GetPixelShader(3, first), BlitResult::Ok);
+  ASSERT_EQ(own->Shaders().GetPixelShader(3, again), BlitResult::Ok);
+  EXPECT_EQ(first, again);
+  EXPECT_EQ(locksEntered, 2u);
   // Placing the rest at once takes it too, as another engine may be placing one of them.
   ASSERT_EQ(own->Shaders().UploadAll(), BlitResult::Ok);
-  EXPECT_EQ(locksEntered, 2u);
+  EXPECT_EQ(locksEntered, 3u);
 }
 
 // Every slot with a program, in slot order: vertex, pixel, then compute shaders.
@@ -735,8 +739,9 @@ BlitResult GetShader(BlitShaderRegistry& registry, BlitShaderStage stage, u32 in
   return BlitResult::Invalid;
 }
 
-// Placed at once, the shaders lie in one block, each at the next multiple of 256 bytes in slot order; where shaders
-// are placed at their first use, only those that stay with the registry are in the block. A clear draws with them.
+// Placed when the library is made, the shaders lie in one block, each at the next multiple of 256 bytes in slot order;
+// where shaders are placed at their first use, only those that stay with the registry are in the block. A clear draws
+// with them.
 TEST_P(BlitDrawStateTest, PlacesItsShadersInOneBlockInSlotOrder) {
   for (const bool onFirstUse : {false, true}) {
     SCOPED_TRACE(onFirstUse);
@@ -747,7 +752,6 @@ TEST_P(BlitDrawStateTest, PlacesItsShadersInOneBlockInSlotOrder) {
     MakeOwnLibrary(onFirstUse ? Flags<BlitOption>(BlitOption::Locking) : Flags<BlitOption>(), Library().Callbacks());
     ASSERT_NE(ownEngine, nullptr);
     BlitShaderRegistry& registry = own->Shaders();
-    ASSERT_EQ(registry.UploadAll(), BlitResult::Ok);
     const BlitMemory block = registry.Block();
     ASSERT_NE(block.allocation, nullptr);
     u64 next = block.address;
@@ -839,11 +843,11 @@ TEST_P(BlitDrawStateTest, AsksForTheShadersMemoryWithTheRegistrysFlags) {
   };
   using enum BlitMemoryFlag;
   const Flags<BlitMemoryFlag> kFence{LinkedGpus, Bit2, Bit3};
+  // The shaders' block is made with the library, before its fence.
   requestFlags.clear();
   MakeOwnLibrary({}, callbacks);
   ASSERT_NE(own, nullptr);
-  ASSERT_EQ(own->Shaders().UploadAll(), BlitResult::Ok);
-  EXPECT_EQ(requestFlags, (std::vector<Flags<BlitMemoryFlag>>{kFence, {CpuVisible, Bit2, Bit3}}));
+  EXPECT_EQ(requestFlags, (std::vector<Flags<BlitMemoryFlag>>{{CpuVisible, Bit2, Bit3}, kFence}));
 
   // Placed at its first use, a shader has memory of its own, asked for as the block is.
   requestFlags.clear();
@@ -851,7 +855,8 @@ TEST_P(BlitDrawStateTest, AsksForTheShadersMemoryWithTheRegistrysFlags) {
   ASSERT_NE(own, nullptr);
   const BlitShader* shader = nullptr;
   ASSERT_EQ(own->Shaders().GetPixelShader(3, shader), BlitResult::Ok);
-  EXPECT_EQ(requestFlags, (std::vector<Flags<BlitMemoryFlag>>{kFence, {CpuVisible, Bit2, Bit3}}));
+  EXPECT_EQ(requestFlags,
+            (std::vector<Flags<BlitMemoryFlag>>{{CpuVisible, Bit2, Bit3}, kFence, {CpuVisible, Bit2, Bit3}}));
 
   ownGpuCount = 2;
   requestFlags.clear();
@@ -867,7 +872,8 @@ TEST_P(BlitDrawStateTest, AsksForTheShadersMemoryWithTheRegistrysFlags) {
 
 std::atomic<u32> shaderAllocations = 0;
 
-// Two engines that ask for one shader at once, on a device without the client's lock, compile and place it once.
+// Two engines that ask for one shader at once, on a device without the client's lock whose client has not yet placed
+// the shaders, compile and place it once.
 TEST_P(BlitShaderThreads, TwoEnginesAskingForOneShaderPlaceItOnce) {
   static BlitCallbacks client;
   client = Library().Callbacks();
@@ -876,7 +882,7 @@ TEST_P(BlitShaderThreads, TwoEnginesAskingForOneShaderPlaceItOnce) {
     ++shaderAllocations;
     return client.createGpuMemory(owner, request, memory);
   };
-  MakeOwnLibrary({}, callbacks);
+  MakeOwnLibrary(BlitOption::DeferredShaderUpload, callbacks);
   ASSERT_NE(own, nullptr);
   for (const u32 slot : {2u, 17u}) {
     SCOPED_TRACE(slot);

@@ -412,6 +412,11 @@ BlitResult HwlBlitClient::ClearAllocationRect(GpuAllocation& allocation, const C
 
 BlitResult HwlBlitClient::RunClear(BlitClearRequest& request, bool metadataExpanded) {
   BlitResult result = Clear(request);
+  // A whole-surface clear that its metadata cannot take draws the colour into the texels.
+  if (result == BlitResult::NotSupported && request.flags.Has(BlitClearFlag::FastColor)) {
+    request.flags.Clear(BlitClearFlag::FastColor);
+    result = Clear(request);
+  }
   if (result == BlitResult::NotSupported && request.flags.Has(BlitClearFlag::OnCpu)) {
     request.flags.Clear(BlitClearFlag::OnCpu);
     result = Clear(request);

@@ -128,10 +128,9 @@ BlitResult ExecutePrepared(BlitOperation& op) {
   if (op.destRects.empty() && IsLinearRowOperation(op)) return BlitResult::Ok;
   if (op.path == BlitPath::Compute) return ExecuteComputeOperation(op);
   if (op.engineChoice == BlitEngineChoice::ComputeOnly) return BlitResult::NotSupported;
-  if (op.kind == BlitKind::Fill && op.flags.HasAll(BlitFlag::ClearColor | BlitFlag::FastClear)) {
-    const BlitResult cleared = FastClearByFill(op);
-    if (cleared != BlitResult::NotSupported) return cleared;
-  }
+  // A fast clear that the metadata cannot take is the caller's to make another way.
+  if (op.kind == BlitKind::Fill && op.flags.HasAll(BlitFlag::ClearColor | BlitFlag::FastClear))
+    return FastClearByFill(op);
   if (op.kind == BlitKind::ExpandFragmentMask) return ExpandFragmentMask(op);
   return ExecuteDrawOperation(op);
 }

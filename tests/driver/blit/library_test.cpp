@@ -262,6 +262,15 @@ TEST_P(BlitLibraryTest, FastClearFillsTheClearMaskOfItsSlices) {
   ASSERT_EQ(Library().Execute(op), BlitResult::Ok);
   std::memset(&mask.model[512], 0, 1024);
   EXPECT_TRUE(mask.Matches());
+
+  // A clear that leaves a column out cannot be made in the mask, and is refused for the caller to draw.
+  BlitRect part = rect;
+  part.x1 -= 1;
+  op.destRects = {&part, 1};
+  op.rectsDone = 0;
+  EXPECT_EQ(Library().Execute(op), BlitResult::NotSupported);
+  EXPECT_EQ(op.rectsDone, 0u);
+  EXPECT_TRUE(mask.Matches());
 }
 
 // The fixture fails the test if the GPU faults.

@@ -166,7 +166,8 @@ BlitResult BlitDevice::Execute(BlitOperation& op) const {
       return op.kind == BlitKind::CopyAspects ? ExecutePerAspect(op) : ExecutePrepared(op);
     case BlitPath::MemoryMover: return ExecuteMemoryMoverOperation(op);
     case BlitPath::CopyEngine: return ExecuteCopyEngineOperation(op);
-    case BlitPath::Compute: return ExecutePrepared(op);
+    // Only the preparation sends an operation to the compute engine; a caller asks for it by its engine choice.
+    case BlitPath::Compute: break;
   }
   return BlitResult::NotSupported;
 }

@@ -22,6 +22,15 @@
 namespace qor {
 namespace {
 
+// The library turns a draw into a dispatch itself: a move that must be a dispatch asks the draw path for the compute
+// engine.
+template <typename Request>
+void RouteRequest(BlitPath path, Request& request) {
+  const bool dispatched = path == BlitPath::Compute;
+  request.path = dispatched ? BlitPath::Draw : path;
+  if (dispatched) request.engineChoice = BlitEngineChoice::ComputeOnly;
+}
+
 Flags<BlitOption> OptionsOf(const SettingsBlock& settings) {
   Flags<BlitOption> options = BlitOption::GpuMemoryAllowed;
   options.Set(BlitOption::SeparateHighPatch, settings.streamAccessOverride);
@@ -159,11 +168,9 @@ bool BlitClient::FillMemory(GpuAllocation& allocation, u64 offset, u32 value, u3
                             BlitPath path, BlitEngineSlot slot, TrackedSubresource* subresource) {
   CmdStream* stream = StreamOf(slot, path);
   if (!stream) return false;
-  BlitFillRequest request{.flags = flags,
-                          .path = path,
-                          .destination = LocationIn(allocation, offset, subresource),
-                          .count = count,
-                          .value = value};
+  BlitFillRequest request{
+      .flags = flags, .destination = LocationIn(allocation, offset, subresource), .count = count, .value = value};
+  RouteRequest(path, request);
   if (device_.Settings().cpuCopies && library_->CpuFillMemory(request) == BlitResult::Ok) return true;
 
   if (allocation.IsPairASet()) request.destination.memory.address = allocation.Wrap()->pairB[0] + offset;
@@ -178,10 +185,10 @@ bool BlitClient::CopyMemory(GpuAllocation& destination, u64 destinationOffset, G
   CmdStream* stream = StreamOf(slot, path);
   if (!stream) return false;
   BlitMemoryCopyRequest request{.flags = flags,
-                                .path = path,
                                 .destination = LocationIn(destination, destinationOffset, destinationSubresource),
                                 .source = LocationIn(source, sourceOffset, sourceSubresource),
                                 .byteCount = byteCount};
+  RouteRequest(path, request);
   if (device_.Settings().cpuCopies && library_->CpuCopyMemory(request) == BlitResult::Ok) return true;
 
   const ModeScope restore(*stream, stream->RequiredModes());

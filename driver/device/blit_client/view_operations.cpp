@@ -64,7 +64,6 @@ BlitResult BlitClient::CopyRectangle(BlitSurface& target, BlitRect to, BlitSurfa
   if (!library_ || !engine || !to.HasSizeOf(from)) return BlitResult::Invalid;
   engine->SetPredicated(predicated);
   BlitOperation op = library_->NewOperation(*engine, BlitKind::Copy);
-  op.path = BlitPath::Compute;
   op.flags |= BlitFlag::NeedsCompute;
   op.drawOptions |= BlitDrawOption::BufferImageCopy;
   op.sources = {&source, 1};
@@ -80,7 +79,6 @@ BlitResult BlitClient::FillRectangle(BlitSurface& target, BlitRect rect, const P
   if (!library_ || !engine) return BlitResult::Invalid;
   engine->SetPredicated(predicated);
   BlitOperation op = library_->NewOperation(*engine, BlitKind::Fill);
-  op.path = BlitPath::Compute;
   op.flags |= BlitFlag::NeedsCompute | BlitFlag::ClearColor | BlitFlag::PackedColor;
   op.packedColor = value;
   op.targets = {&target, 1};

@@ -268,7 +268,12 @@ TEST_P(BlitDrawStateTest, ALibraryForComputeEnginesDrawsNothing) {
   EXPECT_EQ(own->Execute(op), BlitResult::NotSupported);
   EXPECT_EQ(Library().Callbacks().getRemainingDwords(stream), before);
   EXPECT_TRUE(target.buffer.Matches());
+  // Only the library's preparation names the compute path: a caller asks for a dispatch.
   op.path = BlitPath::Compute;
+  EXPECT_EQ(own->Execute(op), BlitResult::NotSupported);
+  EXPECT_EQ(Library().Callbacks().getRemainingDwords(stream), before);
+  op.path = BlitPath::Draw;
+  op.flags |= BlitFlag::NeedsCompute;
   ASSERT_EQ(own->Execute(op), BlitResult::Ok);
   target.Pack(whole, op.clearColor);
   EXPECT_TRUE(target.buffer.Matches());

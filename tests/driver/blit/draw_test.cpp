@@ -267,7 +267,7 @@ TEST_P(BlitDrawTest, ADitheredCopyAddsTheOrderedDither) {
 
   BlitOperation dispatched = Library().NewOperation(Engine(), BlitKind::Copy);
   dispatched.flags |= BlitFlag::Dither;
-  dispatched.path = BlitPath::Compute;
+  dispatched.flags |= BlitFlag::NeedsCompute;
   dispatched.sources = {&source.surface, 1};
   dispatched.targets = {&target.surface, 1};
   dispatched.destRects = {&rect, 1};
@@ -320,7 +320,7 @@ TEST_P(BlitDrawTest, ClearsAndCopiesByDispatching) {
   for (auto [rect, color] : kClears) {
     SCOPED_TRACE(testing::Message() << "(" << rect.x0 << ", " << rect.y0 << ")-(" << rect.x1 << ", " << rect.y1 << ")");
     BlitOperation clear = Library().NewOperation(Engine(), BlitKind::Fill);
-    clear.path = BlitPath::Compute;
+    clear.flags |= BlitFlag::NeedsCompute;
     clear.flags |= BlitFlag::ClearColor;
     clear.clearColor = color;
     clear.targets = {&target.surface, 1};
@@ -331,7 +331,7 @@ TEST_P(BlitDrawTest, ClearsAndCopiesByDispatching) {
   }
 
   BlitOperation copy = Library().NewOperation(Engine(), BlitKind::Copy);
-  copy.path = BlitPath::Compute;
+  copy.flags |= BlitFlag::NeedsCompute;
   copy.sources = {&source.surface, 1};
   copy.targets = {&target.surface, 1};
   copy.destRects = {&whole, 1};
@@ -348,7 +348,7 @@ TEST_P(BlitDrawTest, ARefusedDispatchStillEndsWithItsSyncUnlessSkipped) {
   for (const bool skip : {false, true}) {
     SCOPED_TRACE(skip);
     BlitOperation clear = Library().NewOperation(Engine(), BlitKind::Fill);
-    clear.path = BlitPath::Compute;
+    clear.flags |= BlitFlag::NeedsCompute;
     clear.flags |= BlitFlag::ClearColor;
     clear.flags.Set(BlitFlag::SkipEndSync, skip);
     clear.targets = {&target.surface, 1};
@@ -404,7 +404,7 @@ TEST_P(BlitDrawTest, CopiesBetweenImagesAndBuffersByDispatching) {
   BlitRect from{3, 2, 30, 17};
   for (auto [source, target] : {std::pair(&image, &row), std::pair(&row, &back)}) {
     BlitOperation op = Library().NewOperation(Engine(), BlitKind::Copy);
-    op.path = BlitPath::Compute;
+    op.flags |= BlitFlag::NeedsCompute;
     op.drawOptions |= BlitDrawOption::BufferImageCopy;
     op.sources = {&source->surface, 1};
     op.targets = {&target->surface, 1};
@@ -429,7 +429,7 @@ TEST_P(BlitDrawTest, CopiesPackedFormatsIntoPlainMemoryBitForBit) {
     row.surface.tileIndex = kLinearTileIndex;
     BlitRect from{3, 2, 30, 17};
     BlitOperation op = Library().NewOperation(Engine(), BlitKind::Copy);
-    op.path = BlitPath::Compute;
+    op.flags |= BlitFlag::NeedsCompute;
     op.drawOptions |= BlitDrawOption::BufferImageCopy;
     op.sources = {&image.surface, 1};
     op.targets = {&row.surface, 1};
@@ -601,7 +601,7 @@ TEST_P(BlitDrawTest, EveryPathClearsToTheBytesOfThePack) {
           ASSERT_EQ(Library().CpuClear(Engine(), request), BlitResult::Ok);
         } else {
           BlitOperation op = Library().NewOperation(Engine(), BlitKind::Fill);
-          op.path = *path;
+          op.flags.Set(BlitFlag::NeedsCompute, *path == BlitPath::Compute);
           op.flags |= BlitFlag::ClearColor;
           op.clearColor = color;
           op.targets = {&target.surface, 1};

@@ -61,9 +61,11 @@ HResult Subresource::InitFromLayout() {
 
 void Subresource::Release() {
   if (!flags_.Has(SubresourceFlag::OwnsAllocation) || !allocation_) return;
-  const bool counted = resource_->HasBind(BindFlag::RenderTarget | BindFlag::DepthStencil) &&
-                       !resource_->MiscFlags().Has(ResourceMiscFlag::Shared);
-  if (counted) device_->CountLocalMemory(allocation_->GetSize(), false);
+  // Every target allocation that the resource made was counted, shared or not (a resource that opened a shared one
+  // owns none), so each gives its count back: leaving out the shared ones would leave the counter above what lives.
+  if (resource_->HasBind(BindFlag::RenderTarget | BindFlag::DepthStencil)) {
+    device_->CountLocalMemory(allocation_->GetSize(), false);
+  }
   ReleaseAllocation(std::exchange(allocation_, nullptr));
   flags_.Clear(SubresourceFlag::OwnsAllocation);
 }

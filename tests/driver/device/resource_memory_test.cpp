@@ -233,5 +233,24 @@ TEST(ResourceMemory, TellsWhoseMemoryItIsAndWhatItServes) {
   }
 }
 
+// What the targets' memory counts in local memory comes back when they go, for a shared target as for any other.
+TEST(ResourceMemory, TargetsGiveBackWhatTheyCountInLocalMemory) {
+  CoreDriver driver;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  const u64 before = driver.Core().LocalMemoryKb();
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared" : "not shared");
+    const std::vector<MipSize> sizes(1, MipSize{64, 64, 1, 64, 64, 1});
+    ResourceCreateRequest request = test::OneLevelRequest(sizes[0], ResourceDimension::Texture2D,
+                                                          BindFlag::RenderTarget, DxgiFormat::R8G8B8A8Unorm);
+    if (shared) request.miscFlags = ResourceMiscFlag::Shared;
+    Resource* resource = driver.Core().CreateResource(request);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_GT(driver.Core().LocalMemoryKb(), before);
+    driver.Core().DestroyResource(resource);
+    EXPECT_EQ(driver.Core().LocalMemoryKb(), before);
+  }
+}
+
 }  // namespace
 }  // namespace qor::test

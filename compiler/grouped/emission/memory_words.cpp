@@ -143,7 +143,7 @@ void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
     indexMode = grouped::BufferIndexModeOf(indexRegister);
     fields_.Set(pendingFetchWord_, WordField::FetchBufferId, inst.Memory().buffer + kConstBufferResourceBase);
   } else {
-    const u32 buffer = known ? *known : u32(memory ? memory->Dst().regNum : inst.Operand(1).regNum);
+    const u32 buffer = known.value_or(u32(memory ? memory->Dst().regNum : inst.Operand(1).regNum));
     // A buffer reached through an index register may be any, even where this word names the one it reaches.
     stats_.constBufferMask = chosen ? ~0u : stats_.constBufferMask | 1u << (buffer & 31);
     fields_.Set(pendingFetchWord_, WordField::FetchBufferId, buffer + kConstBufferResourceBase);

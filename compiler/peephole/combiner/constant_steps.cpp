@@ -35,6 +35,16 @@ bool IsDenormal(u64 bits, u32 bytes) {
   }
 }
 
+// Any element of a value of `bytes` bytes, each of `elementBytes`, is denormal: the halves of a packed result are read
+// one by one.
+bool HasDenormalElement(u64 bits, u32 elementBytes, u32 bytes) {
+  constexpr u32 kValueBytes = 8;
+  for (u32 at = 0; at < std::min(bytes, kValueBytes); at += elementBytes) {
+    if (IsDenormal(bits >> 8 * at, elementBytes)) return true;
+  }
+  return false;
+}
+
 // The byte mask of a slot, one bit a byte, while the slot lies within the first 64 bytes of its register.
 std::optional<u64> SlotBytes(const SCMachineSrcSlot& slot) {
   constexpr u32 kMaskBytes = 64;
@@ -56,7 +66,7 @@ bool HasDenormalFloats(const SCMachineInst& inst, u64 result) {
       if (src && IsKnownConstant(src) && IsDenormal(GetKnownConstant(src), info.srcSizes[i])) return true;
     }
   }
-  return info.dstType == DataType::Float && IsDenormal(result, info.dstSize);
+  return info.dstType == DataType::Float && HasDenormalElement(result, info.DstElementSize(), info.dstSize);
 }
 
 }  // namespace

@@ -397,6 +397,20 @@ TEST(Combiner, InstructionsOfKnownSourcesGiveTheirReadersTheirResults) {
   EXPECT_EQ(f.Stored(stores[3]), f.y);
 }
 
+// A pack of constant floats into halves folds where each half is a normal one, though the word that holds them would
+// read as a denormal single.
+TEST(Combiner, APackOfConstantsIntoNormalHalvesFolds) {
+  WalkFixture f;
+  constexpr u32 kQuarter = 0x3E800000, kHalfQuarter = 0x3400;
+  SCMachineInst* const pack = f.b.Emit(VCvtPkrtzF16F32, kQuarter, 0u);
+  SCMachineInst* const store = f.Store(f.b.Emit(VAddF16, pack, f.x));
+  f.Combine();
+  const SCMachineOperand* const read = store->GetSrc(2)->def->GetSrc(0);
+  const SCValueInfo* const info = pack->IsLinked() ? f.InfoOf(pack) : nullptr;
+  ASSERT_TRUE(read->IsImmediate() || (info && info->isConstant)) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(read->IsImmediate() ? read->Imm32() : info->constant[0], kHalfQuarter);
+}
+
 TEST(Combiner, AShiftOrProductOfAConstantSumDistributesOverIt) {
   WalkFixture f;
   SCMachineInst* const shifted = f.Store(f.b.Emit(VLshlrevB32, 2, f.b.Emit(VAddU32, f.x, 5)));

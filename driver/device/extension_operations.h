@@ -72,10 +72,12 @@ struct FreeShaderDebugImageArgs {
   void* image;
 };
 
-// Tells the kernel-mode driver where the subresources of `resources` lie.
+// Tells the kernel-mode driver where the subresources of `resources` lie: a buffer at the address that the caller
+// gives, any other subresource at the element that the coordinates name.
 struct ResourceInfoEntry {
   u64 address;  // of a buffer's subresource
-  u32 reserved[7];
+  u32 x, y, slice, sample;
+  u32 reserved[3];
   u32 subresource;
   u32 value;
   u32 kind;  // 0 to 3

@@ -8,6 +8,7 @@
 #include "driver/device/subresource.h"
 #include "driver/hwl/draw_functions.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/hwl/resource/hwl_surface_addressing_client.h"
 #include "driver/hwl/state/hwl_states.h"
 #include "driver/memory/vid_mem_manager.h"
 #include "driver/services/adapter.h"
@@ -136,14 +137,21 @@ HResult HwlDevice::SendResourceInfoEscape(const SendCaptureEscapeArgs& request) 
     if (entry.subresource >= resource->SubresourceCount() || entry.kind > 3) return HResult::InvalidArg;
     const Subresource& subresource = resource->SubresourceAt(entry.subresource);
     const GpuAllocation* allocation = subresource.Allocation();
-    const ResourceInfoRecord record{
-        .allocation = allocation ? Low32(allocation->GetKernelHandle()) : 0,
-        .address = resource->Desc().dimension == ResourceDimension::Buffer ? entry.address : subresource.GpuAddress(),
-        .value = entry.value,
-        .kind = entry.kind};
+    const ResourceInfoRecord record{.allocation = allocation ? Low32(allocation->GetKernelHandle()) : 0,
+                                    .address = ResourceInfoAddress(*resource, subresource, entry),
+                                    .value = entry.value,
+                                    .kind = entry.kind};
     std::memcpy(records + i * sizeof(record), &record, sizeof(record));
   }
   return Device().SendEscape({Device().RuntimeDevice(), {}, payload.data(), size, 0});
+}
+
+GpuAddress HwlDevice::ResourceInfoAddress(const Resource& resource, const Subresource& subresource,
+                                          const ResourceInfoEntry& entry) const {
+  if (resource.Desc().dimension == ResourceDimension::Buffer) return entry.address;
+  const auto& addressing = static_cast<const HwlSurfaceAddressingClient&>(Addressing());
+  const ElementCoord coord{entry.x, entry.y, entry.slice, entry.sample};
+  return subresource.GpuAddress() + addressing.ElementOffset(resource, subresource.Layout(), coord);
 }
 
 // Values past the first's five and the second's three have no code of their own; they are sent as the largest.
@@ -186,9 +194,15 @@ HResult HwlDevice::SendFrameInfoEscape(const SynchronizeCaptureArgs& values) {
   escape.device = reinterpret_cast<uintptr_t>(Device().RuntimeDevice());
   escape.value = values.frame;
   QOR_TRY(Device().SendEscape(&escape));
+  // The caller's work reads the compute scratch ring, which the compute program is bound with again.
+  pipelines_.MarkComputeChanged();
+  if (auto& scratch = pipelines_.Rings().computeScratch) scratch->MakeCpuVisible(true);
   computeMode_.reservedUnits = initialState_.ComputeReservedUnitMasks();
   if (Stream(EngineType::Compute)) return HResult::Ok;
-  return CreateStream(EngineType::Compute, StreamKind::Compute);
+  QOR_TRY(CreateStream(EngineType::Compute, StreamKind::Compute));
+  constexpr u32 kCallerFixedDwords = 2;
+  Stream(EngineType::Compute)->AddFixedRoom(kCallerFixedDwords);
+  return HResult::Ok;
 }
 
 namespace {

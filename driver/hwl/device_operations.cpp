@@ -223,6 +223,17 @@ HResult HwlDevice::UnmapComputeCode(u32 requestWord) {
   return HResult::Ok;
 }
 
+HResult HwlDevice::MapComputeRing(u32 requestWord, std::span<std::byte>& memory) {
+  memory = {};
+  if (requestWord != 0) return HResult::NotImplemented;
+  return pipelines_.Rings().MapWaveRing(memory);
+}
+
+HResult HwlDevice::UnmapComputeRing(u32 requestWord) {
+  if (requestWord != 0) return HResult::NotImplemented;
+  return pipelines_.Rings().UnmapWaveRing();
+}
+
 u32 HwlDevice::HardwareQueryA() { return Device().GetAdapter().Chip().registers.deviceQueryValue; }
 
 HResult HwlDevice::DoBatchAllocationEscapes(BatchAllocationEscapesArgs& args) {

@@ -125,6 +125,10 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   // not served.
   HResult MapComputeCode(u32 requestWord, std::span<const std::byte>& code);
   HResult UnmapComputeCode(u32 requestWord);
+  // The compute stage's scratch ring, as the CPU sees it: empty while the ring has no memory, and a failure without
+  // the ring. Its unmapping fails without the ring or its memory.
+  HResult MapComputeRing(u32 requestWord, std::span<std::byte>& memory);
+  HResult UnmapComputeRing(u32 requestWord);
   // The adapter's value for whoever asks the device, unchanged.
   u32 HardwareQueryA() override;
   void* AllocateCompileOutput(sc::SCOutputBufferDesc& buffer, u32 size) override;
@@ -377,6 +381,10 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   CmdStream& ComputeModeStream() const;
   void FlushAndWait(CmdStream& stream, FlushReason reason);
   void ReapplyComputeSamplers();
+  // Where the caller's work finds the entry's element: a buffer's own address, else the subresource's element at the
+  // entry's coordinates.
+  GpuAddress ResourceInfoAddress(const Resource& resource, const Subresource& subresource,
+                                 const ResourceInfoEntry& entry) const;
   struct ComputeMode {
     bool on = false;
     u32 selector = 0;  // 1: the device's work stops on the main stream, and dispatches go to the compute stream

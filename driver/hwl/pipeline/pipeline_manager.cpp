@@ -242,7 +242,8 @@ void HwlPipelineManager::ComputeDirty() {
   const bool pixelKey = keys_.pixel != previousKeys_.pixel || shaderChanged(StageCode::Pixel);
   dirty.Set(Pixel,
             pixelKey || device.HasAny({DirtyState::RenderTargets, DirtyState::Blend}) || (keys_.pixel.shader && !ps_));
-  dirty.Set(Compute, shaderChanged(StageCode::Compute) || (shaders_[ToUnderlying(StageCode::Compute)] && !cs_));
+  dirty.Set(Compute, dirty.Has(Compute) || shaderChanged(StageCode::Compute) ||
+                         (shaders_[ToUnderlying(StageCode::Compute)] && !cs_));
 
   const Flags<StageMode> stageBits{StageMode::Geometry, StageMode::Tessellation};
   const bool stagesChanged = (mode_ & stageBits) != (previousMode_ & stageBits);

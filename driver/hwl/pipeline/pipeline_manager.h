@@ -127,6 +127,8 @@ class HwlPipelineManager {
   u64 GetComputeUavMask() const;
 
   HwlStateObjectCache& Cache() { return cache_; }
+  // The compute program is bound again at the next commit, as after a change of the compute shader.
+  void MarkComputeChanged() { dirty_.Set(PipelineDirty::Compute); }
   // An instance or a fetch subroutine that goes is no longer bound.
   void ForgetInstance(const ShaderInstance& instance);
   // Nor is a shader that goes, nor what the last commit made of it: the next commit looks its stage up afresh.

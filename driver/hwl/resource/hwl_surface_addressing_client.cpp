@@ -663,4 +663,23 @@ CompressedColorLayout HwlSurfaceAddressingClient::ComputeCompressedColorLayout(
           .sizeIsAligned = result.sizeIsAligned};
 }
 
+u64 HwlSurfaceAddressingClient::ElementOffset(const Resource& resource, const SubresourceLayout& subresource,
+                                              const ElementCoord& coord) const {
+  constexpr u32 kFirstGeneration = 1, kLastGeneration = 7;
+  const SurfaceAddressing* library = Library();
+  if (!library || library->Generation() < kFirstGeneration || library->Generation() > kLastGeneration) return 0;
+  TileInfoCodes codes = CodesOf(resource.Desc().tilingWord);
+  codes.tileSplit = 0;
+  AddressFromCoordRequest request{.surface = {.bitsPerElement = subresource.bitsPerElement,
+                                              .pitch = subresource.pitch,
+                                              .height = subresource.alignedHeight,
+                                              .slices = std::max(subresource.alignedDepth, 1u),
+                                              .samples = std::max(resource.Desc().sampleCount, 1u),
+                                              .tileMode = ToAddrTileMode(DriverTileMode(subresource.tileMode))},
+                                  .coord = coord};
+  (void)FromRegisterCodes(codes, request.surface.tileInfo);
+  AddressFromCoordResult result;
+  return library->ComputeAddressFromCoord(request, result) == AddrResult::Ok ? result.address : 0;
+}
+
 }  // namespace qor

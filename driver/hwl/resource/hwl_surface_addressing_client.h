@@ -83,6 +83,10 @@ class HwlSurfaceAddressingClient final : public SurfaceAddressingClient {
                                                u32 samples, u32 fragments) const;
   CompressedColorLayout ComputeCompressedColorLayout(const Resource& resource,
                                                      const SubresourceLayout& subresource) const;
+  // The byte offset of an element from the start of its subresource, the macro tile's banks, bank size, aspect and
+  // pipes taken from the resource's tile word. 0 without a library of a generation that it knows, and where the
+  // library cannot place the element.
+  u64 ElementOffset(const Resource& resource, const SubresourceLayout& subresource, const ElementCoord& coord) const;
 
  private:
   struct SurfaceCounters {

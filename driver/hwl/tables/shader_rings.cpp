@@ -1,5 +1,7 @@
 #include "driver/hwl/tables/shader_rings.h"
 
+#include <utility>
+
 #include "common/descriptor_fields.h"
 #include "driver/device/core_device.h"
 #include "driver/hwl/cmd_buffer.h"
@@ -70,6 +72,10 @@ void ShaderRing::Reference() {
                                                      .secondKind = ReferenceKind::DescriptorHigh,
                                                      .address = Address(),
                                                      .subIndex = ToUnderlying(kind_)});
+}
+
+void ShaderRing::MakeCpuVisible(bool visible) {
+  if (std::exchange(cpuVisible_, visible) != visible) needsRealloc_ |= allocation_ != nullptr;
 }
 
 void ShaderRing::Release() {
@@ -304,6 +310,13 @@ HResult ShaderRingSet::MapWaveRing(std::span<std::byte>& memory) {
   void* data = allocation->Map();
   if (!data) return HResult::Fail;
   memory = {static_cast<std::byte*>(data), allocation->GetSize()};
+  return HResult::Ok;
+}
+
+HResult ShaderRingSet::UnmapWaveRing() {
+  GpuAllocation* allocation = computeScratch ? computeScratch->Allocation() : nullptr;
+  if (!allocation) return HResult::Fail;
+  allocation->Unmap();
   return HResult::Ok;
 }
 

@@ -26,8 +26,9 @@ class ShaderRing {
   // Has the next update get new memory, which holds `sizeBasis` dwords for each thread.
   void Resize(u32 sizeBasis);
   u32 SizeBasis() const { return sizeBasis_; }
-  // Makes the memory that the ring gets from now on visible to the CPU.
-  void MakeCpuVisible(bool visible) { cpuVisible_ = visible; }
+  // Makes the ring's memory visible to the CPU, or no longer: memory that it has already is replaced at the next
+  // update.
+  void MakeCpuVisible(bool visible);
 
   // True when the descriptors were written anew. A ring that gets no memory describes none, and asks for it again at
   // the next update.
@@ -167,6 +168,8 @@ class ShaderRingSet {
   void ReleaseAll();
   // The compute stage's scratch memory; empty while there is none.
   HResult MapWaveRing(std::span<std::byte>& memory);
+  // Fails where the compute stage has no scratch ring, or the ring no memory.
+  HResult UnmapWaveRing();
 
   WaveRing graphicsScratch;
   std::optional<WaveRing> computeScratch;

@@ -85,6 +85,8 @@ class CmdStream : public SubmissionStream {
   const StreamRoom& ClosingRoom(StreamMode mode) const;
   void AddClosingRoom(StreamMode mode, const StreamRoom& room);
   void RemoveClosingRoom(StreamMode mode, const StreamRoom& room);
+  // Every buffer keeps these dwords of its main sub-stream free as well, from the next reservation on.
+  void AddFixedRoom(u32 dwords);
 
   // For the sibling library's streams, which keep no kernel context while nobody uses them. Closing submits and waits
   // for what the stream holds; reopening begins a buffer in the new context.
@@ -135,6 +137,7 @@ class CmdStream : public SubmissionStream {
   SemaphoreRing semaphores_;
   Owned<CmdStreamChunkManager> chunks_;
   u32 fenceDwords_ = 0;  // 0: the kernel writes the fence
+  u32 fixedDwords_ = 0;
   bool hasBuffer_ = false;
   bool contextClosed_ = false;  // there is no buffer to write into until the context is reopened
   // Above 0 while the stream submits: a peer that the submission waits for must not wait for it in turn.

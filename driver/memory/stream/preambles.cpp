@@ -17,7 +17,7 @@ StreamRoom CmdStream::ClosingRoomOf(StreamModes modes) const {
 // The constant engine's preamble is complete once it is written.
 void CmdStream::UpdateHeldRoom() {
   held_ = ClosingRoomOf(emittedModes_);
-  held_.dwords[ToUnderlying(SubStream::Main)] += fenceDwords_;
+  held_.dwords[ToUnderlying(SubStream::Main)] += fenceDwords_ + fixedDwords_;
   held_.dwords[ToUnderlying(SubStream::ConstantPreamble)] = 0;
 }
 
@@ -58,6 +58,11 @@ void CmdStream::AddClosingRoom(StreamMode mode, const StreamRoom& room) {
                     room.entries <= FreeEntries();
   if (emittedModes_.Has(mode) && !fits) Flush(FlushReason::PreambleGrew);
   closingRoom_[Log2(ToUnderlying(mode))] += room;
+  UpdateHeldRoom();
+}
+
+void CmdStream::AddFixedRoom(u32 dwords) {
+  fixedDwords_ += dwords;
   UpdateHeldRoom();
 }
 

@@ -1,12 +1,17 @@
 // Working beside a caller's own GPU work: the compute-only mode, its escapes, and the chip codes that it asks for.
+#include "common/registers.h"
 #include "driver/device/blit_client/blit_client.h"
 #include "driver/device/extension_operations.h"
+#include "driver/device/surface_addressing_client.h"
 #include "driver/memory/stream/chunk_manager.h"
 #include "driver/memory/stream/reference_lists.h"
 #include "driver/memory/vid_mem_manager.h"
 #include "driver/services/adapter.h"
+#include "driver/services/settings/settings_block.h"
+#include "driver/shader/shader_object.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
+#include "tests/driver/hwl/shader_programs.h"
 
 namespace qor {
 namespace {
@@ -208,6 +213,79 @@ TEST_P(ComputeMode, DescribesEachResourcesSubresource) {
   SendCaptureEscapeArgs wrapping{entries, ResourceInfoEscape::kMaxCount + 1, list};
   EXPECT_EQ(Hwl().DoSendCaptureEscape(wrapping), HResult::InvalidArg);
   EXPECT_EQ(escapes.size(), 1u);
+}
+
+// A texture's record gives the element that the entry's coordinates name: in a linear layout, the row and the column.
+TEST_P(ComputeMode, DescribesTheElementThatTheEntryNames) {
+  TestResources resources(Core());
+  Resource& texture = resources.Create({.width = 64, .height = 16, .usage = ResourceUsage::Dynamic});
+  const SubresourceLayout& layout = texture.SubresourceAt(0).Layout();
+  if (!IsLinear(ToAddrTileMode(DriverTileMode(layout.tileMode)))) GTEST_SKIP() << "laid out in tiles here";
+  Resource* const list[] = {&texture};
+  const ResourceInfoEntry entries[] = {{.x = 5, .y = 3}};
+  SendCaptureEscapeArgs request{entries, 1, list};
+  ASSERT_EQ(Hwl().DoSendCaptureEscape(request), HResult::Ok);
+  ResourceInfoRecord record;
+  std::memcpy(&record, escapes.at(0).second.data() + sizeof(ResourceInfoEscape), sizeof(record));
+  constexpr u32 kTexelBytes = 4;
+  EXPECT_EQ(record.address, texture.SubresourceAt(0).GpuAddress() + (3 * layout.pitch + 5) * kTexelBytes);
+}
+
+// The frame value readies the compute stream for the caller's work, which adds its own dwords to every buffer.
+TEST_P(ComputeMode, TheFramesComputeStreamKeepsRoomForTheCallersWork) {
+  const auto heldDwords = [](const CmdStream& stream) {
+    return stream.Chunks().Area(SubStream::Main).FreeDwords() - stream.FreeDwords();
+  };
+  ASSERT_EQ(Core().CreateStream(EngineType::Compute, StreamKind::Compute), HResult::Ok);
+  const u32 plain = heldDwords(*Hwl().Stream(EngineType::Compute));
+  DestroyDevice();
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  SynchronizeCaptureArgs frame{.frame = 1, .fence = 1};
+  ASSERT_EQ(Hwl().DoSynchronizeCapture(frame), HResult::Ok);
+  EXPECT_EQ(heldDwords(*Hwl().Stream(EngineType::Compute)), plain + 2);
+}
+
+// The caller's work reads the compute program's registers and its scratch ring: after the frame value the next commit
+// binds the program again, and the ring takes memory that the CPU can map.
+TEST_P(ComputeMode, TheFrameValueReadiesTheComputeProgramAndItsRing) {
+  DestroyDevice();
+  Settings().compileLayeredShaders = true;
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  const std::vector<u32> il = ComputeShaderIl();
+  Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Compute, {.il = il});
+  ASSERT_TRUE(shader);
+  Core().SetComputeShader(shader.get());
+  Hwl().CommitState();
+  (void)Submit();
+  const auto programWritten = [&] {
+    Core().MarkTopologyDirty();
+    Hwl().CommitState();
+    return Submit().registers.contains(0x2C00 + ToUnderlying(reg::ShReg::ComputeProgram));
+  };
+  EXPECT_FALSE(programWritten());
+
+  std::span<std::byte> ring;
+  EXPECT_EQ(Hwl().MapComputeRing(1, ring), HResult::NotImplemented);
+  EXPECT_EQ(Hwl().UnmapComputeRing(1), HResult::NotImplemented);
+  ASSERT_EQ(Hwl().MapComputeRing(0, ring), HResult::Ok);
+  EXPECT_TRUE(ring.empty()) << "no scratch yet";
+  EXPECT_EQ(Hwl().UnmapComputeRing(0), HResult::Fail);
+  WaveRing& scratch = *Hwl().Pipelines().Rings().computeScratch;
+  scratch.SetRequirement(4);
+  scratch.Resize(4);
+  ASSERT_TRUE(scratch.Update());
+  const KernelHandle before = scratch.Allocation()->GetKernelHandle();
+
+  SynchronizeCaptureArgs frame{.frame = 1, .fence = 1};
+  ASSERT_EQ(Hwl().DoSynchronizeCapture(frame), HResult::Ok);
+  EXPECT_TRUE(programWritten());
+  EXPECT_FALSE(programWritten()) << "once";
+  ASSERT_TRUE(scratch.Allocation());
+  EXPECT_NE(scratch.Allocation()->GetKernelHandle(), before) << "memory that the CPU can map";
+  ASSERT_EQ(Hwl().MapComputeRing(0, ring), HResult::Ok);
+  EXPECT_EQ(ring.size(), scratch.Allocation()->GetSize());
+  EXPECT_EQ(Hwl().UnmapComputeRing(0), HResult::Ok);
+  Core().SetComputeShader(nullptr);
 }
 
 // Only a resource that asks for it copies into its companion, or from it, and only once the companion has memory;

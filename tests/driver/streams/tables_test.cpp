@@ -276,6 +276,24 @@ TEST_F(TableTest, AReleasedRingTakesItsMemoryAgainAsItWas) {
   ASSERT_NE(scratch.Allocation(), nullptr);
   EXPECT_EQ(scratch.Allocation()->GetSize(), size);
   EXPECT_TRUE(cpuVisible(*scratch.Allocation()));
+
+  // Memory that the ring already has is replaced, so that the CPU can map what the ring holds; the mapping covers it.
+  scratch.MakeCpuVisible(false);
+  ASSERT_TRUE(scratch.Update());
+  EXPECT_FALSE(cpuVisible(*scratch.Allocation()));
+  scratch.MakeCpuVisible(true);
+  scratch.MakeCpuVisible(true);
+  ASSERT_TRUE(scratch.Update());
+  EXPECT_TRUE(cpuVisible(*scratch.Allocation()));
+  EXPECT_FALSE(scratch.Update()) << "once";
+  std::span<std::byte> memory;
+  ASSERT_EQ(rings.MapWaveRing(memory), HResult::Ok);
+  EXPECT_EQ(memory.size(), size);
+  EXPECT_EQ(rings.UnmapWaveRing(), HResult::Ok);
+  rings.ReleaseAll();
+  EXPECT_EQ(rings.MapWaveRing(memory), HResult::Ok);
+  EXPECT_TRUE(memory.empty()) << "no memory";
+  EXPECT_EQ(rings.UnmapWaveRing(), HResult::Fail);
 }
 
 // A ring that finds no memory keeps from its stages alone: the compute scratch ring from dispatches, every other one

@@ -182,7 +182,7 @@ void SCWaitCountModel::MakeFacts(const SCSchedNode& node, SCModelFacts& facts) c
   if (vectorMemory) facts.hazardWaits |= Bit(SaluSgprToVectorMemory);
   if (WaitsForScalarM0Write(inst, compiler_.Isa())) facts.hazardWaits |= Bit(SaluM0ToMessage);
 
-  facts.chargedCycles = node.isIdentityCopy ? 0 : node.issueCost;
+  facts.chargedCycles = u16(node.isIdentityCopy ? 0 : node.IssueCycles());
   facts.usesFloatMode = valu && NeedsFloatMode(&inst);
   facts.isMemMerge = inst.Is(Op::MemMerge);
   facts.writesVirtualVgpr = inst.GetDstKind() == Kind::VirtualVgpr;

@@ -213,7 +213,7 @@ SCSchedNode::SCSchedNode(SCBlockScheduler& scheduler, SCMachineInst& inst)
   issueCost = inst.IsPseudo() || inst.Class() == MachineClass::Pseudo || inst.Class() == MachineClass::Note ||
                       inst.Class() == MachineClass::InitValue || inst.Class() == MachineClass::Label
                   ? 0
-                  : inst.Info().cost * wave_timing::kIssuePeriod;
+                  : inst.Info().cost;
   firstDst = inst.GetDst();
   firstDstDwords = firstDst ? firstDst->Dwords() : 0;
   isLoad = inst.IsLoad();
@@ -257,6 +257,8 @@ bool SCBlockScheduler::AllPredsScheduled(const SCSchedNode& node) const {
   assert(all == std::all_of(node.preds.begin(), node.preds.end(), [](const auto& e) { return e.node->scheduled; }));
   return all;
 }
+
+u32 SCSchedNode::IssueCycles() const { return issueCost * wave_timing::kIssuePeriod; }
 
 bool SCSchedNode::IsStayingMerge() const {
   if (!isMerge || succs.size() < 2 || inst.GetNumDsts() != 1) return false;
@@ -392,7 +394,7 @@ i32 SCBlockScheduler::EdgeLatency(const SCSchedNode& from, const SCSchedNode& to
   const SCMachineInst& b = to.inst;
   if (from.isIdentityCopy) return 0;
   // A pseudo-instruction issues nothing, and its result follows it.
-  u32 latency = SourceLatency(compiler_, from, b, std::max<u32>(from.issueCost, 1));
+  u32 latency = SourceLatency(compiler_, from, b, std::max<u32>(from.IssueCycles(), 1));
   if (IsVectorLoad(to) && WritesScalar(from) && a.IsEntryPseudo()) latency = kEntryToVectorMemoryCycles;
   if (b.Is(Op::MemMerge)) latency = 0;
   if (const auto* fence = b.As<SCMachineInstFence>()) latency = FenceTargetLatency(compiler_, a, *fence, latency);

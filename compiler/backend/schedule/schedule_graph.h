@@ -135,6 +135,8 @@ struct SCSchedNode {
   void UpdateReachability(SCSchedNode& to, std::span<SCSchedNode* const> nodes);
   u32 ReadyCycle(bool loadLatency) const;
   bool IsStayingMerge() const;
+  // The issue cost in cycles, as the edges' latencies and the wait-counter model count time.
+  u32 IssueCycles() const;
 
   // The fields are in the order of what a schedule reads: placing a node, and issuing it on the wait-counter model,
   // read the first two cache lines of it; issuing a successor reads the second.
@@ -143,7 +145,7 @@ struct SCSchedNode {
   SCArenaVector<SCSchedEdge> preds;
   SCPressureFacts pressureFacts;  // Found when the node joins the graph.
   u32 issueCycle = 0;
-  u16 issueCost = 0;           // In cycles, as the edges' latencies are: the opcode table counts issues.
+  u16 issueCost = 0;           // In issues, as the opcode table counts them: none for a pseudo-instruction.
   u16 longestSuccLatency = 0;  // Of the edges in `succs`: what the wait-counter model's queues wait for.
   // Found when the node joins the graph, but in the cluster mode, which prices no order: there the first time that the
   // model asks.

@@ -228,7 +228,11 @@ TEST(InstScheduler, TheLatencyOrderFillsTheWaitForALongResult) {
 
   CreateUseCounts(f.cfg, f.compiler->PassArena());
   BlockGraph scheduler(f.compiler, *f.entry, /*loadLatency=*/true);
-  ASSERT_GT(NodeOf(exp)->issueCost, wave_timing::kIssuePeriod);
+  // A node counts its issues as the opcode table does; the timing counts them in cycles.
+  EXPECT_EQ(NodeOf(exp)->issueCost, 4u);
+  EXPECT_EQ(NodeOf(independent)->issueCost, 1u);
+  EXPECT_EQ(NodeOf(input)->issueCost, 0u);
+  ASSERT_EQ(NodeOf(exp)->IssueCycles(), 4 * wave_timing::kIssuePeriod);
   scheduler.ClearScheduled();
   scheduler.ScheduleLatency();
   std::vector<const SCMachineInst*> order;
@@ -491,7 +495,7 @@ TEST(InstScheduler, TheSimulationWaitsForLoadsAndTheQueueThatHoldsThem) {
     const SCSchedNode& first = *NodeOf(loads[0]);
     if (loadCount == 1) {
       // Nothing reads the load: after the wait for its address the block stalls out the rest of its latency.
-      EXPECT_EQ(stats.stall, first.issueCycle + wave_timing::VectorMemoryLatency(1) - first.issueCost);
+      EXPECT_EQ(stats.stall, first.issueCycle + wave_timing::VectorMemoryLatency(1) - first.IssueCycles());
       continue;
     }
     const SCSchedNode& read = *NodeOf(reader);
@@ -500,7 +504,7 @@ TEST(InstScheduler, TheSimulationWaitsForLoadsAndTheQueueThatHoldsThem) {
     const SCSchedNode& last = *NodeOf(loads.back());
     if (loadCount == 16) {
       EXPECT_EQ(last.issueCycle, completion) << "the sixteenth load waits for the oldest";
-      EXPECT_EQ(read.issueCycle, last.issueCycle + last.issueCost) << "the oldest is retired already";
+      EXPECT_EQ(read.issueCycle, last.issueCycle + last.IssueCycles()) << "the oldest is retired already";
     } else {
       EXPECT_LT(last.issueCycle, completion);
       EXPECT_EQ(read.issueCycle, completion);

@@ -132,7 +132,7 @@ void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
   fields_.Set(pendingFetchWord_, WordField::FetchBurstCount, kFetchBurstCount);
   fields_.Set(pendingFetchWord_, WordField::FetchConstantFormat, 1);
   const std::optional<u32> known = chosen ? SCTargetClassic::KnownChosenBuffer(memory) : std::nullopt;
-  std::optional<u32> indexMode;
+  u32 indexMode = 0;  // The buffer that the word names.
   if (chosen && !known) {
     if (!memory) compiler_.Fail(SCError::Internal, "a constant fetch through an index register that nothing loaded");
     const u32 indexRegister = u32(memory->Dst().regNum);
@@ -149,7 +149,7 @@ void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
     fields_.Set(pendingFetchWord_, WordField::FetchBufferId, buffer + kConstBufferResourceBase);
   }
   fields_.Set(pendingFetchWord_, WordField::FetchOffsetDword, 0);
-  if (indexMode) fields_.Set(pendingFetchWord_, WordField::FetchBufferIndexMode, *indexMode);
+  fields_.Set(pendingFetchWord_, WordField::FetchBufferIndexMode, indexMode);
   const i32 dest = DestRegisterOf(inst);
   if (dest < 0) compiler_.Fail(SCError::Internal, "a constant fetch without a destination register");
   fields_.Set(pendingFetchWord_, WordField::FetchDstReg, u32(dest));

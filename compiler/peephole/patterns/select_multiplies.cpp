@@ -3,14 +3,15 @@
 #include "compiler/core/compiler.h"
 #include "compiler/machine/result/result_builder.h"
 #include "compiler/peephole/patterns/tables.h"
+#include "compiler/peephole/predicates.h"
 
 namespace qor::sc {
 namespace {
 
-// The multiply passes denormal factors and products through unchanged, as the GPU runs its float mode.
-bool PassesDenormals(const SCMachineInst& multiply) {
-  const KeptDenormals kept = KeptDenormalsOf(multiply.AsValu()->denormMode);
-  return kept.src && kept.dst;
+// The multiply's float mode lets denormal factors and products pass unchanged: it keeps them, or leaves a side open.
+bool MayPassDenormals(const SCMachineInst& multiply) {
+  const DenormMode mode = multiply.AsValu()->denormMode;
+  return mode != DenormMode::Unset && PatMeetDenormModes(mode, DenormMode::Keep).has_value();
 }
 
 #define QOR_ZERO_TESTED_PRODUCT(mul) \
@@ -36,12 +37,12 @@ constexpr SCPatternRule kRules[] = {
 
 #undef QOR_ZERO_TESTED_PRODUCT
 
-// An IEEE product by 1.0 or -1.0 is exact for every factor as long as denormals pass (the legacy multiply makes
-// +0.0 of -0.0).
+// An IEEE product by 1.0 or -1.0 is exact for every factor as long as the mode lets denormals pass (the legacy
+// multiply makes +0.0 of -0.0).
 bool PatIsMulSelectFoldAllowed(Match& m) {
   const SCMachineInst& multiply = *m.Inst("r");
   if (!m.Compiler().Builder().RequiresExactFloat(&multiply)) return true;
-  return multiply.Is(MachineOp::VMulF32) && PassesDenormals(multiply);
+  return multiply.Is(MachineOp::VMulF32) && MayPassDenormals(multiply);
 }
 
 // clang-format off

@@ -319,6 +319,14 @@ bool AreEquivalent(const SCPeepholePattern& pattern, const PatternVariant& varia
       before >> 16 == after >> 16) {
     return true;
   }
+  // A mode that leaves denormals open lets the GPU flush them, as it runs the match; a rewrite to an instruction that
+  // has no float mode keeps them, which the mode allows as well.
+  constexpr u32 kSingleSign = 0x80000000;
+  if (variant.anyFloatMode && rootOp.dstType == DataType::Float && rootOp.dstSize == 4 &&
+      !pattern.targets.back()->Info().Has(MachineOpTrait::FloatMode) && std::fpclassify(b) == FP_SUBNORMAL &&
+      before == (after & kSingleSign)) {
+    return true;
+  }
   // Packed halves: each half equal, or a NaN in both.
   if (rootOp.dstType == DataType::Float && rootOp.DstElementSize() == 2 && rootOp.dstSize == 4) {
     const auto sameHalf = [](u32 x, u32 y) { return u16(x) == u16(y) || (IsHalfNaN(u16(x)) && IsHalfNaN(u16(y))); };

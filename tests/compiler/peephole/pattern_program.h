@@ -26,6 +26,7 @@ struct PatternVariant {
   bool anyFloatMode = false;      // Templates that let the float mode differ get one that asks nothing of denormals.
   bool keepsDenormals = false;    // The same templates get one that keeps denormals.
   bool flushesDenormals = false;  // The same templates get one that flushes denormals.
+  DenormMode denormMode = DenormMode::Unset;       // The same templates get this mode, unless Unset.
   SCCompareCond condition = SCCompareCond::False;  // Of compares that let it differ, unless False.
   bool storeBetween = false;                       // A store to the same address follows the first matched buffer load.
   bool halfAligned = false;  // The offsets of buffer accesses are multiples of 2, not of 4, and so are the indices of
@@ -893,11 +894,13 @@ class PatternProgram {
         valu->clamp = own.clamp;
         valu->roundMode = own.roundMode;
         valu->omod = own.omod;
-        if ((variant_.anyFloatMode || variant_.keepsDenormals || variant_.flushesDenormals) &&
+        if ((variant_.anyFloatMode || variant_.keepsDenormals || variant_.flushesDenormals ||
+             variant_.denormMode != DenormMode::Unset) &&
             PatternInfo(tmpl).wildcards.Allows(MatchAttribute::DenormMode)) {
-          valu->denormMode = variant_.keepsDenormals     ? DenormMode::Keep
-                             : variant_.flushesDenormals ? DenormMode::Flush
-                                                         : DenormMode::Any;
+          valu->denormMode = variant_.denormMode != DenormMode::Unset ? variant_.denormMode
+                             : variant_.keepsDenormals                ? DenormMode::Keep
+                             : variant_.flushesDenormals              ? DenormMode::Flush
+                                                                      : DenormMode::Any;
         }
       }
       if (isAccess) {

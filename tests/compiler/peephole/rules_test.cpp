@@ -105,8 +105,14 @@ const RuleExample kExamples[] = {
     {129, {{"k1", 0}, {"k2", 0xF0}, {"k3", 4}, {"k4", 4}}, true, 15},
     {129, {{"k1", 0}, {"k2", 0x80000000}, {"k3", 28}, {"k4", 8}}, true, 8},
     {129, {{"k1", 0}, {"k2", 0xF0}, {"k3", 4}, {"k4", 0}}, true, 0},
-    // The IEEE multiply by 1.0 is exact only where denormals pass; the legacy one makes +0.0 of -0.0.
+    // The IEEE multiply by 1.0 is exact only where the mode lets denormals pass, kept or left open on each side; the
+    // legacy one makes +0.0 of -0.0.
     {138, {}, true, std::nullopt, {.keepsDenormals = true}},
+    {138, {}, true, std::nullopt, {.anyFloatMode = true}},
+    {139, {}, true, std::nullopt, {.denormMode = DenormMode::KeepDstAnySrc}},
+    {139, {}, true, std::nullopt, {.denormMode = DenormMode::AnyDstKeepSrc}},
+    {139, {}, false, std::nullopt, {.denormMode = DenormMode::FlushDstKeepSrc}},
+    {139, {}, false, std::nullopt, {.denormMode = DenormMode::AnyDstFlushSrc}},
     {138, {}, false},
     {138, {}, false, std::nullopt, {.alternative = 1, .keepsDenormals = true}},
     {140, {}, true, std::nullopt, {.condition = SCCompareCond::Lt}},

@@ -127,13 +127,15 @@ SCInst* SCSimplifyContext::Emit(IrOp op, ChannelMask mask, Sources srcs, SCInst*
   return SimplifyInstruction(numbering_, inst);
 }
 
+// The previous value comes back with the channels that it supplied.
 void SCSimplifyContext::ReplaceWith(IrOp op, Sources srcs) {
-  SCInst* const previous = inst_->GetExtraSrcDef();
+  const std::optional<SCInstOperand> previous =
+      inst_->HasExtraSrc() ? std::optional(inst_->Operand(inst_->numSrcs)) : std::nullopt;
   inst_->SetOpcodeTrimSrcs(op);
   inst_->payload = {};
   u32 k = 0;
   for (const SCInstOperand& src : srcs) inst_->SetOperandFrom(++k, src);
-  if (previous) inst_->AddExtraSrc(previous);
+  if (previous) inst_->RestoreExtraSrc(*previous);
 }
 
 void SCSimplifyContext::ReplaceBySrc(u32 k) {

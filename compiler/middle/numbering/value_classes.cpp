@@ -163,7 +163,10 @@ ValueClasses ComputeResultClasses(const SCSimplifyContext& context, u32 channel,
   const bool isPlainFloat = !inst->Has(TargetOpFlag::Integer) && !inst->Has(TargetOpFlag::IntegerResult) &&
                             context.SrcWidth(1) == sizeof(float) && inst->Info().category != OpCategory::Half &&
                             !TargetInfoOf(inst->Opcode()).Is64Bit() && inst->modes == ResultModes();
-  if (inst->HasExtraState() && !isPlainFloat) return {};
+  if (inst->HasExtraState() && !isPlainFloat) {
+    if (clampChanged) *clampChanged = false;
+    return {};
+  }
 
   return ApplyResultModifiers(ClassifyOperation(context, channel), inst->outputScale, inst->Has(InstFlag::Clamp),
                               clampChanged);

@@ -56,6 +56,21 @@ TEST_F(RewritePrimitives, AMoveOfASourceReadsItAsTheInstructionDid) {
   EXPECT_EQ(add->numSrcs, 1u);
 }
 
+// The previous value that an instruction builds on stays after its rewrite, with the channels that it supplies.
+TEST_F(RewritePrimitives, AMoveKeepsThePreviousValueAndTheChannelsThatItSupplies) {
+  SCInst* const add = AddOfTwoValues(ChannelSet::Of(kX, kY));
+  SCInst* const previous = AddValue();
+  add->AddExtraSrc(previous);
+  const Swizzle supplied(Swizzle::kUnused, Swizzle::kUnused, kZ, kW);
+  add->SetSwizzle(add->numSrcs, supplied);
+  SCValueNumbering numbering(unit);
+  SCSimplifyContext(numbering, add).ReplaceBySrc(1);
+  EXPECT_TRUE(add->Is(IrOp::Mov));
+  ASSERT_EQ(add->numSrcs, 2u);
+  EXPECT_EQ(add->GetExtraSrcDef(), previous);
+  EXPECT_EQ(add->GetSwizzle(add->numSrcs), supplied);
+}
+
 // A register that is no value of its own stays with the copy, which writes the other channels into it; the
 // instruction writes its channel into a temporary of its own.
 TEST_F(RewritePrimitives, SplittingAFixedRegisterWriteLeavesTheRegisterToTheCopy) {

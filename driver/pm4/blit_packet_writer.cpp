@@ -5,7 +5,7 @@
 namespace qor::pm4 {
 void BlitCopyWriter::FillBytes(GpuAddress destination, u32 value, u32 byteCount) {
   constexpr u32 kFillBytes = 0x0B;
-  assert(!format_.oldPacketSet && byteCount <= MaxByteCopy());
+  assert(!OldFormat() && byteCount <= MaxByteCopy());
   Append({kFillBytes, Low32(destination), High32(destination), value, Bits<0, 22>(byteCount)});
 }
 

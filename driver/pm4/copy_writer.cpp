@@ -102,12 +102,11 @@ u32 ToHwTileMode(TileMode mode) {
   }
 }
 
-void CopyWriter::Nop(u32 dwords) { Fill(dwords, format_.oldPacketSet ? old_header::kNop : new_header::kNop); }
+void CopyWriter::Nop(u32 dwords) { Fill(dwords, OldFormat() ? old_header::kNop : new_header::kNop); }
 
 void CopyWriter::WriteFence(GpuAddress address, u32 value) {
   constexpr u32 kOldAddressMark = 1;
-  if (format_.oldPacketSet)
-    return Append({old_header::kFence, OldLow(address) | kOldAddressMark, OldHigh(address), value});
+  if (OldFormat()) return Append({old_header::kFence, OldLow(address) | kOldAddressMark, OldHigh(address), value});
   Append({new_header::kFence, Low32(address), High32(address), value});
 }
 
@@ -117,13 +116,13 @@ void CopyWriter::WriteFence64(GpuAddress address, u64 value) {
 }
 
 void CopyWriter::WriteTimestamp(GpuAddress address) {
-  assert(!format_.oldPacketSet);
+  assert(!OldFormat());
   Append({new_header::kTimestamp, AlignDown(Low32(address), 8), High32(address)});
 }
 
 void CopyWriter::ConditionalExecute(GpuAddress condition, u32 dwords, u32 reference) {
   const u32 count = Bits<0, 14>(dwords);
-  if (format_.oldPacketSet) return Append({old_header::kConditional | count, OldLow(condition), OldHigh(condition)});
+  if (OldFormat()) return Append({old_header::kConditional | count, OldLow(condition), OldHigh(condition)});
   Append({new_header::kConditional, Low32(condition), High32(condition)});
   if (ComparesConditions()) Append({reference});
   Append({count});
@@ -131,13 +130,13 @@ void CopyWriter::ConditionalExecute(GpuAddress condition, u32 dwords, u32 refere
 
 void CopyWriter::CopyBytes(GpuAddress destination, GpuAddress source, u32 byteCount) {
   assert(byteCount <= MaxByteCopy());
-  if (!format_.oldPacketSet) return CopyDwords(destination, source, byteCount);
+  if (!OldFormat()) return CopyDwords(destination, source, byteCount);
   Append({old_header::kCopyBytes | old_header::kCount(byteCount), Low32(destination), Low32(source),
           OldHigh(destination), OldHigh(source)});
 }
 
 void CopyWriter::CopyDwords(GpuAddress destination, GpuAddress source, u32 byteCount, bool flag) {
-  if (format_.oldPacketSet) {
+  if (OldFormat()) {
     using namespace old_header;
     return Append({kCopyDwords | kCopyFlag(flag) | kCount(byteCount / 4), OldLow(destination), OldLow(source),
                    OldHigh(destination), OldHigh(source)});
@@ -148,7 +147,7 @@ void CopyWriter::CopyDwords(GpuAddress destination, GpuAddress source, u32 byteC
 
 void CopyWriter::FillDwords(GpuAddress destination, u32 value, u32 byteCount) {
   constexpr BitField kOldHigh{16, 8};
-  if (format_.oldPacketSet) {
+  if (OldFormat()) {
     return Append({old_header::kFill | old_header::kCount(byteCount / 4), OldLow(destination), value,
                    kOldHigh(High32(destination))});
   }
@@ -158,7 +157,7 @@ void CopyWriter::FillDwords(GpuAddress destination, u32 value, u32 byteCount) {
 
 void CopyWriter::CopyRows(const CopySurface& tiled, const CopySurface& linear, CopyDirection direction, u32 dwords) {
   assert(tiled.x == 0);
-  if (format_.oldPacketSet) {
+  if (OldFormat()) {
     Append({old_header::kCopyRows | old_header::kCount(dwords)});
     OldTiledSide(tiled, direction);
     return Append({OldLow(linear.address), OldHigh(linear.address)});
@@ -171,7 +170,7 @@ void CopyWriter::CopyRows(const CopySurface& tiled, const CopySurface& linear, C
 
 void CopyWriter::CopyLinearWindow(const CopySurface& destination, const CopySurface& source, u32 width, u32 height) {
   const u32 elementSize = new_header::kLog2ElementBytes(ElementSizeCode(source.elementBytes));
-  if (format_.oldPacketSet) {
+  if (OldFormat()) {
     Append({old_header::kCopyLinearWindow});
     OldLinearSide(source);
     OldLinearSide(destination);
@@ -185,7 +184,7 @@ void CopyWriter::CopyLinearWindow(const CopySurface& destination, const CopySurf
 
 void CopyWriter::CopyTiledWindow(const CopySurface& tiled, const CopySurface& linear, CopyDirection direction,
                                  u32 width, u32 height) {
-  if (format_.oldPacketSet) {
+  if (OldFormat()) {
     Append({old_header::kCopyTiledWindow});
     OldTiledSide(tiled, direction);
     OldLinearSide(linear);
@@ -198,7 +197,7 @@ void CopyWriter::CopyTiledWindow(const CopySurface& tiled, const CopySurface& li
 }
 
 void CopyWriter::CopyBetweenTiled(const CopySurface& destination, const CopySurface& source, u32 width, u32 height) {
-  if (format_.oldPacketSet) {
+  if (OldFormat()) {
     constexpr BitField kTileSplit{3, 3}, kBanks{7, 2}, kMicroType{9, 2};
     constexpr BitField kDestinationSlice{0, kOldSliceBits}, kSourceSlice{16, kOldSliceBits};
     Append({old_header::kCopyBetweenTiled});
@@ -221,12 +220,12 @@ void CopyWriter::CopyBetweenTiled(const CopySurface& destination, const CopySurf
 }
 
 void CopyWriter::WriteStateA(const std::array<u32, 5>& words) {
-  Append({format_.oldPacketSet ? old_header::kStateA : new_header::kStateA});
-  Append(std::span(words).subspan(format_.oldPacketSet ? 0 : 1, 4));
+  Append({OldFormat() ? old_header::kStateA : new_header::kStateA});
+  Append(std::span(words).subspan(OldFormat() ? 0 : 1, 4));
 }
 
 void CopyWriter::WriteStateB(const std::array<u32, 4>& first, const std::array<u32, 4>& second) {
-  Append({format_.oldPacketSet ? old_header::kStateB : new_header::kStateB});
+  Append({OldFormat() ? old_header::kStateB : new_header::kStateB});
   Append(first);
   Append(second);
 }

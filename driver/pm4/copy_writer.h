@@ -34,6 +34,8 @@ class CopyWriter : public DwordWriter {
  public:
   using DwordWriter::DwordWriter;
 
+  bool OldFormat() const { return format_.oldCopyPackets; }
+
   void Nop(u32 dwords);
   static constexpr u32 kFenceDwords = 4;
   void WriteFence(GpuAddress address, u32 value);
@@ -44,11 +46,11 @@ class CopyWriter : public DwordWriter {
   // Runs the next `dwords` only if the dword at `condition` is not 0, or, on an engine that compares, equals
   // `reference`. Either way a dword of 0 or 1 says whether they run.
   void ConditionalExecute(GpuAddress condition, u32 dwords, u32 reference = 1);
-  bool ComparesConditions() const { return !format_.oldPacketSet && format_.writeBackCache; }
-  u32 ConditionalExecuteDwords() const { return format_.oldPacketSet ? 3 : ComparesConditions() ? 5 : 4; }
+  bool ComparesConditions() const { return !OldFormat() && format_.writeBackCache; }
+  u32 ConditionalExecuteDwords() const { return OldFormat() ? 3 : ComparesConditions() ? 5 : 4; }
 
   // What one packet of each kind can copy.
-  u32 MaxByteCopy() const { return LowMask(format_.oldPacketSet ? 20 : 22); }
+  u32 MaxByteCopy() const { return LowMask(OldFormat() ? 20 : 22); }
   static constexpr u32 kMaxDwordCopy = 4 * LowMask(20);
 
   void CopyBytes(GpuAddress destination, GpuAddress source, u32 byteCount);

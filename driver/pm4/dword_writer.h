@@ -11,7 +11,8 @@
 namespace qor::pm4 {
 
 struct PacketFormat {
-  bool oldPacketSet = false;  // also chooses the copy engine's older packets
+  bool oldPacketSet = false;
+  bool oldCopyPackets = false;  // the copy engine's older packets, on chips without the newer ones
   bool writeBackCache = false;
   u32 microcodeVersion = 0;
   u32 pollInterval = 0;

@@ -50,7 +50,10 @@ BlitDevice::BlitDevice(const BlitLibraryCreateInfo& info, const BlitChip& chip)
       gpus_(info.gpus),
       shadowMask_(info.shadowMask),
       chip_(chip),
-      packets_{.oldPacketSet = !chip.isLater, .writeBackCache = chip.isNewest, .pollInterval = kPollInterval},
+      packets_{.oldPacketSet = !chip.isLater,
+               .oldCopyPackets = !chip.isLater,
+               .writeBackCache = chip.isNewest,
+               .pollInterval = kPollInterval},
       formats_(info.missingChannelsAreOne),
       tiling_(info, chip),
       samplePatterns_(info) {}

@@ -71,7 +71,7 @@ class CommandStreams {
   // These write once all earlier work has finished, on any engine.
   void WriteEndOfPipeValue(GpuAddress address, u64 value);
   void WriteTimestamp(GpuAddress address);
-  bool CanWriteTimestamps() const { return !IsCopy() || !format_.oldPacketSet; }
+  bool CanWriteTimestamps() const { return !IsCopy() || !format_.oldCopyPackets; }
   void WriteMarkerTimestamp();
 
   void CopyGpuData(GpuAddress destination, GpuAddress source, u32 byteCount, pm4::Stage stage = pm4::Stage::Executor);

@@ -10,10 +10,7 @@ HwlZuDevice::HwlZuDevice(const HwlZuGpuInfo& gpu, const ChipConfig& chip, VidMem
       chip_(chip),
       memoryManager_(memoryManager),
       settings_(HwlZuSettings::Read(gpu, chip)),
-      packets_{.oldPacketSet = Has(ChipTrait::OldPacketSet),
-               .writeBackCache = Has(ChipTrait::WriteBackCache),
-               .microcodeVersion = gpu.microcodeVersion,
-               .maxCoherencySize = gpu.maxGpuAddress} {}
+      packets_(PacketFormatOf(gpu, chip)) {}
 
 HwlZuDevice::~HwlZuDevice() = default;
 
@@ -33,6 +30,14 @@ Status HwlZuDevice::Init() {
                                    .segments = {SystemCached, LocalVisible, LocalInvisible}}));
   listBlocks_ = MakeOwned<SharedListBlocks>();
   return listBlocks_ ? listBlocks_->Init(*this) : Status::OutOfMemory;
+}
+
+pm4::PacketFormat PacketFormatOf(const HwlZuGpuInfo& gpu, const ChipConfig& chip) {
+  return {.oldPacketSet = chip.Has(ChipTrait::OldPacketSet),
+          .oldCopyPackets = !chip.Has(ChipTrait::NewPacketSet),
+          .writeBackCache = chip.Has(ChipTrait::WriteBackCache),
+          .microcodeVersion = gpu.microcodeVersion,
+          .maxCoherencySize = gpu.maxGpuAddress};
 }
 
 u32* ReallocateWords(u32* words, u32 count) {

@@ -21,6 +21,9 @@ constexpr GpuAddress AddressPlusFour(GpuAddress address) { return address + size
 // Frees `words` and gives `count` zeros in their place, or null for none (or when memory runs out).
 [[nodiscard]] u32* ReallocateWords(u32* words, u32 count);
 
+// The packet forms of a GPU: the copy engine's newer ones only where the chip has the newer packet set.
+pm4::PacketFormat PacketFormatOf(const HwlZuGpuInfo& gpu, const ChipConfig& chip);
+
 // Nothing but the palette changes after Init.
 class HwlZuDevice {
  public:

@@ -29,6 +29,31 @@ TEST(HwlZuDevice, SmallOperationsAnswerAsTheySay) {
   EXPECT_EQ(ReallocateWords(words, 0), nullptr);
 }
 
+// The copy engine's newer packets come with the newer packet set, so that a chip that the table does not list, which
+// has neither set, writes the older ones.
+TEST(HwlZuDevice, TheCopyEnginesNewerPacketsComeWithTheNewerPacketSet) {
+  using enum ChipFamily;
+  struct Case {
+    ChipId chip;
+    bool oldPacketSet, oldCopyPackets, writeBackCache;
+  };
+  constexpr Case kCases[] = {
+      {{F110, 0}, true, true, false},
+      {{F120, 0}, false, false, false},
+      {{F130, 0}, false, false, true},
+      {{F120, 60}, false, true, false},
+  };
+  const HwlZuGpuInfo gpu;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << ToUnderlying(c.chip.family) << " revision " << c.chip.revision);
+    const pm4::PacketFormat format = PacketFormatOf(gpu, ChipConfigOf(c.chip));
+    EXPECT_EQ(format.oldPacketSet, c.oldPacketSet);
+    EXPECT_EQ(format.oldCopyPackets, c.oldCopyPackets);
+    EXPECT_EQ(format.writeBackCache, c.writeBackCache);
+  }
+  EXPECT_EQ(FindChipConfig({F120, 60}), nullptr);
+}
+
 TEST(GpuSettings, EachFamilyAndRevisionTakesItsWorkarounds) {
   using enum ChipFamily;
   constexpr Workarounds kCases[] = {

@@ -76,12 +76,15 @@ Status SharedListBlocks::Init(HwlZuDevice& device) {
   QOR_TRY(predicate.Write(0, std::as_bytes(std::span(counters))));
   QOR_TRY(
       device.Allocate(barrierFence, {.size = sizeof(u32), .alignment = 4, .segments = {LocalVisible, LocalInvisible}}));
+  // Every list reads these two, so they stay resident before anything else.
   QOR_TRY(device.Allocate(userDataSaveArea, {.size = kParkedUserDataOffset + kRootUserDataDwords * sizeof(u32),
                                              .alignment = 4,
-                                             .segments = {LocalVisible, LocalInvisible}}));
-  return device.Allocate(
-      tableMemory,
-      {.size = UserData::kAllTablesBytes, .alignment = 64, .segments = {LocalVisible, SystemUncached, SystemCached}});
+                                             .segments = {LocalVisible, LocalInvisible},
+                                             .priorityClass = PriorityClass::Maximum}));
+  return device.Allocate(tableMemory, {.size = UserData::kAllTablesBytes,
+                                       .alignment = 64,
+                                       .segments = {LocalVisible, SystemUncached, SystemCached},
+                                       .priorityClass = PriorityClass::Maximum});
 }
 
 }  // namespace qor

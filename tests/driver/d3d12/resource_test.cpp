@@ -7,6 +7,7 @@
 #include <random>
 
 #include "common/descriptor_fields.h"
+#include "driver/d3d12/cmdlist/shared_blocks.h"
 #include "driver/d3d12/device/buddy_pool.h"
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/handles.h"
@@ -15,6 +16,7 @@
 #include "driver/d3d12/resource/sampler.h"
 #include "driver/d3d12/resource/views.h"
 #include "driver/front/dxgi_entries.h"
+#include "driver/memory/private_data.h"
 #include "driver/pm4/state_codes.h"
 #include "host/runtime/error.h"
 #include "host/runtime/resource.h"
@@ -454,6 +456,21 @@ TEST_P(Resources, AHeapSharedAloneOpensAlone) {
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(opened->Memory().GetKernelHandle(), allocation);
   device.Call(&DeviceFuncs::destroyHeapAndResource, ddi::HHeap{memory.get()}, {});
+}
+
+// The blocks that every list reads go to the kernel with the highest priority; the others keep the usual one.
+TEST_P(Resources, TheListsSharedBlocksTakeTheHighestPriority) {
+  const auto priorityOf = [&](const GpuMemory& memory) {
+    const std::vector<std::byte> data = kernel.PrivateDataOf(memory.GetKernelHandle());
+    AllocationPrivateData header;
+    std::memcpy(&header, data.data(), sizeof header);
+    return ToAllocationPriority(KernelAllocationDescription::kKindCode.Get(header.description.kindWord));
+  };
+  const u32 highest = ToAllocationPriority(GetAllocationKindCode({.priorityClass = PriorityClass::Maximum}));
+  const SharedListBlocks& blocks = Gpu().ListBlocks();
+  EXPECT_EQ(priorityOf(blocks.userDataSaveArea), highest);
+  EXPECT_EQ(priorityOf(blocks.tableMemory), highest);
+  EXPECT_EQ(priorityOf(blocks.barrierFence), ToAllocationPriority(GetAllocationKindCode({})));
 }
 
 TEST_P(Resources, AHeapOfNoKnownPoolIsRefused) {

@@ -54,5 +54,16 @@ TEST(Thunk, HoldsTheLockOfTheLockedSet) {
   EXPECT_FALSE(IsHeldElsewhere(0, DescriptorHeapType::DepthStencil));
 }
 
+// A render-target clear and a depth clear on two lists never run side by side.
+TEST(Thunk, TheTargetClearsShareTheirLock) {
+  using Entry = bool (*)(u32, ddi::DescriptorHeapType);
+  using ddi::DescriptorHeapType;
+  for (const DescriptorHeapType type : {DescriptorHeapType::RenderTarget, DescriptorHeapType::DepthStencil}) {
+    EXPECT_TRUE((Thunk<IsHeldElsewhere, Entry, TargetClearLock>::Call(0, type)));
+  }
+  EXPECT_FALSE((Thunk<IsHeldElsewhere, Entry, TargetClearLock>::Call(0, DescriptorHeapType::Sampler)));
+  EXPECT_FALSE(IsHeldElsewhere(0, DescriptorHeapType::RenderTarget));
+}
+
 }  // namespace
 }  // namespace qor::test

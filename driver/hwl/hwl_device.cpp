@@ -122,7 +122,11 @@ HResult HwlDevice::WaitForIdle() {
   constexpr u32 kFlushDwords = pm4::kEventDwords + pm4::kSurfaceSyncDwords;
   HwlCmdBuffer& stream = Commands();
   stream.Reserve(kFlushDwords, 1);
-  stream.FlushCaches();
+  // Where the shared cache holds writes back, the CPU sees them only once that cache has written them out too.
+  const Flags<pm4::CacheAction> actions =
+      Settings().variantB ? pm4::kAllCacheActions | pm4::CacheAction::WriteBackShared : pm4::kAllCacheActions;
+  stream.WriteEventWrite(pm4::Event::ComputeIdle);
+  stream.SurfaceSync(actions, pm4::Stage::Executor);
   const u32 fence = stream.OpenFenceId();
   return stream.Flush(FlushReason::CpuWaits) ? stream.WaitForFence(fence) : HResult::Ok;
 }

@@ -1,4 +1,6 @@
 // What making a subresource's writes visible to later reads writes into the stream.
+#include <ranges>
+
 #include "driver/device/resource.h"
 #include "driver/device/state_objects.h"
 #include "driver/device/view_object.h"
@@ -70,6 +72,20 @@ class Coherence : public HwlTest {
  private:
   std::optional<TestResources> resources_;
 };
+
+// A wait for the GPU to go idle writes back every cache that holds writes: on a chip whose shared cache holds them,
+// that cache as well, or the CPU would read memory that the GPU's last writes have not reached.
+TEST_P(Coherence, AWaitForIdleWritesBackEveryCacheThatHoldsWrites) {
+  Submit();
+  ASSERT_EQ(Hwl().WaitForIdle(), HResult::Ok);
+  const std::vector<Packet>& packets = buffers.back().packets;
+  // The flush is the last synchronisation of the buffer that the wait submits.
+  const auto last = std::ranges::find(packets | std::views::reverse, kSurfaceSync, &Packet::opcode);
+  ASSERT_NE(last, packets.rend());
+  const Packet* const sync = &*last;
+  constexpr u32 kInExecutor = 1u << 31, kEveryCache = 0x2EE87FC3, kEveryCacheAndTheSharedOne = 0x2EEC7FC3;
+  EXPECT_EQ(sync->body[0], kInExecutor | (Hwl().Settings().variantB ? kEveryCacheAndTheSharedOne : kEveryCache));
+}
 
 // Shaders that write a resource out of order may still be running: their stages go idle before the caches over it
 // are written back, the vertex stages too where the interface has them write.

@@ -251,6 +251,8 @@ class SCTargetBase {
   static SCInst* CreateRelativeMove(SCShaderUnit& unit, SCIlSymbol* source, SCIlSymbol* destination);
   // The size of a block, as every instruction of its list counts.
   static u32 GetBlockCost(const SCBlock* block);
+  // The size of a block as this target measures it, which is what bounds the copies of an unrolled loop.
+  virtual u32 MeasureBlock(const SCBlock* block) const { return GetBlockCost(block); }
 
   // ---- The family's own choices
   bool ScopesNeedResourceUses() const { return choices.fencesOrderEachView; }

@@ -94,6 +94,7 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
   // The limits and operand rules that the shared floors apply are SCTargetRules'. Its block cost, in vector
   // instructions, is this target's, in place of the base's count of instructions.
   using SCTargetRules::GetBlockCost;
+  u32 MeasureBlock(const SCBlock* block) const override { return GetBlockCost(block); }
 
   static constexpr u32 kNumUavs = 1024;
   static constexpr u32 kMaxPixelInputs = 32;

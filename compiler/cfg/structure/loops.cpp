@@ -33,8 +33,9 @@ void ForEachBlock(BlockRange range, Visit visit) {
 }
 
 i64 SumOfBlockCosts(BlockRange range) {
+  const SCTargetBase& target = range.first->Unit().StageTarget();
   i64 cost = 0;
-  ForEachBlock(range, [&](const SCBlock* block) { cost += SCTargetRules::GetBlockCost(block); });
+  ForEachBlock(range, [&](const SCBlock* block) { cost += target.MeasureBlock(block); });
   return cost;
 }
 

@@ -167,6 +167,24 @@ TEST(SsaUnrolling, TheBudgetsOfSsaFormAreTheTighterOnes) {
   }
 }
 
+// A body is weighed as its target weighs blocks: 400 one-channel additions are 100 vector instructions, which the
+// scalar/vector generations copy, and 400 instructions to the earlier ones, past the 256 of SSA form.
+TEST(SsaUnrolling, TheTargetWeighsTheBody) {
+  for (const auto& [generation, unrolls] : {std::pair{14u, true}, std::pair{1u, false}}) {
+    SCOPED_TRACE(generation);
+    Program p(SCStage::Compute, generation);
+    SCIlSymbol* const acc = p.Input(1);
+    SCLoopHeaderBlock* const loop = p.build.OpenLoop(SCLoopHeaderBlock::NewRepeat(p.unit, nullptr, 2));
+    for (u32 k = 0; k < 400; ++k) p.Emit(IAdd, {acc, kChannelsX}, {{acc, kXXXX}, IntLiteral(i32(k))});
+    p.build.CloseLoop();
+    p.Output({acc, kXXXX}, kChannelsX);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    ASSERT_LE(BodyCost(loop), 256);
+    EXPECT_TRUE(UnrollsKeepingResults(p, unrolls));
+    EXPECT_EQ(CountLoops(p.unit), unrolls ? 0u : 1u);
+  }
+}
+
 // The unit counts its loops on the first run, and unrolling in SSA form stops at the compiler's limit.
 TEST(SsaUnrolling, StopsAtTheLimitOfLoopsUnrolled) {
   Program p;

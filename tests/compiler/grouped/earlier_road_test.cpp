@@ -68,6 +68,35 @@ void ForEachGenerationAndLevel(SCStage stage, Check&& check) {
 
 using namespace earlier;
 
+// A constant read of the unit and its one reader.
+using ReadAndReader = std::pair<SCInst*, SCInst*>;
+
+// Every constant read of the unit, with the instruction that reads it.
+std::vector<ReadAndReader> ConstantReads(SCShaderUnit& unit) {
+  std::vector<ReadAndReader> reads;
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      for (const u32 k : inst->Srcs()) {
+        SCInst* const load = inst->GetSrcDef(k);
+        if (load && load->Is(IrOp::LoadConstant)) reads.emplace_back(load, inst);
+      }
+    }
+  }
+  return reads;
+}
+
+// Turning each read into a declaration for its reader keeps what the unit computes.
+void ExpectDeclarationsKeepResults(TestCompiler& compiler, SCShaderUnit& unit,
+                                   const std::vector<ReadAndReader>& reads) {
+  EXPECT_TRUE(KeepsResults(unit, [&] {
+    for (const auto& [load, reader] : reads) {
+      ASSERT_EQ(compiler->Try([&] { SCTargetClassic::MakeConstantAddressDecl(reader, load, unit, false); }),
+                SCError::None)
+          << compiler->LastFailure();
+    }
+  }));
+}
+
 // A pixel program with two interpolated inputs, a perspective and a linear one:
 //   o0 = v0 * cb0[0] + v1;  o1 = v1 - v0.
 std::vector<u32> PixelProgram() {
@@ -165,24 +194,11 @@ TEST(EarlierRoad, AConstantReadRebuiltForTheCacheKeepsItsChannelOrder) {
     compiler.Disable(Option::ConstantCache);
     ASSERT_EQ(compiler.RunThrough(program, "BuildSsaAndNumberValues"), SCError::None) << compiler->LastFailure();
     SCShaderUnit& unit = compiler->Unit();
-    std::vector<std::pair<SCInst*, SCInst*>> reads;  // The read and its one reader.
-    for (SCBlock* const block : unit.Blocks()) {
-      for (SCInst* const inst : block->Insts()) {
-        for (const u32 k : inst->Srcs()) {
-          SCInst* const load = inst->GetSrcDef(k);
-          if (load && load->Is(IrOp::LoadConstant) && load->GetSrcDef(1)) reads.emplace_back(load, inst);
-        }
-      }
-    }
+    std::vector<ReadAndReader> reads = ConstantReads(unit);
+    std::erase_if(reads, [](const ReadAndReader& read) { return !read.first->GetSrcDef(1); });
     ASSERT_EQ(reads.size(), 3u) << PrintUnit(unit);
     for (const auto& [load, reader] : reads) load->SetResultSwizzle({kZ, kX, kW, kY});
-    EXPECT_TRUE(KeepsResults(unit, [&] {
-      for (const auto& [load, reader] : reads) {
-        ASSERT_EQ(compiler->Try([&] { SCTargetClassic::MakeConstantAddressDecl(reader, load, unit, false); }),
-                  SCError::None)
-            << compiler->LastFailure();
-      }
-    }));
+    ExpectDeclarationsKeepResults(compiler, unit, reads);
   }
 }
 
@@ -199,27 +215,13 @@ TEST(EarlierRoad, AConstantReadWithoutABufferDefinitionBecomesADeclaration) {
     compiler.Disable(Option::ConstantCache);
     ASSERT_EQ(compiler.RunThrough(program, "BuildSsaAndNumberValues"), SCError::None) << compiler->LastFailure();
     SCShaderUnit& unit = compiler->Unit();
-    std::vector<std::pair<SCInst*, SCInst*>> reads;  // The read and its one reader.
-    for (SCBlock* const block : unit.Blocks()) {
-      for (SCInst* const inst : block->Insts()) {
-        for (const u32 k : inst->Srcs()) {
-          SCInst* const load = inst->GetSrcDef(k);
-          if (load && load->Is(IrOp::LoadConstant)) reads.emplace_back(load, inst);
-        }
-      }
-    }
+    const std::vector<ReadAndReader> reads = ConstantReads(unit);
     ASSERT_FALSE(reads.empty()) << PrintUnit(unit);
     for (const auto& [load, reader] : reads) {
       if (load->GetSrcDef(1)) load->ReleaseSrc(1);
       if (reordered) load->SetResultSwizzle({kZ, kX, kW, kY});
     }
-    EXPECT_TRUE(KeepsResults(unit, [&] {
-      for (const auto& [load, reader] : reads) {
-        ASSERT_EQ(compiler->Try([&] { SCTargetClassic::MakeConstantAddressDecl(reader, load, unit, false); }),
-                  SCError::None)
-            << compiler->LastFailure();
-      }
-    }));
+    ExpectDeclarationsKeepResults(compiler, unit, reads);
   }
 }
 

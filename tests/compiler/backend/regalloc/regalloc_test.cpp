@@ -769,8 +769,9 @@ TEST(AllocationConstraints, ArgumentsAreCopiedOutOfTheRegistersTheyArriveIn) {
 TEST(AllocationConstraints, ResultsAreCopiedAtTheEndOneMergeEach) {
   MachineIrFixture f;
   SCFunctionInterface& interface = *(f.function->interface = f.cfg.NewAnalysisRecord());
-  for (const auto& [kind, reg, size] :
-       {std::tuple{ArgLocationKind::Vector, 3u, 4u}, {ArgLocationKind::Scalar, 6u, 8u}, {ArgLocationKind::None, 0u, 4u}})
+  for (const auto& [kind, reg, size] : {std::tuple{ArgLocationKind::Vector, 3u, 4u},
+                                        {ArgLocationKind::Scalar, 6u, 8u},
+                                        {ArgLocationKind::None, 0u, 4u}})
     interface.returnValues.push_back(f.cfg.Arena().New<SCArgLocation>(0u, kind, reg, size));
   const std::array values{f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 1), f.b.EmitTo(MachineReg::NewSgpr(8), SMovB64, 2),
                           f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 3)};
@@ -947,6 +948,7 @@ TEST(RegisterFile, ChoosesThePreferredElseTheLowestThatFits) {
   }
 }
 
+// What a function writes goes into its interface for its callers: a register that it preserves is written but not
 // clobbered, and once the clobber sets are final they stay as they are.
 TEST(RegisterAllocation, RecordsWhatAFunctionWritesAndClobbers) {
   for (const bool isFinal : {false, true}) {

@@ -311,18 +311,6 @@ void ReplaceLoopValuesByEntryValues(SCLoopHeaderBlock* loop) {
   }
 }
 
-void RemoveZeroTripLoop(SCLoopHeaderBlock* loop) {
-  SCShaderUnit& unit = loop->Unit();
-  SCBlock* const before = loop->Prev();
-  SCBlock* const after = loop->postLoopFooter->Next();
-  if (unit.IsSsaForm()) {
-    ReplaceLoopValuesByEntryValues(loop);
-    for (SCBlock* block = loop; block != after; block = block->Next()) RemoveInsts(block);
-  }
-  BypassBlocks(loop, loop->postLoopFooter);
-  after->idom = before;
-}
-
 // The counter that a repeat loop's body reads is that of the loop around it, or, outside loops, the program's; its
 // read stays when the loop goes.
 void KeepOuterCounterReads(SCLoopHeaderBlock* loop) {
@@ -338,17 +326,35 @@ void KeepOuterCounterReads(SCLoopHeaderBlock* loop) {
   }
 }
 
-// What the blocks from the loop's footer to its post-loop footer hold runs once the body has, in front of what the
+// What the blocks from `first` to the loop's post-loop footer hold runs once the loop is left, in front of what the
 // block after the loop computes.
-void MoveShellInstsBehindLoop(SCLoopHeaderBlock* loop) {
+void MoveInstsBehindLoop(SCLoopHeaderBlock* loop, SCBlock* first) {
   SCBlock* const after = loop->postLoopFooter->Next();
   SCInst* firstComputation = after->BeginMarker()->Next();
   while (firstComputation->IsPhi()) firstComputation = firstComputation->Next();
-  for (SCBlock* block = loop->footer; block != after; block = block->Next()) {
+  for (SCBlock* block = first; block != after; block = block->Next()) {
     for (SCInst* const inst : block->InstsEarly()) {
       if (inst->IsLive() && !inst->IsPhi()) after->InsertBefore(firstComputation, inst);
     }
   }
+}
+
+// After the body's last round the footer runs too.
+void MoveShellInstsBehindLoop(SCLoopHeaderBlock* loop) { MoveInstsBehindLoop(loop, loop->footer); }
+
+// A loop that runs no round goes with its body; the block that it is left through still runs, its footer does not.
+void RemoveZeroTripLoop(SCLoopHeaderBlock* loop) {
+  SCShaderUnit& unit = loop->Unit();
+  SCBlock* const before = loop->Prev();
+  SCBlock* const after = loop->postLoopFooter->Next();
+  MoveInstsBehindLoop(loop, loop->footer->Next());
+  KeepOuterCounterReads(loop);
+  if (unit.IsSsaForm()) {
+    ReplaceLoopValuesByEntryValues(loop);
+    for (SCBlock* block = loop; block != after; block = block->Next()) RemoveInsts(block);
+  }
+  BypassBlocks(loop, loop->postLoopFooter);
+  after->idom = before;
 }
 
 // ---- Unrolling

@@ -340,22 +340,26 @@ TEST(Unrolling, TheCopiesOfABreakJoinTheLoopsBreaks) {
   for (const SCBlock* const jump : listed) EXPECT_TRUE(jump->IsBreak() && !jump->IsRemoved());
 }
 
-// What the blocks that a loop leaves through hold stays, behind the copies, when the loop goes.
+// What the blocks that a loop leaves through hold stays, behind the copies, when the loop goes; behind the block before
+// the loop when it runs no round.
 TEST(Unrolling, WhatTheLoopLeavesThroughRunsBehindTheCopies) {
-  Program p;
-  SCLoopHeaderBlock* const loop = BuildRepeatLoop(p, 3);
-  SCInst* const leaving = p.build.NewInst(Mov, {p.R(9), kChannelsX}, {{p.R(1), kXXXX}});
-  loop->postLoopFooter->Prev()->AppendInst(leaving);
-  p.unit.LinkInstOperands(leaving);
-  p.Output({p.R(9), kXXXX}, kChannelsX);
-  p.EndMain();
-  CleanupBlocks(p.unit);
-  EXPECT_TRUE(KeepsResults(p.unit, [&] {
-    ASSERT_EQ(p.compiler->Try([&] { UnrollLoops(p.unit); }), SCError::None) << p.compiler->LastFailure();
-    ASSERT_EQ(VerifyUnit(p.unit), "");
-  }));
-  EXPECT_EQ(CountLoops(p.unit), 0u);
-  EXPECT_TRUE(leaving->IsLinked() && leaving->IsLive()) << PrintUnit(p.unit);
+  for (const u32 count : {3u, 0u}) {
+    SCOPED_TRACE(count);
+    Program p;
+    SCLoopHeaderBlock* const loop = BuildRepeatLoop(p, count);
+    SCInst* const leaving = p.build.NewInst(Mov, {p.R(9), kChannelsX}, {{p.R(1), kXXXX}});
+    loop->postLoopFooter->Prev()->AppendInst(leaving);
+    p.unit.LinkInstOperands(leaving);
+    p.Output({p.R(9), kXXXX}, kChannelsX);
+    p.EndMain();
+    CleanupBlocks(p.unit);
+    EXPECT_TRUE(KeepsResults(p.unit, [&] {
+      ASSERT_EQ(p.compiler->Try([&] { UnrollLoops(p.unit); }), SCError::None) << p.compiler->LastFailure();
+      ASSERT_EQ(VerifyUnit(p.unit), "");
+    }));
+    EXPECT_EQ(CountLoops(p.unit), 0u);
+    EXPECT_TRUE(leaving->IsLinked() && leaving->IsLive()) << PrintUnit(p.unit);
+  }
 }
 
 // A program that declares inputs `declared` and sums, in a counted loop of `count` rounds, the inputs from v[base] on.

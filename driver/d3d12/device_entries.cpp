@@ -2,7 +2,6 @@
 // matches the table.
 #include "driver/d3d12/device_entries.h"
 
-#include "common/bits.h"
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/entry_points.h"
 #include "driver/d3d12/handles.h"
@@ -12,18 +11,18 @@
 namespace qor {
 namespace {
 
-// The driver only keeps what the runtime gave it.
+// The driver only keeps what the runtime gave it: the first value of each entry, for the device that made the list.
 struct DdiValueList {
+  explicit DdiValueList(Ddi12Device& owner) : device(owner) {}
+  Ddi12Device& device;
   Vector<u64> values;
-  bool flag = false;
 };
 
-HResult DdiCreateValueList(ddi::HDevice, const ddi::ValueListDesc* desc, ddi::HValueList handle) {
-  Owned<DdiValueList> list = MakeOwned<DdiValueList>();
+HResult DdiCreateValueList(Ddi12Device& device, const ddi::ValueListDesc& desc, ddi::HValueList handle) {
+  Owned<DdiValueList> list = MakeOwned<DdiValueList>(device);
   if (!list) return HResult::Fail;
-  for (const ddi::ValueListEntry& entry : std::span(desc->entries, desc->count)) {
+  for (const ddi::ValueListEntry& entry : std::span(desc.entries, desc.count)) {
     if (!list->values.PushBack(entry.value)) return HResult::Fail;
-    list->flag = Bit<0>(entry.flags);
   }
   return StoreObject(handle, std::move(list));
 }

@@ -64,7 +64,8 @@ void CopyTextureRegion(DdiCommandList& list, const ddi::CopyLocation* dst, u32 x
   PassScope passes(list, BindPoint::Compute);
   passes.AwaitEarlierWork();
   CopyRegion(passes, to.side.Moved(x / to.block, y / to.block, z), from.side, size);
-  if (to.side.texture && MayHaveStaleMetadata(dst->resource) && size == to.extent) {
+  const bool coversSubresource = x == 0 && y == 0 && z == 0 && size == to.extent;
+  if (to.side.texture && MayHaveStaleMetadata(dst->resource) && coversSubresource) {
     const SubresourceIndex index = to.side.texture->Split(dst->subresource);
     InitResourceMetadata(passes, *to.side.texture, dst->subresource, index.slice, 1);
   }

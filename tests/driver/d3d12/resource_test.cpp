@@ -423,7 +423,8 @@ class LoneHeap {
     return header.description.firstSegment;
   }
 
-  const DdiHeap& Heap() const { return *ObjectOf<DdiHeap>(ddi::HHeap{memory_.get()}); }
+  ddi::HHeap Handle() const { return {memory_.get()}; }
+  const DdiHeap& Heap() const { return *ObjectOf<DdiHeap>(Handle()); }
 
   HResult result;
 
@@ -456,6 +457,21 @@ TEST_P(Resources, AHeapSharedAloneOpensAlone) {
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(opened->Memory().GetKernelHandle(), allocation);
   device.Call(&DeviceFuncs::destroyHeapAndResource, ddi::HHeap{memory.get()}, {});
+}
+
+// A heap's memory is mapped for the CPU through the device table, and what is written there reaches the GPU's memory.
+TEST_P(Resources, AHeapIsMappedAndUnmappedThroughTheDeviceTable) {
+  const LoneHeap lone(device, HeapDescOf(64 * 1024, ddi::MemoryPool::System, ddi::CpuPageProperty::WriteCombine));
+  ASSERT_EQ(lone.result, HResult::Ok);
+  void* data = nullptr;
+  ASSERT_EQ(device.Call(&DeviceFuncs::mapHeap, lone.Handle(), &data), HResult::Ok);
+  ASSERT_NE(data, nullptr);
+  constexpr std::array<std::byte, 4> kWord{std::byte{1}, std::byte{2}, std::byte{3}, std::byte{4}};
+  std::ranges::copy(kWord, static_cast<std::byte*>(data) + 100);
+  device.Call(&DeviceFuncs::unmapHeap, lone.Handle());
+  std::array<std::byte, 4> seen{};
+  ASSERT_TRUE(kernel.ReadGpuMemory(lone.Heap().Memory().Address() + 100, seen));
+  EXPECT_EQ(seen, kWord);
 }
 
 // The blocks that every list reads go to the kernel with the highest priority; the others keep the usual one.

@@ -177,8 +177,8 @@ void CopyWriter::CopyLinearWindow(const CopySurface& destination, const CopySurf
     return Append({Pair(width, height), 1 | elementSize});
   }
   Append({new_header::kCopyLinearWindow | elementSize});
-  LinearSide(source);
-  LinearSide(destination);
+  LinearSide(source, source.slice);
+  LinearSide(destination, destination.slice);
   WindowSize(width, height);
 }
 
@@ -192,7 +192,7 @@ void CopyWriter::CopyTiledWindow(const CopySurface& tiled, const CopySurface& li
   }
   Append({new_header::kCopyTiledWindow | new_header::kDirection(direction)});
   TiledSide(tiled, TilingWord(tiled));
-  LinearSide(linear);
+  LinearSide(linear, std::nullopt);
   WindowSize(width, height);
 }
 
@@ -239,12 +239,12 @@ void CopyWriter::OldTiledSide(const CopySurface& tiled, CopyDirection direction)
               kMicroType(tiled.microType)});
 }
 
-// The older format knows a linear window by the address of its corner.
+// The older format knows a linear window by the address of its corner, and has no field for a slice: the address is
+// the slice's own.
 void CopyWriter::OldLinearSide(const CopySurface& linear) {
   constexpr BitField kRowBytes{13, 19};
   const u32 rowBytes = linear.pitch * linear.elementBytes;
-  const u64 row = u64{linear.slice} * linear.height + linear.y;
-  const GpuAddress corner = linear.address + row * rowBytes + linear.x * linear.elementBytes;
+  const GpuAddress corner = linear.address + u64{linear.y} * rowBytes + linear.x * linear.elementBytes;
   Append({OldLow(corner), kRowBytes(rowBytes) | OldHigh(corner), linear.height * rowBytes});
 }
 
@@ -254,9 +254,12 @@ void CopyWriter::TiledSide(const CopySurface& tiled, u32 tilingWord) {
           tilingWord});
 }
 
-void CopyWriter::LinearSide(const CopySurface& linear) {
-  Append({Low32(linear.address), High32(linear.address), Pair(linear.x, linear.y),
-          Pair(Bits<0, 12>(linear.slice), linear.pitch - 1), Bits<0, 28>(linear.height * linear.pitch - 1)});
+// The linear side of a window with a tiled surface has no slice field; its address is the slice's own.
+void CopyWriter::LinearSide(const CopySurface& linear, std::optional<u32> slice) {
+  constexpr BitField kPitch{16, 14};
+  const u32 sliceAndPitch = kPitch(linear.pitch - 1) | (slice ? Bits<0, 12>(*slice) : 0);
+  Append({Low32(linear.address), High32(linear.address), Pair(linear.x, linear.y), sliceAndPitch,
+          Bits<0, 28>(linear.height * linear.pitch - 1)});
 }
 
 // Chips with a write-back cache take each size less one, and a depth of 0 for one slice. The older format has no such

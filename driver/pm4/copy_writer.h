@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "common/bits.h"
 #include "driver/formats/addressing/tile_mode.h"
@@ -16,7 +17,7 @@ u32 ToHwTileMode(TileMode mode);
 
 // One side of a copy, and the corner of the window in it. Sizes and coordinates count elements.
 struct CopySurface {
-  GpuAddress address = 0;  // of slice 0
+  GpuAddress address = 0;  // of slice 0, or of the window's slice where the packet has no field for it
   u32 pitch = 0;
   u32 height = 0;
   u32 elementBytes = 0;
@@ -79,7 +80,7 @@ class CopyWriter : public DwordWriter {
   void OldTiledSide(const CopySurface& tiled, CopyDirection direction);
   void OldLinearSide(const CopySurface& linear);
   void TiledSide(const CopySurface& tiled, u32 tilingWord);
-  void LinearSide(const CopySurface& linear);
+  void LinearSide(const CopySurface& linear, std::optional<u32> slice);
   void WindowSize(u32 width, u32 height);
 };
 

@@ -279,6 +279,28 @@ TEST(CopyPackets, TheOlderFormatSizesATiledWindowAsItIs) {
   EXPECT_THAT(std::span(words).subspan(10), testing::ElementsAre(0x20003, 1));
 }
 
+// Only the newer copy between linear windows has fields for their slices. The linear side of a window with a tiled
+// surface, and every linear window of the older format, is placed by its address alone.
+TEST(CopyPackets, OnlyTheNewerLinearWindowsCarryASlice) {
+  static constexpr CopySurface kTiled{kB, 64, 16, 4, 8, 8, 0, ArrayMode::Thin2D, MicroTileType::Thin, {}};
+  static constexpr CopySurface kLinear{kA, 64, 16, 4, 1, 2, 3};
+  const auto tiledWindow = [](CopyWriter& out) {
+    out.CopyTiledWindow(kTiled, kLinear, CopyDirection::FromTiled, 4, 2);
+  };
+  const auto linearWindow = [](CopyWriter& out) { out.CopyLinearWindow(kLinear, kLinear, 4, 2); };
+  for (const PacketFormat& format : {kNew, kWriteBack}) {
+    EXPECT_EQ(Written<CopyWriter>(format, tiledWindow)[10], 63u << 16);
+    const Words linear = Written<CopyWriter>(format, linearWindow);
+    EXPECT_EQ(linear[4], 63u << 16 | 3);
+    EXPECT_EQ(linear[9], 63u << 16 | 3);
+  }
+  constexpr u32 kCorner = 0x1000 + (2 * 64 + 1) * 4;
+  EXPECT_EQ(Written<CopyWriter>(kOld, tiledWindow)[7], kCorner);
+  const Words old = Written<CopyWriter>(kOld, linearWindow);
+  EXPECT_EQ(old[1], kCorner);
+  EXPECT_EQ(old[4], kCorner);
+}
+
 // A fill's count keeps the width of its field, and a fill of dwords whole dwords.
 TEST(CopyPackets, AFillCountKeepsItsField) {
   EXPECT_EQ(Written<CopyWriter>(kOld, [](CopyWriter& out) { out.FillDwords(kA, 7, 0x400004); })[0], 0xD0000001u);

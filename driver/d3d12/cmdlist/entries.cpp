@@ -43,9 +43,11 @@ HResult DdiCreateCommandList(ddi::HDevice handle, const ddi::CreateCommandListAr
   if (ToUnderlying(args->type) >= ddi::kCommandListTypeCount) return HResult::InvalidArg;
   Ddi12Device& device = DeviceOf(handle);
   const HResult result = StoreObject(args->list, CreateDdiCommandList(device, *args));
-  // The runtime records into a list only once it has the list's table. It is told the table whether or not the list
-  // could be made, and learns of a failure from the answer.
-  device.Front().CoreLayer().setCommandListTable(args->runtimeHandle, device.GetAdapter().CommandListTable(args->type));
+  // The runtime records into a list through the table it is handed here, so only a list that was made gets one.
+  if (result == HResult::Ok) {
+    device.Front().CoreLayer().setCommandListTable(args->runtimeHandle,
+                                                   device.GetAdapter().CommandListTable(args->type));
+  }
   return result;
 }
 

@@ -304,9 +304,9 @@ TEST_P(CommandLists, APresentNamesItsLastSourceAndMarksItsList) {
   list.Close();
 }
 
-// A list for no engine, or without an allocator to record into, cannot be made; the runtime is handed the table of its
-// type all the same, and the failure.
-TEST_P(CommandLists, AListThatCannotBeMadeIsRefusedAfterItsTableIsHandedOver) {
+// A list for no engine, or without an allocator to record into, cannot be made; the runtime is handed the failure and
+// no table, while a list that is made gets the table of its type.
+TEST_P(CommandLists, AListThatCannotBeMadeIsRefusedWithoutATable) {
   using ddi::DeviceFuncs;
   std::vector<std::byte> allocatorMemory(Device().Call(&DeviceFuncs::calcCommandAllocatorSize)),
       listMemory(Device().Call(&DeviceFuncs::calcCommandListSize));
@@ -316,12 +316,16 @@ TEST_P(CommandLists, AListThatCannotBeMadeIsRefusedAfterItsTableIsHandedOver) {
   const CommandListFuncs* table = nullptr;
   const ddi::CreateCommandListArgs args{{listMemory.data()}, &table, allocator, ddi::CommandListType::Direct, {}, 1};
   EXPECT_EQ(Device().Call(&DeviceFuncs::createCommandList, &args), HResult::Fail);
-  EXPECT_NE(table, nullptr);
-  table = nullptr;
+  EXPECT_EQ(table, nullptr);
   const ddi::CreateCommandListArgs withoutAllocator{{listMemory.data()},      &table, {}, ddi::CommandListType::Direct,
                                                     ddi::QueueFlag::Graphics, 1};
   EXPECT_EQ(Device().Call(&DeviceFuncs::createCommandList, &withoutAllocator), HResult::Fail);
-  EXPECT_NE(table, nullptr);
+  EXPECT_EQ(table, nullptr);
+  const ddi::CreateCommandListArgs made{{listMemory.data()},      &table, allocator, ddi::CommandListType::Direct,
+                                        ddi::QueueFlag::Graphics, 1};
+  ASSERT_EQ(Device().Call(&DeviceFuncs::createCommandList, &made), HResult::Ok);
+  EXPECT_EQ(table, DeviceOf(Device().Handle()).GetAdapter().CommandListTable(ddi::CommandListType::Direct));
+  Device().Funcs().destroyCommandList(Device().Handle(), ddi::HCommandList{listMemory.data()});
   Device().Funcs().destroyCommandAllocator(Device().Handle(), allocator);
 }
 

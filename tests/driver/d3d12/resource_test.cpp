@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <cctype>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -14,6 +15,7 @@
 #include "driver/d3d12/resource/heap.h"
 #include "driver/d3d12/resource/resource.h"
 #include "driver/d3d12/resource/sampler.h"
+#include "driver/d3d12/resource/view_format.h"
 #include "driver/d3d12/resource/views.h"
 #include "driver/front/dxgi_entries.h"
 #include "driver/memory/private_data.h"
@@ -56,6 +58,88 @@ TEST(Descriptors, AreSizedByTheirKind) {
                                    {DescriptorKind(11), 0u}}) {
     EXPECT_EQ(DescriptorSizeOfKind(kind), size) << ToUnderlying(kind);
   }
+}
+
+// The device's table of element formats, row by row. Of its flags, the size-only rows are those without component
+// sizes, the first row is row 0, and the rows whose selects are completed by rule are those a colour target stores.
+TEST(ElementFormats, HoldEveryRowOfTheTable) {
+  struct Row {
+    u32 bits, components;
+    const char* selects;  // X to W, 0 and 1
+    std::array<u8, 4> componentBits;
+    u32 flags;
+  };
+  static constexpr Row kRows[] = {
+      {8, 1, "X001", {8}, 2},
+      {8, 2, "XY01", {4, 4}, 0},
+      {16, 4, "XYZW", {4, 4, 4, 4}, 4},
+      {16, 3, "XYZ1", {5, 6, 5}, 0},
+      {16, 3, "ZYX1", {5, 6, 5}, 4},
+      {16, 4, "ZYXW", {5, 5, 5, 1}, 4},
+      {8, 1, "X001", {8}, 4},
+      {16, 2, "XY01", {8, 8}, 4},
+      {32, 4, "XYZW", {8, 8, 8, 8}, 4},
+      {32, 4, "ZYXW", {8, 8, 8, 8}, 4},
+      {32, 3, "XYZ1", {10, 11, 11}, 0},
+      {32, 3, "XYZ1", {11, 11, 10}, 4},
+      {32, 4, "XYZW", {10, 10, 10, 2}, 4},
+      {16, 1, "X001", {16}, 4},
+      {32, 2, "XY01", {16, 16}, 4},
+      {64, 4, "XYZW", {16, 16, 16, 16}, 4},
+      {32, 1, "X001", {32}, 4},
+      {64, 2, "XY01", {32, 32}, 4},
+      {96, 3, "XYZ1", {32, 32, 32}, 0},
+      {128, 4, "XYZW", {32, 32, 32, 32}, 4},
+      {24, 2, "XY01", {16, 8}, 0},
+      {40, 2, "XY01", {32, 8}, 0},
+      {64, 2, "XY01", {32, 8, 24}, 0},
+      {32, 3, "XYZ1", {9, 9, 9}, 0},
+      {64, 4, "XYZW", {}, 1},
+      {128, 4, "XYZW", {}, 1},
+      {128, 4, "XYZW", {}, 1},
+      {64, 1, "X001", {}, 1},
+      {128, 2, "XY01", {}, 1},
+      {128, 3, "XYZ1", {}, 1},
+      {128, 3, "XYZ1", {}, 1},
+      {128, 4, "XYZW", {}, 1},
+      {8, 1, "X001", {8}, 0},
+      {1, 1, "X001", {1}, 0},
+      {16, 3, "XYZ1", {8, 8, 8}, 0},
+      {16, 3, "XYZ1", {8, 8, 8}, 0},
+      {16, 4, "ZYXW", {4, 4, 4, 4}, 4},
+      {8, 1, "000X", {0, 0, 0, 8}, 4},
+      {32, 4, "ZYX1", {8, 8, 8, 8}, 4},
+  };
+  const auto selectOf = [](char c) {
+    using enum ComponentSelect;
+    switch (c) {
+      case '0': return Zero;
+      case '1': return One;
+      case 'X': return X;
+      case 'Y': return Y;
+      case 'Z': return Z;
+      default: return W;
+    }
+  };
+  for (u32 index = 0; index < std::size(kRows); ++index) {
+    const Row& row = kRows[index];
+    const ElementFormat& format = ElementFormatOf(FormatClass(index));
+    ComponentSelects selects;
+    u32 channels = 0;
+    for (u32 i = 0; i < 4; ++i) {
+      selects[i] = selectOf(row.selects[i]);
+      channels |= u32{std::isalpha(row.selects[i]) != 0} << i;
+    }
+    const bool sizeOnly = std::ranges::all_of(format.componentBits, [](u8 bits) { return bits == 0; });
+    const u32 flags = u32{sizeOnly} | u32{index == 0} << 1 | u32{format.isPlainColor} << 2;
+    EXPECT_EQ(format.bitsPerElement, row.bits) << index;
+    EXPECT_EQ(format.componentCount, row.components) << index;
+    EXPECT_EQ(format.selects, selects) << index;
+    EXPECT_EQ(format.ChannelMask(), channels) << index;
+    EXPECT_EQ(format.componentBits, row.componentBits) << index;
+    EXPECT_EQ(flags, row.flags) << index;
+  }
+  EXPECT_EQ(ElementFormatOf(FormatClass::A8).ChannelMask(), 8u);
 }
 
 TEST_P(Resources, ABufferKeepsItsBytesAndLeavesNothingBehind) {

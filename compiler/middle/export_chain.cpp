@@ -118,7 +118,10 @@ class ChainTrimmer {
     u32 fewestVertices = 0;  // On the paths up to and including it.
     u32 mostVertices = 0;
     SCInst* replacement = nullptr;
-    const SCInst* viewportWrite = nullptr;  // Of the vertex that is not yet emitted.
+    // Of the vertex that is not yet emitted: its last write of the viewport index at a known place, and whether a
+    // write after that one takes its place from an index register.
+    const SCInst* viewportWrite = nullptr;
+    bool writesAtAnIndex = false;
   };
 
   // The end of the shader ends the strip: the cuts before it go. False where the chain then ends in anything but an
@@ -169,7 +172,7 @@ class ChainTrimmer {
     Link& link = links_[inst->Id()] = links_[previous->Id()];
     const u32 limit = unit_.geometry.maxOutputVertices;
     if (link.fewestVertices >= limit) return Drop(inst, previous);
-    if (inst->Is(IrOp::RingWrite) && WritesViewportIndex(inst, link)) link.viewportWrite = inst;
+    if (inst->Is(IrOp::RingWrite)) NoteWrite(inst, link);
     if (!inst->EmitsVertex()) return;
     if (link.mostVertices < limit) {
       if (IsPassingKill(previous)) {
@@ -184,7 +187,9 @@ class ChainTrimmer {
     }
     ++link.fewestVertices;
     ++link.mostVertices;
-    NoteViewport(std::exchange(link.viewportWrite, nullptr));
+    NoteViewport(link);
+    link.viewportWrite = nullptr;
+    link.writesAtAnIndex = false;
   }
 
   // A path that has emitted nothing where another has leaves the strip open.
@@ -220,19 +225,26 @@ class ChainTrimmer {
     return ForwardsLiterals(link) && MovedLiteralX(write, kAddressSrc).has_value();
   }
 
-  // A write whose place an index register chooses may reach the viewport index, with any value: the chain no longer
-  // matches, whatever the write's own slot is. Past the limit the chain's vertices are not compared.
-  bool WritesViewportIndex(const SCInst* write, const Link& link) {
-    if (link.mostVertices < unit_.geometry.maxOutputVertices && !HasKnownAddress(write, link)) {
-      unit_.flags.Clear(UnitFlag::ExportChainMatches);
+  // A write whose place an index register chooses may reach the viewport index with any value, unless the vertex
+  // writes the viewport index again after it: only then is the value that the vertex takes known.
+  void NoteWrite(const SCInst* write, Link& link) {
+    if (!HasKnownAddress(write, link)) {
+      link.writesAtAnIndex = true;
+      return;
     }
     const std::optional<u32> channel = unit_.StageTarget().FindDeclaredOutputChannel(
         il::Usage::ViewportIndex, write->Io().stream, write->Io().index, write->WrittenChannels());
-    if (channel) viewportChannel_ = *channel;
-    return channel.has_value();
+    if (!channel) return;
+    viewportChannel_ = *channel;
+    link.viewportWrite = write;
+    link.writesAtAnIndex = false;
   }
 
-  void NoteViewport(const SCInst* write) {
+  // Every vertex that some path emits takes the viewport index from the value and the channel that the first one
+  // takes it from, or the chain does not match. A vertex past the limit on some paths but not on all is still
+  // emitted on those, and is compared too.
+  void NoteViewport(const Link& link) {
+    const SCInst* const write = link.writesAtAnIndex ? nullptr : link.viewportWrite;
     if (!firstViewport_) firstViewport_ = write;
     const bool matches = write && write->GetSrcDef(1) == firstViewport_->GetSrcDef(1) &&
                          write->GetSwizzle(1)[viewportChannel_] == firstViewport_->GetSwizzle(1)[viewportChannel_];

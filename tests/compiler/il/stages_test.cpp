@@ -1148,11 +1148,13 @@ TEST(Stages, AnExportChainIsTrimmedWhereverItsExportLiesAndOnEveryGeneration) {
 }
 
 // Every vertex writes the viewport index from one value: the chain matches. Where a vertex writes an output that an
-// index register chooses at run time, the index may reach the viewport index with another value: the chain cannot be
-// said to match, though the write's own slot is not the viewport index's.
-TEST(Stages, AnExportChainWhoseWriteAnIndexChoosesIsNoMatchingChain) {
-  for (const bool indexed : {false, true}) {
-    SCOPED_TRACE(indexed ? "indexed" : "direct");
+// index register chooses at run time after its viewport index, the index may reach the viewport index with another
+// value: the chain cannot be said to match, though the write's own slot is not the viewport index's. Before its
+// viewport index, the write is overwritten there.
+TEST(Stages, AnExportChainWhoseWriteAnIndexChoosesAfterTheViewportIndexIsNoMatchingChain) {
+  enum class Indexed { No, AfterViewport, BeforeViewport };
+  for (const Indexed indexed : {Indexed::No, Indexed::AfterViewport, Indexed::BeforeViewport}) {
+    SCOPED_TRACE(int(indexed));
     const auto output = [](u32 number) { return IlOperand(il::RegType::Output, number, IlDst(0)[1]); };
     const IlWords chosen{il::OperandToken(il::RegType::Output, 0).Word() | il::OperandToken::kHasModifier(1) |
                              il::OperandToken::kIndexMode(il::IndexMode::Relative),
@@ -1163,14 +1165,64 @@ TEST(Stages, AnExportChainWhoseWriteAnIndexChoosesIsNoMatchingChain) {
         .Add(Op::DclOutput, {output(0)}, u32(il::Usage::Position))
         .Add(Op::DclOutput, {output(1)}, u32(il::Usage::ViewportIndex));
     for (u32 vertex = 0; vertex < 2; ++vertex) {
+      const bool isIndexedVertex = indexed != Indexed::No && vertex == 1;
+      if (isIndexedVertex && indexed == Indexed::BeforeViewport) program.Add(Op::Mov, {chosen, IlSrc(4)});
       program.Add(Op::Mov, {output(0), IlSrc(1)}).Add(Op::Mov, {output(1), IlSrc(3)});
-      if (indexed && vertex == 1) program.Add(Op::Mov, {chosen, IlSrc(4)});
+      if (isIndexedVertex && indexed == Indexed::AfterViewport) program.Add(Op::Mov, {chosen, IlSrc(4)});
       program.Add(Op::Emit);
     }
     TestCompiler compiler(14, SCStage::Geometry);
     compiler.Enable(Option::TrimExportChain);
     ASSERT_EQ(compiler.RunThrough(program.Finish(), "TrimExportChain"), SCError::None) << compiler->LastFailure();
-    EXPECT_EQ(compiler->Unit().Has(UnitFlag::ExportChainMatches), !indexed) << PrintUnit(compiler->Unit());
+    EXPECT_EQ(compiler->Unit().Has(UnitFlag::ExportChainMatches), indexed != Indexed::AfterViewport)
+        << PrintUnit(compiler->Unit());
+  }
+}
+
+// Two vertices are declared; the first is emitted under an if, then two more. On the path that skips the if the third
+// is the second vertex of the strip, so its viewport index is compared, though on the other path it is past the limit.
+// The translation counts the ring's place after the if in a register; the test gives every write a literal place.
+TEST(Stages, AnExportChainVertexPastTheLimitOnOnlySomePathsTakesPartInTheMatch) {
+  for (const bool sameViewport : {true, false}) {
+    SCOPED_TRACE(sameViewport ? "same viewport index" : "another viewport index");
+    const auto output = [](u32 number) { return IlOperand(il::RegType::Output, number, IlDst(0)[1]); };
+    IlBuilder program(SCStage::Geometry);
+    program.Add(Op::DclMaxOutputVertices, {}, 2)
+        .Add(Op::DclOutput, {output(0)}, u32(il::Usage::Position))
+        .Add(Op::DclOutput, {output(1)}, u32(il::Usage::ViewportIndex))
+        .Add(Op::IfNonZero, {IlSrc(2)})
+        .Add(Op::Mov, {output(0), IlSrc(1)})
+        .Add(Op::Mov, {output(1), IlSrc(3)})
+        .Add(Op::Emit)
+        .Add(Op::EndIf);
+    for (u32 vertex = 1; vertex < 3; ++vertex) {
+      program.Add(Op::Mov, {output(0), IlSrc(1)}).Add(Op::Mov, {output(1), IlSrc(3)}).Add(Op::Emit);
+    }
+    TestCompiler compiler(14, SCStage::Geometry);
+    compiler.Enable(Option::TrimExportChain);
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "PairMemoryOps"), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    const auto newLiteral = [&](SCInst* before, u32 value) {
+      SCInst* const literal = SCCreateInst(unit, IrOp::Literal, {unit.NewTempSymbol()}, {});
+      literal->Literal().Set(kX, IntLiteral(value));
+      before->Block()->InsertBefore(before, literal);
+      return literal;
+    };
+    std::vector<SCInst*> writes;
+    for (SCBlock* const block : unit.Blocks()) {
+      for (SCInst* const write : block->Insts()) {
+        if (!write->Is(IrOp::RingWrite) || write->numSrcs != 3) continue;
+        write->Operand(2) = {.def = newLiteral(write, u32(writes.size()) * 4), .swizzle = kXXXX};
+        writes.push_back(write);
+      }
+    }
+    ASSERT_EQ(writes.size(), 6u) << PrintUnit(unit);
+    // The third vertex's viewport index.
+    if (!sameViewport) writes.back()->Operand(1) = {.def = newLiteral(writes.back(), 1), .swizzle = kXXXX};
+    ASSERT_EQ(compiler->Try([&] { TrimExportChain(unit); }), SCError::None) << compiler->LastFailure();
+    const std::string links = ExportChainLinks(unit);
+    EXPECT_EQ(std::count(links.begin(), links.end(), 'E'), 3) << links;
+    EXPECT_EQ(unit.Has(UnitFlag::ExportChainMatches), sameViewport) << PrintUnit(unit);
   }
 }
 

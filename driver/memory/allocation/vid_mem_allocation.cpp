@@ -1,6 +1,8 @@
 // Creating, recycling and destroying a kernel allocation.
 #include "driver/memory/allocation/vid_mem_allocation.h"
 
+#include <algorithm>
+
 #include "driver/memory/backed_resource.h"
 #include "driver/memory/private_data.h"
 #include "driver/memory/vid_mem_manager.h"
@@ -218,12 +220,15 @@ VidMemAllocation::LayoutKey VidMemAllocation::LayoutKey::Of(const AllocationDesc
 bool VidMemAllocation::MatchesDescriptor(const AllocationDescriptor& descriptor) {
   const auto placement = [](const AllocationDescriptor& d) {
     return std::tuple(d.flags, d.priorityClass, d.alignment, d.clientWord, d.firstSubresource, d.recordCount,
-                      d.segments, d.linkedValue != nullptr, d.creationNodeMask, d.visibleNodeMask);
+                      d.linkedValue != nullptr, d.creationNodeMask, d.visibleNodeMask);
   };
+  // The kind of the segment set is kept with the list but places nothing: the segments themselves must match.
+  const AllocationDescriptor request = Retained(descriptor);
   const BackedResource* resource = descriptor.owner.resource;
   const bool isBuffer = resource && resource->Traits().dimension == ResourceDimension::Buffer;
   const bool fits = descriptor_.size == descriptor.size || (isBuffer && allocatedSize_ >= descriptor.size);
-  return fits && placement(descriptor_) == placement(Retained(descriptor)) &&
+  return fits && placement(descriptor_) == placement(request) &&
+         std::ranges::equal(descriptor_.segments, request.segments) &&
          (!resource || layoutKey_ == LayoutKey::Of(descriptor)) && !IsBusy();
 }
 

@@ -217,13 +217,14 @@ TEST_F(MemoryTest, RecyclesOnlyIdleAllocationsThatMatch) {
   EXPECT_EQ(handleFor(1000, ResourceDimension::Texture2D), cached);
   EXPECT_NE(handleFor(500, ResourceDimension::Texture2D), cached);
   EXPECT_NE(Create(Request(1000, {}, 0x1))->GetKernelHandle(), cached);
-  // The kind of the segment set is kept with the segments, and must match as they must.
+  // The kind of the segment set is kept with the segments but places nothing; the segments themselves must match.
   const KernelHandle plain = Create()->GetKernelHandle();
   AllocationDescriptor otherKind = Request();
   otherKind.segments.SetKind(1);
-  const KernelHandle ofKind = Create(otherKind)->GetKernelHandle();
-  EXPECT_NE(ofKind, plain);
-  EXPECT_EQ(Create(otherKind)->GetKernelHandle(), ofKind);
+  EXPECT_EQ(Create(otherKind)->GetKernelHandle(), plain);
+  AllocationDescriptor otherSegments = Request();
+  otherSegments.segments = otherSegments.segments.Without(otherSegments.segments[0]);
+  EXPECT_NE(Create(otherSegments)->GetKernelHandle(), plain);
 
   Reference(*Create());
   EXPECT_NE(Create()->GetKernelHandle(), cached);

@@ -6,16 +6,28 @@
 
 namespace qor {
 
+CapturedCmdBuffer::~CapturedCmdBuffer() {
+  if (!device_) return;
+  const LockGuard guard(device_->CommandListLock());
+  capture_ = {};
+}
+
 HResult CapturedCmdBuffer::Init(u64 creatorArgument) {
   creatorArgument_ = creatorArgument;
   if (!device_) return HResult::Fail;
   CmdStream& stream = device_->MainStream();
   stream.FlushAlways(FlushReason::CommandList);
-  return stream.Chunks().CaptureChunks();
+  return stream.Chunks().CaptureChunks(capture_);
 }
 
-// Submitting captured chunks again needs a chunk manager that keeps them, which this driver does not have.
-HResult CapturedCmdBuffer::Execute() { return HResult::NotImplemented; }
+// Which word of each sub-stream a capture would carry, and how two of them are ordered, is the keeping manager's to
+// say; no manager here keeps chunks, so its replay fails before any word would be compared.
+HResult CapturedCmdBuffer::Execute() {
+  if (!device_) return HResult::Fail;
+  const HResult result = device_->MainStream().Chunks().ReplayChunks(capture_);
+  capture_.words = {};
+  return result;
+}
 
 HResult CoreDevice::CreateCommandList(CreateCommandListArgs& args) {
   Owned<CapturedCmdBuffer> list = MakeOwned<CapturedCmdBuffer>(this);

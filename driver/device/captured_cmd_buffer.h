@@ -2,6 +2,7 @@
 // it is executed.
 #pragma once
 
+#include "driver/memory/stream/chunk_manager.h"
 #include "interface/result.h"
 
 namespace qor {
@@ -13,15 +14,21 @@ class CapturedCmdBuffer {
   explicit CapturedCmdBuffer(CoreDevice* device) : device_(device) {}
   CapturedCmdBuffer(const CapturedCmdBuffer&) = delete;
   CapturedCmdBuffer& operator=(const CapturedCmdBuffer&) = delete;
-  virtual ~CapturedCmdBuffer() = default;
+  // Frees what the chunk manager kept, under the device's command-list lock.
+  virtual ~CapturedCmdBuffer();
 
-  // Submits what the main stream holds, even nothing, and has its chunk manager keep those chunks.
+  // Submits what the main stream holds, even nothing, and has its chunk manager keep those chunks. What the manager
+  // records is kept whatever it answers.
   HResult Init(u64 creatorArgument);
+  // Has the chunk manager submit the kept chunks again; the words that the replay consumed are cleared either way.
   HResult Execute();
+
+  u64 CreatorArgument() const { return creatorArgument_; }
 
  private:
   CoreDevice* device_;
   u64 creatorArgument_ = 0;
+  ChunkCapture capture_;
 };
 
 struct CreateCommandListArgs {

@@ -156,6 +156,8 @@ class CoreDevice : public DdiLayer,
   Lock& SyncLock() { return syncLock_; }
   // Guards what the hardware layer makes once for all shaders of the device.
   Lock& ShaderLock() { return shaderLock_; }
+  // Guards what the command lists of the layered interface kept.
+  Lock& CommandListLock() { return commandListLock_; }
   // sibling/sibling_bridge.cpp: made on first use; null while the sibling library cannot be had.
   MmdDeviceBridge* GetSiblingDevice();
   void PollSiblingEvents() override;
@@ -728,6 +730,7 @@ class CoreDevice : public DdiLayer,
   CheckedLock syncLock_;
   CheckedLock shaderLock_;
   CheckedLock resourceLock_;  // around the lists of a resource's views
+  Lock commandListLock_;
   Lock siblingLock_;
   Owned<MmdDeviceBridge> sibling_;
   std::atomic<MmdDeviceBridge*> polledSibling_ = nullptr;  // the bridge, for submissions that cannot take its lock

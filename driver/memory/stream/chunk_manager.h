@@ -1,6 +1,7 @@
 // The memory that a command stream writes into, and the way in which that memory reaches the kernel-mode driver.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -25,6 +26,28 @@ struct CommandArea {
   u32* base = nullptr;
   u32* next = nullptr;
   u32* end = nullptr;
+};
+
+// The chunks of a submission that a manager keeps from being recycled, so that a captured command buffer can submit
+// them again. The buffer owns what this holds and frees it; only the keeping manager gives the entries their meaning.
+struct ChunkCapture {
+  struct Entry {
+    u64 first = 0;
+    u64 second = 0;
+  };
+  // Two node lists of what the manager kept.
+  struct Block {
+    Vector<u64> first;
+    Vector<u64> second;
+  };
+  static constexpr u32 kBlockCount = 3;
+  static constexpr u32 kWordCount = 6;
+
+  Vector<Entry> entries;
+  Vector<Vector<std::byte>> heapRecords;
+  std::array<Owned<Block>, kBlockCount> blocks;
+  // What a replay consumes.
+  std::array<u64, kWordCount> words{};
 };
 
 // It takes no lock: submission runs under the device's stream lock.
@@ -56,9 +79,12 @@ class CmdStreamChunkManager {
   virtual HResult Reset() { return HResult::Fail; }
   // Gives back the memory of earlier buffers.
   virtual void ReleaseChunks() {}
-  // Would keep the chunks of the last submission for a captured command buffer, which submits them again. No manager
-  // of this driver keeps a submitted chunk from being recycled.
-  virtual HResult CaptureChunks() { return HResult::Fail; }
+  // Would keep the chunks of the last submission in `capture`, for a captured command buffer. No manager of this
+  // driver keeps a submitted chunk from being recycled.
+  virtual HResult CaptureChunks(ChunkCapture& /*capture*/) { return HResult::Fail; }
+  // Would submit captured chunks again on the stream. How, only a manager that keeps chunks would know, and no manager
+  // of this driver does: this fails loudly.
+  virtual HResult ReplayChunks(ChunkCapture& /*capture*/) { return HResult::NotImplemented; }
   // Of the chunk that the open buffer writes; 0 where commands lie in the kernel's buffer.
   virtual GpuAddress CurrentChunkAddress(SubStream /*subStream*/) const { return 0; }
   // Makes the kernel context again after it was destroyed; the next Begin starts a buffer in it.

@@ -150,6 +150,20 @@ TEST_F(Extensions, CommandListsSubmitTheMainStreamAndFailWithoutChunksToKeep) {
   EXPECT_EQ(submissions, 1u) << "an empty stream too";
   ExecuteCommandListArgs execute{};
   EXPECT_EQ(device.Call<LayerOp::ExecuteCommandList>({&execute}), HResult::InvalidArg);
+
+  // A list made by hand still keeps its creator's argument, and its replay fails by name rather than submitting
+  // nothing as a success.
+  CapturedCmdBuffer list(&Core());
+  EXPECT_EQ(list.Init(5), HResult::Fail);
+  EXPECT_EQ(list.CreatorArgument(), 5u);
+  EXPECT_EQ(submissions, 2u);
+  EXPECT_EQ(list.Execute(), HResult::NotImplemented);
+  EXPECT_EQ(submissions, 2u);
+  CapturedCmdBuffer orphan(nullptr);
+  EXPECT_EQ(orphan.Init(6), HResult::Fail);
+  EXPECT_EQ(orphan.CreatorArgument(), 6u);
+  EXPECT_EQ(orphan.Execute(), HResult::Fail);
+  EXPECT_EQ(submissions, 2u) << "without a device nothing is flushed";
   kernel.SetSubmissionObserver({});
 }
 

@@ -225,6 +225,14 @@ TEST_F(MemoryTest, RecyclesOnlyIdleAllocationsThatMatch) {
   AllocationDescriptor otherSegments = Request();
   otherSegments.segments = otherSegments.segments.Without(otherSegments.segments[0]);
   EXPECT_NE(Create(otherSegments)->GetKernelHandle(), plain);
+  // Memory shown to other GPU nodes serves only requests that show it to the same nodes; a node mask of 0 is node 1.
+  AllocationDescriptor otherNodes = Request();
+  otherNodes.visibleNodeMask = 3;
+  EXPECT_NE(Create(otherNodes)->GetKernelHandle(), plain);
+  AllocationDescriptor defaultNodes = Request();
+  defaultNodes.creationNodeMask = 0;
+  defaultNodes.visibleNodeMask = 0;
+  EXPECT_EQ(Create(defaultNodes)->GetKernelHandle(), plain);
 
   Reference(*Create());
   EXPECT_NE(Create()->GetKernelHandle(), cached);

@@ -123,6 +123,27 @@ TEST_P(Pipelines, AComputePipelineAfterAGraphicsOneClearsTheStencilMasks) {
   EXPECT_TRUE(stencilWrites(other).empty());
 }
 
+// The copy engine reads no PM4 packets: on a copy list a pipeline and the clearing of the root arguments write nothing,
+// and the list copies as it should.
+TEST_P(Pipelines, ACopyListWritesNothingForAPipelineOrClearedArguments) {
+  const host::Job addOne = host::ReadJob(TestFile("jobs/add_one.json"));
+  const host::RootSignature computeRoot = host::CreateRootSignature(Device(), addOne);
+  const host::Pipeline compute = host::CreatePipeline(Device(), computeRoot, addOne);
+  host::Resource buffer(Device(), host::BufferDesc(256), host::HeapType::Upload);
+  buffer.Write(std::array<u8, 8>{7});
+  host::CommandList list(Device(), host::QueueType::Copy);
+  HwlZuCmdList& hwl = test::Inside(ddi::HCommandList(list)).Hwl();
+  const u32* begin = hwl.Copy(512).Position();
+  list.Call(&Funcs::setPipelineState, compute);
+  list.Call(&Funcs::clearRootArguments);
+  EXPECT_EQ(hwl.Copy(0).Position(), begin);
+  list.Call(&Funcs::copyBufferRegion, {buffer, 4}, {buffer, 0}, 4);
+  list.Close();
+  host::Queue(Device(), host::QueueType::Copy).Execute({list});
+  const std::vector<u8> bytes = buffer.Read();
+  EXPECT_THAT(std::span(bytes).first(8), ElementsAre(7, 0, 0, 0, 7, 0, 0, 0));
+}
+
 // Switching to a pipeline with a stage more sends that stage the arguments that it has not seen, at once, and sends
 // nothing to the stages that both pipelines have: they take theirs at the next draw.
 TEST_P(Pipelines, APipelineThatAddsAStageSendsItTheArgumentsAtOnce) {

@@ -190,9 +190,7 @@ void Pipeline::AddFixedFunctionState(const GraphicsPipelineDesc& desc, ddi::Crea
                                                     funcs.createElementLayout, funcs.destroyElementLayout, layout);
   args.blendState = blend_ = CreateState(device_, funcs.calcBlendStateSize(device), funcs.createBlendState,
                                          funcs.destroyBlendState, desc.blend);
-  args.depthStencilState = depthStencil_ =
-      CreateState(device_, funcs.calcDepthStencilStateSize(device), funcs.createDepthStencilState,
-                  funcs.destroyDepthStencilState, desc.depthStencil);
+  args.depthStencil = desc.depthStencil;
   args.rasterizerState = rasterizer_ =
       CreateState(device_, funcs.calcRasterizerStateSize(device), funcs.createRasterizerState,
                   funcs.destroyRasterizerState, desc.rasterizer);

@@ -62,7 +62,6 @@ class Pipeline {
   std::vector<Object<ddi::HShader>> shaders_;
   Object<ddi::HElementLayout> elementLayout_;
   Object<ddi::HBlendState> blend_;
-  Object<ddi::HDepthStencilState> depthStencil_;
   Object<ddi::HRasterizerState> rasterizer_;
   Object<ddi::HPipelineState> state_;
 };

@@ -20,7 +20,7 @@ struct DeviceFuncs {
   void (*createBlendState)(HDevice, const BlendDesc*, HBlendState);
   void (*destroyBlendState)(HDevice, HBlendState);
   size_t (*calcDepthStencilStateSize)(HDevice);
-  void (*createDepthStencilState)(HDevice, const PipelineDepthStencilDesc*, HDepthStencilState);
+  void (*createDepthStencilState)(HDevice, const DepthStencilDesc*, HDepthStencilState);
   void (*destroyDepthStencilState)(HDevice, HDepthStencilState);
   size_t (*calcRasterizerStateSize)(HDevice);
   void (*createRasterizerState)(HDevice, const RasterizerDesc*, HRasterizerState);

@@ -205,7 +205,7 @@ struct CreatePipelineStateArgs {
   HBlendState blendState;
   u32 sampleMask;
   HRasterizerState rasterizerState;
-  HDepthStencilState depthStencilState;
+  PipelineDepthStencilDesc depthStencil;
   HElementLayout elementLayout;
   StripCut stripCut;
   TopologyType topologyType;

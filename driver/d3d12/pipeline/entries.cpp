@@ -1,4 +1,6 @@
 // The device table's entries for root signatures, shaders, fixed-function state, pipelines and their blobs.
+#include <cstring>
+
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/device_entries.h"
 #include "driver/d3d12/handles.h"
@@ -100,8 +102,22 @@ void DdiCreateBlendState(const ddi::BlendDesc& desc, ddi::HBlendState handle) {
   new (handle.memory) auto(DdiBlendState::From(desc));
 }
 
-void DdiCreateDepthStencilState(const ddi::PipelineDepthStencilDesc& desc, ddi::HDepthStencilState handle) {
-  new (handle.memory) auto(desc);
+// A pipeline is given its tests with its creation arguments; the record only keeps the description, whose depth write
+// mask is 0 or 1 and so fits its low byte. What lies between the fields is zero.
+void DdiCreateDepthStencilState(const ddi::DepthStencilDesc& desc, ddi::HDepthStencilState handle) {
+  ddi::DepthStencilDesc record;
+  std::memset(&record, 0, sizeof record);
+  record.depthEnable = desc.depthEnable;
+  record.depthWriteMask = u8(desc.depthWriteMask);
+  record.depthFunc = desc.depthFunc;
+  record.stencilEnable = desc.stencilEnable;
+  record.frontEnable = desc.frontEnable;
+  record.backEnable = desc.backEnable;
+  record.stencilReadMask = desc.stencilReadMask;
+  record.stencilWriteMask = desc.stencilWriteMask;
+  record.front = desc.front;
+  record.back = desc.back;
+  std::memcpy(handle.memory, &record, sizeof record);
 }
 
 void DdiCreateRasterizerState(const ddi::RasterizerDesc& desc, ddi::HRasterizerState handle) {

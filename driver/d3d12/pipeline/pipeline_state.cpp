@@ -18,7 +18,7 @@ State StateOf(ddi::Handle<Tag> handle) {
 void AddFixedFunctionState(const ddi::CreatePipelineStateArgs& args, GfxPipelineRequest& request) {
   request.blend = StateOf<DdiBlendState>(args.blendState);
   request.rasterizer = StateOf<DdiRasterizerState>(args.rasterizerState);
-  request.depthStencil = StateOf<ddi::PipelineDepthStencilDesc>(args.depthStencilState);
+  request.depthStencil = args.depthStencil;
   request.sampleMask = args.renderTargetCount != 0 ? args.sampleMask : 1;
   request.samples = {std::max(args.samples.count, 1u), args.samples.quality};
   request.topologyType =

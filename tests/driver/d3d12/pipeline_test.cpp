@@ -564,6 +564,40 @@ TEST_P(Pipelines, ADepthStencilStateMayKeepItsSamplesOutOfOcclusionCounts) {
   }
 }
 
+// The device table's depth-stencil state is a record of the description's fields, zero between them, with the depth
+// write mask's low byte; a pipeline takes its tests from its creation arguments instead.
+TEST_P(Pipelines, ADepthStencilStateRecordsItsDescriptionFieldByField) {
+  using ddi::StencilOp;
+  const ddi::DepthStencilDesc desc{
+      .depthEnable = 1,
+      .depthWriteMask = 0x301,
+      .depthFunc = ddi::CompareFunc::Greater,
+      .stencilEnable = 1,
+      .frontEnable = 0,
+      .backEnable = 1,
+      .stencilReadMask = 0xF0,
+      .stencilWriteMask = 0x0F,
+      .front = {StencilOp::Keep, StencilOp::Zero, StencilOp::Replace, ddi::CompareFunc::Always},
+      .back = {StencilOp::Invert, StencilOp::IncrementSaturate, StencilOp::DecrementSaturate, ddi::CompareFunc::Never}};
+  ddi::DepthStencilDesc given;
+  std::memset(&given, 0xAB, sizeof given);
+  given = desc;
+  const size_t size = Device().Call(&ddi::DeviceFuncs::calcDepthStencilStateSize);
+  ASSERT_EQ(size, sizeof(ddi::DepthStencilDesc));
+  std::vector<std::byte> record(size, std::byte{0xCD});
+  Device().Call(&ddi::DeviceFuncs::createDepthStencilState, &given, ddi::HDepthStencilState{record.data()});
+
+  ddi::DepthStencilDesc expected;
+  std::memset(&expected, 0, sizeof expected);
+  expected = desc;
+  expected.depthWriteMask = 1;
+  std::vector<std::byte> expectedBytes(size);
+  std::memcpy(expectedBytes.data(), &expected, size);
+  // Between the fields: after the mask's byte, and after the two stencil masks.
+  for (size_t gap : {5, 6, 7, 26, 27}) expectedBytes[gap] = std::byte{0};
+  EXPECT_EQ(record, expectedBytes);
+}
+
 const Packet* FindPacket(const std::vector<Packet>& packets, pm4::Opcode opcode, std::optional<u32> offset = {}) {
   const auto found = std::ranges::find_if(packets, [&](const Packet& packet) {
     return packet.opcode == ToUnderlying(opcode) && (!offset || Bits<0, 16>(packet.body[0]) == *offset);

@@ -20,11 +20,6 @@ inline constexpr u32 kSamplerDescriptorSize = 16;
 inline constexpr u32 kRenderTargetViewSize = 128;
 inline constexpr u32 kDepthStencilViewSize = 144;
 
-constexpr u32 DescriptorSizeOf(ddi::DescriptorHeapType type) {
-  constexpr u32 kSizes[] = {kViewDescriptorSize, kSamplerDescriptorSize, kRenderTargetViewSize, kDepthStencilViewSize};
-  return ToUnderlying(type) < std::size(kSizes) ? kSizes[ToUnderlying(type)] : 0;
-}
-
 // The kinds by which the hardware layer sizes what it builds. Those whose contents no code here names keep numbers.
 enum class DescriptorKind : u32 {
   Kind0,
@@ -46,6 +41,18 @@ constexpr u32 DescriptorSizeOfKind(DescriptorKind kind) {
   return ToUnderlying(kind) < std::size(kSizes) ? kSizes[ToUnderlying(kind)] : 0;
 }
 static_assert(DescriptorSizeOfKind(DescriptorKind::VertexBuffer) == sizeof(BufferDescriptor));
+
+// A heap's descriptors are of the kind of its type, in the order of the types: views, samplers, render-target views,
+// depth-stencil views. 0 for a type past those.
+constexpr u32 DescriptorSizeOf(ddi::DescriptorHeapType type) {
+  constexpr DescriptorKind kKinds[] = {DescriptorKind::Kind1, DescriptorKind::Kind2, DescriptorKind::RenderTargetView,
+                                       DescriptorKind::DepthStencilView};
+  return ToUnderlying(type) < std::size(kKinds) ? DescriptorSizeOfKind(kKinds[ToUnderlying(type)]) : 0;
+}
+static_assert(DescriptorSizeOf(ddi::DescriptorHeapType::CbvSrvUav) == kViewDescriptorSize &&
+              DescriptorSizeOf(ddi::DescriptorHeapType::Sampler) == kSamplerDescriptorSize &&
+              DescriptorSizeOf(ddi::DescriptorHeapType::RenderTarget) == kRenderTargetViewSize &&
+              DescriptorSizeOf(ddi::DescriptorHeapType::DepthStencil) == kDepthStencilViewSize);
 
 inline constexpr u32 kMaxConstantBufferSize = 65536;
 inline constexpr u32 kCubeFaces = 6;

@@ -398,6 +398,7 @@ class SsaBodyCopies {
     auto* const copies = body_.Arena().New<SCHashMap<const SCInst*, SCInst*>>(body_.Arena());
     copies_.push_back(copies);
     const BlockRange copy = InsertCloneAfter(range_, after, *copies);
+    NameClonedTemps(*copies);
     SCHashMap<const SCBlock*, SCBlock*> blockCopies(body_.Arena());
     for (SCBlock *block = range_.first, *clone = copy.first; block != range_.last->Next();
          block = block->Next(), clone = clone->Next()) {
@@ -446,6 +447,17 @@ class SsaBodyCopies {
 
  private:
   bool IsBodyValue(const SCInst* value) const { return value && body_.Contains(value->Block()); }
+
+  // SSA form names a temporary by the instruction that makes it; the clones take names of their own.
+  void NameClonedTemps(const SCHashMap<const SCInst*, SCInst*>& copies) const {
+    ForEachBlock(range_, [&](const SCBlock* block) {
+      for (const SCInst* const inst : block->Insts()) {
+        SCInst* const clone = copies.Get(inst, nullptr);
+        if (clone && inst->DstType() == RegType::Temp && inst->Dst().regNum == i32(inst->Id()))
+          clone->SetDstToOwnTemp();
+      }
+    });
+  }
 
   // What the body's `value` is at the end of copy `round`.
   SCInst* LeftByRound(u32 round, SCInst* value) const {

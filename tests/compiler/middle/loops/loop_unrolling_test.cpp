@@ -54,6 +54,24 @@ testing::AssertionResult UseCountsCoverTheReads(const SCShaderUnit& unit) {
   return testing::AssertionSuccess();
 }
 
+// SSA form names a temporary by the instruction that makes it; the register allocation of the earlier generations takes
+// two values of one name for one, so the copies of a body must not share their models' names.
+testing::AssertionResult EachTempHasOneWriter(const SCShaderUnit& unit) {
+  std::map<i32, const SCInst*> writers;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive() || inst->DstType() != RegType::Temp) continue;
+      const auto [writer, isFirst] = writers.emplace(inst->Dst().regNum, inst);
+      if (!isFirst) {
+        return testing::AssertionFailure()
+               << "%" << writer->second->Id() << " and %" << inst->Id() << " write R" << inst->Dst().regNum << "\n"
+               << PrintUnit(unit);
+      }
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
 // Unrolls in SSA form, keeping what the unit computes and leaving IR that the verifier takes.
 testing::AssertionResult UnrollsKeepingResults(Program& p, bool expected = true) {
   bool unrolled = false;
@@ -63,6 +81,7 @@ testing::AssertionResult UnrollsKeepingResults(Program& p, bool expected = true)
   });
   if (!kept) return kept;
   if (testing::AssertionResult counted = UseCountsCoverTheReads(p.unit); !counted) return counted;
+  if (testing::AssertionResult named = EachTempHasOneWriter(p.unit); !named) return named;
   if (unrolled != expected) return testing::AssertionFailure() << "unrolled: " << unrolled << "\n" << PrintUnit(p.unit);
   return testing::AssertionSuccess();
 }

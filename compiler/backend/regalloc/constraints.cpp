@@ -101,7 +101,7 @@ class ConstraintSetup {
       case Op::RetValues: CopyResults(inst); break;
       case Op::InitArgs:
         // A function without arguments has nothing to copy, and its init_args nothing to hold in place.
-        if (inst->GetNumDsts() != 0) CopyArguments(inst);
+        if (inst->GetDstKind() != OperandKind::None) CopyArguments(inst);
         break;
       case Op::InitRetAddr: CopyArguments(inst); break;
       case Op::Break:

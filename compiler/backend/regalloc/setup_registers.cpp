@@ -38,20 +38,29 @@ void PlaceDestination(SCLatePass& pass, const SCMachineInst* inst, u32 index) {
   SetRegister(dst, file, i32(TakeRunOrFail(pass, file, dst->Dwords(), LateInfo(inst).dsts[index].alignment)));
 }
 
-// All functions share these registers, so a call passes them without a copy.
+// All functions share these registers, so a call passes them without a copy. The scratch inputs are in those of the
+// set-up; without one, what called functions keep of them is given registers of its own as the stack pointer is.
 void PlaceLinkageRegisters(SCLatePass& pass) {
   const SCMachineOperand* stackPointer = nullptr;
+  const SCMachineOperand* placedScratch[2] = {};
+  const auto placeShared = [&](const SCMachineInst* inst, const SCMachineOperand*& placed) {
+    if (!placed) PlaceDestination(pass, inst, 0);
+    if (!placed) placed = inst->GetDst();
+    SetRegister(inst->GetDst(), RegFile::Scalar, placed->reg);
+  };
   for (const SCFunctionRegion* function : pass.cfg.functions) {
     for (const SCMachineBlock* block : {function->header, function->exit}) {
       for (const SCMachineInst* inst : block->Insts()) {
         const LinkageInput input = LinkageInputOf(*inst);
         if (input == LinkageInput::ScratchDescriptor || input == LinkageInput::ScratchOffset) {
           const u32 index = input == LinkageInput::ScratchDescriptor ? kScratchResourceDst : kScratchOffsetDst;
-          SetRegister(inst->GetDst(), RegFile::Scalar, pass.scratchSetup->GetDstRegister(index));
+          if (pass.scratchSetup) {
+            SetRegister(inst->GetDst(), RegFile::Scalar, pass.scratchSetup->GetDstRegister(index));
+          } else {
+            placeShared(inst, placedScratch[index]);
+          }
         } else if (input == LinkageInput::StackPointer || StackLevelOf(*inst) == StackLevel::StackPointer) {
-          if (!stackPointer) PlaceDestination(pass, inst, 0);
-          if (!stackPointer) stackPointer = inst->GetDst();
-          SetRegister(inst->GetDst(), RegFile::Scalar, stackPointer->reg);
+          placeShared(inst, stackPointer);
         }
       }
     }
@@ -179,7 +188,8 @@ void RemoveScratchSetup(SCLatePass& pass) {
   }
   if (cfg.scratchDescriptorInput && !cfg.scratchDescriptorInput->IsLinked()) cfg.SetScratchDescriptorInput(nullptr);
   if (cfg.scratchOffsetInput && !cfg.scratchOffsetInput->IsLinked()) cfg.SetScratchOffsetInput(nullptr);
-  RemoveScratchLinkage(pass);
+  // With a stack for calls, called functions keep their inputs of scratch.
+  if (!cfg.hasCalls || !pass.compiler.IsOptionEnabled(Option::CallStack)) RemoveScratchLinkage(pass);
 }
 
 // The main function's stack base is then 0, and no longer the wave's offset.

@@ -613,6 +613,35 @@ TEST(AllocationConstraints, ResultsWishForTheirSourceWhereThatSavesALiteralOrACo
   }
 }
 
+// Buffer and image atomics return the old value in the registers of their data, which their result must then take.
+// Atomics of the LDS and of flat memory have a result register of their own, and one that returns nothing has no
+// result to tie.
+TEST(AllocationConstraints, AtomicsThatReturnInTheirDataAreTiedToIt) {
+  MachineIrFixture f;
+  SCMachineInst* const data = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 5);
+  SCMachineInst* const address = f.b.EmitTo(MachineReg::NewVgpr(8), VMovB64, 0);
+  SCMachineInst* const buffer = f.b.EmitTo(MachineReg::NewVgpr(), BufferAtomicU32, f.Input(), 0, data, 0);
+  SCMachineInst* const image =
+      f.b.EmitTo(MachineReg::NewVgpr(), ImageAtomicF32, f.Input(), f.Input(MachineReg::NewSgpr(32)), data);
+  SCMachineInst* const lds = f.b.EmitTo(MachineReg::NewVgpr(), DsAtomicU32, data, data);
+  SCMachineInst* const flat = f.b.EmitTo(MachineReg::NewVgpr(), FlatAtomicU32, address, 0, data);
+  SCMachineInst* const silent = f.b.EmitVoid(BufferAtomicU32, f.Input(), 0, data, 0);
+  for (SCMachineInst* atomic : {buffer, image, lds, flat, silent}) atomic->SetKept();
+  SCLatePass pass(f.cfg);
+  PrepareAllocation(pass);
+  SetUpConstraints(pass);
+  for (const SCMachineInst* atomic : {buffer, image}) {
+    SCOPED_TRACE(PrintMachineInst(atomic));
+    EXPECT_EQ(LateInfo(atomic).dsts[0].constraint, DstConstraint::MustTie);
+    EXPECT_EQ(LateInfo(atomic).dsts[0].tiedSrc, memory_src::kData);
+  }
+  for (const SCMachineInst* atomic : {lds, flat}) {
+    SCOPED_TRACE(PrintMachineInst(atomic));
+    EXPECT_EQ(LateInfo(atomic).dsts[0].constraint, DstConstraint::None);
+  }
+  EXPECT_EQ(silent->GetNumDsts(), 0u);
+}
+
 // A move from a hardware register into a virtual one is no copy of one value into another of its kind, and wishes
 // for nothing.
 TEST(AllocationConstraints, AMoveFromAHardwareRegisterWishesForNoTie) {
@@ -1164,6 +1193,50 @@ TEST(RegisterAllocation, ProgramsThatSpillNothingDropTheScratchSetUp) {
     EXPECT_EQ(f.cfg.HoldsOperand(offset), keepsOffset);
     EXPECT_EQ(f.cfg.scratchOffsetInput, keepsOffset ? offset : nullptr);
     EXPECT_EQ(f.cfg.NumOperands(), keepsOffset ? 1u : 0u);
+  }
+}
+
+// Without a set-up, a called function loses the scratch inputs that its caller would pass, and what its first and last
+// blocks compute from the offset; with a stack for calls it keeps them, and they get registers of their own.
+TEST(RegisterAllocation, CalledFunctionsKeepTheirScratchInputsOnlyWithACallStack) {
+  for (const bool callStack : {false, true}) {
+    SCOPED_TRACE(callStack);
+    MachineIrFixture f;
+    f.compiler->Options().Set(Option::CallStack, callStack);
+    f.cfg.hasCalls = true;
+    f.cfg.SetScratchOffsetInput(f.Input(MachineReg::Sgpr(4)));
+    f.cfg.SetScratchDescriptorInput(f.Input(MachineReg::Sgpr(0, 16)));
+    Store(f, f.b.Emit(VAddU32, f.Input(), 1));
+
+    SCMachineBlock* const header = f.cfg.AppendBlock();
+    SCMachineBlock* const exit = f.cfg.AppendBlock();
+    SCFunctionRegion* const callee = f.cfg.NewRegion<SCFunctionRegion>(header, exit);
+    header->region = exit->region = callee;
+    callee->interface = f.cfg.NewAnalysisRecord();
+    f.cfg.functions.push_back(callee);
+    header->AddEdge(exit);
+    MachineBuilder b = MachineBuilder::AtEnd(header);
+    const auto input = [&](LinkageInput kind, u32 size) {
+      SCMachineInst* const inst = b.EmitTo(MachineReg::NewSgpr(size), InitOpnd);
+      inst->Cast<SCMachineInstInitValue>().inputKind = ToUnderlying(kind);
+      inst->SetKept();
+      return inst;
+    };
+    SCMachineInst* const descriptor = input(LinkageInput::ScratchDescriptor, 16);
+    SCMachineInst* const offset = input(LinkageInput::ScratchOffset, 4);
+    SCMachineInst* const start = b.Emit(SAddU32, offset, 16);
+    start->SetKept();
+    SCMachineInst* const end = MachineBuilder::AtEnd(exit).Emit(SSubU32, offset, 16);
+    end->SetKept();
+
+    ASSERT_EQ(Allocate(f), "");
+    EXPECT_EQ(f.cfg.scratchDescriptorInput, nullptr);
+    for (const SCMachineInst* inst : {descriptor, offset, start, end}) EXPECT_EQ(inst->IsLinked(), callStack);
+    if (!callStack) continue;
+    EXPECT_EQ(descriptor->GetDstKind(), OperandKind::Sgpr);
+    EXPECT_EQ(offset->GetDstKind(), OperandKind::Sgpr);
+    const i32 first = descriptor->GetDstRegister();
+    EXPECT_TRUE(offset->GetDstRegister() < first || offset->GetDstRegister() >= first + 4) << PrintMachineIr(f.cfg);
   }
 }
 

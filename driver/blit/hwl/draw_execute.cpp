@@ -23,7 +23,7 @@ constexpr u32 kClipGroupDwords = 18;
 constexpr u32 kRectangleDwords = 4;
 constexpr u32 kRectangleBufferFormat = 0x74FAC;  // four 32-bit unsigned integers
 constexpr u32 kVertexBufferFormat = 0x77FAC;     // four 32-bit floats
-constexpr u32 kEmbeddedAddressIndex = 16;
+constexpr u32 kVectorStride = 16;                // bytes
 constexpr u32 kRectangleList = 17, kTriangleList = 4;
 constexpr u32 kAllGroupingBits = 255;
 constexpr u32 kNoBufferRegister = 65535;
@@ -187,8 +187,8 @@ u32 VertexBufferRegister(const BlitShader& vertexShader) {
   return reg;
 }
 
-// The address of embedded data comes with no stride, so the buffer's records count bytes and the shader reads it by
-// offsets.
+// The buffer is pointed at with a stride of four dwords, which the newest chips count in bytes and the others in
+// records; the shader reads it by offsets.
 void PointAtVertexBuffer(BlitEngineContext& engine, const BlitShader& vertexShader, std::span<const u32> data,
                          u32 format) {
   const u32 reg = VertexBufferRegister(vertexShader);
@@ -196,8 +196,9 @@ void PointAtVertexBuffer(BlitEngineContext& engine, const BlitShader& vertexShad
   if (!offset || reg == kNoBufferRegister) return;
   const ShReg first = UserDataReg(HwStage::Vertex, reg);
   const u32 dwords = u32(data.size());
-  engine.WriteSetShRegOffset(first, *offset, kEmbeddedAddressIndex);
-  engine.WriteSetShRegs(first + 2, {dwords * u32{sizeof(u32)}, format});
+  engine.WriteSetShRegOffset(first, *offset, kVectorStride);
+  const u32 records = engine.Device().Chip().isNewest ? dwords * u32{sizeof(u32)} : dwords / 4;
+  engine.WriteSetShRegs(first + 2, {records, format});
 }
 
 void WriteRectangleBuffer(BlitOperation& op, const BlitShader& vertexShader, const PassShape& shape, u32 count) {

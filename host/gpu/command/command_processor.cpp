@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/descriptor_fields.h"
 #include "common/packets.h"
 #include "host/gpu/graphics/draw.h"
 #include "host/gpu/shader/dispatch.h"
@@ -213,11 +214,14 @@ class CommandProcessor {
     WriteRegister(address, (registers_.At(address) & ~Word(1)) | (Word(2) & Word(1)));
   }
 
+  // The packet's index word lies where a buffer descriptor keeps its stride: a descriptor of the data that goes on
+  // from these two registers counts its records in strides of that many bytes.
   void PointAtEmbeddedData() {
     const u64 address = submissionBase_ + Word(1);
     CheckRange(kShaderSpace, Word(0), 2);
     WriteRegister(kShaderSpace + Word(0), Low32(address));
-    WriteRegister(kShaderSpace + Word(0) + 1, High32(address));
+    WriteRegister(kShaderSpace + Word(0) + 1,
+                  High32(address) | buffer_word1::kStride(buffer_word1::kStride.Get(Word(2))));
   }
 
   void ClearState() { registers_.ResetContext(); }

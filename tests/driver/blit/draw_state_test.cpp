@@ -946,6 +946,41 @@ TEST_P(BlitDrawStateTest, ThePixelProgramsAddressFollowsItsUnitMask) {
   EXPECT_EQ(programWrites, std::vector<std::vector<u32>>{expected});
 }
 
+// A stage's constant block is pointed at with a stride of one vector: the newest chips count its records in bytes,
+// the others in vectors.
+TEST_P(BlitDrawStateTest, AConstantBlockCountsItsRecordsAsTheChipsBuffersDo) {
+  constexpr u32 kSetShRegOffset = 0x77, kVectorStride = 16, kFloatFormat = 0x77FAC;
+  constexpr u32 kVectors = 3;
+  const BlitShader *vertex = nullptr, *pixel = nullptr;
+  ASSERT_EQ(Library().Shaders().GetVertexShader(kRectanglesWithSources, vertex), BlitResult::Ok);
+  u32 checked = 0;
+  for (u32 index = 0; index < kBlitPixelShaders; ++index) {
+    if (!BlitShaderRegistry::ProgramOf(BlitShaderStage::Pixel, index)) continue;
+    ASSERT_EQ(Library().Shaders().GetPixelShader(index, pixel), BlitResult::Ok);
+    const auto block = std::ranges::find(pixel->Desc().userData, BlitUserData::ConstantBlock, &BlitUserDataEntry::kind);
+    if (block == pixel->Desc().userData.end()) continue;
+    SCOPED_TRACE(index);
+    ++checked;
+    BlitConstantBlock& constants = Engine().draw.Constants(BlitConstantStage::Pixel);
+    constants = {};
+    constants.SetFloats(kVectors - 1, {1, 2, 3, 4});
+    const Written written = Capture([&] { EXPECT_EQ(BindPixelShader(*pixel, Engine(), *vertex), BlitResult::Ok); });
+    const u32 reg = ToUnderlying(pm4::UserDataReg(pm4::HwStage::Pixel, block->reg));
+    const auto at = [&](u32 opcode, u32 first) {
+      return std::ranges::find_if(written.packets, [&](const Packet& packet) {
+        return packet.opcode == opcode && !packet.body.empty() && packet.body[0] == first;
+      });
+    };
+    const auto pointer = at(kSetShRegOffset, reg), record = at(kSetShReg, reg + 2);
+    ASSERT_NE(pointer, written.packets.end());
+    ASSERT_NE(record, written.packets.end());
+    EXPECT_EQ(pointer->body.back(), kVectorStride << 16);
+    const u32 records = Library().Chip().isNewest ? kVectors * kVectorStride : kVectors;
+    EXPECT_EQ(record->body, (std::vector<u32>{reg + 2, records, kFloatFormat}));
+  }
+  EXPECT_GT(checked, 0u);
+}
+
 // Where the library writes the exports from its own copy of their variants, they follow the targets as well.
 TEST_P(BlitDrawStateTest, WritesTheExportsOfAShaderPatchedInPlaceFromItsOwnCopy) {
   MakeOwnLibrary(BlitOption::CpuExportPatches, Library().Callbacks());

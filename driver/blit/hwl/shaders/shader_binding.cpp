@@ -15,7 +15,7 @@ using namespace blit_reference;
 
 constexpr u32 kEveryUnit = 0xFFFF;
 constexpr u32 kConstantBlockFormat = 0x77FAC;  // four 32-bit floats
-constexpr u32 kEmbeddedAddressIndex = 16;
+constexpr u32 kVectorStride = 16;              // bytes
 constexpr u32 kEmbeddedTableAlignment = 8;
 constexpr u32 kMaxZeroWords = 2;
 constexpr u32 kRegisterValueDword = 2;  // of a SET_SH_REG packet: the header, the register, then the values
@@ -81,12 +81,14 @@ BlitResult WriteDescriptorTable(BlitEngineContext& engine, ShReg reg, const Blit
   return BlitResult::Ok;
 }
 
-// Embedded, the block has no stride: its records count bytes.
+// The block is pointed at with a stride of one vector, which the newest chips count in bytes and the others in
+// records.
 BlitResult WriteConstantBlock(BlitEngineContext& engine, ShReg reg, const BlitConstantBlock& block) {
   const std::optional<u32> offset = engine.EmbedData(block.Words(), 0);
   if (!offset) return NoRoom(engine);
-  engine.WriteSetShRegOffset(reg, *offset, kEmbeddedAddressIndex);
-  engine.WriteSetShRegs(reg + 2, {u32(block.Words().size_bytes()), kConstantBlockFormat});
+  engine.WriteSetShRegOffset(reg, *offset, kVectorStride);
+  const u32 records = engine.Device().Chip().isNewest ? u32(block.Words().size_bytes()) : block.count;
+  engine.WriteSetShRegs(reg + 2, {records, kConstantBlockFormat});
   return BlitResult::Ok;
 }
 

@@ -64,6 +64,7 @@ BlitResult BlitDevice::InitHardwareLayer() {
   if (tiling_.Count() == 0 || !callbacks_.getBufferBase) return BlitResult::Failed;
   // Only a client that uploads the shaders itself can put them on each of several linked GPUs.
   if (gpuCount_ > 1 && !Has(BlitOption::DeferredShaderUpload)) return BlitResult::NotSupported;
+  hardwareReady_ = true;
   shaders_ = LibraryNew<BlitShaderRegistry>(*this);
   if (!shaders_) return BlitResult::OutOfMemory;
   // Without the lock that it was asked for, two engines could place one shader at once.
@@ -119,9 +120,10 @@ BlitResult BlitDevice::CreateGpuMemory(const BlitMemoryRequest& request, BlitMem
 BlitResult BlitDevice::ReleaseGpuMemory(BlitMemory& memory) const {
   if (!memory.allocation) return BlitResult::Ok;
   if (!gpuMemoryAllowed_) return BlitResult::GpuMemoryNotAllowed;
-  callbacks_.releaseGpuMemory(client_, *memory.allocation);
+  // The handle is the client's from here on, whatever it answers.
+  const BlitResult result = callbacks_.releaseGpuMemory(client_, *memory.allocation);
   memory = {};
-  return BlitResult::Ok;
+  return result;
 }
 
 void BlitDevice::NotifyUsages(CmdStream& stream, const BlitUsageList& usages) const {

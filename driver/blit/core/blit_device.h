@@ -114,6 +114,8 @@ class BlitDevice {
   [[nodiscard]] BlitResult UploadShaders(BlitEngineContext& engine) const;
   // The dword through which the command processor waits for the pipeline to drain.
   BlitMemory Fence() const { return fence_; }
+  // Whether the chip passed the hardware layer's checks, so that its shaders could be set up.
+  bool HardwareReady() const { return hardwareReady_; }
 
   // The client's services.
   BlitClient& Client() const { return client_; }
@@ -178,6 +180,7 @@ class BlitDevice {
   const BlitSamplePatterns samplePatterns_;
   const BlitReportedWords reportedWords_{0, 0, 0, 5, 0, 0};
   bool gpuMemoryAllowed_ = true;
+  bool hardwareReady_ = false;
   BlitMemory fence_;
   BlitShaderRegistry* shaders_ = nullptr;
   std::optional<std::span<u32>> window_;

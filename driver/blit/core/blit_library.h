@@ -112,7 +112,7 @@ struct BlitCallbacks {
   void* (*allocate)(size_t size) = nullptr;
   void (*free)(void* block) = nullptr;
   BlitResult (*createGpuMemory)(BlitClient&, const BlitMemoryRequest&, BlitMemory& memory) = nullptr;
-  void (*releaseGpuMemory)(BlitClient&, GpuAllocation&) = nullptr;
+  BlitResult (*releaseGpuMemory)(BlitClient&, GpuAllocation&) = nullptr;
   void* (*map)(BlitClient&, BlitMemory) = nullptr;
   void (*unmap)(BlitClient&, GpuAllocation&) = nullptr;
   BlitResult (*reserveSpace)(CmdStream&, u32 dwords, u32 patchEntries) = nullptr;

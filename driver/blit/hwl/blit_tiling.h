@@ -34,7 +34,7 @@ class BlitTiling {
  public:
   BlitTiling(const BlitLibraryCreateInfo& info, const BlitChip& chip);
 
-  // Null when the client gave none.
+  // Null when the client gave none, or one of a generation whose layouts the library does not know.
   const SurfaceAddressing* Addressing() const { return addressing_; }
   // The searches answer this when they find nothing.
   i32 Count() const { return count_; }

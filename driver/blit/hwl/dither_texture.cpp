@@ -69,10 +69,7 @@ BlitResult CreateDitherTexture(BlitEngineContext& engine) {
   if (texture.memory.allocation) return BlitResult::Ok;
   const BlitDevice& device = engine.Device();
   const SurfaceAddressing* addressing = device.Tiling().Addressing();
-  // The layout below is that of the generations that the addressing library knows.
-  constexpr u32 kFirstGeneration = 1, kLastGeneration = 7;
-  if (!addressing || addressing->Generation() < kFirstGeneration || addressing->Generation() > kLastGeneration)
-    return BlitResult::Failed;
+  if (!addressing) return BlitResult::Failed;
   const SurfaceInfoRequest request{.tileMode = TileMode::LinearAligned,
                                    .format = AddrFormat::C32Float,
                                    .samples = 1,

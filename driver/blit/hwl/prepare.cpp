@@ -20,7 +20,7 @@ bool ClearsWholeHierDepth(const BlitOperation& op) {
   if (op.kind != BlitKind::Fill || !op.engine.Device().Has(BlitOption::HierDepthBufferClears)) return false;
   const BlitSurface* depth = op.depthTarget;
   return depth && !depth->clearMetadata.flags.Has(BlitMetadataFlag::NoBufferClear) &&
-         op.flags.HasAny(BlitFlag::FastDepthClear | BlitFlag::FastStencilClear) &&
+         op.flags.HasAny(BlitFlag::FastDepthClear | BlitFlag::FastStencilClear) && !op.destRects.empty() &&
          op.destRects[0].x1 >= i32(depth->width) && op.destRects[0].y1 >= i32(depth->height);
 }
 
@@ -107,8 +107,18 @@ std::span<BlitRect> Rebase(BlitSurface& surface, BlitRect rect, u64 elementBytes
   return {&place, 1};
 }
 
+void CountRemainingElements(BlitOperation& op) {
+  op.remaining = 0;
+  for (const BlitRect& rect : op.destRects) op.remaining += u32(rect.x1) * u32(rect.y1);
+}
+
 BlitResult PrepareBufferOperation(BlitOperation& op) {
-  if (op.destRects.size() != 1) return MoveToCompute(op);
+  // Moving the first rectangle's left edge into the address would move the others with it: a dispatch takes them as
+  // they stand.
+  if (op.destRects.size() != 1) {
+    CountRemainingElements(op);
+    return MoveToCompute(op);
+  }
   BlitScratch& scratch = op.engine.scratch;
   const u32 elementBytes = op.engine.Device().Formats().ElementBytes(op.Target().format);
   BlitRect to = op.destRects[0];
@@ -128,8 +138,7 @@ BlitResult PrepareBufferOperation(BlitOperation& op) {
   WidenLinearOperation(op);
   if (op.engineChoice == BlitEngineChoice::ComputeOnly) op.path = BlitPath::Compute;
   const bool folded = FoldLinearOperation(op) == BlitResult::Ok;
-  op.remaining = 0;
-  for (const BlitRect& rect : op.destRects) op.remaining += u32(rect.x1) * u32(rect.y1);
+  CountRemainingElements(op);
   if (folded) return BlitResult::Ok;
   // A dispatch reads and writes rows through buffers.
   if (op.kind == BlitKind::Copy) op.drawOptions |= BlitDrawOption::BufferImageCopy;

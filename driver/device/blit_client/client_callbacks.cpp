@@ -64,7 +64,11 @@ BlitCallbacks DefaultBlitCallbacks() {
       .allocate = [](size_t size) { return size != 0 ? DriverAlloc(size) : nullptr; },
       .free = [](void* block) { DriverFree(block); },
       .createGpuMemory = CreateGpuMemory,
-      .releaseGpuMemory = [](BlitClient&, GpuAllocation& allocation) { ReleaseAllocation(&allocation); },
+      .releaseGpuMemory =
+          [](BlitClient&, GpuAllocation& allocation) {
+            ReleaseAllocation(&allocation);
+            return BlitResult::Ok;
+          },
       .map = Map,
       .unmap = [](BlitClient&, GpuAllocation& allocation) { allocation.Unmap(); },
       .reserveSpace = [](CmdStream&, u32, u32) { return BlitResult::NotSupported; },

@@ -222,16 +222,20 @@ TEST_P(BlitDrawStateTest, ALibraryNeedsEachCallbackThatItCallsAndCountsNoLinkedG
 }
 
 // The fence word is allocated while the library is made and freed while it is released, when GPU memory may be
-// used even where the client allows it at no other time; in between, freeing it is refused and keeps it.
+// used even where the client allows it at no other time; in between, freeing it is refused and keeps it. What the
+// client answers to the freeing is the answer, and the handle is gone whatever it is.
 TEST_P(BlitDrawStateTest, TheFenceGoesWithTheLibraryWhateverItsClientAllows) {
   static BlitCallbacks client;
   static std::vector<GpuAllocation*> freed;
+  static BlitResult answer;
   client = Library().Callbacks();
   freed.clear();
+  answer = BlitResult::Ok;
   BlitCallbacks callbacks = client;
   callbacks.releaseGpuMemory = [](BlitClient& owner, GpuAllocation& allocation) {
     freed.push_back(&allocation);
-    client.releaseGpuMemory(owner, allocation);
+    EXPECT_EQ(client.releaseGpuMemory(owner, allocation), BlitResult::Ok);
+    return answer;
   };
   for (const bool allowed : {true, false}) {
     SCOPED_TRACE(allowed);
@@ -239,10 +243,13 @@ TEST_P(BlitDrawStateTest, TheFenceGoesWithTheLibraryWhateverItsClientAllows) {
     ownMemoryAllowed = allowed;
     MakeOwnLibrary({}, callbacks);
     ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->HardwareReady());
     GpuAllocation* const fence = own->Fence().allocation;
     ASSERT_NE(fence, nullptr);
     if (allowed) {
-      EXPECT_EQ(own->ReleaseFence(), BlitResult::Ok);
+      answer = BlitResult::Failed;
+      EXPECT_EQ(own->ReleaseFence(), BlitResult::Failed);
+      answer = BlitResult::Ok;
       EXPECT_EQ(own->Fence().allocation, nullptr);
       EXPECT_EQ(own->ReleaseFence(), BlitResult::Ok) << "there is none to free";
     } else {

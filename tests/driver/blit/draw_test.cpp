@@ -6,6 +6,7 @@
 #include <set>
 
 #include "driver/blit/core/aux_surface_cache.h"
+#include "driver/blit/core/linear_operations.h"
 #include "driver/blit/hwl/blit_tiling.h"
 #include "driver/blit/hwl/dither_texture.h"
 #include "driver/blit/hwl/hw_formats.h"
@@ -300,6 +301,39 @@ TEST_P(BlitDrawTest, FillsAndCopiesMemoryByDrawing) {
     std::memcpy(&to.model[0x8000], &from.model[0x40], bytes);
     EXPECT_TRUE(to.Matches());
   }
+}
+
+// An operation of several rectangles of one row goes to a dispatch as it stands: moving the first rectangle's left
+// edge into the row's address would move the others with it. The dispatch binds a row through a buffer, which the
+// colour clear and the plain copy do not read, so both are refused whole for the caller to make another way, and
+// nothing is written.
+TEST_P(BlitDrawTest, SeveralRectanglesOfARowAreRefusedWhole) {
+  ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, 64, 1, 7),
+      target(Core(), Library(), R8G8B8A8Unorm, 64, 1, 8);
+  for (ModelledSurface* row : {&source, &target})
+    row->surface = BlitSurface::Row(row->surface.memory, R8G8B8A8Unorm, 64);
+  const BlitSurface before = target.surface;
+  std::array<BlitRect, 3> to = {{{2, 0, 6, 1}, {10, 0, 13, 1}, {40, 0, 64, 1}}};
+  std::array<BlitRect, 3> from = {{{0, 0, 4, 1}, {20, 0, 23, 1}, {30, 0, 54, 1}}};
+  BlitOperation clear = Library().NewOperation(Engine(), BlitKind::Fill);
+  clear.flags |= BlitFlag::ClearColor;
+  clear.clearColor = {0.2f, 0.4f, 0.6f, 1};
+  clear.targets = {&target.surface, 1};
+  clear.destRects = to;
+  ASSERT_TRUE(IsLinearRowOperation(clear));
+  EXPECT_EQ(Library().Execute(clear), BlitResult::NotSupported);
+  EXPECT_EQ(clear.path, BlitPath::Compute);
+  EXPECT_EQ(clear.remaining, 6u + 13u + 64u) << "each rectangle's right edge times its bottom";
+  BlitOperation copy = Library().NewOperation(Engine(), BlitKind::Copy);
+  copy.sources = {&source.surface, 1};
+  copy.targets = {&target.surface, 1};
+  copy.destRects = to;
+  copy.sourceRects = from;
+  EXPECT_EQ(Library().Execute(copy), BlitResult::NotSupported);
+  EXPECT_EQ(target.surface.memory.address, before.memory.address);
+  EXPECT_EQ(to[0].x0, 2);
+  EXPECT_EQ(from[0].x0, 0);
+  EXPECT_TRUE(target.buffer.Matches());
 }
 
 // A dispatch's clear writes its rectangle alone, wherever the rectangle starts and whether or not its edges fall on

@@ -318,6 +318,17 @@ class FillingLibrary {
     return result;
   }
 
+  // A clear of no rectangles covers nothing of the target, so it is no whole clear.
+  BlitResult ClearNothing(BlitSurface surface, float depth) {
+    BlitOperation op = library_->NewOperation(*engine_, BlitKind::Fill);
+    op.flags |= BlitFlag::FastDepthClear;
+    op.depthTarget = &surface;
+    op.depthClearValue = depth;
+    const BlitResult result = client_.Execute(op);
+    if (result == BlitResult::Ok && op.path == BlitPath::Compute) return BlitResult::Failed;
+    return result;
+  }
+
  private:
   BlitClient& client_;
   BlitDevice* library_ = nullptr;
@@ -380,6 +391,8 @@ TEST_P(HierDepthFills, MarkTheHierarchicalDepthAsTheClearDrawDoes) {
         ASSERT_EQ(after[i] & ~range, before[i] & ~range & ~states) << "word " << i;
       }
       EXPECT_EQ(read(subresource.GpuAddress(), 1)[0], texel) << "the texels are left to the metadata";
+      ASSERT_EQ(fills.ClearNothing(surface, 1 - depth), BlitResult::Ok);
+      EXPECT_EQ(read(hierDepth->GpuAddress(), words), after);
     }
   }
   EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());

@@ -20,8 +20,8 @@ HResult CapturedCmdBuffer::Init(u64 creatorArgument) {
   return stream.Chunks().CaptureChunks(capture_);
 }
 
-// Which word of each sub-stream a capture would carry, and how two of them are ordered, is the keeping manager's to
-// say; no manager here keeps chunks, so its replay fails before any word would be compared.
+// Which word of each sub-stream a capture would carry, to be set against the stream's own before the replay, and how
+// two of them are ordered, is the keeping manager's to say. No manager here keeps chunks, so no capture carries one.
 HResult CapturedCmdBuffer::Execute() {
   if (!device_) return HResult::Fail;
   const HResult result = device_->MainStream().Chunks().ReplayChunks(capture_);

@@ -144,7 +144,6 @@ void BindPixelInputs(SCShaderUnit& unit) {
   IoRanges& io = unit.io;
   if (!io.flags.HasAny(IoRangeFlag::ParamsIndexedByLoop | IoRangeFlag::ParamsIndexed)) return;
   const RegisterRange range = FixParamRange(io);
-  if (range.Empty()) unit.Compiler().Fail(SCError::InvalidInputRegister);
   if (!io.flags.Has(IoRangeFlag::ParamsIndexedByLoop) && unit.Compiler().UsesScalarVectorBackend()) return;
   io.paramShift = std::max(range.low, unit.StageTarget().GetFirstPixelInputRegister()) - range.low;
 
@@ -170,7 +169,6 @@ void BindVertexInputs(SCShaderUnit& unit) {
   IoRanges& io = unit.io;
   if (!io.flags.HasAny(IoRangeFlag::VertexInputsIndexedByLoop | IoRangeFlag::VertexInputsIndexed)) return;
   const RegisterRange range = FixRange(io, IoRangeFlag::VertexRangeFixed, io.indexedVertexInputs, io.vertexInputs);
-  if (range.Empty()) unit.Compiler().Fail(SCError::InvalidInputRegister);
   if (io.vertexInputArray >= 0) CopyVertexInputsToArray(unit, range);
   if (io.flags.Has(IoRangeFlag::VertexInputsIndexedByLoop)) ListVertexInputs(unit, range);
 }

@@ -17,9 +17,11 @@ SCMachineOperand* ListOf(const SCSelector& s, const SCInst* read) {
 }
 
 // From the start of the list to the register that index 0 reaches.
+// A program that indexes inputs it declares none of has an empty list, which no index reaches.
 i32 BaseInList(const SCSelector& s, const SCInst* read) {
-  if (!read->GetSrcDef(kListSrc)) s.compiler.Fail(SCError::InvalidAddressing);
-  return i32(read->indexBase) - read->GetSrcDef(kListSrc)->GetSrcDef(1)->Dst().regNum;
+  const SCInst* const list = read->GetSrcDef(kListSrc);
+  if (!list || !list->GetSrcDef(1)) s.compiler.Fail(SCError::InvalidAddressing, "an indexed read of no inputs");
+  return i32(read->indexBase) - list->GetSrcDef(1)->Dst().regNum;
 }
 
 // Each move reads the span of the list in which its channel can lie.

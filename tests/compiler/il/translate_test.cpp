@@ -885,6 +885,44 @@ TEST(Structuring, AnUndeclaredPixelInputKeepsItsRegisterInTheRun) {
   EXPECT_EQ(registers, (std::vector<i32>{first, first + 2})) << PrintUnit(unit);
 }
 
+// A program that reaches its inputs through the loop counter but declares none gets an empty list of inputs, and the
+// binding raises no error of its own. The scalar/vector vertex road, which reads the inputs from the list's registers,
+// then refuses the read, which reaches none; the others compile.
+TEST(Structuring, LoopIndexedInputsWithoutAnyDeclaredGetAnEmptyList) {
+  IlWords byLoop = IlOperand(il::RegType::Input, 1, il::SrcModifier().Word());
+  byLoop[0] |= il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative));
+  byLoop.push_back(il::address::kByLoopCounter(1));
+  const IlWords counter{il::OperandToken(il::RegType::IntConst, 0).Word()};
+  const IlWords output = IlOperand(il::RegType::Output, 0, IlDst(0)[1]);
+  struct Case {
+    u32 generation;
+    SCStage stage;
+    SCResultCode compiled;
+  };
+  for (const Case c :
+       {Case{14, SCStage::Pixel, SCResultCode::Ok}, Case{6, SCStage::Pixel, SCResultCode::Ok},
+        Case{14, SCStage::Vertex, SCResultCode::InvalidAddressing}, Case{6, SCStage::Vertex, SCResultCode::Ok}}) {
+    SCOPED_TRACE(testing::Message() << "generation " << c.generation << ", stage " << int(c.stage));
+    const bool isVertex = c.stage == SCStage::Vertex;
+    IlBuilder program(c.stage);
+    if (isVertex) program.Add(Op::DclOutput, {output}, u32(il::Usage::Generic));
+    program.Add(Op::DefConst, {counter, {3, 0, 1, 0}}).Add(Op::CountedLoop, {counter});
+    program.Add(Op::Add, {IlDst(0), IlSrc(0), byLoop}).Add(Op::EndLoop);
+    if (isVertex) program.Add(Op::Mov, {output, IlSrc(0)});
+    TestCompiler compiler(c.generation, c.stage);
+    compiler.Disable(Option::UnrollLoops);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 64;
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "RebaseIndexedRegisters"), SCError::None)
+        << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    const SCInst* const list = isVertex ? unit.io.vertexInputList : unit.io.pixelInputList;
+    ASSERT_NE(list, nullptr) << PrintUnit(unit);
+    EXPECT_EQ(list->numSrcs, 0u) << PrintUnit(unit);
+    EXPECT_EQ(list->Block(), unit.Entry());
+    EXPECT_EQ(compiler.Compile(program.Finish()), c.compiled) << compiler->LastFailure();
+  }
+}
+
 // A vertex shader that reaches its inputs through a register copies them into an array, in register order, and keeps
 // what defines each of them.
 TEST(Structuring, RegisterIndexedVertexInputsAreCopiedIntoAnArray) {

@@ -84,5 +84,27 @@ TEST_F(OutputPairs, TheClientsListChoosesThePairs) {
   ExpectAlone(three);
 }
 
+// A register of the list that the translation took for the position or the point size names that output.
+TEST_F(OutputPairs, TheClientsRegistersReachThePositionAndThePointSize) {
+  Unit().symbols.positionRegister = 4;
+  Unit().symbols.pointSizeRegister = 5;
+  const SCOutputPair pairs[] = {{.lowRegister = 4, .highRegister = 1, .isPacked = true},
+                                {.lowRegister = 2, .highRegister = 5, .isPacked = true}};
+  compiler.chip.outputPairCount = std::size(pairs);
+  compiler.chip.outputPairs = pairs;
+
+  SCInst* const position = HalfOutput(4, kChannelsX);
+  SCInst* const one = HalfOutput(1, ChannelSet::Of(kY));
+  SCInst* const two = HalfOutput(2, kChannelsX);
+  SCInst* const pointSize = HalfOutput(5, kChannelsX);
+  ASSERT_EQ(position->DstType(), RegType::Position);
+  ASSERT_EQ(pointSize->DstType(), RegType::PointSize);
+  const ChannelSet both = two->WrittenChannels() | pointSize->WrittenChannels();
+
+  ASSERT_EQ(compiler->Try([&] { PackOutputPairs(Unit()); }), SCError::None);
+  ExpectPacked(position, one, kChannelsXY);
+  ExpectPacked(two, pointSize, both);
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -97,7 +97,7 @@ const ChipConfig* FindChipConfig(ChipId chip) {
 const ChipConfig& ChipConfigOf(ChipId chip) {
   static constexpr ChipConfig kUnlistedChip{.tessellationBuffersPerEngine = 64};
   const ChipConfig* config = FindChipConfig(chip);
-  return config ? *config : kUnlistedChip;
+  return config && !config->Has(NoCommandLists) ? *config : kUnlistedChip;
 }
 
 }  // namespace qor

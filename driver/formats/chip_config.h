@@ -18,7 +18,7 @@ enum class ChipTrait : u32 {
   Trait7 = 1 << 6,
   RestrictedHierDepth = 1 << 7,
   Trait9 = 1 << 8,
-  NoCommandLists = 1 << 9,  // served only below the Direct3D 12 interface
+  NoCommandLists = 1 << 9,  // the row serves only the interfaces below Direct3D 12
 };
 QOR_FLAGS(ChipTrait)
 
@@ -58,8 +58,8 @@ struct ChipConfig {
 
 // Null for a chip that no row serves.
 const ChipConfig* FindChipConfig(ChipId chip);
-// The Direct3D 12 objects of a chip without a row work from no units and no counts at all; only the tessellation
-// buffers of an engine keep their usual number.
+// The Direct3D 12 objects of a chip without a row, or with one that serves only the older interfaces, work from no
+// units and no counts at all; only the tessellation buffers of an engine keep their usual number.
 const ChipConfig& ChipConfigOf(ChipId chip);
 
 }  // namespace qor

@@ -46,7 +46,6 @@ HResult Ddi12Device::Init() {
 HResult Ddi12Device::CreateGpuDevice(u32 index) {
   const HwlZuGpuInfo& gpu = adapter_.GpuInfo(index);
   const ChipConfig& chip = ChipConfigOf(gpu.chip);
-  if (chip.Has(ChipTrait::NoCommandLists)) return HResult::Fail;
   Owned<HwlZuDevice>& device = gpus_[index].device;
   device = MakeOwned<HwlZuDevice>(gpu, chip, memoryManager_);
   if (!device || device->Init() != Status::Ok) return HResult::OutOfMemory;

@@ -108,13 +108,12 @@ TEST_F(DeviceTest, RefusesWhatItDoesNotServe) {
   });
   EXPECT_EQ(Create(0xA0005), HResult::Fail);
   EXPECT_EQ(blobQueries, 2u);
-  // A chip that command lists cannot run on fails only where its Direct3D 12 device object would be made, after the
-  // layer chain, and the older interfaces serve it; one that the blit library does not know fails with the chain. A
-  // chip of a served family that no row describes has Direct3D 12 objects that count no units.
+  // A chip that the blit library does not know fails with the chain. A chip of a served family that no row of the
+  // Direct3D 12 objects describes has objects that count no units, whether or not the older interfaces have a row.
   const struct {
     u32 family, revision;
     bool servesOlderInterfaces, servesD3d12;
-  } kChips[] = {{120, 60, true, true}, {130, 50, false, false}, {135, 33, true, false}};
+  } kChips[] = {{120, 60, true, true}, {130, 50, false, false}, {135, 33, true, true}};
   for (const auto& chip : kChips) {
     UseChip(chip.family, chip.revision);
     blobQueries = 0;

@@ -29,9 +29,13 @@ TEST(ChipConfig, DerivesItsWordsFromItsRow) {
 }
 
 TEST(ChipConfig, AChipWithoutARowHasNoUnitsAndDerivesNoCaps) {
-  for (const ChipId chip : {ChipId{ChipFamily::F130, 50}, ChipId{ChipFamily::F120, 60}, ChipId{ChipFamily::F130, 80}}) {
+  for (const ChipId chip : {ChipId{ChipFamily::F130, 50}, ChipId{ChipFamily::F120, 60}, ChipId{ChipFamily::F130, 80},
+                            ChipId{ChipFamily::F135, 33}, ChipId{ChipFamily::F135, 64}, ChipId{ChipFamily::F135, 65}}) {
     SCOPED_TRACE(testing::Message() << u32(chip.family) << ':' << chip.revision);
-    EXPECT_EQ(FindChipConfig(chip), nullptr);
+    // The older interfaces have a row for the second revisions of family 135; the Direct3D 12 objects have none.
+    if (chip.family != ChipFamily::F135 || chip.revision > 64) {
+      EXPECT_EQ(FindChipConfig(chip), nullptr);
+    }
     const ChipConfig& config = ChipConfigOf(chip);
     EXPECT_EQ(config.engineCount, 0u);
     EXPECT_TRUE(config.traits.Empty());

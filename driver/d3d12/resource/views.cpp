@@ -141,9 +141,13 @@ void CopyDescriptors(const DescriptorRanges& dst, const DescriptorRanges& src, d
   }
 }
 
+namespace {
+// Of every device in the process, one by heap type; they live from the library's load to its unload.
+Lock descriptorLocks[ddi::kDescriptorHeapTypeCount];
+}  // namespace
+
 Lock& DescriptorLock(ddi::DescriptorHeapType type) {
-  static Lock locks[ddi::kDescriptorHeapTypeCount];
-  return locks[ToUnderlying(type) % ddi::kDescriptorHeapTypeCount];
+  return descriptorLocks[ToUnderlying(type) % ddi::kDescriptorHeapTypeCount];
 }
 
 }  // namespace qor

@@ -823,6 +823,44 @@ TEST(Structuring, LoopIndexedVertexInputsLieAboveLoopIndexedOutputs) {
   }
 }
 
+// Written through the loop counter, the register that the program declares as its position is the position output,
+// and the one that it declares as its point size the point size; the others are parameters.
+TEST(Structuring, LoopIndexedOutputsReachThePositionAndPointSizeByTheirRegisters) {
+  IlWords byLoop = IlOperand(il::RegType::Output, 0, IlDst(0)[1]);
+  byLoop[0] |= il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative));
+  byLoop.push_back(il::address::kByLoopCounter(1));
+  const IlWords counter{il::OperandToken(il::RegType::IntConst, 0).Word()};
+  IlBuilder program(il::ShaderType::Vertex);
+  for (const auto& [number, usage] : {std::pair(0u, il::Usage::Generic), std::pair(1u, il::Usage::Position),
+                                      std::pair(2u, il::Usage::PointSize), std::pair(3u, il::Usage::Generic)}) {
+    program.Add(Op::DclOutput, {IlOperand(il::RegType::Output, number, IlDst(0)[1])}, u32(usage));
+  }
+  program.Add(Op::DefConst, {counter, {4, 0, 1, 0}}).Add(Op::CountedLoop, {counter});
+  program.Add(Op::Mov, {byLoop, IlSrc(1)}).Add(Op::EndLoop);
+  for (const u32 generation : {6u, 14u}) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 64;
+    compiler.Disable(Option::UnrollLoops);
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "ExpandIndexedOutputs"), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    std::vector<std::pair<u32, const SCIlSymbol*>> written;
+    for (const SCBlock* const block : unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->IsLive() && inst->ReadsIndexedOutput()) written.emplace_back(inst->indexBase, inst->GetDstSymbol());
+      }
+    }
+    const auto valueOf = [&](RegType type, i32 number) {
+      return unit.symbols.GetOrCreate(type, number)->GetValueSymbol(kAllChannels);
+    };
+    EXPECT_EQ(written, (decltype(written){{0, valueOf(RegType::StageIo, 0)},
+                                          {1, valueOf(RegType::Position, 0)},
+                                          {2, valueOf(RegType::PointSize, 0)},
+                                          {3, valueOf(RegType::StageIo, 3)}}))
+        << PrintUnit(unit);
+  }
+}
+
 // A pixel shader whose inputs start below the first register that the target gives them moves them all up: the
 // reads through the loop counter and the reads that a register chooses count from the moved registers.
 TEST(Structuring, IndexedPixelInputReadsCountFromTheMovedRegisters) {

@@ -39,8 +39,9 @@ class SystemInputLowering {
     }
     if (SCIlSymbol* const coord = Find(RegType::PrimitiveCoord)) InterpolatePrimitiveCoord(coord);
     GatherFaceValues();
-    if (unit_.Target().IsPrimitiveIdUsed()) Extract(ChannelUsage::PrimitiveId, [&] { return DeclarePrimitiveId(); });
-    Extract(ChannelUsage::SampleIndex, [&] { return DeclareSampleIndex(); });
+    if (unit_.Target().IsPrimitiveIdUsed())
+      Extract(ChannelUsage::PrimitiveId, [&](auto) { return DeclarePrimitiveId(); });
+    Extract(ChannelUsage::SampleIndex, [&](const SCInst* from) { return DeclareSampleIndex(from); });
 
     if (SCIlSymbol* const position = Find(RegType::WindowPosition)) AdjustWindowPosition(b_, position);
     for (const auto [declaration, combined] : registers_) {
@@ -65,7 +66,8 @@ class SystemInputLowering {
     return value;
   }
 
-  // The channels that are declared with this usage come from a declaration of their own.
+  // The channels that are declared with this usage come from a declaration of their own, which `declareValue` makes
+  // from the one they leave.
   template <typename DeclareValue>
   void Extract(ChannelUsage usage, DeclareValue declareValue) {
     for (auto& [declaration, combined] : registers_) {
@@ -73,7 +75,7 @@ class SystemInputLowering {
       if (channels.Empty()) continue;
       for (const u32 channel : channels) declaration->Io().channels[channel] = {};
       if (!combined) combined = Interpose(declaration->GetDstSymbol());
-      b_.Emit(IrOp::Mov, {combined, channels}, {declareValue()});
+      b_.Emit(IrOp::Mov, {combined, channels}, {declareValue(declaration)});
     }
   }
 
@@ -95,8 +97,8 @@ class SystemInputLowering {
     MoveIntoFace(RegType::Face, kFaceChannel, ChannelUsage::Face);
     MoveIntoFace(RegType::Coverage, kCoverageChannel, ChannelUsage::Coverage);
     MoveIntoFace(RegType::Ap, kApChannel, ChannelUsage::Ap);
-    Extract(ChannelUsage::FrontFace, [&] { return DeclareFaceValue(kFaceChannel, ChannelUsage::Face); });
-    Extract(ChannelUsage::Coverage, [&] { return DeclareFaceValue(kCoverageChannel, ChannelUsage::Coverage); });
+    Extract(ChannelUsage::FrontFace, [&](auto) { return DeclareFaceValue(kFaceChannel, ChannelUsage::Face); });
+    Extract(ChannelUsage::Coverage, [&](auto) { return DeclareFaceValue(kCoverageChannel, ChannelUsage::Coverage); });
 
     // The program finds a point by the sign of x, and a line by that of y.
     SCIlSymbol* const input = Find(RegType::PrimitiveType);
@@ -107,10 +109,12 @@ class SystemInputLowering {
     b_.Emit(IrOp::Shl, {signs, ChannelMask::Of(kY)}, {type, IntLiteral(31)});
   }
 
-  SCIlSource DeclareSampleIndex() {
+  // At the sample, and with or without perspective as the register that held it was interpolated.
+  SCIlSource DeclareSampleIndex(const SCInst* from) {
     SCInst* const declaration = b_.Emit(IrOp::PixelInput, {unit_.NewTempSymbol(), kChannelsX});
     Declare(declaration, kChannelsX, ChannelUsage::SampleIndex);
     declaration->Io().interpolation.atSample = true;
+    declaration->Io().interpolation.noPerspective = from->Io().interpolation.noPerspective;
     return {declaration->GetDstSymbol(), kXXXX};
   }
 

@@ -62,7 +62,8 @@ TEST(PixelInputs, SystemValuesShareTheFaceDeclaration) {
 }
 
 // A register that the stage before fills with the primitive id in one channel and the sample index in another gives
-// each a declaration of its own: the primitive id's first, then the sample index's, read at the sample.
+// each a declaration of its own: the primitive id's first, then the sample index's, read at the sample and with the
+// register's perspective.
 TEST(PixelInputs, ThePrimitiveIdAndTheSampleIndexLeaveTheirRegisterInThisOrder) {
   PixelProgram pixel;
   pixel.program.compiler.chip.flags.Set(SCChipFlag::PrimitiveIdUsed);
@@ -71,6 +72,7 @@ TEST(PixelInputs, ThePrimitiveIdAndTheSampleIndexLeaveTheirRegisterInThisOrder) 
   pixel.unit.io.params.Include(input->Number());
   input->GetInputDecl()->Io().channels[kX] = {0, ChannelUsage::PrimitiveId, 1};
   input->GetInputDecl()->Io().channels[kY] = {0, ChannelUsage::SampleIndex, 1};
+  input->GetInputDecl()->Io().interpolation.noPerspective = true;
   ASSERT_TRUE(pixel.Lower());
 
   std::vector<ChannelUsage> declared;
@@ -85,6 +87,8 @@ TEST(PixelInputs, ThePrimitiveIdAndTheSampleIndexLeaveTheirRegisterInThisOrder) 
   EXPECT_EQ(declared, (std::vector{ChannelUsage::PrimitiveId, ChannelUsage::SampleIndex})) << PrintUnit(pixel.unit);
   ASSERT_NE(sampleIndex, nullptr);
   EXPECT_TRUE(sampleIndex->Io().interpolation.atSample);
+  EXPECT_TRUE(sampleIndex->Io().interpolation.noPerspective) << "as the register that held it";
+  EXPECT_FALSE(sampleIndex->Io().interpolation.pullModel);
 }
 
 // The window position is copied, then offset by the driver's constants, turned upside down and moved to the pixel's

@@ -613,6 +613,88 @@ TEST(AllocationConstraints, ResultsWishForTheirSourceWhereThatSavesALiteralOrACo
   }
 }
 
+// Instructions that write a result before they have read all their sources read those sources early, so that the
+// result keeps off their registers: the first interpolation step where the chip takes half of it from vertex 0, the
+// sums of absolute differences from generation 14 on, and an export of packed halves, which is built of shifts and ors.
+TEST(AllocationConstraints, ResultsWrittenBeforeTheLastReadKeepOffTheSourcesReadLate) {
+  for (const u32 generation : {13u, 14u}) {
+    for (const bool halfFromVertex0 : {false, true}) {
+      SCOPED_TRACE(testing::Message() << generation << " " << halfFromVertex0);
+      Flags<SCChipFlag> chipFlags;
+      if (halfFromVertex0) chipFlags.Set(SCChipFlag::InterpolateHalfFromVertex0);
+      MachineIrFixture f(generation, SCStage::Pixel, chipFlags);
+      SCMachineInst* const a = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 1);
+      SCMachineInst* const pair = f.b.EmitTo(MachineReg::NewVgpr(8), VMovB64, 2);
+      SCMachineInst* const interpolated = f.b.EmitTo(MachineReg::NewVgpr(), VInterpP1F32, a, a, a);
+      SCMachineInst* const sad = f.b.EmitTo(MachineReg::NewVgpr(8), VQsadPkU16U8, pair, a, pair);
+      SCMachineInst* const exp = f.b.EmitTo(MachineReg::Of(OperandKind::ColorExport, 0), Exp, a, a, a, a);
+      exp->Cast<SCMachineInstExport>().halfData = true;
+      for (SCMachineInst* inst : {interpolated, sad, exp}) inst->SetKept();
+      SCLatePass pass(f.cfg);
+      PrepareAllocation(pass);
+      SetUpConstraints(pass);
+
+      const auto early = [](const SCMachineInst* inst) {
+        std::vector<u32> found;
+        for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
+          if (LateInfo(inst).srcs[i].early) found.push_back(i);
+        }
+        return found;
+      };
+      using Indices = std::vector<u32>;
+      EXPECT_EQ(early(interpolated), halfFromVertex0 ? Indices{1} : Indices{});
+      EXPECT_EQ(early(sad), generation >= 14 ? (Indices{0, 1}) : Indices{});
+      EXPECT_EQ(early(exp), (Indices{0, 2}));
+    }
+  }
+}
+
+// The forms that overwrite a source must have their result in its register; those with a shorter two-address form wish
+// for it, the multiply-add only when that source is a VGPR and its legacy form only where the generation has the short
+// form or may treat 0 times anything as 0.
+TEST(AllocationConstraints, TwoAddressFormsTieTheirResultToTheSourceTheyOverwrite) {
+  struct Case {
+    u32 generation;
+    bool relaxedMultiplyZero;
+  };
+  for (const Case& c : {Case{14, false}, Case{15, false}, Case{15, true}}) {
+    SCOPED_TRACE(testing::Message() << c.generation << " " << c.relaxedMultiplyZero);
+    MachineIrFixture f(c.generation);
+    f.compiler->Options().Set(Option::RelaxedMultiplyZero, c.relaxedMultiplyZero);
+    SCMachineInst* const a = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 1);
+    SCMachineInst* const s = f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, 3);
+    SCMachineInst* const half = f.b.EmitTo(MachineReg::NewVgpr(2), VMovB32, 2);
+    SCMachineInst* const interpolated = f.b.EmitTo(MachineReg::NewVgpr(), VInterpP2F32, a, a, a, a);
+    SCMachineInst* const halfMac =
+        c.generation >= 15 ? f.b.EmitTo(MachineReg::NewVgpr(2), VMacF16, half, half, half) : nullptr;
+    SCMachineInst* const mad = f.b.EmitTo(MachineReg::NewVgpr(), VMadF32, a, a, a);
+    SCMachineInst* const madOfScalar = f.b.EmitTo(MachineReg::NewVgpr(), VMadF32, a, a, s);
+    SCMachineInst* const legacy = f.b.EmitTo(MachineReg::NewVgpr(), VMadLegacyF32, a, a, a);
+    SCMachineInst* const select = f.b.EmitTo(MachineReg::NewSgpr(), SCmpselI32, s, s, 100, s);
+    for (SCMachineInst* inst : {interpolated, halfMac, mad, madOfScalar, legacy, select}) {
+      if (inst) inst->SetKept();
+    }
+    SCLatePass pass(f.cfg);
+    PrepareAllocation(pass);
+    SetUpConstraints(pass);
+
+    const auto expectTie = [](const SCMachineInst* inst, DstConstraint constraint, u32 src) {
+      SCOPED_TRACE(PrintMachineInst(inst));
+      EXPECT_EQ(LateInfo(inst).dsts[0].constraint, constraint);
+      if (constraint != DstConstraint::None) {
+        EXPECT_EQ(LateInfo(inst).dsts[0].tiedSrc, src);
+      }
+    };
+    expectTie(interpolated, DstConstraint::MustTie, 3);
+    if (halfMac) expectTie(halfMac, DstConstraint::MustTie, 2);
+    expectTie(mad, DstConstraint::WishTie, 2);
+    expectTie(madOfScalar, DstConstraint::None, 0);
+    const bool hasShortLegacy = c.generation == 14 || c.relaxedMultiplyZero;
+    expectTie(legacy, hasShortLegacy ? DstConstraint::WishTie : DstConstraint::None, 2);
+    expectTie(select, DstConstraint::WishTie, 3);
+  }
+}
+
 // Buffer and image atomics return the old value in the registers of their data, which their result must then take.
 // Atomics of the LDS and of flat memory have a result register of their own, and one that returns nothing has no
 // result to tie.

@@ -68,11 +68,11 @@ bool SCSimplifyContext::SrcChannelsEqual(u32 position, u32 a, u32 b) const {
 
 ValueClasses SCSimplifyContext::Classify(u32 k, u32 position, bool usesFacts) const {
   const NumberKind kind = GetSourceNumberKind(inst_, k, position);
-  if (kind == NumberKind::Unknown) return {};
-  const ValueClasses unknown{.kind = kind};
-  if (SrcWidth(k) != sizeof(float)) return unknown;
+  if (SrcWidth(k) != sizeof(float)) return {.kind = kind == NumberKind::Unknown ? NumberKind::Float : kind};
   const ValueNumber value = SrcValue(k, position);
   if (IsConstant(value)) return ClassifyConstant(Table().BitsOf(value), kind);
+  if (kind == NumberKind::Unknown) return {};
+  const ValueClasses unknown{.kind = kind};
   // A value computed where NaNs may be ignored can be a NaN whatever its class says.
   if (kind == NumberKind::Float && IsExact() && !Unit().Compiler().RequiresExactFloat()) return unknown;
 

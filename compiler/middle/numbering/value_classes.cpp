@@ -146,9 +146,10 @@ NumberKind GetSourceNumberKind(const SCInst* inst, u32 k, u32 position) {
   return GetDirectSourceNumberKind(at, at == inst || k == 0 ? k : 1);
 }
 
+// No bit set is zero read as either kind, so a zero of unknown kind is taken for a float.
 ValueClasses ClassifyConstant(u32 bits, NumberKind kind) {
+  if (bits == 0) return {SignClass::Zero, RangeClass::Zero, kind == NumberKind::Unknown ? NumberKind::Float : kind};
   if (kind == NumberKind::Unknown) return {};
-  if (bits == 0) return {SignClass::Zero, RangeClass::Zero, kind};
   return kind == NumberKind::Integer ? ClassifyInteger(i32(bits)) : ClassifyFloat(FloatFromBits(bits));
 }
 

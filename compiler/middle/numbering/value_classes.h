@@ -21,7 +21,7 @@ enum class SignClass : u8 {
 
 enum class RangeClass : u8 { Unknown, One, Zero, MinusOne, Unit, NegativeUnit };  // Unit is [0, 1].
 
-// Unknown is the kind of a join of values, which may be of either kind; no classes are given for it.
+// Unknown is the kind of a join of values, which may be of either kind; only a zero is given classes then.
 enum class NumberKind : u8 { Integer, Float, Unknown };
 
 // Where floats must be exact, a float with an ordered class is no NaN.

@@ -55,6 +55,12 @@ TEST_F(SourceNumberKinds, ACopyReadsItsValueAsTheInstructionThatMadeItDoes) {
     EXPECT_EQ(GetSourceNumberKind(test.inst, 1, test.channel), test.kind);
   }
   EXPECT_EQ(GetDirectSourceNumberKind(Copy(integerSum), 1), NumberKind::Float) << "a move itself works on floats";
+
+  // A select reads what it picks as the kind that its condition compares.
+  for (const auto& [op, kind] : {std::pair{FSelectGe, NumberKind::Float}, {ISelectGt, NumberKind::Integer}}) {
+    SCInst* const select = Add(op, {AddValue(), AddValue(), AddValue()});
+    for (const u32 k : {1u, 2u, 3u}) EXPECT_EQ(GetDirectSourceNumberKind(select, k), kind) << ToUnderlying(op) << k;
+  }
 }
 
 // What an instruction writes is an integer where it reads integers or makes one from floats, through copies as well.
@@ -70,11 +76,17 @@ TEST_F(SourceNumberKinds, WhatAnInstructionWritesIsOfTheKindOfItsResult) {
   EXPECT_EQ(GetSourceNumberKind(Copy(truncated), 1, kY), NumberKind::Float);
 }
 
-TEST_F(SourceNumberKinds, AConstantOfUnknownKindHasNoClasses) {
-  for (const u32 bits : {0u, 1u, FloatBits(1), UINT32_MAX}) {
+// Only a zero is the same read as either kind.
+TEST_F(SourceNumberKinds, AConstantOfUnknownKindHasNoClassesUnlessItIsZero) {
+  for (const u32 bits : {1u, FloatBits(1), FloatBits(-0.0f), UINT32_MAX}) {
     const ValueClasses classes = ClassifyConstant(bits, NumberKind::Unknown);
-    EXPECT_EQ(classes.sign, SignClass::Unknown);
-    EXPECT_EQ(classes.range, RangeClass::Unknown);
+    EXPECT_EQ(classes.sign, SignClass::Unknown) << bits;
+    EXPECT_EQ(classes.range, RangeClass::Unknown) << bits;
+  }
+  for (const NumberKind kind : {NumberKind::Integer, NumberKind::Float, NumberKind::Unknown}) {
+    const ValueClasses zero = ClassifyConstant(0, kind);
+    EXPECT_EQ(zero.sign, SignClass::Zero) << int(kind);
+    EXPECT_EQ(zero.range, RangeClass::Zero) << int(kind);
   }
 }
 
@@ -123,6 +135,31 @@ TEST(ValueClasses, ModifiersOfSourcesAndResultsFollowTheirTables) {
   }
 }
 
+// The modifiers of an integer source act on its sign bit: a negated zero is the most negative integer and the size of
+// minus one the largest, so what is known of the unmodified value says nothing. A constant is read modified.
+TEST_F(SourceNumberKinds, AModifiedIntegerSourceHasOnlyTheClassesOfItsConstant) {
+  EnterSsaForm();
+  SCInst* const value = AddValue();
+  const LiteralComponent integerZero = IntLiteral(0);
+  SCInst* const zero = unit.literals.FindOrCreate({&integerZero, 1}).def;
+  SCValueNumbering numbering(unit);
+  SCValueRecord& record = numbering.Table().RecordOf(numbering.ValuesOf(value).numbers[kX]);
+  for (const auto& [abs, neg] : {std::pair{false, true}, {true, false}}) {
+    SCInst* const sum = Add(IAdd, {value, zero});
+    sum->Operand(1).neg = sum->Operand(2).neg = neg;
+    sum->Operand(1).abs = sum->Operand(2).abs = abs;
+    const SCSimplifyContext context(numbering, sum);
+    for (const ValueClasses known : {ValueClasses{SignClass::Zero, RangeClass::Zero, NumberKind::Integer},
+                                     ValueClasses{SignClass::Negative, RangeClass::MinusOne, NumberKind::Integer}}) {
+      record.classes = known;
+      const ValueClasses classes = context.SrcClasses(1, kX);
+      EXPECT_EQ(classes.sign, SignClass::Unknown) << abs;
+      EXPECT_EQ(classes.range, RangeClass::Unknown) << abs;
+    }
+    EXPECT_EQ(context.SrcClasses(2, kX).sign, neg ? SignClass::Negative : SignClass::Zero) << abs;
+  }
+}
+
 class DestinationClasses : public UnitFixture {
  protected:
   DestinationClasses() { EnterSsaForm(); }
@@ -141,6 +178,35 @@ TEST_F(DestinationClasses, TheClampOfAnUnknownSumChangesItsRange) {
     EXPECT_EQ(changed, clamp);
     EXPECT_EQ(classes.sign, clamp ? SignClass::NonNegative : SignClass::Unknown);
     EXPECT_EQ(classes.range, clamp ? RangeClass::Unit : RangeClass::Unknown);
+  }
+}
+
+// The clamp and the scale act on a 32-bit float written as it is computed. Of an integer, or a result written as a
+// half or with denormals flushed, the tables tell nothing, and no clamp is said to have changed anything.
+TEST_F(DestinationClasses, OnlyAPlainFloatResultTakesTheClassesOfItsClamp) {
+  struct Case {
+    const char* name;
+    IrOp op;
+    ResultModes modes;
+    bool hasClasses;
+  };
+  const Case cases[] = {
+      {"a float sum", FAdd, {}, true},
+      {"an integer sum", IAdd, {}, false},
+      {"a float sum written as a half", FAdd, {.halfResult = 1}, false},
+      {"a float sum with denormals flushed", FAdd, {.denormals = 1}, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    SCInst* const sum = Add(test.op, {AddValue(), AddValue()});
+    sum->Set(InstFlag::Clamp);
+    sum->modes = test.modes;
+    SCValueNumbering numbering(unit);
+    bool changed = !test.hasClasses;
+    const ValueClasses classes = ComputeResultClasses(SCSimplifyContext(numbering, sum), kX, &changed);
+    EXPECT_EQ(changed, test.hasClasses);
+    EXPECT_EQ(classes.sign, test.hasClasses ? SignClass::NonNegative : SignClass::Unknown);
+    EXPECT_EQ(classes.range, test.hasClasses ? RangeClass::Unit : RangeClass::Unknown);
   }
 }
 

@@ -243,6 +243,7 @@ SCInst* SCInst::Remove(bool dropUses) {
 
   // Pools and tables go on handing these out.
   if (IsLiteral() && (DstType() == RegType::FloatConst || DstType() == RegType::FloatLiteral)) return previous;
+  if (IsLiteral() && DstType() == RegType::Literal) unit_->literals.RemoveDecl(this);
 
   if (Is(IrOp::SymbolDef) && DstType() == RegType::Array) {
     unit_->ReleaseTempRegister(u32(Dst().regNum));

@@ -87,8 +87,10 @@ class ChannelDemand {
     ForEachInst([&](SCInst* inst) { Rewire(inst); });
     for (SCInst* const inst : unsplit_) SplitOffExtraState(inst);
 
+    // The counts start again from the lists that the rewiring made. The use epoch stays: only the construction of SSA
+    // form and the removal of dead instructions move it.
     unit_.flags.Set(UnitFlag::KeepsUses | UnitFlag::DeadChannelsEliminated);
-    unit_.ResetUseCounts();
+    ForEachInst([](SCInst* inst) { inst->SetUseCount(0); });
     ForEachInst([](SCInst* inst) { inst->AddSrcUses(); });
   }
 

@@ -1360,6 +1360,15 @@ TEST_F(Inst, RemovalMendsGroupsAndTheDeclarationCursor) {
   ASSERT_EQ(literal->DstType(), RegType::FloatLiteral);
   literal->Remove();
   EXPECT_TRUE(literal->IsLive() && literal->IsLinked());
+
+  // Any other literal leaves the pool with its block.
+  const LiteralComponent three = IntLiteral(3);
+  SCInst* const pooled = unit.literals.FindOrCreate({&three, 1}).def;
+  pooled->Remove();
+  EXPECT_FALSE(pooled->IsLive());
+  SCInst* const again = unit.literals.FindOrCreate({&three, 1}).def;
+  EXPECT_NE(again, pooled);
+  EXPECT_TRUE(again->IsLive());
 }
 
 // The read of an atomic's old value is asked about before it leaves the atomic's users: an atomic that only gives its

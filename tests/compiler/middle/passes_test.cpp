@@ -590,6 +590,21 @@ TEST(DeadChannels, AWriteWithoutAPreviousValueDemandsOnlyWhatItReads) {
   EXPECT_EQ(sum->mask, ChannelMask(kChannelsX)) << PrintUnit(p.unit);
 }
 
+// The pass counts every use again from the lists that it makes, and leaves the use epoch where it was.
+TEST(DeadChannels, UsesAreCountedAgainUnderTheSameEpoch) {
+  Program p;
+  SCIlSymbol* const a = p.Input(0);
+  SCInst* const sum = p.Emit(IAdd, p.R(2), {a, a});
+  p.Emit(IAdd, p.R(3), {p.R(2), p.R(2)});
+  p.Output(p.R(3), kChannelsX);
+  ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+  const i32 epoch = p.unit.UseEpoch();
+  EliminateDeadChannels(p.unit);
+  EXPECT_EQ(p.unit.UseEpoch(), epoch);
+  EXPECT_EQ(sum->GetUseCount(), 2u) << PrintUnit(p.unit);
+  EXPECT_EQ(sum->users.size(), 2u);
+}
+
 // The scalar/vector generations write every channel of a sample and of a fragment-mask load; the earlier ones only
 // the channels that are read.
 TEST(DeadChannels, OnlyTheScalarVectorGenerationsKeepEveryChannelOfASample) {

@@ -249,6 +249,19 @@ class WalkChunks {
   size_t before_;
 };
 
+// Every link that SSA form made is one use of its definition. The counts start from an epoch that leaves every
+// earlier one stale.
+void CountLinkedUses(SCShaderUnit& unit) {
+  unit.ResetUseCounts();
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      for (const u32 k : inst->Srcs()) {
+        if (SCInst* const def = inst->GetSrcDef(k)) def->CountUse();
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void BuildSsaAndNumberValues(SCShaderUnit& unit) {
@@ -265,6 +278,7 @@ void BuildSsaAndNumberValues(SCShaderUnit& unit) {
   unit.flags.Set(UnitFlag::Renamed | UnitFlag::SsaForm);
   Renamer renamer(unit);
   renamer.Run();
+  CountLinkedUses(unit);
   unit.ReleaseIlSymbols();
 
   if (RemoveUnreachableBlocks(unit) || renamer.MovedFooters()) {

@@ -590,6 +590,21 @@ TEST(DeadChannels, AWriteWithoutAPreviousValueDemandsOnlyWhatItReads) {
   EXPECT_EQ(sum->mask, ChannelMask(kChannelsX)) << PrintUnit(p.unit);
 }
 
+// SSA form counts a use for every link that it makes, from an epoch that leaves the counts made before stale.
+TEST(SsaForm, EveryLinkIsAUseOfItsDefinition) {
+  Program p;
+  SCIlSymbol* const a = p.Input(0);
+  SCInst* const sum = p.Emit(IAdd, p.R(2), {a, a});
+  SCInst* const stale = p.Emit(IAdd, p.R(4), {a, a});
+  p.Emit(IAdd, p.R(3), {p.R(2), p.R(2)});
+  p.Output(p.R(3), kChannelsX);
+  stale->SetUseCount(7);
+  ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+  EXPECT_GT(p.unit.UseEpoch(), 0);
+  EXPECT_EQ(sum->GetUseCount(), 2u) << PrintUnit(p.unit);
+  EXPECT_EQ(stale->GetUseCount(), 0u) << PrintUnit(p.unit);
+}
+
 // The pass counts every use again from the lists that it makes, and leaves the use epoch where it was.
 TEST(DeadChannels, UsesAreCountedAgainUnderTheSameEpoch) {
   Program p;

@@ -314,8 +314,9 @@ bool SCTargetClassic::SimplifySource(SCInst* user, u32 k, SCInst* def, SCShaderU
 }
 
 // Copy propagation may have left what feeds a kill reading values that it folds with. The walk stops at other kills
-// and at reads of the constant cache, each of which is simplified where it is read, and at writes of fixed registers,
-// whose removal would leave their readers outside the walk reading nothing. A fresh numbering serves: the rewrites
+// and at reads of the constant cache, each of which is simplified where it is read, at instructions held where they
+// stand, and at writes of fixed registers, whose removal would leave their readers outside the
+// walk reading nothing. A fresh numbering serves: the rewrites
 // here are those of one instruction where it stands.
 void SCTargetClassic::SimplifyTypedDeclTree(SCInst* kill, SCShaderUnit& unit) {
   constexpr u32 kMaxDepth = 2;
@@ -326,7 +327,7 @@ void SCTargetClassic::SimplifyTypedDeclTree(SCInst* kill, SCShaderUnit& unit) {
   SCArenaVector<SCInst*> srcDefs(compiler.PassArena());
   const auto isWalked = [&](const SCInst* def) {
     return def && def->IsLive() && def->Id() < visited.size() && !visited[def->Id()] && def->numSrcs != 0 &&
-           !IsKillMask(def) && !IsConstantCacheRead(def) && !def->Has(InstFlag::TargetDstReg);
+           !IsKillMask(def) && !IsConstantCacheRead(def) && !def->flags.HasAny(InstFlag::Held | InstFlag::TargetDstReg);
   };
   struct Step {
     SCInst* inst;

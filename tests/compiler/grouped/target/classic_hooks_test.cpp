@@ -169,43 +169,48 @@ TEST(ClassicSimplifyHooks, AMaskCompareWithoutReadersBecomesTheFloatCompare) {
 // r2 = r0 | r1, r3 = r2 ^ r1, r4 = r3 + r1, each r1 then made the literal 0, and a kill of r4 as copy propagation
 // reaches it: the kill's source and the definition that it reads are simplified where they stand, the third one down is
 // not.
+// A held instruction is left as it stands, and the walk goes no deeper through it.
 TEST(ClassicSimplifyHooks, AKillsSourcesTwoDefinitionsDeepAreSimplified) {
   constexpr IrOp kChain[] = {IrOp::Or, IrOp::Xor, IrOp::IAdd};
-  Program program(SCStage::Pixel, 14);
-  for (const i32 number : {0, 1}) program.Input(number);
-  for (i32 step = 0; step < 3; ++step) {
-    program.Emit(kChain[step], {program.R(step + 2)}, {program.R(step == 0 ? 0 : step + 1), program.R(1)});
-  }
-  program.Output(program.R(4));
-  ASSERT_TRUE(program.RunMiddleEnd());
-  std::vector<SCInst*> chain;
-  for (const IrOp op : kChain) {
-    SCInst* const found = FindFirst(program.unit, op);
-    ASSERT_NE(found, nullptr) << PrintUnit(program.unit);
-    chain.push_back(found);
-  }
-  // The source that reads r1, whichever the middle end left it in.
-  for (SCInst* const each : chain) {
-    const u32 k =
-        each->GetSrcDef(1)->Is(IrOp::RegisterInput) && each->GetSrcDef(1)->RegisterInput().number == 1 ? 1 : 2;
-    SetIntLiteral(each, k, Splatted(0));
-  }
-  SCInst* const kill = SCCreateInst(program.unit, IrOp::KillZero);
-  kill->SetOperandReg(0, RegType::Kill, 0);
-  kill->mask = kChannelsX;
-  LinkSrc(kill, 1, chain[2], kXXXX);
-  kill->SetSrcLiteral(2, IntLiteral(0));
-  kill->SetSwizzle(2, kXXXX);
-  kill->numSrcs = 2;
-  chain[2]->Block()->InsertBefore(chain[2]->Next(), kill);
-  program.unit.FindOrAddInst(kill);
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "the middle link held" : "nothing held");
+    Program program(SCStage::Pixel, 14);
+    for (const i32 number : {0, 1}) program.Input(number);
+    for (i32 step = 0; step < 3; ++step) {
+      program.Emit(kChain[step], {program.R(step + 2)}, {program.R(step == 0 ? 0 : step + 1), program.R(1)});
+    }
+    program.Output(program.R(4));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    std::vector<SCInst*> chain;
+    for (const IrOp op : kChain) {
+      SCInst* const found = FindFirst(program.unit, op);
+      ASSERT_NE(found, nullptr) << PrintUnit(program.unit);
+      chain.push_back(found);
+    }
+    // The source that reads r1, whichever the middle end left it in.
+    for (SCInst* const each : chain) {
+      const u32 k =
+          each->GetSrcDef(1)->Is(IrOp::RegisterInput) && each->GetSrcDef(1)->RegisterInput().number == 1 ? 1 : 2;
+      SetIntLiteral(each, k, Splatted(0));
+    }
+    if (held) chain[1]->Set(InstFlag::Held);
+    SCInst* const kill = SCCreateInst(program.unit, IrOp::KillZero);
+    kill->SetOperandReg(0, RegType::Kill, 0);
+    kill->mask = kChannelsX;
+    LinkSrc(kill, 1, chain[2], kXXXX);
+    kill->SetSrcLiteral(2, IntLiteral(0));
+    kill->SetSwizzle(2, kXXXX);
+    kill->numSrcs = 2;
+    chain[2]->Block()->InsertBefore(chain[2]->Next(), kill);
+    program.unit.FindOrAddInst(kill);
 
-  ASSERT_EQ(program.compiler->Try([&] { SCTargetClassic::SimplifySource(nullptr, 0, kill, program.unit); }),
-            SCError::None);
-  EXPECT_EQ(VerifyUnit(program.unit), "");
-  EXPECT_FALSE(chain[2]->IsLive() && chain[2]->Is(kChain[2])) << PrintUnit(program.unit);
-  EXPECT_FALSE(chain[1]->IsLive() && chain[1]->Is(kChain[1])) << PrintUnit(program.unit);
-  EXPECT_TRUE(chain[0]->IsLive() && chain[0]->Is(kChain[0])) << PrintUnit(program.unit);
+    ASSERT_EQ(program.compiler->Try([&] { SCTargetClassic::SimplifySource(nullptr, 0, kill, program.unit); }),
+              SCError::None);
+    EXPECT_EQ(VerifyUnit(program.unit), "");
+    EXPECT_FALSE(chain[2]->IsLive() && chain[2]->Is(kChain[2])) << PrintUnit(program.unit);
+    EXPECT_EQ(chain[1]->IsLive() && chain[1]->Is(kChain[1]), held) << PrintUnit(program.unit);
+    EXPECT_TRUE(chain[0]->IsLive() && chain[0]->Is(kChain[0])) << PrintUnit(program.unit);
+  }
 }
 
 // r5 = load.zxwy + r1: as copy propagation reaches the add's read of the load, the load fetches in that order itself

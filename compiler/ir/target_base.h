@@ -189,6 +189,9 @@ class SCTargetBase {
   virtual void MarkSlotUsed(u32 resource) = 0;
   // Fails the compile for a register type that the chip lacks; a family has every type unless it says otherwise.
   virtual void CheckOpcodeSupported(RegType /*type*/) const {}
+  // Fails the compile for an instruction that the chip's table refuses; a family takes every one unless it says
+  // otherwise.
+  virtual void CheckIlOpcodeSupported(il::Opcode /*opcode*/) const {}
   // An output register of a geometry program, in the stream section `section`, or in none when it is negative.
   virtual void DeclareGeometryOutput(i32 section, il::Usage semantic, u32 reg, ChannelSet channels, bool isHalf) = 0;
   // The first channel of the output declared with the semantic at the register of the stream, where that declaration

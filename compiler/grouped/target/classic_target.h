@@ -480,6 +480,9 @@ class SCTargetClassic final : public SCTargetBase {
 
   // Fails the compile for a register type that the chip does not have.
   void CheckOpcodeSupported(RegType type) const override;
+  // Fails the compile, under the option that takes the window position from the oldest chips, for the instructions
+  // of doubles that their table refuses.
+  void CheckIlOpcodeSupported(il::Opcode opcode) const override;
   u32 GetFirstEntryInputRegister() const override { return kFixedValueC; }
   // Gives the entry's register inputs the free registers from the first on, in order.
   std::optional<u32> AssignEntryCopyRegisters(SCShaderUnit& unit) const override;

@@ -124,6 +124,16 @@ void SCTargetClassic::CheckOpcodeSupported(RegType type) const {
   }
 }
 
+void SCTargetClassic::CheckIlOpcodeSupported(il::Opcode opcode) const {
+  using enum il::Opcode;
+  constexpr il::Opcode kRefused[] = {Op191, DAdd, DMul, FToD, LdexpF64, Op197, DFma, DNe};
+  const bool isOldest = Family() == 1 || Family() == 2;
+  if (!isOldest || !compiler_.IsOptionEnabled(Option::ErrorOnDoubleMemexp)) return;
+  if (std::find(std::begin(kRefused), std::end(kRefused), opcode) != std::end(kRefused)) {
+    compiler_.Fail(SCError::UnsupportedOpcode, "an instruction of doubles on this chip");
+  }
+}
+
 std::optional<u32> SCTargetClassic::AssignEntryCopyRegisters(SCShaderUnit& unit) const {
   return AssignRegisterInputs(unit, kFixedValueC);
 }

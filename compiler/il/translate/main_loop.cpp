@@ -101,6 +101,7 @@ void TranslateExpansion(Context& context) {
 }
 
 void TranslateInst(Context& context) {
+  context.compiler.StageTarget().CheckIlOpcodeSupported(context.inst.Op());
   if (TranslateControlFlow(context)) return;
   switch (il::GetInfo(context.inst.Op()).category) {
     case il::Category::Declaration: return TranslateDeclaration(context);

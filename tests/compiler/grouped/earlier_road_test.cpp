@@ -1674,6 +1674,20 @@ TEST(EarlierRoad, TheOldestChipsRefuseAProgramReadingTheWindowPositionUnderTheOp
   }
 }
 
+// Under the same option their table refuses the instructions of doubles.
+TEST(EarlierRoad, TheOldestChipsRefuseAProgramOfDoublesUnderTheOption) {
+  for (const u32 generation : {1u, 6u}) {
+    for (const bool option : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << (option ? ", with the option" : ""));
+      TestCompiler compiler(generation, SCStage::Vertex);
+      if (option) compiler.Enable(Option::ErrorOnDoubleMemexp);
+      EXPECT_EQ(compiler.RunThrough(DoubleArithmeticProgram(), "TranslateProgram"),
+                option && generation == 1 ? SCError::UnsupportedOpcode : SCError::None)
+          << compiler->LastFailure();
+    }
+  }
+}
+
 // After the way out of SSA form the road refuses a program whose peak of live values is more than its registers stand
 // for, at the compiler's factor a register, unless the retries have already made it as small as it can be.
 TEST(EarlierRoad, AProgramTooLargeForItsRegistersIsRefusedAfterLeavingSsa) {

@@ -397,6 +397,34 @@ TEST(Combiner, InstructionsOfKnownSourcesGiveTheirReadersTheirResults) {
   EXPECT_EQ(f.Stored(stores[3]), f.y);
 }
 
+// What a denormal float becomes depends on the float modes, which are not final while the combiner runs: an operation
+// that reads or gives one is left to the hardware, and one of normal floats folds.
+TEST(Combiner, FloatsThatReadOrGiveADenormalAreLeftToTheHardware) {
+  constexpr u32 kSmallestNormal = 0x00800000, kDenormal = 0x00000001, kHalf = 0x3F000000, kTwo = 0x40000000;
+  struct Case {
+    MachineOp op;
+    u32 a, b;
+    DenormMode mode;
+    bool folds;
+  };
+  const Case cases[] = {
+      {VAddF32, kDenormal, 0u, DenormMode::Unset, false},          // reads one
+      {VMulF32, kSmallestNormal, kHalf, DenormMode::Keep, false},  // gives one
+      {VMulF32, kSmallestNormal, kHalf, DenormMode::Unset, true},  // gives 0 where denormals may flush
+      {VMulF32, kSmallestNormal, kTwo, DenormMode::Keep, true},
+  };
+  for (const Case& c : cases) {
+    WalkFixture f;
+    SCMachineInst* const inst = f.b.Emit(c.op, c.a, c.b);
+    inst->AsValu()->denormMode = c.mode;
+    SCMachineInst* const store = f.Store(inst);
+    f.Combine();
+    const SCValueInfo* const info = inst->IsLinked() ? f.InfoOf(inst) : nullptr;
+    const bool folded = f.StoredOperand(store)->IsImmediate() || (info && info->isConstant);
+    EXPECT_EQ(folded, c.folds) << c.a << " " << c.b;
+  }
+}
+
 // A pack of constant floats into halves folds where each half is a normal one, though the word that holds them would
 // read as a denormal single.
 TEST(Combiner, APackOfConstantsIntoNormalHalvesFolds) {
@@ -454,6 +482,14 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
          return f.b.Emit(VAddU32, Part(index, 0, 2), 16);
        },
        {{16, 1039, 21}}},
+      // A byte of an index of up to 1023 threads, read sign-extended, may be negative: no range.
+      {"sign-extended byte of a thread index",
+       [](WalkFixture& f) {
+         SCMachineInst* const index = f.b.Emit(VAddU32, f.x, f.y);
+         index->flags.Set(MachineInstFlag::ThreadIdInGroup);
+         return f.b.Emit(VAddU32, Part(index, 0, 1, SrcExtension::Sign), 16);
+       },
+       {}},
       {"min with a constant", [&](WalkFixture& f) { return upTo(f, 100); }, {{0, 100, 0}}},
       {"min with a clamp",
        [&](WalkFixture& f) {
@@ -715,6 +751,32 @@ TEST(Combiner, ConstantDataIsReadAtAKnownIndexOnlyWithinTheData) {
     ASSERT_TRUE(info && info->isConstant);
     EXPECT_EQ(info->constant[0], data[4 * index + 2]);
     EXPECT_EQ(info->constant[1], data[4 * index + 3]);
+  }
+}
+
+// The index picks a vector of the data only where the load adds nothing to it: no vector or scalar offset, no address
+// of its own, a stride of one vector and no texel status.
+TEST(Combiner, ConstantDataIsReadOnlyByALoadThatAddsNothingToItsIndex) {
+  const u32 data[] = {10, 11, 12, 13, 20, 21, 22, 23};
+  enum class Form { Plain, VectorOffset, ScalarOffset, Address64, OtherStride, TexelStatus };
+  for (const Form form :
+       {Form::Plain, Form::VectorOffset, Form::ScalarOffset, Form::Address64, Form::OtherStride, Form::TexelStatus}) {
+    WalkFixture f;
+    SCMachineInst* const constantData = f.UseConstantData(data);
+    const MachineSrc scalarOffset = form == Form::ScalarOffset ? MachineSrc(f.Input(MachineReg::NewSgpr(4))) : 0u;
+    SCMachineInstBuffer& load = f.b.Emit(BufferLoadDword, 1u, scalarOffset, constantData)->Cast<SCMachineInstBuffer>();
+    load.idxen = true;
+    load.offen = form == Form::VectorOffset;
+    load.addr64 = form == Form::Address64;
+    load.tfe = form == Form::TexelStatus;
+    load.stride = form == Form::OtherStride ? 8 : 16;
+    f.Store(&load);
+    f.Combine();
+    const SCValueInfo* const info = f.InfoOf(&load);
+    EXPECT_EQ(info && info->isConstant, form == Form::Plain) << int(form);
+    if (form == Form::Plain && info) {
+      EXPECT_EQ(info->constant[0], data[4]);
+    }
   }
 }
 
@@ -1143,6 +1205,26 @@ TEST(Combiner, AConstantScalarLoadGoesDownToTheArmThatReadsIt) {
   f.RunWalk();
   EXPECT_EQ(scalar->Block(), diamond.left) << PrintMachineIr(f.cfg);
   EXPECT_EQ(buffer->Block(), f.entry);
+}
+
+// A scalar load that follows a store reads memory that the program writes: it stays before the store that comes after
+// it rather than going down to its reader.
+TEST(Combiner, AScalarLoadAfterAStoreStaysAboveTheStoresAfterIt) {
+  WalkFixture f;
+  SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
+  const auto diamond = f.NewDiamond();
+  SCMachineOperand* const start = f.b.EmitTo(MachineReg::Of(OperandKind::UavToken), InitOpnd)->GetDst();
+  SCMachineInst* const scalar = f.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, 0u, 0u);
+  scalar->AppendSrc(start);
+  SCMachineInst* const overwrite = f.b.EmitVoid(BufferStoreDword, f.address, 0, f.z, f.resource);
+  overwrite->AppendSrc(start);
+  overwrite->SetDst(0, OperandKind::UavToken, 0, 4);
+  overwrite->SetKept();
+  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  f.b = MachineBuilder::AtEnd(diamond.left);
+  f.Store(f.b.Emit(VAddU32, scalar, f.x));
+  f.RunWalk();
+  EXPECT_EQ(scalar->Block(), f.entry) << PrintMachineIr(f.cfg);
 }
 
 // A block that runs whole quads receives nothing that moves: the block before it takes what would go there, where it

@@ -268,7 +268,8 @@ bool SCRetryStrategy::Remedy(SCError error, SCAttemptChanges changes, SCAttemptS
     case SCError::OutOfSpillSlots: return FallBack(next);
     case SCError::ProgramTooLarge: return MinimizeProgram(next);
     case SCError::NeedsMiddleIr: return Switch(next.directMachineIr, false);
-    case SCError::FetchDepthLimit: return Switch(next.keepEntryApart, true);
+    case SCError::FetchDepthLimit:
+      return Switch(next.keepEntryApart, true) || (changes.unrolledLoops && UnrollFewerLoops(next));
     default: return false;
   }
 }

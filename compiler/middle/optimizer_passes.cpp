@@ -1,7 +1,8 @@
-// The earlier generations' optimiser. The unit's loop transformation, not built yet, is absent from its order.
+// The earlier generations' optimiser.
 #include "compiler/middle/optimizer_passes.h"
 
 #include "compiler/cfg/structure/block_cleanup.h"
+#include "compiler/cfg/structure/structuring.h"
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/blocks/dominators.h"
 #include "compiler/middle/blocks/if_merging.h"
@@ -49,17 +50,51 @@ void OptimizeWithValueNumbering(SCShaderUnit& unit, SCOptimizerHooks& hooks) {
   if (unit.Stage() == SCStage::Compute) hooks.AfterComputeNumbering(unit);
 }
 
-// Counted loops change the graph: the blocks that run whenever the program, or a subroutine, does are marked afresh.
-// The unit's loop transformation is absent, so no loop changes here: the renumbering and the second combining of
-// accesses that would follow such a change do not run.
+u32 CountListedInsts(const SCShaderUnit& unit) {
+  u32 count = 0;
+  for (const SCBlock* const block : unit.Blocks()) count += block->CountInsts();
+  return count;
+}
+
+// The copies of unrolled loops are numbered afresh, deciding the branches that their known values decide, round after
+// round while a round merges values. A round's simplifiers may build what the next round merges again, which changes
+// nothing, so the rounds also stop once one leaves the unit no smaller.
+void NumberUnrolledLoops(SCShaderUnit& unit) {
+  bool sawUnreachable = false;
+  for (u32 size = CountListedInsts(unit);;) {
+    SCMiddleWalkPass& walk =
+        *unit.Compiler().PassArena().New<SCMiddleWalkPass>(unit, SCMiddleWalkPass::Modes{.unreachable = true});
+    walk.Run();
+    sawUnreachable = sawUnreachable || walk.SawUnreachable();
+    const bool merged = walk.MergedInsts() > 0;
+    ReleasePassObjects(unit);
+    const u32 newSize = CountListedInsts(unit);
+    if (!merged || newSize >= size) break;
+    size = newSize;
+  }
+  if (sawUnreachable) RemoveUnreachableBlocks(unit);
+  DropUnusedSmbDef(unit);
+}
+
+// Counted loops and unrolled ones change the graph: the blocks that run whenever the program, or a subroutine, does are
+// marked afresh, and the accesses of the copies are combined.
 void OptimizeLoops(SCShaderUnit& unit) {
-  const bool changed = RunWalkAndCleanup(unit);
+  const bool converted = RunWalkAndCleanup(unit);
   RunWalkAndRenumber(unit);
-  if (!changed) return;
+  const bool unrolled = (converted || IsOn(unit, Option::UnrollAfterNumbering)) && UnrollLoops(unit);
+  if (unrolled) {
+    if (IsOn(unit, Option::GlobalValueNumbering)) NumberUnrolledLoops(unit);
+    NormalizeMemoryAddresses(unit);
+    EliminateDeadInsts(unit);
+  }
+  if (!converted && !unrolled) return;
   unit.InvalidateAnalyses();
   CleanupBlocks(unit);
   MarkAlwaysExecuted(unit);
   MarkAlwaysExecutedInSubroutines(unit);
+  if (!unrolled) return;
+  CombineResourceStores(unit);
+  CombineResourceLoads(unit);
 }
 
 void ConvertIfs(SCShaderUnit& unit) {
@@ -113,20 +148,22 @@ void RunFinalNumberingWalk(SCShaderUnit& unit) {
 }
 
 // The accesses of a block share the pieces of their addresses that are equal, as the numbering walk's do; a block's
-// numbering knows only its own pieces, which stand before the accesses that read them.
+// numbering knows only its own pieces, which stand before the accesses that read them, so its tables go with the
+// block: a unit of many blocks would otherwise hold one set for each.
 void NormalizeMemoryAddresses(SCShaderUnit& unit) {
-  SCArenaVector<SCInst*> insts(unit.Compiler().PassArena());
   for (SCBlock* const block : unit.Blocks()) {
-    SCValueNumbering numbering(unit);
-    insts.clear();
-    for (SCInst* const inst : block->Insts()) insts.push_back(inst);
-    for (SCInst* const inst : insts) {
-      if (!inst->IsLive()) continue;
-      SCSimplifyContext context(numbering, inst);
-      SimplifyMemoryAddress(context);
+    {
+      SCValueNumbering numbering(unit);
+      SCArenaVector<SCInst*> insts(unit.Compiler().PassArena());
+      for (SCInst* const inst : block->Insts()) insts.push_back(inst);
+      for (SCInst* const inst : insts) {
+        if (!inst->IsLive()) continue;
+        SCSimplifyContext context(numbering, inst);
+        SimplifyMemoryAddress(context);
+      }
     }
+    ReleasePassObjects(unit);
   }
-  ReleasePassObjects(unit);
 }
 
 void DropUnusedSmbDef(SCShaderUnit& unit) {

@@ -144,6 +144,7 @@ void TestCompiler::PrepareRecords() {
   result.codeBuffer = &code;
   result.dataBuffer = &data;
   result.geometry.copyProgram.codeBuffer = &copyShaderCode;
+  result.usage.integerComponents = {integerComponents.data(), u32(integerComponents.size()), 0};
 }
 
 void TestCompiler::Restart(SCStage stage) {

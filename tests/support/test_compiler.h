@@ -101,6 +101,9 @@ class TestCompiler {
   sc::SCOutputBufferDesc code{};
   sc::SCOutputBufferDesc data{};
   sc::SCOutputBufferDesc copyShaderCode{};
+  // The client's table of the components of integer literal registers that a compile lists, handed to each compile
+  // like the buffers; none unless a test sizes it.
+  std::vector<sc::SCLiteralComponentEntry> integerComponents;
 
  private:
   void PrepareRecords();

@@ -174,6 +174,19 @@ TEST(Retry, EachFailureHasItsOwnRemedyAndTakesItOnce) {
     EXPECT_FALSE(compiler->Retry().PrepareRetry(SCError::FetchDepthLimit));
   }
   {
+    // The copies of unrolled loops may chain their fetches deeper than the loop did: the attempt after the entry's
+    // block unrolls fewer.
+    test::TestCompiler compiler(1);
+    compiler->counters.unrolledLoops = 1;
+    const SCAttemptChanges unrolled{.unrolledLoops = true};
+    ASSERT_TRUE(compiler->Retry().PrepareRetry(SCError::FetchDepthLimit, unrolled));
+    EXPECT_TRUE(compiler->Attempt().keepEntryApart);
+    ASSERT_TRUE(compiler->Retry().PrepareRetry(SCError::FetchDepthLimit, unrolled));
+    EXPECT_EQ(compiler->Attempt().unrollBudget, 0);
+    compiler->counters.unrolledLoops = 0;
+    EXPECT_FALSE(compiler->Retry().PrepareRetry(SCError::FetchDepthLimit, {}));
+  }
+  {
     test::TestCompiler compiler(6);
     ASSERT_TRUE(compiler->Retry().PrepareRetry(SCError::OutOfSpillSlots));
     EXPECT_TRUE(compiler->Attempt().liftRegisterLimits && compiler->Attempt().scheduleForRegisters);

@@ -239,6 +239,28 @@ LoopCounts CountedLoopsOf(const SCShaderUnit& unit) {
   return counts;
 }
 
+// The counted loops of the image, by the integer literals that its compile lists: each loop constant's count, start
+// and step. A retry may unroll fewer loops than the run through to the middle IR's last form did, whose loops are
+// then not the image's. An endless loop's count, all ones, is left to the bound of the test, as that of a loop
+// without a constant.
+constexpr u32 kEndlessLoopCount = UINT32_MAX;
+
+LoopCounts LoopCountsOfImage(const TestCompiler& compiler) {
+  LoopCounts counts;
+  for (const SCLiteralComponentEntry& entry : compiler.result.usage.integerComponents) {
+    if (entry.kind != SCLiteralComponentEntry::kInteger) continue;
+    exec::LoopConstant& loop = counts[entry.registerId];
+    switch (entry.component) {
+      case 0: loop.count = entry.value; break;
+      case 1: loop.start = entry.value; break;
+      case 2: loop.step = entry.value; break;
+      default: break;
+    }
+  }
+  std::erase_if(counts, [](const auto& pair) { return pair.second.count == kEndlessLoopCount; });
+  return counts;
+}
+
 // What a test gives a random machine beyond what it makes up.
 using MachineSetUp = std::function<void(Machine& machine, u32 seed)>;
 
@@ -275,8 +297,12 @@ std::optional<exec::ProgramImage> ImageOf(std::span<const u32> code, u32 generat
   return image;
 }
 
+// Room for the components of the integer literals that a compile lists.
+constexpr u32 kListedIntegerComponents = 256;
+
 // The image of the compiled program.
 std::optional<exec::ProgramImage> CompileToImage(TestCompiler& compiler, std::span<const u32> program, u32 generation) {
+  compiler.integerComponents.resize(kListedIntegerComponents);
   if (compiler.Compile(program) != SCResultCode::Ok) {
     ADD_FAILURE() << SCDescribeLastFailure(*compiler);
     return std::nullopt;
@@ -756,7 +782,8 @@ TEST(EarlierImages, AColourPassedThroughOpcode176CopiesTheReservedRegisterOnTheE
   }
 }
 
-// Without folding into ALU clauses, every push, else, pop and exit is a word of its own.
+// Without folding into ALU clauses, every push, else, pop and exit is a word of its own. The inner loop runs one trip,
+// which the loops unrolled in SSA form would take apart with its if: the loops are kept here.
 TEST(EarlierImages, NestedIfsAndLoopsRunWithStackOperationsInWordsOfTheirOwn) {
   using grouped::CfCode;
   using Counts = std::vector<std::pair<u32, u32>>;
@@ -770,9 +797,10 @@ TEST(EarlierImages, NestedIfsAndLoopsRunWithStackOperationsInWordsOfTheirOwn) {
                     });
     return counts;
   };
-  EXPECT_EQ(stackWords({}), (Counts{{0, 1}, {0, 1}}));
-  EXPECT_EQ(stackWords({Option::MinimizeControlFlow}), (Counts{{5, 5}, {5, 5}}));
-  EXPECT_EQ(stackWords({Option::MinimizeControlFlow, Option::MergePops}), (Counts{{5, 5}, {5, 5}}));
+  constexpr Option kLoopsKept = Option::UnrollMachineLoops;
+  EXPECT_EQ(stackWords({kLoopsKept}), (Counts{{0, 1}, {0, 1}}));
+  EXPECT_EQ(stackWords({kLoopsKept, Option::MinimizeControlFlow}), (Counts{{5, 5}, {5, 5}}));
+  EXPECT_EQ(stackWords({kLoopsKept, Option::MinimizeControlFlow, Option::MergePops}), (Counts{{5, 5}, {5, 5}}));
 }
 
 // The export words of an image, with their burst counts.
@@ -1780,7 +1808,6 @@ void RunLanesApart(const std::vector<u32>& program, u32 pool, const std::vector<
     for (const Option option : off) compiler.Disable(option);
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
     ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
-    const LoopCounts loopCounts = CountedLoopsOf(compiler->Unit());
     std::vector<std::vector<Machine>> waves(kSeeds);
     std::vector<std::vector<Outcome>> outcomes(kSeeds);
     for (u32 seed = 0; seed < kSeeds; ++seed) {
@@ -1804,6 +1831,7 @@ void RunLanesApart(const std::vector<u32>& program, u32 pool, const std::vector<
     compiler.result.classicStage = &record;
     const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
     ASSERT_TRUE(image);
+    const LoopCounts loopCounts = LoopCountsOfImage(compiler);
     EXPECT_EQ(SpillsToScratch(*image), pool < kRegisterPool);
     std::map<u32, u32> inputOfRegister;
     for (const SCClassicPixelInputEntry& input : record.pixel.inputs) inputOfRegister[input.regByte] = input.id;
@@ -1838,7 +1866,8 @@ TEST(EarlierImages, LanesThatPartRunToTheExportsOfTheirMiddleIr) {
     RunLanesApart(program, kRegisterPool);
     RunLanesApart(program, kRegisterPool, {Option::MinimizeControlFlow, Option::MergePops});
     RunLanesApart(program, kRegisterPool, {}, {Option::SqCfFetchFifoOverflow});
-    RunLanesApart(program, kLanesApartSpillingPool);
+    // The calls program's outer loop runs one trip, which unrolled leaves nothing to spill: its loops are kept.
+    RunLanesApart(program, kLanesApartSpillingPool, {Option::UnrollMachineLoops});
     for (const bool folded : {true, false}) {
       SCOPED_TRACE(folded ? "exits kept, folded" : "exits kept, not folded");
       std::vector<Option> off{Option::StructureLoopContinues, Option::StructureLoopBreaks};
@@ -1985,7 +2014,8 @@ enum class Spilling : bool { Free, Required };
 
 void StoreWhatTheirMiddleIrStores(const std::vector<std::string>& names, u32 pool,
                                   std::span<const u32> generations = kEarlierGenerations,
-                                  Spilling spilling = Spilling::Free, std::span<const Option> disabled = {}) {
+                                  Spilling spilling = Spilling::Free, std::span<const Option> disabled = {},
+                                  std::span<const Option> enabled = {}) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const dxbc::Container shader = test::LoadDxbc(test::TestFile("jobs/" + name + ".cs.dxbc"));
@@ -1994,6 +2024,7 @@ void StoreWhatTheirMiddleIrStores(const std::vector<std::string>& names, u32 poo
       SCOPED_TRACE(testing::Message() << "generation " << generation << ", a pool of " << pool << " registers");
       TestCompiler compiler(generation, SCStage::Compute);
       for (const Option option : disabled) compiler.Disable(option);
+      for (const Option option : enabled) compiler.Enable(option);
       compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
       ViewFormats formats;
       Expectations expected = ExpectationsOf(compiler, program, [&](Machine& machine, u32) {
@@ -2006,6 +2037,7 @@ void StoreWhatTheirMiddleIrStores(const std::vector<std::string>& names, u32 poo
       GiveViewsTheirStrides(compiler->Unit(), expected.machines);
       const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
       ASSERT_TRUE(image);
+      const LoopCounts loopCounts = LoopCountsOfImage(compiler);
       if (spilling == Spilling::Required) {
         EXPECT_GT(CountControlWords(*image, generation, grouped::CfCode::StoreArray),
                   ArrayStoresWithTheWholePool(program, generation))
@@ -2013,7 +2045,7 @@ void StoreWhatTheirMiddleIrStores(const std::vector<std::string>& names, u32 poo
       }
       for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
         const Machine& machine = expected.machines[seed];
-        exec::WaveInputs inputs = InputsOf(machine, expected.loopCounts, formats);
+        exec::WaveInputs inputs = InputsOf(machine, loopCounts, formats);
         inputs.constantBuffers[kImmediateConstantsBuffer] = EmbeddedData(compiler);
         inputs.registers = [&machine, &ids = hardwareIds[seed]](u32, u32 reg, u32 channel) {
           const auto id = ids.find(reg);
@@ -2025,6 +2057,15 @@ void StoreWhatTheirMiddleIrStores(const std::vector<std::string>& names, u32 poo
       }
     }
   }
+}
+
+// Scheduled for registers with 4 of them, converted_loop_counters' loops unrolled whole find too few three times, and
+// the attempt after unrolls none: its image loops by the counts of its own loops, which the middle IR run through to
+// its last form, on the first attempt's settings, no longer has. The image once ran those loops the test's bound.
+TEST(EarlierImages, AnImageWhoseRetryUnrollsFewerLoopsRunsItsOwnLoopCounts) {
+  constexpr u32 kFirstGeneration[] = {1};
+  constexpr Option kPressureMode[] = {Option::ScheduleForRegisters};
+  StoreWhatTheirMiddleIrStores({"converted_loop_counters"}, 4, kFirstGeneration, Spilling::Free, {}, kPressureMode);
 }
 
 TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStores) {

@@ -107,6 +107,7 @@ void BuildCountedLoopAndChoice(Program& program) {
   program.Output({program.R(3), kXXXX}, kChannelsX);
 }
 
+// The loop that the counting makes is unrolled only where the loops in SSA form may be.
 TEST(OptimizerPasses, CountLoopsAndConvertIfsOnlyWithTheirOptions) {
   const struct {
     std::initializer_list<Option> on;
@@ -117,16 +118,19 @@ TEST(OptimizerPasses, CountLoopsAndConvertIfsOnlyWithTheirOptions) {
       {{Option::LoopInduction}, 1, 1},  // The break's if goes with the loop's test.
       {{Option::IfConversion}, 0, 1},
       {{Option::LoopInduction, Option::IfConversion, Option::GlobalCodeMotion}, 1, 0},
+      {{Option::LoopInduction, Option::UnrollMachineLoops}, 0, 1},
+      {{Option::LoopInduction, Option::UnrollMachineLoops, Option::IfConversion}, 0, 0},
   };
   for (const auto& c : cases) {
     Program program(SCStage::Compute, 14);
     BuildCountedLoopAndChoice(program);
+    program.compiler->Options().Clear(Option::UnrollMachineLoops);
     ChooseOptions(program, c.on);
     RecordedHooks hooks;
     ASSERT_TRUE(OptimizesKeepingResults(program, hooks));
     EXPECT_EQ(Count(program.unit, IsRepeatLoop), c.repeatLoops) << PrintUnit(program.unit);
     EXPECT_EQ(Count(program.unit, IsIf), c.ifs) << PrintUnit(program.unit);
-    if (c.repeatLoops == 0) continue;
+    if (std::ranges::find(c.on, Option::LoopInduction) == c.on.end()) continue;
     for (const SCBlock* block = program.unit.Exit(); block; block = block->idom) {
       EXPECT_TRUE(block->flags.Has(BlockFlag::AlwaysExecuted)) << block->Id();
     }

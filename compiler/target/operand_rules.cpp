@@ -26,6 +26,23 @@ bool SaturatesInteger(IrOp op, u32 generation) {
   // clang-format on
 }
 
+bool IsFloatToHalf(IrOp op) { return op >= IrOp::FToHTowardZero && op <= IrOp::FToHUp; }
+
+// The float results that the output modifier scales, and the conversions to half precision, whose results the
+// modifier scales too. Any other result takes no scale, not even 0.
+bool TakesOutputScale(const TargetOpInfo& info, IrOp op) {
+  const bool computesFloat =
+      info.Has(TargetOpFlag::Alu) && !info.flags.HasAny(TargetOpFlag::Integer | TargetOpFlag::IntegerResult);
+  return computesFloat || IsFloatToHalf(op);
+}
+
+// The option under which the hardware keeps the denormal results of the precision that the opcode computes in, which
+// the output modifier would flush. A double converted to single precision gives a single-precision result.
+Option KeepsDenormalsOf(const TargetOpInfo& info, IrOp op) {
+  if (info.Is64Bit() && op != IrOp::DToF) return Option::KeepDenormals64;
+  return IsFloatToHalf(op) ? Option::KeepDenormals16 : Option::KeepDenormals32;
+}
+
 }  // namespace
 
 bool SCTarget::SupportsOpcode(IrOp op) {
@@ -52,26 +69,16 @@ bool SCTarget::IsResultClampLegal(IrOp op) const {
   return computesFloat || SaturatesInteger(op, compiler_.Generation());
 }
 
-// The hardware halves, doubles or quadruples a float result, but not while it keeps denormal results, which the
-// options of a precision ask for. Under the option that turns multiply-adds into fused ones they are left alone.
+// The hardware halves, doubles or quadruples a result, but not while it keeps denormal results, which the options of
+// a precision ask for. The fused multiply-adds never scale theirs; the others do not under the option that makes them
+// fused.
 bool SCTarget::SupportsOutputScale(i32 scale, IrOp op) const {
-  if (scale == 0) return true;
-  if (!IsInlineValueAllowed(scale)) return false;
   const TargetOpInfo& info = TargetInfoOf(op);
-  const bool computesFloat =
-      info.Has(TargetOpFlag::Alu) && !info.flags.HasAny(TargetOpFlag::Integer | TargetOpFlag::IntegerResult);
-  if (!computesFloat) return false;
-  // The fused multiply-add and opcode 358 never scale their results.
-  if (op == IrOp::Fma || op == IrOp::Op358) return false;
-  if (op == IrOp::FMad || op == IrOp::FMadLegacy) {
-    if (compiler_.IsOptionEnabled(Option::FmaForMad)) return false;
-  }
-  // A double converted to single precision gives a single-precision result.
-  const bool isHalf = info.machineOp != MachineOp::None && InfoOf(info.machineOp).DstElementSize() == 2;
-  const Option keepsDenormals = info.Is64Bit() && op != IrOp::DToF ? Option::KeepDenormals64
-                                : isHalf                           ? Option::KeepDenormals16
-                                                                   : Option::KeepDenormals32;
-  return !compiler_.IsOptionEnabled(keepsDenormals);
+  const bool takesScale = TakesOutputScale(info, op);
+  if (takesScale && compiler_.IsOptionEnabled(KeepsDenormalsOf(info, op))) return false;
+  if (op == IrOp::Fma) return false;
+  if ((op == IrOp::FMad || op == IrOp::FMadLegacy) && compiler_.IsOptionEnabled(Option::FmaForMad)) return false;
+  return takesScale && op != IrOp::Op358 && IsInlineValueAllowed(scale);
 }
 
 bool SCTarget::IsSrcSwizzleLegal(const SCInst* inst, u32 k, Swizzle swizzle) {
@@ -93,7 +100,8 @@ void SCTarget::SelectUpperChannelSwizzle(SCInst& inst) {
   const u32 k = inst.Is(IrOp::MovBarycentric) ? 1 : 2;
   const SCInst* const def = inst.GetSrcDef(k);
   assert(def);
-  if (def->IsDeclarationLike() && def->mask.Written() == kChannelsZW) inst.SetSwizzle(k, Swizzle(kZ, kW, kZ, kW));
+  const bool isUpperPair = def->Has(OpTrait::InputDeclaration) && def->mask.Written() == kChannelsZW;
+  if (isUpperPair) inst.SetSwizzle(k, Swizzle(kZ, kW, kZ, kW));
 }
 
 InterpolationMode SCTarget::SelectInterpolationMode(InterpolationFlags flags) {

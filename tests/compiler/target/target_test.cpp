@@ -269,11 +269,23 @@ TEST(Target, BaseAnswersAndTheirScalarVectorForms) {
     bool allowed;
   };
   const ScaleRow scaleRows[] = {
-      {IrOp::FMul, Option::KeepDenormals32, true, false}, {IrOp::FMul, Option::KeepDenormals32, false, true},
-      {IrOp::DMul, Option::KeepDenormals64, true, false}, {IrOp::DMul, Option::KeepDenormals64, false, true},
-      {IrOp::DToF, Option::KeepDenormals32, true, false}, {IrOp::DToF, Option::KeepDenormals64, true, true},
-      {IrOp::FMad, Option::FmaForMad, true, false},       {IrOp::FMad, Option::FmaForMad, false, true},
-      {IrOp::Fma, Option::KeepDenormals32, false, false}, {IrOp::Op358, Option::KeepDenormals64, false, false},
+      {IrOp::FMul, Option::KeepDenormals32, true, false},
+      {IrOp::FMul, Option::KeepDenormals32, false, true},
+      {IrOp::DMul, Option::KeepDenormals64, true, false},
+      {IrOp::DMul, Option::KeepDenormals64, false, true},
+      {IrOp::DToF, Option::KeepDenormals32, true, false},
+      {IrOp::DToF, Option::KeepDenormals64, true, true},
+      {IrOp::FMad, Option::FmaForMad, true, false},
+      {IrOp::FMad, Option::FmaForMad, false, true},
+      {IrOp::Fma, Option::KeepDenormals32, false, false},
+      {IrOp::Op358, Option::KeepDenormals64, false, false},
+      // The conversions to half precision answer to the half-precision option; a result computed in half precision
+      // keeps to the single-precision one.
+      {IrOp::FToHNearest, Option::KeepDenormals16, true, false},
+      {IrOp::FToHUp, Option::KeepDenormals16, false, true},
+      {IrOp::FToHTowardZero, Option::KeepDenormals32, true, false},
+      {IrOp::HMul, Option::KeepDenormals16, true, true},
+      {IrOp::HMul, Option::KeepDenormals32, true, false},
   };
   for (const ScaleRow& row : scaleRows) {
     TestCompiler withOption(13);
@@ -286,6 +298,14 @@ TEST(Target, BaseAnswersAndTheirScalarVectorForms) {
     EXPECT_EQ(withOption->Target().SupportsOutputScale(1, row.op), row.allowed)
         << InfoOf(row.op).name << " " << NameOf(row.option) << " " << row.enabled;
   }
+  // No scale, not even none, on a result that takes none, or while the denormals are kept.
+  EXPECT_TRUE(target.SupportsOutputScale(0, IrOp::FMul));
+  EXPECT_FALSE(target.SupportsOutputScale(0, IrOp::IAdd));
+  EXPECT_FALSE(target.SupportsOutputScale(0, IrOp::Fma));
+  TestCompiler keepsDenormals(13);
+  keepsDenormals.Enable(Option::KeepDenormals32);
+  keepsDenormals.Restart(SCStage::Compute);
+  EXPECT_FALSE(keepsDenormals->Target().SupportsOutputScale(0, IrOp::FMul));
 
   EXPECT_EQ(SCTargetBase::ScaleAngle(0.5f), 0.5f);
   EXPECT_EQ(SCTarget::ScaleAngle(0.5f), 3.14159274f);
@@ -366,6 +386,7 @@ TEST(Target, TheUpperPairOfADeclarationIsReadInBothHalves) {
       {IrOp::MovBarycentric, IrOp::PixelInput, kChannelsXY, 1, false},
       {IrOp::MovBarycentric, IrOp::PixelInput, ChannelSet::Of(kW), 1, false},
       {IrOp::MovBarycentric, IrOp::FMul, kChannelsZW, 1, false},
+      {IrOp::MovBarycentric, IrOp::Literal, kChannelsZW, 1, false},
   };
   TestCompiler compiler(13);
   CreateShaderUnit(compiler);

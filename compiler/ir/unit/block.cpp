@@ -170,7 +170,7 @@ void SCBlock::MoveSuccEdge(SCBlock* oldSucc, SCBlock* newSucc) {
   if (!newSucc->preds.Contains(this)) newSucc->preds.push_back(this);
 }
 
-void SCBlock::RetargetEdge(SCBlock* pred, SCBlock* succ) {
+bool SCBlock::RetargetEdge(SCBlock* pred, SCBlock* succ) {
   if (succ->IsExit() && !unit_.Has(UnitFlag::Translated)) {
     pred->RemoveSuccOnly(this);
     succ->RemovePredAt(u32(succ->FindPredIndex(this)));
@@ -180,6 +180,7 @@ void SCBlock::RetargetEdge(SCBlock* pred, SCBlock* succ) {
   }
   RemovePredAt(u32(FindPredIndex(pred)));
   RemoveSuccOnly(succ);
+  return true;
 }
 
 void SCBlock::ReplacePred(SCBlock* old, SCBlock* replacement) { Replace(preds, old, replacement); }

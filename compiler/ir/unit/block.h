@@ -182,7 +182,8 @@ class SCBlock : public SCListNode<SCBlock> {
   void MovePredEdge(SCBlock* oldPred, SCBlock* newPred);
   void MoveSuccEdge(SCBlock* oldSucc, SCBlock* newSucc);
   // Turns pred -> this -> succ into pred -> succ. While the program is translated, `pred` gets no edge to the exit.
-  void RetargetEdge(SCBlock* pred, SCBlock* succ);
+  // Answers true: the edge is always bypassed.
+  bool RetargetEdge(SCBlock* pred, SCBlock* succ);
 
   // These change one end only.
   void ReplacePred(SCBlock* old, SCBlock* replacement);

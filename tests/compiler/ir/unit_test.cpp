@@ -2,6 +2,7 @@
 #include "compiler/cfg/structure/block_cleanup.h"
 #include "compiler/cfg/structure/block_editing.h"
 #include "compiler/il/build_unit.h"
+#include "compiler/middle/ssa/build_ssa.h"
 #include "compiler/target/target.h"
 #include "tests/compiler/ir/unit_fixture.h"
 
@@ -64,7 +65,7 @@ TEST_F(Unit, BypassingABlockKeepsBothEndsOfTheEdge) {
     unit.flags.Set(UnitFlag::Translated, translated);
     SCBlock* const middle = AddBlock();
     body->SplitEdge(unit.Exit(), middle);
-    middle->RetargetEdge(body, unit.Exit());
+    EXPECT_TRUE(middle->RetargetEdge(body, unit.Exit()));
     EXPECT_TRUE(middle->preds.empty() && middle->succs.empty());
     EXPECT_EQ(body->succs.Contains(unit.Exit()), translated);
     EXPECT_EQ(unit.Exit()->preds.Contains(body), translated);
@@ -169,6 +170,34 @@ TEST_F(Unit, AnIfThatNoEdgeReachesGoesWithItsFooter) {
   EXPECT_TRUE(afterFooter->IsRemoved()) << PrintUnit(unit);
   EXPECT_EQ(unit.Exit()->preds.size(), 1u);
   EXPECT_EQ(unit.Exit()->GetPred(0), unit.Entry());
+}
+
+// A loop that only its own back edge reaches goes whole, with its body and footers, and what only they lead to, as
+// the code behind a return outside every construct does; the values are then numbered over what the entry reaches.
+TEST_F(Unit, ALoopThatOnlyItsBackEdgeReachesGoes) {
+  SCLoopHeaderBlock* const loop = SCLoopHeaderBlock::NewCounted(unit, nullptr, 0);
+  unit.InsertBlockBefore(unit.Exit(), loop);
+  SCBlock* const inside = AddBlock();
+  unit.InsertBlockBefore(unit.Exit(), loop->footer);
+  SCBlock* const out = AddBlock();
+  unit.InsertBlockBefore(unit.Exit(), loop->postLoopFooter);
+  SCBlock* const after = AddBlock();
+  loop->AddEdge(inside);
+  inside->AddEdge(loop->footer);
+  loop->footer->AddEdge(loop);
+  loop->AddEdge(out);
+  out->AddEdge(loop->postLoopFooter);
+  loop->postLoopFooter->AddEdge(after);
+  after->AddEdge(unit.Exit());
+
+  RemoveOrphanBlocks(unit);
+  for (const SCBlock* const block : {static_cast<SCBlock*>(loop), inside, static_cast<SCBlock*>(loop->footer), out,
+                                     static_cast<SCBlock*>(loop->postLoopFooter), after}) {
+    EXPECT_TRUE(block->IsRemoved()) << block->Id() << PrintUnit(unit);
+  }
+  EXPECT_EQ(unit.Exit()->preds.size(), 1u);
+  EXPECT_EQ(unit.Exit()->GetPred(0), body);
+  BuildSsaAndNumberValues(unit);
 }
 
 // An if footer that runs straight into another if gets one simple block, which also stands before the second header.

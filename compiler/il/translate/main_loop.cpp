@@ -140,6 +140,7 @@ void TranslateProgram(SCCompiler& compiler) {
   AddClientConstantsToReader(context);
   while (reader.NextInstruction()) {
     context.unit.currentPosition = {i32(reader.Line()), reader.TokenOffset()};
+    if (context.inst.Op() == Op82) context.unit.flags.Set(UnitFlag::UsesOp82);
     TranslateInst(context);
     context.FlushPendingInsts();
     if (!KeepsPrecisePrefix(context)) context.preciseChannels = {};

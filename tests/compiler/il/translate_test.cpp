@@ -397,6 +397,17 @@ TEST(Translate, ProductsOf24BitIntegersAreTheLaterGenerationsOwn) {
   }
 }
 
+// The unit notes that the program holds opcode 82, whose expansion is not known here and is refused.
+TEST(Translate, OpcodeEightyTwoIsNotedAndRefused) {
+  IlBuilder program(SCStage::Pixel);
+  program.Add(Op::Op82, {});
+  for (const u32 generation : {1u, 14u}) {
+    TestCompiler compiler(generation, SCStage::Pixel);
+    EXPECT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::Unsupported) << generation;
+    EXPECT_TRUE(compiler->Unit().Has(UnitFlag::UsesOp82)) << generation;
+  }
+}
+
 // Most chips take their angle in turns, the earlier generations 1 to 4 in radians. Each channel is the cosine (or
 // sine) of the channel that the swizzle puts there.
 TEST(Translate, CosinesAreOfRadiansChannelByChannel) {

@@ -267,9 +267,10 @@ bool SCSchedNode::IsStayingMerge() const {
   return std::all_of(preds.begin(), preds.end(), [](const auto& e) { return e.node->succs.size() <= 1; });
 }
 
-// The graph is built one instruction at a time, so an instruction that reads the register again is the last reader.
+// The graph is built one instruction at a time, so a reader that comes again is nearly always the last one.
 void SCSchedRegEntry::AddReader(SCMachineInst* inst) {
-  if (readers.empty() || readers.back() != inst) readers.push_back(inst);
+  if (!readers.empty() && readers.back() == inst) return;
+  if (std::find(readers.begin(), readers.end(), inst) == readers.end()) readers.push_back(inst);
 }
 
 SCSchedRegTable::SCSchedRegTable(SCArena& arena)

@@ -436,7 +436,7 @@ TEST(InstScheduler, TheRegisterTableKeepsEachReaderOnce) {
   EXPECT_EQ(table.Lookup(OperandKind::Vgpr, 7), &entry);
   SCMachineInst* const first = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 1);
   SCMachineInst* const second = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 2);
-  for (SCMachineInst* const reader : {first, first, second}) entry.AddReader(reader);
+  for (SCMachineInst* const reader : {first, first, second, first}) entry.AddReader(reader);
   EXPECT_THAT(entry.readers, testing::ElementsAre(first, second));
   table.Reset();
   EXPECT_TRUE(entry.readers.empty());

@@ -203,6 +203,13 @@ TEST_P(Forms, ScalarSourceCodes) {
     EXPECT_EQ(fields.Ssrc(*add, 0), c.code) << PrintMachineInst(add);
   }
   EXPECT_EQ(fields.SgprCount(), 10u);
+  // The flat-scratch pair takes the two codes that the encoder gives it, its high half the second.
+  if (!p.isa.HasOpcode(MachineOp::InitFlatScratch)) return;
+  const MachineReg flatScratch = MachineReg::Of(OperandKind::FlatScratch);
+  SCMachineInst* const low = p.b.EmitTo(S(1), SAddU32, flatScratch, S(2));
+  SCMachineInst* const high = p.b.EmitTo(S(1), SAddU32, Hi(flatScratch), S(2));
+  EXPECT_EQ(fields.Ssrc(*low, 0), isa.GetFlatScratchLoEncoding());
+  EXPECT_EQ(fields.Ssrc(*high, 0), isa.GetFlatScratchHiEncoding());
 }
 
 // Each export target has its code, and counts among those written; the null target, where an output that the

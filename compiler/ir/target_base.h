@@ -158,6 +158,11 @@ class SCTargetBase {
   virtual InputLocation LocateVertexId() { return {0, kXXXX}; }
   // Both families deliver the ring offset of vertex 0 to 5 of a geometry program's primitive in the same places.
   static InputLocation LocateVertexOffset(u32 vertex);
+  // And a local stage's vertex index within its patch, and the patch index, which a hull stage has one place earlier.
+  static constexpr InputLocation LocateLocalVertexIndex() { return {0, kYYYY}; }
+  static constexpr InputLocation LocatePatchIndex(il::ShaderType stage) {
+    return {0, stage == il::ShaderType::Hull ? kYYYY : kZZZZ};
+  }
 
   // ---- Operands
   // Whether a clamp of the result to [0, 1] may ride on an instruction of the opcode.

@@ -177,8 +177,7 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
 
   // Notes that the primitive id is read.
   InputLocation LocateSystemValue(RegType type, i32 number) override;
-  static InputLocation LocateLocalVertexIndex() { return {0, kYYYY}; }
-  InputLocation LocatePatchIndex() const { return {0, compiler_.Stage() == SCStage::Hull ? kYYYY : kZZZZ}; }
+  InputLocation LocatePatchIndex() const { return SCTargetBase::LocatePatchIndex(compiler_.Stage()); }
 
   void NoteFloatConstRead() override { state.readsFloatConstants = true; }
   bool ReadsFloatConstBuffer() const override { return state.readsFloatConstants; }

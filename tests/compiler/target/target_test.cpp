@@ -311,6 +311,18 @@ TEST(Target, BaseAnswersAndTheirScalarVectorForms) {
   EXPECT_EQ(SCTarget::ScaleAngle(0.5f), 3.14159274f);
   EXPECT_EQ(SCTarget::ScaleAngle(1.0f), 6.2831855f);
 
+  struct Place {
+    InputLocation location;
+    Swizzle swizzle;
+  };
+  for (const Place& place : {Place{SCTargetBase::LocateLocalVertexIndex(), kYYYY},
+                             {SCTargetBase::LocatePatchIndex(SCStage::Hull), kYYYY},
+                             {SCTargetBase::LocatePatchIndex(SCStage::Domain), kZZZZ},
+                             {SCTargetBase::LocatePatchIndex(SCStage::Vertex), kZZZZ}}) {
+    EXPECT_EQ(place.location.reg, 0);
+    EXPECT_EQ(place.location.swizzle, place.swizzle);
+  }
+
   const ComponentDefaults defaults[] = {{0, {0, 0, 0, 0}}, {0, {1, 1, 1, 1}}, {0, {3, 3, 3, 3}},
                                         {1, {0, 0, 0, 0}}, {1, {1, 1, 1, 1}}, {1, {2, 2, 2, 2}}};
   for (u32 kind = 0; kind < SCTargetBase::kNumComponentDefaultKinds; ++kind) {

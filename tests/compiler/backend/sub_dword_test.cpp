@@ -71,6 +71,19 @@ TEST(SubDwordPacking, PutsASecondHalfAboveTheFirst) {
   EXPECT_EQ(sum->GetSrcSlot(1), (SCMachineSrcSlot{second->GetDst(), 2, 2}));
 }
 
+// A reader in a block that the walk over the regions does not reach would go unseen, and could be left reading a
+// register that another value now shares: the group then packs nothing.
+TEST(SubDwordPacking, PacksNothingWhenABlockLiesOutsideTheWalk) {
+  SubDwordFixture f;
+  SCMachineInst* const first = f.Half(0);
+  SCMachineInst* const second = f.Half(1);
+  f.Store(f.b.Emit(VAddF16, first, second));
+  MachineBuilder apart = MachineBuilder::AtEnd(f.NewBlock());
+  apart.Emit(BufferStoreDword, 0, 0, second, f.descriptor)->SetKept();
+  EXPECT_FALSE(PackSubDwords(f.cfg));
+  EXPECT_FALSE(second->AsValu()->HasPartialDst()) << PrintMachineIr(f.cfg);
+}
+
 // The bytes of a host that a packed value keeps come from the lanes that ran the host: after a write of EXEC the
 // second half keeps a register of its own, and either write of EXEC splits the chain of hosts alike.
 TEST(SubDwordPacking, PacksNoValueIntoAHostOfOtherLanes) {

@@ -49,8 +49,6 @@ BlitResult BlitDevice::Resolve(BlitEngineContext& engine, const BlitResolveReque
   const BlitResolveVariant variant =
       samples != request.source.sampleCount ? BlitResolveVariant::Average : request.variant;
   QOR_TRY(CheckResolve(*this, request, samples, variant));
-  // Only the shader resolves rebuild coverage samples.
-  if (variant == BlitResolveVariant::Reconstruct && !IsOneOf(request.mode, Shader, FragmentMask)) return NotSupported;
   engine.SetPredicated(request.flags.Has(BlitResolveFlag::Predicated));
 
   BlitSurface source = request.source, destination = request.destination;

@@ -352,11 +352,19 @@ TEST_P(BlitCopyTest, ResolvesThroughTheResolveEntry) {
   // The colour hardware resolves only into a tiled surface of the same micro tiling.
   ModelledSurface tiled(Core(), Library(), R8G8B8A8Unorm, 64, 16, 6);
   tiled.surface.tileIndex = tiling.FindTileIndex(BlitTileMode::Thin1D, MicroTileClass::Thin);
-  for (BlitResolveMode mode : {BlitResolveMode::Hardware, BlitResolveMode::Shader}) {
-    SCOPED_TRACE(ToUnderlying(mode));
+  // The colour hardware takes the variant that rebuilds coverage samples as it stands: it resolves all the same.
+  const struct {
+    BlitResolveMode mode;
+    BlitResolveVariant variant;
+  } kResolves[] = {{BlitResolveMode::Hardware, BlitResolveVariant::Average},
+                   {BlitResolveMode::Hardware, BlitResolveVariant::Reconstruct},
+                   {BlitResolveMode::Shader, BlitResolveVariant::Average}};
+  for (const auto [mode, variant] : kResolves) {
+    SCOPED_TRACE(testing::Message() << ToUnderlying(mode) << " " << ToUnderlying(variant));
     ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 64, 16, 4);
     const BlitSurface& into = mode == BlitResolveMode::Hardware ? tiled.surface : target.surface;
-    ASSERT_EQ(Client().RunResolve({.mode = mode, .source = samples.surface, .destination = into}), BlitResult::Ok);
+    ASSERT_EQ(Client().RunResolve({.mode = mode, .variant = variant, .source = samples.surface, .destination = into}),
+              BlitResult::Ok);
     if (mode == BlitResolveMode::Hardware) {
       BlitCopyRequest out{.source = tiled.surface, .destination = target.surface};
       ASSERT_EQ(Client().RunImageCopy(out), BlitResult::Ok);

@@ -180,15 +180,17 @@ void DecodeImage(const ImageDescriptor& words, TargetView& view) {
 
 BufferDescriptor BuildBufferViewDescriptor(const ChipConfig& chip, const BufferView& view) {
   const ElementFormat& element = ElementFormatOf(view.format.formatClass);
-  const auto build = [&](u32 elementSize, u32 stride, u32 word3) {
-    return BuildBuffer(chip, view.base + view.firstElement * elementSize, u64{view.elementCount} * elementSize, stride,
-                       word3);
+  const auto build = [&](u32 firstElementSize, u32 elementSize, u32 stride, u32 word3) {
+    return BuildBuffer(chip, view.base + view.firstElement * firstElementSize, u64{view.elementCount} * elementSize,
+                       stride, word3);
   };
   switch (view.kind) {
-    case BufferView::Kind::Raw: return build(kDwordSize, 0, kUntypedWord);
-    case BufferView::Kind::Structured: return build(view.structureStride, view.structureStride, kUntypedWord);
+    // A raw view starts at an element of its format, and reads dwords from there.
+    case BufferView::Kind::Raw: return build(element.ByteSize(), kDwordSize, 0, kUntypedWord);
+    case BufferView::Kind::Structured:
+      return build(view.structureStride, view.structureStride, view.structureStride, kUntypedWord);
     default:
-      return build(element.ByteSize(), element.ByteSize(),
+      return build(element.ByteSize(), element.ByteSize(), element.ByteSize(),
                    PackSelects(element.selects) | BufferFormatBits(view.format));
   }
 }

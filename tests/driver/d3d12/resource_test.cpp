@@ -301,6 +301,13 @@ TEST_P(Resources, BufferDescriptorsCountTheirRecords) {
   EXPECT_EQ(BuildRootBufferDescriptor(chip, kRootView),
             BuildTypedBufferDescriptor(chip, kRootView, ~0u, 0, kDwordFormat));
   EXPECT_EQ(BuildRootBufferDescriptor(chip, kRootView)[3], 0x24FACu);
+  // A raw view starts at an element of its own format and reads dwords from there.
+  const BufferDescriptor raw = BuildBufferViewDescriptor(chip, {.base = 0x10000,
+                                                                .kind = BufferView::Kind::Raw,
+                                                                .format = {FormatClass::R16},
+                                                                .firstElement = 3,
+                                                                .elementCount = 5});
+  EXPECT_EQ(std::tuple(raw[0], raw[2], raw[3]), std::tuple(0x10006u, 20u, 0x24FACu));
 }
 
 // A root signature that cannot be made is refused as such, whatever kept it from being made.

@@ -127,7 +127,9 @@ void SetStencilTestState(BlitOperation& op, BlitStateImage& image) {
   SetStencilOps(image.stencilControl, kStencilOpOfTests, kStencilOpOfTests, kStencilOpOfTests);
   SetCompare(image.compareState0, {.enable = true, .function = 2, .value = 0, .mask = 0xFF});
   SetCompare(image.compareState1, {.enable = true, .function = 4, .value = 1, .mask = 0xFF});
-  image.stencilRefMask = stencil_reference::kReference(op.stencilClearValue) | stencil_reference::kReadMask(0xFF);
+  stencil_reference::kReference.Set(image.stencilRefMask, op.stencilClearValue);
+  stencil_reference::kReadMask.Set(image.stencilRefMask, 0xFF);
+  stencil_reference::kWriteMask.Set(image.stencilRefMask, 0);
   image.stencilClear = 0;
 }
 

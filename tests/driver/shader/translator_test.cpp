@@ -1093,6 +1093,25 @@ End
   EXPECT_EQ(ResultOf({.program = program.Words()}), TranslateResult::InputWithoutElement);
 }
 
+// Only a pixel shader's outputs are declared as halves. What passes between stages stays 32 bits wide: one register
+// may hold values of both widths, and a stage that is compiled by itself cannot know what the next one reads.
+TEST(Translator, DeclaresHalvesOnlyAmongThePixelShadersOutputs) {
+  const auto declarations = [](ProgramType type) {
+    DxbcBuilder program = DeclaredProgram(type);
+    program.Add(type == ProgramType::Pixel ? DclInputPs : DclInput,
+                {DxbcArg(OperandType::Input, {1}).Mask("xyzw").Half()});
+    const DxbcArg output = DxbcArg(OperandType::Output, {0}).Mask("xyzw").Half();
+    if (type == ProgramType::Pixel) {
+      program.Add(DclOutput, {output});
+    } else {
+      program.Add(DclOutputSiv, {output}, {.trailing = {u32(dxbc::SystemValue::Position)}});
+    }
+    return Listing(program.Add(Ret));
+  };
+  EXPECT_THAT(declarations(ProgramType::Pixel), HasSubstr("\nDclInput(0x6) v1\nDclOutput(0x106) o0\n"));
+  EXPECT_THAT(declarations(ProgramType::Domain), HasSubstr("\nDclInput(0x6) v1\nDclOutput o0\n"));
+}
+
 // The fetch declares the ids it counts by where the program does not, in the register that the other leaves free; it
 // declares each vertex buffer once, and under the extended model once for each slot, by the table's id. A step rate
 // of 0 reads the element at the base instance, and a format's missing channels read as (0, 0, 0, 1), integers too.

@@ -57,13 +57,16 @@ void MergeClassicPixelOutputs(SCShaderUnit& unit) {
   }
 }
 
-// The sample index comes in w of a declaration of its own.
+// The sample index comes in w of a declaration of its own, which is read per sample with the perspective of the
+// declaration that named it.
 void SplitSampleIndexInput(SCShaderUnit& unit) {
   const auto [declaration, found] = SCTargetClassic::FindDeclByInputCode(ChannelUsage::SampleIndex, unit);
   if (!declaration) return;
   SCInst* const split =
       SCSymbolBuilder::AtEnd(unit.Entry()).Emit(IrOp::PixelInput, {unit.NewTempSymbol(), ChannelMask::Of(kW)});
-  split->Io().channels[kW] = {0, ChannelUsage::SampleIndex, kInputModeSplit};
+  IoPayload& io = split->Io();
+  io.channels[kW] = {0, ChannelUsage::SampleIndex, kInputModeSplit};
+  io.interpolation = {.atSample = true, .noPerspective = declaration->Io().interpolation.noPerspective};
   SCTargetClassic::SplitDeclUses(declaration, split->GetDstSymbol(), ChannelSet::Of(found.First()), kWWWW);
 }
 

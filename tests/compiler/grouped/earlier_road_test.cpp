@@ -1688,6 +1688,35 @@ TEST(EarlierRoad, TheOldestChipsRefuseAProgramOfDoublesUnderTheOption) {
   }
 }
 
+// The sample index moves to w of a declaration of its own, read per sample with the perspective of the declaration
+// that named it.
+TEST(EarlierRoad, TheSampleIndexIsReadPerSampleWithTheDeclaredPerspective) {
+  for (const il::Interpolation interpolation : {il::Interpolation::Constant, il::Interpolation::NoPerspective}) {
+    SCOPED_TRACE(testing::Message() << "interpolation " << u32(interpolation));
+    const std::vector<u32> program =
+        test::IlBuilder(il::ShaderType::Pixel)
+            .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0, il::kMaskY)[1])},
+                 InputControl(il::Usage::SampleIndex, interpolation))
+            .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+            .Add(Opcode::Mov, {Output(0), Input(0, kYyyy)})
+            .Finish();
+    TestCompiler compiler(6, SCStage::Pixel);
+    ASSERT_EQ(compiler.RunThrough(program, "RunPhaseHook"), SCError::None) << compiler->LastFailure();
+    const SCInst* split = nullptr;
+    for (const SCInst* const inst : compiler->Unit().Entry()->Insts()) {
+      if (inst->IsLive() && inst->Is(IrOp::PixelInput) && inst->WrittenChannels() == ChannelSet::Of(kW) &&
+          inst->Io().channels[kW].usage == ChannelUsage::SampleIndex) {
+        split = inst;
+      }
+    }
+    ASSERT_NE(split, nullptr) << PrintUnit(compiler->Unit());
+    EXPECT_TRUE(split->Io().interpolation.atSample);
+    EXPECT_EQ(split->Io().interpolation.noPerspective, interpolation == il::Interpolation::NoPerspective);
+    EXPECT_FALSE(split->Io().interpolation.pullModel);
+    EXPECT_FALSE(split->Has(InstFlag::TargetDstReg));
+  }
+}
+
 // After the way out of SSA form the road refuses a program whose peak of live values is more than its registers stand
 // for, at the compiler's factor a register, unless the retries have already made it as small as it can be.
 TEST(EarlierRoad, AProgramTooLargeForItsRegistersIsRefusedAfterLeavingSsa) {

@@ -67,6 +67,30 @@ TEST(OptimizerPasses, KeepTheResultsOfRandomPrograms) {
   }
 }
 
+// The second numbering run starts from the program as the first left it and keeps what the programs compute; without
+// the first it does not run.
+TEST(OptimizerPasses, NumberValuesASecondTimeOnlyAfterTheFirst) {
+  for (u32 seed = 0; seed < 40; ++seed) {
+    std::array<std::string, 2> printed;
+    for (const bool second : {false, true}) {
+      Program program(seed % 2 ? SCStage::Pixel : SCStage::Compute, 14);
+      RandomProgramWriter(program, seed).Run();
+      ChooseOptions(program, {Option::LoopInduction, Option::IfConversion});
+      program.compiler->Options().Set(Option::SecondValueNumbering, second);
+      RecordedHooks hooks;
+      ASSERT_TRUE(OptimizesKeepingResults(program, hooks)) << "seed " << seed;
+      printed[second] = PrintUnit(program.unit);
+    }
+    EXPECT_EQ(printed[0], printed[1]) << "seed " << seed;
+    Program program(seed % 2 ? SCStage::Pixel : SCStage::Compute, 14);
+    RandomProgramWriter(program, seed).Run();
+    ChooseOptions(program, {Option::BranchCodeMotion, Option::LoopInduction});
+    program.compiler->Options().Set(Option::SecondValueNumbering);
+    RecordedHooks hooks;
+    ASSERT_TRUE(OptimizesKeepingResults(program, hooks)) << "seed " << seed << ", numbered twice";
+  }
+}
+
 TEST(OptimizerPasses, CallTheTargetsHooksByStage) {
   const struct {
     SCStage stage;

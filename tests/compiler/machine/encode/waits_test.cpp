@@ -39,6 +39,15 @@ TEST_P(Waits, LaterLoadsStayInFlight) {
   EXPECT_THAT(RunAndListWaits(p), ElementsAre(Vm(1), Vm(0)));
 }
 
+// A client may ask for every wait to drain all three counters, whatever it awaits.
+TEST_P(Waits, TheDrainingModeEmptiesEveryCounter) {
+  MachineProgram p(GetParam());
+  p.compiler.chip.tuning.waitMode = SCWaitMode::DrainAll;
+  for (const i32 vgpr : {1, 2, 3}) LoadDword(p.b, vgpr);
+  Use(p.b, V(1));
+  EXPECT_THAT(RunAndListWaits(p), ElementsAre(Vm(0) & Lgkm(0) & Expcnt(0)));
+}
+
 // A wait that is already there with the counts it needs stays, where it is.
 TEST_P(Waits, AWaitWithTheCountsItNeedsStays) {
   MachineProgram p(GetParam());

@@ -365,6 +365,11 @@ TEST(Target, BaseAnswersAndTheirScalarVectorForms) {
   EXPECT_EQ(copy->mask, ChannelSet::Of(kX));
   EXPECT_EQ(copy->GetOperandSymbol(1), bytes);
   EXPECT_EQ(copy->GetSwizzle(1), kXXXX);
+  // A destination of an indexed type keeps its type, and with it the type's class of indexing.
+  SCIlSymbol* const indexed = unit.symbols.GetOrCreate(RegType::InputIndexed, 0);
+  const SCInst* const indexedCopy = SCTargetBase::CreateRelativeMove(unit, bytes, indexed);
+  EXPECT_EQ(indexedCopy->GetDstSymbol(), indexed);
+  EXPECT_EQ(InfoOf(indexedCopy->DstType()).indexing, RegIndexing::InputByRegister);
 
   // The base counts every instruction of the list; the family, memory accesses and four written ALU channels apiece.
   SCBlock* const block = unit.Entry();

@@ -212,6 +212,27 @@ TEST_P(Forms, ScalarSourceCodes) {
   EXPECT_EQ(fields.Ssrc(*high, 0), isa.GetFlatScratchHiEncoding());
 }
 
+// The halves of a 64-bit scalar result are written one after the other: the second dword names the high half of an
+// SGPR pair, of EXEC, of VCC or of the flat-scratch pair.
+TEST_P(Forms, TheSecondDwordOfAScalarDestinationIsItsHighHalf) {
+  MachineProgram p(GetParam());
+  SCIsaEncoder isa(p.isa);
+  SCOperandEncoder fields(isa);
+  struct Case {
+    MachineReg dst;
+    u32 low;
+  };
+  std::vector<Case> cases = {{S(6, 2), 6}, {kExecReg, src_code::kExec}, {kVccReg, src_code::kVcc}};
+  if (p.isa.HasOpcode(MachineOp::InitFlatScratch)) {
+    cases.push_back({MachineReg::Of(OperandKind::FlatScratch), isa.GetFlatScratchLoEncoding()});
+  }
+  for (const Case& c : cases) {
+    SCMachineInst* const add = p.b.EmitTo(c.dst, SAddU64, S(0, 2), S(2, 2));
+    EXPECT_EQ(fields.Sdst(*add, 0, 0), c.low) << PrintMachineInst(add);
+    EXPECT_EQ(fields.Sdst(*add, 0, 1), c.low + 1) << PrintMachineInst(add);
+  }
+}
+
 // Each export target has its code, and counts among those written; the null target, where an output that the
 // hardware does not take goes, counts nowhere.
 TEST_P(Forms, ExportTargetsAndTheTargetsWritten) {

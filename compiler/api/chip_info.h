@@ -44,6 +44,7 @@ enum class SCChipFlag : u32 {
   DynamicOffchipTessellation = 1 << 1,
   Flag2 = 1 << 2,
   StreamOutput = 1 << 3,
+  Flag4 = 1 << 4,  // Asked for with a geometry program whose parameters go to memory.
   Flag5 = 1 << 5,
   CompactBufferDescriptors = 1 << 6,
   DebugInfo = 1 << 7,

@@ -160,12 +160,13 @@ GpuAllocation* PixelInstance::CreateExportVariant(u32 key) {
 void PixelInstance::AddCodeReferences() const { ReferenceCode(ReferenceKind::PixelCode, CurrentVariant()); }
 
 void PixelInstance::Bind() {
+  // One write for each register, the program's low address among them.
   constexpr u32 kWrites = 11;
   HwlCmdBuffer& stream = Device().Commands();
   const sc::SCPixelResult& pixel = Pixel();
   GpuAllocation* code = CurrentVariant();
   if (!code) return;
-  stream.Reserve((kWrites + 2) * kRegisterWrite, 1);
+  stream.Reserve(kWrites * kRegisterWrite + HighAddressDwords(), 1);
   BindCode(StageReg(HwStage::Pixel, StageField::ProgramLow), code->GetGpuAddress());
   stream.SetShRegs(StageReg(HwStage::Pixel, StageField::Resources1), {programWord_, secondProgramWord_});
   stream.SetContextReg(ContextReg::ColorExportFormats, currentKey_);

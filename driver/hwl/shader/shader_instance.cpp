@@ -318,10 +318,16 @@ void ShaderInstance::WriteProgramAddress(pm4::ShReg low, u64 address) const {
   constexpr u32 kProgramAlignmentShift = 8;
   HwlCmdBuffer& stream = device_.Commands();
   stream.SetShReg(low, u32(address >> kProgramAlignmentShift));
-  if (device_.Settings().variantA && device_.Settings().wideShaderAddresses) {
+  if (WritesHighAddress()) {
     stream.SetShReg(low + 1, u32(address >> 40) & 0xFF);
   }
 }
+
+bool ShaderInstance::WritesHighAddress() const {
+  return device_.Settings().variantA && device_.Settings().wideShaderAddresses;
+}
+
+u32 ShaderInstance::HighAddressDwords() const { return WritesHighAddress() ? pm4::SetRegsDwords(1) : 0; }
 
 void ShaderInstance::BindCode(pm4::ShReg programLow, u64 address) const {
   AddCodeReferences();

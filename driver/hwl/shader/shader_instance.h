@@ -112,8 +112,10 @@ class ShaderInstance {
   [[nodiscard]] bool BuildUserData(std::span<const sc::SCUserRegEntry> entries, pm4::ShReg base,
                                    UserDataLayout& layout);
   void ReferenceCode(ReferenceKind kind, GpuAllocation* code) const;
-  // Low and high words of the program address.
+  // Low and high words of the program address; the high word only on chips whose programs may lie above 2^40.
   void WriteProgramAddress(pm4::ShReg low, u64 address) const;
+  bool WritesHighAddress() const;
+  u32 HighAddressDwords() const;
   // References the code in the command buffer, then points the program registers from `programLow` at `address`.
   void BindCode(pm4::ShReg programLow, u64 address) const;
 

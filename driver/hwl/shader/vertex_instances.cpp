@@ -137,11 +137,13 @@ void VertexInstance::AddCodeReferences() const {
 void VertexInstance::Bind() { BindWith(nullptr); }
 
 void VertexInstance::BindWith(const HwlFetchSubroutine* fetch) {
-  constexpr u32 kVertexStageWrites = 7;
+  // The vertex stage reserves for the high half of the program address only where it is written.
+  constexpr u32 kVertexStageWrites = 8;
   HwlCmdBuffer& stream = Device().Commands();
   const HwStage stage = HwStageOf(Variant());
   const bool vertexStage = stage == HwStage::Vertex;
-  stream.Reserve((vertexStage ? kVertexStageWrites : 1) * kRegisterWrite + kAddressWrites, 1);
+  stream.Reserve(
+      vertexStage ? kVertexStageWrites * kRegisterWrite + HighAddressDwords() : kRegisterWrite + kAddressWrites, 1);
   stream.SetShReg(StageReg(stage, StageField::Resources1), ComputeProgramWord(fetch));
   if (vertexStage) {
     const sc::SCVertexResult& vertex = Vertex();
@@ -242,7 +244,9 @@ bool GeometryInstance::PrepareCompile(CompileRecord& record) {
   if (!ShaderInstance::PrepareCompile(record)) return false;
   sc::SCChipInfo& chip = record.chip;
   chip.hardwareStage = SCHardwareStage::Geometry;
-  if (Device().Settings().setting438 == 1) chip.flags.Set(SCChipFlag::ParametersInMemory);
+  // The compiler takes the request for the copy program's parameters in memory from a flag of its own; the mode word
+  // and the rings that go with them follow the same setting.
+  if (Device().Settings().setting438 == 1) chip.flags.Set(SCChipFlag::Flag4 | SCChipFlag::ParametersInMemory);
   copyEntries_ = {};
   chip.copyShaderUserData.registerEntries = copyEntries_.data();
   chip.copyShaderUserData.registerEntryCount = kUserDataEntryCapacity;
@@ -277,11 +281,12 @@ bool GeometryInstance::FinishCompile(const CompileRecord& record) {
 }
 
 void GeometryInstance::Bind() {
-  constexpr u32 kWrites = 16;
+  // One write for each register, the four vertex sizes and both programs' low addresses among them.
+  constexpr u32 kWrites = 18;
   if (!hasProgram_) return BindConstantData();
   HwlCmdBuffer& stream = Device().Commands();
   const sc::SCGeometryResult& geometry = Geometry();
-  stream.Reserve(kWrites * kRegisterWrite + 2 * kAddressWrites, 2);
+  stream.Reserve(kWrites * kRegisterWrite + 2 * HighAddressDwords(), 2);
   stream.SetContextReg(ContextReg::GeometryMaxVertices, geometry.maxOutputVertices);
   stream.SetContextReg(ContextReg::GeometryOutputType, geometry.outputPrimitiveWord);
   stream.SetContextReg(ContextReg::GeometryInstances, geometry.instanceCountWord);
@@ -324,7 +329,10 @@ void GeometryInstance::WriteRingStride(u32 dwords) const {
 }
 
 void GeometryInstance::ResetGeometryMode(HwlDevice& device) {
-  device.Commands().SetContextReg(ContextReg::GeometryMode, 0);
+  constexpr u32 kResetRoom = 15;
+  HwlCmdBuffer& stream = device.Commands();
+  stream.Reserve(kResetRoom);
+  stream.SetContextReg(ContextReg::GeometryMode, 0);
 }
 
 }  // namespace qor

@@ -90,6 +90,41 @@ TEST_P(ShaderInstanceTest, AVertexInstanceWritesItsProgramWordToItsVariantsStage
   }
 }
 
+// A bind takes room for what it writes, the high half of the program address where the chip has one; the geometry
+// stage's reset keeps room for more than its one register.
+TEST_P(ShaderInstanceTest, TheVertexStageBindAndTheGeometryResetReserveTheirRoom) {
+  const std::vector<u32> il = VertexShaderIl({{4, 0}});
+  const Owned<ShaderObject> shader = Create(StageCode::Vertex, il);
+  ASSERT_TRUE(shader);
+  auto* instance = static_cast<VertexInstance*>(Cache().FindOrCreate({.shader = shader.get()}, false));
+  ASSERT_TRUE(instance);
+  HwlCmdBuffer& stream = Hwl().Commands();
+  // A buffer's first reservation writes its preambles.
+  const auto freshBuffer = [&] {
+    Submit();
+    stream.Reserve(0);
+  };
+  const auto leaveFree = [&](u32 dwords) {
+    freshBuffer();
+    const std::span<u32> space = stream.GetSpace(stream.FreeDwords() - dwords);
+    stream.WritePadding(space);
+    stream.Advance(u32(space.size()));
+    ASSERT_EQ(stream.FreeDwords(), dwords);
+  };
+  freshBuffer();
+  const u32 before = stream.FreeDwords();
+  instance->Bind();
+  const u32 written = before - stream.FreeDwords();
+  leaveFree(written);
+  instance->Bind();
+  EXPECT_EQ(stream.FreeDwords(), 0u) << "a bind of " << written << " dwords that fits flushed";
+
+  constexpr u32 kResetRoom = 15;
+  leaveFree(kResetRoom - 1);
+  GeometryInstance::ResetGeometryMode(Hwl());
+  EXPECT_EQ(stream.FreeDwords(), before - pm4::SetRegsDwords(1));
+}
+
 // A copy program that writes its parameters to memory finds where in v1, which the vertex stage then has to load.
 TEST_P(ShaderInstanceTest, ACopyProgramThatWritesItsParametersToMemoryHasItsSecondInputLoaded) {
   for (const u32 inMemory : {0u, 1u}) {

@@ -107,7 +107,7 @@ HResult HwlDevice::SetInteropAllocationsAndSubmit(const SubmitCaptureRegionArgs&
   if (allocations.first[0] != 0) MarkDirty(StageDirtyState(StageCode::Compute, StageState::Shader));
   CmdStream& stream = MainStream();
   stream.InvalidatePreambles(stream.RequiredModes());
-  const LockGuard guard(SyncLock());
+  const LockGuard guard(Streams().StreamLock());
   const u32 fence = stream.OpenFenceId();
   if (stream.Flush(FlushReason::InteropSubmission) && Settings().flushWaitsForFence && stream.Desc().chunkSubmit) {
     (void)stream.WaitForFence(fence);

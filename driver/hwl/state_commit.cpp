@@ -99,9 +99,7 @@ void HwlDevice::ResolveUavCompression() {
       const auto& resource = static_cast<const HwlResource&>(view->GetResource());
       const bool keepsSamples = (stage == Pixel || stage == Compute) && slot < Settings().msaaLoadResourceLimit &&
                                 resource.HardwareWords().flags.Has(HwResourceFlag::SampleCountOption);
-      const bool readsClear = resource.SubresourceCount() == 0 ||
-                              static_cast<const HwlSubresource&>(resource.SubresourceAt(0)).SamplersReadItsClear();
-      if (keepsSamples && readsClear) {
+      if (keepsSamples) {
         view->ResolveSliceMetadata();
       } else {
         view->ExpandSubresources();
@@ -204,11 +202,10 @@ void HwlDevice::EmitRasterControls() {
     color_control::kMode.Set(color, ColorMode::Disabled);
   }
   if (blend && blend->IsDualSource()) {
+    // An empty or unordered-access first slot has the null target's info, which is 0.
     const ViewObject* first = bindings.renderTargets.slots[0];
-    if (first && !first->IsUnorderedAccess()) {
-      const u32 info = static_cast<const HwlColorTargetView*>(first)->Info();
-      stream.SetContextReg(ColorTargetReg(1, ColorField::Info), info & kDualSourceInfoBits);
-    }
+    const u32 info = first && !first->IsUnorderedAccess() ? static_cast<const HwlColorTargetView*>(first)->Info() : 0;
+    stream.SetContextReg(ColorTargetReg(1, ColorField::Info), info & kDualSourceInfoBits);
     if (PsOutputMask(pipelines_.PixelExportWord()) < 3) color_control::kMode.Set(color, ColorMode::Disabled);
   } else if (!bindings.renderTargets.slots[1]) {
     UnbindColorTarget(stream, 1, bindings.renderTargetViewCount != 0);

@@ -766,9 +766,11 @@ void HwlShaderView::ExpandSubresources() {
   }
 }
 
+// A clear that the samplers cannot read compressed is expanded, whatever the shaders could read of the samples.
 void HwlShaderView::ResolveSliceMetadata() {
   Resource& resource = GetResource();
   if (resource.SubresourceCount() == 0) return;
+  if (!static_cast<HwlSubresource&>(resource.SubresourceAt(0)).SamplersReadItsClear()) return ExpandSubresources();
   if (!resource.HasBind(BindFlag::DepthStencil) && !resource.HasBind(BindFlag::RenderTarget) &&
       resource.Desc().sampleCount <= 1)
     return;

@@ -1,4 +1,7 @@
 // Working beside a caller's own GPU work: the compute-only mode, its escapes, and the chip codes that it asks for.
+#include <future>
+#include <thread>
+
 #include "common/registers.h"
 #include "driver/device/blit_client/blit_client.h"
 #include "driver/device/extension_operations.h"
@@ -102,6 +105,28 @@ TEST_P(ComputeMode, ListsTheInteropAllocationsThatTheDeviceKnowsInEveryBuffer) {
   EXPECT_FALSE(Hwl().Memory().Handles().Knows(gone));
   SubmitCaptureRegionArgs stale{.first = {gone}};
   EXPECT_EQ(Hwl().DoSubmitCaptureRegion(stale), HResult::InvalidArg);
+}
+
+// The interop submission holds the lock of the device's streams, not that of the sibling library's streams, which a
+// thread of the sibling may hold the while.
+TEST_P(ComputeMode, TheInteropSubmissionWaitsForNoLockOfTheSiblingsStreams) {
+  if (!Device().IsThreadSafe()) GTEST_SKIP() << "a device without locks";
+  std::promise<void> held, done;
+  std::thread sibling([&] {
+    const LockGuard guard(Core().SyncLock());
+    held.set_value();
+    done.get_future().wait();
+  });
+  held.get_future().wait();
+  std::future<HResult> submitted = std::async(std::launch::async, [&] {
+    SubmitCaptureRegionArgs none{};
+    return Hwl().DoSubmitCaptureRegion(none);
+  });
+  const bool finished = submitted.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  done.set_value();
+  sibling.join();
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(submitted.get(), HResult::Ok);
 }
 
 // The frame's fence value goes to the kernel in two records of each buffer, the high half first.

@@ -138,6 +138,11 @@ TEST_P(DeviceRegisters, TheRasterControlsAndTheSecondSourceFollowTheBlend) {
 
   Core().SetBlendState(Blend(ddi::Blend::One), nullptr, ~0u);
   EXPECT_EQ(At(Commit(), 0xA32B), 0u) << "the second target is bound to nothing";
+
+  // With the first slot empty the second source takes the bits of the null target there.
+  Target(1);
+  Core().SetBlendState(Blend(ddi::Blend::Src1Color), nullptr, ~0u);
+  EXPECT_EQ(At(Commit(), 0xA32B), 0u) << "the first slot holds no target";
 }
 
 // Each bound colour target's word lies 15 registers after the last one's.

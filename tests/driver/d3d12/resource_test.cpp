@@ -308,6 +308,11 @@ TEST_P(Resources, BufferDescriptorsCountTheirRecords) {
                                                                 .firstElement = 3,
                                                                 .elementCount = 5});
   EXPECT_EQ(std::tuple(raw[0], raw[2], raw[3]), std::tuple(0x10006u, 20u, 0x24FACu));
+  // A structured view that shaders read counts its bytes too where records are bytes, or it would end after its first
+  // elements.
+  const BufferDescriptor structured = BuildBufferViewDescriptor(
+      chip, {.base = 0x10000, .kind = BufferView::Kind::Structured, .elementCount = 9, .structureStride = 20});
+  EXPECT_EQ(std::tuple(structured[0], structured[2]), std::tuple(0x10000u, countsBytes ? 180u : 9u));
 }
 
 // A root signature that cannot be made is refused as such, whatever kept it from being made.

@@ -137,14 +137,16 @@ GpuAllocation* PixelInstance::CreateExportVariant(u32 key) {
     return nullptr;
   }
   std::memcpy(to, from, size);
-  const sc::SCExportPatchTable& patches = Pixel().exportPatches[0];
-  const u32 dwords = std::min(patches.dwordsPerVariant, sc::SCExportPatch::kMaxDwords);
-  for (u32 target = 0; target < sc::kMaxColorTargets; ++target) {
-    const sc::SCExportPatch& patch = patches.targets[target];
-    const u32 format = Nibble(key, target);
-    if (Nibble(ExportMask(), target) == 0 || patch.codeOffset == sc::SCExportPatch::kNoExport) continue;
-    if (format >= sc::kNumExportFormats || (patch.codeOffset + dwords) * sizeof(u32) > size) continue;
-    std::memcpy(to + patch.codeOffset, patch.variants[format].data(), dwords * sizeof(u32));
+  // A program whose exports were moved behind all the conversions has them in a table of their own.
+  for (const sc::SCExportPatchTable& patches : Pixel().exportPatches) {
+    const u32 dwords = std::min(patches.dwordsPerVariant, sc::SCExportPatch::kMaxDwords);
+    for (u32 target = 0; target < sc::kMaxColorTargets; ++target) {
+      const sc::SCExportPatch& patch = patches.targets[target];
+      const u32 format = Nibble(key, target);
+      if (Nibble(ExportMask(), target) == 0 || patch.codeOffset == sc::SCExportPatch::kNoExport) continue;
+      if (format >= sc::kNumExportFormats || (patch.codeOffset + dwords) * sizeof(u32) > size) continue;
+      std::memcpy(to + patch.codeOffset, patch.variants[format].data(), dwords * sizeof(u32));
+    }
   }
   source->Unmap();
   copy->Unmap();

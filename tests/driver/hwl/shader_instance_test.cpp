@@ -391,6 +391,34 @@ TEST_P(ShaderInstanceTest, APixelInstancePatchesItsExportsForEachKey) {
   EXPECT_NE(instance->CurrentVariant(), variant);
 }
 
+// Where the settings have the compiler move the exports behind all the conversions, a variant patches both.
+TEST_P(ShaderInstanceTest, AVariantPatchesTheExportsThatStandApartFromTheirConversions) {
+  constexpr u32 kScheduleExports = 155, kOptionWordBits = 32;
+  static_assert(kScheduleExports / kOptionWordBits == 4);
+  DestroyDevice();
+  Settings().compilerOptionValues4 = Settings().compilerOptionMask4 = 1u << kScheduleExports % kOptionWordBits;
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  const std::vector<u32> il = PixelShaderOfTwoTargetsIl();
+  const Owned<ShaderObject> shader = Create(StageCode::Pixel, il);
+  ASSERT_TRUE(shader);
+  PixelInstance* instance = static_cast<HwlPixelShader&>(*shader).GetDefaultInstance();
+  ASSERT_TRUE(instance);
+  const sc::SCExportPatchTable& exports = instance->Pixel().exportPatches[1];
+  ASSERT_NE(exports.dwordsPerVariant, 0u) << "the exports stand apart";
+  constexpr u32 kWide = ToUnderlying(sc::SCExportFormat::RGBA32);
+  instance->SelectExportVariant(kWide | kWide << 4);
+  GpuAllocation* variant = instance->CurrentVariant();
+  ASSERT_TRUE(variant);
+  ASSERT_NE(variant, instance->Code());
+  for (const u32 target : {0u, 1u}) {
+    const sc::SCExportPatch& patch = exports.targets[target];
+    ASSERT_NE(patch.codeOffset, sc::SCExportPatch::kNoExport) << target;
+    const std::vector<u32> patched = Read(variant->GetGpuAddress() + 4 * patch.codeOffset, exports.dwordsPerVariant);
+    EXPECT_TRUE(std::ranges::equal(patched, std::span(patch.variants[kWide]).first(exports.dwordsPerVariant)))
+        << target;
+  }
+}
+
 // A key may ask for a program that a companion generator derives from the shader's translation: the pixel program of
 // wide lines, which scales what it writes by the coverage of the line, or one whose samples are split.
 TEST_P(ShaderInstanceTest, KeysThatAskForDerivedProgramsCompileThem) {

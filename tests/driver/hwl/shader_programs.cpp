@@ -53,6 +53,17 @@ std::vector<u32> PixelShaderIl() {
   return Translate(program, VertexFetchMode::ResourceLoads);
 }
 
+std::vector<u32> PixelShaderOfTwoTargetsIl() {
+  DxbcBuilder program(ProgramType::Pixel);
+  for (const u32 target : {0u, 1u}) {
+    program.Add(Opcode::DclOutput, {DxbcArg(OperandType::Output, {target})});
+    program.Add(Opcode::Mov,
+                {DxbcArg(OperandType::Output, {target}), ImmediateArg({0x3F800000, 0, target, 0x3F800000})});
+  }
+  program.Add(Opcode::Ret);
+  return Translate(program, VertexFetchMode::ResourceLoads);
+}
+
 std::vector<u32> PixelShaderReadingFragmentMasksIl() {
   DxbcBuilder program(ProgramType::Pixel);
   program.Add(Opcode::DclResource, {DxbcArg(OperandType::Resource, {0})},

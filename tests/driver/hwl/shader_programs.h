@@ -17,6 +17,8 @@ struct VertexInputDecl {
 std::vector<u32> VertexShaderIl(const std::vector<VertexInputDecl>& inputs);
 // Writes one colour to target 0.
 std::vector<u32> PixelShaderIl();
+// Writes constants to targets 0 and 1.
+std::vector<u32> PixelShaderOfTwoTargetsIl();
 // Copies sample 0 of multisampled texture 0 to target 0, reading the sample's fragment through the texture's fragment
 // mask.
 std::vector<u32> PixelShaderReadingFragmentMasksIl();

@@ -483,6 +483,41 @@ TEST_F(Routines, DataShareCountersAndAccessesShareTheLimitOfTheShare) {
   EXPECT_EQ(Imm(limit, 0), SCIsaGeneration::kM0InitValue);
 }
 
+// A literal counter is known whatever sign modifiers its source carries: they touch only bit 31, which the offset,
+// four bytes to a counter, shifts out.
+TEST_F(Routines, ALiteralCounterWithSignModifiersIsStillKnown) {
+  compiler.chip.layoutFlags = {};
+  Place(s.usage.Get(UsageKind::GdsCounterRange), UserDataId::GdsCounterRange, 1, 1);
+  for (const IrOp op : {IrOp::LdsAppend, IrOp::LdsConsume, IrOp::GdsAppend, IrOp::GdsConsume}) {
+    for (const auto& [neg, abs] : {std::pair{true, false}, {false, true}, {true, true}}) {
+      SCOPED_TRACE(::testing::Message() << u32(op) << " neg " << neg << " abs " << abs);
+      SCInst* const counter = WithVectors(op, kChannelsX);
+      counter->SetSrcLiteral(1, IntLiteral(3));
+      counter->Operand(1).neg = neg;
+      counter->Operand(1).abs = abs;
+      const auto& mi = Select(counter)->Cast<SCMachineInstDs>();
+      ASSERT_TRUE(mi.Is(Op::DsAppend, Op::DsConsume)) << mi.Info().name;
+      EXPECT_EQ(mi.offset0, 12u);
+      EXPECT_EQ(mi.GetNumSrcSlots(), 1u) << "no address, only M0";
+    }
+  }
+}
+
+// The channel of a literal counter is the one that the first used position of the source selects.
+TEST_F(Routines, ALiteralCounterIsTheChannelThatTheFirstUsedPositionSelects) {
+  for (const IrOp op : {IrOp::LdsAppend, IrOp::LdsConsume}) {
+    SCInst* const counter = WithVectors(op, kChannelsX);
+    counter->SetSrcLiteral(1, {IntLiteral(7), IntLiteral(3), IntLiteral(9), IntLiteral(11)});
+    const Swizzle pooled = counter->GetSwizzle(1);
+    counter->SetSwizzle(1, Swizzle(Swizzle::kUnused, pooled[kZ], Swizzle::kUnused, pooled[kY]));
+    SCMachineInst* const last = Select(counter);
+    ASSERT_TRUE(last->Is(Op::DsAppend, Op::DsConsume)) << last->Info().name;
+    const auto& mi = last->Cast<SCMachineInstDs>();
+    EXPECT_EQ(mi.offset0, 36u);
+    EXPECT_EQ(mi.GetNumSrcSlots(), 1u) << "no address, only M0";
+  }
+}
+
 // A counter of the global share whose place is known is the offset field alone. One whose place varies is the address,
 // and the range in M0 starts at it: its base moves up by the counter's bytes and its size down by as many.
 TEST_F(Routines, AGlobalShareCounterIsTheAddressWhereItsPlaceVaries) {
@@ -537,6 +572,24 @@ TEST_F(Routines, TheSharesThatADataShareAccessNamesAreItsSources) {
   EXPECT_EQ(mi->GetSrc(3), GetInitialLdsToken(s));
   EXPECT_TRUE(mi->GetSrc(4)->IsM0()) << "the limit";
   EXPECT_EQ(mi->GetNumSrcSlots(), 5u);
+}
+
+// Each source past the counted ones that names a data share is a source of the access, the same share twice too.
+TEST_F(Routines, EveryShareNamedPastTheCountedSourcesIsASource) {
+  SCInst* const share = Add(IrOp::Mov);
+  share->SetDstReg(RegType::Lds, 0);
+  s.SetResultOperand(share, GetInitialLdsToken(s));
+  SCInst* const read = WithVectors(IrOp::LdsRead, kChannelsX);
+  const u32 counted = read->GetNumFixedSrcs();
+  read->SetSrcDef(counted + 1, share);
+  read->SetSrcDef(counted + 2, share);
+  read->numSrcs = counted + 2;
+  const SCMachineInst* const mi = Select(read);
+  ASSERT_TRUE(mi->Is(Op::DsReadB32)) << mi->Info().name;
+  ASSERT_EQ(mi->GetNumSrcSlots(), counted + 3) << "the address, the share twice and the limit";
+  EXPECT_EQ(mi->GetSrc(counted), GetInitialLdsToken(s));
+  EXPECT_EQ(mi->GetSrc(counted + 1), GetInitialLdsToken(s));
+  EXPECT_TRUE(mi->GetSrc(counted + 2)->IsM0()) << "the limit";
 }
 
 // A counter of the local data share at a place that varies is counted by a returning atomic at its address: the first

@@ -96,19 +96,28 @@ void BuildAddressAndData(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
 // The states of the shares that the instruction reads besides its counted sources, in their order. The state that a
 // write replaces is one of them: it keeps the write after the accesses before it.
 void AppendShareStates(const SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
-  const SCMachineOperand* previous = nullptr;
   for (u32 k = inst->GetNumFixedSrcs() + 1; k <= inst->numSrcs; ++k) {
     SCMachineOperand* const token = IsShareState(inst->GetSrcDef(k)) ? TokenOf(s, inst, k) : nullptr;
-    if (!token || token == previous) continue;
-    mi->AppendSrc(token);
-    previous = token;
+    if (token) mi->AppendSrc(token);
   }
+}
+
+// A counter declared as a literal, with the sign modifiers of the source applied to its word, read where the first
+// used position of the source points.
+std::optional<u32> LiteralCounter(const SCInst* inst) {
+  const std::optional<ConstantVector> literal = inst->GetSrcLiteralValues(1, kChannelsX, sizeof(u32), true);
+  return literal && literal->known.Has(kX) ? std::optional(literal->values[kX]) : std::nullopt;
+}
+
+std::optional<u32> KnownCounter(const SCInst* inst, const MachineSrc& counter) {
+  if (const std::optional<u32> literal = LiteralCounter(inst)) return literal;
+  return FindConstant(counter);
 }
 
 // A known counter goes into the offset field and the instruction has no address. Another one is its address, and is
 // returned.
-std::optional<MachineSrc> BuildCounterAddress(MachineSrc counter, SCMachineInstDs& mi) {
-  if (const std::optional<u32> constant = FindConstant(counter)) {
+std::optional<MachineSrc> BuildCounterAddress(const SCInst* inst, MachineSrc counter, SCMachineInstDs& mi) {
+  if (const std::optional<u32> constant = KnownCounter(inst, counter)) {
     mi.offset0 = 4 * *constant;
     return std::nullopt;
   }
@@ -161,7 +170,7 @@ void SelectDataShareInst(SCSelector& s, SCInst* inst) {
   const std::optional<MachineSrc> counterSrc = isLdsCounter || inst->Is(IrOp::GdsAppend, IrOp::GdsConsume)
                                                    ? std::optional(ReadChannels(s, inst, 1, kChannelsX))
                                                    : std::nullopt;
-  if (isLdsCounter && !FindConstant(*counterSrc)) return SelectLdsCounterAt(s, inst, *counterSrc);
+  if (isLdsCounter && !KnownCounter(inst, *counterSrc)) return SelectLdsCounterAt(s, inst, *counterSrc);
 
   auto& mi = CreateFor(s, inst, TargetInfoOf(inst->Opcode()).machineOp)->Cast<SCMachineInstDs>();
   FitDstToOpcode(&mi);
@@ -173,7 +182,7 @@ void SelectDataShareInst(SCSelector& s, SCInst* inst) {
   if (mi.Is(DsOrderedCount)) SetOrderedCountFields(s, inst->Gds(), mi);
 
   const bool isCounter = mi.Is(DsAppend, DsConsume);
-  const std::optional<MachineSrc> counter = isCounter ? BuildCounterAddress(*counterSrc, mi) : std::nullopt;
+  const std::optional<MachineSrc> counter = isCounter ? BuildCounterAddress(inst, *counterSrc, mi) : std::nullopt;
   if (!isCounter) BuildAddressAndData(s, inst, &mi);
   AppendShareStates(s, inst, &mi);
 

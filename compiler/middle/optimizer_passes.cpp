@@ -159,7 +159,7 @@ void NormalizeMemoryAddresses(SCShaderUnit& unit) {
       for (SCInst* const inst : insts) {
         if (!inst->IsLive()) continue;
         SCSimplifyContext context(numbering, inst);
-        SimplifyMemoryAddress(context);
+        NormalizeMemoryAddress(context);
       }
     }
     ReleasePassObjects(unit);

@@ -107,11 +107,17 @@ Address Peel(SCValueNumbering& numbering, const Address& address, u32 rightShift
     return {.isRefused = address.isSum && view.Src(other).def};
   }
   if (op != IrOp::IAdd || address.scale != 1 || address.addend.def) return {};
-  // The loaded value is set aside even where a hardware register holds it; what the walk goes on with must be a value.
+  // The loaded value is set aside even where a hardware register holds it. So is it beside a value in a hardware
+  // register, where the walk then ends.
   for (const auto& [k, other] : kEitherSrc) {
     const ComponentDef addend = view.Writer(k);
-    if (addend.def && addend.def->Is(IrOp::BufferLoad) && view.Src(other).def) {
-      return {view.Src(other), 1, addend, address.offset, address.isSum};
+    const ComponentDef rest = view.Writer(other);
+    if (addend.def && addend.def->Is(IrOp::BufferLoad) && rest.def && rest.def->IsFlaggedTypeDst()) {
+      return {.base = rest,
+              .addend = addend,
+              .offset = address.offset,
+              .isSum = address.isSum,
+              .isStopped = rest.def->Has(InstFlag::TargetDstReg)};
     }
   }
   return {};
@@ -319,10 +325,11 @@ SCArenaVector<SCInstOperand> ReadOtherChannels(const SCSimplifyContext& context,
 }
 
 // (x * 4 + 12) >> 2 == x + 3, as long as the bytes do not overflow.
-void NormalizeStoreAddress(SCSimplifyContext& context, ComponentDef value) {
+void NormalizeByteAddress(SCSimplifyContext& context, ComponentDef value) {
   const Address elements = Decompose(context.Numbering(), value);
   const BaseView view(context.Numbering(), elements.base);
-  if (elements.isRefused || elements.scale != 1 || view.Op() != IrOp::UShr || !view.Src(1).def) return;
+  // The element is the shifted bytes plus constants: nothing but moves and additions stand between them.
+  if (elements.isRefused || !elements.isSum || view.Op() != IrOp::UShr || !view.Src(1).def) return;
   const u32 shift = view.Constant(2).value_or(0);
   if (shift != 1 && shift != 2) return;
 
@@ -340,35 +347,50 @@ void NormalizeStoreAddress(SCSimplifyContext& context, ComponentDef value) {
   }
   const SCInstOperand x = builder.Finish(elements.addend, elements.offset + (bytes.offset >> shift));
 
-  SCInst* const store = context.Inst();
+  SCInst* const access = context.Inst();
   SCInst* address = context.Emit(IrOp::Mov, kChannelsX, {x});
-  AddressBuilder::MarkAsNeededAs(store, address, bytes.base.def);
-  for (const SCInstOperand& rest : ReadOtherChannels(context, store->GetSrcChannelUsage(2) - kChannelsX)) {
+  AddressBuilder::MarkAsNeededAs(access, address, bytes.base.def);
+  for (const SCInstOperand& rest : ReadOtherChannels(context, access->GetSrcChannelUsage(2) - kChannelsX)) {
     address = context.Emit(IrOp::Mov, ChannelMask(rest.swizzle.UsedPositions()), {rest}, address);
-    AddressBuilder::MarkAsNeededAs(store, address, bytes.base.def);
+    AddressBuilder::MarkAsNeededAs(access, address, bytes.base.def);
   }
-  store->SetOperandFrom(2, context.Read(address));
+  access->SetOperandFrom(2, context.Read(address));
 }
 
-// Out of line: most instructions access no memory, and then need no frame for it.
-[[gnu::noinline]] void NormalizeAddress(SCSimplifyContext& context, bool isStore) {
+// Out of line: most instructions access no memory, and then need no frame for it. A view's store and read come
+// after the view, and count bytes; the data share's reads come first, and count nothing.
+[[gnu::noinline]] void NormalizeAddress(SCSimplifyContext& context, bool isByteAddress) {
   const SCInst* const inst = context.Inst();
-  const u32 k = isStore ? 2 : 1;
+  const u32 k = isByteAddress ? 2 : 1;
   const ComponentDef value = FindSrcWriter(context, k, kX);
   if (!value.def || inst->HasSrcModifier(k)) return;
-  if (isStore) {
-    NormalizeStoreAddress(context, value);
+  if (isByteAddress) {
+    NormalizeByteAddress(context, value);
   } else {
     NormalizeLdsAddress(context, value);
   }
 }
 
+bool IsViewStore(const SCInst* inst) { return inst->Is(IrOp::UavStore) && inst->GetNumFixedSrcs() == 2; }
+
 }  // namespace
 
 void SimplifyMemoryAddress(SCSimplifyContext& context) {
   const SCInst* const inst = context.Inst();
-  const bool isStore = inst->Is(IrOp::UavStore) && inst->GetNumFixedSrcs() == 2;
-  if (isStore || inst->Has(OpTrait::LdsSingleRead)) NormalizeAddress(context, isStore);
+  if (IsViewStore(inst)) {
+    NormalizeAddress(context, true);
+  } else if (!inst->Has(OpTrait::ViewLoad) && inst->Has(OpTrait::LdsSingleRead)) {
+    NormalizeAddress(context, false);
+  }
+}
+
+// The numbering walk leaves a view's read alone: its address is rebuilt here, once the unit is numbered.
+void NormalizeMemoryAddress(SCSimplifyContext& context) {
+  if (context.Inst()->Is(IrOp::UavLoad) && context.Inst()->GetNumFixedSrcs() == 2) {
+    NormalizeAddress(context, true);
+  } else {
+    SimplifyMemoryAddress(context);
+  }
 }
 
 }  // namespace qor::sc

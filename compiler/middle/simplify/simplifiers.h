@@ -23,6 +23,8 @@ void ForwardStoresToLoad(SCSimplifyContext& context);
 
 // An address becomes base * scale + offset, so that neighbouring accesses share all but the constant.
 void SimplifyMemoryAddress(SCSimplifyContext& context);
+// The same for the unit-wide pass, which takes a view's read as well.
+void NormalizeMemoryAddress(SCSimplifyContext& context);
 
 // Folds constants and applies the identities of the opcode. Whether the instruction changed.
 bool SimplifyByOpcode(SCSimplifyContext& context);

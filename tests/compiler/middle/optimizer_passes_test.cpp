@@ -325,6 +325,55 @@ TEST(OptimizerPasses, AStoresAddressIsRebuiltFromACopyOfAValueInAHardwareRegiste
   EXPECT_EQ(copy->Prev(), fixed) << PrintUnit(program.unit);
 }
 
+// A read of a view at the element ((i << 2) + 12) >> 2 counts bytes as a store does: the unit-wide normalisation
+// rebuilds it as i + 3, and the read gives what it gave.
+TEST(OptimizerPasses, AViewReadsAddressIsRebuiltAsAnElement) {
+  Program program;
+  SCIlTranslationContext& build = program.build;
+  SCIlSymbol* const view = build.Symbol(RegType::Uav, 0);
+  program.unit.uavs.At(0).kind = ResourceKind::Raw;
+  const SCIlSource index = build.ComputeScalar(IrOp::And, {program.Input(0), IntLiteral(0xFF)});
+  const SCIlSource bytes =
+      build.ComputeScalar(IrOp::IAdd, {build.ComputeScalar(IrOp::Shl, {index, IntLiteral(2)}), IntLiteral(12)});
+  const SCIlSource element = build.ComputeScalar(IrOp::UShr, {bytes, IntLiteral(2)});
+  SCInst* const load = build.NewInst(IrOp::UavLoad, {program.R(4), kChannelsX}, {view, element});
+  load->SetResourceSlot(0);
+  build.Append(load);
+  program.Output({program.R(4), kXXXX}, kChannelsX);
+  program.compiler->Options().Clear(Option::SimplifyValues);
+  ASSERT_TRUE(program.RunMiddleEnd());
+  ASSERT_TRUE(load->GetSrcDef(2)->Is(IrOp::UShr)) << PrintUnit(program.unit);
+  ASSERT_TRUE(KeepsResults(program.unit, [&] {
+    ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+        << program.compiler->LastFailure();
+  }));
+  const SCInst* address = load->GetSrcDef(2);
+  while (address && address->Is(IrOp::Mov)) address = address->GetSrcDef(1);
+  ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
+  EXPECT_EQ(address->GetSrcLiteral(2, kChannelsX), IntLiteral(3)) << PrintUnit(program.unit);
+  EXPECT_TRUE(address->GetSrcDef(1)->Is(IrOp::And)) << PrintUnit(program.unit);
+}
+
+// Only moves and additions may stand between a store's element and the shift that makes it of the bytes: an element
+// ((i << 2) + 12) >> 2 less 1 is left as it stands.
+TEST(OptimizerPasses, AStoresElementLessAConstantIsLeftAsItStands) {
+  Program program;
+  SCIlTranslationContext& build = program.build;
+  const SCIlSource index = build.ComputeScalar(IrOp::And, {program.Input(0), IntLiteral(0xFF)});
+  const SCIlSource bytes =
+      build.ComputeScalar(IrOp::IAdd, {build.ComputeScalar(IrOp::Shl, {index, IntLiteral(2)}), IntLiteral(12)});
+  const SCIlSource element =
+      build.ComputeScalar(IrOp::ISub, {build.ComputeScalar(IrOp::UShr, {bytes, IntLiteral(2)}), IntLiteral(1)});
+  SCInst* const store = build.Emit(IrOp::UavStore, build.Symbol(RegType::Uav), {program.R(0), element});
+  program.compiler->Options().Clear(Option::SimplifyValues);
+  ASSERT_TRUE(program.RunMiddleEnd());
+  const SCInst* const before = store->GetSrcDef(2);
+  ASSERT_TRUE(before->Is(IrOp::ISub)) << PrintUnit(program.unit);
+  ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+      << program.compiler->LastFailure();
+  EXPECT_EQ(store->GetSrcDef(2), before) << PrintUnit(program.unit);
+}
+
 // A store to the element b >> 2 of a byte address b that scales i twice: each scaling, from the outer in, must keep
 // the two low bits apart, a shift by at least two and a multiply of a scale below four or a multiple of it.
 TEST(OptimizerPasses, AByteAddressScaledTwiceIsRebuiltOnlyWhereEachScalingKeepsTheShiftedBits) {
@@ -386,6 +435,35 @@ TEST(OptimizerPasses, ALoadedPartOfAnAddressInAHardwareRegisterIsAddedFromACopy)
   const SCInst* const copy = rebuilt->GetSrcDef(2);
   ASSERT_TRUE(copy && copy->Is(IrOp::Mov) && copy->GetSrcDef(1) == load) << PrintUnit(program.unit);
   EXPECT_EQ(copy->Prev(), load) << PrintUnit(program.unit);
+}
+
+// A read of the data share at (l + i) + 4, where l is loaded from a buffer and a hardware register holds i: l is set
+// aside all the same, and i is read from a copy made right after it.
+TEST(OptimizerPasses, ALoadedPartOfAnAddressIsSetAsideBesideAValueInAHardwareRegister) {
+  Program program;
+  SCIlTranslationContext& build = program.build;
+  build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(24), IntLiteral(7)});
+  SCInst* const load = program.Emit(IrOp::BufferLoad, program.R(2), {program.Input(0)});
+  const SCIlSource index = build.ComputeScalar(IrOp::And, {SCIlSource(program.Input(1), kYYYY), IntLiteral(0xFF)});
+  SCInst* const fixed = index.symbol->GetFirstDef();
+  const SCIlSource sum = build.ComputeScalar(IrOp::IAdd, {{program.R(2), kXXXX}, index});
+  program.Output(build.ComputeScalar(IrOp::LdsRead, {build.ComputeScalar(IrOp::IAdd, {sum, IntLiteral(4)})}));
+  program.compiler->Options().Clear(Option::SimplifyValues);
+  ASSERT_TRUE(program.RunMiddleEnd());
+  fixed->Set(InstFlag::TargetDstReg);
+  ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+      << program.compiler->LastFailure();
+  const std::vector<SCInst*> reads = program.Find(IrOp::LdsRead);
+  ASSERT_EQ(reads.size(), 1u);
+  const SCInst* const address = reads[0]->GetSrcDef(1);
+  ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
+  EXPECT_EQ(address->GetSrcLiteral(2, kChannelsX), IntLiteral(4)) << PrintUnit(program.unit);
+  const SCInst* const rebuilt = address->GetSrcDef(1);
+  ASSERT_TRUE(rebuilt && rebuilt->Is(IrOp::IAdd)) << PrintUnit(program.unit);
+  const SCInst* const copy = rebuilt->GetSrcDef(1);
+  EXPECT_EQ(rebuilt->GetSrcDef(2), load) << PrintUnit(program.unit);
+  ASSERT_TRUE(copy && copy->Is(IrOp::Mov) && copy->GetSrcDef(1) == fixed) << PrintUnit(program.unit);
+  EXPECT_EQ(copy->Prev(), fixed) << PrintUnit(program.unit);
 }
 
 // The rebuilt address of an access that the at-use rewrites leave alone is left alone too: the scaled base and the

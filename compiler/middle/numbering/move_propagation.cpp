@@ -8,9 +8,6 @@
 namespace qor::sc {
 namespace {
 
-// Each move has had its own source propagated, so a chain is long only where modifiers or the target stopped that.
-constexpr u32 kMaxChainLength = 8;
-
 // A move's modifiers act on 32-bit floats.
 bool TakesFloatModifiers(const SCSimplifyContext& context, u32 k) {
   const SCInst* const inst = context.Inst();
@@ -96,11 +93,12 @@ SCInst* ForwardMove(SCSimplifyContext& context) {
 void PropagateMoveSources(SCSimplifyContext& context) {
   const SCInst* const inst = context.Inst();
   if (NamesItsSrcs(inst)) return;
-  for (const u32 k : OperandIndices{1, std::min(inst->GetNumFixedSrcs(), inst->GetNumSrcsBeforeExtra())}) {
+  for (const u32 k : OperandIndices{1, inst->GetNumSrcsBeforeExtra()}) {
     // A value that is no flagged result leaves its readers as they are, whichever channels they read.
     if (!inst->GetSrcDef(k) || !inst->GetSrcDef(k)->IsFlaggedTypeDst()) continue;
     const ChannelSet positions = inst->GetSrcChannelUsage(k);
-    for (u32 step = 0; step < kMaxChainLength && PropagateOneMove(context, k, positions); ++step) {
+    // Each step reads an earlier definition, so the chain ends.
+    while (PropagateOneMove(context, k, positions)) {
     }
   }
 }

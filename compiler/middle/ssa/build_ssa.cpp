@@ -285,11 +285,10 @@ void BuildSsaAndNumberValues(SCShaderUnit& unit) {
     BuildDominatorTree(unit);
     MarkAlwaysExecuted(unit);
   }
+  // Loop invariants leave their loops on the tree that the walk left, before the clean-up merges blocks and the tree
+  // goes stale with them.
+  if (unit.Compiler().Attempt().hoistLoopInvariants && unit.Compiler().UsesClassicTarget()) HoistLoopInvariants(unit);
   CleanupBlocks(unit);
-  if (unit.Compiler().Attempt().hoistLoopInvariants && unit.Compiler().UsesClassicTarget()) {
-    BuildDominatorTree(unit);
-    HoistLoopInvariants(unit);
-  }
 }
 
 }  // namespace qor::sc

@@ -1,6 +1,8 @@
 // Products and address sums of induction variables become induction variables of their own.
 #include "compiler/middle/loops/strength_reduction.h"
 
+#include <algorithm>
+
 #include "tests/compiler/middle/loops/counted_loop_programs.h"
 
 namespace qor::sc {
@@ -75,6 +77,33 @@ TEST(MiddleStrengthReduction, TurnsProductsIntoInductionVariables) {
     EXPECT_TRUE(ReducesKeepingResults(p, 1));
     EXPECT_EQ(CountInLoops(p, loop.op), 0u) << PrintUnit(p.unit);
   }
+}
+
+// Each copy of the cycle stands where its member stands, and is placed at its member's line of the source.
+TEST(MiddleStrengthReduction, TheCopiesOfACycleTakeTheirMembersLines) {
+  Program p;
+  AccumulateProducts(p, {});
+  ASSERT_TRUE(p.RunMiddleEnd());
+  std::vector<const SCInst*> before;
+  for (SCBlock* const block : p.unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive()) continue;
+      inst->position = {.line = i32(100 + inst->Id()), .column = 0};
+      before.push_back(inst);
+    }
+  }
+  EXPECT_TRUE(ReducesKeepingResults(p, 1));
+  u32 copies = 0;
+  for (SCBlock* const block : p.unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive() || std::ranges::find(before, inst) != before.end() || !inst->Prev()) continue;
+      if (!inst->Is(Phi) && !inst->Is(IAdd)) continue;
+      // A copy follows its member.
+      EXPECT_EQ(inst->position.line, inst->Prev()->position.line) << PrintUnit(p.unit);
+      copies += inst->Prev()->Is(inst->Opcode());
+    }
+  }
+  EXPECT_GE(copies, 2u) << PrintUnit(p.unit);
 }
 
 TEST(MiddleStrengthReduction, LeavesAFactorThatTheLoopComputes) {

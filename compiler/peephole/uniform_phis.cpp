@@ -66,16 +66,7 @@ void SCPatternMatcherPass::FixPhiUses() {
 void SCPatternMatcherPass::RepairPhi(SCMachineInst* phi) {
   if (phi->GetDstKind() != OperandKind::VirtualSgpr || CountVectorSrcs(phi) == 0) return;
   const bool hasScalarUse = HasScalarUse(phi);
-  // A rewrite that moved a value to the scalar unit leaves a vector copy of it, which a phi that stays scalar reads
-  // past.
-  if (hasScalarUse) {
-    for (u32 k = 0; k < phi->GetNumSrcSlots(); ++k) {
-      bool changed = false;
-      if (IsVectorKind(phi->GetSrcKind(k))) ForwardIntoSrc(phi, k, changed);
-    }
-  }
   const u32 vectorSrcs = CountVectorSrcs(phi);
-  if (vectorSrcs == 0) return;
   if (!hasScalarUse || vectorSrcs == phi->GetNumSrcSlots()) {
     RevertPhi(phi, hasScalarUse);
     return;

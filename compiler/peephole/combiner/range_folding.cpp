@@ -192,20 +192,15 @@ bool SubstituteRangeBound(u32 index, SCMachineInst* inst, RangeBound which) {
   if (!src->IsImmediate()) {
     const SCOperandAnnotation* const annotation = AnnotationOf(src);
     const SCValueInfo* const info = annotation ? annotation->info : nullptr;
-    // A register that nothing is known of may hold every value: the opcodes whose result that leaves bounded (a mask,
-    // a product's high half) still get a range, and IsMonotoneOver refuses the others.
-    const bool known = info && info->hasRange;
-    const u32 lower = known ? info->lower : 0, upper = known ? info->upper : UINT32_MAX;
-    inst->SetSrcImm32(index, which == RangeBound::Lower ? lower : upper);
+    if (!info || !info->hasRange) return false;
+    inst->SetSrcImm32(index, which == RangeBound::Lower ? info->lower : info->upper);
     return true;
   }
-  // A negative immediate makes the result fall where it rises with the source, but an unsigned opcode reads none.
+  // A negative immediate makes the result fall where it rises with the source; only the adds take one, as a
+  // subtraction. The sign is the immediate's own, whether or not the opcode reads its sources as unsigned.
   const u32 bits = u32(src->value);
-  switch (inst->Info().srcType) {
-    case DataType::Uint: return true;
-    case DataType::Float: return !IsBelowZero(bits) || inst->Is(VAddF32);
-    default: return i32(bits) >= 0 || AdmitsNegativeImmediate(inst);
-  }
+  if (inst->Info().srcType == DataType::Float) return !IsBelowZero(bits) || inst->Is(VAddF32);
+  return i32(bits) >= 0 || AdmitsNegativeImmediate(inst);
 }
 
 SCSavedOperands SaveOperands(const SCMachineInst* inst) {

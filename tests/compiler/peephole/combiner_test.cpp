@@ -19,6 +19,9 @@ constexpr Option kWalkOptions[] = {Option::GlobalCodeMotion, Option::RemoveDomin
 struct WalkFixture : MachineIrFixture {
   explicit WalkFixture(u32 generation = 15) : MachineIrFixture(generation) { compiler->shader.builder = &builder; }
 
+  // A value whose bits are not known but whose range is: range folding bounds nothing of a register without one.
+  SCMachineInst* Bounded(SCMachineInst* value) { return b.Emit(VMinU32, value, 0x7FFFFFFFu); }
+
   SCMachineInst* Store(MachineSrc value) {
     SCMachineInst* const store = b.EmitVoid(BufferStoreDword, address, 0, value, resource);
     store->SetKept();
@@ -514,7 +517,7 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
        {{0, 200, 24}}},
       // A left shift of a byte by at most two bits has at most ten.
       {"left shift",
-       [&](WalkFixture& f) { return f.b.Emit(VLshlrevB32, either(f, 1, 2), f.b.Emit(VAndB32, f.x, 0xFF)); },
+       [&](WalkFixture& f) { return f.b.Emit(VLshlrevB32, either(f, 1, 2), f.b.Emit(VAndB32, upTo(f, 1000), 0xFF)); },
        {{0, 1020, 22}}},
       {"sum", [&](WalkFixture& f) { return f.b.Emit(VAddU32, upTo(f, 100), 16); }, {{16, 116, 25}}},
       {"sum that wraps", [&](WalkFixture& f) { return f.b.Emit(VAddU32, upTo(f, 100), ~0u); }, {}},
@@ -551,8 +554,13 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
       {"field at an offset read as its low five bits",
        [](WalkFixture& f) { return f.b.Emit(VBfeU32, f.x, 36, 8); },
        {{0, 255, 24}}},
-      // An unsigned opcode reads no negative offset: -28 is 4 in its five bits.
-      {"field at a negative offset", [](WalkFixture& f) { return f.b.Emit(VBfeU32, f.x, -28, 2); }, {{0, 3, 30}}},
+      // A negative offset is refused as any negative immediate of an opcode other than an add: the field gets its
+      // width's bound and no leading zeros.
+      {"field at a negative offset", [](WalkFixture& f) { return f.b.Emit(VBfeU32, f.x, -28, 2); }, {{0, 3, 0}}},
+      // A register of no known range bounds nothing, whatever the opcode.
+      {"and of an unknown", [](WalkFixture& f) { return f.b.Emit(VAndB32, f.x, 0xFF); }, {}},
+      {"high product of an unknown", [](WalkFixture& f) { return f.b.Emit(VMulHiU32, f.x, 3); }, {}},
+      {"field of an unknown width", [](WalkFixture& f) { return f.b.Emit(VBfeU32, f.x, 4, f.y); }, {}},
       // A mask of bits reads its immediate as signed, and a negative one is refused.
       {"and with a negative mask", [&](WalkFixture& f) { return f.b.Emit(VAndB32, upTo(f, 1000), 0xFFFFFFF0); }, {}},
       {"field of a varying width", [&](WalkFixture& f) { return f.b.Emit(VBfeU32, f.x, 4, either(f, 3, 40)); }, {}},
@@ -602,8 +610,9 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
   EXPECT_TRUE(f.Stored(sum)->IsSrcImmediate(1));
 }
 
-// What range folding takes of a source: a register's bound as an immediate, every value of a register that nothing is
-// known of, and an immediate as it stands unless, negative as the opcode reads it, it would make the result fall.
+// What range folding takes of a source: a register's bound as an immediate, nothing of a register that nothing is known
+// of, and an immediate as it stands unless it is negative and the opcode is no add, or below zero as a float of another
+// opcode than the float add.
 TEST(Combiner, RangeBoundsReplaceRegistersAndKeepTheImmediatesThatKeepResultsRising) {
   struct Case {
     MachineOp opcode;
@@ -614,7 +623,9 @@ TEST(Combiner, RangeBoundsReplaceRegistersAndKeepTheImmediatesThatKeepResultsRis
       {VAddU32, u32(-4), true},
       {VAddI32, u32(-4), true},
       {VMulLoI32, u32(-4), false},
-      {VMulHiU32, 0xAAAAAAAB, true},
+      {VMulLoU32, u32(-4), false},
+      {VMulHiU32, 0xAAAAAAAB, false},
+      {VMulHiU32, 0x2AAAAAAB, true},
       {VAndB32, u32(-4), false},
       {VMulF32, std::bit_cast<u32>(-1.0f), false},
       {VAddF32, std::bit_cast<u32>(-1.0f), true},
@@ -626,13 +637,7 @@ TEST(Combiner, RangeBoundsReplaceRegistersAndKeepTheImmediatesThatKeepResultsRis
     SCMachineOperand* const immediate = inst->GetSrc(1);
     EXPECT_EQ(SubstituteRangeBound(1, inst, RangeBound::Upper), c.kept) << InfoOf(c.opcode).name;
     EXPECT_EQ(inst->GetSrc(1), immediate);
-    const SCSavedOperands saved = SaveOperands(inst);
-    ASSERT_TRUE(SubstituteRangeBound(0, inst, RangeBound::Upper));
-    EXPECT_EQ(inst->GetSrc(0)->Imm32(), UINT32_MAX);
-    RestoreOperands(inst, saved);
-    ASSERT_TRUE(SubstituteRangeBound(0, inst, RangeBound::Lower));
-    EXPECT_EQ(inst->GetSrc(0)->Imm32(), 0u);
-    RestoreOperands(inst, saved);
+    EXPECT_FALSE(SubstituteRangeBound(0, inst, RangeBound::Upper));
     EXPECT_EQ(inst->GetSrcDef(0), f.x);
     EXPECT_EQ(inst->GetSrcSlot(0).size, 4u);
   }
@@ -667,17 +672,17 @@ TEST(Combiner, MultipliesOfValuesKnownToBeNarrowBecomeNarrowMultiplies) {
   for (const Case& c : cases) {
     for (const bool secondRun : {false, true}) {
       WalkFixture f;
-      SCMachineInst* const product =
-          f.Store(f.b.Emit(VMulLoU32, f.b.Emit(VAndB32, f.x, c.maskA), f.b.Emit(VAndB32, f.y, c.maskB)));
+      SCMachineInst* const product = f.Store(
+          f.b.Emit(VMulLoU32, f.b.Emit(VAndB32, f.Bounded(f.x), c.maskA), f.b.Emit(VAndB32, f.Bounded(f.y), c.maskB)));
       f.Combine(secondRun);
       EXPECT_TRUE(f.Stored(product)->Is(secondRun ? c.secondRun : c.firstRun))
           << PrintMachineInst(f.Stored(product)) << " for masks " << c.maskA << ", " << c.maskB;
     }
   }
   WalkFixture f;
-  SCMachineInst* const wrapping = f.b.Emit(VAddU32, f.b.Emit(VAndB32, f.x, 0xFFFFFFF0), 0x20);
-  SCMachineInst* const product = f.Store(f.b.Emit(VMulLoU32, wrapping, f.b.Emit(VAndB32, f.y, 0xFF)));
-  SCMachineInst* const orMask = f.b.Emit(VOrB32, f.b.Emit(VAndB32, f.x, 0x11), 0x100);
+  SCMachineInst* const wrapping = f.b.Emit(VAddU32, f.b.Emit(VAndB32, f.Bounded(f.x), 0xFFFFFFF0), 0x20);
+  SCMachineInst* const product = f.Store(f.b.Emit(VMulLoU32, wrapping, f.b.Emit(VAndB32, f.Bounded(f.y), 0xFF)));
+  SCMachineInst* const orMask = f.b.Emit(VOrB32, f.b.Emit(VAndB32, f.Bounded(f.x), 0x11), 0x100);
   f.Store(orMask);
   f.Combine();
   EXPECT_TRUE(f.Stored(product)->Is(VMulLoU32));
@@ -692,7 +697,7 @@ TEST(Combiner, MultipliesOfValuesKnownToBeNarrowBecomeNarrowMultiplies) {
 TEST(Combiner, ConstantAddsOfAnLdsAddressMoveIntoItsOffset) {
   for (const u32 generation : {13u, 14u, 15u, 16u}) {
     WalkFixture f(generation);
-    SCMachineInst* const base = f.b.Emit(VAndB32, f.x, 0xFFF);
+    SCMachineInst* const base = f.b.Emit(VAndB32, f.Bounded(f.x), 0xFFF);
     SCMachineInst* const address = f.b.Emit(VAddU32, f.b.Emit(VAddU32, base, 16), 32);
     SCMachineInstDs& read = f.b.Emit(DsReadB32, address)->Cast<SCMachineInstDs>();
     read.offset0 = 4;
@@ -706,7 +711,7 @@ TEST(Combiner, ConstantAddsOfAnLdsAddressMoveIntoItsOffset) {
   }
   // A negative addend is summed in 32 bits, as the adds sum it.
   WalkFixture f;
-  SCMachineInst* const base = f.b.Emit(VAndB32, f.x, 0xFFF);
+  SCMachineInst* const base = f.b.Emit(VAndB32, f.Bounded(f.x), 0xFFF);
   SCMachineInstDs& read =
       f.b.Emit(DsReadB32, f.b.Emit(VAddU32, f.b.Emit(VAddU32, base, 32), 0xFFFFFFF0))->Cast<SCMachineInstDs>();
   read.offset0 = 32;
@@ -1109,7 +1114,7 @@ TEST(Combiner, EqualLoadsOfSiblingArmsInALoopLeaveItWhenTheirSourcesAllow) {
 TEST(Combiner, InALoopWhatARewriteChangedIsNumberedAsItNowStands) {
   WalkFixture f;
   SCMachineInst* const known = f.b.Emit(Merge, 0x11228380u, 5u);
-  SCMachineInst* const base = f.b.Emit(VAndB32, f.x, 0xFFF);
+  SCMachineInst* const base = f.b.Emit(VAndB32, f.Bounded(f.x), 0xFFF);
   SCMachineInst* const afterLoop = f.b.Emit(VMovB32, 0u);
   SCLoopRegion* const loop = CreateLoopBefore(afterLoop);
   SCMachineBlock* const body = loop->header->succs[0];

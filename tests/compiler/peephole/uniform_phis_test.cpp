@@ -133,14 +133,17 @@ TEST(PatternMatcher, RepairsScalarPhisThatStillReceiveVectors) {
   EXPECT_EQ(reader->GetSrcDef(0), mixed);
 }
 
-// A vector copy of a scalar value, which a pattern that moved the value to the scalar unit leaves, needs no lane read.
-TEST(PatternMatcher, ReadsScalarsPastTheirVectorCopies) {
+// A vector copy of a scalar value is read into a scalar in its predecessor as any other vector source is: the repair
+// does not look past it to the scalar that it copies.
+TEST(PatternMatcher, ReadsAVectorCopyOfAScalarIntoAScalarInItsPredecessor) {
   UniformPhis f;
   SCMachineInst* const phi =
       f.Phi(VectorCopyOf(f.uniform), [&](MachineBuilder b) { return b.Emit(SMovB32, f.uniform); });
   f.Run([&](SCPatternMatcherPass& matcher) { f.ScalarReader(matcher, phi, 0); });
   EXPECT_EQ(phi->GetDstKind(), OperandKind::VirtualSgpr);
-  EXPECT_EQ(phi->GetSrc(0), f.uniform->GetDst());
+  ASSERT_TRUE(phi->GetSrcDef(0)->Is(VReadfirstlaneB32));
+  EXPECT_EQ(phi->GetSrcDef(0)->Block(), phi->Block()->preds[0]);
+  EXPECT_TRUE(phi->GetSrcDef(0)->GetSrcDef(0)->Is(VMovB32));
 }
 
 }  // namespace

@@ -265,6 +265,9 @@ void MemOpGroup::Merge(std::span<const Member> run, i32 offset, u32 total) {
     if (SCMachineOperand* const token = anchor->GetDst()) wide->SetDstOperand(0, token);
   }
   if (std::ranges::any_of(run, [](const Member& m) { return m.inst->IsKept(); })) wide->SetKept();
+  // The graph's register of instructions by id holds the wide access in the place of any member that it held.
+  SCCfg& cfg = block->Cfg();
+  if (std::ranges::any_of(run, [&](const Member& m) { return cfg.HoldsOperand(m.inst); })) cfg.AddOperand(wide);
   // What any member was marked with holds of the access that does its work: needed, held, or waited for when its
   // descriptor may be null.
   for (const Member& member : run) wide->flags |= member.inst->flags;
@@ -283,6 +286,7 @@ void MemOpGroup::Merge(std::span<const Member> run, i32 offset, u32 total) {
       byteOffset += member.size;
     }
     member.inst->SetKept(false);
+    cfg.RemoveOperand(member.inst);
     member.inst->Unlink();
   }
   if (merge) RepairTokenChain(*wide, *anchor);

@@ -744,10 +744,9 @@ bool PatCanScalarizeLaneIndexedLoad(const Match& match, const SCMachineInst& loa
   if (load.Block() != store.Block()) return false;
   if (match.Uses().HasMoreUses(load.GetDst(), 1)) return false;
   if (!IsRegisterOrToken(base)) return true;
-  // What nothing defines is marked nowhere; but a vector register or an interpolated input that nothing defines may
-  // still hold a value of its own in each lane, and M0 would take the first lane's.
-  if (!base->def) return !base->IsVgpr() && base->kind != OperandKind::Attribute;
-  return !match.IsDivergent(base->def);
+  // A register that nothing defines is marked nowhere, and may hold a value of its own in each lane: M0 would take the
+  // first lane's.
+  return base->def && !match.IsDivergent(base->def);
 }
 
 // --- Source slots ---

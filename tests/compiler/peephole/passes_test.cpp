@@ -153,6 +153,24 @@ TEST(MemOpCluster, MergesAdjacentLoads) {
     ASSERT_TRUE(wide && wide->GetDst()->size == 8) << scalar;
     EXPECT_TRUE(wide->Has(MachineInstFlag::Vskip) && wide->Has(MachineInstFlag::Needed)) << scalar;
   }
+
+  // The graph registers the wide access where it registered a member, and forgets the members that are gone.
+  for (const bool isStore : {false, true}) {
+    PassFixture registered;
+    SCMachineInst* const first =
+        isStore ? &registered.Store(BufferStoreDword, 0, registered.Input()) : &registered.Load(BufferLoadDword, 0);
+    SCMachineInst* const second =
+        isStore ? &registered.Store(BufferStoreDword, 4, registered.Input()) : &registered.Load(BufferLoadDword, 4);
+    if (!isStore) registered.Read(second, 0, 4);
+    registered.cfg.AddOperand(second);
+    EXPECT_EQ(registered.Cluster(), 1u) << isStore;
+    const SCMachineInst* wide = registered.entry->GetFirstInst();
+    while (wide && !wide->IsMemory()) wide = wide->Next();
+    ASSERT_TRUE(wide && wide != first && wide != second) << isStore;
+    EXPECT_TRUE(registered.cfg.HoldsOperand(wide)) << isStore;
+    EXPECT_FALSE(registered.cfg.HoldsOperand(second)) << isStore;
+    EXPECT_EQ(registered.cfg.NumOperands(), 1u) << isStore;
+  }
 }
 
 TEST(MemOpCluster, KeepsApartWhatMustStayApart) {

@@ -181,6 +181,10 @@ TEST(PatternPredicates, FoldDataShareOffsetsInTheirUnits) {
   SCMachineInstDs& pair = p.b.Emit(DsRead2B64, p.x)->Cast<SCMachineInstDs>();
   pair.offset1 = 1;
   SCMachineInst* const med3 = p.b.Emit(VMed3F32, p.x, 1.0f, 0.0f);
+  SCMachineInst* const uniform = p.b.EmitTo(MachineReg::NewSgpr(4), SMovB32, 64u);
+  SCMachineInst* const undefined = p.b.EmitTo(MachineReg::NewSgpr(4), SMovB32, MachineReg::Sgpr(20, 4));
+  SCMachineInst* const load = p.b.Emit(VMovB32, p.x);
+  SCMachineInst* const store = p.b.Emit(VMovB32, load);
   ASSERT_EQ(p.compiler->Try([&] {
     SCPatternMatcherPass matcher(p.compiler);
     matcher.Init();
@@ -190,6 +194,10 @@ TEST(PatternPredicates, FoldDataShareOffsetsInTheirUnits) {
     EXPECT_FALSE(PatCanFoldIntoDsOffsets(match, pair, pair.GetSrc(0), 4));
     EXPECT_TRUE(PatCanFoldIntoDsOffsets(match, pair, pair.GetSrc(0), 8));
     EXPECT_FALSE(PatCanFoldIntoDsOffsets(match, pair, pair.GetSrc(0), 8 * 255));
+    // The base of a load into LDS must be the same in every lane: a register that nothing defines is not known to be.
+    EXPECT_TRUE(PatCanScalarizeLaneIndexedLoad(match, *load, *store, nullptr));
+    EXPECT_TRUE(PatCanScalarizeLaneIndexedLoad(match, *load, *store, uniform->GetDst()));
+    EXPECT_FALSE(PatCanScalarizeLaneIndexedLoad(match, *load, *store, undefined->GetSrc(0)));
   }),
             SCError::None)
       << p.compiler->LastFailure();

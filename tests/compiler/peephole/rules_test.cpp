@@ -942,9 +942,9 @@ TEST(PatternRules, LoadsIntoLdsNeedTheSameBaseInEveryLane) {
   }
 }
 
-// A base that nothing defines is the same in every lane when it is a scalar register, and need not be when it is a
-// vector register.
-TEST(PatternRules, LoadsIntoLdsTakeAnUndefinedBaseOnlyFromAScalarRegister) {
+// Only a base that an instruction defines is known to be the same in every lane: one that nothing defines stays in the
+// store's address, of either register file.
+TEST(PatternRules, LoadsIntoLdsTakeNoBaseThatNothingDefines) {
   for (const u32 number : {225u, 227u}) {
     for (const OperandKind kind : {OperandKind::Sgpr, OperandKind::Vgpr}) {
       PatternProgram program(14, number, {}, {}, /*flattensLaneIfs=*/true);
@@ -953,7 +953,7 @@ TEST(PatternRules, LoadsIntoLdsTakeAnUndefinedBaseOnlyFromAScalarRegister) {
       SCMachineInst* const address = FindInst(program, opcode);
       ASSERT_NE(address, nullptr) << "pattern " << number;
       address->SetSrc(number == 225 ? 0 : 2, &undefined);
-      EXPECT_EQ(program.ApplyPattern(), kind == OperandKind::Sgpr ? 1u : 0u) << "pattern " << number;
+      EXPECT_EQ(program.ApplyPattern(), 0u) << "pattern " << number << ", register kind " << u32(kind);
     }
   }
 }

@@ -82,7 +82,8 @@ class Clears : public PassTest {
                                                          .format = desc.format,
                                                          .dimension = ResourceDimension::Texture2D,
                                                          .texture = {0, 1, 0, 2}});
-    const bool isUnorm16 = format == D16Unorm, hasStencil = format == D32FloatS8X24Uint;
+    const bool isUnorm16 = format == D16Unorm, isUnorm24 = format == D24UnormS8Uint;
+    const bool hasStencil = format == D32FloatS8X24Uint || isUnorm24;
     Texels depth{isUnorm16 ? R16Unorm : R32Float, isUnorm16 ? 2u : 4u, width, height};
     Texels stencil{R8Uint, 1, width, height};
     const auto clear = [&](Flags<DepthStencilPlane> planes, float z, u8 s, const Rects& rects = {}) {
@@ -91,10 +92,13 @@ class Clears : public PassTest {
         list.Transition(target, ResourceState::DepthWrite, ResourceState::CopySource);
       });
       if (planes.Has(DepthStencilPlane::Depth) && isUnorm16) Paint(depth, u16(z * 65535 + 0.5f), rects);
-      if (planes.Has(DepthStencilPlane::Depth) && !isUnorm16) Paint(depth, z, rects);
+      if (planes.Has(DepthStencilPlane::Depth) && isUnorm24) Paint(depth, u32(double{z} * 16777215 + 0.5), rects);
+      if (planes.Has(DepthStencilPlane::Depth) && !isUnorm16 && !isUnorm24) Paint(depth, z, rects);
       if (planes.Has(DepthStencilPlane::Stencil)) Paint(stencil, s, rects);
-      EXPECT_TRUE(Holds(QueueType::Copy, InTexture(target, 1), depth)) << z;
-      EXPECT_TRUE(!hasStencil || Holds(QueueType::Copy, InTexture(target, 3), stencil)) << z;
+      // The copy engine has no path for the 24-bit depth planes.
+      const QueueType reader = isUnorm24 ? QueueType::Direct : QueueType::Copy;
+      EXPECT_TRUE(Holds(reader, InTexture(target, 1), depth)) << z;
+      EXPECT_TRUE(!hasStencil || Holds(reader, InTexture(target, 3), stencil)) << z;
     };
     clear(DepthStencilPlane::Depth | DepthStencilPlane::Stencil, 1, 0);
     clear(DepthStencilPlane::Stencil, 0.125, 7);
@@ -330,7 +334,10 @@ TEST_P(Clears, OnlyARectangleOfTheWholeViewClearsDepthByItsMetadata) {
   EXPECT_EQ(clear(1, {}), FloatBits(1.0f));
 }
 
-TEST_P(Clears, DepthTargets) { CheckDepthTargets(); }
+TEST_P(Clears, DepthTargets) {
+  CheckDepthTargets();
+  CheckDepthTargets(72, 40, D24UnormS8Uint);
+}
 
 TEST_P(Clears, DepthTargetsByTheirMetadata) {
   SetSetting(&DdiSettings::depthClearFlags, "0");
@@ -341,7 +348,7 @@ TEST_P(Clears, DepthTargetsByTheirMetadata) {
 // element's kind; a format without a stencil plane ignores a stencil clear.
 TEST_P(Clears, DepthTargetsWithoutMetadata) {
   SetSetting(&DdiSettings::depthMetadataEnable, "0");
-  for (DxgiFormat format : {D32FloatS8X24Uint, D32Float, D16Unorm}) {
+  for (DxgiFormat format : {D32FloatS8X24Uint, D24UnormS8Uint, D32Float, D16Unorm}) {
     SCOPED_TRACE(u32(format));
     CheckDepthTargets(72, 40, format);
   }

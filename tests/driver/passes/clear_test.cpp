@@ -73,6 +73,29 @@ class Clears : public PassTest {
     }
   }
 
+  // An integer target takes the clear's values as integers.
+  void CheckIntegerColorTargets() {
+    struct Case {
+      DxgiFormat format;
+      std::array<float, 4> color;
+      u32 elementBytes;
+      u64 element;
+    };
+    const Case cases[] = {{R16G16B16A16Sint, {-3, 300, 0, 1}, 8, 0x0001'0000'012C'FFFD},
+                          {R8G8B8A8Uint, {7, 200, 0, 1}, 4, 0x0100'C807}};
+    for (const auto& [format, color, elementBytes, element] : cases) {
+      SCOPED_TRACE(u32(format));
+      host::Resource& target = Create(host::Texture2DDesc(format, 40, 18, ResourceFlag::RenderTarget));
+      Run(QueueType::Direct, [&](host::CommandList& list) {
+        Clear(list, Target(target, format), color);
+        list.Transition(target, ResourceState::RenderTarget, ResourceState::CopySource);
+      });
+      Texels expected{format, elementBytes, 40, 18};
+      elementBytes == 8 ? Paint(expected, element) : Paint(expected, u32(element));
+      EXPECT_TRUE(Holds(QueueType::Copy, InTexture(target, 0), expected));
+    }
+  }
+
   void CheckDepthTargets(u32 width = 72, u32 height = 40, DxgiFormat format = D32FloatS8X24Uint) {
     ddi::ResourceDesc desc = host::Texture2DDesc(format, width, height, ResourceFlag::DepthStencil);
     desc.depthOrArraySize = 2;
@@ -216,7 +239,10 @@ TEST_P(Clears, RectanglesOfATextureInTheStandardSwizzle) {
   }
 }
 
-TEST_P(Clears, ColorTargets) { CheckColorTargets(); }
+TEST_P(Clears, ColorTargets) {
+  CheckColorTargets();
+  CheckIntegerColorTargets();
+}
 
 TEST_P(Clears, ColorTargetsWithCompression) {
   SetSetting(&DdiSettings::colorCompressionKinds, "3");
@@ -228,6 +254,7 @@ TEST_P(Clears, ColorTargetsWithCompression) {
 TEST_P(Clears, ColorTargetsByDraws) {
   SetSetting(&DdiSettings::clearThroughDraws, "1");
   CheckColorTargets();
+  CheckIntegerColorTargets();
 }
 
 TEST_P(Clears, ColorTargetsUnderTheExpandedLayout) {

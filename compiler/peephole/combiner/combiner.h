@@ -331,9 +331,9 @@ bool IsRangeCandidate(const SCMachineInst* inst, const SCShaderResultBuilder& bu
 bool IsRangeFoldOpcode(const SCMachineInst* inst);
 
 enum class RangeBound : u8 { Lower, Upper };
-// Replaces a register source by an immediate of its bound: that of its known range or, of a register that nothing is
-// known of, the bound of every 32-bit value. An immediate stays; false where it is negative and the result would fall
-// with it: in the opcode's reading, for other opcodes than the adds, and as a float for other opcodes than v_add_f32.
+// Replaces a register source by an immediate of the bound of its known range; false for a register whose range is not
+// known. An immediate stays; false where it is negative and the result would fall with it: as an integer for other
+// opcodes than the adds, and as a float for other opcodes than v_add_f32.
 bool SubstituteRangeBound(u32 index, SCMachineInst* inst, RangeBound which);
 
 // The operands of an instruction, to be put back after it was evaluated on other sources.

@@ -409,29 +409,52 @@ TEST(OptimizerPasses, AByteAddressScaledTwiceIsRebuiltOnlyWhereEachScalingKeepsT
   }
 }
 
+// A program that reads the data share at (l + i) + 4, where l is loaded from a buffer into R2 and `makeIndex` makes i
+// right after the load; gives the load.
+template <class MakeIndex>
+SCInst* ReadDataShareAtALoadPlusAnIndex(Program& program, MakeIndex makeIndex) {
+  SCIlTranslationContext& build = program.build;
+  build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(24), IntLiteral(7)});
+  SCInst* const load = program.Emit(IrOp::BufferLoad, program.R(2), {program.Input(0)});
+  const SCIlSource index = makeIndex();
+  const SCIlSource sum = build.ComputeScalar(IrOp::IAdd, {{program.R(2), kXXXX}, index});
+  program.Output(build.ComputeScalar(IrOp::LdsRead, {build.ComputeScalar(IrOp::IAdd, {sum, IntLiteral(4)})}));
+  return load;
+}
+
+// Runs the middle end, puts `inHardwareRegister`'s result in a hardware register and normalizes the addresses; gives
+// the rebuilt sum that the one read adds 4 to, null where there is none (a failure is recorded).
+const SCInst* RebuiltSumOfTheRead(Program& program, SCInst* inHardwareRegister) {
+  program.compiler->Options().Clear(Option::SimplifyValues);
+  if (!program.RunMiddleEnd()) {
+    ADD_FAILURE() << "the middle end failed";
+    return nullptr;
+  }
+  inHardwareRegister->Set(InstFlag::TargetDstReg);
+  EXPECT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+      << program.compiler->LastFailure();
+  const std::vector<SCInst*> reads = program.Find(IrOp::LdsRead);
+  if (reads.size() != 1) {
+    ADD_FAILURE() << reads.size() << " reads of the data share";
+    return nullptr;
+  }
+  const SCInst* const address = reads[0]->GetSrcDef(1);
+  if (!address || !address->Is(IrOp::IAdd) || address->GetSrcLiteral(2, kChannelsX) != IntLiteral(4)) {
+    ADD_FAILURE() << "the read's address is no sum with 4\n" << PrintUnit(program.unit);
+    return nullptr;
+  }
+  const SCInst* const rebuilt = address->GetSrcDef(1);
+  EXPECT_TRUE(rebuilt && rebuilt->Is(IrOp::IAdd)) << PrintUnit(program.unit);
+  return rebuilt && rebuilt->Is(IrOp::IAdd) ? rebuilt : nullptr;
+}
+
 // A read of the data share at (l + i) + 4, where l is loaded from a buffer into a hardware register: l is set aside,
 // the address is rebuilt from i, and l is added from a copy made right after the load.
 TEST(OptimizerPasses, ALoadedPartOfAnAddressInAHardwareRegisterIsAddedFromACopy) {
   Program program;
-  SCIlTranslationContext& build = program.build;
-  build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(24), IntLiteral(7)});
-  SCInst* const load = program.Emit(IrOp::BufferLoad, program.R(2), {program.Input(0)});
-  const SCIlSource index(program.Input(1), kYYYY);
-  const SCIlSource sum = build.ComputeScalar(IrOp::IAdd, {{program.R(2), kXXXX}, index});
-  program.Output(build.ComputeScalar(IrOp::LdsRead, {build.ComputeScalar(IrOp::IAdd, {sum, IntLiteral(4)})}));
-  program.compiler->Options().Clear(Option::SimplifyValues);
-  ASSERT_TRUE(program.RunMiddleEnd());
-  load->Set(InstFlag::TargetDstReg);
-  ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
-      << program.compiler->LastFailure();
-  const std::vector<SCInst*> reads = program.Find(IrOp::LdsRead);
-  ASSERT_EQ(reads.size(), 1u);
-  const SCInst* const address = reads[0]->GetSrcDef(1);
-  ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
-  EXPECT_EQ(address->GetSrcLiteral(2, kChannelsX), IntLiteral(4)) << PrintUnit(program.unit);
-  const SCInst* const rebuilt = address->GetSrcDef(1);
-  ASSERT_TRUE(rebuilt && rebuilt->Is(IrOp::IAdd) && rebuilt->GetSrcDef(1)->Is(IrOp::RegisterInput))
-      << PrintUnit(program.unit);
+  SCInst* const load = ReadDataShareAtALoadPlusAnIndex(program, [&] { return SCIlSource(program.Input(1), kYYYY); });
+  const SCInst* const rebuilt = RebuiltSumOfTheRead(program, load);
+  ASSERT_TRUE(rebuilt && rebuilt->GetSrcDef(1)->Is(IrOp::RegisterInput)) << PrintUnit(program.unit);
   const SCInst* const copy = rebuilt->GetSrcDef(2);
   ASSERT_TRUE(copy && copy->Is(IrOp::Mov) && copy->GetSrcDef(1) == load) << PrintUnit(program.unit);
   EXPECT_EQ(copy->Prev(), load) << PrintUnit(program.unit);
@@ -441,25 +464,15 @@ TEST(OptimizerPasses, ALoadedPartOfAnAddressInAHardwareRegisterIsAddedFromACopy)
 // aside all the same, and i is read from a copy made right after it.
 TEST(OptimizerPasses, ALoadedPartOfAnAddressIsSetAsideBesideAValueInAHardwareRegister) {
   Program program;
-  SCIlTranslationContext& build = program.build;
-  build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(24), IntLiteral(7)});
-  SCInst* const load = program.Emit(IrOp::BufferLoad, program.R(2), {program.Input(0)});
-  const SCIlSource index = build.ComputeScalar(IrOp::And, {SCIlSource(program.Input(1), kYYYY), IntLiteral(0xFF)});
-  SCInst* const fixed = index.symbol->GetFirstDef();
-  const SCIlSource sum = build.ComputeScalar(IrOp::IAdd, {{program.R(2), kXXXX}, index});
-  program.Output(build.ComputeScalar(IrOp::LdsRead, {build.ComputeScalar(IrOp::IAdd, {sum, IntLiteral(4)})}));
-  program.compiler->Options().Clear(Option::SimplifyValues);
-  ASSERT_TRUE(program.RunMiddleEnd());
-  fixed->Set(InstFlag::TargetDstReg);
-  ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
-      << program.compiler->LastFailure();
-  const std::vector<SCInst*> reads = program.Find(IrOp::LdsRead);
-  ASSERT_EQ(reads.size(), 1u);
-  const SCInst* const address = reads[0]->GetSrcDef(1);
-  ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
-  EXPECT_EQ(address->GetSrcLiteral(2, kChannelsX), IntLiteral(4)) << PrintUnit(program.unit);
-  const SCInst* const rebuilt = address->GetSrcDef(1);
-  ASSERT_TRUE(rebuilt && rebuilt->Is(IrOp::IAdd)) << PrintUnit(program.unit);
+  SCInst* fixed = nullptr;
+  SCInst* const load = ReadDataShareAtALoadPlusAnIndex(program, [&] {
+    const SCIlSource index =
+        program.build.ComputeScalar(IrOp::And, {SCIlSource(program.Input(1), kYYYY), IntLiteral(0xFF)});
+    fixed = index.symbol->GetFirstDef();
+    return index;
+  });
+  const SCInst* const rebuilt = RebuiltSumOfTheRead(program, fixed);
+  ASSERT_TRUE(rebuilt);
   const SCInst* const copy = rebuilt->GetSrcDef(1);
   EXPECT_EQ(rebuilt->GetSrcDef(2), load) << PrintUnit(program.unit);
   ASSERT_TRUE(copy && copy->Is(IrOp::Mov) && copy->GetSrcDef(1) == fixed) << PrintUnit(program.unit);

@@ -43,9 +43,9 @@ CompilePoolConfig GetCompilePoolConfig(const DdiDevice* device, ChipId chip) {
       .setting025 = block.setting025,
       .anisoDegree = block.anisoDegree,
       .optionValues = {block.compilerOptionValues0, block.compilerOptionValues1, block.compilerOptionValues2,
-                       block.compilerOptionValues3, block.compilerOptionValues4},
+                       block.compilerOptionValues3, block.compilerOptionValues4, block.compilerOptionValues5},
       .optionMasks = {block.compilerOptionMask0, block.compilerOptionMask1, block.compilerOptionMask2,
-                      block.compilerOptionMask3, block.compilerOptionMask4},
+                      block.compilerOptionMask3, block.compilerOptionMask4, block.compilerOptionMask5},
   };
   if (device) ReadAsyncCompileSettings(config, *device);
   return config;

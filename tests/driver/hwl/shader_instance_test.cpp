@@ -391,6 +391,33 @@ TEST_P(ShaderInstanceTest, APixelInstancePatchesItsExportsForEachKey) {
   EXPECT_NE(instance->CurrentVariant(), variant);
 }
 
+// Each of the six option words of the settings overrides the bits of its mask in the record that a compile starts from.
+TEST_P(ShaderInstanceTest, EveryOptionWordOfTheSettingsOverridesTheCompilersOptions) {
+  constexpr u32 kBit = 1u << 30;
+  const u32 program[] = {0};
+  const auto optionsOfRecord = [&] {
+    CompileRecord record;
+    static_cast<HwlCompilerPool&>(Core().Compilers()).InitCompileRecord(StageCode::Pixel, program, record, nullptr);
+    return record.input.optionFlags;
+  };
+  const sc::SCOptionWords computed = optionsOfRecord();
+  DestroyDevice();
+  SettingsBlock& settings = Settings();
+  u32* const values[] = {&settings.compilerOptionValues0, &settings.compilerOptionValues1,
+                         &settings.compilerOptionValues2, &settings.compilerOptionValues3,
+                         &settings.compilerOptionValues4, &settings.compilerOptionValues5};
+  u32* const masks[] = {&settings.compilerOptionMask0, &settings.compilerOptionMask1, &settings.compilerOptionMask2,
+                        &settings.compilerOptionMask3, &settings.compilerOptionMask4, &settings.compilerOptionMask5};
+  static_assert(std::size(values) == std::tuple_size_v<sc::SCOptionWords>);
+  for (size_t k = 0; k < std::size(values); ++k) {
+    *values[k] = ~computed[k] & kBit;
+    *masks[k] = kBit;
+  }
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  const sc::SCOptionWords overridden = optionsOfRecord();
+  for (size_t k = 0; k < std::size(values); ++k) EXPECT_EQ(overridden[k], computed[k] ^ kBit) << "word " << k;
+}
+
 // Where the settings have the compiler move the exports behind all the conversions, a variant patches both.
 TEST_P(ShaderInstanceTest, AVariantPatchesTheExportsThatStandApartFromTheirConversions) {
   constexpr u32 kScheduleExports = 155, kOptionWordBits = 32;

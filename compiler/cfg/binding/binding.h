@@ -1,9 +1,15 @@
 // The passes that make hidden dependences into operands: on earlier values, on memory, and on runs of registers.
 #pragma once
 
+#include "compiler/ir/reg_types.h"
+
 namespace qor::sc {
 
 class SCShaderUnit;
+
+// The register type under which a vertex shader keeps the inputs that an index reaches; the compile fails where the
+// stage has none.
+RegType IndexedVertexInputType(const SCShaderUnit& unit);
 
 // Inputs and outputs that the program indexes get consecutive registers, or an array.
 void BindPixelInputs(SCShaderUnit& unit);

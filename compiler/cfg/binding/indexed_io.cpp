@@ -52,7 +52,7 @@ SCIlSymbol* FindInput(const SCShaderUnit& unit, il::ShaderType stage, il::RegTyp
 }
 
 SCIlSymbol* FindVertexInput(const SCShaderUnit& unit, i32 number) {
-  return FindInput(unit, il::ShaderType::Vertex, kVertexInputCode, number);
+  return unit.symbols.Find(IndexedVertexInputType(unit), number);
 }
 
 void KeepDefs(const SCIlSymbol* symbol) {
@@ -136,6 +136,12 @@ void ExpandRegisterIndexedOutput(SCInst* write) {
 }
 
 }  // namespace
+
+RegType IndexedVertexInputType(const SCShaderUnit& unit) {
+  const std::optional<RegType> type = QorilStageRegTypeMap::Of(il::ShaderType::Vertex).Map(kVertexInputCode);
+  if (!type) unit.Compiler().Fail(SCError::Unsupported, "the stage has no register type for its indexed inputs");
+  return *type;
+}
 
 // On the scalar/vector generations only the loop counter is the same for all pixels, and InterpolateInputs sees to the
 // other indices; the earlier generations' inputs wait interpolated in registers, which an index register reaches.

@@ -2,6 +2,8 @@
 // in SSA form, where the copies of the body read one another's values in place of the loop's phis.
 #include <cassert>
 
+#include "common/one_of.h"
+#include "compiler/cfg/binding/binding.h"
 #include "compiler/cfg/structure/block_editing.h"
 #include "compiler/cfg/structure/structuring.h"
 #include "compiler/cfg/symbol_builder.h"
@@ -81,17 +83,26 @@ bool ReadsCounterOf(const SCInst* access, const SCLoopHeaderBlock* loop) {
   return access && access->Is(IrOp::LoopIndexedRead) && access->Block() == loop;
 }
 
-// What an access through the counter reads when that has a known value.
+// The type of the inputs that a read through the counter reaches, in the stages whose inputs an index reaches: a pixel
+// shader's of the kind that the program indexes, a vertex shader's vertex inputs.
+RegType AbsoluteInputType(const SCShaderUnit& unit) {
+  return unit.Stage() == SCStage::Pixel ? unit.io.indexedType : IndexedVertexInputType(unit);
+}
+
+// Past the file's size the first constant is read.
+i32 ConstantNumber(i32 index) { return index < SCTargetRules::kMaxFloatConstants ? index : 0; }
+
+// What an access through the counter reads when that has a known value. The scalar/vector generations load a constant
+// from the buffer that holds the file, the earlier ones keep it in the file.
 SCIlSource ReadAbsolute(SCInst* user, RegType access, i32 index) {
   SCShaderUnit& unit = user->Unit();
   switch (access) {
     case RegType::ConstLoopIndexed:
-      return SCSymbolBuilder::Before(user).LoadConstant(
-          unit.StageTarget().GetFloatConstBuffer(),
-          IntLiteral(index < SCTargetRules::kMaxFloatConstants ? u32(index) : 0));
-    case RegType::InputLoopIndexed:
-      return unit.symbols.GetOrCreate(unit.Stage() == SCStage::Pixel ? unit.io.indexedType : RegType::VertexInput,
-                                      index);
+      if (!unit.Compiler().UsesScalarVectorBackend())
+        return unit.symbols.GetOrCreate(RegType::FloatConst, ConstantNumber(index));
+      return SCSymbolBuilder::Before(user).LoadConstant(unit.StageTarget().GetFloatConstBuffer(),
+                                                        IntLiteral(u32(ConstantNumber(index))));
+    case RegType::InputLoopIndexed: return unit.symbols.GetOrCreate(AbsoluteInputType(unit), index);
     default: return IntLiteral(u32(index));
   }
 }
@@ -168,7 +179,7 @@ SCInst* RegisterDecl(SCShaderUnit& unit, IrOp op, RegType type, i32 number) {
 // itself. The constants end at the file's size; past it the first one is read.
 void ReadConstantAt(SCInst* user, u32 k, const SCInst* access, i32 index) {
   SCShaderUnit& unit = user->Unit();
-  const i32 number = index < SCTargetRules::kMaxFloatConstants ? index : 0;
+  const i32 number = ConstantNumber(index);
   const u32 kBufferSrc = 2;
   SCInst* const buffer = access->numSrcs < kBufferSrc ? nullptr : access->GetSrcDef(kBufferSrc);
   if (!buffer) {
@@ -205,8 +216,9 @@ SCInst* InputAt(const SCInst* access, i32 index) {
   switch (unit.Stage()) {
     case SCStage::Pixel: return RegisterDecl(unit, IrOp::PixelInput, unit.io.indexedType, index - unit.io.paramShift);
     case SCStage::Vertex:
-      return RegisterDecl(unit, IrOp::RegisterInput, RegType::VertexInput, index - unit.io.vertexInputShift);
-    default: return RegisterDecl(unit, IrOp::RegisterInput, RegType::VertexInput, index);
+      return RegisterDecl(unit, IrOp::RegisterInput, IndexedVertexInputType(unit), index - unit.io.vertexInputShift);
+    default:
+      unit.Compiler().Fail(SCError::Internal, "an input read through the counter of a loop unrolled in this stage");
   }
 }
 
@@ -564,13 +576,22 @@ class Unroller {
     });
   }
 
-  // A continue would skip the later copies, and in a loop unrolled whole it would have no footer left to reach.
+  // A continue would skip the later copies, and in a loop unrolled whole it would have no footer left to reach. Only
+  // vertex and pixel shaders have inputs that a copy can read by number; elsewhere a read of the inputs through the
+  // counter needs the loop that keeps the counter.
   bool IsRefused(const SCLoopHeaderBlock* loop) const {
     if (loop->continueCount != 0 || loop->footer->preds.empty()) return true;
+    if (!IsOneOf(unit_.Stage(), SCStage::Vertex, SCStage::Pixel) && ReadsInputsThroughCounter(loop)) return true;
     if (HasBreaks(loop) && !UnrollsPartly()) return true;
     if (!inSsa_ && loop->breakCount == 1) return true;
     if (inSsa_ && loop->isEndless && loop->exitGuard) return true;
     return !loop->isEndless && (!loop->HasConstantControl() || loop->GetCount() < 0);
+  }
+
+  static bool ReadsInputsThroughCounter(const SCLoopHeaderBlock* loop) {
+    return std::ranges::any_of(loop->Insts(), [](const SCInst* inst) {
+      return inst->IsLive() && inst->Is(IrOp::LoopIndexedRead) && inst->DstType() == RegType::InputLoopIndexed;
+    });
   }
 
   bool IsTooLarge(const SCLoopHeaderBlock* loop, i32 factor) const {

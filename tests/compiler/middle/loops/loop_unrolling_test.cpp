@@ -497,5 +497,69 @@ TEST(SsaUnrolling, ACopyWritesTheOutputThatItsRoundIndexes) {
   }
 }
 
+// Only vertex and pixel shaders have inputs that a copy can read by number: in the other stages a loop that reads the
+// inputs through its counter keeps the counter, and stays.
+TEST(Unrolling, OnlyVertexAndPixelShadersUnrollAReadOfTheInputsThroughTheCounter) {
+  for (const auto& [stage, isUnrolled] :
+       {std::pair{SCStage::Vertex, true}, {SCStage::Pixel, true}, {SCStage::Domain, false}, {SCStage::Hull, false}}) {
+    SCOPED_TRACE(int(stage));
+    test::TestCompiler compiler(14, stage);
+    ASSERT_EQ(compiler.RunThrough(LoopOverInputs(stage, {0, 1, 2}, 0, 3), "UnrollLoops"), SCError::None)
+        << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    EXPECT_EQ(CountLoops(unit), isUnrolled ? 0u : 1u) << PrintUnit(unit);
+  }
+}
+
+// A program that sums, in a counted loop of three rounds from 0, the constants from c[base] on.
+std::vector<u32> LoopOverConstants(u32 base) {
+  using namespace earlier;
+  IlWords constant = IlOperand(il::RegType::FloatConst, base, il::SrcModifier().Word());
+  constant[0] |= il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative));
+  constant.push_back(il::address::kByLoopCounter(1));
+  const IlWords counter{il::OperandToken(il::RegType::IntConst, 0).Word()};
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(0)})
+      .Add(Opcode::Mov, {IlDst(0), earlier::Literal(0)})
+      .Add(Opcode::DefConst, {counter, {3, 0, 1, 0}})
+      .Add(Opcode::CountedLoop, {counter})
+      .Add(Opcode::Add, {IlDst(0), Temp(0), constant})
+      .Add(Opcode::EndLoop)
+      .Add(Opcode::Mov, {Output(0), Temp(0)})
+      .Finish();
+}
+
+// Each copy reads the constant of its round: the scalar/vector generations load it from the buffer that holds the
+// constants, the earlier ones read it from the constant file.
+TEST(Unrolling, ACopyReadsTheConstantOfItsRound) {
+  for (const u32 generation : {14u, 6u}) {
+    SCOPED_TRACE(generation);
+    test::TestCompiler compiler(generation, SCStage::Vertex);
+    ASSERT_EQ(compiler.RunThrough(LoopOverConstants(5), "UnrollLoops"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    ASSERT_EQ(CountLoops(unit), 0u) << PrintUnit(unit);
+    std::vector<i32> read;
+    for (const SCBlock* const block : unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (!inst->IsLive() || !inst->Is(FAdd)) continue;
+        const SCIlSymbol* const constant = inst->GetOperandSymbol(2);
+        if (generation == 6) {
+          EXPECT_EQ(constant->Type(), RegType::FloatConst) << PrintUnit(unit);
+          read.push_back(constant->Number());
+          continue;
+        }
+        const SCInst* const load = constant->GetFirstDef();
+        ASSERT_TRUE(load && load->Is(LoadConstant)) << PrintUnit(unit);
+        EXPECT_EQ(load->Memory().buffer, unit.StageTarget().GetFloatConstBuffer());
+        const SCInst* const number = load->GetOperandSymbol(2)->GetFirstDef();
+        ASSERT_TRUE(number && number->IsLiteral()) << PrintUnit(unit);
+        read.push_back(i32(number->Literal().components[kX].value));
+      }
+    }
+    EXPECT_EQ(read, (std::vector<i32>{5, 6, 7})) << PrintUnit(unit);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

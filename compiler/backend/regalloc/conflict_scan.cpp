@@ -102,6 +102,7 @@ class ConflictScan {
 
   bool MayRemove(const SCMachineInst& inst) const {
     if (inst.IsKept() || inst.Has(MachineInstFlag::Essential) || inst.IsBranch()) return false;
+    if (LateInfo(&inst).Has(LateInstFlag::Registered)) return false;
     if (removal_ == DeadCodeRemoval::All) return true;
     return IsReload(inst) || inst.Is(Op::Merge) || (inst.IsPhi() && file_ == RegFile::Vector) ||
            LateInfo(&inst).flags.HasAny(LateInstFlag::SpillAddress | LateInstFlag::Rematerializable);

@@ -3,6 +3,7 @@
 #include "compiler/backend/regalloc/memory_clauses.h"
 #include "compiler/backend/regalloc/steps.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/machine/ir/user_data_id.h"
 #include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
@@ -53,7 +54,8 @@ bool IsWholeCopy(const SCMachineInst& inst) {
 
 class ConstraintSetup {
  public:
-  explicit ConstraintSetup(SCLatePass& pass) : pass_(pass), isa_(pass.compiler.Isa()), inputCopies_(pass.arena) {}
+  explicit ConstraintSetup(SCLatePass& pass)
+      : pass_(pass), isa_(pass.compiler.Isa()), widenedRingTable_(WidenedRingTable(pass)), inputCopies_(pass.arena) {}
 
   // Backwards, so that the copies for the phis of a block's successors are there when the block is visited.
   void RunOnFunction() {
@@ -67,6 +69,7 @@ class ConstraintSetup {
  private:
   void Visit(SCMachineInst* inst) {
     if (pass_.M0NeedsCopies()) CarryM0Value(inst);
+    if (pass_.cfg.HoldsOperand(inst)) LateInfo(inst).flags.Set(LateInstFlag::Registered);
     VisitByOpcode(inst);
     if (inst->GetNumDsts() == 0 || LateInfo(inst).Has(LateInstFlag::Unassigned)) return;
 
@@ -121,15 +124,21 @@ class ConstraintSetup {
   }
 
   void CopyResults(SCMachineInst* inst) {
-    const SCFunctionInterface& interface = pass_.function->Interface();
     for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
       if (inst->GetSrcKind(i) == OperandKind::StackObject) continue;
-      const SCArgLocation* const location = inst->Is(Op::Ret) ? interface.returnAddress : interface.returnValues[i];
-      if (const std::optional<RegFile> file = FileOfLocation(*location)) {
+      const SCArgLocation* const location = ResultLocation(*inst, i);
+      const std::optional<RegFile> file = location ? FileOfLocation(*location) : std::nullopt;
+      if (file)
         IsolateSource(pass_, MachineBuilder::BeforeTerminators(inst->Block()), inst, i, *file, CopyShape::Merge);
-      }
     }
     Pin(inst);
+  }
+
+  // A source that the calling convention gives no location, as one that an M0 reader gained, is read where it is.
+  const SCArgLocation* ResultLocation(const SCMachineInst& inst, u32 index) const {
+    const SCFunctionInterface& interface = pass_.function->Interface();
+    if (inst.Is(Op::Ret)) return interface.returnAddress;
+    return index < interface.returnValues.size() ? interface.returnValues[index] : nullptr;
   }
 
   void CopyArguments(SCMachineInst* inst) {
@@ -138,6 +147,19 @@ class ConstraintSetup {
       IsolateDestination(pass_, MachineBuilder::AfterEntryPseudos(inst->Block()), inst, i, CopyShape::Merge);
     }
     Pin(inst);
+  }
+
+  // The merge that widens the ring table's address for the load of the scratch descriptor, where scratch may be set
+  // up: it already reads the table's address out of its hardware register, and needs no copy in front of it.
+  static SCMachineInst* WidenedRingTable(const SCLatePass& pass) {
+    const SCMachineInst* const descriptor = pass.MaySetUpScratch() ? pass.cfg.scratchDescriptorInput : nullptr;
+    SCMachineInst* const address = descriptor && descriptor->GetNumSrcSlots() != 0 ? descriptor->GetSrcDef(0) : nullptr;
+    return address && address->Is(Op::Merge) ? address : nullptr;
+  }
+
+  static bool IsRingTableInput(const SCMachineInst& inst) {
+    return inst.Is(Op::InitOpnd) &&
+           inst.Cast<SCMachineInstInitValue>().inputKind == ToUnderlying(UserDataId::RingTable);
   }
 
   // What arrives in a hardware register is copied out of it. What is only computed into one may as well go elsewhere,
@@ -149,18 +171,23 @@ class ConstraintSetup {
     const bool hasSources = inst->GetNumSrcSlots() != 0;
     if (hasSources && pass_.files[file].indirectRegs.Test(u32(dst->reg))) return Pin(inst);
 
-    const MachineReg fresh = pass_.NewRegister(file, physical.size);
-    inst->SetDst(index, fresh.kind, fresh.reg, fresh.size);
-    LateInfo(inst).Update(*inst);
-    if (hasSources) return;
-
-    SCMachineBlock* const block = inst->Block();
-    const MachineBuilder at =
-        inst->IsEntryPseudo() ? MachineBuilder::AfterEntryPseudos(block) : MachineBuilder::After(inst);
-    SCMachineInst* const copy = IsolateDestination(at, inst, index, physical);
+    SCMachineInst* copy = widenedRingTable_;
+    if (!copy || !IsRingTableInput(*inst)) {
+      const MachineReg fresh = pass_.NewRegister(file, physical.size);
+      inst->SetDst(index, fresh.kind, fresh.reg, fresh.size);
+      LateInfo(inst).Update(*inst);
+      if (hasSources) return;
+      SCMachineBlock* const block = inst->Block();
+      const MachineBuilder at =
+          inst->IsEntryPseudo() ? MachineBuilder::AfterEntryPseudos(block) : MachineBuilder::After(inst);
+      copy = IsolateDestination(at, inst, index, physical);
+    }
     const bool isScratchInput = inst == pass_.cfg.scratchDescriptorInput || inst == pass_.cfg.scratchOffsetInput;
     if (isScratchInput && pass_.MaySetUpScratch()) Pin(copy);
-    if (block->IsMainEntry() && inst->IsEntryPseudo()) inputCopies_.push_back(copy);
+    if (inst->Block()->IsMainEntry() && inst->IsEntryPseudo() &&
+        std::ranges::find(inputCopies_, copy) == inputCopies_.end()) {
+      inputCopies_.push_back(copy);
+    }
   }
 
   // Instructions that write a result before they have read all their sources.
@@ -218,6 +245,7 @@ class ConstraintSetup {
 
   SCLatePass& pass_;
   const SCIsaGeneration& isa_;
+  SCMachineInst* const widenedRingTable_;
   SCArenaVector<SCMachineInst*> inputCopies_;
 };
 

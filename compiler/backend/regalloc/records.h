@@ -109,7 +109,7 @@ struct SCLateSrcInfo {
   bool early = false;  // No destination may share its registers.
 };
 
-enum class LateInstFlag : u8 {
+enum class LateInstFlag : u16 {
   Unassigned = 1 << 0,  // The destinations take no part in the colouring: phi copies, and what is placed last.
   Pinned = 1 << 1,      // The destinations are never spilled.
   Rematerializable = 1 << 2,
@@ -118,6 +118,7 @@ enum class LateInstFlag : u8 {
   SwapStep = 1 << 5,         // One of the three exclusive-ors that exchange two registers.
   EarlySource = 1 << 6,      // A source may be early: the other instructions' never are.
   TiedDestination = 1 << 7,  // A destination may be tied to a source: the other instructions' never are.
+  Registered = 1 << 8,       // The graph's table of instructions names it, so it stays even when nothing reads it.
 };
 QOR_FLAGS(LateInstFlag)
 

@@ -11,6 +11,7 @@
 #include "compiler/backend/regalloc/reg_file.h"
 #include "compiler/backend/regalloc/steps.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/machine/ir/user_data_id.h"
 #include "compiler/machine/result/result_builder.h"
 #include "tests/compiler/backend/regalloc/clause_check.h"
 #include "tests/compiler/backend/regalloc/random_program.h"
@@ -876,7 +877,8 @@ TEST(AllocationConstraints, ArgumentsAreCopiedOutOfTheRegistersTheyArriveIn) {
 }
 
 // Each result of a function is copied by a merge of its own at the end, and the ret_values reads the copies. A result
-// that the calling convention leaves without a register is read where it is.
+// that the calling convention leaves without a register, or that its list of results does not reach, is read where it
+// is.
 TEST(AllocationConstraints, ResultsAreCopiedAtTheEndOneMergeEach) {
   MachineIrFixture f;
   SCFunctionInterface& interface = *(f.function->interface = f.cfg.NewAnalysisRecord());
@@ -885,8 +887,9 @@ TEST(AllocationConstraints, ResultsAreCopiedAtTheEndOneMergeEach) {
                                         {ArgLocationKind::None, 0u, 4u}})
     interface.returnValues.push_back(f.cfg.Arena().New<SCArgLocation>(0u, kind, reg, size));
   const std::array values{f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 1), f.b.EmitTo(MachineReg::NewSgpr(8), SMovB64, 2),
-                          f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 3)};
-  SCMachineInst* const results = MachineBuilder::AtEnd(f.exit).EmitVoid(RetValues, values[0], values[1], values[2]);
+                          f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 3), f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, 4)};
+  SCMachineInst* const results =
+      MachineBuilder::AtEnd(f.exit).EmitVoid(RetValues, values[0], values[1], values[2], values[3]);
   SCLatePass pass(f.cfg);
   PrepareAllocation(pass);
   SetUpConstraints(pass);
@@ -898,7 +901,61 @@ TEST(AllocationConstraints, ResultsAreCopiedAtTheEndOneMergeEach) {
     EXPECT_EQ(copy->GetDst()->size, values[i]->GetDst()->size);
   }
   EXPECT_EQ(results->GetSrcDef(2), values[2]);
+  EXPECT_EQ(results->GetSrcDef(3), values[3]);
   EXPECT_TRUE(LateInfo(results).Has(LateInstFlag::Pinned));
+}
+
+// A ret whose function has no return address to copy it into reads the address where it is.
+TEST(AllocationConstraints, AReturnWithoutAReturnAddressIsReadWhereItIs) {
+  MachineIrFixture f;
+  f.function->interface = f.cfg.NewAnalysisRecord();
+  SCMachineInst* const address = f.b.EmitTo(MachineReg::NewSgpr(8), SMovB64, 0);
+  SCMachineInst* const ret = MachineBuilder::AtEnd(f.exit).EmitVoid(Ret, address);
+  SCLatePass pass(f.cfg);
+  PrepareAllocation(pass);
+  SetUpConstraints(pass);
+  EXPECT_EQ(ret->GetSrcDef(0), address) << PrintMachineIr(f.cfg);
+  EXPECT_TRUE(address->Has(MachineInstFlag::Flag4));
+  EXPECT_TRUE(LateInfo(ret).Has(LateInstFlag::Pinned));
+}
+
+// The instructions that the graph's table names stay while the allocator runs, though nothing reads them.
+TEST(RegisterAllocation, InstructionsThatTheGraphRegistersStayUnread) {
+  MachineIrFixture f;
+  SCMachineInst* const registered = f.cfg.AddOperand(f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, 7));
+  SCMachineInst* const unread = f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, 8);
+  Store(f, f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 9));
+  ASSERT_EQ(Allocate(f), "");
+  EXPECT_TRUE(registered->IsLinked()) << PrintMachineIr(f.cfg);
+  EXPECT_FALSE(unread->IsLinked());
+}
+
+// Where scratch may be set up, the merge that widens the ring table's address for the load of the scratch descriptor
+// takes the address out of its hardware register itself: no copy of it is made. Any other input, or the same one where
+// scratch is never set up, is copied out.
+TEST(AllocationConstraints, TheWidenedRingTableAddressNeedsNoCopyOfItsInput) {
+  struct Case {
+    UserDataId input;
+    bool spilling;
+    bool copied;
+  };
+  for (const Case& c : {Case{UserDataId::RingTable, true, false}, Case{UserDataId::RingTable, false, true},
+                        Case{UserDataId::ResourceTable, true, true}}) {
+    SCOPED_TRACE(testing::Message() << ToUnderlying(c.input) << c.spilling);
+    MachineIrFixture f;
+    f.compiler->Options().Set(Option::RegisterSpilling, c.spilling);
+    SCMachineInst* const table = f.Input(MachineReg::Sgpr(2));
+    table->Cast<SCMachineInstInitValue>().inputKind = ToUnderlying(c.input);
+    f.cfg.SetScratchOffsetInput(f.Input(MachineReg::Sgpr(4)));
+    SCMachineInst* const address = f.b.EmitTo(MachineReg::NewSgpr(8), Merge, table, 0x8000u);
+    f.cfg.SetScratchDescriptorInput(f.b.EmitTo(MachineReg::NewSgpr(16), SLoadDwordx, address, 0, 0));
+    SCLatePass pass(f.cfg);
+    PrepareAllocation(pass);
+    SetUpConstraints(pass);
+    const auto copiesTable = [&](const SCMachineInst* inst) { return inst != address && inst->GetSrcDef(0) == table; };
+    EXPECT_EQ(std::ranges::any_of(f.entry->Insts(), copiesTable), c.copied) << PrintMachineIr(f.cfg);
+    EXPECT_TRUE(IsPhysical(table->GetDst()));
+  }
 }
 
 // A linkage input of the stack keeps the scratch set-up only in a program that works on its stack.

@@ -6,6 +6,12 @@
 #include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
+namespace {
+
+constexpr std::array<float, 7> kFloatConstants = {-1.0f, -0.5f, 0.5f, 0.0f, 1.0f, 2.0f, 4.0f};
+constexpr std::array<float, 2> kFlagConstants = {0.0f, 1.0f};
+
+}  // namespace
 
 i32 SCConstRegisterCursor::Take(SCCompiler& compiler) {
   const std::optional<i32> number = TryTake();
@@ -49,6 +55,25 @@ SCInst* SCTargetBase::CreateOp246(SCShaderUnit& unit, SCIlSymbol* source, SCIlSy
 
 SCInst* SCTargetBase::CreateRelativeMove(SCShaderUnit& unit, SCIlSymbol* source, SCIlSymbol* destination) {
   return SCCreateInst(unit, IrOp::Mov, {destination, ChannelSet::Of(kX)}, {{source, kXXXX}});
+}
+
+SCFixedConstant& SCFixedConstants::FindOrAdd(u32 value) {
+  for (SCFixedConstant& constant : Entries()) {
+    if (constant.value == value) return constant;
+  }
+  // Both lists together have seven distinct values, which is the capacity.
+  assert(count_ < entries_.size());
+  SCFixedConstant& constant = entries_[count_++];
+  constant = {.value = value, .id = --nextId_, .isFlag = false};
+  return constant;
+}
+
+void SCTargetBase::CreateFloatLiterals() {
+  for (const float value : kFloatConstants) fixedConstants_.FindOrAdd(FloatBits(value));
+}
+
+void SCTargetBase::CreateFlagLiterals() {
+  for (const float value : kFlagConstants) fixedConstants_.FindOrAdd(FloatBits(value)).isFlag = true;
 }
 
 u32 SCTargetBase::GetBlockCost(const SCBlock* block) { return block->CountInsts(); }

@@ -82,6 +82,28 @@ struct SCTargetChoices {
   bool givesDimensionalThreadIds = true;
 };
 
+// A constant that a code generator keeps in a fixed constant register. Ids count down from -1.
+struct SCFixedConstant {
+  u32 value;
+  i32 id;
+  bool isFlag;  // Tested as a condition, not read as a float.
+};
+
+class SCFixedConstants {
+ public:
+  static constexpr u32 kCapacity = 7;
+
+  void Reset() { *this = {}; }
+  SCFixedConstant& FindOrAdd(u32 value);
+  std::span<SCFixedConstant> Entries() { return std::span(entries_).first(count_); }
+  std::span<const SCFixedConstant> Entries() const { return std::span(entries_).first(count_); }
+
+ private:
+  std::array<SCFixedConstant, kCapacity> entries_{};
+  u32 count_ = 0;
+  i32 nextId_ = 0;
+};
+
 class SCTargetBase {
  public:
   // The signed range of the values that an operand may carry inline, both ends included.
@@ -262,6 +284,12 @@ class SCTargetBase {
   // The size of a block as this target measures it, which is what bounds the copies of an unrolled loop.
   virtual u32 MeasureBlock(const SCBlock* block) const { return GetBlockCost(block); }
 
+  // The floats -1, -0.5, 0.5, 0, 1, 2 and 4, and the two conditions 0 and 1, that a code generator keeps in constant
+  // registers: each is made once in a compile, in this order.
+  void CreateFloatLiterals();
+  void CreateFlagLiterals();
+  std::span<const SCFixedConstant> FixedConstants() const { return fixedConstants_.Entries(); }
+
   // ---- The family's own choices
   bool ScopesNeedResourceUses() const { return choices.fencesOrderEachView; }
   bool ForwardsOutputs() const { return choices.forwardsInputWrites; }
@@ -275,6 +303,9 @@ class SCTargetBase {
   ~SCTargetBase() = default;
   // The position (0, 0, 0, 1) for a hardware vertex stage that writes none.
   void CompleteDefaultPosition(SCShaderUnit& unit) const;
+
+  // Of the compile; ResetForCompile empties it.
+  SCFixedConstants fixedConstants_;
 };
 
 }  // namespace qor::sc

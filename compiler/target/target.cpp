@@ -17,6 +17,7 @@ void SCTarget::ResetForCompile() {
   state = {};
   state.activeStream = ChooseActiveStream();
   constRegisters_.Reset();
+  fixedConstants_.Reset();
   CollectStreamRegisters();
 }
 

@@ -61,28 +61,6 @@ struct SCRegisterRange {
   u32 end;
 };
 
-// A constant that the code generator keeps in a fixed constant register. Ids count down from -1.
-struct SCFixedConstant {
-  u32 value;
-  i32 id;
-  bool isFlag;  // Tested as a condition, not read as a float.
-};
-
-class SCFixedConstants {
- public:
-  static constexpr u32 kCapacity = 7;
-
-  void Reset() { *this = {}; }
-  SCFixedConstant& FindOrAdd(u32 value);
-  std::span<SCFixedConstant> Entries() { return std::span(entries_).first(count_); }
-  std::span<const SCFixedConstant> Entries() const { return std::span(entries_).first(count_); }
-
- private:
-  std::array<SCFixedConstant, kCapacity> entries_{};
-  u32 count_ = 0;
-  i32 nextId_ = 0;
-};
-
 // A declared input or output of a stage, as the stage's result tables take it.
 struct SCClassicIoDeclaration {
   static constexpr u8 kUnselected = 8;
@@ -607,10 +585,6 @@ class SCTargetClassic final : public SCTargetBase {
   bool IsOperandFoldable(const SCInst* inst) const;
   // Null for a swizzle that reads nothing.
   static SCInst* FindLiteralForSwizzle(SCShaderUnit& unit, const ConstantVector& values, Swizzle swizzle);
-  // The floats and the two conditions that the code generator keeps in constant registers.
-  void CreateFloatLiterals();
-  void CreateFlagLiterals();
-  std::span<const SCFixedConstant> FixedConstants() const { return fixedConstants_.Entries(); }
   static bool IsNotSpecialOperand(u32 kind) { return (kind < 19 || kind > 21) && kind != 4; }
 
   // The nine numbers that tune the stage descriptor's wave limits.
@@ -663,7 +637,6 @@ class SCTargetClassic final : public SCTargetBase {
   SCTargetModel model_;
   SCClauseModel groupLimiter_;
   SCConstRegisterCursor constRegisters_;
-  SCFixedConstants fixedConstants_;
   // By literal type, from the compile input: the free slots, and the first to try (-1 once none is left).
   struct FreeSlots {
     SCRegisterMask<256> free;

@@ -1,36 +1,9 @@
-// Which literals, swizzles and operands the earlier generations' instructions can take, and the constants that their
-// code generator keeps in fixed constant registers.
+// Which literals, swizzles and operands the earlier generations' instructions can take.
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
-namespace {
-
-constexpr std::array<float, 7> kFloatConstants = {-1.0f, -0.5f, 0.5f, 0.0f, 1.0f, 2.0f, 4.0f};
-constexpr std::array<float, 2> kFlagConstants = {0.0f, 1.0f};
-
-}  // namespace
-
-SCFixedConstant& SCFixedConstants::FindOrAdd(u32 value) {
-  for (SCFixedConstant& constant : Entries()) {
-    if (constant.value == value) return constant;
-  }
-  // Both lists together have seven distinct values, which is the capacity.
-  assert(count_ < entries_.size());
-  SCFixedConstant& constant = entries_[count_++];
-  constant = {.value = value, .id = --nextId_, .isFlag = false};
-  return constant;
-}
-
-void SCTargetClassic::CreateFloatLiterals() {
-  for (const float value : kFloatConstants) fixedConstants_.FindOrAdd(FloatBits(value));
-}
-
-void SCTargetClassic::CreateFlagLiterals() {
-  for (const float value : kFlagConstants) fixedConstants_.FindOrAdd(FloatBits(value)).isFlag = true;
-}
-
 SCInst* SCTargetClassic::FindLiteralForSwizzle(SCShaderUnit& unit, const ConstantVector& values, Swizzle swizzle) {
   if (swizzle == Swizzle::Unused()) return nullptr;
   return unit.literals.FindOrCreateFloat(values, swizzle.UsedPositions());

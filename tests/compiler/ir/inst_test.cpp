@@ -1106,6 +1106,24 @@ TEST_F(Inst, AViewWriteReadsTheDataChannelsThatReachMemory) {
   }
 }
 
+// A store's data that names a constant zero or one in a position writes that position to memory, but reads no channel
+// of the data register there: of the register, only the channels that the swizzle selects are read. A typed store
+// writes the whole element, whatever the swizzle.
+TEST_F(Inst, AStoreReadsOnlyTheDataChannelsItsSwizzleSelects) {
+  unit.uavs.resize(1);
+  unit.uavs[0].kind = ResourceKind::Raw;
+  SCInst* const write = Add(UavStore, {AddValue(), AddValue()});
+  write->Uav().resource = 0;
+  write->SetSwizzle(1, Swizzle(kY, Swizzle::kZero, kX, Swizzle::kOne));
+  EXPECT_EQ(write->GetSrcChannelUsage(1), kAllChannels);
+  EXPECT_EQ(write->GetSrcRegChannelsRead(1), kChannelsXY);
+  write->SetSwizzle(1, Swizzle(kY, Swizzle::kZero, Swizzle::kUnused, Swizzle::kUnused));
+  EXPECT_EQ(write->GetSrcChannelUsage(1), kChannelsXY);
+  EXPECT_EQ(write->GetSrcRegChannelsRead(1), ChannelSet::Of(kY));
+  unit.uavs[0].kind = ResourceKind::Typed;
+  EXPECT_EQ(write->GetSrcChannelUsage(1), kAllChannels);
+}
+
 // A memory address or an array store's index may come from anything. Other memory operands, what a view write stores
 // and what an output writes must be held in registers of values; the modifiers are float operations, which neither an
 // output nor an integer instruction takes.

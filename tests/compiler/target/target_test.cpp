@@ -252,6 +252,29 @@ TEST(Target, TheGenerationsDifferInTheirRingsSharedMemoryAndStreamOutput) {
   }
 }
 
+// The scalar/vector target makes the same fixed constants as the earlier generations' target: each value once, the
+// floats in their order, the two conditions among them marked; a new compile starts again.
+TEST(Target, FixedConstantsAreMadeOnceInACompile) {
+  TestCompiler compiler(14);
+  SCTarget& target = compiler->Target();
+  target.CreateFlagLiterals();
+  target.CreateFloatLiterals();
+  target.CreateFloatLiterals();
+  const float expected[] = {0.0f, 1.0f, -1.0f, -0.5f, 0.5f, 2.0f, 4.0f};
+  ASSERT_EQ(target.FixedConstants().size(), std::size(expected));
+  for (u32 k = 0; k < std::size(expected); ++k) {
+    const SCFixedConstant& constant = target.FixedConstants()[k];
+    EXPECT_EQ(constant.value, FloatBits(expected[k])) << k;
+    EXPECT_EQ(constant.id, -1 - i32(k));
+    EXPECT_EQ(constant.isFlag, k < 2) << k;
+  }
+  target.ResetForCompile();
+  target.CreateFloatLiterals();
+  ASSERT_EQ(target.FixedConstants().size(), 7u);
+  EXPECT_EQ(target.FixedConstants()[0].value, FloatBits(-1.0f));
+  EXPECT_FALSE(target.FixedConstants()[3].isFlag);
+}
+
 // What a family answers unless it redefines the operation, and where the scalar/vector family does.
 TEST(Target, BaseAnswersAndTheirScalarVectorForms) {
   for (const i32 value : {-1, 0, 1, 2}) EXPECT_TRUE(SCTargetBase::IsInlineValueAllowed(value)) << value;

@@ -171,5 +171,53 @@ TEST(Interpolation, AnEvaluationAtNoOffsetReadsTheInputAtThePixelsCentre) {
   }
 }
 
+// A constant input is read from a vertex, in each channel alone, and needs no barycentrics. An input whose channels are
+// declared with modes of their own takes each channel's barycentrics.
+TEST(Interpolation, EachChannelIsInterpolatedInItsDeclaredMode) {
+  TestCompiler compiler(14, SCStage::Pixel);
+  const IlWords program =
+      test::IlBuilder(SCStage::Pixel)
+          .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0, il::kMaskX | il::kMaskY)[1])},
+               InputControl(il::Usage::Generic, il::Interpolation::Linear))
+          .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0, il::kMaskZ | il::kMaskW)[1])},
+               InputControl(il::Usage::Generic, il::Interpolation::NoPerspectiveCentroid))
+          .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0)[1])},
+               InputControl(il::Usage::Generic, il::Interpolation::Constant))
+          .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+          .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+          .Add(Opcode::Mov, {Output(0), Input(0)})
+          .Add(Opcode::Mov, {Output(1), Input(1)})
+          .Finish();
+  ASSERT_EQ(compiler.RunThrough(program, "InterpolateInputs"), SCError::None) << compiler->LastFailure();
+  const SCShaderUnit& unit = compiler->Unit();
+  const SCIlSymbol* const mixed = unit.symbols.Find(RegType::StageIo, 0);
+  const SCIlSymbol* const constant = unit.symbols.Find(RegType::StageIo, 1);
+  ASSERT_TRUE(mixed && constant);
+
+  std::array<i32, kNumChannels> modes;
+  modes.fill(-1);
+  u32 constantReads = 0;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive() || !inst->Is(IrOp::InterpXY, IrOp::InterpZW, IrOp::InterpConstant)) continue;
+      const SCIlSymbol* const attribute = inst->GetOperandSymbol(1);
+      EXPECT_EQ(inst->WrittenChannels().Count(), 1u) << PrintUnit(unit);
+      if (attribute == constant) {
+        EXPECT_TRUE(inst->Is(IrOp::InterpConstant)) << PrintUnit(unit);
+        constantReads += inst->numSrcs == 1;
+        continue;
+      }
+      ASSERT_EQ(attribute, mixed) << PrintUnit(unit);
+      const SCIlSymbol* const barycentrics = inst->GetOperandSymbol(2);
+      ASSERT_EQ(barycentrics->Type(), RegType::Barycentric);
+      modes[inst->WrittenChannels().First()] = barycentrics->GetRegNum();
+    }
+  }
+  EXPECT_EQ(constantReads, kNumChannels);
+  const i32 centre = i32(ToUnderlying(InterpolationMode::PerspectiveCenter));
+  const i32 linearCentroid = i32(ToUnderlying(InterpolationMode::LinearCentroid));
+  EXPECT_EQ(modes, (std::array{centre, centre, linearCentroid, linearCentroid})) << PrintUnit(unit);
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -54,6 +54,10 @@ void BlitEngineContext::WriteSetShRegs(ShReg first, Dwords values, std::span<con
   ReferencingPacket(SetRegsDwords(u32(values.size())), references).SetShRegs(first, values);
 }
 
+void BlitEngineContext::WriteSetShRegs(ShReg first, Dwords values, const BlitWideReference& reference) {
+  Packet(SetRegsDwords(u32(values.size())), {reference}).SetShRegs(first, values);
+}
+
 void BlitEngineContext::WriteSetContextRegs(ContextReg first, Dwords values,
                                             std::span<const BlitReference> references) {
   ReferencingPacket(SetRegsDwords(u32(values.size())), references).SetContextRegs(first, values);

@@ -58,6 +58,8 @@ class BlitEngineContext {
   void WriteSetShRegs(pm4::ShReg first, pm4::Dwords values);
   // With the allocations whose addresses the values hold.
   void WriteSetShRegs(pm4::ShReg first, pm4::Dwords values, std::span<const BlitReference> references);
+  // With the allocation whose whole address the values hold: its halves are registered as the device asks.
+  void WriteSetShRegs(pm4::ShReg first, pm4::Dwords values, const BlitWideReference& reference);
   void WriteSetContextRegs(pm4::ContextReg first, pm4::Dwords values, std::span<const BlitReference> references = {});
   void WriteSetConfigReg(pm4::ConfigReg reg, u32 value);
   // Points two user-data registers at what EmbedData has placed.

@@ -10,6 +10,9 @@ inline constexpr ReferenceKind kCondition{69}, kConditionHigh{109};
 
 // Of the draw and compute paths.
 inline constexpr ReferenceKind kVertexCode{35}, kPixelCode{36}, kComputeCode{126};
+inline constexpr ReferenceKind kVertexCodeHigh{164}, kPixelCodeHigh{163}, kComputeCodeHigh{165};
+// The code whose exports the command processor patches is written, as a colour target is.
+inline constexpr ReferenceKind kPatchedCode{1};
 inline constexpr ReferenceKind kHierDepth{51}, kFragmentMask{54}, kClearMask{55};
 
 // Of the copy engine.

@@ -953,6 +953,84 @@ TEST_P(BlitDrawStateTest, ThePixelProgramsAddressFollowsItsUnitMask) {
   EXPECT_EQ(programWrites, std::vector<std::vector<u32>>{expected});
 }
 
+// Where the high half of an address is patched apart, each program's address registers both halves under its stage's
+// kinds, the first marked as followed by the second; the exports that the command processor patches are written.
+TEST_P(BlitDrawStateTest, AProgramsAddressRegistersBothHalvesWhereTheDeviceAsksForIt) {
+  struct Patch {
+    u32 kind, dword;
+    bool highFollows;
+    auto operator<=>(const Patch&) const = default;
+  };
+  static std::vector<Patch> patches;
+  BlitCallbacks callbacks = Library().Callbacks();
+  callbacks.referenceWide = nullptr;
+  callbacks.referenceAllocation = [](CmdStream&, const BlitReference& reference) {
+    constexpr u32 kHighPartFollows = 1 << 11;
+    patches.push_back({ToUnderlying(reference.kind), reference.dword, (reference.flags & kHighPartFollows) != 0});
+  };
+  MakeOwnLibrary(BlitOption::SeparateHighPatch, callbacks);
+  ASSERT_NE(ownEngine, nullptr);
+  BlitShaderRegistry& shaders = own->Shaders();
+  const bool later = own->Chip().isLater;
+  const BlitShader *vertex = nullptr, *compute = nullptr;
+  ASSERT_EQ(shaders.GetVertexShader(kRectanglesWithSources, vertex), BlitResult::Ok);
+  ASSERT_EQ(shaders.GetComputeShader(1, compute), BlitResult::Ok);
+  const auto patchesOf = [&](const std::function<void()>& bind) {
+    patches.clear();
+    Capture(*own, bind);
+    return patches;
+  };
+  const auto codeAt = [](u32 low, u32 high, u32 dword) {
+    return std::vector<Patch>{{low, dword, true}, {high, dword + 1, false}};
+  };
+  EXPECT_EQ(patchesOf([&] { EXPECT_EQ(BindVertexShader(*vertex, *ownEngine), BlitResult::Ok); }), codeAt(35, 164, 2));
+  EXPECT_EQ(patchesOf([&] { EXPECT_EQ(BindComputeShader(*compute, *ownEngine), BlitResult::Ok); }),
+            codeAt(126, 165, 2));
+  // Buffer descriptors hold whole addresses too, whether the user data or a table in the stream holds them.
+  BlitDescriptor buffer{.words = {0x1000, 0x12, 0, 0}, .allocation = reinterpret_cast<GpuAllocation*>(&patches)};
+  for (BlitDescriptorTable* table : {&ownEngine->draw.computeSources, &ownEngine->draw.storage}) {
+    table->slots.fill(buffer);
+    table->count = BlitDescriptorTable::kSlots;
+  }
+  u32 buffersSeen = 0;
+  for (u32 index = 0; index < kBlitComputeShaders; ++index) {
+    if (!BlitShaderRegistry::ProgramOf(BlitShaderStage::Compute, index)) continue;
+    ASSERT_EQ(shaders.GetComputeShader(index, compute), BlitResult::Ok);
+    SCOPED_TRACE(index);
+    const std::vector<Patch> written =
+        patchesOf([&] { EXPECT_EQ(BindComputeShader(*compute, *ownEngine), BlitResult::Ok); });
+    for (u32 i = 0; i < written.size(); ++i) {
+      if (written[i].kind != 48) continue;
+      ++buffersSeen;
+      EXPECT_TRUE(written[i].highFollows);
+      ASSERT_LT(i + 1, written.size());
+      EXPECT_EQ(written[i + 1], (Patch{98, written[i].dword + 1, false}));
+    }
+  }
+  EXPECT_GT(buffersSeen, 0u);
+  ownEngine->draw = {};
+  u32 checkedPatched = 0;
+  for (u32 index = 0; index < kBlitPixelShaders; ++index) {
+    if (!BlitShaderRegistry::ProgramOf(BlitShaderStage::Pixel, index)) continue;
+    const BlitShader* pixel = nullptr;
+    ASSERT_EQ(shaders.GetPixelShader(index, pixel), BlitResult::Ok);
+    SCOPED_TRACE(index);
+    const std::vector<Patch> written =
+        patchesOf([&] { EXPECT_EQ(BindPixelShader(*pixel, *ownEngine, *vertex), BlitResult::Ok); });
+    std::vector<Patch> expected = codeAt(36, 163, later ? 3 : 2);
+    if (pixel->PatchedInPlace()) {
+      // The command processor's copies and the selector's writes come first, the patched code's register last.
+      ++checkedPatched;
+      ASSERT_GE(written.size(), 3u);
+      EXPECT_EQ(written[written.size() - 3], (Patch{1, 2, false}));
+      EXPECT_EQ(std::vector(written.end() - 2, written.end()), expected);
+    } else {
+      EXPECT_EQ(written, expected);
+    }
+  }
+  EXPECT_EQ(checkedPatched > 0, own->Chip().isNewest);
+}
+
 // A stage's constant block is pointed at with a stride of one vector: the newest chips count its records in bytes,
 // the others in vectors.
 TEST_P(BlitDrawStateTest, AConstantBlockCountsItsRecordsAsTheChipsBuffersDo) {

@@ -28,23 +28,31 @@ struct StageTables {
   const BlitSamplerTable* samplers = nullptr;
 };
 
-void WriteProgramAddress(BlitEngineContext& engine, ShReg reg, BlitMemory code, ReferenceKind kind) {
-  const BlitReference reference{code.allocation, code.address, kind, kRegisterValueDword};
-  engine.WriteSetShRegs(reg, {u32(code.address >> 8), u32(code.address >> 40)}, {&reference, 1});
+// The program's address takes two registers, each half of it patched under the stage's kinds.
+struct CodeKinds {
+  ReferenceKind low, high;
+};
+constexpr CodeKinds kVertexCodeKinds{kVertexCode, kVertexCodeHigh}, kPixelCodeKinds{kPixelCode, kPixelCodeHigh},
+    kComputeCodeKinds{kComputeCode, kComputeCodeHigh};
+
+void WriteProgramAddress(BlitEngineContext& engine, ShReg reg, BlitMemory code, CodeKinds kinds) {
+  engine.WriteSetShRegs(reg, {u32(code.address >> 8), u32(code.address >> 40)},
+                        {code, kinds.low, kRegisterValueDword, kinds.high, kRegisterValueDword + 1});
 }
 
 void WriteRegisters(BlitEngineContext& engine, const BlitShaderDesc& desc) {
   for (const ShRegValue& value : desc.shRegs) engine.WriteSetShRegs(value.reg, {value.value});
 }
 
-// The descriptor's allocations, as the user data or a table that holds it reads them.
-void ReferenceDescriptor(const BlitDescriptor& descriptor, u32 dword, std::span<BlitReference, 2> out, u32& count) {
+// A buffer descriptor holds its whole address in words 0 and 1, which are patched apart as the device asks; an image
+// descriptor holds its address, and that of its compression metadata, in units of 256 bytes.
+BlitWideReference BufferReference(const BlitDescriptor& descriptor, u32 dword) {
+  const u64 address = u64{descriptor.words[1] & 0xFFFF} << 32 | descriptor.words[0];
+  return {{descriptor.allocation, address}, ReferenceKind::Descriptor, dword, ReferenceKind::DescriptorHigh, dword + 1};
+}
+
+void ReferenceImage(const BlitDescriptor& descriptor, u32 dword, std::span<BlitReference, 2> out, u32& count) {
   count = 0;
-  if (descriptor.IsBuffer()) {
-    out[count++] = {descriptor.allocation, u64{descriptor.words[1] & 0xFFFF} << 32 | descriptor.words[0],
-                    ReferenceKind::Descriptor, dword};
-    return;
-  }
   out[count++] = {descriptor.allocation, descriptor.words[0], ReferenceKind::Image, dword};
   if (descriptor.metadata) out[count++] = {descriptor.metadata, descriptor.words[7], ReferenceKind::Image, dword + 7};
 }
@@ -55,11 +63,15 @@ BlitResult NoRoom(const BlitEngineContext& engine) {
 }
 
 void WriteDescriptor(BlitEngineContext& engine, ShReg reg, const BlitDescriptor& descriptor, u32 count) {
+  const std::span<const u32> words = std::span(descriptor.words).first(std::min<u32>(count, 8));
+  if (descriptor.IsBuffer()) {
+    engine.WriteSetShRegs(reg, words, BufferReference(descriptor, kRegisterValueDword));
+    return;
+  }
   std::array<BlitReference, 2> references;
   u32 used = 0;
-  ReferenceDescriptor(descriptor, kRegisterValueDword, references, used);
-  engine.WriteSetShRegs(reg, std::span(descriptor.words).first(std::min<u32>(count, 8)),
-                        std::span(references).first(used));
+  ReferenceImage(descriptor, kRegisterValueDword, references, used);
+  engine.WriteSetShRegs(reg, words, std::span(references).first(used));
 }
 
 // Every slot of the table, eight words each, placed in the stream.
@@ -70,9 +82,14 @@ BlitResult WriteDescriptorTable(BlitEngineContext& engine, ShReg reg, const Blit
   if (!offset) return NoRoom(engine);
   const BlitDevice& device = engine.Device();
   for (u32 slot = 0; slot < table.count; ++slot) {
+    const BlitDescriptor& descriptor = table.slots[slot];
+    if (descriptor.IsBuffer()) {
+      if (descriptor.allocation) device.ReferenceAllocation(*engine.Stream(), BufferReference(descriptor, 8 * slot));
+      continue;
+    }
     std::array<BlitReference, 2> references;
     u32 used = 0;
-    ReferenceDescriptor(table.slots[slot], 8 * slot, references, used);
+    ReferenceImage(descriptor, 8 * slot, references, used);
     for (const BlitReference& reference : std::span(references).first(used)) {
       if (reference.allocation) device.Callbacks().referenceAllocation(*engine.Stream(), reference);
     }
@@ -196,7 +213,7 @@ void PatchExports(const BlitShader& shader, BlitEngineContext& engine, u32 expor
     }
   }
   if (!fromCpu) engine.WriteData(condition, {0}, DataDestination::SynchronousMemory, Stage::Executor);
-  const BlitReference reference{code.allocation, code.address >> 8, kPixelCode, kRegisterValueDword};
+  const BlitReference reference{code.allocation, code.address >> 8, kPatchedCode, kRegisterValueDword};
   engine.WriteSetContextRegs(ContextReg::Reg381, {u32(code.address >> 8)}, {&reference, 1});
 }
 
@@ -205,7 +222,7 @@ void PatchExports(const BlitShader& shader, BlitEngineContext& engine, u32 expor
 BlitResult BindVertexShader(const BlitShader& shader, BlitEngineContext& engine) {
   const BlitShaderDesc& desc = shader.Desc();
   if (engine.Device().Chip().isLater) engine.WriteSetShRegs(ShReg::VertexLimits, {kEveryUnit});
-  WriteProgramAddress(engine, StageReg(HwStage::Vertex, StageField::ProgramLow), shader.Memory(), kVertexCode);
+  WriteProgramAddress(engine, StageReg(HwStage::Vertex, StageField::ProgramLow), shader.Memory(), kVertexCodeKinds);
   WriteRegisters(engine, desc);
   // Every vertex program of the library is set up for two parameters and the four channels of its position, whatever
   // its own code exports.
@@ -228,11 +245,10 @@ BlitResult BindPixelShader(const BlitShader& shader, BlitEngineContext& engine, 
   if (engine.Device().Chip().isLater) {
     // The unit mask comes just before the program's address, and one packet writes both.
     static_assert(ShReg::PixelLimits + 1 == StageReg(HwStage::Pixel, StageField::ProgramLow));
-    const BlitReference reference{code.allocation, code.address, kPixelCode, kRegisterValueDword + 1};
     engine.WriteSetShRegs(ShReg::PixelLimits, {kEveryUnit, u32(code.address >> 8), u32(code.address >> 40)},
-                          {&reference, 1});
+                          {code, kPixelCode, kRegisterValueDword + 1, kPixelCodeHigh, kRegisterValueDword + 2});
   } else {
-    WriteProgramAddress(engine, StageReg(HwStage::Pixel, StageField::ProgramLow), code, kPixelCode);
+    WriteProgramAddress(engine, StageReg(HwStage::Pixel, StageField::ProgramLow), code, kPixelCodeKinds);
   }
   WriteRegisters(engine, desc);
   for (const ContextValue& value : desc.contextRegs) {
@@ -265,7 +281,7 @@ BlitResult BindPixelShader(const BlitShader& shader, BlitEngineContext& engine, 
 
 BlitResult BindComputeShader(const BlitShader& shader, BlitEngineContext& engine) {
   const BlitShaderDesc& desc = shader.Desc();
-  WriteProgramAddress(engine, ShReg::ComputeProgram, shader.Memory(), kComputeCode);
+  WriteProgramAddress(engine, ShReg::ComputeProgram, shader.Memory(), kComputeCodeKinds);
   WriteRegisters(engine, desc);
   const StageTables stage{.userData = ShReg::ComputeUserData,
                           .constants = BlitConstantStage::Compute,

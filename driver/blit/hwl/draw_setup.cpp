@@ -358,6 +358,36 @@ void SetBlendState(BlitOperation& op, BlitDrawState& state) {
   for (u32 i = 0; i < 4; ++i) image.blendColor[i] = FloatBits(op.blendConstant[i]);
 }
 
+// The step by which a channel of `bits` bits rounds: 2^(-2b) - 2^(-2b-24).
+float ConversionStep(u32 bits) {
+  const int exponent = -2 * int(bits);
+  return float(std::ldexp(1.0, exponent) - std::ldexp(1.0, exponent - 24));
+}
+
+// A format whose fourth channel is padding gives alpha no weight.
+float AlphaWeight(BlitFormat format) {
+  using enum BlitFormat;
+  return IsOneOf(format, B5G5R5X1Unorm, B8G8R8X8Unorm, R8G8B8X8Unorm, B4G4R4X4Unorm) ? 0.0f : 1.0f;
+}
+
+// The source's constants in c0, c1 and c4, the destination's in c2, c3 and c5. The conversion words of c0 and c2 are
+// what each format's conversion function makes of the operation's conversion parameters, and this library has no such
+// functions: the draw is refused, after the constants that need none of them.
+BlitResult SetFormatConversionConstants(const BlitOperation& op, BlitConstantBlock& pixel) {
+  if (op.sources.empty() || op.targets.empty()) return BlitResult::Invalid;
+  const BlitFormatTable& formats = op.engine.Device().Formats();
+  const auto widestChannel = [&](BlitFormat format) {
+    const BlitFormatInfo* info = formats.Find(format);
+    return info ? u32(std::ranges::max(info->channelBits)) : 0u;
+  };
+  const BlitFormat source = op.Source().format, destination = op.Target().format;
+  pixel.SetFloats(1, {ConversionStep(widestChannel(source)), 0, 0, 0});
+  pixel.SetFloats(3, {ConversionStep(widestChannel(destination)), 0, 0, 0});
+  if (op.Has(BlitFlag::ConvertsSource)) pixel.SetFloats(4, {1, 1, 1, AlphaWeight(source)});
+  if (op.Has(BlitFlag::TargetAsSource)) pixel.SetFloats(5, {1, 1, 1, AlphaWeight(destination)});
+  return BlitResult::NotSupported;
+}
+
 // 0 on success, NotSupported for an operation that is never drawn.
 BlitResult ApplyOperationState(BlitOperation& op) {
   BlitDrawState& state = op.engine.draw;
@@ -365,8 +395,6 @@ BlitResult ApplyOperationState(BlitOperation& op) {
   BlitConstantBlock& pixel = state.Constants(BlitConstantStage::Pixel);
   switch (ToUnderlying(op.kind)) {
     case 0:
-      // The constants of a format conversion come from conversion functions that this library does not have.
-      if (op.flags.HasAny(BlitFlag::TargetAsSource | BlitFlag::ConvertsSource)) return BlitResult::NotSupported;
       if (op.drawOptions.Has(BlitDrawOption::OwnDimensions)) SetMipConstants(op);
       break;
     case 1:
@@ -744,6 +772,9 @@ BlitResult SetupDrawState(BlitOperation& op, u32 vertexKind) {
   BlitDrawState& state = op.engine.draw;
   BlitStateImage& image = state.image;
   const BlitDevice& device = op.engine.Device();
+  // Before any packet, which a refused conversion must not leave behind.
+  if (op.flags.HasAny(BlitFlag::TargetAsSource | BlitFlag::ConvertsSource))
+    QOR_TRY(SetFormatConversionConstants(op, state.Constants(BlitConstantStage::Pixel)));
   WriteRasterConfig(op);
   if (op.sampleCount > 1 && op.subMode != 2 && op.subMode != 4) SetMultisampleState(op, image);
   if (op.drawOptions.Has(BlitDrawOption::SrgbWrite) && op.kind != Kind25 && !op.targets.empty()) {

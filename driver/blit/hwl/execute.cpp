@@ -84,7 +84,6 @@ BlitResult ExpandFragmentMask(BlitOperation& op) {
   BlitAuxSurfaceCache* cache = op.engine.AuxCache();
   if (!cache || op.targets.empty()) return BlitResult::NotSupported;
   const AuxPin pin(*cache);
-  if (!op.sources.empty()) return BlitResult::Failed;
   const BlitDevice& device = op.engine.Device();
   const BlitSurface& target = op.Target();
   AuxEntry* mask = nullptr;
@@ -94,6 +93,8 @@ BlitResult ExpandFragmentMask(BlitOperation& op) {
       op.engine, {.flags = BlitDecompressFlag::InPlace,
                   .mode = compressed ? BlitDecompressMode::Decompress : BlitDecompressMode::ExpandMetadata,
                   .surface = target}));
+  // The samples are read through the mask: an expansion has no source of its own.
+  if (!op.sources.empty()) return BlitResult::Failed;
   std::array<BlitSurface, 2> surfaces = {target, mask->surface};
   BlitSurface& copy = surfaces[0];
   copy.flags.Clear(BlitSurfaceFlag::FragmentsCompressed | BlitSurfaceFlag::FastClearPending);

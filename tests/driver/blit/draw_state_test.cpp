@@ -1337,6 +1337,34 @@ TEST_P(BlitDrawStateTest, TheReconstructionPassesTakeTheirSampleGeometryAsConsta
 
 // The level copy, the conversions from and into video and the encoding copy take their pixel constants from the
 // operation: its words, its level, its source rectangle's texel centres and its colour matrix; without them, none.
+// A copy that converts formats gets the rounding steps of its formats' widest channels and the weight of their alpha;
+// without the conversion words that each format's function would make, it is refused before it writes any packet.
+TEST_P(BlitDrawStateTest, AFormatConversionTakesItsRoundingStepsAndIsRefusedWithoutItsConversionWords) {
+  ModelledSurface source(Core(), Library(), B8G8R8X8Unorm, 16, 8, 1), target(Core(), Library(), R16G16Unorm, 16, 8, 2);
+  const float step8 = 0x1p-16f - 0x1p-40f, step16 = 0x1p-32f - 0x1p-56f;
+  const struct {
+    BlitFlag flag;
+    u32 vector;
+    float alpha;
+  } kCases[] = {{BlitFlag::ConvertsSource, 4, 0.0f}, {BlitFlag::TargetAsSource, 5, 1.0f}};
+  for (const auto& [flag, vector, alpha] : kCases) {
+    SCOPED_TRACE(vector);
+    BlitOperation op = Library().NewOperation(Engine(), BlitKind::Copy);
+    op.sources = {&source.surface, 1};
+    op.targets = {&target.surface, 1};
+    op.destRects = {&whole, 1};
+    op.flags |= flag;
+    Engine().BeginGraphicsOperation(op);
+    const Written written = Capture([&] { EXPECT_EQ(SetupDrawState(op, kRectanglesOnly), BlitResult::NotSupported); });
+    EXPECT_TRUE(written.packets.empty());
+    const BlitConstantBlock& pixel = Engine().draw.Constants(BlitConstantStage::Pixel);
+    ASSERT_EQ(pixel.count, vector + 1);
+    EXPECT_EQ(pixel.vectors[1], (BlitVector{FloatBits(step8), 0, 0, 0}));
+    EXPECT_EQ(pixel.vectors[3], (BlitVector{FloatBits(step16), 0, 0, 0}));
+    EXPECT_EQ(pixel.vectors[vector], (BlitVector{FloatBits(1), FloatBits(1), FloatBits(1), FloatBits(alpha)}));
+  }
+}
+
 TEST_P(BlitDrawStateTest, ConversionsAndTheLevelCopyTakeTheirConstantsFromTheOperation) {
   ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, 32, 16, 1),
       target(Core(), Library(), R8G8B8A8Unorm, 8, 8, 2);

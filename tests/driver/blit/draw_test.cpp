@@ -534,7 +534,7 @@ TEST_P(BlitDrawTest, RefusesWhatNoShaderDrawsAndWritesNothing) {
     op.destRects = {&rect, 1};
     EXPECT_EQ(Library().Execute(op), BlitResult::NotSupported) << ToUnderlying(kind);
   }
-  // Nor is a copy that converts formats drawn: the library has no constants for it.
+  // Nor is a copy that converts formats drawn: the library has no conversion words for its constants.
   for (BlitFlag flag : {BlitFlag::TargetAsSource, BlitFlag::ConvertsSource}) {
     BlitSurface source = target.surface;
     BlitOperation copy = Library().NewOperation(Engine(), BlitKind::Copy);
@@ -971,6 +971,18 @@ TEST_P(BlitDrawTest, ExpandsAFragmentMask) {
       colour.Upload();
 
       BlitRect whole = surface.Extent();
+      // One that names a source is refused once the mask's metadata is expanded, which leaves the mask as it is.
+      {
+        CmdStream& stream = Core().MainStream();
+        const u32 before = Library().Callbacks().getRemainingDwords(stream);
+        BlitOperation refused = Library().NewOperation(Engine(), BlitKind::ExpandFragmentMask);
+        refused.targets = {&surface, 1};
+        refused.sources = {&surface, 1};
+        refused.destRects = {&whole, 1};
+        refused.TakeSamplesOf(surface, false);
+        EXPECT_EQ(Library().Execute(refused), BlitResult::Failed);
+        EXPECT_LT(Library().Callbacks().getRemainingDwords(stream), before);
+      }
       BlitOperation expand = Library().NewOperation(Engine(), BlitKind::ExpandFragmentMask);
       expand.targets = {&surface, 1};
       expand.destRects = {&whole, 1};

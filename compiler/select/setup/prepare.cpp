@@ -8,8 +8,9 @@ namespace {
 // Counting the lower lanes of a ballot that every lane passes is counting the active lanes.
 void ReadActiveMaskInPlaceOfBallot(SCShaderUnit& unit, SCInst* count) {
   const SCInst* const ballot = count->GetSrcDef(1);
+  if (!ballot || !ballot->Is(IrOp::Ballot)) return;
   const ChannelSet positions = ballot->GetSwizzle(1).UsedPositions();
-  if (!ballot->Is(IrOp::Ballot) || positions.Empty()) return;
+  if (positions.Empty()) return;
   const std::optional<LiteralComponent> vote = ballot->GetSrcLiteral(1, ChannelSet::Of(positions.First()));
   if (!vote || vote->value == 0) return;
 

@@ -185,6 +185,20 @@ TEST_F(SelectionSetUp, AnOutputIndexedByTheLoopIsWrittenByAMove) {
   EXPECT_EQ(computation->Next(), sum);
 }
 
+// A count of lower lanes reads the active mask in place of a ballot only; one whose mask is a register that no
+// instruction defines stays as it is.
+TEST_F(SelectionSetUp, ACountOfLowerLanesOfAMaskThatNoInstructionDefinesStaysAsItIs) {
+  SCSelector& s = Start();
+  SCInst* const count = Add(IrOp::CountLowerLanes);
+  count->SetOperandReg(1, RegType::ActiveMask, 0);
+  count->numSrcs = 1;
+  SCInst* const ofValue = Add(IrOp::CountLowerLanes, {AddValue()});
+  PrepareBlockForSelection(s, body);
+  EXPECT_EQ(count->GetSrcDef(1), nullptr);
+  EXPECT_EQ(count->GetSrcType(1), RegType::ActiveMask);
+  EXPECT_TRUE(ofValue->GetSrcDef(1)->Is(IrOp::Undefined));
+}
+
 // A view that the program declares read-only has no way to be written.
 TEST_F(SelectionSetUp, AWriteToAReadOnlyViewIsRefused) {
   SCSelector& s = Start();

@@ -43,11 +43,8 @@ HResult DdiCreateCommandList(ddi::HDevice handle, const ddi::CreateCommandListAr
   if (ToUnderlying(args->type) >= ddi::kCommandListTypeCount) return HResult::InvalidArg;
   Ddi12Device& device = DeviceOf(handle);
   const HResult result = StoreObject(args->list, CreateDdiCommandList(device, *args));
-  // The runtime records into a list through the table it is handed here, so only a list that was made gets one.
-  if (result == HResult::Ok) {
-    device.Front().CoreLayer().setCommandListTable(args->runtimeHandle,
-                                                   device.GetAdapter().CommandListTable(args->type));
-  }
+  // The runtime's list is handed the table of its type whether or not the driver's could be made.
+  device.Front().CoreLayer().setCommandListTable(args->runtimeHandle, device.GetAdapter().CommandListTable(args->type));
   return result;
 }
 

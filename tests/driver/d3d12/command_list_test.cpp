@@ -304,9 +304,9 @@ TEST_P(CommandLists, APresentNamesItsLastSourceAndMarksItsList) {
   list.Close();
 }
 
-// A list for no engine, or without an allocator to record into, cannot be made; the runtime is handed the failure and
-// no table, while a list that is made gets the table of its type.
-TEST_P(CommandLists, AListThatCannotBeMadeIsRefusedWithoutATable) {
+// A list for no engine, or without an allocator to record into, cannot be made; the runtime is handed the failure,
+// and its list the table of its type all the same, as a list that is made.
+TEST_P(CommandLists, AListThatCannotBeMadeIsRefusedAndStillGetsItsTable) {
   using ddi::DeviceFuncs;
   std::vector<std::byte> allocatorMemory(Device().Call(&DeviceFuncs::calcCommandAllocatorSize)),
       listMemory(Device().Call(&DeviceFuncs::calcCommandListSize));
@@ -315,16 +315,21 @@ TEST_P(CommandLists, AListThatCannotBeMadeIsRefusedWithoutATable) {
   ASSERT_EQ(Device().Call(&DeviceFuncs::createCommandAllocator, &allocatorArgs, allocator), HResult::Ok);
   const CommandListFuncs* table = nullptr;
   const ddi::CreateCommandListArgs args{{listMemory.data()}, &table, allocator, ddi::CommandListType::Direct, {}, 1};
+  const RuntimeHandle directTable =
+      DeviceOf(Device().Handle()).GetAdapter().CommandListTable(ddi::CommandListType::Direct);
+  ASSERT_NE(directTable, nullptr);
   EXPECT_EQ(Device().Call(&DeviceFuncs::createCommandList, &args), HResult::Fail);
-  EXPECT_EQ(table, nullptr);
+  EXPECT_EQ(table, directTable);
+  table = nullptr;
   const ddi::CreateCommandListArgs withoutAllocator{{listMemory.data()},      &table, {}, ddi::CommandListType::Direct,
                                                     ddi::QueueFlag::Graphics, 1};
   EXPECT_EQ(Device().Call(&DeviceFuncs::createCommandList, &withoutAllocator), HResult::Fail);
-  EXPECT_EQ(table, nullptr);
+  EXPECT_EQ(table, directTable);
+  table = nullptr;
   const ddi::CreateCommandListArgs made{{listMemory.data()},      &table, allocator, ddi::CommandListType::Direct,
                                         ddi::QueueFlag::Graphics, 1};
   ASSERT_EQ(Device().Call(&DeviceFuncs::createCommandList, &made), HResult::Ok);
-  EXPECT_EQ(table, DeviceOf(Device().Handle()).GetAdapter().CommandListTable(ddi::CommandListType::Direct));
+  EXPECT_EQ(table, directTable);
   Device().Funcs().destroyCommandList(Device().Handle(), ddi::HCommandList{listMemory.data()});
   Device().Funcs().destroyCommandAllocator(Device().Handle(), allocator);
 }

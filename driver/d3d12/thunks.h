@@ -75,15 +75,6 @@ using SamplerLock = HeapLock<ddi::DescriptorHeapType::Sampler>;
 using RenderTargetLock = HeapLock<ddi::DescriptorHeapType::RenderTarget>;
 using DepthStencilLock = HeapLock<ddi::DescriptorHeapType::DepthStencil>;
 
-// The clears of render targets and of depth targets take one another's turn: each holds the locks of both heap types,
-// the render targets' first.
-struct TargetClearLock {
-  template <typename... Args>
-  explicit TargetClearLock(const Args&...) {}
-  RenderTargetLock renderTargets;
-  DepthStencilLock depthStencils;
-};
-
 // The lock of the heap type that the call names.
 struct NamedHeapLock {
   template <typename... Args>

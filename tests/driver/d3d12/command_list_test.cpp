@@ -404,6 +404,34 @@ TEST_P(CommandLists, DescriptorHeapsAreKeptByTypeAndTheLockedSetHoldsEachTypesLo
   }
 }
 
+// The locked set's clear of a render target holds the render-target views' lock, and that of a depth target the
+// depth-stencil views' lock, each only its own.
+TEST_P(CommandLists, TheLockedClearsHoldTheLockOfTheirViewsType) {
+  using ddi::DescriptorHeapType;
+  for (const char* locked : {"0", "1"}) {
+    SetSetting(&DdiSettings::lockedEntries, locked);
+    test::Driver driver(GetParam());
+    host::CommandList list(driver.device);
+    // A view of no resource clears nothing, whichever lock its entry takes.
+    std::array<std::byte, kDepthStencilViewSize> noView{};
+    const ddi::CpuDescriptor view{noView.data()};
+    const std::array<float, 4> color{};
+    const auto clearColor = [&] {
+      list.Call(&CommandListFuncs::clearRenderTargetView, view, color.data(), 0u, nullptr);
+    };
+    const auto clearDepth = [&] {
+      list.Call(&CommandListFuncs::clearDepthStencilView, view, ddi::DepthStencilPlane::Depth, 1.0f, u8(0), 0u,
+                nullptr);
+    };
+    const bool isLocked = *locked == '1';
+    EXPECT_EQ(WaitsFor(DescriptorLock(DescriptorHeapType::RenderTarget), clearColor), isLocked);
+    EXPECT_FALSE(WaitsFor(DescriptorLock(DescriptorHeapType::DepthStencil), clearColor));
+    EXPECT_EQ(WaitsFor(DescriptorLock(DescriptorHeapType::DepthStencil), clearDepth), isLocked);
+    EXPECT_FALSE(WaitsFor(DescriptorLock(DescriptorHeapType::RenderTarget), clearDepth));
+    list.Close();
+  }
+}
+
 TEST_P(CommandLists, AnAllocatorIsDestroyedUnderTheDevicesLock) {
   using ddi::DeviceFuncs;
   std::vector<std::byte> allocatorMemory(Device().Call(&DeviceFuncs::calcCommandAllocatorSize));

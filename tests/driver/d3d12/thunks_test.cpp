@@ -1,9 +1,15 @@
 // The thunk behind every table entry: what it passes the operation, and the locks of the locked set.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <set>
 #include <thread>
 
+#include "driver/d3d12/entry_points.h"
 #include "driver/d3d12/thunks.h"
+#include "driver/services/settings/ddi_settings.h"
+#include "interface/d3d12/function_tables.h"
 
 namespace qor::test {
 namespace {
@@ -54,15 +60,33 @@ TEST(Thunk, HoldsTheLockOfTheLockedSet) {
   EXPECT_FALSE(IsHeldElsewhere(0, DescriptorHeapType::DepthStencil));
 }
 
-// A render-target clear and a depth clear on two lists never run side by side.
-TEST(Thunk, TheTargetClearsShareTheirLock) {
-  using Entry = bool (*)(u32, ddi::DescriptorHeapType);
-  using ddi::DescriptorHeapType;
-  for (const DescriptorHeapType type : {DescriptorHeapType::RenderTarget, DescriptorHeapType::DepthStencil}) {
-    EXPECT_TRUE((Thunk<IsHeldElsewhere, Entry, TargetClearLock>::Call(0, type)));
+// The locked set takes the place of the entries that create, copy and clear descriptors and of the one that keeps the
+// heaps; the constant-buffer view, which touches no lock, is the same entry in both sets, as is every other entry.
+TEST(Thunk, TheLockedSetReplacesOnlyTheDescriptorEntries) {
+  DdiSettings plain, locked;
+  locked.lockedEntries = true;
+  using Entries = std::array<void*, sizeof(ddi::DeviceFuncs) / sizeof(void*)>;
+  using ListEntries = std::array<void*, sizeof(ddi::CommandListFuncs) / sizeof(void*)>;
+  const auto device = [](const DdiSettings& settings) {
+    ddi::DeviceFuncs funcs{};
+    FillDeviceFuncs(settings, funcs);
+    return std::bit_cast<Entries>(funcs);
+  };
+  const auto list = [](const DdiSettings& settings) {
+    ddi::CommandListFuncs funcs{};
+    FillCommandListFuncs(settings, funcs);
+    return std::bit_cast<ListEntries>(funcs);
+  };
+  const Entries plainDevice = device(plain), lockedDevice = device(locked);
+  const std::set<size_t> lockedDeviceEntries = {48, 50, 51, 52, 53, 70, 71};
+  for (size_t i = 0; i < plainDevice.size(); ++i) {
+    EXPECT_EQ(plainDevice[i] != lockedDevice[i], lockedDeviceEntries.contains(i)) << i;
   }
-  EXPECT_FALSE((Thunk<IsHeldElsewhere, Entry, TargetClearLock>::Call(0, DescriptorHeapType::Sampler)));
-  EXPECT_FALSE(IsHeldElsewhere(0, DescriptorHeapType::RenderTarget));
+  const ListEntries plainList = list(plain), lockedList = list(locked);
+  const std::set<size_t> lockedListEntries = {5, 6, 7, 8, 30};
+  for (size_t i = 0; i < plainList.size(); ++i) {
+    EXPECT_EQ(plainList[i] != lockedList[i], lockedListEntries.contains(i)) << i;
+  }
 }
 
 }  // namespace

@@ -60,10 +60,10 @@ HResult DdiCreateStreamOutputShader(HDevice device, const ddi::StreamOutputDesc*
   return CreateShader(device, PipelineStage::Geometry, {desc->code, AllOf(signatures), desc}, handle, rootSignature);
 }
 
+// A pipeline that cannot be made is refused as such, whatever the cause.
 HResult DdiCreatePipelineState(HDevice device, const ddi::CreatePipelineStateArgs* args, ddi::HPipelineState handle) {
   Owned<DdiPipelineState> pipeline = MakeOwned<DdiPipelineState>(DeviceOf(device));
-  if (!pipeline) return HResult::OutOfMemory;
-  QOR_TRY(pipeline->Init(*args));
+  if (!pipeline || pipeline->Init(*args) != HResult::Ok) return HResult::Fail;
   return StoreObject(handle, std::move(pipeline));
 }
 

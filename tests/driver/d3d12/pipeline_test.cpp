@@ -1161,6 +1161,33 @@ TEST_P(Pipelines, AShaderThatNeedsWhatTheRootSignatureLacksIsRefused) {
   EXPECT_THROW(host::Pipeline(Device(), empty, JobShaders("geometry").Desc()), host::CallError);
 }
 
+// A pipeline that cannot be made is refused as such, whatever the cause: a request for no program or for a GPU that
+// the device lacks, or no memory for the object itself.
+TEST_P(Pipelines, APipelineThatCannotBeMadeIsRefusedAsSuch) {
+  using ddi::DeviceFuncs;
+  const host::RootSignature root = host::CreateRootSignature(Device(), host::ReadJob(TestFile("jobs/add_one.json")));
+  const std::vector<u32> program = dxbc::ParseContainer(ShaderFile("jobs/add_one.cs")).value().program;
+  std::vector<std::byte> shaderMemory(Device().Call(&DeviceFuncs::calcShaderSize));
+  const ddi::HShader shader{shaderMemory.data()};
+  ASSERT_EQ(Device().Call(&DeviceFuncs::createComputeShader, program.data(), shader, ddi::HRootSignature(root)),
+            HResult::Ok);
+  std::vector<std::byte> memory(Device().Call(&DeviceFuncs::calcPipelineStateSize));
+  const auto create = [&](const ddi::CreatePipelineStateArgs& args) {
+    return Device().Call(&DeviceFuncs::createPipelineState, &args, ddi::HPipelineState{memory.data()});
+  };
+  EXPECT_EQ(create({.rootSignature = root, .nodeMask = 1}), HResult::Fail);
+  EXPECT_EQ(
+      create(
+          {.computeShader = shader, .rootSignature = root, .nodeMask = 1u << DeviceOf(Device().Handle()).GpuCount()}),
+      HResult::Fail);
+  platform::testing::FailHeapAllocationAfter(0);
+  EXPECT_EQ(create({.computeShader = shader, .rootSignature = root, .nodeMask = 1}), HResult::Fail);
+  platform::testing::FailHeapAllocationAfter({});
+  ASSERT_EQ(create({.computeShader = shader, .rootSignature = root, .nodeMask = 1}), HResult::Ok);
+  Device().Funcs().destroyPipelineState(Device().Handle(), ddi::HPipelineState{memory.data()});
+  Device().Funcs().destroyShader(Device().Handle(), shader);
+}
+
 // The runtime hands over only programs of well-formed containers; within them, anything may be wrong. Nothing that is
 // wrong gets past creation, nor harms what the device does next.
 TEST_P(Pipelines, ABadShaderIsAnErrorCodeAndTheDeviceGoesOnWorking) {
@@ -1226,7 +1253,7 @@ TEST_P(Pipelines, EveryFailureOfCreatingSavingAndLoadingIsReportedAndLeaksNothin
 }
 
 // The object that an entry creates is the first allocation that it makes. A root signature that cannot be made is
-// refused as such, whatever the cause.
+// refused as such, whatever the cause; a shader is refused with the reason.
 TEST_P(Pipelines, NoMemoryForTheObjectItselfIsOutOfMemory) {
   const JobShaders shaders("triangle");
   const host::RootSignature root = FourConstants(Device());

@@ -1,5 +1,6 @@
 // The registers of pipelines that the software GPU cannot draw with, damaged blobs, and failures during creation.
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <map>
 #include <optional>
@@ -596,6 +597,40 @@ TEST_P(Pipelines, ADepthStencilStateRecordsItsDescriptionFieldByField) {
   // Between the fields: after the mask's byte, and after the two stencil masks.
   for (size_t gap : {5, 6, 7, 26, 27}) expectedBytes[gap] = std::byte{0};
   EXPECT_EQ(record, expectedBytes);
+}
+
+// The rasterizer record is seven words: the description's modes, biases and forced sample count, and a word of the
+// lowest bits of its three switches that it keeps.
+TEST_P(Pipelines, ARasterizerStateKeepsTheLowestBitOfEachSwitch) {
+  const size_t size = Device().Call(&ddi::DeviceFuncs::calcRasterizerStateSize);
+  ASSERT_EQ(size, 7 * sizeof(u32));
+  const auto recordOf = [&](const ddi::RasterizerDesc& desc) {
+    std::vector<u32> record(7, 0xCDCDCDCD);
+    Device().Call(&ddi::DeviceFuncs::createRasterizerState, &desc, ddi::HRasterizerState{record.data()});
+    return record;
+  };
+  ddi::RasterizerDesc desc{.fillMode = ddi::FillMode::Wireframe,
+                           .cullMode = ddi::CullMode::Back,
+                           .frontCounterClockwise = 2,
+                           .depthBias = -3,
+                           .depthBiasClamp = 0.5f,
+                           .slopeScaledDepthBias = 2.0f,
+                           .depthClipEnable = 3,
+                           .scissorEnable = 1,
+                           .multisampleEnable = 1,
+                           .antialiasedLineEnable = 1,
+                           .forcedSampleCount = 4};
+  const std::vector<u32> record = recordOf(desc);
+  EXPECT_EQ(record[0], u32(ddi::FillMode::Wireframe));
+  EXPECT_EQ(record[1], u32(ddi::CullMode::Back));
+  EXPECT_EQ(record[2], u32(-3));
+  EXPECT_EQ(record[3], std::bit_cast<u32>(0.5f));
+  EXPECT_EQ(record[4], std::bit_cast<u32>(2.0f));
+  EXPECT_EQ(record[5], 4u);
+  EXPECT_EQ(record[6], 0b110u);
+  desc.frontCounterClockwise = 1;
+  desc.depthClipEnable = desc.scissorEnable = 0;
+  EXPECT_EQ(recordOf(desc)[6], 0b001u);
 }
 
 const Packet* FindPacket(const std::vector<Packet>& packets, pm4::Opcode opcode, std::optional<u32> offset = {}) {

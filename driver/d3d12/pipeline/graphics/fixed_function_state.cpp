@@ -17,9 +17,10 @@ DdiRasterizerState DdiRasterizerState::From(const ddi::RasterizerDesc& desc) {
   DdiRasterizerState state{
       desc.fillMode,         desc.cullMode, desc.depthBias, desc.depthBiasClamp, desc.slopeScaledDepthBias,
       desc.forcedSampleCount};
-  state.flags.Set(RasterizerFlag::FrontCounterClockwise, desc.frontCounterClockwise);
-  state.flags.Set(RasterizerFlag::DepthClip, desc.depthClipEnable);
-  state.flags.Set(RasterizerFlag::Scissor, desc.scissorEnable);
+  // The record keeps the lowest bit of each switch, whatever the runtime left above it.
+  state.flags.Set(RasterizerFlag::FrontCounterClockwise, Bit<0>(desc.frontCounterClockwise));
+  state.flags.Set(RasterizerFlag::DepthClip, Bit<0>(desc.depthClipEnable));
+  state.flags.Set(RasterizerFlag::Scissor, Bit<0>(desc.scissorEnable));
   return state;
 }
 

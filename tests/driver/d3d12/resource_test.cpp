@@ -211,6 +211,30 @@ TEST_P(Resources, SubresourcesLieApartInsideTheResource) {
   EXPECT_THROW(device.CheckReportedErrors("getSubresourceLayout"), host::CallError);
 }
 
+// The planes of a depth-stencil texture follow one another as the runtime numbers its subresources, slices within
+// planes; the stencil's rows hold a byte a pixel where the depth's hold four.
+TEST_P(Resources, TheStencilPlaneHasALayoutOfItsOwn) {
+  ddi::ResourceDesc desc = host::Texture2DDesc(DxgiFormat::D32FloatS8X24Uint, 64, 32, ddi::ResourceFlag::DepthStencil);
+  desc.mipLevels = 2;
+  desc.depthOrArraySize = 2;
+  const host::Resource texture(device, desc);
+  constexpr u32 kPerPlane = 4;
+  std::vector<ddi::SubresourceLayout> layouts(2 * kPerPlane);
+  std::map<u64, u64> sizes;
+  for (u32 i = 0; i < layouts.size(); ++i) {
+    device.Call(&DeviceFuncs::getSubresourceLayout, texture, i, &layouts[i]);
+    sizes[layouts[i].offset] = layouts[i].slicePitch;
+  }
+  device.CheckReportedErrors("getSubresourceLayout");
+  ASSERT_EQ(sizes.size(), layouts.size());
+  u64 end = 0;
+  for (const auto& [offset, size] : sizes) EXPECT_GE(offset, std::exchange(end, offset + size));
+  for (u32 i = 0; i < kPerPlane; ++i) {
+    EXPECT_EQ(layouts[i].rowPitch, 4 * layouts[kPerPlane + i].rowPitch) << i;
+    EXPECT_GT(layouts[kPerPlane + i].offset, layouts[kPerPlane - 1].offset) << i;
+  }
+}
+
 TEST_P(Resources, AnUnorderedAccessViewComesBackFromItsDescriptor) {
   const host::Resource buffer(device, host::BufferDesc(4096));
   const std::pair<DxgiFormat, ddi::BufferRange> ranges[] = {

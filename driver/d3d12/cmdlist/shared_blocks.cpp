@@ -47,8 +47,10 @@ void WriteGraphicsState(const HwlZuDevice& device, GpuAddress borderColors, Pack
 void WriteComputeState(const HwlZuDevice& device, GpuAddress borderColors, PacketWriter& out) {
   out.SetShRegs(ShReg::ComputeStart, {0, 0, 0});
   out.SetShRegs(ShReg::ComputeUnitMasks, {kAllUnits, kAllUnits});
+  // Each packet set adds a part of its own; a chip that no row describes has neither.
   if (device.Has(ChipTrait::OldPacketSet))
     return out.SetConfigReg(config::kComputeBorderColorBase, BaseOf(borderColors));
+  if (!device.Has(ChipTrait::NewPacketSet)) return;
   out.SetShRegs(ShReg::ComputeUnitMasksHigh, {kAllUnits, kAllUnits});
   out.SetConfigRegs(config::kComputeBorderColorBase, {BaseOf(borderColors), High32(borderColors >> kBaseAddressShift)});
 }

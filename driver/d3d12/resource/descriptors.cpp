@@ -5,6 +5,7 @@
 #include "common/descriptor_fields.h"
 #include "driver/formats/chip_config.h"
 #include "driver/formats/number_conversion.h"
+#include "driver/formats/sample_pattern.h"
 
 namespace qor {
 namespace {
@@ -86,10 +87,13 @@ u32 MipFields(const ImageView& view, u32 sampleCount) {
   return kBaseMip(view.firstMip) | kLastMip(view.firstMip + view.mipCount - 1);
 }
 
-// The log2 of the coverage samples; from four samples on, three more for the patterns of the higher quality levels.
+// The log2 of the coverage samples; from four samples on, three more for the patterns of the higher quality levels. A
+// level past those of the sample count counts as 0.
 u32 SampleMaskCode(const ResourceLayout& layout) {
   const u32 log2Samples = layout.log2CoverageSamples;
-  return log2Samples >= 2 && layout.desc.sampleQuality != 0 ? log2Samples + 3 : log2Samples;
+  const u32 quality =
+      layout.desc.sampleQuality < QualityLevelCount(layout.desc.sampleCount) ? layout.desc.sampleQuality : 0;
+  return log2Samples >= 2 && quality != 0 ? log2Samples + 3 : log2Samples;
 }
 
 void AddMetadata(const ImageView& view, ImageDescriptor& words) {
@@ -180,9 +184,10 @@ void DecodeImage(const ImageDescriptor& words, TargetView& view) {
 
 BufferDescriptor BuildBufferViewDescriptor(const ChipConfig& chip, const BufferView& view) {
   const ElementFormat& element = ElementFormatOf(view.format.formatClass);
+  // A view without a stride, of a format under a byte or with a structure of none, counts its elements.
   const auto build = [&](u32 firstElementSize, u32 elementSize, u32 stride, u32 word3) {
-    return BuildBuffer(chip, view.base + view.firstElement * firstElementSize, u64{view.elementCount} * elementSize,
-                       stride, word3);
+    return BuildBuffer(chip, view.base + view.firstElement * firstElementSize,
+                       u64{view.elementCount} * std::max(elementSize, 1u), stride, word3);
   };
   switch (view.kind) {
     // A raw view starts at an element of its format, and reads dwords from there.

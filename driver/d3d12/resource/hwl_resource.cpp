@@ -4,6 +4,12 @@
 
 namespace qor {
 
+ResourceMode HwlZuResource::Mode() const {
+  if (layout_.subresourceCount == 0) return ResourceMode::None;
+  const bool isOpened = Desc().Has(LayoutDescFlag::FromPrivateData);
+  return isOpened && IsLinear(Mip(0).tileMode) ? ResourceMode::Mode2 : ResourceMode::Mode1;
+}
+
 SubresourceIndex HwlZuResource::Split(u32 subresource) const {
   const u32 perPlane = Desc().mipCount * Desc().arraySize;
   return {subresource % Desc().mipCount, subresource % perPlane / Desc().mipCount, subresource / perPlane};

@@ -13,6 +13,10 @@ struct SubresourceIndex {
   u32 plane = 0;  // 1 is stencil
 };
 
+// What the hardware layer records of a resource's making. A resource opened over another's records whose first
+// subresource lies in rows one after another is of the second mode; one of no subresources has none.
+enum class ResourceMode : u32 { None = 0, Mode1 = 1, Mode2 = 2 };
+
 class HwlZuResource {
  public:
   HwlZuResource(const ResourceLayout& layout, DxgiFormat format, GpuAddress address, GpuAddress metadataAddress)
@@ -22,6 +26,7 @@ class HwlZuResource {
   const LayoutDesc& Desc() const { return layout_.desc; }
   const MipLayout& Mip(u32 mip) const { return layout_.mips[mip]; }
   bool Has(LayoutFlag flag) const { return layout_.flags.Has(flag); }
+  ResourceMode Mode() const;
   bool IsBuffer() const { return Desc().dimension == LayoutDimension::Buffer; }
   bool HasStencilPlane() const { return Desc().Has(LayoutDescFlag::StencilPlane); }
   // Unknown for a buffer, and for a resource that was opened.

@@ -19,6 +19,7 @@
 #include "driver/d3d12/resource/views.h"
 #include "driver/front/dxgi_entries.h"
 #include "driver/memory/private_data.h"
+#include "driver/pm4/fixed_state.h"
 #include "driver/pm4/state_codes.h"
 #include "host/runtime/error.h"
 #include "host/runtime/resource.h"
@@ -300,6 +301,21 @@ TEST_P(Resources, ShaderResourceViewsBecomeImageDescriptors) {
   EXPECT_EQ(image_word3::kBaseMip.Get(multisampled[3]), 0u);
   EXPECT_EQ(image_word3::kLastMip.Get(multisampled[3]), 2u);
   EXPECT_EQ(image_word4::kSampleMaskCode.Get(multisampled[4]), 2u);
+  // The mask code follows the coverage samples, three higher from four of them on at a quality level past 0; a level
+  // that the sample count does not have counts as 0.
+  for (const auto& [count, quality, code] : {std::tuple{2u, 2u, 1u},
+                                             {2u, 4u, 5u},
+                                             {2u, 7u, 1u},
+                                             {4u, 3u, 5u},
+                                             {4u, 8u, 6u},
+                                             {4u, 17u, 2u},
+                                             {8u, 0u, 3u},
+                                             {8u, 16u, 7u},
+                                             {8u, 20u, 3u}}) {
+    samples.samples = {count, quality};
+    const ImageDescriptor words = descriptor(samples, ResourceDimension::Texture2D, {0, 1, 0, 1});
+    EXPECT_EQ(image_word4::kSampleMaskCode.Get(words[4]), code) << count << " samples, quality " << quality;
+  }
 
   for (const auto& [minLod, code] :
        {std::pair{1.5f, 384u}, {std::numeric_limits<float>::quiet_NaN(), 0u}, {100.0f, 4095u}, {-1.0f, 0u}}) {
@@ -337,6 +353,13 @@ TEST_P(Resources, BufferDescriptorsCountTheirRecords) {
   const BufferDescriptor structured = BuildBufferViewDescriptor(
       chip, {.base = 0x10000, .kind = BufferView::Kind::Structured, .elementCount = 9, .structureStride = 20});
   EXPECT_EQ(std::tuple(structured[0], structured[2]), std::tuple(0x10000u, countsBytes ? 180u : 9u));
+  // Without a stride, of a format whose elements are under a byte or of a structure of none, a view counts elements.
+  const BufferDescriptor bits =
+      BuildBufferViewDescriptor(chip, {.base = 0x10000, .format = {FormatClass::R1}, .elementCount = 70});
+  EXPECT_EQ(std::tuple(buffer_word1::kStride.Get(bits[1]), bits[2]), std::tuple(0u, 70u));
+  const BufferDescriptor noStride =
+      BuildBufferViewDescriptor(chip, {.base = 0x10000, .kind = BufferView::Kind::Structured, .elementCount = 9});
+  EXPECT_EQ(noStride[2], 9u);
 }
 
 // A root signature that cannot be made is refused as such, whatever kept it from being made.
@@ -579,6 +602,31 @@ TEST_P(Resources, AHeapSharedAloneOpensAlone) {
   device.Call(&DeviceFuncs::destroyHeapAndResource, ddi::HHeap{memory.get()}, {});
 }
 
+// A resource opened over rows that lie one after another takes the second mode; every other takes the first.
+TEST_P(Resources, AnOpenedResourceTakesItsModeFromItsFirstSubresource) {
+  const auto opened = [&](ddi::TextureLayout layout) {
+    ddi::ResourceDesc desc = host::Texture2DDesc(DxgiFormat::R8G8B8A8Unorm, 256, 64);
+    desc.layout = layout;
+    const host::Resource owner(device, desc);
+    EXPECT_EQ(HwlResourceOf(owner)->Mode(), ResourceMode::Mode1);
+    const KernelHandle allocation = ObjectOf<DdiHeap>(owner.Heap())->Memory().GetKernelHandle();
+    const std::vector<std::byte> data = kernel.PrivateDataOf(allocation);
+    const ddi::HeapAndResourceSizes sizes = device.Call(&DeviceFuncs::calcHeapAndResourceSizes);
+    const auto heap = std::make_unique<std::byte[]>(sizes.heap);
+    const auto resource = std::make_unique<std::byte[]>(sizes.resource);
+    const ddi::OpenHeapArgs args{
+        .allocation = u32(allocation), .allocationData = data.data(), .allocationDataSize = u32(data.size())};
+    EXPECT_EQ(device.Call(&DeviceFuncs::openHeapAndResource, &args, ddi::HHeap{heap.get()}, this,
+                          ddi::HResource{resource.get()}),
+              HResult::Ok);
+    const ResourceMode mode = HwlResourceOf(ddi::HResource{resource.get()})->Mode();
+    device.Call(&DeviceFuncs::destroyHeapAndResource, ddi::HHeap{heap.get()}, ddi::HResource{resource.get()});
+    return mode;
+  };
+  EXPECT_EQ(opened(ddi::TextureLayout::RowMajor), ResourceMode::Mode2);
+  EXPECT_EQ(opened(ddi::TextureLayout::Undefined), ResourceMode::Mode1);
+}
+
 // A heap's memory is mapped for the CPU through the device table, and what is written there reaches the GPU's memory.
 TEST_P(Resources, AHeapIsMappedAndUnmappedThroughTheDeviceTable) {
   const LoneHeap lone(device, HeapDescOf(64 * 1024, ddi::MemoryPool::System, ddi::CpuPageProperty::WriteCombine));
@@ -607,6 +655,26 @@ TEST_P(Resources, TheListsSharedBlocksTakeTheHighestPriority) {
   EXPECT_EQ(priorityOf(blocks.userDataSaveArea), highest);
   EXPECT_EQ(priorityOf(blocks.tableMemory), highest);
   EXPECT_EQ(priorityOf(blocks.barrierFence), ToAllocationPriority(GetAllocationKindCode({})));
+}
+
+// The image that lists start from takes the part of the chip's packet set: a chip that no row describes has none, and
+// its compute lists set no more than where a dispatch starts and which units it may use.
+TEST(StateImages, AChipOfNeitherPacketSetHasNeitherPart) {
+  const auto computeImage = [](u32 family, u32 revision) {
+    host::ChipProfile chip = host::DefaultChipProfile();
+    chip.family = family;
+    chip.revision = revision;
+    test::Driver driver(chip);
+    const std::span<const u32> words =
+        DeviceOf(driver.device.Handle()).Gpu(0).ListBlocks().stateImages.For(EngineKind::Compute);
+    return std::vector<u32>(words.begin(), words.end());
+  };
+  const std::vector<u32> none = computeImage(120, 60);
+  ASSERT_EQ(none.size(), 9u);
+  EXPECT_EQ(none[6], ToUnderlying(pm4::ShReg::ComputeUnitMasks));
+  EXPECT_EQ(std::vector(none.end() - 2, none.end()), std::vector<u32>(2, pm4::kAllUnits));
+  EXPECT_GT(computeImage(120, 20).size(), none.size());
+  EXPECT_GT(computeImage(110, 10).size(), none.size());
 }
 
 TEST_P(Resources, AHeapOfNoKnownPoolIsRefused) {

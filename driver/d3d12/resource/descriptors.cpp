@@ -32,7 +32,10 @@ u32 BufferFormatBits(ViewFormat format) {
 }
 
 constexpr u32 kUntypedWord = kIdentitySelects | BufferFormatBits(HwDataFormat::C32, HwNumberFormat::Uint);
-constexpr u32 kFloat4Word = kIdentitySelects | BufferFormatBits(HwDataFormat::C32_32_32_32, HwNumberFormat::Float);
+// Constant buffers are read sixteen bytes to a record, as unsigned dwords.
+constexpr u32 kConstantBufferWord =
+    kIdentitySelects | BufferFormatBits(HwDataFormat::C32_32_32_32, HwNumberFormat::Uint);
+static_assert(kConstantBufferWord == 0x74FAC);
 
 // Without a stride every chip counts bytes.
 bool CountsBytes(const ChipConfig& chip, u32 stride) { return stride == 0 || chip.Has(ChipTrait::WriteBackCache); }
@@ -54,9 +57,10 @@ Extents ExtentsOf(const ImageView& view, const MipLayout& mip) {
     extents = {DivRoundUp(extents.width, kBlockExtent), DivRoundUp(extents.height, kBlockExtent),
                extents.pitch / kBlockExtent};
   }
+  // A row of elements of three bytes may end inside a dword, which is then seen whole.
   if (view.flags.Has(ImageViewFlag::DwordsAsTexels)) {
     const u32 elementSize = ElementFormatOf(view.resource->Desc().formatClass).ByteSize();
-    extents.width = extents.width * elementSize / kDwordSize;
+    extents.width = DivRoundUp(extents.width * elementSize, kDwordSize);
     extents.pitch = extents.pitch * elementSize / kDwordSize;
   }
   return extents;
@@ -217,7 +221,7 @@ IndexBufferRecord BuildIndexBufferRecord(const IndexBufferView& view) {
 }
 
 BufferDescriptor BuildConstantBufferDescriptor(const ChipConfig& chip, GpuAddress address, u32 size) {
-  return address == 0 ? BufferDescriptor{} : BuildBuffer(chip, address, size, 4 * kDwordSize, kFloat4Word);
+  return address == 0 ? BufferDescriptor{} : BuildBuffer(chip, address, size, 4 * kDwordSize, kConstantBufferWord);
 }
 
 BufferDescriptor BuildRootBufferDescriptor(const ChipConfig& chip, GpuAddress address) {

@@ -324,6 +324,33 @@ TEST_P(Resources, ShaderResourceViewsBecomeImageDescriptors) {
   }
 }
 
+// Seen as dwords, a row of elements of three bytes keeps its last bytes in view and its rows where they lie. A view of
+// one level of a volume counts that level's slices, so that a store beyond them falls outside the level.
+TEST(Descriptors, ImageExtentsCoverTheLevelTheyView) {
+  ResourceLayout layout;
+  layout.desc = {.width = 5, .height = 3, .depth = 8, .mipCount = 3, .formatClass = FormatClass::D16S8};
+  layout.desc.dimension = LayoutDimension::Texture3D;
+  layout.subresourceCount = 3;
+  for (u32 mip = 0; mip < 3; ++mip) {
+    layout.mips[mip] = {.width = 5, .height = 3, .depth = 8u >> mip};
+    layout.mips[mip].pitch = 64;
+  }
+  const HwlZuResource resource(layout, DxgiFormat::Unknown, 0x100000, 0);
+  ImageView view{.resource = &resource, .format = {FormatClass::R32}, .flags = ImageViewFlag::DwordsAsTexels};
+  ImageDescriptor words = BuildImageDescriptor(view);
+  EXPECT_EQ(image_word2::kLastColumn.Get(words[2]), 3u);  // 15 bytes in four dwords
+  EXPECT_EQ(image_word4::kLastPitchColumn.Get(words[4]), 47u);
+  view = {.resource = &resource,
+          .format = {FormatClass::R32},
+          .dimension = ddi::ResourceDimension::Texture3D,
+          .firstMip = 2,
+          .flags = ImageViewFlag::SingleMip};
+  words = BuildImageDescriptor(view);
+  EXPECT_EQ(image_word4::kLastLayer.Get(words[4]), 1u);
+  view.firstMip = 0;
+  EXPECT_EQ(image_word4::kLastLayer.Get(BuildImageDescriptor(view)[4]), 7u);
+}
+
 // Chips with a write-back cache count the records of a buffer in bytes, the others in elements; without a stride
 // every chip counts bytes.
 TEST_P(Resources, BufferDescriptorsCountTheirRecords) {
@@ -333,6 +360,7 @@ TEST_P(Resources, BufferDescriptorsCountTheirRecords) {
   EXPECT_EQ(BuildVertexBufferDescriptor(chip, 0x10000, 96, 8)[2], countsBytes ? 96u : 12u);
   EXPECT_EQ(BuildConstantBufferDescriptor(chip, 0x10000, 256)[2], countsBytes ? 256u : 16u);
   EXPECT_EQ(BuildConstantBufferDescriptor(chip, 0)[2], 0u);
+  EXPECT_EQ(BuildConstantBufferDescriptor(chip, 0x10000, 256)[3], 0x74FACu);
   EXPECT_EQ(BuildCounterDescriptor(chip, 0x10000)[2], countsBytes ? 4u : 1u);
   // A null vertex buffer reads nothing.
   EXPECT_EQ(BuildVertexBufferDescriptor(chip, 0, 96, 8), BufferDescriptor{});

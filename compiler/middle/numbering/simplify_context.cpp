@@ -113,6 +113,16 @@ SCInstOperand SCSimplifyContext::Literal(const ConstantVector& values) const {
           .swizzle = ComposeSwizzle(literal.swizzle, indices)};
 }
 
+std::optional<SCInstOperand> SCSimplifyContext::FloatLiteral(const ConstantVector& values, ChannelSet positions) const {
+  assert(values.known.HasAll(positions));
+  SCInst* const literal = positions.Empty() ? nullptr : Unit().literals.FindOrCreateFloat(values, positions);
+  if (!literal) return std::nullopt;
+  return SCInstOperand{.def = literal,
+                       .regNum = literal->Dst().regNum,
+                       .regType = literal->DstType(),
+                       .swizzle = Swizzle::IdentityOn(positions)};
+}
+
 // ---- Rewrites
 
 SCInst* SCSimplifyContext::Emit(IrOp op, ChannelMask mask, Sources srcs, SCInst* previous) {
@@ -149,12 +159,20 @@ void SCSimplifyContext::ReplaceByDef(SCInst* def, Swizzle swizzle, bool negate) 
   DropResultModifiers(inst_);
 }
 
-void SCSimplifyContext::ReplaceByConstants(const ConstantVector& values, LiteralKind kind) {
-  assert(values.known.HasAll(inst_->mask.Computed()));
-  ReplaceByDef(nullptr, Swizzle::Identity());
-  SetSrcConstants(inst_, 1, {values.values, inst_->mask.Computed()}, kind);
+bool SCSimplifyContext::ReplaceByConstants(const ConstantVector& values) {
+  if (!ReplaceByLiteral(values)) return false;
+  DropResultModifiers(inst_);
+  return true;
+}
+
+bool SCSimplifyContext::ReplaceByLiteral(const ConstantVector& values) {
+  const ChannelSet written = inst_->mask.Computed();
+  const std::optional<SCInstOperand> literal = FloatLiteral(values, written);
+  if (!literal) return false;
+  ReplaceWith(IrOp::Mov, {*literal});
   // What was folded in the channels that the move leaves is nothing that it writes.
-  folded_.known = folded_.known & inst_->mask.Computed();
+  folded_.known = folded_.known & written;
+  return true;
 }
 
 void SCSimplifyContext::KeepPreviousValue(u32 k) {

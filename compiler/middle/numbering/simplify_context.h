@@ -70,6 +70,9 @@ class SCSimplifyContext {
   SCInstOperand Literal(LiteralComponent component) const;
   // Uses the positions where the values are known.
   SCInstOperand Literal(const ConstantVector& values) const;
+  // The float literal of the target's class that holds the values at these positions, which must be known; none for
+  // no position.
+  std::optional<SCInstOperand> FloatLiteral(const ConstantVector& values, ChannelSet positions) const;
 
   // Puts a new instruction before this one and simplifies it. The result has its value in the channels of the mask.
   SCInst* Emit(IrOp op, ChannelMask mask, Sources srcs, SCInst* previous = nullptr);
@@ -83,9 +86,13 @@ class SCSimplifyContext {
   // The result modifiers stay too.
   void ReplaceWith(IrOp op, Sources srcs);
   void ReplaceBySrc(u32 k);
-  // These two give the final result, so they drop the clamp and the output scale; the result modes stay.
+  // These two give the final result, so they drop the clamp and the output scale; the result modes stay. Known
+  // results are read from the float literal that holds them in the channels written, which is found or made unless
+  // no channel is written: false then, and nothing changes.
   void ReplaceByDef(SCInst* def, Swizzle swizzle, bool negate = false);
-  void ReplaceByConstants(const ConstantVector& values, LiteralKind kind = LiteralKind::Integer);
+  bool ReplaceByConstants(const ConstantVector& values);
+  // A move of the values in the channels written, which the clamp and the output scale still act on.
+  bool ReplaceByLiteral(const ConstantVector& values);
   // The result is what the destination held: nothing is written, and source k's definition, unless the instruction
   // already has one, becomes the previous value in the channels that the definition writes.
   void KeepPreviousValue(u32 k);

@@ -79,7 +79,9 @@ class ChannelForms {
 
     const SimplerForm& form = forms_[found_.First()];
     if (WasDecidedByClasses()) ++context_.Unit().signClassDecisions;
-    if (form.op == IrOp::Mov) {
+    if (form.op == IrOp::Mov && form.terms[0].IsConstant()) {
+      context_.ReplaceByLiteral(ConstantsOf(0));
+    } else if (form.op == IrOp::Mov) {
       context_.ReplaceWith(form.op, {MakeSrc(0)});
     } else {
       context_.ReplaceWith(form.op, {MakeSrc(0), MakeSrc(1)});
@@ -110,13 +112,15 @@ class ChannelForms {
     return true;
   }
 
+  ConstantVector ConstantsOf(u32 index) const {
+    ConstantVector constants;
+    for (const u32 channel : inst_->mask.Computed()) constants.Set(channel, forms_[channel].terms[index].bits);
+    return constants;
+  }
+
   SCInstOperand MakeSrc(u32 index) const {
     const Term term = forms_[found_.First()].terms[index];
-    if (term.IsConstant()) {
-      ConstantVector constants;
-      for (const u32 channel : inst_->mask.Computed()) constants.Set(channel, forms_[channel].terms[index].bits);
-      return context_.Literal(constants);
-    }
+    if (term.IsConstant()) return context_.Literal(ConstantsOf(index));
     SCInstOperand src =
         inst_->HasScalarLayout() ? context_.SrcChannel(term.k, ScalarSrcPosition(term.k)) : context_.Src(term.k);
     src.neg = (src.neg && !term.abs) != term.neg;

@@ -1046,9 +1046,7 @@ void LeavesTogether(const CombinedWrites& writes) {
 
 // Whole-value stores to consecutive elements leave as stores of consecutive registers, and the two halves of one
 // element as one store. So do those of a raw view, whose memory words count dwords: each register of a burst goes
-// four dwords past the one before, the four that the store it took over wrote. (Dword 16 of the raw view is also a
-// byte that the program declares beside another, so its address reaches the store through a move, and the run of
-// stores at declared addresses breaks there.)
+// four dwords past the one before, the four that the store it took over wrote.
 TEST(EarlierImages, StoresToConsecutiveElementsLeaveTogether) {
   for (const bool raw : {false, true}) {
     SCOPED_TRACE(raw ? "a raw view" : "a structured view");
@@ -1057,7 +1055,7 @@ TEST(EarlierImages, StoresToConsecutiveElementsLeaveTogether) {
                     .vertexStateMode = 0,
                     .option = Option::CombineMemoryWrites,
                     .code = grouped::CfCode::MemoryG,
-                    .burstsCombined = raw ? std::vector<u32>{0, 1, 3} : std::vector<u32>{2, 3},
+                    .burstsCombined = {2, 3},
                     .burstsApart = {0, 0, 0, 0, 0, 0, 0, 0},
                     .elements = 7,
                     .expected = &Interpreter::GlobalMemory,

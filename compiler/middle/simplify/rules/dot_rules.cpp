@@ -45,7 +45,8 @@ void SimplifyDotProduct(SCSimplifyContext& context) {
   SCInst* const inst = context.Inst();
   if (inst->Has(InstFlag::Precise) || inst->mask.Computed().Empty()) return;
   if (const ConstantVector results = FoldConstants(context); !results.known.Empty()) {
-    return context.ReplaceByConstants(results);
+    context.ReplaceByConstants(results);
+    return;
   }
   if (!inst->Is(IrOp::Dot3Legacy, IrOp::Dot4Legacy)) return;
 

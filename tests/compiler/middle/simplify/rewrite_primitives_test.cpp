@@ -71,6 +71,34 @@ TEST_F(RewritePrimitives, AMoveKeepsThePreviousValueAndTheChannelsThatItSupplies
   EXPECT_EQ(add->GetSwizzle(add->numSrcs), supplied);
 }
 
+// Rebuilt as another opcode over some of its sources, the instruction reads them as it did, and keeps its result
+// modifiers and the previous value that it builds on.
+TEST_F(RewritePrimitives, ARebuildAsAnotherOpcodeKeepsTheResultModifiersAndThePreviousValue) {
+  SCInst* const a = AddValue();
+  SCInst* const b = AddValue();
+  SCInst* const mad = Add(IrOp::FMad, {a, AddValue(), b});
+  mad->mask = ChannelSet::Of(kX, kZ);
+  mad->SetSwizzle(3, {kY, kY, kX, kX});
+  mad->Operand(3).neg = true;
+  mad->Set(InstFlag::Clamp);
+  mad->outputScale = 2;
+  SCInst* const previous = AddValue();
+  mad->AddExtraSrc(previous);
+  SCValueNumbering numbering(unit);
+  SCSimplifyContext context(numbering, mad);
+  context.ReplaceWith(IrOp::FMul, {context.Src(1), context.Src(3)});
+  EXPECT_TRUE(mad->Is(IrOp::FMul));
+  EXPECT_EQ(mad->GetSrcDef(1), a);
+  EXPECT_EQ(mad->GetSrcDef(2), b);
+  EXPECT_EQ(mad->GetSwizzle(2), Swizzle(kY, kY, kX, kX));
+  EXPECT_TRUE(mad->GetSrcNeg(2));
+  EXPECT_EQ(mad->WrittenChannels(), ChannelSet::Of(kX, kZ));
+  EXPECT_TRUE(mad->Has(InstFlag::Clamp));
+  EXPECT_EQ(mad->outputScale, 2);
+  ASSERT_EQ(mad->numSrcs, 3u);
+  EXPECT_EQ(mad->GetExtraSrcDef(), previous);
+}
+
 // A register that is no value of its own stays with the copy, which writes the other channels into it; the
 // instruction writes its channel into a temporary of its own.
 TEST_F(RewritePrimitives, SplittingAFixedRegisterWriteLeavesTheRegisterToTheCopy) {
@@ -150,6 +178,77 @@ TEST_F(RewritePrimitives, AMoveOfConstantsWritesTheInstructionsRegisterAndNothin
   EXPECT_TRUE(add->flags.HasAll(InstFlag::PinnedDst | InstFlag::TargetDstReg | InstFlag::Root));
   EXPECT_EQ(add->Dst().regNum, 5);
   EXPECT_TRUE(context.FoldedChannels().known.Empty());
+}
+
+// Known results are read from the target's float literal that holds them in the channels written: the one there is, or
+// a new one. The move drops the clamp and the output scale.
+TEST_F(RewritePrimitives, KnownResultsAreReadFromTheFloatLiteralThatHoldsThem) {
+  ConstantVector ones;
+  for (const u32 channel : {kX, kY, kZ}) ones.Set(channel, FloatBits(1.0f));
+  SCValueNumbering numbering(unit);
+  SCInst* literal = nullptr;
+  for (u32 i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    SCInst* const add = AddOfTwoValues(ChannelSet::Of(kX, kY, kZ));
+    add->Set(InstFlag::Clamp);
+    add->outputScale = -1;
+    ASSERT_TRUE(SCSimplifyContext(numbering, add).ReplaceByConstants(ones));
+    EXPECT_TRUE(add->Is(IrOp::Mov));
+    ASSERT_NE(add->GetSrcDef(1), nullptr);
+    EXPECT_EQ(add->GetSrcDef(1)->DstType(), RegType::FloatLiteral);
+    EXPECT_EQ(add->GetSwizzle(1), Swizzle(kX, kY, kZ, Swizzle::kUnused));
+    EXPECT_EQ(add->GetSrcLiteral(1, ChannelSet::Of(kX, kY, kZ))->value, FloatBits(1.0f));
+    EXPECT_FALSE(add->Has(InstFlag::Clamp));
+    EXPECT_EQ(add->outputScale, 0);
+    if (literal) {
+      EXPECT_EQ(add->GetSrcDef(1), literal) << "the literal is found again";
+    }
+    literal = add->GetSrcDef(1);
+  }
+
+  // No channel written holds no value to look for: nothing is done.
+  SCInst* const idle = AddOfTwoValues(ChannelSet());
+  EXPECT_FALSE(SCSimplifyContext(numbering, idle).ReplaceByConstants(ones));
+  EXPECT_TRUE(idle->Is(IrOp::FAdd));
+}
+
+// A move of a literal vector keeps the clamp and the output scale, which still act on it, and forgets what was folded
+// in the channels that it does not write.
+TEST_F(RewritePrimitives, AMoveOfALiteralKeepsTheResultModifiersAndOnlyItsChannels) {
+  SCInst* const add = AddOfTwoValues(ChannelSet::Of(kX, kY));
+  add->Set(InstFlag::Clamp);
+  add->outputScale = 1;
+  SCValueNumbering numbering(unit);
+  SCSimplifyContext context(numbering, add);
+  context.FoldedChannels().Set(kX, FloatBits(3.0f));
+  context.FoldedChannels().Set(kW, FloatBits(2.0f));
+  ConstantVector values;
+  values.Set(kX, FloatBits(3.0f));
+  values.Set(kY, FloatBits(-0.5f));
+  ASSERT_TRUE(context.ReplaceByLiteral(values));
+  EXPECT_TRUE(add->Is(IrOp::Mov));
+  EXPECT_EQ(add->GetSrcLiteral(1, ChannelSet::Of(kX))->value, FloatBits(3.0f));
+  EXPECT_EQ(add->GetSrcLiteral(1, ChannelSet::Of(kY))->value, FloatBits(-0.5f));
+  EXPECT_TRUE(add->Has(InstFlag::Clamp));
+  EXPECT_EQ(add->outputScale, 1);
+  EXPECT_EQ(context.FoldedChannels().known, ChannelSet::Of(kX));
+}
+
+// A move of one component of a source reads the selector that the source had in that channel in every position, with
+// the source's modifiers.
+TEST_F(RewritePrimitives, AMoveOfOneComponentReadsItsSelectorEverywhere) {
+  SCInst* const add = AddOfTwoValues(ChannelSet::Of(kX, kY, kZ, kW));
+  add->SetSwizzle(1, {kW, kZ, kY, kX});
+  add->Operand(1).abs = true;
+  SCInst* const a = add->GetSrcDef(1);
+  SCValueNumbering numbering(unit);
+  SCSimplifyContext context(numbering, add);
+  context.ReplaceWith(IrOp::Mov, {context.SrcChannel(1, kY)});
+  EXPECT_TRUE(add->Is(IrOp::Mov));
+  EXPECT_EQ(add->GetSrcDef(1), a);
+  EXPECT_EQ(add->GetSwizzle(1), Swizzle::Replicate(kZ));
+  EXPECT_TRUE(add->GetSrcAbs(1));
+  EXPECT_FALSE(add->GetSrcNeg(1));
 }
 
 // One channel is nothing to split, and a shared register is written whole or not at all.

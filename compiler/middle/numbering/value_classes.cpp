@@ -161,9 +161,11 @@ ValueClasses ApplyModifiers(ValueClasses classes, bool abs, bool neg, bool isExa
 
 ValueClasses ComputeResultClasses(const SCSimplifyContext& context, u32 channel, bool* clampChanged) {
   const SCInst* const inst = context.Inst();
+  // The rounding and the treatment of denormals move no value across zero or out of [0, 1]: a value that the
+  // tables call positive or negative is never a denormal.
   const bool isPlainFloat = !inst->Has(TargetOpFlag::Integer) && !inst->Has(TargetOpFlag::IntegerResult) &&
                             context.SrcWidth(1) == sizeof(float) && inst->Info().category != OpCategory::Half &&
-                            !TargetInfoOf(inst->Opcode()).Is64Bit() && inst->modes == ResultModes();
+                            !TargetInfoOf(inst->Opcode()).Is64Bit() && inst->modes.halfResult == 0;
   if (inst->HasExtraState() && !isPlainFloat) {
     if (clampChanged) *clampChanged = false;
     return {};

@@ -57,8 +57,16 @@ TEST_F(SourceNumberKinds, ACopyReadsItsValueAsTheInstructionThatMadeItDoes) {
   EXPECT_EQ(GetDirectSourceNumberKind(Copy(integerSum), 1), NumberKind::Float) << "a move itself works on floats";
 
   // A select reads what it picks as the kind that its condition compares.
-  for (const auto& [op, kind] : {std::pair{FSelectGe, NumberKind::Float}, {ISelectGt, NumberKind::Integer}}) {
+  for (const auto& [op, kind] : {std::pair{FSelectEq, NumberKind::Float},
+                                 {FSelectGe, NumberKind::Float},
+                                 {FSelectGt, NumberKind::Float},
+                                 {Select, NumberKind::Integer},
+                                 {ISelectGt, NumberKind::Integer},
+                                 {ISelectGe, NumberKind::Integer}}) {
     SCInst* const select = Add(op, {AddValue(), AddValue(), AddValue()});
+    const Condition condition = select->GetCompareCondition();
+    ASSERT_NE(condition, Condition::None) << ToUnderlying(op);
+    EXPECT_EQ(IsFloatCondition(condition), kind == NumberKind::Float) << ToUnderlying(op);
     for (const u32 k : {1u, 2u, 3u}) EXPECT_EQ(GetDirectSourceNumberKind(select, k), kind) << ToUnderlying(op) << k;
   }
 }
@@ -181,8 +189,8 @@ TEST_F(DestinationClasses, TheClampOfAnUnknownSumChangesItsRange) {
   }
 }
 
-// The clamp and the scale act on a 32-bit float written as it is computed. Of an integer, or a result written as a
-// half or with denormals flushed, the tables tell nothing, and no clamp is said to have changed anything.
+// The clamp and the scale act on a 32-bit float, however it is rounded and whether its denormals are kept. Of an
+// integer, or a result written as a half, the tables tell nothing, and no clamp is said to have changed anything.
 TEST_F(DestinationClasses, OnlyAPlainFloatResultTakesTheClassesOfItsClamp) {
   struct Case {
     const char* name;
@@ -194,7 +202,8 @@ TEST_F(DestinationClasses, OnlyAPlainFloatResultTakesTheClassesOfItsClamp) {
       {"a float sum", FAdd, {}, true},
       {"an integer sum", IAdd, {}, false},
       {"a float sum written as a half", FAdd, {.halfResult = 1}, false},
-      {"a float sum with denormals flushed", FAdd, {.denormals = 1}, false},
+      {"a float sum with denormals flushed", FAdd, {.denormals = 1}, true},
+      {"a float sum rounded toward zero", FAdd, {.rounding = 4}, true},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);

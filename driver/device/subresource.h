@@ -282,6 +282,9 @@ class Subresource : public TrackedSubresource {
   // Flushes the caches for its memory and makes earlier writes visible, before the GPU reads it.
   virtual void Synchronise() {}
   virtual void ModeOffHook(u32 /*value*/) {}
+  // Before its memory is read or written through its tiles, past whatever keeps its texels compressed: the hardware
+  // layer writes every plane out whole, unless it is whole already.
+  virtual void ExpandWhole() {}
 
  private:
   friend class Resource;

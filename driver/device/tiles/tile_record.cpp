@@ -89,7 +89,7 @@ HResult TileRecord::Init(TileGeometry geometry) {
 
   const u64 tileCount = u64{TilesPerSlice()} * ArraySize();
   if (tileCount >= kInvalidTileIndex) return HResult::OutOfMemory;
-  if (!tileMap_.Resize(tileCount) || !entered_.Resize(SubresourceCount())) return HResult::OutOfMemory;
+  if (!tileMap_.Resize(tileCount)) return HResult::OutOfMemory;
   std::ranges::fill(tileMap_, kUnmappedTile);
   return HResult::Ok;
 }

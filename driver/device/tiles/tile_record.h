@@ -169,14 +169,13 @@ class TileRecord {
   // The tile shape counts texels and a layout's pitch and rows count elements.
   u32 TexelsPerElementSide() const;
 
-  // Before the first access through its tiles, a subresource is told so once.
+  // Tiles are read and written past the metadata of their subresource, which is first expanded into its texels.
   void EnterSubresource(u32 subresource);
   ddi::Box TileBox(const TileCoordinate& tile, const SubresourceLayout& layout) const;
   u32 TileSlicePitch(u32 rowPitch) const;
 
   CoreDevice& device_;
   Resource* const owner_;
-  Vector<bool> entered_;  // of each subresource: its tiles have been accessed
   const bool large_;
   Vector<u32> tileMap_;
   GpuBlockPool* pool_ = nullptr;

@@ -24,9 +24,6 @@ TileShape StandardTileShape(u32 bitsPerElement) {
   return {width, elements / width};
 }
 
-// What a subresource's hook is told when its tiles are first accessed.
-constexpr u32 kTiledAccess = 3;
-
 // The elements of a 64 KB page of a tiled layout: a box of them, wherever the tiling puts its bytes.
 struct PageBox {
   u32 width = 1;
@@ -105,9 +102,7 @@ ddi::Box TileRecord::TileBox(const TileCoordinate& tile, const SubresourceLayout
 u32 TileRecord::TileSlicePitch(u32 rowPitch) const { return rowPitch * (tileHeight_ / TexelsPerElementSide()); }
 
 void TileRecord::EnterSubresource(u32 subresource) {
-  if (subresource >= entered_.size() || entered_[subresource]) return;
-  entered_[subresource] = true;
-  if (owner_) owner_->SubresourceAt(subresource).ModeOffHook(kTiledAccess);
+  if (owner_ && subresource < SubresourceCount()) owner_->SubresourceAt(subresource).ExpandWhole();
 }
 
 // Each tile's 64 KB of data are its rows, one after the other; an edge tile's box is cut to its subresource.

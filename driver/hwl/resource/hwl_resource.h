@@ -71,7 +71,7 @@ class HwlSubresource final : public Subresource {
   void Expand(ExpandPlanes planes);
   // Expands the planes that are not yet, and counts them expanded from now on.
   void ExpandForRead(ExpandPlanes planes);
-  void ExpandWhole() { ExpandForRead(ExpandPlanes::Both); }
+  void ExpandWhole() override { ExpandForRead(ExpandPlanes::Both); }
   bool ExpandedWhole() const { return expandState_ == ExpandState::Both; }
   // A copy of every texel of `source` leaves this subresource compressed as far as the source was.
   void TakeExpandState(const HwlSubresource& source) { expandState_ = source.expandState_; }

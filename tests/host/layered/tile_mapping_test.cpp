@@ -17,6 +17,7 @@
 #include "driver/device/subresource.h"
 #include "driver/device/view_object.h"
 #include "driver/formats/format_info.h"
+#include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/services/ddi_device.h"
@@ -1262,6 +1263,69 @@ TEST_P(TiledTexturesOnEachChip, ClearTheirDepthThroughTheirTiles) {
     device.Call<LayerOp::DestroyDepthStencilView>({view.view});
     for (Resource* resource : {depth, plain}) device.Call<LayerOp::DestroyResource>({resource});
   }
+  EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
+  DestroyPool(pool);
+}
+
+// A tile written after a fast clear keeps what was written: the walk over the tiles first writes the clear that the
+// subresource's metadata still holds into its texels, so that nothing lays that clear over the tile later. A clear
+// after the walk leaves the subresource compressed again, and the next walk expands it again.
+TEST_P(TiledTexturesOnEachChip, KeepWhatIsWrittenThroughTheirTilesAfterAFastClear) {
+  constexpr u32 kSide = 256;
+  constexpr float kCleared = 0.25f, kWritten = 0.75f;
+  GpuBlockPool* pool = CreatePool(1 << 20);
+  ASSERT_NE(pool, nullptr);
+  Resource* depth = TiledTexture(kSide, 1, ResourceMiscFlag::Tiled, BindFlag::DepthStencil, DxgiFormat::D32Float);
+  Resource* plain = TiledTexture(kSide, 1, {}, BindFlag::DepthStencil, DxgiFormat::D32Float);
+  ASSERT_TRUE(depth && plain);
+  UpdateTileMappingsArgs everyTile{depth, {1}, pool, {1}};
+  ASSERT_EQ(device.Call<LayerOp::UpdateTileMappings>({&everyTile}), HResult::Ok);
+  const TileRecord& tiles = *depth->Tiles();
+  if (tiles.FirstPackedMip() == 0) {
+    for (Resource* resource : {depth, plain}) device.Call<LayerOp::DestroyResource>({resource});
+    DestroyPool(pool);
+    GTEST_SKIP() << "the chip's depth tiling spreads a page over more than one box of texels: every tile lies in the "
+                    "packed tail, which no walk over tiles reaches";
+  }
+  const ViewRequest request{.resource = depth,
+                            .format = DxgiFormat::D32Float,
+                            .dimension = ViewDimension::Texture2D,
+                            .mipCount = 1,
+                            .count = 1};
+  CreateDepthStencilViewArgs view{{&request, 0, nullptr}};
+  ASSERT_EQ(device.Call<LayerOp::CreateDepthStencilView>({&view}), HResult::Ok);
+  const u32 tileTexels = tiles.TileWidth() * tiles.TileHeight();
+  const std::vector<float> written(tileTexels, kWritten);
+  const TileCoordinate corner{0, 0, 0, 0};
+  const TileRegionSize one{.tileCount = 1};
+  for (u32 round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    device.Call<LayerOp::ClearDepthStencilView>({view.view, Flags(DepthStencilAspect::Depth).Bits(), kCleared, 0});
+    auto& subresource = static_cast<HwlSubresource&>(depth->SubresourceAt(0));
+    ASSERT_TRUE(subresource.FastCleared());
+    UpdateTilesArgs update{depth, &corner, &one, written.data()};
+    device.Call<LayerOp::UpdateTiles>({&update});
+    EXPECT_TRUE(subresource.ExpandedWhole());
+    EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+
+    device.Call<LayerOp::CopyResource>({plain, depth});
+    qor::Mapping mapping;
+    plain->MapSubresource(0, MapType::Read, 0, mapping);
+    ASSERT_NE(mapping.data, nullptr);
+    u32 wrong = 0;
+    for (u32 y = 0; y < kSide; ++y) {
+      const auto* row =
+          reinterpret_cast<const float*>(static_cast<const std::byte*>(mapping.data) + y * mapping.rowPitch);
+      for (u32 x = 0; x < kSide; ++x) {
+        const bool inTile = x < tiles.TileWidth() && y < tiles.TileHeight();
+        wrong += row[x] != (inTile ? kWritten : kCleared);
+      }
+    }
+    plain->UnmapSubresource(0);
+    EXPECT_EQ(wrong, 0u);
+  }
+  device.Call<LayerOp::DestroyDepthStencilView>({view.view});
+  for (Resource* resource : {depth, plain}) device.Call<LayerOp::DestroyResource>({resource});
   EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
   DestroyPool(pool);
 }

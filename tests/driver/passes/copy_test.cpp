@@ -409,6 +409,21 @@ TEST_P(Copies, ABltCopiesItsRectangleInEverySlice) {
   Expect(QueueType::Copy, dst);
 }
 
+// A box that cuts into blocks of a compressed source takes every block that it touches, and the destination's point
+// names the block that holds it.
+TEST_P(Copies, ABoxOfACompressedTextureTakesEachBlockThatItTouches) {
+  const Shape shape{BC1Unorm, 8, k2D, 16, 16, 1, 1, 4};
+  const Texture src = Filled(QueueType::Copy, shape);
+  Texture dst = Filled(QueueType::Copy, shape);
+  const ddi::CopyLocation to = InTexture(dst.resource, 0), from = InTexture(src.resource, 0);
+  const ddi::Box box{1, 1, 0, 6, 6, 1};
+  for (QueueType type : test::kQueueTypes) {
+    Run(type, [&](host::CommandList& list) { list.Call(&Funcs::copyTextureRegion, &to, 5u, 9u, 0u, &from, &box); });
+  }
+  CopyBox(dst.subresources[0], 1, 2, 0, src.subresources[0], {0, 0, 0, 2, 2, 1});
+  Expect(QueueType::Copy, dst);
+}
+
 TEST_P(Copies, DepthAndStencilGoThroughFootprintsPlaneByPlane) {
   for (DxgiFormat format : {D24UnormS8Uint, D32FloatS8X24Uint}) {
     const ddi::ResourceDesc desc = host::Texture2DDesc(format, 45, 20, ddi::ResourceFlag::DepthStencil);

@@ -643,6 +643,10 @@ TEST_P(CommandLists, ViewportsAndScissorsBecomeRegisters) {
   OutputTargets& targets = Inside(list).Hwl().Targets();
   const ddi::Viewport viewport{0, 0, 1920, 1080, 0, 1}, empty{};
   EXPECT_THAT(Recorded(list, [&] { list.Call(&CommandListFuncs::setViewports, 1, &empty); }), IsEmpty());
+  EXPECT_THAT(Recorded(list, [&] { list.Call(&CommandListFuncs::setViewports, 0, &viewport); }), IsEmpty());
+  // Only one viewport alone, and of no size, is left out; two such are set.
+  const std::array<ddi::Viewport, 2> empties{};
+  EXPECT_THAT(Recorded(list, [&] { list.Call(&CommandListFuncs::setViewports, 2, empties.data()); }), Not(IsEmpty()));
   list.Call(&CommandListFuncs::setViewports, 1, &viewport);
   const auto f = FloatBits;
   EXPECT_THAT(Recorded(list, [&] { list.Call(&CommandListFuncs::setViewports, 1, &viewport); }),

@@ -179,6 +179,26 @@ TEST_P(Resources, TheDxgiEntriesTakeAResourceOnlyForTheDisplayMode) {
   EXPECT_EQ(dxgi.resolveSharedResource(&resolve), HResult::InvalidArg);
 }
 
+// The device's node map names the GPUs of the setting's mask that the device has, and the answering entries answer 0.
+TEST_P(Resources, TheNodeMapNamesTheGpusOfTheMask) {
+  std::array<u32, 3> nodes{7, 7, 7};
+  device.Call(&DeviceFuncs::queryNodeMap, 0u, nodes.data());
+  EXPECT_EQ(nodes, (std::array<u32, 3>{7, 7, 7}));
+  device.Call(&DeviceFuncs::queryNodeMap, 2u, nodes.data());
+  EXPECT_EQ(nodes, (std::array<u32, 3>{0, ~0u, 7}));
+  u32 answer = 5;
+  EXPECT_EQ(device.Call(&DeviceFuncs::entry87, &answer), 0u);
+  EXPECT_EQ(answer, 0u);
+  for (auto entry : {&DeviceFuncs::entry84, &DeviceFuncs::entry85, &DeviceFuncs::entry88}) {
+    EXPECT_EQ(device.Call(entry), 0u);
+  }
+  // The count of quality levels is both written and returned.
+  u32 levels = 99;
+  EXPECT_EQ(device.Call(&DeviceFuncs::checkMultisampleQualityLevels, DxgiFormat::R8G8B8A8Unorm, 4u, 0u, &levels),
+            levels);
+  EXPECT_NE(levels, 99u);
+}
+
 TEST_P(Resources, ADescriptionThatCannotBeLaidOutIsRefused) {
   for (const ddi::ResourceDesc& desc :
        {host::Texture2DDesc(DxgiFormat(kDxgiFormatCount), 4, 4), host::Texture2DDesc(DxgiFormat::R32Float, 4, 20000)}) {

@@ -70,6 +70,22 @@ TEST_P(Tiles, RangesMapReuseSkipAndUnmap) {
   Device().CheckReportedErrors("mapping");
 }
 
+// The levels of a tiled texture below a tile's size are packed together into the tail; one that is not tiled answers
+// nothing.
+TEST_P(Tiles, TheSmallLevelsOfATiledTexturePackIntoItsTail) {
+  ddi::ResourceDesc desc = host::Texture2DDesc(DxgiFormat::R8G8B8A8Unorm, 512, 512);
+  desc.mipLevels = 10;
+  const host::Resource committed(Device(), desc);
+  u32 packedMips = 77, packedTiles = 77;
+  Device().Call(&ddi::DeviceFuncs::getMipPacking, ddi::HResource(committed), &packedMips, &packedTiles);
+  EXPECT_EQ(std::pair(packedMips, packedTiles), std::pair(77u, 77u));
+  Reserve(desc);
+  Device().Call(&ddi::DeviceFuncs::getMipPacking, reserved, &packedMips, &packedTiles);
+  // A 64 KiB tile holds 128 x 128 of these texels: the levels of 512, 256 and 128 are whole tiles.
+  EXPECT_EQ(packedMips, 7u);
+  EXPECT_GE(packedTiles, 1u);
+}
+
 // Neighbouring tiles become one operation; a request carries at most 1,024.
 TEST_P(Tiles, MappingsMergeAndGoInRequestsOfAtMost1024) {
   using enum TileRangeFlag;

@@ -162,12 +162,9 @@ void PlaceComputedDescriptor(const SCLatePass& pass) {
   });
 }
 
-}  // namespace
-
-// The program's own scratch accesses read the set-up, which then stays. Without a set-up, the inputs that nothing
-// reads go, but for the offset where the generation keeps it.
-void RemoveScratchSetup(SCLatePass& pass) {
-  if (pass.scratchRegUsed) return;
+// The set-up and the inputs that it is made of. Without a set-up, the inputs that nothing reads go, but for the offset
+// where the generation keeps it.
+void RemoveScratchInputs(SCLatePass& pass) {
   SCCfg& cfg = pass.cfg;
   const SCCompileHooks* const hooks = pass.compiler.shader.hooks;
   const bool keepsOffset = hooks && hooks->KeepsSecondSystemInput();
@@ -188,8 +185,15 @@ void RemoveScratchSetup(SCLatePass& pass) {
   }
   if (cfg.scratchDescriptorInput && !cfg.scratchDescriptorInput->IsLinked()) cfg.SetScratchDescriptorInput(nullptr);
   if (cfg.scratchOffsetInput && !cfg.scratchOffsetInput->IsLinked()) cfg.SetScratchOffsetInput(nullptr);
-  // With a stack for calls, called functions keep their inputs of scratch.
-  if (!cfg.hasCalls || !pass.compiler.IsOptionEnabled(Option::CallStack)) RemoveScratchLinkage(pass);
+}
+
+}  // namespace
+
+// The program's own scratch accesses read the set-up, which then stays with its inputs. What called functions receive
+// of it only serves their spill code, so it goes all the same, but where calls have a stack: that is built on it.
+void RemoveScratchSetup(SCLatePass& pass) {
+  if (!pass.scratchRegUsed) RemoveScratchInputs(pass);
+  if (!pass.cfg.hasCalls || !pass.compiler.IsOptionEnabled(Option::CallStack)) RemoveScratchLinkage(pass);
 }
 
 // The main function's stack base is then 0, and no longer the wave's offset.

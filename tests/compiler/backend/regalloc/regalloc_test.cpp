@@ -1081,6 +1081,19 @@ TEST(RegisterFile, ChoosesThePreferredElseTheLowestThatFits) {
     EXPECT_EQ(file.ChooseRegister({.value = 0, .count = 2, .alignment = 2}), RegLocation::Of(2));
     file.Release(RegLocation::Of(0));
     EXPECT_EQ(file.ChooseRegister({.value = 3, .preferred = RegLocation::Of(0)}), RegLocation::Of(5));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = RegLocation{}}), RegLocation::Of(0));  // No hint.
+  }
+  {
+    // A result that writes the lanes switched off keeps off the registers of the values live where they were switched
+    // off, as well as off those taken where it is.
+    SCRegFile file = fresh();
+    SCBitVector atDivergence(arena, 8);
+    atDivergence.Set(0);
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = RegLocation::Of(1)}), RegLocation::Of(1));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .forbidden = &atDivergence}), RegLocation::Of(2));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = RegLocation::Of(0), .forbidden = &atDivergence}),
+              RegLocation::Of(3));
+    EXPECT_EQ(file.ChooseRegister({.value = 0}), RegLocation::Of(0));
   }
   {
     SCRegFile file = fresh(/*pressure=*/5);
@@ -1335,17 +1348,21 @@ TEST(RegisterAllocation, ProgramsThatSpillNothingDropTheScratchSetUp) {
   }
 }
 
-// Without a set-up, a called function loses the scratch inputs that its caller would pass, and what its first and last
-// blocks compute from the offset; with a stack for calls it keeps them, and they get registers of their own.
+// Where nothing spills, a called function loses the scratch inputs that its caller would pass for its spill code, and
+// what its first and last blocks compute from the offset, also where the caller reads its own scratch inputs and so
+// keeps them; with a stack for calls it keeps them, and they get registers of their own.
 TEST(RegisterAllocation, CalledFunctionsKeepTheirScratchInputsOnlyWithACallStack) {
-  for (const bool callStack : {false, true}) {
-    SCOPED_TRACE(callStack);
+  for (const auto& [callStack, callerReadsScratch] : {std::pair{false, false}, {true, false}, {false, true}}) {
+    SCOPED_TRACE(testing::Message() << callStack << callerReadsScratch);
     MachineIrFixture f;
+    SCShaderResultBuilder builder{f.compiler};
+    f.compiler->shader.builder = &builder;
     f.compiler->Options().Set(Option::CallStack, callStack);
     f.cfg.hasCalls = true;
     f.cfg.SetScratchOffsetInput(f.Input(MachineReg::Sgpr(4)));
     f.cfg.SetScratchDescriptorInput(f.Input(MachineReg::Sgpr(0, 16)));
     Store(f, f.b.Emit(VAddU32, f.Input(), 1));
+    if (callerReadsScratch) f.b.Emit(SAddU32, f.cfg.scratchOffsetInput, 1)->SetKept();
 
     SCMachineBlock* const header = f.cfg.AppendBlock();
     SCMachineBlock* const exit = f.cfg.AppendBlock();
@@ -1369,7 +1386,7 @@ TEST(RegisterAllocation, CalledFunctionsKeepTheirScratchInputsOnlyWithACallStack
     end->SetKept();
 
     ASSERT_EQ(Allocate(f), "");
-    EXPECT_EQ(f.cfg.scratchDescriptorInput, nullptr);
+    EXPECT_EQ(f.cfg.scratchDescriptorInput != nullptr, callerReadsScratch);
     for (const SCMachineInst* inst : {descriptor, offset, start, end}) EXPECT_EQ(inst->IsLinked(), callStack);
     if (!callStack) continue;
     EXPECT_EQ(descriptor->GetDstKind(), OperandKind::Sgpr);

@@ -87,10 +87,18 @@ bool PassesThroughSubroutine(const SCShaderUnit& unit, const SCBitVector& inSubr
   return false;
 }
 
+// The most vertices that a path keeps: those that the program declares, or, where it declares none, one.
+u32 ChainLimit(const SCShaderUnit& unit) {
+  constexpr u32 kUndeclaredChainLimit = 1;
+  const u32 declared = unit.geometry.maxOutputVertices;
+  return declared != 0 ? declared : kUndeclaredChainLimit;
+}
+
 // A loop would hide the number of its vertices.
 class ChainTrimmer {
  public:
-  explicit ChainTrimmer(SCShaderUnit& unit) : unit_(unit), links_(unit.Compiler().PassArena(), unit.NumInstIds()) {}
+  explicit ChainTrimmer(SCShaderUnit& unit)
+      : unit_(unit), limit_(ChainLimit(unit)), links_(unit.Compiler().PassArena(), unit.NumInstIds()) {}
 
   bool Run(SCInst* end) {
     const SCBitVector inSubroutine = SubroutineBlocks(unit_);
@@ -170,11 +178,10 @@ class ChainTrimmer {
 
     SCInst* previous = PreviousLink(inst);
     Link& link = links_[inst->Id()] = links_[previous->Id()];
-    const u32 limit = unit_.geometry.maxOutputVertices;
-    if (link.fewestVertices >= limit) return Drop(inst, previous);
+    if (link.fewestVertices >= limit_) return Drop(inst, previous);
     if (inst->Is(IrOp::RingWrite)) NoteWrite(inst, link);
     if (!inst->EmitsVertex()) return;
-    if (link.mostVertices < limit) {
+    if (link.mostVertices < limit_) {
       if (IsPassingKill(previous)) {
         SCInst* const below = PreviousLink(previous);
         Drop(previous, below);
@@ -198,7 +205,7 @@ class ChainTrimmer {
     bool isTrivial = true;
     for (const u32 k : phi->Srcs()) {
       const Link& src = links_[phi->GetSrcDef(k)->Id()];
-      if (src.fewestVertices < unit_.geometry.maxOutputVertices && src.fewestVertices == src.mostVertices) {
+      if (src.fewestVertices < limit_ && src.fewestVertices == src.mostVertices) {
         changed_ |= ForwardChainLiterals(phi->GetSrcDef(k));
       }
       fewest = std::min(fewest, src.fewestVertices);
@@ -213,7 +220,7 @@ class ChainTrimmer {
 
   // Whether the stretch that a link ends reads the literals of its indices itself by the time its emit is counted.
   bool ForwardsLiterals(const Link& link) const {
-    return unit_.Compiler().UsesScalarVectorBackend() && link.mostVertices < unit_.geometry.maxOutputVertices &&
+    return unit_.Compiler().UsesScalarVectorBackend() && link.mostVertices < limit_ &&
            link.fewestVertices == link.mostVertices;
   }
 
@@ -252,6 +259,7 @@ class ChainTrimmer {
   }
 
   SCShaderUnit& unit_;
+  u32 limit_;
   SCArenaVector<Link> links_;  // By instruction id.
   const SCInst* firstViewport_ = nullptr;
   u32 viewportChannel_ = kX;

@@ -106,10 +106,12 @@ void CheckEarlierProgramSize(SCCompiler& compiler) {
                                      .checked = compiler.Retry().ChecksProgramSize()});
 }
 void DropUseLists(SCCompiler& compiler) { compiler.Unit().flags.Clear(UnitFlag::KeepsUses); }
-// What trimming a geometry shader's chain leaves behind goes, and so may blocks that it emptied.
+// What trimming a geometry shader's chain leaves behind goes, and so may blocks that it emptied. The chain is trimmed
+// a second time, as it stands after the first.
 void TrimExportChainAndClean(SCCompiler& compiler) {
   SCShaderUnit& unit = compiler.Unit();
-  if (!TrimExportChain(unit)) return;
+  const bool trimmed = TrimExportChain(unit);
+  if (!TrimExportChain(unit) && !trimmed) return;
   EliminateDeadInsts(unit);
   unit.InvalidateAnalyses();
   CleanupBlocks(unit);

@@ -1147,6 +1147,20 @@ TEST(Stages, AnExportChainIsTrimmedWhereverItsExportLiesAndOnEveryGeneration) {
   }
 }
 
+// A program that declares no most vertices keeps one on each path.
+TEST(Stages, AnExportChainKeepsOneVertexWhereTheProgramDeclaresNoMost) {
+  TestCompiler compiler(14, SCStage::Geometry);
+  compiler.Enable(Option::TrimExportChain);
+  ASSERT_EQ(compiler.RunThrough(TranslateJob("export_chain.gs"), "PairMemoryOps"), SCError::None)
+      << compiler->LastFailure();
+  SCShaderUnit& unit = compiler->Unit();
+  unit.geometry.maxOutputVertices = 0;
+  EXPECT_TRUE(TrimExportChain(unit)) << PrintUnit(unit);
+  EXPECT_EQ(VerifyUnit(unit), "") << PrintUnit(unit);
+  const std::string after = ExportChainLinks(unit);
+  EXPECT_EQ(std::count(after.begin(), after.end(), 'E'), 1) << after;
+}
+
 // Every vertex writes the viewport index from one value: the chain matches. Where a vertex writes an output that an
 // index register chooses at run time after its viewport index, the index may reach the viewport index with another
 // value: the chain cannot be said to match, though the write's own slot is not the viewport index's. Before its

@@ -81,7 +81,9 @@ void CopyVertexInputsToArray(SCShaderUnit& unit, RegisterRange range) {
   }
 }
 
-void ListVertexInputs(SCShaderUnit& unit, RegisterRange range) {
+// The list holds a value for each register of the range, or, where the program declares the range, for each register
+// of it that the program uses: the others are gaps, which the list's layout leaves.
+void ListVertexInputs(SCShaderUnit& unit, RegisterRange range, bool isDeclaredRange) {
   IoRanges& io = unit.io;
   const i32 params = io.flags.Has(IoRangeFlag::ParamRangeFixed) ? io.indexedParams.high + 1 : 0;
   const i32 extra = io.extraVertexInputs.Empty() ? 0 : io.extraVertexInputs.high - io.extraVertexInputs.low + 1;
@@ -94,6 +96,8 @@ void ListVertexInputs(SCShaderUnit& unit, RegisterRange range) {
     SCIlSymbol* input = FindVertexInput(unit, number);
     if (input) {
       KeepDefs(input);
+    } else if (isDeclaredRange) {
+      continue;
     } else {
       input = builder.Compute(IrOp::Undefined, kAllChannels, {});
     }
@@ -174,9 +178,10 @@ void BindPixelInputs(SCShaderUnit& unit) {
 void BindVertexInputs(SCShaderUnit& unit) {
   IoRanges& io = unit.io;
   if (!io.flags.HasAny(IoRangeFlag::VertexInputsIndexedByLoop | IoRangeFlag::VertexInputsIndexed)) return;
+  const bool isDeclaredRange = io.flags.Has(IoRangeFlag::VertexRangeFixed);
   const RegisterRange range = FixRange(io, IoRangeFlag::VertexRangeFixed, io.indexedVertexInputs, io.vertexInputs);
   if (io.vertexInputArray >= 0) CopyVertexInputsToArray(unit, range);
-  if (io.flags.Has(IoRangeFlag::VertexInputsIndexedByLoop)) ListVertexInputs(unit, range);
+  if (io.flags.Has(IoRangeFlag::VertexInputsIndexedByLoop)) ListVertexInputs(unit, range, isDeclaredRange);
 }
 
 void ExpandIndexedOutputs(SCShaderUnit& unit) {

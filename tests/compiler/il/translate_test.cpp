@@ -11,6 +11,7 @@
 
 #include "common/il/controls.h"
 #include "common/one_of.h"
+#include "compiler/cfg/binding/binding.h"
 #include "compiler/cfg/structure/structuring.h"
 #include "compiler/il/build_unit.h"
 #include "compiler/il/reader/reader.h"
@@ -969,6 +970,51 @@ TEST(Structuring, LoopIndexedInputsWithoutAnyDeclaredGetAnEmptyList) {
     EXPECT_EQ(list->numSrcs, 0u) << PrintUnit(unit);
     EXPECT_EQ(list->Block(), unit.Entry());
     EXPECT_EQ(compiler.Compile(program.Finish()), c.compiled) << compiler->LastFailure();
+  }
+}
+
+// A vertex shader that reaches its inputs through the loop counter lists a value for each register between its inputs:
+// one that nothing defines where the program declares only the inputs, none where it declares the range, whose gaps
+// the list's layout leaves. Each listed input keeps its register.
+TEST(Structuring, ARegisterBetweenLoopIndexedVertexInputsIsListedUnlessTheProgramDeclaresTheRange) {
+  IlWords byLoop = IlOperand(il::RegType::Input, 0, il::SrcModifier().Word());
+  byLoop[0] |= il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative));
+  byLoop.push_back(il::address::kByLoopCounter(1));
+  const IlWords counter{il::OperandToken(il::RegType::IntConst, 0).Word()};
+  const IlWords output = IlOperand(il::RegType::Output, 0, IlDst(0)[1]);
+  IlBuilder program(il::ShaderType::Vertex);
+  for (const u32 number : {0u, 2u}) {
+    program.Add(Op::DclInput, {IlOperand(il::RegType::Input, number, IlDst(0)[1])}, u32(il::Usage::Generic));
+  }
+  program.Add(Op::DclOutput, {output}, u32(il::Usage::Generic));
+  program.Add(Op::DefConst, {counter, {3, 0, 1, 0}}).Add(Op::CountedLoop, {counter});
+  program.Add(Op::Add, {IlDst(0), IlSrc(0), byLoop}).Add(Op::EndLoop).Add(Op::Mov, {output, IlSrc(0)});
+  const std::vector<u32> words = program.Finish();
+  for (const bool declaresRange : {false, true}) {
+    SCOPED_TRACE(declaresRange ? "a declared range" : "declared inputs");
+    TestCompiler compiler(6, SCStage::Vertex);
+    compiler.Disable(Option::UnrollLoops);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 64;
+    ASSERT_EQ(compiler.RunThrough(words, "BindPixelInputs"), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    // What the declaration of the range v0 to v2 leaves.
+    if (declaresRange) {
+      unit.io.indexedVertexInputs = {0, 2};
+      unit.io.flags.Set(IoRangeFlag::VertexRangeFixed);
+    }
+    ASSERT_EQ(compiler->Try([&] { BindVertexInputs(unit); }), SCError::None) << compiler->LastFailure();
+    const SCInst* const list = unit.io.vertexInputList;
+    ASSERT_NE(list, nullptr) << PrintUnit(unit);
+    std::vector<std::pair<i32, bool>> listed;
+    for (const u32 k : list->Srcs()) {
+      const SCIlSymbol* const input = list->GetOperandSymbol(k);
+      listed.emplace_back(input->hwReg, input->Type() == RegType::VertexInput);
+    }
+    const i32 first = unit.io.vertexInputShift;
+    using Listed = std::vector<std::pair<i32, bool>>;
+    const Listed expected = declaresRange ? Listed{{first, true}, {first + 2, true}}
+                                          : Listed{{first, true}, {first + 1, false}, {first + 2, true}};
+    EXPECT_EQ(listed, expected) << PrintUnit(unit);
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "driver/formats/chip_config.h"
+#include "driver/formats/layout/gpu_addressing.h"
 
 namespace qor {
 namespace {
@@ -42,6 +43,26 @@ TEST(ChipConfig, AChipWithoutARowHasNoUnitsAndDerivesNoCaps) {
     EXPECT_EQ(config.DerivedWords(), (std::array<u32, 12>{0, 0, 102, 256, 16, 64, 4, 4096, 4, 0xC242, 0, 0}));
   }
   EXPECT_EQ(&ChipConfigOf({ChipFamily::F120, 45}), FindChipConfig({ChipFamily::F120, 45}));
+}
+
+// The addressing library of a GPU takes its memory configuration, its bank and rank codes and both tables of tile modes
+// from the kernel's registers, and is asked for tile indices and extended results, with cube slices padded.
+TEST(ChipConfig, TheAddressingLibraryTakesTheKernelsTilingRegisters) {
+  ChipRegisters registers{};
+  registers.memoryBankConfig = 0b110;
+  registers.addressConfig = 0x2211;
+  for (u32 i = 0; i < registers.tileModes.size(); ++i) registers.tileModes[i] = 100 + i;
+  for (u32 i = 0; i < registers.macroTileModes.size(); ++i) registers.macroTileModes[i] = 200 + i;
+  SurfaceAddressingCreateInput input{.flags = AddressingFlag::NoCubeSlicePadding | AddressingFlag::CheckRecordSizes};
+  FillTilingConfig(registers, input);
+  EXPECT_EQ(input.flags,
+            AddressingFlag::CheckRecordSizes | AddressingFlag::UseTileIndex | AddressingFlag::ExtendedSurfaceInfo);
+  EXPECT_EQ(std::tuple(input.config.memoryConfig, input.config.bankCountCode, input.config.bankMultiplierCode),
+            std::tuple(0x2211u, 2u, 1u));
+  EXPECT_EQ(input.config.tileModes.data(), registers.tileModes.data());
+  EXPECT_EQ(input.config.tileModes.size(), 32u);
+  EXPECT_EQ(input.config.macroModes.data(), registers.macroTileModes.data());
+  EXPECT_EQ(input.config.macroModes.size(), 16u);
 }
 
 }  // namespace

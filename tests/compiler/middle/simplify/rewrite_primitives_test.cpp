@@ -251,12 +251,16 @@ TEST_F(RewritePrimitives, AMoveOfOneComponentReadsItsSelectorEverywhere) {
   EXPECT_FALSE(add->GetSrcNeg(1));
 }
 
-// One channel is nothing to split, and a shared register is written whole or not at all.
-TEST_F(RewritePrimitives, SplittingLeavesAOneChannelWriteAndASharedRegisterAlone) {
+// One channel is nothing to split, a shared register is written whole or not at all, and the maker of a carry stays
+// right before the instruction that reads it.
+TEST_F(RewritePrimitives, SplittingLeavesAOneChannelWriteASharedRegisterAndACarryAlone) {
   SCInst* const single = AddOfTwoValues(ChannelSet::Of(kZ));
   SCInst* const shared = AddOfTwoValues(ChannelSet::Of(kX, kY));
   shared->SetOperandReg(0, RegType::Shared, 3);
-  for (SCInst* const inst : {single, shared}) {
+  SCInst* const carried = Add(IrOp::IAdd, {AddValue(), AddValue()});
+  carried->mask = ChannelSet::Of(kX, kY);
+  Add(IrOp::SecondaryResult, {carried});
+  for (SCInst* const inst : {single, shared, carried}) {
     const ChannelSet written = inst->WrittenChannels();
     SCInst* const next = inst->Next();
     Split(inst, written.First());

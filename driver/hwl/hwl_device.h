@@ -285,7 +285,6 @@ class HwlDevice : public CoreDevice, public VariantHooks {
 
   void TrimHardwareCaches() override;
 
-  HwlInputAssembly inputAssembly_{*this};
   HwlRasterState rasterState_;
 
  private:
@@ -326,16 +325,23 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   // The bound state objects, depth view and colour targets, each slot without one in its null form.
   void EmitBoundOutputs(HwlCmdBuffer& stream);
 
-  std::optional<HwlAllocationRing> allocationRing_;  // outlives the pipeline manager's pools
-  HwlResourceTable resourceTable_{*this};
-  HwlRegisterShadow registerShadow_{*this};
-  HwlConstantBufferSet constantBuffers_{*this};
+  // The objects of the hardware state go in the reverse of this order, the counter memory first and the border
+  // colours last; the allocation ring outlives the pipeline manager's pools, which give their blocks back to it.
+  HwlBorderColorTable borderColors_;
+  std::optional<HwlAllocationRing> allocationRing_;
+  HwlViewportState viewports_{*this};
   HwlInitialStateImage initialState_{*this};
   HwlPipelineManager pipelines_{*this};
   HwlStreamOutput streamOutput_{*this};
-  HwlViewportState viewports_{*this};
   HwlScissorState scissors_;
-  HwlBorderColorTable borderColors_;
+  HwlRegisterShadow registerShadow_{*this};
+
+ protected:
+  HwlInputAssembly inputAssembly_{*this};
+
+ private:
+  HwlConstantBufferSet constantBuffers_{*this};
+  HwlResourceTable resourceTable_{*this};
   HwlUavCounterMemory uavCounters_{*this};
   GpuAllocation* nullBuffer_ = nullptr;
   u32 forcedSampleValue_ = 0;

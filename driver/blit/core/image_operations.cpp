@@ -111,10 +111,14 @@ BlitResult BlitDevice::Clear(BlitEngineContext& engine, BlitClearRequest& reques
   const bool video = !op.targets.empty() && IsVideoFormat(target.format);
   if (!video) op.DrawClipRectsAsRects(clip);
   BlitResult result = BlitResult::Ok;
+  // The preparation of a pass rewrites its operation into the form that the shaders take, so each pass starts from the
+  // clear as it was asked for.
   for (u32 pass = 0; pass < PassesOf(request) && result == BlitResult::Ok; ++pass) {
-    op.RestartProgress();
-    if (request.flags.Has(BlitClearFlag::NumbersPasses)) op.passIndex = pass + 1;
-    result = !video ? Execute(op) : IsPlanarVideoFormat(target.format) ? ClearPlanarVideo(op) : ClearPackedVideo(op);
+    BlitOperation run = op;
+    run.RestartProgress();
+    if (request.flags.Has(BlitClearFlag::NumbersPasses)) run.passIndex = pass + 1;
+    result = !video ? Execute(run) : IsPlanarVideoFormat(target.format) ? ClearPlanarVideo(run) : ClearPackedVideo(run);
+    op.TakeProgress(run);
   }
   request.undone = op.Undone();
   return result == BlitResult::Ok && request.undone != 0 ? BlitResult::Failed : result;

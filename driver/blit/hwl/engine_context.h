@@ -19,6 +19,7 @@ struct BlitScratch {
   BlitRect sourceRect;
   std::array<BlitSurface, 2> sources;
   BlitSurface depthTarget;
+  BlitSurface hierDepthBuffer;  // a buffer over the depth target's hierarchical depth, which a clear fills
 };
 
 // Family 110 has no colour tiling that matches its split depth tilings, so the last two entries of its tile-mode table

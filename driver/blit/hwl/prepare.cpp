@@ -24,15 +24,15 @@ bool ClearsWholeHierDepth(const BlitOperation& op) {
          op.destRects[0].x1 >= i32(depth->width) && op.destRects[0].y1 >= i32(depth->height);
 }
 
-// The depth target's own record becomes the target: a buffer over its hierarchical depth.
+// The target becomes a buffer over the depth target's hierarchical depth. The caller's record of the depth target
+// stays as it was: a clear of several passes starts each from it.
 BlitResult ClearHierDepthAsBuffer(BlitOperation& op) {
   BlitScratch& scratch = op.engine.scratch;
-  BlitSurface& buffer = *op.depthTarget;
-  scratch.depthTarget = buffer;
-  QOR_TRY(op.engine.Device().Tiling().DescribeHierDepthBuffer(scratch.depthTarget, buffer));
-  scratch.destRects[0] = buffer.Extent();
+  scratch.depthTarget = *op.depthTarget;
+  QOR_TRY(op.engine.Device().Tiling().DescribeHierDepthBuffer(scratch.depthTarget, scratch.hierDepthBuffer));
+  scratch.destRects[0] = scratch.hierDepthBuffer.Extent();
   op.destRects = {scratch.destRects.data(), 1};
-  op.targets = {&buffer, 1};
+  op.targets = {&scratch.hierDepthBuffer, 1};
   op.depthTarget = &scratch.depthTarget;
   op.clearMask = kAllChannels;
   return MoveToCompute(op);

@@ -318,6 +318,16 @@ class FillingLibrary {
     return result;
   }
 
+  // Through the library's clear entry, its rectangles drawn `passes` times.
+  BlitResult ClearInPasses(const BlitSurface& surface, float depth, u32 passes) {
+    BlitClearRequest request{.flags = BlitClearFlag::Depth | BlitClearFlag::FastDepth,
+                             .depthTarget = surface,
+                             .depth = depth,
+                             .passCount = passes + 1,
+                             .passMode = kRepeatedClearPasses};
+    return library_->Clear(*engine_, request);
+  }
+
   // A clear of no rectangles covers nothing of the target, so it is no whole clear.
   BlitResult ClearNothing(BlitSurface surface, float depth) {
     BlitOperation op = library_->NewOperation(*engine_, BlitKind::Fill);
@@ -395,6 +405,36 @@ TEST_P(HierDepthFills, MarkTheHierarchicalDepthAsTheClearDrawDoes) {
       EXPECT_EQ(read(hierDepth->GpuAddress(), words), after);
     }
   }
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
+}
+
+// Each pass of a clear in several passes fills the hierarchical depth as a single clear does: the first pass's
+// rewrite of the clear into a fill of that buffer is not what the next pass starts from.
+TEST_P(HierDepthFills, FillTheHierarchicalDepthInEachPassOfAClear) {
+  CoreDevice& core = device.Device().Core();
+  FillingLibrary fills(core);
+  ASSERT_TRUE(fills.IsReady());
+  const auto read = [&](u64 address, u32 count) {
+    device.Call<LayerOp::Flush>({0});
+    std::vector<u32> words(count);
+    EXPECT_TRUE(kernel.ReadGpuMemory(address, std::as_writable_bytes(std::span(words))));
+    return words;
+  };
+  Resource* target = DepthTexture(DxgiFormat::D32Float, 1);
+  ASSERT_NE(target, nullptr);
+  auto& subresource = static_cast<HwlSubresource&>(target->SubresourceAt(0));
+  const HwlHierDepthMeta* hierDepth = subresource.HierDepth();
+  ASSERT_NE(hierDepth, nullptr);
+  const BlitSurface surface = static_cast<HwlBlitClient&>(*core.Blits()).DescribeSurface(subresource);
+  BlitSurface buffer;
+  ASSERT_EQ(fills.Tiling().DescribeHierDepthBuffer(surface, buffer), BlitResult::Ok);
+  ASSERT_EQ(fills.Clear(surface, 0.5f, false), BlitResult::Ok);
+  const std::vector<u32> once = read(hierDepth->GpuAddress(), buffer.width);
+  ASSERT_EQ(fills.Clear(surface, 0.25f, false), BlitResult::Ok);
+  ASSERT_NE(read(hierDepth->GpuAddress(), buffer.width), once);
+  EXPECT_EQ(fills.ClearInPasses(surface, 0.5f, 3), BlitResult::Ok);
+  EXPECT_EQ(read(hierDepth->GpuAddress(), buffer.width), once);
   EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
 }

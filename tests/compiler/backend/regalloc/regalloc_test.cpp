@@ -672,7 +672,11 @@ TEST(AllocationConstraints, TwoAddressFormsTieTheirResultToTheSourceTheyOverwrit
     SCMachineInst* const madOfScalar = f.b.EmitTo(MachineReg::NewVgpr(), VMadF32, a, a, s);
     SCMachineInst* const legacy = f.b.EmitTo(MachineReg::NewVgpr(), VMadLegacyF32, a, a, a);
     SCMachineInst* const select = f.b.EmitTo(MachineReg::NewSgpr(), SCmpselI32, s, s, 100, s);
-    for (SCMachineInst* inst : {interpolated, halfMac, mad, madOfScalar, legacy, select}) {
+    // Made by earlier passes: the short form of a multiply-add adds into its result, and a lane write keeps the other
+    // lanes of the register that it writes.
+    SCMachineInst* const mac = f.b.EmitTo(MachineReg::NewVgpr(), VMacF32, a, a, a);
+    SCMachineInst* const writelane = f.b.EmitTo(MachineReg::NewVgpr(), VWritelaneB32, s, 5, a);
+    for (SCMachineInst* inst : {interpolated, halfMac, mad, madOfScalar, legacy, select, mac, writelane}) {
       if (inst) inst->SetKept();
     }
     SCLatePass pass(f.cfg);
@@ -693,6 +697,8 @@ TEST(AllocationConstraints, TwoAddressFormsTieTheirResultToTheSourceTheyOverwrit
     const bool hasShortLegacy = c.generation == 14 || c.relaxedMultiplyZero;
     expectTie(legacy, hasShortLegacy ? DstConstraint::WishTie : DstConstraint::None, 2);
     expectTie(select, DstConstraint::WishTie, 3);
+    expectTie(mac, DstConstraint::MustTie, 2);
+    expectTie(writelane, DstConstraint::MustTie, 2);
   }
 }
 

@@ -373,13 +373,32 @@ void RemoveZeroTripLoop(SCLoopHeaderBlock* loop) {
 
 // The copies of a loop's body in SSA form. Copy 0 is the body itself; each later one reads, in place of a phi of the
 // loop, what the copy before it leaves on the back edge. A phi whose back-edge value is another phi of the loop (a
-// swap, or a memory state that the body leaves alone) has the value of that one a round earlier.
+// swap, or a memory state that the body leaves alone) has the value of that one a round earlier. Only the last two
+// copies are looked at: what each instruction of the body has become in them, and what each phi stands for.
 class SsaBodyCopies {
+  using ValueMap = SCHashMap<const SCInst*, SCInst*>;
+
  public:
-  SsaBodyCopies(SCLoopHeaderBlock* loop, SCArena& arena)
-      : loop_(loop), range_(BodyOf(loop)), body_(arena), copies_(arena) {
+  SsaBodyCopies(SCLoopHeaderBlock* loop, i64 bodyCost, SCArena& arena)
+      : loop_(loop),
+        range_(BodyOf(loop)),
+        body_(arena),
+        previous_(arena),
+        current_(arena),
+        previousPhis_(arena),
+        currentPhis_(arena) {
     ForEachBlock(range_, [&](SCBlock* block) { body_.Insert(block); });
-    copies_.push_back(nullptr);
+    const u32 size = u32(std::clamp<i64>(bodyCost, 2, INT32_MAX));
+    previous_.Reserve(size);
+    current_.Reserve(size);
+    ForEachBlock(range_, [&](const SCBlock* block) {
+      for (SCInst* const inst : block->Insts()) {
+        if (inst->IsLive()) current_.Insert(inst, inst);
+      }
+    });
+    for (SCInst* const phi : loop_->Insts()) {
+      if (phi->IsLive() && phi->IsPhi()) currentPhis_.Insert(phi, phi);
+    }
   }
 
   BlockRange Body() const { return range_; }
@@ -405,31 +424,33 @@ class SsaBodyCopies {
   // The next copy, put on the edge out of the copy before it. Its clone of each block is dominated by the clone of the
   // block's dominator.
   BlockRange MakeCopy() {
-    const u32 round = u32(copies_.size());
+    std::swap(previous_, current_);
+    std::swap(previousPhis_, currentPhis_);
+    current_.Clear();
+    currentPhis_.Clear();
+    for (const auto& [phi, value] : previousPhis_) {
+      currentPhis_.Insert(phi, LeftBy(previous_, previousPhis_, phi->GetSrcDef(BackEdgeSrc(loop_))));
+    }
     SCBlock* const after = loop_->footer->Prev();
-    auto* const copies = body_.Arena().New<SCHashMap<const SCInst*, SCInst*>>(body_.Arena());
-    copies_.push_back(copies);
-    const BlockRange copy = InsertCloneAfter(range_, after, *copies);
-    NameClonedTemps(*copies);
+    const BlockRange copy = InsertCloneAfter(range_, after, current_);
+    NameClonedTemps();
     SCHashMap<const SCBlock*, SCBlock*> blockCopies(body_.Arena());
     for (SCBlock *block = range_.first, *clone = copy.first; block != range_.last->Next();
          block = block->Next(), clone = clone->Next()) {
       blockCopies.Insert(block, clone);
       clone->idom = block == range_.first ? after : blockCopies.Get(block->idom, block->idom);
-      for (SCInst* const inst : clone->Insts()) ReadPreviousRound(inst, round);
-      if (clone->IsBreak()) FeedExitPhis(block, clone, round);
+      for (SCInst* const inst : clone->Insts()) ReadPreviousRound(inst);
+      if (clone->IsBreak()) FeedExitPhis(block, clone);
     }
     return copy;
   }
-
-  u32 LastRound() const { return u32(copies_.size() - 1); }
 
   // After the last copy: the phis take their back-edge values from it.
   void FeedBackEdge() {
     const u32 k = BackEdgeSrc(loop_);
     SCArenaVector<SCInst*> fed(body_.Arena());
     for (SCInst* const phi : loop_->Insts()) {
-      if (phi->IsLive() && phi->IsPhi()) fed.push_back(LeftByRound(LastRound(), phi->GetSrcDef(k)));
+      if (phi->IsLive() && phi->IsPhi()) fed.push_back(LeftByLastCopy(phi->GetSrcDef(k)));
     }
     u32 next = 0;
     for (SCInst* const phi : loop_->Insts()) {
@@ -448,8 +469,7 @@ class SsaBodyCopies {
 
     SCArenaVector<std::pair<SCInst*, SCInst*>> left(body_.Arena());
     for (SCInst* const phi : loop_->Insts()) {
-      if (phi->IsLive() && phi->IsPhi())
-        left.push_back({phi, LeftByRound(LastRound(), phi->GetSrcDef(BackEdgeSrc(loop_)))});
+      if (phi->IsLive() && phi->IsPhi()) left.push_back({phi, LeftByLastCopy(phi->GetSrcDef(BackEdgeSrc(loop_)))});
     }
     for (const auto& [phi, value] : left) ReplaceUses(unit, phi, value, isOutsideLoop);
     for (SCInst* const phi : loop_->Insts()) {
@@ -461,27 +481,23 @@ class SsaBodyCopies {
   bool IsBodyValue(const SCInst* value) const { return value && body_.Contains(value->Block()); }
 
   // SSA form names a temporary by the instruction that makes it; the clones take names of their own.
-  void NameClonedTemps(const SCHashMap<const SCInst*, SCInst*>& copies) const {
+  void NameClonedTemps() const {
     ForEachBlock(range_, [&](const SCBlock* block) {
       for (const SCInst* const inst : block->Insts()) {
-        SCInst* const clone = copies.Get(inst, nullptr);
+        SCInst* const clone = current_.Get(inst, nullptr);
         if (clone && inst->DstType() == RegType::Temp && inst->Dst().regNum == i32(inst->Id()))
           clone->SetDstToOwnTemp();
       }
     });
   }
 
-  // What the body's `value` is at the end of copy `round`.
-  SCInst* LeftByRound(u32 round, SCInst* value) const {
-    if (IsPhiOf(value, loop_)) return PhiInRound(round, value);
-    if (!IsBodyValue(value) || round == 0) return value;
-    return copies_[round]->Get(value, value);
+  // What the body's `value` is at the end of the copy whose instructions and phis the two maps give.
+  SCInst* LeftBy(const ValueMap& copies, const ValueMap& phis, SCInst* value) const {
+    if (IsPhiOf(value, loop_)) return phis.Get(value, value);
+    return IsBodyValue(value) ? copies.Get(value, value) : value;
   }
 
-  // What a phi of the loop stands for in copy `round`.
-  SCInst* PhiInRound(u32 round, SCInst* phi) const {
-    return round == 0 ? phi : LeftByRound(round - 1, phi->GetSrcDef(BackEdgeSrc(loop_)));
-  }
+  SCInst* LeftByLastCopy(SCInst* value) const { return LeftBy(current_, currentPhis_, value); }
 
   SCInst* NewExitPhi(SCInst* phi) {
     SCBlock* const exit = loop_->postLoopFooter;
@@ -498,14 +514,14 @@ class SsaBodyCopies {
     return exitPhi;
   }
 
-  void ReadPreviousRound(SCInst* clone, u32 round) {
+  void ReadPreviousRound(SCInst* clone) {
     for (const u32 k : clone->Srcs()) {
       SCInst* const def = clone->GetSrcDef(k);
-      if (IsPhiOf(def, loop_)) clone->SetSrcDefCounted(k, PhiInRound(round, def));
+      if (IsPhiOf(def, loop_)) clone->SetSrcDefCounted(k, currentPhis_.Get(def, def));
     }
   }
 
-  void FeedExitPhis(const SCBlock* jump, SCBlock* clone, u32 round) {
+  void FeedExitPhis(const SCBlock* jump, SCBlock* clone) {
     SCBlock* const exit = loop_->postLoopFooter;
     if (clone->succs.front() != exit) return;
     const u32 from = u32(exit->FindPredIndex(const_cast<SCBlock*>(jump))) + 1;
@@ -515,15 +531,19 @@ class SsaBodyCopies {
       phi->numSrcs = std::max(phi->numSrcs, to);
       phi->SetOperandFrom(to, phi->Operand(from));
       phi->SetOperandDef(to, nullptr);
-      phi->SetSrcDefCounted(to, LeftByRound(round, phi->GetSrcDef(from)));
+      phi->SetSrcDefCounted(to, LeftByLastCopy(phi->GetSrcDef(from)));
     }
   }
 
   SCLoopHeaderBlock* loop_;
   BlockRange range_;
   SCHashSet<const SCBlock*> body_;
-  // For each copy, what it has in place of each instruction of the body. None for copy 0.
-  SCArenaVector<SCHashMap<const SCInst*, SCInst*>*> copies_;
+  // What each instruction of the body has become in the copy before the last and in the last, and what each phi of the
+  // loop stands for in them.
+  ValueMap previous_;
+  ValueMap current_;
+  ValueMap previousPhis_;
+  ValueMap currentPhis_;
 };
 
 class Unroller {
@@ -669,7 +689,7 @@ class Unroller {
   }
 
   void RepeatBodyInSsa(SCLoopHeaderBlock* loop, i32 factor, bool full) {
-    SsaBodyCopies copies(loop, compiler_.PassArena());
+    SsaBodyCopies copies(loop, bodyCost_, compiler_.PassArena());
     if (!full && HasBreaks(loop)) copies.CreateLoopExitPhis();
     for (i32 round = 1; round < factor; ++round) SubstituteCounter(copies.MakeCopy(), loop, round);
     SubstituteCounter(copies.Body(), loop, 0);

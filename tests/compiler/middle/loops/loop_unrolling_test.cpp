@@ -299,6 +299,20 @@ TEST(Unrolling, AFactorThatTheLoopAsksForDividesItsCount) {
   }
 }
 
+// A body that weighs nothing is weighed as one unit: a loop of many rounds is not copied once for each of them, which
+// would take time and memory in proportion to its count, but stays a loop.
+TEST(Unrolling, AnEmptyBodyOfManyRoundsIsNotCopiedForEachRound) {
+  Program p;
+  SCLoopHeaderBlock* const loop = p.build.OpenLoop(SCLoopHeaderBlock::NewRepeat(p.unit, nullptr, 1 << 20));
+  loop->forbidsPartialUnroll = false;
+  p.build.CloseLoop();
+  p.EndMain();
+  CleanupBlocks(p.unit);
+  ASSERT_EQ(BodyCost(loop), 0);
+  ASSERT_EQ(p.compiler->Try([&] { UnrollLoops(p.unit); }), SCError::None) << p.compiler->LastFailure();
+  EXPECT_EQ(CountLoops(p.unit), 1u) << PrintUnit(p.unit);
+}
+
 // Where the copies stay in the loop, the writes of an output that a register indexes read the one before them, so that
 // none of them moves past another.
 TEST(Unrolling, IndexedOutputWritesOfTheCopiesStayInOrder) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "compiler/cfg/structure/block_cleanup.h"
 #include "compiler/cfg/structure/structuring.h"
@@ -572,6 +573,57 @@ TEST(Unrolling, ACopyReadsTheConstantOfItsRound) {
       }
     }
     EXPECT_EQ(read, (std::vector<i32>{5, 6, 7})) << PrintUnit(unit);
+  }
+}
+
+// Each copy writes the output of its round by its register: the registers that the program declares as its position and
+// its point size are those outputs, the others parameters.
+TEST(Unrolling, ACopyWritesThePositionAndPointSizeByTheirRegisters) {
+  using namespace earlier;
+  IlWords indexed = Output(0);
+  indexed[0] |= il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative));
+  indexed.push_back(il::address::kByLoopCounter(1));
+  const IlWords counter{il::OperandToken(il::RegType::IntConst, 0).Word()};
+  test::IlBuilder program(SCStage::Vertex);
+  program.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0)[1])}, u32(il::Usage::Generic));
+  for (const auto& [number, usage] : {std::pair(0u, il::Usage::Generic), std::pair(1u, il::Usage::Position),
+                                      std::pair(2u, il::Usage::PointSize), std::pair(3u, il::Usage::Generic)}) {
+    program.Add(Opcode::DclOutput, {Output(number)}, u32(usage));
+  }
+  program.Add(Opcode::DefConst, {counter, {4, 0, 1, 0}})
+      .Add(Opcode::CountedLoop, {counter})
+      .Add(Opcode::Mov, {indexed, Input(0)})
+      .Add(Opcode::EndLoop);
+  for (const u32 generation : {6u, 14u}) {
+    SCOPED_TRACE(generation);
+    test::TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 64;
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "UnrollLoops"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    ASSERT_EQ(CountLoops(unit), 0u) << PrintUnit(unit);
+    // The copies' writes of the input, in the order of their rounds, and the round whose write each export takes.
+    std::vector<const SCIlSymbol*> rounds;
+    for (const SCBlock* const block : unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->IsLive() && inst->Is(Mov) && inst->GetOperandSymbol(1)->Type() == RegType::VertexInput) {
+          rounds.push_back(inst->GetDstSymbol());
+        }
+      }
+    }
+    ASSERT_EQ(rounds.size(), 4u) << PrintUnit(unit);
+    std::vector<std::tuple<RegType, i32, i32>> written;
+    for (const SCInst* const inst : unit.Exit()->Insts()) {
+      if (!inst->IsLive() || !inst->Is(Export)) continue;
+      const SCIlSymbol* value = inst->GetOperandSymbol(1);
+      if (std::ranges::find(rounds, value) == rounds.end()) value = value->GetFirstDef()->GetOperandSymbol(1);
+      const i32 round = i32(std::ranges::find(rounds, value) - rounds.begin());
+      written.emplace_back(inst->DstType(), inst->Dst().regNum, round);
+    }
+    std::ranges::sort(written, {}, [](const auto& w) { return std::get<2>(w); });
+    using Written = std::vector<std::tuple<RegType, i32, i32>>;
+    const Written expected{
+        {RegType::StageIo, 0, 0}, {RegType::Position, 0, 1}, {RegType::PointSize, 0, 2}, {RegType::StageIo, 3, 3}};
+    EXPECT_EQ(written, expected) << PrintUnit(unit);
   }
 }
 

@@ -64,4 +64,14 @@ void MarkInputSymbols(SCShaderUnit& unit) {
   }
 }
 
+bool ReadsIndexedInputs(const SCShaderUnit& unit) {
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (inst->IsLive() && (inst->DstType() == RegType::InputLoopIndexed || inst->DstType() == RegType::InputIndexed))
+        return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace qor::sc

@@ -9,4 +9,7 @@ class SCShaderUnit;
 // stage's input list, and marks the symbols that are read before they are written, in the order of the block list.
 void MarkInputSymbols(SCShaderUnit& unit);
 
+// Whether a live instruction still reads inputs through an index: the loop counter's or a register's.
+bool ReadsIndexedInputs(const SCShaderUnit& unit);
+
 }  // namespace qor::sc

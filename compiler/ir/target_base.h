@@ -204,7 +204,8 @@ class SCTargetBase {
   // Gives the writes that there are the numbers 0, 1, 2 ... in their order, as target, register and the index of each
   // channel, whose usage stays. The one numbered 0 is returned.
   static SCInst* RenumberParamWrites(std::span<SCInst* const> writes);
-  // Interpolates the whole of a pixel input in the entry block. The symbol that then holds it is returned.
+  // Interpolates the whole of a pixel input in the entry block. The symbol that then holds it is returned, or null
+  // where the input itself is to be listed.
   virtual SCIlSymbol* MapDeclaration(SCInst* declaration) = 0;
   // The hardware register of the first pixel input that an index may reach.
   virtual i32 GetFirstPixelInputRegister() const = 0;

@@ -106,6 +106,10 @@ void CheckEarlierProgramSize(SCCompiler& compiler) {
                                      .checked = compiler.Retry().ChecksProgramSize()});
 }
 void DropUseLists(SCCompiler& compiler) { compiler.Unit().flags.Clear(UnitFlag::KeepsUses); }
+// The interpolations that gave up their input registers are kept only where something reads them.
+void ReleaseEntryDeclarations(SCCompiler& compiler) {
+  if (compiler.Target().ReleaseEntryDeclarations()) EliminateDeadInsts(compiler.Unit());
+}
 // What trimming a geometry shader's chain leaves behind goes, and so may blocks that it emptied. The chain is trimmed
 // a second time, as it stands after the first.
 void TrimExportChainAndClean(SCCompiler& compiler) {
@@ -182,6 +186,7 @@ const PassList kMiddleEnd = {
     {"EliminateDeadChannels", Run<EliminateDeadChannels>, With<Option::SplitVectors>},
     {"FuseChannelPairs", Run<FuseChannelPairs>, With<Option::SplitVectors, Option::PackedMath>},
     {"EliminateDeadInsts", Run<EliminateDeadInsts>, With<Option::DeadCodeElimination>},
+    {"ReleaseEntryDeclarations", ReleaseEntryDeclarations, AllOf<InStage<SCStage::Pixel>, UsesScalarVectorBackend>},
     {"RunBranchCodeMotion", Run<RunBranchCodeMotion>, With<Option::BranchCodeMotion>},
     {"DropUseLists", DropUseLists, Always},
     {"SimplifyCfg", Run<SimplifyCfg>, With<Option::SimplifyCfg>},

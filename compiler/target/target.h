@@ -246,6 +246,10 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
   // Replaces the reads of pixel inputs by interpolation.
   void InterpolateInputs() override;
 
+  // Once the optimiser has left no read of the inputs through an index, the interpolations that waited for one in the
+  // input registers give them up. Whether any did is returned: what nothing reads then is dead.
+  bool ReleaseEntryDeclarations();
+
   // After the middle passes.
   void AssignDeclarationRegisters() override;
   void AssignBarycentricRegisters(std::span<SCInst* const> declarations);

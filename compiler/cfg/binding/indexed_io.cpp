@@ -165,7 +165,8 @@ void BindPixelInputs(SCShaderUnit& unit) {
 
     const i32 hardwareRegister = number + io.paramShift;
     KeepDefs(input);
-    SCIlSymbol* const value = unit.StageTarget().MapDeclaration(input->GetInputDecl());
+    SCIlSymbol* const interpolated = unit.StageTarget().MapDeclaration(input->GetInputDecl());
+    SCIlSymbol* const value = interpolated ? interpolated : input;
     PinToRegister(value, hardwareRegister);
     io.pixelInputList->AppendSrc(value);
     if (!io.NoteInputRegister(hardwareRegister)) {

@@ -2,6 +2,7 @@
 // the register types that the oldest chips refuse.
 #include <algorithm>
 
+#include "compiler/cfg/input_symbols.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/unit/block.h"
@@ -13,17 +14,6 @@
 
 namespace qor::sc {
 namespace {
-
-// Registers reached through an index keep the registers of every declaration.
-bool ReadsIndexedInputs(const SCShaderUnit& unit) {
-  for (const SCBlock* const block : unit.Blocks()) {
-    for (const SCInst* const inst : block->Insts()) {
-      if (inst->IsLive() && (inst->DstType() == RegType::InputLoopIndexed || inst->DstType() == RegType::InputIndexed))
-        return true;
-    }
-  }
-  return false;
-}
 
 // The default that the hardware gives a channel which the stage before does not write.
 constexpr u8 kDefaultsToZero = 5, kDefaultsToOne = 6, kHasNoDefault = 4;
@@ -162,6 +152,7 @@ bool SCTargetClassic::MayFlattenDiamond(const SCIfHeaderBlock& header) {
 
 // A pixel shader's input declarations give up the registers they were given, for the allocator to place them.
 void SCTargetClassic::ReleaseEntryDeclarations(SCShaderUnit& unit) const {
+  // Registers reached through an index keep the registers of every declaration.
   if (ReadsIndexedInputs(unit)) return;
   bool released = false;
   for (SCInst* const inst : unit.Entry()->Insts()) {

@@ -1,5 +1,6 @@
 // Replaces the reads of a pixel shader's inputs by interpolation. Each reader gets its own, so that no value is kept
 // longer than it is needed; value numbering then shares what it can.
+#include "compiler/cfg/input_symbols.h"
 #include "compiler/target/lowering/steps.h"
 
 namespace qor::sc {
@@ -17,27 +18,35 @@ InterpolationFlags FlagsOf(const SCInst* declaration, u32 channel) {
   return holdsForAll ? declaration->Io().interpolation : notes.interpolation[channel];
 }
 
-// `getBarycentrics` gives them for the flags of a channel.
+// `getBarycentrics` gives them for the flags of a channel. The last instruction made is returned; with `isKept` each
+// stays whether or not anything reads it.
 template <typename GetBarycentrics>
-void InterpolateChannels(const SCSymbolBuilder& b, const SCIlDest& result, const SCInst* declaration,
-                         GetBarycentrics getBarycentrics) {
+SCInst* InterpolateChannels(const SCSymbolBuilder& b, const SCIlDest& result, const SCInst* declaration,
+                            GetBarycentrics getBarycentrics, bool isKept = false) {
   const IoPayload& io = declaration->Io();
   const bool isHighHalf = io.isPaired && io.pairedIndex != io.index;
   const SCIlSource attribute =
       isHighHalf ? b.Unit().symbols.GetOrCreate(io.declaredType, i32(io.pairedIndex)) : declaration->GetDstSymbol();
 
+  SCInst* last = nullptr;
+  const auto emit = [&](IrOp op, const SCIlDest& dst, SCSymbolBuilder::Sources srcs) {
+    last = b.Emit(op, dst, srcs);
+    if (isKept) b.Unit().FindOrAddInst(last);
+    return last;
+  };
   for (const u32 channel : result.mask.Written()) {
     const SCIlDest dst(result.symbol, ChannelMask::Of(channel));
     const InterpolationFlags flags = FlagsOf(declaration, channel);
     if (flags.constant) {
-      b.Emit(IrOp::InterpConstant, dst, {attribute.Channel(channel)});
-      if (isHighHalf) b.Emit(IrOp::UShr, dst, {result.symbol, IntLiteral(16)});
+      emit(IrOp::InterpConstant, dst, {attribute.Channel(channel)});
+      if (isHighHalf) emit(IrOp::UShr, dst, {result.symbol, IntLiteral(16)});
     } else {
       const SCIlSource barycentrics(getBarycentrics(flags), kXYYY);
-      b.Emit(channel <= kY ? IrOp::InterpXY : IrOp::InterpZW, dst, {attribute.Channel(channel), barycentrics})
+      emit(channel <= kY ? IrOp::InterpXY : IrOp::InterpZW, dst, {attribute.Channel(channel), barycentrics})
           ->Interp() = {.isHalf = io.isHalf, .readsHighHalf = isHighHalf};
     }
   }
+  return last;
 }
 
 // ---- Inputs that an index chooses
@@ -208,24 +217,49 @@ void InterpolateSrcs(SCInst* inst) {
 
 }  // namespace
 
-void EmitInterpolation(const SCSymbolBuilder& b, const SCIlDest& result, const SCInst* declaration) {
+SCInst* EmitInterpolation(const SCSymbolBuilder& b, const SCIlDest& result, const SCInst* declaration, bool isKept) {
   const auto getBarycentrics = [&](InterpolationFlags flags) { return BarycentricsOf(b.Unit(), flags); };
   if (!declaration->GetDstSymbol()->input.isPassThrough) {
-    return InterpolateChannels(b, result, declaration, getBarycentrics);
+    return InterpolateChannels(b, result, declaration, getBarycentrics, isKept);
   }
   const InterpolationFlags flags = declaration->Io().interpolation;
-  b.Emit(IrOp::Mov, result,
-         {{getBarycentrics(flags), flags.pullModel ? Swizzle(kX, kY, kZ, kZ) : Swizzle(kX, kY, kX, kY)}});
+  SCInst* const move =
+      b.Emit(IrOp::Mov, result,
+             {{getBarycentrics(flags), flags.pullModel ? Swizzle(kX, kY, kZ, kZ) : Swizzle(kX, kY, kX, kY)}});
+  if (isKept) b.Unit().FindOrAddInst(move);
+  return move;
 }
 
+// What is no interpolated input is listed as it stands, and null is returned. Where the last interpolation reads the
+// high half of a shared parameter, the declaration of the low half need not stay for it.
 SCIlSymbol* SCTarget::MapDeclaration(SCInst* declaration) {
+  if (!declaration->IsSpecialDecl()) return nullptr;
   SCShaderUnit& unit = compiler_.Unit();
-  const SCSymbolBuilder b = SCSymbolBuilder::AtEnd(unit.Entry());
-  if (!declaration->IsSpecialDecl()) return b.Compute(IrOp::Mov, kAllChannels, {declaration->GetDstSymbol()});
   SCIlSymbol* const value = unit.NewTempSymbol();
-  EmitInterpolation(b, value, declaration);
+  const SCInst* const last = EmitInterpolation(SCSymbolBuilder::AtEnd(unit.Entry()), value, declaration, true);
+  if (last->Is(IrOp::InterpXY, IrOp::InterpZW) && last->Interp().readsHighHalf) unit.EraseInstFromSet(declaration);
   declaration->GetDstSymbol()->input.interpolated = value;
   return value;
+}
+
+bool SCTarget::ReleaseEntryDeclarations() {
+  SCShaderUnit& unit = compiler_.Unit();
+  if (ReadsIndexedInputs(unit)) return false;
+  bool released = false;
+  for (SCInst* const inst : unit.Entry()->Insts()) {
+    if (!inst->IsLive() || !inst->Is(IrOp::InterpXY, IrOp::InterpZW, IrOp::InterpConstant) ||
+        !inst->Has(InstFlag::TargetDstReg)) {
+      continue;
+    }
+    const u32 reg = u32(inst->Dst().regNum);
+    if (reg < unit.freeRegisters.size()) unit.freeRegisters.Set(reg);
+    if (reg < unit.availableRegisters.size()) unit.availableRegisters.Set(reg);
+    inst->SetDstToOwnTemp();
+    unit.EraseInstFromSet(inst);
+    inst->Clear(InstFlag::TargetDstReg);
+    released = true;
+  }
+  return released;
 }
 
 void SCTarget::InterpolateInputs() {

@@ -37,8 +37,10 @@ void PairInputDeclarations(SCShaderUnit& unit);
 // Depth, stencil and sample mask leave in one export.
 void MergePixelOutputs(SCShaderUnit& unit);
 
-// Computes these channels of an input into `result`.
-void EmitInterpolation(const SCSymbolBuilder& builder, const SCIlDest& result, const SCInst* declaration);
+// Computes these channels of an input into `result`, and returns the last instruction made. With `isKept` each of the
+// instructions stays whether or not anything reads it.
+SCInst* EmitInterpolation(const SCSymbolBuilder& builder, const SCIlDest& result, const SCInst* declaration,
+                          bool isKept = false);
 
 // ---- Geometry shaders
 

@@ -1,6 +1,8 @@
 // The reads of a pixel shader's inputs become interpolations of the declared attributes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "compiler/ir/printer.h"
 #include "compiler/ir/target_base.h"
 #include "compiler/ir/unit/block.h"
@@ -17,8 +19,8 @@ using test::TestCompiler;
 using namespace earlier;
 
 // Three inputs summed by a loop through its counter, and input 1 read directly before the loop, o2 = v1.zzzz, and after
-// it, o1 = v1.yxwz.
-std::vector<u32> LoopAndDirectReads() {
+// it, o1 = v1.yxwz. The sum goes to o0 where `writesSum` asks for it.
+std::vector<u32> LoopAndDirectReads(bool writesSum = true) {
   const IlWords byCounter = {il::OperandToken(il::RegType::Input, 0).Word() | il::OperandToken::kHasModifier(true) |
                                  il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative)),
                              il::SrcModifier().Word(), il::address::kByLoopCounter(true)};
@@ -27,7 +29,7 @@ std::vector<u32> LoopAndDirectReads() {
     builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])},
                 InputControl(il::Usage::Generic, il::Interpolation::Linear));
   }
-  return builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+  builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
       .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
       .Add(Opcode::DclOutput, {Output(2)}, u32(il::Usage::Generic))
       .Add(Opcode::DclLiteral, {IlWords{il::OperandToken(il::RegType::Literal, 0).Word()}, Splat(0)})
@@ -36,9 +38,8 @@ std::vector<u32> LoopAndDirectReads() {
       .Add(Opcode::CountedLoop, {IlWords{il::OperandToken(il::RegType::IntConst, 0).Word()}})
       .Add(Opcode::Add, {IlDst(0), Temp(0), byCounter})
       .Add(Opcode::EndLoop)
-      .Add(Opcode::Mov, {Output(0), Temp(0)})
-      .Add(Opcode::Mov, {Output(1), Input(1, kYxwz)})
-      .Finish();
+      .Add(Opcode::Mov, {Output(0), writesSum ? Temp(0) : Literal(0)});
+  return builder.Add(Opcode::Mov, {Output(1), Input(1, kYxwz)}).Finish();
 }
 
 // Where a loop reads the inputs from their registers, each waits there interpolated once, at the end of the entry; the
@@ -76,6 +77,90 @@ TEST(Interpolation, LaterReadsOfInputsInRegistersTakeTheirInterpolatedValue) {
   EXPECT_EQ(interpolations, 4 * kNumChannels);
   EXPECT_NE(early->GetOperandSymbol(1), interpolated);
   EXPECT_EQ(reads, (std::vector<Swizzle>{{kZ, kZ, kZ, kZ}, {kY, kX, kW, kZ}}));
+}
+
+// An input that a loop reads waits in its register interpolated: the interpolations stay whether or not anything reads
+// them, and each after the first reads the value that the one before left, so that they keep their order. Where the
+// last one reads the high half of a parameter that two inputs share, the declaration need not stay for it; an input
+// that is not interpolated is listed as it stands.
+TEST(Interpolation, AnInputInItsRegisterKeepsItsInterpolationsInOrder) {
+  TestCompiler compiler(14, SCStage::Pixel);
+  compiler.Disable(Option::UnrollLoops);
+  ASSERT_EQ(compiler.RunThrough(LoopAndDirectReads(), "BindPartialWrites"), SCError::None) << compiler->LastFailure();
+  SCShaderUnit& unit = compiler->Unit();
+  const auto isKept = [&](const SCInst* inst) {
+    return inst->Has(InstFlag::Root) && std::count(unit.Roots().begin(), unit.Roots().end(), inst) == 1;
+  };
+  for (const i32 number : {0, 1, 2}) {
+    SCIlSymbol* const input = unit.symbols.Find(RegType::StageIo, number);
+    ASSERT_NE(input, nullptr);
+    const SCIlSymbol* const interpolated = input->input.interpolated;
+    ASSERT_NE(interpolated, nullptr);
+    ASSERT_EQ(interpolated->Defs().size(), kNumChannels) << PrintUnit(unit);
+    for (u32 k = 0; k < kNumChannels; ++k) {
+      const SCInst* const def = interpolated->Defs()[k];
+      SCOPED_TRACE(testing::Message() << "input " << number << ", channel " << k);
+      EXPECT_TRUE(def->Is(IrOp::InterpXY, IrOp::InterpZW));
+      EXPECT_TRUE(isKept(def)) << PrintUnit(unit);
+      if (k == 0) continue;
+      ASSERT_TRUE(def->HasExtraSrc()) << PrintUnit(unit);
+      EXPECT_EQ(def->GetOperandSymbol(def->numSrcs), interpolated);
+    }
+    EXPECT_TRUE(isKept(input->GetInputDecl()));
+  }
+
+  SCInst* const highHalf = unit.symbols.Find(RegType::StageIo, 2)->GetInputDecl();
+  highHalf->Io().isPaired = true;
+  highHalf->Io().pairedIndex = 1;
+  SCInst* const plain = unit.symbols.Find(RegType::StageIo, 0)->GetInputDecl();
+  plain->Io().declaredType = RegType::StageIo;
+  plain->Io().channels = {};
+  SCIlSymbol* value = nullptr;
+  SCIlSymbol* listed = nullptr;
+  ASSERT_EQ(compiler->Try([&] {
+    value = compiler->StageTarget().MapDeclaration(highHalf);
+    listed = compiler->StageTarget().MapDeclaration(plain);
+  }),
+            SCError::None)
+      << compiler->LastFailure();
+  ASSERT_NE(value, nullptr);
+  EXPECT_TRUE(value->Defs().back()->Interp().readsHighHalf);
+  EXPECT_FALSE(isKept(highHalf)) << PrintUnit(unit);
+  EXPECT_EQ(listed, nullptr);
+  EXPECT_TRUE(isKept(plain));
+}
+
+// While the loop reads the inputs through its counter, their interpolations keep the registers that it reaches them in.
+// Once nothing reads them so, they give the registers up: they are kept only while something reads them.
+TEST(Interpolation, InputsGiveUpTheirRegistersWhenNoIndexReachesThem) {
+  for (const bool writesSum : {true, false}) {
+    SCOPED_TRACE(testing::Message() << (writesSum ? "the sum is written" : "the sum is not written"));
+    TestCompiler compiler(14, SCStage::Pixel);
+    compiler.Disable(Option::UnrollLoops);
+    ASSERT_EQ(compiler.RunThrough(LoopAndDirectReads(writesSum), "ReleaseEntryDeclarations"), SCError::None)
+        << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    std::array<u32, 3> interpolations{};
+    for (const SCInst* const inst : unit.Entry()->Insts()) {
+      if (!inst->IsLive() || !inst->Is(IrOp::InterpXY, IrOp::InterpZW)) continue;
+      const SCInst* const declaration = inst->GetSrcDef(1);
+      ASSERT_TRUE(declaration && declaration->Has(OpTrait::InputDeclaration)) << PrintUnit(unit);
+      ASSERT_LT(declaration->Io().index, 3u) << PrintUnit(unit);
+      ++interpolations[declaration->Io().index];
+      EXPECT_EQ(inst->Has(InstFlag::TargetDstReg), writesSum) << PrintUnit(unit);
+      EXPECT_EQ(inst->Has(InstFlag::Root), writesSum) << PrintUnit(unit);
+      if (!writesSum) {
+        EXPECT_EQ(inst->DstType(), RegType::Temp);
+      }
+    }
+    const u32 pinned = writesSum ? kNumChannels : 0;
+    EXPECT_EQ(interpolations, (std::array{pinned, kNumChannels, pinned})) << PrintUnit(unit);
+    const i32 first = compiler->StageTarget().GetFirstPixelInputRegister();
+    for (const i32 reg : {first, first + 1, first + 2}) {
+      EXPECT_EQ(unit.freeRegisters.Test(u32(reg)), !writesSum) << reg;
+      EXPECT_EQ(unit.availableRegisters.Test(u32(reg)), !writesSum) << reg;
+    }
+  }
 }
 
 // Input 0 tells a pixel's section, and the tests that choose the sections read it before any section runs. A section

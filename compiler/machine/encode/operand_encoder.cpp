@@ -28,6 +28,18 @@ SCOperandEncoder::SCOperandEncoder(SCIsaEncoder& encoder) : encoder_(encoder) {
   if (compiler.IsDispatchDrawVertexShader()) subroutine_ = &compiler.Builder().vertex.dispatchDraw;
 }
 
+// A register past its file has no field value of its own: the fields that take a VGPR bare would wrap it onto another
+// VGPR, and the codes past the SGPRs are the flat-scratch pair, VCC, M0 and EXEC.
+u32 SCOperandEncoder::CheckedVgprs(const SCMachineInst& inst, u32 first, u32 dwords) const {
+  if (u64{first} + dwords > SCIsaGeneration::kMaxVgprs) FailToEncode(inst, "a VGPR lies past the register file");
+  return first + dwords;
+}
+
+u32 SCOperandEncoder::CheckedSgprs(const SCMachineInst& inst, u32 first, u32 dwords) const {
+  if (u64{first} + dwords > encoder_.Isa().GetSgprFileEnd()) FailToEncode(inst, "an SGPR lies past the register file");
+  return first + dwords;
+}
+
 void SCOperandEncoder::UseInput(const SCMachineOperand& operand) {
   if (operand.kind == Kind::Vgpr) UseVgprsBelow(operand.reg + operand.Dwords());
   if (operand.kind == Kind::Sgpr) UseSgprsBelow(operand.reg + operand.Dwords());
@@ -52,13 +64,16 @@ u32 SCOperandEncoder::Vdst(const SCMachineInst& inst, u32 index) {
   const bool takesSgpr = inst.Is(MachineOp::VReadfirstlaneB32, MachineOp::ReadArray, MachineOp::WriteArray);
   const Kind kind = inst.GetDstKind(index);
   if (kind != Kind::Vgpr && !(takesSgpr && kind == Kind::Sgpr)) FailToEncode(inst, "a destination is no VGPR");
-  UseDst(*inst.GetDst(index));
+  const SCMachineOperand& dst = *inst.GetDst(index);
+  if (kind == Kind::Vgpr) CheckedVgprs(inst, dst.reg, dst.Dwords());
+  if (kind == Kind::Sgpr) CheckedSgprs(inst, dst.reg, dst.Dwords());
+  UseDst(dst);
   return inst.GetDstRegister(index);
 }
 
 u32 SCOperandEncoder::ScalarRegister(const SCMachineInst& inst, const SCMachineOperand* operand, u32 dword) const {
   switch (operand ? operand->kind : Kind::None) {
-    case Kind::Sgpr: return operand->reg + dword;
+    case Kind::Sgpr: return CheckedSgprs(inst, operand->reg + dword, 1) - 1;
     case Kind::M0:
     case Kind::VirtualM0: return src_code::kM0;
     case Kind::Exec: return src_code::kExec + dword;
@@ -69,8 +84,10 @@ u32 SCOperandEncoder::ScalarRegister(const SCMachineInst& inst, const SCMachineO
 }
 
 u32 SCOperandEncoder::Sdst(const SCMachineInst& inst, u32 index, u32 dword) {
-  const u32 code = ScalarRegister(inst, inst.GetDst(index), dword);
-  UseDst(*inst.GetDst(index));
+  const SCMachineOperand* const dst = inst.GetDst(index);
+  const u32 code = ScalarRegister(inst, dst, dword);
+  if (dst->kind == Kind::Sgpr) CheckedSgprs(inst, dst->reg, dst->Dwords());
+  UseDst(*dst);
   return code;
 }
 
@@ -85,7 +102,7 @@ u32 SCOperandEncoder::SdstOrVcc(const SCMachineInst& inst, i32 index) {
 u32 SCOperandEncoder::Vgpr(const SCMachineInst& inst, u32 index) {
   if (inst.GetSrcKind(index) != Kind::Vgpr) FailToEncode(inst, "a source is no VGPR");
   const SCMachineSrcSlot slot = inst.GetSrcSlot(index);
-  UseVgprsBelow(slot.FirstReg() + slot.Dwords());
+  UseVgprsBelow(CheckedVgprs(inst, slot.FirstReg(), slot.Dwords()));
   return slot.FirstReg();
 }
 
@@ -99,7 +116,7 @@ u32 SCOperandEncoder::Ssrc(const SCMachineInst& inst, u32 index, u32 dword) {
     case Kind::Special37:
     case Kind::Special38:
     case Kind::Special39: return src_code::kSpecialSource;
-    case Kind::Sgpr: UseSgprsBelow(slot.FirstReg() + slot.Dwords()); [[fallthrough]];
+    case Kind::Sgpr: UseSgprsBelow(CheckedSgprs(inst, slot.FirstReg(), slot.Dwords())); [[fallthrough]];
     default: return ScalarRegister(inst, slot.operand, slot.offset / 4 + dword);
   }
 }

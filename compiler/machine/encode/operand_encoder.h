@@ -65,6 +65,9 @@ class SCOperandEncoder {
 
  private:
   u32 AlignedSgprs(const SCMachineInst& inst, u32 index, u32 alignment, u32 bits);
+  // The end of the registers from `first` on, which must lie in their file.
+  u32 CheckedVgprs(const SCMachineInst& inst, u32 first, u32 dwords) const;
+  u32 CheckedSgprs(const SCMachineInst& inst, u32 first, u32 dwords) const;
   u32 ScalarRegister(const SCMachineInst& inst, const SCMachineOperand* operand, u32 dword) const;
   u32 Constant(const SCMachineInst& inst, u32 index);
   u32 WideConstant(const SCMachineInst& inst, u64 value);

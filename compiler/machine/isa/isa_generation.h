@@ -127,6 +127,9 @@ class SCIsaGeneration {
   u32 GetAvailableVgprs() const;
   u32 GetAvailableSgprs() const;  // Fails the compile if the reserved registers do not fit.
   u32 GetExtraSgprs() const;      // VCC and the other pairs that the hardware takes from a wave's allocation.
+  // The SGPRs that a field can name: the source codes from here on are the flat-scratch pair, VCC and the other
+  // special registers.
+  u32 GetSgprFileEnd() const;
   u32 GetInputVgprSlots() const;
   u32 GetWavesForVgprs(u32 count) const;
   u32 GetWavesForSgprs(u32 count) const;

@@ -68,6 +68,8 @@ u32 SCIsaGeneration::GetAvailableSgprs() const {
   return u32(count);
 }
 
+u32 SCIsaGeneration::GetSgprFileEnd() const { return IsSecondFamily() ? kSecondFamilyMaxSgprs : kMaxSgprs; }
+
 // The pairs are VCC, the retry mask (second family) and the flat-scratch base; using one takes those before it too.
 u32 SCIsaGeneration::GetExtraSgprs() const {
   const SCCfg* const cfg = compiler_.shader.cfg;

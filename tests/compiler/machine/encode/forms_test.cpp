@@ -345,6 +345,34 @@ TEST_P(Forms, WhatHasNoEncodingFailsTheCompile) {
   }
 }
 
+// A register past its file has no field value of its own: a VGPR would wrap in the fields that take it bare, and an
+// SGPR would land on VCC, the flat-scratch pair, M0 or EXEC. Each case encodes with the last registers of the file.
+TEST_P(Forms, ARegisterPastItsFileFailsTheCompile) {
+  // Each case is given the last VGPR and the last SGPR that it may name.
+  void (*const kCases[])(MachineBuilder&, i32 vgpr, i32 sgpr) = {
+      [](MachineBuilder& b, i32 v, i32) { b.EmitTo(V(v), VMovB32, V(0)); },
+      [](MachineBuilder& b, i32 v, i32) { b.EmitTo(V(1), VMovB32, V(v)); },
+      [](MachineBuilder& b, i32 v, i32) { b.EmitTo(V(v - 1, 2), VAddF64, V(0, 2), V(2, 2)); },
+      [](MachineBuilder& b, i32 v, i32) {
+        b.EmitTo(V(v - 1, 2), BufferLoadDwordx2, MachineSrc(), 0, S(0, 4))->Cast<SCMachineInstBuffer>().offen = false;
+      },
+      [](MachineBuilder& b, i32 v, i32) { b.EmitTo(V(1), DsReadB32, V(v)); },
+      [](MachineBuilder& b, i32, i32 s) { b.EmitTo(S(s), SMovB32, 0); },
+      [](MachineBuilder& b, i32, i32 s) { b.EmitTo(S(1), SMovB32, S(s)); },
+      [](MachineBuilder& b, i32, i32 s) { b.EmitTo(S(s - 1, 2), SMovB64, 0); },
+      [](MachineBuilder& b, i32, i32 s) { b.EmitTo(V(1), VAddCoU32, S(s), V(0)); },
+      [](MachineBuilder& b, i32, i32 s) { b.EmitTo(S(s - 1, 2), VCmpU32, V(0), V(1))->SetCondition(Lt); },
+  };
+  for (const i32 past : {0, 2}) {
+    for (u32 i = 0; const auto emit : kCases) {
+      MachineProgram p(GetParam());
+      emit(p.b, i32(SCIsaGeneration::kMaxVgprs) - 1 + past, i32(p.isa.GetSgprFileEnd()) - 1 + past);
+      EXPECT_EQ(p.TryEncode(), past ? SCError::NoEncoding : SCError::None) << i << " past the file by " << past;
+      ++i;
+    }
+  }
+}
+
 // The generations without relative moves emulate those that index one side in the index mode, which indexes either the
 // sources or the destination of the moves within it; a move that indexes both has no such form.
 TEST_P(Forms, AMoveIndexedOnBothSidesNeedsTheRelativeMoves) {

@@ -22,7 +22,6 @@ i32 CompareNumbers(u64 a, u64 b) { return a < b ? -1 : a > b ? 1 : 0; }
 u32 OperandRank(const SCMachineOperand* operand) {
   if (!operand) return 4;
   switch (operand->kind) {
-    case Kind::Vgpr:
     case Kind::VirtualVgpr: return 0;
     case Kind::VirtualSgpr: return 1;
     case Kind::Immediate: return 2;
@@ -44,10 +43,8 @@ i32 CompareOperands(const SCMachineOperand* a, const SCMachineOperand* b) {
   if (rankA != rankB) return rankA < rankB ? -1 : 1;
   switch (rankA) {
     case 0:
-    case 1:
-      if (a->kind != b->kind) return a->kind == Kind::Vgpr ? -1 : 1;
-      return CompareNumbers(u32(a->reg), u32(b->reg));
-    case 2: return -CompareNumbers(a->value, b->value);
+    case 1: return CompareNumbers(u32(a->reg), u32(b->reg));
+    case 2: return -CompareNumbers(a->Imm32(), b->Imm32());
     default: {
       // By what defines them, so that the order does not depend on where the operands lie in memory; registers that
       // nothing defines, by their numbers.

@@ -204,7 +204,8 @@ class SCLdsTokenTracker : public SCMemTokenTracker {
   bool HasLocationOtherBase(const SCMachineOperand* base) const;
 };
 
-// -1, 0 or 1: VGPRs by number, then virtual SGPRs by number, then immediates by falling value, then other operands by
+// -1, 0 or 1: virtual VGPRs by number, then virtual SGPRs by number, then immediates by the falling value of their low
+// dword (the addresses they stand for have 32 bits), then other operands by
 // their defining instruction, latest first, and its destinations in order (registers that nothing defines by number,
 // equal when the numbers are), and distinct operands that still tie by falling address; null last.
 i32 CompareOperands(const SCMachineOperand* a, const SCMachineOperand* b);

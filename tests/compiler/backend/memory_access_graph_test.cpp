@@ -193,14 +193,19 @@ TEST_F(MemoryAccessGraph, OperandsRankVectorThenScalarRegistersThenFallingImmedi
   SCMachineOperand nine{.kind = OperandKind::Immediate, .size = 4, .value = 9};
   SCMachineOperand two{.kind = OperandKind::Immediate, .size = 4, .value = 2};
   SCMachineOperand* const later = Input(MachineReg::Sgpr(8))->GetDst();
+  // A register that the allocation gave is none of the virtual ones: it ranks by what defines it.
+  SCMachineOperand* const vgpr = Input(MachineReg::Vgpr(0))->GetDst();
   SCMachineOperand* const earlier = initial->GetDst();
-  const SCMachineOperand* const ascending[] = {&v3, &v7, &s1, &s2, &nine, &two, later, earlier, nullptr};
+  const SCMachineOperand* const ascending[] = {&v3, &v7, &s1, &s2, &nine, &two, vgpr, later, earlier, nullptr};
   for (u32 i = 0; i < std::size(ascending); ++i) {
     for (u32 j = 0; j < std::size(ascending); ++j) {
       const i32 expected = i < j ? -1 : i > j ? 1 : 0;
       EXPECT_EQ(CompareOperands(ascending[i], ascending[j]), expected) << i << " against " << j;
     }
   }
+  // Immediates differ only in the dword that an address has.
+  SCMachineOperand wideTwo{.kind = OperandKind::Immediate, .size = 8, .value = (u64{1} << 32) | 2};
+  EXPECT_EQ(CompareOperands(&wideTwo, &two), 0);
 }
 
 // Covered spreads to inputs whose known bytes hold the node's, and live to every input; an input set at a later index

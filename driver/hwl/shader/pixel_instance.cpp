@@ -170,7 +170,8 @@ void PixelInstance::Bind() {
   if (!code) return;
   stream.Reserve(kWrites * kRegisterWrite + HighAddressDwords(), 1);
   BindCode(StageReg(HwStage::Pixel, StageField::ProgramLow), code->GetGpuAddress());
-  stream.SetShRegs(StageReg(HwStage::Pixel, StageField::Resources1), {programWord_, secondProgramWord_});
+  stream.SetShReg(StageReg(HwStage::Pixel, StageField::Resources1), programWord_);
+  stream.SetShReg(StageReg(HwStage::Pixel, StageField::Resources2), secondProgramWord_);
   stream.SetContextReg(ContextReg::ColorExportFormats, currentKey_);
   stream.SetContextReg(ContextReg::DepthExportFormat, pixel.depthExportFormat);
   stream.SetContextReg(ContextReg::PixelInputsLoaded, modeValue_);

@@ -291,7 +291,9 @@ void GeometryInstance::Bind() {
   stream.SetContextReg(ContextReg::GeometryOutputType, geometry.outputPrimitiveWord);
   stream.SetContextReg(ContextReg::GeometryInstances, geometry.instanceCountWord);
   stream.SetContextReg(ContextReg::GeometryMode, modeWord_);
-  stream.SetContextRegs(ContextReg::GeometryVertexSizes, geometry.streamVertexSizes);
+  for (u32 i = 0; i < geometry.streamVertexSizes.size(); ++i) {
+    stream.SetContextReg(ContextReg::GeometryVertexSizes + i, geometry.streamVertexSizes[i]);
+  }
   stream.SetContextReg(ContextReg::VertexOutputConfig, copyOutputControl_);
   stream.SetContextReg(ContextReg::VertexOutputs, geometry.copyShader.outputControlWord);
   stream.SetShReg(StageReg(HwStage::Geometry, StageField::Resources1), programWord_);

@@ -145,6 +145,28 @@ TEST_P(DeviceRegisters, TheRasterControlsAndTheSecondSourceFollowTheBlend) {
   EXPECT_EQ(At(Commit(), 0xA32B), 0u) << "the first slot holds no target";
 }
 
+// The pixel program's export key holds, for each target it writes, the form that target's format takes, the form of
+// 16-bit floats for a target that is not bound, and with a second source, the first target's form for the second.
+TEST_P(DeviceRegisters, ThePixelExportKeyFollowsTheTargetsAndTheSecondSource) {
+  constexpr u32 kUnboundForm = 4;
+  const Owned<ShaderObject> twoTargets =
+      CreateShaderObject(Core(), StageCode::Pixel, {.il = PixelShaderOfTwoTargetsIl()});
+  ASSERT_TRUE(twoTargets);
+  Core().SetPixelShader(twoTargets.get());
+  auto* first = static_cast<HwlColorTargetView*>(Target(0));
+  const auto formOf = [&](bool blends) { return ToUnderlying(first->ChooseExportFormat(blends, false, false, false)); };
+
+  const u32 plain = At(Commit(), 0xA1C5);
+  EXPECT_EQ(plain & 0xF, formOf(false));
+  EXPECT_EQ(plain >> 4 & 0xF, kUnboundForm) << "the second target is not bound";
+
+  Core().SetBlendState(Blend(ddi::Blend::Src1Color), nullptr, ~0u);
+  const u32 dual = At(Commit(), 0xA1C5);
+  EXPECT_EQ(dual & 0xF, formOf(true));
+  EXPECT_EQ(dual >> 4 & 0xF, dual & 0xF) << "the second source leaves in the first target's form";
+  Core().SetPixelShader(nullptr);
+}
+
 // Each bound colour target's word lies 15 registers after the last one's.
 TEST_P(DeviceRegisters, EachTargetsColourWordFollowsItsSlot) {
   for (const u32 slot : {0u, 3u}) {

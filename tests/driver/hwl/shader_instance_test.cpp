@@ -125,6 +125,40 @@ TEST_P(ShaderInstanceTest, TheVertexStageBindAndTheGeometryResetReserveTheirRoom
   EXPECT_EQ(stream.FreeDwords(), before - pm4::SetRegsDwords(1));
 }
 
+// The geometry and pixel binds write each of their registers with a packet of its own, the geometry stage's four
+// vertex sizes and the pixel stage's two program words among them.
+TEST_P(ShaderInstanceTest, TheGeometryAndPixelBindsWriteOneRegisterAPacket) {
+  constexpr u32 kSetContextReg = 0x69, kSetShReg = 0x76;
+  const Owned<ShaderObject> geometry = CreateFromFile(StageCode::Geometry, "driver/hwl/shaders/viewport_index.gs.dxbc");
+  const std::vector<u32> il = PixelShaderIl();
+  const Owned<ShaderObject> pixel = Create(StageCode::Pixel, il);
+  ASSERT_TRUE(geometry && pixel);
+  auto* geometryInstance = static_cast<GeometryInstance*>(Cache().FindOrCreate({.shader = geometry.get()}, false));
+  PixelInstance* pixelInstance = static_cast<HwlPixelShader&>(*pixel).GetDefaultInstance();
+  ASSERT_TRUE(geometryInstance && pixelInstance);
+  const struct {
+    ShaderInstance* instance;
+    u32 opcode;
+    std::vector<u32> offsets;
+  } cases[] = {
+      {geometryInstance, kSetContextReg, {0x2D7, 0x2D8, 0x2D9, 0x2DA}},
+      {pixelInstance, kSetShReg, {0x0A, 0x0B}},
+  };
+  for (const auto& c : cases) {
+    Submit();
+    c.instance->Bind();
+    const DecodedBuffer bound = Submit();
+    for (const u32 offset : c.offsets) {
+      const auto writes = [&](const Packet& packet) {
+        return packet.opcode == c.opcode && !packet.body.empty() && packet.body[0] == offset;
+      };
+      const auto packet = std::ranges::find_if(bound.packets, writes);
+      ASSERT_NE(packet, bound.packets.end()) << std::hex << offset;
+      EXPECT_EQ(packet->body.size(), 2u) << "register offset " << std::hex << offset << " shares its packet";
+    }
+  }
+}
+
 // A copy program that writes its parameters to memory finds where in v1, which the vertex stage then has to load.
 TEST_P(ShaderInstanceTest, ACopyProgramThatWritesItsParametersToMemoryHasItsSecondInputLoaded) {
   for (const u32 inMemory : {0u, 1u}) {

@@ -89,6 +89,13 @@ double FloatValue(u64 bits, u32 width, bool flush) {
   return std::bit_cast<float>(width == 16 ? PatHalfToFloatBits(u32(bits) & 0xFFFF) : u32(bits));
 }
 
+// A mode that leaves the sources open admits either treatment, so a compare may be answered under either; an unset
+// mode is answered as keeping them, any other open one as flushing them.
+bool FlushesSourcesWhenOpen(DenormMode mode) {
+  const Denormals sources = DenormalSidesOf(mode).src;
+  return sources == Denormals::Flush || (sources == Denormals::Any && mode != DenormMode::Unset);
+}
+
 // --- Ranges ---
 
 bool HasSourceModifiers(const SCMachineInst& inst) {
@@ -441,7 +448,7 @@ SCCompareCond PatGetInvertedCompareCondition(const SCMachineInst& compare) {
   return condition;
 }
 
-std::optional<bool> PatEvaluateCompare(const SCMachineInst& compare, SCCompareCond condition, u64 a, u64 b) {
+bool PatEvaluateCompare(const SCMachineInst& compare, SCCompareCond condition, u64 a, u64 b) {
   const CompareOperands operands = OperandsOf(compare);
   switch (operands.type) {
     case CompareType::None: return false;
@@ -453,34 +460,23 @@ std::optional<bool> PatEvaluateCompare(const SCMachineInst& compare, SCCompareCo
   }
   const SCIsaGeneration& isa = compare.Compiler().Isa();
   const SCMachineInstValu* const valu = compare.AsValu();
-  const Denormals sources =
-      valu && isa.IsFloatModeOpcode(compare.Opcode()) ? DenormalSidesOf(valu->denormMode).src : Denormals::Keep;
-  const auto holds = [&](bool flush) {
-    return HoldsFloat(condition, FloatValue(a, operands.bits, flush), FloatValue(b, operands.bits, flush));
-  };
-  // A mode that asks nothing of the sources runs in whatever the mode register holds when the compare runs, which
-  // the float-mode pass settles later: only an answer that both readings give is the compare's.
-  if (sources != Denormals::Any) return holds(sources == Denormals::Flush);
-  const bool flushed = holds(true);
-  return flushed == holds(false) ? std::optional(flushed) : std::nullopt;
+  const bool flush = valu && isa.IsFloatModeOpcode(compare.Opcode()) && FlushesSourcesWhenOpen(valu->denormMode);
+  return HoldsFloat(condition, FloatValue(a, operands.bits, flush), FloatValue(b, operands.bits, flush));
 }
 
-std::optional<u32> PatCompareTruthTable(const SCMachineInst& compare, u64 a0, u64 a1, u64 b0, u64 b1) {
+u32 PatCompareTruthTable(const SCMachineInst& compare, u64 a0, u64 a1, u64 b0, u64 b1) {
   const Cond condition = compare.GetCondition();
   const std::pair<u64, u64> pairs[] = {{a0, b0}, {a0, b1}, {a1, b0}, {a1, b1}};
   u32 table = 0;
   for (u32 bit = 0; bit < std::size(pairs); ++bit) {
-    const std::optional<bool> holds = PatEvaluateCompare(compare, condition, pairs[bit].first, pairs[bit].second);
-    if (!holds) return std::nullopt;
-    table |= u32(*holds) << bit;
+    table |= u32(PatEvaluateCompare(compare, condition, pairs[bit].first, pairs[bit].second)) << bit;
   }
   return table;
 }
 
 bool PatCompareSelectsSecond(const SCMachineInst& compare, u64 a0, u64 a1, u64 b) {
   const Cond condition = compare.GetCondition();
-  return PatEvaluateCompare(compare, condition, a0, b) == false &&
-         PatEvaluateCompare(compare, condition, a1, b) == true;
+  return !PatEvaluateCompare(compare, condition, a0, b) && PatEvaluateCompare(compare, condition, a1, b);
 }
 
 // b's source j reads what a made of its source i: an absolute value there hides a's negate, -|(-x)| == -|x|; without

@@ -16,12 +16,10 @@ SCCompareCond PatGetSwappedCompareCondition(SCCompareCond condition);
 // The condition that holds exactly when the instruction's does not.
 SCCompareCond PatGetInvertedCompareCondition(const SCMachineInst& compare);
 // Whether a stands in the condition to b, in the compare's operand type; false for an opcode that compares nothing.
-// Nothing where the answer turns on whether denormal sources are flushed and the compare's float mode leaves that to
-// the mode register.
-std::optional<bool> PatEvaluateCompare(const SCMachineInst& compare, SCCompareCond condition, u64 a, u64 b);
-// Bit 0 (a0, b0), bit 1 (a0, b1), bit 2 (a1, b0), bit 3 (a1, b1), each with the compare's own condition; nothing
-// where one of them is open.
-std::optional<u32> PatCompareTruthTable(const SCMachineInst& compare, u64 a0, u64 a1, u64 b0, u64 b1);
+// A float mode that leaves the denormal sources open is answered as one of the treatments that it admits.
+bool PatEvaluateCompare(const SCMachineInst& compare, SCCompareCond condition, u64 a, u64 b);
+// Bit 0 (a0, b0), bit 1 (a0, b1), bit 2 (a1, b0), bit 3 (a1, b1), each with the compare's own condition.
+u32 PatCompareTruthTable(const SCMachineInst& compare, u64 a0, u64 a1, u64 b0, u64 b1);
 // False for (a0, b) and true for (a1, b).
 bool PatCompareSelectsSecond(const SCMachineInst& compare, u64 a0, u64 a1, u64 b);
 

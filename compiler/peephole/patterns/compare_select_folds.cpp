@@ -22,8 +22,7 @@ bool SecondCompareTellsValuesApart(Match& m) {
   const u64 k = m.U64("k");
   if (!kImmediateLeft) return PatCompareSelectsSecond(second, toSecond, toFirst, k);
   const SCCompareCond swapped = PatGetSwappedCompareCondition(second.GetCondition());
-  return PatEvaluateCompare(second, swapped, toSecond, k) == false &&
-         PatEvaluateCompare(second, swapped, toFirst, k) == true;
+  return !PatEvaluateCompare(second, swapped, toSecond, k) && PatEvaluateCompare(second, swapped, toFirst, k);
 }
 
 void TakeFirstCondition(Match& m) { PatReplacement(m, 0).SetCondition(m.Inst("s")->GetCondition()); }
@@ -69,12 +68,12 @@ struct ChainRules {
 
 // --- Compares of two immediates ---
 
-std::optional<bool> CompareResult(const Match& m) {
+bool CompareResult(const Match& m) {
   const SCMachineInst& select = *m.Inst("r");
   return PatEvaluateCompare(select, select.GetCondition(), m.U64("i0"), m.U64("i1"));
 }
-bool CompareHolds(Match& m) { return CompareResult(m) == true; }
-bool CompareFails(Match& m) { return CompareResult(m) == false; }
+bool CompareHolds(Match& m) { return CompareResult(m); }
+bool CompareFails(Match& m) { return !CompareResult(m); }
 
 // --- Operations on both values. The forms with 8-byte values give a 4-byte result, which an operation on its low
 // dword does not describe: only the 4-byte forms fold. ---

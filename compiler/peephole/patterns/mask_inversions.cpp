@@ -67,13 +67,13 @@ void CompareHighHalves(Match& m) {
   m.Set("n", u32(m.U64("k2") >> kHighHalfShift));
 }
 
-std::optional<bool> Holds(const Match& m) {
+bool Holds(const Match& m) {
   const SCMachineInst& compare = Root(m);
   return PatEvaluateCompare(compare, compare.GetCondition(), m.U64("k1"), m.U64("k2"));
 }
 
-bool IsAlwaysFalse(Match& m) { return !Root(m).flags.Has(MachineInstFlag::MaskFromValue) && Holds(m) == false; }
-bool IsAlwaysTrue(Match& m) { return !Root(m).flags.Has(MachineInstFlag::MaskFromValue) && Holds(m) == true; }
+bool IsAlwaysFalse(Match& m) { return !Root(m).flags.Has(MachineInstFlag::MaskFromValue) && !Holds(m); }
+bool IsAlwaysTrue(Match& m) { return !Root(m).flags.Has(MachineInstFlag::MaskFromValue) && Holds(m); }
 
 // clang-format off
 constexpr SCPatternRule kRules[] = {

@@ -9,32 +9,27 @@ SCMachineInst& Root(const Match& m) { return *m.Inst(m.Pattern().root); }
 
 bool IsMaskFromValue(const Match& m) { return Root(m).flags.Has(MachineInstFlag::MaskFromValue); }
 
-std::optional<bool> HoldsForArm(const Match& m, std::string_view arm) {
+bool HoldsForArm(const Match& m, std::string_view arm) {
   const SCMachineInst& compare = Root(m);
   return PatEvaluateCompare(compare, compare.GetCondition(), m.U64(arm), m.U64("k3"));
 }
 
-bool HoldsForBothArms(Match& m) {
-  return !IsMaskFromValue(m) && HoldsForArm(m, "k1") == true && HoldsForArm(m, "k2") == true;
-}
-bool FailsForBothArms(Match& m) {
-  return !IsMaskFromValue(m) && HoldsForArm(m, "k1") == false && HoldsForArm(m, "k2") == false;
-}
+bool HoldsForBothArms(Match& m) { return !IsMaskFromValue(m) && HoldsForArm(m, "k1") && HoldsForArm(m, "k2"); }
+bool FailsForBothArms(Match& m) { return !IsMaskFromValue(m) && !HoldsForArm(m, "k1") && !HoldsForArm(m, "k2"); }
 
 // A compare that selection made of a value reads as a whole mask; the masks of the selects may have bits of lanes that
 // are off here.
 bool IsNonZeroArm(Match& m) { return !IsMaskFromValue(m) && m.U32("k") != 0; }
 
 // Zero in the root compare's reading, which flushes denormals where its float mode does.
-std::optional<bool> IsFloatZero(const Match& m, std::string_view name) {
+bool IsFloatZero(const Match& m, std::string_view name) {
   constexpr u64 kZero = 0;
   return PatEvaluateCompare(Root(m), SCCompareCond::Eq, m.U64(name), kZero);
 }
 
 // Only where both masks are set does the inner arm k2 reach the compare; every other arm is zero.
 bool OnlyInnerArmIsNonZero(Match& m) {
-  return IsFloatZero(m, "k1") == true && IsFloatZero(m, "k3") == true && IsFloatZero(m, "k4") == true &&
-         IsFloatZero(m, "k2") == false;
+  return IsFloatZero(m, "k1") && IsFloatZero(m, "k3") && IsFloatZero(m, "k4") && !IsFloatZero(m, "k2");
 }
 
 bool IsPlainCompare(Match& m) { return !IsMaskFromValue(m); }

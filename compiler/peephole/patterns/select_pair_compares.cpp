@@ -7,7 +7,7 @@ namespace qor::sc {
 namespace {
 
 // Bit 0: both masks clear; bit 1: only c1 set; bit 2: only c0 set; bit 3: both set.
-std::optional<u32> TruthTable(const Match& m) {
+u32 TruthTable(const Match& m) {
   return PatCompareTruthTable(*m.Inst(m.Pattern().root), m.U64("a0"), m.U64("a1"), m.U64("b0"), m.U64("b1"));
 }
 
@@ -30,8 +30,7 @@ const MaskOperation* FindOperation(std::span<const MaskOperation> operations, u3
 }
 
 const MaskOperation* OperationOf(std::span<const MaskOperation> operations, const Match& m) {
-  const std::optional<u32> table = TruthTable(m);
-  return table ? FindOperation(operations, *table) : nullptr;
+  return FindOperation(operations, TruthTable(m));
 }
 
 bool IsOperationOfBothMasks(Match& m) { return OperationOf(kOperationsOfBothMasks, m); }

@@ -154,13 +154,19 @@ TEST(PatternPredicates, EvaluateCompares) {
   EXPECT_EQ(PatEvaluateCompare(*halfCompare, Eq, 0x8001, 0), true);
   halfCompare->AsValu()->denormMode = DenormMode::Keep;
   EXPECT_EQ(PatEvaluateCompare(*halfCompare, Eq, kDenormal, 0), false);
-  // A mode that leaves the sources to the mode register decides only what both readings decide.
-  for (const DenormMode open :
-       {DenormMode::Unset, DenormMode::Any, DenormMode::FlushDstAnySrc, DenormMode::KeepDstAnySrc}) {
+  // A mode that leaves the sources open admits either treatment: an unset one is answered as keeping them, the others
+  // as flushing them.
+  const std::pair<DenormMode, bool> kOpenModes[] = {{DenormMode::Unset, false},
+                                                    {DenormMode::Any, true},
+                                                    {DenormMode::FlushDstAnySrc, true},
+                                                    {DenormMode::KeepDstAnySrc, true},
+                                                    {DenormMode::AnyDstKeepSrc, false}};
+  for (const auto& [open, flushes] : kOpenModes) {
     compare->AsValu()->denormMode = open;
-    EXPECT_EQ(PatEvaluateCompare(*compare, Eq, kDenormal, 0), std::nullopt) << ToUnderlying(open);
+    EXPECT_EQ(PatEvaluateCompare(*compare, Eq, kDenormal, 0), flushes) << ToUnderlying(open);
     EXPECT_EQ(PatEvaluateCompare(*compare, Lt, kDenormal, kOne), true) << ToUnderlying(open);
-    EXPECT_EQ(PatCompareTruthTable(*compare, kDenormal, kOne, 0, kOne), std::nullopt) << ToUnderlying(open);
+    EXPECT_EQ(PatCompareTruthTable(*compare, kDenormal, kOne, 0, kOne), flushes ? 0b1001u : 0b1000u)
+        << ToUnderlying(open);
   }
   compare->AsValu()->denormMode = DenormMode::AnyDstFlushSrc;
   EXPECT_EQ(PatEvaluateCompare(*compare, Eq, kDenormal, 0), true);

@@ -45,10 +45,12 @@ const RuleExample kExamples[] = {
     {31, {{"k1", 5}, {"k2", 7}, {"k3", 3}}, true, std::nullopt, {.condition = SCCompareCond::Gt}},
     {31, {{"k1", 5}, {"k2", 7}, {"k3", 6}}, false, std::nullopt, {.condition = SCCompareCond::Gt}},
     {32, {{"k1", 5}, {"k2", 7}, {"k3", 6}}, false, std::nullopt, {.condition = SCCompareCond::Gt}},
-    // A denormal arm equals 0.0 only where the wave flushes, which a float compare's mode leaves to the mode register.
+    // A denormal arm equals 0.0 where the compare flushes it: a mode that leaves that open may be read as flushing.
     {31, {{"k1", 1}, {"k2", 1}, {"k3", 0}}, true, std::nullopt, {.alternative = 2, .condition = SCCompareCond::Eq}},
-    {31, {{"k1", 1}, {"k2", 1}, {"k3", 0}}, false, std::nullopt,
+    {31, {{"k1", 1}, {"k2", 1}, {"k3", 0}}, true, std::nullopt,
      {.alternative = 2, .anyFloatMode = true, .condition = SCCompareCond::Eq}},
+    {31, {{"k1", 1}, {"k2", 1}, {"k3", 0}}, false, std::nullopt,
+     {.alternative = 2, .keepsDenormals = true, .condition = SCCompareCond::Eq}},
     {31, {{"k1", 0}, {"k2", 0x80000000}, {"k3", 0}}, true, std::nullopt,
      {.alternative = 2, .anyFloatMode = true, .condition = SCCompareCond::Eq}},
     {32, {{"k1", 1}, {"k2", 1}, {"k3", 0}}, false, std::nullopt,

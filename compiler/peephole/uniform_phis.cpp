@@ -80,7 +80,8 @@ void SCPatternMatcherPass::RepairPhi(SCMachineInst* phi) {
   }
 }
 
-// Scalar readers of one starting dword share a conversion when it is wide enough for them.
+// Scalar readers of one starting dword share a conversion when it is wide enough for them. A conversion reads whole
+// dwords, and a reader of a part of one reads that part of the conversion.
 void SCPatternMatcherPass::RevertPhi(SCMachineInst* phi, bool hasScalarUse) {
   SCMachineOperand* const dst = phi->GetDst();
   phi->SetDst(0, OperandKind::VirtualVgpr, NewVirtualRegister(compiler_, OperandKind::VirtualVgpr), dst->size);
@@ -92,15 +93,22 @@ void SCPatternMatcherPass::RevertPhi(SCMachineInst* phi, bool hasScalarUse) {
     if (!use.inst->IsScalar()) continue;
     const SCMachineSrcSlot slot = use.inst->GetSrcSlot(use.srcIndex);
     const u32 first = slot.offset / 4;
+    const u32 within = slot.offset % 4;
     SCMachineInst*& conversion = byFirstDword[first];
-    if (conversion && conversion->GetDst()->Dwords() >= slot.Dwords()) {
+    if (conversion && conversion->GetDst()->size >= within + slot.size) {
       use.inst->ReplaceSrcOperand(use.srcIndex, conversion->GetDst());
-      use.inst->MutableSrcSlot(use.srcIndex).offset = 0;
+      use.inst->MutableSrcSlot(use.srcIndex).offset = u16(within);
       uses_.RemoveUse(dst, use);
       uses_.AddUse(conversion->GetDst(), use);
       continue;
     }
+    SCMachineSrcSlot& read = use.inst->MutableSrcSlot(use.srcIndex);
+    read.offset = u16(4 * first);
+    read.size = u16(4 * ((within + slot.size + 3) / 4));
     conversion = ConvertToScalar(use.inst, use.srcIndex, phi->Block(), phi->Block()->GetFirstNonPhi());
+    SCMachineSrcSlot& converted = use.inst->MutableSrcSlot(use.srcIndex);
+    converted.offset = u16(within);
+    converted.size = slot.size;
   }
 }
 

@@ -44,9 +44,9 @@ struct UniformPhis : MachineIrFixture {
   }
 
   // A scalar instruction that reads part of the phi, as a scalarizing pattern would leave it.
-  SCMachineInst* ScalarReader(SCPatternMatcherPass& matcher, SCMachineInst* phi, u32 offset) {
+  SCMachineInst* ScalarReader(SCPatternMatcherPass& matcher, SCMachineInst* phi, u32 offset, u32 size = 4) {
     SCMachineInst* const reader =
-        MachineBuilder::BeforeTerminators(phi->Block()).Emit(SAddU32, Part(phi, offset, 4), 1);
+        MachineBuilder::BeforeTerminators(phi->Block()).Emit(SAddU32, Part(phi, offset, size), 1);
     reader->SetKept();
     matcher.Uses().AddInstUses(reader);
     return reader;
@@ -131,6 +131,33 @@ TEST(PatternMatcher, RepairsScalarPhisThatStillReceiveVectors) {
   EXPECT_TRUE(mixed->GetSrcDef(0)->Is(VReadfirstlaneB32));
   EXPECT_EQ(mixed->GetSrcDef(0)->Block(), mixed->Block()->preds[0]);
   EXPECT_EQ(reader->GetSrcDef(0), mixed);
+}
+
+// A reader of a half of a dword reads that half of the conversion, which reads the whole dword, whichever half came
+// first.
+TEST(PatternMatcher, RepairedReadersOfHalvesKeepTheirHalf) {
+  for (const bool highFirst : {false, true}) {
+    UniformPhis f;
+    SCMachineInst* const phi = f.Phi(VectorShiftOf(f.uniform), VectorShiftOf(f.uniform));
+    SCMachineInst* low = nullptr;
+    SCMachineInst* high = nullptr;
+    f.Run([&](SCPatternMatcherPass& matcher) {
+      ASSERT_EQ(phi->GetDstKind(), OperandKind::VirtualSgpr);
+      if (highFirst) high = f.ScalarReader(matcher, phi, 2, 2);
+      low = f.ScalarReader(matcher, phi, 0, 2);
+      if (!highFirst) high = f.ScalarReader(matcher, phi, 2, 2);
+    });
+    ASSERT_EQ(phi->GetDstKind(), OperandKind::VirtualVgpr);
+    const SCMachineInst* const conversion = low->GetSrcDef(0);
+    ASSERT_TRUE(conversion && conversion->Is(VReadfirstlaneB32)) << highFirst;
+    EXPECT_EQ(high->GetSrcDef(0), conversion) << highFirst;
+    EXPECT_EQ(conversion->GetSrcSlot(0).offset, 0u) << highFirst;
+    EXPECT_EQ(conversion->GetSrcSlot(0).size, 4u) << highFirst;
+    EXPECT_EQ(low->GetSrcSlot(0).offset, 0u) << highFirst;
+    EXPECT_EQ(high->GetSrcSlot(0).offset, 2u) << highFirst;
+    EXPECT_EQ(high->GetSrcSlot(0).size, 2u) << highFirst;
+    EXPECT_EQ(low->GetSrcSlot(0).size, 2u) << highFirst;
+  }
 }
 
 // A vector copy of a scalar value is read into a scalar in its predecessor as any other vector source is: the repair

@@ -40,6 +40,9 @@ SCMachineInst* EmitStackOp(MachineBuilder& b, MachineOp opcode, StackLevel level
 StackInputs AddStackInputs(SCCfg& cfg, SCFunctionRegion& function) {
   SCMachineInst* descriptor = cfg.scratchDescriptorInput;
   SCMachineInst* offset = cfg.scratchOffsetInput;
+  // The stack lives in scratch memory: a shader that was given none, as when its client passes no ring table, has
+  // nowhere to put it.
+  if (!descriptor || !offset) cfg.Compiler().Fail(SCError::ScratchLimit, "a call stack needs scratch memory");
   if (!function.isMain) {
     descriptor = AddLinkageInput(function, LinkageInput::ScratchDescriptor, descriptor);
     offset = AddLinkageInput(function, LinkageInput::StackPointer, offset);
@@ -110,10 +113,13 @@ bool LowerAddrOf(SCCfg& cfg) {
     return true;
   }
   if (!compiler.IsOptionEnabled(Option::RegisterSpilling)) return false;
+  // A called function receives the scratch inputs that the shader has; without a ring table it has no descriptor.
   for (SCFunctionRegion* function : cfg.functions) {
     if (function->isMain) continue;
-    AddLinkageInput(*function, LinkageInput::ScratchDescriptor, cfg.scratchDescriptorInput);
-    AddLinkageInput(*function, LinkageInput::ScratchOffset, cfg.scratchOffsetInput);
+    if (cfg.scratchDescriptorInput) {
+      AddLinkageInput(*function, LinkageInput::ScratchDescriptor, cfg.scratchDescriptorInput);
+    }
+    if (cfg.scratchOffsetInput) AddLinkageInput(*function, LinkageInput::ScratchOffset, cfg.scratchOffsetInput);
   }
   return true;
 }

@@ -876,6 +876,33 @@ TEST_F(BackEnd, AnArgumentSlotLiesBelowTheStackBase) {
   EXPECT_EQ(VerifyMachineIr(cfg), "");
 }
 
+// A called function receives the scratch inputs that its shader has: without a ring table there is no descriptor to
+// pass, and a call stack, which lives in scratch memory, cannot be had.
+TEST_F(BackEnd, ACalledFunctionReceivesOnlyTheScratchInputsThatItsShaderHas) {
+  SCMachineBlock* const calleeEntry = cfg.AppendBlock();
+  SCMachineBlock* const calleeExit = cfg.AppendBlock();
+  SCFunctionRegion* const callee = cfg.NewRegion<SCFunctionRegion>(calleeEntry, calleeExit);
+  calleeEntry->region = calleeExit->region = callee;
+  calleeEntry->AddEdge(calleeExit);
+  cfg.functions.push_back(callee);
+  cfg.scratchOffsetInput = Input(MachineReg::NewSgpr());
+  const auto inputKinds = [&] {
+    std::vector<u32> kinds;
+    for (const SCMachineInst* inst : calleeEntry->Insts()) {
+      if (inst->Is(InitOpnd)) kinds.push_back(inst->Cast<SCMachineInstInitValue>().inputKind);
+    }
+    return kinds;
+  };
+
+  compiler->Options().Set(Option::RegisterSpilling);
+  ASSERT_TRUE(LowerAddrOf(cfg));
+  EXPECT_THAT(inputKinds(), ElementsAre(ToUnderlying(LinkageInput::ScratchOffset)));
+
+  compiler->Options().Set(Option::CallStack);
+  cfg.hasCalls = true;
+  EXPECT_EQ(compiler->Try([&] { LowerAddrOf(cfg); }), SCError::ScratchLimit);
+}
+
 TEST_F(BackEnd, ScalarArgumentsAreAlignedAndCopiesAreAssignedAnew) {
   SCFunctionInterface& interface = *cfg.NewAnalysisRecord();
   SCMachineInst* const inputs = b.EmitTo(MachineReg::NewSgpr(4), InitArgs);

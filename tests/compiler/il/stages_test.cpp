@@ -103,6 +103,14 @@ TEST(Subroutines, OnlyTheScalarVectorBackEndKeepsCallsByOption) {
   }
 }
 
+// A kept call compiles whole, though the test's client passes no ring table and so gives its shader no scratch
+// descriptor to hand to the subroutine.
+TEST(Subroutines, AKeptCallCompilesWithoutAScratchDescriptor) {
+  TestCompiler compiler(14, SCStage::Vertex);
+  compiler.Disable(Option::InlineCalls);
+  EXPECT_EQ(compiler.Compile(ProgramWithCalls()), SCResultCode::Ok) << compiler->LastFailure();
+}
+
 // The depth counter starts in the entry block of every scalar/vector unit, calls or none; an earlier generation has
 // none.
 TEST(Subroutines, TheDepthCounterStartsInEveryScalarVectorUnit) {

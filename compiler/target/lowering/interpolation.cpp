@@ -215,6 +215,13 @@ void InterpolateSrcs(SCInst* inst) {
   }
 }
 
+// The shift that takes the high half of a constant parameter down holds the register as much as the read before it.
+bool IsInterpolationStep(const SCInst* inst) {
+  if (inst->Is(IrOp::InterpXY, IrOp::InterpZW, IrOp::InterpConstant)) return true;
+  const SCInst* const shifted = inst->Is(IrOp::UShr) ? inst->GetSrcDef(1) : nullptr;
+  return shifted && shifted->Is(IrOp::InterpConstant);
+}
+
 }  // namespace
 
 SCInst* EmitInterpolation(const SCSymbolBuilder& b, const SCIlDest& result, const SCInst* declaration, bool isKept) {
@@ -247,10 +254,7 @@ bool SCTarget::ReleaseEntryDeclarations() {
   if (ReadsIndexedInputs(unit)) return false;
   bool released = false;
   for (SCInst* const inst : unit.Entry()->Insts()) {
-    if (!inst->IsLive() || !inst->Is(IrOp::InterpXY, IrOp::InterpZW, IrOp::InterpConstant) ||
-        !inst->Has(InstFlag::TargetDstReg)) {
-      continue;
-    }
+    if (!inst->IsLive() || !IsInterpolationStep(inst) || !inst->Has(InstFlag::TargetDstReg)) continue;
     const u32 reg = u32(inst->Dst().regNum);
     if (reg < unit.freeRegisters.size()) unit.freeRegisters.Set(reg);
     if (reg < unit.availableRegisters.size()) unit.availableRegisters.Set(reg);

@@ -20,14 +20,18 @@ using namespace earlier;
 
 // Three inputs summed by a loop through its counter, and input 1 read directly before the loop, o2 = v1.zzzz, and after
 // it, o1 = v1.yxwz. The sum goes to o0 where `writesSum` asks for it.
-std::vector<u32> LoopAndDirectReads(bool writesSum = true) {
+// With `constantHalves` inputs 0 and 1 are constant 16-bit values, which share a parameter.
+std::vector<u32> LoopAndDirectReads(bool writesSum = true, bool constantHalves = false) {
   const IlWords byCounter = {il::OperandToken(il::RegType::Input, 0).Word() | il::OperandToken::kHasModifier(true) |
                                  il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative)),
                              il::SrcModifier().Word(), il::address::kByLoopCounter(true)};
   test::IlBuilder builder(SCStage::Pixel);
   for (u32 k = 0; k < 3; ++k) {
+    const bool isHalf = constantHalves && k < 2;
+    const u32 control =
+        InputControl(il::Usage::Generic, isHalf ? il::Interpolation::Constant : il::Interpolation::Linear);
     builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])},
-                InputControl(il::Usage::Generic, il::Interpolation::Linear));
+                control | il::io::kHalf(isHalf) >> il::InstToken::kOpcode.count);
   }
   builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
       .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
@@ -161,6 +165,27 @@ TEST(Interpolation, InputsGiveUpTheirRegistersWhenNoIndexReachesThem) {
       EXPECT_EQ(unit.availableRegisters.Test(u32(reg)), !writesSum) << reg;
     }
   }
+}
+
+// The high half of a constant parameter that two inputs share is shifted down where it waits for the loop; the shift
+// gives its register up with the interpolations.
+TEST(Interpolation, TheHighHalfOfAConstantParameterGivesUpItsRegisterToo) {
+  TestCompiler compiler(14, SCStage::Pixel);
+  compiler.Disable(Option::UnrollLoops);
+  ASSERT_EQ(compiler.RunThrough(LoopAndDirectReads(false, true), "ReleaseEntryDeclarations"), SCError::None)
+      << compiler->LastFailure();
+  const SCShaderUnit& unit = compiler->Unit();
+  u32 shifts = 0;
+  for (const SCInst* const inst : unit.Entry()->Insts()) {
+    if (!inst->IsLive()) continue;
+    shifts += inst->Is(IrOp::UShr);
+    if (inst->Is(IrOp::UShr, IrOp::InterpXY, IrOp::InterpZW, IrOp::InterpConstant)) {
+      EXPECT_FALSE(inst->Has(InstFlag::TargetDstReg)) << PrintUnit(unit);
+      EXPECT_FALSE(inst->Has(InstFlag::Root)) << PrintUnit(unit);
+    }
+  }
+  // Input 1 is read directly, in the high half of input 0's parameter.
+  EXPECT_GT(shifts, 0u) << PrintUnit(unit);
 }
 
 // Input 0 tells a pixel's section, and the tests that choose the sections read it before any section runs. A section

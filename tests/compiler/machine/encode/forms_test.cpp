@@ -259,11 +259,14 @@ TEST_P(Forms, ExportTargetsAndTheTargetsWritten) {
 }
 
 // The vector destination field takes an SGPR only for a read of the first lane and the array moves, which count it
-// among the SGPRs used; M0 is not an SGPR there.
+// among the SGPRs used; M0 is not an SGPR there. A wide VGPR counts every register it names.
 TEST_P(Forms, AVectorDestinationFieldTakesAnSgprOnlyForLaneReads) {
   MachineProgram p(GetParam());
   SCIsaEncoder isa(p.isa);
   SCOperandEncoder fields(isa);
+  SCMachineInst* const wide = p.b.EmitTo(V(4, 2), VAddF64, V(0, 2), V(2, 2));
+  EXPECT_EQ(fields.Vdst(*wide), 4u);
+  EXPECT_EQ(fields.VgprCount(), 6u);
   SCMachineInst* const read = p.b.EmitTo(S(5), VReadfirstlaneB32, V(0));
   EXPECT_EQ(fields.Vdst(*read), 5u);
   EXPECT_EQ(fields.SgprCount(), 6u);

@@ -549,6 +549,30 @@ TEST_F(Routines, AGlobalShareCounterIsTheAddressWhereItsPlaceVaries) {
   EXPECT_EQ(bytes->GetSrcDef(0)->GetSrcSlot(0), Channel(varying, 1, kX));
 }
 
+// Only a literal counter of the global share is the offset field; one that is a known value otherwise is at its
+// address, as one whose place varies is. Of the local share, whose counters the hardware finds at the offset field
+// alone, a known value is taken there too.
+TEST_F(Routines, OnlyALiteralCounterOfTheGlobalShareIsTheOffsetField) {
+  compiler.chip.layoutFlags = {};
+  Place(s.usage.Get(UsageKind::GdsCounterRange), UserDataId::GdsCounterRange, 1, 1);
+  SCInst* const five = Add(IrOp::Mov);
+  s.SetResultOperand(five, s.AtEntry().Emit(Op::VMovB32, 5)->GetDst());
+  for (const IrOp op : {IrOp::GdsAppend, IrOp::LdsAppend}) {
+    SCInst* const counter = WithVectors(op, kChannelsX);
+    counter->SetSrcDef(1, five);
+    const auto& mi = Select(counter)->Cast<SCMachineInstDs>();
+    ASSERT_TRUE(mi.Is(Op::DsAppend)) << mi.Info().name;
+    if (op == IrOp::GdsAppend) {
+      EXPECT_EQ(mi.offset0, 0u);
+      EXPECT_EQ(mi.GetSrcSlot(0), Channel(counter, 1, kX));
+      EXPECT_EQ(mi.GetNumSrcSlots(), 2u) << "the address and M0";
+    } else {
+      EXPECT_EQ(mi.offset0, 20u);
+      EXPECT_EQ(mi.GetNumSrcSlots(), 1u) << "no address, only the limit";
+    }
+  }
+}
+
 // A source that names a data share keeps its place among the counted sources; of the sources past them, those that
 // name a data share follow, and no other state does.
 TEST_F(Routines, TheSharesThatADataShareAccessNamesAreItsSources) {
@@ -572,6 +596,22 @@ TEST_F(Routines, TheSharesThatADataShareAccessNamesAreItsSources) {
   EXPECT_EQ(mi->GetSrc(3), GetInitialLdsToken(s));
   EXPECT_TRUE(mi->GetSrc(4)->IsM0()) << "the limit";
   EXPECT_EQ(mi->GetNumSrcSlots(), 5u);
+}
+
+// Any memory that a counted source names keeps its place, and the sources after it are still built.
+TEST_F(Routines, AMemoryNamedAmongTheCountedSourcesKeepsItsPlace) {
+  SCInst* const memory = Add(IrOp::Mov);
+  memory->SetDstReg(RegType::Uav, 0);
+  s.SetResultOperand(memory, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::UavToken), Op::InitOpnd)->GetDst());
+  SCInst* const write = WithVectors(IrOp::LdsWrite2, kChannelsX);
+  write->SetSrcDef(2, memory);
+  const SCMachineInst* const mi = Select(write);
+  ASSERT_TRUE(mi->Is(Op::DsWrite2B32)) << mi->Info().name;
+  ASSERT_EQ(mi->GetNumSrcSlots(), 4u) << "the address, the memory, the data and the limit";
+  EXPECT_EQ(mi->GetSrcSlot(0), Channel(write, 1, kX));
+  EXPECT_EQ(mi->GetSrc(1), s.ResultOperand(memory));
+  EXPECT_EQ(mi->GetSrcSlot(2), Channel(write, 3, kX));
+  EXPECT_TRUE(mi->GetSrc(3)->IsM0());
 }
 
 // Each source past the counted ones that names a data share is a source of the access, the same share twice too.
@@ -1396,6 +1436,49 @@ TEST_F(PixelRoutines, AColourExportTakesItsTargetsFormatWhereItIsNotPatched) {
     ASSERT_TRUE(exported.Is(Op::Exp));
     EXPECT_EQ(exported.Cast<SCMachineInstExport>().format,
               isUnpatchable ? ExportFormat::Gr32 : ExportFormat::Undecided);
+  }
+}
+
+// Under a range layout a counter of the global share is a dword of memory that a returning buffer atomic counts: at
+// the start of the view that the counter's descriptor gives, which follows the buffer's own, with no bound to wrap at;
+// in a pixel shader it reads the live mask and the memory that it names.
+TEST_F(PixelRoutines, ACounterUnderARangeLayoutIsAnAtomicOnItsDescriptor) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Uav, 2), UserDataId::Uav, 8, 8, 1);
+  SCInst* const live = Add(IrOp::Mov);
+  live->SetOperandReg(0, RegType::Kill, 0);
+  live->mask = kChannelsX;
+  s.SetResultOperand(live, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::LiveMask), Op::InitOpnd)->GetDst());
+  SCInst* const memory = Add(IrOp::Mov);
+  memory->SetDstReg(RegType::Uav, 2);
+  s.SetResultOperand(memory, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::UavToken), Op::InitOpnd)->GetDst());
+
+  for (const IrOp op : {IrOp::GdsAppend, IrOp::GdsConsume}) {
+    SCOPED_TRACE(op == IrOp::GdsAppend ? "append" : "consume");
+    SCInst* const counter = WithVectors(op, kChannelsX);
+    counter->Gds().counter = 2;
+    const u32 counted = counter->GetNumFixedSrcs();
+    counter->SetSrcDef(counted + 1, live);
+    counter->SetSrcDef(counted + 2, memory);
+    counter->numSrcs = counted + 2;
+    const SCMachineInst* const mi = Select(counter);
+    ASSERT_TRUE(mi->Is(Op::BufferAtomicU32)) << mi->Info().name;
+    const auto& atomic = mi->Cast<SCMachineInstBuffer>();
+    EXPECT_EQ(atomic.atomicOp, op == IrOp::GdsAppend ? AtomicOp::Increment : AtomicOp::Decrement);
+    EXPECT_TRUE(atomic.glc) << "returns the value that it found";
+    EXPECT_FALSE(atomic.idxen || atomic.offen || atomic.addr64);
+    EXPECT_EQ(atomic.offset, 0u);
+    EXPECT_EQ(Imm(mi, 0), 0u);
+    EXPECT_EQ(Imm(mi, 1), 0u);
+    EXPECT_EQ(Imm(mi, 2), 0xFFFFFFFFu) << "no bound to wrap at";
+    EXPECT_EQ(s.ResultOperand(counter), mi->GetDst());
+    const SCMachineInst* const descriptor = mi->GetSrcDef(u32(mi->GetResourceSrcIndex()));
+    ASSERT_TRUE(descriptor->Is(Op::SLoadDwordx)) << descriptor->Info().name;
+    EXPECT_EQ(Imm(descriptor, 1), 4 * 8 + kBufferDescriptorBytes) << "the counter's descriptor follows the buffer's";
+    ASSERT_EQ(mi->GetNumSrcSlots(), 7u);
+    EXPECT_EQ(mi->GetSrc(5), s.ResultOperand(live));
+    EXPECT_EQ(mi->GetSrc(6), s.ResultOperand(memory));
+    EXPECT_TRUE(s.builder.pixel.control.writesMemory);
   }
 }
 

@@ -79,17 +79,18 @@ bool IsShareState(const SCInst* def) {
   return def && (def->DstType() == RegType::Lds || def->DstType() == RegType::Gds);
 }
 
-// The share that a source names keeps its place among the sources; the last source of an ordered count is its base,
+// The memory that a source names keeps its place among the sources; the last source of an ordered count is its base,
 // which goes into M0.
 void BuildAddressAndData(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
   const u32 count = inst->GetNumFixedSrcs() - (mi->Is(DsOrderedCount) ? 1 : 0);
   for (u32 k = 1; k <= count; ++k) {
-    if (IsShareState(inst->GetSrcDef(k))) {
-      if (SCMachineOperand* const token = TokenOf(s, inst, k)) mi->SetSrc(k - 1, token);
-      continue;
+    if (SCMachineOperand* const token = TokenOf(s, inst, k)) {
+      mi->SetSrc(k - 1, token);
+    } else if (mi->IsSrcLaneMask(k - 1)) {
+      BuildSrc(s, inst, k, mi, k - 1);
+    } else {
+      ReadChannels(s, inst, k, mi->GetSrcSize(k - 1) == 8 ? kChannelsXY : kChannelsX).StoreIn(mi, k - 1);
     }
-    if (IsStateType(inst->GetSrcType(k))) break;
-    ReadChannels(s, inst, k, mi->GetSrcSize(k - 1) == 8 ? kChannelsXY : kChannelsX).StoreIn(mi, k - 1);
   }
 }
 
@@ -109,9 +110,13 @@ std::optional<u32> LiteralCounter(const SCInst* inst) {
   return literal && literal->known.Has(kX) ? std::optional(literal->values[kX]) : std::nullopt;
 }
 
+bool IsLdsCounter(const SCInst* inst) { return inst->Is(IrOp::LdsAppend, IrOp::LdsConsume); }
+
+// A counter of the local share at a place that is otherwise known is counted at the offset field too, where the
+// hardware counts. One of the global share is at its address, where the range in M0 starts.
 std::optional<u32> KnownCounter(const SCInst* inst, const MachineSrc& counter) {
   if (const std::optional<u32> literal = LiteralCounter(inst)) return literal;
-  return FindConstant(counter);
+  return IsLdsCounter(inst) ? FindConstant(counter) : std::nullopt;
 }
 
 // A known counter goes into the offset field and the instruction has no address. Another one is its address, and is
@@ -166,7 +171,7 @@ void SelectDataShareInst(SCSelector& s, SCInst* inst) {
     return SelectCounterAtomic(s, inst);
   }
 
-  const bool isLdsCounter = inst->Is(IrOp::LdsAppend, IrOp::LdsConsume);
+  const bool isLdsCounter = IsLdsCounter(inst);
   const std::optional<MachineSrc> counterSrc = isLdsCounter || inst->Is(IrOp::GdsAppend, IrOp::GdsConsume)
                                                    ? std::optional(ReadChannels(s, inst, 1, kChannelsX))
                                                    : std::nullopt;

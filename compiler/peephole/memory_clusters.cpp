@@ -68,11 +68,12 @@ bool AreSameRegisterOrImmediate(const SCMachineSrcSlot& a, const SCMachineSrcSlo
   return a.operand && (a.operand->IsImmediate() || IsRegisterKind(a.operand->kind)) && AreSameSlots(a, b);
 }
 
-// The merged access has its formats from its opcode and no status, LDS destination or atomic operation: a vector
-// access with any of them neither joins a group nor opens one, whose first access the merged one is copied from.
+// The merged access has its formats from its opcode and no status, LDS destination, atomic operation or scratch
+// marking: a vector access with any of them neither joins a group nor opens one, whose first access the merged one is
+// copied from. The passes that follow a scratch array's bytes take its accesses one at a time.
 bool CarriesOnlyWhatAMergeKeeps(const SCMachineInst& inst) {
   const SCMachineInstBuffer& buffer = inst.Cast<SCMachineInstBuffer>();
-  if (buffer.tfe || buffer.atomicOp != AtomicOp::None) return false;
+  if (buffer.tfe || buffer.atomicOp != AtomicOp::None || buffer.scratchAccess) return false;
   if (const auto* const load = inst.As<SCMachineInstBufferLoad>(); load && load->toLds) return false;
   const auto* const typed = inst.As<SCMachineInstTbuffer>();
   return !typed ||
@@ -176,7 +177,7 @@ bool MemOpGroup::VectorMatches(const SCMachineInst& inst) const {
   if (inst.GetNumSrcSlots() != first_->GetNumSrcSlots()) return false;
   if (buffer.glc != first.glc || buffer.slc != first.slc || buffer.idxen != first.idxen ||
       buffer.offen != first.offen || buffer.addr64 != first.addr64 || buffer.stride != first.stride ||
-      buffer.scratchAccess != first.scratchAccess || buffer.rangeCheck != first.rangeCheck) {
+      buffer.rangeCheck != first.rangeCheck) {
     return false;
   }
   const SCMachineSrcSlot address = inst.GetSrcSlot(0);

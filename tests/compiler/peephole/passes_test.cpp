@@ -235,6 +235,14 @@ TEST(MemOpCluster, KeepsApartWhatMustStayApart) {
          f.Load(BufferLoadDword, 4);
        },
        {BufferLoadDword, BufferLoadDword}},
+      {"scratch accesses",
+       [](PassFixture& f) {
+         f.Load(BufferLoadDword, 0).scratchAccess = true;
+         f.Load(BufferLoadDword, 4).scratchAccess = true;
+         f.Store(BufferStoreDword, 8, f.Input()).scratchAccess = true;
+         f.Store(BufferStoreDword, 12, f.Input()).scratchAccess = true;
+       },
+       {BufferLoadDword, BufferLoadDword, BufferStoreDword, BufferStoreDword}},
   };
   for (const Case& c : kCases) {
     PassFixture f;

@@ -246,6 +246,48 @@ TEST_F(Resources, AnAtomicKeepsTheSwizzleOfItsAddress) {
   EXPECT_EQ(seen, (Vector{4, 3, 6, 7}));
 }
 
+// Where the client has unbound views ignored, a load of a view that was never declared reads zero and an atomic or a
+// buffer store of one does nothing, but the typed, channel and mip stores are made as for a declared view.
+TEST_F(Resources, AnIgnoredUnboundViewStillTakesItsTypedChannelAndMipStores) {
+  enum class Outcome { Stored, ReadsZero, Nothing };
+  constexpr u32 kUndeclaredView = 5, kDst = 2;
+  constexpr Vector kBefore{9, 9, 9, 9};
+  const struct Row {
+    Op opcode;
+    Outcome outcome;
+  } rows[] = {
+      {Op::UavTypedStore, Outcome::Stored},   {Op::Op232, Outcome::Stored},
+      {Op::UavChannelStore, Outcome::Stored}, {Op::UavMipStore, Outcome::Stored},
+      {Op::UavTypedLoad, Outcome::ReadsZero}, {Op::UavRawLoad, Outcome::ReadsZero},
+      {Op::UavRawStore, Outcome::Nothing},    {Op::UavStoreB8, Outcome::Nothing},
+      {Op::UavAtomicIAdd, Outcome::Nothing},  {Op::UavImmAtomicIAdd, Outcome::Nothing},
+  };
+  compiler_.Enable(Option::IgnoreUnboundResources);
+  for (const Row& row : rows) {
+    const il::OpcodeInfo& info = il::GetInfo(row.opcode);
+    SCOPED_TRACE(info.name);
+    // A store's destination is the memory; a load's and a returning atomic's a temporary.
+    const bool writesMemory = row.outcome != Outcome::ReadsZero && row.opcode != Op::UavImmAtomicIAdd;
+    il::DstModifier all;
+    all.SetWriteMask(il::kMaskAll);
+    IlWords operands;
+    if (info.destinations) operands = writesMemory ? IlOperand(il::RegType::Memory, 0, all.Word()) : IlDst(kDst);
+    for (u32 i = 0; i < info.sources; ++i) {
+      const IlWords source = IlSrc(i);
+      operands.insert(operands.end(), source.begin(), source.end());
+    }
+    u32 accesses = 0;
+    const Temps temps = Run(IlBuilder().Add(row.opcode, {operands}, kUndeclaredView), {{kDst, kBefore}},
+                            [&](const SCInst* inst, SymbolInterpreter&) -> Result {
+                              if (!inst->Is(IrOp::UavStore) && !inst->Has(OpTrait::MemAccess)) return {};
+                              ++accesses;
+                              return Vector{};
+                            });
+    EXPECT_EQ(accesses, row.outcome == Outcome::Stored ? 1u : 0u);
+    EXPECT_EQ(temps.at(kDst), row.outcome == Outcome::ReadsZero ? Vector{} : kBefore);
+  }
+}
+
 // Each atomic names its operation, and whether it compares signed values, in the access; an exchange and a compare
 // and exchange name none, their opcode being the operation.
 TEST_F(Resources, EachAtomicNamesItsOperation) {

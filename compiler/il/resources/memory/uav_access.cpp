@@ -2,6 +2,7 @@
 #include "compiler/il/resources/memory/uav_access.h"
 
 #include "common/il/controls.h"
+#include "common/one_of.h"
 #include "compiler/il/resources/binding.h"
 #include "compiler/il/resources/translators.h"
 
@@ -97,10 +98,12 @@ bool IsLoad(il::Opcode op) {
          op == UavMipLoad;
 }
 
-// A view that was never declared reads as zero, and what is written to it is lost.
+// The typed, channel and mip stores are made whether the view was declared or not.
+bool NeedsDeclaredView(il::Opcode op) { return !IsOneOf(op, UavTypedStore, Op232, UavChannelStore, UavMipStore); }
+
+// A load of a view that was never declared reads as zero; an atomic or a buffer store of one does nothing.
 void SkipAccess(Context& context) {
-  const std::optional<il::Operand>& destination = context.inst.destination;
-  if (destination && destination->Type() != il::RegType::Memory) TranslateUndeclaredResource(context);
+  if (IsLoad(context.inst.Op())) TranslateUndeclaredResource(context);
 }
 
 }  // namespace
@@ -120,7 +123,8 @@ std::optional<SCIlNamedView> NamedViewOf(const Context& context) {
 
 void TranslateUavAccess(Context& context) {
   SCIlResourceOp op = DecodeAccess(context);
-  if (op.description.kind == ResourceKind::Undeclared && context.Has(Option::IgnoreUnboundResources)) {
+  if (op.description.kind == ResourceKind::Undeclared && context.Has(Option::IgnoreUnboundResources) &&
+      NeedsDeclaredView(context.inst.Op())) {
     return SkipAccess(context);
   }
   ComputeBufferAddress(context, op);

@@ -106,9 +106,10 @@ Address Peel(SCValueNumbering& numbering, const Address& address, u32 rightShift
     if (op == IrOp::IAdd || view.HasRoomFor(other, *constant)) return from(other, 1, *constant);
     return {.isRefused = address.isSum && view.Src(other).def};
   }
-  if (op != IrOp::IAdd || address.scale != 1 || address.addend.def) return {};
-  // The loaded value is set aside even where a hardware register holds it. So is it beside a value in a hardware
-  // register, where the walk then ends.
+  if (op != IrOp::IAdd || !address.isSum || address.addend.def) return {};
+  // Only a sum of the address itself sets a loaded value aside: under a scaling or a right shift of the whole, a sum
+  // that has no literal is the base. The loaded value is set aside even where a hardware register holds it. So is it
+  // beside a value in a hardware register, where the walk then ends.
   for (const auto& [k, other] : kEitherSrc) {
     const ComponentDef addend = view.Writer(k);
     const ComponentDef rest = view.Writer(other);
@@ -336,7 +337,7 @@ void NormalizeByteAddress(SCSimplifyContext& context, ComponentDef value) {
   const Address bytes = Decompose(context.Numbering(), view.Src(1), shift);
   const bool isAligned =
       (bytes.offset & LowMask(shift)) == 0 && (bytes.scale == 1 || (bytes.scale & LowMask(shift)) == 0);
-  if (bytes.isRefused || !isAligned || bytes.addend.def || CanOverflow(bytes)) return;
+  if (bytes.isRefused || !isAligned || CanOverflow(bytes)) return;
 
   AddressBuilder builder(context, bytes.base);
   if (bytes.scale == 1) {
@@ -372,24 +373,37 @@ void NormalizeByteAddress(SCSimplifyContext& context, ComponentDef value) {
 }
 
 bool IsViewStore(const SCInst* inst) { return inst->Is(IrOp::UavStore) && inst->GetNumFixedSrcs() == 2; }
+bool IsViewRead(const SCInst* inst) { return inst->Is(IrOp::UavLoad) && inst->GetNumFixedSrcs() == 2; }
+bool IsDataShareRead(const SCInst* inst) { return !inst->Has(OpTrait::ViewLoad) && inst->Has(OpTrait::LdsSingleRead); }
+
+// The address is the last value that the access reads: a read that also takes the value it writes over keeps its
+// address while the numbering walks. The memory state that orders an access is no value.
+bool IsLastSrc(const SCInst* inst, u32 k) {
+  for (u32 j = k + 1; j <= inst->numSrcs; ++j) {
+    if (InfoOf(inst->GetSrcType(j)).symbolClass != SymbolClass::Memory) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
 void SimplifyMemoryAddress(SCSimplifyContext& context) {
   const SCInst* const inst = context.Inst();
   if (IsViewStore(inst)) {
-    NormalizeAddress(context, true);
-  } else if (!inst->Has(OpTrait::ViewLoad) && inst->Has(OpTrait::LdsSingleRead)) {
+    if (IsLastSrc(inst, 2)) NormalizeAddress(context, true);
+  } else if (IsDataShareRead(inst) && IsLastSrc(inst, 1)) {
     NormalizeAddress(context, false);
   }
 }
 
-// The numbering walk leaves a view's read alone: its address is rebuilt here, once the unit is numbered.
+// The numbering walk leaves a view's read alone: its address is rebuilt here, once the unit is numbered, as are those
+// of every store to a view and read of the data share.
 void NormalizeMemoryAddress(SCSimplifyContext& context) {
-  if (context.Inst()->Is(IrOp::UavLoad) && context.Inst()->GetNumFixedSrcs() == 2) {
+  const SCInst* const inst = context.Inst();
+  if (IsViewRead(inst) || IsViewStore(inst)) {
     NormalizeAddress(context, true);
-  } else {
-    SimplifyMemoryAddress(context);
+  } else if (IsDataShareRead(inst)) {
+    NormalizeAddress(context, false);
   }
 }
 

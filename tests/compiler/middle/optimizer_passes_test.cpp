@@ -479,6 +479,68 @@ TEST(OptimizerPasses, ALoadedPartOfAnAddressIsSetAsideBesideAValueInAHardwareReg
   EXPECT_EQ(copy->Prev(), fixed) << PrintUnit(program.unit);
 }
 
+// A read of the data share at (l + i) - 4, where l is loaded from a buffer and a hardware register holds i: the
+// subtraction ends the sum of the address, so nothing is set aside, and l + i is the base, read where it is.
+TEST(OptimizerPasses, ALoadedPartOfAnAddressIsSetAsideOnlyFromItsSum) {
+  Program program;
+  SCIlTranslationContext& build = program.build;
+  build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(24), IntLiteral(7)});
+  program.Emit(IrOp::BufferLoad, program.R(2), {program.Input(0)});
+  const SCIlSource index = build.ComputeScalar(IrOp::And, {SCIlSource(program.Input(1), kYYYY), IntLiteral(0xFF)});
+  SCInst* const fixed = index.symbol->GetFirstDef();
+  const SCIlSource sum = build.ComputeScalar(IrOp::IAdd, {{program.R(2), kXXXX}, index});
+  SCInst* const base = sum.symbol->GetFirstDef();
+  program.Output(build.ComputeScalar(IrOp::LdsRead, {build.ComputeScalar(IrOp::ISub, {sum, IntLiteral(4)})}));
+  program.compiler->Options().Clear(Option::SimplifyValues);
+  ASSERT_TRUE(program.RunMiddleEnd());
+  fixed->Set(InstFlag::TargetDstReg);
+  ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+      << program.compiler->LastFailure();
+  const std::vector<SCInst*> reads = program.Find(IrOp::LdsRead);
+  ASSERT_EQ(reads.size(), 1u) << PrintUnit(program.unit);
+  const SCInst* const address = reads[0]->GetSrcDef(1);
+  ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
+  EXPECT_EQ(address->GetSrcLiteral(2, kChannelsX), IntLiteral(u32(-4))) << PrintUnit(program.unit);
+  EXPECT_EQ(address->GetSrcDef(1), base) << PrintUnit(program.unit);
+  EXPECT_EQ(program.Count(IrOp::Mov), 0u) << "no copy of i\n" << PrintUnit(program.unit);
+}
+
+// A read of the data share at (i + 1) * 12 into x of a register takes what the register held as its last source:
+// the numbering then leaves the address as it stands, and the unit-wide normalisation rebuilds it as the scaled index
+// plus 12. A read into a value of its own has its address rebuilt while it is numbered.
+TEST(OptimizerPasses, TheNumberingRebuildsOnlyAnAddressThatIsTheReadsLastSource) {
+  for (const bool intoPart : {false, true}) {
+    SCOPED_TRACE(intoPart ? "into part of a register" : "into a value of its own");
+    Program program;
+    SCIlTranslationContext& build = program.build;
+    build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(24), IntLiteral(7)});
+    const SCIlSource element = build.ComputeScalar(
+        IrOp::IMul, {build.ComputeScalar(IrOp::IAdd, {NarrowIndex(program), IntLiteral(1)}), IntLiteral(12)});
+    SCInst* read = nullptr;
+    if (intoPart) {
+      program.Emit(IrOp::Mov, {program.R(7), ChannelMask::Of(kY)}, {program.Input(1)});
+      read = program.Emit(IrOp::LdsRead, {program.R(7), kChannelsX}, {element});
+      program.Output(program.R(7), kChannelsXY);
+    } else {
+      const SCIlSource value = build.ComputeScalar(IrOp::LdsRead, {element});
+      read = value.symbol->GetFirstDef();
+      program.Output(value);
+    }
+    ASSERT_TRUE(program.RunMiddleEnd());
+    ASSERT_EQ(read->HasExtraSrc(), intoPart) << PrintUnit(program.unit);
+    const auto isRebuilt = [&] {
+      const SCInst* const address = read->GetSrcDef(1);
+      return address && address->Is(IrOp::IAdd) &&
+             (address->GetSrcLiteral(1, kChannelsX) == IntLiteral(12) ||
+              address->GetSrcLiteral(2, kChannelsX) == IntLiteral(12));
+    };
+    EXPECT_EQ(isRebuilt(), !intoPart) << PrintUnit(program.unit);
+    ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+        << program.compiler->LastFailure();
+    EXPECT_TRUE(isRebuilt()) << PrintUnit(program.unit);
+  }
+}
+
 // The rebuilt address of an access that the at-use rewrites leave alone is left alone too: the scaled base and the
 // addition take the access's mark, and the base keeps its own.
 TEST(OptimizerPasses, ARebuiltAddressIsAsNeededAsItsAccess) {

@@ -216,6 +216,10 @@ TEST(MemOpCluster, KeepsApartWhatMustStayApart) {
       {"a register offset",
        [](PassFixture& f) { f.ScalarLoad(0), f.ScalarLoad(0, f.Input(MachineReg::NewSgpr())); },
        {SBufferLoadDwordx, SBufferLoadDwordx}},
+      // A load whose offset is in a register reads wherever the register says, not where a load that ends at 0 ends.
+      {"a register offset before a load that ends at 0",
+       [](PassFixture& f) { f.ScalarLoad(0, f.Input(MachineReg::NewSgpr())), f.ScalarLoad(0xFFFFFFFC); },
+       {SBufferLoadDwordx, SBufferLoadDwordx}},
       {"a typed format",
        [](PassFixture& f) {
          f.Load(TbufferLoadFormatX, 0);

@@ -106,6 +106,11 @@ void CheckEarlierProgramSize(SCCompiler& compiler) {
                                      .checked = compiler.Retry().ChecksProgramSize()});
 }
 void DropUseLists(SCCompiler& compiler) { compiler.Unit().flags.Clear(UnitFlag::KeepsUses); }
+// Where the optimiser has left no read of the pixel inputs through an index, their declarations give up the registers
+// that the index needed.
+void ReleaseEarlierEntryDeclarations(SCCompiler& compiler) {
+  compiler.ClassicTarget().ReleaseEntryDeclarations(compiler.Unit());
+}
 // The interpolations that gave up their input registers are kept only where something reads them.
 void ReleaseEntryDeclarations(SCCompiler& compiler) {
   if (compiler.Target().ReleaseEntryDeclarations()) EliminateDeadInsts(compiler.Unit());
@@ -212,6 +217,7 @@ const PassList kEarlierMiddleEnd = {
     {"DropUseLists", DropUseLists, Without<Option::OptimizerPasses>},
     // The fetch words take no index, and without the optimiser no copy propagation makes literal ones direct.
     {"FoldLiteralResourceIndices", Run<FoldLiteralResourceIndices>, Without<Option::OptimizerPasses>},
+    {"ReleaseEntryDeclarations", ReleaseEarlierEntryDeclarations, InStage<SCStage::Pixel>},
     {"FoldConstantBranches", Run<FoldConstantBranches>, Always},
     {"TrimExportChain", TrimExportChainAndClean, InStage<SCStage::Geometry>},
     {"EliminateDeadInsts", Run<EliminateDeadInsts>, Always},

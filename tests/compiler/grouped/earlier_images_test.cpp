@@ -1755,6 +1755,45 @@ TEST(EarlierImages, LoopIndexedInputsStopAtTheRegisterLimit) {
   }
 }
 
+// Inputs read through a loop's counter are bound to registers in their order. Once the loop is unrolled nothing reads
+// them through the counter, and their declarations give those registers up in the middle end; a loop that stays
+// keeps them.
+TEST(EarlierImages, UnrolledInputReadsReleaseTheInputRegisters) {
+  const std::vector<u32> program = earlier::LoopIndexedInputProgram(3);
+  const std::array<u32, 4> loop[1] = {{2, 0, 1, 0}};
+  for (const bool unrolled : {true, false}) {
+    SCOPED_TRACE(unrolled ? "unrolled" : "a loop");
+    TestCompiler compiler(kEarlierGenerations[0], SCStage::Pixel);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    compiler.input.constants.integers = loop;
+    if (!unrolled) {
+      for (const Option option : {Option::UnrollLoops, Option::LoopInduction, Option::RemoveSingleIterationLoops}) {
+        compiler.Disable(option);
+      }
+    }
+    // The registers of the declarations, where they have them.
+    const auto boundRegisters = [&](std::string_view pass) {
+      std::vector<i32> bound;
+      EXPECT_EQ(compiler.RunThrough(program, pass), SCError::None) << pass << ": " << compiler->LastFailure();
+      for (const SCInst* const inst : compiler->Unit().Entry()->Insts()) {
+        if (inst->IsLive() && inst->Has(OpTrait::InputDeclaration) && inst->Has(InstFlag::TargetDstReg)) {
+          bound.push_back(inst->Dst().regNum);
+        }
+      }
+      return bound;
+    };
+    const std::vector<i32> before = boundRegisters("RunOptimizerPasses");
+    ASSERT_FALSE(before.empty()) << PrintUnit(compiler->Unit());
+    const std::vector<i32> after = boundRegisters("ReleaseEntryDeclarations");
+    if (!unrolled) {
+      EXPECT_EQ(after, before) << PrintUnit(compiler->Unit());
+      continue;
+    }
+    EXPECT_TRUE(after.empty()) << PrintUnit(compiler->Unit());
+    for (const i32 reg : before) EXPECT_TRUE(compiler->Unit().freeRegisters.Test(u32(reg))) << "r" << reg;
+  }
+}
+
 // A loop reads the inputs through its counter: each trip, the input at the counter plus the read's base, in the
 // registers where the stage's record puts them. The loop stays a loop, so that the reads go through the counter. The
 // counter's copy into a register once read a register through the counter before the loop.

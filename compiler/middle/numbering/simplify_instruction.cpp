@@ -301,9 +301,12 @@ SCInst* SimplifyIndexedWrite(SCSimplifyContext& context, const SCChannelValues& 
 
 SCInst* SimplifyInstruction(SCValueNumbering& numbering, SCInst* inst) {
   SCSimplifyContext context(numbering, inst);
+  // A move is forwarded as it reads, before its sources are followed through the moves they read.
+  if (SCInst* const source = !inst->IsPhi() && IsReplaceable(context) ? ForwardMove(context) : nullptr) {
+    return ReplaceBy(context, source);
+  }
   if (!inst->IsPhi()) Rewrite(context);
   const bool isReplaceable = IsReplaceable(context);
-  if (SCInst* const source = isReplaceable ? ForwardMove(context) : nullptr) return ReplaceBy(context, source);
 
   const SCChannelValues& values = numbering.Number(context);
   WidenPartialWrite(context, values);

@@ -237,6 +237,20 @@ TEST(SimplifyDriver, TheWalkCountsTheSourcesThatReadPastAMove) {
   EXPECT_EQ(program.unit.numbering.forwardedMoves, 0);
 }
 
+// A move is forwarded, or not, as it reads before its sources are followed: a swap of a swap reads its value in
+// place only once it reads past the first swap, and is then no move to forward, though it computes the value itself.
+TEST(SimplifyDriver, AMoveIsForwardedAsItReadsBeforeItsSourcesAreFollowed) {
+  Program program;
+  const Swizzle swap(kY, kX, kZ, kW);
+  program.Emit(IAdd, program.R(0), {program.Input(0), program.Input(1)});
+  program.Emit(Mov, program.R(1), {{program.R(0), swap}});
+  program.Emit(Mov, program.R(2), {{program.R(1), swap}});
+  program.Output(program.R(2));
+  ASSERT_TRUE(program.RunMiddleEnd(kNumbering));
+  EXPECT_EQ(program.unit.numbering.forwardedMoves, 0) << PrintUnit(program.unit);
+  EXPECT_EQ(program.unit.numbering.propagatedSrcs, 1) << PrintUnit(program.unit);
+}
+
 // What the limits keep, later passes take as it stands: the program computes the same at every limit.
 TEST(SimplifyDriver, WhatTheLimitsKeepComputesTheSame) {
   const auto input = [](u32 number, u32 channel) { return number * 10 + channel + 3; };

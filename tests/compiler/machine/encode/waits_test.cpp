@@ -231,6 +231,17 @@ TEST_P(Waits, EveryCounterIsAwaitedAcrossTheBackEdge) {
   EXPECT_THAT(ImmediatesOf(p, "s_waitcnt"), ElementsAre(Vm(0) & Lgkm(0), Expcnt(0)));
 }
 
+// A buffer load into the share writes the share, and a read of the share waits for it as for a load into a register.
+TEST_P(Waits, AReadOfTheShareWaitsForABufferLoadIntoIt) {
+  if (GetParam() == 13) GTEST_SKIP() << "generation 13 loads into registers only";
+  MachineProgram p(GetParam());
+  p.b.EmitTo(kM0Reg, SMovB32, 0);
+  p.b.EmitTo(V(15), VMovB32, 0);
+  LoadDword(p.b, 1)->Cast<SCMachineInstBufferLoad>().toLds = true;
+  p.b.EmitTo(V(2), DsReadB32, V(15), MachineReg::Of(OperandKind::LdsToken));
+  EXPECT_THAT(RunAndListWaits(p), ElementsAre(Vm(0)));
+}
+
 // A way into a block that the walk has not yet taken, as the back edge into a loop on the first turn, leaves what the
 // other ways bring, whatever their order.
 TEST_P(Waits, AWayInThatIsNotWalkedYetLeavesTheOthers) {

@@ -98,7 +98,8 @@ struct SCUsageTable : SCUsageRecord {
 
   SCUsageEntry* FindEntry(u32 entryNumber) const;
   SCUsageEntry& GetEntry(u32 entryNumber);
-  // By place in `entries`, which is the order of the numbers. Null past the last one.
+  // By place in `entries`, which is the order of the numbers. Null past the last one, where `entries` does not grow:
+  // a null among them would stop the search by number.
   SCUsageEntry* EntryAt(u32 position) const { return position < entries.size() ? entries[position] : nullptr; }
 
   UsageKind kind;

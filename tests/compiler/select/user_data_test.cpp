@@ -70,6 +70,10 @@ TEST_F(UserData, ConstantReadsNoteTheVectorsThatTheyRead) {
   EXPECT_EQ(buffers.EntryAt(1), &four);
   EXPECT_EQ(buffers.EntryAt(2), &integers);
   EXPECT_EQ(buffers.EntryAt(3), nullptr);
+  // Asking past the last entry adds nothing, so that a later entry still finds its place by its number.
+  EXPECT_EQ(buffers.entries.size(), 3u);
+  const SCUsageEntry& nine = s.usage.GetEntry(ConstantBuffer, 9);
+  EXPECT_EQ(buffers.EntryAt(3), &nine);
 }
 
 // An append or a consume is a scalar load of its counter where the client lays out ranges of descriptors.

@@ -222,8 +222,8 @@ class SCTargetBase {
   virtual void CheckIlOpcodeSupported(il::Opcode /*opcode*/) const {}
   // An output register of a geometry program, in the stream section `section`, or in none when it is negative.
   virtual void DeclareGeometryOutput(i32 section, il::Usage semantic, u32 reg, ChannelSet channels, bool isHalf) = 0;
-  // The first channel of the output declared with the semantic at the register of the stream, where that declaration
-  // takes one of the written channels.
+  // The first of the written channels that the output declared with the semantic at the register of the stream takes,
+  // or nothing where it takes none of them.
   virtual std::optional<u32> FindDeclaredOutputChannel(il::Usage semantic, u32 stream, u32 reg,
                                                        ChannelSet written) const = 0;
 

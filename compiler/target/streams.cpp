@@ -40,7 +40,7 @@ std::optional<u32> SCTarget::FindDeclaredOutputChannel(il::Usage semantic, u32 s
   const bool usesStreams = compiler_.Unit().Has(UnitFlag::UsesStreams);
   for (const SCIoDeclaration& output : usesStreams ? state.streams[stream].declarations : state.outputs) {
     if (output.semantic == semantic && output.reg == reg && output.channels.HasAny(written)) {
-      return output.channels.First();
+      return (output.channels & written).First();
     }
   }
   return std::nullopt;

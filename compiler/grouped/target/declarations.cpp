@@ -68,7 +68,9 @@ void SCTargetClassic::DeclareGeometryOutput(i32 /*section*/, il::Usage semantic,
 std::optional<u32> SCTargetClassic::FindDeclaredOutputChannel(il::Usage semantic, u32 /*stream*/, u32 reg,
                                                               ChannelSet written) const {
   for (const SCClassicIoDeclaration& output : state.outputs) {
-    if (output.kind == semantic && output.reg == reg && output.mask.HasAny(written)) return output.mask.First();
+    if (output.kind == semantic && output.reg == reg && output.mask.HasAny(written)) {
+      return (output.mask & written).First();
+    }
   }
   return std::nullopt;
 }

@@ -1201,6 +1201,59 @@ TEST(Stages, AnExportChainWhoseWriteAnIndexChoosesAfterTheViewportIndexIsNoMatch
   }
 }
 
+// Where the viewport index is declared in two channels and written in the second alone, each vertex's value is the
+// one that it writes there: the first channel of the declaration, which no vertex writes, does not decide the match.
+TEST(Stages, AnExportChainComparesTheViewportIndexInTheChannelThatItsVerticesWrite) {
+  using il::kMaskW, il::kMaskZ;
+  for (const auto& [generation, second] :
+       {std::pair{14u, Swizzle{kX, kX, kY, kX}}, std::pair{14u, Swizzle{kX, kX, kX, kY}},
+        std::pair{6u, Swizzle{kX, kX, kY, kX}}, std::pair{6u, Swizzle{kX, kX, kX, kY}}}) {
+    const bool writtenDiffers = second[kW] != kX;
+    SCOPED_TRACE(std::to_string(generation) +
+                 (writtenDiffers ? ": the written channel differs" : ": the unwritten channel differs"));
+    const auto output = [](u32 number, u32 mask) { return IlOperand(il::RegType::Output, number, IlDst(0, mask)[1]); };
+    IlBuilder program(SCStage::Geometry);
+    program.Add(Op::DclMaxOutputVertices, {}, 2)
+        .Add(Op::DclOutput, {output(0, il::kMaskAll)}, u32(il::Usage::Position))
+        .Add(Op::DclOutput, {output(1, kMaskZ | kMaskW)}, u32(il::Usage::ViewportIndex));
+    for (u32 vertex = 0; vertex < 2; ++vertex) {
+      program.Add(Op::Mov, {output(0, il::kMaskAll), IlSrc(1)})
+          .Add(Op::Mov, {output(1, kMaskW), IlSrc(3)})
+          .Add(Op::Emit);
+    }
+    TestCompiler compiler(generation, SCStage::Geometry);
+    compiler.Enable(Option::TrimExportChain);
+    const std::string_view lastPass = generation == 14 ? "PairMemoryOps" : "FoldConstantBranches";
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), lastPass), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    const auto newLiteral = [&](SCInst* before) {
+      SCInst* const literal = SCCreateInst(unit, IrOp::Literal, {unit.NewTempSymbol()}, {});
+      before->Block()->InsertBefore(before, literal);
+      return literal;
+    };
+    // The earlier road counts the ring's places in registers; the test gives every write a literal place.
+    std::vector<SCInst*> viewportWrites;
+    u32 place = 0;
+    for (SCBlock* const block : unit.Blocks()) {
+      for (SCInst* const write : block->Insts()) {
+        if (!write->Is(IrOp::RingWrite) || write->numSrcs != 3) continue;
+        SCInst* const address = newLiteral(write);
+        address->Literal().Set(kX, IntLiteral(place++ * sizeof(u32)));
+        write->Operand(2) = {.def = address, .swizzle = kXXXX};
+        if (write->mask == ChannelMask::Of(kW)) viewportWrites.push_back(write);
+      }
+    }
+    ASSERT_EQ(viewportWrites.size(), 2u) << PrintUnit(unit);
+    // Both vertices read one value, through their own swizzles.
+    SCInst* const value = newLiteral(viewportWrites[0]);
+    for (const u32 channel : kAllChannels) value->Literal().Set(channel, IntLiteral(channel));
+    viewportWrites[0]->Operand(1) = {.def = value, .swizzle = kXXXX};
+    viewportWrites[1]->Operand(1) = {.def = value, .swizzle = second};
+    ASSERT_EQ(compiler->Try([&] { TrimExportChain(unit); }), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(unit.Has(UnitFlag::ExportChainMatches), !writtenDiffers) << PrintUnit(unit);
+  }
+}
+
 // Two vertices are declared; the first is emitted under an if, then two more. On the path that skips the if the third
 // is the second vertex of the strip, so its viewport index is compared, though on the other path it is past the limit.
 // The translation counts the ring's place after the if in a register; the test gives every write a literal place.

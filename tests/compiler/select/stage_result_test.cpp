@@ -185,6 +185,29 @@ TEST_F(SelectionSetUp, AnOutputIndexedByTheLoopIsWrittenByAMove) {
   EXPECT_EQ(computation->Next(), sum);
 }
 
+// A clamped memory access gives its result to a move that clamps it, which the users read; the access writes a
+// temporary. Where the result is an output that a loop index selects, the move writes that output, so the output is
+// clamped too.
+TEST_F(SelectionSetUp, AClampedAccessHandsItsResultToAMoveThatClampsIt) {
+  SCSelector& s = Start();
+  SCInst* const read = Add(IrOp::LdsRead, {AddValue()});
+  read->Set(InstFlag::Clamp);
+  read->SetOperandReg(0, RegType::OutputLoopIndexed, 2);
+  SCInst* const user = Add(IrOp::Mov, {read});
+  PrepareBlockForSelection(s, body);
+
+  EXPECT_TRUE(read->Is(IrOp::Mov));
+  EXPECT_TRUE(read->Has(InstFlag::Clamp));
+  EXPECT_EQ(read->DstType(), RegType::OutputLoopIndexed);
+  EXPECT_EQ(read->Dst().regNum, 2);
+  EXPECT_EQ(user->GetSrcDef(1), read);
+  const SCInst* const access = read->GetSrcDef(1);
+  ASSERT_TRUE(access && access->Is(IrOp::LdsRead));
+  EXPECT_FALSE(access->Has(InstFlag::Clamp));
+  EXPECT_EQ(access->DstType(), RegType::Temp);
+  EXPECT_EQ(access->Next(), read);
+}
+
 // A count of lower lanes reads the active mask in place of a ballot only; one whose mask is a register that no
 // instruction defines stays as it is.
 TEST_F(SelectionSetUp, ACountOfLowerLanesOfAMaskThatNoInstructionDefinesStaysAsItIs) {

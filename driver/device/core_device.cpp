@@ -72,7 +72,9 @@ HResult CoreDevice::Init() {
   return HResult::Ok;
 }
 
-// The memory manager lets go of what it has deferred while the streams can still be flushed, and outlives them.
+// The memory manager lets go of what it has deferred while the streams can still be flushed, and outlives them. The
+// compute library gives the memory it was lent back through the memory manager as its link goes, so the link goes
+// first, while the manager still stands.
 CoreDevice::~CoreDevice() {
   publishedComputeLink_ = nullptr;
   computeLink_.reset();
@@ -85,8 +87,10 @@ CoreDevice::~CoreDevice() {
   copyHelper_.reset();
   compilePool_.reset();
   blitClient_.reset();
-  stateTracker_.reset();
   if (ownMemory_) ownMemory_->Shutdown();
+  addressing_.reset();
+  stateTracker_.reset();
+  instanceManager_.reset();
   for (u32 engine = kStreamCount; engine-- > 0;) DestroyStream(EngineType(engine));
   ownMemory_.reset();
   if (!IsShared()) (void)SetDisplayState({});

@@ -549,8 +549,9 @@ class CoreDevice : public DdiLayer,
   virtual HResult ResolveSurface(const SurfaceResolve&) { return HResult::Ok; }
   // present.cpp: the conversion of a presented image into the scratch primary of the output mode.
   virtual HResult PresentSurface(const SurfaceConversion& conversion);
-  // Readies a presented surface for the display to read; fails when there is none.
-  virtual HResult PreparePresentSurface(Subresource* surface) { return surface ? HResult::Ok : HResult::Fail; }
+  // Readies a presented surface for the display to read. The core device keeps no surface in a form the display
+  // cannot read, so it has nothing to ready, with or without a surface.
+  virtual HResult PreparePresentSurface(Subresource*) { return HResult::Ok; }
   virtual void FinishPresent() {}
 
   // residency.cpp

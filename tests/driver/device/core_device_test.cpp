@@ -95,6 +95,7 @@ TEST(CoreDevice, AnswersTheHardwareLayersServicesWithNothing) {
   EXPECT_EQ(core.CoreDevice::RunBlitQuery(), 0u);
   EXPECT_EQ(core.CoreDevice::HardwareQueryA(), 0u);
   EXPECT_EQ(core.CoreDevice::GetHardwareContext(), nullptr);
+  EXPECT_EQ(core.CoreDevice::PreparePresentSurface(nullptr), HResult::Ok);
   ConvertResourceArgs conversion;
   core.ConvertResource(conversion);  // handed to the hardware layer's view refresh, which has nothing to do
   EXPECT_TRUE(driver.reportedErrors.empty());

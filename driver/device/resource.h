@@ -72,9 +72,6 @@ struct CreateResourceAliasArgs {
   Resource* resource = nullptr;  // out
 };
 
-// A list of memory segments packed a nibble each, the preferred one lowest.
-u32 PackSegmentList(const SegmentList& list);
-
 // One record per subresource, array slice by array slice, each mip level half the size of the one before.
 void BuildMipSizeList(u32 arraySize, u32 mipLevels, u32 width, u32 height, u32 depth, Vector<MipSize>& sizes);
 

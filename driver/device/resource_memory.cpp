@@ -66,12 +66,6 @@ void Drop(SegmentList& list, MemorySegment segment) { list = list.Without(segmen
 
 }  // namespace
 
-u32 PackSegmentList(const SegmentList& list) {
-  u32 word = 0;
-  for (u32 i = 0; i < list.Count(); ++i) word |= u32(ToUnderlying(list[i])) << (4 * i);
-  return word;
-}
-
 HResult Resource::CreateAllocations(const ResourceCreateRequest& request) {
   if (!request.mipSizes) return HResult::InvalidArg;
   PlacementState state;

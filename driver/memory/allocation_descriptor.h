@@ -60,6 +60,12 @@ constexpr SegmentList UnpackSegmentList(u32 word) {
   return list;
 }
 
+constexpr u32 PackSegmentList(const SegmentList& list) {
+  u32 word = 0;
+  for (u32 i = 0; i < list.Count(); ++i) word |= u32(ToUnderlying(list[i])) << (4 * i);
+  return word;
+}
+
 // The numbered flags mean nothing to the memory manager, which passes them on to the kernel-mode driver.
 enum class AllocationFlag : u64 {
   CpuVisible = 1 << 0,

@@ -71,22 +71,21 @@ Status SharedListBlocks::Init(HwlZuDevice& device) {
 
   std::array<u64, 64> counters;
   counters.fill(kCounterWritten);
-  QOR_TRY(device.Allocate(predicate, {.size = sizeof counters,
-                                      .alignment = 256,
-                                      .flags = AllocationFlag::CpuVisible,
-                                      .segments = {SystemCached, LocalVisible, LocalInvisible}}));
+  QOR_TRY(device.AllocateOwnBlock(
+      predicate, {.size = sizeof counters, .alignment = 256, .segments = kOwnBlockSegments, .cpuVisible = true}));
   QOR_TRY(predicate.Write(0, std::as_bytes(std::span(counters))));
   QOR_TRY(
       device.Allocate(barrierFence, {.size = sizeof(u32), .alignment = 4, .segments = {LocalVisible, LocalInvisible}}));
   // Every list reads these two, so they stay resident before anything else.
-  QOR_TRY(device.Allocate(userDataSaveArea, {.size = kParkedUserDataOffset + kRootUserDataDwords * sizeof(u32),
-                                             .alignment = 4,
-                                             .segments = {LocalVisible, LocalInvisible},
-                                             .priorityClass = PriorityClass::Maximum}));
-  return device.Allocate(tableMemory, {.size = UserData::kAllTablesBytes,
-                                       .alignment = 64,
-                                       .segments = {LocalVisible, SystemUncached, SystemCached},
-                                       .priorityClass = PriorityClass::Maximum});
+  QOR_TRY(device.AllocateOwnBlock(userDataSaveArea, {.size = kParkedUserDataOffset + kRootUserDataDwords * sizeof(u32),
+                                                     .alignment = 4,
+                                                     .segments = PackSegmentList({LocalVisible, LocalInvisible}),
+                                                     .priorityClass = PriorityClass::Maximum}));
+  return device.AllocateOwnBlock(tableMemory,
+                                 {.size = UserData::kAllTablesBytes,
+                                  .alignment = 64,
+                                  .segments = PackSegmentList({LocalVisible, SystemUncached, SystemCached}),
+                                  .priorityClass = PriorityClass::Maximum});
 }
 
 }  // namespace qor

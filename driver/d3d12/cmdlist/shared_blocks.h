@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "driver/d3d12/device/engine_slots.h"
-#include "driver/d3d12/device/gpu_memory.h"
+#include "driver/d3d12/device/gpu_memory_callbacks.h"
 #include "driver/pm4/registers.h"
 
 namespace qor {
@@ -34,9 +34,9 @@ struct SharedListBlocks {
   Status Init(HwlZuDevice& device);
 
   HwlZuStateImages stateImages;
-  GpuMemory userDataSaveArea;
-  GpuMemory tableMemory;  // in place of constant RAM
-  GpuMemory predicate;    // a pair of sample counters for each render backend
+  OwnedGpuBlock userDataSaveArea;
+  OwnedGpuBlock tableMemory;  // in place of constant RAM
+  OwnedGpuBlock predicate;    // a pair of sample counters for each render backend
   GpuMemory barrierFence;
   mutable std::atomic<u32> barrierCount = 0;  // gives each wait on the barrier fence a value of its own
 };

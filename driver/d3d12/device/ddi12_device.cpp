@@ -24,10 +24,11 @@ void HeapBudget::Refund(u64 size) {
   used_ -= size;
 }
 
-Ddi12Device::Ddi12Device(DdiDevice& device, VidMemManager& memoryManager)
+Ddi12Device::Ddi12Device(DdiDevice& device, Owned<GpuMemoryHost> memoryHost)
     : device_(device),
       adapter_(device.GetAdapter().Ddi()),
-      memoryManager_(memoryManager),
+      memoryHost_(std::move(memoryHost)),
+      memoryManager_(memoryHost_->MemoryManager()),
       formatSupport_(Settings().colorMetadataEnable),
       budget_(LocalMemorySize(device.GetAdapter().Caps(), device.GetAdapter().Chip())) {}
 
@@ -48,7 +49,9 @@ HResult Ddi12Device::CreateGpuDevice(u32 index) {
   const ChipConfig& chip = ChipConfigOf(gpu.chip);
   Owned<HwlZuDevice>& device = gpus_[index].device;
   device = MakeOwned<HwlZuDevice>(gpu, chip, memoryManager_);
-  if (!device || device->Init() != Status::Ok) return HResult::OutOfMemory;
+  if (!device) return HResult::OutOfMemory;
+  device->SetCallbacks(GpuMemoryCallbacksOf(*memoryHost_));
+  if (device->Init() != Status::Ok) return HResult::OutOfMemory;
   Owned<InternalPassContext>& passes = gpus_[index].passes;
   passes = MakeOwned<InternalPassContext>(*this, *device);
   if (!passes || passes->Init() != Status::Ok) return HResult::Fail;
@@ -58,7 +61,9 @@ HResult Ddi12Device::CreateGpuDevice(u32 index) {
 }
 
 Ddi12Device* CreateDdi12Device(CoreDevice& core) {
-  Owned<Ddi12Device> device = MakeOwned<Ddi12Device>(core.Device(), core.Memory());
+  Owned<GpuMemoryHost> memoryHost;
+  if (CreateGpuMemoryHost(&core, memoryHost) != HResult::Ok) return nullptr;
+  Owned<Ddi12Device> device = MakeOwned<Ddi12Device>(core.Device(), std::move(memoryHost));
   return device && device->Init() == HResult::Ok ? device.release() : nullptr;
 }
 

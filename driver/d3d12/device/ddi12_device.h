@@ -30,7 +30,7 @@ class HeapBudget {
 
 class Ddi12Device {
  public:
-  Ddi12Device(DdiDevice& device, VidMemManager& memoryManager);
+  Ddi12Device(DdiDevice& device, Owned<GpuMemoryHost> memoryHost);
   ~Ddi12Device();
 
   HResult Init();
@@ -39,6 +39,7 @@ class Ddi12Device {
   const DdiAdapter& GetAdapter() const { return adapter_; }
   const DdiSettings& Settings() const { return adapter_.Settings(); }
   VidMemManager& MemoryManager() const { return memoryManager_; }
+  GpuMemoryHost& MemoryHost() const { return *memoryHost_; }
 
   u32 GpuCount() const { return adapter_.GpuCount(); }
   HwlZuDevice& Gpu(u32 index) const { return *gpus_[index].device; }
@@ -68,6 +69,7 @@ class Ddi12Device {
 
   DdiDevice& device_;
   const DdiAdapter& adapter_;
+  const Owned<GpuMemoryHost> memoryHost_;
   VidMemManager& memoryManager_;
   const DdiFormatSupportTable formatSupport_;
   HeapBudget budget_;

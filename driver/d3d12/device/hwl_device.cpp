@@ -23,13 +23,18 @@ Status HwlZuDevice::Init() {
   if (!compileClient_) return Status::OutOfMemory;
   QOR_TRY(compileClient_->Init());
 
-  using enum MemorySegment;
-  QOR_TRY(Allocate(paletteBlock_, {.size = BorderColorPalette::kByteSize,
-                                   .alignment = 256,
-                                   .flags = AllocationFlag::CpuVisible,
-                                   .segments = {SystemCached, LocalVisible, LocalInvisible}}));
+  QOR_TRY(AllocateOwnBlock(paletteBlock_, {.size = BorderColorPalette::kByteSize,
+                                           .alignment = 256,
+                                           .segments = kOwnBlockSegments,
+                                           .cpuVisible = true,
+                                           .priorityClass = PriorityClass::Maximum}));
   listBlocks_ = MakeOwned<SharedListBlocks>();
   return listBlocks_ ? listBlocks_->Init(*this) : Status::OutOfMemory;
+}
+
+Status HwlZuDevice::AllocateOwnBlock(OwnedGpuBlock& block, HwlMemoryRequest request) const {
+  request.nodeMask = gpu_.NodeMask();
+  return block.Allocate(callbacks_, request);
 }
 
 pm4::PacketFormat PacketFormatOf(const HwlZuGpuInfo& gpu, const ChipConfig& chip) {

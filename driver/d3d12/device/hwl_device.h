@@ -2,6 +2,7 @@
 #pragma once
 
 #include "driver/d3d12/device/border_color_palette.h"
+#include "driver/d3d12/device/gpu_memory_callbacks.h"
 #include "driver/d3d12/device/gpu_settings.h"
 #include "driver/formats/chip_config.h"
 #include "driver/formats/gpu_info.h"
@@ -24,7 +25,12 @@ constexpr GpuAddress AddressPlusFour(GpuAddress address) { return address + size
 // The packet forms of a GPU: the copy engine's newer ones only where the chip has the newer packet set.
 pm4::PacketFormat PacketFormatOf(const HwlZuGpuInfo& gpu, const ChipConfig& chip);
 
-// Nothing but the palette changes after Init.
+// Where the device's own blocks that the CPU writes are placed.
+inline constexpr u32 kOwnBlockSegments =
+    PackSegmentList({MemorySegment::SystemCached, MemorySegment::LocalVisible, MemorySegment::LocalInvisible});
+
+// Nothing but the palette changes after Init. The device's own blocks come through the callbacks, which are set
+// before Init.
 class HwlZuDevice {
  public:
   HwlZuDevice(const HwlZuGpuInfo& gpu, const ChipConfig& chip, VidMemManager& memoryManager);
@@ -44,6 +50,11 @@ class HwlZuDevice {
   static constexpr u32 RenderTargetBindDwords() { return 33; }
   u32 DepthStencilBindDwords() const { return settings_.depthTargetWorkaround != 0 ? 50 : 45; }
 
+  void SetCallbacks(const GpuMemoryCallbacks& callbacks) { callbacks_ = callbacks; }
+  const GpuMemoryCallbacks& Callbacks() const { return callbacks_; }
+  // One of the device's own blocks, on this GPU.
+  Status AllocateOwnBlock(OwnedGpuBlock& block, HwlMemoryRequest request) const;
+
   VidMemManager& MemoryManager() const { return memoryManager_; }
   // Allocates on this GPU, whatever node masks the descriptor has.
   Status Allocate(GpuMemory& memory, AllocationDescriptor descriptor) const;
@@ -58,8 +69,9 @@ class HwlZuDevice {
   VidMemManager& memoryManager_;
   const HwlZuSettings settings_;
   const pm4::PacketFormat packets_;
+  GpuMemoryCallbacks callbacks_;
   Owned<HwlZuCompileClient> compileClient_;
-  GpuMemory paletteBlock_;
+  OwnedGpuBlock paletteBlock_;
   BorderColorPalette palette_{paletteBlock_};
   Owned<SharedListBlocks> listBlocks_;
 };

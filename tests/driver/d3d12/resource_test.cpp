@@ -692,17 +692,17 @@ TEST_P(Resources, AHeapIsMappedAndUnmappedThroughTheDeviceTable) {
 
 // The blocks that every list reads go to the kernel with the highest priority; the others keep the usual one.
 TEST_P(Resources, TheListsSharedBlocksTakeTheHighestPriority) {
-  const auto priorityOf = [&](const GpuMemory& memory) {
-    const std::vector<std::byte> data = kernel.PrivateDataOf(memory.GetKernelHandle());
+  const auto priorityOf = [&](KernelHandle handle) {
+    const std::vector<std::byte> data = kernel.PrivateDataOf(handle);
     AllocationPrivateData header;
     std::memcpy(&header, data.data(), sizeof header);
     return ToAllocationPriority(KernelAllocationDescription::kKindCode.Get(header.description.kindWord));
   };
   const u32 highest = ToAllocationPriority(GetAllocationKindCode({.priorityClass = PriorityClass::Maximum}));
   const SharedListBlocks& blocks = Gpu().ListBlocks();
-  EXPECT_EQ(priorityOf(blocks.userDataSaveArea), highest);
-  EXPECT_EQ(priorityOf(blocks.tableMemory), highest);
-  EXPECT_EQ(priorityOf(blocks.barrierFence), ToAllocationPriority(GetAllocationKindCode({})));
+  EXPECT_EQ(priorityOf(blocks.userDataSaveArea.GetKernelHandle()), highest);
+  EXPECT_EQ(priorityOf(blocks.tableMemory.GetKernelHandle()), highest);
+  EXPECT_EQ(priorityOf(blocks.barrierFence.GetKernelHandle()), ToAllocationPriority(GetAllocationKindCode({})));
 }
 
 // The image that lists start from takes the part of the chip's packet set: a chip that no row describes has none, and

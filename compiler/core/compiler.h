@@ -38,6 +38,7 @@ struct SCCounters {
   i32 temporary = -1;  // Counts down.
   u32 parameterExport = 0;
   i32 unrolledLoops = 0;
+  i32 largestUnrolledCost = 0;   // Of the loops unrolled, the cost of the costliest one's copies.
   i32 unrolledMachineLoops = 0;  // By the back end's loop unroller; code motion sinks no load when it is positive.
   u32 selectedInsts = 0;         // Middle-IR instructions that selection has turned into real work.
 

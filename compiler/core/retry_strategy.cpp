@@ -286,9 +286,12 @@ bool SCRetryStrategy::RelieveRegisterPressure(SCAttemptChanges changes, SCAttemp
   return Switch(next.liftRegisterLimits, true) || FallBack(next);
 }
 
+// The budget bounds the cost of one loop's copies: below the costliest that was unrolled, the next attempt unrolls the
+// loops that cost less.
 bool SCRetryStrategy::UnrollFewerLoops(SCAttemptSettings& next) const {
-  if (compiler_.counters.unrolledLoops <= 0) return false;
-  next.unrollBudget = compiler_.counters.unrolledLoops - 1;
+  const i32 largest = compiler_.counters.largestUnrolledCost;
+  if (compiler_.counters.unrolledLoops <= 0 || largest <= 0) return false;
+  next.unrollBudget = largest - 1;
   return true;
 }
 

@@ -1,6 +1,8 @@
 // Removes the loops that run once, and unrolls those whose count is a constant: while the unit is structured, and again
 // in SSA form, where the copies of the body read one another's values in place of the loop's phis.
+#include <algorithm>
 #include <cassert>
+#include <limits>
 
 #include "common/one_of.h"
 #include "compiler/cfg/binding/binding.h"
@@ -571,6 +573,8 @@ class Unroller {
         DissolveLoop(loop);
       }
     }
+    i32& largest = compiler_.counters.largestUnrolledCost;
+    largest = i32(std::clamp<i64>(factor * bodyCost_, largest, std::numeric_limits<i32>::max()));
     unitCostIsCurrent_ = false;
     return true;
   }

@@ -112,9 +112,11 @@ TEST(Retry, UnrollsLessThenStopsInlining) {
     EXPECT_FALSE(retry.PrepareRetry(error));
   }
 
+  // The budget is a cost: the loops that cost less than the costliest one unrolled are unrolled again.
   compiler->counters.unrolledLoops = 3;
+  compiler->counters.largestUnrolledCost = 40;
   ASSERT_TRUE(retry.PrepareRetry(SCError::TooManyInstructions));
-  EXPECT_EQ(compiler->Attempt().unrollBudget, 2);
+  EXPECT_EQ(compiler->Attempt().unrollBudget, 39);
   EXPECT_TRUE(compiler->Attempt().inlineCalls);
 
   compiler->BeginAttempt();
@@ -131,8 +133,9 @@ TEST(Retry, EndsOnACycleAndAtTheLimit) {
   EXPECT_EQ(retry.AttemptIndex(), 3u);
 
   retry.Begin();
-  compiler->counters.unrolledLoops = 100;
-  while (retry.PrepareRetry(SCError::TooManyInstructions)) --compiler->counters.unrolledLoops;
+  compiler->counters.unrolledLoops = 1;
+  compiler->counters.largestUnrolledCost = 100;
+  while (retry.PrepareRetry(SCError::TooManyInstructions)) --compiler->counters.largestUnrolledCost;
   EXPECT_EQ(retry.AttemptIndex(), SCRetryStrategy::kMaxAttempts - 1);
 }
 
@@ -178,11 +181,12 @@ TEST(Retry, EachFailureHasItsOwnRemedyAndTakesItOnce) {
     // block unrolls fewer.
     test::TestCompiler compiler(1);
     compiler->counters.unrolledLoops = 1;
+    compiler->counters.largestUnrolledCost = 12;
     const SCAttemptChanges unrolled{.unrolledLoops = true};
     ASSERT_TRUE(compiler->Retry().PrepareRetry(SCError::FetchDepthLimit, unrolled));
     EXPECT_TRUE(compiler->Attempt().keepEntryApart);
     ASSERT_TRUE(compiler->Retry().PrepareRetry(SCError::FetchDepthLimit, unrolled));
-    EXPECT_EQ(compiler->Attempt().unrollBudget, 0);
+    EXPECT_EQ(compiler->Attempt().unrollBudget, 11);
     compiler->counters.unrolledLoops = 0;
     EXPECT_FALSE(compiler->Retry().PrepareRetry(SCError::FetchDepthLimit, {}));
   }

@@ -227,6 +227,33 @@ TEST(SsaUnrolling, StopsAtTheLimitOfLoopsUnrolled) {
   EXPECT_EQ(p.unit.unrolling.loops, 2);
 }
 
+// An attempt after one that was too large unrolls the loops that cost less than the costliest one that was unrolled,
+// and leaves that one and those above it.
+TEST(SsaUnrolling, TheNextAttemptUnrollsOnlyTheLoopsBelowTheCostliest) {
+  const auto build = [](Program& p, u32 work) {
+    BuildRepeatLoop(p, 3, false, work);
+    return p.RunMiddleEnd();
+  };
+  constexpr u32 kCheap = 1, kCostly = 8;
+  Program first;
+  ASSERT_TRUE(build(first, kCostly));
+  ASSERT_TRUE(UnrollsKeepingResults(first));
+  const SCCounters unrolled = first.compiler->counters;
+  ASSERT_EQ(unrolled.unrolledLoops, 1);
+  for (const auto& [work, unrolls] : {std::pair{kCheap, true}, std::pair{kCostly, false}}) {
+    SCOPED_TRACE(work);
+    Program p;
+    SCCounters& counters = p.compiler->counters;
+    counters.unrolledLoops = unrolled.unrolledLoops;
+    counters.largestUnrolledCost = unrolled.largestUnrolledCost;
+    ASSERT_TRUE(p.compiler->Retry().PrepareRetry(SCError::TooManyInstructions));
+    counters.unrolledLoops = counters.largestUnrolledCost = 0;
+    ASSERT_TRUE(build(p, work));
+    EXPECT_TRUE(UnrollsKeepingResults(p, unrolls));
+    EXPECT_EQ(CountLoops(p.unit), unrolls ? 0u : 1u);
+  }
+}
+
 // Switched off by its own option, which is not the one of the structured unit.
 TEST(SsaUnrolling, HasAnOptionOfItsOwn) {
   Program p;

@@ -38,7 +38,6 @@ BlitDevice* BlitDevice::Create(const BlitLibraryCreateInfo& info) {
     device->Release();
     return nullptr;
   }
-  device->gpuMemoryAllowed_ = device->Has(BlitOption::GpuMemoryAllowed);
   return device;
 }
 
@@ -56,7 +55,8 @@ BlitDevice::BlitDevice(const BlitLibraryCreateInfo& info, const BlitChip& chip)
                .pollInterval = kPollInterval},
       formats_(info.missingChannelsAreOne),
       tiling_(info, chip),
-      samplePatterns_(info) {}
+      samplePatterns_(info),
+      gpuMemoryAllowed_(options_.Has(BlitOption::GpuMemoryAllowed)) {}
 
 BlitResult BlitDevice::InitHardwareLayer() {
   constexpr u32 kFenceAlignment = 256;

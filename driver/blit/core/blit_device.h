@@ -179,7 +179,7 @@ class BlitDevice {
   const BlitTiling tiling_;
   const BlitSamplePatterns samplePatterns_;
   const BlitReportedWords reportedWords_{0, 0, 0, 5, 0, 0};
-  bool gpuMemoryAllowed_ = true;
+  bool gpuMemoryAllowed_;
   bool hardwareReady_ = false;
   BlitMemory fence_;
   BlitShaderRegistry* shaders_ = nullptr;

@@ -20,7 +20,7 @@ struct SCUserRegEntry;
 
 enum class BlitOption : u32 {
   SeparateHighPatch = 1 << 0,  // the high half of an address has a patch location of its own
-  GpuMemoryAllowed = 1 << 2,   // also between initialisation and release
+  GpuMemoryAllowed = 1 << 2,   // without it the library, whose fence lives in GPU memory, cannot be made
   ClearStateDefaults = 1 << 7,
   // A colour target's mark (BlitSurfaceFlag::Marked) decides whether a draw takes the masked raster configuration,
   // and a draw pass asks for one patch entry less.

@@ -221,45 +221,49 @@ TEST_P(BlitDrawStateTest, ALibraryNeedsEachCallbackThatItCallsAndCountsNoLinkedG
   EXPECT_EQ(own->Execute(op), BlitResult::Ok);
 }
 
-// The fence word is allocated while the library is made and freed while it is released, when GPU memory may be
-// used even where the client allows it at no other time; in between, freeing it is refused and keeps it. What the
-// client answers to the freeing is the answer, and the handle is gone whatever it is.
-TEST_P(BlitDrawStateTest, TheFenceGoesWithTheLibraryWhateverItsClientAllows) {
+// The fence word is allocated while the library is made and freed while it is released. A client that allows no GPU
+// memory has no fence, and so no library, and nothing is allocated for it. What the client answers to the freeing is
+// the answer, and the handle is gone whatever it is.
+TEST_P(BlitDrawStateTest, TheFenceGoesWithTheLibraryAndNeedsItsClientToAllowGpuMemory) {
   static BlitCallbacks client;
+  static std::vector<GpuAllocation*> made;
   static std::vector<GpuAllocation*> freed;
   static BlitResult answer;
   client = Library().Callbacks();
-  freed.clear();
   answer = BlitResult::Ok;
   BlitCallbacks callbacks = client;
+  callbacks.createGpuMemory = [](BlitClient& owner, const BlitMemoryRequest& request, BlitMemory& memory) {
+    const BlitResult result = client.createGpuMemory(owner, request, memory);
+    if (result == BlitResult::Ok) made.push_back(memory.allocation);
+    return result;
+  };
   callbacks.releaseGpuMemory = [](BlitClient& owner, GpuAllocation& allocation) {
     freed.push_back(&allocation);
     EXPECT_EQ(client.releaseGpuMemory(owner, allocation), BlitResult::Ok);
     return answer;
   };
-  for (const bool allowed : {true, false}) {
-    SCOPED_TRACE(allowed);
-    freed.clear();
-    ownMemoryAllowed = allowed;
-    MakeOwnLibrary({}, callbacks);
-    ASSERT_NE(own, nullptr);
-    EXPECT_TRUE(own->HardwareReady());
-    GpuAllocation* const fence = own->Fence().allocation;
-    ASSERT_NE(fence, nullptr);
-    if (allowed) {
-      answer = BlitResult::Failed;
-      EXPECT_EQ(own->ReleaseFence(), BlitResult::Failed);
-      answer = BlitResult::Ok;
-      EXPECT_EQ(own->Fence().allocation, nullptr);
-      EXPECT_EQ(own->ReleaseFence(), BlitResult::Ok) << "there is none to free";
-    } else {
-      EXPECT_EQ(own->ReleaseFence(), BlitResult::GpuMemoryNotAllowed);
-      EXPECT_EQ(own->Fence().allocation, fence);
-    }
-    ReleaseOwnLibrary();
-    EXPECT_EQ(std::ranges::count(freed, fence), 1);
-  }
+
+  made.clear();
+  freed.clear();
+  ownMemoryAllowed = false;
+  MakeOwnLibrary({}, callbacks);
   ownMemoryAllowed = true;
+  EXPECT_EQ(own, nullptr);
+  EXPECT_TRUE(made.empty());
+  EXPECT_TRUE(freed.empty());
+
+  MakeOwnLibrary({}, callbacks);
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(own->HardwareReady());
+  GpuAllocation* const fence = own->Fence().allocation;
+  ASSERT_NE(fence, nullptr);
+  answer = BlitResult::Failed;
+  EXPECT_EQ(own->ReleaseFence(), BlitResult::Failed);
+  answer = BlitResult::Ok;
+  EXPECT_EQ(own->Fence().allocation, nullptr);
+  EXPECT_EQ(own->ReleaseFence(), BlitResult::Ok) << "there is none to free";
+  ReleaseOwnLibrary();
+  EXPECT_EQ(std::ranges::count(freed, fence), 1);
 }
 
 // A library that records for compute engines refuses every draw before it writes anything; the same clear is

@@ -467,7 +467,7 @@ class BlitDmaReferenceTest : public BlitTest {
     const Adapter& adapter = Core().Device().GetAdapter();
     BlitLibraryCreateInfo info{.client = &Client(),
                                .callbacks = DefaultBlitCallbacks(),
-                               .options = BlitOption::SeparateHighPatch,
+                               .options = BlitOption::SeparateHighPatch | BlitOption::GpuMemoryAllowed,
                                .gpuFamily = adapter.Caps().gpuFamily,
                                .tileModes = adapter.Chip().registers.tileModes};
     info.gpus[0] = Library().Gpu();

@@ -360,16 +360,20 @@ TEST_P(CommandLists, TheDriversOwnMemoryCarriesItsUsageClass) {
   for (const auto& usage : expected) EXPECT_TRUE(usages.contains(usage)) << std::hex << usage.first;
 }
 
-// Whether `call` returns while another thread holds `lock`, and then once it lets go.
+// Whether `call` waits while another thread holds `lock`, and returns once it lets go. A call that needs no lock
+// returns however busy the machine is; one still running after half a second is taken to wait.
 template <typename Call>
 bool WaitsFor(Lock& lock, Call call) {
+  constexpr auto kPatience = std::chrono::milliseconds(500);
   std::atomic<bool> done = false;
   lock.Enter();
   std::thread caller([&] {
     call();
     done = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (const auto start = std::chrono::steady_clock::now();
+       !done && std::chrono::steady_clock::now() - start < kPatience;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const bool waited = !done;
   lock.Leave();
   caller.join();

@@ -27,12 +27,13 @@ InputLocation SCTargetBase::LocateVertexOffset(u32 vertex) {
   return kLocations[vertex];
 }
 
+// The six kinds are the six vertex offsets: a register of the two and the channel that each component reads.
 ComponentDefaults SCTargetBase::GetComponentDefaults(u32 kind) {
-  static constexpr ComponentDefaults kDefaults[kNumComponentDefaultKinds] = {
-      {0, {0, 0, 0, 0}}, {0, {1, 1, 1, 1}}, {0, {3, 3, 3, 3}}, {1, {0, 0, 0, 0}}, {1, {1, 1, 1, 1}}, {1, {2, 2, 2, 2}},
-  };
   assert(kind < kNumComponentDefaultKinds);
-  return kDefaults[kind];
+  const InputLocation location = LocateVertexOffset(kind);
+  ComponentDefaults defaults{u32(location.reg), {}};
+  for (u32 c = 0; c < kNumChannels; ++c) defaults.components[c] = u8(location.swizzle[c]);
+  return defaults;
 }
 
 SCInst* SCTargetBase::CreateRegisterInst(SCShaderUnit& unit, u32 reg) {

@@ -5,6 +5,7 @@
 #include "driver/d3d12/handles.h"
 #include "driver/formats/chip_config.h"
 #include "tests/support/driver_fixture.h"
+#include "tests/support/idle_allocation.h"
 
 namespace qor {
 namespace {
@@ -73,19 +74,12 @@ TEST(GpuMemoryRequests, TheOtherFieldsPassThrough) {
 }
 
 // Records the flags of each map.
-class MapRecorder final : public GpuAllocation {
+class MapRecorder final : public test::IdleAllocation {
  public:
   explicit MapRecorder(std::vector<u32>& maps) : maps_(maps) {}
   u64 GetSize() const override { return sizeof bytes_; }
   GpuAddress GetGpuAddress() const override { return 0x10000; }
   KernelHandle GetKernelHandle() const override { return 7; }
-  bool IsBusy() override { return false; }
-  void WaitUntilIdle() override {}
-  bool IsReferencedByOpenStream() const override { return false; }
-  void FlushReferencingStreams() override {}
-  bool TrackStreamReference(u32, u32, u32&) override { return false; }
-  u32 GetStreamStamp(u32) const override { return 0; }
-  void SetStreamStamp(u32, u32) override {}
   void* Map(Flags<MapFlag> flags) override {
     maps_.push_back(flags.Bits());
     return bytes_.data();

@@ -26,6 +26,7 @@
 #include "host/layered/layered_device.h"
 #include "interface/tile_escapes.h"
 #include "tests/support/driver_fixture.h"
+#include "tests/support/idle_allocation.h"
 #include "tests/support/resource_requests.h"
 #include "tests/support/setting_values.h"
 
@@ -413,18 +414,11 @@ TEST_F(TileMappings, ACopyWalksItsBoxesTheWayThatReadsEachTileFirst) {
 }
 
 // The reserved addresses of a large resource, which count the commits of their pages.
-class CountedReservation final : public GpuAllocation {
+class CountedReservation final : public test::IdleAllocation {
  public:
   u64 GetSize() const override { return 0; }
   GpuAddress GetGpuAddress() const override { return 0; }
   KernelHandle GetKernelHandle() const override { return 0; }
-  bool IsBusy() override { return false; }
-  void WaitUntilIdle() override {}
-  bool IsReferencedByOpenStream() const override { return false; }
-  void FlushReferencingStreams() override {}
-  bool TrackStreamReference(u32, u32, u32&) override { return false; }
-  u32 GetStreamStamp(u32) const override { return 0; }
-  void SetStreamStamp(u32, u32) override {}
   void* Map(Flags<MapFlag>) override { return nullptr; }
   HResult CommitRange(u64 offset, u64 size) override {
     commits.push_back({offset, size});

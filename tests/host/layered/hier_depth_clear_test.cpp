@@ -350,18 +350,20 @@ struct BufferClears {
   BufferClears() { SetSetting(&SettingsBlock::setting345, "0"); }
   ~BufferClears() { platform::testing::ClearRegistry(); }
 };
-struct HierDepthFills : DepthTargets<BufferClears> {};
+struct HierDepthFills : DepthTargets<BufferClears> {
+  // What the GPU has written at `address`, once the work recorded so far has run.
+  std::vector<u32> Read(u64 address, u32 count) {
+    device.Call<LayerOp::Flush>({0});
+    std::vector<u32> words(count);
+    EXPECT_TRUE(kernel.ReadGpuMemory(address, std::as_writable_bytes(std::span(words))));
+    return words;
+  }
+};
 
 TEST_P(HierDepthFills, MarkTheHierarchicalDepthAsTheClearDrawDoes) {
   CoreDevice& core = device.Device().Core();
   FillingLibrary fills(core);
   ASSERT_TRUE(fills.IsReady());
-  const auto read = [&](u64 address, u32 count) {
-    device.Call<LayerOp::Flush>({0});
-    std::vector<u32> words(count);
-    EXPECT_TRUE(kernel.ReadGpuMemory(address, std::as_writable_bytes(std::span(words))));
-    return words;
-  };
   for (const DxgiFormat format : {DxgiFormat::D32Float, DxgiFormat::D24UnormS8Uint}) {
     SCOPED_TRACE(ToUnderlying(format));
     Resource* target = DepthTexture(format, 1);
@@ -388,21 +390,21 @@ TEST_P(HierDepthFills, MarkTheHierarchicalDepthAsTheClearDrawDoes) {
       (void)FirstDepth(*target);
       device.Call<LayerOp::ClearDepthStencilView>({view, aspects, depth, 0});
       ASSERT_TRUE(subresource.FastCleared());
-      const u32 drawn = read(hierDepth->GpuAddress(), 1)[0];
+      const u32 drawn = Read(hierDepth->GpuAddress(), 1)[0];
       EXPECT_EQ(drawn & states, 0u);
       (void)FirstDepth(*target);
-      const std::vector<u32> before = read(hierDepth->GpuAddress(), words);
-      const u32 texel = read(subresource.GpuAddress(), 1)[0];
+      const std::vector<u32> before = Read(hierDepth->GpuAddress(), words);
+      const u32 texel = Read(subresource.GpuAddress(), 1)[0];
       ASSERT_EQ(fills.Clear(surface, depth, hasStencil), BlitResult::Ok);
-      const std::vector<u32> after = read(hierDepth->GpuAddress(), words);
+      const std::vector<u32> after = Read(hierDepth->GpuAddress(), words);
       EXPECT_EQ(after[0], drawn);
       for (u32 i = 0; i < words; ++i) {
         ASSERT_EQ(after[i] & range, drawn & range) << "word " << i;
         ASSERT_EQ(after[i] & ~range, before[i] & ~range & ~states) << "word " << i;
       }
-      EXPECT_EQ(read(subresource.GpuAddress(), 1)[0], texel) << "the texels are left to the metadata";
+      EXPECT_EQ(Read(subresource.GpuAddress(), 1)[0], texel) << "the texels are left to the metadata";
       ASSERT_EQ(fills.ClearNothing(surface, 1 - depth), BlitResult::Ok);
-      EXPECT_EQ(read(hierDepth->GpuAddress(), words), after);
+      EXPECT_EQ(Read(hierDepth->GpuAddress(), words), after);
     }
   }
   EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
@@ -415,12 +417,6 @@ TEST_P(HierDepthFills, FillTheHierarchicalDepthInEachPassOfAClear) {
   CoreDevice& core = device.Device().Core();
   FillingLibrary fills(core);
   ASSERT_TRUE(fills.IsReady());
-  const auto read = [&](u64 address, u32 count) {
-    device.Call<LayerOp::Flush>({0});
-    std::vector<u32> words(count);
-    EXPECT_TRUE(kernel.ReadGpuMemory(address, std::as_writable_bytes(std::span(words))));
-    return words;
-  };
   Resource* target = DepthTexture(DxgiFormat::D32Float, 1);
   ASSERT_NE(target, nullptr);
   auto& subresource = static_cast<HwlSubresource&>(target->SubresourceAt(0));
@@ -430,11 +426,11 @@ TEST_P(HierDepthFills, FillTheHierarchicalDepthInEachPassOfAClear) {
   BlitSurface buffer;
   ASSERT_EQ(fills.Tiling().DescribeHierDepthBuffer(surface, buffer), BlitResult::Ok);
   ASSERT_EQ(fills.Clear(surface, 0.5f, false), BlitResult::Ok);
-  const std::vector<u32> once = read(hierDepth->GpuAddress(), buffer.width);
+  const std::vector<u32> once = Read(hierDepth->GpuAddress(), buffer.width);
   ASSERT_EQ(fills.Clear(surface, 0.25f, false), BlitResult::Ok);
-  ASSERT_NE(read(hierDepth->GpuAddress(), buffer.width), once);
+  ASSERT_NE(Read(hierDepth->GpuAddress(), buffer.width), once);
   EXPECT_EQ(fills.ClearInPasses(surface, 0.5f, 3), BlitResult::Ok);
-  EXPECT_EQ(read(hierDepth->GpuAddress(), buffer.width), once);
+  EXPECT_EQ(Read(hierDepth->GpuAddress(), buffer.width), once);
   EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
 }
@@ -444,12 +440,6 @@ TEST_P(HierDepthFills, AResolveCopiesTheSourcesHierarchicalDepth) {
   CoreDevice& core = device.Device().Core();
   FillingLibrary library(core);
   ASSERT_TRUE(library.IsReady());
-  const auto read = [&](u64 address, u32 count) {
-    device.Call<LayerOp::Flush>({0});
-    std::vector<u32> words(count);
-    EXPECT_TRUE(kernel.ReadGpuMemory(address, std::as_writable_bytes(std::span(words))));
-    return words;
-  };
   struct Target {
     Resource* resource;
     const HwlSubresource* subresource;
@@ -472,9 +462,9 @@ TEST_P(HierDepthFills, AResolveCopiesTheSourcesHierarchicalDepth) {
   ASSERT_EQ(library.Tiling().DescribeHierDepthBuffer(target.surface, buffer), BlitResult::Ok);
   const u32 words = buffer.width;
   const u64 from = source.subresource->HierDepth()->GpuAddress(), to = target.subresource->HierDepth()->GpuAddress();
-  ASSERT_NE(read(from, words), read(to, words));
+  ASSERT_NE(Read(from, words), Read(to, words));
   ASSERT_EQ(library.ResolveDepthStencil(source.surface, target.surface), BlitResult::Ok);
-  EXPECT_EQ(read(to, words), read(from, words));
+  EXPECT_EQ(Read(to, words), Read(from, words));
   EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
 }

@@ -3,6 +3,8 @@
 
 #include <bit>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "common/one_of.h"
 #include "compiler/core/compiler.h"
@@ -15,8 +17,8 @@ namespace {
 using enum MachineOp;
 using Cond = SCCompareCond;
 
-// The proofs follow a value through the instructions that make it, each of which may ask about two sources: a chain
-// of such instructions that read one value twice would cost two to the power of its length, so the proofs give up
+// The low-bits proof follows a value through the instructions that make it, each of which may ask about two sources:
+// a chain of such instructions that read one value twice would cost two to the power of its length, so it gives up
 // after this many.
 constexpr u32 kMaxRangeDepth = 8;
 constexpr u32 kValueBits = 32;
@@ -115,22 +117,42 @@ std::optional<u32> ImmediateShift(const SCMachineInst& inst, u32 index) {
   return inst.GetSrc(index)->Imm32() & 31;
 }
 
-bool FitsUnsigned(const SCMachineSrcSlot& slot, u32 n, u32 depth);
-bool FitsSigned(const SCMachineSrcSlot& slot, u32 n, u32 depth);
+// What one question about a value has found so far of the instructions that make it. A chain of instructions that read
+// one value twice asks again about what it has answered: each instruction is answered once for each claim and bit
+// count, so a proof costs no more than the instructions it reaches. A claim still being proven, which only a value
+// that depends on itself could ask about again, is answered as not holding.
+class RangeProof {
+ public:
+  enum class Claim : u8 { Unsigned, Signed, Whole };
+
+  template <typename Prove>
+  bool Answer(const SCMachineInst& inst, Claim claim, u32 n, Prove prove) {
+    const auto [known, isNew] = answers_.try_emplace({&inst, claim, n}, false);
+    if (!isNew) return known->second;
+    const bool answer = prove();
+    known->second = answer;
+    return answer;
+  }
+
+ private:
+  std::map<std::tuple<const SCMachineInst*, Claim, u32>, bool> answers_;
+};
+
+bool FitsUnsigned(const SCMachineSrcSlot& slot, u32 n, RangeProof& proof);
+bool FitsSigned(const SCMachineSrcSlot& slot, u32 n, RangeProof& proof);
 
 // A shift by s of at least n + 1 leaves n - 1 bits of a value of n - 1 + s; a shorter or unknown one keeps the bound of
 // the value. Either way the value must be one that does not reach the sign bit, whose copies the shift brings in.
 bool FitsUnsignedAfterArithmeticShift(const SCMachineInst& inst, u32 valueIndex, std::optional<u32> shift, u32 n,
-                                      u32 depth) {
+                                      RangeProof& proof) {
   const u32 bits = shift && *shift >= n + 1 ? n - 1 + *shift : n;
-  return FitsUnsigned(inst.GetSrcSlot(valueIndex), std::min(bits, kValueBits - 1), depth + 1);
+  return FitsUnsigned(inst.GetSrcSlot(valueIndex), std::min(bits, kValueBits - 1), proof);
 }
 
-bool InstFitsUnsigned(const SCMachineInst& inst, u32 n, u32 depth) {
-  if (n >= kValueBits) return true;
-  if (depth > kMaxRangeDepth || HasSourceModifiers(inst)) return false;
+bool ProveFitsUnsigned(const SCMachineInst& inst, u32 n, RangeProof& proof) {
+  if (HasSourceModifiers(inst)) return false;
   const auto u = [&](u32 index, i64 bits) {
-    return bits >= 0 && FitsUnsigned(inst.GetSrcSlot(index), u32(std::min<i64>(bits, kValueBits)), depth + 1);
+    return bits >= 0 && FitsUnsigned(inst.GetSrcSlot(index), u32(std::min<i64>(bits, kValueBits)), proof);
   };
   switch (inst.Opcode()) {
     case DsReadU16: return n >= 16;
@@ -140,8 +162,8 @@ bool InstFitsUnsigned(const SCMachineInst& inst, u32 n, u32 depth) {
     case SAndB32:
     case VAndB32: return u(0, n) || u(1, n);
     case SAshrI32:
-    case VAshrI32: return FitsUnsignedAfterArithmeticShift(inst, 0, ImmediateShift(inst, 1), n, depth);
-    case VAshrrevI32: return FitsUnsignedAfterArithmeticShift(inst, 1, ImmediateShift(inst, 0), n, depth);
+    case VAshrI32: return FitsUnsignedAfterArithmeticShift(inst, 0, ImmediateShift(inst, 1), n, proof);
+    case VAshrrevI32: return FitsUnsignedAfterArithmeticShift(inst, 1, ImmediateShift(inst, 0), n, proof);
     case SLshrB32:
     case VLshrB32: {
       const std::optional<u32> s = ImmediateShift(inst, 1);
@@ -179,14 +201,13 @@ bool InstFitsUnsigned(const SCMachineInst& inst, u32 n, u32 depth) {
   }
 }
 
-bool InstFitsSigned(const SCMachineInst& inst, u32 n, u32 depth) {
-  if (n >= kValueBits) return true;
-  if (n == 0 || depth > kMaxRangeDepth || HasSourceModifiers(inst)) return false;
+bool ProveFitsSigned(const SCMachineInst& inst, u32 n, RangeProof& proof) {
+  if (n == 0 || HasSourceModifiers(inst)) return false;
   const auto s = [&](u32 index, i64 bits) {
-    return bits >= 1 && FitsSigned(inst.GetSrcSlot(index), u32(std::min<i64>(bits, kValueBits)), depth + 1);
+    return bits >= 1 && FitsSigned(inst.GetSrcSlot(index), u32(std::min<i64>(bits, kValueBits)), proof);
   };
   const auto u = [&](u32 index, i64 bits) {
-    return bits >= 0 && FitsUnsigned(inst.GetSrcSlot(index), u32(std::min<i64>(bits, kValueBits)), depth + 1);
+    return bits >= 0 && FitsUnsigned(inst.GetSrcSlot(index), u32(std::min<i64>(bits, kValueBits)), proof);
   };
   switch (inst.Opcode()) {
     case DsReadI16: return n >= 16;
@@ -243,22 +264,32 @@ bool InstFitsSigned(const SCMachineInst& inst, u32 n, u32 depth) {
   }
 }
 
-bool FitsUnsigned(const SCMachineSrcSlot& slot, u32 n, u32 depth) {
+bool InstFitsUnsigned(const SCMachineInst& inst, u32 n, RangeProof& proof) {
+  if (n >= kValueBits) return true;
+  return proof.Answer(inst, RangeProof::Claim::Unsigned, n, [&] { return ProveFitsUnsigned(inst, n, proof); });
+}
+
+bool InstFitsSigned(const SCMachineInst& inst, u32 n, RangeProof& proof) {
+  if (n >= kValueBits) return true;
+  return proof.Answer(inst, RangeProof::Claim::Signed, n, [&] { return ProveFitsSigned(inst, n, proof); });
+}
+
+bool FitsUnsigned(const SCMachineSrcSlot& slot, u32 n, RangeProof& proof) {
   if (slot.operand && slot.operand->IsImmediate()) {
     const u32 value = u32(slot.operand->value >> (8 * slot.offset % 64));
     return n >= kValueBits || (value >> n) == 0;
   }
   const SCMachineInst* const definer = DefinerOfDword(slot);
-  return definer && InstFitsUnsigned(*definer, n, depth);
+  return definer && InstFitsUnsigned(*definer, n, proof);
 }
 
-bool FitsSigned(const SCMachineSrcSlot& slot, u32 n, u32 depth) {
+bool FitsSigned(const SCMachineSrcSlot& slot, u32 n, RangeProof& proof) {
   if (slot.operand && slot.operand->IsImmediate()) {
     const u32 value = u32(slot.operand->value >> (8 * slot.offset % 64));
     return n >= kValueBits || (n > 0 && u32(SignExtend(value, n)) == value);
   }
   const SCMachineInst* const definer = DefinerOfDword(slot);
-  return definer && InstFitsSigned(*definer, n, depth);
+  return definer && InstFitsSigned(*definer, n, proof);
 }
 
 // --- Low zero bits ---
@@ -342,7 +373,7 @@ bool IsWholeImmediate(u32 bits) {
   return bits == 0 || (exponent >= kMinWholeExponent && exponent <= kMaxFiniteExponent);
 }
 
-bool IsWhole(const SCMachineSrcSlot& slot, u32 depth);
+bool IsWhole(const SCMachineSrcSlot& slot, RangeProof& proof);
 
 // 2^x is whole for a whole x only when x is not negative.
 bool IsNonNegativeWhole(const SCMachineSrcSlot& slot) {
@@ -355,12 +386,11 @@ bool IsNonNegativeWhole(const SCMachineSrcSlot& slot) {
          definer->Is(VCvtF32U32, VCvtF32Ubyte0, VCvtF32Ubyte1, VCvtF32Ubyte2, VCvtF32Ubyte3);
 }
 
-bool IsWholeResult(const SCMachineInst& inst, u32 depth) {
-  if (depth > kMaxRangeDepth) return false;
+bool ProveWholeResult(const SCMachineInst& inst, RangeProof& proof) {
   // Halving a whole number need not leave one.
   if (const SCMachineInstValu* const valu = inst.AsValu(); valu && valu->omod == OutputModifier::Half) return false;
   const auto whole = [&](std::initializer_list<u32> indices) {
-    return std::ranges::all_of(indices, [&](u32 i) { return IsWhole(inst.GetSrcSlot(i), depth + 1); });
+    return std::ranges::all_of(indices, [&](u32 i) { return IsWhole(inst.GetSrcSlot(i), proof); });
   };
   switch (inst.Opcode()) {
     case VCeilF32:
@@ -400,10 +430,11 @@ bool IsWholeResult(const SCMachineInst& inst, u32 depth) {
   }
 }
 
-bool IsWhole(const SCMachineSrcSlot& slot, u32 depth) {
+bool IsWhole(const SCMachineSrcSlot& slot, RangeProof& proof) {
   if (slot.operand && slot.operand->IsImmediate()) return IsWholeImmediate(slot.operand->Imm32());
   const SCMachineInst* const definer = DefinerOfDword(slot);
-  return definer && IsWholeResult(*definer, depth);
+  return definer &&
+         proof.Answer(*definer, RangeProof::Claim::Whole, 0, [&] { return ProveWholeResult(*definer, proof); });
 }
 
 bool AreSameSources(const SCMachineSrcSlot& a, const SCMachineSrcSlot& b) {
@@ -520,11 +551,30 @@ bool PatIsByteRangeUnused(const Match& match, const SCMachineOperand* value, u32
 
 // --- Ranges ---
 
-bool PatOperandFitsInUnsignedBits(const SCMachineSrcSlot& slot, u32 n) { return FitsUnsigned(slot, n, 0); }
-bool PatOperandFitsInSignedBits(const SCMachineSrcSlot& slot, u32 n) { return FitsSigned(slot, n, 0); }
-bool PatFitsInUnsignedBits(const SCMachineInst& inst, u32 n) { return InstFitsUnsigned(inst, n, 0); }
-bool PatFitsInSignedBits(const SCMachineInst& inst, u32 n) { return InstFitsSigned(inst, n, 0); }
-bool PatIsIntegralFloat(const SCMachineSrcSlot& slot) { return IsWhole(slot, 0); }
+bool PatOperandFitsInUnsignedBits(const SCMachineSrcSlot& slot, u32 n) {
+  RangeProof proof;
+  return FitsUnsigned(slot, n, proof);
+}
+
+bool PatOperandFitsInSignedBits(const SCMachineSrcSlot& slot, u32 n) {
+  RangeProof proof;
+  return FitsSigned(slot, n, proof);
+}
+
+bool PatFitsInUnsignedBits(const SCMachineInst& inst, u32 n) {
+  RangeProof proof;
+  return InstFitsUnsigned(inst, n, proof);
+}
+
+bool PatFitsInSignedBits(const SCMachineInst& inst, u32 n) {
+  RangeProof proof;
+  return InstFitsSigned(inst, n, proof);
+}
+
+bool PatIsIntegralFloat(const SCMachineSrcSlot& slot) {
+  RangeProof proof;
+  return IsWhole(slot, proof);
+}
 bool PatHasLowBitsClear(const SCMachineSrcSlot& slot, u32 n) { return LowBitsClear(slot, n, 0); }
 
 bool PatIsMed3UnitClamp(u64 x, u64 y, const SCMachineInst& med3) {

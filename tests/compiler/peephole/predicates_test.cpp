@@ -103,16 +103,46 @@ TEST(PatternPredicates, ProveNoMoreThanHolds) {
 }
 
 // A chain of instructions that each read the one before twice would cost two to the power of its length to follow
-// to the end: the proofs give up after a few.
-TEST(PatternPredicates, GiveUpOnDeepChains) {
+// to the end: the proofs answer each instruction once, and so finish at once however long the chain.
+TEST(PatternPredicates, AnswerDeepChainsOnce) {
   MachineIrFixture f;
   using enum MachineOp;
   SCMachineInst* value = f.b.Emit(VAndB32, f.Input(), 0xFF);
   for (u32 i = 0; i < 4; ++i) value = f.b.Emit(VOrB32, value, value);
   EXPECT_TRUE(PatFitsInUnsignedBits(*value, 8));
-  for (u32 i = 0; i < 60; ++i) value = f.b.Emit(VOrB32, value, value);
-  EXPECT_FALSE(PatFitsInUnsignedBits(*value, 8));
-  EXPECT_FALSE(PatFitsInSignedBits(*value, 9));
+  for (u32 i = 0; i < 1000; ++i) value = f.b.Emit(VOrB32, value, value);
+  EXPECT_TRUE(PatFitsInUnsignedBits(*value, 8));
+  EXPECT_FALSE(PatFitsInUnsignedBits(*value, 7));
+  EXPECT_TRUE(PatFitsInSignedBits(*value, 9));
+  EXPECT_FALSE(PatFitsInSignedBits(*value, 8));
+  // The same for a value whose bottom proves nothing: every path must be refused.
+  SCMachineInst* open = f.b.Emit(VMovB32, f.Input());
+  for (u32 i = 0; i < 1000; ++i) open = f.b.Emit(VOrB32, open, open);
+  EXPECT_FALSE(PatFitsInUnsignedBits(*open, 31));
+  EXPECT_FALSE(PatFitsInSignedBits(*open, 31));
+  SCMachineInst* whole = f.b.Emit(VCvtF32U32, f.Input());
+  for (u32 i = 0; i < 1000; ++i) whole = f.b.Emit(VAddF32, whole, whole);
+  EXPECT_TRUE(PatIsIntegralFloat({whole->GetDst(), 4, 0}));
+}
+
+// A long line of moves, masks and shifts, each reading one source, is followed to its end.
+TEST(PatternPredicates, ProveLongChainsWithoutBranches) {
+  MachineIrFixture f;
+  using enum MachineOp;
+  // A logical shift by s of a value proven in n - 1 + s bits leaves n.
+  SCMachineInst* value = f.b.Emit(VAndB32, f.Input(), 0x7FFF);
+  for (u32 i = 0; i < 20; ++i) value = f.b.Emit(i % 2 ? VMovB32 : SMovB32, value);
+  for (u32 i = 0; i < 10; ++i) value = f.b.Emit(VAndB32, value, f.Input());
+  value = f.b.Emit(VLshrB32, value, 8);
+  for (u32 i = 0; i < 20; ++i) value = f.b.Emit(VMovB32, value);
+  EXPECT_TRUE(PatFitsInUnsignedBits(*value, 8));
+  EXPECT_FALSE(PatFitsInUnsignedBits(*value, 7));
+  EXPECT_TRUE(PatFitsInSignedBits(*value, 9));
+  EXPECT_TRUE(PatOperandFitsInUnsignedBits({value->GetDst(), 4, 0}, 8));
+  SCMachineInst* whole = f.b.Emit(VCvtF32I32, f.Input());
+  for (u32 i = 0; i < 20; ++i) whole = f.b.Emit(VMaxF32, whole, f.b.Emit(VExpF32, f.b.Emit(VCvtF32U32, f.Input())));
+  for (u32 i = 0; i < 20; ++i) whole = f.b.Emit(VCndmaskB32, f.Input(), whole, 16777216.0f);
+  EXPECT_TRUE(PatIsIntegralFloat({whole->GetDst(), 4, 0}));
 }
 
 TEST(PatternPredicates, ProveWholeFloats) {

@@ -33,7 +33,10 @@ void WidenFill(BlitOperation& op, u64 bytes) {
 void WidenCopy(BlitOperation& op, u64 bytes) {
   if (op.Target().format == kWidestFormat && op.Source().format == kWidestFormat) return;
   if ((bytes | op.Source().memory.address | op.Target().memory.address) % kWidestBytes != 0) return;
-  Retype(op.Source(), op.sourceRects[0], kWidestFormat, u32(bytes / kWidestBytes));
+  // A source without rectangles of its own is read through the destination's, retyped below.
+  BlitRect throughTarget = op.destRects[0];
+  BlitRect& from = op.sourceRects.empty() ? throughTarget : op.sourceRects[0];
+  Retype(op.Source(), from, kWidestFormat, u32(bytes / kWidestBytes));
   Retype(op.Target(), op.destRects[0], kWidestFormat, u32(bytes / kWidestBytes));
   op.flags |= BlitFlag::Retyped;
 }

@@ -133,7 +133,12 @@ BlitResult PrepareBufferOperation(BlitOperation& op) {
     return BlitResult::Ok;
   }
   op.destRects = Rebase(op.Target(), to, elementBytes, scratch.destRects[0]);
-  if (!op.sourceRects.empty()) op.sourceRects = Rebase(op.Source(), from, elementBytes, scratch.sourceRect);
+  if (!op.sourceRects.empty()) {
+    op.sourceRects = Rebase(op.Source(), from, elementBytes, scratch.sourceRect);
+  } else if (source) {
+    // The source is read through the destination rectangle, which now starts at 0: its address moves with it.
+    Rebase(op.Source(), from, elementBytes, scratch.sourceRect);
+  }
 
   WidenLinearOperation(op);
   if (op.engineChoice == BlitEngineChoice::ComputeOnly) op.path = BlitPath::Compute;

@@ -211,6 +211,29 @@ TEST_P(BlitLibraryTest, WidensAndFoldsRows) {
   EXPECT_EQ(op.remaining, kElements);
 }
 
+// A row copy moves each rectangle's left edge into its surface's address; a source read through the destination
+// rectangle moves with it.
+TEST_P(BlitLibraryTest, MovesTheLeftEdgeOfARowCopyIntoBothAddresses) {
+  constexpr u64 kBase = 0x10000;
+  for (const bool withSourceRects : {true, false}) {
+    SCOPED_TRACE(withSourceRects ? "with source rectangles" : "through the destination rectangle");
+    BlitSurface target = BlitSurface::Row({nullptr, kBase}, R32Uint, 256);
+    BlitSurface source = BlitSurface::Row({nullptr, 2 * kBase}, R32Uint, 256);
+    BlitRect to{24, 0, 88, 1}, from = to;
+    BlitOperation op{.engine = Engine(),
+                     .kind = BlitKind::Copy,
+                     .sources = {&source, 1},
+                     .targets = {&target, 1},
+                     .destRects = {&to, 1}};
+    if (withSourceRects) op.sourceRects = {&from, 1};
+    ASSERT_EQ(PrepareOperation(op), BlitResult::Ok);
+    EXPECT_EQ(target.memory.address, kBase + 24 * 4);
+    EXPECT_EQ(source.memory.address, 2 * kBase + 24 * 4);
+    ASSERT_FALSE(op.destRects.empty());
+    EXPECT_EQ(op.destRects[0].x0, 0);
+  }
+}
+
 TEST_P(BlitLibraryTest, TellsWorkOnOneLinearRow) {
   BlitSurface row = BlitSurface::Row({}, R8Uint, 64), tiled = row, tall = row;
   Library().Tiling().AssignTileIndex(tiled, BlitTileMode::Thin1D, MicroTileClass::Thin);

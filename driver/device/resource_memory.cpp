@@ -270,7 +270,11 @@ HResult Resource::PlaceSubresource(const ResourceCreateRequest& request, u32 pos
   const u32 slice = index / desc_->mipLevels;
   const MipSize& size = request.mipSizes[index];
   SubresourceRequest asked{size.width, size.height, size.depth, mip, slice, plane, state.featureMask};
-  if (IsSiblingBacked() && plane == 0) QOR_TRY(device_->RegisterSiblingSubresource(*this, asked));
+  if (IsSiblingBacked() && plane == 0) {
+    // The library's answer is the resource's feature mask from here on.
+    QOR_TRY(device_->RegisterSiblingSubresource(*this, asked));
+    state.featureMask = asked.featureMask;
+  }
 
   // A layout that fails still closes the group that it ends, so that what was laid out before it has its memory; the
   // error is what the caller hears.

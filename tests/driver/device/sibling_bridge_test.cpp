@@ -822,6 +822,15 @@ TEST_F(LibrarySurfaces, MakesMapsCopiesAndClearsTheLibrarysSurfaces) {
   EXPECT_TRUE(driver.reportedErrors.empty());
 }
 
+// The feature word that the library gives back for one subresource is the one that the next is announced with.
+TEST_F(LibrarySurfaces, TheFeatureWordTheLibraryRewritesHoldsForTheSubresourcesAfter) {
+  library.openFeatureWord = 0xF00D;
+  Resource* resource = CreateSurface();
+  ASSERT_EQ(library.openRequests.size(), 2u);
+  EXPECT_EQ(library.openRequests[1].featureWord, 0xF00Du);
+  library.Callbacks().destroyResource(&Bridge(), resource);
+}
+
 // When the memory under a surface moves, the library hears where each subresource now lies.
 TEST_F(LibrarySurfaces, ARebindTellsTheLibraryWhereEverySubresourceNowLies) {
   Resource* resource = CreateSurface();

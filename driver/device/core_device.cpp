@@ -51,7 +51,8 @@ CoreDevice::CoreDevice(DdiDevice& device)
 HResult CoreDevice::Init() {
   filterRedundantSets_ = Settings().filterRedundantSets;
   profilesBlits_ = Settings().profileBlits;
-  if (Settings().frameLatency != 0) frameTimer_.Start(Settings().frameWaitTimeoutMs);
+  if (Settings().frameLatency != 0 && Settings().frameWaitTimeoutMs != 0)
+    frameTimer_.Start(Settings().frameWaitTimeoutMs);
   limits_ = LimitsOf(Device().Kind());
   if (!IsShared()) InitDisplayState();
   QOR_TRY(InitMemoryManager());

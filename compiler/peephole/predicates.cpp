@@ -120,22 +120,28 @@ std::optional<u32> ImmediateShift(const SCMachineInst& inst, u32 index) {
 // What one question about a value has found so far of the instructions that make it. A chain of instructions that read
 // one value twice asks again about what it has answered: each instruction is answered once for each claim and bit
 // count, so a proof costs no more than the instructions it reaches. A claim still being proven, which only a value
-// that depends on itself could ask about again, is answered as not holding.
+// that depends on itself could ask about again, is answered as not holding. So is one that lies deeper than the walk
+// may go: each instruction of a chain takes a few frames of the stack, and a program may hold chains of any length.
 class RangeProof {
  public:
   enum class Claim : u8 { Unsigned, Signed, Whole };
+  static constexpr u32 kMaxDepth = 2048;
 
   template <typename Prove>
   bool Answer(const SCMachineInst& inst, Claim claim, u32 n, Prove prove) {
+    if (depth_ == kMaxDepth) return false;
     const auto [known, isNew] = answers_.try_emplace({&inst, claim, n}, false);
     if (!isNew) return known->second;
+    ++depth_;
     const bool answer = prove();
+    --depth_;
     known->second = answer;
     return answer;
   }
 
  private:
   std::map<std::tuple<const SCMachineInst*, Claim, u32>, bool> answers_;
+  u32 depth_ = 0;
 };
 
 bool FitsUnsigned(const SCMachineSrcSlot& slot, u32 n, RangeProof& proof);

@@ -123,6 +123,10 @@ TEST(PatternPredicates, AnswerDeepChainsOnce) {
   SCMachineInst* whole = f.b.Emit(VCvtF32U32, f.Input());
   for (u32 i = 0; i < 1000; ++i) whole = f.b.Emit(VAddF32, whole, whole);
   EXPECT_TRUE(PatIsIntegralFloat({whole->GetDst(), 4, 0}));
+  // A chain deeper than the walk may go proves nothing, and the walk stays within the stack.
+  SCMachineInst* deep = f.b.Emit(VAndB32, f.Input(), 0xFF);
+  for (u32 i = 0; i < 200000; ++i) deep = f.b.Emit(VMovB32, deep);
+  EXPECT_FALSE(PatFitsInUnsignedBits(*deep, 8));
 }
 
 // A long line of moves, masks and shifts, each reading one source, is followed to its end.

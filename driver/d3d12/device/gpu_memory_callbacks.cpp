@@ -45,9 +45,10 @@ std::byte* LockBlock(GpuMemoryHost& /*host*/, const GpuMemoryBlock& block) { ret
 
 void UnlockBlock(GpuMemoryHost& /*host*/, const GpuMemoryBlock& block) { block.memory.Unmap(); }
 
+// The array is the caller's, and its room may run out: a full one is left as it is, and the answer is no handle.
 KernelHandle CollectHandle(GpuMemoryHost& /*host*/, const GpuMemoryBlock& block, KernelHandleArray& array) {
+  if (array.count >= array.handles.size()) return 0;
   const KernelHandle handle = block.memory.GetKernelHandle();
-  assert(array.count < array.handles.size());
   array.handles[array.count++] = handle;
   return handle;
 }

@@ -90,7 +90,7 @@ struct GpuMemoryCallbacks {
   // Null on failure.
   std::byte* (*lock)(GpuMemoryHost& host, const GpuMemoryBlock& block) = nullptr;
   void (*unlock)(GpuMemoryHost& host, const GpuMemoryBlock& block) = nullptr;
-  // The same function twice.
+  // The same function twice. No handle, and nothing written, when the array is full.
   KernelHandle (*collectHandle)(GpuMemoryHost& host, const GpuMemoryBlock& block, KernelHandleArray& array) = nullptr;
   KernelHandle (*collectHandle2)(GpuMemoryHost& host, const GpuMemoryBlock& block, KernelHandleArray& array) = nullptr;
   GpuMemoryHost* host = nullptr;

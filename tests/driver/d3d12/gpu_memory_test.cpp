@@ -137,6 +137,10 @@ TEST_P(GpuMemoryCallbackTest, ABlockIsAllocatedLockedCollectedAndFreed) {
   EXPECT_EQ(callbacks.collectHandle2(host, *block, array), block->memory.GetKernelHandle());
   EXPECT_EQ(array.count, 2u);
   EXPECT_THAT(handles, testing::ElementsAre(block->memory.GetKernelHandle(), block->memory.GetKernelHandle(), 0u));
+  KernelHandleArray full{std::span(handles).first(2), 2};
+  EXPECT_EQ(callbacks.collectHandle(host, *block, full), 0u) << "a full array takes no more";
+  EXPECT_EQ(full.count, 2u);
+  EXPECT_EQ(handles[2], 0u);
 
   callbacks.free(host, nullptr);
   callbacks.free(host, block);

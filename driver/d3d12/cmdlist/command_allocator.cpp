@@ -65,30 +65,30 @@ void HwlZuCommandAllocator::Reset() {
 Owned<CommandMemoryBlock> HwlZuCommandAllocator::NewBlock(CommandSlot slot, u32 bytes) {
   Owned<CommandMemoryBlock> block = MakeOwned<CommandMemoryBlock>();
   if (!block) return nullptr;
-  AllocationDescriptor request = PlacementOf(slot);
+  GpuMemoryRequest request = PlacementOf(slot);
   request.size = bytes;
   request.alignment = std::min(std::bit_ceil(bytes), kGpuPageSize);
   request.creationNodeMask = request.visibleNodeMask = 1u << gpu_;
   if (GpuBuddyPool* pool = PoolOf(slot); pool && pool->Allocate(request, *block) == Status::Ok) return block;
 
   GpuMemory& memory = block->ownMemory;
-  if (memory.Allocate(device_.MemoryManager(), request) != Status::Ok) return nullptr;
+  if (AllocateGpuMemory(device_.MemoryManager(), request, memory) != Status::Ok) return nullptr;
   static_cast<GpuBuddyPool::Block&>(*block) = {memory.Address(), memory.Map(), bytes, memory.GetKernelHandle()};
   return block->cpuAddress ? std::move(block) : nullptr;
 }
 
-AllocationDescriptor HwlZuCommandAllocator::PlacementOf(CommandSlot slot) const {
-  using enum AllocationFlag;
+GpuMemoryRequest HwlZuCommandAllocator::PlacementOf(CommandSlot slot) const {
+  using enum GpuMemoryFlag;
   using enum MemorySegment;
   // Every block is the driver's own; only command memory that is written through the CPU's combining buffers is
   // told apart from it.
   constexpr u32 kMarkerClass = 9, kEmbeddedDataClass = 3, kCachedCommandClass = 10, kCommandClass = 4;
-  const auto block = [](Flags<AllocationFlag> flags, SegmentList segments, u32 usageClass,
+  const auto block = [](Flags<GpuMemoryFlag> flags, SegmentList segments, u32 usageClass,
                         UsageKind kind = UsageKind::Internal) {
-    return AllocationDescriptor{.flags = flags,
-                                .segments = segments,
-                                .usageFlags = UsageClass(usageClass) | UsageFlag::Flag22,
-                                .usageKind = kind};
+    return GpuMemoryRequest{.flags = flags,
+                            .segments = PackSegmentList(segments),
+                            .accessMode = kind,
+                            .priorityWord = UsageClass(usageClass) | UsageFlag::Flag22};
   };
   switch (slot) {
     case CommandSlot::Markers: return block(CpuVisible | Flag33, {SystemUncached, SystemCached}, kMarkerClass);

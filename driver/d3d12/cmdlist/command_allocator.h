@@ -59,7 +59,7 @@ class HwlZuCommandAllocator {
   };
 
   Owned<CommandMemoryBlock> NewBlock(CommandSlot slot, u32 bytes);
-  AllocationDescriptor PlacementOf(CommandSlot slot) const;
+  GpuMemoryRequest PlacementOf(CommandSlot slot) const;
   GpuBuddyPool* PoolOf(CommandSlot slot);
 
   const Ddi12Device& device_;

@@ -74,8 +74,9 @@ Status SharedListBlocks::Init(HwlZuDevice& device) {
   QOR_TRY(device.AllocateOwnBlock(
       predicate, {.size = sizeof counters, .alignment = 256, .segments = kOwnBlockSegments, .cpuVisible = true}));
   QOR_TRY(predicate.Write(0, std::as_bytes(std::span(counters))));
-  QOR_TRY(
-      device.Allocate(barrierFence, {.size = sizeof(u32), .alignment = 4, .segments = {LocalVisible, LocalInvisible}}));
+  QOR_TRY(device.Allocate(
+      barrierFence,
+      {.size = sizeof(u32), .alignment = 4, .segments = PackSegmentList({LocalVisible, LocalInvisible})}));
   // Every list reads these two, so they stay resident before anything else.
   QOR_TRY(device.AllocateOwnBlock(userDataSaveArea, {.size = kParkedUserDataOffset + kRootUserDataDwords * sizeof(u32),
                                                      .alignment = 4,

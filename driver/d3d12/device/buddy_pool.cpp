@@ -27,7 +27,7 @@ u32 GpuBuddyPool::Chunk::TakeBlock(u32 order) {
   return 2 * parent;
 }
 
-Status GpuBuddyPool::Allocate(const AllocationDescriptor& request, Block& block) {
+Status GpuBuddyPool::Allocate(const GpuMemoryRequest& request, Block& block) {
   const u32 order = std::max(Log2Ceil(std::max<u64>(request.size, request.alignment)), ToUnderlying(granularity_));
   if (order >= kChunkOrder) return Status::OutOfMemory;
 
@@ -53,11 +53,11 @@ void GpuBuddyPool::Free(const Block& block) {
   chunk.isFree[node] = true;
 }
 
-Status GpuBuddyPool::NewChunk(AllocationDescriptor request) {
+Status GpuBuddyPool::NewChunk(GpuMemoryRequest request) {
   Owned<Chunk> chunk = MakeOwned<Chunk>();
   if (!chunk) return Status::OutOfMemory;
   request.size = u64{1} << kChunkOrder;
-  QOR_TRY(chunk->memory.Allocate(manager_, request));
+  QOR_TRY(AllocateGpuMemory(manager_, request, chunk->memory));
   chunk->cpuAddress = chunk->memory.Map();
   if (!chunk->cpuAddress) return Status::Failed;
   return chunks_.PushBack(std::move(chunk)) ? Status::Ok : Status::OutOfMemory;

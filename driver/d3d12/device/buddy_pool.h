@@ -3,7 +3,7 @@
 
 #include <bitset>
 
-#include "driver/d3d12/device/gpu_memory.h"
+#include "driver/d3d12/device/gpu_memory_callbacks.h"
 #include "driver/services/heap.h"
 #include "driver/services/lock.h"
 
@@ -30,8 +30,8 @@ class GpuBuddyPool {
 
   GpuBuddyPool(VidMemManager& manager, Granularity granularity) : manager_(manager), granularity_(granularity) {}
 
-  // A new chunk, if one is needed, is placed as `request` says.
-  Status Allocate(const AllocationDescriptor& request, Block& block);
+  // A new chunk, if one is needed, is made as `request` says, but for its size.
+  Status Allocate(const GpuMemoryRequest& request, Block& block);
   void Free(const Block& block);
 
  private:
@@ -46,7 +46,7 @@ class GpuBuddyPool {
     std::bitset<2 << (kChunkOrder - ToUnderlying(Granularity::Fine))> isFree = 0b1100;
   };
 
-  Status NewChunk(AllocationDescriptor request);
+  Status NewChunk(GpuMemoryRequest request);
 
   VidMemManager& manager_;
   const Granularity granularity_;

@@ -60,6 +60,7 @@ AllocationDescriptor ToAllocationDescriptor(const GpuMemoryRequest& request) {
                                   .alignment = request.alignment,
                                   .segments = UnpackSegmentList(request.segments),
                                   .priorityClass = request.priorityClass,
+                                  .owner = {.resourceHandle = request.ownerHandle},
                                   .creationNodeMask = request.creationNodeMask,
                                   .visibleNodeMask = request.visibleNodeMask,
                                   .layout = request.owner,

@@ -28,9 +28,11 @@ enum class GpuMemoryFlag : u32 {
 };
 QOR_FLAGS(GpuMemoryFlag)
 
+// What each of the Direct3D 12 objects asks for; the one road from them to the memory manager's descriptor.
 struct GpuMemoryRequest {
   u64 size = 0;
   const ResourceLayout* owner = nullptr;
+  RuntimeHandle ownerHandle = nullptr;  // the runtime's handle of the object that the memory serves
   Flags<GpuMemoryFlag> flags;
   u32 alignment = 0;
   u32 segments = 0;  // a nibble each, the preferred one lowest

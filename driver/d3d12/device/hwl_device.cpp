@@ -60,9 +60,9 @@ u32 HwlZuDevice::EngineMode() const {
   return settings_.engineMode == kFinest && !hasFinest ? kFinest - 1 : settings_.engineMode;
 }
 
-Status HwlZuDevice::Allocate(GpuMemory& memory, AllocationDescriptor descriptor) const {
-  descriptor.creationNodeMask = descriptor.visibleNodeMask = gpu_.NodeMask();
-  return memory.Allocate(memoryManager_, descriptor);
+Status HwlZuDevice::Allocate(GpuMemory& memory, GpuMemoryRequest request) const {
+  request.creationNodeMask = request.visibleNodeMask = gpu_.NodeMask();
+  return AllocateGpuMemory(memoryManager_, request, memory);
 }
 
 }  // namespace qor

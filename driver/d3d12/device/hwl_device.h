@@ -56,8 +56,8 @@ class HwlZuDevice {
   Status AllocateOwnBlock(OwnedGpuBlock& block, HwlMemoryRequest request) const;
 
   VidMemManager& MemoryManager() const { return memoryManager_; }
-  // Allocates on this GPU, whatever node masks the descriptor has.
-  Status Allocate(GpuMemory& memory, AllocationDescriptor descriptor) const;
+  // Allocates on this GPU, whatever node masks the request has.
+  Status Allocate(GpuMemory& memory, GpuMemoryRequest request) const;
 
   HwlZuCompileClient& CompileClient() { return *compileClient_; }
   BorderColorPalette& Palette() { return palette_; }

@@ -15,10 +15,10 @@ FenceWordRing::~FenceWordRing() {
 
 Status FenceWordRing::Init(const HwlZuDevice& device, u32 length) {
   QOR_TRY(device.Allocate(memory_, {.size = length * sizeof(u64),
+                                    .flags = GpuMemoryFlag::CpuVisible,
                                     .alignment = 16,
-                                    .flags = AllocationFlag::CpuVisible,
-                                    .segments = {MemorySegment::SystemUncached},
-                                    .usageFlags = UsageClass(kFenceWordUsageClass) | UsageFlag::Flag18}));
+                                    .segments = PackSegmentList({MemorySegment::SystemUncached}),
+                                    .priorityWord = UsageClass(kFenceWordUsageClass) | UsageFlag::Flag18}));
   std::byte* data = memory_.Map();
   if (!data) return Status::Failed;
   words_ = {reinterpret_cast<u64*>(data), length};

@@ -73,9 +73,9 @@ BufferDescriptor SwizzledView(const ChipConfig& chip, GpuAddress address, u32 re
 Status HwlZuShaderRingSet::Init() {
   using enum MemorySegment;
   QOR_TRY(device_.Allocate(table_, {.size = sizeof(RingTable),
+                                    .flags = GpuMemoryFlag::CpuVisible,
                                     .alignment = 16,
-                                    .flags = AllocationFlag::CpuVisible,
-                                    .segments = {LocalVisible, SystemUncached, SystemCached}}));
+                                    .segments = PackSegmentList({LocalVisible, SystemUncached, SystemCached})}));
   return Grow({});
 }
 
@@ -104,11 +104,10 @@ u64 HwlZuShaderRingSet::BytesOf(Ring ring, const RingRequirements& needs) const 
 }
 
 Status HwlZuShaderRingSet::Allocate(Ring ring, u64 bytes, GpuMemory& memory) const {
-  AllocationDescriptor request{.size = bytes,
-                               .alignment = 1 << kBaseAddressShift,
-                               .segments = UnpackSegmentList(device_.Settings().shaderRingSegments)};
+  GpuMemoryRequest request{
+      .size = bytes, .alignment = 1 << kBaseAddressShift, .segments = device_.Settings().shaderRingSegments};
   if (ring != kSamplePositions) return device_.Allocate(memory, request);
-  request.flags = AllocationFlag::CpuVisible;
+  request.flags = GpuMemoryFlag::CpuVisible;
   QOR_TRY(device_.Allocate(memory, request));
   std::array<std::byte, kSamplePositionTableBytes> positions;
   WriteSamplePositions(positions);

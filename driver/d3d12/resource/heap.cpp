@@ -1,6 +1,7 @@
 #include "driver/d3d12/resource/heap.h"
 
 #include "driver/d3d12/device/ddi12_device.h"
+#include "driver/d3d12/device/gpu_memory_callbacks.h"
 #include "driver/d3d12/handles.h"
 #include "driver/d3d12/passes/queries.h"
 #include "driver/d3d12/resource/descriptors.h"
@@ -31,20 +32,21 @@ HResult DdiHeap::Create(const ddi::HeapDesc& desc, const ResourceLayout* layout,
     size = std::max(size, layout->totalSize);
   }
 
-  AllocationDescriptor request{
-      .size = size,
-      .alignment = u32(alignment),
-      .flags = AllocationFlag::Trimmable | AllocationFlag::Shared | AllocationFlag::RuntimeResource,
-      .segments = ChooseSegments(desc, size),
-      .owner = {.resourceHandle = runtimeHandle},
-      .creationNodeMask = desc.creationNodeMask,
-      .visibleNodeMask = desc.visibleNodeMask,
-      .layout = layout};
-  if (request.segments.Count() == 0) return HResult::InvalidArg;
-  request.flags.Set(AllocationFlag::CpuVisible, desc.cpuPageProperty != ddi::CpuPageProperty::NotAvailable);
-  request.flags.Set(AllocationFlag::Primary, desc.flags.Has(ddi::HeapFlag::Primary));
-  request.flags.Set(AllocationFlag::Flag34, desc.flags.Has(ddi::HeapFlag::CoherentSystemWide));
-  QOR_TRY(ResultToHresult(memory_.Allocate(device_.MemoryManager(), request, GpuMemory::Mapping::EndsWithUnmap)));
+  const SegmentList segments = ChooseSegments(desc, size);
+  if (segments.Count() == 0) return HResult::InvalidArg;
+  GpuMemoryRequest request{.size = size,
+                           .owner = layout,
+                           .ownerHandle = runtimeHandle,
+                           .flags = GpuMemoryFlag::Trimmable | GpuMemoryFlag::Shared | GpuMemoryFlag::RuntimeResource |
+                                    GpuMemoryFlag::EndsWithUnmap,
+                           .alignment = u32(alignment),
+                           .segments = PackSegmentList(segments),
+                           .creationNodeMask = desc.creationNodeMask,
+                           .visibleNodeMask = desc.visibleNodeMask};
+  request.flags.Set(GpuMemoryFlag::CpuVisible, desc.cpuPageProperty != ddi::CpuPageProperty::NotAvailable);
+  request.flags.Set(GpuMemoryFlag::Primary, desc.flags.Has(ddi::HeapFlag::Primary));
+  request.flags.Set(GpuMemoryFlag::Flag34, desc.flags.Has(ddi::HeapFlag::CoherentSystemWide));
+  QOR_TRY(ResultToHresult(AllocateGpuMemory(device_.MemoryManager(), request, memory_)));
 
   isPrimary_ = desc.flags.Has(ddi::HeapFlag::Primary);
   if (isPrimary_) device_.MemoryManager().Primaries().Add(memory_.GetKernelHandle());
@@ -90,14 +92,15 @@ HResult DdiDescriptorHeap::Init(Ddi12Device& device, const ddi::DescriptorHeapDe
     cpuStart_ = cpuMemory_.data();
     return HResult::Ok;
   }
-  QOR_TRY(ResultToHresult(
-      memory_.Allocate(device.MemoryManager(), {.size = size,
-                                                .alignment = kGpuPageSize,
-                                                .flags = AllocationFlag::CpuVisible | AllocationFlag::Trimmable,
-                                                .segments = {LocalVisible, LocalInvisible, SystemCached},
-                                                .creationNodeMask = desc.nodeMask,
-                                                .visibleNodeMask = desc.nodeMask,
-                                                .usageFlags = UsageClass(kDescriptorHeapUsageClass)})));
+  QOR_TRY(ResultToHresult(AllocateGpuMemory(device.MemoryManager(),
+                                            {.size = size,
+                                             .flags = GpuMemoryFlag::CpuVisible | GpuMemoryFlag::Trimmable,
+                                             .alignment = kGpuPageSize,
+                                             .segments = PackSegmentList({LocalVisible, LocalInvisible, SystemCached}),
+                                             .priorityWord = UsageClass(kDescriptorHeapUsageClass),
+                                             .creationNodeMask = desc.nodeMask,
+                                             .visibleNodeMask = desc.nodeMask},
+                                            memory_)));
   cpuStart_ = memory_.Map();
   return cpuStart_ ? HResult::Ok : HResult::InvalidArg;
 }
@@ -117,13 +120,15 @@ HResult DdiQueryHeap::Init(Ddi12Device& device, const ddi::QueryHeapDesc& desc) 
   elementSize_ = QueryHeapElementSize(device.Gpu(FirstGpuOf(desc.nodeMask)), desc.type);
   const u64 size = u64{elementSize_} * desc.count;
   if (size == 0) return HResult::Ok;
-  return ResultToHresult(memory_.Allocate(device.MemoryManager(), {.size = size,
-                                                                   .alignment = kGpuPageSize,
-                                                                   .flags = AllocationFlag::Trimmable,
-                                                                   .segments = {LocalVisible},
-                                                                   .creationNodeMask = desc.nodeMask,
-                                                                   .visibleNodeMask = desc.nodeMask,
-                                                                   .usageFlags = UsageClass(kQueryHeapUsageClass)}));
+  return ResultToHresult(AllocateGpuMemory(device.MemoryManager(),
+                                           {.size = size,
+                                            .flags = GpuMemoryFlag::Trimmable,
+                                            .alignment = kGpuPageSize,
+                                            .segments = PackSegmentList({LocalVisible}),
+                                            .priorityWord = UsageClass(kQueryHeapUsageClass),
+                                            .creationNodeMask = desc.nodeMask,
+                                            .visibleNodeMask = desc.nodeMask},
+                                           memory_));
 }
 
 }  // namespace qor

@@ -57,14 +57,14 @@ HResult DdiResource::Reserve(Ddi12Device& device, const ResourceLayout& layout, 
   using enum MemorySegment;
   const HwlZuDevice& gpu = device.Gpu(0);
   GpuMemory range, metadata;
-  QOR_TRY(
-      ResultToHresult(gpu.Allocate(range, {.size = layout.mainSize,
-                                           .alignment = layout.mainAlignment,
-                                           .flags = AllocationFlag::ReservedRange | AllocationFlag::LargeTiledRange})));
+  QOR_TRY(ResultToHresult(gpu.Allocate(range, {.size = layout.mainSize,
+                                               .flags = GpuMemoryFlag::ReservedRange | GpuMemoryFlag::LargeTiledRange,
+                                               .alignment = layout.mainAlignment})));
   if (layout.metadataSize != 0) {
-    QOR_TRY(ResultToHresult(gpu.Allocate(metadata, {.size = layout.metadataSize,
-                                                    .alignment = layout.metadataAlignment,
-                                                    .segments = {LocalInvisible, LocalVisible, SystemCached}})));
+    QOR_TRY(ResultToHresult(
+        gpu.Allocate(metadata, {.size = layout.metadataSize,
+                                .alignment = layout.metadataAlignment,
+                                .segments = PackSegmentList({LocalInvisible, LocalVisible, SystemCached})})));
   }
   resource = MakeOwned<DdiResource>(HwlZuResource(layout, format, range.Address(), metadata.Address()), reportedLayout);
   if (!resource) return HResult::OutOfMemory;

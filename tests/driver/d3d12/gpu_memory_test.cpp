@@ -58,8 +58,10 @@ TEST(GpuMemoryRequests, SegmentNibblesKeepTheirOrderAndSkipWhatNamesNone) {
 
 TEST(GpuMemoryRequests, TheOtherFieldsPassThrough) {
   const ResourceLayout* owner = reinterpret_cast<const ResourceLayout*>(alignof(std::max_align_t));
+  const RuntimeHandle ownerHandle = reinterpret_cast<RuntimeHandle>(0x4560);
   const GpuMemoryRequest request{.size = 0x12345,
                                  .owner = owner,
+                                 .ownerHandle = ownerHandle,
                                  .alignment = 4096,
                                  .accessMode = UsageKind::Kind1,
                                  .priorityWord = UsageClass(9) | UsageFlag::Flag22 | UsageFlag::Flag18,
@@ -67,10 +69,11 @@ TEST(GpuMemoryRequests, TheOtherFieldsPassThrough) {
                                  .creationNodeMask = 2,
                                  .visibleNodeMask = 3};
   const AllocationDescriptor descriptor = ToAllocationDescriptor(request);
-  EXPECT_EQ(
-      std::tuple(descriptor.size, descriptor.layout, descriptor.alignment, descriptor.usageKind, descriptor.usageFlags,
-                 descriptor.priorityClass, descriptor.creationNodeMask, descriptor.visibleNodeMask),
-      std::tuple(request.size, owner, 4096u, UsageKind::Kind1, request.priorityWord, PriorityClass::High, 2u, 3u));
+  EXPECT_EQ(std::tuple(descriptor.size, descriptor.layout, descriptor.owner.resourceHandle, descriptor.alignment,
+                       descriptor.usageKind, descriptor.usageFlags, descriptor.priorityClass,
+                       descriptor.creationNodeMask, descriptor.visibleNodeMask),
+            std::tuple(request.size, owner, ownerHandle, 4096u, UsageKind::Kind1, request.priorityWord,
+                       PriorityClass::High, 2u, 3u));
 }
 
 // Records the flags of each map.
@@ -218,7 +221,8 @@ TEST_P(GpuMemoryCallbackTest, TheGpusOwnBlocksComeAndGoThroughItsCallbacks) {
 // A block takes the power of two that holds it, and two free halves become their whole again.
 TEST_P(GpuMemoryCallbackTest, PoolBlocksAreSplitAndJoinedByHalves) {
   GpuBuddyPool pool(Device().MemoryManager(), GpuBuddyPool::Granularity::Fine);
-  const AllocationDescriptor request{.size = 300, .flags = AllocationFlag::CpuVisible, .segments = {SystemCached}};
+  const GpuMemoryRequest request{
+      .size = 300, .flags = GpuMemoryFlag::CpuVisible, .segments = PackSegmentList({SystemCached})};
   GpuBuddyPool::Block low, high, whole;
   ASSERT_EQ(pool.Allocate(request, low), Status::Ok);
   ASSERT_EQ(pool.Allocate(request, high), Status::Ok);
@@ -227,7 +231,7 @@ TEST_P(GpuMemoryCallbackTest, PoolBlocksAreSplitAndJoinedByHalves) {
   EXPECT_EQ(low.gpuAddress % 1024, 0u);
   pool.Free(low);
   pool.Free(high);
-  ASSERT_EQ(pool.Allocate({.size = 1024, .segments = {SystemCached}}, whole), Status::Ok);
+  ASSERT_EQ(pool.Allocate({.size = 1024, .segments = PackSegmentList({SystemCached})}, whole), Status::Ok);
   EXPECT_EQ(whole.gpuAddress, low.gpuAddress);
 }
 

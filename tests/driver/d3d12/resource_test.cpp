@@ -549,7 +549,8 @@ TEST_P(Resources, AFullBorderPaletteGivesItsLastIndex) {
 
 TEST_P(Resources, PoolBlocksNeverOverlapAndJoinWhenFreed) {
   GpuBuddyPool pool(Gpu().MemoryManager(), GpuBuddyPool::Granularity::Fine);
-  AllocationDescriptor request{.flags = AllocationFlag::CpuVisible, .segments = {MemorySegment::SystemCached}};
+  GpuMemoryRequest request{.flags = GpuMemoryFlag::CpuVisible,
+                           .segments = PackSegmentList({MemorySegment::SystemCached})};
   std::mt19937 random(1);
   std::map<GpuAddress, GpuBuddyPool::Block> blocks;
   for (int i = 0; i < 300; ++i) {

@@ -77,10 +77,10 @@ Status CodeBlock::Create(const HwlZuDevice& device, std::span<const std::byte> b
   }
   size_ = u32(bytes.size());
   QOR_TRY(device.Allocate(memory_, {.size = size_,
+                                    .flags = GpuMemoryFlag::CpuVisible,
                                     .alignment = kGpuPageSize,
-                                    .flags = AllocationFlag::CpuVisible,
-                                    .segments = UnpackSegmentList(device.Settings().shaderCodeSegments),
-                                    .usageFlags = UsageClass(kCodeUsageClass)}));
+                                    .segments = device.Settings().shaderCodeSegments,
+                                    .priorityWord = UsageClass(kCodeUsageClass)}));
   std::byte* mapped = memory_.Map();
   if (!mapped) return Status::Failed;
   std::ranges::copy(bytes, mapped);
@@ -134,10 +134,10 @@ Status CodeBlock::Save(ElfBlobWriter& blob, SectionName name) const {
 Status CreateImageInMemory(const HwlZuDevice& device, std::span<const u32> image, GpuMemory& memory) {
   if (!device.Settings().pipelineImagesInMemory) return Status::Ok;
   QOR_TRY(device.Allocate(memory, {.size = image.size_bytes(),
+                                   .flags = GpuMemoryFlag::CpuVisible,
                                    .alignment = 32,
-                                   .flags = AllocationFlag::CpuVisible,
-                                   .segments = UnpackSegmentList(device.Settings().pipelineImageSegments),
-                                   .usageFlags = UsageClass(kPipelineImageUsageClass)}));
+                                   .segments = device.Settings().pipelineImageSegments,
+                                   .priorityWord = UsageClass(kPipelineImageUsageClass)}));
   return memory.Write(0, std::as_bytes(image));
 }
 

@@ -117,7 +117,7 @@ class AssignmentScan {
     operands_.Gather(inst, file_);
     ReleaseKilledSources(inst, operands_.srcs, /*early=*/false);
     for (const auto& [index, first, count] : operands_.dsts) {
-      if (!AssignDestination(inst, index) && !AssignOutsideClause(inst, index)) return false;
+      if (!AssignDestination(inst, index, /*firstAttempt=*/true) && !AssignAgain(inst, index)) return false;
     }
     if (IsPixelExport(inst)) NoteExportReads(inst);
     ReleaseKilledSources(inst, operands_.srcs, /*early=*/true);
@@ -158,13 +158,14 @@ class AssignmentScan {
     ForEachDestination(inst, file_, note);
   }
 
-  // Ends the open clause before the instruction, which frees what it held, and starts a new one there.
-  bool AssignOutsideClause(SCMachineInst* inst, u32 index) {
-    SCMachineInst* const clauseEnd = clauses_ ? clauses_->BreakBefore(inst) : nullptr;
-    if (!clauseEnd) return false;
-    ReleaseKilledSources(clauseEnd, /*early=*/false);
-    clauses_->Visit(inst);
-    return AssignDestination(inst, index);
+  // Ends the open clause before the instruction, which frees what it held, and starts a new one there. An insisted
+  // register may then also lie beyond the limit.
+  bool AssignAgain(SCMachineInst* inst, u32 index) {
+    if (SCMachineInst* const clauseEnd = clauses_ ? clauses_->BreakBefore(inst) : nullptr) {
+      ReleaseKilledSources(clauseEnd, /*early=*/false);
+      clauses_->Visit(inst);
+    }
+    return AssignDestination(inst, index, /*firstAttempt=*/false);
   }
 
   void Release(u32 first, u32 count, const DwordMask& which, bool heldByStore = false) {
@@ -175,12 +176,13 @@ class AssignmentScan {
     }
   }
 
-  bool AssignDestination(const SCMachineInst* inst, u32 index) {
+  bool AssignDestination(const SCMachineInst* inst, u32 index, bool firstAttempt) {
     const SCMachineOperand* const dst = inst->GetDst(index);
     const u32 value = u32(dst->reg);
     const Guard* const guard = inst->IsPhi() ? &phiGuard_ : IsWholeWave(inst) ? &parked_ : nullptr;
-    const RegLocation location =
-        IsPhysical(dst) ? RegLocation::Of(value) : registers_.ChooseRegister(MakeRequest(inst, index, guard));
+    const RegLocation location = IsPhysical(dst)
+                                     ? RegLocation::Of(value)
+                                     : registers_.ChooseRegister(MakeRequest(inst, index, guard, firstAttempt));
     if (!location.IsValid()) return false;
 
     for (u32 i = 0; i < dst->Dwords(); ++i) {
@@ -193,7 +195,7 @@ class AssignmentScan {
     return true;
   }
 
-  RegisterRequest MakeRequest(const SCMachineInst* inst, u32 index, const Guard* guard) const {
+  RegisterRequest MakeRequest(const SCMachineInst* inst, u32 index, const Guard* guard, bool firstAttempt) const {
     const SCLateDstInfo& info = LateInfo(inst).dsts[index];
     const DestinationPreference preference = pass_.GetDestinationPreference(inst, index, policy_.useRecordedLocations);
     const bool insists = preference.valid && preference.hard;
@@ -203,6 +205,7 @@ class AssignmentScan {
         .alignment = info.alignment,
         .preferred = preference.valid && (insists || policy_.honorHints) ? preference.location : RegLocation{},
         .insists = insists,
+        .firstAttempt = firstAttempt,
         .isLaneSpill = IsLaneSpill(inst),
         .avoidsRecentlyFreed = policy_.spreadLoads && inst->IsLoad(),
         .avoidsStoreData = file_ == RegFile::Vector,

@@ -13,6 +13,7 @@ SCRegFile::SCRegFile(SCArena& arena, const SCConflictMatrix& conflicts, u32 size
       recentlyFreed_(arena, size),
       storeData_(arena, size),
       laneHolders_(arena, size),
+      scratch_(arena, size),
       takenLanes_(arena.NewSpan<u64>(size)) {}
 
 void SCRegFile::Reset() {
@@ -58,11 +59,14 @@ bool SCRegFile::Allows(const RegisterRequest& request, u32 reg) const {
          (!request.forbidden || request.forbidden->IsRangeFree(reg, request.count));
 }
 
+// The register that a constraint names is taken whatever its alignment, and beyond the limit once a clause break has
+// not made room below it. Even then it is not one that a live value holds or that the value's conflicts forbid, nor a
+// lane that another value holds: that would give one register to two values.
 bool SCRegFile::Fits(const RegisterRequest& request, RegLocation location) const {
   const u32 reg = u32(location.reg);
-  const u32 end = request.insists ? taken_.size() : limit_;
-  if (!location.IsValid() || reg + request.count > end || reg % request.alignment != 0) return false;
-  if (!Allows(request, reg)) return false;
+  const u32 end = request.insists && !request.firstAttempt ? taken_.size() : limit_;
+  const bool isAligned = request.insists || reg % request.alignment == 0;
+  if (!location.IsValid() || reg + request.count > end || !isAligned || !Allows(request, reg)) return false;
   if (location.IsLane() && laneHolders_.Test(reg)) return (takenLanes_[reg] >> location.lane & 1) == 0;
   return taken_.IsRangeFree(reg, request.count);
 }
@@ -78,12 +82,17 @@ RegLocation SCRegFile::FirstFit(const RegisterRequest& request, Predicate accept
   return {};
 }
 
-RegLocation SCRegFile::FindLane(const RegisterRequest& request) const {
+RegLocation SCRegFile::FindLane(const RegisterRequest& request) {
   for (u32 holder : laneHolders_) {
     const u32 lane = u32(std::countr_one(takenLanes_[holder]));
     if (lane < waveSize_ && Allows(request, holder)) return {i16(holder), i16(lane)};
   }
-  return {FirstFit(request, [](u32) { return true; }).reg, 0};
+  // A register to open for lanes: the lowest that is neither taken nor forbidden to any of the value's dwords.
+  scratch_.CopyFrom(taken_);
+  conflicts_.UnionRows(request.value, request.count, scratch_);
+  if (request.forbidden) scratch_.OrWith(*request.forbidden);
+  const u32 reg = scratch_.FindFirstClear();
+  return reg < limit_ ? RegLocation{i16(reg), 0} : RegLocation{};
 }
 
 // A load into a register that was just read has to wait for that reader.

@@ -12,6 +12,8 @@ struct RegisterRequest {
   u32 alignment = 1;
   RegLocation preferred;
   bool insists = false;  // The preferred location or none.
+  // The first attempt keeps an insisted register within the limit; the one after a clause break takes it beyond.
+  bool firstAttempt = true;
   bool isLaneSpill = false;
   bool avoidsRecentlyFreed = false;
   bool avoidsStoreData = false;            // Registers that a store may still be reading.
@@ -39,7 +41,7 @@ class SCRegFile {
   bool Allows(const RegisterRequest& request, u32 reg) const;
   bool Fits(const RegisterRequest& request, RegLocation location) const;
   RegLocation Search(const RegisterRequest& request);
-  RegLocation FindLane(const RegisterRequest& request) const;
+  RegLocation FindLane(const RegisterRequest& request);
   template <typename Predicate>
   RegLocation FirstFit(const RegisterRequest& request, Predicate accepts) const;
 
@@ -51,6 +53,7 @@ class SCRegFile {
   SCBitVector recentlyFreed_;
   SCBitVector storeData_;  // Last freed by such a store.
   SCBitVector laneHolders_;
+  SCBitVector scratch_;        // For the search of a register to open for lanes.
   std::span<u64> takenLanes_;  // By register; valid for the holders.
 };
 

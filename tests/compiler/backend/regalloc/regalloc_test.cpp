@@ -1073,9 +1073,30 @@ TEST(RegisterFile, ChoosesThePreferredElseTheLowestThatFits) {
     for (u32 reg = 0; reg < 6; ++reg) EXPECT_EQ(file.ChooseRegister({.value = 0}), RegLocation::Of(reg));
     EXPECT_FALSE(file.ChooseRegister({.value = 0}).IsValid());  // 6 and 7 are never handed out.
     EXPECT_EQ(file.CountInUse(), 6u);
-    // Only insisted on, and not counted among those in use.
-    EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = RegLocation::Of(7), .insists = true}), RegLocation::Of(7));
+    // Only insisted on, once a clause break has made no room below the limit, and not counted among those in use.
+    const RegisterRequest beyond = {.value = 0, .preferred = RegLocation::Of(7), .insists = true};
+    EXPECT_FALSE(file.ChooseRegister(beyond).IsValid());
+    RegisterRequest again = beyond;
+    again.firstAttempt = false;
+    EXPECT_EQ(file.ChooseRegister(again), RegLocation::Of(7));
     EXPECT_EQ(file.CountInUse(), 6u);
+    // Not even then one that a value holds.
+    again.preferred = RegLocation::Of(2);
+    EXPECT_FALSE(file.ChooseRegister(again).IsValid());
+  }
+  {
+    // The register that a constraint names is taken whatever its alignment; a value, or its conflicts, still keep it.
+    SCRegFile file = fresh();
+    const RegisterRequest odd = {
+        .value = 0, .count = 2, .alignment = 2, .preferred = RegLocation::Of(1), .insists = true};
+    EXPECT_EQ(file.ChooseRegister(odd), RegLocation::Of(1));
+    EXPECT_FALSE(file.ChooseRegister(odd).IsValid());
+    RegisterRequest again = odd;
+    again.firstAttempt = false;
+    EXPECT_FALSE(file.ChooseRegister(again).IsValid());
+    EXPECT_FALSE(
+        file.ChooseRegister({.value = 3, .preferred = RegLocation::Of(0), .insists = true, .firstAttempt = false})
+            .IsValid());
   }
   {
     SCRegFile file = fresh();
@@ -1132,6 +1153,15 @@ TEST(RegisterFile, ChoosesThePreferredElseTheLowestThatFits) {
     for (u32 lane = 0; lane < kWave; ++lane) file.Release({0, i16(lane)});
     EXPECT_EQ(file.CountInUse(), 1u);
     EXPECT_EQ(file.ChooseRegister({.value = 0}), RegLocation::Of(0));
+  }
+  {
+    // A register opened for lanes is one that the value may have; a lane that a value holds is insisted on in vain.
+    SCRegFile file = fresh();
+    EXPECT_EQ(file.ChooseRegister({.value = 3, .isLaneSpill = true}), (RegLocation{1, 0}));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .isLaneSpill = true}), (RegLocation{1, 1}));
+    EXPECT_FALSE(
+        file.ChooseRegister({.value = 0, .preferred = {1, 1}, .insists = true, .firstAttempt = false}).IsValid());
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = {1, 5}, .insists = true}), (RegLocation{1, 5}));
   }
 }
 

@@ -420,6 +420,8 @@ TEST(LateCopies, CodeBehindThePhisComesAfterAnOpeningWriteOfExec) {
 
   SCMachineBlock* const afterExec = f.NewBlock();
   phi(afterExec);
+  writeExec(afterExec);
+  // The join of two nested constructs takes back the lanes of each: the phis hold all theirs after the second.
   SCMachineInst* const exec = writeExec(afterExec);
   work(afterExec);
   SCMachineBlock* const afterPhis = f.NewBlock();

@@ -344,7 +344,10 @@ void DdiCommandList::ExecuteBundle(const DdiCommandList& bundle) {
 
   graphicsRoot_.Inherit(bundle.graphicsRoot_);
   computeRoot_.Inherit(bundle.computeRoot_);
-  state_.knownVertexBuffers &= ~left.knownVertexBuffers;
+  // The bundle's views are in the table now. The slots that it left alone, like an index buffer that it did not set,
+  // still hold this list's.
+  for (u32 slot : SetBits(left.knownVertexBuffers)) vertexBuffers_[slot] = bundle.vertexBuffers_[slot];
+  state_.knownVertexBuffers |= left.knownVertexBuffers;
   if (left.stencilRef) state_.stencilRef = left.stencilRef;
   if (left.topology != ddi::Topology::Undefined) state_.topology = left.topology;
   state_.dirty.Set(Dirty::Topology);

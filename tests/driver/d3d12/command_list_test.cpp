@@ -287,6 +287,40 @@ TEST_P(CommandLists, AnEmptyVertexBufferSlotIsWrittenEachTime) {
   EXPECT_EQ(set(nullptr), empty);
 }
 
+// The vertex buffers that a bundle sets are bound after it, and so are those that it leaves alone.
+TEST_P(CommandLists, AListKnowsTheVertexBuffersThatABundleLeft) {
+  SetSetting(&HwlZuSettings::useConstantEngine, "0");
+  const host::RootSignature signature(Device(), {}, ddi::RootSignatureFlag::AllowInputLayout);
+  const HwlZuGfxPso withoutShaders(DeviceOf(Device().Handle()).Gpu(0),
+                                   *ObjectOf<DdiDescriptorLayout>(ddi::HRootSignature(signature)));
+  host::Resource saved(Device(), host::BufferDesc(256), host::HeapType::Upload);
+  saved.Write(std::array<u8, 8>{});
+  host::CommandList list(Device()), bundle(Device(), QueueType::Direct, ddi::CommandListType::Bundle);
+  HwlZuCmdList& hwl = Inside(list).Hwl();
+  // The GPU skips the draw, which has no shaders, but not the table that it reads.
+  list.Call(&CommandListFuncs::setPredication, {saved, 0}, ddi::PredicationOp::EqualZero);
+  const ddi::VertexBufferView mine[] = {{0x1000, 64, 16}, {0x2000, 64, 16}}, bundles{0x3000, 64, 16};
+  const auto set = [&](u32 slot, const ddi::VertexBufferView& view) {
+    return Recorded(list, [&] { list.Call(&CommandListFuncs::setVertexBuffers, slot, 1, &view); });
+  };
+  list.Call(&CommandListFuncs::setGraphicsRootSignature, signature);
+  hwl.SetGraphicsPipeline(withoutShaders);
+  hwl.SetPrimitiveTopology(pm4::PrimitiveType::TriangleList);
+  list.Call(&CommandListFuncs::setVertexBuffers, 0, 2, mine);
+  bundle.Call(&CommandListFuncs::setVertexBuffers, 0, 1, &bundles);
+  bundle.Close();
+  list.Call(&CommandListFuncs::executeBundle, bundle);
+  EXPECT_THAT(set(0, bundles), IsEmpty());
+  EXPECT_THAT(set(1, mine[1]), IsEmpty());
+  hwl.DrawInstanced(3, 1, 0, 0);
+  SaveShRegs(list, UserDataReg(pm4::HwStage::Vertex, kFirstRootUserData), 2, saved.Address() + 16);
+  EXPECT_THAT(set(0, mine[0]), Not(IsEmpty()));
+  list.Close();
+  host::Queue(Device()).Execute({list});
+  const std::vector<u32> table = Read(saved.Address() + 16, 2);
+  EXPECT_EQ(Read(Make64(table[0], table[1]), 1)[0], 0x3000u);
+}
+
 // A present hands the runtime the last of its sources and the queue's context, and marks the list as one that presents.
 TEST_P(CommandLists, APresentNamesItsLastSourceAndMarksItsList) {
   const host::Resource first(Device(), host::BufferDesc(256)), last(Device(), host::BufferDesc(256));

@@ -131,8 +131,10 @@ std::span<u32> CommandStreams::WriteValue(std::span<u32> space, GpuAddress addre
   return out.Written();
 }
 
-void CommandStreams::WriteEndOfPipeValue(GpuAddress address, u64 value) {
-  main_.Advance(u32(WriteValue(main_.Open(kShortRun), address, value).size()));
+void CommandStreams::WriteEndOfPipeValues(std::span<const GpuAddress> addresses, u64 value) {
+  for (const GpuAddress address : addresses) {
+    main_.Advance(u32(WriteValue(main_.Open(kShortRun), address, value).size()));
+  }
 }
 
 void CommandStreams::WriteTimestamp(GpuAddress address) {
@@ -147,8 +149,10 @@ void CommandStreams::WriteMarkerTimestamp() {
   WriteTimestamp(markers_.Take(1, IsCopy() ? main_.Chunks().size() - 1 : 0).address);
 }
 
-void CommandStreams::CopyGpuData(GpuAddress destination, GpuAddress source, u32 byteCount, pm4::Stage stage) {
-  Main().MoveData({destination, source, byteCount, stage});
+void CommandStreams::CopyGpuData(GpuAddress destination, GpuAddress source, u32 byteCount, pm4::Stage stage,
+                                 bool waits) {
+  Main().MoveData(
+      {.destination = destination, .source = source, .byteCount = byteCount, .stage = stage, .waits = waits});
 }
 
 void CommandStreams::AppendBundle(const CommandStreams& bundle, bool withMarkers) {

@@ -69,12 +69,15 @@ class CommandStreams {
   GpuAddress EmbedCopy(pm4::Dwords data, u32 alignmentBytes = 16);
 
   // These write once all earlier work has finished, on any engine.
-  void WriteEndOfPipeValue(GpuAddress address, u64 value);
+  // Each address gets a write of its own.
+  void WriteEndOfPipeValues(std::span<const GpuAddress> addresses, u64 value);
   void WriteTimestamp(GpuAddress address);
   bool CanWriteTimestamps() const { return !IsCopy() || !format_.oldCopyPackets; }
   void WriteMarkerTimestamp();
 
-  void CopyGpuData(GpuAddress destination, GpuAddress source, u32 byteCount, pm4::Stage stage = pm4::Stage::Executor);
+  // Unless told not to wait, the packets after it start when the bytes have arrived.
+  void CopyGpuData(GpuAddress destination, GpuAddress source, u32 byteCount, pm4::Stage stage = pm4::Stage::Executor,
+                   bool waits = true);
 
   // A bundle that calls command memory of its own has to be copied into the list that executes it.
   void NoteCall() { callsMemory_ = true; }

@@ -321,6 +321,49 @@ TEST_P(CommandLists, AListKnowsTheVertexBuffersThatABundleLeft) {
   EXPECT_EQ(Read(Make64(table[0], table[1]), 1)[0], 0x3000u);
 }
 
+// Every address gets its own write, once all earlier work is done: an end-of-pipe event on the graphics engine, a
+// memory release on the compute engines that have one, a pair of fences on the copy engine.
+TEST_P(CommandLists, EachAddressGetsAnEndOfPipeWriteOfItsOwn) {
+  const host::Resource buffer(Device(), host::BufferDesc(256));
+  const std::array addresses{buffer.Address(), buffer.Address() + 64, buffer.Address() + 8};
+  for (QueueType type : test::kQueueTypes) {
+    host::CommandList list(Device(), type);
+    CommandStreams& hwl = Inside(list).Hwl();
+    // The writes must fit the current chunk.
+    const auto position = [&](u32 room) {
+      return type == QueueType::Copy ? hwl.Copy(room).Position() : hwl.Main(room).Position();
+    };
+    const u32* begin = position(64);
+    hwl.WriteEndOfPipeValues(addresses, Make64(7, u32(type) + 1));
+    const std::vector<u32> words(begin, const_cast<const u32*>(position(0)));
+    const bool releases = type == QueueType::Compute && GetParam().family != 110;
+    const u32 each = type == QueueType::Copy ? 8 : releases ? 7 : 6;
+    ASSERT_EQ(words.size(), 3 * each) << u32(type);
+    if (type != QueueType::Copy) {
+      EXPECT_EQ(words[each], releases ? 0xC0054900 : 0xC0044700);
+    }
+    list.Close();
+    host::Queue(Device(), type).Execute({list});
+    for (GpuAddress address : addresses) EXPECT_THAT(Read(address, 2), ElementsAre(7, u32(type) + 1));
+  }
+}
+
+// A copy of GPU memory holds back the packets after it unless it is told not to.
+TEST_P(CommandLists, ACopyOfGpuDataWaitsForItsBytesUnlessToldNot) {
+  host::CommandList list(Device());
+  const auto waits = [&](std::optional<bool> told) {
+    const std::vector<u32> words = Recorded(list, [&] {
+      told ? Inside(list).Hwl().CopyGpuData(0x2000, 0x1000, 64, pm4::Stage::Executor, *told)
+           : Inside(list).Hwl().CopyGpuData(0x2000, 0x1000, 64);
+    });
+    EXPECT_EQ(words.size(), GetParam().family == 110 ? 6u : 7u);
+    return Bit<31>(words.at(GetParam().family == 110 ? 2 : 1));
+  };
+  EXPECT_TRUE(waits(std::nullopt));
+  EXPECT_TRUE(waits(true));
+  EXPECT_FALSE(waits(false));
+}
+
 // A present hands the runtime the last of its sources and the queue's context, and marks the list as one that presents.
 TEST_P(CommandLists, APresentNamesItsLastSourceAndMarksItsList) {
   const host::Resource first(Device(), host::BufferDesc(256)), last(Device(), host::BufferDesc(256));

@@ -388,7 +388,7 @@ TEST_P(Queues, TheInternalQueueRunsItsListAgainAndAgain) {
   const host::Resource buffer(Device(), host::BufferDesc(8));
   InternalQueue& queue = DeviceOf(Device().Handle()).Internal(0);
   for (u32 value : {1, 2}) {
-    queue.Begin().WriteEndOfPipeValue(buffer.Address(), Make64(value, 5));
+    queue.Begin().WriteEndOfPipeValues(std::array{buffer.Address()}, Make64(value, 5));
     ASSERT_EQ(queue.Run(), HResult::Ok);
     EXPECT_THAT(Read(buffer.Address(), 2), ElementsAre(value, 5));
   }

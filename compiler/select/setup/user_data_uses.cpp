@@ -46,7 +46,7 @@ void RecordResourceTableUse(SCSelector& s, std::optional<LiteralComponent> index
 
 void RecordConstantBufferUse(SCSelector& s, const SCInst* load) {
   const SCInst* const buffer = load->GetSrcDef(1);
-  if (!buffer->Is(IrOp::SymbolDef) || buffer->DstType() != RegType::ConstBuffer) {
+  if (!buffer || !buffer->Is(IrOp::SymbolDef) || buffer->DstType() != RegType::ConstBuffer) {
     return ForceTable(s, UsageKind::ConstantBuffer);
   }
   const u32 number = u32(buffer->Dst().regNum);
@@ -73,7 +73,7 @@ void RecordConstantBufferUse(SCSelector& s, const SCInst* load) {
 // Tells the client which float constant a load reads, or from which one on it is indexed.
 void MarkFloatConstantRead(const SCSelector& s, const SCInst* load) {
   const SCInst* const buffer = load->GetSrcDef(1);
-  if (!s.unit.Has(UnitFlag::ReadsFloatConstants) || buffer->DstType() != RegType::ConstBuffer ||
+  if (!s.unit.Has(UnitFlag::ReadsFloatConstants) || !buffer || buffer->DstType() != RegType::ConstBuffer ||
       u32(buffer->Dst().regNum) != s.target.GetFloatConstBuffer()) {
     return;
   }
@@ -82,7 +82,8 @@ void MarkFloatConstantRead(const SCSelector& s, const SCInst* load) {
     if (index->value < SCTarget::kMaxFloatConstants) s.compiler.MarkStageRegisterUsed(index->value);
     return;
   }
-  if (const SCInst* sum = load->GetSrcDef(2); sum->Is(IrOp::IAdd)) {
+  // An index that names no register, as a swizzle of constants does, is taken as one that is not known.
+  if (const SCInst* sum = load->GetSrcDef(2); sum && sum->Is(IrOp::IAdd)) {
     for (const u32 k : sum->FixedSrcs()) {
       const std::optional<LiteralComponent> base = FirstLiteralOf(sum, k);
       if (base && base->value < SCTarget::kMaxFloatConstants) return usage.read.Set(base->value);
@@ -247,7 +248,6 @@ void RecordUserDataUse(SCSelector& s, SCInst* inst) {
     }
   } else if (inst->Is(LoadConstant)) {
     if (!hasRangeLayout) RecordConstantBufferUse(s, inst);
-    MarkFloatConstantRead(s, inst);
   } else if (inst->Is(LoadIndexedConstant)) {
     RecordIndexedConstantUse(s, inst);
   } else if (inst->DstType() == RegType::UserData) {
@@ -255,6 +255,8 @@ void RecordUserDataUse(SCSelector& s, SCInst* inst) {
   } else if (inst->Is(Export) && !inst->Io().noStreamOut && s.builder.IsVertexLike() && s.target.HasStreamOutput()) {
     ForceTable(s, UsageKind::StreamOut);
   }
+  // Whatever else the load notes, as a read into the loop-indexed constants does.
+  if (inst->Is(LoadConstant)) MarkFloatConstantRead(s, inst);
 }
 
 }  // namespace qor::sc

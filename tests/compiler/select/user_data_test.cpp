@@ -125,6 +125,27 @@ TEST_F(UserData, ALoopConstantReadWhereItStandsGetsItsBuffersDescriptor) {
   EXPECT_EQ(buffer.alignment, 4u);
 }
 
+// The client learns which of its float constants are read: at a known index that one, also where the load writes the
+// loop-indexed constants; at an index that names no register, as a swizzle of constants does, from the first on.
+TEST_F(UserData, FloatConstantReadsAreMarkedForTheClient) {
+  compiler.chip.layoutFlags = {};
+  unit.flags.Set(UnitFlag::ReadsFloatConstants);
+  SCInst* const buffer = Add(IrOp::SymbolDef);
+  buffer->SetOperandReg(0, RegType::ConstBuffer, i32(s.target.GetFloatConstBuffer()));
+  SCInst* const known = Add(IrOp::LoadConstant, {buffer});
+  known->SetSrcLiteral(2, IntLiteral(3));
+  known->SetOperandReg(0, RegType::ConstLoopIndexed, 0);
+  SCInst* const unnamed = Add(IrOp::LoadConstant, {buffer});
+  unnamed->SetSwizzle(2, Swizzle::Replicate(Swizzle::kZero));
+  ASSERT_EQ(unnamed->GetSrcDef(2), nullptr);
+  SCBlock* const blocks[] = {unit.Entry(), body};  // The literals are made in the entry.
+  for (SCBlock* const block : blocks) PrepareBlockForSelection(s, block);
+  EXPECT_TRUE(compiler->Result().usage.written.Has(3));
+  EXPECT_TRUE(compiler->Result().usage.read.Has(0));
+  EXPECT_TRUE(s.usage.FindEntry(ConstantBuffer, 0)->isWhole);  // The loop-indexed constants.
+  EXPECT_TRUE(s.usage.FindEntry(ConstantBuffer, s.target.GetFloatConstBuffer())->isWhole);
+}
+
 // A loop whose constants are all literal reads no buffer, so its buffer takes no user data.
 TEST_F(UserData, ALoopOfLiteralConstantsTakesNoUserData) {
   compiler.chip.layoutFlags = {};

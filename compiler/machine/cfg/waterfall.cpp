@@ -15,18 +15,27 @@ SCMachineInst* ReadVgprIntoSgprs(SCMachineInst* inst, u32 index, MachineBuilder 
     if (made) made->push_back(part);
     return part;
   };
+  // A lane is read a whole dword at a time: a source that reads part of one reads the same part of the copy.
   const SCMachineSrcSlot source = inst->GetSrcSlot(index);
+  const u32 firstByte = source.offset / 4 * 4;
+  const u32 dwords = (source.offset + source.size - firstByte + 3) / 4;
+  const SCMachineSrcSlot whole{source.operand, u16(4 * dwords), u16(firstByte)};
   SCMachineInst* value = nullptr;
-  if (source.Dwords() < 2) {
-    value = note(where.Emit(VReadfirstlaneB32, Dword(source, 0)));
+  if (dwords < 2) {
+    value = note(where.Emit(VReadfirstlaneB32, Dword(whole, 0)));
   } else {
     value = SCMachineInst::CreateByOpcode(inst->Compiler(), Merge);
-    value->SetNewDst(0, OperandKind::VirtualSgpr, 4 * source.Dwords());
-    for (u32 i = 0; i < source.Dwords(); ++i)
-      value->SetSrc(i, note(where.Emit(VReadfirstlaneB32, Dword(source, i)))->GetDst());
+    value->SetNewDst(0, OperandKind::VirtualSgpr, 4 * dwords);
+    for (u32 i = 0; i < dwords; ++i) value->SetSrc(i, note(where.Emit(VReadfirstlaneB32, Dword(whole, i)))->GetDst());
     note(where.Insert(value));
   }
-  inst->SetSrc(index, value->GetDst());
+  const bool isPart = source.offset != firstByte || source.size != 4 * dwords;
+  if (isPart) {
+    const SrcExtension extension = inst->IsValu() ? inst->ClassifySrcWidth(index) : SrcExtension::None;
+    inst->SetSrcPart(index, value->GetDst(), source.offset - firstByte, source.size, extension);
+  } else {
+    inst->SetSrc(index, value->GetDst());
+  }
   return value;
 }
 

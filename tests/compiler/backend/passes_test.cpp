@@ -215,6 +215,18 @@ TEST_F(BackEnd, TheFirstLaneIsReadADwordAtATime) {
   EXPECT_EQ(narrow->GetSrcDef(0), read);
 }
 
+// A source that reads half of a register reads the same half of the first lane's copy of the whole dword.
+TEST_F(BackEnd, AHalfOfTheFirstLaneIsTheSameHalfOfItsDword) {
+  for (const u32 offset : {0u, 2u}) {
+    SCMachineOperand* const value = Input()->GetDst();
+    SCMachineInst* const half = b.Emit(VCvtF32F16, Part(value, offset, 2));
+    const SCMachineInst* const read = ReadVgprIntoSgprs(half, 0, MachineBuilder::Before(half));
+    ASSERT_TRUE(read->Is(VReadfirstlaneB32));
+    EXPECT_EQ(read->GetSrcSlot(0), (SCMachineSrcSlot{value, 4, 0})) << offset;
+    EXPECT_EQ(half->GetSrcSlot(0), (SCMachineSrcSlot{read->GetDst(), 2, u16(offset)})) << offset;
+  }
+}
+
 // Two loops, one inside the other, that hand a value round unchanged: the outer phi's back edge carries the inner phi,
 // which starts from the outer one, so the outer phi is trivial only once the inner one is seen through, and the
 // reader after them reads the value itself.

@@ -193,7 +193,7 @@ u32 SCOperandEncoder::ExportTarget(const SCMachineInst& inst) {
     case Kind::ParamExport: return among(kFirstParameter, kNumParameters, exports_.parameters);
     case Kind::ColorExport: return among(kFirstColor, kMaxColorTargets, exports_.colorsAndDepth);
     case Kind::DepthExport: exports_.colorsAndDepth |= kDepthWritten; return kDepth;
-    case Kind::NullExport: return kNull;
+    // The null target is for exports that the encoder makes itself; an output sent there would be lost.
     default: FailToEncode(inst, "an export has no target");
   }
 }

@@ -233,8 +233,8 @@ TEST_P(Forms, TheSecondDwordOfAScalarDestinationIsItsHighHalf) {
   }
 }
 
-// Each export target has its code, and counts among those written; the null target, where an output that the
-// hardware does not take goes, counts nowhere.
+// Each export target has its code, and counts among those written. An operand of the null target names no output, and
+// a number past its targets would land on another target: neither is encoded.
 TEST_P(Forms, ExportTargetsAndTheTargetsWritten) {
   MachineProgram p(GetParam());
   SCIsaEncoder isa(p.isa);
@@ -246,11 +246,20 @@ TEST_P(Forms, ExportTargetsAndTheTargetsWritten) {
   };
   const Case kCases[] = {
       {OperandKind::PositionExport, 3, 15}, {OperandKind::DepthExport, 0, 8},   {OperandKind::ColorExport, 7, 7},
-      {OperandKind::ParamExport, 1, 33},    {OperandKind::ParamExport, 31, 63}, {OperandKind::NullExport, 0, 9},
+      {OperandKind::ParamExport, 1, 33},    {OperandKind::ParamExport, 31, 63},
   };
   for (const Case& c : kCases) {
     SCMachineInst* const exp = p.b.EmitTo(MachineReg::Of(c.kind, c.index), Exp, V(0), V(0), V(0), V(0));
     EXPECT_EQ(fields.ExportTarget(*exp), c.code) << PrintMachineInst(exp);
+  }
+  const std::pair<OperandKind, i32> kRefused[] = {{OperandKind::NullExport, 0},
+                                                  {OperandKind::PositionExport, 4},
+                                                  {OperandKind::ColorExport, 8},
+                                                  {OperandKind::ParamExport, 32},
+                                                  {OperandKind::Vgpr, 0}};
+  for (const auto& [kind, index] : kRefused) {
+    SCMachineInst* const exp = p.b.EmitTo(MachineReg::Of(kind, index), Exp, V(0), V(0), V(0), V(0));
+    EXPECT_EQ(p.compiler->Try([&] { fields.ExportTarget(*exp); }), SCError::NoEncoding) << PrintMachineInst(exp);
   }
   EXPECT_EQ(export_target::kNull, 9u);
   EXPECT_EQ(fields.Exports().positions, 1u << 3);

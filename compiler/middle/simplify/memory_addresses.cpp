@@ -74,12 +74,11 @@ Address Peel(SCValueNumbering& numbering, const Address& address, u32 rightShift
   const auto from = [&](u32 k, u32 factor, u32 added) {
     const bool isSum = address.isSum && IsOneOf(op, IrOp::Mov, IrOp::IAdd, IrOp::Or);
     Address next{view.Src(k), address.scale * factor, address.addend, address.offset + added * address.scale, isSum};
-    // A scaling of a value in a hardware register scales that value, which is then the base. So does a scaled sum of
-    // a constant register and a literal: the constant is no value of the program, and the walk ends at it.
+    // A scaling of a value in a hardware register scales that value, which is then the base. So does a sum of such a
+    // value, or of a constant register, and a literal: the walk ends at the value, and the literal joins the offset.
     const SCInst* const writer = view.Writer(k).def;
-    const bool isScaledConstant = op == IrOp::IAdd && !address.isSum && writer && !view.Constant(k) &&
-                                  InfoOf(writer->DstType()).Has(RegTypeFlag::Constant);
-    if (!next.base.def && (IsOneOf(op, IrOp::IMul, IrOp::Shl) || isScaledConstant) && writer) {
+    const bool isSumStop = op == IrOp::IAdd && writer && !view.Constant(k);
+    if (!next.base.def && (IsOneOf(op, IrOp::IMul, IrOp::Shl) || isSumStop) && writer) {
       next.base = view.Writer(k);
       next.isStopped = true;
     }

@@ -300,6 +300,40 @@ TEST(OptimizerPasses, AnAddressWalkStopsAtAValueInAHardwareRegister) {
   }
 }
 
+// A hardware register holds i, and the data share is read at (i + 5) * 12 + 8 or at (i + 5) + 8: the walk goes into
+// the sum and ends at i, so that the address is i scaled right after it is made, or a copy of i made there, plus 68
+// or 13.
+TEST(OptimizerPasses, ASumOfAValueInAHardwareRegisterEndsTheWalkAtTheValue) {
+  for (const bool isScaled : {true, false}) {
+    SCOPED_TRACE(isScaled ? "scaled" : "unscaled");
+    Program program;
+    SCIlTranslationContext& build = program.build;
+    build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(24), IntLiteral(7)});
+    const SCIlSource index = NarrowIndex(program);
+    SCInst* const fixed = index.symbol->GetFirstDef();
+    const SCIlSource moved = build.ComputeScalar(IrOp::IAdd, {index, IntLiteral(5)});
+    const SCIlSource scaled = isScaled ? build.ComputeScalar(IrOp::IMul, {moved, IntLiteral(12)}) : moved;
+    const SCIlSource element = build.ComputeScalar(IrOp::IAdd, {scaled, IntLiteral(8)});
+    program.Output(build.ComputeScalar(IrOp::LdsRead, {element}));
+    program.compiler->Options().Clear(Option::SimplifyValues);
+    ASSERT_TRUE(program.RunMiddleEnd());
+    fixed->Set(InstFlag::TargetDstReg);
+    ASSERT_TRUE(KeepsResults(program.unit, [&] {
+      ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+          << program.compiler->LastFailure();
+    }));
+    const std::vector<SCInst*> reads = program.Find(IrOp::LdsRead);
+    ASSERT_EQ(reads.size(), 1u);
+    const SCInst* const address = reads[0]->GetSrcDef(1);
+    ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
+    EXPECT_EQ(address->GetSrcLiteral(2, kChannelsX), IntLiteral(isScaled ? 68 : 13)) << PrintUnit(program.unit);
+    const SCInst* const base = address->GetSrcDef(1);
+    ASSERT_TRUE(base && base->Is(isScaled ? IrOp::IMul24 : IrOp::Mov)) << PrintUnit(program.unit);
+    EXPECT_EQ(base->GetSrcDef(1), fixed) << PrintUnit(program.unit);
+    EXPECT_EQ(base->Prev(), fixed) << PrintUnit(program.unit);
+  }
+}
+
 // A store to the element ((i << 2) + 12) >> 2 where a hardware register holds i: the element is i + 3, and i is read
 // through a copy made right after it.
 TEST(OptimizerPasses, AStoresAddressIsRebuiltFromACopyOfAValueInAHardwareRegister) {

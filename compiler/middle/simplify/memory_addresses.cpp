@@ -76,9 +76,10 @@ Address Peel(SCValueNumbering& numbering, const Address& address, u32 rightShift
     Address next{view.Src(k), address.scale * factor, address.addend, address.offset + added * address.scale, isSum};
     // A scaling of a value in a hardware register scales that value, which is then the base. So does a sum of such a
     // value, or of a constant register, and a literal: the walk ends at the value, and the literal joins the offset.
+    // A literal is no base: a product or a sum of two is where the walk ends.
     const SCInst* const writer = view.Writer(k).def;
-    const bool isSumStop = op == IrOp::IAdd && writer && !view.Constant(k);
-    if (!next.base.def && (IsOneOf(op, IrOp::IMul, IrOp::Shl) || isSumStop) && writer) {
+    const bool mayStop = IsOneOf(op, IrOp::IMul, IrOp::Shl, IrOp::IAdd) && writer && !view.Constant(k);
+    if (!next.base.def && mayStop) {
       next.base = view.Writer(k);
       next.isStopped = true;
     }

@@ -334,6 +334,38 @@ TEST(OptimizerPasses, ASumOfAValueInAHardwareRegisterEndsTheWalkAtTheValue) {
   }
 }
 
+// A read of the data share at (3 * 4) * 2 + 8 or (3 + 4) * 2 + 8, numbered without simplification: a literal is no
+// base, and the walk ends at the product or the sum of two, which is scaled where it is made. Nothing joins the
+// literals of the entry block.
+TEST(OptimizerPasses, AnAddressTermOfTwoLiteralsIsTheBase) {
+  for (const IrOp op : {IrOp::IMul, IrOp::IAdd}) {
+    SCOPED_TRACE(u32(op));
+    Program program;
+    SCIlTranslationContext& build = program.build;
+    build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(24), IntLiteral(7)});
+    const SCIlSource term = build.ComputeScalar(op, {IntLiteral(3), IntLiteral(4)});
+    const SCIlSource scaled = build.ComputeScalar(IrOp::IMul, {term, IntLiteral(2)});
+    program.Output(build.ComputeScalar(IrOp::LdsRead, {build.ComputeScalar(IrOp::IAdd, {scaled, IntLiteral(8)})}));
+    program.compiler->Options().Clear(Option::SimplifyValues);
+    ASSERT_TRUE(program.RunMiddleEnd());
+    ASSERT_TRUE(KeepsResults(program.unit, [&] {
+      ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+          << program.compiler->LastFailure();
+    }));
+    for (const SCInst* const inst : program.unit.Entry()->Insts()) {
+      EXPECT_TRUE(inst->IsLiteral()) << PrintUnit(program.unit);
+    }
+    const std::vector<SCInst*> reads = program.Find(IrOp::LdsRead);
+    ASSERT_EQ(reads.size(), 1u);
+    const SCInst* const address = reads[0]->GetSrcDef(1);
+    ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
+    EXPECT_EQ(address->GetSrcLiteral(2, kChannelsX), IntLiteral(8)) << PrintUnit(program.unit);
+    const SCInst* const base = address->GetSrcDef(1);
+    ASSERT_TRUE(base && base->Is(IrOp::Shl)) << PrintUnit(program.unit);
+    EXPECT_TRUE(base->GetSrcDef(1)->Is(op)) << PrintUnit(program.unit);
+  }
+}
+
 // A store to the element ((i << 2) + 12) >> 2 where a hardware register holds i: the element is i + 3, and i is read
 // through a copy made right after it.
 TEST(OptimizerPasses, AStoresAddressIsRebuiltFromACopyOfAValueInAHardwareRegister) {

@@ -114,7 +114,6 @@ SCInstOperand SCSimplifyContext::Literal(const ConstantVector& values) const {
 }
 
 std::optional<SCInstOperand> SCSimplifyContext::FloatLiteral(const ConstantVector& values, ChannelSet positions) const {
-  assert(values.known.HasAll(positions));
   SCInst* const literal = positions.Empty() ? nullptr : Unit().literals.FindOrCreateFloat(values, positions);
   if (!literal) return std::nullopt;
   return SCInstOperand{.def = literal,

@@ -70,8 +70,8 @@ class SCSimplifyContext {
   SCInstOperand Literal(LiteralComponent component) const;
   // Uses the positions where the values are known.
   SCInstOperand Literal(const ConstantVector& values) const;
-  // The float literal of the target's class that holds the values at these positions, which must be known; none for
-  // no position.
+  // The float literal of the target's class that holds the values at these positions; none for no position, or where
+  // a value is not known.
   std::optional<SCInstOperand> FloatLiteral(const ConstantVector& values, ChannelSet positions) const;
 
   // Puts a new instruction before this one and simplifies it. The result has its value in the channels of the mask.
@@ -88,7 +88,8 @@ class SCSimplifyContext {
   void ReplaceBySrc(u32 k);
   // These two give the final result, so they drop the clamp and the output scale; the result modes stay. Known
   // results are read from the float literal that holds them in the channels written, which is found or made unless
-  // no channel is written: false then, and nothing changes.
+  // no channel is written or a channel written has no known value: false then, and nothing changes. The literal that
+  // holds the negated values is never asked for: the one that holds the values is made where none is found.
   void ReplaceByDef(SCInst* def, Swizzle swizzle, bool negate = false);
   bool ReplaceByConstants(const ConstantVector& values);
   // A move of the values in the channels written, which the clamp and the output scale still act on.

@@ -206,10 +206,17 @@ TEST_F(RewritePrimitives, KnownResultsAreReadFromTheFloatLiteralThatHoldsThem) {
     literal = add->GetSrcDef(1);
   }
 
-  // No channel written holds no value to look for: nothing is done.
+  // No channel written holds no value to look for, and a channel written whose value is not known has none that a
+  // literal, or its negation, could hold: nothing is done.
   SCInst* const idle = AddOfTwoValues(ChannelSet());
   EXPECT_FALSE(SCSimplifyContext(numbering, idle).ReplaceByConstants(ones));
   EXPECT_TRUE(idle->Is(IrOp::FAdd));
+  SCInst* const wide = AddOfTwoValues(kAllChannels);
+  wide->Set(InstFlag::Clamp);
+  EXPECT_FALSE(SCSimplifyContext(numbering, wide).ReplaceByConstants(ones));
+  EXPECT_TRUE(wide->Is(IrOp::FAdd));
+  EXPECT_TRUE(wide->Has(InstFlag::Clamp));
+  EXPECT_EQ(wide->numSrcs, 2u);
 }
 
 // A move of a literal vector keeps the clamp and the output scale, which still act on it, and forgets what was folded

@@ -78,11 +78,25 @@ ValueClasses SCSimplifyContext::Classify(u32 k, u32 position, bool usesFacts) co
 
   const SCValueRecord& record = Table().RecordOf(value);
   ValueClasses classes = record.classes.kind == kind ? record.classes : unknown;
+  if (usesFacts) classes = WithWrittenClasses(classes, k, position);
   const ValueClasses shown = record.fact.classes;
   if (usesFacts && shown.kind == kind && shown.sign != SignClass::Unknown) classes.sign = shown.sign;
   if (!inst_->HasSrcModifier(k)) return classes;
   return kind == NumberKind::Float ? ApplyModifiers(classes, inst_->GetSrcAbs(k), inst_->GetSrcNeg(k), IsExact())
                                    : unknown;
+}
+
+// What the definition of source k wrote in the channel read is that value, so its classes hold of it as well; a class
+// that they leave unknown is the value's.
+ValueClasses SCSimplifyContext::WithWrittenClasses(ValueClasses classes, u32 k, u32 position) const {
+  SCInst* const def = inst_->GetSrcDef(k);
+  const u32 selector = inst_->GetSwizzle(k)[position];
+  if (!def || selector >= kNumChannels) return classes;
+  const ValueClasses written = numbering_.ValuesOf(def).classes[selector];
+  if (written.kind != classes.kind) return classes;
+  if (written.sign != SignClass::Unknown) classes.sign = written.sign;
+  if (written.range != RangeClass::Unknown) classes.range = written.range;
+  return classes;
 }
 
 SCInstOperand SCSimplifyContext::SrcChannel(u32 k, u32 position) const {

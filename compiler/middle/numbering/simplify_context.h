@@ -57,7 +57,8 @@ class SCSimplifyContext {
   // Modifiers included.
   bool SrcChannelsEqual(u32 position, u32 a, u32 b) const;
 
-  // As the instruction reads the source, modifiers included. The second leaves out what branches have shown.
+  // As the instruction reads the source, modifiers included. The second leaves out what branches have shown, and what
+  // the source's definition tells beyond the value, as the propagation of classes from sources to results does.
   ValueClasses SrcClasses(u32 k, u32 position) const { return Classify(k, position, true); }
   ValueClasses SrcClassesAnywhere(u32 k, u32 position) const { return Classify(k, position, false); }
 
@@ -110,6 +111,7 @@ class SCSimplifyContext {
   // The above for every source: a constant selector, a source without a definition, or one with modifiers.
   ValueNumber SrcValueThroughInFull(u32 k, u32 position, u32 selector) const;
   ValueClasses Classify(u32 k, u32 position, bool usesFacts) const;
+  ValueClasses WithWrittenClasses(ValueClasses classes, u32 k, u32 position) const;
 
   SCValueNumbering& numbering_;
   SCInst* inst_;

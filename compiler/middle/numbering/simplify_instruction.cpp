@@ -133,6 +133,21 @@ void DropRedundantClamp(SCSimplifyContext& context) {
   inst->Clear(InstFlag::Clamp);
 }
 
+// saturate(x) == x where the classes of the result before its clamp lie within [0, 1], but for the sign of a zero and
+// a NaN, which a result whose floats need not be exact may change.
+void DropClampOfBoundedResult(SCSimplifyContext& context) {
+  SCInst* const inst = context.Inst();
+  if (!inst->Has(InstFlag::Clamp) || inst->Has(OpTrait::MoveLike) || inst->mask.Computed().Empty()) return;
+  if (context.IsExact()) return;
+  if (!context.Numbering().buildsSsa || !context.FoldedChannels().known.Empty()) return;
+  for (const u32 channel : inst->mask.Computed()) {
+    bool clampChanged = true;
+    ComputeResultClasses(context, channel, &clampChanged);
+    if (clampChanged) return;
+  }
+  inst->Clear(InstFlag::Clamp);
+}
+
 void Rewrite(SCSimplifyContext& context) {
   SCInst* const inst = context.Inst();
   ExpandCompositeOperations(context);
@@ -145,6 +160,7 @@ void Rewrite(SCSimplifyContext& context) {
 
   FoldModifiersIntoLiterals(context);
   DropRedundantClamp(context);
+  DropClampOfBoundedResult(context);
   const bool overwritesAll = inst->WrittenChannels() == kAllChannels && !inst->ReadsIndexedOutput();
   if (inst->HasExtraSrc() && HasChannelTrackedDst(inst) && overwritesAll) inst->RemoveExtraSrc();
 }
@@ -226,7 +242,7 @@ void TryReuseValues(SCSimplifyContext& context, const SCChannelValues& values) {
 void WidenPartialWrite(SCSimplifyContext& context, const SCChannelValues& values) {
   SCInst* const inst = context.Inst();
   const TargetOpInfo& target = TargetInfoOf(inst->Opcode());
-  if (!context.Numbering().widensWrites || !inst->HasExtraSrc() || !HasChannelTrackedDst(inst)) return;
+  if (!context.Numbering().buildsSsa || !inst->HasExtraSrc() || !HasChannelTrackedDst(inst)) return;
   if (!target.Has(TargetOpFlag::Replicated) || target.Has(TargetOpFlag::ScalarLayout)) return;
   if (inst->Has(OpTrait::MoveLike) || inst->ReadsIndexedOutput() || inst->mask.Computed().Empty()) return;
 

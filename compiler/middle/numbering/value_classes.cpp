@@ -159,15 +159,19 @@ ValueClasses ApplyModifiers(ValueClasses classes, bool abs, bool neg, bool isExa
   return neg ? Apply(kNegate, classes) : classes;
 }
 
+// The rounding and the treatment of denormals move no value across zero or out of [0, 1]: a value that the tables
+// call positive or negative is never a denormal.
+bool HasPlainFloatResult(const SCSimplifyContext& context) {
+  const SCInst* const inst = context.Inst();
+  return !inst->Has(TargetOpFlag::Integer) && !inst->Has(TargetOpFlag::IntegerResult) &&
+         context.SrcWidth(1) == sizeof(float) && inst->Info().category != OpCategory::Half &&
+         !TargetInfoOf(inst->Opcode()).Is64Bit() && inst->modes.halfResult == 0;
+}
+
 ValueClasses ComputeResultClasses(const SCSimplifyContext& context, u32 channel, bool* clampChanged) {
   const SCInst* const inst = context.Inst();
-  // The rounding and the treatment of denormals move no value across zero or out of [0, 1]: a value that the
-  // tables call positive or negative is never a denormal.
-  const bool isPlainFloat = !inst->Has(TargetOpFlag::Integer) && !inst->Has(TargetOpFlag::IntegerResult) &&
-                            context.SrcWidth(1) == sizeof(float) && inst->Info().category != OpCategory::Half &&
-                            !TargetInfoOf(inst->Opcode()).Is64Bit() && inst->modes.halfResult == 0;
-  if (inst->HasExtraState() && !isPlainFloat) {
-    if (clampChanged) *clampChanged = false;
+  if (inst->HasExtraState() && !HasPlainFloatResult(context)) {
+    if (clampChanged) *clampChanged = true;
     return {};
   }
 
@@ -184,21 +188,22 @@ ValueClasses ApplyResultModifiers(ValueClasses classes, i32 outputScale, bool cl
   return result;
 }
 
-ValueClasses ComputeDstClasses(const SCSimplifyContext& context, u32 channel) {
+ValueClasses ComputeDstClasses(const SCSimplifyContext& context, u32 channel, ValueNumber value) {
   SCInst* const inst = context.Inst();
   if (!inst->WrittenChannels().Has(channel)) return {};
   const NumberKind kind = GetSourceNumberKind(inst, 0, channel);
   const ConstantVector& folded = context.FoldedChannels();
-  SCValueNumbering& numbering = context.Numbering();
-  ValueClasses classes;
+  ValueClasses classes{.kind = kind};
   if (folded.known.Has(channel)) {
     classes = ClassifyConstant(folded.values[channel], kind);
-  } else if (const ValueNumber value = numbering.ValuesOf(inst).numbers[channel]; IsConstant(value)) {
-    classes = ClassifyConstant(numbering.Table().BitsOf(value), kind);
-  } else if (value != kNoValue) {
-    classes = numbering.Table().RecordOf(value).classes;
+  } else if (IsConstant(value)) {
+    classes = ClassifyConstant(context.Numbering().Table().BitsOf(value), kind);
+  } else if (value != kNoValue && context.Numbering().Table().RecordOf(value).classes.kind == kind) {
+    classes = context.Numbering().Table().RecordOf(value).classes;
   }
-  return inst->Has(InstFlag::Clamp) ? Apply(kClamp, classes) : classes;
+  // An integer result that saturates is bounded by its type, not by [0, 1].
+  const bool isClamped = inst->Has(InstFlag::Clamp) && kind == NumberKind::Float && HasPlainFloatResult(context);
+  return isClamped ? Apply(kClamp, classes) : classes;
 }
 
 }  // namespace qor::sc

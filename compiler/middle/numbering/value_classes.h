@@ -8,6 +8,9 @@ namespace qor::sc {
 class SCInst;
 class SCSimplifyContext;
 
+// Negative for a constant, positive for a computed value.
+using ValueNumber = i32;
+
 enum class SignClass : u8 {
   Unknown = 0,
   Negative = 1,
@@ -47,11 +50,15 @@ ValueClasses ApplyModifiers(ValueClasses classes, bool abs, bool neg, bool isExa
 ValueClasses ApplyResultModifiers(ValueClasses classes, i32 outputScale, bool clamp, bool* clampChanged = nullptr);
 
 // Of one channel of the context's instruction, from its sources. They hold wherever the value is computed, so facts
-// play no part.
+// play no part. `clampChanged` is also set where the classes of a result that is no plain float are not known.
 ValueClasses ComputeResultClasses(const SCSimplifyContext& context, u32 channel, bool* clampChanged = nullptr);
 
-// Of what the numbered instruction writes in the channel: a folded constant's or the channel's value's, through the
-// destination's clamp. A channel that it does not write has none.
-ValueClasses ComputeDstClasses(const SCSimplifyContext& context, u32 channel);
+// Whether the instruction's result is a float of 32 bits, made in the usual way but perhaps for its rounding and its
+// denormals; only such a result has classes, and only on such a result is the clamp one to [0, 1].
+bool HasPlainFloatResult(const SCSimplifyContext& context);
+
+// Of what the instruction writes in the channel, which numbering gave this value: a folded constant's or the value's,
+// through the clamp of a float result. A channel that it does not write has none.
+ValueClasses ComputeDstClasses(const SCSimplifyContext& context, u32 channel, ValueNumber value);
 
 }  // namespace qor::sc

@@ -308,6 +308,7 @@ const SCChannelValues& SCValueNumbering::Number(SCSimplifyContext& context) {
     if (inst->mask[channel] == ChannelWrite::Zero) number = table_.GetConstant(0);
     if (inst->mask[channel] == ChannelWrite::One) number = table_.GetConstant(FloatBits(1.0f));
     values.writers[channel] = inst;
+    values.classes[channel] = ComputeDstClasses(context, channel, number);
   }
   return *(values_.At(inst->Id()) = values_.Arena().New<SCChannelValues>(values));
 }

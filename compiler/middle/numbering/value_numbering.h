@@ -10,6 +10,9 @@ namespace qor::sc {
 struct SCChannelValues {
   std::array<ValueNumber, kNumChannels> numbers{};
   std::array<SCInst*, kNumChannels> writers{};  // In the chain of partial writes. Null where there is no value.
+  // The classes of what the writer of each channel puts there. They may tell more than those of the value: a result
+  // that is numbered as a whole has none of its own, but its clamp still bounds it.
+  std::array<ValueClasses, kNumChannels> classes{};
 };
 
 // All of it is on the pass arena.
@@ -57,9 +60,10 @@ class SCValueNumbering {
 
   // The simplifier's rewrites, against the compiler's rewrite limit; the unit counts what it removes and reuses.
   i32 rewrites = 0;
-  // Whether a partial write may take over the channels whose previous value it would compute anyway. Only the walk
-  // that builds SSA form sets it: later walks number loops optimistically, and may yet find such a value different.
-  bool widensWrites = false;
+  // Whether this is the walk that builds SSA form. Only that walk lets a partial write take over the channels whose
+  // previous value it would compute anyway, or drops a clamp that the classes of a result show idle: later walks
+  // number loops optimistically, and may yet find such a value different.
+  bool buildsSsa = false;
 
  private:
   using Numbers = std::array<ValueNumber, kNumChannels>;

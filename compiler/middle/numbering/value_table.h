@@ -8,9 +8,6 @@
 
 namespace qor::sc {
 
-// Negative for a constant, positive for a computed value.
-using ValueNumber = i32;
-
 // A channel that nothing has written. It equals no other.
 inline constexpr ValueNumber kNoValue = 0;
 

@@ -52,7 +52,7 @@ bool CanTakeEdge(const SCBlock* block, const SCBlock* succ) {
 // predecessors but the footer of its own loop.
 class Renamer {
  public:
-  explicit Renamer(SCShaderUnit& unit) : unit_(unit), numbering_(unit), defs_(unit) { numbering_.widensWrites = true; }
+  explicit Renamer(SCShaderUnit& unit) : unit_(unit), numbering_(unit), defs_(unit) { numbering_.buildsSsa = true; }
 
   // Some footer changed its dominator during the walk, or merged fewer edges than it has: the tree is stale.
   bool MovedFooters() const { return movedFooters_ || collapsedFooterPhis_; }

@@ -150,6 +150,39 @@ TEST(ChannelNumbering, AClampIsKeptOnlyWhereItChangesTheConstant) {
   }
 }
 
+// A clamp goes where the classes of the operation already hold its result within [0, 1], and floats need not be exact:
+// that of the maximum of two compares goes. Their sum may be 2 and keeps its clamp, and so does a maximum whose floats
+// must be exact, for the clamp makes +0.0 of -0.0 and the classes do not tell the sign of a zero.
+TEST(ChannelNumbering, AClampGoesWhereTheClassesOfTheResultLieWithinIt) {
+  struct Case {
+    const char* name;
+    IrOp op;
+    bool isPrecise;
+    bool exactFloats;
+    bool keepsClamp;
+  };
+  const Case cases[] = {
+      {"a maximum", FMaxLegacy, false, false, false},
+      {"a sum", FAdd, false, false, true},
+      {"a precise maximum", FMaxLegacy, true, false, true},
+      {"a maximum where every float is exact", FMaxLegacy, false, true, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Program program;
+    program.compiler->Options().Set(Option::NonIeeeMath, !test.exactFloats);
+    program.Emit(FSetGe, program.R(1), {program.Input(0), program.Input(1)});
+    program.Emit(FSetGt, program.R(2), {program.Input(2), program.Input(1)});
+    SCInst* const result = program.Emit(test.op, program.R(3), {program.R(1), program.R(2)});
+    result->Set(InstFlag::Clamp);
+    result->Set(InstFlag::Precise, test.isPrecise);
+    program.Output(program.R(3));
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    ASSERT_TRUE(result->IsLive()) << PrintUnit(program.unit);
+    EXPECT_EQ(result->Has(InstFlag::Clamp), test.keepsClamp) << PrintUnit(program.unit);
+  }
+}
+
 class RepeatedInsts : public UnitFixture {
  protected:
   RepeatedInsts() { EnterSsaForm(); }

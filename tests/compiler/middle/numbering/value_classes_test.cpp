@@ -190,7 +190,8 @@ TEST_F(DestinationClasses, TheClampOfAnUnknownSumChangesItsRange) {
 }
 
 // The clamp and the scale act on a 32-bit float, however it is rounded and whether its denormals are kept. Of an
-// integer, or a result written as a half, the tables tell nothing, and no clamp is said to have changed anything.
+// integer, or a result written as a half, the tables tell nothing, and the clamp may have changed anything: what the
+// instruction writes is no value in [0, 1] either, for an integer that saturates is bounded by its type.
 TEST_F(DestinationClasses, OnlyAPlainFloatResultTakesTheClassesOfItsClamp) {
   struct Case {
     const char* name;
@@ -211,11 +212,14 @@ TEST_F(DestinationClasses, OnlyAPlainFloatResultTakesTheClassesOfItsClamp) {
     sum->Set(InstFlag::Clamp);
     sum->modes = test.modes;
     SCValueNumbering numbering(unit);
-    bool changed = !test.hasClasses;
+    bool changed = false;
     const ValueClasses classes = ComputeResultClasses(SCSimplifyContext(numbering, sum), kX, &changed);
-    EXPECT_EQ(changed, test.hasClasses);
+    EXPECT_TRUE(changed);
     EXPECT_EQ(classes.sign, test.hasClasses ? SignClass::NonNegative : SignClass::Unknown);
     EXPECT_EQ(classes.range, test.hasClasses ? RangeClass::Unit : RangeClass::Unknown);
+    const ValueClasses written = numbering.ValuesOf(sum).classes[kX];
+    EXPECT_EQ(written.sign, classes.sign);
+    EXPECT_EQ(written.range, classes.range);
   }
 }
 
@@ -229,10 +233,10 @@ TEST_F(DestinationClasses, AWrittenChannelHasTheClassesOfItsConstantOrItsValue) 
   SCValueNumbering numbering(unit);
   SCSimplifyContext context(numbering, sum);
   context.FoldedChannels().Set(kY, FloatBits(0.5f));
-  numbering.Number(context);
+  const SCChannelValues& sumValues = numbering.Number(context);
   SCSimplifyContext integer(numbering, truncated);
   integer.FoldedChannels().Set(kX, UINT32_MAX);
-  numbering.Number(integer);
+  const SCChannelValues& integerValues = numbering.Number(integer);
   struct Case {
     const char* name;
     ValueClasses classes;
@@ -240,15 +244,46 @@ TEST_F(DestinationClasses, AWrittenChannelHasTheClassesOfItsConstantOrItsValue) 
     RangeClass range;
   };
   const Case cases[] = {
-      {"a computed channel, clamped", ComputeDstClasses(context, kX), SignClass::NonNegative, RangeClass::Unit},
-      {"a folded half", ComputeDstClasses(context, kY), SignClass::Positive, RangeClass::Unit},
-      {"an unwritten channel", ComputeDstClasses(context, kZ), SignClass::Unknown, RangeClass::Unknown},
-      {"an integer minus one", ComputeDstClasses(integer, kX), SignClass::Negative, RangeClass::MinusOne},
+      {"a computed channel, clamped", sumValues.classes[kX], SignClass::NonNegative, RangeClass::Unit},
+      {"a folded half", sumValues.classes[kY], SignClass::Positive, RangeClass::Unit},
+      {"an unwritten channel", sumValues.classes[kZ], SignClass::Unknown, RangeClass::Unknown},
+      {"an integer minus one", integerValues.classes[kX], SignClass::Negative, RangeClass::MinusOne},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     EXPECT_EQ(test.classes.sign, test.sign);
     EXPECT_EQ(test.classes.range, test.range);
+  }
+}
+
+// A result numbered as a value of its own has no classes, but its clamp still bounds what its writer put there. A
+// reader takes that, and the propagation of classes, which holds wherever the value is computed, does not.
+TEST_F(DestinationClasses, AReaderTakesTheClassesThatTheWriterOfItsChannelLeft) {
+  struct Case {
+    const char* name;
+    IrOp op;
+    bool clamp;
+    SignClass sign;
+    RangeClass range;
+  };
+  const Case cases[] = {
+      {"a clamped float sum", FAdd, true, SignClass::NonNegative, RangeClass::Unit},
+      {"a float sum", FAdd, false, SignClass::Unknown, RangeClass::Unknown},
+      {"an integer sum that saturates", IAdd, true, SignClass::Unknown, RangeClass::Unknown},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    SCInst* const held = Add(test.op, {AddValue(), AddValue()});
+    held->Set(InstFlag::Held);
+    held->Set(InstFlag::Clamp, test.clamp);
+    SCInst* const reader = Add(test.op == IAdd ? IMax : FMaxLegacy, {held, AddValue()});
+    reader->SetSwizzle(1, kYYYY);
+    SCValueNumbering numbering(unit);
+    const SCSimplifyContext context(numbering, reader);
+    EXPECT_EQ(numbering.Table().RecordOf(numbering.ValuesOf(held).numbers[kY]).classes.range, RangeClass::Unknown);
+    EXPECT_EQ(context.SrcClasses(1, kX).sign, test.sign);
+    EXPECT_EQ(context.SrcClasses(1, kW).range, test.range);
+    EXPECT_EQ(context.SrcClassesAnywhere(1, kX).sign, SignClass::Unknown);
   }
 }
 

@@ -68,23 +68,30 @@ SCBitVector SubroutineBlocks(const SCShaderUnit& unit) {
   return inSubroutine;
 }
 
-// A call would hide a part of the chain from the trimmer's counts: the trimming stops where the chain passes through a
-// subroutine.
-bool PassesThroughSubroutine(const SCShaderUnit& unit, const SCBitVector& inSubroutine, const SCInst* end) {
+// What ends the trimming before it starts, met on the way down the chain from its export, the paths that a join
+// meets in the order of its sources: a subroutine, through which a call would hide a part of the chain from the
+// trimmer's counts, or a loop's join, which would hide the number of the loop's vertices. A join that is gone passes
+// the chain on through its first source.
+enum class ChainStop : u8 { None, Subroutine, Loop };
+
+ChainStop FindChainStop(const SCShaderUnit& unit, const SCBitVector& inSubroutine, const SCInst* end) {
   SCBitVector seen(unit.Compiler().PassArena(), unit.NumInstIds());
   SCArenaVector<const SCInst*> pending(unit.Compiler().PassArena(), {end->GetSrcDef(1)});
   while (!pending.empty()) {
     const SCInst* const link = pending.pop_back();
     if (!link || seen.Test(link->Id())) continue;
     seen.Set(link->Id());
-    if (inSubroutine.Test(link->Block()->Id())) return true;
-    if (link->IsPhi()) {
-      for (const u32 k : link->Srcs()) pending.push_back(link->GetSrcDef(k));
+    if (inSubroutine.Test(link->Block()->Id())) return ChainStop::Subroutine;
+    if (link->IsPhi() && link->IsLive()) {
+      if (link->Block()->IsLoopHeader()) return ChainStop::Loop;
+      for (u32 k = link->numSrcs; k >= 1; --k) pending.push_back(link->GetSrcDef(k));
+    } else if (link->IsPhi()) {
+      pending.push_back(link->GetSrcDef(1));
     } else if (link->numSrcs != 0 && link->DstType() == RegType::Memory) {
       pending.push_back(PreviousLink(link));
     }
   }
-  return false;
+  return ChainStop::None;
 }
 
 // The most vertices that a path keeps: those that the program declares, or, where it declares none, one.
@@ -94,7 +101,6 @@ u32 ChainLimit(const SCShaderUnit& unit) {
   return declared != 0 ? declared : kUndeclaredChainLimit;
 }
 
-// A loop would hide the number of its vertices.
 class ChainTrimmer {
  public:
   explicit ChainTrimmer(SCShaderUnit& unit)
@@ -109,8 +115,9 @@ class ChainTrimmer {
       unit_.flags.Set(UnitFlag::ExportChainOpen);
       return changed_;
     }
-    if (PassesThroughSubroutine(unit_, inSubroutine, end)) return changed_;
-    const bool isCounted = !HasLoopPhi();
+    const ChainStop stop = FindChainStop(unit_, inSubroutine, end);
+    if (stop == ChainStop::Subroutine) return changed_;
+    const bool isCounted = stop == ChainStop::None;
     unit_.flags.Set(UnitFlag::ExportChainMatches, isCounted);
     unit_.flags.Set(UnitFlag::ExportChainOpen, !isCounted);
     for (const SCBlock* const block : unit_.Blocks()) {
@@ -150,16 +157,6 @@ class ChainTrimmer {
       changed_ = true;
     }
     return last->numSrcs == 0 || last->IsPhi() || last->Is(IrOp::Emit);
-  }
-
-  bool HasLoopPhi() const {
-    for (const SCBlock* const block : unit_.Blocks()) {
-      if (!block->IsLoopHeader()) continue;
-      for (const SCInst* const inst : block->Insts()) {
-        if (inst->IsPhi() && inst->DstType() == RegType::Memory) return true;
-      }
-    }
-    return false;
   }
 
   void Drop(SCInst* inst, SCInst* replacement) {

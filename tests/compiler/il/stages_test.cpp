@@ -1169,6 +1169,56 @@ TEST(Stages, AnExportChainKeepsOneVertexWhereTheProgramDeclaresNoMost) {
   EXPECT_EQ(std::count(after.begin(), after.end(), 'E'), 1) << after;
 }
 
+// Only a join that the chain passes at a loop's head keeps the chain from being counted: a join of the ring's state
+// at a loop's head that the export does not read leaves the count and the trimming as they are. The translation
+// makes no such join, so the test adds one to a loop that emits nothing.
+TEST(Stages, AnExportChainIsCountedUnlessItPassesALoop) {
+  enum class Loop { EmitsNothing, HasAJoinOffTheChain, Emits };
+  const IlWords counter{il::OperandToken(il::RegType::IntConst, 0).Word()};
+  const IlWords position = IlOperand(il::RegType::Output, 0, IlDst(0)[1]);
+  for (const Loop loop : {Loop::EmitsNothing, Loop::HasAJoinOffTheChain, Loop::Emits}) {
+    SCOPED_TRACE(int(loop));
+    IlBuilder program(SCStage::Geometry);
+    program.Add(Op::DclMaxOutputVertices, {}, 1).Add(Op::DclOutput, {position}, u32(il::Usage::Position));
+    program.Add(Op::DefConst, {counter, {3, 0, 1, 0}}).Add(Op::CountedLoop, {counter});
+    program.Add(Op::Add, {IlDst(0), IlSrc(0), IlSrc(1)});
+    if (loop == Loop::Emits) program.Add(Op::Mov, {position, IlSrc(0)}).Add(Op::Emit);
+    program.Add(Op::EndLoop);
+    for (u32 vertex = 0; vertex < 3; ++vertex) program.Add(Op::Mov, {position, IlSrc(0)}).Add(Op::Emit);
+    TestCompiler compiler(14, SCStage::Geometry);
+    compiler.Enable(Option::TrimExportChain);
+    compiler.Disable(Option::UnrollLoops);
+    compiler.Disable(Option::UnrollMachineLoops);
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "PairMemoryOps"), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    SCBlock* header = nullptr;
+    SCInst* state = nullptr;  // The ring's state before the loop.
+    for (SCBlock* const block : unit.Blocks()) {
+      if (block->IsLoopHeader() && !header) header = block;
+      for (SCInst* const inst : block->Insts()) {
+        if (!header && !state && inst->IsLive() && inst->DstType() == RegType::Memory) state = inst;
+      }
+    }
+    ASSERT_TRUE(header && state) << PrintUnit(unit);
+    if (loop == Loop::HasAJoinOffTheChain) {
+      SCInst* const join = SCCreateInst(unit, IrOp::Phi);
+      join->CopyOperand(0, state, 0);
+      join->numSrcs = u32(header->preds.size());
+      for (const u32 k : join->Srcs()) {
+        join->SetOperandReg(k, RegType::Memory, 0);
+        join->SetSrcDefCounted(k, state);
+      }
+      header->InsertAfterPhis(join);
+    }
+    const std::string before = ExportChainLinks(unit);
+    ASSERT_EQ(std::count(before.begin(), before.end(), 'E'), loop == Loop::Emits ? 4 : 3) << before;
+    ASSERT_EQ(compiler->Try([&] { TrimExportChain(unit); }), SCError::None) << compiler->LastFailure();
+    const std::string after = ExportChainLinks(unit);
+    EXPECT_EQ(std::count(after.begin(), after.end(), 'E'), loop == Loop::Emits ? 4 : 1) << after;
+    EXPECT_EQ(unit.Has(UnitFlag::ExportChainOpen), loop == Loop::Emits);
+  }
+}
+
 // Every vertex writes the viewport index from one value: the chain matches. Where a vertex writes an output that an
 // index register chooses at run time after its viewport index, the index may reach the viewport index with another
 // value: the chain cannot be said to match, though the write's own slot is not the viewport index's. Before its

@@ -935,6 +935,42 @@ TEST(Structuring, AnUndeclaredPixelInputKeepsItsRegisterInTheRun) {
   EXPECT_EQ(registers, (std::vector<i32>{first, first + 2})) << PrintUnit(unit);
 }
 
+// An input register in the run that the program reads without declaring it is listed at its place in the run, as it
+// stands: the read takes the register that the index reaches there.
+TEST(Structuring, AnInputReadWithoutItsDeclarationIsListedAtItsRegister) {
+  IlWords byLoop = IlOperand(il::RegType::Input, 1, il::SrcModifier().Word());
+  byLoop[0] |= il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative));
+  byLoop.push_back(il::address::kByLoopCounter(1));
+  const IlWords counter{il::OperandToken(il::RegType::IntConst, 0).Word()};
+  const IlWords undeclared = IlOperand(il::RegType::Input, 2, il::SrcModifier().Word());
+  for (const u32 generation : {14u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    IlBuilder program(il::ShaderType::Pixel);
+    for (const u32 number : {1u, 3u}) {
+      program.Add(Op::DclInput, {IlOperand(il::RegType::Input, number, IlDst(0)[1])}, u32(il::Usage::Generic));
+    }
+    program.Add(Op::Mov, {IlDst(1), undeclared});
+    program.Add(Op::DefConst, {counter, {3, 0, 1, 0}}).Add(Op::CountedLoop, {counter});
+    program.Add(Op::Add, {IlDst(0), IlSrc(0), byLoop}).Add(Op::EndLoop);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    compiler.Disable(Option::UnrollLoops);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 64;
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "RebaseIndexedRegisters"), SCError::None)
+        << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    ASSERT_NE(unit.io.pixelInputList, nullptr) << PrintUnit(unit);
+    std::vector<i32> registers;
+    for (const u32 k : unit.io.pixelInputList->Srcs()) {
+      registers.push_back(unit.io.pixelInputList->GetOperandSymbol(k)->hwReg);
+    }
+    const i32 first = 1 + unit.io.paramShift;
+    EXPECT_EQ(registers, (std::vector<i32>{first, first + 1, first + 2})) << PrintUnit(unit);
+    if (registers.size() != 3) continue;
+    const SCIlSymbol* const listed = unit.io.pixelInputList->GetOperandSymbol(2);
+    EXPECT_EQ(listed->Number(), 2);
+  }
+}
+
 // A program that reaches its inputs through the loop counter but declares none gets an empty list of inputs, and the
 // binding raises no error of its own. The scalar/vector vertex road, which reads the inputs from the list's registers,
 // then refuses the read, which reaches none; the others compile.

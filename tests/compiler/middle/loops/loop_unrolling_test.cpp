@@ -285,7 +285,7 @@ TEST(SsaUnrolling, RandomCountedLoopsKeepTheirResults) {
 
 // The factor that a loop asks for must divide the count that it carries; a factor below the count keeps the loop around
 // its copies with the count divided, the count itself unrolls the loop whole. Without a factor of its own, the loop's
-// count stands for it.
+// count stands for it. The loops here run eight rounds, whatever count they carry.
 TEST(Unrolling, AFactorThatTheLoopAsksForDividesItsCount) {
   struct Case {
     const char* what;
@@ -302,6 +302,8 @@ TEST(Unrolling, AFactorThatTheLoopAsksForDividesItsCount) {
       {"1 of 8", 1, 8, 1, 8},
       {"4 without a count", 4, -1, 1, 8},
       {"the count for the factor", kNone, 4, 1, 2},
+      // A count that the loop carries apart from its control unrolls it whole only where it is the control's count.
+      {"4 carried of 8", 4, 4, 1, 2},
       {"none asked", -1, -1, 0, 0},
   };
   for (const Case& c : cases) {

@@ -715,6 +715,37 @@ TEST(Structuring, AnUnrolledRepeatLoopLeavesItsCounterReadToTheLoopAroundIt) {
   EXPECT_EQ(indices, (std::vector<u32>{0, 0, 0, 1, 1, 1})) << PrintUnit(compiler->Unit());
 }
 
+// The counter names the innermost loop's round: an output that a loop inside the unrolled one indexes by its counter
+// stays indexed in each copy, and takes its register from that loop's round, not from the copy's.
+TEST(Structuring, AnOutputThatAnInnerLoopIndexesStaysIndexedInTheCopiesOfTheOuterLoop) {
+  const IlWords outer{il::OperandToken(il::RegType::IntConst, 0).Word()};
+  const IlWords inner{il::OperandToken(il::RegType::IntConst, 1).Word()};
+  IlWords indexed = IlOperand(il::RegType::Output, 1, IlDst(0)[1]);
+  indexed[0] |= il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative));
+  indexed.push_back(il::address::kByLoopCounter(1));
+  IlBuilder program(il::ShaderType::Vertex);
+  for (u32 k = 0; k < 4; ++k) {
+    program.Add(Op::DclOutput, {IlOperand(il::RegType::Output, k, IlDst(0)[1])}, u32(il::Usage::Generic));
+  }
+  // The inner loop, too large to be copied for each of its eight rounds, stays.
+  program.Add(Op::DefConst, {outer, {2, 0, 1, 0}}).Add(Op::DefConst, {inner, {8, 0, 0, 0}});
+  program.Add(Op::CountedLoop, {outer}).Add(Op::CountedLoop, {inner});
+  for (u32 i = 0; i < 600; ++i) program.Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)});
+  program.Add(Op::Mov, {indexed, IlSrc(0)}).Add(Op::EndLoop).Add(Op::EndLoop);
+  TestCompiler compiler(14, SCStage::Vertex);
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "UnrollLoops"), SCError::None) << compiler->LastFailure();
+  u32 loops = 0;
+  std::vector<u32> writes;  // The index bases of the indexed writes left.
+  for (const SCBlock* const block : compiler->Unit().Blocks()) {
+    loops += block->IsLoopHeader();
+    for (const SCInst* const inst : block->Insts()) {
+      if (inst->IsLive() && inst->DstType() == RegType::OutputLoopIndexed) writes.push_back(inst->indexBase);
+    }
+  }
+  EXPECT_EQ(loops, 2u) << PrintUnit(compiler->Unit());
+  EXPECT_EQ(writes, (std::vector<u32>{1, 1})) << PrintUnit(compiler->Unit());
+}
+
 // Left to SSA form, a counted loop is unrolled there: each copy reads the constant of its own round (the counter
 // starts at 1 and goes up by 2), which the scalar/vector generations load from the constants' buffer and the earlier
 // ones keep in their file.

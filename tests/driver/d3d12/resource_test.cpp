@@ -691,6 +691,14 @@ TEST_P(Resources, AHeapIsMappedAndUnmappedThroughTheDeviceTable) {
   EXPECT_EQ(seen, kWord);
 }
 
+// The kernel makes a heap's memory under the runtime's handle of the heap, so that the runtime can name it by that.
+TEST_P(Resources, AHeapsMemoryIsMadeUnderTheRuntimesHandle) {
+  const LoneHeap lone(device, HeapDescOf(64 * 1024, ddi::MemoryPool::System, ddi::CpuPageProperty::WriteCombine));
+  ASSERT_EQ(lone.result, HResult::Ok);
+  EXPECT_THAT(kernel.AllocationsOf(const_cast<LoneHeap*>(&lone)),
+              testing::ElementsAre(lone.Heap().Memory().GetKernelHandle()));
+}
+
 // The blocks that every list reads go to the kernel with the highest priority; the others keep the usual one.
 TEST_P(Resources, TheListsSharedBlocksTakeTheHighestPriority) {
   const auto priorityOf = [&](KernelHandle handle) {

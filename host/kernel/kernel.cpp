@@ -301,6 +301,11 @@ std::vector<std::byte> Kernel::PrivateDataOf(KernelHandle allocation) const {
   return state_->memory.PrivateDataOf(allocation);
 }
 
+bool Kernel::IsLocked(KernelHandle allocation) const {
+  const std::scoped_lock lock(state_->mutex);
+  return state_->memory.IsLocked(allocation);
+}
+
 KernelHandle Kernel::OpenAllocation(KernelHandle allocation, RuntimeHandle resource) {
   const std::scoped_lock lock(state_->mutex);
   return state_->memory.Open(allocation, resource);

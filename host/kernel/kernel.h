@@ -101,6 +101,8 @@ class Kernel {
   // What the runtime needs to share a resource. OpenAllocation gives a second handle, which belongs to `resource`.
   std::vector<KernelHandle> AllocationsOf(RuntimeHandle resource) const;
   std::vector<std::byte> PrivateDataOf(KernelHandle allocation) const;
+  // Whether the CPU holds the allocation mapped through the lock callback.
+  bool IsLocked(KernelHandle allocation) const;
   KernelHandle OpenAllocation(KernelHandle allocation, RuntimeHandle resource);
 
   struct State;

@@ -248,6 +248,8 @@ std::vector<std::byte> VideoMemory::PrivateDataOf(KernelHandle handle) const {
   return allocations_.at(handle).privateData;
 }
 
+bool VideoMemory::IsLocked(KernelHandle handle) const { return allocations_.at(handle).lockCount != 0; }
+
 KernelHandle VideoMemory::Open(KernelHandle handle, RuntimeHandle resource) {
   Allocation opened = allocations_.at(handle);
   opened.resource = resource;

@@ -45,6 +45,7 @@ class VideoMemory {
   bool IsResident(KernelHandle handle) const;
   std::vector<KernelHandle> AllocationsOf(RuntimeHandle resource) const;
   std::vector<std::byte> PrivateDataOf(KernelHandle handle) const;
+  bool IsLocked(KernelHandle handle) const;
   KernelHandle Open(KernelHandle handle, RuntimeHandle resource);
   void ListLiveObjects(std::vector<std::string>& lines) const;
 

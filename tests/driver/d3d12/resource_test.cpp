@@ -691,6 +691,20 @@ TEST_P(Resources, AHeapIsMappedAndUnmappedThroughTheDeviceTable) {
   EXPECT_EQ(seen, kWord);
 }
 
+// The application's map of a heap ends with its unmap, even where the driver's own memory would stay mapped.
+TEST_P(Resources, AHeapsMapEndsWithItsUnmap) {
+  const LoneHeap lone(device, HeapDescOf(64 * 1024, ddi::MemoryPool::System, ddi::CpuPageProperty::WriteCombine));
+  ASSERT_EQ(lone.result, HResult::Ok);
+  const KernelHandle allocation = lone.Heap().Memory().GetKernelHandle();
+  for (int round = 0; round < 2; ++round) {
+    void* data = nullptr;
+    ASSERT_EQ(device.Call(&DeviceFuncs::mapHeap, lone.Handle(), &data), HResult::Ok);
+    EXPECT_TRUE(kernel.IsLocked(allocation));
+    device.Call(&DeviceFuncs::unmapHeap, lone.Handle());
+    EXPECT_FALSE(kernel.IsLocked(allocation)) << "round " << round;
+  }
+}
+
 // The kernel makes a heap's memory under the runtime's handle of the heap, so that the runtime can name it by that.
 TEST_P(Resources, AHeapsMemoryIsMadeUnderTheRuntimesHandle) {
   const LoneHeap lone(device, HeapDescOf(64 * 1024, ddi::MemoryPool::System, ddi::CpuPageProperty::WriteCombine));

@@ -97,14 +97,13 @@ void SCChannelLiveness::ComputeLocalSets(SCBlock& block, bool compress) {
       for (u32 k = 1; k <= member->GetNumSrcsBeforeExtra(); ++k) {
         SCInst* const def = member->GetSrcDef(k);
         if (const SCInst* const list = InputListReachedByIndex(def)) {
-          for (const u32 j : list->Srcs()) {
-            const SCInst* const input = list->GetSrcDef(j);
-            if (!input || !input->IsFlaggedTypeDst()) continue;
-            const u32 reg = Representative(u32(input->Dst().regNum), compress);
-            for (const u32 channel : input->WrittenChannels()) {
+          ForEachListedInput(*list, [&](const SCInst& input) {
+            if (!input.IsFlaggedTypeDst()) return;
+            const u32 reg = Representative(u32(input.Dst().regNum), compress);
+            for (const u32 channel : input.WrittenChannels()) {
               if (!sets.defined.Test(ChannelOf(reg, channel))) sets.liveIn.Set(ChannelOf(reg, channel));
             }
-          }
+          });
         }
         const ArrayRegisterReach reach = ArrayRegistersReachedBy(*member, k);
         for (u32 reg = reach.first; reg < reach.end; ++reg) {

@@ -9,6 +9,7 @@
 #include "compiler/core/bit_vector.h"
 #include "compiler/core/channels.h"
 #include "compiler/ir/component_sources.h"
+#include "compiler/ir/opcodes.h"
 
 namespace qor::sc {
 
@@ -23,6 +24,21 @@ inline constexpr u32 ChannelOf(u32 reg, u32 component) { return reg * kNumChanne
 // A read through an index register may reach any input of the list that the index declaration names, so each of them
 // is read there: the input list that `def` reaches, when it is such a declaration, else null.
 const SCInst* InputListReachedByIndex(const SCInst* def);
+
+// Visits the inputs that `list` holds, and those of the lists that it holds in its turn: a list takes at most four
+// sources, so a longer one takes the list of the inputs before its own.
+template <typename Inst, typename Visit>
+void ForEachListedInput(const Inst& list, Visit visit) {
+  for (const u32 j : list.Srcs()) {
+    const Inst* const input = list.GetSrcDef(j);
+    if (!input) continue;
+    if (input->Is(IrOp::InputList)) {
+      ForEachListedInput(*input, visit);
+    } else {
+      visit(*input);
+    }
+  }
+}
 
 // The registers that a relative access of the arrays held in registers may reach: any from its base to the end of
 // those arrays, in the channels that it reads through the index declaration or writes.

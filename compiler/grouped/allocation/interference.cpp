@@ -154,11 +154,10 @@ class SCInterferenceBuild {
     for (u32 k = 1; k <= member->GetNumSrcsBeforeExtra(); ++k) {
       SCInst* const def = member->GetSrcDef(k);
       if (const SCInst* const list = InputListReachedByIndex(def)) {
-        for (const u32 j : list->Srcs()) {
-          const SCInst* const input = list->GetSrcDef(j);
-          if (!input || !input->IsFlaggedTypeDst()) continue;
-          for (const u32 channel : input->WrittenChannels()) live_.Insert(ChannelOf(RegisterOf(input), channel));
-        }
+        ForEachListedInput(*list, [&](const SCInst& input) {
+          if (!input.IsFlaggedTypeDst()) return;
+          for (const u32 channel : input.WrittenChannels()) live_.Insert(ChannelOf(RegisterOf(&input), channel));
+        });
       }
       const ArrayRegisterReach reach = ArrayRegistersReachedBy(*member, k);
       for (u32 reg = reach.first; reg < reach.end; ++reg) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "compiler/core/compiler.h"
+#include "compiler/grouped/allocation/channel_liveness.h"
 #include "compiler/grouped/groups/clause_model.h"
 #include "compiler/grouped/groups/group_model.h"
 #include "compiler/grouped/groups/group_traits.h"
@@ -393,11 +394,10 @@ i32 SCBundleScheduler::LastIndexRead(const SCBundleNode& holder) {
 // The inputs that an index reaches stay in their registers for as long as the program reads through the index: none
 // of the input list's registers is free to the block's values.
 void SCBundleScheduler::HoldIndexedInputs(const SCInst& list) {
-  for (const u32 j : list.Srcs()) {
-    const SCInst* const input = list.GetSrcDef(j);
-    if (!input || !input->Has(InstFlag::TargetDstReg) || input->Dst().regNum < 0) continue;
-    if (u32(input->Dst().regNum) < freeRegisters_.size()) freeRegisters_.Clear(u32(input->Dst().regNum));
-  }
+  ForEachListedInput(list, [&](const SCInst& input) {
+    if (!input.Has(InstFlag::TargetDstReg) || input.Dst().regNum < 0) return;
+    if (u32(input.Dst().regNum) < freeRegisters_.size()) freeRegisters_.Clear(u32(input.Dst().regNum));
+  });
 }
 
 // A clause starts with its index slots empty: the declarations whose registers are still read there are made again

@@ -105,6 +105,9 @@ void SCBundleScheduler::StartBlock(SCBlock& block) {
   }
   // Inputs that an index reaches are read wherever the program reads through it.
   if (const SCInst* const inputs = unit_.io.pixelInputList; inputs && inputs->IsLive()) HoldIndexedInputs(*inputs);
+  if (const SCInst* const offsets = unit_.geometry.vertexOffsetList; offsets && offsets->IsLive()) {
+    HoldIndexedInputs(*offsets);
+  }
   for (u32 channel = 0; channel < kNumChannels; ++channel) {
     std::fill(owners_[channel].begin(), owners_[channel].end(), nullptr);
     std::fill(freeCycles_[channel].begin(), freeCycles_[channel].end(), 0);

@@ -1,5 +1,6 @@
 // The reads of inputs that a vertex or an index chooses.
 #include "compiler/il/stages/patch_layout.h"
+#include "compiler/ir/symbols/system_values.h"
 
 namespace qor::sc {
 namespace {
@@ -54,22 +55,69 @@ SCIlSymbol* VertexOffsetTable(Context& context) {
   return context.Symbol(RegType::Array, table);
 }
 
-// A computed vertex reads its offset from the table; on the earlier generations selects choose among the offsets.
+// The earlier generations reach a register through an index, so their table is registers: the offset of vertex v
+// waits in x of register v + kFirstOffsetRegister, from the first block on. An input list of the moves keeps them
+// alive up to every read; a list takes at most four sources, so a second one takes the offsets past the third and the
+// first list.
+constexpr u32 kFirstOffsetRegister = 2;
+constexpr u32 kFirstListOffsets = 3;
+
+void ClaimOffsetRegister(Context& context, u32 reg) {
+  SCShaderUnit& unit = context.unit;
+  if (reg >= unit.freeRegisters.size() || !unit.freeRegisters.Test(reg)) {
+    context.compiler.Fail(SCError::InputRegisterLimit, "a vertex offset's register is taken by an input");
+  }
+  unit.ClaimInputRegister(reg);
+}
+
+SCInst* EarlierVertexOffsetList(Context& context) {
+  SCInst*& table = context.unit.geometry.vertexOffsetList;
+  if (table) return table;
+  const u32 count = DeclaredVertexCount(context);
+  const InSetupBlock setup(context);
+  SCInst* const first = SCCreateInst(context.unit, IrOp::InputList, context.Symbol(RegType::InputList, 0), {});
+  SCInst* const second = count > kFirstListOffsets
+                             ? SCCreateInst(context.unit, IrOp::InputList, context.Symbol(RegType::InputList, 1), {})
+                             : nullptr;
+  for (u32 vertex = 0; vertex < count; ++vertex) {
+    const u32 reg = vertex + kFirstOffsetRegister;
+    ClaimOffsetRegister(context, reg);
+    SCIlSymbol* const held = GetHardwareInput(context.unit, i32(reg))->GetDstSymbol();
+    held->readChannels = kAllChannels;
+    context.Emit(IrOp::Mov, {held, kChannelsX}, {VertexOffset(context, vertex)});
+    SCInst* const list = vertex < kFirstListOffsets ? first : second;
+    list->AppendSrc(held);
+    list->SetSwizzle(list->numSrcs, kXXXX);
+  }
+  context.Append(first);
+  table = first;
+  if (!second) return table;
+  second->AppendSrc(first->GetDstSymbol());
+  context.Append(second);
+  table = second;
+  return table;
+}
+
+// The offset of the vertex that the index names, read relative to the first offset's register.
+SCIlSource EarlierComputedVertexOffset(Context& context, const il::OperandDimension& dimension) {
+  SCInst* const list = EarlierVertexOffsetList(context);
+  il::OperandDimension index = dimension;
+  index.offset = 0;
+  SCIlSymbol* const access = context.Symbol(RegType::InputIndexed, context.NextAccessNumber(RegType::InputIndexed));
+  access->indexBase = kFirstOffsetRegister + dimension.offset;
+  SCInst* const read = context.Emit(IrOp::SecondaryResult, access, {DecodeIndex(context, index)});
+  read->SecondaryResult().isIntegerIndex = true;
+  read->indexBase = access->indexBase;
+  read->AppendSrcSymbol(list->GetDstSymbol());
+  return {context.Compute(IrOp::Mov, kChannelsX, {{access, kXXXX}}), kXXXX};
+}
+
+// A computed vertex reads its offset from the table.
 SCIlSource LoadVertexOffset(Context& context, const il::OperandDimension& dimension) {
   if (!IsComputed(dimension)) return VertexOffset(context, ConstantIndexOf(dimension));
-  if (context.compiler.UsesScalarVectorBackend()) {
-    SCIlSymbol* const table = VertexOffsetTable(context);
-    return context.ComputeScalar(IrOp::LoadArray, {table, DecodeIndex(context, dimension)});
-  }
-
-  const u32 count = DeclaredVertexCount(context);
-  const SCIlSource index = DecodeIndex(context, dimension);
-  SCIlSource offset = VertexOffset(context, 0);
-  for (u32 vertex = 1; vertex < count; ++vertex) {
-    const SCIlSource isChosen = context.ComputeScalar(IrOp::IEq, {index, IntLiteral(vertex)});
-    offset = context.ComputeScalar(IrOp::Select, {isChosen, offset, VertexOffset(context, vertex)});
-  }
-  return offset;
+  if (!context.compiler.UsesScalarVectorBackend()) return EarlierComputedVertexOffset(context, dimension);
+  SCIlSymbol* const table = VertexOffsetTable(context);
+  return context.ComputeScalar(IrOp::LoadArray, {table, DecodeIndex(context, dimension)});
 }
 
 // Only the first control point has an offset of its own. In memory the vertices of a wave are interleaved, so a patch

@@ -271,6 +271,9 @@ struct GeometryState {
   // The Array register that holds the offsets of the declared vertices, for the reads whose vertex is computed; -1
   // until the first of them.
   i32 vertexOffsetTable = -1;
+  // On the earlier generations the offsets wait in registers that a computed vertex reaches through its index: the
+  // list that keeps them, null until the first such read.
+  SCInst* vertexOffsetList = nullptr;
   std::array<il::OutputTopology, 4> outputTopology{};  // By stream.
   u32 maxOutputVertices = 0;
   u32 instanceCount = 0;

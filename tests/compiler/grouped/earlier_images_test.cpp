@@ -1550,50 +1550,57 @@ TEST(EarlierImages, TheHardwareWritesItsOwnValuesWhereTheResultSays) {
 }
 
 // A geometry program reads each vertex of its triangle from the ring at the dword that the hardware gives it in its
-// own channel of register 0, a register four dwords on from the one before, also with the vertex and the register
-// chosen at run time. Every lane's ring is what the middle IR writes, with the optimiser and without.
+// own channel of registers 0 and 1, a register four dwords on from the one before, also with the vertex and the
+// register chosen at run time: that vertex's offset is read through its index from the registers that the program
+// copies the offsets to, which no other value may take. Every lane's ring is what the middle IR writes, with the
+// optimiser and without, for a triangle and for one with its neighbours, whose six offsets two lists keep.
 TEST(EarlierImages, GeometryProgramsReadTheirVerticesFromTheRing) {
   constexpr u32 kInputRingDwords = 256, kOffsetLimit = 64, kValueLimit = 1000;
-  const std::vector<u32> program = earlier::VertexReadingProgram();
+  constexpr std::pair<il::InputPrimitive, u32> kPrimitives[] = {{il::InputPrimitive::Triangle, 3},
+                                                                {il::InputPrimitive::TriangleAdj, 6}};
   for (const u32 generation : kEarlierGenerations) {
-    for (const bool optimised : {true, false}) {
-      SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? ", optimised" : ""));
-      TestCompiler compiler(generation, SCStage::Geometry);
-      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-      if (!optimised) compiler.Disable(Option::OptimizerPasses);
-      Expectations expected = ExpectationsOf(compiler, program);
-      std::vector<std::vector<u32>> rings;
-      rings.reserve(expected.machines.size());
-      std::vector<MemoryByDword> expectedRing;
-      for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
-        Machine& machine = expected.machines[seed];
-        const auto offset = [seed](u32 reg, u32 channel) {
-          return reg == 0 ? RandomWord(seed, u64{channel} << 8) % kOffsetLimit : 0u;
-        };
-        machine.registerInput = offset;
-        machine.systemInput = [offset](const SCInst& input, u32 channel) {
-          return offset(u32(input.Dst().regNum), channel);
-        };
-        std::vector<u32>& ring = rings.emplace_back();
-        for (u32 dword = 0; dword < kInputRingDwords; ++dword) {
-          ring.push_back(FloatBits(float(RandomWord(seed, u64{1} << 32 | dword) % kValueLimit)));
+    for (const auto& [primitive, vertices] : kPrimitives) {
+      const std::vector<u32> program = earlier::VertexReadingProgram(primitive, vertices);
+      for (const bool optimised : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "generation " << generation << ", " << vertices << " vertices"
+                                        << (optimised ? ", optimised" : ""));
+        TestCompiler compiler(generation, SCStage::Geometry);
+        compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+        if (!optimised) compiler.Disable(Option::OptimizerPasses);
+        Expectations expected = ExpectationsOf(compiler, program);
+        std::vector<std::vector<u32>> rings;
+        rings.reserve(expected.machines.size());
+        std::vector<MemoryByDword> expectedRing;
+        for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
+          Machine& machine = expected.machines[seed];
+          const auto offset = [seed](u32 reg, u32 channel) {
+            return reg <= 1 ? RandomWord(seed, u64{reg} << 16 | u64{channel} << 8) % kOffsetLimit : 0u;
+          };
+          machine.registerInput = offset;
+          machine.systemInput = [offset](const SCInst& input, u32 channel) {
+            return offset(u32(input.Dst().regNum), channel);
+          };
+          std::vector<u32>& ring = rings.emplace_back();
+          for (u32 dword = 0; dword < kInputRingDwords; ++dword) {
+            ring.push_back(FloatBits(float(RandomWord(seed, u64{1} << 32 | dword) % kValueLimit)));
+          }
+          machine.inputRing = [&ring](u32 dword) { return dword < ring.size() ? ring[dword] : 0u; };
+          Interpreter interpreter(machine);
+          interpreter.Run(compiler->Unit());
+          expectedRing.push_back(Canonical(interpreter.RingMemory()));
+          ASSERT_EQ(expectedRing.back().size(), vertices + 1) << "a vertex for each emit";
         }
-        machine.inputRing = [&ring](u32 dword) { return dword < ring.size() ? ring[dword] : 0u; };
-        Interpreter interpreter(machine);
-        interpreter.Run(compiler->Unit());
-        expectedRing.push_back(Canonical(interpreter.RingMemory()));
-        ASSERT_EQ(expectedRing.back().size(), 4u) << "four vertices";
-      }
 
-      const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
-      ASSERT_TRUE(image);
-      for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
-        exec::WaveInputs inputs = InputsOf(expected.machines[seed], expected.loopCounts);
-        inputs.ring = rings[seed];
-        const exec::RunResult run = exec::Execute(*image, inputs);
-        ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << ": " << run.refusal->what;
-        for (u32 lane = 0; lane < kLanes; ++lane) {
-          EXPECT_EQ(LaneMemory(run.ringMemory, lane), expectedRing[seed]) << "seed " << seed << ", lane " << lane;
+        const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+        ASSERT_TRUE(image);
+        for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
+          exec::WaveInputs inputs = InputsOf(expected.machines[seed], expected.loopCounts);
+          inputs.ring = rings[seed];
+          const exec::RunResult run = exec::Execute(*image, inputs);
+          ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << ": " << run.refusal->what;
+          for (u32 lane = 0; lane < kLanes; ++lane) {
+            EXPECT_EQ(LaneMemory(run.ringMemory, lane), expectedRing[seed]) << "seed " << seed << ", lane " << lane;
+          }
         }
       }
     }

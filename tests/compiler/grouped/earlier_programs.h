@@ -941,12 +941,13 @@ inline std::vector<u32> GeometryProgram(bool secondInIf = true, bool namesStream
   return builder.Finish();
 }
 
-// A geometry program that reads its triangle's vertices: each vertex by number, and a register chosen at run time of
-// a vertex chosen at run time:
+// A geometry program that reads the n vertices of its primitive, a triangle unless it says otherwise: each vertex by
+// number, and a register chosen at run time of a vertex chosen at run time:
 //
-//   for (k = 0; k < 3; ++k) { o0 = v[k][0] + v[k][1]; emit; }
-//   i = cb0[0].x & 3;  j = cb0[0].y & 1;  o0 = v[i][j];  emit;
-inline std::vector<u32> VertexReadingProgram() {
+//   for (k = 0; k < n; ++k) { o0 = v[k][0] + v[k][1]; emit; }
+//   i = cb0[0].x % n;  j = cb0[0].y & 1;  o0 = v[i][j];  emit;
+inline std::vector<u32> VertexReadingProgram(il::InputPrimitive primitive = il::InputPrimitive::Triangle,
+                                             u32 vertices = 3) {
   using il::OperandToken;
   const auto vertexInput = [](u32 vertex, u32 reg) {
     return IlWords{OperandToken(il::RegType::Input, vertex).Word() | OperandToken::kHasSecondDimension(1),
@@ -959,15 +960,15 @@ inline std::vector<u32> VertexReadingProgram() {
                        OperandToken(il::RegType::Input, 0).Word() | OperandToken::kIndexMode(il::IndexMode::Relative),
                        byTemp(2)};
   test::IlBuilder builder(il::ShaderType::Geometry);
-  builder.Add(Opcode::DclInputPrimitive, {}, u32(il::InputPrimitive::Triangle))
-      .Add(Opcode::DclMaxOutputVertices, {}, 4)
+  builder.Add(Opcode::DclInputPrimitive, {}, u32(primitive))
+      .Add(Opcode::DclMaxOutputVertices, {}, vertices + 1)
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position));
-  for (u32 vertex = 0; vertex < 3; ++vertex) {
+  for (u32 vertex = 0; vertex < vertices; ++vertex) {
     builder.Add(Opcode::Add, {Output(0), vertexInput(vertex, 0), vertexInput(vertex, 1)}).Add(Opcode::Emit);
   }
-  return builder.Add(Opcode::DclLiteral, {DeclaredLiteral(1), Splat(3)})
+  return builder.Add(Opcode::DclLiteral, {DeclaredLiteral(1), Splat(vertices)})
       .Add(Opcode::DclLiteral, {DeclaredLiteral(2), Splat(1)})
-      .Add(Opcode::And, {IlDst(1, il::kMaskX), Constant(0, kXxxx), Literal(1)})
+      .Add(Opcode::UMod, {IlDst(1, il::kMaskX), Constant(0, kXxxx), Literal(1)})
       .Add(Opcode::And, {IlDst(2, il::kMaskX), Constant(0, kYyyy), Literal(2)})
       .Add(Opcode::Mov, {Output(0), chosen})
       .Add(Opcode::Emit)

@@ -419,24 +419,47 @@ TEST(Stages, AVertexInputIsReadAtItsVertexsOffsetAndItsRegister) {
   for (const u32 computed : {1, 2, 3}) EXPECT_TRUE(recorded[computed].isIndexed) << computed;
 }
 
-// The earlier generations have no table of the offsets: a vertex chosen at run time selects its offset among those of
-// every vertex of the declared primitive, six for triangles with their neighbours.
-TEST(Stages, AComputedVertexOfTheEarlierGenerationsReadsAtItsOwnOffset) {
+// The earlier generations keep the offsets of the declared vertices in registers from 2 on, which the first block
+// fills once: a vertex chosen at run time reads its offset relative to the first of them, six for triangles with
+// their neighbours. Two lists keep the registers, the second taking the first.
+TEST(Stages, AComputedVertexOfTheEarlierGenerationsReadsItsOffsetThroughItsIndex) {
   using il::OperandToken;
   using enum il::RegType;
   constexpr u32 kRelative = OperandToken::kIndexMode(il::IndexMode::Relative);
   constexpr u32 kVertices = 6, kIndexTemp = 5;
-  const IlWords program =
-      IlBuilder(il::ShaderType::Geometry)
-          .Add(Op::DclInputPrimitive, {}, ToUnderlying(il::InputPrimitive::TriangleAdj))
-          .Add(Op::Mov, {IlDst(0),
-                         {OperandToken(Input, 0).Word() | kRelative | OperandToken::kHasSecondDimension(1),
-                          OperandToken(Temp, kIndexTemp).Word(), OperandToken(Input, 2).Word()}})
-          .Finish();
+  const auto read = [&](u32 reg) {
+    return IlWords{OperandToken(Input, 0).Word() | kRelative | OperandToken::kHasSecondDimension(1),
+                   OperandToken(Temp, kIndexTemp).Word(), OperandToken(Input, reg).Word()};
+  };
+  const IlWords program = IlBuilder(il::ShaderType::Geometry)
+                              .Add(Op::DclInputPrimitive, {}, ToUnderlying(il::InputPrimitive::TriangleAdj))
+                              .Add(Op::Mov, {IlDst(0), read(2)})
+                              .Add(Op::Mov, {IlDst(1), read(3)})
+                              .Finish();
   TestCompiler compiler(6, SCStage::Geometry);
   ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
   ASSERT_FALSE(compiler->UsesScalarVectorBackend());
   const SCShaderUnit& unit = compiler->Unit();
+
+  // Built once, in the first block: three offsets in the first list, three and the first list in the second.
+  const SCInst* const table = unit.geometry.vertexOffsetList;
+  ASSERT_TRUE(table && table->Is(IrOp::InputList)) << PrintUnit(unit);
+  EXPECT_EQ(table->Block(), unit.Entry()->GetSucc(0));
+  ASSERT_EQ(table->numSrcs, 4u);
+  const SCInst* const first = table->GetOperandSymbol(4)->GetFirstDef();
+  ASSERT_TRUE(first && first->Is(IrOp::InputList));
+  EXPECT_EQ(first->numSrcs, 3u);
+  u32 lists = 0;
+  for (const SCInst* const inst : unit.Entry()->GetSucc(0)->Insts()) lists += inst->Is(IrOp::InputList);
+  EXPECT_EQ(lists, 2u);
+  for (u32 vertex = 0; vertex < kVertices; ++vertex) {
+    const SCInst* const list = vertex < 3 ? first : table;
+    const SCIlSymbol* const held = list->GetOperandSymbol(vertex < 3 ? vertex + 1 : vertex - 2);
+    EXPECT_EQ(held->Type(), RegType::HardwareInput);
+    EXPECT_EQ(held->Number(), i32(vertex + 2));
+    EXPECT_FALSE(unit.freeRegisters.Test(vertex + 2)) << vertex;
+  }
+  EXPECT_TRUE(unit.Has(UnitFlag::InputRegistersAssigned));
 
   // The entry block copies the offsets from the wave's inputs.
   const auto offsetOf = [](u32 vertex) { return 0x100 * (vertex + 1); };
@@ -447,9 +470,33 @@ TEST(Stages, AComputedVertexOfTheEarlierGenerationsReadsAtItsOwnOffset) {
     ASSERT_TRUE(offsets && offsets->GetFirstDef()->Is(IrOp::Mov)) << vertex << "\n" << PrintUnit(unit);
     waveInputs[offsets->GetFirstDef()->Operand(1).symbol][location.swizzle[kX]] = offsetOf(vertex);
   }
+  // A read through the index reaches the register that many past its base, among those that the lists hold.
+  const auto readRelative = [&](const SCInst* inst, SymbolInterpreter& run) -> std::optional<u32> {
+    const u32 reg = inst->indexBase + run.Read(inst, 1, kX);
+    std::optional<u32> value;
+    const std::function<void(const SCInst*)> search = [&](const SCInst* list) {
+      for (u32 k = 1; k <= list->numSrcs; ++k) {
+        const SCIlSymbol* const held = list->GetOperandSymbol(k);
+        if (held->Type() == RegType::InputList) {
+          search(held->GetFirstDef());
+        } else if (u32(held->Number()) == reg) {
+          value = run.Read(list, k, kX);
+        }
+      }
+    };
+    search(inst->GetOperandSymbol(2)->GetFirstDef());
+    return value;
+  };
+  u32 relativeReads = 0;
   for (u32 vertex = 0; vertex < kVertices; ++vertex) {
     SymbolInterpreter run({{kIndexTemp, {vertex, vertex, vertex, vertex}}},
                           [&](const SCInst* inst, SymbolInterpreter& run) -> std::optional<Vector> {
+                            if (inst->Is(IrOp::SecondaryResult) && inst->DstType() == RegType::InputIndexed) {
+                              ++relativeReads;
+                              const std::optional<u32> offset = readRelative(inst, run);
+                              EXPECT_TRUE(offset) << "vertex " << vertex << " reaches no register of the lists";
+                              return Vector{offset.value_or(0)};
+                            }
                             if (!inst->Is(IrOp::LoadVertexInput)) return {};
                             return Vector{run.Read(inst, 1, kX), u32(inst->Buffer().resource)};
                           });
@@ -457,7 +504,10 @@ TEST(Stages, AComputedVertexOfTheEarlierGenerationsReadsAtItsOwnOffset) {
     const Temps temps = run.Run(unit);
     EXPECT_EQ(temps.at(0)[kX], offsetOf(vertex)) << vertex;
     EXPECT_EQ(temps.at(0)[kY], 2u) << vertex;
+    EXPECT_EQ(temps.at(1)[kX], offsetOf(vertex)) << vertex;
+    EXPECT_EQ(temps.at(1)[kY], 3u) << vertex;
   }
+  EXPECT_EQ(relativeReads, 2 * kVertices);
 }
 
 // The register that the instance id is declared in is read from the wave's inputs in its channel, after the ring read,

@@ -190,7 +190,37 @@ class Interpreter {
     const SCShaderUnit& unit = declaration->Unit();
     const i32 shift = unit.Stage() == SCStage::Pixel ? unit.io.paramShift : unit.io.vertexInputShift;
     const i32 index = i32(Read(declaration, 1, kX));
+    if (ReadsVertexOffsets(declaration)) return VertexOffsetAt(u32(index) + declaration->indexBase, declaration);
     return machine_.registerInput(u32(index + i32(declaration->indexBase) - shift), channel);
+  }
+
+  // The earlier generations' offsets of a geometry program's vertices are in registers that the program writes
+  // itself, which the declaration reaches through the lists that keep them.
+  static bool ReadsVertexOffsets(const SCInst* declaration) {
+    const SCInst* const table = declaration->Unit().geometry.vertexOffsetList;
+    for (u32 k = 1; table && k <= declaration->numSrcs; ++k) {
+      if (declaration->GetSrcDef(k) == table || declaration->GetOperandSymbol(k) == table->GetDstSymbol()) return true;
+    }
+    return false;
+  }
+
+  // A list holds an offset in x of each of its sources.
+  u32 VertexOffsetAt(u32 reg, const SCInst* declaration) {
+    std::optional<u32> found;
+    const std::function<void(const SCInst*)> search = [&](const SCInst* list) {
+      for (u32 k = 1; k <= list->numSrcs; ++k) {
+        const SCInstOperand& held = list->Operand(k);
+        const SCInst* const def = held.def ? held.def : held.symbol->GetFirstDef();
+        if (def && def->Is(IrOp::InputList)) {
+          search(def);
+        } else if (u32(held.def ? held.def->Dst().regNum : held.symbol->Number()) == reg) {
+          found = Read(list, k, kX);
+        }
+      }
+    };
+    search(declaration->Unit().geometry.vertexOffsetList);
+    if (!found) Refuse(declaration, "a vertex past the offsets of the declared vertices");
+    return *found;
   }
 
   void RunPhis(const SCBlock* block, u32 edge) {

@@ -520,6 +520,25 @@ TEST_P(BlitCopyTest, ClearsAndCopiesVideoPlanes) {
   EXPECT_TRUE(packed.buffer.Matches());
 }
 
+// The planes of one layout are no copy of another's: their chroma lies in another order or another number of planes.
+TEST_P(BlitCopyTest, RefusesACopyBetweenPlanarLayoutsThatDiffer) {
+  constexpr u32 kWidth = 64, kHeight = 16;
+  const auto videoSurface = [&](BlitFormat format, u32 seed) {
+    ModelledSurface video(Core(), Library(), R8Unorm, kWidth, kHeight * 3 / 2, seed);
+    video.surface.format = format;
+    video.surface.height = video.surface.alignedHeight = kHeight;
+    return video;
+  };
+  for (auto [from, to] : {std::pair(Nv12, ThreePlanes), std::pair(Nv12, TwoPlanesVu), std::pair(ThreePlanes, Nv12)}) {
+    SCOPED_TRACE(ToUnderlying(to));
+    const ModelledSurface source = videoSurface(from, 30);
+    ModelledSurface target = videoSurface(to, 31);
+    BlitCopyRequest request{.source = source.surface, .destination = target.surface};
+    EXPECT_EQ(Client().RunImageCopy(request), BlitResult::NotSupported);
+    EXPECT_TRUE(target.buffer.Matches());
+  }
+}
+
 // A copy from video converts each pixel's Y, U and V to RGB by the device's matrix: two planes with their chroma of
 // half the size in both directions, three planes with U after V, and the packed 4:2:2 layout whose element holds two
 // pixels and their one pair of chroma codes. Three planes whose U plane does not begin on a multiple of 256 bytes

@@ -97,6 +97,7 @@ enum class BlitCopyFlag : u32 {
   KeepLayouts = 1 << 9,        // a linear surface of several rows is copied as it is, and a row never as memory
   RotatesClipRects = 1 << 10,  // the clip rectangles are given unturned, and turn with the destination
   Rotated = 1 << 11,           // the destination's corners turn by `rotation`
+  RotatedSource = 1 << 12,     // the source's corners turn by `rotation`
   ConstantAlpha = 1 << 15,
   OnCpu = 1 << 16,  // the client's choice of entry
   MirrorX = 1 << 17,

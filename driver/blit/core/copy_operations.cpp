@@ -118,11 +118,12 @@ BlitResult BlitDevice::CopyImage(BlitEngineContext& engine, BlitCopyRequest& req
   op.blendConstant = request.blendConstant;
   op.clearMask = request.writeMask != 0 ? request.writeMask : kAllChannels;
   op.clipRects = request.clipRects;
+  if (request.flags.HasAny(Rotated | RotatedSource)) op.rotation = request.rotation % 4;
   if (request.flags.Has(Rotated)) {
-    op.rotation = request.rotation % 4;
     for (u32 corner = 0; corner < 4; ++corner) op.targetSwizzle[(op.rotation + corner) % 4] = corner;
     op.flags.Set(BlitFlag::Rotated, op.rotation != 0);
   }
+  op.flags.Set(BlitFlag::RotatedSource, request.flags.Has(RotatedSource) && op.rotation != 0);
   op.flags.Set(BlitFlag::RotatesClipRects, request.flags.Has(RotatesClipRects));
   op.destRects = {const_cast<BlitRect*>(destRects.data()), destRects.size()};
   op.sourceRects = {const_cast<BlitRect*>(sourceRects.data()), sourceRects.size()};

@@ -55,6 +55,45 @@ TEST_P(BlitCopyTest, MirrorsACopy) {
   EXPECT_TRUE(target.buffer.Matches());
 }
 
+// Turning the source's corners draws the image turned a quarter about the rectangle, as turning the destination's
+// does. Clip rectangles do not become rectangles of their own where either turns, as each would turn about its own
+// corners.
+TEST_P(BlitCopyTest, TurnsTheSourceOfACopy) {
+  constexpr u32 kSize = 8;
+  ModelledSurface source(Core(), Library(), R32Uint, kSize, kSize, 3);
+  const BlitRect whole{0, 0, kSize, kSize}, halves[] = {{0, 0, kSize, 4}, {0, 4, kSize, kSize}};
+  const auto copied = [&](Flags<BlitCopyFlag> turned, std::span<const BlitRect> clipRects) {
+    ModelledSurface target(Core(), Library(), R32Uint, kSize, kSize, 4);
+    BlitCopyRequest request{.flags = turned,
+                            .source = source.surface,
+                            .destination = target.surface,
+                            .destRects = {&whole, 1},
+                            .clipRects = clipRects,
+                            .rotation = 1};
+    EXPECT_EQ(Client().RunImageCopy(request), BlitResult::Ok);
+    std::vector<u32> texels(kSize * kSize);
+    const u8* bytes = static_cast<const u8*>(target.buffer.allocation->Map()) + kSurfaceOffset;
+    for (u32 y = 0; y < kSize; ++y) std::memcpy(&texels[y * kSize], bytes + y * target.surface.pitch * 4, kSize * 4);
+    target.buffer.allocation->Unmap();
+    return texels;
+  };
+  const std::vector<u32> turned = copied(BlitCopyFlag::RotatedSource, {});
+  // The vertex program turns the source's corners, and not the destination's.
+  EXPECT_EQ(Engine().draw.Constants(BlitConstantStage::Vertex).vectors[5], (BlitVector{0, FloatBits(1.0f), 0, 0}));
+  for (u32 y = 0; y < kSize; ++y) {
+    for (u32 x = 0; x < kSize; ++x) {
+      u32 texel;
+      std::memcpy(&texel, source.Element(kSize - 1 - y, x), sizeof(texel));
+      ASSERT_EQ(turned[y * kSize + x], texel) << x << ", " << y;
+    }
+  }
+  EXPECT_EQ(copied(BlitCopyFlag::Rotated, {}), turned);
+  for (const Flags<BlitCopyFlag> flags :
+       {Flags(BlitCopyFlag::RotatedSource), BlitCopyFlag::Rotated | BlitCopyFlag::RotatedSource}) {
+    EXPECT_EQ(copied(flags, halves), copied(flags, {})) << flags.Bits();
+  }
+}
+
 // A target that cannot encode sRGB itself gets the colour encoded by the shader. Its power is approximate, so the
 // values lie far from where an 8-bit code changes.
 // A copy that asks for dithering adds the ordered dither to the colour of each texel, as a dithered operation does.

@@ -241,7 +241,8 @@ namespace qor {
 // The processor neither blends, dithers, mirrors nor turns, and reads no compressed layout.
 bool BlitDevice::CanCopyImageOnCpu(const BlitCopyRequest& request) const {
   using enum BlitCopyFlag;
-  if (request.flags.HasAny(Blended | Predicated | Dither | Rotated | ConstantAlpha | MirrorX | MirrorY)) return false;
+  if (request.flags.HasAny(Blended | Predicated | Dither | Rotated | RotatedSource | ConstantAlpha | MirrorX | MirrorY))
+    return false;
   if (!request.clipRects.empty()) return false;
   for (const BlitSurface* surface : {&request.source, &request.destination}) {
     if (HasDepthMetadata(*surface) || surface->sampleCount > 1 || HasTwelveByteElements(*this, *surface)) return false;

@@ -206,6 +206,9 @@ TEST_P(BlitCpuTest, RefusesWhatItCannotWrite) {
   EXPECT_EQ(Library().CpuCopyImage(Engine(), mirrored), BlitResult::NotSupported);
   BlitCopyRequest dithered{.flags = BlitCopyFlag::Dither, .source = target.surface, .destination = target.surface};
   EXPECT_EQ(Library().CpuCopyImage(Engine(), dithered), BlitResult::NotSupported);
+  BlitCopyRequest turned{
+      .flags = BlitCopyFlag::RotatedSource, .source = target.surface, .destination = target.surface, .rotation = 1};
+  EXPECT_EQ(Library().CpuCopyImage(Engine(), turned), BlitResult::NotSupported);
   BlitRowCopyRequest tooMany{.source = target.surface, .destination = target.surface, .firstRow = 4, .rowCount = 5};
   EXPECT_EQ(Library().CpuCopyRows(Engine(), tooMany), BlitResult::NotSupported);
   EXPECT_TRUE(target.buffer.Matches());

@@ -2,7 +2,6 @@
 //
 // Under a range layout the client has placed every descriptor, and instructions find theirs through their operands, so
 // those are not noted.
-#include "compiler/select/block_selector.h"
 #include "compiler/select/descriptor_loads.h"
 #include "compiler/select/setup/setup.h"
 
@@ -92,24 +91,15 @@ void MarkFloatConstantRead(const SCSelector& s, const SCInst* load) {
   usage.read.Set(0);
 }
 
-// Outside a counted loop the constant is read where it stands, which needs the buffer unless it is all literal. A
-// buffer that nothing reads is not noted at all, as the layout would still give it the room of a descriptor.
+// The buffer of the loop constants always has an entry. Outside a counted loop the constant is read where it stands,
+// for which the entry needs no size: the layout gives an entry without one a descriptor's room.
 void RecordLoopConstantUse(SCSelector& s, const SCInst* control) {
   const SCInst* const constant = control->GetSrcDef(1);
   const u32 firstSlot = 4 * u32(constant->Dst().regNum);
   const ChannelSet known = constant->IsLiteral() ? constant->Literal().defined : ChannelSet();
-  const auto* const header = control->Block()->As<SCLoopHeaderBlock>();
-  const bool readsBuffer =
-      header && header->control == control ? !HasLiteralLoopControl(*header) : !known.HasAll(kChannelsXYZ);
-  const u32 number = s.target.GetLoopConstBuffer();
-  const SCUsageEntry* const noted = s.usage.FindEntry(UsageKind::ConstantBuffer, number);
-  const bool isWhole = noted && noted->isWhole;
-  if (!isWhole && !control->Block()->inCountedLoop && !readsBuffer) return;
-
-  // Read where it stands, the buffer needs no more than its descriptor, which the layout gives an entry of no size.
-  SCUsageEntry& entry = s.usage.GetEntry(UsageKind::ConstantBuffer, number);
+  SCUsageEntry& entry = s.usage.GetEntry(UsageKind::ConstantBuffer, s.target.GetLoopConstBuffer());
   bool hasNewSlot = false;
-  if (isWhole) {
+  if (entry.isWhole) {
     if (known.HasAll(kChannelsXYZ)) {
       for (const u32 channel : kChannelsXYZ) entry.GetSlot(firstSlot + channel);
       hasNewSlot = true;

@@ -146,15 +146,22 @@ TEST_F(UserData, FloatConstantReadsAreMarkedForTheClient) {
   EXPECT_TRUE(s.usage.FindEntry(ConstantBuffer, s.target.GetFloatConstBuffer())->isWhole);
 }
 
-// A loop whose constants are all literal reads no buffer, so its buffer takes no user data.
-TEST_F(UserData, ALoopOfLiteralConstantsTakesNoUserData) {
+// A loop outside a counted loop names the buffer of its constants also when they are all literal: its entry takes a
+// descriptor's room, aligned past the ring table.
+TEST_F(UserData, ALoopOfLiteralConstantsStillNamesItsBuffer) {
   compiler.chip.layoutFlags = {};
   compiler.chip.loopConstantsBuffer = 6;
   Add(IrOp::LoopControl)->SetSrcLiteral(1, {IntLiteral(8), IntLiteral(0), IntLiteral(1), IntLiteral(0)});
   PrepareBlockForSelection(s, body);
+  const SCUsageEntry* const buffer = s.usage.FindEntry(ConstantBuffer, 6);
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_FALSE(buffer->isWhole);
+  EXPECT_TRUE(buffer->slots.empty());
   ASSERT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters | SCLayoutFlag::TablesInRegisters), SCError::None);
-  EXPECT_EQ(s.usage.FindEntry(ConstantBuffer, 6), nullptr);
-  EXPECT_EQ(s.builder.userRegisterCount, 2u);  // The ring table alone.
+  EXPECT_TRUE(buffer->placed);
+  EXPECT_EQ(buffer->size, kBufferDescriptorDwords);
+  EXPECT_EQ(buffer->alignment, 4u);
+  EXPECT_EQ(s.builder.userRegisterCount, 4u + kBufferDescriptorDwords);
 }
 
 // The driver's tables of resources and samplers are read as constant buffers: a known index needs that descriptor, one

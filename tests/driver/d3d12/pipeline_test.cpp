@@ -911,6 +911,32 @@ TEST_P(Pipelines, ArgumentsFollowTheShadersFromStageToStage) {
     EXPECT_THAT(Read(saved.Address() + sizeof values * i, 4), testing::ElementsAreArray(values)) << i;
 }
 
+// A bundle that goes on from its first pipeline to one with more stages gives the new stages the arguments that the
+// list set before it, which the list sends to every stage, not only to those of the pipeline it has bound.
+TEST_P(Pipelines, ABundleThatAddsAStageGivesItTheArgumentsSetBeforeIt) {
+  const host::RootSignature root = FourConstants(Device());
+  const JobShaders shaders("geometry");
+  host::GraphicsPipelineDesc plainDesc = shaders.Desc();
+  plainDesc.gs = {};
+  const host::Pipeline plain(Device(), root, plainDesc), geometry(Device(), root, shaders.Desc());
+  const u32 values[] = {21, 22, 23, 24};
+  host::Resource& saved = Buffer(Noise(64));
+  const HwlZuGfxPso& inside = Inside(geometry);
+  const u32 slot = inside.RootSignature().StageLayout(PipelineStage::Geometry).PlacementOf(0).userDataOffset;
+  host::CommandList bundle(Device(), QueueType::Direct, ddi::CommandListType::Bundle);
+  bundle.Call(&Funcs::setPipelineState, plain);
+  bundle.Call(&Funcs::setPipelineState, geometry);
+  SaveShRegs(bundle, UserDataReg(inside.StateFlags().HwStageOf(PipelineStage::Geometry), slot), 4, saved.Address());
+  bundle.Close();
+  Run(QueueType::Direct, [&](host::CommandList& list) {
+    list.Call(&Funcs::setGraphicsRootSignature, root);
+    list.Call(&Funcs::setPipelineState, plain);
+    list.Call(&Funcs::setGraphicsRootConstants, 0, 4, values, 0);
+    list.Call(&Funcs::executeBundle, bundle);
+  });
+  EXPECT_THAT(Read(saved.Address(), 4), testing::ElementsAreArray(values));
+}
+
 // A blob has no checksum, so a change to its code or register values goes unnoticed. No change may harm the driver.
 TEST_P(Pipelines, ATruncatedBlobIsRefusedAndAMutatedOneIsRefusedOrHarmless) {
   constexpr u32 kTailBytes = 6000;  // the section headers and the records of the GPU

@@ -9,6 +9,7 @@
 #include "common/il/instruction.h"
 #include "common/one_of.h"
 #include "compiler/cfg/structure/structuring.h"
+#include "compiler/il/build_unit.h"
 #include "compiler/ir/printer.h"
 #include "compiler/ir/target_base.h"
 #include "compiler/ir/verifier.h"
@@ -427,14 +428,19 @@ TEST(Stages, AComputedVertexOfTheEarlierGenerationsReadsItsOffsetThroughItsIndex
   using enum il::RegType;
   constexpr u32 kRelative = OperandToken::kIndexMode(il::IndexMode::Relative);
   constexpr u32 kVertices = 6, kIndexTemp = 5;
-  const auto read = [&](u32 reg) {
-    return IlWords{OperandToken(Input, 0).Word() | kRelative | OperandToken::kHasSecondDimension(1),
-                   OperandToken(Temp, kIndexTemp).Word(), OperandToken(Input, reg).Word()};
+  const auto read = [&](u32 reg, u32 offset = 0) {
+    IlWords words{OperandToken(Input, 0).Word() | kRelative | OperandToken::kHasSecondDimension(1) |
+                      OperandToken::kHasOffset(offset != 0),
+                  OperandToken(Temp, kIndexTemp).Word()};
+    if (offset != 0) words.push_back(offset);
+    words.push_back(OperandToken(Input, reg).Word());
+    return words;
   };
   const IlWords program = IlBuilder(il::ShaderType::Geometry)
                               .Add(Op::DclInputPrimitive, {}, ToUnderlying(il::InputPrimitive::TriangleAdj))
                               .Add(Op::Mov, {IlDst(0), read(2)})
                               .Add(Op::Mov, {IlDst(1), read(3)})
+                              .Add(Op::Mov, {IlDst(2), read(2, 1)})
                               .Finish();
   TestCompiler compiler(6, SCStage::Geometry);
   ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
@@ -487,14 +493,15 @@ TEST(Stages, AComputedVertexOfTheEarlierGenerationsReadsItsOffsetThroughItsIndex
     search(inst->GetOperandSymbol(2)->GetFirstDef());
     return value;
   };
-  u32 relativeReads = 0;
+  // The read one vertex on takes its offset into its base; past the last vertex it reaches no register of the lists.
+  u32 relativeReads = 0, misses = 0;
   for (u32 vertex = 0; vertex < kVertices; ++vertex) {
     SymbolInterpreter run({{kIndexTemp, {vertex, vertex, vertex, vertex}}},
                           [&](const SCInst* inst, SymbolInterpreter& run) -> std::optional<Vector> {
                             if (inst->Is(IrOp::SecondaryResult) && inst->DstType() == RegType::InputIndexed) {
                               ++relativeReads;
                               const std::optional<u32> offset = readRelative(inst, run);
-                              EXPECT_TRUE(offset) << "vertex " << vertex << " reaches no register of the lists";
+                              misses += !offset;
                               return Vector{offset.value_or(0)};
                             }
                             if (!inst->Is(IrOp::LoadVertexInput)) return {};
@@ -506,8 +513,35 @@ TEST(Stages, AComputedVertexOfTheEarlierGenerationsReadsItsOffsetThroughItsIndex
     EXPECT_EQ(temps.at(0)[kY], 2u) << vertex;
     EXPECT_EQ(temps.at(1)[kX], offsetOf(vertex)) << vertex;
     EXPECT_EQ(temps.at(1)[kY], 3u) << vertex;
+    if (vertex + 1 < kVertices) {
+      EXPECT_EQ(temps.at(2)[kX], offsetOf(vertex + 1)) << vertex;
+    }
   }
-  EXPECT_EQ(relativeReads, 2 * kVertices);
+  EXPECT_EQ(relativeReads, 3 * kVertices);
+  EXPECT_EQ(misses, 1u);
+}
+
+// A register that the offsets need and that an input has already taken fails the compile.
+TEST(Stages, TheEarlierVertexOffsetsNeedTheirRegistersFree) {
+  using il::OperandToken;
+  using enum il::RegType;
+  const IlWords program =
+      IlBuilder(il::ShaderType::Geometry)
+          .Add(Op::DclInputPrimitive, {}, ToUnderlying(il::InputPrimitive::Triangle))
+          .Add(Op::Mov, {IlDst(0),
+                         {OperandToken(Input, 0).Word() | OperandToken::kIndexMode(il::IndexMode::Relative) |
+                              OperandToken::kHasSecondDimension(1),
+                          OperandToken(Temp, 5).Word(), OperandToken(Input, 2).Word()}})
+          .Finish();
+  for (const bool isTaken : {false, true}) {
+    SCOPED_TRACE(isTaken ? "taken" : "free");
+    TestCompiler compiler(6, SCStage::Geometry);
+    ASSERT_EQ(compiler.RunThrough(program, "CreateDwarfBuilder"), SCError::None) << compiler->LastFailure();
+    constexpr u32 kThirdOffsetRegister = 4;
+    if (isTaken) compiler->Unit().ClaimInputRegister(kThirdOffsetRegister);
+    EXPECT_EQ(compiler->Try([&] { TranslateProgram(*compiler); }),
+              isTaken ? SCError::InputRegisterLimit : SCError::None);
+  }
 }
 
 // The register that the instance id is declared in is read from the wave's inputs in its channel, after the ring read,

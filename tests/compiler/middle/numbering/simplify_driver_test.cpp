@@ -251,6 +251,63 @@ TEST(SimplifyDriver, AMoveIsForwardedAsItReadsBeforeItsSourcesAreFollowed) {
   EXPECT_EQ(program.unit.numbering.propagatedSrcs, 1) << PrintUnit(program.unit);
 }
 
+// A float addition reads r1 = mov y through modifiers: it reads y with the modifiers of both, an absolute value
+// hiding the negation inside it, so that -(|y|) stays negated. A move that clamps, or that reads a stage input, is
+// read as it stands.
+TEST(SimplifyDriver, ASourceReadsPastAMoveWithTheModifiersOfBoth) {
+  struct Modifiers {
+    bool abs = false;
+    bool neg = false;
+  };
+  struct Case {
+    const char* name;
+    Modifiers move, reader;
+    bool isPast;
+    Modifiers read;  // Where it reads y.
+  };
+  const Case cases[] = {
+      {"-(|y|)", {.abs = true}, {.neg = true}, true, {.abs = true, .neg = true}},
+      {"|-y|", {.neg = true}, {.abs = true}, true, {.abs = true}},
+      {"-(-y)", {.neg = true}, {.neg = true}, true, {}},
+      {"-|y|", {.abs = true, .neg = true}, {}, true, {.abs = true, .neg = true}},
+      {"||y||", {.abs = true}, {.abs = true}, true, {.abs = true}},
+      {"-(-|y|)", {.abs = true, .neg = true}, {.neg = true}, true, {.abs = true}},
+      {"clamped", {}, {.neg = true}, false, {}},
+      {"a stage input", {.neg = true}, {.neg = true}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool isClamped = std::string_view(c.name) == "clamped";
+    const bool isStageInput = std::string_view(c.name) == "a stage input";
+    Program program(isStageInput ? SCStage::Pixel : SCStage::Compute);
+    SCIlSource y(program.Input(0));
+    if (isStageInput) y = SCIlSource(program.build.Symbol(RegType::In, 0));
+    y.abs = c.move.abs;
+    y.neg = c.move.neg;
+    SCIlDest moved(program.R(1));
+    moved.clamp = isClamped;
+    const SCInst* const move = program.Emit(Mov, moved, {y});
+    SCIlSource read(program.R(1));
+    read.abs = c.reader.abs;
+    read.neg = c.reader.neg;
+    const SCInst* const other = program.Input(3)->GetFirstDef();
+    program.Emit(FAdd, program.R(2), {read, program.R(3)});
+    program.Output(program.R(2));
+    ASSERT_TRUE(program.RunMiddleEnd(kNumbering));
+    const std::vector<SCInst*> adds = program.Find(FAdd);
+    ASSERT_EQ(adds.size(), 1u) << PrintUnit(program.unit);
+    // The addition commutes, and may read its sources in either order.
+    const u32 k = adds[0]->GetSrcDef(1) == other ? 2 : 1;
+    const SCInst* const def = adds[0]->GetSrcDef(k);
+    ASSERT_TRUE(def) << PrintUnit(program.unit);
+    EXPECT_EQ(def != move, c.isPast) << PrintUnit(program.unit);
+    if (!c.isPast) continue;
+    EXPECT_EQ(adds[0]->Operand(k).abs, c.read.abs) << PrintUnit(program.unit);
+    EXPECT_EQ(adds[0]->Operand(k).neg, c.read.neg) << PrintUnit(program.unit);
+    EXPECT_EQ(program.unit.numbering.propagatedSrcs, 1) << PrintUnit(program.unit);
+  }
+}
+
 // What the limits keep, later passes take as it stands: the program computes the same at every limit.
 TEST(SimplifyDriver, WhatTheLimitsKeepComputesTheSame) {
   const auto input = [](u32 number, u32 channel) { return number * 10 + channel + 3; };

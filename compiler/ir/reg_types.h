@@ -43,6 +43,7 @@ enum class RegIndexing : u16 {
 };
 
 constexpr bool IsIndexedByRegister(RegIndexing indexing) { return (ToUnderlying(indexing) & 0xF) == 2; }
+constexpr bool IsIndexedByLoop(RegIndexing indexing) { return (ToUnderlying(indexing) & 0xF) == 1; }
 
 // Decides how a symbol of the type is numbered and which instructions are made along with it.
 enum class SymbolClass : u8 {

@@ -27,12 +27,25 @@ SCInst* FindOnlyWriter(SCValueNumbering& numbering, SCInst* def, ChannelSet chan
   return writer;
 }
 
-// Constants and stage inputs stay behind their moves.
-bool IsTransparentMove(const SCInst* move) {
+// Constants and stage inputs stay behind their moves. A register that the loop counter indexes is read in place only
+// in the block of the move, where the counter is the same; one that a register indexes is not read in place. Nor is a
+// register that the threads of a group share: the move reads it at one moment, and another thread may write it. A
+// value that a hardware register holds is read through its move too, which puts it in a value before a later write of
+// the register can reach it.
+bool IsReadInPlace(const SCInst* source, const SCInst* move, const SCInst* reader) {
+  const SCIlRegTypeInfo& type = InfoOf(source->DstType());
+  if (type.flags.HasAny(RegTypeFlag::Constant | RegTypeFlag::Input) || IsSharedRegType(source->DstType())) {
+    return false;
+  }
+  if (source->flags.HasAny(InstFlag::PinnedDst | InstFlag::TargetDstReg)) return false;
+  return type.indexing == RegIndexing::None || (IsIndexedByLoop(type.indexing) && move->Block() == reader->Block());
+}
+
+bool IsTransparentMove(const SCInst* move, const SCInst* reader) {
   if (!move->Has(OpTrait::MoveLike) || !move->IsFlaggedTypeDst() || move->Has(InstFlag::TargetDstReg)) return false;
   if (move->HasExtraState() || move->mask.HasConstantChannel()) return false;
   const SCInst* const source = move->GetSrcDef(1);
-  return source && source->IsFlaggedTypeDst() && !InfoOf(source->DstType()).Has(RegTypeFlag::Input);
+  return source && IsReadInPlace(source, move, reader);
 }
 
 // An absolute value hides the modifiers inside it.
@@ -52,7 +65,7 @@ bool PropagateOneMove(SCSimplifyContext& context, u32 k, ChannelSet positions) {
   SCInst* const writer = FindOnlyWriter(context.Numbering(), inst->GetSrcDef(k), read);
   if (!writer) return false;
   inst->SetOperandDef(k, writer);
-  if (!IsTransparentMove(writer) || (writer->HasSrcModifier(1) && !TakesFloatModifiers(context, k))) return false;
+  if (!IsTransparentMove(writer, inst) || (writer->HasSrcModifier(1) && !TakesFloatModifiers(context, k))) return false;
 
   SCInstOperand src = ReadThrough(inst->Operand(k), writer->Operand(1));
   if (!inst->HasScalarLayout()) src.swizzle = src.swizzle.RestrictedTo(positions);
@@ -97,8 +110,9 @@ void PropagateMoveSources(SCSimplifyContext& context) {
     // A value that is no flagged result leaves its readers as they are, whichever channels they read.
     if (!inst->GetSrcDef(k) || !inst->GetSrcDef(k)->IsFlaggedTypeDst()) continue;
     const ChannelSet positions = inst->GetSrcChannelUsage(k);
-    // Each step reads an earlier definition, so the chain ends.
-    while (PropagateOneMove(context, k, positions)) {
+    // Each step reads an earlier definition, so the chain ends; it ends also at a value that is no flagged result,
+    // whose channels have no writers of their own.
+    while (inst->GetSrcDef(k)->IsFlaggedTypeDst() && PropagateOneMove(context, k, positions)) {
     }
   }
 }

@@ -274,18 +274,22 @@ TEST(SimplifyDriver, ASourceReadsPastAMoveWithTheModifiersOfBoth) {
       {"-(-|y|)", {.abs = true, .neg = true}, {.neg = true}, true, {.abs = true}},
       {"clamped", {}, {.neg = true}, false, {}},
       {"a stage input", {.neg = true}, {.neg = true}, false, {}},
+      {"a constant register", {.neg = true}, {.neg = true}, false, {}},
+      {"an integer constant register", {.neg = true}, {.neg = true}, true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const bool isClamped = std::string_view(c.name) == "clamped";
-    const bool isStageInput = std::string_view(c.name) == "a stage input";
+    const std::string_view name = c.name;
+    const bool isStageInput = name == "a stage input";
     Program program(isStageInput ? SCStage::Pixel : SCStage::Compute);
     SCIlSource y(program.Input(0));
     if (isStageInput) y = SCIlSource(program.build.Symbol(RegType::In, 0));
+    if (name == "a constant register") y = SCIlSource(program.build.Symbol(RegType::FloatConst, 0));
+    if (name == "an integer constant register") y = SCIlSource(program.build.Symbol(RegType::IntConst, 0));
     y.abs = c.move.abs;
     y.neg = c.move.neg;
     SCIlDest moved(program.R(1));
-    moved.clamp = isClamped;
+    moved.clamp = name == "clamped";
     const SCInst* const move = program.Emit(Mov, moved, {y});
     SCIlSource read(program.R(1));
     read.abs = c.reader.abs;
@@ -305,6 +309,29 @@ TEST(SimplifyDriver, ASourceReadsPastAMoveWithTheModifiersOfBoth) {
     EXPECT_EQ(adds[0]->Operand(k).abs, c.read.abs) << PrintUnit(program.unit);
     EXPECT_EQ(adds[0]->Operand(k).neg, c.read.neg) << PrintUnit(program.unit);
     EXPECT_EQ(program.unit.numbering.propagatedSrcs, 1) << PrintUnit(program.unit);
+  }
+}
+
+// r1 = -t[aL]; r2 = r3 + -r1: the addition reads t[aL] in place where it stands in the block of the move, under the
+// same loop counter, and reads the move in an arm of an if after it.
+TEST(SimplifyDriver, ARegisterThatTheLoopCounterIndexesIsReadPastAMoveOnlyInItsBlock) {
+  for (const bool isSameBlock : {true, false}) {
+    SCOPED_TRACE(isSameBlock ? "same block" : "in an arm");
+    Program program;
+    SCIlSymbol* const indexed = program.build.Symbol(RegType::TempLoopIndexed, 0);
+    const SCInst* const value = program.Emit(Mov, indexed, {program.Input(0)});
+    const SCInst* const move = program.Emit(Mov, program.R(1), {SCIlSource(indexed).Negated()});
+    program.Emit(Mov, program.R(2), {program.Input(3)});
+    if (!isSameBlock) program.If(program.Input(4));
+    program.Emit(FAdd, program.R(2), {SCIlSource(program.R(1)).Negated(), program.R(3)});
+    if (!isSameBlock) program.build.CloseIf();
+    program.Output(program.R(2));
+    ASSERT_TRUE(program.RunMiddleEnd(kNumbering));
+    const std::vector<SCInst*> adds = program.Find(FAdd);
+    ASSERT_EQ(adds.size(), 1u) << PrintUnit(program.unit);
+    const u32 k = adds[0]->GetSrcDef(1)->Is(RegisterInput) ? 2 : 1;
+    EXPECT_EQ(adds[0]->GetSrcDef(k), isSameBlock ? value : move) << PrintUnit(program.unit);
+    EXPECT_EQ(adds[0]->Operand(k).neg, !isSameBlock) << PrintUnit(program.unit);
   }
 }
 

@@ -169,14 +169,14 @@ const PassList kReading = {
     {"UnrollLoops", Run<UnrollLoops>, With<Option::UnrollLoops>},
     {"StructureUnrolledBreaks", Run<StructureLoopBreaks>,
      AllOf<HasUnrolledLoops, With<Option::UnrollLoopsWithBreaks, Option::StructureLoopBreaks>>},
-    // The indexed outputs take their registers first, and the vertex inputs those above them.
-    {"ExpandIndexedOutputs", Run<ExpandIndexedOutputs>, Always},
+    // It expands the indexed outputs, which take their registers first, and the vertex inputs those above them.
+    {"BindPartialWrites", Run<BindPartialWrites>, Always},
     {"BindPixelInputs", Run<BindPixelInputs>, InStage<SCStage::Pixel>},
     {"BindVertexInputs", Run<BindVertexInputs>, InStage<SCStage::Vertex>},
     {"RebaseIndexedRegisters", Run<RebaseIndexedRegisters>, InStage<SCStage::Vertex, SCStage::Pixel>},
     {"InterpolateInputs", [](SCCompiler& compiler) { compiler.StageTarget().InterpolateInputs(); }, InStage<SCStage::Pixel>},
     {"ExpandDerivatives", Run<ExpandDerivatives>, AllOf<InStage<SCStage::Pixel>, With<Option::SwGradient>>},
-    {"BindPartialWrites", Run<BindPartialWrites>, Always},
+    {"BindLaterPartialWrites", Run<BindLaterPartialWrites>, Always},
     {"MarkInputSymbols", Run<MarkInputSymbols>, Always},
 };
 

@@ -185,13 +185,9 @@ void BindVertexInputs(SCShaderUnit& unit) {
   if (io.flags.Has(IoRangeFlag::VertexInputsIndexedByLoop)) ListVertexInputs(unit, range, isDeclaredRange);
 }
 
-void ExpandIndexedOutputs(SCShaderUnit& unit) {
-  for (const SCBlock* const block : unit.Blocks()) {
-    for (SCInst* const inst : block->Insts()) {
-      if (inst->DstType() == RegType::OutputLoopIndexed) ExpandLoopIndexedOutput(inst);
-      if (inst->DstType() == RegType::OutputIndexed) ExpandRegisterIndexedOutput(inst);
-    }
-  }
+void ExpandIndexedOutput(SCInst* write) {
+  if (write->DstType() == RegType::OutputLoopIndexed) ExpandLoopIndexedOutput(write);
+  if (write->DstType() == RegType::OutputIndexed) ExpandRegisterIndexedOutput(write);
 }
 
 // The inputs move with the range that the stage's inputs took; in a vertex shader the indexed outputs with the

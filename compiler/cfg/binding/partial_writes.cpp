@@ -41,20 +41,31 @@ bool ForwardsInput(const SCInst* inst) {
   return compiler.HasTarget() && compiler.StageTarget().ForwardsOutputs();
 }
 
-}  // namespace
+void BindInst(SCInst* inst) {
+  SCShaderUnit& unit = inst->Unit();
+  if (inst->Is(IrOp::TexKill)) BindTextureKill(inst);
+  if (inst->DstType() == RegType::Shared) unit.FindOrAddInst(inst);
+  if ((inst->Has(OpTrait::Lds) || inst->Has(OpTrait::Gds)) && inst->IsFlaggedTypeDst()) BindSharedMemory(inst);
+  if (IsOneOf(inst->DstType(), RegType::OutputLoopIndexed, RegType::OutputIndexed)) return ExpandIndexedOutput(inst);
 
-void BindPartialWrites(SCShaderUnit& unit) {
+  const bool changesState =
+      inst->IsSpecialTypeDst() || inst->Is(IrOp::ShareWrite, IrOp::TessFactorWrite) || ForwardsInput(inst);
+  if (changesState ? !inst->HasExtraSrc() : KeepsLiveChannels(inst)) AddPreviousValueSrc(inst);
+}
+
+void BindInstsFrom(SCShaderUnit& unit, u32 firstId) {
   for (const SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
-      if (inst->Is(IrOp::TexKill)) BindTextureKill(inst);
-      if (inst->DstType() == RegType::Shared) unit.FindOrAddInst(inst);
-      if ((inst->Has(OpTrait::Lds) || inst->Has(OpTrait::Gds)) && inst->IsFlaggedTypeDst()) BindSharedMemory(inst);
-
-      const bool changesState =
-          inst->IsSpecialTypeDst() || inst->Is(IrOp::ShareWrite, IrOp::TessFactorWrite) || ForwardsInput(inst);
-      if (changesState ? !inst->HasExtraSrc() : KeepsLiveChannels(inst)) AddPreviousValueSrc(inst);
+      if (inst->Id() >= firstId) BindInst(inst);
     }
   }
+  unit.firstUnboundInstId = unit.NumInstIds();
 }
+
+}  // namespace
+
+void BindPartialWrites(SCShaderUnit& unit) { BindInstsFrom(unit, 0); }
+
+void BindLaterPartialWrites(SCShaderUnit& unit) { BindInstsFrom(unit, unit.firstUnboundInstId); }
 
 }  // namespace qor::sc

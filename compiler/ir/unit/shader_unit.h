@@ -261,6 +261,8 @@ class SCShaderUnit {
   SCArenaVector<SCSubrEntryBlock*> subroutines{Arena()};
   SCArenaVector<SCInst*> pendingReturns{Arena()};
   u32 barrierCount = 0;
+  // The first instruction id that BindPartialWrites has not seen: what the passes after it make.
+  u32 firstUnboundInstId = 0;
   // A barrier that the program's end has to wait at, still to be placed (PlaceBarrierBeforeExit).
   SCInst* pendingBarrier = nullptr;
   u32 declaredArrays = 0;        // Arrays made of declared registers.

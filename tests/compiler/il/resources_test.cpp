@@ -1064,7 +1064,7 @@ TEST_F(Resources, AnIndexedOutputExpandsUnshiftedAndNotWithoutItsIndex) {
       indices[0]->GetDstSymbol()->RemoveDef(indices[0]);
       indices[0]->Block()->EraseInst(indices[0]);
     }
-    EXPECT_EQ(compiler_->Try([&] { ExpandIndexedOutputs(unit); }), losesIndex ? SCError::Internal : SCError::None);
+    EXPECT_EQ(compiler_->Try([&] { BindPartialWrites(unit); }), losesIndex ? SCError::Internal : SCError::None);
     if (!losesIndex) {
       EXPECT_EQ(unit.io.paramShift, 0);
     }
@@ -1094,7 +1094,7 @@ TEST_F(Resources, AnIndexAccessThatTwoOutputWritesReadStaysForTheSecond) {
   unit.io.params.Include(0);
   unit.io.params.Include(3);
 
-  ASSERT_EQ(compiler_->Try([&] { ExpandIndexedOutputs(unit); }), SCError::None) << compiler_->LastFailure();
+  ASSERT_EQ(compiler_->Try([&] { BindPartialWrites(unit); }), SCError::None) << compiler_->LastFailure();
   EXPECT_TRUE(Find(IrOp::SecondaryResult).empty()) << "the access goes with its last reader";
   const SCIlSymbol* const index = accesses[0]->GetOperandSymbol(1);
   const std::vector<SCInst*> compares = Find(IrOp::IEq);

@@ -885,7 +885,7 @@ TEST(Structuring, LoopIndexedOutputsReachThePositionAndPointSizeByTheirRegisters
     TestCompiler compiler(generation, SCStage::Vertex);
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 64;
     compiler.Disable(Option::UnrollLoops);
-    ASSERT_EQ(compiler.RunThrough(program.Finish(), "ExpandIndexedOutputs"), SCError::None) << compiler->LastFailure();
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "BindPartialWrites"), SCError::None) << compiler->LastFailure();
     SCShaderUnit& unit = compiler->Unit();
     std::vector<std::pair<u32, const SCIlSymbol*>> written;
     for (const SCBlock* const block : unit.Blocks()) {
@@ -1737,7 +1737,7 @@ TEST(Structuring, RandomControlFlowKeepsItsMeaning) {
     if (seed % 5 == 3) compiler.Enable(Option::SelectiveInline);
     if (seed % 5 == 4) compiler.Disable(Option::InlineCalls);
     const Temps temps = {{0, {0, RandomProgram::kFactor}}, {1, {0, 1, 2, 3}}};
-    ASSERT_EQ(RunProgram(compiler, random.program, temps, "BindPartialWrites")[0][kX], random.trace) << seed;
+    ASSERT_EQ(RunProgram(compiler, random.program, temps, "BindLaterPartialWrites")[0][kX], random.trace) << seed;
     for (const SCBlock* const block : compiler->Unit().Blocks()) {
       for (const SCInst* const inst : block->Insts()) ASSERT_FALSE(inst->Is(IrOp::Return, IrOp::SwitchBreak)) << seed;
     }
@@ -1981,7 +1981,8 @@ TEST(Translate, APartialWriteReadsThePreviousValueUnlessNothingReadsTheChannelsI
     program.Add(Op::Mov, {IlDst(1), IlSrc(5)}).Add(Op::Mov, {IlDst(1, il::kMaskX), IlSrc(6)});
     if (c.readSwizzle) program.Add(Op::Mov, {IlDst(2), IlSrc(1, *c.readSwizzle)});
     TestCompiler compiler;
-    ASSERT_EQ(compiler.RunThrough(program.Finish(), "BindPartialWrites"), SCError::None) << compiler->LastFailure();
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "BindLaterPartialWrites"), SCError::None)
+        << compiler->LastFailure();
     const SCInst* partial = nullptr;
     for (const SCBlock* const block : compiler->Unit().Blocks()) {
       for (const SCInst* const inst : block->Insts()) {

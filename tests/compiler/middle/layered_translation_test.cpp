@@ -86,8 +86,8 @@ TEST(LayeredTranslation, ComputeJobsGiveTheirReferences) {
     }
     const std::vector<u32> tokens(translation->Tokens().begin(), translation->Tokens().end());
     test::TestCompiler compiler;
-    ASSERT_EQ(compiler.RunThrough(tokens, "BindPartialWrites"), SCError::None) << compiler->LastFailure() << "\n"
-                                                                               << il::PrintProgram(tokens);
+    ASSERT_EQ(compiler.RunThrough(tokens, "BindLaterPartialWrites"), SCError::None) << compiler->LastFailure() << "\n"
+                                                                                    << il::PrintProgram(tokens);
     host::JobResults results;
     try {
       results = RunThreads(compiler->Unit(), job);
@@ -127,8 +127,8 @@ TEST(LayeredTranslation, AnIndexInTheDebugArrayIsReadWhereItIsUsed) {
   ASSERT_TRUE(translation);
   const std::vector<u32> tokens(translation->Tokens().begin(), translation->Tokens().end());
   test::TestCompiler compiler;
-  ASSERT_EQ(compiler.RunThrough(tokens, "BindPartialWrites"), SCError::None) << compiler->LastFailure() << "\n"
-                                                                             << il::PrintProgram(tokens);
+  ASSERT_EQ(compiler.RunThrough(tokens, "BindLaterPartialWrites"), SCError::None) << compiler->LastFailure() << "\n"
+                                                                                  << il::PrintProgram(tokens);
   Machine machine;
   machine.constant = [](u32 buffer, u32 dword) { return buffer == 0 ? 0x100 + dword : 0u; };
   machine.uavs[0] = {0};
@@ -143,7 +143,7 @@ TEST(LayeredTranslation, TheDefaultPixelShaderPassesItsInputOn) {
   ASSERT_TRUE(translation);
   const std::vector<u32> tokens(translation->Tokens().begin(), translation->Tokens().end());
   test::TestCompiler compiler(14, SCStage::Pixel);
-  ASSERT_EQ(compiler.RunThrough(tokens, "BindPartialWrites"), SCError::None) << compiler->LastFailure();
+  ASSERT_EQ(compiler.RunThrough(tokens, "BindLaterPartialWrites"), SCError::None) << compiler->LastFailure();
   for (const u32 value : {0u, FloatBits(0.25f), 0x7FC00000u}) {
     const std::vector<u32> exports = Interpreter([&](u32 number, u32 channel) {
                                        return number == 0 && channel == kX ? value : ~value;

@@ -90,7 +90,8 @@ TEST(Interpolation, LaterReadsOfInputsInRegistersTakeTheirInterpolatedValue) {
 TEST(Interpolation, AnInputInItsRegisterKeepsItsInterpolationsInOrder) {
   TestCompiler compiler(14, SCStage::Pixel);
   compiler.Disable(Option::UnrollLoops);
-  ASSERT_EQ(compiler.RunThrough(LoopAndDirectReads(), "BindPartialWrites"), SCError::None) << compiler->LastFailure();
+  ASSERT_EQ(compiler.RunThrough(LoopAndDirectReads(), "BindLaterPartialWrites"), SCError::None)
+      << compiler->LastFailure();
   SCShaderUnit& unit = compiler->Unit();
   const auto isKept = [&](const SCInst* inst) {
     return inst->Has(InstFlag::Root) && std::count(unit.Roots().begin(), unit.Roots().end(), inst) == 1;

@@ -145,6 +145,7 @@ BlitResult ExecutePerAspect(BlitOperation& op) {
   op.engine.spareTileModes.firstInUse = 0;
   const bool dropsStencil =
       device.Chip().isLater && device.Tiling().EntryOf(op.Target()).arrayMode == ArrayMode::Thin2D;
+  bool drawn = false;
   for (u32 aspect : {kStencilAspect, kDepthAspect}) {
     if (!(op.clearMask & aspect) || (aspect == kStencilAspect && dropsStencil)) continue;
     BlitSurface target = op.Target();
@@ -152,7 +153,10 @@ BlitResult ExecutePerAspect(BlitOperation& op) {
     pass.targets = {&target, 1};
     pass.clearMask = aspect;
     QOR_TRY(ExecutePrepared(pass));
+    drawn = true;
   }
+  // The stencil alone of a target whose stencil cannot be drawn is the caller's to copy another way.
+  if (!drawn && (op.clearMask & (kDepthAspect | kStencilAspect)) != 0) return BlitResult::NotSupported;
   op.rectsDone = u32(op.destRects.size());
   return BlitResult::Ok;
 }

@@ -67,10 +67,12 @@ void SelectStencilPlane(BlitSurface& surface) {
   surface.tileIndex = surface.stencilTileIndex;
 }
 
-// The colour tiling under which a plane of a depth-stencil surface can be drawn to.
-i32 ChooseAspectTileIndex(BlitEngineContext& engine, i32 index) {
+// The colour tiling under which a plane of a depth-stencil surface can be drawn to. A surface without a tile index
+// has its array mode in its own fields.
+i32 ChooseAspectTileIndex(BlitEngineContext& engine, const BlitSurface& surface) {
   const BlitTiling& tiling = engine.Device().Tiling();
-  if (engine.Device().Chip().isLater) return tiling.FindThinTileIndex(tiling.Entry(index).arrayMode);
+  if (engine.Device().Chip().isLater) return tiling.FindThinTileIndex(tiling.EntryOf(surface).arrayMode);
+  const i32 index = surface.tileIndex;
 
   constexpr i32 kDepth1D = 4, kThin1D = 13, kSplitDepth[] = {0, 7};
   if (index == kDepth1D) return kThin1D;
@@ -97,7 +99,7 @@ void SelectDepthStencilAspect(BlitOperation& op) {
   } else {
     return;
   }
-  target.tileIndex = ChooseAspectTileIndex(op.engine, target.tileIndex);
+  target.tileIndex = ChooseAspectTileIndex(op.engine, target);
 }
 
 // Moves the rectangle's left edge into the address.

@@ -570,6 +570,42 @@ TEST_P(BlitDrawTest, RefusesWhatNoShaderDrawsAndWritesNothing) {
   EXPECT_TRUE(target.buffer.Matches());
 }
 
+// A plane copy into a depth-tiled target draws each plane as a colour surface. The stencil of a later chip's
+// two-dimensional tiling is not drawn: asked for alone, the copy is the caller's to make another way, and nothing is
+// counted as done. A target without a tile index takes the colour tiling of its own array mode.
+TEST_P(BlitDrawTest, APlaneCopyDrawsOnlyThePlanesItCan) {
+  if (!Library().Chip().isLater) GTEST_SKIP() << "the earlier chips draw both planes";
+  ModelledSurface depth(Core(), Library(), D32FloatS8, 16, 8, 2);
+  BlitSurface target = depth.surface;
+  target.tileIndex = kNoTileIndex;
+  target.tileMode = BlitTileMode::Thin2D;
+  target.microClass = MicroTileClass::Thin;
+  target.stencil = depth.surface.memory;
+  BlitRect rect = target.Extent();
+  CmdStream& stream = Core().MainStream();
+  const u32 before = Library().Callbacks().getRemainingDwords(stream);
+  BlitOperation stencil = Library().NewOperation(Engine(), BlitKind::CopyAspects);
+  stencil.targets = {&target, 1};
+  stencil.destRects = {&rect, 1};
+  stencil.clearMask = kStencilAspect;
+  EXPECT_EQ(Library().Execute(stencil), BlitResult::NotSupported);
+  EXPECT_EQ(stencil.rectsDone, 0u);
+  EXPECT_EQ(Library().Callbacks().getRemainingDwords(stream), before);
+
+  for (BlitTileMode mode : {BlitTileMode::Thin1D, BlitTileMode::Thin2D}) {
+    BlitSurface plane = target;
+    plane.tileMode = mode;
+    const i32 colourTiling = Library().Tiling().FindThinTileIndex(Library().Tiling().EntryOf(plane).arrayMode);
+    BlitOperation op = Library().NewOperation(Engine(), BlitKind::CopyAspects);
+    op.targets = {&plane, 1};
+    op.destRects = {&rect, 1};
+    op.clearMask = kDepthAspect;
+    ASSERT_EQ(PrepareOperation(op), BlitResult::Ok);
+    EXPECT_EQ(op.Target().tileIndex, colourTiling) << ToUnderlying(mode);
+    EXPECT_EQ(op.Target().format, D32Float);
+  }
+}
+
 // A depth target whose hierarchical depth has flag bit 4 needs both of its block-size words; other flags and sizes
 // leave the target alone.
 TEST_P(BlitDrawTest, ADepthTargetWithFlag4NeedsBothBlockSizes) {

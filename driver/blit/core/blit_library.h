@@ -56,6 +56,7 @@ struct BlitReference {
   ReferenceKind kind;
   u32 dword;  // the header is 0
   u32 flags = 0;
+  u32 access = 0;  // the low bits of the patch entry's slot: which source, say, the location serves
 };
 
 // The same, with both halves of the address.

@@ -38,6 +38,7 @@ void ReferenceAllocation(CmdStream& stream, const BlitReference& reference) {
                {.kind = reference.kind,
                 .address = reference.value,
                 .dwordOffset = reference.dword,
+                .subIndex = reference.access,
                 .driverFlags = reference.flags});
 }
 

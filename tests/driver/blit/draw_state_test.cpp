@@ -1035,6 +1035,59 @@ TEST_P(BlitDrawStateTest, AProgramsAddressRegistersBothHalvesWhereTheDeviceAsksF
   EXPECT_EQ(checkedPatched > 0, own->Chip().isNewest);
 }
 
+// The references of an image descriptor, and of its compression metadata, carry the slot that the descriptor fills,
+// whether the user data or a table in the stream holds it; the code whose exports are patched carries its own.
+TEST_P(BlitDrawStateTest, AnImageReferenceCarriesItsSlot) {
+  struct Seen {
+    u32 kind, dword, value, access;
+  };
+  static std::vector<Seen> seen;
+  BlitCallbacks callbacks = Library().Callbacks();
+  callbacks.referenceAllocation = [](CmdStream&, const BlitReference& reference) {
+    seen.push_back({ToUnderlying(reference.kind), reference.dword, u32(reference.value), reference.access});
+  };
+  MakeOwnLibrary({}, callbacks);
+  ASSERT_NE(ownEngine, nullptr);
+  BlitShaderRegistry& shaders = own->Shaders();
+  const BlitShader* vertex = nullptr;
+  ASSERT_EQ(shaders.GetVertexShader(kRectanglesWithSources, vertex), BlitResult::Ok);
+  auto* fake = reinterpret_cast<GpuAllocation*>(&seen);
+  constexpr u32 kImageBase = 0x100, kMetadataBase = 0x200;
+  BlitDescriptorTable& sources = ownEngine->draw.pixelSources;
+  for (u32 slot = 0; slot < BlitDescriptorTable::kSlots; ++slot) {
+    sources.slots[slot] = {
+        .words = {kImageBase + slot, 0, 0, BlitDescriptor::kBufferMarker, 0, 0, 0, kMetadataBase + slot},
+        .allocation = fake,
+        .metadata = fake};
+  }
+  sources.count = BlitDescriptorTable::kSlots;
+  u32 laterSlots = 0, patched = 0;
+  for (u32 index = 0; index < kBlitPixelShaders; ++index) {
+    if (!BlitShaderRegistry::ProgramOf(BlitShaderStage::Pixel, index)) continue;
+    const BlitShader* pixel = nullptr;
+    ASSERT_EQ(shaders.GetPixelShader(index, pixel), BlitResult::Ok);
+    SCOPED_TRACE(index);
+    seen.clear();
+    Capture(*own, [&] { EXPECT_EQ(BindPixelShader(*pixel, *ownEngine, *vertex), BlitResult::Ok); });
+    for (const Seen& each : seen) {
+      if (each.kind == ToUnderlying(ReferenceKind::ColorTarget)) {
+        ++patched;
+        EXPECT_EQ(each.access, 7u);
+        continue;
+      }
+      if (each.kind != ToUnderlying(ReferenceKind::Image)) continue;
+      const bool metadata = each.value >= kMetadataBase;
+      const u32 slot = each.value - (metadata ? kMetadataBase : kImageBase);
+      EXPECT_EQ(each.access, slot);
+      const u32 inPacket = 2 + (metadata ? 7 : 0), inTable = 8 * slot + (metadata ? 7 : 0);
+      EXPECT_TRUE(each.dword == inPacket || each.dword == inTable) << each.dword;
+      laterSlots += slot != 0;
+    }
+  }
+  EXPECT_GT(laterSlots, 0u);
+  EXPECT_EQ(patched > 0, own->Chip().isNewest);
+}
+
 // A stage's constant block is pointed at with a stride of one vector: the newest chips count its records in bytes,
 // the others in vectors.
 TEST_P(BlitDrawStateTest, AConstantBlockCountsItsRecordsAsTheChipsBuffersDo) {

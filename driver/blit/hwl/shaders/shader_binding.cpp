@@ -51,10 +51,13 @@ BlitWideReference BufferReference(const BlitDescriptor& descriptor, u32 dword) {
   return {{descriptor.allocation, address}, ReferenceKind::Descriptor, dword, ReferenceKind::DescriptorHigh, dword + 1};
 }
 
-void ReferenceImage(const BlitDescriptor& descriptor, u32 dword, std::span<BlitReference, 2> out, u32& count) {
+// Both locations carry the descriptor's slot.
+void ReferenceImage(const BlitDescriptor& descriptor, u32 slot, u32 dword, std::span<BlitReference, 2> out,
+                    u32& count) {
   count = 0;
-  out[count++] = {descriptor.allocation, descriptor.words[0], ReferenceKind::Image, dword};
-  if (descriptor.metadata) out[count++] = {descriptor.metadata, descriptor.words[7], ReferenceKind::Image, dword + 7};
+  out[count++] = {descriptor.allocation, descriptor.words[0], ReferenceKind::Image, dword, 0, slot};
+  if (descriptor.metadata)
+    out[count++] = {descriptor.metadata, descriptor.words[7], ReferenceKind::Image, dword + 7, 0, slot};
 }
 
 // The stream had no room for what the bind places in it: the reservation was too small, or the client's window is.
@@ -62,7 +65,7 @@ BlitResult NoRoom(const BlitEngineContext& engine) {
   return engine.Device().HasCommandWindow() ? BlitResult::WindowTooSmall : BlitResult::Failed;
 }
 
-void WriteDescriptor(BlitEngineContext& engine, ShReg reg, const BlitDescriptor& descriptor, u32 count) {
+void WriteDescriptor(BlitEngineContext& engine, ShReg reg, const BlitDescriptor& descriptor, u32 slot, u32 count) {
   const std::span<const u32> words = std::span(descriptor.words).first(std::min<u32>(count, 8));
   if (descriptor.IsBuffer()) {
     engine.WriteSetShRegs(reg, words, BufferReference(descriptor, kRegisterValueDword));
@@ -70,7 +73,7 @@ void WriteDescriptor(BlitEngineContext& engine, ShReg reg, const BlitDescriptor&
   }
   std::array<BlitReference, 2> references;
   u32 used = 0;
-  ReferenceImage(descriptor, kRegisterValueDword, references, used);
+  ReferenceImage(descriptor, slot, kRegisterValueDword, references, used);
   engine.WriteSetShRegs(reg, words, std::span(references).first(used));
 }
 
@@ -89,7 +92,7 @@ BlitResult WriteDescriptorTable(BlitEngineContext& engine, ShReg reg, const Blit
     }
     std::array<BlitReference, 2> references;
     u32 used = 0;
-    ReferenceImage(descriptor, 8 * slot, references, used);
+    ReferenceImage(descriptor, slot, 8 * slot, references, used);
     for (const BlitReference& reference : std::span(references).first(used)) {
       if (reference.allocation) device.Callbacks().referenceAllocation(*engine.Stream(), reference);
     }
@@ -141,11 +144,11 @@ BlitResult WriteUserData(BlitEngineContext& engine, const BlitShaderDesc& desc, 
       }
       case BlitUserData::Source:
         if (stage.sources && entry.slot < BlitDescriptorTable::kSlots)
-          WriteDescriptor(engine, reg, stage.sources->slots[entry.slot], entry.count);
+          WriteDescriptor(engine, reg, stage.sources->slots[entry.slot], entry.slot, entry.count);
         break;
       case BlitUserData::Storage:
         if (stage.storage && entry.slot < BlitDescriptorTable::kSlots)
-          WriteDescriptor(engine, reg, stage.storage->slots[entry.slot], entry.count);
+          WriteDescriptor(engine, reg, stage.storage->slots[entry.slot], entry.slot, entry.count);
         break;
       case BlitUserData::Samplers:
         if (stage.samplers) {
@@ -174,6 +177,7 @@ BlitResult WriteUserData(BlitEngineContext& engine, const BlitShaderDesc& desc, 
 constexpr Flags<CacheAction> kCodeCaches = {CacheAction::Instruction, CacheAction::Shared,
                                             CacheAction(ToUnderlying(CacheAction::WaitColorTarget0) << 7)};
 constexpr u32 kExportFormatBits = 4;
+constexpr u32 kPatchedCodeAccess = 7;
 
 // Brings the exports of a shader patched in place to the formats that the targets take. The command processor copies
 // the variants over the exports only when the code carries other formats than these, which the word behind the
@@ -213,7 +217,8 @@ void PatchExports(const BlitShader& shader, BlitEngineContext& engine, u32 expor
     }
   }
   if (!fromCpu) engine.WriteData(condition, {0}, DataDestination::SynchronousMemory, Stage::Executor);
-  const BlitReference reference{code.allocation, code.address >> 8, kPatchedCode, kRegisterValueDword};
+  const BlitReference reference{code.allocation,   code.address >> 8, kPatchedCode, kRegisterValueDword, 0,
+                                kPatchedCodeAccess};
   engine.WriteSetContextRegs(ContextReg::Reg381, {u32(code.address >> 8)}, {&reference, 1});
 }
 

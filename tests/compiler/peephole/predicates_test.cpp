@@ -244,5 +244,98 @@ TEST(PatternPredicates, FoldDataShareOffsetsInTheirUnits) {
   EXPECT_TRUE(PatIsMed3UnitClamp(0x3F800000, 0, *med3));
 }
 
+// A move hands its clamp, output modifier and half mode to the instruction that computes its source, where that one
+// can take them and the two scales stay within what the field holds.
+TEST(PatternPredicates, FoldOutputModifiersIntoTheDefiner) {
+  LoweredProgram p(15);
+  constexpr OutputModifier None = OutputModifier::None, Half = OutputModifier::Half;
+  constexpr OutputModifier Times2 = OutputModifier::Times2, Times4 = OutputModifier::Times4;
+  struct Case {
+    const char* name;
+    MachineOp definer;
+    OutputModifier inner, outer;
+    bool innerClamp, outerClamp;
+    HalfResultMode outerHalfMode;
+    bool readTwice;
+    bool folds;
+  };
+  constexpr HalfResultMode kNoHalf = HalfResultMode::None, kClampHalf = HalfResultMode::ClampOverflow;
+  const Case kCases[] = {
+      {"nothing to hand over", MachineOp::VMulF32, None, None, false, false, kNoHalf, false, false},
+      {"a doubling", MachineOp::VMulF32, None, Times2, false, false, kNoHalf, false, true},
+      {"a clamp onto a clamp", MachineOp::VMulF32, None, None, true, true, kNoHalf, false, true},
+      {"a halving undoes a doubling", MachineOp::VMulF32, Times2, Half, false, false, kNoHalf, false, true},
+      {"times eight", MachineOp::VMulF32, Times2, Times4, false, false, kNoHalf, false, false},
+      {"a quarter", MachineOp::VMulF32, Half, Half, false, false, kNoHalf, false, false},
+      {"a scale after a clamp", MachineOp::VMulF32, None, Times2, true, false, kNoHalf, false, false},
+      {"a value read twice", MachineOp::VMulF32, None, Times2, false, false, kNoHalf, true, false},
+      // No generation keeps 16-bit results, so no definer makes the half result that the mode would need.
+      {"a half mode", MachineOp::VMulF16, None, None, false, false, kClampHalf, false, false},
+  };
+  std::vector<std::pair<SCMachineInst*, SCMachineInst*>> moves;
+  for (const Case& c : kCases) {
+    SCMachineInst* const definer = p.b.Emit(c.definer, p.x, p.y);
+    definer->AsValu()->omod = c.inner;
+    definer->AsValu()->clamp = c.innerClamp;
+    SCMachineInst* const move =
+        p.b.Emit(c.definer == MachineOp::VMulF16 ? MachineOp::VMovB16 : MachineOp::VMovB32, definer);
+    move->AsValu()->omod = c.outer;
+    move->AsValu()->clamp = c.outerClamp;
+    move->AsValu()->halfResultMode = c.outerHalfMode;
+    if (c.readTwice) p.b.Emit(MachineOp::VMovB32, definer);
+    moves.emplace_back(definer, move);
+  }
+  ASSERT_EQ(p.compiler->Try([&] {
+    SCPatternMatcherPass matcher(p.compiler);
+    matcher.Init();
+    Match match(matcher, *GetPatternRegistry(p.compiler).Patterns().front(), 0);
+    for (u32 i = 0; i < std::size(kCases); ++i) {
+      EXPECT_EQ(PatCanFoldOutputModifiers(*moves[i].second, match), kCases[i].folds) << kCases[i].name;
+    }
+  }),
+            SCError::None)
+      << p.compiler->LastFailure();
+
+  const auto [halfDefiner, halfMove] = moves.back();
+  halfDefiner->AsValu()->halfResultMode = HalfResultMode::OverflowToInfinity;
+  PatFoldOutputModifiers(*halfMove);
+  EXPECT_EQ(halfDefiner->AsValu()->halfResultMode, kClampHalf);
+  const auto [undone, halving] = moves[3];
+  undone->AsValu()->denormMode = DenormMode::Keep;
+  PatFoldOutputModifiers(*halving);
+  EXPECT_EQ(undone->AsValu()->omod, None);
+  EXPECT_EQ(undone->AsValu()->denormMode, DenormMode::Keep) << "no scale left, nothing to flush";
+}
+
+// A scaled result has its denormals flushed, whatever the definer asked of them; what it does with its sources stays.
+TEST(PatternPredicates, AScaleHandedOverFlushesTheResultsDenormals) {
+  MachineIrFixture f;
+  using enum MachineOp;
+  using enum DenormMode;
+  const std::pair<DenormMode, DenormMode> kModes[] = {{Unset, Unset},
+                                                      {Flush, Flush},
+                                                      {FlushDstKeepSrc, FlushDstKeepSrc},
+                                                      {KeepDstFlushSrc, Flush},
+                                                      {Keep, FlushDstKeepSrc},
+                                                      {Any, FlushDstAnySrc},
+                                                      {FlushDstAnySrc, FlushDstAnySrc},
+                                                      {KeepDstAnySrc, FlushDstAnySrc},
+                                                      {AnyDstFlushSrc, Flush},
+                                                      {AnyDstKeepSrc, FlushDstKeepSrc}};
+  for (const auto& [before, after] : kModes) {
+    SCMachineInst* const product = f.b.Emit(VMulF32, f.Input(), f.Input());
+    product->AsValu()->denormMode = before;
+    SCMachineInst* const move = f.b.Emit(VMovB32, product);
+    move->AsValu()->omod = OutputModifier::Times4;
+    move->AsValu()->clamp = true;
+    PatFoldOutputModifiers(*move);
+    EXPECT_EQ(product->AsValu()->denormMode, after) << ToUnderlying(before);
+    EXPECT_EQ(product->AsValu()->omod, OutputModifier::Times4);
+    EXPECT_TRUE(product->AsValu()->clamp);
+    EXPECT_EQ(move->AsValu()->omod, OutputModifier::None);
+    EXPECT_FALSE(move->AsValu()->clamp);
+  }
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -1397,27 +1397,35 @@ TEST(NeededInsts, MarksTheBreaksOfALoopWhoseControlIsMarkedAlready) {
   EXPECT_TRUE(header->condition->Has(InstFlag::Needed)) << PrintUnit(p.unit);
 }
 
+// On every generation: a walk that renamed a recursive subroutine 32 calls deep, and no deeper, would leave what the
+// deepest call writes unseen after it.
 TEST(Subroutines, RecursionFailsTheCompile) {
-  Program p;
-  auto* const entry = p.unit.NewBlock<SCSubrEntryBlock>(0);
-  const auto call = [&] {
-    auto* const block = p.unit.NewBlock<SCCallBlock>(0);
-    (block->callee = entry)->callers.push_back(block);
-    p.build.ContinueIn(block);
-    p.build.NewSimpleBlock();
-  };
-  call();
-  p.EndMain();
-  p.build.ContinueIn(entry);
-  call();
-  p.build.ContinueIn(entry->exit = p.unit.NewBlock<SCSubrExitBlock>(entry));
-  EXPECT_FALSE(p.RunMiddleEnd());
+  for (const u32 generation : {14u, 6u}) {
+    SCOPED_TRACE(generation);
+    Program p(SCStage::Compute, generation);
+    auto* const entry = p.unit.NewBlock<SCSubrEntryBlock>(0);
+    const auto call = [&] {
+      auto* const block = p.unit.NewBlock<SCCallBlock>(0);
+      (block->callee = entry)->callers.push_back(block);
+      p.build.ContinueIn(block);
+      p.build.NewSimpleBlock();
+    };
+    call();
+    p.EndMain();
+    p.build.ContinueIn(entry);
+    call();
+    p.build.ContinueIn(entry->exit = p.unit.NewBlock<SCSubrExitBlock>(entry));
+    EXPECT_FALSE(p.RunMiddleEnd());
+    EXPECT_EQ(p.lastError, SCError::Unsupported);
+  }
 }
 
-// The hardware's return stack takes 32 calls.
+// The hardware's return stack takes 32 calls. A deeper call fails the compile on every generation rather than being
+// left unrenamed.
 TEST(Subroutines, CallsNestAtMostThirtyTwoDeep) {
-  for (const u32 depth : {32u, 33u}) {
-    Program p;
+  for (const auto& [depth, generation] : {std::pair{32u, 14u}, {33u, 14u}, {32u, 6u}, {33u, 6u}}) {
+    SCOPED_TRACE(testing::Message() << depth << " deep on generation " << generation);
+    Program p(SCStage::Compute, generation);
     std::vector<SCSubrEntryBlock*> entries;
     for (u32 i = 0; i < depth; ++i) entries.push_back(p.unit.NewBlock<SCSubrEntryBlock>(i));
     const auto call = [&](SCSubrEntryBlock* callee) {
@@ -1435,6 +1443,7 @@ TEST(Subroutines, CallsNestAtMostThirtyTwoDeep) {
     }
     const testing::AssertionResult result = p.RunMiddleEnd();
     EXPECT_EQ(bool(result), depth == 32) << result.message();
+    EXPECT_EQ(p.lastError, depth == 32 ? SCError::None : SCError::Unsupported);
   }
 }
 

@@ -101,9 +101,8 @@ class Program {
     const auto phase = std::find_if(Phases().begin(), Phases().end(), [](const SCPhase& each) {
       return each.passes.size() != 0 && each.passes.front().name == "BuildSsaAndNumberValues";
     });
-    if (compiler->Try([&] { RunPhases(compiler, {phase, 1}, lastPass); }) == SCError::None) {
-      return testing::AssertionSuccess();
-    }
+    lastError = compiler->Try([&] { RunPhases(compiler, {phase, 1}, lastPass); });
+    if (lastError == SCError::None) return testing::AssertionSuccess();
     return testing::AssertionFailure() << compiler->LastFailure() << "\n" << PrintUnit(unit);
   }
 
@@ -126,6 +125,7 @@ class Program {
   }
 
   test::TestCompiler compiler;
+  SCError lastError = SCError::None;  // Of the last RunMiddleEnd.
   SCShaderUnit& unit = (CreateShaderUnit(compiler), *compiler->shader.unit);
 
  private:

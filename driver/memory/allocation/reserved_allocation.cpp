@@ -19,7 +19,12 @@ ReservedGpuAllocation::~ReservedGpuAllocation() {
   manager_.Paging().FreeRange(range_);
 }
 
-bool ReservedGpuAllocation::Release() { return !manager_.Deferred().DeferIfBusy(*this, false); }
+// Pages may still be mapped into the range for work that was submitted, so it is given back only once that is done.
+bool ReservedGpuAllocation::Release() {
+  if (manager_.Deferred().DeferIfBusy(*this, false)) return false;
+  WaitUntilIdle();
+  return true;
+}
 
 bool ReservedGpuAllocation::IsBusy() { return !manager_.Streams().AreFencesComplete(stamps_); }
 

@@ -245,6 +245,19 @@ TEST_F(MemoryTest, ReservesWholeUnits) {
   }
 }
 
+// No open stream uses the range, but the GPU may still run work that does: its release waits for that work.
+TEST_F(MemoryTest, AReleasedRangeWaitsForTheWorkThatUsesIt) {
+  GpuAllocation* range = Create(Request(70000, ReservedRange)).release();
+  ASSERT_TRUE(range);
+  Reference(*range);
+  stream.FlushForAllocation();
+  ASSERT_TRUE(range->IsBusy());
+  ASSERT_FALSE(range->IsReferencedByOpenStream());
+  EXPECT_TRUE(range->Release());
+  EXPECT_FALSE(range->IsBusy());
+  Delete(range);
+}
+
 TEST_F(MemoryTest, WithoutResidencyModeThereAreNoAddresses) {
   Manager().Paging().Disable();
   EXPECT_EQ(Create()->GetGpuAddress(), 0u);

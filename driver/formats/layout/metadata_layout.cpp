@@ -82,10 +82,12 @@ AddrResult ComputeCompression(const ResourceLayout& layout, MipLayout& mip) {
       .tiling = {tiled.tileMode, layout.tileInfo, tiled.tileIndex, tiled.macroModeIndex}};
   CompressedColorInfoResult result;
   QOR_TRY(layout.context->library->ComputeCompressedColorInfo(request, result));
-  mip.compression = {
-      {.alignment = result.baseAlignment, .size = result.surfaceSize, .sliceSize = result.surfaceSize / arraySize},
-      result.fastClearSize,
-      result.sizeIsAligned};
+  // The keys of a slice follow those of the slice before it; only the end of the surface is padded.
+  mip.compression = {{.alignment = result.baseAlignment,
+                      .size = result.surfaceSize,
+                      .sliceSize = mip.sliceSize / kColorBytesPerCompressionByte},
+                     result.fastClearSize,
+                     result.sizeIsAligned};
   return AddrResult::Ok;
 }
 

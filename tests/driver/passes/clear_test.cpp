@@ -251,6 +251,33 @@ TEST_P(Clears, ColorTargetsWithCompression) {
   if (GetParam().family >= 130) CheckColorTargets(264, 136);
 }
 
+// The slices of a level share one clear value: a clear of some of them rewrites only compression keys that hold their
+// colour themselves, and leaves the value on which the other slices' keys rely.
+TEST_P(Clears, SomeSlicesOfACompressedTargetTakeAKeyOfTheirOwn) {
+  SetSetting(&DdiSettings::colorCompressionKinds, "3");
+  ddi::ResourceDesc desc = host::Texture2DDesc(B8G8R8A8Unorm, 264, 136, ResourceFlag::RenderTarget);
+  desc.depthOrArraySize = 3;
+  host::Resource& target = Create(desc);
+  const HwlZuResource& resource = *HwlResourceOf(target);
+  if (!resource.Has(LayoutFlag::Compression)) GTEST_SKIP() << "no colour compression";
+  ASSERT_FALSE(resource.Has(LayoutFlag::ClearMask));
+  const MetadataRegion& keys = resource.Mip(0).compression;
+  Run(QueueType::Direct, [&](host::CommandList& list) {
+    Clear(list, Target(target, desc.format, {0, 1, 0, 3}), {1, 0.5, 0, 1});
+    Clear(list, Target(target, desc.format, {0, 1, 1, 1}), {0, 0, 0, 0});
+  });
+  EXPECT_THAT(Read(resource.MetadataAddress(keys) + keys.sliceSize, keys.sliceSize / 4), testing::Each(0u));
+  EXPECT_EQ(Read(resource.ClearValueAddress(0), 1)[0], 0xFFFF8000u);
+  Run(QueueType::Direct, [&](host::CommandList& list) {
+    list.Transition(target, ResourceState::RenderTarget, ResourceState::CopySource);
+  });
+  for (u32 slice = 0; slice < 3; ++slice) {
+    Texels expected{desc.format, 4, 264, 136};
+    Paint(expected, slice == 1 ? 0u : 0xFFFF8000u);
+    EXPECT_TRUE(Holds(QueueType::Copy, InTexture(target, slice), expected)) << "slice " << slice;
+  }
+}
+
 TEST_P(Clears, ColorTargetsByDraws) {
   SetSetting(&DdiSettings::clearThroughDraws, "1");
   CheckColorTargets();
@@ -332,6 +359,31 @@ TEST_P(Clears, MetadataIsSetBackOverARangeOfSlices) {
   }
   init(0, 4);
   EXPECT_THAT(Read(target.MetadataAddress(mask), mask.size / 4), testing::Each(expanded));
+}
+
+// A colour target's keys of a slice lie where the keys of the slices before it end: one byte for each 256 bytes.
+TEST_P(Clears, CompressionKeysAreSetBackOverARangeOfSlices) {
+  SetSetting(&DdiSettings::colorCompressionKinds, "3");
+  ddi::ResourceDesc desc = host::Texture2DDesc(B8G8R8A8Unorm, 264, 136, ResourceFlag::RenderTarget);
+  desc.depthOrArraySize = 3;
+  const HwlZuResource& target = *HwlResourceOf(Create(desc));
+  if (!target.Has(LayoutFlag::Compression)) GTEST_SKIP() << "no colour compression";
+  const MetadataRegion& keys = target.Mip(0).compression;
+  const u64 sliceWords = target.Mip(0).sliceSize / 256 / 4;
+  Ddi12Device& device = DeviceOf(Device().Handle());
+  InternalQueue& queue = device.Internal(0);
+  PassRecorder passes(device.Passes(0), queue.Begin());
+  FillMetadata(passes, target.MetadataAddress(keys), keys.size, 0);
+  passes.AwaitDispatches();
+  InitResourceMetadata(passes, target, 0, 1, 1);
+  ASSERT_EQ(queue.Run(), HResult::Ok);
+  const std::vector<u32> words = Read(target.MetadataAddress(keys), 3 * sliceWords);
+  for (u32 slice = 0; slice < 3; ++slice) {
+    const auto begin = words.begin() + std::ptrdiff_t(slice * sliceWords);
+    EXPECT_TRUE(std::all_of(begin, begin + std::ptrdiff_t(sliceWords), [&](u32 word) {
+      return word == (slice == 1 ? ~0u : 0u);
+    })) << slice;
+  }
 }
 
 // Only a clear of the view itself rewrites the hierarchical depth alone and keeps its depth as the level's clear value;

@@ -44,13 +44,17 @@ u32 CompressionKeyOf(const ClearColor& color, ViewFormat format) {
   return (first == 1 ? kColorIsOne : 0) | (alpha == 1 ? kAlphaIsOne : 0);
 }
 
-// Samplers have no clear registers.
+// Samplers have no clear registers. A level keeps one clear value for all its slices, so a clear of some of them may
+// rewrite only metadata that holds its colour itself: a compression key of its own, where no clear mask refers to the
+// registers.
 bool CanFastClear(const TargetView& view, const ClearColor& color) {
   const HwlZuResource& resource = *view.resource;
-  if (!resource.HasClearValues() || !CoversLevel(view)) return false;
-  if (!resource.Has(LayoutFlag::Compression)) return !resource.IsReadCompressed(view.mip);
-  return IsCompressedLevel(resource, view.mip) &&
-         !(resource.IsReadCompressed(view.mip) && CompressionKeyOf(color, view.format) == kKeyOfClearRegisters);
+  if (!resource.HasClearValues()) return false;
+  if (!resource.Has(LayoutFlag::Compression)) return CoversLevel(view) && !resource.IsReadCompressed(view.mip);
+  const bool keyOfItsOwn = CompressionKeyOf(color, view.format) != kKeyOfClearRegisters;
+  if (!IsCompressedLevel(resource, view.mip)) return false;
+  if (!CoversLevel(view)) return keyOfItsOwn && !resource.Has(LayoutFlag::ClearMask);
+  return keyOfItsOwn || !resource.IsReadCompressed(view.mip);
 }
 
 bool CanFastClear(const TargetView& view, const DepthStencilValue& value) {
@@ -64,6 +68,13 @@ void FastClear(PassRecorder& passes, const TargetView& view, const ClearColor& c
   constexpr u32 kClearedMask = 0;
   const HwlZuResource& resource = *view.resource;
   const MipLayout& mip = resource.Mip(view.mip);
+  if (!CoversLevel(view)) {
+    const MetadataRegion& keys = mip.compression;
+    const u32 slices = std::min(std::max(view.sliceCount, 1u), SliceCountOf(resource, view.mip) - view.firstSlice);
+    FillMetadata(passes, resource.MetadataAddress(keys) + u64{view.firstSlice} * keys.sliceSize,
+                 u64{slices} * keys.sliceSize, CompressionKeyOf(color, view.format));
+    return;
+  }
   const PackedElement packed = PackClearColor(color, view.format);
   StoreClearWords(passes.List(), view, 0, {packed[0], packed[1]});
   passes.List().Targets().ReloadClearValues(resource);

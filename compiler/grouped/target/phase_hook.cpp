@@ -24,13 +24,15 @@ ClassicPhase PhaseOf(SCStage stage) {
   }
 }
 
-// The edge flag leaves in y of the point-size export; without a point size, one is made for it.
+// The edge flag leaves in y of the point-size export; without a point size, one is made for it. Both outputs then
+// name that export, and none the write that the merge erased.
 void MergeEdgeFlag(SCShaderUnit& unit) {
   StageOutputs& outputs = unit.outputs;
   if (!outputs.edgeFlag) return;
   SCInst* const kept = outputs.pointSize ? outputs.pointSize : outputs.edgeFlag;
   MergeScalarWrites({outputs.pointSize, outputs.edgeFlag, nullptr, nullptr}, kept);
   ExportAsPointSize(unit, kept);
+  outputs.edgeFlag = kept;
 }
 
 // The mode of the sample index's own declaration.

@@ -503,6 +503,49 @@ TEST(EarlierRoad, ScalarVertexOutputsLeaveInOneExport) {
   }
 }
 
+// A vertex program's edge flag leaves in y of the point-size export, which is made for it where the program writes no
+// point size.
+TEST(EarlierRoad, TheEdgeFlagLeavesInTheExportOfThePointSize) {
+  constexpr auto kEdgeFlag = il::RegType(55);
+  const IlWords edgeFlag = IlOperand(kEdgeFlag, 0, IlDst(0, il::kMaskX)[1]);
+  const IlWords pointSize = IlOperand(il::RegType::Output, 1, IlDst(0, il::kMaskX)[1]);
+  for (const bool writesPointSize : {false, true}) {
+    test::IlBuilder builder(SCStage::Vertex);
+    builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position));
+    if (writesPointSize) builder.Add(Opcode::DclOutput, {pointSize}, u32(il::Usage::PointSize));
+    builder.Add(Opcode::Mov, {Output(0), Constant(0)});
+    if (writesPointSize) builder.Add(Opcode::Mov, {pointSize, Constant(1, kXxxx)});
+    builder.Add(Opcode::Mov, {edgeFlag, Constant(1, kYyyy)});
+    const std::vector<u32> program = builder.Finish();
+    for (const u32 generation : kEarlierGenerations) {
+      SCOPED_TRACE(testing::Message() << "point size " << writesPointSize << ", generation " << generation);
+      TestCompiler compiler(generation, SCStage::Vertex);
+      ASSERT_EQ(compiler.RunThrough(program, "CleanupBlocks"), SCError::None) << compiler->LastFailure();
+      const std::vector<u32> written = RunOn(compiler->Unit(), RandomMachine(7, compiler->Unit())).exports;
+      ASSERT_FALSE(written.empty());
+
+      ASSERT_EQ(compiler.RunThrough(program, "MarkInputSymbols"), SCError::None) << compiler->LastFailure();
+      const StageOutputs& outputs = compiler->Unit().outputs;
+      ASSERT_NE(outputs.pointSize, nullptr) << PrintUnit(compiler->Unit());
+      EXPECT_EQ(outputs.edgeFlag, outputs.pointSize);
+      EXPECT_EQ(outputs.pointSize->DstType(), RegType::PointSize);
+      EXPECT_EQ(outputs.pointSize->WrittenChannels(), writesPointSize ? kChannelsXY : ChannelSet::Of(kY))
+          << PrintUnit(compiler->Unit());
+      std::vector<u32> exported = RunOn(compiler->Unit(), RandomMachine(7, compiler->Unit())).exports;
+      std::vector<u32> expected = written;
+      std::sort(exported.begin(), exported.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(exported, expected) << PrintUnit(compiler->Unit());
+
+      SCClassicStageResult result{};
+      ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().FillStageDescriptor(result); }), SCError::None)
+          << compiler->LastFailure();
+      EXPECT_EQ(result.vertex.exportControl & (kPointSizeInX | kEdgeFlagInY),
+                kEdgeFlagInY | (writesPointSize ? kPointSizeInX : 0u));
+    }
+  }
+}
+
 // Interpolated inputs reach a pixel program's exports as they were read, through the target's pixel-stage step, the
 // inputs' binding, the middle end and the bundle scheduler, with the optimiser and without. The hardware delivers
 // the inputs interpolated, so their reads stay reads of the declarations.

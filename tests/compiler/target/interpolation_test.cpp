@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "compiler/ir/printer.h"
 #include "compiler/ir/target_base.h"
@@ -328,6 +329,56 @@ TEST(Interpolation, EachChannelIsInterpolatedInItsDeclaredMode) {
   const i32 centre = i32(ToUnderlying(InterpolationMode::PerspectiveCenter));
   const i32 linearCentroid = i32(ToUnderlying(InterpolationMode::LinearCentroid));
   EXPECT_EQ(modes, (std::array{centre, centre, linearCentroid, linearCentroid})) << PrintUnit(unit);
+}
+
+// An evaluation of an input whose channels are declared with modes of their own keeps each channel's perspective: at
+// the centroid each channel reads the centroid barycentrics of its mode, and at an offset each mode is moved along
+// its own gradients.
+TEST(Interpolation, AnEvaluationKeepsEachChannelsPerspective) {
+  const i32 perspective = i32(ToUnderlying(InterpolationMode::PerspectiveCentroid));
+  const i32 linear = i32(ToUnderlying(InterpolationMode::LinearCentroid));
+  for (const bool atOffset : {false, true}) {
+    SCOPED_TRACE(atOffset ? "at an offset" : "at the centroid");
+    TestCompiler compiler(14, SCStage::Pixel);
+    test::IlBuilder builder(SCStage::Pixel);
+    builder
+        .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0, il::kMaskX | il::kMaskY)[1])},
+             InputControl(il::Usage::Generic, il::Interpolation::Linear))
+        .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0, il::kMaskZ | il::kMaskW)[1])},
+             InputControl(il::Usage::Generic, il::Interpolation::NoPerspective))
+        .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+        .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {FloatBits(0.25f), FloatBits(-0.25f), 0, 0}});
+    if (atOffset) {
+      builder.Add(Opcode::EvalSnapped, {IlDst(0), Input(0), Literal(0)});
+    } else {
+      builder.Add(Opcode::EvalCentroid, {IlDst(0), Input(0)});
+    }
+    const IlWords program = builder.Add(Opcode::Mov, {Output(0), Temp(0)}).Finish();
+    ASSERT_EQ(compiler.RunThrough(program, "InterpolateInputs"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+
+    std::array<const SCIlSymbol*, kNumChannels> barycentrics{};
+    std::set<const SCIlSymbol*> gradientsOf;
+    for (const SCBlock* const block : unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (!inst->IsLive()) continue;
+        if (inst->Is(IrOp::DerivX)) gradientsOf.insert(inst->GetOperandSymbol(1));
+        if (!inst->Is(IrOp::InterpXY, IrOp::InterpZW) || inst->Block()->IsEntry()) continue;
+        barycentrics[inst->WrittenChannels().First()] = inst->GetOperandSymbol(2);
+      }
+    }
+    ASSERT_TRUE(std::all_of(barycentrics.begin(), barycentrics.end(), std::identity())) << PrintUnit(unit);
+    EXPECT_EQ(barycentrics[kX], barycentrics[kY]);
+    EXPECT_EQ(barycentrics[kZ], barycentrics[kW]);
+    EXPECT_NE(barycentrics[kX], barycentrics[kZ]) << PrintUnit(unit);
+    if (atOffset) {
+      EXPECT_EQ(gradientsOf.size(), 2u) << PrintUnit(unit);
+    } else {
+      EXPECT_TRUE(gradientsOf.empty());
+      EXPECT_EQ(barycentrics[kX]->GetRegNum(), perspective);
+      EXPECT_EQ(barycentrics[kZ]->GetRegNum(), linear);
+    }
+  }
 }
 
 }  // namespace

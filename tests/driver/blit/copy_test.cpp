@@ -224,14 +224,6 @@ TEST_P(BlitCopyTest, RefusesCopiesItCannotDoAndWritesNothing) {
          return Library().CopyImage(Engine(), r);
        },
        BlitResult::NotSupported},
-      // It samples the source by coordinates of the source's own dimensions, whose programs are not built.
-      {"point-sampled, one rectangle",
-       [&] {
-         BlitCopyRequest r{
-             .flags = BlitCopyFlag::PointSampledOnce, .source = source.surface, .destination = target.surface};
-         return Library().CopyImage(Engine(), r);
-       },
-       BlitResult::NotSupported},
       {"into plain memory of several rows",
        [&] {
          BlitCopyRequest r{.source = source.surface, .destination = plain};

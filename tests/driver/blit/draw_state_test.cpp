@@ -807,11 +807,15 @@ TEST_P(BlitDrawStateTest, UploadsItsShadersThroughTheEngine) {
   EXPECT_EQ(Library().UploadShaders(Engine()), BlitResult::Failed);
   MakeOwnLibrary(BlitOption::DeferredShaderUpload, Library().Callbacks());
   ASSERT_NE(ownEngine, nullptr);
-  CmdStream& stream = Core().MainStream();
-  const auto writePointer = [&] { return Library().Callbacks().commitDwords(stream, 0).data(); };
-  u32* const begin = writePointer();
-  ASSERT_EQ(own->UploadShaders(*ownEngine), BlitResult::Ok);
-  const std::vector<u32> words(begin, writePointer());
+  // The words of an upload, which outgrow a command buffer: a window that holds them all takes them.
+  const auto upload = [&] {
+    std::vector<u32> window(1 << 20, kFiller);
+    own->SetCommandWindow(std::span(window));
+    EXPECT_EQ(own->UploadShaders(*ownEngine), BlitResult::Ok);
+    own->SetCommandWindow(std::nullopt);
+    return window;
+  };
+  const std::vector<u32> words = upload();
   u32 expected = 0;
   for (const auto& [stage, index] : SlotsWithPrograms()) {
     const BlitShader* shader = nullptr;
@@ -831,10 +835,10 @@ TEST_P(BlitDrawStateTest, UploadsItsShadersThroughTheEngine) {
   EXPECT_EQ(writes(words), expected);
   // Each upload writes them all, into the same block: each linked GPU is given the shaders through its own engine.
   const BlitMemory block = own->Shaders().Block();
-  stream.FlushAlways(FlushReason::Application);
-  u32* const again = writePointer();
+  EXPECT_EQ(writes(upload()), expected);
+  EXPECT_EQ(own->Shaders().Block().address, block.address);
+  // Through the stream, whose buffers the upload fills and flushes as it goes.
   ASSERT_EQ(own->UploadShaders(*ownEngine), BlitResult::Ok);
-  EXPECT_EQ(writes(std::vector<u32>(again, writePointer())), expected);
   EXPECT_EQ(own->Shaders().Block().address, block.address);
 
   ModelledSurface target(Core(), *own, R8G8B8A8Unorm, 16, 8, 1);

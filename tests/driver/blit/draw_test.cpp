@@ -144,8 +144,8 @@ TEST_P(BlitDrawTest, CompilesEveryProgram) {
                  {BlitShaderStage::Pixel,
                   kBlitPixelShaders,
                   &BlitShaderRegistry::GetPixelShader,
-                  {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 13, 14, 15, 16,
-                   17, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37}},
+                  {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 13, 14, 15, 16, 17, 23,
+                   24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 39, 40, 41}},
                  {BlitShaderStage::Compute,
                   kBlitComputeShaders,
                   &BlitShaderRegistry::GetComputeShader,
@@ -218,6 +218,71 @@ TEST_P(BlitDrawTest, HalvesASurfaceWithBilinearFiltering) {
     }
   }
   EXPECT_TRUE(target.buffer.Matches());
+}
+
+// A point-sampled copy of one rectangle makes a level of a mip chain from the level before it, reading a row, a plane
+// or a volume as such. Along each dimension a texel covers two source texels of an even size, one of a single texel,
+// and three of an odd size 2n + 1, weighed (n - i, n, i + 1) / (2n + 1).
+TEST_P(BlitDrawTest, APointSampledCopyMakesTheNextMipLevel) {
+  const struct {
+    std::array<u32, 3> from, to;
+    u32 slice = 0;  // of the target
+    bool integerSlice = false;
+  } kCases[] = {
+      {{7, 1, 1}, {3, 1, 1}}, {{5, 4, 1}, {2, 2, 1}},    {{4, 5, 1}, {2, 2, 1}},
+      {{4, 4, 3}, {2, 2, 1}}, {{4, 4, 5}, {2, 2, 2}, 1}, {{4, 4, 5}, {2, 2, 2}, 1, true},
+  };
+  // The texels of one axis under destination texel i, with their weights.
+  const auto footprint = [](u32 size, u32 i) -> std::vector<std::pair<u32, double>> {
+    if (size < 2) return {{i, 1.0}};
+    if (size % 2 == 0) return {{2 * i, 0.5}, {2 * i + 1, 0.5}};
+    const double n = size / 2;
+    return {{2 * i, (n - i) / size}, {2 * i + 1, n / size}, {2 * i + 2, (i + 1.0) / size}};
+  };
+  // Multiples of 4 over 255: the even footprints' means are codes, and the odd ones' never lie halfway between two.
+  const auto code = [](u32 x, u32 y, u32 z, u32 channel) { return 4 * ((7 * x + 13 * y + 5 * z + 3 * channel) % 60); };
+  for (const auto& [from, to, slice, integerSlice] : kCases) {
+    SCOPED_TRACE(::testing::Message() << from[0] << "x" << from[1] << "x" << from[2] << " into slice " << slice);
+    ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, from[0], from[1], 3),
+        target(Core(), Library(), R8G8B8A8Unorm, to[0], to[1], 4);
+    source.surface.depth = from[2];
+    if (from[2] > 1) source.surface.alignedHeight = from[1];
+    target.surface.depth = to[2];
+    target.surface.sliceOffset = slice;
+    target.surface.flags.Set(BlitSurfaceFlag::IntegerSlice, integerSlice);
+    if (to[2] > 1) target.surface.alignedHeight = to[1];
+    for (u32 z = 0; z < from[2]; ++z) {
+      for (u32 y = 0; y < from[1]; ++y) {
+        for (u32 x = 0; x < from[0]; ++x) {
+          u8* texel = source.Element(x, y + z * source.surface.alignedHeight);
+          for (u32 channel = 0; channel < 4; ++channel) texel[channel] = u8(code(x, y, z, channel));
+        }
+      }
+    }
+    source.Upload();
+    for (u32 y = 0; y < to[1]; ++y) {
+      for (u32 x = 0; x < to[0]; ++x) {
+        BlitColor mean{};
+        for (const auto& [sx, wx] : footprint(from[0], x)) {
+          for (const auto& [sy, wy] : footprint(from[1], y)) {
+            for (const auto& [sz, wz] : footprint(from[2], slice)) {
+              for (u32 channel = 0; channel < 4; ++channel)
+                mean[channel] += float(wx * wy * wz * code(sx, sy, sz, channel) / 255);
+            }
+          }
+        }
+        target.info.Pack(mean, 0, target.Element(x, y + slice * target.surface.alignedHeight));
+      }
+    }
+    const BlitRect whole = source.surface.Extent(), half = target.surface.Extent();
+    BlitCopyRequest copy{.flags = BlitCopyFlag::PointSampledOnce,
+                         .source = source.surface,
+                         .destination = target.surface,
+                         .sourceRects = {&whole, 1},
+                         .destRects = {&half, 1}};
+    ASSERT_EQ(Library().CopyImage(Engine(), copy), BlitResult::Ok);
+    EXPECT_TRUE(target.buffer.Matches());
+  }
 }
 
 // The ordered dither lights its 256 texels in the order of the recursion that places each level's quadrants at +0,

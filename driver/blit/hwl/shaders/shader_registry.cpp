@@ -65,6 +65,9 @@ constexpr SlotProgram kPixelPrograms[] = {
     {35, ResolveFragmentsS8F4},
     {36, ResolveFragmentsS16F4},
     {37, ResolveFragmentsS16F8},
+    {39, MipLevelRow},
+    {40, MipLevelPlane},
+    {41, MipLevelVolume},
 };
 constexpr SlotProgram kComputePrograms[] = {{0, ClearCs},
                                             {1, CopyCs},

@@ -262,11 +262,8 @@ bool SCTargetClassic::SimplifySource(SCInst* user, u32 k, SCInst* def, SCShaderU
   changed |= result.changed;
   if (user && !def->IsLive()) return true;
 
-  // A fetch read in another order fetches in that order itself; a move does so as its own simplification does. A
-  // constant read that the cache may serve, now or once its address is known, becomes a declaration that keeps no
-  // order of its own: its readers' swizzles stay.
-  const bool mayBeCached = def->Is(IrOp::LoadConstant) && compiler.IsOptionEnabled(Option::ConstantCache);
-  if (user && !user->Has(OpTrait::MoveLike) && !mayBeCached) {
+  // A fetch read in another order fetches in that order itself; a move does so as its own simplification does.
+  if (user && !user->Has(OpTrait::MoveLike)) {
     const Swizzle before = user->GetSwizzle(k);
     if (PushSwizzleIntoResultSwizzle(user, k, unit)) changed |= user->GetSwizzle(k) != before;
   }
@@ -288,10 +285,17 @@ bool SCTargetClassic::SimplifySource(SCInst* user, u32 k, SCInst* def, SCShaderU
   if (compiler.IsOptionEnabled(Option::FloatAlgebra) && DistributeOutputScale(def, unit)) changed = true;
 
   // The read is rebuilt in place as a declaration of the cache, or as a move that reads one, and then served as any
-  // read of the cache is.
+  // read of the cache is. A declaration keeps no order of its own: the reader of a read in another order reads through
+  // the move that brings it in that order.
   if (compiler.IsOptionEnabled(Option::ConstantCache) && IsCacheableConstantRead(def)) {
     MakeConstantAddressDecl(user, def, unit, false);
     changed = true;
+    if (user && def->Has(OpTrait::MoveLike) && compiler.IsOptionEnabled(Option::SimplifyMoves)) {
+      bool moved = false;
+      PropagateMoveIntoUser(user, k, def, unit, moved);
+      def = user->GetSrcDef(k);
+      if (!def) return true;
+    }
   }
   if (IsKillMask(def)) SimplifyTypedDeclTree(def, unit);
   if (!IsConstantCacheRead(def)) return changed;
@@ -383,6 +387,8 @@ SCInst* SCTargetClassic::MakeConstantAddressDecl(SCInst* user, SCInst* load, SCS
     load->Block()->InsertBefore(load, declaration);
     const SCInstOperand readDecl{.regNum = i32(declaration->Id()), .regType = RegType::Kc, .swizzle = order};
     load->ReleaseSrc(2);
+    // The buffer is the declaration's to read now.
+    load->SetSrcDef(1, nullptr);
     load->SetOpcodeTrimSrcs(IrOp::Mov);
     load->payload = {};
     load->SetOperandFrom(1, readDecl);

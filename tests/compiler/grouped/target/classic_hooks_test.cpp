@@ -248,6 +248,68 @@ TEST(ClassicSimplifyHooks, AFetchReadInAnotherOrderFetchesInThatOrder) {
   }
 }
 
+// A constant read in another order reads in that order itself, as a fetch does, whether or not the cache may serve it
+// once its address is known.
+TEST(ClassicSimplifyHooks, AConstantReadInAnotherOrderReadsInThatOrder) {
+  for (const bool cache : {false, true}) {
+    SCOPED_TRACE(cache ? "with the constant cache" : "without the constant cache");
+    Program program(SCStage::Compute, 6);
+    for (const i32 number : {0, 1}) program.Input(number);
+    program.compiler->Options().Set(Option::ConstantCache, cache);
+    SCIlSymbol* const buffer = program.build.Symbol(RegType::ConstBuffer, 0);
+    program.build.Append(program.build.NewInst(IrOp::LoadConstant, program.R(4), {buffer, program.R(0)}));
+    const Swizzle read{kZ, kX, kW, kY};
+    program.Emit(IrOp::FAdd, {program.R(5)}, {{program.R(4), read}, program.R(1)});
+    program.Output(program.R(5));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    SCShaderUnit& unit = program.unit;
+    SCInst* const add = FindFirst(unit, IrOp::FAdd);
+    ASSERT_NE(add, nullptr) << PrintUnit(unit);
+    const u32 k = add->GetSrcDef(1) && add->GetSrcDef(1)->Is(IrOp::LoadConstant) ? 1 : 2;
+    SCInst* const load = add->GetSrcDef(k);
+    ASSERT_TRUE(load && load->Is(IrOp::LoadConstant) && add->GetSwizzle(k) == read) << PrintUnit(unit);
+    bool changed = false;
+    ASSERT_EQ(program.compiler->Try([&] { changed = SCTargetClassic::SimplifySource(add, k, load, unit); }),
+              SCError::None)
+        << program.compiler->LastFailure();
+    ASSERT_EQ(VerifyUnit(unit), "");
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(load->GetResultSwizzle(), read) << PrintUnit(unit);
+    EXPECT_NE(add->GetSwizzle(k), read) << PrintUnit(unit);
+  }
+}
+
+// A constant read that brings its channels in another order, served by the cache: the declaration brings each channel
+// in its own place, and the reader takes the order, with no move left between them.
+TEST(ClassicSimplifyHooks, AConstantCacheReadInAnotherOrderIsReadInThatOrder) {
+  Program program(SCStage::Compute, 6);
+  for (const i32 number : {0, 1}) program.Input(number);
+  program.compiler->Options().Set(Option::ConstantCache, true);
+  SCIlSymbol* const buffer = program.build.Symbol(RegType::ConstBuffer, 0);
+  program.build.Append(program.build.NewInst(IrOp::LoadConstant, program.R(4), {buffer, IntLiteral(3)}));
+  program.Emit(IrOp::FAdd, {program.R(5)}, {program.R(4), program.R(1)});
+  program.Output(program.R(5));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  SCShaderUnit& unit = program.unit;
+  KeepUserLists(unit);
+  SCInst* const add = FindFirst(unit, IrOp::FAdd);
+  ASSERT_NE(add, nullptr) << PrintUnit(unit);
+  const u32 k = add->GetSrcDef(1) && add->GetSrcDef(1)->Is(IrOp::LoadConstant) ? 1 : 2;
+  SCInst* const load = add->GetSrcDef(k);
+  ASSERT_TRUE(load && load->Is(IrOp::LoadConstant)) << PrintUnit(unit);
+  const Swizzle order{kZ, kX, kW, kY};
+  load->SetResultSwizzle(order);
+  ASSERT_EQ(program.compiler->Try([&] { SCTargetClassic::SimplifySource(add, k, load, unit); }), SCError::None)
+      << program.compiler->LastFailure();
+  ASSERT_EQ(VerifyUnit(unit), "");
+  const SCInst* const declaration = add->GetSrcDef(k);
+  ASSERT_TRUE(declaration && declaration->Is(IrOp::SecondaryResult)) << PrintUnit(unit);
+  EXPECT_EQ(declaration->DstType(), RegType::Kc);
+  EXPECT_EQ(declaration->ConstantCache().index, 3u);
+  EXPECT_EQ(add->GetSwizzle(k), order) << PrintUnit(unit);
+  EXPECT_EQ(FindFirst(unit, IrOp::Mov), nullptr) << PrintUnit(unit);
+}
+
 // A read of the constant cache in the entry block, taken by an add inside an if: the block of the add reads the cache
 // through a copy of the read of its own, and a reader in the read's own block keeps the read.
 TEST(ClassicSimplifyHooks, AConstantCacheReadTakenInAnotherBlockIsCopiedIntoIt) {

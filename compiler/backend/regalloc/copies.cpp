@@ -17,7 +17,16 @@ SCMachineSrcSlot WholeDwords(SCMachineSrcSlot slot) {
   return {slot.operand, u16(4 * slot.Dwords()), u16(AlignDown(u32{slot.offset}, 4u))};
 }
 
+// The phis of a block stand for its entry, so a copy made at one of them goes after all of them.
+void KeepBehindPhis(SCMachineInst* copy) {
+  if (!copy->Next() || !copy->Next()->IsPhi()) return;
+  SCMachineBlock* const block = copy->Block();
+  copy->Unlink();
+  block->InsertAfterPhis(copy);
+}
+
 SCMachineInst* FinishCopy(SCMachineInst* copy) {
+  KeepBehindPhis(copy);
   SCLateInstInfo& info = SCLateInstInfo::Create(copy);
   if (FileOf(copy->GetDst()) == FileOf(copy->GetSrc(0))) info.dsts[0].WishTie(0);
   return copy;

@@ -339,6 +339,39 @@ TEST(LateCopies, MoveWholeDwordsAndPhiCopiesEndTheirPredecessorBeforeItsBranch) 
   }
 }
 
+// The phis of a block stand for its entry: a copy asked for in front of a phi, or between two, goes behind them all. A
+// phi copy reads no more of a narrower source than there is: the dwords past its end belong to other values.
+TEST(LateCopies, CopiesAtAPhiGoBehindThePhisAndAPhiCopyReadsNoMoreThanItsSource) {
+  MachineIrFixture f;
+  const MachineIrFixture::Diamond diamond = f.NewDiamond();
+  SCMachineInst* const narrow = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 3);
+  SCMachineInst* const wide = f.b.EmitTo(MachineReg::NewVgpr(8), BufferLoadDwordx2, 0, 0, 0);
+  MachineBuilder join = MachineBuilder::AtEnd(diamond.join);
+  SCMachineInst* const first = join.EmitTo(MachineReg::NewVgpr(8), Phi, narrow, wide);
+  SCMachineInst* const second = join.EmitTo(MachineReg::NewVgpr(), Phi, narrow, narrow);
+  SCMachineInst* const store = join.EmitVoid(BufferStoreDwordx2, 0, 0, first, 0);
+  store->SetKept();
+  SCLatePass pass(f.cfg);
+  PrepareAllocation(pass);
+
+  for (const MachineBuilder at :
+       {MachineBuilder::Before(first), MachineBuilder::After(first), MachineBuilder::Before(second)}) {
+    const SCMachineInst* const copy = EmitCopy(at, pass.NewRegister(RegFile::Vector, 4), Dword(second, 0).slot);
+    EXPECT_EQ(copy->Prev(), second) << PrintMachineIr(f.cfg);
+  }
+  const SCMachineInst* const result = IsolateDestination(pass, MachineBuilder::After(first), first, 0);
+  EXPECT_EQ(result->Prev(), second) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(store->GetSrcDef(2), result);
+
+  LowerPhi(pass, first);
+  const SCMachineInst* const fromLeft = first->GetSrcDef(0);
+  const SCMachineInst* const fromRight = first->GetSrcDef(1);
+  EXPECT_EQ(fromLeft->GetDst()->size, 8);
+  EXPECT_EQ(fromLeft->GetSrcSlot(0).size, 4);
+  EXPECT_EQ(fromLeft->GetSrcDef(0), narrow);
+  EXPECT_EQ(fromRight->GetSrcSlot(0).size, 8);
+}
+
 // A tie makes two fresh values that live only across the instruction: a copy of the source before it, which it
 // reads, and its own result, which a copy after it hands to the old readers. A tie to zeros reads a merge of zeros,
 // pinned, as a last source.

@@ -381,6 +381,9 @@ TEST(LateCopies, TiesReadAndWriteFreshValuesAroundTheInstruction) {
   SCMachineInst* const atomic = f.b.EmitTo(MachineReg::NewVgpr(), BufferAtomicF32, f.Input(), 0, data, 0);
   SCMachineInst* const load = f.b.EmitTo(MachineReg::NewVgpr(12), BufferLoadDwordx3, f.Input(), 0, 0);
   SCMachineInst* const reader = f.b.Emit(VAddU32, atomic, Dword(load, 2));
+  SCMachineInst* const scalar = f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, 2);
+  SCMachineInst* const mac = f.b.EmitTo(MachineReg::NewVgpr(), VMacF32, data, data, scalar);
+  Store(f, mac);
   SCLatePass pass(f.cfg);
   PrepareAllocation(pass);
 
@@ -398,6 +401,13 @@ TEST(LateCopies, TiesReadAndWriteFreshValuesAroundTheInstruction) {
   EXPECT_EQ(LateInfo(atomic).dsts[0].constraint, DstConstraint::MustTie);
   EXPECT_EQ(LateInfo(atomic).dsts[0].tiedSrc, kData);
   EXPECT_EQ(reader->GetSrcDef(0), after);
+
+  // A tied source of the other file is copied into the result's file, whose register it is to share.
+  TieDestinationToSource(pass, mac, 2);
+  const SCMachineInst* const addend = mac->GetSrcDef(2);
+  EXPECT_TRUE(addend->Is(VMovB32));
+  EXPECT_TRUE(IsInFile(addend->GetDst(), RegFile::Vector));
+  EXPECT_EQ(addend->GetSrcDef(0), scalar);
 
   const u32 sources = load->GetNumSrcSlots();
   TieToZeroTuple(pass, load);

@@ -18,11 +18,12 @@ bool IsThreadRegister(RegType type) {
 
 }  // namespace
 
+// The debugger finds the thread's ids in the first two elements.
 void DxbcToIlTranslator::EnterDebugSlots() {
   u32 slot = 0;
-  AddDebugSlot(RegType::ThreadGroupId, 0, slot);
+  if (!AddDebugSlot(RegType::ThreadGroupId, 0, slot)) outOfMemory_ = true;
   result_->debugWords.threadGroupIdSlot = slot;
-  AddDebugSlot(RegType::ThreadIdInGroup, 0, slot);
+  if (!AddDebugSlot(RegType::ThreadIdInGroup, 0, slot)) outOfMemory_ = true;
 }
 
 u32 DxbcToIlTranslator::DebugSlotOf(RegType type, u32 number) {
@@ -38,13 +39,16 @@ bool DxbcToIlTranslator::AddDebugSlot(RegType type, u32 number, u32& slot) {
   const u32 next = u32(debugSlots_.size());
   if (!debugSlots_.PushBack({.type = type, .number = number, .slot = next})) return false;
   slot = next;
-  AppendRegisterMapText(type, number, slot);
+  (void)AppendRegisterMapText(type, number, slot);
   return true;
 }
 
-void DxbcToIlTranslator::AppendRegisterMapText(RegType type, u32 number, u32 slot) {
+// A text that cannot take an entry is emptied and takes no more, so that it is whole or empty, never short of a
+// register; the translation goes on without it, as it goes on without lines that find no memory.
+bool DxbcToIlTranslator::AppendRegisterMapText(RegType type, u32 number, u32 slot) {
   Vector<char>* text = result_->registerMapText.get();
-  if (!text) return;
+  if (!text) return true;
+  if (registerMapLost_) return false;
   std::array<char, 256> entry{};
   u32 length = 0;
   if (type == RegType::Temp) {
@@ -55,7 +59,11 @@ void DxbcToIlTranslator::AppendRegisterMapText(RegType type, u32 number, u32 slo
   } else {
     length = BoundedFormat(entry, "%u=x%u[%u];", number, debugArrayRegister_, slot);
   }
-  if (length == 0 || !text->Append({entry.data(), std::min<size_t>(length, entry.size() - 1)})) outOfMemory_ = true;
+  if (length == 0) return false;
+  if (text->Append({entry.data(), std::min<size_t>(length, entry.size() - 1)})) return true;
+  *text = Vector<char>();
+  registerMapLost_ = true;
+  return false;
 }
 
 void DxbcToIlTranslator::WriteDebugPrologue() {

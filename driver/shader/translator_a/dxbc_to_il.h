@@ -230,7 +230,8 @@ class DxbcToIlTranslator {
   bool AddDebugSlot(RegType type, u32 number, u32& slot);
   void WriteDebugPrologue();
   void InsertDebugIndexLoad(const OperandIndex& index);
-  void AppendRegisterMapText(RegType type, u32 number, u32 slot);
+  // False where the entry is not in the text.
+  bool AppendRegisterMapText(RegType type, u32 number, u32 slot);
   void PatchDebugArraySize();
 
   const TranslatorOptions options_;
@@ -283,7 +284,8 @@ class DxbcToIlTranslator {
   u32 arraySizePosition_ = 0;
   bool prologueWritten_ = false;
   u32 bodyStart_ = 0;
-  u32 debugIndexLoads_ = 0;  // inserted so far, each of kDebugIndexLoadTokens
+  u32 debugIndexLoads_ = 0;       // inserted so far, each of kDebugIndexLoadTokens
+  bool registerMapLost_ = false;  // an entry found no memory, and the text was emptied
 };
 
 }  // namespace qor::translator_a

@@ -3,6 +3,7 @@
 #include <random>
 #include <set>
 
+#include "common/il/instruction.h"
 #include "common/il/printer.h"
 #include "driver/shader/translator_a/line_program.h"
 #include "driver/shader/translator_a/translator.h"
@@ -685,6 +686,15 @@ TEST(LayeredTranslator, TranslatesSharedMemoryAndSync) {
     std::vector<DxbcArg> operands;
     u32 controls;
     std::vector<u32> body;
+    bool structured = false;  // of structures of 8 bytes, 4 of them
+  };
+  // A structured access takes the index and the offset, each clamped into the declaration.
+  const std::vector<u32> structure = {121, 0x200000, 3, 3, 3, 3, 163, 0x441009, 0x01, 0x440001, 0x0000, 0x200000,
+                                      121, 0x200001, 0, 0, 0, 0, 163, 0x44100A, 0x01, 0x440001, 0x1111, 0x200001};
+  const auto structured = [&](std::vector<u32> access) {
+    std::vector<u32> body = structure;
+    body.insert(body.end(), access.begin(), access.end());
+    return body;
   };
   const Case cases[] = {
       // The raw store takes its address twice, as the raw load does.
@@ -711,17 +721,36 @@ TEST(LayeredTranslator, TranslatesSharedMemoryAndSync) {
        {g0.Mask("x"), Src(0, "x"), Src(1, "x")},
        0,
        SharedAddressClampedTo(60, {266, 0x441009, 0x0000, 0x440001, 0x0000})},
+      {"structured load",
+       LdStructured,
+       {Dst(0, "xy"), Src(1, "x"), Src(1, "y"), g0.Swizzle("xyzw")},
+       0,
+       structured({219, 0x440000, 0x05, 0x441009, 0x0000, 0x44100A, 0x0000}),
+       true},
+      {"structured store",
+       StoreStructured,
+       {g0.Mask("xy"), Src(1, "x"), Src(1, "y"), Src(2, "xyxx")},
+       0,
+       structured({220, 0x6f0000, 0x05, 0x441009, 0x0000, 0x44100A, 0x0000, 0x440002, 0x0010}),
+       true},
       {"group sync", Sync, {}, token::kSyncThreads(1) | token::kSyncSharedMemory(1), {0x300da}},
       {"global sync", Sync, {}, token::kSyncUavMemory(2), {0x400da}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DxbcBuilder program(ProgramType::Compute);
-    program.Add(DclTgsmRaw, {g0}, {.trailing = {64}}).Add(c.opcode, c.operands, {c.controls});
+    if (c.structured) {
+      program.Add(DclTgsmStructured, {g0}, {.trailing = {8, 4}});
+    } else {
+      program.Add(DclTgsmRaw, {g0}, {.trailing = {64}});
+    }
+    program.Add(c.opcode, c.operands, {c.controls});
     const Owned<IlTranslationResult> result = Translate(program);
     ASSERT_TRUE(result);
     const std::vector<u32> body = Body(*result);
-    EXPECT_THAT(std::vector(body.begin() + 2, body.end()), ElementsAreArray(c.body));
+    const size_t declaration = c.structured ? 3 : 2;
+    EXPECT_THAT(std::vector(body.begin() + declaration, body.end()), ElementsAreArray(c.body))
+        << il::PrintProgram(result->Tokens());
   }
 }
 
@@ -734,7 +763,9 @@ TEST(LayeredTranslator, TranslatesViewAccessesAndAtomics) {
     const char* what;
     DxbcBuilder program;
     std::vector<u32> body;
+    TranslatorOptions options{};
   };
+  const DxbcArg t2(OperandType::Resource, {2});
   const auto compute = [] { return DxbcBuilder(ProgramType::Compute); };
   const Case cases[] = {
       {"raw store",
@@ -754,6 +785,18 @@ TEST(LayeredTranslator, TranslatesViewAccessesAndAtomics) {
       {"typed load with feedback",
        compute().Add(LdUavTypedS, {Dst(0), Dst(3), Src(1), u1.Swizzle("xyzw")}),
        {0x800100E0, 0x800, 0x40000, 0x40001, u32(il::Opcode::AccessStatus), 0x40003}},
+      // A buffer asks for the residency of its load by a word of its own; the null register asks for none.
+      {"raw load of a buffer with feedback",
+       compute().Add(LdRawS, {Dst(0, "x"), Dst(3, "x"), Src(1, "x"), t2.Swizzle("xyzw")}),
+       {0x80020104, 0x80, 0x440000, 0x01, 0x440001, 0x0000, u32(il::Opcode::AccessStatus), 0x440003, 0x01}},
+      {"feedback into the null register",
+       compute().Add(LdRawS, {Dst(0, "x"), DxbcArg(OperandType::Null), Src(1, "x"), t2.Swizzle("xyzw")}),
+       {0x80020104, 0x80, 0x440000, 0x01, 0x440001, 0x0000}},
+      // A typed store of 16-bit values widens them as they stand, and stores them in the selection it names.
+      {"typed store of halves",
+       compute().Add(StoreUavTyped, {u1.Mask("xyzw"), Src(0), Src(2, "wzyx").Half()}),
+       {325, 0x41009, 0x40002, 0x100E3, 0x40000, 0x441009, 0x0123},
+       {.minPrecision = true}},
       {"compare and store",
        compute().Add(AtomicCmpStore, {u1.Mask("x"), Src(0, "x"), Src(1, "x"), Src(2, "x")}),
        {0x100F3, 0x440000, 0x0000, 0x440002, 0x0000, 0x440001, 0x0000}},
@@ -761,9 +804,77 @@ TEST(LayeredTranslator, TranslatesViewAccessesAndAtomics) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Owned<IlTranslationResult> result = Translate(c.program);
+    const Owned<IlTranslationResult> result = Translate(c.program, c.options);
     ASSERT_TRUE(result);
     EXPECT_THAT(Body(*result), ElementsAreArray(c.body)) << il::PrintProgram(result->Tokens());
+  }
+}
+
+// The last instruction of a body.
+il::Instruction LastInstruction(const std::vector<u32>& body) {
+  il::Instruction last;
+  for (size_t at = 0; at < body.size();) {
+    const std::optional<il::Instruction> inst = il::ParseInstruction(std::span(body).subspan(at));
+    if (!inst) {
+      ADD_FAILURE() << "no instruction at token " << at;
+      break;
+    }
+    last = *inst;
+    at += inst->length;
+  }
+  return last;
+}
+
+// Each atomic has its own opcode on views and on shared memory, and names its memory in the instruction token; of the
+// compare forms, a view takes the value before the one it is compared with, shared memory after.
+TEST(LayeredTranslator, GivesEachAtomicItsOpcodeOnViewsAndOnSharedMemory) {
+  struct Row {
+    dxbc::Opcode opcode;
+    u32 onView, onShared;
+  };
+  const Row rows[] = {
+      {AtomicAnd, 240, 273},      {AtomicOr, 241, 274},      {AtomicXor, 242, 275},        {AtomicIAdd, 233, 266},
+      {AtomicIMax, 237, 270},     {AtomicIMin, 236, 269},    {AtomicUMax, 239, 272},       {AtomicUMin, 238, 271},
+      {AtomicCmpStore, 243, 276}, {ImmAtomicIAdd, 244, 277}, {ImmAtomicAnd, 251, 284},     {ImmAtomicOr, 252, 285},
+      {ImmAtomicXor, 253, 286},   {ImmAtomicExch, 254, 287}, {ImmAtomicIMax, 248, 281},    {ImmAtomicIMin, 247, 280},
+      {ImmAtomicUMax, 250, 283},  {ImmAtomicUMin, 249, 282}, {ImmAtomicCmpExch, 255, 288},
+  };
+  constexpr u32 kAddress = 0, kCompared = 1, kValue = 2, kResult = 3;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(dxbc::GetInfo(row.opcode).name);
+    const bool returns = row.opcode >= ImmAtomicIAdd;
+    const bool compares = row.opcode == AtomicCmpStore || row.opcode == ImmAtomicCmpExch;
+    for (const bool shared : {false, true}) {
+      SCOPED_TRACE(shared ? "shared memory" : "view");
+      const DxbcArg memory(shared ? OperandType::SharedMemory : OperandType::Uav, {1});
+      std::vector<DxbcArg> operands;
+      if (returns) operands.push_back(Dst(kResult, "x"));
+      operands.push_back(memory.Mask("x"));
+      operands.push_back(Src(kAddress, "x"));
+      if (compares) operands.push_back(Src(kCompared, "x"));
+      operands.push_back(Src(kValue, "x"));
+      DxbcBuilder program(ProgramType::Compute);
+      if (shared) program.Add(DclTgsmRaw, {memory}, {.trailing = {64}});
+      program.Add(row.opcode, operands);
+      const Owned<IlTranslationResult> result = Translate(program);
+      ASSERT_TRUE(result);
+      const il::Instruction atomic = LastInstruction(Body(*result));
+      EXPECT_EQ(u32(atomic.Op()), shared ? row.onShared : row.onView);
+      EXPECT_EQ(atomic.token.Control(), 1u);
+      ASSERT_EQ(atomic.destination.has_value(), returns);
+      if (returns) {
+        EXPECT_EQ(atomic.destination->first.number, kResult);
+      }
+      std::vector<u32> sources;
+      for (const il::Operand& source : atomic.Sources()) sources.push_back(source.first.number);
+      ASSERT_EQ(sources.size(), compares ? 3u : 2u);
+      // Shared memory reads its address clamped into its declaration.
+      EXPECT_EQ(sources[0] == kAddress, !shared);
+      const std::vector<u32> data = !compares ? std::vector{kValue}
+                                    : shared  ? std::vector{kCompared, kValue}
+                                              : std::vector{kValue, kCompared};
+      EXPECT_THAT(std::vector(sources.begin() + 1, sources.end()), ElementsAreArray(data));
+    }
   }
 }
 
@@ -1061,6 +1172,80 @@ TEST(LayeredTranslator, RecordsMoveWithTheLoadOfAnIndexingTemporary) {
   EXPECT_EQ(sampledTokens[(site->offset + site->length) / 4], u32(il::Opcode::Mov)) << "the copy out of the result";
 }
 
+// The prologue copies every declared thread id into the array, after the group's and the thread's own two; the
+// flattened id and the group's are then read from the array, other inputs where they arrive, and the text names each
+// thread id, a temporary with its "r" and any other register by its number.
+TEST(LayeredTranslator, MirrorsThreadIdsAndInputsIntoTheDebugArray) {
+  const TranslatorOptions options{.debugArrayMode = true, .emitDebugInfo = true};
+  const DxbcArg flat(OperandType::FlatThreadIdInGroup), group(OperandType::ThreadGroupId);
+  DxbcBuilder compute(ProgramType::Compute);
+  compute.Add(DclInput, {DxbcArg(OperandType::ThreadId).Mask("xyz")})
+      .Add(DclInput, {flat.Mask("x")})
+      .Add(DclInput, {group.Mask("xyz")})
+      .Add(Mov, {Dst(0, "x"), flat.Swizzle("x")})
+      .Add(Mov, {Dst(1, "x"), group.Swizzle("y")})
+      .Add(Ret);
+  const Owned<IlTranslationResult> threads = Translate(compute, options);
+  ASSERT_TRUE(threads && threads->registerMapText);
+  constexpr u32 kArray = 0x41e0000, kElement = 0x45e0000;
+  // The prologue copies the group's id, the thread's id in the group, the thread's id and the flattened id in the
+  // group; then r0 takes the flattened id and r1 the group's.
+  const auto copyIn = [&](u32 slot, u32 source) { return std::vector<u32>{71, kArray, slot, source, 0x3210}; };
+  const auto move = [&](u32 slot, u32 from, u32 swizzle) {
+    return std::vector<u32>{71, kElement, 0x01, slot, kElement, swizzle, from};
+  };
+  std::vector<u32> body = {119, kArray, 6};
+  for (const std::vector<u32>& inst : {copyIn(0, 0x6d0000), copyIn(1, 0x690000), copyIn(2, 0x6b0000),
+                                       copyIn(3, 0x6a0000), move(4, 3, 0x0000), move(5, 0, 0x1111)}) {
+    body.insert(body.end(), inst.begin(), inst.end());
+  }
+  body.push_back(u32(il::Opcode::Ret));
+  EXPECT_THAT(Body(*threads), ElementsAreArray(body)) << il::PrintProgram(threads->Tokens());
+  EXPECT_EQ(std::string_view(threads->registerMapText->data(), threads->registerMapText->size()),
+            "vThreadGrpId=x0[0];vTidInGrp=x0[1];vAbsTid=x0[2];vTidInGrpFlat=x0[3];r0=x0[4];r1=x0[5];");
+
+  DxbcBuilder vertex(ProgramType::Vertex);
+  vertex.Add(DclInput, {DxbcArg(OperandType::Input, {3}).Mask("xy")})
+      .Add(Mov, {Dst(0, "x"), DxbcArg(OperandType::Input, {3}).Swizzle("x")})
+      .Add(Ret);
+  const Owned<IlTranslationResult> inputs = Translate(vertex, options);
+  ASSERT_TRUE(inputs && inputs->registerMapText);
+  const std::string text = il::PrintProgram(inputs->Tokens());
+  EXPECT_THAT(text, testing::HasSubstr("Mov x0[2], v3.xyzw\nMov x0[3].x___, v3.xxxx\n")) << text;
+  EXPECT_EQ(std::string_view(inputs->registerMapText->data(), inputs->registerMapText->size()),
+            "vThreadGrpId=x0[0];vTidInGrp=x0[1];3=x0[2];r0=x0[3];");
+}
+
+// A register map that cannot take an entry is emptied and takes no more, and the translation goes on without it, as it
+// goes on without lines that find no memory: the map is whole or empty, never short of a register.
+TEST(LayeredTranslator, TranslatesOnWithoutARegisterMapThatFindsNoMemory) {
+  const TranslatorOptions options{.debugArrayMode = true, .emitDebugInfo = true};
+  DxbcBuilder program(ProgramType::Compute);
+  for (u32 r = 0; r < 24; ++r) program.Add(Mov, {Dst(r, "x"), Src(r + 1, "x")});
+  program.Add(Ret);
+  const Owned<IlTranslationResult> whole = TranslateShader(options, program.Words());
+  ASSERT_TRUE(whole && whole->registerMapText);
+  const std::string text(whole->registerMapText->data(), whole->registerMapText->size());
+  bool lost = false;
+  for (size_t successes = 0;; ++successes) {
+    platform::testing::FailHeapAllocationAfter(successes);
+    const Owned<IlTranslationResult> result = TranslateShader(options, program.Words());
+    const bool failed = !platform::testing::HeapFailurePending();
+    platform::testing::FailHeapAllocationAfter(std::nullopt);
+    if (!failed) break;
+    SCOPED_TRACE(testing::Message() << "after " << successes << " allocations");
+    if (!result || !result->registerMapText) continue;
+    const std::string kept(result->registerMapText->data(), result->registerMapText->size());
+    if (!kept.empty()) {
+      EXPECT_EQ(kept, text);
+      continue;
+    }
+    lost = true;
+    EXPECT_EQ(Tokens(*result), Tokens(*whole));
+  }
+  EXPECT_TRUE(lost) << "no failure left the translation without its map";
+}
+
 // A result that goes to the null register is not written.
 TEST(LayeredTranslator, SkipsNullDestinations) {
   const DxbcArg null(OperandType::Null);
@@ -1096,5 +1281,6 @@ TEST(LayeredTranslator, EveryOpcodeGivesAWellFormedStream) {
     }
   }
 }
+
 }  // namespace
 }  // namespace qor::test

@@ -42,6 +42,61 @@ TEST(IlOperands, ModifiersFollowTheLongNumberWordOrStandForTheIdentity) {
   }
 }
 
+// A source's words follow its first token's bits: a relative index is a whole source operand, then its offset; a
+// second dimension has neither modifier nor further dimension, whatever its bits say; a temporary's number may be
+// negative.
+TEST(IlOperands, ASourceTakesTheWordsItsTokensAnnounce) {
+  using Token = OperandToken;
+  const u32 relative = Token::kIndexMode(ToUnderlying(IndexMode::Relative));
+  const u32 index = Token(RegType::Temp, 7).Word() | Token::kHasModifier(true);
+  struct Case {
+    const char* what;
+    std::vector<u32> source;
+    u32 number, offset, secondNumber;
+    size_t relativeWords;
+  };
+  const Case cases[] = {
+      {"a relative index with an offset",
+       {Token(RegType::Temp, 0).Word() | relative | Token::kHasOffset(true), index, 0x0000, 5},
+       0,
+       5,
+       0,
+       2},
+      {"a second dimension that says it has a modifier and a dimension",
+       {Token(RegType::ConstantBuffer, 2).Word() | Token::kHasSecondDimension(true),
+        Token(RegType::ConstantBuffer, 9).Word() | Token::kHasModifier(true) | Token::kHasSecondDimension(true)},
+       2,
+       0,
+       9,
+       0},
+      {"a second dimension with a relative index and an offset",
+       {Token(RegType::ConstantBuffer, 2).Word() | Token::kHasSecondDimension(true),
+        Token(RegType::ConstantBuffer, 0).Word() | relative | Token::kHasOffset(true), index, 0x1111, 3},
+       2,
+       0,
+       0,
+       0},
+      {"a negative temporary", {Token(RegType::Temp, 0xfffe).Word() | Token::kNegativeNumber(true)}, u32(-2), 0, 0, 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    std::vector<u32> words = {ToUnderlying(Opcode::Mov), OperandToken(RegType::Temp, 0).Word()};
+    words.insert(words.end(), test.source.begin(), test.source.end());
+    words.push_back(ToUnderlying(Opcode::End));
+    const std::optional<Instruction> mov = ParseInstruction(words);
+    ASSERT_TRUE(mov);
+    EXPECT_EQ(mov->length, 2 + test.source.size());
+    const Operand& source = mov->sources[0];
+    EXPECT_EQ(source.first.number, test.number);
+    EXPECT_EQ(source.first.offset, test.offset);
+    EXPECT_EQ(source.first.relative.size(), test.relativeWords);
+    EXPECT_EQ(source.second.number, test.secondNumber);
+    if (test.relativeWords != 0) {
+      EXPECT_EQ(ParseRelativeIndex(source.first).first.number, 7u);
+    }
+  }
+}
+
 // How far an instruction without operands reaches follows from its opcode's row and the bits of its token.
 TEST(IlOperands, AnInstructionsLengthFollowsItsRowAndItsFlags) {
   constexpr u32 kFlags = InstToken::kHasFlags(1), kSecondFlags = InstToken::kHasSecondFlags(1);

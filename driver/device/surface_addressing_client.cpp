@@ -48,12 +48,13 @@ AddrResult SurfaceAddressingClient::Create(const AdapterCapsBlock& caps, const A
                                      .chipRevision = chip.revision,
                                      .callbacks = kHeapCallbacks,
                                      .minPitchAlignment = chip.minPitchAlignment};
-  FillCreateConfig(chip, input);
+  QOR_TRY(FillCreateConfig(chip, input));
   return SurfaceAddressing::Create(input, library_);
 }
 
 AddrResult SurfaceAddressingClient::ComputeSurfaceInfo(SimpleSurfaceRequest& request) const {
-  if (!library_) return AddrResult::NotCreated;
+  const SurfaceAddressing* library = SurfaceAddressing::Usable(library_.get());
+  if (!library) return AddrResult::NotCreated;
   const SurfaceInfoRequest surface{.tileMode = ToAddrTileMode(request.tileMode),
                                    .bitsPerElement = request.bitsPerElement,
                                    .samples = 1,
@@ -61,7 +62,7 @@ AddrResult SurfaceAddressingClient::ComputeSurfaceInfo(SimpleSurfaceRequest& req
                                    .height = request.height,
                                    .slices = 1};
   SurfaceInfoResult result;
-  QOR_TRY(library_->ComputeSurfaceInfo(surface, result));
+  QOR_TRY(library->ComputeSurfaceInfo(surface, result));
   request.baseAlignment = result.baseAlignment;
   request.pitchAlignment = result.pitchAlignment;
   request.heightAlignment = result.heightAlignment;

@@ -70,7 +70,8 @@ class SurfaceAddressingClient {
 
   virtual ~SurfaceAddressingClient() = default;
 
-  // A client whose library could not be created answers every request with NotCreated.
+  // A client whose library could not be created answers every request with NotCreated. A configuration that the
+  // client cannot fill is refused before any library is made.
   AddrResult Create(const AdapterCapsBlock& caps, const AdapterChipBlock& chip);
 
   AddrResult ComputeSurfaceInfo(SimpleSurfaceRequest& request) const;
@@ -92,7 +93,9 @@ class SurfaceAddressingClient {
 
  protected:
   // Sets the flags and the configuration.
-  virtual void FillCreateConfig(const AdapterChipBlock&, SurfaceAddressingCreateInput&) const {}
+  virtual AddrResult FillCreateConfig(const AdapterChipBlock&, SurfaceAddressingCreateInput&) const {
+    return AddrResult::Ok;
+  }
 
   const SurfaceAddressing* Library() const { return library_.get(); }
 

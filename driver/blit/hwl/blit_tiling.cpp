@@ -51,14 +51,6 @@ AddressedSurface AddressedOf(const BlitSurface& surface, u32 bitsPerElement, u32
           .combinedSwizzle = surface.tileBits};
 }
 
-// The layouts that the library describes are those of the generations that the addressing library knows.
-const SurfaceAddressing* UsableAddressing(const SurfaceAddressing* addressing) {
-  constexpr u32 kFirstGeneration = 1, kLastGeneration = 7;
-  if (!addressing || addressing->Generation() < kFirstGeneration || addressing->Generation() > kLastGeneration)
-    return nullptr;
-  return addressing;
-}
-
 }  // namespace
 
 BlitTileMode ArrayModeToBlitTileMode(ArrayMode mode, bool laterChip) {
@@ -112,7 +104,7 @@ u64 IdentityFragmentMask(const BlitSurface& surface) {
 }
 
 BlitTiling::BlitTiling(const BlitLibraryCreateInfo& info, const BlitChip& chip)
-    : addressing_(UsableAddressing(info.addressing)),
+    : addressing_(SurfaceAddressing::Usable(info.addressing)),
       laterChip_(chip.isLater),
       linearAlignment_(memory_config::kPipeInterleave.Get(info.gpus[0].addressConfig) == 1 ? 512 : 256),
       count_(i32(std::min<size_t>(info.tileModes.size(), kTileModeTableSize))) {

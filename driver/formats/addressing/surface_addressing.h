@@ -143,6 +143,13 @@ class SurfaceAddressing {
   virtual u64 MaxBaseAlignment() const = 0;
   // 5 for the class of chip family 110, 6 for that of the later families.
   virtual u32 Generation() const = 0;
+  // The driver lays surfaces out only with a library of a generation from 1 to 7; null for any other, or none.
+  static const SurfaceAddressing* Usable(const SurfaceAddressing* library) {
+    constexpr u32 kFirstKnownGeneration = 1, kLastKnownGeneration = 7;
+    const bool known =
+        library && library->Generation() >= kFirstKnownGeneration && library->Generation() <= kLastKnownGeneration;
+    return known ? library : nullptr;
+  }
 
   u32 Pipes(const TileInfo& info) const;
   std::span<const AddressEquation> Equations() const { return {equations_.data(), equationCount_}; }

@@ -230,9 +230,10 @@ DriverTileMode HwlSurfaceAddressingClient::ComputeTileWord(i32 tileIndex, i32 ma
   return FromAddrTileMode(entry.mode);
 }
 
-void HwlSurfaceAddressingClient::FillCreateConfig(const AdapterChipBlock& chip,
-                                                  SurfaceAddressingCreateInput& input) const {
+AddrResult HwlSurfaceAddressingClient::FillCreateConfig(const AdapterChipBlock& chip,
+                                                        SurfaceAddressingCreateInput& input) const {
   FillTilingConfig(chip.registers, input);
+  return AddrResult::Ok;
 }
 
 AddrFormat HwlSurfaceAddressingClient::ClassifySurface(const Resource& resource) const {
@@ -490,7 +491,7 @@ u32 HwlSurfaceAddressingClient::ComputeSwizzle(const Resource& resource, const S
 HResult HwlSurfaceAddressingClient::ComputeSubresourceLayout(const Resource& resource,
                                                              const SubresourceRequest* request,
                                                              SurfaceLayoutInfo& layout) {
-  const SurfaceAddressing* library = Library();
+  const SurfaceAddressing* library = SurfaceAddressing::Usable(Library());
   if (!library) return HResult::Fail;
   SurfaceInfoRequest surface;
   BuildSurfaceRequest(resource, request, surface);
@@ -665,9 +666,8 @@ CompressedColorLayout HwlSurfaceAddressingClient::ComputeCompressedColorLayout(
 
 u64 HwlSurfaceAddressingClient::ElementOffset(const Resource& resource, const SubresourceLayout& subresource,
                                               const ElementCoord& coord) const {
-  constexpr u32 kFirstGeneration = 1, kLastGeneration = 7;
-  const SurfaceAddressing* library = Library();
-  if (!library || library->Generation() < kFirstGeneration || library->Generation() > kLastGeneration) return 0;
+  const SurfaceAddressing* library = SurfaceAddressing::Usable(Library());
+  if (!library) return 0;
   TileInfoCodes codes = CodesOf(resource.Desc().tilingWord);
   codes.tileSplit = 0;
   AddressFromCoordRequest request{.surface = {.bitsPerElement = subresource.bitsPerElement,

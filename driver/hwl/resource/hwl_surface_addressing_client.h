@@ -95,7 +95,7 @@ class HwlSurfaceAddressingClient final : public SurfaceAddressingClient {
     u32 threeDimensional = 0;  // of the driver's 3-D tile modes
   };
 
-  void FillCreateConfig(const AdapterChipBlock& chip, SurfaceAddressingCreateInput& input) const override;
+  AddrResult FillCreateConfig(const AdapterChipBlock& chip, SurfaceAddressingCreateInput& input) const override;
 
   Flags<TilePreference> AdjustPreference(const Resource& resource, Flags<TilePreference> preference) const;
   bool AddressesWithinItsSize(const SurfaceInfoResult& result) const;

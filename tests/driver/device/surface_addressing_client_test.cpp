@@ -10,9 +10,16 @@ namespace qor {
 namespace {
 
 class ClientWithTables : public SurfaceAddressingClient {
-  void FillCreateConfig(const AdapterChipBlock& chip, SurfaceAddressingCreateInput& input) const override {
+ public:
+  explicit ClientWithTables(AddrResult configResult = AddrResult::Ok) : configResult_(configResult) {}
+
+ private:
+  AddrResult FillCreateConfig(const AdapterChipBlock& chip, SurfaceAddressingCreateInput& input) const override {
     FillTilingConfig(chip.registers, input);
+    return configResult_;
   }
+
+  AddrResult configResult_;
 };
 
 TEST(SurfaceAddressingClient, AnswersOnlyWithALibrary) {
@@ -27,6 +34,11 @@ TEST(SurfaceAddressingClient, AnswersOnlyWithALibrary) {
   SurfaceAddressingClient bare;
   EXPECT_EQ(bare.Create(caps, chip), AddrResult::InvalidConfiguration);
   EXPECT_EQ(bare.ComputeSurfaceInfo(request), AddrResult::NotCreated);
+
+  // The tables would do, but the client's own configuration failed first.
+  ClientWithTables refused(AddrResult::InvalidParameter);
+  EXPECT_EQ(refused.Create(caps, chip), AddrResult::InvalidParameter);
+  EXPECT_EQ(refused.ComputeSurfaceInfo(request), AddrResult::NotCreated);
 
   ClientWithTables client;
   ASSERT_EQ(client.Create(caps, chip), AddrResult::Ok);

@@ -42,7 +42,9 @@ SurfaceCaps HwlZuGpuInfo::GetSurfaceCaps() const {
     case ChipFamily::F120:
     case ChipFamily::F125: caps.flags = SurfaceCap::Generation6; break;
     case ChipFamily::F130:
-    case ChipFamily::F135: caps.flags = {SurfaceCap::Generation6, SurfaceCap::CompressedColor, SurfaceCap::Cap5}; break;
+    case ChipFamily::F135:
+      caps.flags = {SurfaceCap::Generation6, SurfaceCap::CompressedColor, SurfaceCap::ThickVolumeRule};
+      break;
   }
   return caps;
 }

@@ -30,7 +30,7 @@ enum class SurfaceCap : u32 {
   CompressedColor = 1 << 2,
   PagedTilesByDefault = 1 << 3,  // this and the next come from the DDI settings
   AddressEquations = 1 << 4,
-  Cap5 = 1 << 5,  // set with CompressedColor
+  ThickVolumeRule = 1 << 5,  // set with CompressedColor
 };
 QOR_FLAGS(SurfaceCap)
 

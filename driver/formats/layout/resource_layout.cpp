@@ -24,7 +24,7 @@ struct Extent {
 };
 
 Status AskLibrary(const ResourceLayout& layout, const SurfaceInfoRequest& request, SurfaceInfoResult& result) {
-  const SurfaceAddressing* library = layout.context->library.get();
+  const SurfaceAddressing* library = SurfaceAddressing::Usable(layout.context->library.get());
   result = {};
   return library && library->ComputeSurfaceInfo(request, result) == AddrResult::Ok ? Status::Ok : Status::Failed;
 }

@@ -121,6 +121,25 @@ void AssumePlainSurface(const AllocationPrivateData& data, const SubresourceReco
   desc.mipCount = data.recordCount;
 }
 
+// What the records say of each level. The layout is computed again from the description, all but the extra tile
+// words, so that this is what an opened resource keeps only where that computation fails.
+void ReadMipRecords(std::span<const SubresourceRecord> records, ResourceLayout& layout) {
+  for (u32 level = 0; level < layout.desc.mipCount; ++level) {
+    const SubresourceRecord& record = records[level];
+    MipLayout& mip = layout.mips[level];
+    mip.offset = record.offset;
+    mip.secondPlaneOffset = record.secondPlaneOffset;
+    mip.width = record.width;
+    mip.height = record.height;
+    mip.depth = record.depth;
+    mip.sliceSize2D = record.sliceSize;
+    mip.rowPitch = record.rowPitch;
+    mip.tileIndex = i8(SubresourceRecord::kTileIndex.Get(record.tileIndexWord));
+    mip.extraTileWord = record.extraTileWord;
+    mip.tileMode = FromKernelTileCode(record.tileCode);
+  }
+}
+
 TilingKind TilingKindOf(TileMode mode) {
   if (IsLinear(mode)) return TilingKind::RowMajor;
   return IsPaged(mode) ? TilingKind::UndefinedSwizzle64K : TilingKind::DriversChoice;
@@ -158,6 +177,10 @@ Status WriteSubresourceRecords(const ResourceLayout& layout, std::span<Subresour
   return desc.dimension <= LayoutDimension::Cube ? Status::Ok : Status::InvalidArgument;
 }
 
+void UnpackBankPipeWord(const GpuAddressingContext& context, u32 word, ResourceLayout& layout) {
+  if (const BankPipeWordLayout* wordLayout = WordLayoutOf(context)) layout.codes = wordLayout->Unpack(word);
+}
+
 Status BuildLayoutFromPrivateData(const GpuAddressingContext& context, const AllocationPrivateData& data,
                                   size_t byteCount, ResourceLayout& layout) {
   if (byteCount < sizeof(data) + sizeof(SubresourceRecord)) return Status::InvalidArgument;
@@ -170,9 +193,13 @@ Status BuildLayoutFromPrivateData(const GpuAddressingContext& context, const All
   } else {
     AssumePlainSurface(data, first, desc);
   }
+  layout.baseTileMode = FromKernelTileCode(first.tileCode);
+  desc.tiling = TilingKindOf(layout.baseTileMode);
+  UnpackBankPipeWord(context, first.bankPipeWord, layout);
+  layout.subresourceCount = data.recordCount;
+  // A block that holds fewer records than levels is refused as well: their records would be read past its end.
   if (desc.mipCount > std::min<size_t>(kMaxMipLevels, records.size())) return Status::InvalidArgument;
-  for (u32 level = 0; level < desc.mipCount; ++level) layout.mips[level].extraTileWord = records[level].extraTileWord;
-  desc.tiling = TilingKindOf(FromKernelTileCode(first.tileCode));
+  ReadMipRecords(records, layout);
   desc.flags |= LayoutDescFlag::FromPrivateData;
   const Status status = ComputeResourceLayout(context, layout);
   if (desc.tiling == TilingKind::RowMajor || (status == Status::Ok && IsTiledAsRecorded(layout, first))) return status;

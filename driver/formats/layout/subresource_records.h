@@ -15,6 +15,10 @@ Status WriteSubresourceRecords(const ResourceLayout& layout, std::span<Subresour
 Status BuildLayoutFromPrivateData(const GpuAddressingContext& context, const AllocationPrivateData& data,
                                   size_t byteCount, ResourceLayout& layout);
 
+// The bank/pipe codes of a record's word, in the word's layout for the GPU. A GPU that has neither layout leaves the
+// layout's codes alone.
+void UnpackBankPipeWord(const GpuAddressingContext& context, u32 word, ResourceLayout& layout);
+
 u32 ToKernelTileCode(TileMode mode);
 TileMode FromKernelTileCode(u32 code);
 

@@ -27,14 +27,19 @@ TileMode ChooseFlatMode(const LayoutDesc& desc, const SurfaceCaps& caps) {
 }
 
 void ChooseVolumeMode(const LayoutDesc& desc, const SurfaceCaps& caps, SurfaceInfoRequest& request) {
-  if (desc.depth < Thickness(TileMode::Thick2D)) {
-    request.tileMode = TileMode::Thin2D;
-  } else if (desc.Has(RenderTarget)) {  // The colour back end cannot write the thick element order.
+  const bool thickAllowed = !caps.flags.Has(SurfaceCap::ThickVolumeRule) || !desc.Has(RenderTarget);
+  const bool deep = desc.depth >= Thickness(TileMode::Thick2D);
+  if (thickAllowed && desc.depth >= Thickness(TileMode::ExtraThick2D)) {
+    request.tileMode = TileMode::ExtraThick2D;
+  } else {
+    request.tileMode = deep ? TileMode::Thick2D : TileMode::Thin2D;
+  }
+  // The colour back end cannot write the thick element order.
+  if (deep && desc.Has(RenderTarget)) {
     request.tileMode = TileMode::Thick2D;
     request.microType = MicroTileType::Thin;
-  } else {
-    request.tileMode = desc.depth >= Thickness(TileMode::ExtraThick2D) ? TileMode::ExtraThick2D : TileMode::Thick2D;
   }
+  if (deep && !thickAllowed) request.microType = MicroTileType::Thin;
   if (PrefersPagedTiles(desc, caps)) {
     const u64 sliceBytes = desc.width * desc.height * (desc.BitsPerElement() / 8);
     request.tileMode = sliceBytes < kTilePageBytes ? TileMode::Thick1D : TileMode::PagedThin;

@@ -1,6 +1,8 @@
 // The format classes of resources, and the codes by which the addressing library and the kernel-mode driver know them.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "driver/formats/format_info.h"
 #include "driver/formats/layout/format_class.h"
 #include "driver/formats/layout/gpu_addressing.h"
@@ -245,6 +247,68 @@ TEST(FormatClasses, PrivateDataWithTooManyLevelsIsRefusedBeforeAnyLayout) {
   ResourceLayout layout;
   EXPECT_EQ(BuildLayoutFromPrivateData(GpuAddressingContext{}, data, block.size() * sizeof(u32), layout),
             Status::InvalidArgument);
+}
+
+// An opened resource takes its tiling and its levels from the records. Here the description that they give, four
+// levels of a 4 x 4 texture, is refused before any layout, so what the records said is what the layout holds.
+TEST(FormatClasses, AnOpenedLayoutTakesTheTilingAndLevelsOfItsRecords) {
+  constexpr u32 kLevels = 4;
+  const BankPipeCodes codes{
+      {.banks = 3, .bankWidth = 1, .bankHeight = 2, .macroAspect = 1, .tileSplit = 5, .pipeConfig = 12},
+      MicroTileType::Thin,
+      6};
+  for (const SurfaceCap wordLayout : {SurfaceCap::Generation5, SurfaceCap::Generation6}) {
+    SCOPED_TRACE(u32(wordLayout));
+    GpuAddressingContext context;
+    context.caps.flags = wordLayout;
+    ResourceLayout written;
+    written.desc = {.width = 4, .height = 4, .mipCount = kLevels, .dimension = LayoutDimension::Texture2D};
+    written.desc.SetFormat(DxgiFormat::R8G8B8A8Unorm);
+    written.context = &context;
+    written.subresourceCount = kLevels;
+    written.codes = codes;
+    for (u32 level = 0; level < kLevels; ++level) {
+      written.mips[level] = {.offset = 4096u * level,
+                             .secondPlaneOffset = 512u * level,
+                             .width = 4u >> level,
+                             .height = 4u >> level,
+                             .depth = 1,
+                             .sliceSize2D = 256u >> level,
+                             .rowPitch = 64u >> level,
+                             .tileIndex = level == kLevels - 1 ? kNoTileIndex : i32(10 + level),
+                             .extraTileWord = 0x100 + level,
+                             .tileMode = level == 0 ? TileMode::Thin2D : TileMode::Thin1D};
+    }
+    std::vector<u32> block((sizeof(AllocationPrivateData) + kLevels * sizeof(SubresourceRecord)) / sizeof(u32));
+    auto& data = *new (block.data()) AllocationPrivateData{};
+    data.flags = PrivateDataFlag::HasRecords;
+    data.recordCount = kLevels;
+    data.mipLevels = kLevels;
+    data.arraySize = 1;
+    ASSERT_EQ(WriteSubresourceRecords(written, data.Records()), Status::Ok);
+
+    ResourceLayout opened;
+    EXPECT_EQ(BuildLayoutFromPrivateData(context, data, block.size() * sizeof(u32), opened), Status::InvalidArgument);
+    EXPECT_EQ(opened.baseTileMode, TileMode::Thin2D);
+    EXPECT_EQ(opened.desc.tiling, TilingKind::DriversChoice);
+    EXPECT_EQ(opened.codes, codes);
+    EXPECT_EQ(opened.subresourceCount, kLevels);
+    for (u32 level = 0; level < kLevels; ++level) {
+      const MipLayout& mip = opened.mips[level];
+      const MipLayout& expected = written.mips[level];
+      EXPECT_EQ(std::tuple(mip.offset, mip.secondPlaneOffset, mip.width, mip.height, mip.depth, mip.sliceSize2D,
+                           mip.rowPitch, mip.tileIndex, mip.extraTileWord, mip.tileMode),
+                std::tuple(expected.offset, expected.secondPlaneOffset, expected.width, expected.height, expected.depth,
+                           expected.sliceSize2D, expected.rowPitch, expected.tileIndex, expected.extraTileWord,
+                           expected.tileMode))
+          << "level " << level;
+    }
+
+    // A GPU with neither layout of the word leaves the codes as they were.
+    ResourceLayout untouched;
+    UnpackBankPipeWord(GpuAddressingContext{}, data.Records()[0].bankPipeWord, untouched);
+    EXPECT_EQ(untouched.codes, BankPipeCodes{});
+  }
 }
 
 }  // namespace

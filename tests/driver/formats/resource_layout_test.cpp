@@ -7,6 +7,7 @@
 #include "driver/formats/layout/gpu_addressing.h"
 #include "driver/formats/layout/metadata_layout.h"
 #include "driver/formats/layout/subresource_records.h"
+#include "driver/formats/layout/surface_request.h"
 #include "driver/formats/sample_pattern.h"
 #include "host/gpu/tile_tables.h"
 #include "interface/allocation_private_data.h"
@@ -52,11 +53,11 @@ TEST(GpuDescriptions, KindsAndCapabilitiesFollowTheChip) {
       {{ChipFamily::F110, 0}, 10, 8, Generation5},
       {{ChipFamily::F120, 20}, 52, 8, Generation6},
       {{ChipFamily::F125, 130}, 52, 8, Generation6},
-      {{ChipFamily::F130, 0}, 53, 8, Generation6 | CompressedColor | Cap5},
-      {{ChipFamily::F130, 20}, 53, 32, Generation6 | CompressedColor | Cap5},
-      {{ChipFamily::F130, 39}, 53, 32, Generation6 | CompressedColor | Cap5},
-      {{ChipFamily::F130, 60}, 53, 8, Generation6 | CompressedColor | Cap5},
-      {{ChipFamily::F135, 1}, 52, 8, Generation6 | CompressedColor | Cap5},
+      {{ChipFamily::F130, 0}, 53, 8, Generation6 | CompressedColor | ThickVolumeRule},
+      {{ChipFamily::F130, 20}, 53, 32, Generation6 | CompressedColor | ThickVolumeRule},
+      {{ChipFamily::F130, 39}, 53, 32, Generation6 | CompressedColor | ThickVolumeRule},
+      {{ChipFamily::F130, 60}, 53, 8, Generation6 | CompressedColor | ThickVolumeRule},
+      {{ChipFamily::F135, 1}, 52, 8, Generation6 | CompressedColor | ThickVolumeRule},
   };
   for (const auto& [chip, kind, word2, caps] : cases) {
     HwlZuGpuInfo gpu;
@@ -241,6 +242,84 @@ TEST(ResourceLayout, ChecksTheDescription) {
   EXPECT_EQ(Open(context, std::span(block).first(block.size() - 1), opened), Status::InvalidArgument);
   ASSERT_EQ(Open(context, block, opened), Status::Ok);
   EXPECT_EQ(opened.desc.dimension, Buffer);
+}
+
+// A library of a generation that the layouts know nothing of. It is never asked anything.
+class UnknownGenerationLibrary final : public SurfaceAddressing {
+ public:
+  UnknownGenerationLibrary(const SurfaceAddressingCreateInput& input, u32 generation)
+      : SurfaceAddressing(input), generation_(generation) {}
+  u64 MaxBaseAlignment() const override { return kTilePageBytes; }
+  u32 Generation() const override { return generation_; }
+
+ private:
+  bool DecodeTables(const TilingConfig&) override { return true; }
+  u32 MaxSamples() const override { return 8; }
+  bool MatchesMacroEntry(const TileModeTableEntry&, const TileInfo&, bool) const override { return false; }
+  void ReplaceUnsupportedMode(SurfaceInfoRequest&) const override { ADD_FAILURE() << "the library was asked"; }
+  void ChooseTileIndex(const SurfaceInfoRequest&, SurfaceInfoResult&) const override {
+    ADD_FAILURE() << "the library was asked";
+  }
+  bool HasLargeFixedMetadataBlock(u32) const override { return false; }
+
+  u32 generation_;
+};
+
+TEST(ResourceLayout, OnlyALibraryOfAKnownGenerationIsAsked) {
+  const SurfaceAddressingCreateInput input{
+      .callbacks = {[](const SurfaceAddressingAllocRequest* request) { return operator new(request->bytes); },
+                    [](const SurfaceAddressingFreeRequest* request) { operator delete(request->block); }}};
+  for (const u32 generation : {0u, 8u}) {
+    GpuAddressingContext context;
+    context.library.reset(new (operator new(sizeof(UnknownGenerationLibrary)))
+                              UnknownGenerationLibrary(input, generation));
+    ResourceLayout layout =
+        Describe({.width = 64, .height = 64, .dimension = Texture2D, .flags = ShaderResource}, DxgiFormat::R8Unorm);
+    EXPECT_EQ(ComputeResourceLayout(context, layout), Status::Failed) << "generation " << generation;
+  }
+}
+
+// The request for the first level of a volume: thick modes where the depth fills them, but a render target keeps
+// the thin element order, and with the chip's thick-volume rule is never given the deepest mode.
+TEST(ResourceLayout, VolumesAreThickUnlessTheyAreRenderTargets) {
+  using enum SurfaceCap;
+  using enum TileMode;
+  using enum MicroTileType;
+  const struct {
+    Flags<SurfaceCap> caps;
+    Flags<LayoutDescFlag> flags;
+    u32 width, depth;
+    TileMode mode;
+    MicroTileType order;
+  } cases[] = {
+      {ThickVolumeRule, ShaderResource, 256, 8, ExtraThick2D, Display},
+      {{}, ShaderResource, 256, 8, ExtraThick2D, Display},
+      {ThickVolumeRule, ShaderResource, 256, 4, Thick2D, Display},
+      {ThickVolumeRule, ShaderResource, 256, 2, Thin2D, Display},
+      {ThickVolumeRule, RenderTarget, 256, 8, Thick2D, Thin},
+      {{}, RenderTarget, 256, 8, Thick2D, Thin},
+      {ThickVolumeRule, RenderTarget, 256, 4, Thick2D, Thin},
+      {ThickVolumeRule, RenderTarget, 256, 2, Thin2D, Display},
+      // Paged tiles by default: one-level thick tiles while a slice is smaller than a page.
+      {PagedTilesByDefault, ShaderResource, 64, 8, Thick1D, Display},
+      {PagedTilesByDefault, ShaderResource, 256, 8, PagedThin, Display},
+      {PagedTilesByDefault | ThickVolumeRule, RenderTarget, 64, 8, Thick1D, Thin},
+      {PagedTilesByDefault, ShaderResource | FromPrivateData, 256, 8, ExtraThick2D, Display},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "caps " << c.caps.Bits() << ", flags " << c.flags.Bits() << ", " << c.width
+                                    << " x " << c.width << " x " << c.depth);
+    GpuAddressingContext context;
+    context.caps.flags = c.caps;
+    ResourceLayout layout =
+        Describe({.width = c.width, .height = c.width, .depth = c.depth, .dimension = Texture3D, .flags = c.flags},
+                 DxgiFormat::R8G8B8A8Unorm);
+    layout.context = &context;
+    SurfaceInfoRequest request;
+    ASSERT_EQ(FillSurfaceRequest(layout, 0, Plane::Main, request), Status::Ok);
+    EXPECT_EQ(request.tileMode, c.mode);
+    EXPECT_EQ(request.microType, c.order);
+  }
 }
 
 TEST(ResourceLayout, ChoosesMetadata) {

@@ -53,7 +53,11 @@ bool CanFastClear(const TargetView& view, const ClearColor& color) {
   if (!resource.Has(LayoutFlag::Compression)) return CoversLevel(view) && !resource.IsReadCompressed(view.mip);
   const bool keyOfItsOwn = CompressionKeyOf(color, view.format) != kKeyOfClearRegisters;
   if (!IsCompressedLevel(resource, view.mip)) return false;
-  if (!CoversLevel(view)) return keyOfItsOwn && !resource.Has(LayoutFlag::ClearMask);
+  // The tiles of a volume may hold several of its slices, whose keys are then one.
+  if (!CoversLevel(view)) {
+    return keyOfItsOwn && !resource.Has(LayoutFlag::ClearMask) &&
+           resource.Desc().dimension != LayoutDimension::Texture3D;
+  }
   return keyOfItsOwn || !resource.IsReadCompressed(view.mip);
 }
 

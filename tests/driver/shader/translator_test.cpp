@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <set>
 
+#include "common/il/instruction.h"
 #include "common/il/printer.h"
+#include "driver/shader/translator_a/translator.h"
 #include "platform/posix/testing.h"
 #include "tests/support/dxbc_builder.h"
 #include "tests/support/dxbc_samples.h"
@@ -594,6 +597,71 @@ TEST(Translator, EveryOpcodeGivesAWellFormedStreamInEveryBindingForm) {
       ModelInput model(program, form.extended);
       Listing(model.input);
     }
+  }
+}
+
+// An operation that QORIL has an opcode for becomes that opcode on both roads. Declarations are shown with their codes
+// apart.
+TEST(Translator, EachOperationBecomesItsOwnOpcodeOnBothRoads) {
+  struct Row {
+    u32 opcode;
+    std::string_view mnemonic;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {3, "add"}, {6, "break"}, {8, "call"}, {16, "continue"}, {32, "div"}, {34, "dp3"}, {35, "dp4"},
+      {37, "deriv_rtx"}, {37, "deriv_rtx_coarse"}, {37, "deriv_rtx_fine"}, {38, "deriv_rty"},
+      {38, "deriv_rty_coarse"}, {38, "deriv_rty_fine"}, {39, "else"}, {41, "endif"}, {42, "endloop"}, {49, "frc"},
+      {50, "label"}, {64, "mad"}, {65, "max"}, {68, "min"}, {71, "mov"}, {73, "mul"}, {75, "nop"}, {105, "case"},
+      {108, "default"}, {109, "endswitch"}, {113, "loop"}, {114, "switch"}, {115, "ret"}, {129, "cut"}, {132, "emit"},
+      {133, "emit_then_cut"}, {134, "ld"}, {134, "ld_ms"}, {135, "resinfo"}, {136, "sample"}, {137, "sample_b"},
+      {138, "sample_d"}, {139, "sample_l"}, {140, "sample_c"}, {141, "sample_c_lz"}, {142, "not"}, {143, "or"},
+      {144, "xor"}, {145, "iadd"}, {147, "imax"}, {148, "imin"}, {151, "ieq"}, {152, "ige"}, {153, "ilt"},
+      {154, "ineg"}, {155, "ine"}, {156, "ishl"}, {157, "ishr"}, {158, "ushr"}, {162, "umax"}, {163, "umin"},
+      {164, "ult"}, {165, "uge"}, {168, "ftoi"}, {169, "ftou"}, {170, "itof"}, {171, "utof"}, {172, "and"},
+      {173, "movc"}, {174, "eq"}, {175, "exp"}, {176, "ge"}, {177, "log"}, {178, "lt"}, {179, "ne"},
+      {180, "round_ne"}, {181, "round_ni"}, {182, "round_pi"}, {183, "round_z"}, {184, "rsq"}, {187, "sqrt"},
+      {188, "dp2"}, {192, "dadd"}, {193, "dmul"}, {194, "dtof"}, {195, "ftod"}, {198, "dfma"}, {199, "gather4"},
+      {201, "lod"}, {203, "dne"}, {204, "deq"}, {205, "dge"}, {206, "dlt"}, {208, "ddiv"}, {218, "sync"},
+      {224, "ld_uav_typed"}, {227, "store_uav_typed"}, {256, "imm_atomic_alloc"}, {257, "imm_atomic_consume"},
+      {289, "cut_stream"}, {290, "emit_stream"}, {291, "emit_then_cut_stream"}, {295, "countbits"},
+      {296, "firstbit_hi"}, {296, "firstbit_lo"}, {296, "firstbit_shi"}, {299, "ibfe"}, {300, "ubfe"}, {301, "bfrev"},
+      {305, "hs_control_point_phase"}, {306, "hs_fork_phase"}, {307, "hs_join_phase"}, {317, "bfi"},
+      {319, "gather4_c"}, {320, "gather4_po"}, {321, "gather4_po_c"}, {322, "dmax"}, {323, "dmin"}, {324, "f32tof16"},
+      {325, "f16tof32"}, {337, "eval_snapped"}, {338, "eval_sample_index"}, {339, "eval_centroid"}, {340, "dmov"},
+      {341, "dmovc"}, {343, "drcp"}, {350, "rcp"}, {443, "dtoi"}, {444, "dtou"}, {445, "itod"}, {446, "utod"},
+      {480, "msad"}
+  };
+  // clang-format on
+  const auto opcodes = [](std::span<const u32> tokens) {
+    std::set<u32> found;
+    for (size_t at = il::kHeaderTokens; at < tokens.size();) {
+      const std::optional<il::Instruction> inst = il::ParseInstruction(tokens.subspan(at));
+      if (!inst) {
+        ADD_FAILURE() << "no instruction at token " << at;
+        break;
+      }
+      found.insert(u32(inst->Op()));
+      at += inst->length;
+    }
+    return found;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mnemonic);
+    u32 number = 0;
+    while (number < dxbc::kOpcodeCount && dxbc::GetInfo(dxbc::Opcode(number)).mnemonic != row.mnemonic) ++number;
+    ASSERT_LT(number, dxbc::kOpcodeCount);
+    const dxbc::OpcodeInfo& info = dxbc::GetInfo(dxbc::Opcode(number));
+    DxbcBuilder program = DeclaredProgram(ProgramType::Pixel);
+    program.Add(dxbc::Opcode(number), PlausibleOperands(program, info, false));
+    ModelInput model(program, false);
+    TranslatedIl il;
+    const TranslateResult result = TranslateDxbcToIl(model.input, il);
+    ASSERT_EQ(result, TranslateResult::Ok) << Describe(result, il);
+    EXPECT_TRUE(opcodes(il.tokens).contains(row.opcode)) << il::PrintProgram(il.tokens);
+    const Owned<IlTranslationResult> layered = TranslateShader({}, program.Words());
+    ASSERT_TRUE(layered);
+    EXPECT_TRUE(opcodes(layered->Tokens()).contains(row.opcode)) << il::PrintProgram(layered->Tokens());
   }
 }
 

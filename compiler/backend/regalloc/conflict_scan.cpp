@@ -128,6 +128,7 @@ class ConflictScan {
 
   void AddAffinities(const SCMachineInst& phi) const {
     if (!IsInFile(phi.GetDst(), file_) || phi.GetNumSrcSlots() != 2) return;
+    if (LateInfo(&phi).Has(LateInstFlag::NoAffinity)) return;
     const auto incoming = [&](u32 index) { return SourceVirtualReg(phi.GetSrcDef(index)->GetSrcSlot(0), file_); };
     const auto link = [&](std::optional<u32> a, std::optional<u32> b) {
       if (!a || !b) return;

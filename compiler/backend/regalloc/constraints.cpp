@@ -61,6 +61,7 @@ class ConstraintSetup {
   void RunOnFunction() {
     for (SCMachineBlock* block : Reversed(pass_.function->blocks)) {
       for (SCMachineInst* inst : block->Insts().Early()) Visit(inst);
+      JoinBranchValues(pass_, block);
     }
     if (pass_.function->region->isMain) SetUpEntryBlock(pass_, inputCopies_);
     if (pass_.hasStackOps) SetUpStackOps(pass_);

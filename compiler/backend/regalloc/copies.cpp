@@ -2,6 +2,7 @@
 #include "compiler/backend/regalloc/copies.h"
 
 #include "common/bits.h"
+#include "compiler/machine/ir/printer.h"
 
 namespace qor::sc {
 namespace {
@@ -115,6 +116,43 @@ void LowerPhi(SCLatePass& pass, SCMachineInst* phi) {
     info.flags.Set(LateInstFlag::Unassigned);
     info.feedsPhi = phi;
   }
+}
+
+// The first SGPR that a branch to a block writes, other than a call's.
+SCMachineOperand* BranchValue(const SCMachineBlock* pred) {
+  SCMachineInst* const branch = pred ? pred->GetLastInst() : nullptr;
+  if (!branch || !branch->IsBranch() || branch->Is(Op::Call)) return nullptr;
+  for (SCMachineOperand* dst : branch->Dsts()) {
+    if (dst && dst->kind == OperandKind::VirtualSgpr) return dst;
+  }
+  return nullptr;
+}
+
+SCMachineInst* JoinBranchValues(SCLatePass& pass, SCMachineBlock* block) {
+  if (std::none_of(block->preds.begin(), block->preds.end(), BranchValue)) return nullptr;
+  constexpr u32 kPairBytes = 8;
+  SCMachineInst* const join =
+      MachineBuilder::AfterPhis(block).EmitTo(pass.NewRegister(RegFile::Scalar, kPairBytes), Op::Phi);
+  u32 index = 0;
+  for (const SCMachineBlock* pred : block->preds) {
+    if (!pred) continue;
+    if (SCMachineOperand* const value = BranchValue(pred)) {
+      SCMachineInst* const branch = value->def;
+      const auto isAllocated = [](const SCMachineOperand* dst) { return FileOf(dst).has_value(); };
+      if (std::ranges::count_if(branch->Dsts(), isAllocated) != 1) {
+        pass.compiler.Fail(SCError::Internal,
+                           "a branch that joins its pair in a phi has other results: " + PrintMachineInst(branch));
+      }
+      join->MutableSrcSlot(index) = {value, u16(value->size), 0};
+      LateInfo(branch).flags.Set(LateInstFlag::Unassigned);
+      LateInfo(branch).feedsPhi = join;
+    } else {
+      join->SetSrcImm64(index, 0);
+    }
+    ++index;
+  }
+  SCLateInstInfo::Create(join).flags.Set(LateInstFlag::Registered | LateInstFlag::NoAffinity);
+  return join;
 }
 
 }  // namespace qor::sc

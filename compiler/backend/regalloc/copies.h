@@ -33,4 +33,8 @@ SCMachineBlock* BlockThatTakesEdge(SCMachineBlock* pred);
 // Each source of the phi becomes a copy at the end of its predecessor, to be made into the phi's own register.
 void LowerPhi(SCLatePass& pass, SCMachineInst* phi);
 
+// The SGPR pairs that the predecessors' long branches write become the sources of a new phi of the block, which is
+// returned: the branches then write the phi's own register, as phi copies do. None where no branch writes one.
+SCMachineInst* JoinBranchValues(SCLatePass& pass, SCMachineBlock* block);
+
 }  // namespace qor::sc

@@ -53,7 +53,8 @@ class CopyExpansion {
       const SCMachineInst* const phi = LateInfo(copy).feedsPhi;
       copy->SetDst(0, phi->GetDstKind(), phi->GetDstRegister(), phi->GetDst()->size);
       LateInfo(copy).dsts[0].dead = LateInfo(phi).dsts[0].dead;
-      AddMoves(copy);
+      // A branch that feeds a phi writes the phi's register itself.
+      if (!copy->IsBranch()) AddMoves(copy);
     }
     moves_.Place(MachineBuilder::Before(edgeCode));
   }
@@ -113,13 +114,18 @@ class CopyExpansion {
   SCArenaVector<MachineSrc> dwords_;  // Where each dword of the merge is: first its source, then its move.
 };
 
-// A copy that is left with one source only hands that on, and would keep an empty block from looking empty.
+// A copy that is left with one source only hands that on, and would keep an empty block from looking empty. So would
+// a phi that joins what branches write: once they write its register, it has served.
 void BypassPhiCopies(const SCMachineBlock* block) {
-  for (SCMachineInst* phi : block->Insts()) {
+  for (SCMachineInst* phi : block->Insts().Early()) {
     if (!phi->IsPhi()) continue;
+    if (LateInfo(phi).Has(LateInstFlag::NoAffinity)) {
+      phi->Unlink();
+      continue;
+    }
     for (SCMachineSrcSlot& src : phi->Srcs()) {
       SCMachineInst* const copy = src.operand ? src.operand->def : nullptr;
-      if (!copy || LateInfo(copy).feedsPhi != phi || copy->GetNumSrcSlots() != 1) continue;
+      if (!copy || LateInfo(copy).feedsPhi != phi || copy->IsBranch() || copy->GetNumSrcSlots() != 1) continue;
       src = copy->GetSrcSlot(0);
       copy->Unlink();
     }

@@ -117,10 +117,13 @@ void FindParkedValues(SCLatePass& pass, const SCMachineBlock* block, const SCReg
   });
 }
 
-// A phi's register is written before the predecessor's branch, and before the wave knows that it goes on to the phi.
+// A phi's register is written before the predecessor's branch, or by the branch, and before the wave knows that it
+// goes on to the phi.
 void GuardAgainstPhiCopies(SCLatePass& pass, const SCMachineBlock* block) {
   const SCMachineInst* const branch = GetExitBranch(block);
-  const SCMachineInst* const last = branch ? branch->Prev() : block->GetLastInst();
+  const SCMachineInst* const last = !branch                     ? block->GetLastInst()
+                                    : LateInfo(branch).feedsPhi ? branch
+                                                                : branch->Prev();
   const SCMachineBlock* guarded = nullptr;
   for (const SCMachineInst* copy = last; copy && LateInfo(copy).feedsPhi; copy = copy->Prev()) {
     const SCMachineBlock* const target = LateInfo(copy).feedsPhi->Block();

@@ -119,6 +119,7 @@ enum class LateInstFlag : u16 {
   EarlySource = 1 << 6,      // A source may be early: the other instructions' never are.
   TiedDestination = 1 << 7,  // A destination may be tied to a source: the other instructions' never are.
   Registered = 1 << 8,       // The graph's table of instructions names it, so it stays even when nothing reads it.
+  NoAffinity = 1 << 9,       // A phi whose register no copy partner is steered towards.
 };
 QOR_FLAGS(LateInstFlag)
 

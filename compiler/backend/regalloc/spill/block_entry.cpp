@@ -139,8 +139,9 @@ RegLocation SCSpillAssigner::ChooseForPhi(const SCMachineInst* phi, const SCBitV
                      .mayEvict = !IsVector(),
                      .forbidden = &forbidden};
   for (const SCMachineSrcSlot& src : phi->Srcs()) {
+    // A branch that feeds the phi writes it, and reads nothing for it.
     const SCMachineInst* const copy = src.operand->def;
-    if (!State(copy->Block()).isVisited || !SourcePiece(copy, 0)) continue;
+    if (!copy || copy->IsBranch() || !State(copy->Block()).isVisited || !SourcePiece(copy, 0)) continue;
     const Residence* const residence = incoming_.Get(copy);
     if (!residence) return {};
     request.preferred = RegLocation::Of(residence->RegOf(u32(copy->GetSrcSlot(0).FirstReg())));

@@ -47,7 +47,9 @@ void SCSpillAssigner::LeaveBlock() {
 
   // Scalar phis that have yet to be placed must avoid all that lives on here, and have no way out if that is too much.
   const auto isInFile = [&](const SCMachineInst* copy) { return IsInFile(copy->GetDst(), file_); };
-  if (!IsVector() && !header && !HasOneWayOn(block_) && std::any_of(copies.begin(), copies.end(), isInFile)) {
+  const bool feedsPhis =
+      std::any_of(copies.begin(), copies.end(), isInFile) || (branch && LateInfo(branch).feedsPhi && isInFile(branch));
+  if (!IsVector() && !header && !HasOneWayOn(block_) && feedsPhis) {
     registers_.EvictRange(0, registers_.size());
   }
   for (const SCMachineBlock* each : headers) {

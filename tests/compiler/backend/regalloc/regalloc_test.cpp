@@ -372,6 +372,61 @@ TEST(LateCopies, CopiesAtAPhiGoBehindThePhisAndAPhiCopyReadsNoMoreThanItsSource)
   EXPECT_EQ(fromRight->GetSrcSlot(0).size, 8);
 }
 
+// The pairs that long branches into a block write are joined in a phi of the block, kept though nothing reads it, whose
+// register the branches then write as phi copies would; a predecessor without such a branch gives zero. The register
+// is none that a value live across the branch holds.
+TEST(LateCopies, LongBranchesIntoABlockWriteTheRegisterOfAPhiThere) {
+  MachineIrFixture f;
+  const MachineIrFixture::Diamond diamond = f.NewDiamond();
+  std::vector<SCMachineInst*> scalars;
+  for (u32 i = 0; i < 6; ++i) scalars.push_back(f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, 10 + i));
+  SCMachineInst* const jump = MachineBuilder::AtEnd(diamond.left).EmitVoid(SBranch, diamond.join);
+  jump->SetNewDst(0, OperandKind::VirtualSgpr, 8);
+  MachineBuilder join = MachineBuilder::AtEnd(diamond.join);
+  for (SCMachineInst* scalar : scalars) join.Emit(BufferStoreDword, 0, 0, join.Emit(VMovB32, scalar), 0)->SetKept();
+  SCLatePass pass(f.cfg);
+  PrepareAllocation(pass);
+
+  EXPECT_EQ(JoinBranchValues(pass, diamond.left), nullptr);
+  EXPECT_EQ(JoinBranchValues(pass, f.exit), nullptr);
+  SCMachineInst* const phi = JoinBranchValues(pass, diamond.join);
+  ASSERT_NE(phi, nullptr);
+  EXPECT_EQ(phi, diamond.join->GetFirstInst());
+  EXPECT_EQ(phi->GetDstKind(), OperandKind::VirtualSgpr);
+  EXPECT_EQ(phi->GetDst()->size, 8);
+  ASSERT_EQ(phi->GetNumSrcSlots(), 2);
+  EXPECT_EQ(phi->GetSrcSlot(0).operand, jump->GetDst());
+  EXPECT_TRUE(phi->GetSrc(1)->IsImmediate() && phi->GetSrc(1)->value == 0 && phi->GetSrcSlot(1).size == 8);
+  EXPECT_EQ(LateInfo(jump).feedsPhi, phi);
+  EXPECT_TRUE(LateInfo(jump).Has(LateInstFlag::Unassigned));
+  EXPECT_TRUE(LateInfo(phi).Has(LateInstFlag::Registered) && LateInfo(phi).Has(LateInstFlag::NoAffinity));
+
+  // The whole allocation: both arms jump far to the join, and write one pair, which no value live across them holds.
+  // The phi has served once the branches have their register.
+  MachineIrFixture g;
+  const MachineIrFixture::Diamond other = g.NewDiamond();
+  std::vector<SCMachineInst*> live;
+  for (u32 i = 0; i < 6; ++i) live.push_back(g.b.EmitTo(MachineReg::NewSgpr(), SMovB32, 10 + i));
+  std::vector<SCMachineInst*> jumps;
+  for (SCMachineBlock* arm : {other.left, other.right}) {
+    jumps.push_back(MachineBuilder::AtEnd(arm).EmitVoid(SBranch, other.join));
+    jumps.back()->SetNewDst(0, OperandKind::VirtualSgpr, 8);
+  }
+  MachineBuilder end = MachineBuilder::AtEnd(other.join);
+  for (SCMachineInst* value : live) end.Emit(BufferStoreDword, 0, 0, end.Emit(VMovB32, value), 0)->SetKept();
+  ASSERT_EQ(Allocate(g), "");
+  EXPECT_FALSE(other.join->GetFirstInst()->IsPhi()) << PrintMachineIr(g.cfg);
+  const i32 pair = jumps[0]->GetDstRegister();
+  for (const SCMachineInst* jump : jumps) {
+    EXPECT_EQ(jump->GetDstKind(), OperandKind::Sgpr);
+    EXPECT_EQ(jump->GetDstRegister(), pair) << PrintMachineIr(g.cfg);
+  }
+  for (const SCMachineInst* value : live) {
+    const i32 reg = value->GetDstRegister();
+    EXPECT_TRUE(reg < pair || reg > pair + 1) << PrintMachineIr(g.cfg);
+  }
+}
+
 // A tie makes two fresh values that live only across the instruction: a copy of the source before it, which it
 // reads, and its own result, which a copy after it hands to the old readers. A tie to zeros reads a merge of zeros,
 // pinned, as a last source.

@@ -600,8 +600,22 @@ TEST(Translator, EveryOpcodeGivesAWellFormedStreamInEveryBindingForm) {
   }
 }
 
-// An operation that QORIL has an opcode for becomes that opcode on both roads. Declarations are shown with their codes
-// apart.
+// The opcodes of a program's instructions.
+std::set<u32> OpcodesOf(std::span<const u32> tokens) {
+  std::set<u32> found;
+  for (size_t at = il::kHeaderTokens; at < tokens.size();) {
+    const std::optional<il::Instruction> inst = il::ParseInstruction(tokens.subspan(at));
+    if (!inst) {
+      ADD_FAILURE() << "no instruction at token " << at;
+      break;
+    }
+    found.insert(u32(inst->Op()));
+    at += inst->length;
+  }
+  return found;
+}
+
+// An operation that QORIL has an opcode for becomes that opcode on both roads.
 TEST(Translator, EachOperationBecomesItsOwnOpcodeOnBothRoads) {
   struct Row {
     u32 opcode;
@@ -633,19 +647,6 @@ TEST(Translator, EachOperationBecomesItsOwnOpcodeOnBothRoads) {
       {480, "msad"}
   };
   // clang-format on
-  const auto opcodes = [](std::span<const u32> tokens) {
-    std::set<u32> found;
-    for (size_t at = il::kHeaderTokens; at < tokens.size();) {
-      const std::optional<il::Instruction> inst = il::ParseInstruction(tokens.subspan(at));
-      if (!inst) {
-        ADD_FAILURE() << "no instruction at token " << at;
-        break;
-      }
-      found.insert(u32(inst->Op()));
-      at += inst->length;
-    }
-    return found;
-  };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.mnemonic);
     u32 number = 0;
@@ -658,10 +659,70 @@ TEST(Translator, EachOperationBecomesItsOwnOpcodeOnBothRoads) {
     TranslatedIl il;
     const TranslateResult result = TranslateDxbcToIl(model.input, il);
     ASSERT_EQ(result, TranslateResult::Ok) << Describe(result, il);
-    EXPECT_TRUE(opcodes(il.tokens).contains(row.opcode)) << il::PrintProgram(il.tokens);
+    EXPECT_TRUE(OpcodesOf(il.tokens).contains(row.opcode)) << il::PrintProgram(il.tokens);
     const Owned<IlTranslationResult> layered = TranslateShader({}, program.Words());
     ASSERT_TRUE(layered);
-    EXPECT_TRUE(opcodes(layered->Tokens()).contains(row.opcode)) << il::PrintProgram(layered->Tokens());
+    EXPECT_TRUE(OpcodesOf(layered->Tokens()).contains(row.opcode)) << il::PrintProgram(layered->Tokens());
+  }
+}
+
+// A declaration that QORIL has an opcode for becomes that opcode.
+TEST(Translator, EachDeclarationBecomesItsOwnOpcode) {
+  const DxbcArg t0(OperandType::Resource, {0}), u0(OperandType::Uav, {0}), g0(OperandType::SharedMemory, {0});
+  struct Row {
+    u32 opcode;
+    ProgramType type;
+    dxbc::Opcode dcl;
+    std::vector<DxbcArg> operands;
+    DxbcBuilder::Extras extras;
+  };
+  const Row rows[] = {
+      {20, ProgramType::Vertex, DclIndexRange, {DxbcArg(OperandType::Input, {1}).Mask("xyzw")}, {.trailing = {2}}},
+      {118, ProgramType::Pixel, DclConstantBuffer, {DxbcArg(OperandType::ConstantBuffer, {0, 4}).Swizzle("xyzw")}, {}},
+      {119, ProgramType::Pixel, DclIndexableTemp, {}, {.trailing = {0, 4, 4}}},
+      {120, ProgramType::Geometry, DclInputPrimitive, {}, {token::kDeclaredValue(3)}},
+      {122, ProgramType::Geometry, DclMaxOut, {}, {.trailing = {4}}},
+      {124, ProgramType::Geometry, DclOutputTopology, {}, {token::kDeclaredValue(5)}},
+      {125, ProgramType::Vertex, DclOutput, {DxbcArg(OperandType::Output, {1}).Mask("xyzw")}, {}},
+      {125, ProgramType::Vertex, DclOutputSiv, {DxbcArg(OperandType::Output, {0}).Mask("xyzw")}, {.trailing = {1}}},
+      {125, ProgramType::Vertex, DclOutputSgv, {DxbcArg(OperandType::Output, {2}).Mask("x")}, {.trailing = {6}}},
+      {126,
+       ProgramType::Pixel,
+       DclInputPs,
+       {DxbcArg(OperandType::Input, {0}).Mask("xyzw")},
+       {token::kInterpolation(2)}},
+      {128, ProgramType::Pixel, DclResource, {t0}, {token::kDimension(dxbc::Dimension::Texture2D), {0x5555}}},
+      {212, ProgramType::Compute, DclThreadGroup, {}, {.trailing = {1, 1, 1}}},
+      {222, ProgramType::Compute, DclUavRaw, {u0}, {}},
+      {223, ProgramType::Compute, DclUavStructured, {u0}, {.trailing = {16}}},
+      {258, ProgramType::Compute, DclResourceRaw, {t0}, {}},
+      {259, ProgramType::Compute, DclResourceStructured, {t0}, {.trailing = {16}}},
+      {262, ProgramType::Compute, DclTgsmRaw, {g0}, {.trailing = {64}}},
+      {263, ProgramType::Compute, DclTgsmStructured, {g0}, {.trailing = {8, 4}}},
+      {302, ProgramType::Hull, DclInputControlPointCount, {}, {token::kDeclaredValue(3)}},
+      {303, ProgramType::Hull, DclOutputControlPointCount, {}, {token::kDeclaredValue(3)}},
+      {304, ProgramType::Geometry, DclGsInstances, {}, {.trailing = {2}}},
+      {309, ProgramType::Hull, DclTessellatorDomain, {}, {token::kTessDomain(2)}},
+      {310, ProgramType::Hull, DclTessellatorPartitioning, {}, {token::kTessMode(1)}},
+      {311, ProgramType::Hull, DclTessellatorOutputPrimitive, {}, {token::kTessMode(3)}},
+      {312, ProgramType::Hull, DclHsMaxTessFactor, {}, {.trailing = {0x41000000}}},
+      {348, ProgramType::Geometry, DclStream, {DxbcArg(OperandType::Stream, {0})}, {}},
+      {349, ProgramType::Pixel, DclGlobalFlags, {}, {token::kRefactoringAllowed(1)}},
+      {423, ProgramType::Compute, DclUavTyped, {u0}, {token::kDimension(dxbc::Dimension::Texture2D), {0x5555}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(dxbc::GetInfo(row.dcl).mnemonic);
+    DxbcBuilder program(row.type);
+    program.Add(row.dcl, row.operands, row.extras);
+    if (row.type == ProgramType::Compute && row.dcl != DclThreadGroup) {
+      program.Add(DclThreadGroup, {}, {.trailing = {1, 1, 1}});
+    }
+    program.Add(Ret);
+    ModelInput model(program, false);
+    TranslatedIl il;
+    const TranslateResult result = TranslateDxbcToIl(model.input, il);
+    ASSERT_EQ(result, TranslateResult::Ok) << Describe(result, il);
+    EXPECT_TRUE(OpcodesOf(il.tokens).contains(row.opcode)) << il::PrintProgram(il.tokens);
   }
 }
 

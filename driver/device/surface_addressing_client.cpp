@@ -71,7 +71,7 @@ AddrResult SurfaceAddressingClient::ComputeSurfaceInfo(SimpleSurfaceRequest& req
   return AddrResult::Ok;
 }
 
-void SurfaceAddressingClient::ConvertSurfaceInfo(const SurfaceInfoResult& result, bool isVolume,
+void SurfaceAddressingClient::ConvertSurfaceInfo(const SurfaceInfoResult& result, bool isVolume, bool hasSecondImage,
                                                  SurfaceLayoutInfo& layout) {
   layout.pitch = result.pixelPitch;
   layout.height = result.pixelHeight;
@@ -84,7 +84,7 @@ void SurfaceAddressingClient::ConvertSurfaceInfo(const SurfaceInfoResult& result
   const u64 total = layout.sliceSize * layout.depth;
   layout.surfaceSize = High32(total) != 0 ? total : result.sliceSize;
   layout.tileMode = FromAddrTileMode(result.tileMode);
-  layout.secondImage = result.secondImage;
+  if (hasSecondImage) layout.secondImage = result.secondImage;
   layout.tileIndex = result.tileIndex;
   layout.macroModeIndex = result.macroModeIndex;
 }

@@ -76,8 +76,10 @@ class SurfaceAddressingClient {
 
   AddrResult ComputeSurfaceInfo(SimpleSurfaceRequest& request) const;
 
-  // Leaves the layout's swizzle alone.
-  static void ConvertSurfaceInfo(const SurfaceInfoResult& result, bool isVolume, SurfaceLayoutInfo& layout);
+  // Leaves the layout's swizzle alone, and its second image unless the result holds one: that of a request that asked
+  // for it.
+  static void ConvertSurfaceInfo(const SurfaceInfoResult& result, bool isVolume, bool hasSecondImage,
+                                 SurfaceLayoutInfo& layout);
 
   // A tile word holds the shape of a resource's macro tiles. The kernel-mode driver takes it in a compact form.
   virtual u32 PackTileWord(u32 wide) const;

@@ -523,7 +523,7 @@ HResult HwlSurfaceAddressingClient::ComputeSubresourceLayout(const Resource& res
       DemoteSmallMacroTiled(resource, *request, surface, result) != AddrResult::Ok) {
     return HResult::Fail;
   }
-  ConvertSurfaceInfo(result, IsVolume(resource), layout);
+  ConvertSurfaceInfo(result, IsVolume(resource), surface.flags.Has(SurfaceFlag::SecondImage), layout);
   if (!resource.IsTiled()) layout.swizzle = ComputeSwizzle(resource, request, layout, result.tileInfo);
 
   const ResourceDesc& desc = resource.Desc();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "driver/formats/layout/gpu_addressing.h"
 #include "host/gpu/tile_tables.h"
 
@@ -68,7 +70,8 @@ TEST(SurfaceAddressingClient, ModesOutsideTheOtherNumberingBecomeLinearAligned) 
   }
 }
 
-// Only a volume's size is the client's own sum; a flat surface keeps the library's.
+// Only a volume's size is the client's own sum; a flat surface keeps the library's. Only a result of a request for a
+// second image gives the layout one.
 TEST(SurfaceAddressingClient, ConvertsALibraryLayout) {
   const SurfaceInfoResult result{.pitch = 256,
                                  .height = 4,
@@ -85,7 +88,7 @@ TEST(SurfaceAddressingClient, ConvertsALibraryLayout) {
                                  .macroModeIndex = 2,
                                  .secondImage = {.imageHeight = 7, .offset = 8, .swizzle = 9}};
   SurfaceLayoutInfo volume;
-  SurfaceAddressingClient::ConvertSurfaceInfo(result, true, volume);
+  SurfaceAddressingClient::ConvertSurfaceInfo(result, true, true, volume);
   EXPECT_EQ(volume.rowPitch, 1024u);
   EXPECT_EQ(volume.sliceSize, 4096u);
   EXPECT_EQ(volume.depth, 1u << 20);
@@ -97,10 +100,12 @@ TEST(SurfaceAddressingClient, ConvertsALibraryLayout) {
   EXPECT_EQ(volume.macroModeIndex, 2);
   EXPECT_EQ(volume.secondImage.swizzle, 9u);
 
-  SurfaceLayoutInfo flat;
-  SurfaceAddressingClient::ConvertSurfaceInfo(result, false, flat);
+  SurfaceLayoutInfo flat{.secondImage = {.imageHeight = 1, .offset = 2, .swizzle = 3}};
+  SurfaceAddressingClient::ConvertSurfaceInfo(result, false, false, flat);
   EXPECT_EQ(flat.depth, 1u);
   EXPECT_EQ(flat.surfaceSize, 12345u);
+  EXPECT_EQ(std::tuple(flat.secondImage.imageHeight, flat.secondImage.offset, flat.secondImage.swizzle),
+            std::tuple(1u, 2u, 3u));
 }
 
 TEST(SurfaceAddressingClient, HeapCallbacksGiveNothingForNoBytes) {

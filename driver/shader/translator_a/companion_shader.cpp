@@ -145,8 +145,10 @@ class SampleSplitGenerator final : public CompanionShaderGenerator {
   }
 };
 
-Owned<CompanionShaderGenerator> MakeGenerator(u32 kind) {
-  switch (CompanionKind(kind)) {
+constexpr u32 kFirstCompanionKind = 1, kLastCompanionKind = 6;
+
+Owned<CompanionShaderGenerator> MakeGenerator(CompanionKind kind) {
+  switch (kind) {
     case CompanionKind::OutputAlphaScale: return MakeOwned<OutputAlphaScaleGenerator>();
     case CompanionKind::SampleSplit: return MakeOwned<SampleSplitGenerator>();
   }
@@ -158,8 +160,11 @@ Owned<CompanionShaderGenerator> MakeGenerator(u32 kind) {
 Owned<IlTranslationResult> CreateCompanionShader(u32 kind, const IlTranslationResult* source, const u32* parameter) {
   if (!source) return nullptr;
   Owned<IlTranslationResult> result = MakeOwned<IlTranslationResult>();
-  const Owned<CompanionShaderGenerator> generator = MakeGenerator(kind);
-  if (!result || !generator || !generator->Generate(*source, parameter)) return nullptr;
+  if (!result || kind < kFirstCompanionKind || kind > kLastCompanionKind) return result;
+  if (kind != u32(CompanionKind::OutputAlphaScale) && kind != u32(CompanionKind::SampleSplit)) return nullptr;
+  const Owned<CompanionShaderGenerator> generator = MakeGenerator(CompanionKind(kind));
+  if (!generator) return result;
+  if (!generator->Generate(*source, parameter)) return nullptr;
   if (!result->SetBlob(generator->Output()) || !result->info.CopyFrom(generator->Info())) return nullptr;
   result->SetLanguage(source->Language());
   return result;

@@ -11,8 +11,9 @@ enum class CompanionKind : u32 {
   SampleSplit = 6,       // splits the samples of chosen samplers into one instruction for each component
 };
 
-// Null when the kind has no rewrite, the heap is exhausted or the records do not fit the program. SampleSplit takes
-// the mask of the samplers whose samples are split.
+// A kind outside 1 to 6 gives an empty result, without tokens, as does a generator that finds no memory. Null without
+// a source, for the kinds 2 to 5, whose rewrites this driver does not have, and when the rewritten program finds no
+// memory or the records do not fit the program. SampleSplit takes the mask of the samplers whose samples are split.
 Owned<IlTranslationResult> CreateCompanionShader(u32 kind, const IlTranslationResult* source, const u32* parameter);
 
 }  // namespace qor

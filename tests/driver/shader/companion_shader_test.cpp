@@ -5,6 +5,7 @@
 #include "common/il/printer.h"
 #include "driver/shader/translator_a/companion_shader.h"
 #include "driver/shader/translator_a/translator.h"
+#include "platform/posix/testing.h"
 #include "tests/support/dxbc_builder.h"
 #include "tests/support/il_check.h"
 
@@ -74,8 +75,47 @@ TEST(CompanionShader, CopiesWhatItHasNoRecordOrNoChosenSamplerFor) {
     ASSERT_TRUE(copy);
     EXPECT_TRUE(std::ranges::equal(copy->Tokens(), tokens));
   }
-  EXPECT_FALSE(CreateCompanionShader(2, given.get(), nullptr)) << "a kind without a rewrite";
   EXPECT_FALSE(CreateCompanionShader(1, nullptr, nullptr));
+}
+
+// A kind that names no companion gives a result without tokens; the companions 2 to 5 have no rewrite here.
+TEST(CompanionShader, AnUnknownKindGivesAnEmptyResult) {
+  const Owned<IlTranslationResult> source = PixelShaderWithTwoExits();
+  ASSERT_TRUE(source);
+  for (const u32 kind : {0u, 7u, 0xFFFFFFFFu}) {
+    const Owned<IlTranslationResult> empty = CreateCompanionShader(kind, source.get(), nullptr);
+    ASSERT_TRUE(empty) << kind;
+    EXPECT_TRUE(empty->Tokens().empty());
+    EXPECT_EQ(empty->Language(), il::Language::Unknown);
+    EXPECT_TRUE(empty->info.patchRecords.empty());
+  }
+  for (const u32 kind : {2u, 3u, 4u, 5u}) EXPECT_FALSE(CreateCompanionShader(kind, source.get(), nullptr)) << kind;
+}
+
+// However the heap runs out, a companion is whole, or empty where its generator found no memory, or not made: never a
+// program with tokens missing.
+TEST(CompanionShader, IsWholeOrEmptyWhenTheHeapIsExhausted) {
+  const Owned<IlTranslationResult> source = PixelShaderWithTwoExits();
+  ASSERT_TRUE(source);
+  const Owned<IlTranslationResult> whole =
+      CreateCompanionShader(u32(CompanionKind::OutputAlphaScale), source.get(), nullptr);
+  ASSERT_TRUE(whole);
+  u32 empties = 0;
+  for (size_t successes = 0;; ++successes) {
+    platform::testing::FailHeapAllocationAfter(successes);
+    const Owned<IlTranslationResult> result =
+        CreateCompanionShader(u32(CompanionKind::OutputAlphaScale), source.get(), nullptr);
+    const bool failed = !platform::testing::HeapFailurePending();
+    platform::testing::FailHeapAllocationAfter(std::nullopt);
+    if (result && result->Tokens().empty()) {
+      ++empties;
+      EXPECT_EQ(result->Language(), il::Language::Unknown);
+    } else if (result) {
+      EXPECT_TRUE(std::ranges::equal(result->Tokens(), whole->Tokens())) << "after " << successes << " allocations";
+    }
+    if (!failed) break;
+  }
+  EXPECT_EQ(empties, 1u) << "the generator is the second allocation";
 }
 
 TEST(CompanionShader, SplitsTheSamplesOfChosenSamplersByComponent) {

@@ -62,8 +62,8 @@ HResult CoreDevice::Init() {
   blitClient_ = Device().GetAdapter().Factory().CreateBlitClient(*this);
   if (!blitClient_ || Failed(blitClient_->Create())) return HResult::Fail;
   if (Settings().stateTrackingEnable) QOR_TRY(InitStateTracker());
+  // A device whose manager finds no memory shares no shader.
   instanceManager_ = MakeOwned<ShaderInstanceMgr>(*this, Settings().shaderInstanceMode);
-  if (!instanceManager_) return HResult::Fail;
   QOR_TRY(CreateSecondaryStreams());
   QOR_TRY(InitHardwareLayer());
   copyHelper_ = MakeOwned<StreamCopyHelper>(*this);

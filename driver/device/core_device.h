@@ -134,7 +134,6 @@ class CoreDevice : public DdiLayer,
   // Null on a device without the blit library.
   BlitClient* Blits() const { return blitClient_.get(); }
   CompilerPool& Compilers() const { return *compilePool_; }
-  ShaderInstanceMgr& Shaders() const { return *instanceManager_; }
   StreamCopyHelper& CopyHelper() const { return *copyHelper_; }
   // Null on a device without upload streams.
   EngineCopyHelper* UploadHelper() const { return uploadHelper_.get(); }

@@ -58,7 +58,8 @@ ShaderObject* CoreDevice::CreateShader(ShaderCreateDesc* desc, StageCode stage, 
     Device().SetError(HResult::InvalidArg);
     return nullptr;
   }
-  return Shaders().FindOrCreateShader(*desc, stage, withStreamOutput);
+  if (!instanceManager_) return ShaderInstanceMgr::CreateWithoutManager(*this, *desc, stage, withStreamOutput);
+  return instanceManager_->FindOrCreateShader(*desc, stage, withStreamOutput);
 }
 
 ShaderObject* CoreDevice::CreatePixelShader(ShaderCreateDesc& desc) { return CreateShader(&desc, StageCode::Pixel); }
@@ -75,7 +76,11 @@ ShaderObject* CoreDevice::CreateGeometryShaderWithStreamOutput(ShaderCreateDesc&
   return CreateShader(&desc, StageCode::Geometry, true);
 }
 
-void CoreDevice::DestroyShader(ShaderObject* shader) { Shaders().ReleaseShader(shader); }
+// Without a manager no shader is shared.
+void CoreDevice::DestroyShader(ShaderObject* shader) {
+  if (instanceManager_) return instanceManager_->ReleaseShader(shader);
+  Delete(shader);
+}
 
 void CoreDevice::CheckFormatSupport(DxgiFormat format, u32& support) {
   Flags<FormatSupport> flags;

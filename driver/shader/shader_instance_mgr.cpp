@@ -21,7 +21,7 @@ ShaderInstanceMgr::ShaderInstanceMgr(ShaderHost& device, u32 stageMask) : device
 }
 
 ShaderObject* ShaderInstanceMgr::FindOrCreateShader(ShaderCreateDesc& desc, StageCode code, bool withStreamOutput) {
-  const auto skip = [&](SkipReason reason) { return CreateUnshared(desc, code, withStreamOutput, reason); };
+  const auto skip = [&](SkipReason reason) { return CreateUnshared(device_, desc, code, withStreamOutput, reason); };
   Stage& stage = stages_[ToUnderlying(code)];
   if (!stage.table) return skip(SkipReason::NoTable);
   if (!desc.options.Empty() || desc.linked || !desc.il.empty()) return skip(SkipReason::SpecialDescription);
@@ -45,9 +45,14 @@ ShaderObject* ShaderInstanceMgr::FindOrCreateShader(ShaderCreateDesc& desc, Stag
   return inserted ? CreateShared(desc, code) : skip(entry ? SkipReason::FailedBefore : SkipReason::NoEntry);
 }
 
-ShaderObject* ShaderInstanceMgr::CreateUnshared(const ShaderCreateDesc& desc, StageCode stage, bool withStreamOutput,
-                                                SkipReason reason) {
-  ShaderObject* shader = CreateShaderObject(device_, stage, desc, withStreamOutput).release();
+ShaderObject* ShaderInstanceMgr::CreateWithoutManager(ShaderHost& device, const ShaderCreateDesc& desc, StageCode stage,
+                                                      bool withStreamOutput) {
+  return CreateUnshared(device, desc, stage, withStreamOutput, SkipReason::NoTable);
+}
+
+ShaderObject* ShaderInstanceMgr::CreateUnshared(ShaderHost& device, const ShaderCreateDesc& desc, StageCode stage,
+                                                bool withStreamOutput, SkipReason reason) {
+  ShaderObject* shader = CreateShaderObject(device, stage, desc, withStreamOutput).release();
   TraceEvent(TraceId::ShaderInstanceMgrSkip, stage, reason, shader);
   return shader;
 }

@@ -17,6 +17,9 @@ class ShaderInstanceMgr {
   ShaderObject* FindOrCreateShader(ShaderCreateDesc& desc, StageCode stage, bool withStreamOutput = false);
   // Does nothing for null.
   void ReleaseShader(ShaderObject* shader);
+  // For a device whose manager found no memory: the shader is its own, as where a stage has no table.
+  static ShaderObject* CreateWithoutManager(ShaderHost& device, const ShaderCreateDesc& desc, StageCode stage,
+                                            bool withStreamOutput);
 
  private:
   // For the trace.
@@ -28,7 +31,8 @@ class ShaderInstanceMgr {
     platform::ConditionVariable created;
   };
 
-  ShaderObject* CreateUnshared(const ShaderCreateDesc& desc, StageCode stage, bool withStreamOutput, SkipReason reason);
+  static ShaderObject* CreateUnshared(ShaderHost& device, const ShaderCreateDesc& desc, StageCode stage,
+                                      bool withStreamOutput, SkipReason reason);
   ShaderObject* CreateShared(const ShaderCreateDesc& desc, StageCode stage);
 
   ShaderHost& device_;

@@ -1,5 +1,7 @@
 #include "driver/shader/shader_instance_table.h"
 
+#include <algorithm>
+
 namespace qor {
 namespace {
 
@@ -16,9 +18,11 @@ constexpr std::array<u64, 256> kCrcTable = [] {
 
 }  // namespace
 
-u64 ShaderKeyOf(std::span<const u32> tokens) {
+u64 ShaderKeyOf(std::span<const u32> program) {
+  constexpr size_t kLengthToken = 1;
+  const size_t length = program.size() > kLengthToken ? std::min<size_t>(program[kLengthToken], program.size()) : 0;
   u64 crc = ~u64{0};
-  for (std::byte byte : std::as_bytes(tokens)) crc = kCrcTable[u8(crc) ^ u8(byte)] ^ crc >> 8;
+  for (std::byte byte : std::as_bytes(program.first(length))) crc = kCrcTable[u8(crc) ^ u8(byte)] ^ crc >> 8;
   return crc;
 }
 

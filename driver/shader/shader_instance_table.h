@@ -10,8 +10,8 @@ namespace qor {
 
 class ShaderObject;
 
-// A 64-bit CRC of the tokens.
-u64 ShaderKeyOf(std::span<const u32> tokens);
+// A 64-bit CRC of a DXBC program's tokens, as many as its second token counts: all ones for a program without them.
+u64 ShaderKeyOf(std::span<const u32> program);
 
 // A change of the table may move entries. No entry has the key 0.
 class ShaderInstanceTable {

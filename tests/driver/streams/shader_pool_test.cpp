@@ -11,6 +11,7 @@
 #include "driver/shader/compiler_pool.h"
 #include "driver/shader/shader_instance_mgr.h"
 #include "platform/file.h"
+#include "platform/posix/testing.h"
 #include "tests/driver/streams/stream_fixture.h"
 #include "tests/support/dxbc_builder.h"
 #include "tests/support/meeting_threads.h"
@@ -183,6 +184,59 @@ TEST_F(ShaderTest, EachLookupTracesAMissAHitOrWhyItPassesTheTable) {
   EXPECT_EQ(traced(), (TraceEvents{{kMiss, Fields(pixel, key)}}));
 }
 
+// A stage without a table shares nothing, and neither does a device whose manager found no memory (this one was never
+// initialised): each creation makes an object of its own and traces why.
+TEST_F(ShaderTest, AStageWithoutATableAndADeviceWithoutAManagerShareNothing) {
+  constexpr u16 kSkip = 7110;
+  constexpr u32 kNoTable = 1;
+  constexpr u32 kVertexProgram[] = {0x10050, 3, 0x0100003E};
+  const u32 vertex = u32(StageCode::Vertex), pixel = u32(StageCode::Pixel);
+  const TraceCapture trace;
+  const auto skips = [&] {
+    std::vector<std::pair<u32, u32>> reasons;
+    for (const auto& [id, data] : trace.Take()) {
+      EXPECT_EQ(id, kSkip);
+      std::array<u32, 2> fields;
+      std::memcpy(fields.data(), data.data(), sizeof(fields));
+      reasons.emplace_back(fields[0], fields[1]);
+    }
+    return reasons;
+  };
+
+  ShaderInstanceMgr pixelsOnly{core, 0x1};
+  ShaderCreateDesc desc{.dxbc = kVertexProgram};
+  ShaderObject* first = pixelsOnly.FindOrCreateShader(desc, StageCode::Vertex);
+  ShaderObject* second = pixelsOnly.FindOrCreateShader(desc, StageCode::Vertex);
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first, second);
+  pixelsOnly.ReleaseShader(first);
+  pixelsOnly.ReleaseShader(second);
+  EXPECT_EQ(skips(), (std::vector<std::pair<u32, u32>>{{vertex, kNoTable}, {vertex, kNoTable}}));
+
+  const u32 constructed = core.constructed;
+  ShaderCreateDesc pixelDesc{.dxbc = kPixelProgram};
+  ShaderObject* a = core.CreatePixelShader(pixelDesc);
+  ShaderObject* b = core.CreatePixelShader(pixelDesc);
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(core.constructed, constructed + 2);
+  core.DestroyShader(a);
+  core.DestroyShader(b);
+  EXPECT_EQ(skips(), (std::vector<std::pair<u32, u32>>{{pixel, kNoTable}, {pixel, kNoTable}}));
+}
+
+// The key is a CRC over the tokens that the program's length token counts; without them it is all ones.
+TEST(ShaderInstanceTable, KeysAProgramByTheTokensItCounts) {
+  constexpr u32 kProgram[] = {0x50, 3, 0x0100003E, 0xDEADBEEF};
+  EXPECT_EQ(ShaderKeyOf(std::span(kProgram, 3)), 0x383E5B66F02F4FBAu);
+  EXPECT_EQ(ShaderKeyOf(kProgram), 0x383E5B66F02F4FBAu) << "what follows the program";
+  for (const std::span<const u32> none : {std::span<const u32>{}, std::span(kProgram, 1)}) {
+    EXPECT_EQ(ShaderKeyOf(none), ~u64{0});
+  }
+  const u32 counted0[] = {0x50, 0, 0x0100003E};
+  EXPECT_EQ(ShaderKeyOf(counted0), ~u64{0});
+}
+
 TEST(ShaderInstanceTable, KeepsAChainPackedThroughRemovals) {
   ShaderInstanceTable table;
   ASSERT_TRUE(table.Init());
@@ -233,6 +287,29 @@ TEST_F(ShaderPoolThreads, AnAwaitedJobOvertakesAndACancelledOneNeverRuns) {
   pool.Trim();
   EXPECT_TRUE(pool.awaited);
   EXPECT_EQ(pool.order, (std::vector{&jobs[0], &jobs[3], &jobs[2]}));
+}
+
+// Workers that cannot all be made are not used: compiles are synchronous from then on.
+TEST_F(ShaderPoolThreads, AFailedStartLeavesCompilesSynchronous) {
+  for (size_t successes = 0;; ++successes) {
+    SCOPED_TRACE(successes);
+    CompilerPool pool(core, {.chip = {ChipFamily::F120}, .async = true, .workerCount = 3, .asyncStartDelay = 1});
+    platform::testing::FailHeapAllocationAfter(successes);
+    AsyncCompileThreadPool* threads = pool.StartAsyncThreadPool();
+    const bool failed = !platform::testing::HeapFailurePending();
+    platform::testing::FailHeapAllocationAfter(std::nullopt);
+    if (!failed) {
+      EXPECT_GT(successes, 3u) << "the pool, its list of workers, and each worker";
+      ASSERT_NE(threads, nullptr);
+      CompileJob job;
+      ASSERT_TRUE(threads->Enqueue(job));
+      threads->WaitForJob(job);
+      break;
+    }
+    EXPECT_EQ(threads, nullptr);
+    EXPECT_FALSE(pool.Config().async);
+    EXPECT_EQ(pool.StartAsyncThreadPool(), nullptr);
+  }
 }
 
 // A pool that stops while jobs are still queued runs them all before its workers end.

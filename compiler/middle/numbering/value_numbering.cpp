@@ -197,9 +197,10 @@ ValueNumber SCValueNumbering::NumberChannel(const SCSimplifyContext& context, u3
     }
   }
 
+  // A channel that nothing wrote may hold anything, but the modifiers of its reader still bound that: the absolute
+  // value of it is at least zero.
   const std::optional<SCExpression> expression = MakeExpression(context, channel);
-  if (!expression) return table_.NewValues();
-  const auto [value, isNew] = table_.FindOrCreateExpr(*expression);
+  const auto [value, isNew] = expression ? table_.FindOrCreateExpr(*expression) : std::pair{table_.NewValues(), true};
   if (isNew) {
     const ValueClasses classes = ComputeResultClasses(context, channel);
     table_.RecordOf(value).classes = classes;

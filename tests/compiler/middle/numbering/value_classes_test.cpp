@@ -189,6 +189,37 @@ TEST_F(DestinationClasses, TheClampOfAnUnknownSumChangesItsRange) {
   }
 }
 
+// A channel that nothing wrote is a value of its own, and the modifiers that read it bound it as they bound any other:
+// the sum of two absolute values of it is at least zero, and their negations at most zero. Where a NaN must be kept,
+// the absolute value of an unknown tells nothing.
+TEST_F(DestinationClasses, ModifiersBoundAChannelThatNothingWrote) {
+  struct Case {
+    const char* name;
+    bool abs, neg, precise;
+    SignClass sign;
+  };
+  const Case cases[] = {
+      {"plain", false, false, false, SignClass::Unknown},
+      {"absolute values", true, false, false, SignClass::NonNegative},
+      {"negated absolute values", true, true, false, SignClass::NonPositive},
+      {"absolute values where NaNs are kept", true, false, true, SignClass::Unknown},
+  };
+  compiler->Options().Set(Option::NonIeeeMath);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    SCInst* const sum = Add(FAdd, {AddValue(), AddValue()});
+    sum->Set(InstFlag::Precise, test.precise);
+    for (const u32 k : {1u, 2u}) {
+      sum->Operand(k).abs = test.abs;
+      sum->Operand(k).neg = test.neg;
+    }
+    SCValueNumbering numbering(unit);
+    const ValueNumber value = numbering.ValuesOf(sum).numbers[kX];
+    ASSERT_GT(value, 0);
+    EXPECT_EQ(numbering.Table().RecordOf(value).classes.sign, test.sign);
+  }
+}
+
 // The clamp and the scale act on a 32-bit float, however it is rounded and whether its denormals are kept. Of an
 // integer, or a result written as a half, the tables tell nothing, and the clamp may have changed anything: what the
 // instruction writes is no value in [0, 1] either, for an integer that saturates is bounded by its type.

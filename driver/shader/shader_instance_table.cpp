@@ -26,6 +26,13 @@ u64 ShaderKeyOf(std::span<const u32> program) {
   return crc;
 }
 
+bool ShaderInstanceTable::Init() {
+  bucketStorage_ = AlignedHeapBlock<Bucket>::Allocate(kBucketCount);
+  if (!bucketStorage_) return false;
+  buckets_ = AlignedHeapBlock<Bucket>::Elements(bucketStorage_);
+  return true;
+}
+
 ShaderInstanceTable::Entry* ShaderInstanceTable::FindOrInsert(u64 key, bool& inserted) {
   inserted = false;
   if (key == 0) return nullptr;

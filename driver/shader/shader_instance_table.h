@@ -4,7 +4,6 @@
 #include <span>
 
 #include "driver/services/containers/block_arena.h"
-#include "driver/services/containers/vector.h"
 
 namespace qor {
 
@@ -21,7 +20,12 @@ class ShaderInstanceTable {
     ShaderObject* shader;
   };
 
-  [[nodiscard]] bool Init() { return buckets_.Resize(kBucketCount); }
+  ShaderInstanceTable() = default;
+  ~ShaderInstanceTable() { DriverFree(bucketStorage_); }
+  ShaderInstanceTable(const ShaderInstanceTable&) = delete;
+  ShaderInstanceTable& operator=(const ShaderInstanceTable&) = delete;
+
+  [[nodiscard]] bool Init();
 
   // A new entry has no shader. Null without memory.
   Entry* FindOrInsert(u64 key, bool& inserted);
@@ -29,16 +33,19 @@ class ShaderInstanceTable {
 
  private:
   static constexpr u32 kBucketCount = 512;
+  static constexpr size_t kCacheLineBytes = 64;
 
-  // The used entries of a chain come before its free ones.
-  struct Bucket {
+  // One cache line. The used entries of a chain come before its free ones.
+  struct alignas(kCacheLineBytes) Bucket {
     Entry entries[3];
     Bucket* overflow;
   };
+  static_assert(sizeof(Bucket) == kCacheLineBytes);
 
   Bucket& BucketOf(u64 key) { return buckets_[(u32(key) >> 6) % kBucketCount]; }
 
-  Vector<Bucket> buckets_;
+  void* bucketStorage_ = nullptr;
+  Bucket* buckets_ = nullptr;
   BlockArena<Bucket> overflowBuckets_;
 };
 

@@ -1026,6 +1026,35 @@ TEST(LayeredTranslator, ALineUnitWithoutMemoryStaysEmpty) {
   EXPECT_TRUE(lines->Bytes().empty());
 }
 
+// A line unit that finds no memory leaves the translation whole: its tokens are those of a translation with lines, and
+// the unit is whole, empty, or absent where its builder found no memory.
+TEST(LayeredTranslator, TranslatesOnWhenTheLinesFindNoMemory) {
+  const TranslatorOptions options{.debugArrayMode = true, .emitDebugInfo = true};
+  DxbcBuilder program(ProgramType::Compute);
+  program.Add(Mov, {Dst(0, "x"), Src(1, "x")}).Add(Mov, {Dst(1, "y"), Src(0, "x")}).Add(Ret);
+  const Owned<IlTranslationResult> whole = Translate(program, options);
+  ASSERT_TRUE(whole && whole->lineProgram);
+  const std::vector<u8> wholeUnit(whole->lineProgram->Bytes().begin(), whole->lineProgram->Bytes().end());
+  u32 withoutLines = 0;
+  for (size_t successes = 0;; ++successes) {
+    SCOPED_TRACE(successes);
+    platform::testing::FailHeapAllocationAfter(successes);
+    const Owned<IlTranslationResult> result = Translate(program, options);
+    const bool failed = !platform::testing::HeapFailurePending();
+    platform::testing::FailHeapAllocationAfter(std::nullopt);
+    if (!failed) break;
+    if (!result) continue;
+    EXPECT_EQ(Tokens(*result), Tokens(*whole));
+    const std::span<const u8> unit = result->lineProgram ? result->lineProgram->Bytes() : std::span<const u8>{};
+    if (unit.empty()) {
+      ++withoutLines;
+    } else {
+      EXPECT_TRUE(std::ranges::equal(unit, wholeUnit));
+    }
+  }
+  EXPECT_GT(withoutLines, 0u);
+}
+
 // A declaration that gives no QORIL token still has its row, and the next row then advances no address; without
 // debug information there is no unit.
 TEST(LayeredTranslator, GivesAnInstructionWithoutTokensARowOfItsOwn) {

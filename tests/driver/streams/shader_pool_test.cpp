@@ -237,6 +237,23 @@ TEST(ShaderInstanceTable, KeysAProgramByTheTokensItCounts) {
   EXPECT_EQ(ShaderKeyOf(counted0), ~u64{0});
 }
 
+// A bucket is one cache line of three entries, its chain's next bucket a line of its own; key >> 6 picks the bucket.
+TEST(ShaderInstanceTable, LaysEachBucketOnACacheLine) {
+  ShaderInstanceTable table;
+  ASSERT_TRUE(table.Init());
+  bool inserted;
+  const auto address = [&](u64 key) { return reinterpret_cast<std::uintptr_t>(table.FindOrInsert(key, inserted)); };
+  const std::uintptr_t first = address(1);
+  EXPECT_EQ(first % 64, 0u);
+  EXPECT_EQ(address(2), first + 16);
+  EXPECT_EQ(address(3), first + 32);
+  EXPECT_EQ(address(1 << 6), first + 64);
+  EXPECT_EQ(address(511 << 6), first + 511 * 64);
+  const std::uintptr_t overflow = address(512 << 6);  // the fourth key of the first bucket
+  EXPECT_EQ(overflow % 64, 0u);
+  EXPECT_EQ(address(4), overflow + 16);
+}
+
 TEST(ShaderInstanceTable, KeepsAChainPackedThroughRemovals) {
   ShaderInstanceTable table;
   ASSERT_TRUE(table.Init());

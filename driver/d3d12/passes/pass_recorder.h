@@ -2,6 +2,8 @@
 // a pass whose pipeline cannot be made fails the list.
 #pragma once
 
+#include <algorithm>
+
 #include "driver/d3d12/cmdlist/hwl_command_list.h"
 #include "driver/d3d12/passes/pass_context.h"
 
@@ -66,6 +68,11 @@ std::optional<SwizzledTiles> StandardSwizzleOf(const HwlZuResource& resource, u3
 // Of an array, or of a volume's level.
 inline u32 SliceCountOf(const HwlZuResource& resource, u32 mip) {
   return resource.Desc().arraySize * resource.Mip(mip).depth;
+}
+// The slices of a view that its resource has: none for a view that starts past them.
+inline u32 SliceCountOf(const TargetView& view) {
+  const u32 all = SliceCountOf(*view.resource, view.mip);
+  return std::min(std::max(view.sliceCount, 1u), all - std::min(view.firstSlice, all));
 }
 inline ddi::Rect AreaOf(const MipLayout& mip) { return {0, 0, i32(mip.width), i32(mip.height)}; }
 // A view of one slice in the resource's own format.

@@ -278,6 +278,29 @@ TEST_P(Clears, SomeSlicesOfACompressedTargetTakeAKeyOfTheirOwn) {
   }
 }
 
+// A view may name slices that its target does not have; a clear of them writes nothing, and none of the keys that lie
+// past the target's own.
+TEST_P(Clears, AViewPastTheSlicesOfItsTargetClearsNothing) {
+  SetSetting(&DdiSettings::colorCompressionKinds, "3");
+  ddi::ResourceDesc desc = host::Texture2DDesc(B8G8R8A8Unorm, 264, 136, ResourceFlag::RenderTarget);
+  desc.depthOrArraySize = 3;
+  host::Resource& target = Create(desc);
+  const HwlZuResource& resource = *HwlResourceOf(target);
+  if (!resource.Has(LayoutFlag::Compression)) GTEST_SKIP() << "no colour compression";
+  const MetadataRegion& keys = resource.Mip(0).compression;
+  Run(QueueType::Direct, [&](host::CommandList& list) {
+    Clear(list, Target(target, desc.format, {0, 1, 0, 3}), {0, 0, 0, 0});
+  });
+  const GpuAddress past = resource.MetadataAddress(keys) + 5 * keys.sliceSize;
+  const std::vector<u32> ownKeys = Read(resource.MetadataAddress(keys), 3 * keys.sliceSize / 4);
+  const std::vector<u32> beyond = Read(past, keys.sliceSize / 4);
+  Run(QueueType::Direct, [&](host::CommandList& list) {
+    Clear(list, Target(target, desc.format, {0, 1, 5, 1}), {1, 1, 1, 1});
+  });
+  EXPECT_EQ(Read(resource.MetadataAddress(keys), 3 * keys.sliceSize / 4), ownKeys);
+  EXPECT_EQ(Read(past, keys.sliceSize / 4), beyond);
+}
+
 TEST_P(Clears, ColorTargetsByDraws) {
   SetSetting(&DdiSettings::clearThroughDraws, "1");
   CheckColorTargets();

@@ -45,11 +45,6 @@ void ForEachArea(const TargetView& view, Rects rects, Action action) {
   }
 }
 
-u32 SliceCountOf(const TargetView& view) {
-  const u32 all = SliceCountOf(*view.resource, view.mip);
-  return std::min(std::max(view.sliceCount, 1u), all - std::min(view.firstSlice, all));
-}
-
 // A structure is cleared as the dwords that it consists of.
 void ClearBuffer(PassRecorder& passes, const TargetView& view, const PackedElement& value, const ddi::Rect& area) {
   const u32 unit = ElementFormatOf(view.format.formatClass).ByteSize(), stride = std::max(view.stride, unit);

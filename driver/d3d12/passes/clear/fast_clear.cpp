@@ -74,7 +74,8 @@ void FastClear(PassRecorder& passes, const TargetView& view, const ClearColor& c
   const MipLayout& mip = resource.Mip(view.mip);
   if (!CoversLevel(view)) {
     const MetadataRegion& keys = mip.compression;
-    const u32 slices = std::min(std::max(view.sliceCount, 1u), SliceCountOf(resource, view.mip) - view.firstSlice);
+    const u32 slices = SliceCountOf(view);
+    if (slices == 0) return;
     FillMetadata(passes, resource.MetadataAddress(keys) + u64{view.firstSlice} * keys.sliceSize,
                  u64{slices} * keys.sliceSize, CompressionKeyOf(color, view.format));
     return;

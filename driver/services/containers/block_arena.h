@@ -10,7 +10,7 @@
 namespace qor {
 
 // A zero-filled block of the driver's heap, moved up to the alignment of its elements where the heap's is smaller.
-// Null for no elements and when the heap is exhausted; the block is freed through the pointer that Allocate gave.
+// Null when the heap is exhausted; the block is freed through the pointer that Allocate gave.
 template <typename T>
 struct AlignedHeapBlock {
   static constexpr size_t kSlack = alignof(T) > kDriverHeapAlignment ? alignof(T) : 0;

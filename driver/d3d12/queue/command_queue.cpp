@@ -23,10 +23,11 @@ Owned<DdiCommandQueue> DdiCommandQueue::Create(Ddi12Device& device, const ddi::C
 
 DdiCommandQueue::~DdiCommandQueue() { device_.Engines(gpu_).Release(engineSlot_); }
 
-// A submission names the marker buffers of its first list only, so lists with markers are not chained.
+// A submission names the marker buffers of its first list only, so lists with markers are not chained. Lists are
+// chained only when the setting is exactly 1.
 HResult DdiCommandQueue::Execute(std::span<const ddi::HCommandList> lists) {
   const auto hasMarkers = [](ddi::HCommandList list) { return ObjectOf<DdiCommandList>(list)->HasMarkers(); };
-  const bool chains = device_.Settings().chainCommandLists && std::ranges::none_of(lists, hasMarkers);
+  const bool chains = device_.Settings().chainCommandLists == 1 && std::ranges::none_of(lists, hasMarkers);
   const u32 maxLength = chains ? hwl_.MaxChainLength() : 1;
   chain_.Clear();
   for (ddi::HCommandList handle : lists) {

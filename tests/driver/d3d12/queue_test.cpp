@@ -183,6 +183,20 @@ TEST_P(Queues, WithChainingSwitchedOffEachListIsASubmissionOfItsOwn) {
   }
 }
 
+// Only the value 1 chains: any other leaves each list a submission of its own.
+TEST_P(Queues, ChainingTakesTheSettingAtOneOnly) {
+  SetSetting(&DdiSettings::chainCommandLists, "2");
+  WatchSubmissions();
+  for (QueueType type : {QueueType::Direct, QueueType::Compute}) {
+    host::Queue queue(Device(), type);
+    std::deque<host::CommandList> lists;
+    for (u32 i = 0; i < 3; ++i) lists.emplace_back(Device(), type).Close();
+    submissions.clear();
+    queue.Execute({lists[0], lists[1], lists[2]});
+    EXPECT_EQ(submissions.size(), 3u);
+  }
+}
+
 // A list with markers is never chained, and a list that was chained before no longer jumps into its old successor.
 TEST_P(Queues, AListWithMarkersIsSubmittedAloneAndItsNeighboursForgetTheirLinks) {
   constexpr u32 kSteps = 4, kDwords = 2 * kSteps + 1;

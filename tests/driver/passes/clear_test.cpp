@@ -30,6 +30,14 @@ const Rects kRects = {{3, 2, 17, 9}, {-4, 5, 2, 400}, {30, 0, 31, 1}};
 
 class Clears : public PassTest {
  protected:
+  // Three slices of a colour target, under the compression whose keys may hold their colour themselves.
+  ddi::ResourceDesc CompressedSlices() {
+    SetSetting(&DdiSettings::colorCompressionKinds, "3");
+    ddi::ResourceDesc desc = host::Texture2DDesc(B8G8R8A8Unorm, 264, 136, ResourceFlag::RenderTarget);
+    desc.depthOrArraySize = 3;
+    return desc;
+  }
+
   template <typename Desc>
   ddi::CpuDescriptor View(void (*ddi::DeviceFuncs::*create)(ddi::HDevice, const Desc*, ddi::CpuDescriptor),
                           const std::type_identity_t<Desc>& desc) {
@@ -254,9 +262,7 @@ TEST_P(Clears, ColorTargetsWithCompression) {
 // The slices of a level share one clear value: a clear of some of them rewrites only compression keys that hold their
 // colour themselves, and leaves the value on which the other slices' keys rely.
 TEST_P(Clears, SomeSlicesOfACompressedTargetTakeAKeyOfTheirOwn) {
-  SetSetting(&DdiSettings::colorCompressionKinds, "3");
-  ddi::ResourceDesc desc = host::Texture2DDesc(B8G8R8A8Unorm, 264, 136, ResourceFlag::RenderTarget);
-  desc.depthOrArraySize = 3;
+  const ddi::ResourceDesc desc = CompressedSlices();
   host::Resource& target = Create(desc);
   const HwlZuResource& resource = *HwlResourceOf(target);
   if (!resource.Has(LayoutFlag::Compression)) GTEST_SKIP() << "no colour compression";
@@ -281,9 +287,7 @@ TEST_P(Clears, SomeSlicesOfACompressedTargetTakeAKeyOfTheirOwn) {
 // A view may name slices that its target does not have; a clear of them writes nothing, and none of the keys that lie
 // past the target's own.
 TEST_P(Clears, AViewPastTheSlicesOfItsTargetClearsNothing) {
-  SetSetting(&DdiSettings::colorCompressionKinds, "3");
-  ddi::ResourceDesc desc = host::Texture2DDesc(B8G8R8A8Unorm, 264, 136, ResourceFlag::RenderTarget);
-  desc.depthOrArraySize = 3;
+  const ddi::ResourceDesc desc = CompressedSlices();
   host::Resource& target = Create(desc);
   const HwlZuResource& resource = *HwlResourceOf(target);
   if (!resource.Has(LayoutFlag::Compression)) GTEST_SKIP() << "no colour compression";

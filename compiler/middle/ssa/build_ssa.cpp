@@ -14,9 +14,11 @@
 namespace qor::sc {
 namespace {
 
+// A kill or a texture-kill state counts where it writes a symbol, as it stood before renaming.
 void NoteInBlockFlags(SCBlock* block, const SCInst* inst) {
   if (inst->Has(OpTrait::MemAccess)) block->flags.Set(BlockFlag::HasMemAccess);
   if (inst->DstType() == RegType::Global) block->flags.Set(BlockFlag::WritesGlobal);
+  if (!inst->Has(InstFlag::DstIsSymbol) || !inst->GetDstSymbol()) return;
   if (inst->DstType() == RegType::Kill) block->flags.Set(BlockFlag::HasKill);
   if (inst->DstType() == RegType::Txk) block->flags.Set(BlockFlag::WritesTxk);
 }

@@ -200,6 +200,32 @@ TEST_F(Unit, ALoopThatOnlyItsBackEdgeReachesGoes) {
   BuildSsaAndNumberValues(unit);
 }
 
+// A write of the kill or texture-kill state marks its block where it writes the state's symbol; one made straight to
+// the register marks nothing.
+TEST(UnitBlockFlags, OnlyAWriteOfAKillSymbolMarksItsBlock) {
+  struct Case {
+    RegType type;
+    BlockFlag flag;
+    bool isSymbol;
+  };
+  for (const auto& [type, flag, isSymbol] :
+       {Case{RegType::Kill, BlockFlag::HasKill, true}, Case{RegType::Kill, BlockFlag::HasKill, false},
+        Case{RegType::Txk, BlockFlag::WritesTxk, true}, Case{RegType::Txk, BlockFlag::WritesTxk, false}}) {
+    test::TestCompiler compiler(14, SCStage::Pixel);
+    CreateShaderUnit(compiler);
+    SCShaderUnit& unit = *compiler->shader.unit;
+    SCBlock* const body = unit.NewBlock();
+    unit.InsertBlockBefore(unit.Exit(), body);
+    unit.Entry()->AddEdge(body);
+    body->AddEdge(unit.Exit());
+    SCInst* const write = SCCreateInst(unit, Mov, unit.symbols.GetOrCreate(type, 0), {IntLiteral(1)});
+    if (!isSymbol) write->SetDstReg(type, 0);
+    body->AppendInst(write);
+    BuildSsaAndNumberValues(unit);
+    EXPECT_EQ(write->Block()->flags.Has(flag), isSymbol) << int(type) << " " << isSymbol << PrintUnit(unit);
+  }
+}
+
 // An if footer that runs straight into another if gets one simple block, which also stands before the second header.
 TEST_F(Unit, CleaningUpPutsOneSimpleBlockBetweenTwoIfs) {
   SCBlock* const second = AddBlock();

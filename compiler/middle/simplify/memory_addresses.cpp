@@ -25,6 +25,8 @@ struct Address {
   bool isRefused = false;
   // A hardware register holds the base: the walk goes no further, and the base is read where it is made.
   bool isStopped = false;
+  // A subtraction led to a base that a hardware register holds: the walk goes on into it as into any other.
+  bool isHeld = false;
 };
 
 // The instruction that computes the base of an address.
@@ -35,11 +37,12 @@ class BaseView {
   // An ordinary value, which no hardware register holds.
   static bool IsFollowable(const SCInst* def) { return def->IsFlaggedTypeDst() && !def->Has(InstFlag::TargetDstReg); }
 
-  // IrOp::None for anything but plain arithmetic.
-  IrOp Op() const {
+  // IrOp::None for anything but plain arithmetic, and, unless it may be held, for a value in a hardware register.
+  IrOp Op(bool mayBeHeld = false) const {
     const SCInst* const inst = context_.Inst();
-    const bool isPlain = IsFollowable(inst) && inst->mask.Computed().Has(channel_) && inst->IsSrcUnmodified(1) &&
-                         !inst->HasSrcModifier(2);
+    const bool isValue = IsFollowable(inst) || (mayBeHeld && inst->IsFlaggedTypeDst());
+    const bool isPlain =
+        isValue && inst->mask.Computed().Has(channel_) && inst->IsSrcUnmodified(1) && !inst->HasSrcModifier(2);
     return isPlain ? inst->Opcode() : IrOp::None;
   }
 
@@ -70,7 +73,7 @@ class BaseView {
 // of a scale that is neither below 2^shift nor a multiple of it, leaves the address as it stands.
 Address Peel(SCValueNumbering& numbering, const Address& address, u32 rightShift) {
   const BaseView view(numbering, address.base);
-  const IrOp op = view.Op();
+  const IrOp op = view.Op(address.isHeld);
   const auto from = [&](u32 k, u32 factor, u32 added) {
     const bool isSum = address.isSum && IsOneOf(op, IrOp::Mov, IrOp::IAdd, IrOp::Or);
     Address next{view.Src(k), address.scale * factor, address.addend, address.offset + added * address.scale, isSum};
@@ -82,6 +85,11 @@ Address Peel(SCValueNumbering& numbering, const Address& address, u32 rightShift
     if (!next.base.def && mayStop) {
       next.base = view.Writer(k);
       next.isStopped = true;
+    }
+    // A subtraction stops at nothing: what it subtracts from is the base, or is taken apart further.
+    if (!next.base.def && op == IrOp::ISub && writer && !view.Constant(k)) {
+      next.base = view.Writer(k);
+      next.isHeld = true;
     }
     return next;
   };

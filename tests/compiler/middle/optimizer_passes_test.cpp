@@ -571,6 +571,35 @@ TEST(OptimizerPasses, ALoadedPartOfAnAddressIsSetAsideOnlyFromItsSum) {
   EXPECT_EQ(program.Count(IrOp::Mov), 0u) << "no copy of i\n" << PrintUnit(program.unit);
 }
 
+// A read of the data share at (h - 4) + 8, where a hardware register holds h: the subtraction leads into h all the
+// same, so the address is h + 4, read where h is, without a copy; where h is i + 5 the walk goes on into it, and the
+// address is i + 9.
+TEST(OptimizerPasses, ASubtractionLeadsIntoAValueInAHardwareRegister) {
+  for (const bool isSum : {false, true}) {
+    SCOPED_TRACE(isSum ? "h = i + 5" : "h = i");
+    Program program;
+    SCIlTranslationContext& build = program.build;
+    build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(24), IntLiteral(7)});
+    const SCIlSource index = NarrowIndex(program);
+    const SCIlSource held = isSum ? build.ComputeScalar(IrOp::IAdd, {index, IntLiteral(5)}) : index;
+    SCInst* const fixed = held.symbol->GetFirstDef();
+    const SCIlSource less = build.ComputeScalar(IrOp::ISub, {held, IntLiteral(4)});
+    program.Output(build.ComputeScalar(IrOp::LdsRead, {build.ComputeScalar(IrOp::IAdd, {less, IntLiteral(8)})}));
+    program.compiler->Options().Clear(Option::SimplifyValues);
+    ASSERT_TRUE(program.RunMiddleEnd());
+    fixed->Set(InstFlag::TargetDstReg);
+    ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+        << program.compiler->LastFailure();
+    const std::vector<SCInst*> reads = program.Find(IrOp::LdsRead);
+    ASSERT_EQ(reads.size(), 1u) << PrintUnit(program.unit);
+    const SCInst* const address = reads[0]->GetSrcDef(1);
+    ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
+    EXPECT_EQ(address->GetSrcLiteral(2, kChannelsX), IntLiteral(isSum ? 9 : 4)) << PrintUnit(program.unit);
+    EXPECT_EQ(address->GetSrcDef(1), isSum ? index.symbol->GetFirstDef() : fixed) << PrintUnit(program.unit);
+    EXPECT_EQ(program.Count(IrOp::Mov), 0u) << "no copy\n" << PrintUnit(program.unit);
+  }
+}
+
 // A read of the data share at (i + 1) * 12 into x of a register takes what the register held as its last source:
 // the numbering then leaves the address as it stands, and the unit-wide normalisation rebuilds it as the scaled index
 // plus 12. A read into a value of its own has its address rebuilt while it is numbered.

@@ -143,6 +143,10 @@ SCIlSource ControlPointOffset(Context& context, const SCIlSource& point) {
 }
 
 SCInst* ReadRegisterOfVertex(Context& context, const il::OperandDimension& reg, SCIlSource offset) {
+  // No form reads a vertex's register through an address register; its number is no register's.
+  if (reg.token.Mode() == il::IndexMode::AddressRelative) {
+    context.compiler.Fail(SCError::InvalidAddressing, "a vertex input's register is chosen by an address register");
+  }
   if (IsComputed(reg)) {
     offset = context.ComputeScalar(IrOp::IAdd,
                                    {offset, DecodeIndex(context, reg, context.StageTarget().GetVertexOffsetShift())});

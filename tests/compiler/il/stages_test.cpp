@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "common/il/controls.h"
 #include "common/il/instruction.h"
 #include "common/one_of.h"
 #include "compiler/cfg/structure/structuring.h"
@@ -541,6 +542,27 @@ TEST(Stages, TheEarlierVertexOffsetsNeedTheirRegistersFree) {
     if (isTaken) compiler->Unit().ClaimInputRegister(kThirdOffsetRegister);
     EXPECT_EQ(compiler->Try([&] { TranslateProgram(*compiler); }),
               isTaken ? SCError::InputRegisterLimit : SCError::None);
+  }
+}
+
+// A vertex's register chosen by an address register has no register number to read; on every generation the read
+// fails rather than taking the address register's number for the input's.
+TEST(Stages, AVertexRegisterChosenByAnAddressRegisterIsRefused) {
+  using il::OperandToken;
+  using enum il::RegType;
+  const u32 address = il::address::kRegister(0) | il::address::kChannel(kX);
+  const IlWords program =
+      IlBuilder(il::ShaderType::Geometry)
+          .Add(Op::DclInputPrimitive, {}, ToUnderlying(il::InputPrimitive::Triangle))
+          .Add(Op::Mov,
+               {IlDst(0),
+                {OperandToken(Input, 1).Word() | OperandToken::kHasSecondDimension(1),
+                 OperandToken(Input, 2).Word() | OperandToken::kIndexMode(il::IndexMode::AddressRelative), address}})
+          .Finish();
+  for (const u32 generation : {6u, 15u}) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Geometry);
+    EXPECT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::InvalidAddressing);
   }
 }
 

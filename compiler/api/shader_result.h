@@ -122,7 +122,7 @@ struct SCRegisterUsage {
   SCRegisterMask<1024> readOnlyUavs;
   SCFixedTable<SCBindingEntry, 16> bindings;
 
-  SCRegisterMask<256> alphaInputs;  // The resources that the alpha of a colour output is computed from.
+  SCRegisterMask<256> alphaInputs;  // The declared input registers that the alpha of a colour output is computed from.
   std::array<SCRegisterMask<256>, 32> declaredByType;
   std::array<SCRegisterMask<256>, 4> declaredByComponent;
   std::array<u16, 256> declarationCounts;

@@ -44,8 +44,7 @@ class AlphaWalk {
   }
 
   void Visit(SCInst* inst, u32 channel) {
-    if (inst->Has(OpTrait::ResourceUse) && inst->Image().resource >= 0)
-      usage_.alphaInputs.Set(u32(inst->Image().resource));
+    if (inst->Has(OpTrait::InputDeclaration)) usage_.alphaInputs.Set(inst->Io().index);
     if (!PassesValuesOn(inst)) return;
     if (IsMemoryAccess(inst)) {
       const u32 selector = inst->GetSwizzle(1)[channel];

@@ -5,8 +5,9 @@ namespace qor::sc {
 
 class SCShaderUnit;
 
-// Notes in the stage's result the resources whose reads reach the w channel of a colour output, channel by channel
-// through the values that compute it. A select's condition and an address count for nothing. In SSA form.
+// Notes in the stage's result the declared input registers whose values reach the w channel of a colour output,
+// channel by channel through the values that compute it. A select's condition and an address count for nothing. In SSA
+// form.
 void MarkAlphaDependencies(SCShaderUnit& unit);
 
 }  // namespace qor::sc

@@ -19,7 +19,8 @@ SCInst* PreviousLink(const SCInst* link) {
 // literal, and the swizzle that reads it there.
 std::optional<std::pair<SCInst*, Swizzle>> MovedLiteralX(const SCInst* inst, u32 k) {
   const SCInst* const move = inst->GetSrcDef(k);
-  if (!move || !move->Is(IrOp::Mov) || !move->IsPlainMove() || move->Has(InstFlag::PinnedDst)) return std::nullopt;
+  if (!move || !move->Has(OpTrait::MoveLike) || !move->IsPlainMove() || move->Has(InstFlag::PinnedDst))
+    return std::nullopt;
   SCInst* const literal = move->GetSrcDef(1);
   if (!literal || !literal->IsDeclChannelSet(kX)) return std::nullopt;
   const Swizzle read = inst->GetSwizzle(k);

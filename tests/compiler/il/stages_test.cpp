@@ -1532,45 +1532,48 @@ TEST(Stages, AnExportChainWhosePathsMeetWithAndWithoutAVertexIsOpen) {
   }
 }
 
-// In a stretch of the chain whose count of vertices is known, a write whose index is a move of a literal reads the
-// literal itself; a kill that passes the chain on under an emit within the limit leaves the chain.
+// In a stretch of the chain whose count of vertices is known, a write whose index is a move of a literal, by either
+// move, reads the literal itself; a kill that passes the chain on under an emit within the limit leaves the chain.
 TEST(Stages, ACountedStretchOfTheExportChainReadsLiteralIndicesAndLosesItsPassingKills) {
-  TestCompiler compiler(14, SCStage::Geometry);
-  compiler.Enable(Option::TrimExportChain);
-  ASSERT_EQ(compiler.RunThrough(TranslateJob("export_chain.gs"), "PairMemoryOps"), SCError::None)
-      << compiler->LastFailure();
-  SCShaderUnit& unit = compiler->Unit();
-  SCInst *write = nullptr, *emit = nullptr;
-  for (SCBlock* const block : unit.Blocks()) {
-    for (SCInst* const inst : block->Insts()) {
-      if (inst->DstType() != RegType::Memory) continue;
-      if (!write && inst->Is(IrOp::RingWrite)) write = inst;
-      if (!emit && inst->Is(IrOp::Emit)) emit = inst;
+  for (const IrOp moveOp : {IrOp::Mov, IrOp::Mov106}) {
+    SCOPED_TRACE(ToUnderlying(moveOp));
+    TestCompiler compiler(14, SCStage::Geometry);
+    compiler.Enable(Option::TrimExportChain);
+    ASSERT_EQ(compiler.RunThrough(TranslateJob("export_chain.gs"), "PairMemoryOps"), SCError::None)
+        << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    SCInst *write = nullptr, *emit = nullptr;
+    for (SCBlock* const block : unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        if (inst->DstType() != RegType::Memory) continue;
+        if (!write && inst->Is(IrOp::RingWrite)) write = inst;
+        if (!emit && inst->Is(IrOp::Emit)) emit = inst;
+      }
     }
+    ASSERT_TRUE(write && emit) << PrintUnit(unit);
+    ASSERT_EQ(write->numSrcs, 3u) << PrintInst(write);
+
+    SCInst* const literal = SCCreateInst(unit, IrOp::Literal, {unit.NewTempSymbol()}, {});
+    literal->Literal().Set(kX, IntLiteral(1));
+    SCInst* const move = SCCreateInst(unit, moveOp, {unit.NewTempSymbol(), kChannelsX}, {});
+    move->Operand(1) = {.def = literal, .swizzle = kXXXX};
+    write->Operand(2) = {.def = move, .swizzle = kXXXX};
+    write->Block()->InsertBefore(write, literal);
+    write->Block()->InsertBefore(write, move);
+
+    SCInst* const below = emit->GetSrcDef(1);
+    SCInst* const kill = SCCreateInst(unit, IrOp::UKillGe, {emit->GetDstSymbol()}, {});
+    kill->numSrcs = 3;
+    kill->Operand(1) = kill->Operand(2) = {.def = literal, .swizzle = kXXXX};
+    kill->Operand(3) = {.def = below};
+    emit->SetOperandDef(1, kill);
+    emit->Block()->InsertBefore(emit, kill);
+
+    TrimExportChain(unit);
+    EXPECT_EQ(write->GetSrcDef(2), literal) << PrintUnit(unit);
+    EXPECT_FALSE(kill->Has(InstFlag::Live)) << PrintUnit(unit);
+    EXPECT_EQ(emit->GetSrcDef(1), below) << PrintUnit(unit);
   }
-  ASSERT_TRUE(write && emit) << PrintUnit(unit);
-  ASSERT_EQ(write->numSrcs, 3u) << PrintInst(write);
-
-  SCInst* const literal = SCCreateInst(unit, IrOp::Literal, {unit.NewTempSymbol()}, {});
-  literal->Literal().Set(kX, IntLiteral(1));
-  SCInst* const move = SCCreateInst(unit, IrOp::Mov, {unit.NewTempSymbol(), kChannelsX}, {});
-  move->Operand(1) = {.def = literal, .swizzle = kXXXX};
-  write->Operand(2) = {.def = move, .swizzle = kXXXX};
-  write->Block()->InsertBefore(write, literal);
-  write->Block()->InsertBefore(write, move);
-
-  SCInst* const below = emit->GetSrcDef(1);
-  SCInst* const kill = SCCreateInst(unit, IrOp::UKillGe, {emit->GetDstSymbol()}, {});
-  kill->numSrcs = 3;
-  kill->Operand(1) = kill->Operand(2) = {.def = literal, .swizzle = kXXXX};
-  kill->Operand(3) = {.def = below};
-  emit->SetOperandDef(1, kill);
-  emit->Block()->InsertBefore(emit, kill);
-
-  TrimExportChain(unit);
-  EXPECT_EQ(write->GetSrcDef(2), literal) << PrintUnit(unit);
-  EXPECT_FALSE(kill->Has(InstFlag::Live)) << PrintUnit(unit);
-  EXPECT_EQ(emit->GetSrcDef(1), below) << PrintUnit(unit);
 }
 
 // The shader declares two points and appends one, a second under an if, then two more, and ends the strip. On the path

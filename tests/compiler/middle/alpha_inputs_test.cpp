@@ -1,4 +1,4 @@
-// The resources that the alpha of a colour output is computed from.
+// The declared inputs that the alpha of a colour output is computed from.
 #include "compiler/middle/alpha_inputs.h"
 #include "tests/compiler/ir/unit_fixture.h"
 
@@ -11,22 +11,23 @@ class AlphaInputs : public UnitFixture {
  protected:
   AlphaInputs() : UnitFixture(SCStage::Pixel) { EnterSsaForm(); }
 
-  SCInst* Load(i32 resource) {
-    SCInst* const load = Add(ImageLoad);
-    load->Image().resource = resource;
-    return load;
+  // The value of the input declared in register `reg`.
+  SCInst* Input(u32 reg) {
+    SCInst* const input = Add(PixelInput);
+    input->Io().index = reg;
+    return input;
   }
 
-  bool IsInput(u32 resource) const { return compiler->Result().usage.alphaInputs.Has(resource); }
+  bool IsInput(u32 reg) const { return compiler->Result().usage.alphaInputs.Has(reg); }
 };
 
-// colour = (t0.xyz, t1.x + select(t2.x, t3.w, t1.w)): t1 and t3 reach the alpha; t0 gives only the other channels, and
-// t2 only chooses.
+// colour = (v0.xyz, v1.x + select(v2.x, v3.w, v1.w)): v1 and v3 reach the alpha; v0 gives only the other channels, and
+// v2 only chooses.
 TEST_F(AlphaInputs, OnlyTheValuesThatReachWCount) {
-  SCInst* const rgb = Load(0);
-  SCInst* const alpha = Load(1);
-  SCInst* const condition = Load(2);
-  SCInst* const other = Load(3);
+  SCInst* const rgb = Input(0);
+  SCInst* const alpha = Input(1);
+  SCInst* const condition = Input(2);
+  SCInst* const other = Input(3);
 
   SCInst* const colour = Add(Mov, {rgb});
   colour->mask = kChannelsXYZ;
@@ -50,13 +51,13 @@ TEST_F(AlphaInputs, OnlyTheValuesThatReachWCount) {
   EXPECT_TRUE(IsInput(3));
 }
 
-// Alpha = array.w + rcp(t3.y), where the array's x was stored last from t2 and its w before from t1: the store that
+// Alpha = array.w + rcp(v3.y), where the array's x was stored last from v2 and its w before from v1: the store that
 // leaves w alone passes on the array it was given, and the reciprocal reads the one channel of its uniform swizzle.
 TEST_F(AlphaInputs, AlphaPassesStoresThatKeepItAndReadsTheChannelOfAScalarSource) {
   SCInst* const index = AddValue();
-  SCInst* const first = Load(1);
-  SCInst* const second = Load(2);
-  SCInst* const scalar = Load(3);
+  SCInst* const first = Input(1);
+  SCInst* const second = Input(2);
+  SCInst* const scalar = Input(3);
   SCInst* const storesW = Add(StoreArray, {first, index});
   storesW->SetOperandReg(0, RegType::Array, 0);
   storesW->mask = ChannelMask::Of(kW);
@@ -81,16 +82,16 @@ TEST_F(AlphaInputs, AlphaPassesStoresThatKeepItAndReadsTheChannelOfAScalarSource
 // Only a live output write of w starts a walk: not one that leaves w alone, nor a move into the colour register, nor an
 // output write that is gone.
 TEST_F(AlphaInputs, OnlyALiveColourOutputOfAlphaStartsAWalk) {
-  SCInst* const withoutAlpha = Add(Export, {Load(5)});
+  SCInst* const withoutAlpha = Add(Export, {Input(5)});
   withoutAlpha->SetOperandReg(0, RegType::Color, 0);
   withoutAlpha->mask = kChannelsXYZ;
-  SCInst* const move = Add(Mov, {Load(6)});
+  SCInst* const move = Add(Mov, {Input(6)});
   move->SetOperandReg(0, RegType::Color, 1);
-  SCInst* const dead = Add(Export, {Load(7)});
+  SCInst* const dead = Add(Export, {Input(7)});
   dead->SetOperandReg(0, RegType::Color, 2);
   dead->mask = kAllChannels;
   dead->Clear(InstFlag::Live);
-  SCInst* const live = Add(Export, {Load(8)});
+  SCInst* const live = Add(Export, {Input(8)});
   live->SetOperandReg(0, RegType::Color, 3);
   live->mask = kAllChannels;
   MarkAlphaDependencies(unit);

@@ -167,20 +167,23 @@ class ChainTrimmer {
     changed_ = true;
   }
 
+  // A source without a definition, which a write's and a join's sources may be, starts a path with no vertices.
+  Link LinkOf(const SCInst* def) const { return def ? links_[def->Id()] : Link{}; }
+
   void Visit(SCInst* inst) {
     for (const u32 k : inst->Srcs()) {
-      if (SCInst* const replacement = links_[inst->GetSrcDef(k)->Id()].replacement) inst->SetOperandDef(k, replacement);
+      if (SCInst* const replacement = LinkOf(inst->GetSrcDef(k)).replacement) inst->SetOperandDef(k, replacement);
     }
     if (inst->IsPhi()) return VisitPhi(inst);
     if (inst->Is(IrOp::Export)) return;
 
     SCInst* previous = PreviousLink(inst);
-    Link& link = links_[inst->Id()] = links_[previous->Id()];
+    Link& link = links_[inst->Id()] = LinkOf(previous);
     if (link.fewestVertices >= limit_) return Drop(inst, previous);
     if (inst->Is(IrOp::RingWrite)) NoteWrite(inst, link);
     if (!inst->EmitsVertex()) return;
     if (link.mostVertices < limit_) {
-      if (IsPassingKill(previous)) {
+      if (previous && IsPassingKill(previous)) {
         SCInst* const below = PreviousLink(previous);
         Drop(previous, below);
         for (const u32 k : inst->Srcs()) {
@@ -188,7 +191,7 @@ class ChainTrimmer {
         }
         previous = below;
       }
-      if (ForwardsLiterals(link)) changed_ |= ForwardChainLiterals(previous);
+      if (previous && ForwardsLiterals(link)) changed_ |= ForwardChainLiterals(previous);
     }
     ++link.fewestVertices;
     ++link.mostVertices;
@@ -202,8 +205,8 @@ class ChainTrimmer {
     u32 fewest = UINT32_MAX, most = 0;
     bool isTrivial = true;
     for (const u32 k : phi->Srcs()) {
-      const Link& src = links_[phi->GetSrcDef(k)->Id()];
-      if (src.fewestVertices < limit_ && src.fewestVertices == src.mostVertices) {
+      const Link src = LinkOf(phi->GetSrcDef(k));
+      if (phi->GetSrcDef(k) && src.fewestVertices < limit_ && src.fewestVertices == src.mostVertices) {
         changed_ |= ForwardChainLiterals(phi->GetSrcDef(k));
       }
       fewest = std::min(fewest, src.fewestVertices);

@@ -1600,5 +1600,30 @@ TEST(Stages, AppendsPastTheDeclaredCountLeaveTheExportChain) {
   EXPECT_FALSE(compiler->Unit().Has(UnitFlag::ExportChainMatches));
 }
 
+// A write's sources may lack a definition, as a value that nothing wrote: such a write is trimmed as any other, and
+// a write whose chain source has none starts a path without vertices.
+TEST(Stages, AnExportChainTakesWritesWhoseSourcesHaveNoDefinition) {
+  for (const bool chainSource : {false, true}) {
+    SCOPED_TRACE(chainSource ? "the chain source" : "the value");
+    TestCompiler compiler(14, SCStage::Geometry);
+    compiler.Enable(Option::TrimExportChain);
+    const IlWords program = TranslateJob("export_chain.gs");
+    ASSERT_EQ(compiler.RunThrough(program, "PairMemoryOps"), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    SCInst* write = nullptr;  // The first.
+    for (SCBlock* const block : unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        if (!write && inst->DstType() == RegType::Memory && inst->Is(IrOp::RingWrite)) write = inst;
+      }
+    }
+    ASSERT_TRUE(write) << PrintUnit(unit);
+    write->SetOperandDef(chainSource ? write->numSrcs : 1, nullptr);
+    ASSERT_EQ(compiler->Try([&] { TrimExportChain(unit); }), SCError::None) << compiler->LastFailure();
+    const std::string after = ExportChainLinks(unit);
+    EXPECT_EQ(std::count(after.begin(), after.end(), 'E'), 3) << after;
+    EXPECT_EQ(after.find('C'), std::string::npos) << after;
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

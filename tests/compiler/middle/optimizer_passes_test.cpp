@@ -167,6 +167,14 @@ TEST(OptimizerPasses, CountLoopsAndConvertIfsOnlyWithTheirOptions) {
 namespace qor::sc {
 namespace {
 
+// Normalises the addresses of a program that the middle end has numbered, and checks that its results stay.
+void NormalizeKeepingResults(Program& program) {
+  ASSERT_TRUE(KeepsResults(program.unit, [&] {
+    ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+        << program.compiler->LastFailure();
+  }));
+}
+
 // An index of the data share known to be narrow, as a clamped one is: its products may take the fast multiply.
 SCIlSource NarrowIndex(Program& program) {
   return program.build.ComputeScalar(IrOp::And, {SCIlSource(program.Input(0), kYYYY), IntLiteral(0xFFFF)});
@@ -188,10 +196,7 @@ TEST(OptimizerPasses, MemoryAddressesAreRebuiltWithTheConstantLast) {
   program.compiler->Options().Clear(Option::SimplifyValues);
   ASSERT_TRUE(program.RunMiddleEnd());
   ASSERT_EQ(program.Count(IrOp::IMul24), 0u) << PrintUnit(program.unit);
-  ASSERT_TRUE(KeepsResults(program.unit, [&] {
-    ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
-        << program.compiler->LastFailure();
-  }));
+  ASSERT_NO_FATAL_FAILURE(NormalizeKeepingResults(program));
   u32 rebuilt = 0;
   for (const SCBlock* const block : program.unit.Blocks()) {
     for (const SCInst* const inst : block->Insts()) {
@@ -247,10 +252,7 @@ TEST(OptimizerPasses, AnAddressWhoseOrOverlapsItsConstantIsLeftAsItStands) {
     const std::vector<SCInst*> reads = program.Find(IrOp::LdsRead);
     ASSERT_EQ(reads.size(), 1u);
     const SCInst* const before = reads[0]->GetSrcDef(1);
-    ASSERT_TRUE(KeepsResults(program.unit, [&] {
-      ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
-          << program.compiler->LastFailure();
-    }));
+    ASSERT_NO_FATAL_FAILURE(NormalizeKeepingResults(program));
     const SCInst* const address = reads[0]->GetSrcDef(1);
     if (shift == 1) {
       EXPECT_EQ(address, before) << PrintUnit(program.unit);
@@ -279,10 +281,7 @@ TEST(OptimizerPasses, AnAddressWalkStopsAtAValueInAHardwareRegister) {
     program.compiler->Options().Clear(Option::SimplifyValues);
     ASSERT_TRUE(program.RunMiddleEnd());
     if (isFixed) fixed->Set(InstFlag::TargetDstReg);
-    ASSERT_TRUE(KeepsResults(program.unit, [&] {
-      ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
-          << program.compiler->LastFailure();
-    }));
+    ASSERT_NO_FATAL_FAILURE(NormalizeKeepingResults(program));
     const std::vector<SCInst*> reads = program.Find(IrOp::LdsRead);
     ASSERT_EQ(reads.size(), 1u);
     const SCInst* const address = reads[0]->GetSrcDef(1);
@@ -318,10 +317,7 @@ TEST(OptimizerPasses, ASumOfAValueInAHardwareRegisterEndsTheWalkAtTheValue) {
     program.compiler->Options().Clear(Option::SimplifyValues);
     ASSERT_TRUE(program.RunMiddleEnd());
     fixed->Set(InstFlag::TargetDstReg);
-    ASSERT_TRUE(KeepsResults(program.unit, [&] {
-      ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
-          << program.compiler->LastFailure();
-    }));
+    ASSERT_NO_FATAL_FAILURE(NormalizeKeepingResults(program));
     const std::vector<SCInst*> reads = program.Find(IrOp::LdsRead);
     ASSERT_EQ(reads.size(), 1u);
     const SCInst* const address = reads[0]->GetSrcDef(1);
@@ -348,10 +344,7 @@ TEST(OptimizerPasses, AnAddressTermOfTwoLiteralsIsTheBase) {
     program.Output(build.ComputeScalar(IrOp::LdsRead, {build.ComputeScalar(IrOp::IAdd, {scaled, IntLiteral(8)})}));
     program.compiler->Options().Clear(Option::SimplifyValues);
     ASSERT_TRUE(program.RunMiddleEnd());
-    ASSERT_TRUE(KeepsResults(program.unit, [&] {
-      ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
-          << program.compiler->LastFailure();
-    }));
+    ASSERT_NO_FATAL_FAILURE(NormalizeKeepingResults(program));
     for (const SCInst* const inst : program.unit.Entry()->Insts()) {
       EXPECT_TRUE(inst->IsLiteral()) << PrintUnit(program.unit);
     }
@@ -409,10 +402,7 @@ TEST(OptimizerPasses, AViewReadsAddressIsRebuiltAsAnElement) {
   program.compiler->Options().Clear(Option::SimplifyValues);
   ASSERT_TRUE(program.RunMiddleEnd());
   ASSERT_TRUE(load->GetSrcDef(2)->Is(IrOp::UShr)) << PrintUnit(program.unit);
-  ASSERT_TRUE(KeepsResults(program.unit, [&] {
-    ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
-        << program.compiler->LastFailure();
-  }));
+  ASSERT_NO_FATAL_FAILURE(NormalizeKeepingResults(program));
   const SCInst* address = load->GetSrcDef(2);
   while (address && address->Is(IrOp::Mov)) address = address->GetSrcDef(1);
   ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
@@ -695,10 +685,7 @@ TEST(OptimizerPasses, AScaledBaseOfAddressesIsComputedOnceBesideTheBase) {
   build.CloseLoop();
   program.compiler->Options().Clear(Option::SimplifyValues);
   ASSERT_TRUE(program.RunMiddleEnd());
-  ASSERT_TRUE(KeepsResults(program.unit, [&] {
-    ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
-        << program.compiler->LastFailure();
-  }));
+  ASSERT_NO_FATAL_FAILURE(NormalizeKeepingResults(program));
 
   const SCInst* scaled = nullptr;
   u32 reads = 0;
@@ -722,10 +709,7 @@ TEST(OptimizerPasses, AScaledBaseOfAddressesIsComputedOnceBesideTheBase) {
 void NormalizeSharedScaledPhi(Program& program, const SCInst*& scaled, const SCInst*& phi) {
   program.compiler->Options().Clear(Option::SimplifyValues);
   ASSERT_TRUE(program.RunMiddleEnd());
-  ASSERT_TRUE(KeepsResults(program.unit, [&] {
-    ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
-        << program.compiler->LastFailure();
-  }));
+  ASSERT_NO_FATAL_FAILURE(NormalizeKeepingResults(program));
 
   std::vector<const SCInst*> bases;
   for (const SCInst* const inst : program.Find(IrOp::LdsRead)) {

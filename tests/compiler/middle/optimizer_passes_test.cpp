@@ -175,6 +175,19 @@ void NormalizeKeepingResults(Program& program) {
   }));
 }
 
+// Numbers a program without simplification, lets `held` stand in a hardware register and normalises the addresses;
+// answers the address that the program's one data-share read then takes.
+const SCInst* AddressOfTheReadNormalized(Program& program, SCInst* held) {
+  program.compiler->Options().Clear(Option::SimplifyValues);
+  if (!program.RunMiddleEnd()) return nullptr;
+  held->Set(InstFlag::TargetDstReg);
+  EXPECT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+      << program.compiler->LastFailure();
+  const std::vector<SCInst*> reads = program.Find(IrOp::LdsRead);
+  EXPECT_EQ(reads.size(), 1u) << PrintUnit(program.unit);
+  return reads.size() == 1 ? reads[0]->GetSrcDef(1) : nullptr;
+}
+
 // An index of the data share known to be narrow, as a clamped one is: its products may take the fast multiply.
 SCIlSource NarrowIndex(Program& program) {
   return program.build.ComputeScalar(IrOp::And, {SCIlSource(program.Input(0), kYYYY), IntLiteral(0xFFFF)});
@@ -547,14 +560,7 @@ TEST(OptimizerPasses, ALoadedPartOfAnAddressIsSetAsideOnlyFromItsSum) {
   const SCIlSource sum = build.ComputeScalar(IrOp::IAdd, {{program.R(2), kXXXX}, index});
   SCInst* const base = sum.symbol->GetFirstDef();
   program.Output(build.ComputeScalar(IrOp::LdsRead, {build.ComputeScalar(IrOp::ISub, {sum, IntLiteral(4)})}));
-  program.compiler->Options().Clear(Option::SimplifyValues);
-  ASSERT_TRUE(program.RunMiddleEnd());
-  fixed->Set(InstFlag::TargetDstReg);
-  ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
-      << program.compiler->LastFailure();
-  const std::vector<SCInst*> reads = program.Find(IrOp::LdsRead);
-  ASSERT_EQ(reads.size(), 1u) << PrintUnit(program.unit);
-  const SCInst* const address = reads[0]->GetSrcDef(1);
+  const SCInst* const address = AddressOfTheReadNormalized(program, fixed);
   ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
   EXPECT_EQ(address->GetSrcLiteral(2, kChannelsX), IntLiteral(u32(-4))) << PrintUnit(program.unit);
   EXPECT_EQ(address->GetSrcDef(1), base) << PrintUnit(program.unit);
@@ -575,14 +581,7 @@ TEST(OptimizerPasses, ASubtractionLeadsIntoAValueInAHardwareRegister) {
     SCInst* const fixed = held.symbol->GetFirstDef();
     const SCIlSource less = build.ComputeScalar(IrOp::ISub, {held, IntLiteral(4)});
     program.Output(build.ComputeScalar(IrOp::LdsRead, {build.ComputeScalar(IrOp::IAdd, {less, IntLiteral(8)})}));
-    program.compiler->Options().Clear(Option::SimplifyValues);
-    ASSERT_TRUE(program.RunMiddleEnd());
-    fixed->Set(InstFlag::TargetDstReg);
-    ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
-        << program.compiler->LastFailure();
-    const std::vector<SCInst*> reads = program.Find(IrOp::LdsRead);
-    ASSERT_EQ(reads.size(), 1u) << PrintUnit(program.unit);
-    const SCInst* const address = reads[0]->GetSrcDef(1);
+    const SCInst* const address = AddressOfTheReadNormalized(program, fixed);
     ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
     EXPECT_EQ(address->GetSrcLiteral(2, kChannelsX), IntLiteral(isSum ? 9 : 4)) << PrintUnit(program.unit);
     EXPECT_EQ(address->GetSrcDef(1), isSum ? index.symbol->GetFirstDef() : fixed) << PrintUnit(program.unit);

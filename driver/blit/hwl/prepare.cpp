@@ -167,19 +167,23 @@ void SplitDepthStencilSource(BlitOperation& op) {
   SelectStencilPlane(planes[1]);
 }
 
-void PrepareSources(BlitOperation& op) {
+BlitResult PrepareSources(BlitOperation& op) {
   if (op.Has(BlitFlag::TargetAsSource)) {
     UseSources(op, op.Source(), op.Target());
   } else if (op.Has(BlitFlag::Dither)) {
     UseSources(op, op.Source(), op.engine.ditherSurface);
   }
   if (op.kind == BlitKind::Kind7 && op.Has(BlitFlag::TwoPlaneSource) && op.Source().format == L8A8Unorm) {
+    // The planes are read as two surfaces: a source given as one says nothing of where its second plane lies, and
+    // reading its first plane twice would pass for the copy.
+    if (op.sources.size() < 2) return BlitResult::NotSupported;
     UseSources(op, op.sources.front(), op.sources.back())[0].format = R8G8Unorm;
   }
   if (op.sources.size() == 1 &&
       IsOneOf(op.Source().format, D32FloatS8X24, D32FloatS8, D24UnormS8, D16UnormS8, D24FloatS8)) {
     SplitDepthStencilSource(op);
   }
+  return BlitResult::Ok;
 }
 
 }  // namespace
@@ -191,7 +195,7 @@ BlitResult PrepareOperation(BlitOperation& op) {
   if (op.kind == BlitKind::CopyAspects) SelectDepthStencilAspect(op);
   if (op.sources.size() <= 1 && IsLinearRowOperation(op)) QOR_TRY(PrepareBufferOperation(op));
   if (op.Has(BlitFlag::NeedsCompute)) QOR_TRY(MoveToCompute(op));
-  if (!op.sources.empty()) PrepareSources(op);
+  if (!op.sources.empty()) QOR_TRY(PrepareSources(op));
   return BlitResult::Ok;
 }
 

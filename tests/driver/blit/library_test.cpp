@@ -234,6 +234,35 @@ TEST_P(BlitLibraryTest, MovesTheLeftEdgeOfARowCopyIntoBothAddresses) {
   }
 }
 
+// A two-plane source is read through a surface for each plane, the first as two-channel texels; one surface alone
+// does not say where its second plane lies.
+TEST_P(BlitLibraryTest, ReadsATwoPlaneSourceOnlyFromBothPlanes) {
+  BlitSurface target = BlitSurface::Row({nullptr, 0x10000}, R8G8B8A8Unorm, 64);
+  BlitSurface luma = BlitSurface::Row({nullptr, 0x20000}, L8A8Unorm, 64), chroma = luma;
+  chroma.memory.address = 0x30000;
+  target.height = target.alignedHeight = luma.height = luma.alignedHeight = chroma.height = chroma.alignedHeight = 8;
+  BlitRect rect = target.Extent();
+  const auto prepare = [&](std::span<BlitSurface> sources) {
+    BlitOperation op{.engine = Engine(),
+                     .kind = BlitKind::Kind7,
+                     .flags = BlitFlag::TwoPlaneSource,
+                     .sources = sources,
+                     .targets = {&target, 1},
+                     .destRects = {&rect, 1}};
+    return std::pair{PrepareOperation(op), std::vector(op.sources.begin(), op.sources.end())};
+  };
+  EXPECT_EQ(prepare({&luma, 1}).first, BlitResult::NotSupported);
+  std::array planes{luma, chroma};
+  const auto [result, sources] = prepare(planes);
+  ASSERT_EQ(result, BlitResult::Ok);
+  ASSERT_EQ(sources.size(), 2u);
+  EXPECT_EQ(sources[0].format, R8G8Unorm);
+  EXPECT_EQ(sources[0].memory.address, 0x20000u);
+  EXPECT_EQ(sources[1].format, L8A8Unorm);
+  EXPECT_EQ(sources[1].memory.address, 0x30000u);
+  EXPECT_EQ(planes[0].format, L8A8Unorm);
+}
+
 TEST_P(BlitLibraryTest, TellsWorkOnOneLinearRow) {
   BlitSurface row = BlitSurface::Row({}, R8Uint, 64), tiled = row, tall = row;
   Library().Tiling().AssignTileIndex(tiled, BlitTileMode::Thin1D, MicroTileClass::Thin);

@@ -339,6 +339,37 @@ TEST(LateCopies, MoveWholeDwordsAndPhiCopiesEndTheirPredecessorBeforeItsBranch) 
   }
 }
 
+// A break jumps straight to its target, past the block that the graph sends the wave on through: the copy for that
+// edge goes in front of the break, where the wave still passes. A block after a plain branch takes its own copy.
+TEST(LateCopies, APhiCopyForTheEdgeBehindABreakGoesBeforeTheBreak) {
+  for (const bool breaks : {false, true}) {
+    SCOPED_TRACE(breaks ? "break" : "branch");
+    MachineIrFixture f;
+    const MachineIrFixture::Diamond diamond = f.NewDiamond();
+    SCMachineBlock* const before = f.NewBlock();
+    f.entry->RemoveEdge(diamond.left);
+    f.entry->AddEdge(before);
+    before->AddEdge(diamond.left);
+    SCMachineInst* const mask = f.b.EmitTo(MachineReg::NewSgpr(8), SMovB64, 0);
+    SCMachineInst* const value = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 3);
+    SCMachineInst* const branch = breaks ? MachineBuilder::AtEnd(before).Emit(Break, diamond.join, mask, kExecReg)
+                                         : MachineBuilder::AtEnd(before).EmitVoid(SBranch, diamond.left);
+    branch->SetKept();
+    MachineBuilder join = MachineBuilder::AtEnd(diamond.join);
+    SCMachineInst* const phi = join.EmitTo(MachineReg::NewVgpr(), Phi, value, value);
+    join.EmitVoid(BufferStoreDword, 0, 0, phi, 0)->SetKept();
+    SCLatePass pass(f.cfg);
+    PrepareAllocation(pass);
+
+    LowerPhi(pass, phi);
+    const SCMachineInst* const fromLeft = phi->GetSrcDef(0);
+    ASSERT_EQ(fromLeft->Block(), breaks ? before : diamond.left) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(before->GetLastInst(), branch);
+    EXPECT_TRUE(!breaks || branch->Prev() == fromLeft) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(phi->GetSrcDef(1)->Block(), diamond.right);
+  }
+}
+
 // The phis of a block stand for its entry: a copy asked for in front of a phi, or between two, goes behind them all. A
 // phi copy reads no more of a narrower source than there is: the dwords past its end belong to other values.
 TEST(LateCopies, CopiesAtAPhiGoBehindThePhisAndAPhiCopyReadsNoMoreThanItsSource) {
@@ -1201,6 +1232,7 @@ TEST(RegisterFile, ChoosesThePreferredElseTheLowestThatFits) {
   {
     SCRegFile file = fresh();
     EXPECT_FALSE(file.ChooseRegister({.value = 0, .insists = true}).IsValid());
+    EXPECT_FALSE(file.ChooseRegister({.value = 0, .insists = true, .firstAttempt = false}).IsValid());
     EXPECT_EQ(file.ChooseRegister({.value = 3}), RegLocation::Of(1));  // 0 is free, but not for it.
     EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = RegLocation::Of(4)}), RegLocation::Of(4));
     EXPECT_FALSE(file.ChooseRegister({.value = 0, .preferred = RegLocation::Of(4), .insists = true}).IsValid());

@@ -94,9 +94,11 @@ void MarkFloatConstantRead(const SCSelector& s, const SCInst* load) {
 // The buffer of the loop constants always has an entry. Outside a counted loop the constant is read where it stands,
 // for which the entry needs no size: the layout gives an entry without one a descriptor's room.
 void RecordLoopConstantUse(SCSelector& s, const SCInst* control) {
+  // A register that nothing defines holds a constant that is not known.
   const SCInst* const constant = control->GetSrcDef(1);
-  const u32 firstSlot = 4 * u32(constant->Dst().regNum);
-  const ChannelSet known = constant->IsLiteral() ? constant->Literal().defined : ChannelSet();
+  const bool isLiteral = constant && constant->IsLiteral();
+  const u32 firstSlot = isLiteral ? 4 * u32(constant->Dst().regNum) : 0;
+  const ChannelSet known = isLiteral ? constant->Literal().defined : ChannelSet();
   SCUsageEntry& entry = s.usage.GetEntry(UsageKind::ConstantBuffer, s.target.GetLoopConstBuffer());
   bool hasNewSlot = false;
   if (entry.isWhole) {

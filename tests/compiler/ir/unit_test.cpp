@@ -714,8 +714,9 @@ TEST_F(Unit, OnlyArraysWithConstantIndicesBecomeTemporaries) {
 }
 
 // A value that the client knows overwrites its component of what a load of the buffer at its vector gives, and keeps
-// the others as the load gave them; other buffers, other vectors, loads that do not write the component and addresses
-// whose channels name different components of the declaration keep what they load.
+// the others as the load gave them; other buffers, other vectors, loads that do not write the component, addresses
+// whose channels name different components of the declaration and addresses that negate the declared number keep what
+// they load.
 TEST_F(Unit, KnownConstantsOverwriteTheComponentThatTheyGive) {
   constexpr u32 kKnown = 77;
   const SCConstantValue values[] = {{.slot = 2, .vector = 5, .component = kZ, .value = kKnown}};
@@ -727,6 +728,7 @@ TEST_F(Unit, KnownConstantsOverwriteTheComponentThatTheyGive) {
     ChannelMask written;
     bool isKnown;
     Swizzle address = Swizzle::Replicate(kX);
+    bool isNegated = false;
   };
   const Case cases[] = {
       {buffer, 5, kAllChannels, true},
@@ -735,11 +737,13 @@ TEST_F(Unit, KnownConstantsOverwriteTheComponentThatTheyGive) {
       {buffer, 5, ChannelMask::Of(kX, kY), false},
       {buffer, 5, kAllChannels, true, {Swizzle::kUnused, kX, Swizzle::kUnused, kX}},
       {buffer, 5, kAllChannels, false, {kX, kY, Swizzle::kUnused, Swizzle::kUnused}},
+      {buffer, 5, kAllChannels, false, Swizzle::Replicate(kX), true},
   };
   std::vector<SCInst*> loads;
   for (const Case& c : cases) {
     loads.push_back(Append(LoadConstant, {unit.NewTempSymbol(), c.written}, {c.buffer, IntLiteral(c.vector)}));
     loads.back()->SetSwizzle(2, c.address);
+    loads.back()->Operand(2).neg = c.isNegated;
   }
   unit.ApplyResourceValueList();
 

@@ -112,6 +112,25 @@ TEST_F(UserData, LoopConstantsNoteTheirVectorsInCountedLoops) {
   EXPECT_EQ(buffer.size, kBufferDescriptorDwords);
 }
 
+// A loop constant read through a register that nothing defines is one whose value is not known.
+TEST_F(UserData, ALoopConstantWithoutADefinitionIsNotKnown) {
+  compiler.chip.layoutFlags = {};
+  compiler.chip.loopConstantsBuffer = 6;
+  SCInst* const control = Add(IrOp::LoopControl);
+  control->SetOperandReg(1, RegType::IntConst, 3);
+  ASSERT_EQ(control->GetSrcDef(1), nullptr);
+  PrepareBlockForSelection(s, body);
+  const SCUsageEntry& buffer = *s.usage.FindEntry(ConstantBuffer, 6);
+  EXPECT_FALSE(buffer.isWhole);
+  EXPECT_EQ(buffer.size, 0u);
+
+  body->inCountedLoop = true;
+  PrepareBlockForSelection(s, body);
+  EXPECT_TRUE(buffer.isWhole);
+  EXPECT_TRUE(buffer.slots.empty());
+  EXPECT_EQ(buffer.size, kBufferDescriptorDwords);
+}
+
 // The buffer of a constant that a loop outside a counted loop reads where it stands gets a descriptor's room.
 TEST_F(UserData, ALoopConstantReadWhereItStandsGetsItsBuffersDescriptor) {
   compiler.chip.layoutFlags = {};

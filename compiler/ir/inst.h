@@ -436,6 +436,9 @@ class SCInst : public SCListNode<SCInst> {
   // The number of the unordered-access view; -1 if the resource is none.
   i32 GetResourceSlot() const;
   void SetResourceSlot(i32 uav);
+  // The count that the unit records for the view that a view access names; a view that the unit does not describe
+  // has none.
+  u32 GetResourceCount() const;
   // Whether a UAV access carries the description of its resource, in place of the unit's record.
   bool HasInlineResource() const { return Uav().isIndexed && !Has(InstFlag::DescriptorInOperand); }
   UavDescription GetUavDescription() const;

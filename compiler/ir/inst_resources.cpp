@@ -51,6 +51,11 @@ void SCInst::SetResourceSlot(i32 uav) {
   }
 }
 
+u32 SCInst::GetResourceCount() const {
+  const i32 view = IsUavAccess() ? Uav().resource : -1;
+  return view >= 0 && u32(view) < unit_->uavs.size() ? unit_->uavs[u32(view)].resourceCount : 0;
+}
+
 UavDescription SCInst::GetUavDescription() const {
   if (IsUavAccess() && HasInlineResource()) return Uav().description;
   const u32 slot = u32(GetResourceSlot());

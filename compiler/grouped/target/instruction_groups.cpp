@@ -41,13 +41,6 @@ void AddToIndexSet(u32& set, i32 view) {
 // The view that a view access names.
 i32 IndexWordOf(const SCInst& inst) { return inst.IsUavAccess() ? inst.Uav().resource : -1; }
 
-// The count of the view that a view access names; a view that the unit does not describe has none.
-u32 ResourceCountOf(const SCInst& inst) {
-  const i32 view = IndexWordOf(inst);
-  const SCShaderUnit& unit = inst.Unit();
-  return view >= 0 && u32(view) < unit.uavs.size() ? unit.uavs[u32(view)].resourceCount : 0;
-}
-
 // Which word of a fence's or a timer's payload holds the parameter index that makes it close a group is not known.
 u32 ParameterIndexOf(const SCInst& inst) {
   inst.Unit().Compiler().Fail(SCError::Unsupported, "the parameter index of a fence or a timer in a fetch group");
@@ -258,8 +251,8 @@ std::optional<u32> SrcLiteralIn(const SCInst& inst, u32 k, u32 channel) {
 }  // namespace
 
 bool IsFetchForGroup(const SCInst& inst, SCGroupMode mode) {
-  if (mode == SCGroupMode::Extended) return inst.Has(OpTrait::UavWrite) && ResourceCountOf(inst) != 0;
-  return inst.Has(OpTrait::MemoryStore) || (inst.Has(OpTrait::UavWrite) && ResourceCountOf(inst) == 0);
+  if (mode == SCGroupMode::Extended) return inst.Has(OpTrait::UavWrite) && inst.GetResourceCount() != 0;
+  return inst.Has(OpTrait::MemoryStore) || (inst.Has(OpTrait::UavWrite) && inst.GetResourceCount() == 0);
 }
 
 bool IsConsumerForGroup(const SCInst& inst, SCGroupMode mode) {
@@ -267,7 +260,7 @@ bool IsConsumerForGroup(const SCInst& inst, SCGroupMode mode) {
   const bool extended = mode == SCGroupMode::Extended;
   if (inst.Has(extended ? OpTrait::ReadWriteLoad : OpTrait::Trait27)) return true;
   if (ClosesByParameterIndex(inst)) return true;
-  return inst.Has(OpTrait::ViewLoad) && (ResourceCountOf(inst) != 0) == extended;
+  return inst.Has(OpTrait::ViewLoad) && (inst.GetResourceCount() != 0) == extended;
 }
 
 void FormGroupsSimple(SCShaderUnit& unit, SCGroupMode mode) {
@@ -345,7 +338,7 @@ void SCTargetClassic::FormGroups(SCShaderUnit& unit) {
   unit.classic.writeGuard = false;
   for (const SCBlock* const block : unit.Blocks()) {
     for (const SCInst* const inst : block->Insts()) {
-      if (inst->IsLive() && inst->Has(OpTrait::UavWrite) && ResourceCountOf(*inst) != 0) {
+      if (inst->IsLive() && inst->Has(OpTrait::UavWrite) && inst->GetResourceCount() != 0) {
         unit.classic.writeGuard = true;
         break;
       }

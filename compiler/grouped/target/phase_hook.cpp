@@ -1,6 +1,7 @@
 // How the earlier generations' target fits a translated unit to its stage: the work of each phase, then what every
 // phase does to the unit's memory accesses.
 #include <algorithm>
+#include <vector>
 
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
@@ -105,17 +106,17 @@ void SCTargetClassic::MarkMemoryAccesses(SCShaderUnit& unit) {
   unit.classic.readsGlobalMemory = false;
   unit.classic.writesGlobalMemory = false;
   const bool ordersKills = compiler_.IsOptionEnabled(Option::SetVpmForScatter);
+  std::vector<SCInst*> uncounted;
   for (SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
       if (!inst->IsLive()) continue;
       const SCOpcodeInfo& info = inst->Info();
-      if (inst->Is(IrOp::Uav388)) {
-        compiler_.Fail(SCError::UnsupportedGeneration, "the resource counts of the earlier generations' slots");
-      }
       // A store of "P" or "G" memory and a view's write need the barrier of writes; a load of that memory, where the
-      // target reads it by a fetch of its own, and a view's read the barrier of reads.
+      // target reads it by a fetch of its own, and a view's read the barrier of reads. The counted write needs
+      // neither, and goes where its view counts nothing.
       const bool storesMemory = info.Has(OpTrait::MemoryStore) && IsGlobalMemory(inst->DstType());
-      const bool writesView = info.Has(OpTrait::UavWrite);
+      const bool isCountedWrite = inst->Is(IrOp::Uav388);
+      const bool writesView = info.Has(OpTrait::UavWrite) && !isCountedWrite;
       const bool readsMemory = (info.Has(OpTrait::Trait27) && IsGlobalMemory(inst->GetSrcType(1))) ||
                                info.Has(OpTrait::ViewLoad) || info.Has(OpTrait::ReadWriteLoad);
       if (storesMemory || writesView) {
@@ -124,9 +125,12 @@ void SCTargetClassic::MarkMemoryAccesses(SCShaderUnit& unit) {
         unit.classic.readsGlobalMemory = true;
       } else if (info.Has(OpTrait::Kill) && inst->DstType() == RegType::Kill && ordersKills) {
         OrderKillAfterGlobalMemory(unit, inst);
+      } else if (isCountedWrite && inst->GetResourceCount() == 0) {
+        uncounted.push_back(inst);
       }
     }
   }
+  for (SCInst* const inst : uncounted) inst->Block()->EraseInst(inst);
 }
 
 }  // namespace qor::sc

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "common/grouped/ring_layout.h"
+#include "compiler/cfg/symbol_builder.h"
 #include "compiler/core/retry_strategy.h"
 #include "compiler/grouped/emission/code_gen_driver.h"
 #include "compiler/grouped/schedule/bundle_scheduler.h"
@@ -18,6 +19,7 @@
 #include "compiler/ir/target_base.h"
 #include "compiler/ir/unit/block.h"
 #include "compiler/ir/unit/shader_unit.h"
+#include "compiler/pipeline/hand_over.h"
 #include "compiler/pipeline/pipeline.h"
 #include "host/grouped/executor.h"
 #include "tests/compiler/grouped/earlier_programs.h"
@@ -1460,6 +1462,32 @@ TEST(EarlierRoad, TheUnitNotesTheBarriersThatItsGlobalMemoryAccessesNeed) {
       EXPECT_EQ(unit.classic.writesGlobalMemory, stores);
       EXPECT_EQ(unit.classic.readsGlobalMemory, compiler->StageTarget().WidensMemoryLoad());
     }
+  }
+}
+
+// A counted view write stays only where the unit records a count for its view, and asks for no barrier.
+TEST(EarlierRoad, ACountedViewWriteGoesWhereItsViewCountsNothing) {
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Compute);
+    compiler.Restart(SCStage::Compute);
+    CreateShaderUnit(*compiler);
+    SCShaderUnit& unit = compiler->Unit();
+    unit.uavs.resize(2);
+    unit.uavs[1].resourceCount = 2;
+    std::array<SCInst*, 2> writes{};
+    for (u32 view = 0; view < writes.size(); ++view) {
+      writes[view] = SCCreateInst(unit, IrOp::Uav388, unit.symbols.GetOrCreate(RegType::Uav, i32(view)),
+                                  {IntLiteral(0), IntLiteral(1)});
+      writes[view]->Uav().resource = i32(view);
+      SCSymbolBuilder::AtEnd(unit.Exit()->Prev()).Insert(writes[view]);
+    }
+    ASSERT_EQ(compiler->Try([&] { compiler->StageTarget().RunPhaseHook(); }), SCError::None) << compiler->LastFailure();
+    EXPECT_FALSE(writes[0]->IsLive());
+    EXPECT_TRUE(writes[1]->IsLive());
+    EXPECT_EQ(writes[1]->Block(), unit.Exit()->Prev());
+    EXPECT_FALSE(unit.classic.writesGlobalMemory);
+    EXPECT_FALSE(unit.classic.readsGlobalMemory);
   }
 }
 

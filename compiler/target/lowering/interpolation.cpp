@@ -188,8 +188,15 @@ void DropSectionDeclarations(SCIlSymbol* input) {
 }
 
 // Where a loop reads the inputs from their registers, each was interpolated once at the end of the entry, which every
-// other block follows; a read placed after that takes the value.
+// other block follows; a read placed after that takes the value. Only an input of the indexed kind, inside the
+// indexed range, waits there.
 SCIlSymbol* FindInterpolatedBefore(const SCInst* declaration, const SCInst* read) {
+  const IoRanges& io = read->Unit().io;
+  const IoPayload& input = declaration->Io();
+  if (!io.flags.HasAny(IoRangeFlag::ParamsIndexedByLoop | IoRangeFlag::ParamsIndexed) ||
+      input.declaredType != io.indexedType || !io.indexedParams.Contains(i32(input.index))) {
+    return nullptr;
+  }
   SCIlSymbol* const interpolated = declaration->GetDstSymbol()->input.interpolated;
   const SCInst* const def = interpolated ? interpolated->Defs().back() : nullptr;
   if (!def) return nullptr;

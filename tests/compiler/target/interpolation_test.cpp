@@ -84,6 +84,37 @@ TEST(Interpolation, LaterReadsOfInputsInRegistersTakeTheirInterpolatedValue) {
   EXPECT_EQ(reads, (std::vector<Swizzle>{{kZ, kZ, kZ, kZ}, {kY, kX, kW, kZ}}));
 }
 
+// An input interpolated into its register is taken from there only while it is of the kind that the program indexes and
+// inside the indexed range; otherwise each read interpolates its own.
+TEST(Interpolation, OnlyAnIndexedInputInItsRangeIsTakenFromItsRegister) {
+  enum class Case { Indexed, OutsideRange, OtherKind };
+  for (const Case which : {Case::Indexed, Case::OutsideRange, Case::OtherKind}) {
+    SCOPED_TRACE(int(which));
+    TestCompiler compiler(14, SCStage::Pixel);
+    compiler.Disable(Option::UnrollLoops);
+    ASSERT_EQ(compiler.RunThrough(LoopAndDirectReads(), "RebaseIndexedRegisters"), SCError::None)
+        << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    SCIlSymbol* const input = unit.symbols.Find(RegType::StageIo, 1);
+    ASSERT_NE(input, nullptr);
+    const SCIlSymbol* const interpolated = input->input.interpolated;
+    ASSERT_NE(interpolated, nullptr);
+    ASSERT_TRUE(unit.io.indexedParams.Contains(1));
+    if (which == Case::OutsideRange) unit.io.indexedParams.low = 2;
+    if (which == Case::OtherKind) unit.io.indexedType = RegType::Temp;
+    ASSERT_EQ(compiler->Try([&] { compiler->StageTarget().InterpolateInputs(); }), SCError::None)
+        << compiler->LastFailure();
+    u32 reads = 0;
+    for (const SCBlock* const block : unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (!inst->IsLive() || inst->Is(IrOp::InputList)) continue;
+        for (const u32 k : inst->Srcs()) reads += inst->GetOperandSymbol(k) == interpolated;
+      }
+    }
+    EXPECT_EQ(reads, which == Case::Indexed ? 2u : 0u) << PrintUnit(unit);
+  }
+}
+
 // An input that a loop reads waits in its register interpolated: the interpolations stay whether or not anything reads
 // them, and each after the first reads the value that the one before left, so that they keep their order. Where the
 // last one reads the high half of a parameter that two inputs share, the declaration need not stay for it; an input

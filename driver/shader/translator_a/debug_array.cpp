@@ -66,8 +66,19 @@ bool DxbcToIlTranslator::AppendRegisterMapText(RegType type, u32 number, u32 slo
   return false;
 }
 
+// One past every array of the program, a later phase's among them, so that none of them overlaps the debug array.
+u32 DxbcToIlTranslator::ArraysEnd(translator::DxbcDecoder decoder, DxbcInst& inst) {
+  u32 end = 0;
+  while (decoder.Next(inst)) {
+    if (inst.opcode == DxbcOp::DclIndexableTemp && !inst.trailing.empty()) end = std::max(end, inst.trailing[0] + 1);
+  }
+  return end;
+}
+
+// The array's number is fixed here: the operands redirected into it from now on, and the map's entries, name it.
 void DxbcToIlTranslator::WriteDebugPrologue() {
   prologueWritten_ = true;
+  debugArrayRegister_ = std::max(debugArrayRegister_, programArraysEnd_);
   result_->debugWords.arrayRegister = debugArrayRegister_;
   const u32 array = Token(RegType::IndexableTemp, debugArrayRegister_).Word() | Token::kHasOffset(1);
   Emit(IlOp::DclIndexableTemp);

@@ -229,6 +229,7 @@ class DxbcToIlTranslator {
   u32 DebugSlotOf(RegType type, u32 number);
   bool AddDebugSlot(RegType type, u32 number, u32& slot);
   void WriteDebugPrologue();
+  static u32 ArraysEnd(translator::DxbcDecoder decoder, DxbcInst& inst);
   void InsertDebugIndexLoad(const OperandIndex& index);
   // False where the entry is not in the text.
   bool AppendRegisterMapText(RegType type, u32 number, u32 slot);
@@ -281,6 +282,7 @@ class DxbcToIlTranslator {
 
   Vector<DebugSlot> debugSlots_;
   u32 debugArrayRegister_ = 0;
+  u32 programArraysEnd_ = 0;  // one past the largest array number that the whole program declares
   u32 arraySizePosition_ = 0;
   bool prologueWritten_ = false;
   u32 bodyStart_ = 0;

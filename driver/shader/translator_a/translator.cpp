@@ -110,6 +110,7 @@ bool DxbcToIlTranslator::Run(std::span<const u32> program, IlTranslationResult& 
   DwarfLineProgramBuilder* lines = result.lineProgram.get();
   auto inst = MakeOwned<DxbcInst>();
   if (!inst) return false;
+  if (options_.debugArrayMode) programArraysEnd_ = ArraysEnd(decoder, *inst);
   u32 at = dxbc::kHeaderTokens, previousLine = 1, previousStart = 0;
   while (Ok() && decoder.Next(*inst)) {
     const u32 start = Position();

@@ -1122,6 +1122,29 @@ TEST(LayeredTranslator, PlacesTheDebugArrayAfterEveryDeclaredArray) {
   EXPECT_EQ(result->debugWords.arrayRegister, 3u);
 }
 
+// A hull shader's later phase declares its own array after the prologue: the debug array lies past it from the
+// start, and every redirected operand names the one array that the prologue declares.
+TEST(LayeredTranslator, PlacesTheDebugArrayPastALaterPhasesArray) {
+  DxbcBuilder program(ProgramType::Hull);
+  program.Add(HsControlPointPhase)
+      .Add(Mov, {Dst(0, "x"), Src(1, "x")})
+      .Add(Ret)
+      .Add(HsForkPhase)
+      .Add(DclIndexableTemp, {}, {.trailing = {0, 4, 4}})
+      .Add(Mov, {Dst(2, "x"), Src(0, "x")})
+      .Add(Ret);
+  const Owned<IlTranslationResult> result = Translate(program, {.debugArrayMode = true, .emitDebugInfo = true});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->debugWords.arrayRegister, 1u);
+  const std::string text = il::PrintProgram(result->Tokens());
+  EXPECT_THAT(text, testing::HasSubstr("Mov x1[2].x___, x1[3].xxxx\n")) << text;
+  EXPECT_THAT(text, testing::HasSubstr("Mov x1[4].x___, x1[2].xxxx\n")) << text;
+  EXPECT_THAT(text, testing::Not(testing::HasSubstr("Mov x0["))) << text;
+  ASSERT_NE(result->registerMapText, nullptr);
+  const std::string_view map(result->registerMapText->data(), result->registerMapText->size());
+  EXPECT_THAT(map, testing::HasSubstr("r0=x1[2];r1=x1[3];r2=x1[4];"));
+}
+
 // A temporary that indexes is read from its element, as the instructions before left it; a declared input is copied
 // into the array by the prologue; a pixel shader's outputs stay where they are.
 TEST(LayeredTranslator, LoadsAnIndexingTemporaryFromTheDebugArray) {

@@ -351,7 +351,8 @@ void SCTargetClassic::SimplifyTypedDeclTree(SCInst* kill, SCShaderUnit& unit) {
     }
     SCInst* const finished = top.inst;
     stack.pop_back();
-    if (finished != kill && finished->IsLive()) SimplifyInPlaceCountingUses(numbering, finished, srcDefs);
+    // The kill is finished last, reading what its sources became.
+    if (finished->IsLive()) SimplifyInPlaceCountingUses(numbering, finished, srcDefs);
   }
 }
 

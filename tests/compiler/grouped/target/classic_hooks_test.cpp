@@ -213,6 +213,35 @@ TEST(ClassicSimplifyHooks, AKillsSourcesTwoDefinitionsDeepAreSimplified) {
   }
 }
 
+// kill if r0 > -(1.0): the kill itself is simplified once what feeds it is, its negated literal becoming -1.0.
+TEST(ClassicSimplifyHooks, AKillIsItselfSimplifiedAfterItsSources) {
+  Program program(SCStage::Pixel, 14);
+  program.Input(0);
+  program.Output(program.R(0));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  SCInst* const input = FindFirst(program.unit, IrOp::RegisterInput);
+  ASSERT_NE(input, nullptr) << PrintUnit(program.unit);
+  SCInst* const kill = SCCreateInst(program.unit, IrOp::FKillGt);
+  kill->SetOperandReg(0, RegType::Kill, 0);
+  kill->mask = kChannelsX;
+  LinkSrc(kill, 1, input, kXXXX);
+  kill->SetSrcLiteral(2, FloatLiteral(1.0f));
+  kill->SetSwizzle(2, kXXXX);
+  kill->Operand(2).neg = true;
+  kill->numSrcs = 2;
+  input->Block()->InsertBefore(input->Next(), kill);
+  program.unit.FindOrAddInst(kill);
+
+  ASSERT_EQ(program.compiler->Try([&] { SCTargetClassic::SimplifySource(nullptr, 0, kill, program.unit); }),
+            SCError::None);
+  EXPECT_EQ(VerifyUnit(program.unit), "");
+  ASSERT_TRUE(kill->IsLive() && kill->Is(IrOp::FKillGt)) << PrintUnit(program.unit);
+  EXPECT_FALSE(kill->GetSrcNeg(2)) << PrintUnit(program.unit);
+  const std::optional<LiteralComponent> literal = kill->GetSrcLiteral(2, kChannelsX);
+  ASSERT_TRUE(literal) << PrintUnit(program.unit);
+  EXPECT_EQ(literal->value, FloatBits(-1.0f));
+}
+
 // r5 = load.zxwy + r1: as copy propagation reaches the add's read of the load, the load fetches in that order itself
 // and the add reads it in place; with the option off the read keeps its swizzle.
 TEST(ClassicSimplifyHooks, AFetchReadInAnotherOrderFetchesInThatOrder) {

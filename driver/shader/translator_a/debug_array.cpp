@@ -75,10 +75,8 @@ u32 DxbcToIlTranslator::ArraysEnd(translator::DxbcDecoder decoder, DxbcInst& ins
   return end;
 }
 
-// The array's number is fixed here: the operands redirected into it from now on, and the map's entries, name it.
 void DxbcToIlTranslator::WriteDebugPrologue() {
   prologueWritten_ = true;
-  debugArrayRegister_ = std::max(debugArrayRegister_, programArraysEnd_);
   result_->debugWords.arrayRegister = debugArrayRegister_;
   const u32 array = Token(RegType::IndexableTemp, debugArrayRegister_).Word() | Token::kHasOffset(1);
   Emit(IlOp::DclIndexableTemp);

@@ -177,7 +177,6 @@ void DxbcToIlTranslator::TranslateDeclaration() {
       Emit(IlOp::DclIndexableTemp);
       Emit(il::OperandToken(RegType::IndexableTemp, word(0)).Word() | il::OperandToken::kHasOffset(1));
       Emit(word(1));
-      if (!prologueWritten_) debugArrayRegister_ = std::max(debugArrayRegister_, word(0) + 1);
       return;
     case DxbcOp::DclGlobalFlags: {
       namespace global = il::global;

@@ -281,8 +281,7 @@ class DxbcToIlTranslator {
   std::optional<u32> lastPhaseToken_;
 
   Vector<DebugSlot> debugSlots_;
-  u32 debugArrayRegister_ = 0;
-  u32 programArraysEnd_ = 0;  // one past the largest array number that the whole program declares
+  u32 debugArrayRegister_ = 0;  // one past every indexable temporary of the program
   u32 arraySizePosition_ = 0;
   bool prologueWritten_ = false;
   u32 bodyStart_ = 0;

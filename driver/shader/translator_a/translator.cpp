@@ -101,7 +101,6 @@ bool DxbcToIlTranslator::Run(std::span<const u32> program, IlTranslationResult& 
     Refuse("the version token 0x%08x names no stage and model that QORIL has", program[0]);
     return false;
   }
-  if (options_.emitDebugInfo) EnterDebugSlots();
 
   const Flags<TranslatorOption> decoding =
       options_.minPrecision ? TranslatorOption::MinPrecision : Flags<TranslatorOption>{};
@@ -110,7 +109,9 @@ bool DxbcToIlTranslator::Run(std::span<const u32> program, IlTranslationResult& 
   DwarfLineProgramBuilder* lines = result.lineProgram.get();
   auto inst = MakeOwned<DxbcInst>();
   if (!inst) return false;
-  if (options_.debugArrayMode) programArraysEnd_ = ArraysEnd(decoder, *inst);
+  // The debug array's number is known before any register is mapped into it.
+  if (options_.debugArrayMode) debugArrayRegister_ = ArraysEnd(decoder, *inst);
+  if (options_.emitDebugInfo) EnterDebugSlots();
   u32 at = dxbc::kHeaderTokens, previousLine = 1, previousStart = 0;
   while (Ok() && decoder.Next(*inst)) {
     const u32 start = Position();

@@ -1123,7 +1123,7 @@ TEST(LayeredTranslator, PlacesTheDebugArrayAfterEveryDeclaredArray) {
 }
 
 // A hull shader's later phase declares its own array after the prologue: the debug array lies past it from the
-// start, and every redirected operand names the one array that the prologue declares.
+// start, and every redirected operand and every entry of the map names the one array that the prologue declares.
 TEST(LayeredTranslator, PlacesTheDebugArrayPastALaterPhasesArray) {
   DxbcBuilder program(ProgramType::Hull);
   program.Add(HsControlPointPhase)
@@ -1142,7 +1142,8 @@ TEST(LayeredTranslator, PlacesTheDebugArrayPastALaterPhasesArray) {
   EXPECT_THAT(text, testing::Not(testing::HasSubstr("Mov x0["))) << text;
   ASSERT_NE(result->registerMapText, nullptr);
   const std::string_view map(result->registerMapText->data(), result->registerMapText->size());
-  EXPECT_THAT(map, testing::HasSubstr("r0=x1[2];r1=x1[3];r2=x1[4];"));
+  // The thread ids, entered before any declaration is read, name the array as every other entry does.
+  EXPECT_EQ(map, "vThreadGrpId=x1[0];vTidInGrp=x1[1];r0=x1[2];r1=x1[3];r2=x1[4];");
 }
 
 // A temporary that indexes is read from its element, as the instructions before left it; a declared input is copied

@@ -34,19 +34,17 @@ GpuFeatures HwlZuGpuInfo::Features() const {
           .pagedTiles = true};
 }
 
-SurfaceCaps HwlZuGpuInfo::GetSurfaceCaps() const {
+void HwlZuGpuInfo::GetSurfaceCaps(SurfaceCaps& caps) const {
+  using enum SurfaceCap;
   const bool wideWord2 = chip.family == ChipFamily::F130 && chip.revision >= 20 && chip.revision <= 39;
-  SurfaceCaps caps{.maxMicroTiledWidth = 256, .maxMicroTiledHeight = 256, .word2 = wideWord2 ? 32u : 8u};
-  switch (chip.family) {
-    case ChipFamily::F110: caps.flags = SurfaceCap::Generation5; break;
-    case ChipFamily::F120:
-    case ChipFamily::F125: caps.flags = SurfaceCap::Generation6; break;
-    case ChipFamily::F130:
-    case ChipFamily::F135:
-      caps.flags = {SurfaceCap::Generation6, SurfaceCap::CompressedColor, SurfaceCap::ThickVolumeRule};
-      break;
-  }
-  return caps;
+  caps.maxMicroTiledWidth = 256;
+  caps.maxMicroTiledHeight = 256;
+  caps.word2 = wideWord2 ? 32u : 8u;
+  const bool compressed = chip.family == ChipFamily::F130 || chip.family == ChipFamily::F135;
+  caps.flags.Set(Generation5, chip.family == ChipFamily::F110);
+  caps.flags.Set(Generation6, compressed || chip.family == ChipFamily::F120 || chip.family == ChipFamily::F125);
+  caps.flags.Set(CompressedColor, compressed);
+  caps.flags.Set(ThickVolumeRule, compressed);
 }
 
 u32 HwlZuGpuInfo::ChipKind() const {

@@ -50,7 +50,8 @@ struct HwlZuGpuInfo {
 
   u32 NodeMask() const { return 1u << gpuIndex; }
   GpuFeatures Features() const;
-  SurfaceCaps GetSurfaceCaps() const;
+  // Fills in what the chip decides; the flags that come from elsewhere (the settings) are kept as `caps` holds them.
+  void GetSurfaceCaps(SurfaceCaps& caps) const;
   // The description's code for the kind of chip: one for the first family and one for the later ones, the latter with
   // bit 0 set on family 130.
   u32 ChipKind() const;

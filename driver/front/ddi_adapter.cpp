@@ -38,9 +38,10 @@ HResult DdiAdapter::Open() {
 }
 
 HResult DdiAdapter::CreateAddressing(Gpu& gpu) const {
-  SurfaceCaps caps = gpu.info.GetSurfaceCaps();
+  SurfaceCaps caps;
   caps.flags.Set(SurfaceCap::PagedTilesByDefault, settings_.pagedTilesByDefault);
   caps.flags.Set(SurfaceCap::AddressEquations, settings_.layoutPatternsEnable);
+  gpu.info.GetSurfaceCaps(caps);
   gpu.addressing = MakeOwned<GpuAddressingContext>();
   if (!gpu.addressing) return HResult::Fail;
   const Status status = CreateGpuAddressing(*gpu.addressing, gpu.info, caps, SurfaceAddressingClient::kHeapCallbacks);

@@ -31,8 +31,8 @@ GpuAddressingContext ContextFor(u32 family, u32 revision, Flags<SurfaceCap> sett
   gpu.gpuFamily = kServedGpuFamily;
   gpu.chip = {ChipFamily(family), revision};
   gpu.registers = &registers;
-  SurfaceCaps caps = gpu.GetSurfaceCaps();
-  caps.flags |= settings;
+  SurfaceCaps caps{.flags = settings};
+  gpu.GetSurfaceCaps(caps);
 
   GpuAddressingContext context;
   const SurfaceAddressingCallbacks callbacks{
@@ -62,12 +62,19 @@ TEST(GpuDescriptions, KindsAndCapabilitiesFollowTheChip) {
   for (const auto& [chip, kind, word2, caps] : cases) {
     HwlZuGpuInfo gpu;
     gpu.chip = chip;
-    const SurfaceCaps surface = gpu.GetSurfaceCaps();
-    EXPECT_EQ(gpu.ChipKind(), kind) << u32(chip.family) << ":" << chip.revision;
-    EXPECT_EQ(surface.word2, word2) << u32(chip.family) << ":" << chip.revision;
-    EXPECT_EQ(surface.flags, caps) << u32(chip.family) << ":" << chip.revision;
-    EXPECT_EQ(surface.maxMicroTiledWidth, 256u);
-    EXPECT_EQ(surface.maxMicroTiledHeight, 256u);
+    // The settings' flags are kept; the chip's own are set or cleared whatever the word held.
+    for (const Flags<SurfaceCap> held :
+         {Flags<SurfaceCap>{},
+          Generation5 | Generation6 | CompressedColor | PagedTilesByDefault | AddressEquations | ThickVolumeRule}) {
+      SurfaceCaps surface{.flags = held};
+      gpu.GetSurfaceCaps(surface);
+      const Flags<SurfaceCap> kept = held & (PagedTilesByDefault | AddressEquations);
+      EXPECT_EQ(gpu.ChipKind(), kind) << u32(chip.family) << ":" << chip.revision;
+      EXPECT_EQ(surface.word2, word2) << u32(chip.family) << ":" << chip.revision;
+      EXPECT_EQ(surface.flags, caps | kept) << u32(chip.family) << ":" << chip.revision;
+      EXPECT_EQ(surface.maxMicroTiledWidth, 256u);
+      EXPECT_EQ(surface.maxMicroTiledHeight, 256u);
+    }
   }
 }
 

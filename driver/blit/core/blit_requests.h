@@ -90,6 +90,8 @@ struct BlitMipRequest {
 enum class BlitCopyFlag : u32 {
   Blended = 1 << 0,  // by the request's blend factors
   SrgbWrite = 1 << 1,
+  ConvertsSource = 1 << 2,  // converted from the source's format
+  TargetAsSource = 1 << 3,  // read back from the destination too, to be converted into its format
   Bilinear = 1 << 5,
   Predicated = 1 << 6,
   SrgbRead = 1 << 7,

@@ -112,6 +112,8 @@ BlitResult BlitDevice::CopyImage(BlitEngineContext& engine, BlitCopyRequest& req
   op.drawOptions.Set(BlitDrawOption::RasterOverride, request.flags.Has(RasterOverride));
   op.drawOptions.Set(BlitDrawOption::PerPixelSampleTable, destination.flags.Has(BlitSurfaceFlag::PerPixelSamples));
   op.flags.Set(BlitFlag::Dither, request.flags.Has(Dither));
+  op.flags.Set(BlitFlag::ConvertsSource, request.flags.Has(ConvertsSource));
+  op.flags.Set(BlitFlag::TargetAsSource, request.flags.Has(TargetAsSource));
   if (request.flags.Has(SkipsStartSync)) op.flags |= BlitFlag::SkipStartSync;
   if (request.flags.Has(SkipsEndSync)) op.flags |= BlitFlag::SkipEndSync;
   op.blendFactors = request.blendFactors;

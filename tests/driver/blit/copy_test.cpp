@@ -224,6 +224,21 @@ TEST_P(BlitCopyTest, RefusesCopiesItCannotDoAndWritesNothing) {
          return Library().CopyImage(Engine(), r);
        },
        BlitResult::NotSupported},
+      // The conversions' constants are not known, so a copy that asks for one is refused before it draws.
+      {"converting from the source's format",
+       [&] {
+         BlitCopyRequest r{
+             .flags = BlitCopyFlag::ConvertsSource, .source = source.surface, .destination = target.surface};
+         return Library().CopyImage(Engine(), r);
+       },
+       BlitResult::NotSupported},
+      {"converting through the destination",
+       [&] {
+         BlitCopyRequest r{
+             .flags = BlitCopyFlag::TargetAsSource, .source = source.surface, .destination = target.surface};
+         return Library().CopyImage(Engine(), r);
+       },
+       BlitResult::NotSupported},
       {"into plain memory of several rows",
        [&] {
          BlitCopyRequest r{.source = source.surface, .destination = plain};

@@ -204,8 +204,10 @@ TEST_P(BlitCpuTest, RefusesWhatItCannotWrite) {
   EXPECT_EQ(Library().CpuClear(Engine(), predicated), BlitResult::NotSupported);
   BlitCopyRequest mirrored{.flags = BlitCopyFlag::MirrorX, .source = target.surface, .destination = target.surface};
   EXPECT_EQ(Library().CpuCopyImage(Engine(), mirrored), BlitResult::NotSupported);
-  BlitCopyRequest dithered{.flags = BlitCopyFlag::Dither, .source = target.surface, .destination = target.surface};
-  EXPECT_EQ(Library().CpuCopyImage(Engine(), dithered), BlitResult::NotSupported);
+  for (BlitCopyFlag flag : {BlitCopyFlag::Dither, BlitCopyFlag::ConvertsSource, BlitCopyFlag::TargetAsSource}) {
+    BlitCopyRequest converted{.flags = flag, .source = target.surface, .destination = target.surface};
+    EXPECT_EQ(Library().CpuCopyImage(Engine(), converted), BlitResult::NotSupported) << ToUnderlying(flag);
+  }
   BlitCopyRequest turned{
       .flags = BlitCopyFlag::RotatedSource, .source = target.surface, .destination = target.surface, .rotation = 1};
   EXPECT_EQ(Library().CpuCopyImage(Engine(), turned), BlitResult::NotSupported);

@@ -294,7 +294,10 @@ HResult Resource::PlaceSubresource(const ResourceCreateRequest& request, u32 pos
   } else {
     allocation = CreateAllocationForGroup(descriptor);
   }
-  const HResult bound = allocation ? BindAllocation(state.firstPosition, position, allocation) : HResult::OutOfMemory;
+  // The subresource that failed has no layout, and takes no part of the allocation.
+  const u32 lastPosition = Succeeded(laidOut) ? position : position - 1;
+  const HResult bound =
+      allocation ? BindAllocation(state.firstPosition, lastPosition, allocation) : HResult::OutOfMemory;
   descriptor = state.initial;
   state.started = false;
   return Failed(laidOut) ? laidOut : bound;

@@ -21,6 +21,7 @@
 #include "platform/thread.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/support/core_fixture.h"
+#include "tests/support/resource_requests.h"
 #include "tests/support/trace_capture.h"
 
 namespace qor::test {
@@ -758,6 +759,21 @@ TEST(SiblingVideoFormats, AreSiblingBackedOnlyWhereTheLibraryIsThere) {
     EXPECT_EQ(resource.IsSiblingBacked(), c.backed) << ToUnderlying(c.format) << " " << c.withLibrary;
     EXPECT_EQ(resource.SiblingData() != 0, c.backed) << ToUnderlying(c.format) << " " << c.withLibrary;
   }
+}
+
+// A level that cannot be laid out closes the allocation of the levels before it, and only those are bound: the
+// library hears of no subresource that has no layout.
+TEST(SiblingVideoFormats, ALevelThatCannotBeLaidOutIsNotBound) {
+  SiblingLibraryStandIn library;
+  CoreDriver driver;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  // The second level's rows would not fit the 32 bits of a row pitch.
+  const MipSize sizes[] = {{64, 64, 1, 64, 64, 1}, {1u << 31, 2, 1, 1u << 31, 2, 1}};
+  ResourceCreateRequest request =
+      OneLevelRequest(sizes[0], ResourceDimension::Texture2D, BindFlag::ShaderResource, DxgiFormat::YUY2);
+  request.mipLevels = 2;
+  EXPECT_EQ(driver.Core().CreateResource(request), nullptr);
+  EXPECT_EQ(library.registeredSubresources, std::vector<u32>{0});
 }
 
 struct LibrarySurfaces : SiblingBridge {

@@ -73,6 +73,9 @@ void SplitSampleIndexInput(SCShaderUnit& unit) {
   SCTargetClassic::SplitDeclUses(declaration, split->GetDstSymbol(), ChannelSet::Of(found.First()), kWWWW);
 }
 
+// A count is known only of a view the program declares; the write of another is no write to erase.
+bool IsDeclaredView(const SCShaderUnit& unit, i32 view) { return view >= 0 && u32(view) < unit.uavs.size(); }
+
 }  // namespace
 
 void SCTargetClassic::RunPhaseHook() {
@@ -125,6 +128,8 @@ void SCTargetClassic::MarkMemoryAccesses(SCShaderUnit& unit) {
         unit.classic.readsGlobalMemory = true;
       } else if (info.Has(OpTrait::Kill) && inst->DstType() == RegType::Kill && ordersKills) {
         OrderKillAfterGlobalMemory(unit, inst);
+      } else if (isCountedWrite && !IsDeclaredView(unit, inst->Uav().resource)) {
+        compiler_.Fail(SCError::InvalidShader, "a counted write names a view that the program does not declare");
       } else if (isCountedWrite && inst->GetResourceCount() == 0) {
         uncounted.push_back(inst);
       }

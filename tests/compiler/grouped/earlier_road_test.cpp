@@ -1491,6 +1491,24 @@ TEST(EarlierRoad, ACountedViewWriteGoesWhereItsViewCountsNothing) {
   }
 }
 
+// A counted write of a view that the program does not declare has no count to read: it fails the compile by name, and
+// is not erased as a write of nothing.
+TEST(EarlierRoad, ACountedWriteOfAnUndeclaredViewFailsTheCompile) {
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Compute);
+    compiler.Restart(SCStage::Compute);
+    CreateShaderUnit(*compiler);
+    SCShaderUnit& unit = compiler->Unit();
+    unit.uavs.resize(1);
+    SCInst* const write =
+        SCCreateInst(unit, IrOp::Uav388, unit.symbols.GetOrCreate(RegType::Uav, 3), {IntLiteral(0), IntLiteral(1)});
+    write->Uav().resource = 3;
+    SCSymbolBuilder::AtEnd(unit.Exit()->Prev()).Insert(write);
+    EXPECT_EQ(compiler->Try([&] { compiler->StageTarget().RunPhaseHook(); }), SCError::InvalidShader);
+  }
+}
+
 // With the client's vertex mode 2, the vertex stage passes the primitive id on as one more parameter.
 TEST(EarlierRoad, PassesThePrimitiveIdOnWhenTheClientAsks) {
   const std::vector<u32> program = FlowProgram();

@@ -1465,23 +1465,32 @@ TEST(EarlierRoad, TheUnitNotesTheBarriersThatItsGlobalMemoryAccessesNeed) {
   }
 }
 
+// A compute unit of the earlier generations that declares `views` views.
+SCShaderUnit& ComputeUnitWithViews(TestCompiler& compiler, u32 views) {
+  compiler.Restart(SCStage::Compute);
+  CreateShaderUnit(*compiler);
+  SCShaderUnit& unit = compiler->Unit();
+  unit.uavs.resize(views);
+  return unit;
+}
+
+// A counted write of a view at the end of the program.
+SCInst* AppendCountedWrite(SCShaderUnit& unit, i32 view) {
+  SCInst* const write =
+      SCCreateInst(unit, IrOp::Uav388, unit.symbols.GetOrCreate(RegType::Uav, view), {IntLiteral(0), IntLiteral(1)});
+  write->Uav().resource = view;
+  SCSymbolBuilder::AtEnd(unit.Exit()->Prev()).Insert(write);
+  return write;
+}
+
 // A counted view write stays only where the unit records a count for its view, and asks for no barrier.
 TEST(EarlierRoad, ACountedViewWriteGoesWhereItsViewCountsNothing) {
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(generation);
     TestCompiler compiler(generation, SCStage::Compute);
-    compiler.Restart(SCStage::Compute);
-    CreateShaderUnit(*compiler);
-    SCShaderUnit& unit = compiler->Unit();
-    unit.uavs.resize(2);
+    SCShaderUnit& unit = ComputeUnitWithViews(compiler, 2);
     unit.uavs[1].resourceCount = 2;
-    std::array<SCInst*, 2> writes{};
-    for (u32 view = 0; view < writes.size(); ++view) {
-      writes[view] = SCCreateInst(unit, IrOp::Uav388, unit.symbols.GetOrCreate(RegType::Uav, i32(view)),
-                                  {IntLiteral(0), IntLiteral(1)});
-      writes[view]->Uav().resource = i32(view);
-      SCSymbolBuilder::AtEnd(unit.Exit()->Prev()).Insert(writes[view]);
-    }
+    const std::array<SCInst*, 2> writes{AppendCountedWrite(unit, 0), AppendCountedWrite(unit, 1)};
     ASSERT_EQ(compiler->Try([&] { compiler->StageTarget().RunPhaseHook(); }), SCError::None) << compiler->LastFailure();
     EXPECT_FALSE(writes[0]->IsLive());
     EXPECT_TRUE(writes[1]->IsLive());
@@ -1497,14 +1506,7 @@ TEST(EarlierRoad, ACountedWriteOfAnUndeclaredViewFailsTheCompile) {
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(generation);
     TestCompiler compiler(generation, SCStage::Compute);
-    compiler.Restart(SCStage::Compute);
-    CreateShaderUnit(*compiler);
-    SCShaderUnit& unit = compiler->Unit();
-    unit.uavs.resize(1);
-    SCInst* const write =
-        SCCreateInst(unit, IrOp::Uav388, unit.symbols.GetOrCreate(RegType::Uav, 3), {IntLiteral(0), IntLiteral(1)});
-    write->Uav().resource = 3;
-    SCSymbolBuilder::AtEnd(unit.Exit()->Prev()).Insert(write);
+    AppendCountedWrite(ComputeUnitWithViews(compiler, 1), 3);
     EXPECT_EQ(compiler->Try([&] { compiler->StageTarget().RunPhaseHook(); }), SCError::InvalidShader);
   }
 }

@@ -47,19 +47,24 @@ std::vector<u32> LoopAndDirectReads(bool writesSum = true, bool constantHalves =
   return builder.Add(Opcode::Mov, {Output(1), Input(1, kYxwz)}).Finish();
 }
 
+// Runs the loop and the direct reads up to the rebase of indexed registers, and answers input 1, which the loop
+// reads from its register.
+SCIlSymbol* InputInItsRegister(TestCompiler& compiler) {
+  compiler.Disable(Option::UnrollLoops);
+  EXPECT_EQ(compiler.RunThrough(LoopAndDirectReads(), "RebaseIndexedRegisters"), SCError::None)
+      << compiler->LastFailure();
+  return compiler->Unit().symbols.Find(RegType::StageIo, 1);
+}
+
 // Where a loop reads the inputs from their registers, each waits there interpolated once, at the end of the entry; the
 // program's other reads of it that come later take that value, in their own swizzle, rather than interpolate it again.
 // A read placed in the entry before it interpolates its own.
 TEST(Interpolation, LaterReadsOfInputsInRegistersTakeTheirInterpolatedValue) {
   TestCompiler compiler(14, SCStage::Pixel);
-  compiler.Disable(Option::UnrollLoops);
-  ASSERT_EQ(compiler.RunThrough(LoopAndDirectReads(), "RebaseIndexedRegisters"), SCError::None)
-      << compiler->LastFailure();
+  SCIlSymbol* const input = InputInItsRegister(compiler);
+  ASSERT_TRUE(input && input->input.interpolated);
   SCShaderUnit& unit = compiler->Unit();
-  SCIlSymbol* const input = unit.symbols.Find(RegType::StageIo, 1);
-  ASSERT_NE(input, nullptr);
   const SCIlSymbol* const interpolated = input->input.interpolated;
-  ASSERT_NE(interpolated, nullptr);
   SCInst* const early = SCCreateInst(unit, IrOp::Mov, {unit.NewTempSymbol(), kAllChannels}, {input});
   unit.Entry()->InsertAfter(unit.Entry()->BeginMarker(), early);
   ASSERT_EQ(compiler->Try([&] { compiler->StageTarget().InterpolateInputs(); }), SCError::None)
@@ -91,14 +96,10 @@ TEST(Interpolation, OnlyAnIndexedInputInItsRangeIsTakenFromItsRegister) {
   for (const Case which : {Case::Indexed, Case::OutsideRange, Case::OtherKind}) {
     SCOPED_TRACE(int(which));
     TestCompiler compiler(14, SCStage::Pixel);
-    compiler.Disable(Option::UnrollLoops);
-    ASSERT_EQ(compiler.RunThrough(LoopAndDirectReads(), "RebaseIndexedRegisters"), SCError::None)
-        << compiler->LastFailure();
+    SCIlSymbol* const input = InputInItsRegister(compiler);
+    ASSERT_TRUE(input && input->input.interpolated);
     SCShaderUnit& unit = compiler->Unit();
-    SCIlSymbol* const input = unit.symbols.Find(RegType::StageIo, 1);
-    ASSERT_NE(input, nullptr);
     const SCIlSymbol* const interpolated = input->input.interpolated;
-    ASSERT_NE(interpolated, nullptr);
     ASSERT_TRUE(unit.io.indexedParams.Contains(1));
     if (which == Case::OutsideRange) unit.io.indexedParams.low = 2;
     if (which == Case::OtherKind) unit.io.indexedType = RegType::Temp;

@@ -19,6 +19,12 @@ using testing::ElementsAre;
 
 class Queues : public test::CommandTest {
  protected:
+  // Lists of a queue's type, recorded with nothing and closed.
+  std::deque<host::CommandList> ClosedLists(QueueType type, u32 count) {
+    std::deque<host::CommandList> lists;
+    for (u32 i = 0; i < count; ++i) lists.emplace_back(Device(), type).Close();
+    return lists;
+  }
   // The device submits once more as it is destroyed.
   void TearDown() override {
     Kernel().SetSubmissionObserver({});
@@ -146,8 +152,7 @@ TEST_P(Queues, ChainedListsTakeRingWordsFromTheLastListBack) {
   WatchSubmissions();
   for (QueueType type : {QueueType::Direct, QueueType::Compute}) {
     host::Queue queue(Device(), type);
-    std::deque<host::CommandList> lists;
-    for (u32 i = 0; i < 3; ++i) lists.emplace_back(Device(), type).Close();
+    std::deque<host::CommandList> lists = ClosedLists(type, 3);
     submissions.clear();
     queue.Execute({lists[0]});
     const u64 first = wordOf(lists[0]);
@@ -189,8 +194,7 @@ TEST_P(Queues, ChainingTakesTheSettingAtOneOnly) {
   WatchSubmissions();
   for (QueueType type : {QueueType::Direct, QueueType::Compute}) {
     host::Queue queue(Device(), type);
-    std::deque<host::CommandList> lists;
-    for (u32 i = 0; i < 3; ++i) lists.emplace_back(Device(), type).Close();
+    std::deque<host::CommandList> lists = ClosedLists(type, 3);
     submissions.clear();
     queue.Execute({lists[0], lists[1], lists[2]});
     EXPECT_EQ(submissions.size(), 3u);

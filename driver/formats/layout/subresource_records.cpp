@@ -198,7 +198,11 @@ Status BuildLayoutFromPrivateData(const GpuAddressingContext& context, const All
   UnpackBankPipeWord(context, first.bankPipeWord, layout);
   layout.subresourceCount = data.recordCount;
   // A block that holds fewer records than levels is refused as well: their records would be read past its end.
-  if (desc.mipCount > std::min<size_t>(kMaxMipLevels, records.size())) return Status::InvalidArgument;
+  if (desc.mipCount > std::min<size_t>(kMaxMipLevels, records.size())) {
+    // The layout has no room for the count, and keeps none.
+    desc.mipCount = 0;
+    return Status::InvalidArgument;
+  }
   ReadMipRecords(records, layout);
   desc.flags |= LayoutDescFlag::FromPrivateData;
   const Status status = ComputeResourceLayout(context, layout);

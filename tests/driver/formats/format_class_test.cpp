@@ -247,6 +247,8 @@ TEST(FormatClasses, PrivateDataWithTooManyLevelsIsRefusedBeforeAnyLayout) {
   ResourceLayout layout;
   EXPECT_EQ(BuildLayoutFromPrivateData(GpuAddressingContext{}, data, block.size() * sizeof(u32), layout),
             Status::InvalidArgument);
+  EXPECT_EQ(layout.desc.mipCount, 0u) << "the refused count is not kept: the layout has room for 15 levels";
+  EXPECT_TRUE(layout.Mips().empty());
 }
 
 // An opened resource takes its tiling and its levels from the records. Here the description that they give, four

@@ -31,7 +31,12 @@ void MergeEdgeFlag(SCShaderUnit& unit) {
   StageOutputs& outputs = unit.outputs;
   if (!outputs.edgeFlag) return;
   SCInst* const kept = outputs.pointSize ? outputs.pointSize : outputs.edgeFlag;
-  MergeScalarWrites({outputs.pointSize, outputs.edgeFlag, nullptr, nullptr}, kept);
+  // A layer or viewport index already packed into the point-size export stays in its channel.
+  ChannelSet carried;
+  for (const u32 channel : {kZ, kW}) {
+    if (outputs.pointSize && outputs.pointSize->WrittenChannels().Has(channel)) carried.Set(channel);
+  }
+  MergeScalarWrites({outputs.pointSize, outputs.edgeFlag, nullptr, nullptr}, kept, carried);
   ExportAsPointSize(unit, kept);
   outputs.edgeFlag = kept;
 }

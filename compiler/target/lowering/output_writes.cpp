@@ -108,11 +108,17 @@ void CombineStencilValues(SCShaderUnit& unit) {
 
 }  // namespace
 
-SCInst* MergeScalarWrites(const std::array<SCInst*, kNumChannels>& writes, SCInst* kept) {
+SCInst* MergeScalarWrites(const std::array<SCInst*, kNumChannels>& writes, SCInst* kept, ChannelSet carried) {
   SCBlock* const exit = kept->Block();
   SCIlSymbol* const vector = kept->Unit().NewTempSymbol();
   ChannelSet channels;
   std::array<ChannelSemantic, kNumChannels> semantics = kept->Io().channels;
+  for (const u32 channel : kAllChannels) {
+    if (!carried.Has(channel) || writes[channel]) continue;
+    SCSymbolBuilder::AtEnd(exit->Prev())
+        .Emit(IrOp::Mov, {vector, ChannelMask::Of(channel)}, {SourceOf(kept, 1).Channel(channel)});
+    channels.Set(channel);
+  }
   for (const u32 channel : kAllChannels) {
     const SCInst* const write = writes[channel];
     if (!write) continue;

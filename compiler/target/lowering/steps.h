@@ -7,7 +7,7 @@
 namespace qor::sc {
 
 // Each of the writes, which may be null, supplies one channel. `kept`, one of them, stays and exports them all.
-SCInst* MergeScalarWrites(const std::array<SCInst*, kNumChannels>& writes, SCInst* kept);
+SCInst* MergeScalarWrites(const std::array<SCInst*, kNumChannels>& writes, SCInst* kept, ChannelSet carried = {});
 
 // ---- Vertex and domain shaders
 

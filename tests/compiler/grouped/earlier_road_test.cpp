@@ -505,6 +505,34 @@ TEST(EarlierRoad, ScalarVertexOutputsLeaveInOneExport) {
   }
 }
 
+// A vertex program that writes a point size, a viewport index and an edge flag exports every one of them.
+TEST(EarlierRoad, TheEdgeFlagKeepsTheViewportIndexThatSharesItsExport) {
+  constexpr auto kEdgeFlag = il::RegType(55);
+  const IlWords edgeFlag = IlOperand(kEdgeFlag, 0, IlDst(0, il::kMaskX)[1]);
+  const IlWords pointSize = IlOperand(il::RegType::Output, 1, IlDst(0, il::kMaskX)[1]);
+  const IlWords viewport = IlOperand(il::RegType::Output, 2, IlDst(0, il::kMaskX)[1]);
+  test::IlBuilder builder(SCStage::Vertex);
+  builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position));
+  builder.Add(Opcode::DclOutput, {pointSize}, u32(il::Usage::PointSize));
+  builder.Add(Opcode::DclOutput, {viewport}, u32(il::Usage::ViewportIndex));
+  builder.Add(Opcode::Mov, {Output(0), Constant(0)});
+  builder.Add(Opcode::Mov, {pointSize, Constant(1, kXxxx)});
+  builder.Add(Opcode::Mov, {viewport, Constant(1, kZzzz)});
+  builder.Add(Opcode::Mov, {edgeFlag, Constant(1, kYyyy)});
+  const std::vector<u32> program = builder.Finish();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Vertex);
+    ASSERT_EQ(compiler.RunThrough(program, "CleanupBlocks"), SCError::None) << compiler->LastFailure();
+    std::vector<u32> expected = RunOn(compiler->Unit(), RandomMachine(7, compiler->Unit())).exports;
+    ASSERT_EQ(compiler.RunThrough(program, "MarkInputSymbols"), SCError::None) << compiler->LastFailure();
+    std::vector<u32> exported = RunOn(compiler->Unit(), RandomMachine(7, compiler->Unit())).exports;
+    std::sort(exported.begin(), exported.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(exported, expected) << PrintUnit(compiler->Unit());
+  }
+}
+
 // A vertex program's edge flag leaves in y of the point-size export, which is made for it where the program writes no
 // point size.
 TEST(EarlierRoad, TheEdgeFlagLeavesInTheExportOfThePointSize) {

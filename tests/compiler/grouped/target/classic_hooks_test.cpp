@@ -29,6 +29,16 @@ SCInst* NewConstantCacheRead(SCShaderUnit& unit, u32 buffer, u32 index) {
   return read;
 }
 
+// Adds R4, read in `read`, to R1 by `op` and outputs the sum; answers the addition once the middle end has run.
+SCInst* AddAfterTheMiddleEnd(Program& program, IrOp op, const Swizzle& read) {
+  program.Emit(op, {program.R(5)}, {{program.R(4), read}, program.R(1)});
+  program.Output(program.R(5));
+  return program.RunMiddleEnd() ? FindFirst(program.unit, op) : nullptr;
+}
+
+// Which of the two sources of `user` the instruction of `op` defines.
+u32 SourceDefinedBy(const SCInst* user, IrOp op) { return user->GetSrcDef(1) && user->GetSrcDef(1)->Is(op) ? 1 : 2; }
+
 // r4 = !(r0 <compare> b) ? r0 + 1 : r1 ^ r0, with b r1 or a literal; the compare may be exported as well.
 TEST(ClassicSimplifyHooks, AConditionOnANegatedCompareReadsTheCompareInverted) {
   struct Case {
@@ -256,13 +266,10 @@ TEST(ClassicSimplifyHooks, AFetchReadInAnotherOrderFetchesInThatOrder) {
     load->SetResourceSlot(0);
     program.build.Append(load);
     const Swizzle read{kZ, kX, kW, kY};
-    program.Emit(IrOp::IAdd, {program.R(5)}, {{program.R(4), read}, program.R(1)});
-    program.Output(program.R(5));
-    ASSERT_TRUE(program.RunMiddleEnd());
+    SCInst* const add = AddAfterTheMiddleEnd(program, IrOp::IAdd, read);
     SCShaderUnit& unit = program.unit;
-    SCInst* const add = FindFirst(unit, IrOp::IAdd);
     ASSERT_NE(add, nullptr) << PrintUnit(unit);
-    const u32 k = add->GetSrcDef(1) && add->GetSrcDef(1)->Is(IrOp::UavLoad) ? 1 : 2;
+    const u32 k = SourceDefinedBy(add, IrOp::UavLoad);
     SCInst* const fetch = add->GetSrcDef(k);
     ASSERT_TRUE(fetch && fetch->Is(IrOp::UavLoad) && add->GetSwizzle(k) == read) << PrintUnit(unit);
     bool changed = false;
@@ -288,13 +295,10 @@ TEST(ClassicSimplifyHooks, AConstantReadInAnotherOrderReadsInThatOrder) {
     SCIlSymbol* const buffer = program.build.Symbol(RegType::ConstBuffer, 0);
     program.build.Append(program.build.NewInst(IrOp::LoadConstant, program.R(4), {buffer, program.R(0)}));
     const Swizzle read{kZ, kX, kW, kY};
-    program.Emit(IrOp::FAdd, {program.R(5)}, {{program.R(4), read}, program.R(1)});
-    program.Output(program.R(5));
-    ASSERT_TRUE(program.RunMiddleEnd());
+    SCInst* const add = AddAfterTheMiddleEnd(program, IrOp::FAdd, read);
     SCShaderUnit& unit = program.unit;
-    SCInst* const add = FindFirst(unit, IrOp::FAdd);
     ASSERT_NE(add, nullptr) << PrintUnit(unit);
-    const u32 k = add->GetSrcDef(1) && add->GetSrcDef(1)->Is(IrOp::LoadConstant) ? 1 : 2;
+    const u32 k = SourceDefinedBy(add, IrOp::LoadConstant);
     SCInst* const load = add->GetSrcDef(k);
     ASSERT_TRUE(load && load->Is(IrOp::LoadConstant) && add->GetSwizzle(k) == read) << PrintUnit(unit);
     bool changed = false;
@@ -316,14 +320,11 @@ TEST(ClassicSimplifyHooks, AConstantCacheReadInAnotherOrderIsReadInThatOrder) {
   program.compiler->Options().Set(Option::ConstantCache, true);
   SCIlSymbol* const buffer = program.build.Symbol(RegType::ConstBuffer, 0);
   program.build.Append(program.build.NewInst(IrOp::LoadConstant, program.R(4), {buffer, IntLiteral(3)}));
-  program.Emit(IrOp::FAdd, {program.R(5)}, {program.R(4), program.R(1)});
-  program.Output(program.R(5));
-  ASSERT_TRUE(program.RunMiddleEnd());
+  SCInst* const add = AddAfterTheMiddleEnd(program, IrOp::FAdd, Swizzle::Identity());
   SCShaderUnit& unit = program.unit;
-  KeepUserLists(unit);
-  SCInst* const add = FindFirst(unit, IrOp::FAdd);
   ASSERT_NE(add, nullptr) << PrintUnit(unit);
-  const u32 k = add->GetSrcDef(1) && add->GetSrcDef(1)->Is(IrOp::LoadConstant) ? 1 : 2;
+  KeepUserLists(unit);
+  const u32 k = SourceDefinedBy(add, IrOp::LoadConstant);
   SCInst* const load = add->GetSrcDef(k);
   ASSERT_TRUE(load && load->Is(IrOp::LoadConstant)) << PrintUnit(unit);
   const Swizzle order{kZ, kX, kW, kY};

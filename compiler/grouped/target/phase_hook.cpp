@@ -13,7 +13,14 @@ namespace qor::sc {
 namespace {
 
 // The point of the unit build at which the target gets the unit, by the stage it builds.
-enum class ClassicPhase : u8 { VertexOutputs = 0, PixelStage = 1, GeometryStreams = 2, None = 4, DomainOutputs = 5 };
+enum class ClassicPhase : u8 {
+  VertexOutputs = 0,
+  PixelStage = 1,
+  GeometryStreams = 2,
+  None = 4,
+  DomainOutputs = 5,
+  HullOutputs = 6,
+};
 
 ClassicPhase PhaseOf(SCStage stage) {
   switch (stage) {
@@ -21,15 +28,20 @@ ClassicPhase PhaseOf(SCStage stage) {
     case SCStage::Pixel: return ClassicPhase::PixelStage;
     case SCStage::Geometry: return ClassicPhase::GeometryStreams;
     case SCStage::Domain: return ClassicPhase::DomainOutputs;
+    case SCStage::Hull: return ClassicPhase::HullOutputs;
     default: return ClassicPhase::None;
   }
 }
 
+bool ExportsVertices(SCStage stage) {
+  return stage == SCStage::Vertex || stage == SCStage::Hull || stage == SCStage::Domain;
+}
+
 // The edge flag leaves in y of the point-size export; without a point size, one is made for it. Both outputs then
-// name that export, and none the write that the merge erased.
+// name that export, and none the write that the merge erased. The stages that export vertices do this.
 void MergeEdgeFlag(SCShaderUnit& unit) {
   StageOutputs& outputs = unit.outputs;
-  if (!outputs.edgeFlag) return;
+  if (!ExportsVertices(unit.Stage()) || !outputs.edgeFlag) return;
   SCInst* const kept = outputs.pointSize ? outputs.pointSize : outputs.edgeFlag;
   // A layer or viewport index already packed into the point-size export stays in its channel.
   ChannelSet carried;
@@ -102,7 +114,11 @@ void SCTargetClassic::RunPhaseHook() {
       if (unit.Has(UnitFlag::UsesStreams)) PropagateState(unit);
       LowerStreamEmits(unit);
       break;
-    case ClassicPhase::DomainOutputs: PackVertexOutputs(unit); break;
+    case ClassicPhase::DomainOutputs:
+      PackVertexOutputs(unit);
+      MergeEdgeFlag(unit);
+      break;
+    case ClassicPhase::HullOutputs: MergeEdgeFlag(unit); break;
     case ClassicPhase::None: break;
   }
   MarkMemoryAccesses(unit);

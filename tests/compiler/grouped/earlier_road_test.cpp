@@ -576,6 +576,47 @@ TEST(EarlierRoad, TheEdgeFlagLeavesInTheExportOfThePointSize) {
   }
 }
 
+// The stages of tessellation export their vertices as a vertex program does: the edge flag of a hull or domain
+// program leaves in y of the point-size export too. These chips translate neither stage's patch reads, so the unit
+// of a vertex program stands in for the stage's own.
+TEST(EarlierRoad, TheEdgeFlagOfATessellationStageLeavesInTheExportOfThePointSize) {
+  constexpr auto kEdgeFlag = il::RegType(55);
+  const IlWords edgeFlag = IlOperand(kEdgeFlag, 0, IlDst(0, il::kMaskX)[1]);
+  const IlWords pointSize = IlOperand(il::RegType::Output, 1, IlDst(0, il::kMaskX)[1]);
+  test::IlBuilder builder(SCStage::Vertex);
+  builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position));
+  builder.Add(Opcode::DclOutput, {pointSize}, u32(il::Usage::PointSize));
+  builder.Add(Opcode::Mov, {Output(0), Constant(0)});
+  builder.Add(Opcode::Mov, {pointSize, Constant(1, kXxxx)});
+  builder.Add(Opcode::Mov, {edgeFlag, Constant(1, kYyyy)});
+  const std::vector<u32> program = builder.Finish();
+  for (const SCStage stage : {SCStage::Hull, SCStage::Domain}) {
+    for (const u32 generation : kEarlierGenerations) {
+      SCOPED_TRACE(testing::Message() << "stage " << u32(stage) << ", generation " << generation);
+      TestCompiler compiler(generation, SCStage::Vertex);
+      ASSERT_EQ(compiler.RunThrough(program, "CleanupBlocks"), SCError::None) << compiler->LastFailure();
+      const SCInst* const edgeFlagWrite = compiler->Unit().outputs.edgeFlag;
+      ASSERT_NE(edgeFlagWrite, nullptr);
+      const SCIlSymbol* const edgeFlagValue = edgeFlagWrite->GetOperandSymbol(1);
+
+      compiler->SetStage(stage);
+      ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().RunPhaseHook(); }), SCError::None)
+          << compiler->LastFailure();
+      const StageOutputs& outputs = compiler->Unit().outputs;
+      ASSERT_NE(outputs.pointSize, nullptr) << PrintUnit(compiler->Unit());
+      EXPECT_EQ(outputs.edgeFlag, outputs.pointSize);
+      EXPECT_FALSE(edgeFlagWrite->IsLive());
+      EXPECT_EQ(outputs.pointSize->WrittenChannels(), kChannelsXY) << PrintUnit(compiler->Unit());
+      // y of the export takes the edge flag's value.
+      const SCIlSymbol* const packed = outputs.pointSize->GetOperandSymbol(1);
+      const auto writesY = [&](const SCInst* def) { return def->WrittenChannels().Has(kY); };
+      const auto yDef = std::find_if(packed->Defs().begin(), packed->Defs().end(), writesY);
+      ASSERT_NE(yDef, packed->Defs().end()) << PrintUnit(compiler->Unit());
+      EXPECT_EQ((*yDef)->GetOperandSymbol(1), edgeFlagValue) << PrintUnit(compiler->Unit());
+    }
+  }
+}
+
 // Interpolated inputs reach a pixel program's exports as they were read, through the target's pixel-stage step, the
 // inputs' binding, the middle end and the bundle scheduler, with the optimiser and without. The hardware delivers
 // the inputs interpolated, so their reads stay reads of the declarations.

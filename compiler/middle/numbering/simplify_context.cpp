@@ -66,6 +66,17 @@ bool SCSimplifyContext::SrcChannelsEqual(u32 position, u32 a, u32 b) const {
   return value != kNoValue && value == SrcValue(b, position) && SrcModifiersOf(a, value) == SrcModifiersOf(b, value);
 }
 
+// A denormal condition may be flushed to zero by the compare, which then decides the other way.
+u32 SCSimplifyContext::PassedSrc(u32 channel) const {
+  if (inst_->Has(OpTrait::MoveLike)) return 1;
+  if (!inst_->Has(OpTrait::ChannelSelect) || inst_->GetCompareCondition() == Condition::None) return 0;
+  const std::optional<u32> condition = SrcConstant(1, channel);
+  if (!condition) return 0;
+  const bool mayBeFlushed =
+      IsFloatCondition(inst_->GetCompareCondition()) && std::fpclassify(FloatFromBits(*condition)) == FP_SUBNORMAL;
+  return mayBeFlushed ? 0 : inst_->EvaluateCompare(*condition, 0) ? 2 : 3;
+}
+
 ValueClasses SCSimplifyContext::Classify(u32 k, u32 position, bool usesFacts) const {
   const NumberKind kind = GetSourceNumberKind(inst_, k, position);
   if (SrcWidth(k) != sizeof(float)) return {.kind = kind == NumberKind::Unknown ? NumberKind::Float : kind};

@@ -56,6 +56,9 @@ class SCSimplifyContext {
   }
   // Modifiers included.
   bool SrcChannelsEqual(u32 position, u32 a, u32 b) const;
+  // The source whose value a move, or a select with a constant condition, passes on in the channel. 0 for other
+  // instructions.
+  u32 PassedSrc(u32 channel) const;
 
   // As the instruction reads the source, modifiers included. The second leaves out what branches have shown, and what
   // the source's definition tells beyond the value, as the propagation of classes from sources to results does.

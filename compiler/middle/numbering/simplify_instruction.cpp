@@ -122,12 +122,14 @@ void FoldModifiersIntoLiterals(SCSimplifyContext& context) {
   }
 }
 
-// A clamp goes where every constant that the move writes lies in [0, 1] once scaled.
+// A clamp goes where every constant that the move writes, or that a select of a constant condition chooses, lies in
+// [0, 1] once scaled.
 void DropRedundantClamp(SCSimplifyContext& context) {
   SCInst* const inst = context.Inst();
-  if (!inst->Has(OpTrait::MoveLike) || !inst->Has(InstFlag::Clamp)) return;
+  if (!inst->Has(InstFlag::Clamp) || (!inst->Has(OpTrait::MoveLike) && !inst->Has(OpTrait::ChannelSelect))) return;
   for (const u32 channel : inst->mask.Computed()) {
-    const std::optional<u32> bits = context.SrcConstant(1, channel);
+    const u32 k = context.PassedSrc(channel);
+    const std::optional<u32> bits = k != 0 ? context.SrcConstant(k, channel) : std::nullopt;
     if (!bits || ApplyResultModifiers(inst, *bits) != ScaleResult(inst, *bits)) return;
   }
   inst->Clear(InstFlag::Clamp);

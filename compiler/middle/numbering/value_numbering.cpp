@@ -1,7 +1,6 @@
 // Gives each channel of an instruction its value number.
 #include "compiler/middle/numbering/value_numbering.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "compiler/middle/channels/tracked_channels.h"
@@ -76,18 +75,6 @@ std::optional<SCExpression> MakeExpression(const SCSimplifyContext& context, u32
     expression.srcModifiers |= u8(srcs[i].second << 2 * i);
   }
   return expression;
-}
-
-// The source whose value a move, or a select with a constant condition, passes on. 0 for other instructions.
-u32 FindPassedSrc(const SCSimplifyContext& context, u32 channel) {
-  const SCInst* const inst = context.Inst();
-  if (inst->Has(OpTrait::MoveLike)) return 1;
-  if (!inst->Has(OpTrait::ChannelSelect) || inst->GetCompareCondition() == Condition::None) return 0;
-  const std::optional<u32> condition = context.SrcConstant(1, channel);
-  if (!condition) return 0;
-  const bool mayBeFlushed =
-      IsFloatCondition(inst->GetCompareCondition()) && std::fpclassify(FloatFromBits(*condition)) == FP_SUBNORMAL;
-  return mayBeFlushed ? 0 : inst->EvaluateCompare(*condition, 0) ? 2 : 3;
 }
 
 template <typename T>
@@ -189,7 +176,7 @@ SCValueNumbering::Numbers SCValueNumbering::NumberPhi(SCInst* phi) {
 
 ValueNumber SCValueNumbering::NumberChannel(const SCSimplifyContext& context, u32 channel) {
   const SCInst* const inst = context.Inst();
-  if (const u32 k = FindPassedSrc(context, channel); k != 0 && inst->modes == ResultModes()) {
+  if (const u32 k = context.PassedSrc(channel); k != 0 && inst->modes == ResultModes()) {
     const ValueNumber value = context.SrcValue(k, channel);
     if (!inst->HasExtraState() && context.SrcModifiersOf(k, value) == 0) return value;
     if (IsConstant(value) && !inst->Has(TargetOpFlag::Integer)) {

@@ -150,6 +150,45 @@ TEST(ChannelNumbering, AClampIsKeptOnlyWhereItChangesTheConstant) {
   }
 }
 
+// Without the simplifiers, which would fold it, a select that a constant condition decides stays a select, and keeps
+// its clamp only where a constant that it chooses lies outside [0, 1]. A condition that is not known in some channel
+// keeps the clamp.
+TEST(ChannelNumbering, ASelectOfAConstantConditionKeepsItsClampOnlyWhereItChangesTheChoice) {
+  struct Case {
+    const char* name;
+    std::array<float, 2> conditions;  // In x and y; NaN for a condition that is not known.
+    float chosenIfZero;
+    float chosenElse;
+    bool keepsClamp;
+  };
+  constexpr float kUnknown = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"0.5 chosen", {0.0f, 0.0f}, 0.5f, 2.0f, false},
+      {"2.0 chosen", {1.0f, 1.0f}, 0.5f, 2.0f, true},
+      {"0.25 and 0.75 chosen", {0.0f, 1.0f}, 0.25f, 0.75f, false},
+      {"0.25 and 3.0 chosen", {0.0f, 1.0f}, 0.25f, 3.0f, true},
+      {"-0.0 chosen", {0.0f, 0.0f}, -0.0f, 0.5f, true},
+      {"a condition not known", {0.0f, kUnknown}, 0.5f, 0.5f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program;
+    program.compiler->Options().Set(Option::SimplifyValues, false);
+    program.Input(0);
+    for (const u32 channel : {kX, kY}) {
+      const float condition = c.conditions[channel];
+      program.Emit(Mov, {program.R(1), ChannelSet::Of(channel)},
+                   {std::isnan(condition) ? SCIlSource(program.R(0)) : SCIlSource(FloatLiteral(condition))});
+    }
+    SCInst* const select = program.Emit(FSelectEq, {program.R(2), kChannelsXY},
+                                        {program.R(1), FloatLiteral(c.chosenIfZero), FloatLiteral(c.chosenElse)});
+    select->Set(InstFlag::Clamp);
+    program.Output(program.R(2));
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    EXPECT_EQ(select->Has(InstFlag::Clamp), c.keepsClamp) << PrintUnit(program.unit);
+  }
+}
+
 // A clamp goes where the classes of the operation already hold its result within [0, 1], and floats need not be exact:
 // that of the maximum of two compares goes. Their sum may be 2 and keeps its clamp, and so does a maximum whose floats
 // must be exact, for the clamp makes +0.0 of -0.0 and the classes do not tell the sign of a zero.

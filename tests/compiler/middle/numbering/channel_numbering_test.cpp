@@ -284,13 +284,15 @@ TEST_F(RepeatedInsts, TheSourcesPastTheOpcodesCountArePartOfTheValue) {
 }
 
 // A select whose condition is a constant is the source it chooses: source 2 where the condition holds of the
-// constant, else source 3.
+// constant, else source 3. A denormal float condition chooses neither, for the compare may flush it to zero: -1e-45 is
+// below zero, and its flushed -0.0 is not. A denormal integer is no float.
 TEST_F(RepeatedInsts, ASelectOfAConstantConditionIsTheChosenSource) {
   struct Row {
     IrOp op;
     u32 condition;
-    u32 chosen;
+    u32 chosen;  // 0 for neither.
   };
+  constexpr u32 kSmallestDenormal = 1, kSmallestNegativeDenormal = 0x80000001;
   const Row rows[] = {
       {IrOp::FSelectEq, FloatBits(0.0f), 2},
       {IrOp::FSelectEq, FloatBits(-0.0f), 2},
@@ -305,6 +307,10 @@ TEST_F(RepeatedInsts, ASelectOfAConstantConditionIsTheChosenSource) {
       {IrOp::ISelectGt, 1, 2},
       {IrOp::ISelectGe, 0, 2},
       {IrOp::ISelectGe, 0x80000000, 3},
+      {IrOp::FSelectEq, kSmallestDenormal, 0},
+      {IrOp::FSelectGe, kSmallestNegativeDenormal, 0},
+      {IrOp::FSelectGt, kSmallestDenormal, 0},
+      {IrOp::Select, kSmallestDenormal, 3},
   };
   SCInst* const x = Add(IrOp::RegisterInput);
   SCInst* const y = Add(IrOp::RegisterInput);
@@ -316,8 +322,13 @@ TEST_F(RepeatedInsts, ASelectOfAConstantConditionIsTheChosenSource) {
     select->SetSwizzle(1, Swizzle::Replicate(literal.swizzle[kX]));
     SCValueNumbering numbering(unit);
     SCSimplifyContext context(numbering, select);
-    const SCChannelValues& chosen = numbering.ValuesOf(row.chosen == 2 ? x : y);
-    EXPECT_EQ(numbering.Number(context).numbers, chosen.numbers);
+    const std::array<ValueNumber, kNumChannels> numbers = numbering.Number(context).numbers;
+    if (row.chosen == 0) {
+      EXPECT_NE(numbers, numbering.ValuesOf(x).numbers);
+      EXPECT_NE(numbers, numbering.ValuesOf(y).numbers);
+    } else {
+      EXPECT_EQ(numbers, numbering.ValuesOf(row.chosen == 2 ? x : y).numbers);
+    }
   }
 }
 

@@ -152,5 +152,44 @@ TEST(SsaWalk, AConstantThatGoesRoundALoopIsWrittenOnTheBackEdge) {
   }
 }
 
+// Constants in two channels of a register that goes round the back edge are written there by one move of both, which
+// takes the others from the register: the phi reads that move, and no move of one of them is left that nothing reads.
+TEST(SsaWalk, ConstantsInTwoChannelsGoRoundALoopInOneMove) {
+  Program program;
+  program.Emit(Mov, program.R(2), {program.Input(1)});
+  program.Emit(Mov, program.R(3), {program.Input(0)});
+  SCLoopHeaderBlock* const loop = program.build.OpenLoop();
+  program.Emit(IAdd, program.R(3), {program.R(3), program.R(2)});
+  program.Emit(Mov, {program.R(2), kChannelsX}, {IntLiteral(7)});
+  program.Emit(Mov, {program.R(2), ChannelSet::Of(kY)}, {IntLiteral(8)});
+  program.If(SCIlSource(program.R(3)));
+  program.build.BreakLoop();
+  program.build.CloseIf();
+  program.build.CloseLoop();
+  program.Output(program.R(3));
+  program.EndMain();
+  BindPartialWrites(program.unit);
+  // -3 + 3 goes round once; then 7, 8 and the 3s are added and the loop is left.
+  const auto input = [](u32 number, u32) { return number == 0 ? u32(-3) : 3u; };
+  const std::vector<u32> result{7, 8, 3, 3};
+  ASSERT_EQ(Interpreter(input).Run(program.unit), result);
+  ASSERT_TRUE(program.RunMiddleEnd(kNumbering));
+  EXPECT_EQ(Interpreter(input).Run(program.unit), result);
+
+  const SCBlock* const latch = loop->footer->preds[0];
+  std::vector<const SCInst*> constantMoves;
+  for (const SCInst* const inst : latch->Insts()) {
+    if (inst->Is(Mov) && inst->GetSrcDef(1) && inst->GetSrcDef(1)->IsLiteral()) constantMoves.push_back(inst);
+  }
+  ASSERT_EQ(constantMoves.size(), 1u) << PrintUnit(program.unit);
+  EXPECT_EQ(constantMoves[0]->WrittenChannels(), kChannelsXY) << PrintUnit(program.unit);
+  bool isReadByAPhi = false;
+  for (const SCInst* const phi : loop->Insts()) {
+    if (!phi->IsPhi()) break;
+    for (const u32 k : phi->Srcs()) isReadByAPhi |= phi->GetSrcDef(k) == constantMoves[0];
+  }
+  EXPECT_TRUE(isReadByAPhi) << PrintUnit(program.unit);
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -430,8 +430,12 @@ class SCPeepholeCombiner {
 
   // Notes the value number that the instruction holds once the walk numbered it in the valid table: the removal of
   // dominated duplicates looks among those that more than one instruction holds.
+  // A store is noted too: one that repeats the store before it holds a number of its own, and still goes.
   void NoteHeldNumber(const SCMachineInst& inst) {
-    if (const SCValueKey* const key = ScopeKeyOf(&inst)) heldNumbers_.Note(key->number);
+    if (const SCValueKey* const key = ScopeKeyOf(&inst)) {
+      heldNumbers_.Note(key->number);
+      heldStores_ |= inst.IsStore();
+    }
   }
   // Removes every instruction whose destination 0 has the value of one in a dominating block.
   void RemoveDominatedDuplicates();
@@ -558,6 +562,9 @@ class SCPeepholeCombiner {
   // it removed any.
   bool NumberBlockInScope(SCMachineBlock* block, SCValueNumberTable& scope, SCArenaVector<SCScopedKey>& entered);
   bool IsDominatedDuplicate(SCMachineInst* inst, const SCValueKey& earlier) const;
+  // The key of the store that the buffer store follows in the order of its memory, where the two write the same data
+  // to the same place: memory is then as that store left it. Null otherwise.
+  const SCValueKey* RepeatedStoreKey(const SCMachineInst* inst) const;
 
   SCCfg& cfg_;
   SCCompiler& compiler_;
@@ -594,6 +601,7 @@ class SCPeepholeCombiner {
   bool blockForwarded_ = false;  // An earlier round of the cycle numbered the block being visited.
   bool sourcesSettled_ = false;
   HeldNumbers heldNumbers_{arena_};
+  bool heldStores_ = false;  // NoteHeldNumber() saw a store.
   SCCodeMotion* codeMotion_;
   SCOpcodeEvaluator* evaluator_;
 };

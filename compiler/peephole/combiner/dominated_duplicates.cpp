@@ -38,24 +38,54 @@ bool SCPeepholeCombiner::IsDominatedDuplicate(SCMachineInst* inst, const SCValue
   return true;
 }
 
+const SCValueKey* SCPeepholeCombiner::RepeatedStoreKey(const SCMachineInst* inst) const {
+  if (!IsBufferStoreWithToken(inst)) return nullptr;
+  const i32 token = FindLastMemTokenSrc(inst);
+  const SCMachineInst* const earlier = token >= 0 ? inst->GetSrcDef(u32(token)) : nullptr;
+  if (!earlier || !IsStoreAfterInTokenChain(earlier, inst)) return nullptr;
+  const SCValueKey* const ours = ScopeKeyOf(inst);
+  const SCValueKey* const theirs = ScopeKeyOf(earlier);
+  if (!ours || !theirs || FindLastMemTokenSrc(earlier) != token) return nullptr;
+  // The keys differ in the memory that the stores find, which the later one reads from the earlier.
+  const bool sameStore =
+      ours->opcode == theirs->opcode && ours->dstKind == theirs->dstKind && ours->dstSize == theirs->dstSize &&
+      ours->dstIndex == theirs->dstIndex && std::ranges::equal(ours->attributes, theirs->attributes) &&
+      ours->srcs.size() == theirs->srcs.size() && !ours->differsFromEvery && !theirs->differsFromEvery;
+  if (!sameStore) return nullptr;
+  for (u32 i = 0; i < ours->srcs.size(); ++i) {
+    if (i != u32(token) && ours->srcs[i] != theirs->srcs[i]) return nullptr;
+  }
+  return theirs;
+}
+
 bool SCPeepholeCombiner::NumberBlockInScope(SCMachineBlock* block, SCValueNumberTable& scope,
                                             SCArenaVector<SCScopedKey>& entered) {
   bool removed = false;
   for (SCMachineInst* inst : block->Insts()) {
     const SCValueKey* const scopeKey = ScopeKeyOf(inst);
-    if (!scopeKey || !heldNumbers_.IsShared(scopeKey->number)) continue;
+    if (!scopeKey) continue;
+    const bool shared = heldNumbers_.IsShared(scopeKey->number);
+    if (!shared && !inst->IsStore()) continue;
     if (!inst->IsPhi() && (MustKeepInst(inst) || inst->IsImage())) continue;
+    const auto removeFor = [&](const SCValueKey& earlier) {
+      SCMachineInst* const first = earlier.inst;
+      for (u32 i = 0; i < inst->GetNumDsts(); ++i) {
+        if (SCMachineOperand* dst = inst->GetDst(i)) {
+          ForwardAndRemove(dst, first->GetDst(i), 0, first->GetDst(i)->size, SrcExtension::None, arena_);
+        }
+      }
+      removed = true;
+    };
+    if (const SCValueKey* const repeated = RepeatedStoreKey(inst); repeated && IsDominatedDuplicate(inst, *repeated)) {
+      removeFor(*repeated);
+      continue;
+    }
+    if (!shared) continue;
     SCValueKey* const key = GetDstValueKey(inst);
     SCValueKey* hidden = nullptr;
     if (SCValueKey* const* found = scope.Find(key)) {
       if (IsDominatedDuplicate(inst, **found)) {
-        SCMachineInst* const first = (*found)->inst;
-        for (u32 i = 0; i < inst->GetNumDsts(); ++i) {
-          if (SCMachineOperand* dst = inst->GetDst(i)) {
-            ForwardAndRemove(dst, first->GetDst(i), 0, first->GetDst(i)->size, SrcExtension::None, arena_);
-          }
-        }
-        removed = true;
+        removeFor(**found);
         continue;
       }
       // One that stays is what the blocks that it dominates find, until the walk leaves its block.
@@ -70,8 +100,8 @@ bool SCPeepholeCombiner::NumberBlockInScope(SCMachineBlock* block, SCValueNumber
 
 void SCPeepholeCombiner::RemoveDominatedDuplicates() {
   if constexpr (kCheckedBuild) CheckHeldNumbers();
-  // Where every instruction holds a number of its own, none has a duplicate to find.
-  const bool removed = heldNumbers_.AnyShared() && RemoveInDominatorOrder();
+  // Where every instruction holds a number of its own, none has a duplicate to find but a store that repeats another.
+  const bool removed = (heldNumbers_.AnyShared() || heldStores_) && RemoveInDominatorOrder();
   // The readers of what went read the instruction that stays. Where nothing went and the walk left every source at the
   // end of its records, no reader has anywhere to go.
   if (removed || !sourcesSettled_) ForwardAllSources(cfg_);

@@ -1082,6 +1082,44 @@ TEST(Combiner, EqualStoresOfSiblingArmsAfterTheSameStoreBecomeOneAboveThem) {
   }
 }
 
+// A store that writes what the store before it in the order of its memory wrote, to the same place, leaves memory as
+// that one did and goes, in its block or in one that the earlier store dominates; its readers follow the earlier store.
+// A store between them, or other data, keeps it.
+TEST(Combiner, AStoreThatRepeatsTheStoreBeforeItGoes) {
+  enum class Between { Nothing, OtherStore, OtherData };
+  for (const bool sameBlock : {true, false}) {
+    for (const Between between : {Between::Nothing, Between::OtherStore, Between::OtherData}) {
+      WalkFixture f;
+      f.compiler->Options().Clear(Option::GlobalCodeMotion);
+      const auto tokenStore = [&](SCMachineOperand* token, MachineSrc value) {
+        SCMachineInst* const store = f.b.EmitVoid(BufferStoreDword, f.address, 0, value, f.resource);
+        store->AppendSrc(token);
+        store->SetDst(0, OperandKind::UavToken, 0, 4);
+        store->SetKept();
+        return store;
+      };
+      SCMachineOperand* token = f.b.EmitTo(MachineReg::Of(OperandKind::UavToken), InitOpnd)->GetDst();
+      SCMachineInst* const first = tokenStore(token, f.z);
+      token = first->GetDst();
+      if (!sameBlock) {
+        SCMachineBlock* const dominated = f.NewBlock();
+        f.entry->RemoveEdge(f.exit);
+        f.entry->AddEdge(dominated);
+        dominated->AddEdge(f.exit);
+        f.b = MachineBuilder::AtEnd(dominated);
+      }
+      if (between == Between::OtherStore) token = tokenStore(token, f.y)->GetDst();
+      SCMachineInst* const again = tokenStore(token, between == Between::OtherData ? f.x : f.z);
+      SCMachineInst* const after = tokenStore(again->GetDst(), f.x);
+      f.RunWalk();
+      const bool goes = between == Between::Nothing;
+      EXPECT_TRUE(first->IsLinked());
+      EXPECT_EQ(again->IsLinked(), !goes) << sameBlock << PrintMachineIr(f.cfg);
+      EXPECT_EQ(after->GetSrcDef(4), goes ? first : again) << sameBlock << PrintMachineIr(f.cfg);
+    }
+  }
+}
+
 TEST(Combiner, EqualLoadsOfSiblingArmsInALoopLeaveItWhenTheirSourcesAllow) {
   for (const bool addressInLoop : {false, true}) {
     WalkFixture f;

@@ -1,6 +1,8 @@
 // The hardware's codes for each family of formats.
 #include "driver/formats/hw_format.h"
 
+#include <algorithm>
+
 #include "driver/formats/format_info.h"
 
 namespace qor {
@@ -91,12 +93,48 @@ HwDataFormat ToHwImageDataFormat(DxgiFormat format) { return CodesOf(format).dat
 HwDepthFormat ToHwDepthFormat(DxgiFormat format) { return CodesOf(format).depth; }
 HwStencilFormat ToHwStencilFormat(DxgiFormat format) { return CodesOf(format).stencil; }
 
-// A format that does not begin with red begins with blue, or is alpha alone.
-HwComponentSwap ToHwComponentSwap(DxgiFormat format) {
-  const FormatInfo& info = StaticFormatInfo(format);
-  if (info.channels[kAlpha].position == 0) return HwComponentSwap::AlternateReversed;
-  if (info.channels[kBlue].position != 0) return HwComponentSwap::Standard;
-  return info.componentCount == 4 ? HwComponentSwap::Alternate : HwComponentSwap::StandardReversed;
+HwComponentSwap ToHwComponentSwap(DxgiFormat format) { return ToHwComponentSwap(StaticFormatInfo(format)); }
+
+HwComponentSwap ToHwComponentSwap(const FormatInfo& info) {
+  using enum HwComponentSwap;
+  const auto at = [&](ChannelIndex channel) { return info.channels[channel].position; };
+  if (info.componentCount == 1) {
+    if (at(kRed) == 0 || at(kGreen) == 1) return Standard;
+    if (at(kGreen) == 0) return Alternate;
+    if (at(kBlue) != 0) return at(kAlpha) == 0 ? AlternateReversed : Standard;
+    return StandardReversed;
+  }
+  // The first rule of its count that the positions meet decides; a channel given as kAnywhere is not looked at.
+  constexpr u8 kAnywhere = 0xFF;
+  constexpr u8 kOne = FormatChannel::kOne;
+  struct SwapRule {
+    u32 count;
+    std::array<u8, 4> positions;  // red, green, blue, alpha
+    HwComponentSwap swap;
+  };
+  constexpr SwapRule kRules[] = {
+      {2, {0, 1, kAnywhere, kAnywhere}, Standard},
+      {2, {0, kAnywhere, kAnywhere, 1}, Alternate},
+      {2, {1, 0, kAnywhere, kAnywhere}, StandardReversed},
+      {2, {1, kAnywhere, kAnywhere, 0}, AlternateReversed},
+      {3, {0, 1, 2, kAnywhere}, Standard},
+      {3, {0, 1, kAnywhere, 2}, Alternate},
+      {3, {2, 1, 0, kAnywhere}, StandardReversed},
+      {3, {2, 1, kAnywhere, 0}, AlternateReversed},
+      {4, {0, 1, 2, 3}, Standard},
+      {4, {2, 1, 0, 3}, Alternate},
+      {4, {2, 1, 0, kOne}, Alternate},
+      {4, {3, 2, 1, 0}, StandardReversed},
+      {4, {1, 2, 3, 0}, AlternateReversed},
+  };
+  const auto meets = [&](const SwapRule& rule) {
+    for (const ChannelIndex channel : {kRed, kGreen, kBlue, kAlpha}) {
+      if (rule.positions[channel] != kAnywhere && rule.positions[channel] != at(channel)) return false;
+    }
+    return rule.count == info.componentCount;
+  };
+  const SwapRule* rule = std::ranges::find_if(kRules, meets);
+  return rule != std::end(kRules) ? rule->swap : Standard;
 }
 
 }  // namespace qor

@@ -60,5 +60,7 @@ HwDataFormat ToHwBufferDataFormat(DxgiFormat format);
 HwDepthFormat ToHwDepthFormat(DxgiFormat format);
 HwStencilFormat ToHwStencilFormat(DxgiFormat format);
 HwComponentSwap ToHwComponentSwap(DxgiFormat format);
+// By the count and the positions of the row's channels.
+HwComponentSwap ToHwComponentSwap(const FormatInfo& info);
 
 }  // namespace qor

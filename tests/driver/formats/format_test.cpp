@@ -488,6 +488,34 @@ TEST(HardwareCodes, ComponentSwapOfEveryFormat) {
   }
 }
 
+// Rows that no format of the table has still get the swap that their channel positions give.
+TEST(HardwareCodes, ComponentSwapFollowsTheChannelPositions) {
+  constexpr u8 Z = FormatChannel::kZero, O = FormatChannel::kOne;
+  const struct {
+    u32 count;
+    std::array<u8, 4> positions;  // red, green, blue, alpha
+    HwComponentSwap swap;
+  } cases[] = {
+      {1, {0, Z, Z, O}, HwComponentSwap::Standard},          {1, {Z, 0, Z, O}, HwComponentSwap::Alternate},
+      {1, {Z, Z, 0, O}, HwComponentSwap::StandardReversed},  {1, {Z, Z, Z, 0}, HwComponentSwap::AlternateReversed},
+      {1, {Z, Z, Z, O}, HwComponentSwap::Standard},          {2, {0, 1, Z, O}, HwComponentSwap::Standard},
+      {2, {0, Z, Z, 1}, HwComponentSwap::Alternate},         {2, {1, 0, Z, O}, HwComponentSwap::StandardReversed},
+      {2, {1, Z, Z, 0}, HwComponentSwap::AlternateReversed}, {2, {Z, 0, 1, O}, HwComponentSwap::Standard},
+      {3, {0, 1, 2, O}, HwComponentSwap::Standard},          {3, {0, 1, Z, 2}, HwComponentSwap::Alternate},
+      {3, {2, 1, 0, O}, HwComponentSwap::StandardReversed},  {3, {2, 1, Z, 0}, HwComponentSwap::AlternateReversed},
+      {3, {1, 0, 2, O}, HwComponentSwap::Standard},          {4, {0, 1, 2, 3}, HwComponentSwap::Standard},
+      {4, {2, 1, 0, 3}, HwComponentSwap::Alternate},         {4, {2, 1, 0, O}, HwComponentSwap::Alternate},
+      {4, {2, 1, 0, Z}, HwComponentSwap::Standard},          {4, {3, 2, 1, 0}, HwComponentSwap::StandardReversed},
+      {4, {1, 2, 3, 0}, HwComponentSwap::AlternateReversed}, {4, {0, 1, 3, 2}, HwComponentSwap::Standard},
+      {0, {0, 1, 2, 3}, HwComponentSwap::Standard},
+  };
+  for (const auto& [count, positions, swap] : cases) {
+    FormatInfo row{.componentCount = count};
+    for (u32 channel = 0; channel < 4; ++channel) row.channels[channel].position = positions[channel];
+    EXPECT_EQ(ToHwComponentSwap(row), swap) << count << " components, red at " << u32(positions[0]);
+  }
+}
+
 TEST(HardwareCodes, FamiliesShareCodesAndEachUseHasItsOwn) {
   for (const DxgiFormat format : {R8G8B8A8UnormSrgb, R8G8B8A8Sint, R8G8B8A8Typeless}) {
     EXPECT_EQ(ToHwColorBufferFormat(format), HwDataFormat::C8_8_8_8);

@@ -37,6 +37,8 @@ TEST(ClearValues, ColoursArePackedAsTheirFormatStoresThem) {
     EXPECT_EQ(PackClearColor(color, ViewFormatOf(format)), packed) << "format " << u32(format);
   }
   EXPECT_EQ(PackClearIntegers({0x1FF, 2, 3, 4}, FormatClass::R8G8), PackedElement{0x02FF});
+  // 10:11:11 takes bits 0-9, 10-20 and 21-31.
+  EXPECT_EQ(PackClearIntegers({0x7FF, 0xFFF, 1, 9}, FormatClass::R10G11B11), PackedElement{0x001FFFFF | 1u << 21});
   EXPECT_EQ(PackClearColor({1, 1, 1, 1}, {FormatClass::Unclassified, ViewNumberType::Unorm}), PackedElement{});
   // A depth class clears its depth alone.
   EXPECT_EQ(PackClearIntegers({0x12345, 7, 0, 0}, FormatClass::D16S8), PackedElement{0x2345});

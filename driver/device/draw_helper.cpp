@@ -195,7 +195,7 @@ void InternalDrawHelper::CopyPresented(Resource& presented) {
                      0,
                      std::min(bothEyes ? layout.pitch : layout.width, copy.width),
                      std::min(bothEyes ? layout.alignedHeight : layout.height, copy.height),
-                     1};
+                     std::min(layout.depth, copy.depth)};
   BlitRecord blit{.destination = &copy_.texture->SubresourceAt(0),
                   .destinationBox = box,
                   .source = &presented.SubresourceAt(0),
@@ -262,11 +262,14 @@ bool InternalDrawHelper::PrepareTargets(Resource& presented, u32 subresource) {
                        !presented.StateFlags().Has(ResourceStateFlag::FromPrivateData);
   if (foreign) return PrepareTargetView(presented, false);
 
+  // The filter covers both eyes of a stereo surface, whose surfaces are made as high as its aligned rows. Where the two
+  // heights differ, the surfaces never match the filter and are made again for every present.
   const SubresourceLayout& layout = presented.SubresourceAt(subresource).Layout();
-  const FilterSize size{layout.width, layout.rightEyeRows != 0 ? layout.alignedHeight : layout.height};
+  const FilterSize filter{layout.width, layout.height + layout.rightEyeRows};
+  const FilterSize made{layout.width, layout.rightEyeRows != 0 ? layout.alignedHeight : layout.height};
   const bool stencilReady = !MasksByStencil() || (stencil_.texture && stencil_.targetView);
-  const bool ready = edge_.texture && weight_.texture && copy_.texture && stencilReady && surfaceSize_ == size;
-  if (!ready && Failed(CreateSurfaces(presented, size))) {
+  const bool ready = edge_.texture && weight_.texture && copy_.texture && stencilReady && surfaceSize_ == filter;
+  if (!ready && Failed(CreateSurfaces(presented, made))) {
     ReleaseSurfaces();
     return PrepareTargetView(presented, false);
   }

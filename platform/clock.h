@@ -7,7 +7,7 @@ namespace qor::platform {
 
 i64 PerformanceCounter();
 
-// Ticks in a second.
+// Ticks in a second; 0 on a system without a performance counter.
 i64 PerformanceFrequency();
 
 }  // namespace qor::platform

@@ -52,7 +52,7 @@ HResult CoreDevice::Init() {
   filterRedundantSets_ = Settings().filterRedundantSets;
   profilesBlits_ = Settings().profileBlits;
   if (Settings().frameLatency != 0 && Settings().frameWaitTimeoutMs != 0)
-    frameTimer_.Start(Settings().frameWaitTimeoutMs);
+    (void)frameTimer_.Start(Settings().frameWaitTimeoutMs);
   limits_ = LimitsOf(Device().Kind());
   if (!IsShared()) InitDisplayState();
   QOR_TRY(InitMemoryManager());

@@ -19,7 +19,7 @@ VidMemManager::VidMemManager(DdiDevice& device, StreamSet& streams)
       deferred_(managerLock_),
       recycler_(streams.StreamLock(), device.IsThreadSafe() || device.Has(DeviceFlag::Flag3)),
       primaries_(device.GetAdapter().Chip().word500 >= AdapterChipBlock::kLowestWord500ThatListsPrimaries) {
-  maintenanceTimer_.Start(Settings().maintenancePeriodMs);
+  (void)maintenanceTimer_.Start(Settings().maintenancePeriodMs);
 }
 
 const SettingsBlock& VidMemManager::Settings() const { return device_.Settings(); }

@@ -303,7 +303,7 @@ u32 HwlProfilerSession::Poll(u32 milliseconds) {
   // The sampled work and its read-backs must reach the GPU.
   if (stream.OpenFenceId() == submissionAtEnd_) stream.Flush(FlushReason::Profiler);
   if (milliseconds == 0) return IsComplete() > 0;
-  pollTimeout_.Start(milliseconds);
+  (void)pollTimeout_.Start(milliseconds);
   while (IsComplete() <= 0) {
     if (pollTimeout_.Expired()) {
       pollTimeout_.Restart();

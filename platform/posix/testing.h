@@ -41,6 +41,9 @@ void SetNamedObjectSession(std::string_view session);
 // Stand in for what the process really has; no value gives that back.
 void SetExecutablePath(std::optional<std::u16string> path);
 void SetCommandLine(std::optional<std::string> text);
+// The frequency that the performance counter answers, 0 standing for a system without one; the counter itself runs on
+// in nanoseconds.
+void SetPerformanceFrequency(std::optional<i64> frequency);
 // The major and minor version that the system answers; by default 10.0.
 void SetOsVersion(std::optional<std::pair<u32, u32>> version);
 

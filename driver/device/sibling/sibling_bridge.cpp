@@ -71,7 +71,7 @@ void MmdDeviceBridge::RegisterEvents() {
   std::copy_n(reply.ids.begin(), eventCount_, eventIds_.begin());
   if (eventCount_ == 0) return;
 
-  pollTimeout_.Start(pollMs);
+  (void)pollTimeout_.Start(pollMs);
   KernelEventIdsEscape registration(KernelEventCode::Register);
   registration.count = eventCount_;
   std::ranges::copy(EventIds(), registration.ids.begin());

@@ -46,7 +46,7 @@ std::optional<RingBlock> GpuMemPool::TakeBlock(u32 bytes) {
   if (block) return block;
   services_.stream.FlushAlways(FlushReason::PoolExhausted);
   QpcTimeout timeout;
-  timeout.Start(services_.stream.Device().Settings().poolWaitTimeoutMs);
+  (void)timeout.Start(services_.stream.Device().Settings().poolWaitTimeoutMs);
   while (!timeout.Expired()) {
     platform::Sleep(0);
     if ((block = cursor_.Allocate(bytes, kTableAlignment))) break;

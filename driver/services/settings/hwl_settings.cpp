@@ -22,12 +22,13 @@ void ReadAhead(const SettingsSource& source, SettingsBlock& block) {
   kRow.Read(source, block);
 }
 
+// The setting counts the priority classes from 1; a value past them asks for the normal class.
 void ApplyPriorities(const SettingsBlock& block) {
-  using enum platform::PriorityClass;
-  constexpr platform::PriorityClass kClasses[] = {Idle, BelowNormal, Normal, AboveNormal, High, Realtime};
+  constexpr u32 kClassCount = 6;
+  constexpr u32 kNormalIndex = 2;
   if (block.threadPriority != 0) platform::SetCurrentThreadPriority(block.threadPriority);
   if (const u32 number = block.processPriorityClass) {
-    platform::SetPriorityClass(number <= std::size(kClasses) ? kClasses[number - 1] : Normal);
+    SetProcessPriority(number <= kClassCount ? number - 1 : kNormalIndex);
   }
 }
 

@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/process.h"
+
 namespace qor {
 
 ProcessorTopology ProcessorTopology::OfThisProcess() {
@@ -37,5 +39,11 @@ u64 ProcessorTopology::OneProcessorPerCoreMask() const {
 }
 
 u32 GetProcessorCount(u32 kind) { return ProcessorTopology::OfThisProcess().Count(ProcessorCountKind(kind)); }
+
+bool SetProcessPriority(u32 index) {
+  using enum platform::PriorityClass;
+  constexpr platform::PriorityClass kClasses[] = {Idle, BelowNormal, Normal, AboveNormal, High, Realtime};
+  return index < std::size(kClasses) && platform::SetPriorityClass(kClasses[index]);
+}
 
 }  // namespace qor

@@ -26,4 +26,8 @@ struct ProcessorTopology {
 // `kind` is the value of a setting.
 u32 GetProcessorCount(u32 kind);
 
+// Index 0 to 5: idle, below normal, normal, above normal, high, realtime. False when the system refuses, and for any
+// other index, which changes nothing.
+bool SetProcessPriority(u32 index);
+
 }  // namespace qor

@@ -1,9 +1,11 @@
-// Text helpers and processor counts.
+// Text helpers, processor counts, priorities and time-outs.
 #include <gtest/gtest.h>
 
 #include "driver/services/profile/command_line.h"
 #include "driver/services/system/processors.h"
+#include "driver/services/system/qpc_timeout.h"
 #include "driver/services/system/text.h"
+#include "platform/posix/testing.h"
 
 namespace qor {
 namespace {
@@ -49,6 +51,22 @@ TEST(Processors, AreCountedWithinTheAffinityMask) {
   topology = {.affinityMask = 0b0111};
   EXPECT_EQ(topology.Count(Cores), 3u);
   EXPECT_EQ(ProcessorTopology().Count(Cores), 1u);
+}
+
+TEST(QpcTimeout, EndsAfterItsTimeAndCannotStartWithoutACounter) {
+  QpcTimeout timeout;
+  EXPECT_EQ(timeout.Start(0), HResult::Ok);
+  EXPECT_TRUE(timeout.Expired());
+  EXPECT_EQ(timeout.Start(60'000), HResult::Ok);
+  EXPECT_FALSE(timeout.Expired());
+  platform::testing::SetPerformanceFrequency(0);
+  EXPECT_EQ(timeout.Start(0), HResult::Fail);
+  EXPECT_FALSE(timeout.Expired());
+  platform::testing::SetPerformanceFrequency(std::nullopt);
+}
+
+TEST(Processors, APriorityPastTheClassesIsRefused) {
+  for (const u32 index : {6u, 7u, ~0u}) EXPECT_FALSE(SetProcessPriority(index)) << "index " << index;
 }
 
 }  // namespace

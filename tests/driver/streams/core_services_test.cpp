@@ -558,7 +558,7 @@ TEST(CoreDevice, AWaitForAnEmptyOpenBufferEnds) {
   StreamBench bench;
   HwlCmdBuffer& stream = bench.Open();
   CoreDevice& core = *bench.device;
-  core.FrameTimer().Start(10000);
+  ASSERT_EQ(core.FrameTimer().Start(10000), HResult::Ok);
   for (bool timed : {true, false}) {
     StreamStamps ids{};
     ids[ToUnderlying(EngineType::Main)] = stream.OpenFenceId();

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <span>
+#include <string_view>
 
 #include "common/types.h"
 
@@ -13,6 +14,8 @@ struct Guid {
   u16 data2;
   u16 data3;
   std::array<u8, 8> data4;
+
+  bool operator==(const Guid&) const = default;
 };
 
 struct EventDescriptor {
@@ -42,9 +45,31 @@ using TraceControlCallback = void (*)(const TraceControl& control, void* context
 
 struct TraceRegistration;
 
-// Null on failure.
-[[nodiscard]] TraceRegistration* RegisterTraceProvider(const Guid& provider, TraceControlCallback callback,
-                                                       void* context);
+// A number that the events carry, with the name that the manifest gives it.
+struct TraceName {
+  u64 value;
+  std::string_view name;
+};
+struct TraceEventEntry {
+  u16 identifier;  // also the value of the event's task
+  std::string_view name;
+  std::string_view message;
+};
+// What the tools that read a provider's events learn of it from the manifest that the library carries. The message
+// table holds the events' messages, then the level's and the opcode's.
+struct TraceManifest {
+  TraceName channel;
+  TraceName level;
+  std::string_view levelMessage;
+  TraceName opcode;
+  std::string_view opcodeMessage;
+  std::span<const TraceName> keywords;
+  std::span<const TraceEventEntry> events;
+};
+
+// Null on failure. The manifest outlives the registration.
+[[nodiscard]] TraceRegistration* RegisterTraceProvider(const Guid& provider, const TraceManifest& manifest,
+                                                       TraceControlCallback callback, void* context);
 void UnregisterTraceProvider(TraceRegistration* registration);
 void WriteTraceEvent(TraceRegistration* registration, const EventDescriptor& descriptor,
                      std::span<const EventField> fields);

@@ -61,6 +61,8 @@ struct TracedEvent {
 };
 // Acts as a trace controller towards every registered provider.
 void ControlTracing(const TraceControl& control);
+// The manifest of the provider while it is registered, or null.
+const TraceManifest* RegisteredManifest(const Guid& provider);
 // The events written since the last call.
 std::vector<TracedEvent> TakeTracedEvents();
 

@@ -10,6 +10,8 @@
 namespace qor::platform {
 
 struct TraceRegistration {
+  Guid provider;
+  const TraceManifest* manifest;
   TraceControlCallback callback;
   void* context;
 };
@@ -22,9 +24,10 @@ std::vector<testing::TracedEvent> sink;
 
 }  // namespace
 
-TraceRegistration* RegisterTraceProvider(const Guid&, TraceControlCallback callback, void* context) {
+TraceRegistration* RegisterTraceProvider(const Guid& provider, const TraceManifest& manifest,
+                                         TraceControlCallback callback, void* context) {
   const std::lock_guard guard(traceMutex);
-  return &registrations.emplace_back(TraceRegistration{callback, context});
+  return &registrations.emplace_back(TraceRegistration{provider, &manifest, callback, context});
 }
 
 void UnregisterTraceProvider(TraceRegistration* registration) {
@@ -46,6 +49,14 @@ void testing::ControlTracing(const TraceControl& control) {
   for (const TraceRegistration& registration : registrations) {
     if (registration.callback) registration.callback(control, registration.context);
   }
+}
+
+const TraceManifest* testing::RegisteredManifest(const Guid& provider) {
+  const std::lock_guard guard(traceMutex);
+  for (const TraceRegistration& registration : registrations) {
+    if (registration.provider == provider) return registration.manifest;
+  }
+  return nullptr;
 }
 
 std::vector<testing::TracedEvent> testing::TakeTracedEvents() {

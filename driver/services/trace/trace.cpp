@@ -20,14 +20,17 @@ namespace qor {
 namespace {
 
 constexpr platform::Guid kProviderGuid{0x915374C1, 0x54C3, 0x4AF9, {0x98, 0xA3, 0xBB, 0x76, 0x16, 0x0E, 0x6E, 0xC0}};
-constexpr u8 kDebugChannel = 16;  // "QOR-Drivers-QLT-64/Debug"
+constexpr u8 kDebugChannel = 16;
 constexpr u64 kChannelKeyword = u64{1} << 63;
 constexpr u8 kWarningLevel = 3;
 constexpr u8 kInformationLevel = 4;
 constexpr u32 kGateOpenValue = 3;
 constexpr size_t kMaxFields = 5;
 
+// Cf and Co keep the manifest's names, which tell no more.
 enum class Keyword : u64 {
+  Cf = 0x1,
+  Co = 0x2,
   CommandBuffer = 0x4,
   Memory = 0x8,
   VideoMemory = 0x10,
@@ -53,8 +56,36 @@ constexpr EventInfo kEvents[] = {
 #undef QOR_TRACE_EVENT
 };
 
+constexpr platform::TraceName kKeywordNames[] = {
+    {ToUnderlying(Keyword::Cf), "Cf"},
+    {ToUnderlying(Keyword::Co), "Co"},
+    {ToUnderlying(Keyword::CommandBuffer), "Cb"},
+    {ToUnderlying(Keyword::Memory), "Mem"},
+    {ToUnderlying(Keyword::VideoMemory), "Vm"},
+    {ToUnderlying(Keyword::Threading), "Mt"},
+    {ToUnderlying(Keyword::Recording), "Rec"},
+    {ToUnderlying(Keyword::Compiler), "Sc"},
+    {ToUnderlying(Keyword::Present), "Pre"},
+};
+
+constexpr platform::TraceEventEntry kEventEntries[] = {
+#define QOR_TRACE_EVENT(name, identifier, ...) {identifier, #name, #name " event"},
+#include "driver/services/trace/trace_events.def"
+#undef QOR_TRACE_EVENT
+};
+
+constexpr platform::TraceManifest kManifest{
+    .channel = {kDebugChannel, "QOR-Drivers-QLT-64/Debug"},
+    .level = {kInformationLevel, "win:Informational"},
+    .levelMessage = "Information",
+    .opcode = {0, "win:Info"},
+    .opcodeMessage = "Info",
+    .keywords = kKeywordNames,
+    .events = kEventEntries,
+};
+
 // The allocation events: created, created again for a controller that asked for a rundown, and destroyed.
-constexpr u64 kAllocationKeyword = kChannelKeyword | 0x1;
+constexpr u64 kAllocationKeyword = kChannelKeyword | ToUnderlying(Keyword::Cf);
 constexpr u8 kAllocationLevel = 0;
 constexpr u16 kAllocationTask = 1;
 constexpr platform::EventDescriptor AllocationDescriptor(u16 identifier, u8 opcode) {
@@ -121,7 +152,7 @@ struct TraceAdapterEntry {
 
 class TraceProvider {
  public:
-  TraceProvider() { registration_ = platform::RegisterTraceProvider(kProviderGuid, OnControl, this); }
+  TraceProvider() { registration_ = platform::RegisterTraceProvider(kProviderGuid, kManifest, OnControl, this); }
   ~TraceProvider() {
     if (registration_) platform::UnregisterTraceProvider(registration_);
   }
@@ -249,7 +280,7 @@ HResult TraceProviderAddAdapter(u64 adapterKey, bool enabled, bool rundown) {
   if (!entry) return HResult::OutOfMemory;
   entry->enabled = enabled;
   entry->rundown = rundown;
-  entry->registration = platform::RegisterTraceProvider(kProviderGuid, nullptr, nullptr);
+  entry->registration = platform::RegisterTraceProvider(kProviderGuid, kManifest, nullptr, nullptr);
   LockGuard guard(provider->AdapterLock());
   return provider->AddAdapter(adapterKey, std::move(entry));
 }

@@ -84,5 +84,38 @@ TEST_F(Trace, WritesEachFieldAtItsWidth) {
   SetGate("0");
 }
 
+// What the tools that read the events learn of them from the manifest that the library carries.
+TEST_F(Trace, TheManifestNamesTheChannelTheKeywordsAndEveryEvent) {
+  constexpr platform::Guid kProvider{0x915374C1, 0x54C3, 0x4AF9, {0x98, 0xA3, 0xBB, 0x76, 0x16, 0x0E, 0x6E, 0xC0}};
+  const platform::TraceManifest* manifest = os::RegisteredManifest(kProvider);
+  ASSERT_NE(manifest, nullptr);
+  EXPECT_EQ(manifest->channel.value, 16u);
+  EXPECT_EQ(manifest->channel.name, "QOR-Drivers-QLT-64/Debug");
+  EXPECT_EQ(manifest->level.value, 4u);
+  EXPECT_EQ(manifest->level.name, "win:Informational");
+  EXPECT_EQ(manifest->levelMessage, "Information");
+  EXPECT_EQ(manifest->opcode.value, 0u);
+  EXPECT_EQ(manifest->opcode.name, "win:Info");
+  EXPECT_EQ(manifest->opcodeMessage, "Info");
+
+  const std::pair<u64, std::string_view> kKeywords[] = {{0x1, "Cf"},   {0x2, "Co"},  {0x4, "Cb"},
+                                                        {0x8, "Mem"},  {0x10, "Vm"}, {0x20, "Mt"},
+                                                        {0x40, "Rec"}, {0x80, "Sc"}, {0x100, "Pre"}};
+  ASSERT_EQ(manifest->keywords.size(), std::size(kKeywords));
+  for (size_t i = 0; i < std::size(kKeywords); ++i) {
+    EXPECT_EQ(manifest->keywords[i].value, kKeywords[i].first);
+    EXPECT_EQ(manifest->keywords[i].name, kKeywords[i].second);
+  }
+
+  ASSERT_EQ(manifest->events.size(), 29u);
+  EXPECT_EQ(manifest->events[0].identifier, 1100);
+  EXPECT_EQ(manifest->events[0].message, "DeviceBeginPresent event");
+  EXPECT_EQ(manifest->events[28].identifier, 7112);
+  EXPECT_EQ(manifest->events[28].name, "ShaderInstanceMgrHit");
+  for (const platform::TraceEventEntry& event : manifest->events) {
+    EXPECT_EQ(std::string(event.name) + " event", event.message) << event.identifier;
+  }
+}
+
 }  // namespace
 }  // namespace qor

@@ -117,12 +117,11 @@ class RangeCloner {
     if (block->IsBarrier()) ++unit_.barrierCount;
   }
 
-  // In SSA form the copies read the copies of what the range defines, and the originals of the rest. A call would
-  // need sources of its own in the phis of the subroutine's entry. Where the unit keeps no user lists, the use counts
-  // still take the copies' reads, so that no value is deleted while a copy reads it.
+  // In SSA form the copies read the copies of what the range defines, and the originals of the rest. Where the unit
+  // keeps no user lists, the use counts still take the copies' reads, so that no value is deleted while a copy reads
+  // it.
   void LinkCopiedDefs(std::span<SCBlock* const> originals) {
     for (SCBlock* const block : originals) {
-      if (block->IsCallBlock()) unit_.Compiler().Fail(SCError::Unsupported, "copying a call in SSA form");
       for (SCInst* const clone : CopyOf(block)->Insts()) {
         for (const u32 k : clone->Srcs()) {
           if (SCInst* const* const copy = instCopies_->Find(clone->GetSrcDef(k))) clone->SetOperandDef(k, *copy);
@@ -130,6 +129,23 @@ class RangeCloner {
         }
         clone->AddSrcUses();
       }
+      if (auto* const call = block->As<SCCallBlock>()) PassCopiedValues(call, CopyOf(call));
+    }
+  }
+
+  // The subroutine's entry merges its calls' values: the copy of a call passes the copies of what the call passes.
+  void PassCopiedValues(SCCallBlock* call, SCCallBlock* copy) {
+    SCSubrEntryBlock* const callee = copy->callee;
+    const u32 from = u32(callee->FindCallerIndex(call)) + 1;
+    const u32 to = u32(callee->FindCallerIndex(copy)) + 1;
+    for (SCInst* const phi : callee->Insts()) {
+      if (!phi->IsLive() || !phi->IsPhi()) continue;
+      SCInst* const passed = phi->GetSrcDef(from);
+      SCInst* const* const passedCopy = instCopies_->Find(passed);
+      phi->numSrcs = std::max(phi->numSrcs, to);
+      phi->SetOperandFrom(to, phi->Operand(from));
+      phi->SetOperandDef(to, nullptr);
+      phi->SetSrcDefCounted(to, passedCopy ? *passedCopy : passed);
     }
   }
 

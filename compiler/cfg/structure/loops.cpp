@@ -385,6 +385,7 @@ class SsaBodyCopies {
       : loop_(loop),
         range_(BodyOf(loop)),
         body_(arena),
+        called_(arena),
         previous_(arena),
         current_(arena),
         previousPhis_(arena),
@@ -405,11 +406,21 @@ class SsaBodyCopies {
 
   BlockRange Body() const { return range_; }
 
+  // A subroutine of one call reads what its caller computes in place. Once the call is copied, each copy passes the
+  // values of its own round, so the subroutine reads those of the body and of the loop's phis through phis of its
+  // entry, with a source for each call. So do the subroutines that only it calls.
+  void PassValuesToCalls() {
+    ForEachBlock(range_, [&](const SCBlock* block) {
+      if (const auto* const call = block->As<SCCallBlock>()) ReadThroughEntryPhis(call->callee);
+    });
+  }
+
   // The breaks of the copies lead to the post-loop footer too: what follows the loop reads the loop's values through
   // phis there, which the copied breaks add their sources to.
   void CreateLoopExitPhis() {
     SCHashMap<const SCInst*, SCInst*> exitPhis(body_.Arena());
     for (SCBlock* block = loop_->postLoopFooter->Next(); block; block = block->Next()) {
+      if (called_.Contains(block)) continue;
       for (SCInst* const inst : block->Insts()) {
         if (!inst->IsLive()) continue;
         for (const u32 k : inst->Srcs()) {
@@ -443,6 +454,7 @@ class SsaBodyCopies {
       clone->idom = block == range_.first ? after : blockCopies.Get(block->idom, block->idom);
       for (SCInst* const inst : clone->Insts()) ReadPreviousRound(inst);
       if (clone->IsBreak()) FeedExitPhis(block, clone);
+      if (auto* const call = clone->As<SCCallBlock>()) PassPreviousRound(call);
     }
     return copy;
   }
@@ -466,7 +478,9 @@ class SsaBodyCopies {
     SCShaderUnit& unit = loop_->Unit();
     const u32 mark = unit.NewVisitMark();
     for (SCBlock* block = loop_; block != loop_->footer->Next(); block = block->Next()) block->visitMark = mark;
-    const auto isOutsideLoop = [&](const SCBlock* block) { return block->visitMark != mark; };
+    const auto isOutsideLoop = [&](const SCBlock* block) {
+      return block->visitMark != mark && !called_.Contains(block);
+    };
     const auto isOutsideHeader = [&](const SCBlock* block) { return block != loop_; };
 
     SCArenaVector<std::pair<SCInst*, SCInst*>> left(body_.Arena());
@@ -501,6 +515,51 @@ class SsaBodyCopies {
 
   SCInst* LeftByLastCopy(SCInst* value) const { return LeftBy(current_, currentPhis_, value); }
 
+  void ReadThroughEntryPhis(SCSubrEntryBlock* entry) {
+    SCArena& arena = body_.Arena();
+    SCHashMap<const SCInst*, SCInst*> entryPhis(arena);
+    SCHashSet<const SCBlock*> seen(arena);
+    SCArenaVector<SCSubrEntryBlock*> pending(arena);
+    pending.push_back(entry);
+    while (!pending.empty()) {
+      SCSubrEntryBlock* const subroutine = pending.back();
+      pending.pop_back();
+      if (!seen.Insert(subroutine)) continue;
+      for (SCBlock* block = subroutine; block != subroutine->exit->Next(); block = block->Next()) {
+        called_.Insert(block);
+        const auto* const call = block->As<SCCallBlock>();
+        if (call && call->callee->callers.size() == 1) pending.push_back(call->callee);
+        for (SCInst* const inst : block->Insts()) {
+          if (!inst->IsLive() || (block == entry && inst->IsPhi())) continue;
+          for (const u32 k : inst->Srcs()) {
+            SCInst* const value = inst->GetSrcDef(k);
+            if (!IsBodyValue(value) && !IsPhiOf(value, loop_)) continue;
+            if (entry->callers.size() != 1) {
+              loop_->Unit().Compiler().Fail(SCError::Internal, "a subroutine of several calls reads a caller's value");
+            }
+            SCInst*& phi = entryPhis[value];
+            if (!phi) phi = NewEntryPhi(entry, value);
+            inst->SetSrcDefCounted(k, phi);
+          }
+        }
+      }
+    }
+  }
+
+  SCInst* NewEntryPhi(SCSubrEntryBlock* entry, SCInst* value) {
+    SCInst* const phi = SCCreateInst(loop_->Unit(), IrOp::Phi);
+    phi->CopyOperand(0, value, 0);
+    if (value->DstType() == RegType::Temp) phi->SetDstToOwnTemp();
+    phi->numSrcs = 1;
+    SCInstOperand passed = value->Operand(0);
+    passed.swizzle = Swizzle::IdentityOn(value->WrittenChannels());
+    passed.def = nullptr;
+    phi->SetOperandFrom(1, passed);
+    phi->SetSrcDefCounted(1, value);
+    entry->InsertAfterPhis(phi);
+    return phi;
+  }
+
   SCInst* NewExitPhi(SCInst* phi) {
     SCBlock* const exit = loop_->postLoopFooter;
     SCInst* const exitPhi = SCCreateInst(loop_->Unit(), IrOp::Phi);
@@ -523,6 +582,16 @@ class SsaBodyCopies {
     }
   }
 
+  // A copied call passes what the previous copy left where its model passes a phi of the loop.
+  void PassPreviousRound(SCCallBlock* call) {
+    const u32 k = u32(call->callee->FindCallerIndex(call)) + 1;
+    for (SCInst* const phi : call->callee->Insts()) {
+      if (!phi->IsLive() || !phi->IsPhi()) continue;
+      SCInst* const passed = phi->GetSrcDef(k);
+      if (IsPhiOf(passed, loop_)) phi->SetSrcDefCounted(k, currentPhis_.Get(passed, passed));
+    }
+  }
+
   void FeedExitPhis(const SCBlock* jump, SCBlock* clone) {
     SCBlock* const exit = loop_->postLoopFooter;
     if (clone->succs.front() != exit) return;
@@ -540,6 +609,8 @@ class SsaBodyCopies {
   SCLoopHeaderBlock* loop_;
   BlockRange range_;
   SCHashSet<const SCBlock*> body_;
+  // The blocks of the subroutines that the body calls, whose entries' phis take a value from each round.
+  SCHashSet<const SCBlock*> called_;
   // What each instruction of the body has become in the copy before the last and in the last, and what each phi of the
   // loop stands for in them.
   ValueMap previous_;
@@ -694,6 +765,7 @@ class Unroller {
 
   void RepeatBodyInSsa(SCLoopHeaderBlock* loop, i32 factor, bool full) {
     SsaBodyCopies copies(loop, bodyCost_, compiler_.PassArena());
+    if (factor > 1) copies.PassValuesToCalls();
     if (!full && HasBreaks(loop)) copies.CreateLoopExitPhis();
     for (i32 round = 1; round < factor; ++round) SubstituteCounter(copies.MakeCopy(), loop, round);
     SubstituteCounter(copies.Body(), loop, 0);

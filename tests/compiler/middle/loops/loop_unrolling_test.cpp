@@ -283,6 +283,53 @@ TEST(SsaUnrolling, RandomCountedLoopsKeepTheirResults) {
   EXPECT_GT(unrolled, 50u);
 }
 
+// A call in the body is copied with it: each copy passes the subroutine its own round's values, through sources of its
+// own in the phis of the subroutine's entry, and reads what the subroutine leaves for it. With a break the copies stay
+// inside the loop.
+TEST(SsaUnrolling, ACopiedCallPassesItsRoundsValuesToTheSubroutine) {
+  for (const auto& [count, breaks] : {std::pair{2u, false}, {3u, false}, {4u, true}}) {
+    SCOPED_TRACE(testing::Message() << count << (breaks ? " with a break" : ""));
+    Program p;
+    SCIlSymbol* const input = p.Input(0);
+    SCIlSymbol *const acc = p.R(1), *const step = p.R(2), *const test = p.R(3);
+    auto* const subroutine = p.unit.NewBlock<SCSubrEntryBlock>(0);
+    p.Emit(Mov, {acc, kChannelsX}, {{input, kXXXX}});
+    p.Emit(Mov, {step, kChannelsX}, {IntLiteral(2)});
+    SCLoopHeaderBlock* const loop = p.build.OpenLoop(SCLoopHeaderBlock::NewRepeat(p.unit, nullptr, count));
+    loop->forbidsPartialUnroll = false;
+    p.Emit(IMul, {acc, kChannelsX}, {{acc, kXXXX}, IntLiteral(3)});
+    auto* const call = p.unit.NewBlock<SCCallBlock>(0);
+    call->callee = subroutine;
+    subroutine->callers.push_back(call);
+    p.build.ContinueIn(call);
+    p.build.NewSimpleBlock();
+    if (breaks) {
+      p.Emit(IEq, {test, kChannelsX}, {{step, kXXXX}, {input, kXXXX}});
+      p.If({test, kXXXX});
+      p.build.BreakLoop();
+      p.build.CloseIf();
+    }
+    p.Emit(IAdd, {step, kChannelsX}, {{step, kXXXX}, IntLiteral(1)});
+    p.build.CloseLoop();
+    p.Output({acc, kXXXX}, kChannelsX);
+    p.Output({step, kXXXX}, kChannelsX);
+    p.EndMain();
+    p.build.ContinueIn(subroutine);
+    p.build.NewSimpleBlock();
+    p.Emit(IAdd, {acc, kChannelsX}, {{acc, kXXXX}, {step, kXXXX}});
+    p.build.ContinueIn(subroutine->exit = p.unit.NewBlock<SCSubrExitBlock>(subroutine));
+    ASSERT_TRUE(p.RunMiddleEnd());
+    EXPECT_TRUE(UnrollsKeepingResults(p));
+    EXPECT_EQ(CountLoops(p.unit), u32(breaks)) << PrintUnit(p.unit);
+    EXPECT_EQ(subroutine->callers.size(), count);
+    for (const SCInst* const phi : subroutine->Insts()) {
+      if (phi->IsPhi()) {
+        EXPECT_EQ(phi->numSrcs, count) << PrintUnit(p.unit);
+      }
+    }
+  }
+}
+
 // The factor that a loop asks for must divide the count that it carries; a factor below the count keeps the loop around
 // its copies with the count divided, the count itself unrolls the loop whole. Without a factor of its own, the loop's
 // count stands for it. The loops here run eight rounds, whatever count they carry.

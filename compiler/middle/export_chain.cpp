@@ -69,32 +69,21 @@ SCBitVector SubroutineBlocks(const SCShaderUnit& unit) {
   return inSubroutine;
 }
 
-// What ends the trimming before it starts, met on the way down the chain from its export, the paths that a join
-// meets in the order of its sources: a subroutine, through which a call would hide a part of the chain from the
-// trimmer's counts, or a loop's join, which would hide the number of the loop's vertices. A join that is gone passes
-// the chain on through its first source.
+// What stops the counting, met on the way down the chain from its export: a subroutine, through which a call would
+// hide a part of the chain from the trimmer's counts, or a loop's join, which would hide the number of the loop's
+// vertices.
 enum class ChainStop : u8 { None, Subroutine, Loop };
 
-ChainStop FindChainStop(const SCShaderUnit& unit, const SCBitVector& inSubroutine, const SCInst* end) {
-  SCBitVector seen(unit.Compiler().PassArena(), unit.NumInstIds());
-  SCArenaVector<const SCInst*> pending(unit.Compiler().PassArena(), {end->GetSrcDef(1)});
-  while (!pending.empty()) {
-    const SCInst* const link = pending.pop_back();
-    if (!link || seen.Test(link->Id())) continue;
-    seen.Set(link->Id());
-    if (inSubroutine.Test(link->Block()->Id())) return ChainStop::Subroutine;
-    if (link->IsPhi() && link->IsLive()) {
-      if (link->Block()->IsLoopHeader()) return ChainStop::Loop;
-      for (u32 k = link->numSrcs; k >= 1; --k) pending.push_back(link->GetSrcDef(k));
-    } else if (link->IsPhi()) {
-      pending.push_back(link->GetSrcDef(1));
-    } else if (link->numSrcs != 0 && link->DstType() == RegType::Memory) {
-      pending.push_back(PreviousLink(link));
-    }
-  }
-  return ChainStop::None;
+// The links below `link`, in the order in which the counting goes down to them: a join's paths in the order of its
+// sources. A join that is gone passes the chain on through its first source.
+u32 CountLinksBelow(const SCInst* link) {
+  if (link->IsPhi()) return link->IsLive() ? link->numSrcs : 1;
+  return link->numSrcs != 0 && link->DstType() == RegType::Memory ? 1 : 0;
 }
 
+SCInst* LinkBelow(const SCInst* link, u32 position) {
+  return link->IsPhi() ? link->GetSrcDef(position + 1) : PreviousLink(link);
+}
 // The most vertices that a path keeps: those that the program declares, or, where it declares none, one.
 u32 ChainLimit(const SCShaderUnit& unit) {
   constexpr u32 kUndeclaredChainLimit = 1;
@@ -116,16 +105,24 @@ class ChainTrimmer {
       unit_.flags.Set(UnitFlag::ExportChainOpen);
       return changed_;
     }
-    const ChainStop stop = FindChainStop(unit_, inSubroutine, end);
-    if (stop == ChainStop::Subroutine) return changed_;
-    const bool isCounted = stop == ChainStop::None;
-    unit_.flags.Set(UnitFlag::ExportChainMatches, isCounted);
-    unit_.flags.Set(UnitFlag::ExportChainOpen, !isCounted);
-    for (const SCBlock* const block : unit_.Blocks()) {
-      for (SCInst* const inst : block->Insts()) {
-        if (isCounted && inst->DstType() == RegType::Memory && inst->numSrcs != 0) Visit(inst);
+    SCArenaVector<SCInst*> counted(unit_.Compiler().PassArena()), open(unit_.Compiler().PassArena());
+    const ChainStop stop = OrderLinks(end, inSubroutine, counted, open);
+    unit_.flags.Set(UnitFlag::ExportChainMatches);
+    unit_.flags.Clear(UnitFlag::ExportChainOpen);
+    if (stop == ChainStop::None) {
+      for (const SCBlock* const block : unit_.Blocks()) {
+        for (SCInst* const inst : block->Insts()) {
+          if (inst->DstType() == RegType::Memory && inst->numSrcs != 0) Visit(inst);
+        }
       }
+      return changed_;
     }
+    // What is counted before the stop is trimmed all the same. The vertices past the stop are not compared, and a loop
+    // may emit any number of them.
+    for (SCInst* const link : counted) Visit(link);
+    for (SCInst* const link : open) ReadReplacements(link);
+    unit_.flags.Clear(UnitFlag::ExportChainMatches);
+    if (stop == ChainStop::Loop) unit_.flags.Set(UnitFlag::ExportChainOpen);
     return changed_;
   }
 
@@ -139,6 +136,39 @@ class ChainTrimmer {
     const SCInst* viewportWrite = nullptr;
     bool writesAtAnIndex = false;
   };
+
+  // Goes down the chain from its export, as its counts are made: each link is counted once those below it are, a
+  // join's paths in the order of its sources. Until a stop is met, `counted` takes the links in that order; at a stop,
+  // `open` takes those whose counting it leaves unfinished.
+  ChainStop OrderLinks(SCInst* end, const SCBitVector& inSubroutine, SCArenaVector<SCInst*>& counted,
+                       SCArenaVector<SCInst*>& open) const {
+    struct Pending {
+      SCInst* link;
+      u32 next;  // The next of the links below it to go down to.
+    };
+    SCArena& arena = unit_.Compiler().PassArena();
+    SCBitVector seen(arena, unit_.NumInstIds());
+    SCArenaVector<Pending> path(arena, {{end, 0}});
+    seen.Set(end->Id());
+    while (!path.empty()) {
+      Pending& top = path.back();
+      if (top.next == CountLinksBelow(top.link)) {
+        if (top.link->numSrcs != 0 && top.link->DstType() == RegType::Memory) counted.push_back(top.link);
+        path.pop_back();
+        continue;
+      }
+      SCInst* const below = LinkBelow(top.link, top.next++);
+      if (!below || seen.Test(below->Id())) continue;
+      seen.Set(below->Id());
+      const bool isInSubroutine = inSubroutine.Test(below->Block()->Id());
+      if (isInSubroutine || (below->IsPhi() && below->IsLive() && below->Block()->IsLoopHeader())) {
+        for (const Pending& each : path) open.push_back(each.link);
+        return isInSubroutine ? ChainStop::Subroutine : ChainStop::Loop;
+      }
+      path.push_back({below, 0});
+    }
+    return ChainStop::None;
+  }
 
   // The end of the shader ends the strip: the cuts before it go. False where the chain then ends in anything but an
   // emit or a join.
@@ -170,10 +200,15 @@ class ChainTrimmer {
   // A source without a definition, which a write's and a join's sources may be, starts a path with no vertices.
   Link LinkOf(const SCInst* def) const { return def ? links_[def->Id()] : Link{}; }
 
-  void Visit(SCInst* inst) {
+  // A link that is dropped is read as the link below it.
+  void ReadReplacements(SCInst* inst) {
     for (const u32 k : inst->Srcs()) {
       if (SCInst* const replacement = LinkOf(inst->GetSrcDef(k)).replacement) inst->SetOperandDef(k, replacement);
     }
+  }
+
+  void Visit(SCInst* inst) {
+    ReadReplacements(inst);
     if (inst->IsPhi()) return VisitPhi(inst);
     if (inst->Is(IrOp::Export)) return;
 

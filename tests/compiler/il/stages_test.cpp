@@ -1325,6 +1325,36 @@ TEST(Stages, AnExportChainIsCountedUnlessItPassesALoop) {
   }
 }
 
+// The chain is counted from its export down, a join's paths in the order of its sources: what is counted before the
+// walk meets a loop's join stays trimmed. Here the then-arm emits two vertices of the one declared, and the else-arm
+// passes a loop that emits: the then-arm loses its second vertex, the loop and what follows the join keep theirs.
+TEST(Stages, AnExportChainIsTrimmedOnThePathsCountedBeforeALoop) {
+  const IlWords counter{il::OperandToken(il::RegType::IntConst, 0).Word()};
+  const IlWords position = IlOperand(il::RegType::Output, 0, IlDst(0)[1]);
+  IlBuilder program(SCStage::Geometry);
+  program.Add(Op::DclMaxOutputVertices, {}, 1).Add(Op::DclOutput, {position}, u32(il::Usage::Position));
+  program.Add(Op::DefConst, {counter, {3, 0, 1, 0}}).Add(Op::IfNonZero, {IlSrc(2)});
+  for (u32 vertex = 0; vertex < 2; ++vertex) program.Add(Op::Mov, {position, IlSrc(0)}).Add(Op::Emit);
+  program.Add(Op::Else).Add(Op::CountedLoop, {counter});
+  program.Add(Op::Add, {IlDst(0), IlSrc(0), IlSrc(1)}).Add(Op::Mov, {position, IlSrc(0)}).Add(Op::Emit);
+  program.Add(Op::EndLoop).Add(Op::EndIf);
+  program.Add(Op::Mov, {position, IlSrc(1)}).Add(Op::Emit);
+  TestCompiler compiler(14, SCStage::Geometry);
+  compiler.Enable(Option::TrimExportChain);
+  compiler.Disable(Option::UnrollLoops);
+  compiler.Disable(Option::UnrollMachineLoops);
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "PairMemoryOps"), SCError::None) << compiler->LastFailure();
+  SCShaderUnit& unit = compiler->Unit();
+  const std::string before = ExportChainLinks(unit);
+  ASSERT_EQ(std::count(before.begin(), before.end(), 'E'), 4) << before;
+  ASSERT_EQ(compiler->Try([&] { TrimExportChain(unit); }), SCError::None) << compiler->LastFailure();
+  EXPECT_EQ(VerifyUnit(unit), "") << PrintUnit(unit);
+  const std::string after = ExportChainLinks(unit);
+  EXPECT_EQ(std::count(after.begin(), after.end(), 'E'), 3) << after << PrintUnit(unit);
+  EXPECT_TRUE(unit.Has(UnitFlag::ExportChainOpen));
+  EXPECT_FALSE(unit.Has(UnitFlag::ExportChainMatches));
+}
+
 // Every vertex writes the viewport index from one value: the chain matches. Where a vertex writes an output that an
 // index register chooses at run time after its viewport index, the index may reach the viewport index with another
 // value: the chain cannot be said to match, though the write's own slot is not the viewport index's. Before its

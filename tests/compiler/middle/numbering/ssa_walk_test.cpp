@@ -191,5 +191,36 @@ TEST(SsaWalk, ConstantsInTwoChannelsGoRoundALoopInOneMove) {
   EXPECT_TRUE(isReadByAPhi) << PrintUnit(program.unit);
 }
 
+// A phi at the head of a loop is a value of its own while its back edge is not known: r3 * 2 at the head of the body is
+// not r3 * 2 before the loop, which reads what r3 was on entry, and the body's product is not merged into the earlier
+// one.
+TEST(SsaWalk, AValueAtTheHeadOfALoopIsNotTakenForItsValueOnEntry) {
+  Program program;
+  program.Emit(Mov, program.R(3), {program.Input(0)});
+  program.Emit(IMul, program.R(5), {program.R(3), IntLiteral(2)});
+  program.Emit(Mov, program.R(4), {IntLiteral(0)});
+  program.Emit(Mov, program.R(6), {IntLiteral(0)});
+  program.build.OpenLoop();
+  program.Emit(IMul, program.R(4), {program.R(3), IntLiteral(2)});
+  program.Emit(IAdd, program.R(3), {program.R(3), IntLiteral(1)});
+  program.Emit(IEq, program.R(6), {program.R(3), IntLiteral(3)});
+  program.If(SCIlSource(program.R(6)));
+  program.build.BreakLoop();
+  program.build.CloseIf();
+  program.build.CloseLoop();
+  program.Output(program.R(4));
+  program.Output(program.R(5));
+  program.EndMain();
+  BindPartialWrites(program.unit);
+  // The last round starts with r3 = 2.
+  const auto input = [](u32, u32) { return 0u; };
+  const std::vector<u32> result{4, 4, 4, 4, 0, 0, 0, 0};
+  ASSERT_EQ(Interpreter(input).Run(program.unit), result);
+  ASSERT_TRUE(program.RunMiddleEnd(kNumbering));
+  EXPECT_EQ(Interpreter(input).Run(program.unit), result) << PrintUnit(program.unit);
+  // Each product is a shift by now.
+  EXPECT_EQ(program.Count(Shl), 2u) << PrintUnit(program.unit);
+}
+
 }  // namespace
 }  // namespace qor::sc

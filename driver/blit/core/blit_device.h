@@ -155,8 +155,9 @@ class BlitDevice {
   BlitResult ClearChroma(BlitOperation& op, BlitSurface& chroma, PlaneRects& rects) const;
   BlitResult ClearPackedVideo(BlitOperation& op) const;
   BlitResult CopyFromVideo(BlitOperation& op) const;
-  BlitResult CopyBetweenVideo(BlitOperation& op) const;
-  BlitResult CopyPlanarVideo(BlitOperation& op) const;
+  // The offsets are the bytes that the request added to the source's and the target's addresses.
+  BlitResult CopyBetweenVideo(BlitOperation& op, u64 sourceOffset, u64 targetOffset) const;
+  BlitResult CopyPlanarVideo(BlitOperation& op, u64 sourceOffset, u64 targetOffset) const;
   // Resolves in several passes through the engine's auxiliary surfaces (resolve_sequences.cpp).
   BlitResult RunMetadataCombinePass(BlitEngineContext& engine, const BlitSurface& surface) const;
   BlitResult RunFragmentMaskResolve(BlitOperation& op) const;

@@ -136,7 +136,7 @@ BlitResult BlitDevice::CopyImage(BlitEngineContext& engine, BlitCopyRequest& req
   if (!fromVideo) op.DrawClipRectsAsRects(clip);
   const BlitResult result = ForEachPlane(destination, request.planeMask, op, [&] {
     if (!fromVideo) return Execute(op);
-    return toVideo ? CopyBetweenVideo(op) : CopyFromVideo(op);
+    return toVideo ? CopyBetweenVideo(op, request.sourceOffset, request.destinationOffset) : CopyFromVideo(op);
   });
   request.undone = op.Undone();
   return result == Ok && request.undone != 0 ? BlitResult::Failed : result;

@@ -176,13 +176,13 @@ BlitResult BlitDevice::CopyFromVideo(BlitOperation& op) const {
   return result;
 }
 
-BlitResult BlitDevice::CopyBetweenVideo(BlitOperation& op) const {
+BlitResult BlitDevice::CopyBetweenVideo(BlitOperation& op, u64 sourceOffset, u64 targetOffset) const {
   const BlitFormat from = op.Source().format, to = op.Target().format;
-  if (IsPlanarVideoFormat(from) && IsPlanarVideoFormat(to)) return CopyPlanarVideo(op);
+  if (IsPlanarVideoFormat(from) && IsPlanarVideoFormat(to)) return CopyPlanarVideo(op, sourceOffset, targetOffset);
   // The programs write the order of Y0, U, Y1 and V.
   if (to != BlitFormat::PackedYuyv) return NotSupported;
   if (op.destRects.size() > kMaxVideoRects)
-    return InRectBatches(op, [this](BlitOperation& batch) { return CopyBetweenVideo(batch); });
+    return InRectBatches(op, [&](BlitOperation& batch) { return CopyBetweenVideo(batch, sourceOffset, targetOffset); });
 
   std::array<BlitSurface, 3> sources{op.Source()}, targets{op.Target()};
   SplitVideoPlanes(from, 0, sources, PlaneSplit::Planes);
@@ -202,11 +202,11 @@ BlitResult BlitDevice::CopyBetweenVideo(BlitOperation& op) const {
 }
 
 // Luma and chroma planes lie back to back, so a whole surface is one copy of its bytes in 1.5 times its rows.
-BlitResult BlitDevice::CopyPlanarVideo(BlitOperation& op) const {
+BlitResult BlitDevice::CopyPlanarVideo(BlitOperation& op, u64 sourceOffset, u64 targetOffset) const {
   const BlitSurface &source = op.Source(), &target = op.Target();
   if (op.sourceRects.size() != op.destRects.size()) return NotSupported;
   if (op.destRects.size() > kMaxVideoRects)
-    return InRectBatches(op, [this](BlitOperation& batch) { return CopyPlanarVideo(batch); });
+    return InRectBatches(op, [&](BlitOperation& batch) { return CopyPlanarVideo(batch, sourceOffset, targetOffset); });
   const bool whole = op.destRects.size() == 1 && op.sourceRects.size() == 1 && op.sourceRects[0] == op.destRects[0] &&
                      CoversWhole(op.destRects, target) && CoversWhole(op.sourceRects, source);
   if (source.format != target.format) return NotSupported;
@@ -232,9 +232,10 @@ BlitResult BlitDevice::CopyPlanarVideo(BlitOperation& op) const {
     return Ok;
   }
 
+  // A surface met at an offset has its chroma planes where the split puts them for that offset.
   std::array<BlitSurface, 3> from{source}, to{target};
-  SplitVideoPlanes(source.format, 0, from, PlaneSplit::Planes);
-  SplitVideoPlanes(target.format, 0, to, PlaneSplit::Planes);
+  SplitVideoPlanes(source.format, sourceOffset, from, PlaneSplit::Planes);
+  SplitVideoPlanes(target.format, targetOffset, to, PlaneSplit::Planes);
   const bool threePlanes = source.format == BlitFormat::ThreePlanes;
   from[0].format = to[0].format = BlitFormat::R8Unorm;
   for (u32 plane : {1u, 2u})

@@ -585,6 +585,44 @@ TEST_P(BlitCopyTest, RefusesACopyBetweenPlanarLayoutsThatDiffer) {
   }
 }
 
+// A planar copy of part of three-plane surfaces met at offsets into their memory finds each chroma plane at the plane
+// size past its surface's start, moved by half the offset: the luma plane moves by the whole offset.
+TEST_P(BlitCopyTest, CopiesThreePlanesAtOffsetsPlaneByPlane) {
+  constexpr u32 kWidth = 64, kHeight = 16, kPlaneBytes = kWidth * kHeight;
+  // Planes begin on multiples of 256 bytes.
+  constexpr u64 kSourceOffset = 1024, kTargetOffset = 512;
+  const auto videoSurface = [&](u32 seed) {
+    ModelledSurface video(Core(), Library(), R8Unorm, kWidth, kHeight * 3 / 2, seed);
+    video.surface.format = ThreePlanes;
+    video.surface.height = video.surface.alignedHeight = kHeight;
+    return video;
+  };
+  const ModelledSurface source = videoSurface(40);
+  ModelledSurface target = videoSurface(41);
+  const BlitRect rect{0, 0, kWidth / 2, kHeight / 2};
+  BlitCopyRequest request{.source = source.surface,
+                          .destination = target.surface,
+                          .sourceRects = {&rect, 1},
+                          .destRects = {&rect, 1},
+                          .sourceOffset = kSourceOffset,
+                          .destinationOffset = kTargetOffset};
+  ASSERT_EQ(Client().RunImageCopy(request), BlitResult::Ok);
+
+  const auto copyPlane = [&](u64 from, u64 to, u32 pitch, u32 width, u32 rows) {
+    for (u32 y = 0; y < rows; ++y) {
+      std::memcpy(&target.buffer.model[kSurfaceOffset + to + y * pitch],
+                  &source.buffer.model[kSurfaceOffset + from + y * pitch], width);
+    }
+  };
+  copyPlane(kSourceOffset, kTargetOffset, kWidth, kWidth / 2, kHeight / 2);
+  // V, then U a quarter of the plane size after it, each with half the pitch.
+  for (const u64 u : {u64{0}, u64{kPlaneBytes / 4}}) {
+    copyPlane(kSourceOffset / 2 + kPlaneBytes + u, kTargetOffset / 2 + kPlaneBytes + u, kWidth / 2, kWidth / 4,
+              kHeight / 4);
+  }
+  EXPECT_TRUE(target.buffer.Matches());
+}
+
 // A copy from video converts each pixel's Y, U and V to RGB by the device's matrix: two planes with their chroma of
 // half the size in both directions, three planes with U after V, and the packed 4:2:2 layout whose element holds two
 // pixels and their one pair of chroma codes. Three planes whose U plane does not begin on a multiple of 256 bytes

@@ -180,6 +180,9 @@ class SCTargetBase {
   virtual InputLocation LocateVertexId() { return {0, kXXXX}; }
   // Both families deliver the ring offset of vertex 0 to 5 of a geometry program's primitive in the same places.
   static InputLocation LocateVertexOffset(u32 vertex);
+  // The register, among those of the vertex offsets, whose component a geometry program's read of its declared
+  // instance register takes in place of the ring's: the one that the primitive id comes in.
+  InputLocation GetVertexInputRegister() { return LocateSystemValue(RegType::PrimitiveId, 0); }
   // And a local stage's vertex index within its patch, and the patch index, which a hull stage has one place earlier.
   static constexpr InputLocation LocateLocalVertexIndex() { return {0, kYYYY}; }
   static constexpr InputLocation LocatePatchIndex(il::ShaderType stage) {

@@ -175,9 +175,10 @@ SCIlSymbol* ReadVertexInput(Context& context, const il::Operand& operand) {
 
   const SCIlStageState& stage = context.stage;
   if (!IsComputed(operand.second) && load->Buffer().resource == stage.specialInputRegister) {
+    const InputLocation special = context.StageTarget().GetVertexInputRegister();
     const SCInst* const move =
         context.Emit(IrOp::Mov, {load->GetDstSymbol(), ChannelMask::Of(stage.specialInputChannel)},
-                     {{context.Symbol(RegType::PrimitiveId), kXXXX}});
+                     {{context.Symbol(RegType::VertexOffset, special.reg), special.swizzle}});
     RecordInputAccess(move, SCAccessType::InputVertex, operand, SwizzleOf(operand).ChannelsRead());
   }
   return load->GetDstSymbol();

@@ -567,7 +567,8 @@ TEST(Stages, AVertexRegisterChosenByAnAddressRegisterIsRefused) {
 }
 
 // The register that the instance id is declared in is read from the wave's inputs in its channel, after the ring read,
-// and the move is recorded with the read's vertex and register.
+// and the move is recorded with the read's vertex and register. The move reads the component of the vertex offsets'
+// first register that the target names, the primitive id's, on either family.
 TEST(Stages, TheDeclaredInstanceRegisterOfAVertexIsMovedInAndRecorded) {
   using il::OperandToken;
   using enum il::RegType;
@@ -583,24 +584,31 @@ TEST(Stages, TheDeclaredInstanceRegisterOfAVertexIsMovedInAndRecorded) {
                               .Add(Op::DclInput, {declared}, ToUnderlying(il::Usage::InstanceId))
                               .Add(Op::Mov, {IlDst(0), read})
                               .Finish();
-  TestCompiler compiler(15, SCStage::Geometry);
-  ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
-  const SCShaderUnit& unit = compiler->Unit();
-  const SCInst* load = nullptr;
-  const SCInst* move = nullptr;
-  for (const SCBlock* const block : unit.Blocks()) {
-    for (const SCInst* const inst : block->Insts()) {
-      if (inst->Is(IrOp::LoadVertexInput)) load = inst;
-      if (load && !move && inst->Is(IrOp::Mov) && inst->GetDstSymbol() == load->GetDstSymbol()) move = inst;
+  for (const u32 generation : {6u, 15u}) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Geometry);
+    ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    const SCInst* load = nullptr;
+    const SCInst* move = nullptr;
+    for (const SCBlock* const block : unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->Is(IrOp::LoadVertexInput)) load = inst;
+        if (load && !move && inst->Is(IrOp::Mov) && inst->GetDstSymbol() == load->GetDstSymbol()) move = inst;
+      }
     }
-  }
-  ASSERT_TRUE(load && move);
-  EXPECT_EQ(move->mask, ChannelMask::Of(kY));
-  for (const SCInst* const inst : {load, move}) {
-    const std::span<const SCRegisterAccess> accesses = unit.inputAccesses.AccessesOf(inst->Id());
-    ASSERT_EQ(accesses.size(), 1u) << ToUnderlying(inst->Opcode());
-    EXPECT_EQ(accesses[0].type, SCAccessType::InputVertex);
-    EXPECT_EQ(std::pair(accesses[0].firstIndex, accesses[0].secondIndex), std::pair(1, 3));
+    ASSERT_TRUE(load && move);
+    EXPECT_EQ(move->mask, ChannelMask::Of(kY));
+    const SCIlSymbol* const special = move->GetOperandSymbol(1);
+    EXPECT_EQ(special->Type(), RegType::VertexOffset);
+    EXPECT_EQ(special->Number(), 0);
+    EXPECT_EQ(move->GetSwizzle(1), kZZZZ);
+    for (const SCInst* const inst : {load, move}) {
+      const std::span<const SCRegisterAccess> accesses = unit.inputAccesses.AccessesOf(inst->Id());
+      ASSERT_EQ(accesses.size(), 1u) << ToUnderlying(inst->Opcode());
+      EXPECT_EQ(accesses[0].type, SCAccessType::InputVertex);
+      EXPECT_EQ(std::pair(accesses[0].firstIndex, accesses[0].secondIndex), std::pair(1, 3));
+    }
   }
 }
 

@@ -128,7 +128,7 @@ SCIlSource ControlPointOffset(Context& context, const SCIlSource& point) {
   const SCIlSource strideBytes = LayoutValue(context, tess_layout::kInputStride);
   if (context.Target().GeometryRingsInLds()) {
     const SCIlSource strideDwords = context.ComputeScalar(IrOp::UShr, {strideBytes, IntLiteral(2)});
-    return context.ComputeScalar(IrOp::UMad24, {point, strideDwords, first});
+    return context.ComputeScalar(IrOp::IAdd, {context.ComputeScalar(IrOp::IMul, {point, strideDwords}), first});
   }
 
   const auto waveOf = [&](const SCIlSource& offset) {

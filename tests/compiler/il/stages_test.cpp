@@ -421,6 +421,68 @@ TEST(Stages, AVertexInputIsReadAtItsVertexsOffsetAndItsRegister) {
   for (const u32 computed : {1, 2, 3}) EXPECT_TRUE(recorded[computed].isIndexed) << computed;
 }
 
+// A geometry program of patches finds a control point from vertex 0's offset and the layout's stride of a point.
+// Where the ring lies in LDS, point p is p times the stride in dwords past it. Otherwise the points of a wave lie
+// interleaved, so a point past the 64 dwords of vertex 0's lies a further stride less a dword, times 16, on. Register
+// k lies 4k dwords on in LDS and 256k in the ring: chosen at run time it is added to the address, and known it is the
+// read's own register, which the read adds.
+TEST(Stages, APatchOfAGeometryProgramIsReadAtItsPointsOffsetInTheRing) {
+  using il::OperandToken;
+  using enum il::RegType;
+  constexpr u32 kStrideBytes = 48, kFirstOffset = 0x3E, kThreePoints = 7;
+  const auto at = [](IlWords vertex, IlWords reg) {
+    vertex[0] |= OperandToken::kHasSecondDimension(1);
+    vertex.insert(vertex.end(), reg.begin(), reg.end());
+    return vertex;
+  };
+  constexpr u32 kRelative = OperandToken::kIndexMode(il::IndexMode::Relative);
+  const IlWords program =
+      IlBuilder(il::ShaderType::Geometry)
+          .Add(Op::DclInputPrimitive, {}, kThreePoints)
+          .Add(Op::Mov, {IlDst(0), at({OperandToken(Input, 2).Word()}, {OperandToken(Input, 3).Word()})})
+          .Add(Op::Mov, {IlDst(1), at({OperandToken(Input, 0).Word() | kRelative, OperandToken(Temp, 5).Word()},
+                                      {OperandToken(Input, 1).Word()})})
+          .Add(Op::Mov, {IlDst(2), at({OperandToken(Input, 1).Word()},
+                                      {OperandToken(Input, 0).Word() | kRelative | OperandToken::kHasOffset(1),
+                                       OperandToken(Temp, 6).Word(), 1})})
+          .Finish();
+  for (const bool inLds : {true, false}) {
+    SCOPED_TRACE(inLds);
+    TestCompiler compiler(15, SCStage::Geometry, inLds ? SCChipFlag::GeometryRingInLds : SCChipFlag{});
+    ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    const u32 registerDwords = inLds ? 4 : 256;
+    ASSERT_EQ(registerDwords, 1u << compiler->StageTarget().GetVertexOffsetShift());
+    SymbolInterpreter run({{5, {1, 1, 1, 1}}, {6, {2, 2, 2, 2}}},
+                          [&](const SCInst* inst, SymbolInterpreter& run) -> std::optional<Vector> {
+                            if (inst->Is(IrOp::LoadConstant))
+                              return Vector{kStrideBytes, kStrideBytes, kStrideBytes, kStrideBytes};
+                            if (!inst->Is(IrOp::LoadVertexInput)) return {};
+                            const u32 reg = u32(inst->Buffer().resource);
+                            return Vector{run.Read(inst, 1, kX) + registerDwords * reg, reg};
+                          });
+    const SCIlSymbol* const offsets = unit.symbols.Find(RegType::VertexOffset, 0);
+    ASSERT_TRUE(offsets && offsets->GetFirstDef()->Is(IrOp::Mov));
+    run.Preset(offsets->GetFirstDef()->Operand(1).symbol, {0x7777u << 16 | kFirstOffset, 0, 0, 0});
+    const Temps temps = run.Run(unit);
+    const auto point = [&](u32 index) {
+      if (inLds) return kFirstOffset + index * kStrideBytes / 4;
+      const u32 offset = kFirstOffset + index;
+      return offset / 64 == kFirstOffset / 64 ? offset : offset + (kStrideBytes - 4) * 16;
+    };
+    const struct {
+      i32 temp;
+      u32 address, reg;
+    } cases[] = {{0, point(2) + 3 * registerDwords, 3},
+                 {1, point(1) + registerDwords, 1},
+                 {2, point(1) + (2 + 1) * registerDwords, 0}};
+    for (const auto& [temp, address, reg] : cases) {
+      EXPECT_EQ(temps.at(temp)[kX], address) << "r" << temp;
+      EXPECT_EQ(temps.at(temp)[kY], reg) << "r" << temp;
+    }
+  }
+}
+
 // The earlier generations keep the offsets of the declared vertices in registers from 2 on, which the first block
 // fills once: a vertex chosen at run time reads its offset relative to the first of them, six for triangles with
 // their neighbours. Two lists keep the registers, the second taking the first.

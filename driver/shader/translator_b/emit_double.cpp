@@ -28,14 +28,25 @@ constexpr DoubleForm kForms[] = {
     {DxbcOp::DToU, IlOp::DToU, false},
 };
 
-// The channels that each of the two operations writes; 0 for one that is not asked for.
-std::array<u32, 2> SplitWriteMask(u32 mask, bool doubleResult) {
+struct Write {
+  u32 mask;
+  bool secondDouble;  // it reads the sources' second double
+};
+
+// The operations that the instruction becomes: one for each double that it writes, or one for each 32-bit result,
+// of which the first compares or converts the first double and every later one the second.
+u32 SplitWrites(u32 mask, bool doubleResult, std::array<Write, 4>& writes) {
+  u32 count = 0;
   if (doubleResult) {
-    return {(mask & kFirstDouble) == kFirstDouble ? kFirstDouble : 0,
-            (mask & kSecondDouble) == kSecondDouble ? kSecondDouble : 0};
+    if ((mask & kFirstDouble) == kFirstDouble) writes[count++] = {kFirstDouble, false};
+    if ((mask & kSecondDouble) == kSecondDouble) writes[count++] = {kSecondDouble, true};
+    return count;
   }
-  const u32 rest = mask & (mask - 1);
-  return {mask ^ rest, rest};
+  for (const u32 channel : SetBits(mask & kMaskAll)) {
+    writes[count] = {1u << channel, count != 0};
+    ++count;
+  }
+  return count;
 }
 
 bool IsSameRegister(const DxbcOperand& a, const DxbcOperand& b) {
@@ -54,8 +65,10 @@ bool SourceAliasesDestination(const DxbcInst& inst) {
                              [&](const DxbcOperand& source) { return ReadsRegister(source, inst[0]); });
 }
 
+// An immediate has no selectors of its own to take the second double's from.
 IlSrcOperand SecondValue(const IlSrcOperand& source, const DxbcOperand& operand, bool narrow) {
-  const auto [x, y, z, w] = operand.swizzle;
+  constexpr std::array<u8, 4> kInOrder = {0, 1, 2, 3};
+  const auto [x, y, z, w] = operand.IsImmediate() ? kInOrder : operand.swizzle;
   return source.Swizzled(narrow ? std::array{y, y, y, y} : std::array{z, w, z, w});
 }
 
@@ -68,10 +81,12 @@ void EmitDouble(DxbcConversionContext& context, const DxbcInst& inst) {
   const u32 sourceCount = inst.operandCount - 1;
   for (u32 i = 0; i < sourceCount; ++i) sources[i] = TranslateSrcOperand(context, inst[i + 1]);
 
-  const auto masks = SplitWriteMask(destination.modifier.value_or(il::DstModifier()).WriteMask(), form.doubleResult);
-  const bool viaTemp = masks[0] != 0 && masks[1] != 0 && SourceAliasesDestination(inst);
+  std::array<Write, 4> writes;
+  const u32 writeCount =
+      SplitWrites(destination.modifier.value_or(il::DstModifier()).WriteMask(), form.doubleResult, writes);
+  const bool viaTemp = writeCount > 1 && SourceAliasesDestination(inst);
   const IlRegister target = viaTemp ? context.NewTemp() : destination.reg;
-  const auto emit = [&](u32 mask, bool second) {
+  for (const auto& [mask, second] : std::span(writes).first(writeCount)) {
     IlInst record(form.opcode);
     record.Control(il::InstToken::kControl(form.control)).Precise(inst.preciseMask);
     record.Dst(target.Masked(mask).Saturated(inst.saturate));
@@ -79,9 +94,7 @@ void EmitDouble(DxbcConversionContext& context, const DxbcInst& inst) {
       record.Src(second ? SecondValue(sources[i], inst[i + 1], form.narrowFirstSource && i == 0) : sources[i]);
     }
     context.Write(record);
-  };
-  if (masks[0] != 0) emit(masks[0], false);
-  if (masks[1] != 0) emit(masks[1], true);
+  }
   if (viaTemp) context.Write(IlOp::Mov, destination, {target}, inst.preciseMask);
 }
 

@@ -553,7 +553,8 @@ End
 }
 
 // A DXBC double instruction becomes one QORIL instruction per double it writes: the second reads the sources' z and w,
-// or the y of a source that has one channel per double; a 32-bit result takes one channel per double.
+// or the y of a source that has one channel per double, whatever the selectors of an immediate; a 32-bit result takes
+// one channel of its own for each operation, of which all but the first read the second double.
 TEST(Translator, DoublesAreSplitIntoOneOperationEach) {
   DxbcBuilder program = DeclaredProgram(ProgramType::Compute);
   program.Add(DAdd, {Dst(0, "zw"), Src(1), Src(2)});
@@ -561,6 +562,8 @@ TEST(Translator, DoublesAreSplitIntoOneOperationEach) {
   program.Add(DRcp, {Dst(0), Src(1)});
   program.Add(DMovC, {Dst(0), Src(3), Src(1), Src(2)});
   program.Add(DLt, {Dst(4, "xy"), Src(1), ImmediateArg({0, 0x3FF00000, 0, 0x40000000}, OperandType::Immediate64)});
+  program.Add(DToI, {Dst(5, "xyz"), Src(1)});
+  program.Add(FToD, {Dst(6), ImmediateArg({1, 2, 3, 4}).Swizzle("yxyx")});
   EXPECT_THAT(Listing(program), HasSubstr(R"(
 DAdd r0.__zw, r1.zwzw, r2.zwzw
 FToD r0.xy__, r1.xyxy
@@ -572,6 +575,12 @@ DMovC r0.__zw, r3.yyyy, r1.zwzw, r2.zwzw
 DclLiteral l0, 0x0, 0x3ff00000, 0x0, 0x40000000
 DLt r4.x___, r1.xyzw, l0
 DLt r4._y__, r1.zwzw, l0.zwzw
+DToI r5.x___, r1.xyzw
+DToI r5._y__, r1.zwzw
+DToI r5.__z_, r1.zwzw
+DclLiteral l1, 0x1, 0x2, 0x3, 0x4
+FToD r6.xy__, l1.yxyx
+FToD r6.__zw, l1.yyyy
 End
 )"));
 }

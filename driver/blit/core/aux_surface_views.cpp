@@ -134,24 +134,34 @@ u32 ClearMaskTableEntry(const ElementCoord& texel, u32 nibble) {
                                   << 16;
 }
 
+// The memory that the client is asked for: the tables that the library fills itself, the hierarchical-depth scratch,
+// and the scratch surfaces that the CPU reaches and that it does not.
+constexpr Flags<BlitMemoryFlag> kOwnMemory{BlitMemoryFlag::CpuVisible, BlitMemoryFlag::Bit2};
+constexpr Flags<BlitMemoryFlag> kHierDepthMemory{BlitMemoryFlag::LinkedGpus, BlitMemoryFlag::CpuVisible,
+                                                 BlitMemoryFlag::Bit3};
+constexpr Flags<BlitMemoryFlag> kVisibleScratchMemory{BlitMemoryFlag::LinkedGpus, BlitMemoryFlag::CpuVisible,
+                                                      BlitMemoryFlag::Bit2, BlitMemoryFlag::Bit3};
+constexpr Flags<BlitMemoryFlag> kScratchMemory{BlitMemoryFlag::LinkedGpus, BlitMemoryFlag::Bit2, BlitMemoryFlag::Bit3};
+
 // The layouts of the scratch kinds: how they are laid out, in which memory, and as which format they are seen.
 struct ScratchRow {
   AuxKind kind;
   TileMode mode;
   u32 bits;
   AddrFormat format;
-  bool cpuVisible;
+  Flags<BlitMemoryFlag> memory;
   BlitFormat viewFormat;
   BlitTileMode viewMode;
 };
 constexpr ScratchRow kScratchRows[] = {
-    {AuxKind::Kind6, TileMode::Thin2D, 8, AddrFormat::C8, true, BlitFormat::R8Uint, BlitTileMode::Thin2D},
-    {AuxKind::Kind7, TileMode::Thin2D, 8, AddrFormat::C8, true, BlitFormat(57), BlitTileMode::Thin2D},
-    {AuxKind::Kind8, TileMode::Thin2D, 128, AddrFormat::C32_32_32_32Float, false, BlitFormat::R32G32B32A32Float,
+    {AuxKind::Kind6, TileMode::Thin2D, 8, AddrFormat::C8, kVisibleScratchMemory, BlitFormat::R8Uint,
      BlitTileMode::Thin2D},
-    {AuxKind::Kind9, TileMode::LinearAligned, 64, AddrFormat::C32_32Float, true, BlitFormat::R32G32Float,
-     BlitTileMode::LinearAligned},
-    {AuxKind::Kind11, TileMode::Thin2D, 8, AddrFormat::C8, false, BlitFormat::R8Uint, BlitTileMode::Thin2D},
+    {AuxKind::Kind7, TileMode::Thin2D, 8, AddrFormat::C8, kVisibleScratchMemory, BlitFormat(57), BlitTileMode::Thin2D},
+    {AuxKind::Kind8, TileMode::Thin2D, 128, AddrFormat::C32_32_32_32Float, kScratchMemory,
+     BlitFormat::R32G32B32A32Float, BlitTileMode::Thin2D},
+    {AuxKind::Kind9, TileMode::LinearAligned, 64, AddrFormat::C32_32Float, kVisibleScratchMemory,
+     BlitFormat::R32G32Float, BlitTileMode::LinearAligned},
+    {AuxKind::Kind11, TileMode::Thin2D, 8, AddrFormat::C8, kScratchMemory, BlitFormat::R8Uint, BlitTileMode::Thin2D},
 };
 
 }  // namespace
@@ -217,7 +227,7 @@ BlitResult BlitAuxSurfaceViews::CreateHierDepthAddressMap(const SurfaceAddressin
   if (!layout || layout->size > UINT32_MAX) return BlitResult::Failed;
   const u32 alignment = std::max(layout->alignment, 1u);
   BlitMemory memory;
-  QOR_TRY(Device().CreateGpuMemory({u32(layout->size), alignment, BlitMemoryFlag::CpuVisible}, memory));
+  QOR_TRY(Device().CreateGpuMemory({u32(layout->size), alignment, kOwnMemory}, memory));
   out = {.memory = memory,
          .width = depth.width,
          .height = depth.height,
@@ -309,7 +319,7 @@ BlitResult BlitAuxSurfaceViews::CreateClearMaskAddressTable(const SurfaceAddress
   if (!layout || layout->size > UINT32_MAX) return BlitResult::Failed;
   const u32 alignment = std::max(layout->alignment, 1u);
   BlitMemory memory;
-  QOR_TRY(Device().CreateGpuMemory({u32(layout->size), alignment, BlitMemoryFlag::CpuVisible}, memory));
+  QOR_TRY(Device().CreateGpuMemory({u32(layout->size), alignment, kOwnMemory}, memory));
   out = {.memory = memory,
          .width = kAddressTableWidth,
          .height = height,
@@ -387,12 +397,14 @@ BlitResult BlitAuxSurfaceViews::FillClearMaskAddressTable(const SurfaceAddressin
   return result;
 }
 
-BlitResult BlitAuxSurfaceViews::EnsureMemory(AuxMemory& memory, u64 size, u32 alignment, bool cpuVisible) const {
+BlitResult BlitAuxSurfaceViews::EnsureMemory(AuxMemory& memory, u64 size, u32 alignment,
+                                             Flags<BlitMemoryFlag> flags) const {
   if (size <= memory.size) return Ok;
-  QOR_TRY(Device().ReleaseGpuMemory(memory.memory));
+  // The old memory is the client's whatever it answers. Without leave to call the client it stays recorded, with no
+  // size, and is given back at the next chance.
+  (void)Device().ReleaseGpuMemory(memory.memory);
   memory.size = 0;
   if (size > UINT32_MAX) return NotSupported;
-  const Flags<BlitMemoryFlag> flags = cpuVisible ? Flags(BlitMemoryFlag::CpuVisible) : Flags<BlitMemoryFlag>();
   QOR_TRY(Device().CreateGpuMemory({u32(size), alignment, flags}, memory.memory));
   memory.size = size;
   return Ok;
@@ -432,7 +444,7 @@ BlitResult BlitAuxSurfaceViews::CreateHierDepthScratch(const SurfaceAddressing& 
   if (!hier) return BlitResult::Failed;
   const u64 size = AlignUp<u64>(hier->surfaceSize, kHierDepthGranule);
   AuxMemory& memory = Memory(AuxKind::Kind4);
-  QOR_TRY(EnsureMemory(memory, size, std::max(hier->baseAlignment, 1u), true));
+  QOR_TRY(EnsureMemory(memory, size, std::max(hier->baseAlignment, 1u), kHierDepthMemory));
   if (kind == AuxKind::Kind4) {
     out = {.width = kAddressTableWidth,
            .height = AddressTableHeight(size),
@@ -466,7 +478,7 @@ BlitResult BlitAuxSurfaceViews::CreateScratch(const SurfaceAddressing& addressin
   BlitFormat format;
   BlitTileMode mode = BlitTileMode::Thin2D;
   MicroTileClass microClass = MicroTileClass::Display;
-  bool cpuVisible = true;
+  Flags<BlitMemoryFlag> memory = kVisibleScratchMemory;
   if (kind == AuxKind::Kind10) {
     request = LayoutRequest(TileMode::Thin2D, 32, AddrFormat::C24_8, key.width, key.height,
                             SurfaceFlag::Depth | SurfaceFlag::CompressedDepth);
@@ -477,18 +489,18 @@ BlitResult BlitAuxSurfaceViews::CreateScratch(const SurfaceAddressing& addressin
     request = LayoutRequest(TileMode::Thin2D, narrow ? 16 : 32, narrow ? AddrFormat::C8_8 : AddrFormat::C32, key.width,
                             key.height, kScratchFlags);
     format = narrow ? BlitFormat::R8G8Uint : BlitFormat::R32Uint;
-    cpuVisible = false;
+    memory = kScratchMemory;
   } else {
     const ScratchRow* row = std::ranges::find(kScratchRows, kind, &ScratchRow::kind);
     if (row == std::end(kScratchRows)) return Invalid;
     request = LayoutRequest(row->mode, row->bits, row->format, key.width, key.height, kScratchFlags);
     format = row->viewFormat;
     mode = row->viewMode;
-    cpuVisible = row->cpuVisible;
+    memory = row->memory;
   }
   const std::optional<Layout> layout = ComputeLayout(addressing, request);
   if (!layout) return BlitResult::Failed;
-  QOR_TRY(EnsureMemory(Memory(kind, index), layout->size, std::max(layout->alignment, 1u), cpuVisible));
+  QOR_TRY(EnsureMemory(Memory(kind, index), layout->size, std::max(layout->alignment, 1u), memory));
   out = {.width = key.width,
          .height = key.height,
          .pitch = layout->pitch,

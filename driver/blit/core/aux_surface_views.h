@@ -37,7 +37,7 @@ class BlitAuxSurfaceViews final : public BlitAuxSurfaceCache {
   BlitResult FillHierDepthAddressMap(const BlitSurface& key, const MetadataParent& hierDepth,
                                      const BlitSurface& map) const;
   // Grows the kind's shared memory to `size` bytes.
-  BlitResult EnsureMemory(AuxMemory& memory, u64 size, u32 alignment, bool cpuVisible) const;
+  BlitResult EnsureMemory(AuxMemory& memory, u64 size, u32 alignment, Flags<BlitMemoryFlag> flags) const;
 };
 
 }  // namespace qor

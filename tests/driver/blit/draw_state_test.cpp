@@ -890,6 +890,97 @@ TEST_P(BlitDrawStateTest, AsksForTheShadersMemoryWithTheRegistrysFlags) {
   ownGpuCount = 1;
 }
 
+// Each auxiliary surface that takes memory asks for it with its kind's flags: the tables that the library fills on the
+// CPU, the hierarchical-depth scratch, and the scratch surfaces that the CPU reaches and those that it does not.
+TEST_P(BlitDrawStateTest, AsksForEachAuxiliarySurfacesMemoryWithItsKindsFlags) {
+  static BlitCallbacks client;
+  client = Library().Callbacks();
+  BlitCallbacks callbacks = client;
+  callbacks.createGpuMemory = [](BlitClient& owner, const BlitMemoryRequest& request, BlitMemory& memory) {
+    requestFlags.push_back(request.flags);
+    return client.createGpuMemory(owner, request, memory);
+  };
+  MakeOwnLibrary({}, callbacks);
+  ASSERT_NE(own, nullptr);
+  SurfaceInfoResult layout;
+  ASSERT_EQ(own->Tiling().Addressing()->ComputeSurfaceInfo({.tileMode = TileMode::Thin2D,
+                                                            .format = AddrFormat::C24_8,
+                                                            .bitsPerElement = 32,
+                                                            .width = 64,
+                                                            .height = 64,
+                                                            .slices = 1,
+                                                            .flags = SurfaceFlag::Depth | SurfaceFlag::CompressedDepth},
+                                                           layout),
+            AddrResult::Ok);
+  const BlitSurface key{.width = 64,
+                        .height = 64,
+                        .pitch = layout.pitch,
+                        .alignedHeight = layout.height,
+                        .sampleCount = 1,
+                        .format = D24UnormS8,
+                        .tileIndex = layout.tileIndex};
+  BlitSurface depth{.width = 32, .height = 32, .pitch = 32, .alignedHeight = 32, .sampleCount = 1, .format = R32Uint};
+  own->Tiling().AssignTileIndex(depth, BlitTileMode::Thin1D);
+
+  using enum BlitMemoryFlag;
+  const Flags<BlitMemoryFlag> kOwn{CpuVisible, Bit2}, kHierDepth{LinkedGpus, CpuVisible, Bit3},
+      kVisible{LinkedGpus, CpuVisible, Bit2, Bit3}, kHidden{LinkedGpus, Bit2, Bit3};
+  BlitAuxSurfaceViews cache(*own);
+  using C = BlitAuxSurfaceCache;
+  const struct {
+    const char* name;
+    std::function<BlitResult(AuxEntry*&)> get;
+    Flags<BlitMemoryFlag> flags;
+  } kCases[] = {
+      {"clear-mask address table", [&](AuxEntry*& entry) { return cache.GetKind3(key, entry); }, kOwn},
+      {"hierarchical-depth scratch", std::bind_front(&C::GetKind4, &cache, key), kHierDepth},
+      {"8-bit scratch", std::bind_front(&C::GetKind6, &cache, key), kVisible},
+      {"kind 7", std::bind_front(&C::GetKind7, &cache, key), kVisible},
+      {"128-bit scratch", std::bind_front(&C::GetKind8, &cache, key), kHidden},
+      {"64-bit scratch", std::bind_front(&C::GetKind9, &cache, key), kVisible},
+      {"depth-stencil scratch", std::bind_front(&C::GetKind10, &cache, key), kVisible},
+      {"second 8-bit scratch", std::bind_front(&C::GetKind11, &cache, key), kHidden},
+      {"32-bit variant", [&](AuxEntry*& entry) { return cache.GetKind12(key, 0, entry); }, kHidden},
+      {"16-bit variant", [&](AuxEntry*& entry) { return cache.GetKind12(key, kAuxKind12Indices - 1, entry); }, kHidden},
+      {"hierarchical-depth address map",
+       [&](AuxEntry*& entry) { return cache.GetHierDepthAddressMap(key, depth, entry); }, kOwn},
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.name);
+    requestFlags.clear();
+    AuxEntry* entry = nullptr;
+    ASSERT_EQ(each.get(entry), BlitResult::Ok);
+    EXPECT_EQ(requestFlags, std::vector{each.flags});
+  }
+}
+
+// The memory that a scratch kind outgrows is the client's once it is given back, whatever the client answers: the
+// kind gets its larger memory all the same, and never keeps a size without memory.
+TEST_P(BlitDrawStateTest, AScratchKindOutgrowsItsMemoryWhateverTheClientAnswersToItsRelease) {
+  static BlitCallbacks client;
+  client = Library().Callbacks();
+  BlitCallbacks callbacks = client;
+  callbacks.releaseGpuMemory = [](BlitClient& owner, GpuAllocation& allocation) {
+    EXPECT_EQ(client.releaseGpuMemory(owner, allocation), BlitResult::Ok);
+    return BlitResult::Failed;
+  };
+  MakeOwnLibrary({}, callbacks);
+  ASSERT_NE(own, nullptr);
+  BlitAuxSurfaceViews cache(*own);
+  const auto key = [](u32 side) {
+    return BlitSurface{
+        .width = side, .height = side, .pitch = side, .alignedHeight = side, .sampleCount = 1, .format = R8G8B8A8Unorm};
+  };
+  AuxEntry* entry = nullptr;
+  ASSERT_EQ(cache.GetKind6(key(64), entry), BlitResult::Ok);
+  for (const u32 side : {512u, 64u}) {
+    SCOPED_TRACE(side);
+    ASSERT_EQ(cache.GetKind6(key(side), entry), BlitResult::Ok);
+    EXPECT_NE(entry->surface.memory.allocation, nullptr);
+    EXPECT_EQ(entry->surface.memory, cache.Memory(AuxKind::Kind6).memory);
+  }
+}
+
 std::atomic<u32> shaderAllocations = 0;
 
 // Two engines that ask for one shader at once, on a device without the client's lock whose client has not yet placed

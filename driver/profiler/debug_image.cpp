@@ -12,7 +12,6 @@ namespace qor {
 namespace {
 
 constexpr u32 kFileHeaderSize = 52, kSectionHeaderSize = 40;
-constexpr std::string_view kNameTableName = ".shstrtab";
 constexpr std::string_view kCodeName = ".text";
 
 enum class SectionType : u32 { Null = 0, ProgramData = 1, StringTable = 3 };
@@ -59,20 +58,19 @@ class ImageWriter {
 
 bool DebugElfBuilder::EnsureNameTable() {
   if (!names_.empty()) return true;
-  return names_.PushBack('\0') && names_.Append(kNameTableName) && names_.PushBack('\0');
+  return names_.Reserve(kNameTableName.size() + 2) && names_.PushBack('\0') && names_.Append(kNameTableName) &&
+         names_.PushBack('\0');
 }
 
 bool DebugElfBuilder::AddSection(std::string_view name, std::span<const std::byte> data) {
   if (data.empty()) return false;
   Section section{.nameOffset = 0, .isCode = name == kCodeName};
   if (!section.data.Append(data) || !sections_.PushBack(std::move(section))) return false;
-  // The section stays when its name could not be added.
+  // The section stays when its name could not be added; the names of the others stay whole.
   Section& added = sections_.Back();
-  if (!EnsureNameTable()) return false;
-  const u32 offset = u32(names_.size());
-  if (!names_.Append(name) || !names_.PushBack('\0')) return false;
-  added.nameOffset = offset;
-  return true;
+  if (!EnsureNameTable() || !names_.Reserve(names_.size() + name.size() + 1)) return false;
+  added.nameOffset = u32(names_.size());
+  return names_.Append(name) && names_.PushBack('\0');
 }
 
 u64 DebugElfBuilder::DataSize() const {

@@ -18,6 +18,7 @@ struct WriteShaderDebugImageArgs;
 class DebugElfBuilder {
  public:
   static constexpr u16 kMachine = 0x3FD;
+  static constexpr std::string_view kNameTableName = ".shstrtab";
 
   DebugElfBuilder() = default;
   DebugElfBuilder(const DebugElfBuilder&) = delete;
@@ -38,7 +39,7 @@ class DebugElfBuilder {
   };
 
   // A null byte, ".shstrtab" and each section's name, each ended by a null byte; the table then ends with one more.
-  u32 NameTableSize() const { return u32(names_.size()) + 1; }
+  u32 NameTableSize() const { return u32(names_.empty() ? kNameTableName.size() + 2 : names_.size()) + 1; }
   u64 DataSize() const;
   [[nodiscard]] bool EnsureNameTable();
 

@@ -113,6 +113,10 @@ TEST(DebugElfBuilder, LaysOutItsNamesDataAndHeadersAfterTheFileHeader) {
   const std::array<std::byte, 4> word{std::byte{7}};
   const std::array<std::byte, 12> code{std::byte{1}, std::byte{2}};
   EXPECT_FALSE(builder.AddSection(".empty", {}));
+  // Without sections the names are the null byte, ".shstrtab" and the closing null byte, and there is no table yet.
+  EXPECT_EQ(builder.ImageSize(), 52u + 12 + 40 * 2);
+  std::vector<std::byte> none(builder.ImageSize());
+  EXPECT_FALSE(builder.Write(none));
   ASSERT_TRUE(builder.AddSection(".qor_trap_reserved_vgpr_idx", word));
   ASSERT_TRUE(builder.AddSection(".text", code));
   const auto write = [&] {
@@ -138,6 +142,33 @@ TEST(DebugElfBuilder, LaysOutItsNamesDataAndHeadersAfterTheFileHeader) {
   EXPECT_EQ(elf.headers[3][2], 6u);
   EXPECT_EQ(elf.headers[4][2], 0u);
   EXPECT_EQ(elf.sections.at(".text.more"), ElfBytes({7, 0, 0, 0}));
+}
+
+// However the heap runs out while sections are added, each name in the table is whole: a section whose name found no
+// room has none, and the names after it are their own.
+TEST(DebugElfBuilder, KeepsEveryNameWholeWhenTheHeapRunsOut) {
+  const std::array<std::byte, 4> word{std::byte{7}};
+  const std::vector<std::string> kNames = {".qor_scratch_buffer_wave_offset_sgpr_idx", ".qor_trap_reserved_vgpr_idx"};
+  for (size_t successes = 0;; ++successes) {
+    SCOPED_TRACE(successes);
+    DebugElfBuilder builder;
+    platform::testing::FailHeapAllocationAfter(successes);
+    for (const std::string& name : kNames) (void)builder.AddSection(name, word);
+    const bool failed = !platform::testing::HeapFailurePending();
+    platform::testing::FailHeapAllocationAfter(std::nullopt);
+    ASSERT_TRUE(builder.AddSection(".text", word));
+    std::vector<std::byte> bytes(builder.ImageSize());
+    ASSERT_TRUE(builder.Write(bytes));
+    const ElfImage elf = ReadElf(
+        ElfBytes(reinterpret_cast<const u8*>(bytes.data()), reinterpret_cast<const u8*>(bytes.data()) + bytes.size()));
+    ASSERT_EQ(elf.names.size(), 2 + builder.SectionCount());
+    EXPECT_EQ(elf.names[1], ".shstrtab");
+    EXPECT_EQ(elf.names.back(), ".text");
+    for (size_t i = 2; i + 1 < elf.names.size(); ++i) {
+      EXPECT_TRUE(elf.names[i].empty() || std::ranges::find(kNames, elf.names[i]) != kNames.end()) << elf.names[i];
+    }
+    if (!failed) break;
+  }
 }
 
 // No translation names its variables yet; the test gives the record a block of names as a translation would.

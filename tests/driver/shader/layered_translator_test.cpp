@@ -305,6 +305,40 @@ TEST(LayeredTranslator, WritesEachDeclarationWithItsCodes) {
        {302, 3}},
       {"geometry instances", DxbcBuilder(ProgramType::Geometry).Add(DclGsInstances, {}, {.trailing = {4}}), {0x40130}},
       {"stream", DxbcBuilder(ProgramType::Geometry).Add(DclStream, {DxbcArg(OperandType::Stream, {1})}), {0x1015C}},
+      {"constant buffer",
+       compute().Add(DclConstantBuffer, {DxbcArg(OperandType::ConstantBuffer, {2, 16})}),
+       {118, 0x41F0002, 16}},
+      {"indexable temporary", compute().Add(DclIndexableTemp, {}, {.trailing = {1, 8, 4}}), {119, 0x41E0001, 8}},
+      {"output vertices", DxbcBuilder(ProgramType::Geometry).Add(DclMaxOut, {}, {.trailing = {12}}), {0xC007A}},
+      {"primitive id",
+       DxbcBuilder(ProgramType::Geometry).Add(DclInput, {DxbcArg(OperandType::PrimitiveId)}),
+       {0x9007E}},
+      {"output of the render-target index",
+       DxbcBuilder(ProgramType::Geometry)
+           .Add(DclOutputSiv, {DxbcArg(OperandType::Output, {1}).Mask("x")},
+                {.trailing = {u32(dxbc::SystemValue::RenderTargetIndex)}}),
+       {0x11007D}},
+      {"raw view", compute().Add(DclUavRaw, {uav}), {0x100DE}},
+      {"structured view", compute().Add(DclUavStructured, {uav}, {.trailing = {16}}), {0x100DF, 16}},
+      {"raw resource", compute().Add(DclResourceRaw, {DxbcArg(OperandType::Resource, {3})}), {0x30102}},
+      {"structured resource",
+       compute().Add(DclResourceStructured, {DxbcArg(OperandType::Resource, {3})}, {.trailing = {20}}),
+       {0x30103, 20}},
+      {"raw shared memory",
+       compute().Add(DclTgsmRaw, {DxbcArg(OperandType::SharedMemory, {0})}, {.trailing = {256}}),
+       {0x106, 256}},
+      {"structured shared memory",
+       compute().Add(DclTgsmStructured, {DxbcArg(OperandType::SharedMemory, {1})}, {.trailing = {8, 4}}),
+       {0x10107, 8, 4}},
+      {"thread group", compute().Add(DclThreadGroup, {}, {.trailing = {8, 4, 2}}), {0x300D4, 8, 4, 2}},
+      {"interface", compute().Add(DclInterface, {}, {.trailing = {2, 3, 4 << 16 | 1, 7}}), {0x2013B, 4, 3, 1, 7}},
+      {"function body", compute().Add(DclFunctionBody, {}, {.trailing = {5}}), {313, 5}},
+      {"tessellation factor",
+       DxbcBuilder(ProgramType::Hull).Add(DclHsMaxTessFactor, {}, {.trailing = {0x41800000}}),
+       {312, 0x41800000}},
+      {"tessellator output primitive",
+       DxbcBuilder(ProgramType::Hull).Add(DclTessellatorOutputPrimitive, {}, {token::kTessMode(4)}),
+       {0x30137}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -318,6 +352,46 @@ TEST(LayeredTranslator, WritesEachDeclarationWithItsCodes) {
       EXPECT_EQ(body, std::vector<u32>{u32(il::Opcode::Ret)});
     }
   }
+}
+
+// What later instructions and the companion shaders need of the declarations is kept in the shader information.
+TEST(LayeredTranslator, KeepsWhatItsDeclarationsDeclareInTheShaderInformation) {
+  const auto translate = [](const DxbcBuilder& program) {
+    Owned<IlTranslationResult> result = TranslateShader({.minPrecision = true}, DxbcBuilder(program).Add(Ret).Words());
+    EXPECT_TRUE(result);
+    return result;
+  };
+  const Owned<IlTranslationResult> pixel =
+      translate(DxbcBuilder(ProgramType::Pixel)
+                    .Add(DclOutput, {DxbcArg(OperandType::Output, {0}).Mask("xyzw")})
+                    .Add(DclOutput, {DxbcArg(OperandType::Output, {2}).Mask("xyzw").Half()})
+                    .Add(DclResource, {DxbcArg(OperandType::Resource, {5})},
+                         {token::kDimension(dxbc::Dimension::Texture2D), {0x5555}})
+                    .Add(DclConstantBuffer, {DxbcArg(OperandType::ConstantBuffer, {3, 4})})
+                    .Add(DclUavRaw, {DxbcArg(OperandType::Uav, {1})}));
+  ASSERT_TRUE(pixel);
+  EXPECT_EQ(pixel->info.pixelOutputsWritten, 0b101u);
+  EXPECT_EQ(pixel->info.halfPixelOutputs, 0b100u);
+  EXPECT_EQ(pixel->info.resourceRegisters, 6u);
+  EXPECT_EQ(pixel->info.constantBuffers, 4u);
+  EXPECT_EQ(pixel->info.flags, Flags<ShaderInfoFlag>({ShaderInfoFlag::TypedResource, ShaderInfoFlag::Uav}));
+
+  const Owned<IlTranslationResult> geometry =
+      translate(DxbcBuilder(ProgramType::Geometry)
+                    .Add(DclOutputSiv, {DxbcArg(OperandType::Output, {1}).Mask("x")},
+                         {.trailing = {u32(dxbc::SystemValue::RenderTargetIndex)}}));
+  ASSERT_TRUE(geometry);
+  EXPECT_EQ(geometry->info.flags, Flags<ShaderInfoFlag>(ShaderInfoFlag::RenderTargetIndexOutput));
+  EXPECT_EQ(geometry->info.pixelOutputsWritten, 0u);
+
+  const Owned<IlTranslationResult> compute =
+      translate(DxbcBuilder(ProgramType::Compute)
+                    .Add(DclThreadGroup, {}, {.trailing = {8, 4, 2}})
+                    .Add(DclInterface, {}, {.trailing = {2, 3, 4 << 16 | 1, 7}}));
+  ASSERT_TRUE(compute);
+  EXPECT_THAT(compute->info.threadGroupSize, ElementsAre(8, 4, 2));
+  EXPECT_EQ(compute->info.interfaceSlots, 6u);
+  EXPECT_EQ(compute->info.flags, Flags<ShaderInfoFlag>(ShaderInfoFlag::Interface));
 }
 
 // A texture access names its resource and sampler in the instruction token; a gather channel and texel offsets

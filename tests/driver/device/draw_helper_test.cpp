@@ -77,6 +77,31 @@ TEST_F(DrawHelper, KeepsItsSurfacesWhileTheSizeStaysAndMakesThemAgainForAnother)
   EXPECT_EQ(&helper->TargetView()->GetResource(), &small);
 }
 
+// Over a surface with a right eye the filter is as high as both eyes, and its surfaces as high as the aligned rows:
+// they are kept only while the two agree. A heap that fails the next allocation shows whether a present makes them
+// again.
+TEST_F(DrawHelper, KeepsTheSurfacesOfARightEyeOnlyWhileTheAlignedRowsCoverBothEyes) {
+  for (const u32 alignedHeight : {40u, 48u}) {
+    SCOPED_TRACE(alignedHeight);
+    MakeHelper(0);
+    Resource& presented = Presentable(64, 32);
+    // A right eye given to the layout by hand stands for a stereo surface.
+    auto& layout = const_cast<SubresourceLayout&>(presented.SubresourceAt(0).Layout());
+    layout.rightEyeRows = 8;
+    layout.alignedHeight = alignedHeight;
+    helper->Apply(presented, 0);
+    Resource* const edges = helper->EdgeTexture();
+    ASSERT_NE(edges, nullptr);
+    EXPECT_EQ(edges->SubresourceAt(0).Layout().height, alignedHeight);
+
+    platform::testing::FailHeapAllocationAfter(0);
+    helper->Apply(presented, 0);
+    platform::testing::FailHeapAllocationAfter({});
+    EXPECT_EQ(helper->EdgeTexture(), alignedHeight == 40 ? edges : nullptr);
+    helper.reset();
+  }
+}
+
 TEST_F(DrawHelper, MasksTheLaterPassesByAStencilInModeOne) {
   MakeHelper(1);
   helper->Apply(Presentable(32, 32), 0);

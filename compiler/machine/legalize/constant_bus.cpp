@@ -19,9 +19,23 @@ bool IsSpecialRegister(Kind kind) {
          (kind >= Kind::Special35 && kind <= Kind::Special39);
 }
 
+bool IsSgprLike(Kind kind) {
+  return kind == Kind::Sgpr || kind == Kind::VirtualSgpr || kind == Kind::LaneMask || kind == Kind::Vcc ||
+         kind == Kind::FlatScratch;
+}
+
+// The registers that a copy into a VGPR takes off the bus.
+bool IsPlainSgpr(Kind kind) { return kind == Kind::Sgpr || kind == Kind::VirtualSgpr; }
+
 bool IsScalarRegister(const SCMachineInst& inst, u32 index) {
   const Kind kind = inst.GetSrcKind(index);
-  return inst.IsSrcSgpr(index) || kind == Kind::Vcc || kind == Kind::FlatScratch || IsSpecialRegister(kind);
+  return IsSgprLike(kind) || IsSpecialRegister(kind);
+}
+
+bool IsScalarUnit(const SCMachineInst& inst) {
+  using enum MachineClass;
+  return inst.IsSalu() || inst.IsScalarMemory() || inst.Class() == SoppBranch || inst.Class() == SoppCondBranch ||
+         inst.Class() == Sopp;
 }
 
 // False for lane masks, lane numbers, indexes and the other sources that are the same for the whole wave.
@@ -46,7 +60,7 @@ void FitImmediates(SCMachineInst& inst) {
     if (immediate.size != 8) {
       if (type == DataType::Float && inst.GetSrcSize(i) == 2) inst.SetSrcImm16(i, u16(immediate.value));
     } else if (inst.SrcNeedsLiteral(i) && SCIsaGeneration::GetLiteralForWide(type, immediate.value) == 0) {
-      inst.IsValu() && MayBeVgpr(inst, i) ? MoveSrcToVgpr(inst, i) : SplitLiteral64(inst, i);
+      IsScalarUnit(inst) || !MayBeVgpr(inst, i) ? SplitLiteral64(inst, i) : MoveSrcToVgpr(inst, i);
     }
   }
 }
@@ -55,21 +69,46 @@ void MoveLiteralToSgprs(SCMachineInst& inst, u32 index) {
   inst.GetSrc(index)->size == 8 ? SplitLiteral64(inst, index) : MoveSrcToSgpr(inst, index);
 }
 
+// The first literal stays; EXEC is the special register that gives way.
 void LimitScalarSources(SCMachineInst& inst) {
   u32 specials = 0, literals = 0;
   for (u32 i = 0; i < inst.GetNumFixedSrcs(); ++i) {
     specials += IsSpecialRegister(inst.GetSrcKind(i));
     literals += inst.SrcNeedsLiteral(i);
   }
-  for (u32 i = inst.GetNumFixedSrcs(); i-- > 0;) {
-    if (specials > 1 && inst.GetSrcKind(i) == Kind::Exec) {
-      MoveSrcToSgpr(inst, i);
-      --specials;
-    } else if (literals > 1 && inst.SrcNeedsLiteral(i)) {
-      MoveLiteralToSgprs(inst, i);
-      --literals;
+  for (u32 i = inst.GetNumFixedSrcs(); i-- > 0 && specials > 1;) {
+    if (inst.GetSrcKind(i) != Kind::Exec) continue;
+    MoveSrcToSgpr(inst, i);
+    --specials;
+  }
+  for (u32 i = inst.GetNumFixedSrcs(); i-- > 0 && literals > 1;) {
+    if (!inst.SrcNeedsLiteral(i)) continue;
+    MoveLiteralToSgprs(inst, i);
+    --literals;
+  }
+}
+
+// What the sources of a vector instruction put on the constant bus, each count less the one value that it may take:
+// above 0, that many are too many. A literal counts on the bus.
+struct BusUse {
+  i32 sgprExcess = -1;
+  i32 busExcess = -1;
+  i32 literals = 0;
+  i32 excess = 0;  // The sources that are still to leave.
+};
+
+BusUse CountBusUse(const SCMachineInst& inst) {
+  BusUse use;
+  for (u32 i = 0; i < inst.GetNumFixedSrcs(); ++i) {
+    use.sgprExcess += IsSgprLike(inst.GetSrcKind(i));
+    use.busExcess += IsScalarRegister(inst, i);
+    if (inst.SrcNeedsLiteral(i)) {
+      ++use.busExcess;
+      ++use.literals;
     }
   }
+  use.excess = use.busExcess;
+  return use;
 }
 
 // --- One VGPR for a literal that a run of instructions uses ---
@@ -83,14 +122,17 @@ struct Literal {
 
 std::optional<Literal> SharableLiteral(const SCMachineInst& inst, u32 index) {
   if (!inst.SrcNeedsLiteral(index) || !MayBeVgpr(inst, index)) return std::nullopt;
-  return Literal{inst.GetSrc(index)->value, inst.GetSrcSlot(index).Dwords()};
+  const u32 dwords = inst.GetSrcSlot(index).Dwords();
+  const u64 value = inst.GetSrc(index)->value;
+  return Literal{dwords == 1 ? Low32(value) : value, dwords};
 }
 
 bool MayShareLiterals(const SCMachineInst& inst) { return inst.IsValu() && inst.MayTakeLiteral(); }
 
-std::optional<Literal> FirstLiteral(const SCMachineInst& inst) {
+// The instruction's first literal of that many dwords.
+std::optional<Literal> FirstLiteral(const SCMachineInst& inst, u32 dwords) {
   for (u32 i = 0; i < inst.GetNumFixedSrcs(); ++i) {
-    if (inst.SrcNeedsLiteral(i)) return SharableLiteral(inst, i);
+    if (inst.SrcNeedsLiteral(i) && inst.GetSrcSlot(i).Dwords() == dwords) return SharableLiteral(inst, i);
   }
   return std::nullopt;
 }
@@ -98,7 +140,7 @@ std::optional<Literal> FirstLiteral(const SCMachineInst& inst) {
 bool IsRepeatedAfter(const SCMachineInst& inst, Literal literal) {
   const SCMachineInst* next = inst.Next();
   for (u32 i = 0; i < kRepeatsWorthSharing; ++i, next = next->Next()) {
-    if (!next || !MayShareLiterals(*next) || FirstLiteral(*next) != literal) return false;
+    if (!next || !MayShareLiterals(*next) || FirstLiteral(*next, literal.dwords) != literal) return false;
   }
   return true;
 }
@@ -120,17 +162,89 @@ void ServeFollowingUsers(const SCMachineInst& inst, Literal literal, SCMachineOp
   }
 }
 
-void ShareLiterals(SCMachineInst& inst) {
+void ShareLiterals(SCMachineInst& inst, BusUse& use) {
   for (u32 i = 0; i < inst.GetNumFixedSrcs(); ++i) {
     const std::optional<Literal> literal = SharableLiteral(inst, i);
     if (!literal || !IsRepeatedAfter(inst, *literal)) continue;
     MoveSrcToVgpr(inst, i);
     inst.GetSrcDef(i)->flags.Clear(MachineInstFlag::LegalizationCopy);
+    --use.busExcess;
+    --use.excess;
     ServeFollowingUsers(inst, *literal, inst.GetSrc(i));
   }
 }
 
 // --- The one scalar value of a vector instruction ---
+
+// A literal that is wrong only for the encoding can have the bus to itself.
+void RemoveLiterals(SCMachineInstValu& inst, BusUse& use) {
+  for (u32 i = inst.GetNumFixedSrcs(); i-- > 0 && use.excess > 0;) {
+    if (!inst.SrcNeedsLiteral(i)) continue;
+    const bool isWrongForEncoding = use.busExcess <= 0 && inst.NeedsVop3() && !inst.Is(VMadI32I24, VMadU32U24);
+    const bool isWide = inst.GetSrc(i)->size == 8;
+    if (MayBeVgpr(inst, i) && (!isWrongForEncoding || isWide)) {
+      MoveSrcToVgpr(inst, i);
+      if (!isWrongForEncoding) --use.busExcess;
+    } else {
+      MoveLiteralToSgprs(inst, i);
+      ++use.sgprExcess;
+    }
+    --use.excess;
+  }
+}
+
+void Lower(BusUse& use, i32 count) {
+  use.sgprExcess -= count;
+  use.busExcess -= count;
+  use.excess -= count;
+}
+
+// An SGPR that every scalar source reads, one dword at the same place, crosses the bus once.
+i32 CountRepeatedReads(const SCMachineInst& inst) {
+  std::optional<SCMachineSrcSlot> first;
+  i32 repeats = 0;
+  for (u32 i = 0; i < inst.GetNumFixedSrcs(); ++i) {
+    if (!inst.IsSrcSgpr(i)) continue;
+    const SCMachineSrcSlot slot = inst.GetSrcSlot(i);
+    if (!first) {
+      if (slot.size != 4) return 0;
+      first = slot;
+    } else if (slot.operand != first->operand || slot.size != first->size || slot.offset != first->offset) {
+      return 0;
+    } else {
+      ++repeats;
+    }
+  }
+  return repeats;
+}
+
+bool IsArgument(const SCMachineOperand& reg) { return reg.def && reg.def->Is(InitOpnd); }
+
+// The shader's arguments go first: their copies are the likeliest to be used again.
+void MoveArguments(SCMachineInst& inst, BusUse& use) {
+  for (u32 i = inst.GetNumFixedSrcs(); i-- > 0 && use.busExcess > 0;) {
+    if (!IsPlainSgpr(inst.GetSrcKind(i)) || !IsArgument(*inst.GetSrc(i)) || !MayBeVgpr(inst, i)) continue;
+    MoveSrcToVgpr(inst, i);
+    Lower(use, 1);
+  }
+}
+
+// Earlier sources that read the same part as the one copied read the copy.
+void MoveScalarRegisters(SCMachineInst& inst, BusUse& use) {
+  for (u32 i = inst.GetNumFixedSrcs(); i-- > 0 && use.busExcess > 0;) {
+    if (!IsPlainSgpr(inst.GetSrcKind(i)) || !MayBeVgpr(inst, i)) continue;
+    const SCMachineSrcSlot read = inst.GetSrcSlot(i);
+    MoveSrcToVgpr(inst, i);
+    --use.busExcess;
+    if (read.size % 4 != 0) continue;
+    const SCMachineSrcSlot copy = inst.GetSrcSlot(i);
+    for (u32 j = 0; j < i; ++j) {
+      if (inst.GetSrcSlot(j) != read || !MayBeVgpr(inst, j)) continue;
+      inst.SetSrcPart(j, copy.operand, copy.offset, copy.size, inst.ClassifySrcWidth(j));
+      --use.busExcess;
+    }
+  }
+}
 
 bool ReadSameRegisters(const SCMachineSrcSlot& a, const SCMachineSrcSlot& b) {
   return a.operand == b.operand && a.offset / 4 == b.offset / 4 && a.Dwords() == b.Dwords();
@@ -147,35 +261,18 @@ bool OverloadsBus(const SCMachineInst& inst) {
   return false;
 }
 
-// A literal that is wrong only for the encoding can have the bus to itself.
-void RemoveLiterals(SCMachineInstValu& inst) {
-  const bool isLongForm = inst.NeedsVop3();
-  for (u32 i = inst.GetNumFixedSrcs(); i-- > 0;) {
-    if (!inst.SrcNeedsLiteral(i)) continue;
-    const bool overloads = OverloadsBus(inst);
-    if (!overloads && !isLongForm) return;
-    const bool prefersVgpr = overloads || inst.GetSrc(i)->size == 8 || inst.Is(VMadI32I24, VMadU32U24);
-    if (prefersVgpr && MayBeVgpr(inst, i)) {
-      MoveSrcToVgpr(inst, i);
-    } else {
-      MoveLiteralToSgprs(inst, i);
-    }
-  }
-}
-
-void MoveAllReadsToVgpr(SCMachineInst& inst, u32 index) {
-  const SCMachineSrcSlot read = inst.GetSrcSlot(index);
-  MoveSrcToVgpr(inst, index);
-  for (u32 i = 0; i < index; ++i) {
-    const SCMachineSrcSlot slot = inst.GetSrcSlot(i);
-    if (!ReadSameRegisters(slot, read) || !MayBeVgpr(inst, i)) continue;
-    inst.SetSrcPart(i, inst.GetSrc(index), slot.offset % 4, slot.size, inst.ClassifySrcWidth(i));
-  }
-}
-
-void RemoveScalarRegisters(SCMachineInst& inst, auto isCandidate) {
+// VCC, lane masks that are read as values and the special registers are not copied above; where two of them are
+// still on the bus, the instruction could not be encoded.
+void MoveRemainingScalarRegisters(SCMachineInst& inst) {
   for (u32 i = inst.GetNumFixedSrcs(); i-- > 0 && OverloadsBus(inst);) {
-    if (IsScalarRegister(inst, i) && MayBeVgpr(inst, i) && isCandidate(*inst.GetSrc(i))) MoveAllReadsToVgpr(inst, i);
+    if (!IsScalarRegister(inst, i) || !MayBeVgpr(inst, i)) continue;
+    const SCMachineSrcSlot read = inst.GetSrcSlot(i);
+    MoveSrcToVgpr(inst, i);
+    for (u32 j = 0; j < i; ++j) {
+      const SCMachineSrcSlot slot = inst.GetSrcSlot(j);
+      if (!ReadSameRegisters(slot, read) || !MayBeVgpr(inst, j)) continue;
+      inst.SetSrcPart(j, inst.GetSrc(i), slot.offset % 4, slot.size, inst.ClassifySrcWidth(j));
+    }
   }
 }
 
@@ -191,22 +288,29 @@ void MoveMisalignedTuples(SCMachineInstValu& inst) {
   }
 }
 
-// The shader's arguments go first: their copies are the likeliest to be used again.
 void LimitVectorSources(SCMachineInstValu& inst, LiteralSharing sharing) {
   MoveMisalignedTuples(inst);
-  if (sharing == LiteralSharing::On) ShareLiterals(inst);
-  RemoveLiterals(inst);
-  if (!OverloadsBus(inst)) return;
-  RemoveScalarRegisters(inst, [](const SCMachineOperand& reg) { return reg.def && reg.def->Is(InitOpnd); });
-  RemoveScalarRegisters(inst, [](const SCMachineOperand& reg) { return reg.IsSgpr(); });
-  RemoveScalarRegisters(inst, [](const SCMachineOperand&) { return true; });
+  BusUse use = CountBusUse(inst);
+  if (use.literals > 0 && inst.NeedsVop3()) use.excess = std::max(use.busExcess, use.literals);
+  if (use.busExcess >= 0 && sharing == LiteralSharing::On) ShareLiterals(inst, use);
+  RemoveLiterals(inst, use);
+  if (use.sgprExcess > 0) Lower(use, CountRepeatedReads(inst));
+  if (use.sgprExcess > 0 || use.excess > 0) {
+    MoveArguments(inst, use);
+    if (use.sgprExcess > 0 || use.excess > 0) MoveScalarRegisters(inst, use);
+  }
+  MoveRemainingScalarRegisters(inst);
 }
 
 }  // namespace
 
 void LegalizeConstantBus(SCMachineInst& inst, LiteralSharing sharing) {
   FitImmediates(inst);
-  inst.IsValu() ? LimitVectorSources(*inst.AsValu(), sharing) : LimitScalarSources(inst);
+  if (inst.IsValu()) {
+    LimitVectorSources(*inst.AsValu(), sharing);
+  } else if (IsScalarUnit(inst)) {
+    LimitScalarSources(inst);
+  }
 }
 
 }  // namespace qor::sc

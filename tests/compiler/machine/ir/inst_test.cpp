@@ -204,6 +204,165 @@ struct RootVisitor : SCMachineInstVisitor {
   std::string_view root;
 };
 
+// Overrides every visit to note it, and passes the instruction on as the base does.
+struct ChainVisitor : SCMachineInstVisitor {
+#define QOR_NOTE(Visit, Type)          \
+  void Visit(Type& inst) override {    \
+    chain.push_back(#Visit);           \
+    SCMachineInstVisitor::Visit(inst); \
+  }
+  QOR_NOTE(VisitValu, SCMachineInstValu)
+  QOR_NOTE(VisitVop1, SCMachineInstVop1)
+  QOR_NOTE(VisitValuCrossLane, SCMachineInstValuCrossLane)
+  QOR_NOTE(VisitVop2, SCMachineInstValu)
+  QOR_NOTE(VisitVcndmask, SCMachineInstVcndmask)
+  QOR_NOTE(VisitVop2Carry, SCMachineInstVop2Carry)
+  QOR_NOTE(VisitVreadlane, SCMachineInstVreadlane)
+  QOR_NOTE(VisitVwritelane, SCMachineInstVwritelane)
+  QOR_NOTE(VisitVmadak, SCMachineInstVmadak)
+  QOR_NOTE(VisitVop3, SCMachineInstValu)
+  QOR_NOTE(VisitVreceivelane, SCMachineInstVreceivelane)
+  QOR_NOTE(VisitVop3Binary, SCMachineInstVop3Binary)
+  QOR_NOTE(VisitVmovWide, SCMachineInstVmovWide)
+  QOR_NOTE(VisitVdivFmas, SCMachineInstVdivFmas)
+  QOR_NOTE(VisitVop3Sdst, SCMachineInstVop3Sdst)
+  QOR_NOTE(VisitVop3p, SCMachineInstVop3p)
+  QOR_NOTE(VisitVopc, SCMachineInstVopc)
+  QOR_NOTE(VisitVintrp, SCMachineInstVintrp)
+  QOR_NOTE(VisitSop1, SCMachineInst)
+  QOR_NOTE(VisitSopJump, SCMachineInstSopJump)
+  QOR_NOTE(VisitSop2, SCMachineInstSop2)
+  QOR_NOTE(VisitSopc, SCMachineInstSopc)
+  QOR_NOTE(VisitSopk, SCMachineInstSopk)
+  QOR_NOTE(VisitSoppBranch, SCMachineInst)
+  QOR_NOTE(VisitSopp, SCMachineInstSopp)
+  QOR_NOTE(VisitSmem, SCMachineInstSmem)
+  QOR_NOTE(VisitSmemLoad, SCMachineInstSmemLoad)
+  QOR_NOTE(VisitSmemStore, SCMachineInstSmemStore)
+  QOR_NOTE(VisitSmemCache, SCMachineInstSmemCache)
+  QOR_NOTE(VisitMemory, SCMachineInstMemory)
+  QOR_NOTE(VisitDs, SCMachineInstDs)
+  QOR_NOTE(VisitDsRead, SCMachineInstDsRead)
+  QOR_NOTE(VisitDsWrite, SCMachineInstDsWrite)
+  QOR_NOTE(VisitDsAtomic, SCMachineInstDsAtomic)
+  QOR_NOTE(VisitDsWriteSrc2, SCMachineInstDsWriteSrc2)
+  QOR_NOTE(VisitDsGws, SCMachineInstDsGws)
+  QOR_NOTE(VisitBuffer, SCMachineInstBuffer)
+  QOR_NOTE(VisitBufferLoad, SCMachineInstBufferLoad)
+  QOR_NOTE(VisitBufferStore, SCMachineInstBufferStore)
+  QOR_NOTE(VisitBufferAtomic, SCMachineInstBufferAtomic)
+  QOR_NOTE(VisitTbuffer, SCMachineInstTbuffer)
+  QOR_NOTE(VisitTbufferLoad, SCMachineInstTbufferLoad)
+  QOR_NOTE(VisitTbufferStore, SCMachineInstTbufferStore)
+  QOR_NOTE(VisitBufferInvalidate, SCMachineInstBufferInvalidate)
+  QOR_NOTE(VisitDescriptorBfe, SCMachineInstDescriptorBfe)
+  QOR_NOTE(VisitImage, SCMachineInstImage)
+  QOR_NOTE(VisitImageSample, SCMachineInstImageSample)
+  QOR_NOTE(VisitImageGather, SCMachineInstImageGather)
+  QOR_NOTE(VisitImageLoad, SCMachineInstImageLoad)
+  QOR_NOTE(VisitImageStore, SCMachineInstImageStore)
+  QOR_NOTE(VisitImageAtomic, SCMachineInstImageAtomic)
+  QOR_NOTE(VisitImageResInfo, SCMachineInstImageResInfo)
+  QOR_NOTE(VisitExport, SCMachineInstExport)
+  QOR_NOTE(VisitFence, SCMachineInstFence)
+  QOR_NOTE(VisitInitValue, SCMachineInstInitValue)
+  QOR_NOTE(VisitLabel, SCMachineInst)
+  QOR_NOTE(VisitReloc, SCMachineInstReloc)
+  QOR_NOTE(VisitPseudo, SCMachineInst)
+  QOR_NOTE(VisitNote, SCMachineInstNote)
+  QOR_NOTE(VisitStackAlloc, SCMachineInstStackAlloc)
+  QOR_NOTE(VisitControl, SCMachineInstControl)
+  QOR_NOTE(VisitFlatAddress, SCMachineInstFlatAddress)
+  QOR_NOTE(VisitFlat, SCMachineInstFlat)
+  QOR_NOTE(VisitFlatLoad, SCMachineInstFlatLoad)
+  QOR_NOTE(VisitFlatStore, SCMachineInstFlatStore)
+  QOR_NOTE(VisitFlatAtomic, SCMachineInstFlatAtomic)
+  QOR_NOTE(VisitGlobal, SCMachineInstGlobal)
+  QOR_NOTE(VisitGlobalLoad, SCMachineInstGlobalLoad)
+  QOR_NOTE(VisitGlobalStore, SCMachineInstGlobalStore)
+  QOR_NOTE(VisitGlobalAtomic, SCMachineInstGlobalAtomic)
+  QOR_NOTE(VisitScratch, SCMachineInstScratch)
+  QOR_NOTE(VisitScratchLoad, SCMachineInstScratchLoad)
+  QOR_NOTE(VisitScratchStore, SCMachineInstScratchStore)
+#undef QOR_NOTE
+
+  std::vector<std::string_view> chain;
+};
+
+// Each visit that is not a root, and the visit that it passes the instruction on to.
+constexpr std::pair<std::string_view, std::string_view> kParentVisits[] = {
+    {"VisitVop1", "VisitValu"},
+    {"VisitValuCrossLane", "VisitValu"},
+    {"VisitVop2", "VisitValu"},
+    {"VisitVcndmask", "VisitValu"},
+    {"VisitVop2Carry", "VisitValu"},
+    {"VisitVreadlane", "VisitVop2"},
+    {"VisitVwritelane", "VisitVop2"},
+    {"VisitVmadak", "VisitVop2"},
+    {"VisitVop3", "VisitValu"},
+    {"VisitVreceivelane", "VisitVop3"},
+    {"VisitVop3Binary", "VisitVop3"},
+    {"VisitVmovWide", "VisitVop3"},
+    {"VisitVdivFmas", "VisitVop3"},
+    {"VisitVop3Sdst", "VisitVop3"},
+    {"VisitVop3p", "VisitVop3"},
+    {"VisitVopc", "VisitValu"},
+    {"VisitVintrp", "VisitValu"},
+    {"VisitSopJump", "VisitSop1"},
+    {"VisitSopp", "VisitSoppBranch"},
+    {"VisitSmemLoad", "VisitSmem"},
+    {"VisitSmemStore", "VisitSmem"},
+    {"VisitSmemCache", "VisitSmem"},
+    {"VisitDs", "VisitMemory"},
+    {"VisitDsRead", "VisitDs"},
+    {"VisitDsWrite", "VisitDs"},
+    {"VisitDsAtomic", "VisitDs"},
+    {"VisitDsWriteSrc2", "VisitDs"},
+    {"VisitDsGws", "VisitDs"},
+    {"VisitBuffer", "VisitMemory"},
+    {"VisitBufferLoad", "VisitBuffer"},
+    {"VisitBufferStore", "VisitBuffer"},
+    {"VisitBufferAtomic", "VisitBuffer"},
+    {"VisitTbuffer", "VisitBuffer"},
+    {"VisitTbufferLoad", "VisitTbuffer"},
+    {"VisitTbufferStore", "VisitTbuffer"},
+    {"VisitBufferInvalidate", "VisitBuffer"},
+    {"VisitImageSample", "VisitImage"},
+    {"VisitImageGather", "VisitImage"},
+    {"VisitImageLoad", "VisitImage"},
+    {"VisitImageStore", "VisitImage"},
+    {"VisitImageAtomic", "VisitImage"},
+    {"VisitImageResInfo", "VisitImage"},
+    {"VisitFence", "VisitMemory"},
+    {"VisitReloc", "VisitLabel"},
+    {"VisitNote", "VisitPseudo"},
+    {"VisitStackAlloc", "VisitPseudo"},
+    {"VisitFlatAddress", "VisitMemory"},
+    {"VisitFlat", "VisitFlatAddress"},
+    {"VisitFlatLoad", "VisitFlat"},
+    {"VisitFlatStore", "VisitFlat"},
+    {"VisitFlatAtomic", "VisitFlat"},
+    {"VisitGlobal", "VisitFlatAddress"},
+    {"VisitGlobalLoad", "VisitGlobal"},
+    {"VisitGlobalStore", "VisitGlobal"},
+    {"VisitGlobalAtomic", "VisitGlobal"},
+    {"VisitScratch", "VisitFlatAddress"},
+    {"VisitScratchLoad", "VisitScratch"},
+    {"VisitScratchStore", "VisitScratch"},
+};
+
+// The visits that an instruction meets, from the one that its Accept calls to its root.
+std::vector<std::string_view> ChainFrom(std::string_view visit) {
+  std::vector<std::string_view> chain{visit};
+  for (auto parent = std::ranges::find(kParentVisits, visit, &std::pair<std::string_view, std::string_view>::first);
+       parent != std::end(kParentVisits);
+       parent =
+           std::ranges::find(kParentVisits, parent->second, &std::pair<std::string_view, std::string_view>::first)) {
+    chain.push_back(parent->second);
+  }
+  return chain;
+}
+
 TEST_F(MachineInstTest, EveryOpcodeIsMadeCopiedAndVisitedAsItsClass) {
   std::map<MachineClass, u32> counts;
   for (u32 number = 0; number < kNumMachineOps; ++number) {
@@ -223,6 +382,10 @@ TEST_F(MachineInstTest, EveryOpcodeIsMadeCopiedAndVisitedAsItsClass) {
     RootVisitor roots;
     inst->Accept(roots);
     EXPECT_EQ(roots.root, row->root);
+    ChainVisitor chain;
+    inst->Accept(chain);
+    EXPECT_EQ(chain.chain, ChainFrom(row->visit));
+    EXPECT_EQ(chain.chain.back(), row->root);
     GroupVisitor visitor;
     inst->Accept(visitor);
     EXPECT_TRUE(name.starts_with(visitor.group));

@@ -2,6 +2,7 @@
 #include "compiler/machine/cfg/region_builders.h"
 #include "compiler/machine/encode/export_variants.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/machine/legalize/constant_bus.h"
 #include "compiler/machine/legalize/legalize_operands.h"
 #include "compiler/machine/legalize/source_copies.h"
 #include "compiler/machine/legalize/sub_dword_sources.h"
@@ -313,6 +314,9 @@ TEST(Operands, TheSourcesThatLeaveTheBusTakeTheCopiesTheyCan) {
       {{"one register read twice", {Copy::None, Copy::None, Copy::None}}, p.b.Emit(VFmaF32, argument, argument, p.x)},
       {{"the second of two registers, for both its reads", {Copy::None, Copy::Vgpr, Copy::Vgpr}},
        p.b.Emit(VFmaF32, computed, otherComputed, otherComputed)},
+      // A register read twice crosses the bus once only where every scalar source reads it.
+      {{"a register read twice beside another", {Copy::Vgpr, Copy::Vgpr, Copy::Vgpr}},
+       p.b.Emit(VFmaF32, computed, computed, otherComputed)},
       {{"an argument before a computed register", {Copy::Vgpr, Copy::None, Copy::None}},
        p.b.Emit(VFmaF32, argument, computed, p.x)},
   };
@@ -331,6 +335,15 @@ TEST(Operands, TheSourcesThatLeaveTheBusTakeTheCopiesTheyCan) {
       EXPECT_EQ(copy, c.expected[i]) << c.name << ", source " << i << ": " << PrintMachineInst(inst);
     }
   }
+}
+
+// Only the ALU instructions have a constant bus: an export of two literals keeps both.
+TEST(Operands, InstructionsOfNeitherAluKeepTheirLiterals) {
+  LoweredProgram p(14);
+  SCMachineInst* const exp = p.b.EmitTo(MachineReg::Of(OperandKind::ParamExport), Exp, 1000, 2000);
+  LegalizeConstantBus(*exp);
+  EXPECT_TRUE(exp->IsSrcImmediate(0) && exp->IsSrcImmediate(1)) << PrintMachineInst(exp);
+  EXPECT_EQ(CountOf(p.cfg, SMovB32), 0u);
 }
 
 // A move takes no modifiers: one that has them becomes the maximum of its source with itself (or takes a constant with

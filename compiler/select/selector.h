@@ -43,6 +43,7 @@ struct SharedValues {
   SCMachineInst* srcHolder = nullptr;  // In no block; sources are built in it to be read on their own.
   SCMachineInst* activeMask = nullptr;
   SCMachineInst* scratchDescriptor = nullptr;
+  SCMachineInst* floatConstantsDescriptor = nullptr;  // As the declaration of their buffer loaded it.
   SCMachineInst* loopConstantsDescriptor = nullptr;
   SCMachineInst* threadId = nullptr;   // The sys_input of a compute shader's first VGPRs.
   SCMachineInst* messageM0 = nullptr;  // Source 0 of every s_sendmsg.

@@ -1149,6 +1149,54 @@ TEST_F(Routines, TheDeclaredConstantDataDescriptorIsMarked) {
   EXPECT_FALSE(isMarked(other));
 }
 
+// A declared buffer gets a descriptor unless nothing reads it, its constants are in the user data or only single
+// vectors of it are passed. The descriptors of the float and the loop constants are kept where the program reads the
+// client's float constants from their buffer.
+TEST_F(Routines, ConstantBufferDeclarationsLoadTheDescriptorsThatReadersFind) {
+  const auto declare = [&](u32 number) -> const SCMachineInst* {
+    SCInst* const read = Add(IrOp::Mov);
+    read->SetSrcLiteral(1, ReferenceLiteral(kConstBufferReference, number));
+    SCInst* const decl = read->GetSrcDef(1);
+    SelectInst(s, decl);
+    const SCMachineOperand* const result = s.ResultOperand(decl);
+    return result ? result->def : nullptr;
+  };
+  compiler.chip.layoutFlags = {};
+  unit.flags.Set(UnitFlag::ReadsFloatConstants);
+  compiler.chip.userConstantsBuffer = 2;
+  compiler.chip.loopConstantsBuffer = 3;
+  Place(s.usage.GetEntry(UsageKind::ConstantBuffer, 7), UserDataId::Constants, 4, 8);
+  s.usage.GetEntry(UsageKind::ConstantBuffer, 6).GetSlot(1);
+  EXPECT_EQ(declare(7), nullptr);
+  EXPECT_EQ(declare(6), nullptr);
+  EXPECT_EQ(declare(4), nullptr);
+  EXPECT_EQ(s.constantBufferDescriptorLoads, 0u);
+  EXPECT_EQ(s.compiler.Result().usage.constantBuffers & 0xD0, 0xD0u);
+
+  Place(s.usage.Get(UsageKind::ConstantBuffer), UserDataId::ConstantBufferTable, 2, 0);
+  for (const u32 number : {2u, 3u, 5u}) s.usage.GetEntry(UsageKind::ConstantBuffer, number);
+
+  const SCMachineInst* const floatConstants = declare(2);
+  const SCMachineInst* const loopConstants = declare(3);
+  ASSERT_NE(floatConstants, nullptr);
+  EXPECT_EQ(s.shared.floatConstantsDescriptor, floatConstants);
+  EXPECT_EQ(s.shared.loopConstantsDescriptor, loopConstants);
+  EXPECT_NE(declare(5), nullptr);
+  EXPECT_EQ(s.shared.floatConstantsDescriptor, floatConstants);
+  EXPECT_EQ(s.shared.loopConstantsDescriptor, loopConstants);
+
+  // The buffer of the float constants is not the loop constants' too, where both have one number.
+  s.shared.floatConstantsDescriptor = s.shared.loopConstantsDescriptor = nullptr;
+  compiler.chip.loopConstantsBuffer = 2;
+  EXPECT_EQ(declare(2), s.shared.floatConstantsDescriptor);
+  EXPECT_EQ(s.shared.loopConstantsDescriptor, nullptr);
+  unit.flags.Clear(UnitFlag::ReadsFloatConstants);
+  s.shared.floatConstantsDescriptor = nullptr;
+  EXPECT_NE(declare(2), nullptr);
+  EXPECT_EQ(s.shared.floatConstantsDescriptor, nullptr);
+  EXPECT_EQ(s.shared.loopConstantsDescriptor, nullptr);
+}
+
 // A compute shader has no ring that feeds a geometry shader, and writes nothing to one.
 TEST_F(Routines, ARingWriteOutsideTheGeometryStagesWritesNothing) {
   SCInst* const write = WithVectors(IrOp::RingWrite, kChannelsXY);
@@ -1279,6 +1327,10 @@ TEST_F(Routines, TexelOffsetsArePackedOrAddedToTheCoordinates) {
   const SCMachineInst* const three = selectOffsets(Swizzle::IdentityOn(kChannelsXYZ));
   ASSERT_TRUE(three->Is(Op::VOrB32) && three->GetSrcDef(1)->Is(Op::VLshlB32));
   EXPECT_EQ(Imm(three->GetSrcDef(1), 1), 16u);
+  // An operand that gives no channel still fills the register that the hardware reads for the offsets.
+  const SCMachineInst* const none = selectOffsets(Swizzle::IdentityOn(ChannelSet()));
+  ASSERT_TRUE(none->Is(Op::VMovB32)) << none->Info().name;
+  EXPECT_EQ(Imm(none, 0), 0u);
 
   SCInst* const load = WithVectors(IrOp::ImageLoadIndexed, kChannelsX);
   load->Image().resource = 0;

@@ -278,12 +278,19 @@ SCMachineInst* LoadDeclaredBuffer(SCSelector& s, u32 number) {
   if (IsFlowConstantBuffer(number)) number = s.chip.integerAndBooleanBuffer;
   s.compiler.Result().usage.constantBuffers |= 1u << number % 32;
 
-  // A buffer that is declared but never read has no descriptor.
+  // A buffer that nothing reads has no entry, and perhaps no table to load its descriptor from. One whose constants
+  // are in the user data has no descriptor, nor has one of which only single vectors are passed.
   const SCUsageEntry* const entry = s.usage.FindEntry(UsageKind::ConstantBuffer, number);
-  if (!entry || entry->GetEntryId() == UserDataId::Constants) return nullptr;
+  if (!entry || entry->GetEntryId() == UserDataId::Constants || (!entry->IsUsed() && !entry->slots.empty())) {
+    return nullptr;
+  }
   SCMachineInst* const descriptor = LoadConstantBufferDescriptor(s, number);
-  if (s.unit.Has(UnitFlag::ReadsFloatConstants) && number == s.target.GetLoopConstBuffer()) {
-    s.shared.loopConstantsDescriptor = descriptor;
+  if (s.unit.Has(UnitFlag::ReadsFloatConstants)) {
+    if (number == s.target.GetFloatConstBuffer()) {
+      s.shared.floatConstantsDescriptor = descriptor;
+    } else if (number == s.target.GetLoopConstBuffer()) {
+      s.shared.loopConstantsDescriptor = descriptor;
+    }
   }
   if (number == s.target.GetConstantDataBuffer()) {
     if (auto* const load = descriptor ? descriptor->As<SCMachineInstSmemLoad>() : nullptr) {

@@ -228,8 +228,8 @@ class RepeatedInsts : public UnitFixture {
 };
 
 // Two instructions of one opcode and the same sources are one value only where the opcode computes from its sources
-// alone: one that sends a message, copies a value between scopes, counts in a shared memory, reads a clock or is
-// otherwise not a computation of the ALU gets numbers of its own every time.
+// alone: one that sends a message, copies a value between scopes, counts in a shared memory, reads a clock, writes a
+// ring, lists inputs or is otherwise not a computation of the ALU gets numbers of its own every time.
 TEST_F(RepeatedInsts, OnlyComputationsOfTheirSourcesAloneShareANumber) {
   struct Row {
     IrOp op;
@@ -241,6 +241,7 @@ TEST_F(RepeatedInsts, OnlyComputationsOfTheirSourcesAloneShareANumber) {
       {IrOp::ScopeCopy, 1, false}, {IrOp::Op172, 3, false},        {IrOp::Op176, 1, false},
       {IrOp::Emit, 1, false},      {IrOp::GdsAppend, 1, false},    {IrOp::GdsConsume, 1, false},
       {IrOp::ReadClock, 1, false}, {IrOp::ReadRealTime, 1, false}, {IrOp::RegisterInput, 0, false},
+      {IrOp::RingWrite, 1, false}, {IrOp::InputList, 0, false},
   };
   SCInst* const a = Add(IrOp::RegisterInput);
   SCInst* const b = Add(IrOp::RegisterInput);

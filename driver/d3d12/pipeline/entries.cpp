@@ -78,9 +78,12 @@ HResult DdiSerializePipeline(HDevice, ddi::HPipelineState pipeline, size_t* size
   return HResult::Ok;
 }
 
+// A blob that is not this driver's is an invalid argument; a reader that cannot keep the blob's sections fails.
 HResult DdiCreatePipelineFromBlob(HDevice device, const void* blob, size_t size, ddi::HPipelineState handle) {
   ElfBlobReader reader;
-  QOR_TRY(ResultToHresult(reader.Parse({static_cast<const std::byte*>(blob), size})));
+  const Status parsed = reader.Parse({static_cast<const std::byte*>(blob), size});
+  if (parsed == Status::OutOfMemory) return HResult::Fail;
+  QOR_TRY(ResultToHresult(parsed));
   Owned<DdiPipelineState> pipeline = MakeOwned<DdiPipelineState>(DeviceOf(device));
   if (!pipeline) return HResult::OutOfMemory;
   QOR_TRY(ResultToHresult(pipeline->Load(reader)));

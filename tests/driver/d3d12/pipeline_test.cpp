@@ -20,6 +20,7 @@
 #include "host/jobs/run_job.h"
 #include "host/runtime/commands.h"
 #include "host/runtime/error.h"
+#include "platform/posix/testing.h"
 #include "tests/driver/d3d12/pipeline_fixture.h"
 #include "tests/support/packet_decoder.h"
 #include "tests/support/trace_capture.h"
@@ -1100,6 +1101,24 @@ TEST_P(Pipelines, ABlobOfAnotherMachineIsAnInvalidArgument) {
   } catch (const host::CallError& error) {
     EXPECT_EQ(error.Result(), HResult::InvalidArg);
   }
+}
+
+// A reader that cannot hold the blob's sections fails the load; it leaves nothing behind.
+TEST_P(Pipelines, ABlobWhoseReaderCannotBeSetUpFailsToLoad) {
+  const host::RootSignature root = FourConstants(Device());
+  const Bytes blob = host::Pipeline(Device(), root, JobShaders("geometry").Desc()).Serialize();
+  const size_t liveBlocks = platform::testing::LiveHeapBlocks();
+  platform::testing::FailHeapAllocationAfter(0);
+  std::optional<HResult> result;
+  try {
+    const host::Pipeline loaded(Device(), blob);
+  } catch (const host::CallError& error) {
+    result = error.Result();
+  }
+  platform::testing::FailHeapAllocationAfter(std::nullopt);
+  EXPECT_EQ(result, HResult::Fail);
+  EXPECT_EQ(platform::testing::LiveHeapBlocks(), liveBlocks);
+  EXPECT_NO_THROW(host::Pipeline(Device(), blob));
 }
 
 // A draw would index its shadow of the registers with this offset.

@@ -193,7 +193,12 @@ SCIlSymbol* ReadRelativeInput(Context& context, const il::Operand& operand) {
     context.unit.arrays[u32(array)].isIndexed = true;
     return context.Compute(IrOp::LoadArray, kAllChannels, {context.Symbol(RegType::Array, array), index});
   }
-  if (context.Stage() != SCStage::Pixel) context.compiler.Fail(SCError::InvalidAddressing);
+  // Only the pixel stage's interpolation completes such a read; the other stages read their inputs by vertex, by
+  // control point or as patch constants.
+  if (context.Stage() != SCStage::Pixel) {
+    context.compiler.Fail(SCError::InvalidAddressing,
+                          "an input chosen by an index outside the vertex and pixel stages");
+  }
 
   SCIlSymbol* const access = context.Symbol(RegType::InputIndexed, context.NextAccessNumber(RegType::InputIndexed));
   context.Emit(IrOp::SecondaryResult, access, {index})->SecondaryResult().isIntegerIndex = true;

@@ -674,6 +674,20 @@ TEST(Stages, TheDeclaredInstanceRegisterOfAVertexIsMovedInAndRecorded) {
   }
 }
 
+// Outside the vertex and pixel stages an input of one dimension chosen at run time has nothing to read it from.
+TEST(Stages, AnInputChosenByAnIndexOutsideTheVertexAndPixelStagesIsRefused) {
+  using il::OperandToken;
+  const IlWords relative{OperandToken(il::RegType::Input, 0).Word() | OperandToken::kIndexMode(il::IndexMode::Relative),
+                         OperandToken(il::RegType::Temp, 5).Word()};
+  for (const SCStage stage : {SCStage::Domain, SCStage::Compute}) {
+    SCOPED_TRACE(ToUnderlying(stage));
+    const IlWords program = IlBuilder(stage).Add(Op::Mov, {IlDst(0), relative}).Finish();
+    TestCompiler compiler(15, stage);
+    EXPECT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::InvalidAddressing);
+    EXPECT_THAT(compiler->LastFailure(), testing::HasSubstr("outside the vertex and pixel stages"));
+  }
+}
+
 // A vertex program that reads its inputs at a register chosen at run time reads them from an array, which the entry
 // fills with every declared input at its own register's index, in register order.
 TEST(Stages, AVertexInputReadByARegisterIndexComesFromAnArrayOfTheDeclaredInputs) {

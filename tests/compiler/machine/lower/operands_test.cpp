@@ -337,6 +337,19 @@ TEST(Operands, TheSourcesThatLeaveTheBusTakeTheCopiesTheyCan) {
   }
 }
 
+// A dword immediate read as a half float is narrowed to the half, which may then be an inline constant.
+TEST(Operands, HalfFloatSourcesTakeTheHalfOfAnImmediate) {
+  LoweredProgram p(16);
+  const MachineSrc half = Part(p.b.Emit(VCvtF16F32, p.x), 0, 2);
+  SCMachineInst* const add = p.b.Emit(VAddF16, MachineSrc(u64{0x3C00}, 4), half);
+  p.Output(add);
+  LegalizeOperands(p.cfg);
+  ASSERT_TRUE(add->IsLinked());
+  EXPECT_TRUE(add->IsSrcImmediate(0)) << PrintMachineInst(add);
+  EXPECT_EQ(add->GetSrc(0)->size, 2);
+  EXPECT_FALSE(add->SrcNeedsLiteral(0));
+}
+
 // Only the ALU instructions have a constant bus: an export of two literals keeps both.
 TEST(Operands, InstructionsOfNeitherAluKeepTheirLiterals) {
   LoweredProgram p(14);
@@ -623,6 +636,18 @@ TEST(Operands, NeighboursShareCopies) {
   LegalizeOperands(p.cfg);
   EXPECT_EQ(VerifyMachineIr(p.cfg), "");
   for (const MachineOp op : {VMovB32, VMovB64, VBfeU32}) EXPECT_EQ(CountOf(p.cfg, op), 1u) << InfoOf(op).name;
+}
+
+// Neighbours share a literal that they give among literals of another width.
+TEST(Operands, NeighboursShareALiteralBesideWiderOnes) {
+  LoweredProgram p(14);
+  SCMachineInst* const first = p.b.Emit(VMulLoU32, p.x, 100);
+  std::vector<SCMachineInst*> scaled;
+  for (u32 i = 0; i < 3; ++i) scaled.push_back(p.b.Emit(VLdexpF64, 4294967297.0, 100));
+  LegalizeOperands(p.cfg);
+  EXPECT_EQ(VerifyMachineIr(p.cfg), "");
+  for (const SCMachineInst* inst : scaled) EXPECT_EQ(inst->GetSrc(1), first->GetSrc(1)) << PrintMachineInst(inst);
+  EXPECT_FALSE(first->GetSrcDef(1)->flags.Has(MachineInstFlag::LegalizationCopy));
 }
 
 // A byte or a half that ends at the top of its dword is a shift right; any other is a bit-field extract of its dword.

@@ -22,14 +22,16 @@ void BindSharedMemory(SCInst* inst) {
 }
 
 // The channels that the symbol's uses have read so far, the previous values given here included: a write keeps those
-// it leaves, and every channel while nothing has read the symbol.
+// it leaves, and every channel while nothing has read the symbol. A declaration and a ring write stand for the whole
+// value, and a move into an index register for the index alone.
 bool KeepsLiveChannels(const SCInst* inst) {
+  if (!inst->Has(InstFlag::DstIsSymbol) || inst->HasExtraSrc()) return false;
+  if (inst->Info().layout.Has(OpLayout::Decl) || inst->Is(IrOp::RingWrite)) return false;
   const SCIlSymbol* const symbol = inst->GetDstSymbol();
-  if (!inst->Has(InstFlag::DstIsSymbol) || inst->Has(OpTrait::VariableSrcs) || inst->HasExtraSrc()) return false;
-  if (symbol->Type() == RegType::Shared) return !inst->mask.Unwritten().Empty();
-  if (!symbol->IsTemp() || !InfoOf(symbol->Type()).Has(RegTypeFlag::Value)) return false;
-  const bool keepsAll = symbol->hasFixedRegister || !symbol->IsRead();
-  return inst->mask.Unwritten().HasAny(keepsAll ? kAllChannels : symbol->readChannels);
+  const ChannelSet unwritten = inst->mask.Unwritten();
+  if (symbol->Type() == RegType::Shared) return !unwritten.Empty();
+  if (symbol->Type() == RegType::SharedIndexed && inst->Has(OpTrait::MoveLike)) return false;
+  return unwritten.HasAny(symbol->IsRead() ? symbol->readChannels : kAllChannels);
 }
 
 // Where the target forwards them, the exports that hand a stage's input on keep the input's previous value whole.

@@ -748,6 +748,36 @@ TEST(PartialWrites, AWriteReadsThePreviousValueOfTheChannelsThatItKeeps) {
   EXPECT_EQ(write->numSrcs, 1u);
 }
 
+// A write of x alone reads the previous value of whatever it writes, temporary or not, while nothing has read that
+// value or something has read one of y, z and w of it; a value read only in x is not kept.
+TEST(PartialWrites, AWriteOfOneChannelKeepsTheOthersThatAreRead) {
+  struct Case {
+    const char* name;
+    RegType type;
+    std::optional<Swizzle> read;
+    bool keeps;
+  };
+  const Case cases[] = {
+      {"a temporary never read", RegType::Temp, std::nullopt, true},
+      {"a temporary read in y", RegType::Temp, kYYYY, true},
+      {"a temporary read in x", RegType::Temp, kXXXX, false},
+      {"a hardware input never read", RegType::HardwareInput, std::nullopt, true},
+      {"a hardware input read in w", RegType::HardwareInput, kWWWW, true},
+      {"a hardware input read in x", RegType::HardwareInput, kXXXX, false},
+      {"a kill state never read", RegType::Kill, std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p(SCStage::Vertex);
+    SCIlSymbol* const reg = p.build.Symbol(c.type, 1);
+    if (c.read) p.build.Emit(Mov, p.R(5), {{reg, *c.read}});
+    SCInst* const write = p.build.Emit(Mov, {reg, kChannelsX}, {p.Input(0)});
+    BindPartialWrites(p.unit);
+    const bool readsItself = write->numSrcs == 2 && write->GetOperandSymbol(2) == reg;
+    EXPECT_EQ(readsItself, c.keeps) << PrintUnit(p.unit);
+  }
+}
+
 // A legacy multiply that something other than an add reads is marked, so that the earlier road does not fold it into a
 // multiply-add; a value kept under a partial write is marked as a previous value.
 TEST(DeadChannels, TheReadersOfAValueLeaveTheirMarksOnIt) {

@@ -396,6 +396,12 @@ void DxbcToIlTranslator::EmitDst(Operand& operand, bool saturate, bool declarati
   // as it names depth, so a pixel shader that writes it is translated.
   if (operand.type == OperandType::StencilRef) type = RegType::StencilRef;
   u32 number = operand.Number();
+  Operand plain = operand;
+  if (operand.IsImmediate()) {
+    if (!operand.literal) return Refuse("an immediate that has no literal");
+    number = *operand.literal;
+    plain.dimensions = 0;
+  }
   if (IsPixel() && operand.type == OperandType::Output && !declaration) {
     if (number >= kPixelOutputs) return Refuse("o%u, where a pixel has outputs below %u", number, kPixelOutputs);
     outputMasks_[number] |= writeMask;
@@ -406,7 +412,7 @@ void DxbcToIlTranslator::EmitDst(Operand& operand, bool saturate, bool declarati
   const u32 modifierWord = writeMask | (saturate ? kSaturateBit : 0);
   const std::optional<u32> modifier = modifierWord != kAllWritten ? std::optional(modifierWord) : std::nullopt;
 
-  if (!declaration && operand.dimensions <= 1 && !operand.IsIndexed() && IsDebugRedirected(*type, number)) {
+  if (!declaration && plain.dimensions <= 1 && !plain.IsIndexed() && IsDebugRedirected(*type, number)) {
     const u32 slot = DebugSlotOf(*type, number);
     Emit(WithModifier(Token(Token(RegType::IndexableTemp, debugArrayRegister_).Word() | Token::kHasOffset(1)),
                       modifier.has_value())
@@ -414,8 +420,8 @@ void DxbcToIlTranslator::EmitDst(Operand& operand, bool saturate, bool declarati
     if (modifier) Emit(*modifier);
     return Emit(slot);
   }
-  if (IsTwoDimensional(operand)) return EmitTwoDimensional(*type, operand, modifier, true);
-  EmitIndexed(*type, number, operand, modifier);
+  if (IsTwoDimensional(plain)) return EmitTwoDimensional(*type, plain, modifier, true);
+  EmitIndexed(*type, number, plain, modifier);
 }
 
 void DxbcToIlTranslator::EmitSrc(const Operand& operand) {

@@ -169,6 +169,19 @@ TEST(LayeredTranslator, EncodesOperands) {
   }
 }
 
+// An immediate destination names the literal that its values were declared as, also where literals were declared
+// before it and where its token claims an index: a literal that nothing declared makes the stream malformed.
+TEST(LayeredTranslator, AnImmediateDestinationNamesItsOwnLiteral) {
+  DxbcBuilder program(ProgramType::Compute);
+  program.Add(Mov, {Dst(0, "x"), ImmediateArg({3})});
+  program.Add(Mov, {ImmediateArg({5}), Src(1, "x")});
+  const Owned<IlTranslationResult> result = Translate(program);
+  ASSERT_TRUE(result);
+  const std::string text = il::PrintProgram(result->Tokens());
+  EXPECT_NE(text.find("Mov l1.____"), std::string::npos) << text;
+  EXPECT_EQ(FindIlFault(result->Tokens()), "") << text;
+}
+
 // Conditions choose their opcode by the test bit; hull phases end one another, take their instance counts from the
 // declaration that follows them, and the last ends before the subroutines; a stream is named in the control bits and
 // marked as used; custom data is a constant buffer of its words when it is one, else nothing.

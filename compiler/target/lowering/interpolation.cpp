@@ -177,8 +177,13 @@ void InterpolateInSections(SCIlSymbol* input) {
 }
 
 // Input 0 tells a pixel's section, so the tests that choose the sections read it before any section runs: it is
-// interpolated where it is read, as its first declaration says, and a section's own declaration of it goes.
-bool ChoosesSection(const SCIlSymbol* input) { return input->Type() == RegType::StageIo && input->GetRegNum() == 0; }
+// interpolated where it is read, as its first declaration says, and a section's own declaration of it goes. So is an
+// input that shares its parameter as the high half, which has no parameter of its own for a section to read.
+bool ReadsSectionParameter(const SCIlSymbol* input) {
+  if (input->Type() != RegType::StageIo) return false;
+  const IoPayload& io = input->GetInputDecl()->Io();
+  return input->GetRegNum() == 0 || (io.isPaired && io.pairedIndex == 0);
+}
 
 void DropSectionDeclarations(SCIlSymbol* input) {
   while (input->Defs().size() > 1) {
@@ -284,7 +289,7 @@ void SCTarget::InterpolateInputs() {
   for (u32 id = 0; unit.io.section >= 0 && id < unit.symbols.NumSymbols(); ++id) {
     SCIlSymbol* const symbol = unit.symbols.All()[id];
     if (!symbol->GetInputDecl() || symbol->Defs().size() <= 1) continue;
-    if (ChoosesSection(symbol)) {
+    if (ReadsSectionParameter(symbol)) {
       DropSectionDeclarations(symbol);
     } else {
       InterpolateInSections(symbol);

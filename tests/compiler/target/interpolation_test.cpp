@@ -270,6 +270,45 @@ TEST(Interpolation, TheInputThatChoosesTheSectionIsNoValueOfOne) {
   EXPECT_EQ(interpolatedReads, kNumChannels);
 }
 
+// Input 1 shares the parameter of input 0, which tells the section, as its high half. What a section declares of it
+// again is no parameter of its own: it is read where it is used, from the high half of parameter 0.
+TEST(Interpolation, TheHalfThatSharesTheSectionsParameterIsReadWhereItIsUsed) {
+  TestCompiler compiler(14, SCStage::Pixel);
+  const u32 half = InputControl(il::Usage::Generic, il::Interpolation::Constant) |
+                   il::io::kHalf(true) >> il::InstToken::kOpcode.count;
+  const IlWords program = test::IlBuilder(SCStage::Pixel)
+                              .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0)[1])}, half)
+                              .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0)[1])}, half)
+                              .Add(Opcode::DclStream, {}, 0)
+                              .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0)[1])}, half)
+                              .Add(Opcode::DclStream, {}, 1)
+                              .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0)[1])}, half)
+                              .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+                              .Add(Opcode::Mov, {Output(0), Input(1)})
+                              .Finish();
+  ASSERT_EQ(compiler.RunThrough(program, "InterpolateInputs"), SCError::None) << compiler->LastFailure();
+  const SCShaderUnit& unit = compiler->Unit();
+  const SCIlSymbol* const sharing = unit.symbols.Find(RegType::StageIo, 1);
+  ASSERT_NE(sharing, nullptr);
+  ASSERT_TRUE(sharing->GetInputDecl()->Io().isPaired) << PrintUnit(unit);
+  EXPECT_EQ(sharing->Defs().size(), 1u) << PrintUnit(unit);
+
+  u32 fromParameter0 = 0, shifts = 0, fromItsOwn = 0;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive()) continue;
+      shifts += inst->Is(IrOp::UShr);
+      if (!inst->Is(IrOp::InterpConstant)) continue;
+      fromParameter0 += inst->GetOperandSymbol(1) == unit.symbols.Find(RegType::StageIo, 0);
+      fromItsOwn += inst->GetOperandSymbol(1) == sharing;
+    }
+  }
+  // Two reads of input 0 for the tests of the sections, and each channel of the high half.
+  EXPECT_EQ(fromParameter0, 2 + kNumChannels) << PrintUnit(unit);
+  EXPECT_EQ(shifts, kNumChannels) << PrintUnit(unit);
+  EXPECT_EQ(fromItsOwn, 0u) << PrintUnit(unit);
+}
+
 // An evaluation at an offset moves the barycentrics of the pixel's centre along their gradients; at a literal offset of
 // zero, plus or minus, it reads the input at the centre, also where the input is declared at the centroid.
 TEST(Interpolation, AnEvaluationAtNoOffsetReadsTheInputAtThePixelsCentre) {

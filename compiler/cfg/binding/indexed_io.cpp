@@ -38,6 +38,14 @@ void PinToRegister(SCIlSymbol* symbol, i32 number) {
   symbol->Unit().ClaimInputRegister(u32(number));
 }
 
+// An input's register also counts among the stage's input registers.
+void PinInputToRegister(SCIlSymbol* input, i32 number) {
+  PinToRegister(input, number);
+  if (!input->Unit().io.NoteInputRegister(number)) {
+    input->Unit().Compiler().Fail(SCError::OutOfRegisters, "an input past every register");
+  }
+}
+
 // The QORIL register types under which the translation keeps the declared inputs that an index reaches: the vertex
 // inputs, and a pixel shader's interpolated inputs, with its texture coordinates where a register has none of those.
 constexpr il::RegType kVertexInputCode = il::RegType(5);
@@ -101,7 +109,7 @@ void ListVertexInputs(SCShaderUnit& unit, RegisterRange range, bool isDeclaredRa
     } else {
       input = builder.Compute(IrOp::Undefined, kAllChannels, {});
     }
-    PinToRegister(input, number + io.vertexInputShift);
+    PinInputToRegister(input, number + io.vertexInputShift);
     io.vertexInputList->AppendSrc(input);
   }
   builder.Insert(io.vertexInputList);
@@ -167,11 +175,8 @@ void BindPixelInputs(SCShaderUnit& unit) {
     KeepDefs(input);
     SCIlSymbol* const interpolated = unit.StageTarget().MapDeclaration(input->GetInputDecl());
     SCIlSymbol* const value = interpolated ? interpolated : input;
-    PinToRegister(value, hardwareRegister);
+    PinInputToRegister(value, hardwareRegister);
     io.pixelInputList->AppendSrc(value);
-    if (!io.NoteInputRegister(hardwareRegister)) {
-      unit.Compiler().Fail(SCError::OutOfRegisters, "an input past every register");
-    }
   }
   SCSymbolBuilder::AtEnd(unit.Entry()).Insert(io.pixelInputList);
 }

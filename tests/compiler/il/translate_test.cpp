@@ -1082,6 +1082,10 @@ TEST(Structuring, ARegisterBetweenLoopIndexedVertexInputsIsListedUnlessTheProgra
     const Listed expected = declaresRange ? Listed{{first, true}, {first + 2, true}}
                                           : Listed{{first, true}, {first + 1, false}, {first + 2, true}};
     EXPECT_EQ(listed, expected) << PrintUnit(unit);
+    // Each counts among the stage's input registers, as a pixel input would.
+    EXPECT_EQ(unit.io.highestInputRegister, first + 2);
+    EXPECT_EQ(unit.io.inputRegisters.count(), expected.size());
+    for (const auto& [reg, isInput] : expected) EXPECT_TRUE(unit.io.inputRegisters.test(u32(reg))) << reg;
   }
 }
 

@@ -155,14 +155,14 @@ RegType IndexedVertexInputType(const SCShaderUnit& unit) {
   return *type;
 }
 
-// On the scalar/vector generations only the loop counter is the same for all pixels, and InterpolateInputs sees to the
-// other indices; the earlier generations' inputs wait interpolated in registers, which an index register reaches.
+// Every input of the range waits interpolated in consecutive registers, whichever index reaches it. On the
+// scalar/vector generations, where only the loop counter is the same for all pixels, InterpolateInputs then makes a
+// read through an index register select among those values; on the earlier ones the index register reaches them.
 // A gap in the range keeps its register, or the inputs behind it would answer to the wrong index.
 void BindPixelInputs(SCShaderUnit& unit) {
   IoRanges& io = unit.io;
   if (!io.flags.HasAny(IoRangeFlag::ParamsIndexedByLoop | IoRangeFlag::ParamsIndexed)) return;
   const RegisterRange range = FixParamRange(io);
-  if (!io.flags.Has(IoRangeFlag::ParamsIndexedByLoop) && unit.Compiler().UsesScalarVectorBackend()) return;
   io.paramShift = std::max(range.low, unit.StageTarget().GetFirstPixelInputRegister()) - range.low;
 
   io.pixelInputList = NewInputList(unit);

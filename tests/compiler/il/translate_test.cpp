@@ -940,6 +940,44 @@ TEST(Structuring, IndexedPixelInputReadsCountFromTheMovedRegisters) {
       << PrintUnit(unit);
 }
 
+// Inputs that only a register reaches are bound as those that the loop counter reaches, on both roads: they take
+// consecutive registers from the first that the target gives them, in the list, and the read counts from there.
+TEST(Structuring, RegisterIndexedPixelInputsAreListedInTheirMovedRegisters) {
+  using il::OperandToken;
+  const IlWords byRegister{OperandToken(il::RegType::Input, 0).Word() | OperandToken::kHasModifier(1) |
+                               OperandToken::kHasOffset(1) | OperandToken::kIndexMode(u32(il::IndexMode::Relative)),
+                           il::SrcModifier().Word(), OperandToken(il::RegType::Temp, 1).Word(), 1};
+  IlBuilder program(il::ShaderType::Pixel);
+  for (u32 number = 1; number <= 3; ++number) {
+    program.Add(Op::DclInput, {IlOperand(il::RegType::Input, number, IlDst(0)[1])}, u32(il::Usage::Generic));
+  }
+  program.Add(Op::Add, {IlDst(0), IlSrc(0), byRegister});
+  const std::vector<u32> words = program.Finish();
+  for (const u32 generation : {14u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 64;
+    ASSERT_EQ(compiler.RunThrough(words, "RebaseIndexedRegisters"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    const i32 first = compiler->StageTarget().GetFirstPixelInputRegister();
+    EXPECT_EQ(unit.io.paramShift, std::max(first, 1) - 1);
+    ASSERT_NE(unit.io.pixelInputList, nullptr) << PrintUnit(unit);
+    std::vector<i32> registers;
+    for (const u32 k : unit.io.pixelInputList->Srcs()) {
+      registers.push_back(unit.io.pixelInputList->GetOperandSymbol(k)->hwReg);
+    }
+    const i32 low = 1 + unit.io.paramShift;
+    EXPECT_EQ(registers, (std::vector<i32>{low, low + 1, low + 2})) << PrintUnit(unit);
+    std::vector<u32> bases;
+    for (const SCBlock* const block : unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->IsLive() && inst->DstType() == RegType::InputIndexed) bases.push_back(inst->indexBase);
+      }
+    }
+    EXPECT_EQ(bases, std::vector<u32>{u32(unit.io.paramShift)}) << PrintUnit(unit);
+  }
+}
+
 // An input register that the program does not declare keeps its place in the run of registers: an index that reaches
 // the input behind it finds it at the index's own distance from the first.
 TEST(Structuring, AnUndeclaredPixelInputKeepsItsRegisterInTheRun) {

@@ -1149,6 +1149,43 @@ TEST_F(Routines, TheDeclaredConstantDataDescriptorIsMarked) {
   EXPECT_FALSE(isMarked(other));
 }
 
+// Under a range layout only the constant data is declared: its descriptor comes from the driver's block at dword 0,
+// marked, and the reads through the declaration take that one. Any other buffer's declaration emits nothing.
+TEST_F(Routines, UnderARangeLayoutOnlyTheConstantDataIsDeclared) {
+  UseRanges();
+  Place(s.usage.Get(UsageKind::DescriptorBlock), UserDataId::DescriptorBlock, 2, 6);
+  const auto declare = [&](u32 number) {
+    SCInst* const reference = Add(IrOp::Mov);
+    reference->SetSrcLiteral(1, ReferenceLiteral(kConstBufferReference, number));
+    SCInst* const decl = reference->GetSrcDef(1);
+    SelectInst(s, decl);
+    return reference;
+  };
+  const auto count = [&] { return std::ranges::distance(s.curBlock->Insts()); };
+  const auto before = count();
+  const SCInst* const other = declare(5);
+  EXPECT_EQ(s.ResultOperand(other->GetSrcDef(1)), nullptr);
+  EXPECT_EQ(count(), before);
+
+  SCInst* reference = nullptr;
+  ASSERT_EQ(compiler->Try([&] { reference = declare(SCTarget::kConstantDataBuffer); }), SCError::None)
+      << compiler->LastFailure();
+  const SCMachineOperand* const declared = s.ResultOperand(reference->GetSrcDef(1));
+  ASSERT_NE(declared, nullptr);
+  const SCMachineInst* const descriptor = declared->def;
+  ASSERT_TRUE(descriptor->Is(Op::SLoadDwordx)) << descriptor->Info().name;
+  EXPECT_TRUE(descriptor->Cast<SCMachineInstSmemLoad>().constantDataDescriptor);
+  EXPECT_EQ(Imm(descriptor, 1), 0u);
+  EXPECT_EQ(descriptor->GetDst()->size, kBufferDescriptorBytes);
+
+  SCInst* const index = AddValue();
+  SCInst* const read = Add(IrOp::LoadIndexedConstant, {index});
+  read->SetSrcDef(read->GetNumFixedSrcs() + 1, reference);
+  ASSERT_EQ(compiler->Try([&] { SelectInst(s, index), SelectInst(s, read); }), SCError::None)
+      << compiler->LastFailure();
+  EXPECT_EQ(Find(Op::SLoadDwordx).size(), 1u);  // the declared descriptor, not a second load of it
+}
+
 // A declared buffer gets a descriptor unless nothing reads it, its constants are in the user data or only single
 // vectors of it are passed. The descriptors of the float and the loop constants are kept where the program reads the
 // client's float constants from their buffer.

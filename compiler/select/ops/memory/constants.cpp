@@ -330,8 +330,10 @@ void SelectLoadConstant(SCSelector& s, SCInst* inst) {
 
 void SelectLoadIndexedConstant(SCSelector& s, SCInst* inst) {
   const MachineSrc index = ReadSrc(s, inst, 1);
-  if (s.target.UsesDescriptorOperands()) return LoadVector(s, inst, LoadConstantDataDescriptor(s), index);
   SCMachineOperand* const declared = FindDeclaredDescriptor(s, inst->GetSrcDef(inst->GetNumFixedSrcs() + 1));
+  if (s.target.UsesDescriptorOperands()) {
+    return LoadVector(s, inst, declared ? declared : LoadConstantDataDescriptor(s)->GetDst(), index);
+  }
   SCMachineOperand* const descriptor = declared ? declared : GetBufferDescriptor(s, s.target.GetConstantDataBuffer());
   if (descriptor->def && descriptor->def->Is(SLoadDwordx)) {
     descriptor->def->Cast<SCMachineInstSmemLoad>().constantDataDescriptor = true;
@@ -340,12 +342,18 @@ void SelectLoadIndexedConstant(SCSelector& s, SCInst* inst) {
 }
 
 void SelectConstantBufferDecl(SCSelector& s, SCInst* inst) {
-  if (s.target.UsesDescriptorOperands()) return;
+  const LiteralComponent reference = inst->Literal().components[kX];
+  const u32 number = u32(reference.ReferenceIndex());
+  // Under a range layout the reads find their buffers by their ranges; only the constant data is declared.
+  if (s.target.UsesDescriptorOperands()) {
+    if (reference.ReferenceClass() == kConstBufferReference && number == SCTarget::kConstantDataBuffer) {
+      s.SetResultOperand(inst, LoadConstantDataDescriptor(s)->GetDst());
+    }
+    return;
+  }
   RecordInstLiterals(s.compiler.Result().usage, *inst);
   RecordConstantUse(s.compiler.Result().usage, *inst, s.target.ReadsFloatConstBuffer());
 
-  const LiteralComponent reference = inst->Literal().components[kX];
-  const u32 number = u32(reference.ReferenceIndex());
   const SCMachineInst* value = nullptr;
   if (reference.ReferenceClass() == kBoolConstantReference) {
     value = s.AtEnd().Emit(SMovB32, LoadResourceDescriptor(s, UsageKind::BoolConstant, number));

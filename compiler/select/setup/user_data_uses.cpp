@@ -77,12 +77,11 @@ void MarkFloatConstantRead(const SCSelector& s, const SCInst* load) {
     return;
   }
   SCRegisterUsage& usage = s.compiler.Result().usage;
-  if (const std::optional<LiteralComponent> index = FirstLiteralOf(load, 2)) {
-    if (index->value < SCTarget::kMaxFloatConstants) s.compiler.MarkStageRegisterUsed(index->value);
-    return;
-  }
-  // An index that names no register, as a swizzle of constants does, is taken as one that is not known.
-  if (const SCInst* sum = load->GetSrcDef(2); sum && sum->Is(IrOp::IAdd)) {
+  const std::optional<LiteralComponent> index = FirstLiteralOf(load, 2);
+  if (index && index->value < SCTarget::kMaxFloatConstants) return s.compiler.MarkStageRegisterUsed(index->value);
+  // An index that names no register, as a swizzle of constants or a literal past the constants does, is taken as one
+  // that is not known.
+  if (const SCInst* sum = load->GetSrcDef(2); !index && sum && sum->Is(IrOp::IAdd)) {
     for (const u32 k : sum->FixedSrcs()) {
       const std::optional<LiteralComponent> base = FirstLiteralOf(sum, k);
       if (base && base->value < SCTarget::kMaxFloatConstants) return usage.read.Set(base->value);

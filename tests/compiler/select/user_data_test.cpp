@@ -165,6 +165,20 @@ TEST_F(UserData, FloatConstantReadsAreMarkedForTheClient) {
   EXPECT_TRUE(s.usage.FindEntry(ConstantBuffer, s.target.GetFloatConstBuffer())->isWhole);
 }
 
+// A literal index past the client's float constants names no register of theirs: the read is taken as one whose
+// index is not known.
+TEST_F(UserData, AFloatConstantPastTheRegistersIsReadAsNotKnown) {
+  compiler.chip.layoutFlags = {};
+  unit.flags.Set(UnitFlag::ReadsFloatConstants);
+  SCInst* const buffer = Add(IrOp::SymbolDef);
+  buffer->SetOperandReg(0, RegType::ConstBuffer, i32(s.target.GetFloatConstBuffer()));
+  Add(IrOp::LoadConstant, {buffer})->SetSrcLiteral(2, IntLiteral(SCTarget::kMaxFloatConstants + 44));
+  SCBlock* const blocks[] = {unit.Entry(), body};
+  for (SCBlock* const block : blocks) PrepareBlockForSelection(s, block);
+  EXPECT_TRUE(compiler->Result().usage.read.Has(0));
+  EXPECT_FALSE(compiler->Result().usage.written.Has(SCTarget::kMaxFloatConstants + 44));
+}
+
 // A loop outside a counted loop names the buffer of its constants also when they are all literal: its entry takes a
 // descriptor's room, aligned past the ring table.
 TEST_F(UserData, ALoopOfLiteralConstantsStillNamesItsBuffer) {

@@ -49,6 +49,9 @@ bool ForwardChainLiterals(SCInst* from) {
   return forwarded;
 }
 
+// What the counting goes down to from a link: a vertex, a join, or the start of the chain.
+bool IsCountedLink(const SCInst* link) { return !link || link->numSrcs == 0 || link->IsPhi() || link->EmitsVertex(); }
+
 SCInst* FindChainEnd(const SCShaderUnit& unit) {
   for (const SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
@@ -235,10 +238,12 @@ class ChainTrimmer {
     link.writesAtAnIndex = false;
   }
 
-  // A path that has emitted nothing where another has leaves the strip open.
+  // A path that has emitted nothing where another has leaves the strip open. A join goes where each of its paths
+  // reads one and the same vertex of the chain or join below it; where they read a write that the vertex below still
+  // takes, the join stays, and so does the write.
   void VisitPhi(SCInst* phi) {
     u32 fewest = UINT32_MAX, most = 0;
-    bool isTrivial = true;
+    bool isTrivial = IsCountedLink(phi->GetSrcDef(1));
     for (const u32 k : phi->Srcs()) {
       const Link src = LinkOf(phi->GetSrcDef(k));
       if (phi->GetSrcDef(k) && src.fewestVertices < limit_ && src.fewestVertices == src.mostVertices) {

@@ -1571,6 +1571,55 @@ TEST(Stages, AnExportChainVertexPastTheLimitOnOnlySomePathsTakesPartInTheMatch) 
   }
 }
 
+// A join of the chain goes where all its paths read the vertex below it, and stays where they all read a write that
+// follows that vertex: the write is the ring's, and the join keeps it on the chain.
+TEST(Stages, AnExportChainJoinGoesOnlyWhereAllItsPathsReadTheVertexBelow) {
+  for (const bool readsWrite : {false, true}) {
+    SCOPED_TRACE(readsWrite ? "both paths read a write" : "both paths read a vertex");
+    const IlWords position = IlOperand(il::RegType::Output, 0, IlDst(0)[1]);
+    IlBuilder program(SCStage::Geometry);
+    program.Add(Op::DclMaxOutputVertices, {}, 4)
+        .Add(Op::DclOutput, {position}, u32(il::Usage::Position))
+        .Add(Op::Mov, {position, IlSrc(1)})
+        .Add(Op::Emit)
+        .Add(Op::Mov, {position, IlSrc(3)})
+        .Add(Op::IfNonZero, {IlSrc(2)})
+        .Add(Op::Mov, {position, IlSrc(1)})
+        .Add(Op::Emit)
+        .Add(Op::EndIf)
+        .Add(Op::Emit);
+    TestCompiler compiler(14, SCStage::Geometry);
+    compiler.Enable(Option::TrimExportChain);
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "PairMemoryOps"), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    const auto joins = [&] {
+      std::vector<SCInst*> found;
+      for (SCBlock* const block : unit.Blocks()) {
+        for (SCInst* const inst : block->Insts()) {
+          if (inst->IsPhi() && inst->DstType() == RegType::Memory) found.push_back(inst);
+        }
+      }
+      return found;
+    };
+    ASSERT_EQ(joins().size(), 1u) << PrintUnit(unit);
+    SCInst* const join = joins().front();
+    // The path past the if reads the write after the first vertex; the other path's vertex reads that write too.
+    SCInst* write = nullptr;
+    for (const u32 k : join->Srcs()) {
+      if (join->GetSrcDef(k) && join->GetSrcDef(k)->Is(IrOp::RingWrite)) write = join->GetSrcDef(k);
+    }
+    ASSERT_TRUE(write) << PrintUnit(unit);
+    SCInst* const read = readsWrite ? write : write->GetLastSrcDef();
+    ASSERT_TRUE(read && (readsWrite || read->EmitsVertex())) << PrintUnit(unit);
+    for (const u32 k : join->Srcs()) join->SetOperandDef(k, read);
+    ASSERT_EQ(compiler->Try([&] { TrimExportChain(unit); }), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(joins().size(), readsWrite ? 1u : 0u) << PrintUnit(unit);
+    if (readsWrite) {
+      EXPECT_TRUE(write->IsLive()) << PrintUnit(unit);
+    }
+  }
+}
+
 // A write whose ring address is a move of a literal has a known place only where its stretch of the chain comes to read
 // the literal itself: on the scalar and vector road, with one count of vertices on every path up to it. The second
 // vertex comes after an if that holds the first, or after the first on every path.

@@ -46,15 +46,35 @@ class AlphaWalk {
   void Visit(SCInst* inst, u32 channel) {
     if (inst->Has(OpTrait::InputDeclaration)) usage_.alphaInputs.Set(inst->Io().index);
     if (!PassesValuesOn(inst)) return;
-    if (IsMemoryAccess(inst)) {
-      const u32 selector = inst->GetSwizzle(1)[channel];
-      if (selector < kNumChannels) Reach(inst->GetSrcDef(1), selector);
-      return;
-    }
+    // An access to memory passes on only the value that it stores or loads.
     const u32 first = inst->Has(OpTrait::ChannelSelect) ? 2 : 1;
-    for (u32 k = first; k <= inst->GetNumSrcsBeforeExtra(); ++k) {
-      for (const u32 read : inst->GetSrcRegChannelsRead(k, ChannelSet::Of(channel))) Reach(inst->GetSrcDef(k), read);
+    const u32 last = IsMemoryAccess(inst) ? 1 : inst->GetNumSrcsBeforeExtra();
+    for (u32 k = first; k <= last; ++k) {
+      for (const u32 read : ChannelsFollowed(inst, k, channel)) Reach(inst->GetSrcDef(k), read);
     }
+  }
+
+  // The channels of source k that channel `channel` of the result is computed from: all that a reduction reads; of a
+  // double, the channels past the low word of its first value (past its whole first value for the conversions that
+  // give one); the one channel that a scalar operation reads; otherwise the channel read in the result's place.
+  static ChannelSet ChannelsFollowed(const SCInst* inst, u32 k, u32 channel) {
+    const Swizzle swizzle = inst->GetSwizzle(k);
+    switch (inst->Info().category) {
+      case OpCategory::Dot2Add:
+      case OpCategory::Xyz:
+      case OpCategory::Dot4: return swizzle.ChannelsRead();
+      case OpCategory::Double:
+        if (inst->Is(IrOp::Op358)) return swizzle.ChannelsRead();
+        return swizzle.ChannelsRead(inst->Is(IrOp::FToD, IrOp::IToD, IrOp::UToD, IrOp::Op684, IrOp::Op685)
+                                        ? kChannelsZW
+                                        : ChannelSet::Of(kY, kZ, kW));
+      default: break;
+    }
+    if (inst->HasScalarLayout()) {
+      const i32 uniform = swizzle.UniformSelector();
+      return uniform >= 0 ? ChannelSet::Of(u32(uniform)) : inst->GetSrcRegChannelsRead(k, ChannelSet::Of(channel));
+    }
+    return swizzle.ChannelsRead(ChannelSet::Of(channel));
   }
 
   // The instruction that computes the channel of a value: past the writes that keep it, and the moves that are gone.

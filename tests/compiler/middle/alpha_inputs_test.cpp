@@ -79,6 +79,41 @@ TEST_F(AlphaInputs, AlphaPassesStoresThatKeepItAndReadsTheChannelOfAScalarSource
   EXPECT_TRUE(IsInput(3));
 }
 
+// Colour output r's alpha = op(v), each channel c of v from the input declared in register 4r + c. A channel-wise
+// operation reads v.w for the alpha; a dot product every channel that its swizzle selects; a double operation the
+// channels past the low word of its first value, a conversion to double those past its whole first value.
+TEST_F(AlphaInputs, EachKindOfOperationPassesOnTheChannelsThatItsSwizzleSelectsForIt) {
+  struct Row {
+    IrOp op;
+    std::array<bool, kNumChannels> reaches;
+  };
+  const Row rows[] = {
+      {FAdd, {false, false, false, true}}, {Dot3, {true, true, true, true}},   {Dot4, {true, true, true, true}},
+      {DAdd, {false, true, true, true}},   {FToD, {false, false, true, true}},
+  };
+  for (u32 r = 0; r < std::size(rows); ++r) {
+    SCInst* value = nullptr;
+    for (const u32 channel : kAllChannels) {
+      SCInst* const part = Add(Mov, {Input(kNumChannels * r + channel)});
+      part->mask = ChannelMask::Of(channel);
+      if (value) part->AddExtraSrc(value);
+      value = part;
+    }
+    SCInst* const result = Add(rows[r].op, {value});
+    for (u32 k = 2; k <= result->GetNumSrcsBeforeExtra(); ++k) result->SetSrcDef(k, value);
+    SCInst* const output = Add(Export, {result});
+    output->SetOperandReg(0, RegType::Color, r);
+    output->mask = kAllChannels;
+  }
+  MarkAlphaDependencies(unit);
+  for (u32 r = 0; r < std::size(rows); ++r) {
+    for (const u32 channel : kAllChannels) {
+      EXPECT_EQ(IsInput(kNumChannels * r + channel), rows[r].reaches[channel])
+          << InfoOf(rows[r].op).name << " channel " << channel;
+    }
+  }
+}
+
 // Only a live output write of w starts a walk: not one that leaves w alone, nor a move into the colour register, nor an
 // output write that is gone.
 TEST_F(AlphaInputs, OnlyALiveColourOutputOfAlphaStartsAWalk) {

@@ -190,8 +190,11 @@ void BindVertexInputs(SCShaderUnit& unit) {
   if (io.flags.Has(IoRangeFlag::VertexInputsIndexedByLoop)) ListVertexInputs(unit, range, isDeclaredRange);
 }
 
+// The earlier generations index a register for each thread, as the loop counter does. A scalar/vector relative move
+// takes one index for the whole wave, where each vertex may have its own.
 void ExpandIndexedOutput(SCInst* write) {
-  if (write->DstType() == RegType::OutputLoopIndexed) ExpandLoopIndexedOutput(write);
+  const bool indexesEachThread = !write->Unit().Compiler().UsesScalarVectorBackend();
+  if (write->DstType() == RegType::OutputLoopIndexed || indexesEachThread) return ExpandLoopIndexedOutput(write);
   if (write->DstType() == RegType::OutputIndexed) ExpandRegisterIndexedOutput(write);
 }
 

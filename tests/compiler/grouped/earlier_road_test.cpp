@@ -183,6 +183,46 @@ TEST(EarlierRoad, ProgramsKeepTheirResultsThroughTheStagesBeforeCodeGeneration) 
   }
 }
 
+// A write to an output that a register chooses stays a write through the index register, which reaches each thread's
+// own output: the binding gives each output of the range a value that the write may have hit, in the output's own
+// register, and the program exports what it would with output 3 named, c1 there and c0 in the others.
+TEST(EarlierRoad, AnOutputThatARegisterChoosesIsWrittenThroughTheIndex) {
+  using il::OperandToken;
+  const IlWords indexed{OperandToken(il::RegType::Output, 0).Word() | OperandToken::kHasOffset(1) |
+                            OperandToken::kIndexMode(il::IndexMode::Relative),
+                        OperandToken(il::RegType::Temp, 0).Word(), 1};
+  const auto writing = [](const IlWords& output) {
+    test::IlBuilder builder = VertexProgramWithOutputs(4);
+    builder.Add(Opcode::DclLiteral, {DeclaredLiteral(0), {2, 2, 2, 2}});
+    for (u32 k = 0; k < 4; ++k) builder.Add(Opcode::Mov, {Output(k), Constant(0)});
+    builder.Add(Opcode::Mov, {IlOperand(il::RegType::Temp, 0, IlDst(0)[1]), Literal(0)});
+    return builder.Add(Opcode::Mov, {output, Constant(1)}).Finish();
+  };
+  const std::vector<u32> program = writing(indexed), named = writing(Output(3));
+  ForEachGenerationAndLevel(SCStage::Vertex, [&](TestCompiler& compiler, u32, bool) {
+    ASSERT_EQ(compiler.RunThrough(named, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
+    const std::vector<Outcome> expected = Outcomes(compiler->Unit(), kSeeds);
+
+    ASSERT_EQ(compiler.RunThrough(program, "BindPartialWrites"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& bound = compiler->Unit();
+    std::vector<std::pair<u32, i32>> expanded;
+    u32 writes = 0;
+    for (const SCBlock* const block : bound.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (!inst->IsLive()) continue;
+        writes += inst->IsIndexedOutputWrite();
+        if (inst->ReadsIndexedOutput()) expanded.emplace_back(inst->indexBase, inst->GetDstSymbol()->hwReg);
+      }
+    }
+    EXPECT_EQ(writes, 1u) << PrintUnit(bound);
+    EXPECT_EQ(expanded, (std::vector<std::pair<u32, i32>>{{0, 0}, {1, 1}, {2, 2}, {3, 3}})) << PrintUnit(bound);
+
+    ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
+    EXPECT_TRUE(SameOutcomes(Outcomes(compiler->Unit(), kSeeds), expected, compiler->Unit()));
+    EXPECT_EQ(compiler.Compile(program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
+  });
+}
+
 // A constant read that the cache is to serve keeps the order in which it brought the element's channels: the order
 // that a move's simplification pushed into the read reaches the reads of the declaration that replaces it.
 TEST(EarlierRoad, AConstantReadRebuiltForTheCacheKeepsItsChannelOrder) {

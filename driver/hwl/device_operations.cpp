@@ -50,12 +50,14 @@ bool CoversLayout(const ddi::Box& box, const SubresourceLayout& layout) {
 
 }  // namespace
 
-// Samples, and whole depth subresources, are copied into a subresource of their own format as they lie, metadata
-// included. Any other copy reads its source expanded and is left to the library's copies or the CPU's (empty answer).
-// Among those are the copies that would read samples or depth into another format through the library's depth block:
-// its copy of colour samples into a depth target keeps only values of the depth range, where a copy keeps every bit,
-// and its depth copy into a colour surface writes nothing that reads back here.
-std::optional<bool> HwlDevice::CopyByMetadata(const BlitRecord& record) {
+// Samples of one format, and whole depth subresources, are copied as they lie, metadata included; colour samples go
+// into a depth target of 16-bit unsigned normalised depth through the library's depth block, which keeps each such
+// value as it lies. Every other copy reads its source expanded where the samplers cannot read its clear, and is left to
+// the library's copies or the CPU's (empty answer). Among those are copies that the depth block would lose: into a
+// float depth it keeps only values of the depth range, into a colour target it writes nothing, and its depth copy
+// writes nothing that reads back here, where a copy keeps every bit; and a depth box that is not the whole subresource,
+// which a copy of the memory as it lies would overwrite around the box.
+std::optional<bool> HwlDevice::Blit(const BlitRecord& record) {
   if (!Blits() || !Blits()->Library()) return std::nullopt;
   auto& destination = static_cast<HwlSubresource&>(*record.destination);
   auto& source = static_cast<HwlSubresource&>(*record.source);
@@ -64,12 +66,18 @@ std::optional<bool> HwlDevice::CopyByMetadata(const BlitRecord& record) {
   if (source.FastCleared() && source.HierDepth() && !destination.HierDepth()) source.ExpandWhole();
   const Resource& to = destination.Owner();
   const Resource& from = source.Owner();
-  const bool sameLayout =
-      destination.Layout().format == source.Layout().format && SameRect(record.destinationBox, record.sourceBox);
-  const bool samples = to.Desc().sampleCount > 1 && from.Desc().sampleCount > 1;
-  const bool wholeDepth = to.HasBind(BindFlag::DepthStencil) && from.HasBind(BindFlag::DepthStencil) &&
-                          CoversLayout(record.sourceBox, source.Layout());
-  if (sameLayout && (samples || wholeDepth)) return CopyMultisampled(record);
+  const bool depthSource = from.HasBind(BindFlag::DepthStencil);
+  const bool depthDestination = to.HasBind(BindFlag::DepthStencil);
+  const bool sameRect = SameRect(record.destinationBox, record.sourceBox);
+  if (to.Desc().sampleCount > 1 && from.Desc().sampleCount > 1 && sameRect) {
+    if (destination.Layout().format == source.Layout().format) return CopyMultisampled(record);
+    if (!depthSource && depthDestination && destination.Layout().format == DxgiFormat::D16Unorm) {
+      source.ExpandWhole();
+      return static_cast<HwlBlitClient&>(*Blits()).RunPairOpF(destination, source) == BlitResult::Ok;
+    }
+  } else if (depthSource && depthDestination && sameRect && CoversLayout(record.sourceBox, source.Layout())) {
+    return CopyMultisampled(record);
+  }
   if (!source.SamplersReadItsClear()) source.ExpandWhole();
   return std::nullopt;
 }
@@ -85,7 +93,7 @@ HResult HwlDevice::CopySurfaceRegion(const BlitRecord& record) {
   const Resource& destination = record.destination->Owner();
   const bool tiled = destination.IsTiled() || (source && source->Owner().IsTiled());
   if (source && !tiled && !record.flags.Has(BlitRecordFlag::RawSource)) {
-    if (const std::optional<bool> copied = CopyByMetadata(record)) return *copied ? HResult::Ok : CpuCopyRegion(record);
+    if (const std::optional<bool> copied = Blit(record)) return *copied ? HResult::Ok : CpuCopyRegion(record);
   }
   const bool multisampled = source && destination.Desc().sampleCount > 1 && source->Owner().Desc().sampleCount > 1;
   if (!multisampled && !tiled && !record.flags.Has(BlitRecordFlag::TileInBuffer) && Blits() &&

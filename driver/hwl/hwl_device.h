@@ -300,7 +300,9 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   CounterMemoryRange counterRange_;  // granted to this device; none to one that shares its companion's contexts
 
   // device_operations.cpp
-  std::optional<bool> CopyByMetadata(const BlitRecord& record);
+  // The hardware's own copies of a box of one subresource into another; nothing when the copy is left to the library's
+  // copies or the CPU's, else whether it was made.
+  std::optional<bool> Blit(const BlitRecord& record);
   // state_commit.cpp: expands what the views of each stage that waits read.
   void ResolveUavCompression();
 

@@ -420,9 +420,62 @@ TEST_P(BlitCopies, SamplesAndWholeDepthTargetsAreMovedAsTheyLie) {
   ExpectNoErrors();
 }
 
+// The samples of a colour target reach a depth target of 16-bit unsigned normalised depth through the depth block, on
+// the GPU: nothing before the work is submitted, and then every sample as it lay, each in the depth tiling.
+TEST_P(BlitCopies, ColourSamplesReachAUnormDepthTargetOnTheGpu) {
+  constexpr u32 kSize = 16, kSamples = 4;
+  auto& hwl = static_cast<HwlDevice&>(Core());
+  Resource* from = Create({ResourceDimension::Texture2D, DxgiFormat::R16Unorm, kSize, kSize, 1, 1,
+                           BindFlag::RenderTarget | BindFlag::ShaderResource, 1, kSamples});
+  Resource* to = Create(
+      {ResourceDimension::Texture2D, DxgiFormat::D16Unorm, kSize, kSize, 1, 1, BindFlag::DepthStencil, 1, kSamples});
+  ASSERT_TRUE(from && to);
+  Subresource& source = from->SubresourceAt(0);
+  Subresource& destination = to->SubresourceAt(0);
+  const u32 dwords = u32(StoredBytes(source).size() / 4);
+  for (u32 dword = 0; dword < dwords; ++dword) {
+    ASSERT_TRUE(
+        hwl.FillMemory(*source.Allocation(), u32(source.Layout().offset) + 4 * dword, (dword + 1) * 0x9E3779B1u, 1));
+  }
+  ASSERT_TRUE(hwl.FillMemory(*destination.Allocation(), u32(destination.Layout().offset), 0xDEADBEEF,
+                             u32(StoredBytes(destination).size() / 4)));
+  device_.Call<LayerOp::Flush>({0});
+  const std::vector<std::byte> before = StoredBytes(destination);
+  const gpu::Tiling tiling(GetParam().family, GetParam().revision);
+  const auto addresser = [&](const Subresource& subresource) {
+    const SubresourceLayout& layout = subresource.Layout();
+    return tiling.Addresser({.tileIndex = layout.tileIndex,
+                             .pitch = layout.pitch,
+                             .height = layout.alignedHeight,
+                             .bitsPerElement = 16,
+                             .samples = kSamples,
+                             .swizzle = layout.swizzles[0]});
+  };
+  const std::optional<ElementAddresser> toAddress = addresser(destination), fromAddress = addresser(source);
+  ASSERT_TRUE(toAddress && fromAddress);
+  const std::vector<std::byte> origin = StoredBytes(source);
+  std::vector<std::byte> expected = before;
+  for (u32 sample = 0; sample < kSamples; ++sample) {
+    for (u32 y = 0; y < kSize; ++y) {
+      for (u32 x = 0; x < kSize; ++x) {
+        std::memcpy(&expected[toAddress->Address({x, y, 0, sample})], &origin[fromAddress->Address({x, y, 0, sample})],
+                    2);
+      }
+    }
+  }
+  const ddi::Box box{0, 0, 0, kSize, kSize, 1};
+  CopySubresourceRegionArgs copy{to, 0, 0, 0, 0, from, 0, &box};
+  device_.Call<LayerOp::CopySubresourceRegion>({&copy});
+  EXPECT_TRUE(StoredBytes(destination) == before) << "copied on the CPU";
+  device_.Call<LayerOp::Flush>({0});
+  EXPECT_TRUE(StoredBytes(destination) == expected);
+  ExpectNoErrors();
+}
+
 // Multisampled copies that the GPU does not move as they lie (formats of one size, targets that lie apart, boxes that
-// differ, or a colour and a depth target), and the copy of a whole depth target into a colour one, keep every stored
-// sample of every texel in the box, each where the chip's addressing puts it, and leave every other byte.
+// differ, a colour and a float depth target, or depth targets of two formats), and the copy of a whole depth target
+// into a colour one, keep every stored sample of every texel in the box, each where the chip's addressing puts it, and
+// leave every other byte.
 TEST_P(BlitCopies, ACopyOfSamplesOnTheCpuKeepsEverySample) {
   struct Case {
     const char* name;
@@ -460,6 +513,22 @@ TEST_P(BlitCopies, ACopyOfSamplesOnTheCpuKeepsEverySample) {
        {0, 0, 0, kSize, kSize, 1},
        BindFlag::DepthStencil,
        kColor},
+      {"depth samples into a depth target of another format",
+       DxgiFormat::D24UnormS8Uint,
+       DxgiFormat::D32Float,
+       4,
+       0,
+       0,
+       {0, 0, 0, kSize, kSize, 1},
+       BindFlag::DepthStencil},
+      {"a whole depth target into a depth target of another format",
+       DxgiFormat::D24UnormS8Uint,
+       DxgiFormat::D32Float,
+       1,
+       0,
+       0,
+       {0, 0, 0, kSize, kSize, 1},
+       BindFlag::DepthStencil},
       {"depth samples into a colour target",
        DxgiFormat::R32Float,
        DxgiFormat::D32Float,
@@ -496,11 +565,12 @@ TEST_P(BlitCopies, ACopyOfSamplesOnTheCpuKeepsEverySample) {
       return tiling.Addresser({.tileIndex = layout.tileIndex,
                                .pitch = layout.pitch,
                                .height = layout.alignedHeight,
-                               .bitsPerElement = 32,
+                               .bitsPerElement = subresource.Owner().Desc().bitsPerElement,
                                .samples = c.samples,
                                .swizzle = layout.swizzles[0]});
     };
     const std::optional<ElementAddresser> toAddress = addresser(destination), fromAddress = addresser(source);
+    const u32 elementBytes = to->Desc().bitsPerElement / 8;
     ASSERT_TRUE(toAddress && fromAddress);
     // Every dword of both its own value.
     u32 value = 1;
@@ -518,7 +588,7 @@ TEST_P(BlitCopies, ACopyOfSamplesOnTheCpuKeepsEverySample) {
       for (u32 y = c.fromBox.top; y < c.fromBox.bottom; ++y) {
         for (u32 x = c.fromBox.left; x < c.fromBox.right; ++x) {
           const u64 at = toAddress->Address({c.x + x - c.fromBox.left, c.y + y - c.fromBox.top, 0, sample});
-          std::memcpy(&expected[at], &origin[fromAddress->Address({x, y, 0, sample})], 4);
+          std::memcpy(&expected[at], &origin[fromAddress->Address({x, y, 0, sample})], elementBytes);
         }
       }
     }

@@ -18,6 +18,12 @@ constexpr Flags<InstFlag> kKeyedFlags = {InstFlag::Clamp,
 
 bool WritesMemoryState(const SCInst* inst) { return InfoOf(inst->DstType()).symbolClass == SymbolClass::Memory; }
 
+// The memories whose writes record where they write.
+bool HasWriteLocations(const SCInst* inst) {
+  const RegType type = inst->DstType();
+  return type == RegType::Memory || type == RegType::Array || type == RegType::Lds || type == RegType::Gds;
+}
+
 bool DependsOnOtherLanes(const SCInst* inst) {
   return inst->Is(IrOp::Ballot, IrOp::CountLanes, IrOp::CountLowerLanes, IrOp::ReadFirstLane, IrOp::ReceiveLane);
 }
@@ -274,9 +280,25 @@ void SCValueNumbering::NoteMemoryAccess(const SCSimplifyContext& context) {
     inst->memoryLocation = context.SrcValue(2, kX);
   } else if (inst->Has(OpTrait::LdsRead) || inst->Is(IrOp::LdsWrite, IrOp::LdsWrite2)) {
     inst->memoryLocation = context.SrcValue(1, kX);
+  } else if (inst->IsPhi() && HasWriteLocations(inst)) {
+    inst->memoryLocation = MergeMemoryLocations(inst);
   } else if (WritesMemoryState(inst)) {
     inst->memoryLocation = table_.NewValues();
   }
+}
+
+// A merge of writes to one place has written that place. A source that anything but a store or a merge wrote may
+// have written anywhere, and so may one that is not numbered yet, as what comes round a loop is not.
+ValueNumber SCValueNumbering::MergeMemoryLocations(const SCInst* phi) {
+  ValueNumber common = kNoValue;
+  for (const u32 k : phi->Srcs()) {
+    const SCInst* const def = phi->GetSrcDef(k);
+    const bool isWrite = def && (def->IsPhi() || def->Has(OpTrait::MemoryStore)) && IsNumbered(def);
+    if (!isWrite || def->memoryLocation == kNoValue || (common != kNoValue && def->memoryLocation != common))
+      return table_.NewValues();
+    common = def->memoryLocation;
+  }
+  return common != kNoValue ? common : table_.NewValues();
 }
 
 const SCChannelValues& SCValueNumbering::Number(SCSimplifyContext& context) {

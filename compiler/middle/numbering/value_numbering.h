@@ -78,6 +78,7 @@ class SCValueNumbering {
   ValueNumber NumberChannel(const SCSimplifyContext& context, u32 channel);
   bool AppendSrcsToKey(const SCSimplifyContext& context);
   void NoteMemoryAccess(const SCSimplifyContext& context);
+  ValueNumber MergeMemoryLocations(const SCInst* phi);
 
   SCShaderUnit& unit_;
   SCValueTable table_;

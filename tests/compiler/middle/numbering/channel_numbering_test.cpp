@@ -284,6 +284,46 @@ TEST_F(RepeatedInsts, TheSourcesPastTheOpcodesCountArePartOfTheValue) {
   EXPECT_EQ(number(nullptr), two);
 }
 
+// A merge of stores to one element of an array has written that element. One of stores to two elements, or one that a
+// write other than a store or a merge feeds, or a store not numbered yet, may have written anywhere.
+TEST_F(RepeatedInsts, AMergeOfStoresToOneElementHasWrittenThatElement) {
+  SCInst* const value = Add(IrOp::RegisterInput);
+  SCInst* const here = Add(IrOp::RegisterInput);
+  SCInst* const there = Add(IrOp::RegisterInput);
+  SCInst* const array = Add(IrOp::SymbolDef);
+  array->SetOperandReg(0, RegType::Array, 0);
+  SCValueNumbering numbering(unit);
+  const auto number = [&](SCInst* inst) {
+    SCSimplifyContext context(numbering, inst);
+    numbering.Number(context);
+    return inst;
+  };
+  const auto store = [&](SCInst* address) {
+    SCInst* const write = Add(IrOp::StoreArray, {value, address});
+    write->SetOperandReg(0, RegType::Array, 0);
+    write->AddExtraSrc(array);
+    return write;
+  };
+  const auto merge = [&](std::initializer_list<SCInst*> srcs) {
+    SCInst* const phi = Add(IrOp::Phi, srcs);
+    phi->numSrcs = srcs.size();
+    phi->SetOperandReg(0, RegType::Array, 0);
+    return number(phi);
+  };
+  const ValueNumber element = numbering.ValuesOf(here).numbers[kX];
+  const ValueNumber other = numbering.ValuesOf(there).numbers[kX];
+  SCInst* const both = merge({number(store(here)), number(store(here))});
+  EXPECT_EQ(both->memoryLocation, element);
+  EXPECT_EQ(merge({both, number(store(here))})->memoryLocation, element);
+
+  for (SCInst* const phi : {merge({number(store(here)), number(store(there))}), merge({number(store(here)), array}),
+                            merge({number(store(here)), store(here)})}) {
+    EXPECT_GT(phi->memoryLocation, 0);
+    EXPECT_NE(phi->memoryLocation, element);
+    EXPECT_NE(phi->memoryLocation, other);
+  }
+}
+
 // A select whose condition is a constant is the source it chooses: source 2 where the condition holds of the
 // constant, else source 3. A denormal float condition chooses neither, for the compare may flush it to zero: -1e-45 is
 // below zero, and its flushed -0.0 is not. A denormal integer is no float.

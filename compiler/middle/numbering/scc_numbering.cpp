@@ -392,6 +392,7 @@ bool SCMiddleWalkPass::MakeKey(const SCInst* inst) {
     if (src.def && KnownValue(src.def) == 0) return false;
     key_.push_back(src.def ? KnownValue(src.def) : u32{ToUnderlying(src.regType)} << 16 | src.regNum);
     key_.push_back(src.swizzle.Word() ^ u32(src.abs) << 8 ^ u32(src.neg) << 9);
+    key_.push_back(inst->GetOperandIndexBase(k));
   }
   return true;
 }

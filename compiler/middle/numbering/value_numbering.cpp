@@ -67,18 +67,20 @@ u64 ResultModifiersOf(const SCInst* inst) {
 // None if a source is a channel that nothing wrote: that equals no other, and neither does what is made of it.
 std::optional<SCExpression> MakeExpression(const SCSimplifyContext& context, u32 channel) {
   const SCInst* const inst = context.Inst();
-  std::array<std::pair<ValueNumber, u32>, SCExpression::kMaxSrcs> srcs{};
+  std::array<std::tuple<ValueNumber, u32, u32>, SCExpression::kMaxSrcs> srcs{};
   for (const u32 k : inst->FixedSrcs()) {
     const ValueNumber value = context.SrcValue(k, context.SrcPosition(k, channel));
     if (value == kNoValue) return std::nullopt;
-    srcs[k - 1] = {value, context.SrcModifiersOf(k, value)};
+    srcs[k - 1] = {value, context.SrcModifiersOf(k, value), inst->GetOperandIndexBase(k)};
   }
   if (inst->IsCommutative() && srcs[1] < srcs[0]) std::swap(srcs[0], srcs[1]);
 
   SCExpression expression{.op = inst->Opcode(), .resultModifiers = ResultModifiersOf(inst)};
   for (u32 i = 0; i < srcs.size(); ++i) {
-    expression.srcs[i] = srcs[i].first;
-    expression.srcModifiers |= u8(srcs[i].second << 2 * i);
+    const auto [value, modifiers, indexBase] = srcs[i];
+    expression.srcs[i] = value;
+    expression.srcModifiers |= u8(modifiers << 2 * i);
+    expression.srcIndexBases[i] = indexBase;
   }
   return expression;
 }
@@ -152,27 +154,26 @@ SCValueNumbering::Numbers SCValueNumbering::NumberLiteral(const SCInst* literal)
   return numbers;
 }
 
-// The sources of a phi at the head of a loop or a subroutine are not all known yet. Elsewhere, a source without a
-// definition comes from a block that cannot run.
+// The sources of a phi at the head of a loop or a subroutine are not all known yet.
 bool SCValueNumbering::HasUnkeyedValues(const SCInst* phi) {
   const SCBlock* const block = phi->Block();
   return block->IsLoopHeader() || block->IsSubrEntry() || !phi->IsFlaggedTypeDst();
 }
 
+// A source without a definition may hold anything, so the merge equals no other value.
 SCValueNumbering::Numbers SCValueNumbering::NumberPhi(SCInst* phi) {
   const SCBlock* const block = phi->Block();
-  if (HasUnkeyedValues(phi)) return NumberFresh(kAllChannels);
+  if (HasUnkeyedValues(phi) || phi->numSrcs == 0 || !phi->AllSrcsHaveDefs()) return NumberFresh(kAllChannels);
 
   Numbers numbers{};
   for (const u32 channel : kAllChannels) {
     key_.assign(std::array{u32{ToUnderlying(IrOp::Phi)}, block->Id()});
-    const u32 firstSrc = key_.size();
-    for (const u32 k : phi->Srcs()) {
-      if (SCInst* const def = phi->GetSrcDef(k)) key_.push_back(u32(ValuesOf(def).numbers[channel]));
-    }
+    for (const u32 k : phi->Srcs()) key_.push_back(u32(ValuesOf(phi->GetSrcDef(k)).numbers[channel]));
+    const u32 firstSrc = key_.size() - phi->numSrcs;
     if (std::equal(key_.begin() + firstSrc + 1, key_.end(), key_.begin() + firstSrc)) {
       numbers[channel] = ValueNumber(key_.back());
     } else {
+      for (const u32 k : phi->Srcs()) key_.push_back(phi->GetOperandIndexBase(k));
       numbers[channel] = table_.FindOrCreateKeyed(key_, 1);
       table_.RecordOf(numbers[channel]).phi = {phi, channel};
     }
@@ -210,6 +211,7 @@ bool SCValueNumbering::AppendSrcsToKey(const SCSimplifyContext& context) {
     const bool isWhole = def && (k > inst->GetNumFixedSrcs() || !HasChannelTrackedDst(def));
     const ChannelSet usage = isWhole ? kAllChannels : inst->GetSrcChannelUsage(k);
     key_.push_back(usage.Bits() << 2 | context.SrcModifiersOf(k, kNoValue));
+    key_.push_back(inst->GetOperandIndexBase(k));
     if (isWhole) AppendBytes(key_, ValuesOf(def).numbers);
     for (const u32 position : usage) {
       const ValueNumber value = context.SrcValue(k, position);

@@ -8,6 +8,7 @@ namespace qor::sc {
 u64 SCExpression::Hash() const {
   u64 hash = HashCombine(ToUnderlying(op), resultModifiers ^ srcModifiers);
   for (const ValueNumber src : srcs) hash = HashCombine(hash, u32(src));
+  for (const u32 base : srcIndexBases) hash = HashCombine(hash, base);
   return hash;
 }
 

@@ -25,6 +25,9 @@ struct SCExpression {
   u8 srcModifiers = 0;
   u64 resultModifiers = 0;
   std::array<ValueNumber, kMaxSrcs> srcs{};
+  // Of an indexed source's definition: the register that index 0 reaches. The same index into two banks of registers
+  // reaches two values.
+  std::array<u32, kMaxSrcs> srcIndexBases{};
 
   u64 Hash() const;
   friend bool operator==(const SCExpression&, const SCExpression&) = default;

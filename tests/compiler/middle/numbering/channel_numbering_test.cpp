@@ -284,6 +284,73 @@ TEST_F(RepeatedInsts, TheSourcesPastTheOpcodesCountArePartOfTheValue) {
   EXPECT_EQ(number(nullptr), two);
 }
 
+// A merge of one value is that value; a merge of it with a source that nothing defines may hold anything.
+TEST_F(RepeatedInsts, AMergeWithASourceThatNothingDefinesIsAValueOfItsOwn) {
+  SCInst* const x = Add(IrOp::RegisterInput);
+  SCValueNumbering numbering(unit);
+  const auto merge = [&](SCInst* second) {
+    SCInst* const phi = Add(IrOp::Phi, {x});
+    phi->Set(InstFlag::DstIsSymbol);
+    phi->numSrcs = 2;
+    phi->SetSrcDef(2, second);
+    SCSimplifyContext context(numbering, phi);
+    return numbering.Number(context).numbers;
+  };
+  const std::array<ValueNumber, kNumChannels> numbers = numbering.ValuesOf(x).numbers;
+  EXPECT_EQ(merge(x), numbers);
+  const std::array<ValueNumber, kNumChannels> open = merge(nullptr);
+  for (const u32 channel : kAllChannels) {
+    EXPECT_GT(open[channel], 0);
+    EXPECT_NE(open[channel], numbers[channel]);
+  }
+}
+
+// A channel that the mask writes as 0 or as 1.0 holds that constant, whatever the operation computes there, and one
+// that the mask leaves holds what the previous value has there.
+TEST_F(RepeatedInsts, AChannelWrittenAsAConstantHoldsTheConstant) {
+  SCInst* const a = Add(IrOp::RegisterInput);
+  SCInst* const b = Add(IrOp::RegisterInput);
+  SCInst* const previous = Add(IrOp::RegisterInput);
+  SCValueNumbering numbering(unit);
+  SCInst* const sum = Add(IrOp::FAdd, {a, b});
+  sum->Set(InstFlag::DstIsSymbol);
+  sum->mask = ChannelMask::Of(kX);
+  sum->mask.Set(kY, ChannelWrite::Zero);
+  sum->mask.Set(kZ, ChannelWrite::One);
+  sum->AddExtraSrc(previous);
+  SCSimplifyContext context(numbering, sum);
+  const std::array<ValueNumber, kNumChannels> numbers = numbering.Number(context).numbers;
+  SCValueTable& table = numbering.Table();
+  EXPECT_GT(numbers[kX], 0);
+  EXPECT_NE(numbers[kX], numbering.ValuesOf(previous).numbers[kX]);
+  EXPECT_EQ(numbers[kY], table.GetConstant(0));
+  EXPECT_EQ(numbers[kZ], table.GetConstant(FloatBits(1.0f)));
+  EXPECT_EQ(numbers[kW], numbering.ValuesOf(previous).numbers[kW]);
+}
+
+// The same index into two banks of registers reaches two values: an operation of sources with one number whose
+// definitions index from different registers is another value than the same operation of sources that index alike.
+TEST_F(RepeatedInsts, SourcesThatIndexFromDifferentRegistersMakeDifferentValues) {
+  SCInst* const index = Add(IrOp::RegisterInput);
+  const auto indexing = [&](u32 base) {
+    SCInst* const move = Add(IrOp::Mov, {index});
+    move->indexBase = base;
+    return move;
+  };
+  SCValueNumbering numbering(unit);
+  const auto number = [&](IrOp op, SCInst* src) {
+    SCInst* const inst = Add(op, {src, src});
+    SCSimplifyContext context(numbering, inst);
+    return numbering.Number(context).numbers[kX];
+  };
+  for (const IrOp op : {IrOp::FAdd, IrOp::Dot4}) {
+    SCOPED_TRACE(InfoOf(op).name);
+    EXPECT_EQ(numbering.ValuesOf(indexing(8)).numbers, numbering.ValuesOf(index).numbers);
+    EXPECT_EQ(number(op, indexing(8)), number(op, indexing(8)));
+    EXPECT_NE(number(op, indexing(0)), number(op, indexing(8)));
+  }
+}
+
 // A merge of stores to one element of an array has written that element. One of stores to two elements, or one that a
 // write other than a store or a merge feeds, or a store not numbered yet, may have written anywhere.
 TEST_F(RepeatedInsts, AMergeOfStoresToOneElementHasWrittenThatElement) {

@@ -36,9 +36,11 @@ SCMiddleWalkPass& NumberValues(SCShaderUnit& unit) {
 
 void OptimizeWithValueNumbering(SCShaderUnit& unit, SCOptimizerHooks& hooks) {
   SCMiddleWalkPass& walk = NumberValues(unit);
-  // The numbers of a run stay in its walk, so a second run starts from the program alone and leaves the first's
-  // numbers to nobody: it finds what the first one's rewrites have uncovered.
-  if (IsOn(unit, Option::SecondValueNumbering)) walk.Run();
+  // A second run finds what the first one's rewrites have uncovered, reading each source as the first run knew it.
+  if (IsOn(unit, Option::SecondValueNumbering)) {
+    walk.ChannelValues().BeginSecondRun();
+    walk.Run();
+  }
   ReleasePassObjects(unit);
   if (IsOn(unit, Option::RemoveTrivialPhis)) BypassTrivialPhis(unit);
   CombineResourceLoads(unit);

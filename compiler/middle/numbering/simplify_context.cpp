@@ -57,8 +57,44 @@ ValueNumber SCSimplifyContext::SrcValueThroughInFull(u32 k, u32 position, u32 se
   if (def && selector < kNumChannels) value = table.Refine(numbering_.ValuesOf(def).numbers[selector]);
   if (selector == Swizzle::kZero) value = table.GetConstant(0);
   if (selector == Swizzle::kOne) value = table.GetConstant(FloatBits(1.0f));
+  if (def && selector < kNumChannels && numbering_.IsSecondRun())
+    value = ResolveSecondRunValue(k, position, selector, value);
   if (!IsConstant(value) || !inst_->HasSrcModifier(k)) return value;
   return table.GetConstant(inst_->ApplySrcModifiers(k, position, table.BitsOf(value), SrcWidth(k)));
+}
+
+// The second run takes a source for the constant that the first found it to be. A constant stays what it is where
+// the first run did not know it, or where the operation's other source leaves it as the first run had it; otherwise
+// it is a value of its own, which folds with nothing, so that the second run does not fold again what the first did.
+// A sum whose constant the first run knew keeps it even where the other source has become a constant since.
+ValueNumber SCSimplifyContext::ResolveSecondRunValue(u32 k, u32 position, u32 selector, ValueNumber value) const {
+  const ValueNumber first = numbering_.FirstRunValue(inst_->GetSrcDef(k), selector);
+  if (value > 0 && IsConstant(first)) value = first;
+  if (!IsConstant(value)) return value;
+
+  const bool isNew = value != first;
+  const u32 other = k == 1 ? 2 : 1;
+  SCInst* const otherDef = other <= inst_->numSrcs ? inst_->GetSrcDef(other) : nullptr;
+  const u32 otherSelector = otherDef ? inst_->GetSwizzle(other)[position] : Swizzle::kUnused;
+  const auto otherFirst = [&](u32 channel) {
+    return channel < kNumChannels ? numbering_.FirstRunValue(otherDef, channel) : kNoValue;
+  };
+  const ValueNumber otherNow =
+      otherSelector < kNumChannels ? Table().Refine(numbering_.ValuesOf(otherDef).numbers[otherSelector]) : kNoValue;
+  bool keeps = false;
+  if (inst_->Has(OpTrait::LdsRead) && k == 1 && isNew) {
+    keeps = true;
+  } else if (inst_->Is(IrOp::FAdd, IrOp::FAdd50, IrOp::IAdd, IrOp::DAdd)) {
+    keeps = isNew || !IsConstant(otherFirst(selector));
+  } else if (inst_->Is(IrOp::FMulLegacy, IrOp::FMul52, IrOp::FMul, IrOp::IMul, IrOp::IMulHi, IrOp::UMul, IrOp::UMulHi,
+                       IrOp::DMul)) {
+    keeps = isNew ? !IsConstant(otherNow) || otherFirst(otherSelector) < 1 : !IsConstant(otherFirst(otherSelector));
+  } else if (inst_->Is(IrOp::UShr, IrOp::Shl)) {
+    keeps = k == 1 ? isNew : k == 2 ? !isNew : true;
+  } else {
+    keeps = inst_->Has(OpTrait::MoveLike) && isNew;
+  }
+  return keeps ? value : numbering_.SrcValueOfItsOwn(inst_, k, position);
 }
 
 bool SCSimplifyContext::SrcChannelsEqual(u32 position, u32 a, u32 b) const {

@@ -42,7 +42,7 @@ class SCSimplifyContext {
   // What source k would have at the position if it read the selector there.
   ValueNumber SrcValueThrough(u32 k, u32 position, u32 selector) const {
     SCInst* const def = inst_->GetSrcDef(k);
-    if (!def || selector >= kNumChannels || inst_->HasSrcModifier(k))
+    if (!def || selector >= kNumChannels || inst_->HasSrcModifier(k) || numbering_.IsSecondRun())
       return SrcValueThroughInFull(k, position, selector);
     return numbering_.Table().Refine(numbering_.ValuesOf(def).numbers[selector]);
   }
@@ -113,6 +113,7 @@ class SCSimplifyContext {
  private:
   // The above for every source: a constant selector, a source without a definition, or one with modifiers.
   ValueNumber SrcValueThroughInFull(u32 k, u32 position, u32 selector) const;
+  ValueNumber ResolveSecondRunValue(u32 k, u32 position, u32 selector, ValueNumber value) const;
   ValueClasses Classify(u32 k, u32 position, bool usesFacts) const;
   ValueClasses WithWrittenClasses(ValueClasses classes, u32 k, u32 position) const;
 

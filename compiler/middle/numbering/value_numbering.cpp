@@ -109,6 +109,7 @@ SCValueNumbering::SCValueNumbering(SCShaderUnit& unit)
       table_(unit.Compiler().PassArena()),
       values_(unit.Compiler().PassArena(), unit.NumInstIds()),
       replacements_(values_.Arena(), unit.NumInstIds()),
+      firstRunValues_(values_.Arena()),
       facts_(values_.Arena()),
       key_(values_.Arena()),
       indexedWrites_(values_.Arena()) {}
@@ -116,6 +117,18 @@ SCValueNumbering::SCValueNumbering(SCShaderUnit& unit)
 const SCChannelValues& SCValueNumbering::NumberOnFirstQuestion(SCInst* def) {
   SCSimplifyContext context(*this, def);
   return Number(context);
+}
+
+void SCValueNumbering::BeginSecondRun() {
+  firstRunValues_.assign(std::span<SCChannelValues* const>(values_.data(), values_.size()));
+  isSecondRun_ = true;
+}
+
+ValueNumber SCValueNumbering::SrcValueOfItsOwn(const SCInst* inst, u32 k, u32 position) {
+  // No opcode has this number, so no other key starts with it.
+  constexpr u32 kOwnSrcValue = 0xFFFFFFFF;
+  const std::array key{kOwnSrcValue, inst->Id(), k, position};
+  return table_.FindOrCreateKeyed(key, 1);
 }
 
 void SCValueNumbering::Replace(SCInst* inst, SCInst* replacement) {

@@ -32,6 +32,19 @@ class SCValueNumbering {
   // Whether ValuesOf answers without numbering anything.
   bool IsNumbered(const SCInst* def) const { return def->Id() < values_.size() && values_[def->Id()]; }
 
+  // A walk numbered a second time keys a constant source by what the first run knew of the source (see
+  // SCSimplifyContext::SrcValue). The numbers of the first run stay as they are.
+  void BeginSecondRun();
+  bool IsSecondRun() const { return isSecondRun_; }
+  // What the first run gave the channel of the definition; kNoValue where it numbered nothing.
+  ValueNumber FirstRunValue(const SCInst* def, u32 channel) const {
+    const SCChannelValues* const values =
+        def && def->Id() < firstRunValues_.size() ? firstRunValues_[def->Id()] : nullptr;
+    return values ? values->numbers[channel] : kNoValue;
+  }
+  // A value of the instruction's source at the position that equals no other value, the same each time it is asked.
+  ValueNumber SrcValueOfItsOwn(const SCInst* inst, u32 k, u32 position);
+
   // A phi whose values follow none of its sources: each channel is a value of its own.
   static bool HasUnkeyedValues(const SCInst* phi);
 
@@ -82,14 +95,16 @@ class SCValueNumbering {
 
   SCShaderUnit& unit_;
   SCValueTable table_;
-  SCArenaVector<SCChannelValues*> values_;  // These two by instruction id.
+  SCArenaVector<SCChannelValues*> values_;  // These three by instruction id.
   SCArenaVector<SCInst*> replacements_;
+  SCArenaVector<SCChannelValues*> firstRunValues_;
   SCHashMultimap<const SCBlock*, std::pair<ValueNumber, SCValueFact>> facts_;
   SCArenaVector<u32> key_;
   SCArenaVector<SCInst*> indexedWrites_;
 
   // Changes wherever a view may have been written: two views can name the same memory.
   u32 memoryEpoch_ = 0;
+  bool isSecondRun_ = false;
 };
 
 }  // namespace qor::sc

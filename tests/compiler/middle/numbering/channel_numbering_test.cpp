@@ -284,24 +284,28 @@ TEST_F(RepeatedInsts, TheSourcesPastTheOpcodesCountArePartOfTheValue) {
   EXPECT_EQ(number(nullptr), two);
 }
 
-// A merge of one value is that value; a merge of it with a source that nothing defines may hold anything.
+// A merge of one value is that value; a merge of it with a source that nothing defines may hold anything, and so may
+// a merge of sources that nothing defines.
 TEST_F(RepeatedInsts, AMergeWithASourceThatNothingDefinesIsAValueOfItsOwn) {
   SCInst* const x = Add(IrOp::RegisterInput);
   SCValueNumbering numbering(unit);
-  const auto merge = [&](SCInst* second) {
-    SCInst* const phi = Add(IrOp::Phi, {x});
+  const auto merge = [&](SCInst* first, SCInst* second) {
+    SCInst* const phi = Add(IrOp::Phi);
     phi->Set(InstFlag::DstIsSymbol);
     phi->numSrcs = 2;
+    phi->SetSrcDef(1, first);
     phi->SetSrcDef(2, second);
     SCSimplifyContext context(numbering, phi);
     return numbering.Number(context).numbers;
   };
   const std::array<ValueNumber, kNumChannels> numbers = numbering.ValuesOf(x).numbers;
-  EXPECT_EQ(merge(x), numbers);
-  const std::array<ValueNumber, kNumChannels> open = merge(nullptr);
-  for (const u32 channel : kAllChannels) {
-    EXPECT_GT(open[channel], 0);
-    EXPECT_NE(open[channel], numbers[channel]);
+  EXPECT_EQ(merge(x, x), numbers);
+  for (SCInst* const first : {x, static_cast<SCInst*>(nullptr)}) {
+    const std::array<ValueNumber, kNumChannels> open = merge(first, nullptr);
+    for (const u32 channel : kAllChannels) {
+      EXPECT_GT(open[channel], 0);
+      EXPECT_NE(open[channel], numbers[channel]);
+    }
   }
 }
 
@@ -389,6 +393,72 @@ TEST_F(RepeatedInsts, AMergeOfStoresToOneElementHasWrittenThatElement) {
     EXPECT_NE(phi->memoryLocation, element);
     EXPECT_NE(phi->memoryLocation, other);
   }
+}
+
+// A second run reads a source as the first run knew it. A constant that the first run knew too stays where the other
+// source is one that the first run did not take for a constant (a product, a sum), and a shift keeps it as the
+// amount; elsewhere it is a value of its own, the same each time it is asked (a move, a shifted constant, a maximum).
+// A constant that the first run did not know stays in a product by a value and in a move. A value that the first run
+// took for a constant is that constant. A sum keeps the constant even where the other source has become one since.
+TEST_F(RepeatedInsts, ASecondRunReadsEachSourceAsTheFirstRunKnewIt) {
+  SCInst* const x = Add(IrOp::RegisterInput);
+  const auto literal = [&](float value) {
+    const LiteralComponent component = IntLiteral(FloatBits(value));
+    return unit.literals.FindOrCreate({&component, 1});
+  };
+  const PooledLiteral three = literal(3.0f), four = literal(4.0f);
+  const auto read = [&](IrOp op, std::initializer_list<SCInst*> srcs) {
+    SCInst* const inst = Add(op, srcs);
+    for (const u32 k : inst->Srcs()) {
+      if (inst->GetSrcDef(k) == three.def) inst->SetSwizzle(k, Swizzle::Replicate(three.swizzle[kX]));
+      if (inst->GetSrcDef(k) == four.def) inst->SetSwizzle(k, Swizzle::Replicate(four.swizzle[kX]));
+    }
+    return inst;
+  };
+  SCValueNumbering numbering(unit);
+  SCValueTable& table = numbering.Table();
+  const ValueNumber constantThree = table.GetConstant(FloatBits(3.0f));
+  const ValueNumber constantFour = table.GetConstant(FloatBits(4.0f));
+  numbering.ValuesOf(x);
+  numbering.ValuesOf(three.def);
+  SCInst* const moved = read(IrOp::Mov, {three.def});
+  SCSimplifyContext firstMove(numbering, moved);
+  ASSERT_EQ(numbering.Number(firstMove).numbers[kX], constantThree);
+
+  numbering.BeginSecondRun();
+  const auto srcValue = [&](SCInst* inst, u32 k) { return SCSimplifyContext(numbering, inst).SrcValue(k, kX); };
+  struct Row {
+    const char* name;
+    SCInst* inst;
+    u32 k;
+    ValueNumber value;  // kNoValue for a value of its own.
+  };
+  const Row rows[] = {
+      {"a product of a known constant", read(IrOp::FMul, {x, three.def}), 2, constantThree},
+      {"a product of a new constant", read(IrOp::FMul, {x, four.def}), 2, constantFour},
+      {"a sum of a known constant", read(IrOp::FAdd, {three.def, x}), 1, constantThree},
+      {"a sum of a known constant and a new one", read(IrOp::FAdd, {three.def, four.def}), 1, constantThree},
+      {"a move of a known constant", read(IrOp::Mov, {three.def}), 1, kNoValue},
+      {"a move of a new constant", read(IrOp::Mov, {four.def}), 1, constantFour},
+      {"a shift by a known constant", read(IrOp::Shl, {x, three.def}), 2, constantThree},
+      {"a shift of a known constant", read(IrOp::UShr, {three.def, x}), 1, kNoValue},
+      {"a maximum of a known constant", read(IrOp::FMax, {x, three.def}), 2, kNoValue},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ValueNumber value = srcValue(row.inst, row.k);
+    if (row.value != kNoValue) {
+      EXPECT_EQ(value, row.value);
+      continue;
+    }
+    EXPECT_GT(value, 0);
+    EXPECT_NE(value, numbering.ValuesOf(x).numbers[kX]);
+    EXPECT_EQ(srcValue(row.inst, row.k), value);
+  }
+
+  SCSimplifyContext secondMove(numbering, moved);
+  EXPECT_GT(numbering.Number(secondMove).numbers[kX], 0);
+  EXPECT_EQ(srcValue(read(IrOp::FAdd, {moved, x}), 1), constantThree);
 }
 
 // A select whose condition is a constant is the source it chooses: source 2 where the condition holds of the

@@ -83,8 +83,7 @@ SCInst* LegalizeResourceInst(SCInst* inst) {
       return access;
     }
   }
-  const bool needsMove = inst->DstType() == RegType::OutputLoopIndexed && !inst->Has(OpTrait::MoveLike) &&
-                         !inst->Is(IrOp::SecondaryResult);
+  const bool needsMove = inst->DstType() == RegType::OutputLoopIndexed && !inst->Has(OpTrait::MoveLike);
   return needsMove ? SplitOffResult(inst) : inst;
 }
 

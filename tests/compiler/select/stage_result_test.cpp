@@ -135,6 +135,84 @@ TEST_F(PixelInputLayouts, FollowOneAnotherInTheFirstVgprs) {
   }
 }
 
+// Each channel of a declared pixel input asks the hardware for what its usage names: the window position's channel at
+// the place that the interpolation names, a hardware value, or an interpolated parameter at the declaration's
+// register. A run per sample is asked for by a position at the samples, by the sample index and by barycentrics at the
+// samples.
+TEST_F(PixelInputLayouts, EachUsageOfAChannelAsksForItsInput) {
+  using enum PixelInputSlot;
+  using U = ChannelUsage;
+  constexpr InterpolationFlags kCenter{.atCenter = true}, kCentroid{}, kSample{.atCenter = true, .atSample = true};
+  struct Case {
+    ChannelUsage usage;
+    InterpolationFlags interpolation;
+    std::optional<PixelInputSlot> slot;  // Enabled for channel y; the position's is that channel's.
+    bool perSample = false;
+    PositionLocation location = PositionLocation::Center;
+    i32 fog = -1, highest = -1;
+    bool generatesParams = false;
+  };
+  const Case cases[] = {
+      {U::Position, kCenter, PositionY},
+      {U::WindowPosition, kCentroid, PositionY, false, PositionLocation::Centroid},
+      {U::Position, kSample, PositionY, true, PositionLocation::Sample},
+      {U::Fog, kCenter, std::nullopt, false, PositionLocation::Center, 7},
+      {U::Coverage, kCenter, Coverage},
+      {U::Face, kCenter, FrontFace},
+      {U::FrontFace, kCenter, FrontFace},
+      {U::SampleIndex, kCenter, Ancillary, true},
+      {U::PrimitiveCoord, kCenter, std::nullopt, false, PositionLocation::Center, -1, -1, true},
+      {U::PrimitiveType, kCenter, Ancillary},
+      {U::Ap, kCenter, Ancillary},
+      {U::LineStipple, kCenter, LineStipple},
+      {U::Generic, kCenter, std::nullopt, false, PositionLocation::Center, -1, 7},
+      {U::Color, kCentroid, std::nullopt, false, PositionLocation::Center, -1, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "usage " << u32(c.usage));
+    SCSelector& s = Start();
+    SCInst* const input = Add(IrOp::PixelInput);
+    input->mask = ChannelSet::Of(kY);
+    input->Dst().regNum = 7;
+    input->Io().interpolation = c.interpolation;
+    input->Io().channels[kY].usage = c.usage;
+    PrepareBlockForSelection(s, body);
+    const SCPixelStageInfo& pixel = s.builder.pixel;
+    const u32 hardwareInputs = pixel.enabledInputs & ~LowMask(u32(LineStipple));
+    EXPECT_EQ(hardwareInputs, c.slot ? 1u << u32(*c.slot) : 0u);
+    EXPECT_EQ(pixel.runsPerSample, c.perSample);
+    EXPECT_EQ(pixel.positionLocation, c.location);
+    EXPECT_EQ(pixel.fogInput, c.fog);
+    EXPECT_EQ(pixel.highestInterpolatedInput, c.highest);
+    EXPECT_EQ(pixel.generatesParams, c.generatesParams);
+    body->EraseInst(input);
+  }
+
+  // Barycentrics of each mode enable their own pair, or the pull model's three; those at the samples run per sample.
+  const std::pair<InterpolationMode, PixelInputSlot> modes[] = {
+      {InterpolationMode::PerspectiveSample, PerspectiveSample},
+      {InterpolationMode::PerspectiveCenter, PerspectiveCenter},
+      {InterpolationMode::PerspectiveCentroid, PerspectiveCentroid},
+      {InterpolationMode::LinearSample, LinearSample},
+      {InterpolationMode::LinearCenter, LinearCenter},
+      {InterpolationMode::LinearCentroid, LinearCentroid},
+      {InterpolationMode::PullModel, PullModel},
+  };
+  for (const auto& [mode, slot] : modes) {
+    SCOPED_TRACE(testing::Message() << "mode " << u32(mode));
+    SCSelector& s = Start();
+    SCInst* const barycentrics = Add(IrOp::PixelInput);
+    barycentrics->mask = kChannelsXY;
+    barycentrics->Io().declaredType = RegType::Barycentric;
+    barycentrics->Io().index = ToUnderlying(mode);
+    for (const u32 c : kAllChannels) barycentrics->Io().channels[c].usage = U::Generic;
+    PrepareBlockForSelection(s, body);
+    EXPECT_EQ(s.builder.pixel.enabledInputs, 1u << u32(slot));
+    EXPECT_EQ(s.builder.pixel.runsPerSample, slot == PerspectiveSample || slot == LinearSample);
+    body->EraseInst(barycentrics);
+  }
+}
+
 // Each block is looked at as it is prepared: one that leaves the shader without barycentrics enables the centre's,
 // which a later block's own barycentrics do not take back.
 TEST_F(PixelInputLayouts, ABlockWithoutBarycentricsBeforeOthersEnablesTheCentre) {
@@ -170,19 +248,23 @@ TEST_F(PixelInputLayouts, BarycentricsEnableTheirSlotAndNoInterpolatedInput) {
   EXPECT_EQ(s.builder.pixel.highestInterpolatedInput, 5);
 }
 
-// An output that a loop index selects is written by a move, from a temporary that the computation writes.
+// An output that a loop index selects is written by a move, from a temporary that the computation writes: also where
+// the computation picks a second result of another instruction.
 TEST_F(SelectionSetUp, AnOutputIndexedByTheLoopIsWrittenByAMove) {
-  SCSelector& s = Start();
-  SCInst* const sum = Add(IrOp::IAdd, {AddValue(), AddValue()});
-  sum->SetOperandReg(0, RegType::OutputLoopIndexed, 2);
-  PrepareBlockForSelection(s, body);
+  for (const IrOp op : {IrOp::IAdd, IrOp::SecondaryResult}) {
+    SCOPED_TRACE(InfoOf(op).name);
+    SCSelector& s = Start();
+    SCInst* const sum = Add(op, {AddValue(), AddValue()});
+    sum->SetOperandReg(0, RegType::OutputLoopIndexed, 2);
+    PrepareBlockForSelection(s, body);
 
-  EXPECT_TRUE(sum->Is(IrOp::Mov));
-  EXPECT_EQ(sum->DstType(), RegType::OutputLoopIndexed);
-  const SCInst* const computation = sum->GetSrcDef(1);
-  ASSERT_TRUE(computation && computation->Is(IrOp::IAdd));
-  EXPECT_EQ(computation->DstType(), RegType::Temp);
-  EXPECT_EQ(computation->Next(), sum);
+    EXPECT_TRUE(sum->Is(IrOp::Mov));
+    EXPECT_EQ(sum->DstType(), RegType::OutputLoopIndexed);
+    const SCInst* const computation = sum->GetSrcDef(1);
+    ASSERT_TRUE(computation && computation->Is(op));
+    EXPECT_EQ(computation->DstType(), RegType::Temp);
+    EXPECT_EQ(computation->Next(), sum);
+  }
 }
 
 // A clamped memory access gives its result to a move that clamps it, which the users read; the access writes a

@@ -187,7 +187,9 @@ void BindVertexInputs(SCShaderUnit& unit) {
   const bool isDeclaredRange = io.flags.Has(IoRangeFlag::VertexRangeFixed);
   const RegisterRange range = FixRange(io, IoRangeFlag::VertexRangeFixed, io.indexedVertexInputs, io.vertexInputs);
   if (io.vertexInputArray >= 0) CopyVertexInputsToArray(unit, range);
-  if (io.flags.Has(IoRangeFlag::VertexInputsIndexedByLoop)) ListVertexInputs(unit, range, isDeclaredRange);
+  const bool readsRegisters =
+      io.flags.Has(IoRangeFlag::VertexInputsIndexedByLoop) || !unit.Compiler().UsesScalarVectorBackend();
+  if (readsRegisters) ListVertexInputs(unit, range, isDeclaredRange);
 }
 
 // The earlier generations index a register for each thread, as the loop counter does. A scalar/vector relative move

@@ -184,18 +184,20 @@ SCIlSymbol* ReadVertexInput(Context& context, const il::Operand& operand) {
   return load->GetDstSymbol();
 }
 
-// BindVertexInputs and InterpolateInputs complete these reads, when all inputs are known.
+// BindVertexInputs and InterpolateInputs complete these reads, when all inputs are known. The scalar/vector
+// generations read a vertex's inputs from memory, as the index may differ from lane to lane; the earlier ones reach
+// the input registers through the index register, as they do a pixel's.
 SCIlSymbol* ReadRelativeInput(Context& context, const il::Operand& operand) {
   const SCIlSource index = context.ComputeScalar(IrOp::Mov, {DecodeIndex(context, operand.first)});
-  if (context.Stage() == SCStage::Vertex) {
+  if (context.Stage() == SCStage::Vertex && context.compiler.UsesScalarVectorBackend()) {
     i32& array = context.unit.io.vertexInputArray;
     if (array < 0) array = i32(context.unit.AllocTempRegister());
     context.unit.arrays[u32(array)].isIndexed = true;
     return context.Compute(IrOp::LoadArray, kAllChannels, {context.Symbol(RegType::Array, array), index});
   }
-  // Only the pixel stage's interpolation completes such a read; the other stages read their inputs by vertex, by
-  // control point or as patch constants.
-  if (context.Stage() != SCStage::Pixel) {
+  // Only the pixel stage's interpolation and the vertex stage's binding complete such a read; the other stages read
+  // their inputs by vertex, by control point or as patch constants.
+  if (context.Stage() != SCStage::Pixel && context.Stage() != SCStage::Vertex) {
     context.compiler.Fail(SCError::InvalidAddressing,
                           "an input chosen by an index outside the vertex and pixel stages");
   }

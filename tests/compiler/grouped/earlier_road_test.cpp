@@ -223,6 +223,45 @@ TEST(EarlierRoad, AnOutputThatARegisterChoosesIsWrittenThroughTheIndex) {
   });
 }
 
+// An input of a vertex that a register chooses is read through the index register from the input registers, which
+// the binding lists in order: the program exports what it would with input 2 named.
+TEST(EarlierRoad, AVertexInputThatARegisterChoosesIsReadFromTheListedRegisters) {
+  using il::OperandToken;
+  const IlWords indexed{OperandToken(il::RegType::Input, 0).Word() | OperandToken::kHasModifier(1) |
+                            OperandToken::kHasOffset(1) | OperandToken::kIndexMode(il::IndexMode::Relative),
+                        il::SrcModifier().Word(), OperandToken(il::RegType::Temp, 0).Word(), 1};
+  const auto reading = [](const IlWords& input) {
+    test::IlBuilder builder = VertexProgramWithOutputs(2);
+    for (u32 k = 0; k < 3; ++k) {
+      builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])}, u32(il::Usage::Generic));
+    }
+    builder.Add(Opcode::DclLiteral, {DeclaredLiteral(0), {1, 1, 1, 1}});
+    builder.Add(Opcode::Mov, {Output(0), Input(0)});
+    builder.Add(Opcode::Mov, {IlOperand(il::RegType::Temp, 0, IlDst(0)[1]), Literal(0)});
+    return builder.Add(Opcode::Mov, {Output(1), input}).Finish();
+  };
+  const std::vector<u32> program = reading(indexed), named = reading(Input(2));
+  ForEachGenerationAndLevel(SCStage::Vertex, [&](TestCompiler& compiler, u32, bool) {
+    ASSERT_EQ(compiler.RunThrough(named, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
+    const std::vector<Outcome> expected = Outcomes(compiler->Unit(), kSeeds);
+
+    ASSERT_EQ(compiler.RunThrough(program, "RebaseIndexedRegisters"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& bound = compiler->Unit();
+    EXPECT_LT(bound.io.vertexInputArray, 0) << "no copy in memory";
+    ASSERT_NE(bound.io.vertexInputList, nullptr) << PrintUnit(bound);
+    std::vector<i32> listed;
+    for (const u32 k : bound.io.vertexInputList->Srcs()) {
+      listed.push_back(bound.io.vertexInputList->GetOperandSymbol(k)->hwReg);
+    }
+    const i32 first = bound.io.vertexInputShift;
+    EXPECT_EQ(listed, (std::vector<i32>{first, first + 1, first + 2})) << PrintUnit(bound);
+
+    ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
+    EXPECT_TRUE(SameOutcomes(Outcomes(compiler->Unit(), kSeeds), expected, compiler->Unit()));
+    EXPECT_EQ(compiler.Compile(program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
+  });
+}
+
 // A constant read that the cache is to serve keeps the order in which it brought the element's channels: the order
 // that a move's simplification pushed into the read reaches the reads of the declaration that replaces it.
 TEST(EarlierRoad, AConstantReadRebuiltForTheCacheKeepsItsChannelOrder) {

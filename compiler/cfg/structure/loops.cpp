@@ -95,11 +95,13 @@ RegType AbsoluteInputType(const SCShaderUnit& unit) {
 i32 ConstantNumber(i32 index) { return index < SCTargetRules::kMaxFloatConstants ? index : 0; }
 
 // What an access through the counter reads when that has a known value. The scalar/vector generations load a constant
-// from the buffer that holds the file, the earlier ones keep it in the file.
+// from the buffer that holds the file, the earlier ones keep it in the file. A load that an unrolled copy reads the
+// constant through takes the constant's number as its index.
 SCIlSource ReadAbsolute(SCInst* user, RegType access, i32 index) {
   SCShaderUnit& unit = user->Unit();
   switch (access) {
     case RegType::ConstLoopIndexed:
+      if (user->Is(IrOp::LoadConstant)) return IntLiteral(u32(ConstantNumber(index)));
       if (!unit.Compiler().UsesScalarVectorBackend())
         return unit.symbols.GetOrCreate(RegType::FloatConst, ConstantNumber(index));
       return SCSymbolBuilder::Before(user).LoadConstant(unit.StageTarget().GetFloatConstBuffer(),
@@ -234,7 +236,13 @@ void MakeSsaSrcsAbsolute(SCInst* inst, const SCLoopHeaderBlock* loop, i32 counte
     switch (access->DstType()) {
       case RegType::Loop:
       case RegType::TempLoopIndexed: inst->SetSrcLiteral(k, IntLiteral(u32(index))); break;
-      case RegType::ConstLoopIndexed: ReadConstantAt(inst, k, access, index); break;
+      case RegType::ConstLoopIndexed:
+        if (inst->Is(IrOp::LoadConstant)) {
+          inst->SetSrcLiteral(k, IntLiteral(u32(ConstantNumber(index))));
+        } else {
+          ReadConstantAt(inst, k, access, index);
+        }
+        break;
       case RegType::InputLoopIndexed: {
         SCInst* const input = InputAt(access, index);
         inst->SetSrcDefCounted(k, input);
@@ -284,6 +292,151 @@ void SubstituteCounter(BlockRange body, const SCLoopHeaderBlock* loop, i32 round
       if (isOutsideInnerLoops && inst->DstType() == RegType::OutputLoopIndexed) MakeDstAbsolute(inst, counter);
     }
   });
+}
+
+// ---- Constants read through a counter
+
+// Where the client's constants lie in a buffer, each read of one through a counter in a body that is copied goes
+// through a load from that buffer, whose index is the read: a copy whose counter is known gives the load the number of
+// its round's constant. The buffer must be one of the program's.
+bool RoutesConstantReads(const SCShaderUnit& unit) { return !unit.StageTarget().KeepsFloatConstRegisters(); }
+
+bool IsConstantReadThroughCounter(const SCInst* def) {
+  return def && def->Is(IrOp::LoopIndexedRead) && def->DstType() == RegType::ConstLoopIndexed;
+}
+
+u32 ConstantBufferForRoutedReads(SCShaderUnit& unit) {
+  const u32 buffer = unit.StageTarget().GetFloatConstBuffer();
+  if (buffer >= SCTargetRules::kConstBufferLimit) {
+    unit.Compiler().Fail(SCError::InvalidShader, "the constants that a loop's counter indexes lie past the buffers");
+  }
+  return buffer;
+}
+
+// The load's index is the read as it was, the reader keeps its selectors and modifiers on the loaded vector.
+void RouteConstantRead(SCInst* user, u32 k) {
+  SCShaderUnit& unit = user->Unit();
+  const SCInstOperand read = user->Operand(k);
+  SCIlSource index;
+  static_cast<SCInstOperand&>(index) = read;
+  index.swizzle = kXXXX;
+  index.abs = index.neg = false;
+  SCIlSource loaded = SCSymbolBuilder::Before(user).LoadConstant(ConstantBufferForRoutedReads(unit), index);
+  loaded.swizzle = read.swizzle;
+  loaded.abs = read.abs;
+  loaded.neg = read.neg;
+  ReplaceSrc(user, k, loaded);
+}
+
+// In SSA form the load names its value by its own id and reads the buffer that the lowering gave the read.
+void RouteSsaConstantRead(SCInst* user, u32 k) {
+  SCShaderUnit& unit = user->Unit();
+  SCInst* const access = user->GetSrcDef(k);
+  const u32 kBufferSrc = 2;
+  SCInst* const buffer = access->numSrcs < kBufferSrc ? nullptr : access->GetSrcDef(kBufferSrc);
+  if (!buffer) unit.Compiler().Fail(SCError::Internal, "a read of the constants through a counter without its buffer");
+  SCInst* const load = SCCreateInst(unit, IrOp::LoadConstant);
+  load->SetDstToOwnTemp();
+  load->SetOperandFrom(1, access->Operand(kBufferSrc));
+  load->SetOperandDef(1, nullptr);
+  load->SetSrcDefCounted(1, buffer);
+  SCInstOperand index = user->Operand(k);
+  index.swizzle = kXXXX;
+  index.abs = index.neg = false;
+  index.def = nullptr;
+  load->SetOperandFrom(2, index);
+  load->SetSrcDefCounted(2, access);
+  load->Memory().buffer = ConstantBufferForRoutedReads(unit);
+  // A phi's source is computed on its edge.
+  if (user->IsPhi()) {
+    user->Block()->preds[k - 1]->AppendInst(load);
+  } else {
+    user->Block()->InsertBefore(user, load);
+  }
+  user->SetSrcDefCounted(k, load);
+  user->SetOperandReg(k, RegType::Temp, i32(load->Id()));
+}
+
+bool IsRoutedRead(const SCInst* inst, u32 k) {
+  if (inst->Is(IrOp::LoadConstant) && k == 2) return false;
+  if (inst->Unit().IsSsaForm()) return IsConstantReadThroughCounter(inst->GetSrcDef(k));
+  const SCIlSymbol* const symbol = inst->GetOperandSymbol(k);
+  return symbol && symbol->Type() == RegType::ConstLoopIndexed && IsConstantReadThroughCounter(symbol->GetFirstDef());
+}
+
+void RouteConstantReads(BlockRange body) {
+  if (!RoutesConstantReads(body.first->Unit())) return;
+  const bool inSsa = body.first->Unit().IsSsaForm();
+  ForEachBlock(body, [&](SCBlock* block) {
+    for (SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive()) continue;
+      for (const u32 k : inst->Srcs()) {
+        if (!IsRoutedRead(inst, k)) continue;
+        if (inSsa) {
+          RouteSsaConstantRead(inst, k);
+        } else {
+          RouteConstantRead(inst, k);
+        }
+      }
+    }
+  });
+}
+
+// A routed load whose index no copy knew, because the read goes through the counter of another loop or of a loop
+// without an index, is the read itself: the read loads from the same buffer at that counter's value.
+bool IsRoutedLoadLeftIndexed(const SCInst* inst) {
+  if (!inst->IsLive() || !inst->Is(IrOp::LoadConstant) || inst->numSrcs < 2) return false;
+  if (inst->Unit().IsSsaForm()) return IsConstantReadThroughCounter(inst->GetSrcDef(2));
+  const SCIlSymbol* const index = inst->GetOperandSymbol(2);
+  return index && index->Type() == RegType::ConstLoopIndexed;
+}
+
+void ReadThroughCounterWhereUnknown(BlockRange copies) {
+  SCShaderUnit& unit = copies.first->Unit();
+  if (!RoutesConstantReads(unit)) return;
+  const bool inSsa = unit.IsSsaForm();
+  SCArena& arena = unit.Compiler().PassArena();
+  SCArenaVector<SCInst*> loads(arena);
+  // The copies of a structured body write the same temporary.
+  SCHashMap<const void*, const SCInst*> loadOf(arena);
+  ForEachBlock(copies, [&](const SCBlock* block) {
+    for (SCInst* const inst : block->Insts()) {
+      if (!IsRoutedLoadLeftIndexed(inst)) continue;
+      loads.push_back(inst);
+      loadOf.Insert(inSsa ? static_cast<const void*>(inst) : inst->GetDstSymbol(), inst);
+    }
+  });
+  if (loads.empty()) return;
+  ForEachBlock(copies, [&](const SCBlock* block) {
+    for (SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive()) continue;
+      for (const u32 k : inst->Srcs()) {
+        const void* const key = inSsa ? static_cast<const void*>(inst->GetSrcDef(k)) : inst->GetOperandSymbol(k);
+        const SCInst* const load = key ? loadOf.Get(key, nullptr) : nullptr;
+        if (!load) continue;
+        SCIlSource read;
+        static_cast<SCInstOperand&>(read) = load->Operand(2);
+        read.swizzle = inst->Operand(k).swizzle;
+        read.abs = inst->Operand(k).abs;
+        read.neg = inst->Operand(k).neg;
+        if (!inSsa) {
+          ReplaceSrc(inst, k, read);
+          continue;
+        }
+        read.def = nullptr;
+        inst->SetOperandFrom(k, read);
+        inst->SetSrcDefCounted(k, load->GetSrcDef(2));
+      }
+    }
+  });
+  for (SCInst* const load : loads) {
+    if (!inSsa) {
+      for (const u32 k : load->Srcs()) load->GetOperandSymbol(k)->RemoveUse(load);
+      load->GetDstSymbol()->RemoveDef(load);
+    }
+    unit.EraseInstFromSet(load);
+    load->Remove();
+  }
 }
 
 // Writes of an output that a register indexes may reach any output, so the copies of a body keep them in program
@@ -734,10 +887,12 @@ class Unroller {
     return factor;
   }
 
-  // The program's factor must divide the loop's count; unless it is the count, the loop stays around the copies.
+  // The program's factor must divide the loop's count, and the rounds of a loop that the copies stay inside, which
+  // become the loop's count divided by the factor; unless it is the count, the loop stays around the copies.
   i32 RequestedFactor(const SCLoopHeaderBlock* loop, i32 requested, bool& full) const {
     const i32 count = loop->ownCount;
     if (count < 1 || requested == 1 || count % requested != 0 || IsTooLarge(loop, requested)) return -1;
+    if (!loop->isEndless && loop->GetCount() % requested != 0) return -1;
     full = full && requested == count && (loop->isEndless || requested == loop->GetCount());
     return requested;
   }
@@ -751,6 +906,7 @@ class Unroller {
 
   void RepeatBody(SCLoopHeaderBlock* loop, i32 factor) {
     const BlockRange body = BodyOf(loop);
+    RouteConstantReads(body);
     for (i32 round = 1; round < factor; ++round) {
       const BlockRange copy = InsertCloneAfter(body, loop->footer->Prev());
       SubstituteCounter(copy, loop, round);
@@ -760,15 +916,18 @@ class Unroller {
       }
     }
     SubstituteCounter(body, loop, 0);
+    ReadThroughCounterWhereUnknown({loop->Next(), loop->footer->Prev()});
     if (factor > 1) ChainIndexedOutputWrites({loop->Next(), loop->footer->Prev()});
   }
 
   void RepeatBodyInSsa(SCLoopHeaderBlock* loop, i32 factor, bool full) {
+    RouteConstantReads(BodyOf(loop));
     SsaBodyCopies copies(loop, bodyCost_, compiler_.PassArena());
     if (factor > 1) copies.PassValuesToCalls();
     if (!full && HasBreaks(loop)) copies.CreateLoopExitPhis();
     for (i32 round = 1; round < factor; ++round) SubstituteCounter(copies.MakeCopy(), loop, round);
     SubstituteCounter(copies.Body(), loop, 0);
+    ReadThroughCounterWhereUnknown({loop->Next(), loop->footer->Prev()});
     if (factor > 1) ChainIndexedOutputWrites({loop->Next(), loop->footer->Prev()});
     loop->footer->idom = loop->footer->Prev();
     if (!full) {

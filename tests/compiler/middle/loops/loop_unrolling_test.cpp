@@ -332,7 +332,8 @@ TEST(SsaUnrolling, ACopiedCallPassesItsRoundsValuesToTheSubroutine) {
 
 // The factor that a loop asks for must divide the count that it carries; a factor below the count keeps the loop around
 // its copies with the count divided, the count itself unrolls the loop whole. Without a factor of its own, the loop's
-// count stands for it. The loops here run eight rounds, whatever count they carry.
+// count stands for it. The loops here run eight rounds, whatever count they carry, and the factor must divide those
+// too.
 TEST(Unrolling, AFactorThatTheLoopAsksForDividesItsCount) {
   struct Case {
     const char* what;
@@ -351,6 +352,8 @@ TEST(Unrolling, AFactorThatTheLoopAsksForDividesItsCount) {
       {"the count for the factor", kNone, 4, 1, 2},
       // A count that the loop carries apart from its control unrolls it whole only where it is the control's count.
       {"4 carried of 8", 4, 4, 1, 2},
+      // Copies that stay inside would leave rounds out where the factor does not divide the control's count.
+      {"3 carried of 8", 3, 6, 1, 8},
       {"none asked", -1, -1, 0, 0},
   };
   for (const Case& c : cases) {
@@ -602,53 +605,158 @@ TEST(Unrolling, OnlyVertexAndPixelShadersUnrollAReadOfTheInputsThroughTheCounter
   }
 }
 
-// A program that sums, in a counted loop of three rounds from 0, the constants from c[base] on.
-std::vector<u32> LoopOverConstants(u32 base) {
+// A program that sums, in a counted loop of three rounds from 0, the constants from c[base] on; each round adds its
+// constant `repeats` times in a repeat loop of its own when that is above 0.
+std::vector<u32> LoopOverConstants(u32 base, u32 repeats = 0) {
   using namespace earlier;
   IlWords constant = IlOperand(il::RegType::FloatConst, base, il::SrcModifier().Word());
   constant[0] |= il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative));
   constant.push_back(il::address::kByLoopCounter(1));
   const IlWords counter{il::OperandToken(il::RegType::IntConst, 0).Word()};
-  return test::IlBuilder(SCStage::Vertex)
-      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+  const IlWords repeatCounter{il::OperandToken(il::RegType::IntConst, 1).Word()};
+  test::IlBuilder program(SCStage::Vertex);
+  program.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
       .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(0)})
       .Add(Opcode::Mov, {IlDst(0), earlier::Literal(0)})
       .Add(Opcode::DefConst, {counter, {3, 0, 1, 0}})
-      .Add(Opcode::CountedLoop, {counter})
-      .Add(Opcode::Add, {IlDst(0), Temp(0), constant})
-      .Add(Opcode::EndLoop)
-      .Add(Opcode::Mov, {Output(0), Temp(0)})
-      .Finish();
+      .Add(Opcode::DefConst, {repeatCounter, {repeats, 0, 1, 0}})
+      .Add(Opcode::CountedLoop, {counter});
+  if (repeats > 0) program.Add(Opcode::CountedLoop, {repeatCounter}, u32(il::flow::kRepeat(1)) >> 16);
+  program.Add(Opcode::Add, {IlDst(0), Temp(0), constant});
+  if (repeats > 0) program.Add(Opcode::EndLoop);
+  return program.Add(Opcode::EndLoop).Add(Opcode::Mov, {Output(0), Temp(0)}).Finish();
+}
+
+// The numbers of the constants that the adds of the unit read, in program order: on the scalar/vector generations each
+// add reads a load from the buffer that holds the constants, at a literal index, the earlier ones read the file.
+std::vector<i32> ConstantsAdded(const SCShaderUnit& unit) {
+  std::vector<i32> read;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive() || !inst->Is(FAdd)) continue;
+      const SCIlSymbol* const constant = inst->GetOperandSymbol(2);
+      if (constant->Type() == RegType::FloatConst) {
+        read.push_back(constant->Number());
+        continue;
+      }
+      const SCInst* load = inst->Prev();
+      while (load && !(load->IsLive() && load->Is(LoadConstant) && load->GetDstSymbol() == constant)) {
+        load = load->Prev();
+      }
+      if (!load) return {-1};
+      if (load->Memory().buffer != unit.StageTarget().GetFloatConstBuffer()) return {-2};
+      const SCInst* const number = load->GetOperandSymbol(2)->GetFirstDef();
+      if (!number || !number->IsLiteral()) return {-3};
+      read.push_back(i32(number->Literal().components[kX].value));
+    }
+  }
+  return read;
 }
 
 // Each copy reads the constant of its round: the scalar/vector generations load it from the buffer that holds the
-// constants, the earlier ones read it from the constant file.
+// constants, the earlier ones read it from the constant file. A repeat loop inside reads the counter of the loop
+// around it, whose copies give it their rounds once it is unrolled.
 TEST(Unrolling, ACopyReadsTheConstantOfItsRound) {
   for (const u32 generation : {14u, 6u}) {
-    SCOPED_TRACE(generation);
-    test::TestCompiler compiler(generation, SCStage::Vertex);
-    ASSERT_EQ(compiler.RunThrough(LoopOverConstants(5), "UnrollLoops"), SCError::None) << compiler->LastFailure();
-    const SCShaderUnit& unit = compiler->Unit();
+    for (const u32 repeats : {0u, 2u}) {
+      SCOPED_TRACE(testing::Message() << generation << " " << repeats);
+      test::TestCompiler compiler(generation, SCStage::Vertex);
+      ASSERT_EQ(compiler.RunThrough(LoopOverConstants(5, repeats), "UnrollLoops"), SCError::None)
+          << compiler->LastFailure();
+      const SCShaderUnit& unit = compiler->Unit();
+      ASSERT_EQ(CountLoops(unit), 0u) << PrintUnit(unit);
+      const std::vector<i32> expected = repeats ? std::vector<i32>{5, 5, 6, 6, 7, 7} : std::vector<i32>{5, 6, 7};
+      EXPECT_EQ(ConstantsAdded(unit), expected) << PrintUnit(unit);
+    }
+  }
+}
+
+// Where the counter stays unknown, a read through it keeps loading the constant that the counter indexes: a repeat loop
+// that stays is copied with its reads, which go through the counter of the loop around it.
+TEST(Unrolling, ARepeatLoopThatStaysReadsTheConstantsThroughTheCounter) {
+  test::TestCompiler compiler(14, SCStage::Vertex);
+  compiler.Disable(Option::UnrollLoops);
+  ASSERT_EQ(compiler.RunThrough(LoopOverConstants(5, 8), "UnrollLoops"), SCError::None) << compiler->LastFailure();
+  SCShaderUnit& unit = compiler->Unit();
+  compiler->Options().Set(Option::UnrollLoops);
+  compiler->Options().Set(Option::UnrollLoopsWithBreaks);
+  // The repeat loop is unrolled by 4 and stays; the counted loop around it is left as it is.
+  for (SCBlock* const block : unit.Blocks()) {
+    if (block->IsLoopHeader()) {
+      auto* const loop = block->As<SCLoopHeaderBlock>();
+      loop->forbidsPartialUnroll = false;
+      loop->unrollHint = loop->isRepeat ? 4 : 1;
+      loop->ownCount = 8;
+    }
+  }
+  const u32 reads = [&] {
+    u32 count = 0;
+    for (const SCBlock* const block : unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) count += inst->IsLive() && inst->Is(FAdd);
+    }
+    return count;
+  }();
+  ASSERT_EQ(reads, 1u);
+  ASSERT_EQ(compiler->Try([&] { UnrollLoops(unit); }), SCError::None) << compiler->LastFailure();
+  ASSERT_EQ(VerifyUnit(unit), "");
+  EXPECT_EQ(CountLoops(unit), 2u) << PrintUnit(unit);
+  u32 adds = 0, loads = 0;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive()) continue;
+      if (inst->Is(FAdd)) {
+        ++adds;
+        EXPECT_EQ(inst->GetOperandSymbol(2)->Type(), RegType::ConstLoopIndexed) << PrintUnit(unit);
+      }
+      loads += inst->Is(LoadConstant);
+    }
+  }
+  EXPECT_EQ(adds, 4u) << PrintUnit(unit);
+  EXPECT_EQ(loads, 0u) << PrintUnit(unit);
+}
+
+// In SSA form too: each add reads a load of its own, named by its id, at its round's constant.
+TEST(SsaUnrolling, ACopyLoadsTheConstantOfItsRound) {
+  for (const u32 repeats : {0u, 2u}) {
+    SCOPED_TRACE(repeats);
+    test::TestCompiler compiler(14, SCStage::Vertex);
+    compiler.Disable(Option::UnrollLoops);
+    ASSERT_EQ(compiler.RunThrough(LoopOverConstants(5, repeats), "BuildSsaAndNumberValues"), SCError::None)
+        << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    ASSERT_EQ(compiler->Try([&] { UnrollLoops(unit); }), SCError::None) << compiler->LastFailure();
+    ASSERT_EQ(VerifyUnit(unit), "");
     ASSERT_EQ(CountLoops(unit), 0u) << PrintUnit(unit);
     std::vector<i32> read;
     for (const SCBlock* const block : unit.Blocks()) {
       for (const SCInst* const inst : block->Insts()) {
         if (!inst->IsLive() || !inst->Is(FAdd)) continue;
-        const SCIlSymbol* const constant = inst->GetOperandSymbol(2);
-        if (generation == 6) {
-          EXPECT_EQ(constant->Type(), RegType::FloatConst) << PrintUnit(unit);
-          read.push_back(constant->Number());
-          continue;
-        }
-        const SCInst* const load = constant->GetFirstDef();
+        const SCInst* const load = inst->GetSrcDef(2);
         ASSERT_TRUE(load && load->Is(LoadConstant)) << PrintUnit(unit);
+        EXPECT_EQ(load->Dst().regNum, i32(load->Id()));
         EXPECT_EQ(load->Memory().buffer, unit.StageTarget().GetFloatConstBuffer());
-        const SCInst* const number = load->GetOperandSymbol(2)->GetFirstDef();
+        const SCInst* const number = load->GetSrcDef(2);
         ASSERT_TRUE(number && number->IsLiteral()) << PrintUnit(unit);
         read.push_back(i32(number->Literal().components[kX].value));
       }
     }
-    EXPECT_EQ(read, (std::vector<i32>{5, 6, 7})) << PrintUnit(unit);
+    const std::vector<i32> expected = repeats ? std::vector<i32>{5, 5, 6, 6, 7, 7} : std::vector<i32>{5, 6, 7};
+    EXPECT_EQ(read, expected) << PrintUnit(unit);
+  }
+}
+
+// The constants that the copies load lie in a buffer of the program's: one past them fails the compile as the
+// program's fault.
+TEST(Unrolling, ConstantsReadThroughTheCounterMustLieInTheProgramsBuffers) {
+  for (const u32 buffer : {SCTargetRules::kConstBufferLimit - 1, SCTargetRules::kConstBufferLimit}) {
+    SCOPED_TRACE(buffer);
+    test::TestCompiler compiler(14, SCStage::Vertex);
+    compiler.chip.userConstantsBuffer = buffer;
+    ASSERT_EQ(compiler.RunThrough(LoopOverConstants(5), "RemoveSingleIterationLoops"), SCError::None)
+        << compiler->LastFailure();
+    const SCError error = compiler.RunThrough(LoopOverConstants(5), "UnrollLoops");
+    EXPECT_EQ(error, buffer < SCTargetRules::kConstBufferLimit ? SCError::None : SCError::InvalidShader)
+        << compiler->LastFailure();
   }
 }
 

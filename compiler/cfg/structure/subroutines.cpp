@@ -36,7 +36,8 @@ class Inliner {
       }
     }
     ChainRemaining();
-    FinishBlockEditing(unit_);
+    // Only a body spliced or copied into its callers leaves blocks to merge and nesting to tell again.
+    if (unit_.flags.Has(UnitFlag::SubroutinesInlined)) FinishBlockEditing(unit_);
   }
 
  private:
@@ -103,10 +104,12 @@ class Inliner {
 
   static void Erase(SCSubrEntryBlock* entry) { EraseBlocks(entry, entry->exit); }
 
-  // Each hangs on the exit block of the function before it.
+  // Each hangs on the exit block of the function before it. Those on a call cycle follow the others in the order of
+  // their bodies.
   void ChainRemaining() {
-    for (SCSubrEntryBlock* const entry : unit_.subroutines) {
-      if (records_[entry].unseenCalls != 0) order_.push_back(entry);
+    for (SCBlock* const block : unit_.Blocks()) {
+      auto* const entry = block->As<SCSubrEntryBlock>();
+      if (entry && records_[entry].unseenCalls != 0) order_.push_back(entry);
     }
     order_.RemoveIf([](const SCBlock* entry) { return entry->IsRemoved(); });
     unit_.subroutines = order_;

@@ -105,6 +105,27 @@ TEST(Subroutines, OnlyTheScalarVectorBackEndKeepsCallsByOption) {
   }
 }
 
+// Subroutines on a call cycle are neither moved forward nor inlined: behind the others they keep the order of their
+// bodies, whichever the program names first. Main calls 2 and 4, 1 and 2 call each other, and 4 is merged into main.
+TEST(Subroutines, SubroutinesOnACycleKeepTheOrderOfTheirBodies) {
+  IlBuilder program;
+  program.Add(Op::DclFunctionBody, {{0}}).Add(Op::Call, {{2}}).Add(Op::Call, {{4}}).Add(Op::EndMain);
+  program.Add(Op::Label, {{1}}).Add(Op::Call, {{2}}).Add(Op::EndSubroutine);
+  program.Add(Op::Label, {{2}}).Add(Op::Call, {{1}}).Add(Op::EndSubroutine);
+  program.Add(Op::Label, {{4}}).Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}).Add(Op::EndSubroutine);
+  TestCompiler compiler(14, SCStage::Vertex);
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "InlineSubroutines"), SCError::None) << compiler->LastFailure();
+  const SCShaderUnit& unit = compiler->Unit();
+  std::vector<u32> laidOut, listed;
+  for (const SCBlock* const block : unit.Blocks()) {
+    if (const auto* const entry = block->As<SCSubrEntryBlock>()) laidOut.push_back(entry->label);
+  }
+  for (const SCSubrEntryBlock* const entry : unit.subroutines) listed.push_back(entry->label);
+  EXPECT_EQ(laidOut, (std::vector<u32>{1, 2}));
+  EXPECT_EQ(listed, laidOut);
+  EXPECT_EQ(unit.Exit()->GetSucc(0)->As<SCSubrEntryBlock>()->label, 1u);
+}
+
 // A kept call compiles whole, though the test's client passes no ring table and so gives its shader no scratch
 // descriptor to hand to the subroutine.
 TEST(Subroutines, AKeptCallCompilesWithoutAScratchDescriptor) {

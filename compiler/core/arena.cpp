@@ -26,6 +26,7 @@ void SCArena::ZeroThrough(std::byte* end) {
 void SCArena::Reset() {
   while (newest_) owner_.Free(std::exchange(newest_, newest_->previous));
   cursor_ = top_ = zeroed_ = nullptr;
+  minChunkPayload_ = kMinChunkPayload;
 }
 
 void SCArena::FailOutOfMemory() const { owner_.Fail(SCError::OutOfMemory); }

@@ -78,11 +78,11 @@ class SCArena {
     return {NewArray<T>(count, args...), count};
   }
 
-  // Returns every chunk to the client. The arena stays usable.
+  // Returns every chunk to the client, and takes chunks of the least size again. The arena stays usable.
   void Reset();
 
   // The least that a new chunk holds, never below kMinChunkPayload: a pass that makes a record of every instruction
-  // takes its storage from few chunks.
+  // takes its storage from few chunks. It lasts until the next reset.
   size_t MinChunkPayload() const { return minChunkPayload_; }
   void SetMinChunkPayload(size_t bytes) { minChunkPayload_ = std::clamp(bytes, kMinChunkPayload, kMaxRequest); }
 

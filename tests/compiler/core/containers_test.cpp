@@ -53,6 +53,19 @@ TEST_F(Containers, ArenaTakesChunksOfAtLeastTheSizeItIsGiven) {
   }
 }
 
+// A larger least chunk lasts until the arena is reset, whoever set it and forgot it: the next user of the arena gets
+// chunks of the ordinary size.
+TEST_F(Containers, AResetArenaTakesOrdinaryChunksAgain) {
+  arena.SetMinChunkPayload(10 * SCArena::kMinChunkPayload);
+  arena.NewArray<u8>(8);
+  arena.Reset();
+  EXPECT_EQ(arena.MinChunkPayload(), SCArena::kMinChunkPayload);
+  const size_t before = compiler.client.LiveBlocks();
+  arena.NewArray<u8>(8);
+  arena.NewArray<u8>(SCArena::kMinChunkPayload);
+  EXPECT_EQ(compiler.client.LiveBlocks() - before, 2u);
+}
+
 // Containers construct what they grow into, so that storage is not cleared; what comes after it still is, and
 // clearing it leaves theirs alone. The sizes end within the cleared run, past it, and past several of its steps.
 TEST_F(Containers, ArenaClearsWhatFollowsStorageLeftUncleared) {

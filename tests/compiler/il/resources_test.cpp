@@ -189,6 +189,25 @@ TEST(SharedMemory, TheEarlierGenerationsWriteAtOffsetsThatTheProgramKnows) {
   }
 }
 
+// The earliest generations have no memory that threads share: even an array of no bytes, which fits, cannot be
+// written, at a known offset or a computed one.
+TEST(SharedMemory, TheEarliestGenerationsRefuseAStore) {
+  using il::RegType;
+  for (const IlWords& offset : {IlOperand(RegType::Temp, 2, 0x4444), IlSrc(2)}) {
+    for (const u32 generation : {1u, 4u, 5u}) {
+      const IlWords program = IlBuilder()
+                                  .Add(Op::DclSharedRaw, {{0}}, 0)
+                                  .Add(Op::SharedStore, {Register(RegType::Memory, 0), IlSrc(0), offset, IlSrc(1)}, 0)
+                                  .Finish();
+      TestCompiler compiler(generation);
+      const bool refuses = generation <= 4;
+      EXPECT_EQ(compiler.RunThrough(program, "TranslateProgram"), refuses ? SCError::ScratchLimit : SCError::None)
+          << generation;
+      EXPECT_EQ(compiler->LastFailure(), refuses ? "ScratchLimit: no memory that threads share on this chip" : "");
+    }
+  }
+}
+
 TEST(ThreadGroups, ACountOfThreadsAloneIsASingleSize) {
   for (const bool isSingle : {true, false}) {
     TestCompiler compiler(16);

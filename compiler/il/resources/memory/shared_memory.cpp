@@ -178,8 +178,12 @@ void TranslateSharedAccess(Context& context) {
   const il::Opcode opcode = context.inst.Op();
   if (context.compiler.UsesClassicTarget()) {
     if (opcode == Op217) return TranslateNamedShareWrite(context);
-    // A store at a computed offset keeps the later generations' form, which these chips' emitter refuses.
+    // A store at a computed offset keeps the later generations' form. The earliest chips have neither the memory nor
+    // a word that writes it.
     if (opcode == SharedStore) {
+      if (context.StageTarget().GetLdsLimitDwords() == 0) {
+        context.compiler.Fail(SCError::ScratchLimit, "no memory that threads share on this chip");
+      }
       if (const std::optional<u32> offset = KnownByteOffset(context, context.inst.sources[1])) {
         return TranslateShareStoreAtOffset(context, *offset);
       }

@@ -286,7 +286,8 @@ SCValueNumbering::Numbers SCValueNumbering::NumberChannels(SCSimplifyContext& co
   return numbers;
 }
 
-// Accesses with the same location are to the same element.
+// Accesses with the same location are to the same element. A write to the output that an index register chooses
+// is located by the index.
 void SCValueNumbering::NoteMemoryAccess(const SCSimplifyContext& context) {
   SCInst* const inst = context.Inst();
   if (inst->Has(OpTrait::UavWrite) || inst->Has(OpTrait::FenceOrTimer) || inst->Is(IrOp::StoreArray)) ++memoryEpoch_;
@@ -295,6 +296,8 @@ void SCValueNumbering::NoteMemoryAccess(const SCSimplifyContext& context) {
     inst->memoryLocation = context.SrcValue(2, kX);
   } else if (inst->Has(OpTrait::LdsRead) || inst->Is(IrOp::LdsWrite, IrOp::LdsWrite2)) {
     inst->memoryLocation = context.SrcValue(1, kX);
+  } else if (inst->IsIndexedOutputWrite() && inst->numSrcs >= 2) {
+    inst->memoryLocation = context.SrcValue(2, kX);
   } else if (inst->IsPhi() && HasWriteLocations(inst)) {
     inst->memoryLocation = MergeMemoryLocations(inst);
   } else if (WritesMemoryState(inst)) {

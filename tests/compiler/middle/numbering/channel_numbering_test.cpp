@@ -355,6 +355,19 @@ TEST_F(RepeatedInsts, SourcesThatIndexFromDifferentRegistersMakeDifferentValues)
   }
 }
 
+// A write to the output that an index register chooses is located by the index, as a store is by its address.
+TEST_F(RepeatedInsts, AWriteToAnOutputThatAnIndexChoosesIsLocatedByTheIndex) {
+  SCInst* const value = Add(IrOp::RegisterInput);
+  SCInst* const index = Add(IrOp::RegisterInput);
+  SCValueNumbering numbering(unit);
+  SCInst* const write = Add(IrOp::Mov, {value, index});
+  write->numSrcs = 2;
+  write->SetOperandReg(0, RegType::OutputIndexed, 0);
+  SCSimplifyContext context(numbering, write);
+  numbering.Number(context);
+  EXPECT_EQ(write->memoryLocation, numbering.ValuesOf(index).numbers[kX]);
+}
+
 // A merge of stores to one element of an array has written that element. One of stores to two elements, or one that a
 // write other than a store or a merge feeds, or a store not numbered yet, may have written anywhere.
 TEST_F(RepeatedInsts, AMergeOfStoresToOneElementHasWrittenThatElement) {

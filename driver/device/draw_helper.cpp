@@ -34,6 +34,8 @@ DxgiFormat SrgbTwin(DxgiFormat format) {
   }
 }
 
+DxgiFormat CopyFormat(const Resource& presented) { return SrgbTwin(presented.SubresourceAt(0).Layout().format); }
+
 // The program type of a shader-model token stream's version token.
 u32 ProgramType(std::span<const u32> tokens) { return tokens.empty() ? ~0u : tokens[0] >> 16; }
 
@@ -123,7 +125,8 @@ InternalDrawHelper::~InternalDrawHelper() {
 
 void InternalDrawHelper::Apply(Resource& presented, u32 subresource) {
   if (subresource >= presented.SubresourceCount()) return;
-  Save();
+  // A run that could not save the bindings draws nothing, so that nothing needs putting back.
+  if (!Save()) return;
   if (PrepareTargets(presented, subresource)) {
     CopyPresented(presented);
     BindFilterState();
@@ -205,8 +208,18 @@ void InternalDrawHelper::CopyPresented(Resource& presented) {
   if (!device_.StateTracker()) SynchroniseForRead(*copy_.texture);
 }
 
-void InternalDrawHelper::Save() {
+bool InternalDrawHelper::Save() {
   const BindingState& b = device_.Bindings();
+  for (size_t i = 0; i < std::size(kSavedStages); ++i) {
+    const StageBindings& stage = b.Stage(kSavedStages[i].stage);
+    StageShader& shader = saved_.shaders[i];
+    if (!shader.interfaceIds.Resize(stage.interfaceCount) || !shader.interfaceData.Resize(stage.interfaceCount)) {
+      return false;
+    }
+    shader.shader = stage.shader;
+    std::copy_n(stage.interfaceIds.data(), stage.interfaceCount, shader.interfaceIds.data());
+    std::copy_n(stage.interfaceData.data(), stage.interfaceCount, shader.interfaceData.data());
+  }
   saved_.renderTarget = b.renderTargets.slots[0];
   saved_.depthStencilView = b.depthStencilView;
   const StageBindings& pixel = b.Stage(StageCode::Pixel);
@@ -219,25 +232,12 @@ void InternalDrawHelper::Save() {
   saved_.rasterizerState = b.rasterizerState;
   saved_.primitiveTopology = b.primitiveTopology;
   saved_.viewport = b.viewports[0];
-  for (size_t i = 0; i < std::size(kSavedStages); ++i) {
-    const StageBindings& stage = b.Stage(kSavedStages[i].stage);
-    StageShader& shader = saved_.shaders[i];
-    shader.shader = stage.shader;
-    // Without room for the interface data the shader comes back without it.
-    const u32 count =
-        shader.interfaceIds.Resize(stage.interfaceCount) && shader.interfaceData.Resize(stage.interfaceCount)
-            ? stage.interfaceCount
-            : 0;
-    std::copy_n(stage.interfaceIds.data(), count, shader.interfaceIds.data());
-    std::copy_n(stage.interfaceData.data(), count, shader.interfaceData.data());
-    if (count == 0) {
-      (void)shader.interfaceIds.Resize(0);
-      (void)shader.interfaceData.Resize(0);
-    }
-  }
+  saved_.valid = true;
+  return true;
 }
 
 void InternalDrawHelper::Restore() {
+  if (!saved_.valid) return;
   ViewObject* const target[] = {saved_.renderTarget};
   device_.SetRenderTargets(target, 0, saved_.depthStencilView);
   device_.SetPixelShaderResources(0, saved_.pixelViews);
@@ -254,6 +254,7 @@ void InternalDrawHelper::Restore() {
   }
   // The shaders' bindings may have moved the views; they are set once more over them.
   device_.SetPixelShaderResources(0, saved_.pixelViews);
+  saved_.valid = false;
 }
 
 bool InternalDrawHelper::PrepareTargets(Resource& presented, u32 subresource) {
@@ -268,7 +269,9 @@ bool InternalDrawHelper::PrepareTargets(Resource& presented, u32 subresource) {
   const FilterSize filter{layout.width, layout.height + layout.rightEyeRows};
   const FilterSize made{layout.width, layout.rightEyeRows != 0 ? layout.alignedHeight : layout.height};
   const bool stencilReady = !MasksByStencil() || (stencil_.texture && stencil_.targetView);
-  const bool ready = edge_.texture && weight_.texture && copy_.texture && stencilReady && surfaceSize_ == filter;
+  // The copy is a raw one, so it is kept only while it is in the presented surface's format.
+  const bool copyReady = copy_.texture && copy_.texture->SubresourceAt(0).Layout().format == CopyFormat(presented);
+  const bool ready = edge_.texture && weight_.texture && copyReady && stencilReady && surfaceSize_ == filter;
   if (!ready && Failed(CreateSurfaces(presented, made))) {
     ReleaseSurfaces();
     return PrepareTargetView(presented, false);
@@ -300,7 +303,7 @@ HResult InternalDrawHelper::CreateSurfaces(Resource& presented, FilterSize size)
   }
   QOR_TRY(CreateSurface(edge_, kEdgeFormat, size, false));
   QOR_TRY(CreateSurface(weight_, kWeightFormat, size, false));
-  QOR_TRY(CreateSurface(copy_, SrgbTwin(presented.SubresourceAt(0).Layout().format), size, false));
+  QOR_TRY(CreateSurface(copy_, CopyFormat(presented), size, false));
   surfaceSize_ = size;
   return HResult::Ok;
 }

@@ -40,6 +40,7 @@ class InternalDrawHelper {
   // The surfaces of the last run, for those who look inside.
   Resource* EdgeTexture() const { return edge_.texture; }
   Resource* StencilTexture() const { return stencil_.texture; }
+  Resource* CopyTexture() const { return copy_.texture; }
   ViewObject* TargetView() const { return targetView_; }
 
   InternalDrawHelper(CoreDevice& device, u32 mode) : device_(device), mode_(mode) {}
@@ -56,8 +57,9 @@ class InternalDrawHelper {
     Vector<u32> interfaceIds;
     Vector<u32> interfaceData;
   };
-  // What a run changes of the bindings.
+  // What a run changes of the bindings; `valid` while a run has saved them and not yet put them back.
   struct SavedState {
+    bool valid = false;
     ViewObject* renderTarget = nullptr;
     ViewObject* depthStencilView = nullptr;
     std::array<ViewObject*, kPassViews> pixelViews{};
@@ -80,7 +82,9 @@ class InternalDrawHelper {
   bool MasksByStencil() const { return mode_ == 1; }
   HResult CreateShaders();
   HResult CreateStates();
-  void Save();
+  // False, with nothing saved, when there is no room for a stage's interface data: a run without it could not put the
+  // bindings back as they were.
+  [[nodiscard]] bool Save();
   void Restore();
   // False when the run must be skipped.
   bool PrepareTargets(Resource& presented, u32 subresource);

@@ -159,6 +159,47 @@ TEST_F(DrawHelper, LeavesASharedSurfaceThatItDidNotMakeAlone) {
   EXPECT_EQ(&helper->TargetView()->GetResource(), &shared);
 }
 
+// The copy is raw, so a surface of the same size in another format needs a copy of its own format.
+TEST_F(DrawHelper, MakesTheCopyAgainForASurfaceOfAnotherFormat) {
+  MakeHelper(0);
+  helper->Apply(Presentable(16, 16), 0);
+  ASSERT_NE(helper->CopyTexture(), nullptr);
+  EXPECT_EQ(helper->CopyTexture()->SubresourceAt(0).Layout().format, DxgiFormat::R8G8B8A8UnormSrgb);
+  TestShape shape;
+  shape.bind = BindFlag::RenderTarget | BindFlag::ShaderResource | BindFlag::Present;
+  shape.width = shape.height = 16;
+  shape.format = DxgiFormat::B8G8R8A8Unorm;
+  helper->Apply(resources->Create(shape), 0);
+  ASSERT_NE(helper->CopyTexture(), nullptr);
+  EXPECT_EQ(helper->CopyTexture()->SubresourceAt(0).Layout().format, DxgiFormat::B8G8R8A8UnormSrgb);
+}
+
+// A run that has no room to save a stage's interface data draws nothing, and the shader keeps its data.
+TEST_F(DrawHelper, DrawsNothingWhenItCannotSaveTheInterfaceData) {
+  MakeHelper(0);
+  CoreDevice& core = driver.Core();
+  const u32 ids[] = {4, 5};
+  const u32 data[] = {6, 7};
+  core.SetVertexShaderWithInterfaces(nullptr, ids, data);
+  Resource& presented = Presentable(16, 16);
+  const u32 draws = core.DrawCount();
+  platform::testing::FailHeapAllocationAfter(0);
+  helper->Apply(presented, 0);
+  platform::testing::FailHeapAllocationAfter({});
+  EXPECT_EQ(core.DrawCount(), draws);
+  const StageBindings& vertex = core.Bindings().Stage(StageCode::Vertex);
+  ASSERT_EQ(vertex.interfaceCount, 2u);
+  EXPECT_EQ(vertex.interfaceIds[1], 5u);
+  EXPECT_EQ(vertex.interfaceData[1], 7u);
+
+  // With room, the run draws and puts the data back.
+  helper->Apply(presented, 0);
+  EXPECT_EQ(core.DrawCount() - draws, 3u);
+  ASSERT_EQ(vertex.interfaceCount, 2u);
+  EXPECT_EQ(vertex.interfaceIds[0], 4u);
+  EXPECT_EQ(vertex.interfaceData[0], 6u);
+}
+
 TEST_F(DrawHelper, LeavesTheBindingsAsItFoundThem) {
   MakeHelper(0);
   CoreDevice& core = driver.Core();

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <charconv>
 #include <string_view>
 
@@ -40,9 +39,8 @@ enum class Keyword : u64 {
   Present = 0x100,
 };
 
-// The size of a field. Its name is for whoever reads the table or a trace.
-constexpr u8 U32(const char*) { return sizeof(u32); }
-constexpr u8 U64(const char*) { return sizeof(u64); }
+using trace_detail::U32;
+using trace_detail::U64;
 
 struct EventInfo {
   u16 identifier;
@@ -55,6 +53,7 @@ constexpr EventInfo kEvents[] = {
 #include "driver/services/trace/trace_events.def"
 #undef QOR_TRACE_EVENT
 };
+static_assert(std::ranges::all_of(trace_detail::kFieldCounts, [](size_t count) { return count <= kMaxFields; }));
 
 constexpr platform::TraceName kKeywordNames[] = {
     {ToUnderlying(Keyword::Cf), "Cf"},
@@ -178,7 +177,6 @@ class TraceProvider {
 
     // A 32-bit field is the first four bytes of its value.
     static_assert(std::endian::native == std::endian::little);
-    assert(values.size() == size_t(std::ranges::count_if(event.fieldSizes, [](u8 size) { return size != 0; })));
     std::array<platform::EventField, kMaxFields> fields;
     for (size_t i = 0; i < values.size(); ++i) fields[i] = std::as_bytes(values.subspan(i)).first(event.fieldSizes[i]);
 
@@ -286,8 +284,9 @@ HResult TraceProviderAddAdapter(u64 adapterKey, bool enabled, bool rundown) {
 }
 
 void trace_detail::Write(TraceId id, std::initializer_list<u64> values) {
-  if (!provider || ToUnderlying(id) >= std::size(kEvents)) return;
-  const bool written = provider->Write(kEvents[ToUnderlying(id)], LevelOf(id, values), values);
+  const size_t index = ToUnderlying(id);
+  if (!provider || index >= std::size(kEvents) || values.size() != kFieldCounts[index]) return;
+  const bool written = provider->Write(kEvents[index], LevelOf(id, values), values);
   if (const char* message = MessageOf(id); written && message) WriteMessage(message, values);
 }
 

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <initializer_list>
+#include <iterator>
 
 #include "interface/result.h"
 
@@ -53,8 +54,38 @@ HResult TraceProviderAddAdapter(u64 adapterKey, bool enabled, bool rundown);
 
 namespace trace_detail {
 
+// The size of a field. Its name is for whoever reads the table or a trace.
+constexpr u8 U32(const char*) { return sizeof(u32); }
+constexpr u8 U64(const char*) { return sizeof(u64); }
+
+template <typename... Fields>
+constexpr size_t CountFields(Fields...) {
+  return sizeof...(Fields);
+}
+
+inline constexpr size_t kFieldCounts[] = {
+#define QOR_TRACE_EVENT(name, identifier, keyword, ...) CountFields(__VA_ARGS__),
+#include "driver/services/trace/trace_events.def"
+#undef QOR_TRACE_EVENT
+};
+
+// Never defined: a call that gives an event more or fewer values than it has fields reaches it while being compiled,
+// and does not build.
+void EventTakesAnotherNumberOfValues();
+
+// An id given where the number of values is known. An id past the events names none, and is written by nobody.
+template <size_t values>
+struct CheckedTraceId {
+  consteval CheckedTraceId(TraceId event) : id(event) {
+    const size_t index = ToUnderlying(event);
+    if (index < std::size(kFieldCounts) && kFieldCounts[index] != values) EventTakesAnotherNumberOfValues();
+  }
+  TraceId id;
+};
+
 extern std::atomic<bool> gateOpen;
 
+// Writes nothing when the values are not one for each of the event's fields.
 void Write(TraceId id, std::initializer_list<u64> values);
 
 template <typename T>
@@ -68,11 +99,12 @@ u64 ToValue(T value) {
 
 }  // namespace trace_detail
 
-// Takes an integer, an enumerator or a pointer for each field of the event. Any thread may call it.
+// Takes an integer, an enumerator or a pointer for each field of the event, which the build checks. Any thread may
+// call it.
 template <typename... Values>
-void TraceEvent(TraceId id, Values... values) {
+void TraceEvent(trace_detail::CheckedTraceId<sizeof...(Values)> id, Values... values) {
   if (trace_detail::gateOpen.load(std::memory_order_relaxed)) [[unlikely]] {
-    trace_detail::Write(id, {trace_detail::ToValue(values)...});
+    trace_detail::Write(id.id, {trace_detail::ToValue(values)...});
   }
 }
 

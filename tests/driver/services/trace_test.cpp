@@ -84,6 +84,20 @@ TEST_F(Trace, WritesEachFieldAtItsWidth) {
   SetGate("0");
 }
 
+// A call whose values are not one for each field of its event writes nothing; the build refuses such a call by
+// name, so only a write of its own reaches this.
+TEST_F(Trace, WritesNothingForValuesThatAreNotOneForEachField) {
+  SetGate("3");
+  os::ControlTracing({Enable, 4, kChannel});
+  trace_detail::Write(TraceId::MtBufferQueueStart, {1, 2, 3, 4, 5, 6});
+  trace_detail::Write(TraceId::CmdBufferFlush, {});
+  trace_detail::Write(TraceId::DeviceEndPresent, {1});
+  EXPECT_TRUE(os::TakeTracedEvents().empty());
+  trace_detail::Write(TraceId::MtBufferQueueStart, {1, 2, 3, 4, 5});
+  EXPECT_EQ(os::TakeTracedEvents().size(), 1u);
+  SetGate("0");
+}
+
 // What the tools that read the events learn of them from the manifest that the library carries.
 TEST_F(Trace, TheManifestNamesTheChannelTheKeywordsAndEveryEvent) {
   constexpr platform::Guid kProvider{0x915374C1, 0x54C3, 0x4AF9, {0x98, 0xA3, 0xBB, 0x76, 0x16, 0x0E, 0x6E, 0xC0}};

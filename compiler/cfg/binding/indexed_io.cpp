@@ -85,7 +85,9 @@ void CopyVertexInputsToArray(SCShaderUnit& unit, RegisterRange range) {
     const SCInst* const fetch = input->GetFirstDef();
     const SCSymbolBuilder builder =
         fetch ? SCSymbolBuilder::After(input->Defs().back()) : SCSymbolBuilder::AtEnd(unit.Entry());
-    builder.Emit(IrOp::StoreArray, array, {input, IntLiteral(u32(number))});
+    SCInst* const store = builder.Emit(IrOp::StoreArray, array, {input, IntLiteral(u32(number))});
+    // The last store stands for the inputs, unless the loop counter reads them from their registers.
+    if (!unit.io.flags.Has(IoRangeFlag::VertexInputsIndexedByLoop)) unit.io.vertexInputList = store;
   }
 }
 

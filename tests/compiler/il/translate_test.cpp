@@ -1145,6 +1145,7 @@ TEST(Structuring, RegisterIndexedVertexInputsAreCopiedIntoAnArray) {
   const SCShaderUnit& unit = compiler->Unit();
   ASSERT_GE(unit.io.vertexInputArray, 0);
   std::vector<u32> stored;
+  const SCInst* last = nullptr;
   for (const SCBlock* const block : unit.Blocks()) {
     for (const SCInst* const inst : block->Insts()) {
       if (!inst->IsLive() || !inst->Is(IrOp::StoreArray) || inst->DstType() != RegType::Array) continue;
@@ -1154,9 +1155,11 @@ TEST(Structuring, RegisterIndexedVertexInputsAreCopiedIntoAnArray) {
       const SCIlSymbol* const input = inst->GetOperandSymbol(1);
       ASSERT_NE(input, nullptr);
       for (const SCInst* const def : input->Defs()) EXPECT_TRUE(def->Has(InstFlag::Root)) << PrintUnit(unit);
+      last = inst;
     }
   }
   EXPECT_EQ(stored, (std::vector<u32>{0, 1, 2})) << PrintUnit(unit);
+  EXPECT_EQ(unit.io.vertexInputList, last) << "the last store stands for the inputs";
 }
 
 // The loop's jumps, by kind, once breaks and continues are structured.

@@ -242,9 +242,11 @@ SCInst* EmitInterpolation(const SCSymbolBuilder& b, const SCIlDest& result, cons
     return InterpolateChannels(b, result, declaration, getBarycentrics, isKept);
   }
   const InterpolationFlags flags = declaration->Io().interpolation;
+  // The barycentrics that such an input is read from are marked as it is.
+  SCIlSymbol* const barycentrics = getBarycentrics(flags);
+  barycentrics->input.isPassThrough = true;
   SCInst* const move =
-      b.Emit(IrOp::Mov, result,
-             {{getBarycentrics(flags), flags.pullModel ? Swizzle(kX, kY, kZ, kZ) : Swizzle(kX, kY, kX, kY)}});
+      b.Emit(IrOp::Mov, result, {{barycentrics, flags.pullModel ? Swizzle(kX, kY, kZ, kZ) : Swizzle(kX, kY, kX, kY)}});
   if (isKept) b.Unit().FindOrAddInst(move);
   return move;
 }

@@ -8,6 +8,7 @@
 #include "compiler/ir/target_base.h"
 #include "compiler/ir/unit/block.h"
 #include "compiler/ir/unit/shader_unit.h"
+#include "compiler/target/lowering/steps.h"
 #include "compiler/target/target.h"
 #include "tests/compiler/grouped/earlier_programs.h"
 #include "tests/support/il_builder.h"
@@ -448,6 +449,69 @@ TEST(Interpolation, AnEvaluationKeepsEachChannelsPerspective) {
       EXPECT_TRUE(gradientsOf.empty());
       EXPECT_EQ(barycentrics[kX]->GetRegNum(), perspective);
       EXPECT_EQ(barycentrics[kZ]->GetRegNum(), linear);
+    }
+  }
+}
+
+// An input that stands for the barycentrics is read from them in a move, and they are marked as it is; other
+// barycentrics are not.
+TEST(Interpolation, AnInputThatIsTheBarycentricsMarksThem) {
+  TestCompiler compiler(14, SCStage::Pixel);
+  const IlWords program = test::IlBuilder(SCStage::Pixel)
+                              .Add(Opcode::DclBaryLinearCentroid, {IlOperand(il::RegType::Input, 0, IlDst(0)[1])})
+                              .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0)[1])},
+                                   InputControl(il::Usage::Generic, il::Interpolation::Linear))
+                              .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+                              .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+                              .Add(Opcode::Mov, {Output(0), Input(0)})
+                              .Add(Opcode::Mov, {Output(1), Input(1)})
+                              .Finish();
+  ASSERT_EQ(compiler.RunThrough(program, "InterpolateInputs"), SCError::None) << compiler->LastFailure();
+  const SCShaderUnit& unit = compiler->Unit();
+  u32 moves = 0, interpolations = 0;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive() || !inst->Is(IrOp::Mov, IrOp::InterpXY, IrOp::InterpZW)) continue;
+      const SCIlSymbol* const barycentrics = inst->GetOperandSymbol(inst->Is(IrOp::Mov) ? 1 : 2);
+      if (barycentrics->Type() != RegType::Barycentric) continue;
+      if (inst->Is(IrOp::Mov)) {
+        ++moves;
+        EXPECT_EQ(barycentrics->GetRegNum(), i32(ToUnderlying(InterpolationMode::LinearCentroid)));
+        EXPECT_TRUE(barycentrics->input.isPassThrough) << PrintUnit(unit);
+      } else {
+        ++interpolations;
+        EXPECT_FALSE(barycentrics->input.isPassThrough) << PrintUnit(unit);
+      }
+    }
+  }
+  EXPECT_GE(moves, 1u) << PrintUnit(unit);
+  EXPECT_EQ(interpolations, kNumChannels) << PrintUnit(unit);
+}
+
+// The high half of a parameter whose number the position register has, or the point size register, is read from the
+// symbol that those registers have, not from a pixel input of that number.
+TEST(Interpolation, AHighHalfInAReservedRegisterReadsItsSymbol) {
+  for (const bool isPosition : {true, false}) {
+    SCOPED_TRACE(isPosition ? "position" : "point size");
+    TestCompiler compiler(14, SCStage::Pixel);
+    ASSERT_EQ(compiler.RunThrough(LoopAndDirectReads(false), "InterpolateInputs"), SCError::None)
+        << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    (isPosition ? unit.symbols.positionRegister : unit.symbols.pointSizeRegister) = 7;
+    SCInst* const declaration = unit.symbols.Find(RegType::StageIo, 2)->GetInputDecl();
+    declaration->Io().isPaired = true;
+    declaration->Io().pairedIndex = 7;
+    SCIlSymbol* const value = unit.NewTempSymbol();
+    ASSERT_EQ(compiler->Try([&] { EmitInterpolation(SCSymbolBuilder::AtEnd(unit.Entry()), value, declaration); }),
+              SCError::None)
+        << compiler->LastFailure();
+    const SCIlSymbol* const reserved = unit.symbols.Find(isPosition ? RegType::Position : RegType::PointSize, 0);
+    ASSERT_NE(reserved, nullptr) << PrintUnit(unit);
+    EXPECT_EQ(unit.symbols.Find(RegType::StageIo, 7), reserved);
+    ASSERT_EQ(value->Defs().size(), kNumChannels) << PrintUnit(unit);
+    for (const SCInst* const def : value->Defs()) {
+      EXPECT_NE(def->GetSrcType(1), RegType::StageIo) << PrintUnit(unit);
+      EXPECT_TRUE(def->Interp().readsHighHalf);
     }
   }
 }

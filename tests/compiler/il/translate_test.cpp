@@ -1162,6 +1162,41 @@ TEST(Structuring, RegisterIndexedVertexInputsAreCopiedIntoAnArray) {
   EXPECT_EQ(unit.io.vertexInputList, last) << "the last store stands for the inputs";
 }
 
+// A scalar/vector vertex shader that reaches its inputs both through the loop counter and through a register keeps
+// both forms: the list of registers for the counter, which is one for the wave, and the copy in memory for the
+// register, which may differ from lane to lane and so cannot index the registers.
+TEST(Structuring, VertexInputsThatBothIndicesReachAreListedAndCopied) {
+  using il::OperandToken;
+  const IlWords byRegister{OperandToken(il::RegType::Input, 0).Word() | OperandToken::kHasModifier(1) |
+                               OperandToken::kHasOffset(1) | OperandToken::kIndexMode(u32(il::IndexMode::Relative)),
+                           il::SrcModifier().Word(), OperandToken(il::RegType::Temp, 1).Word(), 0};
+  IlWords byLoop = IlOperand(il::RegType::Input, 0, il::SrcModifier().Word());
+  byLoop[0] |= OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative));
+  byLoop.push_back(il::address::kByLoopCounter(1));
+  const IlWords counter{OperandToken(il::RegType::IntConst, 0).Word()};
+  const IlWords output = IlOperand(il::RegType::Output, 0, IlDst(0)[1]);
+  IlBuilder program(il::ShaderType::Vertex);
+  for (u32 number = 0; number <= 2; ++number) {
+    program.Add(Op::DclInput, {IlOperand(il::RegType::Input, number, IlDst(0)[1])}, u32(il::Usage::Generic));
+  }
+  program.Add(Op::DclOutput, {output}, u32(il::Usage::Generic));
+  program.Add(Op::DefConst, {counter, {3, 0, 1, 0}}).Add(Op::CountedLoop, {counter});
+  program.Add(Op::Add, {IlDst(0), IlSrc(0), byLoop}).Add(Op::EndLoop);
+  program.Add(Op::Add, {output, IlSrc(0), byRegister});
+  TestCompiler compiler(14, SCStage::Vertex);
+  compiler.Disable(Option::UnrollLoops);
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "RebaseIndexedRegisters"), SCError::None) << compiler->LastFailure();
+  const SCShaderUnit& unit = compiler->Unit();
+  ASSERT_NE(unit.io.vertexInputList, nullptr) << PrintUnit(unit);
+  EXPECT_TRUE(unit.io.vertexInputList->Is(IrOp::InputList)) << PrintUnit(unit);
+  EXPECT_EQ(unit.io.vertexInputList->numSrcs, 3u) << PrintUnit(unit);
+  u32 stores = 0;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) stores += inst->IsLive() && inst->Is(IrOp::StoreArray);
+  }
+  EXPECT_EQ(stores, 3u) << PrintUnit(unit);
+}
+
 // The loop's jumps, by kind, once breaks and continues are structured.
 struct LoopJumps {
   u32 breaks = 0;

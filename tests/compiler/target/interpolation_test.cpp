@@ -223,6 +223,37 @@ TEST(Interpolation, TheHighHalfOfAConstantParameterGivesUpItsRegisterToo) {
   EXPECT_GT(shifts, 0u) << PrintUnit(unit);
 }
 
+// Two constant inputs that share a parameter each wait in their register with a value of their own, and the program's
+// direct reads of the high half take the high half's value, not the low half's that the same parameter gives.
+TEST(Interpolation, TheHalvesOfASharedParameterEachKeepTheirOwnValue) {
+  TestCompiler compiler(14, SCStage::Pixel);
+  compiler.Disable(Option::UnrollLoops);
+  ASSERT_EQ(compiler.RunThrough(LoopAndDirectReads(true, true), "InterpolateInputs"), SCError::None)
+      << compiler->LastFailure();
+  const SCShaderUnit& unit = compiler->Unit();
+  const SCIlSymbol* const low = unit.symbols.Find(RegType::StageIo, 0)->input.interpolated;
+  const SCIlSymbol* const high = unit.symbols.Find(RegType::StageIo, 1)->input.interpolated;
+  ASSERT_TRUE(low && high && low != high) << PrintUnit(unit);
+  EXPECT_TRUE(std::any_of(high->Defs().begin(), high->Defs().end(), [](const SCInst* def) {
+    return def->Is(IrOp::UShr);
+  })) << PrintUnit(unit);
+  EXPECT_TRUE(std::none_of(low->Defs().begin(), low->Defs().end(), [](const SCInst* def) {
+    return def->Is(IrOp::UShr);
+  })) << PrintUnit(unit);
+  u32 highReads = 0, lowReads = 0;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive() || inst->Is(IrOp::InputList) || inst->GetDstSymbol() == high) continue;
+      for (const u32 k : inst->Srcs()) {
+        highReads += inst->GetOperandSymbol(k) == high;
+        lowReads += inst->GetOperandSymbol(k) == low;
+      }
+    }
+  }
+  EXPECT_EQ(highReads, 2u) << PrintUnit(unit);
+  EXPECT_EQ(lowReads, 0u) << PrintUnit(unit);
+}
+
 // Input 0 tells a pixel's section, and the tests that choose the sections read it before any section runs. A section
 // that declares it again does not make it a value of that section: it is interpolated where it is read.
 TEST(Interpolation, TheInputThatChoosesTheSectionIsNoValueOfOne) {

@@ -219,8 +219,18 @@ void SCSimplifyContext::ReplaceByDef(SCInst* def, Swizzle swizzle, bool negate) 
   DropResultModifiers(inst_);
 }
 
-bool SCSimplifyContext::ReplaceByConstants(const ConstantVector& values) {
-  if (!ReplaceByLiteral(values)) return false;
+bool SCSimplifyContext::ReplaceByConstants(const ConstantVector& values, LiteralKind kind) {
+  if (kind == LiteralKind::Float) {
+    if (!ReplaceByLiteral(values)) return false;
+  } else {
+    const ChannelSet written = inst_->mask.Computed();
+    if (written.Empty() || !values.known.HasAll(written)) return false;
+    ConstantVector known;
+    for (const u32 channel : written) known.Set(channel, values.values[channel]);
+    ReplaceWith(IrOp::Mov, {SCInstOperand{}});
+    SetSrcConstants(inst_, 1, known, kind);
+    folded_.known = folded_.known & written;
+  }
   DropResultModifiers(inst_);
   return true;
 }

@@ -95,7 +95,8 @@ class SCSimplifyContext {
   // no channel is written or a channel written has no known value: false then, and nothing changes. The literal that
   // holds the negated values is never asked for: the one that holds the values is made where none is found.
   void ReplaceByDef(SCInst* def, Swizzle swizzle, bool negate = false);
-  bool ReplaceByConstants(const ConstantVector& values);
+  // The bits of an integer kind are held as they are, in a literal of that kind.
+  bool ReplaceByConstants(const ConstantVector& values, LiteralKind kind = LiteralKind::Float);
   // A move of the values in the channels written, which the clamp and the output scale still act on.
   bool ReplaceByLiteral(const ConstantVector& values);
   // The result is what the destination held: nothing is written, and source k's definition, unless the instruction

@@ -197,19 +197,30 @@ class Renamer {
     ConstantVector constants;
     for (const u32 channel : kAllChannels) {
       if (!IsConstant(values.numbers[channel])) continue;
-      const SCInst* const writer = values.writers[channel];
-      const bool isThere = writer->Block() == block && writer->Is(IrOp::Mov) && writer->GetSrcDef(1)->IsLiteral();
-      if (!isThere) constants.Set(channel, numbering_.Table().BitsOf(values.numbers[channel]));
+      if (!IsWrittenByLiteralMove(values.writers[channel], block))
+        constants.Set(channel, numbering_.Table().BitsOf(values.numbers[channel]));
     }
     if (constants.known.Empty()) return def;
 
+    // The move reads the value in the channels that it writes until the constants take their place.
     SCInst* const move = SCCreateInst(unit_, IrOp::Mov);
     move->SetDstToOwnTemp();
     move->mask = constants.known;
-    SetSrcConstants(move, 1, constants);
-    if (constants.known != kAllChannels) move->AddExtraSrc(def);
+    move->SetOperandFrom(1, SCSimplifyContext::Read(def, Swizzle::IdentityOn(constants.known)));
     block->AppendInst(move);
+    if (SCSimplifyContext context(numbering_, move); !context.ReplaceByConstants(constants, LiteralKind::Integer)) {
+      move->Remove();
+      return def;
+    }
+    if (constants.known != kAllChannels) move->AddExtraSrc(def);
     return move;
+  }
+
+  // A channel that a move of a literal in the block itself writes is a constant there already.
+  static bool IsWrittenByLiteralMove(const SCInst* writer, const SCBlock* block) {
+    if (!writer || writer->Block() != block || !writer->Is(IrOp::Mov)) return false;
+    const SCInst* const src = writer->GetSrcDef(1);
+    return src && src->IsLiteral();
   }
 
   void BindReturnedValues(const SCSubrEntryBlock* subroutine) {

@@ -219,6 +219,30 @@ TEST_F(RewritePrimitives, KnownResultsAreReadFromTheFloatLiteralThatHoldsThem) {
   EXPECT_EQ(wide->numSrcs, 2u);
 }
 
+// Integer results are held as bits, in a literal of that kind, by the move that takes the instruction's place; with a
+// channel written whose value is not known, or none written, nothing is done.
+TEST_F(RewritePrimitives, KnownIntegerResultsAreReadFromAnIntegerLiteral) {
+  ConstantVector values;
+  values.Set(kX, 7);
+  values.Set(kY, 8);
+  SCValueNumbering numbering(unit);
+  SCInst* const add = AddOfTwoValues(ChannelSet::Of(kX, kY));
+  add->AddExtraSrc(AddValue());
+  SCInst* const previous = add->GetExtraSrcDef();
+  ASSERT_TRUE(SCSimplifyContext(numbering, add).ReplaceByConstants(values, LiteralKind::Integer));
+  EXPECT_TRUE(add->Is(IrOp::Mov));
+  EXPECT_EQ(add->GetSrcLiteral(1, ChannelSet::Of(kX)), IntLiteral(7));
+  EXPECT_EQ(add->GetSrcLiteral(1, ChannelSet::Of(kY)), IntLiteral(8));
+  EXPECT_EQ(add->GetExtraSrcDef(), previous);
+
+  for (const ChannelSet written : {ChannelSet(), ChannelSet::Of(kX, kZ)}) {
+    SCInst* const idle = AddOfTwoValues(written);
+    EXPECT_FALSE(SCSimplifyContext(numbering, idle).ReplaceByConstants(values, LiteralKind::Integer));
+    EXPECT_TRUE(idle->Is(IrOp::FAdd));
+    EXPECT_EQ(idle->numSrcs, 2u);
+  }
+}
+
 // A move of a literal vector keeps the clamp and the output scale, which still act on it, and forgets what was folded
 // in the channels that it does not write.
 TEST_F(RewritePrimitives, AMoveOfALiteralKeepsTheResultModifiersAndOnlyItsChannels) {

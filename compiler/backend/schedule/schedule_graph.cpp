@@ -186,7 +186,8 @@ bool IsIdentityCopy(const SCMachineInst& inst) {
   const SCMachineOperand* dst = inst.GetDst();
   if (!dst || !IsPhysicalKind(dst->kind)) return false;
   if (!inst.Is(Op::Merge)) {
-    if (!inst.Is(Op::VMovB32, Op::VMovB64, Op::SMovB32, Op::SMovB64) || inst.GetNumSrcSlots() == 0) return false;
+    // Only a move that the allocator found to copy a register to itself, without modifiers, is left unencoded.
+    if (!inst.Has(MachineInstFlag::Elidable) || inst.GetNumSrcSlots() == 0) return false;
     const SCMachineSrcSlot slot = inst.GetSrcSlot(0);
     return slot.operand && slot.operand->kind == dst->kind && slot.FirstReg() == dst->reg;
   }

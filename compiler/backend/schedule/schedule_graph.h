@@ -158,7 +158,8 @@ struct SCSchedNode {
   ReadyBucket bucket = ReadyBucket::Alu;  // The ready list of the burst strategy, found when the node joins the graph.
   // What the edges' latencies, the ready lists and the model ask of the instruction, found when the node is made.
   bool isLoad = false;
-  bool isIdentityCopy = false;  // A copy of a physical register to itself.
+  bool isIdentityCopy = false;  // A copy of a physical register to itself: a move that the allocator marked as such, or
+                                // a merge of parts in place.
   bool writesVector = false;    // Some destination is a vector register or value.
   bool writesScalar = false;    // Some destination is a scalar register or value, or a lane mask.
   bool writesM0 = false;
@@ -630,7 +631,7 @@ void CreateUseCounts(SCCfg& cfg, SCArena& arena);
 // Counts them again from the start, as if no schedule had been simulated.
 void ResetUseCounts(SCCfg& cfg);
 
-// A copy of a physical register to itself.
+// A copy of a physical register to itself: a move that the allocator marked as such, or a merge of parts in place.
 bool IsIdentityCopy(const SCMachineInst& inst);
 // A move of a register that an index chooses.
 bool IsRelativeMove(const SCMachineInst& inst);

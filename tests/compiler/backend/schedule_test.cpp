@@ -306,6 +306,31 @@ TEST(InstScheduler, EdgesWaitTheCyclesThatTheGpuCharges) {
   EXPECT_GT(aluEdges, 0u);
 }
 
+// Only a move that the allocator marked as a copy of a register to itself is not encoded, and has its readers wait for
+// nothing; a move that negates its source, or that nothing marked, is an instruction like any other.
+TEST(InstScheduler, OnlyAMarkedMoveOfARegisterToItselfCostsItsReadersNothing) {
+  test::MachineIrFixture f;
+  const MachineReg v1 = MachineReg::Vgpr(1, 4);
+  SCMachineInst* const marked = f.b.EmitTo(v1, VMovB32, v1);
+  marked->flags.Set(MachineInstFlag::Elidable);
+  SCMachineInst* const afterMarked = f.b.EmitTo(MachineReg::Vgpr(2, 4), VAddU32, v1, 1);
+  SCMachineInst* const unmarked = f.b.EmitTo(v1, VMovB32, v1);
+  SCMachineInst* const afterUnmarked = f.b.EmitTo(MachineReg::Vgpr(3, 4), VAddU32, v1, 2);
+  SCMachineInst* const negated = f.b.EmitTo(v1, VMovB32, v1);
+  negated->AsValu()->SetSrcNeg(0);
+  f.b.EmitTo(MachineReg::Vgpr(4, 4), VAddU32, v1, 3)->SetKept();
+  CreateUseCounts(f.cfg, f.compiler->PassArena());
+  BlockGraph scheduler(f.compiler, *f.entry);
+  const auto latency = [&](const SCMachineInst* from, const SCMachineInst* to) {
+    const auto edge = std::ranges::find(NodeOf(from)->succs, NodeOf(to), &SCSchedEdge::node);
+    return edge == NodeOf(from)->succs.end() ? -1 : i32(edge->latency);
+  };
+  const i32 busy = i32(unmarked->Info().cost * wave_timing::kIssuePeriod);
+  EXPECT_EQ(latency(marked, afterMarked), 0);
+  EXPECT_EQ(latency(unmarked, afterUnmarked), busy);
+  EXPECT_EQ(latency(negated, negated->Next()), busy);
+}
+
 // On chips whose scalar loads may clobber VCC's zero flag, they issue before the write of VCC that the block's branch
 // tests; before any other branch they keep their freedom.
 TEST(InstScheduler, ScalarLoadsGoBeforeTheWriteOfVccThatTheBranchTests) {

@@ -385,6 +385,53 @@ TEST_F(BackEnd, ABlockIsSplitOnlyWhereTheInstructionCannotStartOne) {
   EXPECT_EQ(VerifyMachineIr(cfg), "");
 }
 
+// The new block carries the end of the old one: its call, with the place among the callee's call sites; the whole-quad
+// mark; and the location of its first instruction, or, empty, of what follows. A loop keeps its header when that is
+// split, where an if gives its header to the new block.
+TEST_F(BackEnd, ASplitGivesTheNewBlockTheEndOfTheOldOne) {
+  SCMachineBlock* const start = cfg.AppendBlock();
+  SCMachineBlock* const end = cfg.AppendBlock();
+  start->AddEdge(end);
+  auto* const callee = cfg.NewRegion<SCFunctionRegion>(start, end);
+  cfg.functions.push_back(callee);
+  SCMachineInst* const before = b.Emit(VMovB32, 1);
+  before->origin = {5, 1};
+  SCMachineInst* const call = Kept(b.EmitVoid(Call, 0));
+  call->origin = {7, 3};
+  entry->callee = callee;
+  callee->callSites.push_back(entry);
+  entry->flags |= MachineBlockFlag::WholeQuad;
+  exit->origin = {9, 0};
+
+  SCMachineBlock* const callBlock = SplitBlockBefore(entry, call);
+  EXPECT_EQ(call->Block(), callBlock);
+  EXPECT_EQ(callBlock->callee, callee);
+  EXPECT_EQ(entry->callee, nullptr);
+  EXPECT_THAT(callee->callSites, ElementsAre(callBlock));
+  EXPECT_TRUE(callBlock->flags.Has(MachineBlockFlag::WholeQuad));
+  EXPECT_EQ(callBlock->origin.line, 7);
+  EXPECT_EQ(callBlock->origin.column, 3);
+
+  // Split at its end, a block that ends in a call stays its callee's call site.
+  SCMachineBlock* const afterCall = SplitBlockBefore(callBlock, nullptr);
+  EXPECT_NE(afterCall, callBlock);
+  EXPECT_EQ(callBlock->callee, callee);
+  EXPECT_EQ(afterCall->GetFirstInst(), nullptr);
+  EXPECT_EQ(afterCall->origin.line, 9);
+
+  SCLoopRegion* const loop = CreateLoopBefore(MachineBuilder::AtEnd(afterCall).Emit(VMovB32, 2));
+  SCMachineBlock* const header = loop->header;
+  MachineBuilder atHeader = MachineBuilder::AtEnd(header);
+  SCMachineInst* const phi = atHeader.Emit(Phi, x, x);
+  SCMachineInst* const inHeader = atHeader.Emit(VMovB32, phi);
+  SCMachineBlock* const afterHeader = SplitBlockBefore(header, inHeader);
+  EXPECT_NE(afterHeader, header);
+  EXPECT_EQ(phi->Block(), header);
+  EXPECT_EQ(loop->header, header);
+  EXPECT_EQ(afterHeader->region, loop);
+  EXPECT_EQ(afterHeader->Idom(), header);
+}
+
 // A new loop is left only once a break is added, and that break's block dominates the exit.
 TEST_F(BackEnd, ALoopIsLeftThroughTheBreakThatIsAddedToIt) {
   SCMachineInst* const user = Kept(b.Emit(VNotB32, x));

@@ -129,6 +129,14 @@ void SCLiteralPool::RemoveDecl(SCInst* literal) {
 }
 
 SCInst* SCLiteralPool::FindOrCreateFloat(ConstantVector values, ChannelSet positions) {
+  return LookUpFloat(values, positions, true);
+}
+
+SCInst* SCLiteralPool::FindFloat(ConstantVector values, ChannelSet positions) {
+  return LookUpFloat(values, positions, false);
+}
+
+SCInst* SCLiteralPool::LookUpFloat(ConstantVector values, ChannelSet positions, bool mayCreate) {
   const std::optional<FloatLiteralClass> floatClass = SCTargetRules::ClassifyFloatLiteral(values, positions);
   if (!floatClass) return nullptr;
 
@@ -141,6 +149,7 @@ SCInst* SCLiteralPool::FindOrCreateFloat(ConstantVector values, ChannelSet posit
 
   SCInst* literal = floatLiterals_.Get(hash);
   if (!literal || !literal->IsLive() || literal->Literal().components != components) {
+    if (!mayCreate) return nullptr;
     literal = floatLiterals_[hash] = NewLiteral(RegType::FloatLiteral, LiteralKind::Float);
     literal->Literal() = {kAllChannels, *floatClass, components};
   }

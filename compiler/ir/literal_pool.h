@@ -21,6 +21,8 @@ class SCLiteralPool {
 
   // A float literal with the values at these positions. Null if there are none, or if one of the values is not known.
   SCInst* FindOrCreateFloat(ConstantVector values, ChannelSet positions);
+  // The same, where one is there already; null otherwise.
+  SCInst* FindFloat(ConstantVector values, ChannelSet positions);
 
   // An integer that is shared with no other and not taken for a constant, because it is filled in later.
   SCInst* NewPatchedLiteral();
@@ -41,6 +43,7 @@ class SCLiteralPool {
 
  private:
   SCInst* NewLiteral(RegType type, LiteralKind firstKind);
+  SCInst* LookUpFloat(ConstantVector values, ChannelSet positions, bool mayCreate);
 
   SCShaderUnit& unit_;
   // Both are keyed by a hash of components. A hit is checked against the literal, which may have changed or gone.

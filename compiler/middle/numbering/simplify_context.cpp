@@ -8,6 +8,8 @@
 namespace qor::sc {
 namespace {
 
+constexpr u32 kSignBit = 1u << 31;
+
 bool ReadsHalves(const SCInst* inst) {
   using enum IrOp;
   if (inst->Info().category == OpCategory::Half) return !inst->Is(FToHTowardZero, PackHTowardZero);
@@ -221,7 +223,7 @@ void SCSimplifyContext::ReplaceByDef(SCInst* def, Swizzle swizzle, bool negate) 
 
 bool SCSimplifyContext::ReplaceByConstants(const ConstantVector& values, LiteralKind kind) {
   if (kind == LiteralKind::Float) {
-    if (!ReplaceByLiteral(values)) return false;
+    if (!ReplaceByNegatedLiteral(values) && !ReplaceByLiteral(values)) return false;
   } else {
     const ChannelSet written = inst_->mask.Computed();
     if (written.Empty() || !values.known.HasAll(written)) return false;
@@ -232,6 +234,20 @@ bool SCSimplifyContext::ReplaceByConstants(const ConstantVector& values, Literal
     folded_.known = folded_.known & written;
   }
   DropResultModifiers(inst_);
+  return true;
+}
+
+// -x is read from the literal of x that is there already, where there is none of -x, and takes no literal of its own.
+bool SCSimplifyContext::ReplaceByNegatedLiteral(const ConstantVector& values) {
+  const ChannelSet written = inst_->mask.Computed();
+  if (written.Empty() || !values.known.HasAll(written)) return false;
+  if (Unit().literals.FindFloat(values, written)) return false;
+  ConstantVector negated;
+  for (const u32 channel : written) negated.Set(channel, values.values[channel] ^ kSignBit);
+  SCInst* const literal = Unit().literals.FindFloat(negated, written);
+  if (!literal) return false;
+  ReplaceByDef(literal, Swizzle::IdentityOn(written), true);
+  folded_.known = folded_.known & written;
   return true;
 }
 

@@ -91,9 +91,9 @@ class SCSimplifyContext {
   void ReplaceWith(IrOp op, Sources srcs);
   void ReplaceBySrc(u32 k);
   // These two give the final result, so they drop the clamp and the output scale; the result modes stay. Known
-  // results are read from the float literal that holds them in the channels written, which is found or made unless
-  // no channel is written or a channel written has no known value: false then, and nothing changes. The literal that
-  // holds the negated values is never asked for: the one that holds the values is made where none is found.
+  // results are read from the float literal that holds them in the channels written; where there is none, from the
+  // one that holds their negations, negated; where neither is there, from a new one. False where no channel is
+  // written or a channel written has no known value, and nothing changes.
   void ReplaceByDef(SCInst* def, Swizzle swizzle, bool negate = false);
   // The bits of an integer kind are held as they are, in a literal of that kind.
   bool ReplaceByConstants(const ConstantVector& values, LiteralKind kind = LiteralKind::Float);
@@ -116,6 +116,7 @@ class SCSimplifyContext {
   ValueNumber SrcValueThroughInFull(u32 k, u32 position, u32 selector) const;
   ValueNumber ResolveSecondRunValue(u32 k, u32 position, u32 selector, ValueNumber value) const;
   ValueClasses Classify(u32 k, u32 position, bool usesFacts) const;
+  bool ReplaceByNegatedLiteral(const ConstantVector& values);
   ValueClasses WithWrittenClasses(ValueClasses classes, u32 k, u32 position) const;
 
   SCValueNumbering& numbering_;

@@ -219,6 +219,35 @@ TEST_F(RewritePrimitives, KnownResultsAreReadFromTheFloatLiteralThatHoldsThem) {
   EXPECT_EQ(wide->numSrcs, 2u);
 }
 
+// -2 is read negated from the literal of 2 that is there, and takes no literal of its own; a literal of -2 that is
+// there is read as it is.
+TEST_F(RewritePrimitives, KnownResultsAreReadNegatedFromALiteralOfTheirNegations) {
+  ConstantVector twos, minusTwos;
+  for (const u32 channel : {kX, kY}) {
+    twos.Set(channel, FloatBits(2.0f));
+    minusTwos.Set(channel, FloatBits(-2.0f));
+  }
+  SCValueNumbering numbering(unit);
+  SCInst* const first = AddOfTwoValues(ChannelSet::Of(kX, kY));
+  ASSERT_TRUE(SCSimplifyContext(numbering, first).ReplaceByConstants(twos));
+  SCInst* const two = first->GetSrcDef(1);
+
+  SCInst* const negated = AddOfTwoValues(ChannelSet::Of(kX, kY));
+  negated->Set(InstFlag::Clamp);
+  ASSERT_TRUE(SCSimplifyContext(numbering, negated).ReplaceByConstants(minusTwos));
+  EXPECT_TRUE(negated->Is(IrOp::Mov));
+  EXPECT_EQ(negated->GetSrcDef(1), two);
+  EXPECT_TRUE(negated->GetSrcNeg(1));
+  EXPECT_FALSE(negated->Has(InstFlag::Clamp));
+  EXPECT_EQ(negated->GetSwizzle(1), Swizzle(kX, kY, Swizzle::kUnused, Swizzle::kUnused));
+
+  SCInst* const minusTwo = unit.literals.FindOrCreateFloat(minusTwos, ChannelSet::Of(kX, kY));
+  SCInst* const plain = AddOfTwoValues(ChannelSet::Of(kX, kY));
+  ASSERT_TRUE(SCSimplifyContext(numbering, plain).ReplaceByConstants(minusTwos));
+  EXPECT_EQ(plain->GetSrcDef(1), minusTwo);
+  EXPECT_FALSE(plain->GetSrcNeg(1));
+}
+
 // Integer results are held as bits, in a literal of that kind, by the move that takes the instruction's place; with a
 // channel written whose value is not known, or none written, nothing is done.
 TEST_F(RewritePrimitives, KnownIntegerResultsAreReadFromAnIntegerLiteral) {

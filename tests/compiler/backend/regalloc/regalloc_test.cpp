@@ -878,6 +878,28 @@ TEST(AllocationConstraints, AMoveFromAHardwareRegisterWishesForNoTie) {
   EXPECT_EQ(LateInfo(virtualCopy).dsts[0].constraint, DstConstraint::WishTie);
 }
 
+// A value computed into a hardware register may go to any register; one that a relative move addresses stays where
+// the move writes it, and so does the instruction.
+TEST(AllocationConstraints, AComputedHardwareRegisterIsReleasedUnlessARelativeMoveAddressesIt) {
+  MachineIrFixture f;
+  SCMachineInst* const input = f.Input(MachineReg::Vgpr(0));
+  SCMachineInst* const computed = f.b.EmitTo(MachineReg::Vgpr(5), VAddF32, input, input);
+  SCMachineInst* const relative = f.b.EmitTo(MachineReg::Vgpr(6), VMovreldB32, input);
+  SCMachineInst* const addressed = f.b.EmitTo(MachineReg::Vgpr(6), VAddF32, computed, relative);
+  Store(f, addressed);
+  SCLatePass pass(f.cfg);
+  PrepareAllocation(pass);
+  SetUpConstraints(pass);
+  EXPECT_EQ(computed->GetDstKind(), OperandKind::VirtualVgpr) << PrintMachineIr(f.cfg);
+  EXPECT_FALSE(LateInfo(computed).Has(LateInstFlag::Pinned));
+  EXPECT_EQ(addressed->GetSrcDef(0), computed);  // Its readers read the virtual register, with no copy between.
+  for (const SCMachineInst* inst : {relative, addressed}) {
+    EXPECT_EQ(inst->GetDstKind(), OperandKind::Vgpr);
+    EXPECT_EQ(inst->GetDstRegister(), 6);
+    EXPECT_TRUE(LateInfo(inst).Has(LateInstFlag::Pinned));
+  }
+}
+
 // The scratch inputs are set up for spill code, and for the stack only where there are calls to keep one for. What
 // the set-up's descriptor is computed from comes first and is never spilled: not where it touches a VGPR, which
 // would go to scratch memory, and not where it touches an SGPR while those spill to memory as well.
@@ -1186,7 +1208,6 @@ TEST(RegisterAllocation, ValuesAvoidWhatATrapHandlerOverwrites) {
   EXPECT_EQ(trap->GetDstRegister(), 2);
 }
 
-// What a function writes goes into its interface for its callers: a register that it preserves is written but not
 // The scan's register choice on eight registers, the top two out of reach: the preferred location where it fits (an
 // insisted one or nothing), else the lowest aligned run; a load keeps off what was just freed while a register below
 // the high-water mark is left; lane spills fill one register's 64 lanes before they open the next.

@@ -228,16 +228,17 @@ void DxbcToIlTranslator::TranslateDeclaration() {
       }
       return;
     }
+    // The compiler lays out the first declaration of a g#, so accesses are kept to that one.
     case DxbcOp::DclTgsmRaw:
-      if (storage_.FindShared(number())) return Refuse("g%u is declared a second time", number());
-      if (!storage_.shared.PushBack({number(), word(0), 0})) outOfMemory_ = true;
+      if (!storage_.FindShared(number()) && !storage_.shared.PushBack({number(), word(0), 0})) outOfMemory_ = true;
       Emit(IlOp::DclSharedRaw, number());
       return Emit(word(0));
     case DxbcOp::DclTgsmStructured: {
       const u64 bytes = u64{word(0)} * word(1);
       if (bytes > UINT32_MAX) return Refuse("g%u of %u structures of %u bytes, past 4 GiB", number(), word(1), word(0));
-      if (storage_.FindShared(number())) return Refuse("g%u is declared a second time", number());
-      if (!storage_.shared.PushBack({number(), u32(bytes), word(0)})) outOfMemory_ = true;
+      if (!storage_.FindShared(number()) && !storage_.shared.PushBack({number(), u32(bytes), word(0)})) {
+        outOfMemory_ = true;
+      }
       Emit(IlOp::DclSharedStructured, number());
       Emit(word(0));
       return Emit(word(1));

@@ -1173,28 +1173,73 @@ TEST(LayeredTranslator, RefusesRegistersBeyondTheirFields) {
   EXPECT_FALSE(Translate(DxbcBuilder(ProgramType::Pixel).Add(Mov, {o8.Mask("x"), Src(0, "x")})));
 }
 
+// A phase's instance count lies in its token's control field; bits 30 and 31 above it announce flag words, so a
+// count that reached them would make the stream read words that are not there.
+TEST(LayeredTranslator, RefusesMorePhaseInstancesThanThePhaseTokenHolds) {
+  const auto hull = [](dxbc::Opcode phase, dxbc::Opcode count, u32 instances) {
+    return DxbcBuilder(ProgramType::Hull)
+        .Add(HsControlPointPhase)
+        .Add(Ret)
+        .Add(phase)
+        .Add(count, {}, {.trailing = {instances}})
+        .Add(Ret);
+  };
+  const Owned<IlTranslationResult> most = Translate(hull(HsForkPhase, DclHsForkPhaseInstanceCount, 0x3FFF));
+  ASSERT_TRUE(most);
+  EXPECT_THAT(Body(*most), ElementsAreArray({305, 115, 308, 0x3FFF0132, 115, 308}));
+  EXPECT_FALSE(Translate(hull(HsForkPhase, DclHsForkPhaseInstanceCount, 0x4000)));
+  EXPECT_FALSE(Translate(hull(HsJoinPhase, DclHsJoinPhaseInstanceCount, 0xFFFF)));
+}
+
+// This road names a binding by its register alone, as the bindings of a layout that has no spaces: a binding of
+// another space would take the place of the same register of space 0, and two of them would become one.
+TEST(LayeredTranslator, RefusesBindingsOfAnotherSpace) {
+  const auto program = [](u32 space) {
+    DxbcBuilder raw(ProgramType::Compute, 1);
+    raw.Add(DclResourceRaw, {DxbcArg(OperandType::Resource, {0, 0, 0})}, {.trailing = {0}});
+    if (space != 0) raw.Add(DclResourceRaw, {DxbcArg(OperandType::Resource, {1, 0, 0})}, {.trailing = {space}});
+    for (u32 range = 0; range <= u32(space != 0); ++range) {
+      raw.Add(LdRaw, {Dst(range, "x"), Src(2, "x"), DxbcArg(OperandType::Resource, {range, 0}).Swizzle("x")});
+    }
+    return raw;
+  };
+  EXPECT_TRUE(Translate(program(0)));
+  EXPECT_FALSE(Translate(program(1)));
+}
+
 // What no valid program holds: an element of an array past the array's end, an array of no elements and shared
-// memory declared twice or accessed wider than it is. Computed indices and addresses are clamped instead, which the
-// jobs array_past_end and shared_past_declaration show on the GPU.
+// memory accessed wider than it is. Computed indices and addresses are clamped instead, which the jobs array_past_end
+// and shared_past_declaration show on the GPU; an array of no elements has no last element to clamp to, so a computed
+// index into it would be kept to no bound at all. Shared memory declared twice is declared twice, and, as the
+// compiler lays it out, its first declaration holds.
 TEST(LayeredTranslator, RefusesConstantIndicesPastTheirDeclarations) {
   const DxbcArg g0(OperandType::SharedMemory, {0});
-  const auto array = [](u32 elements, u32 element) {
+  const auto array = [](u32 elements, DxbcArgIndex element) {
     return DxbcBuilder(ProgramType::Compute)
         .Add(DclIndexableTemp, {}, {.trailing = {0, elements, 4}})
         .Add(Mov, {Dst(0, "x"), DxbcArg(OperandType::IndexableTemp, {0, element}).Swizzle("x")});
   };
+  const DxbcArgIndex computed(Src(1, "x"));
   EXPECT_TRUE(Translate(array(8, 7)));
   EXPECT_FALSE(Translate(array(8, 8)));
   EXPECT_FALSE(Translate(array(0, 0)));
-  const auto shared = [&](u32 bytes, std::string_view swizzle, bool twice) {
+  EXPECT_TRUE(Translate(array(1, computed)));
+  EXPECT_FALSE(Translate(array(0, computed)));
+  const auto shared = [&](u32 bytes, std::string_view swizzle, std::optional<u32> again = {}) {
     DxbcBuilder program(ProgramType::Compute);
     program.Add(DclTgsmRaw, {g0}, {.trailing = {bytes}});
-    if (twice) program.Add(DclTgsmRaw, {g0}, {.trailing = {bytes}});
+    if (again) program.Add(DclTgsmRaw, {g0}, {.trailing = {*again}});
     return program.Add(LdRaw, {Dst(2), Src(0, "x"), g0.Swizzle(swizzle)});
   };
-  EXPECT_TRUE(Translate(shared(8, "xyxy", false)));
-  EXPECT_FALSE(Translate(shared(8, "xyzw", false)));
-  EXPECT_FALSE(Translate(shared(64, "xyzw", true)));
+  EXPECT_TRUE(Translate(shared(8, "xyxy")));
+  EXPECT_FALSE(Translate(shared(8, "xyzw")));
+  EXPECT_FALSE(Translate(shared(8, "xyzw", 64)));
+  const Owned<IlTranslationResult> twice = Translate(shared(64, "xyzw", 8));
+  ASSERT_TRUE(twice);
+  const std::vector<u32> body = Body(*twice);
+  const std::vector<u32> declarations = {u32(il::Opcode::DclSharedRaw), 64, u32(il::Opcode::DclSharedRaw), 8};
+  EXPECT_TRUE(std::search(body.begin(), body.end(), declarations.begin(), declarations.end()) != body.end())
+      << il::PrintProgram(twice->Tokens());
 }
 
 // The array follows every indexable temporary that the declarations name, whatever their order.

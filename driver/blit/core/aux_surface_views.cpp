@@ -251,7 +251,7 @@ BlitResult BlitAuxSurfaceViews::FillHierDepthAddressMap(const BlitSurface& key, 
                                                         const BlitSurface& map) const {
   const SurfaceAddressing& addressing = *Device().Tiling().Addressing();
   const BlitCallbacks& callbacks = Device().Callbacks();
-  if (!callbacks.map || !callbacks.unmap) return BlitResult::Failed;
+  if (!callbacks.map) return BlitResult::Failed;
   auto* words = static_cast<std::byte*>(callbacks.map(Device().Client(), map.memory));
   if (!words) return BlitResult::Failed;
   BlitResult result = Ok;
@@ -270,7 +270,7 @@ BlitResult BlitAuxSurfaceViews::FillHierDepthAddressMap(const BlitSurface& key, 
       std::memcpy(words + *texel, &dword, sizeof(dword));
     }
   }
-  callbacks.unmap(Device().Client(), *map.memory.allocation);
+  if (callbacks.unmap) callbacks.unmap(Device().Client(), *map.memory.allocation);
   return result;
 }
 
@@ -280,7 +280,7 @@ BlitResult BlitAuxSurfaceViews::CreateFragmentMaskView(const SurfaceAddressing& 
   const BlitTileMode keyMode = Device().Tiling().GetTileMode(key);
   const std::optional<TileMode> mode = BlitTileModeToTileMode(keyMode);
   const u32 bitsPerPixel = FragmentMaskBitsPerSample(key) * key.sampleCount;
-  if (!mode || bitsPerPixel == 0) return Invalid;
+  if (!mode) return Invalid;
   const FragmentMaskInfoRequest request{.tileMode = *mode,
                                         .width = key.pitch,
                                         .height = key.alignedHeight,

@@ -373,6 +373,49 @@ TEST_P(BlitAuxViewsTest, ViewsTheFragmentMaskWithAnElementForEachPixel) {
   }
 }
 
+// Fragment numbers of a count that takes no bits per sample are viewed with the narrowest element: what the addressing
+// library answers for the key's fragment mask decides.
+TEST_P(BlitAuxViewsTest, ViewsAFragmentMaskOfNoBitsWithTheNarrowestElement) {
+  const SurfaceAddressing& addressing = *Library().Tiling().Addressing();
+  BlitSurface key{.memory = {nullptr, 0x10000},
+                  .width = 64,
+                  .height = 64,
+                  .pitch = 64,
+                  .alignedHeight = 64,
+                  .sampleCount = 16,
+                  .fragmentCount = 16,
+                  .format = BlitFormat::R8G8B8A8Unorm,
+                  .compressionMetadata = {.memory = {nullptr, 0x80000}}};
+  Library().Tiling().AssignTileIndex(key, BlitTileMode::Thin2D);
+  ASSERT_EQ(FragmentMaskBitsPerSample(key), 0u);
+  FragmentMaskInfoResult mask;
+  const AddrResult asked = addressing.ComputeFragmentMaskInfo({.tileMode = TileMode::Thin2D,
+                                                               .width = key.pitch,
+                                                               .height = key.alignedHeight,
+                                                               .slices = 1,
+                                                               .samples = key.sampleCount,
+                                                               .fragments = key.Fragments(),
+                                                               .tileIndex = key.fragmentMaskTileIndex},
+                                                              mask);
+  AuxEntry* entry = nullptr;
+  const BlitResult result = Engine().AuxCache()->GetFragmentMaskSurface(key, entry);
+  if (asked != AddrResult::Ok) {
+    EXPECT_EQ(result, BlitResult::Failed);
+    return;
+  }
+  SurfaceInfoResult layout;
+  ASSERT_EQ(addressing.ComputeSurfaceInfo({.tileMode = TileMode::Thin2D,
+                                           .format = AddrFormat::C8,
+                                           .width = mask.pitch,
+                                           .height = mask.height,
+                                           .slices = 1},
+                                          layout),
+            AddrResult::Ok);
+  ASSERT_EQ(result, BlitResult::Ok);
+  EXPECT_EQ(entry->surface.width, layout.pitch);
+  EXPECT_EQ(entry->surface.alignedHeight, layout.height);
+}
+
 // Each dword of the table answers, for the dword of the key's hierarchical depth at the same place, which texel and
 // nibble of the clear-mask view hold the same tile's clear state. Checked tile by tile through the forward addresses.
 TEST_P(BlitAuxViewsTest, MapsHierarchicalDepthToTheClearMask) {

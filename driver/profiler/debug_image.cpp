@@ -156,7 +156,8 @@ HResult AddShaderSections(const HwlDevice& device, const ComputeInstance& instan
   const u32 trapRegister = output.vgprCount;
   (void)builder.AddSection(".qor_trap_reserved_vgpr_idx", BytesOf(trapRegister));
 
-  const ShaderObject& owner = shader.Translation() || !shader.Linked() ? shader : *shader.Linked();
+  // A shader made as linked to another compiles that one's translation, and its record is the other's.
+  const ShaderObject& owner = shader.Linked() ? *shader.Linked() : shader;
   const IlTranslationResult* const record = owner.Translation();
   if (record) {
     if (record->registerMapText) {

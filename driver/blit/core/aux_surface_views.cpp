@@ -205,17 +205,18 @@ BlitResult BlitAuxSurfaceViews::CreateHierDepthAddressMap(const SurfaceAddressin
                                                           const BlitSurface& depth, BlitSurface& out) const {
   if (depth.width == 0 || depth.height == 0) return Invalid;
   // The hierarchical depth of the key's own size and tile index, with the macro mode that the index has for 32-bit
-  // depth, which the addressing library needs on the later chips.
+  // depth, which the addressing library needs on the later chips for a macro-tiled index. Without one the request
+  // answers for itself.
   SurfaceInfoRequest keyRequest = LayoutRequest(TileMode::Thin2D, 32, AddrFormat::C24_8, key.pitch, key.alignedHeight,
                                                 SurfaceFlag::Depth | SurfaceFlag::CompressedDepth);
   keyRequest.tileIndex = key.tileIndex;
   const std::optional<Layout> keyLayout = ComputeLayout(addressing, keyRequest);
-  if (!keyLayout) return BlitResult::Failed;
-  const MetadataParent hierDepth{.pitch = key.width,
-                                 .height = key.height,
-                                 .slices = 1,
-                                 .fixedBlock = key.clearMetadata.flags.Has(BlitMetadataFlag::Linear),
-                                 .tiling = {.tileIndex = key.tileIndex, .macroModeIndex = keyLayout->macroModeIndex}};
+  const MetadataParent hierDepth{
+      .pitch = key.width,
+      .height = key.height,
+      .slices = 1,
+      .fixedBlock = key.clearMetadata.flags.Has(BlitMetadataFlag::Linear),
+      .tiling = {.tileIndex = key.tileIndex, .macroModeIndex = keyLayout ? keyLayout->macroModeIndex : kNoMacroMode}};
   MetadataInfoResult hier;
   if (addressing.ComputeHierDepthInfo({.parent = hierDepth}, hier) != AddrResult::Ok) return BlitResult::Failed;
   const BlitTileMode depthMode = Device().Tiling().GetTileMode(depth);

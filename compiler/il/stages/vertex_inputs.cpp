@@ -29,11 +29,11 @@ SCIlSource VertexOffset(Context& context, u32 vertex) {
                                {offset, IntLiteral(vertex % 2 * kPackedBits), IntLiteral(kPackedBits)});
 }
 
-u32 DeclaredVertexCount(Context& context) {
+// A patch, or no declaration at all, gives no vertices.
+u32 DeclaredVertexCount(const Context& context) {
   static constexpr u32 kVertexCounts[] = {1, 2, 3, 4, kMaxVertices};
   const u32 primitive = ToUnderlying(context.unit.geometry.inputPrimitive);
-  if (primitive >= std::size(kVertexCounts)) context.compiler.Fail(SCError::InvalidAddressing);
-  return kVertexCounts[primitive];
+  return primitive < std::size(kVertexCounts) ? kVertexCounts[primitive] : 0;
 }
 
 // The offsets of the declared vertices, each at its vertex's index of an array that the first block fills once.
@@ -41,6 +41,10 @@ SCIlSymbol* VertexOffsetTable(Context& context) {
   i32& table = context.unit.geometry.vertexOffsetTable;
   if (table < 0) {
     const u32 count = DeclaredVertexCount(context);
+    // With no vertex to store, no instruction would make the array, and nothing says what the read should take.
+    if (count == 0) {
+      context.compiler.Fail(SCError::InvalidAddressing, "a vertex chosen at run time where no vertices are declared");
+    }
     table = i32(context.unit.AllocTempRegister());
     ArrayInfo& info = context.unit.arrays[u32(table)];
     info.size = count;
@@ -65,7 +69,7 @@ constexpr u32 kFirstListOffsets = 3;
 void ClaimOffsetRegister(Context& context, u32 reg) {
   SCShaderUnit& unit = context.unit;
   if (reg >= unit.freeRegisters.size() || !unit.freeRegisters.Test(reg)) {
-    context.compiler.Fail(SCError::InputRegisterLimit, "a vertex offset's register is taken by an input");
+    context.compiler.Fail(SCError::InputRegisterLimit, SCCompiler::kNoDetail);
   }
   unit.ClaimInputRegister(reg);
 }

@@ -625,7 +625,46 @@ TEST(Stages, TheEarlierVertexOffsetsNeedTheirRegistersFree) {
     if (isTaken) compiler->Unit().ClaimInputRegister(kThirdOffsetRegister);
     EXPECT_EQ(compiler->Try([&] { TranslateProgram(*compiler); }),
               isTaken ? SCError::InputRegisterLimit : SCError::None);
+    // The failure carries no detail.
+    if (isTaken) {
+      EXPECT_EQ(compiler->LastFailure(), NameOf(SCError::InputRegisterLimit));
+    }
   }
+}
+
+// Without a declared primitive there are no vertices: the earlier generations build an empty table, two inputs that
+// read through it sharing it. The scalar/vector ones would have no instruction to make their array, and refuse.
+TEST(Stages, AComputedVertexWithoutDeclaredVerticesHasAnEmptyTable) {
+  using il::OperandToken;
+  using enum il::RegType;
+  const IlWords read{OperandToken(Input, 0).Word() | OperandToken::kIndexMode(il::IndexMode::Relative) |
+                         OperandToken::kHasSecondDimension(1),
+                     OperandToken(Temp, 5).Word(), OperandToken(Input, 2).Word()};
+  const IlWords program =
+      IlBuilder(il::ShaderType::Geometry).Add(Op::Mov, {IlDst(0), read}).Add(Op::Mov, {IlDst(1), read}).Finish();
+  {
+    TestCompiler compiler(6, SCStage::Geometry);
+    ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    const SCInst* const table = unit.geometry.vertexOffsetList;
+    ASSERT_TRUE(table && table->Is(IrOp::InputList)) << PrintUnit(unit);
+    EXPECT_EQ(table->numSrcs, 0u);
+    u32 lists = 0, reads = 0;
+    for (const SCBlock* const block : unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        lists += inst->Is(IrOp::InputList);
+        if (inst->Is(IrOp::SecondaryResult) && inst->DstType() == RegType::InputIndexed) {
+          ++reads;
+          EXPECT_EQ(inst->GetOperandSymbol(2), table->GetDstSymbol());
+        }
+      }
+    }
+    EXPECT_EQ(lists, 1u);
+    EXPECT_EQ(reads, 2u);
+  }
+  TestCompiler compiler(15, SCStage::Geometry);
+  EXPECT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::InvalidAddressing);
+  EXPECT_THAT(compiler->LastFailure(), testing::HasSubstr("no vertices are declared"));
 }
 
 // A vertex's register chosen by an address register has no register number to read; on every generation the read

@@ -315,6 +315,17 @@ TEST_F(SelectionSetUp, AWriteToAReadOnlyViewIsRefused) {
     EXPECT_EQ(error, storage == ResourceStorage::Uniform ? SCError::Unsupported : SCError::None);
     body->DetachInst(store);
   }
+  // A view that the instruction carries itself is judged by its own declaration, whatever the record says.
+  unit.uavs.At(1).storage = ResourceStorage::Global;
+  for (const ResourceStorage storage : {ResourceStorage::Global, ResourceStorage::Uniform}) {
+    SCInst* const store = Add(IrOp::UavStore, {AddValue(), AddValue()});
+    store->Uav().isIndexed = true;
+    store->Uav().description.storage = storage;
+    store->SetResourceSlot(1);
+    const SCError error = compiler->Try([&] { PrepareBlockForSelection(s, body); });
+    EXPECT_EQ(error, storage == ResourceStorage::Uniform ? SCError::Unsupported : SCError::None);
+    body->DetachInst(store);
+  }
 }
 
 }  // namespace

@@ -108,11 +108,12 @@ BlitResult ValidateDrawOperation(const BlitOperation& op) {
   for (const BlitSurface& source : op.sources) {
     if (source.tileIndex == kLinearTileIndex || device.Tiling().IsLinearRow(source)) return BlitResult::NotSupported;
   }
-  // A descriptor holds its base in units of 256 bytes, where the chroma planes that follow a video surface's luma need
-  // not begin.
+  // A descriptor and a target's registers hold its base in units of 256 bytes, where a surface met at an offset, or
+  // the chroma planes that follow a video surface's luma, need not begin.
   constexpr u32 kImageBaseAlignment = 256;
-  if (IsOneOf(op.kind, BlitKind::ConvertPacked, BlitKind::CopyFromVideo) &&
-      std::ranges::any_of(op.sources, [](const BlitSurface& s) { return s.memory.address % kImageBaseAlignment != 0; }))
+  const auto unaligned = [](const BlitSurface& s) { return s.memory.address % kImageBaseAlignment != 0; };
+  if (std::ranges::any_of(op.sources, unaligned) || std::ranges::any_of(op.targets, unaligned) ||
+      (op.depthTarget && unaligned(*op.depthTarget)))
     return BlitResult::NotSupported;
   if (op.kind == BlitKind::DecompressDepth && op.depthSource)
     QOR_TRY(ValidateDepthSurface(device, *op.depthSource, true));

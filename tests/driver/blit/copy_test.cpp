@@ -44,6 +44,28 @@ TEST_P(BlitCopyTest, CopiesImagesByRectangle) {
   EXPECT_TRUE(target.buffer.Matches());
 }
 
+// The GPU reads and writes surfaces that start at multiples of 256 bytes: an offset that moves either surface off
+// such a start is refused, so that the caller copies another way, where the draw would have dropped it.
+TEST_P(BlitCopyTest, RefusesOffsetsThatMoveASurfaceOffItsAlignment) {
+  ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, 40, 20, 1),
+      target(Core(), Library(), R8G8B8A8Unorm, 40, 20, 2);
+  BlitSurface shorter = source.surface, lower = target.surface;
+  shorter.height = lower.height = 19;
+  for (const auto& [sourceOffset, destinationOffset] : {std::pair<u64, u64>{128, 0}, {0, 128}, {0, 64}}) {
+    BlitCopyRequest request{
+        .source = shorter, .destination = lower, .sourceOffset = sourceOffset, .destinationOffset = destinationOffset};
+    EXPECT_EQ(Library().CopyImage(Engine(), request), BlitResult::NotSupported) << sourceOffset << destinationOffset;
+    EXPECT_TRUE(target.buffer.Matches());
+  }
+  // Offsets of whole 256-byte blocks move the copy by whole rows of 256 bytes.
+  ASSERT_EQ(source.surface.pitch * 4, 256u);
+  shorter.height = lower.height = 18;
+  BlitCopyRequest aligned{.source = shorter, .destination = lower, .sourceOffset = 256, .destinationOffset = 512};
+  ASSERT_EQ(Library().CopyImage(Engine(), aligned), BlitResult::Ok);
+  target.CopyFrom(source, {0, 1, 40, 19}, 0, 2);
+  EXPECT_TRUE(target.buffer.Matches());
+}
+
 TEST_P(BlitCopyTest, MirrorsACopy) {
   ModelledSurface source(Core(), Library(), R32Uint, 16, 8, 3), target(Core(), Library(), R32Uint, 16, 8, 4);
   BlitCopyRequest request{

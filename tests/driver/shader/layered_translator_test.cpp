@@ -1205,6 +1205,22 @@ TEST(LayeredTranslator, RefusesBindingsOfAnotherSpace) {
   };
   EXPECT_TRUE(Translate(program(0)));
   EXPECT_FALSE(Translate(program(1)));
+  // Samplers alike, though their declarations give no tokens.
+  const auto sampling = [](u32 space) {
+    constexpr u32 kFloats = 0x5555;
+    DxbcBuilder pixel(ProgramType::Pixel, 1);
+    pixel.Add(DclResource, {DxbcArg(OperandType::Resource, {0, 0, 0})},
+              {.controls = dxbc::opcode_token::kDimension(u32(dxbc::Dimension::Texture2D)), .trailing = {kFloats, 0}});
+    pixel.Add(DclSampler, {DxbcArg(OperandType::Sampler, {0, 0, 0})}, {.trailing = {0}});
+    if (space != 0) pixel.Add(DclSampler, {DxbcArg(OperandType::Sampler, {1, 0, 0})}, {.trailing = {space}});
+    for (u32 range = 0; range <= u32(space != 0); ++range) {
+      pixel.Add(Sample, {Dst(range), Src(2), DxbcArg(OperandType::Resource, {0, 0}).Swizzle("xyzw"),
+                         DxbcArg(OperandType::Sampler, {range, 0})});
+    }
+    return pixel;
+  };
+  EXPECT_TRUE(Translate(sampling(0)));
+  EXPECT_FALSE(Translate(sampling(2)));
 }
 
 // What no valid program holds: an element of an array past the array's end, an array of no elements and shared

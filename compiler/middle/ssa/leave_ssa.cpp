@@ -30,6 +30,10 @@ JoinEdge FindJoinEdge(SCBlock* block) {
   return {};
 }
 
+// Only an ordinary value moves into the phi's register: an undefined one needs nothing there, and the state of a
+// memory is held by no register. A phi that takes its own value back keeps it where it is.
+bool NeedsCopy(const SCInst* value, const SCInst* phi) { return value && value != phi && value->IsFlaggedTypeDst(); }
+
 class EdgeCopier {
  public:
   EdgeCopier(SCShaderUnit& unit, SCBlock* block, JoinEdge edge)
@@ -40,7 +44,7 @@ class EdgeCopier {
     for (SCInst* const phi : edge.join->Insts()) {
       if (!phi->IsPhi() || !phi->IsLive()) continue;
       SCInst* const value = phi->GetSrcDef(edge.operand);
-      if (!value || value == phi) continue;
+      if (!NeedsCopy(value, phi)) continue;
       pending_.push_back({value, phi, phi->GetSwizzle(edge.operand)});
       locations_.push_back({value, value});
     }

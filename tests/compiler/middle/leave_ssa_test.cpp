@@ -79,5 +79,39 @@ TEST(LeaveSsa, EveryParallelCopyOfThreeRegistersKeepsItsValues) {
   }
 }
 
+// r5 is first written inside the loop: on the edge into the loop its phi takes an undefined value, which no copy
+// moves, while the back edge still moves what the round wrote.
+TEST(LeaveSsa, AnUndefinedValueIsNotCopiedIntoAPhi) {
+  Program program(SCStage::Compute, 14);
+  SCIlTranslationContext& build = program.build;
+  program.Input(0);
+  program.OpenLoopOfRounds(3);
+  program.Emit(IrOp::IAdd, {program.R(5)}, {program.R(0), program.R(0)});
+  program.Emit(IrOp::Mov, {program.R(0)}, {program.R(5)});
+  build.CloseLoop();
+  program.Output(program.R(5));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  u32 undefinedOperands = 0;
+  for (const SCBlock* const block : program.unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsPhi() || !inst->IsLive()) continue;
+      for (u32 src = 1; src <= inst->numSrcs; ++src) {
+        const SCInst* const def = inst->GetSrcDef(src);
+        undefinedOperands += def && def->Opcode() == IrOp::Undefined;
+      }
+    }
+  }
+  ASSERT_GT(undefinedOperands, 0u) << PrintUnit(program.unit);
+  ASSERT_EQ(program.compiler->Try([&] { LeaveSsa(program.unit); }), SCError::None);
+  for (const SCBlock* const block : program.unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->Has(InstFlag::PhiCopy)) continue;
+      EXPECT_NE(inst->GetSrcDef(1)->Opcode(), IrOp::Undefined) << PrintUnit(program.unit);
+    }
+  }
+  EXPECT_GT(CountPhiCopies(program.unit), 0u);
+  EXPECT_EQ(program.unit.phiCopies, CountPhiCopies(program.unit));
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -92,6 +92,7 @@ enum class BlitCopyFlag : u32 {
   SrgbWrite = 1 << 1,
   ConvertsSource = 1 << 2,  // converted from the source's format
   TargetAsSource = 1 << 3,  // read back from the destination too, to be converted into its format
+  OwnColorMatrix = 1 << 4,  // a copy from video converts through the request's `colorMatrix`
   Bilinear = 1 << 5,
   Predicated = 1 << 6,
   SrgbRead = 1 << 7,
@@ -126,8 +127,9 @@ struct BlitCopyRequest {
   u32 rotation = 0;  // quarter turns
   std::array<u32, 2> blendFactors{};
   BlitColor blendConstant{};
-  u32 planeMask = 0;  // of a destination written plane by plane (BlitSurfaceFlag::Secondary)
-  u32 undone = 0;     // the answer: the rectangles left
+  u32 planeMask = 0;                      // of a destination written plane by plane (BlitSurfaceFlag::Secondary)
+  const YuvToRgb* colorMatrix = nullptr;  // with OwnColorMatrix
+  u32 undone = 0;                         // the answer: the rectangles left
 };
 
 enum class BlitSurfaceCopyFlag : u32 {

@@ -114,6 +114,8 @@ BlitResult BlitDevice::CopyImage(BlitEngineContext& engine, BlitCopyRequest& req
   op.flags.Set(BlitFlag::Dither, request.flags.Has(Dither));
   op.flags.Set(BlitFlag::ConvertsSource, request.flags.Has(ConvertsSource));
   op.flags.Set(BlitFlag::TargetAsSource, request.flags.Has(TargetAsSource));
+  op.flags.Set(BlitFlag::ColorMatrix, request.flags.Has(OwnColorMatrix));
+  op.colorMatrix = request.colorMatrix;
   if (request.flags.Has(SkipsStartSync)) op.flags |= BlitFlag::SkipStartSync;
   if (request.flags.Has(SkipsEndSync)) op.flags |= BlitFlag::SkipEndSync;
   op.blendFactors = request.blendFactors;

@@ -683,8 +683,11 @@ void WriteVideoPattern(u8* bytes, BlitFormat format, u32 pitch, u32 width, u32 h
   }
 }
 
-TEST_P(BlitCopyTest, CopiesVideoIntoRgbByTheDevicesMatrix) {
+// A caller that asks for a conversion of its own gives its matrix; others take the device's.
+TEST_P(BlitCopyTest, CopiesVideoIntoRgbByTheDevicesMatrixOrTheCallers) {
   constexpr u32 kWidth = 16, kHeight = 16;
+  const YuvToRgb kOwn{.offsets = {-0.0625f, -0.5f, -0.25f, 0},
+                      .rows = {{{0.5f, 0.25f, 0.125f, 0}, {1.0f, -0.5f, 0.75f, 0}, {0.25f, 2.0f, -1.0f, 0}}}};
   {
     ModelledSurface video(Core(), Library(), R8Unorm, kWidth, 12, 20), rgb(Core(), Library(), R8G8B8A8Unorm, 16, 8, 21);
     video.surface.format = ThreePlanes;
@@ -693,8 +696,15 @@ TEST_P(BlitCopyTest, CopiesVideoIntoRgbByTheDevicesMatrix) {
     EXPECT_EQ(Client().RunImageCopy(request), BlitResult::NotSupported);
     EXPECT_TRUE(rgb.buffer.Matches());
   }
-  for (BlitFormat format : {Nv12, TwoPlanesVu, ThreePlanes, PackedYuyv}) {
+  for (const auto& [format, own] : {std::pair<BlitFormat, const YuvToRgb*>{Nv12, nullptr},
+                                    {TwoPlanesVu, nullptr},
+                                    {ThreePlanes, nullptr},
+                                    {PackedYuyv, nullptr},
+                                    {Nv12, &kOwn},
+                                    {ThreePlanes, &kOwn},
+                                    {PackedYuyv, &kOwn}}) {
     SCOPED_TRACE(ToUnderlying(format));
+    const YuvToRgb& matrix = own ? *own : kYuvToRgb;
     const bool packed = format == PackedYuyv;
     ModelledSurface video(Core(), Library(), packed ? R8G8B8A8Unorm : R8Unorm, packed ? kWidth / 2 : kWidth,
                           packed ? kHeight : kHeight * 3 / 2, 21);
@@ -707,19 +717,20 @@ TEST_P(BlitCopyTest, CopiesVideoIntoRgbByTheDevicesMatrix) {
     video.Upload();
 
     ModelledSurface rgb(Core(), Library(), R32G32B32A32Float, kWidth, kHeight, 22);
-    BlitCopyRequest request{.source = video.surface, .destination = rgb.surface};
+    BlitCopyRequest request{.source = video.surface, .destination = rgb.surface, .colorMatrix = own};
+    request.flags.Set(BlitCopyFlag::OwnColorMatrix, own != nullptr);
     ASSERT_EQ(Client().RunImageCopy(request), BlitResult::Ok);
     const auto* texels = static_cast<const std::byte*>(rgb.buffer.allocation->Map()) + kSurfaceOffset;
     for (u32 y = 0; y < kHeight; ++y) {
       for (u32 x = 0; x < kWidth; ++x) {
         const u32 cy = packed ? y : y / 2;
-        const std::array<double, 3> yuv{yOf(x, y) / 255.0 + kYuvToRgb.offsets[0],
-                                        uOf(x / 2, cy) / 255.0 + kYuvToRgb.offsets[1],
-                                        vOf(x / 2, cy) / 255.0 + kYuvToRgb.offsets[2]};
+        const std::array<double, 3> yuv{yOf(x, y) / 255.0 + matrix.offsets[0],
+                                        uOf(x / 2, cy) / 255.0 + matrix.offsets[1],
+                                        vOf(x / 2, cy) / 255.0 + matrix.offsets[2]};
         std::array<float, 4> found;
         std::memcpy(found.data(), texels + (u64{y} * rgb.surface.pitch + x) * 16, sizeof(found));
         for (u32 k = 0; k < 3; ++k) {
-          const BlitColor& row = kYuvToRgb.rows[k];
+          const BlitColor& row = matrix.rows[k];
           // The order of the shader's float operations is the compiler's.
           EXPECT_NEAR(found[k], row[0] * yuv[0] + row[1] * yuv[1] + row[2] * yuv[2], 1e-5) << x << "," << y << " " << k;
         }

@@ -23,10 +23,11 @@ void BindSharedMemory(SCInst* inst) {
 
 // The channels that the symbol's uses have read so far, the previous values given here included: a write keeps those
 // it leaves, and every channel while nothing has read the symbol. A declaration and a ring write stand for the whole
-// value, and a move into an index register for the index alone.
+// value, and a move into an index register for the index alone. Of the declarations only a declared input stands for
+// the whole register: another one that leaves channels unwritten keeps them too.
 bool KeepsLiveChannels(const SCInst* inst) {
   if (!inst->Has(InstFlag::DstIsSymbol) || inst->HasExtraSrc()) return false;
-  if (inst->Info().layout.Has(OpLayout::Decl) || inst->Is(IrOp::RingWrite)) return false;
+  if (inst->Has(OpTrait::InputDeclaration) || inst->Is(IrOp::RingWrite)) return false;
   const SCIlSymbol* const symbol = inst->GetDstSymbol();
   const ChannelSet unwritten = inst->mask.Unwritten();
   if (symbol->Type() == RegType::Shared) return !unwritten.Empty();

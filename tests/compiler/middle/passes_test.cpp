@@ -778,6 +778,25 @@ TEST(PartialWrites, AWriteOfOneChannelKeepsTheOthersThatAreRead) {
   }
 }
 
+// Of the declarations only a declared input stands for its whole register: a system value, an indexed read or a symbol
+// definition of x alone keeps the channels that it leaves.
+TEST(PartialWrites, OnlyADeclaredInputWritesItsWholeRegister) {
+  struct Case {
+    IrOp op;
+    bool keeps;
+  };
+  for (const auto& [op, keeps] :
+       {Case{PixelInput, false}, Case{SystemInput, true}, Case{LoopIndexedRead, true}, Case{SymbolDef, true}}) {
+    SCOPED_TRACE(ToUnderlying(op));
+    Program p(SCStage::Pixel);
+    SCIlSymbol* const reg = p.build.Symbol(RegType::Temp, 1);
+    SCInst* const write = p.build.Emit(op, {reg, kChannelsX}, {p.Input(0)});
+    BindPartialWrites(p.unit);
+    const bool readsItself = write->numSrcs == 2 && write->GetOperandSymbol(2) == reg;
+    EXPECT_EQ(readsItself, keeps) << PrintUnit(p.unit);
+  }
+}
+
 // A legacy multiply that something other than an add reads is marked, so that the earlier road does not fold it into a
 // multiply-add; a value kept under a partial write is marked as a previous value.
 TEST(DeadChannels, TheReadersOfAValueLeaveTheirMarksOnIt) {

@@ -114,6 +114,24 @@ TEST_F(SharedComputations, AComputationRisesIntoTheBlockOfItsSources) {
   EXPECT_EQ(Results(), expected);
 }
 
+// Risen below its latest source, an instruction with no place in the source is reported where that source is; one
+// with a place keeps it.
+TEST_F(SharedComputations, ARisenComputationTakesThePositionOfWhatItFollows) {
+  SCBlock* const next = AddFollowingBlock();
+  for (const bool placed : {false, true}) {
+    SCInst* const a = Input(0);
+    SCInst* const b = Input(1);
+    b->position = {.line = 7, .column = 3};
+    SCInst* const sum = AddTo(next, IrOp::FMulLegacy, {a, b});
+    if (placed) sum->position = {.line = 12, .column = 1};
+    ExportIn(next, sum);
+    HoistToEarliestPoint(sum, unit);
+    ASSERT_EQ(sum->Prev(), b);
+    EXPECT_EQ(sum->position.line, placed ? 12 : 7);
+    EXPECT_EQ(sum->position.column, placed ? 1u : 3u);
+  }
+}
+
 TEST_F(SharedComputations, ALaterEqualComputationIsMergedIntoAnEarlierOne) {
   SCBlock* const next = AddFollowingBlock();
   SCInst* const a = Input(0);

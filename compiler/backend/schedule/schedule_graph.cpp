@@ -14,16 +14,16 @@ namespace {
 using Kind = OperandKind;
 using Op = MachineOp;
 
-// Latencies are in cycles. A fence waits for the round trip of the memory that it orders.
-constexpr u32 kLdsFenceLatency = wave_timing::SharedMemoryLatency(1);
-constexpr u32 kGdsFenceLatency = wave_timing::SharedMemoryLatency(1);
-constexpr u32 kMemoryFenceLatency = wave_timing::VectorMemoryLatency(1);
-
-// The dwords of each lane that a load brings.
-u32 LoadedDwords(const SCMachineInst& load) {
-  const SCMachineOperand* dst = load.GetDst();
-  return dst ? dst->Dwords() : 1;
-}
+// Latencies are in cycles, planned in issues of the wave as the hardware's wait states are: one issue is
+// `wave_timing::kIssuePeriod` cycles. A reader waits one issue for a result unless a rule below asks for more.
+constexpr u32 kDefaultLatency = wave_timing::WaitStateCycles(1);
+constexpr u32 kVectorLoadLatency = wave_timing::WaitStateCycles(80);
+constexpr u32 kSharedLoadLatency = wave_timing::WaitStateCycles(5);
+constexpr u32 kScalarLoadLatency = wave_timing::WaitStateCycles(5);
+// A fence waits for the memory that it orders.
+constexpr u32 kLdsFenceLatency = wave_timing::WaitStateCycles(5);
+constexpr u32 kGdsFenceLatency = wave_timing::WaitStateCycles(12);
+constexpr u32 kMemoryFenceLatency = wave_timing::WaitStateCycles(80);
 
 bool IsValueKind(Kind kind) { return kind >= Kind::VirtualVgpr && kind <= Kind::VirtualM0; }
 bool IsUntrackedSource(Kind kind) { return kind == Kind::Attribute || kind == Kind::Immediate; }
@@ -131,15 +131,11 @@ u32 FenceTargetLatency(const SCCompiler& compiler, const SCMachineInst& from, co
   return latency;
 }
 
-// The cycles that `b` should issue after the instruction of `from`, by what the source is; any other result of it is
-// there once its `busyCycles` have passed.
-u32 SourceLatency(const SCCompiler& compiler, const SCSchedNode& from, const SCMachineInst& b, u32 busyCycles) {
+// The cycles that `b` should issue after the instruction of `from`, by what the source is.
+u32 SourceLatency(const SCCompiler& compiler, const SCSchedNode& from, const SCMachineInst& b) {
   const SCIsaGeneration& isa = compiler.Isa();
   const SCMachineInst& a = from.inst;
-  if (IsVectorLoad(from)) {
-    return a.IsDs() ? wave_timing::SharedMemoryLatency(LoadedDwords(a))
-                    : wave_timing::VectorMemoryLatency(LoadedDwords(a));
-  }
+  if (IsVectorLoad(from)) return a.IsDs() ? kSharedLoadLatency : kVectorLoadLatency;
   if (a.IsValu() && from.writesVector && !from.writesScalar) {
     if (b.IsVectorMemory() && ReadsValueOf(b, a, IsVectorKind))
       return wave_timing::WaitStateCycles(isa.GetHazardWaitStates(Hazard::VmemVgpr) + 1);
@@ -151,7 +147,7 @@ u32 SourceLatency(const SCCompiler& compiler, const SCSchedNode& from, const SCM
     if (b.IsVectorMemory() && ReadsValueOf(b, a, IsScalarKind)) return kValuSgprToVectorMemoryCycles;
     if ((b.IsSalu() || b.IsScalarMemory()) && ReadsValueOf(b, a, IsScalarKind)) return kValuSgprToScalarCycles;
   }
-  if (IsScalarLoad(from)) return wave_timing::ScalarMemoryLatency(LoadedDwords(a));
+  if (IsScalarLoad(from)) return kScalarLoadLatency;
   if (a.IsSalu()) {
     if (from.writesM0 && WaitsForScalarM0Write(b, isa)) return kSaluM0ToMessageCycles;
     if (compiler.IsOptionEnabled(Option::SgprCounterForwardingWorkaround) && b.IsSalu() && b.GetNumSrcSlots() == 2 &&
@@ -159,7 +155,7 @@ u32 SourceLatency(const SCCompiler& compiler, const SCSchedNode& from, const SCM
       return kForwardedSgprCycles;
     }
   }
-  return busyCycles;
+  return kDefaultLatency;
 }
 
 bool IsWideValue(const SCMachineOperand* operand) {
@@ -395,8 +391,7 @@ i32 SCBlockScheduler::EdgeLatency(const SCSchedNode& from, const SCSchedNode& to
   const SCMachineInst& a = from.inst;
   const SCMachineInst& b = to.inst;
   if (from.isIdentityCopy) return 0;
-  // A pseudo-instruction issues nothing, and its result follows it.
-  u32 latency = SourceLatency(compiler_, from, b, std::max<u32>(from.IssueCycles(), 1));
+  u32 latency = SourceLatency(compiler_, from, b);
   if (IsVectorLoad(to) && WritesScalar(from) && a.IsEntryPseudo()) latency = kEntryToVectorMemoryCycles;
   if (b.Is(Op::MemMerge)) latency = 0;
   if (const auto* fence = b.As<SCMachineInstFence>()) latency = FenceTargetLatency(compiler_, a, *fence, latency);

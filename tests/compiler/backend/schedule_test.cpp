@@ -213,8 +213,8 @@ TEST(InstScheduler, EveryOrderKeepsEveryDependenceAndTheResults) {
   }
 }
 
-// After allocation, each placed instruction takes one issue, however long its unit stays busy: what reads a
-// transcendental result waits for it, and an independent instruction takes the issues in between.
+// After allocation, each placed instruction takes one issue, however long its unit stays busy, and what reads a
+// transcendental result waits one issue for it, as for any ALU result.
 TEST(InstScheduler, TheLatencyOrderFillsTheWaitForALongResult) {
   using sc::MachineReg;
   test::MachineIrFixture f;
@@ -238,9 +238,11 @@ TEST(InstScheduler, TheLatencyOrderFillsTheWaitForALongResult) {
   std::vector<const SCMachineInst*> order;
   for (const SCSchedNode* node : scheduler.result) order.push_back(&node->inst);
   const auto at = [&](const SCMachineInst* inst) { return std::ranges::find(order, inst) - order.begin(); };
-  EXPECT_LT(at(exp), at(independent));
-  EXPECT_LT(at(independent), at(reader));
+  EXPECT_LT(at(exp), at(reader));
   EXPECT_LT(at(reader), at(last));
+  ASSERT_EQ(NodeOf(exp)->succs.size(), 1u);
+  EXPECT_EQ(NodeOf(exp)->succs[0].latency, wave_timing::WaitStateCycles(1));
+  EXPECT_EQ(NodeOf(reader)->issueCycle, NodeOf(exp)->issueCycle + wave_timing::kIssuePeriod);
 }
 
 // A node's depth is the longest chain below it, edges that the cluster mode adds to order readers included, whatever
@@ -284,9 +286,9 @@ TEST(InstScheduler, ClusterDepthsCountTheEdgesThatOrderReadersAndEveryNodeIsRank
   }
 }
 
-// The graph's latencies are cycles, as the software GPU charges them: an ALU result is there for its reader once the
-// instruction's busy cycles have passed, four for most, sixteen for those of a quarter of the rate.
-TEST(InstScheduler, EdgesWaitTheCyclesThatTheGpuCharges) {
+// The graph's latencies are cycles, counted in issues of four: an ALU result is there for its ALU reader one issue
+// later, however long the instruction keeps its unit busy.
+TEST(InstScheduler, AnAluResultReachesItsAluReaderOneIssueLater) {
   u32 aluEdges = 0;
   for (u32 seed = 0; seed < 60 && !HasFailure(); ++seed) {
     SCOPED_TRACE(seed);
@@ -297,13 +299,85 @@ TEST(InstScheduler, EdgesWaitTheCyclesThatTheGpuCharges) {
         for (const SCSchedEdge& edge : node->succs) {
           const SCMachineInst& to = edge.node->inst;
           if (edge.kind != SchedEdgeKind::Data || !from.IsValu() || !to.IsValu() || !DefinesValueOf(from, to)) continue;
-          EXPECT_EQ(edge.latency, from.Info().cost * wave_timing::kIssuePeriod) << PrintMachineIr(program.cfg);
+          EXPECT_EQ(edge.latency, wave_timing::WaitStateCycles(1)) << PrintMachineIr(program.cfg);
           ++aluEdges;
         }
       }
     });
   }
   EXPECT_GT(aluEdges, 0u);
+}
+
+// The latency of an edge, in issues, by what its source is and what reads it; any other result is there one issue
+// later, however long its unit stays busy.
+TEST(InstScheduler, EdgeLatenciesFollowTheSourceAndTheReader) {
+  using sc::MachineReg;
+  struct Case {
+    const char* name;
+    u32 generation;
+    u32 issues;
+    // Emits the source and its reader, and returns them.
+    std::pair<SCMachineInst*, SCMachineInst*> (*build)(test::MachineIrFixture& f);
+  };
+  const auto vectorLoad = [](test::MachineIrFixture& f) {
+    SCMachineInst* const load =
+        f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, f.Input(MachineReg::NewSgpr(16)), 0, 0);
+    return std::pair{load, f.b.EmitTo(MachineReg::NewVgpr(), VAddF32, load, load)};
+  };
+  const auto sharedLoad = [](test::MachineIrFixture& f) {
+    SCMachineInst* const load = f.b.EmitTo(MachineReg::NewVgpr(), DsReadB32, f.Input());
+    return std::pair{load, f.b.EmitTo(MachineReg::NewVgpr(), VAddF32, load, load)};
+  };
+  const auto scalarLoad = [](test::MachineIrFixture& f) {
+    SCMachineInst* const load =
+        f.b.EmitTo(MachineReg::NewSgpr(), SBufferLoadDwordx, f.Input(MachineReg::NewSgpr(16)), 0, 0);
+    return std::pair{load, f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, load, f.Input())};
+  };
+  const auto compareToScalar = [](test::MachineIrFixture& f) {
+    SCMachineInst* const compare = f.b.EmitTo(MachineReg::NewSgpr(8), VCmpU32, f.Input(), 1);
+    return std::pair{compare, f.b.EmitTo(MachineReg::NewSgpr(8), SAndB64, compare, compare)};
+  };
+  const auto aluToStore = [](test::MachineIrFixture& f) {
+    SCMachineInst* const value = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, f.Input(), 1);
+    return std::pair{value, f.b.Emit(BufferStoreDword, 0, 0, value, f.Input(MachineReg::NewSgpr(16)))};
+  };
+  const auto aluToExport = [](test::MachineIrFixture& f) {
+    SCMachineInst* const value = f.b.EmitTo(MachineReg::NewVgpr(), VAddF32, f.Input(), f.Input());
+    return std::pair{value, f.b.EmitTo(MachineReg::Of(OperandKind::PositionExport), Exp, value, value, value, value)};
+  };
+  const auto quarterRate = [](test::MachineIrFixture& f) {
+    SCMachineInst* const value = f.b.EmitTo(MachineReg::NewVgpr(), VExpF32, f.Input());
+    return std::pair{value, f.b.EmitTo(MachineReg::NewVgpr(), VAddF32, value, value)};
+  };
+  const auto entryToVectorLoad = [](test::MachineIrFixture& f) {
+    SCMachineInst* const descriptor = f.Input(MachineReg::NewSgpr(16));
+    return std::pair{descriptor, f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, descriptor, 0, 0)};
+  };
+  const Case cases[] = {
+      {"vector load", 14, 80, vectorLoad},
+      {"shared memory load", 14, 5, sharedLoad},
+      {"scalar load", 14, 5, scalarLoad},
+      {"vector compare to scalar ALU", 14, 4, compareToScalar},
+      {"vector ALU to vector store, gen 13", 13, 4, aluToStore},
+      {"vector ALU to vector store", 14, 3, aluToStore},
+      {"vector ALU to export, gen 13", 13, 3, aluToExport},
+      {"vector ALU to export", 14, 1, aluToExport},
+      {"quarter-rate ALU", 14, 1, quarterRate},
+      {"entry input to vector load", 14, 5, entryToVectorLoad},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::MachineIrFixture f(c.generation, SCStage::Pixel);
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    const auto [from, to] = c.build(f);
+    to->SetKept();
+    CreateUseCounts(f.cfg, f.compiler->PassArena());
+    BlockGraph scheduler(f.compiler, *f.entry);
+    const auto edge = std::ranges::find(NodeOf(from)->succs, NodeOf(to), &SCSchedEdge::node);
+    ASSERT_NE(edge, NodeOf(from)->succs.end()) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(edge->latency, wave_timing::WaitStateCycles(c.issues)) << PrintMachineIr(f.cfg);
+  }
 }
 
 // Only a move that the allocator marked as a copy of a register to itself is not encoded, and has its readers wait for
@@ -325,10 +399,10 @@ TEST(InstScheduler, OnlyAMarkedMoveOfARegisterToItselfCostsItsReadersNothing) {
     const auto edge = std::ranges::find(NodeOf(from)->succs, NodeOf(to), &SCSchedEdge::node);
     return edge == NodeOf(from)->succs.end() ? -1 : i32(edge->latency);
   };
-  const i32 busy = i32(unmarked->Info().cost * wave_timing::kIssuePeriod);
+  const i32 oneIssue = i32(wave_timing::WaitStateCycles(1));
   EXPECT_EQ(latency(marked, afterMarked), 0);
-  EXPECT_EQ(latency(unmarked, afterUnmarked), busy);
-  EXPECT_EQ(latency(negated, negated->Next()), busy);
+  EXPECT_EQ(latency(unmarked, afterUnmarked), oneIssue);
+  EXPECT_EQ(latency(negated, negated->Next()), oneIssue);
 }
 
 // On chips whose scalar loads may clobber VCC's zero flag, they issue before the write of VCC that the block's branch
@@ -394,8 +468,8 @@ TEST(InstScheduler, AMergeOfPartsGoesDownToItsFirstReader) {
   EXPECT_EQ(pair->Next(), reader) << PrintMachineIr(f.cfg);
 }
 
-// A fence waits for the store that it orders as long as a vector memory access takes, unless it orders only what the
-// group sees and the group is one wave, which sees its own accesses in order.
+// A fence waits eighty issues for the store that it orders, unless it orders only what the group sees and the group is
+// one wave, which sees its own accesses in order.
 TEST(InstScheduler, AFenceWaitsForAStoreThatOtherWavesMaySee) {
   for (const bool groupScope : {false, true}) {
     for (const u32 threads : {64u, 128u}) {
@@ -414,7 +488,7 @@ TEST(InstScheduler, AFenceWaitsForAStoreThatOtherWavesMaySee) {
       const auto edge = std::ranges::find(NodeOf(store)->succs, NodeOf(fence), &SCSchedEdge::node);
       ASSERT_NE(edge, NodeOf(store)->succs.end());
       const bool waits = !groupScope || threads > 64;
-      EXPECT_EQ(edge->latency >= wave_timing::VectorMemoryLatency(1), waits) << edge->latency;
+      EXPECT_EQ(edge->latency, wave_timing::WaitStateCycles(waits ? 80 : 1));
     }
   }
 }

@@ -113,5 +113,34 @@ TEST(LeaveSsa, AnUndefinedValueIsNotCopiedIntoAPhi) {
   EXPECT_EQ(program.unit.phiCopies, CountPhiCopies(program.unit));
 }
 
+// A store in a loop makes the state of the memory a phi of the loop's header: no register holds that state, and no
+// copy moves it, while the loads after the loop still read what the last round stored.
+TEST(LeaveSsa, TheStateOfAMemoryIsNotCopiedIntoAPhi) {
+  Program program(SCStage::Compute, 14);
+  SCIlTranslationContext& build = program.build;
+  SCIlSymbol* const array = build.Symbol(RegType::Array, 0);
+  program.Input(0);
+  program.OpenLoopOfRounds(3);
+  program.Emit(IrOp::IAdd, {program.R(0)}, {program.R(0), IntLiteral(1)});
+  SCInst* const store = build.NewInst(IrOp::StoreArray, {array, kAllChannels}, {program.R(0), IntLiteral(16)});
+  store->AppendSrc(array);
+  build.Append(store);
+  build.CloseLoop();
+  program.Emit(IrOp::LoadArray, program.R(1), {array, IntLiteral(16)});
+  program.Output(program.R(1));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  u32 memoryPhis = 0;
+  for (const SCBlock* const block : program.unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) memoryPhis += inst->IsPhi() && inst->DstType() == RegType::Array;
+  }
+  ASSERT_GT(memoryPhis, 0u) << PrintUnit(program.unit);
+  ASSERT_TRUE(KeepsResults(program.unit, [&] { LeaveSsa(program.unit); }));
+  for (const SCBlock* const block : program.unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      EXPECT_FALSE(inst->Has(InstFlag::PhiCopy) && inst->DstType() == RegType::Array) << PrintUnit(program.unit);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

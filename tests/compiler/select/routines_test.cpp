@@ -50,6 +50,20 @@ class Routines : public SelectorFixture {
     return record;
   }
 
+  // A read of constant buffer `number` through its declaration, the declaration selected.
+  SCInst* DeclareConstantBuffer(u32 number) {
+    SCInst* const reference = Add(IrOp::Mov);
+    reference->SetSrcLiteral(1, ReferenceLiteral(kConstBufferReference, number));
+    SelectInst(s, reference->GetSrcDef(1));
+    return reference;
+  }
+
+  // The instruction whose result the declaration of constant buffer `number` became, if any.
+  const SCMachineInst* DeclaredDescriptor(u32 number) {
+    const SCMachineOperand* const result = s.ResultOperand(DeclareConstantBuffer(number)->GetSrcDef(1));
+    return result ? result->def : nullptr;
+  }
+
   void UseScratch() {
     Place(s.usage.Get(UsageKind::RingTable), UserDataId::RingTable, 2, 0);
     s.inputs.scratchOffset = s.NewSystemInput();
@@ -1128,14 +1142,6 @@ TEST_F(Routines, TheConstantBufferDescriptorsAskedForAreCounted) {
 
 // The declared constant data's descriptor, and no other buffer's, is marked for the reads that go through it.
 TEST_F(Routines, TheDeclaredConstantDataDescriptorIsMarked) {
-  const auto declare = [&](u32 number) -> const SCMachineInst* {
-    SCInst* const read = Add(IrOp::Mov);
-    read->SetSrcLiteral(1, ReferenceLiteral(kConstBufferReference, number));
-    SCInst* const decl = read->GetSrcDef(1);
-    SelectInst(s, decl);
-    const SCMachineOperand* const result = s.ResultOperand(decl);
-    return result ? result->def : nullptr;
-  };
   const auto isMarked = [](const SCMachineInst* load) {
     return load && load->As<SCMachineInstSmemLoad>() && load->Cast<SCMachineInstSmemLoad>().constantDataDescriptor;
   };
@@ -1143,8 +1149,8 @@ TEST_F(Routines, TheDeclaredConstantDataDescriptorIsMarked) {
   Place(s.usage.Get(UsageKind::ConstantBuffer), UserDataId::ConstantBufferTable, 2, 0);
   compiler.chip.constantDataBuffer = 9;
   for (const u32 number : {9u, 5u}) s.usage.GetEntry(UsageKind::ConstantBuffer, number);
-  EXPECT_TRUE(isMarked(declare(9)));
-  const SCMachineInst* const other = declare(5);
+  EXPECT_TRUE(isMarked(DeclaredDescriptor(9)));
+  const SCMachineInst* const other = DeclaredDescriptor(5);
   ASSERT_NE(other, nullptr);
   EXPECT_FALSE(isMarked(other));
 }
@@ -1154,21 +1160,14 @@ TEST_F(Routines, TheDeclaredConstantDataDescriptorIsMarked) {
 TEST_F(Routines, UnderARangeLayoutOnlyTheConstantDataIsDeclared) {
   UseRanges();
   Place(s.usage.Get(UsageKind::DescriptorBlock), UserDataId::DescriptorBlock, 2, 6);
-  const auto declare = [&](u32 number) {
-    SCInst* const reference = Add(IrOp::Mov);
-    reference->SetSrcLiteral(1, ReferenceLiteral(kConstBufferReference, number));
-    SCInst* const decl = reference->GetSrcDef(1);
-    SelectInst(s, decl);
-    return reference;
-  };
   const auto count = [&] { return std::ranges::distance(s.curBlock->Insts()); };
   const auto before = count();
-  const SCInst* const other = declare(5);
+  const SCInst* const other = DeclareConstantBuffer(5);
   EXPECT_EQ(s.ResultOperand(other->GetSrcDef(1)), nullptr);
   EXPECT_EQ(count(), before);
 
   SCInst* reference = nullptr;
-  ASSERT_EQ(compiler->Try([&] { reference = declare(SCTarget::kConstantDataBuffer); }), SCError::None)
+  ASSERT_EQ(compiler->Try([&] { reference = DeclareConstantBuffer(SCTarget::kConstantDataBuffer); }), SCError::None)
       << compiler->LastFailure();
   const SCMachineOperand* const declared = s.ResultOperand(reference->GetSrcDef(1));
   ASSERT_NE(declared, nullptr);
@@ -1190,46 +1189,38 @@ TEST_F(Routines, UnderARangeLayoutOnlyTheConstantDataIsDeclared) {
 // vectors of it are passed. The descriptors of the float and the loop constants are kept where the program reads the
 // client's float constants from their buffer.
 TEST_F(Routines, ConstantBufferDeclarationsLoadTheDescriptorsThatReadersFind) {
-  const auto declare = [&](u32 number) -> const SCMachineInst* {
-    SCInst* const read = Add(IrOp::Mov);
-    read->SetSrcLiteral(1, ReferenceLiteral(kConstBufferReference, number));
-    SCInst* const decl = read->GetSrcDef(1);
-    SelectInst(s, decl);
-    const SCMachineOperand* const result = s.ResultOperand(decl);
-    return result ? result->def : nullptr;
-  };
   compiler.chip.layoutFlags = {};
   unit.flags.Set(UnitFlag::ReadsFloatConstants);
   compiler.chip.userConstantsBuffer = 2;
   compiler.chip.loopConstantsBuffer = 3;
   Place(s.usage.GetEntry(UsageKind::ConstantBuffer, 7), UserDataId::Constants, 4, 8);
   s.usage.GetEntry(UsageKind::ConstantBuffer, 6).GetSlot(1);
-  EXPECT_EQ(declare(7), nullptr);
-  EXPECT_EQ(declare(6), nullptr);
-  EXPECT_EQ(declare(4), nullptr);
+  EXPECT_EQ(DeclaredDescriptor(7), nullptr);
+  EXPECT_EQ(DeclaredDescriptor(6), nullptr);
+  EXPECT_EQ(DeclaredDescriptor(4), nullptr);
   EXPECT_EQ(s.constantBufferDescriptorLoads, 0u);
   EXPECT_EQ(s.compiler.Result().usage.constantBuffers & 0xD0, 0xD0u);
 
   Place(s.usage.Get(UsageKind::ConstantBuffer), UserDataId::ConstantBufferTable, 2, 0);
   for (const u32 number : {2u, 3u, 5u}) s.usage.GetEntry(UsageKind::ConstantBuffer, number);
 
-  const SCMachineInst* const floatConstants = declare(2);
-  const SCMachineInst* const loopConstants = declare(3);
+  const SCMachineInst* const floatConstants = DeclaredDescriptor(2);
+  const SCMachineInst* const loopConstants = DeclaredDescriptor(3);
   ASSERT_NE(floatConstants, nullptr);
   EXPECT_EQ(s.shared.floatConstantsDescriptor, floatConstants);
   EXPECT_EQ(s.shared.loopConstantsDescriptor, loopConstants);
-  EXPECT_NE(declare(5), nullptr);
+  EXPECT_NE(DeclaredDescriptor(5), nullptr);
   EXPECT_EQ(s.shared.floatConstantsDescriptor, floatConstants);
   EXPECT_EQ(s.shared.loopConstantsDescriptor, loopConstants);
 
   // The buffer of the float constants is not the loop constants' too, where both have one number.
   s.shared.floatConstantsDescriptor = s.shared.loopConstantsDescriptor = nullptr;
   compiler.chip.loopConstantsBuffer = 2;
-  EXPECT_EQ(declare(2), s.shared.floatConstantsDescriptor);
+  EXPECT_EQ(DeclaredDescriptor(2), s.shared.floatConstantsDescriptor);
   EXPECT_EQ(s.shared.loopConstantsDescriptor, nullptr);
   unit.flags.Clear(UnitFlag::ReadsFloatConstants);
   s.shared.floatConstantsDescriptor = nullptr;
-  EXPECT_NE(declare(2), nullptr);
+  EXPECT_NE(DeclaredDescriptor(2), nullptr);
   EXPECT_EQ(s.shared.floatConstantsDescriptor, nullptr);
   EXPECT_EQ(s.shared.loopConstantsDescriptor, nullptr);
 }

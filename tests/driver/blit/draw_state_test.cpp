@@ -851,16 +851,22 @@ TEST_P(BlitDrawStateTest, UploadsItsShadersThroughTheEngine) {
 
 std::vector<Flags<BlitMemoryFlag>> requestFlags;
 
-// The shaders' memory is asked for as placed from the CPU, or by the engine, and for each linked GPU where there are
-// several; the fence's with its own flags.
-TEST_P(BlitDrawStateTest, AsksForTheShadersMemoryWithTheRegistrysFlags) {
+// The client's callbacks, which also note in `requestFlags` the flags of each request for GPU memory.
+BlitCallbacks RecordingMemoryFlags(const BlitCallbacks& callbacks) {
   static BlitCallbacks client;
-  client = Library().Callbacks();
-  BlitCallbacks callbacks = client;
-  callbacks.createGpuMemory = [](BlitClient& owner, const BlitMemoryRequest& request, BlitMemory& memory) {
+  client = callbacks;
+  BlitCallbacks recording = client;
+  recording.createGpuMemory = [](BlitClient& owner, const BlitMemoryRequest& request, BlitMemory& memory) {
     requestFlags.push_back(request.flags);
     return client.createGpuMemory(owner, request, memory);
   };
+  return recording;
+}
+
+// The shaders' memory is asked for as placed from the CPU, or by the engine, and for each linked GPU where there are
+// several; the fence's with its own flags.
+TEST_P(BlitDrawStateTest, AsksForTheShadersMemoryWithTheRegistrysFlags) {
+  const BlitCallbacks callbacks = RecordingMemoryFlags(Library().Callbacks());
   using enum BlitMemoryFlag;
   const Flags<BlitMemoryFlag> kFence{LinkedGpus, Bit2, Bit3};
   // The shaders' block is made with the library, before its fence.
@@ -893,13 +899,7 @@ TEST_P(BlitDrawStateTest, AsksForTheShadersMemoryWithTheRegistrysFlags) {
 // Each auxiliary surface that takes memory asks for it with its kind's flags: the tables that the library fills on the
 // CPU, the hierarchical-depth scratch, and the scratch surfaces that the CPU reaches and those that it does not.
 TEST_P(BlitDrawStateTest, AsksForEachAuxiliarySurfacesMemoryWithItsKindsFlags) {
-  static BlitCallbacks client;
-  client = Library().Callbacks();
-  BlitCallbacks callbacks = client;
-  callbacks.createGpuMemory = [](BlitClient& owner, const BlitMemoryRequest& request, BlitMemory& memory) {
-    requestFlags.push_back(request.flags);
-    return client.createGpuMemory(owner, request, memory);
-  };
+  const BlitCallbacks callbacks = RecordingMemoryFlags(Library().Callbacks());
   MakeOwnLibrary({}, callbacks);
   ASSERT_NE(own, nullptr);
   SurfaceInfoResult layout;

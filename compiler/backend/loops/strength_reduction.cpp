@@ -57,14 +57,11 @@ u64 SCStrengthReduction::Key::Hash() const {
 SCStrengthReduction::SCStrengthReduction(SCCfg& cfg) : SCLoopInduction(cfg), memo_(arena_), facts_(arena_) {}
 
 void SCStrengthReduction::Init() {
-  // The pass reads no result's record. It clears them for the passes after it, unless loop counting runs next, which
-  // clears them again before anything reads one.
-  if (!compiler_.IsOptionEnabled(Option::LoopInduction)) {
-    for (SCMachineBlock* block : cfg_.Blocks()) {
-      for (SCMachineInst* inst : block->Insts()) {
-        for (SCMachineOperand* dst : inst->Dsts()) {
-          if (dst) dst->passData = nullptr;
-        }
+  // The pass reads no result's record; it clears them all for the passes after it.
+  for (SCMachineBlock* block : cfg_.Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) {
+      for (SCMachineOperand* dst : inst->Dsts()) {
+        if (dst) dst->passData = nullptr;
       }
     }
   }

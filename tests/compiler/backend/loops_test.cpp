@@ -461,6 +461,36 @@ TEST_F(Loops, CopiesOfAConstantThatAProductReadsMoveInFrontOfTheLoop) {
   EXPECT_EQ(copy->Block(), preheader) << PrintMachineIr(f.cfg);
 }
 
+// The pass leaves no result with a record of an earlier pass's, whether loop counting runs after it or not.
+TEST_F(Loops, StrengthReductionLeavesNoResultWithARecord) {
+  for (const bool counting : {false, true}) {
+    SCOPED_TRACE(counting ? "loop counting next" : "no loop counting");
+    test::MachineIrFixture f;
+    f.compiler->Options().Set(Option::LoopInduction, counting);
+    CountedLoop loop(f, false, 0, 1, VCmpU32, Cond::Ge, 16);
+    SCMachineInst* const constant = MachineBuilder::AtEnd(loop.body).Emit(VMovB32, 12u);
+    loop.Product(VMulLoU32, constant);
+    int stale = 0;
+    for (SCMachineBlock* const block : f.cfg.Blocks()) {
+      for (SCMachineInst* const inst : block->Insts()) {
+        for (SCMachineOperand* const dst : inst->Dsts()) {
+          if (dst) dst->passData = &stale;
+        }
+      }
+    }
+    f.compiler->PassArena().New<SCStrengthReduction>(f.cfg)->Run();
+    for (const SCMachineBlock* const block : f.cfg.Blocks()) {
+      for (const SCMachineInst* const inst : block->Insts()) {
+        for (const SCMachineOperand* const dst : inst->Dsts()) {
+          if (dst) {
+            EXPECT_EQ(dst->passData, nullptr) << inst->Info().name;
+          }
+        }
+      }
+    }
+  }
+}
+
 // A factor that is invariant because an earlier loop leaves it as it was (a phi of that loop's header that reads
 // itself) is defined in a block of phis alone, and the block after it lies inside that loop, which its other exit
 // leaves without passing there: the products of the later loop are made where that loop is entered.

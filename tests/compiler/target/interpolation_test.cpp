@@ -20,6 +20,15 @@ namespace {
 using test::TestCompiler;
 using namespace earlier;
 
+// The program that `declarations` begin, writing o0 from v0 and o1 from v1.
+IlWords CopiesTwoInputs(test::IlBuilder& declarations) {
+  return declarations.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::Mov, {Output(0), Input(0)})
+      .Add(Opcode::Mov, {Output(1), Input(1)})
+      .Finish();
+}
+
 // Three inputs summed by a loop through its counter, and input 1 read directly before the loop, o2 = v1.zzzz, and after
 // it, o1 = v1.yxwz. The sum goes to o0 where `writesSum` asks for it.
 // With `constantHalves` inputs 0 and 1 are constant 16-bit values, which share a parameter.
@@ -258,20 +267,15 @@ TEST(Interpolation, TheHalvesOfASharedParameterEachKeepTheirOwnValue) {
 // that declares it again does not make it a value of that section: it is interpolated where it is read.
 TEST(Interpolation, TheInputThatChoosesTheSectionIsNoValueOfOne) {
   TestCompiler compiler(14, SCStage::Pixel);
-  const IlWords program = test::IlBuilder(SCStage::Pixel)
-                              .Add(Opcode::DclStream, {}, 0)
-                              .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0)[1])},
-                                   InputControl(il::Usage::Generic, il::Interpolation::Linear))
-                              .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0)[1])},
-                                   InputControl(il::Usage::Generic, il::Interpolation::Linear))
-                              .Add(Opcode::DclStream, {}, 1)
-                              .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0)[1])},
-                                   InputControl(il::Usage::Generic, il::Interpolation::Constant))
-                              .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
-                              .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
-                              .Add(Opcode::Mov, {Output(0), Input(0)})
-                              .Add(Opcode::Mov, {Output(1), Input(1)})
-                              .Finish();
+  const IlWords program = CopiesTwoInputs(test::IlBuilder(SCStage::Pixel)
+                                              .Add(Opcode::DclStream, {}, 0)
+                                              .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0)[1])},
+                                                   InputControl(il::Usage::Generic, il::Interpolation::Linear))
+                                              .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0)[1])},
+                                                   InputControl(il::Usage::Generic, il::Interpolation::Linear))
+                                              .Add(Opcode::DclStream, {}, 1)
+                                              .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0)[1])},
+                                                   InputControl(il::Usage::Generic, il::Interpolation::Constant)));
   ASSERT_EQ(compiler.RunThrough(program, "InterpolateInputs"), SCError::None) << compiler->LastFailure();
   const SCShaderUnit& unit = compiler->Unit();
   const SCIlSymbol* const chooser = unit.symbols.Find(RegType::StageIo, 0);
@@ -390,19 +394,14 @@ TEST(Interpolation, AnEvaluationAtNoOffsetReadsTheInputAtThePixelsCentre) {
 // declared with modes of their own takes each channel's barycentrics.
 TEST(Interpolation, EachChannelIsInterpolatedInItsDeclaredMode) {
   TestCompiler compiler(14, SCStage::Pixel);
-  const IlWords program =
+  const IlWords program = CopiesTwoInputs(
       test::IlBuilder(SCStage::Pixel)
           .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0, il::kMaskX | il::kMaskY)[1])},
                InputControl(il::Usage::Generic, il::Interpolation::Linear))
           .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0, il::kMaskZ | il::kMaskW)[1])},
                InputControl(il::Usage::Generic, il::Interpolation::NoPerspectiveCentroid))
           .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0)[1])},
-               InputControl(il::Usage::Generic, il::Interpolation::Constant))
-          .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
-          .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
-          .Add(Opcode::Mov, {Output(0), Input(0)})
-          .Add(Opcode::Mov, {Output(1), Input(1)})
-          .Finish();
+               InputControl(il::Usage::Generic, il::Interpolation::Constant)));
   ASSERT_EQ(compiler.RunThrough(program, "InterpolateInputs"), SCError::None) << compiler->LastFailure();
   const SCShaderUnit& unit = compiler->Unit();
   const SCIlSymbol* const mixed = unit.symbols.Find(RegType::StageIo, 0);
@@ -488,15 +487,11 @@ TEST(Interpolation, AnEvaluationKeepsEachChannelsPerspective) {
 // barycentrics are not.
 TEST(Interpolation, AnInputThatIsTheBarycentricsMarksThem) {
   TestCompiler compiler(14, SCStage::Pixel);
-  const IlWords program = test::IlBuilder(SCStage::Pixel)
-                              .Add(Opcode::DclBaryLinearCentroid, {IlOperand(il::RegType::Input, 0, IlDst(0)[1])})
-                              .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0)[1])},
-                                   InputControl(il::Usage::Generic, il::Interpolation::Linear))
-                              .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
-                              .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
-                              .Add(Opcode::Mov, {Output(0), Input(0)})
-                              .Add(Opcode::Mov, {Output(1), Input(1)})
-                              .Finish();
+  const IlWords program =
+      CopiesTwoInputs(test::IlBuilder(SCStage::Pixel)
+                          .Add(Opcode::DclBaryLinearCentroid, {IlOperand(il::RegType::Input, 0, IlDst(0)[1])})
+                          .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0)[1])},
+                               InputControl(il::Usage::Generic, il::Interpolation::Linear)));
   ASSERT_EQ(compiler.RunThrough(program, "InterpolateInputs"), SCError::None) << compiler->LastFailure();
   const SCShaderUnit& unit = compiler->Unit();
   u32 moves = 0, interpolations = 0;

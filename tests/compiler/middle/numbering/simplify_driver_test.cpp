@@ -312,6 +312,36 @@ TEST(SimplifyDriver, ASourceReadsPastAMoveWithTheModifiersOfBoth) {
   }
 }
 
+// r1 = |y| and then r1.x = -z over it: an addition that reads r1.x reads -z in place, the second move writing the
+// channel read; one that reads r1.y reads past the first move, which wrote that channel, to |y|.
+TEST(SimplifyDriver, ASourceReadsPastAMoveThatWritesOnlySomeChannelsWhereItWritesThoseRead) {
+  for (const u32 channel : {kX, kY}) {
+    SCOPED_TRACE(channel == kX ? "the channel written" : "a channel kept");
+    Program program;
+    SCIlSource y(program.Input(0));
+    y.abs = true;
+    const SCInst* const whole = program.Emit(Mov, program.R(1), {y});
+    const SCInst* const part = program.Emit(Mov, {program.R(1), kChannelsX}, {SCIlSource(program.Input(4)).Negated()});
+    const SCInst* const other = program.Input(3)->GetFirstDef();
+    program.Emit(FAdd, program.R(2), {{program.R(1), Swizzle::Replicate(channel)}, program.R(3)});
+    program.Output(program.R(2));
+    ASSERT_TRUE(program.RunMiddleEnd(kNumbering));
+    const std::vector<SCInst*> adds = program.Find(FAdd);
+    ASSERT_EQ(adds.size(), 1u) << PrintUnit(program.unit);
+    const u32 k = adds[0]->GetSrcDef(1) == other ? 2 : 1;
+    const SCInst* const def = adds[0]->GetSrcDef(k);
+    ASSERT_TRUE(def) << PrintUnit(program.unit);
+    EXPECT_NE(def, part) << PrintUnit(program.unit);
+    if (channel == kX) {
+      EXPECT_NE(def, whole) << PrintUnit(program.unit);
+      EXPECT_TRUE(adds[0]->GetSrcNeg(k)) << PrintUnit(program.unit);
+      EXPECT_EQ(program.unit.numbering.propagatedSrcs, 1) << PrintUnit(program.unit);
+    } else {
+      EXPECT_TRUE(adds[0]->GetSrcAbs(k)) << PrintUnit(program.unit);
+    }
+  }
+}
+
 // r1 = -t[aL]; r2 = r3 + -r1: the addition reads t[aL] in place where it stands in the block of the move, under the
 // same loop counter, and reads the move in an arm of an if after it.
 TEST(SimplifyDriver, ARegisterThatTheLoopCounterIndexesIsReadPastAMoveOnlyInItsBlock) {

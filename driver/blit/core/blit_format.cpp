@@ -37,23 +37,25 @@ constexpr BlitFormatInfo kRows[] = {
 #undef QOR_LIST
 };
 
-constexpr BlitFormatInfo Luma(u8 bits, ChannelSource y) {
-  return {BlitFormat::None, BlitNumericKind::Unorm, bits, 1, {y, y, y, y}};
+// A plane's view keeps the number of its video format, which the hardware's choice of component order reads.
+constexpr BlitFormatInfo Luma(BlitFormat video, u8 bits, ChannelSource y) {
+  return {video, BlitNumericKind::Unorm, bits, 1, {y, y, y, y}};
 }
-constexpr BlitFormatInfo Chroma(u8 bits, ChannelSource u, ChannelSource v) {
-  return {BlitFormat::None, BlitNumericKind::Unorm, bits, 2, {u, u, v, v}};
+constexpr BlitFormatInfo Chroma(BlitFormat video, u8 bits, ChannelSource u, ChannelSource v) {
+  return {video, BlitNumericKind::Unorm, bits, 2, {u, u, v, v}};
 }
 
+using enum BlitFormat;
 constexpr BlitFormatInfo kVideoPlanes[][BlitFormatTable::kPlaneCount] = {
-    {Luma(16, C0), Chroma(32, C1, C3), {}},   // PackedYuyv
-    {Luma(16, C1), Chroma(32, C0, C2), {}},   // PackedUyvy
-    {Luma(8, C0), Luma(8, C0), Luma(8, C0)},  // ThreePlanes
-    {Luma(8, C0), Chroma(16, C0, C1), {}},    // TwoPlanesUv
-    {Luma(8, C0), Chroma(16, C0, C1), {}},    // Nv12
-    {Luma(8, C0), Chroma(16, C1, C0), {}},    // TwoPlanesVu
-    {Luma(16, C0), Chroma(32, C3, C1), {}},   // PackedYvyu
-    {Luma(16, C1), Chroma(32, C2, C0), {}},   // PackedVyuy
-    {Luma(32, C2), Chroma(32, C1, C0), {}},   // PackedVuya
+    {Luma(PackedYuyv, 16, C0), Chroma(PackedYuyv, 32, C1, C3), {}},
+    {Luma(PackedUyvy, 16, C1), Chroma(PackedUyvy, 32, C0, C2), {}},
+    {Luma(ThreePlanes, 8, C0), Luma(ThreePlanes, 8, C0), Luma(ThreePlanes, 8, C0)},
+    {Luma(TwoPlanesUv, 8, C0), Chroma(TwoPlanesUv, 16, C0, C1), {}},
+    {Luma(Nv12, 8, C0), Chroma(Nv12, 16, C0, C1), {}},
+    {Luma(TwoPlanesVu, 8, C0), Chroma(TwoPlanesVu, 16, C1, C0), {}},
+    {Luma(PackedYvyu, 16, C0), Chroma(PackedYvyu, 32, C3, C1), {}},
+    {Luma(PackedVyuy, 16, C1), Chroma(PackedVyuy, 32, C2, C0), {}},
+    {Luma(PackedVuya, 32, C2), Chroma(PackedVuya, 32, C1, C0), {}},
 };
 
 }  // namespace

@@ -241,8 +241,8 @@ namespace qor {
 // The processor neither blends, converts, dithers, mirrors nor turns, and reads no compressed layout.
 bool BlitDevice::CanCopyImageOnCpu(const BlitCopyRequest& request) const {
   using enum BlitCopyFlag;
-  if (request.flags.HasAny(Blended | ConvertsSource | TargetAsSource | OwnColorMatrix | Predicated | Dither | Rotated |
-                           RotatedSource | ConstantAlpha | MirrorX | MirrorY))
+  if (request.flags.HasAny(Blended | ConvertsSource | TargetAsSource | OwnColorMatrix | Predicated | Dither |
+                           RotatesClipRects | Rotated | RotatedSource | ConstantAlpha | MirrorX | MirrorY))
     return false;
   if (!request.clipRects.empty()) return false;
   for (const BlitSurface* surface : {&request.source, &request.destination}) {

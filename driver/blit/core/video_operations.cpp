@@ -50,6 +50,7 @@ BlitColor PackedVideoColor(BlitFormat format, const BlitColor& c) {
     case BlitFormat::PackedUyvy: return {c[1], c[0], c[2], c[0]};
     case BlitFormat::PackedYvyu: return {c[0], c[2], c[0], c[1]};
     case BlitFormat::PackedVyuy: return {c[2], c[0], c[1], c[0]};
+    case BlitFormat::PackedVuya: return {c[2], c[1], c[0], c[3]};
     default: return c;
   }
 }
@@ -179,17 +180,19 @@ BlitResult BlitDevice::CopyFromVideo(BlitOperation& op) const {
 BlitResult BlitDevice::CopyBetweenVideo(BlitOperation& op, u64 sourceOffset, u64 targetOffset) const {
   const BlitFormat from = op.Source().format, to = op.Target().format;
   if (IsPlanarVideoFormat(from) && IsPlanarVideoFormat(to)) return CopyPlanarVideo(op, sourceOffset, targetOffset);
-  // The programs write the order of Y0, U, Y1 and V.
-  if (to != BlitFormat::PackedYuyv) return NotSupported;
+  // Planes convert into the packed 4:2:2 layout of Y0, U, Y1 and V alone; a packed source into any packed layout.
+  if (IsPlanarVideoFormat(from) ? to != BlitFormat::PackedYuyv : IsPlanarVideoFormat(to)) return NotSupported;
   if (op.destRects.size() > kMaxVideoRects)
     return InRectBatches(op, [&](BlitOperation& batch) { return CopyBetweenVideo(batch, sourceOffset, targetOffset); });
 
   std::array<BlitSurface, 3> sources{op.Source()}, targets{op.Target()};
   SplitVideoPlanes(from, 0, sources, PlaneSplit::Planes);
   SplitVideoPlanes(to, 0, targets, PlaneSplit::PackedTarget);
-  // Each element of the target holds two pixels of the source.
+  // Each element of a 4:2:2 target holds two pixels of the source.
   PlaneRects elements(op.destRects);
-  for (BlitRect& rect : elements.Span()) rect = {rect.x0 / 2, rect.y0, rect.x1 / 2, rect.y1};
+  if (IsPacked422Format(to)) {
+    for (BlitRect& rect : elements.Span()) rect = {rect.x0 / 2, rect.y0, rect.x1 / 2, rect.y1};
+  }
   BlitOperation pass = op;
   pass.kind = BlitKind::ConvertPacked;
   pass.sources = {sources.data(), from == BlitFormat::ThreePlanes ? 3u : 2u};

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "driver/blit/core/blit_device.h"
+#include "driver/blit/core/video_planes.h"
 #include "driver/blit/hwl/blit_tiling.h"
 #include "driver/blit/hwl/dither_texture.h"
 #include "driver/blit/hwl/hw_formats.h"
@@ -228,19 +229,44 @@ void SetLevelConstants(const BlitOperation& op, BlitConstantBlock& pixel) {
   pixel.SetFloats(2, {float(op.level) / kLevels, 0, 0, 0});
 }
 
-// A conversion into a packed 4:2:2 target, an element of which holds two pixels: a quarter of its element, and the
-// centres of the first and the last texel of the source rectangle.
+// Where each channel of a packed target's element finds its value among Y0, U, Y1 and V, and what it adds. The
+// target of one pixel to the element takes Y0 as its Y, and is written with red and blue swapped.
+struct PackedOrder {
+  BlitFormat format;
+  std::array<u32, 4> picks;
+};
+constexpr u32 kPicksNothing = 4;
+constexpr PackedOrder kPackedOrders[] = {{BlitFormat::PackedYuyv, {0, 1, 2, 3}},
+                                         {BlitFormat::PackedUyvy, {1, 0, 3, 2}},
+                                         {BlitFormat::PackedYvyu, {0, 3, 2, 1}},
+                                         {BlitFormat::PackedVyuy, {3, 0, 1, 2}},
+                                         {BlitFormat::PackedVuya, {0, 1, 3, kPicksNothing}}};
+
+// A conversion into a packed target: a quarter of its element (none where an element holds one pixel), the centres
+// of the first and the last texel of the source rectangle, and the target's order of the values.
 void SetPackedPlaneConstants(const BlitOperation& op, BlitConstantBlock& pixel) {
-  using enum BlitFormat;
-  if (op.targets.empty() || op.sources.empty() ||
-      !IsOneOf(op.Target().format, PackedYuyv, PackedUyvy, PackedYvyu, PackedVyuy))
-    return;
+  if (op.targets.empty() || op.sources.empty()) return;
+  const PackedOrder* order = std::ranges::find(kPackedOrders, op.Target().format, &PackedOrder::format);
+  if (order == std::end(kPackedOrders)) return;
   const BlitSurface& source = op.Source();
   const BlitRect rect = op.sourceRects.empty() ? source.Extent() : op.sourceRects[0];
   const float width = float(std::max(source.width, 1u)), height = float(std::max(source.height, 1u));
-  pixel.SetFloats(0, {0.25f / float(std::max(op.Target().width, 1u)), 0, 0, 0});
+  const float quarter = IsPacked422Format(order->format) ? 0.25f / float(std::max(op.Target().width, 1u)) : 0.0f;
+  pixel.SetFloats(0, {quarter, 0, 0, 0});
   pixel.SetFloats(1, {(float(rect.x0) + 0.5f) / width, (float(rect.y0) + 0.5f) / height, 0, 0});
   pixel.SetFloats(2, {(float(rect.x1) - 0.5f) / width, (float(rect.y1) - 0.5f) / height, 0, 0});
+  std::array<float, 4> fill{};
+  for (u32 channel = 0; channel < 4; ++channel) {
+    std::array<float, 4> row{};
+    const u32 pick = order->picks[channel];
+    if (pick == kPicksNothing) {
+      fill[channel] = 1.0f;
+    } else {
+      row[pick] = 1.0f;
+    }
+    pixel.SetFloats(3 + channel, row);
+  }
+  pixel.SetFloats(7, fill);
 }
 
 // Each row of the conversion to RGB, with the offset that the row applies folded into its fourth column.

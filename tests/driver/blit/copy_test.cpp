@@ -586,6 +586,14 @@ TEST_P(BlitCopyTest, ClearsAndCopiesVideoPlanes) {
   packed.surface.pitch /= 2;
   packed.Pack({2, 2, 10, 9}, {color[0], color[1], color[0], color[2]});
   EXPECT_TRUE(packed.buffer.Matches());
+
+  // One pixel to the element, V, U, Y and alpha, in the order in which its planes read them.
+  ModelledSurface wide(Core(), Library(), R8G8B8A8Unorm, kWidth / 2, kHeight, 21);
+  wide.surface.format = PackedVuya;
+  clear.colorTarget = wide.surface;
+  ASSERT_EQ(Client().Clear(clear), BlitResult::Ok);
+  wide.Pack({4, 2, 20, 9}, {color[2], color[1], color[0], color[3]});
+  EXPECT_TRUE(wide.buffer.Matches());
 }
 
 // The planes of one layout are no copy of another's: their chroma lies in another order or another number of planes.
@@ -787,8 +795,7 @@ TEST_P(BlitCopyTest, ClearsAndCopiesVideoPlanesInManyRectangles) {
 }
 
 // A copy into the packed 4:2:2 layout takes each pair of pixels' luma and the chroma at the pair: from two planes and
-// from three, with chroma of half the rows, and from the packed layout itself, which comes out as it was. Packed
-// targets of another order are refused.
+// from three, with chroma of half the rows, and from the packed layout itself, which comes out as it was.
 TEST_P(BlitCopyTest, ConvertsVideoIntoThePacked422Layout) {
   constexpr u32 kWidth = 16, kHeight = 16;
   // A packed surface holds one 32-bit element for each two pixels; its pitch counts pixels.
@@ -823,10 +830,49 @@ TEST_P(BlitCopyTest, ConvertsVideoIntoThePacked422Layout) {
     }
     EXPECT_TRUE(target.buffer.Matches());
   }
-  ModelledSurface source = packedSurface(25), other = packedSurface(26);
+
+  // From the packed layout into the packed layouts of other orders, and into the layout of one pixel to the element
+  // (V, U, Y and an opaque alpha); planes go into none of those.
+  ModelledSurface source = packedSurface(25);
+  WriteVideoPattern(&source.buffer.model[kSurfaceOffset], PackedYuyv, source.surface.pitch, kWidth, kHeight);
+  source.Upload();
+  const struct {
+    BlitFormat format;
+    std::array<u32, 4> order;  // of Y0, U, Y1 and V, by byte of the element
+  } kOrders[] = {{PackedUyvy, {1, 0, 3, 2}}, {PackedYvyu, {0, 3, 2, 1}}, {PackedVyuy, {3, 0, 1, 2}}};
+  for (const auto& [format, order] : kOrders) {
+    SCOPED_TRACE(ToUnderlying(format));
+    ModelledSurface target = packedSurface(26);
+    target.surface.format = format;
+    BlitCopyRequest request{.source = source.surface, .destination = target.surface};
+    ASSERT_EQ(Client().RunImageCopy(request), BlitResult::Ok);
+    for (u32 y = 0; y < kHeight; ++y) {
+      for (u32 i = 0; i < kWidth / 2; ++i) {
+        const std::array<u8, 4> values{yOf(2 * i, y), uOf(i, y), yOf(2 * i + 1, y), vOf(i, y)};
+        for (u32 byte = 0; byte < 4; ++byte)
+          target.buffer.model[kSurfaceOffset + y * target.surface.pitch * 2 + i * 4 + byte] = values[order[byte]];
+      }
+    }
+    EXPECT_TRUE(target.buffer.Matches());
+  }
+  ModelledSurface wide(Core(), Library(), R8G8B8A8Unorm, kWidth, kHeight, 27);
+  wide.surface.format = PackedVuya;
+  BlitCopyRequest request{.source = source.surface, .destination = wide.surface};
+  ASSERT_EQ(Client().RunImageCopy(request), BlitResult::Ok);
+  for (u32 y = 0; y < kHeight; ++y) {
+    for (u32 x = 0; x < kWidth; ++x) {
+      const std::array<u8, 4> element{vOf(x / 2, y), uOf(x / 2, y), yOf(x, y), 255};
+      std::memcpy(&wide.buffer.model[kSurfaceOffset + y * wide.surface.pitch * 4 + x * 4], element.data(), 4);
+    }
+  }
+  EXPECT_TRUE(wide.buffer.Matches());
+
+  ModelledSurface planes(Core(), Library(), R8Unorm, kWidth, kHeight * 3 / 2, 28), other = packedSurface(29);
+  planes.surface.format = Nv12;
+  planes.surface.height = planes.surface.alignedHeight = kHeight;
   other.surface.format = PackedUyvy;
-  BlitCopyRequest request{.source = source.surface, .destination = other.surface};
-  EXPECT_EQ(Client().RunImageCopy(request), BlitResult::NotSupported);
+  BlitCopyRequest fromPlanes{.source = planes.surface, .destination = other.surface};
+  EXPECT_EQ(Client().RunImageCopy(fromPlanes), BlitResult::NotSupported);
   EXPECT_TRUE(other.buffer.Matches());
 }
 

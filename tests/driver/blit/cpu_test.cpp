@@ -204,7 +204,8 @@ TEST_P(BlitCpuTest, RefusesWhatItCannotWrite) {
   EXPECT_EQ(Library().CpuClear(Engine(), predicated), BlitResult::NotSupported);
   BlitCopyRequest mirrored{.flags = BlitCopyFlag::MirrorX, .source = target.surface, .destination = target.surface};
   EXPECT_EQ(Library().CpuCopyImage(Engine(), mirrored), BlitResult::NotSupported);
-  for (BlitCopyFlag flag : {BlitCopyFlag::Dither, BlitCopyFlag::ConvertsSource, BlitCopyFlag::TargetAsSource}) {
+  for (BlitCopyFlag flag : {BlitCopyFlag::Dither, BlitCopyFlag::ConvertsSource, BlitCopyFlag::TargetAsSource,
+                            BlitCopyFlag::RotatesClipRects}) {
     BlitCopyRequest converted{.flags = flag, .source = target.surface, .destination = target.surface};
     EXPECT_EQ(Library().CpuCopyImage(Engine(), converted), BlitResult::NotSupported) << ToUnderlying(flag);
   }

@@ -1556,7 +1556,14 @@ TEST_P(BlitDrawStateTest, ConversionsAndTheLevelCopyTakeTheirConstantsFromTheOpe
   BlitSurface video = target.surface;
   video.format = BlitFormat::PackedYuyv;
   packed.targets = {&video, 1};
-  EXPECT_EQ(constantsOf(packed), floats({0.25f / 8, 0, 0, 0, 4.5f / 32, 2.5f / 16, 0, 0, 19.5f / 32, 9.5f / 16, 0, 0}));
+  // Then the element's order of Y0, U, Y1 and V, by channel, and what each channel adds.
+  const std::vector<u32> placement =
+      floats({0.25f / 8, 0, 0, 0, 4.5f / 32, 2.5f / 16, 0, 0, 19.5f / 32, 9.5f / 16, 0, 0});
+  EXPECT_EQ(constantsOf(packed), join(placement, floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0})));
+  // One pixel to the element: no quarter, Y in red, and an opaque alpha.
+  video.format = BlitFormat::PackedVuya;
+  EXPECT_EQ(constantsOf(packed), join(floats({0, 0, 0, 0, 4.5f / 32, 2.5f / 16, 0, 0, 19.5f / 32, 9.5f / 16, 0, 0}),
+                                      floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1})));
 
   BlitOperation fromVideo = operation(BlitKind::CopyFromVideo);
   EXPECT_TRUE(constantsOf(fromVideo).empty());

@@ -1,5 +1,6 @@
 // The entries that work on one surface's own layout: decompression, copies between multisampled surfaces, the levels
 // of a reduced depth pyramid, and the operation staged through temporary surfaces.
+#include "driver/blit/core/aux_surface_cache.h"
 #include "driver/blit/core/blit_device.h"
 #include "driver/blit/hwl/engine_context.h"
 #include "interface/result.h"
@@ -128,11 +129,62 @@ BlitResult BlitDevice::ReduceDepthMip(BlitEngineContext& engine, const BlitDepth
   return Execute(op);
 }
 
+// The staged operation's temporaries, of the source's padded size: one of bytes, then four of 32-bit words, or, for a
+// source whose depth is compressed, one of byte pairs. Each stage reads what the stage before it wrote; the last of
+// the words stages runs once for each words temporary after the second.
 BlitResult BlitDevice::StagedOperation(BlitEngineContext& engine, const BlitStagedRequest& request) const {
   if (request.source.Extent() != request.destination.Extent()) return Invalid;
-  if (!engine.AuxCache()) return NotSupported;
-  // Its five stages, through temporary surfaces of the cache, have no programs: nothing is made for them.
-  return NotSupported;
+  BlitAuxSurfaceCache* cache = engine.AuxCache();
+  if (!cache) return NotSupported;
+  const AuxPin pin(*cache);
+  constexpr u32 kPairsIndex = 4;
+  constexpr std::array<u32, 4> kWordsIndices = {2, 3, 0, 1};
+  const bool pairs = request.source.flags.Has(BlitSurfaceFlag::DepthCompressed);
+  const std::span<const u32> indices =
+      pairs ? std::span<const u32>(&kPairsIndex, 1) : std::span<const u32>(kWordsIndices);
+
+  AuxEntry* entry = nullptr;
+  QOR_TRY(cache->GetKind11(request.source, entry));
+  const BlitSurface bytes = entry->surface;
+  std::array<BlitSurface, kWordsIndices.size()> words{};
+  for (size_t i = 0; i < indices.size(); ++i) {
+    QOR_TRY(cache->GetKind12(request.source, indices[i], entry));
+    words[i] = entry->surface;
+  }
+
+  // With one temporary of pairs, the stages go back and forth between it and the bytes.
+  const auto temporary = [&](u32 stage) -> const BlitSurface* {
+    return pairs ? (stage % 2 == 1 ? &words[0] : &bytes) : &words[stage - 1];
+  };
+  struct Stage {
+    BlitKind kind;
+    const BlitSurface* output;
+  };
+  std::array<Stage, 3 + kWordsIndices.size()> stages{};
+  u32 count = 0;
+  stages[count++] = {BlitKind::Kind27, &bytes};
+  stages[count++] = {BlitKind::Kind29, temporary(1)};
+  stages[count++] = {BlitKind::Kind28, temporary(2)};
+  const u32 lastTemporary = pairs ? 3 : u32(words.size());
+  while (count <= lastTemporary) {
+    stages[count] = {BlitKind::Kind31, temporary(count)};
+    ++count;
+  }
+  stages[count++] = {BlitKind::Kind30, &request.destination};
+
+  const BlitSurface* input = &request.source;
+  for (const auto& [kind, output] : std::span(stages).first(count)) {
+    BlitSurface from = *input, to = *output;
+    BlitRect fromRect = request.source.Extent(), toRect = request.source.Extent();
+    BlitOperation op = NewOperation(engine, kind);
+    op.sources = {&from, 1};
+    op.targets = {&to, 1};
+    op.sourceRects = {&fromRect, 1};
+    op.destRects = {&toRect, 1};
+    QOR_TRY(Execute(op));
+    input = output;
+  }
+  return Ok;
 }
 
 }  // namespace qor

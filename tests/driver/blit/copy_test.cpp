@@ -1,8 +1,10 @@
 // The library's copy, resolve and video-clear entries, run by the software GPU against a plain texel model.
 #include <cstring>
 
+#include "driver/blit/core/aux_surface_cache.h"
 #include "driver/blit/core/video_planes.h"
 #include "driver/blit/hwl/dither_texture.h"
+#include "driver/blit/hwl/shaders/shader_registry.h"
 #include "driver/device/blit_client/format_map.h"
 #include "driver/formats/number_conversion.h"
 #include "tests/driver/blit/blit_fixture.h"
@@ -523,9 +525,6 @@ TEST_P(BlitCopyTest, RefusesSurfaceWorkItCannotDo) {
       {"stages between sizes",
        [&] { return Library().StagedOperation(Engine(), {.source = plain, .destination = half.surface}); },
        BlitResult::Invalid},
-      {"stages without temporary surfaces",
-       [&] { return Library().StagedOperation(Engine(), {.source = plain, .destination = plain}); },
-       BlitResult::NotSupported},
   };
   CmdStream& stream = Core().MainStream();
   const u32 before = Library().Callbacks().getRemainingDwords(stream);
@@ -533,6 +532,31 @@ TEST_P(BlitCopyTest, RefusesSurfaceWorkItCannotDo) {
   EXPECT_EQ(Library().Callbacks().getRemainingDwords(stream), before);
   EXPECT_TRUE(surface.buffer.Matches());
   EXPECT_TRUE(half.buffer.Matches());
+}
+
+// The staged operation takes its temporaries from the engine's cache, one of bytes and four of words, or one of byte
+// pairs for a source whose depth is compressed, and then stops at its first stage, whose program the library lacks,
+// before it writes a packet.
+TEST_P(BlitCopyTest, StagesThroughTheCachesTemporariesUpToAStageWithoutItsProgram) {
+  ModelledSurface surface(Core(), Library(), R8G8B8A8Unorm, 16, 8, 21);
+  const BlitShader* shader = nullptr;
+  EXPECT_EQ(Library().Shaders().GetPixelShader(42, shader), BlitResult::NotSupported);
+  BlitAuxSurfaceCache& cache = *Engine().AuxCache();
+  CmdStream& stream = Core().MainStream();
+  const u32 before = Library().Callbacks().getRemainingDwords(stream);
+  BlitSurface compressed = surface.surface;
+  compressed.flags |= BlitSurfaceFlag::DepthCompressed;
+  EXPECT_EQ(Library().StagedOperation(Engine(), {.source = compressed, .destination = compressed}),
+            BlitResult::NotSupported);
+  EXPECT_NE(cache.Memory(AuxKind::Kind11).memory.allocation, nullptr);
+  for (u32 index = 0; index < kAuxKind12Indices; ++index)
+    EXPECT_EQ(cache.Memory(AuxKind::Kind12, index).memory.allocation != nullptr, index == 4) << index;
+  EXPECT_EQ(Library().StagedOperation(Engine(), {.source = surface.surface, .destination = surface.surface}),
+            BlitResult::NotSupported);
+  for (u32 index = 0; index < kAuxKind12Indices; ++index)
+    EXPECT_NE(cache.Memory(AuxKind::Kind12, index).memory.allocation, nullptr) << index;
+  EXPECT_EQ(Library().Callbacks().getRemainingDwords(stream), before);
+  EXPECT_TRUE(surface.buffer.Matches());
 }
 
 // Video surfaces are cleared and copied plane by plane, as bytes.

@@ -179,8 +179,11 @@ bool IsClusterMode(const SCCompiler& compiler) {
 }
 
 bool IsIdentityCopy(const SCMachineInst& inst) {
-  const SCMachineOperand* dst = inst.GetDst();
-  if (!dst || !IsPhysicalKind(dst->kind)) return false;
+  const auto dsts = inst.Dsts();
+  const auto physical =
+      std::find_if(dsts.begin(), dsts.end(), [](const SCMachineOperand* d) { return d && IsPhysicalKind(d->kind); });
+  if (physical == dsts.end()) return false;
+  const SCMachineOperand* dst = *physical;
   if (!inst.Is(Op::Merge)) {
     // Only a move that the allocator found to copy a register to itself, without modifiers, is left unencoded.
     if (!inst.Has(MachineInstFlag::Elidable) || inst.GetNumSrcSlots() == 0) return false;

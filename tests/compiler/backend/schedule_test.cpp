@@ -393,6 +393,13 @@ TEST(InstScheduler, OnlyAMarkedMoveOfARegisterToItselfCostsItsReadersNothing) {
   SCMachineInst* const negated = f.b.EmitTo(v1, VMovB32, v1);
   negated->AsValu()->SetSrcNeg(0);
   f.b.EmitTo(MachineReg::Vgpr(4, 4), VAddU32, v1, 3)->SetKept();
+  // The register that the move keeps may be any of its destinations, not only the first.
+  const MachineReg v5 = MachineReg::Vgpr(5, 4);
+  SCMachineInst* const secondMarked = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, v5);
+  secondMarked->SetDst(1, OperandKind::Vgpr, 5, 4);
+  secondMarked->flags.Set(MachineInstFlag::Elidable);
+  SCMachineInst* const afterSecond = f.b.EmitTo(MachineReg::Vgpr(6, 4), VAddU32, v5, 4);
+  afterSecond->SetKept();
   CreateUseCounts(f.cfg, f.compiler->PassArena());
   BlockGraph scheduler(f.compiler, *f.entry);
   const auto latency = [&](const SCMachineInst* from, const SCMachineInst* to) {
@@ -401,6 +408,7 @@ TEST(InstScheduler, OnlyAMarkedMoveOfARegisterToItselfCostsItsReadersNothing) {
   };
   const i32 oneIssue = i32(wave_timing::WaitStateCycles(1));
   EXPECT_EQ(latency(marked, afterMarked), 0);
+  EXPECT_EQ(latency(secondMarked, afterSecond), 0);
   EXPECT_EQ(latency(unmarked, afterUnmarked), oneIssue);
   EXPECT_EQ(latency(negated, negated->Next()), oneIssue);
 }

@@ -199,6 +199,7 @@ class SCStrengthReduction : public SCLoopInduction {
   SCMachineInst* InductionBehind(const SCMachineOperand* operand) const;
   bool IsInvariantFor(const SCMachineOperand* operand, SCMachineInst* leader) const;
   bool ValuesFit(SCMachineInst* leader, MachineOp opcode, const SCMachineOperand* invariant) const;
+  bool CanCarry(const SCMachineInst* leader, const SCMachineOperand* factor) const;
   void NoteCycleRange();
   void PlaceApplied(SCMachineInst* inst, Factor a, Factor b, SCMachineBlock* loopHeader);
 

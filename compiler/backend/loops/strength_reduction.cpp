@@ -155,21 +155,6 @@ bool SCStrengthReduction::ValuesFit(SCMachineInst* cycle, MachineOp opcode, cons
 
 bool SCStrengthReduction::CanReduce(SCMachineInst* inst, u32& ivSide) {
   if (!IsReducible(inst->Opcode()) || inst->GetNumDsts() != 1 || inst->GetNumSrcSlots() != 2) return false;
-  SCMachineInst* const defs[2] = {InductionBehind(inst->GetSrc(0)), InductionBehind(inst->GetSrc(1))};
-  SCMachineInst* cycle = nullptr;
-  for (const u32 side : {0u, 1u}) {
-    SCMachineInst* const candidate = defs[side] ? LeaderOrNull(defs[side]) : nullptr;
-    const SCMachineOperand* const other = inst->GetSrc(1 - side);
-    if (candidate && IsInvariantFor(other, candidate)) {
-      ivSide = side;
-      cycle = candidate;
-      break;
-    }
-    // Only the first side with an induction variable is tried, as the second would mirror it.
-    if (candidate) return false;
-  }
-  if (!cycle || inst->Block()->region != defs[ivSide]->Block()->region) return false;
-
   for (u32 i = 0; i < 2; ++i) {
     const SCMachineSrcSlot slot = inst->GetSrcSlot(i);
     if (slot.offset != 0 || slot.size != slot.operand->size) return false;
@@ -180,10 +165,23 @@ bool SCStrengthReduction::CanReduce(SCMachineInst* inst, u32& ivSide) {
       if (valu->GetSrcNeg(i) || valu->GetSrcAbs(i)) return false;
     }
   }
-  // A cycle of the scalar file cannot hold a product with a per-lane factor.
-  const SCMachineOperand* const invariant = inst->GetSrc(1 - ivSide);
-  if (cycle->GetDst()->IsSgpr() && invariant->IsVgpr()) return false;
-  return ValuesFit(cycle, inst->Opcode(), invariant);
+  // Either factor may be the counter: a product of an outer loop's counter and an inner loop's is the inner loop's
+  // counter times a factor that the inner loop does not change.
+  for (const u32 side : {0u, 1u}) {
+    SCMachineInst* const member = InductionBehind(inst->GetSrc(side));
+    SCMachineInst* const cycle = member ? LeaderOrNull(member) : nullptr;
+    const SCMachineOperand* const invariant = inst->GetSrc(1 - side);
+    if (!cycle || !IsInvariantFor(invariant, cycle) || inst->Block()->region != member->Block()->region) continue;
+    if (!CanCarry(cycle, invariant) || !ValuesFit(cycle, inst->Opcode(), invariant)) continue;
+    ivSide = side;
+    return true;
+  }
+  return false;
+}
+
+// A cycle of the scalar file cannot hold a product with a per-lane factor.
+bool SCStrengthReduction::CanCarry(const SCMachineInst* cycle, const SCMachineOperand* factor) const {
+  return !(cycle->GetDst()->IsSgpr() && factor->IsVgpr());
 }
 
 void SCStrengthReduction::ReplaceWithReduced(SCMachineInst* inst, u32 ivSide) {
@@ -237,13 +235,14 @@ SCStrengthReduction::Factor SCStrengthReduction::Apply(MachineOp opcode, Factor 
   const MachineOp product = scalar && opcode != SMulI32 ? SMulI32 : opcode;
   const Key key{product, a, b};
   if (const Factor* const known = memo_.Find(key)) return *known;
-  if (SCMachineInst* const member = InductionBehind(a.operand);
-      member && IsInvariantFor(b.operand, LeaderOrNull(member))) {
+  const auto reducible = [&](SCMachineInst* member, const SCMachineOperand* factor) {
+    return member && IsInvariantFor(factor, LeaderOrNull(member)) && CanCarry(LeaderOrNull(member), factor);
+  };
+  if (reducible(InductionBehind(a.operand), b.operand)) {
     SCMachineInst* const reduced = Reduce(opcode, a, b);
     return {reduced->GetDst(), reduced->GetDst()->size, 0};
   }
-  if (SCMachineInst* const member = InductionBehind(b.operand);
-      member && IsInvariantFor(a.operand, LeaderOrNull(member))) {
+  if (reducible(InductionBehind(b.operand), a.operand)) {
     SCMachineInst* const reduced = Reduce(opcode, b, a);
     return {reduced->GetDst(), reduced->GetDst()->size, 0};
   }

@@ -491,6 +491,37 @@ TEST_F(Loops, StrengthReductionLeavesNoResultWithARecord) {
   }
 }
 
+// A product of an outer loop's counter and an inner loop's becomes a counter of the inner loop, whichever factor comes
+// first: the outer counter does not change inside the inner loop.
+TEST_F(Loops, AProductOfTwoLoopsCountersBecomesACounterOfTheInnerLoop) {
+  for (const bool outerFirst : {true, false}) {
+    SCOPED_TRACE(outerFirst ? "outer counter first" : "inner counter first");
+    test::MachineIrFixture f;
+    CountedLoop outer(f, false, 0, 1, VCmpU32, Cond::Ge, 16);
+    CountedLoop inner(f, false, 0, 1, VCmpU32, Cond::Ge, 8, false, &outer);
+    MachineBuilder body = MachineBuilder::AtEnd(inner.body);
+    SCMachineInst* const product =
+        outerFirst ? body.Emit(VMulLoU32, outer.phi, inner.phi) : body.Emit(VMulLoU32, inner.phi, outer.phi);
+    SCMachineInst* const user = body.Emit(VMovB32, product);
+    user->SetKept();
+    f.compiler->PassArena().New<SCStrengthReduction>(f.cfg)->Run();
+    ASSERT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "") << PrintMachineIr(f.cfg);
+
+    const SCMachineInst* const value = user->GetSrcDef(0);
+    ASSERT_TRUE(value->Is(VMovB32)) << PrintMachineIr(f.cfg);
+    const SCMachineInst* const counter = value->GetSrcDef(0);
+    ASSERT_TRUE(counter->IsPhi() && counter->Block() == inner.loop->header) << PrintMachineIr(f.cfg);
+    // It starts at the inner start times the outer counter and steps by the outer counter times the inner step: both
+    // are counters of the outer loop, the products of their starts and steps made before it.
+    const SCMachineInst* const first = counter->GetSrcDef(0);
+    EXPECT_TRUE(first->IsPhi() && first->Block() == outer.loop->header) << PrintMachineIr(f.cfg);
+    const SCMachineInst* const step = counter->GetSrcDef(1);
+    ASSERT_TRUE(step->Is(VAddI32) && step->GetSrcDef(0) == counter) << PrintMachineIr(f.cfg);
+    const SCMachineInst* const stride = step->GetSrcDef(1);
+    EXPECT_TRUE(stride->IsPhi() && stride->Block() == outer.loop->header) << PrintMachineIr(f.cfg);
+  }
+}
+
 // A factor that is invariant because an earlier loop leaves it as it was (a phi of that loop's header that reads
 // itself) is defined in a block of phis alone, and the block after it lies inside that loop, which its other exit
 // leaves without passing there: the products of the later loop are made where that loop is entered.

@@ -232,6 +232,20 @@ TEST_P(Resources, SubresourcesLieApartInsideTheResource) {
   EXPECT_THROW(device.CheckReportedErrors("getSubresourceLayout"), host::CallError);
 }
 
+// The runtime asks for what it was told when the resource was made, and for the kernel's handle of its memory.
+TEST_P(Resources, AnExistingResourceTellsItsAllocationAndTheHandleOfItsMemory) {
+  const host::Resource texture(device, host::Texture2DDesc(DxgiFormat::R8G8B8A8Unorm, 64, 32));
+  const DdiResource& resource = *ObjectOf<DdiResource>(ddi::HResource(texture));
+  ddi::ResourceAllocationInfo info{};
+  u32 handle = 0;
+  const u32 answer = device.Call(&DeviceFuncs::getExistingAllocationInfo, texture, &info, &handle);
+  const ddi::ResourceAllocationInfo expected = resource.AllocationInfo();
+  EXPECT_EQ(std::memcmp(&info, &expected, sizeof(info)), 0);
+  EXPECT_NE(handle, 0u);
+  EXPECT_EQ(handle, u32(resource.Memory().GetKernelHandle()));
+  EXPECT_EQ(answer, handle);
+}
+
 // The planes of a depth-stencil texture follow one another as the runtime numbers its subresources, slices within
 // planes; the stencil's rows hold a byte a pixel where the depth's hold four.
 TEST_P(Resources, TheStencilPlaneHasALayoutOfItsOwn) {

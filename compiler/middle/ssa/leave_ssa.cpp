@@ -99,15 +99,44 @@ class EdgeCopier {
     copy->SetSrcDefCounted(1, from);
     copy->SetSwizzle(1, swizzle);
     copy->Set(InstFlag::PhiCopy);
-    where_->AppendInst(copy);
     ++unit_.phiCopies;
     return copy;
+  }
+
+  // Under SplitOffW a copy of w alone stays behind the other copies of its block, which pass it wherever neither
+  // reads or writes the register that the other writes.
+  void Place(SCInst* copy) {
+    SCInst* passed = nullptr;
+    if (unit_.Compiler().IsOptionEnabled(Option::SplitOffW) && !WritesOnlyW(copy)) {
+      for (SCInst* last = where_->EndMarker()->Prev();
+           !last->IsMarker() && last->Has(InstFlag::PhiCopy) && WritesOnlyW(last) && !Conflict(copy, last);
+           last = last->Prev()) {
+        passed = last;
+      }
+    }
+    if (passed) {
+      where_->InsertBefore(passed, copy);
+    } else {
+      where_->AppendInst(copy);
+    }
+  }
+
+  static bool WritesOnlyW(const SCInst* inst) { return inst->WrittenChannels() == ChannelSet::Of(kW); }
+
+  static bool SameRegister(const SCInst* a, const SCInst* b) {
+    return a && b && a->DstType() == b->DstType() && a->Dst().regNum == b->Dst().regNum;
+  }
+
+  static bool Conflict(const SCInst* copy, const SCInst* other) {
+    return SameRegister(copy, other->GetSrcDef(1)) || SameRegister(copy->GetSrcDef(1), other) ||
+           SameRegister(copy, other);
   }
 
   void EmitIntoPhi(const PhiCopy& copy) {
     SCInst* const move = EmitCopy(LocationOf(copy.value), copy.swizzle, copy.phi->mask);
     move->SetOperandReg(0, copy.phi->DstType(), copy.phi->Dst().regNum);
     move->Set(InstFlag::TargetDstReg, copy.phi->Has(InstFlag::TargetDstReg));
+    Place(move);
   }
 
   // Every copy that is left reads a register that another one is to overwrite: one of the values moves to a
@@ -120,6 +149,7 @@ class EdgeCopier {
     SCInst*& location = LocationOf(copy.value);
     SCInst* const temporary = EmitCopy(location, Swizzle::IdentityOn(read), ChannelMask(read));
     temporary->SetDstToOwnTemp();
+    Place(temporary);
     ++unit_.phiCopyTemporaries;
     location = temporary;
   }

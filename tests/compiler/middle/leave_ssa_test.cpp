@@ -29,33 +29,55 @@ TEST(LeaveSsa, KeepsTheResultsOfRandomPrograms) {
   EXPECT_GT(copies, 0u);
 }
 
-// r0 and r1 change places on every round of a loop: the back edge needs a temporary.
+// r0 and r1 change places on every round of a loop, whole or in x alone: the back edge needs a temporary.
 TEST(LeaveSsa, AnExchangeOnAnEdgeGoesThroughATemporary) {
-  Program program(SCStage::Compute, 14);
-  SCIlTranslationContext& build = program.build;
-  program.Input(0);
-  program.Input(1);
-  program.OpenLoopOfRounds(3);
-  program.Emit(IrOp::Mov, {program.R(2)}, {program.R(0)});
-  program.Emit(IrOp::Mov, {program.R(0)}, {program.R(1)});
-  program.Emit(IrOp::Mov, {program.R(1)}, {program.R(2)});
-  build.CloseLoop();
-  program.Output(program.R(0));
-  program.Output(program.R(1));
-  ASSERT_TRUE(program.RunMiddleEnd());
-  const u32 before = CountPhiCopies(program.unit);
-  ASSERT_TRUE(KeepsResults(program.unit, [&] { LeaveSsa(program.unit); }));
-  u32 temporaries = 0;
-  for (const SCBlock* const block : program.unit.Blocks()) {
-    for (const SCInst* const inst : block->Insts()) {
-      temporaries +=
-          inst->Has(InstFlag::PhiCopy) && !inst->Has(InstFlag::TargetDstReg) && inst->Dst().regNum == i32(inst->Id());
+  for (const ChannelSet exchanged : {kAllChannels, kChannelsX}) {
+    SCOPED_TRACE(exchanged == kAllChannels ? "whole registers" : "x alone");
+    Program program(SCStage::Compute, 14);
+    SCIlTranslationContext& build = program.build;
+    // Of registers that hold nothing else.
+    program.Input(5);
+    program.Emit(IrOp::IAdd, {program.R(0), exchanged}, {program.R(5), program.R(5)});
+    program.Emit(IrOp::ISub, {program.R(1), exchanged}, {program.R(5), IntLiteral(1)});
+    program.OpenLoopOfRounds(3);
+    program.Emit(IrOp::Mov, {program.R(2), exchanged}, {program.R(0)});
+    program.Emit(IrOp::Mov, {program.R(0), exchanged}, {program.R(1)});
+    program.Emit(IrOp::Mov, {program.R(1), exchanged}, {program.R(2)});
+    build.CloseLoop();
+    program.Output(program.R(0), exchanged);
+    program.Output(program.R(1), exchanged);
+    ASSERT_TRUE(program.RunMiddleEnd());
+    // Where the moves of parts stay, the phis are made to read each other on the back edge.
+    for (const SCBlock* const block : program.unit.Blocks()) {
+      for (SCInst* const phi : block->Insts()) {
+        if (!phi->IsPhi() || phi->numSrcs != 2) continue;
+        const SCInst* const move = phi->GetSrcDef(2);
+        if (move->Is(IrOp::Mov) && move->GetSrcDef(1)->IsPhi()) phi->SetSrcDef(2, move->GetSrcDef(1));
+      }
     }
+    const u32 before = CountPhiCopies(program.unit);
+    ASSERT_TRUE(KeepsResults(program.unit, [&] { LeaveSsa(program.unit); }));
+    u32 temporaries = 0;
+    for (const SCBlock* const block : program.unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        temporaries +=
+            inst->Has(InstFlag::PhiCopy) && !inst->Has(InstFlag::TargetDstReg) && inst->Dst().regNum == i32(inst->Id());
+      }
+    }
+    EXPECT_EQ(before, 0u);
+    EXPECT_GE(temporaries, 1u) << PrintUnit(program.unit);
+    // The temporary takes the channels of the value that the copies read: the others hold no value to keep.
+    for (const SCBlock* const block : program.unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (!inst->Has(InstFlag::PhiCopy) || inst->Has(InstFlag::TargetDstReg) || inst->Dst().regNum != i32(inst->Id()))
+          continue;
+        EXPECT_EQ(inst->WrittenChannels(), exchanged) << PrintUnit(program.unit);
+        EXPECT_TRUE(inst->GetSwizzle(1).IsIdentity()) << PrintUnit(program.unit);
+      }
+    }
+    EXPECT_EQ(program.unit.phiCopyTemporaries, temporaries);
+    EXPECT_EQ(program.unit.phiCopies, CountPhiCopies(program.unit));
   }
-  EXPECT_EQ(before, 0u);
-  EXPECT_GE(temporaries, 1u) << PrintUnit(program.unit);
-  EXPECT_EQ(program.unit.phiCopyTemporaries, temporaries);
-  EXPECT_EQ(program.unit.phiCopies, CountPhiCopies(program.unit));
 }
 
 // Every assignment of three registers from three, on each round of a loop: permutations, chains, in which a copy can

@@ -79,6 +79,31 @@ TEST_F(AlphaInputs, AlphaPassesStoresThatKeepItAndReadsTheChannelOfAScalarSource
   EXPECT_TRUE(IsInput(3));
 }
 
+// alpha = rcp(v).x + rcp(v).x, each channel c of v from the input declared in register 20 + c: a reciprocal computes
+// its one value from the channel at its source's place whatever channel of the result is read, so the alpha comes from
+// v.w, where the swizzle puts that channel, and not from the v.x that the swizzle selects for the channel read.
+TEST_F(AlphaInputs, AScalarOperationPassesOnTheChannelAtItsSourcesPlace) {
+  SCInst* value = nullptr;
+  for (const u32 channel : kAllChannels) {
+    SCInst* const part = Add(Mov, {Input(20 + channel)});
+    part->mask = ChannelMask::Of(channel);
+    if (value) part->AddExtraSrc(value);
+    value = part;
+  }
+  SCInst* const reciprocal = Add(Rcp, {value});
+  ASSERT_TRUE(reciprocal->HasScalarLayout());
+  reciprocal->SetSwizzle(1, Swizzle::Identity());
+  SCInst* const sum = Add(FAdd, {reciprocal, reciprocal});
+  sum->SetSwizzle(1, Swizzle::Replicate(kX));
+  sum->SetSwizzle(2, Swizzle::Replicate(kX));
+  SCInst* const output = Add(Export, {sum});
+  output->SetOperandReg(0, RegType::Color, 0);
+  output->mask = kAllChannels;
+
+  MarkAlphaDependencies(unit);
+  for (const u32 channel : kAllChannels) EXPECT_EQ(IsInput(20 + channel), channel == kW) << channel;
+}
+
 // Colour output r's alpha = op(v), each channel c of v from the input declared in register 4r + c. A channel-wise
 // operation reads v.w for the alpha; a dot product every channel that its swizzle selects; a double operation the
 // channels past the low word of its first value, a conversion to double those past its whole first value.

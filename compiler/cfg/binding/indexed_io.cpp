@@ -64,7 +64,9 @@ SCIlSymbol* FindVertexInput(const SCShaderUnit& unit, i32 number) {
 }
 
 void KeepDefs(const SCIlSymbol* symbol) {
-  for (SCInst* const def : symbol->Defs()) symbol->Unit().FindOrAddInst(def);
+  for (SCInst* const def : symbol->Defs()) {
+    if (def->IsLive()) symbol->Unit().FindOrAddInst(def);
+  }
 }
 
 // The indexed reads take the list as a source, which keeps all its registers alive.
@@ -171,12 +173,18 @@ void BindPixelInputs(SCShaderUnit& unit) {
   for (i32 number = range.low; number <= range.high; ++number) {
     SCIlSymbol* input = FindInput(unit, il::ShaderType::Pixel, kPixelInputCode, number);
     if (!input) input = FindInput(unit, il::ShaderType::Pixel, kPixelTexCoordCode, number);
-    if (!input || !input->GetInputDecl()) continue;
+    if (!input) continue;
 
     const i32 hardwareRegister = number + io.paramShift;
     KeepDefs(input);
-    SCIlSymbol* const interpolated = unit.StageTarget().MapDeclaration(input->GetInputDecl());
-    SCIlSymbol* const value = interpolated ? interpolated : input;
+    // The target may answer for any of the input's definitions with the symbol that then holds the input.
+    SCIlSymbol* value = input;
+    const SCArenaVector<SCInst*> defs(unit.Compiler().PassArena(),
+                                      std::span(input->Defs().begin(), input->Defs().end()));
+    for (SCInst* const def : defs) {
+      if (!def->IsLive()) continue;
+      if (SCIlSymbol* const interpolated = unit.StageTarget().MapDeclaration(def)) value = interpolated;
+    }
     PinInputToRegister(value, hardwareRegister);
     io.pixelInputList->AppendSrc(value);
   }

@@ -100,9 +100,8 @@ SCLoopRegion* CreateLoopBefore(SCMachineInst* inst) {
 SCIfRegion* CreateIfElseBefore(SCMachineInst* inst) {
   SCMachineBlock* const next = SplitBlockBefore(inst->Block(), inst);
   const auto [header, thenArm, elseArm, join] = InsertChainBefore<4>(next);
-  elseArm->RemoveEdge(join);
-  thenArm->ReplaceSucc(elseArm, join);
-  elseArm->AddEdge(join);
+  thenArm->RemoveEdge(elseArm);
+  thenArm->AddEdge(join);
   header->AddEdge(elseArm);
   MoveInDomTree(join, header);
   MoveInDomTree(elseArm, header);

@@ -13,7 +13,8 @@ SCMachineBlock* SplitBlockBefore(SCMachineBlock* block, SCMachineInst* inst);
 // An empty loop of header, body (the header's successor), footer and exit. Nothing reaches the exit until a break does.
 SCLoopRegion* CreateLoopBefore(SCMachineInst* inst);
 
-// An empty diamond. The header's successors are the then arm and the else arm, which is also their order at the join.
+// An empty diamond. The header's successors are the then arm and the else arm; the join lists them the other way
+// round, else arm first.
 SCIfRegion* CreateIfElseBefore(SCMachineInst* inst);
 
 // An if after `block` whose then arm, the header's first successor, leaves the loop.

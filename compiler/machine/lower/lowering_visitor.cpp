@@ -33,6 +33,11 @@ const SCIfRegion* MoveIntoNewIf(SCMachineInst& cursor, IfArm arm) {
   return region;
 }
 
+// Ifs nested in an arm take over the arm's edge into the join, so the else side stays the join's first predecessor.
+SCMachineInst* EmitJoinPhi(const SCIfRegion* region, const MachineSrc& fromThen, const MachineSrc& fromElse) {
+  return MachineBuilder::AtEnd(region->exit).Emit(MachineOp::Phi, fromElse, fromThen);
+}
+
 void CopyOutputModifiers(const SCMachineInstValu& from, SCMachineInst* to) {
   to->AsValu()->clamp = from.clamp;
   to->AsValu()->omod = from.omod;

@@ -33,8 +33,11 @@ class SCLoweringVisitor : public SCMachineInstVisitor {
 enum class IfArm { Then, Else };
 
 // An if-else before `cursor`, whose header is left for the caller's branch. `cursor` moves into `arm`, so that what is
-// emitted before it runs there, and ifs made before it nest inside. A phi at the join reads the then arm first.
+// emitted before it runs there, and ifs made before it nest inside.
 const SCIfRegion* MoveIntoNewIf(SCMachineInst& cursor, IfArm arm);
+
+// A phi at the join of an if-else made before an instruction, of the value that each arm gives.
+SCMachineInst* EmitJoinPhi(const SCIfRegion* region, const MachineSrc& fromThen, const MachineSrc& fromElse);
 
 // The last instruction of a sequence takes over the result of `inst`, and also its clamp and output modifier.
 void ReplaceWithOutputModifiers(MachineBuilder& b, SCMachineInstValu& inst, SCMachineInst* last);

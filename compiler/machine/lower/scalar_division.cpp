@@ -36,11 +36,11 @@ void EmitBranch(SCMachineBlock* header, Cond condition, MachineSrc x, MachineSrc
   MachineBuilder::AtEnd(header).Compare(IfWvU32, condition, x, y)->SetKept();
 }
 
-// An if with an empty then arm. `cursor` moves into the else arm, and the join is returned.
-SCMachineBlock* SkipRestIf(SCMachineInst& cursor, Cond condition, MachineSrc x, MachineSrc y) {
+// An if with an empty then arm. `cursor` moves into the else arm.
+const SCIfRegion* SkipRestIf(SCMachineInst& cursor, Cond condition, MachineSrc x, MachineSrc y) {
   const SCIfRegion* const region = MoveIntoNewIf(cursor, IfArm::Else);
   EmitBranch(region->header, condition, x, y);
-  return region->exit;
+  return region;
 }
 
 Progress EmitRemainingSteps(SCMachineInst& cursor, SCMachineInst* steps, SCMachineInst* divisor, Progress first) {
@@ -64,10 +64,6 @@ Progress EmitRemainingSteps(SCMachineInst& cursor, SCMachineInst* steps, SCMachi
   return next;
 }
 
-SCMachineInst* Join(SCMachineBlock* join, SCMachineInst* ifSkipped, SCMachineInst* otherwise) {
-  return MachineBuilder::AtEnd(join).Emit(Phi, ifSkipped, otherwise);
-}
-
 }  // namespace
 
 SCMachineInst* EmitScalarDivision(SCMachineInst& inst, DivisionResult result) {
@@ -78,8 +74,8 @@ SCMachineInst* EmitScalarDivision(SCMachineInst& inst, DivisionResult result) {
   // The result for a zero divisor, and for any other the quotient to start from.
   auto* const onesOrZero = b.Compare(SCmpselU32, Cond::Eq, 0, d, IsSignedCore(inst) ? INT32_MAX : UINT32_MAX, 0);
   const Progress start{onesOrZero, n};
-  SCMachineBlock* const afterZero = SkipRestIf(inst, Cond::Eq, 0, d);
-  SCMachineBlock* const afterTooLarge = SkipRestIf(inst, Cond::Gt, d, n);
+  const SCIfRegion* const afterZero = SkipRestIf(inst, Cond::Eq, 0, d);
+  const SCIfRegion* const afterTooLarge = SkipRestIf(inst, Cond::Gt, d, n);
 
   b = MachineBuilder::Before(&inst);
   auto* const zerosOfD = b.Emit(SFlbitI32B32, d);
@@ -87,12 +83,12 @@ SCMachineInst* EmitScalarDivision(SCMachineInst& inst, DivisionResult result) {
   auto* const steps = b.Emit(SSubI32, zerosOfD, zerosOfN);
   auto* const aligned = b.Emit(SLshlB32, d, steps);
   const Progress first = EmitStep(b, start, aligned);
-  SCMachineBlock* const afterLoop = SkipRestIf(inst, Cond::Eq, 0, steps);
+  const SCIfRegion* const afterLoop = SkipRestIf(inst, Cond::Eq, 0, steps);
   const Progress last = EmitRemainingSteps(inst, steps, aligned, first);
 
-  SCMachineInst* value = Join(afterLoop, first.Get(result), last.Get(result));
-  value = Join(afterTooLarge, start.Get(result), value);
-  return Join(afterZero, onesOrZero, value);
+  SCMachineInst* value = EmitJoinPhi(afterLoop, first.Get(result), last.Get(result));
+  value = EmitJoinPhi(afterTooLarge, start.Get(result), value);
+  return EmitJoinPhi(afterZero, onesOrZero, value);
 }
 
 }  // namespace qor::sc

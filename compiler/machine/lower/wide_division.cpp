@@ -189,9 +189,8 @@ class Brancher {
 };
 
 Wide JoinAfter(const SCIfRegion* region, const Wide& ifTaken, const Wide& otherwise) {
-  MachineBuilder b = MachineBuilder::AtEnd(region->exit);
-  auto* const low = b.Emit(Phi, ifTaken.lo, otherwise.lo);
-  return Halves(low, b.Emit(Phi, ifTaken.hi, otherwise.hi));
+  SCMachineInst* const low = EmitJoinPhi(region, ifTaken.lo, otherwise.lo);
+  return Halves(low, EmitJoinPhi(region, ifTaken.hi, otherwise.hi));
 }
 
 // The value of a zero divisor, in the high dword.

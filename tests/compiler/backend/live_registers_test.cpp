@@ -20,7 +20,7 @@ TEST(LiveRegisters, NumbersTheValuesOfADiamond) {
   BuildDominators(f.cfg);
   const SCIfRegion* const region = CreateIfElseBefore(f.b.Emit(VMovB32, 0));
   SCMachineBlock* const elseArm = region->header->succs[1];
-  SCMachineInst* const phi = MachineBuilder::AfterPhis(region->exit).Emit(Phi, Dword(tuple, 0), Dword(tuple, 2));
+  SCMachineInst* const phi = MachineBuilder::AfterPhis(region->exit).Emit(Phi, Dword(tuple, 2), Dword(tuple, 0));
 
   SCLiveRegisters live(f.cfg, SCLiveRegisters::Mode::Vector);
   live.Compute();
@@ -35,7 +35,7 @@ TEST(LiveRegisters, NumbersTheValuesOfADiamond) {
 
   SCPhiCursor cursor;
   cursor.Seek(elseArm, 0);
-  EXPECT_EQ(cursor.IncomingValue(), phi->GetSrcSlot(1));
+  EXPECT_EQ(cursor.IncomingValue(), phi->GetSrcSlot(0));
   cursor.Seek(elseArm, 1);
   EXPECT_EQ(cursor.Phi(), nullptr);
   cursor.Seek(region->header, 0);

@@ -39,7 +39,8 @@ struct Diamond : test::MachineIrFixture {
     SCMachineInst* const scalar = MachineBuilder::AtEnd(thenArm).Emit(SMovB32, 3);
     MachineBuilder::AtEnd(elseArm).Emit(SAddU32, scalar, scalar);
     SCMachineInst* const e = MachineBuilder::AtEnd(elseArm).Emit(VMovB32, 4);
-    SCMachineInst* const phi = MachineBuilder::AfterPhis(region->exit).Emit(Phi, y, e);
+    SCMachineInst* const phi =
+        MachineBuilder::AfterPhis(region->exit).Emit(Phi, e, y);  // The join lists the else arm first.
     next = reader->Block();
     MachineBuilder::AtEnd(next).Emit(VAddF32, phi, Hi(pair));
   }

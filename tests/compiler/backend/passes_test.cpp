@@ -381,7 +381,32 @@ TEST_F(BackEnd, ABlockIsSplitOnlyWhereTheInstructionCannotStartOne) {
   EXPECT_NE(newHeader, oldHeader);
   EXPECT_EQ(region->header, newHeader);
   EXPECT_NE(oldHeader->region, region);
-  EXPECT_THAT(newHeader->succs, ElementsAre(region->exit->preds[0], region->exit->preds[1]));
+  EXPECT_THAT(newHeader->succs,
+              ElementsAre(region->exit->preds[1], region->exit->preds[0]));  // Else first at the join.
+  EXPECT_EQ(VerifyMachineIr(cfg), "");
+}
+
+// A diamond's header branches to the then arm first; the else arm, whose edge into the join stays from the chain the
+// diamond is cut from, is the join's first predecessor.
+TEST_F(BackEnd, ADiamondListsItsElseArmFirstAtTheJoin) {
+  SCMachineInst* const after = b.Emit(VMovB32, 1);
+  const SCIfRegion* const region = CreateIfElseBefore(after);
+  SCMachineBlock* const header = region->header;
+  ASSERT_EQ(header->succs.size(), 2u);
+  SCMachineBlock* const thenArm = header->succs[0];
+  SCMachineBlock* const elseArm = header->succs[1];
+  SCMachineBlock* const join = region->exit;
+  EXPECT_THAT(join->preds, ElementsAre(elseArm, thenArm));
+  EXPECT_THAT(thenArm->succs, ElementsAre(join));
+  EXPECT_THAT(elseArm->succs, ElementsAre(join));
+  EXPECT_THAT(join->succs, ElementsAre(after->Block()));
+  EXPECT_EQ(header->Next(), thenArm);
+  EXPECT_EQ(thenArm->Next(), elseArm);
+  EXPECT_EQ(elseArm->Next(), join);
+  EXPECT_EQ(join->Next(), after->Block());
+  for (const SCMachineBlock* child : {thenArm, elseArm, join}) EXPECT_EQ(child->Idom(), header);
+  EXPECT_EQ(thenArm->region, region);
+  EXPECT_EQ(elseArm->region, region);
   EXPECT_EQ(VerifyMachineIr(cfg), "");
 }
 

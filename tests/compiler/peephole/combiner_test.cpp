@@ -1135,7 +1135,7 @@ TEST(Combiner, EqualLoadsOfSiblingArmsInALoopLeaveItWhenTheirSourcesAllow) {
     for (u32 i = 0; i < 2; ++i) {
       loads[i] = MachineBuilder::AtEnd(arms->header->succs[i]).Emit(BufferLoadDword, address, 0, f.resource);
     }
-    SCMachineInst* const either = MachineBuilder::AtEnd(arms->exit).Emit(Phi, loads[0], loads[1]);
+    SCMachineInst* const either = EmitJoinPhi(arms, loads[0], loads[1]);
     CreateBreakIfInLoop(loop, join->Block());
     f.b = MachineBuilder::Before(afterLoop);
     SCMachineInst* const store = f.Store(either);
@@ -1389,7 +1389,7 @@ TEST(Combiner, ALaneValueOfWholeQuadsStaysWhereTheHelperLanesRun) {
         neighbour->Cast<SCMachineInstDs>().offset0 = kFromLaneOneOfTheQuad;
         values[i] = b.Emit(VAddU32, neighbour, 1000 * i);
       }
-      result->SetSrc(0, MachineBuilder::AtEnd(region->exit).Emit(Phi, values[0], values[1])->GetDst());
+      result->SetSrc(0, EmitJoinPhi(region, values[0], values[1])->GetDst());
       p.b = MachineBuilder::After(result);
       p.Output(result);
       ASSERT_NO_FATAL_FAILURE(p.Execute(lanes, data, kFirstLaneOfEachQuad));
@@ -1684,7 +1684,7 @@ TEST(Combiner, AnArmThatNoLaneTakesIsRemoved) {
     MachineBuilder::AtEnd(header).EmitVoid(IfThBit1, condition)->SetKept();
     SCMachineInst* const taken = MachineBuilder::AtEnd(header->GetSucc(0)).Emit(VAddU32, f.x, 1);
     SCMachineInst* const other = MachineBuilder::AtEnd(header->GetSucc(1)).Emit(VAddU32, f.x, 2);
-    store->SetSrc(2, MachineBuilder::AfterPhis(region->exit).Emit(Phi, taken, other)->GetDst());
+    store->SetSrc(2, EmitJoinPhi(region, taken, other)->GetDst());
     const u32 blocks = f.cfg.Blocks().Count();
     f.RunWalk();
     EXPECT_EQ(f.cfg.Blocks().Count(), known ? blocks - 1 : blocks);
@@ -1725,7 +1725,7 @@ TEST(Combiner, APhiOfOneValueIsThatValue) {
     SCMachineInst* const left =
         c.isLeftComputed ? leftArm.Emit(VNotB32, leftArm.Emit(VNotB32, c.left(f))) : leftArm.Emit(VMovB32, c.left(f));
     SCMachineInst* const right = MachineBuilder::AtEnd(region->header->GetSucc(1)).Emit(VMovB32, c.right(f));
-    SCMachineInst* const phi = MachineBuilder::AfterPhis(region->exit).Emit(Phi, left, right);
+    SCMachineInst* const phi = EmitJoinPhi(region, left, right);
     store->SetSrc(2, phi->GetDst());
     f.RunWalk();
     EXPECT_EQ(phi->IsLinked(), !c.folds) << c.name;
@@ -1754,7 +1754,7 @@ TEST(Combiner, EqualPhisOfOneBlockAreLeftToTheRemovalOfDominatedDuplicates) {
     SCMachineInst* const right = MachineBuilder::AtEnd(region->header->GetSucc(1)).Emit(VSubU32, f.y, f.z);
     SCMachineInst* phis[2];
     for (u32 i = 0; i < 2; ++i) {
-      phis[i] = MachineBuilder::AfterPhis(region->exit).Emit(Phi, left, right);
+      phis[i] = EmitJoinPhi(region, left, right);
       stores[i]->SetSrc(2, phis[i]->GetDst());
     }
     f.RunWalk();

@@ -1,5 +1,6 @@
 // Phis that are the same in every lane become scalar for the patterns, and are repaired after them.
 #include "compiler/machine/cfg/region_builders.h"
+#include "compiler/machine/lower/lowering_visitor.h"
 #include "compiler/machine/result/result_builder.h"
 #include "compiler/peephole/matcher.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
@@ -9,6 +10,9 @@ namespace {
 
 struct UniformPhis : MachineIrFixture {
   UniformPhis() { compiler->shader.builder = &builder; }
+
+  // The join of a diamond lists its else arm first.
+  static constexpr u32 kFromThen = 1;
 
   // A diamond on a uniform condition, whose join has a phi of what `thenValue` and `elseValue` make in the arms. The
   // branch is wave-wide, or takes the lanes of a mask that is the same in all of them.
@@ -23,7 +27,7 @@ struct UniformPhis : MachineIrFixture {
     branch->SetKept();
     SCMachineInst* const a = thenValue(MachineBuilder::AtEnd(region->header->succs[0]));
     SCMachineInst* const c = elseValue(MachineBuilder::AtEnd(region->header->succs[1]));
-    SCMachineInst* const phi = MachineBuilder::AfterPhis(region->exit).Emit(MachineOp::Phi, a, c);
+    SCMachineInst* const phi = EmitJoinPhi(region, a, c);
     after->SetSrc(0, phi->GetDst());
     after->SetKept();
     return phi;
@@ -128,8 +132,8 @@ TEST(PatternMatcher, RepairsScalarPhisThatStillReceiveVectors) {
   SCMachineInst* reader = nullptr;
   g.Run([&](SCPatternMatcherPass& matcher) { reader = g.ScalarReader(matcher, mixed, 0); });
   EXPECT_EQ(mixed->GetDstKind(), OperandKind::VirtualSgpr);
-  EXPECT_TRUE(mixed->GetSrcDef(0)->Is(VReadfirstlaneB32));
-  EXPECT_EQ(mixed->GetSrcDef(0)->Block(), mixed->Block()->preds[0]);
+  EXPECT_TRUE(mixed->GetSrcDef(UniformPhis::kFromThen)->Is(VReadfirstlaneB32));
+  EXPECT_EQ(mixed->GetSrcDef(UniformPhis::kFromThen)->Block(), mixed->Block()->preds[UniformPhis::kFromThen]);
   EXPECT_EQ(reader->GetSrcDef(0), mixed);
 }
 
@@ -168,9 +172,9 @@ TEST(PatternMatcher, ReadsAVectorCopyOfAScalarIntoAScalarInItsPredecessor) {
       f.Phi(VectorCopyOf(f.uniform), [&](MachineBuilder b) { return b.Emit(SMovB32, f.uniform); });
   f.Run([&](SCPatternMatcherPass& matcher) { f.ScalarReader(matcher, phi, 0); });
   EXPECT_EQ(phi->GetDstKind(), OperandKind::VirtualSgpr);
-  ASSERT_TRUE(phi->GetSrcDef(0)->Is(VReadfirstlaneB32));
-  EXPECT_EQ(phi->GetSrcDef(0)->Block(), phi->Block()->preds[0]);
-  EXPECT_TRUE(phi->GetSrcDef(0)->GetSrcDef(0)->Is(VMovB32));
+  ASSERT_TRUE(phi->GetSrcDef(UniformPhis::kFromThen)->Is(VReadfirstlaneB32));
+  EXPECT_EQ(phi->GetSrcDef(UniformPhis::kFromThen)->Block(), phi->Block()->preds[UniformPhis::kFromThen]);
+  EXPECT_TRUE(phi->GetSrcDef(UniformPhis::kFromThen)->GetSrcDef(0)->Is(VMovB32));
 }
 
 }  // namespace

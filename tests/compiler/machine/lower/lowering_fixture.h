@@ -5,6 +5,7 @@
 #include <random>
 
 #include "compiler/machine/cfg/region_builders.h"
+#include "compiler/machine/lower/lowering_visitor.h"
 #include "compiler/pipeline/pipeline.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 
@@ -45,7 +46,7 @@ struct LoweredProgram : MachineProgram {
     MachineBuilder::AtEnd(region->header).Emit(IfThBit1, takesThen)->SetKept();
     MachineBuilder arm = MachineBuilder::AtEnd(region->header->succs[0]);
     SCMachineInst* const value = buildThen(arm);
-    result->SetSrc(0, MachineBuilder::AtEnd(region->exit).Emit(Phi, value, otherwise)->GetDst());
+    result->SetSrc(0, EmitJoinPhi(region, value, otherwise)->GetDst());
   }
 
   [[nodiscard]] SCError TryCompile() {

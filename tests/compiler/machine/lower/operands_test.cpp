@@ -187,7 +187,7 @@ TEST_P(Operands, LaneMasksPassThroughPhis) {
   const SCIfRegion* const region = CreateIfElseBefore(select);
   MachineBuilder::AtEnd(region->header).Emit(IfThBit1, takesThen)->SetKept();
   SCMachineInst* const inThen = MachineBuilder::AtEnd(region->header->succs[0]).Compare(VCmpU32, Ne, 0, p.y);
-  select->SetSrc(0, MachineBuilder::AtEnd(region->exit).EmitMask(Phi, inThen, u64{0b0101})->GetDst());
+  select->SetSrc(0, MachineBuilder::AtEnd(region->exit).EmitMask(Phi, u64{0b0101}, inThen)->GetDst());
 
   ASSERT_NO_FATAL_FAILURE(p.Execute({{{0, 0}, {0, 1}, {1, 0}, {1, 1}}}));
   for (u32 lane = 0; lane < 4; ++lane) EXPECT_EQ(p.Result(0, lane), lane == 0 || lane == 3) << lane;

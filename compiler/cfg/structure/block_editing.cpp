@@ -280,10 +280,16 @@ SCBlock* RemoveJump(SCLoopJumpBlock* jump) {
   return tail;
 }
 
-void EraseBlocks(SCBlock* first, SCBlock* last) {
+void EraseBlocks(SCBlock* first, SCBlock* last, ErasedInsts erased) {
   const SCBlock* const end = last->Next();
   for (SCBlock* block = first; block != end;) {
-    for (SCInst* const inst : block->Insts()) block->EraseInst(inst);
+    for (SCInst* const inst : block->Insts()) {
+      if (erased == ErasedInsts::AllButDeclarations && inst->IsLive() && inst->IsDeclarationLike()) {
+        block->Unit().EraseInstFromSet(inst);
+      } else {
+        block->EraseInst(inst);
+      }
+    }
     RemoveSuccEdges(block);
     while (!block->preds.empty()) block->preds.pop_back()->RemoveSuccOnly(block);
     std::exchange(block, block->Next())->Unlink();

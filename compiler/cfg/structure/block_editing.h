@@ -32,8 +32,15 @@ void AppendBreak(SCBlock* tail, SCLoopHeaderBlock* loop);
 // Lets the sequence run on instead. Its new last block is returned.
 SCBlock* RemoveJump(SCLoopJumpBlock* jump);
 
+// What erased blocks may keep of their instructions.
+enum class ErasedInsts : u8 {
+  All,
+  // Declarations stay, out of the root set, so that the symbols that they define keep their definitions.
+  AllButDeclarations,
+};
+
 // Takes the blocks from `first` to `last` out of the unit, with their instructions and edges.
-void EraseBlocks(SCBlock* first, SCBlock* last);
+void EraseBlocks(SCBlock* first, SCBlock* last, ErasedInsts erased = ErasedInsts::All);
 // Likewise, and leads the edge into `first` to where `last` went.
 void BypassBlocks(SCBlock* first, SCBlock* last);
 // Leaves the body, which has no jumps and runs into the footer, in place of the loop.

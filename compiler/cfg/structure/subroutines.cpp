@@ -8,8 +8,6 @@ namespace {
 
 constexpr i32 kMaxCallDepth = 32;
 constexpr u32 kMaxShortInsts = 8;  // With the markers.
-// Copies of copies can multiply a program without bound.
-constexpr u32 kMaxInlinedInsts = 1 << 18;
 
 BlockRange BodyOf(const SCSubrEntryBlock* entry) { return {entry->Next(), entry->exit->Prev()}; }
 
@@ -30,7 +28,7 @@ class Inliner {
     OrderByCallGraph();
     for (SCSubrEntryBlock* const entry : order_) {
       if (!records_[entry].IsReached()) {
-        Erase(entry);
+        EraseBlocks(entry, entry->exit, ErasedInsts::AllButDeclarations);
       } else if (ShouldInline(entry)) {
         Inline(entry);
       }
@@ -59,14 +57,18 @@ class Inliner {
     for (u32 i = 0; i < order_.size(); ++i) VisitCalls(order_[i], order_[i]->exit, records_[order_[i]]);
   }
 
-  void VisitCalls(const SCBlock* entry, const SCBlock* exit, Record caller) {
-    for (const SCBlock* block = entry; block != exit; block = block->Next()) {
-      const auto* const call = block->As<SCCallBlock>();
+  void VisitCalls(SCBlock* entry, const SCBlock* exit, Record caller) {
+    for (SCBlock* block = entry; block != exit;) {
+      auto* const call = std::exchange(block, block->Next())->As<SCCallBlock>();
       if (!call) continue;
       Record& callee = records_[call->callee];
       if (--callee.unseenCalls == 0) order_.push_back(call->callee);
       if (!caller.IsReached()) continue;
-      if (caller.minDepth == kMaxCallDepth) compiler_.Fail(SCError::NestingTooDeep, call->label);
+      // Past the deepest call that the hardware returns from, control runs straight on.
+      if (caller.minDepth + 1 > kMaxCallDepth) {
+        BypassBlocks(call, call);
+        continue;
+      }
       callee.minDepth = std::min(callee.minDepth, caller.minDepth + 1);
       callee.maxDepth = std::max(callee.maxDepth, caller.maxDepth + 1);
     }
@@ -85,7 +87,6 @@ class Inliner {
   void Inline(SCSubrEntryBlock* entry) {
     const bool mergesIntoItsCall = entry->callers.size() == 1;
     for (SCCallBlock* const call : entry->callers) {
-      if (unit_.NumInstIds() > instIdLimit_) compiler_.Fail(SCError::TooManyInstructions);
       const BlockRange copy = InsertCloneAfter(BodyOf(entry), call);
       if (mergesIntoItsCall) RaiseCallLevels(copy, call->callLevel);
       call->callee = nullptr;
@@ -126,7 +127,6 @@ class Inliner {
 
   SCShaderUnit& unit_;
   SCCompiler& compiler_;
-  const u32 instIdLimit_ = unit_.NumInstIds() + kMaxInlinedInsts;
   SCHashMap<SCSubrEntryBlock*, Record> records_;
   SCArenaVector<SCSubrEntryBlock*> order_;
 };

@@ -161,7 +161,8 @@ IlWords CallChain(u32 depth) {
   return program.Finish();
 }
 
-// Whether the reader or the unit inlines them, or they stay calls, no call runs deeper than 32.
+// No call runs deeper than 32. The reader, which inlines by default, refuses a deeper one; the unit passes over it,
+// as if the subroutine returned at once, so that the add at depth 33 never runs and the subroutine goes unreached.
 TEST(Subroutines, CallsNestAtMost32Deep) {
   for (const std::optional<Option> option :
        {std::optional<Option>(), {Option::SelectiveInline}, {Option::InlineCalls}}) {
@@ -170,12 +171,43 @@ TEST(Subroutines, CallsNestAtMost32Deep) {
       if (option == Option::SelectiveInline) compiler.Enable(*option);
       if (option == Option::InlineCalls) compiler.Disable(*option);
       const SCError error = compiler.RunThrough(CallChain(depth), "BindPartialWrites");
-      EXPECT_EQ(error, depth > 32 ? SCError::NestingTooDeep : SCError::None) << depth << " " << !option;
-      if (error == SCError::None) {
-        EXPECT_EQ(SymbolInterpreter(Temps{{1, {5}}}).Run(compiler->Unit())[0][kX], 5u) << depth;
-      }
+      SCOPED_TRACE(testing::Message() << "depth " << depth << ", option " << (option ? u32(*option) : 0u));
+      const bool readerInlines = !option;
+      EXPECT_EQ(error, depth > 32 && readerInlines ? SCError::NestingTooDeep : SCError::None);
+      if (error != SCError::None) continue;
+      EXPECT_EQ(SymbolInterpreter(Temps{{0, {2}}, {1, {5}}}).Run(compiler->Unit())[0][kX], depth > 32 ? 2u : 7u);
+      for (const SCSubrEntryBlock* const entry : compiler->Unit().subroutines) EXPECT_LT(entry->label, 32u);
     }
   }
+}
+
+// An unreached subroutine goes with its instructions, but for its declarations: they leave the root set and stay the
+// definitions of their symbols.
+TEST(Subroutines, AnUnreachedSubroutineLeavesItsDeclarations) {
+  TestCompiler compiler;
+  compiler.Enable(Option::SelectiveInline);
+  ASSERT_EQ(compiler.RunThrough(ProgramWithCalls(), "StructureEarlyReturns"), SCError::None);
+  SCShaderUnit& unit = compiler->Unit();
+  const auto unreached = std::ranges::find_if(unit.subroutines, [](const auto* entry) { return entry->label == 3; });
+  ASSERT_NE(unreached, unit.subroutines.end());
+  SCBlock* const body = (*unreached)->Next();
+  SCIlSymbol* const constant = unit.symbols.GetOrCreate(RegType::FloatConst, 7);
+  SCInst* const decl = SCCreateInst(unit, IrOp::Literal, constant, {});
+  constant->AddDef(decl);
+  constant->BindDst(decl);
+  body->AppendInst(decl);
+  unit.FindOrAddInst(decl);
+  SCInst* const add =
+      SCCreateInst(unit, IrOp::IAdd, unit.symbols.GetOrCreate(RegType::Temp, 9), {{constant, kXXXX}, IntLiteral(1)});
+  body->AppendInst(add);
+
+  InlineSubroutines(unit);
+  EXPECT_TRUE(body->IsRemoved());
+  EXPECT_TRUE(decl->IsLive());
+  EXPECT_FALSE(decl->Has(InstFlag::Root));
+  EXPECT_EQ(std::ranges::count(unit.Roots(), decl), 0);
+  EXPECT_EQ(std::ranges::count(constant->Defs(), decl), 1);
+  EXPECT_FALSE(add->IsLive());
 }
 
 IlWords TranslateJob(const char* name) {

@@ -152,6 +152,8 @@ class SCTargetBase {
   virtual i32 AllocateConstRegister() = 0;
   // The client's float constants are registers of their own, not dwords of a constant buffer.
   virtual bool KeepsFloatConstRegisters() const = 0;
+  // An operand read through an address register, a temporary aside, is a read of an index register of constants.
+  virtual bool UsesLoopCounterIndex() const { return false; }
   virtual u32 GetFloatConstBuffer() const = 0;
   // Notes that the program reads the client's float constants from their buffer: only a family that does not keep
   // them in registers does.

@@ -301,7 +301,6 @@ class SCTargetClassic final : public SCTargetBase {
   // These chips have no ring between the hull and domain stages to copy patches to.
   std::optional<RegType> GetHsCopyRegisterType() const override { return std::nullopt; }
   float ScaleAngle(float turns) const;
-  static constexpr bool UsesLoopCounterIndex() { return true; }
   static constexpr bool AllowsMiddleFolding() { return false; }
   static constexpr bool AllowsWideTranslation() { return false; }
   static constexpr u32 GetPrologueLiteralMask() { return 0; }
@@ -384,6 +383,7 @@ class SCTargetClassic final : public SCTargetBase {
   u32 GetFloatConstBuffer() const override;
   // The ALUs read them from the constant file.
   bool KeepsFloatConstRegisters() const override { return true; }
+  bool UsesLoopCounterIndex() const override { return true; }
   // The load of an index register reads its integer from any ALU source.
   bool WritesCfIndexDirectly() const override { return true; }
   void NoteFloatConstRead() override {

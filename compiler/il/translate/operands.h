@@ -12,6 +12,9 @@ bool HasDoubleResult(il::Opcode opcode);
 
 // Fails the compile for a register type that the stage does not have.
 RegType MapIlRegisterType(SCIlTranslationContext& context, il::RegType type);
+// The register type of a whole source operand: a read through the loop counter, or one through an address register
+// where the target indexes constants so, names the type of the index registers that stand for such reads.
+RegType MapIlRegisterType(SCIlTranslationContext& context, const il::Operand& operand);
 
 // What the modifier of an operand says. The selectors of the constants become Swizzle::kZero and kOne.
 Swizzle SwizzleOf(const il::Operand& source);

@@ -39,7 +39,10 @@ RegType NoteLoopIndexing(Context& context, RegType indexed) {
 }
 
 SCIlSymbol* IndexByLoopCounter(Context& context, const il::Operand& operand) {
-  const RegType type = NoteLoopIndexing(context, MapIlRegisterType(context, operand.Type()));
+  const RegType named = MapIlRegisterType(context, operand);
+  const RegType indexed = NoteLoopIndexing(context, MapIlRegisterType(context, operand.Type()));
+  // The stage's inputs are indexed by the type they map to, whichever register type of the program names them.
+  const RegType type = InfoOf(named).symbolClass == SymbolClass::LoopIndexed ? named : indexed;
   SCIlSymbol* const access = context.Symbol(type, context.NextAccessNumber(type));
   access->indexBase = operand.first.DirectIndex();
 
@@ -75,7 +78,7 @@ SCIlSource ReadAddressRelative(Context& context, const il::Operand& operand) {
     return operand.Type() == il::RegType::IndexableTemp ? DecodeIndexedSource(context, operand, access) : access;
   }
   if (operand.Type() != il::RegType::FloatConst) context.compiler.Fail(SCError::InvalidAddressing);
-  if (context.StageTarget().KeepsFloatConstRegisters()) return IndexFloatConstByAddress(context, operand);
+  if (MapIlRegisterType(context, operand) == RegType::ConstIndexed) return IndexFloatConstByAddress(context, operand);
   return LoadFloatConstant(context, operand);
 }
 
@@ -290,6 +293,26 @@ RegType MapIlRegisterType(Context& context, il::RegType type) {
   if (!mapped) context.compiler.Fail(SCError::Unsupported, "the stage has no such register type");
   context.compiler.StageTarget().CheckOpcodeSupported(*mapped);
   return *mapped;
+}
+
+RegType MapIlRegisterType(Context& context, const il::Operand& operand) {
+  using enum il::RegType;
+  const il::RegType type = operand.Type();
+  if (operand.first.token.Mode() != IndexMode::AddressRelative) return MapIlRegisterType(context, type);
+  if (il::address::kByLoopCounter.Get(operand.first.relative[0])) {
+    switch (type) {
+      case FloatConst: return RegType::ConstLoopIndexed;
+      case VertexInput:
+      case StageInput:
+      case InputRegister:
+      case TexCoordInput: return RegType::InputLoopIndexed;
+      case IndexableTemp: return RegType::TempLoopIndexed;
+      default: break;
+    }
+  } else if (context.StageTarget().UsesLoopCounterIndex() && type != Temp) {
+    return RegType::ConstIndexed;
+  }
+  return MapIlRegisterType(context, type);
 }
 
 Swizzle SwizzleOf(const il::Operand& source) {

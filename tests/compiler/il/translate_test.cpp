@@ -2076,5 +2076,51 @@ TEST(Translate, APartialWriteReadsThePreviousValueUnlessNothingReadsTheChannelsI
   }
 }
 
+// A source read through the loop counter names the type of its index registers by its register type, and one read
+// through an address register names the constants' index registers where the target indexes constants so (an earlier
+// generation, generation 6 here): a temporary aside. Every other operand takes the stage's type.
+TEST(Operands, TheTypeOfARelativeReadIsThatOfItsIndexRegisters) {
+  using enum il::RegType;
+  struct Case {
+    il::RegType type;
+    bool byLoopCounter;
+    RegType scalarVector, earlier;
+  };
+  const Case cases[] = {
+      {FloatConst, true, RegType::ConstLoopIndexed, RegType::ConstLoopIndexed},
+      {VertexInput, true, RegType::InputLoopIndexed, RegType::InputLoopIndexed},
+      {StageInput, true, RegType::InputLoopIndexed, RegType::InputLoopIndexed},
+      {InputRegister, true, RegType::InputLoopIndexed, RegType::InputLoopIndexed},
+      {TexCoordInput, true, RegType::InputLoopIndexed, RegType::InputLoopIndexed},
+      {IndexableTemp, true, RegType::TempLoopIndexed, RegType::TempLoopIndexed},
+      {IntConst, true, RegType::IntConst, RegType::IntConst},
+      {Input, true, RegType::VertexInput, RegType::VertexInput},
+      {FloatConst, false, RegType::FloatConst, RegType::ConstIndexed},
+      {IntConst, false, RegType::IntConst, RegType::ConstIndexed},
+      {Temp, false, RegType::Temp, RegType::Temp},
+  };
+  for (const u32 generation : {14u, 6u}) {
+    TestCompiler compiler(generation, SCStage::Vertex);
+    const IlWords words = IlBuilder().Finish();
+    ASSERT_EQ(compiler.RunThrough(words, "CreateShaderUnit"), SCError::None) << compiler->LastFailure();
+    SCIlReader reader(compiler, words);
+    SCIlResourceState resources(compiler->PassArena());
+    SCIlStageState stage(compiler->PassArena());
+    SCIlTranslationContext context(compiler, reader, resources, stage);
+    for (const Case& c : cases) {
+      const u32 address = il::address::kByLoopCounter(c.byLoopCounter);
+      il::Operand operand;
+      operand.first.token = il::OperandToken(il::OperandToken(c.type, 2).Word() |
+                                             il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative)));
+      operand.first.number = 2;
+      operand.first.relative = {&address, 1};
+      EXPECT_EQ(MapIlRegisterType(context, operand), generation == 6 ? c.earlier : c.scalarVector)
+          << generation << " " << u32(c.type) << " " << c.byLoopCounter;
+      operand.first.token = il::OperandToken(c.type, 2);
+      EXPECT_EQ(MapIlRegisterType(context, operand), MapIlRegisterType(context, c.type)) << u32(c.type);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -80,6 +80,55 @@ TEST(LeaveSsa, AnExchangeOnAnEdgeGoesThroughATemporary) {
   }
 }
 
+// Two calls of one subroutine that reads r0, which each sets before its call: the entry's phi takes r0 from each call,
+// and each call block ends with the copy of its own value into the phi's register.
+TEST(LeaveSsa, EachCallCopiesItsValueIntoThePhiOfTheSubroutinesEntry) {
+  Program program(SCStage::Compute, 14);
+  SCIlTranslationContext& build = program.build;
+  program.Input(1);
+  auto* const entry = program.unit.NewBlock<SCSubrEntryBlock>(0);
+  for (const u32 value : {5u, 9u}) {
+    program.Emit(IrOp::Mov, {program.R(0)}, {IntLiteral(value)});
+    auto* const call = program.unit.NewBlock<SCCallBlock>(0);
+    call->callee = entry;
+    entry->callers.push_back(call);
+    build.ContinueIn(call);
+    build.NewSimpleBlock();
+    program.Output(program.R(1));
+  }
+  program.EndMain();
+  build.ContinueIn(entry);
+  build.NewSimpleBlock();
+  program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(1)});
+  build.ContinueIn(entry->exit = program.unit.NewBlock<SCSubrExitBlock>(entry));
+  ASSERT_TRUE(program.RunMiddleEnd());
+
+  // What each call hands the entry's phis, by the call's place among the entry's callers.
+  std::vector<std::vector<std::pair<const SCInst*, const SCInst*>>> expected(entry->callers.size());
+  for (SCInst* const phi : entry->Insts()) {
+    if (!phi->IsPhi() || !phi->IsLive()) continue;
+    for (u32 i = 0; i < entry->callers.size(); ++i) {
+      const SCInst* const value = phi->GetSrcDef(i + 1);
+      if (value && value != phi && value->IsFlaggedTypeDst()) expected[i].emplace_back(phi, value);
+    }
+  }
+  ASSERT_FALSE(expected[0].empty()) << PrintUnit(program.unit);
+  ASSERT_TRUE(KeepsResults(program.unit, [&] { LeaveSsa(program.unit); }));
+  for (u32 i = 0; i < entry->callers.size(); ++i) {
+    std::vector<std::pair<const SCInst*, const SCInst*>> copied;
+    for (const SCInst* const inst : EdgeCodeBlock(entry->callers[i])->Insts()) {
+      if (!inst->Has(InstFlag::PhiCopy)) continue;
+      for (const auto& [phi, value] : expected[i]) {
+        if (inst->Dst().regNum == phi->Dst().regNum && inst->GetSrcDef(1) == value) copied.emplace_back(phi, value);
+      }
+    }
+    const auto byPhi = [](const auto& a, const auto& b) { return a.first->Id() < b.first->Id(); };
+    std::ranges::sort(copied, byPhi);
+    std::ranges::sort(expected[i], byPhi);
+    EXPECT_EQ(copied, expected[i]) << "call " << i << "\n" << PrintUnit(program.unit);
+  }
+}
+
 // Every assignment of three registers from three, on each round of a loop: permutations, chains, in which a copy can
 // go only once the one that reads its register went, and fan-outs. The copies on the back edge do what the phis did.
 TEST(LeaveSsa, EveryParallelCopyOfThreeRegistersKeepsItsValues) {

@@ -57,6 +57,9 @@ Extents ExtentsOf(const ImageView& view, const MipLayout& mip) {
     extents = {DivRoundUp(extents.width, kBlockExtent), DivRoundUp(extents.height, kBlockExtent),
                extents.pitch / kBlockExtent};
   }
+  if (view.flags.Has(ImageViewFlag::PairsAsTexels)) {
+    extents = {DivRoundUp(extents.width, 2u), extents.height, extents.pitch / 2};
+  }
   // A row of elements of three bytes may end inside a dword, which is then seen whole.
   if (view.flags.Has(ImageViewFlag::DwordsAsTexels)) {
     const u32 elementSize = ElementFormatOf(view.resource->Desc().formatClass).ByteSize();

@@ -125,6 +125,7 @@ enum class ImageViewFlag : u32 {
   DwordsAsTexels = 1 << 4,  // each row is seen as dwords, whatever the size of an element
   FragmentMask = 1 << 5,    // the fragment-mask surface in place of the texels
   SamplesAsDepth = 1 << 6,  // one multisampled slice, for a program that takes its samples for those of a volume
+  PairsAsTexels = 1 << 7,   // each pair of pixels that shares its red and blue is one texel
 };
 QOR_FLAGS(ImageViewFlag)
 

@@ -247,6 +247,43 @@ TEST_P(Clears, RectanglesOfATextureInTheStandardSwizzle) {
   }
 }
 
+// Two pixels that share their red and blue are one element, in the standard swizzle as in other layouts: a rectangle
+// clears the pairs that it meets.
+TEST_P(Clears, RectanglesOfATextureOfPixelPairs) {
+  for (const DxgiFormat format : {R8G8B8G8Unorm, G8R8G8B8Unorm}) {
+    for (const bool swizzled : {false, true}) {
+      SCOPED_TRACE(testing::Message() << u32(format) << (swizzled ? " in the standard swizzle" : ""));
+      ddi::ResourceDesc desc = host::Texture2DDesc(format, 150, 40);
+      if (swizzled) {
+        desc.layout = ddi::TextureLayout::Tile64KStandardSwizzle;
+        desc.flags = ResourceFlag::CrossAdapter;
+      }
+      host::Resource& texture = Create(desc);
+      ASSERT_EQ(HwlResourceOf(texture)->Has(LayoutFlag::StandardSwizzle), swizzled);
+      Texels expected{format, 2, 150, 40};
+      expected.bytes = Noise(expected.bytes.size());
+      Upload(QueueType::Direct, InTexture(texture, 0), expected);
+      const float values[] = {1, 0.5, 0, 0.5};
+      const Rects rects = {{4, 2, 18, 9}, {-4, 5, 2, 400}, {31, 3, 33, 5}, {120, 0, 150, 40}};
+      const ddi::CpuDescriptor view = View(&ddi::DeviceFuncs::createUnorderedAccessView,
+                                           {texture, format, ResourceDimension::Texture2D, {}, {0, 1, 0, 1}});
+      Run(QueueType::Direct, [&](host::CommandList& list) {
+        list.Call(&Funcs::clearUavFloat, {}, view, texture, values, u32(rects.size()), rects.data());
+      });
+      // The four components in order: red 0xFF and green 0x80 in the first pixel, blue 0 and alpha 0x80 in the second.
+      const u16 even = 0x80FF, odd = 0x8000;
+      for (ddi::Rect pairs : rects) {
+        pairs.left &= ~1;
+        pairs.right += pairs.right % 2;
+        for (i32 x = std::max(pairs.left, 0); x < std::min(pairs.right, 150); ++x) {
+          Paint(expected, x % 2 == 0 ? even : odd, {{x, pairs.top, x + 1, pairs.bottom}});
+        }
+      }
+      EXPECT_TRUE(Holds(QueueType::Direct, InTexture(texture, 0), expected));
+    }
+  }
+}
+
 TEST_P(Clears, ColorTargets) {
   CheckColorTargets();
   CheckIntegerColorTargets();

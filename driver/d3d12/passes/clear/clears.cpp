@@ -61,25 +61,32 @@ void ClearTexture(PassRecorder& passes, const TargetView& view, u32 plane, const
   const HwlZuResource& texture = *view.resource;
   const LayoutDesc& desc = texture.Desc();
   const bool isLine = desc.dimension == LayoutDimension::Texture1D;
-  const u32 width = u32(area.right - area.left), height = u32(area.bottom - area.top);
+  // Two pixels that share their red and blue are one element, which a rectangle clears whole.
+  const bool isPaired = IsPixelPairClass(desc.formatClass);
+  const u32 left = isPaired ? u32(area.left) / 2 : u32(area.left);
+  const u32 width = (isPaired ? DivRoundUp(u32(area.right), 2u) : u32(area.right)) - left;
+  const u32 height = u32(area.bottom - area.top);
+  const u32 elementBytes = ElementBytesOf(texture, plane) * (isPaired ? 2 : 1);
   if (const std::optional<SwizzledTiles> tiles = StandardSwizzleOf(texture, view.mip)) {
-    if (texture.Has(LayoutFlag::PixelPairElements)) return passes.List().Fail(HResult::NotImplemented);
-    const u32 elementBytes = ElementBytesOf(texture, plane);
     const u64 levelBytes = texture.Mip(view.mip).sliceSize * desc.arraySize;
     return passes.Dispatch(
         ClearSwizzled, {width, height, SliceCountOf(view)},
         {passes.RawBuffer(texture.Address({.mip = view.mip}), levelBytes / elementBytes, elementBytes)},
-        {value[0], value[1], value[2], value[3], u32(area.left), u32(area.top), view.firstSlice, 0, width, height, 0, 0,
+        {value[0], value[1], value[2], value[3], left, u32(area.top), view.firstSlice, 0, width, height, 0, 0,
          (*tiles)[0], (*tiles)[1], (*tiles)[2], (*tiles)[3]});
   }
   const auto clear = [&](u32 viewSlice, u32 z, u32 depth) {
     ImageView image = RawImageViewOf(texture, {view.mip, viewSlice, plane});
     if (isLine) image.dimension = ddi::ResourceDimension::Texture1D;
+    if (isPaired) {
+      image.format = RawFormatOf(elementBytes);
+      image.flags.Set(ImageViewFlag::PairsAsTexels);
+    }
     passes.Dispatch(isLine                         ? ClearLine
                     : IsAddressedAsVolume(texture) ? ClearVolume
                                                    : ClearPlane,
                     {width, height, depth}, {BuildImageDescriptor(image)},
-                    {value[0], value[1], value[2], value[3], u32(area.left), u32(area.top), z, 0, width, height});
+                    {value[0], value[1], value[2], value[3], left, u32(area.top), z, 0, width, height});
   };
   if (!desc.IsMultisampled()) return clear(0, view.firstSlice, SliceCountOf(view));
   for (u32 slice = 0; slice < SliceCountOf(view); ++slice) clear(view.firstSlice + slice, 0, desc.sampleCount);

@@ -58,7 +58,14 @@ void HwlAllocationRing::Release(PtrQueue<GpuAllocation>& queue) {
   while (!queue.Empty()) ReleaseAllocation(queue.Pop());
 }
 
+// A request that the current allocation cannot hold retires it, even one just taken, and gets one more chance in a
+// fresh allocation.
 std::optional<RingBlock> HwlAllocationCursor::Allocate(u32 size, u32 alignment) {
+  if (!current_) {
+    current_ = ring_.Acquire();
+    used_ = 0;
+    if (!current_) return std::nullopt;
+  }
   if (const std::optional<RingBlock> block = TryCarve(size, alignment)) return block;
   Release();
   current_ = ring_.Acquire();

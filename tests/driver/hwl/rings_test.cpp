@@ -32,6 +32,28 @@ TEST(AllocationRing, ReusesOnlyWhatTheGpuHasFinishedWith) {
   EXPECT_TRUE(cursor.Allocate(size, 1));
 }
 
+// A request too large for the current allocation retires it, a fresh one as much as a used one, and takes another;
+// while the oldest retired one is busy and the ring has made all it may, there is none, and the cursor holds nothing.
+TEST(AllocationRing, ACursorRetiresAnAllocationThatCannotHoldTheRequest) {
+  HwlDriver driver;
+  driver.Settings().tableRingInitialCount = 1;
+  driver.Settings().tableRingMaxCount = 2;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  const u32 size = driver.Settings().tableRingAllocationBytes;
+  HwlAllocationRing& ring = driver.Hwl().AllocationRing();
+  HwlAllocationCursor busy(ring);
+  GpuAllocation* first = busy.Allocate(size, 1)->allocation;
+  driver.Hwl().Commands().AddAllocationReference(first, {.kind = ReferenceKind::Table});
+  busy.Release();
+
+  HwlAllocationCursor cursor(ring);
+  EXPECT_FALSE(cursor.Allocate(size + 1, 1));
+  EXPECT_FALSE(cursor.Allocate(1, 1));
+  ASSERT_EQ(driver.Hwl().WaitForIdle(), HResult::Ok);
+  // Both come back in the order in which they were retired.
+  EXPECT_EQ(cursor.Allocate(1, 1)->allocation, first);
+}
+
 // Every allocation of the ring is made of one description: the settings' size and segments, visible to the CPU where
 // the CPU fills the tables, and the ring's own flag. Only allocations of that description take its place.
 TEST(AllocationRing, MakesEachAllocationOfTheRingsDescription) {

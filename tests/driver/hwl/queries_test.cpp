@@ -2,6 +2,8 @@
 // buffers, and the values that they read back.
 #include "driver/hwl/query/hwl_query.h"
 
+#include <set>
+
 #include "driver/services/ddi_device.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
@@ -143,6 +145,50 @@ TEST_P(QueriesTest, APredicateKeepsItsSlotsAndPredicatesEach) {
   EXPECT_EQ(controls, (std::vector<u32>{kSamplesPassed | kDrawsWhenSet, kSamplesPassed | kDrawsWhenSet | kContinues}));
   EXPECT_EQ(Read<u32>(query), 0u);
   Core().SetPredication(nullptr, false);
+}
+
+// Overflow of any stream skips draws when any of the four streams overflowed: a packet for each stream's segment, the
+// first standing alone and each later one adding to the condition of those before it.
+TEST_P(QueriesTest, AnOverflowPredicateOfEveryStreamPredicatesOnEachStream) {
+  if (ToUnderlying(Core().Device().Kind()) <= 2) GTEST_SKIP() << "the predicate reads stream 0 alone";
+  QueryObject& query = MakeOk(QueryType::StreamOutputOverflowPredicate);
+  Core().BeginQuery(&query);
+  Core().EndQuery(&query);
+  EXPECT_EQ(Read<u32>(query), 0u);
+  constexpr u32 kStreams = 4, kPacketDwords = 3;
+  EXPECT_EQ(dynamic_cast<HwlQuery&>(query).PredicationRoom().dwords[0], kStreams * kPacketDwords);
+  Core().SetPredication(&query, true);
+  const DecodedBuffer buffer = Submit();
+  std::vector<u32> controls;
+  std::set<u32> slots;
+  for (const Packet& packet : buffer.packets) {
+    if (packet.opcode != kSetPredication || Bits<16, 3>(packet.body[1]) == 0) continue;
+    controls.push_back(packet.body[1] >> 8);
+    slots.insert(packet.body[0]);
+  }
+  constexpr u32 kStreamOverflowed = 2 << 8, kDrawsWhenSet = 1, kContinues = 1 << 23;
+  constexpr u32 kFirst = kStreamOverflowed | kDrawsWhenSet;
+  EXPECT_EQ(controls, (std::vector<u32>{kFirst, kFirst | kContinues, kFirst | kContinues, kFirst | kContinues}));
+  EXPECT_EQ(slots.size(), kStreams);
+  Core().SetPredication(nullptr, false);
+}
+
+// A unit mask may name more units than there are, as an adapter that reports every bit set does. Only the units that
+// exist count: here all but the last, whose record is written beforehand as counted and zero.
+TEST_P(QueriesTest, AnOcclusionQueryCountsOnlyTheUnitsThatExist) {
+  const u32 units = Settings().renderBackendCount;
+  Settings().renderBackendMask = ~(1u << (units - 1));
+  QueryObject& query = MakeOk(QueryType::Occlusion);
+  Core().BeginQuery(&query);
+  const DecodedBuffer buffer = Submit();
+  Core().EndQuery(&query);
+  EXPECT_EQ(Read<u64>(query), 0u);
+  constexpr u32 kWriteData = 0x37, kWrittenZero = 0x80000000;
+  const auto prefills = std::ranges::count_if(buffer.packets, [](const Packet& packet) {
+    return packet.opcode == kWriteData && packet.body.size() == 7 &&
+           std::ranges::equal(std::span(packet.body).last(4), std::array<u32, 4>{0, kWrittenZero, 0, kWrittenZero});
+  });
+  EXPECT_EQ(prefills, 1);
 }
 
 // The GPU skips predicated work when the predicate says so. Nothing is drawn, so the occlusion predicate is false:

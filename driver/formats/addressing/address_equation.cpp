@@ -75,8 +75,7 @@ bool CanHaveEquation(const TileModeTableEntry& tiling, u32 elementBits) {
   if (IsLinear(tiling.mode) || IsOneOf(tiling.mode, Thick2D, Thin3D, Thick3D, ExtraThick2D, ExtraThick3D)) return false;
   if (tiling.microType == MicroTileType::Depth && elementBits > 32) return false;
   if (IsMicroTiled(tiling.mode)) return true;
-  return IsValidMacroTile(tiling.info) && !HasBankAdjustment(tiling.info) &&
-         MicroTileBytes(tiling.mode, elementBits) <= tiling.info.tileSplit;
+  return !HasBankAdjustment(tiling.info) && MicroTileBytes(tiling.mode, elementBits) <= tiling.info.tileSplit;
 }
 
 }  // namespace

@@ -481,6 +481,10 @@ TEST(AddressEquations, BitsOfTheKnownShapes) {
   EXPECT_EQ(macro->terms[1][8].Code(), y(3));
   EXPECT_EQ(macro->terms[0][9].Code(), x(5));
   EXPECT_EQ(macro->terms[1][9].Code(), y(4));
+  // An aspect above the bank count gives no layout, but the bits are those of any other aspect.
+  const auto tall = BuildAddressEquation({Thin2D, Thin, {2, 1, 1, 4, 2048, 5}}, 2, 4, kInterleave);
+  ASSERT_TRUE(tall);
+  EXPECT_EQ(FirstTerms(*tall), FirstTerms(*macro));
   // A micro tile larger than the split has no equation, nor has a bank of width 1 that bank adjustment moves.
   EXPECT_FALSE(BuildAddressEquation({Thin2D, Thin, {2, 1, 1, 1, 128, 5}}, 2, 4, kInterleave));
   EXPECT_FALSE(BuildAddressEquation({Thin2D, Thin, {2, 1, 1, 1, 2048, 8}}, 2, 4, kInterleave));

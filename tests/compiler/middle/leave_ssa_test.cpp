@@ -129,6 +129,42 @@ TEST(LeaveSsa, EachCallCopiesItsValueIntoThePhiOfTheSubroutinesEntry) {
   }
 }
 
+// A phi of a loop's header that takes its own value back on the back edge needs no copy there; the other phi of the
+// header still gets its copy.
+TEST(LeaveSsa, APhiThatTakesItsOwnValueBackGetsNoCopy) {
+  Program program(SCStage::Compute, 14);
+  SCIlTranslationContext& build = program.build;
+  program.Input(0);
+  program.Input(1);
+  program.OpenLoopOfRounds(3);
+  program.Emit(IrOp::IAdd, {program.R(0)}, {program.R(0), IntLiteral(1)});
+  program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(1), IntLiteral(2)});
+  build.CloseLoop();
+  program.Output(program.R(0));
+  program.Output(program.R(1));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  std::vector<SCInst*> phis;
+  for (const SCBlock* const block : program.unit.Blocks()) {
+    if (!block->IsLoopHeader()) continue;
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->IsPhi() && inst->IsLive() && inst->WrittenChannels() == kAllChannels) phis.push_back(inst);
+    }
+  }
+  ASSERT_EQ(phis.size(), 2u) << PrintUnit(program.unit);
+  SCInst* const kept = phis[0];
+  kept->SetSrcDef(2, kept);
+  ASSERT_TRUE(KeepsResults(program.unit, [&] { LeaveSsa(program.unit); }));
+  const SCBlock* const backEdge = EdgeCodeBlock(kept->Block()->GetPred(1));
+  u32 intoKept = 0, intoOther = 0;
+  for (const SCInst* const inst : backEdge->Insts()) {
+    if (!inst->Has(InstFlag::PhiCopy)) continue;
+    intoKept += inst->Dst().regNum == kept->Dst().regNum;
+    intoOther += inst->Dst().regNum == phis[1]->Dst().regNum;
+  }
+  EXPECT_EQ(intoKept, 0u) << PrintUnit(program.unit);
+  EXPECT_EQ(intoOther, 1u) << PrintUnit(program.unit);
+}
+
 // Every assignment of three registers from three, on each round of a loop: permutations, chains, in which a copy can
 // go only once the one that reads its register went, and fan-outs. The copies on the back edge do what the phis did.
 TEST(LeaveSsa, EveryParallelCopyOfThreeRegistersKeepsItsValues) {

@@ -2270,7 +2270,7 @@ const std::vector<std::string> kJobsWithReferences = {
     "long_mixing_loops", "loop_bound_past_start", "loop_break_counts", "loop_spills", "output_scales", "partial_load",
     "root_arguments", "scratch_array_constant_fill", "scratch_array_nested_counts", "swapped_values", "thread_ids",
     "transcendentals", "sha256", "loops", "scratch_array_in_loops", "add_one", "two_dword_elements",
-    "raw_eight_byte_steps", "edges_integer"};
+    "raw_eight_byte_steps", "edges_integer", "store_past_stride"};
 // clang-format on
 
 // The views that the unit reads, by resource, in the order of their registers as the translator numbers them; the
@@ -2349,6 +2349,7 @@ host::Register WritableViewOf(const host::Job& job) {
 // name to the hardware.
 TEST(EarlierImages, TheJobsComputeShadersGiveTheirReferenceWords) {
   constexpr u32 kElementDwords = 4;
+  constexpr u32 kPastEveryView = 0xFFFFFFF0;
   const struct {
     Option option;
     u32 setupWord;
@@ -2389,6 +2390,8 @@ TEST(EarlierImages, TheJobsComputeShadersGiveTheirReferenceWords) {
             for (const auto& [element, stored] : run.globalMemory) {
               for (const u32 channel : SetBits(stored.channels)) {
                 const u32 dword = element * kElementDwords + channel;
+                // An index from -16 on reaches no view: the store is dropped.
+                if (dword >= kPastEveryView) continue;
                 ASSERT_LT(dword, written.size()) << "a store past the view";
                 written[dword] = stored.lanes[0][channel];
               }

@@ -1417,70 +1417,106 @@ TEST(EarlierRoad, AFloatConstantThroughAnAddressRegisterLoadsAnIndexRegister) {
 // dword after the last one joins it, into one store that writes both; one after a load, or from another base, stands
 // alone, and writes the channel of its dword in the element (it once wrote x, over the first store's dword). A store
 // of the whole element between them ends the joining, which would write the first store's dword after it, and so does
-// the bounds check, which may drop either store. A store past its element of four dwords has no form.
+// the bounds check, which may drop either store. A store past its element of four dwords goes by dword, and joins
+// nothing. A view of eight-dword elements is addressed by dword, and its stores join alike: one 16 bytes on stands
+// alone and is joined by the next.
 TEST(EarlierRoad, StructuredStoresOfNeighbouringDwordsJoin) {
+  const std::vector<ChannelSet> kSeparateByDword = {kChannelsX, kChannelsX};
   struct Case {
     const char* name;
     u32 secondOffset;
-    bool loadBetween;
-    bool baseChanged;
     std::vector<ChannelSet> stores;
-    bool joins = false;
+    // A view of eight-dword elements is addressed by dword, where a store that stands alone writes from its own dword.
+    std::vector<ChannelSet> storesByDword;
+    bool loadBetween = false;
+    bool baseChanged = false;
     bool wholeBetween = false;
     bool checksBounds = false;
+    // A third store, the dword after the second.
+    bool third = false;
   };
   const Case cases[] = {
-      {"next dword", 4, false, false, {kChannelsXY}, true},
-      {"a dword further", 8, false, false, {ChannelSet::Of(kX, kZ)}, true},
-      {"after a load", 4, true, false, {kChannelsX, ChannelSet::Of(kY)}},
-      {"another base in the same register", 4, false, true, {kChannelsX, ChannelSet::Of(kY)}},
-      {"16 bytes on, past the element", 16, false, false, {}},
-      {"after a whole store", 4, false, false, {kChannelsX, kAllChannels, ChannelSet::Of(kY)}, false, true},
-      {"under the bounds check", 4, false, false, {kChannelsX, ChannelSet::Of(kY)}, false, false, true},
+      {.name = "next dword", .secondOffset = 4, .stores = {kChannelsXY}, .storesByDword = {kChannelsXY}},
+      {.name = "a dword further",
+       .secondOffset = 8,
+       .stores = {ChannelSet::Of(kX, kZ)},
+       .storesByDword = {ChannelSet::Of(kX, kZ)}},
+      {.name = "after a load",
+       .secondOffset = 4,
+       .stores = {kChannelsX, ChannelSet::Of(kY)},
+       .storesByDword = kSeparateByDword,
+       .loadBetween = true},
+      {.name = "another base in the same register",
+       .secondOffset = 4,
+       .stores = {kChannelsX, ChannelSet::Of(kY)},
+       .storesByDword = kSeparateByDword,
+       .baseChanged = true},
+      // Past an element of four dwords, the store goes by dword.
+      {.name = "16 bytes on", .secondOffset = 16, .stores = kSeparateByDword, .storesByDword = kSeparateByDword},
+      {.name = "16 bytes on, then the dword after it",
+       .secondOffset = 16,
+       .stores = {kChannelsX, kChannelsX, kChannelsX},
+       .storesByDword = {kChannelsX, kChannelsXY},
+       .third = true},
+      {.name = "after a whole store",
+       .secondOffset = 4,
+       .stores = {kChannelsX, kAllChannels, ChannelSet::Of(kY)},
+       .storesByDword = {kChannelsX, kAllChannels, kChannelsX},
+       .wholeBetween = true},
+      {.name = "under the bounds check",
+       .secondOffset = 4,
+       .stores = {kChannelsX, ChannelSet::Of(kY)},
+       .storesByDword = kSeparateByDword,
+       .checksBounds = true},
   };
   const IlWords memory = IlOperand(il::RegType::Memory, 0, IlDst(0, il::kMaskX)[1]);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    test::IlBuilder builder(SCStage::Compute);
-    builder.Add(Opcode::DclUavStructured, {{16}}, 2)
-        .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {0, c.secondOffset, 0, 0}})
-        .Add(Opcode::Mov, {IlDst(0, il::kMaskX), Constant(0, kXxxx)})
-        .Add(Opcode::Mov, {IlDst(1, il::kMaskX), Temp(0, kXxxx)})
-        .Add(Opcode::Mov, {IlDst(1, il::kMaskY), Literal(0, kXxxx)})
-        .Add(Opcode::UavStructuredStore, {memory, Temp(1, 0x0010), Constant(1, kXxxx)}, 2);
-    if (c.loadBetween) builder.Add(Opcode::UavStructuredLoad, {IlDst(4), Temp(1, 0x0010)}, 2);
-    if (c.baseChanged) builder.Add(Opcode::Mov, {IlDst(0, il::kMaskX), Constant(3, kXxxx)});
-    if (c.wholeBetween) {
-      builder.Add(Opcode::UavStructuredStore,
-                  {IlOperand(il::RegType::Memory, 0, IlDst(0)[1]), Temp(1, 0x0010), Constant(4, kXyzw)}, 2);
-    }
-    builder.Add(Opcode::Mov, {IlDst(3, il::kMaskX), Temp(0, kXxxx)})
-        .Add(Opcode::Mov, {IlDst(3, il::kMaskY), Literal(0, kYyyy)})
-        .Add(Opcode::UavStructuredStore, {memory, Temp(3, 0x0010), Constant(2, kXxxx)}, 2);
-    for (const u32 generation : kEarlierGenerations) {
-      SCOPED_TRACE(generation);
-      TestCompiler compiler(generation, SCStage::Compute);
-      if (c.checksBounds) compiler.Enable(Option::EnableUavBoundsCheckInShader);
-      if (c.stores.empty()) {
-        EXPECT_EQ(compiler.RunThrough(builder.Finish(), "TranslateProgram"), SCError::Unsupported);
-        EXPECT_THAT(compiler->LastFailure(), testing::HasSubstr("a store at other than a known dword of its element"));
-        continue;
+  for (const u32 strideBytes : {16u, 32u}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(strideBytes);
+      const std::vector<ChannelSet>& expected = strideBytes == 16 ? c.stores : c.storesByDword;
+      test::IlBuilder builder(SCStage::Compute);
+      builder.Add(Opcode::DclUavStructured, {{strideBytes}}, 2)
+          .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {0, c.secondOffset, c.secondOffset + 4, 0}})
+          .Add(Opcode::Mov, {IlDst(0, il::kMaskX), Constant(0, kXxxx)})
+          .Add(Opcode::Mov, {IlDst(1, il::kMaskX), Temp(0, kXxxx)})
+          .Add(Opcode::Mov, {IlDst(1, il::kMaskY), Literal(0, kXxxx)})
+          .Add(Opcode::UavStructuredStore, {memory, Temp(1, 0x0010), Constant(1, kXxxx)}, 2);
+      if (c.loadBetween) builder.Add(Opcode::UavStructuredLoad, {IlDst(4), Temp(1, 0x0010)}, 2);
+      if (c.baseChanged) builder.Add(Opcode::Mov, {IlDst(0, il::kMaskX), Constant(3, kXxxx)});
+      if (c.wholeBetween) {
+        builder.Add(Opcode::UavStructuredStore,
+                    {IlOperand(il::RegType::Memory, 0, IlDst(0)[1]), Temp(1, 0x0010), Constant(4, kXyzw)}, 2);
       }
-      ASSERT_EQ(compiler.RunThrough(builder.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
-      std::vector<ChannelSet> stores;
-      for (const SCBlock* block : compiler->Unit().Blocks()) {
-        for (const SCInst* inst : block->Insts()) {
-          if (!inst->Is(IrOp::StoreArray)) continue;
-          stores.push_back(inst->WrittenChannels());
-          if (!c.joins) continue;
-          // The joined data: the first store's value, then the second's in the channel of its dword.
-          const SCInstList& defs = inst->GetOperandSymbol(1)->Defs();
-          ASSERT_EQ(defs.size(), 2u) << PrintUnit(compiler->Unit());
-          EXPECT_EQ(defs.back()->WrittenChannels(), inst->WrittenChannels() - kChannelsX);
-          EXPECT_EQ(defs.back()->GetSwizzle(1).ChannelsRead(), kChannelsX);
+      builder.Add(Opcode::Mov, {IlDst(3, il::kMaskX), Temp(0, kXxxx)})
+          .Add(Opcode::Mov, {IlDst(3, il::kMaskY), Literal(0, kYyyy)})
+          .Add(Opcode::UavStructuredStore, {memory, Temp(3, 0x0010), Constant(2, kXxxx)}, 2);
+      if (c.third) {
+        builder.Add(Opcode::Mov, {IlDst(5, il::kMaskX), Temp(0, kXxxx)})
+            .Add(Opcode::Mov, {IlDst(5, il::kMaskY), Literal(0, kZzzz)})
+            .Add(Opcode::UavStructuredStore, {memory, Temp(5, 0x0010), Constant(5, kXxxx)}, 2);
+      }
+      for (const u32 generation : kEarlierGenerations) {
+        SCOPED_TRACE(generation);
+        TestCompiler compiler(generation, SCStage::Compute);
+        if (c.checksBounds) compiler.Enable(Option::EnableUavBoundsCheckInShader);
+        ASSERT_EQ(compiler.RunThrough(builder.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+        std::vector<ChannelSet> stores;
+        for (const SCBlock* block : compiler->Unit().Blocks()) {
+          for (const SCInst* inst : block->Insts()) {
+            if (!inst->Is(IrOp::StoreArray)) continue;
+            stores.push_back(inst->WrittenChannels());
+            // A joined store writes more than one channel, and not all four. Its data: the last store's value, then
+            // the new one's in the channel of its dword.
+            if (inst->WrittenChannels().Count() < 2 || inst->WrittenChannels() == kAllChannels) continue;
+            const SCInstList& defs = inst->GetOperandSymbol(1)->Defs();
+            ASSERT_EQ(defs.size(), 2u) << PrintUnit(compiler->Unit());
+            EXPECT_EQ(defs.back()->WrittenChannels(), inst->WrittenChannels() - kChannelsX);
+            EXPECT_EQ(defs.back()->GetSwizzle(1).ChannelsRead(), kChannelsX);
+          }
         }
+        EXPECT_EQ(stores, expected) << PrintUnit(compiler->Unit());
       }
-      EXPECT_EQ(stores, c.stores) << PrintUnit(compiler->Unit());
     }
   }
 }

@@ -4,9 +4,10 @@
 //
 // That memory's words name no view. Their index, an index register's x, counts the unit that their element size
 // names: elements of four dwords, each channel a dword of the element, or single dwords, each channel the dword that
-// many on. So a unit reaches one view. A structured view of four-dword elements is reached by element, each access at
-// a known dword of it; any other view, and a raw one, by dword. An access that the words cannot address fails the
-// compile by name, where it would write or read other dwords than its own.
+// many on. So a unit reaches one view. A structured view of four-dword elements is reached by element where an access
+// lies at a known dword of it; any other access, and every access of another view or a raw one, by dword, where a
+// structured access that leaves its element reaches no view. A view that the words cannot address fails the compile
+// by name, where it would write or read other dwords than its own.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,8 @@ constexpr u32 kJoinDistance = 13;
 // What one element of the memory holds, and so the one stride of a view that the memory can stand for.
 constexpr u32 kMemoryElementDwords = 4;
 constexpr u32 kDwordShift = 2;
+// An index that no view holds: an access there is dropped.
+constexpr u32 kPastEveryView = 0xFFFFFFF0;
 
 SCIlSource Memory(Context& context) { return {context.Symbol(RegType::Global, 0), kXXXX}; }
 
@@ -179,11 +182,23 @@ SCIlSource SourceOf(const SCInst& inst, u32 k) {
   return source;
 }
 
+// How many channels up the last store takes the new store's: the dword of its byte in the element, where the last
+// store's channels are placed there; by dword, its distance from the last store's first dword.
+u32 JoinShift(const SCIlStoreCombining& state, const StorePlace& place, bool dwordUnits) {
+  return (dwordUnits ? place.offset - state.offset : place.offset) / kDwordBytes;
+}
+
+// The bytes of a structured view's element before which an access of `channels` starts, if it lies in the element.
+u32 ElementLimit(const Context& context, ChannelSet channels) {
+  const u32 elementBytes = NamedViewOf(context)->description.stride * kDwordBytes;
+  const u32 reached = kDwordBytes * channels.Last();
+  return elementBytes > reached ? elementBytes - reached : 0;
+}
+
 // Whether the last store can take the new one's channels: one base, the new dwords just past or among the last
-// store's and not yet written, and neither the base nor the last store's data changed since. The last store's
-// channels are placed, so the new dwords go to the channels of their bytes in the element.
+// store's and not yet written, and neither the base nor the last store's data changed since.
 std::optional<ChannelSet> JoinedChannels(const Context& context, const SCIlStoreCombining& state,
-                                         const StorePlace& place, ChannelSet stored) {
+                                         const StorePlace& place, ChannelSet stored, bool dwordUnits) {
   const SCInst* const last = state.last;
   if (!last || last->Block() != context.currentBlock || place.offset % kDwordBytes != 0) return std::nullopt;
   if (place.offset < state.offset || place.offset - state.offset >= kJoinDistance) return std::nullopt;
@@ -195,7 +210,7 @@ std::optional<ChannelSet> JoinedChannels(const Context& context, const SCIlStore
       if (WrittenAfter(context, *last, lastData, channel)) return std::nullopt;
     }
   }
-  return Shifted(stored, place.offset / kDwordBytes, last->WrittenChannels());
+  return Shifted(stored, JoinShift(state, place, dwordUnits), last->WrittenChannels());
 }
 
 // Under the bounds check, an index at or past the limit that the driver keeps in its buffer becomes -16, which no view
@@ -206,14 +221,15 @@ bool ChecksBounds(const Context& context) {
 
 // Lets the store about to be made do the state's last store too, which goes: a temporary gathers both stores' data.
 // The state then describes the new store, or is cleared.
-void JoinStore(Context& context, SCIlStoreCombining& state, StoreOperands& store) {
+void JoinStore(Context& context, SCIlStoreCombining& state, StoreOperands& store, bool dwordUnits) {
   if (ChecksBounds(context)) state = {};
   const std::optional<StorePlace> place = store.stored == kAllChannels ? std::nullopt : PlaceOf(context, store.address);
-  if (!place) {
+  // By dword, a store past its element goes nowhere: it joins nothing, and none joins it.
+  if (!place || (dwordUnits && place->offset >= ElementLimit(context, store.stored))) {
     state = {};
     return;
   }
-  const std::optional<ChannelSet> moved = JoinedChannels(context, state, *place, store.stored);
+  const std::optional<ChannelSet> moved = JoinedChannels(context, state, *place, store.stored, dwordUnits);
   if (!moved || KnownValueOf(context, store.address, kY) != place->offset) {
     state = {.last = nullptr, .base = place->base, .baseChannel = place->baseChannel, .offset = place->offset};
     return;
@@ -221,7 +237,7 @@ void JoinStore(Context& context, SCIlStoreCombining& state, StoreOperands& store
   SCInst* const last = state.last;
   SCIlSymbol* const joined = context.NewTemp();
   context.Emit(IrOp::Mov, {joined, kAllChannels}, {SourceOf(*last, 1)});
-  context.Emit(IrOp::Mov, {joined, *moved}, {Spread(store.data, store.stored, place->offset / kDwordBytes)});
+  context.Emit(IrOp::Mov, {joined, *moved}, {Spread(store.data, store.stored, JoinShift(state, *place, dwordUnits))});
   store = {.stored = last->WrittenChannels() | *moved,
            .data = SCIlSource(joined),
            .address = SourceOf(*last, 2),
@@ -250,9 +266,19 @@ bool CheckTheView(Context& context) {
   return view->description.kind != ResourceKind::Structured || view->description.stride != kMemoryElementDwords;
 }
 
-// The dword that an access addresses: a raw view's byte over four, or a structured view's element times its stride
-// in dwords and the byte inside it over four.
-SCIlSource DwordAddressOf(Context& context, const SCIlSource& address) {
+// `address` at or past `limit`, which it compares as an unsigned number, reaches no view.
+SCIlSource PastEveryViewFrom(Context& context, const SCIlSource& address, const SCIlSource& value,
+                             const SCIlSource& limit) {
+  SCIlSymbol* const guarded = context.Compute(IrOp::Mov, kAllChannels, {address});
+  const SCIlSource isPast = context.ComputeScalar(IrOp::UGe, {value, limit});
+  context.Emit(IrOp::Select, {guarded, kChannelsX}, {isPast, {guarded, kXXXX}, IntLiteral(kPastEveryView)});
+  return {guarded, Swizzle::Identity()};
+}
+
+// The dword that an access of `channels` addresses: a raw view's byte over four, or a structured view's element times
+// its stride in dwords and the byte inside it over four. A structured access that does not lie in its element reaches
+// no view, so that it is dropped, where it would reach the next element.
+SCIlSource DwordAddressOf(Context& context, const SCIlSource& address, ChannelSet channels) {
   const il::Opcode opcode = context.inst.Op();
   SCIlSource byte = address;
   byte.swizzle = Swizzle::Replicate(address.swizzle[opcode == UavRawLoad || opcode == UavRawStore ? kX : kY]);
@@ -260,9 +286,15 @@ SCIlSource DwordAddressOf(Context& context, const SCIlSource& address) {
   if (opcode == UavRawLoad || opcode == UavRawStore) return dword;
   SCIlSource element = address;
   element.swizzle = Swizzle::Replicate(address.swizzle[kX]);
-  const SCIlSource start =
-      context.ComputeScalar(IrOp::IMul, {element, IntLiteral(NamedViewOf(context)->description.stride)});
-  return context.ComputeScalar(IrOp::IAdd, {start, dword});
+  const u32 stride = NamedViewOf(context)->description.stride;
+  const SCIlSource start = context.ComputeScalar(IrOp::IMul, {element, IntLiteral(stride)});
+  const SCIlSource at = context.ComputeScalar(IrOp::IAdd, {start, dword});
+  // The last byte that the access reaches is inside the element.
+  const u32 limit = ElementLimit(context, channels);
+  const std::optional<u32> known = KnownValueOf(context, address, kY);
+  if (known && *known < limit) return at;
+  if (known) return IntLiteral(kPastEveryView);
+  return PastEveryViewFrom(context, at, byte, IntLiteral(limit));
 }
 
 SCInst* MarkDwordUnits(SCInst* access, bool dwordUnits) {
@@ -271,25 +303,26 @@ SCInst* MarkDwordUnits(SCInst* access, bool dwordUnits) {
 }
 
 // A structured address is an element in x and a byte inside it in y, which the memory's index has no place for: a
-// load reads the element from its first dword.
-void CheckTheLoadedByte(const Context& context, const SCIlSource& address) {
-  if (KnownValueOf(context, address, kY) != 0u) FailUnaddressable(context, "a load past its element's first dword");
+// load by element reads the element from its first dword.
+bool LoadsTheElement(const Context& context, const SCIlSource& address) {
+  return KnownValueOf(context, address, kY) == 0u;
 }
 
 // A store at a known dword of its element writes the channels of that dword on, as long as they stay in the element.
-void PlaceInTheElement(const Context& context, StoreOperands& store) {
-  if (store.placed) return;
+// Whether it could be placed so.
+bool PlaceInTheElement(const Context& context, StoreOperands& store) {
+  if (store.placed) return true;
   const std::optional<u32> byte = KnownValueOf(context, store.address, kY);
   const std::optional<ChannelSet> placed =
       byte && *byte % kDwordBytes == 0 ? Shifted(store.stored, *byte / kDwordBytes, {}) : std::nullopt;
-  if (!placed) FailUnaddressable(context, "a store at other than a known dword of its element");
+  if (!placed) return false;
   store.data = Spread(store.data, store.stored, *byte / kDwordBytes);
   store.stored = *placed;
   store.placed = true;
+  return true;
 }
 
 SCIlSource GuardAddress(Context& context, const SCIlSource& address) {
-  constexpr u32 kPastEveryView = 0xFFFFFFF0;
   if (!ChecksBounds(context)) return address;
   SCIlSymbol* const limit = context.NewTemp();
   context.Append(
@@ -300,14 +333,13 @@ SCIlSource GuardAddress(Context& context, const SCIlSource& address) {
   return {guarded, Swizzle::Identity()};
 }
 
+// An access that its element cannot hold, at a byte that is not known or past the element's first dword or end, goes
+// by dword.
 void TranslateLoad(Context& context) {
-  const bool dwordUnits = CheckTheView(context);
+  const bool byDword = CheckTheView(context);
   SCIlSource address = DecodeSrcOperand(context, kAddress);
-  if (dwordUnits) {
-    address = DwordAddressOf(context, address);
-  } else {
-    CheckTheLoadedByte(context, address);
-  }
+  const bool dwordUnits = byDword || !LoadsTheElement(context, address);
+  if (dwordUnits) address = DwordAddressOf(context, address, WriteMaskOf(*context.inst.destination));
   address = GuardAddress(context, address);
   SCInst* const load =
       context.Emit(IrOp::LoadArray, DecodeDstOperand(context, IrOp::LoadArray), {Memory(context), address});
@@ -316,20 +348,28 @@ void TranslateLoad(Context& context) {
 }
 
 void TranslateStore(Context& context) {
-  const bool dwordUnits = CheckTheView(context);
+  bool dwordUnits = CheckTheView(context);
   StoreOperands operands{.stored = WriteMaskOf(*context.inst.destination),
                          .data = DecodeSrcOperand(context, kData),
                          .address = DecodeSrcOperand(context, kAddress)};
   SCIlStoreCombining& state = context.resources.storeCombining;
-  // A store by dword writes its channels to the dwords from its own on, so it has nothing to join or place.
-  const bool joins = context.inst.Op() == UavStructuredStore && !dwordUnits;
-  if (dwordUnits) {
+  // Structured stores join, whatever their view's stride. A store by dword writes its channels to the dwords from
+  // its own on, so it has nothing to place; a joined one has the last store's address already.
+  const bool joins = context.inst.Op() == UavStructuredStore;
+  if (joins) {
+    JoinStore(context, state, operands, dwordUnits);
+  } else {
     state = {};
-    operands.address = DwordAddressOf(context, operands.address);
+  }
+  if (!dwordUnits && !PlaceInTheElement(context, operands)) {
+    // What the state describes is by element; this store joins nothing, and none joins it.
+    state = {};
+    dwordUnits = true;
+  }
+  if (dwordUnits && !operands.placed) {
+    operands.address = DwordAddressOf(context, operands.address, operands.stored);
     operands.placed = true;
   }
-  if (joins) JoinStore(context, state, operands);
-  PlaceInTheElement(context, operands);
   operands.address = GuardAddress(context, operands.address);
   const SCIlDest memory(context.Symbol(RegType::Global, 0), operands.stored);
   SCInst* const store = NewIlInst(context.unit, IrOp::StoreArray, memory, std::array{operands.data, operands.address});

@@ -138,6 +138,9 @@ class SCTargetBase {
   // An array load becomes a fetch of its own, in place of a read by the control word.
   virtual bool WidensMemoryLoad() const { return false; }
   virtual u32 GetLdsLimitDwords() const = 0;
+  // QORIL's store to the memory that threads share has a form of its own. Where not, its opcode reads as a structured
+  // load.
+  virtual bool HasSharedStoreForm() const { return true; }
   // The threads that run in lockstep as one wave.
   virtual u32 GetWaveSize() const = 0;
   // A geometry program finds each vertex of its primitive in the input ring at an offset that the hardware delivers.

@@ -23,6 +23,7 @@ constexpr ClassicGenerationTraits kGenerations1To4{
     .widensMemoryLoad = false,
     .extraRegisterLimit = 0,
     .scratchLimit = 0,
+    .hasSharedStoreForm = false,
 };
 
 constexpr ClassicGenerationTraits kGenerations5To6{
@@ -37,6 +38,7 @@ constexpr ClassicGenerationTraits kGenerations5To6{
     .widensMemoryLoad = true,
     .extraRegisterLimit = 128,
     .scratchLimit = 4096,
+    .hasSharedStoreForm = true,
 };
 
 constexpr u32 kFirstGroupedGeneration = 5;

@@ -44,6 +44,7 @@ struct ClassicGenerationTraits {
   bool widensMemoryLoad;
   u32 extraRegisterLimit;
   u32 scratchLimit;
+  bool hasSharedStoreForm;
 };
 
 // The register budget of a thread, as the earlier allocator takes it.
@@ -295,6 +296,7 @@ class SCTargetClassic final : public SCTargetBase {
   bool UsesParamIndices() const { return traits_.usesParamIndices; }
   u32 GetExtraRegisterLimit() const override { return traits_.extraRegisterLimit; }
   u32 GetScratchLimit() const { return traits_.scratchLimit; }
+  bool HasSharedStoreForm() const override { return traits_.hasSharedStoreForm; }
   bool ScalesAngles() const { return traits_.scalesAngles; }
   // Radians, unless the compiler scales the turns of the program to them.
   AngleUnit GetAngleUnit() const override { return ScalesAngles() ? AngleUnit::Turns : AngleUnit::Radians; }

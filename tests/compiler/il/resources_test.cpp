@@ -138,17 +138,17 @@ TEST(SharedMemory, TheEarlierGenerationsWriteAtOffsetsThatTheProgramKnows) {
     EXPECT_EQ(compiler->Unit().compute.ldsBytes % sizeof(u32), 0u);
   }
 
-  // A literal register must be declared, and so must the array. An offset computed at run time takes the form of
-  // the later generations, which the emitter of these refuses.
+  // A literal register must be declared, and so must the array. An offset in a register that nothing writes fails the
+  // same way as an undeclared literal, naming the register; one computed at run time takes the later generations'
+  // form.
   const IlWords undeclared = IlOperand(RegType::Literal, 4, 0x2222);
-  for (const auto& [words, error] : {std::pair(stores(undeclared, 1), SCError::UndefinedLiteral),
-                                     std::pair(stores(literal, 7), SCError::UndeclaredArray)}) {
+  for (const auto& [words, error, failure] :
+       {std::tuple(stores(undeclared, 1), SCError::UndefinedLiteral, "UndefinedLiteral: 4"),
+        std::tuple(stores(IlSrc(2), 1), SCError::UndefinedLiteral, "UndefinedLiteral: 2"),
+        std::tuple(stores(literal, 7), SCError::UndeclaredArray, "UndeclaredArray: 7")}) {
     TestCompiler compiler(6);
     EXPECT_EQ(compiler.RunThrough(words, "TranslateProgram"), error);
-  }
-  {
-    TestCompiler compiler(6);
-    ASSERT_EQ(compiler.RunThrough(stores(IlSrc(2), 1), "TranslateProgram"), SCError::None);
+    EXPECT_EQ(compiler->LastFailure(), failure);
     EXPECT_TRUE(writesOf(compiler->Unit()).empty());
   }
 
@@ -189,11 +189,12 @@ TEST(SharedMemory, TheEarlierGenerationsWriteAtOffsetsThatTheProgramKnows) {
   }
 }
 
-// The earliest generations have no memory that threads share: even an array of no bytes, which fits, cannot be
-// written, at a known offset or a computed one.
+// On the earliest generations the store's opcode reads as a structured load, which would drop the value: even a
+// store to an array of no bytes, at a known offset or a computed one, fails the compile by name.
 TEST(SharedMemory, TheEarliestGenerationsRefuseAStore) {
   using il::RegType;
-  for (const IlWords& offset : {IlOperand(RegType::Temp, 2, 0x4444), IlSrc(2)}) {
+  for (const bool isKnown : {true, false}) {
+    const IlWords offset = isKnown ? IlOperand(RegType::Temp, 2, 0x4444) : IlSrc(2);
     for (const u32 generation : {1u, 4u, 5u}) {
       const IlWords program = IlBuilder()
                                   .Add(Op::DclSharedRaw, {{0}}, 0)
@@ -201,11 +202,40 @@ TEST(SharedMemory, TheEarliestGenerationsRefuseAStore) {
                                   .Finish();
       TestCompiler compiler(generation);
       const bool refuses = generation <= 4;
-      EXPECT_EQ(compiler.RunThrough(program, "TranslateProgram"), refuses ? SCError::ScratchLimit : SCError::None)
-          << generation;
-      EXPECT_EQ(compiler->LastFailure(), refuses ? "ScratchLimit: no memory that threads share on this chip" : "");
+      const SCError error = refuses ? SCError::Unsupported : isKnown ? SCError::None : SCError::UndefinedLiteral;
+      EXPECT_EQ(compiler.RunThrough(program, "TranslateProgram"), error) << generation;
+      if (refuses) {
+        EXPECT_NE(std::string(compiler->LastFailure()).find("reads as a structured load on this chip"),
+                  std::string::npos);
+      }
     }
   }
+}
+
+// A precise prefix passes over the write that names its dword to the next instruction; a store to the memory that
+// threads share takes it.
+TEST(SharedMemory, APrecisePrefixPassesOverTheNamedWriteToTheStore) {
+  using il::RegType;
+  const u32 control = Control(il::share_write::kDword(9));
+  const IlWords program =
+      IlBuilder()
+          .Add(Op::DclGlobalFlags, {}, 1)
+          .Add(Op::DclThreadGroup, {{64}}, 1)
+          .Add(Op::DclSharedRaw, {{16}}, 0)
+          .Add(Op::Precise, {}, il::kMaskX | il::kMaskY | il::kMaskZ | il::kMaskW)
+          .Add(Op::Op217, {Register(RegType::Memory, 0), IlSrc(1)}, control)
+          .Add(Op::SharedStore, {Register(RegType::Memory, 0), IlSrc(0), IlOperand(RegType::Temp, 2, 0x4444), IlSrc(1)},
+               0)
+          .Finish();
+  TestCompiler compiler(6);
+  ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+  std::vector<bool> precise;
+  for (const SCBlock* const block : compiler->Unit().Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (inst->Is(IrOp::ShareWrite)) precise.push_back(inst->Has(InstFlag::Precise));
+    }
+  }
+  EXPECT_EQ(precise, (std::vector<bool>{false, true}));
 }
 
 TEST(ThreadGroups, ACountOfThreadsAloneIsASingleSize) {

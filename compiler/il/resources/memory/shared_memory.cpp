@@ -120,10 +120,10 @@ SCInst* EmitShareWrite(Context& context, u32 dword, ChannelSet channels, const S
   context.resources.writesShareByWord = true;
   SCInst* const write = context.NewInst(IrOp::ShareWrite, {context.Symbol(RegType::Lds), channels}, {value});
   write->Share().dwordOffset = dword;
-  return context.Append(context.MarkIfPrecise(write));
+  return context.Append(write);
 }
 
-// A write needs a group that has memory to share.
+// A write needs a group that has memory to share. A precise prefix passes over it to the next instruction.
 void TranslateNamedShareWrite(Context& context) {
   const ComputeState& compute = context.unit.compute;
   SCInst* const write = EmitShareWrite(context, context.inst.token.Get(il::share_write::kDword),
@@ -134,13 +134,21 @@ void TranslateNamedShareWrite(Context& context) {
   }
 }
 
-// The byte offset in the array, where a literal register or a constant selector gives it.
+// The byte offset in the array, where a literal register or a constant selector gives it. A register that nothing
+// has written holds no offset, known or computed.
 std::optional<u32> KnownByteOffset(Context& context, const il::Operand& operand) {
   const u32 selector = SwizzleOf(operand)[kX];
   if (selector == Swizzle::kZero) return 0;
   if (selector == Swizzle::kOne) return 1;
-  if (operand.Type() != il::RegType::Literal || operand.first.token.Mode() != il::IndexMode::Direct) return {};
+  if (operand.first.token.Mode() != il::IndexMode::Direct) return {};
   const u32 number = operand.first.number;
+  if (operand.Type() != il::RegType::Literal) {
+    const SCIlSource offset = DecodeSrcOperand(context, 1);
+    const SCIlSymbol* const written =
+        offset.symbol ? offset.symbol : context.unit.symbols.Find(offset.regType, offset.regNum);
+    if (!written || written->Defs().empty()) context.compiler.Fail(SCError::UndefinedLiteral, number);
+    return {};
+  }
   const PooledLiteral* const known = context.unit.declaredLiterals.Find(i32(number));
   if (!known) context.compiler.Fail(SCError::UndefinedLiteral, number);
   return known->def->Literal().components[known->swizzle[selector]].value;
@@ -168,7 +176,7 @@ void TranslateShareStoreAtOffset(Context& context, u32 byteOffset) {
       swizzle.Set(position, channel);
     }
     const u32 base = dword - skipped + vector * kNumChannels;
-    if (!channels.Empty()) EmitShareWrite(context, base, channels, value.Swizzled(swizzle));
+    if (!channels.Empty()) context.MarkIfPrecise(EmitShareWrite(context, base, channels, value.Swizzled(swizzle)));
   }
 }
 
@@ -178,12 +186,14 @@ void TranslateSharedAccess(Context& context) {
   const il::Opcode opcode = context.inst.Op();
   if (context.compiler.UsesClassicTarget()) {
     if (opcode == Op217) return TranslateNamedShareWrite(context);
-    // A store at a computed offset keeps the later generations' form. The earliest chips have neither the memory nor
-    // a word that writes it.
+    // Where the store reads as a structured load, that load would drop the value that it stores.
     if (opcode == SharedStore) {
-      if (context.StageTarget().GetLdsLimitDwords() == 0) {
-        context.compiler.Fail(SCError::ScratchLimit, "no memory that threads share on this chip");
+      if (!context.StageTarget().HasSharedStoreForm()) {
+        context.compiler.Fail(SCError::Unsupported,
+                              "a store to the memory that threads share, whose opcode reads as a structured load on "
+                              "this chip and would drop the value");
       }
+      // A store at a computed offset keeps the later generations' form.
       if (const std::optional<u32> offset = KnownByteOffset(context, context.inst.sources[1])) {
         return TranslateShareStoreAtOffset(context, *offset);
       }

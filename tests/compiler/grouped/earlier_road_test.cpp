@@ -1521,6 +1521,51 @@ TEST(EarlierRoad, StructuredStoresOfNeighbouringDwordsJoin) {
   }
 }
 
+// Loads of a view of four-dword elements: one from an element's first dword reads by element; one of two dwords at
+// another known dword, or one at a byte that the program computes, reads by dword, the computed one through a select
+// that sends a byte past the element out of every view; and one past the element reaches no view.
+TEST(EarlierRoad, LoadsThatTheirElementCannotHoldReadByDword) {
+  constexpr u32 kPastEveryView = 0xFFFFFFF0;
+  const std::vector<u32> program =
+      test::IlBuilder(SCStage::Compute)
+          .Add(Opcode::DclUavStructured, {{earlier::kElementBytes}}, 0)
+          .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {0, 4, 20, 0}})
+          .Add(Opcode::Mov, {IlDst(1), Constant(0)})
+          .Add(Opcode::UavStructuredLoad, {IlDst(2), ElementAt(0, kX, kX)}, 0)
+          .Add(Opcode::UavStructuredLoad, {IlDst(3, il::kMaskX | il::kMaskY), Literal(0, kX | kY << 4)}, 0)
+          .Add(Opcode::UavStructuredLoad, {IlDst(4), Temp(1, kX | kY << 4)}, 0)
+          .Add(Opcode::UavStructuredLoad, {IlDst(5), Literal(0, kX | kZ << 4)}, 0)
+          .Finish();
+  struct Load {
+    bool dwordUnits;
+    bool guarded;
+    bool pastEveryView;
+    bool operator==(const Load&) const = default;
+  };
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Compute);
+    ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    std::vector<Load> loads;
+    for (const SCBlock* block : compiler->Unit().Blocks()) {
+      for (const SCInst* inst : block->Insts()) {
+        if (!inst->Is(IrOp::LoadArray)) continue;
+        const SCIlSymbol* const address = inst->GetOperandSymbol(2);
+        ASSERT_TRUE(address && !address->Defs().empty());
+        const SCInst* const first = address->GetFirstDef();
+        loads.push_back(
+            {.dwordUnits = inst->Memory().dwordUnits,
+             .guarded = address->Defs().back()->Is(IrOp::Select),
+             .pastEveryView =
+                 first->IsLiteral() && first->Literal().components[inst->GetSwizzle(2)[kX]].value == kPastEveryView});
+      }
+    }
+    EXPECT_EQ(loads, (std::vector<Load>{
+                         {false, false, false}, {true, false, false}, {true, true, false}, {true, false, true}}))
+        << PrintUnit(compiler->Unit());
+  }
+}
+
 // A view load or store after a precise prefix is precise; the prefix holds for the one instruction after it.
 TEST(EarlierRoad, ViewAccessesAfterAPrecisePrefixArePrecise) {
   const IlWords memory = IlOperand(il::RegType::Memory, 0, IlDst(0, il::kMaskX)[1]);

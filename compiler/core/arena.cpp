@@ -8,6 +8,14 @@
 
 namespace qor::sc {
 
+SCArena* SCArena::Create(SCCompiler& owner) { return new (owner.Allocate(sizeof(SCArena))) SCArena(owner); }
+
+void SCArena::Destroy(SCArena* arena) {
+  SCCompiler& owner = arena->owner_;
+  arena->~SCArena();
+  owner.Free(arena);
+}
+
 void SCArena::Grow(size_t size) {
   const size_t chunkSize = sizeof(Chunk) + std::max(size, minChunkPayload_);
   auto* const bytes = static_cast<std::byte*>(owner_.Allocate(u32(chunkSize)));

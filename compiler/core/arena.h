@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <span>
 #include <utility>
@@ -24,6 +25,11 @@ class SCArena {
   SCArena(const SCArena&) = delete;
   SCArena& operator=(const SCArena&) = delete;
   ~SCArena() { Reset(); }
+
+  // An arena whose own storage, like its chunks, comes from the owner's client. It takes no chunk yet.
+  static SCArena* Create(SCCompiler& owner);
+  // Returns the chunks and then the arena itself to the client.
+  static void Destroy(SCArena* arena);
 
   SCCompiler& Owner() const { return owner_; }
 
@@ -51,9 +57,29 @@ class SCArena {
     return static_cast<T*>(static_cast<void*>(top_));
   }
 
+  // Zero-filled storage for an object of `size` bytes that finds its arena through the word before it: the two take
+  // the object's size and the word, rounded up to the alignment. What is made for the object, as a container grows, can
+  // come from the same arena.
+  void* NewObject(size_t size) {
+    if (size > kMaxRequest - kArenaWordSize) [[unlikely]]
+      FailOutOfMemory();
+    std::byte* const storage = Reserve<std::byte>(size + kArenaWordSize);
+    if (cursor_ > zeroed_) [[unlikely]]
+      ZeroThrough(cursor_);
+    new (storage) SCArena*(this);
+    return storage + kArenaWordSize;
+  }
+  // The arena of an object that NewObject or New made.
+  static SCArena& OfObject(const void* object) {
+    SCArena* arena;
+    std::memcpy(&arena, static_cast<const std::byte*>(object) - kArenaWordSize, sizeof(arena));
+    return *arena;
+  }
+
   template <typename T, typename... Args>
   T* New(Args&&... args) {
-    return Construct<T>(Alloc<T>(), std::forward<Args>(args)...);
+    static_assert(alignof(T) <= kAlignment);
+    return Construct<T>(static_cast<T*>(NewObject(sizeof(T))), std::forward<Args>(args)...);
   }
 
   // An object whose construction sets every field, so that its storage need not be cleared first: records that a pass
@@ -98,6 +124,7 @@ class SCArena {
   // pass often takes little of its chunk.
   static constexpr size_t kZeroStep = 4096;
   static constexpr std::byte kUnclearedPattern{0xA5};
+  static constexpr size_t kArenaWordSize = sizeof(SCArena*);
 
   template <typename T, typename... Args>
   static T* Construct(T* storage, Args&&... args) {

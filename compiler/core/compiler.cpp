@@ -19,6 +19,20 @@ SCCompiler::SCCompiler(const SCClientCallbacks& client, u32 allocationFlags)
   if (!client_.query) client_.query = SCDefaultClientQuery;
 }
 
+SCCompiler::~SCCompiler() {
+  for (SCArena* const arena :
+       {patternArena_, passArena_, middleArena_, analysisArena_, attemptArena_, instanceArena_}) {
+    if (arena) SCArena::Destroy(arena);
+  }
+}
+
+void SCCompiler::CreateArenas() {
+  for (SCArena** const arena :
+       {&instanceArena_, &attemptArena_, &analysisArena_, &middleArena_, &passArena_, &patternArena_}) {
+    if (!*arena) *arena = SCArena::Create(*this);
+  }
+}
+
 SCTargetBase& SCCompiler::MissingTarget() const {
   const_cast<SCCompiler*>(this)->Fail(SCError::UnsupportedGeneration, "no target for the generation");
 }
@@ -45,7 +59,7 @@ void SCCompiler::BeginAttempt() {
 
 void SCCompiler::EndAttempt() {
   shader = {};
-  for (SCArena* arena : {&passArena_, &middleArena_, &analysisArena_, &attemptArena_}) arena->Reset();
+  for (SCArena* const arena : {passArena_, middleArena_, analysisArena_, attemptArena_}) arena->Reset();
 }
 
 void SCCompiler::Fail(SCError error, u32 detail) {

@@ -135,6 +135,7 @@ class SCCompiler {
   SCCompiler(const SCClientCallbacks& client, u32 allocationFlags);
   SCCompiler(const SCCompiler&) = delete;
   SCCompiler& operator=(const SCCompiler&) = delete;
+  ~SCCompiler();
 
   // Makes attempts until one succeeds or the retry strategy gives up.
   [[nodiscard]] SCError Compile(const SCCompileInput& input, SCShaderResult& result);
@@ -216,13 +217,15 @@ class SCCompiler {
   // same count.
   i32 TakeValueRegister() { return i32(counters.inst++); }
 
-  // The arenas, from the longest-lived to the shortest.
-  SCArena& InstanceArena() { return instanceArena_; }  // The target.
-  SCArena& AttemptArena() { return attemptArena_; }    // Machine IR, the ISA description, the result builder.
-  SCArena& AnalysisArena() { return analysisArena_; }  // What outlives a pass; reset after register allocation.
-  SCArena& MiddleArena() { return middleArena_; }      // Middle IR; reset after instruction selection.
-  SCArena& PassArena() { return passArena_; }          // Reset after each pass.
-  SCArena& PatternArena() { return patternArena_; }    // The rewrite patterns, kept from one shader to the next.
+  // The arenas, from the longest-lived to the shortest. They are made once, before the target, and fail as the
+  // compile does when the client has no memory for them.
+  void CreateArenas();
+  SCArena& InstanceArena() { return Existing(instanceArena_); }  // The target.
+  SCArena& AttemptArena() { return Existing(attemptArena_); }    // Machine IR, the ISA description, the result builder.
+  SCArena& AnalysisArena() { return Existing(analysisArena_); }  // What outlives a pass; reset after allocation.
+  SCArena& MiddleArena() { return Existing(middleArena_); }      // Middle IR; reset after instruction selection.
+  SCArena& PassArena() { return Existing(passArena_); }          // Reset after each pass.
+  SCArena& PatternArena() { return Existing(patternArena_); }    // The rewrite patterns, kept from shader to shader.
 
   // The client's memory. These fail the compile instead of returning null.
   const SCClientCallbacks& Client() const { return client_; }
@@ -258,12 +261,12 @@ class SCCompiler {
   SCOptions options_;
   SCRetryStrategy retry_{*this};
 
-  SCArena instanceArena_{*this};
-  SCArena attemptArena_{*this};
-  SCArena analysisArena_{*this};
-  SCArena middleArena_{*this};
-  SCArena passArena_{*this};
-  SCArena patternArena_{*this};
+  SCArena* instanceArena_ = nullptr;
+  SCArena* attemptArena_ = nullptr;
+  SCArena* analysisArena_ = nullptr;
+  SCArena* middleArena_ = nullptr;
+  SCArena* passArena_ = nullptr;
+  SCArena* patternArena_ = nullptr;
 
   SCTargetBase* target_ = nullptr;
   const SCCompileInput* input_ = nullptr;

@@ -28,6 +28,7 @@ constexpr ChipRange kChips[] = {
 // The target of the generation's family, where it has one. False if memory runs out.
 bool CreateTarget(SCCompiler& compiler) {
   return compiler.Try([&compiler] {
+    compiler.CreateArenas();
     SCArena& arena = compiler.InstanceArena();
     if (compiler.UsesScalarVectorBackend()) compiler.SetTarget(*arena.New<SCTarget>(compiler));
     if (compiler.UsesClassicTarget()) compiler.SetTarget(*arena.New<SCTargetClassic>(compiler));

@@ -66,6 +66,37 @@ TEST_F(Containers, AResetArenaTakesOrdinaryChunksAgain) {
   EXPECT_EQ(compiler.client.LiveBlocks() - before, 2u);
 }
 
+// An arena made through the client takes a block of its own, and gives it back after its chunks.
+TEST_F(Containers, ACreatedArenaTakesItsOwnStorageFromTheClient) {
+  const size_t before = compiler.client.LiveBlocks();
+  SCArena* const made = SCArena::Create(*compiler);
+  EXPECT_EQ(compiler.client.LiveBlocks(), before + 1);
+  EXPECT_EQ(&made->Owner(), &*compiler);
+  made->NewArray<u8>(8);
+  EXPECT_EQ(compiler.client.LiveBlocks(), before + 2);
+  SCArena::Destroy(made);
+  EXPECT_EQ(compiler.client.LiveBlocks(), before);
+}
+
+// An object finds its arena in the word before it: 20 bytes take 32 with the word, after what the arena handed out
+// before.
+TEST_F(Containers, AnObjectFindsItsArenaInTheWordBeforeIt) {
+  const auto* const before = reinterpret_cast<const std::byte*>(arena.NewArray<u8>(8));
+  void* const object = arena.NewObject(20);
+  EXPECT_EQ(static_cast<const std::byte*>(object), before + 8 + 8);
+  EXPECT_EQ(&SCArena::OfObject(object), &arena);
+  EXPECT_EQ(reinterpret_cast<const std::byte*>(arena.NewArray<u8>(1)), before + 8 + 32);
+  EXPECT_THAT(std::span(static_cast<const u8*>(object), 20), testing::Each(0));
+
+  struct Record {
+    u32 count;
+    u64 value;
+  };
+  const Record* const record = arena.New<Record>(3u, 4u);
+  EXPECT_EQ(&SCArena::OfObject(record), &arena);
+  EXPECT_EQ(record->value, 4u);
+}
+
 // Containers construct what they grow into, so that storage is not cleared; what comes after it still is, and
 // clearing it leaves theirs alone. The sizes end within the cleared run, past it, and past several of its steps.
 TEST_F(Containers, ArenaClearsWhatFollowsStorageLeftUncleared) {

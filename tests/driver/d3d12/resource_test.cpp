@@ -239,8 +239,11 @@ TEST_P(Resources, AnExistingResourceTellsItsAllocationAndTheHandleOfItsMemory) {
   ddi::ResourceAllocationInfo info{};
   u32 handle = 0;
   const u32 answer = device.Call(&DeviceFuncs::getExistingAllocationInfo, texture, &info, &handle);
-  const ddi::ResourceAllocationInfo expected = resource.AllocationInfo();
-  EXPECT_EQ(std::memcmp(&info, &expected, sizeof(info)), 0);
+  const auto fields = [](const ddi::ResourceAllocationInfo& i) {
+    return std::tuple(i.size, i.headerSize, i.metadataSize, i.alignment, i.headerAlignment, i.metadataAlignment,
+                      i.layout);
+  };
+  EXPECT_EQ(fields(info), fields(resource.AllocationInfo()));
   EXPECT_NE(handle, 0u);
   EXPECT_EQ(handle, u32(resource.Memory().GetKernelHandle()));
   EXPECT_EQ(answer, handle);

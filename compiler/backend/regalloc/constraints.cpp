@@ -49,7 +49,8 @@ bool IsWholeCopy(const SCMachineInst& inst) {
   if (inst.Is(Op::VMovB32, Op::VMovB64, Op::SMovB32, Op::SMovB64)) return inst.GetDstKind() == inst.GetSrcKind(0);
   if (!inst.Is(Op::Merge) || inst.GetNumSrcSlots() != 1) return false;
   const SCMachineSrcSlot src = inst.GetSrcSlot(0);
-  return IsPhysical(src.operand) || (inst.GetNumDsts() == 1 && src.size == inst.GetDst()->size && src.offset == 0);
+  return IsPhysical(src.operand) || (inst.GetNumDsts() == 1 && src.operand->kind == inst.GetDstKind() &&
+                                     src.size == inst.GetDst()->size && src.offset == 0);
 }
 
 class ConstraintSetup {

@@ -8,10 +8,9 @@
 namespace qor::sc {
 namespace {
 
-// Code can be put on the edge into the block without ending up inside a structure that the block closes.
+// Code can be put on the one edge into the block.
 bool StartsOnPlainEdge(const SCMachineBlock* block) {
-  return block->preds.size() == 1 && block->preds[0]->succs.size() == 1 && block->region->exit != block &&
-         !block->IsLoopFooter();
+  return block->preds.size() == 1 && block->preds[0]->succs.size() == 1;
 }
 
 void TakeSuccessors(SCMachineBlock* head, SCMachineBlock* tail) {
@@ -33,6 +32,7 @@ void ShareRegionRoles(SCMachineBlock* head, SCMachineBlock* tail) {
   } else if (head->IsFunctionExit()) {
     region->exit = tail;
   } else if (region->exit == head) {
+    // What follows a region's exit runs after the region.
     tail->region = region->parent;
   } else if (head->IsLoopFooter()) {
     if (head->preds.size() > 1) head->Cfg().Compiler().Fail(SCError::Internal, "the target of a continue is split");
@@ -54,6 +54,7 @@ std::array<SCMachineBlock*, kCount> InsertChainBefore(SCMachineBlock* next) {
   return chain;
 }
 
+// A structure put in front of the header of a region is not inside that region.
 SCRegion* RegionBefore(const SCMachineBlock* block) {
   return block->region->header == block ? block->region->parent : block->region;
 }

@@ -367,7 +367,7 @@ TEST_F(BackEnd, ABlockIsSplitOnlyWhereTheInstructionCannotStartOne) {
   EXPECT_EQ(SplitBlockBefore(middle, first), middle);
   SCMachineBlock* const last = SplitBlockBefore(middle, second);
   EXPECT_EQ(SplitBlockBefore(middle, nullptr), last);
-  EXPECT_NE(SplitBlockBefore(last, nullptr), exit);  // The function's exit closes a structure.
+  EXPECT_EQ(SplitBlockBefore(last, nullptr), exit);
   EXPECT_EQ(x->Block(), start);
   EXPECT_EQ(first->Block(), middle);
   EXPECT_EQ(second->Block(), last);
@@ -407,6 +407,29 @@ TEST_F(BackEnd, ADiamondListsItsElseArmFirstAtTheJoin) {
   for (const SCMachineBlock* child : {thenArm, elseArm, join}) EXPECT_EQ(child->Idom(), header);
   EXPECT_EQ(thenArm->region, region);
   EXPECT_EQ(elseArm->region, region);
+  EXPECT_EQ(VerifyMachineIr(cfg), "");
+}
+
+// What a split takes from a region's exit runs after the region, and a structure put in front of a region's header
+// runs before it: neither is inside that region, nor as deep in loops as it is.
+TEST_F(BackEnd, NothingBeforeAHeaderOrBehindAnExitIsInsideTheRegion) {
+  SCMachineInst* const user = Kept(b.Emit(VNotB32, x));
+  SCLoopRegion* const loop = CreateLoopBefore(user);
+  CreateBreakIfInLoop(loop, loop->header->succs[0]);
+  MachineBuilder atExit = MachineBuilder::AtEnd(loop->exit);
+  atExit.Emit(VMovB32, 1);
+  SCMachineInst* const afterLoop = atExit.Emit(VMovB32, 2);
+  SCMachineBlock* const behindExit = SplitBlockBefore(loop->exit, afterLoop);
+  EXPECT_EQ(loop->exit->region, loop);
+  EXPECT_EQ(behindExit->region, loop->parent);
+  EXPECT_EQ(behindExit->GetLoopDepth(), 0u);
+
+  const SCIfRegion* const outer = CreateIfElseBefore(user);
+  SCMachineInst* const inHeader = MachineBuilder::AtEnd(outer->header).Emit(VMovB32, 3);
+  const SCIfRegion* const before = CreateIfElseBefore(inHeader);
+  EXPECT_EQ(inHeader->Block(), outer->header);  // Already on a plain edge: nothing is split.
+  EXPECT_EQ(before->parent, outer->parent);
+  EXPECT_THAT(before->exit->succs, ElementsAre(outer->header));
   EXPECT_EQ(VerifyMachineIr(cfg), "");
 }
 

@@ -878,6 +878,26 @@ TEST(AllocationConstraints, AMoveFromAHardwareRegisterWishesForNoTie) {
   EXPECT_EQ(LateInfo(virtualCopy).dsts[0].constraint, DstConstraint::WishTie);
 }
 
+// A merge of one whole value is a copy only into a register of the value's own kind: one into the hardware register
+// that a relative move addresses wishes for nothing.
+TEST(AllocationConstraints, AMergeIntoARegisterOfAnotherKindWishesForNoTie) {
+  MachineIrFixture f;
+  SCMachineInst* const input = f.Input(MachineReg::Vgpr(0));
+  SCMachineInst* const value = f.b.EmitTo(MachineReg::NewVgpr(), VAddF32, input, input);
+  SCMachineInst* const relative = f.b.EmitTo(MachineReg::Vgpr(6), VMovreldB32, input);
+  SCMachineInst* const intoHardware = f.b.EmitTo(MachineReg::Vgpr(6), Merge, value);
+  SCMachineInst* const intoVirtual = f.b.EmitTo(MachineReg::NewVgpr(), Merge, value);
+  Store(f, f.b.Emit(VAddF32, relative, intoHardware));
+  Store(f, intoVirtual);
+  SCLatePass pass(f.cfg);
+  pass.copyHints = true;
+  PrepareAllocation(pass);
+  SetUpConstraints(pass);
+  ASSERT_EQ(intoHardware->GetDstKind(), OperandKind::Vgpr) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(LateInfo(intoHardware).dsts[0].constraint, DstConstraint::None);
+  EXPECT_EQ(LateInfo(intoVirtual).dsts[0].constraint, DstConstraint::WishTie);
+}
+
 // A value computed into a hardware register may go to any register; one that a relative move addresses stays where
 // the move writes it, and so does the instruction.
 TEST(AllocationConstraints, AComputedHardwareRegisterIsReleasedUnlessARelativeMoveAddressesIt) {

@@ -36,9 +36,12 @@ GpuLocation At(GpuLocation slot, u32 bytes) { return {slot.allocation, slot.offs
 
 // The clock's 64 bits, copied by the command processor when it reaches the packet.
 void CopyClock(HwlCmdBuffer& stream, GpuLocation slot) {
-  stream.CopyData(
-      {.from = DataSource::Clock, .source = 0, .to = DataDestination::Memory, .destination = slot.offset, .wide = true},
-      nullptr, slot.allocation);
+  stream.CopyData({.from = DataSource::Clock,
+                   .source = 0,
+                   .to = DataDestination::SynchronousMemory,
+                   .destination = slot.offset,
+                   .wide = true},
+                  nullptr, slot.allocation);
 }
 
 class HwlEventQuery final : public HwlQuery {

@@ -94,12 +94,21 @@ TEST_P(QueriesTest, TimestampsAndCountersAdvance) {
   QueryObject& first = MakeOk(QueryType::Timestamp);
   QueryObject& second = MakeOk(QueryType::Timestamp);
   QueryObject& counter = *Make(0x60000000);
+  QueryObject& interval = *Make(0x60000001);
   Core().BeginQuery(&counter);
+  Core().BeginQuery(&interval);
   Core().EndQuery(&first);
   Core().EndQuery(&counter);
+  Core().EndQuery(&interval);
   Core().EndQuery(&second);
   const DecodedBuffer buffer = Submit();
-  EXPECT_EQ(buffer.Count(kCopyData), 1u);
+  // The counter's end and the interval's begin copy the clock's 64 bits into their slots.
+  EXPECT_EQ(buffer.Count(kCopyData), 2u);
+  constexpr u32 kFromClock = 9, kToMemory = 1 << 8, kWide = 1 << 16;
+  for (const Packet& packet : buffer.packets) {
+    if (packet.opcode != kCopyData) continue;
+    EXPECT_EQ(packet.body[0], kFromClock | kToMemory | kWide);
+  }
   const u64 a = Read<u64>(first), b = Read<u64>(second);
   EXPECT_NE(a, 0u);
   EXPECT_LT(a, b);

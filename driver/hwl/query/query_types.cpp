@@ -120,7 +120,7 @@ class HwlOcclusionQuery final : public HwlQuery {
     for (u32 unit = 0; unit < units_; ++unit) {
       if (IsCounted(unit)) continue;
       Stream().WriteData(At(slot, unit * kRecordBytes), {0, kHigh, 0, kHigh},
-                         {.to = DataDestination::SynchronousMemory});
+                         {.to = DataDestination::SynchronousMemory, .confirmed = false});
       Stream().AddAllocationReference(slot.allocation, {.kind = ReferenceKind::Touched});
     }
   }

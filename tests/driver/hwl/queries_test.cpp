@@ -183,7 +183,7 @@ TEST_P(QueriesTest, AnOverflowPredicateOfEveryStreamPredicatesOnEachStream) {
 }
 
 // A unit mask may name more units than there are, as an adapter that reports every bit set does. Only the units that
-// exist count: here all but the last, whose record is written beforehand as counted and zero.
+// exist count: here all but the last, whose record is written beforehand as counted and zero, with no confirmation.
 TEST_P(QueriesTest, AnOcclusionQueryCountsOnlyTheUnitsThatExist) {
   const u32 units = Settings().renderBackendCount;
   Settings().renderBackendMask = ~(1u << (units - 1));
@@ -192,12 +192,16 @@ TEST_P(QueriesTest, AnOcclusionQueryCountsOnlyTheUnitsThatExist) {
   const DecodedBuffer buffer = Submit();
   Core().EndQuery(&query);
   EXPECT_EQ(Read<u64>(query), 0u);
-  constexpr u32 kWriteData = 0x37, kWrittenZero = 0x80000000;
-  const auto prefills = std::ranges::count_if(buffer.packets, [](const Packet& packet) {
-    return packet.opcode == kWriteData && packet.body.size() == 7 &&
-           std::ranges::equal(std::span(packet.body).last(4), std::array<u32, 4>{0, kWrittenZero, 0, kWrittenZero});
-  });
-  EXPECT_EQ(prefills, 1);
+  // The controls of the records written beforehand: to memory, without a confirmation.
+  constexpr u32 kWriteData = 0x37, kWrittenZero = 0x80000000, kToMemory = 1 << 8;
+  std::vector<u32> prefills;
+  for (const Packet& packet : buffer.packets) {
+    if (packet.opcode == kWriteData && packet.body.size() == 7 &&
+        std::ranges::equal(std::span(packet.body).last(4), std::array<u32, 4>{0, kWrittenZero, 0, kWrittenZero})) {
+      prefills.push_back(packet.body[0]);
+    }
+  }
+  EXPECT_EQ(prefills, std::vector<u32>{kToMemory});
 }
 
 // The GPU skips predicated work when the predicate says so. Nothing is drawn, so the occlusion predicate is false:

@@ -23,12 +23,22 @@ bool ReadsDouble(const SCInst* inst, u32 k) {
   return k == 1 || !inst->Is(DLdexp, DClass, DTrigPreop);
 }
 
+SCInstOperand ReadLiteral(SCInst* literal, Swizzle swizzle) {
+  return {.def = literal, .regNum = literal->Dst().regNum, .regType = literal->DstType(), .swizzle = swizzle};
+}
+
 void DropResultModifiers(SCInst* inst) {
   inst->Clear(InstFlag::Clamp);
   inst->outputScale = 0;
 }
 
 }  // namespace
+
+ConstantVector NegatedFloats(const ConstantVector& values) {
+  ConstantVector negated;
+  for (const u32 channel : values.known) negated.Set(channel, values.values[channel] ^ kSignBit);
+  return negated;
+}
 
 u32 ScaleResult(const SCInst* inst, u32 bits) {
   return inst->outputScale == 0 ? bits : FloatBits(std::ldexp(FloatFromBits(bits), inst->outputScale));
@@ -179,10 +189,7 @@ SCInstOperand SCSimplifyContext::Literal(const ConstantVector& values) const {
 std::optional<SCInstOperand> SCSimplifyContext::FloatLiteral(const ConstantVector& values, ChannelSet positions) const {
   SCInst* const literal = positions.Empty() ? nullptr : Unit().literals.FindOrCreateFloat(values, positions);
   if (!literal) return std::nullopt;
-  return SCInstOperand{.def = literal,
-                       .regNum = literal->Dst().regNum,
-                       .regType = literal->DstType(),
-                       .swizzle = Swizzle::IdentityOn(positions)};
+  return ReadLiteral(literal, Swizzle::IdentityOn(positions));
 }
 
 // ---- Rewrites
@@ -222,33 +229,97 @@ void SCSimplifyContext::ReplaceByDef(SCInst* def, Swizzle swizzle, bool negate) 
 }
 
 bool SCSimplifyContext::ReplaceByConstants(const ConstantVector& values, LiteralKind kind) {
+  const ChannelSet written = inst_->mask.Computed();
+  if (written.Empty() || !values.known.HasAll(written)) return false;
   if (kind == LiteralKind::Float) {
-    if (!ReplaceByNegatedLiteral(values) && !ReplaceByLiteral(values)) return false;
+    if (ReplaceByExistingLiteral(values) || ReplaceByRecordedConstant(values)) {
+      folded_.known = folded_.known & written;
+      return true;
+    }
+    if (!ReplaceByLiteral(values)) return false;
   } else {
-    const ChannelSet written = inst_->mask.Computed();
-    if (written.Empty() || !values.known.HasAll(written)) return false;
     ConstantVector known;
     for (const u32 channel : written) known.Set(channel, values.values[channel]);
     ReplaceWith(IrOp::Mov, {SCInstOperand{}});
     SetSrcConstants(inst_, 1, known, kind);
-    folded_.known = folded_.known & written;
   }
+  folded_.known = folded_.known & written;
   DropResultModifiers(inst_);
   return true;
 }
 
+SCInst* SCSimplifyContext::FindLiteralDef(const ConstantVector& values, Swizzle& swizzle) const {
+  const ChannelSet positions = swizzle.UsedPositions();
+  return positions.Empty() ? nullptr : Unit().literals.FindFloat(values, positions);
+}
+
 // -x is read from the literal of x that is there already, where there is none of -x, and takes no literal of its own.
-bool SCSimplifyContext::ReplaceByNegatedLiteral(const ConstantVector& values) {
+bool SCSimplifyContext::ReplaceByExistingLiteral(const ConstantVector& values) {
   const ChannelSet written = inst_->mask.Computed();
-  if (written.Empty() || !values.known.HasAll(written)) return false;
-  if (Unit().literals.FindFloat(values, written)) return false;
-  ConstantVector negated;
-  for (const u32 channel : written) negated.Set(channel, values.values[channel] ^ kSignBit);
-  SCInst* const literal = Unit().literals.FindFloat(negated, written);
+  ConstantVector results;
+  for (const u32 channel : written) results.Set(channel, values.values[channel]);
+  Swizzle swizzle = Swizzle::IdentityOn(written);
+  if (SCInst* const literal = FindLiteralDef(results, swizzle)) {
+    ReplaceWith(IrOp::Mov, {ReadLiteral(literal, swizzle)});
+    DropResultModifiers(inst_);
+    return true;
+  }
+  swizzle = Swizzle::IdentityOn(written);
+  SCInst* const literal = FindLiteralDef(NegatedFloats(results), swizzle);
   if (!literal) return false;
-  ReplaceByDef(literal, Swizzle::IdentityOn(written), true);
-  folded_.known = folded_.known & written;
+  ReplaceByDef(literal, swizzle, true);
   return true;
+}
+
+bool SCSimplifyContext::ReplaceByRecordedConstant(const ConstantVector& values) {
+  const ChannelSet written = inst_->mask.Computed();
+  const u32 value = values.values[written.First()];
+  for (const u32 channel : written) {
+    Table().GetConstant(values.values[channel]);
+    if (values.values[channel] != value) return false;
+  }
+  // Copies: a lookup may add a record, and move the others.
+  const SCConstantRecord record = Table().GetConstantRecord(value);
+  if (!record.IsMarked()) return false;
+  // The further derived forms are read as the constant that they derive from, as the first two are before they are
+  // applied again.
+  const SCConstantRecord base = record.IsDerived() ? Table().GetConstantRecord(record.markedValue) : record;
+  if (!ReplaceByMarkedConstant(base)) return false;
+  DropResultModifiers(inst_);
+  if (record.derivedForms & SCConstantRecord::kNegated) inst_->Operand(1).neg = true;
+  if (record.derivedForms & SCConstantRecord::kScaled) inst_->outputScale = record.scale;
+  return true;
+}
+
+// A producer is a literal in the entry block, which every instruction of the unit can read, as long as it still holds
+// the constant as a float.
+bool SCSimplifyContext::ReplaceByMarkedConstant(const SCConstantRecord& record) {
+  if (record.marker & SCConstantRecord::kInline) {
+    ConstantVector splat;
+    for (const u32 channel : kAllChannels) splat.Set(channel, record.bits);
+    return ReplaceByLiteral(splat);
+  }
+  const auto [producer, channel] = record.producer;
+  if (!record.IsMarked() || !producer || !producer->IsLive() || !producer->IsLiteral() ||
+      producer->Block() != Unit().Entry() || !producer->Literal().defined.Has(channel)) {
+    return false;
+  }
+  const LiteralComponent held{LiteralKind::Float, record.bits ^ (record.readsNegated ? kSignBit : 0)};
+  if (producer->Literal().components[channel] != held) return false;
+  ReplaceByProducerChannel(record);
+  return true;
+}
+
+void SCSimplifyContext::ReplaceByProducerChannel(const SCConstantRecord& record) {
+  SCInstOperand src = ReadLiteral(record.producer.def, Swizzle::Replicate(record.producer.component));
+  src.neg = record.readsNegated;
+  ReplaceWith(IrOp::Mov, {src});
+}
+
+void SCSimplifyContext::ReplaceByAddOfLiteral(SCInst* literal, Swizzle swizzle, bool negate) {
+  SCInstOperand product = ReadLiteral(literal, swizzle);
+  product.neg = negate;
+  ReplaceWith(IrOp::FAdd, {product, Src(3)});
 }
 
 bool SCSimplifyContext::ReplaceByLiteral(const ConstantVector& values) {

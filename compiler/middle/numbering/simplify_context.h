@@ -92,13 +92,24 @@ class SCSimplifyContext {
   void ReplaceBySrc(u32 k);
   // These two give the final result, so they drop the clamp and the output scale; the result modes stay. Known
   // results are read from the float literal that holds them in the channels written; where there is none, from the
-  // one that holds their negations, negated; where neither is there, from a new one. False where no channel is
+  // one that holds their negations, negated. Where neither is there and the channels written hold one constant, the
+  // constant's record tells where to read it: a literal of its own for a constant that may stand inline, the channel
+  // of the literal that produces it otherwise, and for a derived form the constant that it derives from, negated or
+  // scaled as the form says. A new literal holds the results that none of these can give. False where no channel is
   // written or a channel written has no known value, and nothing changes.
   void ReplaceByDef(SCInst* def, Swizzle swizzle, bool negate = false);
   // The bits of an integer kind are held as they are, in a literal of that kind.
   bool ReplaceByConstants(const ConstantVector& values, LiteralKind kind = LiteralKind::Float);
   // A move of the values in the channels written, which the clamp and the output scale still act on.
   bool ReplaceByLiteral(const ConstantVector& values);
+  // A move of the channel of the literal that produces the constant, in every position, negated where the literal
+  // holds its negation. The result modifiers stay.
+  void ReplaceByProducerChannel(const SCConstantRecord& record);
+  // literal + source 3, of a multiply-add whose product is known. The result modifiers stay.
+  void ReplaceByAddOfLiteral(SCInst* literal, Swizzle swizzle, bool negate);
+  // The float literal that is there already and holds the known values at the positions that the swizzle uses,
+  // which it then reads them from; null where there is none, or where no position is used.
+  SCInst* FindLiteralDef(const ConstantVector& values, Swizzle& swizzle) const;
   // The result is what the destination held: nothing is written, and source k's definition, unless the instruction
   // already has one, becomes the previous value in the channels that the definition writes.
   void KeepPreviousValue(u32 k);
@@ -116,13 +127,18 @@ class SCSimplifyContext {
   ValueNumber SrcValueThroughInFull(u32 k, u32 position, u32 selector) const;
   ValueNumber ResolveSecondRunValue(u32 k, u32 position, u32 selector, ValueNumber value) const;
   ValueClasses Classify(u32 k, u32 position, bool usesFacts) const;
-  bool ReplaceByNegatedLiteral(const ConstantVector& values);
+  bool ReplaceByExistingLiteral(const ConstantVector& values);
+  bool ReplaceByRecordedConstant(const ConstantVector& values);
+  bool ReplaceByMarkedConstant(const SCConstantRecord& record);
   ValueClasses WithWrittenClasses(ValueClasses classes, u32 k, u32 position) const;
 
   SCValueNumbering& numbering_;
   SCInst* inst_;
   ConstantVector folded_;
 };
+
+// The floats of the known channels with their signs flipped.
+ConstantVector NegatedFloats(const ConstantVector& values);
 
 // What the output scale of the instruction makes of a float.
 u32 ScaleResult(const SCInst* inst, u32 bits);

@@ -157,13 +157,14 @@ SCValueNumbering::Numbers SCValueNumbering::NumberFresh(ChannelSet channels) {
   return numbers;
 }
 
-SCValueNumbering::Numbers SCValueNumbering::NumberLiteral(const SCInst* literal) {
+SCValueNumbering::Numbers SCValueNumbering::NumberLiteral(SCInst* literal) {
   const LiteralPayload& payload = literal->Literal();
   const RegType type = literal->DstType();
   const bool isData = type == RegType::Literal || type == RegType::FloatLiteral || type == RegType::FloatConst;
   const ChannelSet known = isData ? payload.defined : ChannelSet();
   Numbers numbers = NumberFresh(~known);
-  for (const u32 channel : known) numbers[channel] = table_.GetConstant(payload.components[channel].value);
+  for (const u32 channel : known)
+    numbers[channel] = table_.GetLiteralChannelConstant(literal, channel, payload.components[channel].value);
   return numbers;
 }
 

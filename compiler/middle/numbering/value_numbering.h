@@ -84,7 +84,7 @@ class SCValueNumbering {
   const SCChannelValues& NumberOnFirstQuestion(SCInst* def);
   Numbers NumberChannels(SCSimplifyContext& context, ChannelSet channels);
   Numbers NumberFresh(ChannelSet channels);
-  Numbers NumberLiteral(const SCInst* literal);
+  Numbers NumberLiteral(SCInst* literal);
   Numbers NumberPhi(SCInst* phi);
   Numbers NumberWhole(const SCSimplifyContext& context);
   Numbers NumberIndexedWrite(const SCSimplifyContext& context);

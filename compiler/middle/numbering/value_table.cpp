@@ -24,16 +24,23 @@ bool SCValueTable::KeyTraits::Equal(std::span<const u32> a, std::span<const u32>
 
 // The constants that every shader's table starts with, so that they have the same numbers in every shader.
 constexpr float kSeededConstants[] = {-1.0f, -0.5f, 0.5f, 0.0f, 1.0f, 2.0f, 4.0f};
+// Those of them that every target encodes in the instruction.
+constexpr float kInlineConstants[] = {0.0f, 1.0f};
 
 // The records below the first computed value are those of kNoValue and the reserved numbers.
 SCValueTable::SCValueTable(SCArena& arena)
     : records_(arena, u32(kFirstComputedValue)),
-      constantBits_(arena),
       constants_(arena),
+      constantsByBits_(arena),
       expressions_(arena),
       keyed_(arena),
       undo_(arena) {
   for (const float constant : kSeededConstants) GetConstant(FloatBits(constant));
+  for (const float constant : kInlineConstants) {
+    SCConstantRecord& record = GetConstantRecord(FloatBits(constant));
+    record.marker = SCConstantRecord::kInline;
+    record.markedValue = record.bits;
+  }
 }
 
 void SCValueTable::Reserve(u32 insts) {
@@ -42,10 +49,23 @@ void SCValueTable::Reserve(u32 insts) {
   keyed_.Reserve(insts);
 }
 
-ValueNumber SCValueTable::GetConstant(u32 bits) {
-  const auto [number, isNew] = constants_.Emplace(bits, kFirstConstant - ValueNumber(constantBits_.size()));
-  if (isNew) constantBits_.push_back(bits);
-  return *number;
+SCConstantRecord& SCValueTable::GetConstantRecord(u32 bits) {
+  const auto [number, isNew] = constantsByBits_.Emplace(bits, kFirstConstant - ValueNumber(constants_.size()));
+  if (isNew) constants_.push_back({.bits = bits, .number = *number});
+  return ConstantRecordOf(*number);
+}
+
+// The first literal that holds an unmarked constant produces it from then on.
+ValueNumber SCValueTable::GetLiteralChannelConstant(SCInst* literal, u32 channel, u32 bits) {
+  SCConstantRecord& record = GetConstantRecord(bits);
+  if (record.IsMarked() && !record.IsDerived()) return record.number;
+  record.marker = SCConstantRecord::kProduced;
+  record.derivedForms = 0;
+  record.producer = {literal, channel};
+  record.markedValue = bits;
+  record.readsNegated = false;
+  record.scale = 0;
+  return record.number;
 }
 
 ValueNumber SCValueTable::NewValues(u32 count) {

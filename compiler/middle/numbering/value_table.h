@@ -39,6 +39,29 @@ struct SCValueFact {
   ValueClasses classes;
 };
 
+// What is known of a constant beyond its bits: where a move that yields it can read it from.
+struct SCConstantRecord {
+  // Marker bits. Without one, the constant is read from no literal but one that holds it already.
+  static constexpr u8 kInline = 0x1;    // It may stand in a literal of its own: the target marks 0.0 and 1.0.
+  static constexpr u8 kProduced = 0x2;  // A channel of a literal produces it.
+  // Derived forms: the record stands for a form of the constant whose bits are the marked value.
+  static constexpr u8 kNegated = 0x1;
+  static constexpr u8 kScaled = 0x2;      // By the output scale index in `scale`.
+  static constexpr u8 kAnyDerived = 0xF;  // Two further forms, which no rewrite applies again.
+
+  u32 bits = 0;
+  ValueNumber number = kNoValue;
+  u8 marker = 0;
+  u8 derivedForms = 0;
+  ComponentDef producer{};    // With a marker without kInline.
+  u32 markedValue = 0;        // With a marker or a derived form.
+  bool readsNegated = false;  // The producer holds the negation.
+  i8 scale = 0;
+
+  bool IsMarked() const { return marker != 0; }
+  bool IsDerived() const { return (derivedForms & kAnyDerived) != 0; }
+};
+
 struct SCValueRecord {
   SCExpression expression;  // Without an opcode if the value is none.
   ComponentDef phi{};       // The phi that yields the value, if one does.
@@ -57,8 +80,13 @@ class SCValueTable {
   // Room for the values of about this many instructions.
   void Reserve(u32 insts);
 
-  ValueNumber GetConstant(u32 bits);
-  u32 BitsOf(ValueNumber constant) const { return constantBits_[u32(kFirstConstant - constant)]; }
+  ValueNumber GetConstant(u32 bits) { return GetConstantRecord(bits).number; }
+  SCConstantRecord& GetConstantRecord(u32 bits);
+  SCConstantRecord& ConstantRecordOf(ValueNumber constant) { return constants_[u32(kFirstConstant - constant)]; }
+  u32 BitsOf(ValueNumber constant) const { return constants_[u32(kFirstConstant - constant)].bits; }
+  // The constant that the channel of the literal holds, which a move of the constant may read from there unless the
+  // constant is marked already.
+  ValueNumber GetLiteralChannelConstant(SCInst* literal, u32 channel, u32 bits);
 
   // The first of `count` consecutive values that equal no other.
   ValueNumber NewValues(u32 count = 1);
@@ -96,8 +124,8 @@ class SCValueTable {
   SCValueRecord& Change(ValueNumber value);
 
   SCArenaVector<SCValueRecord> records_;
-  SCArenaVector<u32> constantBits_;
-  SCHashMap<u32, ValueNumber> constants_;
+  SCArenaVector<SCConstantRecord> constants_;  // By kFirstConstant minus the number.
+  SCHashMap<u32, ValueNumber> constantsByBits_;
   SCHashMap<SCExpression, ValueNumber> expressions_;
   SCHashMap<std::span<const u32>, ValueNumber, KeyTraits> keyed_;
   SCArenaVector<Undo> undo_;

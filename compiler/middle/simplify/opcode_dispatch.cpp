@@ -83,6 +83,8 @@ class ChannelForms {
       context_.ReplaceByLiteral(ConstantsOf(0));
     } else if (form.op == IrOp::Mov) {
       context_.ReplaceWith(form.op, {MakeSrc(0)});
+    } else if (IsKnownProductPlusSrc3(form)) {
+      AddKnownProduct();
     } else {
       context_.ReplaceWith(form.op, {MakeSrc(0), MakeSrc(1)});
     }
@@ -110,6 +112,25 @@ class ChannelForms {
       if (!found_.Has(channel) || !HaveSameShape(forms_[channel], forms_[found_.First()])) return false;
     }
     return true;
+  }
+
+  bool IsKnownProductPlusSrc3(const SimplerForm& form) const {
+    const Term addend = form.terms[1];
+    return inst_->Is(IrOp::FMad, IrOp::FMadLegacy) && form.op == IrOp::FAdd && form.terms[0].IsConstant() &&
+           addend.k == 3 && !addend.abs && !addend.neg;
+  }
+
+  // The product is read from a float literal that holds it, or negated from one that holds its negation; where there
+  // is neither, from the pool's literal of its bits.
+  void AddKnownProduct() const {
+    const ConstantVector product = ConstantsOf(0);
+    for (const auto& [values, negate] : {std::pair{product, false}, std::pair{NegatedFloats(product), true}}) {
+      Swizzle swizzle = Swizzle::IdentityOn(inst_->mask.Computed());
+      if (SCInst* const literal = context_.FindLiteralDef(values, swizzle))
+        return context_.ReplaceByAddOfLiteral(literal, swizzle, negate);
+    }
+    const SCInstOperand pooled = MakeSrc(0);
+    context_.ReplaceByAddOfLiteral(pooled.def, pooled.swizzle, false);
   }
 
   ConstantVector ConstantsOf(u32 index) const {

@@ -45,5 +45,22 @@ TEST(ValueTable, KeysOfDifferentLengthsAreDifferentComputations) {
   EXPECT_EQ(table.FindOrCreateKeyed(std::span(shorter).first(2), 1), second + 4);
 }
 
+// The constants that may stand inline carry the target's mark and stand for themselves; the others carry nothing until
+// a literal produces them.
+TEST(ValueTable, OnlyZeroAndOneAreMarkedToStandInline) {
+  test::TestCompiler compiler(14, SCStage::Compute);
+  SCValueTable table(compiler->PassArena());
+  for (const float constant : {-1.0f, -0.5f, 0.5f, 0.0f, 1.0f, 2.0f, 4.0f, 3.0f, -0.0f}) {
+    SCOPED_TRACE(constant);
+    const SCConstantRecord& record = table.GetConstantRecord(FloatBits(constant));
+    EXPECT_EQ(record.number, table.GetConstant(FloatBits(constant)));
+    EXPECT_EQ(record.bits, FloatBits(constant));
+    const bool isInline = FloatBits(constant) == FloatBits(0.0f) || constant == 1.0f;
+    EXPECT_EQ(record.marker, isInline ? SCConstantRecord::kInline : 0);
+    EXPECT_EQ(record.markedValue, isInline ? record.bits : 0u);
+    EXPECT_FALSE(record.IsDerived());
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/middle/numbering/simplify_context.h"
+#include "compiler/middle/simplify/simplifiers.h"
 #include "tests/compiler/ir/unit_fixture.h"
 
 namespace qor::sc {
@@ -327,6 +328,181 @@ TEST_F(RewritePrimitives, SplittingLeavesAOneChannelWriteASharedRegisterAndACarr
     EXPECT_EQ(inst->WrittenChannels(), written);
     EXPECT_EQ(inst->Next(), next);
   }
+}
+
+// Where no literal holds the results or their negations, one constant in every channel written is read where its
+// record says: from the channel of the literal that produced it, or, for a form derived from such a constant, from the
+// constant's producer with the negation or scale of the form. Other results, and a constant whose producer no longer
+// holds it, take a literal of their own. The clamp and the output scale that gave the results go in every case.
+TEST_F(RewritePrimitives, KnownResultsAreReadWhereTheirConstantsRecordSays) {
+  SCValueNumbering numbering(unit);
+  SCInst* const produced = unit.literals.FindOrCreate(std::array{FloatLiteral(5.0f), FloatLiteral(3.0f)}).def;
+  SCInst* const stale = unit.literals.FindOrCreate(std::array{FloatLiteral(6.0f)}).def;
+  numbering.ValuesOf(produced);
+  numbering.ValuesOf(stale);
+  stale->Literal().components[kX] = FloatLiteral(8.0f);
+
+  SCValueTable& table = numbering.Table();
+  const auto derive = [&](float value, u8 forms, i8 scale) {
+    SCConstantRecord& record = table.GetConstantRecord(FloatBits(value));
+    record.marker = SCConstantRecord::kProduced;
+    record.derivedForms = forms;
+    record.markedValue = FloatBits(3.0f);
+    record.scale = scale;
+  };
+  derive(-3.0f, SCConstantRecord::kNegated, 0);
+  derive(12.0f, SCConstantRecord::kScaled, 2);
+  derive(-6.0f, SCConstantRecord::kNegated | SCConstantRecord::kScaled, 1);
+  derive(9.0f, 0x4, 3);
+
+  struct Case {
+    const char* name;
+    float x, y;
+    ChannelSet written;
+    SCInst* def;  // Null for a new float literal.
+    Swizzle swizzle;
+    bool neg;
+    i8 scale;
+  };
+  const Swizzle yyyy = Swizzle::Replicate(kY), xy = Swizzle::IdentityOn(ChannelSet::Of(kX, kY));
+  const Case cases[] = {
+      {"produced", 3.0f, 3.0f, ChannelSet::Of(kX, kY), produced, yyyy, false, 0},
+      {"produced in x", 5.0f, 0, ChannelSet::Of(kX), produced, Swizzle::Replicate(kX), false, 0},
+      {"negated", -3.0f, -3.0f, ChannelSet::Of(kX, kY), produced, yyyy, true, 0},
+      {"scaled", 12.0f, 12.0f, ChannelSet::Of(kX, kY), produced, yyyy, false, 2},
+      {"negated and scaled", -6.0f, -6.0f, ChannelSet::Of(kX, kY), produced, yyyy, true, 1},
+      {"a further form", 9.0f, 9.0f, ChannelSet::Of(kX, kY), produced, yyyy, false, 0},
+      {"two constants", 3.0f, 5.0f, ChannelSet::Of(kX, kY), nullptr, xy, false, 0},
+      {"unmarked", 7.0f, 7.0f, ChannelSet::Of(kX, kY), nullptr, xy, false, 0},
+      {"no longer held", 6.0f, 6.0f, ChannelSet::Of(kX, kY), nullptr, xy, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SCInst* const add = AddOfTwoValues(c.written);
+    add->Set(InstFlag::Clamp);
+    add->outputScale = -1;
+    ConstantVector values;
+    values.Set(kX, FloatBits(c.x));
+    if (c.written.Has(kY)) values.Set(kY, FloatBits(c.y));
+    ASSERT_TRUE(SCSimplifyContext(numbering, add).ReplaceByConstants(values));
+    EXPECT_TRUE(add->Is(IrOp::Mov));
+    ASSERT_NE(add->GetSrcDef(1), nullptr);
+    if (c.def) {
+      EXPECT_EQ(add->GetSrcDef(1), c.def);
+    } else {
+      EXPECT_EQ(add->GetSrcDef(1)->DstType(), RegType::FloatLiteral);
+      EXPECT_EQ(add->GetSrcLiteral(1, ChannelSet::Of(kX))->value, FloatBits(c.x));
+    }
+    EXPECT_EQ(add->GetSwizzle(1), c.swizzle);
+    EXPECT_EQ(add->GetSrcNeg(1), c.neg);
+    EXPECT_FALSE(add->Has(InstFlag::Clamp));
+    EXPECT_EQ(add->outputScale, c.scale);
+    EXPECT_EQ(add->numSrcs, 1u);
+  }
+}
+
+// The first literal to hold a constant that is not marked produces it; one that may stand inline stays as the target
+// marked it, and a derived form becomes the plain constant of the literal that holds its bits.
+TEST_F(RewritePrimitives, TheFirstLiteralThatHoldsAConstantProducesIt) {
+  SCValueNumbering numbering(unit);
+  SCValueTable& table = numbering.Table();
+  SCConstantRecord& derivedForm = table.GetConstantRecord(FloatBits(-2.5f));
+  derivedForm.marker = SCConstantRecord::kProduced;
+  derivedForm.derivedForms = SCConstantRecord::kNegated;
+  derivedForm.markedValue = FloatBits(2.5f);
+
+  SCInst* const first = unit.literals.FindOrCreate(std::array{FloatLiteral(0.0f), FloatLiteral(7.0f)}).def;
+  SCInst* const second = unit.literals.FindOrCreate(std::array{FloatLiteral(7.0f), FloatLiteral(-2.5f)}).def;
+  numbering.ValuesOf(first);
+  numbering.ValuesOf(second);
+
+  // Records move as the table grows, so they are looked up after the numbering.
+  const SCConstantRecord& seven = table.GetConstantRecord(FloatBits(7.0f));
+  EXPECT_EQ(seven.marker, SCConstantRecord::kProduced);
+  EXPECT_EQ(seven.producer.def, first);
+  EXPECT_EQ(seven.producer.component, kY);
+  EXPECT_EQ(seven.markedValue, FloatBits(7.0f));
+  const SCConstantRecord& zero = table.GetConstantRecord(FloatBits(0.0f));
+  EXPECT_EQ(zero.marker, SCConstantRecord::kInline);
+  EXPECT_EQ(zero.producer.def, nullptr);
+  const SCConstantRecord& derived = table.GetConstantRecord(FloatBits(-2.5f));
+  EXPECT_EQ(derived.marker, SCConstantRecord::kProduced);
+  EXPECT_FALSE(derived.IsDerived());
+  EXPECT_EQ(derived.producer.def, second);
+  EXPECT_EQ(derived.markedValue, FloatBits(-2.5f));
+}
+
+// The lookup finds only the literals that are there, and nothing for a swizzle that reads no position.
+TEST_F(RewritePrimitives, TheLiteralLookupFindsWhatIsThereAndMakesNothing) {
+  SCValueNumbering numbering(unit);
+  SCSimplifyContext context(numbering, AddOfTwoValues(ChannelSet::Of(kX, kY)));
+  ConstantVector values;
+  values.Set(kX, FloatBits(2.0f));
+  values.Set(kY, FloatBits(-4.0f));
+  const u32 instsBefore = unit.Entry()->CountInsts();
+  Swizzle swizzle = Swizzle::IdentityOn(ChannelSet::Of(kX, kY));
+  EXPECT_EQ(context.FindLiteralDef(values, swizzle), nullptr);
+  EXPECT_EQ(unit.Entry()->CountInsts(), instsBefore);
+
+  SCInst* const literal = unit.literals.FindOrCreateFloat(values, ChannelSet::Of(kX, kY));
+  EXPECT_EQ(context.FindLiteralDef(values, swizzle), literal);
+  EXPECT_EQ(swizzle, Swizzle::IdentityOn(ChannelSet::Of(kX, kY)));
+  Swizzle none = Swizzle::Unused();
+  EXPECT_EQ(context.FindLiteralDef(values, none), nullptr);
+}
+
+// A multiply-add whose product is known adds source 3 to a literal of the product: one that holds it, or negated one
+// that holds its negation, or else the pool's. Source 3, the result modifiers and the previous value stay.
+TEST_F(RewritePrimitives, AKnownProductIsAddedFromTheLiteralThatHoldsIt) {
+  ConstantVector three, nine, minusNine;
+  for (const u32 channel : {kX, kY}) {
+    three.Set(channel, FloatBits(3.0f));
+    nine.Set(channel, FloatBits(9.0f));
+    minusNine.Set(channel, FloatBits(-9.0f));
+  }
+  const ChannelSet xy = ChannelSet::Of(kX, kY);
+  SCInst* const factor = unit.literals.FindOrCreateFloat(three, xy);
+  const auto madOfThrees = [&] {
+    SCInst* const mad = Add(IrOp::FMad, {factor, factor, AddValue()});
+    mad->mask = xy;
+    mad->SetSwizzle(3, {kW, kZ, kY, kX});
+    mad->Operand(3).abs = true;
+    mad->Set(InstFlag::Clamp);
+    mad->AddExtraSrc(AddValue());
+    return mad;
+  };
+  SCValueNumbering numbering(unit);
+
+  SCInst* const pooled = madOfThrees();
+  SCInst* const addend = pooled->GetSrcDef(3);
+  SCSimplifyContext first(numbering, pooled);
+  ASSERT_TRUE(SimplifyByOpcode(first));
+  EXPECT_TRUE(pooled->Is(IrOp::FAdd));
+  EXPECT_EQ(pooled->GetSrcDef(1)->DstType(), RegType::Literal);
+  EXPECT_EQ(pooled->GetSrcLiteral(1, xy)->value, FloatBits(9.0f));
+  EXPECT_EQ(pooled->GetSrcDef(2), addend);
+  EXPECT_EQ(pooled->GetSwizzle(2), Swizzle(kW, kZ, kY, kX));
+  EXPECT_TRUE(pooled->GetSrcAbs(2));
+  EXPECT_TRUE(pooled->Has(InstFlag::Clamp));
+  EXPECT_TRUE(pooled->HasExtraSrc());
+
+  SCInst* const held = unit.literals.FindOrCreateFloat(minusNine, xy);
+  SCInst* const negated = madOfThrees();
+  SCSimplifyContext second(numbering, negated);
+  ASSERT_TRUE(SimplifyByOpcode(second));
+  EXPECT_TRUE(negated->Is(IrOp::FAdd));
+  EXPECT_EQ(negated->GetSrcDef(1), held);
+  EXPECT_TRUE(negated->GetSrcNeg(1));
+  EXPECT_EQ(negated->GetSwizzle(1), Swizzle::IdentityOn(xy));
+
+  SCInst* const plain = unit.literals.FindOrCreateFloat(nine, xy);
+  SCInst* const direct = madOfThrees();
+  SCSimplifyContext third(numbering, direct);
+  ASSERT_TRUE(SimplifyByOpcode(third));
+  EXPECT_EQ(direct->GetSrcDef(1), plain);
+  EXPECT_FALSE(direct->GetSrcNeg(1));
+  EXPECT_TRUE(direct->HasExtraSrc());
+  EXPECT_EQ(direct->numSrcs, 3u);
 }
 
 }  // namespace

@@ -262,7 +262,9 @@ std::optional<u64> EvaluateDouble(IrOp op, u64 aBits, u64 bBits, bool keepDenorm
   }
 }
 
-u32 MakeCompareResult(IrOp op, bool outcome) {
+std::optional<u32> MakeCompareResult(IrOp op, bool outcome) {
+  const SCOpcodeInfo& info = InfoOf(op);
+  if (!info.Has(OpTrait::CompareToSet) && !info.Has(OpTrait::CompareToMask)) return std::nullopt;
   if (!outcome) return 0;
   return op >= FSetEq && op <= FSetNe ? FloatBits(1.0f) : kAllOnes;
 }

@@ -27,7 +27,7 @@ double FlushDoubleDenormal(double x, bool keepDenormals);
 // A source is the pair of channels x (low) and y. A 32-bit source or result is in the low half.
 std::optional<u64> EvaluateDouble(IrOp op, u64 a, u64 b, bool keepDenormals);
 
-// How a compare opcode writes true or false.
-u32 MakeCompareResult(IrOp op, bool outcome);
+// How a compare opcode writes true or false; nothing for an opcode that is no compare.
+std::optional<u32> MakeCompareResult(IrOp op, bool outcome);
 
 }  // namespace qor::sc

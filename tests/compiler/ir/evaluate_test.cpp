@@ -124,6 +124,20 @@ TEST(Evaluate, AnglesAreTurnsExceptOnTheEarliestGenerations) {
   }
 }
 
+// The float sets write 1.0, the other compares all ones; an opcode that is no compare has no such value.
+TEST(Evaluate, CompareResultsByClass) {
+  EXPECT_EQ(MakeCompareResult(FSetNe, true), F(1));
+  EXPECT_EQ(MakeCompareResult(FSetEq, false), 0u);
+  for (const IrOp op : {FMaskEq, FMaskNe, FEq, FNe, IEq, INe, UGe, FClass, DClass}) {
+    EXPECT_EQ(MakeCompareResult(op, true), kOnes) << InfoOf(op).name;
+    EXPECT_EQ(MakeCompareResult(op, false), 0u) << InfoOf(op).name;
+  }
+  for (const IrOp op : {IAdd, FSelectEq, Select, FKillEq, Mov}) {
+    EXPECT_EQ(MakeCompareResult(op, true), std::nullopt) << InfoOf(op).name;
+    EXPECT_EQ(MakeCompareResult(op, false), std::nullopt) << InfoOf(op).name;
+  }
+}
+
 TEST(Evaluate, CommutativeOpcodesCommute) {
   const u32 values[] = {0, 1, 7, kSign, F(1.5f), F(-3), kInfinity};
   for (u32 number = 0; number < kNumIrOps; ++number) {
@@ -163,6 +177,11 @@ TEST(Evaluate, DotProductsAndDoubles) {
   EXPECT_EQ(EvaluateDouble(DToI, std::bit_cast<u64>(-1e30), 0, true), kSign);
   EXPECT_EQ(EvaluateDouble(DToU, std::bit_cast<u64>(5e9), 0, true), kOnes);
   EXPECT_EQ(EvaluateDouble(DToU, std::bit_cast<u64>(-0.0), 0, true), 0u);
+  // The range test is made on the double itself, as the hardware converts: a value just below 2^31 that would round up
+  // to 2^31 as a float is truncated, not saturated.
+  EXPECT_EQ(EvaluateDouble(DToI, std::bit_cast<u64>(2147483600.0), 0, true), 2147483600u);
+  EXPECT_EQ(EvaluateDouble(DToI, std::bit_cast<u64>(-2147483600.0), 0, true), u32(-2147483600));
+  EXPECT_EQ(EvaluateDouble(DToU, std::bit_cast<u64>(4294967200.0), 0, true), 4294967200u);
   // These two have no defined result to fold to.
   EXPECT_EQ(EvaluateDouble(Op682, std::bit_cast<u64>(1.0), 0, true), std::nullopt);
   EXPECT_EQ(EvaluateDouble(Op683, std::bit_cast<u64>(1.0), 0, true), std::nullopt);

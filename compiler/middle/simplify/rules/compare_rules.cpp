@@ -24,8 +24,9 @@ MaybeSimpler SimplifyCompareSet(const ChannelView& view) {
   if (view.AreEqual(1, 2)) return SimplerForm::Constant(*Evaluate(inst->Opcode(), 0, 0));
   const ConditionDecision decision = DecideCondition(view.context, inst->GetCompareCondition(), 2, view.channel);
   if (!decision.holds) return std::nullopt;
-  return SimplerForm::Constant(MakeCompareResult(inst->Opcode(), *decision.holds))
-      .DecidedByClasses(decision.byComputedClasses);
+  const std::optional<u32> result = MakeCompareResult(inst->Opcode(), *decision.holds);
+  if (!result) return std::nullopt;
+  return SimplerForm::Constant(*result).DecidedByClasses(decision.byComputedClasses);
 }
 
 MaybeSimpler SimplifySelect(const ChannelView& view) {

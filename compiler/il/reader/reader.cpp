@@ -125,7 +125,7 @@ bool SCIlReader::Rewrite() {
     case Op::EndPhase: return EndPhase();
 
     case Op::Label: SkipFunction(); return false;
-    case Op::DclFunctionBody: inliningForbidden_ = true; return false;
+    case Op::DclFunctionBody: inliningForbidden_ = true; return true;
     case Op::DefConst:
     case Op::DefBool: DefineConstant(); return true;
     default: return il::GetInfo(current_.Op()).category != il::Category::Stream;

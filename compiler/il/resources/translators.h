@@ -76,8 +76,8 @@ void TranslateSampleInst(SCIlTranslationContext& context);
 // Loads, stores and atomics on group-shared memory. The earlier generations write it only at offsets that the program
 // knows, and also by Op217.
 void TranslateSharedAccess(SCIlTranslationContext& context);
-// RawLoad, StructuredLoad.
-void TranslateBufferLoad(SCIlTranslationContext& context);
+// RawLoad, StructuredLoad. False, after the move of zero to the destination, for a buffer that was not declared.
+bool TranslateBufferLoad(SCIlTranslationContext& context);
 // ResInfo, BufInfo, SampleInfo, SamplePos.
 void TranslateResourceQuery(SCIlTranslationContext& context);
 // Emits and cuts.

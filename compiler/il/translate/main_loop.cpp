@@ -70,13 +70,17 @@ void TranslateCompoundInst(Context& context) {
     case ResInfo: case BufInfo: case SampleInfo: case SamplePos:
       return TranslateResourceQuery(context);
     case RawLoad: case StructuredLoad:
-      return TranslateBufferLoad(context);
+      // A load from a buffer that was not declared is not the instruction that the prefix is meant for.
+      if (!TranslateBufferLoad(context)) context.preciseChannels = {};
+      return;
     case EvalSnapped: case EvalSampleIndex: case EvalCentroid: case InputAtVertex0: case InputAtVertex1: case InputAtVertex2:
       return TranslateInputEvaluation(context);
     case InitInput: case AccessStatus: case LoadFetchBase: case MovLiteral: case MemoryExport: case RepeatStep:
       return TranslateSpecialInst(context);
+    // A compound instruction that has no translation emits nothing; the reader has taken what it needs of the
+    // declaration of a function body.
     default:
-      context.FailUnsupported();
+      return;
   }
   // clang-format on
 }

@@ -73,7 +73,7 @@ TEST(Reader, Rewrites) {
       {"CallZero=7 Call=8 Ret EndMain Label=7 1 Call=8 Ret Label=8 RetZero 2 Ret",
        "IfZero 1 IfZero Ret=2 EndIf 2 EndFunction=2 EndIf IfZero Ret=1 EndIf 2 EndFunction=1 EndMain"},
       {"Label=1 1 EndFunction 2 Call=1", "2 1 EndMain"},
-      {"DclFunctionBody Call=1 Ret EndMain Label=1 1 Ret", "Call=1 EndMain Label=1 1 EndSubroutine"},
+      {"DclFunctionBody Call=1 Ret EndMain Label=1 1 Ret", "DclFunctionBody=0 Call=1 EndMain Label=1 1 EndSubroutine"},
 
       {"DefBool=1 IfBool 1 Else 2 EndIf 3", "DefBool=1 1 3 EndMain"},
       {"DefBool=0 IfBool 1 Else 2 EndIf IfBool 3 EndIf CallBool=9", "DefBool=0 2 EndMain"},
@@ -167,7 +167,7 @@ TEST(Reader, FoldsModifiedConstants) {
       {kX | M::kDivideBy(4), kEq, kY, "IfCompare 1 EndIf EndMain"},  // no channel to divide by
       {kX | M::kDivideBy(5), kEq, kX, "1 EndMain"},                  // past the channels: divided by nothing
       {kX | M::kDivideBy(7), kNe, kX, "EndMain"},
-      {kX | M::kClamp(1), kEq, kY, "IfCompare 1 EndIf EndMain"},     // saturated at run time, 1 == 1
+      {kX | M::kClamp(1), kEq, kY, "IfCompare 1 EndIf EndMain"},  // saturated at run time, 1 == 1
   };
   for (const auto& [first, relation, second, expected] : kCases) {
     EXPECT_EQ(read(first, relation, second), expected) << std::hex << first << " " << relation << " " << second;

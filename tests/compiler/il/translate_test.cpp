@@ -542,6 +542,17 @@ TEST(Translate, PrecisePrefixReachesPastASynchronisation) {
       {"a synchronisation",
        [](IlBuilder& b) { b.Add(Op::Sync, {}, il::sync::kThreads(1) >> il::InstToken::kOpcode.count); }, true},
       {"a call", [](IlBuilder& b) { b.Add(Op::Call, {{1}}); }, false},
+      {"a load from a declared buffer",
+       [](IlBuilder& b) {
+         b.Add(Op::DclResourceRaw, {}, 0).Add(Op::RawLoad, {IlDst(3), IlSrc(1)}, 0);
+       },
+       true},
+      {"a load from a buffer that was not declared",
+       [](IlBuilder& b) {
+         b.Add(Op::RawLoad, {IlDst(3), IlSrc(1)}, 5);
+       },
+       false},
+      {"the declaration of a function body", [](IlBuilder& b) { b.Add(Op::DclFunctionBody, {{1}}); }, false},
       {"an arithmetic instruction",
        [](IlBuilder& b) {
          b.Add(Op::Mov, {IlDst(2), IlSrc(1)});

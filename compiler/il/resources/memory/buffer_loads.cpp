@@ -33,10 +33,11 @@ IrOp LoadOpcode(bool isStructured, bool isBound) {
 }  // namespace
 
 // The address is a byte offset; or the index of an element in x, and the offset within it in y.
-void TranslateBufferLoad(SCIlTranslationContext& context) {
+bool TranslateBufferLoad(SCIlTranslationContext& context) {
   const Controls controls(context.inst);
   if (!controls.isBound && GetSlotRecord(context.unit, controls.resource).kind == ResourceKind::Undeclared) {
-    return TranslateUndeclaredResource(context);
+    TranslateUndeclaredResource(context);
+    return false;
   }
 
   const bool isStructured = context.inst.Op() == il::Opcode::StructuredLoad;
@@ -58,6 +59,7 @@ void TranslateBufferLoad(SCIlTranslationContext& context) {
   }
   context.Append(context.MarkIfPrecise(load));
   if (load->ReturnsStatus()) ReadBackStatus(context, load);
+  return true;
 }
 
 }  // namespace qor::sc

@@ -121,13 +121,10 @@ void TranslateStreamInst(Context& context) {
 
   ++context.resources.emitCount;
   // The earlier targets keep no record of the streams used: their programs have the first stream alone, to which a
-  // named emit is an emit like any other.
+  // named emit is an emit like any other, and nothing takes the vertices of another.
   const bool recordsStreams = !context.compiler.UsesClassicTarget();
-  if (!recordsStreams && stream != 0) {
-    context.compiler.Fail(SCError::Unsupported, "an emit to a stream other than the first on the earlier generations");
-  }
   if (recordsStreams && !context.unit.Has(UnitFlag::UsesStreams)) context.Target().state.streams[0].isDeclared = true;
-  if (recordsStreams && namesStream && !IsStreamConsumed(context.Target(), stream)) return;
+  if (namesStream && !(recordsStreams ? IsStreamConsumed(context.Target(), stream) : stream == 0)) return;
 
   NoteEmitPosition(context);
   SCIlSymbol* const ring = context.Symbol(RegType::Memory);

@@ -989,29 +989,36 @@ TEST(EarlierRoad, GeometryEmitsStopWhenTheRingHoldsTheDeclaredVertices) {
   });
 }
 
-// These generations have the first output stream alone: a program that declares another, or emits to another, is
-// refused by name.
-TEST(EarlierRoad, AStreamBesideTheFirstIsRefusedByName) {
+// These generations have the first output stream alone: a program that declares another is refused by name, and an
+// emit to another emits nothing, while one to the first emits.
+TEST(EarlierRoad, AStreamBesideTheFirstIsRefusedByNameAndItsEmitsAreSkipped) {
   constexpr u32 kSecondStream = 1;
-  const auto program = [](bool declares) {
+  const auto program = [](bool declares, u32 stream) {
     test::IlBuilder builder(SCStage::Geometry);
     if (declares) builder.Add(Opcode::DclStream, {}, 0).Add(Opcode::DclStream, {}, kSecondStream);
     return builder.Add(Opcode::DclMaxOutputVertices, {}, kGeometryMaxVertices)
         .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
         .Add(Opcode::Mov, {Output(0), Constant(0)})
-        .Add(Opcode::EmitStream, {}, kSecondStream)
+        .Add(Opcode::EmitStream, {}, stream)
         .Finish();
   };
-  const std::pair<bool, std::string_view> kCases[] = {
-      {true, "an output stream other than the first on the earlier generations"},
-      {false, "an emit to a stream other than the first on the earlier generations"}};
   for (const u32 generation : kEarlierGenerations) {
-    for (const auto& [declares, reason] : kCases) {
-      SCOPED_TRACE(testing::Message() << "generation " << generation << ": " << reason);
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler refused(generation, SCStage::Geometry);
+    GiveThePool(refused);
+    EXPECT_EQ(refused.Compile(program(true, kSecondStream)), SCResultCode::Unsupported);
+    EXPECT_EQ(SCDescribeLastFailure(*refused),
+              "Unsupported: an output stream other than the first on the earlier generations");
+
+    for (const auto& [stream, emits] : {std::pair{kSecondStream, 0u}, {0u, 1u}}) {
       TestCompiler compiler(generation, SCStage::Geometry);
-      GiveThePool(compiler);
-      EXPECT_EQ(compiler.Compile(program(declares)), SCResultCode::Unsupported);
-      EXPECT_EQ(SCDescribeLastFailure(*compiler), "Unsupported: " + std::string(reason));
+      ASSERT_EQ(compiler.RunThrough(program(false, stream), "TranslateProgram"), SCError::None)
+          << compiler->LastFailure();
+      u32 emitted = 0;
+      for (const SCBlock* const block : compiler->Unit().Blocks()) {
+        for (const SCInst* const inst : block->Insts()) emitted += inst->Is(IrOp::Emit);
+      }
+      EXPECT_EQ(emitted, emits) << "stream " << stream;
     }
   }
 }

@@ -915,14 +915,16 @@ TEST_F(Resources, ADiscardReadsItsOwnMaskAndEverySharedView) {
 }
 
 // Each memory that a fence orders is read in one order, whichever bits name them. A fence that neither waits nor
-// orders the global memory takes no slot and writes nothing.
+// orders the global memory takes no slot and writes nothing. The threads wait where the group is larger than a wave,
+// or of a size that was not declared.
 TEST_F(Resources, AFenceReadsItsMemoriesInOneOrder) {
   using namespace il::sync;
   struct Case {
-    u32 threads;
+    u32 threads;  // Not declared when 0.
     u32 bits;
     std::vector<RegType> read;
     bool isSlotless;
+    bool waits = false;
   };
   const Case cases[] = {
       {64, kSharedRegisters(1) | kSharedMemory(1), {RegType::Lds, RegType::Shared}, true},
@@ -931,14 +933,15 @@ TEST_F(Resources, AFenceReadsItsMemoriesInOneOrder) {
        kSharedRegisters(1) | kOtherGlobalMemory(2) | kGds(1) | kSharedMemory(1),
        {RegType::Lds, RegType::Gds, RegType::Global, RegType::Uav, RegType::Shared},
        false},
-      {128, kThreads(1) | kSharedMemory(1), {RegType::Lds}, false},
+      {128, kThreads(1) | kSharedMemory(1), {RegType::Lds}, false, true},
+      {64, kThreads(1), {}, true, false},
+      {0, kThreads(1), {}, false, true},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << test.bits << " in " << std::dec << test.threads);
-    Translate(IlBuilder()
-                  .Add(Op::DclThreadGroup, {{test.threads}}, 1)
-                  .Add(Op::DclUavRaw, {}, 2)
-                  .Add(Op::Sync, {}, Control(test.bits)));
+    IlBuilder program;
+    if (test.threads != 0) program.Add(Op::DclThreadGroup, {{test.threads}}, 1);
+    Translate(program.Add(Op::DclUavRaw, {}, 2).Add(Op::Sync, {}, Control(test.bits)));
     const SCInst* const fence = Find(IrOp::Fence).at(0);
     std::vector<RegType> read, renewed;
     for (const u32 k : fence->Srcs()) read.push_back(fence->GetOperandSymbol(k)->Type());
@@ -951,6 +954,8 @@ TEST_F(Resources, AFenceReadsItsMemoriesInOneOrder) {
     EXPECT_EQ(fence->Fence().isGroupScoped, (test.bits & kGroupScope(1)) != 0);
     EXPECT_EQ(fence->Has(InstFlag::Slotless), test.isSlotless);
     EXPECT_EQ(fence->Has(InstFlag::WritesNothing), test.isSlotless);
+    EXPECT_EQ(fence->Fence().isBarrier, test.waits);
+    EXPECT_EQ(fence->Block()->Kind() == BlockKind::Barrier, test.waits);
   }
 }
 

@@ -88,6 +88,8 @@ TEST(Evaluate, EdgeValues) {
       {Sqrt, {kSign}, kDeclines},
       {Log2Clamp, {0}, kDeclines},
       {Log2Clamp, {F(-2)}, kDeclines},
+      // Rounded once, as the hardware's logarithm is; the product of two rounded logarithms would be one lower.
+      {Log2, {F(0x1.80000cp+0f)}, F(0x1.2b804cp-1f)},
       {Sin, {F(0.25f)}, F(1)},
       {AlignByte, {1, 2, 4}, kDeclines},
       {AlignBit, {1, 2, 4}, kDeclines},

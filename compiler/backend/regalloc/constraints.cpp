@@ -62,10 +62,10 @@ class ConstraintSetup {
   void RunOnFunction() {
     for (SCMachineBlock* block : Reversed(pass_.function->blocks)) {
       for (SCMachineInst* inst : block->Insts().Early()) Visit(inst);
+      if (block->IsMainEntry()) SetUpEntryBlock(pass_, inputCopies_);
       JoinBranchValues(pass_, block);
+      SetUpStackOps(pass_, block);
     }
-    if (pass_.function->region->isMain) SetUpEntryBlock(pass_, inputCopies_);
-    if (pass_.hasStackOps) SetUpStackOps(pass_);
   }
 
  private:
@@ -75,7 +75,7 @@ class ConstraintSetup {
     VisitByOpcode(inst);
     if (inst->GetNumDsts() == 0 || LateInfo(inst).Has(LateInstFlag::Unassigned)) return;
 
-    if (inst->IsPhi() && FileOf(inst->GetDst())) LowerPhi(pass_, inst);
+    if (inst->IsPhi() && FileOf(inst->GetDst())) LowerPhi(pass_, inst, CopyNumbering::Compiler);
     for (u32 i = 0; i < inst->GetNumDsts(); ++i) {
       if (IsPhysical(inst->GetDst(i))) ReleaseHardwareRegister(inst, i);
     }

@@ -91,7 +91,7 @@ SCMachineBlock* BlockThatTakesEdge(SCMachineBlock* pred) {
   return branch && branch->Is(Op::Break, Op::Continue) && branch->GetSrc(0)->block != pred ? before : pred;
 }
 
-void LowerPhi(SCLatePass& pass, SCMachineInst* phi) {
+void LowerPhi(SCLatePass& pass, SCMachineInst* phi, CopyNumbering numbering) {
   SCMachineBlock* const block = phi->Block();
   const SCMachineOperand* const result = phi->GetDst();
   const auto& incoming = block->IsFunctionEntry() ? block->region->As<SCFunctionRegion>()->callSites : block->preds;
@@ -102,7 +102,10 @@ void LowerPhi(SCLatePass& pass, SCMachineInst* phi) {
     SCMachineBlock* const from = BlockThatTakesEdge(incoming[i]);
     SCMachineInst* const branch = GetExitBranch(from);
     MachineBuilder b = branch ? MachineBuilder::Before(branch) : MachineBuilder::AtEnd(from);
-    const MachineReg fresh = pass.NewRegister(*FileOf(result), result->size);
+    const RegFile file = *FileOf(result);
+    const MachineReg fresh = numbering == CopyNumbering::Function
+                                 ? pass.NewRegister(file, result->size)
+                                 : MachineReg{VirtualKind(file), MachineReg::kNew, result->size};
     SCMachineInst* const copy = b.EmitTo(fresh, CopyOpcode(fresh.kind, fresh.size));
     copy->flags.Set(MachineInstFlag::Flag4);
 

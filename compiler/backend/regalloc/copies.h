@@ -30,8 +30,12 @@ void TieToZeroTuple(SCLatePass& pass, SCMachineInst* inst);
 // The block that holds the phi copies for the edge from `pred`: that, or the one before it.
 SCMachineBlock* BlockThatTakesEdge(SCMachineBlock* pred);
 
+// Where the numbers of new registers come from: the compiler's counters of virtual registers, or the current
+// function's numbering, whose values that cross blocks then reach up to them.
+enum class CopyNumbering : u8 { Compiler, Function };
+
 // Each source of the phi becomes a copy at the end of its predecessor, to be made into the phi's own register.
-void LowerPhi(SCLatePass& pass, SCMachineInst* phi);
+void LowerPhi(SCLatePass& pass, SCMachineInst* phi, CopyNumbering numbering);
 
 // The SGPR pairs that the predecessors' long branches write become the sources of a new phi of the block, which is
 // returned: the branches then write the phi's own register, as phi copies do. None where no branch writes one.

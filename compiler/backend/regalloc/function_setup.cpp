@@ -223,9 +223,9 @@ void HoistInputCopies(SCLatePass& pass) {
   }
 }
 
-void SetUpStackOps(SCLatePass& pass) {
-  SetUpPrologue(pass, pass.function->EntryBlock());
-  SetUpEpilogue(pass, pass.function->region->exit);
+void SetUpStackOps(SCLatePass& pass, SCMachineBlock* block) {
+  if (block == pass.function->EntryBlock()) SetUpPrologue(pass, block);
+  if (block == pass.function->region->exit) SetUpEpilogue(pass, block);
 }
 
 }  // namespace qor::sc

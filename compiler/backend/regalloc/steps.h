@@ -19,7 +19,7 @@ void SetUpConstraints(SCLatePass& pass);
 
 // Its parts for the blocks that start and end a function. `inputCopies` read the hardware's inputs.
 void SetUpEntryBlock(SCLatePass& pass, std::span<SCMachineInst* const> inputCopies);
-void SetUpStackOps(SCLatePass& pass);
+void SetUpStackOps(SCLatePass& pass, SCMachineBlock* block);
 // A scratch descriptor that the program computes rather than receives. It takes the registers of the set-up.
 bool IsComputedDescriptor(const SCMachineInst& descriptor);
 // Before spilling: copies the hardware's inputs of the current file out of their registers ahead of the first value

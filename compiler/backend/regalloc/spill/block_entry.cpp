@@ -175,7 +175,7 @@ SCMachineInst* SCSpillAssigner::AddPhi(SCMachineBlock* block, const SpillPiece& 
   const SCMachineSrcSlot src{piece.operand, u16(4 * piece.count), u16(4 * (piece.first - u32(piece.operand->reg)))};
   for (u32 i = 0; i < block->preds.size(); ++i) phi->MutableSrcSlot(i) = src;
   LateInfo(PlaceResult(phi, location)).spillRecord = SCSpillRecord{piece.first};
-  LowerPhi(pass_, phi);
+  LowerPhi(pass_, phi, CopyNumbering::Function);
   return phi;
 }
 

@@ -318,7 +318,10 @@ TEST(LateCopies, MoveWholeDwordsAndPhiCopiesEndTheirPredecessorBeforeItsBranch) 
   EXPECT_EQ(high->GetSrcSlot(0).size, 4);
   EXPECT_TRUE(single->Is(SMovB32));
 
-  LowerPhi(pass, phi);
+  pass.function = pass.functions[0];
+  const SCRegNumbering before = pass.function->numbering.vector;
+  const u32 nextCounted = f.compiler->counters.machineRegister[ToUnderlying(OperandKind::VirtualVgpr)];
+  LowerPhi(pass, phi, CopyNumbering::Compiler);
   const SCMachineInst* const fromLeft = phi->GetSrcDef(0);
   const SCMachineInst* const fromRight = phi->GetSrcDef(1);
   ASSERT_EQ(fromLeft->Block(), diamond.left) << PrintMachineIr(f.cfg);
@@ -329,9 +332,19 @@ TEST(LateCopies, MoveWholeDwordsAndPhiCopiesEndTheirPredecessorBeforeItsBranch) 
   EXPECT_EQ(phi->GetSrcSlot(0).offset, 0);
   EXPECT_EQ(LateInfo(fromLeft).feedsPhi, phi);
   EXPECT_EQ(LateInfo(fromRight).feedsPhi, phi);
+  // The copies made while constraints are set up are numbered by the compiler; those of the spilling walk by the
+  // function, whose values that cross blocks then end past them.
+  EXPECT_EQ(fromLeft->GetDstRegister(), i32(nextCounted));
+  EXPECT_EQ(fromRight->GetDstRegister(), i32(nextCounted + 1));
+  EXPECT_EQ(pass.function->numbering.vector.nextReg, before.nextReg);
+  EXPECT_EQ(pass.function->numbering.vector.globalEnd, before.globalEnd);
 
   // A phi copy moves a dword as any copy does, and a wider value as a merge; each carries Flag4.
-  LowerPhi(pass, widePhi);
+  LowerPhi(pass, widePhi, CopyNumbering::Function);
+  EXPECT_EQ(widePhi->GetSrcDef(0)->GetDstRegister(), i32(before.nextReg));
+  EXPECT_EQ(widePhi->GetSrcDef(1)->GetDstRegister(), i32(before.nextReg + 2));
+  EXPECT_EQ(pass.function->numbering.vector.nextReg, before.nextReg + 4);
+  EXPECT_EQ(pass.function->numbering.vector.globalEnd, before.nextReg + 4);
   for (const SCMachineInst* copy :
        std::initializer_list<const SCMachineInst*>{fromLeft, fromRight, widePhi->GetSrcDef(0), widePhi->GetSrcDef(1)}) {
     EXPECT_TRUE(copy->Is(copy->GetDst()->size > 4 ? Merge : VMovB32)) << PrintMachineInst(copy);
@@ -361,7 +374,7 @@ TEST(LateCopies, APhiCopyForTheEdgeBehindABreakGoesBeforeTheBreak) {
     SCLatePass pass(f.cfg);
     PrepareAllocation(pass);
 
-    LowerPhi(pass, phi);
+    LowerPhi(pass, phi, CopyNumbering::Compiler);
     const SCMachineInst* const fromLeft = phi->GetSrcDef(0);
     ASSERT_EQ(fromLeft->Block(), breaks ? before : diamond.left) << PrintMachineIr(f.cfg);
     EXPECT_EQ(before->GetLastInst(), branch);
@@ -394,7 +407,7 @@ TEST(LateCopies, CopiesAtAPhiGoBehindThePhisAndAPhiCopyReadsNoMoreThanItsSource)
   EXPECT_EQ(result->Prev(), second) << PrintMachineIr(f.cfg);
   EXPECT_EQ(store->GetSrcDef(2), result);
 
-  LowerPhi(pass, first);
+  LowerPhi(pass, first, CopyNumbering::Compiler);
   const SCMachineInst* const fromLeft = first->GetSrcDef(0);
   const SCMachineInst* const fromRight = first->GetSrcDef(1);
   EXPECT_EQ(fromLeft->GetDst()->size, 8);
@@ -1154,6 +1167,33 @@ TEST(AllocationConstraints, AStackLinkageInputCountsOnlyWithStackOperations) {
     SetUpConstraints(pass);
     EXPECT_EQ(pass.stackInitOperand, withStackOps);
     EXPECT_TRUE(LateInfo(stackPointer).Has(LateInstFlag::Unassigned));
+  }
+}
+
+// Input kinds 1, 2 and 4 name linkage inputs only where they arrive in a virtual SGPR. A user-data entry with the same
+// id (a resource, a sampler, a vertex buffer) arrives in its hardware register and is copied out of it like any other
+// input: taken for a linkage input it would keep its register unguarded, and a value coloured into it would overwrite
+// the descriptor before its last read.
+TEST(AllocationConstraints, AUserDataEntryWithTheIdOfALinkageInputIsCopiedOut) {
+  for (const UserDataId id : {UserDataId::Resource, UserDataId::Sampler, UserDataId::VertexBuffer}) {
+    SCOPED_TRACE(ToUnderlying(id));
+    MachineIrFixture f;
+    f.cfg.scratchOffsetInput = f.Input(MachineReg::Sgpr(8));
+    SCMachineInst* const entry = f.Input(MachineReg::Sgpr(4, 16));
+    entry->Cast<SCMachineInstInitValue>().inputKind = ToUnderlying(id);
+    SCMachineInst* const frame = f.b.EmitTo(MachineReg::NewSgpr(), StackAlloc, 0u, 0u);
+    frame->Cast<SCMachineInstStackAlloc>().level = ToUnderlying(StackLevel::Frame);
+    SCMachineInst* const read = f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, Dword(entry, 3));
+    read->SetKept();
+    SCLatePass pass(f.cfg);
+    PrepareAllocation(pass);
+    SetUpConstraints(pass);
+    EXPECT_FALSE(LateInfo(entry).Has(LateInstFlag::Unassigned));
+    EXPECT_FALSE(pass.stackInitOperand);
+    const SCMachineInst* const copy = read->GetSrcDef(0);
+    ASSERT_NE(copy, entry) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(copy->GetSrcDef(0), entry);
+    EXPECT_EQ(copy->GetDstKind(), OperandKind::VirtualSgpr);
   }
 }
 

@@ -23,7 +23,10 @@ class SCExpandVisitor final : public SCLoweringVisitor {
  private:
   void VisitValu(SCMachineInstValu& inst) override;
   void VisitValuCrossLane(SCMachineInstValuCrossLane& inst) override;
-  void VisitVreceivelane(SCMachineInstVreceivelane& inst) override { ExpandLaneReceive(inst); }
+  void VisitVreceivelane(SCMachineInstVreceivelane& inst) override {
+    ExpandLaneReceive(inst);
+    NoteChange();
+  }
   void VisitVop3p(SCMachineInstVop3p& inst) override;
   void SplitPackedAndVisitHalves(SCMachineInstValu& inst);
   void VisitSop2(SCMachineInstSop2& inst) override;
@@ -151,6 +154,6 @@ void SCExpandVisitor::VisitBuffer(SCMachineInstBuffer& inst) {
 
 }  // namespace
 
-void ExpandInsts(SCCfg& cfg) { SCExpandVisitor(cfg).Run(); }
+bool ExpandInsts(SCCfg& cfg) { return SCExpandVisitor(cfg).Run(); }
 
 }  // namespace qor::sc

@@ -12,7 +12,7 @@ class SCCfg;
 bool LegalizeInsts(SCCfg& cfg);
 
 // The late one: integer and double division, 64-bit arithmetic, opcodes of other generations, packed instructions and
-// descriptors. It may add loops and ifs.
-void ExpandInsts(SCCfg& cfg);
+// descriptors. It may add loops and ifs. True if it changed the program; a lane receive always does.
+bool ExpandInsts(SCCfg& cfg);
 
 }  // namespace qor::sc

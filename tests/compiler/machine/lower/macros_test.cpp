@@ -1,5 +1,7 @@
 // The arithmetic opcodes that a generation has without a hardware opcode of its own: lowering expands every one of
 // them into instructions that it can encode, or refuses the shader.
+#include <map>
+
 #include "compiler/machine/lower/lower_insts.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"
 
@@ -166,6 +168,70 @@ TEST(Lowering, TheEarlyPassSaysWhetherItChangedTheProgram) {
     LoweredProgram p(15);
     c.build(p);
     EXPECT_EQ(LegalizeInsts(p.cfg), c.changes);
+  }
+}
+
+// The form of a lane receive follows its operands: a value that every lane holds is moved, a generation with a
+// permute reads the value through it, and any other reads one lane, in a loop over the distinct indices when they lie
+// in VGPRs. The note that keeps the value live through that loop is a kept input of the graph, and no new instruction
+// takes the receive's place in the source.
+TEST_P(Macros, LaneReceiveTakesTheFormOfItsOperands) {
+  enum class Shape { Move, Permute, ReadLane };
+  struct Case {
+    const char* name;
+    bool uniformValue;
+    OperandKind laneKind;
+  };
+  const Case kCases[] = {
+      {"uniform value", true, OperandKind::VirtualVgpr},
+      {"index in VGPRs", false, OperandKind::VirtualVgpr},
+      {"index in an SGPR", false, OperandKind::Sgpr},
+      {"index in a virtual SGPR", false, OperandKind::VirtualSgpr},
+      {"index in a lane mask", false, OperandKind::LaneMask},
+      {"immediate index", false, OperandKind::Immediate},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    LoweredProgram p(GetParam());
+    const MachineSrc value = c.uniformValue ? Lo(p.scalars[0]) : MachineSrc(p.x);
+    MachineSrc index = p.y;
+    if (c.laneKind == OperandKind::Sgpr) index = MachineReg::Sgpr(4);
+    if (c.laneKind == OperandKind::VirtualSgpr) index = p.b.Emit(SAddU32, Lo(p.scalars[1]), 1);
+    if (c.laneKind == OperandKind::LaneMask) index = p.b.Compare(VCmpU32, SCCompareCond::Lt, p.x, p.y);
+    if (c.laneKind == OperandKind::Immediate) index = 5;
+    SCMachineInst* const receive = p.b.Emit(VReceivelaneB32, value, index, 0, 0);
+    receive->origin = {.line = 12, .column = 3};
+    p.Output(receive);
+    const u32 blocks = p.cfg.BlockCount();
+    const u32 operands = p.cfg.NumOperands();
+    const u32 firstNewId = p.b.Emit(SMovB32, 0)->Id();
+    EXPECT_TRUE(ExpandInsts(p.cfg));
+
+    const Shape shape = c.uniformValue                   ? Shape::Move
+                        : p.isa.HasOpcode(DsBpermuteB32) ? Shape::Permute
+                                                         : Shape::ReadLane;
+    const bool hasNote = shape == Shape::ReadLane && c.laneKind != OperandKind::Sgpr &&
+                         c.laneKind != OperandKind::LaneMask && c.laneKind != OperandKind::Immediate;
+    std::map<MachineOp, u32> counts;
+    for (SCMachineBlock* block : p.cfg.Blocks()) {
+      for (SCMachineInst* inst : block->Insts()) {
+        if (inst->Id() <= firstNewId || !inst->Is(VMovB32, VLshlrevB32, DsBpermuteB32, VReadlaneB32, Note)) continue;
+        ++counts[inst->Opcode()];
+        EXPECT_NE(inst->origin.line, 12) << inst->Info().name;
+        if (inst->Is(Note)) {
+          EXPECT_TRUE(p.cfg.HoldsOperand(inst));
+        }
+      }
+    }
+    EXPECT_EQ(counts[VMovB32], shape == Shape::Permute ? 0u : 1u);
+    EXPECT_EQ(counts[VLshlrevB32], shape == Shape::Permute ? 1u : 0u);
+    EXPECT_EQ(counts[DsBpermuteB32], shape == Shape::Permute ? 1u : 0u);
+    EXPECT_EQ(counts[VReadlaneB32], shape == Shape::ReadLane ? 1u : 0u);
+    EXPECT_EQ(counts[Note], hasNote ? 1u : 0u);
+    EXPECT_EQ(p.cfg.NumOperands(), operands + (hasNote ? 1 : 0));
+    // Only an index in VGPRs needs the loop.
+    const bool loops = shape == Shape::ReadLane && c.laneKind == OperandKind::VirtualVgpr;
+    EXPECT_EQ(p.cfg.BlockCount() != blocks, loops);
   }
 }
 

@@ -107,14 +107,27 @@ class RangeCloner {
   void CopyLinks(SCBlock* block) {
     Remap(block, &SCIfHeaderBlock::thenBlock, &SCIfHeaderBlock::elseBlock, &SCIfHeaderBlock::footer,
           &SCIfHeaderBlock::previousCase);
+    // A copy of a whole switch is a switch: its cases stay cases, each after the copy of the one before.
+    if (auto* const header = block->As<SCIfHeaderBlock>()) CopyOf(header)->isCase = header->isCase;
+    if (auto* const loop = block->As<SCLoopHeaderBlock>()) CopyOf(loop)->hasDirectBreak = loop->hasDirectBreak;
     Remap(block, &SCIfFooterBlock::header);
     Remap(block, &SCLoopHeaderBlock::footer, &SCLoopHeaderBlock::postLoopFooter, &SCLoopHeaderBlock::exitGuard);
     Remap(block, &SCLoopFooterBlock::header);
     Remap(block, &SCLoopJumpBlock::header);
+    NoteCopiedBreak(block);
     Remap(block, &SCJumpTableBlock::footer);
     Remap(block, &SCJumpTableFooterBlock::header);
     if (auto* const call = CopyOf(block)->As<SCCallBlock>()) call->callee->callers.push_back(call);
     if (block->IsBarrier()) ++unit_.barrierCount;
+  }
+
+  // A copied loop lists the copies of its breaks in ifs, as the translation lists those of a loop whose breaks are
+  // structured. A break out of a loop that the range does not hold is the caller's to list.
+  void NoteCopiedBreak(SCBlock* block) {
+    auto* const jump = block->As<SCLoopJumpBlock>();
+    if (!jump || !jump->IsBreak() || jump->openIfCount <= 0 || !copies_.Contains(jump->header)) return;
+    if (!unit_.Compiler().IsOptionEnabled(Option::StructureLoopBreaks)) return;
+    CopyOf(jump->header)->pendingBreaks.push_back(CopyOf(jump));
   }
 
   // In SSA form the copies read the copies of what the range defines, and the originals of the rest. Where the unit

@@ -113,13 +113,13 @@ SCArenaVector<PendingJump> FindDestinations(SCShaderUnit& unit) {
 }
 
 template <typename Predicate>
-void ReplaceLoopJumps(SCShaderUnit& unit, Predicate isReplaced) {
+void ReplaceLoopJumps(SCShaderUnit& unit, Predicate isReplaced, bool changed = false) {
   SCArenaVector<SCLoopJumpBlock*> jumps(unit.Compiler().PassArena());
   for (SCBlock* const block : Reversed(unit.Blocks())) {
     auto* const jump = block->As<SCLoopJumpBlock>();
     if (jump && !jump->Next()->IsLoopFooter() && isReplaced(jump)) jumps.push_back(jump);
   }
-  if (jumps.empty()) return;
+  if (jumps.empty() && !changed) return;
 
   GuardBuilder builder(unit);
   for (SCLoopJumpBlock* const jump : jumps) {
@@ -127,6 +127,21 @@ void ReplaceLoopJumps(SCShaderUnit& unit, Predicate isReplaced) {
     builder.ReplaceJump(RemoveJump(jump), destination);
   }
   FinishBlockEditing(unit);
+}
+
+// Up to this many breaks in ifs stay as they are, unless a break outside every if ends the loop's first round.
+bool ForcesFlags(const SCLoopHeaderBlock* loop) {
+  const u32 listed = loop->pendingBreaks.size();
+  return listed > u32(kMaxKeptBreaks) || (loop->hasDirectBreak && listed >= 1);
+}
+
+// A listed break of a loop that forces flags, where it still lies in an if.
+bool IsForcedBreak(SCLoopJumpBlock* jump) {
+  SCLoopHeaderBlock* const loop = jump->header;
+  if (!jump->IsBreak() || !ForcesFlags(loop) || loop->pendingBreaks.IndexOf(jump) < 0) return false;
+  if (jump->IsRemoved() || jump->preds.empty()) return false;
+  const SCBlock* const header = FindEnclosingHeader(jump);
+  return header && header->IsIfHeader();
 }
 
 SCBlock* FunctionEnd(SCShaderUnit& unit, u32 functionId) {
@@ -182,13 +197,20 @@ void StructureLoopContinues(SCShaderUnit& unit) {
   ReplaceLoopJumps(unit, [](const SCLoopJumpBlock* jump) { return jump->IsContinue(); });
 }
 
-// A loop that ends in a break and loses all others runs once, and is removed next.
+// The breaks that the translation listed, those in ifs of the loop's body, are replaced by flags when there are more
+// than the hardware keeps well, or when a break outside every if makes the loop run once: having lost all others, it is
+// removed next. The lists are used up; unrolling lists the breaks of its copies afresh.
 void StructureLoopBreaks(SCShaderUnit& unit) {
-  ReplaceLoopJumps(unit, [](const SCLoopJumpBlock* jump) {
-    const SCLoopHeaderBlock* const loop = jump->header;
-    if (!jump->IsBreak() || (loop->exitGuard && loop->exitGuard->thenBlock == jump->Prev())) return false;
-    return loop->footer->Prev()->IsBreak() || loop->breakCount - (loop->exitGuard != nullptr) > kMaxKeptBreaks;
-  });
+  SCArenaVector<SCLoopHeaderBlock*> loops(unit.Compiler().PassArena());
+  bool forces = false;
+  for (SCBlock* const block : Reversed(unit.Blocks())) {
+    auto* const loop = block->As<SCLoopHeaderBlock>();
+    if (!loop || loop->breakCount < 1) continue;
+    loops.push_back(loop);
+    forces |= ForcesFlags(loop);
+  }
+  ReplaceLoopJumps(unit, IsForcedBreak, forces);
+  for (SCLoopHeaderBlock* const loop : loops) loop->pendingBreaks.clear();
 }
 
 }  // namespace qor::sc

@@ -12,6 +12,7 @@
 #include "common/il/controls.h"
 #include "common/one_of.h"
 #include "compiler/cfg/binding/binding.h"
+#include "compiler/cfg/structure/block_editing.h"
 #include "compiler/cfg/structure/structuring.h"
 #include "compiler/il/build_unit.h"
 #include "compiler/il/reader/reader.h"
@@ -1288,7 +1289,7 @@ void ExpectStructuringKeepsTheMeaning(std::span<const StructuringCase> cases,
 }
 
 // Breaks and continues in ifs that are replaced by flags give what the jumps gave, whichever jump is taken first. Up to
-// three breaks in ifs stay; a fourth, or a break that ends the body, has those in ifs set flags. The arms of an if that
+// three breaks in ifs stay; a fourth, or a break outside every if, has those in ifs set flags. The arms of an if that
 // both break leave through one break behind the if, and an if whose arms both continue runs on into the loop's footer
 // without a flag, as does a continue in the body itself.
 TEST(Structuring, LoopJumpsInIfsKeepTheirMeaningWhereverTheyAreTaken) {
@@ -1319,6 +1320,28 @@ TEST(Structuring, LoopJumpsInIfsKeepTheirMeaningWhereverTheyAreTaken) {
          b.Add(Op::Break).Add(Op::EndLoop);
        },
        {1, 0, 1}},
+      {"a break in an if and one outside every if before code that never runs",
+       [](IlBuilder& b) {
+         b.Add(Op::Loop);
+         AddCountedBreaks(b, 1);
+         b.Add(Op::Break).Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(4)}).Add(Op::EndLoop);
+       },
+       {1, 0, 1}},
+      {"three breaks in ifs, then a continue in an if and a break outside every if",
+       [](IlBuilder& b) {
+         AddCountedBreaks(b.Add(Op::Loop), 3);
+         b.Add(Op::IfNonZero, {IlSrc(3, 0x3333)}).Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(1)});
+         b.Add(Op::Continue).Add(Op::EndIf).Add(Op::Break).Add(Op::EndLoop);
+       },
+       {2, 0, 5}},
+      {"three breaks in ifs, one of them in an inner loop's if",
+       [](IlBuilder& b) {
+         b.Add(Op::Loop);
+         AddCountedBreaks(b, 3);
+         b.Add(Op::Loop).Add(Op::BreakNonZero, {IlSrc(3)}).Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(1)});
+         b.Add(Op::Break).Add(Op::EndLoop).Add(Op::EndLoop);
+       },
+       {4, 0, 1}},
       {"both arms of an if continue",
        [](IlBuilder& b) {
          b.Add(Op::Loop);
@@ -1984,6 +2007,44 @@ TEST(Translate, LoopsNoteWhereTheirBreaksLie) {
       }
     }
   }
+}
+
+// A copy of a loop notes its breaks as the loop does: the copies of those in ifs, and whether one lies outside every
+// if. The cases of a copied switch stay cases.
+TEST(Translate, ACopiedLoopNotesTheCopiesOfItsBreaks) {
+  IlBuilder program;
+  program.Add(Op::Loop).Add(Op::Loop).Add(Op::IfNonZero, {IlSrc(1)}).Add(Op::Break).Add(Op::EndIf);
+  program.Add(Op::Switch, {IlSrc(2)}).Add(Op::Case, {{1}}).Add(Op::Mov, {IlDst(0), IlSrc(2)}).Add(Op::Break);
+  program.Add(Op::EndSwitch).Add(Op::Break).Add(Op::EndLoop).Add(Op::Break).Add(Op::EndLoop);
+  TestCompiler compiler;
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+  SCLoopHeaderBlock* inner = nullptr;
+  for (SCBlock* const block : compiler->Unit().Blocks()) {
+    if (auto* const loop = block->As<SCLoopHeaderBlock>(); loop && loop->enclosingLoop) inner = loop;
+  }
+  ASSERT_NE(inner, nullptr);
+  ASSERT_EQ(inner->pendingBreaks.size(), 1u);
+  ASSERT_TRUE(inner->hasDirectBreak);
+
+  const BlockRange copy = CloneBlockRange({inner, inner->postLoopFooter}, inner->postLoopFooter);
+  auto* const loopCopy = copy.first->As<SCLoopHeaderBlock>();
+  ASSERT_NE(loopCopy, nullptr);
+  EXPECT_TRUE(loopCopy->hasDirectBreak);
+  ASSERT_EQ(loopCopy->pendingBreaks.size(), 1u);
+  const SCLoopJumpBlock* const breakCopy = loopCopy->pendingBreaks.front();
+  EXPECT_NE(breakCopy, inner->pendingBreaks.front());
+  EXPECT_EQ(breakCopy->header, loopCopy);
+  EXPECT_EQ(inner->pendingBreaks.size(), 1u);
+  u32 cases = 0, copiedCases = 0;
+  bool inCopy = false;
+  for (const SCBlock* const block : compiler->Unit().Blocks()) {
+    inCopy |= block == copy.first;
+    const auto* const header = block->As<SCIfHeaderBlock>();
+    if (header && header->isCase) ++(inCopy ? copiedCases : cases);
+    inCopy &= block != copy.last;
+  }
+  EXPECT_GT(cases, 0u);
+  EXPECT_EQ(copiedCases, cases);
 }
 
 TEST(Translate, AppendingSkipsJumpBlocksAndRecordsEachWrittenChannel) {

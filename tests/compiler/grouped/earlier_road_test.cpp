@@ -1421,8 +1421,10 @@ TEST(EarlierRoad, AFloatConstantThroughAnAddressRegisterLoadsAnIndexRegister) {
 }
 
 // Structured stores of one dword each, their addresses a base register and a declared byte offset: a store of the
-// dword after the last one joins it, into one store that writes both; one after a load, or from another base, stands
-// alone, and writes the channel of its dword in the element (it once wrote x, over the first store's dword). A store
+// dword after the last one joins it, into one store that writes both; one after a load of either kind, or from another
+// base, stands alone, and writes the channel of its dword in the element (it once wrote x, over the first store's
+// dword). So does one whose address register was given another base since the first store, and one a part of a dword
+// from the last, whose channels a join would move onto the dwords of the last store's byte (both once joined). A store
 // of the whole element between them ends the joining, which would write the first store's dword after it, and so does
 // the bounds check, which may drop either store. A store past its element of four dwords goes by dword, and joins
 // nothing. A view of eight-dword elements is addressed by dword, and its stores join alike: one 16 bytes on stands
@@ -1436,7 +1438,13 @@ TEST(EarlierRoad, StructuredStoresOfNeighbouringDwordsJoin) {
     // A view of eight-dword elements is addressed by dword, where a store that stands alone writes from its own dword.
     std::vector<ChannelSet> storesByDword;
     bool loadBetween = false;
+    // A raw load reads the same memory.
+    bool rawLoadBetween = false;
     bool baseChanged = false;
+    // The second store's address register is the first one's, its x moved from another base.
+    bool addressRebased = false;
+    u32 firstOffset = 0;
+    u32 secondMask = il::kMaskX;
     bool wholeBetween = false;
     bool checksBounds = false;
     // A third store, the dword after the second.
@@ -1453,6 +1461,25 @@ TEST(EarlierRoad, StructuredStoresOfNeighbouringDwordsJoin) {
        .stores = {kChannelsX, ChannelSet::Of(kY)},
        .storesByDword = kSeparateByDword,
        .loadBetween = true},
+      {.name = "after a raw load",
+       .secondOffset = 4,
+       .stores = {kChannelsX, ChannelSet::Of(kY)},
+       .storesByDword = kSeparateByDword,
+       .rawLoadBetween = true},
+      {.name = "another base through the same address register",
+       .secondOffset = 4,
+       .stores = {kChannelsX, ChannelSet::Of(kY)},
+       .storesByDword = {kChannelsX, ChannelSet::Of(kY)},
+       .addressRebased = true,
+       .secondMask = il::kMaskY},
+      // Two bytes on from the last store is no whole number of dwords: the second store's y writes the dword after
+      // its own, where a join would write it next to the first store's.
+      {.name = "a store at a byte that is no dword",
+       .secondOffset = 8,
+       .stores = {kChannelsX, ChannelSet::Of(kW)},
+       .storesByDword = {kChannelsX, ChannelSet::Of(kY)},
+       .firstOffset = 6,
+       .secondMask = il::kMaskY},
       {.name = "another base in the same register",
        .secondOffset = 4,
        .stores = {kChannelsX, ChannelSet::Of(kY)},
@@ -1484,20 +1511,28 @@ TEST(EarlierRoad, StructuredStoresOfNeighbouringDwordsJoin) {
       const std::vector<ChannelSet>& expected = strideBytes == 16 ? c.stores : c.storesByDword;
       test::IlBuilder builder(SCStage::Compute);
       builder.Add(Opcode::DclUavStructured, {{strideBytes}}, 2)
-          .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {0, c.secondOffset, c.secondOffset + 4, 0}})
+          .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {c.firstOffset, c.secondOffset, c.secondOffset + 4, 0}})
           .Add(Opcode::Mov, {IlDst(0, il::kMaskX), Constant(0, kXxxx)})
           .Add(Opcode::Mov, {IlDst(1, il::kMaskX), Temp(0, kXxxx)})
           .Add(Opcode::Mov, {IlDst(1, il::kMaskY), Literal(0, kXxxx)})
           .Add(Opcode::UavStructuredStore, {memory, Temp(1, 0x0010), Constant(1, kXxxx)}, 2);
       if (c.loadBetween) builder.Add(Opcode::UavStructuredLoad, {IlDst(4), Temp(1, 0x0010)}, 2);
+      if (c.rawLoadBetween) builder.Add(Opcode::UavRawLoad, {IlDst(4), Temp(1, kXxxx)}, 2);
       if (c.baseChanged) builder.Add(Opcode::Mov, {IlDst(0, il::kMaskX), Constant(3, kXxxx)});
       if (c.wholeBetween) {
         builder.Add(Opcode::UavStructuredStore,
                     {IlOperand(il::RegType::Memory, 0, IlDst(0)[1]), Temp(1, 0x0010), Constant(4, kXyzw)}, 2);
       }
-      builder.Add(Opcode::Mov, {IlDst(3, il::kMaskX), Temp(0, kXxxx)})
-          .Add(Opcode::Mov, {IlDst(3, il::kMaskY), Literal(0, kYyyy)})
-          .Add(Opcode::UavStructuredStore, {memory, Temp(3, 0x0010), Constant(2, kXxxx)}, 2);
+      const IlWords second = IlOperand(il::RegType::Memory, 0, IlDst(0, c.secondMask)[1]);
+      if (c.addressRebased) {
+        builder.Add(Opcode::Mov, {IlDst(6, il::kMaskX), Constant(3, kXxxx)})
+            .Add(Opcode::Mov, {IlDst(1, il::kMaskX), Temp(6, kXxxx)})
+            .Add(Opcode::UavStructuredStore, {second, Temp(1, 0x0010), Constant(2, kXxxx)}, 2);
+      } else {
+        builder.Add(Opcode::Mov, {IlDst(3, il::kMaskX), Temp(0, kXxxx)})
+            .Add(Opcode::Mov, {IlDst(3, il::kMaskY), Literal(0, kYyyy)})
+            .Add(Opcode::UavStructuredStore, {second, Temp(3, 0x0010), Constant(2, kXxxx)}, 2);
+      }
       if (c.third) {
         builder.Add(Opcode::Mov, {IlDst(5, il::kMaskX), Temp(0, kXxxx)})
             .Add(Opcode::Mov, {IlDst(5, il::kMaskY), Literal(0, kZzzz)})

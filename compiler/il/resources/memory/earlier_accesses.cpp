@@ -137,6 +137,10 @@ std::optional<StorePlace> PlaceOf(const Context& context, const SCIlSource& addr
   const SCInst* const d0 = WriterOf(context, *registers, a0);
   const SCInst* const d1 = WriterOf(context, *registers, a1);
   if (!d0 || !d1 || !d0->IsForwardableMove() || !d1->IsForwardableMove()) return std::nullopt;
+  // A later write of the block would give the address another base or offset than the first writer names.
+  if (d0 != ReachingWriterOf(context, *registers, a0) || d1 != ReachingWriterOf(context, *registers, a1)) {
+    return std::nullopt;
+  }
   const SCIlSymbol* const base = d0->GetOperandSymbol(1);
   const SCIlSymbol* const offsetSource = d1->GetOperandSymbol(1);
   const SCInst* const declaration = offsetSource ? offsetSource->GetFirstDef() : nullptr;
@@ -202,6 +206,8 @@ std::optional<ChannelSet> JoinedChannels(const Context& context, const SCIlStore
   const SCInst* const last = state.last;
   if (!last || last->Block() != context.currentBlock || place.offset % kDwordBytes != 0) return std::nullopt;
   if (place.offset < state.offset || place.offset - state.offset >= kJoinDistance) return std::nullopt;
+  // The last store may lie at a byte that is no dword: a store a whole number of dwords from it can join.
+  if ((place.offset - state.offset) % kDwordBytes != 0) return std::nullopt;
   if (place.base != state.base || place.baseChannel != state.baseChannel) return std::nullopt;
   if (place.base->Defs().size() > 1 && WrittenAfter(context, *last, place.base, place.baseChannel)) return std::nullopt;
   const SCIlSymbol* const lastData = last->GetOperandSymbol(1);
@@ -344,7 +350,8 @@ void TranslateLoad(Context& context) {
   SCInst* const load =
       context.Emit(IrOp::LoadArray, DecodeDstOperand(context, IrOp::LoadArray), {Memory(context), address});
   context.MarkIfPrecise(MarkDwordUnits(load, dwordUnits));
-  if (context.inst.Op() == UavStructuredLoad) context.resources.storeCombining = {};
+  // A store joined past the load would move the last store's write after it, where the load reads the memory before.
+  context.resources.storeCombining = {};
 }
 
 void TranslateStore(Context& context) {

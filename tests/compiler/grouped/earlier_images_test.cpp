@@ -1174,6 +1174,33 @@ TEST(EarlierImages, OverlappingDwordAccessesStoreWhatTheirMiddleIrStoresUnoptimi
   }
 }
 
+// A view's address counts bytes, where the memory's index counts elements of four dwords or, for a view that is not
+// of such elements, single dwords: each store lands in the dword of its byte (a raw view), or of its element and the
+// byte in it (eight dwords each here), and not in the element that its address would count.
+TEST(EarlierImages, ViewStoresLandInTheDwordsOfTheirBytes) {
+  // Element and channel of each store: bytes 4, 16 and 100; element 1 and byte 4, element 2 and byte 28.
+  const std::set<std::pair<u32, u32>> raw = {{0, kY}, {1, kX}, {6, kY}}, structured = {{2, kY}, {5, kW}};
+  for (const bool isRaw : {true, false}) {
+    SCOPED_TRACE(isRaw ? "a raw view" : "a view of eight-dword elements");
+    const std::vector<u32> program = earlier::ViewPlacesProgram(isRaw);
+    for (const u32 generation : kEarlierGenerations) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation);
+      TestCompiler compiler(generation, SCStage::Compute);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      const Expectations expected = ExpectationsOf(compiler, program);
+      const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+      ASSERT_TRUE(image);
+      const exec::RunResult run = exec::Execute(*image, InputsOf(expected.machines[0], expected.loopCounts));
+      ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << ": " << run.refusal->what;
+      std::set<std::pair<u32, u32>> written;
+      for (const auto& [element, stored] : run.globalMemory) {
+        for (const u32 channel : SetBits(stored.channels)) written.insert({element, channel});
+      }
+      EXPECT_EQ(written, isRaw ? raw : structured);
+    }
+  }
+}
+
 // Two writes that keep a channel which their own group computes take it in a group after that one, and store what
 // the middle IR stores, with registers to spare and when they spill.
 TEST(EarlierImages, PartialWritesKeepingAChannelOfTheirGroupStoreWhatTheirMiddleIrStores) {

@@ -1176,6 +1176,28 @@ inline std::vector<u32> OverlappingDwordsProgram() {
       .Finish();
 }
 
+// A compute program that stores c0.x to bytes 4, 16 and 100 of a raw view, or with `raw` false to byte 4 of element 1
+// and byte 28 of element 2 of a view of eight-dword elements.
+inline std::vector<u32> ViewPlacesProgram(bool raw) {
+  const IlWords memory = IlOperand(il::RegType::Memory, 0, IlDst(0, il::kMaskX)[1]);
+  test::IlBuilder builder(il::ShaderType::Compute);
+  builder.Add(Opcode::DclThreadGroup, {{16, 1, 1}}, 3)
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {4, 16, 100, 0}})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(1), {1, 4, 2, 28}});
+  if (raw) {
+    builder.Add(Opcode::DclUavRaw, {}, 0);
+    for (const u32 byte : {0x0000u, 0x1111u, 0x2222u}) {
+      builder.Add(Opcode::UavRawStore, {memory, Literal(0, byte), Constant(0, kXxxx)}, 0);
+    }
+  } else {
+    builder.Add(Opcode::DclUavStructured, {{32}}, 0);
+    for (const u32 place : {0x0010u, 0x0032u}) {
+      builder.Add(Opcode::UavStructuredStore, {memory, Literal(1, place), Constant(0, kXxxx)}, 0);
+    }
+  }
+  return builder.Finish();
+}
+
 // A vertex program that states the client's wave size and orders its memory between two sums, with shared memory
 // among what it orders:
 //

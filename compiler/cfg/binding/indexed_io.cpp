@@ -214,6 +214,8 @@ void ExpandIndexedOutput(SCInst* write) {
 // parameters' range, whose expansion leaves it where the program put it.
 void RebaseIndexedRegisters(SCShaderUnit& unit) {
   const bool isPixel = unit.Stage() == SCStage::Pixel;
+  // Only the inputs of a range that the bindings laid out have moved.
+  if (!unit.io.flags.Has(isPixel ? IoRangeFlag::ParamRangeFixed : IoRangeFlag::VertexRangeFixed)) return;
   const i32 inputShift = isPixel ? unit.io.paramShift : unit.io.vertexInputShift;
   const i32 outputShift = isPixel ? 0 : unit.io.paramShift;
   for (SCIlSymbol* const symbol : unit.symbols.All()) {

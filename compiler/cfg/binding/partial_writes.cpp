@@ -15,10 +15,18 @@ void BindTextureKill(SCInst* inst) {
   inst->Unit().FindOrAddInst(inst);
 }
 
+// An access of the global share that names a counter reaches that counter's memory. The scalar/vector back end
+// reaches counters by appends and consumes alone, and every other access there the memory of counter 0.
+i32 SharedMemoryIndex(const SCInst* inst) {
+  if (!inst->Has(OpTrait::Gds) || !inst->Gds().hasCounter) return 0;
+  const bool namesCounter =
+      !inst->Unit().Compiler().UsesScalarVectorBackend() || inst->Is(IrOp::GdsAppend, IrOp::GdsConsume);
+  return namesCounter ? i32(inst->Gds().counter) : 0;
+}
+
 void BindSharedMemory(SCInst* inst) {
-  const bool isCounter = inst->Is(IrOp::GdsAppend, IrOp::GdsConsume) && inst->Gds().hasCounter;
   AddSrc(inst, inst->Unit().symbols.GetOrCreate(inst->Has(OpTrait::Lds) ? RegType::Lds : RegType::Gds,
-                                                isCounter ? i32(inst->Gds().counter) : 0));
+                                                SharedMemoryIndex(inst)));
 }
 
 // The channels that the symbol's uses have read so far, the previous values given here included: a write keeps those

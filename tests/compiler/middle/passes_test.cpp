@@ -748,6 +748,26 @@ TEST(PartialWrites, AWriteReadsThePreviousValueOfTheChannelsThatItKeeps) {
   EXPECT_EQ(write->numSrcs, 1u);
 }
 
+// An access of the global share that names a counter reads that counter's memory: any such access on the earlier
+// generations, an append or a consume alone on the scalar/vector ones, where the others read the memory of counter 0.
+TEST(PartialWrites, AnAccessNamingACounterReadsItsMemory) {
+  constexpr u32 kCounter = 3;
+  for (const u32 generation : {1u, 14u}) {
+    for (const IrOp op : {GdsAppend, GdsRead}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", " << InfoOf(op).name);
+      Program p(SCStage::Compute, generation);
+      SCInst* const access = p.build.Emit(op, p.R(1), {p.Input(0)});
+      access->Gds().hasCounter = true;
+      access->Gds().counter = kCounter;
+      BindPartialWrites(p.unit);
+      const SCIlSymbol* const memory = access->GetOperandSymbol(access->numSrcs);
+      ASSERT_NE(memory, nullptr);
+      EXPECT_EQ(memory->Type(), RegType::Gds);
+      EXPECT_EQ(memory->Number(), generation == 1 || op == GdsAppend ? i32(kCounter) : 0) << PrintUnit(p.unit);
+    }
+  }
+}
+
 // A write of x alone reads the previous value of whatever it writes, temporary or not, while nothing has read that
 // value or something has read one of y, z and w of it; a value read only in x is not kept.
 TEST(PartialWrites, AWriteOfOneChannelKeepsTheOthersThatAreRead) {

@@ -189,6 +189,29 @@ TEST(SharedMemory, TheEarlierGenerationsWriteAtOffsetsThatTheProgramKnows) {
   }
 }
 
+// A group of two waves that writes shared memory at a known offset and reads it waits for the other wave before it
+// leaves, at a barrier that these generations have no form of, even where the store's fields write no channel.
+TEST(SharedMemory, AWriteAtAKnownOffsetThatWritesNothingStillAsksForTheExitBarrier) {
+  using il::RegType;
+  const IlWords offset = IlOperand(RegType::Temp, 2, 0x4444);  // a constant 0
+  for (const u32 written : {0u, il::kMaskX}) {
+    SCOPED_TRACE(written);
+    il::DstModifier fields;
+    fields.SetWriteMask(written);
+    const std::vector<u32> program =
+        IlBuilder()
+            .Add(Op::DclThreadGroup, {{128}}, 1)
+            .Add(Op::DclSharedRaw, {{16}}, 0)
+            .Add(Op::SharedStore, {IlOperand(RegType::Memory, 0, fields.Word()), IlSrc(0), offset, IlSrc(1)}, 0)
+            .Add(Op::SharedLoad, {IlDst(3), IlSrc(0), offset}, 0)
+            .Finish();
+    TestCompiler compiler(6);
+    EXPECT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::Unsupported);
+    EXPECT_EQ(compiler->LastFailure(),
+              "Unsupported: a barrier among the waves of a group has no form on the earlier generations");
+  }
+}
+
 // On the earliest generations the store's opcode reads as a structured load, which would drop the value: even a
 // store to an array of no bytes, at a known offset or a computed one, fails the compile by name.
 TEST(SharedMemory, TheEarliestGenerationsRefuseAStore) {

@@ -483,6 +483,28 @@ TEST(Interpolation, AnEvaluationKeepsEachChannelsPerspective) {
   }
 }
 
+// Only a pixel program interpolates its inputs: an evaluation in another stage, or of a register that is no input, is
+// a program that no stage can run.
+TEST(Interpolation, OnlyAPixelInputIsEvaluated) {
+  for (const auto& [stage, value] : {std::pair(SCStage::Vertex, Input(0)), std::pair(SCStage::Pixel, Temp(1))}) {
+    for (const Opcode opcode : {Opcode::EvalSnapped, Opcode::EvalSampleIndex, Opcode::EvalCentroid}) {
+      SCOPED_TRACE(testing::Message() << il::GetInfo(opcode).name
+                                      << (stage == SCStage::Pixel ? " of a temporary" : ""));
+      test::IlBuilder builder(stage);
+      builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic));
+      if (opcode == Opcode::EvalCentroid) {
+        builder.Add(opcode, {IlDst(0), value});
+      } else {
+        builder.Add(opcode, {IlDst(0), value, Temp(2)});
+      }
+      TestCompiler compiler(14, stage);
+      EXPECT_EQ(compiler.RunThrough(builder.Add(Opcode::Mov, {Output(0), Temp(0)}).Finish(), "TranslateProgram"),
+                SCError::InvalidShader);
+      EXPECT_EQ(compiler->LastFailure(), "InvalidShader: only a pixel input can be evaluated");
+    }
+  }
+}
+
 // An input that stands for the barycentrics is read from them in a move, and they are marked as it is; other
 // barycentrics are not.
 TEST(Interpolation, AnInputThatIsTheBarycentricsMarksThem) {

@@ -163,6 +163,8 @@ void TranslateShareStoreAtOffset(Context& context, u32 byteOffset) {
   const u32 dword = (array->offset + byteOffset) / sizeof(u32);
   ComputeState& compute = context.unit.compute;
   compute.ldsBytes = AlignUp(compute.ldsBytes, u32(sizeof(u32)));
+  // The group waits at its end for this store, whether its fields write a channel or none.
+  context.resources.writesShareByWord = true;
 
   const SCIlSource value = DecodeSrcOperand(context, 2);
   const u32 skipped = dword % kNumChannels;

@@ -142,6 +142,9 @@ bool WantsReadableMetadata(const ResourceLayout& layout, TileMode mode) {
 
 Status ComputeMetadataLayouts(ResourceLayout& layout) {
   layout.flags |= ChooseMetadata(layout);
+  // A compute program's stores would leave a hierarchical-depth surface behind them.
+  layout.flags.Set(LayoutFlag::ComputeDepthClears,
+                   layout.desc.flags.Has(DepthStencil) && !layout.flags.Has(LayoutFlag::HierDepth));
   for (MipLayout& mip : layout.Mips()) {
     if (ComputeMipMetadata(layout, mip) != AddrResult::Ok) return Status::Failed;
   }

@@ -136,8 +136,9 @@ enum class LayoutFlag : u32 {
   PlanesShareTileInfo = 1u << 7,
   ExplicitPitch = 1u << 8,
   StandardSwizzle = 1u << 9,
-  PixelPairElements = 1u << 10,  // In the standard swizzle.
-  TextureCompatible = 1u << 11,  // Samplers can read the compressed surface.
+  PixelPairElements = 1u << 10,   // In the standard swizzle.
+  TextureCompatible = 1u << 11,   // Samplers can read the compressed surface.
+  ComputeDepthClears = 1u << 12,  // A compute program may store a clear into the depth and stencil planes.
 };
 QOR_FLAGS(LayoutFlag)
 

@@ -1,4 +1,5 @@
 #include "driver/d3d12/device/ddi12_device.h"
+#include "driver/d3d12/passes/clear/fast_clear.h"
 #include "driver/d3d12/passes/metadata.h"
 #include "driver/d3d12/passes/pass_context.h"
 #include "driver/d3d12/queue/hwl_queue.h"
@@ -168,6 +169,7 @@ TEST_P(Clears, BufferViewsOfEachKind) {
     u32 firstByte, byteCount;
     Bytes element;
   } cases[] = {{R8G8Uint, {3, 70}, 6, 140, {0x78, 2}},
+               {R8Uint, {5, 33}, 5, 33, {0x78}},
                {R32Typeless, {4, 65, 0, ddi::BufferViewFlag::Raw}, 16, 260, {0x78, 0x56, 0x34, 0x12}},
                {Unknown, {2, 100, 12}, 24, 1200, {0x78, 0x56, 0x34, 0x12}}};
   for (const auto& [format, range, firstByte, byteCount, element] : cases) {
@@ -475,6 +477,60 @@ TEST_P(Clears, OnlyARectangleOfTheWholeViewClearsDepthByItsMetadata) {
   EXPECT_EQ(clear(0, {{0, 0, side, side}}), FloatBits(0.0f));
   EXPECT_EQ(clear(1, {{-4, -4, side + 4, side + 4}}), FloatBits(0.0f)) << "a larger rectangle is drawn";
   EXPECT_EQ(clear(1, {}), FloatBits(1.0f));
+}
+
+// The mode of a depth clear, for a target with hierarchical depth, one whose planes a compute program may also store,
+// and one with neither.
+TEST_P(Clears, DepthClearModes) {
+  using enum DepthClearMode;
+  constexpr u32 kPreferFastDraws = 1, kNoFastClears = 2, kNoFastStencilClears = 4;
+  constexpr i32 kSide = 256;
+  const ddi::ResourceDesc desc = host::Texture2DDesc(D32FloatS8X24Uint, kSide, kSide, ResourceFlag::DepthStencil);
+  const HwlZuResource& created = *HwlResourceOf(Create(desc));
+  ASSERT_TRUE(created.Has(LayoutFlag::HierDepth));
+  EXPECT_FALSE(created.Has(LayoutFlag::ComputeDepthClears));
+  ResourceLayout computable = created.Layout(), plain = created.Layout();
+  computable.flags.Set(LayoutFlag::ComputeDepthClears);
+  plain.flags.Clear(LayoutFlag::HierDepth);
+  plain.flags.Set(LayoutFlag::ComputeDepthClears | LayoutFlag::PlanesShareTileInfo);
+  const HwlZuResource withCompute(computable, desc.format, created.Address(), 0);
+  const HwlZuResource withoutHierDepth(plain, desc.format, created.Address(), 0);
+  enum Target { HierDepth, HierDepthAndCompute, Plain };
+  const HwlZuResource* const targets[] = {&created, &withCompute, &withoutHierDepth};
+  const Flags<DepthStencilPlane> both = DepthStencilPlane::Depth | DepthStencilPlane::Stencil;
+  struct Case {
+    const char* what;
+    Target target;
+    u32 settings;
+    Flags<DepthStencilPlane> planes;
+    Rects rects;
+    DepthClearMode mode;
+  };
+  for (const Case& c : {
+           Case{"a rectangle within the view", HierDepthAndCompute, 0, both, {{0, 0, kSide, kSide - 1}}, Draw},
+           Case{"a rectangle past the view", Plain, 0, both, {{-1, 0, kSide, kSide}}, Draw},
+           Case{"the view's own rectangle", HierDepth, 0, both, {{0, 0, kSide, kSide}}, Fast},
+           Case{"fast draws preferred", HierDepth, kPreferFastDraws, both, {}, FastDraw},
+           Case{"no fast stencil clears, stencil alone",
+                HierDepth,
+                kNoFastStencilClears,
+                DepthStencilPlane::Stencil,
+                {},
+                Draw},
+           Case{"the same, where compute clears are allowed",
+                HierDepthAndCompute,
+                kNoFastStencilClears,
+                DepthStencilPlane::Stencil,
+                {},
+                Compute},
+           Case{"no fast stencil clears, both planes", HierDepthAndCompute, kNoFastStencilClears, both, {}, Fast},
+           Case{"no fast clears", HierDepthAndCompute, kNoFastClears, both, {}, Draw},
+           Case{"no hierarchical depth", Plain, 0, both, {}, Compute},
+           Case{"no hierarchical depth and no fast clears", Plain, kNoFastClears, both, {}, Draw},
+       }) {
+    const TargetView view = TargetViewOf(*targets[c.target], {});
+    EXPECT_EQ(SelectDepthClearMode(c.settings, view, {c.planes, 1, 0}, c.rects), c.mode) << c.what;
+  }
 }
 
 TEST_P(Clears, DepthTargets) {

@@ -16,11 +16,6 @@ using ddi::DepthStencilPlane;
 using ddi::ResourceState;
 using Rects = std::span<const ddi::Rect>;
 
-// The bits of the setting `depthClearFlags`.
-constexpr BitField kPreferFastDraws{0}, kNoFastClears{1}, kNoFastStencilClears{2};
-
-enum class DepthClearMode { Compute, Fast, Draw, FastDraw };
-
 ddi::Rect AreaOf(const TargetView& view) {
   if (!view.resource->IsBuffer()) return AreaOf(view.resource->Mip(view.mip));
   return {0, 0, i32(std::min<u32>(view.elementCount, std::numeric_limits<i32>::max())), 1};
@@ -118,37 +113,6 @@ void ClearRenderTargetByDraw(DdiCommandList& list, const TargetView& view, const
     passes.Draw({GraphicsPass::ClearColor, view.resource->Desc().sampleCount, area, {&target, 1}}, {},
                 ExportedClearColor(color, view.format));
   });
-}
-
-// A compute program's stores would leave a hierarchical-depth surface behind.
-bool AllowsComputeDepthClears(const HwlZuResource& resource) { return !resource.Has(LayoutFlag::HierDepth); }
-
-// A stencil plane with tiling of its own keeps metadata that only the depth block maintains.
-bool HasStencilMetadata(const HwlZuResource& resource) {
-  return resource.HasStencilPlane() && !resource.Has(LayoutFlag::PlanesShareTileInfo);
-}
-
-// Only the view's own rectangle leaves the depth block nothing to clip.
-bool IsExactlyTheView(const TargetView& view, Rects rects) {
-  const ddi::Rect area = AreaOf(view);
-  return rects.empty() || (rects.size() == 1 && rects[0].left == area.left && rects[0].top == area.top &&
-                           rects[0].right == area.right && rects[0].bottom == area.bottom);
-}
-
-DepthClearMode SelectDepthClearMode(u32 settings, const TargetView& view, const DepthStencilValue& value, Rects rects) {
-  using enum DepthClearMode;
-  const HwlZuResource& resource = *view.resource;
-  if (!IsExactlyTheView(view, rects)) return Draw;
-  const bool computeAllowed = AllowsComputeDepthClears(resource);
-  if (resource.Has(LayoutFlag::HierDepth) && !kNoFastClears.Get(settings) && CanFastClear(view, value)) {
-    if (kPreferFastDraws.Get(settings)) return FastDraw;
-    if (kNoFastStencilClears.Get(settings) && value.planes == DepthStencilPlane::Stencil) {
-      return computeAllowed ? Compute : Draw;
-    }
-    return Fast;
-  }
-  if (HasStencilMetadata(resource) || kNoFastClears.Get(settings)) return Draw;
-  return computeAllowed ? Compute : Draw;
 }
 
 void ClearDepthStencilByDraw(DdiCommandList& list, const TargetView& view, const DepthStencilValue& value, Rects rects,

@@ -8,6 +8,9 @@ namespace {
 
 using ddi::DepthStencilPlane;
 
+// The bits of the setting `depthClearFlags`.
+constexpr BitField kPreferFastDraws{0}, kNoFastClears{1}, kNoFastStencilClears{2};
+
 // The slices of a level share one clear value.
 bool CoversLevel(const TargetView& view) {
   return view.firstSlice == 0 && std::max(view.sliceCount, 1u) >= SliceCountOf(*view.resource, view.mip);
@@ -28,6 +31,18 @@ u32 ClearedHierDepthWord(float depth, bool hasStencil) {
   constexpr BitField kLeast{4, kDepthBits}, kGreatest{18, kDepthBits};
   const u32 fixed = FloatToUnsignedFixed(depth, 0, kDepthBits, Rounding::Nearest);
   return kGreatest(fixed) | (hasStencil ? kStencilResultsUnknown : kLeast(fixed));
+}
+
+// A stencil plane with tiling of its own keeps metadata that only the depth block maintains.
+bool HasStencilMetadata(const HwlZuResource& resource) {
+  return resource.HasStencilPlane() && !resource.Has(LayoutFlag::PlanesShareTileInfo);
+}
+
+// Only the view's own rectangle leaves the depth block nothing to clip.
+bool IsExactlyTheView(const TargetView& view, std::span<const ddi::Rect> rects) {
+  const ddi::Rect area = AreaOf(view.resource->Mip(view.mip));
+  return rects.empty() || (rects.size() == 1 && rects[0].left == area.left && rects[0].top == area.top &&
+                           rects[0].right == area.right && rects[0].bottom == area.bottom);
 }
 
 }  // namespace
@@ -101,6 +116,23 @@ void FastClear(PassRecorder& passes, const TargetView& view, const DepthStencilV
   if (hasStencil && !value.planes.Has(DepthStencilPlane::Stencil)) keptBits |= kHierStencilBits;
   StoreClearValue(passes.List(), view, value);
   Fill(passes, view, view.resource->Mip(view.mip).hierDepth, ClearedHierDepthWord(value.depth, hasStencil), keptBits);
+}
+
+DepthClearMode SelectDepthClearMode(u32 settings, const TargetView& view, const DepthStencilValue& value,
+                                    std::span<const ddi::Rect> rects) {
+  using enum DepthClearMode;
+  const HwlZuResource& resource = *view.resource;
+  if (!IsExactlyTheView(view, rects)) return Draw;
+  const bool computeAllowed = resource.Has(LayoutFlag::ComputeDepthClears);
+  if (resource.Has(LayoutFlag::HierDepth) && !kNoFastClears.Get(settings) && CanFastClear(view, value)) {
+    if (kPreferFastDraws.Get(settings)) return FastDraw;
+    if (kNoFastStencilClears.Get(settings) && value.planes == DepthStencilPlane::Stencil) {
+      return computeAllowed ? Compute : Draw;
+    }
+    return Fast;
+  }
+  if (HasStencilMetadata(resource) || kNoFastClears.Get(settings)) return Draw;
+  return computeAllowed ? Compute : Draw;
 }
 
 }  // namespace qor

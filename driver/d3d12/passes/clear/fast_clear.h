@@ -25,4 +25,11 @@ void FastClear(PassRecorder& passes, const TargetView& view, const DepthStencilV
 // The part of that which a draw needs too, if the depth unit is to mark the tiles as cleared.
 void StoreClearValue(HwlZuCmdList& list, const TargetView& view, const DepthStencilValue& value);
 
+// How a depth-stencil view is cleared: by a compute program, by its metadata alone, by a draw, or by a draw that marks
+// the tiles of the hierarchical depth as cleared.
+enum class DepthClearMode { Compute, Fast, Draw, FastDraw };
+// `settings` is the setting `depthClearFlags`. Without rectangles the clear covers the whole view.
+DepthClearMode SelectDepthClearMode(u32 settings, const TargetView& view, const DepthStencilValue& value,
+                                    std::span<const ddi::Rect> rects);
+
 }  // namespace qor

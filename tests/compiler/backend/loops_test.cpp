@@ -461,6 +461,25 @@ TEST_F(Loops, CopiesOfAConstantThatAProductReadsMoveInFrontOfTheLoop) {
   EXPECT_EQ(copy->Block(), preheader) << PrintMachineIr(f.cfg);
 }
 
+// A factor that the loop computes from two of its values, even values that are constant, is not taken for invariant:
+// moving it in front of the loop would leave one of the values it reads behind.
+TEST_F(Loops, AFactorThatTheLoopComputesFromTwoValuesStays) {
+  for (const bool secondOutside : {false, true}) {
+    SCOPED_TRACE(secondOutside ? "the first value in the loop" : "both values in the loop");
+    test::MachineIrFixture f;
+    CountedLoop loop(f, false, 0, 1, VCmpU32, Cond::Ge, 16);
+    MachineBuilder body = MachineBuilder::AtEnd(loop.body);
+    SCMachineInst* const first = body.Emit(VMovB32, 12u);
+    SCMachineInst* const second = secondOutside ? loop.start : body.Emit(VMovB32, 3u);
+    SCMachineInst* const sum = body.Emit(VAddU32, second, first);
+    const SCMachineInst* const product = loop.Product(VMulLoU32, sum);
+    f.compiler->PassArena().New<SCStrengthReduction>(f.cfg)->Run();
+    ASSERT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "") << PrintMachineIr(f.cfg);
+    EXPECT_EQ(loop.user->GetSrcDef(0), product) << PrintMachineIr(f.cfg);
+    for (const SCMachineInst* const inst : {first, sum}) EXPECT_EQ(inst->Block(), loop.body) << PrintMachineIr(f.cfg);
+  }
+}
+
 // The pass leaves no result with a record of an earlier pass's, whether loop counting runs after it or not.
 TEST_F(Loops, StrengthReductionLeavesNoResultWithARecord) {
   for (const bool counting : {false, true}) {

@@ -71,6 +71,11 @@ enum class BlitDrawOption : u32 {
   PerGpuSampleTables = 1 << 12,   // four sample-location and centroid tables, one for each linked GPU
   PerPixelSampleTable = 1 << 13,  // the operation's location tables hold a pattern for each pixel of a quad
   RasterOverride = 1 << 14,       // the draw takes the masked raster configuration, whatever its targets
+  // Passed on from an image copy's request (BlitCopyFlag::Option13 and Option14).
+  CopyOption13 = 1 << 15,
+  CopyOption14 = 1 << 16,
+  AlphaSource = 1 << 17,  // a copy's or mip's source has a format with alpha (IsBlitAlphaFormat)
+  GivenRects = 1 << 18,   // a decompression draws the caller's rectangles, not the whole surface
 };
 QOR_FLAGS(BlitDrawOption)
 

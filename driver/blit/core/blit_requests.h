@@ -101,6 +101,8 @@ enum class BlitCopyFlag : u32 {
   RotatesClipRects = 1 << 10,  // the clip rectangles are given unturned, and turn with the destination
   Rotated = 1 << 11,           // the destination's corners turn by `rotation`
   RotatedSource = 1 << 12,     // the source's corners turn by `rotation`
+  Option13 = 1 << 13,          // passed on to the draw
+  Option14 = 1 << 14,
   ConstantAlpha = 1 << 15,
   OnCpu = 1 << 16,  // the client's choice of entry
   MirrorX = 1 << 17,

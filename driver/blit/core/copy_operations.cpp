@@ -1,5 +1,6 @@
 // The entries that copy between surfaces on the GPU: scaled image copies, same-format surface copies and row copies.
 #include "driver/blit/core/blit_device.h"
+#include "driver/blit/core/blit_format.h"
 #include "driver/blit/core/linear_operations.h"
 #include "driver/blit/core/video_planes.h"
 #include "driver/blit/hwl/draw_targets.h"
@@ -108,7 +109,10 @@ BlitResult BlitDevice::CopyImage(BlitEngineContext& engine, BlitCopyRequest& req
   op.drawOptions.Set(BlitDrawOption::OwnDimensions, request.flags.Has(PointSampledOnce));
   op.drawOptions.Set(BlitDrawOption::MirrorX, request.flags.Has(MirrorX));
   op.drawOptions.Set(BlitDrawOption::MirrorY, request.flags.Has(MirrorY));
+  op.drawOptions.Set(BlitDrawOption::CopyOption13, request.flags.Has(Option13));
+  op.drawOptions.Set(BlitDrawOption::CopyOption14, request.flags.Has(Option14));
   op.drawOptions.Set(BlitDrawOption::ConstantAlpha, request.flags.Has(ConstantAlpha));
+  op.drawOptions.Set(BlitDrawOption::AlphaSource, IsBlitAlphaFormat(source.format));
   op.drawOptions.Set(BlitDrawOption::RasterOverride, request.flags.Has(RasterOverride));
   op.drawOptions.Set(BlitDrawOption::PerPixelSampleTable, destination.flags.Has(BlitSurfaceFlag::PerPixelSamples));
   op.flags.Set(BlitFlag::Dither, request.flags.Has(Dither));

@@ -242,7 +242,8 @@ namespace qor {
 bool BlitDevice::CanCopyImageOnCpu(const BlitCopyRequest& request) const {
   using enum BlitCopyFlag;
   if (request.flags.HasAny(Blended | ConvertsSource | TargetAsSource | OwnColorMatrix | Predicated | Dither |
-                           RotatesClipRects | Rotated | RotatedSource | ConstantAlpha | MirrorX | MirrorY))
+                           RotatesClipRects | Rotated | RotatedSource | Option13 | Option14 | ConstantAlpha | MirrorX |
+                           MirrorY))
     return false;
   if (!request.clipRects.empty()) return false;
   for (const BlitSurface* surface : {&request.source, &request.destination}) {

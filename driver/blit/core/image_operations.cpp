@@ -2,6 +2,7 @@
 #include <bit>
 
 #include "driver/blit/core/blit_device.h"
+#include "driver/blit/core/blit_format.h"
 #include "driver/blit/core/video_planes.h"
 #include "driver/blit/hwl/engine_context.h"
 #include "interface/result.h"
@@ -147,6 +148,7 @@ BlitResult BlitDevice::GenerateMips(BlitEngineContext& engine, const BlitMipRequ
       op.drawOptions.Set(BlitDrawOption::Bilinear, request.flags.Has(BlitMipFlag::Bilinear));
       op.drawOptions.Set(BlitDrawOption::SrgbWrite, request.flags.Has(BlitMipFlag::SrgbWrite));
       op.drawOptions.Set(BlitDrawOption::SrgbRead, request.flags.Has(BlitMipFlag::SrgbRead));
+      op.drawOptions.Set(BlitDrawOption::AlphaSource, IsBlitAlphaFormat(request.surfaces[0].format));
       // The caches are flushed once a level is written, before the next reads it.
       op.flags.Set(BlitFlag::SkipStartSync, slice != 0);
       op.flags.Set(BlitFlag::SkipEndSync, slice + 1 != targetSlices);

@@ -67,6 +67,7 @@ BlitResult BlitDevice::DecompressSurface(BlitEngineContext& engine, const BlitDe
 
   BlitOperation op = NewSurfaceOperation(*this, engine, *kind, surface, true);
   op.drawOptions.Set(BlitDrawOption::SamplesOnce, request.flags.Has(BlitDecompressFlag::SamplesOnce));
+  op.drawOptions.Set(BlitDrawOption::GivenRects, ownRects);
   op.destRects =
       ownRects ? std::span(const_cast<BlitRect*>(request.rects.data()), request.rects.size()) : std::span(&whole, 1);
   switch (request.mode) {

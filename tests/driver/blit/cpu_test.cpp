@@ -205,7 +205,7 @@ TEST_P(BlitCpuTest, RefusesWhatItCannotWrite) {
   BlitCopyRequest mirrored{.flags = BlitCopyFlag::MirrorX, .source = target.surface, .destination = target.surface};
   EXPECT_EQ(Library().CpuCopyImage(Engine(), mirrored), BlitResult::NotSupported);
   for (BlitCopyFlag flag : {BlitCopyFlag::Dither, BlitCopyFlag::ConvertsSource, BlitCopyFlag::TargetAsSource,
-                            BlitCopyFlag::RotatesClipRects}) {
+                            BlitCopyFlag::RotatesClipRects, BlitCopyFlag::Option13, BlitCopyFlag::Option14}) {
     BlitCopyRequest converted{.flags = flag, .source = target.surface, .destination = target.surface};
     EXPECT_EQ(Library().CpuCopyImage(Engine(), converted), BlitResult::NotSupported) << ToUnderlying(flag);
   }

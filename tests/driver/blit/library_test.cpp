@@ -5,9 +5,11 @@
 #include "driver/blit/core/library_heap.h"
 #include "driver/blit/core/linear_operations.h"
 #include "driver/blit/core/video_layout.h"
+#include "driver/blit/hwl/blit_chip.h"
 #include "driver/blit/hwl/blit_tiling.h"
 #include "driver/blit/hwl/paths.h"
 #include "driver/device/blit_client/format_map.h"
+#include "driver/formats/addressing/tile_registers.h"
 #include "driver/formats/format_info.h"
 #include "tests/driver/blit/blit_fixture.h"
 
@@ -187,6 +189,19 @@ TEST(BlitChipTest, NamesEachChipByItsFlagsRefusesUnknownRevisionsAndKnowsFragmen
   }
   EXPECT_FALSE(ClassifyChip(ChipFamily::F135, 97));
   EXPECT_EQ(IdentityFragmentMask({.sampleCount = 8, .fragmentCount = 4}), 0x44443210u);
+}
+
+// The searches of the tile-mode table answer the table's size when no entry fits.
+TEST(BlitTilingTest, FindsTheFirstLinearAlignedEntryOrAnswersTheCount) {
+  const auto word = [](ArrayMode mode) { return tile_mode_register::kArrayMode(mode); };
+  const BlitChip chip{.family = ChipFamily::F120, .isLater = true};
+  const u32 withLinear[] = {word(ArrayMode::LinearGeneral), word(ArrayMode::Thin1D), word(ArrayMode::LinearAligned),
+                            word(ArrayMode::LinearAligned)};
+  const u32 withoutLinear[] = {word(ArrayMode::LinearGeneral), word(ArrayMode::Thin2D)};
+  const BlitTiling found({.tileModes = withLinear}, chip), missing({.tileModes = withoutLinear}, chip);
+  EXPECT_EQ(found.FindLinearTileIndex(), 2);
+  EXPECT_EQ(missing.FindLinearTileIndex(), missing.Count());
+  EXPECT_EQ(found.FindTileIndex(BlitTileMode::LinearGeneral), kLinearTileIndex);
 }
 
 using BlitLibraryTest = BlitTest;

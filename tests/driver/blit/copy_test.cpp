@@ -4,6 +4,7 @@
 #include "driver/blit/core/aux_surface_cache.h"
 #include "driver/blit/core/video_planes.h"
 #include "driver/blit/hwl/dither_texture.h"
+#include "driver/blit/hwl/draw_targets.h"
 #include "driver/blit/hwl/shaders/shader_registry.h"
 #include "driver/device/blit_client/format_map.h"
 #include "driver/formats/number_conversion.h"
@@ -189,6 +190,35 @@ TEST_P(BlitCopyTest, CopiesClipRectanglesAndRowsOfMemory) {
   EXPECT_EQ(memory.undone, 0u);
   into.CopyFrom(row, from, to.x0, 0);
   EXPECT_TRUE(into.buffer.Matches());
+}
+
+// A copy into a depth target is drawn; the row of a surface is, but a row of memory, which the draw cannot read, is
+// refused and left to another path: its bytes copied as they lie would miss the depth tiling.
+TEST_P(BlitCopyTest, DrawsARowIntoADepthTargetAndNeverCopiesItAsMemory) {
+  constexpr u32 kWidth = 16;
+  for (const bool memoryRow : {false, true}) {
+    SCOPED_TRACE(memoryRow);
+    ModelledSurface row(Core(), Library(), R32Float, kWidth, 1, 21), depth(Core(), Library(), D32Float, kWidth, 1, 22);
+    if (memoryRow) MakeMemoryRow(row);
+    ASSERT_TRUE(Library().Tiling().HasEntry(
+        Library().Tiling().AssignTileIndex(depth.surface, BlitTileMode::Thin1D, MicroTileClass::Thin, true)));
+    ASSERT_TRUE(UsesMicroTileMode2(Library(), depth.surface));
+    std::vector<u8> drawn = depth.buffer.model;
+    for (u32 x = 0; x < kWidth; ++x) {
+      const float value = float(x + 1) / 32;
+      row.Pack({i32(x), 0, i32(x + 1), 1}, {value, 0, 0, 0});
+      const std::optional<u64> at = Library().Tiling().ElementOffset(depth.surface, 32, {.x = x, .y = 0});
+      ASSERT_TRUE(at.has_value());
+      depth.info.Pack({value, 0, 0, 0}, 0, &drawn[kSurfaceOffset + *at]);
+    }
+    row.Upload();
+    const BlitRect whole{0, 0, kWidth, 1};
+    BlitCopyRequest copy{
+        .source = row.surface, .destination = depth.surface, .sourceRects = {&whole, 1}, .destRects = {&whole, 1}};
+    EXPECT_EQ(Client().RunImageCopy(copy), memoryRow ? BlitResult::NotSupported : BlitResult::Ok);
+    if (!memoryRow) depth.buffer.model = drawn;
+    EXPECT_TRUE(depth.buffer.Matches());
+  }
 }
 
 // A rectangle that reaches past either end of a row copies only what lies in both rows, as memory and as a draw or a

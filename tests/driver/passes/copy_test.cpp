@@ -441,5 +441,52 @@ TEST_P(Copies, DepthAndStencilGoThroughFootprintsPlaneByPlane) {
   }
 }
 
+// A buffer copy that names a depth-stencil texture moves a run of the first row of its depth plane, counted in
+// elements, as memory holds it: out into a buffer and from there into another texture, leaving the stencil alone.
+TEST_P(Copies, ABufferCopyMovesARunOfTheDepthPlaneAsItIsStored) {
+  for (QueueType type : test::kQueueTypes) {
+    for (DxgiFormat format : {D24UnormS8Uint, D32FloatS8X24Uint}) {
+      SCOPED_TRACE(testing::Message() << "queue " << int(type) << ", format " << ToUnderlying(format));
+      const ddi::ResourceDesc desc = host::Texture2DDesc(format, 45, 20, ddi::ResourceFlag::DepthStencil);
+      host::Resource &src = Create(desc), &dst = Create(desc);
+      Texels depths[] = {{R32Typeless, 4, 45, 20}, {R32Typeless, 4, 45, 20}}, stencil{R8Typeless, 1, 45, 20};
+      for (Texels& depth : depths) {
+        depth.bytes = Noise(depth.bytes.size());
+        for (size_t top = 3; top < depth.bytes.size(); top += 4) depth.bytes[top] = 0;
+      }
+      stencil.bytes = Noise(stencil.bytes.size());
+      Upload(QueueType::Compute, InTexture(src, 0), depths[0]);
+      Upload(QueueType::Compute, InTexture(dst, 0), depths[1]);
+      Upload(QueueType::Copy, InTexture(dst, 1), stencil);
+      const Bytes before = Noise(256);
+      host::Resource& buffer = Buffer(before);
+      Run(type, [&](host::CommandList& list) {
+        list.Call(&Funcs::copyBufferRegion, {buffer, 3}, {src, 5}, 30);
+        list.Call(&Funcs::copyBufferRegion, {dst, 10}, {buffer, 3}, 30);
+      });
+      std::copy_n(depths[0].At(5, 0), 30 * 4, depths[1].At(10, 0));
+      EXPECT_TRUE(Holds(QueueType::Direct, InTexture(dst, 0), depths[1]));
+      EXPECT_TRUE(Holds(QueueType::Direct, InTexture(dst, 1), stencil));
+      const Bytes after = buffer.Read();
+      EXPECT_TRUE(std::equal(before.begin(), before.begin() + 12, after.begin()));
+      EXPECT_TRUE(std::equal(before.begin() + 132, before.end(), after.begin() + 132));
+      if (format == D32FloatS8X24Uint) {
+        EXPECT_TRUE(std::equal(after.begin() + 12, after.begin() + 132, depths[0].At(5, 0)));
+      }
+    }
+  }
+}
+
+// The run must lie in the texture's first row.
+TEST_P(Copies, ABufferCopyPastTheFirstRowOfADepthPlaneIsRefused) {
+  host::Resource& depth = Create(host::Texture2DDesc(D32FloatS8X24Uint, 45, 20, ddi::ResourceFlag::DepthStencil));
+  host::Resource& buffer = Buffer(Noise(1024));
+  EXPECT_THROW(Run(QueueType::Direct,
+                   [&](host::CommandList& list) {
+                     list.Call(&Funcs::copyBufferRegion, {depth, 40}, {buffer, 0}, 6);
+                   }),
+               host::Error);
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -38,11 +38,46 @@ bool MayHaveStaleMetadata(ddi::HResource resource) { return ObjectOf<DdiResource
 // The colour unit cannot resolve into a surface that is tiled otherwise, as one from another process may be.
 bool NeedsShaderResolve(const HwlZuResource& dst) { return dst.Desc().Has(LayoutDescFlag::FromPrivateData); }
 
+// The single-plane element that a source's format stands for in a copy across depth planes: the depth plane's own, or
+// that of the format of the same size.
+std::optional<u32> ForcedElementBytes(FormatClass source) {
+  switch (source) {
+    case FormatClass::R16:
+    case FormatClass::D16S8: return 2;
+    case FormatClass::R32:
+    case FormatClass::D32S8:
+    case FormatClass::D32S8X24: return 4;
+    default: return std::nullopt;
+  }
+}
+
+// A buffer copy that names a texture with a separate stencil plane moves a run of elements in the first row of that
+// texture's first depth level, where the offsets and the count are elements, not bytes. A buffer's elements are those
+// that the source's format stands for, or else the texture's own; depth moves as memory holds it.
+void CopyAcrossDepthPlanes(PassRecorder& passes, ddi::BufferPlacement dst, ddi::BufferPlacement src, u32 count) {
+  const HwlZuResource &to = *HwlResourceOf(dst.resource), &from = *HwlResourceOf(src.resource);
+  const HwlZuResource& depth = to.HasStencilPlane() ? to : from;
+  const u32 bufferElementBytes = ForcedElementBytes(from.Desc().formatClass).value_or(ElementBytesOf(depth, 0));
+  const auto sideOf = [&](const HwlZuResource& resource, u64 offset) -> std::optional<CopySide> {
+    if (resource.IsBuffer()) return CopySide::InRows(resource.Address(), bufferElementBytes).Moved(u32(offset), 0);
+    if (offset + count > ElementExtentOf(resource, 0).width) return std::nullopt;
+    CopySide side = CopySide::InTexture(resource, {});
+    side.depthAsStored = true;
+    return side.Moved(u32(offset), 0);
+  };
+  const std::optional<CopySide> dstSide = sideOf(to, dst.offset), srcSide = sideOf(from, src.offset);
+  if (!dstSide || !srcSide) return passes.List().Fail(HResult::InvalidArg);
+  CopyRegion(passes, *dstSide, *srcSide, {count});
+}
+
 }  // namespace
 
 void CopyBufferRegion(DdiCommandList& list, ddi::BufferPlacement dst, ddi::BufferPlacement src, u64 byteCount) {
   PassScope passes(list, BindPoint::Compute);
   passes.AwaitEarlierWork();
+  if (HwlResourceOf(dst.resource)->HasStencilPlane() || HwlResourceOf(src.resource)->HasStencilPlane()) {
+    return CopyAcrossDepthPlanes(passes, dst, src, u32(byteCount));
+  }
   CopyRegion(passes, CopySide::InRows(AddressOf(dst), 1), CopySide::InRows(AddressOf(src), 1), {u32(byteCount)});
 }
 

@@ -96,7 +96,8 @@ CopySide CopySide::Moved(u32 dx, u32 dy, u32 dz) const {
 }
 
 bool CopySide::IsDepth24() const {
-  return texture && texture->HasStencilPlane() && plane == 0 && texture->Desc().formatClass == FormatClass::D32S8;
+  return !depthAsStored && texture && texture->HasStencilPlane() && plane == 0 &&
+         texture->Desc().formatClass == FormatClass::D32S8;
 }
 
 bool CopySide::IsOneRun(Extent3D size) const {

@@ -26,7 +26,7 @@ struct CopySide {
   // Linear memory whose elements lie in the order of the standard swizzle.
   bool IsSwizzled() const { return swizzle.has_value(); }
   bool IsMultisampled() const { return texture && texture->Desc().IsMultisampled(); }
-  // Memory holds such depth as floats, and a footprint as 24-bit integers.
+  // Memory holds such depth as floats, and a footprint as 24-bit integers, unless the copy moves it as it is stored.
   bool IsDepth24() const;
 
   // These two are of a side that is neither tiled nor swizzled.
@@ -41,6 +41,7 @@ struct CopySide {
   u64 slicePitch = 0;
   u32 x = 0, y = 0, z = 0;
   std::optional<SwizzledTiles> swizzle;
+  bool depthAsStored = false;
 };
 
 // Texels across and down an element.

@@ -21,19 +21,18 @@ void SCArena::Grow(size_t size) {
   auto* const bytes = static_cast<std::byte*>(owner_.Allocate(u32(chunkSize)));
   newest_ = new (bytes) Chunk{newest_, chunkSize};
   cursor_ = zeroed_ = bytes + sizeof(Chunk);
-  // Uncleared storage is handed out downwards from the top, so the top lies on the alignment too.
-  top_ = cursor_ + ((chunkSize - sizeof(Chunk)) & ~(kAlignment - 1));
+  limit_ = bytes + chunkSize;
 }
 
 void SCArena::ZeroThrough(std::byte* end) {
-  std::byte* const through = std::min(top_, std::max(end, zeroed_ + kZeroStep));
+  std::byte* const through = std::min(limit_, std::max(end, zeroed_ + kZeroStep));
   std::memset(zeroed_, 0, size_t(through - zeroed_));
   zeroed_ = through;
 }
 
 void SCArena::Reset() {
   while (newest_) owner_.Free(std::exchange(newest_, newest_->previous));
-  cursor_ = top_ = zeroed_ = nullptr;
+  cursor_ = limit_ = zeroed_ = nullptr;
   minChunkPayload_ = kMinChunkPayload;
 }
 

@@ -13,9 +13,9 @@ namespace qor::sc {
 
 class SCCompiler;
 
-// Takes chunks from the compiler's client, hands out zero-filled storage from them (uncleared to containers, which
-// construct what they take) and gives them back all at once. Nothing is freed singly and no destructor runs, so an
-// arena object owns nothing outside an arena. Running out of memory fails the compile.
+// Takes chunks from the compiler's client, hands out zero-filled storage from them and gives them back all at once.
+// Nothing is freed singly and no destructor runs, so an arena object owns nothing outside an arena. Running out of
+// memory fails the compile.
 class SCArena {
  public:
   static constexpr size_t kAlignment = 8;
@@ -40,21 +40,6 @@ class SCArena {
     if (cursor_ > zeroed_) [[unlikely]]
       ZeroThrough(cursor_);
     return static_cast<T*>(static_cast<void*>(storage));
-  }
-
-  // Storage for `count` objects of type T that the caller constructs before anything reads them, so it is not cleared:
-  // what containers grow into. It is taken from the far end of the chunk, so that it never takes storage that was
-  // cleared for the zero-filled objects around it. A checked build fills it with a pattern instead, so that reading it
-  // shows.
-  template <typename T>
-  T* AllocUncleared(size_t count) {
-    const size_t size = SizeOf<T>(count);
-    if (size > size_t(top_ - cursor_)) [[unlikely]]
-      Grow(size);
-    top_ -= size;
-    zeroed_ = std::min(zeroed_, top_);
-    if constexpr (kCheckedBuild) std::fill(top_, top_ + size, kUnclearedPattern);
-    return static_cast<T*>(static_cast<void*>(top_));
   }
 
   // Zero-filled storage for an object of `size` bytes that finds its arena through the word before it: the two take
@@ -82,11 +67,11 @@ class SCArena {
     return Construct<T>(static_cast<T*>(NewObject(sizeof(T))), std::forward<Args>(args)...);
   }
 
-  // An object whose construction sets every field, so that its storage need not be cleared first: records that a pass
-  // makes by the thousand.
+  // An object without the arena word, for records that never allocate on their own behalf: a pass makes them by the
+  // thousand.
   template <typename T, typename... Args>
-  T* NewUncleared(Args&&... args) {
-    return Construct<T>(AllocUncleared<T>(1), std::forward<Args>(args)...);
+  T* NewRecord(Args&&... args) {
+    return Construct<T>(Alloc<T>(1), std::forward<Args>(args)...);
   }
 
   // `count` objects, each constructed from `args` (value-initialised when there are none).
@@ -123,7 +108,6 @@ class SCArena {
   // A chunk is zeroed in steps of at least this many bytes as it is handed out, not whole: an arena that lives for one
   // pass often takes little of its chunk.
   static constexpr size_t kZeroStep = 4096;
-  static constexpr std::byte kUnclearedPattern{0xA5};
   static constexpr size_t kArenaWordSize = sizeof(SCArena*);
 
   template <typename T, typename... Args>
@@ -148,7 +132,7 @@ class SCArena {
   template <typename T>
   std::byte* Reserve(size_t count) {
     const size_t size = SizeOf<T>(count);
-    if (size > size_t(top_ - cursor_)) [[unlikely]]
+    if (size > size_t(limit_ - cursor_)) [[unlikely]]
       Grow(size);
     return std::exchange(cursor_, cursor_ + size);
   }
@@ -159,12 +143,10 @@ class SCArena {
 
   SCCompiler& owner_;
   size_t minChunkPayload_ = kMinChunkPayload;
-  // The newest chunk hands out zero-filled storage upwards from the cursor and uncleared storage downwards from the
-  // top.
   Chunk* newest_ = nullptr;
   std::byte* cursor_ = nullptr;
-  std::byte* top_ = nullptr;
-  std::byte* zeroed_ = nullptr;  // The newest chunk is zero from the cursor to here, at most the top.
+  std::byte* limit_ = nullptr;
+  std::byte* zeroed_ = nullptr;  // The newest chunk is zero from the cursor to here, at most the limit.
 };
 
 }  // namespace qor::sc

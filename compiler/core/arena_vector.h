@@ -184,7 +184,7 @@ class SCArenaVector {
 
   [[gnu::noinline]] void Grow(size_t needed) {
     const size_t capacity = std::max({needed, 2 * size_t{capacity_}, kMinCapacity});
-    T* const block = arena_->AllocUncleared<T>(capacity);
+    T* const block = arena_->Alloc<T>(capacity);
     for (u32 i = 0; i < size_; ++i) new (block + i) T(std::move(data_[i]));
     data_ = block;
     capacity_ = u32(capacity);

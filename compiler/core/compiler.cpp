@@ -20,17 +20,38 @@ SCCompiler::SCCompiler(const SCClientCallbacks& client, u32 allocationFlags)
 }
 
 SCCompiler::~SCCompiler() {
-  for (SCArena* const arena :
-       {patternArena_, passArena_, middleArena_, analysisArena_, attemptArena_, instanceArena_}) {
+  for (u32 slot = 0; slot < attemptArenas_.size(); ++slot) DestroyArena(ArenaSlot(slot));
+  for (SCArena* const arena : {patternArena_, instanceArena_}) {
     if (arena) SCArena::Destroy(arena);
   }
 }
 
 void SCCompiler::CreateArenas() {
-  for (SCArena** const arena :
-       {&instanceArena_, &attemptArena_, &analysisArena_, &middleArena_, &passArena_, &patternArena_}) {
+  for (SCArena** const arena : {&instanceArena_, &patternArena_, &Slot(ArenaSlot::Attempt), &Slot(ArenaSlot::Pass),
+                                &Slot(ArenaSlot::Analysis)}) {
     if (!*arena) *arena = SCArena::Create(*this);
   }
+}
+
+SCArena& SCCompiler::MiddleArena() {
+  SCArena*& arena = Slot(ArenaSlot::Middle);
+  if (!arena) arena = SCArena::Create(*this);
+  return *arena;
+}
+
+void SCCompiler::RenewAttemptArena() {
+  assert(!Slot(ArenaSlot::PreviousAttempt));
+  SCArena* const fresh = SCArena::Create(*this);
+  Slot(ArenaSlot::PreviousAttempt) = std::exchange(Slot(ArenaSlot::Attempt), fresh);
+}
+
+void SCCompiler::ReleaseMiddleArenas() {
+  DestroyArena(ArenaSlot::PreviousAttempt);
+  DestroyArena(ArenaSlot::Middle);
+}
+
+void SCCompiler::DestroyArena(ArenaSlot slot) {
+  if (SCArena* const arena = std::exchange(Slot(slot), nullptr)) SCArena::Destroy(arena);
 }
 
 SCTargetBase& SCCompiler::MissingTarget() const {
@@ -59,7 +80,7 @@ void SCCompiler::BeginAttempt() {
 
 void SCCompiler::EndAttempt() {
   shader = {};
-  for (SCArena* const arena : {passArena_, middleArena_, analysisArena_, attemptArena_}) arena->Reset();
+  for (u32 slot = 0; slot < attemptArenas_.size(); ++slot) DestroyArena(ArenaSlot(slot));
 }
 
 void SCCompiler::Fail(SCError error, u32 detail) {

@@ -217,15 +217,23 @@ class SCCompiler {
   // same count.
   i32 TakeValueRegister() { return i32(counters.inst++); }
 
-  // The arenas, from the longest-lived to the shortest. They are made once, before the target, and fail as the
-  // compile does when the client has no memory for them.
+  // The arenas, from the longest-lived to the shortest. The instance and pattern arenas are made once, before the
+  // target; the attempt, pass and analysis arenas at the start of every attempt, and the end of the attempt releases
+  // them with the middle arena. Making one fails as the compile does when the client has no memory for it.
   void CreateArenas();
   SCArena& InstanceArena() { return Existing(instanceArena_); }  // The target.
-  SCArena& AttemptArena() { return Existing(attemptArena_); }    // Machine IR, the ISA description, the result builder.
-  SCArena& AnalysisArena() { return Existing(analysisArena_); }  // What outlives a pass; reset after allocation.
-  SCArena& MiddleArena() { return Existing(middleArena_); }      // Middle IR; reset after instruction selection.
-  SCArena& PassArena() { return Existing(passArena_); }          // Reset after each pass.
   SCArena& PatternArena() { return Existing(patternArena_); }    // The rewrite patterns, kept from shader to shader.
+  // Machine IR, the ISA description, the result builder; a fresh one takes its place at the hand-over to machine IR.
+  SCArena& AttemptArena() { return Existing(Slot(ArenaSlot::Attempt)); }
+  SCArena& PassArena() { return Existing(Slot(ArenaSlot::Pass)); }  // Reset after each pass.
+  // What outlives a pass: liveness and the register allocator's records. Reset after allocation.
+  SCArena& AnalysisArena() { return Existing(Slot(ArenaSlot::Analysis)); }
+  // The middle IR, made when first asked for and released once instructions are selected.
+  SCArena& MiddleArena();
+  // Instruction selection builds the machine IR in a fresh attempt arena; what the earlier one holds lasts until the
+  // middle IR is released with it.
+  void RenewAttemptArena();
+  void ReleaseMiddleArenas();
 
   // The client's memory. These fail the compile instead of returning null.
   const SCClientCallbacks& Client() const { return client_; }
@@ -261,12 +269,15 @@ class SCCompiler {
   SCOptions options_;
   SCRetryStrategy retry_{*this};
 
+  // The slots of the arenas that an attempt makes and releases. Slots 3 and 6 are for arenas that a pass makes for
+  // itself; the end of the attempt releases them with the others.
+  enum class ArenaSlot : u8 { Attempt, Pass, Analysis, Slot3, Middle, PreviousAttempt, Slot6, Count };
+  SCArena*& Slot(ArenaSlot slot) { return attemptArenas_[ToUnderlying(slot)]; }
+  void DestroyArena(ArenaSlot slot);
+
   SCArena* instanceArena_ = nullptr;
-  SCArena* attemptArena_ = nullptr;
-  SCArena* analysisArena_ = nullptr;
-  SCArena* middleArena_ = nullptr;
-  SCArena* passArena_ = nullptr;
   SCArena* patternArena_ = nullptr;
+  std::array<SCArena*, ToUnderlying(ArenaSlot::Count)> attemptArenas_{};
 
   SCTargetBase* target_ = nullptr;
   const SCCompileInput* input_ = nullptr;

@@ -24,8 +24,8 @@ class SCDominatorSearch {
       : graph_(graph), numbers_(arena, idCount), postOrder_(arena) {
     // Every block once, a root again where an earlier search reached it, and the virtual root.
     const u32 mostVertices = idCount + u32(roots.size()) + 1;
-    Vertex* const vertices = arena.AllocUncleared<Vertex>(mostVertices);
-    path_ = arena.AllocUncleared<u32>(mostVertices);
+    Vertex* const vertices = arena.Alloc<Vertex>(mostVertices);
+    path_ = arena.Alloc<u32>(mostVertices);
     postOrder_.reserve(idCount);
     new (vertices + kVirtualRoot) Vertex{};
     u32 count = kVirtualRoot + 1;

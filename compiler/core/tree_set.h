@@ -20,7 +20,7 @@ class SCArenaAllocator {
   SCArenaAllocator(const SCArenaAllocator<U>& other) : arena_(&other.Arena()) {}
 
   SCArena& Arena() const { return *arena_; }
-  T* allocate(size_t count) { return arena_->AllocUncleared<T>(count); }
+  T* allocate(size_t count) { return arena_->Alloc<T>(count); }
   void deallocate(T*, size_t) {}
   bool operator==(const SCArenaAllocator&) const = default;
 

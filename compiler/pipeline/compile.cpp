@@ -39,7 +39,10 @@ SCError SCCompiler::Compile(const SCCompileInput& input, SCShaderResult& result)
   bool retries;
   do {
     BeginAttempt();
-    error = Try([this] { RunPipeline(*this); });
+    error = Try([this] {
+      CreateArenas();
+      RunPipeline(*this);
+    });
     // A restart comes from the strategy itself, which has already chosen the next attempt's settings.
     retries = error == SCError::Restart || (error != SCError::None && retry_.PrepareRetry(error, ChangesOf(*this)));
     EndAttempt();

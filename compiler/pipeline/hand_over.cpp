@@ -59,10 +59,15 @@ void SkipPeepholeIfSmall(SCCompiler& compiler) {
   if (isSmall && !HasControlFlow(compiler.Unit())) compiler.Options().Clear(Option::Peephole);
 }
 
+void HandOverToMachineIr(SCCompiler& compiler) {
+  compiler.PassArena().Reset();
+  compiler.RenewAttemptArena();
+}
+
 void ReleaseMiddleIr(SCCompiler& compiler) {
   if (!compiler.shader.cfg) compiler.Fail(SCError::Internal, "no instructions were selected");
   compiler.shader.unit = nullptr;
-  compiler.MiddleArena().Reset();
+  compiler.ReleaseMiddleArenas();
 }
 
 void StartBackEnd(SCCompiler& compiler) {

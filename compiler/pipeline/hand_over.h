@@ -14,6 +14,10 @@ void CreateDirectGraph(SCCompiler& compiler);
 // On a short vertex or pixel shader without control flow, pattern matching costs more time than it gains.
 void SkipPeepholeIfSmall(SCCompiler& compiler);
 
+// What the machine IR is built of comes from a fresh attempt arena: what the reading and the middle end made there goes
+// with the middle IR.
+void HandOverToMachineIr(SCCompiler& compiler);
+
 void ReleaseMiddleIr(SCCompiler& compiler);
 
 // Keeps the thread's byte offset in shared memory alive for spills, and marks the graph as the back end's.

@@ -84,7 +84,7 @@ bool MayPromoteScratch(const SCCompiler& compiler) {
   return !cfg.savedCalleeRegs && !cfg.savedLaneRegs && !hasStack;
 }
 bool WantsDebugInfo(const SCCompiler& compiler) { return compiler.WantsDebugInfo(); }
-// The line table is kept from the start of the middle passes; the encoder adds its rows and packs it.
+// The line table lives with the machine IR; the encoder adds its rows and packs it.
 void CreateDwarfBuilder(SCCompiler& compiler) {
   compiler.shader.dwarf = compiler.AttemptArena().New<SCDwarfBuilder>(compiler, compiler.AttemptArena());
 }
@@ -154,7 +154,7 @@ const PassList kSetUp = {
 
 // QORIL becomes structured blocks of four-channel instructions.
 const PassList kReading = {
-    {"CreateDwarfBuilder", CreateDwarfBuilder, WantsDebugInfo},
+    {"CreateDwarfBuilder", CreateDwarfBuilder, AllOf<WantsDebugInfo, BuildsMachineIrDirectly>},
     {"TranslateProgram", TranslateProgram, Always},
     {"CleanupBlocks", Run<CleanupBlocks>, Always},
     {"RunPhaseHook", [](SCCompiler& compiler) { compiler.StageTarget().RunPhaseHook(); }, Always},
@@ -240,6 +240,8 @@ const PassList kEarlierCodeGeneration = {
 
 // Machine instructions on virtual registers take the place of the middle IR.
 const PassList kSelection = {
+    {"HandOverToMachineIr", HandOverToMachineIr, Always},
+    {"CreateDwarfBuilder", CreateDwarfBuilder, WantsDebugInfo},
     {"SelectInstructions", SelectInstructionsAndMakeHooks, Always},
     {"MarkNeededInstructions", Run<MarkNeededInstructions>,
      AllOf<With<Option::MarkNeededOnMachineIr>, InStage<SCStage::Vertex, SCStage::Hull, SCStage::Domain, SCStage::Geometry>>},
@@ -291,11 +293,11 @@ const PassList kControlFlowLowering = {
 // Hardware registers.
 const PassList kRegisterAllocation = {
     {"AllocateRegisters", Run<AllocateRegisters>, Always},
+    {"ReleaseAnalyses", [](SCCompiler& compiler) { compiler.AnalysisArena().Reset(); }, Always},
     {"ScheduleAllocatedInsts", ScheduleAllocatedInsts, With<Option::ScheduleAfterAllocation>},
     {"LowerStackAllocs", Run<LowerStackAllocs>, AllOf<HasCalls, With<Option::CallStack>>},
     {"CleanUpExecLate", [](SCCompiler& compiler) { CleanUpExec(compiler.Cfg(), /*late=*/true); }, Always},
     {"PromoteScratchArrays", Run<PromoteScratchArrays>, AllOf<MayPromoteScratch, With<Option::PromoteScratchArrays>>},
-    {"ReleaseAnalyses", [](SCCompiler& compiler) { compiler.AnalysisArena().Reset(); }, Always},
 };
 
 // Instruction words, and the result record.

@@ -89,7 +89,9 @@ SCClientCallbacks TestCompilerClient::Callbacks(u32 generation) {
 
 void* TestCompilerClient::Allocate(void* handle, u32 size, u32) {
   auto& client = *static_cast<TestCompilerClient*>(handle);
-  return client.Grants() ? *client.blocks_.insert(std::malloc(size)).first : nullptr;
+  client.lastBlockSize_ = size;
+  client.lastBlock_ = client.Grants() ? *client.blocks_.insert(std::malloc(size)).first : nullptr;
+  return const_cast<void*>(client.lastBlock_);
 }
 
 void TestCompilerClient::Free(void* handle, void* block) {
@@ -151,6 +153,7 @@ void TestCompiler::Restart(SCStage stage) {
   PrepareRecords();
   compiler_->BeginCompile(input, result);
   compiler_->BeginAttempt();
+  compiler_->CreateArenas();
   compiler_->SetStage(stage);
 }
 

@@ -36,6 +36,10 @@ class TestCompilerClient {
   bool HasFailed() const { return failingRequest_ != 0 && requests_ >= failingRequest_; }
 
   size_t LiveBlocks() const { return blocks_.size(); }
+  bool IsLive(const void* block) const { return blocks_.contains(const_cast<void*>(block)); }
+  // The block that the latest request was granted, and the size that it asked for.
+  const void* LastBlock() const { return lastBlock_; }
+  u32 LastBlockSize() const { return lastBlockSize_; }
 
   // Output buffers come filled with this byte rather than zeros, as a client's memory may.
   void PoisonOutputs(std::byte fill) { outputFill_ = fill; }
@@ -57,6 +61,8 @@ class TestCompilerClient {
   bool refusesDebugBuffers_ = false;
   std::byte outputFill_{};
   u32 requests_ = 0;
+  const void* lastBlock_ = nullptr;
+  u32 lastBlockSize_ = 0;
   u32 failingRequest_ = 0;
 };
 

@@ -58,7 +58,7 @@ LoadQueue QueueOfLoad(const SCMachineInst& inst, bool vector) {
 
 SCPressureFacts SCPressureFacts::Of(const SCMachineInst& inst, SCArena& arena) {
   // Room for every operand, the writes first; what the counts do not follow is left out.
-  Value* const values = arena.AllocUncleared<Value>(inst.Dsts().size() + inst.Srcs().size());
+  Value* const values = arena.Alloc<Value>(inst.Dsts().size() + inst.Srcs().size());
   Value* const writes = values;
   u32 writeCount = 0, readCount = 0;
   for (const SCMachineOperand* dst : inst.Dsts()) {

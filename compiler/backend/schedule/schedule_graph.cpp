@@ -632,7 +632,7 @@ void SCBlockScheduler::BuildGraph() {
   unscheduledPreds_.assign(instCount, 0);
   SCMachineInst* const last = block_.GetLastInst();
   // The nodes lie side by side, by index, so that the walks of a schedule read their memory in turn.
-  SCSchedNode* const storage = arena.AllocUncleared<SCSchedNode>(instCount);
+  SCSchedNode* const storage = arena.Alloc<SCSchedNode>(instCount);
   SCSchedNode* branch = nullptr;
   if (last && last->IsBranch()) {
     branch = new (storage + instCount - 1) SCSchedNode(*this, *last);

@@ -198,8 +198,8 @@ void SCDomTreeQuery::Number(const SCCfg& cfg, ParentOf parentOf) {
   // would otherwise have the compiler load vector sizes again.
   SCArena& scratch = cfg.Compiler().PassArena();
   SCArenaVector<Children> children(scratch, nodes_.size());
-  u32* const open = scratch.AllocUncleared<u32>(nodes_.size());
-  u32* const preorder = scratch.AllocUncleared<u32>(nodes_.size());
+  u32* const open = scratch.Alloc<u32>(nodes_.size());
+  u32* const preorder = scratch.Alloc<u32>(nodes_.size());
   Node* const nodes = nodes_.data();
   u32 openCount = 0;
   for (const SCMachineBlock* block : cfg.Blocks()) {

@@ -34,7 +34,7 @@ SCCodeMotion::SCCodeMotion(SCCfg& cfg)
 void SCCodeMotion::BuildDominatorQuery() { dominators_ = &GetDomTree(cfg_).query; }
 
 SCCodeMotionInfo& SCCodeMotion::NewInfo(SCMachineInst* inst) {
-  SCInstAnnotation* const annotation = arena_.NewUncleared<SCInstAnnotation>();
+  SCInstAnnotation* const annotation = arena_.NewRecord<SCInstAnnotation>();
   inst->passData = annotation;
   return annotation->motion;
 }

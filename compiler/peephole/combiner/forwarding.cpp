@@ -12,7 +12,7 @@ bool IsBlockExecutable(const SCMachineBlock* block) {
 }
 
 void SetForwardRecord(SCMachineOperand* operand, SCForwardRecord* record, SCArena& arena) {
-  if (!operand->passData) operand->passData = arena.NewUncleared<SCOperandAnnotation>();
+  if (!operand->passData) operand->passData = arena.NewRecord<SCOperandAnnotation>();
   AnnotationOf(operand)->forward = record;
 }
 
@@ -31,9 +31,9 @@ void ForwardAndRemove(SCMachineOperand* dst, SCMachineOperand* target, u32 offse
 void ForwardOnly(SCMachineOperand* dst, SCMachineOperand* target, u32 offset, u32 size, SrcExtension extension,
                  SCArena& arena) {
   SCOperandAnnotation* annotation = AnnotationOf(dst);
-  if (!annotation || !annotation->forward) SetForwardRecord(dst, arena.NewUncleared<SCForwardRecord>(), arena);
+  if (!annotation || !annotation->forward) SetForwardRecord(dst, arena.NewRecord<SCForwardRecord>(), arena);
   if (!target->IsImmediate() && !ForwardRecordOf(target))
-    SetForwardRecord(target, arena.NewUncleared<SCForwardRecord>(), arena);
+    SetForwardRecord(target, arena.NewRecord<SCForwardRecord>(), arena);
   SCForwardRecord& record = *AnnotationOf(dst)->forward;
   record.target = target;
   record.offset = u16(offset);

@@ -77,7 +77,7 @@ class AttributeWriter {
     // The last word's bytes after the fields are zero. The buffer has a word to spare for this store.
     constexpr u64 kZero = 0;
     std::memcpy(bytes_.data() + size_, &kZero, sizeof(kZero));
-    u64* const copy = arena.AllocUncleared<u64>(count);
+    u64* const copy = arena.Alloc<u64>(count);
     for (u32 i = 0; i < count; ++i) {
       std::memcpy(&copy[i], bytes_.data() + i * sizeof(u64), sizeof(u64));
       hash = HashCombine(hash, copy[i]);
@@ -269,7 +269,7 @@ SCValueNumber SCPeepholeCombiner::NumberConstant(u64 value, u32 type, u32 size) 
   const auto [number, isNew] = constantNumbers_.Emplace(key, nextConstant_ - 1);
   if (isNew) {
     NewConstantNumber();
-    constants_.At(u32(-*number)) = arena_.NewUncleared<ConstantRecord>(value, type, size, *number);
+    constants_.At(u32(-*number)) = arena_.NewRecord<ConstantRecord>(value, type, size, *number);
   }
   recent = {key, *number};
   return *number;
@@ -320,7 +320,7 @@ void SCPeepholeCombiner::BuildSrcEntry(const SCMachineInst* inst, u32 index, SCS
 
 SCValueKey* SCPeepholeCombiner::BuildDstKey(SCMachineInst* inst, u32 index) {
   const u32 count = CountKeySrcs(inst);
-  const std::span<SCSrcEntry> srcs(arena_.AllocUncleared<SCSrcEntry>(count), count);
+  const std::span<SCSrcEntry> srcs(arena_.Alloc<SCSrcEntry>(count), count);
   for (u32 j = 0; j < count; ++j) BuildSrcEntry(inst, j, &srcs[j]);
   AttributeWriter attributes;
   CollectAttributes(*inst, attributes);
@@ -330,8 +330,8 @@ SCValueKey* SCPeepholeCombiner::BuildDstKey(SCMachineInst* inst, u32 index) {
   const u16 dstSize = dst ? dst->size : u16(0);
   u64 fixedHash = SCValueKey::HashOfResult(opcode, dstKind, dstSize, u16(index));
   const std::span<const u64> words = attributes.Copy(arena_, fixedHash);
-  // Every round makes a key for each result, so the key's storage is not cleared first: each field is written once.
-  SCValueKey* const key = new (arena_.AllocUncleared<SCValueKey>(1)) SCValueKey{
+  // Every round makes a key for each result.
+  SCValueKey* const key = new (arena_.Alloc<SCValueKey>(1)) SCValueKey{
       .opcode = opcode,
       .dstKind = dstKind,
       .dstSize = dstSize,
@@ -364,7 +364,7 @@ void SCPeepholeCombiner::OrderSymmetricSources(SCValueKey& key, SCSrcEntry* ownC
   const u32 count = srcs.size();
   const auto byNumber = [](const SCSrcEntry& a, const SCSrcEntry& b) { return a.number < b.number; };
   const auto copy = [&] {
-    const std::span<SCSrcEntry> ordered(ownCopy ? ownCopy : arena_.AllocUncleared<SCSrcEntry>(count), count);
+    const std::span<SCSrcEntry> ordered(ownCopy ? ownCopy : arena_.Alloc<SCSrcEntry>(count), count);
     std::ranges::uninitialized_copy(srcs, ordered);
     key.ordered = ordered;
     return ordered;
@@ -409,9 +409,9 @@ void SCPeepholeCombiner::CheckRenumberedKey(const SCValueKey& renumbered, SCValu
 }
 
 SCValueKey* SCPeepholeCombiner::CopyKey(const SCValueKey& key) {
-  SCValueKey* const copy = arena_.NewUncleared<SCValueKey>(key);
+  SCValueKey* const copy = arena_.NewRecord<SCValueKey>(key);
   const u32 count = key.srcs.size();
-  copy->srcs = copy->ordered = {arena_.AllocUncleared<SCSrcEntry>(count), count};
+  copy->srcs = copy->ordered = {arena_.Alloc<SCSrcEntry>(count), count};
   std::ranges::uninitialized_copy(key.srcs, copy->srcs);
   return copy;
 }
@@ -513,7 +513,7 @@ void SCPeepholeCombiner::AssignNewValue(SCValueKey* key) {
 
 inline bool SCPeepholeCombiner::RecordDstValue(SCValueKey* key, const SCValueKey* last, SCValueNumber lastNumber) {
   if (!key->dst) return true;
-  if (!key->dst->passData) key->dst->passData = arena_.NewUncleared<SCOperandAnnotation>();
+  if (!key->dst->passData) key->dst->passData = arena_.NewRecord<SCOperandAnnotation>();
   AnnotationOf(key->dst)->key = key;
   return !last || !SameValueNumber(lastNumber, key->number);
 }
@@ -594,16 +594,16 @@ void SCPeepholeCombiner::ReserveValues(u32 instCount) {
 }
 
 void SCPeepholeCombiner::InitAnnotations(SCMachineInst* inst) {
-  inst->passData = arena_.NewUncleared<SCInstAnnotation>();
+  inst->passData = arena_.NewRecord<SCInstAnnotation>();
   for (SCMachineOperand* dst : inst->Dsts()) {
-    if (dst) dst->passData = arena_.NewUncleared<SCOperandAnnotation>();
+    if (dst) dst->passData = arena_.NewRecord<SCOperandAnnotation>();
   }
 }
 
 SCValueInfo* SCPeepholeCombiner::ValueInfoForWrite(SCMachineOperand* operand) {
-  if (!operand->passData) operand->passData = arena_.NewUncleared<SCOperandAnnotation>();
+  if (!operand->passData) operand->passData = arena_.NewRecord<SCOperandAnnotation>();
   SCOperandAnnotation* const annotation = AnnotationOf(operand);
-  if (!annotation->info) annotation->info = arena_.NewUncleared<SCValueInfo>();
+  if (!annotation->info) annotation->info = arena_.NewRecord<SCValueInfo>();
   return annotation->info;
 }
 

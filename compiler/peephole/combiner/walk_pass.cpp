@@ -120,7 +120,7 @@ void SCCombinerPass::Init() {
   u32 position = 0;
   u32 instCount = 0;
   for (SCMachineBlock* block : cfg_.Blocks()) {
-    auto* const annotation = arena_.NewUncleared<SCBlockAnnotation>();
+    auto* const annotation = arena_.NewRecord<SCBlockAnnotation>();
     annotation->executable = block->IsFunctionEntry();
     block->passData = annotation;
     if (block->region) block->region->passData = nullptr;

@@ -39,6 +39,22 @@ TEST_F(Containers, ArenaHandsOutZeroedAlignedMemoryAndReturnsItsChunks) {
   EXPECT_EQ(compiler.client.LiveBlocks(), before);
 }
 
+// A chunk holds its request or the least payload, whichever is larger, after a header of two words; the payload
+// starts after the header. What does not fit in the rest of a chunk takes a new one.
+TEST_F(Containers, ArenaChunksHoldTheRequestAfterTheirHeader) {
+  const size_t before = compiler.client.LiveBlocks();
+  const u8* const first = arena.NewArray<u8>(8);
+  EXPECT_EQ(compiler.client.LastBlockSize(), 32716u);
+  EXPECT_EQ(first, static_cast<const u8*>(compiler.client.LastBlock()) + 16);
+  const u8* const large = arena.NewArray<u8>(40000);
+  EXPECT_EQ(compiler.client.LastBlockSize(), 40016u);
+  EXPECT_EQ(large, static_cast<const u8*>(compiler.client.LastBlock()) + 16);
+  // The first chunk had room for it, but the arena never goes back to an older chunk.
+  arena.NewArray<u8>(8);
+  EXPECT_EQ(compiler.client.LastBlockSize(), 32716u);
+  EXPECT_EQ(compiler.client.LiveBlocks() - before, 3u);
+}
+
 // A larger least chunk holds what would take several; the least is never below the arena's own.
 TEST_F(Containers, ArenaTakesChunksOfAtLeastTheSizeItIsGiven) {
   constexpr size_t kPieces = 40, kPiece = 4000;
@@ -97,34 +113,20 @@ TEST_F(Containers, AnObjectFindsItsArenaInTheWordBeforeIt) {
   EXPECT_EQ(record->value, 4u);
 }
 
-// Containers construct what they grow into, so that storage is not cleared; what comes after it still is, and
-// clearing it leaves theirs alone. The sizes end within the cleared run, past it, and past several of its steps.
-TEST_F(Containers, ArenaClearsWhatFollowsStorageLeftUncleared) {
-  for (const size_t size : {8, 5000, 20000}) {
-    const std::span<u8> uncleared(arena.AllocUncleared<u8>(size), size);
-    std::ranges::fill(uncleared, 0xFF);
-    EXPECT_THAT(arena.NewSpan<u8>(6000), testing::Each(0)) << size;
-    EXPECT_THAT(uncleared, testing::Each(0xFF)) << size;
-  }
-}
-
-// Uncleared storage comes from the far end of a chunk, so zero-filled objects made between uncleared ones lie side by
-// side. Interleaved at random sizes, across many chunks, neither kind reaches into the other.
-TEST_F(Containers, ArenaKeepsZeroFilledAndUnclearedStorageApart) {
-  u8* const first = arena.NewArray<u8>(8);
-  std::ranges::fill(std::span(arena.AllocUncleared<u8>(64), 64), 0xFF);
-  EXPECT_EQ(arena.NewArray<u8>(8), first + 8);
-  std::vector<std::span<u8>> uncleared;
+// All that an arena hands out is zero until it is written, what containers grow into as well: interleaved at random
+// sizes, across many chunks and the steps in which a chunk is cleared, no storage shows what another was filled with.
+TEST_F(Containers, EverythingAnArenaHandsOutIsZero) {
+  SCArenaAllocator<u8> allocator(arena);
   for (u32 round = 0; round < 2000; ++round) {
-    const size_t size = 1 + Below(3000);
-    uncleared.emplace_back(arena.AllocUncleared<u8>(size), size);
-    ASSERT_EQ(reinterpret_cast<uintptr_t>(uncleared.back().data()) % alignof(u64), 0u) << round;
-    std::ranges::fill(uncleared.back(), 0xFF);
-    const std::span<u8> zeroed = arena.NewSpan<u8>(1 + Below(3000));
-    ASSERT_THAT(zeroed, testing::Each(0)) << round;
-    std::ranges::fill(zeroed, 0xEE);
+    const size_t size = 1 + Below(9000);
+    const std::span<u8> grown(allocator.allocate(size), size);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(grown.data()) % alignof(u64), 0u) << round;
+    ASSERT_THAT(grown, testing::Each(0)) << round;
+    std::ranges::fill(grown, 0xFF);
+    const std::span<u8> made = arena.NewSpan<u8>(1 + Below(3000));
+    ASSERT_THAT(made, testing::Each(0)) << round;
+    std::ranges::fill(made, 0xEE);
   }
-  for (const std::span<u8> storage : uncleared) ASSERT_THAT(storage, testing::Each(0xFF));
 }
 
 TEST_F(Containers, ArenaReportsExhaustionAndSizesThatWrap) {

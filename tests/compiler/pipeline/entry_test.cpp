@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 
 #include <cfenv>
+#include <map>
+#include <string>
 
 #include "common/il/opcodes.h"
 #include "compiler/pipeline/pipeline.h"
@@ -105,6 +107,8 @@ TEST(Entry, CompileSurvivesEveryFailedAllocation) {
 TEST(Entry, HeapExhaustionIsOutOfMemory) {
   const std::vector<u32> program = EmptyProgram(SCStage::Compute);
   TestCompiler compiler;
+  // A compile releases the arenas of its attempts; those of the instance stay.
+  ASSERT_EQ(compiler.Compile(program), SCResultCode::Ok);
   const size_t idleBlocks = compiler.client.LiveBlocks();
   compiler.diagnostics.dumps = SCDumpForm::MiddleIr;
   compiler.diagnostics.dump = [](void*, std::string_view, std::string_view) { throw std::bad_alloc(); };
@@ -139,6 +143,51 @@ TEST(Pipeline, RunsOpenPassesUpToTheNamedOne) {
   EXPECT_FALSE(RunPhases(compiler, phases));
   EXPECT_EQ(compiler.client.LiveBlocks(), idleBlocks);
   EXPECT_EQ(compiler->counters.inst, 13134u);
+}
+
+// The reading and the middle end leave what they made in the attempt arena until the middle IR goes; the machine IR
+// and its line table are made in the fresh attempt arena that the hand-over put in its place, which lasts until the
+// attempt ends.
+TEST(Pipeline, TheMachineIrIsMadeInAFreshAttemptArena) {
+  struct Arenas {
+    const SCArena* attempt = nullptr;
+    const SCArena* middle = nullptr;
+    bool earlierAttemptLive = false;
+  };
+  struct Seen {
+    TestCompiler* compiler;
+    std::map<std::string, Arenas, std::less<>> byPass;
+  };
+  TestCompiler compiler(14, SCStage::Compute, SCChipFlag::DebugInfo);
+  Seen seen{&compiler, {}};
+  compiler.diagnostics.dumps = Flags<SCDumpForm>(SCDumpForm::MiddleIr) | SCDumpForm::MachineIr;
+  compiler.diagnostics.context = &seen;
+  compiler.diagnostics.dump = [](void* context, std::string_view pass, std::string_view) {
+    Seen& seen = *static_cast<Seen*>(context);
+    SCCompiler& sc = **seen.compiler;
+    const SCArena* const earlier = seen.byPass.contains("BuildExportCollectors")
+                                       ? seen.byPass.find("BuildExportCollectors")->second.attempt
+                                       : nullptr;
+    seen.byPass[std::string(pass)] = {.attempt = &sc.AttemptArena(),
+                                      .middle = sc.shader.unit ? &sc.MiddleArena() : nullptr,
+                                      .earlierAttemptLive = earlier && seen.compiler->client.IsLive(earlier)};
+    if (pass != "SelectInstructions") return;
+    EXPECT_EQ(&SCArena::OfObject(&sc.Cfg()), &sc.AttemptArena());
+    EXPECT_EQ(&SCArena::OfObject(sc.shader.dwarf), &sc.AttemptArena());
+  };
+  ASSERT_EQ(compiler.Compile(EmptyProgram(SCStage::Compute)), SCResultCode::Ok) << compiler->LastFailure();
+
+  const Arenas& middleEnd = seen.byPass.at("BuildExportCollectors");
+  const Arenas& selected = seen.byPass.at("SelectInstructions");
+  const Arenas& released = seen.byPass.at("ReleaseMiddleIr");
+  EXPECT_NE(selected.attempt, middleEnd.attempt);
+  EXPECT_TRUE(selected.earlierAttemptLive);
+  EXPECT_EQ(selected.middle, middleEnd.middle);
+  EXPECT_FALSE(released.earlierAttemptLive);
+  EXPECT_EQ(released.middle, nullptr);
+  EXPECT_FALSE(compiler.client.IsLive(middleEnd.middle));
+  EXPECT_EQ(released.attempt, selected.attempt);
+  EXPECT_FALSE(compiler.client.IsLive(selected.attempt));
 }
 
 }  // namespace

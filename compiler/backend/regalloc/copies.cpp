@@ -118,6 +118,7 @@ void LowerPhi(SCLatePass& pass, SCMachineInst* phi, CopyNumbering numbering) {
     SCLateInstInfo& info = SCLateInstInfo::Create(copy);
     info.flags.Set(LateInstFlag::Unassigned);
     info.feedsPhi = phi;
+    LateInfo(from).phiCopies.push_back(copy);
   }
 }
 

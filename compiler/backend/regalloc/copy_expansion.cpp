@@ -49,17 +49,23 @@ class CopyExpansion {
     }
     if (!edgeCode) return;
 
-    for (SCMachineInst* copy = edgeCode; copy && LateInfo(copy).feedsPhi; copy = copy->Next()) {
-      const SCMachineInst* const phi = LateInfo(copy).feedsPhi;
-      copy->SetDst(0, phi->GetDstKind(), phi->GetDstRegister(), phi->GetDst()->size);
-      LateInfo(copy).dsts[0].dead = LateInfo(phi).dsts[0].dead;
-      // A branch that feeds a phi writes the phi's register itself.
-      if (!copy->IsBranch()) AddMoves(copy);
+    for (SCMachineInst* copy : LinkedPhiCopies(block)) {
+      TakePhiRegister(copy);
+      AddMoves(copy);
     }
+    // A branch that feeds a phi writes the phi's register itself.
+    if (SCMachineInst* const branch = GetExitBranch(block); branch && LateInfo(branch).feedsPhi)
+      TakePhiRegister(branch);
     moves_.Place(MachineBuilder::Before(edgeCode));
   }
 
  private:
+  static void TakePhiRegister(SCMachineInst* copy) {
+    const SCMachineInst* const phi = LateInfo(copy).feedsPhi;
+    copy->SetDst(0, phi->GetDstKind(), phi->GetDstRegister(), phi->GetDst()->size);
+    LateInfo(copy).dsts[0].dead = LateInfo(phi).dsts[0].dead;
+  }
+
   // The destinations are filled, in order, with the dwords of the sources.
   void AddMoves(SCMachineInst* merge) {
     SplitSources(*merge);

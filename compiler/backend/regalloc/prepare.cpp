@@ -41,7 +41,7 @@ class Preparation {
     for (SCFunctionRegion* region : Reversed(cfg_.functions)) AddFunction(region);
     u32 position = 0;
     for (SCMachineBlock* block : cfg_.Blocks()) {
-      block->passData = pass_.arena.New<SCLateBlockInfo>(position++);
+      block->passData = pass_.arena.New<SCLateBlockInfo>(pass_.arena, position++);
       pass_.function = static_cast<SCLateFunctionInfo*>(block->region->Enclosing<SCFunctionRegion>()->passData);
       pass_.function->blocks.push_back(block);
       LateInfo(block).ownerBlock = pass_.function->EntryBlock();

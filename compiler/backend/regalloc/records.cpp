@@ -89,10 +89,8 @@ SCMachineInst* GetExitBranch(const SCMachineBlock* block) {
 }
 
 SCMachineInst* GetEdgeCodeStart(const SCMachineBlock* block) {
-  SCMachineInst* start = GetExitBranch(block);
-  SCMachineInst* inst = start ? start->Prev() : block->GetLastInst();
-  for (; inst && LateInfo(inst).feedsPhi; inst = inst->Prev()) start = inst;
-  return start;
+  auto copies = LinkedPhiCopies(block);
+  return copies.empty() ? GetExitBranch(block) : copies.front();
 }
 
 SCMachineInst* GetPhiSavePoint(const SCMachineBlock* block) {

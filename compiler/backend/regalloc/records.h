@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <optional>
+#include <ranges>
 
 #include "compiler/backend/reg_set.h"
 #include "compiler/machine/cfg/region.h"
@@ -153,7 +154,9 @@ struct SCLateInstInfo {
 };
 
 struct SCLateBlockInfo {
-  u32 position = 0;  // In the layout.
+  SCLateBlockInfo(SCArena& arena, u32 position) : position(position), phiCopies(arena) {}
+
+  u32 position;  // In the layout.
   bool writesExec = false;
   SCMachineBlock* ownerBlock = nullptr;  // The entry block of the function that the block belongs to.
 
@@ -166,6 +169,10 @@ struct SCLateBlockInfo {
   // defined later in the layout.
   SCRegSet* parked = nullptr;    // Held by the lanes that are switched off. Whole-wave writes must avoid them.
   SCRegSet* phiGuard = nullptr;  // Still needed after a predecessor's phi copies. The block's phis must avoid them.
+
+  // The copies at the end of the block for the phis of its successor, in the order of the block. Those of phis that
+  // have since gone are unlinked.
+  SCArenaVector<SCMachineInst*> phiCopies;
 };
 
 // Virtual registers are numbered by the dword. Numbers below `firstReg` are hardware registers; from there to
@@ -289,6 +296,12 @@ SCMachineInst* GetExitBranch(const SCMachineBlock* block);
 // The first of the phi copies that end the block, else its branch, else null. The copies are one parallel copy, so code
 // for the block's outgoing edge goes before this.
 SCMachineInst* GetEdgeCodeStart(const SCMachineBlock* block);
+
+// The block's phi copies that are still in it.
+inline auto LinkedPhiCopies(const SCMachineBlock* block) {
+  return LateInfo(block).phiCopies |
+         std::views::filter([block](const SCMachineInst* copy) { return copy->IsLinked() && copy->Block() == block; });
+}
 
 // The instruction after which all phis of the block hold their values in all lanes: the last of the writes of EXEC that
 // follow them, their spill code and the bounds of its memory clauses, else the last phi. Null for a block that starts

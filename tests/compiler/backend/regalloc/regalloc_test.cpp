@@ -350,6 +350,16 @@ TEST(LateCopies, MoveWholeDwordsAndPhiCopiesEndTheirPredecessorBeforeItsBranch) 
     EXPECT_TRUE(copy->Is(copy->GetDst()->size > 4 ? Merge : VMovB32)) << PrintMachineInst(copy);
     EXPECT_TRUE(copy->Has(MachineInstFlag::Flag4)) << PrintMachineInst(copy);
   }
+
+  // Each predecessor lists its copies in the order of the block; the first is where the code for the edge starts,
+  // and a copy that has gone with its phi no longer counts.
+  SCMachineInst* const wideFromLeft = widePhi->GetSrcDef(0);
+  EXPECT_THAT(LateInfo(diamond.left).phiCopies, testing::ElementsAre(fromLeft, wideFromLeft));
+  EXPECT_THAT(LateInfo(diamond.right).phiCopies, testing::ElementsAre(fromRight, widePhi->GetSrcDef(1)));
+  EXPECT_EQ(GetEdgeCodeStart(diamond.left), fromLeft);
+  EXPECT_EQ(GetEdgeCodeStart(diamond.right), fromRight);
+  phi->GetSrcDef(0)->Unlink();
+  EXPECT_EQ(GetEdgeCodeStart(diamond.left), wideFromLeft);
 }
 
 // A break jumps straight to its target, past the block that the graph sends the wave on through: the copy for that
@@ -617,6 +627,7 @@ TEST(LateCopies, MoveOnlyTheDwordsThatAreNotInPlace) {
   const auto feedPhi = [&](SCMachineBlock* from, u32 index, MachineReg source) {
     SCMachineInst* const copy = MachineBuilder::BeforeBranch(from).EmitTo(MachineReg::Vgpr(4), VMovB32, source);
     SCLateInstInfo::Create(copy).feedsPhi = phi;
+    LateInfo(from).phiCopies.push_back(copy);
     phi->SetSrc(index, copy->GetDst());
     return copy;
   };

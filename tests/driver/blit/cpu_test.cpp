@@ -205,7 +205,8 @@ TEST_P(BlitCpuTest, RefusesWhatItCannotWrite) {
   BlitCopyRequest mirrored{.flags = BlitCopyFlag::MirrorX, .source = target.surface, .destination = target.surface};
   EXPECT_EQ(Library().CpuCopyImage(Engine(), mirrored), BlitResult::NotSupported);
   for (BlitCopyFlag flag : {BlitCopyFlag::Dither, BlitCopyFlag::ConvertsSource, BlitCopyFlag::TargetAsSource,
-                            BlitCopyFlag::RotatesClipRects, BlitCopyFlag::Option13, BlitCopyFlag::Option14}) {
+                            BlitCopyFlag::RotatesClipRects, BlitCopyFlag::Option13, BlitCopyFlag::Option14,
+                            BlitCopyFlag::ConstantAlpha, BlitCopyFlag::MirrorY, BlitCopyFlag::Blended}) {
     BlitCopyRequest converted{.flags = flag, .source = target.surface, .destination = target.surface};
     EXPECT_EQ(Library().CpuCopyImage(Engine(), converted), BlitResult::NotSupported) << ToUnderlying(flag);
   }

@@ -9,6 +9,7 @@
 #include "common/il/controls.h"
 #include "common/il/instruction.h"
 #include "common/one_of.h"
+#include "compiler/cfg/structure/block_editing.h"
 #include "compiler/cfg/structure/structuring.h"
 #include "compiler/il/build_unit.h"
 #include "compiler/ir/printer.h"
@@ -124,6 +125,87 @@ TEST(Subroutines, SubroutinesOnACycleKeepTheOrderOfTheirBodies) {
   EXPECT_EQ(laidOut, (std::vector<u32>{1, 2}));
   EXPECT_EQ(listed, laidOut);
   EXPECT_EQ(unit.Exit()->GetSucc(0)->As<SCSubrEntryBlock>()->label, 1u);
+}
+
+// A subroutine called once moves into its call: the same blocks, each in as many more loops as lie around the call, and
+// its calls a level deeper for each that the call lies at.
+TEST(Subroutines, OneCallTakesTheBodyItselfAtItsNesting) {
+  IlBuilder program;
+  program.Add(Op::DclFunctionBody, {{0}}).Add(Op::Loop).Add(Op::Call, {{1}}).Add(Op::Break).Add(Op::EndLoop);
+  program.Add(Op::EndMain).Add(Op::Label, {{1}}).Add(Op::Loop).Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)});
+  program.Add(Op::Break).Add(Op::EndLoop).Add(Op::Call, {{2}}).Add(Op::Call, {{2}}).Add(Op::EndSubroutine);
+  program.Add(Op::Label, {{2}}).Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}).Add(Op::EndSubroutine);
+  TestCompiler compiler(14, SCStage::Vertex);
+  compiler.Enable(Option::SelectiveInline);
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "StructureEarlyReturns"), SCError::None) << compiler->LastFailure();
+  SCShaderUnit& unit = compiler->Unit();
+  SCBlock* addBlock = nullptr;
+  SCCallBlock* innerCall = nullptr;
+  for (SCBlock* const block : unit.Blocks()) {
+    if (auto* const call = block->As<SCCallBlock>(); call && call->label == 2 && !innerCall) innerCall = call;
+    if (block->nestingLevel == 1 && block->FindEnclosingSubroutineEntry() &&
+        std::ranges::any_of(block->Insts(), [](const SCInst* inst) { return inst->Is(IrOp::IAdd); })) {
+      addBlock = block;
+    }
+  }
+  ASSERT_NE(addBlock, nullptr);
+  ASSERT_NE(innerCall, nullptr);
+  innerCall->callLevel = 2;
+  unit.subroutines[0]->callers.front()->callLevel = 3;
+
+  InlineSubroutines(unit);
+  EXPECT_FALSE(addBlock->IsRemoved()) << "the body is moved, not copied";
+  EXPECT_EQ(addBlock->nestingLevel, 2u);
+  EXPECT_EQ(addBlock->FindEnclosingSubroutineEntry(), nullptr);
+  ASSERT_EQ(unit.subroutines.size(), 1u);
+  ASSERT_EQ(unit.subroutines[0]->callers.size(), 2u);
+  EXPECT_EQ(unit.subroutines[0]->callers.front(), innerCall);
+  EXPECT_EQ(innerCall->callLevel, 5u);
+  EXPECT_EQ(unit.subroutines[0]->callers.back()->callLevel, 4u);
+  EXPECT_EQ(SymbolInterpreter(Temps{{1, {3}}}).Run(unit)[0][kX], 9u);
+}
+
+// A subroutine with an empty body, copied into two calls or moved into one, leaves each call running straight on.
+TEST(Subroutines, AnEmptyBodyLeavesItsCallsRunningOn) {
+  for (const u32 calls : {1u, 2u}) {
+    IlBuilder program;
+    program.Add(Op::DclFunctionBody, {{0}});
+    for (u32 call = 0; call < calls; ++call) program.Add(Op::Call, {{1}}).Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)});
+    program.Add(Op::EndMain).Add(Op::Label, {{1}}).Add(Op::EndSubroutine);
+    TestCompiler compiler;
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "StructureEarlyReturns"), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    ASSERT_EQ(unit.subroutines.size(), 1u);
+    SCSubrEntryBlock* const entry = unit.subroutines[0];
+    // The translation leaves an empty block in every body; without it the entry runs into the exit.
+    if (entry->Next() != entry->exit) BypassBlocks(entry->Next(), entry->Next());
+    ASSERT_EQ(entry->Next(), entry->exit);
+
+    InlineSubroutines(unit);
+    SCOPED_TRACE(calls);
+    EXPECT_TRUE(unit.subroutines.empty());
+    EXPECT_EQ(CountBlocks(unit, BlockKind::Call), 0u);
+    EXPECT_EQ(CountBlocks(unit, BlockKind::SubrEntry), 0u);
+    EXPECT_TRUE(VerifyUnit(unit).empty());
+    EXPECT_EQ(SymbolInterpreter(Temps{{1, {3}}}).Run(unit)[0][kX], 3 * calls);
+  }
+}
+
+// A subroutine that nothing leads into, as a unit built by hand may hold, is laid out behind the exit block all the
+// same.
+TEST(Subroutines, ASubroutineWithoutAnEdgeIntoItIsLaidOut) {
+  TestCompiler compiler;
+  compiler.Enable(Option::SelectiveInline);
+  ASSERT_EQ(compiler.RunThrough(ProgramWithCalls(), "StructureEarlyReturns"), SCError::None);
+  SCShaderUnit& unit = compiler->Unit();
+  for (SCSubrEntryBlock* const entry : unit.subroutines) {
+    while (!entry->preds.empty()) entry->preds.back()->RemoveEdge(entry);
+  }
+  InlineSubroutines(unit);
+  ASSERT_EQ(unit.subroutines.size(), 1u);
+  EXPECT_EQ(unit.Exit()->GetSucc(0), unit.subroutines[0]);
+  EXPECT_EQ(unit.Exit()->Next(), unit.subroutines[0]);
+  EXPECT_EQ(SymbolInterpreter({{1, {1}}, {2, {1}}}).Run(unit)[0][kX], 4u);
 }
 
 // A kept call compiles whole, though the test's client passes no ring table and so gives its shader no scratch

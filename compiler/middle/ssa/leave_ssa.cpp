@@ -140,18 +140,24 @@ class EdgeCopier {
   }
 
   // Every copy that is left reads a register that another one is to overwrite: one of the values moves to a
-  // temporary, which frees its register.
+  // temporary, which frees its register. The temporary is a whole register of its own: a channel that the value
+  // leaves undefined takes one that it defines, so that every channel of the temporary holds something.
   void BreakCycle(const PhiCopy& copy) {
-    ChannelSet read;
-    for (const PhiCopy& other : pending_) {
-      if (other.value == copy.value) read |= other.swizzle.ChannelsRead(other.phi->WrittenChannels());
-    }
     SCInst*& location = LocationOf(copy.value);
-    SCInst* const temporary = EmitCopy(location, Swizzle::IdentityOn(read), ChannelMask(read));
-    temporary->SetDstToOwnTemp();
+    SCInst* const temporary = EmitCopy(location, WholeRegisterSwizzle(location), ChannelMask::All());
+    temporary->SetOperandReg(0, RegType::Temp, unit_.Compiler().TakeTempId());
     Place(temporary);
     ++unit_.phiCopyTemporaries;
     location = temporary;
+  }
+
+  static Swizzle WholeRegisterSwizzle(const SCInst* value) {
+    ChannelSet defined;
+    for (const u32 channel : kAllChannels) defined.Set(channel, IsChannelWrittenInChain(value, channel));
+    assert(!defined.Empty());
+    Swizzle swizzle;
+    for (const u32 channel : ~defined) swizzle.Set(channel, defined.First());
+    return swizzle;
   }
 
   SCShaderUnit& unit_;

@@ -57,22 +57,30 @@ TEST(LeaveSsa, AnExchangeOnAnEdgeGoesThroughATemporary) {
     }
     const u32 before = CountPhiCopies(program.unit);
     ASSERT_TRUE(KeepsResults(program.unit, [&] { LeaveSsa(program.unit); }));
+    // A temporary is a register that no value names: its number is one of the compiler's temporaries, below zero,
+    // where a value's register is its own id.
+    const auto isTemporary = [](const SCInst* inst) {
+      return inst->Has(InstFlag::PhiCopy) && !inst->Has(InstFlag::TargetDstReg) && inst->Dst().regNum < 0;
+    };
     u32 temporaries = 0;
     for (const SCBlock* const block : program.unit.Blocks()) {
       for (const SCInst* const inst : block->Insts()) {
-        temporaries +=
-            inst->Has(InstFlag::PhiCopy) && !inst->Has(InstFlag::TargetDstReg) && inst->Dst().regNum == i32(inst->Id());
+        temporaries += isTemporary(inst);
+        if (inst->Has(InstFlag::PhiCopy) && !isTemporary(inst)) {
+          EXPECT_GE(inst->Dst().regNum, 0);
+        }
       }
     }
     EXPECT_EQ(before, 0u);
     EXPECT_GE(temporaries, 1u) << PrintUnit(program.unit);
-    // The temporary takes the channels of the value that the copies read: the others hold no value to keep.
+    // The temporary is written whole, each channel of the value where it has one and else its first.
     for (const SCBlock* const block : program.unit.Blocks()) {
       for (const SCInst* const inst : block->Insts()) {
-        if (!inst->Has(InstFlag::PhiCopy) || inst->Has(InstFlag::TargetDstReg) || inst->Dst().regNum != i32(inst->Id()))
-          continue;
-        EXPECT_EQ(inst->WrittenChannels(), exchanged) << PrintUnit(program.unit);
-        EXPECT_TRUE(inst->GetSwizzle(1).IsIdentity()) << PrintUnit(program.unit);
+        if (!isTemporary(inst)) continue;
+        EXPECT_EQ(inst->Dst().regType, RegType::Temp);
+        EXPECT_EQ(inst->WrittenChannels(), kAllChannels) << PrintUnit(program.unit);
+        const Swizzle expected = exchanged == kAllChannels ? Swizzle::Identity() : Swizzle::Replicate(kX);
+        EXPECT_EQ(inst->GetSwizzle(1), expected) << PrintUnit(program.unit);
       }
     }
     EXPECT_EQ(program.unit.phiCopyTemporaries, temporaries);

@@ -5,6 +5,12 @@
 
 namespace qor::sc {
 
+SCInst* GetKeptValueDef(const SCInst* inst) {
+  constexpr u32 kStoredArraySrc = 3;
+  if (!inst->Is(IrOp::StoreArray)) return inst->GetExtraSrcDef();
+  return inst->numSrcs >= kStoredArraySrc ? inst->GetSrcDef(kStoredArraySrc) : nullptr;
+}
+
 bool IsChannelWrittenInChain(const SCInst* inst, u32 channel) {
   while (inst && !inst->mask.Computed().Has(channel)) inst = inst->GetExtraSrcDef();
   return inst != nullptr;
@@ -13,7 +19,7 @@ bool IsChannelWrittenInChain(const SCInst* inst, u32 channel) {
 ComponentDef FindComponentSource(SCInst* inst, u32 component) {
   while (inst) {
     if (!inst->mask.Computed().Has(component)) {
-      inst = inst->Is(IrOp::StoreArray) ? inst->GetSrcDef(3) : inst->GetExtraSrcDef();
+      inst = GetKeptValueDef(inst);
     } else if (inst->IsLive()) {
       break;
     } else if (inst->Has(OpTrait::MoveLike)) {

@@ -1,5 +1,6 @@
 #include "compiler/middle/alpha_inputs.h"
 
+#include "compiler/ir/component_sources.h"
 #include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
@@ -81,7 +82,7 @@ class AlphaWalk {
   void Reach(SCInst* def, u32 channel) {
     while (def && channel < kNumChannels) {
       if (!def->mask.Writes(channel)) {
-        def = def->GetExtraSrcDef();
+        def = GetKeptValueDef(def);
       } else if (def->IsLive()) {
         return Queue(def, channel);
       } else if (def->Has(OpTrait::MoveLike)) {

@@ -101,7 +101,8 @@ class ChainTrimmer {
 
   bool Run(SCInst* end) {
     const SCBitVector inSubroutine = SubroutineBlocks(unit_);
-    if (inSubroutine.Test(end->GetSrcDef(1)->Block()->Id())) return false;
+    const SCInst* const top = end->GetSrcDef(1);
+    if (top && inSubroutine.Test(top->Block()->Id())) return false;
     // Writes after the last emit leave the strip open, and the chain is not counted.
     if (!DropTail(end)) {
       unit_.flags.Clear(UnitFlag::ExportChainMatches);
@@ -174,10 +175,10 @@ class ChainTrimmer {
   }
 
   // The end of the shader ends the strip: the cuts before it go. False where the chain then ends in anything but an
-  // emit or a join.
+  // emit or a join. An export that reads no chain has an empty strip.
   bool DropTail(SCInst* end) {
     SCInst* last = end->GetSrcDef(1);
-    while (last->Is(IrOp::Cut)) {
+    while (last && last->Is(IrOp::Cut)) {
       Drop(last, PreviousLink(last));
       last = PreviousLink(last);
     }
@@ -186,11 +187,11 @@ class ChainTrimmer {
       end->SetOperandDef(k, last);
       changed_ = true;
     }
-    if (last->Is(IrOp::EmitThenCut)) {
+    if (last && last->Is(IrOp::EmitThenCut)) {
       last->SetOpcode(IrOp::Emit);
       changed_ = true;
     }
-    return last->numSrcs == 0 || last->IsPhi() || last->Is(IrOp::Emit);
+    return !last || last->numSrcs == 0 || last->IsPhi() || last->Is(IrOp::Emit);
   }
 
   void Drop(SCInst* inst, SCInst* replacement) {

@@ -1471,6 +1471,26 @@ TEST(Stages, AnExportChainThatEndsInAWriteStaysOpen) {
   EXPECT_FALSE(unit.flags.Has(UnitFlag::ExportChainMatches));
 }
 
+// An export whose source reads no definition has no chain to count: the pass neither fails nor gives it one.
+TEST(Stages, AnExportThatReadsNoChainIsLeftWithout) {
+  TestCompiler compiler(14, SCStage::Geometry);
+  compiler.Enable(Option::TrimExportChain);
+  ASSERT_EQ(compiler.RunThrough(TranslateJob("export_chain.gs"), "PairMemoryOps"), SCError::None)
+      << compiler->LastFailure();
+  SCShaderUnit& unit = compiler->Unit();
+  SCInst* end = nullptr;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->Is(IrOp::Export) && inst->DstType() == RegType::Memory) end = inst;
+    }
+  }
+  ASSERT_TRUE(end) << PrintUnit(unit);
+  for (const u32 k : end->Srcs()) end->SetOperandDef(k, nullptr);
+  ASSERT_EQ(compiler->Try([&] { TrimExportChain(unit); }), SCError::None) << compiler->LastFailure();
+  for (const u32 k : end->Srcs()) EXPECT_EQ(end->GetSrcDef(k), nullptr) << k;
+  EXPECT_FALSE(unit.flags.Has(UnitFlag::ExportChainOpen));
+}
+
 // The export that ends the chain is found wherever it lies, and the earlier generations' chains are trimmed too, by
 // the middle end of their own road.
 TEST(Stages, AnExportChainIsTrimmedWhereverItsExportLiesAndOnEveryGeneration) {

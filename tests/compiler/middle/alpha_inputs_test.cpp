@@ -52,31 +52,41 @@ TEST_F(AlphaInputs, OnlyTheValuesThatReachWCount) {
 }
 
 // Alpha = array.w + rcp(v3.y), where the array's x was stored last from v2 and its w before from v1: the store that
-// leaves w alone passes on the array it was given, and the reciprocal reads the one channel of its uniform swizzle.
+// leaves w alone passes on the array it was given, as its extra source or as the third operand that a scratch store
+// takes it in, and the reciprocal reads the one channel of its uniform swizzle.
 TEST_F(AlphaInputs, AlphaPassesStoresThatKeepItAndReadsTheChannelOfAScalarSource) {
-  SCInst* const index = AddValue();
-  SCInst* const first = Input(1);
-  SCInst* const second = Input(2);
-  SCInst* const scalar = Input(3);
-  SCInst* const storesW = Add(StoreArray, {first, index});
-  storesW->SetOperandReg(0, RegType::Array, 0);
-  storesW->mask = ChannelMask::Of(kW);
-  SCInst* const storesX = Add(StoreArray, {second, index});
-  storesX->SetOperandReg(0, RegType::Array, 0);
-  storesX->mask = ChannelMask::Of(kX);
-  storesX->AddExtraSrc(storesW);
-  SCInst* const load = Add(LoadArray, {storesX, index});
-  SCInst* const reciprocal = Add(Rcp, {scalar});
-  reciprocal->SetSwizzle(1, Swizzle::Replicate(kY));
-  SCInst* const sum = Add(FAdd, {load, reciprocal});
-  SCInst* const output = Add(Export, {sum});
-  output->SetOperandReg(0, RegType::Color, 0);
-  output->mask = kAllChannels;
+  for (const bool isThirdOperand : {false, true}) {
+    SCOPED_TRACE(isThirdOperand ? "the array as the third operand" : "the array as the extra source");
+    const u32 base = isThirdOperand ? 10 : 0;  // Registers of this case's inputs.
+    SCInst* const index = AddValue();
+    SCInst* const first = Input(base + 1);
+    SCInst* const second = Input(base + 2);
+    SCInst* const scalar = Input(base + 3);
+    SCInst* const storesW = Add(StoreArray, {first, index});
+    storesW->SetOperandReg(0, RegType::Array, 0);
+    storesW->mask = ChannelMask::Of(kW);
+    SCInst* const storesX = Add(StoreArray, {second, index});
+    storesX->SetOperandReg(0, RegType::Array, 0);
+    storesX->mask = ChannelMask::Of(kX);
+    if (isThirdOperand) {
+      ASSERT_EQ(storesX->InsertSrcBeforeExtra(storesW), 3u);
+      ASSERT_FALSE(storesX->HasExtraSrc());
+    } else {
+      storesX->AddExtraSrc(storesW);
+    }
+    SCInst* const load = Add(LoadArray, {storesX, index});
+    SCInst* const reciprocal = Add(Rcp, {scalar});
+    reciprocal->SetSwizzle(1, Swizzle::Replicate(kY));
+    SCInst* const sum = Add(FAdd, {load, reciprocal});
+    SCInst* const output = Add(Export, {sum});
+    output->SetOperandReg(0, RegType::Color, base);
+    output->mask = kAllChannels;
 
-  MarkAlphaDependencies(unit);
-  EXPECT_TRUE(IsInput(1)) << "stored to w";
-  EXPECT_FALSE(IsInput(2)) << "stored to x";
-  EXPECT_TRUE(IsInput(3));
+    MarkAlphaDependencies(unit);
+    EXPECT_TRUE(IsInput(base + 1)) << "stored to w";
+    EXPECT_FALSE(IsInput(base + 2)) << "stored to x";
+    EXPECT_TRUE(IsInput(base + 3));
+  }
 }
 
 // alpha = rcp(v).x + rcp(v).x, each channel c of v from the input declared in register 20 + c: a reciprocal computes

@@ -38,6 +38,21 @@ TEST_F(RewritePrimitives, SplittingAChannelOffLeavesTheOthersToACopyAfterIt) {
   EXPECT_EQ(rest->GetExtraSrcDef(), add);
 }
 
+// The copy of an instruction that keeps a previous value takes it from the instruction in place of the old one: it has
+// one previous value, not two.
+TEST_F(RewritePrimitives, SplittingAnInstructionThatKeepsAPreviousValueRepointsIt) {
+  SCInst* const previous = AddValue();
+  SCInst* const add = AddOfTwoValues(ChannelSet::Of(kX, kY));
+  add->AddExtraSrc(previous);
+  const u32 numSrcs = add->numSrcs;
+  Split(add, kX);
+  SCInst* const rest = add->Next();
+  ASSERT_TRUE(rest->Is(IrOp::FAdd));
+  EXPECT_EQ(rest->numSrcs, numSrcs);
+  EXPECT_EQ(rest->GetExtraSrcDef(), add);
+  for (u32 k = 1; k < rest->numSrcs; ++k) EXPECT_NE(rest->GetSrcDef(k), previous) << k;
+}
+
 // A move of one source keeps the instruction, its destination and mask, and the source as it was read.
 TEST_F(RewritePrimitives, AMoveOfASourceReadsItAsTheInstructionDid) {
   SCInst* const add = AddOfTwoValues(ChannelSet::Of(kX, kY));
@@ -318,10 +333,13 @@ TEST_F(RewritePrimitives, SplittingLeavesAOneChannelWriteASharedRegisterAndACarr
   SCInst* const single = AddOfTwoValues(ChannelSet::Of(kZ));
   SCInst* const shared = AddOfTwoValues(ChannelSet::Of(kX, kY));
   shared->SetOperandReg(0, RegType::Shared, 3);
+  SCInst* const sharedByIndex = Add(IrOp::Mov, {AddValue()});
+  sharedByIndex->mask = ChannelSet::Of(kX, kY);
+  sharedByIndex->SetOperandReg(0, RegType::SharedIndexed, 0);
   SCInst* const carried = Add(IrOp::IAdd, {AddValue(), AddValue()});
   carried->mask = ChannelSet::Of(kX, kY);
   Add(IrOp::SecondaryResult, {carried});
-  for (SCInst* const inst : {single, shared, carried}) {
+  for (SCInst* const inst : {single, shared, sharedByIndex, carried}) {
     const ChannelSet written = inst->WrittenChannels();
     SCInst* const next = inst->Next();
     Split(inst, written.First());

@@ -573,8 +573,11 @@ class BadInputTest : public testing::TestWithParam<BadInput> {
     ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0644), 0);
     for (const MadeInput& input : kMadeInputs) {
       const Bytes bytes = input.make();
-      std::ofstream(folder / input.name, std::ios::binary)
-          .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+      std::ofstream file(folder / input.name, std::ios::binary);
+      file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+      file.close();
+      // A short file, on a full disk, would be read as a different bad input.
+      ASSERT_TRUE(file) << "could not write " << input.name << " whole";
     }
   }
 };

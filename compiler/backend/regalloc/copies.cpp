@@ -29,6 +29,7 @@ void KeepBehindPhis(SCMachineInst* copy) {
 SCMachineInst* FinishCopy(SCMachineInst* copy) {
   KeepBehindPhis(copy);
   SCLateInstInfo& info = SCLateInstInfo::Create(copy);
+  ListMerge(copy);
   if (FileOf(copy->GetDst()) == FileOf(copy->GetSrc(0))) info.dsts[0].WishTie(0);
   return copy;
 }
@@ -75,6 +76,7 @@ void TieToZeroTuple(SCLatePass& pass, SCMachineInst* inst) {
       MachineBuilder::Before(inst).EmitTo(pass.NewRegister(*FileOf(result), result->size), Op::Merge);
   for (u32 i = 0; i < result->Dwords(); ++i) zeros->SetSrcImm32(i, 0);
   SCLateInstInfo::Create(zeros).flags.Set(LateInstFlag::Pinned);
+  ListMerge(zeros);
 
   inst->AppendSrc(zeros->GetDst());
   IsolateDestination(pass, MachineBuilder::After(inst), inst, 0);

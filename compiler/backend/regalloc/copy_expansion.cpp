@@ -41,12 +41,12 @@ class CopyExpansion {
   explicit CopyExpansion(SCLatePass& pass) : pass_(pass), moves_(pass), dwords_(pass.arena) {}
 
   void ExpandBlock(const SCMachineBlock* block) {
-    SCMachineInst* const edgeCode = GetEdgeCodeStart(block);
-    for (SCMachineInst* inst = block->GetFirstInst(); inst != edgeCode; inst = inst->Next()) {
-      if (!inst->Is(Op::Merge)) continue;
-      AddMoves(inst);
-      moves_.Place(MachineBuilder::Before(inst));
+    if constexpr (kCheckedBuild) CheckMergesListed(block);
+    for (SCMachineInst* merge : LinkedMerges(block)) {
+      AddMoves(merge);
+      moves_.Place(MachineBuilder::Before(merge));
     }
+    SCMachineInst* const edgeCode = GetEdgeCodeStart(block);
     if (!edgeCode) return;
 
     for (SCMachineInst* copy : LinkedPhiCopies(block)) {
@@ -60,6 +60,19 @@ class CopyExpansion {
   }
 
  private:
+  // Each merge is listed once, and none is a phi copy, whose expansion follows its phi.
+  void CheckMergesListed(const SCMachineBlock* block) const {
+    u32 listed = 0;
+    for (const SCMachineInst* merge : LinkedMerges(block)) {
+      ++listed;
+      if (LateInfo(merge).feedsPhi) pass_.compiler.Fail(SCError::Internal, "a phi copy is listed as a merge");
+    }
+    u32 found = 0;
+    for (const SCMachineInst* inst : block->Insts()) found += inst->Is(Op::Merge) && !LateInfo(inst).feedsPhi;
+    if (listed != found)
+      pass_.compiler.Fail(SCError::Internal, "a merge of B" + std::to_string(block->Id()) + " is not listed once");
+  }
+
   static void TakePhiRegister(SCMachineInst* copy) {
     const SCMachineInst* const phi = LateInfo(copy).feedsPhi;
     copy->SetDst(0, phi->GetDstKind(), phi->GetDstRegister(), phi->GetDst()->size);

@@ -88,6 +88,7 @@ void AddScratchSetup(SCLatePass& pass, SCMachineBlock* entry) {
   setup->SetNewDst(0, OperandKind::VirtualSgpr, descriptor->GetDst()->size);
   setup->SetNewDst(1, OperandKind::VirtualSgpr, offset->GetDst()->size);
   SCLateInstInfo::Create(setup).flags.Set(LateInstFlag::Unassigned);
+  ListMerge(setup);
 
   for (SCMachineInst* input : {descriptor, offset}) {
     input->SetKept();

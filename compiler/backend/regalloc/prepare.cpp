@@ -84,6 +84,7 @@ class Preparation {
     if (inst->Is(Op::Undefined)) inst->flags.Set(MachineInstFlag::Flag4);
     if (SCFunctionInterface* const callee = CalleeInterface(*inst)) NoteCall(inst, *callee);
     SCLateInstInfo::Create(inst);
+    ListMerge(inst);
   }
 
   void VisitDestination(SCMachineInst* inst, SCMachineOperand* dst) {

@@ -154,7 +154,7 @@ struct SCLateInstInfo {
 };
 
 struct SCLateBlockInfo {
-  SCLateBlockInfo(SCArena& arena, u32 position) : position(position), phiCopies(arena) {}
+  SCLateBlockInfo(SCArena& arena, u32 position) : position(position), pinnedCopies(arena), phiCopies(arena) {}
 
   u32 position;  // In the layout.
   bool writesExec = false;
@@ -170,8 +170,10 @@ struct SCLateBlockInfo {
   SCRegSet* parked = nullptr;    // Held by the lanes that are switched off. Whole-wave writes must avoid them.
   SCRegSet* phiGuard = nullptr;  // Still needed after a predecessor's phi copies. The block's phis must avoid them.
 
-  // The copies at the end of the block for the phis of its successor, in the order of the block. Those of phis that
-  // have since gone are unlinked.
+  // The merges of the block, those of the program and those that the allocator makes, which become moves once every
+  // value has its register; and the copies at the end of the block for the phis of its successor, in the order of the
+  // block. Those that have since gone are unlinked.
+  SCArenaVector<SCMachineInst*> pinnedCopies;
   SCArenaVector<SCMachineInst*> phiCopies;
 };
 
@@ -297,10 +299,17 @@ SCMachineInst* GetExitBranch(const SCMachineBlock* block);
 // for the block's outgoing edge goes before this.
 SCMachineInst* GetEdgeCodeStart(const SCMachineBlock* block);
 
-// The block's phi copies that are still in it.
-inline auto LinkedPhiCopies(const SCMachineBlock* block) {
-  return LateInfo(block).phiCopies |
+// Those of the copies that are still in the block.
+inline auto LinkedCopies(const SCMachineBlock* block, const SCArenaVector<SCMachineInst*>& copies) {
+  return copies |
          std::views::filter([block](const SCMachineInst* copy) { return copy->IsLinked() && copy->Block() == block; });
+}
+inline auto LinkedPhiCopies(const SCMachineBlock* block) { return LinkedCopies(block, LateInfo(block).phiCopies); }
+inline auto LinkedMerges(const SCMachineBlock* block) { return LinkedCopies(block, LateInfo(block).pinnedCopies); }
+
+// Lists a merge that has just been placed among those of its block.
+inline void ListMerge(SCMachineInst* inst) {
+  if (inst->Is(MachineOp::Merge)) LateInfo(inst->Block()).pinnedCopies.push_back(inst);
 }
 
 // The instruction after which all phis of the block hold their values in all lanes: the last of the writes of EXEC that

@@ -61,6 +61,7 @@ SCMachineInst* SCSpillEmitter::ReloadRange(MachineBuilder& at, u32 first, u32 co
   const MachineReg tuple = pass_.NewRegister(pass_.file, 4 * count);
   merge->SetDst(0, tuple.kind, tuple.reg, tuple.size);
   LateInfo(PlaceResult(at.Insert(merge), location)).spillRecord = SCSpillRecord{first};
+  ListMerge(merge);
   return merge;
 }
 

@@ -68,6 +68,7 @@ SCMachineInst* Rematerialize(SCLatePass& pass, MachineBuilder& at, const SCMachi
   info.flags.Set(LateInstFlag::Rematerializable);
   info.spillRecord = SCSpillRecord{u32(def->GetDstRegister())};
   info.cloneOf = def;
+  ListMerge(copy);
   // A repeated load is retried after a fault as the original is, and so keeps its address as long.
   MarkMemorySources(copy);
   return copy;

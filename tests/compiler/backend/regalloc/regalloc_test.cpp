@@ -317,6 +317,9 @@ TEST(LateCopies, MoveWholeDwordsAndPhiCopiesEndTheirPredecessorBeforeItsBranch) 
   EXPECT_EQ(high->GetSrcSlot(0).offset, 4);
   EXPECT_EQ(high->GetSrcSlot(0).size, 4);
   EXPECT_TRUE(single->Is(SMovB32));
+  // The merge is listed among those of its block, which become moves at the end; moves are not.
+  EXPECT_THAT(LateInfo(f.entry).pinnedCopies, testing::Contains(pair));
+  EXPECT_THAT(LateInfo(f.entry).pinnedCopies, testing::Not(testing::Contains(high)));
 
   pass.function = pass.functions[0];
   const SCRegNumbering before = pass.function->numbering.vector;
@@ -599,6 +602,22 @@ TEST(LateCopies, CodeBehindThePhisComesAfterAnOpeningWriteOfExec) {
   EXPECT_EQ(GetPhiSavePoint(opensWithExec), first);
   EXPECT_EQ(GetPhiSavePoint(plain), nullptr);
   EXPECT_EQ(GetPhiSavePoint(empty), nullptr);
+}
+
+// The merges become moves from the list of each block. A merge that no list holds would be left as it is: a checked
+// build refuses it.
+TEST(LateCopies, AMergeThatNoBlockListsIsRefused) {
+  if constexpr (!kCheckedBuild) GTEST_SKIP();
+  MachineIrFixture f;
+  SCMachineInst* const listed = f.b.EmitTo(MachineReg::Vgpr(0, 8), Merge, MachineReg::Vgpr(2), MachineReg::Vgpr(3));
+  listed->SetKept();
+  SCLatePass pass(f.cfg);
+  PrepareAllocation(pass);
+  EXPECT_THAT(LateInfo(f.entry).pinnedCopies, testing::ElementsAre(listed));
+  SCMachineInst* const unlisted = f.b.EmitTo(MachineReg::Vgpr(4, 8), Merge, MachineReg::Vgpr(2), MachineReg::Vgpr(3));
+  SCLateInstInfo::Create(unlisted);
+  EXPECT_EQ(f.compiler->Try([&] { ExpandCopies(pass); }), SCError::Internal);
+  EXPECT_THAT(std::string(f.compiler->LastFailure()), testing::HasSubstr("is not listed once"));
 }
 
 // Once registers are given, a merge moves only the dwords that are not in place already and that something reads, a

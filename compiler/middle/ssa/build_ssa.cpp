@@ -186,7 +186,9 @@ class Renamer {
 
   // A constant that enters a loop is written on the spot, so that it takes no register on the way there. One that a
   // hardware register holds stays in it. On the back edge the spot is the footer, or the end of the body where the
-  // footer has that alone to merge: a continue is a jump, and what it leaves behind is left to the footer.
+  // footer has that alone to merge: a continue is a jump, and what it leaves behind is left to the footer. Each
+  // constant channel is a move of its own, which keeps the value's other channels, the constants written before it
+  // among them.
   SCInst* RematerializeConstants(SCInst* def, SCBlock* from) {
     const bool isBodyEnd = from->IsLoopFooter() && from->preds.size() == 1 && !from->preds[0]->IsContinue();
     SCBlock* const block = isBodyEnd ? from->preds[0] : from;
@@ -194,25 +196,31 @@ class Renamer {
     if (def->Has(InstFlag::TargetDstReg)) return def;
 
     const SCChannelValues& values = numbering_.ValuesOf(def);
-    ConstantVector constants;
+    SCInst* value = def;
     for (const u32 channel : kAllChannels) {
-      if (!IsConstant(values.numbers[channel])) continue;
-      if (!IsWrittenByLiteralMove(values.writers[channel], block))
-        constants.Set(channel, numbering_.Table().BitsOf(values.numbers[channel]));
+      if (!IsConstant(values.numbers[channel]) || IsWrittenByLiteralMove(values.writers[channel], block)) continue;
+      if (SCInst* const move = RematerializeChannel(def, channel, values.numbers[channel], block)) {
+        move->AddExtraSrc(value);
+        value = move;
+      }
     }
-    if (constants.known.Empty()) return def;
+    return value;
+  }
 
-    // The move reads the value in the channels that it writes until the constants take their place.
+  // The move reads the value in its channel until the constant takes its place, and goes again where none does.
+  SCInst* RematerializeChannel(SCInst* def, u32 channel, ValueNumber number, SCBlock* block) {
+    const ChannelSet written = ChannelSet::Of(channel);
     SCInst* const move = SCCreateInst(unit_, IrOp::Mov);
     move->SetDstToOwnTemp();
-    move->mask = constants.known;
-    move->SetOperandFrom(1, SCSimplifyContext::Read(def, Swizzle::IdentityOn(constants.known)));
+    move->mask = written;
+    move->SetOperandFrom(1, SCSimplifyContext::Read(def, Swizzle::IdentityOn(written)));
     block->AppendInst(move);
-    if (SCSimplifyContext context(numbering_, move); !context.ReplaceByConstants(constants, LiteralKind::Integer)) {
+    ConstantVector constant;
+    for (const u32 slot : kAllChannels) constant.Set(slot, numbering_.Table().BitsOf(number));
+    if (SCSimplifyContext context(numbering_, move); !context.ReplaceByConstants(constant, LiteralKind::Integer)) {
       move->Remove();
-      return def;
+      return nullptr;
     }
-    if (constants.known != kAllChannels) move->AddExtraSrc(def);
     return move;
   }
 

@@ -152,9 +152,10 @@ TEST(SsaWalk, AConstantThatGoesRoundALoopIsWrittenOnTheBackEdge) {
   }
 }
 
-// Constants in two channels of a register that goes round the back edge are written there by one move of both, which
-// takes the others from the register: the phi reads that move, and no move of one of them is left that nothing reads.
-TEST(SsaWalk, ConstantsInTwoChannelsGoRoundALoopInOneMove) {
+// Constants in two channels of a register that goes round the back edge are written there by a move each, the second
+// keeping what the first wrote and the first the register's other channels: the phi reads the second, and every move
+// is read.
+TEST(SsaWalk, ConstantsInTwoChannelsGoRoundALoopInAMoveEach) {
   Program program;
   program.Emit(Mov, program.R(2), {program.Input(1)});
   program.Emit(Mov, program.R(3), {program.Input(0)});
@@ -181,12 +182,16 @@ TEST(SsaWalk, ConstantsInTwoChannelsGoRoundALoopInOneMove) {
   for (const SCInst* const inst : latch->Insts()) {
     if (inst->Is(Mov) && inst->GetSrcDef(1) && inst->GetSrcDef(1)->IsLiteral()) constantMoves.push_back(inst);
   }
-  ASSERT_EQ(constantMoves.size(), 1u) << PrintUnit(program.unit);
-  EXPECT_EQ(constantMoves[0]->WrittenChannels(), kChannelsXY) << PrintUnit(program.unit);
+  ASSERT_EQ(constantMoves.size(), 2u) << PrintUnit(program.unit);
+  EXPECT_EQ(constantMoves[0]->WrittenChannels(), kChannelsX) << PrintUnit(program.unit);
+  EXPECT_EQ(constantMoves[1]->WrittenChannels(), ChannelSet::Of(kY)) << PrintUnit(program.unit);
+  EXPECT_EQ(constantMoves[1]->GetExtraSrcDef(), constantMoves[0]) << PrintUnit(program.unit);
+  ASSERT_TRUE(constantMoves[0]->GetExtraSrcDef()) << PrintUnit(program.unit);
+  EXPECT_FALSE(constantMoves[0]->GetExtraSrcDef()->IsLiteral()) << PrintUnit(program.unit);
   bool isReadByAPhi = false;
   for (const SCInst* const phi : loop->Insts()) {
     if (!phi->IsPhi()) break;
-    for (const u32 k : phi->Srcs()) isReadByAPhi |= phi->GetSrcDef(k) == constantMoves[0];
+    for (const u32 k : phi->Srcs()) isReadByAPhi |= phi->GetSrcDef(k) == constantMoves[1];
   }
   EXPECT_TRUE(isReadByAPhi) << PrintUnit(program.unit);
 }

@@ -18,6 +18,7 @@ struct Function {
   SCHashSet<SCIlSymbol*> written;
   SCHashSet<const SCBlock*> callees;
   u32 height = 0;  // The length of the longest chain of calls from here, plus one; 0 until the callees are summed in.
+  bool isBeingSummed = false;
 };
 
 class CallSummaries {
@@ -64,11 +65,17 @@ class CallSummaries {
     }
   }
 
-  // A recursion is a chain of calls that never ends.
+  // A recursion is a chain of calls that never ends. The scalar/vector unit guards each call by the depth that it runs
+  // at, so that a call past the deepest is skipped as the program runs and what its callee writes counts all the same;
+  // the earlier generations have no such guard.
   void SumCallees(Function& function, u32 depth) {
-    if (depth + function.height > kMaxCallDepth) unit_.Compiler().Fail(SCError::Unsupported, "calls nest too deep");
+    if (function.isBeingSummed) unit_.Compiler().Fail(SCError::Unsupported, "a subroutine calls itself");
+    if (!unit_.Compiler().UsesScalarVectorBackend() && depth + function.height > kMaxCallDepth) {
+      unit_.Compiler().Fail(SCError::Unsupported, "calls nest too deep");
+    }
     if (function.height != 0) return;
     u32 height = 0;
+    function.isBeingSummed = true;
     for (const SCBlock* const entry : function.callees) {
       Function& callee = *functions_.Get(entry);
       SumCallees(callee, depth + 1);
@@ -76,6 +83,7 @@ class CallSummaries {
       for (SCIlSymbol* const symbol : callee.touched) function.touched.Insert(symbol);
       for (SCIlSymbol* const symbol : callee.written) function.written.Insert(symbol);
     }
+    function.isBeingSummed = false;
     function.height = height + 1;
   }
 

@@ -263,6 +263,21 @@ TEST(Subroutines, CallsNestAtMost32Deep) {
   }
 }
 
+// A subroutine that runs both at depth 2 and at depth 33 is kept with both its calls: on the scalar/vector back end the
+// deeper one is skipped as the program runs, and building the values passes over it.
+TEST(Subroutines, ACallPastTheDeepestIsLeftToTheRun) {
+  IlBuilder program;
+  program.Add(Op::DclFunctionBody, {{0}}).Add(Op::Call, {{0}}).Add(Op::Call, {{31}}).Add(Op::EndMain);
+  for (u32 label = 0; label < 32; ++label) {
+    program.Add(Op::Label, {{label}}).Add(Op::Call, {{label + 1}}).Add(Op::EndSubroutine);
+  }
+  program.Add(Op::Label, {{32}}).Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}).Add(Op::EndSubroutine);
+  TestCompiler compiler(14, SCStage::Vertex);
+  compiler.Disable(Option::InlineCalls);
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "BuildSsaAndNumberValues"), SCError::None) << compiler->LastFailure();
+  EXPECT_EQ(compiler->Unit().subroutines.size(), 33u);
+}
+
 // An unreached subroutine goes with its instructions, but for its declarations: they leave the root set and stay the
 // definitions of their symbols.
 TEST(Subroutines, AnUnreachedSubroutineLeavesItsDeclarations) {

@@ -1489,8 +1489,8 @@ TEST(Subroutines, RecursionFailsTheCompile) {
   }
 }
 
-// The hardware's return stack takes 32 calls. A deeper call fails the compile on every generation rather than being
-// left unrenamed.
+// The hardware's return stack takes 32 calls. The scalar/vector unit guards every call by its depth, so a deeper one is
+// skipped as the program runs; on an earlier generation it fails the compile rather than being left unrenamed.
 TEST(Subroutines, CallsNestAtMostThirtyTwoDeep) {
   for (const auto& [depth, generation] : {std::pair{32u, 14u}, {33u, 14u}, {32u, 6u}, {33u, 6u}}) {
     SCOPED_TRACE(testing::Message() << depth << " deep on generation " << generation);
@@ -1511,8 +1511,9 @@ TEST(Subroutines, CallsNestAtMostThirtyTwoDeep) {
       p.build.ContinueIn(entries[i]->exit = p.unit.NewBlock<SCSubrExitBlock>(entries[i]));
     }
     const testing::AssertionResult result = p.RunMiddleEnd();
-    EXPECT_EQ(bool(result), depth == 32) << result.message();
-    EXPECT_EQ(p.lastError, depth == 32 ? SCError::None : SCError::Unsupported);
+    const bool compiles = depth == 32 || generation == 14;
+    EXPECT_EQ(bool(result), compiles) << result.message();
+    EXPECT_EQ(p.lastError, compiles ? SCError::None : SCError::Unsupported);
   }
 }
 

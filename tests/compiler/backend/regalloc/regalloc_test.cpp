@@ -1227,6 +1227,25 @@ TEST(AllocationConstraints, AUserDataEntryWithTheIdOfALinkageInputIsCopiedOut) {
   }
 }
 
+// Only the copies of the hardware's inputs wait in the entry block until their value is first read, and not past where
+// lanes are first switched off. A value that an instruction of the block computes into a hardware register is copied
+// where it is written: moved up with the inputs' copies, its copy would read the register before it is written.
+TEST(AllocationConstraints, AValueComputedIntoAHardwareRegisterIsCopiedWhereItIsWritten) {
+  MachineIrFixture f;
+  SCMachineInst* const mask = f.b.EmitTo(MachineReg::NewSgpr(8), SMovB64, 0);
+  f.b.EmitTo(kExecReg, SMovB64, mask);
+  SCMachineInst* const counter = f.b.EmitTo(MachineReg::Sgpr(10, 8), SGetpcB64);
+  SCMachineInst* const read = f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, Dword(counter, 0));
+  read->SetKept();
+  SCLatePass pass(f.cfg);
+  PrepareAllocation(pass);
+  SetUpConstraints(pass);
+  const SCMachineInst* const copy = read->GetSrcDef(0);
+  ASSERT_NE(copy, counter) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(copy->GetSrcDef(0), counter);
+  EXPECT_EQ(copy->Prev(), counter) << PrintMachineIr(f.cfg);
+}
+
 TEST(RegisterAllocation, InputsStayWhereTheyArriveUnlessMisaligned) {
   MachineIrFixture f;
   SCMachineInst* const id = f.Input(MachineReg::Vgpr(2));

@@ -1,6 +1,7 @@
 // The query classes: what each writes at the start and end of a segment, how its slot is laid out, and how it folds a
 // slot and answers the runtime.
 #include <bit>
+#include <cassert>
 #include <cstring>
 
 #include "driver/hwl/hwl_device.h"
@@ -314,11 +315,17 @@ class HwlStreamOverflowAnyQuery final : public HwlQuery {
     for (u32 i = 0; i < kStreams; ++i) {
       const auto type = QueryType(ToUnderlying(QueryType::StreamOutputOverflowPredicate0) + i);
       // A stream whose predicate cannot be made, for want of memory or of its slots, leaves the query out of memory.
-      auto stream = MakeOwned<HwlStreamOutQuery>(Device(), type);
+      Owned<HwlStreamOutQuery> stream = MakeStream(type);
       if (!stream || stream->Init({type, DescFlags()}, 0) != HResult::Ok) return HResult::OutOfMemory;
       streams_[i] = std::move(stream);
     }
     return HResult::Ok;
+  }
+  // The factory serves each stream's predicate with the stream-output class.
+  Owned<HwlStreamOutQuery> MakeStream(QueryType type) {
+    Owned<QueryObject> made = CreateHwlQuery(Device(), type);
+    assert(!made || dynamic_cast<HwlStreamOutQuery*>(made.get()));
+    return Owned<HwlStreamOutQuery>(static_cast<HwlStreamOutQuery*>(made.release()));
   }
   // The sum of the four, in one reservation.
   StreamRoom Sum(StreamRoom QueryCosts::*which) const {

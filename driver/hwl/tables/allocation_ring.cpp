@@ -21,7 +21,7 @@ HResult HwlAllocationRing::Init(const AllocationDescriptor& descriptor, u32 init
 }
 
 AllocationPtr HwlAllocationRing::Acquire() {
-  if (free_.Empty()) Recycle();
+  if (free_.Empty() && !Recycle()) return count_ < maxCount_ ? Create() : nullptr;
   if (!free_.Empty()) return AllocationPtr(free_.Pop());
   return count_ < maxCount_ ? Create() : nullptr;
 }
@@ -49,8 +49,13 @@ void HwlAllocationRing::Keep(PtrQueue<GpuAllocation>& queue, AllocationPtr alloc
   }
 }
 
-void HwlAllocationRing::Recycle() {
-  while (!retired_.Empty() && !retired_.Front()->IsBusy()) Keep(free_, AllocationPtr(retired_.Pop()));
+bool HwlAllocationRing::Recycle() {
+  bool moved = false;
+  while (!retired_.Empty() && !retired_.Front()->IsBusy()) {
+    Keep(free_, AllocationPtr(retired_.Pop()));
+    moved = true;
+  }
+  return moved;
 }
 
 void HwlAllocationRing::Release(PtrQueue<GpuAllocation>& queue) {
@@ -81,7 +86,7 @@ std::optional<RingBlock> HwlAllocationCursor::TryCarve(u32 size, u32 alignment) 
   const u64 offset = AlignUp<u64>(used_, alignment);
   if (!current_ || offset + size > current_->GetSize()) return std::nullopt;
   used_ = u32(offset + size);
-  return RingBlock{current_.get(), u32(offset)};
+  return RingBlock{current_.get(), u32(offset), size};
 }
 
 }  // namespace qor

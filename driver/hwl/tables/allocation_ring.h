@@ -26,7 +26,8 @@ class HwlAllocationRing {
  private:
   AllocationPtr Create();
   void Keep(PtrQueue<GpuAllocation>& queue, AllocationPtr allocation);
-  void Recycle();
+  // True when at least one allocation became free.
+  bool Recycle();
   void Release(PtrQueue<GpuAllocation>& queue);
 
   VidMemManager& memory_;
@@ -40,6 +41,7 @@ class HwlAllocationRing {
 struct RingBlock {
   GpuAllocation* allocation = nullptr;
   u32 offset = 0;
+  u32 size = 0;
 };
 
 // The ring outlives its cursors.

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "driver/services/adapter.h"
 #include "driver/services/ddi_device.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
@@ -202,6 +203,35 @@ TEST_P(QueriesTest, AnOcclusionQueryCountsOnlyTheUnitsThatExist) {
     }
   }
   EXPECT_EQ(prefills, std::vector<u32>{kToMemory});
+}
+
+// Where each unit writes its own record, a begin that writes several records beforehand holds room for each of their
+// references: with the lists nearly full, it flushes first rather than overrunning them.
+TEST_P(QueriesTest, AnOcclusionBeginHoldsRoomForEveryRecordWrittenBeforehand) {
+  // On a device whose buffers the kernel patches, where every reference takes an entry.
+  auto& chip = const_cast<AdapterChipBlock&>(Device().GetAdapter().Chip());
+  const auto alignments = chip.lowChunkAlignments;
+  DestroyDevice();
+  chip.lowChunkAlignments = {};
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  chip.lowChunkAlignments = alignments;
+  Settings().oldPacketSet = true;
+  Settings().renderBackendMask = 1;
+  QueryObject& query = MakeOk(QueryType::Occlusion);
+  HwlCmdBuffer& stream = Hwl().Commands();
+  ASSERT_NE(stream.Chunks().Lists(), nullptr);
+  GpuAllocation* filler = Hwl().AllocationRing().Acquire().release();
+  ASSERT_NE(filler, nullptr);
+  constexpr u32 kLeft = 3;
+  for (u32 i = 0; i < 1 << 16 && stream.FreeEntries() > kLeft; ++i) {
+    stream.AddAllocationReference(filler, {.kind = ReferenceKind::Touched});
+  }
+  ASSERT_EQ(stream.FreeEntries(), kLeft);
+  Core().BeginQuery(&query);
+  EXPECT_FALSE(stream.Chunks().Lists()->HasOverflowed());
+  Core().EndQuery(&query);
+  EXPECT_EQ(Read<u64>(query), 0u);
+  ReleaseAllocation(filler);
 }
 
 // The GPU skips predicated work when the predicate says so. Nothing is drawn, so the occlusion predicate is false:

@@ -17,7 +17,11 @@ TEST(AllocationRing, ReusesOnlyWhatTheGpuHasFinishedWith) {
   HwlAllocationCursor cursor(driver.Hwl().AllocationRing());
 
   GpuAllocation* first = cursor.Allocate(10, 64)->allocation;
-  EXPECT_EQ(cursor.Allocate(8, 64)->offset, 64u);
+  // A block is the size asked for, placed at the used bytes rounded up to the alignment.
+  const std::optional<RingBlock> aligned = cursor.Allocate(8, 64);
+  ASSERT_TRUE(aligned);
+  EXPECT_EQ(aligned->offset, 64u);
+  EXPECT_EQ(aligned->size, 8u);
   driver.Hwl().Commands().AddAllocationReference(first, {.kind = ReferenceKind::Table});
   EXPECT_NE(cursor.Allocate(size, 64)->allocation, first);
   // The second is idle, but waits behind the first.

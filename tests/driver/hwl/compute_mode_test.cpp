@@ -132,12 +132,7 @@ TEST_P(ComputeMode, TheInteropSubmissionWaitsForNoLockOfTheSiblingsStreams) {
 // The frame's fence value goes to the kernel in two records of each buffer, the high half first.
 TEST_P(ComputeMode, HandsTheKernelTheFramesFenceValueInEveryBuffer) {
   // On a device whose buffers the kernel patches; the chunks of the others carry no records.
-  auto& chip = const_cast<AdapterChipBlock&>(Device().GetAdapter().Chip());
-  const auto alignments = chip.lowChunkAlignments;
-  DestroyDevice();
-  chip.lowChunkAlignments = {};
-  ASSERT_EQ(CreateDevice(), HResult::Ok);
-  chip.lowChunkAlignments = alignments;
+  ASSERT_NO_FATAL_FAILURE(RecreateDeviceWithPatchedBuffers());
   SynchronizeCaptureArgs frame{.frame = 1, .fence = 0x0000'0003'0000'0007};
   ASSERT_EQ(Hwl().DoSynchronizeCapture(frame), HResult::Ok);
   CmdStream& stream = Hwl().Commands();

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "driver/hwl/hwl_device.h"
+#include "driver/services/adapter.h"
 #include "driver/services/settings/settings_block.h"
 #include "host/gpu/gpu.h"
 #include "tests/support/core_fixture.h"
@@ -66,6 +67,17 @@ class HwlDriver : public CoreDriver {
     BindingState& bindings = Core().Bindings();
     bindings.Stage(StageCode::Vertex).shader = bindings.Stage(StageCode::Pixel).shader = nullptr;
     bindings.inputLayout = nullptr;
+  }
+
+  // Makes the device again on a chip whose kernel patches every buffer, so that each reference takes an entry of
+  // the buffer's lists.
+  void RecreateDeviceWithPatchedBuffers() {
+    auto& chip = const_cast<AdapterChipBlock&>(Device().GetAdapter().Chip());
+    const auto alignments = chip.lowChunkAlignments;
+    DestroyDevice();
+    chip.lowChunkAlignments = {};
+    ASSERT_EQ(CreateDevice(), HResult::Ok);
+    chip.lowChunkAlignments = alignments;
   }
 
   std::vector<u32> Read(GpuAddress address, u32 dwords) const {

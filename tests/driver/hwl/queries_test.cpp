@@ -209,12 +209,7 @@ TEST_P(QueriesTest, AnOcclusionQueryCountsOnlyTheUnitsThatExist) {
 // references: with the lists nearly full, it flushes first rather than overrunning them.
 TEST_P(QueriesTest, AnOcclusionBeginHoldsRoomForEveryRecordWrittenBeforehand) {
   // On a device whose buffers the kernel patches, where every reference takes an entry.
-  auto& chip = const_cast<AdapterChipBlock&>(Device().GetAdapter().Chip());
-  const auto alignments = chip.lowChunkAlignments;
-  DestroyDevice();
-  chip.lowChunkAlignments = {};
-  ASSERT_EQ(CreateDevice(), HResult::Ok);
-  chip.lowChunkAlignments = alignments;
+  ASSERT_NO_FATAL_FAILURE(RecreateDeviceWithPatchedBuffers());
   Settings().oldPacketSet = true;
   Settings().renderBackendMask = 1;
   QueryObject& query = MakeOk(QueryType::Occlusion);

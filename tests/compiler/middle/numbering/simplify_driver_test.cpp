@@ -251,6 +251,19 @@ TEST(SimplifyDriver, AMoveIsForwardedAsItReadsBeforeItsSourcesAreFollowed) {
   EXPECT_EQ(program.unit.numbering.propagatedSrcs, 1) << PrintUnit(program.unit);
 }
 
+// r2 = `read` + r3, through numbering: the one addition, and the place of its source that is not r3 (the addition
+// commutes, and may read its sources in either order); no addition when there is not exactly one.
+std::pair<SCInst*, u32> NumberedAddition(Program& program, const SCIlSource& read) {
+  const SCInst* const other = program.Input(3)->GetFirstDef();
+  program.Emit(FAdd, program.R(2), {read, program.R(3)});
+  program.Output(program.R(2));
+  EXPECT_TRUE(program.RunMiddleEnd(kNumbering));
+  const std::vector<SCInst*> adds = program.Find(FAdd);
+  EXPECT_EQ(adds.size(), 1u) << PrintUnit(program.unit);
+  if (adds.size() != 1) return {nullptr, 0};
+  return {adds[0], adds[0]->GetSrcDef(1) == other ? 2u : 1u};
+}
+
 // A float addition reads r1 = mov y through modifiers: it reads y with the modifiers of both, an absolute value
 // hiding the negation inside it, so that -(|y|) stays negated. A move that clamps, or that reads a stage input, is
 // read as it stands.
@@ -294,20 +307,14 @@ TEST(SimplifyDriver, ASourceReadsPastAMoveWithTheModifiersOfBoth) {
     SCIlSource read(program.R(1));
     read.abs = c.reader.abs;
     read.neg = c.reader.neg;
-    const SCInst* const other = program.Input(3)->GetFirstDef();
-    program.Emit(FAdd, program.R(2), {read, program.R(3)});
-    program.Output(program.R(2));
-    ASSERT_TRUE(program.RunMiddleEnd(kNumbering));
-    const std::vector<SCInst*> adds = program.Find(FAdd);
-    ASSERT_EQ(adds.size(), 1u) << PrintUnit(program.unit);
-    // The addition commutes, and may read its sources in either order.
-    const u32 k = adds[0]->GetSrcDef(1) == other ? 2 : 1;
-    const SCInst* const def = adds[0]->GetSrcDef(k);
+    const auto [add, k] = NumberedAddition(program, read);
+    ASSERT_TRUE(add);
+    const SCInst* const def = add->GetSrcDef(k);
     ASSERT_TRUE(def) << PrintUnit(program.unit);
     EXPECT_EQ(def != move, c.isPast) << PrintUnit(program.unit);
     if (!c.isPast) continue;
-    EXPECT_EQ(adds[0]->Operand(k).abs, c.read.abs) << PrintUnit(program.unit);
-    EXPECT_EQ(adds[0]->Operand(k).neg, c.read.neg) << PrintUnit(program.unit);
+    EXPECT_EQ(add->Operand(k).abs, c.read.abs) << PrintUnit(program.unit);
+    EXPECT_EQ(add->Operand(k).neg, c.read.neg) << PrintUnit(program.unit);
     EXPECT_EQ(program.unit.numbering.propagatedSrcs, 1) << PrintUnit(program.unit);
   }
 }
@@ -322,22 +329,17 @@ TEST(SimplifyDriver, ASourceReadsPastAMoveThatWritesOnlySomeChannelsWhereItWrite
     y.abs = true;
     const SCInst* const whole = program.Emit(Mov, program.R(1), {y});
     const SCInst* const part = program.Emit(Mov, {program.R(1), kChannelsX}, {SCIlSource(program.Input(4)).Negated()});
-    const SCInst* const other = program.Input(3)->GetFirstDef();
-    program.Emit(FAdd, program.R(2), {{program.R(1), Swizzle::Replicate(channel)}, program.R(3)});
-    program.Output(program.R(2));
-    ASSERT_TRUE(program.RunMiddleEnd(kNumbering));
-    const std::vector<SCInst*> adds = program.Find(FAdd);
-    ASSERT_EQ(adds.size(), 1u) << PrintUnit(program.unit);
-    const u32 k = adds[0]->GetSrcDef(1) == other ? 2 : 1;
-    const SCInst* const def = adds[0]->GetSrcDef(k);
+    const auto [add, k] = NumberedAddition(program, {program.R(1), Swizzle::Replicate(channel)});
+    ASSERT_TRUE(add);
+    const SCInst* const def = add->GetSrcDef(k);
     ASSERT_TRUE(def) << PrintUnit(program.unit);
     EXPECT_NE(def, part) << PrintUnit(program.unit);
     if (channel == kX) {
       EXPECT_NE(def, whole) << PrintUnit(program.unit);
-      EXPECT_TRUE(adds[0]->GetSrcNeg(k)) << PrintUnit(program.unit);
+      EXPECT_TRUE(add->GetSrcNeg(k)) << PrintUnit(program.unit);
       EXPECT_EQ(program.unit.numbering.propagatedSrcs, 1) << PrintUnit(program.unit);
     } else {
-      EXPECT_TRUE(adds[0]->GetSrcAbs(k)) << PrintUnit(program.unit);
+      EXPECT_TRUE(add->GetSrcAbs(k)) << PrintUnit(program.unit);
     }
   }
 }

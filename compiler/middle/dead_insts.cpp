@@ -52,10 +52,9 @@ void MarkFromRoots(SCShaderUnit& unit, u32 mark) {
   const auto reach = [&](SCInst* inst) {
     if (std::exchange(inst->passStamp, mark) != mark) pending.push_back(inst);
   };
-  for (const SCBlock* const block : unit.Blocks()) {
-    for (SCInst* const inst : block->Insts()) {
-      if (inst->Has(InstFlag::Root)) reach(inst);
-    }
+  // A root that writes no channel stays by its flag, but gives nothing else a reason to.
+  for (SCInst* const root : unit.Roots()) {
+    if (root->IsLive() && !root->WrittenChannels().Empty()) reach(root);
   }
   while (!pending.empty()) {
     const SCInst* const inst = pending.pop_back();
@@ -77,8 +76,9 @@ void EliminateDeadInsts(SCShaderUnit& unit) {
 
   for (const SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
-      if (inst->passStamp == mark) continue;
+      if (inst->passStamp == mark || inst->Has(InstFlag::Root)) continue;
       if (inst->Is(IrOp::SecondaryResult) && inst->GetSrcDef(1)) DropReturnedValue(inst);
+      // The counts were made afresh from the marked instructions alone: a dead one takes nothing from them.
       inst->Remove(false);
     }
   }

@@ -481,17 +481,26 @@ TEST(Sampling, GradientsFromBeforeALoopStayExplicitInIt) {
   EXPECT_EQ(sample->Opcode(), SampleD);
 }
 
-// A root that writes no channel still stays, so what it reads must stay too.
-TEST(DeadInsts, KeepWhatARootWithoutChannelsReads) {
-  Program p;
-  SCIlSymbol* const a = p.Input(0);
-  const SCInst* const sum = p.Emit(IAdd, p.R(1), {a, a});
-  const SCInst* const root = p.Output(p.R(1), {});
-  ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
-  ASSERT_EQ(root->GetSrcDef(1), sum);
-  EliminateDeadInsts(p.unit);
-  EXPECT_TRUE(root->IsLive());
-  EXPECT_TRUE(sum->IsLive());
+// The marking starts only from the live members of the root set that write a channel. A root that writes none, or
+// that carries the flag without being a member, stays by its flag, while what only it reads goes.
+TEST(DeadInsts, StartOnlyFromLiveRootsThatWriteAChannel) {
+  enum class Root { WritesChannels, WritesNone, FlaggedOnly, Removed };
+  for (const Root kind : {Root::WritesChannels, Root::WritesNone, Root::FlaggedOnly, Root::Removed}) {
+    Program p;
+    SCIlSymbol* const a = p.Input(0);
+    const SCInst* const sum = p.Emit(IAdd, p.R(1), {a, a});
+    SCInst* const root = p.Output(p.R(1), kind == Root::WritesNone ? ChannelSet() : kAllChannels);
+    ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+    ASSERT_EQ(root->GetSrcDef(1), sum);
+    if (kind == Root::FlaggedOnly) {
+      p.unit.EraseInstFromSet(root);
+      root->Set(InstFlag::Root);
+    }
+    if (kind == Root::Removed) root->Remove();
+    EliminateDeadInsts(p.unit);
+    EXPECT_EQ(root->IsLive(), kind != Root::Removed) << int(kind);
+    EXPECT_EQ(sum->IsLive(), kind == Root::WritesChannels) << int(kind) << PrintUnit(p.unit);
+  }
 }
 
 // A temporary written in both arms gets one phi in the footer if it is read after it; a loop header that is its own

@@ -135,13 +135,80 @@ bool ForcesFlags(const SCLoopHeaderBlock* loop) {
   return listed > u32(kMaxKeptBreaks) || (loop->hasDirectBreak && listed >= 1);
 }
 
-// A listed break of a loop that forces flags, where it still lies in an if.
-bool IsForcedBreak(SCLoopJumpBlock* jump) {
+// The if whose arm the jump, still linked and reached, ends; null where it ends the loop's own body.
+SCIfHeaderBlock* EnclosingIf(SCLoopJumpBlock* jump) {
+  if (jump->IsRemoved() || jump->preds.empty()) return nullptr;
+  SCBlock* const header = FindEnclosingHeader(jump);
+  return header && header->IsIfHeader() ? header->As<SCIfHeaderBlock>() : nullptr;
+}
+
+// The footer of the if whose arm the jump ends, where nothing follows that footer; else null.
+SCIfFooterBlock* DeadEndFooterOf(SCLoopJumpBlock* jump) {
+  SCIfHeaderBlock* const header = EnclosingIf(jump);
+  return header && header->footer->succs.empty() ? header->footer : nullptr;
+}
+
+// Nothing leaves a footer that has no successor, so the arm may run into it and the break stand behind it. The first
+// arm to come joins the footer alone; the break of the next goes behind the footer for both.
+void HoistBreakToIfFooter(SCShaderUnit& unit, SCLoopJumpBlock* jump, SCIfFooterBlock* footer) {
+  SCBlock* const destination = jump->succs.front();
+  SCBlock* const tail = jump->preds.front();
   SCLoopHeaderBlock* const loop = jump->header;
-  if (!jump->IsBreak() || !ForcesFlags(loop) || loop->pendingBreaks.IndexOf(jump) < 0) return false;
-  if (jump->IsRemoved() || jump->preds.empty()) return false;
-  const SCBlock* const header = FindEnclosingHeader(jump);
-  return header && header->IsIfHeader();
+  tail->RemoveEdge(jump);
+  jump->RemoveEdge(destination);
+  if (footer->preds.empty()) {
+    tail->AddEdge(footer);
+  } else {
+    SCBlock* const other = footer->preds.front();
+    other->RemoveEdge(footer);
+    tail->AddEdge(footer);
+    other->AddEdge(footer);
+    auto* const copy = jump->Clone()->As<SCLoopJumpBlock>();
+    --copy->openIfCount;
+    unit.InsertBlockAfter(footer, copy);
+    --loop->breakCount;
+    footer->AddEdge(copy);
+    copy->AddEdge(destination);
+  }
+  jump->Unlink();
+}
+
+// Moves the listed breaks of the loop that end arms of dead-end ifs behind their footers, from the last listed to the
+// first, and takes them off the list. True if it moved any.
+bool HoistDeadEndBreaks(SCShaderUnit& unit, SCLoopHeaderBlock* loop) {
+  bool hoisted = false;
+  SCArenaVector<SCLoopJumpBlock*>& listed = loop->pendingBreaks;
+  for (u32 k = listed.size(); k-- > 0;) {
+    SCIfFooterBlock* const footer = DeadEndFooterOf(listed[k]);
+    if (!footer) continue;
+    HoistBreakToIfFooter(unit, listed[k], footer);
+    listed.EraseAt(k);
+    hoisted = true;
+  }
+  return hoisted;
+}
+
+// A continue that ends an arm of a dead-end if leaves it through the footer instead, with its edges in their places.
+void HoistDeadEndContinues(SCShaderUnit& unit) {
+  SCArenaVector<SCLoopJumpBlock*> continues(unit.Compiler().PassArena());
+  for (SCBlock* const block : Reversed(unit.Blocks())) {
+    if (block->IsContinue()) continues.push_back(block->As<SCLoopJumpBlock>());
+  }
+  for (SCLoopJumpBlock* const jump : continues) {
+    SCIfFooterBlock* const footer = DeadEndFooterOf(jump);
+    if (!footer) continue;
+    jump->succs.front()->MovePredEdge(jump, footer);
+    jump->preds.front()->MoveSuccEdge(jump, footer);
+    jump->Unlink();
+    --jump->header->continueCount;
+  }
+}
+
+// A listed break of a loop that forces flags, where it still lies in an if.
+bool IsForcedBreak(SCLoopJumpBlock* jump, std::span<SCLoopHeaderBlock* const> forcing) {
+  SCLoopHeaderBlock* const loop = jump->header;
+  if (!jump->IsBreak() || std::find(forcing.begin(), forcing.end(), loop) == forcing.end()) return false;
+  return loop->pendingBreaks.IndexOf(jump) >= 0 && EnclosingIf(jump);
 }
 
 SCBlock* FunctionEnd(SCShaderUnit& unit, u32 functionId) {
@@ -194,22 +261,27 @@ void StructureEarlyReturns(SCShaderUnit& unit) {
 }
 
 void StructureLoopContinues(SCShaderUnit& unit) {
-  ReplaceLoopJumps(unit, [](const SCLoopJumpBlock* jump) { return jump->IsContinue(); });
+  HoistDeadEndContinues(unit);
+  ReplaceLoopJumps(unit, [](SCLoopJumpBlock* jump) { return jump->IsContinue() && EnclosingIf(jump); });
 }
 
 // The breaks that the translation listed, those in ifs of the loop's body, are replaced by flags when there are more
 // than the hardware keeps well, or when a break outside every if makes the loop run once: having lost all others, it is
-// removed next. The lists are used up; unrolling lists the breaks of its copies afresh.
+// removed next. A break whose if has a footer that nothing follows goes behind that footer instead. The lists are used
+// up; unrolling lists the breaks of its copies afresh.
 void StructureLoopBreaks(SCShaderUnit& unit) {
-  SCArenaVector<SCLoopHeaderBlock*> loops(unit.Compiler().PassArena());
-  bool forces = false;
+  SCArenaVector<SCLoopHeaderBlock*> loops(unit.Compiler().PassArena()), forcing(loops.Arena());
   for (SCBlock* const block : Reversed(unit.Blocks())) {
     auto* const loop = block->As<SCLoopHeaderBlock>();
-    if (!loop || loop->breakCount < 1) continue;
-    loops.push_back(loop);
-    forces |= ForcesFlags(loop);
+    if (loop && loop->breakCount >= 1) loops.push_back(loop);
   }
-  ReplaceLoopJumps(unit, IsForcedBreak, forces);
+  bool changed = false;
+  for (SCLoopHeaderBlock* const loop : loops) {
+    if (ForcesFlags(loop)) forcing.push_back(loop);
+    changed |= HoistDeadEndBreaks(unit, loop);
+  }
+  const auto isForced = [&](SCLoopJumpBlock* jump) { return IsForcedBreak(jump, forcing); };
+  ReplaceLoopJumps(unit, isForced, changed || !forcing.empty());
   for (SCLoopHeaderBlock* const loop : loops) loop->pendingBreaks.clear();
 }
 

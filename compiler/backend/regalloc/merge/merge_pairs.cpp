@@ -17,11 +17,27 @@ constexpr u32 kMaxCopyDwords = 8;
 constexpr u32 kManyCandidates = 1000;
 constexpr u32 kMaxSweepsOverMany = 25;
 
-// A value that lives long and is copied often would have its many edges looked at once for each copy.
-constexpr u64 kMaxWorkPerEdge = 64;
+constexpr u32 kMinSpareRegs = 12;
+constexpr u32 kOccupancyFileRegs = 256;
+constexpr u32 kQuad = 4;
+constexpr u32 kOctet = 8;
 
 bool IsPlainCopy(const SCMachineInst* inst) {
   return inst->GetNumDsts() == 1 && (inst->Is(Merge) || IsPlainMove(*inst));
+}
+
+u32 UsedRegisterCount(const SCLateFileState& state) {
+  return state.usedRegs.IsEmpty() ? 1 : state.usedRegs.FindLastSet() + 1;
+}
+
+// The registers that a wave may take while as many waves run as `used` registers allow, counted in a file of
+// kOccupancyFileRegs registers: vector registers in quads, scalar ones in octets of twice as many quads.
+u32 SameOccupancyRegs(RegFile file, u32 used) {
+  const bool isVector = file == RegFile::Vector;
+  const u32 granted = isVector ? AlignUp(used, kQuad) : (used + kOctet - 1) / kQuad * kOctet;
+  const u32 waves = std::min(kOccupancyFileRegs / granted, SCIsaGeneration::kMaxWavesPerSimd);
+  const u32 perWave = kOccupancyFileRegs / waves;
+  return isVector ? AlignDown(perWave, kQuad) : perWave / kQuad * kOctet;
 }
 
 class PairMerging {
@@ -40,14 +56,17 @@ class PairMerging {
         operands_(arena_) {}
 
   void Run() {
-    ForEachInst(pass_, [&](const SCMachineInst* inst) {
-      CollectCopies(inst);
-      CollectDestinations(inst);
-    });
+    // From the last block to the first, which is the order in which the copies are tried.
+    for (auto block = pass_.function->blocks.rbegin(); block != pass_.function->blocks.rend(); ++block) {
+      for (const SCMachineInst* inst : (*block)->Insts()) {
+        CollectCopies(inst);
+        CollectDestinations(inst);
+      }
+    }
     if (single_.empty() && wide_.empty()) return;
 
     SCInterferenceGraph graph(arena_, pass_.Numbering().nextReg);
-    const u32 target = GetRecolorTarget();
+    const u32 target = GetRecolorTarget(pass_);
     const SCBitVector forbidden = SeedColours(graph, target);
     const SCBitVector merged = MergedNodes(graph.size());
     graph.KeepListsOnlyOf(merged);
@@ -60,7 +79,8 @@ class PairMerging {
     for (const CopiedRun& run : tied_) merger.MergeRegisterTuples(run);
     for (const CopiedRun& run : same_) merger.MergeRegisterTuples(run);
     single_.append(wide_);
-    if (RecolorCopies(graph, merger, single_)) WriteBackRegisters(graph);
+    // Merging the copies that agree already can have moved their neighbours.
+    if (RecolorCopies(merger, single_) || !same_.empty()) WriteBackRegisters(graph);
     if (pass_.mode == AllocationMode::SameOccupancy && UsedCount() == target) state_.mayTakeSpareReg = false;
   }
 
@@ -113,28 +133,7 @@ class PairMerging {
     if (moves) (owner->GetDst()->Dwords() == 1 ? single_ : wide_).push_back({u32(owner->GetDst()->reg), parts});
   }
 
-  u32 UsedCount() const { return state_.usedRegs.IsEmpty() ? 1 : state_.usedRegs.FindLastSet() + 1; }
-
-  // By default a copy is removed only within the registers that the colouring takes already. Letting it take more
-  // (a tenth more, at least twelve) removes copies that cost a cycle each, but the registers it takes keep the
-  // program's footprint above that of the unoptimised one and leave fewer for the arrays that stay in registers.
-  u32 GetRecolorTarget() const {
-    const SCIsaGeneration& isa = pass_.compiler.Isa();
-    const SCShaderResultBuilder* const builder = pass_.compiler.shader.builder;
-    const u32 client = !builder ? 0 : pass_.file == RegFile::Vector ? builder->vgprLimit : builder->sgprLimit;
-    const u32 regLimit = client != 0 && client <= state_.regCount ? client : state_.regCount;
-    const u32 limit = std::min(regLimit - state_.reserved, pass_.GetRegisterBudget(pass_.file));
-    const u32 used = std::min(limit, UsedCount());
-    switch (pass_.mode) {
-      case AllocationMode::SomeMore:
-      case AllocationMode::NoMore: return used;
-      case AllocationMode::All: return limit;
-      case AllocationMode::SameOccupancy: break;
-    }
-    const u32 sameWaves = pass_.file == RegFile::Vector ? isa.GetVgprLimitForWaves(isa.GetWavesForVgprs(used))
-                                                        : isa.GetSgprLimitForWaves(isa.GetWavesForSgprs(used));
-    return std::clamp(sameWaves, used, limit);
-  }
+  u32 UsedCount() const { return UsedRegisterCount(state_); }
 
   // Answers the registers that nothing may move to.
   SCBitVector SeedColours(SCInterferenceGraph& graph, u32 target) const {
@@ -289,13 +288,11 @@ class PairMerging {
   }
 
   // One merge can make room for another, so those that fail are tried again.
-  static bool RecolorCopies(const SCInterferenceGraph& graph, SCTupleMerger& merger, SCArenaVector<Candidate>& open) {
+  static bool RecolorCopies(SCTupleMerger& merger, SCArenaVector<Candidate>& open) {
     const u32 count = open.size();
-    const u64 maxWork = kMaxWorkPerEdge * (graph.EdgeCount() + count);
     for (u32 sweep = 1, total = 0;; ++sweep) {
       u32 successes = 0;
       open.RemoveIf([&](const Candidate& candidate) {
-        if (graph.Work() > maxWork) return true;
         const CoalesceResult result = merger.CoalesceRegisterTuples(candidate.node, candidate.parts);
         successes += IsSuccess(result);
         return IsSettled(result);
@@ -331,6 +328,24 @@ class PairMerging {
 };
 
 }  // namespace
+
+// A copy may take a tenth more registers than the colouring took, at least twelve, by default; no more than it took
+// in the fewest-registers mode; what keeps the waves of those it took in the same-occupancy mode; all in the last.
+u32 GetRecolorTarget(const SCLatePass& pass) {
+  const SCLateFileState& state = pass.State();
+  const SCShaderResultBuilder* const builder = pass.compiler.shader.builder;
+  const u32 client = !builder ? 0 : pass.file == RegFile::Vector ? builder->vgprLimit : builder->sgprLimit;
+  const u32 regLimit = client != 0 && client <= state.regCount ? client : state.regCount;
+  const u32 limit = std::min(regLimit - state.reserved, pass.GetRegisterBudget(pass.file));
+  const u32 used = std::min(limit, UsedRegisterCount(state));
+  switch (pass.mode) {
+    case AllocationMode::SomeMore: return std::min(used + std::max(used / 10, kMinSpareRegs), limit);
+    case AllocationMode::NoMore: return used;
+    case AllocationMode::SameOccupancy: return std::min(limit, SameOccupancyRegs(pass.file, used));
+    case AllocationMode::All: return limit;
+  }
+  return used;
+}
 
 void MergePairs(SCLatePass& pass) {
   const bool isComputeVector = pass.file == RegFile::Vector && pass.compiler.Stage() == SCStage::Compute;

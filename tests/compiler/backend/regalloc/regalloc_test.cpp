@@ -7,6 +7,7 @@
 #include "compiler/backend/regalloc/checker/checker.h"
 #include "compiler/backend/regalloc/copies.h"
 #include "compiler/backend/regalloc/liveness.h"
+#include "compiler/backend/regalloc/merge/merge_pairs.h"
 #include "compiler/backend/regalloc/parallel_moves.h"
 #include "compiler/backend/regalloc/reg_file.h"
 #include "compiler/backend/regalloc/steps.h"
@@ -99,6 +100,48 @@ TEST(RegisterAllocation, CopiesMergeWithinTheRegistersThatTheClientAllows) {
         EXPECT_GE(mergedWaves, coloredWaves) << merged << " VGPRs, against " << colored << " without merging";
       }
     }
+  }
+}
+
+// The registers that merging copies may move values to, for the registers c that the colouring took: a tenth more
+// and at least twelve by default, c with the fewest registers, the waves of c counted in a file of 256 registers
+// (quads of VGPRs, octets of SGPRs twice over) for the same occupancy, and the whole limit for the fewest copies.
+TEST(RegisterAllocation, CopiesMergeWithinTheTargetOfTheMode) {
+  MachineIrFixture f;
+  f.compiler->Options().Clear(Option::AllocateForOccupancy);
+  SCShaderResultBuilder builder(*f.compiler);
+  builder.vgprLimit = 200;
+  f.compiler->shader.builder = &builder;
+  SCLatePass pass(f.cfg);
+  struct Case {
+    RegFile file;
+    AllocationMode mode;
+    u32 used;
+    u32 target;  // 0: the limit.
+  };
+  const Case cases[] = {
+      {RegFile::Vector, AllocationMode::SomeMore, 20, 32},
+      {RegFile::Vector, AllocationMode::SomeMore, 150, 165},
+      {RegFile::Vector, AllocationMode::SomeMore, 190, 0},
+      {RegFile::Vector, AllocationMode::NoMore, 20, 20},
+      {RegFile::Vector, AllocationMode::SameOccupancy, 20, 24},
+      {RegFile::Vector, AllocationMode::SameOccupancy, 41, 48},
+      {RegFile::Vector, AllocationMode::All, 20, 0},
+      {RegFile::Scalar, AllocationMode::SameOccupancy, 10, 64},
+      {RegFile::Scalar, AllocationMode::SomeMore, 10, 22},
+      {RegFile::Scalar, AllocationMode::NoMore, 10, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(u32(c.file)) + " " + std::to_string(u32(c.mode)) + " " + std::to_string(c.used));
+    pass.file = c.file;
+    SCLateFileState& state = pass.State();
+    state.usedRegs.ClearAll();
+    state.usedRegs.Set(c.used - 1);
+    pass.mode = AllocationMode::All;
+    const u32 limit = GetRecolorTarget(pass);
+    EXPECT_EQ(limit, c.file == RegFile::Vector ? 200 - state.reserved : state.regCount - state.reserved);
+    pass.mode = c.mode;
+    EXPECT_EQ(GetRecolorTarget(pass), c.target == 0 ? limit : std::min(c.target, limit));
   }
 }
 

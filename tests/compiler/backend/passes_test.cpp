@@ -433,6 +433,36 @@ TEST_F(BackEnd, NothingBeforeAHeaderOrBehindAnExitIsInsideTheRegion) {
   EXPECT_EQ(VerifyMachineIr(cfg), "");
 }
 
+// The roles that belong to the end of a block pass to the new block: a loop's back edge, and a function's end. A
+// latch that continues reach is both the target of their edges and the source of the back edge, which two blocks
+// cannot share: splitting it is refused.
+TEST_F(BackEnd, ASplitLatchOrFunctionExitGivesItsEndToTheNewBlock) {
+  SCMachineInst* const user = Kept(b.Emit(VNotB32, x));
+  SCLoopRegion* const loop = CreateLoopBefore(user);
+  CreateBreakIfInLoop(loop, loop->header->succs[0]);
+  SCMachineBlock* const latch = loop->footer;
+  MachineBuilder atLatch = MachineBuilder::AtEnd(latch);
+  atLatch.Emit(VMovB32, 1);
+  SCMachineBlock* const newLatch = SplitBlockBefore(latch, atLatch.Emit(VMovB32, 2));
+  EXPECT_EQ(loop->footer, newLatch);
+  EXPECT_THAT(newLatch->succs, ElementsAre(loop->header));
+  EXPECT_THAT(latch->succs, ElementsAre(newLatch));
+  EXPECT_EQ(newLatch->region, loop);
+  EXPECT_EQ(latch->region, loop);
+
+  ASSERT_TRUE(exit->IsFunctionExit());
+  MachineBuilder atExit = MachineBuilder::AtEnd(exit);
+  atExit.Emit(VMovB32, 3);
+  SCMachineBlock* const newExit = SplitBlockBefore(exit, atExit.Emit(VMovB32, 4));
+  EXPECT_TRUE(newExit->IsFunctionExit());
+  EXPECT_FALSE(exit->IsFunctionExit());
+  EXPECT_EQ(newExit->region, exit->region);
+  EXPECT_EQ(VerifyMachineIr(cfg), "");
+
+  loop->header->AddEdge(newLatch);  // A continue.
+  EXPECT_EQ(compiler->Try([&] { SplitBlockBefore(newLatch, nullptr); }), SCError::Internal);
+}
+
 // The new block carries the end of the old one: its call, with the place among the callee's call sites; the whole-quad
 // mark; and the location of its first instruction, or, empty, of what follows. A loop keeps its header when that is
 // split, where an if gives its header to the new block.

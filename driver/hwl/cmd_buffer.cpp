@@ -80,6 +80,12 @@ void HwlCmdBuffer::SetConfigRegs(ConfigReg first, Dwords values) {
   Packets(SetRegsDwords(u32(values.size()))).SetConfigRegs(first, values);
 }
 
+void HwlCmdBuffer::SetRegRun(u32 header, u32 base, u32 first, Dwords values) {
+  auto packets = Packets(SetRegsDwords(u32(values.size())));
+  packets.Append({header, first - base});
+  packets.Append(values);
+}
+
 bool HwlCmdBuffer::IsCounterRegister(u32 reg) const {
   constexpr u32 kFirstOldCounter = 0x800, kLastOldCounter = 0xBFF;
   return format_.oldPacketSet ? reg >= kFirstOldCounter && reg <= kLastOldCounter : reg < kContextSpace;

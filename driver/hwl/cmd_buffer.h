@@ -87,6 +87,9 @@ class HwlCmdBuffer final : public CmdStream {
   void SetShRegs(pm4::ShReg first, pm4::Dwords values);
   void SetConfigReg(pm4::ConfigReg reg, u32 value) { SetConfigRegs(reg, {value}); }
   void SetConfigRegs(pm4::ConfigReg first, pm4::Dwords values);
+  // A run of registers of a space that the caller names: its packet's header, which carries the count, and the number
+  // of its first register.
+  void SetRegRun(u32 header, u32 base, u32 first, pm4::Dwords values);
   // These three take a register's absolute number.
   // Registers of the performance-counter space are written through copies into it.
   bool IsCounterRegister(u32 reg) const;

@@ -22,6 +22,12 @@ TEST(CmdBuffer, WritesEachPacketAsTheGpuReadsIt) {
       {"110:0", [](S& s) { s.SetConfigReg(config::kStreamOutControl, 7); }, {0xC0016800, 0x13F, 7}},
       {"120:20", [](S& s) { s.SetConfigReg(config::kStreamOutControl, 7); }, {0xC0017900, 0x3F, 7}},
       {"120:20", [](S& s) { s.SetShReg(ShReg::ComputeLimits, 7); }, {0xC0017602, 0x215, 7}},
+      {"120:20",
+       [](S& s) {
+         s.SetRegRun(0xC0026900, 0xA000, 0xA010, {7, 8});
+       },
+       {0xC0026900, 0x10, 7, 8}},
+      {"110:0", [](S& s) { s.SetRegRun(0xC0006800, 0x2000, 0x1FFF, {}); }, {0xC0006800, ~0u}},
       {"110:0", [](S& s) { s.WritePerfReg(0x900, 7); }, {0xC0044000, 0x405, 7, 0, 0x900, 0}},
       {"120:20", [](S& s) { s.CopyImmediateToReg(0xA000, 7); }, {0xC0044000, 5, 7, 0, 0xA000, 0}},
       {"120:20", [](S& s) { s.FlushCaches(); }, {0xC0004600, 0x407, 0xC0034300, 0xAEE87FC3, ~0u, 0, 10}},

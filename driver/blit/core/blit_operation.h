@@ -76,6 +76,9 @@ enum class BlitDrawOption : u32 {
   CopyOption14 = 1 << 16,
   AlphaSource = 1 << 17,  // a copy's or mip's source has a format with alpha (IsBlitAlphaFormat)
   GivenRects = 1 << 18,   // a decompression draws the caller's rectangles, not the whole surface
+  // Passed on from a resolve's request (BlitResolveFlag::Option2 and Option3).
+  ResolveOption2 = 1 << 19,
+  ResolveOption3 = 1 << 20,
 };
 QOR_FLAGS(BlitDrawOption)
 
@@ -193,6 +196,15 @@ struct BlitPlaneConversion {
   bool turnsCorners = false;  // the corners turn by `rotation`, and the second plane's transform does not
 };
 
+// One of an operation's two index maps: 0, 1, 2, 3, or 3, 2, 1, 0 descending, from entry `start` on, round the four
+// entries. The identity is the map of start 0.
+using BlitIndexMap = std::array<u32, 4>;
+constexpr BlitIndexMap TurnedIndexMap(u32 start, bool descending = false) {
+  BlitIndexMap map{};
+  for (u32 k = 0; k < 4; ++k) map[(start + k) % 4] = descending ? 3 - k : k;
+  return map;
+}
+
 // It lives in its builder's frame, as do the surfaces and rectangles. Executing it may change the surfaces.
 struct BlitOperation {
   BlitEngineContext& engine;
@@ -215,7 +227,9 @@ struct BlitOperation {
   PackedBlitColor packedColor{};
   u32 rasterOp = 0;
   u32 rotation = 0;  // quarter turns
-  std::array<u32, 4> targetSwizzle{0, 1, 2, 3};
+  // The index maps of the source's corners and of the target's, which turn and mirror with the operation.
+  BlitIndexMap sourceSwizzle = TurnedIndexMap(0);
+  BlitIndexMap targetSwizzle = TurnedIndexMap(0);
   const PresentConstants* present = nullptr;
   u32 cachePolicy = 0;
   u32 plane = 0;  // that the pass writes, of a destination written plane by plane

@@ -134,6 +134,14 @@ struct BlitCopyRequest {
   u32 undone = 0;                         // the answer: the rectangles left
 };
 
+// A copy's source map is mirrored by one mirror and turned by the rotation when the source's corners turn; mirroring
+// in x alone starts it half way round.
+constexpr BlitIndexMap CopySourceIndexMap(Flags<BlitCopyFlag> flags, u32 rotation) {
+  const u32 turn = flags.Has(BlitCopyFlag::RotatedSource) ? rotation % 4 : 0;
+  const bool mirrorX = flags.Has(BlitCopyFlag::MirrorX), mirrorY = flags.Has(BlitCopyFlag::MirrorY);
+  return TurnedIndexMap((mirrorX ? 2 : 0) + turn, mirrorX != mirrorY);
+}
+
 enum class BlitSurfaceCopyFlag : u32 {
   OnCpu = 1 << 0,
   Conditional = 1 << 1,   // on the copy engine, only while `condition` holds 1
@@ -181,6 +189,9 @@ enum class BlitResolveVariant : u32 { Average, Variant1, Variant2, Reconstruct }
 enum class BlitResolveFlag : u32 {
   Srgb = 1 << 0,  // decoded on read and encoded on write
   Predicated = 1 << 1,
+  // Passed on to the resolve's own draw, not to the passes of a sequence.
+  Option2 = 1 << 2,
+  Option3 = 1 << 3,
   SkipHierDepthCopy = 1 << 4,  // of a depth-stencil resolve
 };
 QOR_FLAGS(BlitResolveFlag)

@@ -127,8 +127,9 @@ BlitResult BlitDevice::CopyImage(BlitEngineContext& engine, BlitCopyRequest& req
   op.clearMask = request.writeMask != 0 ? request.writeMask : kAllChannels;
   op.clipRects = request.clipRects;
   if (request.flags.HasAny(Rotated | RotatedSource)) op.rotation = request.rotation % 4;
+  op.sourceSwizzle = CopySourceIndexMap(request.flags, request.rotation);
   if (request.flags.Has(Rotated)) {
-    for (u32 corner = 0; corner < 4; ++corner) op.targetSwizzle[(op.rotation + corner) % 4] = corner;
+    op.targetSwizzle = TurnedIndexMap(op.rotation);
     op.flags.Set(BlitFlag::Rotated, op.rotation != 0);
   }
   op.flags.Set(BlitFlag::RotatedSource, request.flags.Has(RotatedSource) && op.rotation != 0);

@@ -80,6 +80,7 @@ BlitResult BlitDevice::Clear(BlitEngineContext& engine, BlitClearRequest& reques
   op.depthClearValue = request.depth;
   op.stencilClearValue = request.stencil;
   op.rotation = request.rotation % 4;
+  op.targetSwizzle = TurnedIndexMap(op.rotation);
   op.flags.Set(BlitFlag::Rotated, op.rotation != 0);
   op.flags.Set(BlitFlag::RotatesClipRects, request.flags.Has(BlitClearFlag::RotatesClipRects));
   op.rasterOp = request.rasterOp;

@@ -55,6 +55,8 @@ BlitResult BlitDevice::Resolve(BlitEngineContext& engine, const BlitResolveReque
   BlitRect whole = destination.Extent();
   BlitOperation op = NewOperation(engine, BlitKind::Resolve);
   op.drawOptions.Set(BlitDrawOption::SrgbRead | BlitDrawOption::SrgbWrite, request.flags.Has(BlitResolveFlag::Srgb));
+  op.drawOptions.Set(BlitDrawOption::ResolveOption2, request.flags.Has(BlitResolveFlag::Option2));
+  op.drawOptions.Set(BlitDrawOption::ResolveOption3, request.flags.Has(BlitResolveFlag::Option3));
   op.sources = {&source, 1};
   if (request.mode != DepthStencil && UsesMicroTileMode2(*this, destination)) {
     op.depthTarget = &destination;

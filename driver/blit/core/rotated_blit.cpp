@@ -38,7 +38,7 @@ BlitResult BlitDevice::RotatedBlit(BlitEngineContext& engine, const BlitRotatedB
   op.destRects = {&destRect, 1};
   op.present = &constants;
   op.rotation = (4 - request.rotation) % 4;  // the corners turn against the image
-  for (u32 corner = 0; corner < 4; ++corner) op.targetSwizzle[(op.rotation + corner) % 4] = corner;
+  op.targetSwizzle = TurnedIndexMap(op.rotation);
   op.flags.Set(BlitFlag::Rotated, op.rotation != 0);
   op.flags.Set(BlitFlag::SameSize, request.flags.Has(RotatedBlitFlag::SameSize));
   return Execute(op);

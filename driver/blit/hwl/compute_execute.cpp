@@ -202,10 +202,10 @@ BlitResult SetupComputeResources(BlitOperation& op) {
 }
 
 BlitResult DispatchShader(BlitOperation& op) {
-  const BlitShader* shader = nullptr;
-  QOR_TRY(op.engine.Device().Shaders().GetComputeShader(GetComputeShaderIndex(op), shader));
   QOR_TRY(BeginComputeOperation(op));
   QOR_TRY(SetupComputeResources(op));
+  const BlitShader* shader = nullptr;
+  QOR_TRY(op.engine.Device().Shaders().GetComputeShader(GetComputeShaderIndex(op), shader));
   QOR_TRY(BindComputeShader(*shader, op.engine));
   const std::array<u32, 3>& group = shader->Desc().groupSize;
   const BlitRect& rect = op.destRects[0];

@@ -23,6 +23,31 @@ void MakeMemoryRow(ModelledSurface& surface) {
   surface.surface.alignedHeight = 1;
 }
 
+// An index map runs from its start round the four entries. A copy's source map starts half way round when it mirrors in
+// x, runs backwards under one mirror alone, and turns with the source's corners only; a clear turned once starts at 1.
+TEST(BlitIndexMaps, TurnAndMirrorWithTheRequest) {
+  using enum BlitCopyFlag;
+  EXPECT_EQ(TurnedIndexMap(1), (BlitIndexMap{3, 0, 1, 2}));
+  struct Case {
+    Flags<BlitCopyFlag> flags;
+    u32 rotation;
+    BlitIndexMap map;
+  };
+  const Case cases[] = {
+      {{}, 3, {0, 1, 2, 3}},
+      {Rotated, 1, {0, 1, 2, 3}},
+      {RotatedSource, 1, {3, 0, 1, 2}},
+      {RotatedSource, 6, {2, 3, 0, 1}},
+      {MirrorX, 0, {1, 0, 3, 2}},
+      {MirrorY, 0, {3, 2, 1, 0}},
+      {MirrorX | MirrorY, 0, {2, 3, 0, 1}},
+      {MirrorY | RotatedSource, 1, {0, 3, 2, 1}},
+  };
+  for (const Case& each : cases) {
+    EXPECT_EQ(CopySourceIndexMap(each.flags, each.rotation), each.map) << "case " << &each - cases;
+  }
+}
+
 TEST_P(BlitCopyTest, CopiesImagesByRectangle) {
   ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, 40, 21, 1),
       target(Core(), Library(), R8G8B8A8Unorm, 40, 21, 2);

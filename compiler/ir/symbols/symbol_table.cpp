@@ -16,8 +16,12 @@ SCIlSymbolTable::Key SCIlSymbolTable::KeyOf(RegType type, i32 number) const {
 }
 
 SCIlSymbol* SCIlSymbolTable::GetOrCreate(RegType type, i32 number) {
+  if (SCIlSymbol* const known = Find(type, number)) return known;
+  return Create(type, number);
+}
+
+SCIlSymbol* SCIlSymbolTable::Create(RegType type, i32 number) {
   const Key key = KeyOf(type, number);
-  if (SCIlSymbol* const known = byRegister_.Get(key)) return known;
   if (type >= RegType::Unset) unit_.Compiler().Fail(SCError::Internal, "an operand names no register");
 
   SCIlSymbol* const symbol = unit_.Arena().New<SCIlSymbol>(unit_, key.first, key.second);

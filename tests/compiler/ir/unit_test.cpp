@@ -865,6 +865,25 @@ TEST_F(VertexUnit, TheDeclaredPositionAndPointSizeRegistersNameThoseOutputs) {
   EXPECT_EQ(Symbol(RegType::StageIo, 6)->Type(), RegType::StageIo);
 }
 
+// Create makes a symbol even where the register has one; lookups keep to the first, and the unit keeps both.
+TEST_F(VertexUnit, CreatingASymbolDoesNotLookForOne) {
+  unit.symbols.positionRegister = 4;
+  SCIlSymbol* const temp = Symbol(RegType::Temp, 7);
+  SCIlSymbol* const second = unit.symbols.Create(RegType::Temp, 7);
+  EXPECT_NE(second, temp);
+  EXPECT_EQ(second->Type(), RegType::Temp);
+  EXPECT_EQ(second->Number(), 7);
+  EXPECT_EQ(unit.symbols.Find(RegType::Temp, 7), temp);
+  EXPECT_EQ(Symbol(RegType::Temp, 7), temp);
+  EXPECT_EQ(std::ranges::count(unit.symbols.All(), temp), 1);
+  EXPECT_EQ(std::ranges::count(unit.symbols.All(), second), 1);
+
+  SCIlSymbol* const position = unit.symbols.Create(RegType::StageIo, 4);
+  EXPECT_EQ(position->Type(), RegType::Position);
+  EXPECT_EQ(position->Number(), 0);
+  EXPECT_EQ(Symbol(RegType::Position), position);
+}
+
 // A vertex unit whose one block writes output register 1 of `type`, in `channels`, from a temporary.
 struct OutputWriteUnit {
   OutputWriteUnit(RegType type, ChannelSet channels) {

@@ -1447,23 +1447,80 @@ TEST(Translate, TheUnitRecordsThatTheClientAllowsRefactoring) {
   }
 }
 
-// Through the float reciprocal that the scalar/vector chips take; 165191049 is a divisor whose reciprocal comes out a
-// unit low, so that 4294967287 / 165191049 was estimated two below its quotient of 26.
+// The earlier chips have no float estimate, and take the integer reciprocal, modelled here as the floor of 2^32 / d.
+std::optional<Vector> FloorReciprocal(const SCInst* inst, SymbolInterpreter& interpreter) {
+  if (!inst->Is(IrOp::URcp)) return {};
+  const u32 d = interpreter.Read(inst, 1, ScalarSrcPosition(1));
+  const u32 estimate = d > 1 ? u32((u64(1) << 32) / d) : UINT32_MAX;
+  return Vector{estimate, estimate, estimate, estimate};
+}
+
+// The scalar/vector chips take the float reciprocal; 165191049 is a divisor whose reciprocal comes out a unit low, so
+// that 4294967287 / 165191049 was estimated two below its quotient of 26. The earlier chips test the error and the
+// divisor as they are, where the later ones make a mask of them first.
 TEST(Translate, UnsignedDivideIsExact) {
   constexpr u32 kValues[] = {0,         1,         2,          3,          7,          1000,       0xFFFF, 0x10001,
                              0x1000001, 165191049, 0x7FFFFFFF, 0x80000000, 4294967287, 0xFFFFFFFE, ~0u};
-  TestCompiler compiler;
-  compiler->Options().Clear(Option::SimplifyValues);
-  ASSERT_TRUE(compiler->IsOptionEnabled(Option::PreciseIntegerDivide));
-  SCShaderUnit& unit = *(compiler->shader.unit = compiler->MiddleArena().New<SCShaderUnit>(*compiler));
-  const auto temp = [&](i32 number) { return unit.symbols.GetOrCreate(RegType::Temp, number); };
-  ExpandUnsignedDivide(unit, unit.Entry(), {temp(1), kChannelsX}, temp(0), {temp(0), kYYYY}, DivideResult::Quotient);
-  ExpandUnsignedDivide(unit, unit.Entry(), {temp(2), kChannelsX}, temp(0), {temp(0), kYYYY}, DivideResult::Remainder);
-  for (const u32 n : kValues) {
-    for (const u32 d : kValues) {
-      Temps result = SymbolInterpreter({{0, {n, d}}}).Run(unit);
-      EXPECT_EQ(result[1][kX], d ? n / d : ~0u) << n << " / " << d;
-      EXPECT_EQ(result[2][kX], d ? n % d : ~0u) << n << " % " << d;
+  for (const u32 generation : {14u, 5u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation);
+    compiler->Options().Clear(Option::SimplifyValues);
+    ASSERT_EQ(compiler->IsOptionEnabled(Option::PreciseIntegerDivide), !compiler->UsesClassicTarget());
+    SCShaderUnit& unit = *(compiler->shader.unit = compiler->MiddleArena().New<SCShaderUnit>(*compiler));
+    const auto temp = [&](i32 number) { return unit.symbols.GetOrCreate(RegType::Temp, number); };
+    ExpandUnsignedDivide(unit, unit.Entry(), {temp(1), kChannelsX}, temp(0), {temp(0), kYYYY}, DivideResult::Quotient);
+    ExpandUnsignedDivide(unit, unit.Entry(), {temp(2), kChannelsX}, temp(0), {temp(0), kYYYY}, DivideResult::Remainder);
+    u32 masks = 0;
+    for (const SCInst* const inst : unit.Entry()->Insts()) masks += inst->Is(IrOp::INe);
+    EXPECT_EQ(masks, compiler->UsesClassicTarget() ? 0u : 4u);
+    for (const u32 n : kValues) {
+      for (const u32 d : kValues) {
+        Temps result = SymbolInterpreter({{0, {n, d}}}, FloorReciprocal).Run(unit);
+        EXPECT_EQ(result[1][kX], d ? n / d : ~0u) << n << " / " << d;
+        EXPECT_EQ(result[2][kX], d ? n % d : ~0u) << n << " % " << d;
+      }
+    }
+  }
+}
+
+// Only the last instruction keeps to the destination's channels: the steps for one channel are made for all four, and
+// the divide that the simplifier may take reads copies of the numerator and the divisor.
+TEST(Translate, UnsignedDivideComputesEveryChannelAndMasksOnlyTheResult) {
+  for (const bool simplifies : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "simplifies " << simplifies);
+    TestCompiler compiler;
+    compiler->Options().Set(Option::SimplifyValues, simplifies);
+    SCShaderUnit& unit = *(compiler->shader.unit = compiler->MiddleArena().New<SCShaderUnit>(*compiler));
+    SCIlSymbol* const numerator = unit.symbols.GetOrCreate(RegType::Temp, 0);
+    SCIlSymbol* const divisor = unit.symbols.GetOrCreate(RegType::Temp, 1);
+    SCIlSymbol* const quotient = unit.symbols.GetOrCreate(RegType::Temp, 2);
+    ExpandUnsignedDivide(unit, unit.Entry(), {quotient, ChannelMask::Of(kY)}, {numerator, kZZZZ}, {divisor, kWWWW},
+                         DivideResult::Quotient);
+
+    std::map<IrOp, std::vector<ChannelSet>> written;
+    const SCInst* last = nullptr;
+    for (const SCInst* const inst : unit.Entry()->Insts()) {
+      written[inst->Opcode()].push_back(inst->WrittenChannels());
+      last = inst;
+    }
+    for (const IrOp op : {IrOp::UToF, IrOp::Rcp, IrOp::FToU, IrOp::UMul, IrOp::UMulHi}) {
+      SCOPED_TRACE(testing::Message() << "opcode " << u32(op));
+      ASSERT_FALSE(written[op].empty());
+      for (u32 k = 0; k < written[op].size(); ++k) EXPECT_EQ(written[op][k], ChannelSet::Of(k % kNumChannels));
+    }
+    for (const IrOp op : {IrOp::FMul, IrOp::ISub, IrOp::IAdd, IrOp::Select, IrOp::UGe, IrOp::And, IrOp::INe}) {
+      for (const ChannelSet channels : written[op]) EXPECT_EQ(channels, kAllChannels) << u32(op);
+    }
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->WrittenChannels(), ChannelSet::Of(kY));
+    EXPECT_EQ(last->Opcode(), simplifies ? IrOp::UDivByConstant : IrOp::Mov);
+    if (simplifies) {
+      for (const auto& [k, source] : {std::pair{1u, numerator}, std::pair{2u, divisor}}) {
+        const SCInst* const copy = last->Operand(k).symbol->GetFirstDef();
+        ASSERT_TRUE(copy && copy->Is(IrOp::Mov)) << k;
+        EXPECT_EQ(copy->Operand(1).symbol, source);
+        EXPECT_EQ(copy->WrittenChannels(), kAllChannels);
+      }
     }
   }
 }

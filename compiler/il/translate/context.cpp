@@ -108,7 +108,6 @@ SCInst* SCIlTranslationContext::SplitByChannelMarks(SCInst* inst, ChannelSet mar
     return nullptr;
   }
   const ChannelSet split = computed & marked;
-  if (split.Empty()) return nullptr;
   if (split == computed || ReadsFromOwnDestination(*inst, computed - split, split)) {
     inst->Set(InstFlag::Precise);
     return nullptr;

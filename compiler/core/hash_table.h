@@ -12,11 +12,11 @@ namespace qor::sc {
 
 // What the set and the map share. `Entry` is the key itself or has it as its member `key`.
 template <typename K, typename Entry, typename Traits>
-class SCHashTable {
+class SCOrderedHashTable {
  public:
-  explicit SCHashTable(SCArena& arena, Traits traits = {}) : entries_(arena), traits_(traits) {}
-  SCHashTable(SCHashTable&&) = default;
-  SCHashTable& operator=(SCHashTable&&) = default;
+  explicit SCOrderedHashTable(SCArena& arena, Traits traits = {}) : entries_(arena), traits_(traits) {}
+  SCOrderedHashTable(SCOrderedHashTable&&) = default;
+  SCOrderedHashTable& operator=(SCOrderedHashTable&&) = default;
 
   SCArena& Arena() const { return entries_.Arena(); }
   u32 size() const { return entries_.size(); }
@@ -130,9 +130,9 @@ class SCHashTable {
 };
 
 template <typename K, typename Traits = SCKeyTraits>
-class SCHashSet : public SCHashTable<K, K, Traits> {
+class SCHashSet : public SCOrderedHashTable<K, K, Traits> {
  public:
-  using SCHashTable<K, K, Traits>::SCHashTable;
+  using SCOrderedHashTable<K, K, Traits>::SCOrderedHashTable;
 
   // The stored key that equals `key`, or null.
   const K* Find(const K& key) const { return this->FindEntry(key); }
@@ -156,11 +156,11 @@ struct SCMapEntry {
 
 // for (auto& [key, value] : map) ...
 template <typename K, typename V, typename Traits = SCKeyTraits>
-class SCHashMap : public SCHashTable<K, SCMapEntry<K, V>, Traits> {
+class SCHashMap : public SCOrderedHashTable<K, SCMapEntry<K, V>, Traits> {
   using Entry = SCMapEntry<K, V>;
 
  public:
-  using SCHashTable<K, Entry, Traits>::SCHashTable;
+  using SCOrderedHashTable<K, Entry, Traits>::SCOrderedHashTable;
 
   // Null if the key is absent.
   const V* Find(const K& key) const {

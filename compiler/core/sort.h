@@ -1,13 +1,44 @@
-// Sorts that fix the order of equal elements. Where that order does not matter, std::sort serves; std::stable_sort does
-// not, as it takes memory from the heap.
+// The compiler's sorts: in place with a three-way comparison, and sorts that fix the order of equal elements.
+// std::stable_sort does not serve, as it takes memory from the heap.
 #pragma once
 
 #include <algorithm>
 #include <iterator>
+#include <span>
 
 #include "compiler/core/arena.h"
 
 namespace qor::sc {
+
+// Ascending, where compare(a, b) > 0 puts a after b: a Shell sort over the gaps ..., 40, 13, 4, 1, the largest below
+// the count first. Equal elements end in no fixed order, but the same input gives the same output.
+template <typename T, typename Compare>
+void SCShellSort(std::span<T> items, Compare compare) {
+  size_t gap = 1;
+  while (gap < items.size()) gap = 3 * gap + 1;
+  for (gap /= 3; gap > 0; gap /= 3) {
+    for (size_t i = gap; i < items.size(); ++i) {
+      T item = items[i];
+      size_t position = i;
+      for (; position >= gap && compare(items[position - gap], item) > 0; position -= gap) {
+        items[position] = items[position - gap];
+      }
+      items[position] = item;
+    }
+  }
+}
+
+// compare(a, b) -> i32.
+template <typename T, typename Compare>
+void SCSortPointers(std::span<T*> items, Compare compare) {
+  SCShellSort(items, compare);
+}
+
+// compare(a, b, context) -> i32.
+template <typename Compare, typename Context>
+void SCSortU32WithContext(std::span<u32> items, Compare compare, Context&& context) {
+  SCShellSort(items, [&](u32 a, u32 b) { return compare(a, b, context); });
+}
 
 // Ascending by `less`; equal elements keep their order. A merge sort over short insertion-sorted runs.
 template <typename Range, typename Less>

@@ -43,6 +43,8 @@ class SCArenaHashTable {
 
   explicit SCArenaHashTable(SCArena& arena, float maxLoadFactor = 1.0f)
       : arena_(&arena), maxLoadFactor_(maxLoadFactor) {}
+  SCArenaHashTable(SCArenaHashTable&&) = default;
+  SCArenaHashTable& operator=(SCArenaHashTable&&) = default;
 
   // Every bit of the key reaches the bucket index.
   static constexpr u64 Hash(u64 key) {

@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "compiler/core/arena_vector.h"
+#include "compiler/core/hash.h"
 
 namespace qor::sc {
 
@@ -24,6 +25,16 @@ struct SCHashPair {
   K key;
   V value;
 };
+
+// The callbacks of a table whose keys match as they stand: numbers, or pointers by identity.
+template <typename K>
+i32 SCSameKey(K item, K key) {
+  return item == key ? 0 : 1;
+}
+template <typename K>
+u32 SCHashOfKey(K key, K) {
+  return SCHashU32(SCKeyTraits::Hash(key));
+}
 
 template <typename K, typename V = void>
 class SCHashTable {

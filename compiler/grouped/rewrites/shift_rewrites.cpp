@@ -2,6 +2,8 @@
 // address computations shifted once.
 #include <vector>
 
+#include "compiler/core/hash.h"
+#include "compiler/core/sort.h"
 #include "compiler/grouped/rewrites/opcode_rewrites.h"
 #include "compiler/ir/unit/block.h"
 #include "compiler/target/target.h"
@@ -268,7 +270,7 @@ bool ShareShiftedBase(SCCompiler&, SCInst* inst) {
   std::vector<SCInst*> users;
   users.reserve(base->users.size());
   for (SCInst* const user : base->users) users.push_back(user);
-  std::sort(users.begin(), users.end(), [](const SCInst* a, const SCInst* b) { return a->Id() < b->Id(); });
+  SCSortPointers(std::span(users), [](const SCInst* a, const SCInst* b) { return CompareKeys64(a->Id(), b->Id()); });
   users.erase(std::unique(users.begin(), users.end()), users.end());
   for (SCInst* const user : users) {
     if (user == sum || user == inst || user->mask.SingleChannel() < 0) continue;

@@ -112,7 +112,8 @@ void SCIlOutline::AddSwitchLabel(const il::Instruction& inst) {
   const bool isDefault = inst.Op() == Default;
   const u32 value = isDefault ? 0 : inst.trailing[0];
   const u64 key = Make64(value, openSwitches_.back() << 1 | u32(isDefault));
-  Require(switchLabels_.Insert(key), isDefault ? "a switch has two defaults" : "a switch has two cases of one value");
+  Require(switchLabels_.Insert(key).second,
+          isDefault ? "a switch has two defaults" : "a switch has two cases of one value");
 }
 
 void SCIlOutline::Require(bool holds, const char* fault) const {

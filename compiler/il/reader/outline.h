@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/il/instruction.h"
+#include "compiler/core/arena_hash_table.h"
 #include "compiler/core/arena_vector.h"
 #include "compiler/core/hash_table.h"
 
@@ -53,7 +54,7 @@ class SCIlOutline {
   SCArenaVector<u32> openSwitches_;  // Their indices.
   // Each value may label one case of a switch, and one label may be the default: keyed by the switch's index, the
   // value, and whether it is the default.
-  SCHashSet<u64> switchLabels_;
+  SCArenaHashTable switchLabels_;
 };
 
 }  // namespace qor::sc

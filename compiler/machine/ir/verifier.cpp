@@ -2,8 +2,9 @@
 #include "compiler/machine/ir/verifier.h"
 
 #include "common/bits.h"
+#include "compiler/core/arena_hash_table.h"
+#include "compiler/core/bucket_hash_table.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/hash_table.h"
 #include "compiler/machine/cfg/dominators.h"
 #include "compiler/machine/ir/printer.h"
 #include "compiler/machine/isa/isa_generation.h"
@@ -54,12 +55,17 @@ bool IsUnallocated(const SCMachineOperand& operand) { return operand.IsVirtual()
 class Verifier {
  public:
   Verifier(const SCCfg& cfg, MachineIrForm form)
-      : cfg_(cfg), form_(form), positions_(cfg.Compiler().PassArena()), registers_(cfg.Compiler().PassArena()) {}
+      : cfg_(cfg),
+        form_(form),
+        positions_(cfg.Compiler().PassArena(), SCSameKey, SCHashOfKey, kPositionsCapacity),
+        registers_(cfg.Compiler().PassArena()) {}
 
   std::string Run() {
     for (SCMachineBlock* block : cfg_.Blocks()) {
       if (const Fault fault = CheckBlock(block, form_)) return Where(block) + fault;
-      for (const SCMachineInst* inst : block->Insts()) positions_.Insert(inst, positions_.size());
+      for (const SCMachineInst* inst : block->Insts()) {
+        if (!positions_.FindValue(inst)) positions_.InsertOrAssign(inst, positions_.size());
+      }
     }
     if (form_ == MachineIrForm::Ssa) dominance_.emplace(cfg_, tree_.emplace(cfg_));
     for (const SCMachineBlock* block : cfg_.Blocks()) {
@@ -91,7 +97,8 @@ class Verifier {
     if (inst.IsSalu() && dst.IsVgpr()) return "a scalar instruction writes a VGPR";
     if (form_ != MachineIrForm::Ssa || !dst.IsVirtual()) return nullptr;
     if (dst.def != &inst) return "a destination names another instruction as its definition";
-    return registers_.Insert(Make64(u32(dst.reg), ToUnderlying(dst.kind))) ? nullptr : "the register is defined twice";
+    return registers_.Insert(Make64(u32(dst.reg), ToUnderlying(dst.kind))).second ? nullptr
+                                                                                  : "the register is defined twice";
   }
 
   Fault CheckSrc(const SCMachineInst& inst, u32 index) const {
@@ -112,15 +119,16 @@ class Verifier {
 
   Fault CheckDefinition(const SCMachineInst& inst, u32 index, const SCMachineOperand& operand) const {
     const SCMachineInst* const def = operand.def;
-    if (!def || !positions_.Contains(def)) return "a source has no definition in the graph";
+    if (!def || !positions_.FindValue(def)) return "a source has no definition in the graph";
     const auto dsts = def->Dsts();
     if (std::find(dsts.begin(), dsts.end(), &operand) == dsts.end()) return "a source's definition no longer writes it";
 
     // A phi reads at the end of the predecessor. Values also cross calls, which no edge shows.
     const SCMachineBlock* const user = inst.IsPhi() ? inst.Block()->GetPred(index) : inst.Block();
     if (!user || !tree_->IsReached(user) || cfg_.hasCalls) return nullptr;
-    const bool dominates = user == def->Block() ? inst.IsPhi() || positions_.Get(def) < positions_.Get(&inst)
-                                                : dominance_->Dominates(def->Block(), user);
+    const bool dominates = user == def->Block()
+                               ? inst.IsPhi() || *positions_.FindValue(def) < *positions_.FindValue(&inst)
+                               : dominance_->Dominates(def->Block(), user);
     return dominates ? nullptr : "a source's definition does not dominate it";
   }
 
@@ -135,8 +143,10 @@ class Verifier {
 
   const SCCfg& cfg_;
   MachineIrForm form_;
-  SCHashMap<const SCMachineInst*, u32> positions_;
-  SCHashSet<u64> registers_;
+  static constexpr u32 kPositionsCapacity = 256;
+  // Of each instruction in the order of the graph.
+  SCHashTable<const SCMachineInst*, u32> positions_;
+  SCArenaHashTable registers_;
   std::optional<SCMachineDomTreeBuilder> tree_;
   std::optional<SCDomTreeQuery> dominance_;
 };

@@ -1,6 +1,8 @@
 #include "compiler/middle/motion/global_code_motion.h"
 
 #include "common/one_of.h"
+#include "compiler/core/hash.h"
+#include "compiler/core/sort.h"
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/loops/loop_induction.h"
 
@@ -183,8 +185,9 @@ SCBlock* SCGlobalCodeMotion::ComputeLate(const SCInst* inst) const {
 
 void SCGlobalCodeMotion::OnComponent() {
   // Later blocks first, so that uses are placed before their values.
-  std::sort(component.begin(), component.end(),
-            [&](const SCBlock* a, const SCBlock* b) { return listPosition_[a->Id()] > listPosition_[b->Id()]; });
+  SCSortPointers(std::span(component), [&](const SCBlock* a, const SCBlock* b) {
+    return CompareKeys64(listPosition_[b->Id()], listPosition_[a->Id()]);
+  });
   for (SCBlock* const block : component) {
     for (SCInst* const inst : block->InstsReversed()) {
       if (inst->IsLive() && !IsOpaque(inst)) RecordUses(inst);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "compiler/core/hash.h"
+#include "compiler/core/sort.h"
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/motion/global_code_motion.h"
 #include "compiler/middle/numbering/resource_index_folding.h"
@@ -142,8 +144,9 @@ SCBlock* SCMiddleWalkPass::EdgeTarget(const SCBlock* block, u32 edge) const {
 }
 
 void SCMiddleWalkPass::OnComponent() {
-  std::sort(component.begin(), component.end(),
-            [&](const SCBlock* a, const SCBlock* b) { return listPosition_[a->Id()] < listPosition_[b->Id()]; });
+  SCSortPointers(std::span(component), [&](const SCBlock* a, const SCBlock* b) {
+    return CompareKeys64(listPosition_[a->Id()], listPosition_[b->Id()]);
+  });
   if (!modes_.codeMotion) return NumberComponent();
   for (SCBlock* const block : component) NumberBlock(block);
   // A phi of a loop header reads values of the body, which were numbered after it.

@@ -1,6 +1,9 @@
 // Makes the machine control-flow graph, block for block like that of the middle IR.
 #include "compiler/select/setup/setup.h"
 
+#include "compiler/core/hash.h"
+#include "compiler/core/sort.h"
+
 namespace qor::sc {
 namespace {
 
@@ -69,7 +72,10 @@ void CopyEdges(const SCSelector& s, const SCBlock* block) {
     const bool isRepeated = !block->IsJumpTable() && machineBlock->succs.Contains(to);
     if (!IsFunctionEntry(succ) && !isRepeated) machineBlock->succs.push_back(to);
   }
-  if (!block->IsJumpTable()) std::ranges::sort(machineBlock->succs, {}, &SCMachineBlock::Id);
+  if (!block->IsJumpTable()) {
+    SCSortPointers(std::span(machineBlock->succs),
+                   [](const SCMachineBlock* a, const SCMachineBlock* b) { return CompareKeys64(a->Id(), b->Id()); });
+  }
   if (IsFunctionEntry(block)) return;
   for (const SCBlock* pred : block->preds) machineBlock->preds.push_back(s.BlockOf(pred));
   if (block->idom) s.BlockOf(block->idom)->AddDomChild(machineBlock);

@@ -51,7 +51,7 @@ void SCInterferenceGraph::SetFixedRegisters(std::span<const i32> regs, u32 count
 void SCInterferenceGraph::AddEdge(u32 a, u32 b) {
   if (a == b) return;
   ++edgeCount_;
-  if (!edges_.Insert(EdgeKey(a, b))) return;
+  if (!edges_.Insert(EdgeKey(a, b)).second) return;
   if (SCArenaVector<u32>* const list = ListOf(a)) list->push_back(b);
   if (SCArenaVector<u32>* const list = ListOf(b)) list->push_back(a);
 }

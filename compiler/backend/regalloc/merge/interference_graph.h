@@ -4,9 +4,9 @@
 #include <array>
 
 #include "common/bits.h"
+#include "compiler/core/arena_hash_table.h"
 #include "compiler/core/arena_vector.h"
 #include "compiler/core/bit_vector.h"
-#include "compiler/core/hash_table.h"
 
 namespace qor::sc {
 
@@ -125,7 +125,7 @@ class SCInterferenceGraph {
     forEachOther([&](u32 other) {
       if (other == except || other == node) return;
       ++edgeCount_;
-      if (!edges_.Insert(EdgeKey(node, other))) return;
+      if (!edges_.Insert(EdgeKey(node, other)).second) return;
       if (own) own->push_back(other);
       if (SCArenaVector<u32>* const theirs = ListOf(other)) theirs->push_back(node);
     });
@@ -200,8 +200,8 @@ class SCInterferenceGraph {
   std::span<u32> nextMember_;
   SCArenaVector<SCInterferenceNode> nodes_;
   std::span<u32> identity_;
-  bool united_ = false;   // Whether a node has been united into another: until then each node is its own root.
-  SCHashSet<u64> edges_;  // Every pair that has had an edge.
+  bool united_ = false;     // Whether a node has been united into another: until then each node is its own root.
+  SCArenaHashTable edges_;  // Every pair that has had an edge.
   u64 edgeCount_ = 0;
   u64 work_ = 0;
   const SCBitVector* listed_ = nullptr;  // All nodes are listed when there is none.

@@ -439,6 +439,33 @@ TEST_P(BlitDrawTest, ClearsAndCopiesByDispatching) {
   EXPECT_TRUE(target.buffer.Matches());
 }
 
+// Plain memory of several rows has no tile-mode entry, so no image descriptor names it, and only the buffer-image copy
+// binds it through a buffer: the clear and the plain copy of a dispatch refuse it, on either side, and write nothing.
+TEST_P(BlitDrawTest, ADispatchRefusesPlainMemoryOfSeveralRowsAsAnImage) {
+  ModelledSurface image(Core(), Library(), R8G8B8A8Unorm, 40, 21, 5),
+      plain(Core(), Library(), R8G8B8A8Unorm, 40, 21, 6);
+  plain.surface.tileIndex = kLinearTileIndex;
+  BlitRect rect{3, 2, 37, 19};
+  BlitOperation clear = Library().NewOperation(Engine(), BlitKind::Fill);
+  clear.flags |= BlitFlag::NeedsCompute;
+  clear.flags |= BlitFlag::ClearColor;
+  clear.clearColor = {1, 0, 0.6f, 0.2f};
+  clear.targets = {&plain.surface, 1};
+  clear.destRects = {&rect, 1};
+  EXPECT_EQ(Client().Execute(clear), BlitResult::NotSupported);
+  for (auto [source, target] : {std::pair(&image, &plain), std::pair(&plain, &image)}) {
+    BlitOperation copy = Library().NewOperation(Engine(), BlitKind::Copy);
+    copy.flags |= BlitFlag::NeedsCompute;
+    copy.sources = {&source->surface, 1};
+    copy.targets = {&target->surface, 1};
+    copy.destRects = {&rect, 1};
+    copy.sourceRects = {&rect, 1};
+    EXPECT_EQ(Client().Execute(copy), BlitResult::NotSupported);
+  }
+  EXPECT_TRUE(plain.buffer.Matches());
+  EXPECT_TRUE(image.buffer.Matches());
+}
+
 // A dispatch refused before it starts still ends with the compute-idle event and the cache flush that the work after
 // it waits on, unless the operation asks to end without them.
 TEST_P(BlitDrawTest, ARefusedDispatchStillEndsWithItsSyncUnlessSkipped) {

@@ -27,8 +27,9 @@ bool IsResourceInst(const SCInst* inst) {
 // Only arithmetic, resource results and phis move; a value that keeps other channels of a previous value, or that is
 // one, shares them.
 bool MayMove(const SCInst* inst) {
-  const bool computes =
-      inst->IsPhi() || (inst->Has(TargetOpFlag::Alu) && inst->Has(OpTrait::AluClass)) || IsResourceInst(inst);
+  // A view's load moves only where the target does not hold its opcode to the channels it has.
+  const bool movesResult = IsResourceInst(inst) && !(inst->Is(IrOp::UavLoad) && inst->Has(TargetOpFlag::Flag200));
+  const bool computes = inst->IsPhi() || (inst->Has(TargetOpFlag::Alu) && inst->Has(OpTrait::AluClass)) || movesResult;
   return computes && inst->IsFlaggedTypeDst() && !inst->Has(InstFlag::TargetDstReg) &&
          !inst->WrittenChannels().Empty() && !inst->HasExtraSrc() && !inst->Has(InstFlag::IsPreviousValue);
 }
@@ -138,16 +139,15 @@ class ChannelReassigner {
 
   static bool IsCounted(const SCInst* inst) { return inst->IsFlaggedTypeDst(); }
 
-  // A value's channels stop being live after its last reader; those of its previous value as well.
-  void RetireSrcs(const SCInst* inst, u32 position) {
+  // A value's channels stop being live after its last reader, in the count of the reader's kind; those of its previous
+  // value as well.
+  void RetireSrcs(const SCInst* inst, u32 position, ChannelLoad& load) {
     for (const u32 k : inst->Srcs()) {
       const SCInst* const def = inst->GetSrcDef(k);
       if (!def || !IsCounted(def) || ClassOf(def).last != position) continue;
       ChannelSet channels = def->WrittenChannels();
       if (def->HasExtraSrc()) channels |= def->GetSwizzle(def->numSrcs).UsedPositions();
-      for (ChannelLoad& load : loads_) {
-        for (const u32 channel : channels) load.live[channel] -= load.live[channel] > 0;
-      }
+      for (const u32 channel : channels) load.live[channel] -= load.live[channel] > 0;
     }
   }
 
@@ -168,8 +168,8 @@ class ChannelReassigner {
     for (SCInst* const inst : block->Insts()) {
       if (!inst->IsLive()) continue;
       const u32 position = PositionOf(inst);
-      RetireSrcs(inst, position);
       ChannelLoad& load = loads_[IsResourceInst(inst)];
+      RetireSrcs(inst, position, load);
       ClassRecord& record = ClassOf(inst);
       if (record.pinned || record.channels.Count() != 1) {
         if (record.first == position && IsCounted(inst)) {

@@ -115,5 +115,37 @@ TEST_F(ScalarChannels, HalfPrecisionValuesReadTheirSourcesWhereTheyGo) {
   EXPECT_EQ(Results(), expected) << PrintUnit(unit);
 }
 
+
+// A value's last reader lowers the live count of its own kind only: four loads fill the four channels, an addition
+// that stays in x reads the one in z for the last time, and the next load goes where the turn of the loads says, to
+// w, not to the z that only the count of the additions has free.
+TEST_F(ScalarChannels, ALastReaderFreesItsChannelOnlyForItsOwnKind) {
+  SCInst* const address = Input(0);
+  const auto load = [&] {
+    SCInst* const inst = Add(IrOp::RawLoad, {address});
+    inst->mask = ChannelMask::Of(kX);
+    inst->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+    return inst;
+  };
+  std::vector<SCInst*> loads;
+  for (u32 i = 0; i < kNumChannels; ++i) loads.push_back(load());
+  SCInst* const last = Add(IrOp::IAdd, {loads[1], loads[1]});
+  last->mask = ChannelMask::Of(kX);
+  for (const u32 k : {1u, 2u}) last->SetSwizzle(k, Swizzle::IdentityOn(kChannelsX));
+  Export(last);
+  loads.push_back(load());
+  for (const auto& [a, b] : {std::pair{0u, 2u}, std::pair{3u, 4u}}) {
+    SCInst* const sum = Add(IrOp::IAdd, {loads[a], loads[b]});
+    sum->mask = ChannelMask::Of(kX);
+    for (const u32 k : {1u, 2u}) sum->SetSwizzle(k, Swizzle::IdentityOn(kChannelsX));
+    Export(sum);
+  }
+  Export(address);
+  ReassignScalarChannels(unit);
+  ASSERT_EQ(VerifyUnit(unit), "") << PrintUnit(unit);
+  ASSERT_EQ(loads[1]->WrittenChannels(), ChannelSet::Of(kZ)) << PrintUnit(unit);
+  EXPECT_EQ(loads[4]->WrittenChannels(), ChannelSet::Of(kW)) << PrintUnit(unit);
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -149,22 +149,20 @@ void RunFinalNumberingWalk(SCShaderUnit& unit) {
   ReleasePassObjects(unit);
 }
 
-// The accesses of a block share the pieces of their addresses that are equal, as the numbering walk's do; a block's
-// numbering knows only its own pieces, which stand before the accesses that read them, so its tables go with the
-// block: a unit of many blocks would otherwise hold one set for each.
+// The accesses are taken from the last of each block to the first, each with a numbering of its own: the pieces that
+// one access's address is built of stand right before it, where the accesses before it cannot read them.
 void NormalizeMemoryAddresses(SCShaderUnit& unit) {
   for (SCBlock* const block : unit.Blocks()) {
-    {
-      SCValueNumbering numbering(unit);
-      SCArenaVector<SCInst*> insts(unit.Compiler().PassArena());
-      for (SCInst* const inst : block->Insts()) insts.push_back(inst);
-      for (SCInst* const inst : insts) {
-        if (!inst->IsLive()) continue;
-        SCSimplifyContext context(numbering, inst);
+    for (SCInst* inst = block->EndMarker()->Prev(); inst != block->BeginMarker();) {
+      SCInst* const access = std::exchange(inst, inst->Prev());
+      if (!access->IsLive() || !HasNormalizableAddress(access)) continue;
+      {
+        SCValueNumbering numbering(unit);
+        SCSimplifyContext context(numbering, access);
         NormalizeMemoryAddress(context);
       }
+      ReleasePassObjects(unit);
     }
-    ReleasePassObjects(unit);
   }
 }
 

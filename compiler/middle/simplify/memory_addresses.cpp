@@ -381,7 +381,6 @@ void NormalizeByteAddress(SCSimplifyContext& context, ComponentDef value) {
 }
 
 bool IsViewStore(const SCInst* inst) { return inst->Is(IrOp::UavStore) && inst->GetNumFixedSrcs() == 2; }
-bool IsViewRead(const SCInst* inst) { return inst->Is(IrOp::UavLoad) && inst->GetNumFixedSrcs() == 2; }
 bool IsDataShareRead(const SCInst* inst) { return !inst->Has(OpTrait::ViewLoad) && inst->Has(OpTrait::LdsSingleRead); }
 
 // The address is the last value that the access reads: a read that also takes the value it writes over keeps its
@@ -404,11 +403,15 @@ void SimplifyMemoryAddress(SCSimplifyContext& context) {
   }
 }
 
+bool HasNormalizableAddress(const SCInst* inst) {
+  return inst->Is(IrOp::UavLoad, IrOp::UavStore) || IsDataShareRead(inst);
+}
+
 // The numbering walk leaves a view's read alone: its address is rebuilt here, once the unit is numbered, as are those
-// of every store to a view and read of the data share.
+// of every store to a view, the views chosen by an index among them, and of every read of the data share.
 void NormalizeMemoryAddress(SCSimplifyContext& context) {
   const SCInst* const inst = context.Inst();
-  if (IsViewRead(inst) || IsViewStore(inst)) {
+  if (inst->Is(IrOp::UavLoad, IrOp::UavStore)) {
     NormalizeAddress(context, true);
   } else if (IsDataShareRead(inst)) {
     NormalizeAddress(context, false);

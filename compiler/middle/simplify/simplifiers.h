@@ -25,6 +25,8 @@ void ForwardStoresToLoad(SCSimplifyContext& context);
 void SimplifyMemoryAddress(SCSimplifyContext& context);
 // The same for the unit-wide pass, which takes a view's read as well.
 void NormalizeMemoryAddress(SCSimplifyContext& context);
+// Whether NormalizeMemoryAddress may rebuild the instruction's address.
+bool HasNormalizableAddress(const SCInst* inst);
 
 // Folds constants and applies the identities of the opcode. Whether the instruction changed.
 bool SimplifyByOpcode(SCSimplifyContext& context);

@@ -222,6 +222,29 @@ TEST(OptimizerPasses, MemoryAddressesAreRebuiltWithTheConstantLast) {
   EXPECT_EQ(rebuilt, 3u) << PrintUnit(program.unit);
 }
 
+// The accesses of a block are taken from the last to the first: each scaled base goes right after the base, so the
+// first read's shift ends up first and the last read's product after it.
+TEST(OptimizerPasses, MemoryAddressesAreRebuiltFromTheLastAccessToTheFirst) {
+  Program program;
+  SCIlTranslationContext& build = program.build;
+  const SCIlSource index = NarrowIndex(program);
+  for (u32 i = 0; i < 8; ++i)
+    build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(4 * i), IntLiteral(100 + i)});
+  for (const auto& [distance, scale] : {std::pair{1u, 4u}, std::pair{1u, 12u}}) {
+    const SCIlSource element = build.ComputeScalar(
+        IrOp::IMul, {build.ComputeScalar(IrOp::IAdd, {index, IntLiteral(distance)}), IntLiteral(scale)});
+    program.Output(build.ComputeScalar(IrOp::LdsRead, {element}));
+  }
+  program.compiler->Options().Clear(Option::SimplifyValues);
+  ASSERT_TRUE(program.RunMiddleEnd());
+  ASSERT_NO_FATAL_FAILURE(NormalizeKeepingResults(program));
+  const std::vector<SCInst*> bases = program.Find(IrOp::And);
+  ASSERT_EQ(bases.size(), 1u) << PrintUnit(program.unit);
+  const SCInst* const first = bases[0]->Next();
+  EXPECT_TRUE(first->Is(IrOp::Shl) && first->GetSrcDef(1) == bases[0]) << PrintUnit(program.unit);
+  EXPECT_TRUE(first->Next()->Is(IrOp::IMul24) && first->Next()->GetSrcDef(1) == bases[0]) << PrintUnit(program.unit);
+}
+
 // (i + 1) * 12 wraps around to 4 for i = 0x2AAAAAAA, which 24 bits of i + 1 would scale to 0xFC000004: an index of
 // no known bound keeps the exact multiply, and reads what it did.
 TEST(OptimizerPasses, AWideIndexOfTheDataShareKeepsItsExactProduct) {
@@ -398,29 +421,45 @@ TEST(OptimizerPasses, AStoresAddressIsRebuiltFromACopyOfAValueInAHardwareRegiste
 }
 
 // A read of a view at the element ((i << 2) + 12) >> 2 counts bytes as a store does: the unit-wide normalisation
-// rebuilds it as i + 3, and the read gives what it gave.
+// rebuilds it as i + 3, and the read gives what it gave. So it is when an index chooses the view.
 TEST(OptimizerPasses, AViewReadsAddressIsRebuiltAsAnElement) {
-  Program program;
-  SCIlTranslationContext& build = program.build;
-  SCIlSymbol* const view = build.Symbol(RegType::Uav, 0);
-  program.unit.uavs.At(0).kind = ResourceKind::Raw;
-  const SCIlSource index = build.ComputeScalar(IrOp::And, {program.Input(0), IntLiteral(0xFF)});
-  const SCIlSource bytes =
-      build.ComputeScalar(IrOp::IAdd, {build.ComputeScalar(IrOp::Shl, {index, IntLiteral(2)}), IntLiteral(12)});
-  const SCIlSource element = build.ComputeScalar(IrOp::UShr, {bytes, IntLiteral(2)});
-  SCInst* const load = build.NewInst(IrOp::UavLoad, {program.R(4), kChannelsX}, {view, element});
-  load->SetResourceSlot(0);
-  build.Append(load);
-  program.Output({program.R(4), kXXXX}, kChannelsX);
-  program.compiler->Options().Clear(Option::SimplifyValues);
-  ASSERT_TRUE(program.RunMiddleEnd());
-  ASSERT_TRUE(load->GetSrcDef(2)->Is(IrOp::UShr)) << PrintUnit(program.unit);
-  ASSERT_NO_FATAL_FAILURE(NormalizeKeepingResults(program));
-  const SCInst* address = load->GetSrcDef(2);
-  while (address && address->Is(IrOp::Mov)) address = address->GetSrcDef(1);
-  ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
-  EXPECT_EQ(address->GetSrcLiteral(2, kChannelsX), IntLiteral(3)) << PrintUnit(program.unit);
-  EXPECT_TRUE(address->GetSrcDef(1)->Is(IrOp::And)) << PrintUnit(program.unit);
+  for (const bool isIndexed : {false, true}) {
+    SCOPED_TRACE(isIndexed ? "indexed" : "direct");
+    Program program;
+    SCIlTranslationContext& build = program.build;
+    SCIlSymbol* const view = build.Symbol(RegType::Uav, 0);
+    program.unit.uavs.At(0).kind = ResourceKind::Raw;
+    program.unit.uavs.At(1).kind = ResourceKind::Raw;
+    const SCIlSource index = build.ComputeScalar(IrOp::And, {program.Input(0), IntLiteral(0xFF)});
+    const SCIlSource bytes =
+        build.ComputeScalar(IrOp::IAdd, {build.ComputeScalar(IrOp::Shl, {index, IntLiteral(2)}), IntLiteral(12)});
+    const SCIlSource element = build.ComputeScalar(IrOp::UShr, {bytes, IntLiteral(2)});
+    SCInst* const load = isIndexed
+                             ? build.NewInst(IrOp::UavLoad, {program.R(4), kChannelsX}, {view, element, IntLiteral(1)})
+                             : build.NewInst(IrOp::UavLoad, {program.R(4), kChannelsX}, {view, element});
+    load->SetResourceSlot(0);
+    load->Uav().isIndexed = isIndexed;
+    build.Append(load);
+    program.Output({program.R(4), kXXXX}, kChannelsX);
+    program.compiler->Options().Clear(Option::SimplifyValues);
+    ASSERT_TRUE(program.RunMiddleEnd());
+    ASSERT_EQ(load->GetNumFixedSrcs(), isIndexed ? 3u : 2u);
+    ASSERT_TRUE(load->GetSrcDef(2)->Is(IrOp::UShr)) << PrintUnit(program.unit);
+    // The test machine does not choose views at run time.
+    if (isIndexed) {
+      ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None);
+      EXPECT_EQ(VerifyUnit(program.unit), "");
+    } else {
+      ASSERT_NO_FATAL_FAILURE(NormalizeKeepingResults(program));
+    }
+    // The channel x of the address, past the moves that give it its other channels.
+    const SCInst* address = load->GetSrcDef(2);
+    while (address && address->Is(IrOp::Mov) && address->HasExtraSrc()) address = address->GetExtraSrcDef();
+    while (address && address->Is(IrOp::Mov)) address = address->GetSrcDef(1);
+    ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
+    EXPECT_EQ(address->GetSrcLiteral(2, kChannelsX), IntLiteral(3)) << PrintUnit(program.unit);
+    EXPECT_TRUE(address->GetSrcDef(1)->Is(IrOp::And)) << PrintUnit(program.unit);
+  }
 }
 
 // Only moves and additions may stand between a store's element and the shift that makes it of the bytes: an element

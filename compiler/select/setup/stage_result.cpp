@@ -51,7 +51,9 @@ void SetUpVertexResult(SCSelector& s) {
     AddOutputDeclarations(s);
     vertex.localOutputCount = CountOutputRegisters(s);
   }
-  if (s.target.RunsAsExportStage()) vertex.exportRingStride = PadRingStride(s, 4 * CountOutputRegisters(s));
+  if (s.target.RunsAsExportStage()) {
+    vertex.exportRingStride = PadRingStride(s, kNumChannels * u32(s.unit.outputs.highestRegister + 1));
+  }
 }
 
 void SetUpStream(SCSelector& s, u32 index) {
@@ -123,7 +125,7 @@ void SetUpStageResult(SCSelector& s) {
   s.builder.inputs = {};
   s.builder.outputs = {};
   for (const ArrayInfo& array : s.unit.arrays) s.builder.AddScratchSegment(array.size, kNumChannels);
-  s.builder.restrictsRewrites = s.compiler.shader.allowsRefactoring;
+  s.builder.restrictsRewrites = s.unit.Has(UnitFlag::RefactoringEnabled);
   s.builder.readsPrimitiveId = s.target.state.readsPrimitiveId;
   switch (s.Stage()) {
     case SCStage::Vertex:

@@ -1433,18 +1433,20 @@ TEST(Translate, EarlyBreakGetsPastCasesThatAllContinue) {
   EXPECT_EQ(RunProgram(program, {{1, {1}}})[0][kX], 1u);
 }
 
-// The client's leave to reorder writes is kept by the unit, and by the compile for the shader's later steps.
+// The leave to reorder writes, which the client gives by an option or the program by its global flags, is kept by the
+// unit, and by the compile for the shader's later steps.
 TEST(Translate, TheUnitRecordsThatTheClientAllowsRefactoring) {
   const u32 refactoring[] = {u32(Option::EnableRefactoring)};
-  for (const bool enabled : {false, true}) {
+  for (const auto& [byOption, byProgram] : {std::pair{false, false}, {true, false}, {false, true}}) {
     TestCompiler compiler;
     compiler.diagnostics.disabledOptions = refactoring;
-    if (enabled) compiler.diagnostics = {.enabledOptions = refactoring};
+    if (byOption) compiler.diagnostics = {.enabledOptions = refactoring};
     IlBuilder program;
+    if (byProgram) program.Add(Op::DclGlobalFlags, {}, 1);
     program.Add(Op::Mov, {IlDst(0), IlSrc(1)});
     ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
-    EXPECT_EQ(compiler->Unit().Has(UnitFlag::RefactoringEnabled), enabled);
-    EXPECT_EQ(compiler->shader.allowsRefactoring, enabled);
+    EXPECT_EQ(compiler->Unit().Has(UnitFlag::RefactoringEnabled), byOption || byProgram);
+    EXPECT_EQ(compiler->shader.allowsRefactoring, byOption || byProgram);
   }
 }
 

@@ -70,6 +70,44 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ComputeResult,
                          testing::Values(GroupSizeCase{{8, 8, 1}, false, {8, 8, 1}},
                                          GroupSizeCase{{64, 1, 1}, true, {64, 0, 0}}));
 
+class RewritePermission : public SelectorFixture, public testing::WithParamInterface<bool> {
+ protected:
+  RewritePermission() : SelectorFixture(SCStage::Compute, 16) {}
+};
+
+// The result lets float rewrites through where the unit records that the shader allows refactoring, whatever the
+// compile's own note of it says.
+TEST_P(RewritePermission, FloatRewritesAreAllowedWhereTheUnitRecordsRefactoring) {
+  unit.flags.Set(UnitFlag::RefactoringEnabled, GetParam());
+  compiler->shader.allowsRefactoring = !GetParam();
+  SCSelector& s = Start();
+  SetUpStageResult(s);
+  EXPECT_EQ(s.builder.restrictsRewrites, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorded, RewritePermission, testing::Bool());
+
+// A vertex shader that runs before a geometry shader, with outputs up to register 2 and a target that counts six.
+class ExportStride : public SelectorFixture, public testing::WithParamInterface<bool> {
+ protected:
+  ExportStride() : SelectorFixture(SCStage::Vertex, 15) {
+    compiler.chip.hardwareStage = SCHardwareStage::Export;
+    compiler.chip.flags.Set(SCChipFlag::GeometryRingInLds, GetParam());
+    compiler->Options().Set(Option::AvoidGsBankConflicts);
+    unit.outputs.highestRegister = 2;
+    compiler->Target().state.maxOutputIndex = 5;
+  }
+};
+
+// Each vertex takes the registers up to the unit's highest output, an odd number of dwords where the ring is in LDS.
+TEST_P(ExportStride, EachVertexTakesTheUnitsOutputRegisters) {
+  SCSelector& s = Start();
+  SetUpStageResult(s);
+  EXPECT_EQ(s.builder.vertex.exportRingStride, GetParam() ? 13u : 12u);
+}
+
+INSTANTIATE_TEST_SUITE_P(RingInLds, ExportStride, testing::Bool());
+
 // What selection does to the middle IR before the first instruction is selected.
 class SelectionSetUp : public SelectorFixture {
  protected:

@@ -209,6 +209,7 @@ void DeclareGlobalFlags(Context& context) {
   if (context.inst.token.Has(il::global::kEarlyDepthStencil)) {
     if (context.compiler.UsesScalarVectorBackend()) context.Target().state.forcesEarlyDepth = true;
   } else if (context.inst.token.Has(il::global::kRefactoringAllowed)) {
+    context.unit.flags.Set(UnitFlag::RefactoringEnabled);
     context.compiler.shader.allowsRefactoring = true;
   }
 }

@@ -448,6 +448,40 @@ TEST_F(FloatRewriteTest, PullsAScalarFactorOutOfADotProductThatReadsTheProductSw
   EXPECT_EQ(unit.rewrites.Of(RewriteCount::ScalarFactor), 1u);
 }
 
+// A dot product that the program marks precise is computed as written, even where other floats may be regrouped:
+// neither the scalar factor nor the length is taken out of it.
+TEST_F(FloatRewriteTest, APreciseDotProductKeepsItsForm) {
+  compiler->Options().Set(Option::NonIeeeMath);
+  SCInst* const v = Input(0);
+  SCInst* const s = Input(1);
+  SCInst* const product = Mul(v, s);
+  product->SetSwizzle(2, kXXXX);
+  SCInst* const scaled = Add(Dot3Legacy, {product, Input(2)});
+  scaled->mask = ChannelMask(kChannelsX);
+  SCInst* const square = Add(Dot3Legacy, {v, v});
+  square->mask = ChannelMask(kChannelsX);
+  SCInst* const rsq = Add(RsqClamp, {square});
+  rsq->mask = ChannelMask(kChannelsX);
+  rsq->SetSwizzle(1, kXXXX);
+  SCInst* const normal = Add(FMulLegacy, {v, rsq});
+  normal->SetSwizzle(2, kXXXX);
+  SCInst* const length = Add(Dot3Legacy, {v, normal});
+  length->mask = ChannelMask(kChannelsX);
+  Export(scaled);
+  Export(length);
+  // The option of the scalar factor is on for no generation, so that rewrite is asked directly. The interpreter does
+  // not evaluate dot products: the forms are checked.
+  for (const bool precise : {true, false}) {
+    scaled->Set(InstFlag::Precise, precise);
+    length->Set(InstFlag::Precise, precise);
+    ASSERT_EQ(compiler->Try([&] { EXPECT_EQ(HoistScalarFactorFromDot(*compiler, scaled), !precise); }), SCError::None);
+    SimplifyAll();
+    EXPECT_EQ(VerifyUnit(unit), "");
+    EXPECT_EQ(scaled->Is(Dot3Legacy), precise) << PrintUnit(unit);
+    EXPECT_EQ(length->Is(Dot3Legacy), precise) << PrintUnit(unit);
+  }
+}
+
 // Their options are on for no generation, so the rewrites are asked directly. The interpreter does not evaluate dot
 // products: the forms are checked.
 TEST_F(FloatRewriteTest, SumsThreeChannelsOfOneValueAsADotProduct) {

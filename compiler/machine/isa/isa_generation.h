@@ -242,6 +242,9 @@ class SCIsaGeneration {
   static constexpr u32 GetGenerationConstantJ() { return 0; }
   static constexpr u32 GetGenerationConstantK() { return 0; }
   static constexpr u32 GetGenerationConstantM() { return 0; }
+  // Limits whose meaning no description gives.
+  u32 GetSizeLimitA() const { return number_ == 13 ? 32768 : 65536; }
+  u32 GetSizeLimitB() const { return IsSecondFamily() ? 800 : 512; }
   u32 GetResultConstantA() const { return number_ == 13 ? 8 : 9; }
   u32 GetResultConstantB() const { return IsSecondFamily() ? 6 : 4; }
   struct TripleConstants {

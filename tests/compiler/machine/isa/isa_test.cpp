@@ -337,6 +337,8 @@ TEST(IsaTest, AnswersOfEachGeneration) {
       {"feature AB, extra SGPR option",
        [](const Q& q) { return u32(q.HasFeatureAB(VAddF32)) << 1 | u32(q.HasExtraSgprOption()); },
        {2, 2, 1, 1}},
+      {"size limit A", &Q::GetSizeLimitA, {32768, 65536, 65536, 65536}},
+      {"size limit B", &Q::GetSizeLimitB, {512, 512, 800, 800}},
       {"tests of masks 1, 4 and 5 and of a zero",
        [](const Q& q) {
          u32 answers = 0;

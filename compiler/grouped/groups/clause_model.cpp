@@ -6,29 +6,44 @@
 
 namespace qor::sc {
 
+bool SCClauseModelBase::IsRestartPoint(const SCInst& inst) const { return inst.Info().Has(OpTrait::MemAccess); }
+
+void SCClauseModelBase::StartClause(SCInst& inst, i32 position) {
+  inst.flags.Set(InstFlag::GroupStart);
+  clauseStart_ = position;
+}
+
+void SCClauseModelBase::NoteNode(SCBundleNode& node) {
+  SCInst& inst = *node.inst;
+  const i32 position = i32(node.position);
+  if (inst.Info().Has(OpTrait::MemAccess) && IsRestartPoint(inst)) lastRestart_ = position;
+  for (const SCBundleEdge* edge : node.predecessors) {
+    if (edge->kind == SCBundleEdgeKind::Data && i32(edge->from->position) >= clauseStart_) {
+      StartClause(inst, position);
+      return;
+    }
+  }
+}
+
 void SCClauseModel::Reset() {
-  clauseStart_ = 1;
+  SCClauseModelBase::Reset();
   clauseKind_ = ClauseKind::None;
 }
 
-bool SCClauseModel::IsRestartPoint(const SCInst& inst) {
+bool SCClauseModel::RestartsClause(const SCInst& inst) {
   return HasGroupTrait(inst.Opcode(), GroupTrait::Restart) || inst.Opcode() == IrOp::LoadConstant;
 }
 
-// A barrier-carrying fence or timer read ends the clause before it.
-bool SCClauseModel::MustStartClause(const SCInst& inst) {
+// A barrier-carrying fence or timer read ends the clause before it: the first payload word of those opcodes is the
+// barrier.
+bool SCClauseModel::ForcesClause(const SCInst& inst) {
   const IrOp op = inst.Opcode();
   if (HasGroupTrait(op, GroupTrait::ForcedClause) || EndsClause(inst)) return true;
   return HasGroupTrait(op, GroupTrait::ResourceFetch) && inst.Info().Has(OpTrait::FenceOrTimer) &&
          inst.Fence().isBarrier;
 }
 
-bool SCClauseModel::InClauseClasses(const SCInst& inst) { return IsRestartPoint(inst) || MustStartClause(inst); }
-
-void SCClauseModel::StartClause(SCInst& inst, i32 position) {
-  inst.flags.Set(InstFlag::GroupStart);
-  clauseStart_ = position;
-}
+bool SCClauseModel::InClauseClasses(const SCInst& inst) { return RestartsClause(inst) || ForcesClause(inst); }
 
 // A fetch may not read what another fetch of its own clause returns: both are issued before either result is back.
 bool SCClauseModel::ReadsCurrentClause(const SCBundleNode& node) const {
@@ -55,7 +70,7 @@ void SCClauseModel::NoteNode(SCBundleNode& node) {
     if (clauseKind_ != ClauseKind::Fetch) {
       StartClause(inst, position);
       clauseKind_ = ClauseKind::Fetch;
-    } else if (ReadsCurrentClause(node) || position - clauseStart_ >= kFetchClauseLength) {
+    } else if (ReadsCurrentClause(node) || position - clauseStart_ >= fetchClauseLength_) {
       StartClause(inst, position);
     }
     return;

@@ -9,35 +9,64 @@ namespace qor::sc {
 class SCInst;
 struct SCBundleNode;
 
-class SCClauseModel {
+// The plain model: a fetch restarts the clause, and a node that reads a value of the current clause opens a new one.
+class SCClauseModelBase {
  public:
-  // Fetch clauses hold at most this many instructions.
-  static constexpr i32 kFetchClauseLength = 8;
-
-  enum class ClauseKind : u8 { None, Fetch, Alu };
+  virtual ~SCClauseModelBase() = default;
 
   // Whether NoteNode follows a node's data dependences to its predecessors, or to its successors when it is walking
-  // a block backwards.
-  void SetUsePredecessors(bool on) { usePredecessors_ = on; }
-  void Reset();
-  void NoteNode(SCBundleNode& node);
+  // a block backwards. The plain model always follows its predecessors.
+  virtual void SetUsePredecessors(bool /*on*/) {}
+  virtual void Reset() { clauseStart_ = 1; }
+  virtual void NoteNode(SCBundleNode& node);
 
   i32 GetClauseStart() const { return clauseStart_; }
-  ClauseKind GetClauseKind() const { return clauseKind_; }
   // A restart point has been placed in the current clause.
   bool RestartSeen() const { return lastRestart_ >= clauseStart_; }
 
-  static bool IsRestartPoint(const SCInst& inst);
-  static bool MustStartClause(const SCInst& inst);
+  virtual bool IsRestartPoint(const SCInst& inst) const;
+  virtual bool MustStartClause(const SCInst& /*inst*/) const { return false; }
+
+  // Answers whose use lies with callers that this compiler does not have; their names say no more than is known.
+  virtual bool QueryA() const { return true; }
+  virtual void NoteB() {}
+  virtual bool QueryC() const { return false; }
+  virtual bool QueryD() const { return false; }
+
+ protected:
+  void StartClause(SCInst& inst, i32 position);
+
+  i32 clauseStart_ = 1;
+  i32 lastRestart_ = 0;
+};
+
+// The model of the classic targets, which keeps fetch clauses and ALU clauses apart.
+class SCClauseModel : public SCClauseModelBase {
+ public:
+  enum class ClauseKind : u8 { None, Fetch, Alu };
+
+  // A fetch clause holds at most `fetchClauseLength` instructions: the target's.
+  explicit SCClauseModel(i32 fetchClauseLength) : fetchClauseLength_(fetchClauseLength) {}
+
+  void SetUsePredecessors(bool on) override { usePredecessors_ = on; }
+  void Reset() override;
+  void NoteNode(SCBundleNode& node) override;
+
+  ClauseKind GetClauseKind() const { return clauseKind_; }
+
+  bool IsRestartPoint(const SCInst& inst) const override { return RestartsClause(inst); }
+  bool MustStartClause(const SCInst& inst) const override { return ForcesClause(inst); }
+
+  // What the two operations above answer, for the scheduler's questions about an instruction.
+  static bool RestartsClause(const SCInst& inst);
+  static bool ForcesClause(const SCInst& inst);
   // The instructions that go in fetch and export clauses rather than ALU clauses.
   static bool InClauseClasses(const SCInst& inst);
 
  private:
-  void StartClause(SCInst& inst, i32 position);
   bool ReadsCurrentClause(const SCBundleNode& node) const;
 
-  i32 clauseStart_ = 1;
-  i32 lastRestart_ = 0;
+  i32 fetchClauseLength_;
   ClauseKind clauseKind_ = ClauseKind::None;
   bool usePredecessors_ = true;
 };

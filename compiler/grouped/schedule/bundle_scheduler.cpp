@@ -38,7 +38,7 @@ SCSchedulerLimits TakeSchedulerLimits(SCTargetClassic& target) {
       .fetchLevelLimit = facts.fetchLevelLimit,
       .indexSlots = facts.indexSlots,
       .inputIndexFlags = 0,
-      .fetchClauseLength = u32(SCClauseModel::kFetchClauseLength),
+      .fetchClauseLength = SCTargetClassic::GetFetchClauseLength(),
   };
 }
 

@@ -342,7 +342,7 @@ void SCBundleScheduler::CountClauseChain(const SCBundleNode& node, u32& count, u
   if (node.inst->Is(IrOp::UavStore)) channels += node.inst->GetSwizzle(1).ChannelsRead().Count();
   for (const SCBundleEdge* edge : node.successors) {
     const SCBundleNode& successor = *edge->to;
-    if (successor.unscheduledPredecessors < 2 && SCClauseModel::MustStartClause(*successor.inst)) {
+    if (successor.unscheduledPredecessors < 2 && SCClauseModel::ForcesClause(*successor.inst)) {
       CountClauseChain(successor, count, channels);
     }
   }
@@ -472,11 +472,11 @@ bool SCBundleScheduler::IsReady(const SCBundleNode& node) const {
     const SCInst* const head = pendingQueue_.empty() ? nullptr : pendingQueue_.front()->inst;
     return inst.GetSrcDef(k) ? head == inst.GetSrcDef(k) : head == nullptr;
   }
-  if (SCClauseModel::IsRestartPoint(inst)) {
+  if (SCClauseModel::RestartsClause(inst)) {
     for (const SCBundleEdge* edge : node.predecessors) {
       const SCBundleNode& producer = *edge->from;
       if (edge->kind == SCBundleEdgeKind::Data && edge->fromRestartClass && producer.inst->Block() == block_ &&
-          SCClauseModel::IsRestartPoint(*producer.inst) && producer.scheduledCycle >= aluStretchStart_) {
+          SCClauseModel::RestartsClause(*producer.inst) && producer.scheduledCycle >= aluStretchStart_) {
         return false;
       }
     }

@@ -148,7 +148,7 @@ SCBundleEdge* SCBundleScheduler::AddDataEdge(SCBundleNode& from, SCBundleNode& t
   edge->source = source;
   edge->subSource = subSource;
   edge->channels = ChannelBytes(channels);
-  edge->fromRestartClass = SCClauseModel::IsRestartPoint(*from.inst);
+  edge->fromRestartClass = SCClauseModel::RestartsClause(*from.inst);
   if (graphBuilt_) {
     for (u32 channel : channels) ++from.pendingReaders[channel];
   }
@@ -216,7 +216,7 @@ void SCBundleScheduler::AddSourceEdges(SCBundleNode& node, SCInst& inst, u32 k, 
             !IsDeclarationOf(member, {RegType::ConstIndexed, RegType::InputIndexed, RegType::Kc, RegType::KcAl,
                                       RegType::OutputIndexed, RegType::Ar, RegType::SharedIndexed});
         if (followsSource && !inst.Has(InstFlag::Slotless) && member->GetSrcDef(1)) {
-          edge->fromRestartClass = SCClauseModel::IsRestartPoint(*member->GetSrcDef(1));
+          edge->fromRestartClass = SCClauseModel::RestartsClause(*member->GetSrcDef(1));
         }
         if (made.empty() && member != def) inst.SetSrcDef(operand, member);
         made.push_back(edge);
@@ -364,7 +364,7 @@ void SCBundleScheduler::AddResourceOrder(const SCArenaVector<SCBundleNode*>& bar
         AddEdge(node, *writer, SCBundleEdgeKind::Resource);
       }
     }
-    const bool restartClass = SCClauseModel::IsRestartPoint(inst);
+    const bool restartClass = SCClauseModel::RestartsClause(inst);
     // Only later barriers and pinned instructions: an edge back to an earlier one would close a cycle.
     if (restartClass) {
       for (SCBundleNode* barrier : barriers) {

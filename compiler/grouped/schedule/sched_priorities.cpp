@@ -99,7 +99,7 @@ void SCBundleScheduler::ComputePriorities(u32 liveInCount) {
       for (u32 channel = 0; channel < kNumChannels; ++channel)
         producer.pendingReaders[channel] += edge->channels[channel];
       producer.critical = producer.critical || node.critical;
-      const bool deeper = clauseNode && !SCClauseModel::MustStartClause(*producer.inst);
+      const bool deeper = clauseNode && !SCClauseModel::ForcesClause(*producer.inst);
       producer.fetchDepth = std::max(producer.fetchDepth, node.fetchDepth + (deeper ? 1 : 0));
     }
     for (u32 bits = successorMasks[i]; bits != 0; bits &= bits - 1) {

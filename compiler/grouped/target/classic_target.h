@@ -326,6 +326,8 @@ class SCTargetClassic final : public SCTargetBase {
   // The registers of a SIMD lane, which the waves that run at once share.
   u32 GetRegisterPool() const { return Word(SCClientStateWord::RegisterPool); }
   static constexpr u32 GetReservedRegistersB() { return kReservedRegistersB; }
+  // Fetch clauses hold at most this many instructions.
+  static constexpr u32 GetFetchClauseLength() { return 8; }
   // What a ring's stride in outputs is multiplied by to give its size in dwords.
   static constexpr u32 GetRingScale() { return grouped::kRingLayout.scaleValue + 1; }
   static constexpr u32 GetReservedRegistersC() { return kReservedRegistersC; }
@@ -637,7 +639,7 @@ class SCTargetClassic final : public SCTargetBase {
   bool streamsActive_ = false;
   SCGroupSettings groupSettings_;
   SCTargetModel model_;
-  SCClauseModel groupLimiter_;
+  SCClauseModel groupLimiter_{i32(GetFetchClauseLength())};
   SCConstRegisterCursor constRegisters_;
   // By literal type, from the compile input: the free slots, and the first to try (-1 once none is left).
   struct FreeSlots {

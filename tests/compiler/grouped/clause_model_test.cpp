@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/grouped/schedule/sched_node.h"
+#include "compiler/grouped/target/classic_target.h"
 #include "tests/compiler/middle/program_fixture.h"
 
 namespace qor::sc {
@@ -32,7 +33,7 @@ class ClauseModelTest : public testing::Test {
   SCArena& arena() { return p.compiler->PassArena(); }
 
   Program p;
-  SCClauseModel model;
+  SCClauseModel model{i32(SCTargetClassic::GetFetchClauseLength())};
   std::vector<SCBundleNode*> nodes;
 };
 
@@ -41,6 +42,55 @@ TEST_F(ClauseModelTest, FetchClausesHoldEightFetches) {
   for (u32 i = 0; i < 9; ++i) EXPECT_EQ(Starts(*nodes[i]), i == 0 || i == 8) << i;
   EXPECT_EQ(model.GetClauseStart(), 9);
   EXPECT_TRUE(model.RestartSeen());
+}
+
+TEST_F(ClauseModelTest, TheFetchClauseLengthIsTheOneGiven) {
+  SCClauseModel shortClauses(3);
+  for (u32 i = 0; i < 7; ++i) shortClauses.NoteNode(Place(Sample));
+  for (u32 i = 0; i < 7; ++i) EXPECT_EQ(Starts(*nodes[i]), i % 3 == 0) << i;
+}
+
+TEST_F(ClauseModelTest, OnlyABarrierFenceOrTimerReadStartsAClause) {
+  for (const IrOp op : {Fence, ReadClock, ReadRealTime}) {
+    for (const bool barrier : {false, true}) {
+      SCInst* const inst = SCCreateInst(p.unit, op);
+      inst->Fence().isBarrier = barrier;
+      EXPECT_EQ(model.MustStartClause(*inst), barrier) << ToUnderlying(op);
+      EXPECT_EQ(SCClauseModel::InClauseClasses(*inst), barrier) << ToUnderlying(op);
+    }
+  }
+}
+
+TEST_F(ClauseModelTest, TheBaseModelRestartsOnFetchesAndStartsWhereAValueOfTheClauseIsRead) {
+  SCClauseModelBase base;
+  EXPECT_TRUE(base.IsRestartPoint(*SCCreateInst(p.unit, Sample)));
+  EXPECT_FALSE(base.IsRestartPoint(*SCCreateInst(p.unit, FAdd)));
+  SCInst* const fence = SCCreateInst(p.unit, Fence);
+  fence->Fence().isBarrier = true;
+  EXPECT_FALSE(base.MustStartClause(*fence));
+  EXPECT_TRUE(base.QueryA());
+  EXPECT_FALSE(base.QueryC() || base.QueryD());
+
+  SCBundleNode& fetch = Place(Sample);
+  SCBundleNode& add = Place(FAdd);
+  SCBundleNode& reader = Place(FAdd);
+  Depend(fetch, reader);
+  base.SetUsePredecessors(false);  // The plain model walks predecessors all the same.
+  for (SCBundleNode* node : {&fetch, &add}) base.NoteNode(*node);
+  EXPECT_EQ(base.GetClauseStart(), 1);
+  EXPECT_TRUE(base.RestartSeen());
+  EXPECT_FALSE(Starts(fetch) || Starts(add));
+  base.NoteNode(reader);
+  EXPECT_TRUE(Starts(reader));
+  EXPECT_EQ(base.GetClauseStart(), 3);
+  EXPECT_FALSE(base.RestartSeen());
+  // What was placed before the clause start no longer opens one.
+  SCBundleNode& late = Place(FAdd);
+  Depend(add, late);
+  base.NoteNode(late);
+  EXPECT_FALSE(Starts(late));
+  base.Reset();
+  EXPECT_EQ(base.GetClauseStart(), 1);
 }
 
 TEST_F(ClauseModelTest, AFetchThatReadsAFetchOfItsClauseStartsANewOne) {
@@ -54,7 +104,7 @@ TEST_F(ClauseModelTest, AFetchThatReadsAFetchOfItsClauseStartsANewOne) {
   EXPECT_TRUE(Starts(third));
 
   // Walking backwards, the successors are what was placed before.
-  SCClauseModel backwards;
+  SCClauseModel backwards{i32(SCTargetClassic::GetFetchClauseLength())};
   backwards.SetUsePredecessors(false);
   SCBundleNode& late = Place(Sample);
   SCBundleNode& early = Place(Sample);

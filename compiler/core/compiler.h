@@ -126,6 +126,10 @@ struct SCInterpolationPlacement {
   bool movesGoToTheHead = false;
 };
 
+// How destinations that name virtual registers find their hardware registers (SCShaderUnit::MapDestRegister): in
+// the second mode through the root of the register's class of coalesced registers.
+enum class RegisterMapMode : u32 { Plain = 1, ByRoot = 2 };
+
 class SCCompiler {
  public:
   static constexpr u32 kFirstScalarVectorGeneration = 13;
@@ -248,6 +252,7 @@ class SCCompiler {
   SCPatternRegistry* patternRegistry = nullptr;  // Lives in the pattern arena; null until the matcher first runs.
   SCPlacementHook* placementHook = nullptr;      // Owned by the client; null when it sets no bounds.
   SCInterpolationPlacement interpolationPlacement;
+  RegisterMapMode registerMapMode = RegisterMapMode::Plain;
 
  private:
   struct Failure {

@@ -48,7 +48,7 @@ const SCChannelLiveness::BlockSets& SCChannelLiveness::SetsOf(const SCBlock& blo
 
 u32 SCChannelLiveness::Representative(u32 reg, bool compress) {
   if (reg >= graph_.size()) unit_.Compiler().Fail(SCError::Internal, "a register beyond the allocation's graph");
-  return compress ? graph_.Find(reg, true) : graph_.Parent(reg);
+  return graph_.Find(reg, compress);
 }
 
 const SCInst* InputListReachedByIndex(const SCInst* def) {

@@ -47,7 +47,7 @@ class SCInterferenceBuild {
  private:
   u32 Representative(u32 reg) const {
     if (reg >= graph_.size()) unit_.Compiler().Fail(SCError::Internal, "a register beyond the allocation's graph");
-    return graph_.Parent(reg);
+    return graph_.Find(reg, false);
   }
   u32 RegisterOf(const SCInst* inst) const { return Representative(u32(inst->Dst().regNum)); }
 

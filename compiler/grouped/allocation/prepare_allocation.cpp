@@ -126,8 +126,8 @@ class SCRegisterMerging {
         const ComponentDef source = FindWrittenComponent(value, channel);
         if (!source.def) continue;
         keeps = true;
-        const u32 own = graph_.Find(u32(value->Dst().regNum), false);
-        const u32 producer = graph_.Find(u32(source.def->Dst().regNum), false);
+        const u32 own = graph_.Root(u32(value->Dst().regNum));
+        const u32 producer = graph_.Root(u32(source.def->Dst().regNum));
         if (own == producer || graph_.Coalesce(own, producer)) continue;
         if (std::find(conflicts.begin(), conflicts.end(), value) == conflicts.end()) conflicts.push_back(value);
       }
@@ -211,13 +211,13 @@ class SCRegisterMerging {
     return inst.Has(InstFlag::TargetDstReg) && inst.DstType() == RegType::Rt;
   }
 
-  u32 Representative(u32 reg) { return compress_ ? graph_.Find(reg, true) : graph_.Parent(reg); }
+  u32 Representative(u32 reg) { return graph_.Find(reg, compress_); }
   u32 RegisterOf(const SCInst* inst) { return Representative(u32(inst->Dst().regNum)); }
 
   // True when two sets became one. The graph joins roots: a parent entry that an earlier union of this round moved
   // would otherwise drop that union.
   bool Coalesce(u32 a, u32 b) {
-    const u32 rootA = graph_.Find(a, false), rootB = graph_.Find(b, false);
+    const u32 rootA = graph_.Root(a), rootB = graph_.Root(b);
     return rootA != rootB && graph_.Coalesce(rootA, rootB);
   }
 

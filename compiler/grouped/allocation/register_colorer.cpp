@@ -6,6 +6,7 @@
 
 #include "compiler/core/compiler.h"
 #include "compiler/core/sort.h"
+#include "compiler/core/union_find.h"
 #include "compiler/grouped/groups/group_traits.h"
 #include "compiler/ir/component_sources.h"
 #include "compiler/ir/inst.h"
@@ -174,13 +175,10 @@ u32 SCRegisterColorer::WebLeaderOf(u32 node) const {
 }
 
 u32 SCRegisterColorer::Find(u32 node, bool compress) {
-  u32 root = node;
-  while (parent_[root] != root) root = parent_[root];
-  if (compress) {
-    while (parent_[node] != root) node = std::exchange(parent_[node], root);
-  }
-  return root;
+  return compress ? FindRoot(node, std::span<u32>(parent_)) : parent_[node];
 }
+
+u32 SCRegisterColorer::Root(u32 node) const { return FindRootInPlace(node, std::span<const u32>(parent_)); }
 
 void SCRegisterColorer::CompressAll() {
   for (u32 node = 0; node < size(); ++node) Find(node, true);
@@ -281,14 +279,14 @@ bool SCRegisterColorer::CanShareRegister(u32 d, u32 s, bool conservative) const 
 }
 
 bool SCRegisterColorer::CanCoalesceCopy(const SCInst& copy, bool conservative, bool compress) {
-  const u32 d = Find(u32(copy.Dst().regNum), compress);
+  const u32 d = Representative(u32(copy.Dst().regNum), compress);
   for (const u32 position : copy.GetSwizzle(1).UsedPositions()) {
     const u32 selector = copy.GetSwizzle(1)[position];
     if (selector >= kNumChannels || !copy.GetSrcDef(1)) continue;
     const ComponentDef source = FindComponentSource(copy.GetSrcDef(1), selector);
     if (!source.def || HasGroupTrait(source.def->Opcode(), GroupTrait::NoScalarSplit)) continue;
     if (!source.def->IsFlaggedTypeDst()) return false;
-    if (!CanShareRegister(d, Find(u32(source.def->Dst().regNum), compress), conservative)) return false;
+    if (!CanShareRegister(d, Representative(u32(source.def->Dst().regNum), compress), conservative)) return false;
   }
   return true;
 }
@@ -302,7 +300,7 @@ bool SCRegisterColorer::CanCoalesceSource(const SCInst& inst, u32 k, bool conser
     const ComponentDef source = FindComponentSource(inst.GetSrcDef(k), selector);
     if (!source.def || HasGroupTrait(source.def->Opcode(), GroupTrait::NoScalarSplit)) continue;
     if (!source.def->IsFlaggedTypeDst()) return false;
-    found[count++] = Find(u32(source.def->Dst().regNum), compress);
+    found[count++] = Representative(u32(source.def->Dst().regNum), compress);
   }
   for (u32 i = 0; i < count; ++i) {
     for (u32 j = i + 1; j < count; ++j) {

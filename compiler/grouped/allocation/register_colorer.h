@@ -138,10 +138,11 @@ class SCRegisterColorer {
   // No node interferes with any other any more; preferences and merges stay.
   void ClearEdges();
 
-  // Union-find over coalesced nodes.
+  // Union-find over coalesced nodes. With `compress`, the node's root, and every node on the way there points
+  // straight at it; without, the node's own entry in the table: its root once a compressing walk has passed it.
   u32 Find(u32 node, bool compress = true);
-  // The node's own entry in the table: its root once a compressing walk has passed it.
-  u32 Parent(u32 node) const { return parent_[node]; }
+  // The node's root, with the table left as it is.
+  u32 Root(u32 node) const;
   // The union-find table as it stands, and its return to such a state: nodes added since stand alone again. The
   // edges are built anew afterwards.
   std::span<const u32> Parents() const { return parent_; }
@@ -181,6 +182,9 @@ class SCRegisterColorer {
   static u64 PairCount(u64 nodes) { return nodes * (nodes - 1) / 2; }
   bool ClassOfNodeIs(u32 node, u32 ofClass) const;
   bool CanShareRegister(u32 d, u32 s, bool conservative) const;
+  // A register's representative: its root, compressed or not. Unions join roots, so that one made earlier in a
+  // round is kept whatever entries it moved.
+  u32 Representative(u32 node, bool compress) { return compress ? Find(node, true) : Root(node); }
   enum class NodeState : u8 { Out, Waiting, Worklist, Stacked };
   void SimplifyClass(u32 ofClass, std::span<NodeState> state, SCArenaVector<u32>& stack, SCArena& scratch);
   void SelectColour(u32 node, u32 ofClass, const SCBitVector& reserved, SCBitVector& used, u32& failures);

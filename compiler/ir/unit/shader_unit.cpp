@@ -1,6 +1,7 @@
 // The shader unit: its block list, orders, root set and registers.
 #include "compiler/ir/unit/shader_unit.h"
 
+#include "compiler/core/union_find.h"
 #include "compiler/ir/target_base.h"
 #include "compiler/ir/target_rules.h"
 
@@ -226,9 +227,43 @@ void SCShaderUnit::ClaimInputRegister(u32 number) {
   flags.Set(UnitFlag::InputRegistersAssigned);
 }
 
+namespace {
+
+i32& AssignmentEntry(SCShaderUnit& unit, SCArenaVector<i32>& table, i32 reg) {
+  if (reg < 0 || u32(reg) >= table.size()) unit.Compiler().Fail(SCError::Internal, "a register past the assignment");
+  return table[u32(reg)];
+}
+
+// Under the second map mode, registers stand for the root of their union-find class.
+i32 MappedRegister(SCShaderUnit& unit, i32 reg) {
+  if (unit.Compiler().registerMapMode != RegisterMapMode::ByRoot) return reg;
+  AssignmentEntry(unit, unit.registerParents, reg);
+  return FindRoot(reg, std::span<i32>(unit.registerParents));
+}
+
+}  // namespace
+
 i32 SCShaderUnit::MapDestRegister(const SCInst* inst) {
-  const bool hasNoRegister = inst->Is(IrOp::Undefined) || inst->WrittenChannels().Empty();
-  return hasNoRegister && inst->DstType() != RegType::Literal ? 0 : inst->Dst().regNum;
+  const i32 reg = inst->Dst().regNum;
+  if (inst->DstType() == RegType::Literal) return reg;
+  // The undefined value is never split into channels, and so takes no register.
+  if (inst->Is(IrOp::Undefined) || inst->WrittenChannels().Empty()) return 0;
+  if (inst->DstType() == RegType::Vx || !inst->IsFlaggedTypeDst()) return reg;
+  SCShaderUnit& unit = inst->Unit();
+  const RegisterMapMode mode = unit.Compiler().registerMapMode;
+  const bool mapped = unit.Has(UnitFlag::RegistersMapped);
+  if (mapped && mode == RegisterMapMode::ByRoot) {
+    return AssignmentEntry(unit, unit.assignedRegisters, MappedRegister(unit, reg));
+  }
+  if (mapped || (!inst->Has(InstFlag::TargetDstReg) && mode != RegisterMapMode::Plain)) {
+    return AssignmentEntry(unit, unit.assignedRegisters, reg);
+  }
+  return reg;
+}
+
+i32 SCShaderUnit::GetRegisterClass(const SCInst* inst) {
+  SCShaderUnit& unit = inst->Unit();
+  return AssignmentEntry(unit, unit.registerClasses, MappedRegister(unit, inst->Dst().regNum));
 }
 
 u32 SCShaderUnit::AllocTempRegister() {

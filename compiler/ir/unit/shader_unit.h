@@ -21,6 +21,8 @@ enum class UnitFlag : u64 {
   LeftSsa = u64{1} << 5,  // Phis have become copies into their registers, which values are read from.
   KeepsUses = u64{1} << 6,
   UsesOp82 = u64{1} << 7,
+  // Destinations still name virtual registers, which the unit's assignment tables map to hardware registers.
+  RegistersMapped = u64{1} << 9,
   ExportCollectorsBuilt = u64{1} << 11,
   LivenessComputed = u64{1} << 12,
   InputRegistersAssigned = u64{1} << 13,
@@ -191,8 +193,11 @@ class SCShaderUnit {
 
   // Takes a hardware register from those that inputs may get.
   void ClaimInputRegister(u32 number);
-  // The register that a destination ends up in.
+  // The register that a destination ends up in: the hardware register that the unit's assignment tables give a
+  // virtual one, when the destination still names one.
   static i32 MapDestRegister(const SCInst* inst);
+  // The register class of the destination's register, by the assignment tables.
+  static i32 GetRegisterClass(const SCInst* inst);
 
   // The numbers of Array registers.
   u32 AllocTempRegister();
@@ -257,6 +262,11 @@ class SCShaderUnit {
   SourcePosition currentPosition;
   SCDebugInfoMap debugInfo;
   SCRegisterAccessMap inputAccesses{Arena()};
+  // Per virtual register: its register class, its hardware register, and its parent among the registers that
+  // coalescing merged.
+  SCArenaVector<i32> registerClasses{Arena()};
+  SCArenaVector<i32> assignedRegisters{Arena()};
+  SCArenaVector<i32> registerParents{Arena()};
 
   SCArenaVector<SCSubrEntryBlock*> subroutines{Arena()};
   SCArenaVector<SCInst*> pendingReturns{Arena()};

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "compiler/core/union_find.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/unit/block.h"
 #include "compiler/ir/unit/shader_unit.h"
@@ -73,8 +74,8 @@ TEST(RegisterColorer, AGraphWithMorePairsThanThePairSetIndexesFails) {
   EXPECT_EQ(compiler->Try([&] { colorer.AddNodes(100'000); }), SCError::OutOfMemory);
 }
 
-// A chain 5 -> 3 -> 1: the entry of 5 is its parent, a plain walk finds the root and leaves the table, and a
-// compressing walk points every node of the path straight at the root.
+// A chain 5 -> 3 -> 1: a plain find answers the entry of 5, its parent, the root walk leaves the table, and a
+// compressing find points every node of the path straight at the root.
 TEST(RegisterColorer, FindsTheRootOfAChainAndCompressesOnlyWhenAsked) {
   TestCompiler compiler;
   SCArena arena(*compiler);
@@ -82,13 +83,15 @@ TEST(RegisterColorer, FindsTheRootOfAChainAndCompressesOnlyWhenAsked) {
   SCRegisterColorer colorer(*compiler, tables);
   const std::vector<u32> chain = {0, 1, 2, 1, 4, 3, 6};
   colorer.RestoreParents(chain);
-  EXPECT_EQ(colorer.Parent(5), 3u);
-  EXPECT_EQ(colorer.Find(5, false), 1u);
+  EXPECT_EQ(colorer.Find(5, false), 3u);
+  EXPECT_EQ(colorer.Root(5), 1u);
   EXPECT_THAT(colorer.Parents(), testing::ElementsAreArray(chain));
   EXPECT_EQ(colorer.Find(5, true), 1u);
-  EXPECT_EQ(colorer.Parent(5), 1u);
-  EXPECT_EQ(colorer.Parent(3), 1u);
-  EXPECT_EQ(colorer.Parent(1), 1u);
+  EXPECT_THAT(colorer.Parents(), testing::ElementsAreArray({0u, 1u, 2u, 1u, 4u, 1u, 6u}));
+
+  std::vector<i32> table = {0, 1, 2, 1, 4, 3, 6};
+  EXPECT_EQ(FindRoot(5, std::span<i32>(table)), 1);
+  EXPECT_THAT(table, testing::ElementsAreArray({0, 1, 2, 1, 4, 1, 6}));
 }
 
 // A random graph over registers of two classes (banks) with some fixed registers and some taken hardware registers.

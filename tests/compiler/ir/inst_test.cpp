@@ -323,6 +323,58 @@ TEST_F(Inst, DestinationsMapToTheirRegisterOrNoneWhenNothingIsWritten) {
   }
 }
 
+// While destinations name virtual registers, the assignment tables give their hardware registers and classes; the
+// second map mode goes through the root of each register's class of coalesced registers.
+TEST_F(Inst, MappedDestinationsTakeTheirAssignedRegisters) {
+  const std::array<i32, 7> registers = {10, 11, 12, 13, 14, 15, 16}, classes = {0, 1, 2, 1, 0, 2, 0},
+                           chain = {0, 1, 2, 1, 4, 3, 6};  // 5 -> 3 -> 1
+  unit.assignedRegisters.assign(registers);
+  unit.registerClasses.assign(classes);
+  unit.registerParents.assign(chain);
+  const auto write = [&](RegType type, i32 reg, bool fixed = false) {
+    SCInst* const inst = SCCreateInst(unit, Mov);
+    inst->SetOperandReg(0, type, reg);
+    inst->Set(InstFlag::DstIsSymbol);
+    inst->mask = kChannelsX;
+    if (fixed) inst->Set(InstFlag::TargetDstReg);
+    return inst;
+  };
+  struct Case {
+    RegisterMapMode mode;
+    bool mapped;
+    bool fixed;
+    i32 expected;
+  };
+  const Case cases[] = {
+      {RegisterMapMode::Plain, false, false, 5}, {RegisterMapMode::Plain, false, true, 5},
+      {RegisterMapMode::Plain, true, true, 15},  {RegisterMapMode::ByRoot, false, false, 15},
+      {RegisterMapMode::ByRoot, false, true, 5}, {RegisterMapMode::ByRoot, true, false, 11},
+  };
+  for (const Case& c : cases) {
+    unit.Compiler().registerMapMode = c.mode;
+    unit.flags.Set(UnitFlag::RegistersMapped, c.mapped);
+    EXPECT_EQ(SCShaderUnit::MapDestRegister(write(RegType::Temp, 5, c.fixed)), c.expected)
+        << ToUnderlying(c.mode) << " " << c.mapped << " " << c.fixed;
+    // Literals, the Vx inputs and what is no ordinary value keep their numbers; what writes nothing has none.
+    EXPECT_EQ(SCShaderUnit::MapDestRegister(write(RegType::Literal, 5)), 5);
+    EXPECT_EQ(SCShaderUnit::MapDestRegister(write(RegType::Vx, 5)), 5);
+    EXPECT_EQ(SCShaderUnit::MapDestRegister(write(RegType::Color, 5)), 5);
+    SCInst* const empty = write(RegType::Temp, 5);
+    empty->mask = ChannelMask::None();
+    EXPECT_EQ(SCShaderUnit::MapDestRegister(empty), 0);
+  }
+  unit.registerParents.assign(chain);
+  unit.Compiler().registerMapMode = RegisterMapMode::Plain;
+  EXPECT_EQ(SCShaderUnit::GetRegisterClass(write(RegType::Temp, 5)), 2);
+  EXPECT_EQ(unit.registerParents[5], 3);
+  unit.Compiler().registerMapMode = RegisterMapMode::ByRoot;
+  EXPECT_EQ(SCShaderUnit::GetRegisterClass(write(RegType::Temp, 5)), 1);
+  EXPECT_EQ(unit.registerParents[5], 1);
+  EXPECT_EQ(unit.Compiler().Try([&] { SCShaderUnit::GetRegisterClass(write(RegType::Temp, 9)); }), SCError::Internal);
+  unit.Compiler().registerMapMode = RegisterMapMode::Plain;
+  unit.flags.Clear(UnitFlag::RegistersMapped);
+}
+
 TEST_F(Inst, GroupDHoldsTheSamplesAtAnExplicitLevel) {
   for (const IrOp op :
        {SampleLOld, SampleL, SampleCLPacked, SampleLOffset, SampleCLOffset, SampleLExtra, SampleCLExtra, SampleLIndexed,

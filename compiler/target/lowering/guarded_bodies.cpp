@@ -13,6 +13,8 @@ SCBlock* GuardBody(SCShaderUnit& unit, const SCIlSource& value) {
   return WrapInIf(NewIfTest(unit, Condition::NonZero, value.symbol), body.first, body.last)->elseBlock;
 }
 
+// The address is the load's second source; the first names the memory. Only the channels that the load writes are
+// read, so that the others keep what they held.
 void ReadFromLds(SCInst* load) {
   const SCSymbolBuilder b = SCSymbolBuilder::Before(load);
   for (const u32 channel : load->WrittenChannels()) {
@@ -49,7 +51,9 @@ void SplitByPatchLocation(SCShaderUnit& unit) {
   const BlockRange copy = InsertCloneAfter(body, GuardBody(unit, isInRing));
   for (const SCBlock* block = copy.first; block != copy.last->Next(); block = block->Next()) {
     for (SCInst* const inst : block->Insts()) {
-      if (inst->Is(IrOp::LoadArray) && inst->GetSrcType(1) == RegType::Global) ReadFromLds(inst);
+      if (inst->IsLive() && inst->Has(OpTrait::MemoryLoad) && inst->GetSrcType(1) == RegType::Global) {
+        ReadFromLds(inst);
+      }
     }
   }
 }

@@ -59,18 +59,25 @@ void SplitByPatchLocation(SCShaderUnit& unit) {
 }
 
 // The hull shader has cleared the first factor of a culled patch. A position that is no number discards its primitives.
+// A program without a position output is given one, written by the body, so that the output exists on every path;
+// nothing rasterises that position.
 void GuardProgramWithMemoryTest(SCShaderUnit& unit) {
   constexpr u32 kNotANumber = 0xFFE00000;
   const SCSymbolBuilder b = SCSymbolBuilder::AtEnd(unit.Entry());
   const SCIlSource factorRegister = LoadLayoutValue(b, tess_layout::kFirstFactorRegister);
   const SCIlSource address = b.ComputeScalar(
       IrOp::IMad24, {factorRegister, IntLiteral(kNumChannels * sizeof(u32)), LoadPatchConstantsAddress(b)});
-  SCBlock* const culled = GuardBody(unit, b.ComputeScalar(IrOp::LdsRead, {address}));
+  const SCIlSource factor = b.ComputeScalar(IrOp::LdsRead, {address});
 
+  // Making the output's symbol records its write as the position output.
   const bool hadPosition = unit.outputs.position;
-  SCSymbolBuilder::AtEnd(culled).Emit(IrOp::Mov, unit.symbols.GetOrCreate(RegType::Position, 0),
-                                      {IntLiteral(kNotANumber)});
-  unit.outputs.position->Io().noStreamOut |= !hadPosition;
+  SCIlSymbol* const position = unit.symbols.GetOrCreate(RegType::Position, 0);
+  if (!hadPosition) {
+    SCSymbolBuilder::AtEnd(BodyOf(unit).last).Emit(IrOp::Mov, position, {IntLiteral(kNotANumber)});
+    unit.outputs.position->Io().noStreamOut = true;
+  }
+  SCBlock* const culled = GuardBody(unit, factor);
+  if (hadPosition) SCSymbolBuilder::AtEnd(culled).Emit(IrOp::Mov, position, {IntLiteral(kNotANumber)});
 }
 
 }  // namespace qor::sc

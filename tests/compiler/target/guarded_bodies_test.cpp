@@ -95,9 +95,9 @@ TEST_F(GuardedBodies, TheCopyOfTheBodyReadsTheDataShareChannelByChannel) {
   }
 }
 
-// The guard reads the first factor of the patch from the data share; where there is no position output, the culled
-// path alone writes the position that discards the patch's primitives, and it goes to no stream.
-TEST_F(GuardedBodies, TheCulledPathAloneWritesANotANumberPosition) {
+// The guard reads the first factor of the patch from the data share. The culled path writes the position that
+// discards the patch's primitives; a program without a position output gets one, written by the body, to no stream.
+TEST_F(GuardedBodies, APositionThatIsNoNumberIsWrittenByTheCulledPathOrTheBody) {
   for (const bool hasPosition : {false, true}) {
     Start(SCHardwareStage::Vertex);
     SCSymbolBuilder b = Body();
@@ -109,8 +109,8 @@ TEST_F(GuardedBodies, TheCulledPathAloneWritesANotANumberPosition) {
     ASSERT_EQ(reads.size(), 1u);
     const SCIfHeaderBlock* const guard = IfOn(reads[0]->GetDstSymbol());
     ASSERT_NE(guard, nullptr);
-    const SCInst* const position = Unit().outputs.position;
-    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(work->Block(), guard->thenBlock);
+    ASSERT_NE(Unit().outputs.position, nullptr);
     std::vector<const SCInst*> notANumber;
     for (SCInst* const move : InstsOf(IrOp::Mov)) {
       const SCIlSymbol* const source = move->GetOperandSymbol(1);
@@ -119,9 +119,8 @@ TEST_F(GuardedBodies, TheCulledPathAloneWritesANotANumberPosition) {
       }
     }
     ASSERT_EQ(notANumber.size(), 1u) << hasPosition;
-    EXPECT_EQ(notANumber[0]->Block(), guard->elseBlock) << hasPosition;
-    EXPECT_NE(work->Block(), guard->elseBlock);
-    EXPECT_EQ(position->Io().noStreamOut, !hasPosition);
+    EXPECT_EQ(notANumber[0]->Block(), hasPosition ? guard->elseBlock : work->Block()) << hasPosition;
+    EXPECT_EQ(Unit().outputs.position->Io().noStreamOut, !hasPosition);
   }
 }
 

@@ -218,7 +218,6 @@ void CallThroughTable(Context& context) {
   context.ContinueIn(table);
   context.unit.LinkInstOperands(jump);
   table->footer = context.unit.NewBlock<SCJumpTableFooterBlock>(table);
-  if (!context.ifStack.empty()) context.ifStack.back()->isLeaf = false;
 
   const SCArenaVector<u32>& tables = DeclaredList(context, context.interfaces, interfaceId);
   if (tables.empty()) context.compiler.Fail(SCError::InvalidShader, "a table call names an interface without tables");

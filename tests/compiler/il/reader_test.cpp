@@ -218,7 +218,9 @@ TEST(Reader, RefusesBadStructure) {
                            "Switch Case=1 EndSwitch Switch Case=1 EndSwitch"}) {
     EXPECT_EQ(Translate(Assemble(text)), SCError::None) << text;
   }
+  // A call of a label that no subroutine defines has no body to run, inlined or kept.
   EXPECT_EQ(Translate(Assemble("Call=2 EndMain Label=1")), SCError::UndefinedLabel);
+  EXPECT_EQ(Translate(Assemble("DclFunctionBody Call=2 EndMain Label=1")), SCError::UndefinedLabel);
   EXPECT_EQ(Translate(Assemble("EndMain Label=1 Ret Label=1")), SCError::DuplicateLabel);
   EXPECT_EQ(Translate(Assemble("Call=1 EndMain Label=1 Call=1")), SCError::NestingTooDeep);
   EXPECT_EQ(Translate(Assemble("Macro")), SCError::UnexpandedMacro);
@@ -230,6 +232,8 @@ TEST(Reader, RefusesBadStructure) {
 TEST(Reader, RefusesTableCallsOfUndeclaredTables) {
   const IlBuilder call = IlBuilder().Add(Op::InterfaceCall, {IlSrc(1), {0}}, 3);
   EXPECT_EQ(Translate(call.Finish()), SCError::InvalidShader);
+  // An interface without tables has no case to branch to, and nothing would run on behind the call.
+  EXPECT_EQ(Translate(IlBuilder().Add(Op::DclInterface, {{0, 0, 0}}, 3).Append(call).Finish()), SCError::InvalidShader);
   EXPECT_EQ(Translate(IlBuilder().Add(Op::DclInterface, {{0, 0, 1, 7}}, 3).Append(call).Finish()),
             SCError::InvalidShader);
   EXPECT_EQ(Translate(IlBuilder()

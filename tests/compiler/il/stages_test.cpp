@@ -48,6 +48,77 @@ IlWords ProgramWithCalls(bool declaresFunctionBodies = false) {
   return program.Finish();
 }
 
+template <typename Kind>
+std::vector<Kind*> BlocksOf(const SCShaderUnit& unit) {
+  std::vector<Kind*> blocks;
+  for (SCBlock* const block : unit.Blocks()) {
+    if (auto* const kind = block->As<Kind>()) blocks.push_back(kind);
+  }
+  return blocks;
+}
+
+// A call names its subroutine before the body, twice; one call lies in an if, and a return in another if stays a
+// jump for the structuring to come. The subroutine ends twice, and has a single exit.
+TEST(Subroutines, TranslationBindsCallsToOneEntryAndLaysTheBodiesBehindTheExit) {
+  IlBuilder program;
+  program.Add(Op::DclFunctionBody, {{0}}).Add(Op::IfNonZero, {IlSrc(2)}).Add(Op::Call, {{1}}).Add(Op::EndIf);
+  program.Add(Op::Call, {{1}}).Add(Op::IfNonZero, {IlSrc(2)}).Add(Op::Ret).Add(Op::EndIf).Add(Op::EndMain);
+  program.Add(Op::Label, {{1}}).Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}).Add(Op::EndSubroutine);
+  program.Add(Op::EndSubroutine);
+  TestCompiler compiler(14, SCStage::Vertex);
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+  const SCShaderUnit& unit = compiler->Unit();
+
+  ASSERT_EQ(unit.subroutines.size(), 1u);
+  SCSubrEntryBlock* const entry = unit.subroutines[0];
+  EXPECT_EQ(entry->label, 1u);
+  const std::vector<SCCallBlock*> calls = BlocksOf<SCCallBlock>(unit);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(std::vector<SCCallBlock*>(entry->callers.begin(), entry->callers.end()), calls);
+  for (const SCCallBlock* const call : calls) {
+    EXPECT_EQ(call->callee, entry);
+    ASSERT_EQ(call->succs.size(), 1u);
+    EXPECT_TRUE(call->GetSucc(0)->Is(BlockKind::Simple));
+    EXPECT_EQ(call->GetSucc(0)->preds.size(), 1u);
+  }
+
+  const std::vector<SCIfHeaderBlock*> ifs = BlocksOf<SCIfHeaderBlock>(unit);
+  ASSERT_EQ(ifs.size(), 2u);
+  EXPECT_FALSE(ifs[0]->isLeaf);  // holds the call
+  EXPECT_TRUE(ifs[1]->isLeaf);   // holds the return
+  ASSERT_EQ(unit.pendingReturns.size(), 1u);
+  EXPECT_TRUE(unit.pendingReturns[0]->Is(IrOp::Return));
+  EXPECT_EQ(unit.pendingReturns[0]->Block(), ifs[1]->thenBlock);
+
+  // The main program runs into the exit block, and the exit block into the subroutine.
+  EXPECT_EQ(unit.Exit()->GetSucc(0), entry);
+  EXPECT_EQ(unit.Exit()->preds.size(), 1u);
+  ASSERT_EQ(BlocksOf<SCSubrExitBlock>(unit).size(), 1u);
+  EXPECT_EQ(entry->exit, BlocksOf<SCSubrExitBlock>(unit)[0]);
+  EXPECT_EQ(entry->exit->entry, entry);
+}
+
+// A return outside any if, loop or switch ends its function: the code behind it is gone, and no jump is left.
+TEST(Subroutines, AReturnOutsideAnyConstructEndsItsFunction) {
+  IlBuilder program;
+  program.Add(Op::DclFunctionBody, {{0}}).Add(Op::Call, {{1}}).Add(Op::Ret);
+  program.Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}).Add(Op::EndMain);
+  program.Add(Op::Label, {{1}}).Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}).Add(Op::Ret);
+  program.Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}).Add(Op::EndSubroutine);
+  TestCompiler compiler(14, SCStage::Vertex);
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+  const SCShaderUnit& unit = compiler->Unit();
+  EXPECT_TRUE(unit.pendingReturns.empty());
+  ASSERT_EQ(unit.subroutines.size(), 1u);
+  EXPECT_NE(unit.subroutines[0]->exit, nullptr);
+  EXPECT_EQ(unit.Exit()->GetSucc(0), unit.subroutines[0]);
+  u32 adds = 0;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) adds += inst->Is(IrOp::IAdd);
+  }
+  EXPECT_EQ(adds, 1u);
+}
+
 TEST(Subroutines, SelectiveInliningKeepsOnlyWhatIsCalledTwice) {
   TestCompiler compiler;
   compiler.Enable(Option::SelectiveInline);

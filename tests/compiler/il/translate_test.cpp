@@ -1531,14 +1531,14 @@ TEST(Translate, UnsignedDivideComputesEveryChannelAndMasksOnlyTheResult) {
 // Interface 3 lists tables 0, 1, 5 and 6, which hold labels {1, 2}, {2}, {2, 1} and {0, 2}; the call takes slot 1 of
 // the table whose id the buffer of choices holds at the interface's id plus r1.x. A slot past a table's end calls label
 // 0. Each subroutine writes its own value into r0.x, from r2.
-IlBuilder TableCallProgram() {
+IlBuilder TableCallProgram(u32 selectorModifier = il::SrcModifier().Word()) {
   IlBuilder program;
   program.Add(Op::DclFunctionTable, {{2, 1, 2}}, 0)
       .Add(Op::DclFunctionTable, {{1, 2}}, 1)
       .Add(Op::DclFunctionTable, {{2, 2, 1}}, 5)
       .Add(Op::DclFunctionTable, {{2, 0, 2}}, 6)
       .Add(Op::DclInterface, {{0, 0, 4, 0, 1, 5, 6}}, 3)
-      .Add(Op::InterfaceCall, {IlSrc(1), {1}}, 3)
+      .Add(Op::InterfaceCall, {IlSrc(1, selectorModifier), {1}}, 3)
       .Add(Op::EndMain);
   for (u32 label = 0; label < 3; ++label) {
     program.Add(Op::Label, {{label}}).Add(Op::Mov, {IlDst(0, il::kMaskX), IlSrc(2, label * 0x1111)});
@@ -1555,14 +1555,18 @@ const std::map<u32, u32> kTableChoices = {{kCallingInterface, 5},
                                           {kCallingInterface + 3, 6},
                                           {kCallingInterface + 4, 9}};
 
-// Runs the call with each selector, the buffer of choices read through `readChoices`.
-void ExpectTheChosenSubroutines(const SCShaderUnit& unit, const SymbolInterpreter::Model& readChoices) {
+// Runs the call with each selector, the buffer of choices read through `readChoices`. The selector is in r1.x, or in
+// the channel `selectorChannel` of r1 with the others holding an entry of no table.
+void ExpectTheChosenSubroutines(const SCShaderUnit& unit, const SymbolInterpreter::Model& readChoices,
+                                u32 selectorChannel = kX) {
   const Vector values = {100, 11, 22, 0};
   // Chosen table, and the label in its slot 1: table 9 has no case, and takes the last.
   const std::pair<u32, u32> expected[] = {{5, 1}, {1, 0}, {0, 2}, {6, 2}, {6, 2}};
   for (u32 selector = 0; selector < std::size(expected); ++selector) {
     SCOPED_TRACE(testing::Message() << "selector " << selector);
-    Temps result = SymbolInterpreter({{1, {selector}}, {2, values}}, readChoices).Run(unit);
+    Vector selectors = {100, 100, 100, 100};
+    selectors[selectorChannel] = selector;
+    Temps result = SymbolInterpreter({{1, selectors}, {2, values}}, readChoices).Run(unit);
     EXPECT_EQ(result[0][kX], values[expected[selector].second]) << "table " << expected[selector].first;
   }
 }
@@ -1596,6 +1600,22 @@ TEST(Translate, TableCallsRunTheSubroutineInTheChosenTable) {
 }
 
 // Kept as calls, each call of the table is guarded by the call depth on its own arm, and still runs.
+// The selector's swizzle picks the channel that chooses the entry of the buffer.
+TEST(Translate, ATableCallChoosesByTheChannelThatItsSelectorReads) {
+  TestCompiler compiler;
+  ASSERT_EQ(compiler.RunThrough(TableCallProgram(il::SrcModifier(0x2222).Word()).Finish(), "TranslateProgram"),
+            SCError::None)
+      << compiler->LastFailure();
+  ExpectTheChosenSubroutines(
+      compiler->Unit(),
+      [&](const SCInst* inst, SymbolInterpreter& interpreter) -> std::optional<Vector> {
+        if (!ReadsChoices(inst)) return {};
+        const auto choice = kTableChoices.find(interpreter.Read(inst, 2, kX));
+        return Vector{choice == kTableChoices.end() ? 0xDEAD : choice->second};
+      },
+      kZ);
+}
+
 TEST(Translate, GuardedTableCallsRunTheSubroutineInTheChosenTable) {
   TestCompiler compiler;
   compiler.Disable(Option::InlineCalls);

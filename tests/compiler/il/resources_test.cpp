@@ -486,6 +486,58 @@ TEST(ResourceQueries, TheSizeOfAnImageHasTheChannelsOfItsDimension) {
   }
 }
 
+// On the earlier generations a cube array's count of cubes is worked out from a reciprocal, with no division left for
+// their back end, and the query compiles.
+TEST(ResourceQueries, TheEarlierGenerationsCountCubesWithoutADivision) {
+  const auto program = [](const IlWords& level) {
+    return IlBuilder(SCStage::Pixel)
+        .Add(Op::DclInput, {Register(il::RegType::Input, 0)}, u32(il::Usage::Generic))
+        .Add(Op::DclOutput, {Register(il::RegType::Output, 0)}, u32(il::Usage::Color))
+        .Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kDimension(il::Dimension::CubeArray)))
+        .Add(Op::ResInfo, {IlDst(2), level}, Control(il::query::kUnsignedSize(1)))
+        .Add(Op::Mov, {Register(il::RegType::Output, 0), IlSrc(2)})
+        .Finish();
+  };
+  TestCompiler compiler(4, SCStage::Pixel);
+  ASSERT_EQ(compiler.RunThrough(program(IlSrc(0)), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+  const auto model = [](const SCInst* inst, SymbolInterpreter& run) -> Result {
+    EXPECT_FALSE(inst->Is(IrOp::UDiv));
+    if (inst->Is(IrOp::URcp)) {
+      const u32 estimate = UINT32_MAX / run.Read(inst, 1, kZ);
+      return Vector{estimate, estimate, estimate, estimate};
+    }
+    return inst->Is(IrOp::ResInfo) ? Result{Vector{10, 20, 30, 4}} : std::nullopt;
+  };
+  EXPECT_EQ(SymbolInterpreter({{0, {0, 0, 0, 0}}}, model).Run(compiler->Unit()).at(2), (Vector{10, 20, 5, 4}));
+
+  TestCompiler whole(4, SCStage::Pixel);
+  whole.clientState[u32(SCClientStateWord::RegisterPool)] = 128;
+  EXPECT_EQ(whole.Compile(program(IlOperand(il::RegType::Input, 0, il::SrcModifier().Word()))), SCResultCode::Ok)
+      << whole->LastFailure();
+}
+
+// A bound query asks about one resource of the range that the program declares under the number it names; with no
+// such declaration it reads zero.
+TEST(ResourceQueries, ABoundSizeQueryNeedsItsRangeDeclared) {
+  for (const bool declares : {false, true}) {
+    SCOPED_TRACE(declares);
+    TestCompiler compiler(15);
+    IlBuilder program;
+    if (declares) {
+      program.Add(Op::DclResource, {{0}},
+                  Control(il::dcl_resource::kId(2) | il::dcl_resource::kDimension(il::Dimension::Texture2D)));
+    }
+    program.Add(Op::ResInfo, {{ToUnderlying(ResourceDimension::Tex2D)}, IlDst(2), IlSrc(0), IlSrc(1), IlSrc(1)},
+                Control(il::query::kBound(1) | il::query::kResource(2) | il::query::kUnsignedSize(1)));
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    const auto model = [](const SCInst* inst, SymbolInterpreter&) -> Result {
+      return inst->Is(IrOp::ResInfoIndexed) ? Result{Vector{10, 20, 30, 4}} : std::nullopt;
+    };
+    EXPECT_EQ(SymbolInterpreter({{0, {0, 0, 0, 0}}, {1, {1, 1, 1, 1}}}, model).Run(compiler->Unit()).at(2),
+              declares ? (Vector{10, 20, 0, 4}) : (Vector{0, 0, 0, 0}));
+  }
+}
+
 // A bound structured load carries its stride in dwords and its index as a source; a load of an undeclared view in a
 // slot reads zero and loads nothing.
 TEST_F(Resources, ABufferLoadKeepsItsStrideInDwordsAndAnUndeclaredViewReadsZero) {
@@ -566,6 +618,21 @@ TEST_F(Resources, AnExportToMemoryStaysWhateverItsUses) {
     EXPECT_TRUE(isRoot(move));
   }
   EXPECT_EQ(writes, 2u);
+}
+
+// A bound count of samples describes its resource in the record behind the declarable ones, where the resource is
+// multisampled.
+TEST(ResourceQueries, ABoundSampleCountDescribesItsResourceInTheLastSlotRecord) {
+  for (const il::Dimension dimension : {il::Dimension::Texture2DMsArray, il::Dimension::Texture2DArray}) {
+    SCOPED_TRACE(u32(dimension));
+    TestCompiler compiler;
+    const IlBuilder program = IlBuilder().Add(Op::SampleInfo, {{u32(dimension)}, IlDst(0), IlSrc(2), IlSrc(2)},
+                                              Control(il::query::kSampleBound(1)));
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    const bool isMultisampled = dimension == il::Dimension::Texture2DMsArray;
+    EXPECT_EQ(compiler->Unit().resourceSlots[SCTarget::kNumResourceSlots].dimension,
+              isMultisampled ? ResourceDimension::Tex2DMsaaArray : ResourceDimension::Unknown);
+  }
 }
 
 TEST_F(Resources, ASamplePositionComesFromTheRowOfItsPattern) {

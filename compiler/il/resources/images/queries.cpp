@@ -19,6 +19,8 @@ class QueriedResource {
   explicit QueriedResource(Context& context)
       : context_(context), controls_(context.inst), isUav_(controls_.Has(query::kIsUav)) {
     const SCArenaVector<SCResourceRecord>& uavs = context.unit.uavs;
+    isNumberDeclared_ = isUav_ ? Number() < uavs.size() && uavs[Number()].kind != ResourceKind::Undeclared
+                               : GetSlotRecord(context.unit, Number()).kind != ResourceKind::Undeclared;
     if (IsBound()) {
       declared_.dimension = controls_.dimension;
       index_ = DecodeSrcOperand(context, context.inst.sourceCount - 2);
@@ -37,7 +39,8 @@ class QueriedResource {
   bool IsBound() const { return controls_.isBound; }
   bool IsUav() const { return isUav_; }
   SCIlSource Index() const { return index_.Channel(kX); }
-  bool IsDeclared() const { return IsBound() || declared_.kind != ResourceKind::Undeclared; }
+  // A bound resource is one of a range that the program declares under the number that the query names.
+  bool IsDeclared() const { return isNumberDeclared_; }
   // Of a bound resource, only the dimension is known.
   const UavDescription& Declared() const { return declared_; }
 
@@ -58,6 +61,7 @@ class QueriedResource {
   Context& context_;
   SCIlImageControls controls_;
   bool isUav_;
+  bool isNumberDeclared_ = false;
   UavDescription declared_;
   SCIlSource index_;
 };
@@ -84,8 +88,19 @@ void FixLayerCount(Context& context, SCIlSymbol* size, u32 channel, const SCIlSo
   context.Emit(IrOp::Select, {size, ChannelMask::Of(channel)}, {hasLevel, IntLiteral(0), atLeastOne});
 }
 
-void TranslateResourceInfoInst(Context& context) {
+// A cube array counts its faces as layers. The earlier generations work the quotient out from a reciprocal, as they
+// do for the elements of a structured buffer.
+void CountCubes(Context& context, SCIlSymbol* size) {
   constexpr u32 kCubeFaces = 6;
+  const SCIlDest layers{size, ChannelMask::Of(kZ)};
+  if (context.compiler.UsesClassicTarget()) {
+    return ExpandUnsignedDivide(context.unit, context.currentBlock, layers, {size, Swizzle::Replicate(kZ)},
+                                IntLiteral(kCubeFaces), DivideResult::Quotient);
+  }
+  context.Emit(IrOp::UDiv, layers, {size, IntLiteral(kCubeFaces)});
+}
+
+void TranslateResourceInfoInst(Context& context) {
   const QueriedResource resource(context);
   if (!resource.IsDeclared()) return TranslateUndeclaredResource(context);
 
@@ -96,7 +111,7 @@ void TranslateResourceInfoInst(Context& context) {
   resource.Ask(IrOp::ResInfo, IrOp::ResInfoIndexed, {size, channels}, {level});
   if (channels != kAllChannels) context.Emit(IrOp::Mov, {size, ~channels}, {IntLiteral(0)});
 
-  if (dimension == CubeArray) context.Emit(IrOp::UDiv, {size, ChannelMask::Of(kZ)}, {size, IntLiteral(kCubeFaces)});
+  if (dimension == CubeArray) CountCubes(context, size);
   if (const i32 layer = LayerChannelOf(dimension);
       layer >= 0 && context.Has(Option::ArraySampleFixup) && !resource.IsUav()) {
     FixLayerCount(context, size, u32(layer), level);
@@ -198,6 +213,9 @@ std::optional<SCSamplePattern> QuerySamples(Context& context) {
   if (context.inst.token.Has(query::kRasterizer)) return LoadRasterizerSamples(context);
   const QueriedResource resource(context);
   if (!IsMultisampled(resource.Declared().dimension)) return std::nullopt;
+  if (resource.IsBound() && context.inst.Op() == il::Opcode::SampleInfo) {
+    context.unit.resourceSlots[SCTarget::kNumResourceSlots].dimension = resource.Declared().dimension;
+  }
   SCSamplePattern pattern{.count = ReadSampleField(context, resource, false)};
   if (context.inst.Op() == il::Opcode::SamplePos) pattern.firstPosition = FirstPositionOf(context, resource);
   return pattern;

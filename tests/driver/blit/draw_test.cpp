@@ -495,6 +495,20 @@ TEST_P(BlitDrawTest, ARefusedDispatchStillEndsWithItsSyncUnlessSkipped) {
   }
 }
 
+// Without rectangles a dispatch has nothing to cover: it answers at once, before its checks, and writes nothing.
+TEST_P(BlitDrawTest, ADispatchWithoutRectanglesWritesNothing) {
+  ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 8, 8, 1);
+  BlitOperation clear = Library().NewOperation(Engine(), BlitKind::Fill);
+  clear.flags |= BlitFlag::NeedsCompute;
+  clear.flags |= BlitFlag::ClearColor;
+  clear.targets = {&target.surface, 1};
+  const u32* start = Core().Stream(EngineType::Main)->WritePointer();
+  EXPECT_EQ(ExecuteComputeOperation(clear), BlitResult::Ok);
+  EXPECT_EQ(Core().Stream(EngineType::Main)->WritePointer(), start);
+  EXPECT_EQ(clear.rectsDone, 0u);
+  EXPECT_TRUE(target.buffer.Matches());
+}
+
 // Source plus target, by blending with factors of one.
 TEST_P(BlitDrawTest, BlendsACopyIntoItsTarget) {
   constexpr u32 kOne = 1;

@@ -164,6 +164,9 @@ void GrowRegisterMaps(SCShaderUnit& unit, u32 index) {
   u32 size = maps.Size();
   while (size <= index) size += step;
   for (SCArenaVector<i32>* const map : {maps.regMapPhys, maps.regMapRange, maps.regMapOrder}) map->resize(size, kUnset);
+  if (SCArenaVector<i32>* const identity = maps.regMapIdentity) {
+    for (u32 k = identity->size(); k < size; ++k) identity->push_back(i32(k));
+  }
 }
 
 u32 ReserveNextPhysRegister(SCShaderUnit& unit) {

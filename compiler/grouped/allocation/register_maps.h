@@ -36,10 +36,11 @@ u32 CountUsedRegisters(const SCShaderUnit& unit);
 i32 FindHighestUsedIndex(const SCShaderUnit& unit);
 // The highest register of range k in use, counted from the range's first; -1 when the range is empty or unused.
 i32 FindHighestUsedInRange(const SCShaderUnit& unit, u32 k);
-// The maps hold index `index`: they grow by ten register files at a time, the new entries unset.
+// The maps hold index `index`: they grow by ten register files at a time, the new entries unset (those of the
+// identity map, where there is one, their own index). Fails the compile when the maps are not set up.
 void GrowRegisterMaps(SCShaderUnit& unit, u32 index);
 // Takes the next register of the temporaries' range, after those in use, for a new index of that range. Fails the
-// compile when that register is taken already.
+// compile when that register is taken already, or lies past the unit's registers.
 u32 ReserveNextPhysRegister(SCShaderUnit& unit);
 // The range of a destination: 1 for Rt, 0 for an unbound temporary, the range that holds a bound one (-1 when none
 // does), -1 for other register types.

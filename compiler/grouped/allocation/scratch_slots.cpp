@@ -13,7 +13,7 @@ namespace {
 SCInst* CreateSmiSymbolInst(SCShaderUnit& unit) {
   const u32 number = unit.AllocTempRegister();
   SCInst* const symbol = SCCreateInst(unit, IrOp::SymbolDef);
-  symbol->SetOperandReg(0, RegType::SpillSlot, i32(number));
+  symbol->SetOperandReg(0, RegType::Array, i32(number));
   symbol->SymbolDef().number = number;
   symbol->SymbolDef().base = unit.SumSymbolSizes(number);
   unit.Entry()->AppendInst(symbol);
@@ -21,9 +21,15 @@ SCInst* CreateSmiSymbolInst(SCShaderUnit& unit) {
   return symbol;
 }
 
+// The slot's index is both its register number and its payload's.
+void SetSlotIndex(SCInst& slot, u32 index) {
+  slot.SetOperandReg(0, RegType::SpillSlot, i32(index));
+  slot.SymbolDef().number = index;
+}
+
 SCInst* CreateSlotInst(SCShaderUnit& unit, u32 index) {
   SCInst* const slot = SCCreateInst(unit, IrOp::SpillSlot);
-  slot->SymbolDef().number = index;
+  SetSlotIndex(*slot, index);
   unit.Entry()->AppendInst(slot);
   return slot;
 }
@@ -51,6 +57,9 @@ SCScratchSlots::SCScratchSlots(SCShaderUnit& unit)
 }
 
 SCInst* SCScratchSlots::Assign(SCInst& writer, Sharing sharing) {
+  if (!writer.IsFlaggedTypeDst()) {
+    return writer.IsDeclChannelSet(0) ? DeclareAt(writer.Literal().components[0].value) : nullptr;
+  }
   if (writer.scratchSlot) return writer.scratchSlot;
   const ChannelSet channels = writer.WrittenChannels();
   SCInst** valueSlot = nullptr;
@@ -67,9 +76,15 @@ SCInst* SCScratchSlots::Assign(SCInst& writer, Sharing sharing) {
   free_.Clear(index);
   SCInst* const slot = CreateSlotInst(unit_, index);
   for (const u32 channel : channels) Entry(index, channel) = slot;
-  UpdateSymbolSize();
+  if (index >= symbol_->SymbolDef().size) unit_.SetSymbolSize(symbol_, index + 1);
   if (valueSlot) *valueSlot = slot;
   return slot;
+}
+
+SCInst* SCScratchSlots::DeclareAt(u32 index) {
+  if (index >= kMaxSlots) unit_.Compiler().Fail(SCError::OutOfSpillSlots, "a scratch index past the last slot");
+  free_.Clear(index);
+  return CreateSlotInst(unit_, index);
 }
 
 ChannelSet SCScratchSlots::ChannelsOf(const SCInst& slot) const {
@@ -100,7 +115,7 @@ void SCScratchSlots::Move(u32 from, u32 to, ChannelSet channels) {
   for (const u32 channel : channels) {
     SCInst*& entry = Entry(from, channel);
     if (!entry) continue;
-    entry->SymbolDef().number = to;
+    SetSlotIndex(*entry, to);
     Entry(to, channel) = std::exchange(entry, nullptr);
   }
   FreeIfEmpty(from);
@@ -127,11 +142,6 @@ u32 SCScratchSlots::CountInUse() const {
   return last == SCBitVector::kNone ? 0 : last + 1;
 }
 
-void SCScratchSlots::UpdateSymbolSize() {
-  const u32 size = CountInUse();
-  if (size > symbol_->SymbolDef().size) unit_.SetSymbolSize(symbol_, size);
-}
-
 u32 SCScratchSlots::Compact() {
   constexpr u32 kUnnumbered = ~0u;
   SCArenaVector<u32> numbers(unit_.Compiler().PassArena(), kMaxSlots, kUnnumbered);
@@ -144,7 +154,7 @@ u32 SCScratchSlots::Compact() {
     for (u32 channel = 0; channel < kNumChannels; ++channel) {
       if (Entry(index, channel) == slot) table[numbers[index] * kNumChannels + channel] = slot;
     }
-    slot->SymbolDef().number = numbers[index];
+    SetSlotIndex(*slot, numbers[index]);
   }
   std::copy(table.begin(), table.end(), table_.begin());
   free_.SetAll();

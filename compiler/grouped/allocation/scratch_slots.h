@@ -33,7 +33,9 @@ class SCScratchSlots {
   enum class Sharing { PerWriter, PerValue };
 
   // The writer's slot: the one it has; else, per value, the slot of the value whose channels it writes where they
-  // are free there; else one made at the lowest free index for the channels it writes.
+  // are free there; else one made at the lowest free index for the channels it writes, which the symbol then covers. A
+  // writer whose value has no register of its own gets none, unless it is a literal: that one names the index of a
+  // slot, which is declared and taken, holding no channel.
   SCInst* Assign(SCInst& writer, Sharing sharing = Sharing::PerWriter);
   // The slot holds nothing any more. Its index becomes free unless it holds the channels of other slots.
   void Release(const SCInst* slot);
@@ -46,14 +48,13 @@ class SCScratchSlots {
   bool CanShare(u32 a, u32 b) const;
   // One more than the highest index that is taken.
   u32 CountInUse() const;
-  // The symbol covers every index that is taken.
-  void UpdateSymbolSize();
   // Once allocation has succeeded: the slots still declared are numbered again from 0, in the order in which the
   // entry block declares them, slots that shared an index sharing the new one; the symbol shrinks to cover just
   // them. Answers their number.
   u32 Compact();
 
  private:
+  SCInst* DeclareAt(u32 index);
   void FreeIfEmpty(u32 index);
   bool HoldsNoneOf(u32 index, ChannelSet channels) const;
 

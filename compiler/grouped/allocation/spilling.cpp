@@ -432,6 +432,7 @@ class SCSpillInsertion {
     const bool hadSlot = writer->scratchSlot != nullptr;
     using Sharing = SCScratchSlots::Sharing;
     SCInst* const slot = slots_.Assign(*writer, target_.reloadsPerChannel ? Sharing::PerWriter : Sharing::PerValue);
+    if (!slot) compiler_.Fail(SCError::Internal, "a spilled value that has no register of its own");
     if (!hadSlot) spills_.push_back({slot, writer});
     writer->scratchSlot = slot;
     SCInst* reload = FindGroupReloadOfSlot(member, slot);

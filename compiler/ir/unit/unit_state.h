@@ -176,6 +176,8 @@ struct ClassicRegisterMaps {
   SCArenaVector<i32>* regMapPhys = nullptr;
   SCArenaVector<i32>* regMapRange = nullptr;
   SCArenaVector<i32>* regMapOrder = nullptr;
+  // Where present, each index stands for itself; it grows with the others.
+  SCArenaVector<i32>* regMapIdentity = nullptr;
 
   u32 Size() const { return regMapPhys ? regMapPhys->size() : 0; }
 };

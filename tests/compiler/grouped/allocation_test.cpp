@@ -1455,6 +1455,29 @@ TEST(RegisterMaps, MapsGrowAndReservedRegistersFollowThoseInUse) {
   EXPECT_EQ(c.compiler->Try([&] { ReserveNextPhysRegister(c.unit); }), SCError::OutOfRegisters);
 }
 
+// An identity map grows with the others, each new entry its own index. Maps that were never set up, and a next
+// register past the unit's bit vector, fail the compile instead of reaching outside what exists.
+TEST(RegisterMaps, TheIdentityMapGrowsWithItsIndicesAndBadStatesFail) {
+  RegisterMapsCase c;
+  ClassicRegisterMaps& maps = c.unit.classic.maps;
+  maps.regMapIdentity = c.unit.Arena().New<SCArenaVector<i32>>(c.unit.Arena(), maps.Size(), 0);
+  for (u32 k = 0; k < maps.Size(); ++k) (*maps.regMapIdentity)[k] = i32(k);
+  const u32 before = maps.Size();
+  GrowRegisterMaps(c.unit, before);
+  ASSERT_EQ(maps.regMapIdentity->size(), maps.Size());
+  for (const u32 k : {before - 1, before, maps.Size() - 1}) EXPECT_EQ((*maps.regMapIdentity)[k], i32(k));
+  EXPECT_EQ((*maps.regMapPhys)[before], -1);
+
+  // With the temporaries' range as large as the bit vector and every register in use, the next lies past its end.
+  maps.rangeHigh[0] = i32(c.unit.freeRegisters.size());
+  for (u32 reg = 0; reg < c.unit.freeRegisters.size(); ++reg) c.unit.freeRegisters.Clear(reg);
+  EXPECT_EQ(c.compiler->Try([&] { ReserveNextPhysRegister(c.unit); }), SCError::OutOfRegisters);
+
+  RegisterMapsCase unset;
+  unset.unit.classic.maps = {};
+  EXPECT_EQ(unset.compiler->Try([&] { GrowRegisterMaps(unset.unit, 0); }), SCError::Internal);
+}
+
 // Values bound to 7, 3 and 7 give those registers the orders 0 and 1 of their range, in the order they are met; a
 // virtual register takes range 0 and no hardware register; new temporaries extend the maps.
 TEST(RegisterMaps, NumberingOrdersTheBoundRegistersOfEachRangeAsTheyAreMet) {

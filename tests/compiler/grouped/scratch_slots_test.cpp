@@ -50,9 +50,62 @@ TEST(ScratchSlots, CompactionNumbersSlotsInTheOrderTheyAreDeclared) {
     EXPECT_EQ(slots.CountInUse(), 3u);
     EXPECT_EQ(slots.Symbol()->SymbolDef().size, 3u);
     EXPECT_EQ(program.unit.classic.scratchSlotsInUse, 3u);
+    for (const SCInst* const slot : {a, b, c, d}) EXPECT_EQ(u32(slot->Dst().regNum), SlotIndexOf(*slot));
   }),
             SCError::None)
       << program.compiler->LastFailure();
+}
+
+// The symbol is an array of scratch memory after those numbered before it, and each slot names its index as its
+// register. A literal names the index of a slot, which is declared and taken but holds no channel; a value without a
+// register of its own gets no slot.
+TEST(ScratchSlots, SlotsAreDeclaredAtTheirIndexInTheSymbolsArray) {
+  Program program(SCStage::Compute, 14);
+  program.Input(0);
+  program.Emit(IrOp::IAdd, {program.R(4)}, {program.R(0), program.R(0)});
+  program.Emit(IrOp::Xor, {program.R(5)}, {program.R(4), program.R(0)});
+  SCInst* const output = program.Output(program.R(4));
+  const SCInst* const otherOutput = program.Output(program.R(5));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  SCInst* const sum = output->GetSrcDef(1);
+  SCInst* const other = otherOutput->GetSrcDef(1);
+  ASSERT_TRUE(sum && sum->Is(IrOp::IAdd) && other && other->Is(IrOp::Xor));
+  const auto literalOf = [&](u32 value) {
+    const LiteralComponent component{LiteralKind::Integer, value};
+    return program.unit.literals.FindOrCreate(std::span(&component, 1)).def;
+  };
+  ASSERT_EQ(program.compiler->Try([&] {
+    SCScratchSlots& slots = ScratchSlotsOf(program.unit);
+    const SCInst* const symbol = slots.Symbol();
+    EXPECT_EQ(symbol->DstType(), RegType::Array);
+    EXPECT_EQ(u32(symbol->Dst().regNum), symbol->SymbolDef().number);
+    EXPECT_EQ(symbol->SymbolDef().base, program.unit.SumSymbolSizes(symbol->SymbolDef().number));
+
+    const SCInst* const slot = slots.Assign(*sum);
+    EXPECT_EQ(slot->DstType(), RegType::SpillSlot);
+    EXPECT_EQ(slot->Dst().regNum, 0);
+    EXPECT_EQ(slots.Entry(0, kW), slot);
+
+    const SCInst* const named = slots.Assign(*literalOf(9));
+    ASSERT_NE(named, nullptr);
+    EXPECT_TRUE(named->Is(IrOp::SpillSlot));
+    EXPECT_EQ(named->Dst().regNum, 9);
+    EXPECT_EQ(SlotIndexOf(*named), 9u);
+    EXPECT_FALSE(slots.IsFree(9));
+    for (const u32 channel : kAllChannels) EXPECT_EQ(slots.Entry(9, channel), nullptr);
+    EXPECT_EQ(symbol->SymbolDef().size, 1u);
+    // The next slot takes the lowest free index, and the symbol grows to cover that one.
+    const SCInst* const next = slots.Assign(*other);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(SlotIndexOf(*next), 1u);
+    EXPECT_EQ(symbol->SymbolDef().size, 2u);
+
+    EXPECT_EQ(slots.Assign(*output), nullptr);
+  }),
+            SCError::None)
+      << program.compiler->LastFailure();
+  EXPECT_EQ(program.compiler->Try([&] { ScratchSlotsOf(program.unit).Assign(*literalOf(SCScratchSlots::kMaxSlots)); }),
+            SCError::OutOfSpillSlots);
 }
 
 }  // namespace

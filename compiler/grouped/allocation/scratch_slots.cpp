@@ -30,7 +30,7 @@ void SetSlotIndex(SCInst& slot, u32 index) {
 SCInst* CreateSlotInst(SCShaderUnit& unit, u32 index) {
   SCInst* const slot = SCCreateInst(unit, IrOp::SpillSlot);
   SetSlotIndex(*slot, index);
-  unit.Entry()->AppendInst(slot);
+  unit.Entry()->InsertAfter(unit.Entry()->BeginMarker(), slot);
   return slot;
 }
 

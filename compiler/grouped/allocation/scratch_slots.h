@@ -16,8 +16,8 @@ class SCShaderUnit;
 
 class SCScratchSlots {
  public:
-  // What one memory control word's array size reaches.
-  static constexpr u32 kMaxSlots = 4096;
+  // The slots that allocation may take. A memory word reaches fewer: emission refuses an index past its fields.
+  static constexpr u32 kMaxSlots = 8096;
 
   // Declares the symbol of the slots in the unit.
   explicit SCScratchSlots(SCShaderUnit& unit);
@@ -49,8 +49,8 @@ class SCScratchSlots {
   // One more than the highest index that is taken.
   u32 CountInUse() const;
   // Once allocation has succeeded: the slots still declared are numbered again from 0, in the order in which the
-  // entry block declares them, slots that shared an index sharing the new one; the symbol shrinks to cover just
-  // them. Answers their number.
+  // entry block declares them (the newest first, as each is declared at its start), slots that shared an index
+  // sharing the new one; the symbol shrinks to cover just them. Answers their number.
   u32 Compact();
 
  private:

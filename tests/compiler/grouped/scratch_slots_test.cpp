@@ -5,8 +5,9 @@
 namespace qor::sc {
 namespace {
 
-// Slots at 7, 3, 7 and 5, in the order the entry block declares them, become 0, 1, 0 and 2; a slot that spilling took
-// away again takes no number, and the symbol shrinks to the three.
+// Each slot is declared at the start of the entry block, so the block declares the newest first: slots made at 7, 3,
+// 7 and 5 stand there as 5, 7, 3 and 7 and become 0, 1, 2 and 1; a slot that spilling took away again takes no
+// number, and the symbol shrinks to the three.
 TEST(ScratchSlots, CompactionNumbersSlotsInTheOrderTheyAreDeclared) {
   Program program(SCStage::Compute, 14);
   program.Input(0);
@@ -37,14 +38,15 @@ TEST(ScratchSlots, CompactionNumbersSlotsInTheOrderTheyAreDeclared) {
     gone->Remove();
 
     EXPECT_EQ(slots.Compact(), 3u);
-    EXPECT_EQ(SlotIndexOf(*a), 0u);
-    EXPECT_EQ(SlotIndexOf(*b), 1u);
-    EXPECT_EQ(SlotIndexOf(*c), 0u);
-    EXPECT_EQ(SlotIndexOf(*d), 2u);
-    EXPECT_EQ(slots.Entry(0, kX), a);
-    EXPECT_EQ(slots.Entry(0, kY), c);
-    EXPECT_EQ(slots.Entry(1, kW), b);
-    EXPECT_EQ(slots.Entry(2, kZ), d);
+    EXPECT_EQ(*program.unit.Entry()->Insts().begin(), d);
+    EXPECT_EQ(SlotIndexOf(*a), 1u);
+    EXPECT_EQ(SlotIndexOf(*b), 2u);
+    EXPECT_EQ(SlotIndexOf(*c), 1u);
+    EXPECT_EQ(SlotIndexOf(*d), 0u);
+    EXPECT_EQ(slots.Entry(1, kX), a);
+    EXPECT_EQ(slots.Entry(1, kY), c);
+    EXPECT_EQ(slots.Entry(2, kW), b);
+    EXPECT_EQ(slots.Entry(0, kZ), d);
     EXPECT_EQ(slots.Entry(7, kX), nullptr);
     EXPECT_TRUE(slots.IsFree(3) && !slots.IsFree(2));
     EXPECT_EQ(slots.CountInUse(), 3u);

@@ -334,6 +334,7 @@ enum class UavCaching : u8 { Default, Cached, Coherent };
 namespace uav {
 inline constexpr BitField kId{16, 10};
 inline constexpr BitField kCaching{26, 2};
+inline constexpr BitField kArenaViewMode{26, 2};  // of an access that reaches an arena's views by their mode
 inline constexpr BitField kCoherent{27};
 inline constexpr BitField kBound{28};  // a shape word; the view index is the last source
 inline constexpr BitField k64BitAddress{29};

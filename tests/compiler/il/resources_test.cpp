@@ -9,6 +9,7 @@
 #include "compiler/il/reader/reader.h"
 #include "compiler/il/resources/images/sample_opcodes.h"
 #include "compiler/il/resources/lane_index.h"
+#include "compiler/il/resources/memory/uav_access.h"
 #include "compiler/il/resources/translators.h"
 #include "compiler/il/stages/translators.h"
 #include "compiler/il/translate/context.h"
@@ -2189,4 +2190,44 @@ TEST_F(Resources, EveryOtherOpcodeIsTranslated) {
 }
 
 }  // namespace
+// An instruction that reaches an arena names the view by its mode, or the first view outright, and keeps the arena's
+// number, which is the first view's where the arenas alias; any other names its resource in the token.
+TEST(ResourceFields, AnArenaAccessNamesOneOfTheArenasViews) {
+  struct Case {
+    SCIlArenaReach reach;
+    bool aliases;
+    u32 mode;
+    SCIlResourceFields fields;
+  };
+  constexpr u32 kNumber = 5;
+  const Case cases[] = {
+      {{}, false, 1, {.resource = kNumber}},
+      {{}, true, 2, {.resource = kNumber}},
+      {{.toFirstView = true}, false, 2, {.resource = 8, .arena = kNumber}},
+      {{.toFirstView = true}, true, 0, {.resource = 8, .arena = 8}},
+      {{.byMode = true}, false, 0, {.resource = 8, .arena = kNumber}},
+      {{.byMode = true}, false, 1, {.resource = 9, .arena = kNumber, .mode = 1}},
+      {{.byMode = true}, true, 2, {.resource = 10, .arena = 8, .mode = 2}},
+      {{.byMode = true, .toFirstView = true}, false, 3, {.resource = 8, .arena = kNumber, .mode = 3}},
+      {{.byMode = true, .toFirstView = true}, false, 1, {.resource = 9, .arena = kNumber, .mode = 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "by mode " << c.reach.byMode << ", to the first view " << c.reach.toFirstView
+                                    << ", aliases " << c.aliases << ", mode " << c.mode);
+    TestCompiler compiler{15};
+    const IlWords words = IlBuilder().Finish();
+    ASSERT_EQ(compiler.RunThrough(words, "CreateShaderUnit"), SCError::None) << compiler->LastFailure();
+    compiler->Options().Set(Option::ArenaUavsAlias, c.aliases);
+    SCIlReader reader(compiler, words);
+    SCIlResourceState resources(compiler->PassArena());
+    SCIlStageState stage(compiler->PassArena());
+    const SCIlTranslationContext context(compiler, reader, resources, stage);
+    const il::InstToken token(u32(il::Opcode::UavRawLoad) | il::uav::kId(kNumber) | il::uav::kArenaViewMode(c.mode));
+    const SCIlResourceFields fields = DecodeResourceFields(context, token, c.reach);
+    EXPECT_EQ(fields.resource, c.fields.resource);
+    EXPECT_EQ(fields.arena, c.fields.arena);
+    EXPECT_EQ(fields.mode, c.fields.mode);
+  }
+}
+
 }  // namespace qor::sc

@@ -531,6 +531,31 @@ TEST(Translate, PrecisePrefixMarksItsChannels) {
   }
 }
 
+// An if reads the first selector of its condition in every channel; one inside another is not outermost, and the
+// blocks of both lie at the depth of the loop around them.
+TEST(Translate, AnIfTestsTheFirstSelectorAndKnowsWhetherItIsOutermost) {
+  IlBuilder program;
+  program.Add(Op::Loop).Add(Op::IfNonZero, {IlSrc(1, 0x3201)}).Add(Op::IfNonZero, {IlSrc(2)});
+  program.Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}).Add(Op::EndIf).Add(Op::EndIf).Add(Op::Break).Add(Op::EndLoop);
+  TestCompiler compiler;
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+  std::vector<const SCIfHeaderBlock*> headers;
+  for (const SCBlock* const block : compiler->Unit().Blocks()) {
+    if (const auto* const header = block->As<SCIfHeaderBlock>()) headers.push_back(header);
+  }
+  ASSERT_EQ(headers.size(), 2u);
+  EXPECT_TRUE(headers[0]->isOutermost);
+  EXPECT_FALSE(headers[0]->isLeaf);
+  EXPECT_FALSE(headers[1]->isOutermost);
+  EXPECT_EQ(headers[0]->condition->Operand(1).swizzle, kYYYY);
+  EXPECT_EQ(headers[1]->condition->Operand(1).swizzle, kXXXX);
+  for (const SCIfHeaderBlock* const header : headers) {
+    for (const SCBlock* const block : std::array<const SCBlock*, 3>{header, header->thenBlock, header->footer}) {
+      EXPECT_EQ(block->nestingLevel, 1u);
+    }
+  }
+}
+
 // A precise prefix waits past the instructions that synchronise or load for the one that it is meant for; a call that
 // is kept, or an instruction that computes, ends it.
 TEST(Translate, PrecisePrefixReachesPastASynchronisation) {

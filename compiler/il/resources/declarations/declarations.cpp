@@ -1,6 +1,8 @@
 // Hands each declaration to its translator, and translates those of resources, memories and the program as a whole.
 #include "compiler/il/resources/declarations/declarations.h"
 
+#include "compiler/il/resources/memory/uav_access.h"
+
 namespace qor::sc {
 namespace {
 
@@ -87,13 +89,12 @@ void DeclareUavWithExtent(Context& context) {
 
 // Every arena is reached through the same three views: of dwords, bytes and halves of dwords.
 void DeclareArena(Context& context) {
-  constexpr u32 kFirstView = 8;
   constexpr ResourceKind kViewKinds[] = {ResourceKind::Raw, ResourceKind::Typed, ResourceKind::Typed};
-  const u32 id = context.Has(Option::ArenaUavsAlias) ? kFirstView : context.inst.token.Get(il::dcl_uav::kId);
+  const u32 id = context.Has(Option::ArenaUavsAlias) ? kFirstArenaView : context.inst.token.Get(il::dcl_uav::kId);
   if (id == il::dcl_uav::kId.Max()) context.FailUnsupported();
 
   for (u32 i = 0; i < std::size(kViewKinds); ++i) {
-    SCResourceRecord& record = UavRecord(context, kFirstView + i);
+    SCResourceRecord& record = UavRecord(context, kFirstArenaView + i);
     if (record.kind != ResourceKind::Undeclared) continue;
     DescribeTyped(record, ToUnderlying(ResourceDimension::Buffer), ToUnderlying(il::ReturnFormat::Float));
     record.kind = kViewKinds[i];

@@ -56,7 +56,8 @@ UavDescription DescribeBoundView(const il::Instruction& inst, const Controls& co
 
 void LocateView(Context& context, const Controls& controls, SCIlResourceOp& op) {
   SCArenaVector<SCResourceRecord>& records = context.unit.uavs;
-  op.resource = op.slot = context.inst.token.Get(uav::kId);
+  // No access of this QORIL reaches an arena's views by itself: they are reached as views of their own numbers.
+  op.resource = op.slot = DecodeResourceFields(context, context.inst.token, {}).resource;
   op.isBound = il::GetInfo(context.inst.Op()).form == il::ControlForm::Uav && context.inst.token.Has(uav::kBound);
   if (op.isBound) {
     op.hasOwnDescriptor = uav::kOwnDescriptor.Get(controls.flags);
@@ -107,6 +108,22 @@ void SkipAccess(Context& context) {
 }
 
 }  // namespace
+
+SCIlResourceFields DecodeResourceFields(const Context& context, il::InstToken token, SCIlArenaReach reach) {
+  SCIlResourceFields fields;
+  if (!reach.byMode && !reach.toFirstView) {
+    fields.resource = token.Get(uav::kId);
+    return fields;
+  }
+  fields.arena = context.Has(Option::ArenaUavsAlias) ? kFirstArenaView : token.Get(uav::kId);
+  if (reach.toFirstView) fields.resource = kFirstArenaView;
+  if (reach.byMode) {
+    fields.mode = token.Get(uav::kArenaViewMode);
+    constexpr u32 kByteView = 1, kHalfView = 2;
+    fields.resource = kFirstArenaView + (fields.mode == kByteView || fields.mode == kHalfView ? fields.mode : 0);
+  }
+  return fields;
+}
 
 std::optional<SCIlNamedView> NamedViewOf(const Context& context) {
   const Controls controls(context.inst);

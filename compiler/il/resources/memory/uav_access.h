@@ -41,6 +41,25 @@ struct SCIlNamedView {
 };
 std::optional<SCIlNamedView> NamedViewOf(const SCIlTranslationContext& context);
 
+// An arena is reached through three views from this number on: of dwords, of bytes and of halves of dwords.
+inline constexpr u32 kFirstArenaView = 8;
+
+// How a resource instruction reaches an arena: through the view that its token's mode chooses, or through the first.
+struct SCIlArenaReach {
+  bool byMode = false;
+  bool toFirstView = false;
+};
+
+// The resource numbers of a resource instruction's token. One that reaches an arena carries the arena's number as its
+// second field, which is the first view's where all arenas alias.
+struct SCIlResourceFields {
+  u32 resource = 0;
+  u32 arena = 0;
+  u32 mode = 0;
+};
+SCIlResourceFields DecodeResourceFields(const SCIlTranslationContext& context, il::InstToken token,
+                                        SCIlArenaReach reach);
+
 // Turns source 0 into the address that the instruction wants.
 void ComputeBufferAddress(SCIlTranslationContext& context, SCIlResourceOp& op);
 

@@ -340,5 +340,12 @@ TEST(ShellSorts, SortAscendingWithTheirGapsAndLeaveOneElementUnread) {
   }
 }
 
+TEST_F(BucketTables, ReverseTiesSortPutsEqualElementsInTheReverseOfTheirOrder) {
+  const std::pair<u32, char> three{3, ' '}, oneA{1, 'a'}, two{2, ' '}, oneB{1, 'b'};
+  std::vector<const std::pair<u32, char>*> items = {&three, &oneA, &two, &oneB};
+  SCSortReverseTies(arena, items, [](const auto* a, const auto* b) { return a->first < b->first; });
+  EXPECT_THAT(items, ElementsAre(&oneB, &oneA, &two, &three));
+}
+
 }  // namespace
 }  // namespace qor::sc

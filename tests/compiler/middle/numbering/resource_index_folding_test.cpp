@@ -263,6 +263,9 @@ TEST(FoldResourceIndexConstants, AResourceChosenByAKnownIndexIsNamedInTheAccess)
     i32 resourceIndex, samplerIndex;
     IrOp expected;  // None: the access stays as it is.
     InstFlag flag = {};
+    // The resource is a view of the unordered-access table: its number is no slot of the static resource table, and
+    // its index is left to the access.
+    bool isView = false;
   };
   const Case kCases[] = {
       {"a sample", SampleIndexed, 3, 2, Sample},
@@ -275,6 +278,8 @@ TEST(FoldResourceIndexConstants, AResourceChosenByAKnownIndexIsNamedInTheAccess)
       {"a negative index", SampleIndexed, -1, 0, None},
       {"past the last slot", SampleIndexed, i32(SCTarget::kNumResourceSlots) - kResourceBase, 0, None},
       {"descriptors in the index sources", SampleIndexed, 3, 2, None, InstFlag::DescriptorInOperand},
+      {"a load of a view", ImageLoadIndexed, 4, 0, None, {}, true},
+      {"a size query of a view", ResInfoIndexed, 1, 0, None, {}, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -283,6 +288,7 @@ TEST(FoldResourceIndexConstants, AResourceChosenByAKnownIndexIsNamedInTheAccess)
     ASSERT_TRUE(p.RunMiddleEnd());
     SCInst* const access = IndexedAccess(p, c.op, c.resourceIndex, c.samplerIndex, kCoordinates);
     if (c.flag != InstFlag{}) access->Set(c.flag);
+    if (c.isView) access->Image().isUav = true;
     SCInst* const index = access->GetSrcDef(u32(access->GetResourceSrcIndex()));
     // Both indices may read one literal.
     const u32 indexReads =

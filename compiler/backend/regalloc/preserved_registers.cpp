@@ -275,7 +275,7 @@ bool SpillPreservedRegisters(SCLatePass& pass) {
   }
   SCSpillEmitter& emitter = SCSpillEmitter::Create(pass);
   for (const auto& [reg, init] : laneHolders) SaveInactiveLanes(pass, emitter, init, reg);
-  bool changed = false;
+  bool changed = !laneHolders.empty();
   for (u32 i = 0; i < anchors.registers.size(); ++i) {
     const u32 reg = anchors.registers[i];
     if (!overwritten.registers.Test(reg)) continue;

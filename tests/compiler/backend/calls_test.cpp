@@ -1014,6 +1014,53 @@ TEST(PreservedRegisters, ACalleeSavesOnlyThePreservedSgprsThatItOverwrites) {
   }
 }
 
+// A VGPR whose lanes the function writes keeps the lanes that the caller had switched off: a preserved one is saved
+// whole, one that the caller does not count on keeps only those lanes. Either way the VGPRs are saved with every lane
+// on and the function counts as having saved registers; without lane writes the all-lanes sequences go.
+TEST(PreservedRegisters, AVgprWithWrittenLanesIsSavedWithEveryLaneOn) {
+  struct Program : Calls {
+    void TestBody() override {}
+  };
+  enum class Lanes { None, InPreserved, Outside };
+  for (const Lanes lanes : {Lanes::None, Lanes::InPreserved, Lanes::Outside}) {
+    SCOPED_TRACE(int(lanes));
+    Program f;
+    f.cfg.scratchOffsetInput = f.Input(MachineReg::Sgpr(4));
+    f.cfg.scratchDescriptorInput = f.Input(MachineReg::Sgpr(0, 16));
+    for (SCMachineInst* input : {f.cfg.scratchOffsetInput, f.cfg.scratchDescriptorInput}) input->SetKept();
+    SCFunctionInterface& interface = *f.callee->interface;
+    interface.returnAddress = f.NewLocation(8);
+    interface.returnAddress->kind = ArgLocationKind::Scalar;
+    // The lowest free VGPR takes the lanes.
+    constexpr u32 kLaneHolder = 0, kUntouched = 21;
+    interface.preservedVector.Set(kUntouched);
+    if (lanes == Lanes::InPreserved) interface.preservedVector.Set(kLaneHolder);
+    SCMachineInst* laneWrite = nullptr;
+    if (lanes != Lanes::None) {
+      MachineBuilder b = MachineBuilder::AtEnd(f.calleeEntry);
+      laneWrite = b.EmitTo(MachineReg::NewVgpr(4), VWritelaneB32, b.Emit(SMovB32, 7u), 0u);
+      laneWrite->SetKept();
+    }
+    ASSERT_EQ(f.compiler->Try([&] { AllocateRegisters(f.cfg); }), SCError::None) << f.compiler->LastFailure();
+    if (laneWrite) {
+      ASSERT_EQ(laneWrite->GetDstRegister(), kLaneHolder) << PrintMachineIr(f.cfg);
+    }
+
+    u32 allLanes = 0, flips = 0;
+    for (const SCMachineBlock* block : {f.calleeEntry, f.calleeExit}) {
+      for (const SCMachineInst* inst : block->Insts()) {
+        EXPECT_FALSE(inst->Is(CalleeSave, CalleeRestore)) << PrintMachineIr(f.cfg);
+        allLanes += inst->Is(SOrSaveexecB64);
+        flips += inst->Is(SNotB64);
+      }
+    }
+    EXPECT_EQ(allLanes, lanes == Lanes::None ? 0 : 2) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(flips, lanes == Lanes::Outside ? 4 : 0) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(f.cfg.savedLaneRegs, lanes != Lanes::None);
+    EXPECT_EQ(f.cfg.savedCalleeRegs, lanes != Lanes::None);
+  }
+}
+
 // A called function reads its preserved registers below the budget at a callee_save after its entry pseudos (the
 // scalar one inside the all-lanes sequence of the vector one) and writes them at a callee_restore before its exit; an
 // empty set still gets the pair, and the main function or one without a register interface gets none.

@@ -70,7 +70,6 @@ class PairMerging {
     const SCBitVector forbidden = SeedColours(graph, target);
     const SCBitVector merged = MergedNodes(graph.size());
     graph.KeepListsOnlyOf(merged);
-    merged_ = &merged;
     SCLiveInterference live(graph);
     for (const SCMachineBlock* block : pass_.function->blocks) AddInterference(graph, block, live);
     live.Finish();
@@ -187,13 +186,9 @@ class PairMerging {
               const SCRegSet* alsoHeld) {
     for (const auto& [index, first, count] : operands_.dsts) live.InsertRange(first, count);
     for (const auto& [index, first, count] : operands_.dsts) {
-      // Merging asks for the tuples and pins of the merged nodes alone, and a destination is merged whole or not at
-      // all.
-      if (merged_->Test(first)) {
-        const SCLateDstInfo& info = LateInfo(inst).dsts[index];
-        if (!IsPhysical(inst->GetDst(index))) graph.MakeTuple(first, count, info.alignment);
-        if (info.constraint == DstConstraint::Fixed) graph.PinTuple(first);
-      }
+      const SCLateDstInfo& info = LateInfo(inst).dsts[index];
+      if (!IsPhysical(inst->GetDst(index))) graph.MakeTuple(first, count, info.alignment);
+      if (info.constraint == DstConstraint::Fixed) graph.PinTuple(first);
       for (u32 dword = first; dword < first + count; ++dword) {
         live.Define(dword, OriginalOf(inst, dword));
         if (alsoHeld) graph.AddEdges(dword, dword, [&](auto add) { alsoHeld->ForEachMember(add); });
@@ -323,8 +318,7 @@ class PairMerging {
   // Of the block being walked backwards: the dwords written since the last store met, and the data of that store.
   SCArenaVector<u32> definedSinceStore_;
   SCArenaVector<u32> nextStoreData_;
-  SCFileOperands operands_;              // Of the instruction being walked.
-  const SCBitVector* merged_ = nullptr;  // The nodes that merging looks at, once the graph is built.
+  SCFileOperands operands_;  // Of the instruction being walked.
 };
 
 }  // namespace

@@ -3,10 +3,12 @@
 
 #include <bit>
 #include <cmath>
+#include <map>
 
 #include "compiler/cfg/binding/binding.h"
 #include "compiler/il/build_unit.h"
 #include "compiler/il/reader/reader.h"
+#include "compiler/il/resources/binding.h"
 #include "compiler/il/resources/images/sample_opcodes.h"
 #include "compiler/il/resources/lane_index.h"
 #include "compiler/il/resources/memory/uav_access.h"
@@ -435,19 +437,25 @@ TEST_F(Resources, TheSizeOfABufferIsInElements) {
   }
 }
 
-// An image's size has its extents and in w its levels; what the dimension lacks is zero, a cube array counts cubes, and
-// the size is in floats unless the program asks for integers. Past the last level an array reports no layers.
+// An image's size has its extents and in w its levels; a 2D image leaves z zero and a 1D one y, a cube array counts
+// cubes, and the size is in floats unless the program asks for integers, but for the z that a 1D image or array passes
+// on as it is. Past the last level an array reports no layers.
 TEST(ResourceQueries, TheSizeOfAnImageHasTheChannelsOfItsDimension) {
   using enum il::Dimension;
   struct Case {
     il::Dimension dimension;
     Vector size;  // As the program reads it, from an image 10 x 20 x 30 of 4 levels.
+    u32 integerChannels = 0;
   };
   const Case cases[] = {
-      {Texture1D, {10, 0, 0, 4}},        {Texture2D, {10, 20, 0, 4}},
-      {Texture2DMs, {10, 20, 0, 4}},     {Cube, {10, 20, 0, 4}},
-      {Texture1DArray, {10, 20, 0, 4}},  {Texture3D, {10, 20, 30, 4}},
-      {Texture2DArray, {10, 20, 30, 4}}, {Texture2DMsArray, {10, 20, 30, 4}},
+      {Texture1D, {10, 0, 30, 4}, 0b100},
+      {Texture2D, {10, 20, 0, 4}},
+      {Texture2DMs, {10, 20, 0, 4}},
+      {Cube, {10, 20, 30, 4}},
+      {Texture1DArray, {10, 20, 30, 4}, 0b100},
+      {Texture3D, {10, 20, 30, 4}},
+      {Texture2DArray, {10, 20, 30, 4}},
+      {Texture2DMsArray, {10, 20, 30, 4}},
       {CubeArray, {10, 20, 5, 4}},
   };
   const auto model = [](const SCInst* inst, SymbolInterpreter& run) -> Result {
@@ -475,7 +483,9 @@ TEST(ResourceQueries, TheSizeOfAnImageHasTheChannelsOfItsDimension) {
           const i32 layers = LayerChannelOf(ResourceDimension(test.dimension));
           if (fixesArrays && layers >= 0 && level >= expected[kW]) expected[u32(layers)] = 0;
           if (!asIntegers) {
-            for (u32& channel : expected) channel = FloatBits(float(channel));
+            for (u32 channel = 0; channel < kNumChannels; ++channel) {
+              if (!(test.integerChannels >> channel & 1)) expected[channel] = FloatBits(float(expected[channel]));
+            }
           }
           ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None)
               << compiler->LastFailure();
@@ -515,6 +525,69 @@ TEST(ResourceQueries, TheEarlierGenerationsCountCubesWithoutADivision) {
   whole.clientState[u32(SCClientStateWord::RegisterPool)] = 128;
   EXPECT_EQ(whole.Compile(program(IlOperand(il::RegType::Input, 0, il::SrcModifier().Word()))), SCResultCode::Ok)
       << whole->LastFailure();
+}
+
+// The earlier generations count a raw buffer in bytes from its dwords, and a structured one in elements of its stride.
+TEST(ResourceQueries, TheEarlierGenerationsCountABufferInBytesOrElements) {
+  constexpr u32 kDwords = 40, kStrideBytes = 16;
+  const auto model = [](const SCInst* inst, SymbolInterpreter& run) -> Result {
+    if (inst->Is(IrOp::URcp)) {
+      const u32 estimate = UINT32_MAX / run.Read(inst, 1, kX);
+      return Vector{estimate, estimate, estimate, estimate};
+    }
+    return inst->Is(IrOp::BufferInfo) ? Result{Vector{kDwords}} : std::nullopt;
+  };
+  TestCompiler compiler(4, SCStage::Pixel);
+  const IlBuilder program = IlBuilder(SCStage::Pixel)
+                                .Add(Op::DclResourceRaw, {}, 0)
+                                .Add(Op::DclResourceStructured, {{kStrideBytes}}, 1)
+                                .Add(Op::BufInfo, {IlDst(0, 0b1)}, 0)
+                                .Add(Op::BufInfo, {IlDst(0, 0b10)}, 1);
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+  const Vector size = SymbolInterpreter({}, model).Run(compiler->Unit()).at(0);
+  EXPECT_EQ(size[kX], kDwords * sizeof(u32));
+  EXPECT_EQ(size[kY], kDwords * sizeof(u32) / kStrideBytes);
+}
+
+// A bound query marks where its descriptor comes from and whether its index differs between lanes: a size of an image
+// on every generation, the other queries only on the scalar/vector ones, where alone a view that brings its own
+// descriptor takes a record of its own.
+TEST(ResourceQueries, OnlyTheScalarVectorGenerationsMarkEveryBoundQueryAndGiveAViewItsOwnRecord) {
+  constexpr u32 kView = 1;
+  for (const u32 generation : {4u, 15u}) {
+    SCOPED_TRACE(generation);
+    const bool isScalarVector = generation == 15;
+    TestCompiler compiler(generation, SCStage::Pixel);
+    const u32 nonUniform = il::query::kNonUniform(1);
+    const u32 ownDescriptor = il::query::kIsUav(1) | il::texture::kOwnDescriptor(1);
+    const IlBuilder program =
+        IlBuilder(SCStage::Pixel)
+            .Add(Op::DclResource, {{0}},
+                 Control(il::dcl_resource::kId(2) | il::dcl_resource::kDimension(il::Dimension::Texture2DMs)))
+            .Add(Op::DclResourceRaw, {}, 3)
+            .Add(Op::DclUavRaw, {}, kView)
+            .Add(Op::ResInfo,
+                 {{nonUniform}, {u32(ResourceDimension::Tex2DMsaa)}, IlDst(0), IlSrc(1), IlSrc(1), IlSrc(1)},
+                 Control(il::InstToken::kHasFlags(1) | il::query::kBound(1) | il::query::kResource(2)))
+            .Add(Op::SampleInfo, {{nonUniform}, {u32(ResourceDimension::Tex2DMsaa)}, IlDst(1), IlSrc(1), IlSrc(1)},
+                 Control(il::InstToken::kHasFlags(1) | il::query::kSampleBound(1) | il::query::kResource(2)))
+            .Add(Op::BufInfo, {{nonUniform}, IlDst(2), IlSrc(1), IlSrc(1)},
+                 Control(il::InstToken::kHasFlags(1) | il::query::kBound(1) | il::query::kResource(3)))
+            .Add(Op::BufInfo, {{ownDescriptor}, IlDst(3)}, Control(il::InstToken::kHasFlags(1)) | kView);
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    std::map<IrOp, bool> marked;
+    i32 viewRecord = -1;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->Is(IrOp::BufferInfo)) viewRecord = inst->GetResourceSlot();
+        marked[inst->Opcode()] = marked[inst->Opcode()] || inst->Has(InstFlag::NonUniformResource);
+      }
+    }
+    EXPECT_TRUE(marked[IrOp::ResInfoIndexed]);
+    EXPECT_EQ(marked[IrOp::SampleInfoIndexed], isScalarVector);
+    EXPECT_EQ(marked[IrOp::BufferInfoIndexed], isScalarVector);
+    EXPECT_EQ(viewRecord, isScalarVector ? i32(kBoundViewRecord + 1) : i32(kView));
+  }
 }
 
 // A bound query asks about one resource of the range that the program declares under the number it names; with no
@@ -621,18 +694,57 @@ TEST_F(Resources, AnExportToMemoryStaysWhateverItsUses) {
   EXPECT_EQ(writes, 2u);
 }
 
-// A bound count of samples describes its resource in the record behind the declarable ones, where the resource is
-// multisampled.
-TEST(ResourceQueries, ABoundSampleCountDescribesItsResourceInTheLastSlotRecord) {
-  for (const il::Dimension dimension : {il::Dimension::Texture2DMsArray, il::Dimension::Texture2DArray}) {
-    SCOPED_TRACE(u32(dimension));
-    TestCompiler compiler;
-    const IlBuilder program = IlBuilder().Add(Op::SampleInfo, {{u32(dimension)}, IlDst(0), IlSrc(2), IlSrc(2)},
-                                              Control(il::query::kSampleBound(1)));
-    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
-    const bool isMultisampled = dimension == il::Dimension::Texture2DMsArray;
-    EXPECT_EQ(compiler->Unit().resourceSlots[SCTarget::kNumResourceSlots].dimension,
-              isMultisampled ? ResourceDimension::Tex2DMsaaArray : ResourceDimension::Unknown);
+// A count of samples asks a declared multisampled resource; any other resource reads zero, and a bound count describes
+// its resource in the record behind the declarable ones. The rasterizer's count needs no resource. The count is a float
+// unless the program asks for an integer.
+TEST(ResourceQueries, ASampleCountNeedsItsMultisampledResourceDeclaredUnlessItIsTheRasterizers) {
+  using enum il::Dimension;
+  constexpr u32 kResourceCount = 4, kRasterizerCount = 8, kNumber = 2;
+  struct Case {
+    const char* name;
+    il::Dimension declared;  // Undefined: nothing is declared.
+    bool bound = false, rasterizer = false;
+    u32 count = 0;  // What the program reads, as an integer.
+  };
+  const Case cases[] = {
+      {"multisampled", Texture2DMs, false, false, kResourceCount},
+      {"multisampled array, bound", Texture2DMsArray, true, false, kResourceCount},
+      {"undeclared, bound", Undefined, true, false, 0},
+      {"undeclared", Undefined, false, false, 0},
+      {"cube", Cube, false, false, 0},
+      {"array, bound", Texture2DArray, true, false, 0},
+      {"rasterizer", Undefined, false, true, kRasterizerCount},
+  };
+  const auto model = [](const SCInst* inst, SymbolInterpreter&) -> Result {
+    if (inst->Is(IrOp::SampleInfo) || inst->Is(IrOp::SampleInfoIndexed)) return Vector{kResourceCount};
+    return inst->Is(IrOp::LoadConstant) ? Result(Vector{kRasterizerCount, 0}) : Result();
+  };
+  for (const Case& test : cases) {
+    for (const bool asInteger : {false, true}) {
+      SCOPED_TRACE(testing::Message() << test.name << (asInteger ? ", integer" : ""));
+      TestCompiler compiler;
+      IlBuilder program;
+      // The bound form names the dimension of the range that the program declares.
+      const il::Dimension named = test.declared == Undefined ? Texture2DMs : test.declared;
+      if (test.declared != Undefined) {
+        program.Add(Op::DclResource, {{0}},
+                    Control(il::dcl_resource::kId(kNumber) | il::dcl_resource::kDimension(test.declared)));
+      }
+      const u32 form = il::query::kUnsignedCount(asInteger) | il::query::kRasterizer(test.rasterizer) |
+                       (test.rasterizer ? 0 : il::query::kResource(kNumber));
+      if (test.bound) {
+        program.Add(Op::SampleInfo, {{u32(named)}, IlDst(0), IlSrc(2), IlSrc(2)},
+                    Control(form | il::query::kSampleBound(1)));
+      } else {
+        program.Add(Op::SampleInfo, {IlDst(0)}, Control(form));
+      }
+      ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+      const u32 count = asInteger || test.count == 0 ? test.count : FloatBits(float(test.count));
+      EXPECT_EQ(SymbolInterpreter({{2, {0}}}, model).Run(compiler->Unit()).at(0), (Vector{count, 0, 0, 0}));
+      const bool describes = test.bound && test.count != 0;
+      EXPECT_EQ(compiler->Unit().resourceSlots[SCTarget::kNumResourceSlots].dimension,
+                describes ? ResourceDimension(named) : ResourceDimension::Unknown);
+    }
   }
 }
 

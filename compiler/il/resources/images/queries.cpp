@@ -30,9 +30,14 @@ class QueriedResource {
     } else if (Number() < uavs.size()) {
       declared_ = uavs[Number()];
     }
-    if (isUav_ && context.inst.Op() == il::Opcode::BufInfo && controls_.Has(il::texture::kOwnDescriptor)) {
+    // Only the scalar/vector generations give a view that brings its own descriptor a record of its own.
+    if (isUav_ && context.inst.Op() == il::Opcode::BufInfo && controls_.Has(il::texture::kOwnDescriptor) &&
+        context.compiler.UsesScalarVectorBackend()) {
       controls_.resource = NewUavRecord(context.unit);
     }
+    // A size query of an image marks where its descriptor comes from on every generation; the other queries only on
+    // the scalar/vector ones.
+    marksDescriptor_ = context.inst.Op() == il::Opcode::ResInfo || context.compiler.UsesScalarVectorBackend();
   }
 
   u32 Number() const { return controls_.resource; }
@@ -52,7 +57,7 @@ class QueriedResource {
     if (IsBound()) {
       if (isImage) inst->Image().dimension = declared_.dimension;
       SetResourceIndexSrcs(context_, inst, index_);
-      SetDescriptorFlags(inst, controls_);
+      if (marksDescriptor_) SetDescriptorFlags(inst, controls_);
     }
     return context_.Append(inst);
   }
@@ -62,21 +67,28 @@ class QueriedResource {
   SCIlImageControls controls_;
   bool isUav_;
   bool isNumberDeclared_ = false;
+  bool marksDescriptor_ = false;
   UavDescription declared_;
   SCIlSource index_;
 };
 
 // ---- The size of an image
 
-// The extents, the number of layers, and in w the number of levels.
-ChannelSet SizeChannelsOf(ResourceDimension dimension) {
+// The extents, the number of layers, and in w the number of levels. The image answers in the channels that it writes
+// and the others are zero; the z of a 1D image or array is passed on as the image gives it, and every other channel
+// that it writes becomes a float.
+struct SizeChannels {
+  ChannelSet written;
+  ChannelSet converted;
+};
+
+SizeChannels SizeChannelsOf(ResourceDimension dimension) {
   switch (dimension) {
-    case Tex1D: return ChannelSet::Of(kX, kW);
+    case Tex1D: return {ChannelSet::Of(kX, kZ, kW), ChannelSet::Of(kX, kW)};
     case Tex2D:
-    case Tex2DMsaa:
-    case Cube:
-    case Tex1DArray: return ChannelSet::Of(kX, kY, kW);
-    default: return kAllChannels;
+    case Tex2DMsaa: return {ChannelSet::Of(kX, kY, kW), ChannelSet::Of(kX, kY, kW)};
+    case Tex1DArray: return {kAllChannels, ChannelSet::Of(kX, kY, kW)};
+    default: return {kAllChannels, kAllChannels};
   }
 }
 
@@ -105,11 +117,11 @@ void TranslateResourceInfoInst(Context& context) {
   if (!resource.IsDeclared()) return TranslateUndeclaredResource(context);
 
   const ResourceDimension dimension = resource.Declared().dimension;
-  const ChannelSet channels = SizeChannelsOf(dimension);
+  const SizeChannels channels = SizeChannelsOf(dimension);
   const SCIlSource level = context.ComputeScalar(IrOp::Mov, {DecodeSrcOperand(context, 0)});
   SCIlSymbol* const size = context.NewTemp();
-  resource.Ask(IrOp::ResInfo, IrOp::ResInfoIndexed, {size, channels}, {level});
-  if (channels != kAllChannels) context.Emit(IrOp::Mov, {size, ~channels}, {IntLiteral(0)});
+  resource.Ask(IrOp::ResInfo, IrOp::ResInfoIndexed, {size, channels.written}, {level});
+  if (channels.written != kAllChannels) context.Emit(IrOp::Mov, {size, ~channels.written}, {IntLiteral(0)});
 
   if (dimension == CubeArray) CountCubes(context, size);
   if (const i32 layer = LayerChannelOf(dimension);
@@ -117,7 +129,7 @@ void TranslateResourceInfoInst(Context& context) {
     FixLayerCount(context, size, u32(layer), level);
   }
   if (context.inst.token.Get(query::kSizeForm) != 1) {
-    for (const u32 channel : channels) context.Emit(IrOp::IToF, {size, ChannelMask::Of(channel)}, {size});
+    for (const u32 channel : channels.converted) context.Emit(IrOp::IToF, {size, ChannelMask::Of(channel)}, {size});
   }
   EmitMoveToIlDst(context, size);
 }
@@ -208,10 +220,12 @@ SCIlSource FirstPositionOf(Context& context, const QueriedResource& resource) {
   return {LoadSampleInfo(context, entry), kYYYY};
 }
 
-// Empty for a resource that is not multisampled.
+// Empty for a resource that is not multisampled, or of whose count the program declares nothing. The rasterizer's
+// count needs no declaration: a program may ask it with no resource at all.
 std::optional<SCSamplePattern> QuerySamples(Context& context) {
   if (context.inst.token.Has(query::kRasterizer)) return LoadRasterizerSamples(context);
   const QueriedResource resource(context);
+  if (context.inst.Op() == il::Opcode::SampleInfo && !resource.IsDeclared()) return std::nullopt;
   if (!IsMultisampled(resource.Declared().dimension)) return std::nullopt;
   if (resource.IsBound() && context.inst.Op() == il::Opcode::SampleInfo) {
     context.unit.resourceSlots[SCTarget::kNumResourceSlots].dimension = resource.Declared().dimension;

@@ -1795,6 +1795,74 @@ TEST(Translate, TableCallsOfTheEarlierGenerationsPickTheirChoiceOutOfAVector) {
   }
 }
 
+// An interface of one table makes a jump table of one case. A call through a table may come before the label of its
+// subroutine, whose entry the label then finds; the subroutine runs.
+TEST(Translate, ATableCallOfOneTableMayComeBeforeItsSubroutine) {
+  constexpr u32 kTable = 7, kLabel = 4;
+  const IlBuilder program = IlBuilder()
+                                .Add(Op::DclFunctionTable, {{1, kLabel}}, kTable)
+                                .Add(Op::DclInterface, {{0, 0, 1, kTable}}, kCallingInterface)
+                                .Add(Op::InterfaceCall, {IlSrc(1), {0}}, kCallingInterface)
+                                .Add(Op::EndMain)
+                                .Add(Op::Label, {{kLabel}})
+                                .Add(Op::Mov, {IlDst(0, il::kMaskX), IlSrc(2, 0x2222)})
+                                .Add(Op::EndSubroutine);
+  TestCompiler compiler;
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+  const auto readChoices = [](const SCInst* inst, SymbolInterpreter&) -> std::optional<Vector> {
+    return ReadsChoices(inst) ? std::optional(Vector{kTable}) : std::nullopt;
+  };
+  EXPECT_EQ(SymbolInterpreter({{1, {0}}, {2, {5, 6, 7, 8}}}, readChoices).Run(compiler->Unit()).at(0)[kX], 7u);
+  const SCShaderUnit& unit = compiler->Unit();
+  ASSERT_EQ(unit.subroutines.size(), 1u);
+  const SCSubrEntryBlock& entry = *unit.subroutines[0];
+  EXPECT_EQ(entry.label, kLabel);
+  EXPECT_NE(entry.exit, nullptr);
+  const SCJumpTableBlock* table = nullptr;
+  for (const SCBlock* const block : unit.Blocks()) table = table ? table : block->As<SCJumpTableBlock>();
+  ASSERT_TRUE(table);
+  EXPECT_EQ(std::vector<u32>(table->caseValues.begin(), table->caseValues.end()), std::vector<u32>{kTable});
+  ASSERT_EQ(table->succs.size(), 1u);
+  const auto* const call = table->GetSucc(0)->As<SCCallBlock>();
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->callee, &entry);
+  ASSERT_EQ(entry.callers.size(), 1u);
+  EXPECT_EQ(entry.callers[0], call);
+}
+
+// A selector of a register type that the stage does not map is not supported. A call through an interface of no
+// tables, or to a label that no subroutine defines, has nothing to run: the whole compile reports the program as bad.
+TEST(Translate, ATableCallWithNothingToCallIsABadProgram) {
+  TestCompiler unmapped;
+  EXPECT_EQ(unmapped.RunThrough(IlBuilder()
+                                    .Add(Op::DclFunctionTable, {{1, 0}}, 0)
+                                    .Add(Op::DclInterface, {{0, 0, 1, 0}}, kCallingInterface)
+                                    .Add(Op::InterfaceCall, {IlOperand(il::RegType(100), 1, 0), {0}}, kCallingInterface)
+                                    .Finish(),
+                                "TranslateProgram"),
+            SCError::Unsupported);
+
+  const IlBuilder call = IlBuilder()
+                             .Add(Op::InterfaceCall, {IlSrc(1), {0}}, kCallingInterface)
+                             .Add(Op::Mov, {IlDst(0), IlSrc(1)})
+                             .Add(Op::EndMain)
+                             .Add(Op::Label, {{2}})
+                             .Add(Op::EndSubroutine);
+  const IlBuilder noTables = IlBuilder().Add(Op::DclInterface, {{0, 0, 0}}, kCallingInterface).Append(call);
+  const IlBuilder noLabel = IlBuilder()
+                                .Add(Op::DclFunctionTable, {{1, 7}}, 0)
+                                .Add(Op::DclInterface, {{0, 0, 1, 0}}, kCallingInterface)
+                                .Append(call);
+  for (const bool inlines : {true, false}) {
+    SCOPED_TRACE(inlines ? "inlined" : "kept");
+    TestCompiler compiler;
+    if (!inlines) compiler.Disable(Option::InlineCalls);
+    EXPECT_EQ(compiler.Compile(noTables.Finish()), SCResultCode::InvalidShader);
+    EXPECT_THAT(compiler->LastFailure(), testing::HasSubstr("interface without tables"));
+    EXPECT_EQ(compiler.Compile(noLabel.Finish()), SCResultCode::UndefinedLabel);
+  }
+}
+
 // No client passes the buffer of the tables that interfaces choose, so code that reads it is refused, not guessed.
 TEST(Translate, TableCallsAreNotCompiledWithoutTheBufferOfChoices) {
   TestCompiler compiler;

@@ -8,36 +8,38 @@
 namespace qor::sc {
 namespace {
 
-// Keeps some destinations of a block apart from a set of values that are not live there. Those that have a register
-// forbid it; those that come later get conflicts with the registers that the destinations took.
+// Keeps some destinations of a block apart from a set of values that are not live there. The registers of those that
+// have one join the taken ones in the register file's alternative set; those that come later get conflicts with the
+// registers that the destinations took.
 class Guard {
  public:
   Guard(SCArena& arena, const SCLateFileState& state, SCConflictMatrix& conflicts)
-      : state_(state),
-        conflicts_(conflicts),
-        forbidden_(arena, state.regCount),
-        taken_(arena, state.regCount),
-        unassigned_(arena) {}
+      : state_(state), conflicts_(conflicts), taken_(arena, state.regCount), unassigned_(arena) {}
 
   void Reset(const SCRegSet* values, bool guardsLaterOnes) {
     values_ = values;
     if (!values) return;
-    forbidden_.ClearAll();
     taken_.ClearAll();
     unassigned_.clear();
     for (u32 value : *values) {
-      const RegLocation location = state_.assignment[value];
-      if (location.IsValid()) forbidden_.Set(u32(location.reg));
-      if (!location.IsValid() && guardsLaterOnes) unassigned_.push_back(value);
+      if (!state_.assignment[value].IsValid() && guardsLaterOnes) unassigned_.push_back(value);
     }
   }
 
-  const SCBitVector* Forbidden() const { return values_ ? &forbidden_ : nullptr; }
+  bool IsActive() const { return values_ != nullptr; }
 
-  void NoteAssignment(u32 value, u32 reg, bool isGuarded) {
-    if (!values_) return;
-    if (values_->Contains(value)) forbidden_.Set(reg);
-    if (!isGuarded || !taken_.Insert(reg)) return;
+  // Makes the alternative set current. A value in one lane takes its whole register there: the lanes that the file
+  // keeps are those of the values live at the current point.
+  void Avoid(SCRegFile& registers) const {
+    registers.UseAlternative();
+    for (u32 value : *values_) {
+      const RegLocation location = state_.assignment[value];
+      if (location.IsValid()) registers.Occupy(RegLocation::Of(u32(location.reg)));
+    }
+  }
+
+  void NoteAssignment(u32 reg, bool isGuarded) {
+    if (!values_ || !isGuarded || !taken_.Insert(reg)) return;
     for (u32 later : unassigned_) {
       if (!state_.assignment[later].IsValid()) conflicts_.AddRange(later, reg, 1);
     }
@@ -47,7 +49,6 @@ class Guard {
   const SCLateFileState& state_;
   SCConflictMatrix& conflicts_;
   const SCRegSet* values_ = nullptr;
-  SCBitVector forbidden_;
   SCBitVector taken_;
   SCArenaVector<u32> unassigned_;
 };
@@ -61,10 +62,9 @@ class AssignmentScan {
         state_(pass.State()),
         conflicts_(state_.conflicts),
         registers_(pass.arena, conflicts_, state_.regCount, pass.GetRegisterBudget(file_), policy.pressure,
-                   pass.compiler.Isa().GetWaveSize()),
+                   pass.compiler.Isa().GetWaveSize(), policy.spreadLoads),
         parked_(pass.arena, state_, conflicts_),
         phiGuard_(pass.arena, state_, conflicts_),
-        exportReads_(pass.arena, state_.regCount),
         operands_(pass.arena) {
     if (pass.compiler.IsOptionEnabled(Option::Xnack)) clauses_.emplace(pass.arena, file_);
   }
@@ -100,7 +100,6 @@ class AssignmentScan {
     }
     parked_.Reset(block.parked, /*guardsLaterOnes=*/true);
     phiGuard_.Reset(block.phiGuard, /*guardsLaterOnes=*/isLoopHeader);
-    exportReads_.ClearAll();
     if (clauses_) clauses_->EnterBlock();
   }
 
@@ -114,8 +113,10 @@ class AssignmentScan {
 
   bool Visit(SCMachineInst* inst) {
     if (clauses_) ReleaseKilledSources(clauses_->Visit(inst), /*early=*/false);
+    registers_.UseMain();
     operands_.Gather(inst, file_);
     ReleaseKilledSources(inst, operands_.srcs, /*early=*/false);
+    if (const Guard* guard = GuardOf(inst)) guard->Avoid(registers_);
     for (const auto& [index, first, count] : operands_.dsts) {
       if (!AssignDestination(inst, index, /*firstAttempt=*/true) && !AssignAgain(inst, index)) return false;
     }
@@ -149,13 +150,17 @@ class AssignmentScan {
     return inst->IsExport() && pass_.compiler.Stage() == SCStage::Pixel;
   }
   void NoteExportReads(const SCMachineInst* inst) {
-    const auto note = [&](u32, u32 first, u32 count) {
+    ForEachSource(inst, file_, [&](u32, u32 first, u32 count) {
       for (u32 i = first; i < first + count; ++i) {
-        if (state_.assignment[i].IsValid()) exportReads_.Set(u32(state_.assignment[i].reg));
+        if (state_.assignment[i].IsValid()) registers_.NoteExportRead(u32(state_.assignment[i].reg));
       }
-    };
-    ForEachSource(inst, file_, note);
-    ForEachDestination(inst, file_, note);
+    });
+  }
+
+  // The phis of a block whose predecessors' copies others outlive, and the writes that also reach switched-off lanes.
+  const Guard* GuardOf(const SCMachineInst* inst) const {
+    const Guard* const guard = inst->IsPhi() ? &phiGuard_ : IsWholeWave(inst) ? &parked_ : nullptr;
+    return guard && guard->IsActive() ? guard : nullptr;
   }
 
   // Ends the open clause before the instruction, which frees what it held, and starts a new one there. An insisted
@@ -179,23 +184,22 @@ class AssignmentScan {
   bool AssignDestination(const SCMachineInst* inst, u32 index, bool firstAttempt) {
     const SCMachineOperand* const dst = inst->GetDst(index);
     const u32 value = u32(dst->reg);
-    const Guard* const guard = inst->IsPhi() ? &phiGuard_ : IsWholeWave(inst) ? &parked_ : nullptr;
-    const RegLocation location = IsPhysical(dst)
-                                     ? RegLocation::Of(value)
-                                     : registers_.ChooseRegister(MakeRequest(inst, index, guard, firstAttempt));
+    const Guard* const guard = GuardOf(inst);
+    const RegLocation location =
+        IsPhysical(dst) ? RegLocation::Of(value) : registers_.ChooseRegister(MakeRequest(inst, index, firstAttempt));
     if (!location.IsValid()) return false;
 
+    if (IsPhysical(dst)) registers_.Take(location, dst->Dwords());
     for (u32 i = 0; i < dst->Dwords(); ++i) {
       const u32 reg = u32(location.reg) + i;
-      if (IsPhysical(dst)) registers_.Occupy(RegLocation::Of(reg));
       state_.assignment[value + i] = {i16(reg), location.lane};
       state_.usedRegs.Set(reg);
-      for (Guard* each : {&parked_, &phiGuard_}) each->NoteAssignment(value + i, reg, each == guard);
+      for (Guard* each : {&parked_, &phiGuard_}) each->NoteAssignment(reg, each == guard);
     }
     return true;
   }
 
-  RegisterRequest MakeRequest(const SCMachineInst* inst, u32 index, const Guard* guard, bool firstAttempt) const {
+  RegisterRequest MakeRequest(const SCMachineInst* inst, u32 index, bool firstAttempt) const {
     const SCLateDstInfo& info = LateInfo(inst).dsts[index];
     const DestinationPreference preference = pass_.GetDestinationPreference(inst, index, policy_.useRecordedLocations);
     const bool insists = preference.valid && preference.hard;
@@ -207,10 +211,9 @@ class AssignmentScan {
         .insists = insists,
         .firstAttempt = firstAttempt,
         .isLaneSpill = IsLaneSpill(inst),
-        .avoidsRecentlyFreed = policy_.spreadLoads && inst->IsLoad(),
+        .isPixelExport = IsPixelExport(inst),
+        .isLoad = inst->IsLoad(),
         .avoidsStoreData = file_ == RegFile::Vector,
-        .forbidden = guard ? guard->Forbidden() : nullptr,
-        .avoided = IsPixelExport(inst) ? &exportReads_ : nullptr,
     };
   }
 
@@ -222,7 +225,6 @@ class AssignmentScan {
   SCRegFile registers_;
   Guard parked_;
   Guard phiGuard_;
-  SCBitVector exportReads_;                 // In the block so far.
   std::optional<SCClauseTracker> clauses_;  // Where a memory access is issued again after a fault.
   SCFileOperands operands_;                 // Of the instruction being visited.
 };

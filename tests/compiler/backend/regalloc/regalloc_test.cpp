@@ -1370,7 +1370,9 @@ TEST(RegisterFile, ChoosesThePreferredElseTheLowestThatFits) {
   conflicts.Reset(4, 8);
   conflicts.AddRange(3, 0, 1);  // Value 3 may not have register 0.
   constexpr u32 kWave = 64;
-  const auto fresh = [&](u32 pressure = 1) { return SCRegFile(arena, conflicts, 8, 6, pressure, kWave); };
+  const auto fresh = [&](u32 pressure = 1, bool spreadsLoads = false) {
+    return SCRegFile(arena, conflicts, 8, 6, pressure, kWave, spreadsLoads);
+  };
 
   {
     SCRegFile file = fresh();
@@ -1416,38 +1418,90 @@ TEST(RegisterFile, ChoosesThePreferredElseTheLowestThatFits) {
     EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = RegLocation{}}), RegLocation::Of(0));  // No hint.
   }
   {
-    // A result that writes the lanes switched off keeps off the registers of the values live where they were switched
-    // off, as well as off those taken where it is.
+    // A result that writes the lanes switched off is chosen in the alternative set, where the values live where they
+    // were switched off take their registers besides those taken here. What it takes, and what is freed meanwhile, is
+    // so in both sets.
     SCRegFile file = fresh();
-    SCBitVector atDivergence(arena, 8);
-    atDivergence.Set(0);
     EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = RegLocation::Of(1)}), RegLocation::Of(1));
-    EXPECT_EQ(file.ChooseRegister({.value = 0, .forbidden = &atDivergence}), RegLocation::Of(2));
-    EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = RegLocation::Of(0), .forbidden = &atDivergence}),
-              RegLocation::Of(3));
-    EXPECT_EQ(file.ChooseRegister({.value = 0}), RegLocation::Of(0));
+    file.UseAlternative();
+    file.Occupy(RegLocation::Of(0));
+    file.Occupy(RegLocation::Of(4));
+    EXPECT_EQ(file.ChooseRegister({.value = 0}), RegLocation::Of(2));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = RegLocation::Of(0)}), RegLocation::Of(3));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = RegLocation::Of(4), .insists = true}).IsValid(), false);
+    EXPECT_EQ(file.ChooseRegister({.value = 0}), RegLocation::Of(5));
+    file.Release(RegLocation::Of(2));
+    file.UseMain();
+    EXPECT_EQ(file.CountInUse(), 3u);
+    for (u32 reg : {0u, 2u, 4u}) EXPECT_EQ(file.ChooseRegister({.value = 0}), RegLocation::Of(reg));
+    EXPECT_FALSE(file.ChooseRegister({.value = 0}).IsValid());
   }
-  {
-    SCRegFile file = fresh(/*pressure=*/5);
+  for (const bool spreadsLoads : {false, true}) {
+    SCOPED_TRACE(spreadsLoads ? "spreading loads" : "not spreading loads");
+    SCRegFile file = fresh(/*pressure=*/5, spreadsLoads);
     for (u32 reg = 0; reg < 3; ++reg) file.ChooseRegister({.value = 0});
     file.Release(RegLocation::Of(1));
-    EXPECT_EQ(file.ChooseRegister({.value = 0, .avoidsRecentlyFreed = true}), RegLocation::Of(3));
-    EXPECT_EQ(file.ChooseRegister({.value = 0, .avoidsRecentlyFreed = true}),
-              RegLocation::Of(1));  // None else below 4.
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .isLoad = true}), RegLocation::Of(spreadsLoads ? 3 : 1));
+    if (!spreadsLoads) continue;
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .isLoad = true}), RegLocation::Of(1));  // None else below 4.
+    // A block starts with none freed.
+    file.Release(RegLocation::Of(3));
+    file.Reset();
+    file.ChooseRegister({.value = 0});
+    file.Release(RegLocation::Of(0));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .isLoad = true}), RegLocation::Of(1));
   }
   {
     // Without a target nothing lies above the mark.
-    SCRegFile file = fresh(/*pressure=*/0);
+    SCRegFile file = fresh(/*pressure=*/0, /*spreadsLoads=*/true);
     file.ChooseRegister({.value = 0});
     file.Release(RegLocation::Of(0));
-    EXPECT_EQ(file.ChooseRegister({.value = 0, .avoidsRecentlyFreed = true}), RegLocation::Of(1));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .isLoad = true}), RegLocation::Of(1));
   }
   {
     // A register whose last lane goes is free at once, and not among those that a load keeps off.
-    SCRegFile file = fresh(/*pressure=*/5);
+    SCRegFile file = fresh(/*pressure=*/5, /*spreadsLoads=*/true);
     EXPECT_EQ(file.ChooseRegister({.value = 0, .isLaneSpill = true}), (RegLocation{0, 0}));
     file.Release({0, 0});
-    EXPECT_EQ(file.ChooseRegister({.value = 0, .avoidsRecentlyFreed = true}), RegLocation::Of(0));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .isLoad = true}), RegLocation::Of(0));
+  }
+  {
+    // An export's data keeps off the registers that the block's exports read, and off those that earlier exports took
+    // for theirs; the first of those is its last resort. A hint is taken all the same, and other results are free to
+    // take them.
+    SCRegFile file = fresh();
+    file.NoteExportRead(0);
+    file.NoteExportRead(2);
+    const RegisterRequest data = {.value = 0, .isPixelExport = true};
+    EXPECT_EQ(file.ChooseRegister(data), RegLocation::Of(1));
+    file.Release(RegLocation::Of(1));
+    EXPECT_EQ(file.ChooseRegister(data), RegLocation::Of(3));
+    EXPECT_EQ(file.ChooseRegister({.value = 0}), RegLocation::Of(0));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = RegLocation::Of(2), .isPixelExport = true}),
+              RegLocation::Of(2));
+    file.Release(RegLocation::Of(2));
+    for (u32 reg : {4u, 5u, 1u, 2u}) EXPECT_EQ(file.ChooseRegister(data), RegLocation::Of(reg));
+    EXPECT_FALSE(file.ChooseRegister(data).IsValid());
+    // A block starts with none read.
+    file.Reset();
+    EXPECT_EQ(file.ChooseRegister(data), RegLocation::Of(0));
+  }
+  {
+    // A load for an export's data that finds nothing below the mark keeps the set of those freed.
+    SCRegFile file = fresh(/*pressure=*/4, /*spreadsLoads=*/true);
+    for (u32 reg = 0; reg < 3; ++reg) file.ChooseRegister({.value = 0});
+    file.Release(RegLocation::Of(0));
+    file.Release(RegLocation::Of(1));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .isPixelExport = true, .isLoad = true}), RegLocation::Of(0));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = RegLocation::Of(5)}), RegLocation::Of(5));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .isLoad = true}), RegLocation::Of(3));
+  }
+  {
+    // A hint names a whole register: a lane is no hint.
+    SCRegFile file = fresh();
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .isLaneSpill = true}), (RegLocation{0, 0}));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = {0, 7}}), RegLocation::Of(1));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = {0, 7}, .isLaneSpill = true}), (RegLocation{0, 1}));
   }
   {
     SCRegFile file = fresh();

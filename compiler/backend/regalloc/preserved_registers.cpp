@@ -184,7 +184,9 @@ void UseStackBase(SCMachineInst* access, SCMachineOperand* base) {
 void SaveInactiveLanes(SCLatePass& pass, SCSpillEmitter& emitter, SCMachineInst* init, u32 reg) {
   MachineBuilder save = MachineBuilder::AfterEntryPseudos(pass.function->EntryBlock());
   WithRecord(save.EmitTo(kExecReg, Op::SNotB64, kExecReg));
-  UseStackBase(emitter.Save(save, u32(init->GetDst()->reg), init), IncomingStackPointer(pass));
+  SCMachineInst* const store = emitter.Save(save, u32(init->GetDst()->reg), init);
+  LateInfo(store).flags.Set(LateInstFlag::SwitchedOffLanes);
+  UseStackBase(store, IncomingStackPointer(pass));
   WithRecord(save.EmitTo(kExecReg, Op::SNotB64, kExecReg));
 
   SCMachineBlock* const exit = pass.function->region->exit;
@@ -193,6 +195,7 @@ void SaveInactiveLanes(SCLatePass& pass, SCSpillEmitter& emitter, SCMachineInst*
   MachineBuilder reload = ret ? MachineBuilder::Before(ret) : MachineBuilder::BeforeTerminators(exit);
   WithRecord(reload.EmitTo(kExecReg, Op::SNotB64, kExecReg));
   SCMachineInst* const load = emitter.ReloadRange(reload, u32(init->GetDst()->reg), 1, RegLocation::Of(reg));
+  LateInfo(load).flags.Set(LateInstFlag::SwitchedOffLanes);
   if (const SCMachineInst* release = StackRelease(pass)) UseStackBase(load, release->GetDst());
   WithRecord(reload.EmitTo(kExecReg, Op::SNotB64, kExecReg));
   WithRecord(reload.EmitTo(kPlaceholderReg, Op::TermOpnd, InAssignedRegister(pass, load, 0, reg)));

@@ -995,10 +995,13 @@ TEST(PreservedRegisters, ACalleeSavesOnlyThePreservedSgprsThatItOverwrites) {
     trap->SetKept();
     ASSERT_EQ(f.compiler->Try([&] { AllocateRegisters(f.cfg); }), SCError::None) << f.compiler->LastFailure();
 
-    std::vector<i32> saved, reloaded;
+    std::vector<i32> saved, reloaded, defined;
     for (const SCMachineBlock* block : {f.calleeEntry, f.calleeExit}) {
       for (const SCMachineInst* inst : block->Insts()) {
         EXPECT_FALSE(inst->Is(CalleeSave, CalleeRestore)) << PrintMachineIr(f.cfg);
+        if (inst->Is(InitOpnd) && inst->GetDstKind() == OperandKind::Sgpr && inst->GetDstRegister() >= i32(kFirst)) {
+          defined.push_back(inst->GetDstRegister());
+        }
         if (inst->Is(VWritelaneB32) && inst->GetSrcKind(0) == OperandKind::Sgpr) {
           saved.push_back(inst->GetSrcSlot(0).FirstReg());
         }
@@ -1008,6 +1011,9 @@ TEST(PreservedRegisters, ACalleeSavesOnlyThePreservedSgprsThatItOverwrites) {
     }
     const std::vector<i32> expected = clobbers ? std::vector<i32>{kFirst, kSecond} : std::vector<i32>{};
     EXPECT_EQ(reloaded, expected) << PrintMachineIr(f.cfg);
+    // What a save reads keeps its definition at the entry; an untouched register loses its own.
+    std::ranges::sort(defined);
+    EXPECT_EQ(defined, expected) << PrintMachineIr(f.cfg);
     // Each save is placed right after the entry's anchor, so the last one made comes first.
     EXPECT_EQ(saved, std::vector<i32>(expected.rbegin(), expected.rend())) << PrintMachineIr(f.cfg);
     EXPECT_EQ(f.cfg.savedCalleeRegs, clobbers);
@@ -1058,6 +1064,43 @@ TEST(PreservedRegisters, AVgprWithWrittenLanesIsSavedWithEveryLaneOn) {
     EXPECT_EQ(flips, lanes == Lanes::Outside ? 4 : 0) << PrintMachineIr(f.cfg);
     EXPECT_EQ(f.cfg.savedLaneRegs, lanes != Lanes::None);
     EXPECT_EQ(f.cfg.savedCalleeRegs, lanes != Lanes::None);
+  }
+}
+
+// The caller counts on the lanes that it had switched off, and on the lanes that it had on only where the interface
+// preserves the register: a VGPR that holds a returned value and also took lanes gets back only the switched-off ones,
+// so the value survives.
+TEST(PreservedRegisters, AReturnedValueSurvivesInAVgprWhoseSwitchedOffLanesAreLoadedAgain) {
+  struct Program : Calls {
+    void TestBody() override {}
+  };
+  Program f;
+  f.cfg.scratchOffsetInput = f.Input(MachineReg::Sgpr(4));
+  f.cfg.scratchDescriptorInput = f.Input(MachineReg::Sgpr(0, 16));
+  for (SCMachineInst* input : {f.cfg.scratchOffsetInput, f.cfg.scratchDescriptorInput}) input->SetKept();
+  SCFunctionInterface& interface = *f.callee->interface;
+  interface.returnAddress = f.NewLocation(8);
+  interface.returnAddress->kind = ArgLocationKind::Scalar;
+  constexpr u32 kResultReg = 0;
+  MachineBuilder b = MachineBuilder::AtEnd(f.calleeEntry);
+  SCMachineInst* const laneWrite = b.EmitTo(MachineReg::NewVgpr(4), VWritelaneB32, b.Emit(SMovB32, 7u), 0u);
+  laneWrite->SetKept();
+  f.AddResult(b.Emit(VMovB32, 5u), OperandKind::VirtualVgpr, 4);
+  interface.returnValues[0]->kind = ArgLocationKind::Vector;
+  interface.returnValues[0]->reg = kResultReg;
+  ASSERT_EQ(f.compiler->Try([&] { AllocateRegisters(f.cfg); }), SCError::None) << f.compiler->LastFailure() << "\n"
+                                                                               << PrintMachineIr(f.cfg);
+  ASSERT_EQ(laneWrite->GetDstRegister(), kResultReg) << PrintMachineIr(f.cfg);
+
+  const SCMachineInst* reload = nullptr;
+  for (const SCMachineInst* inst : f.calleeExit->Insts()) {
+    if (inst->Is(BufferLoadDword) && inst->GetDstRegister() == kResultReg) reload = inst;
+  }
+  ASSERT_NE(reload, nullptr) << PrintMachineIr(f.cfg);
+  ASSERT_TRUE(reload->Prev() && reload->Next()) << PrintMachineIr(f.cfg);
+  EXPECT_TRUE(reload->Prev()->Is(SNotB64) && reload->Next()->Is(SNotB64)) << PrintMachineIr(f.cfg);
+  for (const SCMachineInst* inst = reload->Next(); inst; inst = inst->Next()) {
+    EXPECT_FALSE(inst->Is(SOrSaveexecB64)) << "the load lies inside the all-lanes sequence\n" << PrintMachineIr(f.cfg);
   }
 }
 

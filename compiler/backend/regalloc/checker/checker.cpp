@@ -179,6 +179,8 @@ class DemandWalk {
   }
 
   void Pass(const SCMachineInst* inst, const SCValueSnapshot::Inst* record) {
+    // The caller's own lanes are no value of the function's: the lanes that it reads keep theirs.
+    if (LateInfo(inst).Has(LateInstFlag::SwitchedOffLanes)) return;
     if (inst->Is(Op::Merge)) return PassMerge(inst);
     if (IsLaneSpill(inst)) return PassLaneSpill(inst);
     if (IsLaneReload(inst)) return PassLaneReload(inst);

@@ -297,9 +297,9 @@ struct BlitOperation {
     return total - std::min(total, throughClips ? clipRectsDone : rectsDone);
   }
   // Many clip rectangles of one rectangle are drawn as rectangles, clipped by it: the draws then take as many
-  // rectangles as a pass holds, where clip rectangles go four to a draw. Where only the destination's corners turn, or
-  // only the source's, the roles stay: each small rectangle would turn about its own corners, not the one
-  // rectangle's. `clip` holds the one rectangle.
+  // rectangles as a pass holds, where clip rectangles go four to a draw. Where the destination's corners turn, the
+  // source's or both, the roles stay: each small rectangle would turn about its own corners, not the one rectangle's.
+  // `clip` holds the one rectangle.
   void DrawClipRectsAsRects(std::array<BlitRect, 1>& clip) {
     constexpr size_t kMaxClipSwaps = 1024;
     if (destRects.size() != 1 || clipRects.empty() || clipRects.size() > kMaxClipSwaps) return;

@@ -156,7 +156,6 @@ BlitResult BlitDevice::CopySurface(BlitEngineContext& engine, const BlitSurfaceC
   const bool regions = !request.destRegions.empty();
   if (regions && request.path != BlitPath::CopyEngine) return NotSupported;
   if (request.destRegions.size() > BlitSurfaceCopyRequest::kMaxRegions) return Invalid;
-  if (request.sourceRegions.size() != request.destRegions.size()) return Invalid;
   if (IsLinearGeneral(*this, destination) && destination.alignedHeight > 1) return NotSupported;
   if (!Tiling().IsTiled(source) && source.alignedHeight >= 2) return NotSupported;
 

@@ -67,7 +67,9 @@ BlitResult BlitDevice::Resolve(BlitEngineContext& engine, const BlitResolveReque
   op.TakeSamplesOf(source, true);
   op.resolveSamples = samples;
   op.resolveMode = ToUnderlying(variant);
-  op.subMode = request.mode == Hardware ? 1 : 0;
+  // The passes know the resolve by its mode: a shader that reads the samples, directly or through the fragment mask,
+  // draws into the target single-sampled.
+  op.subMode = ToUnderlying(request.mode);
 
   switch (request.mode) {
     case DepthStencil:
@@ -78,7 +80,6 @@ BlitResult BlitDevice::Resolve(BlitEngineContext& engine, const BlitResolveReque
     case TwoStep: return RunTwoStepResolve(op);
     case FragmentMask:
       if (variant != BlitResolveVariant::Reconstruct) return RunFragmentMaskResolve(op);
-      op.subMode = ToUnderlying(FragmentMask);
       return RunMultiPassResolve(op);
     case Shader:
       if (variant == BlitResolveVariant::Reconstruct) return RunMultiPassResolve(op);

@@ -55,22 +55,28 @@ BlitResult ValidateComputeOperation(const BlitOperation& op) {
     return device.Tiling().HasEntry(surface.tileIndex) || surface.tileIndex == kLinearTileIndex;
   };
   if (op.targets.empty() || !valid(op.Target())) return BlitResult::Invalid;
-  // Only a buffer descriptor can name memory without alignment: one row is bound so, and so are the copies' rows.
+  // Each refusal below stands where the dispatch would otherwise answer Ok and leave wrong bytes in the rectangle.
   const bool buffers = op.drawOptions.Has(BlitDrawOption::BufferImageCopy);
   for (const std::span<BlitSurface> surfaces : {op.sources, op.targets}) {
     for (const BlitSurface& surface : surfaces) {
+      // Only a buffer descriptor names memory without alignment: an image descriptor of plain memory of several rows
+      // places its texels elsewhere.
       if (surface.tileIndex == kLinearTileIndex && !buffers && !device.Tiling().IsLinearRow(surface))
         return BlitResult::NotSupported;
+      // A row is bound through a buffer, which the programs that address images do not read or write rightly.
       if (device.Tiling().IsLinearRow(surface) && AddressesSurfacesAsImages(op)) return BlitResult::NotSupported;
     }
   }
   if (op.kind != BlitKind::Copy) return BlitResult::Ok;
   if (op.sources.empty() || !valid(op.Source())) return BlitResult::Invalid;
-  // A side read as an image needs an image format: the 8-bit 3-3-2 layouts have none.
+  // A source read as an image needs an image format, which the 8-bit 3-3-2 layouts lack: read without one, its texels
+  // come out wrong.
   if (!IsPlainLinear(device, op.Source()) && ToImageFormat(op.Source().format, 0) == HwColorFormat::Invalid)
     return BlitResult::NotSupported;
   if (op.drawOptions.Has(BlitDrawOption::BufferImageCopy)) {
     if (!IsPlainLinear(device, op.Target()) && !IsPlainLinear(device, op.Source())) return BlitResult::NotSupported;
+    // A plain side is bound through a typed buffer view: without one of its format (the earlier chips have none of
+    // the 16-bit packed formats), its texels come out wrong.
     if (!HasBufferView(device, op.Target(), true) || !HasBufferView(device, op.Source(), false))
       return BlitResult::NotSupported;
   }

@@ -288,6 +288,9 @@ TEST_P(BlitCopyTest, RefusesCopiesItCannotDoAndWritesNothing) {
   BlitSurface plain = target.surface;
   plain.tileIndex = kLinearTileIndex;
   const BlitRect whole = source.surface.Extent(), regions[7]{};
+  BlitSurface tiledSource = source.surface, tiledTarget = target.surface;
+  tiledSource.tileIndex = tiledTarget.tileIndex =
+      Library().Tiling().FindTileIndex(BlitTileMode::Thin1D, MicroTileClass::Thin);
   const struct {
     const char* what;
     std::function<BlitResult()> run;
@@ -348,6 +351,16 @@ TEST_P(BlitCopyTest, RefusesCopiesItCannotDoAndWritesNothing) {
                                                                      .destination = target.surface,
                                                                      .sourceRegions = regions,
                                                                      .destRegions = regions});
+       },
+       BlitResult::Invalid},
+      // The copy engine reads a source region for each destination region.
+      {"regions of two lengths",
+       [&] {
+         return Library().CopySurface(Engine(BlitPath::CopyEngine), {.path = BlitPath::CopyEngine,
+                                                                     .source = tiledSource,
+                                                                     .destination = tiledTarget,
+                                                                     .sourceRegions = {&whole, 1},
+                                                                     .destRegions = std::span(regions).first(2)});
        },
        BlitResult::Invalid},
       {"rows beyond the destination",
@@ -504,6 +517,8 @@ TEST_P(BlitCopyTest, ResolvesThroughTheResolveEntry) {
   const struct {
     BlitResolveRequest request;
     BlitResult expected;
+    u32 samples = 4, fragments = 2;
+    bool reachesPasses = false;  // takes the temporaries of the reconstruction's passes, whose programs are absent
   } kCases[] = {
       {{.mode = BlitResolveMode::None}, BlitResult::Ok},
       {{.mode = BlitResolveMode::Shader, .channelMask = 3}, BlitResult::NotSupported},
@@ -513,12 +528,26 @@ TEST_P(BlitCopyTest, ResolvesThroughTheResolveEntry) {
       // Reconstruction of 4 samples needs 4 fragments.
       {{.mode = BlitResolveMode::Shader, .variant = BlitResolveVariant::Reconstruct, .sampleCount = 4},
        BlitResult::NotSupported},
+      // Of 16 samples, only the fragment mask's reconstruction, and only from 8 fragments.
+      {{.mode = BlitResolveMode::Shader, .variant = BlitResolveVariant::Reconstruct}, BlitResult::NotSupported, 16, 8},
+      {{.mode = BlitResolveMode::FragmentMask, .variant = BlitResolveVariant::Reconstruct},
+       BlitResult::NotSupported,
+       16,
+       4},
+      {{.mode = BlitResolveMode::FragmentMask, .variant = BlitResolveVariant::Reconstruct},
+       BlitResult::NotSupported,
+       16,
+       8,
+       true},
   };
+  const AuxMemory& sorted = Engine().AuxCache()->Memory(AuxKind::Kind7);
   for (auto each : kCases) {
     each.request.source = samples.surface;
-    each.request.source.fragmentCount = 2;
+    each.request.source.sampleCount = each.samples;
+    each.request.source.fragmentCount = each.fragments;
     each.request.destination = untouched.surface;
     EXPECT_EQ(Library().Resolve(Engine(), each.request), each.expected) << ToUnderlying(each.request.mode);
+    EXPECT_EQ(sorted.memory.allocation != nullptr, each.reachesPasses) << ToUnderlying(each.request.mode);
   }
   EXPECT_EQ(Library().Callbacks().getRemainingDwords(stream), before);
   EXPECT_TRUE(untouched.buffer.Matches());

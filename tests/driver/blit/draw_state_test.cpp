@@ -669,6 +669,36 @@ TEST_P(BlitDrawStateTest, AResolveTakesTheSampleTablesOfItsSource) {
   }
 }
 
+// The colour hardware resolves while it draws the samples; a shader that reads them, directly or through the fragment
+// mask, draws into its single-sampled target with multisampling off.
+TEST_P(BlitDrawStateTest, OnlyTheColourHardwaresResolveDrawsMultisampled) {
+  constexpr u32 kScanControl0 = 0x292, kMultisampleControl = 0x2F8, kMultisampleEnable = 1;
+  ModelledSurface samples(Core(), Library(), R8G8B8A8Unorm, 64, 16, 3);
+  ASSERT_NO_FATAL_FAILURE(ClearFourSamples(samples));
+  ModelledBuffer mask(Core(), 0x10000, 5);
+  samples.surface.fragmentCount = 2;
+  samples.surface.compressionMetadata.memory = mask.Memory();
+  ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 64, 16, 4);
+  ModelledSurface tiled(Core(), Library(), R8G8B8A8Unorm, 64, 16, 6);
+  tiled.surface.tileIndex = Library().Tiling().FindTileIndex(BlitTileMode::Thin1D, MicroTileClass::Thin);
+  const struct {
+    BlitResolveMode mode;
+    bool multisampled;
+  } kCases[] = {
+      {BlitResolveMode::Hardware, true}, {BlitResolveMode::Shader, false}, {BlitResolveMode::FragmentMask, false}};
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(ToUnderlying(each.mode));
+    const BlitResolveRequest request{
+        .mode = each.mode,
+        .source = samples.surface,
+        .destination = each.mode == BlitResolveMode::Hardware ? tiled.surface : target.surface};
+    const std::map<u32, u32> last =
+        LastWrittenToStream([&] { EXPECT_EQ(Library().Resolve(Engine(), request), BlitResult::Ok); });
+    EXPECT_EQ((last.at(kScanControl0) & kMultisampleEnable) != 0, each.multisampled);
+    EXPECT_EQ(last.at(kMultisampleControl) != 0, each.multisampled);
+  }
+}
+
 // The device's per-pixel patterns hold one pixel's samples where the client gave none of its own: all four pixels of
 // the quad take them.
 TEST_P(BlitDrawStateTest, TheDevicesPatternServesEachPixelOfTheQuad) {

@@ -18,6 +18,7 @@
 #include "host/gpu/tile_tables.h"
 #include "tests/driver/blit/blit_fixture.h"
 #include "tests/driver/device/test_resources.h"
+#include "tests/support/packet_decoder.h"
 
 namespace qor::test {
 namespace {
@@ -439,6 +440,68 @@ TEST_P(BlitDrawTest, ClearsAndCopiesByDispatching) {
   EXPECT_TRUE(target.buffer.Matches());
 }
 
+// A dispatch covers the first destination rectangle in whole groups of its program's threads, eight by eight for
+// these. A copy between two rows of plain memory takes the program between buffers, and the rectangle's right edge
+// times its bottom counts as done of what remains.
+TEST_P(BlitDrawTest, ADispatchCoversItsRectangleInWholeGroups) {
+  constexpr u32 kDispatchDirect = 0x15, kBetweenBuffers = 4, kRemaining = 500;
+  ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, 100, 37, 5),
+      target(Core(), Library(), R8G8B8A8Unorm, 100, 37, 6), from(Core(), Library(), R8G8B8A8Unorm, 300, 1, 7),
+      to(Core(), Library(), R8G8B8A8Unorm, 300, 1, 8);
+  for (ModelledSurface* row : {&from, &to}) row->surface = BlitSurface::Row(row->surface.memory, R8G8B8A8Unorm, 300);
+  const struct {
+    const char* what;
+    BlitKind kind;
+    ModelledSurface &source, &target;
+    BlitRect rect;
+    std::array<u32, 3> groups;
+    u32 remaining;
+  } kCases[] = {
+      {"a clear of 100 x 37", BlitKind::Fill, source, target, {0, 0, 100, 37}, {13, 5, 1}, kRemaining},
+      {"a clear off the corner", BlitKind::Fill, source, target, {3, 2, 37, 19}, {5, 3, 1}, kRemaining},
+      {"a copy of whole groups", BlitKind::Copy, source, target, {0, 0, 16, 8}, {2, 1, 1}, kRemaining},
+      {"a copy of 100 x 37", BlitKind::Copy, source, target, {0, 0, 100, 37}, {13, 5, 1}, kRemaining},
+      {"a copy between rows", BlitKind::Copy, from, to, {20, 0, 120, 1}, {13, 1, 1}, kRemaining - 120},
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.what);
+    BlitRect rect = each.rect;
+    BlitOperation op = Library().NewOperation(Engine(), each.kind);
+    op.targets = {&each.target.surface, 1};
+    op.destRects = {&rect, 1};
+    op.remaining = kRemaining;
+    const bool rows = &each.target == &to;
+    if (!rows) op.flags |= BlitFlag::NeedsCompute;
+    if (each.kind == BlitKind::Fill) {
+      op.flags |= BlitFlag::ClearColor;
+      op.clearColor = {0.2f, 0.4f, 0.6f, 1};
+    } else {
+      op.sources = {&each.source.surface, 1};
+      op.sourceRects = {&rect, 1};
+      op.drawOptions.Set(BlitDrawOption::BufferImageCopy, rows);
+    }
+    const u32* start = Core().Stream(EngineType::Main)->WritePointer();
+    ASSERT_EQ(ExecuteComputeOperation(op), BlitResult::Ok);
+    const std::span<const u32> written{start, Core().Stream(EngineType::Main)->WritePointer()};
+    std::vector<std::array<u32, 3>> dispatches;
+    for (const Packet& packet : DecodePackets(written)) {
+      if (packet.opcode == kDispatchDirect) dispatches.push_back({packet.body[0], packet.body[1], packet.body[2]});
+    }
+    EXPECT_EQ(dispatches, std::vector{each.groups});
+    EXPECT_EQ(op.rectsDone, 1u);
+    EXPECT_EQ(op.remaining, each.remaining);
+    if (rows) {
+      EXPECT_EQ(GetComputeShaderIndex(op), kBetweenBuffers);
+    }
+    if (each.kind == BlitKind::Fill) {
+      each.target.Pack(rect, op.clearColor);
+    } else {
+      each.target.CopyFrom(each.source, rect, rect.x0, rect.y0);
+    }
+    EXPECT_TRUE(each.target.buffer.Matches());
+  }
+}
+
 // Plain memory of several rows has no tile-mode entry, so no image descriptor names it, and only the buffer-image copy
 // binds it through a buffer: the clear and the plain copy of a dispatch refuse it, on either side, and write nothing.
 TEST_P(BlitDrawTest, ADispatchRefusesPlainMemoryOfSeveralRowsAsAnImage) {
@@ -489,7 +552,11 @@ TEST_P(BlitDrawTest, ARefusedDispatchStillEndsWithItsSyncUnlessSkipped) {
     } else {
       EXPECT_EQ(window[0], 0xC0004600u);  // the event, compute idle
       EXPECT_EQ(window[1], 0x407u);
-      EXPECT_NE(window[2], 0u);  // the cache flush over all memory
+      // The texture caches over all memory; a chip with write-back caches writes the second level back as well.
+      constexpr u32 kInExecutor = 1u << 31, kTextureCaches = 0xC00000, kWriteBack = 0x40000;
+      EXPECT_NE(window[2], 0u);
+      EXPECT_EQ(window[3], kInExecutor | kTextureCaches | (Library().Chip().isNewest ? kWriteBack : 0));
+      EXPECT_EQ(window[4], 0xFFFFFFFFu);
     }
     EXPECT_EQ(clear.rectsDone, 0u);
   }
@@ -1179,6 +1246,13 @@ TEST_P(BlitDrawTest, GeneratesMipLevels) {
   for (const auto& level : levels) surfaces.push_back(level->surface);
   const BlitMipRequest request{
       .flags = BlitMipFlag::Bilinear, .slicesPerLevel = kSlices, .levelCount = kLevels, .surfaces = surfaces};
+  // A single level has no level to filter into.
+  BlitMipRequest single = request;
+  single.levelCount = 1;
+  CmdStream& stream = Core().MainStream();
+  const u32 before = Library().Callbacks().getRemainingDwords(stream);
+  EXPECT_EQ(Library().GenerateMips(Engine(), single), BlitResult::Ok);
+  EXPECT_EQ(Library().Callbacks().getRemainingDwords(stream), before);
   ASSERT_EQ(Client().RunGenerateMips(request), BlitResult::Ok);
   for (const auto& level : levels) EXPECT_TRUE(level->buffer.Matches());
 }
@@ -1278,14 +1352,20 @@ TEST_P(BlitDrawTest, CopiesSamplesOfAColourSurfaceIntoADepthTarget) {
 }
 
 // A copy or a resolve from a depth-stencil surface into a depth target reads the source's two planes apart and writes
-// each plane of the target from its own: a copy sample for sample, a resolve from sample 0.
+// each plane of the target from its own: a copy sample for sample, a resolve from sample 0. The entry that copies
+// samples into a depth surface makes the same copy.
 TEST_P(BlitDrawTest, CopiesAndResolvesBothPlanesOfADepthStencilSurface) {
   constexpr u32 kWidth = 32, kHeight = 16;
   const BlitTiling& tiling = Library().Tiling();
   const struct {
     BlitKind kind;
     u32 sourceSamples, targetSamples;
-  } kCases[] = {{BlitKind::CopyToDepth, 1, 1}, {BlitKind::CopyToDepth, 4, 4}, {BlitKind::Resolve, 4, 1}};
+    bool bySampleCopy = false;  // through the entry that copies samples into a depth surface
+  } kCases[] = {{BlitKind::CopyToDepth, 1, 1},
+                {BlitKind::CopyToDepth, 4, 4},
+                {BlitKind::Resolve, 4, 1},
+                {BlitKind::CopyToDepth, 1, 1, true},
+                {BlitKind::CopyToDepth, 4, 4, true}};
   for (u32 seed = 14; const auto& c : kCases) {
     SCOPED_TRACE(::testing::Message() << ToUnderlying(c.kind) << " " << c.sourceSamples);
     ModelledSurface source(Core(), Library(), D24UnormS8, kWidth, kHeight, seed++),
@@ -1330,7 +1410,11 @@ TEST_P(BlitDrawTest, CopiesAndResolvesBothPlanesOfADepthStencilSurface) {
     op.sourceRects = op.destRects = {&whole, 1};
     op.sampleCount = c.targetSamples;
     op.resolveSamples = c.sourceSamples;
-    ASSERT_EQ(Client().Execute(op), BlitResult::Ok);
+    if (c.bySampleCopy) {
+      ASSERT_EQ(Library().CopySamples(Engine(), {.first = source.surface, .second = depth.surface}), BlitResult::Ok);
+    } else {
+      ASSERT_EQ(Client().Execute(op), BlitResult::Ok);
+    }
     EXPECT_TRUE(depth.buffer.Matches());
     EXPECT_TRUE(depthStencil.buffer.Matches());
     EXPECT_TRUE(source.buffer.Matches());

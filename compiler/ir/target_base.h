@@ -137,6 +137,12 @@ class SCTargetBase {
   virtual IrOp GetOutputDefOpcode() const = 0;
   // An array load becomes a fetch of its own, in place of a read by the control word.
   virtual bool WidensMemoryLoad() const { return false; }
+  // A view of structured buffers takes an element in x and a byte inside it in y; otherwise the translation flattens
+  // such an address to one byte offset.
+  virtual bool TakesStructuredAddress() const = 0;
+  // The driver keeps, for each view of a buffer, a start that its descriptor cannot express, and the program adds it
+  // to the view's addresses where the client asks for that.
+  virtual bool AddsResourceBaseOffset() const = 0;
   virtual u32 GetLdsLimitDwords() const = 0;
   // QORIL's store to the memory that threads share has a form of its own. Where not, its opcode reads as a structured
   // load.

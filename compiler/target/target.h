@@ -151,6 +151,8 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
   bool RunsAsHardwareVertexStage() const override;
   IrOp GetOutputDefOpcode() const override { return RunsAsExportStage() ? IrOp::RingWrite : IrOp::Export; }
   bool WidensMemoryLoad() const override { return true; }
+  bool TakesStructuredAddress() const override { return true; }
+  bool AddsResourceBaseOffset() const override { return true; }
 
   // ---- The driver's constant buffers
 

@@ -292,6 +292,8 @@ class SCTargetClassic final : public SCTargetBase {
   static constexpr bool HasFeatureL() { return true; }
   bool HasFeatureP() const { return traits_.hasFeatureP; }
   bool WidensMemoryLoad() const override { return traits_.widensMemoryLoad; }
+  bool TakesStructuredAddress() const override { return false; }
+  bool AddsResourceBaseOffset() const override { return false; }
   bool UsesInstructionGroups() const { return traits_.usesInstructionGroups; }
   bool UsesParamIndices() const { return traits_.usesParamIndices; }
   u32 GetExtraRegisterLimit() const override { return traits_.extraRegisterLimit; }

@@ -748,6 +748,20 @@ TEST(ResourceQueries, ASampleCountNeedsItsMultisampledResourceDeclaredUnlessItIs
   }
 }
 
+// A bound sample position describes its multisampled resource in the record behind the declarable ones too.
+TEST(ResourceQueries, ABoundSamplePositionDescribesItsResourceInTheLastSlotRecord) {
+  for (const il::Dimension dimension : {il::Dimension::Texture2DMsArray, il::Dimension::Texture2DArray}) {
+    SCOPED_TRACE(u32(dimension));
+    TestCompiler compiler;
+    const IlBuilder program = IlBuilder().Add(Op::SamplePos, {{u32(dimension)}, IlDst(0), IlSrc(1), IlSrc(2), IlSrc(2)},
+                                              Control(il::query::kSampleBound(1)));
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    const bool isMultisampled = dimension == il::Dimension::Texture2DMsArray;
+    EXPECT_EQ(compiler->Unit().resourceSlots[SCTarget::kNumResourceSlots].dimension,
+              isMultisampled ? ResourceDimension::Tex2DMsaaArray : ResourceDimension::Unknown);
+  }
+}
+
 TEST_F(Resources, ASamplePositionComesFromTheRowOfItsPattern) {
   compiler_.chip.layoutFlags.Set(SCLayoutFlag::ClientRangeLayout);
   const auto model = [](const SCInst* inst, SymbolInterpreter& run) -> Result {
@@ -759,6 +773,32 @@ TEST_F(Resources, ASamplePositionComesFromTheRowOfItsPattern) {
                       Control(il::query::kSampleBound(1)));
   EXPECT_EQ(Run(program, {{1, {3}}}, model).at(0)[kX], 2 * 16 + 3u);
   EXPECT_EQ(Run(program, {{1, {4}}}, model).at(0)[kX], 0u);
+}
+
+// Where the driver keeps an entry for each resource, a resource with a descriptor of its own finds its pattern's first
+// position in y of that descriptor, read from the address that its index gives.
+TEST_F(Resources, ASamplePositionOfAnOwnDescriptorStartsWhereTheDescriptorSays) {
+  compiler_.chip.layoutFlags = {};
+  constexpr u32 kFirstPosition = 40, kCount = 4;
+  const auto model = [](const SCInst* inst, SymbolInterpreter& run) -> Result {
+    if (inst->Is(IrOp::SampleInfoIndexed)) return Vector{kCount};
+    if (!inst->Is(IrOp::LoadConstant)) return {};
+    if (inst->Has(InstFlag::DescriptorInOperand)) {
+      EXPECT_EQ(inst->GetOperandSymbol(1)->Type(), RegType::Temp);
+      EXPECT_EQ(inst->Operand(1).swizzle[kY], kY);
+      return Vector{0, kFirstPosition};
+    }
+    return Vector{run.Read(inst, 2, kX)};
+  };
+  const IlBuilder program = IlBuilder().Add(
+      Op::SamplePos,
+      {{il::texture::kOwnDescriptor(1)}, {u32(il::Dimension::Texture2DMs)}, IlDst(0), IlSrc(1), IlSrc(2), IlSrc(2)},
+      Control(il::query::kSampleBound(1) | il::InstToken::kHasFlags(1)));
+  EXPECT_EQ(Run(program, {{1, {3}}, {2, {7, 8}}}, model).at(0)[kX], kFirstPosition + 3);
+  EXPECT_EQ(Run(program, {{1, {kCount}}, {2, {7, 8}}}, model).at(0)[kX], 0u);
+  const std::vector<SCInst*> reads = Find(IrOp::LoadConstant);
+  EXPECT_EQ(std::ranges::count_if(reads, [](const SCInst* inst) { return inst->Has(InstFlag::DescriptorInOperand); }),
+            1);
 }
 
 // t, s, twice the major axis, and the face.
@@ -1803,6 +1843,11 @@ TEST_F(Resources, TheBaseOffsetWorkaroundAddsTheViewsStartToItsAddress) {
   EXPECT_TRUE(Find(IrOp::BufferLoad).empty());
   EXPECT_EQ(addressRead(true), plain + kStart);
   EXPECT_EQ(Find(IrOp::BufferLoad).size(), 1u);
+
+  // A view that was never declared is no buffer that the driver knows a start of.
+  Translate(IlBuilder().Add(Op::UavTypedStore, {IlSrc(1), IlSrc(2)}, Control(il::uav::kId(kView + 1))));
+  EXPECT_EQ(Find(IrOp::UavStore).size(), 1u);
+  EXPECT_TRUE(Find(IrOp::BufferLoad).empty());
 }
 
 // A typed view takes its layer from z of its address registers, which a plain 1D or 2D view does not read. Under the
@@ -2304,6 +2349,50 @@ TEST_F(Resources, EveryOtherOpcodeIsTranslated) {
 }  // namespace
 // An instruction that reaches an arena names the view by its mode, or the first view outright, and keeps the arena's
 // number, which is the first view's where the arenas alias; any other names its resource in the token.
+// Under a non-zero flag word, mode 1 takes the address from x alone; the views' byte addresses need no shift for it.
+// No other mode, and no access without flags, touches the address.
+TEST(BufferAddress, AFlaggedAccessInModeOneTakesItsAddressFromX) {
+  struct Case {
+    u32 modeWord, flagWord;
+    bool isScalar;
+  };
+  const Case cases[] = {{1, 1, true}, {1, 0x80, true}, {1, 0, false}, {0, 1, false}, {2, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.modeWord << ", flags " << c.flagWord);
+    TestCompiler compiler{15};
+    const IlWords words = IlBuilder().Add(Op::UavRawLoad, {IlDst(0, il::kMaskX), IlSrc(1)}).Finish();
+    ASSERT_EQ(compiler.RunThrough(words, "CreateShaderUnit"), SCError::None) << compiler->LastFailure();
+    SCIlReader reader(compiler, words);
+    ASSERT_TRUE(reader.NextInstruction());
+    ASSERT_EQ(reader.Current().Op(), Op::UavRawLoad);
+    SCIlResourceState resources(compiler->PassArena());
+    SCIlStageState stage(compiler->PassArena());
+    SCIlTranslationContext context(compiler, reader, resources, stage);
+    SCIlSymbol* const given = context.Symbol(RegType::Temp, 1);
+    SCIlResourceOp op{.description = {.kind = ResourceKind::Raw}, .modeWord = c.modeWord, .flagWord = c.flagWord};
+    op.sources[0] = SCIlSource(given, kYYYY);
+
+    ComputeBufferAddress(context, op);
+    const SCIlSource& address = op.sources[0];
+    if (!c.isScalar) {
+      EXPECT_EQ(address.symbol, given);
+      EXPECT_EQ(address.swizzle, kYYYY);
+      continue;
+    }
+    ASSERT_NE(address.symbol, given);
+    EXPECT_EQ(address.swizzle, kXXXX);
+    const SCInst* const shift = address.symbol->GetFirstDef();
+    ASSERT_NE(shift, nullptr);
+    EXPECT_TRUE(shift->Is(IrOp::UShr)) << PrintUnit(compiler->Unit());
+    EXPECT_EQ(shift->WrittenChannels(), kChannelsX);
+    EXPECT_EQ(shift->GetOperandSymbol(1), given);
+    EXPECT_EQ(shift->Operand(1).swizzle[kX], kY);
+    const SCInst* const amount = shift->GetOperandSymbol(2)->GetFirstDef();
+    ASSERT_TRUE(amount && amount->IsLiteral()) << PrintUnit(compiler->Unit());
+    EXPECT_EQ(amount->Literal().components[kX].value, 0u);
+  }
+}
+
 TEST(ResourceFields, AnArenaAccessNamesOneOfTheArenasViews) {
   struct Case {
     SCIlArenaReach reach;

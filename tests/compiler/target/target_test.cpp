@@ -104,6 +104,17 @@ TEST(Target, CompilerHoldsTheTargetOfItsGenerationsFamily) {
   }
 }
 
+// Only the scalar/vector chips' views take a structured address as it is, and add the start that the driver keeps for
+// a view of a buffer.
+TEST(Target, OnlyTheScalarVectorChipsTakeStructuredAddressesAndAddBaseOffsets) {
+  for (const u32 generation : {1u, 6u, 13u, 16u}) {
+    TestCompiler compiler(generation);
+    const bool scalarVector = generation >= SCCompiler::kFirstScalarVectorGeneration;
+    EXPECT_EQ(compiler->StageTarget().TakesStructuredAddress(), scalarVector) << generation;
+    EXPECT_EQ(compiler->StageTarget().AddsResourceBaseOffset(), scalarVector) << generation;
+  }
+}
+
 // The scalar/vector chips copy a hull shader's patches through temporaries and address the ring by the LDS byte
 // offset; the earlier ones have no ring to copy to, and the base form addresses it by dwords.
 TEST(Target, OnlyTheScalarVectorChipsCopyPatchesToTheRing) {

@@ -44,6 +44,9 @@ class QueriedResource {
   bool IsBound() const { return controls_.isBound; }
   bool IsUav() const { return isUav_; }
   SCIlSource Index() const { return index_.Channel(kX); }
+  // Of a bound resource: where its descriptor lies, in x and y.
+  SCIlSource DescriptorAddress() const { return WithoutModifiers(context_, index_).Swizzled({kX, kY, kY, kY}); }
+  bool HasOwnDescriptor() const { return IsBound() && controls_.Has(il::texture::kOwnDescriptor); }
   // A bound resource is one of a range that the program declares under the number that the query names.
   bool IsDeclared() const { return isNumberDeclared_; }
   // Of a bound resource, only the dimension is known.
@@ -215,6 +218,16 @@ SCIlSource FirstPositionOf(Context& context, const QueriedResource& resource) {
     return context.ComputeScalar(IrOp::IMul,
                                  {ReadSampleField(context, resource, true), IntLiteral(kPositionsPerPattern)});
   }
+  // A descriptor of the resource's own is read from its address, and its y stands for the entry's.
+  if (resource.HasOwnDescriptor()) {
+    constexpr u32 kImageDescriptorRead = 0;
+    SCIlSymbol* const descriptor = context.NewTemp();
+    SCInst* const load = context.NewInst(IrOp::LoadConstant, {descriptor, ChannelSet::Of(kY)},
+                                         {resource.DescriptorAddress(), IntLiteral(kImageDescriptorRead)});
+    load->Set(InstFlag::DescriptorInOperand);
+    context.Append(load);
+    return {descriptor, kYYYY};
+  }
   SCIlSource entry = IntLiteral(resource.Number());
   if (resource.IsBound()) entry = context.ComputeScalar(IrOp::IAdd, {resource.Index(), entry});
   return {LoadSampleInfo(context, entry), kYYYY};
@@ -227,7 +240,7 @@ std::optional<SCSamplePattern> QuerySamples(Context& context) {
   const QueriedResource resource(context);
   if (context.inst.Op() == il::Opcode::SampleInfo && !resource.IsDeclared()) return std::nullopt;
   if (!IsMultisampled(resource.Declared().dimension)) return std::nullopt;
-  if (resource.IsBound() && context.inst.Op() == il::Opcode::SampleInfo) {
+  if (resource.IsBound()) {
     context.unit.resourceSlots[SCTarget::kNumResourceSlots].dimension = resource.Declared().dimension;
   }
   SCSamplePattern pattern{.count = ReadSampleField(context, resource, false)};

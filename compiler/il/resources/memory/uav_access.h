@@ -30,6 +30,10 @@ struct SCIlResourceOp {
   bool hasHalfAddress = false;
   u32 dataFormat = 0;
   u32 numberFormat = 0;
+  // Two words of the access that no form of QORIL read here sets. Under a non-zero flag word, mode 1 takes its
+  // address from x alone, in units of two bytes where the view's units are dwords.
+  u32 modeWord = 0;
+  u32 flagWord = 0;
 };
 
 // The view that an access names, as its instruction tells it: none when a descriptor of the access's own or one

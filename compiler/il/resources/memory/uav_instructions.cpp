@@ -13,7 +13,7 @@ constexpr u32 kAddress = 0, kData = 1, kComparand = 2;  // Among the sources in 
 
 // ---- Addresses
 
-// A view that is read through the scalar cache has no stride of its own.
+// An element in x and a byte inside it in y, as one byte offset.
 SCIlSource FlattenAddress(Context& context, const SCIlSource& address, u32 strideDwords) {
   const SCIlSource element = context.ComputeScalar(IrOp::IMul, {address, IntLiteral(strideDwords * sizeof(u32))});
   return context.ComputeScalar(IrOp::IAdd, {element, address.Channel(kY)});
@@ -30,9 +30,13 @@ SCIlSource GuardBufferAddress(Context& context, const UavDescription& view, cons
 
 // The driver keeps, for each view of a buffer, the start that its descriptor cannot express.
 SCIlSource AddBaseOffset(Context& context, const SCIlResourceOp& op, const SCIlSource& address) {
-  const bool isImage =
-      op.description.kind == ResourceKind::Typed && op.description.dimension != ResourceDimension::Buffer;
-  if (!context.Has(Option::BufferUavBaseOffsetWorkaround) || isImage) return address;
+  const UavDescription& view = op.description;
+  const bool isBuffer = view.kind == ResourceKind::Raw || view.kind == ResourceKind::Structured ||
+                        (view.kind == ResourceKind::Typed && view.dimension == ResourceDimension::Buffer);
+  if (!context.Has(Option::BufferUavBaseOffsetWorkaround) || !context.StageTarget().AddsResourceBaseOffset() ||
+      !isBuffer) {
+    return address;
+  }
   SCIlSymbol* const base = context.NewTemp();
   context.Emit(IrOp::BufferLoad, {base, kChannelsX}, {IntLiteral(op.slot)})->Buffer().resource =
       SCTarget::kResourceBaseOffsetBuffer;
@@ -182,8 +186,13 @@ void ComputeBufferAddress(Context& context, SCIlResourceOp& op) {
       view.kind == ResourceKind::Structured || opcode == UavStructuredLoad || opcode == UavStructuredStore;
 
   SCIlSource& address = op.sources[kAddress];
-  if (isStructured && view.storage == ResourceStorage::Uniform) {
-    address = FlattenAddress(context, WithoutModifiers(context, address), view.stride);
+  // A view that is read through the scalar cache has no stride of its own, whatever the target takes.
+  const bool flattens = !context.StageTarget().TakesStructuredAddress() || view.storage == ResourceStorage::Uniform;
+  if (isStructured && flattens) address = FlattenAddress(context, WithoutModifiers(context, address), view.stride);
+  // The views of this road take byte addresses, which need no shift to the unit of that mode.
+  constexpr u32 kHalfUnitMode = 1, kByteAddressShift = 0;
+  if (op.flagWord != 0 && op.modeWord == kHalfUnitMode) {
+    address = context.ComputeScalar(IrOp::UShr, {address, IntLiteral(kByteAddressShift)});
   }
   // The layer of a row of texels is in y, and the instruction takes it from z.
   if (view.kind == ResourceKind::Typed && view.dimension == ResourceDimension::Tex1DArray) {

@@ -527,7 +527,8 @@ TEST(ResourceQueries, TheEarlierGenerationsCountCubesWithoutADivision) {
       << whole->LastFailure();
 }
 
-// The earlier generations count a raw buffer in bytes from its dwords, and a structured one in elements of its stride.
+// The earlier generations count a raw buffer in bytes from its dwords, and a structured one in elements of its stride;
+// a bound buffer or view is of the kind of its range.
 TEST(ResourceQueries, TheEarlierGenerationsCountABufferInBytesOrElements) {
   constexpr u32 kDwords = 40, kStrideBytes = 16;
   const auto model = [](const SCInst* inst, SymbolInterpreter& run) -> Result {
@@ -535,18 +536,22 @@ TEST(ResourceQueries, TheEarlierGenerationsCountABufferInBytesOrElements) {
       const u32 estimate = UINT32_MAX / run.Read(inst, 1, kX);
       return Vector{estimate, estimate, estimate, estimate};
     }
-    return inst->Is(IrOp::BufferInfo) ? Result{Vector{kDwords}} : std::nullopt;
+    return inst->Is(IrOp::BufferInfo, IrOp::BufferInfoIndexed) ? Result{Vector{kDwords}} : std::nullopt;
   };
   TestCompiler compiler(4, SCStage::Pixel);
   const IlBuilder program = IlBuilder(SCStage::Pixel)
                                 .Add(Op::DclResourceRaw, {}, 0)
                                 .Add(Op::DclResourceStructured, {{kStrideBytes}}, 1)
+                                .Add(Op::DclUavStructured, {{kStrideBytes}}, 2)
                                 .Add(Op::BufInfo, {IlDst(0, 0b1)}, 0)
-                                .Add(Op::BufInfo, {IlDst(0, 0b10)}, 1);
+                                .Add(Op::BufInfo, {IlDst(0, 0b10)}, 1)
+                                .Add(Op::BufInfo, {IlDst(0, 0b100), IlSrc(1), IlSrc(1)}, Control(il::query::kBound(1)))
+                                .Add(Op::BufInfo, {{il::query::kIsUav(1)}, IlDst(0, 0b1000), IlSrc(1), IlSrc(1)},
+                                     Control(il::InstToken::kHasFlags(1) | il::query::kBound(1)) | 2);
   ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
-  const Vector size = SymbolInterpreter({}, model).Run(compiler->Unit()).at(0);
-  EXPECT_EQ(size[kX], kDwords * sizeof(u32));
-  EXPECT_EQ(size[kY], kDwords * sizeof(u32) / kStrideBytes);
+  const Vector size = SymbolInterpreter({{1, {0}}}, model).Run(compiler->Unit()).at(0);
+  constexpr u32 kBytes = kDwords * sizeof(u32);
+  EXPECT_EQ(size, (Vector{kBytes, kBytes / kStrideBytes, kBytes, kBytes / kStrideBytes}));
 }
 
 // A bound query marks where its descriptor comes from and whether its index differs between lanes: a size of an image

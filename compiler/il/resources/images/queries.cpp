@@ -21,14 +21,15 @@ class QueriedResource {
     const SCArenaVector<SCResourceRecord>& uavs = context.unit.uavs;
     isNumberDeclared_ = isUav_ ? Number() < uavs.size() && uavs[Number()].kind != ResourceKind::Undeclared
                                : GetSlotRecord(context.unit, Number()).kind != ResourceKind::Undeclared;
-    if (IsBound()) {
-      declared_.dimension = controls_.dimension;
-      index_ = DecodeSrcOperand(context, context.inst.sourceCount - 2);
-    } else if (!isUav_) {
+    if (!isUav_) {
       const SCResourceSlotRecord record = GetSlotRecord(context.unit, Number());
       declared_ = {.dimension = record.dimension, .kind = record.kind, .stride = record.stride};
     } else if (Number() < uavs.size()) {
       declared_ = uavs[Number()];
+    }
+    if (IsBound()) {
+      declared_.dimension = controls_.dimension;
+      index_ = DecodeSrcOperand(context, context.inst.sourceCount - 2);
     }
     // Only the scalar/vector generations give a view that brings its own descriptor a record of its own.
     if (isUav_ && context.inst.Op() == il::Opcode::BufInfo && controls_.Has(il::texture::kOwnDescriptor) &&
@@ -49,7 +50,7 @@ class QueriedResource {
   bool HasOwnDescriptor() const { return IsBound() && controls_.Has(il::texture::kOwnDescriptor); }
   // A bound resource is one of a range that the program declares under the number that the query names.
   bool IsDeclared() const { return isNumberDeclared_; }
-  // Of a bound resource, only the dimension is known.
+  // A bound resource is of the kind and stride of its range, and of the dimension that the query names.
   const UavDescription& Declared() const { return declared_; }
 
   SCInst* Ask(IrOp plain, IrOp indexed, const SCIlDest& dst, Context::Sources srcs = {}) const {
@@ -174,11 +175,9 @@ SCIlSource CountElements(Context& context, const QueriedResource& resource, cons
 // The earlier generations count a raw or a structured buffer in dwords, and a typed one in elements. A view chosen
 // at run time is of the kind that its range declares.
 SCIlSource CountClassicElements(Context& context, const QueriedResource& resource, const SCIlSource& records) {
-  const SCResourceSlotRecord declared = GetSlotRecord(context.unit, resource.Number());
-  const ResourceKind kind = resource.IsBound() ? declared.kind : resource.Declared().kind;
-  const u32 strideDwords = resource.IsBound() ? declared.stride : resource.Declared().stride;
+  const u32 strideDwords = resource.Declared().stride;
   constexpr u32 kBytesPerDwordLog2 = 2;
-  switch (kind) {
+  switch (resource.Declared().kind) {
     case ResourceKind::Raw: return context.ComputeScalar(IrOp::Shl, {records, IntLiteral(kBytesPerDwordLog2)});
     case ResourceKind::Structured: {
       SCIlSymbol* const elements = context.NewTemp();

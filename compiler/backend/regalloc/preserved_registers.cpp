@@ -218,6 +218,11 @@ void AdoptRecordedLocations(SCLatePass& pass, u32 firstNew) {
       const SCMachineOperand* const dst = inst->GetDst(i);
       if (!dst || dst->kind != VirtualKind(pass.file) || u32(dst->reg) < firstNew) continue;
       const RegLocation location = LateInfo(inst).dsts[i].location;
+      // An address beyond the reach of an immediate offset goes into a register that spill code takes without asking,
+      // which in a called function is one of the preserved registers that these saves and loads keep.
+      if (location.reg == RegLocation::kFirstReserved || location.reg == RegLocation::kSecondReserved) {
+        pass.compiler.Fail(SCError::Unsupported, "a preserved register's slot lies beyond an immediate offset");
+      }
       for (u32 k = 0; k < dst->Dwords() && location.IsValid(); ++k) {
         state.assignment[u32(dst->reg) + k] = RegLocation::Of(u32(location.reg) + k);
       }

@@ -1104,6 +1104,30 @@ TEST(PreservedRegisters, AReturnedValueSurvivesInAVgprWhoseSwitchedOffLanesAreLo
   }
 }
 
+// The saves of the preserved registers are made once the registers are assigned: a slot that an immediate offset
+// cannot reach would need a register for its address, and there is none to take.
+TEST(PreservedRegisters, ASlotBeyondAnImmediateOffsetIsRefused) {
+  struct Program : Calls {
+    void TestBody() override {}
+  };
+  for (const u32 before : {10u, 1100u}) {
+    SCOPED_TRACE(before);
+    Program f;
+    f.cfg.scratchOffsetInput = f.Input(MachineReg::Sgpr(4));
+    f.cfg.scratchDescriptorInput = f.Input(MachineReg::Sgpr(0, 16));
+    for (SCMachineInst* input : {f.cfg.scratchOffsetInput, f.cfg.scratchDescriptorInput}) input->SetKept();
+    f.builder.AddScratchSegment(before, 1);  // Dwords of scratch in front of the spill area.
+    SCFunctionInterface& interface = *f.callee->interface;
+    interface.returnAddress = f.NewLocation(8);
+    interface.returnAddress->kind = ArgLocationKind::Scalar;
+    interface.preservedVector.Set(0);
+    MachineBuilder b = MachineBuilder::AtEnd(f.calleeEntry);
+    b.EmitTo(MachineReg::NewVgpr(4), VWritelaneB32, b.Emit(SMovB32, 7u), 0u)->SetKept();
+    const SCError error = f.compiler->Try([&] { AllocateRegisters(f.cfg); });
+    EXPECT_EQ(error, before < 1024 ? SCError::None : SCError::Unsupported) << f.compiler->LastFailure();
+  }
+}
+
 // A called function reads its preserved registers below the budget at a callee_save after its entry pseudos (the
 // scalar one inside the all-lanes sequence of the vector one) and writes them at a callee_restore before its exit; an
 // empty set still gets the pair, and the main function or one without a register interface gets none.

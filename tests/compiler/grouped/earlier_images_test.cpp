@@ -1469,7 +1469,7 @@ TEST(EarlierImages, TheSampleIndexBesideAnInputOfItsRegisterReadsWhatTheHardware
 }
 
 // The rasterizer's pattern lies where the client's words say: its count of samples in x of its element of the
-// sample-information buffer and the entry of its first position in y, the positions in the other buffer from there
+// sample-information buffer and the entry of its first position in z, the positions in the other buffer from there
 // on, and a sample past the count reads the centre of the pixel, the buffer's first entry.
 TEST(EarlierImages, TheRasterizerSamplesComeFromTheBuffersThatTheClientNames) {
   constexpr u32 kInfoBuffer = 2, kPositionBuffer = 3, kMaxSamples = 8, kPatternEntries = 48;
@@ -1489,7 +1489,7 @@ TEST(EarlierImages, TheRasterizerSamplesComeFromTheBuffersThatTheClientNames) {
       const std::function<u32(u32, u32)> random = machine.constant;
       machine.constant = [=](u32 buffer, u32 dword) {
         if (buffer == kInfoBuffer && dword == kPatternDword + kX) return count;
-        return buffer == kInfoBuffer && dword == kPatternDword + kY ? first : random(buffer, dword);
+        return buffer == kInfoBuffer && dword == kPatternDword + kZ ? first : random(buffer, dword);
       };
       expected.outcomes[seed] = RunOn(compiler->Unit(), machine);
       ASSERT_EQ(expected.outcomes[seed].refusal, "");

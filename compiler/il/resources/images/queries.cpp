@@ -199,9 +199,15 @@ void TranslateResourceSizeInst(Context& context) {
 
 // ---- Samples
 
+// An entry of the sample-information buffer holds its pattern's count of samples in x and the entry of the pattern's
+// first position in y, or in z on the earlier generations.
+u32 FirstPositionChannel(const Context& context) { return context.compiler.UsesClassicTarget() ? kZ : kY; }
+
+// Its count of samples and its first position, in their channels.
 SCIlSymbol* LoadSampleInfo(Context& context, const SCIlSource& entry) {
   SCIlSymbol* const info = context.NewTemp();
-  context.Append(context.NewCbLoadInst({info, kChannelsXY}, context.StageTarget().GetSampleInfoConstBuffer(), entry));
+  const ChannelSet channels = ChannelSet::Of(kX, FirstPositionChannel(context));
+  context.Append(context.NewCbLoadInst({info, channels}, context.StageTarget().GetSampleInfoConstBuffer(), entry));
   return info;
 }
 
@@ -229,7 +235,7 @@ SCIlSource FirstPositionOf(Context& context, const QueriedResource& resource) {
   }
   SCIlSource entry = IntLiteral(resource.Number());
   if (resource.IsBound()) entry = context.ComputeScalar(IrOp::IAdd, {resource.Index(), entry});
-  return {LoadSampleInfo(context, entry), kYYYY};
+  return {LoadSampleInfo(context, entry), Swizzle::Replicate(FirstPositionChannel(context))};
 }
 
 // Empty for a resource that is not multisampled, or of whose count the program declares nothing. The rasterizer's
@@ -264,7 +270,7 @@ void TranslateSampleQuery(Context& context) {
 
 SCSamplePattern LoadRasterizerSamples(Context& context) {
   SCIlSymbol* const info = LoadSampleInfo(context, IntLiteral(context.StageTarget().GetSampleInfoVector()));
-  return {{info, kXXXX}, {info, kYYYY}};
+  return {{info, kXXXX}, {info, Swizzle::Replicate(FirstPositionChannel(context))}};
 }
 
 // The table starts with the centre of the pixel.

@@ -121,8 +121,8 @@ enum class LateInstFlag : u16 {
   TiedDestination = 1 << 7,  // A destination may be tied to a source: the other instructions' never are.
   Registered = 1 << 8,       // The graph's table of instructions names it, so it stays even when nothing reads it.
   NoAffinity = 1 << 9,       // A phi whose register no copy partner is steered towards.
-  SwitchedOffLanes =
-      1 << 10,  // Touches only the lanes that the caller had switched off, which the function never reads.
+  // Touches only the lanes that the caller had switched off, which the function never reads.
+  SwitchedOffLanes = 1 << 10,
 };
 QOR_FLAGS(LateInstFlag)
 

@@ -778,6 +778,16 @@ TEST_F(Resources, ASamplePositionComesFromTheRowOfItsPattern) {
                       Control(il::query::kSampleBound(1)));
   EXPECT_EQ(Run(program, {{1, {3}}}, model).at(0)[kX], 2 * 16 + 3u);
   EXPECT_EQ(Run(program, {{1, {4}}}, model).at(0)[kX], 0u);
+  // The number that is checked against the count is the one that chooses the entry, modifiers and all: a negated 1 is
+  // no sample of the pattern, where the number as written would be.
+  const IlBuilder negated = IlBuilder().Add(Op::SamplePos,
+                                            {{u32(il::Dimension::Texture2DMs)},
+                                             IlDst(0),
+                                             IlSrc(1, il::SrcModifier().Word() | il::SrcModifier::kNegateAll),
+                                             IlSrc(2),
+                                             IlSrc(2)},
+                                            Control(il::query::kSampleBound(1)));
+  EXPECT_EQ(Run(negated, {{1, {1}}}, model).at(0)[kX], 0u);
 }
 
 // Where the driver keeps an entry for each resource, a resource with a descriptor of its own finds its pattern's first

@@ -105,6 +105,10 @@ void CheckEarlierProgramSize(SCCompiler& compiler) {
                                      .factor = compiler.limits.programSizeFactor,
                                      .checked = compiler.Retry().ChecksProgramSize()});
 }
+void ReassignEarlierScalarChannels(SCCompiler& compiler) {
+  const SCTargetClassic& target = compiler.ClassicTarget();
+  ReassignScalarChannels(compiler.Unit(), {.isStreamedOut = [&](u32 id) { return target.IsStreamedOutput(id); }});
+}
 void DropUseLists(SCCompiler& compiler) { compiler.Unit().flags.Clear(UnitFlag::KeepsUses); }
 // Where the optimiser has left no read of the pixel inputs through an index, their declarations give up the registers
 // that the index needed.
@@ -225,7 +229,7 @@ const PassList kEarlierMiddleEnd = {
     {"BuildExportCollectors", Run<BuildExportCollectors>, Always},
     {"MarkAlphaDependencies", Run<MarkAlphaDependencies>, InStage<SCStage::Pixel>},
     {"PlaceBarrierBeforeExit", Run<PlaceBarrierBeforeExit>, Always},
-    {"ReassignScalarChannels", [](SCCompiler& c) { ReassignScalarChannels(c.Unit()); }, Always},
+    {"ReassignScalarChannels", ReassignEarlierScalarChannels, Always},
     {"ScheduleBundles", Run<ScheduleBundles>, Always},
     {"LeaveSsa", Run<LeaveSsa>, Always},
     {"CheckProgramSize", CheckEarlierProgramSize, Always},

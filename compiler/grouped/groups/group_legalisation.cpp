@@ -278,7 +278,7 @@ bool SCTargetModel::UnswizzleStreamedExport(SCInst& inst) {
   if (stage != SCStage::Vertex && stage != SCStage::Hull && stage != SCStage::Domain) return false;
   if (!EndsClause(inst)) return false;
   if (IsPlainSwizzle(inst.GetSwizzle(1)) || inst.Io().noStreamOut) return false;
-  if (!Target().HasStreamOutputs() || !Target().IsNamedOutput(inst.Io().index)) return false;
+  if (!Target().IsStreamedOutput(inst.Io().index)) return false;
   InsertMaskedSourceCopy(inst, 1);
   return true;
 }

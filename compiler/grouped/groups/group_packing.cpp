@@ -373,9 +373,7 @@ bool SCTargetModel::CanMoveChannel(const SCBundleNode& node) const {
         HasGroupTrait(user.Opcode(), GroupTrait::FirstStandalone))
       return false;
     // A stream-out write whose output the client names reads its channels where they are.
-    if (EndsClause(user) && !user.Io().noStreamOut && target.HasStreamOutputs() &&
-        target.IsNamedOutput(user.Io().index))
-      return false;
+    if (EndsClause(user) && !user.Io().noStreamOut && target.IsStreamedOutput(user.Io().index)) return false;
   }
   return CanUseEitherUnit(*node.inst);
 }

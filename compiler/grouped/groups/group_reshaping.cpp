@@ -97,7 +97,7 @@ bool PinsChannels(const SCInst& user, const SCTargetClassic& target) {
     return true;
   const bool endsClause = HasGroupTrait(user.Opcode(), GroupTrait::OutputClauseEnd) ||
                           HasGroupTrait(user.Opcode(), GroupTrait::RingClauseEnd);
-  return endsClause && !user.Io().noStreamOut && target.HasStreamOutputs() && target.IsNamedOutput(user.Io().index);
+  return endsClause && !user.Io().noStreamOut && target.IsStreamedOutput(user.Io().index);
 }
 
 // A partial write that keeps the node's value holds it in the channels where it is, and its readers take it there.

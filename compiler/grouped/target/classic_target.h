@@ -272,6 +272,8 @@ class SCTargetClassic final : public SCTargetBase {
   u32 GetStreamOutStream(u32 i) const { return RowWord(i, 4); }
   // The outputs that the client's rows name.
   bool IsNamedOutput(u32 id) const { return HasStateRowKey(id); }
+  // The output of this id is streamed out to memory as well, from the channels where its write reads it.
+  bool IsStreamedOutput(u32 id) const { return HasStreamOutputs() && IsNamedOutput(id); }
   // The constant-cache windows that an ALU clause may lock.
   static constexpr u32 GetAccessWindowCount() { return kAccessWindows; }
   const ClassicGenerationTraits& Traits() const { return traits_; }

@@ -29,7 +29,7 @@ bool IsResourceInst(const SCInst* inst) {
 bool MayMove(const SCInst* inst) {
   // A view's load moves only where the target does not hold its opcode to the channels it has.
   const bool movesResult = IsResourceInst(inst) && !(inst->Is(IrOp::UavLoad) && inst->Has(TargetOpFlag::Flag200));
-  const bool computes = inst->IsPhi() || (inst->Has(TargetOpFlag::Alu) && inst->Has(OpTrait::AluClass)) || movesResult;
+  const bool computes = inst->IsPhi() || inst->Has(OpTrait::AluClass) || movesResult;
   return computes && inst->IsFlaggedTypeDst() && !inst->Has(InstFlag::TargetDstReg) &&
          !inst->WrittenChannels().Empty() && !inst->HasExtraSrc() && !inst->Has(InstFlag::IsPreviousValue);
 }
@@ -47,17 +47,11 @@ bool ComputesEachChannelInPlace(const SCInst* inst) {
   return category == OpCategory::PerChannel || category == OpCategory::Half;
 }
 
-// Memory accesses and outputs read their sources in the channels where they are.
-bool PinsItsSrcs(const SCInst* inst) {
-  return inst->Has(OpTrait::MemAccess) || inst->IsOutputWrite() || inst->Has(OpTrait::Export) ||
-         inst->Is(IrOp::RingWrite) || inst->Has(InstFlag::Root);
-}
-
 class ChannelReassigner {
  public:
-  ChannelReassigner(SCShaderUnit& unit, bool scalarUnitWritesW)
+  ChannelReassigner(SCShaderUnit& unit, const ScalarChannelRules& rules)
       : unit_(unit),
-        scalarUnitWritesW_(scalarUnitWritesW),
+        rules_(rules),
         records_(unit.Compiler().PassArena(), unit.NumInstIds()),
         parents_(unit.Compiler().PassArena(), unit.NumInstIds()),
         positionOf_(unit.Compiler().PassArena(), unit.NumInstIds(), kNoPosition),
@@ -83,6 +77,14 @@ class ChannelReassigner {
     return id;
   }
   ClassRecord& ClassOf(const SCInst* inst) { return records_[Find(inst->Id())]; }
+
+  // Array accesses, ring writes (whose swizzles these targets do not let change), a view's writes and the outputs
+  // that the client also streams out read their sources in the channels where they are; every other reader reads
+  // through its swizzle.
+  bool PinsItsSrcs(const SCInst* inst) const {
+    if (inst->Is(IrOp::LoadArray, IrOp::StoreArray, IrOp::RingWrite) || inst->Has(OpTrait::UavWrite)) return true;
+    return inst->Is(IrOp::Export, IrOp::Export105) && !inst->Io().noStreamOut && rules_.isStreamedOut(inst->Io().index);
+  }
 
   void Join(const SCInst* a, const SCInst* b) {
     u32 ra = Find(a->Id()), rb = Find(b->Id());
@@ -153,7 +155,7 @@ class ChannelReassigner {
 
   // Counting from the turn of the channels, the first one with the fewest live values that was not chosen last.
   u32 ChooseChannel(const SCInst* inst, const ChannelLoad& load, i32 chosenLast) const {
-    const u32 choices = !scalarUnitWritesW_ && inst->HasScalarLayout() ? kNumChannels - 1 : kNumChannels;
+    const u32 choices = !rules_.scalarUnitWritesW && inst->HasScalarLayout() ? kNumChannels - 1 : kNumChannels;
     u32 best = load.rotation % choices;
     for (u32 step = 1; step < choices; ++step) {
       const u32 channel = (load.rotation + step) % choices;
@@ -223,7 +225,7 @@ class ChannelReassigner {
   u32 PositionOf(const SCInst* inst) const { return positionOf_[inst->Id()]; }
 
   SCShaderUnit& unit_;
-  bool scalarUnitWritesW_;
+  const ScalarChannelRules& rules_;
   SCArenaVector<ClassRecord> records_;
   SCArenaVector<u32> parents_;
   SCArenaVector<u32> positionOf_;       // By instruction id.
@@ -233,8 +235,8 @@ class ChannelReassigner {
 
 }  // namespace
 
-void ReassignScalarChannels(SCShaderUnit& unit, bool scalarUnitWritesW) {
-  ChannelReassigner(unit, scalarUnitWritesW).Run();
+void ReassignScalarChannels(SCShaderUnit& unit, const ScalarChannelRules& rules) {
+  ChannelReassigner(unit, rules).Run();
 }
 
 }  // namespace qor::sc

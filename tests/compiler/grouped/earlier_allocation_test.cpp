@@ -243,11 +243,11 @@ TEST(EarlierAllocation, AConstantReadThatAPhiTakesStaysAConstantRead) {
   }
 }
 
-// With two registers to a thread the optimised program fits only once values go to scratch memory: the colourings
-// spill until one succeeds, every register stays below the limit, and the program computes what the scheduled
-// program did.
+// With two registers to a thread the optimised program of two sums fits only once values go to scratch memory: the
+// colourings spill until one succeeds, every register stays below the limit, and the program computes what the
+// scheduled program did.
 TEST(EarlierAllocation, AProgramThatDoesNotFitSpillsAndKeepsItsResults) {
-  const std::vector<u32> program = earlier::FlowProgram();
+  const std::vector<u32> program = earlier::FlowProgram(true);
   constexpr u32 kSpillingPool = 2;
   for (const u32 generation : {1u, 6u}) {
     SCOPED_TRACE(testing::Message() << "generation " << generation);
@@ -311,9 +311,9 @@ TEST(EarlierAllocation, ValuesOfConstantsAloneAreComputedAgainRatherThanSpilled)
   }
 }
 
-// With two registers to a thread the program cannot be coloured: without spilling that fails the compile at once;
-// with no iteration allowed, allocation runs out at once; unoptimised, a group reads two constants loaded into fixed
-// registers and a third value, which no spill can make room for.
+// With two registers to a thread the program of two sums cannot be coloured: without spilling that fails the compile
+// at once; with no iteration allowed, allocation runs out at once; unoptimised, a group of the program of one sum reads
+// two constants loaded into fixed registers and a third value, which no spill can make room for.
 TEST(EarlierAllocation, AProgramThatDoesNotFitRunsOutOfRegistersOrSpills) {
   struct Case {
     const char* name;
@@ -323,16 +323,17 @@ TEST(EarlierAllocation, AProgramThatDoesNotFitRunsOutOfRegistersOrSpills) {
     SCError error;
     std::string_view failure;
     bool optimised = true;
+    bool secondSum = true;
   };
   const Case cases[] = {
       {"no spilling", 2, false, SCLimits{}.allocationIterations, SCError::OutOfRegisters, ""},
       {"no iterations", kRegisterPool, true, 0, SCError::OutOfRegisters, "iterations"},
       {"fixed registers in the way", 2, true, SCLimits{}.allocationIterations, SCError::OutOfRegisters,
-       "no spill can serve", false},
+       "no spill can serve", false, false},
   };
-  const std::vector<u32> program = earlier::FlowProgram();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::vector<u32> program = earlier::FlowProgram(c.secondSum);
     TestCompiler compiler(1, SCStage::Vertex);
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = c.registerPool;
     if (c.spilling) {

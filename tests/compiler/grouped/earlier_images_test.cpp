@@ -398,7 +398,7 @@ TEST(EarlierImages, ProgramsWithoutVectorSplittingRunToTheExportsOfTheirMiddleIr
 }
 
 TEST(EarlierImages, RunToTheExportsOfTheirMiddleIrWhenRegistersSpill) {
-  RunToTheExports(earlier::FlowProgram(), kSpillingPool);
+  RunToTheExports(earlier::FlowProgram(true), kSpillingPool);
 }
 
 // Every channel of a vector operation apart, as a client may ask: the pieces still give the program's exports.
@@ -709,7 +709,7 @@ TEST(EarlierImages, TheResultGivesEachThreadTheScratchThatItsWordsName) {
       QorilOf(test::LoadDxbc(test::TestFile("jobs/scratch_array_in_loops.cs.dxbc")).program);
   const Case cases[] = {
       {"a flow program with registers to spare", earlier::FlowProgram(), SCStage::Vertex, kRegisterPool, true, false},
-      {"a flow program that spills", earlier::FlowProgram(), SCStage::Vertex, kSpillingPool, true, true},
+      {"a flow program that spills", earlier::FlowProgram(true), SCStage::Vertex, kSpillingPool, true, true},
       {"a local array in memory", localArray, SCStage::Compute, kRegisterPool, false, true},
       {"a local array in registers", localArray, SCStage::Compute, kRegisterPool, true, false},
   };

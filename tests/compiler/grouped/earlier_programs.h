@@ -224,21 +224,31 @@ inline std::vector<u32> ConstantReadInBothArmsProgram() {
       .Finish();
 }
 
-inline std::vector<u32> FlowProgram() {
-  return VertexProgramWithOutputs(2)
-      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(0x40400000)})
+//   sum = cb0[0] * 3;  n = cb0[3].x & 7;
+//   for (k = 0; k < n; ++k) { sum += cb0[1] * float(k); }
+//   o1 = cb0[2].y < sum.x ? cb0[2] + cb0[2] : cb0[2] - sum;  o0 = sum.
+//
+// With `secondSum`, a second sum (cb0[2] * 3, plus cb0[2] * float(k) on each trip) goes round the loop beside the
+// first, and o0 = sum + the second: three registers of values live across the loop, more than two registers hold
+// however the values of one channel share them.
+inline std::vector<u32> FlowProgram(bool secondSum = false) {
+  enum : u32 { kSecondSum = 3 };
+  test::IlBuilder builder = VertexProgramWithOutputs(2);
+  builder.Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(0x40400000)})
       .Add(Opcode::Mul, {IlDst(0), Constant(0), Literal(0)})
       .Add(Opcode::DclLiteral, {DeclaredLiteral(1), Splat(7)})
       .Add(Opcode::And, {IlDst(1, il::kMaskX), Constant(3, kXxxx), Literal(1)})
       .Add(Opcode::Mov, {IlDst(2), Temp(0)})
       .Add(Opcode::DclLiteral, {DeclaredLiteral(2), Splat(0)})
-      .Add(Opcode::Mov, {IlDst(1, il::kMaskY), Literal(2)})
-      .Add(Opcode::Loop)
+      .Add(Opcode::Mov, {IlDst(1, il::kMaskY), Literal(2)});
+  if (secondSum) builder.Add(Opcode::Mul, {IlDst(kSecondSum), Constant(2), Literal(0)});
+  builder.Add(Opcode::Loop)
       .Add(Opcode::IGe, {IlDst(1, il::kMaskZ), Temp(1, kYyyy), Temp(1, kXxxx)})
       .Add(Opcode::BreakNonZero, {Temp(1, kZzzz)})
       .Add(Opcode::IToF, {IlDst(1, il::kMaskZ), Temp(1, kYyyy)})
-      .Add(Opcode::Mad, {IlDst(2), Constant(1), Temp(1, kZzzz), Temp(2)})
-      .Add(Opcode::DclLiteral, {DeclaredLiteral(3), Splat(1)})
+      .Add(Opcode::Mad, {IlDst(2), Constant(1), Temp(1, kZzzz), Temp(2)});
+  if (secondSum) builder.Add(Opcode::Mad, {IlDst(kSecondSum), Constant(2), Temp(1, kZzzz), Temp(kSecondSum)});
+  builder.Add(Opcode::DclLiteral, {DeclaredLiteral(3), Splat(1)})
       .Add(Opcode::IAdd, {IlDst(1, il::kMaskY), Temp(1, kYyyy), Literal(3)})
       .Add(Opcode::EndLoop)
       .Add(Opcode::Lt, {IlDst(0, il::kMaskX), Constant(2, kYyyy), Temp(2, kXxxx)})
@@ -246,9 +256,9 @@ inline std::vector<u32> FlowProgram() {
       .Add(Opcode::Add, {Output(1), Constant(2), Constant(2)})
       .Add(Opcode::Else)
       .Add(Opcode::Add, {Output(1), Temp(2, kXyzw | il::SrcModifier::kNegateAll), Constant(2)})
-      .Add(Opcode::EndIf)
-      .Add(Opcode::Mov, {Output(0), Temp(2)})
-      .Finish();
+      .Add(Opcode::EndIf);
+  if (secondSum) return builder.Add(Opcode::Add, {Output(0), Temp(2), Temp(kSecondSum)}).Finish();
+  return builder.Add(Opcode::Mov, {Output(0), Temp(2)}).Finish();
 }
 
 // The outputs and literals of the nested loop programs: l0 = 3.0, l1 = 7, l2 = 0, l3 = 1, l4 = 2, l5 = 1.0.
@@ -513,14 +523,16 @@ inline std::vector<u32> AddressesBesideChannelXProgram() {
 
 // Two buffer addresses that share their x, one sum, and set y each alone, as a vertex program's two reads of one
 // vertex do: value numbering leaves two writes of y that keep x of one value, which their own group computes, and
-// both are read at the end. A sum carried round a loop before them stays live across them, to the export:
+// both are read at the end. Two sums carried round a loop before them stay live across them, to the export, more than
+// two registers hold beside the addresses:
 //
-//   acc = cb0[0] * 3;  for (k = 0; k < (cb0[3].x & 7); ++k) acc += cb0[1] * float(k);
+//   acc = cb0[0] * 3;  acc2 = cb0[2] * 3;
+//   for (k = 0; k < (cb0[3].x & 7); ++k) { acc += cb0[1] * float(k);  acc2 += cb0[2] * float(k); }
 //   for (j = 0; j < 2; ++j) { a.x = cb0[0].x + cb0[1].x;  a.y = 16 * j;  b[j] = a; }
-//   m[4 * j].xy = b[j].xy for each j;  o0 = acc.
+//   m[4 * j].xy = b[j].xy for each j;  o0 = acc + acc2.
 inline std::vector<u32> KeptChannelsOfOneSumProgram() {
   const IlWords memory = IlOperand(il::RegType::Memory, 0, IlDst(0, il::kMaskX | il::kMaskY)[1]);
-  enum : u32 { kAddress, kCount, kSum, kFirstAddress };
+  enum : u32 { kAddress, kCount, kSum, kSecondSum, kFirstAddress };
   constexpr u32 kAddresses = 2;
   constexpr u32 kSelectors[kAddresses] = {kXxxx, kYyyy};
   test::IlBuilder builder = VertexProgramWithOutputs(1);
@@ -529,6 +541,7 @@ inline std::vector<u32> KeptChannelsOfOneSumProgram() {
       .Add(Opcode::DclLiteral, {DeclaredLiteral(1), {0, 16, 0, 0}})
       .Add(Opcode::DclLiteral, {DeclaredLiteral(2), {0x40400000, 7, 1, 0}})
       .Add(Opcode::Mul, {IlDst(kSum), Constant(0), Literal(2, kXxxx)})
+      .Add(Opcode::Mul, {IlDst(kSecondSum), Constant(2), Literal(2, kXxxx)})
       .Add(Opcode::And, {IlDst(kCount, il::kMaskX), Constant(3, kXxxx), Literal(2, kYyyy)})
       .Add(Opcode::Mov, {IlDst(kCount, il::kMaskY), Literal(0, kXxxx)})
       .Add(Opcode::Loop)
@@ -536,6 +549,7 @@ inline std::vector<u32> KeptChannelsOfOneSumProgram() {
       .Add(Opcode::BreakNonZero, {Temp(kCount, kZzzz)})
       .Add(Opcode::IToF, {IlDst(kCount, il::kMaskZ), Temp(kCount, kYyyy)})
       .Add(Opcode::Mad, {IlDst(kSum), Constant(1), Temp(kCount, kZzzz), Temp(kSum)})
+      .Add(Opcode::Mad, {IlDst(kSecondSum), Constant(2), Temp(kCount, kZzzz), Temp(kSecondSum)})
       .Add(Opcode::IAdd, {IlDst(kCount, il::kMaskY), Temp(kCount, kYyyy), Literal(2, kZzzz)})
       .Add(Opcode::EndLoop);
   for (u32 j = 0; j < kAddresses; ++j) {
@@ -546,7 +560,7 @@ inline std::vector<u32> KeptChannelsOfOneSumProgram() {
   for (u32 j = 0; j < kAddresses; ++j) {
     builder.Add(Opcode::UavStructuredStore, {memory, ElementAt(0, j, kZ), Temp(kFirstAddress + j)}, 0);
   }
-  return builder.Add(Opcode::Mov, {Output(0), Temp(kSum)}).Finish();
+  return builder.Add(Opcode::Add, {Output(0), Temp(kSum), Temp(kSecondSum)}).Finish();
 }
 
 // A pixel program that reads the sample index in y of the register whose x is an interpolated input: each alone, and

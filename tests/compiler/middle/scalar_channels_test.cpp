@@ -14,13 +14,12 @@ TEST(ReassignScalarChannels, KeepsTheResultsOfRandomPrograms) {
       RandomProgramWriter(program, seed).Run();
       ASSERT_TRUE(program.RunMiddleEnd());
       const std::string before = PrintUnit(program.unit);
-      ASSERT_TRUE(KeepsResults(
-          program.unit,
-          [&] {
-            ASSERT_EQ(program.compiler->Try([&] { ReassignScalarChannels(program.unit, writesW); }), SCError::None);
-            ASSERT_EQ(VerifyUnit(program.unit), "");
-          }))
-          << "seed " << seed;
+      const auto reassign = [&] {
+        const auto run = [&] { ReassignScalarChannels(program.unit, {.scalarUnitWritesW = writesW}); };
+        ASSERT_EQ(program.compiler->Try(run), SCError::None);
+        ASSERT_EQ(VerifyUnit(program.unit), "");
+      };
+      ASSERT_TRUE(KeepsResults(program.unit, reassign)) << "seed " << seed;
       moved += PrintUnit(program.unit) != before;
     }
   }
@@ -115,7 +114,6 @@ TEST_F(ScalarChannels, HalfPrecisionValuesReadTheirSourcesWhereTheyGo) {
   EXPECT_EQ(Results(), expected) << PrintUnit(unit);
 }
 
-
 // A value's last reader lowers the live count of its own kind only: four loads fill the four channels, an addition
 // that stays in x reads the one in z for the last time, and the next load goes where the turn of the loads says, to
 // w, not to the z that only the count of the additions has free.
@@ -146,6 +144,74 @@ TEST_F(ScalarChannels, ALastReaderFreesItsChannelOnlyForItsOwnKind) {
   ASSERT_EQ(loads[1]->WrittenChannels(), ChannelSet::Of(kZ)) << PrintUnit(unit);
   EXPECT_EQ(loads[4]->WrittenChannels(), ChannelSet::Of(kW)) << PrintUnit(unit);
 }
+
+struct PinningReader {
+  const char* name;
+  IrOp opcode;
+  bool streamedOut;  // The target streams out the output that the reader writes.
+  bool noStreamOut;  // The write itself is not streamed out.
+  bool keepsChannel;
+};
+
+class ScalarChannelPinning : public ScalarChannels, public testing::WithParamInterface<PinningReader> {};
+
+// A lone value of channel x moves to the channel that the turn gives first, w, unless an array access, a view's write,
+// a ring write or an output that is streamed out reads it: those read their sources where they are. A sample, a kill
+// and an output that is not streamed out read through their swizzles, which follow the value.
+TEST_P(ScalarChannelPinning, OnlyReadersThatReadInPlaceKeepAValuesChannel) {
+  const PinningReader& reader = GetParam();
+  SCInst* const input = Input(0);
+  SCInst* const value = Add(IrOp::IAdd, {input, input});
+  value->mask = ChannelMask::Of(kX);
+  for (const u32 k : {1u, 2u}) value->SetSwizzle(k, Swizzle::IdentityOn(kChannelsX));
+  SCInst* const user = SCCreateInst(unit, reader.opcode);
+  body->AppendInst(user);
+  user->SetSrcDef(1, value);
+  user->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+  user->mask = ChannelMask::Of(kX);
+  if (user->IsOutputWrite()) {
+    user->Io().index = 3;
+    user->Io().noStreamOut = reader.noStreamOut;
+  }
+  ReassignScalarChannels(unit, {.isStreamedOut = [&](u32 id) { return reader.streamedOut && id == 3; }});
+  const u32 channel = reader.keepsChannel ? kX : kW;
+  EXPECT_EQ(value->WrittenChannels(), ChannelSet::Of(channel)) << PrintUnit(unit);
+  EXPECT_EQ(user->GetSwizzle(1)[kX], channel) << PrintUnit(unit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, ScalarChannelPinning,
+    testing::Values(PinningReader{"ArrayLoad", IrOp::LoadArray, false, false, true},
+                    PinningReader{"ArrayStore", IrOp::StoreArray, false, false, true},
+                    PinningReader{"ViewStore", IrOp::UavStore, false, false, true},
+                    PinningReader{"ViewAtomic", IrOp::UavAtomic, false, false, true},
+                    PinningReader{"RingWrite", IrOp::RingWrite, false, false, true},
+                    PinningReader{"StreamedOutput", IrOp::Export, true, false, true},
+                    PinningReader{"StreamedOutputOfTheOtherForm", IrOp::Export105, true, false, true},
+                    PinningReader{"OutputNotStreamed", IrOp::Export, false, false, false},
+                    PinningReader{"OutputThatDeclinesStreaming", IrOp::Export, true, true, false},
+                    PinningReader{"Sample", IrOp::Sample, false, false, false},
+                    PinningReader{"ViewLoad", IrOp::UavLoad, false, false, false},
+                    PinningReader{"Kill", IrOp::FKillEq, false, false, false}),
+    [](const testing::TestParamInfo<PinningReader>& info) { return std::string(info.param.name); });
+
+class ScalarChannelProducers : public ScalarChannels, public testing::WithParamInterface<IrOp> {};
+
+// What the opcode's descriptor counts as arithmetic moves, whether or not the target computes it in a vector slot.
+TEST_P(ScalarChannelProducers, ArithmeticOfTheDescriptorMoves) {
+  SCInst* const input = Input(0);
+  SCInst* const value = Add(GetParam(), {input});
+  value->mask = ChannelMask::Of(kX);
+  value->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+  SCInst* const user = Add(IrOp::IAdd, {value, value});
+  user->mask = ChannelMask::Of(kX);
+  for (const u32 k : {1u, 2u}) user->SetSwizzle(k, Swizzle::IdentityOn(kChannelsX));
+  ReassignScalarChannels(unit);
+  EXPECT_EQ(value->WrittenChannels(), ChannelSet::Of(kW)) << PrintUnit(unit);
+  EXPECT_EQ(user->GetSwizzle(1)[user->WrittenChannels().First()], kW) << PrintUnit(unit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Opcodes, ScalarChannelProducers, testing::Values(IrOp::Floor, IrOp::ReadFirstLane));
 
 }  // namespace
 }  // namespace qor::sc

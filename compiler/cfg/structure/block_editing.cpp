@@ -276,13 +276,14 @@ SCIfHeaderBlock* WrapInIf(SCInst* test, SCBlock* first, SCBlock* last) {
   return header;
 }
 
-void AppendBreak(SCBlock* tail, SCLoopHeaderBlock* loop) {
-  SCBlock* const jump = tail->Unit().NewBlock<SCLoopJumpBlock>(BlockKind::Break, loop);
+SCLoopJumpBlock* AppendBreak(SCBlock* tail, SCLoopHeaderBlock* loop) {
+  auto* const jump = tail->Unit().NewBlock<SCLoopJumpBlock>(BlockKind::Break, loop);
   jump->nestingLevel = tail->nestingLevel;
   tail->Unit().InsertBlockAfter(tail, jump);
   tail->MoveSuccEdge(tail->succs.front(), jump);
   jump->AddEdge(loop->postLoopFooter);
   ++loop->breakCount;
+  return jump;
 }
 
 SCBlock* RemoveJump(SCLoopJumpBlock* jump) {

@@ -27,8 +27,8 @@ SCInst* NewIfTest(SCShaderUnit& unit, Condition condition, SCIlSymbol* value);
 // Makes a part of a sequence the then-arm of a new if. The else-arm and the blocks around the if are new and empty.
 SCIfHeaderBlock* WrapInIf(SCInst* test, SCBlock* first, SCBlock* last);
 
-// Lets an arm end in a break.
-void AppendBreak(SCBlock* tail, SCLoopHeaderBlock* loop);
+// Lets an arm end in a break, which is returned.
+SCLoopJumpBlock* AppendBreak(SCBlock* tail, SCLoopHeaderBlock* loop);
 // Lets the sequence run on instead. Its new last block is returned.
 SCBlock* RemoveJump(SCLoopJumpBlock* jump);
 

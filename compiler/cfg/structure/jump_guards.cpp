@@ -81,7 +81,8 @@ class GuardBuilder {
     }
     SCBlock* const arm = InsertSimpleBefore(loop->Next());
     loop->exitGuard = WrapInIf(NewIfTest(unit_, Condition::NonZero, flag_), arm, arm);
-    AppendBreak(arm, loop);
+    // The guard is the one if of the loop around its break, so that a copy of the loop lists the copy of the break.
+    AppendBreak(arm, loop)->openIfCount = 1;
   }
 
   SCShaderUnit& unit_;

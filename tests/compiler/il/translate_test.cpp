@@ -2220,6 +2220,42 @@ TEST(Translate, ACopiedLoopNotesTheCopiesOfItsBreaks) {
   EXPECT_EQ(copiedCases, cases);
 }
 
+// The break of a loop's exit guard lies in the guard's if, so a copy of the loop lists the copy of that break, as it
+// lists the copies of the translation's breaks in ifs.
+TEST(Translate, ACopiedLoopListsTheCopyOfItsExitGuardBreak) {
+  IlBuilder program;
+  program.Add(Op::Loop).Add(Op::IfNonZero, {IlSrc(1)}).Add(Op::Ret).Add(Op::EndIf);
+  program.Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}).Add(Op::IfNonZero, {IlSrc(0)}).Add(Op::Break).Add(Op::EndIf);
+  program.Add(Op::EndLoop);
+  TestCompiler compiler;
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "StructureEarlyReturns"), SCError::None) << compiler->LastFailure();
+  SCLoopHeaderBlock* loop = nullptr;
+  for (SCBlock* const block : compiler->Unit().Blocks()) {
+    if (auto* const header = block->As<SCLoopHeaderBlock>()) loop = header;
+  }
+  ASSERT_NE(loop, nullptr);
+  const auto guardBreak = [](const SCLoopHeaderBlock* header) -> SCLoopJumpBlock* {
+    if (!header->exitGuard) return nullptr;
+    SCLoopJumpBlock* const jump = header->exitGuard->thenBlock->succs.front()->As<SCLoopJumpBlock>();
+    return jump && jump->IsBreak() ? jump : nullptr;
+  };
+  const SCLoopJumpBlock* const jump = guardBreak(loop);
+  ASSERT_NE(jump, nullptr) << PrintUnit(compiler->Unit());
+  EXPECT_EQ(jump->openIfCount, 1);
+  ASSERT_EQ(loop->pendingBreaks.size(), 1u);
+  EXPECT_NE(loop->pendingBreaks.front(), jump);
+
+  const BlockRange copy = CloneBlockRange({loop, loop->postLoopFooter}, loop->postLoopFooter);
+  auto* const loopCopy = copy.first->As<SCLoopHeaderBlock>();
+  ASSERT_NE(loopCopy, nullptr);
+  SCLoopJumpBlock* const jumpCopy = guardBreak(loopCopy);
+  ASSERT_NE(jumpCopy, nullptr) << PrintUnit(compiler->Unit());
+  EXPECT_NE(jumpCopy, jump);
+  EXPECT_EQ(jumpCopy->openIfCount, 1);
+  EXPECT_EQ(loopCopy->pendingBreaks.size(), 2u);
+  EXPECT_GE(loopCopy->pendingBreaks.IndexOf(jumpCopy), 0);
+}
+
 TEST(Translate, AppendingSkipsJumpBlocksAndRecordsEachWrittenChannel) {
   TestCompiler compiler(15, SCStage::Compute, SCChipFlag::DebugInfo);
   SCShaderUnit& unit = *(compiler->shader.unit = compiler->MiddleArena().New<SCShaderUnit>(*compiler));

@@ -281,9 +281,10 @@ struct [[gnu::may_alias]] PhiPayload {
 // SymbolDef, SpillSlot.
 struct [[gnu::may_alias]] SymbolDefPayload {
   u32 size;    // As declared.
-  u32 number;  // Of the buffer or array.
+  u32 number;  // Of the buffer or array; of a spill slot, its index.
   u32 base;
   u32 allocatedSize;
+  u32 array;  // Of a spill slot: the number of the array that it indexes.
 };
 
 struct [[gnu::may_alias]] ConstantDataPayload {

@@ -176,7 +176,9 @@ u32 ReserveNextPhysRegister(SCShaderUnit& unit) {
   if (reg >= unit.freeRegisters.size() || IsUsed(unit, reg)) {
     unit.Compiler().Fail(SCError::OutOfRegisters, "the next temporary register is taken already");
   }
-  unit.ClaimInputRegister(reg);
+  // Taken from the free registers only: which of them inputs may still get is no concern of allocation's.
+  unit.freeRegisters.Clear(reg);
+  unit.flags.Set(UnitFlag::InputRegistersAssigned);
   const u32 index = u32(maps.nextReservedIndex++);
   GrowRegisterMaps(unit, index);
   (*maps.regMapPhys)[index] = i32(reg);

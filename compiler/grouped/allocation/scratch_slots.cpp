@@ -27,9 +27,10 @@ void SetSlotIndex(SCInst& slot, u32 index) {
   slot.SymbolDef().number = index;
 }
 
-SCInst* CreateSlotInst(SCShaderUnit& unit, u32 index) {
+SCInst* CreateSlotInst(SCShaderUnit& unit, u32 array, u32 index) {
   SCInst* const slot = SCCreateInst(unit, IrOp::SpillSlot);
   SetSlotIndex(*slot, index);
+  slot->SymbolDef().array = array;
   unit.Entry()->InsertAfter(unit.Entry()->BeginMarker(), slot);
   return slot;
 }
@@ -56,14 +57,18 @@ SCScratchSlots::SCScratchSlots(SCShaderUnit& unit)
   free_.SetAll();
 }
 
-SCInst* SCScratchSlots::Assign(SCInst& writer, Sharing sharing) {
+SCInst* SCScratchSlots::Assign(SCInst& writer, Sharing sharing) { return Assign(writer, *symbol_, sharing); }
+
+SCInst* SCScratchSlots::Assign(SCInst& writer, SCInst& array, Sharing sharing) {
   if (!writer.IsFlaggedTypeDst()) {
-    return writer.IsDeclChannelSet(0) ? DeclareAt(writer.Literal().components[0].value) : nullptr;
+    return writer.IsDeclChannelSet(0) ? Declare(u32(array.Dst().regNum), writer.Literal().components[0].value)
+                                      : nullptr;
   }
   if (writer.scratchSlot) return writer.scratchSlot;
   const ChannelSet channels = writer.WrittenChannels();
+  const bool isSpillArray = IsSpillArray(array.SymbolDef().number);
   SCInst** valueSlot = nullptr;
-  if (sharing == Sharing::PerValue) {
+  if (sharing == Sharing::PerValue && isSpillArray) {
     valueSlot = valueSlots_.Emplace(FirstWriteOf(writer).Id(), nullptr).first;
     SCInst* const shared = *valueSlot;
     if (shared && shared->IsLive() && HoldsNoneOf(SlotIndexOf(*shared), channels)) {
@@ -73,18 +78,23 @@ SCInst* SCScratchSlots::Assign(SCInst& writer, Sharing sharing) {
   }
   const u32 index = free_.FindFirstSet();
   if (index == SCBitVector::kNone) unit_.Compiler().Fail(SCError::OutOfSpillSlots);
-  free_.Clear(index);
-  SCInst* const slot = CreateSlotInst(unit_, index);
+  SCInst* const slot = Declare(array.SymbolDef().number, index);
+  if (index >= array.SymbolDef().size) unit_.SetSymbolSize(&array, index + 1);
+  // Only the spilled values' array keeps account of what its slots hold.
+  if (!isSpillArray) return slot;
   for (const u32 channel : channels) Entry(index, channel) = slot;
-  if (index >= symbol_->SymbolDef().size) unit_.SetSymbolSize(symbol_, index + 1);
   if (valueSlot) *valueSlot = slot;
   return slot;
 }
 
-SCInst* SCScratchSlots::DeclareAt(u32 index) {
-  if (index >= kMaxSlots) unit_.Compiler().Fail(SCError::OutOfSpillSlots, "a scratch index past the last slot");
-  free_.Clear(index);
-  return CreateSlotInst(unit_, index);
+bool SCScratchSlots::IsSpillArray(u32 array) const { return array == symbol_->SymbolDef().number; }
+
+SCInst* SCScratchSlots::Declare(u32 array, u32 index) {
+  if (IsSpillArray(array)) {
+    if (index >= kMaxSlots) unit_.Compiler().Fail(SCError::OutOfSpillSlots, "a scratch index past the last slot");
+    free_.Clear(index);
+  }
+  return CreateSlotInst(unit_, array, index);
 }
 
 ChannelSet SCScratchSlots::ChannelsOf(const SCInst& slot) const {
@@ -103,6 +113,7 @@ bool SCScratchSlots::HoldsNoneOf(u32 index, ChannelSet channels) const {
 }
 
 void SCScratchSlots::Release(const SCInst* slot) {
+  if (!IsSpillArray(slot->SymbolDef().array)) return;
   const u32 index = SlotIndexOf(*slot);
   for (u32 channel = 0; channel < kNumChannels; ++channel) {
     if (Entry(index, channel) == slot) Entry(index, channel) = nullptr;
@@ -148,7 +159,7 @@ u32 SCScratchSlots::Compact() {
   SCArenaVector<SCInst*> table(unit_.Compiler().PassArena(), kMaxSlots * kNumChannels, nullptr);
   u32 count = 0;
   for (SCInst* const slot : unit_.Entry()->Insts()) {
-    if (!slot->IsLive() || !slot->Is(IrOp::SpillSlot)) continue;
+    if (!slot->IsLive() || !slot->Is(IrOp::SpillSlot) || !IsSpillArray(slot->SymbolDef().array)) continue;
     const u32 index = SlotIndexOf(*slot);
     if (numbers[index] == kUnnumbered) numbers[index] = count++;
     for (u32 channel = 0; channel < kNumChannels; ++channel) {

@@ -37,6 +37,9 @@ class SCScratchSlots {
   // writer whose value has no register of its own gets none, unless it is a literal: that one names the index of a
   // slot, which is declared and taken, holding no channel.
   SCInst* Assign(SCInst& writer, Sharing sharing = Sharing::PerWriter);
+  // Likewise for a slot of another array, given by its SymbolDef: the index is the lowest free one of the spilled
+  // values' slots, the array grows to cover it, and the slot neither takes the index nor holds channels there.
+  SCInst* Assign(SCInst& writer, SCInst& array, Sharing sharing = Sharing::PerWriter);
   // The slot holds nothing any more. Its index becomes free unless it holds the channels of other slots.
   void Release(const SCInst* slot);
   // The slot instructions that hold `channels` at `from` move to `to`, which is taken; `from` becomes free once it
@@ -54,7 +57,9 @@ class SCScratchSlots {
   u32 Compact();
 
  private:
-  SCInst* DeclareAt(u32 index);
+  bool IsSpillArray(u32 array) const;
+  // A slot at the index of the array, at the start of the entry block; a slot of the symbol takes its index.
+  SCInst* Declare(u32 array, u32 index);
   void FreeIfEmpty(u32 index);
   bool HoldsNoneOf(u32 index, ChannelSet channels) const;
 

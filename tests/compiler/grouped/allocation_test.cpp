@@ -1449,6 +1449,7 @@ TEST(RegisterMaps, MapsGrowAndReservedRegistersFollowThoseInUse) {
   EXPECT_EQ((*maps.regMapPhys)[1], 3);
   EXPECT_EQ((*maps.regMapRange)[1], 0);
   EXPECT_FALSE(c.unit.freeRegisters.Test(3));
+  EXPECT_TRUE(c.unit.availableRegisters.Test(3)) << "what inputs may get is left as it was";
   EXPECT_TRUE(c.unit.Has(UnitFlag::InputRegistersAssigned));  // a register was taken from the free ones
   c.unit.freeRegisters.Clear(6);  // Five in use: the next would be 5, then 6, which is taken.
   EXPECT_EQ(c.compiler->Try([&] { ReserveNextPhysRegister(c.unit); }), SCError::None);

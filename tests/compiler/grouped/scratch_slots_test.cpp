@@ -110,5 +110,110 @@ TEST(ScratchSlots, SlotsAreDeclaredAtTheirIndexInTheSymbolsArray) {
             SCError::OutOfSpillSlots);
 }
 
+// A slot of another array than the spilled values' takes the lowest free index of theirs and grows its array to cover
+// it, but leaves the index free and holds no channel there; compaction and releasing leave it alone. A writer that has
+// a slot keeps it, a literal of slot type names none, and once every index is taken the next writer fails the compile.
+TEST(ScratchSlots, ASlotOfAnotherArrayLeavesTheSpilledValuesIndicesAlone) {
+  Program program(SCStage::Compute, 14);
+  program.Input(0);
+  program.Emit(IrOp::IAdd, {program.R(4)}, {program.R(0), program.R(0)});
+  program.Emit(IrOp::Xor, {program.R(5)}, {program.R(4), program.R(0)});
+  const SCInst* const output = program.Output(program.R(4));
+  const SCInst* const otherOutput = program.Output(program.R(5));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  SCInst* const sum = output->GetSrcDef(1);
+  SCInst* const other = otherOutput->GetSrcDef(1);
+  ASSERT_TRUE(sum && other);
+  SCShaderUnit& unit = program.unit;
+  ASSERT_EQ(program.compiler->Try([&] {
+    SCScratchSlots& slots = ScratchSlotsOf(unit);
+    const u32 number = unit.AllocTempRegister();
+    SCInst* const array = unit.DeclareArray(number, unit.SumSymbolSizes(number));
+    ASSERT_NE(number, slots.Symbol()->SymbolDef().number);
+    SCInst* const spilled = slots.Assign(*sum);
+    ASSERT_EQ(SlotIndexOf(*spilled), 0u);
+
+    SCInst* const slot = slots.Assign(*other, *array);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(SlotIndexOf(*slot), 1u);
+    EXPECT_EQ(slot->Dst().regNum, 1);
+    EXPECT_EQ(slot->SymbolDef().array, number);
+    EXPECT_EQ(array->SymbolDef().size, 2u);
+    EXPECT_EQ(unit.arrays[number].size, 2u);
+    EXPECT_EQ(slots.Symbol()->SymbolDef().size, 1u);
+    EXPECT_TRUE(slots.IsFree(1));
+    for (const u32 channel : kAllChannels) EXPECT_EQ(slots.Entry(1, channel), nullptr);
+    // The next slot of the array takes the same free index; the array covers it already.
+    SCInst* const again = slots.Assign(*other, *array);
+    EXPECT_NE(again, slot);
+    EXPECT_EQ(SlotIndexOf(*again), 1u);
+    EXPECT_EQ(array->SymbolDef().size, 2u);
+
+    SCInst* const literal = SCCreateInst(unit, IrOp::Literal);
+    literal->Literal().Set(kX, {LiteralKind::Integer, 6});
+    SCInst* const named = slots.Assign(*literal, *array);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(SlotIndexOf(*named), 6u);
+    EXPECT_EQ(named->SymbolDef().array, number);
+    EXPECT_TRUE(slots.IsFree(6));
+    literal->SetOperandReg(0, RegType::SpillSlot, 0);
+    EXPECT_EQ(slots.Assign(*literal), nullptr);
+
+    slots.Release(slot);
+    EXPECT_TRUE(slots.IsFree(1));
+    other->scratchSlot = slot;
+    EXPECT_EQ(slots.Assign(*other), slot);
+    EXPECT_EQ(slots.Assign(*other, *array), slot);
+    other->scratchSlot = nullptr;
+
+    EXPECT_EQ(slots.Compact(), 1u);
+    EXPECT_EQ(SlotIndexOf(*spilled), 0u);
+    EXPECT_EQ(SlotIndexOf(*slot), 1u);
+    EXPECT_EQ(SlotIndexOf(*named), 6u);
+  }),
+            SCError::None)
+      << program.compiler->LastFailure();
+
+  SCScratchSlots& slots = ScratchSlotsOf(unit);
+  EXPECT_EQ(program.compiler->Try([&] {
+    for (u32 index = 1; index < SCScratchSlots::kMaxSlots; ++index) {
+      if (SlotIndexOf(*slots.Assign(*other)) != index) FAIL() << index;
+    }
+  }),
+            SCError::None)
+      << program.compiler->LastFailure();
+  EXPECT_EQ(slots.CountInUse(), SCScratchSlots::kMaxSlots);
+  EXPECT_EQ(program.compiler->Try([&] { slots.Assign(*other); }), SCError::OutOfSpillSlots);
+}
+
+// Array numbers are taken from the lowest free one up, past any number taken out of turn; taking a number starts its
+// array empty again, and the arrays before a number sum to the base of its array.
+TEST(ScratchSlots, ArrayNumbersAreTakenLowestFirstAndTheirSizesSummed) {
+  Program program(SCStage::Compute, 14);
+  SCShaderUnit& unit = program.unit;
+  const u32 first = unit.AllocTempRegister();
+  for (u32 number = first; number < first + 32; ++number) unit.EnsureRegister(number);
+  unit.EnsureRegister(first + 100);
+  EXPECT_TRUE(unit.IsTempRegister(first + 100));
+  EXPECT_FALSE(unit.IsTempRegister(first + 99));
+  EXPECT_EQ(unit.AllocTempRegister(), first + 32);
+  EXPECT_EQ(unit.AllocTempRegister(), first + 33);
+
+  ASSERT_EQ(first, 0u) << "a new unit has no arrays";
+  SCInst* const a = unit.DeclareArray(0, 0);
+  SCInst* const b = unit.DeclareArray(1, 4);
+  SCInst* const c = unit.DeclareArray(2, 4);
+  unit.SetSymbolSize(a, 4);
+  unit.SetSymbolSize(b, 0);
+  unit.SetSymbolSize(c, 8);
+  EXPECT_EQ(c->SymbolDef().allocatedSize, 8u);
+  EXPECT_EQ(unit.SumSymbolSizes(0), 0u);
+  EXPECT_EQ(unit.SumSymbolSizes(2), 4u);
+  EXPECT_EQ(unit.SumSymbolSizes(3), 12u);
+  unit.EnsureRegister(2);
+  EXPECT_EQ(unit.arrays[2].size, 0u);
+  EXPECT_EQ(unit.SumSymbolSizes(3), 4u);
+}
+
 }  // namespace
 }  // namespace qor::sc

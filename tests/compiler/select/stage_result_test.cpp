@@ -108,6 +108,57 @@ TEST_P(ExportStride, EachVertexTakesTheUnitsOutputRegisters) {
 
 INSTANTIATE_TEST_SUITE_P(RingInLds, ExportStride, testing::Bool());
 
+struct MiscVectorCase {
+  ChannelSet written;  // By the write of the misc vector, if there is one.
+  bool pointSize;
+  bool edgeFlag;
+};
+
+class MiscVectorFlags : public SelectorFixture, public testing::WithParamInterface<MiscVectorCase> {
+ protected:
+  MiscVectorFlags() : SelectorFixture(SCStage::Vertex, 15) {}
+};
+
+// The vertex stage word says that the misc vector carries a point size when the shader writes its x, and an edge
+// flag when it writes its y.
+TEST_P(MiscVectorFlags, ThePointSizeAndEdgeFlagAreTheWrittenChannelsOfTheMiscVector) {
+  if (!GetParam().written.Empty()) {
+    SCInst* const write = Add(IrOp::Export);
+    write->mask = GetParam().written;
+    unit.outputs.pointSize = write;
+  }
+  SCSelector& s = Start();
+  SetUpStageResult(s);
+  EXPECT_EQ(s.builder.vertex.outputs.pointSize, GetParam().pointSize);
+  EXPECT_EQ(s.builder.vertex.outputs.edgeFlag, GetParam().edgeFlag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, MiscVectorFlags,
+                         testing::Values(MiscVectorCase{{}, false, false}, MiscVectorCase{kChannelsX, true, false},
+                                         MiscVectorCase{ChannelSet::Of(kY), false, true},
+                                         MiscVectorCase{kChannelsXY, true, true},
+                                         MiscVectorCase{ChannelSet::Of(kZ), false, false}));
+
+class PixelExports : public SelectorFixture, public testing::WithParamInterface<bool> {
+ protected:
+  PixelExports() : SelectorFixture(SCStage::Pixel, 15) {}
+};
+
+// Colour targets 0 and 2 are written, 1 by a write that is gone: the mask names the live ones, and the export
+// word counts two for each target up to the last one written, and one for a depth export.
+TEST_P(PixelExports, TheExportWordCountsTheTargetsUpToTheLastLiveOne) {
+  SCStageState& state = compiler->Target().state;
+  for (const u32 target : {0u, 1u, 2u}) state.colorWrites[target] = Add(IrOp::Export);
+  state.colorWrites[1]->Remove();
+  if (GetParam()) unit.outputs.depth = Add(IrOp::Export);
+  SCSelector& s = Start();
+  SetUpStageResult(s);
+  EXPECT_EQ(s.builder.pixel.colorTargets, 0b101u);
+  EXPECT_EQ(s.builder.pixel.exportMode, GetParam() ? 7u : 6u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depth, PixelExports, testing::Bool());
+
 // What selection does to the middle IR before the first instruction is selected.
 class SelectionSetUp : public SelectorFixture {
  protected:

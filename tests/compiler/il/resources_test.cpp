@@ -753,17 +753,27 @@ TEST(ResourceQueries, ASampleCountNeedsItsMultisampledResourceDeclaredUnlessItIs
   }
 }
 
-// A bound sample position describes its multisampled resource in the record behind the declarable ones too.
-TEST(ResourceQueries, ABoundSamplePositionDescribesItsResourceInTheLastSlotRecord) {
-  for (const il::Dimension dimension : {il::Dimension::Texture2DMsArray, il::Dimension::Texture2DArray}) {
-    SCOPED_TRACE(u32(dimension));
-    TestCompiler compiler;
-    const IlBuilder program = IlBuilder().Add(Op::SamplePos, {{u32(dimension)}, IlDst(0), IlSrc(1), IlSrc(2), IlSrc(2)},
-                                              Control(il::query::kSampleBound(1)));
-    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
-    const bool isMultisampled = dimension == il::Dimension::Texture2DMsArray;
-    EXPECT_EQ(compiler->Unit().resourceSlots[SCTarget::kNumResourceSlots].dimension,
-              isMultisampled ? ResourceDimension::Tex2DMsaaArray : ResourceDimension::Unknown);
+// A bound sample position of a declared multisampled resource describes it in the record behind the declarable ones
+// too; one of a resource that the program does not declare reads zero.
+TEST(ResourceQueries, ABoundSamplePositionDescribesItsDeclaredResourceInTheLastSlotRecord) {
+  for (const bool isDeclared : {true, false}) {
+    for (const il::Dimension dimension : {il::Dimension::Texture2DMsArray, il::Dimension::Texture2DArray}) {
+      SCOPED_TRACE(testing::Message() << u32(dimension) << (isDeclared ? "" : ", undeclared"));
+      TestCompiler compiler;
+      IlBuilder program;
+      if (isDeclared) program.Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kDimension(dimension)));
+      program.Add(Op::SamplePos, {{u32(dimension)}, IlDst(0), IlSrc(1), IlSrc(2), IlSrc(2)},
+                  Control(il::query::kSampleBound(1)));
+      ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+      const bool describes = isDeclared && dimension == il::Dimension::Texture2DMsArray;
+      EXPECT_EQ(compiler->Unit().resourceSlots[SCTarget::kNumResourceSlots].dimension,
+                describes ? ResourceDimension::Tex2DMsaaArray : ResourceDimension::Unknown);
+      const auto model = [](const SCInst* inst, SymbolInterpreter&) -> Result {
+        return inst->Has(OpTrait::MemAccess) ? Result(Vector{4, 5, 6, 7}) : Result();
+      };
+      const Vector read = SymbolInterpreter({{1, {0}}, {2, {0}}}, model).Run(compiler->Unit()).at(0);
+      EXPECT_EQ(read == Vector{}, !describes) << PrintUnit(compiler->Unit());
+    }
   }
 }
 
@@ -774,19 +784,24 @@ TEST_F(Resources, ASamplePositionComesFromTheRowOfItsPattern) {
     return inst->Is(IrOp::LoadConstant) ? Result(Vector{run.Read(inst, 2, kX)}) : Result();
   };
   const IlBuilder program =
-      IlBuilder().Add(Op::SamplePos, {{u32(il::Dimension::Texture2DMs)}, IlDst(0), IlSrc(1), IlSrc(2), IlSrc(2)},
-                      Control(il::query::kSampleBound(1)));
+      IlBuilder()
+          .Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kDimension(il::Dimension::Texture2DMs)))
+          .Add(Op::SamplePos, {{u32(il::Dimension::Texture2DMs)}, IlDst(0), IlSrc(1), IlSrc(2), IlSrc(2)},
+               Control(il::query::kSampleBound(1)));
   EXPECT_EQ(Run(program, {{1, {3}}}, model).at(0)[kX], 2 * 16 + 3u);
   EXPECT_EQ(Run(program, {{1, {4}}}, model).at(0)[kX], 0u);
   // The number that is checked against the count is the one that chooses the entry, modifiers and all: a negated 1 is
   // no sample of the pattern, where the number as written would be.
-  const IlBuilder negated = IlBuilder().Add(Op::SamplePos,
-                                            {{u32(il::Dimension::Texture2DMs)},
-                                             IlDst(0),
-                                             IlSrc(1, il::SrcModifier().Word() | il::SrcModifier::kNegateAll),
-                                             IlSrc(2),
-                                             IlSrc(2)},
-                                            Control(il::query::kSampleBound(1)));
+  const IlBuilder negated =
+      IlBuilder()
+          .Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kDimension(il::Dimension::Texture2DMs)))
+          .Add(Op::SamplePos,
+               {{u32(il::Dimension::Texture2DMs)},
+                IlDst(0),
+                IlSrc(1, il::SrcModifier().Word() | il::SrcModifier::kNegateAll),
+                IlSrc(2),
+                IlSrc(2)},
+               Control(il::query::kSampleBound(1)));
   EXPECT_EQ(Run(negated, {{1, {1}}}, model).at(0)[kX], 0u);
 }
 
@@ -805,10 +820,17 @@ TEST_F(Resources, ASamplePositionOfAnOwnDescriptorStartsWhereTheDescriptorSays) 
     }
     return Vector{run.Read(inst, 2, kX)};
   };
-  const IlBuilder program = IlBuilder().Add(
-      Op::SamplePos,
-      {{il::texture::kOwnDescriptor(1)}, {u32(il::Dimension::Texture2DMs)}, IlDst(0), IlSrc(1), IlSrc(2), IlSrc(2)},
-      Control(il::query::kSampleBound(1) | il::InstToken::kHasFlags(1)));
+  const IlBuilder program =
+      IlBuilder()
+          .Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kDimension(il::Dimension::Texture2DMs)))
+          .Add(Op::SamplePos,
+               {{il::texture::kOwnDescriptor(1)},
+                {u32(il::Dimension::Texture2DMs)},
+                IlDst(0),
+                IlSrc(1),
+                IlSrc(2),
+                IlSrc(2)},
+               Control(il::query::kSampleBound(1) | il::InstToken::kHasFlags(1)));
   EXPECT_EQ(Run(program, {{1, {3}}, {2, {7, 8}}}, model).at(0)[kX], kFirstPosition + 3);
   EXPECT_EQ(Run(program, {{1, {kCount}}, {2, {7, 8}}}, model).at(0)[kX], 0u);
   const std::vector<SCInst*> reads = Find(IrOp::LoadConstant);

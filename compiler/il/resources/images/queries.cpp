@@ -223,8 +223,9 @@ SCIlSource FirstPositionOf(Context& context, const QueriedResource& resource) {
     return context.ComputeScalar(IrOp::IMul,
                                  {ReadSampleField(context, resource, true), IntLiteral(kPositionsPerPattern)});
   }
-  // A descriptor of the resource's own is read from its address, and its y stands for the entry's.
-  if (resource.HasOwnDescriptor()) {
+  // A descriptor of the resource's own is read from its address, and its y stands for the entry's. The earlier
+  // generations read the entry of the resource's number.
+  if (resource.HasOwnDescriptor() && context.compiler.UsesScalarVectorBackend()) {
     constexpr u32 kImageDescriptorRead = 0;
     SCIlSymbol* const descriptor = context.NewTemp();
     SCInst* const load = context.NewInst(IrOp::LoadConstant, {descriptor, ChannelSet::Of(kY)},
@@ -234,16 +235,18 @@ SCIlSource FirstPositionOf(Context& context, const QueriedResource& resource) {
     return {descriptor, kYYYY};
   }
   SCIlSource entry = IntLiteral(resource.Number());
-  if (resource.IsBound()) entry = context.ComputeScalar(IrOp::IAdd, {resource.Index(), entry});
+  if (resource.IsBound() && !resource.HasOwnDescriptor()) {
+    entry = context.ComputeScalar(IrOp::IAdd, {resource.Index(), entry});
+  }
   return {LoadSampleInfo(context, entry), Swizzle::Replicate(FirstPositionChannel(context))};
 }
 
-// Empty for a resource that is not multisampled, or of whose count the program declares nothing. The rasterizer's
-// count needs no declaration: a program may ask it with no resource at all.
+// Empty for a resource that is not multisampled, or of whose samples the program declares nothing. The rasterizer's
+// samples need no declaration: a program may ask them with no resource at all.
 std::optional<SCSamplePattern> QuerySamples(Context& context) {
   if (context.inst.token.Has(query::kRasterizer)) return LoadRasterizerSamples(context);
   const QueriedResource resource(context);
-  if (context.inst.Op() == il::Opcode::SampleInfo && !resource.IsDeclared()) return std::nullopt;
+  if (!resource.IsDeclared()) return std::nullopt;
   if (!IsMultisampled(resource.Declared().dimension)) return std::nullopt;
   if (resource.IsBound()) {
     context.unit.resourceSlots[SCTarget::kNumResourceSlots].dimension = resource.Declared().dimension;

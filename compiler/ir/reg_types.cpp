@@ -6,11 +6,11 @@ namespace qor::sc {
 using enum RegTypeFlag;
 
 constexpr std::array<SCIlRegTypeInfo, kNumRegTypes> kRegTypeInfos{{
-#define QOR_REG_TYPE(name, number, text, symbolClass, indexing, ...) \
-  {text, SymbolClass::symbolClass, RegIndexing::indexing, {__VA_ARGS__}},
+#define QOR_REG_TYPE(name, number, text, symbolClass, indexing, classNumber, ...) \
+  {text, SymbolClass::symbolClass, RegIndexing::indexing, classNumber, {__VA_ARGS__}},
 #include "compiler/ir/reg_types.def"
 #undef QOR_REG_TYPE
-    {"unset", SymbolClass::Plain, RegIndexing::None, {}},
+    {"unset", SymbolClass::Plain, RegIndexing::None, 0, {}},
 }};
 
 }  // namespace qor::sc

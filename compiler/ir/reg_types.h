@@ -68,6 +68,8 @@ struct SCIlRegTypeInfo {
   const char* name;
   SymbolClass symbolClass;
   RegIndexing indexing;
+  // A small number, 1 to 4, that the constant types carry (0 elsewhere); the translation reads none of it.
+  u8 classNumber;
   Flags<RegTypeFlag> flags;
 
   constexpr bool Has(RegTypeFlag flag) const { return flags.Has(flag); }

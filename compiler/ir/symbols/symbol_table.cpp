@@ -25,7 +25,7 @@ SCIlSymbol* SCIlSymbolTable::Create(RegType type, i32 number) {
   if (type >= RegType::Unset) unit_.Compiler().Fail(SCError::Internal, "an operand names no register");
 
   SCIlSymbol* const symbol = unit_.Arena().New<SCIlSymbol>(unit_, key.first, key.second);
-  byRegister_.Insert(key, symbol);
+  byRegister_[key] = symbol;
   symbols_.push_back(symbol);
   symbol->Define();
   return symbol;

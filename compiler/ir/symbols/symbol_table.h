@@ -13,7 +13,8 @@ class SCIlSymbolTable {
   SCIlSymbol* Find(RegType type, i32 number) const { return byRegister_.Get(KeyOf(type, number)); }
   // Making a symbol may add instructions to the entry and exit blocks.
   SCIlSymbol* GetOrCreate(RegType type, i32 number);
-  // A new symbol, without looking for one first. Where the register has one already, lookups keep finding that one.
+  // A new symbol, without looking for one first. Where the register has one already, lookups find the new one; the
+  // unit keeps both.
   SCIlSymbol* Create(RegType type, i32 number);
 
   // Indexed by symbol id; null for the symbols that were released.

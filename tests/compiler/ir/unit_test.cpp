@@ -865,7 +865,7 @@ TEST_F(VertexUnit, TheDeclaredPositionAndPointSizeRegistersNameThoseOutputs) {
   EXPECT_EQ(Symbol(RegType::StageIo, 6)->Type(), RegType::StageIo);
 }
 
-// Create makes a symbol even where the register has one; lookups keep to the first, and the unit keeps both.
+// Create makes a symbol even where the register has one; lookups then find the newer, and the unit keeps both.
 TEST_F(VertexUnit, CreatingASymbolDoesNotLookForOne) {
   unit.symbols.positionRegister = 4;
   SCIlSymbol* const temp = Symbol(RegType::Temp, 7);
@@ -873,8 +873,8 @@ TEST_F(VertexUnit, CreatingASymbolDoesNotLookForOne) {
   EXPECT_NE(second, temp);
   EXPECT_EQ(second->Type(), RegType::Temp);
   EXPECT_EQ(second->Number(), 7);
-  EXPECT_EQ(unit.symbols.Find(RegType::Temp, 7), temp);
-  EXPECT_EQ(Symbol(RegType::Temp, 7), temp);
+  EXPECT_EQ(unit.symbols.Find(RegType::Temp, 7), second);
+  EXPECT_EQ(Symbol(RegType::Temp, 7), second);
   EXPECT_EQ(std::ranges::count(unit.symbols.All(), temp), 1);
   EXPECT_EQ(std::ranges::count(unit.symbols.All(), second), 1);
 

@@ -21,6 +21,7 @@ enum class TargetOpFlag : u32 {
   Flag200 = 0x200,                // No opcode of the table has it.
   Integer = 0x4000,               // Reads its sources as integers.
   IntegerResult = 0x8000,         // Gives an integer from float sources: a conversion or a compare.
+  Flag80000 = 0x80000,            // No opcode of the table has it.
   PrefersAlternative = 0x100000,  // The alternative machine opcode is the better one, where the generation has it.
   HasPackedForm = 0x200000,       // The alternative machine opcode works on two or four channels at once.
 };

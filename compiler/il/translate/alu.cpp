@@ -10,7 +10,7 @@ namespace {
 using Op = il::Opcode;
 using Context = SCIlTranslationContext;
 
-constexpr u32 kMaxAluSources = 4;
+constexpr u32 kMaxAluSources = SCIlInstOperands::kMaxSources;
 constexpr float kTurnsPerRadian = FloatFromBits(0x3E22F983);
 
 // The form that follows IEEE 754, in which zero times infinity is not a number, if the instruction asks for it.
@@ -77,6 +77,9 @@ class AluEmitter {
   explicit AluEmitter(Context& context) : context_(context) {
     assert(context.inst.sourceCount <= kMaxAluSources);
     for (u32 i = 0; i < context.inst.sourceCount; ++i) sources[i] = DecodeSrcOperand(context, i);
+  }
+  AluEmitter(Context& context, const SCIlInstOperands& operands) : context_(context) {
+    std::ranges::copy(operands.Sources(), sources.begin());
   }
 
   // A step on the way, in the channels that the instruction writes.
@@ -222,12 +225,14 @@ bool HasAluForm(const Context& context) {
 void TranslateAluInst(Context& context) {
   if (!HasAluForm(context)) context.FailUnsupported();
   const IrOp op = ChooseFloatRules(context, AluOpcodeOf(context));
-  AluEmitter alu(context);
-  SCIlDest dst = DecodeDstOperand(context, op);
+  const SCIlInstOperands operands = DecodeInstOperands(context, op);
+  assert(operands.destination);
+  SCIlDest dst = *operands.destination;
+  AluEmitter alu(context, operands);
   if (op == IrOp::Mov && dst.symbol->Type() == RegType::Stencil && dst.mask.Writes(kY)) {
     SplitOffStencilOp(context, dst, alu.sources[0]);
   }
-  alu.Emit(op, dst, std::span(alu.sources).first(context.inst.sourceCount));
+  alu.Emit(op, dst, operands.Sources());
 }
 
 void TranslateAluExpansion(Context& context) {

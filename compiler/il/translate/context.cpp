@@ -98,7 +98,7 @@ bool ReadsFromOwnDestination(const SCInst& inst, ChannelSet left, ChannelSet wri
 SCInst* SCIlTranslationContext::SplitByChannelMarks(SCInst* inst, ChannelSet marked) const {
   const ChannelSet computed = inst->mask.Computed();
   if (marked.Empty() || inst->mask.Written().Empty()) return nullptr;
-  if (inst->Has(TargetOpFlag::Integer)) {
+  if (inst->Has(TargetOpFlag::Integer) || inst->Has(TargetOpFlag::Flag80000)) {
     inst->Set(InstFlag::Precise);
     return nullptr;
   }

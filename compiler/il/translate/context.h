@@ -28,6 +28,9 @@ struct SCChannelClasses {
 // A value that is no class changes nothing.
 void SetChannelClass(u32 selector, u32 channel, u32 value, SCChannelClasses& classes);
 
+// Lists of numbers that the program declares under an id, as the translation's tables keyed by number hash them.
+using SCIlDeclaredLists = SCHashMap<u32, SCArenaVector<u32>, SCKey64Mod37Traits>;
+
 // An open switch. Each case is an if in the else-arm of the one before.
 struct SCIlSwitch {
   SCIlSymbol* selector;
@@ -143,8 +146,8 @@ class SCIlTranslationContext {
   SCSubrEntryBlock* currentSubroutine = nullptr;
   SCHashMap<u32, SCSubrEntryBlock*> subroutinesByLabel;
   // By their ids, as declared so far: the labels in a function table's slots, and the function tables of an interface.
-  SCHashMap<u32, SCArenaVector<u32>> functionTables;
-  SCHashMap<u32, SCArenaVector<u32>> interfaces;
+  SCIlDeclaredLists functionTables;
+  SCIlDeclaredLists interfaces;
   // Numbers, from 1, the symbols that stand for indexed accesses: one counter for each kind of access, where the
   // register-indexed inputs count with the register-indexed constants.
   i32 NextAccessNumber(RegType kind) {

@@ -157,13 +157,13 @@ void AddPendingReturn(Context& context, IrOp op, u32 functionId) {
 // ---- Calls through tables
 
 // A later declaration of an id takes the place of an earlier one.
-void DeclareList(Context& context, SCHashMap<u32, SCArenaVector<u32>>& lists, u32 id, u32 fixedWords) {
+void DeclareList(Context& context, SCIlDeclaredLists& lists, u32 id, u32 fixedWords) {
   SCArenaVector<u32>& list = *lists.Emplace(id, context.compiler.PassArena()).first;
   list.clear();
   for (const u32 word : context.inst.trailing.subspan(fixedWords)) list.push_back(word);
 }
 
-const SCArenaVector<u32>& DeclaredList(Context& context, const SCHashMap<u32, SCArenaVector<u32>>& lists, u32 id) {
+const SCArenaVector<u32>& DeclaredList(Context& context, const SCIlDeclaredLists& lists, u32 id) {
   const SCArenaVector<u32>* const list = lists.Find(id);
   if (!list) context.compiler.Fail(SCError::InvalidShader, "a table call names a table that is not declared before it");
   return *list;

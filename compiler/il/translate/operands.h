@@ -1,6 +1,10 @@
 // Turns the operands of QORIL instructions into operands that a middle-IR instruction can take as they are.
 #pragma once
 
+#include <array>
+#include <optional>
+#include <span>
+
 #include "common/il/instruction.h"
 #include "compiler/ir/symbols/symbol_operands.h"
 
@@ -46,6 +50,22 @@ SCIlSource ToPlainTemp(SCIlTranslationContext& context, const SCIlSource& source
 // store to an array or a stage's output) waits in the context and follows the instruction. Call it once. The clamp is
 // left to the instruction only if `op` is given and can do it.
 SCIlDest DecodeDstOperand(SCIlTranslationContext& context, IrOp op = IrOp::None);
+
+// The operands of an instruction that is translated one for one.
+struct SCIlInstOperands {
+  static constexpr u32 kMaxSources = 4;
+
+  std::span<const SCIlSource> Sources() const { return std::span(sources).first(numSources); }
+
+  std::optional<SCIlDest> destination;
+  std::array<SCIlSource, kMaxSources> sources;
+  u32 numSources = 0;
+};
+
+// Decodes the current instruction's destination, as DecodeDstOperand with `op`, and then its sources in order. Their
+// loads and index arithmetic are in the current block when it returns; the destination's follow-ups wait in the
+// context.
+SCIlInstOperands DecodeInstOperands(SCIlTranslationContext& context, IrOp op);
 
 // Decodes the current instruction's destination and moves the value there.
 void EmitMoveToIlDst(SCIlTranslationContext& context, const SCIlSource& value);

@@ -330,6 +330,15 @@ SCIlSource DecodeSrcOperand(Context& context, u32 index) {
   return DecodeSource(context, context.inst.sources[index], NegationOf(context.inst.Op(), index));
 }
 
+SCIlInstOperands DecodeInstOperands(Context& context, IrOp op) {
+  assert(context.inst.sourceCount <= SCIlInstOperands::kMaxSources);
+  SCIlInstOperands operands;
+  if (context.inst.destination) operands.destination = DecodeDstOperand(context, op);
+  for (u32 i = 0; i < context.inst.sourceCount; ++i) operands.sources[i] = DecodeSrcOperand(context, i);
+  operands.numSources = context.inst.sourceCount;
+  return operands;
+}
+
 SCIlSource DecodeIndex(Context& context, const il::OperandDimension& dimension, u32 shift) {
   if (dimension.token.Mode() != IndexMode::Relative) {
     return IntLiteral(dimension.DirectIndex() << shift);

@@ -1489,6 +1489,24 @@ TEST_F(Resources, AWriteToMemoryIsAStoreAtItsOffsetOrIndex) {
   EXPECT_TRUE(compiler_->Unit().arrays[1].isIndexed);
 }
 
+// An instruction's destination is decoded before its sources: the index of the element it writes is computed before
+// the index of the element it reads.
+TEST_F(Resources, TheIndexOfTheWrittenElementComesBeforeThatOfTheReadOne) {
+  using il::OperandToken;
+  using enum il::RegType;
+  const auto element = [](u32 indexRegister, u32 offset) {
+    return IlWords{OperandToken(IndexableTemp, 1).Word() | OperandToken::kHasOffset(1) |
+                       OperandToken::kIndexMode(il::IndexMode::Relative),
+                   OperandToken(Temp, indexRegister).Word(), offset};
+  };
+  Translate(
+      IlBuilder().Add(Op::DclIndexableTemp, {Sized(IndexableTemp, 1, 8)}).Add(Op::Mov, {element(5, 2), element(6, 3)}));
+  const std::vector<SCInst*> sums = Find(IrOp::IAdd);
+  ASSERT_EQ(sums.size(), 2u) << PrintUnit(compiler_->Unit());
+  EXPECT_EQ(sums[0]->GetOperandSymbol(1)->Number(), 5);
+  EXPECT_EQ(sums[1]->GetOperandSymbol(1)->Number(), 6);
+}
+
 TEST_F(Resources, AnArrayThatIsDeclaredAgainTakesTheGreaterLength) {
   const auto array = [](u32 size) { return Sized(il::RegType::IndexableTemp, 1, size); };
   Translate(IlBuilder()

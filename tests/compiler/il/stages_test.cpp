@@ -934,6 +934,21 @@ TEST(Stages, TheDeclaredInstanceRegisterOfAVertexIsMovedInAndRecorded) {
   }
 }
 
+// In the pixel and compute stages an output lives in registers, so one chosen by an index names no register that the
+// instruction could write: the write is refused, where it would otherwise go to no output at all.
+TEST(Stages, AnOutputChosenByAnIndexInThePixelAndComputeStagesIsRefused) {
+  using il::OperandToken;
+  const IlWords relative{
+      OperandToken(il::RegType::Output, 0).Word() | OperandToken::kIndexMode(il::IndexMode::Relative),
+      OperandToken(il::RegType::Temp, 5).Word()};
+  for (const SCStage stage : {SCStage::Pixel, SCStage::Compute}) {
+    SCOPED_TRACE(ToUnderlying(stage));
+    const IlWords program = IlBuilder(stage).Add(Op::Mov, {relative, IlSrc(0)}).Finish();
+    TestCompiler compiler(15, stage);
+    EXPECT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::InvalidAddressing);
+  }
+}
+
 // Outside the vertex and pixel stages an input of one dimension chosen at run time has nothing to read it from.
 TEST(Stages, AnInputChosenByAnIndexOutsideTheVertexAndPixelStagesIsRefused) {
   using il::OperandToken;

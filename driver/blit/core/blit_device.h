@@ -146,10 +146,10 @@ class BlitDevice {
 
  private:
   BlitResult InitHardwareLayer();
-  // Counts in `done` the rectangles copied.
+  // Counts in `done` the rectangles copied; with clip rectangles only what lies inside them is written.
   BlitResult CopyRowAsMemory(BlitEngineContext& engine, const BlitSurface& source, const BlitSurface& destination,
                              std::span<const BlitRect> sourceRects, std::span<const BlitRect> destRects,
-                             u32& done) const;
+                             std::span<const BlitRect> clipRects, u32& done) const;
   // Video surfaces, plane by plane (video_operations.cpp).
   BlitResult ClearPlanarVideo(BlitOperation& op) const;
   BlitResult ClearChroma(BlitOperation& op, BlitSurface& chroma, PlaneRects& rects) const;

@@ -44,26 +44,38 @@ BlitResult ForEachPlane(const BlitSurface& destination, u32 planeMask, BlitOpera
 
 }  // namespace
 
-// A copy of rows of one linear row into another is a copy of memory.
+// A copy of rows of one linear row into another is a copy of memory: of each rectangle, or, with clip rectangles, of
+// the part of each rectangle inside each clip rectangle, so that nothing outside them is written.
 BlitResult BlitDevice::CopyRowAsMemory(BlitEngineContext& engine, const BlitSurface& source,
                                        const BlitSurface& destination, std::span<const BlitRect> sourceRects,
-                                       std::span<const BlitRect> destRects, u32& done) const {
+                                       std::span<const BlitRect> destRects, std::span<const BlitRect> clipRects,
+                                       u32& done) const {
   if (sourceRects.size() != destRects.size()) return Invalid;
   const u32 bytes = Formats().ElementBytes(destination.format);
   if (bytes == 0 || bytes != Formats().ElementBytes(source.format)) return NotSupported;
-  for (size_t i = 0; i < destRects.size(); ++i) {
-    BlitRect from = sourceRects[i], to = destRects[i];
-    if (from.Width() != to.Width()) return Invalid;
-    if (!ClipToSurfaces(to, destination, &from, &source)) {
-      ++done;
-      continue;
-    }
+  const auto copyPart = [&](BlitRect from, BlitRect to) -> BlitResult {
+    if (!ClipToSurfaces(to, destination, &from, &source)) return Ok;
     BlitMemoryCopyRequest copy{.path = BlitPath::Draw,
                                .destination = {destination.memory + u64{u32(to.x0)} * bytes, destination.subresource},
                                .source = {source.memory + u64{u32(from.x0)} * bytes, source.subresource},
                                .byteCount = to.Width() * bytes};
     copy.flags.Set(MemoryCopyFlag::MarkDestination, destination.flags.Has(BlitSurfaceFlag::Marked));
-    QOR_TRY(CopyMemory(engine, copy));
+    return CopyMemory(engine, copy);
+  };
+  for (size_t i = 0; i < destRects.size(); ++i) {
+    const BlitRect& from = sourceRects[i];
+    const BlitRect& to = destRects[i];
+    if (from.Width() != to.Width()) return Invalid;
+    if (clipRects.empty()) {
+      QOR_TRY(copyPart(from, to));
+    } else {
+      for (const BlitRect& clip : clipRects) {
+        const i32 x0 = std::max(to.x0, clip.x0), x1 = std::min(to.x1, clip.x1);
+        if (x1 <= x0 || std::max(to.y0, clip.y0) >= std::min(to.y1, clip.y1)) continue;
+        const i32 shift = x0 - to.x0;
+        QOR_TRY(copyPart({from.x0 + shift, from.y0, from.x0 + shift + (x1 - x0), from.y1}, {x0, to.y0, x1, to.y1}));
+      }
+    }
     ++done;
   }
   return Ok;
@@ -85,8 +97,9 @@ BlitResult BlitDevice::CopyImage(BlitEngineContext& engine, BlitCopyRequest& req
   destination.memory.address += request.destinationOffset;
   if (request.flags.Empty() && !toDepth && Tiling().IsLinearRow(source) && Tiling().IsLinearRow(destination)) {
     u32 done = 0;
-    const BlitResult result =
-        sourceRects.empty() ? Invalid : CopyRowAsMemory(engine, source, destination, sourceRects, destRects, done);
+    const BlitResult result = sourceRects.empty() ? Invalid
+                                                  : CopyRowAsMemory(engine, source, destination, sourceRects, destRects,
+                                                                    request.clipRects, done);
     if (result != NotSupported) {
       request.undone = u32(destRects.size()) - done;
       return result;

@@ -215,6 +215,20 @@ TEST_P(BlitCopyTest, CopiesClipRectanglesAndRowsOfMemory) {
   EXPECT_EQ(memory.undone, 0u);
   into.CopyFrom(row, from, to.x0, 0);
   EXPECT_TRUE(into.buffer.Matches());
+
+  // A clip rectangle keeps a row of memory from being copied as memory: only what lies inside the clip is written.
+  const BlitRect clip{100, 0, 140, 1};
+  const BlitRect again{0, 0, 300, 1};
+  ModelledSurface clippedInto(Core(), Library(), R8G8B8A8Unorm, 300, 1, 9);
+  MakeMemoryRow(clippedInto);
+  BlitCopyRequest clippedMemory{.source = row.surface,
+                                .destination = clippedInto.surface,
+                                .sourceRects = {&again, 1},
+                                .destRects = {&again, 1},
+                                .clipRects = {&clip, 1}};
+  ASSERT_EQ(Client().RunImageCopy(clippedMemory), BlitResult::Ok);
+  clippedInto.CopyFrom(row, clip, clip.x0, 0);
+  EXPECT_TRUE(clippedInto.buffer.Matches());
 }
 
 // A copy into a depth target is drawn; the row of a surface is, but a row of memory, which the draw cannot read, is

@@ -89,7 +89,7 @@ bool SCRegFile::Allows(const RegisterRequest& request, u32 reg) const {
 bool SCRegFile::Fits(const RegisterRequest& request, RegLocation location) const {
   const u32 reg = u32(location.reg);
   const u32 end = request.insists && !request.firstAttempt ? main_.size() : limit_;
-  const bool isAligned = request.insists || reg % request.alignment == 0;
+  const bool isAligned = request.insists || request.alignment <= 1 || reg % request.alignment == 0;
   if (!location.IsValid() || reg + request.count > end || !isAligned || !Allows(request, reg)) return false;
   if (location.IsLane() && IsLaneHolder(reg)) return (takenLanes_[reg] >> location.lane & 1) == 0;
   return current_->IsRangeFree(reg, request.count);

@@ -1416,6 +1416,10 @@ TEST(RegisterFile, ChoosesThePreferredElseTheLowestThatFits) {
     file.Release(RegLocation::Of(0));
     EXPECT_EQ(file.ChooseRegister({.value = 3, .preferred = RegLocation::Of(0)}), RegLocation::Of(5));
     EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = RegLocation{}}), RegLocation::Of(0));  // No hint.
+    // An alignment of 0 is an alignment of 1, for a hint as for a search.
+    SCRegFile other = fresh();
+    EXPECT_EQ(other.ChooseRegister({.value = 0, .alignment = 0, .preferred = RegLocation::Of(3)}), RegLocation::Of(3));
+    EXPECT_EQ(other.ChooseRegister({.value = 0, .alignment = 0}), RegLocation::Of(0));
   }
   {
     // A result that writes the lanes switched off is chosen in the alternative set, where the values live where they

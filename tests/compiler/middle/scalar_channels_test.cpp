@@ -145,6 +145,30 @@ TEST_F(ScalarChannels, ALastReaderFreesItsChannelOnlyForItsOwnKind) {
   EXPECT_EQ(loads[4]->WrittenChannels(), ChannelSet::Of(kW)) << PrintUnit(unit);
 }
 
+class ScalarUnitChannels : public ScalarChannels, public testing::WithParamInterface<bool> {};
+
+// Values of the scalar unit, live together, spread over x to z where that unit cannot write w, and over all four where
+// it can.
+TEST_P(ScalarUnitChannels, WithoutWTheScalarUnitsValuesTakeXToZ) {
+  const bool writesW = GetParam();
+  SCInst* const input = Input(0);
+  std::vector<SCInst*> values;
+  for (u32 i = 0; i < kNumChannels; ++i) {
+    SCInst* const value = Add(IrOp::Exp2, {input});
+    value->mask = ChannelMask::Of(kX);
+    value->SetSwizzle(1, Swizzle::Replicate(i));
+    values.push_back(value);
+  }
+  for (SCInst* const value : values) Export(value);
+  ReassignScalarChannels(unit, {.scalarUnitWritesW = writesW});
+  ChannelSet used;
+  for (const SCInst* const value : values) used |= value->WrittenChannels();
+  EXPECT_EQ(used.Has(kW), writesW) << PrintUnit(unit);
+  EXPECT_GT(used.Count(), 2u) << PrintUnit(unit);
+}
+
+INSTANTIATE_TEST_SUITE_P(WritesW, ScalarUnitChannels, testing::Bool());
+
 struct PinningReader {
   const char* name;
   IrOp opcode;

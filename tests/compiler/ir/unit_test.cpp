@@ -857,11 +857,13 @@ TEST_F(VertexUnit, WritesOfAnOutputGatherInOneExport) {
 
 TEST_F(VertexUnit, TheDeclaredPositionAndPointSizeRegistersNameThoseOutputs) {
   EXPECT_EQ(Symbol(RegType::StageIo, 3)->Type(), RegType::StageIo) << "no register is declared yet";
+  SCIlSymbol* const position = Symbol(RegType::Position);
+  EXPECT_EQ(unit.symbols.Find(RegType::StageIo, -1), nullptr) << "-1 stands for no declared register, and names none";
   unit.symbols.positionRegister = 4;
   unit.symbols.pointSizeRegister = 5;
-  EXPECT_EQ(Symbol(RegType::StageIo, 4), Symbol(RegType::Position));
+  EXPECT_EQ(Symbol(RegType::StageIo, 4), position);
   EXPECT_EQ(Symbol(RegType::StageIo, 5), Symbol(RegType::PointSize));
-  EXPECT_EQ(unit.symbols.Find(RegType::StageIo, 4), Symbol(RegType::Position));
+  EXPECT_EQ(unit.symbols.Find(RegType::StageIo, 4), position);
   EXPECT_EQ(Symbol(RegType::StageIo, 6)->Type(), RegType::StageIo);
 }
 

@@ -722,6 +722,18 @@ TEST_P(Resources, AHeapsMapEndsWithItsUnmap) {
   }
 }
 
+// A heap whose memory the kernel will not map for the CPU is refused as a failure, with no pointer handed out.
+TEST_P(Resources, AHeapThatCannotBeMappedIsAFailure) {
+  const LoneHeap lone(device, HeapDescOf(64 * 1024, ddi::MemoryPool::System, ddi::CpuPageProperty::WriteCombine));
+  ASSERT_EQ(lone.result, HResult::Ok);
+  kernel.RefuseLocks(true);
+  void* data = &kernel;
+  EXPECT_EQ(device.Call(&DeviceFuncs::mapHeap, lone.Handle(), &data), HResult::Fail);
+  EXPECT_EQ(data, nullptr);
+  kernel.RefuseLocks(false);
+  EXPECT_FALSE(kernel.IsLocked(lone.Heap().Memory().GetKernelHandle()));
+}
+
 // The kernel makes a heap's memory under the runtime's handle of the heap, so that the runtime can name it by that.
 TEST_P(Resources, AHeapsMemoryIsMadeUnderTheRuntimesHandle) {
   const LoneHeap lone(device, HeapDescOf(64 * 1024, ddi::MemoryPool::System, ddi::CpuPageProperty::WriteCombine));

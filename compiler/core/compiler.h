@@ -35,7 +35,8 @@ struct SCCounters {
   u32 block = 0;
   u32 symbol = 0;
   u32 symbolTemporary = 1;
-  i32 temporary = -1;  // Counts down.
+  u32 limitedSymbol = 0;  // Constant-register symbols made.
+  i32 temporary = -1;     // Counts down.
   u32 parameterExport = 0;
   i32 unrolledLoops = 0;
   i32 largestUnrolledCost = 0;   // Of the loops unrolled, the cost of the costliest one's copies.

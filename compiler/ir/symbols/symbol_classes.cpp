@@ -69,6 +69,7 @@ void SCIlSymbol::Define() {
 void SCIlSymbol::DefineConstant() {
   SCCompiler& compiler = unit_.Compiler();
   hwReg = number_;
+  ++compiler.counters.limitedSymbol;
   if (type_ == RegType::FloatConst && number_ >= SCTargetRules::kMaxFloatConstants) {
     compiler.Fail(SCError::FloatConstantLimit);
   } else if (type_ == RegType::BoolConst && number_ >= SCTargetRules::kMaxBoolConstants) {

@@ -886,6 +886,16 @@ TEST_F(VertexUnit, CreatingASymbolDoesNotLookForOne) {
   EXPECT_EQ(Symbol(RegType::Position), position);
 }
 
+// Each symbol of a constant register is counted as it is made; other symbols are not.
+TEST_F(VertexUnit, ConstantRegisterSymbolsAreCounted) {
+  const u32 before = compiler->counters.limitedSymbol;
+  Symbol(RegType::FloatConst, 2);
+  Symbol(RegType::IntConst, 1);
+  Symbol(RegType::Temp, 3);
+  Symbol(RegType::FloatConst, 2);  // Found, not made again.
+  EXPECT_EQ(compiler->counters.limitedSymbol, before + 2);
+}
+
 // A vertex unit whose one block writes output register 1 of `type`, in `channels`, from a temporary.
 struct OutputWriteUnit {
   OutputWriteUnit(RegType type, ChannelSet channels) {

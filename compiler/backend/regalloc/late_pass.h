@@ -59,6 +59,11 @@ struct SCPreservedAnchors {
   // and the one that switches the caller's lanes back.
   std::array<SCMachineInst*, 2> allLanes{};
   std::array<SCMachineInst*, 2> laneRestores{};
+  // Inside those sequences, the additions that move the base of the saves and of the reloads past the slots that an
+  // immediate offset cannot reach, and the ties that keep their results through the sequences while the SGPRs are
+  // coloured. Both go when the slots fit the offsets.
+  std::array<SCMachineInst*, 2> frameAdjusts{};
+  std::array<SCMachineInst*, 2> adjustHolds{};
 };
 
 // What steers the choice of a destination's register. A hard one is taken or nothing is; a soft one is tried first.

@@ -54,16 +54,41 @@ SCMachineInst* WithRecord(SCMachineInst* inst) {
   return inst;
 }
 
-// Every lane on, then the pseudo, then the lanes of the call again.
-SCMachineInst* EmitWithAllLanes(MachineBuilder b, Op pseudo, SCPreservedAnchors& anchors, u32 side) {
+// Every lane on, the frame adjustment, the pseudo, then the lanes of the call again. The adjustment adds nothing until
+// the saves are made; a tie after the sequence keeps its result while the SGPRs are coloured. It costs an SGPR there,
+// so it is made only where the saves may lie beyond an immediate offset.
+SCMachineInst* EmitWithAllLanes(MachineBuilder b, Op pseudo, SCPreservedAnchors& anchors, u32 side,
+                                std::optional<SCMachineOperand*> base) {
+  constexpr LateInstFlag kSequence = LateInstFlag::PreservedSave;
   SCMachineInst* const saved = WithRecord(b.EmitTo(MachineReg::NewSgpr(8), Op::SOrSaveexecB64, u64(~0ull)));
   saved->SetDst(1, kExecReg.kind, kExecReg.reg, kExecReg.size);
   LateInfo(saved).Update(*saved);
+  SCMachineInst* adjust = nullptr;
+  if (base) {
+    const MachineReg adjusted = MachineReg::NewSgpr(4);
+    adjust = WithRecord(*base ? b.EmitTo(adjusted, Op::SAddU32, *base, 0u) : b.EmitTo(adjusted, Op::SAddU32, 0u, 0u));
+    adjust->SetKept();
+    LateInfo(adjust).flags.Set(kSequence | LateInstFlag::Pinned);
+  }
   SCMachineInst* const inst = WithRecord(b.EmitVoid(pseudo));
   SCMachineInst* const restored = WithRecord(b.EmitTo(kExecReg, Op::SMovB64, saved));
+  if (adjust) anchors.adjustHolds[side] = WithRecord(b.EmitTo(kPlaceholderReg, Op::TermOpnd, adjust));
+  for (SCMachineInst* part : {saved, restored}) LateInfo(part).flags.Set(kSequence);
   anchors.allLanes[side] = saved;
   anchors.laneRestores[side] = restored;
+  anchors.frameAdjusts[side] = adjust;
   return inst;
+}
+
+// Each VGPR dword that the function defines takes at most one slot when it is spilled, and each preserved VGPR one.
+bool MaySaveBeyondImmediateOffsets(const SCLatePass& pass) {
+  if (!pass.hasStackOps && !pass.scratchSetup) return false;  // There is nothing to save to.
+  const SCFunctionInterface& interface = pass.function->Interface();
+  u64 dwords = interface.scratchEnd + interface.preservedVector.Count();
+  ForEachInst(pass, [&](const SCMachineInst* inst) {
+    for (const SCMachineOperand* dst : inst->Dsts()) dwords += IsInFile(dst, RegFile::Vector) ? dst->Dwords() : 0;
+  });
+  return !SCMachineInstBuffer::IsLegalOffset(i32(std::min<u64>(4 * (SpillAreaFirstDword(pass) + dwords), INT32_MAX)));
 }
 
 void BindPreservedRegisters(SCLatePass& pass, RegFile file, SCPreservedAnchors& anchors) {
@@ -106,6 +131,8 @@ Overwritten FindOverwritten(SCLatePass& pass, const SCPreservedAnchors& anchors)
   Overwritten found{SCBitVector(pass.arena, pass.State().regCount), SCBitVector(pass.arena, pass.State().regCount)};
   ForEachInst(pass, [&](const SCMachineInst* inst) {
     if (inst == anchors.restore || std::ranges::find(anchors.inits, inst) != anchors.inits.end()) return;
+    // The sequences around the saves write registers that the preserved values conflict with.
+    if (LateInfo(inst).Has(LateInstFlag::PreservedSave) && !inst->Is(Op::VWritelaneB32)) return;
     if (const SCFunctionInterface* callee = inst->Is(Op::Call, Op::STrap) ? CalleeInterface(*inst) : nullptr) {
       SCBitVector clobbered(pass.arena, Clobbered(*callee, file));
       clobbered.AndWith(preserved);
@@ -175,6 +202,19 @@ SCMachineOperand* IncomingStackPointer(const SCLatePass& pass) {
   return nullptr;
 }
 
+// What the reloads at the exit add their offsets to: the stack base that the exit hands back, where it is known
+// before the exit's sequence begins.
+SCMachineOperand* ReloadBase(const SCLatePass& pass, const AnchorPoints& points) {
+  const SCMachineInst* const release = StackRelease(pass);
+  if (release && IsInFile(release->GetSrc(0), RegFile::Scalar)) {
+    const SCMachineInst* const def = release->GetSrcDef(0);
+    for (const SCMachineInst* inst = points.exit; def && inst; inst = inst->Prev()) {
+      if (inst == def) return release->GetSrc(0);
+    }
+  }
+  return FindScratchBase(pass);
+}
+
 void UseStackBase(SCMachineInst* access, SCMachineOperand* base) {
   if (base) access->SetSrc(memory_src::kOffset, base);
 }
@@ -185,7 +225,7 @@ void SaveInactiveLanes(SCLatePass& pass, SCSpillEmitter& emitter, SCMachineInst*
   MachineBuilder save = MachineBuilder::AfterEntryPseudos(pass.function->EntryBlock());
   WithRecord(save.EmitTo(kExecReg, Op::SNotB64, kExecReg));
   SCMachineInst* const store = emitter.Save(save, u32(init->GetDst()->reg), init);
-  LateInfo(store).flags.Set(LateInstFlag::SwitchedOffLanes);
+  LateInfo(store).flags.Set(LateInstFlag::SwitchedOffLanes | LateInstFlag::PreservedSave);
   UseStackBase(store, IncomingStackPointer(pass));
   WithRecord(save.EmitTo(kExecReg, Op::SNotB64, kExecReg));
 
@@ -195,7 +235,7 @@ void SaveInactiveLanes(SCLatePass& pass, SCSpillEmitter& emitter, SCMachineInst*
   MachineBuilder reload = ret ? MachineBuilder::Before(ret) : MachineBuilder::BeforeTerminators(exit);
   WithRecord(reload.EmitTo(kExecReg, Op::SNotB64, kExecReg));
   SCMachineInst* const load = emitter.ReloadRange(reload, u32(init->GetDst()->reg), 1, RegLocation::Of(reg));
-  LateInfo(load).flags.Set(LateInstFlag::SwitchedOffLanes);
+  LateInfo(load).flags.Set(LateInstFlag::SwitchedOffLanes | LateInstFlag::PreservedSave);
   if (const SCMachineInst* release = StackRelease(pass)) UseStackBase(load, release->GetDst());
   WithRecord(reload.EmitTo(kExecReg, Op::SNotB64, kExecReg));
   WithRecord(reload.EmitTo(kPlaceholderReg, Op::TermOpnd, InAssignedRegister(pass, load, 0, reg)));
@@ -242,8 +282,10 @@ void InsertPreservedSaves(SCLatePass& pass) {
 
   AnchorPoints points = FindStackOps(pass);
   SCPreservedAnchors& vector = pass.preserved[RegFile::Vector];
-  vector.save = EmitWithAllLanes(AtEntry(pass, points), Op::CalleeSave, vector, 0);
-  vector.restore = EmitWithAllLanes(AtExit(pass, points), Op::CalleeRestore, vector, 1);
+  const bool mayReachFar = MaySaveBeyondImmediateOffsets(pass);
+  const auto base = [&](SCMachineOperand* operand) { return mayReachFar ? std::optional(operand) : std::nullopt; };
+  vector.save = EmitWithAllLanes(AtEntry(pass, points), Op::CalleeSave, vector, 0, base(FindScratchBase(pass)));
+  vector.restore = EmitWithAllLanes(AtExit(pass, points), Op::CalleeRestore, vector, 1, base(ReloadBase(pass, points)));
   points = {vector.laneRestores[0], vector.allLanes[1]};
 
   SCPreservedAnchors& scalar = pass.preserved[RegFile::Scalar];
@@ -284,18 +326,30 @@ bool SpillPreservedRegisters(SCLatePass& pass) {
   SCSpillEmitter& emitter = SCSpillEmitter::Create(pass);
   for (const auto& [reg, init] : laneHolders) SaveInactiveLanes(pass, emitter, init, reg);
   bool changed = !laneHolders.empty();
+  bool isFramed = false;
+  if (anchors.frameAdjusts[0]) {
+    u32 dwords = 0;
+    for (u32 reg : anchors.registers) dwords += overwritten.registers.Test(reg);
+    emitter.FitFrame(anchors.frameAdjusts[0], anchors.frameAdjusts[1], dwords);
+    isFramed = anchors.frameAdjusts[0]->IsLinked();
+    for (u32 side = 0; side < 2; ++side) {
+      if (!isFramed) anchors.adjustHolds[side]->Unlink();
+    }
+  }
   for (u32 i = 0; i < anchors.registers.size(); ++i) {
     const u32 reg = anchors.registers[i];
     if (!overwritten.registers.Test(reg)) continue;
     const SCMachineOperand* const value = anchors.save->GetSrc(i);
     MachineBuilder save = MachineBuilder::After(anchors.save);
-    emitter.Save(save, u32(value->reg), MachineSrc(anchors.save->GetSrcSlot(i)));
+    LateInfo(emitter.Save(save, u32(value->reg), MachineSrc(anchors.save->GetSrcSlot(i))))
+        .flags.Set(LateInstFlag::PreservedSave);
     MachineBuilder reload = MachineBuilder::Before(anchors.restore);
     SCMachineInst* const load = emitter.ReloadRange(reload, u32(value->reg), 1, RegLocation::Of(reg));
+    LateInfo(load).flags.Set(LateInstFlag::PreservedSave);
     load->SetDstOperand(0, anchors.restore->GetDst(i));
     // The exit restores the preserved SGPRs first, and the copy of the stack base may be one of them.
     const SCMachineInst* const release = StackRelease(pass);
-    if (release && pass.file == RegFile::Vector) UseStackBase(load, release->GetSrc(0));
+    if (release && pass.file == RegFile::Vector && !isFramed) UseStackBase(load, release->GetSrc(0));
     changed = true;
   }
   emitter.Finish();

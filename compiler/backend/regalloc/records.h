@@ -123,6 +123,9 @@ enum class LateInstFlag : u16 {
   NoAffinity = 1 << 9,       // A phi whose register no copy partner is steered towards.
   // Touches only the lanes that the caller had switched off, which the function never reads.
   SwitchedOffLanes = 1 << 10,
+  // Keeps a called function's preserved registers: a save or a reload of one, or an instruction of the sequences that
+  // switch every lane on around them. Slot compaction leaves an access that the frame adjustment rebased where it is.
+  PreservedSave = 1 << 11,
 };
 QOR_FLAGS(LateInstFlag)
 

@@ -1104,13 +1104,15 @@ TEST(PreservedRegisters, AReturnedValueSurvivesInAVgprWhoseSwitchedOffLanesAreLo
   }
 }
 
-// The saves of the preserved registers are made once the registers are assigned: a slot that an immediate offset
-// cannot reach would need a register for its address, and there is none to take.
-TEST(PreservedRegisters, ASlotBeyondAnImmediateOffsetIsRefused) {
+// The preserved VGPRs are saved once the registers are assigned, after the slots of the colouring's spills. When the
+// last of their slots lies beyond an immediate offset, the frame adjustments of the all-lanes sequences move the bases
+// of the saves and of the reloads to the first of them, and the offsets count from 0 again; otherwise both go. The
+// adjustments' SGPRs were coloured with the sequences, so nothing writes them before the saves and reloads read them.
+TEST(PreservedRegisters, SlotsBeyondAnImmediateOffsetCountFromAnAdjustedBase) {
   struct Program : Calls {
     void TestBody() override {}
   };
-  for (const u32 before : {10u, 1100u}) {
+  for (const u32 before : {10u, 1023u, 1024u, 1100u}) {
     SCOPED_TRACE(before);
     Program f;
     f.cfg.scratchOffsetInput = f.Input(MachineReg::Sgpr(4));
@@ -1123,8 +1125,51 @@ TEST(PreservedRegisters, ASlotBeyondAnImmediateOffsetIsRefused) {
     interface.preservedVector.Set(0);
     MachineBuilder b = MachineBuilder::AtEnd(f.calleeEntry);
     b.EmitTo(MachineReg::NewVgpr(4), VWritelaneB32, b.Emit(SMovB32, 7u), 0u)->SetKept();
-    const SCError error = f.compiler->Try([&] { AllocateRegisters(f.cfg); });
-    EXPECT_EQ(error, before < 1024 ? SCError::None : SCError::Unsupported) << f.compiler->LastFailure();
+    ASSERT_EQ(f.compiler->Try([&] { AllocateRegisters(f.cfg); }), SCError::None) << f.compiler->LastFailure();
+
+    const auto find = [&](const SCMachineBlock* block, MachineOp op) -> const SCMachineInst* {
+      for (const SCMachineInst* inst : block->Insts()) {
+        if (inst->Is(op)) return inst;
+      }
+      return nullptr;
+    };
+    const SCMachineInst* const store = find(f.calleeEntry, BufferStoreDword);
+    const SCMachineInst* const load = find(f.calleeExit, BufferLoadDword);
+    ASSERT_TRUE(store && load) << PrintMachineIr(f.cfg);
+    // One slot, the function's last.
+    ASSERT_GT(interface.scratchEnd, 0u);
+    const u32 slot = interface.scratchEnd - 1;
+    for (const SCMachineInst* access : {store, load}) {
+      EXPECT_FALSE(access->Cast<SCMachineInstBuffer>().offen) << PrintMachineIr(f.cfg);
+    }
+
+    const bool isAdjusted = 4 * (before + slot) >= 4096;
+    const SCMachineInst* const entryAdjust = find(f.calleeEntry, SAddU32);
+    const SCMachineInst* const exitAdjust = find(f.calleeExit, SAddU32);
+    if (!isAdjusted) {
+      EXPECT_EQ(entryAdjust, nullptr) << PrintMachineIr(f.cfg);
+      EXPECT_EQ(exitAdjust, nullptr) << PrintMachineIr(f.cfg);
+      EXPECT_EQ(store->Cast<SCMachineInstBuffer>().offset, 4 * (before + slot));
+      EXPECT_EQ(load->Cast<SCMachineInstBuffer>().offset, 4 * (before + slot));
+      continue;
+    }
+    ASSERT_TRUE(entryAdjust && exitAdjust) << PrintMachineIr(f.cfg);
+    const u32 shift = (before + slot) * f.compiler->Isa().GetWaveSize() * 4;
+    for (const auto& [access, adjust] : {std::pair{store, entryAdjust}, {load, exitAdjust}}) {
+      EXPECT_EQ(access->Cast<SCMachineInstBuffer>().offset, 0);
+      EXPECT_EQ(access->GetSrcDef(memory_src::kOffset), adjust) << PrintMachineIr(f.cfg);
+      EXPECT_EQ(adjust->GetSrc(1)->value, shift);
+      EXPECT_FALSE(adjust->IsSrcImmediate(0));
+      // Between the adjustment and the access nothing writes its register.
+      for (const SCMachineInst* inst = adjust->Next(); inst != access; inst = inst->Next()) {
+        ASSERT_NE(inst, nullptr) << "the access does not follow its adjustment\n" << PrintMachineIr(f.cfg);
+        for (const SCMachineOperand* dst : inst->Dsts()) {
+          EXPECT_FALSE(dst->kind == adjust->GetDst()->kind && dst->reg == adjust->GetDst()->reg)
+              << PrintMachineIr(f.cfg);
+        }
+      }
+    }
+    EXPECT_EQ(store->GetSrc(memory_src::kOffset), entryAdjust->GetDst());
   }
 }
 
@@ -1170,6 +1215,8 @@ TEST(PreservedRegisters, AreReadAtTheEntryAndWrittenAtTheExit) {
     std::vector<MachineOp> exit;
     for (const SCMachineInst* inst : f.exit->Insts()) exit.push_back(inst->Opcode());
     EXPECT_THAT(exit, ElementsAre(CalleeRestore, SOrSaveexecB64, CalleeRestore, SMovB64, TermOpnd, TermOpnd));
+    // Without scratch in front, the saves cannot lie beyond an immediate offset: there is nothing to adjust.
+    EXPECT_THAT(vector.frameAdjusts, ElementsAre(nullptr, nullptr));
     for (u32 i = 0; i < 2; ++i) EXPECT_EQ(scalar.terms[i]->GetSrc(0), scalar.restore->GetDst(i));
   }
 }

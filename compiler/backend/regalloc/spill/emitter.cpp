@@ -65,6 +65,12 @@ SCMachineInst* SCSpillEmitter::ReloadRange(MachineBuilder& at, u32 first, u32 co
   return merge;
 }
 
+// Nothing that an immediate offset reaches is saved without it.
+void SCSpillEmitter::FitFrame(SCMachineInst* entryAdjust, SCMachineInst* exitAdjust, u32) {
+  entryAdjust->Unlink();
+  exitAdjust->Unlink();
+}
+
 SCMachineInst* PlaceResult(SCMachineInst* inst, RegLocation location) {
   SCLateInstInfo::Create(inst).dsts[0].location = location;
   return inst;

@@ -25,6 +25,11 @@ class SCSpillEmitter {
   // Tells the function's interface how much memory the slots take.
   virtual void Finish() {}
 
+  // For the saves of a called function's preserved VGPRs, which `dwords` slots take after those handed out so far:
+  // when the last of them lies beyond an immediate offset, the two additions move the bases of the saves (entry) and
+  // of the reloads (exit) to the first of them, and the slots' offsets count from there; otherwise both go.
+  virtual void FitFrame(SCMachineInst* entryAdjust, SCMachineInst* exitAdjust, u32 dwords);
+
  protected:
   struct Record {
     SCMachineInst* save = nullptr;
@@ -44,6 +49,12 @@ class SCSpillEmitter {
 };
 
 SCSpillEmitter& CreateScratchSpillEmitter(SCLatePass& pass);
+
+// Where the function's spill area starts, in dwords of a lane, or would start if it were made now.
+u32 SpillAreaFirstDword(const SCLatePass& pass);
+
+// The register that VGPR spill code of the function adds its offsets to, or null when there is no scratch memory.
+SCMachineOperand* FindScratchBase(const SCLatePass& pass);
 
 // Gives a new instruction its record, with the location of its result.
 SCMachineInst* PlaceResult(SCMachineInst* inst, RegLocation location);

@@ -34,16 +34,6 @@ u32 SpillAreaStart(const SCLatePass& pass) {
   return pass.hasStackOps ? FrameDwords(pass.function->Interface().frame) : pass.spillArea->firstDword;
 }
 
-// With a stack, the spill area is in the function's frame.
-SCMachineOperand* FindScratchBase(const SCLatePass& pass) {
-  if (pass.cfg.hasCalls && pass.compiler.IsOptionEnabled(Option::CallStack)) {
-    for (const SCMachineInst* inst : pass.function->EntryBlock()->Insts()) {
-      if (LateInfo(inst).Has(LateInstFlag::StackBase)) return inst->GetDst();
-    }
-  }
-  return pass.scratchSetup->GetDst(1);
-}
-
 u32 VectorSlotOffset(const SCLatePass& pass, u32 slot) { return 4 * (SpillAreaStart(pass) + slot); }
 
 class SCScratchSpillEmitter : public SCSpillEmitter {
@@ -52,9 +42,13 @@ class SCScratchSpillEmitter : public SCSpillEmitter {
 
   // The first access sets up what all need, so a function that only rematerialises uses no scratch memory.
   u32 SlotOf(Record& record) {
-    if (!resource_) FindScratchOperands();
+    FindScratchOperandsOnce();
     if (record.slot == SCSpillRecord::kNoSlot) record.slot = nextSlot_++;
     return record.slot;
+  }
+
+  void FindScratchOperandsOnce() {
+    if (!resource_) FindScratchOperands();
   }
 
   MachineReg TokenReg() const { return MachineReg::Of(OperandKind::ScratchToken, i32(pass_.spillArea->tokenReg)); }
@@ -87,12 +81,31 @@ class SCVectorMemSpillEmitter final : public SCScratchSpillEmitter {
 
   void Finish() override { pass_.function->Interface().scratchEnd = nextSlot_; }
 
+  // The slots keep their numbers in the function's spill area, and the offsets count from the first new one.
+  void FitFrame(SCMachineInst* entryAdjust, SCMachineInst* exitAdjust, u32 dwords) override {
+    if (dwords == 0) return SCSpillEmitter::FitFrame(entryAdjust, exitAdjust, dwords);
+    FindScratchOperandsOnce();
+    const u32 firstNew = SpillAreaStart(pass_) + nextSlot_;
+    if (SCMachineInstBuffer::IsLegalOffset(i32(4 * (firstNew + dwords) - 4))) {
+      return SCSpillEmitter::FitFrame(entryAdjust, exitAdjust, dwords);
+    }
+    for (const SCMachineInst* adjust : {entryAdjust, exitAdjust}) {
+      if (!adjust->IsSrcImmediate(0)) continue;
+      pass_.compiler.Fail(SCError::Unsupported, "the base of a called function's far spill slots is not known there");
+    }
+    const u32 shift = firstNew * pass_.compiler.Isa().GetWaveSize() * 4;
+    for (SCMachineInst* adjust : {entryAdjust, exitAdjust}) adjust->SetSrcImm32(1, shift);
+    saveBase_ = entryAdjust->GetDst();
+    reloadBase_ = exitAdjust->GetDst();
+    slotBias_ = nextSlot_;
+  }
+
  private:
   SCMachineInst* SaveOne(MachineBuilder& at, Record& record, MachineSrc value) override {
     const u32 slot = SlotOf(record);
     const MachineSrc address = EmitAddress(at, slot);
-    SCMachineInst* const store =
-        at.EmitTo(TokenReg(), BufferStoreDword, address, base_, value, resource_, pass_.function->scratchTokenDef);
+    SCMachineInst* const store = at.EmitTo(TokenReg(), BufferStoreDword, address, saveBase_ ? saveBase_ : base_, value,
+                                           resource_, pass_.function->scratchTokenDef);
     store->SetKept();
     SCLateInstInfo::Create(store);
     return SetForm(store, slot);
@@ -101,13 +114,16 @@ class SCVectorMemSpillEmitter final : public SCScratchSpillEmitter {
   SCMachineInst* ReloadOne(MachineBuilder& at, Record& record, RegLocation location) override {
     const u32 slot = SlotOf(record);
     const MachineSrc address = EmitAddress(at, slot);
-    SCMachineInst* const load =
-        at.EmitTo(pass_.NewRegister(RegFile::Vector, 4), BufferLoadDword, address, base_, resource_, TokenFor(record));
+    SCMachineInst* const load = at.EmitTo(pass_.NewRegister(RegFile::Vector, 4), BufferLoadDword, address,
+                                          reloadBase_ ? reloadBase_ : base_, resource_, TokenFor(record));
     return SetForm(PlaceResult(load, location), slot);
   }
 
+  // Of a slot handed out before the frame was fitted there is no access after it.
+  u32 OffsetOf(u32 slot) const { return saveBase_ ? 4 * (slot - slotBias_) : VectorSlotOffset(pass_, slot); }
+
   MachineSrc EmitAddress(MachineBuilder& at, u32 slot) {
-    const u32 offset = VectorSlotOffset(pass_, slot);
+    const u32 offset = OffsetOf(slot);
     if (SCMachineInstBuffer::IsLegalOffset(i32(offset))) return 0;
     SCMachineInst* const move = at.EmitTo(pass_.NewRegister(RegFile::Vector, 4), VMovB32, offset);
     LateInfo(PlaceResult(move, {RegLocation::kFirstReserved})).flags.Set(LateInstFlag::SpillAddress);
@@ -118,9 +134,14 @@ class SCVectorMemSpillEmitter final : public SCScratchSpillEmitter {
     SCMachineInstBuffer& access = inst->Cast<SCMachineInstBuffer>();
     access.scratchAccess = true;
     access.offen = !inst->IsSrcImmediate(memory_src::kAddress);
-    access.offset = access.offen ? 0 : VectorSlotOffset(pass_, slot);
+    access.offset = access.offen ? 0 : OffsetOf(slot);
     return inst;
   }
+
+  // Once the frame is fitted: the results of the two additions, and the first slot that counts from them.
+  SCMachineOperand* saveBase_ = nullptr;
+  SCMachineOperand* reloadBase_ = nullptr;
+  u32 slotBias_ = 0;
 };
 
 class SCScalarMemSpillEmitter final : public SCScratchSpillEmitter {
@@ -188,6 +209,21 @@ class SCScalarMemSpillEmitter final : public SCScratchSpillEmitter {
 SCSpillEmitter& CreateScratchSpillEmitter(SCLatePass& pass) {
   if (pass.file == RegFile::Vector) return *pass.arena.New<SCVectorMemSpillEmitter>(pass);
   return *pass.arena.New<SCScalarMemSpillEmitter>(pass);
+}
+
+u32 SpillAreaFirstDword(const SCLatePass& pass) {
+  if (pass.hasStackOps || pass.spillArea) return SpillAreaStart(pass);
+  return pass.compiler.Builder().ScratchEnd();
+}
+
+// With a stack, the spill area is in the function's frame.
+SCMachineOperand* FindScratchBase(const SCLatePass& pass) {
+  if (pass.cfg.hasCalls && pass.compiler.IsOptionEnabled(Option::CallStack)) {
+    for (const SCMachineInst* inst : pass.function->EntryBlock()->Insts()) {
+      if (LateInfo(inst).Has(LateInstFlag::StackBase)) return inst->GetDst();
+    }
+  }
+  return pass.scratchSetup ? pass.scratchSetup->GetDst(1) : nullptr;
 }
 
 SCMachineInst* GetOffsetSetup(const SCMachineInst* access) { return access->GetSrcDef(memory_src::kAddress); }

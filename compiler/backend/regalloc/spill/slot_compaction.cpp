@@ -5,6 +5,7 @@
 #include "compiler/backend/regalloc/spill/spill.h"
 #include "compiler/core/sort.h"
 #include "compiler/machine/cfg/function_interface.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
@@ -15,6 +16,13 @@ void RemoveDeadLaneSpills(const SCLatePass& pass) {
       if (IsLaneSpill(inst) && LateInfo(inst).dsts[0].dead[0]) inst->Unlink();
     }
   }
+}
+
+// A save or a reload of a preserved register whose offset counts from a base that the frame adjustment moved.
+bool IsRebased(const SCMachineInst* access) {
+  const SCMachineInst* const base = access->GetSrcDef(memory_src::kOffset);
+  return LateInfo(access).Has(LateInstFlag::PreservedSave) && base && base->Is(MachineOp::SAddU32) &&
+         LateInfo(base).Has(LateInstFlag::PreservedSave);
 }
 
 const SCLoopRegion* OutermostLoop(const SCMachineBlock* block) {
@@ -36,7 +44,7 @@ class SCSpillSlotCompactor {
     for (const SCMachineBlock* block : pass_.function->blocks) MeasureLifetimes(block);
     ShareStorage();
     const u32 storage = NumberStorage();
-    interface_.scratchEnd = interface_.scratchBegin + storage;
+    interface_.scratchEnd = std::max(interface_.scratchBegin + storage, rebasedEnd_);
     for (SCMachineInst* access : accesses_) {
       const Slot& slot = SlotOf(access);
       slot.isRead ? MoveToSlot(pass_, access, interface_.scratchBegin + slot.storage)
@@ -71,6 +79,11 @@ class SCSpillSlotCompactor {
     const u32 position = LateInfo(block).position;
     for (SCMachineInst* inst : block->Insts()) {
       if (!IsScratchSpillAccess(inst)) continue;
+      // Its slot lies beyond all that are compacted, where the adjustment put the base.
+      if (IsRebased(inst)) {
+        rebasedEnd_ = std::max(rebasedEnd_, LateInfo(inst).spillRecord->slot + 1);
+        continue;
+      }
       Slot& slot = SlotOf(accesses_.emplace_back(inst));
       slot.Cover({position, accesses_.size()});
       slot.isRead |= inst->IsLoad();
@@ -128,6 +141,7 @@ class SCSpillSlotCompactor {
   SCFunctionInterface& interface_;
   SCArenaVector<Slot> slots_;
   SCArenaVector<SCMachineInst*> accesses_;
+  u32 rebasedEnd_ = 0;
 };
 
 }  // namespace

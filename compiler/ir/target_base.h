@@ -173,8 +173,8 @@ class SCTargetBase {
   virtual bool UsesDescriptorOperands() const = 0;
   virtual u32 GetGroupCountConstBuffer() const = 0;
   // The index register that chooses a constant buffer may be loaded from any source, not only from the address
-  // register.
-  virtual bool WritesCfIndexDirectly() const = 0;
+  // register. No target can: the earlier generations load it through the address register.
+  bool WritesCfIndexDirectly() const { return false; }
   // The buffer that holds, for each interface, the id of the function table that it has chosen; both families read it
   // at the same number.
   static constexpr u32 kFunctionTableBuffer = 4105;

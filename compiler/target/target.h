@@ -158,7 +158,6 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
 
   bool KeepsFloatConstRegisters() const override { return false; }
   u32 GetFloatConstBuffer() const override { return Chip().userConstantsBuffer; }
-  bool WritesCfIndexDirectly() const override { return true; }
   u32 GetLoopConstBuffer() const { return Chip().loopConstantsBuffer; }
   u32 GetSampleInfoConstBuffer() const override { return PickBuffer(kSampleInfoBuffer, Chip().sampleInfoBuffer); }
   u32 GetSampleInfoVector() const override { return UsesDescriptorOperands() ? 0 : 128; }

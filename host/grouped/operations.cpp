@@ -157,6 +157,8 @@ bool IsKill(Meaning meaning) {
                  KillNonZero);
 }
 
+bool CopiesAddressRegister(Meaning meaning) { return IsOneOf(meaning, LoadIndex0, LoadIndex1); }
+
 std::optional<u32> IndexRegisterLoadedBy(Meaning meaning) {
   switch (meaning) {
     case LoadIndexFifth:

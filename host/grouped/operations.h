@@ -41,11 +41,14 @@ SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c, AngleUnit angles = AngleU
 // A kill: the lanes whose result's condition holds leave the program for good, whatever pops or loop ends follow.
 bool IsKill(Meaning meaning);
 
-// The index register that a load of one takes its source's integer into: the loads of middle opcodes 189 and 190,
-// which also ready the index of the shared registers, and that of 348 fill index register 0, that of 349 index
+// The index register that a load of one fills: the loads of middle opcodes 189 and 190, which take their source's
+// integer and also ready the index of the shared registers, and that of 348 fill index register 0, that of 349 index
 // register 1.
 inline constexpr u32 kNumIndexRegisters = 2;
 std::optional<u32> IndexRegisterLoadedBy(Meaning meaning);
+// The address register is index register 0, which the loads of middle opcodes 189 and 190 fill.
+inline constexpr u32 kAddressRegister = 0;
+bool CopiesAddressRegister(Meaning meaning);
 
 // A reduction over the vector slots of a group: every slot that runs it gives the sum of the slots' terms.
 bool IsFourSlot(Meaning meaning);

@@ -508,6 +508,9 @@ class Runner {
       for (u32 lane = 0; lane < lanes_; ++lane) {
         if (!RunsOn(lane, inst.word)) continue;
         results[k].lanes[lane] = Compute(lane, clause, group, inst);
+        // The loads of the index registers that choose a buffer copy the address register, whatever they name.
+        if (CopiesAddressRegister(inst.meaning.meaning))
+          results[k].lanes[lane].value = indexRegisters_[lane][kAddressRegister];
         results[k].ran |= u64{1} << lane;
       }
     }

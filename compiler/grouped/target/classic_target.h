@@ -392,8 +392,6 @@ class SCTargetClassic final : public SCTargetBase {
   // The ALUs read them from the constant file.
   bool KeepsFloatConstRegisters() const override { return true; }
   bool UsesLoopCounterIndex() const override { return true; }
-  // The load of an index register reads its integer from any ALU source.
-  bool WritesCfIndexDirectly() const override { return true; }
   void NoteFloatConstRead() override {
     compiler_.Fail(SCError::Internal, "the earlier generations keep their float constants in registers");
   }

@@ -1030,18 +1030,19 @@ TEST_F(Resources, EachSamplingInstructionTakesTheOpcodesAndMarksOfItsRow) {
 
 // A bound access may reach every sampler that the stage's table holds: 32 where the chip describes a table of 32
 // for the scalar/vector road, else 16, as on the earlier generations, which describe none.
-// The index register that chooses a buffer is loaded from its source, or, where the target cannot load it from any
-// source, from the address register that the source is moved to first. The scalar/vector back end reads the choice
-// itself.
+// The index register that chooses a buffer is loaded from its source where the target can load it from any source,
+// and otherwise from the address register that the source is moved to first, as every earlier generation does. The
+// scalar/vector back end reads the choice itself.
 TEST(BufferIndexRegister, IsLoadedFromItsSourceOrThroughTheAddressRegister) {
   for (const u32 generation : {1u, 6u, 15u}) {
     SCOPED_TRACE(generation);
     TestCompiler compiler(generation, SCStage::Vertex);
     CreateShaderUnit(*compiler);
+    EXPECT_FALSE(compiler->StageTarget().WritesCfIndexDirectly());
     SCIlSymbol* const value = compiler->Unit().NewTempSymbol();
     const SCIlSource source{value, kYYYY};
-    const IndexRegisterWrite direct = WriteIndexRegister(*compiler, source, 1);
-    const IndexRegisterWrite through = WriteIndexRegister(*compiler, source, 0, true);
+    const IndexRegisterWrite direct = WriteIndexRegister(*compiler, source, 1, false);
+    const IndexRegisterWrite through = WriteIndexRegister(*compiler, source, 0);
     if (compiler->UsesScalarVectorBackend()) {
       EXPECT_FALSE(direct.addressLoad || direct.indexLoad || through.addressLoad || through.indexLoad);
       continue;

@@ -1762,25 +1762,38 @@ TEST(Translate, CallsMadeAfterAnEntryGetsAStandInBindToTheStandIn) {
   EXPECT_NE(two.exit, nullptr);
 }
 
-// The earlier generations read the buffer of choices a vector at a time, pick the entry's channel, and jump on what
-// the address register holds.
+// The earlier generations read the buffer of choices a vector at a time, pick the entry's channel, and move it through
+// the address register to the index register that the jump reads.
 TEST(Translate, TableCallsOfTheEarlierGenerationsPickTheirChoiceOutOfAVector) {
   for (const u32 generation : {1u, 6u}) {
     SCOPED_TRACE(testing::Message() << "generation " << generation);
     TestCompiler compiler(generation, SCStage::Pixel);
     ASSERT_EQ(compiler.RunThrough(TableCallProgram().Finish(), "TranslateProgram"), SCError::None)
         << compiler->LastFailure();
-    u32 addressLoads = 0;
+    // The choice goes to the address register, and from there to the index register that the jump reads.
+    u32 addressLoads = 0, indexLoads = 0;
     for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      const SCInst* addressLoad = nullptr;
       for (const SCInst* const inst : block->Insts()) {
-        addressLoads += inst->Is(IrOp::SecondaryResult) && inst->DstType() == RegType::Ar;
+        if (inst->Is(IrOp::SecondaryResult) && inst->DstType() == RegType::Ar) {
+          ++addressLoads;
+          addressLoad = inst;
+          EXPECT_EQ(inst->Dst().regNum, 0);
+        }
+        if (inst->Is(IrOp::FetchDescriptor)) {
+          ++indexLoads;
+          EXPECT_EQ(inst->DstType(), RegType::ResourceIndex);
+          EXPECT_EQ(inst->Dst().regNum, 0);
+          ASSERT_TRUE(addressLoad) << "the index register is loaded before the address register";
+          EXPECT_EQ(inst->Operand(1).symbol, addressLoad->GetDstSymbol());
+        }
         if (const auto* const table = block->As<SCJumpTableBlock>(); table && inst->Is(IrOp::TableJump)) {
           EXPECT_EQ(inst->Operand(1).regType, RegType::ResourceIndex);
         }
       }
     }
-    // These chips load an index register from any source, so the choice goes there without the address register.
-    EXPECT_EQ(addressLoads, 0u);
+    EXPECT_EQ(addressLoads, 1u);
+    EXPECT_EQ(indexLoads, 1u);
     ExpectTheChosenSubroutines(
         compiler->Unit(), [&](const SCInst* inst, SymbolInterpreter& interpreter) -> std::optional<Vector> {
           if (inst->Is(IrOp::SecondaryResult, IrOp::FetchDescriptor)) return Vector{interpreter.Read(inst, 1, kX)};

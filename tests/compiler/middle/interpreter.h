@@ -481,6 +481,8 @@ class Interpreter {
       case IrOp::Op190: return Read(inst, 1, channel);
       case IrOp::SecondaryResult:
         if (inst->DstType() == RegType::InputIndexed) return RegisterIndexedInput(inst, channel);
+        // The address register takes an integer index as it is, for the index register loaded from it.
+        if (inst->DstType() == RegType::Ar) return Read(inst, 1, channel);
         if (inst->GetSrcDef(1) && inst->GetSrcDef(1)->DstType() == RegType::OutputLoopIndexed)
           return LoopIndexedOutput(inst, channel);
         if (inst->DstType() != RegType::Kc) break;
@@ -870,7 +872,8 @@ class Interpreter {
     // A read of shared memory that answers through the queue holds its value there until a later group takes it.
     const bool definesValue = InfoOf(inst->DstType()).Has(RegTypeFlag::Value) || inst->Is(IrOp::SystemInput) ||
                               (inst->Is(IrOp::SecondaryResult) &&
-                               (inst->DstType() == RegType::Kc || inst->DstType() == RegType::InputIndexed)) ||
+                               (inst->DstType() == RegType::Kc || inst->DstType() == RegType::InputIndexed ||
+                                inst->DstType() == RegType::Ar)) ||
                               (inst->Is(IrOp::Op189, IrOp::Op190) && inst->DstType() == RegType::A) ||
                               inst->DstType() == RegType::LdsQueue || inst->Is(IrOp::LoopIndexedRead) ||
                               inst->DstType() == RegType::OutputLoopIndexed;

@@ -233,12 +233,13 @@ TEST(GroupedExecutor, ReadsConstantWindowsTheConstantFileAndConstantFetches) {
 }
 
 // A constant fetch whose buffer index mode names an index register reads the buffer that many past the one it names:
-// lane L loads L & 1 into index register 1 and reads element 0 of buffer 1 or 2. A mode past the two registers is
-// refused.
+// lane L loads L & 1 into the address register, which the load of index register 1 copies whatever source it names,
+// and reads element 0 of buffer 1 or 2. A mode past the two registers is refused.
 TEST(GroupedExecutor, AConstantFetchAddsTheIndexRegisterThatItsModeNamesToItsBuffer) {
   const auto program = [](u32 generation, u32 mode) {
     Assembler assembler(generation);
-    assembler.Alu({{{{AluCode::Op349, 0, 0, {Reg(1, 0)}, {{AluWriteFlag, 0}}}}}});
+    assembler.Alu({{{{AluCode::Op190, 0, 0, {Reg(1, 0)}, {{AluWriteFlag, 0}}}}},
+                   {{{AluCode::Op349, 0, 0, {Reg(0, 0)}, {{AluWriteFlag, 0}}}}}});
     assembler.FetchClause(
         {FetchInto(FetchCode::LoadConstant, 3, {CS::X, CS::Masked, CS::Masked, CS::Masked},
                    {{FetchType, 2}, {FetchBufferId, 128 + 1}, {FetchBufferIndexMode, mode}, {FetchSrcReg, 2}})});
@@ -555,11 +556,11 @@ TEST(GroupedExecutor, RelativeOperandsFindTheirRegisterAtTheirIndex) {
     std::vector<u32> expected;  // register 1's x of each lane
   };
   const Case cases[] = {
-      {"a register through index register 0",
-       {load(AluCode::Op348), read(Reg(2, 1), IndexRegister0)},
+      {"a register through index register 0, copied from the address register by its own load",
+       {load(AluCode::Op190), load(AluCode::Op348), read(Reg(2, 1), IndexRegister0)},
        lanes([](u32 lane) { return 100 * (2 + lane) + 1; })},
-      {"a register through index register 1, loaded by its own code",
-       {load(AluCode::Op349), read(Reg(3, 2), IndexRegister1)},
+      {"a register through index register 1, copied from the address register by its own load",
+       {load(AluCode::Op190), load(AluCode::Op349), read(Reg(3, 2), IndexRegister1)},
        lanes([](u32 lane) { return 100 * (3 + lane) + 2; })},
       {"a constant of the file through the index that code 24 loads",
        {load(AluCode::Op190), read(Sel(AluSelector(u32(AluSelector::ConstantFile) + 5)), IndexRegister0)},
@@ -572,7 +573,8 @@ TEST(GroupedExecutor, RelativeOperandsFindTheirRegisterAtTheirIndex) {
        {load(AluCode::Op190), read(Reg(4, 0), SharedIndexed)},
        lanes([](u32 lane) { return 1000 * (4 + lane); })},
       {"a destination through index register 1, read back as a plain register",
-       {load(AluCode::Op349),
+       {load(AluCode::Op190),
+        load(AluCode::Op349),
         {{{AluCode::Mov,
            20,
            0,

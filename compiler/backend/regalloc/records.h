@@ -120,7 +120,7 @@ enum class LateInstFlag : u16 {
   EarlySource = 1 << 6,      // A source may be early: the other instructions' never are.
   TiedDestination = 1 << 7,  // A destination may be tied to a source: the other instructions' never are.
   Registered = 1 << 8,       // The graph's table of instructions names it, so it stays even when nothing reads it.
-  NoAffinity = 1 << 9,       // A phi whose register no copy partner is steered towards.
+  NoAffinity = 1 << 9,       // No copy partner is steered towards its register, nor is a move merged with its source.
   // Touches only the lanes that the caller had switched off, which the function never reads.
   SwitchedOffLanes = 1 << 10,
   // Keeps a called function's preserved registers: a save or a reload of one, or an instruction of the sequences that

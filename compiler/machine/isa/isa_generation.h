@@ -74,6 +74,9 @@ class SCIsaGeneration {
   SCIsaGeneration(SCCompiler& compiler, u32 number);
 
   SCCompiler& Compiler() const { return compiler_; }
+
+  // The waves that one SIMD holds at most, which bounds the occupancy that fewer registers buy.
+  u32 WaveSlotCount() const { return kMaxWavesPerSimd; }
   u32 Number() const { return number_; }
   bool IsSecondFamily() const { return number_ >= 15; }
 

@@ -32,10 +32,10 @@ u32 UsedRegisterCount(const SCLateFileState& state) {
 
 // The registers that a wave may take while as many waves run as `used` registers allow, counted in a file of
 // kOccupancyFileRegs registers: vector registers in quads, scalar ones in octets of twice as many quads.
-u32 SameOccupancyRegs(RegFile file, u32 used) {
+u32 SameOccupancyRegs(const SCIsaGeneration& isa, RegFile file, u32 used) {
   const bool isVector = file == RegFile::Vector;
   const u32 granted = isVector ? AlignUp(used, kQuad) : (used + kOctet - 1) / kQuad * kOctet;
-  const u32 waves = std::min(kOccupancyFileRegs / granted, SCIsaGeneration::kMaxWavesPerSimd);
+  const u32 waves = std::min(kOccupancyFileRegs / granted, isa.WaveSlotCount());
   const u32 perWave = kOccupancyFileRegs / waves;
   return isVector ? AlignDown(perWave, kQuad) : perWave / kQuad * kOctet;
 }
@@ -116,6 +116,8 @@ class PairMerging {
   // The copy that feeds a phi writes the phi's registers.
   void CollectCopies(const SCMachineInst* inst) {
     if (!IsPlainCopy(inst)) return;
+    // A move that is kept apart from its source on purpose.
+    if (!inst->Is(Merge) && LateInfo(inst).Has(LateInstFlag::NoAffinity)) return;
     const SCMachineInst* const phi = LateInfo(inst).feedsPhi;
     const SCMachineInst* const owner = phi ? phi : inst;
     if (!owner->IsLinked() || LateInfo(owner).Has(LateInstFlag::Unassigned)) return;
@@ -335,7 +337,7 @@ u32 GetRecolorTarget(const SCLatePass& pass) {
   switch (pass.mode) {
     case AllocationMode::SomeMore: return std::min(used + std::max(used / 10, kMinSpareRegs), limit);
     case AllocationMode::NoMore: return used;
-    case AllocationMode::SameOccupancy: return std::min(limit, SameOccupancyRegs(pass.file, used));
+    case AllocationMode::SameOccupancy: return std::min(limit, SameOccupancyRegs(pass.compiler.Isa(), pass.file, used));
     case AllocationMode::All: return limit;
   }
   return used;

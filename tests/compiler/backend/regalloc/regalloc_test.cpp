@@ -145,6 +145,46 @@ TEST(RegisterAllocation, CopiesMergeWithinTheTargetOfTheMode) {
   }
 }
 
+// A move whose record steers no partner towards its register is no copy to merge: it keeps the registers that the
+// colouring gave it, where merging would have put some moves' two sides together.
+TEST(RegisterAllocation, MovesMarkedWithoutAffinityAreNotMerged) {
+  bool mergingMovesSome = false;
+  for (u32 seed = 0; seed < 40 && !HasFailure(); ++seed) {
+    SCOPED_TRACE(seed);
+    // The moves of VGPRs whose two sides end in one register.
+    const auto agreeingMoves = [&](bool mergeCopies, bool markMoves) {
+      RandomProgram program(seed, {.depth = 1 + seed % 3});
+      if (!mergeCopies) program.compiler->Options().Clear(Option::CoalesceRegisters);
+      SCLatePass pass(program.cfg);
+      PrepareAllocation(pass);
+      SetUpConstraints(pass);
+      std::vector<const SCMachineInst*> moves;
+      for (const SCMachineBlock* block : program.cfg.Blocks()) {
+        for (const SCMachineInst* inst : block->Insts()) {
+          if (inst->Is(VMovB32) && IsPlainMove(*inst) && inst->GetDst()->kind == VirtualKind(RegFile::Vector))
+            moves.push_back(inst);
+        }
+      }
+      if (markMoves) {
+        for (const SCMachineInst* move : moves) LateInfo(move).flags.Set(LateInstFlag::NoAffinity);
+      }
+      AllocateFunctions(pass);
+      u32 agreeing = 0;
+      for (const SCMachineInst* move : moves) {
+        const SCMachineSrcSlot from = move->GetSrcSlot(0);
+        agreeing += move->IsLinked() && from.operand->kind == OperandKind::Vgpr &&
+                    move->GetDst()->kind == OperandKind::Vgpr &&
+                    from.FirstReg() == MachineSrc(move->GetDst()).slot.FirstReg();
+      }
+      return agreeing;
+    };
+    const u32 colored = agreeingMoves(false, false);
+    EXPECT_LE(agreeingMoves(true, true), colored);
+    mergingMovesSome |= agreeingMoves(true, false) > colored;
+  }
+  EXPECT_TRUE(mergingMovesSome);
+}
+
 // Sends every scalar sum through a lane of a VGPR, anew for each reader.
 void SpillSumsToLanes(SCLatePass& pass) {
   const auto mark = [](SCMachineInst* inst) {

@@ -121,7 +121,7 @@ void CoreDevice::TiledResourceBarrier(TiledResourceBarrierArgs& args) {
   });
 }
 
-// The copy is done when the call returns.
+// The copy is done when the call returns, and so is all earlier work, whether or not the copy could be made.
 void CoreDevice::CopyTiles(CopyTilesArgs& args) {
   TileRecord* tiles = TilesOf(args.resource);
   if (!tiles || !args.buffer) return Device().SetError(HResult::InvalidArg);
@@ -130,7 +130,7 @@ void CoreDevice::CopyTiles(CopyTilesArgs& args) {
   const bool toTiles = !args.flags.Has(TileCopyDirection::TilesToBuffer);
   const HResult result =
       tiles->CopyTiles(start, args.size ? *args.size : whole, *args.buffer, args.bufferOffset, toTiles);
-  if (Failed(result)) return Device().SetError(result);
+  if (Failed(result)) Device().SetError(result);
   (void)WaitForIdle();
 }
 

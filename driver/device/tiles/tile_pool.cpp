@@ -17,10 +17,11 @@ GpuBlockPool::~GpuBlockPool() {
   ReleaseChunks(chunks_, 0, ChunkCount());
 }
 
-// Every chunk is one power of two of blocks, at least the pool's size, so a new pool has one chunk.
+// Every chunk is one power of two of blocks, at least the pool's size, so a new pool has one chunk; one smaller than a
+// block has none.
 void GpuBlockPool::Size(u64 bytes, bool withMinimum) {
   requestedSize_ = withMinimum ? std::max(bytes, kMinimumSize) : bytes;
-  const u64 blocks = std::max<u64>(requestedSize_ / kTileBytesInPool, 1);
+  const u64 blocks = requestedSize_ / kTileBytesInPool;
   const u64 blocksPerChunk = std::bit_ceil(blocks);
   chunkSize_ = blocksPerChunk * kTileBytesInPool;
   blockShift_ = Log2(blocksPerChunk);

@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <utility>
 
 #include "driver/blit/core/blit_surface.h"
 #include "driver/device/blit_client/blit_client.h"
@@ -246,7 +247,13 @@ TEST_F(TileMappings, SizesPoolsInPowersOfTwoOfBlocks) {
   GpuBlockPool* shared = CreatePool(1 << 20, ResourceMiscFlag::Shared);
   EXPECT_EQ(shared->ChunkSize(), u64{1} << 20);
   EXPECT_EQ(Resize(shared, 2 << 20, TilePoolResize::ResizeAndCommit), HResult::InvalidArg);
-  for (GpuBlockPool* pool : {small, large, shared}) DestroyPool(pool);
+  // A shared pool smaller than one block has no block, and so no chunk.
+  GpuBlockPool* tiny = CreatePool(32 << 10, ResourceMiscFlag::Shared);
+  ASSERT_NE(tiny, nullptr);
+  EXPECT_EQ(tiny->ChunkCount(), 0u);
+  EXPECT_EQ(tiny->TileCount(), 0u);
+  EXPECT_EQ(tiny->RequestedTiles(), 0u);
+  for (GpuBlockPool* pool : {small, large, shared, tiny}) DestroyPool(pool);
 }
 
 TEST_F(TileMappings, BatchesAtMostATousandTwentyFourEntriesAndSendsNothingForNothing) {
@@ -706,6 +713,9 @@ TEST_F(TileMappings, CopiesTilesOnlyWithinTheBuffer) {
     Flags<TileCopyDirection> direction;
     std::vector<HResult> reported;
   };
+  // Each call waits for the GPU to go idle, a copy refused or not.
+  u32 submissions = 0;
+  kernel.SetSubmissionObserver([&](const gpu::Submission&) { ++submissions; });
   const Case cases[] = {
       {kTileBytes, TileCopyDirection::BufferToTiles, {}},
       {0, TileCopyDirection::TilesToBuffer, {}},
@@ -716,7 +726,9 @@ TEST_F(TileMappings, CopiesTilesOnlyWithinTheBuffer) {
     CopyTilesArgs copy{texture, &second, &two, buffer, c.offset, c.direction};
     device.Call<LayerOp::CopyTiles>({&copy});
     EXPECT_EQ(device.TakeReportedErrors(), c.reported) << c.offset;
+    EXPECT_GE(std::exchange(submissions, 0), 1u) << c.offset;
   }
+  kernel.SetSubmissionObserver({});
   CopyTilesArgs untiled{buffer, &second, &two, buffer, 0, TileCopyDirection::BufferToTiles};
   device.Call<LayerOp::CopyTiles>({&untiled});
   EXPECT_EQ(device.TakeReportedErrors(), std::vector{HResult::InvalidArg});

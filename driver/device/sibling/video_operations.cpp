@@ -227,6 +227,10 @@ class VideoView final : public ViewObject {
     return HResult::Ok;
   }
 
+  void Clear(std::span<const u32, 5> color, std::span<const ddi::Rect> rects) override {
+    ClearSiblingView(color.first<4>(), rects);
+  }
+
  private:
   const VideoEntry destroy_;
   void* siblingView_ = nullptr;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -544,6 +546,15 @@ TEST_F(SiblingBridge, VideoViewsHoldTheLibrarysViewOfOneSubresource) {
   VideoProcessorBltArgs blt{.outputView = &view};
   (void)Core().VideoProcessorBlt(blt);
   EXPECT_EQ(library.lastArguments[1], siblingView);
+
+  // A clear through the view clears its one subresource with the colour that the view's format can hold.
+  const float colour[4] = {0.3f, 0.5f, 0.7f, 1.0f};
+  Core().ClearView(&view, colour, {});
+  const std::array<u32, 4>& cleared = surface.SubresourceAt(1 * 2 + 1).LastClearValue();
+  const float held[4] = {77.0f / 255, 128.0f / 255, 179.0f / 255, 1.0f};
+  for (u32 channel = 0; channel < 4; ++channel)
+    EXPECT_FLOAT_EQ(std::bit_cast<float>(cleared[channel]), held[channel]) << channel;
+  EXPECT_EQ(surface.SubresourceAt(0).LastClearValue(), (std::array<u32, 4>{}));
 
   DestroyVideoDecoderOutputViewArgs destroy{&view};
   Core().DestroyVideoDecoderOutputView(destroy);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "driver/device/blit_client/format_map.h"
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
 #include "driver/formats/format_table.h"
@@ -15,19 +16,6 @@ constexpr u32 kCubeFaces = 6;
 constexpr u32 kMaxPlanesTried = 2;
 
 bool IsEmpty(const ddi::Box& box) { return box.top >= box.bottom || box.left >= box.right || box.front >= box.back; }
-
-// Through the format's own precision and back, so that the clear gives what a draw of the colour would.
-std::array<u32, 4> QuantizeClearColor(const FormatInfo& format, std::span<const u32, 4> color) {
-  std::array<u32, 4> result{color[0], color[1], color[2], color[3]};
-  if (!format.Has(FormatFlag::Normalized) || !format.HasConverters()) return result;
-  Rgba rgba;
-  for (u32 channel = 0; channel < 4; ++channel) rgba[channel] = std::bit_cast<float>(color[channel]);
-  std::array<std::byte, 16> element{};
-  format.Pack(rgba, element.data());
-  format.Unpack(element.data(), rgba);
-  for (u32 channel = 0; channel < 4; ++channel) result[channel] = std::bit_cast<u32>(rgba[channel]);
-  return result;
-}
 
 // A buffer view's range of elements.
 void TakeElements(ViewDesc& desc, const ViewRequest& request) {
@@ -271,7 +259,10 @@ void ViewObject::ClearSiblingView(std::span<const u32, 4> color, std::span<const
   ClearRecord record;
   record.flags = ClearFlag::Predicated;
   record.flags.Set(ClearFlag::SrgbFormat, format.Has(FormatFlag::Srgb));
-  record.values = QuantizeClearColor(format, color);
+  BlitColor value;
+  for (u32 channel = 0; channel < 4; ++channel) value[channel] = std::bit_cast<float>(color[channel]);
+  value = QuantizeClearColor(format, value, record.flags.Has(ClearFlag::CallerFlag));
+  for (u32 channel = 0; channel < 4; ++channel) record.values[channel] = std::bit_cast<u32>(value[channel]);
   record.format = desc_.format;
   record.plane = desc_.plane;
   ClearSlices(record, rects, resource_->IsFramePackedStereo());

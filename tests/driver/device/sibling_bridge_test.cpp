@@ -547,13 +547,10 @@ TEST_F(SiblingBridge, VideoViewsHoldTheLibrarysViewOfOneSubresource) {
   (void)Core().VideoProcessorBlt(blt);
   EXPECT_EQ(library.lastArguments[1], siblingView);
 
-  // A clear through the view clears its one subresource with the colour that the view's format can hold.
-  const float colour[4] = {0.3f, 0.5f, 0.7f, 1.0f};
+  // A clear through the view clears its one subresource, with the colour as given: only video formats round it.
+  const float colour[4] = {0.3f, 1.0f, 0.0f, 0.6f};
   Core().ClearView(&view, colour, {});
-  const std::array<u32, 4>& cleared = surface.SubresourceAt(1 * 2 + 1).LastClearValue();
-  const float held[4] = {77.0f / 255, 128.0f / 255, 179.0f / 255, 1.0f};
-  for (u32 channel = 0; channel < 4; ++channel)
-    EXPECT_FLOAT_EQ(std::bit_cast<float>(cleared[channel]), held[channel]) << channel;
+  EXPECT_EQ(surface.SubresourceAt(1 * 2 + 1).LastClearValue(), (std::bit_cast<std::array<u32, 4>>(colour)));
   EXPECT_EQ(surface.SubresourceAt(0).LastClearValue(), (std::array<u32, 4>{}));
 
   DestroyVideoDecoderOutputViewArgs destroy{&view};
@@ -877,6 +874,24 @@ struct RecordingView final : ViewObject {
   const SiblingLibraryStandIn& library;
   u32 notificationsAtClear = ~0u;
 };
+
+// A clear through a video view of a video format holds each channel to a code of its width; alpha, which the format
+// lacks, stays as given.
+TEST_F(SiblingBridge, VideoViewClearsRoundTheColourToTheVideoFormatsCodes) {
+  TestResources resources(Core());
+  TestShape shape;
+  shape.format = DxgiFormat::NV12;
+  Resource& surface = resources.Create(shape);
+  CreateVideoDecoderOutputViewArgs create{{.resource = &surface, .viewWords = {0}}};
+  ASSERT_EQ(Core().CreateVideoDecoderOutputView(create), HResult::Ok);
+  ASSERT_NE(create.created, nullptr);
+  const float colour[4] = {0.3f, 1.0f, 0.0f, 0.6f};
+  Core().ClearView(create.created, colour, {});
+  const float held[4] = {77.0f / 255, 1.0f, 0.0f, 0.6f};
+  EXPECT_EQ(surface.SubresourceAt(0).LastClearValue(), (std::bit_cast<std::array<u32, 4>>(held)));
+  DestroyVideoDecoderOutputViewArgs destroy{create.created};
+  Core().DestroyVideoDecoderOutputView(destroy);
+}
 
 // The application's maps, copies and clears of a surface that the library backs go to the library first.
 TEST_F(LibrarySurfaces, TheApplicationsMapsCopiesAndClearsOfTheLibrarysSurfacesGoToTheLibrary) {

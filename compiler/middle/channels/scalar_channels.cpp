@@ -11,7 +11,7 @@ constexpr i32 kNoChannel = -1;
 constexpr u32 kNoPosition = UINT32_MAX;
 
 struct ClassRecord {
-  ChannelSet channels;
+  ChannelMask mask;  // How the class writes each channel: computed, set to zero or one, or not at all.
   i32 newChannel = kNoChannel;
   u32 first = 0;  // The first and last positions at which a member is written or read.
   u32 last = 0;
@@ -19,10 +19,15 @@ struct ClassRecord {
   bool visited = false;
 };
 
-// Resource loads and samples choose the channel of each result by their result swizzle, and count apart.
+// Resource loads and samples choose the channel of each result by their result swizzle, and count apart. A view's load
+// that also returns its status lays its result out by that status, and is not one of them.
 bool IsResourceInst(const SCInst* inst) {
-  return inst->Has(OpTrait::TexResource) || inst->Has(OpTrait::BufResource) || inst->Is(IrOp::UavLoad);
+  return inst->Has(OpTrait::TexResource) || inst->Has(OpTrait::BufResource) ||
+         (inst->Is(IrOp::UavLoad) && !inst->ReturnsStatus());
 }
+
+// The channel of a class that computes one channel and leaves the others alone, or -1.
+i32 MovableChannel(const ClassRecord& record) { return record.pinned ? -1 : record.mask.SingleChannel(); }
 
 // Only arithmetic, resource results and phis move; a value that keeps other channels of a previous value, or that is
 // one, shares them.
@@ -92,7 +97,9 @@ class ChannelReassigner {
     if (rb < ra) std::swap(ra, rb);
     ClassRecord& kept = records_[ra];
     const ClassRecord& other = records_[rb];
-    kept.channels |= other.channels;
+    for (u32 channel = 0; channel < kNumChannels; ++channel) {
+      if (other.mask[channel] != ChannelWrite::Unwritten) kept.mask.Set(channel, other.mask[channel]);
+    }
     kept.pinned |= other.pinned;
     kept.first = std::min(kept.first, other.first);
     kept.last = std::max(kept.last, other.last);
@@ -105,7 +112,7 @@ class ChannelReassigner {
         if (!inst->IsLive()) continue;
         const u32 position = order_.size();
         positionOf_[inst->Id()] = position;
-        records_[inst->Id()] = {inst->WrittenChannels(), kNoChannel, position, position, !MayMove(inst)};
+        records_[inst->Id()] = {inst->mask, kNoChannel, position, position, !MayMove(inst)};
         order_.push_back(inst);
       }
     }
@@ -113,9 +120,11 @@ class ChannelReassigner {
       const u32 position = positionOf_[inst->Id()];
       for (const u32 k : inst->Srcs()) {
         SCInst* const def = inst->GetSrcDef(k);
-        if (!def || !def->IsLive() || def->DstType() != RegType::Temp) continue;
+        if (!def || !def->IsLive()) continue;
         ClassRecord& record = records_[def->Id()];
-        record.last = std::max(record.last, position);
+        if (def->DstType() == RegType::Temp) record.last = std::max(record.last, position);
+        // A value whose other channels keep those of an earlier value has that earlier value in its register: were the
+        // earlier value moved, its readers would read the channels the later one overwrote.
         if (PinsItsSrcs(inst) || (inst->HasExtraSrc() && k == inst->numSrcs)) record.pinned = true;
       }
     }
@@ -173,7 +182,7 @@ class ChannelReassigner {
       ChannelLoad& load = loads_[IsResourceInst(inst)];
       RetireSrcs(inst, position, load);
       ClassRecord& record = ClassOf(inst);
-      if (record.pinned || record.channels.Count() != 1) {
+      if (MovableChannel(record) < 0) {
         if (record.first == position && IsCounted(inst)) {
           for (const u32 channel : inst->WrittenChannels()) ++load.live[channel];
         }
@@ -182,7 +191,7 @@ class ChannelReassigner {
       if (record.newChannel == kNoChannel) record.newChannel = chosenLast = i32(ChooseChannel(inst, load, chosenLast));
       if (record.first == position && IsCounted(inst)) ++load.live[u32(record.newChannel)];
       --load.rotation;
-      const u32 channel = record.channels.First();
+      const u32 channel = u32(record.mask.SingleChannel());
       if (u32(record.newChannel) == channel) {
         record.pinned = true;
         continue;
@@ -212,10 +221,11 @@ class ChannelReassigner {
         const SCInst* const def = inst->GetSrcDef(k);
         if (!def) continue;
         const ClassRecord& record = ClassOf(def);
-        if (record.pinned || record.channels.Count() != 1 || record.newChannel == kNoChannel) continue;
+        const i32 channel = MovableChannel(record);
+        if (channel < 0 || record.newChannel == kNoChannel) continue;
         Swizzle swizzle = inst->GetSwizzle(k);
         for (u32 position = 0; position < kNumChannels; ++position) {
-          if (swizzle[position] == record.channels.First()) swizzle.Set(position, u32(record.newChannel));
+          if (swizzle[position] == u32(channel)) swizzle.Set(position, u32(record.newChannel));
         }
         inst->SetSwizzle(k, swizzle);
       }

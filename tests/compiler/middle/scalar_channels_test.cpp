@@ -237,5 +237,83 @@ TEST_P(ScalarChannelProducers, ArithmeticOfTheDescriptorMoves) {
 
 INSTANTIATE_TEST_SUITE_P(Opcodes, ScalarChannelProducers, testing::Values(IrOp::Floor, IrOp::ReadFirstLane));
 
+// A value that sets its one channel to zero or one, rather than computing it, keeps that channel and its kind of write.
+TEST_F(ScalarChannels, ConstantWritesKeepTheirChannel) {
+  SCInst* const input = Input(0);
+  std::vector<SCInst*> values;
+  for (const ChannelWrite write : {ChannelWrite::Zero, ChannelWrite::One}) {
+    SCInst* const value = Add(IrOp::IAdd, {input, input});
+    value->mask = ChannelMask(ChannelSet{});
+    value->mask.Set(kX, write);
+    for (const u32 k : {1u, 2u}) value->SetSwizzle(k, Swizzle::IdentityOn(kChannelsX));
+    values.push_back(value);
+  }
+  SCInst* const sum = Add(IrOp::IAdd, {values[0], values[1]});
+  sum->mask = ChannelMask::Of(kX);
+  for (const u32 k : {1u, 2u}) sum->SetSwizzle(k, Swizzle::IdentityOn(kChannelsX));
+  Export(sum);
+  const std::vector<u32> expected = Results();
+  const std::vector<ChannelMask> masks = {values[0]->mask, values[1]->mask};
+  ReassignScalarChannels(unit);
+  EXPECT_EQ(VerifyUnit(unit), "") << PrintUnit(unit);
+  for (u32 i = 0; i < values.size(); ++i) EXPECT_EQ(values[i]->mask, masks[i]) << i << PrintUnit(unit);
+  EXPECT_EQ(Results(), expected) << PrintUnit(unit);
+}
+
+// A view's load that also returns its status lays its result out by that status: it keeps its channel.
+TEST_F(ScalarChannels, ALoadThatReturnsItsStatusKeepsItsChannel) {
+  SCInst* const address = Input(0);
+  SCInst* const load = Add(IrOp::UavLoad, {address});
+  load->mask = ChannelMask::Of(kX);
+  load->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+  load->SetReturnsStatus(true);
+  ASSERT_TRUE(load->ReturnsStatus());
+  SCInst* const user = Add(IrOp::IAdd, {load, load});
+  user->mask = ChannelMask::Of(kX);
+  for (const u32 k : {1u, 2u}) user->SetSwizzle(k, Swizzle::IdentityOn(kChannelsX));
+  ReassignScalarChannels(unit);
+  EXPECT_EQ(load->mask, ChannelMask::Of(kX)) << PrintUnit(unit);
+  EXPECT_EQ(user->GetSwizzle(1)[user->WrittenChannels().First()], kX) << PrintUnit(unit);
+}
+
+// An array access reads its sources where they are whatever register type they write: a value of the second temporary
+// type that it reads keeps its channel.
+TEST_F(ScalarChannels, AnArrayAccessPinsValuesOfEveryRegisterType) {
+  SCInst* const input = Input(0);
+  SCInst* const value = Add(IrOp::IAdd, {input, input});
+  value->Dst().regType = RegType::Rt;
+  value->mask = ChannelMask::Of(kX);
+  for (const u32 k : {1u, 2u}) value->SetSwizzle(k, Swizzle::IdentityOn(kChannelsX));
+  ASSERT_TRUE(value->IsFlaggedTypeDst());
+  SCInst* const access = SCCreateInst(unit, IrOp::LoadArray);
+  body->AppendInst(access);
+  access->SetSrcDef(1, value);
+  access->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+  access->mask = ChannelMask::Of(kX);
+  ReassignScalarChannels(unit);
+  EXPECT_EQ(value->mask, ChannelMask::Of(kX)) << PrintUnit(unit);
+  EXPECT_EQ(access->GetSwizzle(1)[kX], kX) << PrintUnit(unit);
+}
+
+// A value of two channels stays where it is but counts in both: the value of one channel after it, whose turn gives w
+// first, takes the x that is free, its own channel, and it and its reader are left as they are.
+TEST_F(ScalarChannels, AWideValueCountsInEachOfItsChannels) {
+  SCInst* const input = Input(0);
+  SCInst* const wide = Add(IrOp::IAdd, {input, input});
+  wide->mask = ChannelMask::Of(kZ, kW);
+  SCInst* const value = Add(IrOp::Floor, {input});
+  value->mask = ChannelMask::Of(kX);
+  value->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+  SCInst* const sum = Add(IrOp::IAdd, {wide, value});
+  sum->mask = ChannelMask::Of(kX);
+  sum->SetSwizzle(1, Swizzle::Replicate(kW).RestrictedTo(kChannelsX));
+  sum->SetSwizzle(2, Swizzle::IdentityOn(kChannelsX));
+  Export(sum);
+  ReassignScalarChannels(unit);
+  EXPECT_EQ(wide->mask, ChannelMask::Of(kZ, kW)) << PrintUnit(unit);
+  EXPECT_EQ(value->mask, ChannelMask::Of(kX)) << PrintUnit(unit);
+  EXPECT_EQ(sum->GetSwizzle(2)[sum->WrittenChannels().First()], kX) << PrintUnit(unit);
+}
+
 }  // namespace
 }  // namespace qor::sc

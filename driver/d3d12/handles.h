@@ -28,6 +28,13 @@ HResult StoreObject(ddi::Handle<Tag> handle, Owned<T> object) {
   return HResult::Ok;
 }
 
+// As StoreObject, and the runtime's memory holds null when there is no object.
+template <typename T, typename Tag>
+HResult StoreObjectOrNull(ddi::Handle<Tag> handle, Owned<T> object) {
+  *static_cast<T**>(handle.memory) = nullptr;
+  return StoreObject(handle, std::move(object));
+}
+
 // The destroy entry of an object that StoreObject handed over.
 template <typename T>
 void DestroyObject(T* object) {

@@ -58,7 +58,7 @@ DdiCommandList::DdiCommandList(Ddi12Device& device, u32 gpu, EngineKind engine, 
   hwl_.ReportFailuresTo(device.Front().CoreLayer(), args.runtimeHandle);
 }
 
-void DdiCommandList::Reset(DdiCommandAllocator& allocator, Flags<ddi::CommandListFlag> flags) {
+void DdiCommandList::Reset(DdiCommandAllocator& allocator, ddi::HPipelineState, Flags<ddi::CommandListFlag> flags) {
   Detach();
   allocator_ = &allocator;
   allocator.Bind(this);

@@ -44,8 +44,9 @@ class DdiCommandList {
   HwlZuCmdList& Hwl() { return hwl_; }
   bool HasMarkers() const { return state_.hasMarkers; }
 
-  // Records with `allocator` until the list closes.
-  void Reset(DdiCommandAllocator& allocator, Flags<ddi::CommandListFlag> flags);
+  // Records with `allocator` until the list closes. The list starts with no pipeline: the runtime binds
+  // `initialState` itself once the list records again.
+  void Reset(DdiCommandAllocator& allocator, ddi::HPipelineState initialState, Flags<ddi::CommandListFlag> flags);
   void Close();
   // The allocator that the list records with, if it is open.
   DdiCommandAllocator* Allocator() const { return allocator_; }

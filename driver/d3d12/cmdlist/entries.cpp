@@ -35,14 +35,14 @@ Owned<DdiCommandList> CreateDdiCommandList(Ddi12Device& device, const ddi::Creat
   if (!engine || !allocator) return nullptr;
   Owned<DdiCommandList> list = MakeOwned<DdiCommandList>(device, FirstGpuOf(args.nodeMask), *engine, args);
   if (!list) return nullptr;
-  list->Reset(*allocator, args.flags);
+  list->Reset(*allocator, {}, args.flags);
   return list->Hwl().Error() == HResult::Ok ? std::move(list) : nullptr;
 }
 
 HResult DdiCreateCommandList(ddi::HDevice handle, const ddi::CreateCommandListArgs* args) {
   if (ToUnderlying(args->type) >= ddi::kCommandListTypeCount) return HResult::InvalidArg;
   Ddi12Device& device = DeviceOf(handle);
-  const HResult result = StoreObject(args->list, CreateDdiCommandList(device, *args));
+  const HResult result = StoreObjectOrNull(args->list, CreateDdiCommandList(device, *args));
   // The runtime's list is handed the table of its type whether or not the driver's could be made.
   device.Front().CoreLayer().setCommandListTable(args->runtimeHandle, device.GetAdapter().CommandListTable(args->type));
   return result;
@@ -51,7 +51,7 @@ HResult DdiCreateCommandList(ddi::HDevice handle, const ddi::CreateCommandListAr
 void DdiResetCommandList(HCommandList handle, const ddi::ResetCommandListArgs* args) {
   DdiCommandList* list = ObjectOf<DdiCommandList>(handle);
   DdiCommandAllocator* allocator = args ? ObjectOf<DdiCommandAllocator>(args->allocator) : nullptr;
-  if (list && allocator) list->Reset(*allocator, args->flags);
+  if (list && allocator) list->Reset(*allocator, args->initialState, args->flags);
 }
 
 void DdiDrawInstanced(DdiCommandList& list, u32 vertexCount, u32 instanceCount, u32 startVertex, u32 startInstance) {

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <numeric>
 #include <set>
 #include <thread>
@@ -381,12 +383,17 @@ TEST_P(CommandLists, APresentNamesItsLastSourceAndMarksItsList) {
   list.Close();
 }
 
-// A list for no engine, or without an allocator to record into, cannot be made; the runtime is handed the failure,
-// and its list the table of its type all the same, as a list that is made.
+// A list for no engine, or without an allocator to record into, cannot be made; the runtime is handed the failure
+// and null for its list, and its list the table of its type all the same, as a list that is made.
 TEST_P(CommandLists, AListThatCannotBeMadeIsRefusedAndStillGetsItsTable) {
   using ddi::DeviceFuncs;
   std::vector<std::byte> allocatorMemory(Device().Call(&DeviceFuncs::calcCommandAllocatorSize)),
-      listMemory(Device().Call(&DeviceFuncs::calcCommandListSize));
+      listMemory(Device().Call(&DeviceFuncs::calcCommandListSize), std::byte{0xAB});
+  const auto storedList = [&] {
+    void* stored = nullptr;
+    std::memcpy(&stored, listMemory.data(), sizeof stored);
+    return stored;
+  };
   const ddi::HCommandAllocator allocator{allocatorMemory.data()};
   const ddi::CreateCommandAllocatorArgs allocatorArgs{ddi::CommandListType::Direct, ddi::QueueFlag::Graphics};
   ASSERT_EQ(Device().Call(&DeviceFuncs::createCommandAllocator, &allocatorArgs, allocator), HResult::Ok);
@@ -396,11 +403,14 @@ TEST_P(CommandLists, AListThatCannotBeMadeIsRefusedAndStillGetsItsTable) {
       DeviceOf(Device().Handle()).GetAdapter().CommandListTable(ddi::CommandListType::Direct);
   ASSERT_NE(directTable, nullptr);
   EXPECT_EQ(Device().Call(&DeviceFuncs::createCommandList, &args), HResult::Fail);
+  EXPECT_EQ(storedList(), nullptr);
   EXPECT_EQ(table, directTable);
   table = nullptr;
+  std::fill(listMemory.begin(), listMemory.end(), std::byte{0xAB});
   const ddi::CreateCommandListArgs withoutAllocator{{listMemory.data()},      &table, {}, ddi::CommandListType::Direct,
                                                     ddi::QueueFlag::Graphics, 1};
   EXPECT_EQ(Device().Call(&DeviceFuncs::createCommandList, &withoutAllocator), HResult::Fail);
+  EXPECT_EQ(storedList(), nullptr);
   EXPECT_EQ(table, directTable);
   table = nullptr;
   const ddi::CreateCommandListArgs made{{listMemory.data()},      &table, allocator, ddi::CommandListType::Direct,

@@ -477,15 +477,21 @@ TEST_P(Copies, ABufferCopyMovesARunOfTheDepthPlaneAsItIsStored) {
   }
 }
 
-// The run must lie in the texture's first row.
+// The run must lie in the texture's first row, however far the count reaches past it.
 TEST_P(Copies, ABufferCopyPastTheFirstRowOfADepthPlaneIsRefused) {
   host::Resource& depth = Create(host::Texture2DDesc(D32FloatS8X24Uint, 45, 20, ddi::ResourceFlag::DepthStencil));
   host::Resource& buffer = Buffer(Noise(1024));
-  EXPECT_THROW(Run(QueueType::Direct,
-                   [&](host::CommandList& list) {
-                     list.Call(&Funcs::copyBufferRegion, {depth, 40}, {buffer, 0}, 6);
-                   }),
-               host::Error);
+  struct Span {
+    u64 offset, count;
+  };
+  for (const auto [offset, count] : {Span{40, 6}, Span{0, (u64{1} << 32) + 6}, Span{(u64{1} << 32) + 1, 6}}) {
+    EXPECT_THROW(Run(QueueType::Direct,
+                     [&](host::CommandList& list) {
+                       list.Call(&Funcs::copyBufferRegion, {depth, offset}, {buffer, 0}, count);
+                     }),
+                 host::Error)
+        << count << " elements from " << offset;
+  }
 }
 
 }  // namespace

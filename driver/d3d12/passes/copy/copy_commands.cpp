@@ -54,21 +54,27 @@ std::optional<u32> ForcedElementBytes(FormatClass source) {
 // A buffer copy that names a texture with a separate stencil plane moves a run of elements in the first row of that
 // texture's first depth level, where the offsets and the count are elements, not bytes. A buffer's elements are those
 // that the source's format stands for, or else the texture's own; depth moves as memory holds it.
-void CopyAcrossDepthPlanes(PassRecorder& passes, ddi::BufferPlacement dst, ddi::BufferPlacement src, u32 count) {
+void CopyAcrossDepthPlanes(PassRecorder& passes, ddi::BufferPlacement dst, ddi::BufferPlacement src, u64 count) {
   const HwlZuResource &to = *HwlResourceOf(dst.resource), &from = *HwlResourceOf(src.resource);
   const HwlZuResource& depth = to.HasStencilPlane() ? to : from;
   const u32 bufferElementBytes = ForcedElementBytes(from.Desc().formatClass).value_or(ElementBytesOf(depth, 0));
   const auto sideOf = [&](const HwlZuResource& resource, u64 offset) -> std::optional<CopySide> {
-    if (resource.IsBuffer()) return CopySide::InRows(resource.Address(), bufferElementBytes).Moved(u32(offset), 0);
-    if (offset + count > ElementExtentOf(resource, 0).width) return std::nullopt;
+    if (resource.IsBuffer())
+      return CopySide::InRows(resource.Address() + offset * bufferElementBytes, bufferElementBytes);
+    const u32 width = ElementExtentOf(resource, 0).width;
+    if (offset > width || count > width - offset) return std::nullopt;
     CopySide side = CopySide::InTexture(resource, {});
     side.depthAsStored = true;
     return side.Moved(u32(offset), 0);
   };
   const std::optional<CopySide> dstSide = sideOf(to, dst.offset), srcSide = sideOf(from, src.offset);
   if (!dstSide || !srcSide) return passes.List().Fail(HResult::InvalidArg);
-  CopyRegion(passes, *dstSide, *srcSide, {count});
+  CopyRegion(passes, *dstSide, *srcSide, {u32(count)});
 }
+
+// A region counts its elements in 32 bits, so a longer run of bytes goes in pieces; each starts on a multiple of the
+// piece, which keeps whatever alignment the ends have.
+constexpr u64 kLargestBufferCopyPiece = u64{1} << 31;
 
 }  // namespace
 
@@ -76,9 +82,12 @@ void CopyBufferRegion(DdiCommandList& list, ddi::BufferPlacement dst, ddi::Buffe
   PassScope passes(list, BindPoint::Compute);
   passes.AwaitEarlierWork();
   if (HwlResourceOf(dst.resource)->HasStencilPlane() || HwlResourceOf(src.resource)->HasStencilPlane()) {
-    return CopyAcrossDepthPlanes(passes, dst, src, u32(byteCount));
+    return CopyAcrossDepthPlanes(passes, dst, src, byteCount);
   }
-  CopyRegion(passes, CopySide::InRows(AddressOf(dst), 1), CopySide::InRows(AddressOf(src), 1), {u32(byteCount)});
+  for (u64 done = 0; done < byteCount; done += kLargestBufferCopyPiece) {
+    const u32 piece = u32(std::min(byteCount - done, kLargestBufferCopyPiece));
+    CopyRegion(passes, CopySide::InRows(AddressOf(dst) + done, 1), CopySide::InRows(AddressOf(src) + done, 1), {piece});
+  }
 }
 
 void CopyTextureRegion(DdiCommandList& list, const ddi::CopyLocation* dst, u32 x, u32 y, u32 z,

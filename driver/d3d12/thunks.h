@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -75,10 +76,14 @@ using SamplerLock = HeapLock<ddi::DescriptorHeapType::Sampler>;
 using RenderTargetLock = HeapLock<ddi::DescriptorHeapType::RenderTarget>;
 using DepthStencilLock = HeapLock<ddi::DescriptorHeapType::DepthStencil>;
 
-// The lock of the heap type that the call names.
+// The lock of the heap type that the call names. A type that names no heap has no descriptors to guard, and no lock
+// of another type is taken for it.
 struct NamedHeapLock {
   template <typename... Args>
-  explicit NamedHeapLock(const Args&... args) : guard(DescriptorLock(HeapTypeAmong(args...))) {}
+  explicit NamedHeapLock(const Args&... args) {
+    const ddi::DescriptorHeapType type = HeapTypeAmong(args...);
+    if (ToUnderlying(type) < ddi::kDescriptorHeapTypeCount) guard.emplace(DescriptorLock(type));
+  }
   template <typename First, typename... Rest>
   static ddi::DescriptorHeapType HeapTypeAmong(const First& first, const Rest&... rest) {
     if constexpr (std::is_same_v<First, ddi::DescriptorHeapType>) {
@@ -87,7 +92,7 @@ struct NamedHeapLock {
       return HeapTypeAmong(rest...);
     }
   }
-  LockGuard guard;
+  std::optional<LockGuard> guard;
 };
 
 // An operation that needs no device is not given the one that leads the entry's arguments.

@@ -1,5 +1,6 @@
 #include "driver/d3d12/resource/views.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "driver/d3d12/cmdlist/target_views.h"
@@ -147,7 +148,8 @@ Lock descriptorLocks[ddi::kDescriptorHeapTypeCount];
 }  // namespace
 
 Lock& DescriptorLock(ddi::DescriptorHeapType type) {
-  return descriptorLocks[ToUnderlying(type) % ddi::kDescriptorHeapTypeCount];
+  assert(ToUnderlying(type) < ddi::kDescriptorHeapTypeCount);
+  return descriptorLocks[ToUnderlying(type)];
 }
 
 }  // namespace qor

@@ -50,6 +50,15 @@ bool IsHeldElsewhere(u32, ddi::DescriptorHeapType type) {
   return !entered;
 }
 
+// Whether another thread finds any heap type's lock taken.
+bool IsAnyHeldElsewhere(u32, ddi::DescriptorHeapType) {
+  bool held = false;
+  for (u32 type = 0; type < ddi::kDescriptorHeapTypeCount; ++type) {
+    held |= IsHeldElsewhere(0, ddi::DescriptorHeapType(type));
+  }
+  return held;
+}
+
 TEST(Thunk, HoldsTheLockOfTheLockedSet) {
   using Entry = bool (*)(u32, ddi::DescriptorHeapType);
   using ddi::DescriptorHeapType;
@@ -58,6 +67,9 @@ TEST(Thunk, HoldsTheLockOfTheLockedSet) {
   EXPECT_FALSE((Thunk<IsHeldElsewhere, Entry, RenderTargetLock>::Call(0, DescriptorHeapType::Sampler)));
   EXPECT_TRUE((Thunk<IsHeldElsewhere, Entry, NamedHeapLock>::Call(0, DescriptorHeapType::DepthStencil)));
   EXPECT_FALSE(IsHeldElsewhere(0, DescriptorHeapType::DepthStencil));
+  for (const u32 unknown : {ddi::kDescriptorHeapTypeCount, ddi::kDescriptorHeapTypeCount + 3}) {
+    EXPECT_FALSE((Thunk<IsAnyHeldElsewhere, Entry, NamedHeapLock>::Call(0, DescriptorHeapType(unknown)))) << unknown;
+  }
 }
 
 // The locked set takes the place of the entries that create, copy and clear descriptors and of the one that keeps the

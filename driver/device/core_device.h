@@ -382,6 +382,8 @@ class CoreDevice : public DdiLayer,
 
   // tiled_operations.cpp
   TiledResourceList& TiledResources() { return tiledResources_; }
+  // A pool not yet initialised; the hardware layer builds the core's class unchanged. Null on failure.
+  virtual Owned<GpuBlockPool> ConstructTilePool();
   HResult CreateTilePool(CreateTilePoolArgs& args) override;
   HResult OpenTilePool(OpenTilePoolArgs& args) override;
   void DestroyTilePool(DestroyTilePoolArgs& args) override;

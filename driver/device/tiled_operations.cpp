@@ -20,10 +20,12 @@ u32 PriorityOf(const OpenRecord& open) {
 
 }  // namespace
 
+Owned<GpuBlockPool> CoreDevice::ConstructTilePool() { return MakeOwned<GpuBlockPool>(*this); }
+
 HResult CoreDevice::CreateTilePool(CreateTilePoolArgs& args) {
   args.pool = nullptr;
   if (!args.request) return HResult::InvalidArg;
-  Owned<GpuBlockPool> pool = MakeOwned<GpuBlockPool>(*this);
+  Owned<GpuBlockPool> pool = ConstructTilePool();
   const HResult result = pool ? pool->Init(*args.request) : HResult::OutOfMemory;
   if (Succeeded(result)) {
     args.pool = pool.release();
@@ -42,7 +44,7 @@ HResult CoreDevice::OpenTilePool(OpenTilePoolArgs& args) {
   HResult result =
       args.open ? ConvertPrivateDataToCreateRequest(*this, args.driverHandle, args.runtimeHandle, *args.open, opened)
                 : HResult::InvalidArg;
-  Owned<GpuBlockPool> pool = Succeeded(result) ? MakeOwned<GpuBlockPool>(*this) : nullptr;
+  Owned<GpuBlockPool> pool = Succeeded(result) ? ConstructTilePool() : nullptr;
   if (Succeeded(result)) {
     const OpenedTilePool record{.size = opened.request.mipSizes[0].width,
                                 .allocation = args.open->allocations[0].handle,

@@ -35,6 +35,7 @@ HResult GpuBlockPool::Init(const ResourceCreateRequest& request) {
   driverHandle_ = request.driverHandle;
   runtimeHandle_ = request.runtimeHandle;
   Size(request.mipSizes[0].width, !shared_);
+  QOR_TRY(InitHardware(blockMask_));
   return Grow();
 }
 

@@ -44,6 +44,7 @@ class GpuBlockPool {
   // The largest number of chunks that any pool of the process has had.
   static u32 LargestChunkCount() { return largestChunkCount_.load(std::memory_order_relaxed); }
 
+  // A new pool, sized by the request; the hardware's part is made before the chunks.
   HResult Init(const ResourceCreateRequest& request);
   HResult InitOpened(const OpenedTilePool& opened);
   HResult Resize(u64 size);
@@ -75,6 +76,10 @@ class GpuBlockPool {
   // Destroys it now when nothing references it. The application's own reference is one of the count, so that
   // whichever of this and the last `Release` comes second, on whichever thread, destroys the pool, and only it.
   static void RequestDestruction(GpuBlockPool* pool);
+
+ protected:
+  // The hardware's part of a pool whose chunks are `blockMask` + 1 blocks each.
+  virtual HResult InitHardware(u32 /*blockMask*/) { return HResult::Ok; }
 
  private:
   static constexpr u64 kTileBytesInPool = 65536;

@@ -701,6 +701,26 @@ TEST_F(TileMappings, UpdatesTilesButNeverPartOfThePackedTail) {
 }
 
 // What the copy reads or writes of the buffer must lie in it.
+// The hardware's part of a pool is made once its size is known and before any chunk; its failure is the pool's.
+TEST_F(TileMappings, APoolWhoseHardwarePartFailsMakesNoChunk) {
+  struct RefusingPool final : GpuBlockPool {
+    using GpuBlockPool::GpuBlockPool;
+    HResult InitHardware(u32 blockMask) override {
+      seenMask = blockMask;
+      return HResult::Fail;
+    }
+    u32 seenMask = 0;
+  };
+  RefusingPool pool(Core());
+  const MipSize size{1 << 20, 1, 1, 1 << 20, 1, 1};
+  ResourceCreateRequest request{};
+  request.mipSizes = &size;
+  EXPECT_EQ(pool.Init(request), HResult::Fail);
+  EXPECT_EQ(pool.seenMask, 511u);
+  EXPECT_EQ(pool.ChunkCount(), 0u);
+  EXPECT_EQ(pool.TileCount(), 0u);
+}
+
 TEST_F(TileMappings, CopiesTilesOnlyWithinTheBuffer) {
   Resource* texture = TiledTexture(512, 1);
   Resource* buffer = Buffer(3 * kTileBytes);

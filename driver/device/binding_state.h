@@ -140,7 +140,8 @@ class BindingOwner {
   BindingState& Bindings() { return bindings_; }
   const BindingState& Bindings() const { return bindings_; }
   void MarkDirty(Flags<DirtyState> states) { bindings_.dirty |= states; }
-  // While off, a setter given what a slot already holds announces it again. State replay turns it off for a while.
+  // While off, a setter given what a slot already holds announces it again. The device takes it from the settings;
+  // state replay and rebinding turn it off for a while.
   bool FilterRedundantSets() const { return filterRedundantSets_; }
   void SetFilterRedundantSets(bool on) { filterRedundantSets_ = on; }
   // Draws note that the bound outputs hold writes that their subresources do not know of yet.

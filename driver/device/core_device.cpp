@@ -43,7 +43,6 @@ DeviceLimits LimitsOf(RuntimeKind kind) {
 
 CoreDevice::CoreDevice(DdiDevice& device)
     : DdiLayer(device),
-      filterRedundantSets_(device.Settings().filterRedundantSets),
       syncLock_(device.IsThreadSafe()),
       shaderLock_(device.IsThreadSafe()),
       resourceLock_(device.IsThreadSafe()) {}

@@ -141,7 +141,6 @@ class CoreDevice : public DdiLayer,
   // state_replay.cpp: sends the state groups of `mask` again to the layer at `position` of the chain, or has the
   // runtime send its own copy, as the settings say. Redundant sets are let through meanwhile, and filtered afterwards.
   void ReplayState(u32 position, Flags<DirtyState> mask);
-  bool FiltersRedundantSets() const { return filterRedundantSets_; }
   // Asks the next commit of the targets to have the pixel samplers sent again.
   void SetReplayPending() { replayPending_ = true; }
   bool TakeReplayPending() { return std::exchange(replayPending_, false); }
@@ -726,7 +725,6 @@ class CoreDevice : public DdiLayer,
   Owned<StreamCopyHelper> copyHelper_;
   Owned<EngineCopyHelper> uploadHelper_;
   Owned<InternalDrawHelper> drawHelper_;  // made by the first present that the settings filter
-  bool filterRedundantSets_;
   bool replayPending_ = false;
   bool profilesBlits_ = false;
   CheckedLock syncLock_;

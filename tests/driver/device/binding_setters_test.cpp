@@ -316,6 +316,21 @@ TEST_F(Bindings, RebindingATargetAnnouncesItEvenWithTheFilterOn) {
   EXPECT_TRUE(Core().FilterRedundantSets());
 }
 
+// The filter the setters consult is the one the device takes from the settings and that can be switched at run time.
+TEST_F(Bindings, SwitchingTheFilterChangesWhetherARepeatedSetIsAnnounced) {
+  for (bool fromSettings : {true, false}) {
+    Start(fromSettings);
+    EXPECT_EQ(Core().FilterRedundantSets(), fromSettings);
+    Core().SetPrimitiveTopology(4);
+    TakeDirty();
+    Core().SetPrimitiveTopology(4);
+    EXPECT_EQ(TakeDirty(), fromSettings ? Flags<DirtyState>() : Flags<DirtyState>(DirtyState::Topology));
+    Core().SetFilterRedundantSets(!fromSettings);
+    Core().SetPrimitiveTopology(4);
+    EXPECT_EQ(TakeDirty(), fromSettings ? Flags<DirtyState>(DirtyState::Topology) : Flags<DirtyState>());
+  }
+}
+
 // Without a tracker the device counts the UAV bindings of each resource itself.
 TEST_F(Bindings, ComputeUavsCountTheirBindingsAndLeaveWritesBehind) {
   Start(true, CoreDriver::kD3d11_2Interface, false);

@@ -88,11 +88,11 @@ TEST_F(StateReplay, AFullReplaySendsEveryGroupInItsOrder) {
 TEST_F(StateReplay, OneBitSendsOneGroupAndTheFilterIsOnAfterwards) {
   driver.Settings().filterRedundantSets = false;
   ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
-  EXPECT_FALSE(driver.Core().FiltersRedundantSets());
+  EXPECT_FALSE(driver.Core().FilterRedundantSets());
   RecordingLayer& recorder = Recorder();
   driver.Core().ReplayState(PositionOf(recorder), StageDirtyState(StageCode::Pixel, StageState::Samplers));
   EXPECT_EQ(Ops(recorder.Take()), std::vector<LayerOp>{LayerOp::SetPixelSamplers});
-  EXPECT_TRUE(driver.Core().FiltersRedundantSets());
+  EXPECT_TRUE(driver.Core().FilterRedundantSets());
 }
 
 // The render targets go up to the first unordered-access view, which with the slots after it goes second.
@@ -181,7 +181,7 @@ TEST_F(StateReplay, TheRuntimeSendsItsOwnCopyInTheSameOrderAndThenTheFilterSize)
     expected.emplace_back(slot, ranged.contains(slot) ? StateReplayCallbacks::kAllSlots : 0);
   }
   EXPECT_EQ(runtimeCalls, expected);
-  EXPECT_TRUE(driver.Core().FiltersRedundantSets());
+  EXPECT_TRUE(driver.Core().FilterRedundantSets());
 
   runtimeCalls.clear();
   driver.Core().ReplayState(PositionOf(recorder), StageDirtyState(StageCode::Pixel, StageState::Samplers));
@@ -202,7 +202,7 @@ TEST_F(StateReplay, EachDrawReplaysTheWholeStateWhenTheSettingsAskForIt) {
     ASSERT_EQ(runtimeCalls.size(), 37u) << draw;
     EXPECT_EQ(runtimeCalls.back().first, 25u);
   }
-  EXPECT_TRUE(driver.Core().FiltersRedundantSets());
+  EXPECT_TRUE(driver.Core().FilterRedundantSets());
 }
 
 }  // namespace

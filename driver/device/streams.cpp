@@ -34,7 +34,9 @@ HResult CoreDevice::CreateStream(const StreamRequest& request) {
   if (!stream) return HResult::OutOfMemory;
   QOR_TRY(stream->Init());
 
+  // A caller that does not hold the sync lock may have stored a stream of the engine meanwhile; it stays.
   const LockGuard guard(streams_.StreamLock());
+  if (Stream(engine)) return HResult::InvalidArg;
   streams_.Set(ToUnderlying(engine), stream.get());
   ownStreams_[ToUnderlying(engine)] = std::move(stream);
   return HResult::Ok;

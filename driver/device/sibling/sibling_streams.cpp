@@ -29,10 +29,17 @@ std::optional<SiblingStreamKind> SiblingStreamOfKind(u32 kind) {
   return kind < std::size(kKinds) ? kKinds[kind] : std::nullopt;
 }
 
+// The last release closed the context of a stream without users.
 HResult OpenExistingStream(CmdStream& stream, u32 users) {
   if (users != 0) return HResult::Ok;
-  // The last release closed its context.
   return Failed(stream.ReopenKernelContext()) ? HResult::Fail : HResult::Ok;
+}
+
+// A stream that another thread stored meanwhile is refused by its slot; any other failure of a creation is one of
+// memory.
+HResult CreateSiblingStream(CoreDevice& core, const StreamRequest& request) {
+  if (Succeeded(core.CreateStream(request))) return HResult::Ok;
+  return core.Stream(request.engine) ? HResult::InvalidArg : HResult::OutOfMemory;
 }
 
 }  // namespace
@@ -56,7 +63,7 @@ HResult SiblingOpenStream(SiblingContext context, const SiblingOpenStreamRequest
                                       .contextKindCode = 0,
                                       .siblingOrdinal = request->engineOrdinal,
                                       .largestSizes = limits};
-    QOR_TRY(core.CreateStream(streamRequest));
+    QOR_TRY(CreateSiblingStream(core, streamRequest));
   }
   ++users;
   out->stream = core.Stream(kind->engine);

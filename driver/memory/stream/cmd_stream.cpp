@@ -209,10 +209,13 @@ void CmdStream::CloseKernelContext() {
   contextClosed_ = true;
 }
 
+// Only a context that cannot be made again fails. A buffer that cannot begin is reported, as after a flush, and the
+// next reservation begins one.
 HResult CmdStream::ReopenKernelContext() {
   QOR_TRY(chunks_->RecreateContext());
   contextClosed_ = false;
-  return BeginBuffer();
+  if (const HResult result = BeginBuffer(); Failed(result)) ReportError(result);
+  return HResult::Ok;
 }
 
 HResult CmdStream::BeginBuffer() {

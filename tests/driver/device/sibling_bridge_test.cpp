@@ -415,6 +415,22 @@ TEST_F(SiblingBridge, SharesAnEngineStreamAndKeepsItsContextWhileItHasUsers) {
   EXPECT_EQ(driver.kernel.TakeErrors(), std::vector<std::string>());
 }
 
+TEST_F(SiblingBridge, AStreamThatCannotBeMadeIsAShortageOfMemoryAndLeavesTheSlotEmpty) {
+  MmdDeviceBridge& bridge = Bridge();
+  const SiblingCallbacks& callbacks = library.Callbacks();
+  const SiblingOpenStreamRequest request{
+      .kind = 1, .commandBytes = 0x4000, .allocationEntries = 64, .patchEntries = 64, .engineOrdinal = 0};
+  SiblingStreamOut out{};
+  driver.kernel.FailCall(1);
+  EXPECT_EQ(callbacks.openStream(&bridge, &request, &out), HResult::OutOfMemory);
+  driver.kernel.FailCall(0);
+  EXPECT_EQ(out.stream, nullptr);
+  EXPECT_EQ(Core().Stream(EngineType(6)), nullptr);
+  EXPECT_EQ(bridge.StreamUsers(EngineType(6)), 0u);
+  ASSERT_EQ(callbacks.openStream(&bridge, &request, &out), HResult::Ok);
+  EXPECT_EQ(out.stream, Core().Stream(EngineType(6)));
+}
+
 TEST_F(SiblingBridge, RefusesUnknownStreamKindsAndIgnoresStrangeReleases) {
   MmdDeviceBridge& bridge = Bridge();
   const SiblingCallbacks& callbacks = library.Callbacks();

@@ -63,6 +63,7 @@ struct Kernel::State {
   u32 allocationsUntilFailure = 0;
   bool memoryExhausted = false;
   bool refusesLocks = false;
+  bool refusesGpuSignals = false;
   bool hasFailedCall = false;
 };
 
@@ -108,6 +109,16 @@ HResult FallibleLock(RuntimeHandle handle, Args* args) {
   return Fallible<Operation>(handle, args);
 }
 
+template <auto Operation, typename Args>
+HResult RefusableSignal(RuntimeHandle handle, Args* args) {
+  {
+    State& state = State::Of(handle);
+    const std::scoped_lock lock(state.mutex);
+    if (state.refusesGpuSignals) return HResult::Fail;
+  }
+  return Certain<Operation>(handle, args);
+}
+
 // Counted apart as well, for the tests that fail each allocation in turn.
 template <auto Operation, typename Args>
 HResult FallibleAllocation(RuntimeHandle handle, Args* args) {
@@ -147,7 +158,7 @@ constexpr KernelCallbacks kCallbacks = [] {
   table.updateGpuAddress = Fallible<&Scheduler::UpdateGpuAddress>;
   table.createVirtualContext = Fallible<&Scheduler::CreateVirtualContext>;
   table.submitCommand = Fallible<&Scheduler::SubmitCommand>;
-  table.signalFromGpu = Certain<&Scheduler::SignalFromGpu>;
+  table.signalFromGpu = RefusableSignal<&Scheduler::SignalFromGpu>;
   return table;
 }();
 
@@ -216,6 +227,11 @@ void Kernel::FailCall(u32 n) {
 void Kernel::RefuseLocks(bool refuse) {
   const std::scoped_lock lock(state_->mutex);
   state_->refusesLocks = refuse;
+}
+
+void Kernel::RefuseGpuSignals(bool refuse) {
+  const std::scoped_lock lock(state_->mutex);
+  state_->refusesGpuSignals = refuse;
 }
 
 void Kernel::FailAllocation(u32 n) {

@@ -71,6 +71,8 @@ class Kernel {
   bool HasFailedCall() const;
   // While set, every CPU map of an allocation fails.
   void RefuseLocks(bool refuse);
+  // While set, every signal of a fence from the GPU is refused and nothing is queued.
+  void RefuseGpuSignals(bool refuse);
 
   // While held, submissions run only for CompleteOneSubmission or for a blocking wait on a fence.
   void HoldCompletion(bool hold);

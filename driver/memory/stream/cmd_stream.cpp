@@ -248,7 +248,11 @@ HResult CmdStream::SubmitWithFence() {
   chunks_->AddAllocationEntry(fence_.Allocation(),
                               {.kind = ReferenceKind::FenceValue, .address = High32(value), .subIndex = 1});
   QOR_TRY(chunks_->Submit());
-  return device_.HasVirtualAddressing() ? fence_.SignalFromGpu(Context().Handle()) : HResult::Ok;
+  // The commands reached the kernel, so the buffer counts as submitted whatever the signal answers: a buffer that
+  // counted as finished at once would let its memory be used again while the GPU still reads it. Without its own
+  // signal it finishes with the next buffer that signals.
+  if (device_.HasVirtualAddressing()) (void)fence_.SignalFromGpu(Context().Handle());
+  return HResult::Ok;
 }
 
 void CmdStream::ReportError(HResult error) const { device_.Device().SetError(error); }

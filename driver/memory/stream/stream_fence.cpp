@@ -36,7 +36,8 @@ HResult StreamFence::CreateFenceMemory() {
   allocation_ = CreateAllocation(device_.Memory(), {.size = kBytes,
                                                     .alignment = 16,
                                                     .flags = AllocationFlag::CpuVisible,
-                                                    .segments = {MemorySegment::SystemUncached}});
+                                                    .segments = {MemorySegment::SystemUncached},
+                                                    .usageFlags = UsageFlag::Flag18});
   void* memory = allocation_ ? allocation_->Map(MapFlag::NoOverwrite) : nullptr;
   if (!memory) return HResult::OutOfMemory;
   cpuValue_ = static_cast<u64*>(std::memset(memory, 0, kBytes));

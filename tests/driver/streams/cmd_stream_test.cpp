@@ -424,6 +424,47 @@ TEST_F(StreamTest, WithoutFencesOnlyTheOpenBufferIsUnfinished) {
   }
 }
 
+// A buffer whose commands reached the kernel stays unfinished while the GPU holds it, even when the kernel refused
+// to signal its fence; the next buffer's signal finishes it.
+TEST_F(StreamTest, ARefusedFenceSignalLeavesTheBufferUnfinishedUntilALaterOne) {
+  RefuseChunks();
+  HwlCmdBuffer& stream = Open();
+  GpuAllocation* target = Allocate();
+  kernel.HoldCompletion(true);
+  kernel.RefuseGpuSignals(true);
+  Store(stream, target, 0, 1);
+  const u32 unsignalled = stream.OpenFenceId();
+  ASSERT_TRUE(stream.Flush(FlushReason::Application));
+  kernel.RefuseGpuSignals(false);
+  EXPECT_FALSE(stream.IsFenceComplete(unsignalled));
+  EXPECT_TRUE(target->IsBusy());
+  Store(stream, target, 1, 2);
+  const u32 signalled = stream.OpenFenceId();
+  ASSERT_TRUE(stream.Flush(FlushReason::Application));
+  ASSERT_TRUE(kernel.CompleteOneSubmission());
+  EXPECT_FALSE(stream.IsFenceComplete(unsignalled));
+  kernel.HoldCompletion(false);
+  while (kernel.CompleteOneSubmission()) {
+  }
+  EXPECT_TRUE(stream.IsFenceComplete(unsignalled));
+  EXPECT_TRUE(stream.IsFenceComplete(signalled));
+  EXPECT_EQ(Contents(target)[0], 1u);
+}
+
+// Without virtual addressing the fence value lives in a page of its own, which the trace records call fence words.
+TEST_F(StreamTest, TheFenceMemoryOfAStreamIsMarkedAsFenceWords) {
+  Caps().caps.Clear(AdapterCap::VirtualAddressing);
+  std::optional<TraceCapture> capture(std::in_place);
+  const u64 adapter = Core().Memory().AdapterKey();
+  ASSERT_EQ(TraceProviderAddAdapter(adapter, true, false), HResult::Ok);
+  Open();
+  TraceProviderReleaseAdapter(adapter);
+  const std::vector<AllocationUsage> usages = AllocationUsages(*capture);
+  capture.reset();
+  const AllocationUsage fenceWords{4096, ToUnderlying(UsageFlag::Flag18), ToUnderlying(UsageKind::Internal)};
+  EXPECT_EQ(std::ranges::count(usages, fenceWords), 1);
+}
+
 TEST_F(StreamTest, EveryEngineReachesItsFence) {
   Open();
   EXPECT_EQ(device->CreateStream(EngineType::Main, StreamKind::Graphics), HResult::InvalidArg);

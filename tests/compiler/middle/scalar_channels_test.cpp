@@ -295,6 +295,35 @@ TEST_F(ScalarChannels, AnArrayAccessPinsValuesOfEveryRegisterType) {
   EXPECT_EQ(access->GetSwizzle(1)[kX], kX) << PrintUnit(unit);
 }
 
+// An array access that reads one source of a phi keeps the whole class where it is: the phi and its other source too.
+TEST_F(ScalarChannels, AnArrayAccessOfAPhisSourcePinsThePhi) {
+  SCInst* const input = Input(0);
+  std::vector<SCInst*> values;
+  for (u32 i = 0; i < 2; ++i) {
+    SCInst* const value = Add(IrOp::Floor, {input});
+    value->mask = ChannelMask::Of(kX);
+    value->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+    values.push_back(value);
+  }
+  SCInst* const access = SCCreateInst(unit, IrOp::StoreArray);
+  body->AppendInst(access);
+  access->SetSrcDef(1, values[0]);
+  access->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+  access->mask = ChannelMask::Of(kX);
+  SCInst* const phi = Add(IrOp::Phi, {values[0], values[1]});
+  phi->numSrcs = 2;
+  phi->mask = ChannelMask::Of(kX);
+  for (const u32 k : {1u, 2u}) phi->SetSwizzle(k, Swizzle::IdentityOn(kChannelsX));
+  SCInst* const user = Add(IrOp::IAdd, {phi, phi});
+  user->mask = ChannelMask::Of(kX);
+  for (const u32 k : {1u, 2u}) user->SetSwizzle(k, Swizzle::IdentityOn(kChannelsX));
+  ReassignScalarChannels(unit);
+  for (const SCInst* const inst : {values[0], values[1], phi}) {
+    EXPECT_EQ(inst->mask, ChannelMask::Of(kX)) << PrintUnit(unit);
+  }
+  EXPECT_EQ(user->GetSwizzle(1)[user->WrittenChannels().First()], kX) << PrintUnit(unit);
+}
+
 // A value of two channels stays where it is but counts in both: the value of one channel after it, whose turn gives w
 // first, takes the x that is free, its own channel, and it and its reader are left as they are.
 TEST_F(ScalarChannels, AWideValueCountsInEachOfItsChannels) {

@@ -151,26 +151,30 @@ Overwritten FindOverwritten(SCLatePass& pass, const SCPreservedAnchors& anchors)
   return found;
 }
 
-// A tie stays where spill code of the colouring reads it: it takes no instruction.
+// The pair goes. Spill code of the colouring may still read what the callee_restore writes of a register that the
+// function leaves alone: the register holds what the entry received all along, so it reads that. A reloaded register
+// is written by its reload, whose tie at the exit stays.
 void RemoveAnchors(const SCLatePass& pass, SCPreservedAnchors& anchors) {
-  SCHashSet<const SCMachineOperand*> read(pass.arena);
-  ForEachInst(pass, [&](const SCMachineInst* inst) {
-    if (inst == anchors.save || std::ranges::find(anchors.terms, inst) != anchors.terms.end()) return;
-    for (const SCMachineSrcSlot& src : inst->Srcs()) read.Insert(src.operand);
-  });
-  bool isRestoreRead = false;
+  SCHashMap<const SCMachineOperand*, SCMachineOperand*> atEntry(pass.arena);
   for (u32 i = 0; i < anchors.registers.size(); ++i) {
-    if (!read.Contains(anchors.inits[i]->GetDst())) anchors.inits[i]->Unlink();
-    const SCMachineOperand* const restored = anchors.restore->GetDst(i);
-    if (!restored) continue;  // A reload writes it now.
-    if (read.Contains(restored)) {
-      isRestoreRead = true;
-    } else {
-      anchors.terms[i]->Unlink();
+    if (const SCMachineOperand* const restored = anchors.restore->GetDst(i)) {
+      atEntry.Insert(restored, anchors.inits[i]->GetDst());
     }
   }
+  SCHashSet<const SCMachineOperand*> read(pass.arena);
+  ForEachInst(pass, [&](SCMachineInst* inst) {
+    if (inst == anchors.save || std::ranges::find(anchors.terms, inst) != anchors.terms.end()) return;
+    for (SCMachineSrcSlot& src : inst->Srcs()) {
+      if (SCMachineOperand* const* entered = atEntry.Find(src.operand)) src.operand = *entered;
+      read.Insert(src.operand);
+    }
+  });
+  for (u32 i = 0; i < anchors.registers.size(); ++i) {
+    if (!read.Contains(anchors.inits[i]->GetDst())) anchors.inits[i]->Unlink();
+    if (anchors.restore->GetDst(i)) anchors.terms[i]->Unlink();
+  }
   anchors.save->Unlink();
-  if (!isRestoreRead) anchors.restore->Unlink();
+  anchors.restore->Unlink();
 }
 
 // A value of the current file that is already in `reg`, for what is added once the file has its registers.

@@ -1221,5 +1221,77 @@ TEST(PreservedRegisters, AreReadAtTheEntryAndWrittenAtTheExit) {
   }
 }
 
+// Spill code of the colouring may read what the callee_restore writes, a preserved register that the function leaves
+// alone. The pair goes all the same: that reader takes the value that the entry received, which is still in the
+// register, and a register that is reloaded is written by its reload alone.
+TEST(PreservedRegisters, WhatReadsAnUntouchedRestoredRegisterReadsItFromTheEntry) {
+  test::MachineIrFixture f;
+  f.function->interface = f.cfg.NewAnalysisRecord();
+  f.cfg.hasCalls = true;
+  f.function->isMain = false;
+  f.b.EmitVoid(InitArgs)->SetKept();
+  SCMachineInst* const writer = f.b.Emit(SMovB32, 7u);
+  writer->SetKept();
+  SCLatePass pass(f.cfg);
+  PrepareAllocation(pass);
+  pass.function = pass.functions[0];
+  const u32 budget = pass.GetRegisterBudget(RegFile::Scalar);
+  const u32 overwritten = budget - 2, untouched = budget - 1;
+  for (u32 reg : {overwritten, untouched}) pass.function->Interface().preservedScalar.Set(reg);
+  InsertPreservedSaves(pass);
+  SCPreservedAnchors& scalar = pass.preserved[RegFile::Scalar];
+  SCMachineInst* const restore = scalar.restore;
+  ASSERT_EQ(restore->GetNumDsts(), 2);
+  // As the colouring's spill code does: a copy of the restored register right after the restore.
+  SCMachineInst* const reader = MachineBuilder::After(restore).Emit(SMovB32, restore->GetDst(1));
+  reader->SetKept();
+  SCLateInstInfo::Create(reader);
+
+  // The registers as a colouring gives them: the ties in their own, the writer in the overwritten one.
+  pass.file = RegFile::Scalar;
+  RenumberFile(pass);
+  SCLateFileState& state = pass.State();
+  state.assignment.resize(pass.Numbering().nextReg);
+  u32 next = 0;
+  for (const SCMachineBlock* block : f.cfg.Blocks()) {
+    for (const SCMachineInst* inst : block->Insts()) {
+      for (u32 i = 0; i < inst->GetNumDsts(); ++i) {
+        const SCMachineOperand* const dst = inst->GetDst(i);
+        if (!dst || dst->kind != VirtualKind(RegFile::Scalar)) continue;
+        const SCLateDstInfo& info = LateInfo(inst).dsts[i];
+        const bool isFixed = info.constraint == DstConstraint::Fixed;
+        const u32 reg = inst == writer ? overwritten : isFixed ? u32(info.fixedReg) : next;
+        if (inst != writer && !isFixed) next += dst->Dwords();
+        for (u32 k = 0; k < dst->Dwords(); ++k) state.assignment[u32(dst->reg) + k] = RegLocation::Of(reg + k);
+      }
+    }
+  }
+  ASSERT_LT(next, overwritten);
+  const SCMachineInst* const untouchedInit = scalar.save->GetSrcDef(1);
+  ASSERT_TRUE(SpillPreservedRegisters(pass));
+
+  for (const SCMachineBlock* block : f.cfg.Blocks()) {
+    for (const SCMachineInst* inst : block->Insts()) {
+      for (const SCMachineOperand* dst : inst->Dsts()) ASSERT_NE(dst, nullptr) << PrintMachineIr(f.cfg);
+      // The vector file's pair stays for its own stage.
+      EXPECT_FALSE(inst->Is(CalleeSave, CalleeRestore) && (inst->GetNumSrcSlots() || inst->GetNumDsts()))
+          << PrintMachineIr(f.cfg);
+    }
+  }
+  ASSERT_TRUE(untouchedInit->IsLinked()) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(reader->GetSrcDef(0), untouchedInit) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(state.assignment[u32(reader->GetSrc(0)->reg)].reg, i32(untouched));
+  // The reload writes the overwritten register, and the tie at the exit reads it.
+  const SCMachineInst* reload = nullptr;
+  for (const SCMachineInst* inst : f.exit->Insts()) {
+    if (inst->Is(VReadlaneB32)) reload = inst;
+    if (inst->Is(TermOpnd) && IsInFile(inst->GetSrc(0), RegFile::Scalar)) {
+      EXPECT_EQ(inst->GetSrcDef(0), reload) << PrintMachineIr(f.cfg);
+    }
+  }
+  ASSERT_NE(reload, nullptr) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(state.assignment[u32(reload->GetDst()->reg)].reg, i32(overwritten));
+}
+
 }  // namespace
 }  // namespace qor::sc

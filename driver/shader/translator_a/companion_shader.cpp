@@ -98,7 +98,8 @@ class SampleSplitGenerator final : public CompanionShaderGenerator {
     const u32 mask = parameter_ ? *parameter_ : 0;
     const u32 length = record.length / sizeof(u32), at = record.offset / sizeof(u32);
     const u32 destination = record.destinationOffset / sizeof(u32);
-    if (record.kind != PatchKind::SampleSite || record.sampler >= 32 || !(mask >> record.sampler & 1) ||
+    // A load's site names no instruction: there is nothing to split.
+    if (record.kind != PatchKind::SampleSite || length == 0 || record.sampler >= 32 || !(mask >> record.sampler & 1) ||
         length > kMaxInstructionTokens) {
       return;
     }

@@ -126,7 +126,8 @@ void DxbcToIlTranslator::TranslateSampleOp() {
       info_->resourceComponents[t] |= 1u << (resource.selects ? resource.swizzle[c] : c);
     }
   }
-  if (!isLoad && !indexed) info_->samplerMask |= 1u << s;
+  // An indexed sampler is counted as s0.
+  if (!isLoad) info_->samplerMask |= 1u << s;
 
   u32 extra = form.feedback ? kExtraFeedback : 0;
   if (form.gather && sampler->selects) extra |= sampler->swizzle[0];
@@ -208,12 +209,14 @@ void DxbcToIlTranslator::TranslateSampleOp() {
     EmitDst(destination, saturate_);
     EmitTempSrc(*resultTemp, swizzles ? PackSwizzle(resource.swizzle) : kIdentitySwizzle);
   }
-  if (options_.recordSampleSites && !isLoad) {
-    AddPatchRecord({.kind = PatchKind::SampleSite,
-                    .offset = 4 * instStart,
-                    .length = 4 * (instEnd - instStart),
-                    .sampler = s,
-                    .destinationOffset = 4 * (destinationStart - instStart)});
+  if (options_.recordSampleSites) {
+    // A load's site gives no instruction and no sampler, only where its destination lies in the stream.
+    AddPatchRecord(isLoad ? IlPatchRecord{.kind = PatchKind::SampleSite, .destinationOffset = 4 * destinationStart}
+                          : IlPatchRecord{.kind = PatchKind::SampleSite,
+                                          .offset = 4 * instStart,
+                                          .length = 4 * (instEnd - instStart),
+                                          .sampler = s,
+                                          .destinationOffset = 4 * (destinationStart - instStart)});
   }
   if (feedback && !feedback->IsNull()) {
     Operand status = *feedback;

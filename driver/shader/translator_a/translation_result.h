@@ -28,7 +28,8 @@ struct IlPatchRecord {
   u32 length = 0;             // SampleSite: bytes up to the end of the sources
   u32 reg = 0;                // OutputCopy: the output; CoverageCopy: the temporary
   u32 sampler = 0;            // SampleSite
-  u32 destinationOffset = 0;  // SampleSite: bytes from the instruction token to its destination
+  u32 destinationOffset = 0;  // SampleSite: bytes from the instruction token to its destination (a load: from the
+                              // start of the stream)
 };
 
 enum class ShaderInfoFlag : u32 {

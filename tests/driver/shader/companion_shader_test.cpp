@@ -126,10 +126,12 @@ TEST(CompanionShader, SplitsTheSamplesOfChosenSamplersByComponent) {
   const DxbcArg sampler4 = program.Bind(DclSampler, OperandType::Sampler, 4, {});
   program.Add(Sample, {TempArg(0).Mask("xz"), TempArg(1).Swizzle("xyxx"), texture.Swizzle("xyzw"), sampler3})
       .Add(Sample, {TempArg(2).Mask("xyzw"), TempArg(1).Swizzle("xyxx"), texture.Swizzle("xyzw"), sampler4})
+      .Add(Ld, {TempArg(3).Mask("xyzw"), TempArg(1).Swizzle("xyxx"), texture.Swizzle("xyzw")})
       .Add(Ret);
   const Owned<IlTranslationResult> source = TranslateShader({.recordSampleSites = true}, program.Words());
   ASSERT_TRUE(source);
-  const u32 chosen = 1u << 3;
+  // The load's site, which names no sampler, is left as it stands whatever the choice of s0.
+  const u32 chosen = 1u << 3 | 1u << 0;
   const Owned<IlTranslationResult> split =
       CreateCompanionShader(u32(CompanionKind::SampleSplit), source.get(), &chosen);
   ASSERT_TRUE(split);

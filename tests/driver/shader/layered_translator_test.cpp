@@ -1373,6 +1373,37 @@ TEST(LayeredTranslator, RecordsMoveWithTheLoadOfAnIndexingTemporary) {
   EXPECT_EQ(sampledTokens[(site->offset + site->length) / 4], u32(il::Opcode::Mov)) << "the copy out of the result";
 }
 
+// A sample whose sampler is chosen by a register counts as one of s0; a texel load's site names no instruction and no
+// sampler, and places its destination from the start of the stream.
+TEST(LayeredTranslator, CountsAnIndexedSamplerAsS0AndRecordsTheSitesOfLoads) {
+  DxbcBuilder program(ProgramType::Pixel, 1);
+  program
+      .Add(DclResource, {DxbcArg(OperandType::Resource, {1, 1, 1})},
+           {token::kDimension(dxbc::Dimension::Texture2D), {0x5555, 0}})
+      .Add(DclSampler, {DxbcArg(OperandType::Sampler, {2, 2, 5})}, {.trailing = {0}})
+      .Add(Sample, {Dst(0), Src(1), DxbcArg(OperandType::Resource, {1, 1}).Swizzle("xyzw"),
+                    DxbcArg(OperandType::Sampler, {2, DxbcArgIndex(Src(2, "x"), 2)}).Swizzle("x")})
+      .Add(Ld, {Dst(3), Src(1), DxbcArg(OperandType::Resource, {1, 1}).Swizzle("xyzw")})
+      .Add(Ret);
+  const Owned<IlTranslationResult> result = Translate(program, {.recordSampleSites = true});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->info.samplerMask, 1u);
+  const std::vector<u32> tokens = Tokens(*result);
+  std::vector<IlPatchRecord> sites;
+  std::ranges::copy_if(result->info.patchRecords, std::back_inserter(sites),
+                       [](const IlPatchRecord& r) { return r.kind == PatchKind::SampleSite; });
+  ASSERT_EQ(sites.size(), 2u) << il::PrintProgram(result->Tokens());
+  EXPECT_EQ(il::InstToken(tokens[sites[0].offset / 4]).Op(), il::Opcode::Sample);
+  const IlPatchRecord& load = sites[1];
+  EXPECT_EQ(load.offset, 0u);
+  EXPECT_EQ(load.length, 0u);
+  EXPECT_EQ(load.sampler, 0u);
+  ASSERT_GE(load.destinationOffset, 4u);
+  ASSERT_LT(load.destinationOffset / 4, tokens.size());
+  EXPECT_EQ(il::InstToken(tokens[load.destinationOffset / 4 - 1]).Op(), il::Opcode::Ld)
+      << il::PrintProgram(result->Tokens());
+}
+
 // The prologue copies every declared thread id into the array, after the group's and the thread's own two; the
 // flattened id and the group's are then read from the array, other inputs where they arrive, and the text names each
 // thread id, a temporary with its "r" and any other register by its number.

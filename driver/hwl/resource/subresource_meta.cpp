@@ -50,7 +50,14 @@ const HwlResource& ResourceOf(const HwlSubresource& subresource) {
   return static_cast<const HwlResource&>(subresource.Owner());
 }
 
-bool HasStencilPlane(const Resource& resource) { return resource.Desc().planeCount > 1; }
+// Whether a depth-stencil resource keeps no hierarchical stencil. The format's own flag answers, unless the setting
+// takes the resource's family: then the typeless groups with stencil are the ones that keep it.
+bool KeepsNoStencil(const HwlDevice& device, const Resource& resource) {
+  const FormatInfo& format = device.Device().Formats()[resource.Desc().format];
+  if (!device.Settings().setting432) return !format.Has(FormatFlag::Stencil);
+  if (!resource.HasBind(BindFlag::DepthStencil)) return true;
+  return format.family != DxgiFormat::R24G8Typeless && format.family != DxgiFormat::R32G8X24Typeless;
+}
 
 }  // namespace
 
@@ -189,9 +196,7 @@ HResult HwlHierDepthMeta::Init() {
   flags_ = HierDepthFlag::DepthAboveTenth;
   flags_.Set(HierDepthFlag::DepthCompression, settings.depthCompressionEnable);
   flags_.Set(HierDepthFlag::StencilCompression, settings.stencilCompressionEnable);
-  // The formats whose stencil is split into a plane of its own are the ones with stencil, with the setting or
-  // without it.
-  flags_.Set(HierDepthFlag::NoStencil, !HasStencilPlane(resource));
+  flags_.Set(HierDepthFlag::NoStencil, KeepsNoStencil(device_, resource));
   ChooseSurfaceMode();
   PlaceZones();
   control_ &= ~hier_depth_surface::kPreloadSize.Mask();
@@ -225,8 +230,9 @@ void HwlHierDepthMeta::WriteRegisters() const {
 bool HwlHierDepthMeta::CanFastClear(const ClearRecord& record, bool& depth, bool& stencil) const {
   const SettingsBlock& settings = device_.Settings();
   const Flags<DepthStencilAspect> aspects = record.Aspects();
-  const bool clearsDepth = aspects.Has(DepthStencilAspect::Depth);
-  const bool clearsStencil = aspects.Has(DepthStencilAspect::Stencil) && HasStencilPlane(parent_.Owner());
+  const FormatInfo& format = device_.Device().Formats()[record.format];
+  const bool clearsDepth = aspects.Has(DepthStencilAspect::Depth) && format.Has(FormatFlag::Depth);
+  const bool clearsStencil = aspects.Has(DepthStencilAspect::Stencil) && format.Has(FormatFlag::Stencil);
   if ((clearsDepth && !settings.fastDepthClearEnable) || (clearsStencil && !settings.fastStencilClearEnable))
     return false;
   if (!parent_.ClearsWhole(record) || device_.IsComputeModeOn()) return false;

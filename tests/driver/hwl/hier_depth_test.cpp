@@ -195,6 +195,51 @@ TEST_P(HierDepthTest, AClearOfBothPlanesNotesWhetherTheDepthLiesAboveATenth) {
   }
 }
 
+// The format's stencil flag tells whether a target keeps hierarchical stencil; with the setting, the resource's family
+// does, so that a typeless group with stencil keeps it too.
+TEST_P(HierDepthTest, WhetherATargetKeepsHierarchicalStencilFollowsItsFormatOrWithTheSettingItsFamily) {
+  SettingsBlock& settings = const_cast<SettingsBlock&>(Core().Settings());
+  const struct {
+    bool byFamily;
+    DxgiFormat format;
+    bool noStencil;
+  } cases[] = {
+      {false, DxgiFormat::D24UnormS8Uint, false},  {false, DxgiFormat::R24G8Typeless, true},
+      {false, DxgiFormat::D32Float, true},         {true, DxgiFormat::R24G8Typeless, false},
+      {true, DxgiFormat::R32G8X24Typeless, false}, {true, DxgiFormat::D32FloatS8X24Uint, false},
+      {true, DxgiFormat::D16Unorm, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.byFamily << " " << ToUnderlying(c.format));
+    settings.setting432 = c.byFamily;
+    const HwlHierDepthMeta* hierDepth = Target(c.format).HierDepth();
+    ASSERT_NE(hierDepth, nullptr);
+    EXPECT_EQ(hierDepth->HierFlags().Has(HierDepthFlag::NoStencil), c.noStencil);
+  }
+  settings.setting432 = false;
+}
+
+// A fast clear clears only the planes that the clear's format has.
+TEST_P(HierDepthTest, AFastClearTakesOnlyThePlanesOfTheClearsFormat) {
+  HwlHierDepthMeta& hierDepth = *Target(DxgiFormat::D24UnormS8Uint).HierDepth();
+  const struct {
+    DxgiFormat format;
+    bool depth, stencil;
+  } cases[] = {{DxgiFormat::D24UnormS8Uint, true, true},
+               {DxgiFormat::R24UnormX8Typeless, false, false},
+               {DxgiFormat::X24TypelessG8Uint, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUnderlying(c.format));
+    ClearRecord record{.format = c.format};
+    record.values = {std::bit_cast<u32>(0.5f), 1,
+                     Flags<DepthStencilAspect>{DepthStencilAspect::Depth, DepthStencilAspect::Stencil}.Bits(), 0};
+    bool depth = false, stencil = false;
+    ASSERT_TRUE(hierDepth.CanFastClear(record, depth, stencil));
+    EXPECT_EQ(depth, c.depth);
+    EXPECT_EQ(stencil, c.stencil);
+  }
+}
+
 // A target that takes over another's memory takes its clear values too, and a bound view's registers hear them; a
 // target that was never fast cleared hands over nothing to write.
 TEST_P(HierDepthTest, ClearValuesMoveWithTheMemoryToTheBoundTarget) {

@@ -210,7 +210,7 @@ SCIlSource LoadTableChoice(Context& context, const SCIlSource& selector, u32 int
 void CallThroughTable(Context& context) {
   const u32 interfaceId = context.inst.token.Get(il::interface_call::kInterface);
   const u32 slot = context.inst.trailing[0];
-  const SCIlSource choice = LoadTableChoice(context, DecodeSrcOperand(context, 0).Channel(kX), interfaceId);
+  const SCIlSource choice = LoadTableChoice(context, DecodeIntegerSrcOperand(context, 0).Channel(kX), interfaceId);
 
   SCInst* const jump = SCCreateInst(context.unit, IrOp::TableJump);
   choice.BindTo(jump, 1);

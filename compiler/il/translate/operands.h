@@ -35,6 +35,9 @@ bool NegatesAsInteger(il::Opcode op, u32 index);
 // Source `index`, from 0, of the current instruction. Loads, index arithmetic and the modifiers that the middle IR does
 // not have are appended to the current block at once.
 SCIlSource DecodeSrcOperand(SCIlTranslationContext& context, u32 index);
+// The same for a source that the instruction reads as an integer whatever its opcode, as an index is: its negate is
+// 0 - value.
+SCIlSource DecodeIntegerSrcOperand(SCIlTranslationContext& context, u32 index);
 
 // The element that one dimension of an operand chooses, shifted left, in all channels: an immediate, or the index
 // register plus the offset.

@@ -330,6 +330,11 @@ SCIlSource DecodeSrcOperand(Context& context, u32 index) {
   return DecodeSource(context, context.inst.sources[index], NegationOf(context.inst.Op(), index));
 }
 
+SCIlSource DecodeIntegerSrcOperand(Context& context, u32 index) {
+  assert(index < context.inst.sourceCount);
+  return DecodeSource(context, context.inst.sources[index], Negation::Integer);
+}
+
 SCIlInstOperands DecodeInstOperands(Context& context, IrOp op) {
   assert(context.inst.sourceCount <= SCIlInstOperands::kMaxSources);
   SCIlInstOperands operands;

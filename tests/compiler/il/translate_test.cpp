@@ -1581,16 +1581,17 @@ const std::map<u32, u32> kTableChoices = {{kCallingInterface, 5},
                                           {kCallingInterface + 4, 9}};
 
 // Runs the call with each selector, the buffer of choices read through `readChoices`. The selector is in r1.x, or in
-// the channel `selectorChannel` of r1 with the others holding an entry of no table.
+// the channel `selectorChannel` of r1 with the others holding an entry of no table; a selector read negated holds the
+// negation of its value.
 void ExpectTheChosenSubroutines(const SCShaderUnit& unit, const SymbolInterpreter::Model& readChoices,
-                                u32 selectorChannel = kX) {
+                                u32 selectorChannel = kX, bool negated = false) {
   const Vector values = {100, 11, 22, 0};
   // Chosen table, and the label in its slot 1: table 9 has no case, and takes the last.
   const std::pair<u32, u32> expected[] = {{5, 1}, {1, 0}, {0, 2}, {6, 2}, {6, 2}};
   for (u32 selector = 0; selector < std::size(expected); ++selector) {
     SCOPED_TRACE(testing::Message() << "selector " << selector);
     Vector selectors = {100, 100, 100, 100};
-    selectors[selectorChannel] = selector;
+    selectors[selectorChannel] = negated ? 0u - selector : selector;
     Temps result = SymbolInterpreter({{1, selectors}, {2, values}}, readChoices).Run(unit);
     EXPECT_EQ(result[0][kX], values[expected[selector].second]) << "table " << expected[selector].first;
   }
@@ -1600,15 +1601,29 @@ bool ReadsChoices(const SCInst* inst) {
   return inst->Is(IrOp::LoadConstant) && inst->Memory().buffer == SCTarget::kFunctionTableBuffer;
 }
 
+// The scalar/vector back end reads the entry that the index names; an index of no entry throws.
+std::optional<Vector> ReadChoice(const SCInst* inst, SymbolInterpreter& interpreter) {
+  if (!ReadsChoices(inst)) return {};
+  return Vector{kTableChoices.at(interpreter.Read(inst, 2, kX))};
+}
+
+// The earlier generations read the buffer a vector of entries at a time, and load the index register from the choice.
+std::optional<Vector> ReadChoicesAVectorAtATime(const SCInst* inst, SymbolInterpreter& interpreter) {
+  if (inst->Is(IrOp::SecondaryResult, IrOp::FetchDescriptor)) return Vector{interpreter.Read(inst, 1, kX)};
+  if (!ReadsChoices(inst)) return {};
+  Vector choices;
+  for (u32 channel = 0; channel < kNumChannels; ++channel) {
+    const auto choice = kTableChoices.find(interpreter.Read(inst, 2, kX) * kNumChannels + channel);
+    choices[channel] = choice == kTableChoices.end() ? 0xDEAD : choice->second;
+  }
+  return choices;
+}
+
 TEST(Translate, TableCallsRunTheSubroutineInTheChosenTable) {
   TestCompiler compiler;
   ASSERT_EQ(compiler.RunThrough(TableCallProgram().Finish(), "TranslateProgram"), SCError::None)
       << compiler->LastFailure();
-  ExpectTheChosenSubroutines(compiler->Unit(),
-                             [&](const SCInst* inst, SymbolInterpreter& interpreter) -> std::optional<Vector> {
-                               if (!ReadsChoices(inst)) return {};
-                               return Vector{kTableChoices.at(interpreter.Read(inst, 2, kX))};
-                             });
+  ExpectTheChosenSubroutines(compiler->Unit(), ReadChoice);
 
   // Two tables call label 2 from one jump table: one subroutine, which both calls know as their callee.
   const SCJumpTableBlock* table = nullptr;
@@ -1646,11 +1661,7 @@ TEST(Translate, GuardedTableCallsRunTheSubroutineInTheChosenTable) {
   compiler.Disable(Option::InlineCalls);
   ASSERT_EQ(compiler.RunThrough(TableCallProgram().Finish(), "GuardCallBlocks"), SCError::None)
       << compiler->LastFailure();
-  ExpectTheChosenSubroutines(compiler->Unit(),
-                             [&](const SCInst* inst, SymbolInterpreter& interpreter) -> std::optional<Vector> {
-                               if (!ReadsChoices(inst)) return {};
-                               return Vector{kTableChoices.at(interpreter.Read(inst, 2, kX))};
-                             });
+  ExpectTheChosenSubroutines(compiler->Unit(), ReadChoice);
 }
 
 // An end of subroutine before any label ends the main program; a second end of one subroutine makes no second exit.
@@ -1794,17 +1805,20 @@ TEST(Translate, TableCallsOfTheEarlierGenerationsPickTheirChoiceOutOfAVector) {
     }
     EXPECT_EQ(addressLoads, 1u);
     EXPECT_EQ(indexLoads, 1u);
-    ExpectTheChosenSubroutines(
-        compiler->Unit(), [&](const SCInst* inst, SymbolInterpreter& interpreter) -> std::optional<Vector> {
-          if (inst->Is(IrOp::SecondaryResult, IrOp::FetchDescriptor)) return Vector{interpreter.Read(inst, 1, kX)};
-          if (!ReadsChoices(inst)) return {};
-          Vector choices;
-          for (u32 channel = 0; channel < kNumChannels; ++channel) {
-            const auto choice = kTableChoices.find(interpreter.Read(inst, 2, kX) * kNumChannels + channel);
-            choices[channel] = choice == kTableChoices.end() ? 0xDEAD : choice->second;
-          }
-          return choices;
-        });
+    ExpectTheChosenSubroutines(compiler->Unit(), ReadChoicesAVectorAtATime);
+  }
+}
+
+// A selector is an integer: read negated, it chooses the entry of its integer negation, on either back end.
+TEST(Translate, ATableCallNegatesItsSelectorAsAnInteger) {
+  const u32 negated = il::SrcModifier().Word() | il::SrcModifier::kNegateAll;
+  for (const u32 generation : {14u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    ASSERT_EQ(compiler.RunThrough(TableCallProgram(negated).Finish(), "TranslateProgram"), SCError::None)
+        << compiler->LastFailure();
+    const bool scalarVector = compiler->UsesScalarVectorBackend();
+    ExpectTheChosenSubroutines(compiler->Unit(), scalarVector ? ReadChoice : ReadChoicesAVectorAtATime, kX, true);
   }
 }
 

@@ -54,6 +54,17 @@ struct Calls : testing::Test, test::MachineIrFixture {
     retValues = MachineBuilder::AtEnd(calleeExit).EmitTo(kPlaceholderReg, RetValues);
   }
 
+  // Of the callee: the scratch inputs that saving registers needs, kept, and a return address in SGPRs; its interface.
+  SCFunctionInterface& GiveScratchAndAReturnAddress() {
+    cfg.scratchOffsetInput = Input(MachineReg::Sgpr(4));
+    cfg.scratchDescriptorInput = Input(MachineReg::Sgpr(0, 16));
+    for (SCMachineInst* input : {cfg.scratchOffsetInput, cfg.scratchDescriptorInput}) input->SetKept();
+    SCFunctionInterface& interface = *callee->interface;
+    interface.returnAddress = NewLocation(8);
+    interface.returnAddress->kind = ArgLocationKind::Scalar;
+    return interface;
+  }
+
   // Of the callee, received from the caller's `passed`.
   void AddArgument(OperandKind kind, u32 size, MachineSrc passed) {
     const u32 index = callee->interface->arguments.size();
@@ -978,12 +989,7 @@ TEST(PreservedRegisters, ACalleeSavesOnlyThePreservedSgprsThatItOverwrites) {
   for (const bool clobbers : {false, true}) {
     SCOPED_TRACE(clobbers);
     Program f;
-    f.cfg.scratchOffsetInput = f.Input(MachineReg::Sgpr(4));
-    f.cfg.scratchDescriptorInput = f.Input(MachineReg::Sgpr(0, 16));
-    for (SCMachineInst* input : {f.cfg.scratchOffsetInput, f.cfg.scratchDescriptorInput}) input->SetKept();
-    SCFunctionInterface& interface = *f.callee->interface;
-    interface.returnAddress = f.NewLocation(8);
-    interface.returnAddress->kind = ArgLocationKind::Scalar;
+    SCFunctionInterface& interface = f.GiveScratchAndAReturnAddress();
     constexpr u32 kFirst = 20, kSecond = 22, kUntouched = 24, kNotPreserved = 26;
     for (u32 reg : {kFirst, kSecond, kUntouched}) interface.preservedScalar.Set(reg);
     SCFunctionInterface* const handler = f.cfg.NewAnalysisRecord();
@@ -1031,12 +1037,7 @@ TEST(PreservedRegisters, AVgprWithWrittenLanesIsSavedWithEveryLaneOn) {
   for (const Lanes lanes : {Lanes::None, Lanes::InPreserved, Lanes::Outside}) {
     SCOPED_TRACE(int(lanes));
     Program f;
-    f.cfg.scratchOffsetInput = f.Input(MachineReg::Sgpr(4));
-    f.cfg.scratchDescriptorInput = f.Input(MachineReg::Sgpr(0, 16));
-    for (SCMachineInst* input : {f.cfg.scratchOffsetInput, f.cfg.scratchDescriptorInput}) input->SetKept();
-    SCFunctionInterface& interface = *f.callee->interface;
-    interface.returnAddress = f.NewLocation(8);
-    interface.returnAddress->kind = ArgLocationKind::Scalar;
+    SCFunctionInterface& interface = f.GiveScratchAndAReturnAddress();
     // The lowest free VGPR takes the lanes.
     constexpr u32 kLaneHolder = 0, kUntouched = 21;
     interface.preservedVector.Set(kUntouched);
@@ -1075,12 +1076,7 @@ TEST(PreservedRegisters, AReturnedValueSurvivesInAVgprWhoseSwitchedOffLanesAreLo
     void TestBody() override {}
   };
   Program f;
-  f.cfg.scratchOffsetInput = f.Input(MachineReg::Sgpr(4));
-  f.cfg.scratchDescriptorInput = f.Input(MachineReg::Sgpr(0, 16));
-  for (SCMachineInst* input : {f.cfg.scratchOffsetInput, f.cfg.scratchDescriptorInput}) input->SetKept();
-  SCFunctionInterface& interface = *f.callee->interface;
-  interface.returnAddress = f.NewLocation(8);
-  interface.returnAddress->kind = ArgLocationKind::Scalar;
+  SCFunctionInterface& interface = f.GiveScratchAndAReturnAddress();
   constexpr u32 kResultReg = 0;
   MachineBuilder b = MachineBuilder::AtEnd(f.calleeEntry);
   SCMachineInst* const laneWrite = b.EmitTo(MachineReg::NewVgpr(4), VWritelaneB32, b.Emit(SMovB32, 7u), 0u);
@@ -1115,13 +1111,8 @@ TEST(PreservedRegisters, SlotsBeyondAnImmediateOffsetCountFromAnAdjustedBase) {
   for (const u32 before : {10u, 1023u, 1024u, 1100u}) {
     SCOPED_TRACE(before);
     Program f;
-    f.cfg.scratchOffsetInput = f.Input(MachineReg::Sgpr(4));
-    f.cfg.scratchDescriptorInput = f.Input(MachineReg::Sgpr(0, 16));
-    for (SCMachineInst* input : {f.cfg.scratchOffsetInput, f.cfg.scratchDescriptorInput}) input->SetKept();
+    SCFunctionInterface& interface = f.GiveScratchAndAReturnAddress();
     f.builder.AddScratchSegment(before, 1);  // Dwords of scratch in front of the spill area.
-    SCFunctionInterface& interface = *f.callee->interface;
-    interface.returnAddress = f.NewLocation(8);
-    interface.returnAddress->kind = ArgLocationKind::Scalar;
     interface.preservedVector.Set(0);
     MachineBuilder b = MachineBuilder::AtEnd(f.calleeEntry);
     b.EmitTo(MachineReg::NewVgpr(4), VWritelaneB32, b.Emit(SMovB32, 7u), 0u)->SetKept();

@@ -50,7 +50,8 @@ u32 ElementAddresser::BitOffsetInMicroTile(const ElementCoord& coord) const {
 
 ElementCoord ElementAddresser::CoordInMicroTile(u32 bitOffset, ElementComponent component) const {
   u32 elementBits = surface_.bitsPerElement;
-  if (surface_.interleaveSamples && component.bits != 0 && component.bits != elementBits) {
+  const auto differs = [elementBits](u32 value) { return value != 0 && value != elementBits; };
+  if (surface_.interleaveSamples && differs(component.offset) && differs(component.bits)) {
     bitOffset -= component.offset;
     elementBits = component.bits;
   }

@@ -11,9 +11,13 @@ namespace {
 
 constexpr u32 kSwizzleUnitBytes = 256;
 
+// A mode without a layout here addresses every element at 0. The other refusals keep the addresser from dividing by
+// zero (no element bits, a tiled pitch or height below a micro tile, a macro tile of no banks or pipes) or from reading
+// past the micro-tile orders (more than 128 element bits) or out of its micro tile (a thick order in a thin mode).
 bool IsAddressable(const AddressedSurface& surface) {
   const TileMode mode = surface.tileMode;
-  if (!IsValidTileMode(mode) || surface.bitsPerElement == 0 || surface.bitsPerElement > kMaxElementBits) return false;
+  if (surface.bitsPerElement == 0 || surface.bitsPerElement > kMaxElementBits) return false;
+  if (!IsValidTileMode(mode)) return true;
   if (IsLinear(mode)) return surface.pitch != 0 && surface.height != 0;
   if (surface.microType == MicroTileType::Thick && !IsThick(mode)) return false;
   if (IsMacroTiled(mode) && !IsValidMacroTile(surface.tileInfo)) return false;

@@ -297,6 +297,39 @@ TEST(Addressing, KnownAddressesAndLimits) {
   EXPECT_EQ(tiling.Addressing().CopyTileModeEntry(14, 16, 32, entry), AddrResult::InvalidParameter);
 }
 
+// A mode without a layout addresses every element at 0, and is not refused.
+TEST(Addressing, AModeBeyondTheListedOnesAddressesEverythingAtZero) {
+  const gpu::Tiling tiling(120, 20);
+  const AddressedSurface surface{.bitsPerElement = 32, .pitch = 64, .height = 64, .tileMode = TileMode(25)};
+  AddressFromCoordResult address;
+  ASSERT_EQ(tiling.Addressing().ComputeAddressFromCoord({.surface = surface, .coord = {5, 3}}, address),
+            AddrResult::Ok);
+  EXPECT_EQ(address.address, 0u);
+  CoordFromAddressResult coord;
+  ASSERT_EQ(tiling.Addressing().ComputeCoordFromAddress({.surface = surface, .address = 0x100}, coord), AddrResult::Ok);
+  EXPECT_EQ(coord.coord, ElementCoord{});
+}
+
+// A component narrows the element only where both its offset and its bits name a part of it; a component at offset 0
+// addresses the element as a whole.
+TEST(Addressing, AComponentAtOffsetZeroLeavesTheElementWhole) {
+  const gpu::Tiling tiling(120, 20);
+  const AddressedSurface surface{
+      .bitsPerElement = 32, .pitch = 64, .height = 64, .tileMode = TileMode::Thin1D, .microType = MicroTileType::Depth};
+  const ElementCoord element{5, 3};
+  AddressFromCoordResult address;
+  ASSERT_EQ(tiling.Addressing().ComputeAddressFromCoord({.surface = surface, .coord = element}, address),
+            AddrResult::Ok);
+  for (const ElementComponent component : {ElementComponent{0, 8}, ElementComponent{0, 24}, ElementComponent{32, 8}}) {
+    SCOPED_TRACE(component.bits);
+    CoordFromAddressResult coord;
+    ASSERT_EQ(tiling.Addressing().ComputeCoordFromAddress(
+                  {.surface = surface, .address = address.address, .component = component}, coord),
+              AddrResult::Ok);
+    EXPECT_EQ(coord.coord, element);
+  }
+}
+
 TEST(Addressing, ASliceSwizzleAddressesThatSliceAlone) {
   const gpu::Tiling tiling(130, 20);
   for (i32 tileIndex : {14, 15}) {

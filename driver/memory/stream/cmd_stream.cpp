@@ -229,6 +229,7 @@ void CmdStream::Submit() {
   busyCount_.fetch_add(1);
   semaphores_.BeforeSubmit(Context(), OpenFenceId());
   WaitForPeers();
+  lastWaitFenceId_ = OpenFenceId();
   const HResult result = SubmitWithFence();
   if (Failed(result)) ReportError(result);
   semaphores_.AfterSubmit(Context(), OpenFenceId());

@@ -69,6 +69,8 @@ class CmdStream : public SubmissionStream {
   HResult WaitUntilIdle() { return fence_.Wait(OpenFenceId() - 1); }
 
   u32 OpenFenceId() const final { return fence_.OpenId(); }
+  // The buffer before whose submission the stream last waited for its semaphores and peers.
+  u32 LastWaitFenceId() const { return lastWaitFenceId_; }
   bool IsFenceComplete(u32 fenceId) final { return fence_.IsComplete(fenceId); }
   void FlushForAllocation() final { FlushAlways(FlushReason::AllocationNeeded); }
   void FlushForWait() final { FlushAlways(FlushReason::CpuWaits); }
@@ -143,6 +145,7 @@ class CmdStream : public SubmissionStream {
   // Above 0 while the stream submits: a peer that the submission waits for must not wait for it in turn.
   std::atomic<u32> busyCount_ = 0;
   StreamStamps peerFences_{};  // the latest buffer of each peer that the open buffer must wait for
+  u32 lastWaitFenceId_ = 0;
 
   StreamModes requiredModes_;
   StreamModes emittedModes_;

@@ -435,6 +435,7 @@ TEST_F(StreamTest, ARefusedFenceSignalLeavesTheBufferUnfinishedUntilALaterOne) {
   Store(stream, target, 0, 1);
   const u32 unsignalled = stream.OpenFenceId();
   ASSERT_TRUE(stream.Flush(FlushReason::Application));
+  EXPECT_EQ(stream.LastWaitFenceId(), unsignalled);
   kernel.RefuseGpuSignals(false);
   EXPECT_FALSE(stream.IsFenceComplete(unsignalled));
   EXPECT_TRUE(target->IsBusy());

@@ -98,25 +98,22 @@ HResult Fallible(RuntimeHandle handle, Args* args) {
   return state.InjectsFailure() ? HResult::OutOfMemory : Certain<Operation>(handle, args);
 }
 
-// Refused as a whole while a test asks for it, as a kernel does that cannot give the CPU the memory at all.
+// Whether a test has asked the kernel to refuse, as a whole, what `refuses` names.
+bool Refuses(RuntimeHandle handle, bool State::*refuses) {
+  State& state = State::Of(handle);
+  const std::scoped_lock lock(state.mutex);
+  return state.*refuses;
+}
+
+// As a kernel does that cannot give the CPU the memory at all.
 template <auto Operation, typename Args>
 HResult FallibleLock(RuntimeHandle handle, Args* args) {
-  {
-    State& state = State::Of(handle);
-    const std::scoped_lock lock(state.mutex);
-    if (state.refusesLocks) return HResult::Fail;
-  }
-  return Fallible<Operation>(handle, args);
+  return Refuses(handle, &State::refusesLocks) ? HResult::Fail : Fallible<Operation>(handle, args);
 }
 
 template <auto Operation, typename Args>
 HResult RefusableSignal(RuntimeHandle handle, Args* args) {
-  {
-    State& state = State::Of(handle);
-    const std::scoped_lock lock(state.mutex);
-    if (state.refusesGpuSignals) return HResult::Fail;
-  }
-  return Certain<Operation>(handle, args);
+  return Refuses(handle, &State::refusesGpuSignals) ? HResult::Fail : Certain<Operation>(handle, args);
 }
 
 // Counted apart as well, for the tests that fail each allocation in turn.

@@ -119,8 +119,8 @@ void DxbcToIlTranslator::TranslateSampleOp() {
   }
   if (address.IsHalf()) address = ConvertedToTemp(address, IlOp::F16ToF32);
   const bool swizzles = !resource.HasIdentitySwizzle() && !form.scalar;
-  const std::optional<u32> resultTemp =
-      swizzles || options_.recordSampleSites || destination.IsHalf() ? std::optional(FreshTemp()) : std::nullopt;
+  const bool throughTemp = swizzles || options_.recordSampleSites || destination.IsHalf();
+  const u32 resultTemp = throughTemp ? FreshTemp() : 0;
   if (!indexed) {
     for (const u32 c : SetBits(WrittenMask(destination))) {
       info_->resourceComponents[t] |= 1u << (resource.selects ? resource.swizzle[c] : c);
@@ -151,7 +151,7 @@ void DxbcToIlTranslator::TranslateSampleOp() {
   u32 instStart = Position();
   const u32 loadsBefore = debugIndexLoads_;
   const auto emitDestination = [&] {
-    if (resultTemp) return EmitTempDst(*resultTemp);
+    if (throughTemp) return EmitTempDst(resultTemp);
     EmitDst(destination, saturate_);
   };
   const auto emitIndices = [&] {
@@ -203,11 +203,11 @@ void DxbcToIlTranslator::TranslateSampleOp() {
   instStart += moved;
   destinationStart += moved;
 
-  if (resultTemp) {
+  if (throughTemp) {
     EmitPrecise();
     Emit(destination.IsHalf() ? IlOp::F32ToF16 : IlOp::Mov);
     EmitDst(destination, saturate_);
-    EmitTempSrc(*resultTemp, swizzles ? PackSwizzle(resource.swizzle) : kIdentitySwizzle);
+    EmitTempSrc(resultTemp, swizzles ? PackSwizzle(resource.swizzle) : kIdentitySwizzle);
   }
   if (options_.recordSampleSites) {
     // A load's site gives no instruction and no sampler, only where its destination lies in the stream.

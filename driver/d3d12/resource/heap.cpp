@@ -116,11 +116,19 @@ std::optional<u32> DdiDescriptorHeap::LastDescriptorFrom(ddi::GpuDescriptor tabl
   return u32(std::min<u64>(last, AlignDown<u64>(UINT32_MAX, stride)));
 }
 
+HResult QueryHeapResult(Status status) {
+  switch (status) {
+    case Status::Ok: return HResult::Ok;
+    case Status::OutOfMemory: return HResult::OutOfMemory;
+    default: return HResult::Fail;
+  }
+}
+
 HResult DdiQueryHeap::Init(Ddi12Device& device, const ddi::QueryHeapDesc& desc) {
   elementSize_ = QueryHeapElementSize(device.Gpu(FirstGpuOf(desc.nodeMask)), desc.type);
   const u64 size = u64{elementSize_} * desc.count;
   if (size == 0) return HResult::Ok;
-  return ResultToHresult(AllocateGpuMemory(device.MemoryManager(),
+  return QueryHeapResult(AllocateGpuMemory(device.MemoryManager(),
                                            {.size = size,
                                             .flags = GpuMemoryFlag::Trimmable,
                                             .alignment = kGpuPageSize,

@@ -60,6 +60,9 @@ class DdiDescriptorHeap {
   std::byte* cpuStart_ = nullptr;
 };
 
+// A query heap that cannot be made tells the runtime only whether memory ran out.
+HResult QueryHeapResult(Status status);
+
 class DdiQueryHeap {
  public:
   HResult Init(Ddi12Device& device, const ddi::QueryHeapDesc& desc);

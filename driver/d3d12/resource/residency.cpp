@@ -68,8 +68,8 @@ HResult MakeResident(Ddi12Device& device, ddi::MakeResidentArgs& args) {
   if (!device.Settings().residencyCallsEnable) return HResult::Ok;
   const Objects objects(args.objects, args.objectCount);
   Vector<KernelHandle> allocations;
+  if (objects.empty()) return HResult::Ok;
   QOR_TRY(CollectAllocations(objects, allocations));
-  if (allocations.empty()) return HResult::Ok;
 
   Vector<const HwlZuResource*> uninitialized;
   bool listed = true;

@@ -66,7 +66,9 @@ HResult DdiResource::Reserve(Ddi12Device& device, const ResourceLayout& layout, 
                                 .alignment = layout.metadataAlignment,
                                 .segments = PackSegmentList({LocalInvisible, LocalVisible, SystemCached})})));
   }
-  resource = MakeOwned<DdiResource>(HwlZuResource(layout, format, range.Address(), metadata.Address()), reportedLayout);
+  // Without memory of its own for the metadata, the metadata follows the resource inside its range.
+  const GpuAddress metadataAddress = metadata ? metadata.Address() : range.Address() + layout.mainSize;
+  resource = MakeOwned<DdiResource>(HwlZuResource(layout, format, range.Address(), metadataAddress), reportedLayout);
   if (!resource) return HResult::OutOfMemory;
   resource->reservedRange_ = std::move(range);
   resource->reservedMetadata_ = std::move(metadata);

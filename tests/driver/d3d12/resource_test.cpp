@@ -12,6 +12,7 @@
 #include "driver/d3d12/device/buddy_pool.h"
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/handles.h"
+#include "driver/d3d12/passes/queries.h"
 #include "driver/d3d12/resource/heap.h"
 #include "driver/d3d12/resource/resource.h"
 #include "driver/d3d12/resource/sampler.h"
@@ -608,6 +609,59 @@ TEST_P(Resources, ResidencyCallsSendAtMost255AllocationsEach) {
     }
     kernel.FailCall(0);
   }
+}
+
+// Objects of which none has GPU memory are still a request to the runtime, which answers it as it answers any other.
+TEST_P(Resources, MakingObjectsWithoutMemoryResidentStillAsksTheRuntime) {
+  const host::DescriptorHeap targets(device, ddi::DescriptorHeapType::RenderTarget, 4);
+  const ddi::Pageable object{ddi::HDescriptorHeap(targets).memory, ddi::PageableType::DescriptorHeap};
+  u64 pagingFence = 0;
+  ddi::MakeResidentArgs args{.objectCount = 1, .objects = &object, .pagingFenceValue = &pagingFence};
+  kernel.HoldPaging(true);
+  EXPECT_EQ(device.Call(&DeviceFuncs::makeResident, &args), HResult::Pending);
+  EXPECT_TRUE(args.pending);
+  EXPECT_NE(pagingFence, 0u);
+  kernel.HoldPaging(false);
+}
+
+TEST(QueryHeaps, TellTheRuntimeOnlyWhetherMemoryRanOut) {
+  for (const auto& [status, result] : {std::pair{Status::Ok, HResult::Ok},
+                                       {Status::OutOfMemory, HResult::OutOfMemory},
+                                       {Status::Failed, HResult::Fail},
+                                       {Status::InvalidArgument, HResult::Fail},
+                                       {Status::Invalid11, HResult::Fail}}) {
+    EXPECT_EQ(QueryHeapResult(status), result) << u32(status);
+  }
+}
+
+// One query's raw result: a begin and an end sample of each counter, eight bytes each, and no memory for a type
+// without samples.
+TEST_P(Resources, AQueryHeapsElementsHoldTheSamplesOfTheirType) {
+  using enum ddi::QueryHeapType;
+  const u32 backends = Gpu().GpuInfo().renderBackendCount;
+  for (const auto& [type, bytes] : {std::pair{Occlusion, 16 * backends},
+                                    {Timestamp, 8u},
+                                    {PipelineStatistics, 176u},
+                                    {StreamOutStatistics, 32u},
+                                    {ddi::QueryHeapType(5), 0u}}) {
+    EXPECT_EQ(QueryHeapElementSize(Gpu(), type), bytes) << u32(type);
+  }
+  const host::QueryHeap none(device, ddi::QueryHeapType(5), 16);
+  EXPECT_FALSE(ObjectOf<DdiQueryHeap>(ddi::HQueryHeap(none))->Memory());
+}
+
+// A reserved resource whose metadata has no memory of its own finds it where the resource's range ends.
+TEST_P(Resources, AReservedResourceWithoutMetadataMemoryPlacesItAfterItsRange) {
+  const auto memory = std::make_unique<std::byte[]>(device.Call(&DeviceFuncs::calcHeapAndResourceSizes).resource);
+  const ddi::HResource handle{memory.get()};
+  const ddi::ResourceDesc desc = host::BufferDesc(64 * 1024);
+  ASSERT_EQ(device.Call(&DeviceFuncs::createHeapAndResource, nullptr, ddi::HHeap{}, nullptr, &desc, handle),
+            HResult::Ok);
+  const HwlZuResource& reserved = *HwlResourceOf(handle);
+  ASSERT_EQ(reserved.Layout().metadataSize, 0u);
+  EXPECT_NE(reserved.Address(), 0u);
+  EXPECT_EQ(reserved.MetadataAddress({}), reserved.Address() + reserved.Layout().mainSize);
+  device.Call(&DeviceFuncs::destroyHeapAndResource, ddi::HHeap{}, handle);
 }
 
 // A heap alone, as an application makes one for placed resources.

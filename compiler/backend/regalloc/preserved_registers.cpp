@@ -274,6 +274,14 @@ void AdoptRecordedLocations(SCLatePass& pass, u32 firstNew) {
   });
 }
 
+// A preserved register that the function overwrites, the value that its save stores, and the callee_restore's
+// destination that its reload takes over, if the pair has one for it.
+struct PreservedSave {
+  u32 reg;
+  MachineSrc value;
+  SCMachineOperand* restored;
+};
+
 }  // namespace
 
 void InsertPreservedSaves(SCLatePass& pass) {
@@ -318,13 +326,27 @@ bool SpillPreservedRegisters(SCLatePass& pass) {
   const u32 firstNew = pass.Numbering().nextReg;
   Overwritten overwritten = FindOverwritten(pass, anchors);
   const bool writesLanes = !overwritten.inInactiveLanes.IsEmpty();
+  const SCBitVector& preserved = Preserved(pass.function->Interface(), pass.file);
   // Emitters number what they save by the registers that exist when they are made.
   SCArenaVector<std::pair<u32, SCMachineInst*>> laneHolders(pass.arena);
   for (u32 reg : overwritten.inInactiveLanes) {
     if (std::ranges::find(anchors.registers, reg) != anchors.registers.end()) {
       overwritten.registers.Set(reg);
-    } else {
+    } else if (!preserved.Test(reg)) {
       laneHolders.emplace_back(reg, DefineAtEntry(pass, reg));
+    }
+  }
+  // The colouring gives no register at or above the budget, so the entry reads none of them at the callee_save; a call
+  // may still overwrite one that the caller counts on, which is then saved from what the entry received.
+  SCArenaVector<PreservedSave> saves(pass.arena);
+  for (u32 reg : overwritten.registers) {
+    const auto anchored = std::ranges::find(anchors.registers, reg);
+    if (anchored != anchors.registers.end()) {
+      const u32 index = u32(anchored - anchors.registers.begin());
+      saves.push_back({reg, MachineSrc(anchors.save->GetSrcSlot(index)), anchors.restore->GetDst(index)});
+    } else {
+      SCMachineInst* const init = DefineAtEntry(pass, reg);
+      saves.push_back({reg, MachineSrc(init), nullptr});
     }
   }
   SCSpillEmitter& emitter = SCSpillEmitter::Create(pass);
@@ -332,25 +354,25 @@ bool SpillPreservedRegisters(SCLatePass& pass) {
   bool changed = !laneHolders.empty();
   bool isFramed = false;
   if (anchors.frameAdjusts[0]) {
-    u32 dwords = 0;
-    for (u32 reg : anchors.registers) dwords += overwritten.registers.Test(reg);
-    emitter.FitFrame(anchors.frameAdjusts[0], anchors.frameAdjusts[1], dwords);
+    emitter.FitFrame(anchors.frameAdjusts[0], anchors.frameAdjusts[1], saves.size());
     isFramed = anchors.frameAdjusts[0]->IsLinked();
     for (u32 side = 0; side < 2; ++side) {
       if (!isFramed) anchors.adjustHolds[side]->Unlink();
     }
   }
-  for (u32 i = 0; i < anchors.registers.size(); ++i) {
-    const u32 reg = anchors.registers[i];
-    if (!overwritten.registers.Test(reg)) continue;
-    const SCMachineOperand* const value = anchors.save->GetSrc(i);
+  for (const PreservedSave& each : saves) {
+    const u32 value = u32(each.value.slot.operand->reg);
     MachineBuilder save = MachineBuilder::After(anchors.save);
-    LateInfo(emitter.Save(save, u32(value->reg), MachineSrc(anchors.save->GetSrcSlot(i))))
-        .flags.Set(LateInstFlag::PreservedSave);
+    LateInfo(emitter.Save(save, value, each.value)).flags.Set(LateInstFlag::PreservedSave);
     MachineBuilder reload = MachineBuilder::Before(anchors.restore);
-    SCMachineInst* const load = emitter.ReloadRange(reload, u32(value->reg), 1, RegLocation::Of(reg));
+    SCMachineInst* const load = emitter.ReloadRange(reload, value, 1, RegLocation::Of(each.reg));
     LateInfo(load).flags.Set(LateInstFlag::PreservedSave);
-    load->SetDstOperand(0, anchors.restore->GetDst(i));
+    if (each.restored) {
+      load->SetDstOperand(0, each.restored);
+    } else {
+      WithRecord(MachineBuilder::BeforeBranch(pass.function->region->exit)
+                     .EmitTo(kPlaceholderReg, Op::TermOpnd, InAssignedRegister(pass, load, 0, each.reg)));
+    }
     // The exit restores the preserved SGPRs first, and the copy of the stack base may be one of them.
     const SCMachineInst* const release = StackRelease(pass);
     if (release && pass.file == RegFile::Vector && !isFramed) UseStackBase(load, release->GetSrc(0));

@@ -1026,6 +1026,40 @@ TEST(PreservedRegisters, ACalleeSavesOnlyThePreservedSgprsThatItOverwrites) {
   }
 }
 
+// The colouring gives a called function no register at or above its budget, which the occupancy option can set well
+// below the file's end, but what it calls may overwrite one that its own caller counts on: that register is saved at
+// the entry and loaded again at the exit all the same, in rising order with the others.
+TEST(PreservedRegisters, APreservedVgprAboveTheBudgetThatACallOverwritesIsSaved) {
+  struct Program : Calls {
+    void TestBody() override {}
+  };
+  Program f;
+  f.compiler->Options().Set(Option::AllocateForOccupancy, true);
+  SCFunctionInterface& interface = f.GiveScratchAndAReturnAddress();
+  constexpr u32 kBelow = 8, kAbove = 200;
+  ASSERT_LT(kAbove, interface.preservedVector.size());
+  for (u32 reg : {kBelow, kAbove}) interface.preservedVector.Set(reg);
+  SCFunctionInterface* const handler = f.cfg.NewAnalysisRecord();
+  for (u32 reg : {kBelow, kAbove}) handler->clobberVector.Set(reg);
+  SCMachineInst* const trap = MachineBuilder::AtEnd(f.calleeEntry).EmitVoid(STrap, 1, 0);
+  trap->SetSrcFunction(1, handler);
+  trap->SetKept();
+  SCLatePass pass(f.cfg);
+  ASSERT_LT(pass.GetRegisterBudget(RegFile::Vector), kAbove);
+  ASSERT_EQ(f.compiler->Try([&] { AllocateRegisters(f.cfg); }), SCError::None) << f.compiler->LastFailure();
+
+  std::vector<i32> saved, reloaded;
+  for (const SCMachineInst* inst : f.calleeEntry->Insts()) {
+    if (inst->Is(BufferStoreDword)) saved.push_back(inst->GetSrcSlot(memory_src::kData).FirstReg());
+  }
+  for (const SCMachineInst* inst : f.calleeExit->Insts()) {
+    if (inst->Is(BufferLoadDword)) reloaded.push_back(inst->GetDstRegister());
+  }
+  EXPECT_THAT(reloaded, ElementsAre(i32(kBelow), i32(kAbove))) << PrintMachineIr(f.cfg);
+  EXPECT_THAT(saved, ElementsAre(i32(kAbove), i32(kBelow))) << PrintMachineIr(f.cfg);
+  EXPECT_TRUE(f.cfg.savedCalleeRegs);
+}
+
 // A VGPR whose lanes the function writes keeps the lanes that the caller had switched off: a preserved one is saved
 // whole, one that the caller does not count on keeps only those lanes. Either way the VGPRs are saved with every lane
 // on and the function counts as having saved registers; without lane writes the all-lanes sequences go.

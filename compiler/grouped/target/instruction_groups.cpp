@@ -41,14 +41,9 @@ void AddToIndexSet(u32& set, i32 view) {
 // The view that a view access names.
 i32 IndexWordOf(const SCInst& inst) { return inst.IsUavAccess() ? inst.Uav().resource : -1; }
 
-// Which word of a fence's or a timer's payload holds the parameter index that makes it close a group is not known.
-u32 ParameterIndexOf(const SCInst& inst) {
-  inst.Unit().Compiler().Fail(SCError::Unsupported, "the parameter index of a fence or a timer in a fetch group");
-}
-
-bool ClosesByParameterIndex(const SCInst& inst) {
-  return inst.Has(OpTrait::FenceOrTimer) && ParameterIndexOf(inst) != 0;
-}
+// The payload word that holds an output's parameter index holds a fence's order on global memory, and is clear in a
+// timer's: a fence that orders global memory closes the open group.
+bool ClosesByParameterIndex(const SCInst& inst) { return inst.Has(OpTrait::FenceOrTimer) && inst.Fence().ordersGlobal; }
 
 // The last fetch of a group: a memory store ends it with its tail, a view store with the end mark.
 void CloseMember(SCInst& member) {

@@ -197,13 +197,31 @@ TEST(FetchGroups, TheFirstGenerationsFormNoGroups) {
   ExpectMarks(consumer, kNone);
 }
 
-// A fence closes a group by its parameter index, which no payload of a fence or a timer holds: refused by name.
-TEST(FetchGroups, AFenceAfterFetchesIsRefusedByName) {
-  GroupsBench bench;
-  bench.Store(bench.entry, 0);
-  bench.Append(bench.entry, IrOp::Fence);
-  EXPECT_EQ(bench.compiler->Try([&] { bench.compiler->ClassicTarget().FormGroups(bench.unit); }), SCError::Unsupported);
-  EXPECT_TRUE(bench.compiler->LastFailure().find("parameter index") != std::string_view::npos);
+// A fence that orders global memory closes the open group, in each form, and carries the index flag; one that orders
+// only the data share, and a timer, leave the group open.
+TEST(FetchGroups, AFenceOnGlobalMemoryClosesTheGroup) {
+  for (const bool perBlock : {true, false}) {
+    SCOPED_TRACE(perBlock ? "per block" : "over the unit");
+    GroupsBench bench;
+    bench.compiler->Options().Set(Option::Option178, perBlock);
+    SCInst* const first = bench.Store(bench.entry, 0);
+    SCInst* const onLds = bench.Append(bench.entry, IrOp::Fence);
+    onLds->Fence() = {.ordersLds = true};
+    SCInst* const timer = bench.Append(bench.entry, IrOp::ReadClock);
+    SCInst* const last = bench.Store(bench.entry, 1);
+    SCInst* const onGlobal = bench.Append(bench.entry, IrOp::Fence);
+    onGlobal->Fence() = {.ordersGlobal = true};
+    bench.entry->AddEdge(bench.unit.Exit());
+    ASSERT_EQ(bench.compiler->Try([&] { bench.compiler->ClassicTarget().FormGroups(bench.unit); }), SCError::None);
+    EXPECT_FALSE(IsConsumerForGroup(*onLds, SCGroupMode::Plain));
+    EXPECT_FALSE(IsConsumerForGroup(*timer, SCGroupMode::Plain));
+    ExpectMarks(first, kNone);
+    ExpectMarks(onLds, kNone);
+    ExpectMarks(timer, kNone);
+    ExpectMarks(last, kEnd);
+    ExpectMarks(onGlobal, {.start = false, .end = false, .tail = false, .breaks = true});
+    EXPECT_TRUE(onGlobal->fetchGroup.index);
+  }
 }
 
 // Fetches conflict when their opcodes differ, unless one is a plain view store; array stores at two literal

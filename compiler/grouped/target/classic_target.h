@@ -115,7 +115,6 @@ struct SCClassicStageState {
   SCFixedTable<SCClassicIoDeclaration, 64> inputs{};
   SCFixedTable<SCClassicIoDeclaration, 48> outputs{};
   std::array<SCInst*, kMaxParams> paramInsts{};  // By parameter index.
-  SCInst* firstParamInst = nullptr;
 
   // The pixel stage's exports, by usage: A position or window position, B sample index, C face, D Ap, E primitive
   // coordinate or type.

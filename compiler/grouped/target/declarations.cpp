@@ -111,8 +111,10 @@ u32 SCTargetClassic::SetParamInst(SCInst* inst) {
   return index;
 }
 
+// The parameter numbered 0 becomes the unit's colour output.
 void SCTargetClassic::AssignParamIndices() {
-  if (UsesParamIndices()) state.firstParamInst = RenumberParamWrites(state.paramInsts);
+  if (!UsesParamIndices()) return;
+  if (SCInst* const first = RenumberParamWrites(state.paramInsts)) compiler_.Unit().outputs.color = first;
 }
 
 void SCTargetClassic::RecordExportSemantics(const SCInst& inst) {

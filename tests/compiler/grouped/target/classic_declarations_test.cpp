@@ -151,6 +151,7 @@ TEST(ClassicDeclarations, ParamIndices) {
       write->Io().channels[kX] = {.index = u16(write->Io().index), .usage = ChannelUsage::Color, .mode = 3};
       unit.Target().SetParamInst(write);
     }
+    unit.Unit().outputs.color = nullptr;
     unit.Target().AssignParamIndices();
     const bool renumbers = generation >= 5;
     EXPECT_EQ(writes[0]->Io().index, renumbers ? 0u : 2u);
@@ -159,7 +160,7 @@ TEST(ClassicDeclarations, ParamIndices) {
     EXPECT_EQ(writes[1]->Io().channels[kX].index, renumbers ? 1 : 5);
     EXPECT_EQ(writes[1]->Io().channels[kX].mode, renumbers ? 0 : 3);
     EXPECT_EQ(writes[1]->Io().channels[kX].usage, ChannelUsage::Color);
-    EXPECT_EQ(unit.Target().state.firstParamInst, renumbers ? writes[0] : nullptr);
+    EXPECT_EQ(unit.Unit().outputs.color, renumbers ? writes[0] : nullptr);
   }
 }
 

@@ -178,8 +178,9 @@ std::optional<ZeroLevelChannel> FindZeroLevelChannel(SCValueNumbering& numbering
 void GiveZeroLevel(SCValueNumbering& numbering, SCInst* sample, const ZeroLevelChannel& level) {
   if (level.writesZero) {
     SCShaderUnit& unit = numbering.Unit();
+    // The zero is the channel's earlier value in the coordinates' own register.
     SCInst* const zero = SCCreateInst(unit, Mov);
-    zero->SetDstToOwnTemp();
+    zero->SetOperandReg(0, level.coordinates->DstType(), level.coordinates->Dst().regNum);
     zero->mask = ChannelSet::Of(level.channel);
     zero->numSrcs = 1;
     zero->SetSrcLiteral(1, IntLiteral(0));

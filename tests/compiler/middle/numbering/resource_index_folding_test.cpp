@@ -357,9 +357,39 @@ TEST(FoldResourceIndexConstants, ASampleAtLevelZeroReadsItsLevelFromAZeroInW) {
     const SCInst* const zero = coordinates->GetExtraSrcDef();
     ASSERT_NE(zero, nullptr);
     EXPECT_EQ(zero->WrittenChannels(), ChannelSet::Of(kZ));
+    // The zero writes the coordinates' register, whose earlier value it is.
+    EXPECT_EQ(zero->DstType(), coordinates->DstType());
+    EXPECT_EQ(zero->Dst().regNum, coordinates->Dst().regNum);
     const std::optional<ConstantVector> value = zero->GetSrcLiteralValues(1, ChannelSet::Of(kZ));
     ASSERT_TRUE(value) << PrintUnit(p.unit);
     EXPECT_EQ(value->values[kZ], 0u);
+  }
+  {
+    // A zero made the coordinates' previous value would take the place of the one that keeps their z and w.
+    SCOPED_TRACE("channels kept from a previous value");
+    Program p;
+    p.Output({p.Input(0), kXXXX}, kChannelsX);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    SCInst* const access = IndexedAccess(p, SampleLzIndexed, 1, 1,
+                                         {FloatLiteral(0.5f), FloatLiteral(0.25f), FloatLiteral(1), FloatLiteral(2)});
+    SCInst* const previous = SCCreateInst(p.unit, Mov);
+    previous->SetDstToOwnTemp();
+    previous->SetSrcDefCounted(1, FirstInst(p.unit, RegisterInput));
+    previous->SetSwizzle(1, kXXXX);
+    p.unit.Exit()->InsertBefore(access, previous);
+    SCInst* const coordinates = SCCreateInst(p.unit, Mov);
+    coordinates->SetDstToOwnTemp();
+    coordinates->mask = ChannelSet::Of(kX, kY);
+    coordinates->SetSrcDefCounted(1, FirstInst(p.unit, RegisterInput));
+    coordinates->SetSwizzle(1, Swizzle{kX, kX, Swizzle::kUnused, Swizzle::kUnused});
+    coordinates->AddExtraSrc(previous);
+    p.unit.Exit()->InsertBefore(access, coordinates);
+    access->ReleaseSrc(1);
+    access->SetSrcDefCounted(1, coordinates);
+    access->SetSwizzle(1, Swizzle{kX, kY, Swizzle::kUnused, Swizzle::kUnused});
+    ASSERT_TRUE(Folds(p, access));
+    EXPECT_TRUE(access->Is(SampleLzIndexed)) << PrintUnit(p.unit);
+    EXPECT_EQ(coordinates->GetExtraSrcDef(), previous);
   }
   {
     SCOPED_TRACE("every channel written with something else");

@@ -11,6 +11,8 @@ u32 PadRingStride(const SCSelector& s, u32 dwords) {
   return s.target.GeometryRingsInLds() && s.Has(Option::AvoidGsBankConflicts) ? dwords | 1 : dwords;
 }
 
+// The declarations of a vertex shader raise the target's count of outputs only where it is the export stage; a local
+// stage's vertex holds every register up to its highest output, the stride at which it is written to LDS.
 u32 CountOutputRegisters(const SCSelector& s) {
   return std::max(u32(s.unit.outputs.highestRegister + 1), s.target.GetNumOutputs());
 }

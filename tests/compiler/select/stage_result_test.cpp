@@ -108,6 +108,26 @@ TEST_P(ExportStride, EachVertexTakesTheUnitsOutputRegisters) {
 
 INSTANTIATE_TEST_SUITE_P(RingInLds, ExportStride, testing::Bool());
 
+// A vertex shader that feeds a hull shader through LDS, with outputs up to register 2. Its declarations leave the
+// target's count of outputs alone, as they do for every vertex shader that is not the export stage, so the count of
+// the target alone would be 1.
+class LocalOutputs : public SelectorFixture {
+ protected:
+  LocalOutputs() : SelectorFixture(SCStage::Vertex, 15) {
+    compiler.chip.hardwareStage = SCHardwareStage::Local;
+    unit.outputs.highestRegister = 2;
+  }
+};
+
+// The hull shader reads each vertex at the stride at which the vertex shader wrote it: every register up to the
+// highest output.
+TEST_F(LocalOutputs, EachVertexCountsTheRegistersThatItsStrideHolds) {
+  SCSelector& s = Start();
+  ASSERT_EQ(s.target.GetNumOutputs(), 1u);
+  SetUpStageResult(s);
+  EXPECT_EQ(s.builder.vertex.localOutputCount, 3u);
+}
+
 struct MiscVectorCase {
   ChannelSet written;  // By the write of the misc vector, if there is one.
   bool pointSize;

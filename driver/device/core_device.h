@@ -150,8 +150,8 @@ class CoreDevice : public DdiLayer,
   void SetProfilingFlag(bool profilesBlits) { profilesBlits_ = profilesBlits; }
   void RestoreProfilingFlag();
 
-  // Guards the making of streams that others than the device open.
-  Lock& SyncLock() { return syncLock_; }
+  // Guards the making of streams that others than the device open, and of the main stream's semaphores.
+  Lock& SyncLock() override { return syncLock_; }
   // Guards what the hardware layer makes once for all shaders of the device.
   Lock& ShaderLock() { return shaderLock_; }
   // Guards what the command lists of the layered interface kept.

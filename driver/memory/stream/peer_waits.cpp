@@ -3,13 +3,15 @@
 
 namespace qor {
 
-// The main stream gets its semaphores only when a stream appears that waits for it.
+// The main stream gets its semaphores only when a stream appears that waits for it, which may happen on any thread.
+// The streams that submit meanwhile look at them under the stream lock.
 HResult CmdStream::CreateSyncObjects() {
   if (desc_.engine == EngineType::Main) return HResult::Ok;
-  const LockGuard guard(device_.Streams().StreamLock());
   QOR_TRY(semaphores_.Create());
-  const bool waitsForMain = Bit<ToUnderlying(EngineType::Main)>(desc_.peerMask);
-  return waitsForMain ? device_.Stream(EngineType::Main)->semaphores_.Create() : HResult::Ok;
+  if (!Bit<ToUnderlying(EngineType::Main)>(desc_.peerMask)) return HResult::Ok;
+  const LockGuard sync(device_.SyncLock());
+  const LockGuard streams(device_.Streams().StreamLock());
+  return device_.Stream(EngineType::Main)->semaphores_.Create();
 }
 
 void CmdStream::NotePeerFences(const GpuAllocation& allocation) {

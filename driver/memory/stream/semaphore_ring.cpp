@@ -21,7 +21,8 @@ HResult SemaphoreRing::Create() {
   if (!slots_.Resize(desc_.semaphoreRingSize)) return HResult::OutOfMemory;
   for (Slot& slot : slots_) {
     slot.semaphore = device_.CreateSyncObject(desc_.waiterCount);
-    if (slot.semaphore) continue;
+    if (slot.semaphore && device_.SyncObjects().PushBack(slot.semaphore)) continue;
+    device_.DestroySyncObject(std::exchange(slot.semaphore, nullptr));
     Destroy();
     return HResult::OutOfMemory;
   }

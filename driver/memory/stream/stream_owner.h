@@ -8,6 +8,7 @@ namespace qor {
 
 class CmdStream;
 class DdiDevice;
+class Lock;
 class StreamSet;
 class VidMemManager;
 struct SettingsBlock;
@@ -18,6 +19,8 @@ class StreamOwner {
   virtual const SettingsBlock& Settings() const = 0;
   virtual VidMemManager& Memory() const = 0;
   virtual StreamSet& Streams() = 0;
+  // Guards the making of the main stream's semaphores, which any stream that waits for that engine may ask for.
+  virtual Lock& SyncLock() = 0;
   // Null for an engine that has no stream.
   virtual CmdStream* Stream(EngineType engine) const = 0;
   virtual bool HasVirtualAddressing() const = 0;

@@ -538,6 +538,23 @@ TEST(Streams, ACopyWaitsForTheMainEngineWhateverRunsFirst) {
   }
 }
 
+// The semaphores of a ring are the device's sync objects for as long as the ring has them; the main stream gets its
+// ring when the first stream that waits for it appears.
+TEST(Streams, TheSemaphoresOfARingAreAmongTheDevicesSyncObjects) {
+  StreamBench bench;
+  bench.Settings().semaphoreRingSize = 4;
+  bench.Open();
+  const PtrList<SyncObject>& objects = bench.Device().SyncObjects();
+  const u32 before = objects.Count();
+  ASSERT_EQ(bench.device->CreateStream(EngineType::ExtraCopy, StreamKind::Copy), HResult::Ok);
+  ASSERT_EQ(objects.Count(), before + 4);
+  for (const SyncObject* semaphore : objects) EXPECT_NE(semaphore->handle, 0u);
+  bench.device->DestroyStream(EngineType::ExtraCopy);
+  EXPECT_EQ(objects.Count(), before + 4);
+  bench.device.reset();
+  EXPECT_EQ(objects.Count(), before);
+}
+
 // The kernel finds the chunks through their patch locations, in the table's order.
 TEST_F(StreamTest, WithoutVirtualAddressingATableNamesTheChunks) {
   Caps().caps.Clear(AdapterCap::VirtualAddressing);

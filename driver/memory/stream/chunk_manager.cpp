@@ -133,7 +133,12 @@ class SubmitCommandChunkManager final : public RingChunkManager {
   }
 
  private:
-  HResult Init() override { return context_.CreateVirtual(); }
+  // A context of virtual addresses needs the driver's own residency; without it the context is one that lends the
+  // driver its buffers. The choice is made again with each context, such as one made after the last sibling user left.
+  HResult Init() override {
+    return stream_.Device().Memory().Paging().IsEnabled() ? context_.CreateVirtual()
+                                                          : context_.Create(WantedRenderSizes());
+  }
 
   // Those beyond the record's room go unlisted.
   void NotePrimary(KernelHandle handle) {

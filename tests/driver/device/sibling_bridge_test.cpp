@@ -415,6 +415,29 @@ TEST_F(SiblingBridge, SharesAnEngineStreamAndKeepsItsContextWhileItHasUsers) {
   EXPECT_EQ(driver.kernel.TakeErrors(), std::vector<std::string>());
 }
 
+// A context made again is of the virtually addressed kind only while the driver maps the addresses itself.
+TEST_F(SiblingBridge, AContextMadeAgainAddressesVirtuallyOnlyWithTheDriversResidency) {
+  MmdDeviceBridge& bridge = Bridge();
+  const SiblingCallbacks& callbacks = library.Callbacks();
+  const SiblingOpenStreamRequest request{
+      .kind = 0, .commandBytes = 0x4000, .allocationEntries = 64, .patchEntries = 64, .engineOrdinal = 0};
+  SiblingStreamOut out{};
+  ASSERT_EQ(callbacks.openStream(&bridge, &request, &out), HResult::Ok);
+  ASSERT_TRUE(out.stream->Desc().chunkSubmit);
+  const SiblingStreamWrapper wrapper{0, out.stream};
+  for (const bool residency : {true, false}) {
+    SCOPED_TRACE(residency);
+    EXPECT_TRUE(out.stream->Context().Buffers().commands.empty());
+    callbacks.releaseStream(&bridge, &wrapper);
+    if (!residency) Core().Memory().Paging().Disable();
+    ASSERT_EQ(callbacks.openStream(&bridge, &request, &out), HResult::Ok);
+    EXPECT_NE(out.stream->Context().Handle(), 0u);
+    EXPECT_EQ(out.stream->Context().Buffers().commands.empty(), residency);
+  }
+  callbacks.releaseStream(&bridge, &wrapper);
+  EXPECT_EQ(driver.kernel.TakeErrors(), std::vector<std::string>());
+}
+
 TEST_F(SiblingBridge, AStreamThatCannotBeMadeIsAShortageOfMemoryAndLeavesTheSlotEmpty) {
   MmdDeviceBridge& bridge = Bridge();
   const SiblingCallbacks& callbacks = library.Callbacks();

@@ -272,13 +272,14 @@ TEST_F(GroupPackingTest, ClosingCountsClauseWordsAndForwardsResults) {
 }
 
 // A pair operation reads the high halves in its even slot and the low ones in the odd slot; the widening of a float
-// reads the float at x of its source in both slots.
+// or an integer reads the value at x of its source in both slots, the one channel that it reads, as its words do.
 TEST_F(GroupPackingTest, ChannelPairsReadTheHalvesOfTheirSlots) {
   struct Case {
     IrOp op;
     u32 evenSlotChannel, oddSlotChannel;
   };
-  for (const Case& c : {Case{IrOp::DAdd, kW, kZ}, Case{IrOp::FToD, kZ, kZ}}) {
+  for (const Case& c :
+       {Case{IrOp::DAdd, kW, kZ}, Case{IrOp::FToD, kZ, kZ}, Case{IrOp::IToD, kZ, kZ}, Case{IrOp::UToD, kZ, kZ}}) {
     SCTargetModel& model = Model();
     SCInst* const a = Value();
     SCInst* const pair = SCCreateInst(unit, c.op);

@@ -76,6 +76,10 @@ bool SplitsOutputWrites(const SCCompiler& compiler) {
 bool HasSubroutines(const SCCompiler& compiler) { return !compiler.Unit().subroutines.empty(); }
 bool UsesScalarVectorBackend(const SCCompiler& compiler) { return compiler.UsesScalarVectorBackend(); }
 bool HasCalls(const SCCompiler& compiler) { return compiler.Cfg().hasCalls; }
+bool NeedsDerivativeExpansion(const SCCompiler& compiler) {
+  return ExpandsDerivatives(SCTarget::SupportsOpcode(IrOp::DerivX), compiler.Stage() == SCStage::Pixel,
+                            With<Option::SwGradient>(compiler));
+}
 // Scratch that holds the registers a call saves, or lies under a stack, stays in memory: the registers that the
 // promotion would take belong to the callers.
 bool MayPromoteScratch(const SCCompiler& compiler) {
@@ -179,7 +183,7 @@ const PassList kReading = {
     {"BindVertexInputs", Run<BindVertexInputs>, InStage<SCStage::Vertex>},
     {"RebaseIndexedRegisters", Run<RebaseIndexedRegisters>, InStage<SCStage::Vertex, SCStage::Pixel>},
     {"InterpolateInputs", [](SCCompiler& compiler) { compiler.StageTarget().InterpolateInputs(); }, InStage<SCStage::Pixel>},
-    {"ExpandDerivatives", Run<ExpandDerivatives>, AllOf<InStage<SCStage::Pixel>, With<Option::SwGradient>>},
+    {"ExpandDerivatives", Run<ExpandDerivatives>, NeedsDerivativeExpansion},
     {"BindLaterPartialWrites", Run<BindLaterPartialWrites>, Always},
     {"MarkInputSymbols", Run<MarkInputSymbols>, Always},
 };

@@ -68,6 +68,26 @@ TEST(DerivativeExpansion, EachWrittenChannelIsExchangedThroughOneWindow) {
   }
 }
 
+// Every target of the tree takes derivatives itself, so only a pixel program that asks for software gradients has
+// them expanded; a target without them would have them expanded in every stage.
+TEST(DerivativeExpansion, OnlyATargetWithoutDerivativesExpandsThemOutsideSoftwarePixelPrograms) {
+  EXPECT_TRUE(SCTarget::SupportsOpcode(IrOp::DerivX));
+  EXPECT_TRUE(SCTarget::SupportsOpcode(IrOp::DerivY));
+  struct Case {
+    bool targetDerives, isPixel, software, expands;
+  };
+  for (const Case& c : std::initializer_list<Case>{{true, true, true, true},
+                                                   {true, true, false, false},
+                                                   {true, false, true, false},
+                                                   {true, false, false, false},
+                                                   {false, true, false, true},
+                                                   {false, false, false, true},
+                                                   {false, false, true, true}}) {
+    EXPECT_EQ(ExpandsDerivatives(c.targetDerives, c.isPixel, c.software), c.expands)
+        << c.targetDerives << c.isPixel << c.software;
+  }
+}
+
 // A window that would reach past the shared memory fails the compile.
 TEST(DerivativeExpansion, AWindowPastTheSharedMemoryFails) {
   TestCompiler compiler(14, SCStage::Pixel);

@@ -158,7 +158,12 @@ i32 FindHighestUsedInRange(const SCShaderUnit& unit, u32 k) {
 
 void GrowRegisterMaps(SCShaderUnit& unit, u32 index) {
   ClassicRegisterMaps& maps = unit.classic.maps;
-  if (!maps.regMapPhys) unit.Compiler().Fail(SCError::Internal, "the register maps are not set up");
+  // Maps not set up yet start empty; setting them up later gives fresh ones.
+  if (!maps.regMapPhys) {
+    maps.regMapPhys = NewMap(unit, 0);
+    maps.regMapRange = NewMap(unit, 0);
+    maps.regMapOrder = NewMap(unit, 0);
+  }
   if (index < maps.Size()) return;
   const u32 step = kMapGrowthFiles * TargetOf(unit).GetRegisterFileSize();
   u32 size = maps.Size();

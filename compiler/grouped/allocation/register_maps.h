@@ -37,7 +37,7 @@ i32 FindHighestUsedIndex(const SCShaderUnit& unit);
 // The highest register of range k in use, counted from the range's first; -1 when the range is empty or unused.
 i32 FindHighestUsedInRange(const SCShaderUnit& unit, u32 k);
 // The maps hold index `index`: they grow by ten register files at a time, the new entries unset (those of the
-// identity map, where there is one, their own index). Fails the compile when the maps are not set up.
+// identity map, where there is one, their own index). Maps that are not set up grow from none.
 void GrowRegisterMaps(SCShaderUnit& unit, u32 index);
 // Takes the next register of the temporaries' range, after those in use, for a new index of that range. Fails the
 // compile when that register is taken already, or lies past the unit's registers.

@@ -38,6 +38,7 @@ SCShaderUnit::SCShaderUnit(SCCompiler& compiler)
       availableRegisters(Arena(), RegisterFileLimit(compiler)) {
   freeRegisters.SetAll();
   availableRegisters.SetAll();
+  arrays.reserve(kInitialArrayCapacity);
   AppendBlock(entry_ = NewBlock<SCEntryBlock>());
   AppendBlock(exit_ = NewBlock(BlockKind::Exit));
 }

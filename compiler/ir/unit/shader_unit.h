@@ -199,7 +199,9 @@ class SCShaderUnit {
   // The register class of the destination's register, by the assignment tables.
   static i32 GetRegisterClass(const SCInst* inst);
 
-  // The numbers of Array registers.
+  // The numbers of Array registers. Their records have room for 32 at first; a number past the room doubles it until
+  // the number fits.
+  static constexpr u32 kInitialArrayCapacity = 32;
   u32 AllocTempRegister();
   void EnsureRegister(u32 number);
   void ReleaseTempRegister(u32 number);

@@ -1456,8 +1456,8 @@ TEST(RegisterMaps, MapsGrowAndReservedRegistersFollowThoseInUse) {
   EXPECT_EQ(c.compiler->Try([&] { ReserveNextPhysRegister(c.unit); }), SCError::OutOfRegisters);
 }
 
-// An identity map grows with the others, each new entry its own index. Maps that were never set up, and a next
-// register past the unit's bit vector, fail the compile instead of reaching outside what exists.
+// An identity map grows with the others, each new entry its own index. Maps that were never set up grow from none,
+// by ten files; a next register past the unit's bit vector fails the compile instead of reaching outside what exists.
 TEST(RegisterMaps, TheIdentityMapGrowsWithItsIndicesAndBadStatesFail) {
   RegisterMapsCase c;
   ClassicRegisterMaps& maps = c.unit.classic.maps;
@@ -1475,8 +1475,13 @@ TEST(RegisterMaps, TheIdentityMapGrowsWithItsIndicesAndBadStatesFail) {
   EXPECT_EQ(c.compiler->Try([&] { ReserveNextPhysRegister(c.unit); }), SCError::OutOfRegisters);
 
   RegisterMapsCase unset;
-  unset.unit.classic.maps = {};
-  EXPECT_EQ(unset.compiler->Try([&] { GrowRegisterMaps(unset.unit, 0); }), SCError::Internal);
+  ClassicRegisterMaps& none = unset.unit.classic.maps;
+  none = {};
+  EXPECT_EQ(unset.compiler->Try([&] { GrowRegisterMaps(unset.unit, 0); }), SCError::None);
+  EXPECT_EQ(none.Size(), 400u);
+  EXPECT_EQ(none.regMapRange->size(), 400u);
+  EXPECT_EQ((*none.regMapPhys)[0], -1);
+  EXPECT_EQ((*none.regMapRange)[399], -1);
 }
 
 // Values bound to 7, 3 and 7 give those registers the orders 0 and 1 of their range, in the order they are met; a
@@ -1508,6 +1513,10 @@ TEST(RegisterMaps, NumberingOrdersTheBoundRegistersOfEachRangeAsTheyAreMet) {
   EXPECT_EQ(temp, 42u);
   EXPECT_EQ(maps.regMapTotal, total + 1);
   EXPECT_EQ((*maps.regMapRange)[temp], 0);
+  // Counted from the registers in use (none here) in place of the file's 40 hardware indices, the new temporary would
+  // take one of those indices and unset its register's entry.
+  EXPECT_EQ(maps.numUsedPhysRegsCopy, 0);
+  for (u32 reg = 0; reg < 40; ++reg) EXPECT_EQ(HardwareRegisterOf(c.unit, reg), i32(reg));
 }
 
 TEST(RegisterMaps, TheRevirtualizingThresholdHalvesDownToEightThenDrops) {

@@ -186,14 +186,21 @@ TEST(ScratchSlots, ASlotOfAnotherArrayLeavesTheSpilledValuesIndicesAlone) {
   EXPECT_EQ(program.compiler->Try([&] { slots.Assign(*other); }), SCError::OutOfSpillSlots);
 }
 
-// Array numbers are taken from the lowest free one up, past any number taken out of turn; taking a number starts its
-// array empty again, and the arrays before a number sum to the base of its array.
+// Array numbers are taken from the lowest free one up, past any number taken out of turn, and their records' room of
+// 32 doubles until a new number fits; taking a number starts its array empty again, and the arrays before a number sum
+// to the base of its array.
 TEST(ScratchSlots, ArrayNumbersAreTakenLowestFirstAndTheirSizesSummed) {
   Program program(SCStage::Compute, 14);
   SCShaderUnit& unit = program.unit;
+  ASSERT_EQ(unit.arrays.capacity(), SCShaderUnit::kInitialArrayCapacity);
   const u32 first = unit.AllocTempRegister();
   for (u32 number = first; number < first + 32; ++number) unit.EnsureRegister(number);
+  EXPECT_EQ(unit.arrays.capacity(), 32u);
+  EXPECT_EQ(unit.AllocTempRegister(), first + 32) << "every number of the room is taken";
+  EXPECT_EQ(unit.arrays.capacity(), 64u);
+  unit.ReleaseTempRegister(first + 32);
   unit.EnsureRegister(first + 100);
+  EXPECT_EQ(unit.arrays.capacity(), 128u);
   EXPECT_TRUE(unit.IsTempRegister(first + 100));
   EXPECT_FALSE(unit.IsTempRegister(first + 99));
   EXPECT_EQ(unit.AllocTempRegister(), first + 32);

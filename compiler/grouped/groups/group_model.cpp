@@ -395,7 +395,7 @@ bool SCTargetModel::NeedsLiteral(const SCInst& inst, const SCInst& def, u32 chan
     if (!component) return true;
     return !IsInlineConstant(component->value, ReadsLiteralAsInteger(inst, *component), xSlotOnly);
   }
-  if (type == RegType::Literal) return true;  // Filled in later: it always takes a word.
+  if (&def == compiler_.Unit().classic.relocatableLiteral) return true;  // Filled in later: it always takes a word.
   if (type != RegType::FloatConst || !component) return false;
   return !IsInlineConstant(component->value, inst.Has(TargetOpFlag::Integer), xSlotOnly);
 }
@@ -425,7 +425,7 @@ bool SCTargetModel::CollectConstants(const SCInst& inst) {
         if (!addLiteral(component->value, false)) return false;
         continue;
       }
-      if (type == RegType::Literal) {
+      if (def && def == compiler_.Unit().classic.relocatableLiteral) {
         if (!addLiteral(0, true)) return false;
         continue;
       }

@@ -290,6 +290,33 @@ TEST_F(GroupOperandsTest, InlineValuesTakeNoLiteralWordAndEqualValuesShareOne) {
   EXPECT_FALSE(model.CollectConstants(*ReadLiterals(FAdd, {values[4], one})));
 }
 
+// The literal whose value only the program image knows takes one word of its own, however often the group reads it;
+// a literal that gives the channel read no value, and is not that one, is read from the constant file.
+TEST_F(GroupOperandsTest, TheLiteralThatTheImageFillsInTakesOneWord) {
+  using enum IrOp;
+  SCInst* const relocatable = SCCreateInst(p.unit, Literal);
+  relocatable->SetOperandReg(0, RegType::Literal, i32(++literals));
+  p.unit.classic.relocatableLiteral = relocatable;
+  SCInst* const valueless = SCCreateInst(p.unit, Literal);
+  valueless->SetOperandReg(0, RegType::Literal, i32(++literals));
+  SCInst* const add = SCCreateInst(p.unit, FAdd);
+  EXPECT_TRUE(model.NeedsLiteral(*add, *relocatable, kX));
+  EXPECT_FALSE(model.NeedsLiteral(*add, *valueless, kX));
+
+  std::vector<SCInst*> values;
+  for (u32 i = 0; i < 4; ++i) values.push_back(LiteralDef(RegType::Literal, 0x40000000 + i));
+  EXPECT_TRUE(model.CollectConstants(*ReadLiterals(FMadLegacy, {relocatable, values[0], relocatable})));
+  EXPECT_TRUE(model.CollectConstants(*ReadLiterals(FMadLegacy, {values[1], values[2], relocatable})));
+  // Four constant-file reads besides the four words.
+  EXPECT_TRUE(model.CollectConstants(*ReadConstants(FMadLegacy, {{10, kX}, {11, kX}, {12, kX}})));
+  EXPECT_TRUE(model.CollectConstants(*ReadLiterals(FAdd, {valueless, relocatable})));
+  EXPECT_FALSE(model.CollectConstants(*ReadLiterals(FAdd, {values[3], relocatable})));
+  model.Reset();
+  EXPECT_TRUE(model.CollectConstants(*ReadConstants(FMadLegacy, {{10, kX}, {11, kX}, {12, kX}})));
+  EXPECT_TRUE(model.CollectConstants(*ReadLiterals(FAdd, {valueless, relocatable})));
+  EXPECT_FALSE(model.CollectConstants(*ReadConstants(FAdd, {{13, kY}})));  // The fifth constant-file read.
+}
+
 // More distinct constants than the group's table holds must be refused, not written past its end.
 TEST_F(GroupOperandsTest, TheConstantTableDoesNotOverflow) {
   bool fits = true;

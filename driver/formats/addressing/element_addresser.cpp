@@ -34,6 +34,9 @@ ElementAddresser::ElementAddresser(const AddressedSurface& surface, u32 pipes, u
   pieces_ = microTileBits_ / pieceBits_;
   macroTileWidth_ = info.MacroTileWidth(pipes);
   macroTileHeight_ = info.MacroTileHeight();
+  // A pitch or height that ends within a macro tile counts that tile whole, as the multisampled surfaces of the blit
+  // library's resolves need: counted down, a surface lower than one macro tile would lay all its pieces, slices and
+  // rows of tiles over one another.
   macroTilesPerRow_ = DivRoundUp(surface.pitch, macroTileWidth_);
   macroTilesPerSlice_ = macroTilesPerRow_ * DivRoundUp(surface.height, macroTileHeight_);
 }
@@ -103,9 +106,8 @@ u64 ElementAddresser::BitAddress(const ElementCoord& coord) const {
     return ((slice * surface_.height + coord.y) * surface_.pitch + coord.x) * surface_.bitsPerElement;
   }
   if (IsMicroTiled(surface_.tileMode)) {
-    const u64 row = u64{coord.slice / thickness_} * (surface_.height / kMicroTileHeight) + coord.y / kMicroTileHeight;
-    const u64 tile = row * (surface_.pitch / kMicroTileWidth) + coord.x / kMicroTileWidth;
-    return tile * microTileBits_ + BitOffsetInMicroTile(coord);
+    const u64 tile = u64{coord.y / kMicroTileHeight} * (surface_.pitch / kMicroTileWidth) + coord.x / kMicroTileWidth;
+    return tile * microTileBits_ + 8 * MicroTiledSlabBytes() * (coord.slice / thickness_) + BitOffsetInMicroTile(coord);
   }
   return HasMacroTiledLayout(surface_.tileMode) ? MacroTiledBitAddress(coord) : 0;
 }
@@ -129,29 +131,37 @@ u64 ElementAddresser::MacroTiledBitAddress(const ElementCoord& coord) const {
   return interleave * interleaveBits_ + (inStream & (interleaveBits_ - 1));
 }
 
-ElementCoord ElementAddresser::Coord(u64 bitAddress, ElementComponent component) const {
+std::optional<ElementCoord> ElementAddresser::Coord(u64 bitAddress, ElementComponent component) const {
   if (IsLinear(surface_.tileMode)) {
     const u64 element = bitAddress / surface_.bitsPerElement;
     const u64 row = element / surface_.pitch;
     const u64 slice = row / surface_.height;
-    return {u32(element % surface_.pitch), u32(row % surface_.height), u32(slice % surface_.slices),
-            u32(slice / surface_.slices)};
+    return ElementCoord{u32(element % surface_.pitch), u32(row % surface_.height), u32(slice % surface_.slices),
+                        u32(slice / surface_.slices)};
   }
   if (IsMicroTiled(surface_.tileMode)) {
-    const u32 tilesAcross = surface_.pitch / kMicroTileWidth;
-    const u32 tilesDown = surface_.height / kMicroTileHeight;
-    const u64 tile = bitAddress / microTileBits_;
-    ElementCoord coord = CoordInMicroTile(u32(bitAddress % microTileBits_), component);
-    coord.x += u32(tile % tilesAcross) * kMicroTileWidth;
-    coord.y += u32(tile / tilesAcross % tilesDown) * kMicroTileHeight;
-    coord.slice += u32(tile / tilesAcross / tilesDown) * thickness_;
+    const u64 slabBits =
+        u64{thickness_} * surface_.bitsPerElement * surface_.pitch * surface_.height * surface_.samples;
+    const u64 rowBits = u64{surface_.pitch / kMicroTileWidth} * microTileBits_;
+    const u64 inSlab = bitAddress % slabBits;
+    ElementCoord coord = CoordInMicroTile(u32(inSlab % rowBits % microTileBits_), component);
+    coord.x += u32(inSlab % rowBits / microTileBits_) * kMicroTileWidth;
+    coord.y += u32(inSlab / rowBits) * kMicroTileHeight;
+    coord.slice += u32(bitAddress / slabBits) * thickness_;
     if (thickness_ > 1) coord.sample = 0;
     return coord;
   }
-  return HasMacroTiledLayout(surface_.tileMode) ? MacroTiledCoord(bitAddress, component) : ElementCoord{};
+  if (HasMacroTiledLayout(surface_.tileMode)) return MacroTiledCoord(bitAddress, component);
+  return ElementCoord{};
 }
 
-ElementCoord ElementAddresser::MacroTiledCoord(u64 bitAddress, ElementComponent component) const {
+// The slices of a thin surface, or the slabs of thick slices, follow one another at the size of their elements
+// rounded up to a byte, whether or not the height fills its last row of micro tiles.
+u64 ElementAddresser::MicroTiledSlabBytes() const {
+  return (u64{thickness_} * surface_.bitsPerElement * surface_.height * surface_.samples * surface_.pitch + 7) / 8;
+}
+
+std::optional<ElementCoord> ElementAddresser::MacroTiledCoord(u64 bitAddress, ElementComponent component) const {
   const TileInfo& info = surface_.tileInfo;
   const u64 interleave = bitAddress / interleaveBits_;
   const u64 inStream = interleave / pipes_ / info.banks * interleaveBits_ + bitAddress % interleaveBits_;
@@ -166,12 +176,16 @@ ElementCoord ElementAddresser::MacroTiledCoord(u64 bitAddress, ElementComponent 
   coord.x += inSlice % macroTilesPerRow_ * macroTileWidth_ + u32(microTile % info.bankWidth) * pipes_ * kMicroTileWidth;
   coord.y += inSlice / macroTilesPerRow_ * macroTileHeight_ +
              u32(microTile / info.bankWidth % info.bankHeight) * kMicroTileHeight;
-  MoveToBankAndPipe(coord, u32(interleave / pipes_ % info.banks), u32(interleave % pipes_), piece);
+  if (!MoveToBankAndPipe(coord, u32(interleave / pipes_ % info.banks), u32(interleave % pipes_), piece)) {
+    return std::nullopt;
+  }
   return coord;
 }
 
-// The micro tiles of a macro tile that share a place in their streams lie one in each bank and pipe.
-void ElementAddresser::MoveToBankAndPipe(ElementCoord& coord, u32 bank, u32 pipe, u32 piece) const {
+// The micro tiles of a macro tile that share a place in their streams lie one in each bank and pipe. Where the pipe
+// configuration leaves a pipe bit without terms, or the bank adjustment forces a bank bit, no element lies in some of
+// them: false.
+bool ElementAddresser::MoveToBankAndPipe(ElementCoord& coord, u32 bank, u32 pipe, u32 piece) const {
   const TileInfo& info = surface_.tileInfo;
   const u32 bankStepX = kMicroTileWidth * info.bankWidth * pipes_;
   const u32 bankStepY = kMicroTileHeight * info.bankHeight;
@@ -182,9 +196,10 @@ void ElementAddresser::MoveToBankAndPipe(ElementCoord& coord, u32 bank, u32 pipe
     if (PipeOf(x, y, coord.slice) == pipe && BankOf(x, y, coord.slice, piece) == bank) {
       coord.x = x;
       coord.y = y;
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 }  // namespace qor

@@ -1,6 +1,7 @@
 // The mapping between the coordinates and the addresses of the elements of one surface.
 #pragma once
 
+#include <optional>
 #include <span>
 
 #include "driver/formats/addressing/surface_records.h"
@@ -15,7 +16,8 @@ class ElementAddresser {
 
   u64 BitAddress(const ElementCoord& coord) const;
   u64 Address(const ElementCoord& coord) const { return BitAddress(coord) / 8; }
-  ElementCoord Coord(u64 bitAddress, ElementComponent component = {}) const;
+  // Nothing where no element lies at the address.
+  std::optional<ElementCoord> Coord(u64 bitAddress, ElementComponent component = {}) const;
 
   // Of a macro-tiled surface. `piece` counts the pieces of a split micro tile.
   u32 PipeOf(u32 x, u32 y, u32 slice) const;
@@ -25,8 +27,9 @@ class ElementAddresser {
   u32 BitOffsetInMicroTile(const ElementCoord& coord) const;
   ElementCoord CoordInMicroTile(u32 bitOffset, ElementComponent component) const;
   u64 MacroTiledBitAddress(const ElementCoord& coord) const;
-  ElementCoord MacroTiledCoord(u64 bitAddress, ElementComponent component) const;
-  void MoveToBankAndPipe(ElementCoord& coord, u32 bank, u32 pipe, u32 piece) const;
+  u64 MicroTiledSlabBytes() const;
+  std::optional<ElementCoord> MacroTiledCoord(u64 bitAddress, ElementComponent component) const;
+  bool MoveToBankAndPipe(ElementCoord& coord, u32 bank, u32 pipe, u32 piece) const;
 
   AddressedSurface surface_;  // With the samples that are stored, and a swizzle that is split.
   std::span<const CoordBit> microTileOrder_;

@@ -51,7 +51,7 @@ AddrResult SurfaceAddressing::ComputeAddressFromCoord(const AddressFromCoordRequ
   if (!SizesMatch(request, result)) return AddrResult::SizeMismatch;
   ElementAddresser addresser;
   QOR_TRY(CreateAddresser(request.surface, addresser));
-  if (request.coord.x >= request.surface.pitch || request.coord.y >= request.surface.height) {
+  if (request.coord.x > request.surface.pitch || request.coord.y > request.surface.height) {
     return AddrResult::InvalidParameter;
   }
   const u64 bitAddress = addresser.BitAddress(request.coord);
@@ -67,7 +67,10 @@ AddrResult SurfaceAddressing::ComputeCoordFromAddress(const CoordFromAddressRequ
   ElementAddresser addresser;
   QOR_TRY(CreateAddresser(request.surface, addresser));
   if (request.bitPosition >= 8) return AddrResult::InvalidParameter;
-  result.coord = addresser.Coord(request.address * 8 + request.bitPosition, request.component);
+  const std::optional<ElementCoord> coord =
+      addresser.Coord(request.address * 8 + request.bitPosition, request.component);
+  if (!coord) return AddrResult::InvalidParameter;
+  result.coord = *coord;
   return AddrResult::Ok;
 }
 

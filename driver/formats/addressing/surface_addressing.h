@@ -212,10 +212,18 @@ class SurfaceAddressing {
   }
   AddrResult ResolveTiling(SurfaceTiling& tiling, u32 bitsPerElement = 0) const;
 
+  template <typename Record>
+  static constexpr u32 SizeOf() {
+    if constexpr (requires { Record::kSize; }) {
+      return Record::kSize;
+    } else {
+      return sizeof(Record);
+    }
+  }
   template <typename Request, typename Result>
   bool SizesMatch(const Request& request, const Result& result) const {
     return !flags_.Has(AddressingFlag::CheckRecordSizes) ||
-           (request.size == sizeof(Request) && result.size == sizeof(Result));
+           (request.size == SizeOf<Request>() && result.size == SizeOf<Result>());
   }
 
   // Layouts. The request is in elements by now, and the result carries the alignments from step to step.

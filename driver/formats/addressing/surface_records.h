@@ -1,6 +1,7 @@
 // The requests and results of the surface-addressing library that concern surfaces and their elements.
 //
-// Each record begins with its own size, which a library created with CheckRecordSizes verifies.
+// Each record begins with its own size, which a library created with CheckRecordSizes verifies. A record that holds its
+// tile info inline, where callers of the library's interface pass a pointer, states the size of that form as kSize.
 #pragma once
 
 #include "common/flags.h"
@@ -143,7 +144,8 @@ struct ElementComponent {
 };
 
 struct AddressFromCoordRequest {
-  u32 size = sizeof(AddressFromCoordRequest);
+  static constexpr u32 kSize = 96;
+  u32 size = kSize;
   AddressedSurface surface{};
   ElementCoord coord{};
 };
@@ -156,7 +158,8 @@ struct AddressFromCoordResult {
 };
 
 struct CoordFromAddressRequest {
-  u32 size = sizeof(CoordFromAddressRequest);
+  static constexpr u32 kSize = 96;
+  u32 size = kSize;
   AddressedSurface surface{};
   u64 address = 0;
   u32 bitPosition = 0;
@@ -178,7 +181,8 @@ struct SurfaceTiling {
 
 // Asks for a swizzle that makes the n-th surface start in another bank than its neighbours.
 struct BaseSwizzleRequest {
-  u32 size = sizeof(BaseSwizzleRequest);
+  static constexpr u32 kSize = 32;
+  u32 size = kSize;
   u32 surfaceIndex = 0;
   SurfaceTiling tiling{};
   bool sequentialBanks = false;

@@ -289,12 +289,57 @@ TEST(Addressing, KnownAddressesAndLimits) {
 
   AddressFromCoordResult result;
   const AddressedSurface surface{.bitsPerElement = 32, .pitch = 64, .height = 8};
-  EXPECT_EQ(tiling.Addressing().ComputeAddressFromCoord({.surface = surface, .coord = {63, 7}}, result),
-            AddrResult::Ok);
-  EXPECT_EQ(tiling.Addressing().ComputeAddressFromCoord({.surface = surface, .coord = {64, 7}}, result),
-            AddrResult::InvalidParameter);
+  // A coordinate may name the pitch or the height itself; one beyond them is refused.
+  for (const auto& [coord, code] : {std::pair{ElementCoord{64, 8}, AddrResult::Ok},
+                                    {ElementCoord{65, 7}, AddrResult::InvalidParameter},
+                                    {ElementCoord{63, 9}, AddrResult::InvalidParameter}}) {
+    EXPECT_EQ(tiling.Addressing().ComputeAddressFromCoord({.surface = surface, .coord = coord}, result), code)
+        << coord.x << ", " << coord.y;
+  }
+  EXPECT_EQ(result.address, (8 * 64 + 64) * 4u);
+  // The size values of the interface's records, whose tile info is a pointer.
+  EXPECT_EQ(AddressFromCoordRequest{}.size, 96u);
+  EXPECT_EQ(CoordFromAddressRequest{}.size, 96u);
+  EXPECT_EQ(BaseSwizzleRequest{}.size, 32u);
+
   TileModeTableEntry entry;
   EXPECT_EQ(tiling.Addressing().CopyTileModeEntry(14, 16, 32, entry), AddrResult::InvalidParameter);
+}
+
+// The slices of a micro-tiled surface lie the size of their elements apart, though the height ends within a row of
+// micro tiles.
+TEST(Addressing, SlicesOfAMicroTiledSurfaceFollowItsWholeSize) {
+  const gpu::Tiling tiling(120, 20);
+  const AddressedSurface microTiled{
+      .bitsPerElement = 32, .pitch = 64, .height = 12, .slices = 2, .tileMode = TileMode::Thin1D};
+  ElementAddresser addresser;
+  ASSERT_EQ(tiling.Addressing().CreateAddresser(microTiled, addresser), AddrResult::Ok);
+  EXPECT_EQ(addresser.Address({0, 0, 1}), 64u * 12 * 4);
+  EXPECT_EQ(addresser.Coord(64 * 12 * 4 * 8), (ElementCoord{0, 0, 1}));
+  EXPECT_EQ(addresser.Coord(addresser.BitAddress({5, 9, 1})), (ElementCoord{5, 9, 1}));
+}
+
+// Pipe configuration 9 leaves its third pipe bit without terms, so that half its pipes hold no element: an address in
+// one of them is refused, and every other address gives an element that lies there.
+TEST(Addressing, AnAddressWhereNoElementLiesIsRefused) {
+  const gpu::Tiling tiling(120, 20);
+  const SurfaceAddressing& library = tiling.Addressing();
+  const AddressedSurface surface{
+      .bitsPerElement = 32, .pitch = 64, .height = 16, .tileMode = TileMode::Thin2D, .tileInfo = {2, 1, 1, 1, 4096, 9}};
+  ElementAddresser addresser;
+  ASSERT_EQ(library.CreateAddresser(surface, addresser), AddrResult::Ok);
+  u32 refused = 0;
+  for (u64 address = 0; address < 8 * 2 * 256; address += 4) {
+    CoordFromAddressResult coord;
+    const AddrResult code = library.ComputeCoordFromAddress({.surface = surface, .address = address}, coord);
+    if (code == AddrResult::InvalidParameter) {
+      ++refused;
+      continue;
+    }
+    ASSERT_EQ(code, AddrResult::Ok);
+    ASSERT_EQ(addresser.Address(coord.coord), address) << coord.coord.x << ", " << coord.coord.y;
+  }
+  EXPECT_EQ(refused, 8u * 2 * 256 / 4 / 2);
 }
 
 // A mode without a layout addresses every element at 0, and is not refused.
@@ -560,6 +605,10 @@ TEST(Addressing, CreationChecksItsInputAndLeaksNothing) {
   ASSERT_EQ(SurfaceAddressing::Create(InputFor(120, tables), library), AddrResult::Ok);
   SurfaceInfoResult result;
   EXPECT_EQ(library->ComputeSurfaceInfo({.size = 4, .bitsPerElement = 8}, result), AddrResult::SizeMismatch);
+  static_assert(sizeof(CoordFromAddressRequest) != CoordFromAddressRequest::kSize);
+  CoordFromAddressResult coord;
+  EXPECT_EQ(library->ComputeCoordFromAddress({.size = sizeof(CoordFromAddressRequest)}, coord),
+            AddrResult::SizeMismatch);
   // A request the computation cannot serve says so before its size field is looked at.
   EXPECT_EQ(library->ComputeSurfaceInfo({.size = 4, .tileMode = TileMode::Thick1D, .bitsPerElement = 8, .samples = 2},
                                         result),
@@ -688,6 +737,11 @@ TEST(Metadata, HierDepthSlicesAlignedOneByOneStayInsideTheSurface) {
       addresses.insert(address.address);
     }
     EXPECT_EQ(addresses.size(), 8u * 8 * 3);
+    // Each slice's metadata begins one slice size on from the last, where a subresource of the slice finds it: with
+    // the fixed block too, a slice is rounded up to 2048 bytes for each pipe, not 2048 bits.
+    MetadataAddressResult second;
+    ASSERT_EQ(library->ComputeHierDepthAddress({.parent = parent, .coord = {0, 0, 1}}, second), AddrResult::Ok);
+    EXPECT_EQ(second.address, info.sliceSize) << fixedBlock;
   }
 }
 

@@ -51,12 +51,13 @@ const HwlResource& ResourceOf(const HwlSubresource& subresource) {
 }
 
 // Whether a depth-stencil resource keeps no hierarchical stencil. The format's own flag answers, unless the setting
-// takes the resource's family: then the typeless groups with stencil are the ones that keep it.
+// asks for the resource's own format: then only the two typeless formats with a stencil plane keep it, and a resource
+// made with one of their typed members does not.
 bool KeepsNoStencil(const HwlDevice& device, const Resource& resource) {
-  const FormatInfo& format = device.Device().Formats()[resource.Desc().format];
-  if (!device.Settings().setting432) return !format.Has(FormatFlag::Stencil);
+  const DxgiFormat format = resource.Desc().format;
+  if (!device.Settings().setting432) return !device.Device().Formats()[format].Has(FormatFlag::Stencil);
   if (!resource.HasBind(BindFlag::DepthStencil)) return true;
-  return format.family != DxgiFormat::R24G8Typeless && format.family != DxgiFormat::R32G8X24Typeless;
+  return format != DxgiFormat::R24G8Typeless && format != DxgiFormat::R32G8X24Typeless;
 }
 
 }  // namespace

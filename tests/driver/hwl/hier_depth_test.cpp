@@ -197,21 +197,23 @@ TEST_P(HierDepthTest, AClearOfBothPlanesNotesWhetherTheDepthLiesAboveATenth) {
 
 // The format's stencil flag tells whether a target keeps hierarchical stencil; with the setting, the resource's family
 // does, so that a typeless group with stencil keeps it too.
-TEST_P(HierDepthTest, WhetherATargetKeepsHierarchicalStencilFollowsItsFormatOrWithTheSettingItsFamily) {
+// With the setting, only a resource made with a typeless format that has a stencil plane keeps hierarchical stencil:
+// one made with a typed member of the group does not.
+TEST_P(HierDepthTest, WhetherATargetKeepsHierarchicalStencilFollowsItsFormatOrWithTheSettingItsTypelessFormat) {
   SettingsBlock& settings = const_cast<SettingsBlock&>(Core().Settings());
   const struct {
-    bool byFamily;
+    bool byTypelessFormat;
     DxgiFormat format;
     bool noStencil;
   } cases[] = {
       {false, DxgiFormat::D24UnormS8Uint, false},  {false, DxgiFormat::R24G8Typeless, true},
       {false, DxgiFormat::D32Float, true},         {true, DxgiFormat::R24G8Typeless, false},
-      {true, DxgiFormat::R32G8X24Typeless, false}, {true, DxgiFormat::D32FloatS8X24Uint, false},
-      {true, DxgiFormat::D16Unorm, true},
+      {true, DxgiFormat::R32G8X24Typeless, false}, {true, DxgiFormat::D32FloatS8X24Uint, true},
+      {true, DxgiFormat::D24UnormS8Uint, true},    {true, DxgiFormat::D16Unorm, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.byFamily << " " << ToUnderlying(c.format));
-    settings.setting432 = c.byFamily;
+    SCOPED_TRACE(testing::Message() << c.byTypelessFormat << " " << ToUnderlying(c.format));
+    settings.setting432 = c.byTypelessFormat;
     const HwlHierDepthMeta* hierDepth = Target(c.format).HierDepth();
     ASSERT_NE(hierDepth, nullptr);
     EXPECT_EQ(hierDepth->HierFlags().Has(HierDepthFlag::NoStencil), c.noStencil);

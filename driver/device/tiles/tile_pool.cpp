@@ -135,8 +135,10 @@ HResult GpuBlockPool::Resize(u64 size) {
   return HResult::Ok;
 }
 
-// The new array takes over the old chunks, with the tiles that are mapped onto them.
+// The new array takes over the old chunks, with the tiles that are mapped onto them. The pending array is taken under
+// the resize lock, so that a second commit finds nothing pending rather than an array that the first one took.
 void GpuBlockPool::CommitResize(u64 size) {
+  const LockGuard resizeGuard(resizeLock_);
   if (!HasPendingResize() || pendingSize_ != size) return;
   const LockGuard guard(arrayLock_);
   for (u32 index = 0; index < ChunkCount(); ++index) pendingChunks_[index] = std::move(chunks_[index]);

@@ -5,9 +5,11 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <latch>
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "driver/blit/core/blit_surface.h"
@@ -254,6 +256,25 @@ TEST_F(TileMappings, SizesPoolsInPowersOfTwoOfBlocks) {
   EXPECT_EQ(tiny->TileCount(), 0u);
   EXPECT_EQ(tiny->RequestedTiles(), 0u);
   for (GpuBlockPool* pool : {small, large, shared, tiny}) DestroyPool(pool);
+}
+
+// Two threads that commit one resize: one takes the pending chunks, and the other finds nothing left to commit.
+TEST_F(TileMappings, AResizeCommittedOnTwoThreadsAtOnceIsCommittedOnce) {
+  for (u32 round = 0; round < 200; ++round) {
+    GpuBlockPool* pool = CreatePool(1 << 20);
+    ASSERT_EQ(Resize(pool, 256 << 20, TilePoolResize::ResizeOnly), HResult::Ok);
+    std::latch start(2);
+    const auto commit = [&] {
+      start.arrive_and_wait();
+      pool->CommitResize(256 << 20);
+    };
+    std::thread first(commit), second(commit);
+    first.join();
+    second.join();
+    ASSERT_EQ(pool->ChunkCount(), 8u);
+    ASSERT_FALSE(pool->HasPendingResize());
+    DestroyPool(pool);
+  }
 }
 
 TEST_F(TileMappings, BatchesAtMostATousandTwentyFourEntriesAndSendsNothingForNothing) {

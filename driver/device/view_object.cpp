@@ -40,11 +40,11 @@ HResult TakeMipAndSlices(ViewDesc& desc, const ViewRequest& request) {
 
 }  // namespace
 
-bool IntersectBoxWithRect(ddi::Box& box, const ddi::Rect& rect) {
+bool IntersectBoxWithRect(ddi::Box& box, const ddi::Rect& rect, i64 shiftX) {
   if (rect.top >= rect.bottom || rect.left >= rect.right) {
     box.left = box.top = box.right = box.bottom = 0;
   } else if (!IsEmpty(box)) {
-    const auto clampX = [&](u32 value) { return u32(std::clamp(i64(value), i64(rect.left), i64(rect.right))); };
+    const auto clampX = [&](u32 value) { return u32(std::clamp(i64(value), rect.left + shiftX, rect.right + shiftX)); };
     const auto clampY = [&](u32 value) { return u32(std::clamp(i64(value), i64(rect.top), i64(rect.bottom))); };
     box.left = clampX(box.left);
     box.right = clampX(box.right);
@@ -242,10 +242,8 @@ void ViewObject::ClearRenderTarget(std::span<const u32, 5> color, std::span<cons
 
   ddi::Box box{desc_.firstElement, 0, 0, desc_.firstElement + desc_.elementCount, 1, 1};
   if (!rects.empty()) {
-    const ddi::Rect& first = rects[0];
-    const i64 offset = desc_.firstElement;
-    const ddi::Rect shifted{i32(first.left + offset), first.top, i32(first.right + offset), first.bottom};
-    if (IntersectBoxWithRect(box, shifted)) return;
+    // The rectangle counts from the view's first element, which may lie beyond what 32 signed bits hold.
+    if (IntersectBoxWithRect(box, rects[0], desc_.firstElement)) return;
   }
   if (resource_->SubresourceCount() == 0) return;
   record.boxes = &box;

@@ -67,7 +67,7 @@ struct ViewRequest {
 };
 
 // Narrows `box` to the rectangle; true when nothing of it is left.
-bool IntersectBoxWithRect(ddi::Box& box, const ddi::Rect& rect);
+bool IntersectBoxWithRect(ddi::Box& box, const ddi::Rect& rect, i64 shiftX = 0);
 
 struct PlaneExtent {
   u32 width = 0;

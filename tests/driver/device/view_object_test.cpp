@@ -151,6 +151,12 @@ TEST(ClearRects, NarrowTheBoxOrEmptyIt) {
     EXPECT_EQ(IntersectBoxWithRect(box, c.rect), c.empty);
     EXPECT_EQ(std::memcmp(&box, &c.expected, sizeof(box)), 0) << c.rect.left << " " << c.rect.right;
   }
+  // A buffer view's rectangle counts from its first element, which may lie past 2^31: the shifted bounds must not wrap.
+  constexpr u32 kFirst = 0x80000000u;
+  ddi::Box elements{kFirst, 0, 0, kFirst + 16, 1, 1};
+  EXPECT_FALSE(IntersectBoxWithRect(elements, {0, 0, 8, 1}, kFirst));
+  EXPECT_EQ(elements.left, kFirst);
+  EXPECT_EQ(elements.right, kFirst + 8);
 }
 
 // A rotation of presentable resources trades their memory; the views of each are built again over what it now has.

@@ -392,6 +392,32 @@ TEST(FoldResourceIndexConstants, ASampleAtLevelZeroReadsItsLevelFromAZeroInW) {
     EXPECT_EQ(coordinates->GetExtraSrcDef(), previous);
   }
   {
+    // The zero would go before the phi, where the phis that lead their block end: the walks over a block's phis stop
+    // at the first other instruction.
+    SCOPED_TRACE("a phi of the coordinates");
+    Program p;
+    for (const i32 number : {0, 1, 2}) p.Input(number);
+    p.If(p.R(2), Condition::NonZero);
+    p.Emit(FAdd, {p.R(3), kChannelsXY}, {p.R(0), FloatLiteral(1)});
+    p.build.OpenElse();
+    p.Emit(FMul, {p.R(3), kChannelsXY}, {p.R(1), p.R(0)});
+    p.build.CloseIf();
+    p.Output({p.R(3), kXXXX}, kChannelsX);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    SCInst* const phi = FirstInst(p.unit, Phi);
+    ASSERT_NE(phi, nullptr) << PrintUnit(p.unit);
+    ASSERT_FALSE(phi->WrittenChannels().HasAll(kAllChannels)) << PrintUnit(p.unit);
+    SCInst* const access = IndexedAccess(p, SampleLzIndexed, 1, 1,
+                                         {FloatLiteral(0.5f), FloatLiteral(0.25f), FloatLiteral(1), FloatLiteral(2)});
+    access->ReleaseSrc(1);
+    access->SetSrcDefCounted(1, phi);
+    access->SetSwizzle(1, Swizzle{kX, kX, Swizzle::kUnused, Swizzle::kUnused});
+    ASSERT_TRUE(Folds(p, access));
+    EXPECT_TRUE(access->Is(SampleLzIndexed)) << PrintUnit(p.unit);
+    EXPECT_FALSE(phi->HasExtraSrc());
+    EXPECT_TRUE(phi->Prev()->IsPhi() || phi->Prev()->IsMarker()) << PrintUnit(p.unit);
+  }
+  {
     SCOPED_TRACE("every channel written with something else");
     Program p;
     p.Output({p.Input(0), kXXXX}, kChannelsX);

@@ -511,6 +511,8 @@ inline constexpr BitField kDistribution{17, 2};
 
 namespace viewport_control {
 inline constexpr u32 kFullTransform = 0x43F;  // scale and offset in x, y and z, and division by w
+// x, y and z arrive as pixels and depth, already divided, and w as its reciprocal: no scale, offset or division.
+inline constexpr u32 kPreTransformed = 0x300;
 }  // namespace viewport_control
 
 namespace clip_control {

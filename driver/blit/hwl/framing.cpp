@@ -16,7 +16,6 @@ using enum ContextReg;
 constexpr Flags<CacheAction> kTextureCaches = CacheAction::Vector | CacheAction::Shared;
 constexpr Flags<CacheAction> kTargetCaches = kAllCacheActions.Without(kShaderCaches);
 constexpr u32 kOrigin = scissor::kIgnoreWindowOffset(1), kOne = FloatBits(1.0f);
-constexpr u32 kHalfScreen = FloatBits(8192.0f);
 constexpr u32 kNormalColorMode = 1 << 4;
 
 // clang-format off
@@ -48,16 +47,9 @@ constexpr ContextValue kBlitState[] = {
     {SampleMask + 1, ~0u},
     {ClipControl, clip_control::kDepthFromZero(1) | 1 << 16},  // and no clipping at all
     {RasterControl, raster_control::kFrontIsClockwise(1)},
-    // One viewport over all 16384 x 16384 pixels, through which the shaders' positions come out in pixels; depth
-    // passes unchanged.
-    {ViewportControl, viewport_control::kFullTransform},
-    {ViewportTransforms, kHalfScreen},
-    {ViewportTransforms + 1, kHalfScreen},  // x
-    {ViewportTransforms + 2, kHalfScreen},
-    {ViewportTransforms + 3, kHalfScreen},  // y
-    {ViewportTransforms + 4, kOne},
-    {ViewportTransforms + 5, 0},  // z
-    {CountControl, 1},            // occlusion queries see nothing of it
+    // The shaders' positions are pixels and depth already: no viewport transform and no division by w.
+    {ViewportControl, viewport_control::kPreTransformed},
+    {CountControl, 1},  // occlusion queries see nothing of it
 };
 
 void Write(BlitEngineContext& engine, std::span<const ContextValue> values) {

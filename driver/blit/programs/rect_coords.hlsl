@@ -1,6 +1,5 @@
 // Vertex kind 1: destination rectangles with the source rectangles behind them; the count comes first.
-// The viewport spans 16384 pixels from the origin; positions arrive in pixels.
-float4 FromPixels(float4 position) { return float4(position.xy / 8192 - 1, position.zw); }
+// Positions leave in pixels: the library draws without a viewport transform.
 
 ByteAddressBuffer rects : register(t0);  // 16 bytes a rectangle
 cbuffer Vertex : register(b0) {
@@ -27,7 +26,7 @@ Output vs(uint id : SV_VertexID) {
   float2 at = corner.zw - 0.5;
   at = float2(dot(turn.xy, at), dot(turn.zw, at)) * flip.xw + 0.5;
   Output output;
-  output.position = FromPixels(float4(dot(corner.xz, rect.xz), dot(corner.yw, rect.yw), 0, 1));
+  output.position = float4(dot(corner.xz, rect.xz), dot(corner.yw, rect.yw), 0, 1);
   output.coord = float4(lerp(source.xy, source.zw, at) * texel.xy, texel.z, 0);
   return output;
 }

@@ -1,6 +1,5 @@
 // Vertex kind 0: the destination rectangles of a rectangle list, three corners each.
-// The viewport spans 16384 pixels from the origin; positions arrive in pixels.
-float4 FromPixels(float4 position) { return float4(position.xy / 8192 - 1, position.zw); }
+// Positions leave in pixels: the library draws without a viewport transform.
 
 ByteAddressBuffer rects : register(t0);  // 16 bytes a rectangle
 cbuffer Vertex : register(b0) {
@@ -13,5 +12,5 @@ float4 vs(uint id : SV_VertexID) : SV_Position {
   // Chosen, not indexed: the constants stay scalar loads.
   const uint k = id % 3;
   const float4 corner = k == 0 ? corners[0] : k == 1 ? corners[1] : corners[2];
-  return FromPixels(float4(dot(corner.xz, rect.xz), dot(corner.yw, rect.yw), target.z, 1));
+  return float4(dot(corner.xz, rect.xz), dot(corner.yw, rect.yw), target.z, 1);
 }

@@ -14,13 +14,27 @@ inline constexpr i64 kSubpixels = 256;
 inline constexpr double kGuardBandPixels = 1 << 16;
 inline constexpr double kSmallestW = 0x1p-100;
 
+// Positions that arrive pre-transformed are on the screen as they stand: the transform is the identity, and their w
+// is the reciprocal of the one that weighs the attributes.
 struct Viewport {
-  Viewport(const Registers& registers, u32 index) {
+  Viewport(const Registers& registers, u32 index)
+      : isPreTransformed(registers(ContextReg::ViewportControl) == reg::viewport_control::kPreTransformed) {
     for (u32 axis = 0; axis < 3; ++axis) {
-      scale[axis] = FloatFromBits(registers(ContextReg::ViewportTransforms, 6 * index + 2 * axis));
-      offset[axis] = FloatFromBits(registers(ContextReg::ViewportTransforms, 6 * index + 2 * axis + 1));
+      scale[axis] =
+          isPreTransformed ? 1 : FloatFromBits(registers(ContextReg::ViewportTransforms, 6 * index + 2 * axis));
+      offset[axis] =
+          isPreTransformed ? 0 : FloatFromBits(registers(ContextReg::ViewportTransforms, 6 * index + 2 * axis + 1));
     }
   }
+
+  // The w of a position, by which its coordinates are divided and its attributes weighed.
+  double W(double w) const { return isPreTransformed ? 1 / w : w; }
+  // Where a coordinate of a position with that w lies on the screen, or in depth.
+  double Project(u32 axis, double coordinate, double w) const {
+    return isPreTransformed ? coordinate : coordinate / w * scale[axis] + offset[axis];
+  }
+
+  bool isPreTransformed;
   std::array<double, 3> scale, offset;
 };
 
@@ -42,6 +56,7 @@ void ForEachClipPlane(const Registers& registers, const Viewport& viewport, Visi
   for (u32 axis = 0; axis < 2; ++axis) {
     for (const double side : {-1.0, 1.0}) {
       visit([&viewport, axis, side](const Vertex& v) {
+        if (viewport.isPreTransformed) return kGuardBandPixels + side * v.position[axis];
         return kGuardBandPixels * v.position[3] +
                side * (v.position[axis] * viewport.scale[axis] + v.position[3] * viewport.offset[axis]);
       });

@@ -1,6 +1,7 @@
 // Index fetch, the vertex shader, primitive assembly and the choice of rasterizer.
 #include "host/gpu/graphics/draw.h"
 
+#include "common/one_of.h"
 #include "host/gpu/graphics/geometry_stage.h"
 #include "host/gpu/graphics/pixel_stage.h"
 #include "host/gpu/graphics/points_and_lines.h"
@@ -152,7 +153,8 @@ void CheckModelled(const Registers& registers, PrimitiveType type) {
   if (stages != kVertexShaderOnly && stages != kWithGeometryShader && !IsTessellated(registers, type)) {
     Stop("stage enables 0x%x are not modelled", stages);
   }
-  if (registers(ContextReg::ViewportControl) != reg::viewport_control::kFullTransform) {
+  if (!IsOneOf(registers(ContextReg::ViewportControl), reg::viewport_control::kFullTransform,
+               reg::viewport_control::kPreTransformed)) {
     Stop("viewport control 0x%x is not modelled", registers(ContextReg::ViewportControl));
   }
   using enum PrimitiveType;

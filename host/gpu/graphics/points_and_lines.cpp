@@ -17,8 +17,8 @@ struct Projected {
 };
 
 std::optional<Projected> Project(const Viewport& viewport, const std::array<double, 4>& position) {
-  const double w = position[3];
-  const auto project = [&](u32 axis) { return position[axis] / w * viewport.scale[axis] + viewport.offset[axis]; };
+  const double w = viewport.W(position[3]);
+  const auto project = [&](u32 axis) { return viewport.Project(axis, position[axis], w); };
   if (!(w >= kSmallestW) || std::isnan(project(0) + project(1))) return {};
   return Projected{Snap(project(0)), Snap(project(1)), project(2), w};
 }
@@ -89,7 +89,7 @@ std::optional<Segment> Segment::SetUp(const Registers& registers, const Vertex& 
     for (u32 c = 0; c < 4; ++c) position[c] = std::lerp(double(from.position[c]), double(to.position[c]), weight);
     const std::optional<Projected> end = Project(viewport, position);
     if (!end) return {};
-    segment.ends_[i] = {end->x, end->y, end->z, end->w, weight, weight * to.position[3] / end->w};
+    segment.ends_[i] = {end->x, end->y, end->z, end->w, weight, weight * viewport.W(to.position[3]) / end->w};
   }
   const auto& [a, b] = segment.ends_;
   if (a.x == b.x && a.y == b.y) return {};

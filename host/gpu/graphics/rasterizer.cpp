@@ -75,8 +75,8 @@ std::vector<Triangle> Triangle::SetUp(const Registers& registers, const Primitiv
     const auto component = [&](u32 i) {
       return Evaluate(Over(primitive, [&](const Vertex& v) -> double { return v.position[i]; }), point);
     };
-    const double w = component(3);
-    const auto project = [&](u32 axis) { return component(axis) / w * viewport.scale[axis] + viewport.offset[axis]; };
+    const double w = viewport.W(component(3));
+    const auto project = [&](u32 axis) { return viewport.Project(axis, component(axis), w); };
     if (!(w >= kSmallestW) || std::isnan(project(0) + project(1))) return {};
     // Clipping mixes the vertices in clip space, where the perspective weights are linear; the screen-space ones
     // follow from them by the vertices' w.
@@ -85,7 +85,8 @@ std::vector<Triangle> Triangle::SetUp(const Registers& registers, const Primitiv
                        .z = project(2),
                        .w = w,
                        .perspective = {point[1], point[2]},
-                       .linear = {point[1] * primitive[1]->position[3] / w, point[2] * primitive[2]->position[3] / w}});
+                       .linear = {point[1] * viewport.W(primitive[1]->position[3]) / w,
+                                  point[2] * viewport.W(primitive[2]->position[3]) / w}});
   }
 
   std::vector<Triangle> triangles;
@@ -136,8 +137,9 @@ std::vector<Quad> ScreenPrimitive::Cover(const Registers& registers) const {
     scissor(reg, 0);
   if (reg::scan_control::kViewportScissors.Get(registers(ContextReg::ScanControl)))
     scissor(ContextReg::ViewportScissors, viewport_);
+  // Positions that arrive on the screen have no viewport around them, only the scissors and the guard band.
   const Viewport viewport(registers, viewport_);
-  for (u32 axis = 0; axis < 2; ++axis) {
+  for (u32 axis = 0; axis < 2 && !viewport.isPreTransformed; ++axis) {
     const auto bound = [&](double side) {
       return i64(std::ceil(
           std::fmin(std::fmax(viewport.offset[axis] + side * std::abs(viewport.scale[axis]), 0), kGuardBandPixels) -

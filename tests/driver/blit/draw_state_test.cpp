@@ -1345,6 +1345,27 @@ TEST_P(BlitDrawStateTest, APassStartsFromTheResetStateImage) {
   }
 }
 
+// The programs place their vertices in pixels and depth: the default state ends with the sample mask, no clipping,
+// the front face, positions that take no viewport transform, and occlusion counting off, and sets no viewport.
+TEST_P(BlitDrawStateTest, TheDefaultStateDrawsWithoutAViewportTransform) {
+  constexpr u32 kSampleMask = 0x30E, kClipControl = 0x204, kRasterControl = 0x205, kViewportControl = 0x206,
+                kCountControl = 0x001, kViewportTransforms = 0x10F;
+  ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1);
+  BlitOperation op = Fill(target);
+  const Written written = Capture([&] { Engine().BeginGraphicsOperation(op); });
+  std::vector<u32> tail;
+  for (const Packet& packet : written.Around(kSampleMask, {kSetContextReg})) {
+    for (u32 i = 1; i < packet.body.size(); ++i) tail.push_back(packet.body[0] + i - 1);
+  }
+  EXPECT_THAT(tail, testing::ElementsAre(kSampleMask, kSampleMask + 1, kClipControl, kRasterControl, kViewportControl,
+                                         kCountControl));
+  EXPECT_EQ(written.Last(kClipControl), 0x90000u);
+  EXPECT_EQ(written.Last(kRasterControl), 4u);
+  EXPECT_EQ(written.Last(kViewportControl), 0x300u);
+  EXPECT_EQ(written.Last(kCountControl), 1u);
+  for (u32 reg = kViewportTransforms; reg < kViewportTransforms + 6; ++reg) EXPECT_FALSE(written.context.contains(reg));
+}
+
 TEST_P(BlitDrawStateTest, DrawingVerticesWithDepthTakesTheCallersDepthAndStencilState) {
   ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1);
   ModelledSurface depth(Core(), Library(), D32Float, 16, 8, 2);

@@ -243,6 +243,17 @@ TEST_P(Draws, SharedEdgesAreCoveredOnce) {
   EXPECT_EQ(context.counters.samplesPassed, 36u);
 }
 
+// Positions that arrive pre-transformed are pixels, whatever the viewport says: the rectangle covers the pixels whose
+// centres it holds, there and nowhere else.
+TEST_P(Draws, PreTransformedPositionsArePixels) {
+  Submit(SetContext(ContextReg::ViewportControl, {0x300}));
+  Draw({{2, 1, 0, 1, 1}, {6, 1, 0, 1, 1}, {2, 5, 0, 1, 1}}, 17);
+  for (u32 i = 0; i < 64; ++i) {
+    const u32 x = i % 8, y = i / 8;
+    EXPECT_EQ(Red(x, y), x >= 2 && x < 6 && y >= 1 && y < 5) << i;
+  }
+}
+
 TEST_P(Draws, InterpolatesWithPerspectiveAcrossClipping) {
   // z is 0 where the parameter is 0.125.
   Draw({{-1, 1, -0.25f, 1, 0}, {9, 3, 1.75f, 3, 1}, {-1, -3, -0.25f, 1, 0}});

@@ -1,6 +1,7 @@
 // Filling and submitting command streams, and their fences.
 #include <chrono>
 #include <random>
+#include <thread>
 
 #include "driver/device/allocation_escapes.h"
 #include "driver/memory/stream/chunk_ring.h"
@@ -539,14 +540,25 @@ TEST(Streams, ACopyWaitsForTheMainEngineWhateverRunsFirst) {
 }
 
 // The semaphores of a ring are the device's sync objects for as long as the ring has them; the main stream gets its
-// ring when the first stream that waits for it appears.
+// ring, under the device's sync lock, when the first stream that waits for it appears.
 TEST(Streams, TheSemaphoresOfARingAreAmongTheDevicesSyncObjects) {
   StreamBench bench;
   bench.Settings().semaphoreRingSize = 4;
   bench.Open();
+  ASSERT_TRUE(bench.Device().IsThreadSafe());
   const PtrList<SyncObject>& objects = bench.Device().SyncObjects();
   const u32 before = objects.Count();
-  ASSERT_EQ(bench.device->CreateStream(EngineType::ExtraCopy, StreamKind::Copy), HResult::Ok);
+  std::atomic<bool> created = false;
+  bench.device->SyncLock().Enter();
+  std::thread creator([&] {
+    EXPECT_EQ(bench.device->CreateStream(EngineType::ExtraCopy, StreamKind::Copy), HResult::Ok);
+    created = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(created);
+  bench.device->SyncLock().Leave();
+  creator.join();
+  ASSERT_TRUE(created);
   ASSERT_EQ(objects.Count(), before + 4);
   for (const SyncObject* semaphore : objects) EXPECT_NE(semaphore->handle, 0u);
   bench.device->DestroyStream(EngineType::ExtraCopy);

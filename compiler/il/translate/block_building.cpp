@@ -124,7 +124,8 @@ void SCIlTranslationContext::CloseLoop() {
     currentBlock = CutOff(needless);
     RemoveJump(needless);
   }
-  if (!currentBlock->IsBreak()) currentBlock->AddEdge(header->footer);
+  // A block that nothing reaches leaves the footer unreached, and the loop then has no back edge.
+  if (!currentBlock->IsBreak() && !currentBlock->preds.empty()) currentBlock->AddEdge(header->footer);
   Place(header->footer);
   header->footer->BeginMarker()->position = unit.currentPosition;
   if (!header->footer->preds.empty()) header->footer->AddEdge(header);

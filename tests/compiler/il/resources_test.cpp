@@ -363,6 +363,44 @@ TEST_F(Resources, AnIgnoredUnboundViewStillTakesItsTypedChannelAndMipStores) {
   }
 }
 
+// A store of no channel, whether its destination writes none or its data selects nothing for every channel, is made
+// all the same: it writes nothing, and the program compiles.
+TEST_F(Resources, AStoreOfNoChannelIsMadeAndWritesNothing) {
+  constexpr u32 kView = 1;
+  il::DstModifier none;
+  none.SetWriteMask(0);
+  il::DstModifier all;
+  all.SetWriteMask(il::kMaskAll);
+  il::SrcModifier nothing;
+  for (const u32 channel : kAllChannels) nothing.SetSelect(channel, il::Select::Zero);
+  const struct Row {
+    const char* name;
+    il::DstModifier memory;
+    IlWords data;
+  } rows[] = {
+      {"no channel written", none, IlSrc(1)},
+      {"no channel selected from a temporary", all, IlSrc(1, nothing.Word())},
+      {"no channel selected from an input", all, IlOperand(il::RegType::Input, 0, nothing.Word())},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    IlWords operands = IlOperand(il::RegType::Memory, 0, row.memory.Word());
+    const IlWords address = IlSrc(0);
+    operands.insert(operands.end(), address.begin(), address.end());
+    operands.insert(operands.end(), row.data.begin(), row.data.end());
+    const IlBuilder program = IlBuilder().Add(Op::DclUavRaw, {}, kView).Add(Op::UavRawStore, {operands}, kView);
+    Translate(program);
+    const std::vector<SCInst*> stores = Find(IrOp::UavStore);
+    ASSERT_EQ(stores.size(), 1u);
+    EXPECT_TRUE(stores[0]->GetSrcChannelUsage(1).Empty());
+
+    for (const u32 generation : {13u, 15u}) {
+      TestCompiler whole(generation);
+      EXPECT_EQ(whole.Compile(program.Finish()), SCResultCode::Ok) << generation << ": " << whole->LastFailure();
+    }
+  }
+}
+
 // Each atomic names its operation, and whether it compares signed values, in the access; an exchange and a compare
 // and exchange name none, their opcode being the operation.
 TEST_F(Resources, EachAtomicNamesItsOperation) {

@@ -350,6 +350,22 @@ TEST(BranchMotion, ASampleThatAPhiReadsInALoopStaysButItsCoordinateRises) {
   EXPECT_EQ(coordinate->Block()->nestingLevel, 0u);
 }
 
+// A loop whose body ends in a block that nothing reaches has no way into its footer, and so no back edge; one whose
+// body is reached goes round.
+TEST(BlockBuilding, ALoopGoesRoundOnlyFromABodyThatIsReached) {
+  for (const bool isReached : {true, false}) {
+    SCOPED_TRACE(isReached ? "reached" : "not reached");
+    Program p(SCStage::Pixel);
+    SCLoopHeaderBlock* const loop = p.build.OpenLoop();
+    if (!isReached) p.build.Place(p.unit.NewBlock());
+    SCBlock* const last = p.build.currentBlock;
+    p.build.CloseLoop();
+    EXPECT_EQ(loop->footer->preds.size(), u32(isReached));
+    EXPECT_EQ(last->succs.size(), u32(isReached));
+    EXPECT_EQ(loop->preds.size(), isReached ? 2u : 1u);
+  }
+}
+
 // The block that a case of a jump table begins with runs whenever the case does: a sample under an if of the case
 // rises there, with what it reads of it, though that block does not run whenever the program does.
 TEST(BranchMotion, ASampleInACaseRisesToTheCase) {

@@ -215,8 +215,7 @@ void TranslateResourceStore(Context& context, const SCIlResourceOp& op) {
   for (const u32 channel : kAllChannels) {
     if (context.inst.sources[kData].AsSource().Selects(channel) == il::Select::Zero) stored.Clear(channel);
   }
-  if (stored.Empty()) return;
-
+  // A store of no channel is still made: it writes nothing, and its view stays one that the program writes.
   SCInst* const store = context.Append(NewWrite(context, op, IrOp::UavStore, op.sources[kData], stored));
   // Nobody else sees a private view, so only its loads keep its stores alive.
   const bool isPrivate = op.description.storage == ResourceStorage::Scratch && !store->Uav().storesGivenChannels;

@@ -2051,12 +2051,18 @@ TEST_F(Resources, WhatContradictsTheDeclarationsIsAnError) {
   const IlWords literal{il::OperandToken(il::RegType::Literal, 0).Word()};
   const IlWords output = Register(il::RegType::Output, 0);
   const auto constant = [](il::RegType type, u32 number) { return IlOperand(type, number, 0); };
-  // An access to raw view 1 with a flags word; a store writes x.
+  // An access to raw view 1 with a flags word; a store writes x, and a load or a returning atomic gives x.
   const auto uavAccess = [](Op opcode, u32 flags) {
     const u32 control = 1 | Control(il::InstToken::kHasFlags(1));
-    IlBuilder program = IlBuilder().Add(Op::DclUavRaw, {}, 1);
-    if (opcode == Op::UavRawLoad) return program.Add(opcode, {{flags}, IlDst(0, il::kMaskX), IlSrc(0)}, control);
-    return program.Add(opcode, {{flags}, Register(il::RegType::Memory, 0, il::kMaskX), IlSrc(0), IlSrc(1)}, control);
+    IlWords operands{flags};
+    const auto append = [&](const IlWords& words) { operands.insert(operands.end(), words.begin(), words.end()); };
+    if (opcode == Op::UavRawLoad || opcode == Op::UavImmAtomicIAdd) {
+      append(IlDst(0, il::kMaskX));
+    } else if (il::GetInfo(opcode).destinations != 0) {
+      append(Register(il::RegType::Memory, 0, il::kMaskX));
+    }
+    for (u32 i = 0; i < il::GetInfo(opcode).sources; ++i) append(IlSrc(i));
+    return IlBuilder().Add(Op::DclUavRaw, {}, 1).Add(opcode, {operands}, control);
   };
   const std::pair<IlBuilder, SCError> cases[] = {
       {IlBuilder().Add(Op::DclLiteral, {literal, {1, 2, 2, 1}}).Add(Op::DclLiteral, {literal, {1, 2, 2, 1}}),
@@ -2093,6 +2099,13 @@ TEST_F(Resources, WhatContradictsTheDeclarationsIsAnError) {
       {uavAccess(Op::UavRawLoad, il::uav::kHalfData(1) | il::uav::kDataLayout(1)), SCError::None},
       {uavAccess(Op::UavStoreB16, il::uav::kHalfData(1) | il::uav::kDataLayout(1)), SCError::Unsupported},
       {uavAccess(Op::UavRawLoad, il::uav::kHalfAddress(1)), SCError::Unsupported},
+      // A store holds its data to that, and leaves its address to the selection; an atomic that returns nothing holds
+      // only its address, and one that returns its value neither.
+      {uavAccess(Op::UavRawStore, il::uav::kHalfData(1)), SCError::Unsupported},
+      {uavAccess(Op::UavRawStore, il::uav::kHalfAddress(1)), SCError::None},
+      {uavAccess(Op::UavAtomicIAdd, il::uav::kHalfAddress(1)), SCError::Unsupported},
+      {uavAccess(Op::UavAtomicIAdd, il::uav::kHalfData(1)), SCError::None},
+      {uavAccess(Op::UavImmAtomicIAdd, il::uav::kHalfAddress(1) | il::uav::kHalfData(1)), SCError::None},
   };
   for (u32 index = 0; const auto& [program, error] : cases) {
     SCOPED_TRACE(index++);

@@ -65,14 +65,24 @@ UavElement ElementOf(il::Opcode opcode) {
   }
 }
 
+// Which of its requests for halves an access holds against its view. A store of a view's channels leaves a request
+// for halves of its address to the selection, and an atomic that returns its value leaves both.
+struct HalfChecks {
+  bool data = true;
+  bool address = true;
+};
+
+constexpr HalfChecks kChecksBoth{}, kChecksData{.address = false}, kChecksAddress{.data = false},
+    kChecksNone{.data = false, .address = false};
+
 // Only a conversion between formats can give or take halves, and only an image has coordinates.
-void CheckHalves(Context& context, const SCIlResourceOp& op) {
+void CheckHalves(Context& context, const SCIlResourceOp& op, HalfChecks checks) {
   const bool isTyped = op.description.kind == ResourceKind::Typed;
   const bool converts = isTyped || op.dataFormat != 0 || op.numberFormat != 0;
   const bool storesPartOfDword = context.inst.Op() == UavStoreB8 || context.inst.Op() == UavStoreB16;
   const bool isImage = isTyped && op.description.dimension != ResourceDimension::Buffer;
-  if ((op.hasHalfData && (!converts || storesPartOfDword)) || (op.hasHalfAddress && !isImage))
-    context.FailUnsupported();
+  if (checks.data && op.hasHalfData && (!converts || storesPartOfDword)) context.FailUnsupported();
+  if (checks.address && op.hasHalfAddress && !isImage) context.FailUnsupported();
 }
 
 UavPayload DescribeAccess(il::Opcode opcode, const SCIlResourceOp& op) {
@@ -105,9 +115,9 @@ SCIlSource InPlace(Context& context, const SCIlSource& source, ChannelSet channe
 }
 
 // Unlinked. Source 1 is the view for a load, and the data for all others, whose destination is the view.
-SCInst* NewAccess(Context& context, const SCIlResourceOp& op, IrOp opcode, const SCIlDest& dst,
-                  const SCIlSource& first) {
-  CheckHalves(context, op);
+SCInst* NewAccess(Context& context, const SCIlResourceOp& op, IrOp opcode, const SCIlDest& dst, const SCIlSource& first,
+                  HalfChecks checks) {
+  CheckHalves(context, op, checks);
   SCInst* const access = context.MarkIfPrecise(context.NewInst(opcode, dst, {first}));
   const bool returnsValue = access->Uav().returnsValue;
   access->Uav() = DescribeAccess(context.inst.Op(), op);
@@ -122,8 +132,9 @@ SCInst* NewAccess(Context& context, const SCIlResourceOp& op, IrOp opcode, const
   return access;
 }
 
-SCInst* NewWrite(Context& context, const SCIlResourceOp& op, IrOp opcode, const SCIlSource& data, ChannelSet channels) {
-  return NewAccess(context, op, opcode, ViewSymbol(context, op), InPlace(context, data, channels));
+SCInst* NewWrite(Context& context, const SCIlResourceOp& op, IrOp opcode, const SCIlSource& data, ChannelSet channels,
+                 HalfChecks checks) {
+  return NewAccess(context, op, opcode, ViewSymbol(context, op), InPlace(context, data, channels), checks);
 }
 
 // ---- Atomics
@@ -204,7 +215,7 @@ void ComputeBufferAddress(Context& context, SCIlResourceOp& op) {
 void TranslateResourceLoad(Context& context, const SCIlResourceOp& op) {
   const SCIlDest destination = DecodeDstOperand(context);
   const SCIlResourceOp scaled = WithUnitAddress(context, op);
-  SCInst* const load = NewAccess(context, scaled, IrOp::UavLoad, destination, ViewSymbol(context, op));
+  SCInst* const load = NewAccess(context, scaled, IrOp::UavLoad, destination, ViewSymbol(context, op), kChecksBoth);
   load->SetReturnsStatus(op.wantsStatus);
   context.Append(load);
   if (op.wantsStatus) ReadBackStatus(context, load);
@@ -216,14 +227,14 @@ void TranslateResourceStore(Context& context, const SCIlResourceOp& op) {
     if (context.inst.sources[kData].AsSource().Selects(channel) == il::Select::Zero) stored.Clear(channel);
   }
   // A store of no channel is still made: it writes nothing, and its view stays one that the program writes.
-  SCInst* const store = context.Append(NewWrite(context, op, IrOp::UavStore, op.sources[kData], stored));
+  SCInst* const store = context.Append(NewWrite(context, op, IrOp::UavStore, op.sources[kData], stored, kChecksData));
   // Nobody else sees a private view, so only its loads keep its stores alive.
   const bool isPrivate = op.description.storage == ResourceStorage::Scratch && !store->Uav().storesGivenChannels;
   if (isPrivate && !context.compiler.IsDebuggable()) context.unit.EraseInstFromSet(store);
 }
 
 void TranslateTypedStore(Context& context, const SCIlResourceOp& op) {
-  context.Append(NewWrite(context, op, IrOp::UavStore, op.sources[kData], kAllChannels));
+  context.Append(NewWrite(context, op, IrOp::UavStore, op.sources[kData], kAllChannels, kChecksBoth));
 }
 
 // The data of a compare-and-exchange are the new value and, behind it, the one to compare with.
@@ -243,11 +254,12 @@ void TranslateAtomic(Context& context, const SCIlResourceOp& op) {
     dataChannels |= compared;
   }
 
-  SCInst* const atomic = NewWrite(context, op, opcode, data, dataChannels);
+  const bool returnsValue = context.inst.destination.has_value();
+  SCInst* const atomic = NewWrite(context, op, opcode, data, dataChannels, returnsValue ? kChecksNone : kChecksAddress);
   atomic->Uav().isWide = isWide;
   SetAtomicOpKind(context.inst.Op(), atomic);
   context.Append(atomic);
-  if (!context.inst.destination) return;
+  if (!returnsValue) return;
   EmitMoveToIlDst(context, {context.Compute(IrOp::SecondaryResult, channels, {ViewSymbol(context, op)}), spread});
 }
 

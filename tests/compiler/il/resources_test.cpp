@@ -674,6 +674,30 @@ TEST_F(Resources, ABufferLoadKeepsItsStrideInDwordsAndAnUndeclaredViewReadsZero)
   EXPECT_EQ(temps.at(1), (Vector{0, 0, 0, 0}));
 }
 
+// A load that names its resource by a number of its own, past the instruction's field, reads that resource, and it is
+// that resource's declaration that decides whether the load reads zero, whatever the field holds.
+TEST_F(Resources, ABufferLoadOfAGivenNumberIsDeclaredByThatNumber) {
+  constexpr u32 kDeclared = 3, kUndeclared = 5;
+  const u32 control = Control(il::InstToken::kHasFlags(1));
+  const u32 flags = il::buffer::kHasResourceNumber(1);
+  for (const auto& [field, given] : {std::pair{kUndeclared, kDeclared}, std::pair{kDeclared, kUndeclared}}) {
+    SCOPED_TRACE(testing::Message() << "field " << field << ", given " << given);
+    const Temps temps = Run(IlBuilder()
+                                .Add(Op::DclResourceRaw, {}, kDeclared)
+                                .Add(Op::RawLoad, {{flags, given}, IlDst(1), IlSrc(0)}, field | control),
+                            {{0, {4}}, {1, {9, 9, 9, 9}}}, [](const SCInst* inst, SymbolInterpreter&) -> Result {
+                              return inst->Has(OpTrait::BufResource) ? Result{Vector{7, 7, 7, 7}} : std::nullopt;
+                            });
+    const std::vector<SCInst*> loads = Find(IrOp::RawLoad);
+    ASSERT_EQ(loads.size(), u32(given == kDeclared));
+    const Vector read = given == kDeclared ? Vector{7, 7, 7, 7} : Vector{};
+    EXPECT_EQ(temps.at(1), read);
+    if (given == kDeclared) {
+      EXPECT_EQ(loads[0]->Buffer().resource, i32(kDeclared));
+    }
+  }
+}
+
 // A read of an input at one vertex writes each channel it names, one read a channel, and keeps the others.
 TEST_F(Resources, AnInputAtAVertexIsReadChannelByChannel) {
   u32 reads = 0;

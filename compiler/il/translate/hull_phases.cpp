@@ -41,13 +41,16 @@ void BeginPatchConstantPhase(Context& context, HullPhase phase) {
   stage.threadsPerRound = rounds.threads;
 }
 
-// The constructs that are still open are the phase's own.
+// The constructs that are still open are the phase's own. A thread moves on to its instance of the next round inside
+// the guard of its round: one that the guard stops has passed the last instance, and stays past it.
 void EndPatchConstantPhase(Context& context) {
+  const bool hasRounds = !context.loopStack.empty();
+  if (hasRounds) {
+    SCIlSymbol* const instance = context.Symbol(RegType::PhaseInstanceId);
+    context.Emit(IrOp::IAdd, instance, {instance, IntLiteral(context.stage.threadsPerRound)});
+  }
   if (!context.ifStack.empty()) context.CloseIf();
-  if (context.loopStack.empty()) return;
-  SCIlSymbol* const instance = context.Symbol(RegType::PhaseInstanceId);
-  context.Emit(IrOp::IAdd, instance, {instance, IntLiteral(context.stage.threadsPerRound)});
-  context.CloseLoop();
+  if (hasRounds) context.CloseLoop();
 }
 
 }  // namespace

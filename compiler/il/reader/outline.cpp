@@ -42,8 +42,8 @@ void SCIlOutline::Nest(const il::Instruction& inst) {
     case EndIf: return Close({IfCompare, IfBool, IfZero, IfNonZero, Else});
 
     case Loop:
-    case CountedLoop: ++openLoops_; return Open();
-    case EndLoop: --openLoops_; return Close({Loop, CountedLoop});
+    case CountedLoop: return Open();
+    case EndLoop: return Close({Loop, CountedLoop});
 
     case Switch: openSwitches_.push_back(entries_.size() - 1); return Open();
     case Case:
@@ -55,15 +55,6 @@ void SCIlOutline::Nest(const il::Instruction& inst) {
       Close({Switch, Case, Default});
       openSwitches_.pop_back();
       return;
-
-    case Break:
-    case BreakCompare:
-    case BreakZero:
-    case BreakNonZero:
-      return Require(openLoops_ + openSwitches_.size() != 0, "a break is outside every loop and switch");
-    case Continue:
-    case ContinueZero:
-    case ContinueNonZero: return Require(openLoops_ != 0, "a continue is outside every loop");
 
     case HsControlPointPhase:
     case HsForkPhase:

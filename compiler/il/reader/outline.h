@@ -50,7 +50,6 @@ class SCIlOutline {
   u32 endOfMain_ = UINT32_MAX;
 
   SCArenaVector<u32> open_;
-  u32 openLoops_ = 0;
   SCArenaVector<u32> openSwitches_;  // Their indices.
   // Each value may label one case of a switch, and one label may be the default: keyed by the switch's index, the
   // value, and whether it is the default.

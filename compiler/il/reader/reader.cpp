@@ -98,7 +98,7 @@ bool SCIlReader::Rewrite() {
     case Op::EndSwitch: return EndCase();
 
     case Op::Break: return Break();
-    case Op::Continue: SkipDeadCode(); return true;
+    case Op::Continue: return Continue();
     case Op::Call: return Call();
     case Op::InterfaceCall: return callKept_ = true;  // A call through a table is never inlined.
     case Op::Ret:
@@ -152,6 +152,11 @@ void SCIlReader::OpenScope(ScopeKind kind) {
 SCIlReader::Scope& SCIlReader::InnermostOf(std::initializer_list<ScopeKind> kinds) {
   return *std::find_first_of(scopes_.rbegin(), scopes_.rend(), kinds.begin(), kinds.end(),
                              [](const Scope& scope, ScopeKind kind) { return scope.kind == kind; });
+}
+
+bool SCIlReader::HasOpen(std::initializer_list<ScopeKind> kinds) const {
+  return std::find_first_of(scopes_.begin(), scopes_.end(), kinds.begin(), kinds.end(),
+                            [](const Scope& scope, ScopeKind kind) { return scope.kind == kind; }) != scopes_.end();
 }
 
 // ---- Ifs
@@ -250,11 +255,19 @@ bool SCIlReader::EndCase() {
   return Substitute(Op::Break);
 }
 
+// A break or a continue that has no construct to leave does nothing, and what follows it runs.
 bool SCIlReader::Break() {
+  if (!HasOpen({ScopeKind::Loop, ScopeKind::Switch})) return false;
   SkipDeadCode();
   const Scope& left = InnermostOf({ScopeKind::Loop, ScopeKind::Switch});
   if (left.kind == ScopeKind::Loop) return true;
   return &left != &scopes_.back() && Substitute(Op::SwitchBreak);
+}
+
+bool SCIlReader::Continue() {
+  if (!HasOpen({ScopeKind::Loop})) return false;
+  SkipDeadCode();
+  return true;
 }
 
 // ---- Functions and phases

@@ -73,6 +73,7 @@ class SCIlReader {
   bool OpenElse();
   bool ExpandConditional(il::Opcode opener, il::Opcode jump);
   bool Break();
+  bool Continue();
   bool Return();
   bool Call();
   bool EndFunction();
@@ -88,6 +89,7 @@ class SCIlReader {
   void SkipFunction();
   void DefineConstant();
   Scope& InnermostOf(std::initializer_list<ScopeKind> kinds);
+  bool HasOpen(std::initializer_list<ScopeKind> kinds) const;
   bool InlinesCalls() const;
 
   SCCompiler& compiler_;

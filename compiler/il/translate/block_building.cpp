@@ -143,7 +143,9 @@ void SCIlTranslationContext::JumpTo(BlockKind kind, SCBlock* destination) {
   currentBlock->AddEdge(destination);
 }
 
+// Outside every loop there is nothing to leave.
 void SCIlTranslationContext::BreakLoop() {
+  if (loopStack.empty()) return;
   SCLoopHeaderBlock* const loop = loopStack.back();
   JumpTo(BlockKind::Break, loop->postLoopFooter);
   ++loop->breakCount;
@@ -166,8 +168,9 @@ void SCIlTranslationContext::ForgetBreak(SCLoopJumpBlock* jump) {
   if (const i32 index = pending.IndexOf(jump); index >= 0) pending.EraseAt(u32(index));
 }
 
-// Outside every if, the end of the body is next anyway.
+// Outside every if, the end of the body is next anyway; outside every loop there is no body.
 void SCIlTranslationContext::ContinueLoop() {
+  if (loopStack.empty()) return;
   SCLoopHeaderBlock* const loop = loopStack.back();
   if (loop->openIfCount == 0) return;
   JumpTo(BlockKind::Continue, loop->footer);

@@ -79,6 +79,12 @@ TEST(Reader, Rewrites) {
       {"DefBool=0 IfBool 1 Else 2 EndIf IfBool 3 EndIf CallBool=9", "DefBool=0 2 EndMain"},
       {"DefBool=1 Loop IfBool Break EndIf 1 EndLoop 2", "DefBool=1 Loop Break EndLoop 2 EndMain"},
       {"RepeatLoop 1", "DclConstantBuffer Mov Loop IGe IfNonZero Break EndIf RepeatStep EndLoop 1 EndMain"},
+
+      // A break or a continue that has no loop or switch to leave does nothing, and the code after it runs.
+      {"Break 1 BreakZero 2 Continue 3 ContinueNonZero 4", "1 IfZero EndIf 2 3 IfNonZero EndIf 4 EndMain"},
+      {"Switch Case=1 Continue 1 Break EndSwitch 2", "Switch Case=1 1 Break EndSwitch 2 EndMain"},
+      {"DclFunctionBody Call=1 Ret EndMain Label=1 Break 1 Ret",
+       "DclFunctionBody=0 Call=1 EndMain Label=1 1 EndSubroutine"},
   };
   for (const auto& [given, expected] : kCases) EXPECT_EQ(Read(TestCompiler(), Assemble(given)), expected) << given;
 }
@@ -192,21 +198,17 @@ TEST(Reader, RefusesBadStructure) {
                            "EndSwitch",
                            "Case",
                            "Default",
-                           "Break",
-                           "BreakZero",
                            "IfZero",
                            "Loop",
                            "Switch",
                            "IfZero Else Else EndIf",
                            "Loop IfZero EndLoop EndIf",
                            "SwitchBreak",
-                           "Switch Case Continue EndSwitch",
                            "Switch Case IfZero Case EndIf EndSwitch",
                            "EndPhase",
                            "HsForkPhase EndPhase",
                            "Loop Label=1 EndLoop",
                            "IfZero EndMain EndIf",
-                           "Loop Call=1 EndLoop EndMain Label=1 Break",
                            "Switch EndLoop",
                            "Switch Default Case=1 Default EndSwitch",
                            "Switch Case=1 Case=2 Case=1 EndSwitch",

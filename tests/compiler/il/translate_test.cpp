@@ -2058,11 +2058,13 @@ TEST(Structuring, RandomControlFlowKeepsItsMeaning) {
   }
 }
 
-// An instruction that translates must leave something in the unit, unless it only steers the translation; one that has
-// no translation fails the compile. Nothing vanishes in silence.
+// An instruction that translates must leave something in the unit, unless it only steers the translation, or is a jump
+// that has, alone in a program, no loop to leave; one that has no translation fails the compile. Nothing vanishes in
+// silence.
 TEST(Translate, NoInstructionVanishes) {
   using enum il::Category;
   constexpr Op kStateOnly[] = {Op::Nop, Op::Precise, Op::DclGsInstances, Op::DclFunctionTable, Op::DclInterface};
+  constexpr Op kNothingToLeave[] = {Op::Break, Op::Continue};
   constexpr Op kReadersOwn[] = {Op::Label,       Op::Ret,           Op::EndMain,
                                 Op::EndFunction, Op::EndSubroutine, Op::DclFunctionBody};
   const auto footprint = [](const SCShaderUnit& unit) {
@@ -2077,7 +2079,11 @@ TEST(Translate, NoInstructionVanishes) {
     for (u32 number = 0; number < il::kOpcodeCount; ++number) {
       const il::OpcodeInfo& info = il::GetInfo(Op(number));
       if (info.category == Declaration || info.category == Ignored || info.category == Stream) continue;
-      if (std::ranges::count(kStateOnly, Op(number)) + std::ranges::count(kReadersOwn, Op(number)) != 0) continue;
+      if (std::ranges::count(kStateOnly, Op(number)) + std::ranges::count(kReadersOwn, Op(number)) +
+              std::ranges::count(kNothingToLeave, Op(number)) !=
+          0) {
+        continue;
+      }
       IlWords operands(info.destinations + info.sources, il::OperandToken(il::RegType::Temp, 1).Word());
       operands.insert(operands.end(), info.trailingWords, 0);
       TestCompiler compiler(16, stage);

@@ -97,6 +97,15 @@ RootLayout::RootLayout(const Job& job) {
       case Via::RootConstants:
         parameters_.push_back({.type = ddi::RootParameterType::Constants,
                                .constants = {reg.index, 0, u32(binding.data.size() / sizeof(u32))}});
+        break;
+      case Via::Static: {
+        const ddi::SamplerDesc desc = SamplerDescOf(binding);
+        staticSamplers_.push_back({.state = desc.state,
+                                   .minLod = desc.minLod,
+                                   .maxLod = desc.maxLod,
+                                   .shaderRegister = reg.index,
+                                   .visibility = ddi::ShaderVisibility::All});
+      }
     }
   }
   for (const auto* ranges : {&viewRanges_, &samplerRanges_}) {
@@ -112,6 +121,7 @@ Bindings::Bindings(Device& device, const Job& job, Transfers& transfers)
       views_(device, ddi::DescriptorHeapType::CbvSrvUav, u32(job.bindings.size()) + 1),
       samplers_(device, ddi::DescriptorHeapType::Sampler, u32(job.bindings.size()) + 1) {
   for (const auto& [reg, binding] : job.bindings) {
+    if (binding.via == Via::Static) continue;
     if (binding.kind == Kind::Sampler) {
       const ddi::SamplerDesc desc = SamplerDescOf(binding);
       device.Call(&DeviceFuncs::createSampler, &desc, samplers_.Cpu(samplerCount_++));

@@ -5,17 +5,20 @@
 
 namespace qor::host {
 
-// One table for all views and one for all samplers; every other binding is a root parameter of its own.
+// One table for all views and one for all samplers; a static sampler is the root signature's own, and every other
+// binding is a root parameter of its own.
 class RootLayout {
  public:
   explicit RootLayout(const Job& job);
   RootLayout(const RootLayout&) = delete;
 
   std::span<const ddi::RootParameter> Parameters() const { return parameters_; }
+  std::span<const ddi::StaticSampler> StaticSamplers() const { return staticSamplers_; }
 
  private:
   std::vector<ddi::DescriptorRange> viewRanges_, samplerRanges_;
   std::vector<ddi::RootParameter> parameters_;
+  std::vector<ddi::StaticSampler> staticSamplers_;
 };
 
 // A sampler binding's filter and address modes, the same on every road.

@@ -53,7 +53,7 @@ struct Image {
 
 struct Binding {
   enum class Kind { Constants, Raw, Structured, Typed, Texture2D, Sampler };
-  enum class Via { Table, RootConstants, RootDescriptor };
+  enum class Via { Table, RootConstants, RootDescriptor, Static };
 
   Kind kind;
   Via via = Via::Table;

@@ -53,7 +53,8 @@ Flags<ddi::RootSignatureFlag> RootSignatureFlagsOf(const Job& job) {
 }
 
 RootSignature CreateRootSignature(Device& device, const Job& job) {
-  return RootSignature(device, RootLayout(job).Parameters(), RootSignatureFlagsOf(job));
+  const RootLayout layout(job);
+  return RootSignature(device, layout.Parameters(), RootSignatureFlagsOf(job), layout.StaticSamplers());
 }
 
 Pipeline CreatePipeline(Device& device, ddi::HRootSignature rootSignature, const Job& job) {

@@ -287,6 +287,7 @@ void CheckBinding(Register reg, const Binding& binding) {
               std::to_string(binding.stride) + "-byte structures");
   require(!binding.counter || reg.kind == 'u', "cannot have a counter");
   require(binding.via != Binding::Via::RootConstants || kind == Kind::Constants, "cannot go in root constants");
+  require(binding.via != Binding::Via::Static || kind == Kind::Sampler, "cannot be static");
   require(binding.via != Binding::Via::RootDescriptor ||
               (!binding.counter && (kind == Kind::Constants || kind == Kind::Raw || kind == Kind::Structured)),
           "cannot go in a root descriptor");
@@ -318,8 +319,9 @@ Binding ReadBinding(const Node& object) {
   RefuseUnknownBindingKeys(object, kind);
   Binding binding{.kind = kind, .data = ReadData(object)};
   if (object.Has("via")) {
-    binding.via =
-        Choose<Via>(object, "via", {{"root-constants", Via::RootConstants}, {"root-descriptor", Via::RootDescriptor}});
+    binding.via = Choose<Via>(
+        object, "via",
+        {{"root-constants", Via::RootConstants}, {"root-descriptor", Via::RootDescriptor}, {"static", Via::Static}});
   }
   switch (binding.kind) {
     case Kind::Constants:

@@ -48,9 +48,9 @@ Owned<IlTranslationResult> Translate(const DxbcBuilder& program, const Translato
 // views its own user data, which come with its hardware layer: those are translated and checked, not compiled.
 TEST(LayeredTranslator, TranslatesEveryJobIntoAWellFormedProgramThatCompiles) {
   const std::set<std::string> refused = {};
-  const std::set<std::string> notCompiled = {"buffer_counter.cs.dxbc", "descriptor_arrays.cs.dxbc",
-                                             "descriptor_lanes.cs.dxbc", "texture_arrays.cs.dxbc",
-                                             "varying_indices.cs.dxbc"};
+  const std::set<std::string> notCompiled = {"buffer_counter.cs.dxbc",   "descriptor_arrays.cs.dxbc",
+                                             "descriptor_lanes.cs.dxbc", "static_samplers.cs.dxbc",
+                                             "texture_arrays.cs.dxbc",   "varying_indices.cs.dxbc"};
   qorc::OfflineCompiler compiler(qorc::OfflineCompiler::kLastGeneration, sc::SCOptimizationLevel::O2);
   u32 compiled = 0;
   for (const auto& path : TestFiles("jobs", ".dxbc")) {

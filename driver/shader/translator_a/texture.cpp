@@ -102,13 +102,16 @@ void DxbcToIlTranslator::TranslateSampleOp() {
   if (form.clamp) clamp = Read(next++);
 
   const bool indexed = resource.IsIndexed() || (sampler && sampler->IsIndexed());
+  // A resource named by its register is read also where a computed sampler leaves its number out of the token.
+  const std::optional<u32> named = resource.IsIndexed() ? std::nullopt : std::optional(resource.Number());
   if (indexed) {
     MaterializeRelativeIndex(resource, 0);
     if (sampler) MaterializeRelativeIndex(*sampler, 0);
   }
   const u32 t = indexed ? 0 : resource.Number(), s = indexed || !sampler ? 0 : sampler->Number();
-  if (t >= kResourceRegisters || s >= kSamplers) {
-    return Refuse("t%u and s%u, where the registers are below %u and %u", t, s, kResourceRegisters, kSamplers);
+  if (named.value_or(0) >= kResourceRegisters || s >= kSamplers) {
+    return Refuse("t%u and s%u, where the registers are below %u and %u", named.value_or(0), s, kResourceRegisters,
+                  kSamplers);
   }
   if (form.explicitLod) info_->flags.Set(ShaderInfoFlag::ExplicitLod);
 
@@ -121,9 +124,9 @@ void DxbcToIlTranslator::TranslateSampleOp() {
   const bool swizzles = !resource.HasIdentitySwizzle() && !form.scalar;
   const bool throughTemp = swizzles || options_.recordSampleSites || destination.IsHalf();
   const u32 resultTemp = throughTemp ? FreshTemp() : 0;
-  if (!indexed) {
+  if (named) {
     for (const u32 c : SetBits(WrittenMask(destination))) {
-      info_->resourceComponents[t] |= 1u << (resource.selects ? resource.swizzle[c] : c);
+      info_->resourceComponents[*named] |= 1u << (resource.selects ? resource.swizzle[c] : c);
     }
   }
   // An indexed sampler is counted as s0.
@@ -173,6 +176,9 @@ void DxbcToIlTranslator::TranslateSampleOp() {
 
   u32 destinationStart = 0;
   if (isLoad) {
+    // A plain load takes the temporary that a multisample load packs its address into as well, unused, so that both
+    // number the temporaries after them alike.
+    if (!sampleIndex) FreshTemp();
     const std::optional<u32> loadAddress =
         sampleIndex ? std::optional(TranslateMultisampleAddress(address, *sampleIndex, destination, resource, zero))
                     : std::nullopt;

@@ -1019,6 +1019,47 @@ End
 )");
 }
 
+// Without minimum precision a value of minimum precision is an ordinary 32-bit value: nothing narrows what an
+// instruction writes into its register, and nothing widens what it reads from there, a sample's address among them.
+TEST(LayeredTranslator, WithoutMinimumPrecisionKeepsEveryValue32BitsWide) {
+  const DxbcArg t1 = DxbcArg(OperandType::Resource, {1}).Swizzle("xyzw");
+  const DxbcArg s2 = DxbcArg(OperandType::Sampler, {2}).Swizzle("x");
+  DxbcBuilder program(ProgramType::Pixel);
+  program.Add(Add, {Dst(0).Half(), Src(1).Half(), Src(2)});
+  program.Add(Sample, {Dst(3).Half(), Src(0).Half(), t1, s2});
+  program.Add(Mul, {Dst(4), Src(3).Half(), Src(0).Half()});
+  const Owned<IlTranslationResult> result = Translate(program);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(il::PrintProgram(result->Tokens()), R"(pixel shader
+Add r0, r1, r2
+Sample(0x201) r3, r0
+Mul(0x1) r4, r3, r0
+End
+)");
+}
+
+// Under minimum precision a texture takes and gives 32-bit values: a 16-bit address is widened before the sample, and
+// a 16-bit destination takes the texels narrowed, through a temporary even where the resource's swizzle is the
+// identity; a 32-bit destination is written by the sample itself.
+TEST(LayeredTranslator, ATextureTakesAndGives32BitValuesUnderMinimumPrecision) {
+  const DxbcArg t1 = DxbcArg(OperandType::Resource, {1}).Swizzle("xyzw");
+  const DxbcArg s2 = DxbcArg(OperandType::Sampler, {2}).Swizzle("x");
+  DxbcBuilder program(ProgramType::Pixel);
+  program.Add(Sample, {Dst(3).Half(), Src(0).Half(), t1, s2});
+  program.Add(Sample, {Dst(4), Src(1), t1, s2});
+  TranslatorOptions options;
+  options.minPrecision = true;
+  const Owned<IlTranslationResult> result = Translate(program, options);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(il::PrintProgram(result->Tokens()), R"(pixel shader
+F16ToF32 r4105, r0
+Sample(0x201) r4106, r4105
+F32ToF16 r3, r4106
+Sample(0x201) r4, r1
+End
+)");
+}
+
 // A double instruction after one with a 16-bit destination keeps its double form: the 16-bit forms are for halves.
 TEST(LayeredTranslator, ADoubleAfterA16BitInstructionKeepsItsDoubleForm) {
   DxbcBuilder program(ProgramType::Compute);
@@ -1373,21 +1414,24 @@ TEST(LayeredTranslator, RecordsMoveWithTheLoadOfAnIndexingTemporary) {
   EXPECT_EQ(sampledTokens[(site->offset + site->length) / 4], u32(il::Opcode::Mov)) << "the copy out of the result";
 }
 
-// A sample whose sampler is chosen by a register counts as one of s0; a texel load's site names no instruction and no
-// sampler, and places its destination from the start of the stream.
+// A sample whose sampler is chosen by a register counts as one of s0, and still reads the components of the resource
+// that its register names; a texel load's site names no instruction and no sampler, and places its destination from
+// the start of the stream.
 TEST(LayeredTranslator, CountsAnIndexedSamplerAsS0AndRecordsTheSitesOfLoads) {
   DxbcBuilder program(ProgramType::Pixel, 1);
   program
       .Add(DclResource, {DxbcArg(OperandType::Resource, {1, 1, 1})},
            {token::kDimension(dxbc::Dimension::Texture2D), {0x5555, 0}})
       .Add(DclSampler, {DxbcArg(OperandType::Sampler, {2, 2, 5})}, {.trailing = {0}})
-      .Add(Sample, {Dst(0), Src(1), DxbcArg(OperandType::Resource, {1, 1}).Swizzle("xyzw"),
+      .Add(Sample, {Dst(0, "x"), Src(1), DxbcArg(OperandType::Resource, {1, 1}).Swizzle("wzyx"),
                     DxbcArg(OperandType::Sampler, {2, DxbcArgIndex(Src(2, "x"), 2)}).Swizzle("x")})
-      .Add(Ld, {Dst(3), Src(1), DxbcArg(OperandType::Resource, {1, 1}).Swizzle("xyzw")})
+      .Add(Ld, {Dst(3, "x"), Src(1), DxbcArg(OperandType::Resource, {1, 1}).Swizzle("xyzw")})
       .Add(Ret);
   const Owned<IlTranslationResult> result = Translate(program, {.recordSampleSites = true});
   ASSERT_TRUE(result);
   EXPECT_EQ(result->info.samplerMask, 1u);
+  // The resource is named by its register, and both its w (the sample's) and its x (the load's) are read.
+  EXPECT_EQ(result->info.resourceComponents[1], 0b1001u);
   const std::vector<u32> tokens = Tokens(*result);
   std::vector<IlPatchRecord> sites;
   std::ranges::copy_if(result->info.patchRecords, std::back_inserter(sites),

@@ -6,12 +6,17 @@ namespace {
 
 namespace query = il::query;
 
+// The id of a queried resource or view. An operand of another class has no binding, and is named by its register.
+u32 QueriedId(DxbcConversionContext& context, const DxbcOperand& resource) {
+  return resource.RegisterClass() ? GetBindingId(context, resource) : resource.Register();
+}
+
 // The instruction token and the flags of a question about the size of a resource or view.
 IlInst StartSizeQuery(DxbcConversionContext& context, const DxbcInst& inst, IlOp opcode, const DxbcOperand& resource,
                       bool marksBound) {
   IlInst record(opcode);
   record.Precise(inst.PreciseIn(kMaskAll));
-  record.Control(query::kResource(GetBindingId(context, resource)) | query::kBound(marksBound));
+  record.Control(query::kResource(QueriedId(context, resource)) | query::kBound(marksBound));
   record.Flags(query::kIsUav(resource.type == OperandType::Uav) | query::kNonUniform(resource.nonUniform));
   return record;
 }
@@ -30,26 +35,37 @@ u32 LengthChannels(il::Dimension dimension) {
   return dimension == Texture3D ? 3 : 2;
 }
 
+// The dimension declared for the register of a resource, or else for the view of that number.
+il::Dimension DeclaredDimension(const DxbcConversionContext& context, const DxbcOperand& resource) {
+  DxbcOperand declared = resource;
+  if (declared.type != OperandType::Resource) declared.type = OperandType::Uav;
+  const Binding* const binding = context.FindBinding(declared);
+  return binding ? binding->dimension : il::Dimension::Undefined;
+}
+
 void EmitResInfo(DxbcConversionContext& context, const DxbcInst& inst) {
   const DxbcOperand& resource = inst[2];
   const auto result = dxbc::ResInfoResult(inst.Get(dxbc::opcode_token::kQueryResult));
-  const il::Dimension dimension = context.BindingOf(resource).dimension;
   const bool bound = context.AllowsExtendedShaderModel();
   const IlDstOperand destination = TranslateDstOperand(context, inst[0]);
+  const IlSrcOperand mip = TranslateSrcOperand(context, inst[1]);
+  const il::Dimension declared = DeclaredDimension(context, resource);
   const IlRegister size = context.NewTemp();
 
   // The bound form names the resource's dimension; one of no known dimension is named by its number alone, as the
   // reader takes the resource sources only with the bound bit.
-  const bool named = bound && dimension != il::Dimension::Undefined;
+  const bool named = bound && declared != il::Dimension::Undefined;
   IlInst record = StartSizeQuery(context, inst, IlOp::ResInfo, resource, named);
   record.Control(query::kUnsignedSize(result == dxbc::ResInfoResult::Uint));
-  if (named) record.Word(ToUnderlying(dimension));
-  record.Dst(size).Src(TranslateSrcOperand(context, inst[1]));
+  if (named) record.Word(ToUnderlying(declared));
+  record.Dst(size).Src(mip);
   if (named) AddResourceSources(context, record, resource);
   context.Write(record);
 
-  if (result == dxbc::ResInfoResult::RcpFloat) {
-    for (u32 channel = LengthChannels(dimension); channel-- > 0;) {
+  // Only a resource or a view has lengths to invert.
+  const bool isView = resource.type == OperandType::Resource || resource.type == OperandType::Uav;
+  if (result == dxbc::ResInfoResult::RcpFloat && isView) {
+    for (u32 channel = LengthChannels(declared); channel-- > 0;) {
       context.Write(IlOp::Rcp, size.Masked(1 << channel), {size}, inst.PreciseIn(1 << channel));
     }
   }

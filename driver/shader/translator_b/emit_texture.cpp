@@ -96,9 +96,11 @@ struct TextureBinding {
 };
 
 IlRegister EmitStaticSamplerResource(DxbcConversionContext& context, const DxbcOperand& resource, u32 id) {
-  const DxbcIndex& element = resource.index[ElementIndexPosition(context)];
+  const u32 position = ElementIndexPosition(context);
+  const DxbcIndex& element = resource.index[position];
   IlRegister idAndElement;
-  if (element.relative) {
+  // An operand without that index takes the computed form, with an element of 0.
+  if (element.relative || resource.dimensions <= position) {
     const IlSrcOperand index = MakeElementIndexOperand(context, resource);
     const IlRegister literal = context.DefineLiteral({id});
     idAndElement = context.NewTemp();
@@ -126,9 +128,13 @@ TextureBinding Bind(DxbcConversionContext& context, const DxbcInst& inst, const 
     context.RefuseFault("its resource or sampler operand is of another class");
   }
   const bool computedResource = resource.index[0].relative != nullptr;
-  // Without bindings to name, a computed resource or sampler leaves only the instruction to tell the dimension.
-  const bool dynamic =
-      !context.AllowsExtendedShaderModel() && (computedResource || (sampler && sampler->index[0].relative));
+  const Binding* const samplerBinding = sampler ? context.FindBinding(*sampler) : nullptr;
+  const bool staticSampler = samplerBinding && samplerBinding->IsStaticSampler();
+  // Without bindings to name, a computed resource or sampler leaves only the instruction to tell the dimension. The
+  // accesses that have no form of their own for that are set up for a static sampler instead, which no table holds.
+  const bool dynamic = !context.AllowsExtendedShaderModel() &&
+                       (computedResource || (sampler && sampler->index[0].relative)) &&
+                       (!staticSampler || NamesDimensionOfInstruction(inst.opcode));
   const bool dimensionOfInstruction = dynamic || (computedResource && NamesDimensionOfInstruction(inst.opcode));
   TextureBinding binding;
   binding.dimension =
@@ -140,10 +146,15 @@ TextureBinding Bind(DxbcConversionContext& context, const DxbcInst& inst, const 
     return binding;
   }
 
-  // A multisampled load names its resource by the register's own part of the index also when an index chooses it.
-  if (sampler || !computedResource || form.Has(kSampleIndex)) binding.resourceId = GetBindingId(context, resource);
+  // A multisampled load names its resource by the register's own part of the index also when an index chooses it,
+  // and so does a static sampler's set-up where the model has no ranges.
+  if (staticSampler && computedResource && !context.AllowsExtendedShaderModel()) {
+    binding.resourceId = resource.Register();
+  } else if (sampler || !computedResource || form.Has(kSampleIndex)) {
+    binding.resourceId = GetBindingId(context, resource);
+  }
   if (sampler) binding.samplerId = GetBindingId(context, *sampler);
-  if (sampler && context.BindingOf(*sampler).IsStaticSampler()) {
+  if (staticSampler) {
     binding.flags = texture::kStaticSampler(true);
     binding.resource = EmitStaticSamplerResource(context, resource, binding.resourceId);
     binding.sampler = MakeRegister(RegType::StaticSampler, binding.samplerId);

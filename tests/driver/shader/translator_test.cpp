@@ -107,6 +107,35 @@ TEST(Translator, AReciprocalSizeQueryInvertsOnlyTheLengthsOfItsResource) {
   }
 }
 
+// A size query of an operand that is neither a resource nor a view still asks, by the operand's register, and moves the
+// answer on; it has no lengths to invert.
+TEST(Translator, ASizeQueryOfAnotherOperandAsksByItsRegister) {
+  for (const u32 minor : {0u, 1u}) {
+    SCOPED_TRACE(minor);
+    DxbcBuilder program = DeclaredProgram(ProgramType::Compute, minor);
+    program.Add(ResInfo, {Dst(0), ImmediateArg({0}), Src(3, "yxzw")},
+                {token::kQueryResult(u32(dxbc::ResInfoResult::RcpFloat))});
+    EXPECT_THAT(Listing(program), HasSubstr("\nResInfo(0x3) r4096, l0\nMov r0, r4096.yxzw\nEnd\n"));
+  }
+}
+
+// A program that asks a resource's sample positions says so; one that asks the rasterizer's also says it reads the
+// sample counts, since the rasterizer's positions are found through the count of its pattern, which the pipeline
+// writes only for a program that reads counts.
+TEST(Translator, TheRasterizersSamplePositionsReadItsSampleCount) {
+  const DxbcArg rasterizer = DxbcArg(OperandType::Rasterizer).Swizzle("xyzw");
+  for (const bool ofRasterizer : {false, true}) {
+    DxbcBuilder program = DeclaredProgram(ProgramType::Pixel, 0);
+    const DxbcArg texture = program.Bind(DclResource, OperandType::Resource, 0, kFloatTexture);
+    program.Add(SamplePos, {Dst(0), ofRasterizer ? rasterizer : texture.Swizzle("xyzw"), Src(1, "x")});
+    ModelInput model(program, false);
+    TranslatedIl il;
+    ASSERT_EQ(TranslateDxbcToIl(model.input, il), TranslateResult::Ok);
+    const Flags<ShaderUsage> expected = ShaderUsage::SamplePosition;
+    EXPECT_EQ(il.usage, ofRasterizer ? expected | ShaderUsage::SampleInfo : expected) << ofRasterizer;
+  }
+}
+
 // A query's record takes the precise prefix of all channels, a reciprocal that of the channel it writes and the final
 // move the instruction's own. Unsigned sizes and counts, views and the rasterizer are marked in the query's token; the
 // rasterizer is asked in the plain form even where resources are bound.
@@ -341,6 +370,51 @@ TEST(Translator, AStaticSamplersResourceIsSetUpFromItsElement) {
     fixed.flags.Set(RangeFlag::StaticSampler);
     fixed.samplerWords = {1, 2, 3, 4};
     EXPECT_THAT(Listing(model.input), HasSubstr(each.setUp));
+  }
+}
+
+// Without the extended model a resource chosen by a computed register is set up for a static sampler by its register
+// and the computed element, where the access has no form of its own for a computed choice; a sample has one, and takes
+// it. An operand without the index of its element is set up as computed, with element 0.
+TEST(Translator, AStaticSamplerSetsUpAComputedOrUnindexedResource) {
+  const DxbcArg computed = DxbcArg(OperandType::Resource, {DxbcArgIndex(Src(3, "x"), 1)}).Swizzle("xyzw");
+  const struct {
+    u32 minor;
+    dxbc::Opcode opcode;
+    const char* listing;
+  } kCases[] = {
+      {0, Gather4Po,
+       "DclLiteral l5, 0x1, 0x0, 0x0, 0x0\nMov r4100.x___, l5\nMov r4100._y__, r4099.xxxx\n"
+       "BindStaticResource static_resource1, r4100\n"
+       "Gather4Po(0x9001){0x4000, 0x2} r4096, r1.xyzw, r2.xyzw, static_resource1, static_sampler0\n"},
+      {0, SampleL,
+       "DclLiteral l5, 0x1, 0x0, 0x0, 0x0\nMov r4100.x___, l5\nMov r4100._y__, r4099.xxxx\n"
+       "BindStaticResource static_resource1, r4100\n"
+       "SampleL(0x9001){0x4000, 0x2} r4096, r1.xyzw, r2.xxxx, static_resource1, static_sampler0\n"},
+      {0, Sample,
+       "IAdd r4097.x___, r3.xxxx, l1\nDclLiteral l2, 0x0, 0x0, 0x0, 0x0\nSample(0x1000){0x0} r4096, r1.xyzw, "
+       "r4097.xxxx, l2\n"},
+      {1, Gather4Po,
+       "DclLiteral l1, 0x0, 0x0, 0x0, 0x0\nDclLiteral l2, 0x3, 0x0, 0x0, 0x0\nMov r4097.x___, l2\n"
+       "Mov r4097._y__, l1\nBindStaticResource static_resource3, r4097\n"},
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(testing::Message() << each.minor << " " << u32(each.opcode));
+    DxbcBuilder program = DeclaredProgram(ProgramType::Pixel, each.minor);
+    for (u32 t = 0; t < 3; ++t) program.Bind(DclResource, OperandType::Resource, t, kFloatTexture);
+    const DxbcArg sampler = program.Bind(DclSampler, OperandType::Sampler, 0, {}).Swizzle("x");
+    // In model 5.1 an operand of one index names the range alone.
+    const DxbcArg resource = each.minor == 0 ? computed : DxbcArg(OperandType::Resource, {0}).Swizzle("xyzw");
+    if (each.opcode == Gather4Po) {
+      program.Add(Gather4Po, {Dst(0), Src(1), Src(2), resource, sampler});
+    } else {
+      program.Add(each.opcode, {Dst(0), Src(1), resource, sampler, Src(2, "x")});
+    }
+    ModelInput model(program, each.minor == 1);
+    RegisterRangeRecord& fixed = model.bindings.rootSignature.Table(ddi::DescriptorRangeType::Sampler).records[0];
+    fixed.flags.Set(RangeFlag::StaticSampler);
+    fixed.samplerWords = {1, 2, 3, 4};
+    EXPECT_THAT(Listing(model.input), HasSubstr(each.listing));
   }
 }
 

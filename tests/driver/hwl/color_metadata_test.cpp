@@ -115,6 +115,24 @@ TEST_P(ColorMetadataTest, AMultisampledTargetsViewBindsItsClearAndFragmentMasks)
   }
 }
 
+// A base register carries the target's swizzle in the low bits of the metadata's address, so the metadata is aligned
+// as its target is: those bits of its address are clear, for targets of every swizzle.
+TEST_P(ColorMetadataTest, MetadataIsAlignedSoThatTheTargetsSwizzleFitsBesideItsAddress) {
+  if (!Core().Settings().fragmentMaskEnable) GTEST_SKIP() << "the chip keeps no colour metadata";
+  u32 swizzled = 0;
+  for (u32 target = 0; target < 12; ++target) {
+    HwlSubresource& subresource = Target(4);
+    for (const HwlSubresourceMeta* meta : {static_cast<const HwlSubresourceMeta*>(subresource.ClearMask()),
+                                           static_cast<const HwlSubresourceMeta*>(subresource.FragmentMask())}) {
+      if (!meta) continue;
+      swizzled += meta->AddressBits() != 0;
+      EXPECT_EQ(u32(meta->GpuAddress() >> 8) & meta->AddressBits(), 0u) << target;
+      EXPECT_EQ(meta->GpuAddress() % subresource.Layout().alignment, 0u) << target;
+    }
+  }
+  EXPECT_GT(swizzled, 0u);
+}
+
 // A fragment mask bound for a shader fills its own slot: the next slot keeps the mask bound there, unless an entry is
 // too short for the clear mask's address, which then takes the next entry.
 TEST_P(ColorMetadataTest, AFragmentMaskBoundForAShaderFillsItsOwnSlot) {

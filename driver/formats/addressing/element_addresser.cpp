@@ -26,7 +26,7 @@ ElementAddresser::ElementAddresser(const AddressedSurface& surface, u32 pipes, u
       pipes_(pipes),
       interleaveBits_(8 * pipeInterleaveBytes) {
   surface_.interleaveSamples |= surface.microType == MicroTileType::Depth;
-  if (!IsMacroTiled(surface.tileMode)) return;
+  if (!HasMacroTiledLayout(surface.tileMode)) return;
 
   const TileInfo& info = surface.tileInfo;
   const bool split = thickness_ == 1 && microTileBits_ / 8 > info.tileSplit;

@@ -17,7 +17,7 @@ constexpr u32 kSwizzleUnitBytes = 256;
 bool IsAddressable(const AddressedSurface& surface) {
   const TileMode mode = surface.tileMode;
   if (surface.bitsPerElement == 0 || surface.bitsPerElement > kMaxElementBits) return false;
-  if (!IsValidTileMode(mode)) return true;
+  if (!IsLinear(mode) && !IsMicroTiled(mode) && !HasMacroTiledLayout(mode)) return true;
   if (IsLinear(mode)) return surface.pitch != 0 && surface.height != 0;
   if (surface.microType == MicroTileType::Thick && !IsThick(mode)) return false;
   if (IsMacroTiled(mode) && !IsValidMacroTile(surface.tileInfo)) return false;

@@ -345,14 +345,19 @@ TEST(Addressing, AnAddressWhereNoElementLiesIsRefused) {
 // A mode without a layout addresses every element at 0, and is not refused.
 TEST(Addressing, AModeBeyondTheListedOnesAddressesEverythingAtZero) {
   const gpu::Tiling tiling(120, 20);
-  const AddressedSurface surface{.bitsPerElement = 32, .pitch = 64, .height = 64, .tileMode = TileMode(25)};
-  AddressFromCoordResult address;
-  ASSERT_EQ(tiling.Addressing().ComputeAddressFromCoord({.surface = surface, .coord = {5, 3}}, address),
-            AddrResult::Ok);
-  EXPECT_EQ(address.address, 0u);
-  CoordFromAddressResult coord;
-  ASSERT_EQ(tiling.Addressing().ComputeCoordFromAddress({.surface = surface, .address = 0x100}, coord), AddrResult::Ok);
-  EXPECT_EQ(coord.coord, ElementCoord{});
+  // Past the modes, and macro-tiled modes without a layout here, whose tile info is then not read.
+  for (const TileMode mode : {TileMode(25), TileMode::Thin2DAspect2, TileMode::BankSwappedThick3D, TileMode::Mode18}) {
+    SCOPED_TRACE(ToUnderlying(mode));
+    const AddressedSurface surface{.bitsPerElement = 32, .pitch = 64, .height = 64, .tileMode = mode};
+    AddressFromCoordResult address;
+    ASSERT_EQ(tiling.Addressing().ComputeAddressFromCoord({.surface = surface, .coord = {5, 3}}, address),
+              AddrResult::Ok);
+    EXPECT_EQ(address.address, 0u);
+    CoordFromAddressResult coord;
+    ASSERT_EQ(tiling.Addressing().ComputeCoordFromAddress({.surface = surface, .address = 0x100}, coord),
+              AddrResult::Ok);
+    EXPECT_EQ(coord.coord, ElementCoord{});
+  }
 }
 
 // A component narrows the element only where both its offset and its bits name a part of it; a component at offset 0

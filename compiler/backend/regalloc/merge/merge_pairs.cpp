@@ -4,6 +4,7 @@
 #include "compiler/backend/regalloc/function_walk.h"
 #include "compiler/backend/regalloc/late_pass.h"
 #include "compiler/backend/regalloc/merge/tuple_merger.h"
+#include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/ir/source_positions.h"
 #include "compiler/machine/isa/isa_generation.h"
 #include "compiler/machine/result/result_builder.h"
@@ -51,8 +52,6 @@ class PairMerging {
         wideDestinations_(arena_),
         single_(arena_),
         wide_(arena_),
-        definedSinceStore_(arena_),
-        nextStoreData_(arena_),
         operands_(arena_) {}
 
   void Run() {
@@ -94,11 +93,14 @@ class PairMerging {
     return state_.assignment[dword].IsValid() && !state_.assignment[dword].IsLane();
   }
 
-  // The first dword of a source that keeps its value for as long as it lives.
+  // The first dword of a value of this file that a copy reads whole dwords of. What the preparation made as a copy
+  // that must stay one, an undefined value and a return address are not merged with.
   std::optional<u32> CopySource(const SCMachineSrcSlot& slot) const {
+    if (!slot.operand || slot.operand->kind != VirtualKind(pass_.file)) return std::nullopt;
+    if (slot.operand->def && slot.operand->def->flags.Has(MachineInstFlag::Flag4)) return std::nullopt;
     const std::optional<u32> first = SourceVirtualReg(slot, pass_.file);
     if (!first || slot.offset % 4 != 0 || slot.size % 4 != 0 || !HasWholeRegister(*first)) return std::nullopt;
-    return IsPhysical(slot.operand) && !IsHardwareInput(slot.operand) ? std::nullopt : first;
+    return first;
   }
 
   // Calls visit(run) for each part of a move or a merge that comes from this file.
@@ -113,38 +115,73 @@ class PairMerging {
     }
   }
 
-  // The copy that feeds a phi writes the phi's registers.
+  bool IsCopyOpcode(const SCMachineInst* inst) const {
+    if (inst->Is(Merge) || inst->IsPhi()) return true;
+    return pass_.file == RegFile::Scalar ? inst->Is(SMovB32, SMovB64) : inst->Is(VMovB32, VMovB64);
+  }
+
+  // A phi's source is a plain register of this file, read at its full width.
+  bool IsPlainPhiSource(const SCMachineInst* phi, const SCMachineSrcSlot& slot) const {
+    return slot.operand && slot.operand->kind == VirtualKind(pass_.file) && slot.offset == 0 &&
+           slot.size == slot.operand->size && slot.size == phi->GetDst()->size;
+  }
+
+  // A copy that feeds a phi writes the phi's registers. It carries the mark of a copy that must stay one, but it is
+  // merged into its phi all the same: that is what keeps a phi's web in one register where the hints could not.
   void CollectCopies(const SCMachineInst* inst) {
-    if (!IsPlainCopy(inst)) return;
-    // A move that is kept apart from its source on purpose.
-    if (!inst->Is(Merge) && LateInfo(inst).Has(LateInstFlag::NoAffinity)) return;
     const SCMachineInst* const phi = LateInfo(inst).feedsPhi;
     const SCMachineInst* const owner = phi ? phi : inst;
-    if (!owner->IsLinked() || LateInfo(owner).Has(LateInstFlag::Unassigned)) return;
-    if (!owner->GetDst() || owner->GetDst()->Dwords() > kMaxCopyDwords) return;
+    if (!IsCopyOpcode(inst) || inst->GetNumDsts() != 1) return;
+    if (!phi && inst->flags.Has(MachineInstFlag::Flag4)) return;
+    // A move that is kept apart from its source on purpose.
+    if (!inst->Is(Merge) && !inst->IsPhi() && LateInfo(inst).Has(LateInstFlag::NoAffinity)) return;
+    if (!inst->IsLinked() || !owner->IsLinked() || LateInfo(owner).Has(LateInstFlag::Unassigned)) return;
+    const SCMachineOperand* const dst = owner->GetDst();
+    if (!dst || dst->kind != VirtualKind(pass_.file) || dst->Dwords() > kMaxCopyDwords) return;
 
+    if (inst->IsPhi()) return CollectPhi(inst);
     SCArenaVector<CopiedRun> parts(arena_);
     bool moves = false;
-    ForEachCopiedRun(inst, owner->GetDst(), [&](CopiedRun run) {
+    ForEachCopiedRun(inst, dst, [&](CopiedRun run) {
       parts.push_back(run);
       const bool agrees = state_.assignment[run.to] == state_.assignment[run.from];
       if (agrees) same_.push_back(run);
       moves |= !agrees;
     });
-    if (moves) (owner->GetDst()->Dwords() == 1 ? single_ : wide_).push_back({u32(owner->GetDst()->reg), parts});
+    if (moves) (dst->Dwords() == 1 ? single_ : wide_).push_back({u32(dst->reg), parts});
+  }
+
+  // Every source of a phi is a copy into its destination's registers of its own.
+  void CollectPhi(const SCMachineInst* phi) {
+    const SCMachineOperand* const dst = phi->GetDst();
+    if (!HasWholeRegister(u32(dst->reg))) return;
+    if (!std::ranges::all_of(phi->Srcs(), [&](const SCMachineSrcSlot& slot) { return IsPlainPhiSource(phi, slot); })) {
+      return;
+    }
+    for (const SCMachineSrcSlot& slot : phi->Srcs()) {
+      const std::optional<u32> from = CopySource(slot);
+      if (!from) continue;
+      const CopiedRun run{u32(dst->reg), *from, dst->Dwords()};
+      if (state_.assignment[run.to] == state_.assignment[run.from]) {
+        same_.push_back(run);
+        continue;
+      }
+      SCArenaVector<CopiedRun> parts(arena_);
+      parts.push_back(run);
+      (dst->Dwords() == 1 ? single_ : wide_).push_back({run.to, parts});
+    }
   }
 
   u32 UsedCount() const { return UsedRegisterCount(state_); }
 
-  // Answers the registers that nothing may move to.
+  // Answers the registers that nothing may move to: those from the target on.
   SCBitVector SeedColours(SCInterferenceGraph& graph, u32 target) const {
-    SCBitVector forbidden(arena_, state_.indirectRegs);
+    SCBitVector forbidden(arena_, state_.regCount);
     forbidden.SetRangeWords(target, forbidden.size() - target);
     for (u32 dword = 0; dword < graph.size(); ++dword) {
       const bool isHardware = dword < pass_.Numbering().firstReg;
       const RegLocation location = isHardware ? RegLocation::Of(dword) : state_.assignment[dword];
       if (location.IsValid()) graph.SetReg(dword, location.reg);
-      if (location.IsValid() && location.IsLane()) forbidden.Set(u32(location.reg));
       graph.SetFixed(dword, isHardware || !HasWholeRegister(dword));
     }
     return forbidden;
@@ -155,8 +192,6 @@ class PairMerging {
     LateInfo(block).liveOut->ForEachMember([&](u32 dword) {
       if (dword < graph.size()) live.Insert(dword);
     });
-    definedSinceStore_.clear();
-    nextStoreData_.clear();
     const SCMachineInst* inst = block->GetLastInst();
     for (; inst && !inst->IsPhi(); inst = inst->Prev()) {
       operands_.Gather(inst, pass_.file);
@@ -169,7 +204,6 @@ class PairMerging {
         }
       }
       Define(graph, inst, live, IsWholeWave(inst) ? LateInfo(block).parked : nullptr);
-      KeepOffStoreData(graph, inst);
       for (const auto& [index, first, count] : operands_.dsts) {
         for (u32 i = 0; i < count; ++i) live.Remove(first + i);
       }
@@ -196,36 +230,6 @@ class PairMerging {
         if (alsoHeld) graph.AddEdges(dword, dword, [&](auto add) { alsoHeld->ForEachMember(add); });
       }
     }
-  }
-
-  // A store that reads its data after it has issued makes a write to those registers wait until it is done. The
-  // assignment keeps the data of the next such store off them, and so does a merge: the data that is written between
-  // two stores interferes with that of the first. The instruction's operands are those gathered.
-  void KeepOffStoreData(SCInterferenceGraph& graph, const SCMachineInst* inst) {
-    if (pass_.file != RegFile::Vector) return;
-    // What is written before the first store met is never asked about.
-    if (!nextStoreData_.empty()) {
-      for (const auto& [index, first, count] : operands_.dsts) {
-        for (u32 dword = first; dword < first + count; ++dword) definedSinceStore_.push_back(dword);
-      }
-    }
-    if (!HoldsStoreData(inst)) return;
-    // The address is read when the store issues.
-    const auto forEachDataDword = [&](auto visit) {
-      for (const auto& [index, first, count] : operands_.srcs) {
-        if (index < memory_src::kData) continue;
-        for (u32 dword = first; dword < first + count; ++dword) visit(dword);
-      }
-    };
-    forEachDataDword([&](u32 dword) {
-      for (const u32 later : nextStoreData_) {
-        const bool isWrittenBetween = std::ranges::find(definedSinceStore_, later) != definedSinceStore_.end();
-        if (later != dword && isWrittenBetween) graph.AddEdge(dword, later);
-      }
-    });
-    nextStoreData_.clear();
-    forEachDataDword([&](u32 dword) { nextStoreData_.push_back(dword); });
-    definedSinceStore_.clear();
   }
 
   // The dword that this one is a copy of, or itself.
@@ -300,13 +304,38 @@ class PairMerging {
     }
   }
 
+  // A register that the merges have emptied is used no more, unless an operand names it or a call writes it.
   void WriteBackRegisters(SCInterferenceGraph& graph) {
-    for (u32 dword = pass_.Numbering().firstReg; dword < graph.size(); ++dword) {
+    const u32 first = pass_.Numbering().firstReg;
+    SCBitVector emptied(arena_, state_.usedRegs.size());
+    for (u32 dword = first; dword < graph.size(); ++dword) {
+      if (HasWholeRegister(dword)) emptied.Set(u32(state_.assignment[dword].reg));
+    }
+    for (u32 dword = first; dword < graph.size(); ++dword) {
       if (!HasWholeRegister(dword)) continue;
       const u32 reg = u32(graph.RegOf(dword));
       state_.assignment[dword] = RegLocation::Of(reg);
       state_.usedRegs.Set(reg);
     }
+    for (u32 dword = first; dword < graph.size(); ++dword) {
+      if (state_.assignment[dword].IsValid()) emptied.Clear(u32(state_.assignment[dword].reg));
+    }
+    ForEachInst(pass_, [&](const SCMachineInst* inst) {
+      const auto keep = [&](SCMachineSrcSlot slot) {
+        if (slot.operand && slot.operand->kind == PhysicalKind(pass_.file)) {
+          for (u32 k = 0; k < slot.Dwords() && slot.FirstReg() + k < emptied.size(); ++k) {
+            emptied.Clear(slot.FirstReg() + k);
+          }
+        }
+      };
+      for (const SCMachineSrcSlot& src : inst->Srcs()) keep(src);
+      for (SCMachineOperand* dst : inst->Dsts()) keep(MachineSrc(dst).slot);
+    });
+    const SCFunctionInterface& interface = pass_.function->Interface();
+    for (u32 reg : pass_.file == RegFile::Scalar ? interface.writtenScalar : interface.writtenVector) {
+      if (reg < emptied.size()) emptied.Clear(reg);
+    }
+    for (u32 reg : emptied) state_.usedRegs.Clear(reg);
   }
 
   SCLatePass& pass_;
@@ -317,9 +346,6 @@ class PairMerging {
   SCArenaVector<std::pair<u32, u32>> wideDestinations_;  // First dword and count.
   SCArenaVector<Candidate> single_;
   SCArenaVector<Candidate> wide_;
-  // Of the block being walked backwards: the dwords written since the last store met, and the data of that store.
-  SCArenaVector<u32> definedSinceStore_;
-  SCArenaVector<u32> nextStoreData_;
   SCFileOperands operands_;  // Of the instruction being walked.
 };
 

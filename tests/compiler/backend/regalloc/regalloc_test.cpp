@@ -145,28 +145,83 @@ TEST(RegisterAllocation, CopiesMergeWithinTheTargetOfTheMode) {
   }
 }
 
-// A move whose record steers no partner towards its register is no copy to merge: it keeps the registers that the
-// colouring gave it, where merging would have put some moves' two sides together.
-TEST(RegisterAllocation, MovesMarkedWithoutAffinityAreNotMerged) {
+// Once the merged colours are written back, the registers that the file counts as used are those that hold a value,
+// that an operand names or that the function's calls write: a register that merging emptied is not counted, so the
+// same-occupancy mode sees the registers that the merged program takes.
+TEST(RegisterAllocation, MergingCopiesCountsOnlyTheRegistersThatStillHoldAValue) {
+  bool mergingEmptiesSome = false;
+  for (u32 seed = 0; seed < 80 && !HasFailure(); ++seed) {
+    SCOPED_TRACE(seed);
+    RandomProgram program(seed, {.depth = 1 + seed % 3});
+    SCLatePass pass(program.cfg);
+    PrepareAllocation(pass);
+    SetUpConstraints(pass);
+    pass.function = pass.functions[0];
+    PrecolorInterface(pass);
+    for (const RegFile file : kRegFiles) {
+      pass.file = file;
+      RenumberFile(pass);
+      ComputeGlobalLiveness(pass);
+      const u32 pressure = ScanConflicts(pass, DeadCodeRemoval::All);
+      ASSERT_TRUE(AssignRegisters(pass, {pressure}).succeeded);
+      SCLateFileState& state = pass.State();
+      const SCBitVector before(pass.arena, state.usedRegs);
+      MergePairs(pass);
+
+      std::set<u32> held;
+      for (u32 dword = pass.Numbering().firstReg; dword < pass.Numbering().nextReg; ++dword) {
+        if (state.assignment[dword].IsValid()) held.insert(u32(state.assignment[dword].reg));
+      }
+      for (const SCMachineBlock* block : program.cfg.Blocks()) {
+        for (const SCMachineInst* inst : block->Insts()) {
+          const auto note = [&](SCMachineSrcSlot slot) {
+            if (!slot.operand || slot.operand->kind != PhysicalKind(file)) return;
+            for (u32 k = 0; k < slot.Dwords(); ++k) held.insert(slot.FirstReg() + k);
+          };
+          for (const SCMachineSrcSlot& src : inst->Srcs()) note(src);
+          for (SCMachineOperand* dst : inst->Dsts()) note(MachineSrc(dst).slot);
+        }
+      }
+      const SCFunctionInterface& interface = pass.function->Interface();
+      const SCBitVector& written = file == RegFile::Scalar ? interface.writtenScalar : interface.writtenVector;
+      for (u32 reg : state.usedRegs) {
+        EXPECT_TRUE(held.contains(reg) || (reg < written.size() && written.Test(reg)))
+            << "register " << reg << " of file " << u32(file) << "\n"
+            << PrintMachineIr(program.cfg);
+      }
+      for (u32 reg : before) mergingEmptiesSome |= !state.usedRegs.Test(reg);
+    }
+  }
+  EXPECT_TRUE(mergingEmptiesSome);
+}
+
+// A move whose record steers no partner towards its register is no copy to merge, nor is one that the preparation
+// marks as a copy that must stay one, nor a move of a value that such an instruction defines: each keeps the registers
+// that the colouring gave it, where merging would have put some moves' two sides together.
+TEST(RegisterAllocation, MarkedMovesAreNotMerged) {
+  enum class Mark { None, NoAffinity, KeptCopy, SourceOfAKeptCopy };
   bool mergingMovesSome = false;
   for (u32 seed = 0; seed < 40 && !HasFailure(); ++seed) {
     SCOPED_TRACE(seed);
     // The moves of VGPRs whose two sides end in one register.
-    const auto agreeingMoves = [&](bool mergeCopies, bool markMoves) {
+    const auto agreeingMoves = [&](bool mergeCopies, Mark mark) {
       RandomProgram program(seed, {.depth = 1 + seed % 3});
       if (!mergeCopies) program.compiler->Options().Clear(Option::CoalesceRegisters);
       SCLatePass pass(program.cfg);
       PrepareAllocation(pass);
       SetUpConstraints(pass);
-      std::vector<const SCMachineInst*> moves;
-      for (const SCMachineBlock* block : program.cfg.Blocks()) {
-        for (const SCMachineInst* inst : block->Insts()) {
+      std::vector<SCMachineInst*> moves;
+      for (SCMachineBlock* block : program.cfg.Blocks()) {
+        for (SCMachineInst* inst : block->Insts()) {
           if (inst->Is(VMovB32) && IsPlainMove(*inst) && inst->GetDst()->kind == VirtualKind(RegFile::Vector))
             moves.push_back(inst);
         }
       }
-      if (markMoves) {
-        for (const SCMachineInst* move : moves) LateInfo(move).flags.Set(LateInstFlag::NoAffinity);
+      for (SCMachineInst* move : moves) {
+        SCMachineInst* const source = move->GetSrcDef(0);
+        if (mark == Mark::NoAffinity) LateInfo(move).flags.Set(LateInstFlag::NoAffinity);
+        if (mark == Mark::KeptCopy) move->flags.Set(MachineInstFlag::Flag4);
+        if (mark == Mark::SourceOfAKeptCopy && source) source->flags.Set(MachineInstFlag::Flag4);
       }
       AllocateFunctions(pass);
       u32 agreeing = 0;
@@ -178,9 +233,11 @@ TEST(RegisterAllocation, MovesMarkedWithoutAffinityAreNotMerged) {
       }
       return agreeing;
     };
-    const u32 colored = agreeingMoves(false, false);
-    EXPECT_LE(agreeingMoves(true, true), colored);
-    mergingMovesSome |= agreeingMoves(true, false) > colored;
+    const u32 colored = agreeingMoves(false, Mark::None);
+    for (const Mark mark : {Mark::NoAffinity, Mark::KeptCopy, Mark::SourceOfAKeptCopy}) {
+      EXPECT_LE(agreeingMoves(true, mark), colored) << int(mark);
+    }
+    mergingMovesSome |= agreeingMoves(true, Mark::None) > colored;
   }
   EXPECT_TRUE(mergingMovesSome);
 }

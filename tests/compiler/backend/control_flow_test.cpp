@@ -269,6 +269,24 @@ class Program : public test::MachineIrFixture {
   std::vector<SCMachineInst*> waterfalls_;
 };
 
+// With few lanes, masks run empty often.
+void ExpectEveryLaneStoresWhatItsStatementsGive(Program& program, const Body& body, std::mt19937& random) {
+  for (const u64 lanes : {~u64{0}, u64{0x8000000100000013}, u64{0x30}}) {
+    WaveInterpreter wave;
+    WaveInterpreter::Lanes inputs;
+    for (u64& input : inputs) input = u32(random());
+    wave.Set(program.input, inputs);
+    wave.Set(program.uniform, {kUniformInput});
+    wave.exec = lanes;
+    ASSERT_EQ(wave.Run(program.cfg), "") << PrintMachineIr(program.cfg);
+    for (u32 i = 0; i < WaveInterpreter::kLanes; ++i) {
+      Lane lane{u32(inputs[i])};
+      if ((lanes >> i & 1) && lane.Run(body) != Statement::Kill) lane.stored.push_back(lane.x);
+      ASSERT_EQ(wave.stored[i], lane.stored) << "lane " << i << "\n" << PrintMachineIr(program.cfg);
+    }
+  }
+}
+
 void CheckRandomProgram(u32 seed, SCStage stage) {
   std::mt19937 random(seed);
   Body body;
@@ -279,21 +297,42 @@ void CheckRandomProgram(u32 seed, SCStage stage) {
   LowerExecMask(program.cfg);
   ASSERT_EQ(VerifyMachineIr(program.cfg, MachineIrForm::Lowered), "");
 
-  // With few lanes, masks run empty often.
-  for (const u64 lanes : {~u64{0}, u64{0x8000000100000013}, u64{0x30}}) {
-    WaveInterpreter wave;
-    WaveInterpreter::Lanes inputs;
-    for (u64& input : inputs) input = u32(random());
-    wave.Set(program.input, inputs);
-    wave.Set(program.uniform, {kUniformInput});
-    wave.exec = lanes;
-    ASSERT_EQ(wave.Run(program.cfg), "") << "seed " << seed << "\n" << PrintMachineIr(program.cfg);
-    for (u32 i = 0; i < WaveInterpreter::kLanes; ++i) {
-      Lane lane{u32(inputs[i])};
-      if ((lanes >> i & 1) && lane.Run(body) != Statement::Kill) lane.stored.push_back(lane.x);
-      ASSERT_EQ(wave.stored[i], lane.stored) << "seed " << seed << ", lane " << i << "\n"
-                                             << PrintMachineIr(program.cfg);
+  SCOPED_TRACE(seed);
+  ExpectEveryLaneStoresWhatItsStatementsGive(program, body, random);
+}
+
+// An instruction of a loop's latch that needs a waterfall loop splits the latch, and the back edge goes with its end.
+// Where continues reach the latch, their target and the source of the back edge would be two blocks, which the loop
+// cannot name: keeping the latch at the first half leaves a loop that never ends, and moving it to the second leaves
+// the continues at a block that restores no lanes. That split fails loudly.
+TEST(ExecMaskLowering, ALatchIsSplitForAWaterfallUnlessContinuesReachIt) {
+  for (const bool continues : {false, true}) {
+    SCOPED_TRACE(continues);
+    const Statement choice{
+        Statement::LaneIf, 1, {{{continues ? Statement::Continue : Statement::Mix, 5}}, {{Statement::Mix, 7}}}};
+    const Body body{{Statement::Loop, 3, {{choice, {Statement::Mix, 3}}}}};
+    Program program(body, SCStage::Compute);
+    SCLoopRegion* loop = nullptr;
+    for (SCMachineBlock* block : program.cfg.Blocks()) {
+      if (block->IsLoopHeader()) loop = block->region->As<SCLoopRegion>();
     }
+    ASSERT_NE(loop, nullptr);
+    ASSERT_EQ(loop->footer->preds.size(), continues ? 2u : 1u) << PrintMachineIr(program.cfg);
+    SCMachineInst* step = nullptr;
+    for (SCMachineInst* inst : loop->footer->Insts()) {
+      if (inst->Is(VAddU32)) step = inst;
+    }
+    ASSERT_NE(step, nullptr) << PrintMachineIr(program.cfg);
+    const SCError built = program.compiler->Try([&] { BuildWaterfallLoop(step, 0); });
+    if (continues) {
+      EXPECT_EQ(built, SCError::Internal);
+      continue;
+    }
+    ASSERT_EQ(built, SCError::None) << program.compiler->LastFailure();
+    LowerExecMask(program.cfg);
+    ASSERT_EQ(VerifyMachineIr(program.cfg, MachineIrForm::Lowered), "");
+    std::mt19937 random(1);
+    ExpectEveryLaneStoresWhatItsStatementsGive(program, body, random);
   }
 }
 

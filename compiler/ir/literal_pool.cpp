@@ -8,6 +8,16 @@
 namespace qor::sc {
 namespace {
 
+// A table holds a literal under the hash of its own first `kCount` components.
+template <u32 kCount>
+u32 HashOfFirstComponents(SCInst* literal, SCInst*) {
+  return HashLiteralValues(std::span(literal->Literal().components).first(kCount));
+}
+
+using HashOfFirst = u32 (*)(SCInst*, SCInst*);
+constexpr std::array<HashOfFirst, kNumChannels> kHashOfFirst = {HashOfFirstComponents<1>, HashOfFirstComponents<2>,
+                                                                HashOfFirstComponents<3>, HashOfFirstComponents<4>};
+
 // The same for any order of the components, and whatever is repeated.
 u64 HashOfSet(std::span<const LiteralComponent> components) {
   u64 hash = 0;
@@ -67,8 +77,69 @@ std::optional<Swizzle> LocateFloats(const SCInst* literal, const std::array<u32,
 
 }  // namespace
 
+u32 FoldLiteralHash(u32 sum) {
+  if (sum == 0 || sum % 2 == 1) return sum;
+  u32 removed = 0;
+  for (const u32 run : {16u, 8u, 4u, 2u, 1u}) {
+    if ((sum & LowMask(run)) == 0) {
+      sum >>= run;
+      removed += run;
+    }
+  }
+  return sum ^ removed;
+}
+
+u32 HashLiteralValues(std::span<const LiteralComponent> components) {
+  u32 sum = 0;
+  for (const LiteralComponent component : components) sum += component.value;
+  return FoldLiteralHash(sum);
+}
+
+bool LiteralComponentsEqual(const SCInst& literal, u32 channel, LiteralComponent wanted) {
+  const LiteralComponent held = literal.Literal().components[channel];
+  if (held.kind == LiteralKind::Reference) return wanted.kind == LiteralKind::Reference && held.value == wanted.value;
+  if (wanted.kind == LiteralKind::Reference) return false;
+  return literal.IsDeclChannelSet(channel) && held.value == wanted.value;
+}
+
+std::optional<Swizzle> MatchLiteralValues(const SCInst& literal, std::span<const LiteralComponent> wanted) {
+  assert(!wanted.empty() && wanted.size() <= kNumChannels);
+  if (!literal.IsLive() || !literal.IsLiteral()) return std::nullopt;
+  Swizzle swizzle = Swizzle::Unused();
+  if (wanted.size() == 1) {
+    if (!LiteralComponentsEqual(literal, kX, wanted[0])) return std::nullopt;
+    swizzle.Set(0, kX);
+    return swizzle;
+  }
+  // The first channel that holds each value makes the first assignment of a search nested by value.
+  for (u32 m = 0; m < wanted.size(); ++m) {
+    u32 channel = 0;
+    while (channel < kNumChannels && !LiteralComponentsEqual(literal, channel, wanted[m])) ++channel;
+    if (channel == kNumChannels) return std::nullopt;
+    swizzle.Set(m, channel);
+  }
+  return swizzle;
+}
+
 SCLiteralPool::SCLiteralPool(SCShaderUnit& unit)
-    : unit_(unit), bySubset_(unit.Arena()), floatLiterals_(unit.Arena()), constantRegisters_(unit.Arena()) {}
+    : unit_(unit),
+      byFirst_{Table(unit, 0), Table(unit, 1), Table(unit, 2), Table(unit, 3)},
+      bySubset_(unit.Arena()),
+      floatLiterals_(unit.Arena()),
+      constantRegisters_(unit.Arena()) {}
+
+SCHashTable<SCInst*> SCLiteralPool::Table(SCShaderUnit& unit, u32 index) {
+  return SCHashTable<SCInst*>(unit.Arena(), SCSameKey<SCInst*>, kHashOfFirst[index], kInitialBuckets);
+}
+
+std::optional<PooledLiteral> SCLiteralPool::FindByFirst(std::span<const LiteralComponent> components) const {
+  const SCHashTable<SCInst*>& table = byFirst_[components.size() - 1];
+  const std::span<SCInst* const> bucket = table.BucketItems(HashLiteralValues(components) & (table.BucketCount() - 1));
+  for (SCInst* const literal : Reversed(bucket)) {
+    if (const std::optional<Swizzle> swizzle = MatchLiteralValues(*literal, components)) return {{literal, *swizzle}};
+  }
+  return std::nullopt;
+}
 
 SCInst* SCLiteralPool::NewLiteral(RegType type, LiteralKind firstKind) {
   if (!unit_.IsSsaForm()) return unit_.symbols.GetOrCreate(type, nextNumber_--)->GetFirstDef();
@@ -85,6 +156,11 @@ SCInst* SCLiteralPool::NewLiteral(RegType type, LiteralKind firstKind) {
 
 PooledLiteral SCLiteralPool::FindOrCreate(std::span<const LiteralComponent> components) {
   assert(!components.empty() && components.size() <= kNumChannels);
+  if (const std::optional<PooledLiteral> found = FindByFirst(components)) {
+    found->def->mask.Add(found->swizzle.ChannelsRead());
+    return *found;
+  }
+  // Then any literal that holds the values, each of the same kind, wherever they lie in it.
   SCInst* literal = bySubset_.Get(HashOfSet(components));
   if (const std::optional<Swizzle> swizzle = Locate(literal, components)) {
     literal->mask.Add(swizzle->ChannelsRead());
@@ -110,6 +186,7 @@ SCInst* SCLiteralPool::SharedPatchedLiteral() {
 }
 
 void SCLiteralPool::Register(SCInst* literal, u32 count) {
+  for (u32 k = 0; k < count; ++k) byFirst_[k].Insert(literal);
   for (u32 bits = 1; bits <= LowMask(count); ++bits) {
     const ComponentSubset subset = SubsetOf(literal, ChannelSet::FromBits(bits));
     // An earlier literal keeps its place, so that equal constants stay one definition.
@@ -120,6 +197,7 @@ void SCLiteralPool::Register(SCInst* literal, u32 count) {
 
 void SCLiteralPool::RemoveDecl(SCInst* literal) {
   if (literal->DstType() == RegType::SpillSlot) return;
+  for (SCHashTable<SCInst*>& table : byFirst_) table.Remove(literal);
   u32 count = 0;
   while (count < kNumChannels && literal->IsDeclChannelSet(count)) ++count;
   for (u32 bits = 1; bits <= LowMask(count); ++bits) {

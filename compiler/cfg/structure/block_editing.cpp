@@ -287,7 +287,9 @@ SCLoopJumpBlock* AppendBreak(SCBlock* tail, SCLoopHeaderBlock* loop) {
 }
 
 SCBlock* RemoveJump(SCLoopJumpBlock* jump) {
-  SCBlock* const tail = jump->Prev();
+  // A jump that is a whole arm of an if leaves a block of its own in its place: what the arm did goes there, and not
+  // into the if, which both arms run.
+  SCBlock* const tail = jump->preds.front()->IsIfHeader() ? InsertSimpleBefore(jump) : jump->Prev();
   --CountOfJumpsLike(jump);
   EraseBlocks(jump, jump);
   JoinFooter(tail);

@@ -5,7 +5,12 @@
 
 namespace qor::sc {
 
-SCIlSymbolTable::SCIlSymbolTable(SCShaderUnit& unit) : unit_(unit), byRegister_(unit.Arena()), symbols_(unit.Arena()) {}
+SCIlSymbolTable::SCIlSymbolTable(SCShaderUnit& unit) : unit_(unit), byRegister_(unit.Arena()), symbols_(unit.Arena()) {
+  SCCounters& counters = unit.Compiler().counters;
+  counters.symbol = 0;
+  counters.symbolTemporary = 1;
+  counters.limitedSymbol = 0;
+}
 
 SCIlSymbolTable::Key SCIlSymbolTable::KeyOf(RegType type, i32 number) const {
   if (type == RegType::StageIo && number >= 0) {

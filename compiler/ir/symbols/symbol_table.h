@@ -8,6 +8,8 @@ namespace qor::sc {
 
 class SCIlSymbolTable {
  public:
+  // The unit's symbols are numbered afresh: ids from 0, temporaries' registers from 1, and no constant-register
+  // symbols made yet.
   explicit SCIlSymbolTable(SCShaderUnit& unit);
 
   SCIlSymbol* Find(RegType type, i32 number) const { return byRegister_.Get(KeyOf(type, number)); }

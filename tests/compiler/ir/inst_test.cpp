@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "compiler/grouped/rewrites/opcode_rewrites.h"
+#include "compiler/ir/literal_pool.h"
 #include "compiler/ir/opcode_groups.h"
 #include "compiler/ir/target_rules.h"
 #include "compiler/machine/ir/opcodes.h"
@@ -299,6 +300,50 @@ TEST_F(Inst, LiteralsAreSharedByTheirValues) {
   SCInst* const fresh = unit.literals.FindOrCreate(sameBits).def;
   EXPECT_NE(fresh, plain);
   plain->Set(InstFlag::Live);
+}
+
+// Literal values hash by their sum, folded: an even sum loses its run of trailing zero bits, whose length is mixed in.
+// One value is looked for in x alone and several in any channels; a value matches the same bits whatever their kind,
+// while a supplied value matches only itself.
+TEST_F(Inst, LiteralValuesHashByTheirFoldedSumAndMatchByTheirBits) {
+  const std::pair<u32, u32> folds[] = {
+      {0, 0}, {7, 7}, {8, 1 ^ 3}, {12, 3 ^ 2}, {0x10000, 1 ^ 16}, {0x80000000, 1 ^ 31}};
+  for (const auto& [sum, hash] : folds) EXPECT_EQ(FoldLiteralHash(sum), hash) << sum;
+  const std::array<LiteralComponent, 2> pair = {IntLiteral(5), IntLiteral(7)};
+  EXPECT_EQ(HashLiteralValues(pair), FoldLiteralHash(12));
+
+  SCInst* const literal = SCCreateInst(unit, Literal);
+  literal->SetDstReg(RegType::Literal, -40);
+  literal->Set(InstFlag::Live);
+  for (const u32 channel : kAllChannels) {
+    literal->Literal().Set(channel, std::array{FloatLiteral(2.0f), FloatLiteral(3.0f), FloatLiteral(1.0f),
+                                               ReferenceLiteral(3, 1)}[channel]);
+  }
+  const std::array<LiteralComponent, 2> ones = {FloatLiteral(1.0f), FloatLiteral(1.0f)};
+  EXPECT_EQ(MatchLiteralValues(*literal, ones), Swizzle(kZ, kZ, kUnused, kUnused));
+  const std::array<LiteralComponent, 1> one = {FloatLiteral(1.0f)};
+  EXPECT_EQ(MatchLiteralValues(*literal, one), std::nullopt) << "a single value is looked for in x";
+  const std::array<LiteralComponent, 1> two = {IntLiteral(FloatBits(2.0f))};
+  EXPECT_EQ(MatchLiteralValues(*literal, two), Swizzle(kX, kUnused, kUnused, kUnused));
+  EXPECT_TRUE(LiteralComponentsEqual(*literal, kW, ReferenceLiteral(3, 1)));
+  EXPECT_FALSE(LiteralComponentsEqual(*literal, kW, IntLiteral(ReferenceLiteral(3, 1).value)));
+  EXPECT_FALSE(LiteralComponentsEqual(*literal, kX, ReferenceLiteral(0, 0x4000)));
+  literal->Clear(InstFlag::Live);
+  EXPECT_EQ(MatchLiteralValues(*literal, ones), std::nullopt);
+}
+
+// The pool finds a literal by its first values in any order, and by their bits whatever kind they are asked as.
+TEST_F(Inst, APooledLiteralIsFoundByItsFirstValuesWhateverTheirKind) {
+  const std::array<LiteralComponent, 3> held = {FloatLiteral(6.0f), FloatLiteral(-1.0f), IntLiteral(9)};
+  SCInst* const literal = unit.literals.FindOrCreate(held).def;
+  const std::array<LiteralComponent, 2> swapped = {FloatLiteral(-1.0f), FloatLiteral(6.0f)};
+  const PooledLiteral found = unit.literals.FindOrCreate(swapped);
+  EXPECT_EQ(found.def, literal);
+  EXPECT_EQ(found.swizzle, Swizzle(kY, kX, kUnused, kUnused));
+  const std::array<LiteralComponent, 1> asInteger = {IntLiteral(FloatBits(6.0f))};
+  const PooledLiteral integer = unit.literals.FindOrCreate(asInteger);
+  EXPECT_EQ(integer.def, literal);
+  EXPECT_EQ(integer.swizzle, Swizzle(kX, kUnused, kUnused, kUnused));
 }
 
 // After colouring a destination names its hardware register; an instruction that writes nothing has none and maps to

@@ -896,6 +896,19 @@ TEST_F(VertexUnit, ConstantRegisterSymbolsAreCounted) {
   EXPECT_EQ(compiler->counters.limitedSymbol, before + 2);
 }
 
+// A new unit numbers its symbols afresh, whatever an earlier unit of the compile made.
+TEST_F(VertexUnit, ANewUnitNumbersItsSymbolsAfresh) {
+  Symbol(RegType::FloatConst, 2);
+  Symbol(RegType::Temp, 3);
+  ASSERT_GT(compiler->counters.symbol, 0u);
+  SCShaderUnit& next = *compiler->MiddleArena().New<SCShaderUnit>(*compiler);
+  EXPECT_EQ(compiler->counters.limitedSymbol, 0u);
+  EXPECT_EQ(compiler->counters.symbolTemporary, 1u);
+  const u32 ids = compiler->counters.symbol;
+  EXPECT_EQ(next.symbols.GetOrCreate(RegType::Temp, 9)->Id(), ids);
+  EXPECT_EQ(ids, 0u);
+}
+
 // A vertex unit whose one block writes output register 1 of `type`, in `channels`, from a temporary.
 struct OutputWriteUnit {
   OutputWriteUnit(RegType type, ChannelSet channels) {

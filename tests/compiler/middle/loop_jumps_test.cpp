@@ -126,5 +126,77 @@ TEST(LoopJumps, AContinueOfADeadEndIfLeavesThroughItsFooter) {
   EXPECT_EQ(program.p.Count(IfTest), 1u) << PrintUnit(program.p.unit);
 }
 
+// A loop over r1 whose if on r0 has a break for one whole arm, with no block between the if and the break, and r2 =
+// r1 * r0 in the other; the break is one of those that become flags.
+struct WholeArmBreak {
+  explicit WholeArmBreak(bool inElse) {
+    p.compiler->Options().Set(Option::StructureLoopBreaks);
+    SCIlSymbol* const x = p.Input(0);
+    p.Input(1);
+    loop = p.build.OpenLoop();
+    p.Emit(IAdd, p.R(1), {p.R(1), x});
+    header = p.If(x);
+    Arm(!inElse, x);
+    p.build.OpenElse();
+    Arm(inElse, x);
+    p.build.CloseIf();
+    p.build.CloseLoop();
+    p.Output(p.R(1));
+    p.EndMain();
+    SCBlock*& arm = inElse ? header->elseBlock : header->thenBlock;
+    SCBlock* const empty = arm;
+    jump = empty->succs.front()->As<SCLoopJumpBlock>();
+    empty->RetargetEdge(header, jump);
+    empty->Unlink();
+    arm = jump;
+    loop->hasDirectBreak = true;
+  }
+
+  void Arm(bool breaks, SCIlSymbol* x) {
+    if (breaks) {
+      p.build.BreakLoop();
+    } else {
+      p.Emit(IMul, p.R(2), {p.R(1), x});
+    }
+  }
+
+  Program p;
+  SCLoopHeaderBlock* loop = nullptr;
+  SCIfHeaderBlock* header = nullptr;
+  SCLoopJumpBlock* jump = nullptr;
+};
+
+bool SetsAFlag(const SCBlock* block) {
+  for (const SCInst* const inst : block->Insts()) {
+    if (inst->IsLive() && inst->Is(Mov) && inst->DstType() == RegType::Temp && inst->mask == kChannelsX &&
+        !inst->Block()->IsEntry()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The break's arm becomes a block of its own, in the break's place, that sets the flag: the if itself sets none, so
+// that the other arm does not leave the loop too.
+TEST(LoopJumps, ABreakThatIsAWholeArmSetsItsFlagInABlockOfItsOwn) {
+  for (const bool inElse : {false, true}) {
+    SCOPED_TRACE(inElse ? "else" : "then");
+    WholeArmBreak program(inElse);
+    ASSERT_EQ(program.jump->preds.front(), program.header);
+    ASSERT_EQ(program.p.compiler->Try([&] { StructureLoopBreaks(program.p.unit); }), SCError::None)
+        << program.p.compiler->LastFailure();
+    EXPECT_TRUE(program.jump->IsRemoved());
+    EXPECT_FALSE(SetsAFlag(program.header)) << PrintUnit(program.p.unit);
+    SCBlock* const arm = inElse ? program.header->elseBlock : program.header->thenBlock;
+    ASSERT_FALSE(arm->IsRemoved());
+    EXPECT_TRUE(arm->IsSimple());
+    EXPECT_EQ(arm->preds.front(), program.header);
+    EXPECT_TRUE(SetsAFlag(arm)) << PrintUnit(program.p.unit);
+    EXPECT_EQ(program.header->succs[inElse ? 1 : 0], arm);
+    EXPECT_EQ(arm->succs.front(), program.header->footer);
+    EXPECT_EQ(program.header->footer->preds[inElse ? 1 : 0], arm) << PrintUnit(program.p.unit);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

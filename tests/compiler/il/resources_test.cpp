@@ -839,6 +839,27 @@ TEST(ResourceQueries, ABoundSamplePositionDescribesItsDeclaredResourceInTheLastS
   }
 }
 
+// A sample position is the x and y of its entry, and 0 in z and w on every generation: the entry's other channels are
+// not read into the result.
+TEST(ResourceQueries, ASamplePositionHasZeroInZAndWOnEveryGeneration) {
+  for (const u32 generation : {4u, 6u, 15u}) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    const IlBuilder program =
+        IlBuilder(SCStage::Pixel)
+            .Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kDimension(il::Dimension::Texture2DMs)))
+            .Add(Op::SamplePos, {IlDst(0), IlSrc(1)});
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    const auto model = [](const SCInst* inst, SymbolInterpreter&) -> Result {
+      return inst->Has(OpTrait::MemAccess) || inst->Is(IrOp::LoadConstant) ? Result(Vector{4, 5, 6, 7}) : Result();
+    };
+    const Vector position = SymbolInterpreter({{1, {0}}}, model).Run(compiler->Unit()).at(0);
+    EXPECT_EQ(position[kZ], 0u) << PrintUnit(compiler->Unit());
+    EXPECT_EQ(position[kW], 0u);
+    EXPECT_NE(position[kX], 0u);
+  }
+}
+
 TEST_F(Resources, ASamplePositionComesFromTheRowOfItsPattern) {
   compiler_.chip.layoutFlags.Set(SCLayoutFlag::ClientRangeLayout);
   const auto model = [](const SCInst* inst, SymbolInterpreter& run) -> Result {

@@ -1390,6 +1390,24 @@ TEST_P(Pipelines, RefuseAProgramOfAnotherStage) {
   }
 }
 
+// The rasterizer's sample positions are found through the count of its pattern: a pipeline whose pixel shader reads
+// only the positions is given the sample counts, as one that reads both.
+TEST_P(Pipelines, APixelShaderOfTheRasterizersSamplePositionsIsGivenItsSampleCount) {
+  const host::RootSignature root = FourConstants(Device());
+  const JobShaders shaders("sample_counts");
+  for (const char* ps : {"jobs/sample_positions.ps", "jobs/sample_counts.ps"}) {
+    const Bytes pixel = ShaderFile(ps);
+    host::GraphicsPipelineDesc desc = shaders.Desc();
+    desc.ps = pixel;
+    desc.topologyType = ddi::TopologyType::Triangle;
+    desc.samples.count = 4;
+    const host::Pipeline pipeline(Device(), root, desc);
+    EXPECT_TRUE(
+        Inside(pipeline).ShaderStates().StateFlags().Has(PipelineStage::Pixel, GfxStateFlags::OfStage::UsesSampleInfo))
+        << ps;
+  }
+}
+
 // Without the range layout the driver speaks shader model 5.0 only: a program of 5.1 is refused at creation, whatever
 // it reads, and one of 5.0 is taken as before.
 TEST_P(Pipelines, WithoutTheRangeLayoutAProgramOfModel51IsRefused) {

@@ -55,40 +55,27 @@ SCMachineInst* WithRecord(SCMachineInst* inst) {
 }
 
 // Every lane on, the frame adjustment, the pseudo, then the lanes of the call again. The adjustment adds nothing until
-// the saves are made; a tie after the sequence keeps its result while the SGPRs are coloured. It costs an SGPR there,
-// so it is made only where the saves may lie beyond an immediate offset.
+// the saves are made, which delete it where their slots lie within an immediate offset; a tie after the sequence keeps
+// its result while the SGPRs are coloured.
 SCMachineInst* EmitWithAllLanes(MachineBuilder b, Op pseudo, SCPreservedAnchors& anchors, u32 side,
-                                std::optional<SCMachineOperand*> base) {
+                                SCMachineOperand* base) {
   constexpr LateInstFlag kSequence = LateInstFlag::PreservedSave;
   SCMachineInst* const saved = WithRecord(b.EmitTo(MachineReg::NewSgpr(8), Op::SOrSaveexecB64, u64(~0ull)));
   saved->SetDst(1, kExecReg.kind, kExecReg.reg, kExecReg.size);
   LateInfo(saved).Update(*saved);
-  SCMachineInst* adjust = nullptr;
-  if (base) {
-    const MachineReg adjusted = MachineReg::NewSgpr(4);
-    adjust = WithRecord(*base ? b.EmitTo(adjusted, Op::SAddU32, *base, 0u) : b.EmitTo(adjusted, Op::SAddU32, 0u, 0u));
-    adjust->SetKept();
-    LateInfo(adjust).flags.Set(kSequence | LateInstFlag::Pinned);
-  }
+  const MachineReg adjusted = MachineReg::NewSgpr(4);
+  SCMachineInst* const adjust =
+      WithRecord(base ? b.EmitTo(adjusted, Op::SAddU32, base, 0u) : b.EmitTo(adjusted, Op::SAddU32, 0u, 0u));
+  adjust->SetKept();
+  LateInfo(adjust).flags.Set(kSequence | LateInstFlag::Pinned);
   SCMachineInst* const inst = WithRecord(b.EmitVoid(pseudo));
   SCMachineInst* const restored = WithRecord(b.EmitTo(kExecReg, Op::SMovB64, saved));
-  if (adjust) anchors.adjustHolds[side] = WithRecord(b.EmitTo(kPlaceholderReg, Op::TermOpnd, adjust));
+  anchors.adjustHolds[side] = WithRecord(b.EmitTo(kPlaceholderReg, Op::TermOpnd, adjust));
   for (SCMachineInst* part : {saved, restored}) LateInfo(part).flags.Set(kSequence);
   anchors.allLanes[side] = saved;
   anchors.laneRestores[side] = restored;
   anchors.frameAdjusts[side] = adjust;
   return inst;
-}
-
-// Each VGPR dword that the function defines takes at most one slot when it is spilled, and each preserved VGPR one.
-bool MaySaveBeyondImmediateOffsets(const SCLatePass& pass) {
-  if (!pass.hasStackOps && !pass.scratchSetup) return false;  // There is nothing to save to.
-  const SCFunctionInterface& interface = pass.function->Interface();
-  u64 dwords = interface.scratchEnd + interface.preservedVector.Count();
-  ForEachInst(pass, [&](const SCMachineInst* inst) {
-    for (const SCMachineOperand* dst : inst->Dsts()) dwords += IsInFile(dst, RegFile::Vector) ? dst->Dwords() : 0;
-  });
-  return !SCMachineInstBuffer::IsLegalOffset(i32(std::min<u64>(4 * (SpillAreaFirstDword(pass) + dwords), INT32_MAX)));
 }
 
 void BindPreservedRegisters(SCLatePass& pass, RegFile file, SCPreservedAnchors& anchors) {
@@ -294,10 +281,8 @@ void InsertPreservedSaves(SCLatePass& pass) {
 
   AnchorPoints points = FindStackOps(pass);
   SCPreservedAnchors& vector = pass.preserved[RegFile::Vector];
-  const bool mayReachFar = MaySaveBeyondImmediateOffsets(pass);
-  const auto base = [&](SCMachineOperand* operand) { return mayReachFar ? std::optional(operand) : std::nullopt; };
-  vector.save = EmitWithAllLanes(AtEntry(pass, points), Op::CalleeSave, vector, 0, base(FindScratchBase(pass)));
-  vector.restore = EmitWithAllLanes(AtExit(pass, points), Op::CalleeRestore, vector, 1, base(ReloadBase(pass, points)));
+  vector.save = EmitWithAllLanes(AtEntry(pass, points), Op::CalleeSave, vector, 0, FindScratchBase(pass));
+  vector.restore = EmitWithAllLanes(AtExit(pass, points), Op::CalleeRestore, vector, 1, ReloadBase(pass, points));
   points = {vector.laneRestores[0], vector.allLanes[1]};
 
   SCPreservedAnchors& scalar = pass.preserved[RegFile::Scalar];

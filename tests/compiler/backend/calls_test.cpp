@@ -1199,8 +1199,9 @@ TEST(PreservedRegisters, SlotsBeyondAnImmediateOffsetCountFromAnAdjustedBase) {
 }
 
 // A called function reads its preserved registers below the budget at a callee_save after its entry pseudos (the
-// scalar one inside the all-lanes sequence of the vector one) and writes them at a callee_restore before its exit; an
-// empty set still gets the pair, and the main function or one without a register interface gets none.
+// scalar one inside the all-lanes sequence of the vector one, which adjusts the frame) and writes them at a
+// callee_restore before its exit; an empty set still gets the pair, and the main function or one without a register
+// interface gets none.
 TEST(PreservedRegisters, AreReadAtTheEntryAndWrittenAtTheExit) {
   enum class Function { Called, Main, NoRegisterInterface };
   for (const Function which : {Function::Called, Function::Main, Function::NoRegisterInterface}) {
@@ -1235,13 +1236,19 @@ TEST(PreservedRegisters, AreReadAtTheEntryAndWrittenAtTheExit) {
     EXPECT_EQ(vector.restore->GetNumDsts(), 0);
     std::vector<MachineOp> entry;
     for (const SCMachineInst* inst : f.entry->Insts()) entry.push_back(inst->Opcode());
-    EXPECT_THAT(entry, ElementsAre(InitOpnd, InitOpnd, InitArgs, SOrSaveexecB64, CalleeSave, SMovB64, CalleeSave));
+    EXPECT_THAT(entry, ElementsAre(InitOpnd, InitOpnd, InitArgs, SOrSaveexecB64, SAddU32, CalleeSave, SMovB64,
+                                   CalleeSave, TermOpnd));
     EXPECT_EQ(vector.save->Next()->Next(), scalar.save);
     std::vector<MachineOp> exit;
     for (const SCMachineInst* inst : f.exit->Insts()) exit.push_back(inst->Opcode());
-    EXPECT_THAT(exit, ElementsAre(CalleeRestore, SOrSaveexecB64, CalleeRestore, SMovB64, TermOpnd, TermOpnd));
-    // Without scratch in front, the saves cannot lie beyond an immediate offset: there is nothing to adjust.
-    EXPECT_THAT(vector.frameAdjusts, ElementsAre(nullptr, nullptr));
+    EXPECT_THAT(exit, ElementsAre(CalleeRestore, SOrSaveexecB64, SAddU32, CalleeRestore, SMovB64, TermOpnd, TermOpnd,
+                                  TermOpnd));
+    // The vector sequences have their frame adjustments, which the saves fit or delete, and their ties.
+    for (u32 side = 0; side < 2; ++side) {
+      ASSERT_NE(vector.frameAdjusts[side], nullptr);
+      EXPECT_TRUE(vector.frameAdjusts[side]->Is(SAddU32));
+      EXPECT_EQ(vector.adjustHolds[side]->GetSrcDef(0), vector.frameAdjusts[side]);
+    }
     for (u32 i = 0; i < 2; ++i) EXPECT_EQ(scalar.terms[i]->GetSrc(0), scalar.restore->GetDst(i));
   }
 }
@@ -1310,7 +1317,9 @@ TEST(PreservedRegisters, WhatReadsAnUntouchedRestoredRegisterReadsItFromTheEntry
   const SCMachineInst* reload = nullptr;
   for (const SCMachineInst* inst : f.exit->Insts()) {
     if (inst->Is(VReadlaneB32)) reload = inst;
-    if (inst->Is(TermOpnd) && IsInFile(inst->GetSrc(0), RegFile::Scalar)) {
+    // The ties of the vector file's frame adjustments stay for its own stage.
+    const bool holdsAdjustment = inst->GetSrcDef(0) && inst->GetSrcDef(0)->Is(SAddU32);
+    if (inst->Is(TermOpnd) && IsInFile(inst->GetSrc(0), RegFile::Scalar) && !holdsAdjustment) {
       EXPECT_EQ(inst->GetSrcDef(0), reload) << PrintMachineIr(f.cfg);
     }
   }

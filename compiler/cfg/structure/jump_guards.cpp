@@ -28,7 +28,7 @@ class GuardBuilder {
     if (!flag) flag = unit_.NewTempSymbol();
     flag_ = flag;
     destination_ = destination;
-    SCSymbolBuilder::AtEnd(from).Emit(IrOp::Mov, {flag_, kChannelsX}, {IntLiteral(UINT32_MAX)});
+    SCSymbolBuilder::AtEnd(from).Emit(IrOp::Mov, {flag_, kChannelsX}, {FloatLiteral(1.0f)});
 
     SCBlock* place = from;
     while (SCBlock* const footer = GuardRestOfSequence(place)) {
@@ -37,7 +37,7 @@ class GuardBuilder {
       if (place == destination_) break;
     }
     if (place == from) return;
-    SCSymbolBuilder::AtEnd(HeaderOf(place)->Prev()).Emit(IrOp::Mov, {flag_, kChannelsX}, {IntLiteral(0)});
+    SCSymbolBuilder::AtEnd(HeaderOf(place)->Prev()).Emit(IrOp::Mov, {flag_, kChannelsX}, {FloatLiteral(0.0f)});
   }
 
  private:

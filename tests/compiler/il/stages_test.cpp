@@ -1236,7 +1236,7 @@ TEST(Stages, AHullShadersTailRunsPastAnEarlyReturn) {
   ASSERT_EQ(compiler.RunThrough(program.Add(Op::EndPhase).Finish(), "StructureEarlyReturns"), SCError::None)
       << compiler->LastFailure();
 
-  // The return's flag is set to all ones where it is taken.
+  // The return's flag is set to 1.0 where it is taken.
   u32 guards = 0, tailWrites = 0;
   const SCBlock* guardEnd = nullptr;  // The footer of the flag's if that is open at a block.
   for (const SCBlock* const block : compiler->Unit().Blocks()) {
@@ -1245,7 +1245,7 @@ TEST(Stages, AHullShadersTailRunsPastAnEarlyReturn) {
       const auto setsFlag = [](const SCInst* def) {
         const SCIlSymbol* const value = def->Is(IrOp::Mov) ? def->GetOperandSymbol(1) : nullptr;
         const SCInst* const literal = value ? value->GetFirstDef() : nullptr;
-        return literal && literal->IsLiteral() && literal->Literal().components[kX].value == ~0u;
+        return literal && literal->IsLiteral() && literal->Literal().components[kX] == FloatLiteral(1.0f);
       };
       if (tested && std::ranges::any_of(tested->Defs(), setsFlag)) {
         ++guards;

@@ -1,6 +1,7 @@
 // Breaks and continues that end the arms of an if whose footer nothing follows, once structured.
 #include "compiler/cfg/structure/block_editing.h"
 #include "compiler/cfg/structure/structuring.h"
+#include "compiler/cfg/symbol_builder.h"
 #include "tests/compiler/middle/program_fixture.h"
 
 namespace qor::sc {
@@ -166,18 +167,19 @@ struct WholeArmBreak {
   SCLoopJumpBlock* jump = nullptr;
 };
 
-bool SetsAFlag(const SCBlock* block) {
+// The value that a move of a literal into x of a temporary sets in the block, the flag of a jump; nothing if none does.
+std::optional<LiteralComponent> FlagSetIn(const SCBlock* block) {
   for (const SCInst* const inst : block->Insts()) {
-    if (inst->IsLive() && inst->Is(Mov) && inst->DstType() == RegType::Temp && inst->mask == kChannelsX &&
-        !inst->Block()->IsEntry()) {
-      return true;
-    }
+    if (!inst->IsLive() || !inst->Is(Mov) || inst->DstType() != RegType::Temp || inst->mask != kChannelsX) continue;
+    const SCIlSource src = SourceOf(inst, 1);
+    const SCInst* const def = src.symbol ? src.symbol->GetFirstDef() : nullptr;
+    if (def && def->IsLiteral()) return def->Literal().components[src.swizzle[kX]];
   }
-  return false;
+  return std::nullopt;
 }
 
-// The break's arm becomes a block of its own, in the break's place, that sets the flag: the if itself sets none, so
-// that the other arm does not leave the loop too.
+// The break's arm becomes a block of its own, in the break's place, that sets the flag to 1.0: the if itself sets
+// none, so that the other arm does not leave the loop too.
 TEST(LoopJumps, ABreakThatIsAWholeArmSetsItsFlagInABlockOfItsOwn) {
   for (const bool inElse : {false, true}) {
     SCOPED_TRACE(inElse ? "else" : "then");
@@ -186,12 +188,12 @@ TEST(LoopJumps, ABreakThatIsAWholeArmSetsItsFlagInABlockOfItsOwn) {
     ASSERT_EQ(program.p.compiler->Try([&] { StructureLoopBreaks(program.p.unit); }), SCError::None)
         << program.p.compiler->LastFailure();
     EXPECT_TRUE(program.jump->IsRemoved());
-    EXPECT_FALSE(SetsAFlag(program.header)) << PrintUnit(program.p.unit);
+    EXPECT_EQ(FlagSetIn(program.header), std::nullopt) << PrintUnit(program.p.unit);
     SCBlock* const arm = inElse ? program.header->elseBlock : program.header->thenBlock;
     ASSERT_FALSE(arm->IsRemoved());
     EXPECT_TRUE(arm->IsSimple());
     EXPECT_EQ(arm->preds.front(), program.header);
-    EXPECT_TRUE(SetsAFlag(arm)) << PrintUnit(program.p.unit);
+    EXPECT_EQ(FlagSetIn(arm), std::optional(FloatLiteral(1.0f))) << PrintUnit(program.p.unit);
     EXPECT_EQ(program.header->succs[inElse ? 1 : 0], arm);
     EXPECT_EQ(arm->succs.front(), program.header->footer);
     EXPECT_EQ(program.header->footer->preds[inElse ? 1 : 0], arm) << PrintUnit(program.p.unit);

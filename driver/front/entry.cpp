@@ -24,9 +24,7 @@ HResult CreateDeviceEntry(HAdapter adapter, const CreateDeviceArgs* args) {
 }
 
 HResult CloseAdapterEntry(HAdapter adapter) {
-  Adapter& closed = AdapterOf(adapter).Parent();
-  TraceProviderReleaseAdapter(TraceAdapterKey(&closed));
-  Delete(&closed);
+  Delete(&AdapterOf(adapter).Parent());
   return HResult::Ok;
 }
 

@@ -72,6 +72,42 @@ TEST_F(AdapterTest, CopesWithOddRecords) {
   EXPECT_EQ(Open(), HResult::Fail);
 }
 
+TEST_F(AdapterTest, OffersTheLevelsThatItsSettingsAllow) {
+  using L = InterfaceLevel;
+  const std::pair<const char*, std::vector<L>> kCases[] = {
+      {nullptr, {L::D3d10, L::D3d10_1, L::D3d11, L::D3d11_1, L::D3d11_2}},
+      {"0", {L::D3d10}},
+      {"1", {L::D3d10}},
+      {"2", {L::D3d10, L::D3d10_1}},
+      {"4", {L::D3d10, L::D3d10_1, L::D3d11, L::D3d11_1}},
+      {"6", {L::D3d10, L::D3d10_1, L::D3d11, L::D3d11_1, L::D3d11_2, L::D3d12}},
+      {"9", {L::D3d10, L::D3d10_1, L::D3d11, L::D3d11_1, L::D3d11_2, L::D3d12}},
+  };
+  for (const auto& [highest, levels] : kCases) {
+    if (highest) SetSetting(&SettingsBlock::maxInterfaceLevel, highest);
+    ASSERT_EQ(Open(), HResult::Ok);
+    const Adapter& opened = Ddi().Parent();
+    EXPECT_TRUE(std::ranges::equal(opened.InterfaceLevels(), levels)) << (highest ? highest : "default");
+  }
+
+  const Adapter& opened = Ddi().Parent();
+  EXPECT_EQ(opened.InterfaceVersion(), 0xB0020u);
+  EXPECT_EQ(opened.BuildNumber(), 8u);
+  const HwlKind kKinds[] = {HwlKind(1), HwlKind(2), HwlKind(3), HwlKind(4)};
+  EXPECT_TRUE(std::ranges::equal(opened.HardwareKinds(), kKinds));
+}
+
+TEST_F(AdapterTest, LetsItsSettingsTakeTheExtendedPipelineAway) {
+  const std::pair<const char*, bool> kCases[] = {{nullptr, true}, {"0", false}, {"1", true}, {"2", true}, {"7", true}};
+  for (const auto& [mode, extended] : kCases) {
+    if (mode) SetSetting(&SettingsBlock::extendedPipelineMode, mode);
+    ASSERT_EQ(Open(), HResult::Ok);
+    const Flags<AdapterFlag> flags = Ddi().Parent().AdapterFlags();
+    EXPECT_TRUE(flags.Has(AdapterFlag::Flag0)) << (mode ? mode : "default");
+    EXPECT_EQ(flags.Has(AdapterFlag::ExtendedPipeline), extended) << (mode ? mode : "default");
+  }
+}
+
 TEST_F(AdapterTest, AnswersCapabilities) {
   ASSERT_EQ(Open(), HResult::Ok);
   u32 count = 0;

@@ -206,10 +206,12 @@ constexpr ReplayRow kRows[] = {
     Row(DirtyState::ComputeUavs, ReplayComputeUavs, 36, kNoSlot, true),
 };
 
-void CallRuntime(const StateReplayCallbacks& callbacks, RuntimeHandle device, u32 slot, bool ranged) {
-  if (const StateReplayCallbacks::Replay replay = callbacks.slots[slot]) {
-    replay(device, 0, ranged ? StateReplayCallbacks::kAllSlots : 0);
-  }
+// Answers whether the runtime offers the callback.
+[[nodiscard]] bool CallRuntime(const StateReplayCallbacks& callbacks, RuntimeHandle device, u32 slot, bool ranged) {
+  const StateReplayCallbacks::Replay replay = callbacks.slots[slot];
+  if (!replay) return false;
+  replay(device, 0, ranged ? StateReplayCallbacks::kAllSlots : 0);
+  return true;
 }
 
 }  // namespace
@@ -232,17 +234,20 @@ void CoreDevice::ReplayState(u32 position, Flags<DirtyState> mask) {
   filterRedundantSets_ = true;
 }
 
-// A runtime that offers no way to send its state again cannot be asked to.
+// A runtime that offers no way to send its state again cannot be asked to. One that lacks the way for some groups
+// still sends the others, and the device is told that the replay was not whole.
 void CoreDevice::ReplayStateThroughRuntime(Flags<DirtyState> mask) {
   const StateReplayCallbacks* callbacks = Device().StateReplay();
   if (!callbacks) return NotImplemented<void>(Device());
   const RuntimeHandle device = Device().RuntimeDevice();
+  bool whole = true;
   for (const ReplayRow& row : kRows) {
     if ((mask & row.bits).Empty()) continue;
-    CallRuntime(*callbacks, device, row.runtimeSlot, row.ranged);
-    if (row.secondRuntimeSlot != kNoSlot) CallRuntime(*callbacks, device, row.secondRuntimeSlot, false);
+    whole &= CallRuntime(*callbacks, device, row.runtimeSlot, row.ranged);
+    if (row.secondRuntimeSlot != kNoSlot) whole &= CallRuntime(*callbacks, device, row.secondRuntimeSlot, false);
   }
-  CallRuntime(*callbacks, device, kTextFilterSizeSlot, false);
+  whole &= CallRuntime(*callbacks, device, kTextFilterSizeSlot, false);
+  if (!whole) NotImplemented<void>(Device());
 }
 
 }  // namespace qor

@@ -188,6 +188,33 @@ TEST_F(StateReplay, TheRuntimeSendsItsOwnCopyInTheSameOrderAndThenTheFilterSize)
   EXPECT_EQ(runtimeCalls, (std::vector<std::pair<u32, u32>>{{4, StateReplayCallbacks::kAllSlots}, {25, 0}}));
 }
 
+TEST_F(StateReplay, ARuntimeThatCannotSendSomeOfItsStateIsToldSo) {
+  StateReplayCallbacks callbacks = RecordingCallbacks(std::make_index_sequence<StateReplayCallbacks::kSlotCount>());
+  callbacks.slots[4] = nullptr;
+  driver.stateReplay = &callbacks;
+  driver.Settings().replayThroughRuntime = true;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  RecordingLayer& recorder = Recorder();
+
+  runtimeCalls.clear();
+  driver.Core().ReplayState(PositionOf(recorder), DirtyState::Everything);
+  EXPECT_EQ(runtimeCalls.size(), 36u);
+  EXPECT_EQ(driver.reportedErrors, std::vector{HResult::NotImplemented});
+  EXPECT_TRUE(driver.Core().FilterRedundantSets());
+
+  driver.reportedErrors.clear();
+  driver.Core().ReplayState(PositionOf(recorder), StageDirtyState(StageCode::Pixel, StageState::Shader));
+  EXPECT_TRUE(driver.reportedErrors.empty());
+
+  driver.DestroyDevice();
+  driver.stateReplay = nullptr;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  runtimeCalls.clear();
+  driver.Core().ReplayState(PositionOf(Recorder()), DirtyState::Everything);
+  EXPECT_TRUE(runtimeCalls.empty());
+  EXPECT_EQ(driver.reportedErrors, std::vector{HResult::NotImplemented});
+}
+
 // On request, every draw first has the whole state sent again.
 TEST_F(StateReplay, EachDrawReplaysTheWholeStateWhenTheSettingsAskForIt) {
   const StateReplayCallbacks callbacks =

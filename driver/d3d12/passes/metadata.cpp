@@ -3,6 +3,7 @@
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/passes/metadata_init.h"
 #include "driver/d3d12/queue/hwl_queue.h"
+#include "driver/memory/vid_mem_manager.h"
 
 namespace qor {
 namespace {
@@ -85,12 +86,17 @@ void InitResourceMetadata(PassRecorder& passes, const HwlZuResource& resource, u
   InitLevel(passes, resource, mip, isEverySlice ? std::nullopt : std::optional(SliceSpan{firstSlice, sliceCount}));
 }
 
-HResult InitializeNewMetadata(Ddi12Device& device, std::span<const HwlZuResource* const> resources) {
+HResult InitializeNewMetadata(Ddi12Device& device, std::span<const HwlZuResource* const> resources,
+                              std::optional<u64> pagingFence) {
+  constexpr u32 kPagingNode = 0;
   LockGuard guard(device.ResidencyLock());
   InternalQueue& queue = device.Internal(0);
   PassRecorder passes(device.Passes(0), queue.Begin());
   for (const HwlZuResource* resource : resources) InitResourceMetadata(passes, *resource, ddi::kAllSubresources);
-  return queue.Run();
+  const HResult closed = queue.Close();
+  if (pagingFence) device.MemoryManager().Paging().WaitOnCpu(kPagingNode, *pagingFence);
+  QOR_TRY(closed);
+  return queue.SubmitAndWait();
 }
 
 void EliminateColorMetadata(PassRecorder& passes, const HwlZuResource& resource, GraphicsPass pass,

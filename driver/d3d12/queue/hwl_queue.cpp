@@ -210,7 +210,13 @@ HwlZuCmdList& InternalQueue::Begin() {
 }
 
 HResult InternalQueue::Run() {
-  QOR_TRY(list_.Close());
+  QOR_TRY(Close());
+  return SubmitAndWait();
+}
+
+HResult InternalQueue::Close() { return list_.Close(); }
+
+HResult InternalQueue::SubmitAndWait() {
   QOR_TRY(queue_.Submit(std::array{&list_}));
   return queue_.WaitUntilIdle();
 }

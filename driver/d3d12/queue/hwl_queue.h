@@ -72,6 +72,9 @@ class InternalQueue {
   HwlZuCmdList& Begin();
   // Closes the list, submits it and waits for it.
   HResult Run();
+  // Run in two steps, for work that must come between the list's closing and its submission.
+  HResult Close();
+  HResult SubmitAndWait();
 
  private:
   HwlZuQueue queue_;

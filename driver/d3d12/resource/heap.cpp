@@ -5,6 +5,7 @@
 #include "driver/d3d12/handles.h"
 #include "driver/d3d12/passes/queries.h"
 #include "driver/d3d12/resource/descriptors.h"
+#include "driver/d3d12/resource/hwl_resource.h"
 #include "driver/memory/private_data.h"
 #include "driver/memory/vid_mem_manager.h"
 
@@ -51,6 +52,15 @@ HResult DdiHeap::Create(const ddi::HeapDesc& desc, const ResourceLayout* layout,
   isPrimary_ = desc.flags.Has(ddi::HeapFlag::Primary);
   if (isPrimary_) device_.MemoryManager().Primaries().Add(memory_.GetKernelHandle());
   return HResult::Ok;
+}
+
+void DdiHeap::RecordResource(const HwlZuResource& resource) {
+  if (std::exchange(hasResource_, true)) return;
+  if (resource.Layout().metadataSize != 0) uninitializedResource_ = &resource;
+}
+
+void DdiHeap::ForgetResource(const HwlZuResource& resource) {
+  if (uninitializedResource_ == &resource) uninitializedResource_ = nullptr;
 }
 
 SegmentList DdiHeap::ChooseSegments(const ddi::HeapDesc& desc, u64 size) {

@@ -24,8 +24,14 @@ class DdiHeap {
   u32 Gpu() const { return gpu_; }
   const GpuMemory& Memory() const { return memory_; }
 
-  // The resource that was created with the heap, for as long as its metadata has not been initialised.
-  const HwlZuResource* uninitializedResource = nullptr;
+  // Only the first resource made in the heap is remembered, and only while its metadata waits to be initialised when
+  // the heap is made resident. An opened resource's metadata is its sharer's.
+  void RecordResource(const HwlZuResource& resource);
+  void ForgetResource(const HwlZuResource& resource);
+  const HwlZuResource* UninitializedResource() const { return uninitializedResource_; }
+  void MetadataInitialized() { uninitializedResource_ = nullptr; }
+
+  Ddi12Device& Device() const { return device_; }
 
  private:
   // Empty for a pool that does not exist.
@@ -36,6 +42,8 @@ class DdiHeap {
   GpuMemory memory_;
   u64 budgetCharge_ = 0;
   bool isPrimary_ = false;
+  bool hasResource_ = false;
+  const HwlZuResource* uninitializedResource_ = nullptr;
 };
 
 class DdiDescriptorHeap {

@@ -1,6 +1,7 @@
 #include "driver/d3d12/resource/residency.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "driver/d3d12/device/ddi12_device.h"
@@ -58,7 +59,7 @@ template <typename Visit>
 void ForEachUninitializedHeap(Objects objects, Visit visit) {
   for (const ddi::Pageable& object : objects) {
     if (object.type != ddi::PageableType::Heap) continue;
-    if (DdiHeap& heap = ObjectOf<DdiHeap>(object); heap.uninitializedResource) visit(heap);
+    if (DdiHeap& heap = ObjectOf<DdiHeap>(object); heap.UninitializedResource()) visit(heap);
   }
 }
 
@@ -74,7 +75,7 @@ HResult MakeResident(Ddi12Device& device, ddi::MakeResidentArgs& args) {
   Vector<const HwlZuResource*> uninitialized;
   bool listed = true;
   ForEachUninitializedHeap(objects,
-                           [&](DdiHeap& heap) { listed &= uninitialized.PushBack(heap.uninitializedResource); });
+                           [&](DdiHeap& heap) { listed &= uninitialized.PushBack(heap.UninitializedResource()); });
   Vector<u32> priorities;
   if (!listed || !priorities.Resize(allocations.size())) return HResult::OutOfMemory;
   std::ranges::fill(priorities, 1);
@@ -89,11 +90,15 @@ HResult MakeResident(Ddi12Device& device, ddi::MakeResidentArgs& args) {
   const HResult result = callback(front.RuntimeDevice(), &request);
   *args.pagingFenceValue = request.pagingFence;
   args.pending = result == HResult::Pending;
+  // Memory that was not made resident is not touched: its metadata waits for a later request.
   if (uninitialized.empty() || (Failed(result) && !args.pending)) return result;
 
-  if (std::exchange(args.pending, false)) paging.WaitOnCpu(kPagingNode, request.pagingFence);
-  QOR_TRY(InitializeNewMetadata(device, uninitialized));
-  ForEachUninitializedHeap(objects, [](DdiHeap& heap) { heap.uninitializedResource = nullptr; });
+  // The objects are resident whatever becomes of the driver's own work, and the runtime must hear so: metadata that
+  // could not be initialised is tried again the next time its heap is made resident.
+  const std::optional<u64> pagingFence = args.pending ? std::optional(request.pagingFence) : std::nullopt;
+  const HResult initialized = InitializeNewMetadata(device, uninitialized, pagingFence);
+  args.pending = false;
+  if (Succeeded(initialized)) ForEachUninitializedHeap(objects, [](DdiHeap& heap) { heap.MetadataInitialized(); });
   return HResult::Ok;
 }
 

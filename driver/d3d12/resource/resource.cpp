@@ -40,38 +40,49 @@ HResult LayoutResult(Status status) {
   return status == Status::Unsupported ? HResult::InvalidArg : ResultToHresult(status);
 }
 
+// Metadata that lives apart from the resource: in the fastest memory there is, as far as it fits.
+HResult AllocateMetadata(const HwlZuDevice& gpu, const ResourceLayout& layout, GpuMemory& metadata) {
+  using enum MemorySegment;
+  if (layout.metadataSize == 0) return HResult::Ok;
+  return ResultToHresult(
+      gpu.Allocate(metadata, {.size = layout.metadataSize,
+                              .alignment = layout.metadataAlignment,
+                              .segments = PackSegmentList({LocalInvisible, LocalVisible, SystemCached})}));
+}
+
 }  // namespace
 
+DdiResource::~DdiResource() {
+  if (heap_) heap_->ForgetResource(hwl_);
+}
+
 HResult DdiResource::Create(const ResourceLayout& layout, DxgiFormat format, ddi::TextureLayout reportedLayout,
-                            const DdiHeap& heap, u64 heapOffset, bool committed, Owned<DdiResource>& resource) {
+                            DdiHeap& heap, u64 heapOffset, bool committed, Owned<DdiResource>& resource) {
+  GpuMemory metadata;
+  if (layout.desc.Has(LayoutDescFlag::Reserved)) QOR_TRY(AllocateMetadata(heap.Device().Gpu(0), layout, metadata));
   const GpuAddress address = heap.Memory().Address() + heapOffset;
   resource = MakeOwned<DdiResource>(HwlZuResource(layout, format, address, address + layout.mainSize), reportedLayout);
   if (!resource) return HResult::OutOfMemory;
   resource->heap_ = &heap;
   resource->committed_ = committed;
+  resource->tiledMetadata_ = std::move(metadata);
   return HResult::Ok;
 }
 
 HResult DdiResource::Reserve(Ddi12Device& device, const ResourceLayout& layout, DxgiFormat format,
                              ddi::TextureLayout reportedLayout, Owned<DdiResource>& resource) {
-  using enum MemorySegment;
   const HwlZuDevice& gpu = device.Gpu(0);
   GpuMemory range, metadata;
   QOR_TRY(ResultToHresult(gpu.Allocate(range, {.size = layout.mainSize,
                                                .flags = GpuMemoryFlag::ReservedRange | GpuMemoryFlag::LargeTiledRange,
                                                .alignment = layout.mainAlignment})));
-  if (layout.metadataSize != 0) {
-    QOR_TRY(ResultToHresult(
-        gpu.Allocate(metadata, {.size = layout.metadataSize,
-                                .alignment = layout.metadataAlignment,
-                                .segments = PackSegmentList({LocalInvisible, LocalVisible, SystemCached})})));
-  }
+  QOR_TRY(AllocateMetadata(gpu, layout, metadata));
   // Without memory of its own for the metadata, the metadata follows the resource inside its range.
   const GpuAddress metadataAddress = metadata ? metadata.Address() : range.Address() + layout.mainSize;
   resource = MakeOwned<DdiResource>(HwlZuResource(layout, format, range.Address(), metadataAddress), reportedLayout);
   if (!resource) return HResult::OutOfMemory;
   resource->reservedRange_ = std::move(range);
-  resource->reservedMetadata_ = std::move(metadata);
+  resource->tiledMetadata_ = std::move(metadata);
   return HResult::Ok;
 }
 
@@ -100,7 +111,7 @@ GpuAllocation* FindResourceAllocation(ddi::HResource handle, u32 subresource) {
 HResult CreateHeapAndResource(Ddi12Device& device, const ddi::HeapDesc* heapDesc, ddi::HHeap heapHandle,
                               RuntimeHandle runtimeHandle, const ddi::ResourceDesc* desc,
                               ddi::HResource resourceHandle) {
-  const DdiHeap* placedIn = desc && !heapDesc ? ObjectOf<DdiHeap>(desc->heap) : nullptr;
+  DdiHeap* placedIn = desc && !heapDesc ? ObjectOf<DdiHeap>(desc->heap) : nullptr;
   const u32 gpu = heapDesc ? FirstGpuOf(heapDesc->creationNodeMask) : placedIn ? placedIn->Gpu() : 0;
 
   ResourceLayout layout;
@@ -122,10 +133,11 @@ HResult CreateHeapAndResource(Ddi12Device& device, const ddi::HeapDesc* heapDesc
   Owned<DdiResource> resource;
   if (heap) {
     QOR_TRY(DdiResource::Create(layout, desc->format, desc->layout, *heap, 0, true, resource));
-    if (layout.metadataSize != 0) heap->uninitializedResource = &resource->Hwl();
+    heap->RecordResource(resource->Hwl());
     QOR_TRY(StoreObject(heapHandle, std::move(heap)));
   } else if (placedIn) {
     QOR_TRY(DdiResource::Create(layout, desc->format, desc->layout, *placedIn, desc->heapOffset, false, resource));
+    placedIn->RecordResource(resource->Hwl());
   } else {
     QOR_TRY(DdiResource::Reserve(device, layout, desc->format, desc->layout, resource));
   }

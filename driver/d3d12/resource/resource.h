@@ -8,28 +8,35 @@ namespace qor {
 
 class DdiResource {
  public:
-  // Committed or placed.
+  // Committed, placed or opened.
   static HResult Create(const ResourceLayout& layout, DxgiFormat format, ddi::TextureLayout reportedLayout,
-                        const DdiHeap& heap, u64 heapOffset, bool committed, Owned<DdiResource>& resource);
+                        DdiHeap& heap, u64 heapOffset, bool committed, Owned<DdiResource>& resource);
   static HResult Reserve(Ddi12Device& device, const ResourceLayout& layout, DxgiFormat format,
                          ddi::TextureLayout reportedLayout, Owned<DdiResource>& resource);
 
   DdiResource(const HwlZuResource& hwl, ddi::TextureLayout reportedLayout)
       : hwl_(hwl), reportedLayout_(reportedLayout) {}
+  ~DdiResource();
+  DdiResource(const DdiResource&) = delete;
+  DdiResource& operator=(const DdiResource&) = delete;
 
   const HwlZuResource& Hwl() const { return hwl_; }
   // A placed resource shares its memory with others, which may have left anything in its metadata.
   bool IsPlaced() const { return heap_ && !committed_; }
   // That of its heap, or the range of addresses of a reserved resource.
   const GpuMemory& Memory() const { return heap_ ? heap_->Memory() : reservedRange_; }
+  // None unless the resource consists of tiles and has metadata.
+  const GpuMemory& TiledMetadata() const { return tiledMetadata_; }
   ddi::ResourceAllocationInfo AllocationInfo() const;
 
  private:
   HwlZuResource hwl_;
   ddi::TextureLayout reportedLayout_;
-  const DdiHeap* heap_ = nullptr;
+  DdiHeap* heap_ = nullptr;
   bool committed_ = false;
-  GpuMemory reservedRange_, reservedMetadata_;
+  GpuMemory reservedRange_;
+  // A resource that consists of tiles keeps its metadata apart from the memory that its tiles are mapped to.
+  GpuMemory tiledMetadata_;
 };
 
 // Null for a null handle.

@@ -705,6 +705,121 @@ ddi::HeapDesc HeapDescOf(u64 size, ddi::MemoryPool pool, ddi::CpuPageProperty pa
           .visibleNodeMask = 1};
 }
 
+// Resources placed in a heap, each under a handle of its own, destroyed with the object.
+class PlacedResources {
+ public:
+  PlacedResources(host::Device& device, ddi::HHeap heap) : device_(device), heap_(heap) {}
+  ~PlacedResources() {
+    for (auto& memory : memory_) device_.Call(&DeviceFuncs::destroyHeapAndResource, ddi::HHeap{}, Handle(memory));
+  }
+
+  const DdiResource* Place(ddi::ResourceDesc desc, u64 offset) {
+    desc.heap = heap_;
+    desc.heapOffset = offset;
+    auto memory = std::make_unique<std::byte[]>(device_.Call(&DeviceFuncs::calcHeapAndResourceSizes).resource);
+    if (device_.Call(&DeviceFuncs::createHeapAndResource, nullptr, ddi::HHeap{}, nullptr, &desc, Handle(memory)) !=
+        HResult::Ok) {
+      return nullptr;
+    }
+    memory_.push_back(std::move(memory));
+    return ObjectOf<DdiResource>(Handle(memory_.back()));
+  }
+
+  void DestroyLast() {
+    device_.Call(&DeviceFuncs::destroyHeapAndResource, ddi::HHeap{}, Handle(memory_.back()));
+    memory_.pop_back();
+  }
+
+ private:
+  static ddi::HResource Handle(const std::unique_ptr<std::byte[]>& memory) { return {memory.get()}; }
+
+  host::Device& device_;
+  ddi::HHeap heap_;
+  std::vector<std::unique_ptr<std::byte[]>> memory_;
+};
+
+ddi::ResourceDesc ColorTargetDesc() {
+  return host::Texture2DDesc(DxgiFormat::R8G8B8A8Unorm, 256, 256, ddi::ResourceFlag::RenderTarget);
+}
+
+HResult MakeHeapResident(host::Device& device, ddi::HHeap heap, ddi::MakeResidentArgs& args) {
+  static ddi::Pageable object;
+  static u64 pagingFence;
+  object = {heap.memory, ddi::PageableType::Heap};
+  args = {.objectCount = 1, .objects = &object, .pagingFenceValue = &pagingFence};
+  return device.Call(&DeviceFuncs::makeResident, &args);
+}
+
+// Only the first resource placed in a heap has its metadata initialised when the heap is made resident, and one that
+// is destroyed before then is forgotten.
+TEST_P(Resources, TheFirstResourcePlacedInAHeapHasItsMetadataInitialisedWithTheHeap) {
+  const LoneHeap lone(device, HeapDescOf(4 << 20, ddi::MemoryPool::Video, ddi::CpuPageProperty::NotAvailable));
+  ASSERT_EQ(lone.result, HResult::Ok);
+  PlacedResources placed(device, lone.Handle());
+  const DdiResource* first = placed.Place(ColorTargetDesc(), 0);
+  ASSERT_TRUE(first);
+  ASSERT_NE(first->Hwl().Layout().metadataSize, 0u);
+  EXPECT_EQ(lone.Heap().UninitializedResource(), &first->Hwl());
+  ASSERT_TRUE(placed.Place(ColorTargetDesc(), 2 << 20));
+  EXPECT_EQ(lone.Heap().UninitializedResource(), &first->Hwl());
+
+  ddi::MakeResidentArgs args;
+  EXPECT_EQ(MakeHeapResident(device, lone.Handle(), args), HResult::Ok);
+  EXPECT_EQ(lone.Heap().UninitializedResource(), nullptr);
+  EXPECT_THAT(kernel.TakeErrors(), testing::IsEmpty());
+
+  const LoneHeap other(device, HeapDescOf(4 << 20, ddi::MemoryPool::Video, ddi::CpuPageProperty::NotAvailable));
+  PlacedResources gone(device, other.Handle());
+  ASSERT_TRUE(gone.Place(ColorTargetDesc(), 0));
+  gone.DestroyLast();
+  EXPECT_EQ(other.Heap().UninitializedResource(), nullptr);
+}
+
+// A resource that consists of tiles keeps its metadata in memory of its own even when it is placed in a heap, where
+// the metadata's address still follows the resource.
+TEST_P(Resources, APlacedResourceOfTilesHasMemoryOfItsOwnForItsMetadata) {
+  const LoneHeap lone(device, HeapDescOf(4 << 20, ddi::MemoryPool::Video, ddi::CpuPageProperty::NotAvailable));
+  ASSERT_EQ(lone.result, HResult::Ok);
+  PlacedResources placed(device, lone.Handle());
+  ddi::ResourceDesc tiles = ColorTargetDesc();
+  tiles.layout = ddi::TextureLayout(ToUnderlying(ddi::TextureLayout::FirstDeviceSwizzle) + 0x8000);
+  const DdiResource* tiled = placed.Place(tiles, 0);
+  const DdiResource* plain = placed.Place(ColorTargetDesc(), 2 << 20);
+  ASSERT_TRUE(tiled && plain);
+  ASSERT_NE(tiled->Hwl().Layout().metadataSize, 0u);
+  ASSERT_NE(plain->Hwl().Layout().metadataSize, 0u);
+  ASSERT_TRUE(tiled->TiledMetadata());
+  EXPECT_GE(tiled->TiledMetadata().Size(), tiled->Hwl().Layout().metadataSize);
+  EXPECT_EQ(tiled->TiledMetadata().Address() % tiled->Hwl().Layout().metadataAlignment, 0u);
+  EXPECT_EQ(tiled->Hwl().MetadataAddress({}), tiled->Hwl().Address() + tiled->Hwl().Layout().mainSize);
+  EXPECT_FALSE(plain->TiledMetadata());
+}
+
+// Once the runtime has made a heap resident it hears so, even when the driver's initialisation of the metadata fails;
+// that is tried again the next time.
+TEST_P(Resources, AHeapMadeResidentIsReportedSoWhenItsMetadataCannotBeInitialised) {
+  for (u32 failing = 1; failing <= 6; ++failing) {
+    const LoneHeap lone(device, HeapDescOf(4 << 20, ddi::MemoryPool::Video, ddi::CpuPageProperty::NotAvailable));
+    ASSERT_EQ(lone.result, HResult::Ok);
+    PlacedResources placed(device, lone.Handle());
+    ASSERT_TRUE(placed.Place(ColorTargetDesc(), 0));
+    const KernelHandle memory = lone.Heap().Memory().GetKernelHandle();
+    const bool residentBefore = kernel.IsResident(memory);
+    kernel.FailCall(failing);
+    ddi::MakeResidentArgs args;
+    const HResult result = MakeHeapResident(device, lone.Handle(), args);
+    const bool failedCall = kernel.HasFailedCall();
+    kernel.FailCall(0);
+    EXPECT_EQ(Failed(result), !residentBefore && !kernel.IsResident(memory)) << failing;
+    EXPECT_FALSE(args.pending) << failing;
+    if (failedCall && lone.Heap().UninitializedResource()) {
+      EXPECT_EQ(MakeHeapResident(device, lone.Handle(), args), HResult::Ok) << failing;
+    }
+    EXPECT_EQ(lone.Heap().UninitializedResource(), nullptr) << failing;
+    kernel.TakeErrors();
+  }
+}
+
 // A heap shared without a resource in it opens as a heap alone, which the runtime is handed.
 TEST_P(Resources, AHeapSharedAloneOpensAlone) {
   const LoneHeap shared(device, HeapDescOf(64 * 1024, ddi::MemoryPool::Video, ddi::CpuPageProperty::NotAvailable));

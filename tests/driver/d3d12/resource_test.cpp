@@ -820,6 +820,29 @@ TEST_P(Resources, AHeapMadeResidentIsReportedSoWhenItsMetadataCannotBeInitialise
   }
 }
 
+// The GPU may not touch memory that the runtime failed to make resident, so the metadata of a heap that was not made
+// resident waits for a request that succeeds.
+TEST_P(Resources, AHeapThatWasNotMadeResidentKeepsItsMetadataForALaterRequest) {
+  const LoneHeap lone(device, HeapDescOf(4 << 20, ddi::MemoryPool::Video, ddi::CpuPageProperty::NotAvailable));
+  ASSERT_EQ(lone.result, HResult::Ok);
+  PlacedResources placed(device, lone.Handle());
+  ASSERT_TRUE(placed.Place(ColorTargetDesc(), 0));
+  u32 submissions = 0;
+  kernel.SetSubmissionObserver([&](const gpu::Submission&) { ++submissions; });
+  ddi::MakeResidentArgs args;
+  kernel.FailCall(1);
+  EXPECT_TRUE(Failed(MakeHeapResident(device, lone.Handle(), args)));
+  kernel.FailCall(0);
+  EXPECT_FALSE(kernel.IsResident(lone.Heap().Memory().GetKernelHandle()));
+  EXPECT_EQ(submissions, 0u);
+  EXPECT_NE(lone.Heap().UninitializedResource(), nullptr);
+
+  EXPECT_EQ(MakeHeapResident(device, lone.Handle(), args), HResult::Ok);
+  EXPECT_EQ(submissions, 1u);
+  EXPECT_EQ(lone.Heap().UninitializedResource(), nullptr);
+  kernel.SetSubmissionObserver({});
+}
+
 // A heap shared without a resource in it opens as a heap alone, which the runtime is handed.
 TEST_P(Resources, AHeapSharedAloneOpensAlone) {
   const LoneHeap shared(device, HeapDescOf(64 * 1024, ddi::MemoryPool::Video, ddi::CpuPageProperty::NotAvailable));

@@ -843,6 +843,22 @@ TEST_P(Resources, AHeapThatWasNotMadeResidentKeepsItsMetadataForALaterRequest) {
   kernel.SetSubmissionObserver({});
 }
 
+// When the kernel defers making a heap resident, the driver waits for the paging fence itself before it initialises the
+// metadata, and the runtime then has nothing to wait for.
+TEST_P(Resources, MetadataOfAHeapMadeResidentLaterIsInitialisedOnceThePagingFenceIsReached) {
+  const LoneHeap lone(device, HeapDescOf(4 << 20, ddi::MemoryPool::Video, ddi::CpuPageProperty::NotAvailable));
+  ASSERT_EQ(lone.result, HResult::Ok);
+  PlacedResources placed(device, lone.Handle());
+  ASSERT_TRUE(placed.Place(ColorTargetDesc(), 0));
+  kernel.HoldPaging(true);
+  ddi::MakeResidentArgs args;
+  EXPECT_EQ(MakeHeapResident(device, lone.Handle(), args), HResult::Ok);
+  kernel.HoldPaging(false);
+  EXPECT_FALSE(args.pending);
+  EXPECT_EQ(lone.Heap().UninitializedResource(), nullptr);
+  EXPECT_THAT(kernel.TakeErrors(), testing::IsEmpty());
+}
+
 // A heap shared without a resource in it opens as a heap alone, which the runtime is handed.
 TEST_P(Resources, AHeapSharedAloneOpensAlone) {
   const LoneHeap shared(device, HeapDescOf(64 * 1024, ddi::MemoryPool::Video, ddi::CpuPageProperty::NotAvailable));

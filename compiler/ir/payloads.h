@@ -209,6 +209,9 @@ struct [[gnu::may_alias]] UavPayload {
   bool waitsForMemory : 1;
   bool selectsInOrder : 1;
   u8 countClass;
+  // Of a store of a view's channels or of a buffer's dwords: the array size that the earlier generations' control
+  // word of a store takes.
+  u8 storeArraySize;
 };
 
 // LoadConstant, LoadArray, StoreArray and the opcodes with OpTrait::Lds.

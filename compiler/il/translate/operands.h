@@ -46,6 +46,9 @@ SCIlSource DecodeIndex(SCIlTranslationContext& context, const il::OperandDimensi
 // For instructions that cannot negate or take the absolute value: a move does that first.
 SCIlSource WithoutModifiers(SCIlTranslationContext& context, const SCIlSource& source);
 
+// An unmodified temporary whose `positions` read their own channels.
+bool IsPlainTempRead(const SCIlSource& source, ChannelSet positions);
+
 // The source itself if it is an unmodified temporary that `positions` read in place; else a copy that is.
 SCIlSource ToPlainTemp(SCIlTranslationContext& context, const SCIlSource& source, ChannelSet positions = kAllChannels);
 

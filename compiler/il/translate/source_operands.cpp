@@ -359,10 +359,13 @@ SCIlSource WithoutModifiers(Context& context, const SCIlSource& source) {
   return source.HasModifier() ? context.Compute(IrOp::Mov, kAllChannels, {source}) : source;
 }
 
+bool IsPlainTempRead(const SCIlSource& source, ChannelSet positions) {
+  return source.regType == RegType::Temp && !source.HasModifier() &&
+         source.swizzle.RestrictedTo(positions).IsIdentity();
+}
+
 SCIlSource ToPlainTemp(Context& context, const SCIlSource& source, ChannelSet positions) {
-  const bool isPlain =
-      source.regType == RegType::Temp && !source.HasModifier() && source.swizzle.RestrictedTo(positions).IsIdentity();
-  if (!isPlain) return context.Compute(IrOp::Mov, positions, {source});
+  if (!IsPlainTempRead(source, positions)) return context.Compute(IrOp::Mov, positions, {source});
   SCIlSource plain = source;
   plain.swizzle = Swizzle::Identity();
   return plain;

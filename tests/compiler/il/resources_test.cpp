@@ -363,6 +363,57 @@ TEST_F(Resources, AnIgnoredUnboundViewStillTakesItsTypedChannelAndMipStores) {
   }
 }
 
+// Only a load keeps the token's alignment. Stores of whole elements and of given channels take no address in two
+// dwords, and a store of channels or dwords carries the earlier generations' array size of four.
+TEST_F(Resources, EachAccessKeepsTheTokenBitsOfItsKind) {
+  constexpr u32 kView = 1, kFloatFormat = 5;
+  const u32 bits = Control(il::uav::kId(kView) | il::uav::kAligned(1) | il::uav::k64BitAddress(1));
+  const struct Row {
+    Op opcode;
+    bool isTyped;
+    bool isAligned, has64BitAddress;
+    u8 storeArraySize;
+  } rows[] = {
+      {Op::UavRawLoad, false, true, true, 0},       {Op::UavTypedLoad, true, true, true, 0},
+      {Op::UavRawStore, false, false, true, 4},     {Op::UavStoreB8, false, false, true, 4},
+      {Op::UavTypedStore, true, false, false, 0},   {Op::Op232, true, false, false, 0},
+      {Op::UavChannelStore, true, false, false, 4}, {Op::UavMipStore, true, false, false, 4},
+      {Op::UavAtomicIAdd, false, false, true, 0},   {Op::UavImmAtomicIAdd, false, false, true, 0},
+  };
+  for (const Row& row : rows) {
+    const il::OpcodeInfo& info = il::GetInfo(row.opcode);
+    SCOPED_TRACE(info.name);
+    const bool writesMemory =
+        row.opcode != Op::UavRawLoad && row.opcode != Op::UavTypedLoad && row.opcode != Op::UavImmAtomicIAdd;
+    il::DstModifier all;
+    all.SetWriteMask(il::kMaskAll);
+    IlWords operands;
+    if (info.destinations)
+      operands = writesMemory ? IlOperand(il::RegType::Memory, 0, all.Word()) : IlDst(2, il::kMaskX);
+    for (u32 i = 0; i < info.sources; ++i) {
+      const IlWords source = IlSrc(i);
+      operands.insert(operands.end(), source.begin(), source.end());
+    }
+    const u32 shape =
+        il::dcl_uav::kDimension(ToUnderlying(il::Dimension::Texture2D)) | il::dcl_uav::kFormat(kFloatFormat);
+    IlBuilder program;
+    if (row.isTyped) {
+      program.Add(Op::DclUavTyped, {{shape}}, Control(il::uav::kId(kView)));
+    } else {
+      program.Add(Op::DclUavRaw, {}, kView);
+    }
+    Translate(program.Add(row.opcode, {operands}, bits));
+    const bool isAtomic = row.opcode == Op::UavAtomicIAdd || row.opcode == Op::UavImmAtomicIAdd;
+    const std::vector<SCInst*> found = Find(isAtomic       ? GetIrOpcode(row.opcode)
+                                            : writesMemory ? IrOp::UavStore
+                                                           : IrOp::UavLoad);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->Uav().isAligned, row.isAligned);
+    EXPECT_EQ(found[0]->Uav().has64BitAddress, row.has64BitAddress);
+    EXPECT_EQ(found[0]->Uav().storeArraySize, row.storeArraySize);
+  }
+}
+
 // A store of no channel, whether its destination writes none or its data selects nothing for every channel, is made
 // all the same: it writes nothing, and the program compiles.
 TEST_F(Resources, AStoreOfNoChannelIsMadeAndWritesNothing) {

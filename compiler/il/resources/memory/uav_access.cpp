@@ -145,17 +145,20 @@ void TranslateUavAccess(Context& context) {
     return SkipAccess(context);
   }
   ComputeBufferAddress(context, op);
-  if (IsLoad(context.inst.Op())) return TranslateResourceLoad(context, op);
-
+  if (IsLoad(context.inst.Op())) {
+    TranslateResourceLoad(context, op);
+    return;
+  }
+  SCInst* copy = nullptr;
   switch (context.inst.Op()) {
     case UavTypedStore:
-    case Op232: return TranslateTypedStore(context, op);
+    case Op232: TranslateTypedStore(context, op); return;
     case UavRawStore:
     case UavStructuredStore:
     case UavStoreB8:
     case UavStoreB16:
     case UavChannelStore:
-    case UavMipStore: return TranslateResourceStore(context, op);
+    case UavMipStore: TranslateResourceStore(context, op, copy); return;
     default: return TranslateAtomic(context, op);
   }
 }

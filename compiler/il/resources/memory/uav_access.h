@@ -68,11 +68,12 @@ SCIlResourceFields DecodeResourceFields(const SCIlTranslationContext& context, i
 void ComputeBufferAddress(SCIlTranslationContext& context, SCIlResourceOp& op);
 
 // These decode the destination themselves, if the instruction has a real one.
-void TranslateResourceLoad(SCIlTranslationContext& context, const SCIlResourceOp& op);
-// The destination's mask says which channels are stored.
-void TranslateResourceStore(SCIlTranslationContext& context, const SCIlResourceOp& op);
+SCInst* TranslateResourceLoad(SCIlTranslationContext& context, const SCIlResourceOp& op);
+// The destination's mask says which channels are stored. Data that is not a temporary read in place is first copied
+// to one, and `copy` is that move, or null.
+SCInst* TranslateResourceStore(SCIlTranslationContext& context, const SCIlResourceOp& op, SCInst*& copy);
 // Stores a whole element.
-void TranslateTypedStore(SCIlTranslationContext& context, const SCIlResourceOp& op);
+SCInst* TranslateTypedStore(SCIlTranslationContext& context, const SCIlResourceOp& op);
 void TranslateAtomic(SCIlTranslationContext& context, const SCIlResourceOp& op);
 
 }  // namespace qor::sc

@@ -1,4 +1,5 @@
 // The loads, stores and atomics on unordered-access views, and their counters.
+#include "common/one_of.h"
 #include "compiler/il/resources/binding.h"
 #include "compiler/il/resources/memory/uav_access.h"
 #include "compiler/il/resources/translators.h"
@@ -85,7 +86,18 @@ void CheckHalves(Context& context, const SCIlResourceOp& op, HalfChecks checks) 
   if (checks.address && op.hasHalfAddress && !isImage) context.FailUnsupported();
 }
 
-UavPayload DescribeAccess(il::Opcode opcode, const SCIlResourceOp& op) {
+// Neither a store of a whole element nor one of given channels takes its address in two dwords.
+bool TakesWideAddress(il::Opcode opcode) {
+  return !IsOneOf(opcode, UavTypedStore, Op232, UavChannelStore, UavMipStore);
+}
+
+bool StoresChannels(il::Opcode opcode) {
+  return IsOneOf(opcode, UavRawStore, UavStructuredStore, UavStoreB8, UavStoreB16, UavChannelStore, UavMipStore);
+}
+
+constexpr u8 kStoreArraySize = 4;
+
+UavPayload DescribeAccess(il::Opcode opcode, IrOp access, const SCIlResourceOp& op) {
   return {.dataFormat = op.dataFormat,
           .numberFormat = op.numberFormat,
           .resource = i32(op.slot),
@@ -93,16 +105,17 @@ UavPayload DescribeAccess(il::Opcode opcode, const SCIlResourceOp& op) {
           .element = ElementOf(opcode),
           .isCached = op.isCached,
           .isCoherent = op.isCoherent,
-          .isAligned = op.isAligned,
+          .isAligned = op.isAligned && access == IrOp::UavLoad,
           .isSigned = opcode == UavLoadI8 || opcode == UavLoadI16,
           .isIndexed = op.isBound,
           .usesStride = opcode == UavStructuredLoad || opcode == UavStructuredStore,
-          .has64BitAddress = op.has64BitAddress,
+          .has64BitAddress = op.has64BitAddress && TakesWideAddress(opcode),
           .storesGivenChannels = opcode == UavChannelStore || opcode == UavMipStore,
           .hasHalfData = op.hasHalfData,
           .hasHalfAddress = op.hasHalfAddress,
           .hasMipLevel = opcode == UavMipLoad || opcode == UavMipStore,
-          .isOrdered = op.isOrdered};
+          .isOrdered = op.isOrdered,
+          .storeArraySize = StoresChannels(opcode) ? kStoreArraySize : u8(0)};
 }
 
 SCIlSymbol* ViewSymbol(Context& context, const SCIlResourceOp& op) {
@@ -120,7 +133,7 @@ SCInst* NewAccess(Context& context, const SCIlResourceOp& op, IrOp opcode, const
   CheckHalves(context, op, checks);
   SCInst* const access = context.MarkIfPrecise(context.NewInst(opcode, dst, {first}));
   const bool returnsValue = access->Uav().returnsValue;
-  access->Uav() = DescribeAccess(context.inst.Op(), op);
+  access->Uav() = DescribeAccess(context.inst.Op(), opcode, op);
   access->Uav().returnsValue = returnsValue;
   if (op.isBound) {
     access->Set(InstFlag::DescriptorInOperand, op.hasOwnDescriptor);
@@ -212,29 +225,38 @@ void ComputeBufferAddress(Context& context, SCIlResourceOp& op) {
   address = AddBaseOffset(context, op, GuardBufferAddress(context, view, address));
 }
 
-void TranslateResourceLoad(Context& context, const SCIlResourceOp& op) {
+SCInst* TranslateResourceLoad(Context& context, const SCIlResourceOp& op) {
   const SCIlDest destination = DecodeDstOperand(context);
   const SCIlResourceOp scaled = WithUnitAddress(context, op);
   SCInst* const load = NewAccess(context, scaled, IrOp::UavLoad, destination, ViewSymbol(context, op), kChecksBoth);
   load->SetReturnsStatus(op.wantsStatus);
   context.Append(load);
   if (op.wantsStatus) ReadBackStatus(context, load);
+  return load;
 }
 
-void TranslateResourceStore(Context& context, const SCIlResourceOp& op) {
+SCInst* TranslateResourceStore(Context& context, const SCIlResourceOp& op, SCInst*& copy) {
   ChannelSet stored = WriteMaskOf(*context.inst.destination);
   for (const u32 channel : kAllChannels) {
     if (context.inst.sources[kData].AsSource().Selects(channel) == il::Select::Zero) stored.Clear(channel);
   }
+  SCIlSource data = op.sources[kData];
+  copy = nullptr;
+  if (!IsPlainTempRead(data, stored)) {
+    SCIlSymbol* const plain = context.NewTemp();
+    copy = context.Emit(IrOp::Mov, {plain, stored}, {data});
+    data = plain;
+  }
   // A store of no channel is still made: it writes nothing, and its view stays one that the program writes.
-  SCInst* const store = context.Append(NewWrite(context, op, IrOp::UavStore, op.sources[kData], stored, kChecksData));
+  SCInst* const store = context.Append(NewWrite(context, op, IrOp::UavStore, data, stored, kChecksData));
   // Nobody else sees a private view, so only its loads keep its stores alive.
   const bool isPrivate = op.description.storage == ResourceStorage::Scratch && !store->Uav().storesGivenChannels;
   if (isPrivate && !context.compiler.IsDebuggable()) context.unit.EraseInstFromSet(store);
+  return store;
 }
 
-void TranslateTypedStore(Context& context, const SCIlResourceOp& op) {
-  context.Append(NewWrite(context, op, IrOp::UavStore, op.sources[kData], kAllChannels, kChecksBoth));
+SCInst* TranslateTypedStore(Context& context, const SCIlResourceOp& op) {
+  return context.Append(NewWrite(context, op, IrOp::UavStore, op.sources[kData], kAllChannels, kChecksBoth));
 }
 
 // The data of a compare-and-exchange are the new value and, behind it, the one to compare with.

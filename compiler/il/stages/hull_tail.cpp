@@ -115,18 +115,17 @@ void SetupPatchConstantPhase(Context& context) {
   if (stage.tessFactorAddress) return;
   if (context.Stage() != SCStage::Hull) context.FailUnsupported();
 
+  stage.culledFactors = context.Compute(IrOp::Mov, kChannelsX, {IntLiteral(0)});
+  stage.tessFactorSum = context.Compute(IrOp::Mov, kChannelsX, {FloatLiteral(0)});
   const TessRingMode mode = context.TargetFor("no ring of tessellation factors on these chips").GetTessRingMode();
+  stage.marksCulledPatches = context.Has(Option::NullWaveWorkaround);
+  stage.sumsFactors = mode == TessRingMode::Dynamic;
   const auto [outer, inner] = CountFactors(context);
   const u32 controlWordBytes = mode == TessRingMode::Lds ? 0 : sizeof(u32);
   stage.tessFactorAddress =
       context.Compute(IrOp::IMad24, kChannelsX,
                       {PatchIndex(context), IntLiteral((outer + inner) * sizeof(u32)), IntLiteral(controlWordBytes)});
-  if (context.Has(Option::NullWaveWorkaround)) {
-    stage.culledFactors = context.Compute(IrOp::Mov, kChannelsX, {IntLiteral(0)});
-  }
-  if (mode != TessRingMode::Dynamic) return;
-  stage.tessFactorSum = context.Compute(IrOp::Mov, kChannelsX, {FloatLiteral(0)});
-  ClearCounter(context);
+  if (stage.sumsFactors) ClearCounter(context);
 }
 
 // Outputs that go straight to the ring are read back from there, so the barrier then orders that too.
@@ -151,15 +150,15 @@ void BuildHullShaderTail(Context& context) {
   if (!stage.patchConstantsAddress) return;
 
   context.NewSimpleBlock();
-  if (stage.culledFactors) MarkCulledPatch(context);
-  if (stage.tessFactorSum) {
+  if (stage.marksCulledPatches) MarkCulledPatch(context);
+  if (stage.sumsFactors) {
     ChoosePlaceOfPatches(context);
   } else if (mode != TessRingMode::Lds) {
     SendPatchesToRing(context);
   }
 
   const SCSymbolBuilder exit = SCSymbolBuilder::AtEnd(context.unit.Exit());
-  if (mode != TessRingMode::Offchip || stage.culledFactors) exit.EmitFence(RegType::Lds);
+  if (mode != TessRingMode::Offchip || stage.marksCulledPatches) exit.EmitFence(RegType::Lds);
   if (mode != TessRingMode::Lds) exit.EmitFence(RegType::Global);
 }
 

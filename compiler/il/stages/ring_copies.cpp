@@ -70,7 +70,7 @@ void CopySpan(Context& context, const SCIlSource& first, const SCIlSource& end, 
 SCIlSource CountPatches(Context& context) {
   SCIlSymbol* const lds = context.Symbol(RegType::Lds);
   const SCIlSource counter = CounterAddress(context);
-  if (context.stage.tessFactorSum) InsertBarrierBlock(context);
+  if (context.stage.sumsFactors) InsertBarrierBlock(context);
   context.Emit(IrOp::LdsWrite, lds, {counter, IntLiteral(0)});
   InsertBarrierBlock(context);
   context.Emit(IrOp::LdsAtomicI32, lds, {counter, PatchIndex(context)})->Memory().atomicOp = AtomicOp::Max;
@@ -160,7 +160,7 @@ void CopyInputPatch(Context& context) {
 
 void CopyOutputsToRing(Context& context) {
   const bool passesThrough = context.unit.tessellation.passesControlPointsThrough;
-  const bool isDynamic = context.stage.tessFactorSum != nullptr;
+  const bool isDynamic = context.stage.sumsFactors;
   const bool outputsAreInRing = !isDynamic && !context.Has(Option::HullCopyAllAtEnd);
   if (outputsAreInRing && !passesThrough) return;
 

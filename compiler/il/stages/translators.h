@@ -31,9 +31,13 @@ struct SCIlStageState {
   SCIlSymbol* controlPointsAddress = nullptr;  // Of this patch; null while control points are passed through.
   SCIlSymbol* patchConstantsAddress = nullptr;
   SCIlSymbol* tessFactorAddress = nullptr;  // In the buffer of the factors.
-  SCIlSymbol* tessFactorSum = nullptr;      // Only with TessRingMode::Dynamic.
-  SCIlSymbol* culledFactors = nullptr;  // Only with NullWaveWorkaround: a bit for each register that culls the patch.
-  i32 highestOutputRegister = -1;       // The most there is, after an indexed write.
+  // Both start at 0 in the first phase; only TessRingMode::Dynamic sums the factors, and only NullWaveWorkaround
+  // keeps a bit for each register that culls the patch.
+  SCIlSymbol* tessFactorSum = nullptr;
+  SCIlSymbol* culledFactors = nullptr;
+  bool sumsFactors = false;
+  bool marksCulledPatches = false;
+  i32 highestOutputRegister = -1;  // The most there is, after an indexed write.
   // Moves whose literal becomes the offset, among the patch constants, of what would be factor 0.
   SCArenaVector<SCInst*> patchConstOffsetUsers;
   SCArenaVector<SCInst*> innerPatchConstUsers;

@@ -35,7 +35,9 @@ void BeginPatchConstantPhase(Context& context, HullPhase phase) {
   // Where one thread is enough, any others that the hardware starts do the same work.
   const SCIlSource thread(context.Symbol(RegType::ControlPointId), kXXXX);
   context.Emit(IrOp::Mov, instance, {rounds.threads == 1 ? IntLiteral(0) : thread});
-  if (rounds.Count() > 1) context.OpenLoop(SCLoopHeaderBlock::NewRepeat(context.unit, nullptr, rounds.Count()));
+  if (rounds.Count() > 1) {
+    context.OpenLoop(SCLoopHeaderBlock::NewRepeat(context.unit, context.InnermostLoop(), rounds.Count()));
+  }
   if (rounds.LeavesThreadsIdle())
     context.OpenIf(context.NewCompare(Relation::Lt, instance, IntLiteral(rounds.instances)));
   stage.threadsPerRound = rounds.threads;

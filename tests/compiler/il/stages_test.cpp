@@ -1225,6 +1225,46 @@ TEST(Stages, AForkPhaseStepsItsInstancesInsideTheGuardOfItsRound) {
   EXPECT_LT(place(step), place(guard->elseBlock)) << PrintUnit(compiler->Unit());
 }
 
+// The first patch-constant phase starts the patch's culling bits and its sum of factors at zero before it finds where
+// its factors go, whether or not the ring mode and the options read them.
+TEST(Stages, TheFirstPhaseStartsItsCullingBitsAndItsSumOfFactorsAtZero) {
+  const IlWords output = IlOperand(il::RegType::Output, 1, IlDst(0)[1]);
+  IlBuilder program(il::ShaderType::Hull);
+  program.Add(Op::DclInputControlPoints, {{3}}).Add(Op::DclOutputControlPoints, {{2}});
+  program.Add(Op::HsControlPointPhase).Add(Op::DclOutput, {output}, u32(il::Usage::Generic));
+  program.Add(Op::Mov, {output, IlSrc(1)}).Add(Op::EndPhase);
+  program.Add(Op::HsForkPhase, {}, 1).Add(Op::Nop).Add(Op::EndPhase);
+  program.Add(Op::HsJoinPhase, {}, 1).Add(Op::Nop).Add(Op::EndPhase);
+  const IlWords words = program.Finish();
+  for (const SCChipFlag mode : {SCChipFlag::OffchipTessellation, SCChipFlag::DynamicOffchipTessellation}) {
+    for (const bool culls : {false, true}) {
+      TestCompiler compiler(14, SCStage::Hull);
+      compiler.chip.flags.Set(mode);
+      if (culls) compiler.Enable(Option::NullWaveWorkaround);
+      ASSERT_EQ(compiler.RunThrough(words, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+      std::vector<const SCInst*> insts;
+      for (const SCBlock* const block : compiler->Unit().Blocks()) {
+        for (const SCInst* const inst : block->Insts()) insts.push_back(inst);
+      }
+      const auto startsAtZero = [](const SCInst* inst) {
+        const SCIlSymbol* const value = inst->Is(IrOp::Mov) ? inst->GetOperandSymbol(1) : nullptr;
+        const SCInst* const literal = value ? value->GetFirstDef() : nullptr;
+        return inst->WrittenChannels() == kChannelsX && literal && literal->IsLiteral() &&
+               (literal->Literal().components[kX] == IntLiteral(0) ||
+                literal->Literal().components[kX] == FloatLiteral(0));
+      };
+      // The address of the patch's factors is the multiply-add of literals.
+      u32 starts = 0;
+      for (u32 i = 2; i < insts.size(); ++i) {
+        const SCIlSymbol* const first = insts[i]->Is(IrOp::IMad24) ? insts[i]->GetOperandSymbol(2) : nullptr;
+        const bool isFactorAddress = first && first->GetFirstDef() && first->GetFirstDef()->IsLiteral();
+        if (isFactorAddress && startsAtZero(insts[i - 1]) && startsAtZero(insts[i - 2])) ++starts;
+      }
+      EXPECT_EQ(starts, 1u) << ToUnderlying(mode) << " " << culls << "\n" << PrintUnit(compiler->Unit());
+    }
+  }
+}
+
 TEST(Stages, AHullShadersTailRunsPastAnEarlyReturn) {
   const IlWords output = IlOperand(il::RegType::Output, 1, IlDst(0)[1]);
   IlBuilder program(il::ShaderType::Hull);

@@ -110,7 +110,7 @@ void StoreTessFactor(Context& context, const SCIlSource& factor, const SCIlSourc
   context.EmitAfter(IrOp::IAdd, {addressAndFactor, kChannelsX}, {place, {stage.tessFactorAddress, kXXXX}});
   context.EmitAfter(IrOp::Mov, {addressAndFactor, ChannelMask::Of(kY)}, {factor});
   context.EmitAfter(IrOp::TessFactorWrite, context.Symbol(RegType::TessFactorBuffer), {addressAndFactor});
-  if (stage.tessFactorSum) {
+  if (stage.sumsFactors) {
     context.EmitAfter(IrOp::FAdd, {stage.tessFactorSum, kChannelsX}, {factor, {stage.tessFactorSum, kXXXX}});
   }
 }
@@ -123,7 +123,7 @@ void StoreIfTessFactor(Context& context, u32 number, const SCIlSource& offset, c
   const TessellationState& tessellation = context.unit.tessellation;
   if (isAmong(tessellation.outerFactors)) {
     SCIlSource factor = value.Channel(u32(tessellation.outerFactors.channel));
-    if (context.stage.culledFactors) factor = KeepPatchAlive(context, factor, number);
+    if (context.stage.marksCulledPatches) factor = KeepPatchAlive(context, factor, number);
     StoreTessFactor(context, factor, offset, context.stage.patchConstOffsetUsers);
   } else if (isAmong(tessellation.innerFactors)) {
     const SCIlSource factor = value.Channel(u32(tessellation.innerFactors.channel));

@@ -6,23 +6,37 @@ namespace {
 
 namespace query = il::query;
 
-// The id of a queried resource or view. An operand of another class has no binding, and is named by its register.
+// Without bindings to name, a resource or view that an index chooses is named by the computed register itself.
+bool IsComputed(const DxbcConversionContext& context, const DxbcOperand& resource) {
+  return !context.AllowsExtendedShaderModel() && resource.RegisterClass() && resource.index[0].relative;
+}
+
+// The id of a queried resource or view. An operand of another class has no binding, and is named by its register; a
+// computed one has no id.
 u32 QueriedId(DxbcConversionContext& context, const DxbcOperand& resource) {
+  if (IsComputed(context, resource)) return 0;
   return resource.RegisterClass() ? GetBindingId(context, resource) : resource.Register();
 }
 
-// The instruction token and the flags of a question about the size of a resource or view.
+// The instruction token and the flags of a question about the size of a resource or view. A computed resource is
+// passed as bound.
 IlInst StartSizeQuery(DxbcConversionContext& context, const DxbcInst& inst, IlOp opcode, const DxbcOperand& resource,
                       bool marksBound) {
   IlInst record(opcode);
   record.Precise(inst.PreciseIn(kMaskAll));
-  record.Control(query::kResource(QueriedId(context, resource)) | query::kBound(marksBound));
+  record.Control(query::kResource(QueriedId(context, resource)) |
+                 query::kBound(marksBound || IsComputed(context, resource)));
   record.Flags(query::kIsUav(resource.type == OperandType::Uav) | query::kNonUniform(resource.nonUniform));
   return record;
 }
 
-// The index fills the places of both resource and sampler.
+// The index fills the places of both resource and sampler. A computed resource passes its register and an element of
+// 0.
 void AddResourceSources(DxbcConversionContext& context, IlInst& record, const DxbcOperand& resource) {
+  if (IsComputed(context, resource)) {
+    record.Src(MaterializeIndex(context, resource.index[0])).Src(context.DefineLiteral({}));
+    return;
+  }
   const IlSrcOperand index = MakeElementIndexOperand(context, resource);
   record.Src(index).Src(index);
 }
@@ -49,12 +63,15 @@ void EmitResInfo(DxbcConversionContext& context, const DxbcInst& inst) {
   const bool bound = context.AllowsExtendedShaderModel();
   const IlDstOperand destination = TranslateDstOperand(context, inst[0]);
   const IlSrcOperand mip = TranslateSrcOperand(context, inst[1]);
-  const il::Dimension declared = DeclaredDimension(context, resource);
+  // A computed resource takes the dimension that the instruction gives.
+  const bool computed = IsComputed(context, resource);
+  const il::Dimension declared =
+      computed ? context.DimensionCode(inst.dimension) : DeclaredDimension(context, resource);
   const IlRegister size = context.NewTemp();
 
   // The bound form names the resource's dimension; one of no known dimension is named by its number alone, as the
-  // reader takes the resource sources only with the bound bit.
-  const bool named = bound && declared != il::Dimension::Undefined;
+  // reader takes the resource sources only with the bound bit. A computed resource has only the sources to name it.
+  const bool named = computed || (bound && declared != il::Dimension::Undefined);
   IlInst record = StartSizeQuery(context, inst, IlOp::ResInfo, resource, named);
   record.Control(query::kUnsignedSize(result == dxbc::ResInfoResult::Uint));
   if (named) record.Word(ToUnderlying(declared));
@@ -75,7 +92,7 @@ void EmitResInfo(DxbcConversionContext& context, const DxbcInst& inst) {
 void EmitBufInfo(DxbcConversionContext& context, const DxbcInst& inst) {
   IlInst record = StartSizeQuery(context, inst, IlOp::BufInfo, inst[1], context.AllowsExtendedShaderModel());
   record.Control(query::kUnsignedSize(true)).Dst(TranslateDstOperand(context, inst[0]));
-  if (context.AllowsExtendedShaderModel()) AddResourceSources(context, record, inst[1]);
+  if (context.AllowsExtendedShaderModel() || IsComputed(context, inst[1])) AddResourceSources(context, record, inst[1]);
   context.Write(record);
 }
 

@@ -3,6 +3,8 @@
 // An access takes one of four forms. Plain: resource and sampler are ids in the instruction token. Bound: the ids are
 // root-signature slots, and two more sources tell the registers within those ranges. Static: as bound, but the two
 // sources are registers set up beforehand. Dynamic: no ids, and the two sources are the computed register numbers.
+#include <optional>
+
 #include "common/one_of.h"
 #include "driver/shader/translator_b/emitters.h"
 
@@ -124,7 +126,10 @@ bool NamesDimensionOfInstruction(DxbcOp opcode) {
 
 TextureBinding Bind(DxbcConversionContext& context, const DxbcInst& inst, const TextureForm& form,
                     const DxbcOperand& resource, const DxbcOperand* sampler) {
-  if (resource.type != OperandType::Resource || (sampler && sampler->type != OperandType::Sampler)) {
+  // A gather also takes an immediate for its sampler: it names sampler 0 and picks no channel.
+  const bool immediateSampler = sampler && form.Has(kGather) && sampler->type == OperandType::Immediate32;
+  if (resource.type != OperandType::Resource ||
+      (sampler && sampler->type != OperandType::Sampler && !immediateSampler)) {
     context.RefuseFault("its resource or sampler operand is of another class");
   }
   const bool computedResource = resource.index[0].relative != nullptr;
@@ -153,7 +158,7 @@ TextureBinding Bind(DxbcConversionContext& context, const DxbcInst& inst, const 
   } else if (sampler || !computedResource || form.Has(kSampleIndex)) {
     binding.resourceId = GetBindingId(context, resource);
   }
-  if (sampler) binding.samplerId = GetBindingId(context, *sampler);
+  if (sampler) binding.samplerId = immediateSampler ? sampler->Register() : GetBindingId(context, *sampler);
   if (staticSampler) {
     binding.flags = texture::kStaticSampler(true);
     binding.resource = EmitStaticSamplerResource(context, resource, binding.resourceId);
@@ -196,7 +201,8 @@ void AddControls(IlInst& record, const DxbcInst& inst, const TextureForm& form, 
                  texture::kBound(!binding.plain) | texture::kHasOffsets(offsets != 0));
   record.Flags(binding.flags | texture::kWantsStatus(operands.status != nullptr) |
                texture::kLodClampInW(operands.clamp != nullptr) | texture::kHasSamplerNumber(longSamplerId));
-  if (form.Has(kGather)) record.Flags(texture::kGatherChannel(operands.sampler->swizzle[0]));
+  if (form.Has(kGather) && operands.sampler->type != OperandType::Immediate32)
+    record.Flags(texture::kGatherChannel(operands.sampler->swizzle[0]));
   if (!binding.plain) record.Word(ToUnderlying(binding.dimension));
   if (offsets != 0) record.Word(offsets);
   if (longSamplerId) record.Word(binding.samplerId);
@@ -212,6 +218,9 @@ void EmitTextureAccess(DxbcConversionContext& context, const DxbcInst& inst) {
   const TextureForm& form = *std::ranges::find(kForms, inst.opcode, &TextureForm::dxbc);
   const TextureOperands operands = SortOperands(inst, form);
   const IlDstOperand destination = TranslateDstOperand(context, inst[0]);
+  // The status is translated with the destination: what its index needs comes before the access.
+  const std::optional<IlDstOperand> status =
+      operands.status ? std::optional(TranslateDstOperand(context, *operands.status)) : std::nullopt;
   const bool hasSampleIndex = form.Has(kSampleIndex);
   const IlSrcOperand address = TranslateAddress(context, inst, *operands.address,
                                                 hasSampleIndex ? &operands.values[0] : operands.clamp, hasSampleIndex);
@@ -238,7 +247,7 @@ void EmitTextureAccess(DxbcConversionContext& context, const DxbcInst& inst) {
   if (!binding.plain) record.Src(binding.resource).Src(binding.sampler);
   context.Write(record);
 
-  if (operands.status) EmitAccessStatus(context, inst, *operands.status);
+  if (status) context.Write(IlOp::AccessStatus, *status, {}, inst.preciseMask);
   if (direct) return;
   context.Write(IlOp::Mov, destination, {IlSrcOperand(texels.reg).Swizzled(operands.resource->swizzle)},
                 inst.preciseMask);

@@ -338,6 +338,40 @@ End
 )");
 }
 
+// The status of a gather is translated with its destination, so what its index needs comes before the gather. A
+// gather whose sampler is an immediate names sampler 0 and picks no channel.
+TEST(Translator, GathersTranslateTheirStatusFirstAndTakeAnImmediateSampler) {
+  DxbcBuilder program = DeclaredProgram(ProgramType::Pixel);
+  const DxbcArg texture = program.Bind(DclResource, OperandType::Resource, 0, kFloatTexture).Swizzle("xyzw");
+  const DxbcArg sampler = program.Bind(DclSampler, OperandType::Sampler, 0, {});
+  program.Add(DclIndexableTemp, {}, {.trailing = {0, 4, 4}});
+  const DxbcArg status = DxbcArg(OperandType::IndexableTemp, {0, {Src(2, "y"), 1}}).Mask("x");
+  program.Add(Gather4CS, {Dst(0), status, Src(1), texture, sampler.Swizzle("y"), Src(2, "x")});
+  program.Add(Gather4C, {Dst(0), Src(1), texture, ImmediateArg({3}), Src(2, "x")});
+  EXPECT_EQ(Listing(program), R"(pixel shader
+DclResource(0x203) 0xb6d00000
+DclIndexableTemp x0[4]
+DclLiteral l0, 0x1, 0x0, 0x0, 0x0
+IAdd r4096.x___, r2.yyyy, l0
+DclLiteral l1, 0x3, 0x0, 0x0, 0x0
+UMin r4097.x___, r4096.xxxx, l1
+DclLiteral l2, 0x0, 0x0, 0x0, 0x0
+DclLiteral l3, 0x0, 0x0, 0x0, 0x0
+Gather4C(0x9303){0x21, 0x2} r4098, r1.xyzw, r2.xxxx, l2, l3
+AccessStatus x0[r4097.xxxx].x___
+Mov r0, r4098.xyzw
+DclLiteral l4, 0x0, 0x0, 0x0, 0x0
+DclLiteral l5, 0x0, 0x0, 0x0, 0x0
+Gather4C(0x1003){0x2} r4099, r1.xyzw, r2.xxxx, l4, l5
+Mov r0, r4099.xyzw
+End
+)");
+  ModelInput plain(program, false);
+  EXPECT_THAT(Listing(plain.input),
+              HasSubstr("Gather4C(0x8000){0x21} r4098, r1.xyzw, r2.xxxx\nAccessStatus x0[r4097.xxxx].x___\n"
+                        "Mov r0, r4098.xyzw\nGather4C r4099, r1.xyzw, r2.xxxx\n"));
+}
+
 // Through a static sampler the resource is set up first, by its register and the element within its range, which a
 // model 5.1 program gives in its second index.
 TEST(Translator, AStaticSamplersResourceIsSetUpFromItsElement) {
@@ -371,6 +405,23 @@ TEST(Translator, AStaticSamplersResourceIsSetUpFromItsElement) {
     fixed.samplerWords = {1, 2, 3, 4};
     EXPECT_THAT(Listing(model.input), HasSubstr(each.setUp));
   }
+}
+
+// A static sampler is named by its register alone: without the extended model one that an index chooses cannot be
+// told, and taking the register's own part would read another sampler than the program asks for.
+TEST(Translator, RefusesAStaticSamplerChosenByAnIndexWithoutTheExtendedModel) {
+  DxbcBuilder program = DeclaredProgram(ProgramType::Pixel);
+  const DxbcArg texture = program.Bind(DclResource, OperandType::Resource, 0, kFloatTexture);
+  program.Bind(DclSampler, OperandType::Sampler, 0, {});
+  const DxbcArg samplers = DxbcArg(OperandType::Sampler, {{Src(3, "x"), 0}}).Swizzle("x");
+  program.Add(Gather4C, {Dst(0), Src(1), texture.Swizzle("xyzw"), samplers, Src(2, "x")});
+  ModelInput model(program, false);
+  RegisterRangeRecord& fixed = model.bindings.rootSignature.Table(ddi::DescriptorRangeType::Sampler).records[0];
+  fixed.flags.Set(RangeFlag::StaticSampler);
+  TranslatedIl il;
+  const TranslateResult result = TranslateDxbcToIl(model.input, il);
+  EXPECT_EQ(result, TranslateResult::Untranslatable);
+  EXPECT_THAT(Describe(result, il), HasSubstr("a computed register of a binding, which model 5.0 does not have"));
 }
 
 // Without the extended model a resource chosen by a computed register is set up for a static sampler by its register
@@ -986,6 +1037,37 @@ IAdd r4101.x___, r2.xxxx, l4
 DclLiteral l5, 0x0, 0x0, 0x0, 0x0
 SamplePos(0x400){0x4} r4100, r1.xxxx, r4101.xxxx, l5
 Mov r0, r4100.xyzw
+End
+)");
+}
+
+// Without the extended model the size of a resource or view that an index chooses is asked of the computed register,
+// with the dimension that the instruction gives.
+TEST(Translator, QueriesTheSizeOfAnIndexedResourceWithoutTheExtendedModel) {
+  using namespace dxbc::extended_opcode;
+  DxbcBuilder program = DeclaredProgram(ProgramType::Compute);
+  const DxbcArg textures = DxbcArg(OperandType::Resource, {{Src(2, "x"), 1}}).Swizzle("xyzw");
+  const DxbcArg views = DxbcArg(OperandType::Uav, {{Src(2, "y"), 0}}).Swizzle("xyzw");
+  const DxbcBuilder::Extras array{.controls = token::kQueryResult(u32(dxbc::ResInfoResult::RcpFloat)),
+                                  .extended = kResourceDimension | kDimension(dxbc::Dimension::Texture2DArray)};
+  program.Add(ResInfo, {Dst(0), ImmediateArg({0}), textures}, array);
+  program.Add(BufInfo, {Dst(1, "x"), views});
+  const InventedBindings bindings(program.Words());
+  TranslatorInput input = bindings.InputFor(program.Words());
+  input.options = {};
+  EXPECT_EQ(Listing(input), R"(compute shader
+DclThreadGroup(0x3) 0x1, 0x1, 0x1
+DclLiteral l0, 0x0, 0x0, 0x0, 0x0
+DclLiteral l1, 0x1, 0x0, 0x0, 0x0
+IAdd r4097.x___, r2.xxxx, l1
+DclLiteral l2, 0x0, 0x0, 0x0, 0x0
+ResInfo(0x1000){0x9} r4096, l0, r4097.xxxx, l2
+Rcp r4096._y__, r4096
+Rcp r4096.x___, r4096
+Mov r0, r4096.xyzw
+Mov r4098.x___, r2.yyyy
+DclLiteral l3, 0x0, 0x0, 0x0, 0x0
+BufInfo(0x9100){0x10} r1.x___, r4098.xxxx, l3
 End
 )");
 }

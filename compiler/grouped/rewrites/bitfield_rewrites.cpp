@@ -34,7 +34,8 @@ struct ExtractFields {
   ConstantVector widths;
 };
 
-// The new offsets o + s and the widths, or nothing when a field would reach past bit 31.
+// The new offsets o + s and the widths, or nothing when a field would reach past bit 31. A position whose selector
+// is the constant 0 or 1 reads no channel of the shift and keeps its offset.
 std::optional<ExtractFields> ShiftedFields(const SCInst* inst, const ConstantVector& shifts,
                                            const std::array<u32, kNumChannels>& shiftChannel) {
   const std::optional<ConstantVector> offsets = LiteralAmounts(inst, 2);
@@ -46,7 +47,8 @@ std::optional<ExtractFields> ShiftedFields(const SCInst* inst, const ConstantVec
     fields.widths.Set(channel, 0);
   }
   for (const u32 channel : inst->WrittenChannels()) {
-    const u32 s = shifts.values[shiftChannel[channel]] & kAmountMask;
+    const u32 selector = shiftChannel[channel];
+    const u32 s = selector < kNumChannels ? shifts.values[selector] & kAmountMask : 0;
     const u32 o = offsets->values[channel] & kAmountMask;
     const u32 w = widths->values[channel] & kAmountMask;
     if (s + o + w > kBitsPerWord) return std::nullopt;

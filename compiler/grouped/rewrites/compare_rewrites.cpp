@@ -320,10 +320,10 @@ bool ReadsZeroBits(const SCInst* inst, u32 k) {
 }
 
 // (x + y) op 0 -> x op -y. A scaled or clamped sum is not the sum of its sources. The integer test compares bits,
-// and +0 + +0 has the bits of 0 where +0 and -(+0) differ; inf + -inf is a NaN, which fails >= and passes !=, where
-// inf >= inf holds and inf != inf fails, so only > is exact.
-bool FoldAddIntoCompareWithZero(const SCCompiler& compiler, SCInst* inst) {
-  if (inst->Is(IrOp::KillZero) || (!inst->Is(IrOp::FKillGt) && !AllowsFloatRefactoring(compiler, inst))) return false;
+// and +0 + +0 has the bits of 0 where +0 and -(+0) differ. For the float tests the sign of the sum is that of x + y
+// whenever it is a number; only opposite infinities, whose sum is a NaN, compare otherwise.
+bool FoldAddIntoCompareWithZero(SCInst* inst) {
+  if (inst->Is(IrOp::KillZero)) return false;
   const u32 a = inst->GetSrcDef(1) && inst->GetSrcDef(1)->Is(IrOp::FAdd)   ? 1
                 : inst->GetSrcDef(2) && inst->GetSrcDef(2)->Is(IrOp::FAdd) ? 2
                                                                            : 0;
@@ -511,7 +511,7 @@ Flags<AtUseResult> SelectSimplifyAtUse(const AtUseSite& site) {
 Flags<AtUseResult> PredicateSimplifyAtUse(const AtUseSite& site) {
   if (!Has(site.compiler, Option::FoldAddIntoCompare)) return kNoChange;
   if (site.inst->Is(IrOp::KillNonZero)) return RunAgainIf(MaskCompareToPredicate(site.inst));
-  return RunAgainIf(FoldAddIntoCompareWithZero(site.compiler, site.inst));
+  return RunAgainIf(FoldAddIntoCompareWithZero(site.inst));
 }
 
 Flags<AtUseResult> MaskEqualSimplifyAtUse(const AtUseSite& site) {

@@ -62,10 +62,9 @@ bool MulOfAddOneToMad(SCInst* inst) {
 
 }  // namespace
 
-// s * dot(v, 1) -> dot(v, s): s * (v.x + v.y + v.z) rounds once more than, and otherwise than, the dot product of the
-// products, so only where floats may be regrouped.
-bool FoldScalarIntoUnitDot(const SCCompiler& compiler, SCInst* inst) {
-  if (inst->HasExtraState() || !AllowsFloatRefactoring(compiler, inst)) return false;
+// s * dot(v, 1) -> dot(v, s), which rounds the products where the product of the sum rounded once.
+bool FoldScalarIntoUnitDot(SCInst* inst) {
+  if (inst->HasExtraState()) return false;
   for (const u32 k : {1u, 2u}) {
     SCInst* const dot = inst->GetSrcDef(k);
     const u32 o = 3 - k;
@@ -129,8 +128,7 @@ bool MadPowerOfTwoToAdd(SCInst* inst) {
 }  // namespace
 
 // (p + q) * 0.5 +- p = 0.5 * (+-p +- q), but for the rounding, and for infinities: (inf + q) * 0.5 - inf is NaN.
-bool MadOfHalfSumToAdd(SCCompiler& compiler, SCInst* inst) {
-  if (!AllowsFloatRefactoring(compiler, inst)) return false;
+bool MadOfHalfSumToAdd(SCInst* inst) {
   u32 i = 0;
   for (const u32 candidate : {1u, 2u}) {
     const SCInst* const sum = inst->GetSrcDef(candidate);
@@ -319,15 +317,11 @@ bool IsFreeExp2(const SCInst* inst) {
 
 }  // namespace
 
-// exp2(a) * exp2(b) -> exp2(a + b)
-bool MulOfExp2ToExp2OfAdd(const SCCompiler& compiler, SCInst* inst) {
-  if (!AllowsFloatRefactoring(compiler, inst)) return false;
+// exp2(a) * exp2(b) -> exp2(a + b), which rounds the sum where the product was rounded.
+bool MulOfExp2ToExp2OfAdd(SCInst* inst) {
   SCInst* const e1 = inst->GetSrcDef(1);
   SCInst* const e2 = inst->GetSrcDef(2);
-  if (!IsFreeExp2(e1) || !IsFreeExp2(e2) || e1 == e2 || !AllowsFloatRefactoring(compiler, e1) ||
-      !AllowsFloatRefactoring(compiler, e2)) {
-    return false;
-  }
+  if (!IsFreeExp2(e1) || !IsFreeExp2(e2) || e1 == e2) return false;
   SCShaderUnit& unit = inst->Unit();
   const ChannelMask onlyW = ChannelMask(ChannelSet::Of(kW));
   SCInst* const sum = SCCreateInst(unit, IrOp::FAdd);
@@ -359,7 +353,7 @@ Flags<AtUseResult> FloatMulSimplifyAtUse(const AtUseSite& site) {
   SCCompiler& compiler = site.compiler;
   SCInst* const inst = site.inst;
   if (!Has(compiler, Option::FloatAlgebra) || IsExempt(inst)) return kNoChange;
-  if (AllowsFloatRefactoring(compiler, inst) && site.srcIndex <= inst->numSrcs) {
+  if (ZeroRuleGateOpen(compiler, inst) && site.srcIndex <= inst->numSrcs) {
     if ((!site.user || !site.user->Is(IrOp::FMulLegacy, IrOp::FMadLegacy)) &&
         ReassociateChain(site, FoldAllLiteralSources)) {
       return kNoChange;
@@ -372,8 +366,8 @@ Flags<AtUseResult> FloatMulSimplifyAtUse(const AtUseSite& site) {
   if (!compiler.RequiresExactFloat() && Has(compiler, Option::DistributeMultiplies) && MulOfAddOneToMad(inst)) {
     return kRunAgain;
   }
-  if (Has(compiler, Option::FoldScalarIntoDot) && FoldScalarIntoUnitDot(compiler, inst)) return kRunAgain;
-  if (Has(compiler, Option::MulOfExp2) && MulOfExp2ToExp2OfAdd(compiler, inst)) return kRunAgain;
+  if (Has(compiler, Option::FoldScalarIntoDot) && FoldScalarIntoUnitDot(inst)) return kRunAgain;
+  if (Has(compiler, Option::MulOfExp2) && MulOfExp2ToExp2OfAdd(inst)) return kRunAgain;
   return kNoChange;
 }
 
@@ -381,7 +375,7 @@ Flags<AtUseResult> FloatMadSimplifyAtUse(const AtUseSite& site) {
   SCCompiler& compiler = site.compiler;
   SCInst* const inst = site.inst;
   if (!Has(compiler, Option::FloatAlgebra) || IsExempt(inst)) return kNoChange;
-  if (AllowsFloatRefactoring(compiler, inst) && site.srcIndex <= inst->numSrcs) {
+  if (ZeroRuleGateOpen(compiler, inst) && site.srcIndex <= inst->numSrcs) {
     if (MadPowerOfTwoToAdd(inst)) return kChangedRunAgain;
     if (!ReadsAnyLiteral(inst, 2) && ReassociateMadAsMul(site)) return kRunAgain;
     for (const u32 k : {1u, 2u}) {
@@ -389,7 +383,7 @@ Flags<AtUseResult> FloatMadSimplifyAtUse(const AtUseSite& site) {
       if (def && def->Is(IrOp::FMulLegacy)) RegroupUniformOperands(compiler, inst, k, true, false);
     }
   }
-  if (MadOfHalfSumToAdd(compiler, inst) || MadByOneToAdd(inst)) return kRunAgain;
+  if (MadOfHalfSumToAdd(inst) || MadByOneToAdd(inst)) return kRunAgain;
   if (Has(compiler, Option::FormDotProducts) && (MadOfMulToDp2Add(inst) || MadOfDp2AddToDp3(inst))) return kRunAgain;
   return kNoChange;
 }

@@ -22,20 +22,18 @@ Flags<AtUseResult> FloatAddSimplifyAtUse(const AtUseSite& site);
 bool RegroupUniformOperands(SCCompiler& compiler, SCInst* inst, u32 k, bool allowAbs, bool pushNeg);
 
 Flags<AtUseResult> FloatMulSimplifyAtUse(const AtUseSite& site);
-// s * dot(v, 1) -> dot(v, s) for a single-channel s; the instruction becomes the dot product. False where floats must
-// stay exact.
-bool FoldScalarIntoUnitDot(const SCCompiler& compiler, SCInst* inst);
+// s * dot(v, 1) -> dot(v, s) for a single-channel s; the instruction becomes the dot product.
+bool FoldScalarIntoUnitDot(SCInst* inst);
 // (a + b) + c, three channels of one value, as dot3(y.abc, (1, 1, 1)), the instruction becoming the dot product.
 bool ChannelSumAsDot3(SCCompiler& compiler, SCInst* inst);
 // a + dot3(b, c), both read through one channel: the instruction becomes the dot product plus an addend.
 bool FuseDot3Add(SCCompiler& compiler, SCInst* inst);
 
-// exp2(a) * exp2(b) -> exp2(a + b); false where floats must stay exact, since the sum rounds where the product did.
-bool MulOfExp2ToExp2OfAdd(const SCCompiler& compiler, SCInst* inst);
+// exp2(a) * exp2(b) -> exp2(a + b).
+bool MulOfExp2ToExp2OfAdd(SCInst* inst);
 Flags<AtUseResult> FloatMadSimplifyAtUse(const AtUseSite& site);
-// (p + q) * 0.5 +- p -> 0.5 * (+-p +- q), the multiply-add becoming the halved addition; false where floats must stay
-// exact.
-bool MadOfHalfSumToAdd(SCCompiler& compiler, SCInst* inst);
+// (p + q) * 0.5 +- p -> 0.5 * (+-p +- q), the multiply-add becoming the halved addition.
+bool MadOfHalfSumToAdd(SCInst* inst);
 // a*b + c*d in one channel, the two pairs of values the same, directly or crosswise: dp2add of the pairs and 0.0. And
 // a*b + dp2add(c, d, 0) likewise: dp3 of the three pairs. The multiply-add becomes the dot product.
 bool MadOfMulToDp2Add(SCInst* inst);

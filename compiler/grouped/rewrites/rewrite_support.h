@@ -34,6 +34,11 @@ inline bool HasNoExtraState(const SCInst* inst) { return !inst->HasExtraState();
 inline bool AllowsFloatRefactoring(const SCCompiler& compiler, const SCInst* inst) {
   return !inst->Has(InstFlag::Precise) && !compiler.RequiresExactFloat();
 }
+// The regrouping of float chains and the rules that drop the multiply's zero rule: open under non-IEEE math even for
+// a precise instruction, else where floats may be refactored.
+inline bool ZeroRuleGateOpen(const SCCompiler& compiler, const SCInst* inst) {
+  return compiler.IsOptionEnabled(Option::NonIeeeMath) || AllowsFloatRefactoring(compiler, inst);
+}
 
 // An indexed register past the start of its range: the access carries a base that a value of its own does not.
 bool WritesIndexedPastItsBase(const SCInst* inst);

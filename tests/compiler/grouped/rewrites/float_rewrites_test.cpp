@@ -343,6 +343,13 @@ TEST_F(FloatRewriteTest, ExpandsACompareIntoASelectOnTheDifferenceWhereFloatsMay
   EXPECT_EQ(VerifyUnit(unit), "");
   EXPECT_EQ(Results(WholeFloat, 64), expected) << PrintUnit(unit);
   for (const SCInst* const compare : compares) EXPECT_TRUE(compare->Is(FSelectGe));
+
+  // The equal and greater-or-equal masks of bit patterns take one source: there is nothing to subtract.
+  for (const IrOp op : {FMaskEq, FMaskGe}) {
+    SCInst* const single = Add(op, {Input(0)});
+    ASSERT_EQ(compiler->Try([&] { EXPECT_FALSE(ExpandSetCompareToSelect(*compiler, single)); }), SCError::None);
+    EXPECT_TRUE(single->Is(op));
+  }
 }
 
 TEST_F(FloatRewriteTest, ComparesTheSummandsOfASumWithZero) {
@@ -370,36 +377,38 @@ TEST_F(FloatRewriteTest, ComparesTheSummandsOfASumWithZero) {
   EXPECT_EQ(predicate->GetSrcDef(1), x);
 }
 
-// Only x + y > 0 is x > -y whatever x and y are: inf + -inf is a NaN, which fails >= and passes !=, where inf >= inf
-// holds and inf != inf fails. A discard of a sum's bits that are zero tests +0 + +0, whose bits are 0, where +0 and
-// -(+0) differ. The kills have no evaluation here: the forms are checked.
-TEST_F(FloatRewriteTest, ComparesTheSummandsOfASumWithZeroOnlyWhereThatIsExact) {
+// x + y op 0 is x op -y for >, >= and !=, a zero on the left giving -x op y; only opposite infinities, whose sum is
+// a NaN, compare otherwise. A discard of a sum's bits that are zero tests +0 + +0, whose bits are 0, where +0 and
+// -(+0) differ, and -0.0 does not have the bits of 0. The kills have no evaluation here: the forms are checked.
+TEST_F(FloatRewriteTest, ComparesTheSummandsOfASumWithZeroButNotItsBits) {
   SCInst* const x = Input(0);
   SCInst* const y = Input(1);
   const auto killOfSum = [&](IrOp kill, LiteralComponent zero) {
     return Export(WithLiteral(Add(kill, {Add(FAdd, {x, y})}), 2, zero))->GetSrcDef(1);
   };
-  const auto simplify = [&](std::initializer_list<SCInst*> insts) {
-    ASSERT_EQ(compiler->Try([&] {
-      for (SCInst* const inst : insts) SimplifyUse(*compiler, inst, nullptr, 0);
-    }),
-              SCError::None);
-  };
   SCInst* const greater = killOfSum(FKillGt, FloatLiteral(0.0f));
   SCInst* const atLeast = killOfSum(FKillGe, FloatLiteral(0.0f));
   SCInst* const other = killOfSum(FKillNe, FloatLiteral(0.0f));
   SCInst* const bits = killOfSum(KillZero, IntLiteral(0));
-  simplify({greater, atLeast, other, bits});
-  EXPECT_EQ(greater->GetSrcDef(1), x);
-  for (const SCInst* const kill : {atLeast, other, bits}) EXPECT_TRUE(kill->GetSrcDef(1)->Is(FAdd)) << PrintUnit(unit);
-
-  compiler->Options().Set(Option::NonIeeeMath);
-  simplify({atLeast, other, bits});
-  for (const SCInst* const kill : {atLeast, other}) {
-    EXPECT_EQ(kill->GetSrcDef(1), x);
+  SCInst* const negativeZero = killOfSum(FKillGt, FloatLiteral(-0.0f));
+  SCInst* const zeroFirst =
+      Export(WithLiteral(Add(FKillGe, {nullptr, Add(FAdd, {x, y})}), 1, FloatLiteral(0.0f)))->GetSrcDef(1);
+  ASSERT_EQ(compiler->Try([&] {
+    for (SCInst* const inst : {greater, atLeast, other, bits, negativeZero, zeroFirst}) {
+      SimplifyUse(*compiler, inst, nullptr, 0);
+    }
+  }),
+            SCError::None);
+  for (const SCInst* const kill : {greater, atLeast, other}) {
+    EXPECT_EQ(kill->GetSrcDef(1), x) << PrintUnit(unit);
+    EXPECT_EQ(kill->GetSrcDef(2), y);
+    EXPECT_FALSE(kill->GetSrcNeg(1));
     EXPECT_TRUE(kill->GetSrcNeg(2));
   }
-  EXPECT_TRUE(bits->GetSrcDef(1)->Is(FAdd));
+  EXPECT_EQ(zeroFirst->GetSrcDef(1), x);
+  EXPECT_TRUE(zeroFirst->GetSrcNeg(1));
+  EXPECT_FALSE(zeroFirst->GetSrcNeg(2));
+  for (const SCInst* const kill : {bits, negativeZero}) EXPECT_TRUE(kill->GetSrcDef(1)->Is(FAdd)) << PrintUnit(unit);
 }
 
 TEST_F(FloatRewriteTest, TestsAMaskCompareAgainstZeroAsThePredicateUnlessTheMaskIsNegated) {

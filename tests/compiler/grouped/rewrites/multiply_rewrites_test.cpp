@@ -47,7 +47,7 @@ TEST_F(MultiplyRewriteTest, TurnsAMultiplyAddByOneIntoAnAddition) {
   EXPECT_EQ(unit.rewrites.Of(RewriteCount::MadToAdd), 1u);
 }
 
-TEST_F(MultiplyRewriteTest, HalvesADifferenceOnlyWhereFloatsMayBeRegrouped) {
+TEST_F(MultiplyRewriteTest, HalvesADifference) {
   SCInst* const x = Input(0);
   SCInst* const y = Input(1);
   // (x + y) * 0.5 - x = 0.5 * (y - x), but for infinities and rounding; (x + y) * 0.5 + x is not rewritten.
@@ -56,12 +56,15 @@ TEST_F(MultiplyRewriteTest, HalvesADifferenceOnlyWhereFloatsMayBeRegrouped) {
   SCInst* const kept = WithLiteral(Add(FMadLegacy, {Add(FAdd, {x, y}), nullptr, x}), 2, FloatLiteral(0.5f));
   Export(half);
   Export(kept);
-  EXPECT_FALSE(SimplifyAll());
-
-  compiler->Options().Set(Option::NonIeeeMath);
-  ASSERT_TRUE(RewritesKeepingResults([](u32 random) { return FloatBits(float(random % 9) - 4); }));
-  // Either through the halved sum or with the factor moved into the sum's result scale.
+  const auto smallInteger = [](u32 random) { return FloatBits(float(random % 9) - 4); };
+  ASSERT_TRUE(RewritesKeepingResults(smallInteger));
   EXPECT_TRUE(half->Is(FAdd));
+  EXPECT_EQ(half->outputScale, -1);
+  EXPECT_TRUE(kept->Is(FMadLegacy));
+
+  // Where floats may be regrouped the factor of the other moves into the sum's result scale.
+  compiler->Options().Set(Option::NonIeeeMath);
+  ASSERT_TRUE(RewritesKeepingResults(smallInteger));
   EXPECT_TRUE(kept->Is(FAdd));
 }
 
@@ -83,8 +86,8 @@ TEST_F(MultiplyRewriteTest, HalvesNoDifferenceOfASumWrittenToAnIndexedRegisterPa
   indexedSum->SetDst(indexed, indexedSum->mask);
   SCInst* const kept = halfDifference(indexedSum);
   ASSERT_EQ(compiler->Try([&] {
-    EXPECT_TRUE(MadOfHalfSumToAdd(*compiler, plain));
-    EXPECT_FALSE(MadOfHalfSumToAdd(*compiler, kept));
+    EXPECT_TRUE(MadOfHalfSumToAdd(plain));
+    EXPECT_FALSE(MadOfHalfSumToAdd(kept));
   }),
             SCError::None);
   EXPECT_TRUE(plain->Is(FAdd));
@@ -92,26 +95,24 @@ TEST_F(MultiplyRewriteTest, HalvesNoDifferenceOfASumWrittenToAnIndexedRegisterPa
   EXPECT_TRUE(kept->Is(FMadLegacy));
 }
 
-// exp2(a) * exp2(b) -> exp2(a + b), which rounds the sum where the product was rounded: not under strict floats.
-TEST_F(MultiplyRewriteTest, JoinsAProductOfExponentialsOnlyWhereFloatsMayBeRegrouped) {
+// exp2(a) * exp2(b) -> exp2(a + b), which rounds the sum where the product was rounded, under strict floats too.
+TEST_F(MultiplyRewriteTest, JoinsAProductOfExponentials) {
   SCInst* const powers[2] = {Add(Exp2, {Input(0)}), Add(Exp2, {Input(1)})};
   for (SCInst* const power : powers) power->mask = ChannelMask(ChannelSet::Of(kW));
   SCInst* const product = Add(FMulLegacy, {powers[0], powers[1]});
   product->mask = ChannelMask(ChannelSet::Of(kW));
+  product->Set(InstFlag::Precise);
   Export(product);
-  ASSERT_EQ(compiler->Try([&] { EXPECT_FALSE(MulOfExp2ToExp2OfAdd(*compiler, product)); }), SCError::None);
-  EXPECT_TRUE(product->Is(FMulLegacy));
-  compiler->Options().Set(Option::NonIeeeMath);
-  ASSERT_EQ(compiler->Try([&] { EXPECT_TRUE(MulOfExp2ToExp2OfAdd(*compiler, product)); }), SCError::None);
+  ASSERT_EQ(compiler->Try([&] { EXPECT_TRUE(MulOfExp2ToExp2OfAdd(product)); }), SCError::None);
   ASSERT_TRUE(product->Is(Exp2)) << PrintUnit(unit);
   EXPECT_TRUE(product->GetSrcDef(1)->Is(FAdd));
   EXPECT_EQ(VerifyUnit(unit), "");
 }
 
-// s * dot3(v, 1) is dot3(v, s.yyy_), and dot4 keeps s.yyyy, where floats may be regrouped: the product of the sum
-// rounds otherwise than the sum of the products. Its option is on for no generation, so the rewrite is asked directly.
+// s * dot3(v, 1) is dot3(v, s.yyy_), and dot4 keeps s.yyyy, under strict floats too: the products round where the
+// product of the sum rounded. Its option is on for no generation, so the rewrite is asked directly.
 // The interpreter does not evaluate dot products: the forms are checked.
-TEST_F(MultiplyRewriteTest, FoldsAScalarIntoADotProductWithOnesOnlyWhereFloatsMayBeRegrouped) {
+TEST_F(MultiplyRewriteTest, FoldsAScalarIntoADotProductWithOnes) {
   SCInst* const v = Input(0);
   SCInst* const t = Input(1);
   const auto scaledSum = [&](IrOp dot) {
@@ -123,12 +124,9 @@ TEST_F(MultiplyRewriteTest, FoldsAScalarIntoADotProductWithOnesOnlyWhereFloatsMa
   };
   SCInst* const three = scaledSum(Dot3Legacy);
   SCInst* const four = scaledSum(Dot4Legacy);
-  ASSERT_EQ(compiler->Try([&] { EXPECT_FALSE(FoldScalarIntoUnitDot(*compiler, three)); }), SCError::None);
-  EXPECT_TRUE(three->Is(FMulLegacy));
-  compiler->Options().Set(Option::NonIeeeMath);
   ASSERT_EQ(compiler->Try([&] {
-    EXPECT_TRUE(FoldScalarIntoUnitDot(*compiler, three));
-    EXPECT_TRUE(FoldScalarIntoUnitDot(*compiler, four));
+    EXPECT_TRUE(FoldScalarIntoUnitDot(three));
+    EXPECT_TRUE(FoldScalarIntoUnitDot(four));
   }),
             SCError::None);
   EXPECT_EQ(VerifyUnit(unit), "");
@@ -192,6 +190,23 @@ TEST_F(MultiplyRewriteTest, MovesAPowerOfTwoFactorIntoTheDefinition) {
   EXPECT_EQ(a->outputScale, 2);
   EXPECT_TRUE(mad->GetSrcNeg(1));
   EXPECT_EQ(unit.rewrites.Of(RewriteCount::MadPowerOfTwo), 1u);
+}
+
+// Non-IEEE math opens the regrouping even for a precise instruction, which honouring the shader's refactoring flag
+// does not.
+TEST_F(MultiplyRewriteTest, RegroupsAPreciseMultiplyAddOnlyUnderNonIeeeMath) {
+  compiler->Options().Set(Option::HonourRefactoringFlag);
+  compiler->shader.allowsRefactoring = true;
+  SCInst* const a = Add(FAdd, {Input(0), Input(1)});
+  SCInst* const mad = WithLiteral(Add(FMadLegacy, {a, nullptr, Input(2)}), 2, FloatLiteral(4.0f));
+  mad->Set(InstFlag::Precise);
+  Export(mad);
+  EXPECT_FALSE(SimplifyAll());
+  EXPECT_TRUE(mad->Is(FMadLegacy));
+  compiler->Options().Set(Option::NonIeeeMath);
+  ASSERT_TRUE(RewritesKeepingResults(PositiveFloat));
+  EXPECT_TRUE(mad->Is(FAdd)) << PrintUnit(unit);
+  EXPECT_EQ(a->outputScale, 2);
 }
 
 TEST_F(MultiplyRewriteTest, RewritesPowersWithSmallExponents) {
@@ -300,6 +315,21 @@ TEST_F(MultiplyRewriteTest, FoldsAShiftIntoABitFieldExtract) {
   EXPECT_NE(tooWide->GetSrcDef(1), x);
   EXPECT_EQ(exact->GetSrcLiteral(2, kAllChannels)->value, 28u);
   EXPECT_EQ(throughMove->GetSrcDef(1), x);
+}
+
+// Positions that read the constant 0 or 1 in place of the shift keep their offsets. The interpreter does not read
+// constant selectors: the form is checked.
+TEST_F(MultiplyRewriteTest, FoldsAShiftIntoAnExtractThatReadsConstantsElsewhere) {
+  SCInst* const x = Input(0);
+  SCInst* const field =
+      WithLiteral(WithLiteral(Add(IBitExtract, {Op(IShr, x, IntLiteral(8))}), 2, IntLiteral(20)), 3, IntLiteral(4));
+  field->SetSwizzle(1, Swizzle(kX, Swizzle::kOne, Swizzle::kZero, Swizzle::kOne));
+  Export(field);
+  ASSERT_EQ(compiler->Try([&] { SimplifyUse(*compiler, field, nullptr, 0); }), SCError::None);
+  EXPECT_EQ(field->GetSrcDef(1), x);
+  EXPECT_EQ(field->GetSwizzle(1), Swizzle(kX, Swizzle::kOne, Swizzle::kZero, Swizzle::kOne));
+  EXPECT_EQ(field->GetSrcLiteral(2, kChannelsX)->value, 28u);
+  EXPECT_EQ(field->GetSrcLiteral(2, ChannelSet::Of(kY))->value, 20u);
 }
 
 // The move reads y of a shift that writes only x: that y is the shift's previous value.

@@ -35,7 +35,9 @@ void ShareRegionRoles(SCMachineBlock* head, SCMachineBlock* tail) {
     // What follows a region's exit runs after the region.
     tail->region = region->parent;
   } else if (head->IsLoopFooter()) {
-    if (head->preds.size() > 1) head->Cfg().Compiler().Fail(SCError::Internal, "the target of a continue is split");
+    // A latch that is also its loop's header is reached by the way in and the back edge, and by no continue.
+    const bool isContinued = region->header != head && head->preds.size() > 1;
+    if (isContinued) head->Cfg().Compiler().Fail(SCError::Internal, "the target of a continue is split");
     region->As<SCLoopRegion>()->footer = tail;
   }
   if (SCCfg& cfg = head->Cfg(); cfg.laneLimitedLast == head) cfg.laneLimitedLast = tail;

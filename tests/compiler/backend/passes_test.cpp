@@ -463,6 +463,32 @@ TEST_F(BackEnd, ASplitLatchOrFunctionExitGivesItsEndToTheNewBlock) {
   EXPECT_EQ(compiler->Try([&] { SplitBlockBefore(newLatch, nullptr); }), SCError::Internal);
 }
 
+// A loop of one block is its own header and latch: its predecessors are the way in and the back edge, and no continue
+// reaches it. Split, it keeps the header and gives the back edge to the new block.
+TEST_F(BackEnd, ALoopOfOneBlockIsSplitIntoHeaderAndLatch) {
+  SCMachineBlock* const body = NewBlock();
+  entry->ReplaceSucc(exit, body);
+  body->AddEdge(exit);
+  body->AddEdge(body);
+  auto* const loop = cfg.NewRegion<SCLoopRegion>(body, exit, body);
+  loop->parent = function;
+  loop->depth = 1;
+  body->region = loop;
+  MachineBuilder inBody = MachineBuilder::AtEnd(body);
+  inBody.Emit(VMovB32, 1);
+  SCMachineInst* const second = inBody.Emit(VMovB32, 2);
+
+  SCMachineBlock* latch = nullptr;
+  ASSERT_EQ(compiler->Try([&] { latch = SplitBlockBefore(body, second); }), SCError::None) << compiler->LastFailure();
+  EXPECT_EQ(loop->header, body);
+  EXPECT_EQ(loop->footer, latch);
+  EXPECT_EQ(latch->region, loop);
+  EXPECT_THAT(body->succs, ElementsAre(latch));
+  EXPECT_THAT(body->preds, ElementsAre(entry, latch));
+  EXPECT_THAT(latch->succs, ElementsAre(exit, body));
+  EXPECT_EQ(second->Block(), latch);
+}
+
 // The new block carries the end of the old one: its call, with the place among the callee's call sites; the whole-quad
 // mark; and the location of its first instruction, or, empty, of what follows. A loop keeps its header when that is
 // split, where an if gives its header to the new block.

@@ -210,9 +210,27 @@ void UseStackBase(SCMachineInst* access, SCMachineOperand* base) {
   if (base) access->SetSrc(memory_src::kOffset, base);
 }
 
+// Past the reach of an immediate offset the slots count from the frame adjustments, which lie inside the all-lanes
+// sequences: the register is saved there with every lane on, and its switched-off lanes are loaded again as the last
+// thing before the caller's lanes come back.
+void SaveInactiveLanesInSequences(SCLatePass& pass, SCSpillEmitter& emitter, const SCPreservedAnchors& anchors,
+                                  SCMachineInst* init, u32 reg) {
+  MachineBuilder save = MachineBuilder::After(anchors.frameAdjusts[0]);
+  SCMachineInst* const store = emitter.Save(save, u32(init->GetDst()->reg), init);
+  LateInfo(store).flags.Set(LateInstFlag::SwitchedOffLanes | LateInstFlag::PreservedSave);
+
+  MachineBuilder reload = MachineBuilder::Before(anchors.laneRestores[1]);
+  WithRecord(reload.EmitTo(kExecReg, Op::SNotB64, anchors.allLanes[1]));
+  SCMachineInst* const load = emitter.ReloadRange(reload, u32(init->GetDst()->reg), 1, RegLocation::Of(reg));
+  LateInfo(load).flags.Set(LateInstFlag::SwitchedOffLanes | LateInstFlag::PreservedSave);
+  WithRecord(reload.EmitTo(kPlaceholderReg, Op::TermOpnd, InAssignedRegister(pass, load, 0, reg)));
+}
+
 // The lanes that the caller had switched off, of a register that the caller does not count on but whose lanes the
 // function writes. They are saved before the function's own saves and loaded last, after all that reads the lanes.
-void SaveInactiveLanes(SCLatePass& pass, SCSpillEmitter& emitter, SCMachineInst* init, u32 reg) {
+void SaveInactiveLanes(SCLatePass& pass, SCSpillEmitter& emitter, const SCPreservedAnchors& anchors, bool isFramed,
+                       SCMachineInst* init, u32 reg) {
+  if (isFramed) return SaveInactiveLanesInSequences(pass, emitter, anchors, init, reg);
   MachineBuilder save = MachineBuilder::AfterEntryPseudos(pass.function->EntryBlock());
   WithRecord(save.EmitTo(kExecReg, Op::SNotB64, kExecReg));
   SCMachineInst* const store = emitter.Save(save, u32(init->GetDst()->reg), init);
@@ -249,10 +267,10 @@ void AdoptRecordedLocations(SCLatePass& pass, u32 firstNew) {
       const SCMachineOperand* const dst = inst->GetDst(i);
       if (!dst || dst->kind != VirtualKind(pass.file) || u32(dst->reg) < firstNew) continue;
       const RegLocation location = LateInfo(inst).dsts[i].location;
-      // An address beyond the reach of an immediate offset goes into a register that spill code takes without asking,
-      // which in a called function is one of the preserved registers that these saves and loads keep.
+      // The frame is fitted to every slot of these saves, so none needs an address in a register: that register would
+      // be one that spill code takes without asking, which in a called function is one of those the saves keep.
       if (location.reg == RegLocation::kFirstReserved || location.reg == RegLocation::kSecondReserved) {
-        pass.compiler.Fail(SCError::Unsupported, "a preserved register's slot lies beyond an immediate offset");
+        pass.compiler.Fail(SCError::Internal, "a preserved register's slot lies beyond the fitted frame");
       }
       for (u32 k = 0; k < dst->Dwords() && location.IsValid(); ++k) {
         state.assignment[u32(dst->reg) + k] = RegLocation::Of(u32(location.reg) + k);
@@ -335,16 +353,16 @@ bool SpillPreservedRegisters(SCLatePass& pass) {
     }
   }
   SCSpillEmitter& emitter = SCSpillEmitter::Create(pass);
-  for (const auto& [reg, init] : laneHolders) SaveInactiveLanes(pass, emitter, init, reg);
-  bool changed = !laneHolders.empty();
   bool isFramed = false;
   if (anchors.frameAdjusts[0]) {
-    emitter.FitFrame(anchors.frameAdjusts[0], anchors.frameAdjusts[1], saves.size());
+    emitter.FitFrame(anchors.frameAdjusts[0], anchors.frameAdjusts[1], laneHolders.size() + saves.size());
     isFramed = anchors.frameAdjusts[0]->IsLinked();
     for (u32 side = 0; side < 2; ++side) {
       if (!isFramed) anchors.adjustHolds[side]->Unlink();
     }
   }
+  for (const auto& [reg, init] : laneHolders) SaveInactiveLanes(pass, emitter, anchors, isFramed, init, reg);
+  bool changed = !laneHolders.empty();
   for (const PreservedSave& each : saves) {
     const u32 value = u32(each.value.slot.operand->reg);
     MachineBuilder save = MachineBuilder::After(anchors.save);

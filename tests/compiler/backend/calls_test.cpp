@@ -1138,16 +1138,26 @@ TEST(PreservedRegisters, AReturnedValueSurvivesInAVgprWhoseSwitchedOffLanesAreLo
 // last of their slots lies beyond an immediate offset, the frame adjustments of the all-lanes sequences move the bases
 // of the saves and of the reloads to the first of them, and the offsets count from 0 again; otherwise both go. The
 // adjustments' SGPRs were coloured with the sequences, so nothing writes them before the saves and reloads read them.
+// A VGPR that the caller does not count on but whose lanes the function writes is saved the same way; past the reach
+// of an immediate offset its switched-off lanes come back inside the exit's sequence.
 TEST(PreservedRegisters, SlotsBeyondAnImmediateOffsetCountFromAnAdjustedBase) {
   struct Program : Calls {
     void TestBody() override {}
   };
-  for (const u32 before : {10u, 1023u, 1024u, 1100u}) {
+  for (const auto& [before, isPreserved] : {std::pair{10u, true},
+                                            {1023u, true},
+                                            {1024u, true},
+                                            {1100u, true},
+                                            {10u, false},
+                                            {1023u, false},
+                                            {1024u, false},
+                                            {1100u, false}}) {
     SCOPED_TRACE(before);
+    SCOPED_TRACE(isPreserved);
     Program f;
     SCFunctionInterface& interface = f.GiveScratchAndAReturnAddress();
     f.builder.AddScratchSegment(before, 1);  // Dwords of scratch in front of the spill area.
-    interface.preservedVector.Set(0);
+    if (isPreserved) interface.preservedVector.Set(0);
     MachineBuilder b = MachineBuilder::AtEnd(f.calleeEntry);
     b.EmitTo(MachineReg::NewVgpr(4), VWritelaneB32, b.Emit(SMovB32, 7u), 0u)->SetKept();
     ASSERT_EQ(f.compiler->Try([&] { AllocateRegisters(f.cfg); }), SCError::None) << f.compiler->LastFailure();
@@ -1195,6 +1205,11 @@ TEST(PreservedRegisters, SlotsBeyondAnImmediateOffsetCountFromAnAdjustedBase) {
       }
     }
     EXPECT_EQ(store->GetSrc(memory_src::kOffset), entryAdjust->GetDst());
+    if (!isPreserved) {
+      // Only the lanes that the caller had switched off.
+      ASSERT_TRUE(load->Prev() && load->Prev()->Is(SNotB64)) << PrintMachineIr(f.cfg);
+      EXPECT_EQ(load->Prev()->GetSrcDef(0), find(f.calleeExit, SOrSaveexecB64)) << PrintMachineIr(f.cfg);
+    }
   }
 }
 

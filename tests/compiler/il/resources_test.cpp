@@ -2575,7 +2575,7 @@ TEST(BufferAddress, AFlaggedAccessInModeOneTakesItsAddressFromX) {
     SCIlResourceOp op{.description = {.kind = ResourceKind::Raw}, .modeWord = c.modeWord, .flagWord = c.flagWord};
     op.sources[0] = SCIlSource(given, kYYYY);
 
-    ComputeBufferAddress(context, op);
+    ComputeBufferAddress(context, op, true);
     const SCIlSource& address = op.sources[0];
     if (!c.isScalar) {
       EXPECT_EQ(address.symbol, given);
@@ -2593,6 +2593,73 @@ TEST(BufferAddress, AFlaggedAccessInModeOneTakesItsAddressFromX) {
     const SCInst* const amount = shift->GetOperandSymbol(2)->GetFirstDef();
     ASSERT_TRUE(amount && amount->IsLiteral()) << PrintUnit(compiler->Unit());
     EXPECT_EQ(amount->Literal().components[kX].value, 0u);
+  }
+}
+
+// An address in dwords takes a raw view's bytes over four, a structured view's element times its stride in dwords and
+// the byte inside it over four, and a flagged access in mode 1 halves that; in bytes, the stride counts bytes.
+TEST(BufferAddress, AnAddressInDwordsShiftsTheBytesThatTheProgramGives) {
+  struct Case {
+    ResourceKind kind;
+    bool isByteAddress;
+    u32 modeWord, flagWord;
+  };
+  const Case cases[] = {{ResourceKind::Raw, false, 0, 0},       {ResourceKind::Raw, false, 1, 1},
+                        {ResourceKind::Raw, true, 0, 0},        {ResourceKind::Structured, false, 0, 0},
+                        {ResourceKind::Structured, true, 0, 0}, {ResourceKind::Structured, false, 1, 1}};
+  constexpr u32 kStrideDwords = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << ToUnderlying(c.kind) << " bytes " << c.isByteAddress << " mode " << c.modeWord);
+    TestCompiler compiler{15};
+    const Op opcode = c.kind == ResourceKind::Raw ? Op::UavRawLoad : Op::UavStructuredLoad;
+    const IlWords words = IlBuilder().Add(opcode, {IlDst(0, il::kMaskX), IlSrc(1)}).Finish();
+    ASSERT_EQ(compiler.RunThrough(words, "CreateShaderUnit"), SCError::None) << compiler->LastFailure();
+    SCIlReader reader(compiler, words);
+    ASSERT_TRUE(reader.NextInstruction());
+    SCIlResourceState resources(compiler->PassArena());
+    SCIlStageState stage(compiler->PassArena());
+    SCIlTranslationContext context(compiler, reader, resources, stage);
+    SCIlSymbol* const given = context.Symbol(RegType::Temp, 1);
+    // A view read through the scalar cache is flattened on every target.
+    SCIlResourceOp op{.description = {.kind = c.kind, .stride = kStrideDwords, .storage = ResourceStorage::Uniform},
+                      .modeWord = c.modeWord,
+                      .flagWord = c.flagWord};
+    op.sources[0] = SCIlSource(given, Swizzle::Identity());
+    ComputeBufferAddress(context, op, c.isByteAddress);
+
+    const auto literalOf = [](const SCInst* inst, u32 k) {
+      const SCInst* const def = inst->GetOperandSymbol(k)->GetFirstDef();
+      return def && def->IsLiteral() ? std::optional<u32>(def->Literal().components[kX].value) : std::nullopt;
+    };
+    const SCInst* def = op.sources[0].symbol->GetFirstDef();
+    if (c.modeWord == 1) {
+      ASSERT_TRUE(def && def->Is(IrOp::UShr)) << PrintUnit(compiler->Unit());
+      EXPECT_EQ(literalOf(def, 2), c.isByteAddress ? 0u : 1u);
+      def = def->GetOperandSymbol(1)->GetFirstDef();
+    }
+    if (c.kind == ResourceKind::Raw) {
+      if (c.isByteAddress) {
+        EXPECT_EQ(op.sources[0].symbol, given);
+        continue;
+      }
+      ASSERT_TRUE(def && def->Is(IrOp::UShr)) << PrintUnit(compiler->Unit());
+      EXPECT_EQ(def->GetOperandSymbol(1), given);
+      EXPECT_EQ(literalOf(def, 2), 2u);
+      continue;
+    }
+    ASSERT_TRUE(def && def->Is(IrOp::IAdd)) << PrintUnit(compiler->Unit());
+    const SCInst* const element = def->GetOperandSymbol(1)->GetFirstDef();
+    ASSERT_TRUE(element && element->Is(IrOp::IMul)) << PrintUnit(compiler->Unit());
+    EXPECT_EQ(literalOf(element, 2), c.isByteAddress ? 4 * kStrideDwords : kStrideDwords);
+    const SCInst* const inside = def->GetOperandSymbol(2)->GetFirstDef();
+    if (c.isByteAddress) {
+      EXPECT_EQ(def->GetOperandSymbol(2), given);
+      EXPECT_EQ(def->Operand(2).swizzle[kX], kY);
+    } else {
+      ASSERT_TRUE(inside && inside->Is(IrOp::UShr)) << PrintUnit(compiler->Unit());
+      EXPECT_EQ(inside->Operand(1).swizzle[kX], kY);
+      EXPECT_EQ(literalOf(inside, 2), 2u);
+    }
   }
 }
 

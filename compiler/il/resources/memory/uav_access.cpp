@@ -144,7 +144,8 @@ void TranslateUavAccess(Context& context) {
       NeedsDeclaredView(context.inst.Op())) {
     return SkipAccess(context);
   }
-  ComputeBufferAddress(context, op);
+  // The views of this road take byte addresses.
+  ComputeBufferAddress(context, op, true);
   if (IsLoad(context.inst.Op())) {
     TranslateResourceLoad(context, op);
     return;

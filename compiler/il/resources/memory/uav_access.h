@@ -64,8 +64,9 @@ struct SCIlResourceFields {
 SCIlResourceFields DecodeResourceFields(const SCIlTranslationContext& context, il::InstToken token,
                                         SCIlArenaReach reach);
 
-// Turns source 0 into the address that the instruction wants.
-void ComputeBufferAddress(SCIlTranslationContext& context, SCIlResourceOp& op);
+// Turns source 0 into the address that the instruction wants: in bytes, or with `isByteAddress` clear in dwords from
+// a QORIL address in bytes.
+void ComputeBufferAddress(SCIlTranslationContext& context, SCIlResourceOp& op, bool isByteAddress);
 
 // These decode the destination themselves, if the instruction has a real one.
 SCInst* TranslateResourceLoad(SCIlTranslationContext& context, const SCIlResourceOp& op);

@@ -14,10 +14,15 @@ constexpr u32 kAddress = 0, kData = 1, kComparand = 2;  // Among the sources in 
 
 // ---- Addresses
 
-// An element in x and a byte inside it in y, as one byte offset.
-SCIlSource FlattenAddress(Context& context, const SCIlSource& address, u32 strideDwords) {
-  const SCIlSource element = context.ComputeScalar(IrOp::IMul, {address, IntLiteral(strideDwords * sizeof(u32))});
-  return context.ComputeScalar(IrOp::IAdd, {element, address.Channel(kY)});
+constexpr u32 kBytesToDwordsShift = 2;
+
+// An element in x and a byte inside it in y, as one offset in the units of the address.
+SCIlSource FlattenAddress(Context& context, const SCIlSource& address, u32 strideDwords, bool isByteAddress) {
+  const u32 stride = isByteAddress ? strideDwords * u32(sizeof(u32)) : strideDwords;
+  const SCIlSource element = context.ComputeScalar(IrOp::IMul, {address, IntLiteral(stride)});
+  SCIlSource inside = address.Channel(kY);
+  if (!isByteAddress) inside = context.ComputeScalar(IrOp::UShr, {inside, IntLiteral(kBytesToDwordsShift)});
+  return context.ComputeScalar(IrOp::IAdd, {element, inside});
 }
 
 // The view may be a slice of an array, and the hardware would then take a layer from the address.
@@ -203,20 +208,25 @@ SCIlResourceOp WithUnitAddress(Context& context, const SCIlResourceOp& op) {
 
 }  // namespace
 
-void ComputeBufferAddress(Context& context, SCIlResourceOp& op) {
+void ComputeBufferAddress(Context& context, SCIlResourceOp& op, bool isByteAddress) {
   const UavDescription& view = op.description;
   const il::Opcode opcode = context.inst.Op();
   const bool isStructured =
       view.kind == ResourceKind::Structured || opcode == UavStructuredLoad || opcode == UavStructuredStore;
 
   SCIlSource& address = op.sources[kAddress];
+  // A byte address of a raw view needs no shift; it reads the same in x as in the channel that it names.
+  const bool isRaw = view.kind == ResourceKind::Raw && opcode != UavStructuredLoad && opcode != UavStructuredStore;
+  if (isRaw && !isByteAddress) address = context.ComputeScalar(IrOp::UShr, {address, IntLiteral(kBytesToDwordsShift)});
   // A view that is read through the scalar cache has no stride of its own, whatever the target takes.
   const bool flattens = !context.StageTarget().TakesStructuredAddress() || view.storage == ResourceStorage::Uniform;
-  if (isStructured && flattens) address = FlattenAddress(context, WithoutModifiers(context, address), view.stride);
-  // The views of this road take byte addresses, which need no shift to the unit of that mode.
-  constexpr u32 kHalfUnitMode = 1, kByteAddressShift = 0;
+  if (isStructured && flattens) {
+    address = FlattenAddress(context, WithoutModifiers(context, address), view.stride, isByteAddress);
+  }
+  // Under a non-zero flag word, mode 1 counts halves of dwords; a byte address needs no shift to that unit.
+  constexpr u32 kHalfUnitMode = 1;
   if (op.flagWord != 0 && op.modeWord == kHalfUnitMode) {
-    address = context.ComputeScalar(IrOp::UShr, {address, IntLiteral(kByteAddressShift)});
+    address = context.ComputeScalar(IrOp::UShr, {address, IntLiteral(isByteAddress ? 0 : 1)});
   }
   // The layer of a row of texels is in y, and the instruction takes it from z.
   if (view.kind == ResourceKind::Typed && view.dimension == ResourceDimension::Tex1DArray) {

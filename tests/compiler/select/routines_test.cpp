@@ -1835,7 +1835,7 @@ TEST_F(InterpolationRoutines, TheFirstParameterLocatesTheVerticesInMemory) {
 
 class UavRoutines : public Routines {
  protected:
-  UavRoutines() {
+  explicit UavRoutines(u32 generation = 16) : Routines(SCStage::Compute, generation) {
     UseRanges();
     Place(s.usage.GetEntry(UsageKind::Uav, 0), UserDataId::Uav, 8, 0, 1);
   }
@@ -1851,6 +1851,73 @@ class UavRoutines : public Routines {
 };
 
 constexpr UavDescription kRawView{.dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw};
+
+class UavHalves : public UavRoutines, public testing::WithParamInterface<u32> {
+ protected:
+  UavHalves() : UavRoutines(GetParam()) {}
+};
+
+constexpr UavDescription kTypedBuffer{.dimension = ResourceDimension::Buffer, .kind = ResourceKind::Typed};
+
+// Where the generation packs 16-bit data, a store joins the low halves of each pair of channels into one dword, the
+// first channel in the low half, and passes a last odd channel through as a dword of its own; elsewhere each channel
+// keeps its dword.
+TEST_P(UavHalves, StoresOfHalvesPackPairsOfChannelsWhereTheGenerationPacks) {
+  for (const ChannelSet channels : {kChannelsXY, kChannelsXYZ, kAllChannels}) {
+    SCOPED_TRACE(channels.Count());
+    SCInst* const store = Access(IrOp::UavStore, kTypedBuffer, channels);
+    store->Uav().hasHalfData = true;
+    store->Uav().storesGivenChannels = true;
+    const SCMachineInst* const mi = Select(store);
+    ASSERT_TRUE(mi->Is(GetBufferOpcode(BufferAccess::FormattedStore, channels.Count(), true))) << mi->Info().name;
+    const SCMachineInst* const data = mi->GetSrcDef(kMachineDataSrc);
+    if (!s.isa.PacksMemory16BitData()) {
+      EXPECT_EQ(mi->GetSrcSlot(kMachineDataSrc).size, 4 * channels.Count());
+      EXPECT_TRUE(Find(Op::VPermB32).empty());
+      continue;
+    }
+    const auto expectPacked = [&](const SCMachineInst* pair, u32 low) {
+      ASSERT_TRUE(pair->Is(Op::VPermB32)) << pair->Info().name;
+      EXPECT_EQ(pair->GetSrcSlot(0), Channel(store, 1, low + 1));
+      EXPECT_EQ(pair->GetSrcSlot(1), Channel(store, 1, low));
+      EXPECT_EQ(Imm(pair, 2), 0x05040100u);
+    };
+    if (channels.Count() == 2) {
+      expectPacked(data, kX);
+      continue;
+    }
+    ASSERT_TRUE(data->Is(Op::Merge));
+    EXPECT_EQ(data->GetDst()->size, 8);
+    expectPacked(data->GetSrcDef(0), kX);
+    if (channels.Count() == 3) {
+      EXPECT_EQ(data->GetSrcSlot(1), Channel(store, 1, kZ));
+    } else {
+      expectPacked(data->GetSrcDef(1), kZ);
+    }
+  }
+}
+
+// A packed load of one channel writes one dword, whose low half one extract moves into the register the load had.
+TEST_P(UavHalves, ALoadOfOneHalfIsExtractedWhereTheGenerationPacks) {
+  SCInst* const load = Access(IrOp::UavLoad, kTypedBuffer, kChannelsX);
+  load->Uav().hasHalfData = true;
+  const SCMachineInst* const result = Select(load);
+  EXPECT_EQ(result->GetDst(), s.ResultOperand(load));
+  EXPECT_EQ(result->GetDst()->size, 4);
+  if (!s.isa.PacksMemory16BitData()) {
+    EXPECT_TRUE(result->Is(Op::BufferLoadFormatD16X)) << result->Info().name;
+    EXPECT_TRUE(Find(Op::VBfeU32).empty());
+    return;
+  }
+  ASSERT_TRUE(result->Is(Op::VBfeU32)) << result->Info().name;
+  const SCMachineInst* const packed = result->GetSrcDef(0);
+  ASSERT_TRUE(packed->Is(Op::BufferLoadFormatD16X)) << packed->Info().name;
+  EXPECT_EQ(packed->GetDst()->size, 4);
+  EXPECT_EQ((std::pair{Imm(result, 1), Imm(result, 2)}), (std::pair{0u, 16u}));
+  EXPECT_TRUE(Find(Op::Merge).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, UavHalves, testing::Values(13u, 14u, 15u, 16u));
 
 TEST_F(UavRoutines, UntypedAccessesToARawViewAreRawWhereTheClientAllows) {
   for (const bool isRaw : {false, true}) {

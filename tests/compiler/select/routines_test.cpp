@@ -1919,6 +1919,26 @@ TEST_P(UavHalves, ALoadOfOneHalfIsExtractedWhereTheGenerationPacks) {
 
 INSTANTIATE_TEST_SUITE_P(Generations, UavHalves, testing::Values(13u, 14u, 15u, 16u));
 
+// An image atomic of 16-bit data takes its value and comparand packed into one dword, as a store of two channels
+// would; on a buffer each keeps its dword.
+TEST_P(UavHalves, AnImageCompareExchangeOfHalvesPacksItsTwoValues) {
+  constexpr UavDescription kImage{.dimension = ResourceDimension::Tex2D, .kind = ResourceKind::Typed};
+  for (const bool isImage : {true, false}) {
+    SCInst* const atomic = Access(IrOp::UavCompareExchange, isImage ? kImage : kRawView, kChannelsX);
+    atomic->Uav().hasHalfData = true;
+    const SCMachineInst* const mi = Select(atomic);
+    ASSERT_TRUE(mi->Is(isImage ? Op::ImageAtomicCmpswap : Op::BufferAtomicCmpswap)) << mi->Info().name;
+    const bool packs = isImage && s.isa.PacksMemory16BitData();
+    EXPECT_EQ(mi->GetSrcSlot(kMachineDataSrc).size, packs ? 4 : 8) << isImage;
+    EXPECT_TRUE(!isImage || mi->Cast<SCMachineInstImage>().d16);
+    if (!packs) continue;
+    const SCMachineInst* const pair = mi->GetSrcDef(kMachineDataSrc);
+    ASSERT_TRUE(pair->Is(Op::VPermB32)) << pair->Info().name;
+    EXPECT_EQ(pair->GetSrcSlot(0), Channel(atomic, 1, kY));
+    EXPECT_EQ(pair->GetSrcSlot(1), Channel(atomic, 1, kX));
+  }
+}
+
 TEST_F(UavRoutines, UntypedAccessesToARawViewAreRawWhereTheClientAllows) {
   for (const bool isRaw : {false, true}) {
     compiler->Options().Set(Option::UntypedRawBuffers, isRaw);

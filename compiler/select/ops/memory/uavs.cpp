@@ -215,7 +215,8 @@ void UavAccess::SelectWrite() {
   SCMachineInst* const mi = isStore ? CreateStore(channels.Count()) : CreateAtomic();
   RegisterTuple data(s_);
   data.AddChannels(inst_, kDataSrc, channels);
-  JoinStoreData(s_, data, isStore && HasHalfData()).StoreIn(mi, kMachineDataSrc);
+  // An image access of 16-bit data takes its data packed, an atomic's as a store's; a buffer's atomics never do.
+  JoinStoreData(s_, data, HasHalfData() && (isStore || IsImage(view_))).StoreIn(mi, kMachineDataSrc);
   SetAddress(mi, channels);
   BuildDescriptorSrcs(s_, inst_, mi);
   BoundToTheRecord(mi, isStore ? channels.Count() : payload_.isWide ? 2 : 1);

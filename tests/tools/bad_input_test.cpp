@@ -225,7 +225,7 @@ constexpr BadInput kBadInputs[] = {
   {"qorc_no_thread_group", "qorc no_thread_group.cs.dxbc",
    "REFUSED no_thread_group.cs.dxbc: the compute shader has no dcl_thread_group", kFailed},
   {"qorc_header_only", "qorc header_only.cs.dxbc",
-   "REFUSED header_only.cs.dxbc: the program has no instruction after its header", kFailed},
+   "REFUSED header_only.cs.dxbc: the compute shader has no dcl_thread_group", kFailed},
   {"qorc_odd_chunk_size", "qorc odd_chunk_size.cs.dxbc",
    "REFUSED odd_chunk_size.cs.dxbc: not a DXBC container: chunk 2 (SHEX) has 203 bytes, which is not a multiple of 4",
    kFailed},

@@ -284,10 +284,9 @@ void CheckAddresses(OperandChecks& checks, const DxbcInst& inst) {
 
 void CheckProgramHeader(DxbcConversionContext& context, std::span<const u32> program) {
   const u32 length = program[1];
-  if (length < dxbc::kHeaderTokens || length > program.size()) {
-    return context.RefuseFault("the program's length token says %u tokens, where it has %zu", length, program.size());
+  if (length > program.size()) {
+    context.RefuseFault("the program's length token says %u tokens, where it has %zu", length, program.size());
   }
-  if (length == dxbc::kHeaderTokens) context.RefuseFault("the program has no instruction after its header");
 }
 
 void CheckDeclaration(DxbcConversionContext& context, const DxbcInst& inst) {

@@ -3,6 +3,7 @@
 // Instructions are decoded anew on each walk, so that the output is all that a translation allocates.
 #include "driver/shader/translator_b/translator.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/il/controls.h"
@@ -39,13 +40,21 @@ Block BlockOpenedBy(const DxbcInst& inst, Block current) {
   return current <= Block::Declarations ? Block::Main : Block::None;
 }
 
+// The control-point phase and the code declare nothing that the emitters look up: only the program's declarations
+// and those of the fork and join phases are recorded.
+bool RecordsDeclarations(Block block) {
+  return block == Block::Declarations || block == Block::ForkPhase || block == Block::JoinPhase;
+}
+
 void RunDeclarePass(DxbcConversionContext& context, DxbcDecoder decoder) {
   DxbcInst inst;
+  Block block = Block::None;
   while (context.Ok() && decoder.Next(inst)) {
+    if (const Block opened = BlockOpenedBy(inst, block); opened != Block::None) block = opened;
     if (inst.GetKind() != Kind::Declaration) continue;
     context.BeginInstruction(inst);
     CheckDeclaration(context, inst);
-    Declare(context, inst);
+    if (RecordsDeclarations(block)) Declare(context, inst);
   }
   if (decoder.Failed()) context.RefuseDecoding(decoder.Fault());
   context.EndInstructions();
@@ -203,7 +212,8 @@ TranslateResult TranslateDxbcToIl(const TranslatorInput& input, TranslatedIl& ou
   translator::DxbcConversionContext context(input, output);
   translator::CheckProgramHeader(context, program);
   if (!context.Ok()) return context.Result();
-  const u32 length = program[1];
+  // A length that does not reach past the header leaves nothing to decode.
+  const u32 length = std::max(program[1], dxbc::kHeaderTokens);
   // Literals and address arithmetic make QORIL about half as long again; this spares most programs any regrowth.
   if (!output.tokens.Reserve(2 * size_t{length})) return TranslateResult::OutOfMemory;
 

@@ -1356,6 +1356,26 @@ TEST(Translator, MarksPhasesAndSubroutines) {
             "EndMain\nLabel 0x7\nRet\nLabel 0x8\nRet\nEnd\n");
 }
 
+// The declarations of the fork and join phases are recorded as the program's are; those of the control-point phase are
+// not, so a viewport index that only the control points declare goes unreported.
+TEST(Translator, RecordsTheDeclarationsOfTheForkAndJoinPhasesOnly) {
+  const struct {
+    dxbc::Opcode phase;
+    bool reported;
+  } kCases[] = {{HsControlPointPhase, false}, {HsForkPhase, true}, {HsJoinPhase, true}};
+  for (const auto& c : kCases) {
+    DxbcBuilder program = DeclaredProgram(ProgramType::Hull);
+    program.Add(HsDecls).Add(c.phase);
+    program.Add(DclOutputSiv, {DxbcArg(OperandType::Output, {0}).Mask("x")},
+                {.trailing = {u32(dxbc::SystemValue::ViewportIndex)}});
+    program.Add(Ret);
+    ModelInput model(program, false);
+    TranslatedIl il;
+    ASSERT_EQ(TranslateDxbcToIl(model.input, il), TranslateResult::Ok);
+    EXPECT_EQ(il.usage.Has(ShaderUsage::ViewportIndexOutput), c.reported) << ToUnderlying(c.phase);
+  }
+}
+
 TEST(Translator, FetchesVertexInputs) {
   DxbcBuilder program = DeclaredProgram(ProgramType::Vertex);
   program.Add(DclInput, {DxbcArg(OperandType::Input, {1}).Mask("x")});
@@ -1822,15 +1842,23 @@ TEST(Translator, KeepsComputedAddressesInsideTheirMemory) {
                                        "Or r4096.x___, r4096.xxxx, r4097.xxxx\n"));
 }
 
-// A program of its header alone, or of a length that its header cannot hold, names what is wrong.
-TEST(Translator, RefusesAProgramWithoutInstructions) {
+// A length that reaches no further than the header decodes nothing: the program is its header and its end. A length
+// beyond the words given, or a program without its version and length, names what is wrong.
+TEST(Translator, TranslatesAProgramWithoutInstructionsAndRefusesABadLength) {
   const u32 version = dxbc::VersionToken(ProgramType::Pixel, 5, 0).Word();
+  for (const u32 length : {0u, 1u, 2u}) {
+    TranslatedIl il;
+    ASSERT_EQ(TranslateDxbcToIl({std::vector<u32>{version, length, ToUnderlying(Ret) | token::kLength(1)}}, il),
+              TranslateResult::Ok)
+        << length;
+    EXPECT_THAT(std::vector(il.tokens.begin(), il.tokens.end()),
+                testing::ElementsAre(u32(il::Language::Pixel5), 0x10200, u32(il::Opcode::End)))
+        << length;
+  }
   const struct {
     std::vector<u32> program;
     const char* refusal;
   } kCases[] = {
-      {{version, 2}, "the program has no instruction after its header"},
-      {{version, 0}, "the program's length token says 0 tokens, where it has 2"},
       {{version, 9, ToUnderlying(Ret) | token::kLength(1)}, "the program's length token says 9 tokens, where it has 3"},
       {{version}, "the program has no version and length"},
   };

@@ -54,7 +54,10 @@ TEST(ClearValues, OnlyBlackAndWhiteHaveCompressionKeys) {
   EXPECT_EQ(CompressionKeyOf({1, 1, 5, 0}, ViewFormatOf(R16G16Float)), 0xC0C0C0C0);
   EXPECT_EQ(CompressionKeyOf({0.5, 0.5, 0.5, 1}, rgba), kKeyOfClearRegisters);
   EXPECT_EQ(CompressionKeyOf({1, 0, 0, 1}, rgba), kKeyOfClearRegisters);
-  EXPECT_EQ(CompressionKeyOf({1, 1, 1, 1}, ViewFormatOf(R8G8B8A8Uint)), kKeyOfClearRegisters);
+  // An integer format's one is the integer 1, as its clear converts it.
+  EXPECT_EQ(CompressionKeyOf({1, 1, 1, 1}, ViewFormatOf(R8G8B8A8Uint)), 0xC0C0C0C0);
+  EXPECT_EQ(CompressionKeyOf({0, 0, 0, 1}, ViewFormatOf(R8G8B8A8Sint)), 0x40404040u);
+  EXPECT_EQ(CompressionKeyOf({2, 2, 2, 1}, ViewFormatOf(R8G8B8A8Uint)), kKeyOfClearRegisters);
 }
 
 }  // namespace

@@ -49,11 +49,10 @@ bool IsExactlyTheView(const TargetView& view, std::span<const ddi::Rect> rects) 
 
 u32 CompressionKeyOf(const ClearColor& color, ViewFormat format) {
   constexpr u32 kAlphaIsOne = 0x40404040, kColorIsOne = 0x80808080, kAlpha = 3;
-  const bool isInteger = IsOneOf(format.numberType, ViewNumberType::Uint, ViewNumberType::Sint);
   const u32 channels = ElementFormatOf(format.formatClass).ChannelMask();
   const float first = color[std::countr_zero(channels)], alpha = Bit<kAlpha>(channels) ? color[kAlpha] : first;
   for (u32 channel : SetBits(channels)) {
-    const bool isZeroOrOne = FloatBits(color[channel]) == 0 || (color[channel] == 1 && !isInteger);
+    const bool isZeroOrOne = FloatBits(color[channel]) == 0 || color[channel] == 1;
     if (!isZeroOrOne || (channel != kAlpha && color[channel] != first)) return kKeyOfClearRegisters;
   }
   return (first == 1 ? kColorIsOne : 0) | (alpha == 1 ? kAlphaIsOne : 0);

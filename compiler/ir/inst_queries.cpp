@@ -17,6 +17,11 @@ bool IsInterpolatedUsage(ChannelUsage usage) {
   return !IsOneOf(usage, Position, Coverage, Face, FrontFace, SampleIndex, PrimitiveCoord, PrimitiveType, Ap, Usage26);
 }
 
+// Relaxed maths approximates every logarithm, a precise one too; otherwise only where the shader allows refactoring.
+bool MayApproximateLogarithm(const SCInst* inst) {
+  return inst->Unit().Compiler().IsOptionEnabled(Option::NonIeeeMath) || !inst->RequiresExactFloat();
+}
+
 bool IsUnscaledMove(const SCInst* inst) {
   return inst->Is(IrOp::Mov) && !inst->Has(InstFlag::Clamp) && inst->outputScale == 0 && inst->GetSrcDef(1);
 }
@@ -144,7 +149,7 @@ bool SCInst::RequiresExactFloat() const { return Has(InstFlag::Precise) || unit_
 SCInst* SCInst::FindLogarithmOfChannel(u32 channel) {
   for (SCInst* inst = this; inst && inst->Is(IrOp::Log2Clamp, IrOp::Log2); inst = inst->GetExtraSrcDef()) {
     if (inst->GetSrcNeg(1) || inst->Has(InstFlag::Clamp)) break;
-    if (inst->Is(IrOp::Log2) && inst->RequiresExactFloat()) break;
+    if (inst->Is(IrOp::Log2) && !MayApproximateLogarithm(inst)) break;
     if (inst->mask.SingleChannel() == i32(channel)) return inst;
   }
   return nullptr;

@@ -47,7 +47,18 @@ class RangeProver {
       case Select:
       case ISelectGt:
       case ISelectGe: return srcFits(2, bits) && srcFits(3, bits);
-      default: return isSigned_ && inst->Has(OpTrait::CompareToMask);
+      // A comparison's mask is 0 or -1.
+      case FEq:
+      case FGt:
+      case FGe:
+      case FNe:
+      case IEq:
+      case IGt:
+      case IGe:
+      case UGt:
+      case UGe:
+      case INe: return isSigned_;
+      default: return false;
     }
   }
 

@@ -1069,12 +1069,18 @@ TEST_F(Inst, MoveChainsComposeTheirModifiers) {
 }
 
 // The logarithm of one channel is found along a chain of single-channel logarithms, unless one on the way negates or
-// clamps its source, or takes an exact logarithm where the shader needs exact floats.
+// clamps its source, or takes an exact logarithm where the shader needs exact floats; relaxed maths approximates even a
+// precise one.
 TEST_F(Inst, ALogarithmOfAChannelIsFoundAlongItsPartialWrites) {
-  enum class Change { None, Negate, Clamp, NotALogarithm, Exact, ExactButRelaxed };
-  const std::pair<Change, bool> cases[] = {{Change::None, true},   {Change::Negate, false},
-                                           {Change::Clamp, false}, {Change::NotALogarithm, false},
-                                           {Change::Exact, false}, {Change::ExactButRelaxed, true}};
+  enum class Change { None, Negate, Clamp, NotALogarithm, Exact, ExactButRelaxed, PreciseButRelaxed, Precise };
+  const std::pair<Change, bool> cases[] = {{Change::None, true},
+                                           {Change::Negate, false},
+                                           {Change::Clamp, false},
+                                           {Change::NotALogarithm, false},
+                                           {Change::Exact, false},
+                                           {Change::ExactButRelaxed, true},
+                                           {Change::PreciseButRelaxed, true},
+                                           {Change::Precise, false}};
   for (const auto& [change, found] : cases) {
     compiler->Options().Clear(Option::NonIeeeMath);
     SCInst* const y = Add(Log2Clamp, {AddValue()});
@@ -1087,7 +1093,11 @@ TEST_F(Inst, ALogarithmOfAChannelIsFoundAlongItsPartialWrites) {
       case Change::NotALogarithm: break;
       case Change::Negate: x->Operand(1).neg = true; break;
       case Change::Clamp: x->Set(InstFlag::Clamp); break;
-      case Change::ExactButRelaxed: compiler->Options().Set(Option::NonIeeeMath); [[fallthrough]];
+      case Change::PreciseButRelaxed: compiler->Options().Set(Option::NonIeeeMath); [[fallthrough]];
+      case Change::Precise: x->Set(InstFlag::Precise); [[fallthrough]];
+      case Change::ExactButRelaxed:
+        if (change == Change::ExactButRelaxed) compiler->Options().Set(Option::NonIeeeMath);
+        [[fallthrough]];
       case Change::Exact: x->SetOpcode(Log2); break;
     }
     EXPECT_EQ(x->FindLogarithmOfChannel(kY), found ? y : nullptr) << ToUnderlying(change);
@@ -1446,10 +1456,40 @@ TEST_F(Inst, NarrowIntegersAreProvedNarrow) {
   EXPECT_FALSE(field(unknown, 24)->ChannelFitsSigned(kX, 24));
   EXPECT_TRUE(field(unknown, 24)->ChannelFitsUnsigned(kX, 24));
 
+  // A comparison's mask is narrow as a signed value only; a class test is not taken as one.
+  for (const IrOp compare : {FEq, FNe, IEq, UGe, INe}) {
+    EXPECT_TRUE(Add(compare, {unknown, unknown})->ChannelFitsSigned(kX, 1)) << InfoOf(compare).name;
+    EXPECT_FALSE(Add(compare, {unknown, unknown})->ChannelFitsUnsigned(kX, 24)) << InfoOf(compare).name;
+  }
+  EXPECT_FALSE(Add(FClass, {unknown, unknown})->ChannelFitsSigned(kX, 24));
+  EXPECT_FALSE(Add(DClass, {unknown, unknown})->ChannelFitsSigned(kX, 24));
+
   // A negated source may be anything.
   SCInst* const negated = Add(Mov, {masked});
   negated->Operand(1).neg = true;
   EXPECT_FALSE(negated->ChannelFitsUnsigned(kX, 8));
+}
+
+// A channel written as a constant holds it whatever the opcode computes: 0 fits, 1.0's bits do not, even where the
+// opcode's own rule would say its result fits.
+TEST_F(Inst, AConstantChannelIsNarrowByItsConstant) {
+  SCInst* const unknown = AddValue();
+  SCInst* const compare = Add(FEq, {unknown, unknown});
+  compare->mask.Set(kX, ChannelWrite::One);
+  compare->mask.Set(kY, ChannelWrite::Zero);
+  EXPECT_FALSE(compare->ChannelFitsSigned(kX, 24));
+  EXPECT_TRUE(compare->ChannelFitsSigned(kY, 1));
+  EXPECT_TRUE(compare->ChannelFitsSigned(kZ, 1));
+}
+
+// Values may be shared many times over: a proof that would visit a chain of shared values once for every path through
+// it, 2^64 times here, gives up and answers that it cannot tell.
+TEST_F(Inst, AProofOverSharedValuesEnds) {
+  SCInst* value = Add(Mov);
+  value->SetSrcLiteralInt(1, 1, 1, 1, 1);
+  ASSERT_TRUE(Add(Or, {value, value})->ChannelFitsUnsigned(kX, 24));
+  for (u32 i = 0; i < 64; ++i) value = Add(Or, {value, value});
+  EXPECT_FALSE(value->ChannelFitsUnsigned(kX, 24));
 }
 
 TEST_F(Inst, RemovalMendsGroupsAndTheDeclarationCursor) {

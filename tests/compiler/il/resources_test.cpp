@@ -2663,6 +2663,53 @@ TEST(BufferAddress, AnAddressInDwordsShiftsTheBytesThatTheProgramGives) {
   }
 }
 
+// A store whose data is a temporary read in place reads it directly; other data is first copied, in the stored
+// channels, to a temporary that the store reads, and that move is handed back with the store.
+TEST(ResourceStores, HandBackTheCopyOfTheirDataWhenTheyMakeOne) {
+  il::DstModifier all;
+  all.SetWriteMask(il::kMaskAll);
+  il::SrcModifier swapped;
+  for (const u32 channel : kAllChannels) swapped.SetSelect(channel, il::Select(kNumChannels - 1 - channel));
+  const struct Row {
+    const char* name;
+    IlWords data;
+    bool copies;
+  } rows[] = {{"a temporary in place", IlSrc(2), false}, {"a swizzled temporary", IlSrc(2, swapped.Word()), true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    IlWords operands = IlOperand(il::RegType::Memory, 0, all.Word());
+    const IlWords address = IlSrc(1);
+    operands.insert(operands.end(), address.begin(), address.end());
+    operands.insert(operands.end(), row.data.begin(), row.data.end());
+    TestCompiler compiler{15};
+    const IlWords words = IlBuilder().Add(Op::DclUavRaw, {}, 1).Add(Op::UavRawStore, {operands}, 1).Finish();
+    ASSERT_EQ(compiler.RunThrough(words, "CreateShaderUnit"), SCError::None) << compiler->LastFailure();
+    SCIlReader reader(compiler, words);
+    ASSERT_TRUE(reader.NextInstruction());
+    ASSERT_TRUE(reader.NextInstruction());
+    ASSERT_EQ(reader.Current().Op(), Op::UavRawStore);
+    SCIlResourceState resources(compiler->PassArena());
+    SCIlStageState stage(compiler->PassArena());
+    SCIlTranslationContext context(compiler, reader, resources, stage);
+    SCIlResourceOp op{.description = {.kind = ResourceKind::Raw}};
+    op.sources[0] = DecodeSrcOperand(context, 0);
+    op.sources[1] = DecodeSrcOperand(context, 1);
+    SCInst* copy = nullptr;
+    SCInst* const store = TranslateResourceStore(context, op, copy);
+    ASSERT_TRUE(store && store->Is(IrOp::UavStore)) << PrintUnit(compiler->Unit());
+    if (!row.copies) {
+      EXPECT_EQ(copy, nullptr);
+      EXPECT_EQ(store->GetOperandSymbol(1), context.Symbol(RegType::Temp, 2));
+      continue;
+    }
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->Is(IrOp::Mov));
+    EXPECT_EQ(copy->WrittenChannels(), kAllChannels);
+    EXPECT_EQ(copy->Operand(1).swizzle, Swizzle(kW, kZ, kY, kX));
+    EXPECT_EQ(store->GetOperandSymbol(1), copy->GetDstSymbol());
+  }
+}
+
 TEST(ResourceFields, AnArenaAccessNamesOneOfTheArenasViews) {
   struct Case {
     SCIlArenaReach reach;

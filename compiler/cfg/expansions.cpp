@@ -1,6 +1,8 @@
 // Replaces single instructions by sequences.
 #include "compiler/cfg/expansions.h"
 
+#include <array>
+
 #include "common/one_of.h"
 #include "compiler/cfg/symbol_builder.h"
 #include "compiler/ir/opcode_groups.h"
@@ -12,34 +14,48 @@ namespace {
 constexpr u32 kQuadBytes = 16;
 constexpr u32 kWindowBytes = 256;  // A dword for each lane.
 
-u32 AllocateLaneWindow(SCShaderUnit& unit) {
-  const u32 base = AlignUp(unit.compute.ldsBytes, kQuadBytes);
-  unit.compute.ldsBytes = base + kWindowBytes;
+// The unit's window, taken at its first derivative.
+u32 TakeLaneWindow(SCShaderUnit& unit) {
+  i32& base = unit.compute.ldsScratchBase;
+  if (base >= 0) return u32(base);
+  base = i32(AlignUp(unit.compute.ldsBytes, kQuadBytes));
+  unit.compute.ldsBytes = u32(base) + kWindowBytes;
   if (unit.compute.ldsBytes > sizeof(u32) * unit.StageTarget().GetLdsLimitDwords()) {
     unit.Compiler().Fail(SCError::ScratchLimit);
   }
-  return base;
+  return u32(base);
 }
 
-// A coarse derivative starts from the quad's first pixel, a fine one from the first of its own row or column.
+// A coarse derivative starts from the quad's first pixel, a fine one from the first of its own row or column. Each
+// written channel is exchanged into a register of its own and moved into place; the derivative itself is erased.
 void ExpandDerivative(SCInst* inst, u32 window) {
   const SCSymbolBuilder b = SCSymbolBuilder::Before(inst);
+  SCShaderUnit& unit = b.Unit();
   const u32 step = inst->Is(IrOp::DerivX) ? 4 : 8;
   const u32 startMask = inst->Image().isFineDerivative ? -(step + 4) : -kQuadBytes;
-  const SCIlSource lane = b.ComputeScalar(IrOp::CountLowerLanes, {IntLiteral(UINT32_MAX)});
-  const SCIlSource own =
-      b.ComputeScalar(IrOp::IAdd, {b.ComputeScalar(IrOp::Shl, {lane, IntLiteral(2)}), IntLiteral(window)});
+  const SCIlDest ownDst(unit.NewTempSymbol(), kChannelsX);
+  const SCIlSource own(ownDst.symbol, kXXXX);
+  b.Emit(IrOp::CountLowerLanes, ownDst, {IntLiteral(UINT32_MAX)});
+  b.Emit(IrOp::Shl, ownDst, {own, IntLiteral(2)});
+  b.Emit(IrOp::IAdd, ownDst, {own, IntLiteral(window)});
   const SCIlSource from = b.ComputeScalar(IrOp::And, {own, IntLiteral(startMask)});
   const SCIlSource to = b.ComputeScalar(IrOp::IAdd, {from, IntLiteral(step)});
 
-  SCIlSymbol* const differences = b.Unit().NewTempSymbol();
+  std::array<SCIlSymbol*, kNumChannels> differences{};
   for (const u32 channel : inst->WrittenChannels()) {
-    b.Emit(IrOp::QuadDifference, {differences, ChannelMask::Of(channel)},
-           {SourceOf(inst, 1).Channel(channel), own, from, to});
+    differences[channel] =
+        b.Compute(IrOp::QuadDifference, kChannelsX, {SourceOf(inst, 1).Channel(channel), own, from, to});
   }
-  inst->SetOpcode(IrOp::Mov);
-  inst->payload = {};
-  ReplaceSrc(inst, 1, differences);
+  SCIlSymbol* const dst = inst->GetDstSymbol();
+  for (const u32 channel : inst->WrittenChannels()) {
+    SCInst* const move = b.Emit(IrOp::Mov, {dst, ChannelMask::Of(channel)}, {SCIlSource(differences[channel], kXXXX)});
+    move->Set(InstFlag::Clamp, inst->Has(InstFlag::Clamp));
+    move->outputScale = inst->outputScale;
+    const SCInst* const before = move->Prev();
+    const bool followsMoveIntoDst = before->GetDstSymbol() == dst && before->Has(OpTrait::MoveLike);
+    if (inst->HasExtraSrc() || followsMoveIntoDst) AddPreviousValueSrc(move);
+  }
+  inst->Block()->EraseInst(inst);
 }
 
 // ---- Levels of detail from gradients
@@ -169,12 +185,11 @@ class GradientLevel {
 SCInst* ExpandGroupCInst(SCInst* sample) { return GradientLevel(sample).Expand(); }
 
 void ExpandDerivatives(SCShaderUnit& unit) {
-  std::optional<u32> window;
   for (const SCBlock* const block : unit.Blocks()) {
-    for (SCInst* const inst : block->Insts()) {
-      if (!inst->Is(IrOp::DerivX, IrOp::DerivY)) continue;
-      if (!window) window = AllocateLaneWindow(unit);
-      ExpandDerivative(inst, *window);
+    for (SCInst* inst = block->BeginMarker()->Next(); inst != block->EndMarker();) {
+      SCInst* const next = inst->Next();
+      if (inst->Is(IrOp::DerivX, IrOp::DerivY)) ExpandDerivative(inst, TakeLaneWindow(unit));
+      inst = next;
     }
   }
 }

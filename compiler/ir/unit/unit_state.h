@@ -134,6 +134,8 @@ struct ComputeState {
   bool isSingleSize = false;  // The declaration gave only the count of threads, as x.
   Size3 groupCount;
   u32 ldsBytes = 0;
+  // Where the window through which the pixels of a quad exchange their derivatives starts; -1 until it is taken.
+  i32 ldsScratchBase = -1;
   u32 ldsDwordsPerThread = 0;
   bool keepsBarriers = false;        // Even where the group fits in one wave, whose threads never wait for each other.
   bool waitsForDispatch = false;     // A barrier of every wave of the dispatch was placed.
@@ -166,9 +168,10 @@ struct ClassicRegisterMaps {
   std::array<i32, kRanges> rangeLow{};
   std::array<i32, kRanges> rangeHigh{};  // One past the range's last register.
   i32 numVirtualRegs = 0;
-  i32 numUsedPhysRegs = 0;      // Hardware registers in use when the maps were set up.
-  i32 numUsedPhysRegsCopy = 0;  // The same, kept as the base of new virtual registers.
-  i32 regMapTotal = 0;          // Indices in use.
+  i32 numUsedPhysRegs = 0;  // Hardware registers in use when the maps were set up.
+  // The same, kept from set-up. New temporaries are numbered after the hardware registers instead.
+  i32 numUsedPhysRegsCopy = 0;
+  i32 regMapTotal = 0;  // Indices in use.
   i32 nextReservedIndex = 0;
   // Per range, the hardware registers that bound values hold.
   std::array<i32, kRanges> physCount{};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compiler/cfg/expansions.h"
+#include "compiler/cfg/symbol_builder.h"
 #include "compiler/ir/printer.h"
 #include "compiler/ir/symbols/symbol_operands.h"
 #include "compiler/ir/unit/block.h"
@@ -115,6 +116,101 @@ TEST(DerivativeExpansion, AFineDerivativeStartsFromItsOwnRowOrColumn) {
     }
     EXPECT_EQ(printed.find("{0xFFFFFFF0}") != std::string::npos, !fine) << printed;
   }
+}
+
+class DerivativeSequence : public UnitFixture {
+ protected:
+  DerivativeSequence() : UnitFixture(SCStage::Pixel) {}
+
+  // d/dx of a temporary into `written` of `dst`.
+  SCInst* AddDerivative(SCIlSymbol* dst, ChannelMask written) {
+    const SCIlSource srcs[] = {SCIlSource(source_, Swizzle(kW, kZ, kY, kX))};
+    SCInst* const derivative = NewIlInst(unit, IrOp::DerivX, {dst, written}, srcs);
+    unit.AppendInst(derivative, body);
+    return derivative;
+  }
+
+  std::vector<const SCInst*> Live() const {
+    std::vector<const SCInst*> live;
+    for (const SCInst* const inst : body->Insts()) {
+      if (inst->IsLive()) live.push_back(inst);
+    }
+    return live;
+  }
+
+  SCIlSymbol* const source_ = unit.NewTempSymbol();
+};
+
+// A derivative that writes y and w becomes an exchange of each into a register of its own, read in x, and a move of
+// each into its channel, y before w. The moves keep the clamp and the output scale; the second keeps what the first
+// wrote. The derivative itself is gone.
+TEST_F(DerivativeSequence, EachWrittenChannelIsExchangedAndMovedIntoPlaceInOrder) {
+  SCIlSymbol* const dst = unit.NewTempSymbol();
+  SCInst* const derivative = AddDerivative(dst, ChannelMask::Of(kY, kW));
+  derivative->Set(InstFlag::Clamp);
+  derivative->outputScale = 1;
+  ASSERT_EQ(compiler->Try([&] { ExpandDerivatives(unit); }), SCError::None) << compiler->LastFailure();
+
+  const std::vector<const SCInst*> live = Live();
+  ASSERT_EQ(live.size(), 9u) << PrintUnit(unit);
+  EXPECT_FALSE(derivative->IsLive());
+  const std::vector<IrOp> expected = {IrOp::CountLowerLanes, IrOp::Shl, IrOp::IAdd, IrOp::And, IrOp::IAdd};
+  for (u32 i = 0; i < expected.size(); ++i) EXPECT_EQ(live[i]->Opcode(), expected[i]) << i;
+  const SCIlSymbol* const lane = live[0]->GetDstSymbol();
+  EXPECT_EQ(live[1]->GetDstSymbol(), lane) << "the lane's own address is computed in one register";
+  EXPECT_EQ(live[2]->GetDstSymbol(), lane);
+
+  const u32 channels[] = {kY, kW};
+  for (u32 i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const SCInst* const exchange = live[5 + i];
+    const SCInst* const move = live[7 + i];
+    ASSERT_TRUE(exchange->Is(IrOp::QuadDifference));
+    EXPECT_EQ(exchange->WrittenChannels(), kChannelsX);
+    EXPECT_EQ(exchange->GetOperandSymbol(1), source_);
+    EXPECT_EQ(exchange->GetSwizzle(1), Swizzle::Replicate(i == 0 ? kZ : kX)) << "the channel that y or w reads";
+    EXPECT_EQ(exchange->GetOperandSymbol(2), lane);
+    ASSERT_TRUE(move->Is(IrOp::Mov));
+    EXPECT_EQ(move->GetDstSymbol(), dst);
+    EXPECT_EQ(move->WrittenChannels(), ChannelSet::Of(channels[i]));
+    EXPECT_EQ(move->GetOperandSymbol(1), exchange->GetDstSymbol());
+    EXPECT_EQ(move->GetSwizzle(1), kXXXX);
+    EXPECT_TRUE(move->Has(InstFlag::Clamp));
+    EXPECT_EQ(move->outputScale, 1);
+    EXPECT_EQ(move->HasExtraSrc(), i == 1) << "only the second follows a move into the same register";
+  }
+  EXPECT_EQ(live[8]->GetOperandSymbol(live[8]->numSrcs), dst);
+}
+
+// A derivative that keeps the previous value of its register hands it to the first move too.
+TEST_F(DerivativeSequence, APreviousValueOfTheDerivativeGoesToItsMoves) {
+  SCIlSymbol* const dst = unit.NewTempSymbol();
+  SCInst* const derivative = AddDerivative(dst, ChannelMask::Of(kX));
+  AddPreviousValueSrc(derivative);
+  ASSERT_EQ(compiler->Try([&] { ExpandDerivatives(unit); }), SCError::None) << compiler->LastFailure();
+  const SCInst* const move = Live().back();
+  ASSERT_TRUE(move->Is(IrOp::Mov)) << PrintUnit(unit);
+  EXPECT_TRUE(move->HasExtraSrc());
+  EXPECT_EQ(move->GetOperandSymbol(move->numSrcs), dst);
+  EXPECT_FALSE(move->Has(InstFlag::Clamp));
+}
+
+// The unit takes one window, at its first derivative; a unit that has one already uses it and takes no other.
+TEST_F(DerivativeSequence, TheUnitTakesOneWindowAtItsFirstDerivative) {
+  unit.compute.ldsBytes = 20;
+  AddDerivative(unit.NewTempSymbol(), kAllChannels);
+  AddDerivative(unit.NewTempSymbol(), kChannelsX);
+  ASSERT_EQ(compiler->Try([&] { ExpandDerivatives(unit); }), SCError::None) << compiler->LastFailure();
+  EXPECT_EQ(unit.compute.ldsScratchBase, 32);
+  EXPECT_EQ(unit.compute.ldsBytes, 32u + 256u);
+
+  AddDerivative(unit.NewTempSymbol(), kChannelsX);
+  ASSERT_EQ(compiler->Try([&] { ExpandDerivatives(unit); }), SCError::None) << compiler->LastFailure();
+  EXPECT_EQ(unit.compute.ldsBytes, 32u + 256u) << "the second expansion uses the unit's window";
+  const std::string printed = PrintUnit(unit);
+  u32 windows = 0;
+  for (size_t at = printed.find(", {32}"); at != std::string::npos; at = printed.find(", {32}", at + 1)) ++windows;
+  EXPECT_EQ(windows, 3u) << printed;
 }
 
 struct GradientLevelCase {

@@ -206,6 +206,12 @@ struct IteratorRange {
   Iterator end() const { return last; }
 };
 
+// The first pointer of a list, or null when the list is empty.
+template <typename T>
+T* GetFirstListEntry(const SCArenaVector<T*>& list) {
+  return list.empty() ? nullptr : list[0];
+}
+
 // for (SCBlock* block : Reversed(blocks)) ...
 template <typename Container>
 auto Reversed(Container& items) {

@@ -115,7 +115,7 @@ void SCBlockScheduler::BuildClusters() {
       for (const SCSchedEdge& edge : end->succs) {
         // A reader that also overwrites the register is met once by each edge, and counts as two continuations.
         if (edge.kind != SchedEdgeKind::Data && edge.kind != SchedEdgeKind::Output) continue;
-        SCSchedNode* best = continuations.empty() ? nullptr : continuations[0];
+        SCSchedNode* best = GetFirstListEntry(continuations);
         const bool better =
             best && (edge.node->cluster->depth < best->cluster->depth ||
                      (edge.node->cluster->depth == best->cluster->depth && edge.node->origIndex > best->origIndex));

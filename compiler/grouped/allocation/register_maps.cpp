@@ -1,5 +1,8 @@
 #include "compiler/grouped/allocation/register_maps.h"
 
+#include <array>
+#include <optional>
+
 #include "compiler/grouped/allocation/scratch_slots.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
@@ -120,13 +123,23 @@ void NumberRegisterMaps(SCShaderUnit& unit) {
     (*maps.regMapRange)[index] = isHardware ? RangeOfRegister(maps, i32(index)) : 0;
   }
   maps.physCount = {};
+  maps.virtualCount = {};
+  const u32 numbers = std::max(unit.classic.registerCount, 1u);
+  std::array<std::optional<SCBitVector>, ClassicRegisterMaps::kRanges> seenVirtual;
   for (SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
-      if (!inst->IsLive() || inst->IsMarker() || !inst->IsFlaggedTypeDst() || !inst->Has(InstFlag::TargetDstReg)) {
-        continue;
-      }
+      if (!inst->IsLive() || inst->IsMarker() || !inst->IsFlaggedTypeDst()) continue;
       const i32 reg = inst->Dst().regNum;
       const i32 range = GetRegisterRangeIndex(*inst);
+      if (!inst->Has(InstFlag::TargetDstReg)) {
+        if (range == kUnset || reg < 0 || u32(reg) >= numbers) continue;
+        std::optional<SCBitVector>& seen = seenVirtual[u32(range)];
+        if (!seen) seen.emplace(unit.Compiler().PassArena(), numbers);
+        if (seen->Test(u32(reg))) continue;
+        seen->Set(u32(reg));
+        ++maps.virtualCount[u32(range)];
+        continue;
+      }
       if (range == kUnset || reg < 0 || u32(reg) >= maps.Size() || (*maps.regMapOrder)[reg] != kUnset) continue;
       (*maps.regMapOrder)[reg] = maps.physCount[range]++;
     }

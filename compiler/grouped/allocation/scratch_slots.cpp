@@ -198,6 +198,7 @@ u32 NewTempRegister(SCShaderUnit& unit) {
     (*maps.regMapRange)[number] = 0;
     ++maps.regMapTotal;
     ++maps.numVirtualRegs;
+    ++maps.virtualCount[0];
   }
   return number;
 }

@@ -173,8 +173,10 @@ struct ClassicRegisterMaps {
   i32 numUsedPhysRegsCopy = 0;
   i32 regMapTotal = 0;  // Indices in use.
   i32 nextReservedIndex = 0;
-  // Per range, the hardware registers that bound values hold.
+  // Per range, the hardware registers that bound values hold, and the virtual registers that values are numbered
+  // with; new temporaries count among those of range 0.
   std::array<i32, kRanges> physCount{};
+  std::array<i32, kRanges> virtualCount{};
   // Of equal length, or absent before the maps are set up.
   SCArenaVector<i32>* regMapPhys = nullptr;
   SCArenaVector<i32>* regMapRange = nullptr;

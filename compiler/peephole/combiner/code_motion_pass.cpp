@@ -231,7 +231,7 @@ SCMachineBlock* SCCodeMotion::AwayFromWholeQuads(SCMachineBlock* best, const SCM
   if (!best->flags.Has(MachineBlockFlag::WholeQuad)) return best;
   const bool headsLoopAbove = best->IsLoopHeader() && Dominates(best, home);
   const SCMachineBlock::BlockVector& neighbours = headsLoopAbove ? best->succs : best->preds;
-  SCMachineBlock* const neighbour = neighbours.empty() ? nullptr : neighbours[0];
+  SCMachineBlock* const neighbour = GetFirstListEntry(neighbours);
   return neighbour && Dominates(neighbour, late) ? neighbour : nullptr;
 }
 

@@ -170,6 +170,16 @@ struct CollidingTraits : SCKeyTraits {
 };
 
 // An index past the capacity doubles the capacity until the index fits.
+TEST_F(Containers, TheFirstListEntryIsNullForAnEmptyList) {
+  int a = 1;
+  int b = 2;
+  SCArenaVector<int*> list(arena);
+  EXPECT_EQ(GetFirstListEntry(list), nullptr);
+  list.push_back(&a);
+  list.push_back(&b);
+  EXPECT_EQ(GetFirstListEntry(list), &a);
+}
+
 TEST_F(Containers, VectorReachedPastItsCapacityDoublesIt) {
   struct Record {
     u64 words[3];

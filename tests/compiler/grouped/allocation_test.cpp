@@ -1493,6 +1493,7 @@ TEST(RegisterMaps, NumberingOrdersTheBoundRegistersOfEachRangeAsTheyAreMet) {
   for (const i32 reg : {7, 7, 3, 35}) block->InsertAfter(at, c.Value(RegType::Temp, reg, true));
   SCInst* const virtualValue = c.Value(RegType::Temp, 41, false);
   block->InsertAfter(at, virtualValue);
+  block->InsertAfter(at, c.Value(RegType::Temp, 41, false));
   c.unit.classic.registerCount = 42;
   NumberRegisterMaps(c.unit);
   const ClassicRegisterMaps& maps = c.unit.classic.maps;
@@ -1500,6 +1501,8 @@ TEST(RegisterMaps, NumberingOrdersTheBoundRegistersOfEachRangeAsTheyAreMet) {
   EXPECT_EQ((*maps.regMapOrder)[3], 0);
   EXPECT_EQ((*maps.regMapOrder)[7], 1);
   EXPECT_EQ(maps.physCount, (std::array<i32, 4>{2, 0, 1, 0}));
+  EXPECT_EQ(maps.virtualCount, (std::array<i32, 4>{2, 0, 0, 0}))
+      << "the program's value, and register 41 written twice";
   EXPECT_EQ((*maps.regMapPhys)[7], 7);
   EXPECT_EQ((*maps.regMapRange)[36], 2);
   EXPECT_EQ((*maps.regMapPhys)[41], -1);
@@ -1513,6 +1516,8 @@ TEST(RegisterMaps, NumberingOrdersTheBoundRegistersOfEachRangeAsTheyAreMet) {
   EXPECT_EQ(temp, 42u);
   EXPECT_EQ(maps.regMapTotal, total + 1);
   EXPECT_EQ((*maps.regMapRange)[temp], 0);
+  EXPECT_EQ(maps.virtualCount, (std::array<i32, 4>{3, 0, 0, 0}))
+      << "the new temporary is a virtual register of range 0";
   // Counted from the registers in use (none here) in place of the file's 40 hardware indices, the new temporary would
   // take one of those indices and unset its register's entry.
   EXPECT_EQ(maps.numUsedPhysRegsCopy, 0);

@@ -24,7 +24,7 @@ bool HasOneWayOn(const SCMachineBlock* block) { return block->succs.size() == 1 
 // The copies are one parallel copy, so their sources and those of the branch are all in registers at once.
 void SCSpillAssigner::LeaveBlock() {
   const SCArenaVector<SCMachineBlock*> headers = FindBackEdgeTargets(arena_, block_);
-  SCMachineBlock* const header = headers.empty() ? nullptr : headers[0];
+  SCMachineBlock* const header = GetFirstListEntry(headers);
   const SCBitVector* const phiRegs = header ? State(header).phiRegs : nullptr;
   SCMachineInst* const branch = GetExitBranch(block_);
 

@@ -84,11 +84,13 @@ bool SCRegFile::Allows(const RegisterRequest& request, u32 reg) const {
 }
 
 // The register that a constraint names is taken whatever its alignment, and beyond the limit once a clause break has
-// not made room below it. Even then it is not one that a live value holds or that the value's conflicts forbid, nor a
-// lane that another value holds: that would give one register to two values.
+// not made room below it; a lane that a constraint names, beyond the limit at once. Even then it is not one that a live
+// value holds or that the value's conflicts forbid, nor a lane that another value holds: that would give one register
+// to two values.
 bool SCRegFile::Fits(const RegisterRequest& request, RegLocation location) const {
   const u32 reg = u32(location.reg);
-  const u32 end = request.insists && !request.firstAttempt ? main_.size() : limit_;
+  const bool mayPassLimit = request.insists && (!request.firstAttempt || location.IsLane());
+  const u32 end = mayPassLimit ? main_.size() : limit_;
   const bool isAligned = request.insists || request.alignment <= 1 || reg % request.alignment == 0;
   if (!location.IsValid() || reg + request.count > end || !isAligned || !Allows(request, reg)) return false;
   if (location.IsLane() && IsLaneHolder(reg)) return (takenLanes_[reg] >> location.lane & 1) == 0;

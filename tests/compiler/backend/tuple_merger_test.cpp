@@ -326,6 +326,10 @@ TEST(ConflictMatrix, MergesRowsIntoTheirUnion) {
   EXPECT_TRUE(collected.IsEmpty());
   conflicts.UnionRows(3, 1, collected);
   EXPECT_EQ(collected.Count(), 2u);
+  // Dwords that run past the last row still bring the rows of those before it: their registers stay forbidden.
+  SCBitVector straddling(arena, 40);
+  conflicts.UnionRows(4, 3, straddling);
+  EXPECT_TRUE(straddling == *conflicts.Row(4));
 
   // A range of no registers still forbids its first; a file without dwords keeps one empty row.
   conflicts.AddRange(5, 7, 0);

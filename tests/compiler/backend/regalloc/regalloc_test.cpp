@@ -1619,9 +1619,27 @@ TEST(RegisterFile, ChoosesThePreferredElseTheLowestThatFits) {
     SCRegFile file = fresh();
     EXPECT_EQ(file.ChooseRegister({.value = 3, .isLaneSpill = true}), (RegLocation{1, 0}));
     EXPECT_EQ(file.ChooseRegister({.value = 0, .isLaneSpill = true}), (RegLocation{1, 1}));
-    EXPECT_FALSE(
-        file.ChooseRegister({.value = 0, .preferred = {1, 1}, .insists = true, .firstAttempt = false}).IsValid());
+    for (const bool firstAttempt : {true, false}) {
+      EXPECT_FALSE(file.ChooseRegister({.value = 0, .preferred = {1, 1}, .insists = true, .firstAttempt = firstAttempt})
+                       .IsValid());
+    }
     EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = {1, 5}, .insists = true}), (RegLocation{1, 5}));
+    // A lane that is insisted on may lie beyond the limit at once.
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = {7, 2}, .insists = true}), (RegLocation{7, 2}));
+    EXPECT_EQ(file.CountInUse(), 1u);
+    // Nor is a lane of a register that a whole value holds, which would make it a register of lanes under the value.
+    EXPECT_EQ(file.ChooseRegister({.value = 0}), RegLocation::Of(0));
+    for (const bool firstAttempt : {true, false}) {
+      EXPECT_FALSE(file.ChooseRegister({.value = 0, .preferred = {0, 3}, .insists = true, .firstAttempt = firstAttempt})
+                       .IsValid());
+    }
+  }
+  {
+    // Lanes are packed only into registers that the value may have.
+    SCRegFile file = fresh();
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .isLaneSpill = true}), (RegLocation{0, 0}));
+    EXPECT_EQ(file.ChooseRegister({.value = 3, .isLaneSpill = true}), (RegLocation{1, 0}));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .isLaneSpill = true}), (RegLocation{0, 1}));
   }
 }
 

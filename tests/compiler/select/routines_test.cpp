@@ -2061,6 +2061,18 @@ TEST_F(UavRoutines, AUniformLoadIsScalarUnlessItsRangeIsChecked) {
   }
 }
 
+// A scalar load of three channels moves three dwords, whichever width it is given when it is lowered.
+TEST_F(UavRoutines, AUniformLoadOfThreeChannelsMovesThreeDwords) {
+  constexpr UavDescription kUniformView{
+      .dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw, .storage = ResourceStorage::Uniform};
+  SCInst* const load = Access(IrOp::UavLoad, kUniformView, kChannelsXYZ);
+  load->SetSrcLiteral(2, IntLiteral(32));
+  const SCMachineInst* const mi = Select(load);
+  ASSERT_TRUE(mi->Is(Op::SBufferLoadDwordx)) << mi->Info().name;
+  EXPECT_EQ(Imm(mi, 1), 32u);
+  EXPECT_EQ(mi->GetDst()->size, 12);
+}
+
 class HullRoutines : public Routines {
  protected:
   HullRoutines() : Routines(SCStage::Hull) {

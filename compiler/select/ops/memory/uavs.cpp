@@ -138,7 +138,7 @@ bool UavAccess::TrySelectScalarLoad() {
   const ChannelSet loaded = DstKeepsChannelPositions(inst_) ? written | kChannelsX : written;
   SCMachineInst* const load = s_.Create(SBufferLoadDwordx);
   CopyInstAttributes(inst_, load);
-  s_.SetResultOperand(inst_, load->SetNewDst(0, OperandKind::VirtualSgpr, 4 * std::bit_ceil(SpanOf(loaded).Count())));
+  s_.SetResultOperand(inst_, load->SetNewDst(0, OperandKind::VirtualSgpr, 4 * SpanOf(loaded).Count()));
   SetSrcs(load, {*offset + 4 * loaded.First(), 0}, 1);
   BuildDescriptorSrcs(s_, inst_, load);
   s_.Append(load);

@@ -2014,6 +2014,44 @@ TEST_F(UavRoutines, AccessesWithoutAMachineOpcodeAreRefusedAndBufferLoadsLeaveTh
   }
 }
 
+// A view that the program never declares has no dimension for an image access to take nor a kind of buffer: any
+// access to it is refused as a fault of the program.
+TEST_F(UavRoutines, AnAccessToAnUndeclaredViewIsRefused) {
+  for (const IrOp op : {IrOp::UavLoad, IrOp::UavStore, IrOp::UavAtomic}) {
+    SCInst* const access = Access(op, UavDescription{}, kChannelsX);
+    access->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+    EXPECT_EQ(compiler->Try([&] { Select(access); }), SCError::InvalidShader) << InfoOf(op).name;
+  }
+}
+
+// An atomic reads its value however its operand's channels are named and whether or not its result is used: it is
+// never dropped.
+TEST_F(UavRoutines, AnAtomicWhoseResultIsUnusedStillUpdatesTheView) {
+  for (const IrOp op : {IrOp::UavAtomic, IrOp::UavCompareExchange}) {
+    SCInst* const atomic = Access(op, kRawView, ChannelSet());
+    atomic->SetSwizzle(1, Swizzle::IdentityOn(ChannelSet()));
+    const size_t before = Find(Op::BufferAtomicU32).size() + Find(Op::BufferAtomicCmpswap).size();
+    Select(atomic);
+    EXPECT_EQ(Find(Op::BufferAtomicU32).size() + Find(Op::BufferAtomicCmpswap).size(), before + 1) << InfoOf(op).name;
+  }
+}
+
+// A load that returns its status asks the view for it, on a buffer as on an image.
+TEST_F(UavRoutines, ALoadThatReturnsItsStatusAsksForIt) {
+  constexpr UavDescription kImage{.dimension = ResourceDimension::Tex2D, .kind = ResourceKind::Typed};
+  for (const UavDescription view : {kRawView, kTypedBuffer, kImage}) {
+    for (const bool returnsStatus : {false, true}) {
+      SCInst* const load = Access(IrOp::UavLoad, view, kChannelsXY);
+      load->Uav().returnsStatus = returnsStatus;
+      const SCMachineInst* const mi = Select(load);
+      ASSERT_TRUE(mi->IsLoad()) << mi->Info().name;
+      const bool tfe =
+          mi->As<SCMachineInstImage>() ? mi->Cast<SCMachineInstImage>().tfe : mi->Cast<SCMachineInstBuffer>().tfe;
+      EXPECT_EQ(tfe, returnsStatus) << mi->Info().name;
+    }
+  }
+}
+
 // Writes of bytes and shorts, and of images, bypass the cache where the chip needs it.
 TEST_F(UavRoutines, NarrowAndImageWritesAreCoherentWhereTheClientAsks) {
   constexpr UavDescription kImage{.dimension = ResourceDimension::Tex2D, .kind = ResourceKind::Typed};

@@ -152,7 +152,6 @@ SCMachineInst* UavAccess::CreateBufferLoad() {
   SCMachineInst* const load =
       s_.Create(IsSubDword() ? GetSubDwordOpcode(inst_) : GetBufferOpcode(AccessKind(), count, HasHalfData()));
   auto& access = load->Cast<SCMachineInstBuffer>();
-  access.tfe = payload_.returnsStatus;
   access.offset = first * GetFormatElementSize(inst_);
   if (access.IsTyped()) SetMemoryFormat(inst_, load, count);
   return load;
@@ -166,7 +165,11 @@ void UavAccess::SelectLoad() {
   SCMachineInst* const load = !inst_->Is(IrOp::UavLoad) ? s_.Create(DefaultOpcode(s_, inst_))
                               : IsImage(view_)          ? s_.Create(payload_.hasMipLevel ? ImageLoadMip : ImageLoad)
                                                         : CreateBufferLoad();
-  if (auto* const image = load->As<SCMachineInstImage>()) image->tfe = payload_.returnsStatus;
+  if (auto* const image = load->As<SCMachineInstImage>()) {
+    image->tfe = payload_.returnsStatus;
+  } else if (auto* const buffer = load->As<SCMachineInstBuffer>()) {
+    buffer->tfe = payload_.returnsStatus;
+  }
   CopyInstAttributes(inst_, load);
   BuildDst(s_, inst_, load);
   if (IsSubDword() && !payload_.returnsStatus) FitDstToOpcode(load);

@@ -2099,6 +2099,18 @@ TEST_F(UavRoutines, AUniformLoadIsScalarUnlessItsRangeIsChecked) {
   }
 }
 
+// A typed view converts each element from its format, which the scalar cache cannot do: a uniform one is loaded
+// through its format even at a constant address.
+TEST_F(UavRoutines, AUniformTypedViewIsLoadedThroughItsFormat) {
+  constexpr UavDescription kUniformTyped{
+      .dimension = ResourceDimension::Buffer, .kind = ResourceKind::Typed, .storage = ResourceStorage::Uniform};
+  SCInst* const load = Access(IrOp::UavLoad, kUniformTyped, kChannelsXY);
+  load->SetSrcLiteral(2, IntLiteral(16));
+  const SCMachineInst* const mi = Select(load);
+  EXPECT_TRUE(mi->Is(Op::BufferLoadFormatXy)) << mi->Info().name;
+  EXPECT_TRUE(Find(Op::SBufferLoadDwordx).empty());
+}
+
 // A scalar load of three channels moves three dwords, whichever width it is given when it is lowered.
 TEST_F(UavRoutines, AUniformLoadOfThreeChannelsMovesThreeDwords) {
   constexpr UavDescription kUniformView{

@@ -1949,6 +1949,49 @@ TEST_F(UavRoutines, UntypedAccessesToARawViewAreRawWhereTheClientAllows) {
   }
 }
 
+// A typed view's address is an element index, which the descriptor's stride scales; a raw view's is a byte offset;
+// a structured view's, or a raw one's read in records, is a record index and the byte inside it, the record being
+// the view's stride; a raw view may be reached through a 64-bit pointer instead. Sub-dword writes take the forms of
+// their views. (The jobs of typed and raw views, and of structured ones, read and write these places.)
+TEST_F(UavRoutines, EachViewTakesTheAddressFormOfWhatItsProgramGives) {
+  constexpr UavDescription kStructured{
+      .dimension = ResourceDimension::Buffer, .kind = ResourceKind::Structured, .stride = 3};
+  struct Case {
+    const char* name;
+    UavDescription view;
+    UavElement element;
+    bool usesStride, has64BitAddress;
+    bool idxen, offen, addr64;
+    u32 stride;
+  };
+  const Case cases[] = {
+      {"typed", kTypedBuffer, UavElement::Typed, false, false, true, false, false, 0},
+      {"raw", kRawView, UavElement::Dword, false, false, false, true, false, 0},
+      {"raw bytes", kRawView, UavElement::Byte, false, false, false, true, false, 0},
+      {"raw pointer", kRawView, UavElement::Dword, false, true, false, false, true, 0},
+      {"raw in records",
+       {.dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw, .stride = 2},
+       UavElement::Dword,
+       true,
+       false,
+       true,
+       true,
+       false,
+       8},
+      {"structured", kStructured, UavElement::Dword, false, false, true, true, false, 12},
+      {"structured shorts", kStructured, UavElement::Short, false, false, true, true, false, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SCInst* const store = Access(IrOp::UavStore, c.view, kChannelsX, c.element);
+    store->Uav().usesStride = c.usesStride;
+    store->Uav().has64BitAddress = c.has64BitAddress;
+    const auto& access = Select(store)->Cast<SCMachineInstBuffer>();
+    EXPECT_EQ((std::tuple{access.idxen, access.offen, access.addr64}), (std::tuple{c.idxen, c.offen, c.addr64}));
+    EXPECT_EQ(access.stride, c.stride);
+  }
+}
+
 // An atomic's opcode follows the view (an image or a buffer), the kind of value, its width and its sign; the
 // operation of an integer one rides along.
 TEST_F(UavRoutines, AtomicsTakeTheOpcodeOfTheirViewValueAndWidth) {

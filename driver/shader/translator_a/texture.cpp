@@ -103,14 +103,15 @@ void DxbcToIlTranslator::TranslateSampleOp() {
 
   const bool indexed = resource.IsIndexed() || (sampler && sampler->IsIndexed());
   // A resource named by its register is read also where a computed sampler leaves its number out of the token.
-  const std::optional<u32> named = resource.IsIndexed() ? std::nullopt : std::optional(resource.Number());
+  const bool named = !resource.IsIndexed();
+  const u32 namedRegister = named ? resource.Number() : 0;
   if (indexed) {
     MaterializeRelativeIndex(resource, 0);
     if (sampler) MaterializeRelativeIndex(*sampler, 0);
   }
   const u32 t = indexed ? 0 : resource.Number(), s = indexed || !sampler ? 0 : sampler->Number();
-  if (named.value_or(0) >= kResourceRegisters || s >= kSamplers) {
-    return Refuse("t%u and s%u, where the registers are below %u and %u", named.value_or(0), s, kResourceRegisters,
+  if (namedRegister >= kResourceRegisters || s >= kSamplers) {
+    return Refuse("t%u and s%u, where the registers are below %u and %u", namedRegister, s, kResourceRegisters,
                   kSamplers);
   }
   if (form.explicitLod) info_->flags.Set(ShaderInfoFlag::ExplicitLod);
@@ -126,7 +127,7 @@ void DxbcToIlTranslator::TranslateSampleOp() {
   const u32 resultTemp = throughTemp ? FreshTemp() : 0;
   if (named) {
     for (const u32 c : SetBits(WrittenMask(destination))) {
-      info_->resourceComponents[*named] |= 1u << (resource.selects ? resource.swizzle[c] : c);
+      info_->resourceComponents[namedRegister] |= 1u << (resource.selects ? resource.swizzle[c] : c);
     }
   }
   // An indexed sampler is counted as s0.

@@ -31,8 +31,9 @@ HResult CoreDevice::CreateStream(const StreamRequest& request) {
   // A shared device has no contexts; its main stream is refused by the chunk manager.
   if (IsShared() && engine != EngineType::Main) return HResult::OutOfMemory;
   Owned<CmdStream> stream = Device().GetAdapter().Factory().CreateStream(*this, request);
-  if (!stream) return HResult::OutOfMemory;
-  QOR_TRY(stream->Init());
+  // A stream that cannot be made whole is reported as one that could not be made, whatever stopped it. It fails
+  // before its first buffer is begun, so even a chunked one has nothing to hand in: its chunks go unsubmitted.
+  if (!stream || Failed(stream->Init())) return HResult::OutOfMemory;
 
   // A caller that does not hold the sync lock may have stored a stream of the engine meanwhile; it stays.
   const LockGuard guard(streams_.StreamLock());

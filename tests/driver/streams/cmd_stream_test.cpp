@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "driver/device/allocation_escapes.h"
+#include "driver/memory/manager/kernel_device.h"
 #include "driver/memory/stream/chunk_ring.h"
 #include "driver/memory/stream/stream_desc.h"
 #include "interface/allocation_escapes.h"
@@ -479,6 +480,48 @@ TEST_F(StreamTest, EveryEngineReachesItsFence) {
     EXPECT_TRUE(device->Stream(engine)->IsFenceComplete(id));
   }
   EXPECT_EQ(submissions.size(), 3u);
+}
+
+// Whatever stops a stream from being made whole, the device reports it as not made: a kernel without monitored fences
+// as well as one that refuses the context.
+TEST_F(StreamTest, AStreamThatCannotBeMadeIsReportedAsOutOfMemory) {
+  Open();
+  auto& kernelDevice = const_cast<KernelDevice&>(device->Memory().Kernel());
+  KernelCallbacks withoutFences = *kernelDevice.callbacks;
+  withoutFences.createFence = nullptr;
+  const KernelCallbacks* const callbacks = std::exchange(kernelDevice.callbacks, &withoutFences);
+  EXPECT_EQ(device->CreateStream(EngineType::ExtraCopy, StreamKind::Copy), HResult::OutOfMemory);
+  kernelDevice.callbacks = callbacks;
+  EXPECT_EQ(device->Stream(EngineType::ExtraCopy), nullptr);
+
+  auto& chip = const_cast<AdapterChipBlock&>(Device().GetAdapter().Chip());
+  const auto ordinals = std::exchange(chip.engineOrdinals, {});
+  chip.engineOrdinals.fill(kNoNodeOrdinal);
+  EXPECT_EQ(device->CreateStream(EngineType::ExtraCopy, StreamKind::Copy), HResult::OutOfMemory);
+  EXPECT_EQ(kernel.TakeErrors().size(), 1u);
+  chip.engineOrdinals = ordinals;
+  EXPECT_EQ(device->CreateStream(EngineType::ExtraCopy, StreamKind::Copy), HResult::Ok);
+}
+
+// A stream fails before it begins its first buffer, so a chunked one has nothing to hand in: whichever call of the
+// kernel fails, nothing reaches the kernel, and the context, chunks, fence and semaphores made before go with it.
+TEST_F(StreamTest, AChunkedStreamThatCannotBeMadeSubmitsNothingAndLeavesNothingBehind) {
+  Open();
+  const std::vector<std::string> before = kernel.LiveObjects();
+  u32 failing = 1;
+  for (;; ++failing) {
+    SCOPED_TRACE(failing);
+    kernel.FailCall(failing);
+    // Some calls may fail without stopping the stream: then it is made.
+    const HResult result = device->CreateStream(EngineType::ExtraCopy, StreamKind::Copy);
+    if (Succeeded(result)) break;
+    EXPECT_EQ(result, HResult::OutOfMemory);
+    EXPECT_TRUE(submissions.empty());
+    EXPECT_EQ(kernel.LiveObjects(), before);
+  }
+  kernel.FailCall(0);
+  EXPECT_GT(failing, 4u);  // the context, the fence, and a semaphore of each of the two rings at least
+  EXPECT_TRUE(device->Stream(EngineType::ExtraCopy)->Desc().chunkSubmit);
 }
 
 TEST(Streams, ACopyWaitsForTheMainStreamsUseOfItsSource) {

@@ -29,6 +29,14 @@ CmdStream::CmdStream(StreamOwner& device, const StreamDesc& desc)
       semaphores_(device.Device(), desc_),
       requiredModes_(desc.initialModes) {}
 
+// The stream's work is complete, so the context signals neither its fence nor its semaphores any more.
+CmdStream::~CmdStream() {
+  fence_.Release();
+  semaphores_.Destroy();
+  if (chunks_) chunks_->Context().Destroy();
+  chunks_.reset();
+}
+
 HResult CmdStream::Init() {
   chunks_ = CmdStreamChunkManager::Create(*this);
   if (!chunks_) return HResult::OutOfMemory;

@@ -22,7 +22,7 @@ class CmdStream : public SubmissionStream {
  public:
   CmdStream(StreamOwner& device, const StreamDesc& desc);
   // The stream has left its device's set, and its work is complete.
-  virtual ~CmdStream() = default;
+  virtual ~CmdStream();
 
   HResult Init();
   // Forgets the modes and the preambles' sizes, and begins the buffer again where its chunk manager can take it back,
@@ -134,7 +134,6 @@ class CmdStream : public SubmissionStream {
 
   StreamOwner& device_;
   const StreamDesc desc_;
-  // The context goes before the fence and the semaphores that it may still refer to.
   StreamFence fence_;
   SemaphoreRing semaphores_;
   Owned<CmdStreamChunkManager> chunks_;

@@ -44,7 +44,10 @@ HResult KernelContext::Create(const RenderSizes& wanted) {
   data.allocationListEntries = std::min(wanted.allocationEntries, kLargestFirstSizes.allocationEntries);
   data.patchListEntries = std::min(wanted.patchEntries, kLargestFirstSizes.patchEntries);
   CreateContextArgs args{desc_.nodeOrdinal, kFirstNodeMask, CreateFlags(), &data, sizeof(data)};
-  QOR_TRY(device_.Kernel().createContext(device_.RuntimeDevice(), &args));
+  if (const HResult result = device_.Kernel().createContext(device_.RuntimeDevice(), &args); Failed(result)) {
+    Destroy();
+    return result;
+  }
   handle_ = args.context;
   buffers_ = {{args.commandBuffer, args.commandBufferBytes / sizeof(u32)},
               {args.allocationList, args.allocationListEntries},
@@ -56,8 +59,12 @@ HResult KernelContext::CreateVirtual() {
   ContextPrivateData data = PrivateData();
   data.flags.Set(ContextPrivateFlag::VirtualAddressing);
   CreateVirtualContextArgs args{desc_.nodeOrdinal, kFirstNodeMask, CreateFlags(), &data, sizeof(data)};
-  QOR_TRY(device_.Kernel().createVirtualContext(device_.RuntimeDevice(), &args));
+  if (const HResult result = device_.Kernel().createVirtualContext(device_.RuntimeDevice(), &args); Failed(result)) {
+    Destroy();
+    return result;
+  }
   handle_ = args.context;
+  buffers_ = {};
   return HResult::Ok;
 }
 

@@ -34,6 +34,7 @@ class KernelContext {
   KernelContext(const KernelContext&) = delete;
   KernelContext& operator=(const KernelContext&) = delete;
 
+  // A context that cannot be made takes the one before with it. A virtual one lends no buffers.
   HResult Create(const RenderSizes& wanted);
   HResult CreateVirtual();
   void Destroy();

@@ -21,6 +21,7 @@ class SemaphoreRing {
   HResult Create();
   bool Exists() const { return !slots_.empty(); }
   bool SignalsOnDemand() const { return slots_.size() == 1; }
+  void Destroy();
 
   void BeforeSubmit(const KernelContext& context, u32 fenceId);
   void AfterSubmit(const KernelContext& context, u32 fenceId);
@@ -36,7 +37,6 @@ class SemaphoreRing {
   };
 
   Slot& SlotOf(u32 fenceId) { return slots_[fenceId % slots_.size()]; }
-  void Destroy();
 
   DdiDevice& device_;
   const StreamDesc& desc_;

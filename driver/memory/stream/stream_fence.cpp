@@ -9,10 +9,15 @@
 
 namespace qor {
 
-StreamFence::~StreamFence() {
+StreamFence::~StreamFence() { Release(); }
+
+void StreamFence::Release() {
   if (allocation_) allocation_->Unmap();
-  const DestroySyncObjectArgs args{syncObject_};
-  if (syncObject_) (void)device_.Memory().Kernel().Call(&KernelCallbacks::destroySyncObject, args);
+  allocation_.reset();
+  const DestroySyncObjectArgs args{std::exchange(syncObject_, 0)};
+  if (args.syncObject) (void)device_.Memory().Kernel().Call(&KernelCallbacks::destroySyncObject, args);
+  cpuValue_ = nullptr;
+  address_ = 0;
 }
 
 HResult StreamFence::Init(bool checked) {

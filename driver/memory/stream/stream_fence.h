@@ -20,6 +20,8 @@ class StreamFence {
 
   // An unchecked fence counts every closed buffer as finished.
   HResult Init(bool checked);
+  // Gives back the fence's memory or monitored fence; the fence then names nothing.
+  void Release();
 
   u64 OpenValue() const { return openValue_; }
   u32 OpenId() const { return Low32(openValue_); }

@@ -524,6 +524,67 @@ TEST_F(StreamTest, AChunkedStreamThatCannotBeMadeSubmitsNothingAndLeavesNothingB
   EXPECT_TRUE(device->Stream(EngineType::ExtraCopy)->Desc().chunkSubmit);
 }
 
+// What was alive when the kernel was asked to destroy a synchronisation object through the memory manager.
+struct SyncObjectDestruction {
+  static HResult Record(RuntimeHandle handle, const DestroySyncObjectArgs* args) {
+    alive.push_back(kernel->LiveObjects());
+    return destroy(handle, args);
+  }
+
+  static inline host::Kernel* kernel = nullptr;
+  static inline RuntimeCallback<const DestroySyncObjectArgs> destroy = nullptr;
+  static inline std::vector<std::vector<std::string>> alive;
+};
+
+// A stream gives back its fence first, then its semaphores, then its context, and its chunks last.
+TEST_F(StreamTest, AStreamGivesBackItsFenceBeforeItsSemaphoresAndItsContext) {
+  Open();
+  ASSERT_EQ(device->CreateStream(EngineType::Upload, StreamKind::Graphics), HResult::Ok);
+  const CmdStream& uploads = *device->Stream(EngineType::Upload);
+  ASSERT_TRUE(uploads.Desc().chunkSubmit && uploads.Desc().semaphoreRingSize != 0);
+  const std::string context = "context " + std::to_string(uploads.Context().Handle());
+  const std::vector<std::string> before = kernel.LiveObjects();
+  const auto semaphores = [](const std::vector<std::string>& objects) {
+    return std::ranges::count_if(objects, [](const std::string& line) { return line.starts_with("semaphore"); });
+  };
+
+  auto& kernelDevice = const_cast<KernelDevice&>(device->Memory().Kernel());
+  KernelCallbacks recording = *kernelDevice.callbacks;
+  SyncObjectDestruction::kernel = &kernel;
+  SyncObjectDestruction::destroy = std::exchange(recording.destroySyncObject, &SyncObjectDestruction::Record);
+  SyncObjectDestruction::alive.clear();
+  const KernelCallbacks* const callbacks = std::exchange(kernelDevice.callbacks, &recording);
+  device->DestroyStream(EngineType::Upload);
+  kernelDevice.callbacks = callbacks;
+
+  ASSERT_EQ(SyncObjectDestruction::alive.size(), 1u);
+  const std::vector<std::string>& atFence = SyncObjectDestruction::alive[0];
+  EXPECT_EQ(std::ranges::count(atFence, context), 1);
+  EXPECT_EQ(semaphores(atFence), semaphores(before));
+  const std::vector<std::string> after = kernel.LiveObjects();
+  EXPECT_EQ(std::ranges::count(after, context), 0);
+  EXPECT_LT(semaphores(after), semaphores(before));
+}
+
+// A context that the kernel refuses leaves no context behind, not even the one made before, and no buffer that the one
+// before was lent.
+TEST_F(StreamTest, AContextThatCannotBeMadeTakesTheOneBeforeWithIt) {
+  Open();
+  KernelContext context(Device(), device->MainStream().Desc());
+  const RenderSizes wanted{4096, 16, 16};
+  for (const bool isVirtual : {false, true}) {
+    SCOPED_TRACE(isVirtual);
+    ASSERT_EQ(context.Create(wanted), HResult::Ok);
+    EXPECT_FALSE(context.Buffers().commands.empty());
+    const std::string made = "context " + std::to_string(context.Handle());
+    kernel.FailCall(1);
+    EXPECT_EQ(isVirtual ? context.CreateVirtual() : context.Create(wanted), HResult::OutOfMemory);
+    EXPECT_EQ(context.Handle(), 0u);
+    EXPECT_TRUE(context.Buffers().commands.empty());
+    EXPECT_EQ(std::ranges::count(kernel.LiveObjects(), made), 0);
+  }
+}
+
 TEST(Streams, ACopyWaitsForTheMainStreamsUseOfItsSource) {
   for (u32 ringSize : {1, 2}) {
     StreamBench bench;

@@ -158,7 +158,10 @@ void RemoveAnchors(const SCLatePass& pass, SCPreservedAnchors& anchors) {
   });
   for (u32 i = 0; i < anchors.registers.size(); ++i) {
     if (!read.Contains(anchors.inits[i]->GetDst())) anchors.inits[i]->Unlink();
-    if (anchors.restore->GetDst(i)) anchors.terms[i]->Unlink();
+    if (anchors.restore->GetDst(i)) {
+      pass.cfg.RemoveOperand(anchors.terms[i]);
+      anchors.terms[i]->Unlink();
+    }
   }
   anchors.save->Unlink();
   anchors.restore->Unlink();
@@ -373,8 +376,10 @@ bool SpillPreservedRegisters(SCLatePass& pass) {
     if (each.restored) {
       load->SetDstOperand(0, each.restored);
     } else {
-      WithRecord(MachineBuilder::BeforeBranch(pass.function->region->exit)
-                     .EmitTo(kPlaceholderReg, Op::TermOpnd, InAssignedRegister(pass, load, 0, each.reg)));
+      // The graph holds the tie among its inputs, as those of the pair that stay.
+      pass.cfg.AddOperand(
+          WithRecord(MachineBuilder::BeforeBranch(pass.function->region->exit)
+                         .EmitTo(kPlaceholderReg, Op::TermOpnd, InAssignedRegister(pass, load, 0, each.reg))));
     }
     // The exit restores the preserved SGPRs first, and the copy of the stack base may be one of them.
     const SCMachineInst* const release = StackRelease(pass);

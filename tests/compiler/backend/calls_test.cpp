@@ -1058,6 +1058,16 @@ TEST(PreservedRegisters, APreservedVgprAboveTheBudgetThatACallOverwritesIsSaved)
   EXPECT_THAT(reloaded, ElementsAre(i32(kBelow), i32(kAbove))) << PrintMachineIr(f.cfg);
   EXPECT_THAT(saved, ElementsAre(i32(kAbove), i32(kBelow))) << PrintMachineIr(f.cfg);
   EXPECT_TRUE(f.cfg.savedCalleeRegs);
+  // The reload of the register above the budget is held at the exit by a tie that the graph holds among its inputs.
+  const SCMachineInst* tie = nullptr;
+  for (const SCMachineInst* inst : f.calleeExit->Insts()) {
+    if (inst->Is(TermOpnd) && inst->GetSrcDef(0)->Is(BufferLoadDword) &&
+        inst->GetSrcSlot(0).FirstReg() == i32(kAbove)) {
+      tie = inst;
+    }
+  }
+  ASSERT_NE(tie, nullptr) << PrintMachineIr(f.cfg);
+  EXPECT_TRUE(f.cfg.HoldsOperand(tie));
 }
 
 // A VGPR whose lanes the function writes keeps the lanes that the caller had switched off: a preserved one is saved

@@ -319,9 +319,16 @@ bool ReadsZeroBits(const SCInst* inst, u32 k) {
   return literal && literal->value == 0;
 }
 
-// (x + y) op 0 -> x op -y. A scaled or clamped sum is not the sum of its sources. The integer test compares bits,
-// and +0 + +0 has the bits of 0 where +0 and -(+0) differ. For the float tests the sign of the sum is that of x + y
-// whenever it is a number; only opposite infinities, whose sum is a NaN, compare otherwise.
+// Whether the sum keeps the sign and the zero-ness of x + y. A sum scaled up does, and so does one rounded in any
+// direction, as the exact sum of two floats is 0 or at least the least denormal. A clamp never gives a negative, and
+// a scale down, a denormal mode or a half-precision result can make a tiny sum 0.
+bool SumKeepsSignOfSources(const SCInst* sum) {
+  return !sum->Has(InstFlag::Clamp) && sum->outputScale >= 0 && sum->modes.denormals == 0 && sum->modes.halfResult == 0;
+}
+
+// (x + y) op 0 -> x op -y. The integer test compares bits, and +0 + +0 has the bits of 0 where +0 and -(+0) differ.
+// For the float tests the sign of the sum is that of x + y whenever it is a number; only opposite infinities, whose
+// sum is a NaN, compare otherwise.
 bool FoldAddIntoCompareWithZero(SCInst* inst) {
   if (inst->Is(IrOp::KillZero)) return false;
   const u32 a = inst->GetSrcDef(1) && inst->GetSrcDef(1)->Is(IrOp::FAdd)   ? 1
@@ -330,7 +337,8 @@ bool FoldAddIntoCompareWithZero(SCInst* inst) {
   if (!a) return false;
   const u32 z = 3 - a;
   SCInst* const sum = inst->GetSrcDef(a);
-  if (inst->GetSrcAbs(a) || !ReadsZeroBits(inst, z) || !inst->SrcReadsOnlyDefinedChannels(a) || sum->HasExtraState()) {
+  if (inst->GetSrcAbs(a) || !ReadsZeroBits(inst, z) || !inst->SrcReadsOnlyDefinedChannels(a) ||
+      !SumKeepsSignOfSources(sum)) {
     return false;
   }
   const Swizzle swizzle = inst->GetSwizzle(a);

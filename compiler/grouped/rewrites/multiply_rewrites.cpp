@@ -281,7 +281,8 @@ bool MadOfDp2AddToDp3(SCInst* inst) {
 
 namespace {
 
-// The multiply-add offered to the chain reassociation as the product that it is.
+// The multiply-add offered to the chain reassociation as the product that it is. The multiply-add has no fold of
+// all-literal sources of its own, so the chain folds no link into a move.
 bool ReassociateMadAsMul(const AtUseSite& site) {
   SCInst* const inst = site.inst;
   const SCInstOperand addend = inst->Operand(3);
@@ -290,7 +291,7 @@ bool ReassociateMadAsMul(const AtUseSite& site) {
   inst->ChangeOpcode(IrOp::FMulLegacy);
   inst->Clear(InstFlag::Clamp);
   inst->outputScale = 0;
-  const bool folded = ReassociateChain(site, FoldAllLiteralSources);
+  const bool folded = ReassociateChain(site, nullptr);
   if (inst->Is(IrOp::FMadLegacy)) return folded;
   inst->Set(InstFlag::Clamp, clamp);
   inst->outputScale = scale;

@@ -357,21 +357,40 @@ TEST_F(FloatRewriteTest, ComparesTheSummandsOfASumWithZero) {
   SCInst* const y = Input(1);
   SCInst* const kill = Add(FKillGt, {Add(FAdd, {x, y})});
   WithLiteral(kill, 2, FloatLiteral(0.0f));
-  SCInst* const scaled = Add(FAdd, {x, y});
-  scaled->outputScale = 1;
-  SCInst* const keptKill = WithLiteral(Add(FKillGt, {scaled}), 2, FloatLiteral(0.0f));
+  SCInst* const doubled = Add(FAdd, {x, y});
+  doubled->outputScale = 1;
+  SCInst* const doubledKill = WithLiteral(Add(FKillGt, {doubled}), 2, FloatLiteral(0.0f));
+  SCInst* const halved = Add(FAdd, {x, y});
+  halved->outputScale = -1;
+  SCInst* const halvedKill = WithLiteral(Add(FKillGt, {halved}), 2, FloatLiteral(0.0f));
+  SCInst* const rounded = Add(FAdd, {x, y});
+  rounded->modes.rounding = 1;
+  SCInst* const roundedKill = WithLiteral(Add(FKillGt, {rounded}), 2, FloatLiteral(0.0f));
+  SCInst* const half = Add(FAdd, {x, y});
+  half->modes.halfResult = 1;
+  SCInst* const halfKill = WithLiteral(Add(FKillGt, {half}), 2, FloatLiteral(0.0f));
   SCInst* const clamped = Add(FAdd, {x, y});
   clamped->Set(InstFlag::Clamp);
   SCInst* const clampedKill = WithLiteral(Add(FKillGe, {clamped}), 2, FloatLiteral(0.0f));
   SCInst* const predicate = WithLiteral(Add(KillNonZero, {Add(FGt, {x, y})}), 2, IntLiteral(0));
   ASSERT_EQ(compiler->Try([&] {
-    for (SCInst* const inst : {kill, keptKill, clampedKill, predicate}) SimplifyUse(*compiler, inst, nullptr, 0);
+    for (SCInst* const inst : {kill, doubledKill, halvedKill, roundedKill, halfKill, clampedKill, predicate}) {
+      SimplifyUse(*compiler, inst, nullptr, 0);
+    }
   }),
             SCError::None);
   EXPECT_EQ(kill->GetSrcDef(1), x);
   EXPECT_EQ(kill->GetSrcDef(2), y);
   EXPECT_TRUE(kill->GetSrcNeg(2));
-  EXPECT_EQ(keptKill->GetSrcDef(1), scaled);      // The doubled sum is not x + y.
+  // Doubled or rounded otherwise, the sum keeps the sign of x + y and is 0 only where x + y is; halved or rounded to
+  // half precision, a tiny sum can become 0.
+  for (const SCInst* const folded : {doubledKill, roundedKill}) {
+    EXPECT_EQ(folded->GetSrcDef(1), x);
+    EXPECT_EQ(folded->GetSrcDef(2), y);
+    EXPECT_TRUE(folded->GetSrcNeg(2));
+  }
+  EXPECT_EQ(halvedKill->GetSrcDef(1), halved);
+  EXPECT_EQ(halfKill->GetSrcDef(1), half);
   EXPECT_EQ(clampedKill->GetSrcDef(1), clamped);  // Clamped to [0, 1], the sum is never below 0.
   EXPECT_TRUE(predicate->Is(FKillGt));
   EXPECT_EQ(predicate->GetSrcDef(1), x);

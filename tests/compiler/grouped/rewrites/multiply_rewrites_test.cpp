@@ -209,6 +209,28 @@ TEST_F(MultiplyRewriteTest, RegroupsAPreciseMultiplyAddOnlyUnderNonIeeeMath) {
   EXPECT_EQ(a->outputScale, 2);
 }
 
+// The multiply-add's product is regrouped with the multiply below it as a chain of products, the addend kept: the
+// literals of 3 * (x * 2) + c become one. Where the product then reads only literals it stays a multiply-add, as
+// the multiply-add has no fold of literals of its own.
+TEST_F(MultiplyRewriteTest, RegroupsTheProductOfAMultiplyAddWithTheMultiplyBelow) {
+  compiler->Options().Set(Option::NonIeeeMath);
+  SCInst* const x = Input(0);
+  SCInst* const c = Input(1);
+  SCInst* const mad =
+      WithLiteral(Add(FMadLegacy, {nullptr, Op(FMulLegacy, x, FloatLiteral(2.0f)), c}), 1, FloatLiteral(3.0f));
+  Export(mad);
+  SCInst* const literals = WithLiteral(
+      Add(FMadLegacy, {nullptr, WithLiteral(Op(FMulLegacy, nullptr, FloatLiteral(4.0f)), 1, FloatLiteral(3.0f)), c}), 1,
+      FloatLiteral(2.0f));
+  Export(literals);
+  ASSERT_TRUE(RewritesKeepingResults(PositiveFloat));
+  ASSERT_TRUE(mad->Is(FMadLegacy)) << PrintUnit(unit);
+  EXPECT_EQ(mad->GetSrcDef(3), c);
+  EXPECT_EQ(Count(FMulLegacy), 0u) << PrintUnit(unit);
+  EXPECT_TRUE(literals->Is(FMadLegacy)) << PrintUnit(unit);
+  EXPECT_EQ(literals->GetSrcDef(3), c);
+}
+
 TEST_F(MultiplyRewriteTest, RewritesPowersWithSmallExponents) {
   struct Case {
     float exponent;

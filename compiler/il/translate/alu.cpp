@@ -30,16 +30,16 @@ IrOp ChooseFloatRules(const Context& context, IrOp legacy) {
 }
 
 // The earlier generations' table differs from the later one in a few arithmetic rows: they add and subtract unsigned
-// integers with the signed operations, and narrow floats to halves one channel at a time.
+// integers with the signed operations, narrow floats to halves one channel at a time, and have three operations
+// that the later generations expand.
 struct ClassicAluRow {
   Op opcode;
   IrOp irOpcode;
   bool perChannel;
 };
 constexpr ClassicAluRow kClassicAluRows[] = {
-    {Op::AddU32, IrOp::IAdd, false},
-    {Op::SubU32, IrOp::ISub, false},
-    {Op::F32ToF16, IrOp::FToHTowardZero, true},
+    {Op::AddU32, IrOp::IAdd, false}, {Op::SubU32, IrOp::ISub, false}, {Op::F32ToF16, IrOp::FToHTowardZero, true},
+    {Op::Op191, IrOp::Op358, false}, {Op::Op335, IrOp::Op452, false}, {Op::Op336, IrOp::Op455, false},
 };
 
 const ClassicAluRow* FindClassicAluRow(const Context& context) {
@@ -168,10 +168,17 @@ class AluEmitter {
   Context& context_;
 };
 
-// The y of the stencil register is the operation value, which is an output of its own.
+// On the scalar/vector chips the y of the stencil register is the operation value, which is an output of its own,
+// numbered as the register that the move reads; the earlier chips export the stencil register whole.
+bool SplitsStencilOp(const Context& context, IrOp op, const SCIlDest& dst) {
+  return context.compiler.UsesScalarVectorBackend() && op == IrOp::Mov && dst.symbol->Type() == RegType::Stencil &&
+         dst.mask.Writes(kY) && context.inst.sourceCount > 0;
+}
+
 void SplitOffStencilOp(Context& context, SCIlDest& dst, const SCIlSource& value) {
   SCIlDest operation = dst;
-  operation.symbol = context.Symbol(RegType::StencilOp, dst.symbol->Number());
+  const il::Operand& lastSource = context.inst.Sources().back();
+  operation.symbol = context.Symbol(RegType::StencilOp, i32(lastSource.first.number));
   operation.mask = ChannelMask::Of(kY);
   context.AppendSplitByPrefix(context.NewInst(IrOp::Mov, operation, {value}));
   dst.mask = dst.mask.Writes(kX) ? dst.mask.RestrictedTo(~ChannelSet::Of(kY)) : ChannelMask::None();
@@ -217,6 +224,8 @@ void Discard(Context& context, IrOp op, const SCIlSource& condition) {
 
 }  // namespace
 
+bool HasClassicAluRow(const Context& context) { return FindClassicAluRow(context) != nullptr; }
+
 // The products of 24-bit integers are the later generations' own.
 bool HasAluForm(const Context& context) {
   return !context.compiler.UsesClassicTarget() || !IsOneOf(context.inst.Op(), Op::IMad24, Op::IMul24, Op::IMulHigh24);
@@ -229,9 +238,7 @@ void TranslateAluInst(Context& context) {
   assert(operands.destination);
   SCIlDest dst = *operands.destination;
   AluEmitter alu(context, operands);
-  if (op == IrOp::Mov && dst.symbol->Type() == RegType::Stencil && dst.mask.Writes(kY)) {
-    SplitOffStencilOp(context, dst, alu.sources[0]);
-  }
+  if (SplitsStencilOp(context, op, dst)) SplitOffStencilOp(context, dst, alu.sources[0]);
   alu.Emit(op, dst, operands.Sources());
 }
 

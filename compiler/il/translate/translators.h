@@ -7,6 +7,8 @@ class SCIlTranslationContext;
 
 // Category::Alu and Category::ChannelAlu.
 void TranslateAluInst(SCIlTranslationContext& context);
+// Whether the earlier generations' table gives the instruction an arithmetic row of its own.
+bool HasClassicAluRow(const SCIlTranslationContext& context);
 // The arithmetic of Category::Expansion. Fails the compile for an opcode that has no expansion.
 void TranslateAluExpansion(SCIlTranslationContext& context);
 

@@ -380,6 +380,37 @@ TEST(Translate, TheEarlierGenerationsHaveArithmeticRowsOfTheirOwn) {
             (Vector{5, -1u, -1u, 0xFFFFFFFD}));
 }
 
+// A move into y of the stencil reference is the stencil operation on the scalar/vector chips: an output of its own,
+// numbered as the register read. The earlier chips export the reference register whole, y included.
+TEST(Translate, AMoveIntoTheStencilYIsTheStencilOperationOnlyOnTheScalarVectorChips) {
+  il::DstModifier mask;
+  mask.SetWriteMask(il::kMaskX | il::kMaskY);
+  const IlBuilder program =
+      IlBuilder(SCStage::Pixel).Add(Op::Mov, {IlOperand(il::RegType::StencilRef, 0, mask.Word()), IlSrc(3)});
+  for (const u32 generation : {6u, 16u}) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    std::vector<const SCInst*> operation;
+    std::vector<ChannelSet> moved;  // the channels of each move of the program's value
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->DstType() == RegType::StencilOp) operation.push_back(inst);
+        if (inst->Is(IrOp::Mov)) moved.push_back(inst->WrittenChannels());
+      }
+    }
+    if (generation == 6) {
+      EXPECT_TRUE(operation.empty()) << PrintUnit(compiler->Unit());
+      EXPECT_EQ(moved, std::vector<ChannelSet>{kChannelsXY});
+      continue;
+    }
+    ASSERT_EQ(operation.size(), 1u) << PrintUnit(compiler->Unit());
+    EXPECT_EQ(operation[0]->GetDstSymbol()->Number(), 3);
+    EXPECT_EQ(operation[0]->WrittenChannels(), ChannelSet::Of(kY));
+    EXPECT_THAT(moved, ::testing::UnorderedElementsAre(ChannelSet::Of(kY), kChannelsX));
+  }
+}
+
 // The products of 24-bit integers have no form on the earlier generations, and are refused by name there.
 TEST(Translate, ProductsOf24BitIntegersAreTheLaterGenerationsOwn) {
   for (const Op opcode : {Op::IMad24, Op::IMul24, Op::IMulHigh24}) {
@@ -395,6 +426,43 @@ TEST(Translate, ProductsOf24BitIntegersAreTheLaterGenerationsOwn) {
       TestCompiler compiler(generation, SCStage::Pixel);
       const SCError expected = generation <= 6 ? SCError::Unsupported : SCError::None;
       EXPECT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), expected) << generation;
+    }
+  }
+}
+
+// Three operations have rows only in the earlier generations' table; the later generations expand them, and know no
+// expansion of them.
+TEST(Translate, ThreeOperationsAreArithmeticOnlyOnTheEarlierGenerations) {
+  struct Case {
+    Op opcode;
+    u32 sources;
+    IrOp irOpcode;
+  };
+  for (const Case& c :
+       {Case{Op::Op191, 1, IrOp::Op358}, Case{Op::Op335, 3, IrOp::Op452}, Case{Op::Op336, 1, IrOp::Op455}}) {
+    SCOPED_TRACE(il::GetInfo(c.opcode).name);
+    IlWords operands = IlDst(0);
+    for (u32 i = 0; i < c.sources; ++i) {
+      const IlWords src = IlSrc(1 + i);
+      operands.insert(operands.end(), src.begin(), src.end());
+    }
+    const IlWords program = IlBuilder(SCStage::Pixel).Add(c.opcode, {operands}).Finish();
+    for (const u32 generation : {1u, 6u, 16u}) {
+      SCOPED_TRACE(generation);
+      TestCompiler compiler(generation, SCStage::Pixel);
+      if (generation == 16) {
+        EXPECT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::Unsupported);
+        continue;
+      }
+      ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+      std::vector<const SCInst*> found;
+      for (const SCBlock* const block : compiler->Unit().Blocks()) {
+        for (const SCInst* const inst : block->Insts()) {
+          if (inst->Is(c.irOpcode)) found.push_back(inst);
+        }
+      }
+      ASSERT_EQ(found.size(), 1u) << PrintUnit(compiler->Unit());
+      EXPECT_EQ(found[0]->numSrcs, c.sources);
     }
   }
 }

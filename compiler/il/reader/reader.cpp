@@ -9,8 +9,10 @@ namespace {
 
 using Op = il::Opcode;
 
-// Inlining and falling through can multiply a program without bound.
+// Inlining and falling through can multiply a program without bound. Falling through alone doubles what is read with
+// each switch nested in a case, so what is read, and not only the calls, is bounded.
 constexpr u64 kMaxRereadInstructions = u64{1} << 17;
+constexpr u32 kMaxInlinedCalls = 0x4000000;
 // Four times what DXBC allows in one function. The cost of liveness grows faster than the depth.
 constexpr u32 kMaxOpenScopes = 256;
 
@@ -108,8 +110,8 @@ bool SCIlReader::Rewrite() {
     case Op::BreakCompare: return ExpandConditional(Op::IfCompare, Op::Break);
     case Op::BreakZero: return ExpandConditional(Op::IfZero, Op::Break);
     case Op::BreakNonZero: return ExpandConditional(Op::IfNonZero, Op::Break);
-    case Op::ContinueZero: return ExpandConditional(Op::IfZero, Op::Continue);
-    case Op::ContinueNonZero: return ExpandConditional(Op::IfNonZero, Op::Continue);
+    case Op::ContinueZero:
+    case Op::ContinueNonZero: return true;  // Nothing follows them unreached.
     case Op::RetZero: return ExpandConditional(Op::IfZero, Op::Ret);
     case Op::RetNonZero: return ExpandConditional(Op::IfNonZero, Op::Ret);
     case Op::CallBool: return ExpandConditional(Op::IfBool, Op::Call);
@@ -213,7 +215,8 @@ void SCIlReader::OpenSwitch() {
   scopes_.push_back(scope);
 }
 
-// Labels that follow one another share their code. Those that share it with the default need no test.
+// Each label begins a run of its own, which takes in the code of the labels that it falls into, so a label that shares
+// its code with others gives that code once more. The default is remembered and run last.
 bool SCIlReader::BeginCase() {
   Scope& scope = scopes_.back();
   if (scope.nextLabel == scope.end) {
@@ -224,24 +227,15 @@ bool SCIlReader::BeginCase() {
     return hasDefault && Substitute(Op::Default);
   }
 
-  bool isDefault = false;
-  words_.clear();
-  do {
-    index_ = std::exchange(scope.nextLabel, outline_.EndOf(scope.nextLabel));
-    if (outline_.OpcodeAt(index_) == Op::Default) {
-      isDefault = true;
-    } else {
-      words_.push_back(outline_.InstructionAt(index_).trailing[0]);
-    }
-  } while (scope.nextLabel == index_ + 1 && scope.nextLabel != scope.end);
-
-  if (isDefault) {
-    scope.defaultCode = index_ + 1;
+  index_ = std::exchange(scope.nextLabel, outline_.EndOf(scope.nextLabel));
+  cursor_ = index_ + 1;
+  if (outline_.OpcodeAt(index_) == Op::Default) {
+    scope.defaultCode = cursor_;
     return false;
   }
   scope.state = SwitchState::InCase;
-  cursor_ = index_ + 1;
-  return Substitute(Op::Case, words_);
+  current_ = outline_.InstructionAt(index_);
+  return true;
 }
 
 // However the code of a case ends, reading has come to the end of the switch.
@@ -284,6 +278,7 @@ bool SCIlReader::Call() {
   if (!InlinesCalls()) return callKept_ = true;
 
   if (inlineDepth_++ == kMaxInlineDepth) compiler_.Fail(SCError::NestingTooDeep, label);
+  if (++inlinedCalls_ > kMaxInlinedCalls) compiler_.Fail(SCError::TooManyInstructions);
   scopes_.push_back({.kind = ScopeKind::Function,
                      .end = outline_.EndOf(*function),
                      .returnTo = cursor_,
@@ -306,7 +301,11 @@ bool SCIlReader::EndFunction() {
   if (std::exchange(scopes_.back().needsEndMarker, false)) return SubstituteWithDepth(Op::EndFunction);
 
   const Scope function = scopes_.pop_back();
-  if (function.returnTo == kNone) return Substitute(std::exchange(mainEnded_, true) ? Op::EndSubroutine : Op::EndMain);
+  if (function.returnTo == kNone) {
+    if (std::exchange(mainEnded_, true)) return Substitute(Op::EndSubroutine);
+    // The stream ends with the main program unless kept functions follow it.
+    return Substitute(Op::EndMain) && callKept_;
+  }
   --inlineDepth_;
   cursor_ = function.returnTo;
   if (function.isConditionalCall) queued_.push_back({Op::EndIf});

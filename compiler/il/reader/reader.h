@@ -1,6 +1,7 @@
 // Hands the translation the instructions of a QORIL program, in the few forms that it has to know:
 //  - calls are inlined, unless the attempt keeps them; then the functions follow the main program,
-//  - the main program always ends with EndMain, a function with EndSubroutine, and a Ret is always inside a construct,
+//  - the main program ends with EndMain where functions follow it, a function with EndSubroutine, and a Ret is always
+//    inside a construct,
 //  - ifs on known constants are folded, and conditional jumps and calls become ifs,
 //  - code after a jump is left out,
 //  - no case of a switch falls through: each is a Case, its code and a Break, and the default comes last,
@@ -20,9 +21,13 @@ class SCIlReader {
   SCIlReader(SCCompiler& compiler, std::span<const u32> program);
   SCIlReader(const SCIlReader&) = delete;
 
-  // False at the end. Some instructions have trailing words of the reader's: a Case all the values that share its
-  // code, and a Ret the inline depth, which the EndFunction that it leads to repeats.
+  // False at the end. Some instructions have trailing words of the reader's: a Ret the inline depth, which the
+  // EndFunction that it leads to repeats.
   bool NextInstruction();
+
+  // The EndMain that ends the stream is not handed on: the main program is then still to be closed, at the EndMain's
+  // line, which Current() shows.
+  bool HeldBackEndOfMain() const { return mainEnded_ && !callKept_; }
 
   // The reference stays valid, and always shows the newest instruction.
   const il::Instruction& Current() const { return current_; }
@@ -104,6 +109,7 @@ class SCIlReader {
 
   il::InstToken phase_;
   u32 inlineDepth_ = 0;
+  u32 inlinedCalls_ = 0;
   u64 stepsLeft_;
   u32 nextKeptFunction_ = 0;
   bool inliningForbidden_ = false;

@@ -81,11 +81,7 @@ void OpenCaseIf(Context& context, const SCIlSource& matches) {
 
 void OpenCase(Context& context) {
   const SCIlSource selector(context.switchStack.back().selector, kXXXX);
-  const auto equals = [&](u32 value) { return context.ComputeScalar(IrOp::IEq, {selector, IntLiteral(value)}); };
-  SCIlSource matches = equals(context.inst.trailing[0]);
-  for (const u32 value : context.inst.trailing.subspan(1))
-    matches = context.ComputeScalar(IrOp::Or, {matches, equals(value)});
-  OpenCaseIf(context, matches);
+  OpenCaseIf(context, context.ComputeScalar(IrOp::IEq, {selector, IntLiteral(context.inst.trailing[0])}));
 }
 
 // The default is the else-arm of the last case. Without a case it needs an if of its own, for its breaks to leave.
@@ -104,6 +100,12 @@ void Continue(Context& context) {
   if (!HasEarlyBreak(context)) return context.ContinueLoop();
   context.OpenIf(context.NewTest(Condition::NonZero, kTrue));
   context.ContinueLoop();
+  context.CloseIf();
+}
+
+void ContinueIf(Context& context, Condition condition) {
+  OpenIf(context, NewZeroTest(context, condition));
+  Continue(context);
   context.CloseIf();
 }
 
@@ -260,6 +262,8 @@ bool TranslateControlFlow(Context& context) {
     case Op::EndLoop: context.CloseLoop(); break;
     case Op::Break: context.reader.BreakEndsCase() ? context.OpenElse() : context.BreakLoop(); break;
     case Op::Continue: Continue(context); break;
+    case Op::ContinueZero: ContinueIf(context, Condition::Zero); break;
+    case Op::ContinueNonZero: ContinueIf(context, Condition::NonZero); break;
 
     case Op::Switch: OpenSwitch(context); break;
     case Op::Case: OpenCase(context); break;

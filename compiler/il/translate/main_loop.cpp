@@ -143,13 +143,15 @@ void TranslateProgram(SCCompiler& compiler) {
   Context context(compiler, reader, resources, stage);
 
   AddClientConstantsToReader(context);
-  while (reader.NextInstruction()) {
+  const auto translateCurrent = [&] {
     context.unit.currentPosition = {i32(reader.Line()), reader.TokenOffset()};
     if (context.inst.Op() == Op82) context.unit.flags.Set(UnitFlag::UsesOp82);
     TranslateInst(context);
     context.FlushPendingInsts();
     if (!KeepsPrecisePrefix(context)) context.preciseChannels = {};
-  }
+  };
+  while (reader.NextInstruction()) translateCurrent();
+  if (reader.HeldBackEndOfMain()) translateCurrent();
   ApplyClientConstants(context);
   RequireExitBarrier(context);
   FinishUnit(context);

@@ -52,37 +52,39 @@ std::string Read(SCCompiler& compiler, const IlWords& program) {
 
 TEST(Reader, Rewrites) {
   const std::pair<const char*, const char*> kCases[] = {
-      {"", "EndMain"},
-      {"1 Ret 2", "1 EndMain"},
+      {"", ""},
+      {"1 Ret 2", "1"},
       {"Loop BreakZero 1 ContinueNonZero Break 2 Switch Case Break EndSwitch 3 EndLoop 4",
-       "Loop IfZero Break EndIf 1 IfNonZero Continue EndIf Break EndLoop 4 EndMain"},
-      {"IfZero Ret 1 Else 2 EndIf 3 Ret", "IfZero Ret=0 Else 2 EndIf 3 EndFunction=0 EndMain"},
+       "Loop IfZero Break EndIf 1 ContinueNonZero Break EndLoop 4"},
+      {"IfZero Ret 1 Else 2 EndIf 3 Ret", "IfZero Ret=0 Else 2 EndIf 3 EndFunction=0"},
 
       {"Switch Case=1 1 Case=2 2 Break Default 4 Break Case=3 3 Break EndSwitch",
-       "Switch Case=1 1 2 Break Case=2 2 Break Case=3 3 Break Default 4 EndSwitch EndMain"},
+       "Switch Case=1 1 2 Break Case=2 2 Break Case=3 3 Break Default 4 EndSwitch"},
       {"Switch Case=1 Case=2 1 Break Case=3 Default 2 Case=4 3 EndSwitch",
-       "Switch Case=1=2 1 Break Case=4 3 Break Default 2 3 EndSwitch EndMain"},
+       "Switch Case=1 1 Break Case=2 1 Break Case=3 2 3 Break Case=4 3 Break Default 2 3 EndSwitch"},
       {"Loop Switch Case=1 BreakZero Continue 1 Case=2 Loop Break EndLoop Ret EndSwitch EndLoop",
        "Loop Switch Case=1 IfZero SwitchBreak EndIf Continue Break Case=2 Loop Break EndLoop Ret=0 Break EndSwitch "
-       "EndLoop EndFunction=0 EndMain"},
-      {"Switch EndSwitch", "Switch EndSwitch EndMain"},
-      {"Loop Break Switch Case=1 1 Break Default 2 EndSwitch 3 EndLoop 4", "Loop Break EndLoop 4 EndMain"},
+       "EndLoop EndFunction=0"},
+      {"Switch Case=1 Default 1 Break Case=2 2 Break EndSwitch",
+       "Switch Case=1 1 Break Case=2 2 Break Default 1 EndSwitch"},
+      {"Switch EndSwitch", "Switch EndSwitch"},
+      {"Loop Break Switch Case=1 1 Break Default 2 EndSwitch 3 EndLoop 4", "Loop Break EndLoop 4"},
       {"IfZero Ret Switch Case=1 Switch Default 1 EndSwitch Break EndSwitch 2 Else 3 EndIf 4",
-       "IfZero Ret=0 Else 3 EndIf 4 EndFunction=0 EndMain"},
+       "IfZero Ret=0 Else 3 EndIf 4 EndFunction=0"},
 
       {"CallZero=7 Call=8 Ret EndMain Label=7 1 Call=8 Ret Label=8 RetZero 2 Ret",
-       "IfZero 1 IfZero Ret=2 EndIf 2 EndFunction=2 EndIf IfZero Ret=1 EndIf 2 EndFunction=1 EndMain"},
-      {"Label=1 1 EndFunction 2 Call=1", "2 1 EndMain"},
+       "IfZero 1 IfZero Ret=2 EndIf 2 EndFunction=2 EndIf IfZero Ret=1 EndIf 2 EndFunction=1"},
+      {"Label=1 1 EndFunction 2 Call=1", "2 1"},
       {"DclFunctionBody Call=1 Ret EndMain Label=1 1 Ret", "DclFunctionBody=0 Call=1 EndMain Label=1 1 EndSubroutine"},
 
-      {"DefBool=1 IfBool 1 Else 2 EndIf 3", "DefBool=1 1 3 EndMain"},
-      {"DefBool=0 IfBool 1 Else 2 EndIf IfBool 3 EndIf CallBool=9", "DefBool=0 2 EndMain"},
-      {"DefBool=1 Loop IfBool Break EndIf 1 EndLoop 2", "DefBool=1 Loop Break EndLoop 2 EndMain"},
-      {"RepeatLoop 1", "DclConstantBuffer Mov Loop IGe IfNonZero Break EndIf RepeatStep EndLoop 1 EndMain"},
+      {"DefBool=1 IfBool 1 Else 2 EndIf 3", "DefBool=1 1 3"},
+      {"DefBool=0 IfBool 1 Else 2 EndIf IfBool 3 EndIf CallBool=9", "DefBool=0 2"},
+      {"DefBool=1 Loop IfBool Break EndIf 1 EndLoop 2", "DefBool=1 Loop Break EndLoop 2"},
+      {"RepeatLoop 1", "DclConstantBuffer Mov Loop IGe IfNonZero Break EndIf RepeatStep EndLoop 1"},
 
       // A break or a continue that has no loop or switch to leave does nothing, and the code after it runs.
-      {"Break 1 BreakZero 2 Continue 3 ContinueNonZero 4", "1 IfZero EndIf 2 3 IfNonZero EndIf 4 EndMain"},
-      {"Switch Case=1 Continue 1 Break EndSwitch 2", "Switch Case=1 1 Break EndSwitch 2 EndMain"},
+      {"Break 1 BreakZero 2 Continue 3 ContinueNonZero 4", "1 IfZero EndIf 2 3 ContinueNonZero 4"},
+      {"Switch Case=1 Continue 1 Break EndSwitch 2", "Switch Case=1 1 Break EndSwitch 2"},
       {"DclFunctionBody Call=1 Ret EndMain Label=1 Break 1 Ret",
        "DclFunctionBody=0 Call=1 EndMain Label=1 1 EndSubroutine"},
   };
@@ -123,7 +125,7 @@ TEST(Reader, MergesLikePhasesAndEndsTheirReturns) {
   const IlWords program = Assemble(
       "HsForkPhase=2 RetZero 1 Ret EndPhase HsForkPhase=2 2 Ret EndPhase HsForkPhase=3 3 Ret EndPhase", SCStage::Hull);
   EXPECT_EQ(Read(TestCompiler(14, SCStage::Hull), program),
-            "HsForkPhase IfZero Ret=0 EndIf 1 EndFunction=0 2 EndPhase HsForkPhase 3 EndPhase EndMain");
+            "HsForkPhase IfZero Ret=0 EndIf 1 EndFunction=0 2 EndPhase HsForkPhase 3 EndPhase");
 }
 
 TEST(Reader, FoldsComparisonsOfConstants) {
@@ -133,12 +135,13 @@ TEST(Reader, FoldsComparisonsOfConstants) {
     program.Add(Op::DefConst, {constant(0x55), {FloatBits(2), FloatBits(1), 0, 0}});
     program.Add(Op::IfCompare, {constant(firstModifier), constant(0x1111)}, relation);
     const std::string text = Read(TestCompiler(), program.Add(Op::Nop, {}, 1).Add(Op::EndIf).Finish());
-    return text.substr(text.find(' ') + 1);
+    const size_t definition = text.find(' ');
+    return definition == std::string::npos ? "" : text.substr(definition + 1);
   };
   constexpr u32 kGreater = 3, kNever = 6;
-  EXPECT_EQ(read(kGreater, 0), "1 EndMain");
-  EXPECT_EQ(read(kGreater, il::SrcModifier::kNegateAll), "EndMain");
-  EXPECT_EQ(read(kNever, 0), "EndMain");
+  EXPECT_EQ(read(kGreater, 0), "1");
+  EXPECT_EQ(read(kGreater, il::SrcModifier::kNegateAll), "");
+  EXPECT_EQ(read(kNever, 0), "");
 }
 
 TEST(Reader, FoldsModifiedConstants) {
@@ -153,27 +156,28 @@ TEST(Reader, FoldsModifiedConstants) {
                 {IlOperand(il::RegType::FloatConst, 0, first), IlOperand(il::RegType::FloatConst, 0, second)},
                 relation);
     const std::string text = Read(TestCompiler(), program.Add(Op::Nop, {}, 1).Add(Op::EndIf).Finish());
-    return text.substr(text.find(' ') + 1);
+    const size_t definition = text.find(' ');
+    return definition == std::string::npos ? "" : text.substr(definition + 1);
   };
   const struct {
     u32 first, relation, second;
     const char* expected;
   } kCases[] = {
-      {kX | M::kInvert(1), kEq, kY | M::kNegateAll, "1 EndMain"},      // 1 - 2 = -1
-      {kY | M::kBias(1) | M::kTimesTwo(1), kEq, kY, "1 EndMain"},      // (1 - 0.5) * 2
-      {0x3333 | M::kSign(1), kEq, kY | M::kNegateAll, "1 EndMain"},    // sign(-4)
-      {kWOverX | M::kAbs(1), kEq, kX, "1 EndMain"},                    // |-4 / 2|
-      {kWOverX, kEq, kX | M::kNegateAll, "1 EndMain"},                 // -4 / 2
-      {0x5555, kEq, kY, "1 EndMain"},                                  // the selector for one
-      {0x4444, kEq, kZ, "1 EndMain"},                                  // the selector for zero
-      {kZ | M::kDivideBy(1), kNe, kZ | M::kDivideBy(1), "1 EndMain"},  // 0 / 0 is NaN
-      {kZ | M::kDivideBy(1), kEq, kZ | M::kDivideBy(1), "EndMain"},
-      {kZ | M::kDivideBy(1), kGe, kX, "EndMain"},
-      {0x6666, kEq, kY, "IfCompare 1 EndIf EndMain"},                // no value to select
-      {kX | M::kDivideBy(4), kEq, kY, "IfCompare 1 EndIf EndMain"},  // no channel to divide by
-      {kX | M::kDivideBy(5), kEq, kX, "1 EndMain"},                  // past the channels: divided by nothing
-      {kX | M::kDivideBy(7), kNe, kX, "EndMain"},
-      {kX | M::kClamp(1), kEq, kY, "IfCompare 1 EndIf EndMain"},  // saturated at run time, 1 == 1
+      {kX | M::kInvert(1), kEq, kY | M::kNegateAll, "1"},      // 1 - 2 = -1
+      {kY | M::kBias(1) | M::kTimesTwo(1), kEq, kY, "1"},      // (1 - 0.5) * 2
+      {0x3333 | M::kSign(1), kEq, kY | M::kNegateAll, "1"},    // sign(-4)
+      {kWOverX | M::kAbs(1), kEq, kX, "1"},                    // |-4 / 2|
+      {kWOverX, kEq, kX | M::kNegateAll, "1"},                 // -4 / 2
+      {0x5555, kEq, kY, "1"},                                  // the selector for one
+      {0x4444, kEq, kZ, "1"},                                  // the selector for zero
+      {kZ | M::kDivideBy(1), kNe, kZ | M::kDivideBy(1), "1"},  // 0 / 0 is NaN
+      {kZ | M::kDivideBy(1), kEq, kZ | M::kDivideBy(1), ""},
+      {kZ | M::kDivideBy(1), kGe, kX, ""},
+      {0x6666, kEq, kY, "IfCompare 1 EndIf"},                // no value to select
+      {kX | M::kDivideBy(4), kEq, kY, "IfCompare 1 EndIf"},  // no channel to divide by
+      {kX | M::kDivideBy(5), kEq, kX, "1"},                  // past the channels: divided by nothing
+      {kX | M::kDivideBy(7), kNe, kX, ""},
+      {kX | M::kClamp(1), kEq, kY, "IfCompare 1 EndIf"},  // saturated at run time, 1 == 1
   };
   for (const auto& [first, relation, second, expected] : kCases) {
     EXPECT_EQ(read(first, relation, second), expected) << std::hex << first << " " << relation << " " << second;
@@ -265,7 +269,7 @@ TEST(Reader, RefusesBadInstructions) {
 }
 
 TEST(Reader, BoundsTheGrowthByInlining) {
-  std::string text = "Call=0 EndMain";
+  std::string text = "Call=0";
   for (u32 label = 0; label < 30; ++label) {
     const std::string call = " Call=" + std::to_string(label + 1);
     text += " Label=" + std::to_string(label) + call + call;

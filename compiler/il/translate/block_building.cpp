@@ -119,7 +119,9 @@ SCLoopHeaderBlock* SCIlTranslationContext::OpenLoop(SCLoopHeaderBlock* header) {
 
 void SCIlTranslationContext::CloseLoop() {
   SCLoopHeaderBlock* const header = loopStack.pop_back();
-  if (currentBlock->IsContinue()) {
+  // A continue that ends the body jumps where the body goes anyway. One that nothing reaches has no block to hand its
+  // edge to, and is left as it is.
+  if (currentBlock->IsContinue() && !currentBlock->preds.empty()) {
     auto* const needless = currentBlock->As<SCLoopJumpBlock>();
     currentBlock = CutOff(needless);
     RemoveJump(needless);

@@ -366,6 +366,27 @@ TEST(BlockBuilding, ALoopGoesRoundOnlyFromABodyThatIsReached) {
   }
 }
 
+// A continue that ends a loop's body is taken out, and the block before it goes to the footer; one that nothing reaches
+// has no block before it, and stays the footer's way in.
+TEST(BlockBuilding, ALoopsLastContinueGoesOnlyWhereABlockLeadsToIt) {
+  for (const bool isReached : {true, false}) {
+    SCOPED_TRACE(isReached ? "reached" : "not reached");
+    Program p(SCStage::Pixel);
+    SCLoopHeaderBlock* const loop = p.build.OpenLoop();
+    SCBlock* const body = p.build.currentBlock;
+    auto* const jump = p.unit.NewBlock<SCLoopJumpBlock>(BlockKind::Continue, loop);
+    isReached ? p.build.ContinueIn(jump) : p.build.Place(jump);
+    jump->AddEdge(loop->footer);
+    ++loop->continueCount;
+    p.build.CloseLoop();
+    const auto& blocks = p.unit.Blocks();
+    EXPECT_EQ(std::ranges::find(blocks, jump) != blocks.end(), !isReached);
+    EXPECT_EQ(loop->continueCount, isReached ? 0 : 1);
+    ASSERT_EQ(loop->footer->preds.size(), 1u);
+    EXPECT_EQ(loop->footer->preds.front(), isReached ? body : jump);
+  }
+}
+
 // The block that a case of a jump table begins with runs whenever the case does: a sample under an if of the case
 // rises there, with what it reads of it, though that block does not run whenever the program does.
 TEST(BranchMotion, ASampleInACaseRisesToTheCase) {

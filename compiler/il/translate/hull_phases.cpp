@@ -32,9 +32,7 @@ void BeginPatchConstantPhase(Context& context, HullPhase phase) {
 
   const Rounds rounds(context);
   SCIlSymbol* const instance = context.Symbol(RegType::PhaseInstanceId);
-  // Where one thread is enough, any others that the hardware starts do the same work.
-  const SCIlSource thread(context.Symbol(RegType::ControlPointId), kXXXX);
-  context.Emit(IrOp::Mov, instance, {rounds.threads == 1 ? IntLiteral(0) : thread});
+  context.Emit(IrOp::Mov, instance, {SCIlSource(context.Symbol(RegType::ControlPointId), kXXXX)});
   if (rounds.Count() > 1) {
     context.OpenLoop(SCLoopHeaderBlock::NewRepeat(context.unit, context.InnermostLoop(), rounds.Count()));
   }

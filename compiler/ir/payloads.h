@@ -158,7 +158,8 @@ struct [[gnu::may_alias]] ImagePayload {
   bool hasHalfResult;
   bool hasHalfAddress;
   bool isFineDerivative;
-  bool readsOtherField;  // SampleInfo: the descriptor's sample-pattern field, in place of the count.
+  bool readsOtherField;  // SampleInfo: the entry of the first position of the descriptor's sample pattern, in place of
+                         // the count.
 };
 
 // Opcodes with OpTrait::BufResource.

@@ -262,6 +262,8 @@ class SCTargetBase {
   virtual u32 GetRegisterFileLimit() const = 0;
   // The buffer whose first dword bounds the addresses of the accesses that are checked.
   virtual u32 GetAddressLimitConstBuffer() const = 0;
+  // The buffer of the bounds within which a coordinate that chooses a layer or a level is held, a set an element.
+  virtual u32 GetClampConstBuffer() const = 0;
   // The unit in which the IR's sine and cosine read their argument, as constant folding evaluates them.
   virtual AngleUnit GetAngleUnit() const = 0;
 

@@ -270,6 +270,7 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
   u32 GetRegisterFileLimit() const override { return SCTargetRules::kRegisterFileLimit; }
   // Not on these chips: fails the compile.
   u32 GetAddressLimitConstBuffer() const override;
+  u32 GetClampConstBuffer() const override;
   AngleUnit GetAngleUnit() const override { return AngleUnit::Turns; }
 
   // ---- The copy of a hull shader's patches to the ring, which takes byte addresses

@@ -318,7 +318,7 @@ class SCTargetClassic final : public SCTargetBase {
   u32 GetSampleInfoConstBuffer() const override { return Word(SCClientStateWord::SampleInfoConstBuffer); }
   u32 GetSampleInfoVector() const override { return kRasterizerSampleVector; }
   u32 GetSamplePositionConstBuffer() const override { return Word(SCClientStateWord::SamplePositionConstBuffer); }
-  u32 GetClampConstBuffer() const { return Word(SCClientStateWord::ClampConstBuffer); }
+  u32 GetClampConstBuffer() const override { return Word(SCClientStateWord::ClampConstBuffer); }
   bool ExportsMayReorderTheirSource() const { return Word(SCClientStateWord::Word22) != 0; }
   u32 GetAddressLimitConstBuffer() const override { return Word(SCClientStateWord::AddressLimitConstBuffer); }
   u32 GetInputRegisterE() const { return Word(SCClientStateWord::Word2696); }

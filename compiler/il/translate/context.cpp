@@ -47,6 +47,21 @@ SCInst* SCIlTranslationContext::NewCbLoadInst(const SCIlDest& dst, u32 buffer, c
   return load;
 }
 
+SCInst* SCIlTranslationContext::EmitCbLoadAt(SCIlSymbol* dst, const SCIlSource& index, u32 buffer, Swizzle channels) {
+  if (compiler.UsesScalarVectorBackend()) {
+    ChannelMask mask;
+    for (u32 channel = 0; channel < kNumChannels; ++channel) {
+      if (channels[channel] > u32(ChannelWrite::One)) compiler.Fail(SCError::Internal, "no such channel write");
+      mask.Set(channel, ChannelWrite(channels[channel]));
+    }
+    return Append(NewCbLoadInst({dst, mask}, buffer, index));
+  }
+  SCInst* const fetch = NewInst(IrOp::BufferLoad, dst, {index.Channel(kX)});
+  fetch->Buffer().resource = i32(buffer);
+  fetch->SetResultSwizzle(channels);
+  return Append(fetch);
+}
+
 SCInst* SCIlTranslationContext::AppendTo(SCBlock* block, SCInst* inst) {
   unit.AppendInst(inst, block);
   return inst;

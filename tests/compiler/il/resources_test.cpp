@@ -9,6 +9,7 @@
 #include "compiler/il/build_unit.h"
 #include "compiler/il/reader/reader.h"
 #include "compiler/il/resources/binding.h"
+#include "compiler/il/resources/images/coordinate_clamp.h"
 #include "compiler/il/resources/images/sample_opcodes.h"
 #include "compiler/il/resources/lane_index.h"
 #include "compiler/il/resources/memory/uav_access.h"
@@ -40,6 +41,10 @@ IlWords Sized(il::RegType type, u32 number, u32 size) {
 
 class Resources : public testing::Test {
  protected:
+  explicit Resources(u32 generation = 15) : compiler_{generation} {}
+
+  void CheckCubeGradients();
+
   void Translate(const IlBuilder& program) {
     words_ = program.Finish();
     ASSERT_EQ(compiler_.RunThrough(words_, "TranslateProgram"), SCError::None) << compiler_->LastFailure();
@@ -60,8 +65,13 @@ class Resources : public testing::Test {
     return found;
   }
 
-  TestCompiler compiler_{15};
+  TestCompiler compiler_;
   IlWords words_;
+};
+
+class EarlierResources : public Resources {
+ protected:
+  EarlierResources() : Resources(4) {}
 };
 
 TEST_F(Resources, SharedArraysLieOneAfterAnother) {
@@ -914,7 +924,8 @@ TEST(ResourceQueries, ASamplePositionHasZeroInZAndWOnEveryGeneration) {
 TEST_F(Resources, ASamplePositionComesFromTheRowOfItsPattern) {
   compiler_.chip.layoutFlags.Set(SCLayoutFlag::ClientRangeLayout);
   const auto model = [](const SCInst* inst, SymbolInterpreter& run) -> Result {
-    if (inst->Is(IrOp::SampleInfoIndexed)) return Vector{inst->Image().readsOtherField ? 2u : 4u};
+    // The query of the pattern answers the entry of its first position.
+    if (inst->Is(IrOp::SampleInfoIndexed)) return Vector{inst->Image().readsOtherField ? 2 * 16u : 4u};
     return inst->Is(IrOp::LoadConstant) ? Result(Vector{run.Read(inst, 2, kX)}) : Result();
   };
   const IlBuilder program =
@@ -979,22 +990,22 @@ std::array<float, 4> CubeOf(float x, float y, float z) {
   return {-y, x < 0 ? z : -z, 2 * x, x < 0 ? 1.0f : 0.0f};
 }
 
-TEST_F(Resources, CubeGradientsAreThoseOfThePlaceOnEveryFace) {
+void Resources::CheckCubeGradients() {
   compiler_.Enable(Option::CubeMapGradients);
   const IlBuilder program =
       IlBuilder()
           .Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kDimension(il::Dimension::CubeArray)))
           .Add(Op::SampleD, {IlDst(2), IlSrc(0), IlSrc(1), IlSrc(1)});
-  // The place, the slice and the first gradient.
+  // The place, the slice and the first gradient, whose z and w are left as they were.
   const auto sample = [&](std::array<float, 3> direction) {
-    std::array<float, 5> seen{};
+    std::array<float, 7> seen{};
     Run(program, {{0, Floats(direction[0], direction[1], direction[2], 1.6f)}, {1, Floats(1, -2, 3, 0)}},
         [&](const SCInst* inst, SymbolInterpreter& run) -> Result {
           const auto read = [&](u32 k, u32 position) { return FloatFromBits(run.Read(inst, k, position)); };
           if (inst->Is(IrOp::Cube)) return std::bit_cast<Vector>(CubeOf(read(1, kZ), read(1, kW), read(1, kX)));
           if (inst->Is(IrOp::RoundEven)) return Vector{FloatBits(std::nearbyint(read(1, kX)))};
           if (!inst->Is(IrOp::SampleD)) return {};
-          seen = {read(1, kX), read(1, kY), read(1, kZ), read(2, kX), read(2, kY)};
+          seen = {read(1, kX), read(1, kY), read(1, kZ), read(2, kX), read(2, kY), read(2, kZ), read(2, kW)};
           return Vector{};
         });
     return seen;
@@ -1010,8 +1021,14 @@ TEST_F(Resources, CubeGradientsAreThoseOfThePlaceOnEveryFace) {
     EXPECT_EQ(here[2], float(2 * 8 + face));
     EXPECT_NEAR(here[3], (there[0] - here[0]) / kStep, 0.01);
     EXPECT_NEAR(here[4], (there[1] - here[1]) / kStep, 0.01);
+    EXPECT_EQ(here[5], 3.0f);
+    EXPECT_EQ(here[6], 0.0f);
   }
 }
+
+TEST_F(Resources, CubeGradientsAreThoseOfThePlaceOnEveryFace) { CheckCubeGradients(); }
+// The earlier generations pick the flip of the first face by a select of their own.
+TEST_F(EarlierResources, CubeGradientsAreThoseOfThePlaceOnEveryFace) { CheckCubeGradients(); }
 
 // A load from a layer past the last of an array gives zero; a view that reports no layers holds one. The layer is
 // the y of a one-dimensional array and the z of the others; the size query of a multisampled view reads level 0.
@@ -2040,6 +2057,23 @@ TEST_F(Resources, TheBaseOffsetWorkaroundAddsTheViewsStartToItsAddress) {
   EXPECT_TRUE(Find(IrOp::BufferLoad).empty());
 }
 
+// A structured view's address keeps the byte inside its element in y when the start of the view is added to the
+// element in x: the address is not narrowed to x.
+TEST_F(Resources, TheBaseOffsetKeepsTheByteInsideAStructuredElement) {
+  constexpr u32 kView = 2, kStart = 100, kElement = 3, kByte = 8;
+  compiler_.Enable(Option::BufferUavBaseOffsetWorkaround);
+  const IlBuilder program =
+      IlBuilder()
+          .Add(Op::DclUavStructured, {{16}}, kView)
+          .Add(Op::UavStructuredLoad, {IlDst(0, il::kMaskX), IlSrc(1)}, Control(il::uav::kId(kView)));
+  const Temps temps = Run(program, {{1, {kElement, kByte, 0, 0}}}, [&](const SCInst* inst, SymbolInterpreter& run) {
+    if (inst->Is(IrOp::BufferLoad)) return Result(Vector{kStart});
+    return inst->Is(IrOp::UavLoad) ? Result(Vector{run.Read(inst, 2, kX) * 1000 + run.Read(inst, 2, kY)}) : Result();
+  });
+  EXPECT_EQ(Find(IrOp::BufferLoad).size(), 1u);
+  EXPECT_EQ(temps.at(0)[kX], (kStart + kElement) * 1000 + kByte) << PrintUnit(compiler_->Unit());
+}
+
 // A typed view takes its layer from z of its address registers, which a plain 1D or 2D view does not read. Under the
 // non-array fixup those registers hold z = 0 for such a view, where an array view keeps its layer; a row of texels has
 // its layer in y, which the address moves to z.
@@ -2549,6 +2583,119 @@ TEST_F(Resources, EveryOtherOpcodeIsTranslated) {
   }
 }
 
+// A translation context after the declarations of a one-instruction program, for the routines that the translation of
+// an instruction calls.
+struct RoutineContext {
+  explicit RoutineContext(u32 generation)
+      : compiler(generation),
+        words(IlBuilder().Add(Op::Mov, {IlDst(0), IlSrc(1)}).Finish()),
+        created(Create()),
+        reader(compiler, words),
+        read(reader.NextInstruction()),
+        resources(compiler->PassArena()),
+        stage(compiler->PassArena()),
+        context(compiler, reader, resources, stage) {}
+
+  // The earlier generations name their driver buffers in the client's state.
+  SCError Create() {
+    compiler.clientState[ToUnderlying(SCClientStateWord::SampleInfoConstBuffer)] = kSampleInfoBuffer;
+    compiler.clientState[ToUnderlying(SCClientStateWord::ClampConstBuffer)] = kClampBuffer;
+    return compiler.RunThrough(words, "CreateShaderUnit");
+  }
+
+  static constexpr u32 kSampleInfoBuffer = 11, kClampBuffer = 13;
+  TestCompiler compiler;
+  IlWords words;
+  SCError created;
+  SCIlReader reader;
+  bool read;
+  SCIlResourceState resources;
+  SCIlStageState stage;
+  SCIlTranslationContext context;
+};
+
+// A level chosen in y is moved by the offset of its set of bounds and back by the resource's, then held between the
+// set's bounds and below the resource's count of levels, in x.
+TEST(CoordinateClamp, ALevelIsHeldWithinItsBoundsAndTheLevelsOfItsResource) {
+  constexpr u32 kSet = 3, kResource = 2;
+  struct Case {
+    float level, offset, lower, upper, resourceOffset;
+    u32 levels;
+    float held;
+  };
+  const Case cases[] = {{3.0f, 1.0f, 0.5f, 6.0f, 0.5f, 10, 3.5f},
+                        {3.0f, 1.0f, 0.5f, 6.0f, 0.5f, 3, 2.0f},
+                        {3.0f, 1.0f, 0.5f, 3.0f, 0.5f, 10, 3.0f},
+                        {0.0f, 0.0f, 1.5f, 6.0f, 0.5f, 10, 1.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    RoutineContext routine(4);
+    ASSERT_EQ(routine.created, SCError::None) << routine.compiler->LastFailure();
+    SCIlTranslationContext& context = routine.context;
+    SCIlSymbol* const coordinates = context.Symbol(RegType::Temp, 1);
+    EXPECT_EQ(ClampIndexCoordinate(context, coordinates, kSet, kResource), coordinates);
+
+    const SCTargetBase& target = context.StageTarget();
+    ASSERT_EQ(target.GetClampConstBuffer(), RoutineContext::kClampBuffer);
+    const auto model = [&](const SCInst* inst, SymbolInterpreter& run) -> Result {
+      if (inst->Is(IrOp::ResInfo)) {
+        EXPECT_EQ(inst->Image().resource, i32(kResource));
+        return Vector{7, 7, 7, c.levels};
+      }
+      if (!inst->Is(IrOp::BufferLoad)) return {};
+      const u32 element = run.Read(inst, 1, kX);
+      if (u32(inst->Buffer().resource) == target.GetClampConstBuffer()) {
+        EXPECT_EQ(element, kSet);
+        EXPECT_EQ(inst->GetResultSwizzle(), Swizzle(kX, kY, kZ, Swizzle::kZero));
+        return Vector{FloatBits(c.offset), FloatBits(c.lower), FloatBits(c.upper), 0};
+      }
+      EXPECT_EQ(u32(inst->Buffer().resource), target.GetSampleInfoConstBuffer());
+      EXPECT_EQ(element, kResource);
+      return Vector{0, FloatBits(c.resourceOffset), 0, 0};
+    };
+    const Vector result = SymbolInterpreter({{1, {0, FloatBits(c.level), 0, 0}}}, model).Run(context.unit).at(1);
+    EXPECT_EQ(std::bit_cast<float>(result[kX]), c.held) << PrintUnit(context.unit);
+    EXPECT_EQ(std::bit_cast<float>(result[kY]), c.level + c.offset - c.resourceOffset);
+  }
+}
+
+// The scalar/vector generations keep no bounds for it.
+TEST(CoordinateClamp, TheLaterGenerationsHaveNoBoundsToHoldALevelIn) {
+  RoutineContext routine(15);
+  ASSERT_EQ(routine.created, SCError::None);
+  EXPECT_EQ(routine.compiler->Try([&] { ClampIndexCoordinate(routine.context, routine.context.NewTemp(), 0, 0); }),
+            SCError::UnsupportedGeneration);
+}
+
+// A load of a driver buffer at a computed element is a constant load on the scalar/vector generations, the bytes
+// given being its write mask, and a fetch of the buffer on the earlier ones, the bytes choosing each channel.
+TEST(CoordinateClamp, ALoadAtAnElementIsAConstantLoadOrAFetch) {
+  constexpr u32 kBuffer = 7;
+  for (const u32 generation : {4u, 15u}) {
+    SCOPED_TRACE(generation);
+    RoutineContext routine(generation);
+    ASSERT_EQ(routine.created, SCError::None);
+    SCIlTranslationContext& context = routine.context;
+    SCIlSymbol* const value = context.NewTemp();
+    const SCIlSource index(context.Symbol(RegType::Temp, 1), kZZZZ);
+    const SCInst* const load = context.EmitCbLoadAt(value, index, kBuffer, Swizzle(1, 0, 1, 1));
+    EXPECT_EQ(load->GetDstSymbol(), value);
+    EXPECT_EQ(load->Block(), context.currentBlock);
+    if (generation == 15) {
+      ASSERT_TRUE(load->Is(IrOp::LoadConstant));
+      EXPECT_EQ(load->Memory().buffer, kBuffer);
+      EXPECT_EQ(load->WrittenChannels(), ChannelSet::Of(kY));
+      EXPECT_EQ(load->Operand(2).swizzle, kZZZZ);
+    } else {
+      ASSERT_TRUE(load->Is(IrOp::BufferLoad));
+      EXPECT_EQ(load->Buffer().resource, i32(kBuffer));
+      EXPECT_EQ(load->WrittenChannels(), kAllChannels);
+      EXPECT_EQ(load->GetResultSwizzle(), Swizzle(1, 0, 1, 1));
+      EXPECT_EQ(load->Operand(1).swizzle, kZZZZ);
+    }
+  }
+}
+
 }  // namespace
 // An instruction that reaches an arena names the view by its mode, or the first view outright, and keeps the arena's
 // number, which is the first view's where the arenas alias; any other names its resource in the token.
@@ -2597,16 +2744,19 @@ TEST(BufferAddress, AFlaggedAccessInModeOneTakesItsAddressFromX) {
 }
 
 // An address in dwords takes a raw view's bytes over four, a structured view's element times its stride in dwords and
-// the byte inside it over four, and a flagged access in mode 1 halves that; in bytes, the stride counts bytes.
+// the byte inside it over four, and a flagged access in mode 1 halves that; in bytes, the stride counts bytes. A raw
+// address that its caller has prepared is taken as it is.
 TEST(BufferAddress, AnAddressInDwordsShiftsTheBytesThatTheProgramGives) {
   struct Case {
     ResourceKind kind;
     bool isByteAddress;
     u32 modeWord, flagWord;
+    bool isPrepared = false;
   };
-  const Case cases[] = {{ResourceKind::Raw, false, 0, 0},       {ResourceKind::Raw, false, 1, 1},
-                        {ResourceKind::Raw, true, 0, 0},        {ResourceKind::Structured, false, 0, 0},
-                        {ResourceKind::Structured, true, 0, 0}, {ResourceKind::Structured, false, 1, 1}};
+  const Case cases[] = {{ResourceKind::Raw, false, 0, 0},        {ResourceKind::Raw, false, 1, 1},
+                        {ResourceKind::Raw, true, 0, 0},         {ResourceKind::Raw, false, 0, 0, true},
+                        {ResourceKind::Structured, false, 0, 0}, {ResourceKind::Structured, true, 0, 0},
+                        {ResourceKind::Structured, false, 1, 1}};
   constexpr u32 kStrideDwords = 3;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << ToUnderlying(c.kind) << " bytes " << c.isByteAddress << " mode " << c.modeWord);
@@ -2622,6 +2772,7 @@ TEST(BufferAddress, AnAddressInDwordsShiftsTheBytesThatTheProgramGives) {
     SCIlSymbol* const given = context.Symbol(RegType::Temp, 1);
     // A view read through the scalar cache is flattened on every target.
     SCIlResourceOp op{.description = {.kind = c.kind, .stride = kStrideDwords, .storage = ResourceStorage::Uniform},
+                      .isAddressPrepared = c.isPrepared,
                       .modeWord = c.modeWord,
                       .flagWord = c.flagWord};
     op.sources[0] = SCIlSource(given, Swizzle::Identity());
@@ -2638,8 +2789,9 @@ TEST(BufferAddress, AnAddressInDwordsShiftsTheBytesThatTheProgramGives) {
       def = def->GetOperandSymbol(1)->GetFirstDef();
     }
     if (c.kind == ResourceKind::Raw) {
-      if (c.isByteAddress) {
+      if (c.isByteAddress || c.isPrepared) {
         EXPECT_EQ(op.sources[0].symbol, given);
+        EXPECT_EQ(op.sources[0].swizzle, Swizzle::Identity());
         continue;
       }
       ASSERT_TRUE(def && def->Is(IrOp::UShr)) << PrintUnit(compiler->Unit());

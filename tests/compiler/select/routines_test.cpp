@@ -1327,6 +1327,20 @@ TEST_F(Routines, AnImageAddressIsInTheOrderOfTheHardware) {
   EXPECT_EQ(address->GetSrcSlot(4), Channel(sample, 2, kX));
 }
 
+// The query of a sample pattern answers the entry of its first position: the descriptor names the pattern's row of the
+// sample-position buffer, and each row holds 16 positions.
+TEST_F(Routines, ASamplePatternQueryAnswersTheEntryOfItsFirstPosition) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 8, 0, 1);
+  SCInst* const query = WithVectors(IrOp::SampleInfo, kChannelsX);
+  query->Image().resource = 0;
+  query->Image().readsOtherField = true;
+  const SCMachineInst* const entry = Select(query);
+  ASSERT_TRUE(entry->Is(Op::VLshlB32)) << entry->Info().name;
+  EXPECT_EQ(Imm(entry, 1), 4u);
+  EXPECT_EQ(s.ResultOperand(query)->def, entry);
+}
+
 // Offsets in a register are packed six bits to each channel that the operand gives, eight bits apart; a load adds
 // constant offsets to the coordinates that its dimension has.
 TEST_F(Routines, TexelOffsetsArePackedOrAddedToTheCoordinates) {

@@ -20,50 +20,64 @@ class FaceAxes {
     axis_ = context.ComputeScalar(IrOp::Trunc, {half});
     isNegative_ = context.ComputeScalar(IrOp::FNe, {axis_, half});
     isAlongY_ = context.ComputeScalar(IrOp::FEq, {axis_, FloatLiteral(1)});
-    flipsS_ = context.ComputeScalar(IrOp::Or, {context.ComputeScalar(IrOp::FEq, {face, FloatLiteral(0)}),
-                                               context.ComputeScalar(IrOp::FEq, {face, FloatLiteral(5)})});
+    SCIlSymbol* const flipsS = context.Compute(IrOp::FEq, kChannelsX, {face, FloatLiteral(5)});
+    if (context.compiler.UsesScalarVectorBackend()) {
+      const SCIlSource isFirst = context.ComputeScalar(IrOp::FEq, {face, FloatLiteral(0)});
+      context.Emit(IrOp::Or, {flipsS, kChannelsX}, {isFirst, {flipsS, kXXXX}});
+    } else {
+      context.Emit(IrOp::FSelectEq, {flipsS, kChannelsX}, {face, IntLiteral(~0u), {flipsS, kXXXX}});
+    }
+    flipsS_ = {flipsS, kXXXX};
     flipsT_ = context.ComputeScalar(IrOp::FNe, {face, FloatLiteral(2)});
   }
 
-  // Positive towards the face.
-  SCIlSource Major(const SCIlSource& vector) const {
-    const SCIlSource xOrZ = Choose(axis_, vector.Channel(kZ), vector.Channel(kX));
-    return NegatedIf(isNegative_, Choose(isAlongY_, vector.Channel(kY), xOrZ));
+  // Positive towards the face, into x of `into`.
+  void Major(const SCIlSource& vector, SCIlSymbol* into) const {
+    const SCIlDest x{into, kChannelsX};
+    const SCIlSource value(into, kXXXX);
+    context_.Emit(IrOp::FSelectEq, x, {axis_, vector.Channel(kX), vector.Channel(kZ)});
+    context_.Emit(IrOp::Select, x, {isAlongY_, value, vector.Channel(kY)});
+    context_.Emit(IrOp::FSelectEq, x, {isNegative_, value, value.Negated()});
   }
-  SCIlSource S(const SCIlSource& vector) const {
-    return NegatedIf(flipsS_, Choose(axis_, vector.Channel(kX), vector.Channel(kZ)));
-  }
-  SCIlSource T(const SCIlSource& vector) const {
-    return NegatedIf(flipsT_, Choose(isAlongY_, vector.Channel(kZ), vector.Channel(kY)));
+  // The place on the face, into x and y of `into`.
+  void Place(const SCIlSource& vector, SCIlSymbol* into) const {
+    const SCIlDest x{into, kChannelsX}, y{into, ChannelMask::Of(kY)};
+    const SCIlSource s(into, kXXXX), t(into, kYYYY);
+    context_.Emit(IrOp::FSelectEq, x, {axis_, vector.Channel(kZ), vector.Channel(kX)});
+    context_.Emit(IrOp::Select, x, {flipsS_, s, s.Negated()});
+    context_.Emit(IrOp::Select, y, {isAlongY_, vector.Channel(kY), vector.Channel(kZ)});
+    context_.Emit(IrOp::Select, y, {flipsT_, t, t.Negated()});
   }
 
  private:
-  SCIlSource Choose(const SCIlSource& condition, const SCIlSource& ifSet, const SCIlSource& ifZero) const {
-    return context_.ComputeScalar(IrOp::Select, {condition, ifZero, ifSet});
-  }
-  SCIlSource NegatedIf(const SCIlSource& condition, const SCIlSource& value) const {
-    return Choose(condition, context_.ComputeScalar(IrOp::Mov, {value.Negated()}), value);
-  }
-
   Context& context_;
   SCIlSource axis_, isNegative_, isAlongY_, flipsS_, flipsT_;
 };
 
-// With m = |major axis|: d(s / 2m) = (ds * m - s * dm) / 2m^2
+// With m = |major axis|: d(s / 2m) = (ds * m - s * dm) / 2m^2. Only x and y of a gradient change.
 void ProjectGradients(Context& context, SCIlSymbol* cube, const SCIlSource& twiceMajor, const SCIlSource& scale,
                       std::span<SCIlSource> gradients) {
+  constexpr i8 kHalved = -1, kDoubled = 1;
+  SCIlSymbol* const place = context.Compute(IrOp::Mov, kChannelsXY, {{cube, {kY, kX, kX, kY}}});
+  SCIlDest majorDst{context.NewTemp(), kChannelsX};
+  majorDst.outputScale = kHalved;
+  context.Emit(IrOp::Mov, majorDst, {twiceMajor});
   const FaceAxes axes(context, {cube, kWWWW});
-  const SCIlSource place(cube, {kY, kX, kX, kY});
-  const SCIlSource major = context.ComputeScalar(IrOp::FMul, {twiceMajor, FloatLiteral(0.5f)});
-  const SCIlSource square = context.ComputeScalar(IrOp::FMul, {scale, scale});
-  const SCIlSource factor = context.ComputeScalar(IrOp::FAdd, {square, square});
+  SCIlDest factorDst{context.NewTemp(), kChannelsX};
+  factorDst.outputScale = kDoubled;
+  context.Emit(IrOp::FMul, factorDst, {scale, scale});
 
+  SCIlSymbol* const major = context.NewTemp();
+  SCIlSymbol* const onFace = context.NewTemp();
   for (SCIlSource& gradient : gradients) {
-    const SCIlSource plain = WithoutModifiers(context, gradient);
-    SCIlSymbol* const onFace = context.Compute(IrOp::FMul, kChannelsX, {axes.S(plain), major});
-    context.Emit(IrOp::FMul, {onFace, ChannelMask::Of(kY)}, {axes.T(plain), major});
-    context.Emit(IrOp::FMad, {onFace, kChannelsXY}, {place.Negated(), axes.Major(plain), onFace});
-    gradient = {context.Compute(IrOp::FMul, kChannelsXY, {onFace, factor}), {kX, kY, kY, kY}};
+    SCIlSymbol* const projected = context.Compute(IrOp::Mov, kAllChannels, {WithoutModifiers(context, gradient)});
+    const SCIlSource plain(projected);
+    axes.Major(plain, major);
+    axes.Place(plain, onFace);
+    context.Emit(IrOp::FMul, {onFace, kChannelsXY}, {onFace, {majorDst.symbol, kXXXX}});
+    context.Emit(IrOp::FMad, {onFace, kChannelsXY}, {SCIlSource(place).Negated(), {major, kXXXX}, onFace});
+    context.Emit(IrOp::FMul, {projected, kChannelsXY}, {onFace, {factorDst.symbol, kXXXX}});
+    gradient = plain;
   }
 }
 

@@ -11,8 +11,6 @@ using Context = SCIlTranslationContext;
 using enum ResourceDimension;
 namespace query = il::query;
 
-constexpr u32 kPositionsPerPattern = 16;
-
 // The resource of the current query.
 class QueriedResource {
  public:
@@ -219,10 +217,7 @@ SCIlSource ReadSampleField(Context& context, const QueriedResource& resource, bo
 
 // The descriptor names the pattern, unless the driver keeps an entry for each resource.
 SCIlSource FirstPositionOf(Context& context, const QueriedResource& resource) {
-  if (context.StageTarget().UsesDescriptorOperands()) {
-    return context.ComputeScalar(IrOp::IMul,
-                                 {ReadSampleField(context, resource, true), IntLiteral(kPositionsPerPattern)});
-  }
+  if (context.StageTarget().UsesDescriptorOperands()) return ReadSampleField(context, resource, true);
   // A descriptor of the resource's own is read from its address, and its y stands for the entry's. The earlier
   // generations read the entry of the resource's number.
   if (resource.HasOwnDescriptor() && context.compiler.UsesScalarVectorBackend()) {

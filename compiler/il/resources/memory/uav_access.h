@@ -28,6 +28,8 @@ struct SCIlResourceOp {
   bool isOrdered = false;
   bool hasHalfData = false;
   bool hasHalfAddress = false;
+  // The address of a raw view is already in the units of the access, as a caller that made it leaves it.
+  bool isAddressPrepared = false;
   u32 dataFormat = 0;
   u32 numberFormat = 0;
   // Two words of the access that no form of QORIL read here sets. Under a non-zero flag word, mode 1 takes its

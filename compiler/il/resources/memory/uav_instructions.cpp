@@ -217,7 +217,8 @@ void ComputeBufferAddress(Context& context, SCIlResourceOp& op, bool isByteAddre
   SCIlSource& address = op.sources[kAddress];
   // A byte address of a raw view needs no shift; it reads the same in x as in the channel that it names.
   const bool isRaw = view.kind == ResourceKind::Raw && opcode != UavStructuredLoad && opcode != UavStructuredStore;
-  if (isRaw && !isByteAddress) address = context.ComputeScalar(IrOp::UShr, {address, IntLiteral(kBytesToDwordsShift)});
+  if (isRaw && !isByteAddress && !op.isAddressPrepared)
+    address = context.ComputeScalar(IrOp::UShr, {address, IntLiteral(kBytesToDwordsShift)});
   // A view that is read through the scalar cache has no stride of its own, whatever the target takes.
   const bool flattens = !context.StageTarget().TakesStructuredAddress() || view.storage == ResourceStorage::Uniform;
   if (isStructured && flattens) {

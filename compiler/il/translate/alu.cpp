@@ -1,4 +1,8 @@
 // Arithmetic: the instructions that have a middle-IR opcode, and those that become a short sequence.
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "common/il/controls.h"
 #include "common/one_of.h"
 #include "compiler/il/translate/context.h"
@@ -13,10 +17,7 @@ using Context = SCIlTranslationContext;
 constexpr u32 kMaxAluSources = SCIlInstOperands::kMaxSources;
 constexpr float kTurnsPerRadian = FloatFromBits(0x3E22F983);
 
-// The form that follows IEEE 754, in which zero times infinity is not a number, if the instruction asks for it.
-IrOp ChooseFloatRules(const Context& context, IrOp legacy) {
-  if (!(context.inst.token.Control() & il::alu::kIeee) || context.Has(Option::NonIeeeMath)) return legacy;
-  if (!context.compiler.RequiresExactFloat() && context.preciseChannels.Empty()) return legacy;
+IrOp IeeeFormOf(IrOp legacy) {
   switch (legacy) {
     case IrOp::Dot2AddLegacy: return IrOp::Dot2Add;
     case IrOp::Dot3Legacy: return IrOp::Dot3;
@@ -29,36 +30,92 @@ IrOp ChooseFloatRules(const Context& context, IrOp legacy) {
   }
 }
 
-// The earlier generations' table differs from the later one in a few arithmetic rows: they add and subtract unsigned
-// integers with the signed operations, narrow floats to halves one channel at a time, and have three operations
-// that the later generations expand.
-struct ClassicAluRow {
-  Op opcode;
-  IrOp irOpcode;
-  bool perChannel;
+// The form that follows IEEE 754, in which zero times infinity is not a number, if the instruction asks for it.
+IrOp ChooseFloatRules(const Context& context, IrOp legacy) {
+  if (!(context.inst.token.Control() & il::alu::kIeee) || context.Has(Option::NonIeeeMath)) return legacy;
+  if (!context.compiler.RequiresExactFloat() && context.preciseChannels.Empty()) return legacy;
+  return IeeeFormOf(legacy);
+}
+
+// An arithmetic row asks for the IEEE form by its control bit, which the shader takes where it keeps its float results
+// exact.
+IrOp ChooseAluFloatRules(const Context& context, IrOp legacy) {
+  const bool asksIeee = (context.inst.token.Control() & il::alu::kIeee) != 0;
+  if (!asksIeee || !context.compiler.RequiresExactFloat()) return legacy;
+  return IeeeFormOf(legacy);
+}
+
+// The earlier generations' table keeps most of the later table's arithmetic rows, and has three of its own; it makes
+// some of the others expansions, and has no instruction for the rest. These are its categories for every row that
+// is arithmetic in either table.
+struct ClassicCategoryRange {
+  u16 first, last;
+  il::Category category;
 };
-constexpr ClassicAluRow kClassicAluRows[] = {
-    {Op::AddU32, IrOp::IAdd, false}, {Op::SubU32, IrOp::ISub, false}, {Op::F32ToF16, IrOp::FToHTowardZero, true},
-    {Op::Op191, IrOp::Op358, false}, {Op::Op335, IrOp::Op452, false}, {Op::Op336, IrOp::Op455, false},
+// clang-format off
+constexpr ClassicCategoryRange kClassicArithmeticCategories[] = {
+    {3, 3, il::Category::Alu}, {14, 14, il::Category::Alu}, {34, 35, il::Category::Alu}, {37, 38, il::Category::Alu},
+    {48, 48, il::Category::Alu}, {54, 54, il::Category::Alu}, {64, 65, il::Category::Alu}, {68, 68, il::Category::Alu},
+    {71, 71, il::Category::Alu}, {73, 73, il::Category::Alu}, {99, 99, il::Category::Alu},
+    {142, 145, il::Category::Alu}, {147, 148, il::Category::Alu}, {151, 152, il::Category::Alu},
+    {155, 155, il::Category::Alu}, {162, 163, il::Category::Alu}, {165, 165, il::Category::Alu},
+    {172, 172, il::Category::Alu}, {174, 174, il::Category::Alu}, {176, 176, il::Category::Alu},
+    {179, 183, il::Category::Alu}, {191, 193, il::Category::Alu}, {195, 196, il::Category::Alu},
+    {198, 198, il::Category::Alu}, {203, 203, il::Category::Alu}, {295, 295, il::Category::Alu},
+    {297, 298, il::Category::Alu}, {301, 301, il::Category::Alu}, {322, 323, il::Category::Alu},
+    {326, 336, il::Category::Alu}, {340, 340, il::Category::Alu}, {387, 389, il::Category::Alu},
+    {392, 393, il::Category::Alu}, {425, 426, il::Category::Alu}, {484, 485, il::Category::Alu},
+    {552, 552, il::Category::Alu}, {741, 742, il::Category::Alu},
+
+    {149, 150, il::Category::ChannelAlu}, {166, 171, il::Category::ChannelAlu}, {175, 175, il::Category::ChannelAlu},
+    {177, 177, il::Category::ChannelAlu}, {184, 184, il::Category::ChannelAlu}, {187, 187, il::Category::ChannelAlu},
+    {324, 325, il::Category::ChannelAlu}, {350, 350, il::Category::ChannelAlu}, {433, 435, il::Category::ChannelAlu},
+    {447, 448, il::Category::ChannelAlu},
+
+    {156, 160, il::Category::Expansion}, {204, 205, il::Category::Expansion}, {208, 208, il::Category::Expansion},
+    {408, 411, il::Category::Expansion}, {414, 414, il::Category::Expansion}, {416, 419, il::Category::Expansion},
+    {422, 422, il::Category::Expansion}, {436, 437, il::Category::Expansion}, {443, 446, il::Category::Expansion},
+    {463, 467, il::Category::Expansion}, {551, 551, il::Category::Expansion},
+};
+// clang-format on
+
+bool IsArithmetic(il::Category category) {
+  return category == il::Category::Alu || category == il::Category::ChannelAlu;
+}
+
+// Where the two tables give an arithmetic row different middle-IR opcodes: the earlier generations add and subtract
+// unsigned integers with the signed operations, have a not-equal of doubles of their own, and three operations that
+// the later generations do not know.
+constexpr std::pair<Op, IrOp> kClassicAluOpcodes[] = {
+    {Op::AddU32, IrOp::IAdd}, {Op::SubU32, IrOp::ISub}, {Op::DNe, IrOp::DCompare366},
+    {Op::Op191, IrOp::Op358}, {Op::Op335, IrOp::Op452}, {Op::Op336, IrOp::Op455},
 };
 
-const ClassicAluRow* FindClassicAluRow(const Context& context) {
-  if (!context.compiler.UsesClassicTarget()) return nullptr;
-  for (const ClassicAluRow& row : kClassicAluRows) {
-    if (row.opcode == context.inst.Op()) return &row;
+std::optional<il::Category> ClassicCategoryOf(Op opcode) {
+  const u32 number = ToUnderlying(opcode);
+  for (const ClassicCategoryRange& range : kClassicArithmeticCategories) {
+    if (number >= range.first && number <= range.last) return range.category;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 IrOp AluOpcodeOf(const Context& context) {
-  const ClassicAluRow* const row = FindClassicAluRow(context);
-  return row ? row->irOpcode : GetIrOpcode(context.inst.Op());
+  if (context.compiler.UsesClassicTarget()) {
+    for (const auto& [opcode, irOpcode] : kClassicAluOpcodes) {
+      if (opcode == context.inst.Op()) return irOpcode;
+    }
+  }
+  return GetIrOpcode(context.inst.Op());
 }
 
-// Whether the instruction is computed by one middle-IR instruction for each channel that it writes.
+// Whether the instruction is computed by one middle-IR instruction for each channel that it writes. What the earlier
+// generations expand of the later table's rows, they compute as that table does.
 bool IsPerChannel(const Context& context) {
-  const ClassicAluRow* const row = FindClassicAluRow(context);
-  return row ? row->perChannel : il::GetInfo(context.inst.Op()).category == il::Category::ChannelAlu;
+  const il::Category later = il::GetInfo(context.inst.Op()).category;
+  if (!context.compiler.UsesClassicTarget()) return later == il::Category::ChannelAlu;
+  const il::Category earlier = TranslationCategoryOf(context);
+  return earlier == il::Category::ChannelAlu ||
+         (earlier == il::Category::Expansion && later == il::Category::ChannelAlu);
 }
 
 void ApplyControlBits(const il::Instruction& il, SCInst* inst) {
@@ -224,16 +281,21 @@ void Discard(Context& context, IrOp op, const SCIlSource& condition) {
 
 }  // namespace
 
-bool HasClassicAluRow(const Context& context) { return FindClassicAluRow(context) != nullptr; }
-
-// The products of 24-bit integers are the later generations' own.
-bool HasAluForm(const Context& context) {
-  return !context.compiler.UsesClassicTarget() || !IsOneOf(context.inst.Op(), Op::IMad24, Op::IMul24, Op::IMulHigh24);
+il::Category TranslationCategoryOf(const Context& context) {
+  const Op opcode = context.inst.Op();
+  const il::Category later = il::GetInfo(opcode).category;
+  if (!context.compiler.UsesClassicTarget()) return later;
+  if (const std::optional<il::Category> earlier = ClassicCategoryOf(opcode)) return *earlier;
+  if (!IsArithmetic(later)) return later;
+  // The earlier generations' table emits nothing for the rest, which would lose the instruction's result.
+  context.compiler.Fail(SCError::Unsupported,
+                        std::string(il::GetInfo(opcode).name) + " is no instruction of the earlier generations");
 }
 
-void TranslateAluInst(Context& context) {
-  if (!HasAluForm(context)) context.FailUnsupported();
-  const IrOp op = ChooseFloatRules(context, AluOpcodeOf(context));
+namespace {
+
+void EmitArithmeticRow(Context& context, IrOp row) {
+  const IrOp op = ChooseAluFloatRules(context, row);
   const SCIlInstOperands operands = DecodeInstOperands(context, op);
   assert(operands.destination);
   SCIlDest dst = *operands.destination;
@@ -242,9 +304,21 @@ void TranslateAluInst(Context& context) {
   alu.Emit(op, dst, operands.Sources());
 }
 
+}  // namespace
+
+void TranslateAluInst(Context& context) {
+  // The products of 24-bit integers are the later generations' own.
+  if (IsOneOf(context.inst.Op(), Op::IMad24, Op::IMul24, Op::IMulHigh24) && !context.StageTarget().HasMul24()) {
+    context.FailUnsupported();
+  }
+  EmitArithmeticRow(context, AluOpcodeOf(context));
+}
+
 void TranslateAluExpansion(Context& context) {
   using enum IrOp;
   const Op opcode = context.inst.Op();
+  // What the earlier generations expand of the later table's arithmetic rows computes what the row's instruction does.
+  if (IsArithmetic(il::GetInfo(opcode).category)) return EmitArithmeticRow(context, GetIrOpcode(opcode));
   AluEmitter alu(context);
   const auto& [a, b, c, d] = alu.sources;
   if (const IrOp greater = GreaterThanFor(opcode); greater != None) return alu.Finish(greater, {b, a});

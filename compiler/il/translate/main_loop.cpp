@@ -107,8 +107,7 @@ void TranslateExpansion(Context& context) {
 void TranslateInst(Context& context) {
   context.compiler.StageTarget().CheckIlOpcodeSupported(context.inst.Op());
   if (TranslateControlFlow(context)) return;
-  if (HasClassicAluRow(context)) return TranslateAluInst(context);
-  switch (il::GetInfo(context.inst.Op()).category) {
+  switch (TranslationCategoryOf(context)) {
     case il::Category::Declaration: return TranslateDeclaration(context);
     case il::Category::Compound: return TranslateCompoundInst(context);
     case il::Category::Alu:

@@ -1,14 +1,18 @@
 // The translation of arithmetic and control flow. Each function translates the context's current instruction.
 #pragma once
 
+#include "common/il/opcodes.h"
+
 namespace qor::sc {
 
 class SCIlTranslationContext;
 
 // Category::Alu and Category::ChannelAlu.
 void TranslateAluInst(SCIlTranslationContext& context);
-// Whether the earlier generations' table gives the instruction an arithmetic row of its own.
-bool HasClassicAluRow(const SCIlTranslationContext& context);
+// The category of the instruction in the target's table: on the earlier generations, their own for the rows that are
+// arithmetic in either table. Fails the compile for a row of the later table that the earlier one has no instruction
+// for.
+il::Category TranslationCategoryOf(const SCIlTranslationContext& context);
 // The arithmetic of Category::Expansion. Fails the compile for an opcode that has no expansion.
 void TranslateAluExpansion(SCIlTranslationContext& context);
 

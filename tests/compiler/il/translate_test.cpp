@@ -467,6 +467,149 @@ TEST(Translate, ThreeOperationsAreArithmeticOnlyOnTheEarlierGenerations) {
   }
 }
 
+// The later generations' not-equal of doubles is an opcode of the earlier generations' own there.
+TEST(Translate, TheEarlierGenerationsCompareDoublesForNotEqualWithAnOpcodeOfTheirOwn) {
+  const IlWords program =
+      IlBuilder(SCStage::Pixel).Add(Op::DNe, {IlDst(0, il::kMaskX), IlSrc(1, 0x1010), IlSrc(2, 0x1010)}).Finish();
+  for (const auto& [generation, expected] :
+       {std::pair{1u, IrOp::DCompare366}, {6u, IrOp::DCompare366}, {14u, IrOp::DNe}}) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    std::vector<IrOp> compares;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (InfoOf(inst->Opcode()).category == OpCategory::Double) compares.push_back(inst->Opcode());
+      }
+    }
+    EXPECT_EQ(compares, std::vector<IrOp>{expected}) << PrintUnit(compiler->Unit());
+  }
+}
+
+// The earlier generations' table keeps its own categories for the rows that are arithmetic in either table: most of
+// the later table's rows are arithmetic there too, some are expansions, which compute what the later row's
+// instruction does, and the rest are no instruction of these generations.
+TEST(Translate, TheEarlierGenerationsTableGivesTheArithmeticRowsCategoriesOfItsOwn) {
+  using enum il::Category;
+  // clang-format off
+  const std::vector<std::pair<u32, u32>> earlierAlu = {
+      {3, 3}, {14, 14}, {34, 35}, {37, 38}, {48, 48}, {54, 54}, {64, 65}, {68, 68}, {71, 71}, {73, 73}, {99, 99},
+      {142, 145}, {147, 148}, {151, 152}, {155, 155}, {162, 163}, {165, 165}, {172, 172}, {174, 174}, {176, 176},
+      {179, 183}, {191, 193}, {195, 196}, {198, 198}, {203, 203}, {295, 295}, {297, 298}, {301, 301}, {322, 323},
+      {326, 336}, {340, 340}, {387, 389}, {392, 393}, {425, 426}, {484, 485}, {552, 552}, {741, 742}};
+  const std::vector<std::pair<u32, u32>> earlierChannelAlu = {
+      {149, 150}, {166, 171}, {175, 175}, {177, 177}, {184, 184}, {187, 187}, {324, 325}, {350, 350}, {433, 435},
+      {447, 448}};
+  const std::vector<std::pair<u32, u32>> earlierExpansion = {
+      {156, 160}, {204, 205}, {208, 208}, {408, 411}, {414, 414}, {416, 419}, {422, 422}, {436, 437}, {443, 446},
+      {463, 467}, {551, 551}};
+  // clang-format on
+  std::vector<std::optional<il::Category>> earlier(il::kOpcodeCount);
+  for (const auto& [ranges, category] :
+       {std::pair{&earlierAlu, Alu}, {&earlierChannelAlu, ChannelAlu}, {&earlierExpansion, Expansion}}) {
+    for (const auto& [first, last] : *ranges) {
+      for (u32 number = first; number <= last; ++number) earlier[number] = category;
+    }
+  }
+  u32 refused = 0;
+  for (u32 number = 0; number < il::kOpcodeCount; ++number) {
+    const il::OpcodeInfo& info = il::GetInfo(Op(number));
+    const bool laterAlu = info.category == Alu || info.category == ChannelAlu;
+    if (!laterAlu && !earlier[number]) continue;
+    SCOPED_TRACE(info.name);
+    IlWords operands = IlDst(0, il::kMaskX | il::kMaskZ);
+    for (u32 i = 0; i < info.sources; ++i) {
+      const IlWords src = IlSrc(1 + i);
+      operands.insert(operands.end(), src.begin(), src.end());
+    }
+    TestCompiler compiler(6, SCStage::Pixel);
+    const SCError error =
+        compiler.RunThrough(IlBuilder(SCStage::Pixel).Add(Op(number), {operands}).Finish(), "TranslateProgram");
+    const bool isRefusedByTable =
+        error == SCError::Unsupported &&
+        std::string(compiler->LastFailure()).find("no instruction of the earlier") != std::string::npos;
+    EXPECT_EQ(isRefusedByTable, !earlier[number]) << compiler->LastFailure();
+    if (!earlier[number]) {
+      ++refused;
+      continue;
+    }
+    // The 24-bit products are refused by the target; everything else has its instruction, computed channel by channel
+    // where the row is, or where the later row that the expansion follows is.
+    if (IsOneOf(number, 392u, 393u, 425u)) {
+      EXPECT_EQ(error, SCError::Unsupported);
+      continue;
+    }
+    ASSERT_EQ(error, SCError::None) << compiler->LastFailure();
+    const SCInst* first = nullptr;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) first = first ? first : inst;
+    }
+    ASSERT_NE(first, nullptr);
+    const bool splits =
+        InfoOf(first->Opcode()).category != OpCategory::Double &&
+        (earlier[number] == ChannelAlu || (earlier[number] == Expansion && info.category == ChannelAlu));
+    u32 instructions = 0;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) instructions += inst->Is(first->Opcode());
+    }
+    EXPECT_EQ(instructions, splits ? 2u : 1u) << PrintUnit(compiler->Unit());
+  }
+  // 136 of the later table's arithmetic rows are no instruction of the earlier generations.
+  EXPECT_EQ(refused, 136u);
+}
+
+// An arithmetic row's control bit asks for the form in which zero times infinity is not a number; the instruction
+// gets it where the shader's float results are kept exact, whatever a precise prefix marks.
+TEST(Translate, TheIeeeFormOfAnArithmeticRowFollowsTheShadersFloatRules) {
+  struct Row {
+    Op opcode;
+    u32 sources;
+    IrOp legacy, ieee;
+  };
+  const Row rows[] = {{Op::Dp3, 2, IrOp::Dot3Legacy, IrOp::Dot3}, {Op::Dp4, 2, IrOp::Dot4Legacy, IrOp::Dot4},
+                      {Op::Mad, 3, IrOp::FMadLegacy, IrOp::FMad}, {Op::Max, 2, IrOp::FMaxLegacy, IrOp::FMax},
+                      {Op::Min, 2, IrOp::FMinLegacy, IrOp::FMin}, {Op::Mul, 2, IrOp::FMulLegacy, IrOp::FMul}};
+  struct Setting {
+    const char* name;
+    u32 control;
+    bool nonIeee, honoursRefactoring, allowsRefactoring, precise;
+    bool givesIeee;
+  };
+  const Setting settings[] = {
+      {"no request", 0, false, false, false, false, false},
+      {"requested", il::alu::kIeee, false, false, false, false, true},
+      {"requested, refactoring allowed but not honoured", il::alu::kIeee, false, false, true, false, true},
+      {"requested under non-IEEE math", il::alu::kIeee, true, false, false, false, false},
+      {"requested, refactoring allowed and honoured", il::alu::kIeee, false, true, true, false, false},
+      {"requested, refactoring allowed and honoured, precise", il::alu::kIeee, false, true, true, true, false},
+  };
+  for (const Row& row : rows) {
+    for (const Setting& setting : settings) {
+      SCOPED_TRACE(testing::Message() << il::GetInfo(row.opcode).name << ", " << setting.name);
+      IlWords operands = IlDst(0);
+      for (u32 i = 0; i < row.sources; ++i) {
+        const IlWords src = IlSrc(1 + i);
+        operands.insert(operands.end(), src.begin(), src.end());
+      }
+      IlBuilder program;
+      if (setting.allowsRefactoring) program.Add(Op::DclGlobalFlags, {}, 1);
+      if (setting.precise) program.Add(Op::Precise, {}, il::kMaskAll);
+      program.Add(row.opcode, {operands}, setting.control);
+      TestCompiler compiler;
+      if (setting.nonIeee) compiler.Enable(Option::NonIeeeMath);
+      if (setting.honoursRefactoring) compiler.Enable(Option::HonourRefactoringFlag);
+      ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+      std::vector<IrOp> made;
+      for (const SCBlock* const block : compiler->Unit().Blocks()) {
+        for (const SCInst* const inst : block->Insts()) {
+          if (inst->Is(row.legacy, row.ieee)) made.push_back(inst->Opcode());
+        }
+      }
+      EXPECT_EQ(made, std::vector<IrOp>{setting.givesIeee ? row.ieee : row.legacy});
+    }
+  }
+}
+
 // The unit notes that the program holds opcode 82, whose expansion is not known here and is refused.
 TEST(Translate, OpcodeEightyTwoIsNotedAndRefused) {
   IlBuilder program(SCStage::Pixel);

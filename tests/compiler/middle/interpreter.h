@@ -543,6 +543,7 @@ class Interpreter {
       case IrOp::DToU: return DoubleResultHalf(inst, channel);
       case IrOp::DEq:
       case IrOp::DNe:
+      case IrOp::DCompare366:
       case IrOp::DGt:
       case IrOp::DGe: return DoubleCompare(inst);
       case IrOp::DotPairs: return DotOfPairs(inst, false);
@@ -604,16 +605,17 @@ class Interpreter {
     return std::bit_cast<u64>(flushed(flushed(std::bit_cast<double>(a)) / flushed(std::bit_cast<double>(b))));
   }
   // A compare of doubles gives a mask in every channel written; it reads a denormal as zero, as the arithmetic does.
+  // The earlier generations' not-equal has an opcode of its own.
   u32 DoubleCompare(const SCInst* inst) {
     const auto flushed = [](u64 bits) {
       const double value = std::bit_cast<double>(bits);
       return std::fpclassify(value) == FP_SUBNORMAL ? 0.0 : value;
     };
     const double a = flushed(DoubleOf(inst, 1)), b = flushed(DoubleOf(inst, 2));
-    const bool outcome = inst->Is(IrOp::DEq)   ? a == b
-                         : inst->Is(IrOp::DNe) ? a != b
-                         : inst->Is(IrOp::DGt) ? a > b
-                                               : a >= b;
+    const bool outcome = inst->Is(IrOp::DEq)                      ? a == b
+                         : inst->Is(IrOp::DNe, IrOp::DCompare366) ? a != b
+                         : inst->Is(IrOp::DGt)                    ? a > b
+                                                                  : a >= b;
     return outcome ? ~u32{0} : 0;
   }
 

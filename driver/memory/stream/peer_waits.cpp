@@ -16,7 +16,8 @@ HResult CmdStream::CreateSyncObjects() {
 
 void CmdStream::NotePeerFences(const GpuAllocation& allocation) {
   for (u32 peer : SetBits(desc_.peerMask)) {
-    peerFences_[peer] = std::max(peerFences_[peer], allocation.GetStreamStamp(peer));
+    const u32 stamp = allocation.GetStreamStamp(peer);
+    if (desc_.fenceIds.IsLater(stamp, peerFences_[peer])) peerFences_[peer] = stamp;
   }
 }
 

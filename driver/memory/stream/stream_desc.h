@@ -62,6 +62,21 @@ struct BufferSizes {
   u32 patchEntries = 0;
 };
 
+// How a buffer's id splits into the slot of its submission and the number of times that the slots have wrapped. Every
+// stream numbers its buffers alike.
+struct FenceIdLayout {
+  constexpr u32 Slot(u32 id) const { return id & slotMask; }
+  constexpr u32 Generation(u32 id) const { return (id & generationMask) >> generationShift; }
+  // The generation decides, then the slot.
+  constexpr bool IsLater(u32 id, u32 than) const {
+    return Generation(id) != Generation(than) ? Generation(id) > Generation(than) : Slot(id) > Slot(than);
+  }
+
+  u32 generationMask = 0xFFFFFE00;
+  u32 generationShift = 9;
+  u32 slotMask = 511;
+};
+
 struct StreamRequest {
   EngineType engine = EngineType::Main;
   StreamKind kind = StreamKind::Graphics;
@@ -83,6 +98,7 @@ struct StreamDesc {
   StreamModes initialModes;
   bool accessOverride = false;  // a reference may patch a second location
   u32 enginePatchValue = 0;
+  FenceIdLayout fenceIds;
 
   u32 subStreamCount = 1;
   bool adaptiveSizes = false;  // the sizes grow from the first towards the largest

@@ -274,33 +274,39 @@ TEST_F(StreamTest, AStreamWaitsForTheActiveEnginesOfItsRowAndRingsForThoseThatWa
     for (u32 engine : engines) mask |= 1u << engine;
     return mask;
   };
+  // The extra copy engine counts wherever the settings let the device make its stream: one that was made but not
+  // counted would find no ring of the main stream to wait on, and would not wait at all.
   const struct {
     EngineType engine;
     bool mirrors;
     bool restricted;
+    bool extraEngine;
     u32 ringSetting;
     u32 peers;
     u32 waiters;
     u32 ring;
   } kCases[] = {
-      {EngineType::Upload, true, false, 16, 0, 7, 16},
-      {EngineType::Upload, true, false, 0, 0, 7, 512},
-      {EngineType::Upload, true, false, 1000, 0, 7, 512},
-      {EngineType::Upload, true, false, 5, 0, 7, 8},
-      {EngineType::Upload, true, true, 5, 0, 0, 0},
-      {EngineType::Main, true, false, 16, kMask({1, 2, 7, 9, 10}), 4, 16},
-      {EngineType::Main, false, false, 16, kMask({1, 2}), 1, 16},
-      {EngineType(7), true, false, 16, kMask({0, 1, 2, 9, 10}), 3, 16},
-      {EngineType(7), false, false, 16, kMask({1, 2}), 0, 0},
-      {EngineType(9), true, false, 16, kMask({0, 1, 2, 7}), 2, 16},
-      {EngineType::ExtraCopy, false, false, 16, kMask({0}), 0, 0},
-      {EngineType::Compute, true, false, 16, 0, 0, 0},
+      {EngineType::Upload, true, false, true, 16, 0, 7, 16},
+      {EngineType::Upload, true, false, true, 0, 0, 7, 512},
+      {EngineType::Upload, true, false, true, 1000, 0, 7, 512},
+      {EngineType::Upload, true, false, true, 5, 0, 7, 8},
+      {EngineType::Upload, true, true, true, 5, 0, 0, 0},
+      {EngineType::Main, true, false, true, 16, kMask({1, 2, 7, 9, 10}), 4, 16},
+      {EngineType::Main, true, false, false, 16, kMask({1, 2, 7, 9, 10}), 3, 16},
+      {EngineType::Main, false, false, true, 16, kMask({1, 2}), 1, 16},
+      {EngineType::Main, false, false, false, 16, kMask({1, 2}), 0, 0},
+      {EngineType(7), true, false, true, 16, kMask({0, 1, 2, 9, 10}), 3, 16},
+      {EngineType(7), false, false, true, 16, kMask({1, 2}), 0, 0},
+      {EngineType(9), true, false, true, 16, kMask({0, 1, 2, 7}), 2, 16},
+      {EngineType::ExtraCopy, false, false, true, 16, kMask({0}), 0, 0},
+      {EngineType::Compute, true, false, true, 16, 0, 0, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(&c - kCases);
     Settings().siblingMirroringDisable = !c.mirrors;
     Settings().semaphoreRingSize = c.ringSetting;
     Caps().caps.Set(AdapterCap::Restricted, c.restricted);
+    Settings().extraEngineEnable = c.extraEngine;
     const StreamDesc desc = DescribeStream(*device, {.engine = c.engine}, 1);
     EXPECT_EQ(desc.peerMask, c.peers);
     EXPECT_EQ(desc.waiterCount, c.waiters);
@@ -309,6 +315,26 @@ TEST_F(StreamTest, AStreamWaitsForTheActiveEnginesOfItsRowAndRingsForThoseThatWa
   Settings().siblingMirroringDisable = false;
   Settings().setting328 = true;
   EXPECT_EQ(DescribeStream(*device, {.engine = EngineType(7)}, 1).peerMask, kMask({1, 2}));
+}
+
+// Every stream numbers its buffers alike: the low 9 bits of an id are the slot of its submission and the bits above
+// count the times that the slots have wrapped, so that a later generation is later whatever its slot.
+TEST_F(StreamTest, EveryStreamSplitsItsBufferIdsIntoAGenerationAndASlot) {
+  Open();
+  for (u32 engine = 0; engine < kStreamCount; ++engine) {
+    const FenceIdLayout layout = DescribeStream(*device, {.engine = EngineType(engine)}, 1).fenceIds;
+    EXPECT_EQ(layout.generationMask, 0xFFFFFE00u);
+    EXPECT_EQ(layout.generationShift, 9u);
+    EXPECT_EQ(layout.slotMask, 511u);
+  }
+  const FenceIdLayout layout;
+  EXPECT_EQ(layout.Slot(0x3FF), 511u);
+  EXPECT_EQ(layout.Generation(0x3FF), 1u);
+  const struct {
+    u32 id, than;
+    bool later;
+  } kCases[] = {{0x200, 0x1FF, true}, {0x1FF, 0x200, false}, {5, 5, false}, {6, 5, true}, {0x401, 0x3FF, true}};
+  for (const auto& c : kCases) EXPECT_EQ(layout.IsLater(c.id, c.than), c.later) << c.id << " " << c.than;
 }
 
 // A chunked stream takes its chunk sizes and ring depths from the settings or their defaults, and the kernel's buffer
@@ -344,6 +370,26 @@ TEST_F(StreamTest, ChunksAreConfiguredByTheSettingsWhereTheEngineTakesThem) {
   EXPECT_FALSE(unchunked.chunkSubmit);
   EXPECT_EQ(unchunked.subStreamCount, 1u);
   EXPECT_EQ(unchunked.largestSizes.commandBytes[0], Settings().graphicsMaxCommandBytes0);
+}
+
+// The kernel's command buffer is the one place of an unchunked stream's commands: a second sub-stream there would have
+// no room at all, and the constant engine's packets, which go to the second, could never be written.
+TEST_F(StreamTest, AStreamWithoutChunksKeepsOneSubStreamWhateverTheConstantEngineSettingsSay) {
+  ASSERT_TRUE(Settings().constantRamEnable && Settings().constantEnginePreambleEnable);
+  RefuseChunks();
+  HwlCmdBuffer& stream = Open();
+  ASSERT_FALSE(stream.Desc().chunkSubmit);
+  EXPECT_EQ(stream.Desc().subStreamCount, 1u);
+  EXPECT_FALSE(stream.HasConstantEngine());
+  GpuAllocation* target = Allocate();
+  const u32 data[] = {7, 8};
+  stream.WriteConstRam(0, data);
+  stream.Reserve(WriteDataDwords(2), 1);
+  stream.WriteData({target, 0}, data);
+  stream.AddAllocationReference(target, {.kind = ReferenceKind::CopyData});
+  EXPECT_TRUE(stream.Flush(FlushReason::Application));
+  EXPECT_EQ(Contents(target)[1], 8u);
+  EXPECT_TRUE(reportedErrors.empty());
 }
 
 // A present's reference patches the presented allocation from its start, also where the commands hold no addresses.

@@ -4,10 +4,15 @@
 
 namespace qor {
 
+Status HwlZuResource::CheckFormat(const LayoutDesc& desc) {
+  const bool known = desc.formatClass <= kLastResourceFormatClass && desc.numberType <= kLastResourceNumberType;
+  return known ? Status::Ok : Status::InvalidArgument;
+}
+
 ResourceMode HwlZuResource::Mode() const {
   if (layout_.subresourceCount == 0) return ResourceMode::None;
   const bool isOpened = Desc().Has(LayoutDescFlag::FromPrivateData);
-  return isOpened && IsLinear(Mip(0).tileMode) ? ResourceMode::Mode2 : ResourceMode::Mode1;
+  return isOpened && HardwareTileMode(0) <= DriverTileMode::LinearAligned ? ResourceMode::Mode2 : ResourceMode::Mode1;
 }
 
 SubresourceIndex HwlZuResource::Split(u32 subresource) const {
@@ -28,7 +33,7 @@ i32 HwlZuResource::TileIndex(SubresourceIndex index) const {
 }
 
 bool HwlZuResource::IsReadCompressed(u32 mip) const {
-  return Has(LayoutFlag::TextureCompatible) && IsMacroTiled(Mip(mip).tileMode);
+  return Has(LayoutFlag::TextureCompatible) && HardwareTileMode(mip) >= DriverTileMode::Thin2D;
 }
 
 bool HwlZuResource::HasClearValues() const {

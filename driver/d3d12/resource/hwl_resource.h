@@ -2,6 +2,7 @@
 #pragma once
 
 #include "driver/d3d12/resource/view_format.h"
+#include "driver/device/surface_addressing_client.h"
 #include "driver/formats/layout/resource_layout.h"
 #include "interface/handles.h"
 
@@ -17,8 +18,15 @@ struct SubresourceIndex {
 // subresource lies in rows one after another is of the second mode; one of no subresources has none.
 enum class ResourceMode : u32 { None = 0, Mode1 = 1, Mode2 = 2 };
 
+// The numbering of formats and number types that the hardware layer knows.
+inline constexpr FormatClass kLastResourceFormatClass = FormatClass::B8G8R8X8;
+inline constexpr NumberType kLastResourceNumberType = NumberType::None;
+
 class HwlZuResource {
  public:
+  // InvalidArgument for a format class or number type outside the hardware layer's numbering.
+  static Status CheckFormat(const LayoutDesc& desc);
+
   HwlZuResource(const ResourceLayout& layout, DxgiFormat format, GpuAddress address, GpuAddress metadataAddress)
       : layout_(layout), format_(format), address_(address), metadataAddress_(metadataAddress) {}
 
@@ -38,8 +46,11 @@ class HwlZuResource {
   GpuAddress Address() const { return address_; }
   GpuAddress Address(SubresourceIndex index) const;
   i32 TileIndex(SubresourceIndex index) const;
+  // The level's mode in the core device's numbering, in which a mode of no number there is LinearAligned.
+  DriverTileMode HardwareTileMode(u32 mip) const { return FromAddrTileMode(Mip(mip).tileMode); }
   GpuAddress MetadataAddress(const MetadataRegion& region) const { return metadataAddress_ + region.offset; }
-  // Whether samplers read the level through its metadata.
+  // Whether samplers read the level through its metadata: a level of a 2-D or 3-D mode in the core device's
+  // numbering, of a resource whose layout lets them.
   bool IsReadCompressed(u32 mip) const;
   // A fast clear leaves its value in two dwords for each level, from which a bound target loads its clear registers:
   // the packed colour, or the stencil and then the depth.

@@ -120,6 +120,7 @@ HResult CreateHeapAndResource(Ddi12Device& device, const ddi::HeapDesc* heapDesc
     flags.Set(LayoutDescFlag::Primary, heapDesc && heapDesc->flags.Has(ddi::HeapFlag::Primary));
     flags.Set(LayoutDescFlag::Reserved, !heapDesc && !placedIn);
     QOR_TRY(LayoutResult(LayOutResource(device.GetAdapter(), gpu, *desc, flags, layout)));
+    QOR_TRY(ResultToHresult(HwlZuResource::CheckFormat(layout.desc)));
   }
 
   Owned<DdiHeap> heap;

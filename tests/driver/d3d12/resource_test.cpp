@@ -901,6 +901,62 @@ TEST_P(Resources, AnOpenedResourceTakesItsModeFromItsFirstSubresource) {
   EXPECT_EQ(opened(ddi::TextureLayout::Undefined), ResourceMode::Mode1);
 }
 
+// A level's mode in the core device's numbering is the layout's, but for the paged thin mode, which has a number of its
+// own there, and the modes that have none, which count as linear: an opened resource of such a first level takes the
+// second mode, and samplers read no such level through its metadata.
+TEST(HardwareResources, CopyTheTileModesOfTheirLevelsIntoTheCoreDevicesNumbering) {
+  const struct {
+    TileMode mode;
+    DriverTileMode hardware;
+  } kCases[] = {
+      {TileMode::LinearGeneral, DriverTileMode::LinearGeneral},
+      {TileMode::LinearAligned, DriverTileMode::LinearAligned},
+      {TileMode::Thick1D, DriverTileMode::Thick1D},
+      {TileMode::Thin2D, DriverTileMode::Thin2D},
+      {TileMode::BankSwappedThin2DAspect4, DriverTileMode(10)},
+      {TileMode::ExtraThick3D, DriverTileMode::ExtraThick3D},
+      {TileMode::Mode18, DriverTileMode::LinearAligned},
+      {TileMode::PagedThin, DriverTileMode::PagedThin},
+      {TileMode::PagedThin2D, DriverTileMode::LinearAligned},
+      {TileMode::PagedThick, DriverTileMode::LinearAligned},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(u32(c.mode));
+    ResourceLayout layout;
+    layout.desc.flags |= LayoutDescFlag::FromPrivateData;
+    layout.subresourceCount = 1;
+    layout.flags = LayoutFlag::TextureCompatible;
+    layout.mips[0].tileMode = c.mode;
+    const HwlZuResource resource(layout, DxgiFormat::Unknown, 0, 0);
+    EXPECT_EQ(resource.HardwareTileMode(0), c.hardware);
+    const bool linear = c.hardware <= DriverTileMode::LinearAligned;
+    EXPECT_EQ(resource.Mode(), linear ? ResourceMode::Mode2 : ResourceMode::Mode1);
+    EXPECT_EQ(resource.IsReadCompressed(0), c.hardware >= DriverTileMode::Thin2D);
+  }
+}
+
+// The hardware layer numbers the format classes up to the last that a format of the runtime takes, and the number
+// types up to none; anything past them is an invalid argument.
+TEST(HardwareResources, TakeOnlyFormatsAndNumberTypesThatTheyNumber) {
+  const struct {
+    FormatClass formatClass;
+    NumberType numberType;
+    Status status;
+  } kCases[] = {
+      {FormatClass::Unclassified, NumberType::Typeless, Status::Ok},
+      {FormatClass::R8G8B8A8, NumberType::Unorm, Status::Ok},
+      {FormatClass::B8G8R8X8, NumberType::None, Status::Ok},
+      {FormatClass::D24S8, NumberType::Unorm, Status::InvalidArgument},
+      {FormatClass::D32X32, NumberType::Float, Status::InvalidArgument},
+      {FormatClass::R32, NumberType(8), Status::InvalidArgument},
+  };
+  for (const auto& c : kCases) {
+    const LayoutDesc desc{.formatClass = c.formatClass, .numberType = c.numberType};
+    EXPECT_EQ(HwlZuResource::CheckFormat(desc), c.status) << u32(c.formatClass) << " " << u32(c.numberType);
+  }
+  EXPECT_EQ(ResultToHresult(Status::InvalidArgument), HResult::InvalidArg);
+}
+
 // A heap's memory is mapped for the CPU through the device table, and what is written there reaches the GPU's memory.
 TEST_P(Resources, AHeapIsMappedAndUnmappedThroughTheDeviceTable) {
   const LoneHeap lone(device, HeapDescOf(64 * 1024, ddi::MemoryPool::System, ddi::CpuPageProperty::WriteCombine));

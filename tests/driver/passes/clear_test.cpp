@@ -323,6 +323,28 @@ TEST_P(Clears, SomeSlicesOfACompressedTargetTakeAKeyOfTheirOwn) {
   }
 }
 
+// The small levels of a compressed target lie in micro tiles and use no keys, so nothing of their metadata could hold
+// a clear of theirs: it is made by a draw, into the level itself.
+TEST_P(Clears, ALevelOfACompressedTargetThatUsesNoKeysIsClearedItself) {
+  SetSetting(&DdiSettings::colorCompressionKinds, "3");
+  ddi::ResourceDesc desc = host::Texture2DDesc(B8G8R8A8Unorm, 264, 136, ResourceFlag::RenderTarget);
+  desc.mipLevels = 8;
+  host::Resource& target = Create(desc);
+  const HwlZuResource& resource = *HwlResourceOf(target);
+  if (!resource.Has(LayoutFlag::Compression)) GTEST_SKIP() << "no colour compression";
+  u32 mip = 0;
+  while (mip < desc.mipLevels && IsCompressedLevel(resource, mip)) ++mip;
+  ASSERT_LT(mip, desc.mipLevels);
+  const MipLayout& level = resource.Mip(mip);
+  Run(QueueType::Direct, [&](host::CommandList& list) {
+    Clear(list, Target(target, desc.format, {mip, 1, 0, 1}), {1, 1, 1, 1});
+    list.Transition(target, ResourceState::RenderTarget, ResourceState::CopySource);
+  });
+  Texels expected{desc.format, 4, u32(level.width), level.height};
+  Paint(expected, 0xFFFFFFFFu);
+  EXPECT_TRUE(Holds(QueueType::Copy, InTexture(target, mip), expected)) << "level " << mip;
+}
+
 // A view may name slices that its target does not have; a clear of them writes nothing, and none of the keys that lie
 // past the target's own.
 TEST_P(Clears, AViewPastTheSlicesOfItsTargetClearsNothing) {

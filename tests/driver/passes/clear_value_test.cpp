@@ -60,5 +60,29 @@ TEST(ClearValues, OnlyBlackAndWhiteHaveCompressionKeys) {
   EXPECT_EQ(CompressionKeyOf({2, 2, 2, 1}, ViewFormatOf(R8G8B8A8Uint)), kKeyOfClearRegisters);
 }
 
+// Only the macro-tiled levels of a compressed resource use their keys; any other level is given the key that refers
+// to the clear registers, whatever the colour.
+TEST(ClearValues, ALevelWithoutKeysInUseHasTheKeyOfTheRegisters) {
+  const struct {
+    bool compressed;
+    TileMode mode;
+    u32 key;
+  } kCases[] = {{true, TileMode::Thin2D, 0xC0C0C0C0},
+                {true, TileMode::PagedThin, 0xC0C0C0C0},
+                {true, TileMode::Thin1D, kKeyOfClearRegisters},
+                {true, TileMode::LinearAligned, kKeyOfClearRegisters},
+                {false, TileMode::Thin2D, kKeyOfClearRegisters}};
+  for (const auto& c : kCases) {
+    ResourceLayout layout;
+    layout.desc.mipCount = 2;
+    layout.flags.Set(LayoutFlag::Compression, c.compressed);
+    layout.mips[0].tileMode = TileMode::Thin2D;
+    layout.mips[1].tileMode = c.mode;
+    const HwlZuResource resource(layout, R8G8B8A8Unorm, 0, 0);
+    const TargetView view{.resource = &resource, .format = ViewFormatOf(R8G8B8A8Unorm), .mip = 1};
+    EXPECT_EQ(CompressionKeyOf(view, {1, 1, 1, 1}), c.key) << u32(c.mode) << " " << c.compressed;
+  }
+}
+
 }  // namespace
 }  // namespace qor

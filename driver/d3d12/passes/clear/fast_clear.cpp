@@ -58,6 +58,10 @@ u32 CompressionKeyOf(const ClearColor& color, ViewFormat format) {
   return (first == 1 ? kColorIsOne : 0) | (alpha == 1 ? kAlphaIsOne : 0);
 }
 
+u32 CompressionKeyOf(const TargetView& view, const ClearColor& color) {
+  return IsCompressedLevel(*view.resource, view.mip) ? CompressionKeyOf(color, view.format) : kKeyOfClearRegisters;
+}
+
 // Samplers have no clear registers. A level keeps one clear value for all its slices, so a clear of some of them may
 // rewrite only metadata that holds its colour itself: a compression key of its own, where no clear mask refers to the
 // registers.
@@ -65,7 +69,7 @@ bool CanFastClear(const TargetView& view, const ClearColor& color) {
   const HwlZuResource& resource = *view.resource;
   if (!resource.HasClearValues()) return false;
   if (!resource.Has(LayoutFlag::Compression)) return CoversLevel(view) && !resource.IsReadCompressed(view.mip);
-  const bool keyOfItsOwn = CompressionKeyOf(color, view.format) != kKeyOfClearRegisters;
+  const bool keyOfItsOwn = CompressionKeyOf(view, color) != kKeyOfClearRegisters;
   if (!IsCompressedLevel(resource, view.mip)) return false;
   // The tiles of a volume may hold several of its slices, whose keys are then one.
   if (!CoversLevel(view)) {
@@ -91,13 +95,13 @@ void FastClear(PassRecorder& passes, const TargetView& view, const ClearColor& c
     const u32 slices = SliceCountOf(view);
     if (slices == 0) return;
     FillMetadata(passes, resource.MetadataAddress(keys) + u64{view.firstSlice} * keys.sliceSize,
-                 u64{slices} * keys.sliceSize, CompressionKeyOf(color, view.format));
+                 u64{slices} * keys.sliceSize, CompressionKeyOf(view, color));
     return;
   }
   const PackedElement packed = PackClearColor(color, view.format);
   StoreClearWords(passes.List(), view, 0, {packed[0], packed[1]});
   passes.List().Targets().ReloadClearValues(resource);
-  if (resource.Has(LayoutFlag::Compression)) Fill(passes, view, mip.compression, CompressionKeyOf(color, view.format));
+  if (resource.Has(LayoutFlag::Compression)) Fill(passes, view, mip.compression, CompressionKeyOf(view, color));
   if (resource.Has(LayoutFlag::ClearMask)) Fill(passes, view, mip.clearMask, kClearedMask);
 }
 

@@ -271,6 +271,10 @@ bool SCIlReader::InlinesCalls() const {
   return compiler_.Stage() == SCStage::Hull || (compiler_.Attempt().inlineCalls && !inliningForbidden_);
 }
 
+// The stream ends with the main program, unless calls are kept or a function body is declared where it would be
+// inlined otherwise: then the functions follow it, called or not.
+bool SCIlReader::FunctionsFollowMain() const { return callKept_ || (inliningForbidden_ && !InlinesCalls()); }
+
 bool SCIlReader::Call() {
   const u32 label = current_.trailing[0];
   const u32* const function = outline_.FindFunction(label);
@@ -303,8 +307,7 @@ bool SCIlReader::EndFunction() {
   const Scope function = scopes_.pop_back();
   if (function.returnTo == kNone) {
     if (std::exchange(mainEnded_, true)) return Substitute(Op::EndSubroutine);
-    // The stream ends with the main program unless kept functions follow it.
-    return Substitute(Op::EndMain) && callKept_;
+    return Substitute(Op::EndMain) && FunctionsFollowMain();
   }
   --inlineDepth_;
   cursor_ = function.returnTo;
@@ -320,7 +323,7 @@ void SCIlReader::SkipFunction() {
 }
 
 bool SCIlReader::BeginKeptFunction() {
-  if (!callKept_ || nextKeptFunction_ == outline_.Functions().size()) return false;
+  if (!FunctionsFollowMain() || nextKeptFunction_ == outline_.Functions().size()) return false;
   index_ = outline_.Functions()[nextKeptFunction_++];
   cursor_ = index_ + 1;
   current_ = outline_.InstructionAt(index_);

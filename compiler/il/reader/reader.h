@@ -1,5 +1,6 @@
 // Hands the translation the instructions of a QORIL program, in the few forms that it has to know:
-//  - calls are inlined, unless the attempt keeps them; then the functions follow the main program,
+//  - calls are inlined, unless the attempt keeps them or the program forbids it; then the functions follow the main
+//    program,
 //  - the main program ends with EndMain where functions follow it, a function with EndSubroutine, and a Ret is always
 //    inside a construct,
 //  - ifs on known constants are folded, and conditional jumps and calls become ifs,
@@ -27,7 +28,7 @@ class SCIlReader {
 
   // The EndMain that ends the stream is not handed on: the main program is then still to be closed, at the EndMain's
   // line, which Current() shows.
-  bool HeldBackEndOfMain() const { return mainEnded_ && !callKept_; }
+  bool HeldBackEndOfMain() const { return mainEnded_ && !FunctionsFollowMain(); }
 
   // The reference stays valid, and always shows the newest instruction.
   const il::Instruction& Current() const { return current_; }
@@ -96,6 +97,7 @@ class SCIlReader {
   Scope& InnermostOf(std::initializer_list<ScopeKind> kinds);
   bool HasOpen(std::initializer_list<ScopeKind> kinds) const;
   bool InlinesCalls() const;
+  bool FunctionsFollowMain() const;
 
   SCCompiler& compiler_;
   SCIlOutline outline_;

@@ -76,6 +76,7 @@ TEST(Reader, Rewrites) {
        "IfZero 1 IfZero Ret=2 EndIf 2 EndFunction=2 EndIf IfZero Ret=1 EndIf 2 EndFunction=1"},
       {"Label=1 1 EndFunction 2 Call=1", "2 1"},
       {"DclFunctionBody Call=1 Ret EndMain Label=1 1 Ret", "DclFunctionBody=0 Call=1 EndMain Label=1 1 EndSubroutine"},
+      {"DclFunctionBody 2 EndMain Label=1 1 Ret", "DclFunctionBody=0 2 EndMain Label=1 1 EndSubroutine"},
 
       {"DefBool=1 IfBool 1 Else 2 EndIf 3", "DefBool=1 1 3"},
       {"DefBool=0 IfBool 1 Else 2 EndIf IfBool 3 EndIf CallBool=9", "DefBool=0 2"},

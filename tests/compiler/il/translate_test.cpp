@@ -1660,6 +1660,41 @@ TEST(Structuring, EarlyReturnsKeepTheirMeaning) {
   ExpectStructuringKeepsTheMeaning(cases, kLimits, "StructureEarlyReturns", {}, true);
 }
 
+// Each case is an if on the selector in the else-arm of the case before it, and the end of the switch closes them
+// innermost first. A label that falls into the next one, or into the default, runs that code as its own.
+TEST(Translate, ASwitchIsAChainOfCaseIfsClosedInnermostFirst) {
+  const auto add = [](IlBuilder& b, u32 reg) -> IlBuilder& {
+    return b.Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(reg)});
+  };
+  IlBuilder program;
+  program.Add(Op::Switch, {IlSrc(1)}).Add(Op::Case, {{1}}).Add(Op::Case, {{2}});
+  add(program, 2).Add(Op::Break).Add(Op::Case, {{3}}).Add(Op::Default);
+  add(program, 3).Add(Op::Break).Add(Op::Case, {{4}});
+  add(program, 4).Add(Op::Break).Add(Op::EndSwitch);
+
+  TestCompiler compiler;
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+  std::vector<const SCBlock*> layout;
+  std::vector<const SCIfHeaderBlock*> cases;
+  for (const SCBlock* const block : compiler->Unit().Blocks()) {
+    layout.push_back(block);
+    if (const auto* const header = block->As<SCIfHeaderBlock>(); header && header->isCase) cases.push_back(header);
+  }
+  ASSERT_EQ(cases.size(), 4u) << PrintUnit(compiler->Unit());
+  const auto place = [&](const SCBlock* block) { return std::ranges::find(layout, block) - layout.begin(); };
+  for (u32 i = 1; i < cases.size(); ++i) {
+    EXPECT_EQ(cases[i]->previousCase, cases[i - 1]);
+    EXPECT_GT(place(cases[i]), place(cases[i - 1]->elseBlock));
+    EXPECT_LT(place(cases[i]->footer), place(cases[i - 1]->footer));
+  }
+
+  const struct { u32 selector, added; } kRuns[] = {{1, 20}, {2, 20}, {3, 300}, {4, 4000}, {5, 300}};
+  for (const auto& [selector, added] : kRuns) {
+    const Temps temps{{0, {0}}, {1, {selector}}, {2, {20}}, {3, {300}}, {4, {4000}}};
+    EXPECT_EQ(RunProgram(program, temps)[0][kX], added) << selector;
+  }
+}
+
 TEST(Translate, EarlyBreakGetsPastCasesThatAllContinue) {
   IlBuilder program;
   program.Add(Op::Loop).Add(Op::BreakNonZero, {IlSrc(2)}).Add(Op::Mov, {IlDst(2), IlSrc(1)});

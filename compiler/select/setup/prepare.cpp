@@ -119,9 +119,6 @@ void PrepareBlockForSelection(SCSelector& s, SCBlock* block) {
   for (SCInst* inst : block->Insts()) {
     if (!inst->IsLive()) continue;
     inst = Rewrite(s.unit, inst);
-    if (inst->Has(OpTrait::UavWrite) && inst->GetUavDescription().storage == ResourceStorage::Uniform) {
-      s.compiler.Fail(SCError::Unsupported, "a write to a view that is declared read-only");
-    }
     RecordUserDataUse(s, inst);
     if (IsIndexedParameter(inst)) {
       s.pixelInputs.parameterCount = std::max(s.pixelInputs.parameterCount, GetFirstEnabledComponentValue(inst) + 1);

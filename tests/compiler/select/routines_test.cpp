@@ -1966,7 +1966,9 @@ TEST_F(UavRoutines, UntypedAccessesToARawViewAreRawWhereTheClientAllows) {
 // A typed view's address is an element index, which the descriptor's stride scales; a raw view's is a byte offset;
 // a structured view's, or a raw one's read in records, is a record index and the byte inside it, the record being
 // the view's stride; a raw view may be reached through a 64-bit pointer instead. Sub-dword writes take the forms of
-// their views. (The jobs of typed and raw views, and of structured ones, read and write these places.)
+// their views: a short of a structured view is at a record's index and a byte inside it, as the program gives it, and
+// the byte alone would be the index read as an offset. (The jobs of typed and raw views, and of structured ones, read
+// and write these places.)
 TEST_F(UavRoutines, EachViewTakesTheAddressFormOfWhatItsProgramGives) {
   constexpr UavDescription kStructured{
       .dimension = ResourceDimension::Buffer, .kind = ResourceKind::Structured, .stride = 3};
@@ -2003,6 +2005,8 @@ TEST_F(UavRoutines, EachViewTakesTheAddressFormOfWhatItsProgramGives) {
     const auto& access = Select(store)->Cast<SCMachineInstBuffer>();
     EXPECT_EQ((std::tuple{access.idxen, access.offen, access.addr64}), (std::tuple{c.idxen, c.offen, c.addr64}));
     EXPECT_EQ(access.stride, c.stride);
+    // A record's index and the byte inside it, or a pointer, take two dwords of the address; the rest one.
+    EXPECT_EQ(Src(&access, 0).slot.Dwords(), (c.idxen && c.offen) || c.addr64 ? 2u : 1u);
   }
 }
 
@@ -2071,13 +2075,23 @@ TEST_F(UavRoutines, AccessesWithoutAMachineOpcodeAreRefusedAndBufferLoadsLeaveTh
   }
 }
 
-// A view that the program never declares has no dimension for an image access to take nor a kind of buffer: any
-// access to it is refused as a fault of the program.
-TEST_F(UavRoutines, AnAccessToAnUndeclaredViewIsRefused) {
-  for (const IrOp op : {IrOp::UavLoad, IrOp::UavStore, IrOp::UavAtomic}) {
+// A view that no declaration describes is taken for an image of the dimension that its record holds: its loads,
+// stores and atomics are image accesses, each reading the image's coordinates and its image descriptor.
+TEST_F(UavRoutines, AViewThatNoDeclarationDescribesIsAnImage) {
+  const std::pair<IrOp, Op> cases[] = {
+      {IrOp::UavLoad, Op::ImageLoad}, {IrOp::UavStore, Op::ImageStore}, {IrOp::UavAtomic, Op::ImageAtomicU32}};
+  for (const auto& [op, expected] : cases) {
+    SCOPED_TRACE(InfoOf(op).name);
     SCInst* const access = Access(op, UavDescription{}, kChannelsX);
     access->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
-    EXPECT_EQ(compiler->Try([&] { Select(access); }), SCError::InvalidShader) << InfoOf(op).name;
+    SCMachineInst* mi = nullptr;
+    ASSERT_EQ(compiler->Try([&] { mi = Select(access); }), SCError::None) << compiler->LastFailure();
+    ASSERT_TRUE(mi->Is(expected)) << mi->Info().name;
+    const auto& image = mi->Cast<SCMachineInstImage>();
+    EXPECT_EQ(image.dim, ImageDim(ResourceDimension::Unknown));
+    EXPECT_EQ(Src(mi, 0).slot.Dwords(), 3u) << "x, y and z of an image of no known dimension";
+    EXPECT_EQ(Src(mi, mi->GetResourceSrcIndex()).slot.Dwords(), 8u);
+    EXPECT_TRUE(s.builder.writtenUavs.Has(0));
   }
 }
 
@@ -2178,6 +2192,41 @@ TEST_F(UavRoutines, AUniformLoadOfThreeChannelsMovesThreeDwords) {
   ASSERT_TRUE(mi->Is(Op::SBufferLoadDwordx)) << mi->Info().name;
   EXPECT_EQ(Imm(mi, 1), 32u);
   EXPECT_EQ(mi->GetDst()->size, 12);
+}
+
+// A uniform view takes stores too: the store reaches its flattened byte offset through the vector cache, with no
+// stride of its own.
+TEST_F(UavRoutines, AUniformViewIsWrittenAtItsFlattenedOffset) {
+  constexpr UavDescription kUniformView{.dimension = ResourceDimension::Buffer,
+                                        .kind = ResourceKind::Structured,
+                                        .stride = 4,
+                                        .storage = ResourceStorage::Uniform};
+  SCInst* const store = Access(IrOp::UavStore, kUniformView, kChannelsXY);
+  SCMachineInst* mi = nullptr;
+  ASSERT_EQ(compiler->Try([&] { mi = Select(store); }), SCError::None) << compiler->LastFailure();
+  ASSERT_TRUE(mi->Is(Op::BufferStoreDwordx2)) << mi->Info().name;
+  const auto& access = mi->Cast<SCMachineInstBuffer>();
+  EXPECT_EQ((std::tuple{access.idxen, access.offen, access.stride}), (std::tuple{false, true, 0u}));
+  EXPECT_TRUE(s.builder.writtenUavs.Has(0));
+}
+
+// A fence takes its kind and scope from the payload of the opcodes that carry one; any other opcode given to it
+// orders memory as a plain fence.
+TEST_F(Routines, AFenceTakesItsKindAndScopeOnlyFromAFencesPayload) {
+  for (const IrOp op : {IrOp::Fence, IrOp::Mov}) {
+    SCOPED_TRACE(InfoOf(op).name);
+    SCInst* const inst = Add(op);
+    inst->numSrcs = 0;
+    if (op == IrOp::Fence) {
+      inst->Fence() = {.isBarrier = true, .isGroupScoped = true};
+    } else {
+      inst->payload.fill(std::byte{1});  // What a fence's payload would read as a barrier of the group.
+    }
+    SelectFence(s, inst);
+    const auto& fence = s.curBlock->GetLastInst()->Cast<SCMachineInstFence>();
+    EXPECT_EQ(fence.barrier, op == IrOp::Fence);
+    EXPECT_EQ(fence.groupScope, op == IrOp::Fence);
+  }
 }
 
 class HullRoutines : public Routines {

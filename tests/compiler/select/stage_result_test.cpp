@@ -413,27 +413,23 @@ TEST_F(SelectionSetUp, ACountOfLowerLanesOfAMaskThatNoInstructionDefinesStaysAsI
   EXPECT_TRUE(ofValue->GetSrcDef(1)->Is(IrOp::Undefined));
 }
 
-// A view that the program declares read-only has no way to be written.
-TEST_F(SelectionSetUp, AWriteToAReadOnlyViewIsRefused) {
+// A write to a view of the scalar cache's kind is prepared like a write to any other view, whether the record or the
+// instruction itself describes it.
+TEST_F(SelectionSetUp, AWriteToAUniformViewIsPreparedLikeAnyOther) {
   SCSelector& s = Start();
-  for (const ResourceStorage storage : {ResourceStorage::Global, ResourceStorage::Uniform}) {
-    unit.uavs.At(1).storage = storage;
-    SCInst* const store = Add(IrOp::UavStore, {AddValue(), AddValue()});
-    store->SetResourceSlot(1);
-    const SCError error = compiler->Try([&] { PrepareBlockForSelection(s, body); });
-    EXPECT_EQ(error, storage == ResourceStorage::Uniform ? SCError::Unsupported : SCError::None);
-    body->DetachInst(store);
-  }
-  // A view that the instruction carries itself is judged by its own declaration, whatever the record says.
-  unit.uavs.At(1).storage = ResourceStorage::Global;
-  for (const ResourceStorage storage : {ResourceStorage::Global, ResourceStorage::Uniform}) {
-    SCInst* const store = Add(IrOp::UavStore, {AddValue(), AddValue()});
-    store->Uav().isIndexed = true;
-    store->Uav().description.storage = storage;
-    store->SetResourceSlot(1);
-    const SCError error = compiler->Try([&] { PrepareBlockForSelection(s, body); });
-    EXPECT_EQ(error, storage == ResourceStorage::Uniform ? SCError::Unsupported : SCError::None);
-    body->DetachInst(store);
+  for (const bool isCarried : {false, true}) {
+    for (const ResourceStorage storage : {ResourceStorage::Global, ResourceStorage::Uniform}) {
+      unit.uavs.At(1).storage = isCarried ? ResourceStorage::Global : storage;
+      SCInst* const store = Add(IrOp::UavStore, {AddValue(), AddValue()});
+      if (isCarried) {
+        store->Uav().isIndexed = true;
+        store->Uav().description.storage = storage;
+      }
+      store->SetResourceSlot(1);
+      EXPECT_EQ(store->GetUavDescription().storage, storage);
+      EXPECT_EQ(compiler->Try([&] { PrepareBlockForSelection(s, body); }), SCError::None) << compiler->LastFailure();
+      body->DetachInst(store);
+    }
   }
 }
 

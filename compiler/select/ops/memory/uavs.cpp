@@ -50,15 +50,15 @@ std::pair<AtomicOpcodes, AtomicOp> ClassifyAtomic(const SCSelector& s, const SCI
 class UavAccess {
  public:
   UavAccess(SCSelector& s, const SCInst* inst)
-      : s_(s), inst_(inst), payload_(inst->Uav()), view_(inst->GetUavDescription()) {
-    if (view_.kind == ResourceKind::Undeclared) s.compiler.Fail(SCError::InvalidShader, "a UAV is not declared");
-  }
+      : s_(s), inst_(inst), payload_(inst->Uav()), view_(inst->GetUavDescription()) {}
 
   void SelectLoad();
   void SelectWrite();
 
  private:
   bool IsUniform() const { return view_.storage == ResourceStorage::Uniform; }
+  // A view that no declaration describes is taken for an image, of the dimension that its record holds.
+  bool IsImageLike() const { return IsImage(view_) || view_.kind == ResourceKind::Undeclared; }
   bool IsSubDword() const { return GetSubDwordOpcode(inst_) != None; }
   bool HasHalfData() const {
     return payload_.hasHalfData && !IsSubDword() && AccessKind() != BufferAccess::RawLoad &&
@@ -159,11 +159,11 @@ SCMachineInst* UavAccess::CreateBufferLoad() {
 
 void UavAccess::SelectLoad() {
   // Only a buffer's plain load leaves the view read-only.
-  RecordUse(!inst_->Is(IrOp::UavLoad) || IsImage(view_));
+  RecordUse(!inst_->Is(IrOp::UavLoad) || IsImageLike());
   if (inst_->WrittenChannels().Empty() || TrySelectScalarLoad()) return;
 
   SCMachineInst* const load = !inst_->Is(IrOp::UavLoad) ? s_.Create(DefaultOpcode(s_, inst_))
-                              : IsImage(view_)          ? s_.Create(payload_.hasMipLevel ? ImageLoadMip : ImageLoad)
+                              : IsImageLike()           ? s_.Create(payload_.hasMipLevel ? ImageLoadMip : ImageLoad)
                                                         : CreateBufferLoad();
   if (auto* const image = load->As<SCMachineInstImage>()) {
     image->tfe = payload_.returnsStatus;
@@ -183,7 +183,7 @@ void UavAccess::SelectLoad() {
 }
 
 SCMachineInst* UavAccess::CreateStore(u32 count) {
-  if (IsImage(view_)) return CreateFor(s_, inst_, payload_.hasMipLevel ? ImageStoreMip : ImageStore);
+  if (IsImageLike()) return CreateFor(s_, inst_, payload_.hasMipLevel ? ImageStoreMip : ImageStore);
   if (IsSubDword()) return CreateFor(s_, inst_, GetSubDwordOpcode(inst_));
   SCMachineInst* const store = CreateFor(s_, inst_, GetBufferOpcode(AccessKind(), count, HasHalfData()));
   if (AccessKind() == BufferAccess::TypedStore) SetMemoryFormat(inst_, store, count);
@@ -192,7 +192,7 @@ SCMachineInst* UavAccess::CreateStore(u32 count) {
 
 SCMachineInst* UavAccess::CreateAtomic() {
   const auto [opcodes, operation] = ClassifyAtomic(s_, inst_);
-  const MachineOp op = IsImage(view_)    ? payload_.isWide ? opcodes.wideImage : opcodes.image
+  const MachineOp op = IsImageLike()     ? payload_.isWide ? opcodes.wideImage : opcodes.image
                        : payload_.isWide ? opcodes.wideBuffer
                                          : opcodes.buffer;
   SCMachineInst* const atomic = CreateFor(s_, inst_, op);
@@ -210,7 +210,7 @@ void UavAccess::SelectWrite() {
   if (channels.Empty()) return;
   if (IsSubDword()) {
     channels = ChannelSet::Of(channels.First());
-  } else if (!IsImage(view_)) {
+  } else if (!IsImageLike()) {
     channels = SpanOf(view_.kind == ResourceKind::Typed ? channels | kChannelsX : channels);
   }
 
@@ -219,7 +219,7 @@ void UavAccess::SelectWrite() {
   RegisterTuple data(s_);
   data.AddChannels(inst_, kDataSrc, channels);
   // An image access of 16-bit data takes its data packed, an atomic's as a store's; a buffer's atomics never do.
-  JoinStoreData(s_, data, HasHalfData() && (isStore || IsImage(view_))).StoreIn(mi, kMachineDataSrc);
+  JoinStoreData(s_, data, HasHalfData() && (isStore || IsImageLike())).StoreIn(mi, kMachineDataSrc);
   SetAddress(mi, channels);
   BuildDescriptorSrcs(s_, inst_, mi);
   BoundToTheRecord(mi, isStore ? channels.Count() : payload_.isWide ? 2 : 1);
@@ -276,8 +276,11 @@ void SelectUavWrite(SCSelector& s, SCInst* inst) {
 
 void SelectFence(SCSelector& s, SCInst* inst) {
   auto& fence = CreateFor(s, inst, Fence)->Cast<SCMachineInstFence>();
-  fence.barrier = inst->Fence().isBarrier;
-  fence.groupScope = inst->Fence().isGroupScoped;
+  // Only an opcode that carries a fence's payload tells its kind and scope; any other orders as a plain fence.
+  if (inst->Has(OpTrait::FenceOrTimer)) {
+    fence.barrier = inst->Fence().isBarrier;
+    fence.groupScope = inst->Fence().isGroupScoped;
+  }
   for (const u32 k : inst->Srcs()) BuildSrc(s, inst, k, &fence, k - 1);
   s.Append(&fence);
 }

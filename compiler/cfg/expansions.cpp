@@ -5,7 +5,6 @@
 
 #include "common/one_of.h"
 #include "compiler/cfg/symbol_builder.h"
-#include "compiler/ir/opcode_groups.h"
 #include "compiler/ir/target_base.h"
 
 namespace qor::sc {
@@ -88,13 +87,11 @@ bool HasCoordinateSrc(IrOp op) {
 
 class GradientLevel {
  public:
-  explicit GradientLevel(SCInst* sample) : sample_(sample), b_(SCSymbolBuilder::After(sample)) {}
+  explicit GradientLevel(SCInst* sample) : sample_(sample), b_(SCSymbolBuilder::Following(sample)) {}
 
   SCInst* Expand() {
     SCShaderUnit& unit = b_.Unit();
-    if (!IsExpandableGroupC(*sample_) || sample_->numSrcs < 3) {
-      unit.Compiler().Fail(SCError::Internal, "only a compare sample with two gradients takes its level from them");
-    }
+    if (sample_->numSrcs < 3) unit.Compiler().Fail(SCError::Internal, "a level is taken from two gradients");
     const SCIlSource coordinates = Plain(1, false);
     const SCIlSource ddx = Plain(2, true);
     const SCIlSource ddy = Plain(3, true);

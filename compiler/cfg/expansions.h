@@ -14,9 +14,10 @@ constexpr bool ExpandsDerivatives(bool targetDerives, bool isPixelStage, bool so
   return !targetDerives || (isPixelStage && softwareGradients);
 }
 
-// A compare sample with two gradients, sources 2 and 3, becomes one at the level of detail that they give for the
-// image's size, which goes into the w channel of its coordinates. The new sample follows the computation, writes what
-// `sample` writes and is returned; `sample` itself stays where it is, for the caller to remove.
+// A sample with two gradients, sources 2 and 3, becomes one at the level of detail that they give for the image's
+// size, which goes into the w channel of its coordinates. The new sample follows the computation, writes what
+// `sample` writes and is returned; `sample` itself stays where it is, for the caller to remove. Every new instruction
+// takes `sample`'s source position.
 SCInst* ExpandGroupCInst(SCInst* sample);
 
 }  // namespace qor::sc

@@ -14,7 +14,11 @@ bool IsReadElsewhere(const SCInst* inst, u32 k) {
 }  // namespace
 
 SCInst* SCSymbolBuilder::Insert(SCInst* inst) const {
-  next_->Block()->InsertBefore(next_, inst);
+  if (takesPreviousPosition_) {
+    next_->Block()->InsertAfter(next_->Prev(), inst);
+  } else {
+    next_->Block()->InsertBefore(next_, inst);
+  }
   Unit().LinkInstOperands(inst);
   return inst;
 }

@@ -13,6 +13,12 @@ class SCSymbolBuilder {
 
   static SCSymbolBuilder Before(SCInst* inst) { return SCSymbolBuilder(inst); }
   static SCSymbolBuilder After(const SCInst* inst) { return Before(inst->Next()); }
+  // Like After, but each instruction takes the source position of the one that it follows, as `inst`'s own code.
+  static SCSymbolBuilder Following(const SCInst* inst) {
+    SCSymbolBuilder builder(inst->Next());
+    builder.takesPreviousPosition_ = true;
+    return builder;
+  }
   static SCSymbolBuilder AtEnd(const SCBlock* block) { return Before(block->EndMarker()); }
 
   SCShaderUnit& Unit() const { return next_->Unit(); }
@@ -34,6 +40,7 @@ class SCSymbolBuilder {
   explicit SCSymbolBuilder(SCInst* next) : next_(next) {}
 
   SCInst* next_;
+  bool takesPreviousPosition_ = false;
 };
 
 // Source k as it is, for another instruction to read.

@@ -304,10 +304,65 @@ TEST_F(UnitFixture, AGradientSampleOfPlainRegistersCopiesOnlyItsCoordinates) {
   for (const SCInst* const inst : body->Insts()) moves += inst->Is(IrOp::Mov);
   EXPECT_EQ(moves, 3u) << "the zeroed size channels, the copy of the coordinates and its level" << PrintUnit(unit);
   EXPECT_EQ(sample->Next()->Opcode(), IrOp::ResInfo);
+}
 
-  SCInst* const plainSample = NewIlInst(unit, IrOp::SampleLz, {unit.NewTempSymbol(), kAllChannels}, srcs);
+// Any sample with two gradients takes its level from them, of the compare forms or not: each becomes the form with a
+// level that its gradients stand for, and the forms with one more coordinate keep it. A sample without gradients to
+// read is refused.
+TEST_F(UnitFixture, EverySampleWithTwoGradientsTakesTheFormWithALevel) {
+  const std::tuple<IrOp, IrOp, u32> cases[] = {
+      {IrOp::SampleDExtra, IrOp::SampleLExtra, 2}, {IrOp::SampleCDExtra, IrOp::SampleCLExtra, 2},
+      {IrOp::SampleCD, IrOp::SampleCL, 1},         {IrOp::SampleCDPacked, IrOp::SampleCLPacked, 1},
+      {IrOp::SampleD, IrOp::SampleL, 1},           {IrOp::SampleDOffset, IrOp::SampleL, 1},
+  };
+  for (const auto& [op, level, sources] : cases) {
+    SCOPED_TRACE(InfoOf(op).name);
+    SCIlSymbol* const temps[] = {unit.NewTempSymbol(), unit.NewTempSymbol(), unit.NewTempSymbol(),
+                                 unit.NewTempSymbol()};
+    const SCIlSource srcs[] = {temps[0], temps[1], temps[2], temps[3]};
+    SCInst* const sample = NewIlInst(unit, op, {unit.NewTempSymbol(), kAllChannels}, srcs);
+    sample->Image().resource = 0;
+    unit.AppendInst(sample, body);
+    SCInst* explicitLevel = nullptr;
+    ASSERT_EQ(compiler->Try([&] { explicitLevel = ExpandGroupCInst(sample); }), SCError::None)
+        << compiler->LastFailure();
+    EXPECT_EQ(explicitLevel->Opcode(), level);
+    EXPECT_EQ(explicitLevel->numSrcs, sources);
+    if (sources == 2) {
+      EXPECT_EQ(explicitLevel->GetOperandSymbol(2), temps[3]) << "the last coordinate";
+    }
+  }
+
+  const SCIlSource two[] = {unit.NewTempSymbol(), unit.NewTempSymbol()};
+  SCInst* const plainSample = NewIlInst(unit, IrOp::SampleLz, {unit.NewTempSymbol(), kAllChannels}, two);
   unit.AppendInst(plainSample, body);
   EXPECT_EQ(compiler->Try([&] { ExpandGroupCInst(plainSample); }), SCError::Internal);
+}
+
+// The computation is the sample's own code: each new instruction takes the source position of the one before it,
+// back to the sample's, not that of the instruction that follows the sample.
+TEST_F(UnitFixture, TheLevelsComputationTakesTheSamplesSourcePosition) {
+  const SCIlSource srcs[] = {SCIlSource(unit.NewTempSymbol(), Swizzle(kW, kZ, kY, kX)), unit.NewTempSymbol(),
+                             SCIlSource(unit.NewTempSymbol(), kXXXX), unit.NewTempSymbol()};
+  SCInst* const sample = NewIlInst(unit, IrOp::SampleCD, {unit.NewTempSymbol(), kAllChannels}, srcs);
+  sample->Image().resource = 0;
+  sample->position = {.line = 7, .column = 3};
+  unit.AppendInst(sample, body);
+  const SCIlSource copied[] = {unit.NewTempSymbol()};
+  SCInst* const next = NewIlInst(unit, IrOp::Mov, {unit.NewTempSymbol(), kAllChannels}, copied);
+  next->position = {.line = 9};
+  unit.AppendInst(next, body);
+
+  SCInst* explicitLevel = nullptr;
+  ASSERT_EQ(compiler->Try([&] { explicitLevel = ExpandGroupCInst(sample); }), SCError::None) << compiler->LastFailure();
+  u32 made = 0;
+  for (const SCInst* inst = sample->Next(); inst != next; inst = inst->Next(), ++made) {
+    EXPECT_EQ(inst->position.line, 7) << InfoOf(inst->Opcode()).name << " at " << made;
+    EXPECT_EQ(inst->position.column, 3u);
+  }
+  EXPECT_GT(made, 10u);
+  EXPECT_EQ(explicitLevel->Next(), next);
+  EXPECT_EQ(next->position.line, 9);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ void RevirtualizeRegisters(SCShaderUnit& unit, bool progress, u32& threshold) {
       const i32 reg = inst->Dst().regNum;
       const i32 phys = HardwareRegisterOf(unit, u32(reg));
       if (halving && MayGoBackToVirtual(unit, *inst, phys, threshold)) {
-        inst->SetOperandReg(0, inst->DstType(), i32(NewTempRegister(unit)));
+        inst->SetOperandReg(0, inst->DstType(), i32(NewMappedTempRegister(unit)));
         inst->Clear(InstFlag::TargetDstReg);
         continue;
       }

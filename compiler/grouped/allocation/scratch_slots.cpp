@@ -182,7 +182,10 @@ SCScratchSlots& ScratchSlotsOf(SCShaderUnit& unit) {
 
 u32 SlotIndexOf(const SCInst& slot) { return slot.SymbolDef().number; }
 
-u32 NewTempRegister(SCShaderUnit& unit) {
+namespace {
+
+// Counted with the unit's temporaries, its table entries -1.
+u32 TakeTempNumber(SCShaderUnit& unit) {
   ClassicUnitState& state = unit.classic;
   const u32 number = state.hardwareRegisters + state.temporaries++;
   state.registerCount = std::max(state.registerCount, number + 1);
@@ -191,15 +194,31 @@ u32 NewTempRegister(SCShaderUnit& unit) {
     if (table->size() <= number) table->resize(number + 1, -1);
     (*table)[number] = -1;
   }
-  ClassicRegisterMaps& maps = state.maps;
-  if (maps.regMapPhys) {
-    GrowRegisterMaps(unit, number);
-    (*maps.regMapPhys)[number] = ClassicRegisterMaps::kUnset;
-    (*maps.regMapRange)[number] = 0;
-    ++maps.regMapTotal;
-    ++maps.numVirtualRegs;
-    ++maps.virtualCount[0];
-  }
+  return number;
+}
+
+// A virtual register of range 0, with no hardware register.
+void EnterInRegisterMaps(SCShaderUnit& unit, u32 number) {
+  ClassicRegisterMaps& maps = unit.classic.maps;
+  GrowRegisterMaps(unit, number);
+  (*maps.regMapPhys)[number] = ClassicRegisterMaps::kUnset;
+  (*maps.regMapRange)[number] = 0;
+  ++maps.regMapTotal;
+  ++maps.numVirtualRegs;
+  ++maps.virtualCount[0];
+}
+
+}  // namespace
+
+u32 NewTempRegister(SCShaderUnit& unit) {
+  const u32 number = TakeTempNumber(unit);
+  if (unit.classic.maps.regMapPhys) EnterInRegisterMaps(unit, number);
+  return number;
+}
+
+u32 NewMappedTempRegister(SCShaderUnit& unit) {
+  const u32 number = TakeTempNumber(unit);
+  EnterInRegisterMaps(unit, number);
   return number;
 }
 

@@ -77,7 +77,11 @@ SCScratchSlots& ScratchSlotsOf(SCShaderUnit& unit);
 u32 SlotIndexOf(const SCInst& slot);
 
 // A number for a new temporary register of allocation: the next after the hardware registers and the temporaries
-// numbered so far. The unit's register tables, where it has them, get entries of -1 for it.
+// numbered so far. The unit's register tables, where it has them, get entries of -1 for it, and the register maps,
+// once they are set up, a virtual register of range 0.
 u32 NewTempRegister(SCShaderUnit& unit);
+// The same for the allocation loop, which enters the temporary in the register maps whether or not they are set up:
+// maps that are not grow from none (and setting them up later gives fresh ones).
+u32 NewMappedTempRegister(SCShaderUnit& unit);
 
 }  // namespace qor::sc

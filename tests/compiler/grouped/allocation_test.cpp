@@ -1524,6 +1524,29 @@ TEST(RegisterMaps, NumberingOrdersTheBoundRegistersOfEachRangeAsTheyAreMet) {
   for (u32 reg = 0; reg < 40; ++reg) EXPECT_EQ(HardwareRegisterOf(c.unit, reg), i32(reg));
 }
 
+// A temporary of the allocation loop made before the maps are set up enters maps of its own, grown from none by ten
+// files, as a virtual register of range 0; setting the maps up then starts them afresh, the temporary counted among
+// the unit's. Another new temporary enters maps only once they are set up.
+TEST(RegisterMaps, ATemporaryMadeBeforeTheMapsAreSetUpEntersThemToo) {
+  RegisterMapsCase c;
+  ClassicRegisterMaps& maps = c.unit.classic.maps;
+  maps = {};
+  c.unit.classic.temporaries = 1;
+  EXPECT_EQ(NewTempRegister(c.unit), 41u);
+  EXPECT_EQ(maps.Size(), 0u);
+  const u32 temp = NewMappedTempRegister(c.unit);
+  EXPECT_EQ(temp, 42u);
+  ASSERT_EQ(maps.Size(), 400u);
+  EXPECT_EQ((*maps.regMapPhys)[temp], -1);
+  EXPECT_EQ((*maps.regMapRange)[temp], 0);
+  EXPECT_EQ((*maps.regMapRange)[temp - 1], -1);
+  EXPECT_EQ((std::tuple{maps.regMapTotal, maps.numVirtualRegs, maps.virtualCount[0]}), (std::tuple{1, 1, 1}));
+
+  InitRegisterMaps(c.unit);
+  EXPECT_EQ((std::tuple{maps.regMapTotal, maps.numVirtualRegs}), (std::tuple{43, 3}));
+  EXPECT_EQ((*maps.regMapRange)[temp], -1) << "fresh maps";
+}
+
 TEST(RegisterMaps, TheRevirtualizingThresholdHalvesDownToEightThenDrops) {
   u32 threshold = 20;
   std::vector<u32> seen;

@@ -33,7 +33,11 @@ bool SCInst::IsDeclarationLike() const { return Has(OpTrait::DeclarationLike); }
 bool SCInst::IsSpecialDecl() const {
   using enum RegType;
   if (!Has(OpTrait::InputDeclaration)) return false;
-  if (Io().declaredType != StageIo) return IsOneOf(Io().declaredType, In, InTexCoord, InColor0, InColor1, InFog);
+  // Whether a fog input is interpolated like the others is for the target to say, and no target says it.
+  if (Io().declaredType == InFog) {
+    Unit().Compiler().Fail(SCError::Unsupported, "whether the target interpolates a fog input");
+  }
+  if (Io().declaredType != StageIo) return IsOneOf(Io().declaredType, In, InTexCoord, InColor0, InColor1);
   return std::any_of(Io().channels.begin(), Io().channels.end(),
                      [](ChannelSemantic channel) { return channel.mode != 0 && IsInterpolatedUsage(channel.usage); });
 }

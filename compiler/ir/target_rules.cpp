@@ -21,6 +21,11 @@ i32 SCTargetRules::GetSpecialRegNumber(RegType type) {
   return type == RegType::ThreadIdInGroup || type == RegType::FlatThreadIdInGroup ? 0 : 1;
 }
 
+std::optional<i32> SCTargetRules::GetSpecialRegNumber(RegType type, u32 channel) {
+  if (!kChannelsXYZ.Has(channel)) return std::nullopt;
+  return GetSpecialRegNumber(type);
+}
+
 bool SCTargetRules::IsSrcLegal(const SCInst* inst, u32 k, const SCInst* def, bool abs, bool neg) {
   // The modifiers are float operations.
   if ((abs || neg) && (inst->IsOutputWrite() || inst->Has(TargetOpFlag::Integer))) return false;

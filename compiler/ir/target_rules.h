@@ -27,6 +27,8 @@ struct SCTargetRules {
 
   // The hardware register of a thread id or group id.
   static i32 GetSpecialRegNumber(RegType type);
+  // The register of one component of a thread id or group id: the hardware loads x, y and z only.
+  static std::optional<i32> GetSpecialRegNumber(RegType type, u32 channel);
   static bool IsSrcLegal(const SCInst* inst, u32 k, const SCInst* def, bool abs, bool neg);
   // Empty if there is no position, or one without a value. The other positions get the common value, or 0.
   static std::optional<FloatLiteralClass> ClassifyFloatLiteral(ConstantVector& values, ChannelSet positions);

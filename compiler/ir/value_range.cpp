@@ -31,7 +31,7 @@ class RangeProver {
       case Mov: return srcFits(1, bits);
       case Literal:
         return inst->IsDeclChannelSet(channel) && ValueFits(inst->Literal().components[channel].value, bits);
-      case SystemInput: return magnitudeBits >= kIdBits && IsThreadOrGroupId(inst);
+      case SystemInput: return magnitudeBits >= kIdBits && IsThreadOrGroupId(inst, channel);
       case And: return isNarrowMask(1) || isNarrowMask(2) || bothFit(bits);
       case Or:
       case Xor: return bothFit(bits);
@@ -70,11 +70,12 @@ class RangeProver {
     return isSigned_ ? SignExtend(value, bits) == i32(value) : value <= LowMask(bits);
   }
 
-  static bool IsThreadOrGroupId(const SCInst* input) {
+  // Only a compute program has ids there: another stage's first register holds a vertex id or a domain location.
+  static bool IsThreadOrGroupId(const SCInst* input, u32 channel) {
     const i32 number = input->Dst().regNum;
     return input->Has(InstFlag::TargetDstReg) && input->Unit().Stage() == SCStage::Compute &&
-           (number == SCTargetRules::GetSpecialRegNumber(RegType::ThreadIdInGroup) ||
-            number == SCTargetRules::GetSpecialRegNumber(RegType::GroupId));
+           (number == SCTargetRules::GetSpecialRegNumber(RegType::ThreadIdInGroup, channel) ||
+            number == SCTargetRules::GetSpecialRegNumber(RegType::GroupId, channel));
   }
 
   bool isSigned_;

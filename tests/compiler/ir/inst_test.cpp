@@ -1492,6 +1492,45 @@ TEST_F(Inst, AProofOverSharedValuesEnds) {
   EXPECT_FALSE(value->ChannelFitsUnsigned(kX, 24));
 }
 
+// A compute program's thread id and group id are narrow in the components that the hardware loads, each below 65536;
+// its w, which the hardware does not load, and any other register are not.
+TEST_F(Inst, ComputeIdsAreNarrowInTheComponentsThatTheHardwareLoads) {
+  const auto input = [&](i32 number, bool placed = true) {
+    SCInst* const inst = Add(SystemInput);
+    inst->Dst().regNum = number;
+    inst->Set(InstFlag::TargetDstReg, placed);
+    return inst;
+  };
+  for (const i32 number : {SCTargetRules::GetSpecialRegNumber(RegType::ThreadIdInGroup),
+                           SCTargetRules::GetSpecialRegNumber(RegType::GroupId)}) {
+    SCOPED_TRACE(number);
+    SCInst* const id = input(number);
+    for (const u32 c : kChannelsXYZ) {
+      EXPECT_TRUE(id->ChannelFitsUnsigned(c, 16)) << c;
+      EXPECT_TRUE(id->ChannelFitsSigned(c, 17)) << c;
+      EXPECT_FALSE(id->ChannelFitsUnsigned(c, 15)) << c;
+    }
+    EXPECT_FALSE(id->ChannelFitsUnsigned(kW, 24));
+    EXPECT_FALSE(id->ChannelFitsSigned(kW, 24));
+    EXPECT_FALSE(input(number, false)->ChannelFitsUnsigned(kX, 24));
+  }
+  EXPECT_FALSE(input(2)->ChannelFitsUnsigned(kX, 24));
+}
+
+class VertexInst : public UnitFixture {
+ protected:
+  VertexInst() : UnitFixture(SCStage::Vertex) { EnterSsaForm(); }
+};
+
+// A vertex program's first register holds its vertex id, which may be any unsigned value.
+TEST_F(VertexInst, OnlyAComputeProgramHasNarrowIdsInItsFirstRegisters) {
+  SCInst* const vertexId = Add(SystemInput);
+  vertexId->Dst().regNum = SCTargetRules::GetSpecialRegNumber(RegType::ThreadIdInGroup);
+  vertexId->Set(InstFlag::TargetDstReg);
+  EXPECT_FALSE(vertexId->ChannelFitsUnsigned(kX, 24));
+  EXPECT_FALSE(vertexId->ChannelFitsSigned(kX, 24));
+}
+
 TEST_F(Inst, RemovalMendsGroupsAndTheDeclarationCursor) {
   SCInst *const first = AddValue(), *const middle = AddValue(), *const last = AddValue();
   first->Set(InstFlag::JoinNext);

@@ -289,47 +289,66 @@ TEST(ClassicStagePasses, EntryCopiesTakeTheFreeRegistersInOrder) {
 // A pixel shader's inputs take the free registers in block order, the fog, primitive, AP and stipple inputs last in
 // that order; an interpolated input records one input per semantic, its two channels of one usage and index as one
 // two-channel input, and a colour of the back register as the odd colour; the AP value records
-// nothing. With no register left the compile fails.
+// nothing. Whether the fog input is interpolated no target tells, so the compile stops where it comes. With no
+// register left the compile fails.
 TEST(ClassicStagePasses, PixelInputsTakeRegistersWithTheLateTypesLast) {
+  constexpr u8 kZero = 1, kOne = 2;
+  struct Inputs {
+    SCInst *generic, *backColor, *fog, *ap, *stipple;
+  };
+  const auto declare = [&](SCShaderUnit& shader, bool withFog) {
+    const auto input = [&](RegType declared, ChannelMask mask, ChannelSemantic x, ChannelSemantic y = {}) {
+      SCInst* const inst = SCCreateInst(shader, IrOp::PixelInput);
+      inst->SetDstToOwnTemp();
+      inst->mask = mask;
+      inst->Io().declaredType = declared;
+      inst->Io().channels[kX] = x;
+      inst->Io().channels[kY] = y;
+      shader.Entry()->AppendInst(inst);
+      return inst;
+    };
+    Inputs inputs{};
+    inputs.stipple = input(RegType::LineStipple, kChannelsX, {0, ChannelUsage::LineStipple, kZero});
+    inputs.ap = input(RegType::Ap, kChannelsX, {0, ChannelUsage::Ap, kZero});
+    if (withFog) inputs.fog = input(RegType::InFog, kChannelsX, {0, ChannelUsage::Fog, kZero});
+    inputs.generic =
+        input(RegType::In, kChannelsXY, {3, ChannelUsage::Generic, kZero}, {3, ChannelUsage::Generic, kOne});
+    inputs.backColor = input(RegType::InColor1, kChannelsX, {1, ChannelUsage::Color1, kOne});
+    return inputs;
+  };
+
+  ClassicUnit foggy(2, SCStage::Pixel, {{SCClientStateWord::RegisterPool, 64}});
+  const Inputs reached = declare(foggy.Unit(), true);
+  EXPECT_EQ(foggy.compiler->Try([&] { foggy.Target().AssignDeclarationRegisters(); }), SCError::Unsupported);
+  for (const SCInst* const before : {reached.generic, reached.backColor, reached.fog}) {
+    EXPECT_TRUE(before->Has(InstFlag::TargetDstReg));
+  }
+  for (const SCInst* const after : {reached.ap, reached.stipple}) {
+    EXPECT_FALSE(after->Has(InstFlag::TargetDstReg));
+  }
+
   ClassicUnit unit(2, SCStage::Pixel, {{SCClientStateWord::RegisterPool, 64}});
   SCShaderUnit& shader = unit.Unit();
-  const auto input = [&](RegType declared, ChannelMask mask, ChannelSemantic x, ChannelSemantic y = {}) {
-    SCInst* const inst = SCCreateInst(shader, IrOp::PixelInput);
-    inst->SetDstToOwnTemp();
-    inst->mask = mask;
-    inst->Io().declaredType = declared;
-    inst->Io().channels[kX] = x;
-    inst->Io().channels[kY] = y;
-    shader.Entry()->AppendInst(inst);
-    return inst;
-  };
-  constexpr u8 kZero = 1, kOne = 2;
-  SCInst* const stipple = input(RegType::LineStipple, kChannelsX, {0, ChannelUsage::LineStipple, kZero});
-  SCInst* const ap = input(RegType::Ap, kChannelsX, {0, ChannelUsage::Ap, kZero});
-  SCInst* const fog = input(RegType::InFog, kChannelsX, {0, ChannelUsage::Fog, kZero});
-  SCInst* const generic =
-      input(RegType::In, kChannelsXY, {3, ChannelUsage::Generic, kZero}, {3, ChannelUsage::Generic, kOne});
-  SCInst* const backColor = input(RegType::InColor1, kChannelsX, {1, ChannelUsage::Color1, kOne});
+  const auto [generic, backColor, fog, ap, stipple] = declare(shader, false);
   ASSERT_EQ(unit.compiler->Try([&] { unit.Target().AssignDeclarationRegisters(); }), SCError::None);
 
-  const std::vector<i32> order = {generic->Dst().regNum, backColor->Dst().regNum, fog->Dst().regNum, ap->Dst().regNum,
+  const std::vector<i32> order = {generic->Dst().regNum, backColor->Dst().regNum, ap->Dst().regNum,
                                   stipple->Dst().regNum};
   EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
   EXPECT_EQ(std::adjacent_find(order.begin(), order.end()), order.end());
-  for (const SCInst* const inst : {generic, backColor, fog, ap, stipple}) {
+  for (const SCInst* const inst : {generic, backColor, ap, stipple}) {
     EXPECT_TRUE(inst->Has(InstFlag::TargetDstReg));
     EXPECT_FALSE(shader.freeRegisters.Test(u32(inst->Dst().regNum)));
   }
   EXPECT_EQ(shader.io.highestInputRegister, stipple->Dst().regNum);
 
   const auto& records = unit.Target().state.inputs;
-  ASSERT_EQ(records.count, 3u);
+  ASSERT_EQ(records.count, 2u);
   EXPECT_EQ(records.entries[0].kind, il::Usage::Generic);
   EXPECT_EQ(records.entries[0].mask, kChannelsXY);
   EXPECT_EQ(records.entries[0].id, 3u);
   EXPECT_EQ(records.entries[1].kind, il::Usage::Color);
   EXPECT_EQ(records.entries[1].id, 3u);
-  EXPECT_EQ(records.entries[2].kind, il::Usage::Fog);
 
   ClassicUnit full(2, SCStage::Pixel, {{SCClientStateWord::RegisterPool, 64}});
   full.Unit().freeRegisters.ClearAll();

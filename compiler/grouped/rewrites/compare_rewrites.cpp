@@ -364,12 +364,13 @@ constexpr PredicateOf kPredicates[] = {
     {IrOp::UGe, IrOp::UKillGe},  {IrOp::INe, IrOp::KillNonZero},
 };
 
-// (mask compare) != 0 is the predicate form of the compare. A negated mask is never 0: its sign bit is set.
+// (mask compare) != 0 is the predicate form of the compare, and so is |mask| != 0. A negated mask is never 0: its
+// sign bit is set.
 bool MaskCompareToPredicate(SCInst* inst) {
   SCInst* const compare = inst->GetSrcDef(1);
   const auto row = std::find_if(std::begin(kPredicates), std::end(kPredicates),
                                 [&](const PredicateOf& each) { return compare && compare->Is(each.mask); });
-  if (row == std::end(kPredicates) || inst->HasSrcModifier(1) || !ReadsZeroBits(inst, 2) ||
+  if (row == std::end(kPredicates) || inst->GetSrcNeg(1) || !ReadsZeroBits(inst, 2) ||
       !inst->SrcReadsOnlyDefinedChannels(1)) {
     return false;
   }

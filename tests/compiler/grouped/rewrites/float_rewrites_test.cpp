@@ -430,21 +430,32 @@ TEST_F(FloatRewriteTest, ComparesTheSummandsOfASumWithZeroButNotItsBits) {
   for (const SCInst* const kill : {bits, negativeZero}) EXPECT_TRUE(kill->GetSrcDef(1)->Is(FAdd)) << PrintUnit(unit);
 }
 
+// |mask| is 0 exactly where the mask is, so it is tested as the mask; -mask and -|mask| have their sign bit set
+// whatever the compare gave, so the test always holds.
 TEST_F(FloatRewriteTest, TestsAMaskCompareAgainstZeroAsThePredicateUnlessTheMaskIsNegated) {
   SCInst* const x = Input(0);
   SCInst* const y = Input(1);
-  SCInst* const test = WithLiteral(Add(KillNonZero, {Add(FGe, {x, y})}), 2, IntLiteral(0));
-  // -mask has its sign bit set whatever the compare gave, so the test always holds.
-  SCInst* const negated = WithLiteral(Add(KillNonZero, {Add(FGe, {x, y})}), 2, IntLiteral(0));
-  negated->Operand(1).neg = true;
+  const auto testOf = [&](bool neg, bool abs) {
+    SCInst* const test = WithLiteral(Add(KillNonZero, {Add(FGe, {x, y})}), 2, IntLiteral(0));
+    test->Operand(1).neg = neg;
+    test->Operand(1).abs = abs;
+    return test;
+  };
+  SCInst* const plain = testOf(false, false);
+  SCInst* const absolute = testOf(false, true);
+  SCInst* const negated = testOf(true, false);
+  SCInst* const negatedAbsolute = testOf(true, true);
   ASSERT_EQ(compiler->Try([&] {
-    for (SCInst* const inst : {test, negated}) SimplifyUse(*compiler, inst, nullptr, 0);
+    for (SCInst* const inst : {plain, absolute, negated, negatedAbsolute}) SimplifyUse(*compiler, inst, nullptr, 0);
   }),
             SCError::None);
-  EXPECT_TRUE(test->Is(FKillGe));
-  EXPECT_EQ(test->GetSrcDef(1), x);
-  EXPECT_EQ(test->GetSrcDef(2), y);
-  EXPECT_TRUE(negated->Is(KillNonZero)) << PrintUnit(unit);
+  for (const SCInst* const test : {plain, absolute}) {
+    EXPECT_TRUE(test->Is(FKillGe)) << PrintUnit(unit);
+    EXPECT_EQ(test->GetSrcDef(1), x);
+    EXPECT_EQ(test->GetSrcDef(2), y);
+    EXPECT_FALSE(test->HasSrcModifier(1) || test->HasSrcModifier(2));
+  }
+  for (const SCInst* const test : {negated, negatedAbsolute}) EXPECT_TRUE(test->Is(KillNonZero)) << PrintUnit(unit);
 }
 
 TEST_F(FloatRewriteTest, PullsAScalarFactorOutOfADotProductThatReadsTheProductSwizzled) {

@@ -1,6 +1,7 @@
 // An operation on a select between two immediates, whose other sources are immediates, becomes a select between the
 // operation's results for each of them. The results are what the GPU gives for the matched instruction, with its
-// own float mode, so the fold is exact for every operation of the table.
+// own float mode, so the fold is exact for every operation of the table. A float mode that asks nothing of denormals
+// lets the program read them either way, and the fold keeps them.
 #include "compiler/core/compiler.h"
 #include "compiler/machine/isa/evaluate/evaluator.h"
 #include "compiler/peephole/patterns/tables.h"
@@ -26,6 +27,7 @@ class SelectedConstant final : public SCConstantReader {
 // The root's result with the select's result read as `constant`.
 std::optional<u32> FoldRootWith(const Match& m, SCOpcodeEvaluator& evaluator, std::string_view constant) {
   const SelectedConstant reader(m.Inst("t")->GetDst(), m.U32(constant));
+  evaluator.FoldUnsetDenormModeAs(DenormMode::Keep);
   if (!evaluator.FoldConstantInstruction(*m.Inst("r"), &reader)) return std::nullopt;
   return u32(evaluator.Result().value);
 }

@@ -561,8 +561,9 @@ TEST(PatternMatcher, HalfRoundTripNarrowsItsProducerWhenMatched) {
   }
 }
 
-// A shift of an add of an immediate takes the vector add with its carry left implicit; a template of an 8-byte result
-// never takes its scalar twin. A zero-extended value shifted within its dword takes the merge of either unit.
+// A shift of an add of an immediate takes the vector add with its carry left implicit, and its scalar twin, which the
+// template of an 8-byte result names for itself. A zero-extended value shifted within its dword takes the merge of
+// either unit.
 TEST(PatternMatcher, ShiftsOfSumsAndOfExtensionsTakeEachFormOfTheirDefiner) {
   const auto rules = [](u32 number) {
     const auto found =
@@ -575,11 +576,11 @@ TEST(PatternMatcher, ShiftsOfSumsAndOfExtensionsTakeEachFormOfTheirDefiner) {
     SCMachineInst* const sum = e.b.EmitTo(wide, scalar ? SAddU64 : VAddCoU64, e.Input(wide), u64{0x80000000});
     ASSERT_EQ(sum->GetNumDsts(), 1u);
     const SCMachineInst* const store = e.Keep(e.b.Emit(VMovB32, Lo(e.b.Emit(VLshlB64, sum, 1u))));
-    EXPECT_EQ(e.Run(), scalar ? 0u : 1u) << scalar;
-    if (scalar) continue;
+    EXPECT_EQ(e.Run(), 1u) << scalar;
     const SCMachineInst* const add = Engine::StoredBy(store)->GetSrcDef(0);
     ASSERT_TRUE(add->Is(VAddCoU64));
     EXPECT_EQ(add->GetSrc(1)->value, 0x1'00000000u);
+    EXPECT_TRUE(add->GetSrcDef(0)->Is(VLshlB64));
   }
   // A sum whose high dword nothing reads narrows, its carry left implicit.
   {
@@ -597,6 +598,83 @@ TEST(PatternMatcher, ShiftsOfSumsAndOfExtensionsTakeEachFormOfTheirDefiner) {
         e.b.EmitTo(scalar ? MachineReg::NewSgpr(8) : MachineReg::NewVgpr(8), Merge, e.b.EmitTo(low, InitOpnd), 0u);
     e.Keep(e.b.Emit(VMovB32, Lo(e.b.Emit(VLshlB64, extended, 0u))));
     EXPECT_EQ(e.Run(), 1u) << scalar;
+  }
+}
+
+// A 64-bit scalar add of a zero merged from two zero dwords is a move of the other addend, whichever addend the zero
+// is, and also where the zero has further readers. A merge of 0 and 1 is no zero.
+TEST(PatternMatcher, ScalarAddsOfAMergedZeroBecomeMoves) {
+  const auto rule = std::ranges::find(AddImmediateShiftRules(), 147u, &SCPatternRule::number);
+  struct AddCase {
+    u32 high;
+    bool zeroFirst, mergeRead, fires;
+  };
+  for (const auto& [high, zeroFirst, mergeRead, fires] : {
+           AddCase{0, false, false, true},
+           {0, true, false, true},
+           {0, false, true, true},
+           {1, false, false, false},
+       }) {
+    SCOPED_TRACE(testing::Message() << "high " << high << (zeroFirst ? ", zero first" : "")
+                                    << (mergeRead ? ", merge read" : ""));
+    Engine e(std::span(&*rule, 1));
+    const MachineReg wide = MachineReg::NewSgpr(8);
+    SCMachineInst* const zero = e.b.EmitTo(MachineReg::NewSgpr(8), Merge, 0u, high);
+    SCMachineInst* const input = e.Input(wide);
+    SCMachineInst* const sum =
+        zeroFirst ? e.b.EmitTo(wide, SAddU64, zero, input) : e.b.EmitTo(wide, SAddU64, input, zero);
+    const SCMachineInst* const store = e.Keep(e.b.Emit(VMovB32, Lo(sum)));
+    const SCMachineInst* const mergeStore = mergeRead ? e.Keep(e.b.Emit(VMovB32, Lo(zero))) : nullptr;
+    EXPECT_EQ(e.Run(), fires ? 1u : 0u);
+    const SCMachineInst* const made = Engine::StoredBy(store)->GetSrcDef(0);
+    EXPECT_TRUE(made->Is(fires ? SMovB64 : SAddU64));
+    if (fires) {
+      EXPECT_EQ(made->GetSrcDef(0), input);
+    }
+    // The other reader of the zero still reads it, from the merge or as the immediate that the clean-up made of it.
+    if (mergeStore) {
+      const SCMachineOperand& data = *mergeStore->GetSrc(2);
+      EXPECT_TRUE(data.IsImmediate() ? data.value == 0 : Engine::StoredBy(mergeStore)->GetSrcDef(0)->Is(Merge));
+    }
+  }
+}
+
+// A float add or multiply of a select of two constants folds each constant as the root's float mode treats denormals:
+// they are flushed on the side that the mode flushes or leaves open, and kept where it keeps them or asks nothing.
+TEST(PatternMatcher, FloatFoldsIntoSelectConstantsFollowTheFloatMode) {
+  constexpr u32 kDenormal = 0x00000001, kOne = 0x3F800000, kHalf = 0x3F000000;
+  constexpr u32 kSmallestNormal = 0x00800000, kHalfOfSmallest = 0x00400000;
+  struct ModeCase {
+    DenormMode mode;
+    u32 sum, product;  // kDenormal + 0.0 and kSmallestNormal * 0.5
+  };
+  using enum DenormMode;
+  for (const auto& [mode, sum, product] : {
+           ModeCase{Unset, kDenormal, kHalfOfSmallest},
+           {Flush, 0, 0},
+           {FlushDstKeepSrc, 0, 0},
+           {KeepDstFlushSrc, 0, kHalfOfSmallest},
+           {Keep, kDenormal, kHalfOfSmallest},
+           {Any, 0, 0},
+           {FlushDstAnySrc, 0, 0},
+           {KeepDstAnySrc, 0, kHalfOfSmallest},
+           {AnyDstFlushSrc, 0, 0},
+           {AnyDstKeepSrc, 0, 0},
+       }) {
+    for (const auto& [op, constant, other, folded] :
+         {std::tuple{VAddF32, kDenormal, 0u, sum}, std::tuple{VMulF32, kSmallestNormal, kHalf, product}}) {
+      SCOPED_TRACE(testing::Message() << InfoOf(op).name << " in mode " << u32(mode));
+      Engine e(SelectConstantFoldRules());
+      const SCMachineInst* const mask = e.b.Compare(VCmpU32, SCCompareCond::Lt, e.b.Emit(LaneId), 5u);
+      SCMachineInst* const root = e.b.Emit(op, e.b.Emit(VCndmaskB32, mask, constant, kOne), other);
+      root->AsValu()->denormMode = mode;
+      const SCMachineInst* const store = e.Keep(root);
+      ASSERT_EQ(e.Run(), 1u);
+      const SCMachineInst* const select = Engine::StoredBy(store);
+      ASSERT_TRUE(select->Is(VCndmaskB32));
+      EXPECT_EQ(select->GetSrc(1)->Imm32(), folded);
+      EXPECT_EQ(select->GetSrc(2)->Imm32(), op == VAddF32 ? kOne : kHalf);
+    }
   }
 }
 

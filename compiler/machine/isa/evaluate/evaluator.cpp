@@ -151,7 +151,7 @@ bool SCOpcodeEvaluator::PrepareValuContext(const SCMachineInstValu& inst) {
   context_ = Context{};
   context_.opcode = inst.Opcode();
   context_.rounding = inst.roundMode;
-  context_.denormals = KeptDenormalsOf(inst.denormMode);
+  context_.denormals = KeptDenormalsOf(inst.denormMode == DenormMode::Unset ? unsetDenormMode_ : inst.denormMode);
   context_.outputModifier = SCIsaGeneration::EncodeOutputModifier(inst.omod);
   context_.clamp = inst.clamp;
   context_.strictNan = FollowsIeeeNanRules(inst);

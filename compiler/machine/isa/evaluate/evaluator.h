@@ -44,6 +44,10 @@ class SCOpcodeEvaluator : public SCSoftFloat {
   bool FoldConstantInstruction(const SCMachineInst& inst, const SCConstantReader* constants = nullptr);
   const SCEvalResult& Result() const { return result_; }
 
+  // An instruction whose float mode asks nothing of denormals folds as the GPU runs it unless told otherwise: with
+  // them flushed. A fold that the program may read either way can keep them instead.
+  void FoldUnsetDenormModeAs(DenormMode mode) { unsetDenormMode_ = mode; }
+
  private:
   // The part of the destination that is written, and what the other bytes get.
   struct DstSelect {
@@ -120,6 +124,7 @@ class SCOpcodeEvaluator : public SCSoftFloat {
 
   const SCIsaGeneration& isa_;
   const SCConstantReader* constants_ = nullptr;
+  DenormMode unsetDenormMode_ = DenormMode::Unset;
   Context context_;
   SCEvalResult result_;
   SCApproximationUnit approximations_;

@@ -210,6 +210,7 @@ TEST_F(EvaluatorTest, AChoiceOfADenormalOperandAnswersItAsItsInputsAreRead) {
   };
   const OpCase ops[] = {
       {VMinF32, {kDenormal, kOne}},
+      {VMaxF64, {kDenormal, 0xBFF0000000000000}},
       {VMin3F32, {kDenormal, kOne, kOne}},
       {VMed3F32, {0xBF800000, kDenormal, kOne}},
       {VMinF16, {kDenormal, kOneF16}},

@@ -462,6 +462,110 @@ TEST_F(Resources, AStoreOfNoChannelIsMadeAndWritesNothing) {
   }
 }
 
+// An atomic that returns nothing and compares nothing reads its data where the program has it. One that compares
+// gathers its data in a temporary whose y, or z and w in the wide form, hold the value to compare with; one that
+// returns its value copies its data into a temporary whole, and the old value comes back into the same temporary.
+TEST_F(Resources, AtomicsGatherTheirDataAndTheirResultAsTheirFormAsks) {
+  constexpr u32 kView = 1, kY4 = 0x1111, kNegatedY4 = 0x9999, kNegated6 = 0x80000006;
+  const Temps temps = {{0, {0, 0, 0, 0}}, {1, {5, 6, 7, 8}}, {3, {9, 10, 11, 12}}, {2, {1, 1, 1, 1}}};
+  const struct Row {
+    const char* name;
+    Op opcode;
+    bool returns, isWide;
+    Vector data;  // What the atomic reads of its data, in x, y, z and w.
+    u32 moves;    // Made before the atomic.
+    u32 modifier = kY4;
+  } rows[] = {
+      {"an addition", Op::UavAtomicIAdd, false, false, {6, 6, 6, 6}, 0},
+      // Its negation is computed first: read in place, the data would lose it.
+      {"an addition of a negated value",
+       Op::UavAtomicIAdd,
+       false,
+       false,
+       {kNegated6, kNegated6, kNegated6, kNegated6},
+       1,
+       kNegatedY4},
+      {"an addition that returns", Op::UavImmAtomicIAdd, true, false, {6, 6, 6, 6}, 1},
+      {"a compare", Op::UavAtomicCmpStore, false, false, {6, 9, 6, 6}, 2},
+      {"a wide compare", Op::UavAtomicCmpStore, false, true, {6, 6, 9, 10}, 2},
+      {"a compare that returns", Op::UavImmAtomicCmpExch, true, false, {6, 9, 6, 6}, 2},
+      {"a wide compare that returns", Op::UavImmAtomicCmpExch, true, true, {6, 6, 9, 10}, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    IlWords operands{row.isWide ? il::uav::kWide(1) : 0u};
+    const auto append = [&](const IlWords& words) { operands.insert(operands.end(), words.begin(), words.end()); };
+    if (row.returns) append(IlDst(2, row.isWide ? il::kMaskX | il::kMaskY : il::kMaskX));
+    append(IlSrc(0));
+    append(IlSrc(1, row.modifier));
+    if (il::GetInfo(row.opcode).sources == 3) append(IlSrc(3));
+    const IlBuilder program = IlBuilder()
+                                  .Add(Op::DclUavRaw, {}, kView)
+                                  .Add(row.opcode, {operands}, kView | Control(il::InstToken::kHasFlags(1)));
+    const IrOp opcode = GetIrOpcode(row.opcode);
+    Vector data{};
+    u32 moves = 0;
+    const Temps result = Run(program, temps, [&](const SCInst* inst, SymbolInterpreter& run) -> Result {
+      if (inst->Is(opcode)) {
+        for (const u32 channel : kAllChannels) data[channel] = run.Read(inst, 1, channel);
+        return Vector{};
+      }
+      if (inst->Is(IrOp::SecondaryResult)) return Vector{40, 41, 42, 43};
+      return {};
+    });
+    EXPECT_EQ(data, row.data);
+    const SCInst* const atomic = Find(opcode).at(0);
+    for (const SCInst* const move : Find(IrOp::Mov)) moves += move->GetDstSymbol() == atomic->GetOperandSymbol(1);
+    EXPECT_EQ(moves, row.moves);
+    if (!row.moves) {
+      EXPECT_EQ(atomic->GetOperandSymbol(1)->Number(), 1);
+      continue;
+    }
+    // The data's temporary is written whole by its first move.
+    EXPECT_EQ(Find(IrOp::Mov).at(0)->WrittenChannels(), kAllChannels);
+    if (!row.returns) continue;
+    const std::vector<SCInst*> readBack = Find(IrOp::SecondaryResult);
+    ASSERT_EQ(readBack.size(), 1u);
+    EXPECT_EQ(readBack[0]->GetDstSymbol(), atomic->GetOperandSymbol(1));
+    EXPECT_EQ(readBack[0]->WrittenChannels(), row.isWide ? kChannelsXY : ChannelSet::Of(kX));
+    EXPECT_EQ(result.at(2), row.isWide ? (Vector{40, 41, 1, 1}) : (Vector{40, 1, 1, 1}));
+  }
+}
+
+// Loads and stores of channels take the memory's layout and number kind; a store of a whole element and an atomic
+// take neither.
+TEST_F(Resources, OnlyLoadsAndStoresOfChannelsTakeTheLayoutOfTheirMemory) {
+  constexpr u32 kView = 1, kLayout = 3, kNumberKind = 2;
+  const u32 flags = il::uav::kDataLayout(kLayout) | il::uav::kNumberKind(kNumberKind);
+  const struct Row {
+    Op opcode;
+    bool takesLayout;
+  } rows[] = {
+      {Op::UavRawLoad, true},        {Op::UavStructuredLoad, true},  {Op::UavRawStore, true},
+      {Op::UavStoreB8, true},        {Op::UavTypedStore, false},     {Op::UavAtomicIAdd, false},
+      {Op::UavImmAtomicIAdd, false}, {Op::UavAtomicCmpStore, false}, {Op::UavImmAtomicCmpExch, false},
+  };
+  for (const Row& row : rows) {
+    const il::OpcodeInfo& info = il::GetInfo(row.opcode);
+    SCOPED_TRACE(info.name);
+    const bool isLoad = row.opcode == Op::UavRawLoad || row.opcode == Op::UavStructuredLoad;
+    const bool returns = isLoad || row.opcode == Op::UavImmAtomicIAdd || row.opcode == Op::UavImmAtomicCmpExch;
+    IlWords operands{flags};
+    const auto append = [&](const IlWords& words) { operands.insert(operands.end(), words.begin(), words.end()); };
+    if (info.destinations) append(returns ? IlDst(2, il::kMaskX) : Register(il::RegType::Memory, 0, il::kMaskX));
+    for (u32 i = 0; i < info.sources; ++i) append(IlSrc(i));
+    Translate(IlBuilder()
+                  .Add(Op::DclUavStructured, {{16}}, kView)
+                  .Add(row.opcode, {operands}, kView | Control(il::InstToken::kHasFlags(1))));
+    const IrOp irOpcode = GetIrOpcode(row.opcode);
+    const IrOp access = isLoad ? IrOp::UavLoad : irOpcode == IrOp::None ? IrOp::UavStore : irOpcode;
+    const std::vector<SCInst*> found = Find(access);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->Uav().dataFormat, row.takesLayout ? kLayout : 0u);
+    EXPECT_EQ(found[0]->Uav().numberFormat, row.takesLayout ? kNumberKind : 0u);
+  }
+}
+
 // Each atomic names its operation, and whether it compares signed values, in the access; an exchange and a compare
 // and exchange name none, their opcode being the operation.
 TEST_F(Resources, EachAtomicNamesItsOperation) {

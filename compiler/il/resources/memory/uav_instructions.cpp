@@ -102,9 +102,14 @@ bool StoresChannels(il::Opcode opcode) {
 
 constexpr u8 kStoreArraySize = 4;
 
+// A load and a store of channels take the layout and number kind of their memory; a store of a whole element takes
+// its view's format, and an atomic its dwords.
+bool TakesMemoryFormat(il::Opcode opcode, IrOp access) { return access == IrOp::UavLoad || StoresChannels(opcode); }
+
 UavPayload DescribeAccess(il::Opcode opcode, IrOp access, const SCIlResourceOp& op) {
-  return {.dataFormat = op.dataFormat,
-          .numberFormat = op.numberFormat,
+  const bool takesFormat = TakesMemoryFormat(opcode, access);
+  return {.dataFormat = takesFormat ? op.dataFormat : 0,
+          .numberFormat = takesFormat ? op.numberFormat : 0,
           .resource = i32(op.slot),
           .description = op.description,
           .element = ElementOf(opcode),
@@ -270,30 +275,38 @@ SCInst* TranslateTypedStore(Context& context, const SCIlResourceOp& op) {
   return context.Append(NewWrite(context, op, IrOp::UavStore, op.sources[kData], kAllChannels, kChecksBoth));
 }
 
-// The data of a compare-and-exchange are the new value and, behind it, the one to compare with.
+// The data of a compare-and-exchange are the new value and, behind it, the one to compare with; an atomic that returns
+// its value takes its data from the temporary that the value comes back to.
 void TranslateAtomic(Context& context, const SCIlResourceOp& op) {
   const IrOp opcode = GetIrOpcode(context.inst.Op());
   const bool isWide = IsWideAtomic(context.inst, op);
+  const bool returnsValue = context.inst.destination.has_value();
+  const bool compares = opcode == IrOp::UavCompareExchange || opcode == IrOp::UavFCompareExchange;
   const ChannelSet channels = isWide ? kChannelsXY : kChannelsX;
   const Swizzle spread = isWide ? Swizzle(kX, kY, kX, kY) : kXXXX;
 
   SCIlSource data = op.sources[kData];
-  ChannelSet dataChannels = channels;
-  if (opcode == IrOp::UavCompareExchange || opcode == IrOp::UavFCompareExchange) {
-    const ChannelSet compared = isWide ? kChannelsZW : ChannelSet::Of(SCTarget::kCompareValueChannel);
-    SCIlSymbol* const both = context.Compute(IrOp::Mov, channels, {data});
-    context.Emit(IrOp::Mov, {both, compared}, {op.sources[kComparand].Swizzled(spread)});
-    data = both;
-    dataChannels |= compared;
+  SCIlSymbol* value = nullptr;
+  if (compares || returnsValue) {
+    value = context.Compute(IrOp::Mov, kAllChannels, {data});
+    if (compares) {
+      const ChannelSet compared = isWide ? kChannelsZW : ChannelSet::Of(SCTarget::kCompareValueChannel);
+      context.Emit(IrOp::Mov, {value, compared}, {op.sources[kComparand].Swizzled(spread)});
+    }
+    data = value;
+  } else {
+    // Read in place, the data would lose a negation or an absolute value.
+    data = WithoutModifiers(context, data);
   }
 
-  const bool returnsValue = context.inst.destination.has_value();
-  SCInst* const atomic = NewWrite(context, op, opcode, data, dataChannels, returnsValue ? kChecksNone : kChecksAddress);
+  SCInst* const atomic =
+      NewAccess(context, op, opcode, ViewSymbol(context, op), data, returnsValue ? kChecksNone : kChecksAddress);
   atomic->Uav().isWide = isWide;
   SetAtomicOpKind(context.inst.Op(), atomic);
   context.Append(atomic);
   if (!returnsValue) return;
-  EmitMoveToIlDst(context, {context.Compute(IrOp::SecondaryResult, channels, {ViewSymbol(context, op)}), spread});
+  context.Emit(IrOp::SecondaryResult, {value, channels}, {ViewSymbol(context, op)});
+  EmitMoveToIlDst(context, {value, spread});
 }
 
 // The hardware answers with the count as it was. An allocation gives that, and a consumption the count it leaves.

@@ -2229,6 +2229,27 @@ TEST_F(Routines, AFenceTakesItsKindAndScopeOnlyFromAFencesPayload) {
   }
 }
 
+// An ordered access asks for its place: it marks its block and joins the accesses of its function, the scalar load of
+// a uniform view as well as a vector access.
+TEST_F(UavRoutines, OrderedAccessesJoinTheAccessesPlacedInTheirFunction) {
+  constexpr UavDescription kUniformView{
+      .dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw, .storage = ResourceStorage::Uniform};
+  const auto& placed = s.curBlock->region->Enclosing<SCFunctionRegion>()->placedAccesses;
+  SCInst* const load = Access(IrOp::UavLoad, kUniformView, kChannelsX);
+  load->SetSrcLiteral(2, IntLiteral(16));
+  load->Uav().isOrdered = true;
+  Select(load);
+  for (const bool isOrdered : {true, false}) {
+    SCInst* const store = Access(IrOp::UavStore, kRawView, kChannelsX);
+    store->Uav().isOrdered = isOrdered;
+    Select(store);
+  }
+  ASSERT_EQ(placed.size(), 2u);
+  EXPECT_TRUE(placed[0]->Is(Op::SBufferLoadDwordx)) << placed[0]->Info().name;
+  EXPECT_TRUE(placed[1]->Is(Op::BufferStoreDword)) << placed[1]->Info().name;
+  EXPECT_TRUE(s.curBlock->flags.Has(MachineBlockFlag::HasPlacedAccess));
+}
+
 class HullRoutines : public Routines {
  protected:
   HullRoutines() : Routines(SCStage::Hull) {

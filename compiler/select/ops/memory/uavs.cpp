@@ -141,7 +141,7 @@ bool UavAccess::TrySelectScalarLoad() {
   s_.SetResultOperand(inst_, load->SetNewDst(0, OperandKind::VirtualSgpr, 4 * SpanOf(loaded).Count()));
   SetSrcs(load, {*offset + 4 * loaded.First(), 0}, 1);
   BuildDescriptorSrcs(s_, inst_, load);
-  s_.Append(load);
+  Finish(load);
   return true;
 }
 

@@ -422,6 +422,9 @@ class SCInst : public SCListNode<SCInst> {
   // The operands that choose them, or -1.
   i32 GetResourceSrcIndex() const;
   i32 GetSamplerSrcIndex() const;
+  // The instruction and the source that give the value of source k: where k reads an index register, that register's
+  // load is looked through, and the address register's before it, to the value that was loaded.
+  std::pair<const SCInst*, u32> FindIndexValueSrc(u32 k) const;
   // A descriptor's declaration names its index (A), the table that holds it (B) and a third source (C); -1 elsewhere.
   i32 GetExtraSrcIndexA() const { return Is(IrOp::DescriptorDecl) ? 1 : -1; }
   i32 GetExtraSrcIndexB() const { return Is(IrOp::DescriptorDecl) ? 2 : -1; }

@@ -12,6 +12,19 @@ i32 SCInst::GetResourceSrcIndex() const {
 
 i32 SCInst::GetSamplerSrcIndex() const { return Has(OpTrait::IndexedSampler) ? Info().numSrcs : -1; }
 
+std::pair<const SCInst*, u32> SCInst::FindIndexValueSrc(u32 k) const {
+  const SCInst* reader = this;
+  while (k <= reader->numSrcs) {
+    const SCInst* const def = reader->GetSrcDef(k);
+    const bool loadsIndex = def && ((def->Is(IrOp::FetchDescriptor) && def->DstType() == RegType::ResourceIndex) ||
+                                    (def->Is(IrOp::SecondaryResult) && def->DstType() == RegType::Ar));
+    if (!loadsIndex || def->numSrcs < 1) break;
+    reader = def;
+    k = 1;
+  }
+  return {reader, k};
+}
+
 bool SCInst::UsesSampler() const {
   using enum IrOp;
   return Has(OpTrait::ResourceUse) && !Is(ImageLoad, ImageLoadIndexed, FragmentMaskLoad, FragmentMaskLoadIndexed);

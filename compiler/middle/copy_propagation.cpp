@@ -310,6 +310,7 @@ class SCCopyPropagation {
   void PropagateIntoUser(SCInst* inst, SCInst* user, u32 k) {
     if (!inst->IsLive()) return;
     if (user && (!user->IsLive() || user->numSrcs < k)) return;
+    if (!hooks_.SupportsIndexedResources()) ReadLiteralIndicesThroughIndexRegisters(inst);
     if ((InOpcodeGroupC(*inst) || InOpcodeGroupB(*inst)) && !hooks_.SupportsIndexedResources() &&
         !FoldLiteralResourceIndex(unit_, inst)) {
       unit_.Compiler().Fail(SCError::Unsupported, "resource instructions with an index source on this target");

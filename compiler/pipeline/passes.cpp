@@ -213,6 +213,7 @@ const PassList kMiddleEnd = {
 // The earlier generations' middle end: grouped registers, so the channels stay together until code generation.
 const PassList kEarlierMiddleEnd = {
     {"BuildSsaAndNumberValues", Run<BuildSsaAndNumberValues>, Always},
+    {"ReadLiteralResourceIndices", Run<ReadLiteralResourceIndices>, Always},
     {"SplitVectorInsts", SplitEarlierVectorInsts, With<Option::SplitVectors>},
     // Also where the vectors stay whole: it builds the user lists that if merging works on.
     {"EliminateDeadChannels", Run<EliminateDeadChannels>, Always},

@@ -205,9 +205,9 @@ void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {
   // them the instruction's own. The optimiser folds any other known index into the numbers.
   for (const i32 index : {inst.GetResourceSrcIndex(), inst.GetSamplerSrcIndex()}) {
     if (index <= 0 || u32(index) > inst.numSrcs || !inst.GetSrcDef(u32(index))) continue;
-    const u32 channel = inst.GetSwizzle(u32(index))[kX];
-    const std::optional<u32> known =
-        channel < kNumChannels ? LiteralChannelOf(inst, u32(index), channel) : std::nullopt;
+    const auto [reader, source] = inst.FindIndexValueSrc(u32(index));
+    const u32 channel = reader->GetSwizzle(source)[kX];
+    const std::optional<u32> known = channel < kNumChannels ? LiteralChannelOf(*reader, source, channel) : std::nullopt;
     if (known != 0u) compiler_.Fail(SCError::Unsupported, "resource instructions with an index source on this target");
   }
   switch (inst.Info().visit) {

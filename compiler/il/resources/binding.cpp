@@ -2,6 +2,7 @@
 #include "compiler/il/resources/binding.h"
 
 #include "common/word_reader.h"
+#include "compiler/il/resources/translators.h"
 
 namespace qor::sc {
 
@@ -39,14 +40,22 @@ SCIlImageControls::SCIlImageControls(const il::Instruction& inst) {
   }
 }
 
-// An index is in x; the address of a descriptor goes on in y.
+// An index is in x; the address of a descriptor goes on in y. The earlier generations choose the resource and the
+// sampler through the index registers, which the instruction then reads.
 void SetResourceIndexSrcs(SCIlTranslationContext& context, SCInst* inst, const SCIlSource& resource,
                           const SCIlSource& sampler) {
-  const auto bind = [&](i32 k, const SCIlSource& index) {
-    if (k >= 0) WithoutModifiers(context, index).Swizzled({kX, kY, kY, kY}).BindTo(inst, u32(k));
+  constexpr u32 kResourceIndexRegister = 0, kSamplerIndexRegister = 1;
+  const auto bind = [&](i32 k, const SCIlSource& index, u32 indexRegister) {
+    if (k < 0) return;
+    const SCIlSource value = WithoutModifiers(context, index);
+    const IndexRegisterWrite write = WriteIndexRegister(context.compiler, value.Channel(kX), indexRegister);
+    if (!write.indexLoad) return value.Swizzled({kX, kY, kY, kY}).BindTo(inst, u32(k));
+    if (write.addressLoad) context.Append(write.addressLoad);
+    context.Append(write.indexLoad);
+    SCIlSource(write.indexLoad->GetDstSymbol(), kXXXX).BindTo(inst, u32(k));
   };
-  bind(inst->GetResourceSrcIndex(), resource);
-  bind(inst->GetSamplerSrcIndex(), sampler);
+  bind(inst->GetResourceSrcIndex(), resource, kResourceIndexRegister);
+  bind(inst->GetSamplerSrcIndex(), sampler, kSamplerIndexRegister);
 }
 
 void SetDescriptorFlags(SCInst* inst, const SCIlImageControls& controls) {

@@ -115,7 +115,8 @@ void FoldConstantTableRead(SCValueNumbering& numbering, SCInst* inst) {
 // A resource or sampler index that the numbering knows: a constant of at least 0, read without modifiers.
 std::optional<i32> KnownIndex(SCValueNumbering& numbering, const SCInst* inst, i32 k) {
   if (k < 0) return std::nullopt;
-  const std::optional<u32> index = UniformSrcConstant(numbering, inst, u32(k));
+  const auto [reader, source] = inst->FindIndexValueSrc(u32(k));
+  const std::optional<u32> index = UniformSrcConstant(numbering, reader, source);
   if (!index || i32(*index) < 0) return std::nullopt;
   return i32(*index);
 }
@@ -245,7 +246,9 @@ void FoldConstantResourceIndex(SCValueNumbering& numbering, SCInst* inst, bool w
 // The index sources of the access read literals, which a numbering of its own holds without any walk.
 bool ReadsLiteralIndices(const SCInst* inst) {
   const auto readsLiteral = [inst](i32 k) {
-    const SCInst* const def = k > 0 && u32(k) <= inst->numSrcs ? inst->GetSrcDef(u32(k)) : nullptr;
+    if (k <= 0 || u32(k) > inst->numSrcs) return false;
+    const auto [reader, source] = inst->FindIndexValueSrc(u32(k));
+    const SCInst* const def = reader->GetSrcDef(source);
     return def && def->IsLiteral();
   };
   if (!readsLiteral(inst->GetResourceSrcIndex())) return false;
@@ -253,6 +256,28 @@ bool ReadsLiteralIndices(const SCInst* inst) {
 }
 
 }  // namespace
+
+// The earlier generations load the index registers with the indices that an access takes. Where an index is a
+// literal, the access reads the literal itself, and the loads go with their last use.
+void ReadLiteralIndicesThroughIndexRegisters(SCInst* inst) {
+  for (const i32 k : {inst->GetResourceSrcIndex(), inst->GetSamplerSrcIndex()}) {
+    if (k <= 0 || u32(k) > inst->numSrcs) continue;
+    const auto [reader, source] = inst->FindIndexValueSrc(u32(k));
+    SCInst* const value = reader->GetSrcDef(source);
+    if (reader == inst || !value || !value->IsLiteral()) continue;
+    const Swizzle swizzle = reader->GetSwizzle(source);
+    inst->SetSrcDef(u32(k), value);
+    inst->SetSwizzle(u32(k), swizzle);
+  }
+}
+
+void ReadLiteralResourceIndices(SCShaderUnit& unit) {
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->IsLive()) ReadLiteralIndicesThroughIndexRegisters(inst);
+    }
+  }
+}
 
 bool FoldLiteralResourceIndex(SCShaderUnit& unit, SCInst* inst) {
   if (ReadsLiteralIndices(inst)) {
@@ -265,7 +290,9 @@ bool FoldLiteralResourceIndex(SCShaderUnit& unit, SCInst* inst) {
 void FoldLiteralResourceIndices(SCShaderUnit& unit) {
   for (SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
-      if (inst->IsLive() && (InOpcodeGroupC(*inst) || InOpcodeGroupB(*inst))) FoldLiteralResourceIndex(unit, inst);
+      if (!inst->IsLive()) continue;
+      ReadLiteralIndicesThroughIndexRegisters(inst);
+      if (InOpcodeGroupC(*inst) || InOpcodeGroupB(*inst)) FoldLiteralResourceIndex(unit, inst);
     }
   }
 }

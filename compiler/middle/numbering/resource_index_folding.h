@@ -20,6 +20,11 @@ void FoldResourceIndexConstants(SCValueNumbering& numbering, SCInst* inst);
 bool FoldLiteralResourceIndex(SCShaderUnit& unit, SCInst* inst);
 // The same for every access of a unit that no optimiser, and so no copy propagation, goes over.
 void FoldLiteralResourceIndices(SCShaderUnit& unit);
+// Where an index register that `inst` reads for its resource or its sampler was loaded with a literal, `inst` reads
+// the literal instead.
+void ReadLiteralIndicesThroughIndexRegisters(SCInst* inst);
+// The same for every instruction of the unit.
+void ReadLiteralResourceIndices(SCShaderUnit& unit);
 
 // The constant that every one of these channels of the definition holds, when they all hold one and the same.
 std::optional<u32> GetUniformConstant(SCValueNumbering& numbering, SCInst* def, ChannelSet channels);

@@ -186,6 +186,26 @@ TEST(EarlierRoad, ProgramsKeepTheirResultsThroughTheStagesBeforeCodeGeneration) 
 // A write to an output that a register chooses stays a write through the index register, which reaches each thread's
 // own output: the binding gives each output of the range a value that the write may have hit, in the output's own
 // register, and the program exports what it would with output 3 named, c1 there and c0 in the others.
+// A fetch that chooses its resource and its sampler through the index registers, loaded with known indices, becomes
+// the fetch of the resource and the sampler that they name, and the loads of the index registers go with the indices.
+TEST(EarlierRoad, AFetchThroughKnownIndicesLeavesNoIndexLoads) {
+  ForEachGenerationAndLevel(SCStage::Pixel, [&](TestCompiler& compiler, u32, bool) {
+    ASSERT_EQ(compiler.RunThrough(IndexedTextureProgram(1), "PlaceBarrierBeforeExit"), SCError::None)
+        << compiler->LastFailure();
+    u32 fetches = 0;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (!inst->IsLive()) continue;
+        EXPECT_FALSE(inst->Has(OpTrait::IndexedResource)) << PrintUnit(compiler->Unit());
+        EXPECT_NE(inst->DstType(), RegType::ResourceIndex) << PrintUnit(compiler->Unit());
+        EXPECT_NE(inst->DstType(), RegType::Ar) << PrintUnit(compiler->Unit());
+        fetches += inst->Has(OpTrait::TexResource);
+      }
+    }
+    EXPECT_EQ(fetches, 2u);
+  });
+}
+
 TEST(EarlierRoad, AnOutputThatARegisterChoosesIsWrittenThroughTheIndex) {
   using il::OperandToken;
   const IlWords indexed{OperandToken(il::RegType::Output, 0).Word() | OperandToken::kHasOffset(1) |

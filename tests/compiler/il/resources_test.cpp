@@ -1130,6 +1130,23 @@ void Resources::CheckCubeGradients() {
   }
 }
 
+// A gradient sample with offsets gives its gradients to the hardware as the program gave them.
+TEST_F(Resources, OnlyThePlainGradientSamplesProjectTheirGradients) {
+  compiler_.Enable(Option::CubeMapGradients);
+  const IlBuilder program = IlBuilder()
+                                .Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kDimension(il::Dimension::Cube)))
+                                .Add(Op::SamplePoD, {IlDst(2), IlSrc(0), IlSrc(1), IlSrc(1), IlSrc(3)});
+  std::optional<Vector> gradient;
+  Run(program, {{0, Floats(2, 0.3f, 0.5f, 0)}, {1, Floats(1, -2, 3, 0)}, {3, {0, 0, 0, 0}}},
+      [&](const SCInst* inst, SymbolInterpreter& run) -> Result {
+        if (inst->Is(IrOp::Cube)) return Vector{};
+        if (!inst->Is(IrOp::SampleDOffset)) return {};
+        gradient = Vector{run.Read(inst, 2, kX), run.Read(inst, 2, kY), run.Read(inst, 2, kZ), run.Read(inst, 2, kW)};
+        return Vector{};
+      });
+  EXPECT_EQ(gradient, Floats(1, -2, 3, 0)) << PrintUnit(compiler_->Unit());
+}
+
 TEST_F(Resources, CubeGradientsAreThoseOfThePlaceOnEveryFace) { CheckCubeGradients(); }
 // The earlier generations pick the flip of the first face by a select of their own.
 TEST_F(EarlierResources, CubeGradientsAreThoseOfThePlaceOnEveryFace) { CheckCubeGradients(); }
@@ -1342,6 +1359,52 @@ TEST(BoundSampling, MayReachEverySamplerOfTheTable) {
             .Finish();
     ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
     EXPECT_EQ(compiler->Result().usage.samplers, test.samplers);
+  }
+}
+
+// The earlier generations choose the resource and the sampler of a bound access through the index registers 0 and 1,
+// each loaded through the address register from x of its index; the access reads the registers. The scalar/vector
+// generations read the indices themselves.
+TEST(BoundSampling, ChoosesThroughTheIndexRegistersOnTheEarlierGenerations) {
+  for (const u32 generation : {4u, 15u}) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    IlWords operands = IlDst(0);
+    operands.insert(operands.begin(), u32(il::Dimension::Texture2D));
+    for (u32 i = 0; i < 3; ++i) operands.push_back(il::OperandToken(il::RegType::Temp, i).Word());
+    const std::vector<u32> program =
+        IlBuilder(SCStage::Pixel)
+            .Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kDimension(il::Dimension::Texture2D)))
+            .Add(Op::Sample, {operands}, Control(il::texture::kBound(1)))
+            .Finish();
+    ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    const SCInst* sample = nullptr;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->Has(OpTrait::IndexedResource)) sample = inst;
+      }
+    }
+    ASSERT_NE(sample, nullptr);
+    const i32 sources[] = {sample->GetResourceSrcIndex(), sample->GetSamplerSrcIndex()};
+    if (generation == 15) {
+      for (const i32 k : sources) EXPECT_EQ(sample->Operand(u32(k)).regType, RegType::Temp);
+      continue;
+    }
+    // Behind the sample: the loads of register 0 from r1 and of register 1 from r2, each after its address register.
+    const SCInst* inst = sample;
+    for (u32 indexRegister = 2; indexRegister-- > 0;) {
+      inst = inst->Prev();
+      ASSERT_TRUE(inst && inst->Is(IrOp::FetchDescriptor)) << PrintUnit(compiler->Unit());
+      EXPECT_EQ(inst->DstType(), RegType::ResourceIndex);
+      EXPECT_EQ(inst->Dst().regNum, i32(indexRegister));
+      EXPECT_EQ(sample->Operand(u32(sources[indexRegister])).regType, RegType::ResourceIndex);
+      EXPECT_EQ(sample->Operand(u32(sources[indexRegister])).regNum, i32(indexRegister));
+      EXPECT_EQ(inst->Operand(1).regType, RegType::Ar);
+      inst = inst->Prev();
+      ASSERT_TRUE(inst && inst->Is(IrOp::SecondaryResult));
+      EXPECT_EQ(inst->DstType(), RegType::Ar);
+      EXPECT_EQ(inst->Operand(1).swizzle[kX], kX);
+    }
   }
 }
 

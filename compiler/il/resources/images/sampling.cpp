@@ -137,7 +137,10 @@ class SampleTranslator {
   }
 
   void ShapeCubeCoordinates() {
-    const bool projectsGradients = Takes(SampleSource::Gradients) && context_.Has(Option::CubeMapGradients);
+    // Only the plain gradient samples project their gradients onto the face.
+    const bool projectsGradients =
+        (row_.opcode == Op::SampleD || row_.opcode == Op::SampleCD || row_.opcode == Op::SampleDOld) &&
+        context_.Has(Option::CubeMapGradients);
     ExpandCubeCoordinates(context_, coordinates_,
                           std::span(gradients_).first(projectsGradients ? gradients_.size() : 0));
     if (!controls_.isBound) context_.StageTarget().MarkSlotUsed(controls_.resource);

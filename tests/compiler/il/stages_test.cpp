@@ -1225,6 +1225,32 @@ TEST(Stages, AForkPhaseStepsItsInstancesInsideTheGuardOfItsRound) {
   EXPECT_LT(place(step), place(guard->elseBlock)) << PrintUnit(compiler->Unit());
 }
 
+// Each thread of a patch takes the instance of its control point first, however many threads the patch has.
+TEST(Stages, APatchConstantPhaseStartsEachThreadAtItsControlPoint) {
+  for (const u32 points : {1u, 2u}) {
+    const IlWords output = IlOperand(il::RegType::Output, 1, IlDst(0)[1]);
+    IlBuilder program(il::ShaderType::Hull);
+    program.Add(Op::DclInputControlPoints, {{3}}).Add(Op::DclOutputControlPoints, {{points}});
+    program.Add(Op::HsControlPointPhase).Add(Op::DclOutput, {output}, u32(il::Usage::Generic));
+    program.Add(Op::Mov, {output, IlSrc(1)}).Add(Op::EndPhase);
+    program.Add(Op::HsForkPhase, {}, 1).Add(Op::Nop).Add(Op::EndPhase);
+    TestCompiler compiler(14, SCStage::Hull);
+    compiler.chip.flags.Set(SCChipFlag::OffchipTessellation);
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    u32 starts = 0;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (!inst->Is(IrOp::Mov) || inst->DstType() != RegType::PhaseInstanceId) continue;
+        const SCIlSymbol* const source = inst->GetOperandSymbol(1);
+        EXPECT_TRUE(source && source->Type() == RegType::ControlPointId) << points << "\n"
+                                                                         << PrintUnit(compiler->Unit());
+        ++starts;
+      }
+    }
+    EXPECT_EQ(starts, 1u) << points;
+  }
+}
+
 // The first patch-constant phase starts the patch's culling bits and its sum of factors at zero before it finds where
 // its factors go, whether or not the ring mode and the options read them.
 TEST(Stages, TheFirstPhaseStartsItsCullingBitsAndItsSumOfFactorsAtZero) {

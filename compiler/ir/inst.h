@@ -72,6 +72,8 @@ enum class InstFlag : u64 {
   DescriptorFromDef = u64{1} << 55,    // Their defining instructions supply the descriptors.
   NonUniformResource = u64{1} << 56,
   NonUniformSampler = u64{1} << 57,
+  // Reads hardware registers that relative accesses reach, through the definitions that were attached to it.
+  RelativeRegsAttached = u64{1} << 58,
 };
 QOR_FLAGS(InstFlag)
 

@@ -303,8 +303,6 @@ void SCTargetClassic::GenerateCodeClassic(SCShaderUnit& unit) {
   tuples.reserve(2);
   const bool arraysPlaced = PlaceIndexedArrays(unit);
   NumberRegisters(unit, SCTargetClassic::kRegistersPerThread);
-  InitRegisterMaps(unit);
-  NumberRegisterMaps(unit);
   switch (unit.Stage()) {
     case SCStage::Vertex:
     case SCStage::Geometry:
@@ -315,6 +313,9 @@ void SCTargetClassic::GenerateCodeClassic(SCShaderUnit& unit) {
   }
   CombineMemoryWrites(unit, tuples);
   if (!(featureFlags & kFeatureBit2) || (featureFlags & kFeatureBit3)) InsertRegisterDefinitions(unit);
+  // The definitions just made are hardware registers that the maps count.
+  InitRegisterMaps(unit);
+  NumberRegisterMaps(unit);
   if (unit.classic.temporaries == 0) {
     // Every value is bound to its register already.
     TakeHeldTemporaries(unit);

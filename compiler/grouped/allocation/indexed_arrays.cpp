@@ -152,7 +152,7 @@ class SCArrayPlacement {
       write.SetSrcDef(1, value);
       write.SetSwizzle(1, swizzle);
       write.SetOperandReg(0, RegType::Temp, i32(reg));
-      write.Set(InstFlag::TargetDstReg | InstFlag::DstIsSymbol);
+      write.Set(InstFlag::TargetDstReg | InstFlag::DstIsSymbol | InstFlag::RelativeRegsAttached);
       return;
     }
     SCInst* const declaration = LoadIndex(write, write.GetSrcDef(2), write.GetSwizzle(2));
@@ -189,6 +189,7 @@ class SCArrayPlacement {
       source->Set(InstFlag::TargetDstReg | InstFlag::DstIsSymbol);
       source->position = read.position;
       read.Block()->InsertBefore(&read, source);
+      read.Set(InstFlag::RelativeRegsAttached);
     } else {
       source = LoadIndex(read, read.GetSrcDef(2), read.GetSwizzle(2));
     }
@@ -218,7 +219,6 @@ class SCRegisterDefinitions {
   void Run() {
     SCArenaVector<SCInst*> group(unit_.Compiler().PassArena());
     for (SCBlock* const block : unit_.Blocks()) {
-      inserted_.ClearAll();
       for (SCInst* inst = FirstInst(*block); inst; inst = NextGroupStart(group)) {
         CollectGroup(inst, group);
         bool relevant = false;
@@ -246,18 +246,20 @@ class SCRegisterDefinitions {
     return defs_[reg];
   }
 
-  // The register's definition, at the head of the block of `user` when it is not there yet, read by `user`.
-  void Attach(SCInst& user, u32 reg) {
+  // The register's definition, read by `user`. The first user in block order places it at the head of its block, where
+  // it stays: the blocks after read it from there.
+  void Attach(SCInst& user, u32 reg, bool takePosition) {
     SCInst* const def = DefinitionOf(reg);
     if (!inserted_.Test(reg)) {
       if (reg < unit_.freeRegisters.size()) unit_.freeRegisters.Clear(reg);
-      InsertAtHead(*user.Block(), *def);
+      unit_.flags.Set(UnitFlag::InputRegistersAssigned);
+      InsertAtHead(*user.Block(), *def, takePosition);
       inserted_.Set(reg);
     }
     user.InsertSrcBeforeExtra(def);
   }
 
-  static void InsertAtHead(SCBlock& block, SCInst& def) {
+  static void InsertAtHead(SCBlock& block, SCInst& def, bool takePosition) {
     SCInst* const first = FirstInst(block);
     if (!first || !first->IsPhi()) {
       block.InsertAfter(block.BeginMarker(), &def);
@@ -266,7 +268,9 @@ class SCRegisterDefinitions {
     SCInst* at = first;
     while (!at->IsMarker() && (!at->IsLive() || at->IsPhi() || at->Is(IrOp::BlockBegin))) at = at->Next();
     block.InsertBefore(at, &def);
-    if (def.position.line == SourcePosition::kUnknownLine && !at->IsMarker()) def.position = at->position;
+    if (takePosition && def.position.line == SourcePosition::kUnknownLine && !at->IsMarker()) {
+      def.position = at->position;
+    }
   }
 
   static bool ReadsRelatively(const SCInst& def) {
@@ -284,7 +288,7 @@ class SCRegisterDefinitions {
       for (u32 k = 1; k <= inst.GetNumSrcsBeforeExtra(); ++k) {
         const SCInst* const def = inst.GetSrcDef(k);
         if (def && ReadsRelatively(*def) && def->indexBase < count_) {
-          Attach(inst, def->indexBase);
+          Attach(inst, def->indexBase, false);
           attached = true;
           allAssigned = false;
         } else if (def && !def->Has(InstFlag::TargetDstReg)) {
@@ -295,13 +299,16 @@ class SCRegisterDefinitions {
     if (inst.IsFlaggedTypeDst() && !allAssigned) {
       for (u32 reg = 0; reg < count_; ++reg) {
         if (!pending_.Test(reg)) continue;
-        Attach(inst, reg);
+        Attach(inst, reg, true);
         pending_.Clear(reg);
         attached = true;
       }
     }
     if (inst.IsPhi()) return false;
-    if (inst.Has(OpTrait::MoveLike) && attached) return true;
+    if (inst.Has(OpTrait::MoveLike) && attached) {
+      inst.Set(InstFlag::RelativeRegsAttached);
+      return true;
+    }
     const bool plainMove = inst.IsPlainMoveIdentitySwizzle() && !inst.Has(InstFlag::PinnedDst) &&
                            !IsOneOf(inst.DstType(), RegType::Shared, RegType::SharedIndexed) &&
                            !IsOneOf(inst.GetSrcType(1), RegType::Shared, RegType::SharedIndexed);
@@ -330,10 +337,10 @@ bool PlaceIndexedArrays(SCShaderUnit& unit) {
   bool placed = false;
   for (u32 array = 0; array < unit.arrays.size(); ++array) {
     const u32 size = unit.arrays[array].size;
-    if (size == 0 || base + size + kRegistersLeftFree > limit || !CanHoldInRegisters(unit, array, size)) continue;
-    for (u32 reg = base; reg < base + size; ++reg) {
-      if (reg < unit.freeRegisters.size()) unit.freeRegisters.Clear(reg);
-    }
+    if (size == 0 || unit.arrays[array].keptInMemory || base + size + kRegistersLeftFree > limit ||
+        !CanHoldInRegisters(unit, array, size))
+      continue;
+    for (u32 reg = base; reg < base + size; ++reg) unit.ClaimInputRegister(reg);
     SCArrayPlacement(unit, base).Place(array);
     // Its scratch area goes: the arrays after it move down, as their addresses are counted from the sizes.
     unit.arrays[array].size = 0;

@@ -101,8 +101,11 @@ bool HasFlaggedEntry(const SCInst* inst) {
 void MarkFirstFlaggedEntry(SCInst* inst) {
   bool marked = false;
   for (SCInst* member = GroupFirst(inst);; member = member->Next()) {
-    member->Set(InstFlag::GroupStart, member->IsLive() && !marked);
-    marked |= member->IsLive();
+    // A removed member keeps its flag: it may come back.
+    if (member->IsLive()) {
+      member->Set(InstFlag::GroupStart, !marked);
+      marked = true;
+    }
     if (!member->Has(InstFlag::JoinNext) || member->Next()->IsMarker()) return;
   }
 }

@@ -321,7 +321,8 @@ struct ArrayInfo {
   u32 size = 0;  // In vectors.
   ChannelSet writtenChannels;
   bool isAllocated = false;
-  bool isIndexed = false;  // Some access has an index that is no constant.
+  bool isIndexed = false;     // Some access has an index that is no constant.
+  bool keptInMemory = false;  // Never placed in registers, whatever its size.
   ArrayPacking packing = ArrayPacking::Dword;
 
   // An array that uses only x, only x and y, or only x, y and z keeps its elements closer together.

@@ -1340,6 +1340,32 @@ TEST(GroupOperations, DetachingAndClearingKeepTheGroupsAndTheirClauseStarts) {
   }
 }
 
+// A group {a, b, c} whose first member was removed: marking its first entry makes b, the first live member, the only
+// live head, and leaves the flag of the removed member for when it comes back.
+TEST(GroupOperations, MarkingTheFirstEntryLeavesRemovedMembersAlone) {
+  Program program(SCStage::Vertex, 6);
+  program.Input(0);
+  std::map<char, SCInst*> insts;
+  for (const char name : {'a', 'b', 'c'}) {
+    const i32 input = 10 + name - 'a';
+    program.Input(input);
+    insts[name] = program.Emit(IrOp::IAdd, {program.R(1 + name - 'a')}, {program.R(0), program.R(input)});
+  }
+  for (const i32 reg : {1, 2, 3}) program.Output(program.R(reg));
+  ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+  insts['a']->Set(InstFlag::JoinNext | InstFlag::GroupStart);
+  insts['b']->Set(InstFlag::JoinNext);
+  insts['c']->Set(InstFlag::GroupStart);
+  insts['a']->Clear(InstFlag::Live);
+  MarkFirstFlaggedEntry(insts['c']);
+  std::string heads;
+  for (const auto& [name, inst] : insts) {
+    if (inst->Has(InstFlag::GroupStart)) heads += name;
+  }
+  EXPECT_EQ(heads, "ab");
+  EXPECT_TRUE(HasFlaggedEntry(insts['c']));
+}
+
 // r1 = r0 + r0; r2 = r1 had opened a clause, which coalescing handed to r4 = r0 | r0. When the move comes back for
 // the next try, its clause opens at it again and no longer at the next group; a move that opened none only lives again.
 TEST(AllocationDriver, ACoalescedMoveThatComesBackTakesItsClauseStartBack) {

@@ -129,10 +129,32 @@ TEST(IndexedArrays, ConstantIndicesBecomeMovesOfTheElementsRegisters) {
   }
   ASSERT_TRUE(read->Is(IrOp::Mov)) << PrintUnit(bench.unit());
   EXPECT_EQ(read->GetSrcDef(1)->Dst().regNum, 15) << PrintUnit(bench.unit());
-  for (u32 reg = 7; reg < 16; ++reg) EXPECT_FALSE(bench.unit().freeRegisters.Test(reg)) << reg;
+  EXPECT_TRUE(first->Has(InstFlag::RelativeRegsAttached) && read->Has(InstFlag::RelativeRegsAttached));
+  for (u32 reg = 7; reg < 16; ++reg) {
+    EXPECT_FALSE(bench.unit().freeRegisters.Test(reg)) << reg;
+    EXPECT_FALSE(bench.unit().availableRegisters.Test(reg)) << reg;
+  }
+  EXPECT_TRUE(bench.unit().availableRegisters.Test(16));
+  EXPECT_TRUE(bench.unit().flags.Has(UnitFlag::InputRegistersAssigned));
   EXPECT_EQ(bench.unit().classic.arrayRegistersBegin, 7u);
   EXPECT_EQ(bench.unit().classic.arrayRegistersEnd, 16u);
   EXPECT_EQ(bench.unit().SumSymbolSizes(2), 0u) << "placed arrays take no scratch";
+}
+
+// An array kept in memory is never placed, whatever its size, and the next one takes the registers. The block starts
+// past every register in use, holes included: registers 0 to 2 and 8 in use place an array of six at 9, not at 4,
+// where it would overwrite register 8.
+TEST(IndexedArrays, ArraysStartPastEveryRegisterInUseUnlessKeptInMemory) {
+  ArrayBench bench({1, 6}, 3);
+  bench.unit().freeRegisters.Clear(8);
+  bench.unit().arrays[0].keptInMemory = true;
+  SCInst* const kept = bench.Write(0, 0);
+  SCInst* const placed = bench.Write(1, 0);
+  ASSERT_TRUE(bench.Place()) << PrintUnit(bench.unit());
+  EXPECT_TRUE(kept->Is(IrOp::StoreArray)) << PrintUnit(bench.unit());
+  ASSERT_TRUE(placed->Is(IrOp::Mov)) << PrintUnit(bench.unit());
+  EXPECT_EQ(placed->Dst().regNum, 9);
+  EXPECT_EQ(bench.unit().classic.arrayRegistersBegin, 9u);
 }
 
 // A computed index is loaded into the index register in a group of its own, and each written channel moves through
@@ -162,8 +184,23 @@ TEST(IndexedArrays, ComputedIndicesMoveThroughTheIndexRegister) {
     EXPECT_TRUE(load->Has(InstFlag::JoinNext) && !declaration->Has(InstFlag::JoinNext)) << "a group of its own";
   }
   EXPECT_TRUE(moves[0]->Has(InstFlag::JoinNext) && !moves[1]->Has(InstFlag::JoinNext));
+  EXPECT_FALSE(moves[0]->Has(InstFlag::RelativeRegsAttached)) << "what reads relatively is attached later";
   ASSERT_TRUE(read->Is(IrOp::Mov)) << PrintUnit(bench.unit());
   EXPECT_EQ(read->GetSrcDef(1)->DstType(), RegType::InputIndexed);
+}
+
+// The index register loads the channel that the access took its index from: an index in channel y stays in y.
+TEST(IndexedArrays, TheIndexLoadReadsTheChannelOfTheIndex) {
+  ArrayBench bench({6}, 3);
+  SCInst* const write = bench.Write(0, std::nullopt);
+  write->SetSwizzle(2, Swizzle::Replicate(kY));
+  ASSERT_TRUE(bench.Place()) << PrintUnit(bench.unit());
+  const SCInst* load = nullptr;
+  for (const SCInst* inst : bench.block->Insts()) {
+    if (inst->IsLive() && inst->DstType() == RegType::A) load = inst;
+  }
+  ASSERT_NE(load, nullptr) << PrintUnit(bench.unit());
+  EXPECT_EQ(load->GetSwizzle(1)[kX], kY) << PrintInst(load);
 }
 
 // An array that the registers cannot hold stays in memory, whatever its size: one read by dwords, and one whose
@@ -218,6 +255,37 @@ TEST(IndexedArrays, RelativelyReachedRegistersGetDefinitionsAtTheHeadOfTheirBloc
   };
   EXPECT_FALSE(readsHead(copy)) << PrintUnit(bench.unit());
   EXPECT_TRUE(readsHead(after)) << PrintUnit(bench.unit());
+}
+
+// Two blocks that read the same array register relatively share its definition, which stays at the head of the first:
+// the second reads it from there rather than taking it away from the first block's readers.
+TEST(IndexedArrays, BlocksThatReadOneRegisterRelativelyShareItsDefinition) {
+  ArrayBench bench({6}, 3);
+  SCBlock* const first = bench.block;
+  SCInst* const write = bench.Write(0, std::nullopt);
+  SCInst* const firstRead = bench.Read(write, std::nullopt);
+  SCBlock* const second = bench.unit().NewBlock();
+  bench.unit().InsertBlockBefore(bench.unit().Exit(), second);
+  first->RemoveEdge(bench.unit().Exit());
+  first->AddEdge(second);
+  second->AddEdge(bench.unit().Exit());
+  bench.block = second;
+  SCInst* const secondRead = bench.Read(write, std::nullopt);
+  ASSERT_TRUE(bench.Place()) << PrintUnit(bench.unit());
+  ASSERT_EQ(bench.compiler->Try([&] { InsertRegisterDefinitions(bench.unit()); }), SCError::None);
+  const auto definitionRead = [](const SCInst* inst) -> const SCInst* {
+    for (const u32 k : inst->Srcs()) {
+      const SCInst* const def = inst->GetSrcDef(k);
+      if (def && def->Is(IrOp::SystemInput)) return def;
+    }
+    return nullptr;
+  };
+  const SCInst* const def = definitionRead(firstRead);
+  ASSERT_NE(def, nullptr) << PrintUnit(bench.unit());
+  EXPECT_EQ(def->Block(), first) << PrintUnit(bench.unit());
+  EXPECT_EQ(definitionRead(secondRead), def) << PrintUnit(bench.unit());
+  EXPECT_TRUE(firstRead->Has(InstFlag::RelativeRegsAttached) && secondRead->Has(InstFlag::RelativeRegsAttached));
+  EXPECT_TRUE(bench.unit().flags.Has(UnitFlag::InputRegistersAssigned));
 }
 
 }  // namespace

@@ -207,6 +207,10 @@ class SCTargetModel {
   bool CanMoveChannel(const SCBundleNode& node) const;
   // Sorts a ready node into the queue of its slot, or onto the list of nodes that take no slot.
   void QueueForSlots(SCBundleNode& node, SCSlotQueues& queues) const;
+  // The same for a machine without the slot rules of these groups: a node that needs a unit goes to the first empty
+  // queue, whose index is the answer, and stays out of them all when none is empty; a node that needs none goes onto
+  // the list. kSlots where the node is in no queue.
+  static u32 QueueInFirstFreeSlot(SCBundleNode& node, SCSlotQueues& queues);
   // The slots that the instruction takes in a group.
   SCSlotSet SlotsOf(const SCInst& inst) const;
 

@@ -417,4 +417,17 @@ void SCTargetModel::QueueForSlots(SCBundleNode& node, SCSlotQueues& queues) cons
   queues.slots[written.First()].push_back(&node);
 }
 
+u32 SCTargetModel::QueueInFirstFreeSlot(SCBundleNode& node, SCSlotQueues& queues) {
+  if (node.unitKind == SCUnitKind::None) {
+    queues.noSlot.insert(queues.noSlot.begin(), &node);
+    return kSlots;
+  }
+  for (u32 slot = 0; slot < kSlots; ++slot) {
+    if (!queues.slots[slot].empty()) continue;
+    queues.slots[slot].push_back(&node);
+    return slot;
+  }
+  return kSlots;
+}
+
 }  // namespace qor::sc

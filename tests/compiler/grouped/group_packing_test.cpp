@@ -71,6 +71,24 @@ class GroupPackingTest : public testing::Test {
 
   void OfferRandomInstructions();
 
+  SCArena& Arena() { return compiler->PassArena(); }
+  SCBundleNode* Node(SCInst* inst, SCUnitKind kind = SCUnitKind::Vector) {
+    SCBundleNode* const node = Arena().New<SCBundleNode>(Arena(), inst, nodes_++);
+    node->unitKind = kind;
+    return node;
+  }
+  // `user` waits for `producer`.
+  void Edge(SCBundleNode* producer, SCBundleNode* user) {
+    SCBundleEdge* const edge = Arena().New<SCBundleEdge>();
+    *edge = {.from = producer, .to = user};
+    producer->successors.push_back(edge);
+    user->predecessors.push_back(edge);
+  }
+  static std::vector<SCBundleNode*> Nodes(const SCArenaVector<SCBundleNode*>& queue) {
+    return {queue.begin(), queue.end()};
+  }
+  u32 nodes_ = 0;
+
   const u32 generation_;
   test::TestCompiler compiler;
   SCShaderUnit& unit = (CreateShaderUnit(compiler), *compiler->shader.unit);
@@ -209,6 +227,117 @@ TEST_F(GroupPackingTest, SlotsByUnitClass) {
   // Found a trans place in one group, an instruction takes its own slot in the next.
   ASSERT_TRUE(model.CanAddToGroup(*second));
   EXPECT_FALSE(second->Has(InstFlag::TransPlaced));
+}
+
+// A result goes where it is written when those slots are free, else to the first free start that the mask allows, else
+// to the trans slot, which answers the channel written and marks the instruction.
+TEST_F(GroupPackingTest, FindChannelForTriesTheWrittenSlotsThenAFreeStartThenTrans) {
+  SCTargetModel& model = Model();
+  SCInst* const a = Value();
+  SCInst* const taker = Op(IrOp::FAdd, kY, {{a, kX}, {a, kX}});
+  SCInst* const inst = Op(IrOp::FAdd, kY, {{a, kX}, {a, kY}});
+  EXPECT_EQ(model.FindChannelFor(*inst, kAllChannels), i32(kY));
+  model.PutInSlot(kY, taker);
+  EXPECT_EQ(model.FindChannelFor(*inst, kAllChannels), i32(kX));
+  EXPECT_EQ(model.FindChannelFor(*inst, ChannelSet::Of(kZ) | ChannelSet::Of(kW)), i32(kZ));
+  EXPECT_FALSE(inst->Has(InstFlag::TransPlaced));
+  for (const u32 slot : {kX, kZ, kW}) model.PutInSlot(slot, taker);
+  ASSERT_TRUE(model.CanUseTransSlot(*inst));
+  EXPECT_EQ(model.FindChannelFor(*inst, kAllChannels), i32(kY));
+  EXPECT_TRUE(inst->Has(InstFlag::TransPlaced));
+  EXPECT_EQ(model.Slot(kTrans), nullptr) << "the trial leaves the group as it was";
+  model.PutInSlot(kTrans, taker);
+  EXPECT_EQ(model.FindChannelFor(*inst, kAllChannels), -1);
+}
+
+// A one-channel result that may move takes the first free channel that the mask allows; one bound to its channel is
+// placed as FindChannelFor places it, and TryPlaceInChannel moves only a result that may move.
+TEST_F(GroupPackingTest, ChoosingAndTryingChannelsMoveOnlyResultsThatMayMove) {
+  SCTargetModel& model = Model();
+  SCInst* const a = Value();
+  SCInst* const taker = Op(IrOp::FAdd, kX, {{a, kX}, {a, kX}});
+  SCInst* const movable = Op(IrOp::FAdd, kZ, {{a, kX}, {a, kY}});
+  SCBundleNode* const node = Node(movable);
+  ASSERT_TRUE(model.CanMoveChannel(*node));
+  model.PutInSlot(kZ, taker);
+  EXPECT_EQ(model.ChooseChannel(*node, ChannelSet::Of(kY) | ChannelSet::Of(kW)), std::optional<u32>(kY));
+  // Bound to z, it takes the first free start that the mask allows, as FindChannelFor does.
+  movable->Set(InstFlag::KeepGeneral);
+  EXPECT_EQ(model.ChooseChannel(*node, ChannelSet::Of(kW)), std::optional<u32>(kW));
+  EXPECT_FALSE(model.TryPlaceInChannel(*node, kX)) << "bound to z";
+  movable->Clear(InstFlag::KeepGeneral);
+  model.Reset();
+  model.PutInSlot(kY, taker);
+  EXPECT_FALSE(model.TryPlaceInChannel(*node, kY)) << "taken";
+  ASSERT_TRUE(model.TryPlaceInChannel(*node, kX));
+  EXPECT_EQ(movable->WrittenChannels(), ChannelSet::Of(kX));
+}
+
+// A dot product that selects a channel in three of its sources leaves no slot for a value moved there; a finished
+// reader, or one of another kind, takes nothing away. Readers that take their channels where they are keep a result
+// in place.
+TEST_F(GroupPackingTest, BusyChannelsOfDotProductReadersAndReadersThatPinAResult) {
+  SCTargetModel& model = Model();
+  SCInst* const a = Value();
+  SCBundleNode* const node = Node(Op(IrOp::FAdd, kX, {{a, kX}, {a, kY}}));
+  SCInst* const dot = SCCreateInst(unit, IrOp::DotPairs);
+  dot->SetDstToOwnTemp();
+  dot->mask = ChannelSet::Of(kX);
+  // Source k selects in byte (k - 1) / 2: y three times, z and w twice, x once.
+  const std::array<std::pair<u32, u32>, 8> selects{
+      {{0, kY}, {0, kY}, {1, kY}, {1, kZ}, {2, kZ}, {2, kW}, {3, kW}, {3, kX}}};
+  for (u32 k = 1; k <= 8; ++k) {
+    dot->SetOperandDef(k, a);
+    Swizzle swizzle = Swizzle::Unused();
+    swizzle.Set(selects[k - 1].first, selects[k - 1].second);
+    dot->SetSwizzle(k, swizzle);
+  }
+  SCBundleNode* const reader = Node(dot);
+  Edge(node, reader);
+  ChannelSet allowed = kAllChannels;
+  model.ExcludeBusyChannels(*node, allowed);
+  EXPECT_EQ(allowed, kAllChannels - ChannelSet::Of(kY));
+  reader->scheduledCycle = 3;
+  allowed = kAllChannels;
+  model.ExcludeBusyChannels(*node, allowed);
+  EXPECT_EQ(allowed, kAllChannels);
+
+  ASSERT_TRUE(model.CanMoveChannel(*node));
+  SCInst* const store = SCCreateInst(unit, IrOp::StoreArray);
+  Edge(node, Node(store));
+  EXPECT_FALSE(model.CanMoveChannel(*node));
+}
+
+// Ready nodes sorted into the queues of their slots: a node of no unit onto the list, newest first; a memory access
+// to x; a second writer of a channel to trans, marked; an instruction writing nothing onto the list, marked. Without
+// the slot rules a node takes the first empty queue.
+TEST_F(GroupPackingTest, ReadyNodesQueueForTheirSlots) {
+  SCTargetModel& model = Model();
+  SCInst* const a = Value();
+  SCSlotQueues queues(Arena());
+  SCBundleNode* const none = Node(Op(IrOp::FAdd, kX, {{a, kX}, {a, kX}}), SCUnitKind::None);
+  SCBundleNode* const fetch = Node(SCCreateInst(unit, IrOp::Sample), SCUnitKind::Both);
+  SCBundleNode* const y = Node(Op(IrOp::FAdd, kY, {{a, kX}, {a, kY}}));
+  SCBundleNode* const secondY = Node(Op(IrOp::FMulLegacy, kY, {{a, kX}, {a, kZ}}));
+  SCInst* const silent = Op(IrOp::FAdd, kX, {{a, kX}, {a, kZ}});
+  silent->mask = ChannelSet();
+  SCBundleNode* const nothing = Node(silent);
+  for (SCBundleNode* const node : {none, y, secondY, nothing, fetch}) model.QueueForSlots(*node, queues);
+  EXPECT_EQ(Nodes(queues.noSlot), (std::vector<SCBundleNode*>{nothing, none}));
+  EXPECT_EQ(Nodes(queues.slots[kX]), (std::vector<SCBundleNode*>{fetch}));
+  EXPECT_EQ(Nodes(queues.slots[kY]), (std::vector<SCBundleNode*>{y}));
+  EXPECT_EQ(Nodes(queues.slots[kTrans]), (std::vector<SCBundleNode*>{secondY}));
+  EXPECT_TRUE(secondY->inst->Has(InstFlag::TransPlaced));
+  EXPECT_TRUE(silent->Has(InstFlag::WritesNothing));
+
+  SCSlotQueues plain(Arena());
+  EXPECT_EQ(SCTargetModel::QueueInFirstFreeSlot(*none, plain), SCTargetModel::kSlots);
+  EXPECT_EQ(plain.noSlot.size(), 1u);
+  for (u32 slot = 0; slot < SCTargetModel::kSlots; ++slot) {
+    EXPECT_EQ(SCTargetModel::QueueInFirstFreeSlot(*Node(a), plain), slot);
+  }
+  EXPECT_EQ(SCTargetModel::QueueInFirstFreeSlot(*y, plain), SCTargetModel::kSlots);
+  for (const auto& queue : plain.slots) EXPECT_EQ(queue.size(), 1u);
 }
 
 TEST_F(GroupPackingTest, AGroupLoadsOneIndex) {

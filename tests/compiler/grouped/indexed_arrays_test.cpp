@@ -189,18 +189,25 @@ TEST(IndexedArrays, ComputedIndicesMoveThroughTheIndexRegister) {
   EXPECT_EQ(read->GetSrcDef(1)->DstType(), RegType::InputIndexed);
 }
 
-// The index register loads the channel that the access took its index from: an index in channel y stays in y.
-TEST(IndexedArrays, TheIndexLoadReadsTheChannelOfTheIndex) {
+// The index register loads the channel that the access took its index from, and each element channel moves the
+// value's channel that the write stored there: an index in y and a value written swapped, x from y and y from x.
+TEST(IndexedArrays, ComputedAccessesReadTheChannelsThatTheAccessSelected) {
   ArrayBench bench({6}, 3);
   SCInst* const write = bench.Write(0, std::nullopt);
+  write->SetSwizzle(1, Swizzle(kY, kX, Swizzle::kUnused, Swizzle::kUnused));
   write->SetSwizzle(2, Swizzle::Replicate(kY));
   ASSERT_TRUE(bench.Place()) << PrintUnit(bench.unit());
   const SCInst* load = nullptr;
+  std::vector<const SCInst*> moves;
   for (const SCInst* inst : bench.block->Insts()) {
     if (inst->IsLive() && inst->DstType() == RegType::A) load = inst;
+    if (inst->IsLive() && inst->DstType() == RegType::OutputIndexed) moves.push_back(inst);
   }
   ASSERT_NE(load, nullptr) << PrintUnit(bench.unit());
   EXPECT_EQ(load->GetSwizzle(1)[kX], kY) << PrintInst(load);
+  ASSERT_EQ(moves.size(), 2u) << PrintUnit(bench.unit());
+  EXPECT_EQ(moves[0]->GetSwizzle(1)[kX], kY) << PrintInst(moves[0]);
+  EXPECT_EQ(moves[1]->GetSwizzle(1)[kY], kX) << PrintInst(moves[1]);
 }
 
 // An array that the registers cannot hold stays in memory, whatever its size: one read by dwords, and one whose

@@ -3,6 +3,7 @@
 
 #include "compiler/core/compiler.h"
 #include "compiler/machine/ir/inst.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
@@ -328,11 +329,12 @@ u32 SCIsaEncoder::GetDppControl(const SCMachineInstValuCrossLane& inst) const {
 u32 SCIsaEncoder::EncodeDpp(const SCMachineInstValuCrossLane& inst) {
   constexpr BitField kControl{8, 9}, kZeroOutOfBounds{19}, kNeg0{20}, kAbs0{21}, kNeg1{22}, kAbs1{23};
   constexpr BitField kBankMask{24, 4}, kRowMask{28, 4};
-  constexpr u32 kSecondAluSrc = 4;
-  SetExtraWord(inst, Put(kControl, GetDppControl(inst)) | kZeroOutOfBounds(!inst.bounded) | kNeg0(inst.GetSrcNeg(0)) |
-                         kAbs0(inst.GetSrcAbs(0)) | kNeg1(inst.GetSrcNeg(kSecondAluSrc)) |
-                         kAbs1(inst.GetSrcAbs(kSecondAluSrc)) | kBankMask(inst.GetSrc(1)->Imm32()) |
-                         kRowMask(inst.GetSrc(2)->Imm32()));
+  u32 word = Put(kControl, GetDppControl(inst)) | kZeroOutOfBounds(!inst.bounded) | kNeg0(inst.GetSrcNeg(0)) |
+             kAbs0(inst.GetSrcAbs(0)) | kBankMask(inst.GetSrc(1)->Imm32()) | kRowMask(inst.GetSrc(2)->Imm32());
+  if (inst.GetNumFixedSrcs() > 1) {
+    word |= kNeg1(inst.GetSrcNeg(kDppSecondAluSrc)) | kAbs1(inst.GetSrcAbs(kDppSecondAluSrc));
+  }
+  SetExtraWord(inst, word);
   return src_code::kDpp;
 }
 

@@ -124,11 +124,18 @@ u32 SCIsaEncoder::GetScalarMemoryOpcode(MachineOp op, u32 bytes) const {
   }
 }
 
+// The natural format of a typed access has one 32-bit channel for each component that its opcode names; the 16-bit
+// forms count a dword for each component too. An untyped access has none.
 u32 SCIsaEncoder::GetBufferDataFormat(BufferDataFormat format, MachineOp op) {
   using enum BufferDataFormat;
-  constexpr BufferDataFormat kByDwords[] = {Natural, X32, X32Y32, X32Y32Z32, X32Y32Z32W32};
-  const u32 dwords = std::max(InfoOf(op).bytesLoaded, InfoOf(op).bytesStored) / 4;
-  return ToUnderlying(format == Natural ? kByDwords[dwords] : format);
+  if (format != Natural) return ToUnderlying(format);
+  const SCMachineOpcodeInfo& info = InfoOf(op);
+  if (info.machineClass != MachineClass::TbufferLoad && info.machineClass != MachineClass::TbufferStore) {
+    return ToUnderlying(Natural);
+  }
+  constexpr BufferDataFormat kByComponents[] = {Natural, X32, X32Y32, X32Y32Z32, X32Y32Z32W32};
+  const u32 components = std::max(info.bytesLoaded, info.bytesStored) / 4;
+  return ToUnderlying(components < std::size(kByComponents) ? kByComponents[components] : Natural);
 }
 
 u32 SCIsaEncoder::GetBufferNumberFormat(BufferNumberFormat format) {

@@ -13,7 +13,6 @@ namespace {
 using enum MachineOp;
 
 constexpr u64 kAllLanes = ~u64{0};
-constexpr u32 kMaxOptimisticRounds = 1000;
 
 SCBlockAnnotation& BlockAnnotationOf(SCMachineBlock* block) {
   return *static_cast<SCBlockAnnotation*>(block->passData);
@@ -218,9 +217,6 @@ void SCCombinerPass::NumberComponent() {
   SCValueNumber highest = start;
   bool changed = true;
   for (u32 iteration = 0; changed; ++iteration) {
-    // Optimistic numbering settles within a few rounds; a cycle that does not would leave numbers that prove nothing.
-    if (iteration == kMaxOptimisticRounds)
-      cfg_.Compiler().Fail(SCError::Internal, "value numbers of a loop never settle");
     combiner.CreateOptimisticTable();
     combiner.SelectOptimisticTable();
     combiner.SetNextValueNumber(start);

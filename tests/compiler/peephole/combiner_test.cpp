@@ -1693,6 +1693,117 @@ TEST(Combiner, AnArmThatNoLaneTakesIsRemoved) {
   }
 }
 
+// Of the two arms of a branch on a known condition only the one that it takes is numbered: a bit test takes its first
+// successor when the bit it tests is set, the others when it is clear, and a lane test reads the whole mask.
+TEST(Combiner, OnlyTheArmThatABranchOnAKnownConditionTakesIsVisited) {
+  struct Case {
+    MachineOp branch;
+    u64 condition;
+    u32 bit;  // For the wave tests: of the condition, modulo 32.
+    u32 taken;
+  };
+  for (const auto& [branch, condition, bit, taken] : {
+           Case{IfThBit0, ~u64{0}, 0, 1},
+           {IfThBit0, 0, 0, 0},
+           {IfThBit1, ~u64{0}, 0, 0},
+           {IfThBit1, 0, 0, 1},
+           {IfWvBit1, 0x4, 2, 0},
+           {IfWvBit1, 0x4, 1, 1},
+           {IfWvBit0, 0x4, 34, 1},
+           {IfWvBit0, 0x4, 3, 0},
+       }) {
+    WalkFixture f;
+    SCMachineInst* const store = f.Store(f.x);
+    SCIfRegion* const region = CreateIfElseBefore(store);
+    SCMachineBlock* const header = region->header;
+    MachineBuilder inHeader = MachineBuilder::AtEnd(header);
+    SCMachineInst* const test = branch == IfThBit0 || branch == IfThBit1
+                                    ? inHeader.EmitVoid(branch, condition)
+                                    : inHeader.EmitVoid(branch, u32(condition), bit);
+    test->SetKept();
+    SCMachineInst* const arms[] = {MachineBuilder::AtEnd(header->GetSucc(0)).Emit(VAddU32, f.x, 1),
+                                   MachineBuilder::AtEnd(header->GetSucc(1)).Emit(VAddU32, f.x, 2)};
+    store->SetSrc(2, EmitJoinPhi(region, arms[0], arms[1])->GetDst());
+    f.Combine();
+    const std::string what =
+        std::string(sc::InfoOf(branch).name) + " " + std::to_string(condition) + " bit " + std::to_string(bit);
+    EXPECT_NE(GetDstValueKey(arms[taken]), nullptr) << what;
+    EXPECT_EQ(GetDstValueKey(arms[1 - taken]), nullptr) << what;
+  }
+}
+
+// Round a loop, a header phi that gets itself back is the value that it entered with; one that gets something else is
+// not.
+TEST(Combiner, ALoopHeaderPhiThatTheLoopLeavesAsItIsIsItsEntryValue) {
+  for (const bool bodyChangesIt : {false, true}) {
+    WalkFixture f;
+    SCMachineInst* const entering = f.b.Emit(VXorB32, f.x, f.y);
+    SCMachineInst* const afterLoop = f.b.Emit(VMovB32, 0u);
+    SCLoopRegion* const loop = CreateLoopBefore(afterLoop);
+    SCMachineBlock* const body = loop->header->succs[0];
+    SCMachineInst* const phi = MachineBuilder::AfterPhis(loop->header).Emit(Phi, entering, entering);
+    SCMachineInst* const next = MachineBuilder::AtEnd(body).Emit(VAddU32, phi, 1u);
+    CreateBreakIfInLoop(loop, body);
+    const u32 back = loop->header->preds[0] == loop->footer ? 0 : 1;
+    phi->SetSrc(back, bodyChangesIt ? next->GetDst() : phi->GetDst());
+    f.b = MachineBuilder::Before(afterLoop);
+    f.Store(phi);
+    f.Store(next);
+    f.Combine();
+    ASSERT_TRUE(GetDstValueKey(phi)) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(GetDstValueKey(phi)->number == GetDstValueKey(entering)->number, !bodyChangesIt)
+        << bodyChangesIt << PrintMachineIr(f.cfg);
+  }
+}
+
+// The results of a call reach their readers through merges at the head of the block after it, and the arguments of a
+// function through merges after its entry's pseudo instructions; the call's mask stays its own.
+TEST(Combiner, CallResultsAndArgumentsReachTheirReadersThroughMerges) {
+  WalkFixture f;
+  SCMachineInst* const arguments = f.b.EmitTo(MachineReg::NewVgpr(), InitArgs);
+  arguments->SetNewDst(1, OperandKind::VirtualSgpr, 4);
+  SCMachineOperand* const argumentResults[] = {arguments->GetDst(0), arguments->GetDst(1)};
+  for (SCMachineOperand* result : argumentResults) f.Store(f.b.Emit(VAddU32, result, 2u));
+  SCMachineBlock* const after = f.NewBlock();
+  f.entry->RemoveEdge(f.exit);
+  f.entry->AddEdge(after);
+  after->AddEdge(f.exit);
+  SCMachineInst* const call = f.b.EmitVoid(Call, 0);
+  const SCMachineOperand* const mask = call->GetDst(0);
+  call->SetNewDst(1, OperandKind::VirtualVgpr, 4);
+  call->SetNewDst(2, OperandKind::VirtualSgpr, 4);
+  SCMachineOperand* const results[] = {call->GetDst(1), call->GetDst(2)};
+  f.b = MachineBuilder::AtEnd(after);
+  for (SCMachineOperand* result : results) f.Store(f.b.Emit(VAddU32, result, 1u));
+  f.Combine();
+  EXPECT_EQ(call->GetDst(0), mask);
+  const auto reachesThroughMerge = [&](const SCMachineInst* source, u32 i, const SCMachineOperand* result,
+                                       const SCMachineBlock* home) {
+    EXPECT_NE(source->GetDst(i), result) << i;
+    const SCMachineInst* const merge = result->def;
+    ASSERT_TRUE(merge && merge->Is(Merge)) << i << PrintMachineIr(f.cfg);
+    EXPECT_EQ(merge->Block(), home) << i;
+    EXPECT_EQ(merge->GetSrc(0)->def, source) << i;
+    EXPECT_EQ(merge->GetSrc(0), source->GetDst(i)) << i;
+  };
+  for (u32 i = 0; i < 2; ++i) {
+    reachesThroughMerge(call, i + 1, results[i], after);
+    reachesThroughMerge(arguments, i, argumentResults[i], f.entry);
+  }
+}
+
+// A half move that a call, a return or a phi reads is kept whole, since they pass on the upper half that it clears.
+TEST(Combiner, AHalfMoveThatAReturnOrAPhiReadsIsNotPropagated) {
+  WalkFixture f;
+  SCMachineInst* const returned = f.b.Emit(VMovB16, f.x);
+  SCMachineInst* const added = f.b.Emit(VMovB16, f.y);
+  f.b.EmitVoid(RetValues, returned)->SetKept();
+  f.Store(f.b.Emit(VAddU32, added, 1u));
+  f.Combine();
+  EXPECT_TRUE(returned->flags.Has(MachineInstFlag::NoCopyPropagation));
+  EXPECT_FALSE(added->flags.Has(MachineInstFlag::NoCopyPropagation));
+}
+
 // A phi whose arms bring one value is that value: the same register, or equal constants. Different values keep it.
 TEST(Combiner, APhiOfOneValueIsThatValue) {
   struct Case {

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "compiler/machine/ir/source_positions.h"
 #include "compiler/machine/isa/encoder.h"
 #include "compiler/machine/isa/stage_words.h"
 #include "tests/support/machine_ir_fixture.h"
@@ -469,6 +470,49 @@ TEST(EncoderTest, PatchesBranchesAheadAndEncodesEveryMessage) {
            {MessageKind::Kind7, 0, 0},
        }) {
     EXPECT_EQ(e.EncodeSendMsg(kind, stream), immediate) << u32(kind);
+  }
+}
+
+// Only a typed access has a natural data format: one 32-bit channel for each component, the 16-bit forms included.
+TEST(EncoderTest, NaturalBufferDataFormats) {
+  using enum BufferDataFormat;
+  struct FormatCase {
+    BufferDataFormat format;
+    MachineOp op;
+    u32 hw;
+  };
+  for (const auto& [format, op, hw] : {
+           FormatCase{Natural, TbufferLoadFormatX, 4},
+           {Natural, TbufferLoadFormatD16X, 4},
+           {Natural, TbufferStoreFormatD16X, 4},
+           {Natural, TbufferStoreFormatXy, 11},
+           {Natural, TbufferLoadFormatD16Xyz, 13},
+           {Natural, TbufferStoreFormatXyzw, 14},
+           {Natural, BufferLoadDwordx4, 0},
+           {Natural, BufferStoreDword, 0},
+           {Natural, SLoadDwordx, 0},
+           {X32Y32, TbufferLoadFormatXyzw, 11},
+           {X32Y32Z32W32, BufferLoadDword, 14},
+       }) {
+    EXPECT_EQ(SCIsaEncoder::GetBufferDataFormat(format, op), hw) << InfoOf(op).name << ' ' << u32(format);
+  }
+}
+
+// The second ALU source's modifiers follow the three control sources, and only an instruction that has one sets them.
+TEST(EncoderTest, CrossLaneWordTakesSecondSourceModifiersOnlyFromTwoSources) {
+  constexpr u32 kNeg1 = 1u << 22, kAbs1 = 1u << 23;
+  for (const MachineOp op : {VReadOtherB32, VAluOtherF32}) {
+    EncoderFixture f(15);
+    const bool twoSources = op == VAluOtherF32;
+    SCMachineInst* const inst = twoSources ? f.b.Emit(op, MachineReg::Vgpr(2), 3, 5, 0x1B, MachineReg::Vgpr(4))
+                                           : f.b.Emit(op, MachineReg::Vgpr(2), 3, 5, 0x1B);
+    auto& crossLane = inst->Cast<SCMachineInstValuCrossLane>();
+    crossLane.SetSrcNeg(kDppSecondAluSrc);
+    crossLane.SetSrcAbs(kDppSecondAluSrc);
+    f.encoder.EncodeVop1(1, 1, f.encoder.EncodeDpp(crossLane));
+    ASSERT_EQ(f.code.size(), 2u);
+    EXPECT_EQ(f.code[1] & (kNeg1 | kAbs1), twoSources ? kNeg1 | kAbs1 : 0u) << InfoOf(op).name;
+    EXPECT_EQ(f.code[1] & ~(kNeg1 | kAbs1), 0x53081B02u) << InfoOf(op).name;
   }
 }
 

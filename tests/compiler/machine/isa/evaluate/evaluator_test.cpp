@@ -195,6 +195,35 @@ TEST_F(EvaluatorTest, VectorFloatOpcodes) {
   });
 }
 
+// The scale of a division's numerator or denominator, with denormals kept: a quotient too large to refine scales only
+// the denominator, even a denormal one; short of that a denormal denominator scales whichever value it is given; a huge
+// denominator is scaled down, and with a quotient too small to refine it alone is.
+TEST_F(EvaluatorTest, DivisionScalesOnlyWhatTheRefinementNeeds) {
+  constexpr u64 kDenormal = 0x00000001, kOne = 0x3F800000, kHuge = 0x7F000000;  // 2^-149, 1.0, 2^127
+  constexpr u64 kLarge = 0x71800000, kSmall = 0x21800000;                       // 2^100, 2^-60
+  struct ScaleCase {
+    std::vector<u64> srcs;  // The value to scale, the denominator, the numerator.
+    u64 value;
+    bool condition;
+  };
+  for (const auto& [srcs, value, condition] : {
+           ScaleCase{{kLarge, kDenormal, kLarge}, kLarge, true},
+           {{kDenormal, kDenormal, kLarge}, 0x15000000, true},  // 2^-85
+           {{kSmall, kDenormal, kSmall}, 0x41800000, false},    // 2^4
+           {{kOne, kHuge, kOne}, kOne, true},
+           {{kHuge, kHuge, kOne}, 0x5F000000, true},  // 2^63
+           {{kOne, kOne, 0}, 0xFFC00000, false},
+       }) {
+    SCMachineInst* const inst = Build({VDivScaleF32, srcs});
+    inst->AsValu()->denormMode = DenormMode::Keep;
+    SCOpcodeEvaluator evaluator(isa);
+    SCOPED_TRACE(testing::Message() << std::hex << srcs[0] << " " << srcs[1] << " " << srcs[2]);
+    ASSERT_TRUE(evaluator.FoldConstantInstruction(*inst));
+    EXPECT_EQ(evaluator.Result().value, value);
+    EXPECT_EQ(evaluator.Result().condition, condition);
+  }
+}
+
 // Under each float mode, the minimum of the smallest denormal and 1.0, and the fix-up of a denormal quotient of 1 / 1:
 // as on the GPU, where inputs are flushed the operands and the quotient are read flushed, so that the denormal comes
 // out as its zero even where outputs are kept, and elsewhere it comes out unless the output flush takes it.

@@ -532,6 +532,38 @@ TEST_F(Resources, AtomicsGatherTheirDataAndTheirResultAsTheirFormAsks) {
   }
 }
 
+// A store of a whole element reads its data where the program has it, in the order its selectors give; a negated
+// element is computed first, since the store itself would lose the negation.
+TEST_F(Resources, AStoreOfAWholeElementReadsItsDataWhereItLies) {
+  constexpr u32 kView = 1, kYxwz = 0x2301, kNegatedYxwz = 0xAB89;
+  const u32 shape = il::dcl_uav::kDimension(ToUnderlying(il::Dimension::Texture2D)) | il::dcl_uav::kFormat(5);
+  const Temps temps = {{0, {0, 0, 0, 0}}, {1, {5, 6, 7, 8}}};
+  const struct Row {
+    const char* name;
+    u32 modifier;
+    Vector stored;
+    bool copies;
+  } rows[] = {
+      {"in another order", kYxwz, {6, 5, 8, 7}, false},
+      {"negated", kNegatedYxwz, {0x80000006, 0x80000005, 0x80000008, 0x80000007}, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Vector stored{};
+    const IlBuilder program = IlBuilder()
+                                  .Add(Op::DclUavTyped, {{shape}}, Control(il::uav::kId(kView)))
+                                  .Add(Op::UavTypedStore, {IlSrc(0), IlSrc(1, row.modifier)}, kView);
+    Run(program, temps, [&](const SCInst* inst, SymbolInterpreter& run) -> Result {
+      if (!inst->Is(IrOp::UavStore)) return {};
+      for (const u32 channel : kAllChannels) stored[channel] = run.Read(inst, 1, channel);
+      return Vector{};
+    });
+    EXPECT_EQ(stored, row.stored);
+    const SCInst* const store = Find(IrOp::UavStore).at(0);
+    EXPECT_EQ(store->GetOperandSymbol(1)->Number() == 1, !row.copies);
+  }
+}
+
 // Loads and stores of channels take the memory's layout and number kind; a store of a whole element and an atomic
 // take neither.
 TEST_F(Resources, OnlyLoadsAndStoresOfChannelsTakeTheLayoutOfTheirMemory) {

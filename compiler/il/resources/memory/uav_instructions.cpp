@@ -271,8 +271,10 @@ SCInst* TranslateResourceStore(Context& context, const SCIlResourceOp& op, SCIns
   return store;
 }
 
+// The element is read where it lies; read in place, it would lose a negation or an absolute value.
 SCInst* TranslateTypedStore(Context& context, const SCIlResourceOp& op) {
-  return context.Append(NewWrite(context, op, IrOp::UavStore, op.sources[kData], kAllChannels, kChecksBoth));
+  const SCIlSource data = WithoutModifiers(context, op.sources[kData]);
+  return context.Append(NewAccess(context, op, IrOp::UavStore, ViewSymbol(context, op), data, kChecksBoth));
 }
 
 // The data of a compare-and-exchange are the new value and, behind it, the one to compare with; an atomic that returns

@@ -124,12 +124,10 @@ class SCArrayPlacement {
     load->numSrcs = 1;
     load->Flag().value = false;
     load->position = before.position;
-    load->Set(InstFlag::JoinNext);
-    // A clause that the access opened opens with the load, which the access reads through in the same clause.
-    if (before.Has(InstFlag::GroupStart)) {
-      before.Clear(InstFlag::GroupStart);
-      load->Set(InstFlag::GroupStart);
-    }
+    // The load opens a clause of its own, which the access reads through.
+    load->Set(InstFlag::JoinNext | InstFlag::GroupStart);
+    if (TargetInfoOf(load->Opcode()).Has(TargetOpFlag::ScalarLayout)) load->Set(InstFlag::TransPlaced);
+    before.Clear(InstFlag::GroupStart);
     SCInst* const declaration = SCCreateInst(unit_, IrOp::SecondaryResult);
     declaration->SetOperandReg(0, RegType::InputIndexed, 0);
     declaration->SetSrcDef(1, load);
@@ -156,7 +154,6 @@ class SCArrayPlacement {
       return;
     }
     SCInst* const declaration = LoadIndex(write, write.GetSrcDef(2), write.GetSwizzle(2));
-    SCInst* last = nullptr;
     for (const u32 channel : write.WrittenChannels()) {
       SCInst* const move = SCCreateInst(unit_, IrOp::Mov);
       move->SetOperandReg(0, RegType::OutputIndexed, 0);
@@ -170,11 +167,8 @@ class SCArrayPlacement {
       move->numSrcs = 2;
       move->indexBase = base_;
       move->position = write.position;
-      move->Set(InstFlag::JoinNext);
       write.Block()->InsertBefore(&write, move);
-      last = move;
     }
-    if (last) last->Clear(InstFlag::JoinNext);
     write.Remove();
   }
 
@@ -197,6 +191,11 @@ class SCArrayPlacement {
     read.SetSrcDef(1, source);
     read.SetSwizzle(1, loaded);
     read.ClearSwizzlesOfUnwrittenChannels();
+    read.Clear(InstFlag::GroupStart);
+    // An instruction that breaks groups, right before the move, heads a group of its own.
+    if (SCInst* const previous = read.Prev(); !previous->IsMarker() && previous->Has(OpTrait::MemAccess)) {
+      previous->Set(InstFlag::GroupStart);
+    }
   }
 
   SCShaderUnit& unit_;

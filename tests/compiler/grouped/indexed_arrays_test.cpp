@@ -157,12 +157,13 @@ TEST(IndexedArrays, ArraysStartPastEveryRegisterInUseUnlessKeptInMemory) {
   EXPECT_EQ(bench.unit().classic.arrayRegistersBegin, 9u);
 }
 
-// A computed index is loaded into the index register in a group of its own, and each written channel moves through
-// it; a read moves through it too.
+// A computed index is loaded into the index register in a group of its own, which opens a clause, and each written
+// channel moves through it alone; a read moves through it too, and the clause that it opened opens at the load.
 TEST(IndexedArrays, ComputedIndicesMoveThroughTheIndexRegister) {
   ArrayBench bench({6}, 3);
   SCInst* const write = bench.Write(0, std::nullopt);
   SCInst* const read = bench.Read(write, std::nullopt);
+  read->Set(InstFlag::GroupStart);
   ASSERT_TRUE(bench.Place()) << PrintUnit(bench.unit());
   EXPECT_FALSE(write->IsLive());
   std::vector<const SCInst*> moves;
@@ -182,11 +183,14 @@ TEST(IndexedArrays, ComputedIndicesMoveThroughTheIndexRegister) {
     EXPECT_EQ(load->Opcode(), bench.compiler->ClassicTarget().GetOutputOpcode());
     EXPECT_EQ(load->GetSrcDef(1), bench.value);
     EXPECT_TRUE(load->Has(InstFlag::JoinNext) && !declaration->Has(InstFlag::JoinNext)) << "a group of its own";
+    EXPECT_TRUE(load->Has(InstFlag::GroupStart)) << "that opens a clause";
+    EXPECT_EQ(load->Has(InstFlag::TransPlaced), TargetInfoOf(load->Opcode()).Has(TargetOpFlag::ScalarLayout));
+    EXPECT_FALSE(move.Has(InstFlag::JoinNext)) << "each channel moves alone";
   }
-  EXPECT_TRUE(moves[0]->Has(InstFlag::JoinNext) && !moves[1]->Has(InstFlag::JoinNext));
   EXPECT_FALSE(moves[0]->Has(InstFlag::RelativeRegsAttached)) << "what reads relatively is attached later";
   ASSERT_TRUE(read->Is(IrOp::Mov)) << PrintUnit(bench.unit());
   EXPECT_EQ(read->GetSrcDef(1)->DstType(), RegType::InputIndexed);
+  EXPECT_FALSE(read->Has(InstFlag::GroupStart));
 }
 
 // The index register loads the channel that the access took its index from, and each element channel moves the

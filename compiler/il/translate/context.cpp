@@ -48,18 +48,17 @@ SCInst* SCIlTranslationContext::NewCbLoadInst(const SCIlDest& dst, u32 buffer, c
 }
 
 SCInst* SCIlTranslationContext::EmitCbLoadAt(SCIlSymbol* dst, const SCIlSource& index, u32 buffer, Swizzle channels) {
-  if (compiler.UsesScalarVectorBackend()) {
-    ChannelMask mask;
-    for (u32 channel = 0; channel < kNumChannels; ++channel) {
-      if (channels[channel] > u32(ChannelWrite::One)) compiler.Fail(SCError::Internal, "no such channel write");
-      mask.Set(channel, ChannelWrite(channels[channel]));
-    }
-    return Append(NewCbLoadInst({dst, mask}, buffer, index));
+  if (!compiler.UsesScalarVectorBackend()) {
+    SCInst* const fetch = NewCbLoadInst(dst, buffer, index);
+    fetch->SetResultSwizzle(channels);
+    return Append(fetch);
   }
-  SCInst* const fetch = NewInst(IrOp::BufferLoad, dst, {index.Channel(kX)});
-  fetch->Buffer().resource = i32(buffer);
-  fetch->SetResultSwizzle(channels);
-  return Append(fetch);
+  ChannelMask mask;
+  for (u32 channel = 0; channel < kNumChannels; ++channel) {
+    if (channels[channel] > u32(ChannelWrite::One)) compiler.Fail(SCError::Internal, "no such channel write");
+    mask.Set(channel, ChannelWrite(channels[channel]));
+  }
+  return Append(NewCbLoadInst({dst, mask}, buffer, index));
 }
 
 SCInst* SCIlTranslationContext::AppendTo(SCBlock* block, SCInst* inst) {

@@ -62,8 +62,8 @@ class SCIlTranslationContext {
   // Unlinked. `index` is a vector of the buffer, in x.
   SCInst* NewCbLoadInst(const SCIlDest& dst, u32 buffer, const SCIlSource& index) const;
   // Loads into `dst` the vector of a driver buffer whose number is in x of `index`. The scalar/vector generations take
-  // `channels` as the write mask of a constant load, a byte a channel as ChannelWrite counts them; the earlier ones
-  // write every channel by a fetch of the buffer, each channel from the one that `channels` selects.
+  // `channels` as the write mask of the load, a byte a channel as ChannelWrite counts them; the earlier ones, which
+  // fetch the vector, write every channel, each from the one that `channels` selects.
   SCInst* EmitCbLoadAt(SCIlSymbol* dst, const SCIlSource& index, u32 buffer, Swizzle channels);
 
   // These link the operands too. Nothing is added after a break or continue.

@@ -2841,14 +2841,14 @@ TEST(CoordinateClamp, ALevelIsHeldWithinItsBoundsAndTheLevelsOfItsResource) {
         EXPECT_EQ(inst->Image().resource, i32(kResource));
         return Vector{7, 7, 7, c.levels};
       }
-      if (!inst->Is(IrOp::BufferLoad)) return {};
-      const u32 element = run.Read(inst, 1, kX);
-      if (u32(inst->Buffer().resource) == target.GetClampConstBuffer()) {
+      if (!inst->Is(IrOp::LoadConstant)) return {};
+      const u32 element = run.Read(inst, 2, kX);
+      if (inst->Memory().buffer == target.GetClampConstBuffer()) {
         EXPECT_EQ(element, kSet);
         EXPECT_EQ(inst->GetResultSwizzle(), Swizzle(kX, kY, kZ, Swizzle::kZero));
         return Vector{FloatBits(c.offset), FloatBits(c.lower), FloatBits(c.upper), 0};
       }
-      EXPECT_EQ(u32(inst->Buffer().resource), target.GetSampleInfoConstBuffer());
+      EXPECT_EQ(inst->Memory().buffer, target.GetSampleInfoConstBuffer());
       EXPECT_EQ(element, kResource);
       return Vector{0, FloatBits(c.resourceOffset), 0, 0};
     };
@@ -2866,8 +2866,8 @@ TEST(CoordinateClamp, TheLaterGenerationsHaveNoBoundsToHoldALevelIn) {
             SCError::UnsupportedGeneration);
 }
 
-// A load of a driver buffer at a computed element is a constant load on the scalar/vector generations, the bytes
-// given being its write mask, and a fetch of the buffer on the earlier ones, the bytes choosing each channel.
+// A load of a driver buffer at a computed element takes the bytes given as its write mask on the scalar/vector
+// generations, and on the earlier ones, whose fetch writes every channel, as the channel that each takes.
 TEST(CoordinateClamp, ALoadAtAnElementIsAConstantLoadOrAFetch) {
   constexpr u32 kBuffer = 7;
   for (const u32 generation : {4u, 15u}) {
@@ -2880,17 +2880,15 @@ TEST(CoordinateClamp, ALoadAtAnElementIsAConstantLoadOrAFetch) {
     const SCInst* const load = context.EmitCbLoadAt(value, index, kBuffer, Swizzle(1, 0, 1, 1));
     EXPECT_EQ(load->GetDstSymbol(), value);
     EXPECT_EQ(load->Block(), context.currentBlock);
+    ASSERT_TRUE(load->Is(IrOp::LoadConstant));
+    EXPECT_EQ(load->Memory().buffer, kBuffer);
+    EXPECT_EQ(load->Operand(2).swizzle, kZZZZ);
     if (generation == 15) {
-      ASSERT_TRUE(load->Is(IrOp::LoadConstant));
-      EXPECT_EQ(load->Memory().buffer, kBuffer);
       EXPECT_EQ(load->WrittenChannels(), ChannelSet::Of(kY));
-      EXPECT_EQ(load->Operand(2).swizzle, kZZZZ);
+      EXPECT_EQ(load->GetResultSwizzle(), Swizzle::Identity());
     } else {
-      ASSERT_TRUE(load->Is(IrOp::BufferLoad));
-      EXPECT_EQ(load->Buffer().resource, i32(kBuffer));
       EXPECT_EQ(load->WrittenChannels(), kAllChannels);
       EXPECT_EQ(load->GetResultSwizzle(), Swizzle(1, 0, 1, 1));
-      EXPECT_EQ(load->Operand(1).swizzle, kZZZZ);
     }
   }
 }

@@ -59,7 +59,7 @@ class SCCallGraph {
 };
 
 // Gives the frames their sizes, the shader its stack, and turns the stack pseudos into arithmetic on the registers
-// that hold the stack's offsets.
-void LowerStackAllocs(SCCfg& cfg);
+// that hold the stack's offsets. True if there was a pseudo to lower.
+bool LowerStackAllocs(SCCfg& cfg);
 
 }  // namespace qor::sc

@@ -49,8 +49,9 @@ StackInputs AddStackInputs(SCCfg& cfg, SCFunctionRegion& function) {
   }
   if (!function.interface) function.interface = cfg.NewAnalysisRecord();
 
+  // A callee's base follows all of its entry pseudos; the shader's own follows its wave offset at once.
   MachineBuilder b =
-      offset->IsEntryPseudo() ? MachineBuilder::AfterEntryPseudos(function.header) : MachineBuilder::After(offset);
+      function.isMain ? MachineBuilder::After(offset) : MachineBuilder::AfterEntryPseudos(function.header);
   const u32 callAreaBytes = u32(function.interface->callArea->size) * cfg.Compiler().Isa().GetWaveSize();
   SCMachineInst* const base = EmitStackOp(b, StackAlloc, StackLevel::Frame, offset, 0);
   SCMachineInst* const frameTop = EmitStackOp(b, StackAlloc, StackLevel::StackPointer, base, callAreaBytes);
@@ -80,9 +81,14 @@ void Expand(SCMachineInst* addrOf, SCMachineInst* descriptor, SCMachineInst* bas
   addrOf->Unlink();
 }
 
+// The kinds of stack object that an address can name; another is left for a later pass to reject.
+bool IsAddressable(StackObjectKind kind) {
+  return kind != StackObjectKind::None && ToUnderlying(kind) <= ToUnderlying(StackObjectKind::AddressHolder);
+}
+
 void LowerOne(SCMachineInst* addrOf, const StackInputs& inputs) {
   const SCStackObject& object = *addrOf->GetSrcStackObject(0);
-  if (object.kind == StackObjectKind::None) return;
+  if (!IsAddressable(object.kind)) return;
   if (object.kind == StackObjectKind::Locals) {
     return Expand(addrOf, inputs.descriptor, inputs.base, 0, u32(object.GetStartOffset()));
   }

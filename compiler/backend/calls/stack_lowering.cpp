@@ -21,10 +21,9 @@ struct StackPlacement {
   u64 bytes;      // Of each lane, that the stack takes.
 };
 
+// Whichever pseudo sets it, the shader's own stack base is where the stack begins.
 bool IsMainBase(const SCMachineInst* inst) {
-  const SCMachineBlock* const block = inst->Block();
-  return block->IsMainEntry() && inst->Is(Op::StackAlloc) &&
-         inst->Cast<SCMachineInstStackAlloc>().level == ToUnderlying(StackLevel::Frame);
+  return inst->Block()->IsMainEntry() && inst->Cast<SCMachineInstStackAlloc>().level == ToUnderlying(StackLevel::Frame);
 }
 
 // With a stricter alignment than the stack's, r = ((base + amount) + m) & ~m, all in the destination's register.
@@ -58,7 +57,7 @@ void LowerOne(SCMachineInst* inst, const StackPlacement& stack, u32 waveSize) {
 
 }  // namespace
 
-void LowerStackAllocs(SCCfg& cfg) {
+bool LowerStackAllocs(SCCfg& cfg) {
   SCCompiler& compiler = cfg.Compiler();
   const u32 waveSize = compiler.Isa().GetWaveSize();
   SCCallGraph graph(cfg);
@@ -74,13 +73,17 @@ void LowerStackAllocs(SCCfg& cfg) {
     cfg.needsNoStack = true;
   }
 
+  bool changed = false;
   for (SCFunctionRegion* function : cfg.functions) {
     for (SCMachineBlock* block : {function->exit, function->header}) {
       for (SCMachineInst* inst : block->Insts()) {
-        if (inst->Is(Op::StackAlloc, Op::StackDealloc)) LowerOne(inst, stack, waveSize);
+        if (!inst->Is(Op::StackAlloc, Op::StackDealloc)) continue;
+        LowerOne(inst, stack, waveSize);
+        changed = true;
       }
     }
   }
+  return changed;
 }
 
 }  // namespace qor::sc

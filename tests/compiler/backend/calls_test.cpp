@@ -787,9 +787,10 @@ TEST_F(Calls, ACloneLinksItsLastAddressSlotToItsLastKind6Object) {
 // A shader whose functions need no stack: its base is 0, a copy of it stays a copy, and no segment is added.
 TEST_F(Calls, WithoutAStackTheBaseIsZero) {
   cfg.scratchOffsetInput = Input(MachineReg::NewSgpr());
+  EXPECT_FALSE(LowerStackAllocs(cfg));
   SCMachineOperand* const base = StackOp(StackAlloc, StackLevel::Frame, cfg.scratchOffsetInput);
   SCMachineOperand* const copy = StackOp(StackDealloc, StackLevel::StackPointer, base);
-  LowerStackAllocs(cfg);
+  EXPECT_TRUE(LowerStackAllocs(cfg));
 
   ASSERT_TRUE(base->def->Is(SMovB32));
   EXPECT_TRUE(base->def->IsSrcImmediate(0));
@@ -798,6 +799,24 @@ TEST_F(Calls, WithoutAStackTheBaseIsZero) {
   EXPECT_EQ(copy->def->GetSrc(0), base);
   EXPECT_TRUE(cfg.needsNoStack);
   EXPECT_TRUE(builder.scratchSegments.empty());
+}
+
+// The shader's stack base is the pseudo of its entry at the level of a stack base, whether it allocates or releases:
+// it starts where the stack does, or at 0 without a stack.
+TEST_F(Calls, AReleaseAtTheLevelOfTheShadersStackBaseIsThatBase) {
+  cfg.scratchOffsetInput = Input(MachineReg::NewSgpr());
+  SCMachineOperand* const base = StackOp(StackDealloc, StackLevel::Frame, cfg.scratchOffsetInput);
+  EXPECT_TRUE(LowerStackAllocs(cfg));
+  ASSERT_TRUE(base->def->Is(SMovB32));
+  EXPECT_TRUE(base->def->IsSrcImmediate(0));
+  EXPECT_EQ(base->def->GetSrc(0)->value, 0u);
+
+  function->interface->frame->size = 8;
+  builder.AddScratchSegment(10, 1);
+  SCMachineOperand* const stackBase = StackOp(StackDealloc, StackLevel::Frame, cfg.scratchOffsetInput);
+  EXPECT_TRUE(LowerStackAllocs(cfg));
+  ASSERT_TRUE(stackBase->def->Is(SSubU32));
+  EXPECT_EQ(stackBase->def->GetSrc(1)->value, kWaveSize * 48);
 }
 
 // Each function's spill slots are values of its own: a slot gets one init_opnd at the head of its function's entry, a

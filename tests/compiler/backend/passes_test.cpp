@@ -1039,6 +1039,44 @@ TEST_F(BackEnd, AnArgumentSlotLiesBelowTheStackBase) {
   EXPECT_EQ(VerifyMachineIr(cfg), "");
 }
 
+// The shader's stack base is computed from its wave offset as soon as that is read, ahead of the inputs that follow it;
+// an address of an object of a kind that has no place on the stack is left for a later pass to reject.
+TEST_F(BackEnd, TheShadersStackBaseFollowsItsWaveOffsetAndAnUnknownObjectKeepsItsAddrOf) {
+  compiler->Options().Set(Option::CallStack);
+  cfg.hasCalls = true;
+  cfg.scratchDescriptorInput = Input(MachineReg::NewSgpr(16));
+  cfg.scratchOffsetInput = Input(MachineReg::NewSgpr());
+  SCMachineInst* const later = Input(MachineReg::NewSgpr());
+  function->interface = cfg.NewAnalysisRecord();
+  const auto addrOf = [&](StackObjectKind kind) {
+    SCStackObject* const object = cfg.NewStackObject();
+    object->kind = kind;
+    object->size = 4;
+    function->interface->frame->InsertChild(object);
+    SCMachineInst* const inst = b.EmitTo(MachineReg::NewSgpr(16), AddrOf);
+    inst->SetSrcStackObject(0, object);
+    inst->SetNewDst(1, OperandKind::VirtualSgpr, 4);
+    inst->SetNewDst(2, OperandKind::VirtualVgpr, 4);
+    return inst;
+  };
+  SCMachineInst* const unknown = addrOf(StackObjectKind(8));
+  SCMachineInst* const none = addrOf(StackObjectKind::None);
+  SCMachineInst* const local = addrOf(StackObjectKind::Locals);
+
+  ASSERT_TRUE(LowerAddrOf(cfg));
+  SCMachineInst* const base = cfg.scratchOffsetInput->Next();
+  ASSERT_TRUE(base->Is(StackAlloc));
+  EXPECT_EQ(base->Cast<SCMachineInstStackAlloc>().level, ToUnderlying(StackLevel::Frame));
+  EXPECT_EQ(base->GetSrcDef(0), cfg.scratchOffsetInput);
+  EXPECT_TRUE(base->Next()->Is(StackAlloc));
+  EXPECT_EQ(base->Next()->Next(), later);
+  for (SCMachineInst* kept : {unknown, none}) {
+    EXPECT_TRUE(kept->IsLinked());
+    EXPECT_TRUE(kept->Is(AddrOf));
+  }
+  EXPECT_FALSE(local->IsLinked());
+}
+
 // A called function receives the scratch inputs that its shader has: without a ring table there is no descriptor to
 // pass, and a call stack, which lives in scratch memory, cannot be had.
 TEST_F(BackEnd, ACalledFunctionReceivesOnlyTheScratchInputsThatItsShaderHas) {

@@ -228,22 +228,6 @@ TEST(JobShaders, CopyRemovalAddsNoWaitForStoreData) {
   EXPECT_LE(waitsOf({}), waitsOf({.disabledOptions = coalesce}));
 }
 
-// An export reads its registers after it has issued, on every generation. The domain shader exports its position
-// while it still has work to do, and registers enough that none of that work needs to wait for the export.
-TEST(JobShaders, WritesNoRegisterThatAnIssuedExportStillReads) {
-  const dxbc::Container container = test::LoadDxbc(test::TestFile("jobs/tess_quad.ds.dxbc"));
-  const InventedBindings bindings(container.program, container.inputs);
-  TranslatedIl il;
-  ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
-  for (u32 generation = OfflineCompiler::kFirstGeneration; generation <= OfflineCompiler::kLastGeneration;
-       ++generation) {
-    OfflineCompiler compiler(generation, sc::SCOptimizationLevel::O2);
-    ASSERT_TRUE(compiler.Compile(il.tokens, bindings)) << compiler.DescribeFailure();
-    const std::string text = Disassembly(compiler, generation);
-    EXPECT_THAT(text, testing::Not(testing::HasSubstr("expcnt"))) << "generation " << generation;
-  }
-}
-
 // True if the compile got as far as the failure.
 bool CompileWithFailingAllocation(u32 granted, const TranslatedIl& il, const InventedBindings& bindings) {
   OfflineCompiler compiler(OfflineCompiler::kFirstGeneration, sc::SCOptimizationLevel::O2);

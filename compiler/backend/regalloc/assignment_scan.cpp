@@ -140,8 +140,7 @@ class AssignmentScan {
     const SCLateSrcInfo& src = LateInfo(inst).srcs[operand.index];
     if (src.early != early) return;
     Release(operand.first, operand.count,
-            clauses_ ? src.lastUse & ~clauses_->Deferred(inst, operand.index) : src.lastUse,
-            file_ == RegFile::Vector && HoldsStoreData(inst));
+            clauses_ ? src.lastUse & ~clauses_->Deferred(inst, operand.index) : src.lastUse);
   }
 
   // An export reads its registers after it has issued. A pixel shader's exports come in a row, and each may first pack
@@ -173,11 +172,9 @@ class AssignmentScan {
     return AssignDestination(inst, index, /*firstAttempt=*/false);
   }
 
-  void Release(u32 first, u32 count, const DwordMask& which, bool heldByStore = false) {
+  void Release(u32 first, u32 count, const DwordMask& which) {
     for (u32 i = 0; i < count; ++i) {
-      if (which[i] && state_.assignment[first + i].IsValid()) {
-        registers_.Release(state_.assignment[first + i], heldByStore);
-      }
+      if (which[i] && state_.assignment[first + i].IsValid()) registers_.Release(state_.assignment[first + i]);
     }
   }
 
@@ -213,7 +210,6 @@ class AssignmentScan {
         .isLaneSpill = IsLaneSpill(inst),
         .isPixelExport = IsPixelExport(inst),
         .isLoad = inst->IsLoad(),
-        .avoidsStoreData = file_ == RegFile::Vector,
     };
   }
 

@@ -69,11 +69,6 @@ SCFunctionInterface* CalleeInterface(const SCMachineInst& inst) {
   return hasCallee ? inst.GetSrc(1)->function : nullptr;
 }
 
-bool HoldsStoreData(const SCMachineInst* inst) {
-  if (inst->IsExport()) return true;
-  return inst->Compiler().Isa().VmemStoreCountsExp() && inst->IsVectorMemory() && (inst->IsStore() || inst->IsAtomic());
-}
-
 bool IsPlainMove(const SCMachineInst& inst) {
   if (inst.Is(MachineOp::SMovB32, MachineOp::SMovB64)) return true;
   if (!inst.Is(MachineOp::VMovB32, MachineOp::VMovB64)) return false;

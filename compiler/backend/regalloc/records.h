@@ -293,10 +293,6 @@ inline bool IsWholeWave(const SCMachineInst* inst) {
   return inst->Has(MachineInstFlag::WritesInactiveLanes) || inst->Block()->flags.Has(MachineBlockFlag::WholeQuad);
 }
 
-// Exports, and vector memory stores where they count on the export counter, read their data registers after they have
-// issued: a write to those registers waits until they are done.
-bool HoldsStoreData(const SCMachineInst* inst);
-
 // The branch by which the block is left; null if it falls through.
 SCMachineInst* GetExitBranch(const SCMachineBlock* block);
 

@@ -16,7 +16,6 @@ SCRegFile::SCRegFile(SCArena& arena, const SCConflictMatrix& conflicts, u32 size
       current_(&main_),
       recentlyFreed_(arena, size),
       exportRegs_(arena, size),
-      storeData_(arena, size),
       laneHolders_(arena, size),
       scratch_(arena, size),
       takenLanes_(arena.NewSpan<u64>(size)) {}
@@ -24,8 +23,7 @@ SCRegFile::SCRegFile(SCArena& arena, const SCConflictMatrix& conflicts, u32 size
 // The limit bounds every search instead of standing as taken registers: a register beyond it that an insisted value
 // holds must stay apart from one that is merely beyond it.
 void SCRegFile::Reset() {
-  for (SCBitVector* set : {&main_, &scratch_, &laneHolders_, &exportRegs_, &recentlyFreed_, &storeData_})
-    set->ClearAll();
+  for (SCBitVector* set : {&main_, &scratch_, &laneHolders_, &exportRegs_, &recentlyFreed_}) set->ClearAll();
   current_ = &main_;
 }
 
@@ -59,9 +57,8 @@ void SCRegFile::Take(RegLocation location, u32 count) {
 
 // A load waits for the reads of a register that a value has just left; a register of lanes is read lane by lane, by
 // the reloads of spilled values, and none of those is what frees it.
-void SCRegFile::Release(RegLocation location, bool heldByStore) {
+void SCRegFile::Release(RegLocation location) {
   const u32 reg = u32(location.reg);
-  storeData_.Set(reg, heldByStore && !location.IsLane());
   if (location.IsLane()) {
     takenLanes_[reg] &= ~(u64{1} << location.lane);
     if (takenLanes_[reg] != 0) return;
@@ -83,18 +80,27 @@ bool SCRegFile::Allows(const RegisterRequest& request, u32 reg) const {
   return !conflicts_.Conflicts(request.value, request.count, reg);
 }
 
-// The register that a constraint names is taken whatever its alignment, and beyond the limit once a clause break has
-// not made room below it; a lane that a constraint names, beyond the limit at once. Even then it is not one that a live
-// value holds or that the value's conflicts forbid, nor a lane that another value holds: that would give one register
-// to two values.
 bool SCRegFile::Fits(const RegisterRequest& request, RegLocation location) const {
   const u32 reg = u32(location.reg);
-  const bool mayPassLimit = request.insists && (!request.firstAttempt || location.IsLane());
-  const u32 end = mayPassLimit ? main_.size() : limit_;
-  const bool isAligned = request.insists || request.alignment <= 1 || reg % request.alignment == 0;
-  if (!location.IsValid() || reg + request.count > end || !isAligned || !Allows(request, reg)) return false;
-  if (location.IsLane() && IsLaneHolder(reg)) return (takenLanes_[reg] >> location.lane & 1) == 0;
-  return current_->IsRangeFree(reg, request.count);
+  const bool isAligned = request.alignment <= 1 || reg % request.alignment == 0;
+  return location.IsValid() && reg + request.count <= limit_ && isAligned && Allows(request, reg) &&
+         current_->IsRangeFree(reg, request.count);
+}
+
+// The location that a constraint names is taken whatever its alignment. At first a whole register must be free below
+// the limit, and the value's conflicts must allow the register; a lane is the spiller's to share out, so its register
+// may hold other lanes or lie beyond the limit. Once a clause break has not made room, the location is taken as it
+// stands.
+RegLocation SCRegFile::TakeInsisted(const RegisterRequest& request) {
+  const RegLocation location = request.preferred;
+  if (!location.IsValid()) return {};
+  const u32 reg = u32(location.reg);
+  assert(reg + request.count <= main_.size());
+  if (request.firstAttempt) {
+    const bool isFree = reg + request.count <= limit_ && current_->IsRangeFree(reg, request.count);
+    if ((!location.IsLane() && !isFree) || !Allows(request, reg)) return {};
+  }
+  return Commit(request, location);
 }
 
 template <typename Predicate>
@@ -113,7 +119,7 @@ RegLocation SCRegFile::FirstFit(const RegisterRequest& request, Predicate accept
 RegLocation SCRegFile::FindLane(const RegisterRequest& request) {
   for (u32 holder : laneHolders_) {
     const u32 lane = u32(std::countr_one(takenLanes_[holder]));
-    if (lane < waveSize_ && Allows(request, holder)) return {i16(holder), i16(lane)};
+    if (lane < waveSize_) return {i16(holder), i16(lane)};
   }
   scratch_.CopyFrom(*current_);
   conflicts_.UnionRows(request.value, request.count, scratch_);
@@ -139,19 +145,11 @@ RegLocation SCRegFile::Search(const RegisterRequest& request, std::optional<u32>
     if (rested.IsValid()) return found(rested);
     if (!request.isPixelExport) recentlyFreed_.ClearAll();
   }
-  // Within the registers that are needed anyway, so that the file grows no larger for it.
-  if (request.avoidsStoreData && !storeData_.IsEmpty()) {
-    const RegLocation apart = FirstFit(request, [&](u32 reg) {
-      return storeData_.IsRangeFree(reg, request.count) && reg + request.count <= highWater_ + 1 && !readByExport(reg);
-    });
-    if (apart.IsValid()) return found(apart);
-    storeData_.ClearAll();
-  }
   return found(FirstFit(request, [&](u32 reg) { return !readByExport(reg); }));
 }
 
 // In the first attempt a whole register must be free among those taken at the current point, also where the search
-// was in the alternative set.
+// was in the alternative set. The attempt after a clause break takes what it is given.
 RegLocation SCRegFile::Commit(const RegisterRequest& request, RegLocation location) {
   if (!location.IsValid()) return {};
   const u32 reg = u32(location.reg);
@@ -164,7 +162,7 @@ RegLocation SCRegFile::Commit(const RegisterRequest& request, RegLocation locati
 // A hint names a whole register.
 RegLocation SCRegFile::ChooseRegister(const RegisterRequest& request) {
   const RegLocation preferred = request.preferred;
-  if (request.insists) return Fits(request, preferred) ? Commit(request, preferred) : RegLocation{};
+  if (request.insists) return TakeInsisted(request);
   if (!preferred.IsLane() && Fits(request, preferred)) return Commit(request, preferred);
 
   std::optional<u32> exportFallback;

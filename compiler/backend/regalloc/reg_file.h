@@ -17,7 +17,6 @@ struct RegisterRequest {
   bool isLaneSpill = false;
   bool isPixelExport = false;  // Keeps off the registers that the block's earlier exports read.
   bool isLoad = false;
-  bool avoidsStoreData = false;  // Registers that a store may still be reading.
 };
 
 class SCRegFile {
@@ -38,9 +37,7 @@ class SCRegFile {
   void Occupy(RegLocation location);
   // In the registers taken at the current point, and in the set searched: a register that a value now holds.
   void Take(RegLocation location, u32 count);
-  // A store that keeps reading its data after it has issued frees its registers only for the program, not yet for the
-  // hardware: a write to them waits until the store is done.
-  void Release(RegLocation location, bool heldByStore = false);
+  void Release(RegLocation location);
   // The export that reads the register issues before a later one packs its data.
   void NoteExportRead(u32 reg) { exportRegs_.Set(reg); }
   // Those below the limit: an insisted register above it is not one that the colouring hands out.
@@ -52,6 +49,7 @@ class SCRegFile {
  private:
   bool Allows(const RegisterRequest& request, u32 reg) const;
   bool Fits(const RegisterRequest& request, RegLocation location) const;
+  RegLocation TakeInsisted(const RegisterRequest& request);
   bool IsLaneHolder(u32 reg) const { return laneHolders_.Test(reg); }
   void MakeLaneHolder(u32 reg);
   RegLocation Search(const RegisterRequest& request, std::optional<u32>& exportFallback);
@@ -70,7 +68,6 @@ class SCRegFile {
   SCBitVector* current_;     // The one searched.
   SCBitVector recentlyFreed_;
   SCBitVector exportRegs_;  // Read by the block's exports so far.
-  SCBitVector storeData_;   // Last freed by such a store.
   SCBitVector laneHolders_;
   SCBitVector scratch_;        // For the search of a register to open for lanes.
   std::span<u64> takenLanes_;  // By register; valid for the holders.

@@ -1483,12 +1483,13 @@ TEST(RegisterFile, ChoosesThePreferredElseTheLowestThatFits) {
     again.firstAttempt = false;
     EXPECT_EQ(file.ChooseRegister(again), RegLocation::Of(7));
     EXPECT_EQ(file.CountInUse(), 6u);
-    // Not even then one that a value holds.
+    // Then even one that a value holds.
     again.preferred = RegLocation::Of(2);
-    EXPECT_FALSE(file.ChooseRegister(again).IsValid());
+    EXPECT_EQ(file.ChooseRegister(again), RegLocation::Of(2));
   }
   {
-    // The register that a constraint names is taken whatever its alignment; a value, or its conflicts, still keep it.
+    // The register that a constraint names is taken whatever its alignment. At first a value, or the value's
+    // conflicts, keep it; after a clause break, neither does.
     SCRegFile file = fresh();
     const RegisterRequest odd = {
         .value = 0, .count = 2, .alignment = 2, .preferred = RegLocation::Of(1), .insists = true};
@@ -1496,10 +1497,12 @@ TEST(RegisterFile, ChoosesThePreferredElseTheLowestThatFits) {
     EXPECT_FALSE(file.ChooseRegister(odd).IsValid());
     RegisterRequest again = odd;
     again.firstAttempt = false;
-    EXPECT_FALSE(file.ChooseRegister(again).IsValid());
-    EXPECT_FALSE(
-        file.ChooseRegister({.value = 3, .preferred = RegLocation::Of(0), .insists = true, .firstAttempt = false})
-            .IsValid());
+    EXPECT_EQ(file.ChooseRegister(again), RegLocation::Of(1));
+    const RegisterRequest forbidden = {.value = 3, .preferred = RegLocation::Of(0), .insists = true};
+    EXPECT_FALSE(file.ChooseRegister(forbidden).IsValid());
+    RegisterRequest forbiddenAgain = forbidden;
+    forbiddenAgain.firstAttempt = false;
+    EXPECT_EQ(file.ChooseRegister(forbiddenAgain), RegLocation::Of(0));
   }
   {
     SCRegFile file = fresh();
@@ -1615,31 +1618,30 @@ TEST(RegisterFile, ChoosesThePreferredElseTheLowestThatFits) {
     EXPECT_EQ(file.ChooseRegister({.value = 0}), RegLocation::Of(0));
   }
   {
-    // A register opened for lanes is one that the value may have; a lane that a value holds is insisted on in vain.
+    // A register opened for lanes is one that the value may have. The lanes that spilling hands out are its own to
+    // share: an insisted lane is checked only against the value's conflicts, and only at first.
     SCRegFile file = fresh();
     EXPECT_EQ(file.ChooseRegister({.value = 3, .isLaneSpill = true}), (RegLocation{1, 0}));
     EXPECT_EQ(file.ChooseRegister({.value = 0, .isLaneSpill = true}), (RegLocation{1, 1}));
-    for (const bool firstAttempt : {true, false}) {
-      EXPECT_FALSE(file.ChooseRegister({.value = 0, .preferred = {1, 1}, .insists = true, .firstAttempt = firstAttempt})
-                       .IsValid());
-    }
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = {1, 1}, .insists = true}), (RegLocation{1, 1}));
     EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = {1, 5}, .insists = true}), (RegLocation{1, 5}));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .isLaneSpill = true}), (RegLocation{1, 2}));
     // A lane that is insisted on may lie beyond the limit at once.
     EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = {7, 2}, .insists = true}), (RegLocation{7, 2}));
     EXPECT_EQ(file.CountInUse(), 1u);
-    // Nor is a lane of a register that a whole value holds, which would make it a register of lanes under the value.
-    EXPECT_EQ(file.ChooseRegister({.value = 0}), RegLocation::Of(0));
-    for (const bool firstAttempt : {true, false}) {
-      EXPECT_FALSE(file.ChooseRegister({.value = 0, .preferred = {0, 3}, .insists = true, .firstAttempt = firstAttempt})
-                       .IsValid());
-    }
+    EXPECT_FALSE(file.ChooseRegister({.value = 3, .preferred = {0, 3}, .insists = true}).IsValid());
+    EXPECT_EQ(file.ChooseRegister({.value = 3, .preferred = {0, 3}, .insists = true, .firstAttempt = false}),
+              (RegLocation{0, 3}));
+    // Its register became one of lanes, whose first free lane the next spill takes.
+    EXPECT_EQ(file.CountInUse(), 2u);
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .isLaneSpill = true}), (RegLocation{0, 0}));
   }
   {
-    // Lanes are packed only into registers that the value may have.
+    // Lanes are packed into the lowest register that holds some, whatever the value's conflicts.
     SCRegFile file = fresh();
     EXPECT_EQ(file.ChooseRegister({.value = 0, .isLaneSpill = true}), (RegLocation{0, 0}));
-    EXPECT_EQ(file.ChooseRegister({.value = 3, .isLaneSpill = true}), (RegLocation{1, 0}));
-    EXPECT_EQ(file.ChooseRegister({.value = 0, .isLaneSpill = true}), (RegLocation{0, 1}));
+    EXPECT_EQ(file.ChooseRegister({.value = 3, .isLaneSpill = true}), (RegLocation{0, 1}));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .isLaneSpill = true}), (RegLocation{0, 2}));
   }
 }
 
@@ -2001,28 +2003,6 @@ TEST(RegisterAllocation, ExportsPackDataAwayFromWhatEarlierOnesRead) {
   for (const SCMachineSrcSlot& src : exports[0]->Srcs()) readBefore.insert(src.FirstReg());
   for (u32 i = 1; i <= 2; ++i)
     EXPECT_FALSE(readBefore.contains(exports[1]->GetDstRegister(i))) << PrintMachineIr(f.cfg);
-}
-
-// Where vector stores count on the export counter, they read their data after they have issued: the value defined
-// next takes another of the registers that the program needs anyway, so that it does not wait for the store.
-TEST(RegisterAllocation, ValuesAfterAStoreKeepOffItsDataWhereItIsReadLate) {
-  for (const u32 generation : {13u, 15u}) {
-    SCOPED_TRACE("generation " + std::to_string(generation));
-    MachineIrFixture f(generation);
-    SCMachineInst* const input = f.Input();
-    std::vector<SCMachineInst*> early;
-    for (u32 i = 1; i <= 3; ++i) early.push_back(f.b.Emit(VAddU32, i, input));
-    for (SCMachineInst* value : early) Store(f, value);
-    std::vector<SCMachineInst*> late;
-    for (u32 i = 4; i <= 6; ++i) {
-      late.push_back(f.b.Emit(VAddU32, i, input));
-      Store(f, late.back());
-    }
-    ASSERT_EQ(Allocate(f), "");
-    bool reused = false;
-    for (u32 i = 1; i < late.size(); ++i) reused |= late[i]->GetDstRegister() == late[i - 1]->GetDstRegister();
-    EXPECT_EQ(reused, generation != 13) << PrintMachineIr(f.cfg);
-  }
 }
 
 TEST(AllocationChecker, FindsEveryValueThatIsMisplaced) {

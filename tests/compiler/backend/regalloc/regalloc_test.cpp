@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "compiler/backend/calls/call_graph.h"
 #include "compiler/backend/calls/compile_hooks.h"
 #include "compiler/backend/regalloc/checker/checker.h"
 #include "compiler/backend/regalloc/copies.h"
@@ -1909,6 +1910,43 @@ TEST(RegisterAllocation, CalledFunctionsKeepTheirScratchInputsOnlyWithACallStack
     EXPECT_EQ(offset->GetDstKind(), OperandKind::Sgpr);
     const i32 first = descriptor->GetDstRegister();
     EXPECT_TRUE(offset->GetDstRegister() < first || offset->GetDstRegister() >= first + 4) << PrintMachineIr(f.cfg);
+  }
+}
+
+// Once the stack pseudos are lowered, a shader whose calls take no stack and that uses no other scratch memory has no
+// scratch set-up and no scratch inputs, and its stack base is 0; scratch memory used before the stack, or a stack that
+// takes some, keeps them.
+TEST(RegisterAllocation, AShaderWithoutStackOrScratchLosesItsScratchSetUp) {
+  enum class Use { Nothing, EarlierScratch, Stack };
+  for (const Use use : {Use::Nothing, Use::EarlierScratch, Use::Stack}) {
+    SCOPED_TRACE(int(use));
+    MachineIrFixture f;
+    SCShaderResultBuilder builder{f.compiler};
+    f.compiler->shader.builder = &builder;
+    f.compiler->Options().Set(Option::CallStack);
+    f.cfg.hasCalls = true;
+    f.cfg.SetScratchOffsetInput(f.Input(MachineReg::Sgpr(4)));
+    f.cfg.SetScratchDescriptorInput(f.Input(MachineReg::Sgpr(0, 16)));
+    f.function->interface = f.cfg.NewAnalysisRecord();
+    if (use == Use::EarlierScratch) builder.AddScratchSegment(10, 1);
+    if (use == Use::Stack) f.function->interface->frame->size = 8;
+    SCMachineInst* const base = f.b.EmitTo(MachineReg::NewSgpr(), StackAlloc, f.cfg.scratchOffsetInput, 0u);
+    base->Cast<SCMachineInstStackAlloc>().level = ToUnderlying(StackLevel::Frame);
+    base->SetKept();
+    Store(f, f.b.Emit(VMovB32, base));
+
+    ASSERT_EQ(Allocate(f), "");
+    ASSERT_TRUE(LowerStackAllocs(f.cfg));
+    const bool keepsScratch = use != Use::Nothing;
+    EXPECT_EQ(f.cfg.scratchDescriptorInput != nullptr, keepsScratch) << PrintMachineIr(f.cfg);
+    const SCMachineInst* const stackBase = f.entry->GetFirstAfterEntryPseudos();
+    bool hasSetUp = false;
+    for (const SCMachineInst* inst : f.entry->Insts()) hasSetUp |= inst->Is(Merge);
+    EXPECT_EQ(hasSetUp, keepsScratch) << PrintMachineIr(f.cfg);
+    if (keepsScratch) continue;
+    ASSERT_TRUE(stackBase && stackBase->Is(SMovB32)) << PrintMachineIr(f.cfg);
+    EXPECT_TRUE(stackBase->IsSrcImmediate(0));
+    EXPECT_EQ(stackBase->GetSrc(0)->value, 0u);
   }
 }
 

@@ -26,7 +26,7 @@ u32 CountInsts(const SCCfg& cfg) {
 
 TEST(BranchCleanup, RandomProgramsKeepTheirResults) {
   u32 removed = 0, moved = 0;
-  for (u32 seed = 0; seed < 300 && !HasFailure(); ++seed) {
+  for (u32 seed = 0; seed < 350 && !HasFailure(); ++seed) {
     SCOPED_TRACE(seed);
     RandomProgram program(seed, {.depth = 1 + seed % 4, .generation = 13 + seed % 4});
     const u64 exec = seed % 7 < 4 ? ~u64{0} : 0x8000000100000136;

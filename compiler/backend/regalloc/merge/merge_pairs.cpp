@@ -52,9 +52,11 @@ class PairMerging {
         wideDestinations_(arena_),
         single_(arena_),
         wide_(arena_),
+        kept_(arena_, pass.Numbering().nextReg),
         operands_(arena_) {}
 
   void Run() {
+    MarkKeptValues();
     // From the last block to the first, which is the order in which the copies are tried.
     for (auto block = pass_.function->blocks.rbegin(); block != pass_.function->blocks.rend(); ++block) {
       for (const SCMachineInst* inst : (*block)->Insts()) {
@@ -96,20 +98,54 @@ class PairMerging {
   // The first dword of a value of this file that a copy reads whole dwords of. What the preparation made as a copy
   // that must stay one, an undefined value and a return address are not merged with.
   std::optional<u32> CopySource(const SCMachineSrcSlot& slot) const {
+    return ComesFromKeptCopy(slot) ? std::nullopt : CopiedDword(slot);
+  }
+
+  // A copy that must stay one still holds the value of its source.
+  std::optional<u32> CopiedDword(const SCMachineSrcSlot& slot) const {
     if (!slot.operand || slot.operand->kind != VirtualKind(pass_.file)) return std::nullopt;
-    if (slot.operand->def && slot.operand->def->flags.Has(MachineInstFlag::Flag4)) return std::nullopt;
     const std::optional<u32> first = SourceVirtualReg(slot, pass_.file);
     if (!first || slot.offset % 4 != 0 || slot.size % 4 != 0 || !HasWholeRegister(*first)) return std::nullopt;
     return first;
   }
 
+  bool ComesFromKeptCopy(const SCMachineSrcSlot& slot) const {
+    if (!slot.operand) return false;
+    if (slot.operand->def && slot.operand->def->flags.Has(MachineInstFlag::Flag4)) return true;
+    const std::optional<u32> first = SourceVirtualReg(slot, pass_.file);
+    return first && *first < kept_.size() && kept_.Test(*first);
+  }
+
+  bool IsKeptCopy(const SCMachineInst* inst) const {
+    if (inst->flags.Has(MachineInstFlag::Flag4)) return true;
+    if (!inst->Is(Merge) && !inst->IsPhi()) return false;
+    return std::ranges::any_of(inst->Srcs(), [&](const SCMachineSrcSlot& slot) { return ComesFromKeptCopy(slot); });
+  }
+
+  // A merge or a phi that takes in a copy that must stay one is such a copy itself, and so is one that takes in that
+  // merge or phi: a phi of a loop can take in its own result.
+  void MarkKeptValues() {
+    for (bool grew = true; grew;) {
+      grew = false;
+      ForEachInst(pass_, [&](const SCMachineInst* inst) {
+        if (!IsKeptCopy(inst)) return;
+        ForEachDestination(inst, pass_.file, [&](u32, u32 first, u32 count) {
+          for (u32 dword = first; dword < first + count && dword < kept_.size(); ++dword) {
+            grew |= !kept_.Test(dword);
+            kept_.Set(dword);
+          }
+        });
+      });
+    }
+  }
+
   // Calls visit(run) for each part of a move or a merge that comes from this file.
-  void ForEachCopiedRun(const SCMachineInst* inst, const SCMachineOperand* dst, auto visit) const {
+  void ForEachCopiedRun(const SCMachineInst* inst, const SCMachineOperand* dst, bool keptToo, auto visit) const {
     if (dst->kind != VirtualKind(pass_.file) || !HasWholeRegister(u32(dst->reg))) return;
     u32 offset = 0;
     for (const SCMachineSrcSlot& slot : inst->Srcs()) {
       if (offset % 4 != 0 || offset + slot.size > dst->size) return;
-      if (const std::optional<u32> from = CopySource(slot))
+      if (const std::optional<u32> from = keptToo ? CopiedDword(slot) : CopySource(slot))
         visit(CopiedRun{u32(dst->reg) + offset / 4, *from, slot.Dwords()});
       offset += slot.size;
     }
@@ -126,23 +162,18 @@ class PairMerging {
            slot.size == slot.operand->size && slot.size == phi->GetDst()->size;
   }
 
-  // A copy that feeds a phi writes the phi's registers. It carries the mark of a copy that must stay one, but it is
-  // merged into its phi all the same: that is what keeps a phi's web in one register where the hints could not.
   void CollectCopies(const SCMachineInst* inst) {
-    const SCMachineInst* const phi = LateInfo(inst).feedsPhi;
-    const SCMachineInst* const owner = phi ? phi : inst;
-    if (!IsCopyOpcode(inst) || inst->GetNumDsts() != 1) return;
-    if (!phi && inst->flags.Has(MachineInstFlag::Flag4)) return;
+    if (!IsCopyOpcode(inst) || inst->GetNumDsts() != 1 || IsKeptCopy(inst)) return;
     // A move that is kept apart from its source on purpose.
     if (!inst->Is(Merge) && !inst->IsPhi() && LateInfo(inst).Has(LateInstFlag::NoAffinity)) return;
-    if (!inst->IsLinked() || !owner->IsLinked() || LateInfo(owner).Has(LateInstFlag::Unassigned)) return;
-    const SCMachineOperand* const dst = owner->GetDst();
+    if (!inst->IsLinked() || LateInfo(inst).Has(LateInstFlag::Unassigned)) return;
+    const SCMachineOperand* const dst = inst->GetDst();
     if (!dst || dst->kind != VirtualKind(pass_.file) || dst->Dwords() > kMaxCopyDwords) return;
 
     if (inst->IsPhi()) return CollectPhi(inst);
     SCArenaVector<CopiedRun> parts(arena_);
     bool moves = false;
-    ForEachCopiedRun(inst, dst, [&](CopiedRun run) {
+    ForEachCopiedRun(inst, dst, false, [&](CopiedRun run) {
       parts.push_back(run);
       const bool agrees = state_.assignment[run.to] == state_.assignment[run.from];
       if (agrees) same_.push_back(run);
@@ -236,7 +267,7 @@ class PairMerging {
   u32 OriginalOf(const SCMachineInst* inst, u32 dword) const {
     u32 original = dword;
     if (!IsPlainCopy(inst)) return original;
-    ForEachCopiedRun(inst, inst->GetDst(), [&](CopiedRun run) {
+    ForEachCopiedRun(inst, inst->GetDst(), true, [&](CopiedRun run) {
       if (dword - run.to < run.dwords) original = run.from + dword - run.to;
     });
     return original;
@@ -346,6 +377,7 @@ class PairMerging {
   SCArenaVector<std::pair<u32, u32>> wideDestinations_;  // First dword and count.
   SCArenaVector<Candidate> single_;
   SCArenaVector<Candidate> wide_;
+  SCBitVector kept_;         // The dwords of copies that must stay ones.
   SCFileOperands operands_;  // Of the instruction being walked.
 };
 

@@ -81,7 +81,7 @@ u32 RegistersNamed(const SCCfg& cfg, RegFile file) {
 // Merging copies keeps the results in every mode that the client may ask for, and a compute shader that asks for the
 // fewest registers keeps its number of waves.
 TEST(RegisterAllocation, CopiesMergeWithinTheRegistersThatTheClientAllows) {
-  for (u32 seed = 0; seed < 60 && !HasFailure(); ++seed) {
+  for (u32 seed = 0; seed < 60; ++seed) {
     SCOPED_TRACE(seed);
     for (const SCAllocatorMode request :
          {SCAllocatorMode::Default, SCAllocatorMode::FewestRegisters, SCAllocatorMode::FewestCopies}) {
@@ -241,6 +241,82 @@ TEST(RegisterAllocation, MarkedMovesAreNotMerged) {
     mergingMovesSome |= agreeingMoves(true, Mark::None) > colored;
   }
   EXPECT_TRUE(mergingMovesSome);
+}
+
+// The copies that carry values into a phi must stay copies, and a phi that takes them in passes that on to a move of
+// its result: over many programs, merging leaves no more of either with one register on both sides than the colouring
+// did (it may move some sides while it merges others), where it brings the two sides of other moves together.
+TEST(RegisterAllocation, CopiesIntoAPhiAndMovesOfItsResultAreNotMerged) {
+  struct Agreeing {
+    u32 phiCopies = 0, movesOfPhis = 0, otherMoves = 0;
+  };
+  Agreeing colored, merged;
+  u32 phiCopies = 0, movesOfPhis = 0;
+  for (u32 seed = 0; seed < 60 && !HasFailure(); ++seed) {
+    SCOPED_TRACE(seed);
+    const auto agreeing = [&](bool mergeCopies) {
+      RandomProgram program(seed, {.depth = 1 + seed % 3});
+      if (!mergeCopies) program.compiler->Options().Clear(Option::CoalesceRegisters);
+      // Every vector phi's readers read a move of it instead.
+      std::map<const SCMachineOperand*, SCMachineOperand*> moved;
+      for (SCMachineBlock* block : program.cfg.Blocks()) {
+        for (SCMachineInst* inst : block->Insts().Early()) {
+          if (!inst->IsPhi() || inst->GetDst()->kind != VirtualKind(RegFile::Vector)) continue;
+          moved[inst->GetDst()] = MachineBuilder::AfterPhis(block).Emit(VMovB32, inst)->GetDst();
+        }
+      }
+      for (SCMachineBlock* block : program.cfg.Blocks()) {
+        for (SCMachineInst* inst : block->Insts()) {
+          for (SCMachineSrcSlot& src : inst->Srcs()) {
+            const auto it = moved.find(src.operand);
+            if (it != moved.end() && it->second->def != inst) src.operand = it->second;
+          }
+        }
+      }
+      SCLatePass pass(program.cfg);
+      PrepareAllocation(pass);
+      SetUpConstraints(pass);
+      // The two sides of each: a copy into a phi joins the value that it copies with the phi's result.
+      using Sides = std::pair<const SCMachineOperand*, const SCMachineOperand*>;
+      std::vector<Sides> copies, ofPhis, others;
+      for (SCMachineBlock* block : program.cfg.Blocks()) {
+        for (SCMachineInst* inst : block->Insts()) {
+          if (!inst->Is(VMovB32) || !IsPlainMove(*inst) || !inst->GetSrcSlot(0).operand) continue;
+          const SCMachineInst* const source = inst->GetSrcDef(0);
+          const SCMachineOperand* const from = inst->GetSrcSlot(0).operand;
+          if (const SCMachineInst* const phi = LateInfo(inst).feedsPhi) {
+            copies.push_back({from, phi->GetDst()});
+          } else if (inst->GetDst()->kind == VirtualKind(RegFile::Vector)) {
+            (source && source->IsPhi() ? ofPhis : others).push_back({from, inst->GetDst()});
+          }
+        }
+      }
+      AllocateFunctions(pass);
+      const auto count = [](const std::vector<Sides>& pairs) {
+        return u32(std::ranges::count_if(pairs, [](const Sides& sides) {
+          return sides.first->kind == OperandKind::Vgpr && sides.second->kind == OperandKind::Vgpr &&
+                 sides.first->reg == sides.second->reg;
+        }));
+      };
+      if (mergeCopies) {
+        phiCopies += u32(copies.size());
+        movesOfPhis += u32(ofPhis.size());
+      }
+      return Agreeing{count(copies), count(ofPhis), count(others)};
+    };
+    for (const bool mergeCopies : {false, true}) {
+      const Agreeing one = agreeing(mergeCopies);
+      Agreeing& sum = mergeCopies ? merged : colored;
+      sum.phiCopies += one.phiCopies;
+      sum.movesOfPhis += one.movesOfPhis;
+      sum.otherMoves += one.otherMoves;
+    }
+  }
+  EXPECT_LE(merged.phiCopies, colored.phiCopies);
+  EXPECT_LE(merged.movesOfPhis, colored.movesOfPhis);
+  EXPECT_GT(merged.otherMoves, colored.otherMoves);
+  EXPECT_GT(phiCopies, 100u);
+  EXPECT_GT(movesOfPhis, 100u);
 }
 
 // Sends every scalar sum through a lane of a VGPR, anew for each reader.

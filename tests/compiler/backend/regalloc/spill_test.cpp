@@ -592,6 +592,14 @@ struct LoopProgram : ScratchProgram {
   SCMachineInst* round = nullptr;
 };
 
+// What a phi takes from a predecessor: the moves that carry it to the phi's register, where some are left, are looked
+// through.
+const SCMachineInst* IncomingValue(const SCMachineInst* phi, const SCMachineBlock* pred) {
+  const SCMachineInst* def = phi->GetSrcDef(phi->Block()->FindPredIndex(pred));
+  while (def && IsPlainMove(*def) && def->GetSrcDef(0)) def = def->GetSrcDef(0);
+  return def;
+}
+
 // Allocates the program's registers, and it computes what it computed before.
 void AllocateKeepingResults(ScratchProgram& p) {
   const auto expected = p.Run();
@@ -626,7 +634,7 @@ TEST(Spilling, AJoinOfTwoReloadsTakesThemThroughANewPhi) {
   for (u32 arm = 0; arm < armReaders.size(); ++arm) {
     const SCMachineInst* const reload = armReaders[arm]->GetSrcDef(1);
     EXPECT_TRUE(reload->Is(BufferLoadDword) && reload->Block() == region->header->succs[arm]) << PrintMachineIr(p.cfg);
-    EXPECT_EQ(joined->GetSrcDef(region->exit->FindPredIndex(reload->Block())), reload) << PrintMachineIr(p.cfg);
+    EXPECT_EQ(IncomingValue(joined, reload->Block()), reload) << PrintMachineIr(p.cfg);
   }
 }
 
@@ -685,9 +693,9 @@ TEST(Spilling, AValueThatTheLoopLosesIsReloadedAtTheLatch) {
     EXPECT_EQ(p.Count(p.after, BufferLoadDword), 0u) << PrintMachineIr(p.cfg);
     const SCMachineInst* const joined = store->GetSrcDef(memory_src::kData);
     ASSERT_TRUE(joined->IsPhi() && joined->Block() == p.header) << PrintMachineIr(p.cfg);
-    const SCMachineInst* const reload = joined->GetSrcDef(p.header->FindPredIndex(p.latch));
+    const SCMachineInst* const reload = IncomingValue(joined, p.latch);
     EXPECT_TRUE(reload->Is(BufferLoadDword) && reload->Block() == p.latch) << PrintMachineIr(p.cfg);
-    EXPECT_EQ(joined->GetSrcDef(p.header->FindPredIndex(p.entry)), kept) << PrintMachineIr(p.cfg);
+    EXPECT_EQ(IncomingValue(joined, p.entry), kept) << PrintMachineIr(p.cfg);
     if (isReadInLoop) {
       EXPECT_EQ(seed->GetSrcDef(1), joined);
     }
@@ -713,8 +721,8 @@ TEST(Spilling, AValueReloadedInTheLoopBodyReachesTheHeaderFromTheLatch) {
   ASSERT_TRUE(reloaded->Is(BufferLoadDword) && reloaded->Block() == p.body) << PrintMachineIr(p.cfg);
   const SCMachineInst* const joined = after->GetSrcDef(memory_src::kData);
   ASSERT_TRUE(joined->IsPhi() && joined->Block() == p.header) << PrintMachineIr(p.cfg);
-  EXPECT_EQ(joined->GetSrcDef(p.header->FindPredIndex(p.entry)), kept) << PrintMachineIr(p.cfg);
-  EXPECT_EQ(joined->GetSrcDef(p.header->FindPredIndex(p.latch)), reloaded) << PrintMachineIr(p.cfg);
+  EXPECT_EQ(IncomingValue(joined, p.entry), kept) << PrintMachineIr(p.cfg);
+  EXPECT_EQ(IncomingValue(joined, p.latch), reloaded) << PrintMachineIr(p.cfg);
   EXPECT_EQ(p.builder.scratchOffsetReg, u32(reloaded->GetSrcSlot(kScratchOffsetSrc).FirstReg()));
   EXPECT_EQ(p.builder.scratchResourceReg, u32(reloaded->GetSrcSlot(kScratchResourceSrc).FirstReg()));
 }

@@ -1,4 +1,7 @@
 // Whether an integer result is known to be narrow, which allows the 24-bit multiplies.
+#include <map>
+#include <tuple>
+
 #include "compiler/ir/inst.h"
 #include "compiler/ir/target_rules.h"
 #include "compiler/ir/unit/shader_unit.h"
@@ -6,25 +9,46 @@
 namespace qor::sc {
 namespace {
 
-// Follows definitions, but no phis. Values may be shared, so the number of steps is limited.
+// Follows definitions, but no phis. Values may be shared many times over, so each channel's answer for a width is
+// kept: the proof visits every value once, whatever the number of paths to it.
 class RangeProver {
  public:
   explicit RangeProver(bool isSigned) : isSigned_(isSigned) {}
 
   bool Fits(const SCInst* inst, u32 channel, u32 bits) {
     while (inst && !inst->mask.Writes(channel)) inst = inst->GetExtraSrcDef();
-    if (!inst || bits == 0 || ++steps_ > kMaxSteps || inst->HasExtraState()) return false;
+    if (!inst || bits == 0) return false;
+    const Key key{inst, channel, bits};
+    // A value seen again before its own answer is known reaches itself, which no SSA value does: it cannot be told.
+    const auto [known, isNew] = answers_.try_emplace(key, false);
+    if (!isNew) return known->second;
+    const bool fits = Proves(inst, channel, bits);
+    answers_[key] = fits;
+    return fits;
+  }
+
+ private:
+  using Key = std::tuple<const SCInst*, u32, u32>;  // The value, its channel and the width asked for.
+  static constexpr u32 kIdBits = 16;                // A dispatch has at most 65535 groups along each axis.
+
+  bool Proves(const SCInst* inst, u32 channel, u32 bits) {
+    if (inst->HasExtraState()) return false;
     if (inst->mask[channel] != ChannelWrite::Computed) return inst->mask[channel] == ChannelWrite::Zero;
 
     const auto srcFits = [&](u32 k, u32 srcBits) {
       return !inst->HasSrcModifier(k) && Fits(inst->GetSrcDef(k), inst->GetSwizzle(k)[channel], srcBits);
     };
     const auto bothFit = [&](u32 srcBits) { return srcFits(1, srcBits) && srcFits(2, srcBits); };
-    const auto literal = [&](u32 k) { return inst->GetSrcLiteral(k, ChannelSet::Of(channel)); };
+    // A literal source counts only where it holds a value for every channel written, modifiers applied.
+    const auto literal = [&](u32 k) -> std::optional<u32> {
+      const std::optional<ConstantVector> values = inst->GetSrcLiteralValues(k, inst->WrittenChannels());
+      if (!values || !values->known.Has(channel)) return std::nullopt;
+      return values->values[channel];
+    };
     const u32 magnitudeBits = bits - isSigned_;
-    const auto isNarrowMask = [&](u32 k) { return literal(k) && literal(k)->value <= LowMask(magnitudeBits); };
-    const auto widthIsAtMost = [&](u32 width) { return literal(3) && literal(3)->value <= width; };
-    const auto shiftsEnough = [&] { return literal(2) && literal(2)->value % 32 + bits >= 32; };
+    const auto isNarrowMask = [&](u32 k) { return literal(k) && *literal(k) <= LowMask(magnitudeBits); };
+    const auto widthIsAtMost = [&](u32 width) { return literal(3) && *literal(3) <= width; };
+    const auto shiftsEnough = [&] { return literal(2) && *literal(2) % 32 + bits >= 32; };
 
     using enum IrOp;
     switch (inst->Opcode()) {
@@ -62,10 +86,6 @@ class RangeProver {
     }
   }
 
- private:
-  static constexpr u32 kMaxSteps = 256;
-  static constexpr u32 kIdBits = 16;  // A dispatch has at most 65535 groups along each axis.
-
   bool ValueFits(u32 value, u32 bits) const {
     return isSigned_ ? SignExtend(value, bits) == i32(value) : value <= LowMask(bits);
   }
@@ -79,7 +99,7 @@ class RangeProver {
   }
 
   bool isSigned_;
-  u32 steps_ = 0;
+  std::map<Key, bool> answers_;
 };
 
 }  // namespace

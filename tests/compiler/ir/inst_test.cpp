@@ -1482,14 +1482,81 @@ TEST_F(Inst, AConstantChannelIsNarrowByItsConstant) {
   EXPECT_TRUE(compare->ChannelFitsSigned(kZ, 1));
 }
 
-// Values may be shared many times over: a proof that would visit a chain of shared values once for every path through
-// it, 2^64 times here, gives up and answers that it cannot tell.
-TEST_F(Inst, AProofOverSharedValuesEnds) {
-  SCInst* value = Add(Mov);
-  value->SetSrcLiteralInt(1, 1, 1, 1, 1);
-  ASSERT_TRUE(Add(Or, {value, value})->ChannelFitsUnsigned(kX, 24));
-  for (u32 i = 0; i < 64; ++i) value = Add(Or, {value, value});
-  EXPECT_FALSE(value->ChannelFitsUnsigned(kX, 24));
+// The dimension of an access's resource: an indexed access carries its own, any other reads it from the resource's
+// slot, or from the view's record when the resource is a view; a number out of range, or no resource, has none.
+TEST_F(Inst, AnAccessTakesItsResourceDimensionFromItselfItsSlotOrItsView) {
+  std::array<SCResourceSlotRecord, 2> slots{
+      {{.dimension = ResourceDimension::Tex2DArray}, {.dimension = ResourceDimension::Tex3D}}};
+  unit.resourceSlots = slots;
+  unit.uavs.resize(2);
+  unit.uavs[0].dimension = ResourceDimension::Tex1D;
+  unit.uavs[1].dimension = ResourceDimension::Tex1DArray;
+  struct Case {
+    IrOp op;
+    i32 resource;
+    bool isUav;
+    ResourceDimension expected;
+  };
+  const Case cases[] = {
+      {Sample, 1, false, ResourceDimension::Tex3D},
+      {Sample, 1, true, ResourceDimension::Tex1DArray},
+      {Sample, -1, false, ResourceDimension::Unknown},
+      {Sample, 2, false, ResourceDimension::Unknown},
+      {BufferLoad, 0, false, ResourceDimension::Tex2DArray},
+      {BufferLoad, 0, true, ResourceDimension::Tex1D},
+      {UavLoad, 1, false, ResourceDimension::Tex1DArray},
+      {ImageLoadIndexed, 0, false, ResourceDimension::CubeArray},
+      {BufferLoadIndexed, 0, false, ResourceDimension::Buffer},
+      {IAdd, 0, false, ResourceDimension::Unknown},
+  };
+  for (const Case& c : cases) {
+    SCInst* const inst = SCCreateInst(unit, c.op);
+    if (inst->Has(OpTrait::TexResource)) {
+      inst->Image().resource = c.resource;
+      inst->Image().isUav = c.isUav;
+      inst->Image().dimension = ResourceDimension::CubeArray;
+    } else if (inst->Has(OpTrait::BufResource)) {
+      inst->Buffer().resource = c.resource;
+      inst->Buffer().isUav = c.isUav;
+    } else if (inst->IsUavAccess()) {
+      inst->Uav().resource = c.resource;
+    }
+    EXPECT_EQ(inst->GetResourceDimension(), c.expected) << InfoOf(c.op).name << " " << c.resource;
+  }
+}
+
+// Values may be shared many times over: a proof over a chain of shared values, with 2^64 paths through it here, visits
+// each value once and ends with the answer that following every path would give, narrow or not.
+TEST_F(Inst, AProofOverSharedValuesEndsWithItsAnswer) {
+  const auto chain = [&](u32 literal) {
+    SCInst* value = Add(Mov);
+    value->SetSrcLiteralInt(1, literal, literal, literal, literal);
+    for (u32 i = 0; i < 64; ++i) value = Add(Or, {value, value});
+    return value;
+  };
+  EXPECT_TRUE(chain(1)->ChannelFitsUnsigned(kX, 24));
+  EXPECT_TRUE(chain(u32(-1))->ChannelFitsSigned(kY, 24));
+  EXPECT_FALSE(chain(1u << 24)->ChannelFitsUnsigned(kX, 24));
+  EXPECT_FALSE(chain(1u << 23)->ChannelFitsSigned(kZ, 24));
+}
+
+// A literal source proves a bound only where it holds a value for every channel that the instruction writes: a mask
+// of 0xFF in x with nothing defined in y bounds neither channel of an AND that writes both.
+TEST_F(Inst, ALiteralBoundsAResultOnlyWhereItIsDefinedOnEveryWrittenChannel) {
+  SCInst* const unknown = AddValue();
+  SCInst* const both = Add(And, {unknown});
+  both->SetSrcLiteralInt(2, 0xFF, 0x7F, 0x3F, 0x1F);
+  both->mask = ChannelMask(kChannelsXY);
+  SCInst* const literal = both->GetSrcDef(2);
+  literal->Literal().defined.Clear(both->GetSwizzle(2)[kY]);
+  EXPECT_FALSE(both->ChannelFitsUnsigned(kX, 8));
+  EXPECT_FALSE(both->ChannelFitsUnsigned(kY, 8));
+
+  SCInst* const alone = Add(And, {unknown, literal});
+  alone->SetSwizzle(2, both->GetSwizzle(2));
+  alone->mask = ChannelMask(kChannelsX);
+  EXPECT_TRUE(alone->ChannelFitsUnsigned(kX, 8));
+  EXPECT_FALSE(alone->ChannelFitsUnsigned(kX, 7));
 }
 
 // A compute program's thread id and group id are narrow in the components that the hardware loads, each below 65536;

@@ -352,6 +352,39 @@ TEST_F(FloatRewriteTest, ExpandsACompareIntoASelectOnTheDifferenceWhereFloatsMay
   }
 }
 
+// The select on the difference is no stand-in for the compare on a NaN, which fails every test of the difference
+// (so not-equal and greater give 1.0 where the compare gives 0.0), or on equal infinities, whose difference is NaN
+// (so equal and greater-or-equal give 0.0 where the compare gives 1.0). A precise compare is therefore left even under
+// non-IEEE math.
+TEST_F(FloatRewriteTest, APreciseCompareIsNotExpandedForItsDifferenceDiffersOnNaNsAndInfinities) {
+  constexpr auto kSpecial = [](u32 random) {
+    constexpr float kFloats[] = {INFINITY, -INFINITY, NAN, 1.0f};
+    return FloatBits(kFloats[random % std::size(kFloats)]);
+  };
+  compiler->Options().Set(Option::NonIeeeMath);
+  std::vector<SCInst*> compares;
+  for (const IrOp op : {FSetEq, FSetGt, FSetGe, FSetNe}) {
+    compares.push_back(Export(Add(op, {Input(0), Input(1)}))->GetSrcDef(1));
+    compares.back()->Set(InstFlag::Precise);
+  }
+  const auto expandAll = [&] {
+    u32 expanded = 0;
+    EXPECT_EQ(compiler->Try([&] {
+      for (SCInst* const compare : compares) expanded += ExpandSetCompareToSelect(*compiler, compare);
+    }),
+              SCError::None);
+    return expanded;
+  };
+  const std::string precise = PrintUnit(unit);
+  const std::vector<u32> expected = Results(kSpecial, 64);
+  EXPECT_EQ(expandAll(), 0u);
+  EXPECT_EQ(PrintUnit(unit), precise);
+
+  for (SCInst* const compare : compares) compare->Set(InstFlag::Precise, false);
+  EXPECT_EQ(expandAll(), compares.size());
+  EXPECT_NE(Results(kSpecial, 64), expected) << PrintUnit(unit);
+}
+
 TEST_F(FloatRewriteTest, ComparesTheSummandsOfASumWithZero) {
   SCInst* const x = Input(0);
   SCInst* const y = Input(1);

@@ -86,9 +86,10 @@ void SCCodeGeneratorClassic::ClosePlainAluClause() {
   fields_.Set(word, WordField::CfAluAddress, u32(aluWordBase));
   fields_.Set(word, WordField::CfAluCount, u32(lastAluWord_));
   aluWordBase += lastAluWord_ + 1;
-  AppendCf(Streams(clauseInCopy_).cf, word);
-  // The counts are the main program's: the copy program's clauses are not among them.
-  if (!std::exchange(clauseInCopy_, false)) {
+  // A geometry stage's plain clauses are its copy program's; the counts are the main program's and leave them out.
+  const bool copy = unit_.Stage() == SCStage::Geometry;
+  AppendCf(Streams(copy).cf, word);
+  if (!copy) {
     ++stats_.aluClauseCount;
     aluGroupTotal += u32(lastClauseInst_ + 1);
   }

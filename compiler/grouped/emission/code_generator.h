@@ -376,7 +376,6 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   // The open clause.
   i32 lastAluWord_ = -1;
   i32 lastClauseInst_ = -1;
-  bool clauseInCopy_ = false;  // The open clause's words are the copy program's.
   u32 fetchWordBase_ = 0;
   i32 prevClauseLastGroup_ = -1;
   bool noPixelStageFlag_ = false;

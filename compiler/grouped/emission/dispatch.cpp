@@ -140,7 +140,6 @@ void SCCodeGeneratorClassic::Init() {
   forwardJumpIndices.clear();
   literalRelocs.clear();
   clauseKind = ClauseKind::None;
-  clauseInCopy_ = false;
   lastAluWord_ = lastClauseInst_ = -1;
   aluWordBase = 0;
   fetchWordBase_ = 0;

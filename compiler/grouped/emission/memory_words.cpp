@@ -91,10 +91,10 @@ void SCCodeGeneratorClassic::EmitMoveAluWord(u32 sourceReg, u32 sourceChannel, u
   NoteRegister(i32(destReg));
 }
 
-void SCCodeGeneratorClassic::AddToPlainClause(u32 words, u32 groups, const SCWordVector& alu) {
+// The stage says which program's clause it is: a geometry stage's plain clauses are all its copy program's.
+void SCCodeGeneratorClassic::AddToPlainClause(u32 words, u32 groups, const SCWordVector&) {
   lastAluWord_ += i32(words);
   lastClauseInst_ += i32(groups);
-  clauseInCopy_ = IsCopyList(alu);
 }
 
 void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {

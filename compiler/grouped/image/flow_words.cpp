@@ -52,7 +52,7 @@ u32 SCClassicProgramBuilder::FetchCodeOf(IrOp op) const {
 u32 SCClassicProgramBuilder::AppendCf(u64 word) { return AppendCf(main_.cf, word); }
 
 u32 SCClassicProgramBuilder::AppendCf(SCArenaVector<u64>& list, u64 word) {
-  forwardJumpIndices.clear();
+  if (&list == &main_.cf) forwardJumpIndices.clear();
   list.push_back(word);
   return list.size() - 1;
 }

@@ -198,14 +198,11 @@ class SCClassicProgramBuilder {
   const SCArenaVector<u64>& Alu() const { return main_.alu; }
   SCArenaVector<SCFetchWord>& Fetches() { return main_.fetch; }
   const SCArenaVector<SCFetchWord>& Fetches() const { return main_.fetch; }
-  // Whether `alu` is the copy program's list.
-  bool IsCopyList(const SCArenaVector<u64>& list) const {
-    return copy_ && (&list == &copy_->alu || &list == &copy_->cf);
-  }
   u32 CfCount() const { return main_.cf.size(); }
   // The next control-flow word is the first of an open loop's body, where the loop jumps back to.
   bool AtLoopBodyStart() const { return !positions_.empty() && positions_.back() == CfCount(); }
-  // Appends to the main program; the labels waiting for the next word now point at it.
+  // Appends to the main program; the labels waiting for the next word now point at it. A word of the copy program
+  // leaves the main program's labels waiting.
   u32 AppendCf(u64 word);
   u32 AppendCf(SCArenaVector<u64>& list, u64 word);
 

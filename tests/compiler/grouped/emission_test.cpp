@@ -1792,6 +1792,29 @@ TEST(ClassicEmission, TheCopyProgramsRotationsAreNotCountedAsTheMainPrograms) {
   }
 }
 
+// A plain clause of a geometry stage is its copy program's, and closing it, or writing any copy word, leaves the main
+// program's labels waiting: the main clause after a jump's target starts a word of its own rather than merge
+// into the clause that the jump passes over.
+TEST(ClassicEmission, ACopyProgramsClauseLeavesTheMainProgramsLabelsWaiting) {
+  for (u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    Bench bench(generation, {Option::MergeAluClauses}, {}, SCStage::Geometry);
+    TestGenerator& gen = *bench.generator;
+    const u32 jump = gen.EmitJumpWord();
+    gen.OpenAluClause(2);
+    gen.CloseClause();
+    gen.PatchJumpHere(jump);
+    const std::vector<StreamOutDeclaration> rotating = {{3, 1, 0, 0x4, 0}};
+    gen.EmitStreamOutWrites(3, 7, 0, rotating, gen.Streams(true).cf, gen.Streams(true).alu);
+    EXPECT_EQ(gen.Streams(true).cf.size(), 3u) << "a rotation, the write and the rotation back";
+    gen.OpenAluClause(2);
+    gen.CloseClause();
+    ASSERT_EQ(gen.Cf().size(), 3u) << "the clause at the jump's target has a word of its own";
+    EXPECT_EQ(gen.Fields().Get(gen.Cf()[jump], WordField::CfAddress), 2u);
+    EXPECT_EQ(gen.Stats().mergedClauseCount, 0u);
+  }
+}
+
 // The streams laid out as an image: ALU words after the control flow at 256 bytes, fetch words after them at 128.
 TEST(ClassicEmission, ALaidOutImageDecodesLikeItsStreams) {
   Bench bench(6);

@@ -58,8 +58,10 @@ void SCIlTranslationContext::OpenElse() {
 
 void SCIlTranslationContext::CloseIf() {
   SCIfHeaderBlock* const header = ifStack.back();
+  // An else that the program does not give marks no position, not even on the footer of a case.
   if (!header->elseBlock) {
-    OpenElse();
+    Place(header->elseBlock = unit.NewBlock());
+    header->AddEdge(header->elseBlock);
     header->elseBlock->BeginMarker()->position = kGenerated;
   }
   SCBlock* thenTail = header->elseBlock->Prev();

@@ -41,10 +41,12 @@ SCInst* NewZeroTest(Context& context, Condition condition) {
   return context.NewTest(condition, WithoutModifiers(context, DecodeSrcOperand(context, 0)));
 }
 
-void OpenIf(Context& context, SCInst* condition) {
+// The hints are the instruction's own, whatever kind of if it opens.
+SCIfHeaderBlock* OpenIf(Context& context, SCInst* condition) {
   SCIfHeaderBlock* const header = context.OpenIf(condition);
   header->flattenHint = context.inst.token.Has(il::flow::kFlatten);
   header->branchHint = context.inst.token.Has(il::flow::kBranch);
+  return header;
 }
 
 void OpenEndlessLoop(Context& context) {
@@ -74,7 +76,7 @@ void OpenSwitch(Context& context) {
 }
 
 void OpenCaseIf(Context& context, const SCIlSource& matches) {
-  SCIfHeaderBlock* const header = context.OpenIf(context.NewTest(Condition::NonZero, matches));
+  SCIfHeaderBlock* const header = OpenIf(context, context.NewTest(Condition::NonZero, matches));
   header->isCase = true;
   header->previousCase = std::exchange(context.switchStack.back().newestCase, header);
 }

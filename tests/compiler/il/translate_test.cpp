@@ -1954,6 +1954,43 @@ TEST(Translate, ADefaultBeginsItsBlockAtItsOwnLine) {
   }
 }
 
+// A case's if takes the hints of its label. An if that the switch closes with no else given, as the one that a lone
+// default opens, marks no line on its footer.
+TEST(Translate, ACaseIfTakesItsLabelsHintsAndAMissingElseMarksNoLine) {
+  const auto caseIfs = [](const SCShaderUnit& unit) {
+    std::vector<const SCIfHeaderBlock*> cases;
+    for (const SCBlock* const block : unit.Blocks()) {
+      if (const auto* const header = block->As<SCIfHeaderBlock>(); header && header->isCase) cases.push_back(header);
+    }
+    return cases;
+  };
+  constexpr u32 kFlatten = 1u << (il::flow::kFlatten.first - il::InstToken::kOpcode.count);
+  constexpr u32 kBranch = 1u << (il::flow::kBranch.first - il::InstToken::kOpcode.count);
+  IlBuilder hinted;
+  hinted.Add(Op::Switch, {IlSrc(1)});
+  for (const u32 hints : {kFlatten, kBranch, 0u}) {
+    hinted.Add(Op::Case, {{hints}}, hints).Add(Op::Mov, {IlDst(0), IlSrc(2)}).Add(Op::Break);
+  }
+  hinted.Add(Op::EndSwitch);
+  TestCompiler compiler;
+  ASSERT_EQ(compiler.RunThrough(hinted.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+  const auto cases = caseIfs(compiler->Unit());
+  ASSERT_EQ(cases.size(), 3u) << PrintUnit(compiler->Unit());
+  EXPECT_TRUE(cases[0]->flattenHint && !cases[0]->branchHint);
+  EXPECT_TRUE(!cases[1]->flattenHint && cases[1]->branchHint);
+  EXPECT_TRUE(!cases[2]->flattenHint && !cases[2]->branchHint);
+
+  IlBuilder lone;
+  lone.Add(Op::Switch, {IlSrc(1)}).Add(Op::Default).Add(Op::Mov, {IlDst(0), IlSrc(2)}).Add(Op::Break);
+  lone.Add(Op::EndSwitch);
+  TestCompiler loneCompiler;
+  ASSERT_EQ(loneCompiler.RunThrough(lone.Finish(), "TranslateProgram"), SCError::None) << loneCompiler->LastFailure();
+  const auto loneCases = caseIfs(loneCompiler->Unit());
+  ASSERT_EQ(loneCases.size(), 1u) << PrintUnit(loneCompiler->Unit());
+  EXPECT_EQ(loneCases[0]->footer->BeginMarker()->position.line, SourcePosition::kUnknownLine);
+  EXPECT_EQ(loneCases[0]->elseBlock->BeginMarker()->position.line, SourcePosition::kGeneratedLine);
+}
+
 TEST(Translate, AnEndOfSubroutineOutsideOneEndsMainAndASecondEndChangesNothing) {
   const auto countExits = [](const SCShaderUnit& unit) {
     u32 exits = 0;

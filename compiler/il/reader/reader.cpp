@@ -10,8 +10,10 @@ namespace {
 using Op = il::Opcode;
 
 // Inlining and falling through can multiply a program without bound. Falling through alone doubles what is read with
-// each switch nested in a case, so what is read, and not only the calls, is bounded.
+// each switch nested in a case, so what is read, and not only the calls, is bounded. The bound grows with the program,
+// so that a large function called from many places is still inlined everywhere: only growth of another order fails.
 constexpr u64 kMaxRereadInstructions = u64{1} << 17;
+constexpr u64 kRereadsPerToken = 32;
 constexpr u32 kMaxInlinedCalls = 0x4000000;
 // Four times what DXBC allows in one function. The cost of liveness grows faster than the depth.
 constexpr u32 kMaxOpenScopes = 256;
@@ -46,7 +48,7 @@ SCIlReader::SCIlReader(SCCompiler& compiler, std::span<const u32> program)
       scopes_(compiler.PassArena(), {{ScopeKind::Function, outline_.EndOfMain()}}),
       queued_(compiler.PassArena()),
       words_(compiler.PassArena()),
-      stepsLeft_(program.size() + kMaxRereadInstructions) {}
+      stepsLeft_(program.size() * (1 + kRereadsPerToken) + kMaxRereadInstructions) {}
 
 bool SCIlReader::NextInstruction() {
   while (!scopes_.empty()) {

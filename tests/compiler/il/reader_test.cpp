@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "tests/support/il_builder.h"
@@ -267,6 +268,19 @@ TEST(Reader, RefusesBadInstructions) {
   EXPECT_EQ(move(IlDst(0), IlSrc(0, 0x7777)), SCError::InvalidShader);
   EXPECT_EQ(move(IlOperand(il::RegType::Literal, 0, 1), IlSrc(0)), SCError::InvalidShader);
   EXPECT_EQ(move(IlOperand(il::RegType::IndexableTemp, 9, 1), IlSrc(0)), SCError::UndeclaredArray);
+}
+
+// Inlining a large function at many calls reads it once for each, and the bound on what is read lets it.
+TEST(Reader, InlinesALargeFunctionAtEveryCall) {
+  constexpr u32 kCalls = 30, kInstructions = 5000;
+  std::string text;
+  for (u32 call = 0; call < kCalls; ++call) text += "Call=1 ";
+  text += "EndMain Label=1";
+  for (u32 i = 0; i < kInstructions; ++i) text += " 1";
+  TestCompiler compiler;
+  std::string read;
+  ASSERT_EQ(compiler->Try([&] { read = Read(compiler, Assemble(text + " Ret")); }), SCError::None);
+  EXPECT_EQ(std::ranges::count(read, '1'), kCalls * kInstructions);
 }
 
 TEST(Reader, BoundsTheGrowthByInlining) {

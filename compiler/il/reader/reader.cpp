@@ -268,10 +268,7 @@ bool SCIlReader::Continue() {
 
 // ---- Functions and phases
 
-// The code that ends a hull shader is laid out around the whole program, which leaves no room for subroutines.
-bool SCIlReader::InlinesCalls() const {
-  return compiler_.Stage() == SCStage::Hull || (compiler_.Attempt().inlineCalls && !inliningForbidden_);
-}
+bool SCIlReader::InlinesCalls() const { return compiler_.Attempt().inlineCalls && !inliningForbidden_; }
 
 // The stream ends with the main program, unless calls are kept or a function body is declared where it would be
 // inlined otherwise: then the functions follow it, called or not.

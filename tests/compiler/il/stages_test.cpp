@@ -334,6 +334,23 @@ TEST(Subroutines, CallsNestAtMost32Deep) {
   }
 }
 
+// A hull shader's calls are inlined as the reader reads them only where the attempt inlines, as for any stage; kept,
+// they are subroutines of the unit, and the whole compile still goes through.
+TEST(Subroutines, AHullShaderKeepsItsCallsWhereTheAttemptDoesNotInline) {
+  IlBuilder program(il::ShaderType::Hull);
+  program.Add(Op::DclInputControlPoints, {{3}}).Add(Op::DclOutputControlPoints, {{3}}).Add(Op::HsControlPointPhase);
+  program.Add(Op::Call, {{1}}).Add(Op::EndPhase).Add(Op::EndMain);
+  program.Add(Op::Label, {{1}}).Add(Op::Mov, {IlDst(0), IlSrc(1)}).Add(Op::EndSubroutine);
+  for (const bool inlines : {true, false}) {
+    SCOPED_TRACE(inlines ? "inlined" : "kept");
+    TestCompiler translated(14, SCStage::Hull), compiled(14, SCStage::Hull);
+    if (!inlines) translated.Disable(Option::InlineCalls), compiled.Disable(Option::InlineCalls);
+    ASSERT_EQ(translated.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << translated->LastFailure();
+    EXPECT_EQ(translated->Unit().subroutines.size(), inlines ? 0u : 1u);
+    EXPECT_EQ(compiled.Compile(program.Finish()), SCResultCode::Ok) << compiled->LastFailure();
+  }
+}
+
 // A subroutine that runs both at depth 2 and at depth 33 is kept with both its calls: on the scalar/vector back end the
 // deeper one is skipped as the program runs, and building the values passes over it.
 TEST(Subroutines, ACallPastTheDeepestIsLeftToTheRun) {

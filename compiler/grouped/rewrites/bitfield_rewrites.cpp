@@ -101,9 +101,9 @@ bool FoldShiftIntoUnsignedBitfield(SCInst* inst) {
     shift = reached;
   }
   if (!shift->Is(IrOp::UShr) || !shift->GetSrcDef(1)) return false;
-  // A channel that the shift leaves alone holds its previous value.
+  // A channel that the shift leaves alone holds its previous value; a constant selector reads no channel of it.
   for (const u32 channel : inst->WrittenChannels()) {
-    if (!shift->mask.Writes(channels[channel])) return false;
+    if (channels[channel] < kNumChannels && !shift->mask.Writes(channels[channel])) return false;
   }
   const std::optional<ConstantVector> shifts = LiteralAmounts(shift, 2);
   if (!shifts) return false;

@@ -41,14 +41,15 @@ bool MulOfAddOneToMad(SCInst* inst) {
       srcs[2 - i] = a;
       srcs[2] = a;
       srcs[2].neg = (a.neg != n) != negative;
-      SCInst* const probe = SCCreateInst(inst->Unit(), IrOp::FMadLegacy);
-      bool accepted = true;
-      for (u32 k = 1; k <= 3 && accepted; ++k) {
-        accepted = probe->TrySetSrc(k, srcs[k - 1].def, srcs[k - 1].abs, srcs[k - 1].neg, srcs[k - 1].swizzle);
-      }
-      if (!accepted) return false;
-      inst->Unit().rewrites.Count(RewriteCount::MulOfAddOne);
+      // The multiply-add asks for its two new sources itself; a refusal turns it back into the product, unchanged.
+      const IrOp product = inst->Opcode();
       inst->ChangeOpcode(IrOp::FMadLegacy);
+      if (!SCTarget::IsSrcLegal(inst, i, y.def, y.abs, srcs[i - 1].neg) ||
+          !SCTarget::IsSrcLegal(inst, 3, a.def, a.abs, srcs[2].neg)) {
+        inst->ChangeOpcode(product);
+        return false;
+      }
+      inst->Unit().rewrites.Count(RewriteCount::MulOfAddOne);
       for (u32 k = 3; k >= 1; --k) {
         inst->SetSrcDef(k, srcs[k - 1].def);
         inst->SetOperandFrom(k, srcs[k - 1]);

@@ -339,19 +339,22 @@ TEST_F(MultiplyRewriteTest, FoldsAShiftIntoABitFieldExtract) {
   EXPECT_EQ(throughMove->GetSrcDef(1), x);
 }
 
-// Positions that read the constant 0 or 1 in place of the shift keep their offsets. The interpreter does not read
-// constant selectors: the form is checked.
+// Positions that read the constant 0 or 1 in place of the shift keep their offsets, in the signed and the unsigned
+// extract alike. The interpreter does not read constant selectors: the form is checked.
 TEST_F(MultiplyRewriteTest, FoldsAShiftIntoAnExtractThatReadsConstantsElsewhere) {
-  SCInst* const x = Input(0);
-  SCInst* const field =
-      WithLiteral(WithLiteral(Add(IBitExtract, {Op(IShr, x, IntLiteral(8))}), 2, IntLiteral(20)), 3, IntLiteral(4));
-  field->SetSwizzle(1, Swizzle(kX, Swizzle::kOne, Swizzle::kZero, Swizzle::kOne));
-  Export(field);
-  ASSERT_EQ(compiler->Try([&] { SimplifyUse(*compiler, field, nullptr, 0); }), SCError::None);
-  EXPECT_EQ(field->GetSrcDef(1), x);
-  EXPECT_EQ(field->GetSwizzle(1), Swizzle(kX, Swizzle::kOne, Swizzle::kZero, Swizzle::kOne));
-  EXPECT_EQ(field->GetSrcLiteral(2, kChannelsX)->value, 28u);
-  EXPECT_EQ(field->GetSrcLiteral(2, ChannelSet::Of(kY))->value, 20u);
+  for (const auto& [extract, shift] : {std::pair{IBitExtract, IShr}, std::pair{UBitExtract, UShr}}) {
+    SCOPED_TRACE(extract == IBitExtract ? "signed" : "unsigned");
+    SCInst* const x = Input(0);
+    SCInst* const field =
+        WithLiteral(WithLiteral(Add(extract, {Op(shift, x, IntLiteral(8))}), 2, IntLiteral(20)), 3, IntLiteral(4));
+    field->SetSwizzle(1, Swizzle(kX, Swizzle::kOne, Swizzle::kZero, Swizzle::kOne));
+    Export(field);
+    ASSERT_EQ(compiler->Try([&] { SimplifyUse(*compiler, field, nullptr, 0); }), SCError::None);
+    EXPECT_EQ(field->GetSrcDef(1), x);
+    EXPECT_EQ(field->GetSwizzle(1), Swizzle(kX, Swizzle::kOne, Swizzle::kZero, Swizzle::kOne));
+    EXPECT_EQ(field->GetSrcLiteral(2, kChannelsX)->value, 28u);
+    EXPECT_EQ(field->GetSrcLiteral(2, ChannelSet::Of(kY))->value, 20u);
+  }
 }
 
 // The move reads y of a shift that writes only x: that y is the shift's previous value.

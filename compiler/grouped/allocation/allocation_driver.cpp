@@ -43,8 +43,8 @@ u32 CountLiveInsts(const SCShaderUnit& unit) {
 bool TakesRegister(const SCInst& inst) { return !inst.IsMarker() && inst.IsFlaggedTypeDst(); }
 
 // Values bound to a hardware register keep its number; every other register is renumbered from the first after the
-// hardware registers, so that one number space holds both.
-void NumberRegisters(SCShaderUnit& unit, u32 hardwareRegisters) {
+// file's hardware registers, so that the two stay apart until each allocation iteration numbers them densely.
+void NumberTemporaries(SCShaderUnit& unit, u32 hardwareRegisters) {
   SCCompiler& compiler = unit.Compiler();
   unit.classic.numbering = ClassicRegisterNumbering::Temporaries;
   unit.classic.hardwareRegisters = hardwareRegisters;
@@ -79,6 +79,12 @@ void FillTables(SCRegisterTables& tables, const SCShaderUnit& unit, u32 limit) {
       const bool coloured = (*maps.regMapRange)[reg] == 0;
       tables.classOf[reg] = coloured ? i32(kOrdinaryClass) : SCRegisterTables::kNone;
       tables.registerOf[reg] = coloured ? phys : SCRegisterTables::kNone;
+      continue;
+    }
+    // Indices before the virtual registers that no bound value took stand for nothing.
+    if (reg < unit.classic.hardwareRegisters) {
+      tables.classOf[reg] = SCRegisterTables::kNone;
+      tables.registerOf[reg] = SCRegisterTables::kNone;
       continue;
     }
     if (ClassOfRegister(unit, reg) != ClassicRegisterClass::Ordinary) {
@@ -131,7 +137,11 @@ void AssignRegisters(SCShaderUnit& unit, const SCRegisterTables& tables, std::sp
       if (TakesRegister(*inst)) assign(inst);
     }
   }
-  for (SCInst* const move : removed) assign(move);
+  // A move that coalescing took away is still in its block, where the walk gave it its register already: a second
+  // pass would read that register as an index.
+  for (SCInst* const move : removed) {
+    if (!move->IsLinked() || !TakesRegister(*move)) assign(move);
+  }
 }
 
 // Once a colouring has failed, what allocation marked keeps its register in the colourings after it: the values whose
@@ -171,10 +181,15 @@ class SCAllocationIterations {
     u32 stalled = 0;
     u32 lastSpills = 0;
     u32 revirtualizeThreshold = 0;
+    bool renumber = true;
     for (i32 iteration = 0;; ++iteration) {
       if (iteration >= compiler_.limits.allocationIterations) {
         compiler_.Fail(SCError::OutOfRegisters, "the allocation did not colour within its iterations");
       }
+      const u32 fileBase = unit_.classic.hardwareRegisters;
+      if (renumber) NumberRegisters(unit_, iteration > 0);
+      renumber = true;
+      if (iteration == 0) RenumberTuples(fileBase);
       SCArena arena(compiler_);
       SCRegisterTables tables(arena, 0, 1, SCTargetClassic::kRegistersPerThread);
       FillTables(tables, unit_, limit);
@@ -217,7 +232,11 @@ class SCAllocationIterations {
       failedBefore = true;
       // A first colouring, which chose without costs, that left only such values without a register is followed by
       // one that chooses by cost.
-      if (spills == 0) continue;
+      // Nothing was spilled: the numbers and maps of this iteration stand for the next.
+      if (spills == 0) {
+        renumber = false;
+        continue;
+      }
       if (arraysPlaced_) {
         // The next attempt keeps the arrays in memory, where spilling can make room.
         compiler_.Retry().Settings().promoteScratchArrays = false;
@@ -230,7 +249,6 @@ class SCAllocationIterations {
       FormClauses(unit_);
       RevirtualizeRegisters(unit_, true, revirtualizeThreshold);
       InitRegisterMaps(unit_);
-      NumberRegisterMaps(unit_);
     }
   }
 
@@ -284,6 +302,16 @@ class SCAllocationIterations {
     return spilled;
   }
 
+  // The tuples were made while virtual registers counted from the file's end; they follow the first numbering.
+  void RenumberTuples(u32 fileBase) {
+    for (SCRegisterTuple* const tuple : tuples_) {
+      for (u32& reg : std::span(tuple->registers).first(tuple->count)) {
+        if (reg < fileBase) compiler_.Fail(SCError::Internal, "a tuple of a register bound to the hardware");
+        reg = reg - fileBase + unit_.classic.hardwareRegisters;
+      }
+    }
+  }
+
   SCTargetClassic& target_;
   SCShaderUnit& unit_;
   SCCompiler& compiler_;
@@ -302,7 +330,7 @@ void SCTargetClassic::GenerateCodeClassic(SCShaderUnit& unit) {
   SCRegisterTupleList tuples(arena);
   tuples.reserve(2);
   const bool arraysPlaced = PlaceIndexedArrays(unit);
-  NumberRegisters(unit, SCTargetClassic::kRegistersPerThread);
+  NumberTemporaries(unit, SCTargetClassic::kRegistersPerThread);
   switch (unit.Stage()) {
     case SCStage::Vertex:
     case SCStage::Geometry:
@@ -315,7 +343,6 @@ void SCTargetClassic::GenerateCodeClassic(SCShaderUnit& unit) {
   if (!(featureFlags & kFeatureBit2) || (featureFlags & kFeatureBit3)) InsertRegisterDefinitions(unit);
   // The definitions just made are hardware registers that the maps count.
   InitRegisterMaps(unit);
-  NumberRegisterMaps(unit);
   if (unit.classic.temporaries == 0) {
     // Every value is bound to its register already.
     TakeHeldTemporaries(unit);

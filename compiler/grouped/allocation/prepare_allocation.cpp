@@ -82,7 +82,13 @@ class SCRegisterMerging {
 
  private:
   u32 Build(bool mapChannels) {
-    return BuildInterferenceGraph(graph_, build_.liveness, unit_, mapChannels, unit_.classic.hardwareRegisters);
+    return BuildInterferenceGraph(graph_, build_.liveness, unit_, mapChannels, HardwareIndices());
+  }
+
+  // Once an iteration has numbered the registers, only the hardware registers that values hold have an index.
+  u32 HardwareIndices() const {
+    const ClassicUnitState& state = unit_.classic;
+    return state.allocStage == ClassicAllocStage::Numbered ? state.maps.HardwareIndices() : state.hardwareRegisters;
   }
 
   // The code generator reads every channel of a value from the register of its definition. A channel that a

@@ -45,9 +45,22 @@ i32 RangeOfRegister(const ClassicRegisterMaps& maps, i32 reg) {
 bool MayGoBackToVirtual(const SCShaderUnit& unit, const SCInst& inst, i32 phys, u32 threshold) {
   const ClassicUnitState& state = unit.classic;
   const i32 reg = inst.Dst().regNum;
-  if (HasSpecialOpcodeFlags(inst.Info()) || reg < i32(threshold) || GetRegisterRangeIndex(inst) != 0) return false;
+  if (HasSpecialOpcodeFlags(inst.Info()) || reg < i32(threshold) || (*state.maps.regMapRange)[u32(reg)] != 0) {
+    return false;
+  }
   if (phys == kUnset || u32(phys) >= unit.freeRegisters.size() || !unit.freeRegisters.Test(u32(phys))) return false;
   return u32(phys) < state.arrayRegistersBegin || u32(phys) >= state.arrayRegistersEnd;
+}
+
+// Registers of the other allocatable types name the hardware register of their number, which the allocation's graph
+// shares with the temporaries.
+bool HoldsHardwareRegister(const SCInst& inst) { return inst.Has(InstFlag::TargetDstReg) || !IsNumberedRegister(inst); }
+
+// The range in which the numbering counts a destination; -1 for one that it leaves alone.
+i32 NumberingRange(const ClassicRegisterMaps& maps, const SCInst& inst) {
+  if (inst.IsMarker() || !inst.IsFlaggedTypeDst()) return kUnset;
+  if (IsNumberedRegister(inst)) return GetRegisterRangeIndex(inst);
+  return RangeOfRegister(maps, inst.Dst().regNum);
 }
 
 }  // namespace
@@ -66,12 +79,13 @@ void RevirtualizeRegisters(SCShaderUnit& unit, bool progress, u32& threshold) {
   if (halving) threshold = HalveRevirtualizeThreshold(threshold);
   for (SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
-      if (!inst->IsLive() || inst->IsMarker() || !inst->IsFlaggedTypeDst() || !inst->Has(InstFlag::TargetDstReg)) {
-        continue;
-      }
+      // Every index that the numbering gave a hardware register names that register again, those of values that
+      // coalescing took away for the while too.
+      if (inst->IsMarker() || !inst->IsFlaggedTypeDst() || !HoldsHardwareRegister(*inst)) continue;
       const i32 reg = inst->Dst().regNum;
       const i32 phys = HardwareRegisterOf(unit, u32(reg));
-      if (halving && MayGoBackToVirtual(unit, *inst, phys, threshold)) {
+      if (halving && inst->IsLive() && inst->Has(InstFlag::TargetDstReg) &&
+          MayGoBackToVirtual(unit, *inst, phys, threshold)) {
         inst->SetOperandReg(0, inst->DstType(), i32(NewMappedTempRegister(unit)));
         inst->Clear(InstFlag::TargetDstReg);
         continue;
@@ -113,37 +127,82 @@ void InitRegisterMaps(SCShaderUnit& unit) {
   maps.regMapOrder = NewMap(unit, size);
 }
 
-void NumberRegisterMaps(SCShaderUnit& unit) {
-  ClassicRegisterMaps& maps = unit.classic.maps;
-  const u32 hardware = unit.classic.hardwareRegisters;
-  GrowRegisterMaps(unit, std::max(unit.classic.registerCount, 1u) - 1);
-  for (u32 index = 0; index < unit.classic.registerCount; ++index) {
-    const bool isHardware = index < hardware;
-    (*maps.regMapPhys)[index] = isHardware ? i32(index) : kUnset;
-    (*maps.regMapRange)[index] = isHardware ? RangeOfRegister(maps, i32(index)) : 0;
-  }
+void NumberRegisters(SCShaderUnit& unit, bool retry) {
+  ClassicUnitState& state = unit.classic;
+  ClassicRegisterMaps& maps = state.maps;
+  SCArena& arena = unit.Compiler().PassArena();
+  std::array<std::optional<SCBitVector>, ClassicRegisterMaps::kRanges> seenPhysical, seenVirtual;
+  const auto firstSight = [&](std::optional<SCBitVector>& seen, i32 reg) {
+    if (reg < 0) unit.Compiler().Fail(SCError::Internal, "a register destination without a number");
+    if (!seen) seen.emplace(arena, std::max(state.registerCount, 1u));
+    if (u32(reg) >= seen->size()) seen->Resize(arena, u32(reg) + 1);
+    if (seen->Test(u32(reg))) return false;
+    seen->Set(u32(reg));
+    return true;
+  };
+  // Values that coalescing took out of the program for the while are numbered with the rest: they come back, and
+  // allocation gives them registers too.
+  const auto numbered = [&](const SCInst& inst) { return NumberingRange(maps, inst) != kUnset; };
   maps.physCount = {};
   maps.virtualCount = {};
-  const u32 numbers = std::max(unit.classic.registerCount, 1u);
-  std::array<std::optional<SCBitVector>, ClassicRegisterMaps::kRanges> seenVirtual;
   for (SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
-      if (!inst->IsLive() || inst->IsMarker() || !inst->IsFlaggedTypeDst()) continue;
-      const i32 reg = inst->Dst().regNum;
-      const i32 range = GetRegisterRangeIndex(*inst);
-      if (!inst->Has(InstFlag::TargetDstReg)) {
-        if (range == kUnset || reg < 0 || u32(reg) >= numbers) continue;
-        std::optional<SCBitVector>& seen = seenVirtual[u32(range)];
-        if (!seen) seen.emplace(unit.Compiler().PassArena(), numbers);
-        if (seen->Test(u32(reg))) continue;
-        seen->Set(u32(reg));
-        ++maps.virtualCount[u32(range)];
+      if (!numbered(*inst)) {
+        // Its register would read as an index once the others are numbered.
+        if (!inst->IsMarker() && inst->IsFlaggedTypeDst()) {
+          unit.Compiler().Fail(SCError::Internal, "a value bound to a register outside the allocation's ranges");
+        }
         continue;
       }
-      if (range == kUnset || reg < 0 || u32(reg) >= maps.Size() || (*maps.regMapOrder)[reg] != kUnset) continue;
-      (*maps.regMapOrder)[reg] = maps.physCount[range]++;
+      const u32 k = u32(NumberingRange(maps, *inst));
+      const bool assigned = HoldsHardwareRegister(*inst);
+      if (firstSight(assigned ? seenPhysical[k] : seenVirtual[k], inst->Dst().regNum)) {
+        ++(assigned ? maps.physCount : maps.virtualCount)[k];
+      }
     }
   }
+  std::array<u32, ClassicRegisterMaps::kRanges> start{};
+  std::array<i32, ClassicRegisterMaps::kRanges> next{};
+  for (u32 k = 1; k < ClassicRegisterMaps::kRanges; ++k) start[k] = start[k - 1] + u32(maps.physCount[k - 1]);
+  // Virtual registers were numbered from the first past the file's hardware registers; the first iteration moves
+  // them to the first past the hardware registers in use, where later iterations find them. Bound values may hold
+  // registers that the free registers do not count (a binding that took no register from them): the virtual
+  // registers then start past those, where no hardware register's index can meet them.
+  const u32 fileBase = state.hardwareRegisters;
+  if (!retry) {
+    state.hardwareRegisters = std::max(u32(maps.numUsedPhysRegs), maps.HardwareIndices());
+    state.registerCount = std::max(state.registerCount, fileBase) - fileBase + state.hardwareRegisters;
+  }
+  if (maps.HardwareIndices() > state.hardwareRegisters) {
+    unit.Compiler().Fail(SCError::Internal, "more hardware registers held than the virtual registers leave room for");
+  }
+  GrowRegisterMaps(unit, std::max(state.registerCount, 1u) - 1);
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (!numbered(*inst)) continue;
+      const u32 k = u32(NumberingRange(maps, *inst));
+      const u32 reg = u32(inst->Dst().regNum);
+      u32 index = reg;
+      if (HoldsHardwareRegister(*inst)) {
+        GrowRegisterMaps(unit, reg);
+        i32& order = (*maps.regMapOrder)[reg];
+        if (order == kUnset) order = next[k]++;
+        index = start[k] + u32(order);
+        (*maps.regMapPhys)[index] = i32(reg);
+      } else {
+        if (!retry) {
+          if (reg < fileBase) unit.Compiler().Fail(SCError::Internal, "a virtual register among the hardware ones");
+          index = reg - fileBase + state.hardwareRegisters;
+        }
+        state.registerCount = std::max(state.registerCount, index + 1);
+        GrowRegisterMaps(unit, index);
+        (*maps.regMapPhys)[index] = kUnset;
+      }
+      (*maps.regMapRange)[index] = i32(k);
+      inst->SetOperandReg(0, inst->DstType(), i32(index));
+    }
+  }
+  state.allocStage = ClassicAllocStage::Numbered;
 }
 
 u32 CountUsedRegisters(const SCShaderUnit& unit) {
@@ -202,6 +261,11 @@ u32 ReserveNextPhysRegister(SCShaderUnit& unit) {
   (*maps.regMapPhys)[index] = i32(reg);
   (*maps.regMapRange)[index] = 0;
   return index;
+}
+
+bool IsNumberedRegister(const SCInst& inst) {
+  return !inst.IsMarker() && inst.IsFlaggedTypeDst() &&
+         (inst.DstType() == RegType::Temp || inst.DstType() == RegType::Rt);
 }
 
 i32 GetRegisterRangeIndex(const SCInst& inst) {

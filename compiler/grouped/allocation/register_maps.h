@@ -1,6 +1,6 @@
 // The register ranges of the earlier generations' allocation and the maps between its indices and the hardware
-// registers. The file's hardware registers take the first indices, each its own number, so that a value bound to one
-// meets every other value there; the virtual registers follow them.
+// registers. The hardware registers that bound values hold take the first indices, so that a value bound to one meets
+// every other value there; the virtual registers follow the hardware registers in use.
 #pragma once
 
 #include "common/types.h"
@@ -18,9 +18,11 @@ i32 RegisterRangeBound(u32 k, const SCTargetClassic& target);
 // The ranges, the count of hardware registers in use and fresh maps for the unit's hardware and virtual registers,
 // every entry unset.
 void InitRegisterMaps(SCShaderUnit& unit);
-// Fills the maps for the registers that the unit's destinations now hold: every hardware index its register and
-// range, every hardware register met its order within its range (by first appearance), every virtual index range 0.
-void NumberRegisterMaps(SCShaderUnit& unit);
+// Numbers every register destination densely for one allocation iteration: the hardware registers that bound values
+// hold first, range by range, each range's in the order they are met; the virtual registers after the hardware
+// registers in use, moved there by the first iteration (retry false) and kept where they are by later ones. The maps
+// give each index its range and the hardware register it stands for (-1 for a virtual one).
+void NumberRegisters(SCShaderUnit& unit, bool retry);
 
 // The hardware register that an index stands for; -1 for a virtual one.
 i32 HardwareRegisterOf(const SCShaderUnit& unit, u32 index);
@@ -45,5 +47,7 @@ u32 ReserveNextPhysRegister(SCShaderUnit& unit);
 // The range of a destination: 1 for Rt, 0 for an unbound temporary, the range that holds a bound one (-1 when none
 // does), -1 for other register types.
 i32 GetRegisterRangeIndex(const SCInst& inst);
+// Whether the numbering gives the destination an index: an allocatable register of the temporaries or of Rt.
+bool IsNumberedRegister(const SCInst& inst);
 
 }  // namespace qor::sc

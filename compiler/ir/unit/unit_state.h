@@ -156,6 +156,8 @@ struct ComputeState {
 // registers; by live ranges, whose records take the new numbers; or, after registers were merged, through the unit's
 // table of merged registers.
 enum class ClassicRegisterNumbering : u8 { Temporaries = 0, Ranges = 1, Merged = 2 };
+// How far the earlier generations' allocation has brought the unit's register numbers.
+enum class ClassicAllocStage : u8 { None = 0, Numbered = 4 };
 
 // The earlier generations' allocation works on indices: the hardware registers first, then the virtual registers.
 // The file falls into four ranges of hardware registers: the temporaries, and above them the three kinds of reserved
@@ -185,6 +187,12 @@ struct ClassicRegisterMaps {
   SCArenaVector<i32>* regMapIdentity = nullptr;
 
   u32 Size() const { return regMapPhys ? regMapPhys->size() : 0; }
+  // The indices that the numbering gave hardware registers: the first ones.
+  u32 HardwareIndices() const {
+    u32 count = 0;
+    for (const i32 n : physCount) count += u32(n);
+    return count;
+  }
 };
 
 // What the earlier generations' code generator notes about the unit for the stage descriptor.
@@ -225,6 +233,7 @@ struct ClassicUnitState {
   u32 hardwareRegisters = 0;
   u32 temporaries = 0;
   u32 registerCount = 0;  // Numbers below are taken.
+  ClassicAllocStage allocStage = ClassicAllocStage::None;
   // Per register, from the number-ranges numbering on: its class and the register it was merged into (-1 for none).
   SCArenaVector<i32>* registerClasses = nullptr;
   SCArenaVector<i32>* registerRemap = nullptr;

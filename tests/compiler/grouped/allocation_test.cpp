@@ -1510,44 +1510,98 @@ TEST(RegisterMaps, TheIdentityMapGrowsWithItsIndicesAndBadStatesFail) {
   EXPECT_EQ((*none.regMapRange)[399], -1);
 }
 
-// Values bound to 7, 3 and 7 give those registers the orders 0 and 1 of their range, in the order they are met; a
-// virtual register takes range 0 and no hardware register; new temporaries extend the maps.
-TEST(RegisterMaps, NumberingOrdersTheBoundRegistersOfEachRangeAsTheyAreMet) {
+// Values bound to 7, 3 and 7 of the temporaries' range give those registers the orders 0 and 1 of their range, in
+// the order they are met, and the indices 0, 1, 0; those of the next ranges follow them. A virtual register takes range
+// 0 and no hardware register: the first iteration moves it past the hardware registers in use, later ones leave it
+// there. New temporaries extend the maps after it.
+TEST(RegisterMaps, NumberingGivesTheBoundRegistersTheFirstIndicesAsTheyAreMet) {
   RegisterMapsCase c;
   SCBlock* const block = c.unit.Entry();
   SCInst* const at = block->BeginMarker();
-  for (const i32 reg : {7, 7, 3, 35}) block->InsertAfter(at, c.Value(RegType::Temp, reg, true));
+  // The program's own value is the first virtual register, past the file's 40.
+  for (SCBlock* const each : c.unit.Blocks()) {
+    for (SCInst* const inst : each->Insts()) {
+      if (inst->IsFlaggedTypeDst()) inst->SetOperandReg(0, inst->DstType(), 40);
+    }
+  }
+  std::vector<SCInst*> bound;
+  for (const i32 reg : {36, 7, 3, 7}) {
+    bound.push_back(c.Value(RegType::Temp, reg, true));
+    block->InsertAfter(at, bound.back());
+  }
   SCInst* const virtualValue = c.Value(RegType::Temp, 41, false);
   block->InsertAfter(at, virtualValue);
-  block->InsertAfter(at, c.Value(RegType::Temp, 41, false));
+  SCInst* const again = c.Value(RegType::Temp, 41, false);
+  block->InsertAfter(at, again);
+  for (const u32 reg : {3u, 7u, 9u}) c.unit.freeRegisters.Clear(reg);
   c.unit.classic.registerCount = 42;
-  NumberRegisterMaps(c.unit);
+  InitRegisterMaps(c.unit);
+  ASSERT_EQ(c.unit.classic.maps.numUsedPhysRegs, 3);
+  NumberRegisters(c.unit, false);
   const ClassicRegisterMaps& maps = c.unit.classic.maps;
-  EXPECT_EQ((*maps.regMapOrder)[35], 0);
-  EXPECT_EQ((*maps.regMapOrder)[3], 0);
-  EXPECT_EQ((*maps.regMapOrder)[7], 1);
+  std::vector<i32> indices;
+  for (SCInst* const inst : {bound[3], bound[2], bound[1], bound[0]}) indices.push_back(inst->Dst().regNum);
+  EXPECT_EQ(indices, (std::vector<i32>{0, 1, 0, 2})) << "7, 3, 7 in range 0, then 36 of range 2";
+  EXPECT_EQ((*maps.regMapOrder)[7], 0);
+  EXPECT_EQ((*maps.regMapOrder)[3], 1);
+  EXPECT_EQ((*maps.regMapOrder)[36], 0);
   EXPECT_EQ(maps.physCount, (std::array<i32, 4>{2, 0, 1, 0}));
   EXPECT_EQ(maps.virtualCount, (std::array<i32, 4>{2, 0, 0, 0}))
       << "the program's value, and register 41 written twice";
-  EXPECT_EQ((*maps.regMapPhys)[7], 7);
-  EXPECT_EQ((*maps.regMapRange)[36], 2);
-  EXPECT_EQ((*maps.regMapPhys)[41], -1);
-  EXPECT_EQ((*maps.regMapRange)[41], 0);
-  EXPECT_EQ(HardwareRegisterOf(c.unit, 41), -1);
+  EXPECT_EQ((std::vector<i32>{(*maps.regMapPhys)[0], (*maps.regMapPhys)[1], (*maps.regMapPhys)[2]}),
+            (std::vector<i32>{7, 3, 36}));
+  EXPECT_EQ((std::vector<i32>{(*maps.regMapRange)[0], (*maps.regMapRange)[1], (*maps.regMapRange)[2]}),
+            (std::vector<i32>{0, 0, 2}));
+  // Virtual registers counted from the file's 40 move to the first past the 3 in use.
+  ASSERT_EQ(virtualValue->Dst().regNum, 1 + 3);
+  EXPECT_EQ(again->Dst().regNum, 1 + 3);
+  EXPECT_EQ((*maps.regMapPhys)[4], -1);
+  EXPECT_EQ((*maps.regMapRange)[4], 0);
+  EXPECT_EQ(HardwareRegisterOf(c.unit, 4), -1);
   EXPECT_EQ(HardwareRegisterOf(c.unit, 5000), -1);
+  EXPECT_EQ(c.unit.classic.allocStage, ClassicAllocStage::Numbered);
 
   const i32 total = maps.regMapTotal;
   c.unit.classic.temporaries = 2;
   const u32 temp = NewTempRegister(c.unit);
-  EXPECT_EQ(temp, 42u);
+  EXPECT_EQ(temp, 2u + 3u) << "after the two virtual registers";
   EXPECT_EQ(maps.regMapTotal, total + 1);
   EXPECT_EQ((*maps.regMapRange)[temp], 0);
   EXPECT_EQ(maps.virtualCount, (std::array<i32, 4>{3, 0, 0, 0}))
       << "the new temporary is a virtual register of range 0";
-  // Counted from the registers in use (none here) in place of the file's 40 hardware indices, the new temporary would
-  // take one of those indices and unset its register's entry.
-  EXPECT_EQ(maps.numUsedPhysRegsCopy, 0);
-  for (u32 reg = 0; reg < 40; ++reg) EXPECT_EQ(HardwareRegisterOf(c.unit, reg), i32(reg));
+
+  // A later iteration numbers the bound registers afresh and leaves the virtual ones where they are.
+  for (SCInst* const inst : bound)
+    inst->SetOperandReg(0, RegType::Temp, HardwareRegisterOf(c.unit, u32(inst->Dst().regNum)));
+  InitRegisterMaps(c.unit);
+  NumberRegisters(c.unit, true);
+  EXPECT_EQ(bound[1]->Dst().regNum, 0);
+  EXPECT_EQ(bound[0]->Dst().regNum, 2);
+  EXPECT_EQ(virtualValue->Dst().regNum, 4);
+}
+
+// A later iteration that finds more hardware registers held than the first left room for, or a value bound outside
+// every range, fails loudly rather than give two registers one index.
+TEST(RegisterMaps, NumberingFailsWhereTwoRegistersWouldShareAnIndex) {
+  for (const bool outside : {false, true}) {
+    SCOPED_TRACE(outside);
+    RegisterMapsCase c;
+    SCBlock* const block = c.unit.Entry();
+    for (SCBlock* const each : c.unit.Blocks()) {
+      for (SCInst* const inst : each->Insts()) {
+        if (inst->IsFlaggedTypeDst()) inst->SetOperandReg(0, inst->DstType(), 40);
+      }
+    }
+    block->InsertAfter(block->BeginMarker(), c.Value(RegType::Temp, 3, true));
+    c.unit.classic.registerCount = 41;
+    ASSERT_EQ(c.compiler->Try([&] { NumberRegisters(c.unit, false); }), SCError::None);
+    ASSERT_EQ(c.unit.classic.hardwareRegisters, 1u);
+    block->InsertAfter(block->BeginMarker(), c.Value(RegType::Temp, outside ? 40 : 4, true));
+    InitRegisterMaps(c.unit);
+    EXPECT_EQ(c.compiler->Try([&] { NumberRegisters(c.unit, true); }), SCError::Internal);
+    EXPECT_TRUE(c.compiler->LastFailure().find(outside ? "outside" : "room") != std::string::npos)
+        << c.compiler->LastFailure();
+  }
 }
 
 // A temporary of the allocation loop made before the maps are set up enters maps of its own, grown from none by ten
@@ -1651,6 +1705,9 @@ TEST(RegisterMaps, RevirtualizingGivesComputedValuesPastTheThresholdBack) {
     const i32 sumRegister = sum->Dst().regNum;
     const i32 inputRegister = input->Dst().regNum;
     for (const i32 reg : {sumRegister, inputRegister}) unit.freeRegisters.Set(u32(reg));
+    // As an iteration of the allocation numbers them: the input and the sum take the indices 0 and 1.
+    NumberRegisters(unit, false);
+    ASSERT_EQ((std::pair{input->Dst().regNum, sum->Dst().regNum}), (std::pair{0, 1}));
     const u32 firstVirtual = unit.classic.hardwareRegisters + unit.classic.temporaries;
     u32 threshold = c.threshold;
     RevirtualizeRegisters(unit, c.progress, threshold);

@@ -170,8 +170,11 @@ class SCBranchCleanup {
       } else if (const SCMachineInst* jump = GetOnlyJump(at)) {
         SCMachineBlock* const next = TargetOf(jump);
         if (next == found) break;
+        // A branch that may fall through would write the jump's address registers on that path too.
+        const bool isLong = jump->GetDstKind() == OperandKind::Sgpr;
+        if (isLong && !branch->Is(SBranch)) break;
         if (at->IsLoopFooter() && next == at->region->header) backEdgeLoop = at->region->As<SCLoopRegion>();
-        if (jump->GetDstKind() == OperandKind::Sgpr) longJump = jump;
+        if (isLong) longJump = jump;
         found = at = next;
       } else {
         break;
@@ -337,14 +340,16 @@ class SCBranchCleanup {
   }
 
   // if (c) goto T; goto U; T:  ->  if (!c) goto U; T:
+  // A jump that builds its address in registers keeps them: as a conditional branch it would write them on the way
+  // to T as well, where they may hold a value that T reads.
   bool InvertOverJump(SCMachineBlock* block, SCMachineInst* branch, SCMachineBlock* next, SCMachineInst* jump) {
     SCMachineBlock* const target = TargetOf(branch);
     if (!HasPlainSingleSucc(next) || !jump->Is(SBranch) || !ReachesThroughJumps(next->Next(), target)) return false;
+    if (jump->GetDstKind() == OperandKind::Sgpr) return false;
     SCMachineBlock* const jumpTarget = TargetOf(jump);
     if (jumpTarget->GetFirstInst() != jumpTarget->GetFirstNonPhi()) return false;
     branch->SetOpcode(InverseBranch(branch->Opcode()));
     branch->SetSrcBlock(0, jumpTarget);
-    TakeOverJumpRegisters(branch, jump);
     RedirectEdge(block, target, jumpTarget);
     next->RemoveEdge(jumpTarget);
     if (next->Next() && !next->succs.Contains(next->Next())) next->AddEdge(next->Next());

@@ -26,7 +26,7 @@ u32 CountInsts(const SCCfg& cfg) {
 
 TEST(BranchCleanup, RandomProgramsKeepTheirResults) {
   u32 removed = 0, moved = 0;
-  for (u32 seed = 0; seed < 350 && !HasFailure(); ++seed) {
+  for (u32 seed = 0; seed < 854 && !HasFailure(); ++seed) {
     SCOPED_TRACE(seed);
     RandomProgram program(seed, {.depth = 1 + seed % 4, .generation = 13 + seed % 4});
     const u64 exec = seed % 7 < 4 ? ~u64{0} : 0x8000000100000136;
@@ -281,6 +281,38 @@ TEST(BranchCleanup, ThreadsJumpsAndInvertsABranchOverAJump) {
     EXPECT_EQ(branch->GetSrc(0)->block, end);
     EXPECT_EQ(next->GetFirstInst(), nullptr);
     EXPECT_TRUE(f.entry->succs.Contains(end));
+  }
+}
+
+// A jump far enough to build its address in s[8:9], which the fall-through path may hold a value in: a conditional
+// branch neither folds over it nor threads through it, as either would write s[8:9] on the way that does not jump.
+TEST(BranchCleanup, KeepsAConditionalBranchOffAJumpsAddressRegisters) {
+  for (const bool overJump : {true, false}) {
+    SCOPED_TRACE(overJump);
+    MachineIrFixture f;
+    f.entry->RemoveEdge(f.exit);
+    SCMachineBlock* const next = f.NewBlock();
+    SCMachineBlock* const target = f.NewBlock();
+    SCMachineBlock* const end = f.NewBlock();
+    f.entry->AddEdge(next);
+    f.entry->AddEdge(target);
+    next->AddEdge(overJump ? end : target);
+    target->AddEdge(end);
+    end->AddEdge(f.exit);
+    SCMachineInst* const branch = f.b.Emit(SCbranchScc0, target, f.b.Compare(SCmpU32, SCCompareCond::Lt, 1, 2));
+    // Over a jump: if (c) goto target; s[8:9] = goto end. Through one: if (c) goto target; ...; target: s[8:9] = goto
+    // end.
+    MachineBuilder nextAt = MachineBuilder::AtEnd(next);
+    if (!overJump) nextAt.Emit(VMovB32, 1);
+    SCMachineInst* const jump = MachineBuilder::AtEnd(overJump ? next : target).Emit(SBranch, end);
+    jump->SetDst(0, OperandKind::Sgpr, 8, 8);
+    if (overJump) MachineBuilder::AtEnd(target).Emit(VMovB32, 1);
+    MachineBuilder::AtEnd(end).Emit(VMovB32, 2);
+    CleanUpBranches(f.cfg);
+    EXPECT_TRUE(branch->Is(SCbranchScc0)) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(branch->GetSrc(0)->block, target);
+    EXPECT_NE(branch->GetDstKind(), OperandKind::Sgpr);
+    EXPECT_EQ(jump->Block(), overJump ? next : target);
   }
 }
 

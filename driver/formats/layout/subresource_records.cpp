@@ -197,8 +197,9 @@ Status BuildLayoutFromPrivateData(const GpuAddressingContext& context, const All
   desc.tiling = TilingKindOf(layout.baseTileMode);
   UnpackBankPipeWord(context, first.bankPipeWord, layout);
   layout.subresourceCount = data.recordCount;
-  // A block that holds fewer records than levels is refused as well: their records would be read past its end.
-  if (desc.mipCount > std::min<size_t>(kMaxMipLevels, records.size())) {
+  // A block that holds fewer records than levels is refused as well: their records would be read past its end. So is
+  // one of no levels, which would leave the resource no subresource to find.
+  if (desc.mipCount == 0 || desc.mipCount > std::min<size_t>(kMaxMipLevels, records.size())) {
     // The layout has no room for the count, and keeps none.
     desc.mipCount = 0;
     return Status::InvalidArgument;

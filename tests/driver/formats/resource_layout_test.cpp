@@ -249,6 +249,16 @@ TEST(ResourceLayout, ChecksTheDescription) {
   EXPECT_EQ(Open(context, std::span(block).first(block.size() - 1), opened), Status::InvalidArgument);
   ASSERT_EQ(Open(context, block, opened), Status::Ok);
   EXPECT_EQ(opened.desc.dimension, Buffer);
+
+  // A texture's header that gives it no levels is refused, as one that gives it more levels than records is.
+  ResourceLayout texture = Describe({.width = 64, .height = 64, .dimension = Texture2D}, DxgiFormat::R8Unorm);
+  ASSERT_EQ(ComputeResourceLayout(context, texture), Status::Ok);
+  std::vector<u32> header = PrivateDataOf(texture);
+  auto& data = *reinterpret_cast<AllocationPrivateData*>(header.data());
+  for (const u32 levels : {0u, 2u}) {
+    data.mipLevels = levels;
+    EXPECT_EQ(Open(context, header, opened), Status::InvalidArgument) << levels;
+  }
 }
 
 // A library of a generation that the layouts know nothing of. It is never asked anything.

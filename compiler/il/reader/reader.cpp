@@ -132,8 +132,13 @@ bool SCIlReader::Rewrite() {
     case Op::DclFunctionBody: inliningForbidden_ = true; return true;
     case Op::DefConst:
     case Op::DefBool: DefineConstant(); return true;
-    default: return il::GetInfo(current_.Op()).category != il::Category::Stream;
+    default: return IsHandedOn(current_.Op());
   }
+}
+
+// Of the instructions that concern only the stream, those past the phases are handed on all the same.
+bool SCIlReader::IsHandedOn(Op opcode) {
+  return il::GetInfo(opcode).category != il::Category::Stream || ToUnderlying(opcode) > ToUnderlying(Op::HsJoinPhase);
 }
 
 bool SCIlReader::Substitute(Op opcode, std::span<const u32> trailing) {

@@ -87,6 +87,7 @@ class SCIlReader {
   bool EndPhase();
   bool BeginCase();
   bool EndCase();
+  static bool IsHandedOn(il::Opcode opcode);
   bool Substitute(il::Opcode opcode, std::span<const u32> trailing = {});
   bool SubstituteWithDepth(il::Opcode opcode);
 

@@ -48,6 +48,7 @@ bool KeepsPrecisePrefix(const Context& context) {
   switch (il::GetInfo(opcode).category) {
     case il::Category::Declaration: return !DeclaresNothing(context.inst);
     case il::Category::Compound: return !EndsPrecisePrefix(opcode);
+    case il::Category::Stream: return true;  // Handed on by the reader, they mean nothing here.
     default: return context.compiler.UsesClassicTarget() && (opcode == Op217 || opcode == SharedStore);
   }
 }

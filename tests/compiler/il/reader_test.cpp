@@ -55,6 +55,7 @@ TEST(Reader, Rewrites) {
   const std::pair<const char*, const char*> kCases[] = {
       {"", ""},
       {"1 Ret 2", "1"},
+      {"1 Op345 Op346 Op792 Op793 Op799 Comment 2", "1 Op345 Op346 Op792 Op793 Op799 2"},
       {"Loop BreakZero 1 ContinueNonZero Break 2 Switch Case Break EndSwitch 3 EndLoop 4",
        "Loop IfZero Break EndIf 1 ContinueNonZero Break EndLoop 4"},
       {"IfZero Ret 1 Else 2 EndIf 3 Ret", "IfZero Ret=0 Else 2 EndIf 3 EndFunction=0"},

@@ -808,6 +808,8 @@ TEST(Translate, PrecisePrefixReachesPastASynchronisation) {
        },
        false},
       {"a declaration of no meaning", [](IlBuilder& b) { b.Add(Op::Op79); }, false},
+      {"opcodes that the stream hands on with no meaning",
+       [](IlBuilder& b) { b.Add(Op::Op345).Add(Op::Op346).Add(Op::Op792).Add(Op::Op793).Add(Op::Op799); }, true},
       {"a range of patch constants",
        [](IlBuilder& b) {
          const auto patchConstant = [](u32 number) {

@@ -76,14 +76,10 @@ void SCIlTranslationContext::CloseIf() {
   NewSimpleBlock();
   ifStack.pop_back();
   if (SCLoopHeaderBlock* const loop = InnermostLoop()) --loop->openIfCount;
+  // A jump that both arms took now lies one if further out. A break stays noted as it was.
   if (commonJump) {
     ContinueIn(commonJump);
     --commonJump->openIfCount;
-    // A break that both arms took now lies one if further out.
-    if (commonJump->IsBreak()) {
-      ForgetBreak(commonJump);
-      NoteBreak(commonJump);
-    }
   }
 }
 

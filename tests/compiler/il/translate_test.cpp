@@ -2427,7 +2427,7 @@ TEST(Translate, AResultScaleFoldsIntoTheInstructionWhereTheTargetTakesIt) {
 // A jump ends its block, so nothing more goes into it; elsewhere an appended instruction is linked, and with debug
 // information each channel that it writes of a register of the program is recorded at the byte of its QORIL.
 // Under the option that structures breaks, each loop lists the breaks inside its ifs and notes one outside them. A
-// break that both arms of an if take goes behind the if, one level further out.
+// break that both arms of an if take goes behind the if, one level further out, and stays noted as it was.
 TEST(Translate, LoopsNoteWhereTheirBreaksLie) {
   struct Case {
     const char* name;
@@ -2456,8 +2456,8 @@ TEST(Translate, LoopsNoteWhereTheirBreaksLie) {
        [](IlBuilder& b) {
          b.Add(Op::IfNonZero, {IlSrc(1)}).Add(Op::Break).Add(Op::Else).Add(Op::Break).Add(Op::EndIf);
        },
-       0,
-       true,
+       1,
+       false,
        {0}},
       {"in both arms of an inner if",
        [](IlBuilder& b) {

@@ -23,16 +23,11 @@ SCInst* NewFloatCompare(Context& context) {
   return context.NewTest(Condition::NonZero, context.ComputeScalar(op, {swaps ? b : a, swaps ? a : b}));
 }
 
-// The number of the constant register that steers an if or a loop.
-i32 ControlRegister(Context& context, RegType type) {
-  const il::Operand& operand = context.inst.sources[0];
-  if (MapIlRegisterType(context, operand.Type()) != type) context.FailUnsupported();
-  return i32(operand.first.number);
-}
-
+// An if on a boolean reads the register of its source, of whatever type.
 SCInst* NewBoolTest(Context& context) {
+  const il::Operand& operand = context.inst.sources[0];
   SCInst* const test = SCCreateInst(context.unit, IrOp::IfBool);
-  test->SetOperandReg(1, RegType::BoolConst, ControlRegister(context, RegType::BoolConst));
+  test->SetOperandReg(1, MapIlRegisterType(context, operand.Type()), i32(operand.first.number));
   test->Branch().condition = Condition::FNe;
   return test;
 }
@@ -56,8 +51,9 @@ void OpenEndlessLoop(Context& context) {
       hasNoHint ? SCLoopHeaderBlock::kNoUnrollHint : i32(token.Get(il::flow::kUnrollCount));
 }
 
+// A counted loop takes only the number of its source, as that of an integer constant.
 void OpenCountedLoop(Context& context) {
-  const i32 counter = ControlRegister(context, RegType::IntConst);
+  const i32 counter = i32(il::OperandToken::kNumber.Get(context.inst.sources[0].first.token.Word()));
   SCLoopHeaderBlock* const header = SCLoopHeaderBlock::NewCounted(context.unit, context.InnermostLoop(), counter);
   header->isRepeat = header->forbidsPartialUnroll = context.inst.token.Has(il::flow::kRepeat);
   context.OpenLoop(header);

@@ -1697,6 +1697,46 @@ TEST(Translate, ASwitchIsAChainOfCaseIfsClosedInnermostFirst) {
   }
 }
 
+// An if on a boolean reads its source's register as it is given; a counted loop takes the number of its source as
+// that of an integer constant, whatever register the source names.
+TEST(Translate, ConditionsOfIfsOnBooleansAndCountedLoopsComeFromTheirSources) {
+  const auto firstOf = [](const SCShaderUnit& unit, IrOp opcode) -> const SCInst* {
+    for (const SCBlock* const block : unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->Is(opcode)) return inst;
+      }
+    }
+    return nullptr;
+  };
+  const struct {
+    Op opener, closer;
+    IlWords source;
+    IrOp control;
+    RegType type;
+  } kCases[] = {
+      {Op::IfBool, Op::EndIf, {il::OperandToken(il::RegType(0), 3).Word()}, IrOp::IfBool, RegType::BoolConst},
+      {Op::IfBool, Op::EndIf, IlSrc(3), IrOp::IfBool, RegType::Temp},
+      {Op::CountedLoop,
+       Op::EndLoop,
+       {il::OperandToken(il::RegType::IntConst, 3).Word()},
+       IrOp::LoopControl,
+       RegType::IntConst},
+      {Op::CountedLoop, Op::EndLoop, IlSrc(3), IrOp::LoopControl, RegType::IntConst},
+  };
+  for (const auto& [opener, closer, source, control, type] : kCases) {
+    IlBuilder program;
+    program.Add(opener, {source}).Add(Op::Mov, {IlDst(0), IlSrc(2)}).Add(closer);
+    TestCompiler compiler;
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    const SCInst* const inst = firstOf(compiler->Unit(), control);
+    ASSERT_NE(inst, nullptr) << PrintUnit(compiler->Unit());
+    const SCIlSymbol* const read = inst->GetOperandSymbol(1);
+    ASSERT_NE(read, nullptr) << PrintUnit(compiler->Unit());
+    EXPECT_EQ(read->Type(), type) << PrintUnit(compiler->Unit());
+    EXPECT_EQ(read->Number(), 3) << PrintUnit(compiler->Unit());
+  }
+}
+
 TEST(Translate, EarlyBreakGetsPastCasesThatAllContinue) {
   IlBuilder program;
   program.Add(Op::Loop).Add(Op::BreakNonZero, {IlSrc(2)}).Add(Op::Mov, {IlDst(2), IlSrc(1)});

@@ -1,6 +1,8 @@
 // Lays out ifs and loops as blocks, in program order.
 #include "compiler/il/translate/context.h"
 
+#include "common/il/controls.h"
+
 namespace qor::sc {
 namespace {
 
@@ -45,6 +47,13 @@ SCIfHeaderBlock* SCIlTranslationContext::OpenIf(SCInst* condition) {
 
   ContinueIn(header);
   Place(header->thenBlock);
+  return header;
+}
+
+SCIfHeaderBlock* SCIlTranslationContext::OpenHintedIf(SCInst* condition) {
+  SCIfHeaderBlock* const header = OpenIf(condition);
+  header->flattenHint = inst.token.Has(il::flow::kFlatten);
+  header->branchHint = inst.token.Has(il::flow::kBranch);
   return header;
 }
 

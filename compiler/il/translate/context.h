@@ -115,6 +115,8 @@ class SCIlTranslationContext {
 
   // The caller sees to it that constructs nest; the reader has checked those of the program.
   SCIfHeaderBlock* OpenIf(SCInst* condition);
+  // An if that an instruction opens, with the flatten and branch hints of that instruction's token.
+  SCIfHeaderBlock* OpenHintedIf(SCInst* condition);
   void OpenElse();
   void CloseIf();
 

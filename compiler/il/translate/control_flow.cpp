@@ -36,14 +36,6 @@ SCInst* NewZeroTest(Context& context, Condition condition) {
   return context.NewTest(condition, WithoutModifiers(context, DecodeSrcOperand(context, 0)));
 }
 
-// The hints are the instruction's own, whatever kind of if it opens.
-SCIfHeaderBlock* OpenIf(Context& context, SCInst* condition) {
-  SCIfHeaderBlock* const header = context.OpenIf(condition);
-  header->flattenHint = context.inst.token.Has(il::flow::kFlatten);
-  header->branchHint = context.inst.token.Has(il::flow::kBranch);
-  return header;
-}
-
 void OpenEndlessLoop(Context& context) {
   const il::InstToken token = context.inst.token;
   const bool hasNoHint = token.Word() >> il::flow::kUnrollCount.first == SCLoopHeaderBlock::kNoUnrollHint;
@@ -72,7 +64,7 @@ void OpenSwitch(Context& context) {
 }
 
 void OpenCaseIf(Context& context, const SCIlSource& matches) {
-  SCIfHeaderBlock* const header = OpenIf(context, context.NewTest(Condition::NonZero, matches));
+  SCIfHeaderBlock* const header = context.OpenHintedIf(context.NewTest(Condition::NonZero, matches));
   header->isCase = true;
   header->previousCase = std::exchange(context.switchStack.back().newestCase, header);
 }
@@ -102,7 +94,7 @@ void Continue(Context& context) {
 }
 
 void ContinueIf(Context& context, Condition condition) {
-  OpenIf(context, NewZeroTest(context, condition));
+  context.OpenHintedIf(NewZeroTest(context, condition));
   Continue(context);
   context.CloseIf();
 }
@@ -248,10 +240,10 @@ void BreakSwitch(Context& context) {
 bool TranslateControlFlow(Context& context) {
   const std::span<const u32> trailing = context.inst.trailing;
   switch (context.inst.Op()) {
-    case Op::IfZero: OpenIf(context, NewZeroTest(context, Condition::Zero)); break;
-    case Op::IfNonZero: OpenIf(context, NewZeroTest(context, Condition::NonZero)); break;
-    case Op::IfCompare: OpenIf(context, NewFloatCompare(context)); break;
-    case Op::IfBool: OpenIf(context, NewBoolTest(context)); break;
+    case Op::IfZero: context.OpenHintedIf(NewZeroTest(context, Condition::Zero)); break;
+    case Op::IfNonZero: context.OpenHintedIf(NewZeroTest(context, Condition::NonZero)); break;
+    case Op::IfCompare: context.OpenHintedIf(NewFloatCompare(context)); break;
+    case Op::IfBool: context.OpenHintedIf(NewBoolTest(context)); break;
     case Op::Else: context.OpenElse(); break;
     case Op::EndIf: context.CloseIf(); break;
 

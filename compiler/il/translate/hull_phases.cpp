@@ -37,7 +37,7 @@ void BeginPatchConstantPhase(Context& context, HullPhase phase) {
     context.OpenLoop(SCLoopHeaderBlock::NewRepeat(context.unit, context.InnermostLoop(), rounds.Count()));
   }
   if (rounds.LeavesThreadsIdle())
-    context.OpenIf(context.NewCompare(Relation::Lt, instance, IntLiteral(rounds.instances)));
+    context.OpenHintedIf(context.NewCompare(Relation::Lt, instance, IntLiteral(rounds.instances)));
   stage.threadsPerRound = rounds.threads;
 }
 

@@ -1211,35 +1211,43 @@ TEST(Stages, AgainstBankConflictsAControlPointsStrideGrowsByADwordOutsideTheRing
 // A return in a hull shader's phase leaves the phase: the code that it skips is guarded up to the phase's end, and the
 // tail that sends the patches on, behind the phases, runs whether or not the return was taken.
 // A fork phase of five instances on two threads of a patch runs three rounds, each guarded against an instance past
-// the last; a thread steps to its instance of the next round inside that guard.
+// the last; a thread steps to its instance of the next round inside that guard. The guard, an if that the phase's
+// instruction opens, takes the hints of that instruction's token, where the count of 25 instances sets both.
 TEST(Stages, AForkPhaseStepsItsInstancesInsideTheGuardOfItsRound) {
-  const IlWords output = IlOperand(il::RegType::Output, 1, IlDst(0)[1]);
-  IlBuilder program(il::ShaderType::Hull);
-  program.Add(Op::DclInputControlPoints, {{3}}).Add(Op::DclOutputControlPoints, {{2}});
-  program.Add(Op::HsControlPointPhase).Add(Op::DclOutput, {output}, u32(il::Usage::Generic));
-  program.Add(Op::Mov, {output, IlSrc(1)}).Add(Op::EndPhase);
-  program.Add(Op::HsForkPhase, {}, 5).Add(Op::Nop).Add(Op::EndPhase);
-  TestCompiler compiler(14, SCStage::Hull);
-  compiler.chip.flags.Set(SCChipFlag::OffchipTessellation);
-  ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+  for (const u32 instances : {5u, 25u}) {
+    SCOPED_TRACE(instances);
+    const IlWords output = IlOperand(il::RegType::Output, 1, IlDst(0)[1]);
+    IlBuilder program(il::ShaderType::Hull);
+    program.Add(Op::DclInputControlPoints, {{3}}).Add(Op::DclOutputControlPoints, {{2}});
+    program.Add(Op::HsControlPointPhase).Add(Op::DclOutput, {output}, u32(il::Usage::Generic));
+    program.Add(Op::Mov, {output, IlSrc(1)}).Add(Op::EndPhase);
+    program.Add(Op::HsForkPhase, {}, instances).Add(Op::Nop).Add(Op::EndPhase);
+    TestCompiler compiler(14, SCStage::Hull);
+    compiler.chip.flags.Set(SCChipFlag::OffchipTessellation);
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
 
-  const SCLoopHeaderBlock* rounds = nullptr;
-  const SCIfHeaderBlock* guard = nullptr;
-  const SCBlock* step = nullptr;
-  std::vector<const SCBlock*> layout;
-  for (const SCBlock* const block : compiler->Unit().Blocks()) {
-    layout.push_back(block);
-    if (const auto* const loop = block->As<SCLoopHeaderBlock>(); loop && !rounds) rounds = loop;
-    if (const auto* const header = block->As<SCIfHeaderBlock>(); header && rounds && !guard) guard = header;
-    for (const SCInst* const inst : block->Insts()) {
-      if (inst->Is(IrOp::IAdd) && inst->DstType() == RegType::PhaseInstanceId) step = block;
+    const SCLoopHeaderBlock* rounds = nullptr;
+    const SCIfHeaderBlock* guard = nullptr;
+    const SCBlock* step = nullptr;
+    std::vector<const SCBlock*> layout;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      layout.push_back(block);
+      if (const auto* const loop = block->As<SCLoopHeaderBlock>(); loop && !rounds) rounds = loop;
+      if (const auto* const header = block->As<SCIfHeaderBlock>(); header && rounds && !guard) guard = header;
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->Is(IrOp::IAdd) && inst->DstType() == RegType::PhaseInstanceId) step = block;
+      }
     }
+    ASSERT_TRUE(rounds && guard && step) << PrintUnit(compiler->Unit());
+    EXPECT_TRUE(rounds->isRepeat);
+    const auto place = [&](const SCBlock* block) { return std::ranges::find(layout, block) - layout.begin(); };
+    EXPECT_GT(place(step), place(guard)) << PrintUnit(compiler->Unit());
+    EXPECT_LT(place(step), place(guard->elseBlock)) << PrintUnit(compiler->Unit());
+    const il::InstToken phase(u32(Op::HsForkPhase) | instances << il::InstToken::kOpcode.count);
+    EXPECT_EQ(guard->flattenHint, phase.Has(il::flow::kFlatten));
+    EXPECT_EQ(guard->branchHint, phase.Has(il::flow::kBranch));
+    EXPECT_EQ(guard->flattenHint && guard->branchHint, instances == 25);
   }
-  ASSERT_TRUE(rounds && guard && step) << PrintUnit(compiler->Unit());
-  EXPECT_TRUE(rounds->isRepeat);
-  const auto place = [&](const SCBlock* block) { return std::ranges::find(layout, block) - layout.begin(); };
-  EXPECT_GT(place(step), place(guard)) << PrintUnit(compiler->Unit());
-  EXPECT_LT(place(step), place(guard->elseBlock)) << PrintUnit(compiler->Unit());
 }
 
 // Each thread of a patch takes the instance of its control point first, however many threads the patch has.

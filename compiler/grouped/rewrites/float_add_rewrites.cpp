@@ -481,7 +481,7 @@ Flags<AtUseResult> FloatAddSimplifyAtUse(const AtUseSite& site) {
     return kRunAgain;
   }
   if (!compiler.IsOptionEnabled(Option::FloatAlgebra) || IsExempt(inst)) return kNoChange;
-  if (AllowsFloatRefactoring(compiler, inst) && site.srcIndex <= inst->numSrcs) {
+  if (ZeroRuleGateOpen(compiler, inst) && site.srcIndex <= inst->numSrcs) {
     if ((!site.user || !site.user->Is(inst->Opcode())) && ReassociateChain(site, LiteralFoldOf(inst->Opcode()))) {
       return kRunAgain;
     }

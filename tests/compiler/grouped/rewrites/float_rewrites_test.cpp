@@ -61,6 +61,22 @@ TEST_F(FloatRewriteTest, CombinesLiteralsOnlyWhereFloatsMayBeRegrouped) {
   EXPECT_EQ(LiteralOf(sum, 2), 3.0f);
 }
 
+// Non-IEEE math opens the regrouping of a precise addition too, as it does a multiply's; honouring the shader's
+// refactoring flag does not.
+TEST_F(FloatRewriteTest, CombinesThePreciseAdditionsLiteralsOnlyUnderNonIeeeMath) {
+  compiler->Options().Set(Option::HonourRefactoringFlag);
+  compiler->shader.allowsRefactoring = true;
+  SCInst* const w = Input(0);
+  SCInst* const sum = Export(Op(FAdd, Op(FAdd, w, FloatLiteral(1.0f)), FloatLiteral(2.0f)))->GetSrcDef(1);
+  sum->Set(InstFlag::Precise);
+  EXPECT_FALSE(SimplifyAll());
+
+  compiler->Options().Set(Option::NonIeeeMath);
+  ASSERT_TRUE(RewritesKeepingResults(WholeFloat));
+  EXPECT_EQ(sum->GetSrcDef(1), w);
+  EXPECT_EQ(LiteralOf(sum, 2), 3.0f);
+}
+
 // Where chains forward their values, the generations from 7 on, a float addition is not regrouped with an addition
 // above or below it that is fed by a multiply as it is, or not fed as it is not: (w + 1) + 2 keeps its two additions,
 // and so does (w * v + 1) + 2.

@@ -256,7 +256,7 @@ bool SCIlReader::EndCase() {
   return Substitute(Op::Break);
 }
 
-// A break or a continue that has no construct to leave does nothing, and what follows it runs.
+// A break that has no construct to leave does nothing, and what follows it runs.
 bool SCIlReader::Break() {
   if (!HasOpen({ScopeKind::Loop, ScopeKind::Switch})) return false;
   SkipDeadCode();
@@ -265,8 +265,9 @@ bool SCIlReader::Break() {
   return &left != &scopes_.back() && Substitute(Op::SwitchBreak);
 }
 
+// A continue is handed on wherever it stands, and nothing follows it in its block. In a case, that leaves the case, so
+// a break closes the case's code whether or not a loop is open.
 bool SCIlReader::Continue() {
-  if (!HasOpen({ScopeKind::Loop})) return false;
   SkipDeadCode();
   return true;
 }

@@ -85,9 +85,10 @@ TEST(Reader, Rewrites) {
       {"DefBool=1 Loop IfBool Break EndIf 1 EndLoop 2", "DefBool=1 Loop Break EndLoop 2"},
       {"RepeatLoop 1", "DclConstantBuffer Mov Loop IGe IfNonZero Break EndIf RepeatStep EndLoop 1"},
 
-      // A break or a continue that has no loop or switch to leave does nothing, and the code after it runs.
-      {"Break 1 BreakZero 2 Continue 3 ContinueNonZero 4", "1 IfZero EndIf 2 3 ContinueNonZero 4"},
-      {"Switch Case=1 Continue 1 Break EndSwitch 2", "Switch Case=1 1 Break EndSwitch 2"},
+      // A break that has no loop or switch to leave does nothing, and the code after it runs. A continue is handed on
+      // wherever it stands and the rest of its block goes; in a case, a break closes the case after it.
+      {"Break 1 BreakZero 2 Continue 3 ContinueNonZero 4", "1 IfZero EndIf 2 Continue"},
+      {"Switch Case=1 Continue 1 Break EndSwitch 2", "Switch Case=1 Continue Break EndSwitch 2"},
       {"DclFunctionBody Call=1 Ret EndMain Label=1 Break 1 Ret",
        "DclFunctionBody=0 Call=1 EndMain Label=1 1 EndSubroutine"},
   };

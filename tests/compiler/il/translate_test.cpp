@@ -1737,6 +1737,17 @@ TEST(Translate, ConditionsOfIfsOnBooleansAndCountedLoopsComeFromTheirSources) {
   }
 }
 
+// Without a loop, a continue in a case still ends the case: the code after it does not run.
+TEST(Translate, AContinueEndsItsCaseOutsideEveryLoop) {
+  IlBuilder program;
+  program.Add(Op::Switch, {IlSrc(1)}).Add(Op::Case, {{1}}).Add(Op::Mov, {IlDst(0), IlSrc(2)}).Add(Op::Continue);
+  program.Add(Op::Mov, {IlDst(0), IlSrc(3)}).Add(Op::Break);
+  program.Add(Op::Default).Add(Op::Mov, {IlDst(0), IlSrc(4)}).Add(Op::Break).Add(Op::EndSwitch);
+  for (const auto& [selector, result] : {std::pair{1u, 20u}, {2u, 40u}}) {
+    EXPECT_EQ(RunProgram(program, {{1, {selector}}, {2, {20}}, {3, {30}}, {4, {40}}})[0][kX], result) << selector;
+  }
+}
+
 TEST(Translate, EarlyBreakGetsPastCasesThatAllContinue) {
   IlBuilder program;
   program.Add(Op::Loop).Add(Op::BreakNonZero, {IlSrc(2)}).Add(Op::Mov, {IlDst(2), IlSrc(1)});

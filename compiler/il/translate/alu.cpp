@@ -306,6 +306,12 @@ void EmitArithmeticRow(Context& context, IrOp row) {
 
 }  // namespace
 
+bool IsArithmeticRow(const Context& context) { return IsArithmetic(TranslationCategoryOf(context)); }
+
+bool IsMoveRow(const Context& context) {
+  return IsArithmeticRow(context) && InfoOf(AluOpcodeOf(context)).Has(OpTrait::MoveLike);
+}
+
 void TranslateAluInst(Context& context) {
   // The products of 24-bit integers are the later generations' own.
   if (IsOneOf(context.inst.Op(), Op::IMad24, Op::IMul24, Op::IMulHigh24) && !context.StageTarget().HasMul24()) {

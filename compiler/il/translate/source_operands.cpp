@@ -3,6 +3,7 @@
 #include "compiler/il/resources/translators.h"
 #include "compiler/il/stages/translators.h"
 #include "compiler/il/translate/context.h"
+#include "compiler/il/translate/translators.h"
 #include "compiler/ir/target_base.h"
 
 namespace qor::sc {
@@ -96,6 +97,14 @@ SCIlSource ReadInput(Context& context, const il::Operand& operand) {
   return ReadRelativeInput(context, operand);
 }
 
+// The earlier generations' arithmetic reads the timer as an operand of its own, for which the scalar/vector
+// generations have no register; there, and for a move of it or any other instruction, it is read in a block of its
+// own.
+bool ReadsTimerInPlace(const Context& context, const il::Operand& operand) {
+  if (context.compiler.UsesScalarVectorBackend() || !IsArithmeticRow(context)) return false;
+  return &operand != &context.inst.sources[0] || !IsMoveRow(context);
+}
+
 // In a block of its own, so that no code moves across it.
 SCIlSource ReadTimer(Context& context, const SCIlSource& timer) {
   SCIlSymbol* const time = context.NewTemp();
@@ -121,7 +130,10 @@ SCIlSource ReadRegister(Context& context, const il::Operand& operand) {
     case InputControlPoint:
     case OutputControlPoint: return ReadPatchInput(context, operand);
     case PatchConstant: return ReadPatchConstantInput(context, operand);
-    case CycleCounter: return ReadTimer(context, NamedRegister(context, operand));
+    case CycleCounter: {
+      const SCIlSource timer = NamedRegister(context, operand);
+      return ReadsTimerInPlace(context, operand) ? timer : ReadTimer(context, timer);
+    }
     case Output:
       // They are no registers but writes to the ring, made where the program writes them.
       if (context.Stage() == SCStage::Geometry)

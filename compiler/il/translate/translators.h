@@ -13,6 +13,9 @@ void TranslateAluInst(SCIlTranslationContext& context);
 // arithmetic in either table. Fails the compile for a row of the later table that the earlier one has no instruction
 // for.
 il::Category TranslationCategoryOf(const SCIlTranslationContext& context);
+// Whether TranslateAluInst translates the instruction, and whether its instruction is then move-like.
+bool IsArithmeticRow(const SCIlTranslationContext& context);
+bool IsMoveRow(const SCIlTranslationContext& context);
 // The arithmetic of Category::Expansion. Fails the compile for an opcode that has no expansion.
 void TranslateAluExpansion(SCIlTranslationContext& context);
 

@@ -411,6 +411,47 @@ TEST(Translate, AMoveIntoTheStencilYIsTheStencilOperationOnlyOnTheScalarVectorCh
   }
 }
 
+// A move of the timer reads it in a block of its own, on every road. The earlier generations' other arithmetic takes
+// the register as it is, where no read of the clock is made; the scalar/vector generations have no register for it,
+// so there every instruction reads it in a block of its own, and the program compiles on both.
+TEST(Translate, OnlyAMoveOfTheTimerReadsItInABlockOfItsOwnWhereArithmeticCanReadIt) {
+  const IlWords timer = IlOperand(il::RegType::CycleCounter, 0, il::SrcModifier().Word());
+  struct Case {
+    u32 generation;
+    Op op;
+    bool readsClock;
+  };
+  for (const Case& c :
+       {Case{6, Op::Mov, true}, Case{6, Op::IAdd, false}, Case{16, Op::Mov, true}, Case{16, Op::IAdd, true}}) {
+    SCOPED_TRACE(testing::Message() << "generation " << c.generation << ", " << il::GetInfo(c.op).name);
+    const IlWords output = IlOperand(il::RegType::Output, 0, IlDst(0)[1]);
+    IlBuilder program(SCStage::Pixel);
+    program.Add(Op::DclOutput, {output}, u32(il::Usage::Color));
+    if (c.op == Op::Mov)
+      program.Add(c.op, {output, timer});
+    else
+      program.Add(c.op, {output, timer, IlSrc(1)});
+    TestCompiler compiler(c.generation, SCStage::Pixel);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 64;
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    u32 barriers = 0, clockReads = 0, timerReaders = 0;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      barriers += block->IsBarrier();
+      for (const SCInst* const inst : block->Insts()) {
+        clockReads += inst->Is(IrOp::ReadClock);
+        bool readsTimer = false;
+        for (u32 k = 1; k <= inst->numSrcs; ++k) readsTimer |= inst->GetSrcType(k) == RegType::Timer;
+        timerReaders += readsTimer && !inst->Is(IrOp::ReadClock);
+      }
+    }
+    EXPECT_EQ(barriers, c.readsClock ? 1u : 0u) << PrintUnit(compiler->Unit());
+    EXPECT_EQ(clockReads, c.readsClock ? 1u : 0u);
+    EXPECT_EQ(timerReaders, c.readsClock ? 0u : 1u);
+    EXPECT_EQ(compiler->Unit().barrierCount, barriers);
+    EXPECT_EQ(compiler.Compile(program.Finish()), SCResultCode::Ok) << compiler->LastFailure();
+  }
+}
+
 // The products of 24-bit integers have no form on the earlier generations, and are refused by name there.
 TEST(Translate, ProductsOf24BitIntegersAreTheLaterGenerationsOwn) {
   for (const Op opcode : {Op::IMad24, Op::IMul24, Op::IMulHigh24}) {

@@ -143,6 +143,8 @@ class SCTargetBase {
   // The driver keeps, for each view of a buffer, a start that its descriptor cannot express, and the program adds it
   // to the view's addresses where the client asks for that.
   virtual bool AddsResourceBaseOffset() const = 0;
+  // The constant buffer of those starts, one per resource; 0 where none is added.
+  virtual u32 GetResourceBaseOffsetBuffer() const = 0;
   virtual u32 GetLdsLimitDwords() const = 0;
   // QORIL's store to the memory that threads share has a form of its own. Where not, its opcode reads as a structured
   // load.

@@ -153,6 +153,7 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
   bool WidensMemoryLoad() const override { return true; }
   bool TakesStructuredAddress() const override { return true; }
   bool AddsResourceBaseOffset() const override { return true; }
+  u32 GetResourceBaseOffsetBuffer() const override { return kResourceBaseOffsetBuffer; }
 
   // ---- The driver's constant buffers
 

@@ -295,6 +295,7 @@ class SCTargetClassic final : public SCTargetBase {
   bool WidensMemoryLoad() const override { return traits_.widensMemoryLoad; }
   bool TakesStructuredAddress() const override { return false; }
   bool AddsResourceBaseOffset() const override { return false; }
+  u32 GetResourceBaseOffsetBuffer() const override { return 0; }
   bool UsesInstructionGroups() const { return traits_.usesInstructionGroups; }
   bool UsesParamIndices() const { return traits_.usesParamIndices; }
   u32 GetExtraRegisterLimit() const override { return traits_.extraRegisterLimit; }

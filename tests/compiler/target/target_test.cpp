@@ -112,6 +112,7 @@ TEST(Target, OnlyTheScalarVectorChipsTakeStructuredAddressesAndAddBaseOffsets) {
     const bool scalarVector = generation >= SCCompiler::kFirstScalarVectorGeneration;
     EXPECT_EQ(compiler->StageTarget().TakesStructuredAddress(), scalarVector) << generation;
     EXPECT_EQ(compiler->StageTarget().AddsResourceBaseOffset(), scalarVector) << generation;
+    EXPECT_EQ(compiler->StageTarget().GetResourceBaseOffsetBuffer(), scalarVector ? 150u : 0u) << generation;
   }
 }
 

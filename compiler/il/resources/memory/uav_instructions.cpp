@@ -39,13 +39,13 @@ SCIlSource AddBaseOffset(Context& context, const SCIlResourceOp& op, const SCIlS
   const UavDescription& view = op.description;
   const bool isBuffer = view.kind == ResourceKind::Raw || view.kind == ResourceKind::Structured ||
                         (view.kind == ResourceKind::Typed && view.dimension == ResourceDimension::Buffer);
-  if (!context.Has(Option::BufferUavBaseOffsetWorkaround) || !context.StageTarget().AddsResourceBaseOffset() ||
-      !isBuffer) {
+  const SCTargetBase& target = context.StageTarget();
+  if (!context.Has(Option::BufferUavBaseOffsetWorkaround) || !target.AddsResourceBaseOffset() || !isBuffer) {
     return address;
   }
   SCIlSymbol* const base = context.NewTemp();
   context.Emit(IrOp::BufferLoad, {base, kChannelsX}, {IntLiteral(op.slot)})->Buffer().resource =
-      SCTarget::kResourceBaseOffsetBuffer;
+      i32(target.GetResourceBaseOffsetBuffer());
   SCIlSymbol* const moved = context.Compute(IrOp::Mov, kAllChannels, {address});
   context.Emit(IrOp::IAdd, {moved, kChannelsX}, {base, moved});
   return moved;

@@ -229,15 +229,16 @@ void SCTargetModel::CloseGroup() {
       previousGroup_ = {};
     } else if (forwardingEnabled_) {
       const auto forwards = [&](const SCInst* inst) {
-        return inst && !HasGroupTrait(inst->Opcode(), GroupTrait::GroupExclusive) && !boundary;
+        return inst && !HasGroupTrait(inst->Opcode(), GroupTrait::GroupExclusive);
       };
       for (u32 slot = 0; slot < kTransSlot; ++slot) {
         const SCInst* inst = slots_[slot];
         // A composite operation leaves its result in x only, where the cube map operation is the exception.
         const bool composite = inst && TargetInfoOf(inst->Opcode()).selectionClass == SelectionClass::Composite;
         previousGroup_[slot] =
-            forwards(inst) && (!composite || inst->Is(IrOp::Cube) || slot == kX) ? slots_[slot] : nullptr;
+            forwards(inst) && !boundary && (!composite || inst->Is(IrOp::Cube) || slot == kX) ? slots_[slot] : nullptr;
       }
+      // The boundary that a vector slot's operation asks for does not hold back the trans slot's result.
       previousGroup_[kTransSlot] = forwards(slots_[kTransSlot]) ? slots_[kTransSlot] : nullptr;
     }
   }

@@ -60,9 +60,12 @@ class SCExecCleanup {
     return IsSubroutineExit(block) || (!late_ && block->preds.size() != 1);
   }
 
+  // Before allocation a block whose one successor lies elsewhere, left by falling through to where other lanes wait,
+  // is no passage: the register allocator puts the copies for that successor's phis at its end.
   bool IsPlainPassage(const SCMachineBlock* block) {
-    return !block->GetFirstNonPhi() && (block->succs.size() == 1 || RecordOf(block).branchRemoved) &&
-           !IsSubroutineExit(block) && (late_ || block->preds.size() == 1);
+    const bool hasOneSuccessor = block->succs.size() == 1 && (late_ || block->succs[0] == block->Next());
+    return !block->GetFirstNonPhi() && (hasOneSuccessor || RecordOf(block).branchRemoved) && !IsSubroutineExit(block) &&
+           (late_ || block->preds.size() == 1);
   }
 
   // The wave gets from `from` to `to` by falling through blocks that do nothing.

@@ -26,7 +26,7 @@ u32 CountInsts(const SCCfg& cfg) {
 
 TEST(BranchCleanup, RandomProgramsKeepTheirResults) {
   u32 removed = 0, moved = 0;
-  for (u32 seed = 0; seed < 854 && !HasFailure(); ++seed) {
+  for (u32 seed = 0; seed < 4000 && !HasFailure(); ++seed) {
     SCOPED_TRACE(seed);
     RandomProgram program(seed, {.depth = 1 + seed % 4, .generation = 13 + seed % 4});
     const u64 exec = seed % 7 < 4 ? ~u64{0} : 0x8000000100000136;
@@ -145,6 +145,34 @@ TEST(ExecCleanup, RemovesABranchToTheNextBlockOnlyLateAtAJoin) {
     branch == SBranch ? arm.EmitVoid(SBranch, f.join) : arm.EmitVoid(branch, f.condition, f.join);
     CleanUpExec(f.cfg, late);
     EXPECT_EQ(f.then->GetLastInst()->Is(branch), stays) << PrintMachineIr(f.cfg);
+  }
+}
+
+// entry -> (jumper | passage); jumper: s_branch target; passage, empty, laid out between them, then target. Where the
+// passage's lanes go on to a later block and it only falls through to the target, the allocator will put the copies
+// for that block's phis into the passage, so before allocation the jump over it stays.
+TEST(ExecCleanup, KeepsAJumpOverABlockThatLeavesForElsewhereBeforeAllocation) {
+  for (const auto& [leavesElsewhere, late, stays] :
+       {std::tuple{true, false, true}, std::tuple{true, true, false}, std::tuple{false, true, false}}) {
+    MachineIrFixture f;
+    SCMachineBlock* const jumper = f.NewBlock();
+    SCMachineBlock* const passage = f.NewBlock();
+    SCMachineBlock* const target = f.NewBlock();
+    f.entry->RemoveEdge(f.exit);
+    f.entry->AddEdge(jumper);
+    f.entry->AddEdge(passage);
+    jumper->AddEdge(target);
+    target->AddEdge(f.exit);
+    if (leavesElsewhere) {
+      passage->AddEdge(f.exit);
+      passage->AddSecondaryEdge(target);
+    } else {
+      passage->AddEdge(target);
+    }
+    MachineBuilder::AtEnd(jumper).EmitVoid(SBranch, target)->SetKept();
+    MachineBuilder::AtEnd(target).Emit(VMovB32, 1)->SetKept();
+    CleanUpExec(f.cfg, late);
+    EXPECT_EQ(jumper->GetLastInst() != nullptr, stays) << late << PrintMachineIr(f.cfg);
   }
 }
 

@@ -73,6 +73,10 @@ void SCEncodeVisitor::VisitSmem(SCMachineInstSmem& inst) {
   if (op == kNoHwOpcode) FailToEncode(inst, "no scalar access has this size");
   const u32 base = fields_.SgprPair(inst, scalar_memory_src::kBase);
   if (!inst.IsSrcImmediate(scalar_memory_src::kOffset)) {
+    const Kind kind = inst.GetSrcKind(scalar_memory_src::kOffset);
+    if (kind != Kind::Sgpr && kind != Kind::M0 && kind != Kind::VirtualM0) {
+      FailToEncode(inst, "a scalar access takes its offset from an SGPR, M0 or an immediate");
+    }
     return encoder_.EncodeSmemSgpr(op, data, base, fields_.Ssrc(inst, scalar_memory_src::kOffset));
   }
 

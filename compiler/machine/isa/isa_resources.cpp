@@ -162,9 +162,11 @@ std::array<u32, 4> SCIsaGeneration::BuildBufferDescriptor(u64 address, bool tran
   return {Low32(address), kAddressHigh(High32(address)), ~0u, format};
 }
 
-// The first family has eight bits that count dwords, the second twenty that count bytes.
+// The first family has eight bits that count dwords, so a byte offset between them has no encoding; the second has
+// twenty that count bytes.
 bool SCIsaGeneration::IsScalarMemOffsetValid(u32 byteOffset) const {
-  return byteOffset <= LowMask(IsSecondFamily() ? 20 : 8 + 2);
+  if (IsSecondFamily()) return byteOffset <= LowMask(20);
+  return byteOffset % 4 == 0 && byteOffset <= LowMask(8 + 2);
 }
 
 bool SCIsaGeneration::SmemLoadAcceptsForm(SmemOffsetForm form) const {

@@ -328,6 +328,8 @@ TEST_P(Forms, WhatHasNoEncodingFailsTheCompile) {
       [](MachineBuilder& b) { b.EmitTo(V(1), BufferLoadDword, V(0), 0, S(6, 4)); },
       [](MachineBuilder& b) { b.EmitTo(V(1), GlobalLoadDword, V(2, 2), 0); },
       [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, S(2, 2), V(0), 0); },
+      [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, S(2, 2), kExecReg, 0); },
+      [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, S(2, 2), kVccReg, 0); },
       // The fields of resources and bases name SGPRs alone, and only those that they have room for.
       [](MachineBuilder& b) {
         b.EmitTo(V(1), BufferLoadDword, V(0), 0, MachineReg{OperandKind::M0, 0, 16});

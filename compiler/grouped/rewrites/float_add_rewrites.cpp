@@ -65,6 +65,10 @@ bool MergeScaledCompareSelects(SCCompiler& compiler, SCInst* inst) {
     if (side.masked) {
       side.compare->SetOpcode(SetCompareOf(compiler, side.compare));
       side.compare->outputScale = kHalfScale;
+      // The mask's other readers still read 0.25 or 0: a move halving the compare's 0.5.
+      side.select->ReleaseSrc(2);
+      side.select->SetOpcodeTrimSrcs(IrOp::Mov);
+      side.select->outputScale = kHalfScale;
     }
     const SCInstOperand read = inst->Operand(k);
     inst->SetSrcDef(k, side.compare);

@@ -275,6 +275,21 @@ TEST_F(FloatRewriteTest, HalvesScaledAndNegatedComparesKeepingTheirSum) {
   }
 }
 
+// A masked compare that another instruction also reads keeps its value there when the sum takes the compare.
+TEST_F(FloatRewriteTest, AMaskedCompareThatOthersReadKeepsItsValue) {
+  SCInst* const a = Input(0);
+  SCInst* const b = Input(1);
+  SCInst* const masked = Op(And, Add(FEq, {a, b}), IntLiteral(FloatBits(0.25f)));
+  SCInst* const halved = Add(Mov, {Add(FSetGt, {a, b})});
+  halved->outputScale = -1;
+  SCInst* const sum = Add(FAdd, {masked, halved});
+  Export(sum);
+  Export(masked);
+  ASSERT_TRUE(RewritesKeepingResults([](u32 random) { return FloatBits(float(random % 3)); }));
+  EXPECT_EQ(sum->outputScale, -1) << PrintUnit(unit);
+  EXPECT_TRUE(masked->Is(Mov)) << PrintUnit(unit);
+}
+
 TEST_F(FloatRewriteTest, SelectsOnIntegerMasksAndCompares) {
   SCInst* const x = Input(0);
   SCInst* const b = Input(1);

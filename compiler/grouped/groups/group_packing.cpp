@@ -287,16 +287,15 @@ bool SCTargetModel::ChannelsFree(u32 first, u32 count, ChannelSet allowed) const
 i32 SCTargetModel::FindChannelFor(SCInst& inst, ChannelSet allowed) {
   const ChannelSet written = inst.WrittenChannels();
   const u32 count = written.Count();
+  // An instruction that writes nothing takes no vector slot: only the group's operand limits can refuse it there.
   const u32 first = written.Empty() ? kX : written.First();
+  const auto empty = [&](u32 slot) { return slot < kTransSlot && !slots_[slot]; };
+  bool inPlace = true;
+  for (u32 slot = first; slot < first + count; ++slot) inPlace &= empty(slot);
   std::optional<u32> start;
-  if (count > 0) {
-    const auto empty = [&](u32 slot) { return slot < kTransSlot && !slots_[slot]; };
-    bool inPlace = true;
-    for (u32 slot = first; slot < first + count; ++slot) inPlace &= empty(slot);
-    if (inPlace) start = first;
-    for (u32 candidate = 0; candidate < kTransSlot && !start; candidate += count) {
-      if (ChannelsFree(candidate, count, allowed)) start = candidate;
-    }
+  if (inPlace) start = first;
+  for (u32 candidate = 0; count > 0 && candidate < kTransSlot && !start; candidate += count) {
+    if (ChannelsFree(candidate, count, allowed)) start = candidate;
   }
   if (start && TryInSlots(inst, SCSlotSet::Vector(ChannelSet::FromBits(LowMask(count) << *start)))) return i32(*start);
   return TryTransSlot(inst) ? i32(first) : -1;

@@ -250,6 +250,20 @@ TEST_F(GroupPackingTest, FindChannelForTriesTheWrittenSlotsThenAFreeStartThenTra
   EXPECT_EQ(model.FindChannelFor(*inst, kAllChannels), -1);
 }
 
+// An instruction that writes nothing needs no vector slot: a full group still takes it at x while its operands fit,
+// without the trans slot or its mark.
+TEST_F(GroupPackingTest, FindChannelForPlacesAnInstructionWritingNothingWhereverItsOperandsFit) {
+  SCTargetModel& model = Model();
+  SCInst* const a = Value();
+  SCInst* const silent = Op(IrOp::FAdd, kX, {{a, kX}, {a, kY}});
+  silent->mask = ChannelSet();
+  for (u32 slot = 0; slot < kTrans; ++slot) model.PutInSlot(slot, Op(IrOp::FAdd, slot, {{a, kX}, {a, kX}}));
+  EXPECT_EQ(model.FindChannelFor(*silent, kAllChannels), i32(kX));
+  EXPECT_FALSE(silent->Has(InstFlag::TransPlaced));
+  model.PutInSlot(kTrans, Op(IrOp::FAdd, kX, {{a, kX}, {a, kX}}));
+  EXPECT_EQ(model.FindChannelFor(*silent, ChannelSet()), i32(kX)) << "the mask allows no slot, and none is taken";
+}
+
 // A one-channel result that may move takes the first free channel that the mask allows; one bound to its channel is
 // placed as FindChannelFor places it, and TryPlaceInChannel moves only a result that may move.
 TEST_F(GroupPackingTest, ChoosingAndTryingChannelsMoveOnlyResultsThatMayMove) {

@@ -2,6 +2,7 @@
 // fusing the addition with the multiply, move or dot product that feeds it.
 #include "compiler/grouped/rewrites/chains.h"
 #include "compiler/grouped/rewrites/opcode_rewrites.h"
+#include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/evaluate.h"
 #include "compiler/ir/unit/block.h"
 #include "compiler/target/target.h"
@@ -249,14 +250,17 @@ bool FuseScaledMoveAddToMad(SCCompiler&, SCInst* inst) {
       srcs[0].neg ^= inst->GetSrcNeg(k);
     }
     srcs[2] = inst->Operand(3 - k);
-    // The factor needs a literal of its own, made on the second source.
-    SCInst* const probe = SCCreateInst(inst->Unit(), IrOp::FMadLegacy);
-    probe->SetSwizzle(2, Swizzle::IdentityOn(inst->WrittenChannels()));
-    const float factor = std::ldexp(1.0f, move->outputScale);
-    probe->SetSrcLiteralF32(2, factor, factor, factor, factor);
-    srcs[1] = probe->Operand(2);
-    probe->ResetOperand(2);
-    if (!AcceptsSources(inst->Unit(), IrOp::FMadLegacy, srcs)) continue;
+    // The factor is the unit's literal on the channels that the addition writes; with none written there is none.
+    const Swizzle factorRead = Swizzle::IdentityOn(inst->WrittenChannels());
+    const ConstantVector factorValues = Splatted(FloatBits(std::ldexp(1.0f, move->outputScale)));
+    SCInst* const factor = SCTargetClassic::FindLiteralForSwizzle(inst->Unit(), factorValues, factorRead);
+    if (!factor) continue;
+    srcs[1] = {.symbol = inst->Unit().IsSsaForm() ? nullptr : factor->GetDstSymbol(),
+               .def = factor,
+               .regNum = factor->Dst().regNum,
+               .regType = factor->DstType(),
+               .swizzle = factorRead};
+    if (!AcceptsSources(inst->Unit(), IrOp::FMadLegacy, srcs)) return false;
     inst->Unit().rewrites.Count(RewriteCount::Fusion);
     BecomeMad(inst, IrOp::FMadLegacy, srcs);
     return true;
@@ -264,19 +268,15 @@ bool FuseScaledMoveAddToMad(SCCompiler&, SCInst* inst) {
   return false;
 }
 
-// (a*b + c*d) + e -> a*b + (c*d + e): e is added before the rounding of the inner sum, so only where floats may be
-// regrouped.
+// (a*b + c*d) + e -> a*b + (c*d + e): e is added before the rounding of the inner sum, so only where the client lets
+// float sums be regrouped.
 bool ReassociateMadChainAdd(SCCompiler& compiler, SCInst* inst) {
-  if (!compiler.IsOptionEnabled(Option::Reassociate) || inst->Has(InstFlag::Clamp) ||
-      !AllowsFloatRefactoring(compiler, inst)) {
-    return false;
-  }
+  if (!compiler.IsOptionEnabled(Option::Reassociate) || inst->Has(InstFlag::Clamp)) return false;
   for (const u32 k : {1u, 2u}) {
     SCInst* const mad = inst->GetSrcDef(k);
     const Swizzle madRead = inst->GetSwizzle(k);
     if (!mad || inst->HasSrcModifier(k) || !IsCoveredByDef(inst, k) || !mad->Is(IrOp::FMadLegacy) || IsExempt(mad) ||
-        !HasSingleUse(mad) || !IsPlainValue(mad) || mad->GetSrcAbs(3) || !IsCoveredByDef(mad, 3) ||
-        !AllowsFloatRefactoring(compiler, mad)) {
+        !HasSingleUse(mad) || !IsPlainValue(mad) || mad->GetSrcAbs(3) || !IsCoveredByDef(mad, 3)) {
       continue;
     }
     bool repeats = false;
@@ -288,7 +288,7 @@ bool ReassociateMadChainAdd(SCCompiler& compiler, SCInst* inst) {
     SCInst* const product = mad->GetSrcDef(3);
     SCInst* const e = inst->GetSrcDef(3 - k);
     if (repeats || !product || !product->Is(IrOp::FMulLegacy) || IsExempt(product) || !HasSingleUse(product) ||
-        product->HasExtraState() || !AllowsFloatRefactoring(compiler, product) || !e || !e->Dominates(product)) {
+        product->HasExtraState() || !e || !e->Dominates(product)) {
       continue;
     }
 

@@ -150,6 +150,19 @@ TEST_F(FloatRewriteTest, FusesAMultiplyIntoTheAddition) {
   EXPECT_EQ(unit.rewrites.Of(RewriteCount::Fusion), 3u);
 }
 
+// The factor of a scaled move is a literal on the channels that the addition writes; an addition that writes none has
+// no literal to read and keeps its form.
+TEST_F(FloatRewriteTest, AnAdditionWritingNoChannelTakesNoFactorOfAScaledMove) {
+  SCInst* const scaled = Add(Mov, {Input(1)});
+  scaled->outputScale = 2;
+  SCInst* const sum = Export(Add(FAdd, {scaled, Input(2)}))->GetSrcDef(1);
+  sum->mask = ChannelMask(ChannelSet());
+  const u32 literals = Count(Literal);
+  ASSERT_EQ(compiler->Try([&] { SimplifyUse(*compiler, sum, nullptr, 0); }), SCError::None);
+  EXPECT_TRUE(sum->Is(FAdd)) << PrintUnit(unit);
+  EXPECT_EQ(Count(Literal), literals);
+}
+
 // Of two clamped products neither is fused: the multiply-add would add the product before its clamp.
 TEST_F(FloatRewriteTest, FusesNoProductThatIsClampedOrScaled) {
   SCInst* const a = Input(0);
@@ -180,7 +193,9 @@ TEST_F(FloatRewriteTest, FusesNoProductThatKeepsAChannelTheAdditionReads) {
   EXPECT_TRUE(sum->Is(FAdd)) << PrintUnit(unit);
 }
 
-TEST_F(FloatRewriteTest, MovesTheAddendIntoTheInnerProductOfAMadChainWhereFloatsMayBeRegrouped) {
+// The client's setting that forbids regrouping float sums keeps the chain as it is (1 + 2^-24 + 2^-24 rounds to 1 where
+// 1 + 2^-23 does not); nothing else does, not even strict floats or a precise addition.
+TEST_F(FloatRewriteTest, MovesTheAddendIntoTheInnerProductOfAMadChainUnlessSumsMayNotBeRegrouped) {
   // (a*b + c*d) + e -> a*b + (c*d + e)
   SCInst* const inputs[5] = {Input(0), Input(1), Input(2), Input(3), Input(4)};
   SCInst* const product = Mul(inputs[2], inputs[3]);
@@ -190,17 +205,14 @@ TEST_F(FloatRewriteTest, MovesTheAddendIntoTheInnerProductOfAMadChainWhereFloats
   const auto simplify = [&] {
     ASSERT_EQ(compiler->Try([&] { SimplifyUse(*compiler, sum, nullptr, 0); }), SCError::None);
   };
-  // Strict floats, and a precise addition where the shader allows regrouping: 1 + 2^-24 + 2^-24 rounds to 1 where
-  // 1 + 2^-23 does not.
-  simplify();
-  EXPECT_TRUE(sum->Is(FAdd));
-  compiler->Options().Set(Option::NonIeeeMath);
+  ASSERT_TRUE(compiler->RequiresExactFloat());
   sum->Set(InstFlag::Precise);
+  compiler->Options().Set(Option::Reassociate, false);
   simplify();
   EXPECT_TRUE(sum->Is(FAdd));
   EXPECT_TRUE(product->Is(FMulLegacy));
 
-  sum->Set(InstFlag::Precise, false);
+  compiler->Options().Set(Option::Reassociate);
   const std::vector<u32> expected = Results(WholeFloat);
   simplify();
   EXPECT_EQ(Results(WholeFloat), expected);

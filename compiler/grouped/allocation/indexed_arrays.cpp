@@ -21,11 +21,12 @@ constexpr u32 kRegistersLeftFree = 4;
 bool IsOfArray(RegType type, i32 number, u32 array) { return type == RegType::Array && number == i32(array); }
 
 bool IsArrayWrite(const SCInst& inst, u32 array) {
-  return inst.Is(IrOp::StoreArray) && IsOfArray(inst.DstType(), inst.Dst().regNum, array);
+  return inst.Has(OpTrait::MemoryStore) && IsOfArray(inst.DstType(), inst.Dst().regNum, array);
 }
 
+// A constant load names no array, whatever its first source.
 bool IsArrayRead(const SCInst& inst, u32 array) {
-  if (!inst.Is(IrOp::LoadArray)) return false;
+  if (!inst.Has(OpTrait::MemoryLoad) || inst.Is(IrOp::LoadConstant)) return false;
   const SCInst* const state = inst.GetSrcDef(1);
   return state ? IsOfArray(state->DstType(), state->Dst().regNum, array)
                : IsOfArray(inst.Operand(1).regType, inst.Operand(1).regNum, array);
@@ -258,36 +259,43 @@ class SCRegisterDefinitions {
     user.InsertSrcBeforeExtra(def);
   }
 
+  // A definition that a later group's read of relatively written registers needs takes the source position of the
+  // instruction that it comes before, as an insertion does; one that a relative read needs takes none.
   static void InsertAtHead(SCBlock& block, SCInst& def, bool takePosition) {
     SCInst* const first = FirstInst(block);
     if (!first || !first->IsPhi()) {
-      block.InsertAfter(block.BeginMarker(), &def);
+      block.PrependInst(&def);
       return;
     }
     SCInst* at = first;
     while (!at->IsMarker() && (!at->IsLive() || at->IsPhi() || at->Is(IrOp::BlockBegin))) at = at->Next();
+    const SourcePosition position = def.position;
     block.InsertBefore(at, &def);
-    if (takePosition && def.position.line == SourcePosition::kUnknownLine && !at->IsMarker()) {
-      def.position = at->position;
-    }
+    if (!takePosition) def.position = position;
   }
 
-  static bool ReadsRelatively(const SCInst& def) {
-    return def.Is(IrOp::SecondaryResult) && def.DstType() == RegType::InputIndexed;
+  static bool ReadsRelatively(const SCInst& def) { return def.DstType() == RegType::InputIndexed; }
+
+  // The register that a relative access starts from, which lies below the thread's temporaries.
+  u32 BaseOf(const SCInst& inst) const {
+    if (inst.indexBase >= count_) {
+      unit_.Compiler().Fail(SCError::Internal, "a relative access starts past the thread's temporaries");
+    }
+    return inst.indexBase;
   }
 
   // Whether the member makes its group one after which the relatively written registers count as read.
   bool Visit(SCInst& inst) {
-    if (inst.DstType() == RegType::OutputIndexed && !inst.Has(InstFlag::WritesNothing) && inst.indexBase < count_) {
-      DefinitionOf(inst.indexBase);
-      written_.Set(inst.indexBase);
+    if (inst.DstType() == RegType::OutputIndexed && !inst.Has(InstFlag::WritesNothing)) {
+      DefinitionOf(BaseOf(inst));
+      written_.Set(BaseOf(inst));
     }
     bool attached = false, allAssigned = true;
     if (inst.Has(OpTrait::AluClass)) {
       for (u32 k = 1; k <= inst.GetNumSrcsBeforeExtra(); ++k) {
         const SCInst* const def = inst.GetSrcDef(k);
-        if (def && ReadsRelatively(*def) && def->indexBase < count_) {
-          Attach(inst, def->indexBase, false);
+        if (def && ReadsRelatively(*def)) {
+          Attach(inst, BaseOf(*def), false);
           attached = true;
           allAssigned = false;
         } else if (def && !def->Has(InstFlag::TargetDstReg)) {

@@ -299,5 +299,55 @@ TEST(IndexedArrays, BlocksThatReadOneRegisterRelativelyShareItsDefinition) {
   EXPECT_TRUE(bench.unit().flags.Has(UnitFlag::InputRegistersAssigned));
 }
 
+// Every definition that a relative access reaches is found by its register type, whatever instruction makes it. One
+// placed after the phis of a block for a relative read takes no source position; one placed for the groups after a
+// relative write takes that of the instruction that it comes before. An access that starts past the thread's
+// temporaries is a fault of ours.
+TEST(IndexedArrays, RelativeAccessesGetDefinitionsByTheirRegisterType) {
+  // A block that opens with a phi, then a value at line 5 and a relative access of `type` from register `base`.
+  struct Bench : ArrayBench {
+    Bench(RegType type, u32 base) : ArrayBench({}, 3) {
+      SCInst* const phi = SCCreateInst(unit(), IrOp::Phi);
+      phi->SetDstToOwnTemp();
+      block->PrependInst(phi);
+      value->position = {.line = 5};
+      access = SCCreateInst(unit(), IrOp::Mov);
+      access->SetOperandReg(0, type, 0);
+      access->indexBase = base;
+      access->SetSrcDef(1, value);
+      block->AppendInst(access);
+      after = Value();
+      after->SetSrcDef(1, type == RegType::InputIndexed ? access : value);
+    }
+    SCError Run() { return compiler->Try([&] { InsertRegisterDefinitions(unit()); }); }
+    // The definition of `reg` that `after` reads.
+    const SCInst* DefinitionRead(i32 reg) const {
+      for (const u32 k : after->Srcs()) {
+        const SCInst* const def = after->GetSrcDef(k);
+        if (def && def->Is(IrOp::SystemInput) && def->Dst().regNum == reg) return def;
+      }
+      return nullptr;
+    }
+    SCInst* access = nullptr;
+    SCInst* after = nullptr;
+  };
+  Bench read(RegType::InputIndexed, 10);
+  ASSERT_EQ(read.Run(), SCError::None) << read.compiler->LastFailure();
+  const SCInst* const readDef = read.DefinitionRead(10);
+  ASSERT_NE(readDef, nullptr) << PrintUnit(read.unit());
+  EXPECT_EQ(readDef->Next(), read.value) << "after the phis";
+  EXPECT_EQ(readDef->position.line, SourcePosition::kUnknownLine);
+
+  Bench write(RegType::OutputIndexed, 20);
+  ASSERT_EQ(write.Run(), SCError::None) << write.compiler->LastFailure();
+  const SCInst* const writtenDef = write.DefinitionRead(20);
+  ASSERT_NE(writtenDef, nullptr) << PrintUnit(write.unit());
+  EXPECT_EQ(writtenDef->Next(), write.value);
+  EXPECT_EQ(writtenDef->position.line, 5);
+
+  Bench past(RegType::InputIndexed, 0);
+  past.access->indexBase = past.Limit();
+  EXPECT_EQ(past.Run(), SCError::Internal);
+}
 }  // namespace
 }  // namespace qor::sc

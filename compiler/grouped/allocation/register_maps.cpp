@@ -140,16 +140,15 @@ void NumberRegisters(SCShaderUnit& unit, bool retry) {
     seen->Set(u32(reg));
     return true;
   };
-  // Values that coalescing took out of the program for the while are numbered with the rest: they come back, and
-  // allocation gives them registers too.
-  const auto numbered = [&](const SCInst& inst) { return NumberingRange(maps, inst) != kUnset; };
+  // Coalesced moves are back in the program when an iteration numbers it; what is removed has no register to number.
+  const auto numbered = [&](const SCInst& inst) { return inst.IsLive() && NumberingRange(maps, inst) != kUnset; };
   maps.physCount = {};
   maps.virtualCount = {};
   for (SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
       if (!numbered(*inst)) {
         // Its register would read as an index once the others are numbered.
-        if (!inst->IsMarker() && inst->IsFlaggedTypeDst()) {
+        if (inst->IsLive() && !inst->IsMarker() && inst->IsFlaggedTypeDst()) {
           unit.Compiler().Fail(SCError::Internal, "a value bound to a register outside the allocation's ranges");
         }
         continue;

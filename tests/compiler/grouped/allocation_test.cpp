@@ -1580,6 +1580,35 @@ TEST(RegisterMaps, NumberingGivesTheBoundRegistersTheFirstIndicesAsTheyAreMet) {
   EXPECT_EQ(virtualValue->Dst().regNum, 4);
 }
 
+// A removed instruction that stays in its block is no destination of the numbering: it takes no index, moves no
+// other register's, and is no register outside the ranges however it is bound.
+TEST(RegisterMaps, NumberingLeavesRemovedInstructionsAlone) {
+  RegisterMapsCase c;
+  SCBlock* const block = c.unit.Entry();
+  for (SCBlock* const each : c.unit.Blocks()) {
+    for (SCInst* const inst : each->Insts()) {
+      if (inst->IsFlaggedTypeDst()) inst->SetOperandReg(0, inst->DstType(), 40);
+    }
+  }
+  SCInst* const bound = c.Value(RegType::Temp, 7, true);
+  block->InsertAfter(block->BeginMarker(), bound);
+  std::vector<SCInst*> removed;
+  for (const i32 reg : {3, 41, 1000}) {
+    removed.push_back(c.Value(RegType::Temp, reg, reg != 41));
+    block->InsertAfter(block->BeginMarker(), removed.back());
+    removed.back()->Clear(InstFlag::Live);
+  }
+  c.unit.classic.registerCount = 42;
+  InitRegisterMaps(c.unit);
+  ASSERT_EQ(c.compiler->Try([&] { NumberRegisters(c.unit, false); }), SCError::None) << c.compiler->LastFailure();
+  EXPECT_EQ(bound->Dst().regNum, 0);
+  EXPECT_EQ(c.unit.classic.maps.physCount, (std::array<i32, 4>{1, 0, 0, 0}));
+  EXPECT_EQ(c.unit.classic.maps.virtualCount, (std::array<i32, 4>{1, 0, 0, 0})) << "the program's own value";
+  std::vector<i32> registers;
+  for (const SCInst* const inst : removed) registers.push_back(inst->Dst().regNum);
+  EXPECT_EQ(registers, (std::vector<i32>{3, 41, 1000}));
+}
+
 // A later iteration that finds more hardware registers held than the first left room for, or a value bound outside
 // every range, fails loudly rather than give two registers one index.
 TEST(RegisterMaps, NumberingFailsWhereTwoRegistersWouldShareAnIndex) {

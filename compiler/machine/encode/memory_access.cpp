@@ -77,13 +77,15 @@ void SCEncodeVisitor::VisitSmem(SCMachineInstSmem& inst) {
     if (kind != Kind::Sgpr && kind != Kind::M0 && kind != Kind::VirtualM0) {
       FailToEncode(inst, "a scalar access takes its offset from an SGPR, M0 or an immediate");
     }
-    return encoder_.EncodeSmemSgpr(op, data, base, fields_.Ssrc(inst, scalar_memory_src::kOffset));
+    // The register is named bare: whatever wrote it has counted it among the registers used.
+    return encoder_.EncodeSmemSgpr(op, data, base, fields_.ScalarRegisterOf(inst, scalar_memory_src::kOffset));
   }
 
   const u32 offset = fields_.Immediate(inst, scalar_memory_src::kOffset);
   if (isa_.IsScalarMemOffsetValid(offset)) return encoder_.EncodeSmemImm(op, data, base, offset);
-  if (!isa_.SmemLoadAcceptsForm(SmemOffsetForm::Literal)) FailToEncode(inst, "the offset is too large");
-  encoder_.EncodeSmemSgpr(op, data, base, encoder_.SetLiteral(i32(offset) / 4));
+  if (!isa_.ScalarMemoryTakesLiteral()) FailToEncode(inst, "the offset is too large");
+  // The literal counts dwords.
+  encoder_.EncodeSmemSgpr(op, data, base, encoder_.SetLiteral(u32(i32(offset) / 4)));
 }
 
 u32 SCEncodeVisitor::AccessOpcode(const SCMachineInst& inst, AtomicOp atomicOp) const {

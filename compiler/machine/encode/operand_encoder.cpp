@@ -121,6 +121,11 @@ u32 SCOperandEncoder::Ssrc(const SCMachineInst& inst, u32 index, u32 dword) {
   }
 }
 
+u32 SCOperandEncoder::ScalarRegisterOf(const SCMachineInst& inst, u32 index) const {
+  const SCMachineSrcSlot slot = inst.GetSrcSlot(index);
+  return ScalarRegister(inst, slot.operand, slot.offset / 4);
+}
+
 u32 SCOperandEncoder::Src(const SCMachineInst& inst, u32 index) {
   return inst.IsSrcVgpr(index) ? src_code::kFirstVgpr + Vgpr(inst, index) : Ssrc(inst, index);
 }

@@ -26,6 +26,8 @@ class SCOperandEncoder {
   u32 Vgpr(const SCMachineInst& inst, u32 index);                 // The register's number.
   u32 Ssrc(const SCMachineInst& inst, u32 index, u32 dword = 0);  // The source code of anything but a VGPR.
   u32 Src(const SCMachineInst& inst, u32 index);                  // The source code of anything.
+  // The code of a scalar register that the source reads, which is not counted among the registers used.
+  u32 ScalarRegisterOf(const SCMachineInst& inst, u32 index) const;
   // The fields that name only SGPRs: a pair in 6 bits, four in 5 bits, any SGPR in 7 bits.
   u32 SgprPair(const SCMachineInst& inst, u32 index) { return AlignedSgprs(inst, index, 2, 6); }
   u32 SgprQuad(const SCMachineInst& inst, u32 index) { return AlignedSgprs(inst, index, 4, 5); }

@@ -171,6 +171,8 @@ class SCIsaGeneration {
 
   bool IsScalarMemOffsetValid(u32 byteOffset) const;
   bool SmemLoadAcceptsForm(SmemOffsetForm form) const;
+  // The one-word scalar accesses take an offset that their field cannot hold as a literal; the two-word ones have none.
+  bool ScalarMemoryTakesLiteral() const { return !IsSecondFamily(); }
   bool SmemStoreAcceptsForm(SmemOffsetForm form) const { return number_ == 14 && form == SmemOffsetForm::Literal; }
   bool IsLegalFlatOffset(i32 offset) const { return number_ >= 14 && offset == 0; }
   // No generation has the global and scratch forms.

@@ -313,6 +313,134 @@ TEST_P(Forms, WideConstantsSplitIntoAnInlineCodeAndAShift) {
   }
 }
 
+// A scalar load takes its offset as an immediate where the field holds it, else as the literal of the register form on
+// the one-word generations; an SGPR offset goes in the field bare, and only its writer counts it among those used.
+TEST_P(Forms, AScalarLoadTakesItsOffsetInTheFormThatHoldsIt) {
+  constexpr u32 kSmemOffsetField = 0xFF;
+  std::vector<u32> data(1100);
+  for (u32 i = 0; i < data.size(); ++i) data[i] = 7 * i + 1;
+  MachineProgram p(GetParam());
+  p.b.EmitTo(S(4), SBufferLoadDwordx, S(0, 4), 256, 0);
+  p.b.EmitTo(S(5), SBufferLoadDwordx, S(0, 4), 4096, 0);
+  p.b.EmitTo(S(6), SBufferLoadDwordx, S(0, 4), S(7), 0);
+  for (const i32 loaded : {4, 5, 6}) p.b.EmitTo(V(loaded - 3), VMovB32, S(loaded));
+  gpu::Wave& wave = p.Start();
+  p.BindBuffer(wave, 0, data);
+  wave.SetSgpr(7, 4 * 1050);
+  wave.SetSgpr(8, 0);
+  p.Run(wave);
+  EXPECT_EQ(wave.Vgpr(1)[0], data[64]);
+  EXPECT_EQ(wave.Vgpr(2)[0], data[1024]);
+  EXPECT_EQ(wave.Vgpr(3)[0], data[1050]);
+
+  const std::span<const u32> code = p.Code();
+  const bool isOneWord = !p.isa.IsSecondFamily();
+  if (isOneWord) {
+    // The second load is the register form whose offset is the literal behind it, in dwords.
+    EXPECT_EQ(code[1] & kSmemOffsetField, src_code::kLiteral);
+    EXPECT_EQ(code[2], 1024u);
+    EXPECT_EQ(code[3] & kSmemOffsetField, 7u);
+  } else {
+    EXPECT_EQ(code[3], 4096u);
+    EXPECT_EQ(code[5], 7u) << "the second word of a two-word load is its offset field";
+  }
+  EXPECT_EQ(p.builder.codeSgprCount, 7u);
+
+  // The two-word form has no room for a literal.
+  MachineProgram far(GetParam());
+  far.b.EmitTo(S(4), SBufferLoadDwordx, S(0, 4), 0x100000, 0);
+  EXPECT_EQ(far.TryEncode(), isOneWord ? SCError::None : SCError::NoEncoding);
+}
+
+// The fields of each access of the shared memories, raw. The address is v1, the data v2 and v3, and a result v4.
+TEST_P(Forms, AnAccessOfTheSharedMemoriesFillsTheFieldsOfItsForm) {
+  struct Fields {
+    u32 vdst, addr, data0, data1, offsets;
+  };
+  struct Case {
+    const char* name;
+    u32 firstGeneration;
+    Fields fields;
+    SCMachineInst* (*emit)(MachineBuilder&);
+  };
+  constexpr u32 kNone = 0;
+  constexpr u32 kOneOffset = 0x0102, kTwoOffsets = 0x0201;
+  const auto offsets = [](SCMachineInst* access) {
+    auto& ds = access->Cast<SCMachineInstDs>();
+    ds.offset0 = ds.HasTwoOffsets() ? 1 : 0x102;
+    ds.offset1 = 2;
+    return access;
+  };
+  const auto typed = [](SCMachineInst* access, AtomicOp operation) {
+    access->Cast<SCMachineInstDs>().atomicOp = operation;
+    return access;
+  };
+  const Case kCases[] = {
+      {"read", 13, {4, 1, kNone, kNone, kOneOffset},
+       [](MachineBuilder& b) { return b.EmitTo(V(4), DsReadB32, V(1)); }},
+      {"read of two", 13, {4, 1, kNone, kNone, kTwoOffsets},
+       [](MachineBuilder& b) { return b.EmitTo(V(4, 2), DsRead2B32, V(1)); }},
+      {"write", 13, {kNone, 1, 2, kNone, kOneOffset},
+       [](MachineBuilder& b) { return b.EmitVoid(DsWriteB32, V(1), V(2)); }},
+      {"write of two", 13, {kNone, 1, 2, 3, kTwoOffsets},
+       [](MachineBuilder& b) { return b.EmitVoid(DsWrite2B32, V(1), V(2), V(3)); }},
+      {"write from the share", 13, {kNone, 1, kNone, kNone, kOneOffset},
+       [](MachineBuilder& b) { return b.EmitVoid(DsWriteSrc2B32, V(1)); }},
+      {"append", 13, {4, kNone, kNone, kNone, kOneOffset},
+       [](MachineBuilder& b) { return b.EmitTo(V(4), DsAppend, kM0Reg); }},
+      {"exchange", 13, {4, 1, 2, kNone, kOneOffset},
+       [](MachineBuilder& b) { return b.EmitTo(V(4), DsWrxchgRtnB32, V(1), V(2)); }},
+      {"swizzle", 13, {4, 1, kNone, kNone, kOneOffset},
+       [](MachineBuilder& b) { return b.EmitTo(V(4), DsSwizzleB32, V(1)); }},
+      {"compare and store", 13, {kNone, 1, 2, 3, kOneOffset},
+       [](MachineBuilder& b) { return b.EmitVoid(DsCmpstB32, V(1), V(2), V(3)); }},
+      {"masked or that returns", 13, {4, 1, 2, 3, kOneOffset},
+       [](MachineBuilder& b) { return b.EmitTo(V(4), DsMskorRtnB32, V(1), V(2), V(3)); }},
+      {"ordered count", 13, {4, 1, kNone, kNone, kTwoOffsets},
+       [](MachineBuilder& b) { return b.EmitTo(V(4), DsOrderedCount, V(1)); }},
+      {"exchange of two", 13, {4, 1, 2, 3, kTwoOffsets},
+       [](MachineBuilder& b) { return b.EmitTo(V(4, 2), DsWrxchg2RtnB32, V(1), V(2), V(3)); }},
+      // It returns what it read, as the other returning forms do.
+      {"conditional exchange", 14, {4, 1, 2, kNone, kOneOffset},
+       [](MachineBuilder& b) { return b.EmitTo(V(4, 2), DsCondxchg32RtnB64, V(1), V(2, 2)); }},
+      {"lanes permuted", 15, {4, 1, 2, kNone, kOneOffset},
+       [](MachineBuilder& b) { return b.EmitTo(V(4), DsBpermuteB32, V(1), V(2)); }},
+      {"typed atomic that returns", 13, {4, 1, 2, kNone, kOneOffset},
+       [](MachineBuilder& b) { return b.EmitTo(V(4, 2), DsAtomicI64, V(1), V(2, 2)); }},
+      {"typed atomic", 13, {kNone, 1, 2, kNone, kOneOffset},
+       [](MachineBuilder& b) { return b.EmitVoid(DsAtomicI64, V(1), V(2, 2)); }},
+      {"typed atomic on what the share holds", 13, {kNone, 1, kNone, kNone, kOneOffset},
+       [](MachineBuilder& b) { return b.EmitVoid(DsAtomicSrc2U64, V(1)); }},
+      {"sync of waves with a value", 13, {kNone, kNone, 1, kNone, 5},
+       [](MachineBuilder& b) { return b.EmitVoid(DsGwsInit, V(1)); }},
+      {"sync of waves", 13, {kNone, kNone, kNone, kNone, 5},
+       [](MachineBuilder& b) { return b.EmitVoid(DsGwsSemaP, V(1)); }},
+  };
+  for (const Case& c : kCases) {
+    if (GetParam() < c.firstGeneration) continue;
+    SCOPED_TRACE(c.name);
+    MachineProgram p(GetParam());
+    SCMachineInst* const access = offsets(c.emit(p.b));
+    if (auto* const sync = access->As<SCMachineInstDsGws>()) sync->gwsOffset = 5;
+    if (access->Is(DsAtomicI64)) typed(access, AtomicOp::Max);
+    if (access->Is(DsAtomicSrc2U64)) typed(access, AtomicOp::Add);
+    const std::span<const u32> code = p.Code();
+    const auto field = [&](u32 shift) { return code[1] >> shift & 0xFF; };
+    EXPECT_EQ(field(24), c.fields.vdst);
+    EXPECT_EQ(field(0), c.fields.addr);
+    EXPECT_EQ(field(8), c.fields.data0);
+    EXPECT_EQ(field(16), c.fields.data1);
+    EXPECT_EQ(code[0] & 0xFFFF, c.fields.offsets);
+    // A typed atomic takes the opcode of its operation, in the form that returns, plain or reading the share.
+    const AtomicOp operation = access->Cast<SCMachineInstDs>().atomicOp;
+    const u32 op = operation == AtomicOp::None
+                       ? p.isa.GetHwOpcode(access->Opcode())
+                       : SCIsaEncoder(p.isa).GetAtomicOpcode(access->Opcode(), operation, access->GetDst() != nullptr);
+    const u32 opShift = p.isa.IsSecondFamily() ? 17 : 18;
+    EXPECT_EQ(code[0] >> opShift & 0xFF, op);
+  }
+}
+
 TEST_P(Forms, WhatHasNoEncodingFailsTheCompile) {
   void (*const kCases[])(MachineBuilder&) = {
       [](MachineBuilder& b) { b.Emit(VMovB32, 0); },
@@ -330,6 +458,9 @@ TEST_P(Forms, WhatHasNoEncodingFailsTheCompile) {
       [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, S(2, 2), V(0), 0); },
       [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, S(2, 2), kExecReg, 0); },
       [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, S(2, 2), kVccReg, 0); },
+      // A typed atomic of the shared memories has no opcode of its own: its operation names one.
+      [](MachineBuilder& b) { b.EmitTo(V(1), DsAtomicU32, V(0), V(2)); },
+      [](MachineBuilder& b) { b.EmitVoid(DsAtomicSrc2U64, V(0)); },
       // The fields of resources and bases name SGPRs alone, and only those that they have room for.
       [](MachineBuilder& b) {
         b.EmitTo(V(1), BufferLoadDword, V(0), 0, MachineReg{OperandKind::M0, 0, 16});

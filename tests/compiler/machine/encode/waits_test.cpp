@@ -160,6 +160,50 @@ TEST_P(Waits, GlobalShareDataIsNotOverwrittenEarly) {
   }
 }
 
+// M0 says where an access of the global share goes, so on the generations that ask for it the access waits one state
+// after M0 is written; an access of the group's own share, or one that M0 has had time for, does not. Every access
+// that goes to the global share reads M0 (a sync of waves for its resource, the others for the share's window) and
+// waits: the software GPU stops where one does not. It does not model the syncs of waves, which are only encoded.
+TEST_P(Waits, AnAccessOfTheGlobalShareWaitsForM0) {
+  struct Case {
+    const char* name;
+    bool global;
+    bool apart;
+    void (*emit)(MachineBuilder&);
+  };
+  // Each reads M0 behind its own sources, as selection gives it.
+  const auto write = [](MachineBuilder& b) { b.EmitVoid(DsWriteB32, V(1), V(2), kM0Reg); };
+  const auto read = [](MachineBuilder& b) { b.EmitTo(V(3), DsReadB32, V(1), kM0Reg); };
+  const auto add = [](MachineBuilder& b) {
+    b.EmitTo(V(3), DsAtomicU32, V(1), V(2), kM0Reg)->Cast<SCMachineInstDs>().atomicOp = AtomicOp::Add;
+  };
+  const auto copy = [](MachineBuilder& b) { b.EmitVoid(DsWriteSrc2B32, V(1), kM0Reg); };
+  const auto sync = [](MachineBuilder& b) { b.EmitVoid(DsGwsInit, V(1), kM0Reg); };
+  const Case kCases[] = {
+      {"write", true, false, write},
+      {"write of the group's share", false, false, write},
+      {"write apart", true, true, write},
+      {"read", true, false, read},
+      {"atomic", true, false, add},
+      {"write from the share", true, false, copy},
+      {"sync of waves", true, false, sync},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MachineProgram p(GetParam());
+    p.b.EmitTo(V(1), VMovB32, 0);
+    p.b.EmitTo(V(2), VMovB32, 5);
+    p.b.EmitTo(kM0Reg, SMovB32, 0x100);
+    if (c.apart) p.b.EmitTo(V(4), VMovB32, 0);
+    c.emit(p.b);
+    SCMachineInst* const access = p.b.Block()->GetLastInst();
+    access->Cast<SCMachineInstDs>().gds = c.global;
+    const bool waits = c.global && !c.apart && p.isa.NeedsM0Wait();
+    EXPECT_EQ(ImmediatesOf(p, "s_nop"), waits ? std::vector{0u} : std::vector<u32>{});
+    if (!access->Is(DsGwsInit)) p.Run();
+  }
+}
+
 // What emits no code of its own still waits for the registers it names, but for the values of a join.
 TEST_P(Waits, OnlyJoinsAndEndsOfValuesAreNeverAwaited) {
   for (const MachineOp op : {Undefined, TermOpnd}) {

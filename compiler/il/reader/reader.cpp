@@ -66,8 +66,10 @@ void SCIlReader::SkipDeadCode() {
 
 bool SCIlReader::Step() {
   const Scope& scope = scopes_.back();
+  standsForFoldedJump_ = false;
   if (!queued_.empty()) {
     const Queued next = queued_.pop_back();
+    standsForFoldedJump_ = next.isFoldedJump;
     Substitute(next.opcode, next.trailing);
   } else if (!synthetic_.empty()) {
     current_ = *il::ParseInstruction(synthetic_);
@@ -163,9 +165,11 @@ SCIlReader::Scope& SCIlReader::InnermostOf(std::initializer_list<ScopeKind> kind
                              [](const Scope& scope, ScopeKind kind) { return scope.kind == kind; });
 }
 
-bool SCIlReader::HasOpen(std::initializer_list<ScopeKind> kinds) const {
-  return std::find_first_of(scopes_.begin(), scopes_.end(), kinds.begin(), kinds.end(),
-                            [](const Scope& scope, ScopeKind kind) { return scope.kind == kind; }) != scopes_.end();
+bool SCIlReader::HasOpenInFunction(std::initializer_list<ScopeKind> kinds) const {
+  for (auto scope = scopes_.rbegin(); scope != scopes_.rend() && scope->kind != ScopeKind::Function; ++scope) {
+    if (std::ranges::find(kinds, scope->kind) != kinds.end()) return true;
+  }
+  return false;
 }
 
 // ---- Ifs
@@ -210,7 +214,7 @@ bool SCIlReader::ExpandConditional(Op opener, Op jump) {
     OpenScope(ScopeKind::If);
     queued_.push_back({Op::EndIf});
   }
-  if (holds != false) queued_.push_back({jump, std::exchange(current_.trailing, {})});
+  if (holds != false) queued_.push_back({jump, std::exchange(current_.trailing, {}), holds.has_value()});
   return !holds.has_value();
 }
 
@@ -256,12 +260,18 @@ bool SCIlReader::EndCase() {
   return Substitute(Op::Break);
 }
 
-// A break that has no construct to leave does nothing, and what follows it runs.
+// A break that has no construct of its own function to leave does nothing, and what follows it runs: a function that
+// is inlined into a loop does not leave the loop of its caller.
 bool SCIlReader::Break() {
-  if (!HasOpen({ScopeKind::Loop, ScopeKind::Switch})) return false;
-  SkipDeadCode();
+  if (!HasOpenInFunction({ScopeKind::Loop, ScopeKind::Switch})) return false;
   const Scope& left = InnermostOf({ScopeKind::Loop, ScopeKind::Switch});
-  if (left.kind == ScopeKind::Loop) return true;
+  if (left.kind == ScopeKind::Loop) {
+    // What follows the break is left out up to the end of its block, which the arm of a folded if ends too; the break
+    // of a conditional break whose condition holds ends nothing.
+    if (!standsForFoldedJump_) cursor_ = scopes_.back().end;
+    return true;
+  }
+  SkipDeadCode();
   return &left != &scopes_.back() && Substitute(Op::SwitchBreak);
 }
 

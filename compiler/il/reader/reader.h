@@ -70,6 +70,7 @@ class SCIlReader {
   struct Queued {
     il::Opcode opcode;
     std::span<const u32> trailing;
+    bool isFoldedJump = false;  // The jump of a conditional form whose condition holds.
   };
 
   // Each of these tells whether the current instruction is to be handed on.
@@ -96,7 +97,8 @@ class SCIlReader {
   void SkipFunction();
   void DefineConstant();
   Scope& InnermostOf(std::initializer_list<ScopeKind> kinds);
-  bool HasOpen(std::initializer_list<ScopeKind> kinds) const;
+  // Between the innermost function, inlined or not, and the current instruction.
+  bool HasOpenInFunction(std::initializer_list<ScopeKind> kinds) const;
   bool InlinesCalls() const;
   bool FunctionsFollowMain() const;
 
@@ -118,6 +120,7 @@ class SCIlReader {
   bool inliningForbidden_ = false;
   bool callKept_ = false;
   bool mainEnded_ = false;
+  bool standsForFoldedJump_ = false;  // The current instruction is a queued isFoldedJump.
 };
 
 }  // namespace qor::sc

@@ -273,7 +273,12 @@ u32 SCShaderUnit::AllocTempRegister() {
   return firstFreeArray_;
 }
 
-void SCShaderUnit::EnsureRegister(u32 number) { arrays.At(number) = {.isAllocated = true}; }
+// Claiming a number starts its array empty and forgets how it was accessed, but keeps whether it is kept in memory:
+// that was decided for the number, not for one claim of it.
+void SCShaderUnit::EnsureRegister(u32 number) {
+  ArrayInfo& array = arrays.At(number);
+  array = {.isAllocated = true, .keptInMemory = array.keptInMemory};
+}
 
 void SCShaderUnit::ReleaseTempRegister(u32 number) {
   if (number < arrays.size()) arrays[number] = {};

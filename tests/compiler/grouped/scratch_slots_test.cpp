@@ -222,5 +222,21 @@ TEST(ScratchSlots, ArrayNumbersAreTakenLowestFirstAndTheirSizesSummed) {
   EXPECT_EQ(unit.SumSymbolSizes(3), 4u);
 }
 
+// Claiming a number again empties its array and forgets its accesses, but an array kept in memory stays kept, and the
+// placement in registers still passes it by.
+TEST(ScratchSlots, ClaimingANumberAgainKeepsItsArrayInMemory) {
+  Program program(SCStage::Compute, 14);
+  SCShaderUnit& unit = program.unit;
+  const u32 number = unit.AllocTempRegister();
+  unit.SetSymbolSize(unit.DeclareArray(number, 0), 6);
+  unit.arrays[number].keptInMemory = true;
+  unit.arrays[number].isIndexed = true;
+  unit.EnsureRegister(number);
+  EXPECT_TRUE(unit.IsTempRegister(number));
+  EXPECT_TRUE(unit.arrays[number].keptInMemory);
+  EXPECT_EQ(unit.arrays[number].size, 0u);
+  EXPECT_FALSE(unit.arrays[number].isIndexed);
+}
+
 }  // namespace
 }  // namespace qor::sc

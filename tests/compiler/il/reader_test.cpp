@@ -82,7 +82,9 @@ TEST(Reader, Rewrites) {
 
       {"DefBool=1 IfBool 1 Else 2 EndIf 3", "DefBool=1 1 3"},
       {"DefBool=0 IfBool 1 Else 2 EndIf IfBool 3 EndIf CallBool=9", "DefBool=0 2"},
-      {"DefBool=1 Loop IfBool Break EndIf 1 EndLoop 2", "DefBool=1 Loop Break EndLoop 2"},
+      // What follows a break goes up to the end of its block, which a folded if's arm is too.
+      {"DefBool=1 Loop IfBool Break 1 EndIf 2 EndLoop 3", "DefBool=1 Loop Break 2 EndLoop 3"},
+      {"DefBool=1 Loop IfBool Break 1 Else 2 EndIf 3 EndLoop 4", "DefBool=1 Loop Break 3 EndLoop 4"},
       {"RepeatLoop 1", "DclConstantBuffer Mov Loop IGe IfNonZero Break EndIf RepeatStep EndLoop 1"},
 
       // A break that has no loop or switch to leave does nothing, and the code after it runs. A continue is handed on
@@ -91,6 +93,12 @@ TEST(Reader, Rewrites) {
       {"Switch Case=1 Continue 1 Break EndSwitch 2", "Switch Case=1 Continue Break EndSwitch 2"},
       {"DclFunctionBody Call=1 Ret EndMain Label=1 Break 1 Ret",
        "DclFunctionBody=0 Call=1 EndMain Label=1 1 EndSubroutine"},
+      // Nor does a function inlined into a loop or a case leave its caller's construct with a break of its own.
+      {"Loop Call=1 1 EndLoop EndMain Label=1 Break 2 Ret", "Loop 2 1 EndLoop"},
+      {"Loop Call=1 1 EndLoop EndMain Label=1 IfZero Break EndIf 2 Ret", "Loop IfZero EndIf 2 1 EndLoop"},
+      {"Switch Case=1 Call=1 1 Break EndSwitch EndMain Label=1 BreakZero 2 Ret",
+       "Switch Case=1 IfZero EndIf 2 1 Break EndSwitch"},
+      {"Call=1 EndMain Label=1 Loop Break 1 EndLoop 2 Ret", "Loop Break EndLoop 2"},
   };
   for (const auto& [given, expected] : kCases) EXPECT_EQ(Read(TestCompiler(), Assemble(given)), expected) << given;
 }
@@ -130,6 +138,9 @@ TEST(Reader, MergesLikePhasesAndEndsTheirReturns) {
       "HsForkPhase=2 RetZero 1 Ret EndPhase HsForkPhase=2 2 Ret EndPhase HsForkPhase=3 3 Ret EndPhase", SCStage::Hull);
   EXPECT_EQ(Read(TestCompiler(14, SCStage::Hull), program),
             "HsForkPhase IfZero Ret=0 EndIf 1 EndFunction=0 2 EndPhase HsForkPhase 3 EndPhase");
+  // A phase that does not end with a return of its own still ends the returns in it.
+  EXPECT_EQ(Read(TestCompiler(14, SCStage::Hull), Assemble("HsForkPhase=2 RetZero 1 EndPhase", SCStage::Hull)),
+            "HsForkPhase IfZero Ret=0 EndIf 1 EndFunction=0 EndPhase");
 }
 
 TEST(Reader, FoldsComparisonsOfConstants) {
@@ -146,6 +157,17 @@ TEST(Reader, FoldsComparisonsOfConstants) {
   EXPECT_EQ(read(kGreater, 0), "1");
   EXPECT_EQ(read(kGreater, il::SrcModifier::kNegateAll), "");
   EXPECT_EQ(read(kNever, 0), "");
+
+  // A conditional break whose condition holds is a break, which ends no block: what follows it is read.
+  const auto readBreak = [&](u32 relation) {
+    IlBuilder program;
+    program.Add(Op::DefConst, {constant(0x55), {FloatBits(2), FloatBits(1), 0, 0}});
+    program.Add(Op::Loop).Add(Op::BreakCompare, {constant(0), constant(0x1111)}, relation);
+    const std::string text = Read(TestCompiler(), program.Add(Op::Nop, {}, 1).Add(Op::EndLoop).Finish());
+    return text.substr(text.find(' ') + 1);
+  };
+  EXPECT_EQ(readBreak(kGreater), "Loop Break 1 EndLoop");
+  EXPECT_EQ(readBreak(kNever), "Loop 1 EndLoop");
 }
 
 TEST(Reader, FoldsModifiedConstants) {

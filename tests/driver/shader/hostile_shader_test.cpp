@@ -75,6 +75,18 @@ TEST_F(HostileShader, DoublesByFallingThrough) {
   EXPECT_THAT(Compile(program), HasSubstr("TooManyInstructions"));
 }
 
+// A function too large to be inlined at each of its calls is compiled once, and called.
+TEST_F(HostileShader, KeepsAFunctionTooLargeToInlineEverywhere) {
+  constexpr u32 kCalls = 2000, kInstructions = 300;
+  const DxbcArg function = DxbcArg(OperandType::Label, {1});
+  DxbcBuilder program = Compute();
+  for (u32 i = 0; i < kCalls; ++i) program.Add(Call, {function});
+  program.Add(Ret).Add(Label, {function});
+  for (u32 i = 0; i < kInstructions; ++i) program.Add(IAdd, {TempArg(0).Mask("x"), TempArg(0).Swizzle("x"), threadId_});
+  program.Add(Ret);
+  EXPECT_EQ(Compile(program), "");
+}
+
 // Found by fuzzing: programs that each generation and level compiles or refuses, but never fails on.
 class FuzzedShader : public testing::Test {
  protected:

@@ -15,7 +15,7 @@ using Op = il::Opcode;
 constexpr u64 kMaxRereadInstructions = u64{1} << 17;
 constexpr u64 kRereadsPerToken = 32;
 constexpr u32 kMaxInlinedCalls = 0x4000000;
-// Four times what DXBC allows in one function. The cost of liveness grows faster than the depth.
+// Of one function, inlined or not: four times what DXBC allows. The cost of liveness grows faster than the depth.
 constexpr u32 kMaxOpenScopes = 256;
 
 // What RepeatLoop stands for: r0 = cb0[0]; loop { if (r0.x >= r0.y) break; RepeatStep }
@@ -53,7 +53,7 @@ SCIlReader::SCIlReader(SCCompiler& compiler, std::span<const u32> program)
 bool SCIlReader::NextInstruction() {
   while (!scopes_.empty()) {
     if (stepsLeft_-- == 0) compiler_.Fail(SCError::TooManyInstructions);
-    if (scopes_.size() > kMaxOpenScopes) compiler_.Fail(SCError::NestingTooDeep);
+    if (scopes_.size() - functionScope_ > kMaxOpenScopes) compiler_.Fail(SCError::NestingTooDeep);
     if (Step()) return true;
   }
   return BeginKeptFunction();
@@ -301,7 +301,9 @@ bool SCIlReader::Call() {
   scopes_.push_back({.kind = ScopeKind::Function,
                      .end = outline_.EndOf(*function),
                      .returnTo = cursor_,
+                     .callerScope = functionScope_,
                      .isConditionalCall = !queued_.empty()});
+  functionScope_ = scopes_.size() - 1;
   queued_.clear();
   cursor_ = *function + 1;
   return false;
@@ -325,6 +327,7 @@ bool SCIlReader::EndFunction() {
     return Substitute(Op::EndMain) && FunctionsFollowMain();
   }
   --inlineDepth_;
+  functionScope_ = function.callerScope;
   cursor_ = function.returnTo;
   if (function.isConditionalCall) queued_.push_back({Op::EndIf});
   return false;

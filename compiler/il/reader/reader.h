@@ -58,6 +58,7 @@ class SCIlReader {
     u32 end;  // The instruction that ends the current arm.
 
     u32 returnTo = kNone;  // Function: behind the inlined call.
+    u32 callerScope = 0;   // Function: the caller's functionScope_.
     bool isConditionalCall = false;
     bool needsEndMarker = false;
 
@@ -114,6 +115,7 @@ class SCIlReader {
 
   il::InstToken phase_;
   u32 inlineDepth_ = 0;
+  u32 functionScope_ = 0;  // The index of the innermost function's scope.
   u32 inlinedCalls_ = 0;
   u64 stepsLeft_;
   u32 nextKeptFunction_ = 0;

@@ -307,6 +307,28 @@ TEST(Reader, InlinesALargeFunctionAtEveryCall) {
   EXPECT_EQ(std::ranges::count(read, '1'), kCalls * kInstructions);
 }
 
+// The bound on the constructs open at once is one function's: each function of a chain of calls as deep as may be
+// inlined opens eight loops around the next call, and the chain is read; one function that opens 300 is refused.
+TEST(Reader, BoundsTheNestingOfEachFunction) {
+  const auto nested = [](u32 loops, const std::string& inner) {
+    std::string text;
+    for (u32 loop = 0; loop < loops; ++loop) text += "Loop ";
+    text += inner;
+    for (u32 loop = 0; loop < loops; ++loop) text += " EndLoop";
+    return text;
+  };
+  std::string chain = nested(8, "Call=1") + " EndMain";
+  for (u32 label = 1; label < SCIlReader::kMaxInlineDepth; ++label) {
+    chain += " Label=" + std::to_string(label) + " " + nested(8, "Call=" + std::to_string(label + 1)) + " Ret";
+  }
+  chain += " Label=" + std::to_string(SCIlReader::kMaxInlineDepth) + " 1 Ret";
+  TestCompiler compiler;
+  std::string read;
+  ASSERT_EQ(compiler->Try([&] { read = Read(compiler, Assemble(chain)); }), SCError::None) << compiler->LastFailure();
+  EXPECT_EQ(std::ranges::count(read, '1'), 1);
+  EXPECT_EQ(Translate(Assemble(nested(300, "1"))), SCError::NestingTooDeep);
+}
+
 TEST(Reader, BoundsTheGrowthByInlining) {
   std::string text = "Call=0";
   for (u32 label = 0; label < 30; ++label) {

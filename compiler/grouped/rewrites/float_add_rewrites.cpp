@@ -61,9 +61,11 @@ bool MergeScaledCompareSelects(SCCompiler& compiler, SCInst* inst) {
     if (sides[k - 1]->masked && SetCompareOf(compiler, sides[k - 1]->compare) == IrOp::None) return false;
   }
   inst->Unit().rewrites.Count(RewriteCount::CompareRewrite);
+  // x + x reads one select twice: it is rewritten, and forgotten, once.
+  const bool oneSelect = sides[0]->select == sides[1]->select;
   for (const u32 k : {1u, 2u}) {
     const ScaledCompare& side = *sides[k - 1];
-    if (side.masked) {
+    if (side.masked && !(k == 2 && oneSelect)) {
       side.compare->SetOpcode(SetCompareOf(compiler, side.compare));
       side.compare->outputScale = kHalfScale;
       // The mask's other readers still read 0.25 or 0: a move halving the compare's 0.5.
@@ -76,7 +78,8 @@ bool MergeScaledCompareSelects(SCCompiler& compiler, SCInst* inst) {
     inst->SetSwizzle(k, ComposeSwizzle(side.select->GetSwizzle(1), read.swizzle));
   }
   inst->outputScale = i8(inst->outputScale + kHalfScale);
-  for (const auto& side : sides) Forget(side->select);
+  Forget(sides[0]->select);
+  if (!oneSelect) Forget(sides[1]->select);
   return true;
 }
 
@@ -209,8 +212,10 @@ bool ChannelSumAsDot3(SCCompiler&, SCInst* inst) {
     SCInst* const y = pair->GetSrcDef(1);
     const u32 o = 3 - k;
     if (!y || pair->GetSrcDef(2) != y || inst->GetSrcDef(o) != y) continue;
+    // The sum's own read of the pair takes no modifier: -(a + b) + c and |a + b| + c are no sums of one sign.
     const bool neg = inst->GetSrcNeg(o);
-    if (pair->GetSrcAbs(1) || pair->GetSrcAbs(2) || inst->GetSrcAbs(o) || pair->GetSrcNeg(1) != neg ||
+    if (inst->GetSrcAbs(k) || inst->GetSrcNeg(k) || pair->GetSrcAbs(1) || pair->GetSrcAbs(2) || inst->GetSrcAbs(o) ||
+        pair->GetSrcNeg(1) != neg ||
         pair->GetSrcNeg(2) != neg) {
       continue;
     }

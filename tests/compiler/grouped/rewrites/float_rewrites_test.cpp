@@ -302,6 +302,24 @@ TEST_F(FloatRewriteTest, AMaskedCompareThatOthersReadKeepsItsValue) {
   EXPECT_TRUE(masked->Is(Mov)) << PrintUnit(unit);
 }
 
+// A sum that reads one halved compare twice takes the compare twice and keeps its value.
+TEST_F(FloatRewriteTest, ASumOfOneScaledCompareTwiceTakesTheCompareTwice) {
+  SCInst* const a = Input(0);
+  SCInst* const b = Input(1);
+  SCInst* const masked = Op(And, Add(FEq, {a, b}), IntLiteral(FloatBits(0.25f)));
+  SCInst* const halved = Add(Mov, {Add(FSetGt, {a, b})});
+  halved->outputScale = -1;
+  SCInst* const maskedTwice = Add(FAdd, {masked, masked});
+  SCInst* const halvedTwice = Add(FAdd, {halved, halved});
+  Export(maskedTwice);
+  Export(halvedTwice);
+  ASSERT_TRUE(RewritesKeepingResults([](u32 random) { return FloatBits(float(random % 3)); }));
+  for (SCInst* const sum : {maskedTwice, halvedTwice}) {
+    EXPECT_EQ(sum->outputScale, -1) << PrintUnit(unit);
+    EXPECT_EQ(sum->GetSrcDef(1), sum->GetSrcDef(2)) << PrintUnit(unit);
+  }
+}
+
 TEST_F(FloatRewriteTest, SelectsOnIntegerMasksAndCompares) {
   SCInst* const x = Input(0);
   SCInst* const b = Input(1);
@@ -602,7 +620,7 @@ TEST_F(FloatRewriteTest, APreciseDotProductKeepsItsForm) {
 TEST_F(FloatRewriteTest, SumsThreeChannelsOfOneValueAsADotProduct) {
   // (y.x + y.y) + y.z is dot3(y.xyz, 1).
   SCInst* const y = Input(0);
-  const auto sumOfChannels = [&](bool negated) {
+  const auto sumOfChannels = [&](bool negatesLast, bool negatesPair, bool absOfPair) {
     SCInst* const pair = Add(FAdd, {y, y});
     pair->mask = ChannelMask(kChannelsX);
     pair->SetSwizzle(2, kYYYY);
@@ -610,15 +628,21 @@ TEST_F(FloatRewriteTest, SumsThreeChannelsOfOneValueAsADotProduct) {
     sum->mask = ChannelMask(ChannelSet::Of(kW));
     sum->SetSwizzle(1, kXXXX);
     sum->SetSwizzle(2, kZZZZ);
-    sum->Operand(2).neg = negated;  // y.x + y.y - y.z is no sum of one sign.
+    sum->Operand(2).neg = negatesLast;  // y.x + y.y - y.z is no sum of one sign.
+    sum->Operand(1).neg = negatesPair;  // Nor is -(y.x + y.y) + y.z, nor |y.x + y.y| + y.z a sum at all.
+    sum->Operand(1).abs = absOfPair;
     Export(sum);
     return sum;
   };
-  SCInst* const sum = sumOfChannels(false);
-  SCInst* const mixed = sumOfChannels(true);
+  SCInst* const sum = sumOfChannels(false, false, false);
+  SCInst* const mixed = sumOfChannels(true, false, false);
+  SCInst* const pairNegated = sumOfChannels(false, true, false);
+  SCInst* const pairAbs = sumOfChannels(false, false, true);
   ASSERT_EQ(compiler->Try([&] {
     EXPECT_TRUE(ChannelSumAsDot3(*compiler, sum));
     EXPECT_FALSE(ChannelSumAsDot3(*compiler, mixed));
+    EXPECT_FALSE(ChannelSumAsDot3(*compiler, pairNegated));
+    EXPECT_FALSE(ChannelSumAsDot3(*compiler, pairAbs));
   }),
             SCError::None);
   EXPECT_EQ(VerifyUnit(unit), "");
@@ -626,7 +650,7 @@ TEST_F(FloatRewriteTest, SumsThreeChannelsOfOneValueAsADotProduct) {
   EXPECT_EQ(sum->GetSrcDef(1), y);
   EXPECT_EQ(sum->GetSwizzle(1), Swizzle(kX, kY, kZ, Swizzle::kUnused));
   EXPECT_EQ(LiteralOf(sum, 2), 1.0f);
-  EXPECT_EQ(Count(FAdd), 2u) << PrintUnit(unit);  // The pair of the sum is gone; the other sum keeps its own.
+  EXPECT_EQ(Count(FAdd), 6u) << PrintUnit(unit);  // The pair of the sum is gone; the other sums keep their own.
   EXPECT_TRUE(mixed->Is(FAdd));
 }
 

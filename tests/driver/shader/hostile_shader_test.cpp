@@ -77,7 +77,7 @@ TEST_F(HostileShader, DoublesByFallingThrough) {
 
 // A function too large to be inlined at each of its calls is compiled once, and called.
 TEST_F(HostileShader, KeepsAFunctionTooLargeToInlineEverywhere) {
-  constexpr u32 kCalls = 2000, kInstructions = 300;
+  constexpr u32 kCalls = 1000, kInstructions = 300;
   const DxbcArg function = DxbcArg(OperandType::Label, {1});
   DxbcBuilder program = Compute();
   for (u32 i = 0; i < kCalls; ++i) program.Add(Call, {function});

@@ -167,7 +167,8 @@ TextureBinding Bind(DxbcConversionContext& context, const DxbcInst& inst, const 
     binding.flags =
         texture::kResourceNonUniform(resource.nonUniform) | texture::kSamplerNonUniform(sampler && sampler->nonUniform);
     binding.resource = MakeElementIndexOperand(context, resource);
-    binding.sampler = sampler ? MakeElementIndexOperand(context, *sampler) : binding.resource;
+    // A load names its resource in the place of the sampler too, with an index of its own.
+    binding.sampler = MakeElementIndexOperand(context, sampler ? *sampler : resource);
   } else {
     // A plain load still says whether its resource is the same in every lane; a plain sample does not.
     binding.plain = true;
@@ -177,7 +178,8 @@ TextureBinding Bind(DxbcConversionContext& context, const DxbcInst& inst, const 
 }
 
 // A sample index or a clamp of the level of detail travels in the address's w. The moves of a sample index are
-// precise in the channels they write, those of a clamp in all four.
+// precise in the channels they write, those of a clamp in all four; the packed address of a sample index is read
+// through an explicit identity selection, that of a clamp without one.
 IlSrcOperand TranslateAddress(DxbcConversionContext& context, const DxbcInst& inst, const DxbcOperand& address,
                               const DxbcOperand* extra, bool extraIsSampleIndex) {
   constexpr u32 kMaskXyz = kMaskX | kMaskY | kMaskZ;
@@ -188,6 +190,7 @@ IlSrcOperand TranslateAddress(DxbcConversionContext& context, const DxbcInst& in
   const auto precise = [&](u32 written) { return inst.PreciseIn(extraIsSampleIndex ? written : kMaskAll); };
   context.Write(IlOp::Mov, packed.Masked(kMaskXyz), {coordinates}, precise(kMaskXyz));
   context.Write(IlOp::Mov, packed.Masked(kMaskW), {w}, precise(kMaskW));
+  if (extraIsSampleIndex) return IlSrcOperand(packed).Swizzled(Select::X, Select::Y, Select::Z, Select::W);
   return packed;
 }
 

@@ -492,7 +492,7 @@ Mov r4098.xyz_, r1.xyzw
 Precise(0x8)
 Mov r4098.___w, r2.xxxx
 Precise(0xf)
-Ld r4099, r4098
+Ld r4099, r4098.xyzw
 Precise(0x1)
 Mov r0, r4099.xyzw
 End
@@ -515,7 +515,7 @@ Mov r0, cbr3[r4097.xxxx][2].xyzw
 
 // A multisampled load chosen by an index names the dimension of its declaration and the slot of its register, where a
 // load of a level names the dimension that the instruction gives and slot 0. The temporaries that take the texels are
-// taken before those of the index.
+// taken before those of the index, which each load computes twice: once for its resource, once in the sampler's place.
 TEST(Translator, AComputedMultisampledLoadNamesTheDimensionOfItsDeclaration) {
   using namespace dxbc::extended_opcode;
   DxbcBuilder program = DeclaredProgram(ProgramType::Pixel);
@@ -531,14 +531,132 @@ Mov r4096.___w, r2.xxxx
 Mov r4098.x___, r3.xxxx
 DclLiteral l0, 0x0, 0x0, 0x0, 0x0
 UMin r4099.x___, r4098.xxxx, l0
-Ld(0x1003){0x5} r4097, r4096, r4099.xxxx, r4099.xxxx
-Mov r0, r4097.xyzw
-Mov r4101.x___, r3.xxxx
+Mov r4100.x___, r3.xxxx
 DclLiteral l1, 0x0, 0x0, 0x0, 0x0
-UMin r4102.x___, r4101.xxxx, l1
-Ld(0x1000){0x9} r4100, r1.xyzw, r4102.xxxx, r4102.xxxx
-Mov r0, r4100.xyzw
+UMin r4101.x___, r4100.xxxx, l1
+Ld(0x1003){0x5} r4097, r4096.xyzw, r4099.xxxx, r4101.xxxx
+Mov r0, r4097.xyzw
+Mov r4103.x___, r3.xxxx
+DclLiteral l2, 0x0, 0x0, 0x0, 0x0
+UMin r4104.x___, r4103.xxxx, l2
+Mov r4105.x___, r3.xxxx
+DclLiteral l3, 0x0, 0x0, 0x0, 0x0
+UMin r4106.x___, r4105.xxxx, l3
+Ld(0x1000){0x9} r4102, r1.xyzw, r4104.xxxx, r4106.xxxx
+Mov r0, r4102.xyzw
 )"));
+}
+
+// A load of a level takes three texel offsets, a multisampled load two, with the sample index packed into the w of an
+// address read through an explicit selection. A null status asks for none; the load is precise in every channel, the
+// moves in those of the instruction. Without the extended model a load chosen by an index names no binding but the
+// computed register and a zero in the sampler's place, a multisampled one too: its register's own part of the index
+// would name a resource that the program did not choose. In the extended model the resource's declaration gives the
+// dimension, and a resource that varies between lanes is marked so in both kinds of load.
+TEST(Translator, TexelLoadsTakeTheirOffsetsStatusPrecisionAndBinding) {
+  using namespace dxbc::extended_opcode;
+  const struct {
+    u32 minor;
+    const char* listing;
+  } kCases[] = {
+      {0, R"(pixel shader
+DclResource(0x200) 0xb6d00000
+DclResource(0xa01) 0xb6d00000
+Ld(0x2000){0xfe02} r4096, r1.xyzw
+Mov r0, r4096.xyzw
+Mov r4097.xyz_, r1.xyzw
+Mov r4097.___w, r2.xxxx
+Ld(0x2001){0x202} r4098, r4097.xyzw
+Mov r0, r4098.wzyx
+Precise(0xf)
+Ld r4099, r1.xyzw
+Precise(0x3)
+Mov r0, r4099.xyzw
+Mov r4100.xyz_, r1.xyzw
+Mov r4100.___w, r2.xxxx
+Ld(0x8001){0x20} r4101, r4100.xyzw
+AccessStatus r4.x___
+Mov r0, r4101.wzyx
+DclLiteral l0, 0x1, 0x0, 0x0, 0x0
+IAdd r4103.x___, r3.xxxx, l0
+DclLiteral l1, 0x0, 0x0, 0x0, 0x0
+Ld(0x1000){0x9} r4102, r1.xyzw, r4103.xxxx, l1
+Mov r0, r4102.xyzw
+Mov r4104.xyz_, r1.xyzw
+Mov r4104.___w, r2.xxxx
+DclLiteral l2, 0x1, 0x0, 0x0, 0x0
+IAdd r4106.x___, r3.xxxx, l2
+DclLiteral l3, 0x0, 0x0, 0x0, 0x0
+Ld(0x1000){0x9} r4105, r4104.xyzw, r4106.xxxx, l3
+Mov r0, r4105.xyzw
+End
+)"},
+      {1, R"(pixel shader
+DclResource(0x203) 0xb6d00000
+DclResource(0xa04) 0xb6d00000
+DclLiteral l0, 0x0, 0x0, 0x0, 0x0
+DclLiteral l1, 0x0, 0x0, 0x0, 0x0
+Ld(0x3003){0x2, 0xfe02} r4096, r1.xyzw, l0, l1
+Mov r0, r4096.xyzw
+Mov r4097.xyz_, r1.xyzw
+Mov r4097.___w, r2.xxxx
+DclLiteral l2, 0x1, 0x0, 0x0, 0x0
+DclLiteral l3, 0x1, 0x0, 0x0, 0x0
+Ld(0x3004){0xa, 0x202} r4098, r4097.xyzw, l2, l3
+Mov r0, r4098.wzyx
+DclLiteral l4, 0x0, 0x0, 0x0, 0x0
+DclLiteral l5, 0x0, 0x0, 0x0, 0x0
+Precise(0xf)
+Ld(0x1003){0x2} r4099, r1.xyzw, l4, l5
+Precise(0x3)
+Mov r0, r4099.xyzw
+Mov r4100.xyz_, r1.xyzw
+Mov r4100.___w, r2.xxxx
+DclLiteral l6, 0x1, 0x0, 0x0, 0x0
+DclLiteral l7, 0x1, 0x0, 0x0, 0x0
+Ld(0x9004){0x20, 0xa} r4101, r4100.xyzw, l6, l7
+AccessStatus r4.x___
+Mov r0, r4101.wzyx
+DclLiteral l8, 0x0, 0x0, 0x0, 0x0
+DclLiteral l9, 0x0, 0x0, 0x0, 0x0
+Ld(0x9003){0x80000, 0x2} r4102, r1.xyzw, l8, l9
+Mov r0, r4102.xyzw
+Mov r4103.xyz_, r1.xyzw
+Mov r4103.___w, r2.xxxx
+DclLiteral l10, 0x1, 0x0, 0x0, 0x0
+DclLiteral l11, 0x1, 0x0, 0x0, 0x0
+Ld(0x9004){0x80000, 0xa} r4104, r4103.xyzw, l10, l11
+Mov r0, r4104.wzyx
+End
+)"},
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.minor);
+    DxbcBuilder program = DeclaredProgram(ProgramType::Pixel, each.minor);
+    const DxbcArg texture = program.Bind(DclResource, OperandType::Resource, 0, kFloatTexture).Swizzle("xyzw");
+    const DxbcBuilder::Extras sampleArray{token::kDimension(dxbc::Dimension::Texture2DMsArray), {0x5555}};
+    const DxbcArg samples = program.Bind(DclResource, OperandType::Resource, 1, sampleArray).Swizzle("wzyx");
+    const DxbcBuilder::Extras offsets{.extended = kTexelOffsets | OffsetOf(0)(1) | OffsetOf(1)(u32(-1))};
+    const DxbcBuilder::Extras threeOffsets{.extended =
+                                               kTexelOffsets | OffsetOf(0)(1) | OffsetOf(1)(1) | OffsetOf(2)(3)};
+    program.Add(Ld, {Dst(0), Src(1), texture}, offsets);
+    program.Add(LdMs, {Dst(0), Src(1), samples, Src(2, "x")}, threeOffsets);
+    program.Add(LdS, {Dst(0), kNull, Src(1), texture}, {token::kPreciseMask(il::kMaskX | il::kMaskY)});
+    program.Add(LdMsS, {Dst(0), Dst(4, "x"), Src(1), samples, Src(2, "x")});
+    if (each.minor == 0) {
+      const DxbcArg chosen = DxbcArg(OperandType::Resource, {{Src(3, "x"), 1}}).Swizzle("xyzw");
+      const DxbcBuilder::Extras asArray{.extended =
+                                            kResourceDimension | kDimension(u32(dxbc::Dimension::Texture2DArray))};
+      program.Add(Ld, {Dst(0), Src(1), chosen}, asArray);
+      program.Add(LdMs, {Dst(0), Src(1), chosen, Src(2, "x")}, asArray);
+    } else {
+      const u32 varying = dxbc::extended_operand::kNonUniform(1);
+      program.Add(Ld, {Dst(0), Src(1), texture.Modified(varying)});
+      program.Add(LdMs, {Dst(0), Src(1), samples.Modified(varying), Src(2, "x")});
+    }
+    ModelInput model(program, each.minor == 1);
+    EXPECT_EQ(Listing(model.input), each.listing);
+  }
 }
 
 // A load from a view that its declaration makes coherent says so, in both forms; the bound form of a typed view names

@@ -36,10 +36,12 @@ bool HwlZuResource::IsReadCompressed(u32 mip) const {
   return Has(LayoutFlag::TextureCompatible) && HardwareTileMode(mip) >= DriverTileMode::Thin2D;
 }
 
+// A clear mask without compression keys leaves its value in memory only on a resource of several levels.
 bool HwlZuResource::HasClearValues() const {
   constexpr u32 kClearValueBits = 64;
-  return Has(LayoutFlag::HierDepth) || (layout_.flags.HasAny(LayoutFlag::ClearMask | LayoutFlag::Compression) &&
-                                        Desc().BitsPerElement() <= kClearValueBits);
+  if (Has(LayoutFlag::HierDepth)) return true;
+  if (Desc().BitsPerElement() > kClearValueBits) return false;
+  return Has(LayoutFlag::Compression) || (Has(LayoutFlag::ClearMask) && Desc().mipCount > 1);
 }
 
 // The values lie behind the last level of the surface that fast clears write.

@@ -5,6 +5,7 @@
 #include "driver/d3d12/queue/hwl_queue.h"
 #include "driver/d3d12/resource/heap.h"
 #include "tests/driver/passes/pass_fixture.h"
+#include "tests/support/packet_decoder.h"
 
 namespace qor::test {
 namespace {
@@ -299,29 +300,48 @@ TEST_P(Clears, ColorTargetsWithCompression) {
 }
 
 // The slices of a level share one clear value: a clear of some of them rewrites only compression keys that hold their
-// colour themselves, and leaves the value on which the other slices' keys rely.
-TEST_P(Clears, SomeSlicesOfACompressedTargetTakeAKeyOfTheirOwn) {
-  const ddi::ResourceDesc desc = CompressedSlices();
-  host::Resource& target = Create(desc);
-  const HwlZuResource& resource = *HwlResourceOf(target);
-  if (!resource.Has(LayoutFlag::Compression)) GTEST_SKIP() << "no colour compression";
-  ASSERT_FALSE(resource.Has(LayoutFlag::ClearMask));
-  const MetadataRegion& keys = resource.Mip(0).compression;
-  Run(QueueType::Direct, [&](host::CommandList& list) {
-    Clear(list, Target(target, desc.format, {0, 1, 0, 3}), {1, 0.5, 0, 1});
-    Clear(list, Target(target, desc.format, {0, 1, 1, 1}), {0, 0, 0, 0});
-  });
-  EXPECT_THAT(Read(resource.MetadataAddress(keys) + keys.sliceSize, keys.sliceSize / 4), testing::Each(0u));
-  EXPECT_EQ(Read(resource.ClearValueAddress(0), 1)[0], 0xFFFF8000u);
-  Run(QueueType::Direct, [&](host::CommandList& list) {
-    list.Transition(target, ResourceState::RenderTarget, ResourceState::CopySource);
-  });
-  for (u32 slice = 0; slice < 3; ++slice) {
-    Texels expected{desc.format, 4, 264, 136};
-    Paint(expected, slice == 1 ? 0u : 0xFFFF8000u);
-    EXPECT_TRUE(Holds(QueueType::Copy, InTexture(target, slice), expected)) << "slice " << slice;
+// colour themselves, and leaves the value on which the other slices' keys rely. Only a level that samplers read
+// through its keys has keys of their own; those of another level refer to the clear registers, and a clear of some
+// of its slices is drawn.
+class SomeSlices : public Clears {
+ protected:
+  void Check(bool readable, const ClearColor& whole, u32 wholeTexel) {
+    constexpr u32 kColorKind = 8;
+    SetSetting(&DdiSettings::readableMetadataKinds, readable ? std::to_string(kColorKind) : "0");
+    const ddi::ResourceDesc desc = CompressedSlices();
+    host::Resource& target = Create(desc);
+    const HwlZuResource& resource = *HwlResourceOf(target);
+    if (!resource.Has(LayoutFlag::Compression)) GTEST_SKIP() << "no colour compression";
+    ASSERT_FALSE(resource.Has(LayoutFlag::ClearMask));
+    ASSERT_EQ(resource.IsReadCompressed(0), readable);
+    const TargetView secondSlice{
+        .resource = &resource, .format = ViewFormatOf(desc.format), .firstSlice = 1, .sliceCount = 1};
+    EXPECT_EQ(CanFastClear(secondSlice, {0, 0, 0, 0}), readable);
+    const MetadataRegion& keys = resource.Mip(0).compression;
+    Run(QueueType::Direct, [&](host::CommandList& list) {
+      Clear(list, Target(target, desc.format, {0, 1, 0, 3}), whole);
+      Clear(list, Target(target, desc.format, {0, 1, 1, 1}), {0, 0, 0, 0});
+    });
+    if (readable) {
+      EXPECT_THAT(Read(resource.MetadataAddress(keys) + keys.sliceSize, keys.sliceSize / 4), testing::Each(0u));
+    }
+    EXPECT_EQ(Read(resource.ClearValueAddress(0), 1)[0], wholeTexel);
+    Run(QueueType::Direct, [&](host::CommandList& list) {
+      list.Transition(target, ResourceState::RenderTarget, ResourceState::CopySource);
+    });
+    for (u32 slice = 0; slice < 3; ++slice) {
+      Texels expected{desc.format, 4, 264, 136};
+      Paint(expected, slice == 1 ? 0u : wholeTexel);
+      EXPECT_TRUE(Holds(QueueType::Copy, InTexture(target, slice), expected)) << "slice " << slice;
+    }
   }
-}
+};
+
+TEST_P(SomeSlices, OfATargetThatSamplersReadCompressedTakeAKeyOfTheirOwn) { Check(true, {1, 1, 1, 1}, 0xFFFFFFFFu); }
+
+TEST_P(SomeSlices, OfATargetThatSamplersDoNotReadCompressedAreDrawn) { Check(false, {1, 0.5, 0, 1}, 0xFFFF8000u); }
+
+QOR_ON_EACH_CHIP(SomeSlices);
 
 // The small levels of a compressed target lie in micro tiles and use no keys, so nothing of their metadata could hold
 // a clear of theirs: it is made by a draw, into the level itself.
@@ -472,6 +492,33 @@ TEST_P(Clears, CompressionKeysAreSetBackOverARangeOfSlices) {
       return word == (slice == 1 ? ~0u : 0u);
     })) << slice;
   }
+}
+
+// The clear value of a depth-stencil level is stored by one write, after the stencil's place when only the depth is
+// cleared, and ahead of the other planes' words.
+TEST_P(Clears, ADepthClearValueIsStoredInOneWrite) {
+  constexpr u32 kWriteData = 0x37, kToMemoryFromPrefetcher = 0x40100500;
+  const host::Resource resource(Device(), host::Texture2DDesc(D32FloatS8X24Uint, 64, 64, ResourceFlag::DepthStencil));
+  const HwlZuResource& target = *HwlResourceOf(resource);
+  ASSERT_TRUE(target.HasClearValues());
+  const TargetView view{.resource = &target, .format = ViewFormatOf(D32FloatS8X24Uint)};
+  const GpuAddress slot = target.ClearValueAddress(0);
+  const struct {
+    Flags<DepthStencilPlane> planes;
+    GpuAddress address;
+    std::vector<u32> words;
+  } kCases[] = {{DepthStencilPlane::Depth | DepthStencilPlane::Stencil, slot, {7, FloatBits(0.5f)}},
+                {DepthStencilPlane::Depth, slot + sizeof(u32), {FloatBits(0.5f)}},
+                {DepthStencilPlane::Stencil, slot, {7}}};
+  host::CommandList list(Device(), QueueType::Direct);
+  for (const auto& c : kCases) {
+    const std::vector<Packet> packets = DecodePackets(
+        Recorded(list, [&] { StoreClearValue(Inside(list).Hwl(), view, {c.planes, 0.5f, 7}); }));
+    std::vector<u32> expected = {kToMemoryFromPrefetcher, Low32(c.address), High32(c.address)};
+    expected.insert(expected.end(), c.words.begin(), c.words.end());
+    EXPECT_THAT(packets, testing::ElementsAre(Packet{kWriteData, expected})) << c.planes.Bits();
+  }
+  list.Close();
 }
 
 // Only a clear of the view itself rewrites the hierarchical depth alone and keeps its depth as the level's clear value;

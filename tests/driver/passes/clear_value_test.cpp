@@ -60,27 +60,56 @@ TEST(ClearValues, OnlyBlackAndWhiteHaveCompressionKeys) {
   EXPECT_EQ(CompressionKeyOf({2, 2, 2, 1}, ViewFormatOf(R8G8B8A8Uint)), kKeyOfClearRegisters);
 }
 
-// Only the macro-tiled levels of a compressed resource use their keys; any other level is given the key that refers
-// to the clear registers, whatever the colour.
+// Only the macro-tiled levels of a compressed resource use their keys, and only those that samplers read through them
+// have keys of their own; any other level is given the key that refers to the clear registers, whatever the colour.
 TEST(ClearValues, ALevelWithoutKeysInUseHasTheKeyOfTheRegisters) {
   const struct {
     bool compressed;
+    bool readable;
     TileMode mode;
     u32 key;
-  } kCases[] = {{true, TileMode::Thin2D, 0xC0C0C0C0},
-                {true, TileMode::PagedThin, 0xC0C0C0C0},
-                {true, TileMode::Thin1D, kKeyOfClearRegisters},
-                {true, TileMode::LinearAligned, kKeyOfClearRegisters},
-                {false, TileMode::Thin2D, kKeyOfClearRegisters}};
+  } kCases[] = {{true, true, TileMode::Thin2D, 0xC0C0C0C0},
+                {true, true, TileMode::PagedThin, 0xC0C0C0C0},
+                {true, false, TileMode::Thin2D, kKeyOfClearRegisters},
+                {true, true, TileMode::Thin1D, kKeyOfClearRegisters},
+                {true, true, TileMode::LinearAligned, kKeyOfClearRegisters},
+                {false, true, TileMode::Thin2D, kKeyOfClearRegisters}};
   for (const auto& c : kCases) {
     ResourceLayout layout;
     layout.desc.mipCount = 2;
     layout.flags.Set(LayoutFlag::Compression, c.compressed);
+    layout.flags.Set(LayoutFlag::TextureCompatible, c.readable);
     layout.mips[0].tileMode = TileMode::Thin2D;
     layout.mips[1].tileMode = c.mode;
     const HwlZuResource resource(layout, R8G8B8A8Unorm, 0, 0);
     const TargetView view{.resource = &resource, .format = ViewFormatOf(R8G8B8A8Unorm), .mip = 1};
-    EXPECT_EQ(CompressionKeyOf(view, {1, 1, 1, 1}), c.key) << u32(c.mode) << " " << c.compressed;
+    EXPECT_EQ(CompressionKeyOf(view, {1, 1, 1, 1}), c.key) << u32(c.mode) << " " << c.compressed << c.readable;
+  }
+}
+
+// A fast clear leaves its value in memory for a target of compression keys or hierarchical depth, and for one of a
+// clear mask alone only when it has several levels; never for elements wider than the two dwords of the value.
+TEST(ClearValues, OnlySomeResourcesKeepTheirClearValuesInMemory) {
+  const struct {
+    Flags<LayoutFlag> metadata;
+    u32 mipCount;
+    FormatClass formatClass;
+    bool kept;
+  } kCases[] = {{LayoutFlag::Compression, 1, FormatClass::R8G8B8A8, true},
+                {LayoutFlag::Compression, 1, FormatClass::R32G32B32A32, false},
+                {LayoutFlag::ClearMask, 2, FormatClass::R16G16B16A16, true},
+                {LayoutFlag::ClearMask, 1, FormatClass::R8G8B8A8, false},
+                {LayoutFlag::ClearMask | LayoutFlag::Compression, 1, FormatClass::R8G8B8A8, true},
+                {LayoutFlag::ClearMask, 2, FormatClass::R32G32B32A32, false},
+                {LayoutFlag::HierDepth, 1, FormatClass::D32S8X24, true},
+                {{}, 2, FormatClass::R8G8B8A8, false}};
+  for (const auto& c : kCases) {
+    ResourceLayout layout;
+    layout.desc.mipCount = c.mipCount;
+    layout.desc.formatClass = c.formatClass;
+    layout.flags = c.metadata;
+    EXPECT_EQ(HwlZuResource(layout, DxgiFormat::Unknown, 0, 0).HasClearValues(), c.kept)
+        << c.metadata.Bits() << " " << c.mipCount << " " << u32(c.formatClass);
   }
 }
 

@@ -59,7 +59,8 @@ u32 CompressionKeyOf(const ClearColor& color, ViewFormat format) {
 }
 
 u32 CompressionKeyOf(const TargetView& view, const ClearColor& color) {
-  return IsCompressedLevel(*view.resource, view.mip) ? CompressionKeyOf(color, view.format) : kKeyOfClearRegisters;
+  const bool readCompressed = IsCompressedLevel(*view.resource, view.mip) && view.resource->IsReadCompressed(view.mip);
+  return readCompressed ? CompressionKeyOf(color, view.format) : kKeyOfClearRegisters;
 }
 
 // Samplers have no clear registers. A level keeps one clear value for all its slices, so a clear of some of them may
@@ -107,8 +108,14 @@ void FastClear(PassRecorder& passes, const TargetView& view, const ClearColor& c
 
 void StoreClearValue(HwlZuCmdList& list, const TargetView& view, const DepthStencilValue& value) {
   constexpr u32 kStencilWord = 0, kDepthWord = 1;
-  if (value.planes.Has(DepthStencilPlane::Stencil)) StoreClearWords(list, view, kStencilWord, {value.stencil});
-  if (value.planes.Has(DepthStencilPlane::Depth)) StoreClearWords(list, view, kDepthWord, {FloatBits(value.depth)});
+  const bool depth = value.planes.Has(DepthStencilPlane::Depth), stencil = value.planes.Has(DepthStencilPlane::Stencil);
+  if (depth && stencil) {
+    StoreClearWords(list, view, kStencilWord, {value.stencil, FloatBits(value.depth)});
+  } else if (stencil) {
+    StoreClearWords(list, view, kStencilWord, {value.stencil});
+  } else if (depth) {
+    StoreClearWords(list, view, kDepthWord, {FloatBits(value.depth)});
+  }
   list.Targets().ReloadClearValues(*view.resource);
 }
 

@@ -15,7 +15,8 @@ struct DepthStencilValue {
 // The compression key of a cleared level. Black and white, opaque or transparent, have keys of their own.
 inline constexpr u32 kKeyOfClearRegisters = 0x20202020;
 u32 CompressionKeyOf(const ClearColor& color, ViewFormat format);
-// A level without keys in use, which is not macro-tiled, is given the one that refers to the registers.
+// A level that samplers do not read through its metadata, and one without keys in use, which is not macro-tiled, is
+// given the one that refers to the registers: the colour unit has them, and the level is expanded before it is read.
 u32 CompressionKeyOf(const TargetView& view, const ClearColor& color);
 
 // Both are for a clear of the whole view.

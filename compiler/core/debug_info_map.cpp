@@ -78,12 +78,12 @@ bool SCDebugInfoMap::RemoveRecordsOfChannels(u32 id, u32 channelMask) {
 }
 
 bool SCDebugInfoMap::AddLocations(u32 id, u32 operandKind, u32 firstRegister, u32 context, u32 codeOffset,
-                                  u32 dwordCount) {
+                                  i32 dwordCount) {
   if (RecordsOf(id).empty()) return false;
   const SCDebugRecord first = RecordsOf(id).front();
-  for (u32 i = 0; i < dwordCount; ++i) {
-    const SCDebugRecord record = first.kind == Kind::Channel ? first : WithPart(first, first.part + i);
-    locations_.push_back({record, operandKind, firstRegister + i, context, codeOffset, SCDebugLocation::kOpenEnd});
+  for (i32 i = 0; i < dwordCount; ++i) {
+    const SCDebugRecord record = first.kind == Kind::Channel ? first : WithPart(first, first.part + u32(i));
+    locations_.push_back({record, operandKind, firstRegister + u32(i), context, codeOffset, SCDebugLocation::kOpenEnd});
   }
   return true;
 }

@@ -68,7 +68,8 @@ class SCDebugInfoMap {
   bool RemoveRecordsOfChannels(u32 id, u32 channelMask);
 
   // Notes that the value of the instruction's first record lies in `dwordCount` registers from `firstRegister`.
-  bool AddLocations(u32 id, u32 operandKind, u32 firstRegister, u32 context, u32 codeOffset, u32 dwordCount);
+  // A count of 0 or less adds none.
+  bool AddLocations(u32 id, u32 operandKind, u32 firstRegister, u32 context, u32 codeOffset, i32 dwordCount);
 
   // By source position, then in the order of their addition.
   std::span<const SCDebugLocation> SortedLocations();

@@ -8,6 +8,7 @@
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/isa/isa_generation.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 namespace {
@@ -41,6 +42,7 @@ void CreateDirectGraph(SCCompiler& compiler) {
   compiler.shader.isa = compiler.AttemptArena().New<SCIsaGeneration>(compiler, compiler.Generation());
   compiler.shader.hooks = CreateCompileHooks(compiler.AttemptArena(), compiler);
   SCCfg& cfg = *(compiler.shader.cfg = compiler.AttemptArena().New<SCCfg>(compiler));
+  compiler.shader.builder = compiler.AttemptArena().New<SCShaderResultBuilder>(compiler);
   SCMachineBlock* const entry = cfg.AppendBlock();
   SCMachineBlock* const body = cfg.AppendBlock();
   SCMachineBlock* const exit = cfg.AppendBlock();

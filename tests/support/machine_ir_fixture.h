@@ -9,6 +9,7 @@
 #include "compiler/machine/ir/printer.h"
 #include "compiler/machine/ir/verifier.h"
 #include "compiler/machine/isa/isa_generation.h"
+#include "compiler/machine/result/result_builder.h"
 #include "tests/support/test_compiler.h"
 
 namespace qor::test {
@@ -28,6 +29,7 @@ struct MachineIrFixture {
   MachineIrFixture(std::unique_ptr<TestCompiler> compilerToUse, bool restarts)
       : ownCompiler(restarts ? Restarted(std::move(compilerToUse)) : std::move(compilerToUse)) {
     compiler->shader.isa = &isa;
+    compiler->shader.builder = &resultBuilder;
     compiler->shader.hooks = sc::CreateCompileHooks(compiler->AttemptArena(), *compiler);
     compiler->shader.cfg = &cfg;
     entry->AddEdge(exit);
@@ -78,6 +80,7 @@ struct MachineIrFixture {
   std::unique_ptr<TestCompiler> ownCompiler;
   TestCompiler& compiler = *ownCompiler;
   sc::SCIsaGeneration isa{compiler, compiler->Generation()};
+  sc::SCShaderResultBuilder resultBuilder{compiler};  // Which a test may replace with its own.
   sc::SCCfg cfg{compiler};
   sc::SCMachineBlock* entry = cfg.AppendBlock();
   sc::SCMachineBlock* exit = cfg.AppendBlock();

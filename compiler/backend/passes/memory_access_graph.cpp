@@ -527,11 +527,8 @@ SCLdsTokenTracker::Address SCLdsTokenTracker::AddressOf(SCMachineInst* inst) {
   if (inst->Is(DsAppend, DsConsume)) return address;
   const SCMachineSrcSlot slot = inst->GetSrcSlot(data_share_src::kAddress);
   if (!slot.operand) return address;
-  if (slot.operand->IsImmediate()) {
-    address.offset += slot.operand->Imm32();
-    return address;
-  }
-  if (slot.offset != 0) {
+  // A constant address is a base like any other: ranges are comparable only from equal constants.
+  if (slot.offset != 0 && !slot.operand->IsImmediate()) {
     address.resolved = false;  // A part of a wider register: no base of its own.
     return address;
   }

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "compiler/core/compiler.h"
-#include "compiler/core/debug_info_map.h"
 #include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/isa/isa_generation.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 
@@ -17,8 +17,9 @@ SCCfg::SCCfg(SCCompiler& compiler)
       neededRoots(compiler.AttemptArena()),
       needsNoStack(!compiler.IsOptionEnabled(Option::CallStack)),
       arena_(compiler.AttemptArena()),
-      debugInfo_(*arena_.New<SCDebugInfoMap>(arena_, compiler.WantsDebugInfo())),
       operands_(arena_) {}
+
+SCDebugInfoMap& SCCfg::DebugInfo() const { return Compiler().Builder().debugInfo; }
 
 SCMachineBlock* SCCfg::NewBlock() { return arena_.New<SCMachineBlock>(*this, blockCount_++); }
 

@@ -16,8 +16,9 @@ class SCCfg {
   SCCompiler& Compiler() const { return arena_.Owner(); }
   SCArena& Arena() const { return arena_; }
 
-  // The source values that the instructions compute, by instruction id.
-  SCDebugInfoMap& DebugInfo() const { return debugInfo_; }
+  // The source values that the instructions compute, by instruction id: the result builder's map, which instruction
+  // selection fills from the middle IR's and the encoder turns into locations.
+  SCDebugInfoMap& DebugInfo() const;
 
   // In layout order.
   const SCList<SCMachineBlock>& Blocks() const { return blocks_; }
@@ -107,7 +108,6 @@ class SCCfg {
   bool IsWithinOperandRange(i32 key) const { return key >= minOperandKey_ && key <= maxOperandKey_; }
 
   SCArena& arena_;
-  SCDebugInfoMap& debugInfo_;
   SCList<SCMachineBlock> blocks_;
   u32 blockCount_ = 0;
   u64 visitEpoch_ = 0;

@@ -140,7 +140,7 @@ void SCEncodeVisitor::PlaceValues() {
     const SCMachineOperand& dst = *inst->GetDst();
     const u32 wordInBlock = layout_.AddressOf(place) - layout_.StartOf(inst->Block());
     cfg_.DebugInfo().AddLocations(inst->Id(), ToUnderlying(dst.kind), dst.reg, inst->Block()->Id(), 4 * wordInBlock,
-                                  dst.Dwords());
+                                  i32(dst.Dwords()));
   }
 }
 

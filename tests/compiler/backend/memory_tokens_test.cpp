@@ -949,9 +949,9 @@ TEST_F(MemoryTokens, AStoreOfUnknownBytesIsTheOneStateThatLaterAccessesRead) {
 }
 
 // A chain of LDS writes, then a load of one dword: the load's state is that of the last write that may have touched its
-// bytes, and ranges are comparable only from one base register.
+// bytes, and ranges are comparable only from one base: one register, or one constant address.
 TEST_F(MemoryTokens, LdsLoadsReadTheLastWriteOfTheirBytesFromTheirBase) {
-  enum class Base { First, Other, PlusSixteen, PastTheSignedRange };
+  enum class Base { First, Other, PlusSixteen, PastTheSignedRange, Constant0, Constant16 };
   struct Write {
     Base base;
     u32 offset0;
@@ -963,6 +963,7 @@ TEST_F(MemoryTokens, LdsLoadsReadTheLastWriteOfTheirBytesFromTheirBase) {
     std::vector<Write> writes;
     u32 loadAt;
     std::vector<u32> lastWriters;  // The writes whose states the load reads, by index.
+    Base loadFrom = Base::First;
   };
   for (const Case& c : {
            Case{"the same bytes", {{Base::First, 0}, {Base::First, 4}}, 0, {0}},
@@ -973,6 +974,9 @@ TEST_F(MemoryTokens, LdsLoadsReadTheLastWriteOfTheirBytesFromTheirBase) {
            Case{"beside a pair of adjacent dwords", {{Base::First, 8}, {Base::First, 0, 1}}, 8, {0}},
            Case{"a pair of other dwords", {{Base::First, 8}, {Base::First, 0, 4}}, 8, {1}},
            Case{"a write of the global data share", {{Base::First, 4}, {Base::First, 0, std::nullopt, true}}, 4, {1}},
+           Case{"one constant address", {{Base::Constant16, 0}, {Base::Constant16, 4}}, 0, {0}, Base::Constant16},
+           Case{"two constant addresses", {{Base::Constant0, 16}, {Base::Constant16, 0}}, 16, {0, 1}, Base::Constant0},
+           Case{"a constant address and a register", {{Base::First, 0}, {Base::Constant0, 0}}, 0, {0, 1}},
        }) {
     test::MachineIrFixture f;
     SCShaderResultBuilder results(f.compiler);
@@ -993,11 +997,13 @@ TEST_F(MemoryTokens, LdsLoadsReadTheLastWriteOfTheirBytesFromTheirBase) {
       write.offset0 = w.offset0;
       write.offset1 = w.offset1.value_or(0);
       write.gds = w.global;
+      if (w.base == Base::Constant0 || w.base == Base::Constant16) write.SetSrcImm32(0, w.base == Base::Constant0 ? 0 : 16);
       writes.push_back(&write);
       state = &write;
     }
     auto& load = f.b.Emit(DsReadB32, first, state, m0)->Cast<SCMachineInstDs>();
     load.offset0 = c.loadAt;
+    if (c.loadFrom != Base::First) load.SetSrcImm32(0, c.loadFrom == Base::Constant0 ? 0 : 16);
 
     SCMemTokenOpt(f.compiler).Run();
     const SCMemToken lds{OperandKind::LdsToken, 0};

@@ -57,6 +57,55 @@ TEST(DebugInfoMap, WideValuesAreLocatedByDword) {
   EXPECT_EQ(map.CountRecords(1), 0u);
 }
 
+std::vector<u32> SourcesOf(const SCDebugInfoMap& map, u32 id) {
+  std::vector<u32> sources;
+  for (const SCDebugRecord& record : map.RecordsOf(id)) sources.push_back(record.sourceReg);
+  return sources;
+}
+
+// Copies within one map stand in the reverse of their order at the source; copies from another map keep it.
+TEST(DebugInfoMap, CopiesWithinTheMapArriveReversed) {
+  test::TestCompiler compiler;
+  SCDebugInfoMap map(compiler->PassArena(), true), other(compiler->PassArena(), true);
+  SCDebugInfoMap disabled(compiler->PassArena(), false);
+  for (const u32 source : {10, 11, 12}) {
+    EXPECT_TRUE(map.AddRecord(5, source, 0, 4));
+    EXPECT_FALSE(disabled.AddRecord(5, source, 0, 4));
+  }
+  EXPECT_EQ(disabled.CountRecords(5), 0u);
+
+  EXPECT_TRUE(other.CopyRecordsWhere(map, 5, 9, SCDebugInfoMap::kAllChannels));
+  EXPECT_THAT(SourcesOf(other, 9), ElementsAre(10, 11, 12));
+  EXPECT_TRUE(map.TransferRecords(5, 9, false));
+  EXPECT_THAT(SourcesOf(map, 9), ElementsAre(12, 11, 10));
+  EXPECT_THAT(SourcesOf(map, 5), ElementsAre(10, 11, 12));
+
+  EXPECT_FALSE(map.TransferRecords(6, 7, true)) << "an id without records";
+  EXPECT_EQ(map.CountRecords(7), 0u);
+  EXPECT_EQ(map.CountRecords(5), 3u);
+}
+
+// A whole channel's record keeps its part in every register of the value; a count of none adds nothing.
+TEST(DebugInfoMap, AChannelRecordLocatesEachRegisterOfItsValue) {
+  test::TestCompiler compiler;
+  SCDebugInfoMap map(compiler->PassArena(), true);
+  EXPECT_FALSE(map.AddLocations(3, 1, 40, 0, 8, 3)) << "no record";
+  map.AddRecord(3, 7, 2, 16);
+  map.AddRecord(3, 8, 1, 12);
+  EXPECT_TRUE(map.AddLocations(3, 1, 40, 5, 8, 0));
+  EXPECT_TRUE(map.AddLocations(3, 1, 40, 5, 8, -1));
+  EXPECT_TRUE(map.SortedLocations().empty());
+  EXPECT_TRUE(map.AddLocations(3, 1, 40, 5, 8, 3));
+  std::vector<std::pair<u32, u32>> registers;
+  for (const SCDebugLocation& location : map.SortedLocations()) {
+    EXPECT_EQ(location.record, (SCDebugRecord{SCDebugRecord::Kind::Channel, 7, 0, 2, 16})) << "the first record";
+    EXPECT_EQ(location.context, 5u);
+    EXPECT_EQ(location.codeOffset, 8u);
+    registers.emplace_back(location.operandKind, location.reg);
+  }
+  EXPECT_THAT(registers, ElementsAre(FieldsAre(1, 40), FieldsAre(1, 41), FieldsAre(1, 42)));
+}
+
 TEST(RegisterAccesses, OnlyEmittedInstructionsCount) {
   test::TestCompiler compiler;
   SCRegisterAccessMap map(compiler->PassArena());

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "compiler/core/debug_info_map.h"
 #include "compiler/ir/unit/block.h"
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/machine/cfg/cfg.h"
@@ -90,6 +91,28 @@ TEST(JobShaders, AreSelectedOnEveryGeneration) {
       for (const Placement placement : PlacementsOf(il::ShaderTypeOf(il.tokens[1]))) {
         Select(il.tokens, bindings, generation, placement);
       }
+    }
+  }
+}
+
+// Selection hands the records of the middle IR to the machine IR, whose passes carry them to the encoder: each value
+// that a source register's channel ends in has a place in the code.
+TEST(JobShaders, TheirSourceRegistersAreFoundInTheEncodedCode) {
+  const JobShader shader(test::TestFile("jobs/add_one.cs.dxbc"));
+  for (const bool atLevel0 : {false, true}) {
+    test::TestCompiler compiler(14, SCStage::Compute, SCChipFlag::DebugInfo);
+    HwlZuDescriptorLayout layout;
+    Describe(shader.bindings, {PipelineStage::Compute, SCHardwareStage::Compute}, layout, compiler);
+    if (atLevel0) compiler.UseLevel0();
+    ASSERT_EQ(compiler.RunThrough(shader.il.tokens, "EncodeProgram"), SCError::None) << compiler->LastFailure();
+    const std::span<const SCDebugLocation> locations = compiler->Cfg().DebugInfo().SortedLocations();
+    ASSERT_FALSE(locations.empty()) << atLevel0;
+    for (const SCDebugLocation& location : locations) {
+      EXPECT_EQ(location.record.kind, SCDebugRecord::Kind::Channel);
+      EXPECT_LT(location.record.channel, 4u);
+      EXPECT_TRUE(location.operandKind == u32(OperandKind::Vgpr) || location.operandKind == u32(OperandKind::Sgpr))
+          << location.operandKind;
+      EXPECT_EQ(location.rangeEnd, SCDebugLocation::kOpenEnd);
     }
   }
 }

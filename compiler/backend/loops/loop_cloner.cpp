@@ -418,7 +418,7 @@ i32 SCLoopInduction::UnrollLoops() {
 void CountAndUnrollLoops(SCCompiler& compiler) {
   SCCfg& cfg = compiler.Cfg();
   SCLoopInduction* const pass = compiler.PassArena().New<SCLoopInduction>(cfg);
-  pass->RunOnLoops();
+  pass->Run();
   if (compiler.IsOptionEnabled(Option::UnrollMachineLoops))
     compiler.counters.unrolledMachineLoops = pass->UnrollLoops();
   for (SCMachineBlock* block : cfg.Blocks()) {

@@ -31,35 +31,6 @@ Cond Negated(Cond kind) {
   }
 }
 
-bool HasLoop(const SCCfg& cfg) {
-  for (const SCMachineBlock* block : cfg.Blocks()) {
-    if (block->IsLoopHeader()) return true;
-  }
-  return false;
-}
-
-// Where source `index` leads the search for cycles: to the linked definition of a fixed source, but not from a call or
-// from the lane mask of a v_cndmask.
-SCMachineInst* SearchTarget(const SCMachineInst* inst, u32 index, u32 fixedSrcs) {
-  if (index >= fixedSrcs) return nullptr;
-  SCMachineOperand* const operand = inst->GetSrc(index);
-  if (!operand || operand->IsImmediate() || !operand->def || !operand->def->IsLinked()) return nullptr;
-  if (inst->Is(Call) || (inst->Is(VCndmaskB32) && index == 0)) return nullptr;
-  return operand->def;
-}
-
-// The search's questions, inline: an edge is a source slot, the last one first. The passes change sources only where
-// they make an instruction too (a move, a clone, a counter), so the count of instructions made is the edges' epoch.
-struct SourceEdges {
-  const SCCompiler& compiler;
-  u32 Epoch() const { return compiler.counters.machineInst; }
-  static u32 Id(const SCMachineInst* inst) { return inst->Id(); }
-  static u32 EdgeCount(const SCMachineInst* inst) { return inst->GetNumSrcSlots(); }
-  static SCMachineInst* Target(const SCMachineInst* inst, u32 edge) {
-    return SearchTarget(inst, inst->GetNumSrcSlots() - 1 - edge, inst->GetNumFixedSrcs());
-  }
-};
-
 bool IsNan(u32 bits) { return (bits & 0x7f800000u) == 0x7f800000u && (bits & 0x007fffffu) != 0; }
 
 }  // namespace
@@ -72,8 +43,13 @@ SCLoopInduction::SCLoopInduction(SCCfg& cfg)
 
 // ---- The search
 
+// Not from a call, nor from the lane mask of a v_cndmask; a source that nothing defines, as an input register, leads
+// nowhere.
 bool SCLoopInduction::IsEdgeFollowed(const SCMachineInst* inst, u32 edge) const {
-  return SourceEdges::Target(inst, edge) != nullptr;
+  const u32 index = inst->GetNumSrcSlots() - 1 - edge;
+  const SCMachineOperand* const operand = inst->GetSrc(index);
+  if (!operand || operand->IsImmediate() || inst->Is(Call) || (inst->Is(VCndmaskB32) && index == 0)) return false;
+  return index < GetNumSrcs(inst) && operand->def;
 }
 
 SCMachineInst* SCLoopInduction::EdgeTarget(const SCMachineInst* inst, u32 edge) const {
@@ -84,55 +60,7 @@ void SCLoopInduction::VisitAll() {
   const std::span<SCMachineBlock* const> postOrder = domPostOrder;
   for (auto block = postOrder.rbegin(); block != postOrder.rend(); ++block) {
     for (SCMachineInst* inst : (*block)->Insts().Early()) {
-      if (number.At(inst->Id()) == 0) Search(inst, SourceEdges{compiler_});
-    }
-  }
-}
-
-void SCLoopInduction::RunOnLoops() {
-  Init();
-  if (HasLoop(cfg_)) VisitLoops();
-}
-
-// The passes act only on cycles through a header phi and on the components that RootsComponent names, and this search
-// closes those that VisitAll would, in the same order: the first root of VisitAll that leads to one of them is a phi of
-// a loop header or the instruction itself, since an instruction reads values from before it in that order but through
-// the back edge of a header phi, and the roots left out lead only to components that the passes leave alone.
-// Instructions made while the search runs are roots as they are in VisitAll.
-void SCLoopInduction::VisitLoops() {
-  if constexpr (kCheckedBuild) CheckSearchOrder();
-  const u32 searchedIds = compiler_.counters.machineInst;
-  const std::span<SCMachineBlock* const> postOrder = domPostOrder;
-  for (auto block = postOrder.rbegin(); block != postOrder.rend(); ++block) {
-    const bool isHeader = (*block)->IsLoopHeader();
-    for (SCMachineInst* inst : (*block)->Insts().Early()) {
-      const bool isRoot = (isHeader && inst->IsPhi()) || inst->Id() >= searchedIds || RootsComponent(*inst);
-      if (isRoot && number.At(inst->Id()) == 0) Search(inst, SourceEdges{compiler_});
-    }
-  }
-}
-
-// What VisitLoops stands on: but for the phis of loop headers, each instruction leads only to instructions before it
-// in the search order, so none of the roots it leaves out reaches a later one.
-void SCLoopInduction::CheckSearchOrder() {
-  constexpr u32 kUnplaced = UINT32_MAX;
-  SCArenaVector<u32> place(arena_);
-  place.assign(compiler_.counters.machineInst, kUnplaced);
-  u32 next = 0;
-  for (auto block = domPostOrder.rbegin(); block != domPostOrder.rend(); ++block) {
-    for (const SCMachineInst* inst : (*block)->Insts()) place[inst->Id()] = next++;
-  }
-  for (auto block = domPostOrder.rbegin(); block != domPostOrder.rend(); ++block) {
-    const bool isHeader = (*block)->IsLoopHeader();
-    for (const SCMachineInst* inst : (*block)->Insts()) {
-      if (isHeader && inst->IsPhi()) continue;
-      for (u32 edge = 0; edge < EdgeCount(inst); ++edge) {
-        if (!IsEdgeFollowed(inst, edge)) continue;
-        if (place[EdgeTarget(inst, edge)->Id()] >= place[inst->Id()]) {
-          compiler_.Fail(SCError::Internal, "the search for cycles from loop headers would miss one");
-          return;
-        }
-      }
+      if (NumberOf(inst) == 0) Visit(inst);
     }
   }
 }
@@ -222,7 +150,7 @@ bool SCLoopInduction::IsLoopInvariant(const SCMachineInst* def, const SCMachineI
   };
   if (dominatesLoop(def)) return true;
   while (IsCopy(def)) {
-    if (def->IsSrcImmediate(0)) return true;
+    if (IsSrcImmediate(def, 0)) return true;
     const SCMachineInst* const next = def->GetSrcDef(0);
     if (!next) break;
     def = next;
@@ -264,13 +192,13 @@ bool SCLoopInduction::IsStepSubtract() const {
 bool SCLoopInduction::CheckInductionMember(SCMachineInst* inst) {
   const SCMachineInst* const first = component[0];
   const auto isInvariant = [&](u32 index) {
-    return inst->IsSrcImmediate(index) || IsLoopInvariant(GetSrcDef(inst, index), first);
+    return IsSrcImmediate(inst, index) || IsLoopInvariant(GetSrcDef(inst, index), first);
   };
   if (!inst->IsPhi() && !IsCopy(inst)) {
     if (stepInst) return false;
     for (const u32 side : {0u, 1u}) {
       const SCMachineInst* const def = GetSrcDef(inst, side);
-      if (inst->IsSrcImmediate(side) || !def || !IsInComponent(def) || !isInvariant(1 - side)) continue;
+      if (IsSrcImmediate(inst, side) || !def || !IsInComponent(def) || !isInvariant(1 - side)) continue;
       stepInst = inst;
       return true;
     }
@@ -278,7 +206,7 @@ bool SCLoopInduction::CheckInductionMember(SCMachineInst* inst) {
   }
   if (IsHeaderPhi(inst) && (headerPhi || !AcceptHeaderPhi(inst))) return false;
   for (u32 index = 0; index < inst->GetNumSrcSlots(); ++index) {
-    if (inst->IsSrcImmediate(index)) continue;
+    if (IsSrcImmediate(inst, index)) continue;
     const SCMachineInst* const def = GetSrcDef(inst, index);
     if (!(def && IsInComponent(def)) && !isInvariant(index)) return false;
   }

@@ -43,10 +43,6 @@ class SCLoopInduction : public SCWorklistPass<SCMachineInst> {
 
   explicit SCLoopInduction(SCCfg& cfg);
 
-  // Run, but with the search only where it can find something: what the passes ask of a component is about a cycle
-  // through the phi of a loop header, and a program without loops has none.
-  void RunOnLoops();
-
   // The loops with a record, unrolled fully or in part; removes those that never run. Gives how many were unrolled.
   i32 UnrollLoops();
 
@@ -78,21 +74,15 @@ class SCLoopInduction : public SCWorklistPass<SCMachineInst> {
   bool compareOnOther = false;
 
  protected:
-  // The search over the SSA graph: an instruction leads to the definitions of its sources.
+  // The search over the SSA graph, every block in reverse postorder: edge k of an instruction leads to the definition
+  // of source n-1-k, so that source 0, pushed last, is entered first.
   void OnComponent() override;
   bool IsEdgeFollowed(const SCMachineInst* inst, u32 edge) const override;
   void VisitAll() override;
-  // The search that RunOnLoops makes: from the phis of loop headers, the instructions that RootsComponent marks and
-  // those made meanwhile alone.
-  void VisitLoops();
-  // Checked builds: fails where an instruction other than a header phi reads one that the search meets after it.
-  void CheckSearchOrder();
-  // Besides the cycles through a header phi, the pass may act on the components of these instructions.
-  virtual bool RootsComponent(const SCMachineInst& /*inst*/) const { return false; }
-  u32 EdgeCount(const SCMachineInst* inst) const override { return inst->GetNumSrcSlots(); }
+  i32 FirstEdge(const SCMachineInst* /*inst*/) const override { return 0; }
+  i32 LastEdge(const SCMachineInst* inst) const override { return i32(inst->GetNumSrcSlots()) - 1; }
   SCMachineInst* EdgeTarget(const SCMachineInst* inst, u32 edge) const override;
   void Init() override;
-  u32 IdOf(const SCMachineInst* inst) const override { return inst->Id(); }
   void AddToComponent(SCMachineInst* inst, u32 index, u32 count) override;
 
   // Questions about instructions and loops.
@@ -102,14 +92,17 @@ class SCLoopInduction : public SCWorklistPass<SCMachineInst> {
   virtual bool IsSelfPhi(const SCMachineInst* inst) const;
   virtual bool IsLoopExitPhi(const SCMachineInst* inst) const;
   virtual bool IsIfJoinPhi(const SCMachineInst* inst) const;
-  bool IsTransparentPhi(const SCMachineInst* inst) const {
+  // A phi that passes on a value of the cycle unchanged.
+  virtual bool IsTransparentPhi(const SCMachineInst* inst) const {
     return IsSelfPhi(inst) || IsLoopExitPhi(inst) || IsIfJoinPhi(inst);
   }
   virtual bool AcceptHeaderPhi(SCMachineInst* phi);
+  virtual bool IsSrcImmediate(const SCMachineInst* inst, u32 index) const { return inst->IsSrcImmediate(index); }
   virtual bool IsLoopInvariant(const SCMachineInst* def, const SCMachineInst* phi) const;
   // The trip count reads compare classes rather than plain kinds.
   virtual bool UsesCompareClasses() const { return true; }
   virtual SCMachineInst* GetSrcDef(const SCMachineInst* inst, u32 index) const;
+  virtual u32 GetNumSrcs(const SCMachineInst* inst) const { return inst->GetNumFixedSrcs(); }
   virtual LoopCompareClass GetCompareClass(SCCompareCond kind) const;
   virtual bool IsStepSubtract() const;
 
@@ -164,8 +157,6 @@ class SCStrengthReduction : public SCLoopInduction {
  protected:
   void Init() override;
   void OnComponent() override;
-  // A product of an induction variable is a component of its own, which a header phi need not read.
-  bool RootsComponent(const SCMachineInst& inst) const override;
 
  private:
   // An operand, as one source slot reads it. Operands compare by identity.

@@ -73,8 +73,6 @@ void SCStrengthReduction::Init() {
   componentCounter = compiler_.counters.machineInst;
 }
 
-bool SCStrengthReduction::RootsComponent(const SCMachineInst& inst) const { return IsReducible(inst.Opcode()); }
-
 void SCStrengthReduction::OnComponent() {
   stepInst = headerPhi = nullptr;
   header = nullptr;
@@ -301,7 +299,7 @@ void SCStrengthReduction::PlaceApplied(SCMachineInst* inst, Factor a, Factor b, 
 
 void ReduceStrength(SCCompiler& compiler) {
   SCStrengthReduction* const pass = compiler.PassArena().New<SCStrengthReduction>(compiler.Cfg());
-  pass->RunOnLoops();
+  pass->Run();
 }
 
 }  // namespace qor::sc

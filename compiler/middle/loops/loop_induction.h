@@ -22,7 +22,8 @@ class SCMiddleLoopInduction : public SCInstWorklistPass {
   // The search visits the blocks in reverse postorder; edge e of an instruction leads to its operand numSrcs - e.
   bool IsEdgeFollowed(const SCInst* inst, u32 edge) const override;
   void VisitAll() override;
-  u32 EdgeCount(const SCInst* inst) const override { return inst->numSrcs; }
+  i32 FirstEdge(const SCInst* /*inst*/) const override { return 0; }
+  i32 LastEdge(const SCInst* inst) const override { return i32(inst->numSrcs) - 1; }
   SCInst* EdgeTarget(const SCInst* inst, u32 edge) const override;
   // The first place of a cycle is kept for its header phi.
   void AddToComponent(SCInst* inst, u32 index, u32 count) override;

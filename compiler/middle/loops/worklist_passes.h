@@ -15,7 +15,6 @@ class SCMiddleWorklistPass : public SCWorklistPass<Node> {
   explicit SCMiddleWorklistPass(SCShaderUnit& unit) : SCWorklistPass<Node>(unit.Compiler().PassArena()), unit_(unit) {}
 
  protected:
-  u32 IdOf(const Node* node) const final { return node->Id(); }
   SCShaderUnit& Unit() const { return unit_; }
 
  private:

@@ -48,7 +48,8 @@ class SCGlobalCodeMotion : public SCBlockWorklistPass {
   void OnComponent() override;
   bool IsEdgeFollowed(const SCBlock* block, u32 edge) const override { return block->GetSucc(edge) != nullptr; }
   void VisitAll() override;
-  u32 EdgeCount(const SCBlock* block) const override { return block->succs.size(); }
+  i32 FirstEdge(const SCBlock* /*block*/) const override { return 0; }
+  i32 LastEdge(const SCBlock* block) const override { return i32(block->succs.size()) - 1; }
   SCBlock* EdgeTarget(const SCBlock* block, u32 edge) const override { return block->GetSucc(edge); }
   void Init() override;
 

@@ -48,8 +48,10 @@ class SCMiddleWalkPass : public SCBlockWorklistPass {
   void OnComponent() override;
   bool IsEdgeFollowed(const SCBlock* /*block*/, u32 /*edge*/) const override { return true; }
   void VisitAll() override;
-  u32 EdgeCount(const SCBlock* block) const override;
+  i32 FirstEdge(const SCBlock* /*block*/) const override { return 0; }
+  i32 LastEdge(const SCBlock* block) const override { return i32(EdgeCount(block)) - 1; }
   SCBlock* EdgeTarget(const SCBlock* block, u32 edge) const override;
+  u32 EdgeCount(const SCBlock* block) const;
   void Init() override;
 
  private:

@@ -76,9 +76,9 @@ class SCMotionOrder final : public SCWorklistPass<SCMachineBlock> {
   }
 
   bool IsEdgeFollowed(const SCMachineBlock*, u32) const override { return true; }
-  u32 EdgeCount(const SCMachineBlock* block) const override { return block->succs.size(); }
+  i32 FirstEdge(const SCMachineBlock* /*block*/) const override { return 0; }
+  i32 LastEdge(const SCMachineBlock* block) const override { return i32(block->succs.size()) - 1; }
   SCMachineBlock* EdgeTarget(const SCMachineBlock* block, u32 edge) const override { return block->succs[edge]; }
-  u32 IdOf(const SCMachineBlock* block) const override { return block->Id(); }
 
  private:
   const SCCfg& cfg_;

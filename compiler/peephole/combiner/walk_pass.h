@@ -30,9 +30,10 @@ class SCCombinerPass final : public SCWorklistPass<SCMachineBlock> {
 
   // The search goes from each block to its predecessors, and from the exit of a loop to its footer.
   bool IsEdgeFollowed(const SCMachineBlock*, u32) const override { return true; }
-  u32 EdgeCount(const SCMachineBlock* block) const override;
+  i32 FirstEdge(const SCMachineBlock* /*block*/) const override { return 0; }
+  i32 LastEdge(const SCMachineBlock* block) const override { return i32(EdgeCount(block)) - 1; }
   SCMachineBlock* EdgeTarget(const SCMachineBlock* block, u32 index) const override;
-  u32 IdOf(const SCMachineBlock* block) const override { return block->Id(); }
+  u32 EdgeCount(const SCMachineBlock* block) const;
 
   bool EdgeCounts(const SCMachineBlock* pred, const SCMachineBlock* block) const;
   bool IsExecutable(SCMachineBlock* block, bool& newly);

@@ -285,8 +285,20 @@ class ComponentLog : public SCLoopInduction {
 
   std::vector<std::vector<const SCMachineInst*>> components;
   std::vector<bool> isInduction;
+  bool countsEverySource = false;  // Asks the search to follow the sources past the fixed ones too.
+
+  // The component that holds the instruction.
+  const std::vector<const SCMachineInst*>* ComponentOf(const SCMachineInst* inst) const {
+    for (const auto& members : components) {
+      if (std::ranges::find(members, inst) != members.end()) return &members;
+    }
+    return nullptr;
+  }
 
  protected:
+  u32 GetNumSrcs(const SCMachineInst* inst) const override {
+    return countsEverySource ? inst->GetNumSrcSlots() : SCLoopInduction::GetNumSrcs(inst);
+  }
   void OnComponent() override {
     stepInst = headerPhi = nullptr;
     header = nullptr;
@@ -371,6 +383,38 @@ TEST_F(Loops, CyclesRunThroughValuesAndNotThroughTheLaneMaskOfASelect) {
         EXPECT_EQ(holding->size(), 3u);
         EXPECT_FALSE(isInduction);
         break;
+    }
+  }
+}
+
+// The search follows a source to its definition among the fixed sources that the pass counts, and never from a call:
+// a value that comes round the loop only through the M0 of an LDS read, or through a call, makes no cycle, and each
+// instruction is still a component of its own.
+TEST_F(Loops, CyclesRunOnlyThroughTheFixedSourcesOfInstructionsOtherThanCalls) {
+  enum class Through { Address, M0, M0CountedByThePass, Call };
+  for (const Through through : {Through::Address, Through::M0, Through::M0CountedByThePass, Through::Call}) {
+    test::MachineIrFixture f;
+    CountedLoop loop(f, /*scalar=*/false, 0, 1, VCmpI32, Cond::Lt, 10u);
+    SCMachineInst* const lds = f.Input(MachineReg::Of(OperandKind::LdsToken));
+    SCMachineInst* const m0 = f.Input(MachineReg::NewM0());
+    SCMachineInst* const carried = MachineBuilder::AfterPhis(loop.phi->Block()).Emit(Phi, loop.start, loop.start);
+    MachineBuilder body = MachineBuilder::AtEnd(loop.body);
+    SCMachineInst* read = nullptr;
+    switch (through) {
+      case Through::Address: read = body.Emit(DsReadB32, carried, lds, m0); break;
+      case Through::M0:
+      case Through::M0CountedByThePass: read = body.Emit(DsReadB32, loop.start, lds, carried); break;
+      case Through::Call: read = body.EmitTo(MachineReg::NewVgpr(), Call, carried); break;
+    }
+    carried->SetSrc(1, read->GetDst());
+    ComponentLog log(f.cfg);
+    log.countsEverySource = through == Through::M0CountedByThePass || through == Through::Call;
+    log.Run();
+    const bool isCycle = through == Through::Address || through == Through::M0CountedByThePass;
+    for (const SCMachineInst* inst : {carried, read}) {
+      const auto* const members = log.ComponentOf(inst);
+      ASSERT_NE(members, nullptr) << u32(through);
+      EXPECT_EQ(members->size(), isCycle ? 2u : 1u) << u32(through);
     }
   }
 }

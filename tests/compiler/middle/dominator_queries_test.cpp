@@ -164,7 +164,8 @@ class LoopBlockFinder : public SCBlockWorklistPass {
       if (NumberOf(block) == 0) Visit(block);
     }
   }
-  u32 EdgeCount(const SCBlock* block) const override { return block->preds.size(); }
+  i32 FirstEdge(const SCBlock* /*block*/) const override { return 0; }
+  i32 LastEdge(const SCBlock* block) const override { return i32(block->preds.size()) - 1; }
   bool IsEdgeFollowed(const SCBlock*, u32) const override { return true; }
   SCBlock* EdgeTarget(const SCBlock* block, u32 edge) const override { return block->preds[edge]; }
   void OnComponent() override {

@@ -1576,6 +1576,39 @@ TEST_F(PixelRoutines, ACounterUnderARangeLayoutIsAnAtomicOnItsDescriptor) {
   }
 }
 
+// A write to a view that the lanes' kills govern reads the live mask through its next-to-last operand, and then the
+// memory that its last one names; a live mask further in front is none of the write's.
+TEST_F(PixelRoutines, AWriteToAViewReadsTheLiveMaskOfItsNextToLastOperand) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Uav, 0), UserDataId::Uav, 8, 0, 1);
+  unit.uavs.assign(1, SCResourceRecord{{.dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw}});
+  SCInst* const live = Add(IrOp::Mov);
+  live->SetOperandReg(0, RegType::Kill, 0);
+  live->mask = kChannelsX;
+  s.SetResultOperand(live, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::LiveMask), Op::InitOpnd)->GetDst());
+  SCInst* const memory = Add(IrOp::Mov);
+  memory->SetDstReg(RegType::Uav, 0);
+  s.SetResultOperand(memory, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::UavToken), Op::InitOpnd)->GetDst());
+
+  for (const bool isNextToLast : {true, false}) {
+    SCOPED_TRACE(isNextToLast ? "next to last" : "further in front");
+    SCInst* const store = WithVectors(IrOp::UavStore, kChannelsX);
+    store->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+    store->Uav() = {.resource = 0, .element = UavElement::Dword};
+    u32 k = store->GetNumFixedSrcs();
+    store->SetSrcDef(++k, live);
+    if (!isNextToLast) store->SetSrcDef(++k, Vector());
+    store->SetSrcDef(++k, memory);
+    store->numSrcs = k;
+    const SCMachineInst* const mi = Select(store);
+    ASSERT_TRUE(mi->Is(Op::BufferStoreDword)) << mi->Info().name;
+    const u32 last = mi->GetNumSrcSlots() - 1;
+    EXPECT_EQ(mi->GetSrc(last), s.ResultOperand(memory));
+    EXPECT_EQ(mi->GetSrc(last - 1) == s.ResultOperand(live), isNextToLast);
+    EXPECT_EQ(std::ranges::count(mi->Srcs(), s.ResultOperand(live), &SCMachineSrcSlot::operand), isNextToLast);
+  }
+}
+
 // A kill takes the lanes in which its condition holds, then the live mask that it changes and what follows that; the
 // sources before the live mask are not the kill's.
 TEST_F(PixelRoutines, AKillReadsTheLiveMaskAndWhatFollowsIt) {
@@ -2065,6 +2098,14 @@ TEST_F(UavRoutines, AccessesWithoutAMachineOpcodeAreRefusedAndBufferLoadsLeaveTh
     SCInst* const access = Access(op, kRawView, kChannelsX);
     access->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
     EXPECT_EQ(compiler->Try([&] { Select(access); }), SCError::UnsupportedOpcode) << InfoOf(op).name;
+  }
+  // Scratch has only loads and stores: an atomic there would be a plain store of its operand, and is refused.
+  constexpr UavDescription kScratchView{
+      .dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw, .storage = ResourceStorage::Scratch};
+  for (const IrOp op : {IrOp::UavAtomic, IrOp::UavExchange, IrOp::UavCompareExchange}) {
+    SCInst* const atomic = Access(op, kScratchView, kChannelsX);
+    atomic->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+    EXPECT_EQ(compiler->Try([&] { Select(atomic); }), SCError::UnsupportedOpcode) << InfoOf(op).name;
   }
   for (const bool isImage : {false, true}) {
     s.builder.usedUavs = {};

@@ -78,6 +78,7 @@ class UavAccess {
   void Finish(SCMachineInst* mi);
   void RecordUse(bool writes);
   void BoundToTheRecord(SCMachineInst* mi, u32 elements);
+  void AddOwnLiveMask(SCMachineInst* mi);
 
   SCSelector& s_;
   const SCInst* inst_;
@@ -223,10 +224,19 @@ void UavAccess::SelectWrite() {
   SetAddress(mi, channels);
   BuildDescriptorSrcs(s_, inst_, mi);
   BoundToTheRecord(mi, isStore ? channels.Count() : payload_.isWide ? 2 : 1);
-  AddLiveMaskSrc(s_, inst_, mi, mi->GetNumSrcSlots());
+  AddOwnLiveMask(mi);
   AppendMemoryTokens(s_, inst_, mi);
   Finish(mi);
   if (s_.Stage() == SCStage::Pixel) s_.builder.pixel.control.writesMemory = true;
+}
+
+// A write that the lanes' kills govern reads the live mask through its next-to-last operand, in front of the memory
+// that its last one names; a live mask among its other operands is not its own.
+void UavAccess::AddOwnLiveMask(SCMachineInst* mi) {
+  if (inst_->numSrcs < 2) return;
+  const u32 k = inst_->numSrcs - 1;
+  const SCInst* const def = inst_->GetSrcDef(k);
+  if (def && def->IsLive() && def->DstType() == RegType::Kill) BuildSrc(s_, inst_, k, mi, mi->GetNumSrcSlots());
 }
 
 // Of `elements` channels, or a byte or a short on their own.

@@ -146,7 +146,7 @@ struct [[gnu::may_alias]] IoPayload {
 // Opcodes with OpTrait::TexResource.
 struct [[gnu::may_alias]] ImagePayload {
   i32 resource;
-  ResourceDimension dimension;  // Of an indexed resource.
+  ResourceDimension dimension;  // Of the resource; read only where it is indexed, which no record describes.
   u32 unnormalized;             // 0 no, 1 yes, 2 as the sampler says; all ones at first.
   SCSamplerState* samplerState;
   u32 gatherChannel;

@@ -115,6 +115,8 @@ class SCTargetBase {
   // The buffer that holds the group count and the group size of a dispatch where the driver's constant buffers do
   // not.
   static constexpr u32 kDispatchVectorsBuffer = 147;
+  // The answer of a driver buffer's query where the chip has no such buffer.
+  static constexpr u32 kNoDriverBuffer = ~0u;
 
   SCTargetBase() = default;
   SCTargetBase(const SCTargetBase&) = delete;
@@ -262,9 +264,10 @@ class SCTargetBase {
   // Every register that a thread may be given, the reserved ones among them: the size of the unit's register bit
   // vectors.
   virtual u32 GetRegisterFileLimit() const = 0;
-  // The buffer whose first dword bounds the addresses of the accesses that are checked.
+  // The buffer whose first dword bounds the addresses of the accesses that are checked; kNoDriverBuffer where none.
   virtual u32 GetAddressLimitConstBuffer() const = 0;
-  // The buffer of the bounds within which a coordinate that chooses a layer or a level is held, a set an element.
+  // The buffer of the bounds within which a coordinate that chooses a layer or a level is held, a set an element;
+  // kNoDriverBuffer where none.
   virtual u32 GetClampConstBuffer() const = 0;
   // The unit in which the IR's sine and cosine read their argument, as constant folding evaluates them.
   virtual AngleUnit GetAngleUnit() const = 0;

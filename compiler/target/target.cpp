@@ -98,14 +98,6 @@ InputLocation SCTarget::LocateSystemValue(RegType type, i32 number) {
   }
 }
 
-u32 SCTarget::GetAddressLimitConstBuffer() const {
-  compiler_.Fail(SCError::UnsupportedGeneration, "no address limit buffer on these chips");
-}
-
-u32 SCTarget::GetClampConstBuffer() const {
-  compiler_.Fail(SCError::UnsupportedGeneration, "no buffer of coordinate bounds on these chips");
-}
-
 void SCTarget::CompletePositionOutput() { CompleteDefaultPosition(compiler_.Unit()); }
 
 }  // namespace qor::sc

@@ -269,9 +269,9 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
   u32 GetExtraRegisterLimit() const override { return 0; }
   // No register is reserved on these chips.
   u32 GetRegisterFileLimit() const override { return SCTargetRules::kRegisterFileLimit; }
-  // Not on these chips: fails the compile.
-  u32 GetAddressLimitConstBuffer() const override;
-  u32 GetClampConstBuffer() const override;
+  // Not on these chips.
+  u32 GetAddressLimitConstBuffer() const override { return kNoDriverBuffer; }
+  u32 GetClampConstBuffer() const override { return kNoDriverBuffer; }
   AngleUnit GetAngleUnit() const override { return AngleUnit::Turns; }
 
   // ---- The copy of a hull shader's patches to the ring, which takes byte addresses

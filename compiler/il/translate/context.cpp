@@ -41,13 +41,26 @@ SCInst* SCIlTranslationContext::NewInst(IrOp op, const SCIlDest& dst, Sources sr
   return NewIlInst(unit, op, dst, srcs);
 }
 
+namespace {
+
+// A load from a buffer that the chip does not have would read whatever lies where its number points.
+void RequireDriverBuffer(SCCompiler& compiler, u32 buffer) {
+  if (buffer == SCTargetBase::kNoDriverBuffer) {
+    compiler.Fail(SCError::UnsupportedGeneration, "a load from a driver buffer that these chips do not have");
+  }
+}
+
+}  // namespace
+
 SCInst* SCIlTranslationContext::NewCbLoadInst(const SCIlDest& dst, u32 buffer, const SCIlSource& index) const {
+  RequireDriverBuffer(compiler, buffer);
   SCInst* const load = NewInst(IrOp::LoadConstant, dst, {Symbol(RegType::ConstBuffer, i32(buffer)), index.Channel(kX)});
   load->Memory().buffer = buffer;
   return load;
 }
 
 SCInst* SCIlTranslationContext::EmitCbLoadAt(SCIlSymbol* dst, const SCIlSource& index, u32 buffer, Swizzle channels) {
+  RequireDriverBuffer(compiler, buffer);
   if (!compiler.UsesScalarVectorBackend()) {
     SCInst* const fetch = NewCbLoadInst(dst, buffer, index);
     fetch->SetResultSwizzle(channels);

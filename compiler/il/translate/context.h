@@ -59,7 +59,8 @@ class SCIlTranslationContext {
 
   // Unlinked, for callers that have more to fill in.
   SCInst* NewInst(IrOp op, const SCIlDest& dst, Sources srcs = {}) const;
-  // Unlinked. `index` is a vector of the buffer, in x.
+  // Unlinked. `index` is a vector of the buffer, in x. This and EmitCbLoadAt fail the compile for a buffer that the
+  // chip does not have.
   SCInst* NewCbLoadInst(const SCIlDest& dst, u32 buffer, const SCIlSource& index) const;
   // Loads into `dst` the vector of a driver buffer whose number is in x of `index`. The scalar/vector generations take
   // `channels` as the write mask of the load, a byte a channel as ChannelWrite counts them; the earlier ones, which

@@ -1003,6 +1003,14 @@ TEST(ResourceQueries, ASampleCountNeedsItsMultisampledResourceDeclaredUnlessItIs
         program.Add(Op::SampleInfo, {IlDst(0)}, Control(form));
       }
       ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+      // Either form of the query names the dimension, as declared or as named through the range.
+      for (const SCBlock* const block : compiler->Unit().Blocks()) {
+        for (const SCInst* const inst : block->Insts()) {
+          if (inst->Is(IrOp::SampleInfo) || inst->Is(IrOp::SampleInfoIndexed)) {
+            EXPECT_EQ(inst->Image().dimension, ResourceDimension(named));
+          }
+        }
+      }
       const u32 count = asInteger || test.count == 0 ? test.count : FloatBits(float(test.count));
       EXPECT_EQ(SymbolInterpreter({{2, {0}}}, model).Run(compiler->Unit()).at(0), (Vector{count, 0, 0, 0}));
       const bool describes = test.bound && test.count != 0;
@@ -1207,6 +1215,7 @@ TEST_F(Resources, AnArrayLoadPastTheLastLayerGivesZero) {
     const auto model = [&](const SCInst* inst, SymbolInterpreter& run) -> Result {
       if (inst->Is(IrOp::ImageLoad)) return Floats(0.5f, 0.5f, 0.5f, 0.5f);
       if (!inst->Is(IrOp::ResInfo)) return {};
+      EXPECT_EQ(inst->Image().dimension, ResourceDimension(test.dimension));
       level = run.Read(inst, 1, kX);
       Vector size{64, 64, 64, 64};
       size[test.channel] = test.layers;
@@ -1436,6 +1445,45 @@ TEST(BoundSampling, ChoosesThroughTheIndexRegistersOnTheEarlierGenerations) {
       ASSERT_TRUE(inst && inst->Is(IrOp::SecondaryResult));
       EXPECT_EQ(inst->DstType(), RegType::Ar);
       EXPECT_EQ(inst->Operand(1).swizzle[kX], kX);
+    }
+  }
+}
+
+// The check of a bound load's layer asks the size of the resource that the load chose: the earlier generations read it
+// from index register 0, which the load's choice wrote, and the scalar/vector ones take the load's index.
+TEST(BoundSampling, TheLayerCheckOfABoundLoadAsksTheResourceThatTheLoadChose) {
+  for (const u32 generation : {4u, 15u}) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    compiler.Enable(Option::ArraySampleFixup);
+    IlWords operands = IlDst(0);
+    operands.insert(operands.begin(), u32(il::Dimension::Texture2DArray));
+    for (u32 i = 0; i < 3; ++i) operands.push_back(il::OperandToken(il::RegType::Temp, i).Word());
+    const std::vector<u32> program =
+        IlBuilder(SCStage::Pixel)
+            .Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kDimension(il::Dimension::Texture2DArray)))
+            .Add(Op::Ld, {operands}, Control(il::texture::kBound(1)))
+            .Finish();
+    ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    const SCInst *load = nullptr, *query = nullptr;
+    u32 indexWrites = 0;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->Is(IrOp::ResInfoIndexed)) query = inst;
+        if (inst->Is(IrOp::ImageLoadIndexed)) load = inst;
+        indexWrites += inst->Is(IrOp::FetchDescriptor) && inst->DstType() == RegType::ResourceIndex;
+      }
+    }
+    ASSERT_TRUE(load && query) << PrintUnit(compiler->Unit());
+    EXPECT_EQ(query->Image().dimension, ResourceDimension::Tex2DArray);
+    const SCInstOperand& asked = query->Operand(u32(query->GetResourceSrcIndex()));
+    const SCInstOperand& chosen = load->Operand(u32(load->GetResourceSrcIndex()));
+    EXPECT_EQ(asked.symbol, chosen.symbol) << PrintUnit(compiler->Unit());
+    EXPECT_EQ(asked.swizzle[kX], chosen.swizzle[kX]);
+    EXPECT_EQ(indexWrites, generation == 4 ? 1u : 0u) << PrintUnit(compiler->Unit());
+    if (generation == 4) {
+      EXPECT_EQ(asked.regType, RegType::ResourceIndex);
+      EXPECT_EQ(asked.regNum, 0);
     }
   }
 }
@@ -2858,12 +2906,16 @@ TEST(CoordinateClamp, ALevelIsHeldWithinItsBoundsAndTheLevelsOfItsResource) {
   }
 }
 
-// The scalar/vector generations keep no bounds for it.
+// The scalar/vector generations keep no bounds for it, and the compile fails rather than read a buffer that is not
+// there.
 TEST(CoordinateClamp, TheLaterGenerationsHaveNoBoundsToHoldALevelIn) {
   RoutineContext routine(15);
   ASSERT_EQ(routine.created, SCError::None);
+  EXPECT_EQ(routine.context.StageTarget().GetClampConstBuffer(), SCTargetBase::kNoDriverBuffer);
   EXPECT_EQ(routine.compiler->Try([&] { ClampIndexCoordinate(routine.context, routine.context.NewTemp(), 0, 0); }),
             SCError::UnsupportedGeneration);
+  EXPECT_EQ(routine.compiler->LastFailure(),
+            "UnsupportedGeneration: a load from a driver buffer that these chips do not have");
 }
 
 // A load of a driver buffer at a computed element takes the bytes given as its write mask on the scalar/vector

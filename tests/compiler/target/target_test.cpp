@@ -77,8 +77,9 @@ TEST(Target, EachStageMapsEveryQorilCodeToItsRegisterType) {
   }
 }
 
-// The compiler holds one target, of its generation's family. Asking for the other family's class, or asking a target
-// what only the other family answers, fails the compile.
+// The compiler holds one target, of its generation's family. Asking for the other family's class, or asking an earlier
+// chip's target what only the scalar/vector chips answer, fails the compile; those chips answer that they have none
+// of the earlier chips' buffers of address limits and coordinate bounds.
 TEST(Target, CompilerHoldsTheTargetOfItsGenerationsFamily) {
   for (const u32 generation : {1u, 6u, 13u, 16u}) {
     SCOPED_TRACE(testing::Message() << "generation " << generation);
@@ -96,11 +97,12 @@ TEST(Target, CompilerHoldsTheTargetOfItsGenerationsFamily) {
       if (!scalarVector) compiler->Target();
     }),
               SCError::UnsupportedGeneration);
-    EXPECT_EQ(compiler->Try([&] {
-      if (scalarVector) compiler->StageTarget().GetAddressLimitConstBuffer();
-      if (!scalarVector) compiler->StageTarget().GetFloatConstBuffer();
-    }),
-              SCError::UnsupportedGeneration);
+    if (scalarVector) {
+      EXPECT_EQ(compiler->StageTarget().GetAddressLimitConstBuffer(), SCTargetBase::kNoDriverBuffer);
+      EXPECT_EQ(compiler->StageTarget().GetClampConstBuffer(), SCTargetBase::kNoDriverBuffer);
+    } else {
+      EXPECT_EQ(compiler->Try([&] { compiler->StageTarget().GetFloatConstBuffer(); }), SCError::UnsupportedGeneration);
+    }
   }
 }
 

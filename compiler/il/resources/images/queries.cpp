@@ -56,8 +56,9 @@ class QueriedResource {
     const bool isImage = inst->Has(OpTrait::TexResource);
     (isImage ? inst->Image().resource : inst->Buffer().resource) = i32(Number());
     if (isUav_) inst->SetResourceSlot(i32(Number()));
+    // Every form names the dimension, as the program declares it or, through a range, as the query names it.
+    if (isImage) inst->Image().dimension = declared_.dimension;
     if (IsBound()) {
-      if (isImage) inst->Image().dimension = declared_.dimension;
       SetResourceIndexSrcs(context_, inst, index_);
       if (marksDescriptor_) SetDescriptorFlags(inst, controls_);
     }

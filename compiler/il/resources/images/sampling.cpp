@@ -217,22 +217,32 @@ class SampleTranslator {
 
   // ---- Workarounds
 
-  // A further instruction on the same resource, such as a query of its size.
-  SCIlSymbol* Query(IrOp plain, IrOp indexed, const SCIlSource& source) const {
+  // A further instruction on the same resource, such as a query of its size. After the access, the earlier
+  // generations' index register 0 still holds the resource that it chose, and the query reads it from there; the
+  // scalar/vector generations write no index register, and the query takes the index as the access did.
+  SCIlSymbol* Query(IrOp plain, IrOp indexed, const SCIlSource& source, bool followsAccess = false) const {
     SCIlSymbol* const answer = context_.NewTemp();
     SCInst* const query = context_.NewInst(controls_.isBound ? indexed : plain, answer, {source});
     query->Image().resource = i32(controls_.resource);
     query->Image().samplerState->sampler = controls_.sampler;
+    query->Image().dimension = record_.dimension;
     if (controls_.isBound) {
-      query->Image().dimension = record_.dimension;
-      SetResourceIndexSrcs(context_, query, resourceIndex_, samplerIndex_);
+      if (followsAccess && !context_.compiler.UsesScalarVectorBackend()) {
+        constexpr i32 kResourceIndexRegister = 0;
+        SCIlSource(context_.Symbol(RegType::ResourceIndex, kResourceIndexRegister), kXXXX)
+            .BindTo(query, u32(query->GetResourceSrcIndex()));
+      } else {
+        SetResourceIndexSrcs(context_, query, resourceIndex_, samplerIndex_);
+      }
       SetDescriptorFlags(query, controls_);
     }
     context_.Append(query);
     return answer;
   }
 
-  SCIlSymbol* QuerySize(const SCIlSource& level) const { return Query(IrOp::ResInfo, IrOp::ResInfoIndexed, level); }
+  SCIlSymbol* QuerySize(const SCIlSource& level, bool followsAccess = false) const {
+    return Query(IrOp::ResInfo, IrOp::ResInfoIndexed, level, followsAccess);
+  }
 
   // The width and the height, as floats.
   SCIlSymbol* QueryExtent(const SCIlSource& level) const {
@@ -268,7 +278,7 @@ class SampleTranslator {
   void CheckSampleIndex(SCIlSymbol* result, u32 channel) const {
     const SCIlSource level =
         IsMultisampled(record_.dimension) ? SCIlSource(IntLiteral(0)) : SCIlSource(coordinates_, kWWWW);
-    const SCIlSource reported(QuerySize(level), Swizzle::Replicate(channel));
+    const SCIlSource reported(QuerySize(level, true), Swizzle::Replicate(channel));
     const SCIlSource layers = context_.ComputeScalar(IrOp::Select, {reported, IntLiteral(1), reported});
     const SCIlSource isBeyond =
         context_.ComputeScalar(IrOp::UGe, {{coordinates_, Swizzle::Replicate(channel)}, layers});

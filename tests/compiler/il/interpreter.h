@@ -98,13 +98,20 @@ class SymbolInterpreter {
     }
   }
 
+  // A model gives what a load reads; its result swizzle picks the channel, or a zero, that lands in each channel.
+  static u32 Picked(const SCInst* inst, const Vector& read, u32 channel) {
+    const u32 select = inst->HasResultSwizzle() ? inst->GetResultSwizzle()[channel] : channel;
+    if (select == Swizzle::kZero) return 0;
+    return select < kNumChannels ? read[select] : read[channel];
+  }
+
   void Compute(const SCInst* inst, const std::optional<Vector>& modelled) {
     Vector result = RegisterOf(inst->Dst());
     for (const u32 channel : inst->WrittenChannels()) {
       const auto source = [&](u32 k) {
         return k > inst->numSrcs ? 0 : Read(inst, k, inst->HasScalarLayout() ? ScalarSrcPosition(k) : channel);
       };
-      result[channel] = modelled              ? (*modelled)[channel]
+      result[channel] = modelled              ? Picked(inst, *modelled, channel)
                         : inst->Is(IrOp::Mov) ? source(1)
                                               : Evaluate(inst->Opcode(), source(1), source(2), source(3),
                                                          inst->Unit().StageTarget().GetAngleUnit())

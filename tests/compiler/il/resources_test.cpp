@@ -1065,6 +1065,40 @@ TEST(ResourceQueries, ASamplePositionHasZeroInZAndWOnEveryGeneration) {
   }
 }
 
+// The earlier generations' query of a texture's samples answers the count in w; the entry of the first position is in
+// z of the texture's element of the sample-information buffer, and a fetch of the position writes the zeros of z
+// and w itself.
+TEST(ResourceQueries, TheEarlierGenerationsFindATexturesPositionFromTheCountInW) {
+  constexpr u32 kInfoBuffer = 11, kPositionBuffer = 12, kCount = 4, kFirst = 2;
+  struct Case {
+    u32 sample;
+    Vector position;
+  };
+  const Case cases[] = {{1, {30, 31, 0, 0}}, {kCount, {0, 1, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sample);
+    TestCompiler compiler(4, SCStage::Pixel);
+    compiler.clientState[ToUnderlying(SCClientStateWord::SampleInfoConstBuffer)] = kInfoBuffer;
+    compiler.clientState[ToUnderlying(SCClientStateWord::SamplePositionConstBuffer)] = kPositionBuffer;
+    const IlBuilder program =
+        IlBuilder(SCStage::Pixel)
+            .Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kDimension(il::Dimension::Texture2DMs)))
+            .Add(Op::SamplePos, {IlDst(0), IlSrc(1)});
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    const auto model = [&](const SCInst* inst, SymbolInterpreter& run) -> Result {
+      if (inst->Is(IrOp::SampleInfo)) return Vector{0, 0, 0, kCount};
+      if (!inst->Is(IrOp::LoadConstant)) return {};
+      EXPECT_EQ(inst->WrittenChannels(), kAllChannels);
+      const u32 entry = run.Read(inst, 2, kX);
+      if (inst->Memory().buffer == kInfoBuffer) return Vector{7, 7, entry == 0 ? kFirst : 7, 7};
+      EXPECT_EQ(inst->Memory().buffer, kPositionBuffer);
+      return Vector{10 * entry, 10 * entry + 1, 7, 7};
+    };
+    EXPECT_EQ(SymbolInterpreter({{1, {c.sample}}}, model).Run(compiler->Unit()).at(0), c.position)
+        << PrintUnit(compiler->Unit());
+  }
+}
+
 TEST_F(Resources, ASamplePositionComesFromTheRowOfItsPattern) {
   compiler_.chip.layoutFlags.Set(SCLayoutFlag::ClientRangeLayout);
   const auto model = [](const SCInst* inst, SymbolInterpreter& run) -> Result {

@@ -443,10 +443,11 @@ class Interpreter {
     return place;
   }
 
-  // A load gives channel c the element's channel that its result swizzle names there.
-  u32 LoadedChannel(const SCInst* load, u32 channel) {
+  // A load gives channel c the element's channel that its result swizzle names there, or a zero that it names.
+  std::optional<u32> LoadedChannel(const SCInst* load, u32 channel) {
     const u32 selector = load->GetResultSwizzle()[channel];
-    if (selector >= kNumChannels) Refuse(load, "a result swizzle of constants is not modelled");
+    if (selector == Swizzle::kZero) return std::nullopt;
+    if (selector >= kNumChannels) Refuse(load, "a result swizzle of ones is not modelled");
     return selector;
   }
 
@@ -469,7 +470,11 @@ class Interpreter {
   }
 
   u32 ComputeRaw(const SCInst* inst, u32 channel) {
-    if (inst->HasResultSwizzle()) channel = LoadedChannel(inst, channel);
+    if (inst->HasResultSwizzle()) {
+      const std::optional<u32> loaded = LoadedChannel(inst, channel);
+      if (!loaded) return 0;
+      channel = *loaded;
+    }
     switch (inst->Opcode()) {
       case IrOp::RegisterInput: return machine_.registerInput(inst->RegisterInput().number, channel);
       case IrOp::PixelInput: return machine_.registerInput(inst->Io().index, channel);

@@ -202,17 +202,35 @@ void TranslateResourceSizeInst(Context& context) {
 // first position in y, or in z on the earlier generations.
 u32 FirstPositionChannel(const Context& context) { return context.compiler.UsesClassicTarget() ? kZ : kY; }
 
-// Its count of samples and its first position, in their channels.
-SCIlSymbol* LoadSampleInfo(Context& context, const SCIlSource& entry) {
+// The channels of a load of a driver buffer at a computed element: on the scalar/vector generations a write mask, and on
+// the earlier ones, whose fetch writes every channel, the channel that each takes, or zero.
+Swizzle LoadedChannels(const Context& context, ChannelSet channels) {
+  Swizzle loaded;
+  const bool fetches = context.compiler.UsesClassicTarget();
+  for (u32 channel = 0; channel < kNumChannels; ++channel) {
+    const bool isRead = channels.Has(channel);
+    loaded.Set(channel, fetches ? (isRead ? channel : Swizzle::kZero)
+                                : u32(isRead ? ChannelWrite::Computed : ChannelWrite::Unwritten));
+  }
+  return loaded;
+}
+
+// Its first position, in its channel, and, with `readsCount`, its count of samples in x.
+SCIlSymbol* LoadSampleInfo(Context& context, const SCIlSource& entry, bool readsCount) {
   SCIlSymbol* const info = context.NewTemp();
-  const ChannelSet channels = ChannelSet::Of(kX, FirstPositionChannel(context));
-  context.Append(context.NewCbLoadInst({info, channels}, context.StageTarget().GetSampleInfoConstBuffer(), entry));
+  ChannelSet channels = ChannelSet::Of(FirstPositionChannel(context));
+  if (readsCount) channels.Set(kX);
+  context.EmitCbLoadAt(info, entry, context.StageTarget().GetSampleInfoConstBuffer(),
+                       LoadedChannels(context, channels));
   return info;
 }
 
+// The earlier generations' query answers the count in w.
 SCIlSource ReadSampleField(Context& context, const QueriedResource& resource, bool wantsPattern) {
   SCIlSymbol* const value = context.NewTemp();
-  resource.Ask(IrOp::SampleInfo, IrOp::SampleInfoIndexed, {value, kChannelsX})->Image().readsOtherField = wantsPattern;
+  ImagePayload& query = resource.Ask(IrOp::SampleInfo, IrOp::SampleInfoIndexed, {value, kChannelsX})->Image();
+  query.readsOtherField = wantsPattern;
+  if (context.compiler.UsesClassicTarget()) query.resultSwizzle = Swizzle(kW, Swizzle::kZero, kZ, Swizzle::kZero);
   return {value, kXXXX};
 }
 
@@ -234,7 +252,7 @@ SCIlSource FirstPositionOf(Context& context, const QueriedResource& resource) {
   if (resource.IsBound() && !resource.HasOwnDescriptor()) {
     entry = context.ComputeScalar(IrOp::IAdd, {resource.Index(), entry});
   }
-  return {LoadSampleInfo(context, entry), Swizzle::Replicate(FirstPositionChannel(context))};
+  return {LoadSampleInfo(context, entry, false), Swizzle::Replicate(FirstPositionChannel(context))};
 }
 
 // Empty for a resource that is not multisampled, or of whose samples the program declares nothing. The rasterizer's
@@ -268,7 +286,7 @@ void TranslateSampleQuery(Context& context) {
 }  // namespace
 
 SCSamplePattern LoadRasterizerSamples(Context& context) {
-  SCIlSymbol* const info = LoadSampleInfo(context, IntLiteral(context.StageTarget().GetSampleInfoVector()));
+  SCIlSymbol* const info = LoadSampleInfo(context, IntLiteral(context.StageTarget().GetSampleInfoVector()), true);
   return {{info, kXXXX}, {info, Swizzle::Replicate(FirstPositionChannel(context))}};
 }
 
@@ -279,10 +297,11 @@ SCIlSymbol* LoadSamplePosition(Context& context, const SCSamplePattern& pattern,
   const SCIlSource inTable = context.ComputeScalar(IrOp::IAdd, {pattern.firstPosition, number});
   const SCIlSource entry = context.ComputeScalar(IrOp::Select, {exists, IntLiteral(0), inTable});
 
+  // The earlier generations' fetch writes the zeros of z and w itself.
   SCIlSymbol* const position = context.NewTemp();
-  context.Append(
-      context.NewCbLoadInst({position, kChannelsXY}, context.StageTarget().GetSamplePositionConstBuffer(), entry));
-  context.Emit(IrOp::Mov, {position, kChannelsZW}, {IntLiteral(0)});
+  context.EmitCbLoadAt(position, entry, context.StageTarget().GetSamplePositionConstBuffer(),
+                       LoadedChannels(context, kChannelsXY));
+  if (!context.compiler.UsesClassicTarget()) context.Emit(IrOp::Mov, {position, kChannelsZW}, {IntLiteral(0)});
   return position;
 }
 

@@ -35,7 +35,8 @@ struct ScaledCompare {
 
 std::optional<ScaledCompare> ScaledCompareAt(const SCInst* add, u32 k) {
   SCInst* const def = add->GetSrcDef(k);
-  if (!def) return std::nullopt;
+  // A channel that the and or the move leaves to its previous value holds no compare.
+  if (!def || !def->WrittenChannels().HasAll(ChannelsRead(add, k))) return std::nullopt;
   SCInst* const compare = def->GetSrcDef(1);
   if (!compare) return std::nullopt;
   if (def->Is(IrOp::And) && ReadsLiteralOfKind(def, 2, LiteralKind::Integer, FloatBits(0.25f)) && !add->GetSrcAbs(k) &&
@@ -220,6 +221,7 @@ bool ChannelSumAsDot3(SCCompiler&, SCInst* inst) {
       continue;
     }
     const u32 pairChannel = inst->GetSwizzle(k)[channel];
+    if (!pair->WrittenChannels().Has(pairChannel)) continue;  // A channel kept from the pair's previous value.
     const Swizzle selectors(pair->GetSwizzle(1)[pairChannel], pair->GetSwizzle(2)[pairChannel],
                             inst->GetSwizzle(o)[channel], Swizzle::kUnused);
     inst->ChangeOpcode(IrOp::Dot3Legacy);

@@ -320,6 +320,30 @@ TEST_F(FloatRewriteTest, ASumOfOneScaledCompareTwiceTakesTheCompareTwice) {
   }
 }
 
+// A mask or a halving move that leaves a channel to its previous value hands the sum no compare there.
+TEST_F(FloatRewriteTest, HalvesNoSumThatReadsAChannelTheMaskKeeps) {
+  SCInst* const a = Input(0);
+  SCInst* const b = Input(1);
+  SCInst* const previous = Input(2);
+  SCInst* const masked = Op(And, Add(FEq, {a, b}), IntLiteral(FloatBits(0.25f)));
+  SCInst* const halved = Add(Mov, {Add(FSetGt, {a, b})});
+  halved->outputScale = -1;
+  for (SCInst* const partial : {masked, halved}) {
+    partial->mask = ChannelMask(kChannelsX);
+    partial->AddExtraSrc(previous);
+    partial->SetSwizzle(partial->numSrcs, Swizzle::IdentityOn(~kChannelsX));
+  }
+  SCInst* const sum = Add(FAdd, {masked, halved});
+  sum->mask = ChannelMask(kChannelsX);
+  sum->SetSwizzle(1, kYYYY);
+  Export(sum);
+  const auto someCompares = [](u32 random) { return FloatBits(float(random % 3)); };
+  const std::vector<u32> expected = Results(someCompares);
+  SimplifyAll();
+  EXPECT_EQ(Results(someCompares), expected) << PrintUnit(unit);
+  EXPECT_EQ(sum->outputScale, 0) << PrintUnit(unit);
+}
+
 TEST_F(FloatRewriteTest, SelectsOnIntegerMasksAndCompares) {
   SCInst* const x = Input(0);
   SCInst* const b = Input(1);
@@ -638,11 +662,18 @@ TEST_F(FloatRewriteTest, SumsThreeChannelsOfOneValueAsADotProduct) {
   SCInst* const mixed = sumOfChannels(true, false, false);
   SCInst* const pairNegated = sumOfChannels(false, true, false);
   SCInst* const pairAbs = sumOfChannels(false, false, true);
+  // A pair that leaves the channel the sum reads to its previous value sums nothing there.
+  SCInst* const keptChannel = sumOfChannels(false, false, false);
+  SCInst* const keepingPair = keptChannel->GetSrcDef(1);
+  keepingPair->AddExtraSrc(y);
+  keepingPair->SetSwizzle(keepingPair->numSrcs, Swizzle::IdentityOn(~kChannelsX));
+  keptChannel->SetSwizzle(1, kYYYY);
   ASSERT_EQ(compiler->Try([&] {
     EXPECT_TRUE(ChannelSumAsDot3(*compiler, sum));
     EXPECT_FALSE(ChannelSumAsDot3(*compiler, mixed));
     EXPECT_FALSE(ChannelSumAsDot3(*compiler, pairNegated));
     EXPECT_FALSE(ChannelSumAsDot3(*compiler, pairAbs));
+    EXPECT_FALSE(ChannelSumAsDot3(*compiler, keptChannel));
   }),
             SCError::None);
   EXPECT_EQ(VerifyUnit(unit), "");
@@ -650,7 +681,7 @@ TEST_F(FloatRewriteTest, SumsThreeChannelsOfOneValueAsADotProduct) {
   EXPECT_EQ(sum->GetSrcDef(1), y);
   EXPECT_EQ(sum->GetSwizzle(1), Swizzle(kX, kY, kZ, Swizzle::kUnused));
   EXPECT_EQ(LiteralOf(sum, 2), 1.0f);
-  EXPECT_EQ(Count(FAdd), 6u) << PrintUnit(unit);  // The pair of the sum is gone; the other sums keep their own.
+  EXPECT_EQ(Count(FAdd), 8u) << PrintUnit(unit);  // The pair of the sum is gone; the other sums keep their own.
   EXPECT_TRUE(mixed->Is(FAdd));
 }
 

@@ -84,6 +84,8 @@ QOR_FLAGS(SubresourceRecordFlag)
 struct SubresourceRecord {
   static constexpr BitField kTileIndex{0, 8};  // all ones: none
   static constexpr BitField kHasTileIndex{31};
+  // `addressWord` carries the extra tile word this far up, ORed into the layout's address word.
+  static constexpr u32 kAddressWordExtraShift = 8;
 
   u32 size;
   Flags<SubresourceRecordFlag> flags;

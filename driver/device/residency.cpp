@@ -105,13 +105,11 @@ HResult CoreDevice::OfferResources(Resources resources, OfferPriority priority) 
     offer.count = u32(resourceHandles.size());
   } else {
     for (Resource* resource : resources) {
-      for (u32 i = 0; i < resource->GetAllocationCount(); ++i) {
-        GpuAllocation* allocation = resource->SubresourceAt(i).Allocation();
-        if (allocation && allocation->MarkOfferInStreams(priority) &&
-            !allocationHandles.PushBack(allocation->GetKernelHandle())) {
-          return HResult::OutOfMemory;
-        }
-      }
+      const size_t start = allocationHandles.size();
+      if (!allocationHandles.Resize(start + resource->GetAllocationCount())) return HResult::OutOfMemory;
+      const u32 collected = resource->CollectOfferHandles(
+          std::span(allocationHandles.data() + start, resource->GetAllocationCount()), priority);
+      (void)allocationHandles.Resize(start + collected);
     }
     offer.allocations = allocationHandles.data();
     offer.count = u32(allocationHandles.size());

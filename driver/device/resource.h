@@ -200,7 +200,8 @@ class Resource : public BackedResource, public TrackedResource {
   void FillAllocationHandles(std::span<KernelHandle> handles) const;
   void SetAllocationPriorities(u32 count, u32 priority);
   HResult SetPriority(u32 priority);
-  void CollectOfferHandles(Vector<KernelHandle>& handles, OfferPriority priority);
+  // The kernel handles of the allocations that may be offered now, from the front of `handles`; how many.
+  u32 CollectOfferHandles(std::span<KernelHandle> handles, OfferPriority priority);
   void AddView(ViewObject& view);
   void RemoveView(ViewObject& view);
   static void SwapIdentity(Resource& a, Resource& b);
@@ -255,6 +256,8 @@ class Resource : public BackedResource, public TrackedResource {
   // resource_aux.cpp
   void MapThroughStaging(u32 subresource, MapType type, Mapping& mapped);
   void UnmapThroughStaging(u32 subresource);
+  // After a rotation: the subresources and the memory that came from `previous` name this resource.
+  void AdoptSubresources(const Resource& previous);
 
   CoreDevice* device_;
   ResourceDesc* desc_;

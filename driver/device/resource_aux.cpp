@@ -8,6 +8,7 @@
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
 #include "driver/device/subresource.h"
+#include "driver/device/surface_addressing_client.h"
 #include "driver/device/view_object.h"
 #include "driver/formats/format_table.h"
 #include "driver/memory/gpu_allocation.h"
@@ -284,11 +285,13 @@ HResult Resource::SetPriority(u32 priority) {
   return result;
 }
 
-void Resource::CollectOfferHandles(Vector<KernelHandle>& handles, OfferPriority priority) {
-  for (u32 i = 0; i < GetAllocationCount(); ++i) {
+u32 Resource::CollectOfferHandles(std::span<KernelHandle> handles, OfferPriority priority) {
+  u32 count = 0;
+  for (u32 i = 0; i < GetAllocationCount() && count < handles.size(); ++i) {
     GpuAllocation* allocation = SubresourceAt(i).Allocation();
-    if (allocation && allocation->MarkOfferInStreams(priority)) (void)handles.PushBack(allocation->GetKernelHandle());
+    if (allocation && allocation->MarkOfferInStreams(priority)) handles[count++] = allocation->GetKernelHandle();
   }
+  return count;
 }
 
 void Resource::AddView(ViewObject& view) {
@@ -310,16 +313,17 @@ void Resource::RemoveView(ViewObject& view) {
 }
 
 void Resource::SwapIdentity(Resource& a, Resource& b) {
+  // The subresources of the same index exchange their memory's links; one that has no partner moves alone.
   for (u32 index = 0; index < a.SubresourceCount() && index < b.SubresourceCount(); ++index) {
     Subresource& mine = a.SubresourceAt(index);
     Subresource& theirs = b.SubresourceAt(index);
-    std::swap(mine.resource_, theirs.resource_);
     if (mine.StateFlags().Has(SubresourceFlag::OwnsAllocation) && mine.Allocation() && theirs.Allocation()) {
       mine.Allocation()->SwapWith(*theirs.Allocation());
     }
   }
+  // Flag 2 without 3: a stereo resource whose eyes are two surfaces.
   auto isStereoPrimary = [](const Resource& r) {
-    return r.IsPrimary() && r.desc_->Has(ResourceDescFlag::Stereo) && !r.desc_->Has(ResourceDescFlag::FramePacked);
+    return r.desc_->Has(ResourceDescFlag::Stereo) && !r.desc_->Has(ResourceDescFlag::FramePacked);
   };
   if (isStereoPrimary(a) == isStereoPrimary(b)) {
     std::swap(a.desc_, b.desc_);
@@ -329,8 +333,23 @@ void Resource::SwapIdentity(Resource& a, Resource& b) {
   std::swap(a.subresources_, b.subresources_);
   std::swap(a.layouts_, b.layouts_);
   std::swap(a.miscFlags_, b.miscFlags_);
+  // Every subresource names the resource that now holds it, also where the two counts differ, so that none is left
+  // naming the other resource once that one is destroyed.
+  a.AdoptSubresources(b);
+  b.AdoptSubresources(a);
   if (SubresourceStateTracker* tracker = a.device_->StateTracker()) tracker->SwapEntries(a, b);
   a.SwapHook(b);
+}
+
+void Resource::AdoptSubresources(const Resource& previous) {
+  for (Subresource* subresource : subresources_) {
+    subresource->resource_ = this;
+    if (!subresource->StateFlags().Has(SubresourceFlag::OwnsAllocation) || !subresource->Allocation()) continue;
+    AllocationOwner* owner = subresource->Allocation()->Owner();
+    if (owner && owner->resource == &previous) {
+      *owner = {this, reinterpret_cast<::qor::RuntimeHandle>(runtimeHandle_), driverHandle_};
+    }
+  }
 }
 
 void Resource::RebindViews() {
@@ -385,6 +404,8 @@ ResourceTraits Resource::Traits() const {
   traits.sampleQuality = desc_->sampleQuality;
   traits.resourceWord = desc_->extraWord2;
   traits.tilingWord = desc_->tilingWord;
+  // The kernel-mode driver reads the tile word in its compact form, from the first record.
+  traits.bankPipeWord = device_->Addressing().PackTileWord(desc_->tilingWord);
   traits.singleAllocation = desc_->Has(ResourceDescFlag::SingleAllocation);
   traits.primary = IsPrimary();
   traits.stereo = desc_->Has(ResourceDescFlag::Stereo);

@@ -219,7 +219,8 @@ HResult Resource::CreateSubresourcesFromPrivateData(const ResourceCreateRequest&
         OpenedTileIndex(device_->Addressing(), record, request.tilingWord ? *request.tilingWord : 0, layout.tileMode);
     layout.planeWord = record.extraTileWord;
     if (data.description.flags.Has(KernelAllocationFlag::Flag23) && layout.rowPitch != 0) {
-      layout.rightEyeOffset = record.addressWord & ~(u64(record.extraTileWord) << 8);
+      layout.rightEyeOffset =
+          record.addressWord & ~(u64(record.extraTileWord) << SubresourceRecord::kAddressWordExtraShift);
       layout.rightEyeRow = u32(layout.rightEyeOffset / layout.rowPitch);
     }
     const u64 offset = largeSize ? record.offset : record.smallOffset;

@@ -166,7 +166,8 @@ void DescribeSubresource(const ResourceTraits& traits, const SubresourceTraits& 
   record.refreshDenominator = traits.refreshDenominator;
   record.extraTileWord = layout.extraTileWord;
   record.offset = layout.offset;
-  record.addressWord = layout.addressWord;
+  // The opening side clears the extra tile word's bits again to find the right eye's offset.
+  record.addressWord = layout.addressWord | (u64(layout.extraTileWord) << SubresourceRecord::kAddressWordExtraShift);
   record.bankPipeWord = traits.bankPipeWord;
   record.tileIndexWord = SubresourceRecord::kTileIndex(layout.tileIndex) |
                          SubresourceRecord::kHasTileIndex(layout.tileIndex != SubresourceRecord::kTileIndex.Max());

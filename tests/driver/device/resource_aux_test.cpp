@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
+#include "driver/device/surface_addressing_client.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "host/gpu/gpu.h"
 #include "tests/driver/device/test_resources.h"
@@ -89,6 +91,65 @@ TEST_F(AuxiliaryResources, ARotationHandsEachResourceTheMemoryOfTheNext) {
     EXPECT_EQ(rotated[i]->SubresourceAt(0).Allocation(), memory[(i + 1) % 3]) << i;
     EXPECT_EQ(&rotated[i]->SubresourceAt(0).Owner(), rotated[i]) << i;
   }
+}
+
+// A stereo resource whose eyes are two surfaces keeps its description through a rotation with one that is not; two
+// resources alike in that exchange theirs.
+TEST_F(AuxiliaryResources, ARotationKeepsTheDescriptionOfAStereoResourceBesideAPlainOne) {
+  const TestShape shape{.bind = BindFlag::ShaderResource | BindFlag::RenderTarget};
+  TestShape stereo = shape;
+  stereo.createFlags = CreateFlag::Stereo;
+  TestShape wide = shape;
+  wide.width = 16;
+  for (const bool withStereo : {false, true}) {
+    SCOPED_TRACE(withStereo);
+    Resource& first = resources->Create(withStereo ? stereo : shape);
+    Resource& second = resources->Create(wide);
+    ASSERT_EQ(first.Desc().Has(ResourceDescFlag::Stereo), withStereo);
+    ASSERT_FALSE(first.IsPrimary());
+    std::vector<Resource*> rotated{&first, &second};
+    ASSERT_EQ(driver.Core().RotateResourceIdentities(rotated), HResult::Ok);
+    EXPECT_EQ(first.Desc().width, withStereo ? 8u : 16u);
+    EXPECT_EQ(first.Desc().Has(ResourceDescFlag::Stereo), withStereo);
+    EXPECT_EQ(second.Desc().width, withStereo ? 16u : 8u);
+    resources->Clear();
+  }
+}
+
+// Resources of different subresource counts: every subresource, and its memory, names the resource that holds it
+// after the rotation, so that destroying either leaves nothing naming it.
+TEST_F(AuxiliaryResources, ARotationOfUnequalResourcesLeavesEachSubresourceWithItsHolder) {
+  Resource& one = resources->Create({.bind = BindFlag::ShaderResource | BindFlag::RenderTarget});
+  Resource& three = resources->Create({.bind = BindFlag::ShaderResource | BindFlag::RenderTarget, .mips = 3});
+  ASSERT_EQ(one.SubresourceCount(), 1u);
+  ASSERT_EQ(three.SubresourceCount(), 3u);
+  std::vector<Resource*> rotated{&one, &three};
+  ASSERT_EQ(driver.Core().RotateResourceIdentities(rotated), HResult::Ok);
+  ASSERT_EQ(one.SubresourceCount(), 3u);
+  for (Resource* resource : rotated) {
+    for (u32 i = 0; i < resource->SubresourceCount(); ++i) {
+      const Subresource& subresource = resource->SubresourceAt(i);
+      EXPECT_EQ(&subresource.Owner(), resource) << i;
+      if (const AllocationOwner* owner = subresource.Allocation() ? subresource.Allocation()->Owner() : nullptr) {
+        EXPECT_EQ(owner->resource, resource) << i;
+      }
+    }
+  }
+}
+
+// The first record of a texture's private data carries the resource's tile word in the kernel-mode driver's form.
+TEST_F(AuxiliaryResources, ThePrivateDataCarriesTheTileWordInTheKernelsForm) {
+  Resource& texture =
+      resources->Create({.bind = BindFlag::ShaderResource | BindFlag::RenderTarget, .width = 256, .height = 256});
+  const std::vector<std::byte> data =
+      driver.kernel.PrivateDataOf(texture.SubresourceAt(0).Allocation()->GetKernelHandle());
+  constexpr size_t kFirstRecord = 196, kTileWord = 80;
+  ASSERT_GE(data.size(), kFirstRecord + 96);
+  u32 word = 0;
+  std::memcpy(&word, &data[kFirstRecord + kTileWord], sizeof(word));
+  const u32 expected = driver.Core().Addressing().PackTileWord(texture.Desc().tilingWord);
+  EXPECT_NE(expected, 0u);
+  EXPECT_EQ(word, expected);
 }
 
 }  // namespace

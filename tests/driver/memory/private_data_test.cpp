@@ -102,6 +102,42 @@ TEST_F(PrivateDataTest, DescribesSubresourcesInAllocationOrder) {
   for (const auto& [offset, word] : kWords) EXPECT_EQ(WordAt(offset), word) << offset;
 }
 
+// The extra bytes follow the segments, and the kind word counts them in four bits: more than those hold makes no
+// allocation, as their count would spill into the kind code.
+TEST_F(PrivateDataTest, ExtraBytesFitTheirCountOrMakeNoAllocation) {
+  const u8 bytes[16] = {0xA1, 0xB2, 0xC3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  AllocationDescriptor request = Request();
+  request.extraBytes = std::span(bytes, 3);
+  Allocate(request);
+  EXPECT_EQ(WordAt(28) >> 3 & 0xF, 3u);
+  EXPECT_EQ(WordAt(40), 0xC3B2A1u);
+  request.extraBytes = std::span(bytes, 15);
+  Allocate(request);
+  EXPECT_EQ(WordAt(28) >> 3 & 0xF, 15u);
+  request.extraBytes = std::span(bytes, 16);
+  EXPECT_EQ(Create(request), nullptr);
+}
+
+// The address word of a record carries the extra tile word above its low byte, as the opening side expects to find
+// it; the first record carries the resource's tile word as the resource gives it.
+TEST_F(PrivateDataTest, TheAddressWordCarriesTheExtraTileWord) {
+  FakeResource resource;
+  resource.traits.dimension = ResourceDimension::Texture2D;
+  resource.traits.bankPipeWord = 0x1234;
+  resource.layout.addressWord = 0x10000000;
+  resource.layout.extraTileWord = 0x5A;
+  AllocationDescriptor request = Request();
+  request.owner.resource = &resource;
+  request.recordCount = 1;
+  Allocate(request);
+  ASSERT_EQ(block.size(), 292u);
+  constexpr size_t kRecord = 196;
+  EXPECT_EQ(WordAt(kRecord + 60), 0x5Au);
+  EXPECT_EQ(WordAt(kRecord + 72), 0x10005A00u);
+  EXPECT_EQ(WordAt(kRecord + 76), 0u);
+  EXPECT_EQ(WordAt(kRecord + 80), 0x1234u);
+}
+
 // Where the kernel-mode driver asks for it, the extension follows the records, and the header names where it starts.
 class ExtendedPrivateDataTest : public PrivateDataTest {
  protected:

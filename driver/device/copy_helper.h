@@ -43,6 +43,12 @@ class StagingBuffer {
   bool IsMapped() const { return mapped_ != nullptr; }
   // The bytes after the used part, from `alignment` on.
   u32 FreeBytes(u32 alignment) const;
+  // The space that the first chunk of `need` bytes may take: all it needs when that fits in the rest, else the rest,
+  // or a whole fresh buffer when the rest is not worth filling.
+  u32 ChunkSpace(u32 alignment, u32 need) const;
+  // The space for the next columns of a row unit: the whole rest, or a whole fresh buffer when the rest holds less than
+  // the rows still need and is not worth filling.
+  u32 NextColumnSpace(u32 alignment, u32 need) const;
   // Made on first use; null without memory.
   Resource* GetResource();
   // `bytes` at `alignment`, from a fresh mapping when the rest is too small. When no fresh memory comes, `engine`'s

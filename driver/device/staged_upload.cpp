@@ -135,13 +135,16 @@ void StagingBuffer::Release() {
   used_ = 0;
 }
 
-// The space that the next chunk may take: all it needs when that fits in the rest, else the rest, or a whole fresh
-// buffer when the rest is not worth filling.
-u32 ChunkSpace(const StagingBuffer& buffer, u32 alignment, u32 need) {
-  const u32 free = buffer.FreeBytes(alignment);
+u32 StagingBuffer::ChunkSpace(u32 alignment, u32 need) const {
+  const u32 free = FreeBytes(alignment);
   if (free >= need) return need;
-  const u32 space = free < buffer.MinimumTail() ? buffer.Size() : free;
+  const u32 space = free < MinimumTail() ? Size() : free;
   return std::min(space, need);
+}
+
+u32 StagingBuffer::NextColumnSpace(u32 alignment, u32 need) const {
+  const u32 free = FreeBytes(alignment);
+  return free < need && free < MinimumTail() ? Size() : free;
 }
 
 HResult TextureCopyHelper::StagedUpload(const UploadRecord& record, EngineType engine) {
@@ -150,6 +153,8 @@ HResult TextureCopyHelper::StagedUpload(const UploadRecord& record, EngineType e
   ChunkGeometry geometry;
   geometry.blocks = format.Has(FormatFlag::BlockCompressed);
   geometry.elementBytes = format.bitsPerElement / 8;
+  // The chunks move whole elements of bytes: texels that share a byte are the CPU's to copy.
+  if (geometry.elementBytes == 0) return HResult::Fail;
   geometry.width = ToBlocks(record.box.right - record.box.left, geometry.blocks);
   geometry.height = ToBlocks(record.box.bottom - record.box.top, geometry.blocks);
   const bool wholePitch = engine == EngineType::UploadCopy;
@@ -184,7 +189,7 @@ HResult TextureCopyHelper::UploadSlice(const UploadRecord& record, EngineType en
   u32 rowsDone = 0;  // texel rows
   while (rowsLeft > 0) {
     const u32 need = rowsLeft * geometry.RowBytes();
-    u32 space = ChunkSpace(buffer, geometry.alignment, need);
+    u32 space = buffer.ChunkSpace(geometry.alignment, need);
     if (space >= geometry.UnitBytes()) {
       const u32 units = std::min(space / geometry.UnitBytes(), DivRoundUp(rowsLeft, geometry.rowUnit));
       const u32 rows = std::min(units * geometry.rowUnit, rowsLeft);
@@ -214,7 +219,7 @@ HResult TextureCopyHelper::UploadSlice(const UploadRecord& record, EngineType en
                         {columnsDone, rowsDone, 0, columnsDone + texelColumns, rowsDone + texelRows, 1}, chunk));
       columnsLeft -= taken;
       columnsDone += texelColumns;
-      space = ChunkSpace(buffer, geometry.alignment, rowsLeft * geometry.RowBytes());
+      space = buffer.NextColumnSpace(geometry.alignment, rowsLeft * geometry.RowBytes());
     }
     rowsLeft -= rows;
     rowsDone += texelRows;
@@ -262,8 +267,8 @@ HResult StreamCopyHelper::CopyFromStaging(const UploadRecord& record, EngineType
 }
 
 // The upload engines' copies are the blit library's, on the upload streams, whose fences guard the chunk's reuse;
-// where the library records none the CPU copies through a map of the destination. The CPU cannot reach tiled memory:
-// the memory mover copies the chunk there.
+// where the library records none the CPU copies through a map of the destination, or, for memory of tiles that the CPU
+// cannot reach, the memory mover copies the chunk there.
 HResult EngineCopyHelper::CopyFromStaging(const UploadRecord& record, EngineType engine, const ddi::Box& staging,
                                           const ddi::Box& destination, Subresource& stagingSubresource,
                                           const SourceMemory& chunk) {
@@ -272,7 +277,6 @@ HResult EngineCopyHelper::CopyFromStaging(const UploadRecord& record, EngineType
   blit.sourceBox = ConvertBoxToBlocks(record.subresource->Layout().format, staging);
   // The copy engine copies whole rows, or nothing.
   if (engine == EngineType::UploadCopy) return device_.Blits()->CopyBox(blit) ? HResult::Ok : HResult::Fail;
-  if (record.subresource->Owner().IsTiled()) return device_.CopyTiledRegion(blit, BlitEngineSlot::Upload);
   if (device_.Blits()->CopyRegion(blit, BlitEngineSlot::Upload)) return HResult::Ok;
   return device_.CpuCopyRegion(blit);
 }
@@ -296,7 +300,8 @@ void EngineCopyHelper::UploadInitialData(Resource& resource, const InitialData* 
     if (twoEngines && (record.box.right * elementBytes) % 4 != 0) {
       record.box.right = AlignUp(record.box.right, 4 / std::gcd(elementBytes, 4u));
     }
-    if (device_.Settings().cpuUploads) {
+    // Texels that share a byte cannot be staged in chunks; the CPU copies them, as for any upload.
+    if (device_.Settings().cpuUploads || device_.Device().Formats()[layout.format].SharesBytes()) {
       (void)device_.Blits()->CopyImageSlices(record);
       continue;
     }

@@ -188,8 +188,7 @@ void Subresource::Upload(const ddi::Box& box, const void* data, u32 rowPitch, u3
       !resource_->IsOutputKind() && !resource_->StateFlags().Has(ResourceStateFlag::StagedCpuAccess);
   const bool cpuFirst = (cpuCopyable && !settings.segment3Targets) || settings.cpuUploads;
   // The staging path moves whole bytes of texels: texels that share a byte are copied on the CPU or not at all.
-  const u32 bits = device_->Device().Formats()[layout_->format].bitsPerElement;
-  const bool sharedBytes = bits != 0 && bits < 8;
+  const bool sharedBytes = device_->Device().Formats()[layout_->format].SharesBytes();
   if (!predicated && (cpuFirst || sharedBytes)) {
     const UploadRecord record{this, box, 0, data, rowPitch, slicePitch};
     if (device_->Blits() && device_->Blits()->CopyImageSlices(record) == HResult::Ok) {

@@ -63,6 +63,8 @@ struct FormatInfo {
   std::array<DxgiFormat, 2> planeFormats{};
 
   constexpr bool Has(FormatFlag flag) const { return flags.Has(flag); }
+  // Elements smaller than a byte: a copy of whole bytes cannot move them one at a time.
+  constexpr bool SharesBytes() const { return bitsPerElement != 0 && bitsPerElement < 8; }
 
   // Typeless, depth, compressed and video formats have no converters: Pack and Unpack then write nothing. The
   // shared-exponent format can only be unpacked.

@@ -2,6 +2,7 @@
 // buffer gets fresh memory, and giving the memory back.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 #include "driver/device/blit_record.h"
@@ -61,6 +62,28 @@ TEST_F(StagingBuffers, CarveReservationsFromOneMappingInOrder) {
   EXPECT_EQ(third.offset, 0u);
   EXPECT_EQ(buffer.Used(), large);
   EXPECT_EQ(buffer.Reserve(EngineType::Main, buffer.Size() + 1, 4, third), HResult::Fail);
+}
+
+// The first chunk of an upload takes what it needs, or the rest, or a fresh buffer; the columns after the first take
+// the whole rest, however little the rows still need, unless the rest is below both.
+TEST_F(StagingBuffers, ChunksTakeTheRestOrAFreshBuffer) {
+  CreateDevice(false);
+  StagingBuffer& buffer = Buffer(EngineType::Main);
+  SourceMemory chunk;
+  ASSERT_GT(buffer.MinimumTail(), 0u);
+  ASSERT_EQ(buffer.Reserve(EngineType::Main, 100, 256, chunk), HResult::Ok);
+  const u32 rest = buffer.Size() - 256;
+  EXPECT_EQ(buffer.ChunkSpace(256, 1000), 1000u);
+  EXPECT_EQ(buffer.NextColumnSpace(256, 1000), rest);
+  EXPECT_EQ(buffer.ChunkSpace(256, rest + 1), rest);
+  EXPECT_EQ(buffer.NextColumnSpace(256, rest + 1), rest);
+  // A rest below the least worth filling.
+  ASSERT_EQ(buffer.Reserve(EngineType::Main, rest - buffer.MinimumTail() + 1, 256, chunk), HResult::Ok);
+  const u32 tail = buffer.FreeBytes(4);
+  ASSERT_LT(tail, buffer.MinimumTail());
+  EXPECT_EQ(buffer.ChunkSpace(4, tail + 1), tail + 1);
+  EXPECT_EQ(buffer.NextColumnSpace(4, tail + 1), buffer.Size());
+  EXPECT_EQ(buffer.NextColumnSpace(4, tail), tail);
 }
 
 // The upload streams' buffers take fresh memory when they are full, without waiting. Only when there is none is the
@@ -205,6 +228,40 @@ TEST(InitialDataUploads, GoToTheCopyEngineAndAfterItsFirstRefusalToTheOtherUploa
     core.DestroyCoreResource(resource);
     EXPECT_TRUE(driver.reportedErrors.empty());
   }
+}
+
+// Texels that share a byte are not cut into staged chunks: the CPU copies them, and they arrive.
+TEST(InitialDataUploads, OfTexelsThatShareABytePassTheStagingBuffersBy) {
+  test::CoreDriver driver(WithSecondCopyEngine());
+  SettingsBlock& settings = driver.Settings();
+  settings.threadSafeEnable = settings.secondaryStreamsEnable = settings.streamKind2Enable = true;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  CoreDevice& core = driver.Core();
+  ASSERT_NE(core.UploadHelper(), nullptr);
+  constexpr u32 kWidth = 64, kHeight = 4, kRowBytes = kWidth / 8;
+  const MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
+  ResourceCreateRequest request =
+      test::OneLevelRequest(size, ResourceDimension::Texture2D, BindFlag::ShaderResource, DxgiFormat::R1Unorm);
+  Resource* resource = core.CreateCoreResource(request);
+  ASSERT_NE(resource, nullptr);
+  std::array<std::byte, kRowBytes * kHeight> contents;
+  for (size_t i = 0; i < contents.size(); ++i) contents[i] = std::byte(i * 37 + 5);
+  const InitialData data{contents.data(), kRowBytes, u32(contents.size())};
+  const u32 used = core.UploadHelper()->Buffer(EngineType::UploadCopy)->Used();
+  core.UploadHelper()->UploadInitialData(*resource, &data);
+  EXPECT_EQ(core.UploadHelper()->Buffer(EngineType::UploadCopy)->Used(), used);
+  Mapping mapping;
+  resource->MapSubresource(0, MapType::Read, 0, mapping);
+  ASSERT_NE(mapping.data, nullptr);
+  for (u32 y = 0; y < kHeight; ++y) {
+    EXPECT_EQ(std::memcmp(static_cast<const std::byte*>(mapping.data) + u64(y) * mapping.rowPitch,
+                          &contents[y * kRowBytes], kRowBytes),
+              0)
+        << "row " << y;
+  }
+  resource->UnmapSubresource(0);
+  core.DestroyCoreResource(resource);
+  EXPECT_TRUE(driver.reportedErrors.empty());
 }
 
 // After an initial upload the stream is submitted, or its staging buffer mapped again from the front (a map that waits

@@ -15,9 +15,15 @@ constexpr u64 kEvicts = u64{1} << 35;
 // One for an offset that does not fit an access, and one for a dword on its way from slot to slot.
 constexpr u32 kReservedVgprs = 2;
 
+// Where scalar reloads are retried, their addresses need a register of their own.
+constexpr u32 kReservedRetriedSgprs = 1;
+
 u32 UsableRegisters(const SCLatePass& pass) {
   const u32 budget = pass.GetRegisterBudget(pass.file);
-  return pass.file == RegFile::Vector ? budget - std::min(budget, kReservedVgprs) : budget;
+  const bool isRetriedScalarSpill = pass.scalarMemorySpill && pass.compiler.IsOptionEnabled(Option::Xnack);
+  const u32 reserved =
+      pass.file == RegFile::Vector ? kReservedVgprs : (isRetriedScalarSpill ? kReservedRetriedSgprs : 0);
+  return budget - std::min(budget, reserved);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // scalar slot is a single dword, and the scalar slots come first.
 #include "common/bits.h"
 #include "compiler/backend/regalloc/spill/emitter.h"
+#include "compiler/backend/regalloc/steps.h"
 #include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/ir/source_positions.h"
 #include "compiler/machine/isa/isa_generation.h"
@@ -108,6 +109,7 @@ class SCVectorMemSpillEmitter final : public SCScratchSpillEmitter {
                                            resource_, pass_.function->scratchTokenDef);
     store->SetKept();
     SCLateInstInfo::Create(store);
+    MarkMemorySources(store);
     return SetForm(store, slot);
   }
 
@@ -116,7 +118,8 @@ class SCVectorMemSpillEmitter final : public SCScratchSpillEmitter {
     const MachineSrc address = EmitAddress(at, slot);
     SCMachineInst* const load = at.EmitTo(pass_.NewRegister(RegFile::Vector, 4), BufferLoadDword, address,
                                           reloadBase_ ? reloadBase_ : base_, resource_, TokenFor(record));
-    return SetForm(PlaceResult(load, location), slot);
+    MarkMemorySources(PlaceResult(load, location));
+    return SetForm(load, slot);
   }
 
   // Of a slot handed out before the frame was fitted there is no access after it.
@@ -171,9 +174,18 @@ class SCScalarMemSpillEmitter final : public SCScratchSpillEmitter {
 
   SCMachineInst* ReloadOne(MachineBuilder& at, Record& record, RegLocation location) override {
     const u32 offset = OffsetOf(record);
-    const SCMachineInst* const address = EmitAddress(at, pass_.NewRegister(RegFile::Scalar, 4), offset, location);
+    const SCMachineInst* const address =
+        EmitAddress(at, pass_.NewRegister(RegFile::Scalar, 4), offset, AddressLocation(location));
     const MachineReg dst = pass_.NewRegister(RegFile::Scalar, 4);
-    return PlaceResult(at.EmitTo(dst, SBufferLoadDwordx, resource_, address, 0, TokenFor(record)), location);
+    SCMachineInst* const load = at.EmitTo(dst, SBufferLoadDwordx, resource_, address, 0, TokenFor(record));
+    MarkMemorySources(PlaceResult(load, location));
+    return load;
+  }
+
+  // A retried load reads its address again, so it may not write the address's register.
+  RegLocation AddressLocation(RegLocation reload) const {
+    if (!pass_.compiler.IsOptionEnabled(Option::Xnack)) return reload;
+    return {RegLocation::kFirstReserved};
   }
 
   u32 OffsetOf(Record& record) {

@@ -131,6 +131,7 @@ TEST(Spilling, PhisAreSavedOnceEveryLaneIsBack) {
     const auto expected = program.Run(~u64{0});
     if (Allocate(program) != SCError::None) continue;
     EXPECT_TRUE(program.Run(~u64{0}) == expected) << "seed " << seed;
+    EXPECT_EQ(test::FindClauseFault(program.cfg), "") << "seed " << seed << "\n" << PrintMachineIr(program.cfg);
     withScalarReloads += !Find(program, SBufferLoadDwordx).empty();
   }
   EXPECT_GT(withScalarReloads, 50u);

@@ -21,6 +21,7 @@ namespace {
 
 using enum MachineOp;
 using testing::ElementsAre;
+using testing::Ne;
 
 constexpr u32 kWaveSize = 64;
 
@@ -543,6 +544,65 @@ TEST_F(Calls, EachFunctionSpillsPastTheLocalsOfItsOwnFrame) {
   }
   ASSERT_EQ(pass.functions[0]->region, callee);
   EXPECT_THAT(firstSlots, ElementsAre(8u, 56u));
+}
+
+// The callee already orders its stack arguments by a token of its own. The spill code of every function shares a token
+// of another number, which the callee defines beside its own.
+TEST_F(Calls, SpillCodeOrdersItsAccessesByATokenOfItsOwn) {
+  const MachineReg argumentToken = MachineReg::Of(OperandKind::ScratchToken, 0);
+  MachineBuilder::Before(calleeEntry->GetFirstInst()).EmitTo(argumentToken, InitOpnd);
+  SCLatePass pass(cfg);
+  PrepareAllocation(pass);
+  pass.hasStackOps = true;
+  pass.scratchSetup = b.Emit(Merge, Input(MachineReg::NewSgpr(16)), Input(MachineReg::NewSgpr()));
+  pass.scratchSetup->SetNewDst(1, OperandKind::VirtualSgpr, 4);
+  pass.file = RegFile::Vector;
+
+  std::vector<i32> tokens;
+  for (SCLateFunctionInfo* each : pass.functions) {
+    pass.function = each;
+    const u32 dword = u32(pass.NewRegister(RegFile::Vector, 4).reg);
+    MachineBuilder at = MachineBuilder::BeforeTerminators(each->EntryBlock());
+    const SCMachineInst* const save = SCSpillEmitter::Create(pass).Save(at, dword, MachineSrc(7u));
+    tokens.push_back(save->GetDstRegister());
+    EXPECT_EQ(each->scratchTokenDef->GetDstRegister(), tokens.back());
+  }
+  EXPECT_THAT(tokens, ElementsAre(Ne(argumentToken.reg), tokens[0]));
+  u32 calleeTokenDefs = 0;
+  for (const SCMachineInst* inst : calleeEntry->Insts()) {
+    calleeTokenDefs += inst->Is(InitOpnd) && inst->GetDstKind() == OperandKind::ScratchToken;
+  }
+  EXPECT_EQ(calleeTokenDefs, 2u);
+}
+
+// Frame adjustments made while the function had no scratch base yet add to the base that its spill code uses, once
+// its slots lie past an immediate offset.
+TEST_F(Calls, AdjustmentsMadeWithoutABaseAddToTheSpillBase) {
+  SCLatePass pass(cfg);
+  PrepareAllocation(pass);
+  pass.scratchSetup = b.Emit(Merge, Input(MachineReg::NewSgpr(16)), Input(MachineReg::NewSgpr()));
+  pass.scratchSetup->SetNewDst(1, OperandKind::VirtualSgpr, 4);
+  pass.file = RegFile::Vector;
+  pass.function = pass.functions[0];
+  ASSERT_EQ(pass.function->region, callee);
+  callee->interface->scratchEnd = 1100;
+  const auto adjustment = [&](SCMachineBlock* block) {
+    SCMachineInst* const adjust = MachineBuilder::AtEnd(block).EmitTo(MachineReg::NewSgpr(4), SAddU32, 0u, 0u);
+    SCLateInstInfo::Create(adjust);
+    return adjust;
+  };
+  SCMachineInst* const entryAdjust = adjustment(calleeEntry);
+  SCMachineInst* const exitAdjust = adjustment(calleeExit);
+
+  ASSERT_EQ(compiler->Try([&] { SCSpillEmitter::Create(pass).FitFrame(entryAdjust, exitAdjust, 1); }), SCError::None)
+      << compiler->LastFailure();
+  const u32 spillAreaStart = builder.scratchSegments.back().offset;
+  for (const SCMachineInst* adjust : {entryAdjust, exitAdjust}) {
+    EXPECT_TRUE(adjust->IsLinked());
+    EXPECT_EQ(adjust->GetSrcDef(0), pass.scratchSetup);
+    EXPECT_EQ(adjust->GetSrc(0)->reg, pass.scratchSetup->GetDst(1)->reg);
+    EXPECT_EQ(adjust->GetSrc(1)->value, (spillAreaStart + 1100) * compiler->Isa().GetWaveSize() * 4);
+  }
 }
 
 // Without a scratch set-up, a called function loses its scratch inputs, and its first and last blocks lose what they

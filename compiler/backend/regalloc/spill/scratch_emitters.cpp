@@ -22,12 +22,13 @@ u32 FrameDwords(const SCStackObject* frame) {
   return DivRoundUp(u32(frame->size) + padding, 4u);
 }
 
-// The token's number is that of the segment, as for the arrays.
+// The token is a new one, apart from those of the arrays and of the stack arguments, which the preparation counted.
 SCSpillArea MakeSpillArea(SCLatePass& pass) {
+  const u32 token = pass.compiler.counters.machineRegister[ToUnderlying(OperandKind::ScratchToken)]++;
+  if (pass.hasStackOps) return {.tokenReg = token};
   SCShaderResultBuilder& builder = pass.compiler.Builder();
-  if (pass.hasStackOps) return {.tokenReg = builder.scratchSegments.size()};
   const u32 segment = builder.AddScratchSegment(0, 1);
-  return {segment, builder.scratchSegments[segment].offset};
+  return {token, builder.scratchSegments[segment].offset};
 }
 
 // With a stack, each function spills into its own frame, after its locals.
@@ -90,12 +91,12 @@ class SCVectorMemSpillEmitter final : public SCScratchSpillEmitter {
     if (SCMachineInstBuffer::IsLegalOffset(i32(4 * (firstNew + dwords) - 4))) {
       return SCSpillEmitter::FitFrame(entryAdjust, exitAdjust, dwords);
     }
-    for (const SCMachineInst* adjust : {entryAdjust, exitAdjust}) {
-      if (!adjust->IsSrcImmediate(0)) continue;
-      pass_.compiler.Fail(SCError::Unsupported, "the base of a called function's far spill slots is not known there");
-    }
+    // An adjustment made before there was a base to add to counts from the one that the spill code uses.
     const u32 shift = firstNew * pass_.compiler.Isa().GetWaveSize() * 4;
-    for (SCMachineInst* adjust : {entryAdjust, exitAdjust}) adjust->SetSrcImm32(1, shift);
+    for (SCMachineInst* adjust : {entryAdjust, exitAdjust}) {
+      if (adjust->IsSrcImmediate(0)) adjust->SetSrc(0, base_);
+      adjust->SetSrcImm32(1, shift);
+    }
     saveBase_ = entryAdjust->GetDst();
     reloadBase_ = exitAdjust->GetDst();
     slotBias_ = nextSlot_;

@@ -248,9 +248,13 @@ TEST(Spilling, SlotsAreSharedAndEachReloadFollowsItsOwnSave) {
       for (SCMachineInst* sum : sums) Store(p, sum);
     }
     EXPECT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure();
+    std::vector<SCMachineInst*> tokenDefs = Find(p, InitOpnd);
+    std::erase_if(tokenDefs, [](const SCMachineInst* def) { return def->GetDstKind() != OperandKind::ScratchToken; });
+    EXPECT_FALSE(tokenDefs.empty());
     for (const SCMachineInst* load : Find(p, BufferLoadDword)) {
       const SCMachineInst* const save = load->Srcs().back().operand->def;
-      EXPECT_TRUE(save->IsStore() && save->GetDstRegister() == 1);
+      EXPECT_TRUE(save->IsStore() && save->GetDstKind() == OperandKind::ScratchToken &&
+                  !tokenDefs.empty() && save->GetDstRegister() == tokenDefs.front()->GetDstRegister());
       EXPECT_EQ(save->Cast<SCMachineInstBuffer>().offset, load->Cast<SCMachineInstBuffer>().offset);
       EXPECT_GE(load->Cast<SCMachineInstBuffer>().offset, 48);
     }

@@ -20,15 +20,17 @@ class SCLiveness {
         holder_(holder),
         wholeWaveValues_(arena_, universe) {}
 
-  // Calls scan(inst) for each instruction in order, which reports its uses and then its definitions.
-  template <typename Scan>
-  void Solve(Scan scan) {
+  // Calls enter(block) once its sets are made, which may add to its live-in set, and then scan(inst) for each
+  // instruction in order, which reports its uses and then its definitions.
+  template <typename Scan, typename Enter>
+  void Solve(Scan scan, Enter enter) {
     for (const SCMachineBlock* block : blocks_) {
       current_ = &LateInfo(block);
       for (SCRegSet** set : {&current_->liveIn, &current_->liveOut, &current_->defs}) {
         *set = arena_.New<SCRegSet>(arena_, universe_);
       }
       current_->parked = current_->phiGuard = nullptr;
+      enter(block);
       for (const SCMachineInst* inst : block->Insts()) {
         isWholeWave_ = holder_ == Holder::Lane && IsWholeWave(inst);
         scan(inst);
@@ -58,14 +60,18 @@ class SCLiveness {
   }
 
   // Each sweep carries the values across one more back edge. A block is looked at again only when the live-in set of a
-  // successor has grown.
+  // successor has grown. Nothing is live out of the function's exit, whatever follows it: its live-in set holds only
+  // what it reads before it writes.
   void Propagate() {
     SCBitVector stale(arena_, LateInfo(blocks_.back()).position + 1);
-    for (const SCMachineBlock* block : blocks_) stale.Set(LateInfo(block).position);
+    for (const SCMachineBlock* block : blocks_) {
+      if (!block->IsFunctionExit()) stale.Set(LateInfo(block).position);
+    }
     while (!stale.IsEmpty()) {
       for (const SCMachineBlock* block : Reversed(blocks_)) {
         if (!stale.Test(LateInfo(block).position)) continue;
         stale.Clear(LateInfo(block).position);
+        if (block->IsFunctionExit()) continue;
         if (!PullFromSuccessors(block)) continue;
         for (const SCMachineBlock* pred : block->preds) stale.Set(LateInfo(pred).position);
         for (const SCMachineBlock* pred : block->secondaryPreds) stale.Set(LateInfo(pred).position);
@@ -93,6 +99,29 @@ class SCLiveness {
   SCLateBlockInfo* current_ = nullptr;
   bool isWholeWave_ = false;
 };
+
+// The registers that the hardware loads hold their values from the start of the shader's entry block, or, where some
+// hardware register is written elsewhere, from the start of each block that writes one: they are live there, read or
+// not, and stay where the hardware put them.
+void PinEntryInputs(SCLatePass& pass, const SCMachineBlock* block) {
+  if (!pass.inputsEverywhere && !block->IsMainEntry()) return;
+  SCLateBlockInfo& info = LateInfo(block);
+  SCArenaVector<RegLocation>& assignment = pass.State().assignment;
+  for (const SCMachineInst* inst : block->Insts()) {
+    const std::span<SCMachineOperand* const> dsts = inst->Dsts();
+    if (dsts.empty() || !IsPhysical(dsts[0]) || inst->GetNumSrcSlots() != 0) continue;
+    for (const SCMachineOperand* dst : dsts) {
+      if (!IsInFile(dst, pass.file)) continue;
+      for (u32 reg = u32(dst->reg); reg < u32(dst->reg) + dst->Dwords(); ++reg) {
+        if (reg >= info.liveIn->Universe() || reg >= assignment.size()) {
+          pass.compiler.Fail(SCError::Internal, "a hardware input lies beyond the registers that the walk numbers");
+        }
+        info.liveIn->Insert(reg);
+        assignment[reg] = RegLocation::Of(reg);
+      }
+    }
+  }
+}
 
 SCRegSet& EnsureSet(SCLatePass& pass, SCRegSet*& set) {
   SCArena& arena = pass.compiler.AnalysisArena();
@@ -158,7 +187,7 @@ void ComputeGlobalLiveness(SCLatePass& pass) {
       if (wholeWaveWriters.empty() || wholeWaveWriters.back() != inst->Block())
         wholeWaveWriters.push_back(inst->Block());
     });
-  });
+  }, [&](const SCMachineBlock* block) { PinEntryInputs(pass, block); });
   for (const SCMachineBlock* block : wholeWaveWriters) FindParkedValues(pass, block, laneSpills);
   for (const SCMachineBlock* block : pass.function->blocks) GuardAgainstPhiCopies(pass, block);
 }
@@ -171,7 +200,7 @@ void SolveScratchSlots(SCLatePass& pass) {
     if (!record || record->slot == SCSpillRecord::kNoSlot) return;
     if (inst->Is(Op::BufferLoadDword)) liveness.Use(record->slot - interface.scratchBegin, 1);
     if (inst->Is(Op::BufferStoreDword)) liveness.Define(record->slot - interface.scratchBegin, 1);
-  });
+  }, [](const SCMachineBlock*) {});
 }
 
 }  // namespace qor::sc

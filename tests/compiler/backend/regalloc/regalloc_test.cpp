@@ -510,6 +510,73 @@ TEST(RegisterAllocation, LivenessFollowsTheWaveWhereItMustAndTheLanesElsewhere) 
   }
 }
 
+// The registers that the hardware loads are live into the shader's entry block, read or not, and keep their own
+// numbers; where a hardware register is written outside the entry block, also into each block that writes one. The
+// other file's inputs are not the walk's.
+TEST(RegisterAllocation, HardwareInputsAreLiveWhereTheyAreLoaded) {
+  for (const RegFile file : kRegFiles) {
+    for (const bool elsewhere : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (file == RegFile::Scalar ? "scalar" : "vector") << " elsewhere " << elsewhere);
+      const bool isScalar = file == RegFile::Scalar;
+      const auto physical = [&](RegFile of, i32 reg, u32 size) {
+        return of == RegFile::Scalar ? MachineReg::Sgpr(reg, size) : MachineReg::Vgpr(reg, size);
+      };
+      MachineIrFixture f;
+      const MachineIrFixture::Diamond diamond = f.NewDiamond();
+      f.Input(physical(file, 2, 8));  // Never read.
+      f.Input(physical(isScalar ? RegFile::Vector : RegFile::Scalar, 5, 4));
+      const SCMachineInst* read = f.Input(physical(file, 4, 4));
+      Store(f, f.b.Emit(VMovB32, read));
+      if (elsewhere) MachineBuilder::AtEnd(diamond.left).EmitTo(physical(file, 6, 4), SysInput)->SetKept();
+
+      SCLatePass pass(f.cfg);
+      PrepareAllocation(pass);
+      ASSERT_EQ(pass.inputsEverywhere, elsewhere);
+      pass.function = pass.functions[0];
+      pass.file = file;
+      RenumberFile(pass);
+      pass.State().assignment[3] = RegLocation{};
+      ComputeGlobalLiveness(pass);
+
+      const SCRegSet& entry = *LateInfo(f.entry).liveIn;
+      EXPECT_TRUE(entry.Contains(2) && entry.Contains(3) && entry.Contains(4));
+      EXPECT_FALSE(entry.Contains(5));
+      EXPECT_EQ(pass.State().assignment[3], RegLocation::Of(3));
+      EXPECT_EQ(entry.Contains(6), elsewhere);
+      EXPECT_EQ(LateInfo(diamond.left).liveIn->Contains(6), elsewhere);
+      EXPECT_FALSE(LateInfo(diamond.right).liveIn->Contains(6));
+      for (const SCMachineBlock* block : {diamond.left, diamond.right, diamond.join, f.exit}) {
+        EXPECT_FALSE(LateInfo(block).liveIn->Contains(2));
+      }
+    }
+  }
+}
+
+// Nothing is live out of the function's exit, even where a block follows it: the exit's live-in set holds only what it
+// reads before it writes.
+TEST(RegisterAllocation, NothingIsLiveOutOfTheFunctionsExit) {
+  MachineIrFixture f;
+  SCMachineInst* const before = f.b.Emit(VMovB32, 1);
+  SCMachineInst* const atExit = f.b.Emit(VMovB32, 2);
+  Store(f, MachineBuilder::AtEnd(f.exit).Emit(VMovB32, atExit));
+  SCMachineBlock* const after = f.cfg.AppendBlock();
+  after->region = f.function;
+  f.exit->AddEdge(after);
+  Store(f, MachineBuilder::AtEnd(after).Emit(VMovB32, before));
+
+  SCLatePass pass(f.cfg);
+  PrepareAllocation(pass);
+  pass.function = pass.functions[0];
+  pass.file = RegFile::Vector;
+  RenumberFile(pass);
+  ComputeGlobalLiveness(pass);
+  const SCLateBlockInfo& exit = LateInfo(f.exit);
+  EXPECT_TRUE(exit.liveIn->Contains(u32(atExit->GetDst()->reg)));
+  EXPECT_EQ(exit.liveIn->Count(), 1u);
+  EXPECT_TRUE(exit.liveOut->IsEmpty());
+  EXPECT_TRUE(LateInfo(after).liveIn->Contains(u32(before->GetDst()->reg)));
+}
+
 TEST(LateCopies, MoveWholeDwordsAndPhiCopiesEndTheirPredecessorBeforeItsBranch) {
   MachineIrFixture f;
   const MachineIrFixture::Diamond diamond = f.NewDiamond();

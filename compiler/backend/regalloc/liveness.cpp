@@ -188,6 +188,9 @@ void ComputeGlobalLiveness(SCLatePass& pass) {
         wholeWaveWriters.push_back(inst->Block());
     });
   }, [&](const SCMachineBlock* block) { PinEntryInputs(pass, block); });
+  // Every value that the walk numbered has an entry, none of them a register yet.
+  SCArenaVector<RegLocation>& assignment = pass.State().assignment;
+  if (assignment.size() < pass.Numbering().nextReg) assignment.resize(pass.Numbering().nextReg, RegLocation{});
   for (const SCMachineBlock* block : wholeWaveWriters) FindParkedValues(pass, block, laneSpills);
   for (const SCMachineBlock* block : pass.function->blocks) GuardAgainstPhiCopies(pass, block);
 }

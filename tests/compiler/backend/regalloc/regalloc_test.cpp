@@ -512,7 +512,7 @@ TEST(RegisterAllocation, LivenessFollowsTheWaveWhereItMustAndTheLanesElsewhere) 
 
 // The registers that the hardware loads are live into the shader's entry block, read or not, and keep their own
 // numbers; where a hardware register is written outside the entry block, also into each block that writes one. The
-// other file's inputs are not the walk's.
+// other file's inputs are not the walk's. The walk leaves an entry in the table for every value that it numbered.
 TEST(RegisterAllocation, HardwareInputsAreLiveWhereTheyAreLoaded) {
   for (const RegFile file : kRegFiles) {
     for (const bool elsewhere : {false, true}) {
@@ -536,7 +536,10 @@ TEST(RegisterAllocation, HardwareInputsAreLiveWhereTheyAreLoaded) {
       pass.file = file;
       RenumberFile(pass);
       pass.State().assignment[3] = RegLocation{};
+      pass.Numbering().nextReg += 2;  // Values that the table does not cover yet get entries without a register.
       ComputeGlobalLiveness(pass);
+      ASSERT_EQ(pass.State().assignment.size(), pass.Numbering().nextReg);
+      EXPECT_EQ(pass.State().assignment.back(), RegLocation{});
 
       const SCRegSet& entry = *LateInfo(f.entry).liveIn;
       EXPECT_TRUE(entry.Contains(2) && entry.Contains(3) && entry.Contains(4));

@@ -2211,6 +2211,30 @@ TEST_F(UavRoutines, AUniformLoadIsScalarUnlessItsRangeIsChecked) {
   }
 }
 
+// Only an address of a constant kind whose value is known is folded into a scalar load: a temporary that happens to
+// hold a known value, and a constant of the client's whose value is not known here, are read as vector addresses.
+TEST_F(UavRoutines, OnlyAKnownAddressOfAConstantKindMakesAUniformLoadScalar) {
+  constexpr UavDescription kUniformView{
+      .dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw, .storage = ResourceStorage::Uniform};
+  const auto address = [&](RegType type, SCMachineInst* value) {
+    SCInst* const def = Add(IrOp::Mov);
+    def->SetDstReg(type, 0);
+    s.SetResultOperand(def, value->GetDst());
+    return def;
+  };
+  const std::pair<SCInst*, bool> cases[] = {
+      {address(RegType::Temp, s.AtEntry().EmitTo(MachineReg::NewSgpr(4), Op::SMovB32, 16)), false},
+      {address(RegType::FloatConst, s.AtEntry().EmitTo(MachineReg::NewSgpr(4), Op::Undefined)), false},
+      {address(RegType::FloatConst, s.AtEntry().EmitTo(MachineReg::NewSgpr(4), Op::SMovB32, 16)), true},
+  };
+  for (const auto& [def, isScalar] : cases) {
+    SCInst* const load = Access(IrOp::UavLoad, kUniformView, kChannelsX);
+    load->SetSrcDef(2, def);
+    const SCMachineInst* const mi = Select(load);
+    EXPECT_TRUE(mi->Is(isScalar ? Op::SBufferLoadDwordx : Op::BufferLoadDword)) << mi->Info().name;
+  }
+}
+
 // A typed view converts each element from its format, which the scalar cache cannot do: a uniform one is loaded
 // through its format even at a constant address.
 TEST_F(UavRoutines, AUniformTypedViewIsLoadedThroughItsFormat) {
@@ -2301,6 +2325,43 @@ class HullRoutines : public Routines {
 
 // A patch write with a gap stores the run after the gap first, and the leading run after it, each run at the byte of
 // its first channel and with the channels that it names.
+// A write of tessellation factors stores the dword of source 1's y at the byte offset of its x, behind the wave's
+// offset into the factor buffer, past the cache, and after the write that it follows; a stage that has no offset
+// cannot write factors.
+TEST_F(HullRoutines, AFactorWriteStoresItsWordAfterTheWriteBeforeIt) {
+  s.inputs.tessFactorOffset = s.NewSystemInput();
+  const auto write = [&](SCInst* previous) {
+    SCInst* const inst = WithVectors(IrOp::TessFactorWrite, kChannelsX);
+    inst->SetDstReg(RegType::TessFactorBuffer, 0);
+    if (previous) {
+      inst->SetSrcDef(2, previous);
+      inst->numSrcs = 2;
+    }
+    return inst;
+  };
+  SCInst* const first = write(nullptr);
+  const SCMachineInst* const firstStore = Select(first);
+  ASSERT_TRUE(firstStore->Is(Op::BufferStoreDword)) << firstStore->Info().name;
+  EXPECT_EQ(firstStore->GetNumSrcSlots(), 5u) << "nothing before it";
+  SCInst* const second = write(first);
+  const SCMachineInst* const mi = Select(second);
+  ASSERT_TRUE(mi->Is(Op::BufferStoreDword)) << mi->Info().name;
+  const auto& access = mi->Cast<SCMachineInstBuffer>();
+  EXPECT_EQ((std::tuple{access.offen, access.idxen, access.glc}), (std::tuple{true, false, true}));
+  EXPECT_EQ(mi->GetSrcSlot(0), Channel(second, 1, kX));
+  EXPECT_EQ(mi->GetSrc(1), s.inputs.tessFactorOffset->GetDst());
+  EXPECT_EQ(mi->GetSrcSlot(kMachineDataSrc), Channel(second, 1, kY));
+  const SCMachineInst* const descriptor = mi->GetSrcDef(3);
+  ASSERT_TRUE(descriptor && descriptor->Is(Op::SLoadDwordx));
+  EXPECT_EQ(Imm(descriptor, 1), 4 * ring_table::kTessFactors);
+  ASSERT_EQ(mi->GetNumSrcSlots(), 6u);
+  EXPECT_EQ(mi->GetSrc(5), firstStore->GetDst());
+  EXPECT_TRUE(mi->GetSrc(5)->IsMemoryToken());
+
+  s.inputs.tessFactorOffset = nullptr;
+  EXPECT_EQ(compiler->Try([&] { Select(write(second)); }), SCError::UnsupportedOpcode);
+}
+
 TEST_F(HullRoutines, APatchWriteWithAGapStoresTheLaterRunFirst) {
   struct Case {
     ChannelSet written;

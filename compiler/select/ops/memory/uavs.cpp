@@ -127,9 +127,11 @@ void UavAccess::SetAddress(SCMachineInst* mi, ChannelSet channels) {
       payload_.isCoherent || (IsSubDword() && mi->IsStore() && s_.Has(Option::ByteShortWriteWorkaround));
 }
 
+// Only an address of a constant kind is read through the scalar cache, and only when its value is known: the scalar
+// load takes it as its offset.
 bool UavAccess::TrySelectScalarLoad() {
   if (!inst_->Is(IrOp::UavLoad) || !IsUniform() || view_.kind == ResourceKind::Typed || IsSubDword() ||
-      s_.Has(Option::ScalarLoadRangeCheck)) {
+      !inst_->IsSrcConstantKind(kAddressSrc) || s_.Has(Option::ScalarLoadRangeCheck)) {
     return false;
   }
   const std::optional<u32> offset = FindConstant(ReadSrc(s_, inst_, kAddressSrc));

@@ -127,7 +127,7 @@ void SCMemAccessNode::MarkCovered() {
     SCMemAccessNode* const node = work.pop_back();
     for (SCMemAccessNode* input : node->inputs) {
       if (!input || input->Has(MemNodeFlag::Covered) || !input->IsResolved()) continue;
-      if (input->offset > node->offset || input->End() < node->End()) continue;
+      if (input->Start() > node->Start() || input->End() < node->End()) continue;
       input->flags.Set(MemNodeFlag::Covered);
       work.push_back(input);
     }
@@ -509,7 +509,8 @@ SCLdsTokenTracker::Address SCLdsTokenTracker::AddressOf(SCMachineInst* inst) {
   address.size = inst->IsStore() ? info.bytesStored : info.bytesLoaded;
   const auto* const access = inst->As<SCMachineInstDs>();
   // A global data share access addresses another memory, through M0.
-  if (!access || inst->IsFlatForm() || access->gds) return address;
+  // An ordered access synchronises with the other waves' accesses: the second memory word leaves its bytes unknown.
+  if (!access || inst->IsFlatForm() || access->gds || access->ordering != MemoryOrdering::None) return address;
   if (access->HasTwoOffsets()) {
     // The offsets of the two-address forms count elements, 64 of them at a time in the stride-64 forms.
     if (access->offset1 != access->offset0 + 1 || inst->Is(DsRead2st64B32, DsRead2st64B64, DsWrite2st64B32,

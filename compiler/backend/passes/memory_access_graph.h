@@ -42,7 +42,9 @@ struct SCMemAccessNode {
   bool IsResolved() const { return !Has(MemNodeFlag::Unresolved); }
   bool IsPhi() const { return Has(MemNodeFlag::Phi); }
   bool IsScratch() const { return token.kind == OperandKind::ScratchToken; }
-  u32 End() const { return offset + size; }
+  // Signed: an LDS offset that the address walk chased back to the base register may lie below it.
+  i64 Start() const { return i32(offset); }
+  i64 End() const { return Start() + size; }
   bool HasRange(u32 first, u32 bytes) const { return offset == first && size == bytes; }
 
   void AddInput(SCMemAccessNode* input);
@@ -105,9 +107,11 @@ SCMemAccessNode* FindNode(const SCMachineInst* inst, SCMemToken token);
 struct SCMemLocation {
   SCMemLocation(SCArena& arena, u32 offset, u32 size, SCMachineOperand* base)
       : offset(offset), size(size), base(base), writers(arena) {}
-  u32 End() const { return offset + size; }
-  bool Covers(u32 first, u32 bytes) const { return offset <= first && End() >= first + bytes; }
-  bool Overlaps(u32 first, u32 bytes) const { return offset < first + bytes && first < End(); }
+  // The offsets are signed, as those of the nodes are, and the ends do not wrap.
+  i64 Start() const { return i32(offset); }
+  i64 End() const { return Start() + size; }
+  bool Covers(u32 first, u32 bytes) const { return Start() <= i32(first) && End() >= i32(first) + i64(bytes); }
+  bool Overlaps(u32 first, u32 bytes) const { return Start() < i32(first) + i64(bytes) && i32(first) < End(); }
   bool AllWritersSame() const;
 
   u32 offset;

@@ -949,14 +949,16 @@ TEST_F(MemoryTokens, AStoreOfUnknownBytesIsTheOneStateThatLaterAccessesRead) {
 }
 
 // A chain of LDS writes, then a load of one dword: the load's state is that of the last write that may have touched its
-// bytes, and ranges are comparable only from one base: one register, or one constant address.
+// bytes, and ranges are comparable only from one base: one register, or one constant address. A pair's offsets count
+// elements, and a range that starts below its base register reaches the bytes just above it.
 TEST_F(MemoryTokens, LdsLoadsReadTheLastWriteOfTheirBytesFromTheirBase) {
-  enum class Base { First, Other, PlusSixteen, PastTheSignedRange, Constant0, Constant16 };
+  enum class Base { First, Other, PlusSixteen, MinusFour, PastTheSignedRange, Constant0, Constant16 };
   struct Write {
     Base base;
     u32 offset0;
     std::optional<u32> offset1 = std::nullopt;  // A write of two dwords.
     bool global = false;                        // Of the global data share.
+    bool ordered = false;                       // Releases what the wave wrote to the other waves.
   };
   struct Case {
     const char* what;
@@ -973,7 +975,12 @@ TEST_F(MemoryTokens, LdsLoadsReadTheLastWriteOfTheirBytesFromTheirBase) {
            Case{"a pair's second dword", {{Base::First, 4}, {Base::First, 0, 1}}, 4, {0, 1}},
            Case{"beside a pair of adjacent dwords", {{Base::First, 8}, {Base::First, 0, 1}}, 8, {0}},
            Case{"a pair of other dwords", {{Base::First, 8}, {Base::First, 0, 4}}, 8, {1}},
+           Case{"a pair counted in elements", {{Base::First, 12}, {Base::First, 2, 3}}, 12, {0, 1}},
            Case{"a write of the global data share", {{Base::First, 4}, {Base::First, 0, std::nullopt, true}}, 4, {1}},
+           Case{"an ordered write", {{Base::First, 4}, {Base::First, 0, std::nullopt, false, true}}, 4, {1}},
+           Case{"a pair across the base", {{Base::First, 0}, {Base::MinusFour, 0, 1}}, 0, {0, 1}},
+           Case{"a pair over the dword below the base", {{Base::MinusFour, 0}, {Base::MinusFour, 0, 1}}, 0, {0, 1},
+                Base::MinusFour},
            Case{"one constant address", {{Base::Constant16, 0}, {Base::Constant16, 4}}, 0, {0}, Base::Constant16},
            Case{"two constant addresses", {{Base::Constant0, 16}, {Base::Constant16, 0}}, 16, {0, 1}, Base::Constant0},
            Case{"a constant address and a register", {{Base::First, 0}, {Base::Constant0, 0}}, 0, {0, 1}},
@@ -989,6 +996,7 @@ TEST_F(MemoryTokens, LdsLoadsReadTheLastWriteOfTheirBytesFromTheirBase) {
     for (const Write& w : c.writes) {
       SCMachineInst* address = w.base == Base::Other ? other : first;
       if (w.base == Base::PlusSixteen) address = f.b.Emit(VAddU32, first, 16u);
+      if (w.base == Base::MinusFour) address = f.b.Emit(VSubU32, first, 4u);
       if (w.base == Base::PastTheSignedRange) address = f.b.Emit(VAddU32, 16u, f.b.Emit(VAddU32, first, 0x7FFFFFF8u));
       constexpr MachineReg kLds = MachineReg::Of(OperandKind::LdsToken);
       auto& write = (w.offset1 ? f.b.EmitTo(kLds, DsWrite2B32, address, first, first, state, m0)
@@ -997,13 +1005,15 @@ TEST_F(MemoryTokens, LdsLoadsReadTheLastWriteOfTheirBytesFromTheirBase) {
       write.offset0 = w.offset0;
       write.offset1 = w.offset1.value_or(0);
       write.gds = w.global;
+      if (w.ordered) write.ordering = MemoryOrdering::Release;
       if (w.base == Base::Constant0 || w.base == Base::Constant16) write.SetSrcImm32(0, w.base == Base::Constant0 ? 0 : 16);
       writes.push_back(&write);
       state = &write;
     }
-    auto& load = f.b.Emit(DsReadB32, first, state, m0)->Cast<SCMachineInstDs>();
+    SCMachineInst* const loadAddress = c.loadFrom == Base::MinusFour ? f.b.Emit(VSubU32, first, 4u) : first;
+    auto& load = f.b.Emit(DsReadB32, loadAddress, state, m0)->Cast<SCMachineInstDs>();
     load.offset0 = c.loadAt;
-    if (c.loadFrom != Base::First) load.SetSrcImm32(0, c.loadFrom == Base::Constant0 ? 0 : 16);
+    if (c.loadFrom == Base::Constant0 || c.loadFrom == Base::Constant16) load.SetSrcImm32(0, c.loadFrom == Base::Constant0 ? 0 : 16);
 
     SCMemTokenOpt(f.compiler).Run();
     const SCMemToken lds{OperandKind::LdsToken, 0};

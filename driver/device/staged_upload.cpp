@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <vector>
 
 #include "driver/device/blit_record.h"
 #include "driver/device/copy_helper.h"
@@ -42,12 +43,37 @@ u32 ToBlocks(u32 texels, bool blocks) { return blocks ? (texels + 3) / 4 : texel
 // The copy of a staged chunk into the record's subresource, with the boxes in texels.
 BlitRecord StagedCopy(const UploadRecord& record, const ddi::Box& staging, const ddi::Box& destination,
                       Subresource& stagingSubresource, const SourceMemory& chunk) {
-  return {.destination = record.subresource,
-          .destinationBox = destination,
-          .source = &stagingSubresource,
-          .sourceBox = staging,
-          .flags = BlitRecordFlag::Copy | BlitRecordFlag::RawSource,
-          .sourceMemory = &chunk};
+  BlitRecord blit{.destination = record.subresource,
+                  .destinationBox = destination,
+                  .source = &stagingSubresource,
+                  .sourceBox = staging,
+                  .flags = BlitRecordFlag::Copy | BlitRecordFlag::RawSource,
+                  .sourceMemory = &chunk};
+  blit.flags.Set(BlitRecordFlag::Predicated, (record.flags & kUploadPredicated) != 0);
+  return blit;
+}
+
+// Points `record` at a copy of its rows, each as long as the record's box, which is wider than the `givenWidth` texels
+// of the caller's rows: the caller's buffer may end with its last row's last texel.
+void WidenRows(UploadRecord& record, u32 givenWidth, std::vector<std::byte>& storage) {
+  const DxgiFormat format = record.subresource->Layout().format;
+  const u32 bits = record.subresource->Layout().bitsPerElement;
+  const ddi::Box elements = ConvertBoxToBlocks(format, record.box);
+  const u32 givenBytes = DivRoundUp(ConvertBoxToBlocks(format, {0, 0, 0, givenWidth, 1, 1}).right * bits, 8u);
+  const u32 rowBytes = DivRoundUp(elements.right * bits, 8u);
+  const u32 rows = elements.bottom;
+  const u32 slices = record.box.back;
+  storage.assign(u64{rowBytes} * rows * slices, std::byte{0});
+  const auto* given = static_cast<const std::byte*>(record.data);
+  for (u32 slice = 0; slice < slices; ++slice) {
+    for (u32 row = 0; row < rows; ++row) {
+      std::memcpy(storage.data() + (u64{slice} * rows + row) * rowBytes,
+                  given + u64{slice} * record.slicePitch + u64{row} * record.rowPitch, givenBytes);
+    }
+  }
+  record.data = storage.data();
+  record.rowPitch = rowBytes;
+  record.slicePitch = rowBytes * rows;
 }
 
 }  // namespace
@@ -261,7 +287,6 @@ HResult StreamCopyHelper::CopyFromStaging(const UploadRecord& record, EngineType
                                           const ddi::Box& destination, Subresource& stagingSubresource,
                                           const SourceMemory& chunk) {
   BlitRecord blit = StagedCopy(record, staging, destination, stagingSubresource, chunk);
-  blit.flags.Set(BlitRecordFlag::Predicated, (record.flags & kUploadPredicated) != 0);
   device_.BlitResource(blit);
   return HResult::Ok;
 }
@@ -297,8 +322,10 @@ void EngineCopyHelper::UploadInitialData(Resource& resource, const InitialData* 
                         data[index].rowPitch,
                         data[index].slicePitch};
     const u32 elementBytes = std::max(layout.bitsPerElement / 8, 1u);
+    std::vector<std::byte> widened;
     if (twoEngines && (record.box.right * elementBytes) % 4 != 0) {
       record.box.right = AlignUp(record.box.right, 4 / std::gcd(elementBytes, 4u));
+      WidenRows(record, layout.width, widened);
     }
     // Texels that share a byte cannot be staged in chunks; the CPU copies them, as for any upload.
     if (device_.Settings().cpuUploads || device_.Device().Formats()[layout.format].SharesBytes()) {

@@ -198,7 +198,9 @@ void Subresource::Upload(const ddi::Box& box, const void* data, u32 rowPitch, u3
   }
   if (sharedBytes) return device_->Device().SetError(HResult::Fail);
   const UploadRecord record{this, box, predicated ? kUploadPredicated : 0, data, rowPitch, slicePitch};
-  (void)device_->CopyHelper().StagedUpload(record, EngineType::Main);
+  // What was copied before a failure stays copied; the caller hears of the rest.
+  const HResult uploaded = device_->CopyHelper().StagedUpload(record, EngineType::Main);
+  if (Failed(uploaded)) device_->Device().SetError(uploaded);
   device_->SetPresentIdle(false);
   SetUsageState(UsageState::Used);
 }

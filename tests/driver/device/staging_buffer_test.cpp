@@ -1,6 +1,8 @@
 // The staging buffers through which uploads reach the GPU: how reservations are carved from a mapping, how a full
 // buffer gets fresh memory, and giving the memory back.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstring>
@@ -8,11 +10,13 @@
 #include "driver/device/blit_record.h"
 #include "driver/device/copy_helper.h"
 #include "driver/device/core_device.h"
+#include "driver/device/query_object.h"
 #include "driver/device/resource.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"
 #include "driver/services/settings/settings_block.h"
 #include "tests/support/core_fixture.h"
+#include "tests/support/packet_decoder.h"
 #include "tests/support/resource_requests.h"
 
 namespace qor {
@@ -313,6 +317,96 @@ TEST(InitialDataUploads, EndAsTheSettingsSay) {
     core.DestroyCoreResource(buffer);
     EXPECT_TRUE(driver.reportedErrors.empty());
   }
+}
+
+// Rows of texels under four bytes are widened for the copy engine to whole words. The caller's rows stop where its
+// texels do: its buffer may end with the last texel, before a page the process cannot read.
+TEST(InitialDataUploads, WidenedRowsReadNothingPastTheCallersLastRow) {
+  test::CoreDriver driver(WithSecondCopyEngine());
+  SettingsBlock& settings = driver.Settings();
+  settings.threadSafeEnable = settings.secondaryStreamsEnable = settings.streamKind2Enable = true;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  CoreDevice& core = driver.Core();
+  ASSERT_NE(core.UploadHelper(), nullptr);
+  constexpr u32 kWidth = 5, kHeight = 3, kBytes = kWidth * kHeight;
+  const MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
+  Resource* resource = core.CreateCoreResource(
+      test::OneLevelRequest(size, ResourceDimension::Texture2D, BindFlag::ShaderResource, DxgiFormat::R8Unorm));
+  ASSERT_NE(resource, nullptr);
+
+  const long page = sysconf(_SC_PAGESIZE);
+  void* pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  ASSERT_EQ(mprotect(static_cast<std::byte*>(pages) + page, page, PROT_NONE), 0);
+  std::byte* contents = static_cast<std::byte*>(pages) + page - kBytes;
+  for (u32 i = 0; i < kBytes; ++i) contents[i] = std::byte(i * 11 + 3);
+  const InitialData data{contents, kWidth, kBytes};
+  core.UploadHelper()->UploadInitialData(*resource, &data);
+
+  Mapping mapping;
+  resource->MapSubresource(0, MapType::Read, 0, mapping);
+  ASSERT_NE(mapping.data, nullptr);
+  for (u32 y = 0; y < kHeight; ++y) {
+    EXPECT_EQ(std::memcmp(static_cast<const std::byte*>(mapping.data) + u64(y) * mapping.rowPitch,
+                          contents + y * kWidth, kWidth),
+              0)
+        << "row " << y;
+  }
+  resource->UnmapSubresource(0);
+  munmap(pages, 2 * page);
+  core.DestroyCoreResource(resource);
+  EXPECT_TRUE(driver.reportedErrors.empty());
+}
+
+// An update that neither the CPU's copy nor the staging buffer can carry is reported to the runtime.
+TEST(SubresourceUploads, ThatFindNoMemoryToStageInAreReported) {
+  test::CoreDriver driver;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  CoreDevice& core = driver.Core();
+  const MipSize size{16, 16, 1, 16, 16, 1};
+  Resource* resource = core.CreateCoreResource(
+      test::OneLevelRequest(size, ResourceDimension::Texture2D, BindFlag::ShaderResource, DxgiFormat::R8G8B8A8Unorm));
+  ASSERT_NE(resource, nullptr);
+  const std::vector<std::byte> contents(16 * 16 * 4, std::byte{7});
+  driver.kernel.RefuseLocks(true);
+  resource->SubresourceAt(0).Upload({0, 0, 0, 16, 16, 1}, contents.data(), 64, 1024, false, 0);
+  driver.kernel.RefuseLocks(false);
+  EXPECT_EQ(driver.reportedErrors, std::vector<HResult>{HResult::OutOfMemory});
+  core.DestroyCoreResource(resource);
+}
+
+// A predicated upload stays predicated on the upload stream: a predicated copy into a buffer is a dispatch, which
+// reads the predicate, where the memory mover, which does not, copies the rest.
+TEST(UploadEngineCopies, KeepTheUploadsPredication) {
+  constexpr u32 kDispatchDirect = 0x15, kBytes = 256;
+  test::CoreDriver driver;
+  driver.Settings().threadSafeEnable = driver.Settings().secondaryStreamsEnable = true;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  CoreDevice& core = driver.Core();
+  EngineCopyHelper* helper = core.UploadHelper();
+  ASSERT_NE(helper, nullptr);
+  const QueryDesc desc{QueryType::OcclusionPredicate, 0};
+  CreateQueryArgs query{&desc, 0, nullptr};
+  ASSERT_EQ(core.CreateQuery(query), HResult::Ok);
+  const MipSize size{kBytes, 1, 1, kBytes, 1, 1};
+  Resource* buffer =
+      core.CreateCoreResource(test::OneLevelRequest(size, ResourceDimension::Buffer, BindFlag::ShaderResource));
+  ASSERT_NE(buffer, nullptr);
+  const std::vector<std::byte> contents(kBytes, std::byte{9});
+  core.SetPredication(query.query, false);
+  for (const bool predicated : {false, true}) {
+    SCOPED_TRACE(predicated);
+    CmdStream& stream = *core.Stream(EngineType::Upload);
+    const u32* start = stream.WritePointer();
+    const UploadRecord record{&buffer->SubresourceAt(0), {0, 0, 0, kBytes, 1, 1}, predicated ? kUploadPredicated : 0,
+                              contents.data(), kBytes, kBytes};
+    ASSERT_EQ(helper->StagedUpload(record, EngineType::Upload), HResult::Ok);
+    const std::vector<test::Packet> packets = test::DecodePackets({start, stream.WritePointer()});
+    EXPECT_EQ(std::ranges::count(packets, kDispatchDirect, &test::Packet::opcode), predicated ? 1 : 0);
+  }
+  core.SetPredication(nullptr, false);
+  core.DestroyCoreResource(buffer);
+  core.DestroyQuery(query.query);
 }
 
 }  // namespace

@@ -27,8 +27,9 @@ class SCClauseModelBase {
   virtual bool IsRestartPoint(const SCInst& inst) const;
   virtual bool MustStartClause(const SCInst& /*inst*/) const { return false; }
 
+  // Whether the open clause can take the node; both models take every node, and the scheduler defers one refused.
+  virtual bool CanAdd(const SCBundleNode& /*node*/) const { return true; }
   // Answers whose use lies with callers that this compiler does not have; their names say no more than is known.
-  virtual bool QueryA() const { return true; }
   virtual void NoteB() {}
   virtual bool QueryC() const { return false; }
   virtual bool QueryD() const { return false; }

@@ -134,10 +134,12 @@ bool IsConstantDeclaration(const SCInst& inst) {
 
 bool IsWindowDeclaration(const SCInst& inst) { return inst.Is(IrOp::SymbolDef) && inst.DstType() == RegType::Ck; }
 
-bool IsQueueOperation(const SCInst& inst) {
-  return inst.Has(OpTrait::LdsRead) || inst.Has(OpTrait::LdsWrite) ||
+bool FillsQueue(const SCInst& inst) {
+  return inst.Has(OpTrait::LdsRead) ||
          (HasGroupTrait(inst.Opcode(), GroupTrait::SpecialLoad) && inst.GetSrcType(1) == RegType::Lds);
 }
+
+bool IsQueueOperation(const SCInst& inst) { return FillsQueue(inst) || inst.Has(OpTrait::LdsWrite); }
 
 bool IsKill(const SCInst& inst) { return inst.Has(OpTrait::Kill) && inst.DstType() == RegType::Kill; }
 

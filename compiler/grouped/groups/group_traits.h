@@ -50,6 +50,8 @@ bool IsConstantDeclaration(const SCInst& inst);
 bool IsWindowDeclaration(const SCInst& inst);
 // A local-data-share operation, or a read of the data share's output queue.
 bool IsQueueOperation(const SCInst& inst);
+// A queue operation that leaves a result in the queue for its readers: a data-share read, or a read of the queue.
+bool FillsQueue(const SCInst& inst);
 // A kill that writes the pixel's kill state.
 bool IsKill(const SCInst& inst);
 // A conversion of one value into a double over a channel pair: its source lies at x for either pair, and each of the

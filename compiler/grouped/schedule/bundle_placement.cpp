@@ -503,7 +503,7 @@ SCBundleNode* SCBundleScheduler::SettleIndexSlots() {
   CopyIndexSlotValues();
   if (aluReady_.Empty()) return nullptr;
   SCBundleNode* const first = aluReady_.Front();
-  if (!model_.CanAddToGroup(*first->inst)) return nullptr;
+  if (!model_.CanAddToGroup(*first->inst) || !clauseModel_.CanAdd(*first)) return nullptr;
   Take(*first);
   return first;
 }

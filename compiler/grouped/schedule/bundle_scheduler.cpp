@@ -173,7 +173,7 @@ void SCBundleScheduler::PublishRegisters() {
   const u32 clauseBase = general;
   const u32 reservedBase = general + limits_.extraRegisters + limits_.clauseTemporaries;
   SCBitVector& used = unit_.classic.groupRegisters;
-  used = SCBitVector(arena_, reservedBase + limits_.reservedRegisters);
+  used = SCBitVector(arena_, limits_.RegisterCount());
   used.ClearAll();
   if (compiler_.Attempt().scheduleAllocatesRegisters && highestGeneral_ >= 0)
     used.SetRangeWords(0, u32(highestGeneral_) + 1);

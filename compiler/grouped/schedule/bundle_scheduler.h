@@ -33,6 +33,9 @@ struct SCSchedulerLimits {
   u32 inputIndexFlags = 0;  // How an indexed-input declaration holds its register (kInputIndex*).
   u32 fetchClauseLength = 0;
 
+  // Every register that a group can name: general, extra, clause temporaries and reserved, in that order.
+  u32 RegisterCount() const { return generalRegisters + extraRegisters + clauseTemporaries + reservedRegisters; }
+
   static constexpr u32 kInputIndexInSlot = 0x4;     // The register stays in an index slot ...
   static constexpr u32 kInputIndexInGeneral = 0x8;  // ... unless it is a general register too.
 };

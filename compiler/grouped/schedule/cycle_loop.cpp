@@ -163,14 +163,14 @@ void SCBundleScheduler::FillFirstReadyLists() {
   }
 }
 
-// The block keeps what takes no group; everything else leaves the list until its group is emitted.
+// The block keeps what takes no group; everything else leaves the list until its group is emitted, and what is
+// no longer live, which no group takes, leaves it for good.
 void SCBundleScheduler::StripBlock() {
   block_->BeginMarker()->Clear(InstFlag::JoinNext);
   lastEmitted_ = nullptr;
   for (SCInst* inst : block_->InstsEarly()) {
     const bool stays = inst->IsPhi() || inst->Is(IrOp::RegisterInput) ||
-                       (inst->Has(InstFlag::Slotless) && !inst->Has(OpTrait::ExportCollector) && inst->numSrcs == 0) ||
-                       !inst->IsLive();
+                       (inst->Has(InstFlag::Slotless) && !inst->Has(OpTrait::ExportCollector) && inst->numSrcs == 0);
     if (stays) {
       inst->Set(InstFlag::JoinNext);
       lastEmitted_ = inst;
@@ -300,12 +300,13 @@ void SCBundleScheduler::TrackReadyNode(const SCBundleNode& node, i32 start, i32&
 }
 
 // The queue keeps its oldest operation until both channels of its result have been read. A reader that was placed in
-// the cycle just closed read the queue's head as it left; the next one reads a register.
+// the cycle just closed read the queue's head as it left; the next one reads a register. A store at the front leaves
+// nothing in the queue: it goes with the others at the end, and is no pop.
 void SCBundleScheduler::ClearLocalQueueFlags() {
   bool popped = false;
   if (!pendingQueue_.empty()) {
     const SCBundleNode& first = *pendingQueue_.front();
-    if (first.pendingReaders[kX] == 0 && first.pendingReaders[kY] == 0 && IsQueueOperation(*first.inst)) {
+    if (first.pendingReaders[kX] == 0 && first.pendingReaders[kY] == 0 && FillsQueue(*first.inst)) {
       pendingQueue_.erase(pendingQueue_.begin());
       popped = true;
     }

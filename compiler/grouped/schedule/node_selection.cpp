@@ -133,6 +133,10 @@ SCBundleNode* SCBundleScheduler::TryNode(SCBundleNode& node, u32& blocked, u32& 
       return nullptr;
     }
   }
+  if (!clauseModel_.CanAdd(node)) {
+    Defer(node);
+    return nullptr;
+  }
   // The channels of a chain's register are held for the chain, so only its own values can be written over there.
   // The readers counted for a member include those that take a channel from a later one, which the channels'
   // owners cannot tell apart; the reads themselves can.
@@ -372,9 +376,12 @@ SCBundleNode* SCBundleScheduler::CopyForEmptyBundle(SCBundleNode& node) {
       readsGeneral(3)) {
     return copySource(1, true);
   }
+  // A value not yet given its register counts past every register of the target, so that it never meets a fixed
+  // clause temporary, which is numbered after the general registers.
+  const u32 registerCount = limits_.RegisterCount();
   const auto registerOf = [&](u32 k) {
     const SCInst& def = *inst.GetSrcDef(k);
-    return def.Has(InstFlag::TargetDstReg) ? def.Dst().regNum : def.Dst().regNum + i32(limits_.generalRegisters);
+    return def.Has(InstFlag::TargetDstReg) ? def.Dst().regNum : def.Dst().regNum + i32(registerCount);
   };
   i32 reference = -1;
   for (u32 k = 1; k <= inst.GetNumFixedSrcs(); ++k) {

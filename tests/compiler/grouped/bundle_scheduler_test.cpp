@@ -678,6 +678,44 @@ TEST_F(BundleSchedulerTest, WritesOfAnOrderedResourceKeepTheirOrder) {
 
 // A result that nothing reads or keeps waits for nothing, and neither does what only it read: the scheduler retires
 // them without placing them.
+// The order that no value carries. A fetch goes before an export collector that follows it, and before none that
+// it follows: that one may feed it. A kill goes before the later instructions whose registers are pinned, and a
+// fetch that leads to no kill waits for every kill. Writes of the special register keep their order, and so do the
+// reads between them.
+TEST_F(BundleSchedulerTest, BarriersKillsAndTheSpecialRegisterOrderTheBlock) {
+  compiler->Options().Set(Option::Schedule);
+  SCBlock* const block = StraightBlock();
+  SCInst* const input = Add(block, kAllChannels, nullptr, nullptr);
+  const auto special = [&](SCInst* source) {
+    SCInst* const write = Add(block, kChannelsX, source, source);
+    write->SetOperandReg(0, RegType::Shared, 0);
+    write->Set(InstFlag::DstIsSymbol);
+    return write;
+  };
+  SCInst* const earlyCollector = Op(block, IrOp::ColorCollector, kChannelsX, {input});
+  SCInst* const fetch = Sample(block, earlyCollector);
+  SCInst* const firstSpecial = special(input);
+  SCInst* const specialReader = Add(block, kChannelsX, firstSpecial, firstSpecial);
+  SCInst* const kill = Op(block, IrOp::FKillGt, kChannelsX, {specialReader, input});
+  kill->SetOperandReg(0, RegType::Kill, 0);
+  SCInst* const pinned = Add(block, kChannelsX, input, input);
+  pinned->Set(InstFlag::PinnedDst);
+  SCInst* const secondSpecial = special(input);
+  SCInst* const lateCollector = Op(block, IrOp::ColorCollector, kChannelsX, {input});
+  ASSERT_EQ(Build(block), SCError::None) << PrintUnit(unit);
+
+  EXPECT_TRUE(HasEdge(fetch, lateCollector, SCBundleEdgeKind::Clause));
+  EXPECT_FALSE(HasEdge(fetch, earlyCollector, SCBundleEdgeKind::Clause));
+  EXPECT_TRUE(HasEdge(kill, pinned, SCBundleEdgeKind::Order));
+  EXPECT_TRUE(NodeOf(kill)->reachesKill);
+  EXPECT_FALSE(NodeOf(fetch)->reachesKill);
+  EXPECT_TRUE(HasEdge(kill, fetch, SCBundleEdgeKind::Resource));
+  EXPECT_TRUE(HasEdge(firstSpecial, specialReader, SCBundleEdgeKind::Special));
+  EXPECT_TRUE(HasEdge(specialReader, secondSpecial, SCBundleEdgeKind::Special));
+  EXPECT_TRUE(HasEdge(firstSpecial, secondSpecial, SCBundleEdgeKind::Special));
+  EXPECT_TRUE(HasEdge(firstSpecial, secondSpecial, SCBundleEdgeKind::Order));
+}
+
 TEST_F(BundleSchedulerTest, DeadResultsWaitForNothing) {
   compiler->Options().Set(Option::Schedule);
   SCBlock* const block = StraightBlock();
@@ -692,6 +730,20 @@ TEST_F(BundleSchedulerTest, DeadResultsWaitForNothing) {
   EXPECT_TRUE(NodeOf(a)->predecessors.empty());
   EXPECT_TRUE(HasEdge(kept, reader, SCBundleEdgeKind::Data));
   EXPECT_EQ(NodeOf(kept)->successors.size(), 2u);  // The reader's two sources.
+}
+
+// An instruction that an earlier pass left dead in the block takes no group: the stripped block loses it, where the
+// marker and what the hardware places itself stay.
+TEST_F(BundleSchedulerTest, AnInstructionLeftDeadInTheBlockIsNotKept) {
+  compiler->Options().Set(Option::Schedule);
+  SCBlock* const block = StraightBlock();
+  SCInst* const kept = Add(block, kAllChannels, nullptr, nullptr);
+  SCInst* const dead = Add(block, kAllChannels, kept, kept);
+  dead->Clear(InstFlag::Live);
+  SCInst* const reader = Add(block, kAllChannels, kept, kept);
+  ASSERT_EQ(compiler->Try([&] { Scheduler().ScheduleBlock(*block); }), SCError::None) << PrintUnit(unit);
+  EXPECT_FALSE(dead->IsLinked()) << PrintUnit(unit);
+  for (const SCInst* inst : {kept, reader}) EXPECT_EQ(inst->Block(), block) << PrintUnit(unit);
 }
 
 // ---- Priorities and limits
@@ -1581,6 +1633,61 @@ TEST_F(BundleSchedulerTest, AClauseTemporaryOfAnotherBlockTakesAGeneralRegisterR
     EXPECT_EQ(reader->GetSrcDef(2), copy->inst);
     EXPECT_TRUE(bench.HasEdge(second, copy->inst, SCBundleEdgeKind::Data));
     EXPECT_TRUE(bench.HasEdge(copy->inst, reader, SCBundleEdgeKind::Data));
+  }
+}
+
+// A value not yet given its register never shares one with a fixed clause temporary: the clause temporaries follow
+// the general registers, so a reader of a fixed one and of a value numbered as far past the general registers reads
+// two registers, and takes the second through a copy.
+TEST_F(BundleSchedulerTest, AFixedClauseTemporaryIsNotTakenForAValueWithoutARegister) {
+  SCBlock* const block = StraightBlock();
+  SCInst* const fixed = Add(block, kChannelsX, nullptr, nullptr);
+  SCInst* const loose = Add(block, kChannelsX, nullptr, nullptr);
+  SCInst* const reader = Add(block, kChannelsX, fixed, loose);
+  for (SCInst* value : {fixed, loose}) value->Dst().regType = RegType::Rt;
+  ASSERT_EQ(compiler->Try([&] { Scheduler().PrepareUnitFacts(); }), SCError::None);
+  fixed->Set(InstFlag::TargetDstReg);
+  fixed->Dst().regNum = loose->Dst().regNum + i32(limits.generalRegisters);
+  ASSERT_EQ(Build(block), SCError::None) << PrintUnit(unit);
+
+  SCBundleNode* const readerNode = const_cast<SCBundleNode*>(NodeOf(reader));
+  ASSERT_NE(readerNode, nullptr);
+  SCBundleNode* copy = nullptr;
+  ASSERT_EQ(compiler->Try([&] { copy = Scheduler().CopyForEmptyBundle(*readerNode); }), SCError::None);
+  ASSERT_NE(copy, nullptr) << PrintUnit(unit);
+  EXPECT_EQ(reader->GetSrcDef(1), fixed);
+  EXPECT_EQ(reader->GetSrcDef(2), copy->inst);
+  EXPECT_TRUE(HasEdge(copy->inst, reader, SCBundleEdgeKind::Data));
+}
+
+// A reader of the queue placed in the group just closed keeps reading the queue when the read at the queue's front
+// leaves with that group, all of its channels read; otherwise it loses the mark. A store at the front is no such
+// read: it leaves nothing in the queue for anyone, goes without counting as one, and the reader loses the mark.
+TEST_F(BundleSchedulerTest, AStoreAtTheFrontOfTheQueueDoesNotKeepAReaderOnTheQueue) {
+  for (const bool storeFirst : {false, true}) {
+    SCOPED_TRACE(storeFirst ? "a store before the read" : "the read alone");
+    Bench fixture;
+    SCInst* outside = nullptr;
+    SCBlock* const block = fixture.BlockAfterAnother(outside);
+    SCInst* const store = storeFirst ? fixture.Op(block, IrOp::LdsWrite, kChannelsX, {outside, outside}) : nullptr;
+    SCInst* const read = fixture.Op(block, IrOp::LdsRead, ChannelSet::Of(kY, kZ), {outside});
+    fixture.Add(block, kChannelsX, read, read);
+    ASSERT_EQ(fixture.compiler->Try([&] { fixture.Scheduler().ClassifyCopyChains(); }), SCError::None);
+    SCInst* const queue = read->GetSrcDef(1);
+    ASSERT_EQ(queue->DstType(), RegType::LdsQueue) << PrintUnit(fixture.unit);
+    ASSERT_TRUE(read->IsSourceFromPrevious(1));
+    ASSERT_EQ(fixture.Build(block), SCError::None) << PrintUnit(fixture.unit);
+    SCBundleScheduler& scheduler = fixture.Scheduler();
+    const auto node = [&](const SCInst* inst) { return const_cast<SCBundleNode*>(fixture.NodeOf(inst)); };
+    const auto placeAndClose = [&] {
+      if (store) scheduler.PlaceNode(*node(store));
+      scheduler.PlaceNode(*node(queue));
+      scheduler.InsertReady(*node(read));
+      scheduler.PlaceNode(*node(read));
+      scheduler.AdvanceCycle();
+    };
+    ASSERT_EQ(fixture.compiler->Try(placeAndClose), SCError::None) << PrintUnit(fixture.unit);
+    EXPECT_EQ(read->IsSourceFromPrevious(1), !storeFirst) << PrintUnit(fixture.unit);
   }
 }
 

@@ -68,12 +68,12 @@ TEST_F(ClauseModelTest, TheBaseModelRestartsOnFetchesAndStartsWhereAValueOfTheCl
   SCInst* const fence = SCCreateInst(p.unit, Fence);
   fence->Fence().isBarrier = true;
   EXPECT_FALSE(base.MustStartClause(*fence));
-  EXPECT_TRUE(base.QueryA());
   EXPECT_FALSE(base.QueryC() || base.QueryD());
 
   SCBundleNode& fetch = Place(Sample);
   SCBundleNode& add = Place(FAdd);
   SCBundleNode& reader = Place(FAdd);
+  for (const SCBundleNode* node : {&fetch, &add, &reader}) EXPECT_TRUE(base.CanAdd(*node));
   Depend(fetch, reader);
   base.SetUsePredecessors(false);  // The plain model walks predecessors all the same.
   for (SCBundleNode* node : {&fetch, &add}) base.NoteNode(*node);

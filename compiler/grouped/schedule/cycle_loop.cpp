@@ -90,7 +90,8 @@ void SCBundleScheduler::ScheduleBlock(SCBlock& block) {
   FinishBlock();
 }
 
-// The registers that the block may give out: all but those that a later block reads.
+// The registers that the block may give out: those that the unit lets values take, but for those that a later block
+// reads.
 void SCBundleScheduler::StartBlock(SCBlock& block) {
   extendedValues_ = SCBitVector(arena_, unit_.NumInstIds());
   for (const SCBundleNode* node : nodes_) {
@@ -101,7 +102,8 @@ void SCBundleScheduler::StartBlock(SCBlock& block) {
   freeRegisters_.ClearAll();
   const SCBitVector& liveOut = liveness_->LiveOut(block);
   for (u32 reg = 0; reg < general; ++reg) {
-    if (reg >= liveOut.size() || !liveOut.Test(reg)) freeRegisters_.Set(reg);
+    const bool allocatable = reg < unit_.freeRegisters.size() && unit_.freeRegisters.Test(reg);
+    if (allocatable && (reg >= liveOut.size() || !liveOut.Test(reg))) freeRegisters_.Set(reg);
   }
   // Inputs that an index reaches are read wherever the program reads through it.
   if (const SCInst* const inputs = unit_.io.pixelInputList; inputs && inputs->IsLive()) HoldIndexedInputs(*inputs);

@@ -371,6 +371,7 @@ void SCBundleScheduler::AddResourceOrder(const SCArenaVector<SCBundleNode*>& bar
         if (barrier->index > node.index) AddEdge(node, *barrier, SCBundleEdgeKind::Clause);
       }
     }
+    // A kill reaches a kill by itself; what it reads of the special register still keeps the order below.
     if (IsKill(inst)) {
       for (SCBundleNode* later : pinned) {
         if (later->index > node.index) AddEdge(node, *later, SCBundleEdgeKind::Order);

@@ -679,8 +679,9 @@ TEST_F(BundleSchedulerTest, WritesOfAnOrderedResourceKeepTheirOrder) {
 // A result that nothing reads or keeps waits for nothing, and neither does what only it read: the scheduler retires
 // them without placing them.
 // The order that no value carries. A fetch goes before an export collector that follows it, and before none that
-// it follows: that one may feed it. A kill goes before the later instructions whose registers are pinned, and a
-// fetch that leads to no kill waits for every kill. Writes of the special register keep their order, and so do the
+// it follows: that one may feed it, and the two would wait for each other. A kill goes before the later
+// instructions whose registers are pinned, not the earlier ones, which it may read, and a fetch that leads to no kill
+// waits for every kill. Writes of the special register keep their order, and so do the
 // reads between them.
 TEST_F(BundleSchedulerTest, BarriersKillsAndTheSpecialRegisterOrderTheBlock) {
   compiler->Options().Set(Option::Schedule);
@@ -696,7 +697,9 @@ TEST_F(BundleSchedulerTest, BarriersKillsAndTheSpecialRegisterOrderTheBlock) {
   SCInst* const fetch = Sample(block, earlyCollector);
   SCInst* const firstSpecial = special(input);
   SCInst* const specialReader = Add(block, kChannelsX, firstSpecial, firstSpecial);
-  SCInst* const kill = Op(block, IrOp::FKillGt, kChannelsX, {specialReader, input});
+  SCInst* const earlyPinned = Add(block, kChannelsX, input, input);
+  earlyPinned->Set(InstFlag::PinnedDst);
+  SCInst* const kill = Op(block, IrOp::FKillGt, kChannelsX, {specialReader, earlyPinned});
   kill->SetOperandReg(0, RegType::Kill, 0);
   SCInst* const pinned = Add(block, kChannelsX, input, input);
   pinned->Set(InstFlag::PinnedDst);
@@ -707,6 +710,7 @@ TEST_F(BundleSchedulerTest, BarriersKillsAndTheSpecialRegisterOrderTheBlock) {
   EXPECT_TRUE(HasEdge(fetch, lateCollector, SCBundleEdgeKind::Clause));
   EXPECT_FALSE(HasEdge(fetch, earlyCollector, SCBundleEdgeKind::Clause));
   EXPECT_TRUE(HasEdge(kill, pinned, SCBundleEdgeKind::Order));
+  EXPECT_FALSE(HasEdge(kill, earlyPinned, SCBundleEdgeKind::Order));
   EXPECT_TRUE(NodeOf(kill)->reachesKill);
   EXPECT_FALSE(NodeOf(fetch)->reachesKill);
   EXPECT_TRUE(HasEdge(kill, fetch, SCBundleEdgeKind::Resource));
@@ -714,6 +718,27 @@ TEST_F(BundleSchedulerTest, BarriersKillsAndTheSpecialRegisterOrderTheBlock) {
   EXPECT_TRUE(HasEdge(specialReader, secondSpecial, SCBundleEdgeKind::Special));
   EXPECT_TRUE(HasEdge(firstSpecial, secondSpecial, SCBundleEdgeKind::Special));
   EXPECT_TRUE(HasEdge(firstSpecial, secondSpecial, SCBundleEdgeKind::Order));
+}
+
+// A kill that reads the special register reads it before the next write of it, as any other reader does; the write
+// here names no symbol, so that nothing but the special register's own order holds the two apart.
+TEST_F(BundleSchedulerTest, AKillThatReadsTheSpecialRegisterGoesBeforeItsNextWrite) {
+  compiler->Options().Set(Option::Schedule);
+  SCBlock* const block = StraightBlock();
+  SCInst* const input = Add(block, kAllChannels, nullptr, nullptr);
+  const auto special = [&] {
+    SCInst* const write = Add(block, kChannelsX, input, input);
+    write->SetOperandReg(0, RegType::Shared, 0);
+    return write;
+  };
+  SCInst* const first = special();
+  SCInst* const kill = Op(block, IrOp::FKillGt, kChannelsX, {first, input});
+  kill->SetOperandReg(0, RegType::Kill, 0);
+  SCInst* const second = special();
+  Op(block, IrOp::ColorCollector, kChannelsX, {input});  // An ordered write: the block is walked back.
+  ASSERT_EQ(Build(block), SCError::None) << PrintUnit(unit);
+  EXPECT_TRUE(HasEdge(first, kill, SCBundleEdgeKind::Special));
+  EXPECT_TRUE(HasEdge(kill, second, SCBundleEdgeKind::Special));
 }
 
 TEST_F(BundleSchedulerTest, DeadResultsWaitForNothing) {
@@ -781,6 +806,19 @@ TEST_F(BundleSchedulerTest, TheGroupRegisterBudgetIsTheThreadsTemporaries) {
   EXPECT_EQ(Target().GroupSettings().registerBudget, temporaries);
   EXPECT_EQ(limits.generalRegisters, temporaries);
   EXPECT_EQ(Scheduler().FreeRegisters().size(), temporaries);
+}
+
+// A block gives out only registers that the unit lets values take and that no later block reads: one that an input
+// holds for the whole program is not among them.
+TEST_F(BundleSchedulerTest, ABlockGivesOutOnlyTheRegistersThatTheUnitLetsValuesTake) {
+  constexpr u32 kInputRegister = 3;
+  SCBlock* const block = StraightBlock();
+  Add(block, kAllChannels, nullptr, nullptr);
+  ASSERT_GT(unit.freeRegisters.size(), kInputRegister + 1);
+  unit.freeRegisters.Clear(kInputRegister);
+  ASSERT_EQ(compiler->Try([&] { Scheduler().ScheduleBlock(*block); }), SCError::None) << PrintUnit(unit);
+  EXPECT_FALSE(Scheduler().FreeRegisters().Test(kInputRegister));
+  EXPECT_TRUE(Scheduler().FreeRegisters().Test(kInputRegister + 1));
 }
 
 // A two-source word leaves its clause temporary unwritten: only the group after it reads the result, through the

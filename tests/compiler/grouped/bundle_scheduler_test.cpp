@@ -741,6 +741,40 @@ TEST_F(BundleSchedulerTest, AKillThatReadsTheSpecialRegisterGoesBeforeItsNextWri
   EXPECT_TRUE(HasEdge(kill, second, SCBundleEdgeKind::Special));
 }
 
+// A block too long to order as a whole is cut into pieces of 4,096 nodes, 9,000 into two, each closed by an
+// instruction that writes nothing. A piece takes in the instruction after it while that one reads the result before
+// it through the previous results. What a piece leaves open waits for its boundary; the next piece waits for it.
+TEST_F(BundleSchedulerTest, ALongBlockIsOrderedInPiecesOfFourThousandNodes) {
+  compiler->Options().Set(Option::Schedule);
+  constexpr u32 kCount = 9000;
+  constexpr u32 kPiece = SCBundleScheduler::kSegmentSize;
+  SCBlock* const block = StraightBlock();
+  std::vector<SCInst*> insts;
+  for (u32 i = 0; i < kCount; ++i) {
+    insts.push_back(i == kPiece ? Add(block, kChannelsX, insts.back(), nullptr)
+                                : Add(block, kChannelsX, nullptr, nullptr));
+  }
+  insts[kPiece]->Operand(1).readsPreviousResult = true;
+  ASSERT_EQ(Build(block), SCError::None);
+
+  std::vector<SCInst*> boundaries;
+  for (const SCBundleNode* node : Scheduler().Nodes()) {
+    if (node->inst->Is(IrOp::Undefined)) boundaries.push_back(node->inst);
+  }
+  ASSERT_EQ(boundaries.size(), kCount / kPiece);
+  for (SCInst* boundary : boundaries) EXPECT_TRUE(boundary->WrittenChannels().Empty());
+  EXPECT_EQ(boundaries[0]->Prev(), insts[kPiece]);
+  EXPECT_EQ(boundaries[1]->Prev(), insts.back());
+  EXPECT_TRUE(HasEdge(insts[0], boundaries[0], SCBundleEdgeKind::Order));
+  EXPECT_FALSE(HasEdge(insts[kPiece - 1], boundaries[0], SCBundleEdgeKind::Order));  // Its reader is in the piece.
+  EXPECT_TRUE(HasEdge(insts[kPiece], boundaries[0], SCBundleEdgeKind::Order));
+  EXPECT_FALSE(HasEdge(boundaries[0], insts[kPiece], SCBundleEdgeKind::Order));
+  EXPECT_TRUE(HasEdge(boundaries[0], insts[kPiece + 1], SCBundleEdgeKind::Order));
+  EXPECT_TRUE(HasEdge(insts[kPiece + 1], boundaries[1], SCBundleEdgeKind::Order));
+  EXPECT_TRUE(HasEdge(boundaries[0], insts.back(), SCBundleEdgeKind::Order));
+  EXPECT_FALSE(HasEdge(boundaries[0], boundaries[1], SCBundleEdgeKind::Order));
+}
+
 TEST_F(BundleSchedulerTest, DeadResultsWaitForNothing) {
   compiler->Options().Set(Option::Schedule);
   SCBlock* const block = StraightBlock();

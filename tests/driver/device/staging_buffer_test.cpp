@@ -375,6 +375,34 @@ TEST(SubresourceUploads, ThatFindNoMemoryToStageInAreReported) {
   core.DestroyCoreResource(resource);
 }
 
+// With its setting, an initial upload ends by growing the upload stream's buffers where they overflowed more often
+// than the setting says.
+TEST(InitialDataUploads, GrowTheUploadStreamsBuffersThatOverflowedTooOften) {
+  for (const u32 overflows : {1u, 2u}) {
+    SCOPED_TRACE(overflows);
+    test::CoreDriver driver;
+    SettingsBlock& settings = driver.Settings();
+    settings.threadSafeEnable = settings.secondaryStreamsEnable = true;
+    settings.copyChunkAdaptScale = 1;
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    CoreDevice& core = driver.Core();
+    CmdStream& stream = *core.Stream(EngineType::Upload);
+    ASSERT_TRUE(stream.Desc().adaptiveSizes);
+    const u32 commandBytes = stream.Chunks().Sizes().commandBytes[0];
+    ASSERT_LT(commandBytes, stream.Desc().largestSizes.commandBytes[0]);
+    for (u32 i = 0; i < overflows; ++i) (void)stream.Reserve(stream.FreeDwords() + 1);
+    const MipSize size{256, 1, 1, 256, 1, 1};
+    Resource* buffer =
+        core.CreateCoreResource(test::OneLevelRequest(size, ResourceDimension::Buffer, BindFlag::ShaderResource));
+    ASSERT_NE(buffer, nullptr);
+    const std::vector<std::byte> contents(256, std::byte{3});
+    const InitialData data{contents.data(), 256, 256};
+    core.UploadHelper()->UploadInitialData(*buffer, &data);
+    EXPECT_EQ(stream.Chunks().Sizes().commandBytes[0] > commandBytes, overflows > 1);
+    core.DestroyCoreResource(buffer);
+  }
+}
+
 // A predicated upload stays predicated on the upload stream: a predicated copy into a buffer is a dispatch, which
 // reads the predicate, where the memory mover, which does not, copies the rest.
 TEST(UploadEngineCopies, KeepTheUploadsPredication) {

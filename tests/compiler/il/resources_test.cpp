@@ -1484,8 +1484,10 @@ TEST(BoundSampling, ChoosesThroughTheIndexRegistersOnTheEarlierGenerations) {
 }
 
 // The check of a bound load's layer asks the size of the resource that the load chose: the earlier generations read it
-// from index register 0, which the load's choice wrote, and the scalar/vector ones take the load's index.
+// from index register 0, which the load's choice wrote, and the scalar/vector ones take the load's index. The query
+// names the load's range by its resource number, which a sampler number of its own does not change.
 TEST(BoundSampling, TheLayerCheckOfABoundLoadAsksTheResourceThatTheLoadChose) {
+  constexpr u32 kResource = 3, kSampler = 5;
   for (const u32 generation : {4u, 15u}) {
     SCOPED_TRACE(generation);
     TestCompiler compiler(generation, SCStage::Pixel);
@@ -1495,8 +1497,11 @@ TEST(BoundSampling, TheLayerCheckOfABoundLoadAsksTheResourceThatTheLoadChose) {
     for (u32 i = 0; i < 3; ++i) operands.push_back(il::OperandToken(il::RegType::Temp, i).Word());
     const std::vector<u32> program =
         IlBuilder(SCStage::Pixel)
-            .Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kDimension(il::Dimension::Texture2DArray)))
-            .Add(Op::Ld, {operands}, Control(il::texture::kBound(1)))
+            .Add(Op::DclResource, {{0}},
+                 Control(il::dcl_resource::kId(kResource) |
+                         il::dcl_resource::kDimension(il::Dimension::Texture2DArray)))
+            .Add(Op::Ld, {operands},
+                 Control(il::texture::kBound(1) | il::texture::kResource(kResource) | il::texture::kSampler(kSampler)))
             .Finish();
     ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
     const SCInst *load = nullptr, *query = nullptr;
@@ -1510,6 +1515,9 @@ TEST(BoundSampling, TheLayerCheckOfABoundLoadAsksTheResourceThatTheLoadChose) {
     }
     ASSERT_TRUE(load && query) << PrintUnit(compiler->Unit());
     EXPECT_EQ(query->Image().dimension, ResourceDimension::Tex2DArray);
+    EXPECT_EQ(load->Image().resource, i32(kResource));
+    EXPECT_EQ(query->Image().resource, load->Image().resource);
+    EXPECT_EQ(query->Image().samplerState->sampler, kSampler);
     const SCInstOperand& asked = query->Operand(u32(query->GetResourceSrcIndex()));
     const SCInstOperand& chosen = load->Operand(u32(load->GetResourceSrcIndex()));
     EXPECT_EQ(asked.symbol, chosen.symbol) << PrintUnit(compiler->Unit());

@@ -73,6 +73,16 @@ void RecountSrcUses(SCInst* inst, std::span<SCInst* const> before) {
     CountNewSrcs(inst, before);
   }
 }
+
+void SplitWChannel(SCSimplifyContext& context) {
+  const SCInst* const inst = context.Inst();
+  // A write of the memory ring is one export of all its channels.
+  if (inst->DstType() == RegType::Memory || !inst->IsPurePerChannel()) return;
+  if (inst->mask.Writes(kW) && inst->WrittenChannels().Count() > 1) {
+    context.SplitInstForChannel(kW);
+  }
+}
+
 namespace {
 
 // Constants come first, so that a rule has to look for them in one place only.
@@ -103,10 +113,7 @@ void RunOpcodeSimplifiers(SCSimplifyContext& context) {
 
 void ExpandCompositeOperations(SCSimplifyContext& context) {
   const SCInst* const inst = context.Inst();
-  if (context.Has(Option::SimplifyValues) && context.Has(Option::SplitOffW) && inst->IsPurePerChannel() &&
-      inst->mask.Writes(kW)) {
-    context.SplitInstForChannel(kW);
-  }
+  if (context.Has(Option::SimplifyValues) && context.Has(Option::SplitOffW)) SplitWChannel(context);
   if (context.Has(Option::SimplifyValues) && inst->Has(TargetOpFlag::Reduction)) SimplifyDotProduct(context);
   ExpandDotProduct(context);
 }

@@ -9,6 +9,7 @@ namespace qor::sc {
 
 class SCInst;
 class SCShaderUnit;
+class SCSimplifyContext;
 class SCValueNumbering;
 struct SCNumberingCounts;
 
@@ -30,6 +31,10 @@ void SimplifyInPlaceCountingUses(SCValueNumbering& numbering, SCInst* inst, SCAr
 // has, and the count that the limit is compared with.
 bool MayRemoveRedundant(const SCShaderUnit& unit);
 void CountRemoval(SCNumberingCounts& counts, const SCInst* inst);
+
+// A per-channel operation that writes w beside other channels leaves w alone to an instruction of its own; a write of
+// the memory ring stays whole. The simplifier does it under the option that keeps w apart.
+void SplitWChannel(SCSimplifyContext& context);
 
 // Makes the uses of the instruction's definitions agree with its sources, given the definitions it read before.
 void RecountSrcUses(SCInst* inst, std::span<SCInst* const> before);

@@ -210,6 +210,8 @@ bool SimplifyOnce(SCSimplifyContext& context) {
 
 bool SimplifyByOpcode(SCSimplifyContext& context) {
   const SCInst* const inst = context.Inst();
+  // A value of its own that no channel is written of: no rule has anything to work on.
+  if (inst->Has(InstFlag::DstIsSymbol) && inst->WrittenChannels().Empty()) return false;
   if (!inst->Has(TargetOpFlag::Alu) || inst->HasSurplusSrcs() || inst->IsSharedRegDst()) return false;
   if (context.HasSecondaryResult()) ReleaseCarry(context);
   if (context.HasSecondaryResult()) return false;

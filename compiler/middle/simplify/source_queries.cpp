@@ -12,6 +12,24 @@ std::optional<u32> GetUniformSrcConstant(const SCSimplifyContext& context, u32 k
   return first;
 }
 
+bool SrcHasValue(const SCSimplifyContext& context, ValueNumber value, u32 k) {
+  if (context.Inst()->HasScalarLayout()) return k > 2 || context.SrcValue(k, ScalarSrcPosition(k)) == value;
+  for (const u32 position : context.Inst()->WrittenChannels()) {
+    if (context.SrcValue(k, position) != value) return false;
+  }
+  return true;
+}
+
+std::optional<u32> GetLitSrcConstant(const SCSimplifyContext& context, u32 k) {
+  constexpr std::array kThreeSrcPositions{kX, kY, kW};
+  const SCInst* const inst = context.Inst();
+  if (!inst->Is(IrOp::Lit) || k < 1) return std::nullopt;
+  const u32 numSrcs = inst->GetNumSrcsBeforeExtra();
+  if (numSrcs == 1 && k == 1) return GetUniformSrcConstant(context, k, ChannelSet::Of(kX, kY, kW));
+  if (numSrcs == kThreeSrcPositions.size() && k <= numSrcs) return context.SrcConstant(k, kThreeSrcPositions[k - 1]);
+  return std::nullopt;
+}
+
 ConstantVector GetSrcConstants(const SCSimplifyContext& context, u32 k, ChannelSet positions) {
   ConstantVector constants;
   for (const u32 position : positions) {

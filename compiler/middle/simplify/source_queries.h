@@ -13,6 +13,14 @@ inline bool IsDenormal(u32 bits) { return std::fpclassify(FloatFromBits(bits)) =
 // The constant that source k has at all of these positions.
 std::optional<u32> GetUniformSrcConstant(const SCSimplifyContext& context, u32 k, ChannelSet positions);
 
+// Whether source k carries the value wherever the instruction reads it: in every channel written, or, with the scalar
+// layout, at the one position of sources 1 and 2 (any other source of such an operation answers true).
+bool SrcHasValue(const SCSimplifyContext& context, ValueNumber value, u32 k);
+
+// The constant that the lighting coefficients read from source k: the one of x, y and w of a lone source, or, with
+// three sources, x of the first, y of the second and w of the third. None for any other opcode or source.
+std::optional<u32> GetLitSrcConstant(const SCSimplifyContext& context, u32 k);
+
 // The constants among these positions.
 ConstantVector GetSrcConstants(const SCSimplifyContext& context, u32 k, ChannelSet positions);
 

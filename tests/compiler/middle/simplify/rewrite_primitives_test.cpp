@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/middle/numbering/simplify_context.h"
+#include "compiler/middle/numbering/simplify_instruction.h"
 #include "compiler/middle/simplify/simplifiers.h"
 #include "tests/compiler/ir/unit_fixture.h"
 
@@ -36,6 +37,46 @@ TEST_F(RewritePrimitives, SplittingAChannelOffLeavesTheOthersToACopyAfterIt) {
   EXPECT_EQ(rest->WrittenChannels(), ChannelSet::Of(kX, kW));
   EXPECT_EQ(rest->GetSrcDef(1), a);
   EXPECT_EQ(rest->GetExtraSrcDef(), add);
+}
+
+// Channel w leaves an operation that writes it with other channels; an operation that writes w alone, or a write of the
+// memory ring, stays as it is.
+TEST_F(RewritePrimitives, ChannelWGoesToAnInstructionOfItsOwnExceptInAMemoryWrite) {
+  struct Row {
+    const char* name;
+    ChannelSet written;
+    bool isMemory;
+    bool splits;
+  };
+  const Row rows[] = {
+      {"x and w", ChannelSet::Of(kX, kW), false, true},
+      {"w alone", ChannelSet::Of(kW), false, false},
+      {"x and y", kChannelsXY, false, false},
+      {"x and w of the memory ring", ChannelSet::Of(kX, kW), true, false},
+  };
+  for (const Row& row : rows) {
+    SCInst* const add = AddOfTwoValues(row.written);
+    if (row.isMemory) add->SetDstReg(RegType::Memory, 0);
+    SCValueNumbering numbering(unit);
+    SCSimplifyContext context(numbering, add);
+    SplitWChannel(context);
+    EXPECT_EQ(add->WrittenChannels(), row.splits ? ChannelSet::Of(kW) : row.written) << row.name;
+    EXPECT_EQ(add->Next() && add->Next()->Is(IrOp::FAdd), row.splits) << row.name;
+  }
+}
+
+// An instruction that writes no channel of a value of its own is left as it is: no rule of its opcode applies to it.
+TEST_F(RewritePrimitives, AnInstructionThatWritesNothingIsNotSimplified) {
+  for (const IrOp op : {IrOp::FMaxLegacy, IrOp::FMinLegacy, IrOp::FAdd}) {
+    SCInst* const value = AddValue();
+    SCInst* const inst = Add(op, {value, value});
+    inst->Set(InstFlag::DstIsSymbol);
+    inst->mask = ChannelSet();
+    SCValueNumbering numbering(unit);
+    SCSimplifyContext context(numbering, inst);
+    EXPECT_FALSE(SimplifyByOpcode(context)) << PrintInst(inst);
+    EXPECT_TRUE(inst->Is(op)) << PrintInst(inst);
+  }
 }
 
 // The copy of an instruction that keeps a previous value takes it from the instruction in place of the old one: it has

@@ -101,6 +101,61 @@ TEST_F(SourceQueries, ASourceCarriesTheConstantOfThePositionsThatItsOpcodeReads)
   }
 }
 
+// A source has a value where the instruction reads it: in every channel written, or at the one position of the first
+// two sources of a scalar operation. A third source of a scalar operation, and an instruction that writes nothing, ask
+// nothing of it.
+TEST_F(SourceQueries, ASourceHasAValueInThePositionsThatItsOpcodeReads) {
+  constexpr u32 a = 5, b = 7;
+  struct Row {
+    IrOp op;
+    u32 k;
+    ChannelSet written;
+    std::array<u32, kNumChannels> values;
+    bool has;
+  };
+  const Row rows[] = {
+      {FAdd, 1, kChannelsXY, {a, a, b, b}, true},        {FAdd, 2, kAllChannels, {a, a, b, b}, false},
+      {FAdd, 1, ChannelSet(), {b, b, b, b}, true},       {IMul, 1, ChannelSet::Of(kZ), {b, b, b, a}, true},
+      {IMul, 2, ChannelSet::Of(kZ), {a, b, b, b}, true}, {IMul, 1, ChannelSet::Of(kZ), {a, a, a, b}, false},
+      {MulLit, 3, kChannelsX, {b, b, b, b}, true},
+  };
+  for (const Row& row : rows) {
+    SCInst* const inst = Add(row.op);
+    for (const u32 k : inst->FixedSrcs()) inst->SetSrcDef(k, k == row.k ? Constants(row.values) : Value());
+    inst->mask = row.written;
+    SCValueNumbering numbering(unit);
+    const SCSimplifyContext context(numbering, inst);
+    EXPECT_EQ(SrcHasValue(context, numbering.Table().GetConstant(a), row.k), row.has)
+        << PrintInst(inst) << " source " << row.k;
+  }
+}
+
+// The lighting coefficients read x, y and w of a lone source, and x, y and w of the first, second and third of three.
+TEST_F(SourceQueries, TheLightingCoefficientsReadOneConstantFromEachSource) {
+  constexpr u32 a = 5, b = 7;
+  struct Row {
+    IrOp op;
+    u32 numSrcs;
+    u32 k;
+    std::array<u32, kNumChannels> values;
+    std::optional<u32> constant;
+  };
+  const Row rows[] = {
+      {Lit, 3, 1, {a, b, b, b}, a},      {Lit, 3, 2, {b, a, b, b}, a}, {Lit, 3, 3, {b, b, b, a}, a},
+      {Lit, 3, 3, {a, a, a, b}, b},      {Lit, 1, 1, {a, a, b, a}, a}, {Lit, 1, 1, {a, b, a, a}, kNone},
+      {FAdd, 2, 1, {a, a, a, a}, kNone},
+  };
+  for (const Row& row : rows) {
+    SCInst* const inst = Add(row.op);
+    for (const u32 k : inst->FixedSrcs()) inst->SetSrcDef(k, k == row.k ? Constants(row.values) : Value());
+    inst->numSrcs = row.numSrcs;
+    inst->mask = kAllChannels;
+    SCValueNumbering numbering(unit);
+    const SCSimplifyContext context(numbering, inst);
+    EXPECT_EQ(GetLitSrcConstant(context, row.k), row.constant) << PrintInst(inst) << " source " << row.k;
+  }
+}
+
 // A source read as -z of (7, 2, 2) carries -2 everywhere: the first channel that holds it, y, is read in all four.
 TEST_F(SourceQueries, TheChannelThatHoldsAValueIsFoundWithTheSourcesModifiers) {
   SCInst* const def = Constants({FloatBits(7.0f), FloatBits(2.0f), FloatBits(2.0f), 0});

@@ -207,7 +207,7 @@ u32 HwlSurfaceAddressingClient::UnpackTileWord(u32 compact) const {
 }
 
 i32 HwlSurfaceAddressingClient::TileIndexOfTileWord(u32 tileWord, TileMode mode) const {
-  const SurfaceAddressing* library = Library();
+  const SurfaceAddressing* library = SurfaceAddressing::Usable(Library());
   if (!library) return 0;
   TileModeTableEntry entry{.mode = mode};
   // The linear modes have no shape.
@@ -219,7 +219,7 @@ i32 HwlSurfaceAddressingClient::TileIndexOfTileWord(u32 tileWord, TileMode mode)
 }
 
 DriverTileMode HwlSurfaceAddressingClient::ComputeTileWord(i32 tileIndex, i32 macroModeIndex, u32& tileWord) const {
-  const SurfaceAddressing* library = Library();
+  const SurfaceAddressing* library = SurfaceAddressing::Usable(Library());
   TileModeTableEntry entry;
   if (!library || library->CopyTileModeEntry(tileIndex, macroModeIndex, 0, entry) != AddrResult::Ok) {
     return DriverTileMode::LinearGeneral;
@@ -542,16 +542,19 @@ HResult HwlSurfaceAddressingClient::ComputeSubresourceLayout(const Resource& res
 // A plane's first level decides the shape of every level. Both planes share the banks and the pipes; each has its
 // own tile split.
 HResult HwlSurfaceAddressingClient::ComputeResourceLayout(Resource& resource, u32 tilePreference, u32& tileWord) {
-  const SurfaceAddressing* library = Library();
+  const SurfaceAddressing* library = SurfaceAddressing::Usable(Library());
   if (!library) return HResult::Fail;
   const ResourceDesc& desc = resource.Desc();
+  bool laidOut = false;
   for (u32 plane = 0; plane < std::max(desc.planeCount, 1u); ++plane) {
     const SubresourceRequest request{
         .width = desc.width, .height = desc.height, .plane = plane, .featureMask = tilePreference};
     SurfaceInfoRequest surface;
     BuildSurfaceRequest(resource, &request, surface);
     SurfaceInfoResult result;
-    if (library->ComputeSurfaceInfo(surface, result) != AddrResult::Ok) return HResult::Fail;
+    // A plane that cannot be laid out keeps its bits of the word; the other plane's are still written.
+    if (library->ComputeSurfaceInfo(surface, result) != AddrResult::Ok) continue;
+    laidOut = true;
     if (result.tileInfo.IsEmpty()) continue;
     TileInfoCodes codes;
     (void)ToRegisterCodes(result.tileInfo, codes);
@@ -561,7 +564,7 @@ HResult HwlSurfaceAddressingClient::ComputeResourceLayout(Resource& resource, u3
       tileWord = (tileWord & ~tile_word::kSecondTileSplit.Mask()) | tile_word::kSecondTileSplit(codes.tileSplit);
     }
   }
-  return HResult::Ok;
+  return laidOut ? HResult::Ok : HResult::Fail;
 }
 
 // The slices of a subresource's metadata are the volume's depth, or the array's slices.
@@ -579,7 +582,7 @@ MetadataParent HwlSurfaceAddressingClient::ParentOf(const Resource& resource,
 MetadataSurfaceLayout HwlSurfaceAddressingClient::ComputeHierDepthLayout(const Resource& resource,
                                                                          const SubresourceLayout& subresource,
                                                                          bool fixedBlock) const {
-  const SurfaceAddressing* library = Library();
+  const SurfaceAddressing* library = SurfaceAddressing::Usable(Library());
   if (!library) return {};
   const auto& hardware = static_cast<const HwlResource&>(resource);
   MetadataParent parent = ParentOf(resource, subresource);
@@ -594,7 +597,7 @@ MetadataSurfaceLayout HwlSurfaceAddressingClient::ComputeHierDepthLayout(const R
 
 MetadataSurfaceLayout HwlSurfaceAddressingClient::ComputeClearMaskLayout(const Resource& resource,
                                                                          const SubresourceLayout& subresource) const {
-  const SurfaceAddressing* library = Library();
+  const SurfaceAddressing* library = SurfaceAddressing::Usable(Library());
   if (!library) return {};
   const auto& hardware = static_cast<const HwlResource&>(resource);
   const MetadataInfoRequest request{.parent = ParentOf(resource, subresource),
@@ -611,7 +614,7 @@ MetadataSurfaceLayout HwlSurfaceAddressingClient::ComputeClearMaskLayout(const R
 FragmentMaskLayout HwlSurfaceAddressingClient::ComputeFragmentMaskLayout(const Resource& resource,
                                                                          const SubresourceLayout& subresource,
                                                                          u32 samples, u32 fragments) const {
-  const SurfaceAddressing* library = Library();
+  const SurfaceAddressing* library = SurfaceAddressing::Usable(Library());
   if (!library) return {};
   const ResourceDesc& desc = resource.Desc();
   FragmentMaskInfoRequest request{.tileMode = ToAddrTileMode(DriverTileMode(subresource.tileMode)),
@@ -638,7 +641,7 @@ FragmentMaskLayout HwlSurfaceAddressingClient::ComputeFragmentMaskLayout(const R
 
 CompressedColorLayout HwlSurfaceAddressingClient::ComputeCompressedColorLayout(
     const Resource& resource, const SubresourceLayout& subresource) const {
-  const SurfaceAddressing* library = Library();
+  const SurfaceAddressing* library = SurfaceAddressing::Usable(Library());
   if (!library) return {};
   const ResourceDesc& desc = resource.Desc();
   const u32 slices = std::max(ParentOf(resource, subresource).slices, 1u);
@@ -649,10 +652,13 @@ CompressedColorLayout HwlSurfaceAddressingClient::ComputeCompressedColorLayout(
   if ((desc.tilingWord & tile_word::kShapeMask) != 0) {
     (void)FromRegisterCodes(CodesOf(desc.tilingWord), request.tiling.tileInfo);
   }
-  TileModeTableEntry entry;
-  if (subresource.tileIndex != kNoTileIndex &&
-      library->CopyTileModeEntry(subresource.tileIndex, subresource.macroModeIndex, subresource.bitsPerElement,
-                                 entry) == AddrResult::Ok) {
+  // An entry that the table cannot give leaves the metadata without a shape to lay it out in.
+  if (subresource.tileIndex != kNoTileIndex) {
+    TileModeTableEntry entry;
+    if (library->CopyTileModeEntry(subresource.tileIndex, subresource.macroModeIndex, subresource.bitsPerElement,
+                                   entry) != AddrResult::Ok) {
+      return {};
+    }
     request.tiling.tileInfo = entry.info;
   }
   CompressedColorInfoResult result;

@@ -230,5 +230,28 @@ TEST_P(AddressingClientTest, LaysOutTheMetadataOfAMacroTiledSubresource) {
   }
 }
 
+// Compressed colour is laid out in the shape of the subresource's tile-mode entry: where the table has no such
+// entry there is no shape to lay it out in, and the layout is empty.
+TEST_P(AddressingClientTest, CompressedColourOfAnEntryTheTableLacksIsEmpty) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  auto& client = static_cast<HwlSurfaceAddressingClient&>(Core().Addressing());
+  TestResources resources(Core());
+  const Resource& target = resources.Create({.bind = BindFlag::RenderTarget, .width = 1024, .height = 1024});
+  const SubresourceRequest request{.width = 1024, .height = 1024, .featureMask = kMacro.Bits()};
+  SurfaceLayoutInfo info;
+  ASSERT_EQ(client.ComputeSubresourceLayout(target, &request, info), HResult::Ok);
+  SubresourceLayout layout;
+  layout.pitch = info.pitch;
+  layout.alignedHeight = info.height;
+  layout.tileMode = ToUnderlying(info.tileMode);
+  layout.tileIndex = 40;  // past the 32 entries of every table
+  layout.macroModeIndex = info.macroModeIndex;
+  layout.bitsPerElement = 32;
+  layout.sliceSize = info.sliceSize;
+  const CompressedColorLayout compression = client.ComputeCompressedColorLayout(target, layout);
+  EXPECT_EQ(compression.size, 0u);
+  EXPECT_EQ(compression.alignment, 0u);
+}
+
 }  // namespace
 }  // namespace qor::test

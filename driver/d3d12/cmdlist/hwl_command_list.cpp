@@ -82,9 +82,10 @@ void HwlZuCmdList::SetPrimitiveTopology(PrimitiveType type, u32 controlPoints) {
 }
 
 void HwlZuCmdList::SetIndexBuffer(const IndexBuffer& buffer) {
+  // The oldest family is sent the type with every buffer, also one that it has.
   const std::optional<IndexBuffer> old = std::exchange(state_.indexBuffer, buffer);
-  if (old == buffer) return;
-  if (!old || old->type != buffer.type || Device().Has(ChipTrait::OldPacketSet)) Main().SetIndexType(buffer.type);
+  if (old && old->type == buffer.type && !Device().Has(ChipTrait::OldPacketSet)) return;
+  Main().SetIndexType(buffer.type);
 }
 
 void HwlZuCmdList::UnbindIndexBuffer() {
@@ -115,11 +116,21 @@ void HwlZuCmdList::CommitDrawState() {
   userData_.CommitGraphicsTables(*state_.graphicsPipeline);
 }
 
-void HwlZuCmdList::FinishDraw() {
+void HwlZuCmdList::SyncStreamOut() {
   if (Device().Settings().syncAfterStreamOut && state_.graphicsPipeline->StreamOutput().isUsed) {
     Main().EventWrite(Event::StreamOutSync);
   }
+}
+
+void HwlZuCmdList::FinishDraw() {
+  SyncStreamOut();
   userData_.BalanceCounters();
+}
+
+// A draw of vertices leaves the index type behind on chips that are told to send it again.
+void HwlZuCmdList::DrawVertices(u32 vertexCount, Predicated predicated) {
+  Main().Draw(vertexCount, FlagsOf(predicated));
+  if (Device().Settings().resendIndexType && state_.indexBuffer) Main().SetIndexType(state_.indexBuffer->type);
 }
 
 // The hardware would take an instance count of 0 for 1.
@@ -129,9 +140,16 @@ void HwlZuCmdList::DrawInstanced(u32 vertexCount, u32 instanceCount, u32 startVe
   CommitDrawState();
   userData_.SetDrawOffsets(*state_.graphicsPipeline, startVertex, startInstance);
   primitives_.PrepareDraw(*state_.graphicsPipeline, vertexCount, instanceCount);
-  Main().Draw(vertexCount, FlagsOf(predicated));
-  if (Device().Settings().resendIndexType && state_.indexBuffer) Main().SetIndexType(state_.indexBuffer->type);
+  DrawVertices(vertexCount, predicated);
   FinishDraw();
+}
+
+// The driver's pipelines take their tables in registers and read no draw offsets, so nothing is committed for them.
+void HwlZuCmdList::DrawInternal(u32 vertexCount, Predicated predicated) {
+  if (state_.changedBlendCodes) WriteBlendOptimization(state_.changedBlendCodes);
+  primitives_.PrepareInternalDraw(*state_.graphicsPipeline, vertexCount);
+  DrawVertices(vertexCount, predicated);
+  SyncStreamOut();
 }
 
 void HwlZuCmdList::DrawIndexedInstanced(u32 indexCount, u32 instanceCount, u32 startIndex, i32 baseVertex,
@@ -144,7 +162,7 @@ void HwlZuCmdList::DrawIndexedInstanced(u32 indexCount, u32 instanceCount, u32 s
   }
   CommitDrawState();
   userData_.SetDrawOffsets(*state_.graphicsPipeline, u32(baseVertex), startInstance);
-  primitives_.PrepareDraw(*state_.graphicsPipeline, indexCount, instanceCount);
+  primitives_.PrepareDraw(*state_.graphicsPipeline, indexCount, instanceCount, InstanceCountOrder::AfterSwitch);
   const IndexBuffer buffer = state_.indexBuffer.value_or(IndexBuffer{});
   const u64 indexBytes = buffer.type == IndexType::Uint16 ? sizeof(u16) : sizeof(u32);
   const u32 available = buffer.address ? buffer.count - std::min(startIndex, buffer.count) : 0;

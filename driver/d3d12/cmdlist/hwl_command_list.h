@@ -56,6 +56,8 @@ class HwlZuCmdList : public CommandStreams {
   void DrawInstanced(u32 vertexCount, u32 instanceCount, u32 startVertex, u32 startInstance,
                      Predicated predicated = Predicated::Yes);
   void DrawIndexedInstanced(u32 indexCount, u32 instanceCount, u32 startIndex, i32 baseVertex, u32 startInstance);
+  // One instance of the driver's own pipeline, whose arguments are already in their registers.
+  void DrawInternal(u32 vertexCount, Predicated predicated);
   void DrawIndirect(GpuAddress arguments, const pm4::IndirectDraw& draw);
   // These two surround draws that the GPU generates.
   void PrepareIndirectDraw();
@@ -97,6 +99,8 @@ class HwlZuCmdList : public CommandStreams {
   void WriteCountControl();
   void WriteBlendOptimization(u64 changedCodes);
   void CommitDrawState();
+  void DrawVertices(u32 vertexCount, Predicated predicated);
+  void SyncStreamOut();
   void SendIndexBuffer();
   void SetGraphicsPredicate(GpuAddress value, ddi::PredicationOp op);
   void SetComputePredicate(GpuAddress value, ddi::PredicationOp op);

@@ -16,6 +16,16 @@ constexpr u32 kTypeIndex = 1, kGroupingIndex = 1, kHullConfigIndex = 2;
 
 constexpr u32 kControlPointsPerGroup = 256;
 
+// The types that the primitive-type register draws. Any other leaves its field 0.
+constexpr u32 TypeField(PrimitiveType type) {
+  using enum PrimitiveType;
+  constexpr PrimitiveType kDrawn[] = {
+      PointList,    LineList,          LineStrip,          TriangleList,          TriangleStrip,
+      PatchList,    LineListAdjacency, LineStripAdjacency, TriangleListAdjacency, TriangleStripAdjacency,
+      RectangleList};
+  return std::ranges::find(kDrawn, type) != std::end(kDrawn) ? ToUnderlying(type) : 0;
+}
+
 template <typename Record>
 pm4::Dwords WordsOf(const Record& record) {
   static_assert(sizeof(Record) % sizeof(u32) == 0);
@@ -44,7 +54,8 @@ void PrimitiveState::SetTopology(const HwlZuGfxPso& pipeline, PrimitiveType type
   } else if (state_.readsListLayout) {
     ReadPatchLayout(pipeline, nullptr);
   }
-  const u32 typeWord = primitive_type::kType(type);
+  u32 typeWord = pipeline.Topology().primitiveType;
+  primitive_type::kType.Set(typeWord, TypeField(type));
   if (std::exchange(state_.type, typeWord) != typeWord) {
     list_.Main().SetConfigReg(config::kPrimitiveType, typeWord, kTypeIndex);
   }
@@ -98,13 +109,20 @@ void PrimitiveState::FlushIfInstancesSwitch(const HwlZuGfxPso& pipeline) {
   }
 }
 
-void PrimitiveState::PrepareDraw(const HwlZuGfxPso& pipeline, u32 vertexCount, u32 instanceCount) {
+void PrimitiveState::PrepareDraw(const HwlZuGfxPso& pipeline, u32 vertexCount, u32 instanceCount,
+                                 InstanceCountOrder order) {
   state_.vertexSum += vertexCount;
   ++state_.drawCount;
-  SetInstanceCount(instanceCount);
+  if (order == InstanceCountOrder::BeforeSwitch) SetInstanceCount(instanceCount);
   if (instanceCount > 1 && vertexCount <= pipeline.VerticesPerPrimitive()) FlushIfInstancesSwitch(pipeline);
   ChooseSwitch(vertexCount <= kLastPrimitive.Get(state_.grouping.value_or(~0u)) || instanceCount > 1 ||
                pipeline.RestartsStrips());
+  if (order == InstanceCountOrder::AfterSwitch) SetInstanceCount(instanceCount);
+}
+
+void PrimitiveState::PrepareInternalDraw(const HwlZuGfxPso& pipeline, u32 vertexCount) {
+  SetInstanceCount(1);
+  ChooseSwitch(vertexCount <= kLastPrimitive.Get(state_.grouping.value_or(~0u)) || pipeline.RestartsStrips());
 }
 
 // The draw leaves an instance count of its own behind. No other draw asks for 0.

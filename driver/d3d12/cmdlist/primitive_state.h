@@ -11,6 +11,9 @@ namespace qor {
 class HwlZuGfxPso;
 struct TessellationConstants;
 
+// An indexed draw chooses how the distributor switches before it sends its instance count, the others after.
+enum class InstanceCountOrder : bool { BeforeSwitch, AfterSwitch };
+
 // Sends a register only when its value changes.
 class PrimitiveState final : public ChunkListener {
  public:
@@ -21,8 +24,11 @@ class PrimitiveState final : public ChunkListener {
   // A pipeline's packets point its stages at their own descriptor blocks.
   void FollowPipeline() { state_.readsListLayout = false; }
   // One of these comes before each draw.
-  void PrepareDraw(const HwlZuGfxPso& pipeline, u32 vertexCount, u32 instanceCount);
+  void PrepareDraw(const HwlZuGfxPso& pipeline, u32 vertexCount, u32 instanceCount,
+                   InstanceCountOrder order = InstanceCountOrder::BeforeSwitch);
   void PrepareIndirectDraw(const HwlZuGfxPso& pipeline);
+  // The driver's own draws are not counted among the draws that size the primitive groups.
+  void PrepareInternalDraw(const HwlZuGfxPso& pipeline, u32 vertexCount);
   // Shrinks the primitive groups of the draws since the last call if they turned out small, in the packet that set
   // them.
   // Also when the graphics packets go on in a new chunk: the draws before it are the ones that the patch judges.

@@ -1,5 +1,7 @@
 #include "driver/d3d12/passes/pass_recorder.h"
 
+#include <cassert>
+
 #include "driver/d3d12/cmdlist/barriers.h"
 #include "driver/d3d12/device/hwl_device.h"
 
@@ -32,6 +34,8 @@ std::array<GpuAddress, 2> PassRecorder::EmbedTables(PassViews views, pm4::Dwords
 void PassRecorder::Bind(PipelineStage stage, const std::array<GpuAddress, 2>& tables) {
   list_.Arguments().SetLayout(stage, &context_.Layout(stage));
   for (u32 parameter : {InternalPassContext::kViewTable, InternalPassContext::kConstantTable}) {
+    // The passes' draws commit no tables, so their arguments must go straight to registers.
+    assert(!context_.Layout(stage).PlacementOf(parameter).IsSpilled());
     list_.Arguments().Set(stage, parameter, {Low32(tables[parameter]), High32(tables[parameter])});
   }
 }
@@ -68,7 +72,7 @@ void PassRecorder::Draw(const DrawPass& draw, PassViews views, pm4::Dwords const
   Bind(PipelineStage::Vertex, tables);
   Bind(PipelineStage::Pixel, tables);
   list_.SetPrimitiveTopology(pm4::PrimitiveType::RectangleList);
-  list_.DrawInstanced(kRectangleVertices, 1, 0, 0, draw.predicated);
+  list_.DrawInternal(kRectangleVertices, draw.predicated);
 }
 
 void PassRecorder::AwaitDispatches() { WriteFlushKind(list_, FlushKind::WaitCompute | FlushKind::ScalarCache); }

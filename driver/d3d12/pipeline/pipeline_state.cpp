@@ -100,6 +100,7 @@ HResult DdiPipelineState::InitGraphics(const ddi::CreatePipelineStateArgs& args)
   // A pixel shader that asks for the sample count finds it in its own code block.
   ShaderStatesCache* cache =
       request.stages[Pixel]->usage.Has(ShaderUsage::SampleInfo) ? nullptr : device_.StatesCache();
+  record_.flags |= kSharesShaderStates(cache != nullptr);
   for (u32 gpu : SetBits(record_.nodeMask)) {
     graphics_[gpu] = MakeOwned<HwlZuGfxPso>(device_.Gpu(gpu), *rootSignature_);
     ShaderStatesRef shared =

@@ -25,6 +25,8 @@ class DdiPipelineState {
   // A bit for each graphics stage that the application gave it.
   u32 StageMask() const { return kStageMask.Get(record_.flags); }
   bool IsScissorEnabled() const { return kScissorEnabled.Get(record_.flags); }
+  // Whether its stages came from the device's cache of shader states.
+  bool SharesShaderStates() const { return kSharesShaderStates.Get(record_.flags); }
   ddi::TopologyType TopologyType() const { return record_.topologyType; }
   u8 StencilReadMask() const { return record_.stencilReadMask; }
   u8 StencilWriteMask() const { return record_.stencilWriteMask; }
@@ -32,6 +34,7 @@ class DdiPipelineState {
  private:
   static constexpr BitField kStageMask{0, kGraphicsStageCount};
   static constexpr BitField kScissorEnabled{5};
+  static constexpr BitField kSharesShaderStates{7};
   static constexpr u32 kNoStreamOutStage = kPipelineStageCount;
 
   // Saved as it is in pipeline blobs.

@@ -238,6 +238,69 @@ TEST_P(CommandLists, PrimitiveGroupsAreSettledWhereTheirChunkEnds) {
   EXPECT_EQ((Bits<0, 16>(*grouping)), std::max(groupSize >> Log2(gpu.Chip().engineCount), 1u) - 1);
 }
 
+// A type that the register does not draw leaves its field 0.
+TEST_P(CommandLists, APrimitiveTypeOutsideTheDrawnOnesIsWrittenAsNone) {
+  ShaderlessList shaderless(Device());
+  HwlZuCmdList& hwl = shaderless.hwl;
+  hwl.SetPrimitiveTopology(pm4::PrimitiveType::TriangleList);
+  const std::vector<u32> written =
+      Recorded(shaderless.list, [&] { hwl.SetPrimitiveTopology(pm4::PrimitiveType::Type19); });
+  ASSERT_EQ(written.size(), 3u);
+  EXPECT_EQ(written[2], 0u);
+}
+
+// The oldest family is sent the index type with every index buffer, also one that it has already.
+TEST_P(CommandLists, AnUnchangedIndexBufferResendsItsTypeOnlyOnTheOldestFamily) {
+  ShaderlessList shaderless(Device());
+  HwlZuCmdList& hwl = shaderless.hwl;
+  const u32 typeWord = HasWriteBackCache() ? 0x1801 : 0x1;
+  const IndexBuffer buffer{0x4000, 10, pm4::IndexType::Uint32};
+  EXPECT_THAT(Recorded(shaderless.list, [&] { hwl.SetIndexBuffer(buffer); }), ElementsAre(0xC0002A00, typeWord));
+  const std::vector<u32> again = Recorded(shaderless.list, [&] { hwl.SetIndexBuffer(buffer); });
+  const std::vector<u32> moved = Recorded(shaderless.list, [&] { hwl.SetIndexBuffer({0x8000, 4, buffer.type}); });
+  if (shaderless.gpu.Has(ChipTrait::OldPacketSet)) {
+    EXPECT_THAT(again, ElementsAre(0xC0002A00, typeWord));
+    EXPECT_THAT(moved, ElementsAre(0xC0002A00, typeWord));
+  } else {
+    EXPECT_THAT(again, IsEmpty());
+    EXPECT_THAT(moved, IsEmpty());
+  }
+}
+
+// An indexed draw settles how the distributor switches before its instance count; a draw of vertices after it.
+TEST_P(CommandLists, AnIndexedDrawSwitchesTheDistributorBeforeItsInstanceCount) {
+  SetSetting(&HwlZuSettings::switchOnEndOfPacket, "1");
+  constexpr u32 kNumInstances = 0xC0002F00;
+  for (const bool indexed : {false, true}) {
+    ShaderlessList shaderless(Device());
+    HwlZuCmdList& hwl = shaderless.hwl;
+    hwl.SetPrimitiveTopology(pm4::PrimitiveType::TriangleList);
+    hwl.SetIndexBuffer({0x4000, 1000});
+    std::vector<u32> written = Recorded(shaderless.list, [&] {
+      if (indexed) return hwl.DrawIndexedInstanced(600, 2, 0, 0, 0);
+      hwl.DrawInstanced(600, 2, 0, 0);
+    });
+    const auto instances = std::ranges::find(written, kNumInstances);
+    ASSERT_NE(instances, written.end()) << indexed;
+    const u32* grouping = LastContextValue(written, pm4::ContextReg::PrimitiveGrouping);
+    if (shaderless.gpu.Chip().engineCount <= 2) continue;
+    ASSERT_TRUE(grouping) << indexed;
+    EXPECT_EQ(grouping < &*instances, indexed);
+  }
+}
+
+// The driver's own draw is one instance, and leaves the application's draw offsets and tables where they are.
+TEST_P(CommandLists, AnInternalDrawSendsOneInstanceAndNoArguments) {
+  SetSetting(&HwlZuSettings::switchOnEndOfPacket, "0");
+  ShaderlessList shaderless(Device());
+  HwlZuCmdList& hwl = shaderless.hwl;
+  hwl.SetPrimitiveTopology(pm4::PrimitiveType::TriangleList);
+  hwl.DrawInstanced(3, 2, 10, 7, Predicated::No);
+  EXPECT_THAT(Recorded(shaderless.list, [&] { hwl.DrawInternal(3, Predicated::No); }),
+              ElementsAre(0xC0002F00, 1, 0xC0012D00, 3, 2));
+  EXPECT_THAT(Recorded(shaderless.list, [&] { hwl.DrawInternal(3, Predicated::Yes); }), ElementsAre(0xC0012D01, 3, 2));
+}
+
 TEST_P(CommandLists, DrawsSendTheirVertexBuffersAndOffsets) {
   const host::RootSignature signature(Device(), {}, ddi::RootSignatureFlag::AllowInputLayout);
   const HwlZuGfxPso withoutShaders(DeviceOf(Device().Handle()).Gpu(0),

@@ -1405,7 +1405,25 @@ TEST_P(Pipelines, APixelShaderOfTheRasterizersSamplePositionsIsGivenItsSampleCou
     EXPECT_TRUE(
         Inside(pipeline).ShaderStates().StateFlags().Has(PipelineStage::Pixel, GfxStateFlags::OfStage::UsesSampleInfo))
         << ps;
+    EXPECT_FALSE(ObjectOf<DdiPipelineState>(ddi::HPipelineState(pipeline))->SharesShaderStates()) << ps;
   }
+}
+
+// A pipeline says whether its stages came from the device's cache, which is used unless it is off or the pixel shader
+// reads the sample count.
+TEST_P(Pipelines, APipelineSaysWhetherItsStagesAreShared) {
+  const host::RootSignature root = FourConstants(Device());
+  const JobShaders shaders("geometry");
+  const host::Pipeline shared(Device(), root, shaders.Desc());
+  EXPECT_TRUE(ObjectOf<DdiPipelineState>(ddi::HPipelineState(shared))->SharesShaderStates());
+}
+
+TEST_P(Pipelines, WithoutTheCacheNoPipelineSharesItsStages) {
+  SetSetting(&DdiSettings::shaderStatesCacheEnable, "0");
+  const host::RootSignature root = FourConstants(Device());
+  const JobShaders shaders("geometry");
+  const host::Pipeline own(Device(), root, shaders.Desc());
+  EXPECT_FALSE(ObjectOf<DdiPipelineState>(ddi::HPipelineState(own))->SharesShaderStates());
 }
 
 // Without the range layout the driver speaks shader model 5.0 only: a program of 5.1 is refused at creation, whatever

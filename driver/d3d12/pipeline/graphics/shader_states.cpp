@@ -166,8 +166,8 @@ DescriptorBlock HwlZuShaderStates::DescriptorBlockReading(PipelineStage stage, G
   return block;
 }
 
+// A single sample is written too: the rasterizer's entry holds nothing until a pipeline names its samples.
 Status HwlZuShaderStates::SetSampleInfo(u32 entry, ddi::SampleDesc samples) const {
-  if (samples.count <= 1) return Status::Ok;
   const SampleInfo info{.sampleCount = samples.count,
                         .firstPosition = SamplePatternRow(samples.count, samples.quality) * kSamplesPerPatternRow};
   return code_.Memory().Write(Places()[Pixel].SampleInfoOffset() + entry * sizeof info,

@@ -178,16 +178,18 @@ void ComputeGlobalLiveness(SCLatePass& pass) {
   SCRegSet laneSpills(pass.compiler.AnalysisArena(), pass.Numbering().nextReg);
   SCArenaVector<const SCMachineBlock*> wholeWaveWriters(pass.compiler.AnalysisArena());
 
-  liveness.Solve([&](const SCMachineInst* inst) {
-    ForEachSource(inst, file, [&](u32, u32 first, u32 count) { liveness.Use(first, count); });
-    ForEachDestination(inst, file, [&](u32, u32 first, u32 count) {
-      liveness.Define(first, count);
-      if (!isVector || !IsWholeWave(inst)) return;
-      if (IsLaneSpill(inst)) laneSpills.Insert(first);
-      if (wholeWaveWriters.empty() || wholeWaveWriters.back() != inst->Block())
-        wholeWaveWriters.push_back(inst->Block());
-    });
-  }, [&](const SCMachineBlock* block) { PinEntryInputs(pass, block); });
+  liveness.Solve(
+      [&](const SCMachineInst* inst) {
+        ForEachSource(inst, file, [&](u32, u32 first, u32 count) { liveness.Use(first, count); });
+        ForEachDestination(inst, file, [&](u32, u32 first, u32 count) {
+          liveness.Define(first, count);
+          if (!isVector || !IsWholeWave(inst)) return;
+          if (IsLaneSpill(inst)) laneSpills.Insert(first);
+          if (wholeWaveWriters.empty() || wholeWaveWriters.back() != inst->Block())
+            wholeWaveWriters.push_back(inst->Block());
+        });
+      },
+      [&](const SCMachineBlock* block) { PinEntryInputs(pass, block); });
   // Every value that the walk numbered has an entry, none of them a register yet.
   SCArenaVector<RegLocation>& assignment = pass.State().assignment;
   if (assignment.size() < pass.Numbering().nextReg) assignment.resize(pass.Numbering().nextReg, RegLocation{});
@@ -198,12 +200,14 @@ void ComputeGlobalLiveness(SCLatePass& pass) {
 void SolveScratchSlots(SCLatePass& pass) {
   const SCFunctionInterface& interface = pass.function->Interface();
   SCLiveness liveness(pass, interface.scratchEnd - interface.scratchBegin, Holder::Lane);
-  liveness.Solve([&](const SCMachineInst* inst) {
-    const std::optional<SCSpillRecord>& record = LateInfo(inst).spillRecord;
-    if (!record || record->slot == SCSpillRecord::kNoSlot) return;
-    if (inst->Is(Op::BufferLoadDword)) liveness.Use(record->slot - interface.scratchBegin, 1);
-    if (inst->Is(Op::BufferStoreDword)) liveness.Define(record->slot - interface.scratchBegin, 1);
-  }, [](const SCMachineBlock*) {});
+  liveness.Solve(
+      [&](const SCMachineInst* inst) {
+        const std::optional<SCSpillRecord>& record = LateInfo(inst).spillRecord;
+        if (!record || record->slot == SCSpillRecord::kNoSlot) return;
+        if (inst->Is(Op::BufferLoadDword)) liveness.Use(record->slot - interface.scratchBegin, 1);
+        if (inst->Is(Op::BufferStoreDword)) liveness.Define(record->slot - interface.scratchBegin, 1);
+      },
+      [](const SCMachineBlock*) {});
 }
 
 }  // namespace qor::sc

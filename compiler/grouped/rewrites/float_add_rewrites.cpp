@@ -216,8 +216,7 @@ bool ChannelSumAsDot3(SCCompiler&, SCInst* inst) {
     // The sum's own read of the pair takes no modifier: -(a + b) + c and |a + b| + c are no sums of one sign.
     const bool neg = inst->GetSrcNeg(o);
     if (inst->GetSrcAbs(k) || inst->GetSrcNeg(k) || pair->GetSrcAbs(1) || pair->GetSrcAbs(2) || inst->GetSrcAbs(o) ||
-        pair->GetSrcNeg(1) != neg ||
-        pair->GetSrcNeg(2) != neg) {
+        pair->GetSrcNeg(1) != neg || pair->GetSrcNeg(2) != neg) {
       continue;
     }
     const u32 pairChannel = inst->GetSwizzle(k)[channel];

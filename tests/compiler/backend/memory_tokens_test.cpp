@@ -979,7 +979,10 @@ TEST_F(MemoryTokens, LdsLoadsReadTheLastWriteOfTheirBytesFromTheirBase) {
            Case{"a write of the global data share", {{Base::First, 4}, {Base::First, 0, std::nullopt, true}}, 4, {1}},
            Case{"an ordered write", {{Base::First, 4}, {Base::First, 0, std::nullopt, false, true}}, 4, {1}},
            Case{"a pair across the base", {{Base::First, 0}, {Base::MinusFour, 0, 1}}, 0, {0, 1}},
-           Case{"a pair over the dword below the base", {{Base::MinusFour, 0}, {Base::MinusFour, 0, 1}}, 0, {0, 1},
+           Case{"a pair over the dword below the base",
+                {{Base::MinusFour, 0}, {Base::MinusFour, 0, 1}},
+                0,
+                {0, 1},
                 Base::MinusFour},
            Case{"one constant address", {{Base::Constant16, 0}, {Base::Constant16, 4}}, 0, {0}, Base::Constant16},
            Case{"two constant addresses", {{Base::Constant0, 16}, {Base::Constant16, 0}}, 16, {0, 1}, Base::Constant0},
@@ -1006,14 +1009,16 @@ TEST_F(MemoryTokens, LdsLoadsReadTheLastWriteOfTheirBytesFromTheirBase) {
       write.offset1 = w.offset1.value_or(0);
       write.gds = w.global;
       if (w.ordered) write.ordering = MemoryOrdering::Release;
-      if (w.base == Base::Constant0 || w.base == Base::Constant16) write.SetSrcImm32(0, w.base == Base::Constant0 ? 0 : 16);
+      if (w.base == Base::Constant0 || w.base == Base::Constant16)
+        write.SetSrcImm32(0, w.base == Base::Constant0 ? 0 : 16);
       writes.push_back(&write);
       state = &write;
     }
     SCMachineInst* const loadAddress = c.loadFrom == Base::MinusFour ? f.b.Emit(VSubU32, first, 4u) : first;
     auto& load = f.b.Emit(DsReadB32, loadAddress, state, m0)->Cast<SCMachineInstDs>();
     load.offset0 = c.loadAt;
-    if (c.loadFrom == Base::Constant0 || c.loadFrom == Base::Constant16) load.SetSrcImm32(0, c.loadFrom == Base::Constant0 ? 0 : 16);
+    if (c.loadFrom == Base::Constant0 || c.loadFrom == Base::Constant16)
+      load.SetSrcImm32(0, c.loadFrom == Base::Constant0 ? 0 : 16);
 
     SCMemTokenOpt(f.compiler).Run();
     const SCMemToken lds{OperandKind::LdsToken, 0};

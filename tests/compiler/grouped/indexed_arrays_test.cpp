@@ -319,7 +319,9 @@ TEST(IndexedArrays, RelativeAccessesGetDefinitionsByTheirRegisterType) {
       after = Value();
       after->SetSrcDef(1, type == RegType::InputIndexed ? access : value);
     }
-    SCError Run() { return compiler->Try([&] { InsertRegisterDefinitions(unit()); }); }
+    SCError Run() {
+      return compiler->Try([&] { InsertRegisterDefinitions(unit()); });
+    }
     // The definition of `reg` that `after` reads.
     const SCInst* DefinitionRead(i32 reg) const {
       for (const u32 k : after->Srcs()) {

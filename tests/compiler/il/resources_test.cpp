@@ -1497,9 +1497,9 @@ TEST(BoundSampling, TheLayerCheckOfABoundLoadAsksTheResourceThatTheLoadChose) {
     for (u32 i = 0; i < 3; ++i) operands.push_back(il::OperandToken(il::RegType::Temp, i).Word());
     const std::vector<u32> program =
         IlBuilder(SCStage::Pixel)
-            .Add(Op::DclResource, {{0}},
-                 Control(il::dcl_resource::kId(kResource) |
-                         il::dcl_resource::kDimension(il::Dimension::Texture2DArray)))
+            .Add(
+                Op::DclResource, {{0}},
+                Control(il::dcl_resource::kId(kResource) | il::dcl_resource::kDimension(il::Dimension::Texture2DArray)))
             .Add(Op::Ld, {operands},
                  Control(il::texture::kBound(1) | il::texture::kResource(kResource) | il::texture::kSampler(kSampler)))
             .Finish();

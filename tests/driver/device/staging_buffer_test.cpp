@@ -426,8 +426,12 @@ TEST(UploadEngineCopies, KeepTheUploadsPredication) {
     SCOPED_TRACE(predicated);
     CmdStream& stream = *core.Stream(EngineType::Upload);
     const u32* start = stream.WritePointer();
-    const UploadRecord record{&buffer->SubresourceAt(0), {0, 0, 0, kBytes, 1, 1}, predicated ? kUploadPredicated : 0,
-                              contents.data(), kBytes, kBytes};
+    const UploadRecord record{&buffer->SubresourceAt(0),
+                              {0, 0, 0, kBytes, 1, 1},
+                              predicated ? kUploadPredicated : 0,
+                              contents.data(),
+                              kBytes,
+                              kBytes};
     ASSERT_EQ(helper->StagedUpload(record, EngineType::Upload), HResult::Ok);
     const std::vector<test::Packet> packets = test::DecodePackets({start, stream.WritePointer()});
     EXPECT_EQ(std::ranges::count(packets, kDispatchDirect, &test::Packet::opcode), predicated ? 1 : 0);

@@ -512,8 +512,9 @@ TEST_P(Clears, ADepthClearValueIsStoredInOneWrite) {
                 {DepthStencilPlane::Stencil, slot, {7}}};
   host::CommandList list(Device(), QueueType::Direct);
   for (const auto& c : kCases) {
-    const std::vector<Packet> packets = DecodePackets(
-        Recorded(list, [&] { StoreClearValue(Inside(list).Hwl(), view, {c.planes, 0.5f, 7}); }));
+    const std::vector<Packet> packets = DecodePackets(Recorded(list, [&] {
+      StoreClearValue(Inside(list).Hwl(), view, {c.planes, 0.5f, 7});
+    }));
     std::vector<u32> expected = {kToMemoryFromPrefetcher, Low32(c.address), High32(c.address)};
     expected.insert(expected.end(), c.words.begin(), c.words.end());
     EXPECT_THAT(packets, testing::ElementsAre(Packet{kWriteData, expected})) << c.planes.Bits();

@@ -202,8 +202,8 @@ void TranslateResourceSizeInst(Context& context) {
 // first position in y, or in z on the earlier generations.
 u32 FirstPositionChannel(const Context& context) { return context.compiler.UsesClassicTarget() ? kZ : kY; }
 
-// The channels of a load of a driver buffer at a computed element: on the scalar/vector generations a write mask, and on
-// the earlier ones, whose fetch writes every channel, the channel that each takes, or zero.
+// The channels of a load of a driver buffer at a computed element: on the scalar/vector generations a write mask, and
+// on the earlier ones, whose fetch writes every channel, the channel that each takes, or zero.
 Swizzle LoadedChannels(const Context& context, ChannelSet channels) {
   Swizzle loaded;
   const bool fetches = context.compiler.UsesClassicTarget();

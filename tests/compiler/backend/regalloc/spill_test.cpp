@@ -253,8 +253,8 @@ TEST(Spilling, SlotsAreSharedAndEachReloadFollowsItsOwnSave) {
     EXPECT_FALSE(tokenDefs.empty());
     for (const SCMachineInst* load : Find(p, BufferLoadDword)) {
       const SCMachineInst* const save = load->Srcs().back().operand->def;
-      EXPECT_TRUE(save->IsStore() && save->GetDstKind() == OperandKind::ScratchToken &&
-                  !tokenDefs.empty() && save->GetDstRegister() == tokenDefs.front()->GetDstRegister());
+      EXPECT_TRUE(save->IsStore() && save->GetDstKind() == OperandKind::ScratchToken && !tokenDefs.empty() &&
+                  save->GetDstRegister() == tokenDefs.front()->GetDstRegister());
       EXPECT_EQ(save->Cast<SCMachineInstBuffer>().offset, load->Cast<SCMachineInstBuffer>().offset);
       EXPECT_GE(load->Cast<SCMachineInstBuffer>().offset, 48);
     }

@@ -180,12 +180,9 @@ TEST_P(Waits, AnAccessOfTheGlobalShareWaitsForM0) {
   const auto copy = [](MachineBuilder& b) { b.EmitVoid(DsWriteSrc2B32, V(1), kM0Reg); };
   const auto sync = [](MachineBuilder& b) { b.EmitVoid(DsGwsInit, V(1), kM0Reg); };
   const Case kCases[] = {
-      {"write", true, false, write},
-      {"write of the group's share", false, false, write},
-      {"write apart", true, true, write},
-      {"read", true, false, read},
-      {"atomic", true, false, add},
-      {"write from the share", true, false, copy},
+      {"write", true, false, write},        {"write of the group's share", false, false, write},
+      {"write apart", true, true, write},   {"read", true, false, read},
+      {"atomic", true, false, add},         {"write from the share", true, false, copy},
       {"sync of waves", true, false, sync},
   };
   for (const Case& c : kCases) {

@@ -260,15 +260,19 @@ class SCRegisterDefinitions {
   }
 
   // A definition that a later group's read of relatively written registers needs takes the source position of the
-  // instruction that it comes before, as an insertion does; one that a relative read needs takes none.
+  // instruction that it comes before, as an insertion does; one that a relative read needs takes none. Behind the
+  // phis it also passes what is held in its place.
   static void InsertAtHead(SCBlock& block, SCInst& def, bool takePosition) {
     SCInst* const first = FirstInst(block);
     if (!first || !first->IsPhi()) {
       block.PrependInst(&def);
       return;
     }
+    const auto passed = [](const SCInst* inst) {
+      return !inst->IsLive() || inst->IsPhi() || inst->Info().layout.Has(OpLayout::Held);
+    };
     SCInst* at = first;
-    while (!at->IsMarker() && (!at->IsLive() || at->IsPhi() || at->Is(IrOp::BlockBegin))) at = at->Next();
+    while (!at->IsMarker() && passed(at)) at = at->Next();
     const SourcePosition position = def.position;
     block.InsertBefore(at, &def);
     if (!takePosition) def.position = position;

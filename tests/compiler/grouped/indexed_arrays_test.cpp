@@ -347,6 +347,16 @@ TEST(IndexedArrays, RelativeAccessesGetDefinitionsByTheirRegisterType) {
   EXPECT_EQ(writtenDef->Next(), write.value);
   EXPECT_EQ(writtenDef->position.line, 5);
 
+  // Behind the phis an instruction held in its place keeps its place ahead of the definition.
+  Bench held(RegType::InputIndexed, 10);
+  SCInst* const fence = SCCreateInst(held.unit(), IrOp::Fence);
+  held.block->InsertBefore(held.value, fence);
+  ASSERT_EQ(held.Run(), SCError::None) << held.compiler->LastFailure();
+  const SCInst* const heldDef = held.DefinitionRead(10);
+  ASSERT_NE(heldDef, nullptr) << PrintUnit(held.unit());
+  EXPECT_EQ(heldDef->Prev(), fence) << PrintUnit(held.unit());
+  EXPECT_EQ(heldDef->Next(), held.value) << PrintUnit(held.unit());
+
   Bench past(RegType::InputIndexed, 0);
   past.access->indexBase = past.Limit();
   EXPECT_EQ(past.Run(), SCError::Internal);

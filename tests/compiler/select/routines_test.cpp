@@ -1609,6 +1609,53 @@ TEST_F(PixelRoutines, AWriteToAViewReadsTheLiveMaskOfItsNextToLastOperand) {
   }
 }
 
+// A write orders after the memory that its last operand names and no other; a load after the view that its first
+// operand names.
+TEST_F(PixelRoutines, AnAccessToAViewOrdersAfterTheMemoryOfItsOwnOperand) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Uav, 0), UserDataId::Uav, 8, 0, 1);
+  unit.uavs.assign(1, SCResourceRecord{{.dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw}});
+  const auto memory = [&](i32 number) {
+    SCInst* const state = Add(IrOp::Mov);
+    state->SetDstReg(RegType::Uav, number);
+    s.SetResultOperand(state, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::UavToken), Op::InitOpnd)->GetDst());
+    return state;
+  };
+  SCInst* const other = memory(1);
+  SCInst* const own = memory(0);
+  const auto tokens = [&](const SCMachineInst* mi) {
+    return std::ranges::count_if(
+        mi->Srcs(), [](const SCMachineSrcSlot& slot) { return slot.operand && slot.operand->IsMemoryToken(); });
+  };
+
+  SCInst* const store = WithVectors(IrOp::UavStore, kChannelsX);
+  store->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+  store->Uav() = {.resource = 0, .element = UavElement::Dword};
+  u32 k = store->GetNumFixedSrcs();
+  store->SetSrcDef(++k, other);
+  store->SetSrcDef(++k, Vector());
+  store->SetSrcDef(++k, own);
+  store->numSrcs = k;
+  const SCMachineInst* const write = Select(store);
+  ASSERT_TRUE(write->Is(Op::BufferStoreDword)) << write->Info().name;
+  EXPECT_EQ(write->GetSrc(write->GetNumSrcSlots() - 1), s.ResultOperand(own));
+  EXPECT_EQ(tokens(write), 1);
+
+  SCInst* const load = Add(IrOp::UavLoad);
+  load->SetDstToOwnTemp();
+  load->mask = kChannelsX;
+  load->Uav() = {.resource = 0, .element = UavElement::Dword};
+  load->SetSrcDef(1, own);
+  load->SetSrcDef(2, Vector());
+  load->SetSwizzle(2, kXXXX);
+  load->SetSrcDef(3, other);
+  load->numSrcs = 3;
+  const SCMachineInst* const read = Select(load);
+  ASSERT_TRUE(read->Is(Op::BufferLoadDword)) << read->Info().name;
+  EXPECT_EQ(read->GetSrc(read->GetNumSrcSlots() - 1), s.ResultOperand(own));
+  EXPECT_EQ(tokens(read), 1);
+}
+
 // A kill takes the lanes in which its condition holds, then the live mask that it changes and what follows that; the
 // sources before the live mask are not the kill's.
 TEST_F(PixelRoutines, AKillReadsTheLiveMaskAndWhatFollowsIt) {

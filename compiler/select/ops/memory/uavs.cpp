@@ -9,6 +9,8 @@ namespace {
 using enum MachineOp;
 
 constexpr u32 kDataSrc = 1;
+// A load's first operand is the view that it reads.
+constexpr u32 kViewSrc = 1;
 constexpr u32 kAddressSrc = 2;
 
 // The opcodes of one kind of atomic.
@@ -79,6 +81,8 @@ class UavAccess {
   void RecordUse(bool writes);
   void BoundToTheRecord(SCMachineInst* mi, u32 elements);
   void AddOwnLiveMask(SCMachineInst* mi);
+  void AppendOrderingToken(SCMachineInst* mi);
+  void AppendViewToken(SCMachineInst* mi);
 
   SCSelector& s_;
   const SCInst* inst_;
@@ -180,7 +184,7 @@ void UavAccess::SelectLoad() {
   SetAddress(load, inst_->WrittenChannels());
   BuildDescriptorSrcs(s_, inst_, load);
   BoundToTheRecord(load, inst_->WrittenChannels().Last() + 1 - FirstLoadedChannel());
-  if (!IsUniform()) AppendMemoryTokens(s_, inst_, load);
+  if (!IsUniform()) AppendViewToken(load);
   Finish(load);
   if (HasHalfData()) UnpackHalfResult(s_, load, payload_.returnsStatus);
 }
@@ -227,7 +231,7 @@ void UavAccess::SelectWrite() {
   BuildDescriptorSrcs(s_, inst_, mi);
   BoundToTheRecord(mi, isStore ? channels.Count() : payload_.isWide ? 2 : 1);
   AddOwnLiveMask(mi);
-  AppendMemoryTokens(s_, inst_, mi);
+  AppendOrderingToken(mi);
   Finish(mi);
   if (s_.Stage() == SCStage::Pixel) s_.builder.pixel.control.writesMemory = true;
 }
@@ -238,7 +242,19 @@ void UavAccess::AddOwnLiveMask(SCMachineInst* mi) {
   if (inst_->numSrcs < 2) return;
   const u32 k = inst_->numSrcs - 1;
   const SCInst* const def = inst_->GetSrcDef(k);
-  if (def && def->IsLive() && def->DstType() == RegType::Kill) BuildSrc(s_, inst_, k, mi, mi->GetNumSrcSlots());
+  if (def && def->DstType() == RegType::Kill) BuildSrc(s_, inst_, k, mi, mi->GetNumSrcSlots());
+}
+
+// A write follows the state of the memory that its last operand names; memory named further in front is not what
+// it orders after.
+void UavAccess::AppendOrderingToken(SCMachineInst* mi) {
+  if (inst_->numSrcs == 0) return;
+  if (SCMachineOperand* const token = TokenOf(s_, inst_, inst_->numSrcs)) mi->AppendSrc(token);
+}
+
+// A load reads the view's state through its first operand.
+void UavAccess::AppendViewToken(SCMachineInst* mi) {
+  if (SCMachineOperand* const token = TokenOf(s_, inst_, kViewSrc)) mi->AppendSrc(token);
 }
 
 // Of `elements` channels, or a byte or a short on their own.

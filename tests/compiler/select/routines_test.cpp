@@ -2404,6 +2404,13 @@ TEST_F(HullRoutines, AFactorWriteStoresItsWordAfterTheWriteBeforeIt) {
   ASSERT_EQ(mi->GetNumSrcSlots(), 6u);
   EXPECT_EQ(mi->GetSrc(5), firstStore->GetDst());
   EXPECT_TRUE(mi->GetSrc(5)->IsMemoryToken());
+  // A write further in front among its operands is not the one that it follows.
+  SCInst* const third = write(second);
+  third->SetSrcDef(3, first);
+  third->numSrcs = 3;
+  const SCMachineInst* const thirdStore = Select(third);
+  ASSERT_EQ(thirdStore->GetNumSrcSlots(), 6u);
+  EXPECT_EQ(thirdStore->GetSrc(5), mi->GetDst());
 
   s.inputs.tessFactorOffset = nullptr;
   EXPECT_EQ(compiler->Try([&] { Select(write(second)); }), SCError::UnsupportedOpcode);

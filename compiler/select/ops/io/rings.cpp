@@ -160,7 +160,9 @@ void SelectTessFactorWrite(SCSelector& s, SCInst* inst) {
       true;
   BuildSrc(s, inst, 1, store, kMachineDataSrc, kY);
   SetBufferDescriptor(store, LoadInternalDescriptor(s, ring_table::kTessFactors));
-  AppendMemoryTokens(s, inst, store);
+  // It follows the factor write that its source 2 names, and no other.
+  constexpr u32 kPreviousWriteSrc = 2;
+  if (SCMachineOperand* const previous = TokenOf(s, inst, kPreviousWriteSrc)) store->AppendSrc(previous);
   s.Append(store);
 }
 

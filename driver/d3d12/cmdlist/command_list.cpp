@@ -245,7 +245,7 @@ void DdiCommandList::SetStreamOutputTargets(u32 first, u32 count, const ddi::Str
   static constexpr ddi::StreamOutputView kNoTargets[kStreamOutBufferCount] = {};
   if (!hwl_.IsGraphics() || !CheckSlots(first, count, kStreamOutBufferCount)) return;
   hwl_.StreamOut().SetTargets(first, {views ? views : kNoTargets, count});
-  if (state_.graphics) hwl_.StreamOut().Describe(*state_.graphics, hwl_.Arguments());
+  if (state_.graphics) hwl_.StreamOut().Describe(*state_.graphics, hwl_.Arguments(), first, count);
 }
 
 void DdiCommandList::SetRenderTargets(u32 count, const ddi::CpuDescriptor* targets, bool contiguous,

@@ -259,12 +259,11 @@ void HwlZuCmdList::SetCopyPredicate(GpuAddress value, ddi::PredicationOp op) {
 
 void HwlZuCmdList::ExecuteBundle(const HwlZuCmdList& bundle, bool withMarkers) {
   const State& left = bundle.state_;
-  if (left.graphicsPipeline) {
-    // A bundle that binds a compute pipeline first binds its graphics one itself, with the state its draws need.
-    if (state_.graphicsPipeline) CommitDrawState();
-    if (state_.indexBuffer) Main().SetIndexType(state_.indexBuffer->type);
-    SendIndexBuffer();
-  }
+  // A bundle that binds a compute pipeline first binds its graphics one itself, with the state its draws need.
+  if (left.graphicsPipeline && state_.graphicsPipeline) CommitDrawState();
+  // Whatever the bundle binds, its draws find the list's index buffer in the registers.
+  if (state_.indexBuffer) Main().SetIndexType(state_.indexBuffer->type);
+  SendIndexBuffer();
   userData_.CommitComputeTables();
   userData_.BalanceCounters();
 

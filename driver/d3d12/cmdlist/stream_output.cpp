@@ -15,16 +15,17 @@ void StreamOutput::SetTargets(u32 first, std::span<const ddi::StreamOutputView> 
 }
 
 // A bundle uses the descriptors of the list that executes it.
-void StreamOutput::Describe(const HwlZuGfxPso& pipeline, UserData& userData) const {
-  if (!pipeline.StreamOutput().isUsed || list_.IsBundle()) return;
+// A buffer that is no target keeps a null descriptor, which drops what a shader streams to it.
+void StreamOutput::Describe(const HwlZuGfxPso& pipeline, UserData& userData, u32 first, u32 count) const {
+  if (!pipeline.StreamOutput().isUsed || list_.IsBundle() || count == 0) return;
   std::array<BufferDescriptor, kStreamOutBufferCount> descriptors{};
-  for (u32 buffer = 0; buffer < kStreamOutBufferCount; ++buffer) {
+  for (u32 buffer = first; buffer < first + count; ++buffer) {
     if (!targets_[buffer].Address()) continue;
     BufferDescriptor& words = descriptors[buffer] = targets_[buffer].descriptor;
     buffer_word1::kStride.Set(words[1], pipeline.StreamOutput().strides[buffer]);
     words[2] = pipeline.StreamOutput().recordCounts[buffer];
   }
-  userData.WriteStreamOutBuffers(descriptors);
+  userData.WriteStreamOutBuffers(first, std::span(descriptors).subspan(first, count));
 }
 
 bool StreamOutput::IsTarget(GpuAddress buffer) const {

@@ -12,8 +12,10 @@ class StreamOutput {
 
   void Reset() { targets_ = {}; }
   void SetTargets(u32 first, std::span<const ddi::StreamOutputView> targets);
-  // Writes the table of descriptors, whose strides and sizes depend on the pipeline.
-  void Describe(const HwlZuGfxPso& pipeline, UserData& userData) const;
+  // Writes the descriptors of `count` buffers from `first` into their table; their strides and sizes depend on the
+  // pipeline.
+  void Describe(const HwlZuGfxPso& pipeline, UserData& userData, u32 first = 0,
+                u32 count = kStreamOutBufferCount) const;
 
   bool IsTarget(GpuAddress buffer) const;
   void SaveFilledSizes();

@@ -163,8 +163,8 @@ void UserData::WriteVertexBuffers(u32 firstSlot, std::span<const BufferDescripto
   WriteTable(Table::VertexBuffers, firstSlot * sizeof(BufferDescriptor), DwordsOf(descriptors));
 }
 
-void UserData::WriteStreamOutBuffers(std::span<const BufferDescriptor, kStreamOutBufferCount> descriptors) {
-  WriteTable(Table::StreamOut, 0, DwordsOf(descriptors));
+void UserData::WriteStreamOutBuffers(u32 firstBuffer, std::span<const BufferDescriptor> descriptors) {
+  WriteTable(Table::StreamOut, firstBuffer * sizeof(BufferDescriptor), DwordsOf(descriptors));
 }
 
 void UserData::ClearGraphics() {

@@ -35,7 +35,7 @@ class UserData {
   void Set(PipelineStage stage, u32 placement, pm4::Dwords values, u32 offset = 0);
   void SetDrawOffsets(const HwlZuGfxPso& pipeline, u32 baseVertex, u32 startInstance);
   void WriteVertexBuffers(u32 firstSlot, std::span<const BufferDescriptor> descriptors);
-  void WriteStreamOutBuffers(std::span<const BufferDescriptor, kStreamOutBufferCount> descriptors);
+  void WriteStreamOutBuffers(u32 firstBuffer, std::span<const BufferDescriptor> descriptors);
 
   // These two zero the registers that root arguments can have.
   void ClearGraphics();

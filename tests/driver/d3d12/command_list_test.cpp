@@ -16,6 +16,7 @@
 #include "driver/memory/vid_mem_manager.h"
 #include "host/runtime/pipeline.h"
 #include "tests/driver/d3d12/command_fixture.h"
+#include "tests/support/packet_decoder.h"
 #include "tests/support/trace_capture.h"
 
 namespace qor {
@@ -24,6 +25,7 @@ namespace {
 using ddi::CommandListFuncs;
 using host::QueueType;
 using test::Inside;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
@@ -265,6 +267,28 @@ TEST_P(CommandLists, AnUnchangedIndexBufferResendsItsTypeOnlyOnTheOldestFamily) 
     EXPECT_THAT(again, IsEmpty());
     EXPECT_THAT(moved, IsEmpty());
   }
+}
+
+// A bundle is handed the list's index buffer in the registers whatever pipeline it binds, or none.
+TEST_P(CommandLists, ABundleFindsTheListsIndexBufferWhateverItBinds) {
+  ShaderlessList shaderless(Device());
+  HwlZuCmdList& hwl = shaderless.hwl;
+  const auto opcodesOf = [&](const HwlZuCmdList& bundle) {
+    std::vector<u32> opcodes;
+    for (const test::Packet& packet :
+         test::DecodePackets(Recorded(shaderless.list, [&] { hwl.ExecuteBundle(bundle, false); }))) {
+      opcodes.push_back(packet.opcode);
+    }
+    return opcodes;
+  };
+  host::CommandList empty(Device(), QueueType::Direct, ddi::CommandListType::Bundle);
+  empty.Close();
+  constexpr u32 kIndexType = 0x2A, kIndexBase = 0x26, kIndexBufferSize = 0x13;
+  EXPECT_THAT(opcodesOf(Inside(empty).Hwl()), Not(Contains(kIndexType))) << "no index buffer yet";
+  hwl.SetIndexBuffer({0x4000, 10, pm4::IndexType::Uint32});
+  const std::vector<u32> opcodes = opcodesOf(Inside(empty).Hwl());
+  const std::vector<u32> indexState{kIndexType, kIndexBase, kIndexBufferSize};
+  EXPECT_NE(std::ranges::search(opcodes, indexState).begin(), opcodes.end());
 }
 
 // An indexed draw settles how the distributor switches before its instance count; a draw of vertices after it.

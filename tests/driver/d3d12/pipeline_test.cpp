@@ -8,10 +8,12 @@
 
 #include "common/dxbc/container.h"
 #include "common/dxbc/tokens.h"
+#include "common/il/opcodes.h"
 #include "driver/d3d12/cmdlist/command_list.h"
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/device/gpu_settings.h"
 #include "driver/d3d12/pipeline/blob/elf_blob.h"
+#include "driver/d3d12/pipeline/graphics/fixed_function_registers.h"
 #include "driver/d3d12/pipeline/graphics/shader_states_cache.h"
 #include "driver/d3d12/pipeline/pipeline_state.h"
 #include "driver/d3d12/pipeline/shader/compile_client.h"
@@ -446,6 +448,58 @@ TEST_P(Pipelines, TheLastVertexStageStreamsOut) {
   }
 }
 
+// Targets set while a pipeline streams out have their own descriptors written, at their places in the table, and no
+// others. A buffer that is no target is given a null descriptor, which drops what is streamed to it.
+TEST_P(Pipelines, NewStreamOutputTargetsRewriteOnlyTheirOwnDescriptors) {
+  const host::RootSignature root = FourConstants(Device());
+  const ddi::StreamOutputEntry entries[] = {{0, 0, 0, 0xF}, {0, 1, 0, 0xF}, {0, 2, 0, 0xF}};
+  const u32 strides[] = {16, 16, 16};
+  const ddi::StreamOutputDesc streamOutput{nullptr, entries, 3, strides, 3, 0};
+  const JobShaders shaders("geometry");
+  host::GraphicsPipelineDesc desc = shaders.Desc();
+  desc.streamOutput = &streamOutput;
+  desc.gs = desc.ps = {};
+  const host::Pipeline pipeline(Device(), root, desc);
+  host::Resource buffer(Device(), host::BufferDesc(4096), host::HeapType::Default);
+  host::CommandList list(Device());
+  list.Call(&Funcs::setGraphicsRootSignature, root);
+  list.Call(&Funcs::setPipelineState, pipeline);
+  HwlZuCmdList& hwl = ObjectOf<DdiCommandList>(ddi::HCommandList(list))->Hwl();
+  const bool constantEngine = hwl.UsesConstantEngine();
+  const pm4::Opcode tableWrite = constantEngine ? pm4::Opcode::WriteConstRam : pm4::Opcode::WriteData;
+  const u32 fields = constantEngine ? 1 : 3;  // the offset, or the control word and the address
+  // The place of the one table write, in bytes, and its dwords.
+  const auto tableWrites = [&](u32 first, std::span<const ddi::StreamOutputView> views) {
+    const auto stream = [&](u32 room) { return constantEngine ? hwl.ConstantEngine(room) : hwl.Main(room); };
+    const u32* begin = stream(512).Position();
+    list.Call(&Funcs::setStreamOutputTargets, first, u32(views.size()), views.data());
+    const u32* end = stream(0).Position();
+    std::vector<std::pair<u64, std::vector<u32>>> writes;
+    for (const Packet& packet : DecodePackets({begin, end})) {
+      if (packet.opcode != ToUnderlying(tableWrite)) continue;
+      const u64 place = constantEngine ? packet.body[0] : Make64(packet.body[1], packet.body[2]);
+      writes.emplace_back(place, std::vector<u32>(packet.body.begin() + fields, packet.body.end()));
+    }
+    return writes;
+  };
+  const GpuAddress base = buffer.Address();
+  const ddi::StreamOutputView views[] = {{base + 1024, 256, base}, {base + 2048, 256, base + 8}};
+  const auto firstOnly = tableWrites(0, {views, 1});
+  ASSERT_EQ(firstOnly.size(), 1u);
+  ASSERT_EQ(firstOnly[0].second.size(), 4u);
+  EXPECT_EQ(Make64(firstOnly[0].second[0], firstOnly[0].second[1] & 0xFFFF), base + 1024);
+  const auto secondAndThird = tableWrites(1, views);
+  ASSERT_EQ(secondAndThird.size(), 1u);
+  EXPECT_EQ(secondAndThird[0].first, firstOnly[0].first + 16);
+  EXPECT_EQ(secondAndThird[0].second.size(), 8u);
+
+  const ddi::StreamOutputView none{};
+  const auto unbound = tableWrites(2, {&none, 1});
+  ASSERT_EQ(unbound.size(), 1u);
+  EXPECT_EQ(unbound[0].first, firstOnly[0].first + 32);
+  EXPECT_THAT(unbound[0].second, ElementsAre(0, 0, 0, 0));
+}
+
 TEST_P(Pipelines, DepthAndSamplesBecomeRegisters) {
   const host::RootSignature root = FourConstants(Device());
   const JobShaders shaders("geometry");
@@ -470,6 +524,32 @@ TEST_P(Pipelines, DepthAndSamplesBecomeRegisters) {
   const Registers depthOnly(host::Pipeline(Device(), root, desc));
   EXPECT_EQ(depthOnly[ContextReg::TargetMask], 0);
   EXPECT_EQ(depthOnly[ContextReg::ColorControl], 0xAA0000);
+}
+
+// A pixel stage without a program writes no colour, even where its targets let colour through.
+TEST_P(Pipelines, APixelStageWithoutAProgramWritesNoColour) {
+  const HwlZuDevice& gpu = DeviceOf(Device().Handle()).Gpu(0);
+  GfxPipelineRequest request{.targetCount = 1};
+  request.blend.targets[0].writeMask = 0xF;
+  TranslatedIl program, empty;
+  const u32 end = ToUnderlying(il::Opcode::End);
+  ASSERT_TRUE(program.tokens.Append({&end, 1}));
+  const struct {
+    const TranslatedIl* pixel;
+    u32 word;
+  } cases[] = {{&program, 0xCC0010}, {&empty, 0xAA0000}, {nullptr, 0xAA0000}};
+  for (const auto& c : cases) {
+    request.stages[PipelineStage::Pixel] = c.pixel;
+    std::array<u32, 32> words;
+    pm4::PacketWriter out(gpu.Packets(), words);
+    WriteBlendRegisters(request, out);
+    std::map<u32, u32> context;
+    for (const Packet& packet : DecodePackets(out.Written())) {
+      for (u32 i = 1; i < packet.body.size(); ++i) context[packet.body[0] + i - 1] = packet.body[i];
+    }
+    EXPECT_EQ(context.at(ToUnderlying(ContextReg::TargetMask)), 0xFu);
+    EXPECT_EQ(context.at(ToUnderlying(ContextReg::ColorControl)), c.word) << (c.pixel ? c.pixel->tokens.size() : 99);
+  }
 }
 
 // The mask's low bits, one for each sample, are repeated over the sixteen samples of two pixels; with no target bound
@@ -792,6 +872,26 @@ TEST_P(Pipelines, ImagesInMemoryAreCalledWhereAListCanCall) {
   EXPECT_FALSE(calls(binding(onCompute, compute), computeState.Compute(0)->ImageInMemory()));
   EXPECT_FALSE(calls(binding(bundle, graphics), graphicsState.Graphics(0)->ImageInMemory()));
   for (host::CommandList* list : {&direct, &onCompute, &bundle}) list->Close();
+
+  // The list of a submission is given the memory of the image through each of the two callbacks.
+  std::array<KernelHandle, 3> handles{};
+  KernelHandleArray collected{handles};
+  graphicsState.Graphics(0)->AddHandlesA(collected);
+  graphicsState.Graphics(0)->AddHandlesB(collected);
+  EXPECT_EQ(collected.count, 2u);
+  EXPECT_NE(handles[0], 0u);
+  EXPECT_EQ(handles[1], handles[0]);
+}
+
+// A pipeline whose image lies only in the driver's memory has no kernel handle to give.
+TEST_P(Pipelines, AnImageOutsideGpuMemoryGivesNoHandle) {
+  const host::RootSignature root = FourConstants(Device());
+  const host::Pipeline pipeline(Device(), root, JobShaders("geometry").Desc());
+  std::array<KernelHandle, 2> handles{};
+  KernelHandleArray collected{handles};
+  Inside(pipeline).AddHandlesA(collected);
+  Inside(pipeline).AddHandlesB(collected);
+  EXPECT_EQ(collected.count, 0u);
 }
 
 // Two compute pipelines of one shader are equal wherever their code lies, and a rebased one names the other's block in
@@ -859,8 +959,9 @@ TEST_P(Pipelines, TheCompileClientLendsTheInstanceGivenBackLast) {
   EXPECT_EQ(client.LiveCount(), live);
 }
 
-// Two graphics pipelines of one description are equal wherever the code of their stages lies; the packets of each name
-// its own code. A pipeline of other shaders is not equal.
+// Two graphics pipelines of one description are equal wherever the code of their stages lies, also with two root
+// signatures that lay out the stages alike; the packets of each name its own code, until it is rebased onto another's.
+// A pipeline of other shaders, or of another layout, is not equal.
 TEST_P(Pipelines, GraphicsPipelinesCompareAcrossTheirCodeBlocks) {
   SetSetting(&DdiSettings::shaderStatesCacheEnable, "0");
   const host::RootSignature root = FourConstants(Device());
@@ -874,6 +975,19 @@ TEST_P(Pipelines, GraphicsPipelinesCompareAcrossTheirCodeBlocks) {
   EXPECT_FALSE(a.IsEqual(nullptr));
   EXPECT_FALSE(a.IsEqual(&Inside(other)));
   EXPECT_FALSE(Inside(other).IsEqual(&a));
+
+  // Another root signature of the same parameters lays out every stage as this one does.
+  const host::RootSignature sameRoot = FourConstants(Device());
+  const host::Pipeline third(Device(), sameRoot, shaders.Desc());
+  EXPECT_TRUE(a.IsEqual(&Inside(third)));
+  ddi::RootParameter parameter{.type = ddi::RootParameterType::Constants};
+  parameter.constants = {0, 0, 8};
+  const host::RootSignature wider(Device(), {&parameter, 1}, ddi::RootSignatureFlag::AllowStreamOutput);
+  EXPECT_FALSE(a.IsEqual(&Inside(host::Pipeline(Device(), wider, shaders.Desc()))));
+
+  // Moved onto the other's code block, a pipeline binds what the other binds.
+  ASSERT_EQ(const_cast<HwlZuGfxPso&>(a).Rebase(b.ShaderStates().CodeAddress()), Status::Ok);
+  EXPECT_TRUE(std::ranges::equal(a.Image(), b.Image()));
 }
 
 // The draws are predicated away; the queue still grows its rings for them.

@@ -2,13 +2,17 @@
 #include "driver/d3d12/pipeline/graphics/fixed_function_registers.h"
 #include "driver/pm4/raster_op.h"
 #include "driver/pm4/state_codes.h"
+#include "driver/shader/translator_b/translator.h"
 
 namespace qor {
 namespace {
 
+// Without a program of its own the pixel stage writes no colour, whatever the targets let through.
 u32 ColorControlWord(const GfxPipelineRequest& request, u32 targetMask) {
   using namespace pm4::color_control;
-  if (request.targetCount == 0 || targetMask == 0) return kRasterOp(LogicOpToRop3(ddi::LogicOp::Noop));
+  const TranslatedIl* pixel = request.stages[PipelineStage::Pixel];
+  if (request.targetCount == 0 || targetMask == 0 || !pixel || pixel->tokens.empty())
+    return kRasterOp(LogicOpToRop3(ddi::LogicOp::Noop));
   const ddi::TargetBlendDesc& first = request.blend.targets[0];
   return kMode(request.colorMode) | kRasterOp(LogicOpToRop3(first.logicOpEnable ? first.logicOp : ddi::LogicOp::Copy));
 }

@@ -3,6 +3,7 @@
 #include "driver/d3d12/device/hwl_device.h"
 #include "driver/d3d12/pipeline/blob/section_names.h"
 #include "driver/d3d12/pipeline/graphics/fixed_function_registers.h"
+#include "driver/d3d12/pipeline/layout/root_signature.h"
 #include "driver/d3d12/pipeline/shader/shader.h"
 #include "driver/formats/sample_pattern.h"
 #include "driver/pm4/register_fields.h"
@@ -75,7 +76,17 @@ Status HwlZuGfxPso::Init(const GfxPipelineRequest& request, ShaderStatesRef shar
   }
   FillRecord(request);
   QOR_TRY(BuildImage(request));
-  return CreateImageInMemory(device_, image_, imageMemory_);
+  return CreateImageInMemory(device_, image_, imageMemory_.memory);
+}
+
+void HwlZuGfxPso::AddHandlesA(KernelHandleArray& handles) const {
+  const GpuMemoryCallbacks& callbacks = device_.Callbacks();
+  if (imageMemory_.memory) callbacks.collectHandle(*callbacks.host, imageMemory_, handles);
+}
+
+void HwlZuGfxPso::AddHandlesB(KernelHandleArray& handles) const {
+  const GpuMemoryCallbacks& callbacks = device_.Callbacks();
+  if (imageMemory_.memory) callbacks.collectHandle2(*callbacks.host, imageMemory_, handles);
 }
 
 std::optional<LargerPatches> HwlZuGfxPso::LayOutLargerPatches(u32 controlPoints) const {
@@ -166,30 +177,38 @@ Status HwlZuGfxPso::LoadFromBlob(const ElfBlobReader& blob) {
   for (PipelineStage stage : kGraphicsStages) {
     if (Has(stage) != states_->StateFlags().Has(stage)) return Status::InvalidArgument;
   }
-  QOR_TRY(RebaseImage());
-  return CreateImageInMemory(device_, image_, imageMemory_);
+  QOR_TRY(WriteAddresses(*states_, states_->CodeAddress(), image_));
+  return CreateImageInMemory(device_, image_, imageMemory_.memory);
 }
 
-Status HwlZuGfxPso::WriteAddresses(const HwlZuShaderStates& states, std::span<u32> image) const {
+Status HwlZuGfxPso::Rebase(GpuAddress codeAddress) {
+  QOR_TRY(WriteAddresses(*states_, codeAddress, image_));
+  return imageMemory_.memory ? imageMemory_.memory.Write(0, std::as_bytes(std::span(image_))) : Status::Ok;
+}
+
+Status HwlZuGfxPso::WriteAddresses(const HwlZuShaderStates& states, GpuAddress codeAddress,
+                                   std::span<u32> image) const {
   std::array<u32, kMaxImageDwords> packets;
   pm4::PacketWriter out(device_.Packets(), packets);
-  states.WriteAddresses(out);
+  states.WriteAddresses(out, codeAddress);
   if (u64{record_.addressPacketsOffset} + out.Size() > image.size()) return Status::InvalidArgument;
   std::ranges::copy(out.Written(), image.begin() + record_.addressPacketsOffset);
   return Status::Ok;
 }
 
+// Two root signatures that lay out each stage alike bind alike.
 bool HwlZuGfxPso::IsEqual(const HwlZuGfxPso* other) const {
-  if (!other || &other->device_ != &device_ || &other->rootSignature_ != &rootSignature_ || other->record_ != record_ ||
-      other->image_.size() != image_.size()) {
+  if (!other || &other->device_ != &device_ || other->record_ != record_ || other->image_.size() != image_.size())
     return false;
+  for (PipelineStage stage : kGraphicsStages) {
+    if (!(rootSignature_.StageLayout(stage) == other->rootSignature_.StageLayout(stage))) return false;
   }
   // The other's image as it would be with its code where this pipeline's lies.
   Vector<u32> theirs;
   if (!theirs.Resize(image_.size())) return false;
   std::ranges::copy(other->image_, theirs.begin());
-  return WriteAddresses(*states_, theirs) == Status::Ok && std::ranges::equal(theirs, image_) &&
-         states_->IsEqual(&*other->states_);
+  return WriteAddresses(*other->states_, states_->CodeAddress(), theirs) == Status::Ok &&
+         std::ranges::equal(theirs, image_) && states_->IsEqual(&*other->states_);
 }
 
 }  // namespace qor

@@ -1,6 +1,7 @@
 // A graphics pipeline on one GPU: its compiled stages, and the packets that bind it.
 #pragma once
 
+#include "driver/d3d12/device/gpu_memory_callbacks.h"
 #include "driver/d3d12/pipeline/graphics/shader_states_cache.h"
 
 namespace qor {
@@ -25,10 +26,17 @@ class HwlZuGfxPso {
   Status SaveToBlob(ElfBlobWriter& blob) const;
   // Whether `other` binds the same state, wherever its code lies.
   bool IsEqual(const HwlZuGfxPso* other) const;
+  // Has the image, and its copy in memory, name the programs and descriptor blocks of a copy of the code block at
+  // `codeAddress`; the code block itself stays.
+  Status Rebase(GpuAddress codeAddress);
 
   std::span<const u32> Image() const { return image_; }
   // 0 unless a setting has lists call the image instead of copying it.
   GpuAddress ImageInMemory() const { return imageMemory_.Address(); }
+  // Append the kernel handle of the image's memory, when it has some, through the first or the second of the two
+  // collect-handle callbacks. The memory of the code is the shader states'.
+  void AddHandlesA(KernelHandleArray& handles) const;
+  void AddHandlesB(KernelHandleArray& handles) const;
   // The one register that is not in the image, since a list adds to it while occlusion queries are open.
   u32 CountControl() const { return record_.countControl; }
 
@@ -79,16 +87,15 @@ class HwlZuGfxPso {
   void FillRecord(const GfxPipelineRequest& request);
   Status BuildImage(const GfxPipelineRequest& request);
   void WriteGeometryRegisters(const GfxPipelineRequest& request, pm4::PacketWriter& out) const;
-  Status RebaseImage() { return WriteAddresses(*states_, image_); }
-  // Has the address packets of `image` name the code of `states`.
-  Status WriteAddresses(const HwlZuShaderStates& states, std::span<u32> image) const;
+  // Has the address packets of `image` name the code of `states`, as it lies at `codeAddress`.
+  Status WriteAddresses(const HwlZuShaderStates& states, GpuAddress codeAddress, std::span<u32> image) const;
 
   HwlZuDevice& device_;
   const DdiDescriptorLayout& rootSignature_;
   ShaderStatesRef states_;
   Record record_;
   Vector<u32> image_;
-  GpuMemory imageMemory_;
+  GpuMemoryBlock imageMemory_;
 };
 
 }  // namespace qor

@@ -133,9 +133,9 @@ Status HwlZuShaderStates::DeriveRegisters(const CompiledStages& stages) {
   return registers_.stagePackets.Append(out.Written()) ? Status::Ok : Status::OutOfMemory;
 }
 
-void HwlZuShaderStates::WriteAddresses(pm4::PacketWriter& out) const {
+void HwlZuShaderStates::WriteAddresses(pm4::PacketWriter& out, GpuAddress codeAddress) const {
   const auto writeProgram = [&](pm4::HwStage stage, u32 offset) {
-    const u64 base = (code_.Address() + offset) >> pm4::kBaseAddressShift;
+    const u64 base = (codeAddress + offset) >> pm4::kBaseAddressShift;
     out.SetShReg(pm4::StageReg(stage, pm4::StageField::ProgramLow), Low32(base));
     if (device_.Has(ChipTrait::WideShaderAddresses))
       out.SetShReg(pm4::StageReg(stage, pm4::StageField::ProgramHigh), High32(base));
@@ -147,7 +147,8 @@ void HwlZuShaderStates::WriteAddresses(pm4::PacketWriter& out) const {
   if (flags.Has(Geometry)) writeProgram(pm4::HwStage::Vertex, record_.copyProgramOffset);
 
   for (PipelineStage stage : kOrderInCodeBlock) {
-    if (flags.Has(stage)) WriteDescriptorBlockAddress(out, stage, DescriptorBlockAddress(stage));
+    if (flags.Has(stage))
+      WriteDescriptorBlockAddress(out, stage, codeAddress + Places()[stage].DescriptorBlockOffset());
   }
 }
 

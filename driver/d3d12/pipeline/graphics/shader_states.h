@@ -40,7 +40,10 @@ class HwlZuShaderStates {
   const Registers& GetRegisters() const { return registers_; }
 
   // Those of the programs, then those of their descriptor blocks.
-  void WriteAddresses(pm4::PacketWriter& out) const;
+  void WriteAddresses(pm4::PacketWriter& out) const { WriteAddresses(out, code_.Address()); }
+  // The same for a copy of the code block at `codeAddress`.
+  void WriteAddresses(pm4::PacketWriter& out, GpuAddress codeAddress) const;
+  GpuAddress CodeAddress() const { return code_.Address(); }
   // How the patches of a thread group lie in shared memory, as the pipeline lays them out for its hull shader's input.
   const TessellationConstants& PlannedTessellation() const { return plannedTessellation_; }
   // A draw whose patches the pipeline's own layout does not describe points the hull and domain stages at descriptor

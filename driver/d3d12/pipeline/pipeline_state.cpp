@@ -111,8 +111,10 @@ HResult DdiPipelineState::InitGraphics(const ddi::CreatePipelineStateArgs& args)
   return HResult::Ok;
 }
 
+// A stage counts as given with its shader object, also one without a program, such as a geometry shader that only
+// streams out.
 void DdiPipelineState::Summarize(const GfxPipelineRequest& request) {
-  for (PipelineStage stage : kGraphicsStages) record_.flags |= u32{request.Has(stage)} << ToUnderlying(stage);
+  for (PipelineStage stage : kGraphicsStages) record_.flags |= u32{shaders_[stage] != nullptr} << ToUnderlying(stage);
   record_.flags |= kScissorEnabled(request.rasterizer.flags.Has(RasterizerFlag::Scissor));
   if (request.streamOutput) {
     record_.streamOutStage = ToUnderlying(request.Has(Geometry)       ? Geometry

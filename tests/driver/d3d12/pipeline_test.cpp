@@ -440,6 +440,8 @@ TEST_P(Pipelines, TheLastVertexStageStreamsOut) {
     const host::Pipeline pipeline(Device(), root, desc);
     const Registers registers(pipeline);
     EXPECT_EQ(Inside(pipeline).StreamOutput().stage, stage);
+    // The geometry shader that names the outputs was given, even where it has no program.
+    EXPECT_TRUE(ObjectOf<DdiPipelineState>(ddi::HPipelineState(pipeline))->StageMask() >> 2 & 1);
     EXPECT_EQ(registers[ContextReg::StreamOutConfig] & 1, 1);
     EXPECT_EQ(registers[ContextReg::StreamOutBuffers], 0b101);
     EXPECT_EQ(registers[StreamOutReg(ContextReg::StreamOutStride, 0)], 4);

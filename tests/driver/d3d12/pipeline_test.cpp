@@ -33,6 +33,7 @@ namespace {
 using pm4::ContextReg;
 using pm4::HwStage;
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 const HwlZuGfxPso& Inside(ddi::HPipelineState pipeline) { return *ObjectOf<DdiPipelineState>(pipeline)->Graphics(0); }
 
@@ -450,13 +451,15 @@ TEST_P(Pipelines, TheLastVertexStageStreamsOut) {
   }
 }
 
-// Targets set while a pipeline streams out have their own descriptors written, at their places in the table, and no
-// others. A buffer that is no target is given a null descriptor, which drops what is streamed to it.
+// A pipeline that streams out is bound with the whole table of descriptors, also of targets set before it, so that no
+// copy of the table holds a stale one. Targets set while it is bound have their own descriptors written, at their
+// places in the table, and no others. A buffer that is no target is given a null descriptor, which drops what is
+// streamed to it.
 TEST_P(Pipelines, NewStreamOutputTargetsRewriteOnlyTheirOwnDescriptors) {
   const host::RootSignature root = FourConstants(Device());
-  const ddi::StreamOutputEntry entries[] = {{0, 0, 0, 0xF}, {0, 1, 0, 0xF}, {0, 2, 0, 0xF}};
-  const u32 strides[] = {16, 16, 16};
-  const ddi::StreamOutputDesc streamOutput{nullptr, entries, 3, strides, 3, 0};
+  const ddi::StreamOutputEntry entries[] = {{0, 0, 0, 0xF}, {0, 1, 0, 0xF}, {0, 2, 0, 0xF}, {0, 3, 0, 0xF}};
+  const u32 strides[] = {16, 16, 16, 16};
+  const ddi::StreamOutputDesc streamOutput{nullptr, entries, 4, strides, 4, 0};
   const JobShaders shaders("geometry");
   host::GraphicsPipelineDesc desc = shaders.Desc();
   desc.streamOutput = &streamOutput;
@@ -464,17 +467,15 @@ TEST_P(Pipelines, NewStreamOutputTargetsRewriteOnlyTheirOwnDescriptors) {
   const host::Pipeline pipeline(Device(), root, desc);
   host::Resource buffer(Device(), host::BufferDesc(4096), host::HeapType::Default);
   host::CommandList list(Device());
-  list.Call(&Funcs::setGraphicsRootSignature, root);
-  list.Call(&Funcs::setPipelineState, pipeline);
   HwlZuCmdList& hwl = ObjectOf<DdiCommandList>(ddi::HCommandList(list))->Hwl();
   const bool constantEngine = hwl.UsesConstantEngine();
   const pm4::Opcode tableWrite = constantEngine ? pm4::Opcode::WriteConstRam : pm4::Opcode::WriteData;
   const u32 fields = constantEngine ? 1 : 3;  // the offset, or the control word and the address
-  // The place of the one table write, in bytes, and its dwords.
-  const auto tableWrites = [&](u32 first, std::span<const ddi::StreamOutputView> views) {
+  // The place of each table write, in bytes, and its dwords.
+  const auto tableWrites = [&](const std::function<void()>& record) {
     const auto stream = [&](u32 room) { return constantEngine ? hwl.ConstantEngine(room) : hwl.Main(room); };
     const u32* begin = stream(512).Position();
-    list.Call(&Funcs::setStreamOutputTargets, first, u32(views.size()), views.data());
+    record();
     const u32* end = stream(0).Position();
     std::vector<std::pair<u64, std::vector<u32>>> writes;
     for (const Packet& packet : DecodePackets({begin, end})) {
@@ -484,21 +485,33 @@ TEST_P(Pipelines, NewStreamOutputTargetsRewriteOnlyTheirOwnDescriptors) {
     }
     return writes;
   };
+  const auto setTargets = [&](u32 first, std::span<const ddi::StreamOutputView> views) {
+    return tableWrites([&] { list.Call(&Funcs::setStreamOutputTargets, first, u32(views.size()), views.data()); });
+  };
   const GpuAddress base = buffer.Address();
+  const ddi::StreamOutputView last{base + 3072, 256, base + 16};
+  list.Call(&Funcs::setGraphicsRootSignature, root);
+  EXPECT_THAT(setTargets(3, {&last, 1}), IsEmpty()) << "no pipeline yet";
+  const auto bound = tableWrites([&] { list.Call(&Funcs::setPipelineState, pipeline); });
+  const auto whole = std::ranges::find_if(bound, [](const auto& write) { return write.second.size() == 16; });
+  ASSERT_NE(whole, bound.end());
+  EXPECT_EQ(Make64(whole->second[12], whole->second[13] & 0xFFFF), last.address);
+
   const ddi::StreamOutputView views[] = {{base + 1024, 256, base}, {base + 2048, 256, base + 8}};
-  const auto firstOnly = tableWrites(0, {views, 1});
+  const auto firstOnly = setTargets(0, {views, 1});
   ASSERT_EQ(firstOnly.size(), 1u);
+  EXPECT_EQ(firstOnly[0].first, whole->first);
   ASSERT_EQ(firstOnly[0].second.size(), 4u);
   EXPECT_EQ(Make64(firstOnly[0].second[0], firstOnly[0].second[1] & 0xFFFF), base + 1024);
-  const auto secondAndThird = tableWrites(1, views);
+  const auto secondAndThird = setTargets(1, views);
   ASSERT_EQ(secondAndThird.size(), 1u);
-  EXPECT_EQ(secondAndThird[0].first, firstOnly[0].first + 16);
+  EXPECT_EQ(secondAndThird[0].first, whole->first + 16);
   EXPECT_EQ(secondAndThird[0].second.size(), 8u);
 
   const ddi::StreamOutputView none{};
-  const auto unbound = tableWrites(2, {&none, 1});
+  const auto unbound = setTargets(2, {&none, 1});
   ASSERT_EQ(unbound.size(), 1u);
-  EXPECT_EQ(unbound[0].first, firstOnly[0].first + 32);
+  EXPECT_EQ(unbound[0].first, whole->first + 32);
   EXPECT_THAT(unbound[0].second, ElementsAre(0, 0, 0, 0));
 }
 

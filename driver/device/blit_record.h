@@ -16,6 +16,8 @@ enum class BlitRecordFlag : u32 {
   ToFloat = 1 << 4,          // the destination format is a float format and the source's is not
   FromFloat = 1 << 5,        // the source format is a float format and the destination's is not
   RawSource = 1 << 6,        // the source box is in the destination's format; for the CPU copy, raw memory
+  MirrorX = 1 << 7,          // the source is read right to left
+  MirrorY = 1 << 8,          // the source is read bottom to top
   WholeSurfaces = 1 << 9,    // a copy between a resource and its companion
   OverlapInPlace = 1 << 10,  // the boxes overlap within one subresource
   TileInBuffer = 1 << 11,    // one side is a tile's rows in a buffer (`bufferTile`); the boxes are the tile's
@@ -48,7 +50,7 @@ struct BlitRecord {
   Subresource* source = nullptr;
   ddi::Box sourceBox{};
   Flags<BlitRecordFlag> flags;
-  u32 rotation = 1;
+  u32 rotation = 1;  // the runtime's turn of the destination: 1 upright, 2, 3 and 4 by quarter turns clockwise
   const SourceMemory* sourceMemory = nullptr;
   const BufferTile* bufferTile = nullptr;
 };

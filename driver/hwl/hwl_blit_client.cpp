@@ -365,6 +365,8 @@ BlitResult HwlBlitClient::ClearSubresourceRects(Subresource& subresource, const 
   Flags<BlitClearFlag> flags = BlitClearFlag::Color;
   flags.Set(BlitClearFlag::Predicated, record.flags.Has(ClearFlag::Predicated));
   flags.Set(BlitClearFlag::SrgbWrite, record.flags.Has(ClearFlag::SrgbFormat));
+  // The caller's flag gives the colour as the integer words to write, not as values of the format.
+  flags.Set(BlitClearFlag::PackedColor, record.flags.Has(ClearFlag::CallerFlag));
   flags.Set(BlitClearFlag::OnCpu, Device().Settings().cpuCopies);
   flags.Set(BlitClearFlag::FastColor, fast);
   BlitClearRequest request{.flags = flags,

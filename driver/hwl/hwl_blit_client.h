@@ -28,6 +28,16 @@ struct RotatedCopyRecord {
   u32 mode = 0;                   // 1 upright, 2 a quarter turn, 3 half a turn, 4 three quarters; others upright
 };
 
+// The runtime counts turns from 1, clockwise; the library counts quarter turns from 0, the other way.
+constexpr u32 QuarterTurnsOf(u32 runtimeTurn) {
+  switch (runtimeTurn) {
+    case 2: return 3;
+    case 3: return 2;
+    case 4: return 1;
+    default: return 0;
+  }
+}
+
 enum class RegionCopyFlag : u32 {
   Predicated = 1 << 0,
   LinearSource = 1 << 1,       // the source lies in the record's rows, of its pitches

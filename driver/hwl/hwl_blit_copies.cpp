@@ -66,6 +66,26 @@ BlitSurface ExplicitRows(const BlitRecord& record, BlitSurface surface, u32 elem
   return surface;
 }
 
+// The buffer's side of a tile copy: the tile's rows from the record's place in the buffer, each of the tile's full
+// width, a volume's slices one after the other. The box, counted from the tile's corner, gives the extent. The
+// images' reads and writes take the rows in the linear mode that has a table entry.
+BlitSurface BufferTileRows(BlitSurface surface, const ddi::Box& box, const BufferTile& tile, u32 elementBytes,
+                           i32 linearTileIndex) {
+  surface.width = box.right;
+  surface.height = box.bottom;
+  surface.pitch = tile.rowPitch / elementBytes;
+  surface.alignedHeight = tile.rowPitch != 0 ? std::max(tile.slicePitch / tile.rowPitch, box.bottom) : box.bottom;
+  surface.depth = surface.sampleCount = 1;
+  surface.fragmentCount = 0;
+  surface.sliceOffset = 0;
+  surface.memory.address += tile.offset;
+  surface.flags = {};
+  surface.tileMode = BlitTileMode::LinearAligned;
+  surface.tileIndex = linearTileIndex;
+  surface.tileBits = 0;
+  return surface;
+}
+
 }  // namespace
 
 // Boxes that overlap within one subresource are left to the CPU's copy, which walks them from the side that is
@@ -143,6 +163,9 @@ Flags<BlitCopyFlag> HwlBlitClient::ImageCopyFlags(const BlitRecord& record) cons
   flags.Set(Bilinear, record.flags.Has(BlitRecordFlag::Dxgi));
   flags.Set(Predicated, record.flags.Has(BlitRecordFlag::Predicated));
   flags.Set(OnCpu, Device().Settings().cpuCopies);
+  flags.Set(MirrorX, record.flags.Has(BlitRecordFlag::MirrorX));
+  flags.Set(MirrorY, record.flags.Has(BlitRecordFlag::MirrorY));
+  flags.Set(Rotated, QuarterTurnsOf(record.rotation) != 0);
   if (record.flags.HasAny(BlitRecordFlag::ToFloat | BlitRecordFlag::FromFloat)) {
     flags.Set(SrgbRead, record.flags.Has(BlitRecordFlag::ToFloat));
     flags.Set(SrgbWrite, record.flags.Has(BlitRecordFlag::FromFloat));
@@ -164,15 +187,21 @@ bool HwlBlitClient::CopyThroughImages(const BlitRecord& record, BlitEngineSlot s
   const FormatInfo& destinationFormat = formats[destination.Layout().format];
   const FormatInfo& sourceFormat = formats[record.source->Layout().format];
   constexpr Flags<FormatFlag> kDepthOrStencil = FormatFlag::Depth | FormatFlag::Stencil;
+  // A tile copy moves the texels of the tiled side's format between its box and the tile's rows in the buffer.
+  const bool tileCopy = record.flags.Has(BlitRecordFlag::TileInBuffer);
+  const bool bufferRead = tileCopy && record.flags.Has(BlitRecordFlag::BufferIsSource);
+  const bool bufferWritten = tileCopy && !bufferRead;
+  if (tileCopy && !record.bufferTile) return false;
   if (record.flags.Has(BlitRecordFlag::Filtered) || destinationFormat.flags.HasAny(kDepthOrStencil) ||
-      sourceFormat.flags.HasAny(kDepthOrStencil) || IsBuffer(destination.Owner()) ||
-      (!record.flags.Has(BlitRecordFlag::RawSource) && IsBuffer(record.source->Owner()))) {
+      sourceFormat.flags.HasAny(kDepthOrStencil) || (IsBuffer(destination.Owner()) && !bufferWritten) ||
+      (!record.flags.Has(BlitRecordFlag::RawSource) && !bufferRead && IsBuffer(record.source->Owner()))) {
     return false;
   }
   BlitCopyRequest request{.flags = ImageCopyFlags(record),
                           .source = DescribeSurface(*record.source),
                           .destination = DescribeSurface(destination),
-                          .writeMask = kAllChannels};
+                          .writeMask = kAllChannels,
+                          .rotation = QuarterTurnsOf(record.rotation)};
   const bool rows = record.flags.Has(BlitRecordFlag::RawSource);
   if (rows) {
     if (!record.sourceMemory) return false;
@@ -187,6 +216,20 @@ bool HwlBlitClient::CopyThroughImages(const BlitRecord& record, BlitEngineSlot s
   } else if (rows) {
     request.source.format = request.destination.format;
   }
+  if (bufferWritten) {
+    request.destination.format =
+        record.flags.Has(BlitRecordFlag::Copy) ? GetCopyFormat(sourceFormat) : request.source.format;
+    request.destination = BufferTileRows(request.destination, record.destinationBox, *record.bufferTile,
+                                         ElementBytes(sourceFormat), Library()->Tiling().FindLinearTileIndex());
+  } else if (bufferRead) {
+    request.source = BufferTileRows(request.source, record.sourceBox, *record.bufferTile,
+                                    ElementBytes(destinationFormat), Library()->Tiling().FindLinearTileIndex());
+    request.source.format = request.destination.format;
+  }
+  // The buffer's side is rows of plain memory, laid out as they are.
+  if (tileCopy) request.flags.Set(BlitCopyFlag::KeepLayouts);
+  BlitSurface* bufferSide = bufferWritten ? &request.destination : bufferRead ? &request.source : nullptr;
+  const u64 firstBufferSlice = bufferSide ? bufferSide->memory.address : 0;
   const BlitRect from = RectOf(record.sourceBox), to = RectOf(record.destinationBox);
   request.sourceRects = {&from, 1};
   request.destRects = {&to, 1};
@@ -194,6 +237,7 @@ bool HwlBlitClient::CopyThroughImages(const BlitRecord& record, BlitEngineSlot s
   for (u32 i = 0; record.destinationBox.front + i < record.destinationBox.back; ++i) {
     if (volumeTo) request.destination.sliceOffset = record.destinationBox.front + i;
     if (volumeFrom) request.source.sliceOffset = record.sourceBox.front + i;
+    if (bufferSide) bufferSide->memory.address = firstBufferSlice + u64{i} * record.bufferTile->slicePitch;
     BlitResult result = RunImageCopy(request, slot);
     if (result == BlitResult::NotSupported && request.flags.Has(BlitCopyFlag::OnCpu)) {
       request.flags.Clear(BlitCopyFlag::OnCpu);

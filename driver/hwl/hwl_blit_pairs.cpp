@@ -26,12 +26,6 @@ BlitDepthReductionMode ReductionModeOf(u32 mode) {
                                                                  : BlitDepthReductionMode::OneValue;
 }
 
-// The runtime counts turns from 1, clockwise; the library counts quarter turns from 0, the other way.
-u32 QuarterTurnsOf(u32 mode) {
-  constexpr u32 kTurns[] = {0, 0, 3, 2, 1};
-  return mode < std::size(kTurns) ? kTurns[mode] : 0;
-}
-
 bool IsBuffer(const Resource& resource) { return resource.Desc().dimension == ResourceDimension::Buffer; }
 bool IsVolume(const Resource& resource) { return resource.Desc().dimension == ResourceDimension::Texture3D; }
 bool IsMultisampled(const Resource& resource) { return resource.Desc().sampleCount > 1; }

@@ -191,6 +191,125 @@ TEST_P(BlitCopies, ABoxCopiedThroughImagesKeepsEveryBit) {
   ExpectNoErrors();
 }
 
+// A copy through images reads the source mirrored as the record's flags say and turns the destination by the
+// record's turn: half a turn reads both axes backwards, and each mirror one of them.
+TEST_P(BlitCopies, ACopyThroughImagesMirrorsAndTurnsAsTheRecordSays) {
+  struct Case {
+    const char* name;
+    Flags<BlitRecordFlag> flags;
+    u32 rotation;
+    bool flipX, flipY;
+  };
+  const Case cases[] = {
+      {"upright", {}, 1, false, false},
+      {"half a turn", {}, 3, true, true},
+      {"mirrored in x", BlitRecordFlag::MirrorX, 1, true, false},
+      {"mirrored in y", BlitRecordFlag::MirrorY, 1, false, true},
+  };
+  constexpr u32 kSide = 16, kBytes = 4;
+  const Shape image{ResourceDimension::Texture2D,
+                    DxgiFormat::R8G8B8A8Unorm,
+                    kSide,
+                    kSide,
+                    1,
+                    1,
+                    BindFlag::ShaderResource | BindFlag::RenderTarget};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Resource* to = Create(image);
+    Resource* from = Create(image);
+    ASSERT_TRUE(to && from);
+    Fill(to->SubresourceAt(0));
+    Model origin = Fill(from->SubresourceAt(0));
+    Model expected = origin;
+    for (u32 y = 0; y < kSide; ++y) {
+      for (u32 x = 0; x < kSide; ++x) {
+        const u32 fromX = c.flipX ? kSide - 1 - x : x, fromY = c.flipY ? kSide - 1 - y : y;
+        std::memcpy(expected.At(x * kBytes, y, 0), origin.At(fromX * kBytes, fromY, 0), kBytes);
+      }
+    }
+    const ddi::Box whole{0, 0, 0, kSide, kSide, 1};
+    const BlitRecord record{.destination = &to->SubresourceAt(0),
+                            .destinationBox = whole,
+                            .source = &from->SubresourceAt(0),
+                            .sourceBox = whole,
+                            .flags = BlitRecordFlag::Copy | c.flags,
+                            .rotation = c.rotation};
+    EXPECT_TRUE(Core().Blits()->CopyRegion(record, BlitEngineSlot::Main));
+    EXPECT_TRUE(Read(to->SubresourceAt(0)).bytes == expected.bytes);
+  }
+  ExpectNoErrors();
+}
+
+// A tile copy through images moves a box of an image into the tile's rows in a buffer, each of the tile's width and
+// a volume's slices one after the other from the record's place, and back into a box of another image; the rest of
+// the buffer keeps its bytes.
+TEST_P(BlitCopies, ATileCopyThroughImagesMovesABoxToTheBuffersRowsAndBack) {
+  struct Case {
+    const char* name;
+    Shape image;
+    ddi::Box from, to;
+    BufferTile place;
+  };
+  constexpr Flags<BindFlag> kTarget = BindFlag::ShaderResource | BindFlag::RenderTarget;
+  const Case cases[] = {
+      {"a box of a target",
+       {ResourceDimension::Texture2D, DxgiFormat::R8G8B8A8Unorm, 32, 16, 1, 1, kTarget},
+       {8, 4, 0, 24, 12, 1},
+       {3, 2, 0, 19, 10, 1},
+       {256, 128, 1024}},
+      {"slices of a volume",
+       {ResourceDimension::Texture3D, DxgiFormat::R32Float, 9, 7, 5, 1, BindFlag::ShaderResource},
+       {1, 1, 1, 7, 5, 4},
+       {2, 0, 0, 8, 4, 3},
+       {512, 128, 768}},
+  };
+  constexpr u32 kBufferBytes = 4096;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Resource* image = Create(c.image);
+    Resource* other = Create(c.image);
+    Resource* buffer = Create({ResourceDimension::Buffer, DxgiFormat::Unknown, kBufferBytes, 1, 1, 1, {}});
+    ASSERT_TRUE(image && other && buffer);
+    Subresource& tiles = image->SubresourceAt(0);
+    Subresource& back = other->SubresourceAt(0);
+    Subresource& memory = buffer->SubresourceAt(0);
+    const Model origin = Fill(tiles);
+    Model expectedBack = Fill(back);
+    Model expectedMemory = Fill(memory);
+    const u32 bytes = ElementBytes(tiles);
+    const ddi::Box packed{0, 0, 0, c.from.right - c.from.left, c.from.bottom - c.from.top, c.from.back - c.from.front};
+    for (u32 z = 0; z < packed.back; ++z) {
+      for (u32 y = 0; y < packed.bottom; ++y) {
+        const u64 at = c.place.offset + u64{z} * c.place.slicePitch + u64{y} * c.place.rowPitch;
+        Model source = origin;
+        std::memcpy(&expectedMemory.bytes[at], source.At(c.from.left * bytes, c.from.top + y, c.from.front + z),
+                    packed.right * bytes);
+        std::memcpy(expectedBack.At(c.to.left * bytes, c.to.top + y, c.to.front + z),
+                    source.At(c.from.left * bytes, c.from.top + y, c.from.front + z), packed.right * bytes);
+      }
+    }
+    constexpr Flags<BlitRecordFlag> kTileCopy = BlitRecordFlag::Copy | BlitRecordFlag::TileInBuffer;
+    const BlitRecord out{.destination = &memory,
+                         .destinationBox = packed,
+                         .source = &tiles,
+                         .sourceBox = c.from,
+                         .flags = kTileCopy,
+                         .bufferTile = &c.place};
+    EXPECT_TRUE(Core().Blits()->CopyRegion(out, BlitEngineSlot::Main));
+    EXPECT_TRUE(Read(memory).bytes == expectedMemory.bytes);
+    const BlitRecord in{.destination = &back,
+                        .destinationBox = c.to,
+                        .source = &memory,
+                        .sourceBox = packed,
+                        .flags = kTileCopy | BlitRecordFlag::BufferIsSource,
+                        .bufferTile = &c.place};
+    EXPECT_TRUE(Core().Blits()->CopyRegion(in, BlitEngineSlot::Main));
+    EXPECT_TRUE(Read(back).bytes == expectedBack.bytes);
+  }
+  ExpectNoErrors();
+}
+
 // A raw copy into a buffer that the GPU fetches from is a memory move, the caches written back before it; an index
 // buffer is also fenced for the prefetcher.
 TEST_P(BlitCopies, ARawCopyIntoAFetchedBufferIsAMemoryMove) {

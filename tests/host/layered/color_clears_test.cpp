@@ -268,6 +268,44 @@ TEST_P(ColorClears, EachFormatClassHoldsTheColourAsItsModelQuantisesIt) {
   ExpectNoErrors();
 }
 
+// With the caller's flag the record's words are the codes of an integer target's channels, written as they are.
+TEST_P(ColorClears, TheCallersFlagWritesTheWordsAsCodes) {
+  struct Case {
+    DxgiFormat format;
+    std::array<u32, 4> words;
+    std::vector<u8> element;
+  };
+  const Case cases[] = {
+      {DxgiFormat::R8G8B8A8Uint, {7, 200, 3, 250}, {7, 200, 3, 250}},
+      {DxgiFormat::R32Uint, {0x12345678, 0, 0, 0}, {0x78, 0x56, 0x34, 0x12}},
+  };
+  const std::array<ddi::Box, 1> boxes{{{2, 1, 0, 11, 6, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(u32(c.format));
+    Resource* target = Target(c.format);
+    ASSERT_NE(target, nullptr);
+    Subresource& subresource = target->SubresourceAt(0);
+    device_.Call<LayerOp::Flush>({0});
+    std::vector<std::byte> expected = Texels(subresource);
+    ClearRecord record{.flags = ClearFlag::CallerFlag,
+                       .values = c.words,
+                       .boxes = boxes.data(),
+                       .format = c.format,
+                       .boxCount = u32(boxes.size())};
+    subresource.Clear(record);
+    const u32 bytes = u32(c.element.size()), pitchBytes = subresource.Layout().pitch * bytes;
+    for (const ddi::Box& box : boxes) {
+      for (u32 y = box.top; y < box.bottom; ++y) {
+        for (u32 x = box.left; x < box.right; ++x)
+          std::memcpy(&expected[y * pitchBytes + x * bytes], c.element.data(), bytes);
+      }
+    }
+    device_.Call<LayerOp::Flush>({0});
+    EXPECT_TRUE(Texels(subresource) == expected);
+  }
+  ExpectNoErrors();
+}
+
 // Rows of the width from the start of an allocation hold the colour in the format, and the rest of it is untouched; a
 // width that no colour buffer of several rows can have is refused.
 TEST_P(ColorClears, AnAllocationIsClearedInRowsOfItsWidth) {

@@ -64,6 +64,16 @@ void SCIlReader::SkipDeadCode() {
   cursor_ = scopes_.back().end;
 }
 
+// What follows a jump is left out up to the end of its block, which the arm of a folded if ends too. In a case the jump
+// leaves the case, which a break then closes.
+void SCIlReader::SkipToEndOfBlock() {
+  if (InnermostOf({ScopeKind::Function, ScopeKind::Phase, ScopeKind::Loop, ScopeKind::Switch, ScopeKind::If}).kind ==
+      ScopeKind::Switch) {
+    return SkipDeadCode();
+  }
+  cursor_ = scopes_.back().end;
+}
+
 bool SCIlReader::Step() {
   const Scope& scope = scopes_.back();
   standsForFoldedJump_ = false;
@@ -266,9 +276,8 @@ bool SCIlReader::Break() {
   if (!HasOpenInFunction({ScopeKind::Loop, ScopeKind::Switch})) return false;
   const Scope& left = InnermostOf({ScopeKind::Loop, ScopeKind::Switch});
   if (left.kind == ScopeKind::Loop) {
-    // What follows the break is left out up to the end of its block, which the arm of a folded if ends too; the break
-    // of a conditional break whose condition holds ends nothing.
-    if (!standsForFoldedJump_) cursor_ = scopes_.back().end;
+    // The break of a conditional break whose condition holds ends nothing.
+    if (!standsForFoldedJump_) SkipToEndOfBlock();
     return true;
   }
   SkipDeadCode();
@@ -278,7 +287,7 @@ bool SCIlReader::Break() {
 // A continue is handed on wherever it stands, and nothing follows it in its block. In a case, that leaves the case, so
 // a break closes the case's code whether or not a loop is open.
 bool SCIlReader::Continue() {
-  SkipDeadCode();
+  SkipToEndOfBlock();
   return true;
 }
 
@@ -309,10 +318,15 @@ bool SCIlReader::Call() {
   return false;
 }
 
+// A return outside every construct of its function ends the function there. Inside one it is handed on with the depth
+// of its function, whose end is then marked for it to jump to.
 bool SCIlReader::Return() {
-  SkipDeadCode();
   Scope& left = InnermostOf({ScopeKind::Function, ScopeKind::Phase});
-  if (&left == &scopes_.back()) return false;
+  if (!HasOpenInFunction({ScopeKind::Loop, ScopeKind::Switch, ScopeKind::If})) {
+    SkipDeadCode();
+    return false;
+  }
+  SkipToEndOfBlock();
   left.needsEndMarker = true;
   return SubstituteWithDepth(Op::Ret);
 }

@@ -38,7 +38,7 @@ class SCIlReader {
   // Whether the current Break ends a case, and does not leave a loop.
   bool BreakEndsCase() const { return scopes_.back().kind == ScopeKind::Switch; }
 
-  // Leaves out what is left of the innermost arm, case, loop body or function.
+  // Leaves out what is left of the innermost arm, case, loop body or function, past the arms of folded ifs.
   void SkipDeadCode();
 
   // A subroutine of the program has this label.
@@ -93,6 +93,7 @@ class SCIlReader {
   bool Substitute(il::Opcode opcode, std::span<const u32> trailing = {});
   bool SubstituteWithDepth(il::Opcode opcode);
 
+  void SkipToEndOfBlock();
   void OpenScope(ScopeKind kind);
   void OpenSwitch();
   void SkipFunction();

@@ -1,5 +1,6 @@
 // Ifs, loops and switches; calls and returns.
 #include "common/il/controls.h"
+#include "common/one_of.h"
 #include "compiler/il/reader/reader.h"
 #include "compiler/il/resources/translators.h"
 #include "compiler/il/stages/translators.h"
@@ -277,8 +278,11 @@ bool TranslateControlFlow(Context& context) {
     case Op::InterfaceCall: CallThroughTable(context); break;
     default: return false;
   }
-  // Closing an if whose arms both jump leaves a jump behind it.
-  if (context.currentBlock->IsBreakOrContinue()) context.reader.SkipDeadCode();
+  // What follows a jump in its block cannot run, past the arms of folded ifs too; closing an if whose arms both jump
+  // leaves a jump behind it.
+  if (context.currentBlock->IsBreakOrContinue() || IsOneOf(context.inst.Op(), Op::Ret, Op::Continue)) {
+    context.reader.SkipDeadCode();
+  }
   return true;
 }
 

@@ -82,9 +82,16 @@ TEST(Reader, Rewrites) {
 
       {"DefBool=1 IfBool 1 Else 2 EndIf 3", "DefBool=1 1 3"},
       {"DefBool=0 IfBool 1 Else 2 EndIf IfBool 3 EndIf CallBool=9", "DefBool=0 2"},
-      // What follows a break goes up to the end of its block, which a folded if's arm is too.
+      // What follows a break, a continue or a return goes up to the end of its block, which a folded if's arm is too;
+      // in a case the case goes, and outside every construct the function.
       {"DefBool=1 Loop IfBool Break 1 EndIf 2 EndLoop 3", "DefBool=1 Loop Break 2 EndLoop 3"},
       {"DefBool=1 Loop IfBool Break 1 Else 2 EndIf 3 EndLoop 4", "DefBool=1 Loop Break 3 EndLoop 4"},
+      {"DefBool=1 Loop IfBool Continue 1 EndIf 2 EndLoop 3", "DefBool=1 Loop Continue 2 EndLoop 3"},
+      {"DefBool=0 Loop IfBool 1 Else Continue 2 EndIf 3 EndLoop 4", "DefBool=0 Loop Continue 3 EndLoop 4"},
+      {"DefBool=1 Loop IfBool Ret 1 Else 2 EndIf 3 EndLoop 4", "DefBool=1 Loop Ret=0 3 EndLoop 4 EndFunction=0"},
+      {"DefBool=1 Switch Case=1 IfBool Continue 1 EndIf 2 Break Case=2 3 Break EndSwitch",
+       "DefBool=1 Switch Case=1 Continue Break Case=2 3 Break EndSwitch"},
+      {"DefBool=1 IfBool Ret 1 EndIf 2", "DefBool=1"},
       {"RepeatLoop 1", "DclConstantBuffer Mov Loop IGe IfNonZero Break EndIf RepeatStep EndLoop 1"},
 
       // A break that has no loop or switch to leave does nothing, and the code after it runs. A continue is handed on

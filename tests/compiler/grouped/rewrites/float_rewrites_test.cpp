@@ -223,6 +223,25 @@ TEST_F(FloatRewriteTest, MovesTheAddendIntoTheInnerProductOfAMadChainUnlessSumsM
   EXPECT_EQ(VerifyUnit(unit), "");
 }
 
+// The inner product is rebuilt as c*d + e: a rounding, denormal or half-width mode of its own would then round the new
+// sum, and rebuilt without it the product would lose it. Such a chain stays as it is.
+TEST_F(FloatRewriteTest, RegroupsNoMadChainWhoseInnerProductCarriesAResultMode) {
+  compiler->Options().Set(Option::Reassociate);
+  for (const ResultModes modes :
+       {ResultModes{.rounding = 1}, ResultModes{.denormals = 1}, ResultModes{.halfResult = 1}}) {
+    SCInst* const inputs[5] = {Input(0), Input(1), Input(2), Input(3), Input(4)};
+    SCInst* const product = Mul(inputs[2], inputs[3]);
+    product->modes = modes;
+    SCInst* const mad = Add(FMadLegacy, {inputs[0], inputs[1], product});
+    SCInst* const sum = Export(Add(FAdd, {mad, inputs[4]}))->GetSrcDef(1);
+    ASSERT_EQ(compiler->Try([&] { SimplifyUse(*compiler, sum, nullptr, 0); }), SCError::None);
+    EXPECT_TRUE(sum->Is(FAdd)) << PrintUnit(unit);
+    EXPECT_TRUE(product->Is(FMulLegacy));
+    EXPECT_TRUE(product->modes == modes);
+  }
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::FusionChain), 0u);
+}
+
 TEST_F(FloatRewriteTest, HalvesASumOfMaskedCompares) {
   // and(c1, 0.25) + and(c2, 0.25), with each c all ones or zero, is (c1' + c2') / 2 with compares to 1.0 or 0.0.
   SCInst* const a = Input(0);

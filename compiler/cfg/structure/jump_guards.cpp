@@ -102,6 +102,8 @@ SCArenaVector<PendingJump> FindDestinations(SCShaderUnit& unit) {
   SCArenaVector<PendingJump> jumps(unit.Compiler().PassArena());
   SCArenaVector<SCBlock*> functionEnds(jumps.Arena()), caseFooters(jumps.Arena());
   for (SCBlock* const block : Reversed(unit.Blocks())) {
+    // A function that is not inlined ends at the exit, or at its subroutine's, unless its end is marked.
+    if (block == unit.Exit() || block->IsSubrExit()) functionEnds.At(0) = block;
     if (const auto* const end = block->As<SCInlineFuncEndBlock>()) functionEnds.At(end->functionId) = block;
     if (block->IsIfFooter() && block->As<SCIfFooterBlock>()->header->isCase) caseFooters.push_back(block);
     if (block->IsIfHeader() && block->As<SCIfHeaderBlock>()->isCase) caseFooters.pop_back();

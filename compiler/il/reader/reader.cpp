@@ -318,11 +318,14 @@ bool SCIlReader::Call() {
   return false;
 }
 
-// A return outside every construct of its function ends the function there. Inside one it is handed on with the depth
-// of its function, whose end is then marked for it to jump to.
+// A return outside every construct of its function ends the function there: where calls are not inlined it is handed
+// on as it stands, and the translation leaves out what follows it. Inside a construct it is handed on with the depth of
+// its function, whose end is then marked for it to jump to.
 bool SCIlReader::Return() {
   Scope& left = InnermostOf({ScopeKind::Function, ScopeKind::Phase});
   if (!HasOpenInFunction({ScopeKind::Loop, ScopeKind::Switch, ScopeKind::If})) {
+    if (current_.Op() == Op::Ret && left.kind == ScopeKind::Function && !InlinesCalls()) return true;
+    left.endsByReturn = true;
     SkipDeadCode();
     return false;
   }
@@ -331,9 +334,13 @@ bool SCIlReader::Return() {
   return SubstituteWithDepth(Op::Ret);
 }
 
+// The end of an inlined body is marked for its returns. A function that is not inlined is marked only where calls are
+// inlined and a return ends it; its other returns jump to the end of the main program or of the subroutine.
 bool SCIlReader::EndFunction() {
   index_ = cursor_;
-  if (std::exchange(scopes_.back().needsEndMarker, false)) return SubstituteWithDepth(Op::EndFunction);
+  Scope& ending = scopes_.back();
+  const bool isMarked = ending.returnTo != kNone || (InlinesCalls() && ending.endsByReturn);
+  if (std::exchange(ending.needsEndMarker, false) && isMarked) return SubstituteWithDepth(Op::EndFunction);
 
   const Scope function = scopes_.pop_back();
   if (function.returnTo == kNone) {

@@ -61,6 +61,7 @@ class SCIlReader {
     u32 callerScope = 0;   // Function: the caller's functionScope_.
     bool isConditionalCall = false;
     bool needsEndMarker = false;
+    bool endsByReturn = false;  // Function or phase: a return outside every construct ended it.
 
     u32 nextLabel = kNone;
     u32 defaultCode = kNone;

@@ -263,7 +263,10 @@ bool TranslateControlFlow(Context& context) {
     case Op::SwitchBreak: BreakSwitch(context); break;
 
     case Op::Call: Call(context, trailing[0]); break;
-    case Op::Ret: AddPendingReturn(context, IrOp::Return, trailing[0]); break;
+    // A return with no depth stands outside every construct: the function ends with it.
+    case Op::Ret:
+      if (!trailing.empty()) AddPendingReturn(context, IrOp::Return, trailing[0]);
+      break;
     case Op::EndFunction: EndInlinedFunction(context, trailing[0]); break;
     case Op::Label: BeginSubroutine(context, trailing[0]); break;
     case Op::EndSubroutine: EndSubroutine(context); break;

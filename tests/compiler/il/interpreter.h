@@ -82,9 +82,13 @@ class SymbolInterpreter {
     return table->GetSucc(chosen);
   }
 
+  // A function that is not inlined ends at the exit, or at its subroutine's, unless its end is marked.
   static const SCBlock* FindEnd(const SCBlock* block, u32 functionId) {
-    while (!block->IsInlineFuncEnd() || block->As<SCInlineFuncEndBlock>()->functionId != functionId)
-      block = block->Next();
+    const auto ends = [&](const SCBlock* b) {
+      if (const auto* const end = b->As<SCInlineFuncEndBlock>()) return end->functionId == functionId;
+      return functionId == 0 && (b->IsExit() || b->IsSubrExit());
+    };
+    while (!ends(block)) block = block->Next();
     return block;
   }
 

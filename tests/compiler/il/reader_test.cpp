@@ -66,19 +66,27 @@ TEST(Reader, Rewrites) {
        "Switch Case=1 1 Break Case=2 1 Break Case=3 2 3 Break Case=4 3 Break Default 2 3 EndSwitch"},
       {"Loop Switch Case=1 BreakZero Continue 1 Case=2 Loop Break EndLoop Ret EndSwitch EndLoop",
        "Loop Switch Case=1 IfZero SwitchBreak EndIf Continue Break Case=2 Loop Break EndLoop Ret=0 Break EndSwitch "
-       "EndLoop EndFunction=0"},
+       "EndLoop"},
       {"Switch Case=1 Default 1 Break Case=2 2 Break EndSwitch",
        "Switch Case=1 1 Break Case=2 2 Break Default 1 EndSwitch"},
       {"Switch EndSwitch", "Switch EndSwitch"},
       {"Loop Break Switch Case=1 1 Break Default 2 EndSwitch 3 EndLoop 4", "Loop Break EndLoop 4"},
       {"IfZero Ret Switch Case=1 Switch Default 1 EndSwitch Break EndSwitch 2 Else 3 EndIf 4",
-       "IfZero Ret=0 Else 3 EndIf 4 EndFunction=0"},
+       "IfZero Ret=0 Else 3 EndIf 4"},
 
       {"CallZero=7 Call=8 Ret EndMain Label=7 1 Call=8 Ret Label=8 RetZero 2 Ret",
        "IfZero 1 IfZero Ret=2 EndIf 2 EndFunction=2 EndIf IfZero Ret=1 EndIf 2 EndFunction=1"},
       {"Label=1 1 EndFunction 2 Call=1", "2 1"},
-      {"DclFunctionBody Call=1 Ret EndMain Label=1 1 Ret", "DclFunctionBody=0 Call=1 EndMain Label=1 1 EndSubroutine"},
-      {"DclFunctionBody 2 EndMain Label=1 1 Ret", "DclFunctionBody=0 2 EndMain Label=1 1 EndSubroutine"},
+      // Where calls stay calls, a return outside every construct is handed on with what follows it, and the end of a
+      // function that returns from a construct is not marked: the return jumps to the end of the main program or of
+      // the subroutine. Where calls are inlined, the main program's end is marked only when a return ends it.
+      {"DclFunctionBody Call=1 Ret EndMain Label=1 1 Ret",
+       "DclFunctionBody=0 Call=1 Ret EndMain Label=1 1 Ret EndSubroutine"},
+      {"DclFunctionBody 2 EndMain Label=1 1 Ret", "DclFunctionBody=0 2 EndMain Label=1 1 Ret EndSubroutine"},
+      {"DclFunctionBody IfZero Ret EndIf 1 Ret 2", "DclFunctionBody=0 IfZero Ret=0 EndIf 1 Ret 2 EndMain"},
+      {"DclFunctionBody Call=1 EndMain Label=1 Loop Ret 1 EndLoop 2 Ret",
+       "DclFunctionBody=0 Call=1 EndMain Label=1 Loop Ret=0 EndLoop 2 Ret EndSubroutine"},
+      {"IfZero Ret EndIf 1", "IfZero Ret=0 EndIf 1"},
 
       {"DefBool=1 IfBool 1 Else 2 EndIf 3", "DefBool=1 1 3"},
       {"DefBool=0 IfBool 1 Else 2 EndIf IfBool 3 EndIf CallBool=9", "DefBool=0 2"},
@@ -88,7 +96,7 @@ TEST(Reader, Rewrites) {
       {"DefBool=1 Loop IfBool Break 1 Else 2 EndIf 3 EndLoop 4", "DefBool=1 Loop Break 3 EndLoop 4"},
       {"DefBool=1 Loop IfBool Continue 1 EndIf 2 EndLoop 3", "DefBool=1 Loop Continue 2 EndLoop 3"},
       {"DefBool=0 Loop IfBool 1 Else Continue 2 EndIf 3 EndLoop 4", "DefBool=0 Loop Continue 3 EndLoop 4"},
-      {"DefBool=1 Loop IfBool Ret 1 Else 2 EndIf 3 EndLoop 4", "DefBool=1 Loop Ret=0 3 EndLoop 4 EndFunction=0"},
+      {"DefBool=1 Loop IfBool Ret 1 Else 2 EndIf 3 EndLoop 4", "DefBool=1 Loop Ret=0 3 EndLoop 4"},
       {"DefBool=1 Switch Case=1 IfBool Continue 1 EndIf 2 Break Case=2 3 Break EndSwitch",
        "DefBool=1 Switch Case=1 Continue Break Case=2 3 Break EndSwitch"},
       {"DefBool=1 IfBool Ret 1 EndIf 2", "DefBool=1"},
@@ -99,7 +107,7 @@ TEST(Reader, Rewrites) {
       {"Break 1 BreakZero 2 Continue 3 ContinueNonZero 4", "1 IfZero EndIf 2 Continue"},
       {"Switch Case=1 Continue 1 Break EndSwitch 2", "Switch Case=1 Continue Break EndSwitch 2"},
       {"DclFunctionBody Call=1 Ret EndMain Label=1 Break 1 Ret",
-       "DclFunctionBody=0 Call=1 EndMain Label=1 1 EndSubroutine"},
+       "DclFunctionBody=0 Call=1 Ret EndMain Label=1 1 Ret EndSubroutine"},
       // Nor does a function inlined into a loop or a case leave its caller's construct with a break of its own.
       {"Loop Call=1 1 EndLoop EndMain Label=1 Break 2 Ret", "Loop 2 1 EndLoop"},
       {"Loop Call=1 1 EndLoop EndMain Label=1 IfZero Break EndIf 2 Ret", "Loop IfZero EndIf 2 1 EndLoop"},

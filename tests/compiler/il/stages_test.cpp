@@ -159,6 +159,30 @@ TEST(Subroutines, TheClientsInlineDepthKeepsDeeperCalls) {
   }
 }
 
+// Where calls stay calls, a return leaves a subroutine from within its loop and the main program from within an if, and
+// a return outside every construct ends the main program before the code behind it.
+TEST(Subroutines, KeptCallsReturnFromLoopsAndIfsOfTheirFunction) {
+  IlBuilder program;
+  const auto add = [&] { program.Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}); };
+  program.Add(Op::DclFunctionBody, {{0}}).Add(Op::Call, {{1}}).Add(Op::RetZero, {IlSrc(2)}).Add(Op::Call, {{1}});
+  program.Add(Op::Ret);
+  add();
+  program.Add(Op::EndMain).Add(Op::Label, {{1}}).Add(Op::Loop);
+  add();
+  program.Add(Op::RetZero, {IlSrc(2)});
+  add();
+  program.Add(Op::Ret).Add(Op::EndLoop);
+  add();
+  const IlWords words = program.Add(Op::EndSubroutine).Finish();
+  for (const u32 limit : {0u, 1u, 2u}) {
+    TestCompiler compiler;
+    compiler.chip.tuning.inlineDepth = limit;
+    ASSERT_EQ(compiler.RunThrough(words, "InlineSubroutines"), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(SymbolInterpreter({{1, {3}}, {2, {0}}}).Run(compiler->Unit())[0][kX], 3u) << limit;
+    EXPECT_EQ(SymbolInterpreter({{1, {3}}, {2, {1}}}).Run(compiler->Unit())[0][kX], 12u) << limit;
+  }
+}
+
 // Only the scalar/vector back end lets a client keep calls: with inlining switched off, or selective, it keeps the
 // subroutines, where an earlier generation inlines every one.
 TEST(Subroutines, OnlyTheScalarVectorBackEndKeepsCallsByOption) {

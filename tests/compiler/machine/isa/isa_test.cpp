@@ -63,6 +63,45 @@ TEST(IsaTest, RegisterBudgets) {
   EXPECT_EQ(f.compiler->Try([&] { f.isa.GetAvailableSgprs(); }), SCError::OutOfRegisters);
 }
 
+// The VGPRs that the client keeps come off each wave's share, which stays a multiple of four and, where they take it
+// all, leaves none rather than wrapping round to a count that no file holds.
+TEST(IsaTest, ReservedVgprsComeOffTheShareOfEachWave) {
+  MachineIrFixture f(14);
+  f.cfg.groupThreadCount = 700;  // Eleven waves, three on some SIMD: 85 VGPRs each.
+  for (const auto& [reserved, available] : {std::pair{0u, 84u}, {6, 76}, {85, 0}, {90, 0}}) {
+    f.compiler.chip.reservedVgprCount = reserved;
+    EXPECT_EQ(f.isa.GetAvailableVgprs(), available) << reserved;
+  }
+  // A group whose size only the dispatch knows may be the largest: sixteen waves, four on each SIMD.
+  f.compiler.chip.reservedVgprCount = 0;
+  f.cfg.groupThreadCount = f.isa.GetMaxGroupThreads(1);
+  EXPECT_EQ(f.isa.GetAvailableVgprs(), 64u);
+
+  f.compiler.chip.vgprLimit = 128;
+  EXPECT_EQ(f.isa.GetWavesForVgprs(128), 2u);
+  EXPECT_EQ(f.isa.GetWavesForVgprs(129), 1u);  // More than a wave may have.
+  EXPECT_EQ(f.isa.GetWavesForVgprs(0), 10u);
+}
+
+// What the chip's description gives is answered as it stands, on every generation.
+TEST(IsaTest, AnswersTheWordsOfTheChipDescription) {
+  for (const u32 generation : {13u, 14u, 15u, 16u}) {
+    MachineIrFixture f(generation);
+    SCChipInfo& chip = f.compiler.chip;
+    chip.waveSize = 32;
+    chip.shaderEngineCount = 4;
+    chip.userDataLimit = 32;
+    chip.constantDataBuffer = 9;
+    chip.layoutFlags.Clear(SCLayoutFlag::ClientRangeLayout);
+    EXPECT_EQ((std::array{f.isa.GetWaveSize(), f.isa.GetShaderEngineCount(), f.isa.GetUserDataRegisterLimit(),
+                          f.isa.GetConstantDataInputIndex()}),
+              (std::array{32u, 4u, 32u, 9u}))
+        << generation;
+    chip.layoutFlags.Set(SCLayoutFlag::ClientRangeLayout);
+    EXPECT_EQ(f.isa.GetConstantDataInputIndex(), ~0u) << generation;
+  }
+}
+
 // The schedule's limits come from the client's tuning where it gives them, with the option that starts the schedule
 // from the live registers; the client's allocation mode chooses the granule.
 TEST(IsaTest, RegisterBudgetRecordAndAllocationGranule) {

@@ -234,9 +234,15 @@ bool HwlBlitClient::CopyThroughImages(const BlitRecord& record, BlitEngineSlot s
   request.sourceRects = {&from, 1};
   request.destRects = {&to, 1};
   const bool volumeTo = IsVolume(destination.Owner()), volumeFrom = !rows && IsVolume(record.source->Owner());
+  // Into a shallower volume, a slice of the source past its depth is never read.
+  const bool halvesDepth =
+      volumeFrom && !record.flags.Has(BlitRecordFlag::Copy) && request.source.depth > request.destination.depth;
   for (u32 i = 0; record.destinationBox.front + i < record.destinationBox.back; ++i) {
     if (volumeTo) request.destination.sliceOffset = record.destinationBox.front + i;
-    if (volumeFrom) request.source.sliceOffset = record.sourceBox.front + i;
+    // A converting copy from a deeper volume reads every other slice of it.
+    if (volumeFrom) {
+      request.source.sliceOffset = halvesDepth ? 2 * request.destination.sliceOffset : record.sourceBox.front + i;
+    }
     if (bufferSide) bufferSide->memory.address = firstBufferSlice + u64{i} * record.bufferTile->slicePitch;
     BlitResult result = RunImageCopy(request, slot);
     if (result == BlitResult::NotSupported && request.flags.Has(BlitCopyFlag::OnCpu)) {

@@ -241,6 +241,46 @@ TEST_P(BlitCopies, ACopyThroughImagesMirrorsAndTurnsAsTheRecordSays) {
   ExpectNoErrors();
 }
 
+// A copy that converts a volume into a shallower one reads every other slice of the source; a raw copy, and a copy
+// into a deeper volume, read the source box's slices in order.
+TEST_P(BlitCopies, AConvertingCopyIntoAShallowerVolumeReadsEveryOtherSlice) {
+  const Shape deep{ResourceDimension::Texture3D, DxgiFormat::R8G8B8A8Unorm, 8, 8, 4, 1, BindFlag::ShaderResource};
+  const Shape shallow{ResourceDimension::Texture3D, DxgiFormat::R8G8B8A8Unorm, 8, 8, 2, 1, BindFlag::ShaderResource};
+  const Shape middle{ResourceDimension::Texture3D, DxgiFormat::R8G8B8A8Unorm, 8, 8, 3, 1, BindFlag::ShaderResource};
+  struct Case {
+    const char* name;
+    Shape to, from;
+    u32 slices;  // written
+    bool raw, halves;
+  };
+  const Case cases[] = {
+      {"converting into a shallower volume", shallow, deep, 2, false, true},
+      {"raw into a shallower volume", shallow, deep, 2, true, false},
+      {"converting into a deeper volume", deep, middle, 3, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Resource* to = Create(c.to);
+    Resource* from = Create(c.from);
+    ASSERT_TRUE(to && from);
+    Model expected = Fill(to->SubresourceAt(0));
+    Model origin = Fill(from->SubresourceAt(0));
+    const ddi::Box toBox{0, 0, 0, 8, 8, c.slices}, fromBox{0, 0, 0, 8, 8, c.halves ? 2 * c.slices : c.slices};
+    for (u32 z = 0; z < c.slices; ++z) {
+      const u32 read = c.halves ? 2 * z : z;
+      Copy(expected, {0, 0, z, 8, 8, z + 1}, origin, {0, 0, read, 8, 8, read + 1}, ElementBytes(to->SubresourceAt(0)));
+    }
+    const BlitRecord record{.destination = &to->SubresourceAt(0),
+                            .destinationBox = toBox,
+                            .source = &from->SubresourceAt(0),
+                            .sourceBox = fromBox,
+                            .flags = c.raw ? Flags<BlitRecordFlag>(BlitRecordFlag::Copy) : Flags<BlitRecordFlag>()};
+    EXPECT_TRUE(Core().Blits()->CopyRegion(record, BlitEngineSlot::Main));
+    EXPECT_TRUE(Read(to->SubresourceAt(0)).bytes == expected.bytes);
+  }
+  ExpectNoErrors();
+}
+
 // A tile copy through images moves a box of an image into the tile's rows in a buffer, each of the tile's width and
 // a volume's slices one after the other from the record's place, and back into a box of another image; the rest of
 // the buffer keeps its bytes.

@@ -365,6 +365,11 @@ class SCInst : public SCListNode<SCInst> {
     return Has(InstFlag::DstIsSymbol) && InfoOf(DstType()).Has(RegTypeFlag::Value) &&
            !flags.HasAny(InstFlag::PinnedDst | InstFlag::NoRegister) && !Has(OpTrait::WritesAllChannels);
   }
+  // An ordinary value whose register is still to be chosen: the above, and no hardware register named yet.
+  bool HasVirtualTempDst() const { return IsFlaggedTypeDst() && !Has(InstFlag::TargetDstReg); }
+  // Every written channel reads the same selector of each source as the first written channel does, so that the
+  // channels compute one value. True where nothing is written or read.
+  bool ReadsOneComponentPerSource() const;
   bool IsSharedRegDst() const;
   bool IsIndexRegDst() const;
   // A move into the output that the index load of source 2 chooses.

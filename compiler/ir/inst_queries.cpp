@@ -49,6 +49,18 @@ bool SCInst::HasDoubleResult() const {
 
 // ---- The destination
 
+bool SCInst::ReadsOneComponentPerSource() const {
+  const ChannelSet written = WrittenChannels();
+  if (written.Empty()) return true;
+  for (const u32 k : FixedSrcs()) {
+    const Swizzle swizzle = GetSwizzle(k);
+    for (const u32 channel : written) {
+      if (swizzle[channel] != swizzle[written.First()]) return false;
+    }
+  }
+  return true;
+}
+
 bool SCInst::IsSharedRegDst() const {
   return DstType() == RegType::Shared || (DstType() == RegType::SharedIndexed && Has(OpTrait::MoveLike));
 }

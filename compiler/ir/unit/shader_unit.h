@@ -64,6 +64,8 @@ enum class DefaultValue : u8 { Undefined = 0, Zero = 1, One = 2 };
 
 // What value numbering took out of a unit or rewrote to reuse, against the compiler's limits.
 struct SCNumberingCounts {
+  i32 rewrites = 0;  // Of the simplifier, against the compiler's rewrites: split folds, moves of earlier results.
+  i32 failedConstantReplacements = 0;  // Instructions whose every channel folded, but that kept their operation.
   i32 removedRedundant = 0;  // Instructions and phis whose values an earlier instruction has, against removedInsts.
   i32 removedPhis = 0;       // Of those, the phis.
   i32 forwardedMoves = 0;    // Moves whose readers read the moved value, against copyPropagations.

@@ -217,7 +217,7 @@ std::optional<Swizzle> LocateValues(const SCChannelValues& held, const SCChannel
 // A move that takes its values from an earlier result may be forwarded, removing the instruction in the end.
 bool MayReuseValues(const SCSimplifyContext& context) {
   const SCLimits& limits = context.Unit().Compiler().limits;
-  return context.Numbering().rewrites < limits.rewrites &&
+  return context.Unit().numbering.rewrites < limits.rewrites &&
          context.Unit().numbering.widenedOrReused < limits.reusedValues && MayRemoveRedundant(context.Unit());
 }
 
@@ -238,7 +238,7 @@ void TryReuseValues(SCSimplifyContext& context, const SCChannelValues& values) {
     if (!holder) return;
     if (const std::optional<Swizzle> swizzle =
             LocateValues(numbering.ValuesOf(holder), values, inst->mask.Computed())) {
-      ++numbering.rewrites;
+      ++context.Unit().numbering.rewrites;
       CountReuse(context.Unit().numbering, *swizzle, inst->mask.Computed());
       if (inst->Has(OpTrait::MemoryLoad)) holder->Set(InstFlag::Reused);
       return context.ReplaceByDef(holder, *swizzle);

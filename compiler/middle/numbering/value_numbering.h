@@ -71,8 +71,6 @@ class SCValueNumbering {
   std::span<SCInst* const> IndexedWrites() const { return indexedWrites_; }
   void NoteIndexedWrite(SCInst* write) { indexedWrites_.push_back(write); }
 
-  // The simplifier's rewrites, against the compiler's rewrite limit; the unit counts what it removes and reuses.
-  i32 rewrites = 0;
   // Whether this is the walk that builds SSA form. Only that walk lets a partial write take over the channels whose
   // previous value it would compute anyway, or drops a clamp that the classes of a result show idle: later walks
   // number loops optimistically, and may yet find such a value different.

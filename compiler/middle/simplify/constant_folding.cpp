@@ -55,6 +55,8 @@ Folded FoldDotOp(const SCSimplifyContext& context) {
 // The lighting coefficients (1, diffuse, specular ^ power, 1). A surface that faces away gets no light.
 Folded FoldLitChannel(const SCSimplifyContext& context, u32 channel) {
   constexpr float kMaxPower = 128;
+  // The other opcode of the coefficients is never folded.
+  if (!context.Inst()->Is(IrOp::Lit)) return std::nullopt;
   if (channel == kX || channel == kW) return FloatBits(1.0f);
   const Folded diffuse = ReadOperand(context, 1, kX);
   if (!diffuse) return std::nullopt;
@@ -93,7 +95,7 @@ Folded FoldResult(const SCSimplifyContext& context, u32 channel, u32 srcCount) {
     return inst->HasExtraState() ? std::nullopt : FoldDoubleChannel(context, channel);
   }
 
-  const Folded result = inst->Is(IrOp::Lit)                  ? FoldLitChannel(context, channel)
+  const Folded result = IsLitOpcode(inst->Opcode())          ? FoldLitChannel(context, channel)
                         : inst->Has(TargetOpFlag::Reduction) ? FoldDotOp(context)
                                                              : FoldChannel(context, channel, srcCount);
   if (!result) return std::nullopt;

@@ -35,7 +35,7 @@ class BaseView {
   BaseView(SCValueNumbering& numbering, ComponentDef base) : context_(numbering, base.def), channel_(base.component) {}
 
   // An ordinary value, which no hardware register holds.
-  static bool IsFollowable(const SCInst* def) { return def->IsFlaggedTypeDst() && !def->Has(InstFlag::TargetDstReg); }
+  static bool IsFollowable(const SCInst* def) { return def->HasVirtualTempDst(); }
 
   // IrOp::None for anything but plain arithmetic, and, unless it may be held, for a value in a hardware register.
   IrOp Op(bool mayBeHeld = false) const {

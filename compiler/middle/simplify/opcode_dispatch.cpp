@@ -38,30 +38,67 @@ bool HasIntegerModifiers(const SCInst* inst) {
   return inst->HasExtraState() || inst->HasSrcModifier(1) || inst->HasSrcModifier(2) || inst->HasSrcModifier(3);
 }
 
+bool MaySplitChannels(const SCSimplifyContext& context) {
+  return context.Has(Option::PresplitChannels) || context.Has(Option::SplitIntoScalars);
+}
+
 // Leaves the instruction only this channel, if that is possible. The rest is simplified when its turn comes.
 bool IsolateChannel(SCSimplifyContext& context, u32 channel) {
-  if (context.Has(Option::PresplitChannels) || context.Has(Option::SplitIntoScalars)) {
-    context.SplitInstForChannel(channel);
-  }
+  if (MaySplitChannels(context)) context.SplitInstForChannel(channel);
   return context.Inst()->mask.Computed() == ChannelSet::Of(channel);
 }
 
-// Whether the instruction became a move of its constants.
+// The instruction stays, but its readers learn which channels are constants.
+void RecordFoldedChannels(SCSimplifyContext& context, const ConstantVector& results) {
+  if (!MayRewrite(context)) return;
+  for (const u32 channel : results.known) context.FoldedChannels().Set(channel, results.values[channel]);
+}
+
+// Whether the instruction became a move of its constants. A partly folded instruction gives a known channel an
+// instruction of its own only in the walk that builds SSA form: later walks keep the instruction whole.
 bool FoldConstantResult(SCSimplifyContext& context) {
+  SCInst* const inst = context.Inst();
+  SCNumberingCounts& counts = context.Unit().numbering;
   const ConstantVector results = FoldConstants(context);
   if (results.known.Empty()) return false;
-  if (results.known == context.Inst()->mask.Computed() || IsolateChannel(context, results.known.First())) {
-    context.ReplaceByConstants(results);
-    return true;
+  if (results.known.HasAll(inst->mask.Computed())) {
+    if (context.ReplaceByConstants(results)) return true;
+    if (!MaySplitChannels(context)) {
+      ++counts.failedConstantReplacements;
+      return false;
+    }
   }
-  for (const u32 channel : results.known) context.FoldedChannels().Set(channel, results.values[channel]);
-  return false;
+  if (!MaySplitChannels(context) || !context.Numbering().buildsSsa) {
+    RecordFoldedChannels(context, results);
+    return false;
+  }
+  context.SplitInstForChannel(results.known.First());
+  if (!results.known.HasAll(inst->mask.Computed())) {
+    RecordFoldedChannels(context, results);
+    return false;
+  }
+  if (!context.ReplaceByConstants(results)) {
+    ++counts.failedConstantReplacements;
+    return false;
+  }
+  ++counts.rewrites;
+  return true;
+}
+
+// The rules of the float products and of the selects, and those of the compares that set a value, look at the
+// channels one by one only while the client's limit allows rewrites; the former only where the channels read
+// different selectors of a source, since otherwise the rules of the whole instruction have answered for each.
+bool MayApplyChannelRules(const SCSimplifyContext& context, Rule* rule) {
+  const SCInst* const inst = context.Inst();
+  const bool isProductOrSelect = rule == SimplifyFloatMul || rule == SimplifyFloatMad || rule == SimplifySelect;
+  if (isProductOrSelect && inst->ReadsOneComponentPerSource()) return false;
+  return (!isProductOrSelect && rule != SimplifyCompareSet) || MayRewrite(context);
 }
 
 // The simpler forms of the channels of one instruction.
 class ChannelForms {
  public:
-  ChannelForms(SCSimplifyContext& context, Rule* rule) : context_(context), inst_(context.Inst()) {
+  ChannelForms(SCSimplifyContext& context, Rule* rule) : context_(context), inst_(context.Inst()), rule_(rule) {
     for (const u32 channel : inst_->mask.Computed()) {
       const MaybeSimpler form = rule({context, channel});
       if (form) forms_[channel] = *form;
@@ -72,9 +109,12 @@ class ChannelForms {
   // Whether the instruction changed.
   bool Apply() {
     if (found_.Empty()) return false;
-    if (!AllAgree() && !IsolateChannel(context_, found_.First())) {
-      RecordConstants();
-      return false;
+    if (!AllAgree()) {
+      if (!MayApplyChannelRules(context_, rule_)) return false;
+      if (!IsolateChannel(context_, found_.First())) {
+        RecordConstants();
+        return false;
+      }
     }
 
     const SimplerForm& form = forms_[found_.First()];
@@ -162,6 +202,7 @@ class ChannelForms {
 
   SCSimplifyContext& context_;
   SCInst* inst_;
+  Rule* rule_;
   std::array<SimplerForm, kNumChannels> forms_{};
   ChannelSet found_;
 };
@@ -217,7 +258,7 @@ bool SimplifyByOpcode(SCSimplifyContext& context) {
   if (context.HasSecondaryResult()) return false;
 
   u32 rounds = 0;
-  for (; rounds < kMaxRounds && MayRewrite(context) && SimplifyOnce(context); ++rounds) ++context.Numbering().rewrites;
+  while (rounds < kMaxRounds && SimplifyOnce(context)) ++rounds;
   return rounds != 0;
 }
 

@@ -20,6 +20,19 @@ bool SrcHasValue(const SCSimplifyContext& context, ValueNumber value, u32 k) {
   return true;
 }
 
+std::optional<u32> GetScalarSrcConstant(const SCSimplifyContext& context, u32 k) {
+  return context.SrcConstant(k, context.Inst()->HasScalarLayout() ? ScalarSrcPosition(k) : kX);
+}
+
+std::optional<u32> GetDotSrcConstant(const SCSimplifyContext& context, u32 k) {
+  using enum IrOp;
+  const SCInst* const inst = context.Inst();
+  if (inst->Is(Op23, Dot4Legacy)) return GetUniformSrcConstant(context, k, kAllChannels);
+  if (inst->Is(Dot3Legacy)) return GetUniformSrcConstant(context, k, kChannelsXYZ);
+  if (!inst->Is(Dot2AddLegacy)) return std::nullopt;
+  return k <= 2 ? GetUniformSrcConstant(context, k, kChannelsXY) : context.SrcConstant(k, kZ);
+}
+
 std::optional<u32> GetLitSrcConstant(const SCSimplifyContext& context, u32 k) {
   constexpr std::array kThreeSrcPositions{kX, kY, kW};
   const SCInst* const inst = context.Inst();

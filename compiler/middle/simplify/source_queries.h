@@ -17,6 +17,18 @@ std::optional<u32> GetUniformSrcConstant(const SCSimplifyContext& context, u32 k
 // layout, at the one position of sources 1 and 2 (any other source of such an operation answers true).
 bool SrcHasValue(const SCSimplifyContext& context, ValueNumber value, u32 k);
 
+// The lighting coefficients, of three sources or of one, and the other operation that computes them.
+constexpr bool IsLitOpcode(IrOp op) { return op == IrOp::Lit || op == IrOp::Op30; }
+
+// The constant that source k has where the instruction reads it for channel x: with the scalar layout, the one
+// position that source k is read at.
+std::optional<u32> GetScalarSrcConstant(const SCSimplifyContext& context, u32 k);
+
+// The constant that a dot product reads from source k in every term: x to w of the legacy four-component product and
+// of opcode 23, x to z of the three-component one; of the two-component product with an addend, x and y of sources 1
+// and 2, and z of the addend. None for any other opcode.
+std::optional<u32> GetDotSrcConstant(const SCSimplifyContext& context, u32 k);
+
 // The constant that the lighting coefficients read from source k: the one of x, y and w of a lone source, or, with
 // three sources, x of the first, y of the second and w of the third. None for any other opcode or source.
 std::optional<u32> GetLitSrcConstant(const SCSimplifyContext& context, u32 k);
@@ -34,7 +46,7 @@ inline bool NamesItsSrcs(const SCInst* inst) {
 
 // Whether the client's limit allows one more rewrite.
 inline bool MayRewrite(const SCSimplifyContext& context) {
-  return context.Numbering().rewrites < context.Unit().Compiler().limits.rewrites;
+  return context.Unit().numbering.rewrites < context.Unit().Compiler().limits.rewrites;
 }
 
 }  // namespace qor::sc

@@ -33,7 +33,7 @@ bool SimplifyDotWithAxis(SCSimplifyContext& context, u32 k, u32 other) {
 // v . (2^n, 2^n, 2^n) == (v . (1, 1, 1)) * 2^n
 void SimplifyDotScale(SCSimplifyContext& context, u32 k, u32 other) {
   SCInst* const inst = context.Inst();
-  const std::optional<u32> factor = GetUniformSrcConstant(context, k, inst->GetSrcChannelUsage(k));
+  const std::optional<u32> factor = GetDotSrcConstant(context, k);
   if (!factor || !ScaleResult(inst, std::abs(FloatFromBits(*factor)))) return;
   inst->SetOperandFrom(k, context.Literal(FloatLiteral(1.0f)));
   inst->Operand(other).neg ^= FloatFromBits(*factor) < 0;

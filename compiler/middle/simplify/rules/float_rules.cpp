@@ -261,10 +261,14 @@ bool SimplifyMinMax(SCSimplifyContext& context) {
       SimplifyMinMaxOfNegation(context, isMaximum)) {
     return true;
   }
+  // Channels that read the same selectors compute the same: the rules above have answered for all of them.
+  if (context.Inst()->ReadsOneComponentPerSource()) return false;
   const ChannelSet folded = context.FoldedChannels().known;
   for (const u32 channel : kAllChannels) {
     // A split leaves the instruction fewer channels than it started with.
-    if (!context.Inst()->mask.Computed().Has(channel) || folded.Has(channel)) continue;
+    if (!context.Inst()->mask.Computed().Has(channel)) continue;
+    if (!MayRewrite(context)) break;
+    if (folded.Has(channel)) continue;
     bool changed = false;
     if (SimplifyMinMaxSameChannel(context, channel, changed)) {
       if (changed) return true;

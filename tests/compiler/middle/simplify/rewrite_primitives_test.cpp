@@ -26,6 +26,34 @@ class RewritePrimitives : public UnitFixture {
   }
 };
 
+// An instruction computes one value in all its channels when each source is read through one selector in every
+// channel written; the selectors of unwritten channels, and of the previous value, do not count.
+TEST_F(RewritePrimitives, AnInstructionReadsOneComponentOfEachSourceWhenItsSelectorsAgree) {
+  struct Row {
+    const char* name;
+    ChannelSet written;
+    Swizzle a, b;
+    bool readsOne;
+  };
+  const Swizzle xxxx = Swizzle::Replicate(kX), yyyy = Swizzle::Replicate(kY), xyxx{kX, kY, kX, kX};
+  const Row rows[] = {
+      {".xxxx and .yyyy", kAllChannels, xxxx, yyyy, true},
+      {"the identity", kChannelsXY, Swizzle::Identity(), yyyy, false},
+      {"the identity in one channel", ChannelSet::Of(kZ), Swizzle::Identity(), Swizzle::Identity(), true},
+      {"apart in an unwritten channel", ChannelSet::Of(kX, kZ), xyxx, xxxx, true},
+      {"nothing written", ChannelSet(), Swizzle::Identity(), yyyy, true},
+  };
+  for (const Row& row : rows) {
+    SCInst* const add = AddOfTwoValues(row.written);
+    add->SetSwizzle(1, row.a);
+    add->SetSwizzle(2, row.b);
+    EXPECT_EQ(add->ReadsOneComponentPerSource(), row.readsOne) << row.name;
+  }
+  SCInst* const partial = AddOfTwoValues(kChannelsX);
+  partial->AddExtraSrc(AddValue());
+  EXPECT_TRUE(partial->ReadsOneComponentPerSource()) << PrintInst(partial);
+}
+
 // The instruction keeps the channel; a copy after it writes the others over it.
 TEST_F(RewritePrimitives, SplittingAChannelOffLeavesTheOthersToACopyAfterIt) {
   SCInst* const add = AddOfTwoValues(ChannelSet::Of(kX, kY, kW));
@@ -562,6 +590,71 @@ TEST_F(RewritePrimitives, AKnownProductIsAddedFromTheLiteralThatHoldsIt) {
   EXPECT_FALSE(direct->GetSrcNeg(1));
   EXPECT_TRUE(direct->HasExtraSrc());
   EXPECT_EQ(direct->numSrcs, 3u);
+}
+
+// Folding every channel needs no rewrite of the client's limit: the instruction becomes a move of its results at the
+// limit too.
+TEST_F(RewritePrimitives, AnInstructionWhoseChannelsAllFoldBecomesAMoveAtTheRewriteLimit) {
+  compiler->limits.rewrites = 0;
+  SCInst* const add = AddOfTwoValues(kChannelsXY);
+  ConstantVector constants;
+  for (const u32 channel : kAllChannels) constants.Set(channel, FloatBits(float(channel) + 2));
+  SetSrcConstants(add, 1, constants, LiteralKind::Float);
+  SetSrcConstants(add, 2, constants, LiteralKind::Float);
+  SCValueNumbering numbering(unit);
+  SCSimplifyContext context(numbering, add);
+  EXPECT_TRUE(SimplifyByOpcode(context));
+  EXPECT_TRUE(add->Is(IrOp::Mov)) << PrintInst(add);
+  EXPECT_EQ(unit.numbering.rewrites, 0);
+}
+
+// x of (3, 2) + (1, u) is 4. The walk that builds SSA form splits x off and moves 4 there, with one rewrite of the
+// client's limit; a later walk keeps the add whole, and tells the readers of its x that it is 4 unless the limit has
+// been reached.
+TEST_F(RewritePrimitives, APartlyFoldedInstructionIsSplitOnlyByTheWalkThatBuildsSsa) {
+  struct Row {
+    const char* name;
+    bool buildsSsa;
+    bool atLimit;
+    bool splits;
+    bool records;
+  };
+  const Row rows[] = {
+      {"building SSA form", true, false, true, false},
+      {"building SSA form at the limit", true, true, true, false},
+      {"a later walk", false, false, false, true},
+      {"a later walk at the limit", false, true, false, false},
+  };
+  compiler->Options().Set(Option::PresplitChannels);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SCInst* const add = AddOfTwoValues(kChannelsXY);
+    ConstantVector constants;
+    constants.Set(kX, FloatBits(3.0f));
+    constants.Set(kY, FloatBits(2.0f));
+    SetSrcConstants(add, 1, constants, LiteralKind::Float);
+    Swizzle oneInX = Swizzle::Identity();
+    oneInX.Set(kX, Swizzle::kOne);
+    add->SetSwizzle(2, oneInX);
+    compiler->limits.rewrites = row.atLimit ? 0 : 0x7FFFFFFF;
+    unit.numbering.rewrites = 0;
+    SCValueNumbering numbering(unit);
+    numbering.buildsSsa = row.buildsSsa;
+    SCSimplifyContext context(numbering, add);
+    SimplifyByOpcode(context);
+    EXPECT_EQ(add->Is(IrOp::Mov), row.splits) << PrintInst(add);
+    EXPECT_EQ(add->WrittenChannels(), row.splits ? kChannelsX : kChannelsXY) << PrintInst(add);
+    if (row.splits) {
+      ASSERT_TRUE(add->Next()->Is(IrOp::FAdd));
+      EXPECT_EQ(add->Next()->WrittenChannels(), ChannelSet::Of(kY));
+      EXPECT_EQ(unit.numbering.rewrites, 1);
+    } else {
+      EXPECT_EQ(context.FoldedChannels().known, row.records ? kChannelsX : ChannelSet());
+      if (row.records) {
+        EXPECT_EQ(context.FoldedChannels().values[kX], FloatBits(4.0f));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/middle/numbering/simplify_context.h"
+#include "compiler/middle/simplify/constant_folding.h"
 #include "compiler/middle/simplify/rules/rules.h"
 #include "compiler/middle/simplify/simplifiers.h"
 #include "compiler/middle/simplify/source_queries.h"
@@ -98,6 +99,98 @@ TEST_F(SourceQueries, ASourceCarriesTheConstantOfThePositionsThatItsOpcodeReads)
     const SCSimplifyContext context(numbering, inst);
     EXPECT_EQ(GetUniformSrcConstant(context, row.k, inst->GetSrcChannelUsage(row.k)), row.constant)
         << PrintInst(inst) << " source " << row.k;
+  }
+}
+
+// A dot product reads from a source the constant of all its terms: x to w of the legacy four-component product and of
+// opcode 23, x to z of the three-component one, x and y of the factors of the two-component product with an addend,
+// whose addend gives z. No other opcode has such a constant, whatever its source holds.
+TEST_F(SourceQueries, ADotProductReadsOneConstantFromEachTermOfASource) {
+  constexpr u32 a = 5, b = 7;
+  struct Row {
+    IrOp op;
+    u32 k;
+    std::array<u32, kNumChannels> values;
+    std::optional<u32> constant;
+  };
+  const Row rows[] = {
+      {Dot4Legacy, 1, {a, a, a, a}, a},
+      {Dot4Legacy, 2, {a, a, a, b}, kNone},
+      {Op23, 1, {a, a, a, a}, a},
+      {Dot3Legacy, 1, {a, a, a, b}, a},
+      {Dot3Legacy, 2, {a, b, a, a}, kNone},
+      {Dot2AddLegacy, 1, {a, a, b, b}, a},
+      {Dot2AddLegacy, 2, {a, b, a, a}, kNone},
+      {Dot2AddLegacy, 3, {b, b, a, b}, a},
+      {Dot4, 1, {a, a, a, a}, kNone},
+      {FMulLegacy, 1, {a, a, a, a}, kNone},
+  };
+  for (const Row& row : rows) {
+    SCInst* const inst = Add(row.op);
+    for (const u32 k : inst->FixedSrcs()) inst->SetSrcDef(k, k == row.k ? Constants(row.values) : Value());
+    inst->mask = kChannelsX;
+    SCValueNumbering numbering(unit);
+    const SCSimplifyContext context(numbering, inst);
+    EXPECT_EQ(GetDotSrcConstant(context, row.k), row.constant) << PrintInst(inst) << " source " << row.k;
+  }
+}
+
+// The channel read of a source is x, whatever the channels written, or, with the scalar layout, w of the first source
+// and x of the second.
+TEST_F(SourceQueries, TheScalarConstantOfASourceIsTheOneReadForChannelX) {
+  constexpr u32 a = 5, b = 7;
+  struct Row {
+    IrOp op;
+    u32 k;
+    ChannelSet written;
+    std::array<u32, kNumChannels> values;
+    std::optional<u32> constant;
+  };
+  const Row rows[] = {
+      {FAdd, 1, ChannelSet::Of(kY), {a, b, b, b}, a}, {FAdd, 2, kAllChannels, {b, a, a, a}, b},
+      {IMul, 1, ChannelSet::Of(kZ), {b, b, b, a}, a}, {IMul, 2, ChannelSet::Of(kZ), {a, b, b, b}, a},
+      {Exp2, 1, kChannelsX, {a, a, a, b}, b},
+  };
+  for (const Row& row : rows) {
+    SCInst* const inst = Add(row.op);
+    for (const u32 k : inst->FixedSrcs()) inst->SetSrcDef(k, k == row.k ? Constants(row.values) : Value());
+    inst->mask = row.written;
+    SCValueNumbering numbering(unit);
+    const SCSimplifyContext context(numbering, inst);
+    EXPECT_EQ(GetScalarSrcConstant(context, row.k), row.constant) << PrintInst(inst) << " source " << row.k;
+  }
+}
+
+// The two opcodes of the lighting coefficients; the one that is not the three-source form never folds.
+TEST_F(SourceQueries, TheLightingCoefficientsHaveTwoOpcodesOfWhichOneFolds) {
+  for (const IrOp op : {Lit, Op30, MulLit, FMulLegacy, Dot2AddLegacy}) {
+    EXPECT_EQ(IsLitOpcode(op), op == Lit || op == Op30) << u32(op);
+  }
+  SCInst* const coefficients = Add(Op30, {Constants({0, 0, 0, 0}), Constants({0, 0, 0, 0})});
+  SCValueNumbering numbering(unit);
+  EXPECT_TRUE(FoldConstants(SCSimplifyContext(numbering, coefficients)).known.Empty());
+}
+
+// A still virtual temporary is an ordinary value that no hardware register holds yet.
+TEST_F(SourceQueries, AVirtualTemporaryIsAValueOfItsOwnInNoHardwareRegister) {
+  struct Row {
+    const char* name;
+    InstFlag flag;
+    bool isVirtual;
+  };
+  const Row rows[] = {
+      {"a value", InstFlag::Live, true},
+      {"in a hardware register", InstFlag::TargetDstReg, false},
+      {"pinned", InstFlag::PinnedDst, false},
+      {"no register", InstFlag::NoRegister, false},
+  };
+  for (const Row& row : rows) {
+    SCInst* const value = Value();
+    value->Set(InstFlag::DstIsSymbol);
+    value->Set(row.flag);
+    EXPECT_EQ(value->HasVirtualTempDst(), row.isVirtual) << row.name;
+    EXPECT_EQ(value->IsFlaggedTypeDst(), row.flag != InstFlag::PinnedDst && row.flag != InstFlag::NoRegister)
+        << row.name;
   }
 }
 

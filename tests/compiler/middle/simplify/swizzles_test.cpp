@@ -145,7 +145,7 @@ class MoveSwizzles : public SrcSwizzles {
   bool KeepsClamp(SCInst* move, bool atRewriteLimit = false) {
     move->Set(InstFlag::Clamp);
     SCValueNumbering numbering(unit);
-    if (atRewriteLimit) numbering.rewrites = unit.Compiler().limits.rewrites;
+    unit.numbering.rewrites = atRewriteLimit ? unit.Compiler().limits.rewrites : 0;
     SCSimplifyContext context(numbering, move);
     SimplifyMoveSwizzleAndSaturate(context);
     return move->Has(InstFlag::Clamp);

@@ -107,7 +107,14 @@ void SCLoopCloner::ReplaceReaders(std::span<const std::pair<const SCMachineOpera
 void SCLoopCloner::CloneRegion(SCRegion* region, SCRegion* copiesRegion) {
   SCRegion* const clone = region->Clone(copyMap_);
   if (!clone) return;
-  if (SCLoopRegion* const loop = clone->As<SCLoopRegion>()) loop->unrollCount = -1;
+  if (SCLoopRegion* const loop = clone->As<SCLoopRegion>()) {
+    loop->unrollCount = -1;
+    // The copied loop counts with the copy of the original's index.
+    SCMachineInst* const index = region->As<SCLoopRegion>()->loopIndexInst;
+    const SCMachineSrcSlot* const copied =
+        index && IsCloned(index->GetDst()) ? operandClones_.Find(index->GetDst()) : nullptr;
+    loop->loopIndexInst = copied && copied->operand ? copied->operand->def : index;
+  }
   SCRegion* const parentClone = region->parent ? region->parent->FindClone(copyMap_) : nullptr;
   clone->parent = parentClone && parentClone != region->parent ? parentClone : copiesRegion;
 }
@@ -157,34 +164,61 @@ void SCLoopCloner::CloneBlocks(SCMachineBlock* after, SCMachineBlock* first, SCM
     previous = clone;
   }
 
+  // A block that no path from the entry reaches is copied without a way in, and its copy reads what it read.
+  const auto isWired = [&](const SCMachineBlock* block) { return block != first && block->Idom(); };
+
   // Edges between copies keep the order of the originals', which phis and branches rely on.
   for (SCMachineBlock* block : originals) {
     SCMachineBlock* const clone = GetBlockClone(block);
     for (SCMachineBlock* succ : block->succs) {
-      if (succ != first && GetBlockClone(succ) && succ != skip) clone->succs.push_back(GetBlockClone(succ));
+      if (isWired(succ) && GetBlockClone(succ)) clone->succs.push_back(GetBlockClone(succ));
     }
-    if (block == first) continue;
+    if (!isWired(block)) continue;
     for (SCMachineBlock* pred : block->preds) {
-      if (GetBlockClone(pred) && pred != skip) clone->preds.push_back(GetBlockClone(pred));
+      if (GetBlockClone(pred)) clone->preds.push_back(GetBlockClone(pred));
     }
+    SCMachineBlock* const idom = GetBlockClone(block->Idom());
+    SCMachineBlock::AddDomChild(idom ? idom : block->Idom(), clone);
   }
 
   for (SCMachineBlock* block : originals) {
-    if (block != first && block->region->header == block) CloneRegion(block->region, copiesRegion);
+    if (isWired(block) && block->region->header == block) CloneRegion(block->region, copiesRegion);
   }
   for (SCMachineBlock* block : originals) {
     SCMachineBlock* const clone = GetBlockClone(block);
     if (!clone->region) {
-      SCRegion* const region = block == first ? nullptr : block->region->FindClone(copyMap_);
+      SCRegion* const region = isWired(block) ? block->region->FindClone(copyMap_) : nullptr;
       clone->region = region && region != block->region ? region : copiesRegion;
     }
-    for (SCMachineInst* inst : clone->Insts()) RemapSources(inst);
+    if (block == first || isWired(block)) {
+      for (SCMachineInst* inst : clone->Insts()) RemapSources(inst);
+    }
+    if (isWired(block) && block->callee) AddCallSite(block, clone);
   }
 
   SCMachineBlock* const next = after->GetSucc(0);
   if (next) after->RemoveEdge(next);
   after->AddEdge(GetBlockClone(first));
   if (next) GetBlockClone(last)->AddEdge(next);
+  // The copies run between `after` and what it dominated.
+  SCArenaVector<SCMachineBlock*> dominated(arena_);
+  for (SCMachineBlock* child = after->dom.firstChild; child; child = child->dom.nextSibling) dominated.push_back(child);
+  for (SCMachineBlock* child : dominated) child->SetIdom(GetBlockClone(last));
+  GetBlockClone(first)->SetIdom(after);
+}
+
+// A copy of a call site is one more site of the callee: the phis of its entry take, from the copy, what they take from
+// the original.
+void SCLoopCloner::AddCallSite(SCMachineBlock* site, SCMachineBlock* clone) {
+  SCFunctionRegion* const callee = site->callee;
+  const i32 index = callee->callSites.IndexOf(site);
+  assert(index >= 0);
+  clone->callee = callee;
+  callee->callSites.push_back(clone);
+  for (SCMachineInst* phi = callee->header->GetFirstInst(); phi && phi->IsPhi(); phi = phi->Next()) {
+    const SCMachineSrcSlot value = CurrentValue(phi->GetSrcSlot(u32(index)));
+    phi->SetSrcPart(phi->GetNumSrcSlots(), value.operand, value.offset, value.size);
+  }
 }
 
 void SCLoopCloner::AddGrowth(SCLoopRegion& loop, SCMachineBlock* first, SCMachineBlock* last,
@@ -269,7 +303,10 @@ bool SCLoopCloner::UnrollLoop(SCLoopRegion& loop, const SCCountedLoopInfo& info,
 
   const bool keepsTest = test->IsKept();
   for (SCMachineInst* inst : {test, step, counter}) inst->Unlink();
-  if (full) UnlinkInst(start);
+  if (full) {
+    UnlinkInst(start);
+    UnlinkInst(test);
+  }
 
   SCMachineBlock* last = footer;
   for (u32 i = 0; i < copies; ++i) {
@@ -296,6 +333,9 @@ bool SCLoopCloner::UnrollLoop(SCLoopRegion& loop, const SCCountedLoopInfo& info,
   SCMachineBlock* const leave = exit->FindPredIndex(header) >= 0 ? exit : exit->GetPred(0);
   header->RemoveEdge(leave);
   if (last->FindSuccIndex(leave) < 0) last->AddEdge(leave);
+  // The loop is left from the last copy only.
+  leave->SetIdom(last);
+  if (leave != exit) exit->SetIdom(leave);
   DissolveLoop(loop, exit);
   AddGrowth(loop, header, exit, info);
   ++epoch_;
@@ -324,6 +364,7 @@ void SCLoopCloner::RemoveLoopBody(SCLoopRegion& loop, const SCCountedLoopInfo& i
   const i32 index = header->FindSuccIndex(after);
   SCMachineBlock* const body = header->GetSucc(u32(1 - index));
   header->RemoveEdge(body);
+  body->SetIdom(nullptr);
   loop.footer->RemoveEdge(header);
   header->region = parent;
   loop.exit->region = parent;
@@ -362,15 +403,18 @@ void SCLoopCloner::RotateExit(SCLoopRegion& loop, SCMachineBlock* testBlock, SCM
     if (before != header) CloneBlocks(exit, header->GetSucc(0), before, nullptr);
   }
 
-  // The analysis takes only loops whose exit holds nothing, so no value of the broken path is joined there.
-  assert(!exit->GetFirstInst());
+  // The analysis takes only loops whose exit holds nothing: no value of the broken path is joined there to be moved.
+  if (exit->GetFirstInst()) cfg_.Compiler().Fail(SCError::Unsupported, "the exit of a counted loop joins values");
   end->RemoveEdge(exit);
   for (SCMachineBlock* block = end; block && block != testBlock;) {
     SCMachineBlock* const pred = block->GetPred(0);
     if (pred) pred->RemoveEdge(block);
+    block->SetIdom(nullptr);
     block->Unlink();
     block = pred;
   }
+  // The exit is reached from the header's other way only.
+  if (SCMachineBlock* const way = exit->GetPred(0); way && way != header) exit->SetIdom(way);
 
   // The if of the test is gone: what was in it is in the loop.
   SCRegion* const around = test->parent;

@@ -224,6 +224,7 @@ class SCLoopCloner {
   bool IsCloned(const SCMachineOperand* operand) const;
   void RemapSources(SCMachineInst* inst);
   void CloneRegion(SCRegion* region, SCRegion* copiesRegion);
+  void AddCallSite(SCMachineBlock* site, SCMachineBlock* clone);
   void SubstituteHeaderPhis(SCMachineBlock* first, SCMachineBlock* last);
   void RetireHeaderPhis();
   void DissolveLoop(SCLoopRegion& loop, SCMachineBlock* last);

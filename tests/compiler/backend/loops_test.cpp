@@ -1,6 +1,8 @@
 // Trip counts, unroll factors, strength reduction and the counted-loop rewrite, on machine IR written by hand.
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "compiler/backend/loops/loop_induction.h"
 #include "compiler/target/target.h"
 #include "tests/support/machine_ir_fixture.h"
@@ -917,6 +919,155 @@ TEST_F(Loops, AnOuterLoopCountsTheUnrolledInnerLoop) {
       EXPECT_EQ(blocks, 3u);
     }
   }
+}
+
+// What the blocks' dominator links say and what a fresh build of the tree finds, where the two differ.
+std::string StaleDominators(const SCCfg& cfg) {
+  const SCMachineDomTreeBuilder tree(cfg);
+  std::string stale;
+  for (const SCMachineBlock* block : cfg.Blocks()) {
+    if (block->Idom() != tree.GetIdom(block)) stale += "B" + std::to_string(block->Id()) + " idom; ";
+    for (const SCMachineBlock* child = block->dom.firstChild; child; child = child->dom.nextSibling) {
+      if (child->Idom() != block) stale += "B" + std::to_string(child->Id()) + " among children; ";
+    }
+    for (const SCMachineInst* inst : block->Insts()) {
+      if (inst->Block() != block) stale += "an instruction of B" + std::to_string(block->Id()) + "; ";
+    }
+  }
+  return stale;
+}
+
+// The unroller keeps the dominator links as it goes: the reshaped exit, every copy, the way out of a loop unrolled
+// whole and a loop that goes leave the links as a fresh build of the tree would make them, with no build between.
+TEST_F(Loops, UnrollingKeepsTheDominatorLinks) {
+  struct Case {
+    const char* what;
+    u32 start;
+    u32 limit;
+    bool nested;
+  };
+  for (const Case& c : {
+           Case{"unrolled whole", 3, 11, false},
+           Case{"run once", 9, 11, false},
+           Case{"never run", 20, 11, false},
+           Case{"unrolled by a factor", 1, 129, false},
+           Case{"an inner loop unrolled within an outer one", 0, 4, true},
+       }) {
+    test::MachineIrFixture f;
+    CountedLoop loop(f, false, c.start, 2, VCmpU32, Cond::Ge, c.limit);
+    loop.Product(VMulLoU32, 5u);
+    if (c.nested) CountedLoop(f, false, 0, 1, VCmpU32, Cond::Ge, 3u, false, &loop).Product(VMulLoU32, 7u);
+    MachineBuilder::AtEnd(f.exit).Emit(VMovB32, loop.phi)->SetKept();
+    SCLoopInduction& pass = *f.compiler->PassArena().New<SCLoopInduction>(f.cfg);
+    pass.Run();
+    ASSERT_EQ(StaleDominators(f.cfg), "") << c.what << "\n" << PrintMachineIr(f.cfg);
+    EXPECT_GT(pass.UnrollLoops() + (c.start > c.limit), 0) << c.what;
+    EXPECT_EQ(StaleDominators(f.cfg), "") << c.what << "\n" << PrintMachineIr(f.cfg);
+    ASSERT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "") << c.what;
+  }
+}
+
+// A call in a loop that is unrolled is made once from each copy: each copy of its block is one more site of the callee,
+// whose entry phis take from it the copy's value of what they take from the original.
+TEST_F(Loops, EachCopyOfACallSiteIsASiteOfTheCallee) {
+  SCMachineBlock* const calleeEntry = cfg.AppendBlock();
+  SCMachineBlock* const calleeExit = cfg.AppendBlock();
+  SCFunctionRegion* const callee = cfg.NewRegion<SCFunctionRegion>(calleeEntry, calleeExit);
+  calleeEntry->region = calleeExit->region = callee;
+  calleeEntry->AddEdge(calleeExit);
+  cfg.functions.push_back(callee);
+
+  CountedLoop loop(*this, false, 0, 1, VCmpU32, Cond::Ge, 3u);
+  SCMachineInst* const passed = loop.Product(VMulLoU32, 5u);
+  SCMachineBlock* const footer = loop.loop->footer;
+  SCMachineBlock* const site = cfg.InsertBlockAfter(loop.body);
+  site->region = loop.loop;
+  loop.body->RemoveEdge(footer);
+  loop.body->AddEdge(site);
+  site->AddEdge(footer);
+  site->callee = callee;
+  callee->callSites.push_back(site);
+  MachineBuilder::AtEnd(site).EmitTo(MachineReg::NewSgpr(2), Call, calleeEntry)->SetKept();
+  SCMachineInst* const argument = MachineBuilder::AtEnd(calleeEntry).Emit(Phi, passed);
+  MachineBuilder::AtEnd(calleeEntry).Emit(VMovB32, argument)->SetKept();
+  MachineBuilder::AtEnd(exit).Emit(VMovB32, loop.phi)->SetKept();
+  ASSERT_EQ(VerifyMachineIr(cfg, MachineIrForm::Ssa), "") << PrintMachineIr(cfg);
+
+  CountAndUnrollLoops(*compiler);
+  ASSERT_EQ(VerifyMachineIr(cfg, MachineIrForm::Ssa), "") << PrintMachineIr(cfg);
+  ASSERT_EQ(callee->callSites.size(), 3u) << PrintMachineIr(cfg);
+  ASSERT_EQ(argument->GetNumSrcSlots(), 3u);
+  std::set<const SCMachineInst*> products;
+  for (u32 index = 0; index < 3; ++index) {
+    const SCMachineBlock* const caller = callee->callSites[index];
+    EXPECT_EQ(caller->callee, callee);
+    ASSERT_TRUE(caller->GetLastInst() && caller->GetLastInst()->Is(Call)) << PrintMachineIr(cfg);
+    // The product that the site's own pass computed.
+    const SCMachineInst* const product = argument->GetSrcDef(index);
+    ASSERT_TRUE(product && product->Is(VMulLoU32)) << PrintMachineIr(cfg);
+    products.insert(product);
+    for (const SCMachineBlock* block = product->Block(); block != caller; block = block->GetSucc(0)) {
+      ASSERT_TRUE(block && block->succs.size() == 1) << PrintMachineIr(cfg);
+    }
+  }
+  EXPECT_EQ(products.size(), 3u);
+  EXPECT_EQ(argument->GetSrcDef(0), passed);
+}
+
+// Blocks of the body that no path from the entry reaches are copied without a way in: the copy of one reached only
+// from another such block has no predecessor, and a copy of a loop inside the body counts with the copy of its index.
+TEST_F(Loops, CopiesOfUnreachedBlocksHaveNoWayInAndCopiedLoopsTheirOwnIndex) {
+  constexpr u32 kUnreached = 0x76, kReachedFromIt = 0x77;
+  CountedLoop outer(*this, false, 0, 1, VCmpU32, Cond::Ge, 2u);
+  outer.Product(VMulLoU32, 5u);
+  SCMachineInst* const bound = Input(MachineReg::NewSgpr());
+  CountedLoop inner(*this, false, 0, 1, VCmpU32, Cond::Ge, MachineSrc(bound), false, &outer);
+  inner.loop->loopIndexInst = inner.phi;
+  SCMachineBlock* const unreached = cfg.InsertBlockAfter(outer.body->GetPred(0));
+  SCMachineBlock* const reachedFromIt = cfg.InsertBlockAfter(unreached);
+  for (SCMachineBlock* block : {unreached, reachedFromIt}) block->region = outer.loop;
+  unreached->AddEdge(reachedFromIt);
+  MachineBuilder::AtEnd(unreached).Emit(VMovB32, kUnreached);
+  MachineBuilder::AtEnd(reachedFromIt).Emit(VMovB32, kReachedFromIt);
+  reachedFromIt->AddEdge(outer.body);
+  MachineBuilder::AtEnd(exit).Emit(VMovB32, outer.phi)->SetKept();
+  ASSERT_EQ(VerifyMachineIr(cfg, MachineIrForm::Ssa), "") << PrintMachineIr(cfg);
+
+  CountAndUnrollLoops(*compiler);
+  ASSERT_EQ(VerifyMachineIr(cfg, MachineIrForm::Ssa), "") << PrintMachineIr(cfg);
+  // The original's two blocks are one chain of single edges, which becomes one block; the copy's are not.
+  u32 marked = 0, headers = 0;
+  for (const SCMachineBlock* block : cfg.Blocks()) {
+    const SCMachineInst* const first = block->GetFirstInst();
+    if (first && first->Is(VMovB32) && first->IsSrcImmediate(0) && first->GetSrc(0)->Imm32() == kReachedFromIt) {
+      ++marked;
+      EXPECT_TRUE(block->preds.empty()) << PrintMachineIr(cfg);
+    }
+    if (!block->IsLoopHeader()) continue;
+    ++headers;
+    const SCMachineInst* const index = block->region->As<SCLoopRegion>()->loopIndexInst;
+    EXPECT_TRUE(index && index->Block() == block) << PrintMachineIr(cfg);
+  }
+  EXPECT_EQ(marked, 1u) << PrintMachineIr(cfg);
+  EXPECT_EQ(headers, 2u) << PrintMachineIr(cfg);
+}
+
+// Values that the broken path joins at the loop's exit are not moved: reshaping such a loop's exit fails loudly, and
+// the analysis leaves the loop as it is.
+TEST_F(Loops, ReshapingAnExitThatJoinsValuesFails) {
+  CountedLoop loop(*this, false, 0, 1, VCmpU32, Cond::Ge, 4u);
+  SCMachineInst* const joined = MachineBuilder::AtEnd(loop.after).Emit(Phi, loop.phi, loop.phi);
+  MachineBuilder::AtEnd(exit).Emit(VMovB32, joined)->SetKept();
+  ASSERT_EQ(VerifyMachineIr(cfg, MachineIrForm::Ssa), "") << PrintMachineIr(cfg);
+  SCMachineBlock* const test = loop.loop->header->GetSucc(0)->GetSucc(0);
+  SCMachineBlock* const out = loop.after->GetPred(0);
+  ASSERT_TRUE(test->GetBranch() && out->IsBreakBlock()) << PrintMachineIr(cfg);
+
+  CountAndUnrollLoops(*compiler);
+  EXPECT_TRUE(loop.loop->header->IsLoopHeader()) << PrintMachineIr(cfg);
+  EXPECT_EQ(test->GetBranch()->GetSrcDef(0)->GetSrcDef(0), loop.phi) << PrintMachineIr(cfg);
+  SCLoopCloner cloner(cfg);
+  EXPECT_EQ(compiler->Try([&] { cloner.RotateExit(*loop.loop, test, out, false); }), SCError::Unsupported);
 }
 
 }  // namespace

@@ -380,6 +380,29 @@ void SCLoopCloner::RemoveLoopBody(SCLoopRegion& loop, const SCCountedLoopInfo& i
   ++epoch_;
 }
 
+// With the break gone the exit is reached from the header's other way alone. A value that the break brought there is
+// the copy of what ran before the test, where that runs once more after the loop; otherwise it is what the other way
+// brings. A phi of one value is that value: its readers read it.
+void SCLoopCloner::LeaveByTheOtherWay(SCMachineBlock* exit, SCMachineBlock* end) {
+  const i32 broken = exit->FindPredIndex(end);
+  assert(broken >= 0 && exit->preds.size() == 2);
+  SCArenaVector<std::pair<const SCMachineOperand*, SCMachineSrcSlot>> leaving(arena_);
+  for (SCMachineInst* phi = exit->GetFirstInst(); phi && phi->IsPhi(); phi = phi->Next()) {
+    const SCMachineSrcSlot fromBreak = phi->GetSrcSlot(u32(broken));
+    const SCMachineSrcSlot value = ReadsValue(fromBreak) && IsCloned(fromBreak.operand)
+                                       ? CurrentValue(fromBreak)
+                                       : phi->GetSrcSlot(u32(1 - broken));
+    leaving.push_back({phi->GetDst(), {value.operand, phi->GetDst()->size, value.offset}});
+  }
+  ReplaceReaders(leaving);
+  while (SCMachineInst* const phi = exit->GetFirstInst()) {
+    if (!phi->IsPhi()) break;
+    UnlinkInst(phi);
+  }
+  // The analysis takes only loops whose exit holds no other work, which the break would have skipped.
+  if (exit->GetFirstInst()) cfg_.Compiler().Fail(SCError::Unsupported, "the exit of a counted loop holds work");
+}
+
 void SCLoopCloner::RotateExit(SCLoopRegion& loop, SCMachineBlock* testBlock, SCMachineBlock* end, bool peel) {
   SCMachineBlock* const header = loop.header;
   SCMachineBlock* const exit = loop.exit;
@@ -403,8 +426,7 @@ void SCLoopCloner::RotateExit(SCLoopRegion& loop, SCMachineBlock* testBlock, SCM
     if (before != header) CloneBlocks(exit, header->GetSucc(0), before, nullptr);
   }
 
-  // The analysis takes only loops whose exit holds nothing: no value of the broken path is joined there to be moved.
-  if (exit->GetFirstInst()) cfg_.Compiler().Fail(SCError::Unsupported, "the exit of a counted loop joins values");
+  LeaveByTheOtherWay(exit, end);
   end->RemoveEdge(exit);
   for (SCMachineBlock* block = end; block && block != testBlock;) {
     SCMachineBlock* const pred = block->GetPred(0);

@@ -225,6 +225,7 @@ class SCLoopCloner {
   void RemapSources(SCMachineInst* inst);
   void CloneRegion(SCRegion* region, SCRegion* copiesRegion);
   void AddCallSite(SCMachineBlock* site, SCMachineBlock* clone);
+  void LeaveByTheOtherWay(SCMachineBlock* exit, SCMachineBlock* end);
   void SubstituteHeaderPhis(SCMachineBlock* first, SCMachineBlock* last);
   void RetireHeaderPhis();
   void DissolveLoop(SCLoopRegion& loop, SCMachineBlock* last);

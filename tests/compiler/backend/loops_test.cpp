@@ -1052,22 +1052,44 @@ TEST_F(Loops, CopiesOfUnreachedBlocksHaveNoWayInAndCopiedLoopsTheirOwnIndex) {
   EXPECT_EQ(headers, 2u) << PrintMachineIr(cfg);
 }
 
-// Values that the broken path joins at the loop's exit are not moved: reshaping such a loop's exit fails loudly, and
-// the analysis leaves the loop as it is.
-TEST_F(Loops, ReshapingAnExitThatJoinsValuesFails) {
-  CountedLoop loop(*this, false, 0, 1, VCmpU32, Cond::Ge, 4u);
-  SCMachineInst* const joined = MachineBuilder::AtEnd(loop.after).Emit(Phi, loop.phi, loop.phi);
-  MachineBuilder::AtEnd(exit).Emit(VMovB32, joined)->SetKept();
-  ASSERT_EQ(VerifyMachineIr(cfg, MachineIrForm::Ssa), "") << PrintMachineIr(cfg);
-  SCMachineBlock* const test = loop.loop->header->GetSucc(0)->GetSucc(0);
-  SCMachineBlock* const out = loop.after->GetPred(0);
-  ASSERT_TRUE(test->GetBranch() && out->IsBreakBlock()) << PrintMachineIr(cfg);
+// Where the exit of a counted loop is reshaped, a value that the break brought to the loop's exit becomes the copy of
+// what ran before the test, when that runs once more after the loop, and otherwise what the header's other way brings;
+// other work at the exit, which the break would skip, fails loudly. (The analysis itself takes no loop whose exit holds
+// anything.)
+TEST_F(Loops, ReshapingAnExitPassesOnTheValuesThatTheBreakBrought) {
+  for (const bool peel : {false, true}) {
+    SCOPED_TRACE(peel);
+    test::MachineIrFixture f;
+    SCMachineInst* const before = f.Input();
+    CountedLoop loop(f, false, 0, 1, VCmpU32, Cond::Ge, 4u);
+    SCMachineBlock* const compareBlock = loop.loop->header->GetSucc(0);
+    SCMachineInst* const computed = MachineBuilder::AtEnd(compareBlock).Emit(VAddI32, loop.phi, 100u);
+    SCMachineBlock* const out = loop.after->GetPred(0);
+    ASSERT_TRUE(out->IsBreakBlock()) << PrintMachineIr(f.cfg);
+    SCMachineInst* const joined = MachineBuilder::AtEnd(loop.after).Emit(Phi, computed, before);
+    SCMachineInst* const reader = MachineBuilder::AtEnd(f.exit).Emit(VMovB32, joined);
+    reader->SetKept();
+    SCMachineBlock* const test = compareBlock->GetSucc(0);
 
-  CountAndUnrollLoops(*compiler);
-  EXPECT_TRUE(loop.loop->header->IsLoopHeader()) << PrintMachineIr(cfg);
-  EXPECT_EQ(test->GetBranch()->GetSrcDef(0)->GetSrcDef(0), loop.phi) << PrintMachineIr(cfg);
+    SCLoopCloner cloner(f.cfg);
+    ASSERT_EQ(f.compiler->Try([&] { cloner.RotateExit(*loop.loop, test, out, peel); }), SCError::None);
+    EXPECT_FALSE(joined->IsLinked());
+    EXPECT_EQ(loop.after->preds.size(), 1u) << PrintMachineIr(f.cfg);
+    const SCMachineInst* const value = reader->GetSrcDef(0);
+    if (!peel) {
+      EXPECT_EQ(value, before) << PrintMachineIr(f.cfg);
+      continue;
+    }
+    ASSERT_TRUE(value && value != computed && value->Is(VAddI32)) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(value->Block(), loop.after->GetSucc(0)) << PrintMachineIr(f.cfg);
+  }
+
+  CountedLoop loop(*this, false, 0, 1, VCmpU32, Cond::Ge, 4u);
+  MachineBuilder::AtEnd(loop.after).Emit(VMovB32, loop.phi)->SetKept();
+  SCMachineBlock* const test = loop.loop->header->GetSucc(0)->GetSucc(0);
   SCLoopCloner cloner(cfg);
-  EXPECT_EQ(compiler->Try([&] { cloner.RotateExit(*loop.loop, test, out, false); }), SCError::Unsupported);
+  EXPECT_EQ(compiler->Try([&] { cloner.RotateExit(*loop.loop, test, loop.after->GetPred(0), false); }),
+            SCError::Unsupported);
 }
 
 }  // namespace

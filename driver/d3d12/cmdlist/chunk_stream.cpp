@@ -31,19 +31,21 @@ bool ChunkStream::AcquireChunk(u32 minDwords) {
   const CommandMemoryBlock* block =
       allocator_ && !hasFailed_ ? allocator_->AcquireBlock(slot_, minBytes, *fence_) : nullptr;
   u32* words = block ? reinterpret_cast<u32*>(block->cpuAddress) : nullptr;
-  hasFailed_ = !block || !chunks_.PushBack({block->gpuAddress, words, 0, 0, block->kernelHandle});
+  hasFailed_ = !block || chunks_.PushBack({block->gpuAddress, words, 0, 0, block->kernelHandle}) != Status::Ok;
   if (hasFailed_) return false;
   next_ = words;
   end_ = words + block->size / sizeof(u32) - tailDwords_;
   return true;
 }
 
-void ChunkStream::Prepend(const ChunkStream& other) {
-  if (!chunks_.Append(other.chunks_)) {
-    hasFailed_ = true;
-    return;
+void ChunkStream::Prepend(ChunkStream& other) {
+  for (size_t i = other.chunks_.size(); i-- > 0;) {
+    if (chunks_.PushFront(other.chunks_[i]) != Status::Ok) {
+      hasFailed_ = true;
+      return;
+    }
   }
-  std::rotate(chunks_.begin(), chunks_.end() - other.chunks_.size(), chunks_.end());
+  other.chunks_.Clear();
 }
 
 }  // namespace qor

@@ -3,6 +3,7 @@
 
 #include "driver/d3d12/cmdlist/command_allocator.h"
 #include "driver/pm4/dword_writer.h"
+#include "driver/services/containers/segmented_list.h"
 
 namespace qor {
 
@@ -49,18 +50,20 @@ class ChunkStream {
   }
   bool HasFailed() const { return hasFailed_; }
 
-  // The sizes of the last one are known only after End.
-  std::span<Chunk> Chunks() { return chunks_; }
-  std::span<const Chunk> Chunks() const { return chunks_; }
-  // Both streams have ended.
-  void Prepend(const ChunkStream& other);
+  // The sizes of the last one are known only after End. A chunk stays where it is until the next Begin.
+  using ChunkList = SegmentedList<Chunk>;
+  ChunkList& Chunks() { return chunks_; }
+  const ChunkList& Chunks() const { return chunks_; }
+  const Chunk* FirstChunk() const { return chunks_.empty() ? nullptr : &chunks_.Front(); }
+  // Both streams have ended; the other one's chunks move to the front of this one's, in their order.
+  void Prepend(ChunkStream& other);
 
  private:
   void RetireChunk();
 
   u32* next_ = nullptr;
   u32* end_ = nullptr;
-  Vector<Chunk> chunks_;
+  ChunkList chunks_;
   HwlZuCommandAllocator* allocator_ = nullptr;
   const BlockFenceRecord* fence_ = nullptr;
   ChunkListener* listener_ = nullptr;

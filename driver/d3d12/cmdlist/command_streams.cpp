@@ -21,6 +21,13 @@ constexpr CommandSlot MainSlotOf(EngineKind engine) {
   return CommandSlot(ToUnderlying(CommandSlot::Graphics) + ToUnderlying(engine));
 }
 
+// A chunk keeps room for its padding and for the jump that ends it. A chained chunk keeps one dword more than that
+// needs; a copy chunk, which ends in padding alone, keeps enough to end on the alignment with four more filler dwords.
+u32 TailDwordsOf(EngineKind engine, u32 alignment) {
+  constexpr u32 kChainReserve = kIndirectBufferDwords;
+  return engine == EngineKind::Copy ? alignment + kIndirectBufferDwords : alignment + 1 + kChainReserve;
+}
+
 ChunkDescriptor Describe(const Chunk& chunk, Flags<ChunkFlag> flags = {}) {
   return {.commandBytes = chunk.dwords * u32{sizeof(u32)}, .flags = flags, .address = chunk.address};
 }
@@ -33,7 +40,8 @@ CommandStreams::CommandStreams(const HwlZuDevice& device, EngineKind engine, ddi
       engine_(engine),
       isBundle_(type == ddi::CommandListType::Bundle),
       usesConstantEngine_(IsGraphics() && device.Settings().useConstantEngine == 1),
-      alignment_(ChunkAlignmentOf(device.GpuInfo(), engine)) {}
+      alignment_(ChunkAlignmentOf(device.GpuInfo(), engine)),
+      tailDwords_(TailDwordsOf(engine, alignment_)) {}
 
 void CommandStreams::Fail(HResult error) {
   if (error_ != HResult::Ok) return;
@@ -51,10 +59,9 @@ void CommandStreams::BeginStreams(HwlZuCommandAllocator& allocator) {
   error_ = fence_ ? HResult::Ok : HResult::OutOfMemory;
   isClosed_ = callsMemory_ = false;
 
-  const u32 tailDwords = alignment_ + kIndirectBufferDwords;
-  main_.Begin(allocator, fence_, MainSlotOf(engine_), tailDwords);
-  constants_.Begin(allocator, fence_, CommandSlot::ConstantEngine, tailDwords);
-  prePass_.Begin(allocator, fence_, CommandSlot::PrePass, tailDwords);
+  main_.Begin(allocator, fence_, MainSlotOf(engine_), tailDwords_);
+  constants_.Begin(allocator, fence_, CommandSlot::ConstantEngine, tailDwords_);
+  prePass_.Begin(allocator, fence_, CommandSlot::PrePass, tailDwords_);
   embedded_.Begin(allocator, fence_, CommandSlot::EmbeddedData, 0);
   markerStream_.Begin(allocator, fence_, CommandSlot::Markers, 0);
   if (isBundle_ || IsCopy()) return;
@@ -83,18 +90,19 @@ void CommandStreams::CloseStreams() {
 }
 
 u32* CommandStreams::EndChunks(ChunkStream& stream) {
-  const std::span<Chunk> chunks = stream.Chunks();
+  ChunkStream::ChunkList& chunks = stream.Chunks();
   for (Chunk& chunk : chunks) chunk.dwords = AlignUp(chunk.payloadDwords + kIndirectBufferDwords, alignment_);
   u32* jump = nullptr;
-  for (Chunk& chunk : chunks) {
-    const std::span<u32> tail(chunk.words + chunk.payloadDwords, chunk.words + chunk.dwords);
+  for (auto chunk = chunks.begin(); chunk != chunks.end(); ++chunk) {
+    const std::span<u32> tail(chunk->words + chunk->payloadDwords, chunk->words + chunk->dwords);
     if (IsCopy()) {
       pm4::CopyWriter(format_, tail).Nop(u32(tail.size()));
       continue;
     }
     pm4::PacketWriter(format_, tail).Nop(u32(tail.size()) - kIndirectBufferDwords);
     jump = tail.last(kIndirectBufferDwords).data();
-    WriteJump(jump, &chunk == &chunks.back() ? nullptr : &chunk + 1, &stream == &constants_);
+    const auto next = std::next(chunk);
+    WriteJump(jump, next == chunks.end() ? nullptr : &*next, &stream == &constants_);
   }
   return jump;
 }
@@ -112,6 +120,12 @@ CommandStreams::EmbeddedData CommandStreams::Embed(u32 dwords, u32 alignmentByte
   const std::span<u32> words = embedded_.Open(dwords);
   embedded_.Advance(u32(words.size()));
   return {embedded_.AddressOf(words.data()), words};
+}
+
+CommandStreams::EmbeddedData CommandStreams::ReserveWithAddress(u32 dwords) {
+  const std::span<u32> words = main_.Open(dwords);
+  main_.Advance(u32(words.size()));
+  return {main_.AddressOf(words.data()), words};
 }
 
 GpuAddress CommandStreams::EmbedCopy(pm4::Dwords data, u32 alignmentBytes) {
@@ -164,14 +178,18 @@ void CommandStreams::AppendBundle(const CommandStreams& bundle, bool withMarkers
   if (withMarkers) CopyMarkers(bundle.markerStream_);
 }
 
+// A bundle's chunks jump from one to the next, so a call of the first runs them all. A copy takes one reservation.
 void CommandStreams::AppendStream(ChunkStream& stream, const ChunkStream& source, bool call) {
-  for (const Chunk& chunk : source.Chunks()) {
-    if (call) {
-      return Packets(format_, stream, kIndirectBufferDwords)
-          .IndirectBuffer(chunk.address, chunk.dwords, Transfer::Call, &stream == &constants_);
-    }
-    Packets(format_, stream, chunk.payloadDwords).Append(std::span(chunk.words, chunk.payloadDwords));
+  const ChunkStream::ChunkList& chunks = source.Chunks();
+  if (chunks.empty()) return;
+  if (call) {
+    return Packets(format_, stream, kIndirectBufferDwords)
+        .IndirectBuffer(chunks.Front().address, chunks.Front().dwords, Transfer::Call, &stream == &constants_);
   }
+  u32 total = 0;
+  for (const Chunk& chunk : chunks) total += chunk.payloadDwords;
+  Packets out(format_, stream, total);
+  for (const Chunk& chunk : chunks) out.Append(std::span(chunk.words, chunk.payloadDwords));
 }
 
 void CommandStreams::CopyMarkers(const ChunkStream& source) {
@@ -197,8 +215,8 @@ void CommandStreams::PatchFence(const FenceWord& word) {
 }
 
 void CommandStreams::ChainTo(const CommandStreams* next) {
-  if (mainEnd_) WriteJump(mainEnd_, next ? next->main_.Chunks().data() : nullptr, false);
-  if (constantsEnd_) WriteJump(constantsEnd_, next ? next->constants_.Chunks().data() : nullptr, true);
+  if (mainEnd_) WriteJump(mainEnd_, next ? next->main_.FirstChunk() : nullptr, false);
+  if (constantsEnd_) WriteJump(constantsEnd_, next ? next->constants_.FirstChunk() : nullptr, true);
 }
 
 HResult CommandStreams::DescribeSubmission(u32 index, u32 submissionNumber, SubmissionTable& table,
@@ -211,10 +229,10 @@ HResult CommandStreams::DescribeSubmission(u32 index, u32 submissionNumber, Subm
   args.privateData = &table;
   args.privateDataSize = table.Size();
 
-  std::span<const Chunk> buffers = markerStream_.Chunks();
-  buffers = buffers.subspan(std::min<size_t>(index, buffers.size()));
-  if (index + 1 < SubmitCount() && !buffers.empty()) buffers = buffers.first(1);
-  return markers_.Describe(buffers, submissionNumber, args.markers);
+  // A copy list that ran out of room in a buffer goes on in the next, which the last submission names as well.
+  const size_t buffers = markerStream_.Chunks().size(), first = std::min<size_t>(index, buffers);
+  const size_t count = index + 1 < SubmitCount() ? std::min<size_t>(buffers - first, 1) : buffers - first;
+  return markers_.Describe(first, count, submissionNumber, args.markers);
 }
 
 }  // namespace qor

@@ -66,6 +66,9 @@ class CommandStreams {
   Packets PrePass(u32 maxDwords = kShortRun) { return {format_, prePass_, maxDwords}; }
   // Memory that lives as long as the recording. The alignment is a power of two, at most 256 bytes.
   EmbeddedData Embed(u32 dwords, u32 alignmentBytes = 16);
+  // Room in the main stream, at an address that the GPU can be given. The engine reads it as commands too, so the
+  // caller wraps what it places there in a packet that the engine skips.
+  EmbeddedData ReserveWithAddress(u32 dwords);
   GpuAddress EmbedCopy(pm4::Dwords data, u32 alignmentBytes = 16);
 
   // These write once all earlier work has finished, on any engine.
@@ -114,6 +117,7 @@ class CommandStreams {
   const bool isBundle_;
   const bool usesConstantEngine_;
   const u32 alignment_;
+  const u32 tailDwords_;
 
   ChunkStream main_, constants_, prePass_, embedded_, markerStream_;
   MarkerBuffers markers_{markerStream_};

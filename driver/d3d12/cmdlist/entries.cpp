@@ -34,7 +34,7 @@ Owned<DdiCommandList> CreateDdiCommandList(Ddi12Device& device, const ddi::Creat
   DdiCommandAllocator* allocator = ObjectOf<DdiCommandAllocator>(args.allocator);
   if (!engine || !allocator) return nullptr;
   Owned<DdiCommandList> list = MakeOwned<DdiCommandList>(device, FirstGpuOf(args.nodeMask), *engine, args);
-  if (!list) return nullptr;
+  if (!list || list->Hwl().Init() != Status::Ok) return nullptr;
   list->Reset(*allocator, {}, args.flags);
   return list->Hwl().Error() == HResult::Ok ? std::move(list) : nullptr;
 }

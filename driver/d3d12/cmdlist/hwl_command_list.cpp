@@ -19,6 +19,15 @@ constexpr Poll IsNonZero(GpuAddress dword) { return {.address = dword, .referenc
 
 }  // namespace
 
+Status HwlZuCmdList::Init() {
+  constexpr u32 kPredicateBlockBytes = 16, kPredicateBlockAlignment = 64;
+  using enum MemorySegment;
+  return Device().AllocateOwnBlock(predicateBlock_,
+                                   {.size = kPredicateBlockBytes,
+                                    .alignment = kPredicateBlockAlignment,
+                                    .segments = PackSegmentList({LocalVisible, SystemUncached, SystemCached})});
+}
+
 void HwlZuCmdList::Begin(HwlZuCommandAllocator& allocator) {
   state_ = {};
   userData_.Reset();
@@ -229,7 +238,7 @@ void HwlZuCmdList::SetGraphicsPredicate(GpuAddress value, ddi::PredicationOp op)
 }
 
 void HwlZuCmdList::SetComputePredicate(GpuAddress value, ddi::PredicationOp op) {
-  state_.computePredicate = value ? Embed(1).address : 0;
+  state_.computePredicate = value ? predicateBlock_.Address() : 0;
   if (!value) return;
   const u32 runsOnZero = op == ddi::PredicationOp::NotEqualZero;
   Packets out = Main();

@@ -5,6 +5,7 @@
 #include "driver/d3d12/cmdlist/primitive_state.h"
 #include "driver/d3d12/cmdlist/stream_output.h"
 #include "driver/d3d12/cmdlist/user_data.h"
+#include "driver/d3d12/device/gpu_memory_callbacks.h"
 
 namespace qor {
 
@@ -26,6 +27,9 @@ class HwlZuCmdList : public CommandStreams {
  public:
   using CommandStreams::CommandStreams;
 
+  // Makes what the list keeps from one recording to the next: the block whose dword its compute predication sets
+  // and its dispatches test.
+  [[nodiscard]] Status Init();
   // Starts a new recording, whatever became of the last.
   void Begin(HwlZuCommandAllocator& allocator);
   // Answers the recording's first error.
@@ -69,7 +73,7 @@ class HwlZuCmdList : public CommandStreams {
 
   // Null ends predication.
   void SetPredication(GpuAddress value, ddi::PredicationOp op);
-  // The dword that says whether a compute list's commands run; 0 while they all do.
+  // The dword that says whether a compute list's commands run, in the list's predicate block; 0 while they all do.
   GpuAddress ComputePredicate() const { return state_.computePredicate; }
   // The same for the copies of a copy list.
   GpuAddress CopyPredicate() const { return state_.copyPredicate; }
@@ -111,6 +115,7 @@ class HwlZuCmdList : public CommandStreams {
   OutputTargets targets_{*this};
   StreamOutput streamOut_{*this};
   State state_;
+  OwnedGpuBlock predicateBlock_;
 };
 
 }  // namespace qor

@@ -37,10 +37,11 @@ MarkerBuffers::Entries MarkerBuffers::EntriesOf(const Chunk& buffer) {
   return {buffer.address + sizeof(BufferHeader), (buffer.dwords - kHeaderDwords) / kEntryDwords};
 }
 
-HResult MarkerBuffers::Describe(std::span<const Chunk> buffers, u32 submissionNumber, SubmitMarkers& markers) {
+HResult MarkerBuffers::Describe(size_t firstBuffer, size_t bufferCount, u32 submissionNumber, SubmitMarkers& markers) {
   allocations_.Clear();
   u32 entryCount = 0;
-  for (const Chunk& buffer : buffers) {
+  for (size_t i = firstBuffer; i < firstBuffer + bufferCount; ++i) {
+    const Chunk& buffer = stream_.Chunks()[i];
     const BufferHeader header{submissionNumber, EntriesOf(buffer).count, 0};
     std::memcpy(buffer.words, &header, sizeof header);
     entryCount += header.entryCount;

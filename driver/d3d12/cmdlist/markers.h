@@ -23,7 +23,7 @@ class MarkerBuffers {
   // The stream has ended for these two.
   static Entries EntriesOf(const Chunk& buffer);
   // Stamps the buffers with their submission. The answer points into this object.
-  HResult Describe(std::span<const Chunk> buffers, u32 submissionNumber, SubmitMarkers& markers);
+  HResult Describe(size_t firstBuffer, size_t bufferCount, u32 submissionNumber, SubmitMarkers& markers);
 
  private:
   bool StartBuffer();

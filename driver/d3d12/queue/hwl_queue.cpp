@@ -199,6 +199,7 @@ InternalQueue::InternalQueue(Ddi12Device& device, u32 gpu)
 
 HResult InternalQueue::Init() {
   QOR_TRY(queue_.Init());
+  QOR_TRY(ResultToHresult(list_.Init()));
   Begin();
   return list_.Close();
 }

@@ -20,11 +20,15 @@ SubresourceIndex HwlZuResource::Split(u32 subresource) const {
   return {subresource % Desc().mipCount, subresource % perPlane / Desc().mipCount, subresource / perPlane};
 }
 
+// Where the planes lie slice by slice, a slice of either plane is followed by the same slice of the other.
 GpuAddress HwlZuResource::Address(SubresourceIndex index) const {
   const MipLayout& mip = Mip(index.mip);
-  if (index.plane == 1 && HasStencilPlane())
-    return address_ + mip.secondPlaneOffset + index.slice * mip.secondPlaneSliceSize;
-  return address_ + mip.offset + index.slice * mip.sliceSize;
+  const bool isStencil = index.plane == 1 && HasStencilPlane();
+  const bool planesInterleave = HasStencilPlane() && Desc().Has(LayoutDescFlag::SinglePlane);
+  const u64 sliceStride = planesInterleave ? mip.sliceSize + mip.secondPlaneSliceSize
+                          : isStencil      ? mip.secondPlaneSliceSize
+                                           : mip.sliceSize;
+  return address_ + (isStencil ? mip.secondPlaneOffset : mip.offset) + index.slice * sliceStride;
 }
 
 i32 HwlZuResource::TileIndex(SubresourceIndex index) const {

@@ -291,6 +291,20 @@ TEST_P(CommandLists, ABundleFindsTheListsIndexBufferWhateverItBinds) {
   EXPECT_NE(std::ranges::search(opcodes, indexState).begin(), opcodes.end());
 }
 
+// The list that a reset list follows on the GPU may have left any index type, so each recording sends its own, also
+// the type that the last recording used, and also where draws of vertices do not send it again.
+TEST_P(CommandLists, EachRecordingSendsTheIndexTypeOfItsFirstIndexBuffer) {
+  SetSetting(&HwlZuSettings::resendIndexType, "0");
+  ShaderlessList shaderless(Device());
+  HwlZuCmdList& hwl = shaderless.hwl;
+  const u32 typeWord = HasWriteBackCache() ? 0x1801 : 0x1;
+  const IndexBuffer buffer{0x4000, 10, pm4::IndexType::Uint32};
+  hwl.SetIndexBuffer(buffer);
+  shaderless.list.Close();
+  shaderless.list.Reset();
+  EXPECT_THAT(Recorded(shaderless.list, [&] { hwl.SetIndexBuffer(buffer); }), ElementsAre(0xC0002A00, typeWord));
+}
+
 // An indexed draw settles how the distributor switches before its instance count; a draw of vertices after it.
 TEST_P(CommandLists, AnIndexedDrawSwitchesTheDistributorBeforeItsInstanceCount) {
   SetSetting(&HwlZuSettings::switchOnEndOfPacket, "1");
@@ -632,6 +646,23 @@ TEST_P(CommandLists, CloseReportsAMisuseAndResetForgetsIt) {
   EXPECT_NO_THROW(list.Close());
 }
 
+// Packets that found no memory are dropped, and the list that lost them is reported out of memory when it closes.
+TEST_P(CommandLists, AListWhoseMemoryRanOutClosesOutOfMemory) {
+  SetSetting(&DdiSettings::allocatorPoolsEnable, "0");
+  for (QueueType type : test::kQueueTypes) {
+    host::CommandList list(Device(), type);
+    Kernel().FailAllocation(1);
+    EXPECT_THAT(Inside(list).Hwl().ReserveWithAddress(u32{1} << 16).words, IsEmpty());
+    Kernel().FailAllocation(0);
+    try {
+      list.Close();
+      ADD_FAILURE() << "closed";
+    } catch (const host::CallError& error) {
+      EXPECT_EQ(error.Result(), HResult::OutOfMemory);
+    }
+  }
+}
+
 // An allocator names, on its own level and on the list's GPU, the one list that records with it.
 TEST_P(CommandLists, AnAllocatorNamesTheListRecordingWithItUntilItCloses) {
   host::CommandList list(Device());
@@ -665,6 +696,28 @@ TEST_P(CommandLists, CloseReportsADispatchOfTooManyGroups) {
     EXPECT_EQ(Inside(list).FirstDropped(), (DroppedCall{DrawingCall::Dispatch, cause, HResult::InvalidArg}));
     EXPECT_THROW(list.Close(), host::CallError);
   }
+}
+
+// A compute list keeps one block for its predicate from one recording to the next, and every predication uses it.
+TEST_P(CommandLists, AComputeListPredicatesWithABlockOfItsOwn) {
+  host::Resource buffer(Device(), host::BufferDesc(8), host::HeapType::Upload);
+  host::CommandList list(Device(), QueueType::Compute), other(Device(), QueueType::Compute);
+  HwlZuCmdList& hwl = Inside(list).Hwl();
+  const auto predicate = [&](host::CommandList& of) {
+    of.Call(&CommandListFuncs::setPredication, {buffer, 0}, ddi::PredicationOp::EqualZero);
+    return Inside(of).Hwl().ComputePredicate();
+  };
+  const GpuAddress block = predicate(list);
+  EXPECT_NE(block, 0u);
+  EXPECT_EQ(block % 64, 0u);
+  list.Call(&CommandListFuncs::setPredication, {ddi::HResource{}, 0}, ddi::PredicationOp::EqualZero);
+  EXPECT_EQ(hwl.ComputePredicate(), 0u);
+  EXPECT_EQ(predicate(list), block);
+  list.Close();
+  list.Reset();
+  EXPECT_EQ(hwl.ComputePredicate(), 0u);
+  EXPECT_EQ(predicate(list), block);
+  EXPECT_NE(predicate(other), block);
 }
 
 TEST_P(CommandLists, PredicationLooksAtAllOfTheValue) {

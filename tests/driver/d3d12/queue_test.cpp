@@ -425,24 +425,55 @@ TEST_P(Queues, MappingUpdatesDoNotHoldLaterSubmissionsUp) {
   }
 }
 
+// Also the markers of a chunk that holds more of them than one buffer does, whose last buffers go with the last
+// submission of a copy list.
 TEST_P(Queues, EachSubmissionNamesTheBuffersOfItsMarkers) {
   UseTinyChunks();
   constexpr u32 kMarkers = 200;
-  for (QueueType type : test::kQueueTypes) {
+  for (const bool oneLongChunk : {false, true}) {
+    for (QueueType type : test::kQueueTypes) {
+      host::CommandList list(Device(), type);
+      HwlZuCmdList& hwl = Inside(list).Hwl();
+      if (!hwl.CanWriteTimestamps()) continue;
+      if (oneLongChunk) {
+        // Zeros are filler to the copy engine.
+        const std::span<u32> room = hwl.ReserveWithAddress(kMarkers * 16).words;
+        if (!hwl.IsCopy()) room[0] = pm4::Header(pm4::Opcode::Nop, u32(room.size()));
+      }
+      for (u32 i = 0; i < kMarkers; ++i) hwl.WriteMarkerTimestamp();
+      list.Close();
+      host::Queue(Device(), type).Execute({list});
+      u32 entries = 0;
+      for (u32 i = 0; i < hwl.SubmitCount(); ++i) {
+        SubmissionTable table;
+        SubmitCommandArgs args{};
+        ASSERT_EQ(hwl.DescribeSubmission(i, 1, table, args), HResult::Ok);
+        entries += args.markers.entryCount;
+      }
+      EXPECT_EQ(entries, kMarkers) << oneLongChunk;
+    }
+  }
+}
+
+// What is placed there must be skipped as commands; the GPU reads it at the address given, also in later chunks.
+TEST_P(Queues, RoomReservedInTheMainStreamIsReadAtItsAddress) {
+  UseTinyChunks();
+  constexpr u32 kRooms = 40;
+  host::Resource buffer(Device(), host::BufferDesc(8 * kRooms), host::HeapType::Upload);
+  for (QueueType type : {QueueType::Direct, QueueType::Compute}) {
+    Seed(buffer, 2 * kRooms, 0);
     host::CommandList list(Device(), type);
     HwlZuCmdList& hwl = Inside(list).Hwl();
-    if (!hwl.CanWriteTimestamps()) continue;
-    for (u32 i = 0; i < kMarkers; ++i) hwl.WriteMarkerTimestamp();
+    for (u32 i = 0; i < kRooms; ++i) {
+      const CommandStreams::EmbeddedData room = hwl.ReserveWithAddress(3);
+      ASSERT_EQ(room.words.size(), 3u);
+      std::ranges::copy(std::array{pm4::Header(pm4::Opcode::Nop, 3), i, ~i}, room.words.begin());
+      hwl.CopyGpuData(buffer.Address() + 8 * i, room.address + 4, 8);
+    }
     list.Close();
     host::Queue(Device(), type).Execute({list});
-    u32 entries = 0;
-    for (u32 i = 0; i < hwl.SubmitCount(); ++i) {
-      SubmissionTable table;
-      SubmitCommandArgs args{};
-      ASSERT_EQ(hwl.DescribeSubmission(i, 1, table, args), HResult::Ok);
-      entries += args.markers.entryCount;
-    }
-    EXPECT_EQ(entries, kMarkers);
+    const std::vector<u32> read = Read(buffer.Address(), 2 * kRooms);
+    for (u32 i = 0; i < kRooms; ++i) EXPECT_THAT(std::span(read).subspan(2 * i, 2), ElementsAre(i, ~i)) << i;
   }
 }
 

@@ -389,6 +389,28 @@ TEST(Descriptors, ImageExtentsCoverTheLevelTheyView) {
   EXPECT_EQ(image_word4::kLastLayer.Get(BuildImageDescriptor(view)[4]), 7u);
 }
 
+// A slice of a plane lies one slice of that plane after the last, or of both planes where they lie slice by slice.
+TEST(HwlResources, SlicesFollowEachOtherWithTheirStencilOrWithout) {
+  constexpr GpuAddress kBase = 0x100000;
+  constexpr u64 kDepthSlice = 0x1000, kStencilSlice = 0x400, kStencilStart = 0x8000;
+  for (const bool interleaved : {false, true}) {
+    ResourceLayout layout;
+    layout.desc = {.width = 64, .height = 64, .arraySize = 3, .formatClass = FormatClass::D24S8};
+    layout.desc.dimension = LayoutDimension::Texture2D;
+    layout.desc.flags = LayoutDescFlag::DepthStencil | LayoutDescFlag::StencilPlane;
+    layout.desc.flags.Set(LayoutDescFlag::SinglePlane, interleaved);
+    layout.subresourceCount = 6;
+    layout.mips[0] = {.sliceSize = kDepthSlice,
+                      .secondPlaneSliceSize = kStencilSlice,
+                      .secondPlaneOffset = interleaved ? kDepthSlice : kStencilStart};
+    const HwlZuResource resource(layout, DxgiFormat::Unknown, kBase, 0);
+    const u64 both = kDepthSlice + kStencilSlice;
+    EXPECT_EQ(resource.Address({0, 2, 0}), kBase + 2 * (interleaved ? both : kDepthSlice)) << interleaved;
+    EXPECT_EQ(resource.Address({0, 2, 1}),
+              interleaved ? kBase + kDepthSlice + 2 * both : kBase + kStencilStart + 2 * kStencilSlice);
+  }
+}
+
 // Chips with a write-back cache count the records of a buffer in bytes, the others in elements; without a stride
 // every chip counts bytes.
 TEST_P(Resources, BufferDescriptorsCountTheirRecords) {

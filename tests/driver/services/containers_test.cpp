@@ -10,6 +10,7 @@
 #include "driver/services/containers/hash_table.h"
 #include "driver/services/containers/inline_vector.h"
 #include "driver/services/containers/ptr_queue.h"
+#include "driver/services/containers/segmented_list.h"
 #include "platform/posix/testing.h"
 
 namespace qor {
@@ -83,6 +84,37 @@ TEST_F(Containers, QueueKeepsItsOrderAsItGrows) {
     model.pop_front();
   }
   EXPECT_THAT(capacities, testing::ElementsAre(16, 128, 256, 384));
+}
+
+// Entries stay where they were put as the list grows at either end; a cleared list keeps one block for later.
+TEST_F(Containers, SegmentedListGrowsAtBothEndsWithoutMovingItsEntries) {
+  SegmentedList<u32, 8> list;
+  std::deque<u32> model;
+  std::mt19937 random;
+  ASSERT_EQ(list.PushBack(0), Status::Ok);
+  model.push_back(0);
+  const u32* first = &list.Front();
+  for (u32 value = 1; value < 100; ++value) {
+    const bool atFront = random() % 2 == 0;
+    ASSERT_EQ(atFront ? list.PushFront(value) : list.PushBack(value), Status::Ok);
+    atFront ? model.push_front(value) : model.push_back(value);
+  }
+  EXPECT_TRUE(std::ranges::equal(list, model));
+  EXPECT_EQ(list.size(), model.size());
+  for (size_t i = 0; i < model.size(); i += 7) EXPECT_EQ(list[i], model[i]) << i;
+  EXPECT_EQ(list.Front(), model.front());
+  EXPECT_EQ(list.Back(), model.back());
+  EXPECT_EQ(*first, 0u);
+
+  list.Clear();
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(list.begin(), list.end());
+  os::FailHeapAllocationAfter(0);
+  for (u32 value = 0; value < 8; ++value) ASSERT_EQ(list.PushFront(value), Status::Ok);
+  EXPECT_EQ(list.PushBack(8), Status::OutOfMemory);
+  os::FailHeapAllocationAfter(0);
+  EXPECT_EQ(list.PushFront(8), Status::OutOfMemory);
+  EXPECT_THAT(list, testing::ElementsAre(7, 6, 5, 4, 3, 2, 1, 0));
 }
 
 TEST_F(Containers, HashTableFindsAndRemoves) {

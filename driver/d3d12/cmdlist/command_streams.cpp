@@ -65,6 +65,7 @@ void CommandStreams::BeginStreams(HwlZuCommandAllocator& allocator) {
   embedded_.Begin(allocator, fence_, CommandSlot::EmbeddedData, 0);
   markerStream_.Begin(allocator, fence_, CommandSlot::Markers, 0);
   if (isBundle_ || IsCopy()) return;
+  if (!device_.HasListBlocks()) return Fail(HResult::Fail);
 
   if (usesConstantEngine_) ConstantEngine().Nop(1);
   const std::span<const u32> state = device_.ListBlocks().stateImages.For(engine_);

@@ -61,6 +61,8 @@ class HwlZuDevice {
 
   HwlZuCompileClient& CompileClient() { return *compileClient_; }
   BorderColorPalette& Palette() { return palette_; }
+  // Until Init has made them, no graphics or compute list can begin.
+  bool HasListBlocks() const { return listBlocks_ != nullptr; }
   const SharedListBlocks& ListBlocks() const { return *listBlocks_; }
 
  private:

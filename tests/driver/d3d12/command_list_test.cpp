@@ -663,6 +663,20 @@ TEST_P(CommandLists, AListWhoseMemoryRanOutClosesOutOfMemory) {
   }
 }
 
+// A graphics or compute list begins with the state that the device made for every list; a copy list needs none.
+TEST_P(CommandLists, OnlyACopyListBeginsOnADeviceWithoutTheStateThatListsStartFrom) {
+  Ddi12Device& device = DeviceOf(Device().Handle());
+  const HwlZuDevice& gpu = device.Gpu(0);
+  const HwlZuDevice bare(gpu.GpuInfo(), gpu.Chip(), device.MemoryManager());
+  ASSERT_FALSE(bare.HasListBlocks());
+  for (EngineKind engine : {EngineKind::Graphics, EngineKind::Compute, EngineKind::Copy}) {
+    HwlZuCommandAllocator allocator(device, 0, engine, false);
+    HwlZuCmdList list(bare, engine, ddi::CommandListType::Direct);
+    list.Begin(allocator);
+    EXPECT_EQ(list.Error(), engine == EngineKind::Copy ? HResult::Ok : HResult::Fail) << u32(engine);
+  }
+}
+
 // An allocator names, on its own level and on the list's GPU, the one list that records with it.
 TEST_P(CommandLists, AnAllocatorNamesTheListRecordingWithItUntilItCloses) {
   host::CommandList list(Device());

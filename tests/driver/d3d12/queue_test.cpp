@@ -304,6 +304,28 @@ TEST_P(Queues, ABlockIsReusedOnlyOnceTheGpuHasPassedIt) {
   EXPECT_EQ(submissions[2].commands.address, submissions[0].commands.address);
 }
 
+// A list closed but never submitted, or never closed, leaves its blocks free at once; one that the GPU has not
+// finished keeps them.
+TEST_P(Queues, TheBlocksOfAListThatNoGpuRunsAreReusedAtOnce) {
+  host::CommandList list(Device());
+  const auto start = [&] { return Inside(list).Hwl().Main(0).Address(); };
+  const GpuAddress first = start();
+  list.Reset();
+  EXPECT_EQ(start(), first);
+  list.Close();
+  list.Reset();
+  EXPECT_EQ(start(), first);
+  host::Queue queue(Device());
+  Kernel().HoldCompletion(true);
+  list.Close();
+  queue.Execute({list});
+  list.Reset();
+  EXPECT_NE(start(), first);
+  while (Kernel().CompleteOneSubmission()) {
+  }
+  Kernel().HoldCompletion(false);
+}
+
 TEST_P(Queues, EveryFailureReachesTheCallerAndLeaksNothing) {
   SetSetting(&DdiSettings::fenceRingLength, "1");
   SetSetting(&DdiSettings::allocatorPoolsEnable, "0");

@@ -905,12 +905,22 @@ bool PatFlushesAsUnfusedMultiplyAdd(DenormMode productMode, DenormMode sumMode) 
   return product.src == Denormals::Flush && sum.src == Denormals::Flush && sum.dst == Denormals::Flush;
 }
 
-bool PatHaveConsistentFloatModes(Match& match) {
+namespace {
+
+// The matched instructions of one opcode treat denormals alike, and round alike where withRounding.
+bool HaveConsistentModes(Match& match, bool withRounding) {
   return std::ranges::all_of(match.Pattern().sources, [&](const SCMachineInst* tmpl) {
     const SCMachineInstValu* const matched = match.Inst(tmpl)->AsValu();
-    return !matched || HaveSameFloatMode(*matched, *MatchedValuOf(match, matched->Opcode()));
+    if (!matched) return true;
+    const SCMachineInstValu& first = *MatchedValuOf(match, matched->Opcode());
+    return withRounding ? HaveSameFloatMode(*matched, first) : matched->denormMode == first.denormMode;
   });
 }
+
+}  // namespace
+
+bool PatHaveConsistentFloatModes(Match& match) { return HaveConsistentModes(match, /*withRounding=*/true); }
+bool PatHaveConsistentDenormModes(Match& match) { return HaveConsistentModes(match, /*withRounding=*/false); }
 
 void PatTakeMatchedFloatModes(Match& match) {
   const SCMachineInstValu& root = *match.Inst(match.Pattern().root)->AsValu();

@@ -89,8 +89,10 @@ bool PatCanScalarizeLaneIndexedLoad(const Match& match, const SCMachineInst& loa
 
 // --- Float modes. ---
 
-// The matched instructions of the vector unit that share an opcode treat denormals and round alike.
+// The matched instructions of the vector unit that share an opcode treat denormals and round alike; or treat
+// denormals alike, whatever their rounding.
 bool PatHaveConsistentFloatModes(Match& match);
+bool PatHaveConsistentDenormModes(Match& match);
 // Every new instruction of the vector unit treats denormals and rounds as the matched instruction of its opcode did,
 // or else as the root did. One that asked nothing would run in whatever mode the code around it sets, and could flush
 // what the match kept.

@@ -47,7 +47,16 @@ void TakeHonouredFloatAndHalfModes(Match& m) {
   Made(m).halfResultMode = Root(m).halfResultMode;
 }
 
+// A product treats denormals as the multiply that it replaces did: one that took the mode of a new instruction could
+// flush a factor that the multiply kept, and the product of a denormal and a large factor is far from 0. It rounds
+// as a new one does.
 void TakeFloatMode(Match& m) { Made(m).denormMode = Root(m).denormMode; }
+
+// The reciprocal square root honours no float mode of its own and runs in the mode around it, which may flush a
+// denormal a: its result would be the infinity of 1 / sqrt(0), far above that of the square root that kept a.
+bool ReadsLikeASquareRoot(Match& m) {
+  return DenormalSidesOf(m.Inst("t")->AsValu()->denormMode).src != Denormals::Keep;
+}
 
 // -a k + c == a (-k) + c
 void MoveNegateIntoMultiplier(Match& m) {
@@ -61,14 +70,14 @@ void MoveNegateIntoMultiplier(Match& m) {
 
 bool IsKnownIntegral(Match& m) { return PatIsIntegralFloat(m.Slot("a")); }
 
-void WriteSum32(Match& m) {
-  m.Set("k", Bits(F32(m.U32("k1")) + F32(m.U32("k2"))));
-  PatTakeMatchedFloatModes(m);
-}
+// The folded immediates are summed or multiplied whatever their class, NaNs and infinities alike. An add runs in the
+// modes of a new one, for a denormal it drops moves its sum by no more than itself; two multiplies fold only where
+// they treat denormals alike, for a product that keeps them and one that flushes them have no one mode between them.
+void WriteSum32(Match& m) { m.Set("k", Bits(F32(m.U32("k1")) + F32(m.U32("k2")))); }
 
 void WriteProduct32(Match& m) {
   m.Set("k", Bits(F32(m.U32("k1")) * F32(m.U32("k2"))));
-  PatTakeMatchedFloatModes(m);
+  TakeFloatMode(m);
 }
 
 // The sum is a double; the placeholder of the replacement is a single-precision 0.
@@ -76,7 +85,6 @@ void WriteSum64(Match& m) {
   constexpr u32 kAddendIndex = 1;
   PatReplacement(m, 0).SetSrcImmF64(kAddendIndex,
                                     std::bit_cast<double>(m.U64("k1")) + std::bit_cast<double>(m.U64("k2")));
-  PatTakeMatchedFloatModes(m);
 }
 
 // clang-format off
@@ -100,7 +108,7 @@ constexpr SCPatternRule kRules[] = {
     {12, "SCPattern12",
      "t = v_sqrt_f32(~a) {any neg0 abs0 ext0 denorm round}; d = v_rcp_f32!(t) {any denorm round}"
      " => d = v_rsq_f32(a) with relaxed",
-     PatHaveConsistentFloatModes, PatTakeMatchedFloatModes},
+     ReadsLikeASquareRoot},
     {13, "SCPattern13",
      "d = v_trunc_f32|v_ceil_f32|v_rndne_f32|v_floor_f32!(~a) {any neg0 abs0 ext0 denorm round}"
      " => d = v_mov_b32(a) with relaxed",
@@ -108,33 +116,30 @@ constexpr SCPatternRule kRules[] = {
     {14, "SCPattern14",
      "t = v_add_f32(a, #k1) {any denorm round}; d = v_add_f32!(t, #k2) {any denorm round}"
      " => d = v_add_f32(a, #k) with relaxed",
-     PatHaveConsistentFloatModes, WriteSum32},
+     nullptr, WriteSum32},
     {15, "SCPattern15",
      "t = v_add_f64(a, #k1) {any denorm round}; d = v_add_f64!(t, #k2) {any denorm round}"
      " => d = v_add_f64(a, #=0.0) with relaxed",
-     PatHaveConsistentFloatModes, WriteSum64},
+     nullptr, WriteSum64},
     {16, "SCPattern16",
      "t = v_mul_f32(a, #k1) {any denorm round}; d = v_mul_f32!(t, #k2) {any denorm round}"
      " => d = v_mul_f32(a, #k) with relaxed",
-     PatHaveConsistentFloatModes, WriteProduct32},
+     PatHaveConsistentDenormModes, WriteProduct32},
     {18, "SCPattern18",
      "d = v_mul_f32!(~a, #=-1.0) {any neg0 abs0 ext0 denorm round} => d = v_mov_b32(-a) with relaxed"},
     {19, "SCPattern19",
      "d = v_mul_f32!(-a, -b) {any denorm round} => d = v_mul_f32(a, b) with relaxed",
-     nullptr, PatTakeMatchedFloatModes},
+     nullptr, TakeFloatMode},
     {20, "SCPattern20",
      "d = v_mad_f32!(~a, #=0, ~c) {any neg0 abs0 ext0 neg2 abs2 ext2 denorm round} => d = v_mov_b32(c) with relaxed"},
     {21, "SCPattern21",
      "d = v_mad_f32!(~a, #=1.0, ~c) {any neg0 abs0 ext0 neg2 abs2 ext2 denorm round}"
-     " => d = v_add_f32(a, c) with relaxed",
-     nullptr, PatTakeMatchedFloatModes},
+     " => d = v_add_f32(a, c) with relaxed"},
     {22, "SCPattern22",
      "d = v_mad_f32!(~a, #=-1.0, ~c) {any neg0 abs0 ext0 neg2 abs2 ext2 denorm round}"
-     " => d = v_add_f32(-a, c) with relaxed",
-     nullptr, PatTakeMatchedFloatModes},
+     " => d = v_add_f32(-a, c) with relaxed"},
     {23, "SCPattern23",
-     "d = v_mad_f32!(-a, -b, ~c) {any neg2 abs2 ext2 denorm round} => d = v_mad_f32(a, b, c) with relaxed",
-     nullptr, PatTakeMatchedFloatModes},
+     "d = v_mad_f32!(-a, -b, ~c) {any neg2 abs2 ext2 denorm round} => d = v_mad_f32(a, b, c) with relaxed"},
 };
 // clang-format on
 

@@ -879,18 +879,22 @@ TEST(PatternRules, MultiplyAddsFlushTheProductsThatTheirAddFlushed) {
   EXPECT_EQ(actual.outputs, expected.outputs);
 }
 
-// A rule that may change float results still rounds and treats denormals as the instruction that it replaces did.
+// A rule that may change float results treats denormals as the instruction that it replaces did, where a new
+// instruction could give a result far from that one's, and rounds as that one did where its rule says so.
 TEST(PatternRules, FloatRewritesKeepTheModesOfWhatTheyReplace) {
   using enum MachineOp;
   struct Case {
     u32 number;
     MachineOp root, made;
+    bool keepsDenormMode, keepsRoundMode;  // Else the made instruction has its template's.
   };
-  constexpr Case kCases[] = {{17, VMadF32, VMadF32}, {19, VMulF32, VMulF32}, {21, VMadF32, VAddF32},
-                             {22, VMadF32, VAddF32}, {23, VMadF32, VMadF32}, {24, VExpF32, VExpF32}};
+  constexpr Case kCases[] = {{17, VMadF32, VMadF32, true, true},  {19, VMulF32, VMulF32, true, false},
+                             {21, VMadF32, VAddF32, false, false}, {22, VMadF32, VAddF32, false, false},
+                             {23, VMadF32, VMadF32, false, false}, {24, VExpF32, VExpF32, true, true}};
   for (const Case& c : kCases) {
     MachineIrFixture fixture;
     const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, c.number);
+    const SCMachineInstValu& made_template = *pattern.targets.back()->AsValu();
     std::map<u32, u64> immediates;
     for (const u32 id : PatternProgram::ImmediateIds(pattern)) immediates[id] = 0x3F800000;
     PatternProgram program(14, c.number, {}, immediates, /*flattensLaneIfs=*/true);
@@ -901,8 +905,75 @@ TEST(PatternRules, FloatRewritesKeepTheModesOfWhatTheyReplace) {
     ASSERT_EQ(program.ApplyPattern(), 1u) << "pattern " << c.number;
     const SCMachineInst* const made = FindInst(program, c.made);
     ASSERT_NE(made, nullptr) << "pattern " << c.number;
-    EXPECT_EQ(made->AsValu()->roundMode, RoundMode::TowardZero) << "pattern " << c.number;
-    EXPECT_EQ(made->AsValu()->denormMode, DenormMode::Keep) << "pattern " << c.number;
+    EXPECT_EQ(made->AsValu()->roundMode, c.keepsRoundMode ? RoundMode::TowardZero : made_template.roundMode)
+        << "pattern " << c.number;
+    EXPECT_EQ(made->AsValu()->denormMode, c.keepsDenormMode ? DenormMode::Keep : made_template.denormMode)
+        << "pattern " << c.number;
+  }
+}
+
+// A denormal that a product or a square root keeps, times a large factor or under a reciprocal, gives a result far
+// from what the flushed 0 gives: the rewrites of multiplies keep it where the match did, two multiplies that treat
+// denormals differently do not fold, and nor does a square root that keeps a denormal into a reciprocal one.
+TEST(PatternRules, FloatFoldsKeepTheDenormalsThatTheyReplaceKept) {
+  using enum DenormMode;
+  constexpr u64 kValues[] = {0x00000001, 0x001FCC00, 0x807FFFFF, 0x00800000, 0x3F800000, 0xF8B9816D, 0x44822DA5,
+                             0x7F000000};
+  std::vector<Inputs> lanes;
+  for (const u64 a : kValues) {
+    for (const u64 b : kValues) lanes.push_back({a * 0x1'00000001, b * 0x1'00000001, 0x3F800000});
+  }
+  lanes.resize(gpu::kWaveSize, lanes.back());
+  struct Case {
+    u32 number;
+    std::vector<std::pair<std::string_view, u64>> immediates;
+    DenormMode first, second;  // Of the matched instructions that compute floats, in program order.
+    bool fires;
+  };
+  const Case kCases[] = {
+      // The reciprocal square root runs in the mode around it, which may flush what the square root kept.
+      {12, {}, Keep, Keep, false},
+      {12, {}, KeepDstFlushSrc, Keep, true},
+      {12, {}, Flush, Keep, true},  // The reciprocal of a normal square root is normal.
+      {16, {{"k1", 0x71800000}, {"k2", 0x49800000}}, Keep, Keep, true},  // (a * 2^100) * 2^20
+      {16, {{"k1", 0x71800000}, {"k2", 0x49800000}}, Keep, Flush, false},
+      {16, {{"k1", 0x71800000}, {"k2", 0x49800000}}, Flush, Keep, false},
+      {19, {}, Keep, Keep, true},
+  };
+  for (const Case& c : kCases) {
+    MachineIrFixture fixture;
+    const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, c.number);
+    std::map<u32, u64> immediates;
+    for (const auto& [name, value] : c.immediates) immediates[PatternOperandOf(pattern.FindName(name)->operand)->id] = value;
+    const auto build = [&](PatternProgram& program) {
+      u32 seen = 0;
+      for (SCMachineInst* inst : program.p.entry->Insts()) {
+        SCMachineInstValu* const valu = inst->AsValu();
+        if (valu && inst->Info().dstType == DataType::Float) valu->denormMode = seen++ == 0 ? c.first : c.second;
+      }
+    };
+    PatternProgram after(14, c.number, {}, immediates, /*flattensLaneIfs=*/true);
+    PatternProgram before(14, c.number, {}, immediates, /*flattensLaneIfs=*/true);
+    build(after);
+    build(before);
+    const u32 applied = after.ApplyPattern();
+    EXPECT_EQ(applied, c.fires ? 1u : 0u) << "pattern " << c.number << " in modes " << u32(c.first) << ", "
+                                          << u32(c.second);
+    if (applied == 0) continue;
+    const PatternRun expected = before.Run(lanes);
+    const PatternRun actual = after.Run(lanes);
+    ASSERT_EQ(expected.failure, "");
+    ASSERT_EQ(actual.failure, "");
+    for (size_t i = 0; i < expected.outputs.size(); ++i) {
+      const float want = std::bit_cast<float>(expected.outputs[i]), got = std::bit_cast<float>(actual.outputs[i]);
+      // The reciprocal square root rounds once where the reciprocal of a square root rounds twice.
+      const bool near = want == got || (std::isnan(want) && std::isnan(got)) ||
+                        (std::isfinite(want) && std::isfinite(got) && std::abs(want - got) <= 1e-6f * std::abs(want));
+      if (!near) {
+        ADD_FAILURE() << "pattern " << c.number << ", lane " << i << ": " << got << ", not " << want;
+        break;
+      }
+    }
   }
 }
 

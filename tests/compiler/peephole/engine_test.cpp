@@ -172,6 +172,41 @@ TEST(PatternRegistry, HoldsTheLibraryInOrder) {
   }
 }
 
+// Neither the generation nor the options decide what the library holds: each builds the same patterns, of the same
+// instructions and operands, in the same order.
+TEST(PatternRegistry, HoldsOneLibraryWhateverTheGenerationAndOptions) {
+  struct Shape {
+    u32 number, operands;
+    std::vector<u32> sources, targets;  // The opcode of each template and its number of sources.
+    bool operator==(const Shape&) const = default;
+  };
+  const auto shapesOf = [](u32 generation, std::initializer_list<Option> options) {
+    MachineIrFixture f(generation);
+    for (const Option option : options) f.compiler->Options().Set(option);
+    std::vector<Shape> shapes;
+    EXPECT_EQ(f.compiler->Try([&] {
+      for (const SCPeepholePattern* pattern : GetPatternRegistry(f.compiler).Patterns()) {
+        Shape shape{pattern->number, pattern->operandIdEnd - pattern->firstOperandId, {}, {}};
+        for (const SCMachineInst* tmpl : pattern->sources) {
+          shape.sources.insert(shape.sources.end(), {u32(tmpl->Opcode()), tmpl->GetNumSrcSlots()});
+        }
+        for (const SCMachineInst* tmpl : pattern->targets) {
+          shape.targets.insert(shape.targets.end(), {u32(tmpl->Opcode()), tmpl->GetNumSrcSlots()});
+        }
+        shapes.push_back(std::move(shape));
+      }
+    }),
+              SCError::None)
+        << f.compiler->LastFailure();
+    ReleasePatternRegistry(f.compiler);
+    return shapes;
+  };
+  const std::vector<Shape> first = shapesOf(14, {});
+  ASSERT_EQ(first.size(), kPatternCount);
+  for (const u32 generation : {13u, 15u, 16u}) EXPECT_TRUE(shapesOf(generation, {}) == first) << generation;
+  EXPECT_TRUE(shapesOf(14, {Option::KeepDenormals32, Option::ClampF16Overflow, Option::ReleasePatternMemory}) == first);
+}
+
 TEST(PatternRegistry, RefusesRulesThatDoNotParse) {
   MachineIrFixture f;
   static constexpr SCPatternRule kBad[] = {

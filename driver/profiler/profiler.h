@@ -234,6 +234,7 @@ class HwlProfilerSession final : public ProfilerObject, public ProfilingHooks {
   void WritePause(ProfilerPackets& out);
   void WriteBeginSample(ProfilerPackets& out);
   void WriteEndSample(ProfilerPackets& out);
+  void CollectLastBuffer(ProfilerPackets& out);
   void WriteBeginHook(ProfilerPackets& out);
   void WriteEndHook(ProfilerPackets& out);
   void WritePauseHook(ProfilerPackets& out);

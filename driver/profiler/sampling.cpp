@@ -148,7 +148,9 @@ void HwlProfilerSession::ProgramCounters(ProfilerPackets& out) {
     if (!trace.HasCounters()) return;
     out.SelectInstance(kSelectEngine(trace.Engine()) | kAllArrays | kAllUnits);
     for (const HwlThreadTraceCounter* counter : trace.Counters()) {
-      out.SetConfigReg(shaderBlock.slots[counter->Slot()].select, counter->SelectWord());
+      const CounterSlotRegisters& slot = shaderBlock.slots[counter->Slot()];
+      out.SetConfigReg(slot.select, counter->SelectWord());
+      if (counter->SelectCount() == 2) out.SetConfigReg(slot.secondSelect, counter->SecondSelectWord());
     }
   });
   out.SelectInstance(kBroadcast);
@@ -260,11 +262,16 @@ void HwlProfilerSession::WritePause(ProfilerPackets& out) {
 
 // Sample
 
+// A trace or streaming object whose buffers the client has all mapped records nothing in this sample.
 void HwlProfilerSession::WriteBeginSample(ProfilerPackets& out) {
   WriteCacheFlushPrelude(out);
   WriteClockOverride(out, true);
-  ForEachTrace([&](const HwlThreadTrace& trace) { trace.WriteProgram(out); });
-  if (streaming_) streaming_->WriteProgram(out);
+  const auto records = [&](const auto& trace) { return !out.Writes() || trace.HasFreeBuffer(); };
+  ForEachTrace([&](const HwlThreadTrace& trace) {
+    if (records(trace)) trace.WriteProgram(out);
+  });
+  const bool streams = streaming_ && records(*streaming_);
+  if (streams) streaming_->WriteProgram(out);
   const bool traceCounters = TraceHasCounters();
   if (HasCounters() || traceCounters) WriteReset(out, /*stopsStreaming=*/true);
   if (HasCounters()) {
@@ -274,12 +281,14 @@ void HwlProfilerSession::WriteBeginSample(ProfilerPackets& out) {
   }
   if (HasCounters() || traceCounters) ProgramCounters(out);
   ForEachTrace([&](HwlThreadTrace& trace) {
+    if (!records(trace)) return;
     trace.WriteBegin(out);
     if (out.Writes()) trace.MarkRecording();
   });
-  if (streaming_ && out.Writes()) streaming_->MarkRecording();
+  if (streams && out.Writes()) streaming_->MarkRecording();
   if (HasCounters()) ReadCounters(out, beginResults_.get());
-  if (HasCounters() || traceCounters) WriteStart(out, /*restart=*/false);
+  // Also a session that only streams: its counters run from here.
+  WriteStart(out, /*restart=*/false);
 }
 
 // The traces' buffers are stamped with the submission that holds this end; the marker lands after all of it.
@@ -368,6 +377,7 @@ void HwlProfilerSession::WriteBeginHook(ProfilerPackets& out) {
   });
   if (!(options_ & kSingleSample) && (HasCounters() || streaming_)) {
     if (HasCounters()) {
+      CollectLastBuffer(out);
       ProgramCounters(out);
       ReadCounters(out, beginResults_.get());
     }
@@ -408,8 +418,15 @@ void HwlProfilerSession::WritePauseHook(ProfilerPackets& out) {
 }
 
 // The last buffer's values are copied before this one samples anew; the CPU adds them up at the next collection.
+void HwlProfilerSession::CollectLastBuffer(ProfilerPackets& out) {
+  if (out.Writes()) {
+    (void)CollectResults(/*waits=*/false);
+  } else {
+    WriteResultCopies(out);
+  }
+}
+
 void HwlProfilerSession::OnBufferBegin(HwlCmdBuffer& stream) {
-  if (HasCounters() && !(options_ & kSingleSample)) (void)CollectResults(/*waits=*/false);
   ProfilerPackets out(stream);
   WriteBeginHook(out);
   NoteWritten(Sequence::BeginHook, out);
@@ -451,10 +468,7 @@ void HwlProfilerSession::SizeSequences() {
   const u32 lastControl = Table().LastControl();
   size(Sequence::BeginSample, [&](ProfilerPackets& out) { WriteBeginSample(out); });
   size(Sequence::EndSample, [&](ProfilerPackets& out) { WriteEndSample(out); });
-  size(Sequence::BeginHook, [&](ProfilerPackets& out) {
-    WriteBeginHook(out);
-    if (HasCounters() && !(options_ & kSingleSample)) WriteResultCopies(out);
-  });
+  size(Sequence::BeginHook, [&](ProfilerPackets& out) { WriteBeginHook(out); });
   size(Sequence::EndRoom, [&](ProfilerPackets& out) { WriteEndHook(out); });
   size(Sequence::Pause, [&](ProfilerPackets& out) { WritePauseHook(out); });
   size(Sequence::CollectResults, [&](ProfilerPackets& out) { WriteResultCopies(out); });

@@ -57,6 +57,7 @@ class HwlStreamingTrace final : public ProfilerObject {
   // Groups the counters and places their entries; the first Finalize does it, once.
   [[nodiscard]] bool LayOut();
   ProfilerResult PrepareBuffers();
+  bool HasFreeBuffer() const { return buffers_.IsCurrentFree(); }
   bool MoveToNextBuffer() { return buffers_.MoveToNext(); }
   bool IsRecording() const { return buffers_.IsRecording(); }
   void MarkRecording() { buffers_.MarkRecording(); }

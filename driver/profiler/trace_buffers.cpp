@@ -38,7 +38,7 @@ bool TraceBufferRing::Prepare(VidMemManager& memory, u32 alignment, u32 segments
     firstFree = i;
   }
   current_ = firstFree < count_ ? firstFree : 0;
-  return firstFree < count_;
+  return true;
 }
 
 bool TraceBufferRing::MoveToNext() {

@@ -21,9 +21,11 @@ class TraceBufferRing {
   u32 Bytes() const { return bytes_; }
   [[nodiscard]] bool SetBytes(u32 bytes, u32 alignment);
 
-  // Buffers made where absent, every one but those the client has mapped free, and the first free one current; false
-  // when one cannot be made or none is free.
+  // Buffers made where absent, every one but those the client has mapped free, and the first free one current (the
+  // first one when none is free); false when one cannot be made.
   [[nodiscard]] bool Prepare(VidMemManager& memory, u32 alignment, u32 segments);
+  // Whether the current buffer can take a recording.
+  bool IsCurrentFree() const { return states_[current_] == State::Free; }
   // To the first free buffer after the current one; false when there is none.
   bool MoveToNext();
   u32 Current() const { return current_; }

@@ -22,11 +22,15 @@ class HwlThreadTraceCounter final : public ProfilerObject {
   ProfilerResult Execute(ProfilerCommand command, ProfilerRequest& request) override;
 
   u32 SelectWord() const { return select_; }
+  u32 SecondSelectWord() const { return secondSelect_; }
+  u32 SelectCount() const { return selectCount_; }
   u32 Slot() const { return slot_; }
 
  private:
   HwlProfilerSession& session_;
   u32 select_;
+  u32 secondSelect_ = 0;
+  u32 selectCount_ = 1;
   u32 slot_;
 };
 
@@ -52,8 +56,11 @@ class HwlThreadTrace final : public ProfilerObject {
   bool RestartsPerBuffer() const { return restartsPerBuffer_; }
   u32 Engine() const { return engine_; }
 
-  // At a sample's start: buffers made when absent, the first one current and every one free.
+  // At a sample's start: buffers made when absent, the first one current and every one free but those the client has
+  // mapped.
   ProfilerResult PrepareBuffers();
+  // With none, the trace is neither programmed nor started for the sample.
+  bool HasFreeBuffer() const { return buffers_.IsCurrentFree(); }
   // To the first free buffer after the current one; false when there is none.
   bool MoveToNextBuffer() { return buffers_.MoveToNext(); }
   bool IsRecording() const { return buffers_.IsRecording(); }

@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <map>
 #include <ranges>
+#include <span>
 #include <string>
 
 #include "driver/device/extension_operations.h"
@@ -25,7 +27,28 @@ constexpr u32 kCommandBlock = 2, kShaderBlock = 13, kMemoryBlock = 22;
 constexpr u32 kDispatches = 1, kThreadGroups = 1, kThreads = 2;
 constexpr u32 kAll = HwlCounter::kAllInstances;
 constexpr u32 kGroupThreads = 64;
-constexpr u32 kCopyData = 0x40, kWriteData = 0x37;
+constexpr u32 kCopyData = 0x40, kWriteData = 0x37, kEventWrite = 0x46, kOldMoveData = 0x41, kMoveData = 0x50,
+              kSurfaceSync = 0x43;
+
+// The counters' global control, on the older layout and the newer.
+u32 CounterControlReg(bool olderLayout) { return olderLayout ? 0x21FF : 0xD808; }
+
+// The values that the buffer's register writes give one register, in their order.
+std::vector<u32> WritesTo(const DecodedBuffer& buffer, u32 reg) {
+  static const std::map<u32, u32> kSpaces = {{0x68, 0x2000}, {0x79, 0xC000}};
+  std::vector<u32> values;
+  for (const Packet& packet : buffer.packets) {
+    if (!kSpaces.contains(packet.opcode) || packet.body.empty()) continue;
+    for (u32 i = 1; i < packet.body.size(); ++i) {
+      if (kSpaces.at(packet.opcode) + packet.body[0] + i - 1 == reg) values.push_back(packet.body[i]);
+    }
+  }
+  return values;
+}
+
+size_t FirstIndex(const DecodedBuffer& buffer, auto predicate) {
+  return size_t(std::ranges::find_if(buffer.packets, predicate) - buffer.packets.begin());
+}
 
 // "110:0" names its tests 110_0.
 std::string FamilyName(const testing::TestParamInfo<const char*>& info) {
@@ -159,6 +182,28 @@ TEST_P(ProfilerTest, NoSequenceWritesMoreThanItsRoom) {
     EXPECT_LE(Of(session).Written(sequence), Of(session).Reserved(sequence).dwords) << u32(sequence);
   }
   EXPECT_EQ(Send(session, Destroy), Done);
+}
+
+// A session that skips the per-buffer sequences still flushes the caches where a buffer's kind of work ends, in room
+// that the buffer keeps for it.
+TEST_P(ProfilerTest, ThePauseHookHasItsRoomWhateverTheSessionSkips) {
+  for (const bool skips : {false, true}) {
+    const u64 session = NewSession();
+    ASSERT_EQ(Send(session, SetOption, {2, skips}), Done);
+    Add(session, kShaderBlock, kAll, kThreadGroups);
+    ASSERT_EQ(Send(session, Finalize), Done);
+    ASSERT_EQ(Send(session, Start), Done);
+    const u32 kept = Hwl().MainStream().ClosingRoom(StreamMode::Profiler).dwords[u32(SubStream::Main)];
+    for (u32 i = 0; i < 2; ++i) {
+      Dispatch(1, 1);
+      Submit();
+    }
+    ASSERT_EQ(Send(session, End), Done);
+    WaitFor(session);
+    EXPECT_GT(Of(session).Written(Sequence::Pause), 0u) << skips;
+    EXPECT_LE(Of(session).Written(Sequence::Pause), kept) << skips;
+    EXPECT_EQ(Send(session, Destroy), Done);
+  }
 }
 
 // Wherever the open buffer ends, a sample begins wholly in one buffer: a buffer that is flushed on the way holds
@@ -369,6 +414,36 @@ TEST_P(ProfilerTest, ABlockWithMoreInstancesThanTheTableHoldsTakesNoCounter) {
   EXPECT_EQ(Send(session, Destroy), Done);
 }
 
+// A buffer that begins while the session samples each buffer first flushes the caches, and only then copies what the
+// last buffer counted.
+TEST_P(ProfilerTest, TheLastBuffersResultsAreCopiedAfterTheNextBuffersCacheFlush) {
+  const u64 session = NewSession();
+  const u64 groups = Add(session, kShaderBlock, kAll, kThreadGroups);
+  ASSERT_EQ(Send(session, Finalize), Done);
+  ASSERT_EQ(Send(session, Start), Done);
+  Dispatch(2, 1);
+  Submit();
+  Dispatch(3, 1);
+  const DecodedBuffer second = Submit();
+  constexpr u32 kPreludeWaits = 0x287FC3, kSample = 27;
+  const size_t prelude = FirstIndex(second, [](const Packet& packet) {
+    return packet.opcode == kSurfaceSync && !packet.body.empty() && (packet.body[0] & 0xFFFFFF) == kPreludeWaits;
+  });
+  const size_t sample = FirstIndex(second, [](const Packet& packet) {
+    return packet.opcode == kEventWrite && !packet.body.empty() && (packet.body[0] & 0x3F) == kSample;
+  });
+  ASSERT_LT(prelude, sample);
+  const auto hook = std::span(second.packets).subspan(prelude, sample - prelude);
+  EXPECT_EQ(std::ranges::count_if(
+                hook, [](const Packet& packet) { return packet.opcode == kMoveData || packet.opcode == kOldMoveData; }),
+            2)
+      << "the copies of the begin and end results";
+  ASSERT_EQ(Send(session, End), Done);
+  WaitFor(session);
+  EXPECT_EQ(Value(groups), 5u);
+  EXPECT_EQ(Send(session, Destroy), Done);
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, ProfilerTest, testing::Values("110:0", "120:20"), FamilyName);
 
 }  // namespace
@@ -534,6 +609,31 @@ TEST_P(ThreadTraceTest, ARestartTakesTheNextFreeBuffer) {
   EXPECT_EQ(Send(session, Destroy), Done);
 }
 
+// When the client holds every buffer of a trace, a sample still starts; the trace records nothing in it, and records
+// again once a buffer is given back.
+TEST_P(ThreadTraceTest, ATraceWhoseBuffersAreAllMappedSitsOutTheSample) {
+  const u64 session = NewSession();
+  const u64 trace = NewTrace(session);
+  ASSERT_EQ(Send(session, Finalize), Done);
+  const auto sample = [&] {
+    ASSERT_EQ(Send(session, Start), Done);
+    Dispatch(1, 1);
+    ASSERT_EQ(Send(session, End), Done);
+    WaitFor(session);
+  };
+  sample();
+  ThreadTraceMapping mapping{};
+  ASSERT_EQ(Map(trace, 0, mapping), Done);
+  sample();
+  EXPECT_EQ(ReadyCount(trace), 1u) << "only the mapped one";
+  EXPECT_EQ(Map(trace, 0, mapping), Invalid) << "still mapped";
+  EXPECT_EQ(Send(trace, TraceUnmap, {0}), Done);
+  EXPECT_EQ(ReadyCount(trace), 0u);
+  sample();
+  EXPECT_EQ(ReadyCount(trace), 1u);
+  EXPECT_EQ(Send(session, Destroy), Done);
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, ThreadTraceTest, testing::Values("110:0", "120:20"), FamilyName);
 
 }  // namespace
@@ -636,6 +736,27 @@ TEST_P(StreamingTest, ARingIsMappedAfterTheSample) {
   request.SetHandle(0, streaming);
   EXPECT_EQ(ExecuteProfilerCommand(session, u32(DestroyTraceObject), request), Done);
   EXPECT_EQ(Send(streaming, TraceReadyCount), Done);
+  EXPECT_EQ(Send(session, Destroy), Done);
+}
+
+// A session whose only counters stream runs them from its start to its end.
+TEST_P(StreamingTest, ASessionThatOnlyStreamsStartsItsCounters) {
+  constexpr u32 kStreamingRunning = 16, kStreamingStopped = 32;
+  const u64 session = NewSession();
+  const u64 streaming = NewStreaming(session);
+  AddStreaming(streaming, 3, 0, 1);
+  ASSERT_EQ(Send(session, Finalize), Done);
+  ASSERT_EQ(Send(session, Start), Done);
+  Dispatch(1, 1);
+  ASSERT_EQ(Send(session, End), Done);
+  const DecodedBuffer sampled = Submit();
+  const std::vector<u32> control = WritesTo(sampled, CounterControlReg(Settings().oldPacketSet));
+  const auto running = std::ranges::find(control, kStreamingRunning);
+  ASSERT_NE(running, control.end());
+  EXPECT_NE(std::find(running, control.end(), kStreamingStopped), control.end());
+  WaitFor(session);
+  EXPECT_EQ(Send(streaming, TraceReadyCount), Done);
+  EXPECT_EQ(request.Arg(0), 1u);
   EXPECT_EQ(Send(session, Destroy), Done);
 }
 

@@ -102,6 +102,17 @@ SCMachineInst* SCClauseTracker::EmitNote(MachineBuilder at, NoteKind kind, std::
 
 SCMachineInst* SCClauseTracker::EmitClauseEnd(MachineBuilder at) { return EmitNote(at, EndOf(open_), deferred_); }
 
+void DropClauseReadOfOffset(const SCMachineInst* access, const SCMachineInst* removed) {
+  SCMachineInst* end = access->Next();
+  while (end && !IsNote(end, NoteKind::VectorClauseEnd)) end = end->Next();
+  if (!end) return;
+  for (u32 i = 0; i < end->GetNumSrcSlots(); ++i) {
+    if (end->GetSrc(i) != removed->GetDst()) continue;
+    end->SetSrcImm32(i, 0);
+    return;
+  }
+}
+
 void DropClauseReadsOfRemovedValues(const SCLatePass& pass) {
   for (const SCMachineBlock* block : pass.function->blocks) {
     for (SCMachineInst* inst : block->Insts()) {

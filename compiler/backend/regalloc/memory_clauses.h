@@ -59,6 +59,10 @@ class SCClauseTracker {
   SCArenaVector<SCMachineInst*> notes_;
 };
 
+// The end of the vector clause that follows `access` in its block stops reading the register that `removed` wrote, an
+// offset that the access now takes as an immediate: that read becomes an immediate 0.
+void DropClauseReadOfOffset(const SCMachineInst* access, const SCMachineInst* removed);
+
 // The clause notes of the function stop reading what no instruction defines any longer, as after the spill slots are
 // compacted.
 void DropClauseReadsOfRemovedValues(const SCLatePass& pass);

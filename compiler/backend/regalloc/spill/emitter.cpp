@@ -42,7 +42,7 @@ SCMachineInst* SCSpillEmitter::Save(MachineBuilder& at, u32 dword, MachineSrc va
 }
 
 void SCSpillEmitter::RemoveSave(u32 dword) {
-  if (SCMachineInst* const save = std::exchange(records_[dword].save, nullptr)) RemoveScratchSpillAccess(save);
+  if (SCMachineInst* const save = std::exchange(records_[dword].save, nullptr)) RemoveScratchSpillAccess(pass_, save);
 }
 
 SCMachineInst* SCSpillEmitter::ReloadRange(MachineBuilder& at, u32 first, u32 count, RegLocation location,

@@ -69,6 +69,6 @@ SCMachineInst* GetOffsetSetup(const SCMachineInst* access);
 // Makes the access go to the slot. If its offset is in the instruction, the slot may not lie higher than before.
 void MoveToSlot(const SCLatePass& pass, SCMachineInst* access, u32 slot);
 
-void RemoveScratchSpillAccess(SCMachineInst* access);
+void RemoveScratchSpillAccess(const SCLatePass& pass, SCMachineInst* access);
 
 }  // namespace qor::sc

@@ -1,6 +1,7 @@
 // The spill emitters that use the function's spill area in scratch memory. A vector slot is a dword in every lane; a
 // scalar slot is a single dword, and the scalar slots come first.
 #include "common/bits.h"
+#include "compiler/backend/regalloc/memory_clauses.h"
 #include "compiler/backend/regalloc/spill/emitter.h"
 #include "compiler/backend/regalloc/steps.h"
 #include "compiler/machine/cfg/function_interface.h"
@@ -241,20 +242,28 @@ SCMachineOperand* FindScratchBase(const SCLatePass& pass) {
 
 SCMachineInst* GetOffsetSetup(const SCMachineInst* access) { return access->GetSrcDef(memory_src::kAddress); }
 
+// Under retried accesses the clause's end reads the offset register too; it reads the removed set-up no longer.
+void RemoveOffsetSetup(const SCLatePass& pass, SCMachineInst* access) {
+  SCMachineInst* const setup = GetOffsetSetup(access);
+  if (!setup) return;
+  if (pass.compiler.IsOptionEnabled(Option::Xnack)) DropClauseReadOfOffset(access, setup);
+  setup->Unlink();
+}
+
 void MoveToSlot(const SCLatePass& pass, SCMachineInst* access, u32 slot) {
   LateInfo(access).spillRecord->slot = slot;
   const u32 offset = VectorSlotOffset(pass, slot);
   SCMachineInst* const setup = GetOffsetSetup(access);
   if (!SCMachineInstBuffer::IsLegalOffset(i32(offset))) return setup->SetSrcImm32(0, offset);
 
-  if (setup) setup->Unlink();
+  RemoveOffsetSetup(pass, access);
   access->SetSrcImm32(memory_src::kAddress, 0);
   access->Cast<SCMachineInstBuffer>().offen = false;
   access->Cast<SCMachineInstBuffer>().offset = offset;
 }
 
-void RemoveScratchSpillAccess(SCMachineInst* access) {
-  if (SCMachineInst* const setup = GetOffsetSetup(access)) setup->Unlink();
+void RemoveScratchSpillAccess(const SCLatePass& pass, SCMachineInst* access) {
+  RemoveOffsetSetup(pass, access);
   access->Unlink();
 }
 

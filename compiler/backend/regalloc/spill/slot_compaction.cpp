@@ -48,7 +48,7 @@ class SCSpillSlotCompactor {
     for (SCMachineInst* access : accesses_) {
       const Slot& slot = SlotOf(access);
       slot.isRead ? MoveToSlot(pass_, access, interface_.scratchBegin + slot.storage)
-                  : RemoveScratchSpillAccess(access);
+                  : RemoveScratchSpillAccess(pass_, access);
     }
     if (storage > 1) CountSlotReloads();
   }

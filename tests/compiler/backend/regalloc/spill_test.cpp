@@ -319,6 +319,36 @@ TEST(Spilling, SlotsPastTheImmediateOffsetAreAddressedThroughARegister) {
   }
 }
 
+// Under retried accesses a clause's end reads the registers that died inside it, the offsets of spills among them. A
+// spill that compaction brings under the largest immediate offset loses its offset's set-up, and the clause's end then
+// reads a 0 in its place.
+TEST(Spilling, AClauseEndReadsZeroForAnOffsetThatCompactionMadeImmediate) {
+  TightProgram p;
+  p.compiler->Options().Set(Option::Xnack);
+  constexpr u32 kFirstSpillDword = SCMachineInstBuffer::kMaxOffset / 4 - 2;
+  p.builder.AddScratchSegment(kFirstSpillDword, 1);
+  for (u32 round = 0; round < 3; ++round) {
+    std::vector<SCMachineInst*> sums;
+    for (u32 i = 0; i < 12; ++i) sums.push_back(p.b.Emit(VAddU32, i, p.id));
+    for (SCMachineInst* sum : sums) Store(p, sum);
+  }
+  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure();
+  u32 zeros = 0;
+  for (const SCMachineInst* note : Find(p, Note)) {
+    if (note->Cast<SCMachineInstNote>().noteKind != ToUnderlying(NoteKind::VectorClauseEnd)) continue;
+    for (u32 i = 0; i < note->GetNumSrcSlots(); ++i) {
+      const SCMachineOperand* const src = note->GetSrc(i);
+      if (src->IsImmediate()) {
+        EXPECT_EQ(src->Imm32(), 0u);
+        ++zeros;
+        continue;
+      }
+      EXPECT_TRUE(!src->def || src->def->IsLinked()) << PrintMachineIr(p.cfg);
+    }
+  }
+  EXPECT_GT(zeros, 0u) << PrintMachineIr(p.cfg);
+}
+
 // The slots reloaded most often move into the LDS that the client grants, 4 bytes for each thread of the group from the
 // end of what the shader uses already; a grant smaller than one slot moves nothing.
 // Only where the slots are compacted, which counts their reloads. M0 bounds the accesses by the size of the LDS, with

@@ -162,10 +162,14 @@ bool IsRangeCandidate(const SCMachineInst* inst, const SCShaderResultBuilder& bu
   for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
     const SCMachineSrcSlot slot = inst->GetSrcSlot(i);
     if (!slot.operand) return false;
-    const bool readInFull =
-        slot.size == slot.operand->size &&
-        !(valu && (valu->GetSrcNeg(i) || valu->GetSrcAbs(i) || inst->ClassifySrcWidth(i) != SrcExtension::None));
-    if (!readInFull && !IsPartOfBoundedResult(inst, i)) return false;
+    // A modifier or a select of a whole value moves it out of its range, whatever bounds its definer.
+    if (slot.size == slot.operand->size) {
+      if (valu && (valu->GetSrcNeg(i) || valu->GetSrcAbs(i) || inst->ClassifySrcWidth(i) != SrcExtension::None)) {
+        return false;
+      }
+    } else if (!IsPartOfBoundedResult(inst, i)) {
+      return false;
+    }
   }
   return true;
 }
@@ -292,7 +296,6 @@ bool SCPeepholeCombiner::FoldSelectRange(SCMachineInst* inst) {
   RestoreOperands(inst, saved);
   if (!substituted) return false;
   const u32 least = std::min(lower[1], lower[2]), greatest = std::max(upper[1], upper[2]);
-  if (least == 0 && greatest == UINT32_MAX) return false;  // Says nothing.
   WriteRange(inst, least, greatest, 0);
   return true;
 }
@@ -382,9 +385,7 @@ bool SCPeepholeCombiner::FoldMonotoneRange(SCMachineInst* inst, const SCSavedOpe
   if (!upper || *lower > *upper) return false;
   const bool isFloat = rule.growth == Growth::FloatRising || rule.growth == Growth::FloatDifference;
   if (isFloat && (!IsNonNegativeFloat(*lower) || !IsNonNegativeFloat(*upper))) return false;
-  // Every result is at most the upper bound, so it has at least the bound's leading zeros.
-  const u8 shifted = ShiftLeadingZeros(inst, rule, saved, atGreatest[1 - rule.valueSrc]);
-  WriteRange(inst, *lower, *upper, isFloat ? shifted : std::max(shifted, u8(std::countl_zero(*upper))));
+  WriteRange(inst, *lower, *upper, ShiftLeadingZeros(inst, rule, saved, atGreatest[1 - rule.valueSrc]));
   return true;
 }
 

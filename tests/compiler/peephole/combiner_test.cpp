@@ -334,6 +334,56 @@ TEST(Combiner, ARelativeWriteAtAKnownIndexGivesEachElementAfterItsValue) {
   EXPECT_EQ(f.StoredOperand(wholeArray), write->GetDst(0));
 }
 
+// A copy gives way to what it copies unless it changes the value, is marked to stay, or writes a register of fixed
+// number. A half move clears the upper half of the register it writes, which its readers read with the half: only a
+// value of two bytes holds that.
+TEST(Combiner, CopiesGiveWayToWhatTheyCopyUnlessTheyChangeIt) {
+  struct Case {
+    const char* name;
+    std::function<SCMachineInst*(WalkFixture&)> make;
+    bool removed;
+  };
+  const auto clamped = [](SCMachineInst* inst) {
+    inst->AsValu()->clamp = true;
+    return inst;
+  };
+  const auto half = [](WalkFixture& f, MachineSrc src) { return f.b.EmitTo(MachineReg::NewVgpr(2), VMovB16, src); };
+  const Case cases[] = {
+      {"half move of a half", [&](WalkFixture& f) { return half(f, half(f, Part(f.x, 2, 2))); }, true},
+      {"half move of the lower half of a dword", [&](WalkFixture& f) { return half(f, Part(f.x, 0, 2)); }, false},
+      {"half move of the upper half of a dword", [&](WalkFixture& f) { return half(f, Part(f.x, 2, 2)); }, false},
+      {"half move to a dword", [](WalkFixture& f) { return f.b.Emit(VMovB16, Part(f.x, 2, 2)); }, false},
+      {"clamped move of a clamped value",
+       [&](WalkFixture& f) { return clamped(f.b.Emit(VMovB32, clamped(f.b.Emit(VAddF32, f.x, f.y)))); }, true},
+      {"clamped move of an unclamped value",
+       [&](WalkFixture& f) { return clamped(f.b.Emit(VMovB32, f.b.Emit(VAddF32, f.x, f.y))); }, false},
+      {"clamped move of an input", [&](WalkFixture& f) { return clamped(f.b.Emit(VMovB32, f.x)); }, false},
+      {"half move marked to stay",
+       [&](WalkFixture& f) {
+         SCMachineInst* const move = half(f, half(f, Part(f.x, 2, 2)));
+         move->flags.Set(MachineInstFlag::NoCopyPropagation);
+         return move;
+       },
+       false},
+      {"scalar move", [](WalkFixture& f) { return f.b.Emit(SMovB32, f.b.Emit(SAddU32, f.x, f.y)); }, true},
+  };
+  for (const Case& c : cases) {
+    WalkFixture f;
+    SCMachineInst* const move = c.make(f);
+    f.Store(f.b.Emit(VAddU32, move, 1u));
+    f.Combine();
+    EXPECT_EQ(!move->IsLinked(), c.removed) << c.name;
+  }
+  // A scalar move to a register of fixed number stays, and reads a part of a known constant as an immediate.
+  WalkFixture f;
+  SCMachineInst* const known = f.b.Emit(Merge, 0x11223344u, 0x55667788u);
+  SCMachineInst* const fixed = f.b.EmitTo(MachineReg::Sgpr(4, 4), SMovB32, Part(known, 4, 4));
+  f.Combine();
+  EXPECT_TRUE(fixed->IsLinked());
+  ASSERT_TRUE(fixed->IsSrcImmediate(0));
+  EXPECT_EQ(fixed->GetSrc(0)->Imm32(), 0x55667788u);
+}
+
 // A part of a known constant becomes an immediate of the value that the reader widens it to.
 TEST(Combiner, APartOfAKnownConstantIsReadAsTheReaderWidensIt) {
   WalkFixture f;
@@ -484,7 +534,7 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
          index->flags.Set(MachineInstFlag::ThreadIdInGroup);
          return f.b.Emit(VAddU32, Part(index, 0, 2), 16);
        },
-       {{16, 1039, 21}}},
+       {{16, 1039, 0}}},
       // A byte of an index of up to 1023 threads, read sign-extended, may be negative: no range.
       {"sign-extended byte of a thread index",
        [](WalkFixture& f) {
@@ -505,6 +555,10 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
       {"min of two unknowns", [&](WalkFixture& f) { return f.b.Emit(VMinU32, upTo(f, 5), upTo(f, 9)); }, {}},
       {"select", [&](WalkFixture& f) { return either(f, either(f, 1, 3), either(f, 2, 8)); }, {{1, 8, 0}}},
       {"select of an unknown", [&](WalkFixture& f) { return either(f, either(f, 1, 3), f.y); }, {}},
+      // A range over every value is recorded all the same: its readers learn that it is known.
+      {"select of the least and the greatest",
+       [&](WalkFixture& f) { return either(f, upTo(f, 5), f.b.Emit(VMaxU32, f.x, 100)); },
+       {{0, ~0u, 0}}},
       // Negation moves a value out of its range.
       {"select of a negated value",
        [&](WalkFixture& f) { return either(f, Neg(either(f, 1, 3)), either(f, 2, 8)); },
@@ -514,12 +568,12 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
          SCMachineInst* const bounded = upTo(f, 100);
          return f.b.Emit(VAddU32, bounded, bounded);
        },
-       {{0, 200, 24}}},
+       {{0, 200, 0}}},
       // A left shift of a byte by at most two bits has at most ten.
       {"left shift",
        [&](WalkFixture& f) { return f.b.Emit(VLshlrevB32, either(f, 1, 2), f.b.Emit(VAndB32, upTo(f, 1000), 0xFF)); },
        {{0, 1020, 22}}},
-      {"sum", [&](WalkFixture& f) { return f.b.Emit(VAddU32, upTo(f, 100), 16); }, {{16, 116, 25}}},
+      {"sum", [&](WalkFixture& f) { return f.b.Emit(VAddU32, upTo(f, 100), 16); }, {{16, 116, 0}}},
       {"sum that wraps", [&](WalkFixture& f) { return f.b.Emit(VAddU32, upTo(f, 100), ~0u); }, {}},
       {"product by all ones", [&](WalkFixture& f) { return f.b.Emit(VMulLoU32, upTo(f, 100), ~0u); }, {}},
       {"float product by a negative",
@@ -536,16 +590,20 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
        {{std::bit_cast<u32>(1.0f), std::bit_cast<u32>(2.0f), 0}}},
       {"difference",
        [&](WalkFixture& f) { return f.b.Emit(VSubCoU32, either(f, 10, 20), either(f, 1, 5)); },
-       {{5, 19, 27}}},
+       {{5, 19, 0}}},
       {"difference that wraps",
        [&](WalkFixture& f) { return f.b.Emit(VSubCoU32, either(f, 1, 3), either(f, 2, 5)); },
        {}},
+      // A logical right shift adds to the leading zeros of the value the least amount, at which the result is greatest.
       {"shift right",
        [&](WalkFixture& f) { return f.b.Emit(VLshrB32, either(f, 16, 64), either(f, 1, 2)); },
-       {{4, 32, 26}}},
+       {{4, 32, 1}}},
       {"reversed shift right",
        [&](WalkFixture& f) { return f.b.Emit(VLshrrevB32, either(f, 1, 2), either(f, 16, 64)); },
-       {{4, 32, 26}}},
+       {{4, 32, 1}}},
+      {"shift right of a mask",
+       [&](WalkFixture& f) { return f.b.Emit(VLshrB32, f.b.Emit(VAndB32, upTo(f, 1000), 0xFF), either(f, 1, 2)); },
+       {{0, 127, 25}}},
       {"difference below zero", [&](WalkFixture& f) { return f.b.Emit(VSubF32, either(f, 1.0f, 4.0f), 3.0f); }, {}},
       {"and", [&](WalkFixture& f) { return f.b.Emit(VAndB32, upTo(f, 1000), 0xFF); }, {{0, 255, 24}}},
       {"field", [](WalkFixture& f) { return f.b.Emit(VBfeU32, f.x, 4, 8); }, {{0, 255, 24}}},
@@ -554,6 +612,14 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
       {"field at an offset read as its low five bits",
        [](WalkFixture& f) { return f.b.Emit(VBfeU32, f.x, 36, 8); },
        {{0, 255, 24}}},
+      // A negated thread index lies outside the index's range, whatever its definer says of it.
+      {"negated thread index",
+       [](WalkFixture& f) {
+         SCMachineInst* const index = f.b.Emit(VAddU32, f.x, f.y);
+         index->flags.Set(MachineInstFlag::ThreadIdInGroup);
+         return f.b.Emit(VAddU32, Neg(index), 16);
+       },
+       {}},
       // A negative offset is refused as any negative immediate of an opcode other than an add: the field gets its
       // width's bound and no leading zeros.
       {"field at a negative offset", [](WalkFixture& f) { return f.b.Emit(VBfeU32, f.x, -28, 2); }, {{0, 3, 0}}},
@@ -567,7 +633,7 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
       {"and with zero", [&](WalkFixture& f) { return f.b.Emit(VAndB32, upTo(f, 1000), 0); }, {{0, 0, 0}}},
       {"sum of all ones that does not wrap",
        [&](WalkFixture& f) { return f.b.Emit(VAddU32, either(f, 1, 100), ~0u); },
-       {{0, 99, 25}}},
+       {{0, 99, 0}}},
       {"scalar difference below zero", [&](WalkFixture& f) { return f.b.Emit(SSubI32, either(f, 1, 3), 2); }, {}},
   };
   for (const Case& c : cases) {

@@ -1399,6 +1399,139 @@ TEST(PatternRules, ScalesAndClampsMadeFromOperationsFoldIntoTheirDefiner) {
   }
 }
 
+// A multiply by 0.5, 1.0, 2.0 or 4.0, and a + a, become a move whose output modifier adds the factor's to the
+// operation's own, where the sum is one that the modifier has; the clamp goes with it.
+TEST(PatternRules, MultipliesByPowersOfTwoBecomeScalingMovesWhereTheModifierReaches) {
+  struct Case {
+    const char* name;
+    u32 number;
+    u32 factor;  // Of the multiply.
+    i8 log2;
+    bool clamp, fires;
+    i8 madeLog2 = 0;
+  };
+  const Case cases[] = {
+      {"times 2", 363, 0x40000000, 0, false, true, 1},
+      {"times 4 on a doubling", 363, 0x40800000, 1, false, false},
+      {"times 0.5, clamped", 363, 0x3F000000, 0, true, true, -1},
+      {"times 1 on a quadrupling", 363, 0x3F800000, 2, false, true, 2},
+      {"a doubled quadrupling", 364, 0, 2, false, false},
+      {"a doubled halving", 364, 0, -1, false, true, 0},
+      {"a clamped doubling", 364, 0, 0, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    MachineIrFixture fixture;
+    const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, c.number);
+    std::map<u32, u64> immediates;
+    if (c.number == 363) immediates[PatternOperandOf(pattern.FindName("c")->operand)->id] = c.factor;
+    PatternProgram program(14, c.number, {}, immediates, /*flattensLaneIfs=*/true);
+    const SCMachineInst* const store = program.p.entry->GetLastInst();
+    SCMachineInstValu& root = *store->GetSrcDef(2)->AsValu();
+    root.omod = OutputModifier(c.log2);
+    root.clamp = c.clamp;
+    const u32 applied = program.ApplyPattern();
+    EXPECT_EQ(applied, c.fires ? 1u : 0u) << c.name;
+    if (applied == 0) continue;
+    const SCMachineInstValu& made = *store->GetSrcDef(2)->AsValu();
+    EXPECT_TRUE(made.Is(MachineOp::VMovB32)) << c.name;
+    EXPECT_EQ(made.omod, OutputModifier(c.madeLog2)) << c.name;
+    EXPECT_EQ(made.clamp, c.clamp) << c.name;
+  }
+}
+
+// A median between 0.0 and the bound that the median's output modifier turns into 1.0 is a clamped move with that
+// modifier; a median that neither scales nor clamps is left to the rule that needs relaxed floats.
+TEST(PatternRules, ScaledMediansOfTheUnitBoundsBecomeClampedScalingMoves) {
+  struct Case {
+    const char* name;
+    u32 number;
+    u32 hi;
+    i8 log2;
+    bool fires;
+  };
+  const Case cases[] = {
+      {"a doubling median to 0.5", 368, 0x3F000000, 1, true},
+      {"a doubling median to 1.0", 368, 0x3F800000, 1, false},
+      {"a halving median to 2.0", 368, 0x40000000, -1, true},
+      {"a plain median", 368, 0x3F800000, 0, false},
+      {"a plain median, relaxed", 367, 0x3F800000, 0, true},
+      {"a doubling median, relaxed", 367, 0x3F000000, 1, false},
+      {"a doubling median first", 365, 0x3F000000, 1, true},
+      {"a doubling median between", 366, 0x3F000000, 1, true},
+  };
+  for (const Case& c : cases) {
+    MachineIrFixture fixture;
+    const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, c.number);
+    const std::map<u32, u64> immediates = {{PatternOperandOf(pattern.FindName("b1")->operand)->id, 0},
+                                           {PatternOperandOf(pattern.FindName("b2")->operand)->id, c.hi}};
+    PatternProgram program(14, c.number, {}, immediates, /*flattensLaneIfs=*/true);
+    const SCMachineInst* const store = program.p.entry->GetLastInst();
+    SCMachineInstValu& median = *store->GetSrcDef(2)->AsValu();
+    median.omod = OutputModifier(c.log2);
+    median.clamp = false;
+    const u32 applied = program.ApplyPattern();
+    EXPECT_EQ(applied, c.fires ? 1u : 0u) << c.name;
+    if (applied == 0) continue;
+    const SCMachineInstValu& made = *store->GetSrcDef(2)->AsValu();
+    EXPECT_TRUE(made.Is(MachineOp::VMovB32)) << c.name;
+    EXPECT_EQ(made.omod, OutputModifier(c.log2)) << c.name;
+    EXPECT_TRUE(made.clamp) << c.name;
+  }
+}
+
+// (a * 2^k + c) * 2^m == (a + c / 2^k) * 2^(k + m): a move that scales folds into the add of a constant that reads it,
+// where the add's denormal mode lets the sum be scaled and lets the constant be read as the add reads it.
+TEST(PatternRules, ScalingMovesFoldIntoTheAddOfAConstantWhereItsModeAllows) {
+  using enum DenormMode;
+  struct Case {
+    const char* name;
+    DenormMode mode;  // Of the add.
+    i8 moveLog2, addLog2;
+    u32 c;
+    bool fires;
+    u32 c2 = 0;
+    i8 sumLog2 = 0;
+    DenormMode made = Unset;
+  };
+  const Case cases[] = {
+      {"a scale under any mode", Any, 1, 0, 0x40400000, true, 0x3FC00000, 1, FlushDstAnySrc},
+      // The scale of the add stays on the sum, also where the add may keep denormal results: a scaled result is
+      // flushed, so the add's scale was never dropped.
+      {"two scales", Any, 1, 1, 0x40400000, true, 0x3FC00000, 2, FlushDstAnySrc},
+      {"a halving move", Any, -1, 0, 0x40400000, true, 0x40C00000, -1, FlushDstAnySrc},
+      {"a scale where the add keeps denormal sources", FlushDstKeepSrc, 1, 0, 0x40400000, false},
+      {"a scale where the add keeps denormal results", Keep, 1, 0, 0x40400000, false},
+      {"a denormal constant that the add flushes", AnyDstFlushSrc, 0, 0, 0x00000001, true, 0, 0, AnyDstFlushSrc},
+      {"a negative one", AnyDstFlushSrc, 0, 0, 0x80000001, true, 0x80000000, 0, AnyDstFlushSrc},
+      {"a denormal constant that the add keeps", Any, 0, 0, 0x00000001, true, 0x00000001, 0, Any},
+      // 2^-126 / 2 is a denormal, which an add that flushes its sources would read as 0.
+      {"a constant that turns denormal", AnyDstFlushSrc, 1, 0, 0x00800000, false},
+      {"a sum of scales beyond 4", Any, 2, 1, 0x40400000, false},
+  };
+  for (const Case& c : cases) {
+    MachineIrFixture fixture;
+    const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, 369);
+    const std::map<u32, u64> immediates = {{PatternOperandOf(pattern.FindName("c")->operand)->id, c.c}};
+    PatternProgram program(14, 369, {}, immediates, /*flattensLaneIfs=*/true);
+    const SCMachineInst* const store = program.p.entry->GetLastInst();
+    SCMachineInstValu& add = *store->GetSrcDef(2)->AsValu();
+    ASSERT_TRUE(add.Is(MachineOp::VAddF32)) << c.name;
+    SCMachineInstValu& move = *add.GetSrcDef(0)->AsValu();
+    ASSERT_TRUE(move.Is(MachineOp::VMovB32)) << c.name;
+    move.omod = OutputModifier(c.moveLog2);
+    add.omod = OutputModifier(c.addLog2);
+    add.denormMode = c.mode;
+    const u32 applied = program.ApplyPattern();
+    EXPECT_EQ(applied, c.fires ? 1u : 0u) << c.name;
+    if (applied == 0) continue;
+    const SCMachineInstValu& made = *store->GetSrcDef(2)->AsValu();
+    ASSERT_TRUE(made.IsSrcImmediate(1)) << c.name;
+    EXPECT_EQ(made.GetSrc(1)->Imm32(), c.c2) << c.name;
+    EXPECT_EQ(made.omod, OutputModifier(c.sumLog2)) << c.name;
+    EXPECT_EQ(made.denormMode, c.made) << c.name;
+  }
+}
+
 // A uniform merge becomes a scalar merge and a copy of it; a merge of one source is such a copy already, and rewriting
 // it would only add a merge.
 TEST(PatternRules, UniformMergesMoveToTheScalarUnitOnce) {

@@ -58,6 +58,17 @@ struct RegionCopyRecord {
   RegionCopyMode mode = RegionCopyMode::Any;
 };
 
+struct RegionCopyWindows {
+  BlitRect source, destination;
+};
+
+// The windows of a copy of a box into a box. Between two displayable surfaces of one tiling (`sharedTiling`) whose
+// fragment masks are laid out by one entry, a copy that leaves part of the destination moves the samples of each
+// multisampled side in whole micro tiles, which each keep one mask.
+RegionCopyWindows ChooseCopyWindows(const ddi::Box& sourceBox, const ddi::Box& destinationBox,
+                                    const BlitSurface& source, const BlitSurface& destination, bool sharedTiling,
+                                    bool coversDestination);
+
 // The path of a resolve, and the settings' way of combining samples along it.
 struct ResolveChoice {
   DriverResolveMode kind{};

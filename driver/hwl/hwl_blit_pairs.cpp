@@ -67,11 +67,16 @@ void DescribeRows(BlitSurface& surface, const Resource& resource, const ddi::Box
   surface.tileIndex = IsBuffer(resource) ? kLinearTileIndex : TileIndexIn(addressing, resource, surface.tileMode);
 }
 
-// Two displayable surfaces of one tiling that the copy engine copies take the addressing library's entry for it, and a
-// side that names no entry takes the one for the other side's tiling.
+// Two displayable surfaces of one tiling that the copy engine copies; they take the addressing library's entry for it.
+bool SharesDisplayTiling(const BlitSurface& source, const BlitSurface& destination, const Resource& from,
+                         const Resource& to, bool onCopyEngine) {
+  return onCopyEngine && from.IsPrimary() && to.IsPrimary() && source.tileMode == destination.tileMode;
+}
+
+// A side that names no entry takes the one for the other side's tiling.
 void ChooseTileIndices(BlitSurface& source, BlitSurface& destination, const Resource& from, const Resource& to,
-                       bool onCopyEngine, const SurfaceAddressingClient& addressing) {
-  if (onCopyEngine && from.IsPrimary() && to.IsPrimary() && source.tileMode == destination.tileMode) {
+                       bool sharedTiling, const SurfaceAddressingClient& addressing) {
+  if (sharedTiling) {
     source.tileIndex = TileIndexIn(addressing, from, source.tileMode);
     destination.tileIndex = TileIndexIn(addressing, to, destination.tileMode);
   }
@@ -79,7 +84,24 @@ void ChooseTileIndices(BlitSurface& source, BlitSurface& destination, const Reso
   if (destination.tileIndex == kNoTileIndex) destination.tileIndex = TileIndexIn(addressing, to, source.tileMode);
 }
 
+BlitRect OutToMicroTiles(const BlitRect& rect) {
+  return {i32(AlignDown(u32(rect.x0), kMicroTileWidth)), i32(AlignDown(u32(rect.y0), kMicroTileHeight)),
+          i32(AlignUp(u32(rect.x1), kMicroTileWidth)), i32(AlignUp(u32(rect.y1), kMicroTileHeight))};
+}
+
 }  // namespace
+
+RegionCopyWindows ChooseCopyWindows(const ddi::Box& sourceBox, const ddi::Box& destinationBox,
+                                    const BlitSurface& source, const BlitSurface& destination, bool sharedTiling,
+                                    bool coversDestination) {
+  RegionCopyWindows windows{RectOf(sourceBox), RectOf(destinationBox)};
+  if (!sharedTiling || coversDestination || destination.fragmentMaskTileIndex != source.fragmentMaskTileIndex) {
+    return windows;
+  }
+  if (source.sampleCount > 1) windows.source = OutToMicroTiles(windows.source);
+  if (destination.sampleCount > 1) windows.destination = OutToMicroTiles(windows.destination);
+  return windows;
+}
 
 BlitResult HwlBlitClient::RunPairOpB(Subresource& destination, Subresource& source, u32 mode) {
   return RunDepthReduction(
@@ -129,7 +151,8 @@ bool HwlBlitClient::CopyRegionBoxes(Subresource& source, Subresource& destinatio
   const SurfaceAddressingClient& addressing = Device().Addressing();
   if (sourceRows) DescribeRows(sourceSurface, from, sourceBox, record, addressing);
   if (destinationRows) DescribeRows(destinationSurface, to, destinationBox, record, addressing);
-  ChooseTileIndices(sourceSurface, destinationSurface, from, to, onCopyEngine, addressing);
+  const bool sharedTiling = SharesDisplayTiling(sourceSurface, destinationSurface, from, to, onCopyEngine);
+  ChooseTileIndices(sourceSurface, destinationSurface, from, to, sharedTiling, addressing);
   if (!IsMultisampled(from) || IsMultisampled(to)) {
     const FormatTable& formats = Device().Device().Formats();
     sourceSurface.format = GetCopyFormat(formats[source.Layout().format]);
@@ -139,11 +162,15 @@ bool HwlBlitClient::CopyRegionBoxes(Subresource& source, Subresource& destinatio
   const bool predicated = record.flags.Has(RegionCopyFlag::Predicated);
   BlitSurfaceCopyRequest engineCopy{.path = onCopyEngine ? BlitPath::CopyEngine : BlitPath::Draw};
   engineCopy.flags.Set(BlitSurfaceCopyFlag::OnCpu, Device().Settings().cpuCopies);
+  engineCopy.flags.Set(BlitSurfaceCopyFlag::Predicated, predicated);
   if (record.flags.Has(RegionCopyFlag::Conditional)) {
     engineCopy.flags.Set(BlitSurfaceCopyFlag::Conditional);
     engineCopy.condition = record.condition;
   }
-  const BlitRect fromRect = RectOf(sourceBox), toRect = RectOf(destinationBox);
+  const RegionCopyWindows windows =
+      ChooseCopyWindows(sourceBox, destinationBox, sourceSurface, destinationSurface, sharedTiling,
+                        CoversWhole(destinationBox, destination.Layout()));
+  const BlitRect fromRect = windows.source, toRect = windows.destination;
   // The copy engine copies parts of surfaces through windows; whole surfaces need none.
   if (!whole) {
     engineCopy.sourceRegions = {&fromRect, 1};

@@ -146,6 +146,7 @@ enum class BlitSurfaceCopyFlag : u32 {
   OnCpu = 1 << 0,
   Conditional = 1 << 1,   // on the copy engine, only while `condition` holds 1
   NoLeadingNop = 1 << 2,  // on the copy engine
+  Predicated = 1 << 3,    // of a copy that draws; the copy engine reads no predicate
 };
 QOR_FLAGS(BlitSurfaceCopyFlag)
 

@@ -191,6 +191,7 @@ BlitResult BlitDevice::CopySurface(BlitEngineContext& engine, const BlitSurfaceC
   }
   op.flags.Set(BlitFlag::LeadingNop,
                request.path == BlitPath::CopyEngine && !request.flags.Has(BlitSurfaceCopyFlag::NoLeadingNop));
+  engine.SetPredicated(request.flags.Has(BlitSurfaceCopyFlag::Predicated));
   return ForEachPlane(destination, request.planeMask, op, [&] { return Execute(op); });
 }
 

@@ -887,6 +887,40 @@ TEST_P(BlitCopies, APrimaryBoxCopiedOnTheCopyEngineKeepsEveryBit) {
   ExpectNoErrors();
 }
 
+// The copy engine moves the samples of a displayable surface that shares its tiling with the other side in whole micro
+// tiles, where the two lay their fragment masks out alike and the copy leaves part of the destination; a side of one
+// sample, and every other copy, keeps its box.
+TEST(CopyWindows, MultisampledSidesOfOneDisplayTilingMoveInWholeMicroTiles) {
+  BlitSurface samples{.sampleCount = 4, .fragmentMaskTileIndex = 9}, single{.sampleCount = 1,
+                                                                            .fragmentMaskTileIndex = 9};
+  BlitSurface otherMask = samples;
+  otherMask.fragmentMaskTileIndex = 10;
+  const ddi::Box from{3, 2, 0, 13, 11, 1}, to{17, 9, 0, 27, 18, 1};
+  const BlitRect fromAsIs{3, 2, 13, 11}, toAsIs{17, 9, 27, 18};
+  const BlitRect fromWidened{0, 0, 16, 16}, toWidened{16, 8, 32, 24};
+  struct Case {
+    const char* name;
+    const BlitSurface &source, &destination;
+    bool sharedTiling, coversDestination;
+    BlitRect sourceWindow, destinationWindow;
+  };
+  const Case cases[] = {
+      {"samples on both sides", samples, samples, true, false, fromWidened, toWidened},
+      {"samples into one sample", samples, single, true, false, fromWidened, toAsIs},
+      {"one sample into samples", single, samples, true, false, fromAsIs, toWidened},
+      {"no shared display tiling", samples, samples, false, false, fromAsIs, toAsIs},
+      {"the whole destination", samples, samples, true, true, fromAsIs, toAsIs},
+      {"masks of other entries", samples, otherMask, true, false, fromAsIs, toAsIs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RegionCopyWindows windows =
+        ChooseCopyWindows(from, to, c.source, c.destination, c.sharedTiling, c.coversDestination);
+    EXPECT_EQ(windows.source, c.sourceWindow);
+    EXPECT_EQ(windows.destination, c.destinationWindow);
+  }
+}
+
 // The operations of the blit library over two subresources, through the hardware layer's requests. The pair of views
 // copies the first from the second before the five-stage operation, which has no programs, is refused; without both
 // views nothing runs. A depth pyramid needs the depth target's hierarchical depth, and its further levels have no

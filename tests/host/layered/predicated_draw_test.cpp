@@ -13,6 +13,7 @@
 #include "driver/device/resource_operations.h"
 #include "driver/device/tiles/tile_operations.h"
 #include "driver/device/tiles/tile_record.h"
+#include "driver/hwl/hwl_blit_client.h"
 #include "driver/hwl/hwl_device.h"
 #include "host/jobs/job.h"
 #include "host/layered/layered_job.h"
@@ -341,6 +342,22 @@ class PredicatedDraws : public LayeredDeviceTest {
                     }};
       };
     };
+    // The hardware layer's copy of a box into a box, predicated as the device is.
+    const ddi::Box whole{0, 0, 0, kSide, kSide, 1};
+    const auto boxes = [&](TextureDesc to, TextureDesc from, ddi::Box copied) {
+      return [=, this] {
+        Resource* destination = Texture(to, 1);
+        Resource* source = Texture(from, 2);
+        return Copy{&destination->SubresourceAt(0), [=, this] {
+                      auto& hwl = static_cast<HwlDevice&>(device_.Device().Core());
+                      RegionCopyRecord record;
+                      record.flags.Set(RegionCopyFlag::Predicated, hwl.IsPredicated());
+                      EXPECT_EQ(hwl.CopyRegionBoxes(source->SubresourceAt(0), destination->SubresourceAt(0), copied,
+                                                    copied, record),
+                                HResult::Ok);
+                    }};
+      };
+    };
     const TextureDesc plain, tiled{.tiled = true}, target{.bind = BindFlag::ShaderResource | BindFlag::RenderTarget};
     const TextureDesc samples{.bind = BindFlag::ShaderResource | BindFlag::RenderTarget, .samples = 4};
     const TextureDesc depth{.format = DxgiFormat::D32Float, .bind = BindFlag::DepthStencil};
@@ -407,6 +424,8 @@ class PredicatedDraws : public LayeredDeviceTest {
            return Copy{&texture->SubresourceAt(1), [=, this] { device_.Call<LayerOp::GenerateMips>({view}); }};
          },
          Outcome::Honoured, true},
+        {"a whole target copied into another as it lies", boxes(target, target, whole), Outcome::Honoured, true},
+        {"a box copied into a box of another target", boxes(target, target, box), Outcome::Honoured, true},
         {"a region of a depth target", region(depth, depth), Outcome::Reported, true},
         {"a region of samples", region(samples, samples), Outcome::Reported},
     };

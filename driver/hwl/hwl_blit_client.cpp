@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "common/register_fields.h"
 #include "compiler/api/shader_result.h"
 #include "driver/blit/core/blit_format.h"
 #include "driver/blit/core/blit_library.h"
@@ -232,6 +233,11 @@ void DescribeHierDepth(const HwlSubresource& subresource, const SettingsBlock& s
   metadata.flags.Set(BlitMetadataFlag::NoBufferClear, flags.Has(HierDepthFlag::ExpandedClear));
   metadata.flags.Set(BlitMetadataFlag::NoStencil, flags.Has(HierDepthFlag::NoStencil));
   metadata.flags.Set(BlitMetadataFlag::LargeSurface, flags.Has(HierDepthFlag::LargeSurface));
+  // Where the zones are tested, the library loads ahead the zones that the subresource placed, as they stand.
+  if (reg::hier_depth_surface::kZoneTest.Get(meta->Control()) != 0) {
+    metadata.flags.Set(BlitMetadataFlag::ZonesKept);
+    surface.preloadZone = BlitPreloadZone::OfWord(meta->Zones());
+  }
   metadata.clearState = BlitMetadata::kUncommonDepthClear(flags.Has(HierDepthFlag::UncommonDepthClear)) |
                         BlitMetadata::kNonZeroStencilClear(flags.Has(HierDepthFlag::StencilClearNonZero)) |
                         BlitMetadata::kSampleCode(meta->SampleCode());

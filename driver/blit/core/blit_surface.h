@@ -66,7 +66,7 @@ enum class BlitMetadataFlag : u32 {
   DepthAboveTenth = 1 << 1,  // hierarchical depth: the last clear of both planes was to a depth above 0.1
   NoBufferClear = 1 << 2,
   NoStencil = 1 << 3,  // hierarchical depth of a format without stencil
-  Flag4 = 1 << 4,      // no client of this tree sets it; a depth surface with it needs both block-size words
+  ZonesKept = 1 << 4,  // hierarchical depth whose zones are tested: `preloadZone` holds them, with both block sizes
   LargeSurface = 1 << 5,
   Compressed = 1 << 6,  // holds compressed state that plain access must not ignore
   Present = 1 << 7,     // set by every client that describes the metadata
@@ -90,6 +90,9 @@ struct BlitMetadata {
 struct BlitPreloadZone {
   u32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 
+  static constexpr BlitPreloadZone OfWord(u32 word) {
+    return {.x0 = word & 0xFF, .y0 = word >> 8 & 0xFF, .x1 = word >> 16 & 0xFF, .y1 = word >> 24};
+  }
   bool IsSet() const { return x1 != 0 && y1 != 0; }
   u32 Word() const { return Bits<0, 8>(x0) | Bits<0, 8>(y0) << 8 | Bits<0, 8>(x1) << 16 | Bits<0, 8>(y1) << 24; }
 };

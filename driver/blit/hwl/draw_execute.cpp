@@ -79,7 +79,7 @@ BlitResult ValidateColorTarget(const BlitDevice& device, const BlitSurface& surf
 BlitResult ValidateDepthSurface(const BlitDevice& device, const BlitSurface& surface, bool checkMetadata) {
   if (!IsDrawableTileIndex(device, surface.tileIndex)) return BlitResult::Invalid;
   const BlitMetadata& metadata = surface.clearMetadata;
-  if (checkMetadata && metadata.memory.allocation && metadata.flags.Has(BlitMetadataFlag::Flag4) &&
+  if (checkMetadata && metadata.memory.allocation && metadata.flags.Has(BlitMetadataFlag::ZonesKept) &&
       std::ranges::count(metadata.blockSize, 0u) != 0)
     return BlitResult::Invalid;
   return BlitResult::Ok;

@@ -779,9 +779,9 @@ TEST_P(BlitDrawTest, APlaneCopyDrawsOnlyThePlanesItCan) {
   }
 }
 
-// A depth target whose hierarchical depth has flag bit 4 needs both of its block-size words; other flags and sizes
+// A depth target whose hierarchical depth keeps its zones needs both of its block-size words; other flags and sizes
 // leave the target alone.
-TEST_P(BlitDrawTest, ADepthTargetWithFlag4NeedsBothBlockSizes) {
+TEST_P(BlitDrawTest, ADepthTargetWhoseZonesAreKeptNeedsBothBlockSizes) {
   ModelledSurface depth(Core(), Library(), D32Float, 16, 8, 2), hierDepth(Core(), Library(), R32Uint, 16, 8, 3);
   ASSERT_TRUE(Library().Tiling().HasEntry(
       Library().Tiling().AssignTileIndex(depth.surface, BlitTileMode::Thin1D, MicroTileClass::Thin, true)));
@@ -793,9 +793,9 @@ TEST_P(BlitDrawTest, ADepthTargetWithFlag4NeedsBothBlockSizes) {
     u32 size;
     BlitResult result;
   } kCases[] = {
-      {BlitMetadataFlag::Flag4, {8, 0}, 4096, BlitResult::Invalid},
-      {BlitMetadataFlag::Flag4, {0, 8}, 4096, BlitResult::Invalid},
-      {BlitMetadataFlag::Flag4, {8, 8}, 4096, BlitResult::Ok},
+      {BlitMetadataFlag::ZonesKept, {8, 0}, 4096, BlitResult::Invalid},
+      {BlitMetadataFlag::ZonesKept, {0, 8}, 4096, BlitResult::Invalid},
+      {BlitMetadataFlag::ZonesKept, {8, 8}, 4096, BlitResult::Ok},
       {{}, {0, 0}, 4096, BlitResult::Ok},
       {BlitMetadataFlag::NoBufferClear, {8, 8}, 0, BlitResult::Ok},
   };

@@ -182,6 +182,62 @@ TEST_P(HierDepthClears, AViewOfACompressedDepthTargetReadsItsMetadata) {
 
 QOR_ON_EACH_CHIP(HierDepthClears);
 
+// With the zone test on, the hierarchical depth keeps the zones that it placed, and the library is told them, to load
+// ahead as they stand; without it, or without zones, the library places its own.
+struct ZoneTest {
+  explicit ZoneTest(bool zones) {
+    SetSetting(&SettingsBlock::setting338, "1");
+    SetSetting(&SettingsBlock::hierDepthZones, zones ? "1" : "0");
+  }
+  ~ZoneTest() { platform::testing::ClearRegistry(); }
+};
+struct TestedZones : ZoneTest {
+  TestedZones() : ZoneTest(true) {}
+};
+struct NoZones : ZoneTest {
+  NoZones() : ZoneTest(false) {}
+};
+struct ZonesTested : DepthTargets<TestedZones> {};
+struct ZonesAbsent : DepthTargets<NoZones> {};
+struct ZonesUntested : DepthTargets<TrackedState> {};
+
+template <typename Fixture>
+void CheckZonesTold(Fixture& test, bool kept) {
+  for (const DxgiFormat format : {DxgiFormat::D32Float, DxgiFormat::D24UnormS8Uint}) {
+    SCOPED_TRACE(ToUnderlying(format));
+    Resource* target = test.DepthTexture(format, 1);
+    ASSERT_NE(target, nullptr);
+    auto& subresource = static_cast<HwlSubresource&>(target->SubresourceAt(0));
+    const HwlHierDepthMeta* hierDepth = subresource.HierDepth();
+    ASSERT_NE(hierDepth, nullptr);
+    ASSERT_NE(hierDepth->Zones(), 0u) << "the zones are placed where they are tested";
+    const BlitSurface described =
+        static_cast<HwlBlitClient&>(*test.device.Device().Core().Blits()).DescribeSurface(subresource);
+    EXPECT_EQ(described.clearMetadata.flags.Has(BlitMetadataFlag::ZonesKept), kept);
+    EXPECT_EQ(described.preloadZone.Word(), kept ? hierDepth->Zones() : 0u);
+    EXPECT_EQ(described.clearMetadata.blockSize, (std::array<u32, 2>{8, 8}));
+  }
+}
+
+TEST_P(ZonesTested, AreToldToTheLibraryAsTheHierarchicalDepthPlacedThem) { CheckZonesTold(*this, true); }
+QOR_ON_EACH_CHIP(ZonesTested);
+
+TEST_P(ZonesUntested, LeaveTheLibraryToPlaceItsOwn) { CheckZonesTold(*this, false); }
+QOR_ON_EACH_CHIP(ZonesUntested);
+
+TEST_P(ZonesAbsent, LeaveTheLibraryToPlaceItsOwnToo) {
+  Resource* target = DepthTexture(DxgiFormat::D32Float, 1);
+  ASSERT_NE(target, nullptr);
+  auto& subresource = static_cast<HwlSubresource&>(target->SubresourceAt(0));
+  ASSERT_NE(subresource.HierDepth(), nullptr);
+  EXPECT_EQ(subresource.HierDepth()->Zones(), 0u);
+  const BlitSurface described =
+      static_cast<HwlBlitClient&>(*device.Device().Core().Blits()).DescribeSurface(subresource);
+  EXPECT_FALSE(described.clearMetadata.flags.Has(BlitMetadataFlag::ZonesKept));
+  EXPECT_FALSE(described.preloadZone.IsSet());
+}
+QOR_ON_EACH_CHIP(ZonesAbsent);
+
 struct DefaultSettings {
   ~DefaultSettings() { platform::testing::ClearRegistry(); }
 };

@@ -193,7 +193,8 @@ bool HwlBlitClient::CopyRegionBoxes(Subresource& source, Subresource& destinatio
       engineCopy.source = sourceSurface;
       engineCopy.destination = destinationSurface;
       result = RunSurfaceCopy(engineCopy, onCopyEngine ? BlitEngineSlot::SyncCopy : BlitEngineSlot::Main);
-      if (result == BlitResult::NotSupported && !onCopyEngine && engineCopy.flags.Has(BlitSurfaceCopyFlag::OnCpu)) {
+      // What the CPU cannot copy the GPU copies, on the main engine.
+      if (result == BlitResult::NotSupported && engineCopy.flags.Has(BlitSurfaceCopyFlag::OnCpu)) {
         engineCopy.flags.Clear(BlitSurfaceCopyFlag::OnCpu);
         result = RunSurfaceCopy(engineCopy, BlitEngineSlot::Main);
       }

@@ -283,11 +283,14 @@ bool BlitDevice::CanCopySurfaceOnCpu(const BlitSurfaceCopyRequest& request) cons
 
 BlitResult BlitDevice::CpuCopySurface(BlitEngineContext& engine, const BlitSurfaceCopyRequest& request) const {
   if (!CanCopySurfaceOnCpu(request)) return BlitResult::NotSupported;
+  // The regions of the source into those of the destination, else the whole source.
   const BlitRect whole = request.source.Extent();
+  const bool regions = !request.destRegions.empty();
+  if (regions && request.sourceRegions.size() != request.destRegions.size()) return BlitResult::Invalid;
   BlitCopyRequest copy{.source = request.source,
                        .destination = request.destination,
-                       .sourceRects = {&whole, 1},
-                       .destRects = {&whole, 1},
+                       .sourceRects = regions ? request.sourceRegions : std::span(&whole, 1),
+                       .destRects = regions ? request.destRegions : std::span(&whole, 1),
                        .writeMask = kAllChannels};
   return CpuCopyImage(engine, copy);
 }

@@ -1040,6 +1040,45 @@ TEST_P(BlitCopies, MakesADepthPyramidOnlyFromHierarchicalDepth) {
 QOR_ON_EACH_CHIP(BlitCopies);
 
 // Before the adapter reads its settings, and cleared after the device is gone.
+struct CpuCopiesFirst {
+  CpuCopiesFirst() { SetSetting(&SettingsBlock::cpuCopies, "1"); }
+  ~CpuCopiesFirst() { platform::testing::ClearRegistry(); }
+};
+class BlitCopiesOnCpuFirst : public CpuCopiesFirst, public BlitCopies {};
+
+// Where the settings keep copies on the CPU, the CPU copies a box of a surface into a box of another, as the copy
+// engine would, and writes nothing around the box.
+TEST_P(BlitCopiesOnCpuFirst, ABoxIsCopiedOnTheCpuAsTheCopyEngineWouldCopyIt) {
+  ASSERT_TRUE(Core().Settings().cpuCopies);
+  const Shape target{ResourceDimension::Texture2D,
+                     DxgiFormat::R8G8B8A8Unorm,
+                     32,
+                     16,
+                     1,
+                     1,
+                     BindFlag::ShaderResource | BindFlag::RenderTarget};
+  auto& hwl = static_cast<HwlDevice&>(Core());
+  Core().SyncMode().Enable();
+  for (const RegionCopyMode mode : {RegionCopyMode::Any, RegionCopyMode::CopyEngine}) {
+    SCOPED_TRACE(ToUnderlying(mode));
+    Resource* to = Create(target);
+    Resource* from = Create(target);
+    ASSERT_TRUE(to && from);
+    Model expected = Fill(to->SubresourceAt(0));
+    Model origin = Fill(from->SubresourceAt(0));
+    const ddi::Box toBox{8, 0, 0, 24, 8, 1}, fromBox{16, 8, 0, 32, 16, 1};
+    Copy(expected, toBox, origin, fromBox, ElementBytes(to->SubresourceAt(0)));
+    EXPECT_EQ(hwl.CopyRegionBoxes(from->SubresourceAt(0), to->SubresourceAt(0), fromBox, toBox, {.mode = mode}),
+              HResult::Ok);
+    device_.Call<LayerOp::Flush>({0});
+    EXPECT_TRUE(Read(to->SubresourceAt(0)).bytes == expected.bytes);
+  }
+  ExpectNoErrors();
+}
+
+QOR_ON_EACH_CHIP(BlitCopiesOnCpuFirst);
+
+// Before the adapter reads its settings, and cleared after the device is gone.
 struct UploadStreams {
   UploadStreams() { SetSetting(&SettingsBlock::secondaryStreamsEnable, "1"); }
   ~UploadStreams() { platform::testing::ClearRegistry(); }

@@ -412,8 +412,10 @@ BlitResult HwlBlitClient::ClearAllocationRect(GpuAllocation& allocation, const C
   const BlitRect rect = BlitRect::OfSize(width, height);
   BlitSurface surface = BlitSurface::Row({&allocation, allocation.GetGpuAddress()}, ToBlitFormat(value.format), width);
   surface.height = surface.alignedHeight = height;
-  BlitClearRequest request{
-      .flags = BlitClearFlag::Color, .rects = {&rect, 1}, .colorTarget = surface, .writeMask = kAllChannels};
+  BlitClearRequest request{.flags = BlitClearFlag::Color | BlitClearFlag::PackedColor,
+                           .rects = {&rect, 1},
+                           .colorTarget = surface,
+                           .writeMask = kAllChannels};
   for (u32 channel = 0; channel < 4; ++channel) request.color[channel] = std::bit_cast<float>(value.values[channel]);
   return Clear(request, slot);
 }

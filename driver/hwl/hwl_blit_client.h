@@ -14,7 +14,7 @@ struct SyncObject;
 enum class DriverResolveMode : u32;
 enum class ExpandPlanes : u32;
 
-// A colour in a format: each value a float's bits, as a clear record holds them.
+// The words of a clear in a format: each channel's word as the format's element holds it.
 struct ClearColorValue {
   std::array<u32, 4> values{};
   DxgiFormat format{};
@@ -94,8 +94,8 @@ class HwlBlitClient final : public BlitClient {
   // Writes a whole clear into every texel on the CPU, past whatever the metadata holds: of the subresource, or of one
   // depth slice of a volume.
   BlitResult ClearTexelsOnCpu(Subresource& subresource, const ClearRecord& record, u32 slice);
-  // Clears width x height elements of the format, in rows of the width from the start of the allocation. A colour
-  // buffer of several rows keeps its pitch in whole micro tiles, so such a width must be one.
+  // Writes the value's words into width x height elements of the format, in rows of the width from the start of the
+  // allocation. A colour buffer of several rows keeps its pitch in whole micro tiles, so such a width must be one.
   BlitResult ClearAllocationRect(GpuAllocation& allocation, const ClearColorValue& value, u32 width, u32 height,
                                  BlitEngineSlot slot = BlitEngineSlot::Main);
 

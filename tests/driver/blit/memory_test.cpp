@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <tuple>
 
 #include "driver/blit/hwl/dma_packets.h"
 #include "driver/blit/hwl/paths.h"
@@ -111,13 +112,18 @@ TEST(UploadHelper, ClearsTheFirstWordAlone) {
   }
 }
 
-// A clear of an allocation's rows writes the value into each texel of them and nothing past them: on the upload engine
-// where the device has its streams, and on the main one elsewhere.
+// A clear of an allocation's rows writes the value's words into each texel of them and nothing past them, as they
+// stand, whatever a float of their bits would be: on the upload engine where the device has its streams, and on the
+// main one elsewhere.
 TEST(HwlDevice, ClearsAnAllocationsRowsOnTheUploadEngineWhereThereIsOne) {
-  constexpr u32 kTexels = 64, kValue = std::bit_cast<u32>(0.375f);
-  const ClearColorValue value{{kValue, kValue, kValue, kValue}, DxgiFormat::R32Float};
-  for (const bool uploadStreams : {false, true}) {
-    SCOPED_TRACE(uploadStreams);
+  constexpr u32 kTexels = 64;
+  for (const auto& [uploadStreams, format, kValue] :
+       {std::tuple{false, DxgiFormat::R32Float, std::bit_cast<u32>(0.375f)},
+        {true, DxgiFormat::R32Float, std::bit_cast<u32>(0.375f)},
+        {false, DxgiFormat::R32Uint, 0xCCCCCCCCu},
+        {true, DxgiFormat::R32Uint, 0xFFFFFFFFu}}) {
+    SCOPED_TRACE(testing::Message() << uploadStreams << ", " << ToUnderlying(format) << ", " << kValue);
+    const ClearColorValue value{{kValue, kValue, kValue, kValue}, format};
     CoreDriver driver;
     driver.Settings().threadSafeEnable = driver.Settings().secondaryStreamsEnable = uploadStreams;
     ASSERT_EQ(driver.CreateDevice(), HResult::Ok);

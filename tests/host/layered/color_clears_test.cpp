@@ -306,8 +306,8 @@ TEST_P(ColorClears, TheCallersFlagWritesTheWordsAsCodes) {
   ExpectNoErrors();
 }
 
-// Rows of the width from the start of an allocation hold the colour in the format, and the rest of it is untouched; a
-// width that no colour buffer of several rows can have is refused.
+// Rows of the width from the start of an allocation hold the value's words in the format, and the rest of it is
+// untouched; a width that no colour buffer of several rows can have is refused.
 TEST_P(ColorClears, AnAllocationIsClearedInRowsOfItsWidth) {
   Resource* target = Target(DxgiFormat::R16G16Uint);
   ASSERT_NE(target, nullptr);
@@ -317,7 +317,7 @@ TEST_P(ColorClears, AnAllocationIsClearedInRowsOfItsWidth) {
   std::vector<std::byte> expected = Bytes(subresource);
   auto& client = static_cast<HwlBlitClient&>(*device_.Device().Core().Blits());
   constexpr u32 kRowElements = 8, kRows = 3;
-  const ClearColorValue value{{std::bit_cast<u32>(7.9f), std::bit_cast<u32>(70000.0f), 0, 0}, DxgiFormat::R16G16Uint};
+  const ClearColorValue value{{7, 0xFFFF, 0, 0}, DxgiFormat::R16G16Uint};
   EXPECT_EQ(client.ClearAllocationRect(*subresource.Allocation(), value, kRowElements - 2, kRows), BlitResult::Invalid);
   ASSERT_EQ(client.ClearAllocationRect(*subresource.Allocation(), value, kRowElements, kRows), BlitResult::Ok);
   const std::array<std::byte, 4> element{std::byte(7), std::byte(0), std::byte(0xFF), std::byte(0xFF)};

@@ -261,6 +261,8 @@ bool HwlBlitClient::CopyRows(const BlitRecord& record, BlitEngineSlot slot, Blit
   const ddi::Box& from = record.sourceBox;
   const bool rows = record.flags.Has(BlitRecordFlag::RawSource) && record.sourceMemory;
   if (!record.flags.Has(BlitRecordFlag::Copy) || to.bottom - to.top != from.bottom - from.top) return false;
+  // The rows are copied upright: a turned copy is the images' to make.
+  if (QuarterTurnsOf(record.rotation) != 0) return false;
   if ((to.left != 0 || from.left != 0) &&
       (from.top != 0 || from.bottom != 1 || !IsBuffer(record.destination->Owner()))) {
     return false;

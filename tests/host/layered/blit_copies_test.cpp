@@ -1184,6 +1184,43 @@ TEST_P(UploadEngines, CopyStagedRowsAsAByteModelHoldsThem) {
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }
 
+// Rows are copied upright on the upload engine: a copy that turns its destination is declined, and leaves it as it was.
+TEST_P(UploadEngines, DeclineARowCopyThatTurnsItsDestination) {
+  CoreDevice& core = device_.Device().Core();
+  constexpr u32 kWidth = 16, kHeight = 8, kRowBytes = kWidth * 4;
+  MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
+  std::mt19937 random(5);
+  std::array<Resource*, 2> made{};
+  std::array<std::vector<std::byte>, 2> models;
+  for (u32 i = 0; i < 2; ++i) {
+    ResourceCreateRequest request = test::OneLevelRequest(size, ResourceDimension::Texture2D, BindFlag::ShaderResource,
+                                                          DxgiFormat::R8G8B8A8Unorm);
+    made[i] = device_.Call<LayerOp::CreateResource>({&request});
+    ASSERT_NE(made[i], nullptr);
+    models[i].resize(kRowBytes * kHeight);
+    for (std::byte& b : models[i]) b = std::byte(random() & 0xFF);
+    made[i]->SubresourceAt(0).Upload({0, 0, 0, kWidth, kHeight, 1}, models[i].data(), kRowBytes, kRowBytes * kHeight,
+                                     false, 0);
+  }
+  core.MainStream().Flush(FlushReason::CopyBetweenEngines);
+  const ddi::Box whole{0, 0, 0, kWidth, kHeight, 1};
+  BlitRecord record{.destination = &made[0]->SubresourceAt(0),
+                    .destinationBox = whole,
+                    .source = &made[1]->SubresourceAt(0),
+                    .sourceBox = whole,
+                    .flags = BlitRecordFlag::Copy,
+                    .rotation = 3};
+  EXPECT_FALSE(core.Blits()->CopyBox(record));
+  core.Stream(EngineType::UploadCopy)->Flush(FlushReason::CopyBetweenEngines);
+  ASSERT_NO_FATAL_FAILURE(ExpectRows(*made[0], models[0], kRowBytes, kHeight));
+  record.rotation = 1;
+  EXPECT_TRUE(core.Blits()->CopyBox(record));
+  core.Stream(EngineType::UploadCopy)->Flush(FlushReason::CopyBetweenEngines);
+  ASSERT_NO_FATAL_FAILURE(ExpectRows(*made[0], models[1], kRowBytes, kHeight));
+  for (Resource* resource : made) device_.Call<LayerOp::DestroyResource>({resource});
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
 QOR_ON_EACH_CHIP(UploadEngines);
 
 // Before the adapter reads its settings: a staging buffer of the main stream smaller than one row of the texture below.

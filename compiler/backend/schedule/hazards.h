@@ -24,6 +24,9 @@ inline constexpr u32 kForwardedSgprCycles = wave_timing::WaitStateCycles(2);
 inline constexpr u32 kStoreDataToVectorWriteCycles = wave_timing::WaitStateCycles(4);
 // The entry's scalar inputs are in their registers before the first vector access reads them.
 inline constexpr u32 kEntryToVectorMemoryCycles = wave_timing::WaitStateCycles(5);
+// What the scheduler plans for a vector memory load to bring its data: its readers wait this long, and so does the end
+// of the block that holds the last one.
+inline constexpr u32 kVectorLoadLatency = wave_timing::WaitStateCycles(80);
 
 inline bool IsGds(const SCMachineInst& inst) {
   const auto* ds = inst.As<SCMachineInstDs>();

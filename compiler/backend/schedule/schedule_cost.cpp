@@ -16,15 +16,20 @@ using Op = MachineOp;
 
 using wave_timing::WaitStateCycles;
 
-// A block should not end sooner than a load's latency after its last vector load.
-constexpr u32 kVectorLoadTail = wave_timing::VectorMemoryLatency(1);
-// A taken branch's issue and the refill of the instructions behind it.
-constexpr u32 kBranchCycles = wave_timing::kIssuePeriod + wave_timing::kBranchRefillCycles;
+// The model's figures are issues, counted in cycles as the graph's latencies are; so are the prices below, which weigh
+// registers and scalar loads against those cycles.
+//
+// A block should not end sooner than a vector load's latency after its last vector load.
+constexpr u32 kVectorLoadTail = kVectorLoadLatency;
+// A branch holds the wave for eight issues: its own and the refill of what was fetched behind it.
+constexpr u32 kBranchCycles = WaitStateCycles(8);
 // A change of the float mode takes a scalar issue, and two wait states of the vector instructions behind it.
 constexpr u32 kModeSwitchScalarCycles = WaitStateCycles(1);
 constexpr u32 kModeSwitchVectorCycles = WaitStateCycles(2);
-constexpr i32 kSpillPenalty = 200;  // Per vector register over the limit.
-constexpr i32 kScalarExcessPenalty = 8;
+constexpr i64 kSpillPenalty = WaitStateCycles(200);  // Per vector register over the limit.
+constexpr i64 kScalarExcessPenalty = WaitStateCycles(8);
+// Per dword that a scalar load hands to each further reader, where the scalar registers run short.
+constexpr double kScalarFanoutPenalty = WaitStateCycles(4);
 constexpr u32 kFullVgprFile = wave_timing::kVgprsPerSimd;
 constexpr u32 kWavesPerGroupWithLds = 16;
 constexpr u32 kLdsBytesPerSimdShare = 8192;
@@ -62,19 +67,24 @@ enum class HazardWait : u8 {
   SaluM0ToMessage = 32,
 };
 
+// A reader that would issue sooner than `within` after the writer issues `cycles` after it.
 struct HazardRule {
   HazardWait wait;
   HazardWriter writer;
+  u32 within;
   u32 cycles;
 };
 
+// A message or global data-share access waits out the write of M0 only where it would issue with the write, after a
+// writer that took no issue: one that comes an issue later is spaced from it by the edge from the write.
 constexpr HazardRule kHazardRules[] = {
-    {HazardWait::ValuExecToScalar, HazardWriter::ValuExec, kValuExecToScalarCycles},
-    {HazardWait::ValuExecToVectorMemory, HazardWriter::ValuExec, kValuExecToVectorMemoryCycles},
-    {HazardWait::ValuSgprToScalar, HazardWriter::ValuSgpr, kValuSgprToScalarCycles},
-    {HazardWait::SaluExecToVectorMemory, HazardWriter::SaluExec, kSaluToVectorMemoryCycles},
-    {HazardWait::SaluSgprToVectorMemory, HazardWriter::SaluSgpr, kSaluToVectorMemoryCycles},
-    {HazardWait::SaluM0ToMessage, HazardWriter::SaluM0, kSaluM0ToMessageCycles},
+    {HazardWait::ValuExecToScalar, HazardWriter::ValuExec, kValuExecToScalarCycles, kValuExecToScalarCycles},
+    {HazardWait::ValuExecToVectorMemory, HazardWriter::ValuExec, kValuExecToVectorMemoryCycles,
+     kValuExecToVectorMemoryCycles},
+    {HazardWait::ValuSgprToScalar, HazardWriter::ValuSgpr, kValuSgprToScalarCycles, kValuSgprToScalarCycles},
+    {HazardWait::SaluExecToVectorMemory, HazardWriter::SaluExec, kSaluToVectorMemoryCycles, kSaluToVectorMemoryCycles},
+    {HazardWait::SaluSgprToVectorMemory, HazardWriter::SaluSgpr, kSaluToVectorMemoryCycles, kSaluToVectorMemoryCycles},
+    {HazardWait::SaluM0ToMessage, HazardWriter::SaluM0, WaitStateCycles(1), kSaluM0ToMessageCycles},
 };
 
 constexpr u8 Bit(WaitType type) { return u8(type); }
@@ -166,6 +176,10 @@ void SCWaitCountModel::MakeFacts(const SCSchedNode& node, SCModelFacts& facts) c
   if (scalarMemory) facts.queues |= Bit(WaitType::ScalarMemory);
   if (ds) facts.queues |= Bit(WaitType::Lds);
   if (inst.Is(Op::SSendmsg)) facts.queues |= Bit(WaitType::Message);
+  // The export counter of a vector store counts the reading of its data, and a message returns nothing: what follows
+  // them waits on those counters only for room.
+  facts.resultQueues = facts.queues & ~u8(Bit(WaitType::Message));
+  if (storeHoldsExport) facts.resultQueues &= ~u8(Bit(WaitType::Export));
 
   if (valu) {
     if (node.writesScalar) facts.writerOf |= Bit(HazardWriter::ValuSgpr);
@@ -200,7 +214,7 @@ u32 SCWaitCountModel::ResultReady(const SCSchedNode& pred, u32 queues) {
   u32 cycle = 0;
   if (queues & Bit(WaitType::VectorMemory)) cycle = std::max(cycle, vmQueue_.Retire(&pred));
   if (queues & Bit(WaitType::Export)) cycle = std::max(cycle, expQueue_.Retire(&pred));
-  if (queues & (Bit(WaitType::ScalarMemory) | Bit(WaitType::Lds))) cycle = std::max(cycle, lgkmQueue_.Retire(&pred));
+  if (queues & kLgkmTypes) cycle = std::max(cycle, lgkmQueue_.Retire(&pred));
   return cycle;
 }
 
@@ -224,7 +238,8 @@ void SCWaitCountModel::Push(SCSchedNode& node, u32 queues, u32 completion) {
 u32 SCWaitCountModel::HazardCycle(u32 waits, u32 c) const {
   for (u32 hazards = waits & armedHazards_; hazards != 0; hazards &= hazards - 1) {
     const HazardRule& rule = kHazardRules[std::countr_zero(hazards)];
-    c = std::max(c, writerCycles_[ToUnderlying(rule.writer)] + rule.cycles);
+    const u32 written = writerCycles_[ToUnderlying(rule.writer)];
+    if (c < written + rule.within) c = written + rule.cycles;
   }
   return c;
 }
@@ -232,7 +247,7 @@ u32 SCWaitCountModel::HazardCycle(u32 waits, u32 c) const {
 u32 SCWaitCountModel::AwaitPredecessors(const SCSchedNode& node, u32 c) {
   for (const SCSchedEdge& edge : node.preds) {
     c = std::max(c, edge.latency + edge.node->issueCycle);
-    if (const u32 queues = QueuesOf(*edge.node)) c = std::max(c, ResultReady(*edge.node, queues));
+    if (const u32 queues = FactsOf(*edge.node).resultQueues) c = std::max(c, ResultReady(*edge.node, queues));
   }
   return c;
 }
@@ -425,7 +440,7 @@ double BalancedCost(const SCScheduleStats& s, const SCIsaGeneration& isa, u32 w,
   double extra = double(s.stall) + double(kSpillPenalty * std::max<i64>(0, -vSlack));
   if (sThresh > 0 && s.smemCount > 0) {
     const double q = double(std::max<i64>(0, sThresh - std::max<i64>(0, sSlack))) / double(sThresh);
-    extra += double(s.smemFanout / s.smemCount) * q * q * 4.0;
+    extra += double(s.smemFanout / s.smemCount) * q * q * kScalarFanoutPenalty;
   }
   work[0] += kScalarExcessPenalty * std::max<i64>(0, -sSlack);
 

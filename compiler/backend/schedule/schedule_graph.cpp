@@ -17,7 +17,6 @@ using Op = MachineOp;
 // Latencies are in cycles, planned in issues of the wave as the hardware's wait states are: one issue is
 // `wave_timing::kIssuePeriod` cycles. A reader waits one issue for a result unless a rule below asks for more.
 constexpr u32 kDefaultLatency = wave_timing::WaitStateCycles(1);
-constexpr u32 kVectorLoadLatency = wave_timing::WaitStateCycles(80);
 constexpr u32 kSharedLoadLatency = wave_timing::WaitStateCycles(5);
 constexpr u32 kScalarLoadLatency = wave_timing::WaitStateCycles(5);
 // A fence waits for the memory that it orders.

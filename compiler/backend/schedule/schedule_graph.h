@@ -62,9 +62,10 @@ inline constexpr u32 kHazardWriters = 5;
 
 // What the wait-counter model and the simulation read of a node's instruction.
 struct SCModelFacts {
-  u8 queues = 0;       // WaitType bits of the wait-counter queues that the instruction enters.
-  u8 writerOf = 0;     // HazardWriter bits: the tracked writers that the instruction becomes.
-  u8 hazardWaits = 0;  // The hazards after a register's last writer that the instruction waits out.
+  u8 queues = 0;        // WaitType bits of the wait-counter queues that the instruction enters.
+  u8 resultQueues = 0;  // Of those, the ones whose counter what follows the instruction waits on for its result.
+  u8 writerOf = 0;      // HazardWriter bits: the tracked writers that the instruction becomes.
+  u8 hazardWaits = 0;   // The hazards after a register's last writer that the instruction waits out.
   BusyUnit unit = BusyUnit::None;
   u16 chargedCycles = 0;       // Its unit's busy cycles: none for a copy of a register to itself.
   bool usesFloatMode = false;  // A vector ALU instruction that reads or sets the float mode.
@@ -394,13 +395,12 @@ class SCWaitCountModel {
 
  private:
   void MakeFacts(const SCSchedNode& node, SCModelFacts& facts) const;  // Fills facts made empty, in place.
-  u32 QueuesOf(const SCSchedNode& node) const { return FactsOf(node).queues; }
   // The issue cycle no sooner than `c` that the predecessors' latencies and their results' counters allow.
   u32 AwaitPredecessors(const SCSchedNode& node, u32 c);
   // The issue cycle no sooner than `c` that the hazards and the queues allow, which the node's writes and queues then
   // record.
   u32 IssueOnCounters(SCSchedNode& node, const SCModelFacts& facts, u32 c);
-  // The cycle at which the result of `pred`, which entered the queues of the WaitType bits, is counted in.
+  // The cycle at which the result of `pred`, counted on the queues of the WaitType bits, is counted in.
   u32 ResultReady(const SCSchedNode& pred, u32 queues);
   u32 CapacityWait(u32 queues);
   void Push(SCSchedNode& node, u32 queues, u32 completion);

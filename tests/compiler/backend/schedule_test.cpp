@@ -602,7 +602,7 @@ TEST(InstScheduler, TheSimulationWaitsForLoadsAndTheQueueThatHoldsThem) {
     const SCSchedNode& first = *NodeOf(loads[0]);
     if (loadCount == 1) {
       // Nothing reads the load: after the wait for its address the block stalls out the rest of its latency.
-      EXPECT_EQ(stats.stall, first.issueCycle + wave_timing::VectorMemoryLatency(1) - first.IssueCycles());
+      EXPECT_EQ(stats.stall, first.issueCycle + wave_timing::WaitStateCycles(80) - first.IssueCycles());
       continue;
     }
     const SCSchedNode& read = *NodeOf(reader);
@@ -640,18 +640,290 @@ TEST(InstScheduler, AMessageIssuesAWaitStateLaterAfterAWriteOfM0) {
   }
 }
 
+// Apart from the edge of what it reads, a message waits out a scalar write of M0 only where it would issue with the
+// write: one that comes an issue after it is left where it is.
+TEST(InstScheduler, AMessageWaitsOutAWriteOfM0OnlyWhereItWouldIssueWithIt) {
+  for (const bool writerTakesAnIssue : {false, true}) {
+    SCOPED_TRACE(writerTakesAnIssue);
+    test::MachineIrFixture f(15, SCStage::Geometry);
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    SCMachineInst* const m0 = f.b.EmitTo(MachineReg::NewM0(), SMovB32, 1);
+    m0->SetKept();
+    SCMachineInst* const message = f.b.EmitVoid(SSendmsg, f.Input(kM0Reg));
+    message->Cast<SCMachineInstSopp>().message = MessageKind::GsEmit;
+    CreateUseCounts(f.cfg, f.compiler->PassArena());
+    BlockGraph scheduler(f.compiler, *f.entry);
+    SCSchedNode& writer = *NodeOf(m0);
+    ASSERT_FALSE(writer.HasEdgeTo(*NodeOf(message), SchedEdgeKind::Data)) << PrintMachineIr(f.cfg);
+    if (!writerTakesAnIssue) {
+      writer.issueCost = 0;
+      writer.modelFacts.reset();
+    }
+    scheduler.ScheduleInOrder(false);
+    SCScheduleStats stats;
+    scheduler.Simulate(stats, true);
+    const u32 waitStates = writerTakesAnIssue ? 1 : 2;
+    EXPECT_EQ(NodeOf(message)->issueCycle - writer.issueCycle, wave_timing::WaitStateCycles(waitStates));
+  }
+}
+
 // The price of an order in cycles per wave: the balanced form deals the units' work of `w` waves into w bins, largest
 // first; the simple form charges each vector register over the budget as a spill and divides the stalls among waves.
+// Registers over the budget, and the dwords of a scalar load that its readers share where scalar registers run short,
+// are priced in issues, as the cycles are counted.
 TEST(InstScheduler, TheCostSharesWorkAndStallsAmongTheWaves) {
+  using wave_timing::WaitStateCycles;
   test::MachineIrFixture f;
   const SCBlockScheduler::Budgets budgets{.sgprs = 104, .vgprs = 96};
   const SCScheduleStats threeUnits{.valu = 100, .vmem = 60, .salu = 60};
   EXPECT_DOUBLE_EQ(ScheduleCost(threeUnits, f.compiler, true, 2, budgets), 110);
   EXPECT_DOUBLE_EQ(ScheduleCost(threeUnits, f.compiler, true, 1, budgets), 220 * 1.05);
+  // The last value's 31 is dealt 15 to each bin, and the odd one to the first.
+  const SCScheduleStats fourUnits{.valu = 100, .vmem = 60, .lds = 31, .salu = 60};
+  EXPECT_DOUBLE_EQ(ScheduleCost(fourUnits, f.compiler, true, 2, budgets), 126);
 
   const SCScheduleStats overBudget{.valu = 100, .maxVgpr = 96};  // 16 over the 80 that the margin leaves.
-  EXPECT_DOUBLE_EQ(ScheduleCost(overBudget, f.compiler, false, 2, budgets), 100 + 200 * 16 / 2);
-  EXPECT_DOUBLE_EQ(ScheduleCost(overBudget, f.compiler, false, 1, budgets), 100 + 200 * 16);
+  EXPECT_DOUBLE_EQ(ScheduleCost(overBudget, f.compiler, false, 2, budgets), 100 + WaitStateCycles(200) * 16 / 2);
+  EXPECT_DOUBLE_EQ(ScheduleCost(overBudget, f.compiler, false, 1, budgets), 100 + WaitStateCycles(200) * 16);
+  const SCScheduleStats scalarsOver{.valu = 100, .salu = 20, .maxSgpr = 98};  // 10 over the 88 of the margin.
+  EXPECT_DOUBLE_EQ(ScheduleCost(scalarsOver, f.compiler, false, 2, budgets), 20 + WaitStateCycles(8) * 10);
+
+  // Balanced, against the budgets themselves: 8 vector registers over, 6 scalar ones over. Both thresholds are 12
+  // registers, and no slack is left of them, so the vector ALU pays for the vector work once more and each scalar
+  // load's readers past the first pay in full.
+  const SCScheduleStats balancedOver{.valu = 100,
+                                     .vmem = 40,
+                                     .salu = 10,
+                                     .smemCount = 2,
+                                     .smemFanout = 8,
+                                     .maxVgpr = 104,
+                                     .maxSgpr = 110,
+                                     .stall = 20};
+  const double work = 100 + 140 + WaitStateCycles(8) * 6;
+  const double extra = 20 + WaitStateCycles(200) * 8 + 4.0 * WaitStateCycles(4);
+  EXPECT_DOUBLE_EQ(ScheduleCost(balancedOver, f.compiler, true, 1, budgets), (work + 40 + 10 + extra) * 1.05);
+  EXPECT_DOUBLE_EQ(ScheduleCost(balancedOver, f.compiler, true, 4, budgets), work + extra / 4);
+}
+
+// Where the registers live in at the block's start are left out of the count, the cost runs at no more waves than the
+// registers of the order leave room for in the generation's register files; the generations from 15 on have 800 scalar
+// registers for each SIMD.
+TEST(InstScheduler, TheCostRunsAtTheWavesThatTheRegistersAllow) {
+  for (const u32 generation : {14u, 15u}) {
+    SCOPED_TRACE(generation);
+    test::MachineIrFixture f(generation);
+    SCMachineInst* const value = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, f.Input(), 1);
+    value->SetKept();
+    CreateUseCounts(f.cfg, f.compiler->PassArena());
+    BlockGraph scheduler(f.compiler, *f.entry);
+    scheduler.ScheduleInOrder(false);
+    scheduler.maxSgpr = 100;  // 104 in granules: 4 waves of 512, 7 of 800.
+    scheduler.maxVgpr = 20;
+    SCScheduleStats stats;
+    const double cost = scheduler.Cost(10, stats, true);
+    const u32 waves = generation >= 15 ? 7 : 4;
+    EXPECT_DOUBLE_EQ(cost, ScheduleCost(stats, f.compiler, false, waves, scheduler.budgets));
+    EXPECT_NE(cost, ScheduleCost(stats, f.compiler, false, generation >= 15 ? 4 : 7, scheduler.budgets));
+  }
+}
+
+// The waves that the registers allow, and where a group's LDS allows fewer, those: with 16 waves to a group, or those
+// of a compute group of more than one dimension.
+TEST(InstScheduler, TheOccupancyEstimateCountsRegistersAndTheGroupsThatTheLdsHolds) {
+  struct Case {
+    const char* name;
+    u32 ldsBytes;
+    std::array<u32, 3> groupSize;
+    u32 maxVgpr;
+    u32 waves;
+  };
+  const Case kCases[] = {
+      {"registers alone", 0, {64, 0, 0}, 64, 4},
+      {"16 waves to a group", 24576, {64, 0, 0}, 24, 8},       // 2 groups of 16 waves over 4 SIMDs.
+      {"16 waves, room for more", 16384, {64, 0, 0}, 24, 10},  // 4 groups of 16: the 10 that 24 registers allow.
+      {"a group of 256", 16384, {64, 4, 0}, 24, 4},            // 4 groups of 4 waves.
+      {"a group of 128", 16384, {64, 2, 1}, 24, 2},            // 4 groups of 2 waves.
+      {"LDS too large to count", 32768, {64, 2, 1}, 24, 10},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    test::MachineIrFixture f(14, SCStage::Compute);
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    results.sharedMemoryBytes = c.ldsBytes;
+    results.compute.groupSize = {c.groupSize[0], c.groupSize[1], c.groupSize[2]};
+    const SCScheduleStats stats{.maxVgpr = c.maxVgpr, .maxSgpr = 16};
+    EXPECT_EQ(EstimateOccupancy(stats, f.compiler, 0, 0, 0, 0), c.waves);
+  }
+}
+
+// The simulation's counts, in issues: a branch holds the wave for eight; a change of the float mode after the first
+// costs one of the scalar unit and two of the vector ALU; a vector write waits four issues after a store whose data
+// holds the export counter; a scalar ALU instruction, four after a vector write of a scalar register or EXEC; a vector
+// memory access, five after a vector write of EXEC; and a scalar load counts its dwords once for each of its readers
+// past the first.
+TEST(InstScheduler, TheSimulationCountsEachUnitAndHazardInIssues) {
+  using wave_timing::WaitStateCycles;
+  struct Built {
+    SCMachineInst* from = nullptr;  // The pair whose issue cycles the case checks, if any.
+    SCMachineInst* to = nullptr;
+  };
+  struct Case {
+    const char* name;
+    u32 generation;
+    Built (*build)(test::MachineIrFixture& f);
+    void (*check)(const SCScheduleStats& stats, const Built& built);
+  };
+  const Case kCases[] = {
+      {"a branch", 14,
+       [](test::MachineIrFixture& f) {
+         f.b.EmitVoid(Ret, f.Input(MachineReg::NewSgpr(8)));
+         return Built{};
+       },
+       [](const SCScheduleStats& stats, const Built&) { EXPECT_EQ(stats.branch, WaitStateCycles(8)); }},
+      {"two changes of the float mode", 14,
+       [](test::MachineIrFixture& f) {
+         for (const RoundMode round : {RoundMode::NearestEven, RoundMode::TowardZero, RoundMode::NearestEven}) {
+           SCMachineInst* const add = f.b.EmitTo(MachineReg::NewVgpr(), VAddF32, f.Input(), f.Input());
+           add->Cast<SCMachineInstValu>().roundMode = round;
+           add->SetKept();
+         }
+         return Built{};
+       },
+       [](const SCScheduleStats& stats, const Built&) {
+         EXPECT_EQ(stats.valu, 3 * WaitStateCycles(1) + 2 * WaitStateCycles(2));
+         EXPECT_EQ(stats.salu, 2 * WaitStateCycles(1));
+       }},
+      {"a vector write after a store, gen 13", 13,
+       [](test::MachineIrFixture& f) {
+         SCMachineInst* const store = f.b.Emit(BufferStoreDword, 0, 0, f.Input(), f.Input(MachineReg::NewSgpr(16)));
+         SCMachineInst* const write = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, f.Input(), 1);
+         write->SetKept();
+         return Built{store, write};
+       },
+       [](const SCScheduleStats&, const Built& built) {
+         EXPECT_EQ(NodeOf(built.to)->issueCycle - NodeOf(built.from)->issueCycle, WaitStateCycles(4));
+       }},
+      {"a vector write after a store", 14,
+       [](test::MachineIrFixture& f) {
+         SCMachineInst* const store = f.b.Emit(BufferStoreDword, 0, 0, f.Input(), f.Input(MachineReg::NewSgpr(16)));
+         SCMachineInst* const write = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, f.Input(), 1);
+         write->SetKept();
+         return Built{store, write};
+       },
+       [](const SCScheduleStats&, const Built& built) {
+         EXPECT_EQ(NodeOf(built.to)->issueCycle - NodeOf(built.from)->issueCycle, NodeOf(built.from)->IssueCycles());
+       }},
+      {"a scalar instruction after a vector compare", 14,
+       [](test::MachineIrFixture& f) {
+         SCMachineInst* const compare = f.b.EmitTo(MachineReg::NewSgpr(8), VCmpU32, f.Input(), 1);
+         compare->SetKept();
+         SCMachineInst* const scalar = f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, 1);
+         scalar->SetKept();
+         return Built{compare, scalar};
+       },
+       [](const SCScheduleStats&, const Built& built) {
+         EXPECT_EQ(NodeOf(built.to)->issueCycle - NodeOf(built.from)->issueCycle, WaitStateCycles(4));
+       }},
+      {"a scalar instruction after a vector write of EXEC", 14,
+       [](test::MachineIrFixture& f) {
+         SCMachineInst* const compare = f.b.EmitTo(kExecReg, VCmpxU32, f.Input(), 1);
+         SCMachineInst* const scalar = f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, 1);
+         scalar->SetKept();
+         return Built{compare, scalar};
+       },
+       [](const SCScheduleStats&, const Built& built) {
+         EXPECT_EQ(NodeOf(built.to)->issueCycle - NodeOf(built.from)->issueCycle, WaitStateCycles(4));
+       }},
+      {"a vector load after a vector write of EXEC", 14,
+       [](test::MachineIrFixture& f) {
+         SCMachineInst* const compare = f.b.EmitTo(kExecReg, VCmpxU32, f.Input(), 1);
+         SCMachineInst* const load =
+             f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, f.Input(MachineReg::NewSgpr(16)), 0, 0);
+         load->SetKept();
+         return Built{compare, load};
+       },
+       [](const SCScheduleStats&, const Built& built) {
+         EXPECT_EQ(NodeOf(built.to)->issueCycle - NodeOf(built.from)->issueCycle, WaitStateCycles(5));
+       }},
+      {"a scalar load with three readers", 14,
+       [](test::MachineIrFixture& f) {
+         SCMachineInst* const load =
+             f.b.EmitTo(MachineReg::NewSgpr(8), SBufferLoadDwordx, f.Input(MachineReg::NewSgpr(16)), 0, 0);
+         for (u32 i = 0; i < 3; ++i) f.b.EmitTo(MachineReg::NewSgpr(8), SAndB64, load, load)->SetKept();
+         return Built{};
+       },
+       [](const SCScheduleStats& stats, const Built&) {
+         EXPECT_EQ(stats.smemCount, 1u);
+         EXPECT_EQ(stats.smemFanout, 2u * 2u);
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    test::MachineIrFixture f(c.generation, SCStage::Pixel);
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    const Built built = c.build(f);
+    CreateUseCounts(f.cfg, f.compiler->PassArena());
+    BlockGraph scheduler(f.compiler, *f.entry);
+    scheduler.ScheduleInOrder(false);
+    SCScheduleStats stats;
+    scheduler.Simulate(stats, true);
+    const bool failedBefore = HasFailure();
+    c.check(stats, built);
+    if (!failedBefore && HasFailure()) ADD_FAILURE() << PrintMachineIr(f.cfg);
+  }
+}
+
+// A block that ends 30 issues after its last vector load stalls for the 50 that remain of the load's 80.
+TEST(InstScheduler, ABlockEndsNoSoonerThanALoadsLatencyAfterItsLastVectorLoad) {
+  using wave_timing::WaitStateCycles;
+  test::MachineIrFixture f;
+  SCMachineInst* const load =
+      f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, f.Input(MachineReg::Sgpr(0, 16)), 0, 0);
+  load->SetKept();
+  std::vector<SCMachineInst*> work;
+  for (u32 i = 0; i < 29; ++i) {
+    work.push_back(f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, f.Input(), 1));
+    work.back()->SetKept();
+  }
+  CreateUseCounts(f.cfg, f.compiler->PassArena());
+  BlockGraph scheduler(f.compiler, *f.entry);
+  scheduler.ScheduleInOrder(false);
+  SCScheduleStats stats;
+  scheduler.Simulate(stats, true);
+  const SCSchedNode& loaded = *NodeOf(load);
+  ASSERT_EQ(NodeOf(work.back())->issueCycle + WaitStateCycles(1), loaded.issueCycle + WaitStateCycles(30));
+  EXPECT_EQ(stats.stall, loaded.issueCycle + WaitStateCycles(50));
+}
+
+// On generation 13 a vector store holds the export counter as well, until its data is read; what follows the store
+// waits on the memory counter alone, not for an export or global data-share access that is on the export counter
+// before it.
+TEST(InstScheduler, WhatFollowsAStoreWaitsForItsMemoryCounterAlone) {
+  test::MachineIrFixture f(13, SCStage::Compute);
+  SCShaderResultBuilder results(f.compiler);
+  f.compiler->shader.builder = &results;
+  results.compute.groupSize = {256, 1, 1};
+  SCMachineInst* const shared = f.b.Emit(DsWriteB32, f.Input(), f.Input());
+  shared->Cast<SCMachineInstDs>().gds = true;
+  shared->SetDst(0, OperandKind::GdsToken, 0, 4);
+  SCMachineInst* const descriptor = f.Input(MachineReg::NewSgpr(16));
+  SCMachineInst* const store = f.b.Emit(BufferStoreDword, 0, 0, f.Input(), descriptor);
+  store->SetDst(0, OperandKind::UavToken, 0, 4);
+  SCMachineInst* const next = f.b.Emit(BufferStoreDword, 0, 0, f.Input(), descriptor);
+  next->SetDst(0, OperandKind::UavToken, 0, 4);
+  SCMachineInst* const fence = f.b.EmitVoid(Fence, MachineReg::Of(OperandKind::GdsToken));
+  CreateUseCounts(f.cfg, f.compiler->PassArena());
+  BlockGraph scheduler(f.compiler, *f.entry);
+  scheduler.ScheduleInOrder(false);
+  SCScheduleStats stats;
+  scheduler.Simulate(stats, true);
+  ASSERT_TRUE(NodeOf(store)->HasEdgeTo(*NodeOf(next), SchedEdgeKind::Output)) << PrintMachineIr(f.cfg);
+  ASSERT_GT(NodeOf(fence)->issueCycle, NodeOf(store)->issueCycle + NodeOf(store)->IssueCycles());
+  EXPECT_EQ(NodeOf(next)->issueCycle, NodeOf(store)->issueCycle + NodeOf(store)->IssueCycles())
+      << PrintMachineIr(f.cfg);
 }
 
 // Of two equally urgent loads through one base, the lower offset goes first, whatever their initial order.

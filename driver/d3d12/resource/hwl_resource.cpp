@@ -1,8 +1,26 @@
 #include "driver/d3d12/resource/hwl_resource.h"
 
 #include "common/bits.h"
+#include "common/one_of.h"
 
 namespace qor {
+namespace {
+
+constexpr u32 kClearMaskKind = 1, kCompressionKind = 4;
+// The hierarchical depth's flag: a format of a stencil plane beside its depth.
+constexpr BitField kHierDepthOfStencilFormat{0};
+
+u32 FragmentMaskKindOf(u32 sampleCount) {
+  constexpr u32 kTwoSamples = 13, kFourSamples = 16, kEightSamples = 17, kOtherSamples = 6;
+  switch (sampleCount) {
+    case 2: return kTwoSamples;
+    case 4: return kFourSamples;
+    case 8: return kEightSamples;
+    default: return kOtherSamples;
+  }
+}
+
+}  // namespace
 
 Status HwlZuResource::CheckFormat(const LayoutDesc& desc) {
   const bool known = desc.formatClass <= kLastResourceFormatClass && desc.numberType <= kLastResourceNumberType;
@@ -56,6 +74,17 @@ GpuAddress HwlZuResource::ClearValueAddress(u32 mip) const {
                             : Has(LayoutFlag::Compression) ? end(last.compression)
                                                            : end(last.clearMask);
   return AlignUp(values, sizeof(u32)) + mip * sizeof(u64);
+}
+
+std::vector<MetadataObject> HwlZuResource::MetadataObjects() const {
+  using enum MetadataSurface;
+  const bool stencilFormat = IsOneOf(Desc().formatClass, FormatClass::D16S8, FormatClass::D32S8, FormatClass::D32S8X24);
+  std::vector<MetadataObject> objects;
+  if (Has(LayoutFlag::Compression)) objects.push_back({Compression, kCompressionKind});
+  if (Has(LayoutFlag::ClearMask)) objects.push_back({ClearMask, kClearMaskKind});
+  if (Has(LayoutFlag::FragmentMask)) objects.push_back({FragmentMask, FragmentMaskKindOf(Desc().sampleCount)});
+  if (Has(LayoutFlag::HierDepth)) objects.push_back({HierDepth, kHierDepthOfStencilFormat(u32{stencilFormat})});
+  return objects;
 }
 
 }  // namespace qor

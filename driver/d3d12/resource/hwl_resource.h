@@ -1,6 +1,8 @@
 // A buffer or texture as the hardware sees it: a layout, and the addresses at which it lies.
 #pragma once
 
+#include <vector>
+
 #include "driver/d3d12/resource/view_format.h"
 #include "driver/device/surface_addressing_client.h"
 #include "driver/formats/layout/resource_layout.h"
@@ -21,6 +23,16 @@ enum class ResourceMode : u32 { None = 0, Mode1 = 1, Mode2 = 2 };
 // The numbering of formats and number types that the hardware layer knows.
 inline constexpr FormatClass kLastResourceFormatClass = FormatClass::B8G8R8X8;
 inline constexpr NumberType kLastResourceNumberType = NumberType::None;
+
+// The metadata surfaces of a resource, each with the word by which its clears tell its kind: the clear mask 1, the
+// compression keys 4, the fragment mask by its sample count, and the hierarchical depth a word of flags.
+enum class MetadataSurface : u8 { Compression, ClearMask, FragmentMask, HierDepth };
+struct MetadataObject {
+  MetadataSurface surface;
+  u32 kindWord;
+
+  bool operator==(const MetadataObject&) const = default;
+};
 
 class HwlZuResource {
  public:
@@ -56,6 +68,9 @@ class HwlZuResource {
   // the packed colour, or the stencil and then the depth.
   bool HasClearValues() const;
   GpuAddress ClearValueAddress(u32 mip) const;
+  // In the order in which they are made: the compression keys first, then the clear and fragment masks, then the
+  // hierarchical depth.
+  std::vector<MetadataObject> MetadataObjects() const;
 
  private:
   ResourceLayout layout_;

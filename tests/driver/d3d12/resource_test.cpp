@@ -1116,5 +1116,40 @@ TEST(Descriptors, CopyingWalksBothListsOfRanges) {
   EXPECT_THAT(copied, testing::ElementsAre(7, 8, 9, 0, 10, 11, 1, 2, 3, 4, 5, 0));
 }
 
+// A resource's metadata surfaces are made in one order, each with the word that tells its kind: the compression keys
+// 4, the clear mask 1, the fragment mask by its sample count, the hierarchical depth a flag for a stencil format.
+TEST(HardwareResources, NameTheKindOfEachMetadataSurface) {
+  using enum MetadataSurface;
+  const struct {
+    Flags<LayoutFlag> metadata;
+    u32 samples;
+    FormatClass formatClass;
+    std::vector<MetadataObject> objects;
+  } kCases[] = {
+      {LayoutFlag::Compression | LayoutFlag::ClearMask | LayoutFlag::FragmentMask,
+       4,
+       FormatClass::R8G8B8A8,
+       {{Compression, 4}, {ClearMask, 1}, {FragmentMask, 16}}},
+      {LayoutFlag::ClearMask | LayoutFlag::FragmentMask, 2, FormatClass::R8G8B8A8, {{ClearMask, 1}, {FragmentMask, 13}}},
+      {LayoutFlag::FragmentMask, 8, FormatClass::R16G16B16A16, {{FragmentMask, 17}}},
+      {LayoutFlag::FragmentMask, 16, FormatClass::R8, {{FragmentMask, 6}}},
+      {LayoutFlag::Compression, 1, FormatClass::R8G8B8A8, {{Compression, 4}}},
+      {LayoutFlag::HierDepth, 1, FormatClass::D16S8, {{HierDepth, 1}}},
+      {LayoutFlag::HierDepth, 1, FormatClass::D32S8, {{HierDepth, 1}}},
+      {LayoutFlag::HierDepth, 4, FormatClass::D32S8X24, {{HierDepth, 1}}},
+      {LayoutFlag::HierDepth, 1, FormatClass::R32, {{HierDepth, 0}}},
+      {LayoutFlag::HierDepth, 1, FormatClass::R16, {{HierDepth, 0}}},
+      {{}, 1, FormatClass::R8G8B8A8, {}},
+  };
+  for (const auto& c : kCases) {
+    ResourceLayout layout;
+    layout.desc.sampleCount = c.samples;
+    layout.desc.formatClass = c.formatClass;
+    layout.flags = c.metadata;
+    EXPECT_EQ(HwlZuResource(layout, DxgiFormat::Unknown, 0, 0).MetadataObjects(), c.objects)
+        << c.metadata.Bits() << " " << c.samples << " " << u32(c.formatClass);
+  }
+}
+
 }  // namespace
 }  // namespace qor

@@ -496,6 +496,26 @@ TEST_P(Clears, CompressionKeysAreSetBackOverARangeOfSlices) {
 
 // The clear value of a depth-stencil level is stored by one write, after the stencil's place when only the depth is
 // cleared, and ahead of the other planes' words.
+// A multisampled colour target has a clear mask and a fragment mask, and compression keys too where the chip
+// compresses colour; a single-sampled mip chain that is compressed has the keys alone.
+TEST_P(Clears, ColourTargetsMakeTheirMetadataSurfaces) {
+  using enum MetadataSurface;
+  SetSetting(&DdiSettings::colorCompressionKinds, "3");
+  const bool compresses = GetParam().family >= 130;
+  ddi::ResourceDesc desc = host::Texture2DDesc(DxgiFormat::R8G8B8A8Unorm, 256, 256, ddi::ResourceFlag::RenderTarget);
+  desc.samples = {4, 0};
+  const HwlZuResource& four = *HwlResourceOf(Create(desc));
+  std::vector<MetadataObject> expected{{ClearMask, 1}, {FragmentMask, 16}};
+  if (compresses) expected.insert(expected.begin(), {Compression, 4});
+  EXPECT_EQ(four.MetadataObjects(), expected);
+
+  ddi::ResourceDesc chainDesc = host::Texture2DDesc(B8G8R8A8Unorm, 264, 136, ResourceFlag::RenderTarget);
+  chainDesc.mipLevels = 4;
+  const HwlZuResource& chain = *HwlResourceOf(Create(chainDesc));
+  EXPECT_EQ(chain.MetadataObjects(),
+            (std::vector<MetadataObject>{{compresses ? Compression : ClearMask, compresses ? 4u : 1u}}));
+}
+
 TEST_P(Clears, ADepthClearValueIsStoredInOneWrite) {
   constexpr u32 kWriteData = 0x37, kToMemoryFromPrefetcher = 0x40100500;
   const host::Resource resource(Device(), host::Texture2DDesc(D32FloatS8X24Uint, 64, 64, ResourceFlag::DepthStencil));

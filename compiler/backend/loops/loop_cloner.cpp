@@ -84,8 +84,10 @@ void SCLoopCloner::RemapSources(SCMachineInst* inst) {
   }
 }
 
+// An instruction that leaves the graph is no longer one of the inputs that the graph registers.
 void SCLoopCloner::UnlinkInst(SCMachineInst* inst) {
   inst->SetKept(false);
+  cfg_.RemoveOperand(inst);
   if (inst->IsLinked()) inst->Unlink();
 }
 
@@ -153,6 +155,7 @@ void SCLoopCloner::CloneBlocks(SCMachineBlock* after, SCMachineBlock* first, SCM
         if (SCMachineOperand* const dst = inst->GetDst(i)) SetOperandClone(dst, {copy->GetDst(i), dst->size, 0});
       }
       if (inst->IsKept()) copy->SetKept();
+      if (cfg_.HoldsOperand(inst)) cfg_.AddOperand(copy);
       if (inst->Has(MachineInstFlag::AsksPlacement) && function) function->placedAccesses.push_back(copy);
       clone->Append(copy);
     }
@@ -304,8 +307,7 @@ bool SCLoopCloner::UnrollLoop(SCLoopRegion& loop, const SCCountedLoopInfo& info,
   const bool keepsTest = test->IsKept();
   for (SCMachineInst* inst : {test, step, counter}) inst->Unlink();
   if (full) {
-    UnlinkInst(start);
-    UnlinkInst(test);
+    for (SCMachineInst* inst : {start, test, step, counter}) UnlinkInst(inst);
   }
 
   SCMachineBlock* last = footer;
@@ -385,7 +387,10 @@ void SCLoopCloner::RemoveLoopBody(SCLoopRegion& loop, const SCCountedLoopInfo& i
 // brings. A phi of one value is that value: its readers read it.
 void SCLoopCloner::LeaveByTheOtherWay(SCMachineBlock* exit, SCMachineBlock* end) {
   const i32 broken = exit->FindPredIndex(end);
-  assert(broken >= 0 && exit->preds.size() == 2);
+  if (broken < 0 || exit->preds.size() != 2) {
+    cfg_.Compiler().Fail(SCError::Internal,
+                         "the exit of a reshaped loop is not entered from the break and one other way");
+  }
   SCArenaVector<std::pair<const SCMachineOperand*, SCMachineSrcSlot>> leaving(arena_);
   for (SCMachineInst* phi = exit->GetFirstInst(); phi && phi->IsPhi(); phi = phi->Next()) {
     const SCMachineSrcSlot fromBreak = phi->GetSrcSlot(u32(broken));
@@ -467,6 +472,8 @@ i32 SCLoopInduction::UnrollLoops() {
       loopHelper->RemoveLoopBody(*loop, info);
       continue;
     }
+    // A count that is not known is no count: the loop stays as it is.
+    if (i32(info.tripCount) < 0) continue;
     const i32 factor = UnrollFactor(*loop, info.bodySize, info.vectorAluCount, info.tripCount, info.indexedLoad);
     if (factor > 0 && loopHelper->UnrollLoop(*loop, info, u32(factor) - 1, u32(factor) == info.tripCount)) {
       ++unrolled;

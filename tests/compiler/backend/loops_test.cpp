@@ -1052,6 +1052,70 @@ TEST_F(Loops, CopiesOfUnreachedBlocksHaveNoWayInAndCopiedLoopsTheirOwnIndex) {
   EXPECT_EQ(headers, 2u) << PrintMachineIr(cfg);
 }
 
+// A record whose count is not known leaves its loop as it is, however the count would divide.
+TEST_F(Loops, ALoopOfNoKnownCountIsLeftAlone) {
+  CountedLoop loop(*this, false, 3, 2, VCmpU32, Cond::Ge, 11u);
+  loop.Product(VMulLoU32, 5u);
+  MachineBuilder::AtEnd(exit).Emit(VMovB32, loop.phi)->SetKept();
+  SCLoopInduction& pass = *compiler->PassArena().New<SCLoopInduction>(cfg);
+  pass.Run();
+  ASSERT_NE(loop.loop->passData, nullptr) << PrintMachineIr(cfg);
+  static_cast<SCCountedLoopInfo*>(loop.loop->passData)->tripCount = UINT32_MAX;
+  const std::string before = PrintMachineIr(cfg);
+  EXPECT_EQ(pass.UnrollLoops(), 0);
+  EXPECT_EQ(PrintMachineIr(cfg), before);
+  EXPECT_TRUE(loop.loop->header->IsLoopHeader());
+}
+
+// The instructions that the graph registers stay registered through unrolling: each copy of one is registered too,
+// and what unrolling takes out of the graph (the counter and its test where the loop goes, the body of a loop that
+// never runs) is registered no more.
+TEST_F(Loops, UnrollingKeepsTheGraphsRegisteredInstructions) {
+  struct Case {
+    const char* what;
+    u32 start;
+    u32 users;       // Linked copies of the registered move of the body, afterwards.
+    bool keepsTest;  // The loop stays, with its counter's test.
+  };
+  for (const Case& c : {
+           Case{"4 passes are unrolled whole", 3, 4, false},
+           Case{"64 passes are unrolled by 8", 2, 8, true},
+           Case{"a loop that never runs goes", 20, 0, false},
+       }) {
+    SCOPED_TRACE(c.what);
+    test::MachineIrFixture f;
+    CountedLoop loop(f, false, c.start, 2, VCmpU32, Cond::Ge, c.start == 2 ? 130u : 11u);
+    loop.Product(VMulLoU32, 5u);
+    MachineBuilder::AtEnd(f.exit).Emit(VMovB32, loop.phi)->SetKept();
+    f.cfg.AddOperand(loop.user);
+    SCLoopInduction& pass = *f.compiler->PassArena().New<SCLoopInduction>(f.cfg);
+    pass.Run();
+    ASSERT_NE(loop.loop->passData, nullptr) << PrintMachineIr(f.cfg);
+    SCMachineInst* const test = static_cast<SCCountedLoopInfo*>(loop.loop->passData)->counterTest;
+    f.cfg.AddOperand(test);
+    pass.UnrollLoops();
+    ASSERT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "") << PrintMachineIr(f.cfg);
+
+    u32 users = 0, held = 0;
+    for (const SCMachineBlock* block : f.cfg.Blocks()) {
+      for (const SCMachineInst* inst : block->Insts()) {
+        held += f.cfg.HoldsOperand(inst);
+        if (inst->Is(VMovB32) && inst->GetSrcDef(0) && inst->GetSrcDef(0)->Is(VMulLoU32)) {
+          ++users;
+          EXPECT_TRUE(f.cfg.HoldsOperand(inst)) << PrintMachineIr(f.cfg);
+        }
+      }
+    }
+    EXPECT_EQ(users, c.users) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(test->IsLinked(), c.keepsTest);
+    EXPECT_EQ(f.cfg.HoldsOperand(test), c.keepsTest);
+    EXPECT_EQ(f.cfg.HoldsOperand(loop.user), loop.user->IsLinked());
+    // Nothing outside the graph is registered.
+    EXPECT_EQ(f.cfg.NumOperands(), held);
+    EXPECT_EQ(held, c.users + (c.keepsTest ? 1 : 0));
+  }
+}
+
 // Where the exit of a counted loop is reshaped, a value that the break brought to the loop's exit becomes the copy of
 // what ran before the test, when that runs once more after the loop, and otherwise what the header's other way brings;
 // other work at the exit, which the break would skip, fails loudly. (The analysis itself takes no loop whose exit holds
@@ -1090,6 +1154,49 @@ TEST_F(Loops, ReshapingAnExitPassesOnTheValuesThatTheBreakBrought) {
   SCLoopCloner cloner(cfg);
   EXPECT_EQ(compiler->Try([&] { cloner.RotateExit(*loop.loop, test, loop.after->GetPred(0), false); }),
             SCError::Unsupported);
+
+  // An exit entered from more than the break and the header's other way has no one other value to take.
+  test::MachineIrFixture g;
+  CountedLoop third(g, false, 0, 1, VCmpU32, Cond::Ge, 4u);
+  SCMachineBlock* const thirdTest = third.loop->header->GetSucc(0)->GetSucc(0);
+  SCMachineBlock* const stay = thirdTest->GetSucc(1);
+  stay->AddEdge(third.after);
+  SCLoopCloner thirdCloner(g.cfg);
+  EXPECT_EQ(g.compiler->Try([&] { thirdCloner.RotateExit(*third.loop, thirdTest, third.after->GetPred(0), false); }),
+            SCError::Internal);
+}
+
+// Where the test follows an if of the body, reshaping the exit gives what the test's if held to the loop around it,
+// not to the if that ends where the test begins; that if keeps its own blocks.
+TEST_F(Loops, ReshapingAnExitGivesTheTestsIfToTheRegionAroundIt) {
+  CountedLoop loop(*this, false, 0, 1, VCmpU32, Cond::Ge, 4u);
+  MachineBuilder::AtEnd(exit).Emit(VMovB32, loop.phi)->SetKept();
+  SCMachineBlock* const before = loop.loop->header->GetSucc(0);
+  SCMachineBlock* const test = before->GetSucc(0);
+  SCMachineBlock* const then = cfg.InsertBlockAfter(before);
+  SCMachineBlock* const join = cfg.InsertBlockAfter(then);
+  MachineBuilder::AtEnd(before).Emit(IfThBit1, before->GetLastInst());
+  before->RemoveEdge(test);
+  for (auto [from, to] : {std::pair{before, then}, {before, join}, {then, join}, {join, test}}) from->AddEdge(to);
+  SCIfRegion* const earlier = cfg.NewRegion<SCIfRegion>(RegionKind::IfThenElse, before, join);
+  earlier->parent = loop.loop;
+  earlier->ClaimBlocks();
+  then->region = earlier;
+  SCRegion* const testIf = test->region;
+  ASSERT_TRUE(testIf->IsIf() && testIf->parent == loop.loop);
+  SCMachineBlock* const stay = test->GetSucc(1);
+  SCMachineBlock* const testJoin = testIf->exit;
+  BuildDominators(cfg);
+  ASSERT_EQ(VerifyMachineIr(cfg, MachineIrForm::Ssa), "") << PrintMachineIr(cfg);
+
+  SCLoopCloner cloner(cfg);
+  ASSERT_EQ(compiler->Try([&] { cloner.RotateExit(*loop.loop, test, loop.after->GetPred(0), false); }), SCError::None);
+  for (const SCMachineBlock* block : {test, stay, testJoin}) {
+    EXPECT_EQ(block->region, loop.loop) << "B" << block->Id() << "\n" << PrintMachineIr(cfg);
+  }
+  for (const SCMachineBlock* block : {before, then, join}) {
+    EXPECT_EQ(block->region, earlier) << "B" << block->Id() << "\n" << PrintMachineIr(cfg);
+  }
 }
 
 }  // namespace

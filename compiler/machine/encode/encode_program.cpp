@@ -50,7 +50,7 @@ void ReportCounts(const EncodedInstCounts& counts, SCStatistics& statistics) {
 
 void EncodeProgram(SCCompiler& compiler) {
   PrepareInstructions(compiler);
-  SCEncodeVisitor visitor(compiler.Cfg());
+  SCEncodeVisitor visitor = compiler.Isa().CreateEncodeVisitor(compiler.Cfg());
   const std::span<const u32> words = visitor.EncodeBlocks();
 
   auto* const code =

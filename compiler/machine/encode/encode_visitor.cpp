@@ -35,6 +35,8 @@ SCEncodeVisitor::SCEncodeVisitor(SCCfg& cfg)
       placements_(compiler_.PassArena()),
       linePlacements_(compiler_.PassArena()) {}
 
+SCEncodeVisitor SCIsaGeneration::CreateEncodeVisitor(SCCfg& cfg) const { return SCEncodeVisitor(cfg); }
+
 std::span<const u32> SCEncodeVisitor::EncodeBlocks() {
   const SCBitVector outerLoops = FindOuterLoops(cfg_);
   for (SCMachineBlock* const block : cfg_.Blocks()) {

@@ -121,7 +121,7 @@ class SCEncodeVisitor final : private SCMachineInstVisitor {
   const bool marksLines_;
   i32 lastLine_ = MachineOrigin::kUnknownLine;
   SCHazardTracker hazards_{cfg_};
-  SCIsaEncoder encoder_{isa_, &hazards_};
+  SCIsaEncoder encoder_ = isa_.CreateEncoder(&hazards_);
   SCOperandEncoder fields_{encoder_};
   SCCodeLayout layout_{cfg_, encoder_};
   SCExportEncoder exports_{cfg_, encoder_, fields_, layout_};

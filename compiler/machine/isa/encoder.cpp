@@ -46,6 +46,8 @@ u32 SubDwordSelect(u32 offset, u32 size) {
 
 }  // namespace
 
+SCIsaEncoder SCIsaGeneration::CreateEncoder(SCEncodeListener* listener) const { return SCIsaEncoder(*this, listener); }
+
 void SCIsaEncoder::Fail(const char* reason) const { isa_.Compiler().Fail(SCError::NoEncoding, reason); }
 
 u32 SCIsaEncoder::Put(BitField field, u32 value) const {

@@ -10,7 +10,13 @@
 
 namespace qor::sc {
 
+class SCCfg;
 class SCCompiler;
+class SCEncodeListener;
+class SCEncodeVisitor;
+class SCIsaEncoder;
+class SCOperandLegalizeVisitor;
+struct SCOperandLegalizeSwitches;
 
 // What an opcode lookup answers when the hardware has no such instruction. Encoding it fails the compile.
 inline constexpr u32 kNoHwOpcode = 0xFFFFFFFF;
@@ -79,6 +85,13 @@ class SCIsaGeneration {
   u32 WaveSlotCount() const { return kMaxWavesPerSimd; }
   u32 Number() const { return number_; }
   bool IsSecondFamily() const { return number_ >= 15; }
+
+  // --- The objects that write and legalise this generation's instructions ---
+
+  // The encoder appends to the code that it is pointed at, and tells the listener of each word.
+  SCIsaEncoder CreateEncoder(SCEncodeListener* listener = nullptr) const;
+  SCEncodeVisitor CreateEncodeVisitor(SCCfg& cfg) const;
+  SCOperandLegalizeVisitor CreateOperandLegalizeVisitor(SCCfg& cfg, SCOperandLegalizeSwitches switches) const;
 
   // --- Opcodes ---
 

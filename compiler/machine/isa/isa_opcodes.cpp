@@ -8,7 +8,8 @@ namespace {
 
 using Op = MachineOp;
 
-constexpr u32 kFirstVop3OnlyOpcode = 448;  // In the second family; the first has no such range.
+// Where the opcodes that have no short encoding start. No opcode of the first family reaches its bound.
+constexpr u32 kFirstVop3OnlyOpcode[] = {512, 448};
 
 // The hardware has a block of opcodes for each type of vector compare, with one position for each condition.
 struct CompareBlock {
@@ -95,7 +96,7 @@ u32 SCIsaGeneration::GetHwOpcode(MachineOp op) const {
 
 bool SCIsaGeneration::IsOpcodeSupported(MachineOp op, bool vop3Only) const {
   const u32 opcode = GetHwOpcode(op);
-  return opcode != kNoHwOpcode && (!vop3Only || opcode >= kFirstVop3OnlyOpcode);
+  return opcode != kNoHwOpcode && (!vop3Only || opcode >= kFirstVop3OnlyOpcode[IsSecondFamily()]);
 }
 
 u32 SCIsaGeneration::GetCompareHwOpcode(MachineOp op, SCCompareCond condition) const {

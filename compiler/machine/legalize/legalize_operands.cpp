@@ -16,6 +16,11 @@ void FailOnUnsupportedForm(const SCMachineInst& inst, std::string_view reason) {
 SCOperandLegalizeVisitor::SCOperandLegalizeVisitor(SCCfg& cfg, SCOperandLegalizeSwitches switches)
     : cfg_(cfg), switches_(switches), isa_(cfg.Compiler().Isa()), ldsAddresses_(cfg.Compiler().PassArena()) {}
 
+SCOperandLegalizeVisitor SCIsaGeneration::CreateOperandLegalizeVisitor(SCCfg& cfg,
+                                                                       SCOperandLegalizeSwitches switches) const {
+  return SCOperandLegalizeVisitor(cfg, switches);
+}
+
 void SCOperandLegalizeVisitor::Run() {
   for (SCMachineBlock* const block : cfg_.Blocks()) {
     for (SCMachineInst* const inst : block->Insts().Early()) {
@@ -56,7 +61,7 @@ void SCOperandLegalizeVisitor::RequireVgprSource(SCMachineInst& inst, u32 index)
 void LegalizeOperands(SCCfg& cfg) { LegalizeOperandsWith(cfg, {}); }
 
 void LegalizeOperandsWith(SCCfg& cfg, SCOperandLegalizeSwitches switches) {
-  SCOperandLegalizeVisitor(cfg, switches).Run();
+  cfg.Compiler().Isa().CreateOperandLegalizeVisitor(cfg, switches).Run();
 }
 
 }  // namespace qor::sc

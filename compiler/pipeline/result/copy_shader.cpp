@@ -119,7 +119,7 @@ class SCGsCopyShaderGen {
   const std::span<const SCStreamOutDeclaration> streamOutDeclarations_;
 
   SCArenaVector<u32> code_{compiler_.PassArena()};
-  SCIsaEncoder encoder_{isa_};
+  SCIsaEncoder encoder_ = isa_.CreateEncoder();
   SCCopyShaderRegisters sgprs_{encoder_, result_.copyProgram};
   u32 vgprCount_ = kFirstSlotVgpr;
 

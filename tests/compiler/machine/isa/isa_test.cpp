@@ -20,7 +20,7 @@ struct EncoderFixture : MachineIrFixture, SCEncodeListener {
   void Advance() override { ++waitStates; }
 
   SCArenaVector<u32> code{compiler->PassArena()};
-  SCIsaEncoder encoder{isa, this};
+  SCIsaEncoder encoder = isa.CreateEncoder(this);
   u32 waitStates = 0;
 };
 
@@ -30,6 +30,15 @@ TEST(IsaTest, OpcodeCounts) {
     u32 count = 0;
     for (u32 op = 0; op < kNumMachineOps; ++op) count += f.isa.IsOpcodeSupported(MachineOp(op));
     EXPECT_EQ(count, expected);
+    // The first family's opcodes all have a short form, and stay below the second family's bound of the opcodes
+    // that have none, so that what a later generation keeps of an earlier one answers alike under either bound.
+    if (f.isa.IsSecondFamily()) continue;
+    for (u32 op = 0; op < kNumMachineOps; ++op) {
+      EXPECT_FALSE(f.isa.IsOpcodeSupported(MachineOp(op), true)) << generation << " " << op;
+      if (f.isa.IsOpcodeSupported(MachineOp(op))) {
+        EXPECT_LT(f.isa.GetHwOpcode(MachineOp(op)), 448u) << op;
+      }
+    }
   }
   test::TestCompiler compiler;
   EXPECT_EQ(compiler->Try([&] { SCIsaGeneration(compiler, 12); }), SCError::UnsupportedGeneration);

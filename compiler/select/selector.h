@@ -127,6 +127,8 @@ class SCSelector {
   SCArenaVector<SCMachineInst*> parameterLoads{arena};  // The latest from memory, by first dword and vertex.
   std::array<u32, kMaxStreams> streamRingOffsets{};     // In bytes.
   u32 constantBufferDescriptorLoads = 0;                // Asked of LoadConstantBufferDescriptor.
+  // What each atomic on a scratch view found there before it wrote, which its secondary result gives.
+  SCArenaVector<std::pair<const SCInst*, SCMachineOperand*>> oldScratchValues{arena};
   bool exportsPosition = false;
   bool sendsGeometryDone = false;
 

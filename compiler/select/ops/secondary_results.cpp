@@ -1,5 +1,6 @@
 // The second value of an instruction that has two. It becomes one more destination of the machine instruction.
 #include "compiler/select/operands.h"
+#include "compiler/select/ops/memory/arrays.h"
 #include "compiler/select/ops/routines.h"
 
 namespace qor::sc {
@@ -76,6 +77,8 @@ void SelectSecondaryResult(SCSelector& s, SCInst* inst) {
   if (def->Has(OpTrait::FenceOrTimer)) {
     const SCMachineOperand* const first = FirstResultOf(s, def);
     BuildDst(s, inst, first->def, kWholeResult, first->kind == OperandKind::StageOutput ? 0 : first->def->GetNumDsts());
+  } else if (SCMachineOperand* const old = FindOldScratchValue(s, def)) {
+    s.SetResultOperand(inst, old);
   } else if (def->Has(OpTrait::UavWrite) || def->Has(OpTrait::LdsReturning) || def->Has(OpTrait::GdsReturning)) {
     AddAtomicResult(s, inst, FirstResultOf(s, def));
   } else if (def->Is(IrOp::GdsAppend, IrOp::GdsConsume, IrOp::GdsOrderedCount)) {

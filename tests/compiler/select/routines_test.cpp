@@ -2146,10 +2146,10 @@ TEST_F(UavRoutines, AccessesWithoutAMachineOpcodeAreRefusedAndBufferLoadsLeaveTh
     access->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
     EXPECT_EQ(compiler->Try([&] { Select(access); }), SCError::UnsupportedOpcode) << InfoOf(op).name;
   }
-  // Scratch has only loads and stores: an atomic there would be a plain store of its operand, and is refused.
+  // An atomic on scratch computes its operation itself, which these name only by the hardware's opcode.
   constexpr UavDescription kScratchView{
       .dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw, .storage = ResourceStorage::Scratch};
-  for (const IrOp op : {IrOp::UavAtomic, IrOp::UavExchange, IrOp::UavCompareExchange}) {
+  for (const IrOp op : {IrOp::UavAtomic376, IrOp::UavAtomic514, IrOp::Uav388}) {
     SCInst* const atomic = Access(op, kScratchView, kChannelsX);
     atomic->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
     EXPECT_EQ(compiler->Try([&] { Select(atomic); }), SCError::UnsupportedOpcode) << InfoOf(op).name;
@@ -2160,6 +2160,55 @@ TEST_F(UavRoutines, AccessesWithoutAMachineOpcodeAreRefusedAndBufferLoadsLeaveTh
     Select(Access(IrOp::UavLoad, isImage ? kImage : kRawView, kChannelsX));
     EXPECT_TRUE(s.builder.usedUavs.Has(0));
     EXPECT_EQ(s.builder.writtenUavs.Has(0), isImage);
+  }
+}
+
+// An atomic on a lane's own scratch words reads them, computes and writes them back, and its secondary result is what
+// they held. A float compare-and-exchange compares as floats do, a wide one both dwords at once. (The atomics that
+// QORIL has run on the GPU through the layered client.)
+TEST_F(UavRoutines, AFloatCompareExchangeOnScratchReadsComparesAndWritesBack) {
+  constexpr UavDescription kScratchView{
+      .dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw, .storage = ResourceStorage::Scratch};
+  UseScratch();
+  s.builder.AddScratchSegment(8, kNumChannels);
+  for (const bool isWide : {false, true}) {
+    SCOPED_TRACE(isWide);
+    SCInst* const atomic = Access(IrOp::UavFCompareExchange, kScratchView, kChannelsX);
+    atomic->Uav().isWide = isWide;
+    atomic->SetSwizzle(1, Swizzle::IdentityOn(isWide ? kAllChannels : kChannelsXY));
+    const SCMachineInst* const before = s.curBlock->GetLastInst();
+    Select(atomic);
+    SCInst* const value = Add(IrOp::SecondaryResult);
+    value->mask = isWide ? kChannelsXY : kChannelsX;
+    value->SetSrcDef(1, atomic);
+    Select(value);
+
+    std::vector<const SCMachineInst*> loads, stores, compares;
+    bool isNew = before == nullptr;
+    for (const SCMachineInst* const mi : s.curBlock->Insts()) {
+      if (!std::exchange(isNew, isNew || mi == before)) continue;
+      if (mi->Is(Op::BufferLoadDword)) loads.push_back(mi);
+      if (mi->Is(Op::BufferStoreDword)) stores.push_back(mi);
+      if (mi->Is(isWide ? Op::VCmpF64 : Op::VCmpF32)) compares.push_back(mi);
+    }
+    const size_t dwords = isWide ? 2 : 1;
+    ASSERT_EQ(loads.size(), dwords);
+    ASSERT_EQ(stores.size(), dwords);
+    ASSERT_EQ(compares.size(), 1u);
+    EXPECT_EQ(compares[0]->GetCondition(), SCCompareCond::Eq);
+    EXPECT_EQ(compares[0]->GetSrcSlot(1), ReadChannels(s, atomic, 1, isWide ? kChannelsZW : ChannelSet::Of(kY)).slot);
+    for (size_t i = 0; i < dwords; ++i) {
+      EXPECT_TRUE(loads[i]->Cast<SCMachineInstBuffer>().scratchAccess);
+      EXPECT_EQ(loads[i]->Cast<SCMachineInstBuffer>().offset, stores[i]->Cast<SCMachineInstBuffer>().offset);
+      EXPECT_TRUE(stores[i]->GetSrcDef(kMachineDataSrc)->Is(isWide ? Op::Merge : Op::VCndmaskB32));
+    }
+    EXPECT_EQ(s.ResultOperand(atomic), stores.back()->GetDst());
+    const SCMachineOperand* const old = s.ResultOperand(value);
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old, isWide ? compares[0]->GetSrc(0) : loads[0]->GetDst());
+    if (isWide) {
+      EXPECT_EQ(old->def->GetSrcDef(1), loads[1]);
+    }
   }
 }
 

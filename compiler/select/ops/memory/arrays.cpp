@@ -106,6 +106,122 @@ MachineOp ScratchOpcodeOf(const SCInst* inst, MachineOp dwordOp) {
   return op != None ? op : dwordOp;
 }
 
+// ---- Atomics on a view in scratch, which holds each lane's own words: no other lane can come between a lane's read
+// and its write, so the update is a load, the operation and a store.
+
+// Of the data of an atomic; a compare-and-exchange has the value to compare with behind it.
+constexpr u32 kDataSrc = 1;
+
+struct ScratchAtomic {
+  AtomicOp operation = AtomicOp::None;
+  bool isSigned = false, isFloat = false, compares = false;
+};
+
+ScratchAtomic ScratchAtomicOf(const SCSelector& s, const SCInst* inst) {
+  switch (inst->Opcode()) {
+    case IrOp::UavAtomic: return {.operation = inst->Uav().atomicOp, .isSigned = inst->Uav().isSigned};
+    case IrOp::UavExchange: return {.operation = AtomicOp::Exchange};
+    case IrOp::UavAtomicFMin: return {.operation = AtomicOp::Min, .isFloat = true};
+    case IrOp::UavAtomicFMax: return {.operation = AtomicOp::Max, .isFloat = true};
+    case IrOp::UavCompareExchange: return {.compares = true};
+    case IrOp::UavFCompareExchange: return {.isFloat = true, .compares = true};
+    // The others name their operation only by the opcode that the hardware would run.
+    default: s.FailUnsupported(inst);
+  }
+}
+
+// One dword, or two for a wide atomic.
+class ScratchUpdate {
+ public:
+  ScratchUpdate(SCSelector& s, const SCInst* inst) : s_(s), inst_(inst), isWide_(inst->Uav().isWide) {}
+
+  MachineSrc NewValue(const ScratchAtomic& atomic, MachineSrc old);
+
+ private:
+  MachineSrc Data() const { return ReadChannels(s_, inst_, kDataSrc, isWide_ ? kChannelsXY : kChannelsX); }
+  MachineSrc Comparand() const {
+    return ReadChannels(s_, inst_, kDataSrc, isWide_ ? kChannelsZW : ChannelSet::Of(SCTarget::kCompareValueChannel));
+  }
+  MachineOp CompareOpcode(bool isFloat, bool isSigned) const {
+    if (isFloat) return isWide_ ? VCmpF64 : VCmpF32;
+    if (isSigned) return isWide_ ? VCmpI64 : VCmpI32;
+    return isWide_ ? VCmpU64 : VCmpU32;
+  }
+  // `ifTrue` in the lanes of the mask, `ifFalse` in the others.
+  MachineSrc Select(SCMachineInst* mask, MachineSrc ifFalse, MachineSrc ifTrue) const;
+  // Of each dword alike.
+  MachineSrc Bitwise(MachineOp op, MachineSrc old, MachineSrc data) const;
+  // The value of whichever comes first in the condition's order.
+  MachineSrc Extreme(const ScratchAtomic& atomic, SCCompareCond condition, MachineSrc old, MachineSrc data) const;
+
+  SCSelector& s_;
+  const SCInst* inst_;
+  bool isWide_;
+};
+
+MachineSrc ScratchUpdate::Select(SCMachineInst* mask, MachineSrc ifFalse, MachineSrc ifTrue) const {
+  MachineBuilder b = s_.AtEnd();
+  if (!isWide_) return b.Emit(VCndmaskB32, mask, ifFalse, ifTrue);
+  SCMachineInst* const low = b.Emit(VCndmaskB32, mask, Lo(ifFalse), Lo(ifTrue));
+  SCMachineInst* const high = b.Emit(VCndmaskB32, mask, Hi(ifFalse), Hi(ifTrue));
+  return b.EmitTo(MachineReg::NewVgpr(8), Merge, low, high);
+}
+
+MachineSrc ScratchUpdate::Bitwise(MachineOp op, MachineSrc old, MachineSrc data) const {
+  MachineBuilder b = s_.AtEnd();
+  if (!isWide_) return b.Emit(op, old, data);
+  SCMachineInst* const low = b.Emit(op, Lo(old), Lo(data));
+  SCMachineInst* const high = b.Emit(op, Hi(old), Hi(data));
+  return b.EmitTo(MachineReg::NewVgpr(8), Merge, low, high);
+}
+
+// As the memory does it: a float that is not a number in memory stays there, and one in the data is not taken.
+MachineSrc ScratchUpdate::Extreme(const ScratchAtomic& atomic, SCCompareCond condition, MachineSrc old,
+                                  MachineSrc data) const {
+  if (!atomic.isFloat && !isWide_) {
+    const bool isMin = condition == SCCompareCond::Lt;
+    return s_.AtEnd().Emit(atomic.isSigned ? (isMin ? VMinI32 : VMaxI32) : (isMin ? VMinU32 : VMaxU32), old, data);
+  }
+  SCMachineInst* const takesData =
+      s_.AtEnd().Compare(CompareOpcode(atomic.isFloat, atomic.isSigned), condition, data, old);
+  return Select(takesData, old, data);
+}
+
+MachineSrc ScratchUpdate::NewValue(const ScratchAtomic& atomic, MachineSrc old) {
+  MachineBuilder b = s_.AtEnd();
+  const MachineSrc data = Data();
+  if (atomic.compares) {
+    const MachineSrc comparand = Comparand();
+    return Select(b.Compare(CompareOpcode(atomic.isFloat, false), SCCompareCond::Eq, old, comparand), old, data);
+  }
+  const MachineOp add = isWide_ ? VAddCoU64 : VAddU32, subtract = isWide_ ? VSubCoU64 : VSubU32;
+  const MachineSrc one = isWide_ ? MachineSrc(u64{1}) : MachineSrc(1u);
+  const MachineSrc zero = isWide_ ? MachineSrc(u64{0}) : MachineSrc(0u);
+  switch (atomic.operation) {
+    case AtomicOp::Add: return b.Emit(add, old, data);
+    case AtomicOp::Subtract: return b.Emit(subtract, old, data);
+    case AtomicOp::ReverseSubtract: return b.Emit(subtract, data, old);
+    case AtomicOp::Min: return Extreme(atomic, SCCompareCond::Lt, old, data);
+    case AtomicOp::Max: return Extreme(atomic, SCCompareCond::Gt, old, data);
+    case AtomicOp::And: return Bitwise(VAndB32, old, data);
+    case AtomicOp::Or: return Bitwise(VOrB32, old, data);
+    case AtomicOp::Xor: return Bitwise(VXorB32, old, data);
+    case AtomicOp::Exchange: return data;
+    // Up to the data, then 0 again.
+    case AtomicOp::Increment: {
+      SCMachineInst* const next = b.Emit(add, old, one);
+      return Select(b.Compare(CompareOpcode(false, false), SCCompareCond::Ge, old, data), next, zero);
+    }
+    // Down from the data to 0, then the data again: old - 1 wraps past the data exactly when old is 0 or above it.
+    case AtomicOp::Decrement: {
+      SCMachineInst* const previous = b.Emit(subtract, old, one);
+      return Select(b.Compare(CompareOpcode(false, false), SCCompareCond::Ge, previous, data), previous, data);
+    }
+    case AtomicOp::None: break;
+  }
+  s_.FailUnsupported(inst_);
+}
+
 // ---- The tessellation ring, which source 2 addresses in bytes
 
 void AddressRing(SCSelector& s, const SCInst* inst, SCMachineInst* mi, u32 firstChannel) {
@@ -163,6 +279,39 @@ void SelectScratchStore(SCSelector& s, const SCInst* inst) {
     // Byte elements go to memory a whole dword at once.
     if (element.IsPackedInBytes()) break;
   }
+}
+
+void SelectScratchAtomic(SCSelector& s, const SCInst* inst) {
+  const ScratchAtomic atomic = ScratchAtomicOf(s, inst);
+  const ScratchElement element(s, inst, u32(inst->GetResourceSlot()));
+  const u32 dwords = inst->Uav().isWide ? 2 : 1;
+  SCMachineOperand* token = FindMemoryToken(s, inst);
+
+  RegisterTuple old(s);
+  for (u32 i = 0; i < dwords; ++i) {
+    SCMachineInst* const load = s.Create(BufferLoadDword);
+    CopyInstAttributes(inst, load);
+    load->SetNewDst(0, OperandKind::VirtualVgpr, 4);
+    element.Address(load, i);
+    if (token) load->AppendSrc(token);
+    old.Add(s.Append(load));
+  }
+  const MachineSrc oldValue = old.Join();
+  const MachineSrc newValue = ScratchUpdate(s, inst).NewValue(atomic, oldValue);
+
+  for (u32 i = 0; i < dwords; ++i) {
+    SCMachineInst* const store = CreateFor(s, inst, BufferStoreDword);
+    element.Address(store, i);
+    (dwords == 1 ? newValue : Dword(newValue, i)).StoreIn(store, kMachineDataSrc);
+    if (token) store->AppendSrc(token);
+    token = s.Append(store)->GetDst();
+  }
+  s.oldScratchValues.push_back({inst, oldValue.slot.operand});
+}
+
+SCMachineOperand* FindOldScratchValue(const SCSelector& s, const SCInst* atomic) {
+  const auto found = std::ranges::find(s.oldScratchValues, atomic, &std::pair<const SCInst*, SCMachineOperand*>::first);
+  return found == s.oldScratchValues.end() ? nullptr : found->second;
 }
 
 void SelectArrayStore(SCSelector& s, SCInst* inst) {

@@ -298,7 +298,7 @@ void SelectUavLoad(SCSelector& s, SCInst* inst) {
 
 void SelectUavWrite(SCSelector& s, SCInst* inst) {
   if (!IsInScratch(inst)) return UavAccess(s, inst).SelectWrite();
-  if (!inst->Is(IrOp::UavStore)) s.FailUnsupported(inst);
+  if (!inst->Is(IrOp::UavStore)) return SelectScratchAtomic(s, inst);
   SelectScratchStore(s, inst);
 }
 

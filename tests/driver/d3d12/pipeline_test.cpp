@@ -558,6 +558,7 @@ TEST_P(Pipelines, APixelStageWithoutAProgramWritesNoColour) {
     std::array<u32, 32> words;
     pm4::PacketWriter out(gpu.Packets(), words);
     WriteBlendRegisters(request, out);
+    WriteColorControl(request, out);
     std::map<u32, u32> context;
     for (const Packet& packet : DecodePackets(out.Written())) {
       for (u32 i = 1; i < packet.body.size(); ++i) context[packet.body[0] + i - 1] = packet.body[i];
@@ -565,6 +566,41 @@ TEST_P(Pipelines, APixelStageWithoutAProgramWritesNoColour) {
     EXPECT_EQ(context.at(ToUnderlying(ContextReg::TargetMask)), 0xFu);
     EXPECT_EQ(context.at(ToUnderlying(ContextReg::ColorControl)), c.word) << (c.pixel ? c.pixel->tokens.size() : 99);
   }
+}
+
+// After the stages' packets the fixed-function registers come in a fixed order, a packet for each run of registers;
+// the sample mask is first opened to every sample and then set, a register at a time.
+TEST_P(Pipelines, FixedFunctionRegistersFollowTheStagesInTheirOrder) {
+  const host::RootSignature root = FourConstants(Device());
+  const JobShaders shaders("geometry");
+  const host::Pipeline pipeline(Device(), root, shaders.Desc());
+  const std::vector<Packet> packets = DecodePackets(Inside(pipeline).Image());
+  const auto first = std::ranges::find_if(packets, [](const Packet& packet) {
+    return packet.opcode == ToUnderlying(pm4::Opcode::SetContextReg) &&
+           packet.body[0] == ToUnderlying(ContextReg::BlendControls);
+  });
+  ASSERT_NE(first, packets.end());
+  std::vector<std::pair<u32, size_t>> runs;
+  for (auto packet = first; packet != packets.end(); ++packet) {
+    if (packet->opcode == ToUnderlying(pm4::Opcode::SetContextReg))
+      runs.emplace_back(packet->body[0], packet->body.size() - 1);
+  }
+  const std::vector<std::pair<u32, size_t>> expected = {
+      {0x1E0, 8}, {0x2DC, 1}, {0x08E, 1}, {0x30E, 2}, {0x204, 2}, {0x292, 1}, {0x2F7, 1}, {0x282, 1}, {0x2DF, 5},
+      {0x2F8, 1}, {0x201, 1}, {0x2F5, 2}, {0x2FE, 16}, {0x200, 1}, {0x10B, 1}, {0x295, 1}, {0x296, 1}, {0x297, 1},
+      {0x286, 1}, {0x287, 1}, {0x2DB, 1}, {0x202, 1}, {0x30E, 1}, {0x30F, 1}, {0x2D5, 1}, {0x293, 1}, {0x2E6, 1},
+      {0x2B5, 1}, {0x2B9, 1}, {0x2BD, 1}, {0x2C1, 1}, {0x2A1, 1}, {0x2A5, 1}, {0x103, 1}};
+  EXPECT_EQ(runs, expected);
+  const auto opened = std::ranges::find_if(
+      first, packets.end(), [](const Packet& packet) { return packet.body[0] == ToUnderlying(ContextReg::SampleMask); });
+  ASSERT_NE(opened, packets.end());
+  EXPECT_THAT(opened->body, ElementsAre(ToUnderlying(ContextReg::SampleMask), ~0u, ~0u));
+  // Only the late allocation of vertex waves follows, where the chip has it.
+  const size_t after = packets.end() - std::ranges::find_if(first, packets.end(), [](const Packet& packet) {
+                         return packet.opcode == ToUnderlying(pm4::Opcode::SetContextReg) &&
+                                packet.body[0] == ToUnderlying(ContextReg::RestartIndex);
+                       });
+  EXPECT_EQ(after, DeviceOf(Device().Handle()).Gpu(0).Has(ChipTrait::NewPacketSet) ? 2u : 1u);
 }
 
 // The mask's low bits, one for each sample, are repeated over the sixteen samples of two pixels; with no target bound
@@ -1535,6 +1571,16 @@ TEST_P(Pipelines, APixelShaderOfTheRasterizersSamplePositionsIsGivenItsSampleCou
         Inside(pipeline).ShaderStates().StateFlags().Has(PipelineStage::Pixel, GfxStateFlags::OfStage::UsesSampleInfo))
         << ps;
     EXPECT_FALSE(ObjectOf<DdiPipelineState>(ddi::HPipelineState(pipeline))->SharesShaderStates()) << ps;
+  }
+}
+
+// The rasterizer's sample count is written where the pixel shader reads it: after the resources' entries, unless the
+// root signatures lay out ranges, which only the setting's value 1 chooses.
+TEST_P(Pipelines, APixelShaderFindsTheSampleCountWhereItsLayoutPutsIt) {
+  SetSetting(&DdiSettings::rangeRootSignatures, "2");
+  for (const char* name : {"jobs/sample_counts.json", "jobs/sample_positions.json"}) {
+    const host::Job job = host::ReadJob(TestFile(name));
+    EXPECT_NO_THROW(host::CheckResults(job, host::RunJob(Device(), job))) << name;
   }
 }
 

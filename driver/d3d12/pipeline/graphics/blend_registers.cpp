@@ -17,24 +17,32 @@ u32 ColorControlWord(const GfxPipelineRequest& request, u32 targetMask) {
   return kMode(request.colorMode) | kRasterOp(LogicOpToRop3(first.logicOpEnable ? first.logicOp : ddi::LogicOp::Copy));
 }
 
+// Four bits for each target.
+u32 TargetMaskOf(const DdiBlendState& blend) {
+  u32 targetMask = 0;
+  for (u32 i = 0; i < blend.targets.size(); ++i) targetMask |= pm4::TargetField(i)(blend.targets[i].writeMask);
+  return targetMask;
+}
+
 }  // namespace
 
 void WriteBlendRegisters(const GfxPipelineRequest& request, pm4::PacketWriter& out) {
   using namespace pm4::blend_control;
   const DdiBlendState& blend = request.blend;
   std::array<u32, ddi::kMaxRenderTargets> controls;
-  u32 targetMask = 0;
   for (u32 i = 0; i < controls.size(); ++i) {
     const ddi::TargetBlendDesc& target = blend.targets[i];
     controls[i] = BlendEquationBits(target.color) | BlendEquationBits(target.alpha) << kAlphaShift |
                   kSeparateAlpha(true) | kEnable(target.blendEnable || (i == 1 && blend.dualSource));
-    targetMask |= pm4::TargetField(i)(target.writeMask);
   }
   out.SetContextRegs(pm4::ContextReg::BlendControls, controls);
   out.SetContextReg(pm4::ContextReg::AlphaToCoverage,
                     pm4::alpha_to_coverage::kDitherPattern | pm4::alpha_to_coverage::kEnable(blend.alphaToCoverage));
-  out.SetContextReg(pm4::ContextReg::TargetMask, targetMask);
-  out.SetContextReg(pm4::ContextReg::ColorControl, ColorControlWord(request, targetMask));
+  out.SetContextReg(pm4::ContextReg::TargetMask, TargetMaskOf(blend));
+}
+
+void WriteColorControl(const GfxPipelineRequest& request, pm4::PacketWriter& out) {
+  out.SetContextReg(pm4::ContextReg::ColorControl, ColorControlWord(request, TargetMaskOf(request.blend)));
 }
 
 u32 ComputeBlendCodes(const DdiBlendState& blend) {

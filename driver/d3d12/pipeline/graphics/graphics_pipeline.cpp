@@ -120,12 +120,18 @@ Status HwlZuGfxPso::BuildImage(const GfxPipelineRequest& request) {
   states_->WriteAddresses(out);
 
   WriteBlendRegisters(request, out);
+  // Every sample, until the pipeline's own mask below.
+  out.SetContextRegs(ContextReg::SampleMask, {~0u, ~0u});
   WriteRasterizerRegisters(request.rasterizer, out);
   WriteMultisampleRegisters(request, out);
   WriteDepthStencilRegisters(request.depthStencil, out);
-  WriteGeometryRegisters(request, out);
+  WriteTessellationRegisters(out);
+  WriteColorControl(request, out);
+  WriteSampleMask(request, out);
+  out.SetContextReg(ContextReg::StageEnables, StageEnablesWord(device_.Settings(), record_.flags));
   out.SetContextReg(ContextReg::ShadingControl,
                     pm4::shading_control::kWalkOrder | pm4::shading_control::kPerSample(registers.runsPerSample));
+  WriteStreamOutAndRestartRegisters(request, out);
   if (device_.Has(ChipTrait::NewPacketSet))
     out.SetShReg(pm4::ShReg::VertexLateAllocation, registers.lateAllocationWaves);
 
@@ -133,18 +139,20 @@ Status HwlZuGfxPso::BuildImage(const GfxPipelineRequest& request) {
   return image_.Append(out.Written()) ? Status::Ok : Status::OutOfMemory;
 }
 
-// All that comes before the rasterizer.
-void HwlZuGfxPso::WriteGeometryRegisters(const GfxPipelineRequest& request, pm4::PacketWriter& out) const {
+// How many primitives the geometry stage passes on, and how finely patches are cut.
+void HwlZuGfxPso::WriteTessellationRegisters(pm4::PacketWriter& out) const {
   constexpr u32 kMaxGeometryPerExport = 256, kExportPerGeometry = 128, kGeometryPerVertex = 2;
   const TessellationState& tessellation = states_->GetRegisters().tessellation;
-  out.SetContextRegs(ContextReg::GeometryPerExport,
-                     {std::min(kMaxGeometryPerExport, ChipConfig::kWaveSize + device_.Chip().geometryPrimitiveDepth),
-                      kExportPerGeometry, kGeometryPerVertex});
-  out.SetContextRegs(ContextReg::MaxTessellationFactor,
-                     {FloatBits(tessellation.maxFactor), FloatBits(tessellation.minFactor)});
+  out.SetContextReg(ContextReg::GeometryPerExport,
+                    std::min(kMaxGeometryPerExport, ChipConfig::kWaveSize + device_.Chip().geometryPrimitiveDepth));
+  out.SetContextReg(ContextReg::ExportPerGeometry, kExportPerGeometry);
+  out.SetContextReg(ContextReg::GeometryPerVertex, kGeometryPerVertex);
+  out.SetContextReg(ContextReg::MaxTessellationFactor, FloatBits(tessellation.maxFactor));
+  out.SetContextReg(ContextReg::MinTessellationFactor, FloatBits(tessellation.minFactor));
   out.SetContextReg(ContextReg::TessellationParameters, tessellation.parameters);
-  out.SetContextReg(ContextReg::StageEnables, StageEnablesWord(device_.Settings(), record_.flags));
+}
 
+void HwlZuGfxPso::WriteStreamOutAndRestartRegisters(const GfxPipelineRequest& request, pm4::PacketWriter& out) const {
   out.SetContextReg(ContextReg::StreamOutBuffers, StreamOutBuffersWord(request.streamOutput));
   for (u32 buffer = 0; buffer < sc::kMaxStreamOutBuffers; ++buffer) {
     out.SetContextReg(pm4::StreamOutReg(ContextReg::StreamOutStride, buffer),

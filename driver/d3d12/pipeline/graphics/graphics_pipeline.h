@@ -86,7 +86,8 @@ class HwlZuGfxPso {
 
   void FillRecord(const GfxPipelineRequest& request);
   Status BuildImage(const GfxPipelineRequest& request);
-  void WriteGeometryRegisters(const GfxPipelineRequest& request, pm4::PacketWriter& out) const;
+  void WriteTessellationRegisters(pm4::PacketWriter& out) const;
+  void WriteStreamOutAndRestartRegisters(const GfxPipelineRequest& request, pm4::PacketWriter& out) const;
   // Has the address packets of `image` name the code of `states`, as it lies at `codeAddress`.
   Status WriteAddresses(const HwlZuShaderStates& states, GpuAddress codeAddress, std::span<u32> image) const;
 

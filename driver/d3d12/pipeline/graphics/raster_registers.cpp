@@ -93,9 +93,12 @@ void WriteMultisampleRegisters(const GfxPipelineRequest& request, pm4::PacketWri
                         kQualityOptions | kLog2Overrasterization(Log2(forced)));
   out.SetContextRegs(ContextReg::CentroidPriority, CentroidPriorities(coverageSamples));
   out.SetContextRegs(ContextReg::SampleLocations, SampleLocations(SamplePositionsOfRow(row)));
+}
 
+void WriteSampleMask(const GfxPipelineRequest& request, pm4::PacketWriter& out) {
   const u32 mask = SampleMaskWord(request.sampleMask, request.samples.count);
-  out.SetContextRegs(ContextReg::SampleMask, {mask, mask});
+  out.SetContextReg(ContextReg::SampleMask, mask);
+  out.SetContextReg(ContextReg::SampleMask + 1, mask);
 }
 
 void WriteDepthStencilRegisters(const ddi::PipelineDepthStencilDesc& desc, pm4::PacketWriter& out) {

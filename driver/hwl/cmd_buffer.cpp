@@ -12,7 +12,7 @@ HwlCmdBuffer::HwlCmdBuffer(CoreDevice& device, PacketHooks& hooks, const StreamD
     : CmdStream(device, desc),
       hooks_(hooks),
       format_{.oldPacketSet = device.Settings().oldPacketSet,
-              .oldCopyPackets = device.Settings().oldPacketSet,
+              .lacksNewPacketSet = device.Settings().oldPacketSet,
               .writeBackCache = device.Settings().variantB,
               .pollInterval = device.Settings().waitPollInterval} {}
 

@@ -35,7 +35,7 @@ class CopyWriter : public DwordWriter {
  public:
   using DwordWriter::DwordWriter;
 
-  bool OldFormat() const { return format_.oldCopyPackets; }
+  bool OldFormat() const { return format_.lacksNewPacketSet; }
 
   void Nop(u32 dwords);
   static constexpr u32 kFenceDwords = 4;

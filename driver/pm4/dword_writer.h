@@ -12,7 +12,9 @@ namespace qor::pm4 {
 
 struct PacketFormat {
   bool oldPacketSet = false;
-  bool oldCopyPackets = false;  // the copy engine's older packets, on chips without the newer ones
+  // Without the newer packets: padding is of single filler dwords, registers carry no index, and the copy engine
+  // speaks its older packets.
+  bool lacksNewPacketSet = false;
   bool writeBackCache = false;
   u32 microcodeVersion = 0;
   u32 pollInterval = 0;

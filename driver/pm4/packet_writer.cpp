@@ -20,7 +20,7 @@ constexpr u32 PollControl(const Poll& poll) {
 }  // namespace
 
 void PacketWriter::Nop(u32 dwords) {
-  if (format_.oldPacketSet) return Fill(dwords, kOldFiller);
+  if (format_.lacksNewPacketSet) return Fill(dwords, kOldFiller);
   // The largest count stands for a packet of one dword.
   constexpr u32 kLongest = header::kCount.Max() + 1;
   while (dwords > 0) {
@@ -33,7 +33,7 @@ void PacketWriter::Nop(u32 dwords) {
 
 u32 PacketWriter::IndexBits(u32 index) const {
   constexpr BitField kIndex{28, 4};
-  return format_.oldPacketSet ? 0 : kIndex(index);
+  return format_.lacksNewPacketSet ? 0 : kIndex(index);
 }
 
 void PacketWriter::SetContextReg(ContextReg reg, u32 value, u32 index) {

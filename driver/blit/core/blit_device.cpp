@@ -50,7 +50,7 @@ BlitDevice::BlitDevice(const BlitLibraryCreateInfo& info, const BlitChip& chip)
       shadowMask_(info.shadowMask),
       chip_(chip),
       packets_{.oldPacketSet = !chip.isLater,
-               .oldCopyPackets = !chip.isLater,
+               .lacksNewPacketSet = !chip.isLater,
                .writeBackCache = chip.isNewest,
                .pollInterval = kPollInterval},
       formats_(info.missingChannelsAreOne),

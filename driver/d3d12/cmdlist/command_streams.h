@@ -75,7 +75,7 @@ class CommandStreams {
   // Each address gets a write of its own.
   void WriteEndOfPipeValues(std::span<const GpuAddress> addresses, u64 value);
   void WriteTimestamp(GpuAddress address);
-  bool CanWriteTimestamps() const { return !IsCopy() || !format_.oldCopyPackets; }
+  bool CanWriteTimestamps() const { return !IsCopy() || !format_.lacksNewPacketSet; }
   void WriteMarkerTimestamp();
 
   // Unless told not to wait, the packets after it start when the bytes have arrived.

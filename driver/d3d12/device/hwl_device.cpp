@@ -39,7 +39,7 @@ Status HwlZuDevice::AllocateOwnBlock(OwnedGpuBlock& block, HwlMemoryRequest requ
 
 pm4::PacketFormat PacketFormatOf(const HwlZuGpuInfo& gpu, const ChipConfig& chip) {
   return {.oldPacketSet = chip.Has(ChipTrait::OldPacketSet),
-          .oldCopyPackets = !chip.Has(ChipTrait::NewPacketSet),
+          .lacksNewPacketSet = !chip.Has(ChipTrait::NewPacketSet),
           .writeBackCache = chip.Has(ChipTrait::WriteBackCache),
           .microcodeVersion = gpu.microcodeVersion,
           .maxCoherencySize = gpu.maxGpuAddress};

@@ -2,6 +2,7 @@
 
 #include "driver/d3d12/device/gpu_settings.h"
 #include "driver/d3d12/device/hwl_device.h"
+#include "driver/pm4/packet_writer.h"
 #include "interface/adapter_info.h"
 
 namespace qor {
@@ -29,13 +30,13 @@ TEST(HwlZuDevice, SmallOperationsAnswerAsTheySay) {
   EXPECT_EQ(ReallocateWords(words, 0), nullptr);
 }
 
-// The copy engine's newer packets come with the newer packet set, so that a chip that the table does not list, which
-// has neither set, writes the older ones.
+// The copy engine's newer packets, a padding packet and the index of a register come with the newer packet set, so
+// that a chip that the table does not list, which has neither set, writes the older forms.
 TEST(HwlZuDevice, TheCopyEnginesNewerPacketsComeWithTheNewerPacketSet) {
   using enum ChipFamily;
   struct Case {
     ChipId chip;
-    bool oldPacketSet, oldCopyPackets, writeBackCache;
+    bool oldPacketSet, lacksNewPacketSet, writeBackCache;
   };
   constexpr Case kCases[] = {
       {{F110, 0}, true, true, false},
@@ -48,8 +49,17 @@ TEST(HwlZuDevice, TheCopyEnginesNewerPacketsComeWithTheNewerPacketSet) {
     SCOPED_TRACE(testing::Message() << ToUnderlying(c.chip.family) << " revision " << c.chip.revision);
     const pm4::PacketFormat format = PacketFormatOf(gpu, ChipConfigOf(c.chip));
     EXPECT_EQ(format.oldPacketSet, c.oldPacketSet);
-    EXPECT_EQ(format.oldCopyPackets, c.oldCopyPackets);
+    EXPECT_EQ(format.lacksNewPacketSet, c.lacksNewPacketSet);
     EXPECT_EQ(format.writeBackCache, c.writeBackCache);
+
+    std::array<u32, 5> words{};
+    pm4::PacketWriter out(format, words);
+    out.Nop(2);
+    out.SetContextReg(pm4::ContextReg::RestartIndex, 7, 1);
+    constexpr u32 kFiller = 0x80000000, kNop = 0xC0001000, kIndexOne = 1u << 28;
+    const u32 reg = ToUnderlying(pm4::ContextReg::RestartIndex) | (c.lacksNewPacketSet ? 0 : kIndexOne);
+    EXPECT_EQ(words, (c.lacksNewPacketSet ? std::array<u32, 5>{kFiller, kFiller, 0xC0016900, reg, 7}
+                                          : std::array<u32, 5>{kNop, 0, 0xC0016900, reg, 7}));
   }
   EXPECT_EQ(FindChipConfig({F120, 60}), nullptr);
 }

@@ -1174,16 +1174,18 @@ void Resources::CheckCubeGradients() {
       IlBuilder()
           .Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kDimension(il::Dimension::CubeArray)))
           .Add(Op::SampleD, {IlDst(2), IlSrc(0), IlSrc(1), IlSrc(1)});
-  // The place, the slice and the first gradient, whose z and w are left as they were.
+  // The place, the slice and the first gradient, whose z and w are left as they were, then x and y of the second. Both
+  // gradients name one register, which each projects from what the program put in it.
   const auto sample = [&](std::array<float, 3> direction) {
-    std::array<float, 7> seen{};
+    std::array<float, 9> seen{};
     Run(program, {{0, Floats(direction[0], direction[1], direction[2], 1.6f)}, {1, Floats(1, -2, 3, 0)}},
         [&](const SCInst* inst, SymbolInterpreter& run) -> Result {
           const auto read = [&](u32 k, u32 position) { return FloatFromBits(run.Read(inst, k, position)); };
           if (inst->Is(IrOp::Cube)) return std::bit_cast<Vector>(CubeOf(read(1, kZ), read(1, kW), read(1, kX)));
           if (inst->Is(IrOp::RoundEven)) return Vector{FloatBits(std::nearbyint(read(1, kX)))};
           if (!inst->Is(IrOp::SampleD)) return {};
-          seen = {read(1, kX), read(1, kY), read(1, kZ), read(2, kX), read(2, kY), read(2, kZ), read(2, kW)};
+          seen = {read(1, kX), read(1, kY), read(1, kZ), read(2, kX), read(2, kY),
+                  read(2, kZ), read(2, kW), read(3, kX), read(3, kY)};
           return Vector{};
         });
     return seen;
@@ -1201,6 +1203,8 @@ void Resources::CheckCubeGradients() {
     EXPECT_NEAR(here[4], (there[1] - here[1]) / kStep, 0.01);
     EXPECT_EQ(here[5], 3.0f);
     EXPECT_EQ(here[6], 0.0f);
+    EXPECT_EQ(here[7], here[3]);
+    EXPECT_EQ(here[8], here[4]);
   }
 }
 
@@ -1219,6 +1223,70 @@ TEST_F(Resources, OnlyThePlainGradientSamplesProjectTheirGradients) {
         return Vector{};
       });
   EXPECT_EQ(gradient, Floats(1, -2, 3, 0)) << PrintUnit(compiler_->Unit());
+}
+
+// The cube gives its place and face in one temporary, which the reciprocal and the scale then rewrite in place before
+// the coordinates take x, y and the face from it. The gradient projection keeps the place and half the major axis
+// first, as the reciprocal leaves neither behind.
+TEST_F(Resources, CubeCoordinatesAreRewrittenThroughTheCubeResult) {
+  struct Step {
+    IrOp op;
+    bool writesCube;
+    ChannelSet mask;
+    Swizzle src0;
+    bool abs0 = false;
+    i8 scale = 0;
+  };
+  const Swizzle kYXWX(kY, kX, kW, kX), kYXXY(kY, kX, kX, kY);
+  const std::vector<Step> place = {
+      {IrOp::Rcp, true, ChannelSet::Of(kZ), kZZZZ, true},
+      {IrOp::FMadLegacy, true, kChannelsXY, Swizzle::Identity()},
+      {IrOp::Mov, false, kChannelsXYZ, kYXWX},
+  };
+  std::vector<Step> projected = {{IrOp::Mov, false, kChannelsXY, kYXXY}, {IrOp::Mov, false, kChannelsX, kZZZZ, true, -1}};
+  projected.insert(projected.end(), place.begin(), place.end());
+  for (const bool gradients : {false, true}) {
+    SCOPED_TRACE(gradients);
+    TestCompiler compiler{15};
+    gradients ? compiler.Enable(Option::CubeMapGradients) : compiler.Disable(Option::CubeMapGradients);
+    const std::vector<u32> program =
+        IlBuilder()
+            .Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kDimension(il::Dimension::Cube)))
+            .Add(Op::SampleD, {IlDst(2), IlSrc(0), IlSrc(1), IlSrc(3)})
+            .Finish();
+    ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    std::vector<const SCInst*> insts;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) insts.push_back(inst);
+    }
+    const auto cube = std::ranges::find_if(insts, [](const SCInst* inst) { return inst->Is(IrOp::Cube); });
+    ASSERT_NE(cube, insts.end());
+    const SCInst& made = **cube;
+    EXPECT_EQ(made.mask.Written(), kAllChannels);
+    EXPECT_EQ(made.Operand(1).swizzle, Swizzle(kZ, kZ, kX, kY));
+    EXPECT_EQ(made.Operand(2).swizzle, Swizzle(kY, kX, kZ, kZ));
+    const std::vector<Step>& expected = gradients ? projected : place;
+    ASSERT_GE(insts.end() - cube, std::ptrdiff_t(expected.size() + 1)) << PrintUnit(compiler->Unit());
+    for (u32 i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE(i);
+      const SCInst& inst = *cube[i + 1];
+      const Step& step = expected[i];
+      EXPECT_EQ(inst.Opcode(), step.op) << PrintUnit(compiler->Unit());
+      EXPECT_EQ(inst.GetDstSymbol() == made.GetDstSymbol(), step.writesCube);
+      EXPECT_EQ(inst.mask.Written(), step.mask);
+      EXPECT_EQ(inst.GetOperandSymbol(1), made.GetDstSymbol());
+      EXPECT_EQ(inst.Operand(1).swizzle, step.src0);
+      EXPECT_EQ(inst.Operand(1).abs, step.abs0);
+      EXPECT_EQ(inst.outputScale, step.scale);
+    }
+    const SCInst& scale = *cube[expected.size() - 1];
+    EXPECT_EQ(scale.Operand(2).swizzle, kZZZZ);
+    EXPECT_EQ(scale.GetOperandSymbol(2), made.GetDstSymbol());
+    const SCInst* const pooled = scale.GetOperandSymbol(3)->GetFirstDef();
+    EXPECT_EQ(pooled->Literal().components[scale.GetSwizzle(3)[kX]], FloatLiteral(1.5f));
+    // The face-selecting steps come after the coordinates, or not at all without the projection.
+    EXPECT_EQ(cube[expected.size() + 1]->Is(IrOp::FMulLegacy), gradients);
+  }
 }
 
 TEST_F(Resources, CubeGradientsAreThoseOfThePlaceOnEveryFace) { CheckCubeGradients(); }

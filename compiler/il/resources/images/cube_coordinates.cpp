@@ -54,18 +54,33 @@ class FaceAxes {
   SCIlSource axis_, isNegative_, isAlongY_, flipsS_, flipsT_;
 };
 
-// With m = |major axis|: d(s / 2m) = (ds * m - s * dm) / 2m^2. Only x and y of a gradient change.
-void ProjectGradients(Context& context, SCIlSymbol* cube, const SCIlSource& twiceMajor, const SCIlSource& scale,
-                      std::span<SCIlSource> gradients) {
-  constexpr i8 kHalved = -1, kDoubled = 1;
+// The place on the face and half the major axis, taken before the reciprocal replaces it.
+struct FaceFrame {
+  SCIlSymbol* place = nullptr;
+  SCIlSymbol* halfMajor = nullptr;
+};
+
+FaceFrame TakeFaceFrame(Context& context, SCIlSymbol* cube) {
+  constexpr i8 kHalved = -1;
   SCIlSymbol* const place = context.Compute(IrOp::Mov, kChannelsXY, {{cube, {kY, kX, kX, kY}}});
-  SCIlDest majorDst{context.NewTemp(), kChannelsX};
-  majorDst.outputScale = kHalved;
-  context.Emit(IrOp::Mov, majorDst, {twiceMajor});
+  // The gradient scales with |m|: on the negative faces the signed axis would turn it round.
+  SCIlSource twiceMajor(cube, kZZZZ);
+  twiceMajor.abs = true;
+  SCIlDest halfMajor{context.NewTemp(), kChannelsX};
+  halfMajor.outputScale = kHalved;
+  context.Emit(IrOp::Mov, halfMajor, {twiceMajor});
+  return {place, halfMajor.symbol};
+}
+
+// With m = |major axis|: d(s / 2m) = (ds * m - s * dm) / 2m^2, where the cube's z now holds 1 / 2m. Only x and y of a
+// gradient change. Each gradient is rewritten in a copy of its own: the program's register keeps what it held, and a
+// register given for both gradients is projected once for each.
+void ProjectGradients(Context& context, SCIlSymbol* cube, const FaceFrame& frame, std::span<SCIlSource> gradients) {
+  constexpr i8 kDoubled = 1;
   const FaceAxes axes(context, {cube, kWWWW});
   SCIlDest factorDst{context.NewTemp(), kChannelsX};
   factorDst.outputScale = kDoubled;
-  context.Emit(IrOp::FMul, factorDst, {scale, scale});
+  context.Emit(IrOp::FMul, factorDst, {{cube, kZZZZ}, {cube, kZZZZ}});
 
   SCIlSymbol* const major = context.NewTemp();
   SCIlSymbol* const onFace = context.NewTemp();
@@ -74,8 +89,8 @@ void ProjectGradients(Context& context, SCIlSymbol* cube, const SCIlSource& twic
     const SCIlSource plain(projected);
     axes.Major(plain, major);
     axes.Place(plain, onFace);
-    context.Emit(IrOp::FMul, {onFace, kChannelsXY}, {onFace, {majorDst.symbol, kXXXX}});
-    context.Emit(IrOp::FMad, {onFace, kChannelsXY}, {SCIlSource(place).Negated(), {major, kXXXX}, onFace});
+    context.Emit(IrOp::FMul, {onFace, kChannelsXY}, {onFace, {frame.halfMajor, kXXXX}});
+    context.Emit(IrOp::FMad, {onFace, kChannelsXY}, {SCIlSource(frame.place).Negated(), {major, kXXXX}, onFace});
     context.Emit(IrOp::FMul, {projected, kChannelsXY}, {onFace, {factorDst.symbol, kXXXX}});
     gradient = plain;
   }
@@ -83,16 +98,17 @@ void ProjectGradients(Context& context, SCIlSymbol* cube, const SCIlSource& twic
 
 }  // namespace
 
-// Cube gives t, s, twice the major axis, and the face.
+// Cube gives t, s, twice the major axis, and the face; the place is (t, s) / |2m| + 1.5, and the face goes into z.
 void ExpandCubeCoordinates(Context& context, SCIlSymbol* coordinates, std::span<SCIlSource> gradients) {
   SCIlSymbol* const cube =
       context.Compute(IrOp::Cube, kAllChannels, {{coordinates, {kZ, kZ, kX, kY}}, {coordinates, {kY, kX, kZ, kZ}}});
+  const FaceFrame frame = gradients.empty() ? FaceFrame{} : TakeFaceFrame(context, cube);
   SCIlSource twiceMajor(cube, kZZZZ);
   twiceMajor.abs = true;
-  const SCIlSource scale = context.ComputeScalar(IrOp::Rcp, {twiceMajor});
-  context.Emit(IrOp::FMadLegacy, {coordinates, kChannelsXY}, {{cube, {kY, kX, kX, kX}}, scale, FloatLiteral(1.5f)});
-  context.Emit(IrOp::Mov, {coordinates, ChannelMask::Of(kZ)}, {{cube, kWWWW}});
-  if (!gradients.empty()) ProjectGradients(context, cube, twiceMajor, scale, gradients);
+  context.Emit(IrOp::Rcp, {cube, ChannelMask::Of(kZ)}, {twiceMajor});
+  context.Emit(IrOp::FMadLegacy, {cube, kChannelsXY}, {cube, {cube, kZZZZ}, FloatLiteral(1.5f)});
+  context.Emit(IrOp::Mov, {coordinates, kChannelsXYZ}, {{cube, {kY, kX, kW, kX}}});
+  if (!gradients.empty()) ProjectGradients(context, cube, frame, gradients);
 }
 
 }  // namespace qor::sc

@@ -167,9 +167,8 @@ bool HwlBlitClient::CopyRegionBoxes(Subresource& source, Subresource& destinatio
     engineCopy.flags.Set(BlitSurfaceCopyFlag::Conditional);
     engineCopy.condition = record.condition;
   }
-  const RegionCopyWindows windows =
-      ChooseCopyWindows(sourceBox, destinationBox, sourceSurface, destinationSurface, sharedTiling,
-                        CoversWhole(destinationBox, destination.Layout()));
+  const RegionCopyWindows windows = ChooseCopyWindows(sourceBox, destinationBox, sourceSurface, destinationSurface,
+                                                      sharedTiling, CoversWhole(destinationBox, destination.Layout()));
   const BlitRect fromRect = windows.source, toRect = windows.destination;
   // The copy engine copies parts of surfaces through windows; whole surfaces need none.
   if (!whole) {

@@ -1243,7 +1243,8 @@ TEST_F(Resources, CubeCoordinatesAreRewrittenThroughTheCubeResult) {
       {IrOp::FMadLegacy, true, kChannelsXY, Swizzle::Identity()},
       {IrOp::Mov, false, kChannelsXYZ, kYXWX},
   };
-  std::vector<Step> projected = {{IrOp::Mov, false, kChannelsXY, kYXXY}, {IrOp::Mov, false, kChannelsX, kZZZZ, true, -1}};
+  std::vector<Step> projected = {{IrOp::Mov, false, kChannelsXY, kYXXY},
+                                 {IrOp::Mov, false, kChannelsX, kZZZZ, true, -1}};
   projected.insert(projected.end(), place.begin(), place.end());
   for (const bool gradients : {false, true}) {
     SCOPED_TRACE(gradients);

@@ -888,7 +888,7 @@ TEST(PatternRules, FloatRewritesKeepTheModesOfWhatTheyReplace) {
     MachineOp root, made;
     bool keepsDenormMode, keepsRoundMode;  // Else the made instruction has its template's.
   };
-  constexpr Case kCases[] = {{17, VMadF32, VMadF32, true, true},  {19, VMulF32, VMulF32, true, false},
+  constexpr Case kCases[] = {{17, VMadF32, VMadF32, true, true},   {19, VMulF32, VMulF32, true, false},
                              {21, VMadF32, VAddF32, false, false}, {22, VMadF32, VAddF32, false, false},
                              {23, VMadF32, VMadF32, false, false}, {24, VExpF32, VExpF32, true, true}};
   for (const Case& c : kCases) {
@@ -917,8 +917,8 @@ TEST(PatternRules, FloatRewritesKeepTheModesOfWhatTheyReplace) {
 // denormals differently do not fold, and nor does a square root that keeps a denormal into a reciprocal one.
 TEST(PatternRules, FloatFoldsKeepTheDenormalsThatTheyReplaceKept) {
   using enum DenormMode;
-  constexpr u64 kValues[] = {0x00000001, 0x001FCC00, 0x807FFFFF, 0x00800000, 0x3F800000, 0xF8B9816D, 0x44822DA5,
-                             0x7F000000};
+  constexpr u64 kValues[] = {0x00000001, 0x001FCC00, 0x807FFFFF, 0x00800000,
+                             0x3F800000, 0xF8B9816D, 0x44822DA5, 0x7F000000};
   std::vector<Inputs> lanes;
   for (const u64 a : kValues) {
     for (const u64 b : kValues) lanes.push_back({a * 0x1'00000001, b * 0x1'00000001, 0x3F800000});
@@ -944,7 +944,8 @@ TEST(PatternRules, FloatFoldsKeepTheDenormalsThatTheyReplaceKept) {
     MachineIrFixture fixture;
     const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, c.number);
     std::map<u32, u64> immediates;
-    for (const auto& [name, value] : c.immediates) immediates[PatternOperandOf(pattern.FindName(name)->operand)->id] = value;
+    for (const auto& [name, value] : c.immediates)
+      immediates[PatternOperandOf(pattern.FindName(name)->operand)->id] = value;
     const auto build = [&](PatternProgram& program) {
       u32 seen = 0;
       for (SCMachineInst* inst : program.p.entry->Insts()) {
@@ -957,8 +958,8 @@ TEST(PatternRules, FloatFoldsKeepTheDenormalsThatTheyReplaceKept) {
     build(after);
     build(before);
     const u32 applied = after.ApplyPattern();
-    EXPECT_EQ(applied, c.fires ? 1u : 0u) << "pattern " << c.number << " in modes " << u32(c.first) << ", "
-                                          << u32(c.second);
+    EXPECT_EQ(applied, c.fires ? 1u : 0u)
+        << "pattern " << c.number << " in modes " << u32(c.first) << ", " << u32(c.second);
     if (applied == 0) continue;
     const PatternRun expected = before.Run(lanes);
     const PatternRun actual = after.Run(lanes);
@@ -1450,14 +1451,10 @@ TEST(PatternRules, ScaledMediansOfTheUnitBoundsBecomeClampedScalingMoves) {
     bool fires;
   };
   const Case cases[] = {
-      {"a doubling median to 0.5", 368, 0x3F000000, 1, true},
-      {"a doubling median to 1.0", 368, 0x3F800000, 1, false},
-      {"a halving median to 2.0", 368, 0x40000000, -1, true},
-      {"a plain median", 368, 0x3F800000, 0, false},
-      {"a plain median, relaxed", 367, 0x3F800000, 0, true},
-      {"a doubling median, relaxed", 367, 0x3F000000, 1, false},
-      {"a doubling median first", 365, 0x3F000000, 1, true},
-      {"a doubling median between", 366, 0x3F000000, 1, true},
+      {"a doubling median to 0.5", 368, 0x3F000000, 1, true}, {"a doubling median to 1.0", 368, 0x3F800000, 1, false},
+      {"a halving median to 2.0", 368, 0x40000000, -1, true}, {"a plain median", 368, 0x3F800000, 0, false},
+      {"a plain median, relaxed", 367, 0x3F800000, 0, true},  {"a doubling median, relaxed", 367, 0x3F000000, 1, false},
+      {"a doubling median first", 365, 0x3F000000, 1, true},  {"a doubling median between", 366, 0x3F000000, 1, true},
   };
   for (const Case& c : cases) {
     MachineIrFixture fixture;

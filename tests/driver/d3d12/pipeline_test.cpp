@@ -586,13 +586,14 @@ TEST_P(Pipelines, FixedFunctionRegistersFollowTheStagesInTheirOrder) {
       runs.emplace_back(packet->body[0], packet->body.size() - 1);
   }
   const std::vector<std::pair<u32, size_t>> expected = {
-      {0x1E0, 8}, {0x2DC, 1}, {0x08E, 1}, {0x30E, 2}, {0x204, 2}, {0x292, 1}, {0x2F7, 1}, {0x282, 1}, {0x2DF, 5},
+      {0x1E0, 8}, {0x2DC, 1}, {0x08E, 1}, {0x30E, 2},  {0x204, 2}, {0x292, 1}, {0x2F7, 1}, {0x282, 1}, {0x2DF, 5},
       {0x2F8, 1}, {0x201, 1}, {0x2F5, 2}, {0x2FE, 16}, {0x200, 1}, {0x10B, 1}, {0x295, 1}, {0x296, 1}, {0x297, 1},
-      {0x286, 1}, {0x287, 1}, {0x2DB, 1}, {0x202, 1}, {0x30E, 1}, {0x30F, 1}, {0x2D5, 1}, {0x293, 1}, {0x2E6, 1},
-      {0x2B5, 1}, {0x2B9, 1}, {0x2BD, 1}, {0x2C1, 1}, {0x2A1, 1}, {0x2A5, 1}, {0x103, 1}};
+      {0x286, 1}, {0x287, 1}, {0x2DB, 1}, {0x202, 1},  {0x30E, 1}, {0x30F, 1}, {0x2D5, 1}, {0x293, 1}, {0x2E6, 1},
+      {0x2B5, 1}, {0x2B9, 1}, {0x2BD, 1}, {0x2C1, 1},  {0x2A1, 1}, {0x2A5, 1}, {0x103, 1}};
   EXPECT_EQ(runs, expected);
-  const auto opened = std::ranges::find_if(
-      first, packets.end(), [](const Packet& packet) { return packet.body[0] == ToUnderlying(ContextReg::SampleMask); });
+  const auto opened = std::ranges::find_if(first, packets.end(), [](const Packet& packet) {
+    return packet.body[0] == ToUnderlying(ContextReg::SampleMask);
+  });
   ASSERT_NE(opened, packets.end());
   EXPECT_THAT(opened->body, ElementsAre(ToUnderlying(ContextReg::SampleMask), ~0u, ~0u));
   // Only the late allocation of vertex waves follows, where the chip has it.

@@ -9,7 +9,8 @@ namespace {
 
 using Words = std::vector<u32>;
 
-constexpr PacketFormat kOld{.oldPacketSet = true, .lacksNewPacketSet = true}, kNew{}, kWriteBack{.writeBackCache = true};
+constexpr PacketFormat kOld{.oldPacketSet = true, .lacksNewPacketSet = true}, kNew{},
+    kWriteBack{.writeBackCache = true};
 constexpr GpuAddress kA = 0x12'0000'1000, kB = 0x34'0000'2000;
 
 template <typename Writer>
@@ -271,7 +272,8 @@ TEST(CopyPackets, TilingWordsAreTheEnginesShufflesOfThePackedTileWord) {
 
 // The older format sizes a window between a tiled and a linear surface as it is, with a depth of 1.
 TEST(CopyPackets, TheOlderFormatSizesATiledWindowAsItIs) {
-  static constexpr PacketFormat kOldWithWriteBack{.oldPacketSet = true, .lacksNewPacketSet = true, .writeBackCache = true};
+  static constexpr PacketFormat kOldWithWriteBack{
+      .oldPacketSet = true, .lacksNewPacketSet = true, .writeBackCache = true};
   static constexpr CopySurface kTiled{kB, 64, 16, 4, 8, 8, 0, ArrayMode::Thin2D, MicroTileType::Thin, {}};
   const Words words = Written<CopyWriter>(kOldWithWriteBack, [](CopyWriter& out) {
     out.CopyTiledWindow(kTiled, {kA, 64, 16, 4}, CopyDirection::FromTiled, 3, 2);

@@ -891,8 +891,8 @@ TEST_P(BlitCopies, APrimaryBoxCopiedOnTheCopyEngineKeepsEveryBit) {
 // tiles, where the two lay their fragment masks out alike and the copy leaves part of the destination; a side of one
 // sample, and every other copy, keeps its box.
 TEST(CopyWindows, MultisampledSidesOfOneDisplayTilingMoveInWholeMicroTiles) {
-  BlitSurface samples{.sampleCount = 4, .fragmentMaskTileIndex = 9}, single{.sampleCount = 1,
-                                                                            .fragmentMaskTileIndex = 9};
+  BlitSurface samples{.sampleCount = 4, .fragmentMaskTileIndex = 9},
+      single{.sampleCount = 1, .fragmentMaskTileIndex = 9};
   BlitSurface otherMask = samples;
   otherMask.fragmentMaskTileIndex = 10;
   const ddi::Box from{3, 2, 0, 13, 11, 1}, to{17, 9, 0, 27, 18, 1};
@@ -1193,8 +1193,8 @@ TEST_P(UploadEngines, DeclineARowCopyThatTurnsItsDestination) {
   std::array<Resource*, 2> made{};
   std::array<std::vector<std::byte>, 2> models;
   for (u32 i = 0; i < 2; ++i) {
-    ResourceCreateRequest request = test::OneLevelRequest(size, ResourceDimension::Texture2D, BindFlag::ShaderResource,
-                                                          DxgiFormat::R8G8B8A8Unorm);
+    ResourceCreateRequest request =
+        test::OneLevelRequest(size, ResourceDimension::Texture2D, BindFlag::ShaderResource, DxgiFormat::R8G8B8A8Unorm);
     made[i] = device_.Call<LayerOp::CreateResource>({&request});
     ASSERT_NE(made[i], nullptr);
     models[i].resize(kRowBytes * kHeight);

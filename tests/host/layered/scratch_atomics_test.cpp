@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <string>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "common/bits.h"
@@ -66,8 +66,7 @@ const Case kCases[] = {
     {"and", Opcode::UavImmAtomicAnd, Kind::Integer, [](u64 o, u64 d, u64, bool) { return o & d; }},
     {"or", Opcode::UavImmAtomicOr, Kind::Integer, [](u64 o, u64 d, u64, bool) { return o | d; }},
     {"xor", Opcode::UavImmAtomicXor, Kind::Integer, [](u64 o, u64 d, u64, bool) { return o ^ d; }},
-    {"increment", Opcode::UavImmAtomicInc, Kind::Integer,
-     [](u64 o, u64 d, u64, bool) { return o >= d ? 0 : o + 1; }},
+    {"increment", Opcode::UavImmAtomicInc, Kind::Integer, [](u64 o, u64 d, u64, bool) { return o >= d ? 0 : o + 1; }},
     {"decrement", Opcode::UavImmAtomicDec, Kind::Integer,
      [](u64 o, u64 d, u64, bool) { return o == 0 || o > d ? d : o - 1; }},
     {"exchange", Opcode::UavImmAtomicExch, Kind::Integer, [](u64, u64 d, u64, bool) { return d; }},
@@ -157,8 +156,8 @@ class ScratchAtomics : public LayeredDeviceTest {
     buffer_ = CreateResource(request);
     ASSERT_NE(buffer_, nullptr);
     const u32 flags = ToUnderlying(ViewFlag::UnorderedAccess);
-    view_ = View(ViewKind::RenderTarget,
-                 {buffer_, DxgiFormat::Unknown, ViewDimension::Buffer, 0, 1, 0, 1, 0, kResultsPerLane * kLanes, flags, 0, 0, 0});
+    view_ = View(ViewKind::RenderTarget, {buffer_, DxgiFormat::Unknown, ViewDimension::Buffer, 0, 1, 0, 1, 0,
+                                          kResultsPerLane * kLanes, flags, 0, 0, 0});
     ASSERT_NE(view_, nullptr);
   }
 

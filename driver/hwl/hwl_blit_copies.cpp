@@ -47,18 +47,19 @@ bool TakesMemoryMove(const BlitRecord& record, const SettingsBlock& settings) {
          (buffer || destination.Desc().bindFlags.HasAny(kFetchedBuffers));
 }
 
-// Of a source given as rows of plain memory: the rows of the staging chunk that the record names.
-BlitSurface ExplicitRows(const BlitRecord& record, BlitSurface surface, u32 elementBytes, i32 linearTileIndex) {
-  const SourceMemory& rows = *record.sourceMemory;
-  const ddi::Box& box = record.sourceBox;
-  surface.width = box.right;
-  surface.height = box.bottom;
-  surface.pitch = rows.rowPitch / elementBytes;
-  surface.alignedHeight = box.bottom;
+// Rows of plain memory seen as a linear surface: `width` by `height` elements starting `offset` bytes into the
+// surface's memory, `rowPitch` bytes apart, `alignedHeight` rows to a slice. The images' reads and writes take the
+// rows in the linear mode that has a table entry.
+BlitSurface LinearRows(BlitSurface surface, u32 width, u32 height, u32 alignedHeight, u32 rowPitch, u64 offset,
+                       u32 elementBytes, i32 linearTileIndex) {
+  surface.width = width;
+  surface.height = height;
+  surface.pitch = rowPitch / elementBytes;
+  surface.alignedHeight = alignedHeight;
   surface.depth = surface.sampleCount = 1;
   surface.fragmentCount = 0;
   surface.sliceOffset = 0;
-  surface.memory.address += rows.offset;
+  surface.memory.address += offset;
   surface.flags = {};
   surface.tileMode = BlitTileMode::LinearAligned;
   surface.tileIndex = linearTileIndex;
@@ -66,24 +67,21 @@ BlitSurface ExplicitRows(const BlitRecord& record, BlitSurface surface, u32 elem
   return surface;
 }
 
+// Of a source given as rows of plain memory: the rows of the staging chunk that the record names.
+BlitSurface ExplicitRows(const BlitRecord& record, BlitSurface surface, u32 elementBytes, i32 linearTileIndex) {
+  const SourceMemory& rows = *record.sourceMemory;
+  const ddi::Box& box = record.sourceBox;
+  return LinearRows(surface, box.right, box.bottom, box.bottom, rows.rowPitch, rows.offset, elementBytes,
+                    linearTileIndex);
+}
+
 // The buffer's side of a tile copy: the tile's rows from the record's place in the buffer, each of the tile's full
-// width, a volume's slices one after the other. The box, counted from the tile's corner, gives the extent. The
-// images' reads and writes take the rows in the linear mode that has a table entry.
+// width, a volume's slices one after the other. The box, counted from the tile's corner, gives the extent.
 BlitSurface BufferTileRows(BlitSurface surface, const ddi::Box& box, const BufferTile& tile, u32 elementBytes,
                            i32 linearTileIndex) {
-  surface.width = box.right;
-  surface.height = box.bottom;
-  surface.pitch = tile.rowPitch / elementBytes;
-  surface.alignedHeight = tile.rowPitch != 0 ? std::max(tile.slicePitch / tile.rowPitch, box.bottom) : box.bottom;
-  surface.depth = surface.sampleCount = 1;
-  surface.fragmentCount = 0;
-  surface.sliceOffset = 0;
-  surface.memory.address += tile.offset;
-  surface.flags = {};
-  surface.tileMode = BlitTileMode::LinearAligned;
-  surface.tileIndex = linearTileIndex;
-  surface.tileBits = 0;
-  return surface;
+  const u32 alignedHeight = tile.rowPitch != 0 ? std::max(tile.slicePitch / tile.rowPitch, box.bottom) : box.bottom;
+  return LinearRows(surface, box.right, box.bottom, alignedHeight, tile.rowPitch, tile.offset, elementBytes,
+                    linearTileIndex);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ class SCCompileHooks;
 class SCMachineBlock;
 class SCMachineInst;
 class SCPatternRegistry;
+struct SCRegisterBudget;
 class SCShaderResultBuilder;
 class SCShaderUnit;
 class SCTarget;
@@ -94,7 +95,8 @@ struct SCShaderState {
   SCIsaGeneration* isa = nullptr;
   SCCompileHooks* hooks = nullptr;  // Made with `isa`.
   SCShaderResultBuilder* builder = nullptr;
-  SCDwarfBuilder* dwarf = nullptr;  // Only while the client wants debug information.
+  SCRegisterBudget* registerBudget = nullptr;  // Of the scheduler's latest run.
+  SCDwarfBuilder* dwarf = nullptr;             // Only while the client wants debug information.
   // Float operations need be exact only where they are marked precise: by the shader's global flags, or an option.
   bool allowsRefactoring = false;
 };

@@ -146,6 +146,17 @@ void ConvertToSubroutineAndClean(SCCompiler& compiler) {
   compiler.PassArena().Reset();
 }
 
+// The late passes that run on a context of the generation's making.
+template <auto kCreate, auto kPass>
+void RunOnLateContext(SCCompiler& compiler) {
+  kPass((compiler.Isa().*kCreate)().compiler.Cfg());
+}
+template <bool kAfterAllocation>
+void CleanUpExecOnLateContext(SCCompiler& compiler) {
+  const SCLatePassContext& context = compiler.Isa().CreateLatePassB(kAfterAllocation);
+  CleanUpExec(context.compiler.Cfg(), context.flag);
+}
+
 bool RewroteMemoryTokens(const SCCompiler& compiler) { return compiler.Cfg().memoryTokensRewritten; }
 // The d16 forms of formatted stores take two halves to a dword only where 16-bit memory data is packed.
 bool PacksHalfMemoryData(const SCCompiler& compiler) { return compiler.Isa().PacksMemory16BitData(); }
@@ -291,9 +302,9 @@ const PassList kMachineLowering = {
 // Structured control flow becomes branches and work on the execution mask. Dead-code elimination must not run from here
 // on: it does not know that writes of the mask matter.
 const PassList kControlFlowLowering = {
-    {"LowerExecMask", Run<LowerExecMask>, Always},
-    {"CleanUpExec", [](SCCompiler& compiler) { CleanUpExec(compiler.Cfg(), /*late=*/false); }, Always},
-    {"MarkLongBranches", Run<MarkLongBranches>, Always},
+    {"LowerExecMask", RunOnLateContext<&SCIsaGeneration::CreateLatePassA, LowerExecMask>, Always},
+    {"CleanUpExec", CleanUpExecOnLateContext<false>, Always},
+    {"MarkLongBranches", RunOnLateContext<&SCIsaGeneration::CreateLatePassC, MarkLongBranches>, Always},
     {"SetFloatModes", Run<SetFloatModes>, Always},
     {"AssignVccToLaneMasks", Run<AssignVccToLaneMasks>, With<Option::AssignVcc>},
     {"PackSubDwords", Run<PackSubDwords>, AllOf<SelectsVgprParts, With<Option::PackSubDwords>>},
@@ -305,7 +316,7 @@ const PassList kRegisterAllocation = {
     {"ReleaseAnalyses", [](SCCompiler& compiler) { compiler.AnalysisArena().Reset(); }, Always},
     {"ScheduleAllocatedInsts", ScheduleAllocatedInsts, With<Option::ScheduleAfterAllocation>},
     {"LowerStackAllocs", Run<LowerStackAllocs>, AllOf<HasCalls, With<Option::CallStack>>},
-    {"CleanUpExecLate", [](SCCompiler& compiler) { CleanUpExec(compiler.Cfg(), /*late=*/true); }, Always},
+    {"CleanUpExecLate", CleanUpExecOnLateContext<true>, Always},
     {"PromoteScratchArrays", Run<PromoteScratchArrays>, AllOf<MayPromoteScratch, With<Option::PromoteScratchArrays>>},
 };
 

@@ -80,11 +80,12 @@ void RewriteBlock(SCMachineBlock& block, std::span<SCSchedNode* const> order) {
 class SCInstScheduler {
  public:
   explicit SCInstScheduler(SCCompiler& compiler)
-      : compiler_(compiler), cfg_(compiler.Cfg()), arena_(compiler.PassArena()) {
-    const SCIsaGeneration::RegisterBudget budget = compiler.Isa().GetRegisterBudget();
-    budgets_ = {budget.sgprs, budget.vgprs};
-    liveInStart_ = budget.scheduleByLiveness;
-  }
+      : compiler_(compiler),
+        cfg_(compiler.Cfg()),
+        arena_(compiler.PassArena()),
+        budget_(compiler.Isa().CreateRegisterBudget()),
+        liveInStart_(budget_.scheduleByLiveness),
+        budgets_{budget_.sgprLimit, budget_.vgprLimit} {}
 
   void Run();
   void RunPostAllocation();
@@ -139,9 +140,9 @@ class SCInstScheduler {
   SCCompiler& compiler_;
   SCCfg& cfg_;
   SCArena& arena_;
+  SCRegisterBudget& budget_;  // With the counts carried from one block to the next.
   bool liveInStart_;
   SCBlockScheduler::Budgets budgets_;
-  i32 carriedSgpr_ = 0, carriedVgpr_ = 0, carriedMaxSgpr_ = 0, carriedMaxVgpr_ = 0;
 };
 
 // The last block of a vertex or domain shader joins its predecessor, and the first block of a vertex shader its
@@ -233,8 +234,8 @@ void SCInstScheduler::RunCandidate(SCBlockScheduler& scheduler, Strategy strateg
   if (liveInStart_) {
     scheduler.StartCounts(i32(scheduler.liveInSgpr), i32(scheduler.liveInVgpr));
   } else {
-    scheduler.curSgpr = carriedSgpr_, scheduler.curVgpr = carriedVgpr_;
-    scheduler.maxSgpr = carriedMaxSgpr_, scheduler.maxVgpr = carriedMaxVgpr_;
+    scheduler.curSgpr = budget_.carriedSgpr, scheduler.curVgpr = budget_.carriedVgpr;
+    scheduler.maxSgpr = budget_.carriedMaxSgpr, scheduler.maxVgpr = budget_.carriedMaxVgpr;
   }
   if (strategy == Strategy::TopDown || strategy == Strategy::Bursts) scheduler.ClearScheduled();
   switch (strategy) {
@@ -381,8 +382,8 @@ std::span<SCSchedNode* const> SCInstScheduler::ScheduleBlock(SCBlockScheduler& s
 // The next block starts from the registers that the chosen order leaves live and from its peaks.
 std::span<SCSchedNode* const> SCInstScheduler::FinishBlock(SCBlockScheduler& scheduler, const Candidate& best) {
   scheduler.curSgpr = best.curSgpr, scheduler.curVgpr = best.curVgpr;
-  carriedSgpr_ = best.curSgpr, carriedVgpr_ = best.curVgpr;
-  carriedMaxSgpr_ = best.maxSgpr, carriedMaxVgpr_ = best.maxVgpr;
+  budget_.carriedSgpr = best.curSgpr, budget_.carriedVgpr = best.curVgpr;
+  budget_.carriedMaxSgpr = best.maxSgpr, budget_.carriedMaxVgpr = best.maxVgpr;
   return best.order;
 }
 

@@ -326,7 +326,7 @@ u32 SCTargetClassic::GetMaxTempRegisters() const {
   return u32(registers);
 }
 
-SCRegisterBudget SCTargetClassic::GetRegisterBudgetRecord() const {
+SCThreadRegisterBudget SCTargetClassic::GetRegisterBudgetRecord() const {
   return {GetMaxTempRegisters(), 0, GetReservedRegistersA(), GetReservedRegistersB()};
 }
 

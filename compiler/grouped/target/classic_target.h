@@ -48,7 +48,7 @@ struct ClassicGenerationTraits {
 };
 
 // The register budget of a thread, as the earlier allocator takes it.
-struct SCRegisterBudget {
+struct SCThreadRegisterBudget {
   u32 temporaries;
   u32 first;
   u32 reservedA;
@@ -408,7 +408,7 @@ class SCTargetClassic final : public SCTargetBase {
   u32 GetRegisterFileSize() const {
     return GetReservedRegistersB() + GetReservedRegistersC() + GetReservedRegistersA() + GetMaxTempRegisters();
   }
-  SCRegisterBudget GetRegisterBudgetRecord() const;
+  SCThreadRegisterBudget GetRegisterBudgetRecord() const;
   SCRegisterRange GetRegisterRangeRecord() const;
   u32 GetRegistersPerTwelve() const { return GetMaxTempRegisters() / 12; }
   // The register of a QORIL literal register: the compiler's own literals take the next free constant register (-1,

@@ -60,6 +60,29 @@ enum class HwIdField : u8 { Wave = 0, Simd, ComputeUnit, Array, Engine, ThreadGr
 // Which half of the mode register governs a float value.
 enum class FloatModeClass : u8 { None = 0, Single = 1, Double = 2 };
 
+// What one run of the scheduler must stay within, and the live register counts that it carries from each block to the
+// next. Each run takes a new record, and the compiler keeps the latest.
+struct SCRegisterBudget {
+  SCRegisterBudget(SCCompiler& owner, u32 sgprs, u32 vgprs, bool byLiveness)
+      : compiler(owner), sgprLimit(sgprs), vgprLimit(vgprs), scheduleByLiveness(byLiveness) {}
+
+  SCCompiler& compiler;
+  u32 sgprLimit, vgprLimit;
+  i32 carriedSgpr = 0, carriedVgpr = 0, carriedMaxSgpr = 0, carriedMaxVgpr = 0;
+  bool scheduleByLiveness;  // Each block starts from the registers live into it, and an occupancy is chosen first.
+};
+
+// What a late pass of the pipeline runs on. The generations give it nothing of their own: the compiler, and the flag
+// that the pass is made with.
+class SCLatePassContext {
+ public:
+  explicit SCLatePassContext(SCCompiler& owner, bool withFlag = false) : compiler(owner), flag(withFlag) {}
+  virtual ~SCLatePassContext() = default;
+
+  SCCompiler& compiler;
+  bool flag;
+};
+
 // Generations 13 and 14 share one layout of the instruction words, 15 and 16 another.
 class SCIsaGeneration {
  public:
@@ -92,6 +115,13 @@ class SCIsaGeneration {
   SCIsaEncoder CreateEncoder(SCEncodeListener* listener = nullptr) const;
   SCEncodeVisitor CreateEncodeVisitor(SCCfg& cfg) const;
   SCOperandLegalizeVisitor CreateOperandLegalizeVisitor(SCCfg& cfg, SCOperandLegalizeSwitches switches) const;
+  // The contexts of the exec-mask lowering, of the two exec clean-ups (the flag: the one after allocation) and of the
+  // long-branch marking, in the attempt arena.
+  SCLatePassContext& CreateLatePassA() const;
+  SCLatePassContext& CreateLatePassB(bool flag) const;
+  SCLatePassContext& CreateLatePassC() const;
+  // A new record in the attempt arena, which the compiler keeps as the latest.
+  SCRegisterBudget& CreateRegisterBudget() const;
 
   // --- Opcodes ---
 
@@ -106,10 +136,19 @@ class SCIsaGeneration {
   u32 GetHwOpcode(MachineOp op) const;
   u32 GetCompareHwOpcode(MachineOp op, SCCompareCond condition) const;
 
-  // The vector compare that gives the same result with its sources exchanged. The class tests and the 16-bit integer
-  // compares have none.
+  // The generation's vector compares by hardware opcode, 0 to 255. The class tests and the 16-bit integer compares
+  // are not among them: their entries hold kNoCompare.
+  struct CompareEntry {
+    static constexpr u16 kNoCompare = 0xFFFF;
+    u16 opcode = kNoCompare;
+    u16 swapped = kNoCompare;  // The compare that gives the same result with its sources exchanged.
+    std::string_view name;     // As "v_cmp_nge_f32".
+  };
+  static constexpr u32 kCompareTableSize = 256;
+  const CompareEntry& GetCompareEntry(u32 hwOpcode) const;
+  // kNoHwOpcode for an opcode that is no compare of the table.
   u32 GetSwappedCompare(u32 hwOpcode) const;
-  // The mnemonic of a vector compare, as "v_cmp_nge_f32"; empty for an opcode that is no compare of the table.
+  // Empty for an opcode that is no compare of the table.
   std::string GetCompareName(u32 hwOpcode) const;
 
   bool IsFloatModeOpcode(MachineOp op) const;
@@ -156,15 +195,12 @@ class SCIsaGeneration {
   u32 GetVgprLimitForWaves(u32 waves) const;
   u32 GetSgprLimitForWaves(u32 waves) const;
 
-  // What a schedule should stay within.
-  struct RegisterBudget {
-    u32 sgprs, vgprs;
-    bool scheduleByLiveness;  // The scheduler starts from the registers live into each block.
-  };
-  RegisterBudget GetRegisterBudget() const;
+  // What a schedule should stay within: the client's limits where it gives them.
+  u32 GetScheduleSgprLimit() const;
+  u32 GetScheduleVgprLimit() const;
   // The VGPRs that the values of a shader's arrays may take. Arrays share the register file with everything else the
   // program keeps live: beyond this share their values would spill, which costs more than the memory accesses.
-  u32 GetArrayVgprRoom() const { return GetRegisterBudget().vgprs / 2; }
+  u32 GetArrayVgprRoom() const { return GetScheduleVgprLimit() / 2; }
 
   // All ones when the shader has no such input.
   u32 GetConstantDataInputIndex() const;
@@ -273,7 +309,16 @@ class SCIsaGeneration {
   // The integer opcodes that take a clamp, natively or by a rewrite of the legaliser.
   bool HasOpcodeFlagB(MachineOp op) const;
   bool HasFeatureAB(MachineOp /*op*/) const { return !IsSecondFamily(); }
+  bool HasFeatureA() const { return !IsSecondFamily(); }
+  bool HasFeatureB() const { return number_ == 13; }
+  bool HasFeatureC() const { return number_ >= 14; }
+  bool HasFeatureD() const { return !IsSecondFamily(); }
+  bool HasFeatureG() const { return number_ == 16; }
   bool HasFeatureH() const { return number_ == 16; }
+  bool HasFeatureK() const { return number_ >= 14; }
+  bool HasFeatureL() const { return IsSecondFamily(); }
+  bool HasFeatureO() const { return number_ == 13; }
+  bool HasFeatureU() const { return IsSecondFamily(); }
   static constexpr bool HasFeatureI() { return false; }
   static constexpr bool HasFeatureJ() { return false; }
   static constexpr bool HasFeatureP() { return true; }
@@ -295,6 +340,7 @@ class SCIsaGeneration {
   SCCompiler& compiler_;
   u32 number_;
   bool everyOpcode_;
+  const std::array<CompareEntry, kCompareTableSize>* compareTable_;
 };
 
 }  // namespace qor::sc

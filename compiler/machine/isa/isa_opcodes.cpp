@@ -1,4 +1,7 @@
 // The opcodes and constants that each generation has.
+#include <cassert>
+#include <string>
+
 #include "common/bits.h"
 #include "compiler/core/compiler.h"
 #include "compiler/machine/isa/isa_generation.h"
@@ -54,6 +57,44 @@ const CompareBlock* FindCompareBlock(bool secondFamily, u32 hwOpcode, u32& posit
   return nullptr;
 }
 
+// The mnemonic of a compare at its position in its block. The generic compare is named for its kind and type alone,
+// as "v_cmpx_f64".
+std::string CompareName(const CompareBlock& block, u32 position) {
+  constexpr std::string_view kFloatCodes[] = {"f", "lt",  "eq",  "le",  "gt",  "lg",  "ge",  "o",
+                                              "u", "nge", "nlg", "ngt", "nle", "neq", "nlt", "tru"};
+  constexpr std::string_view kIntegerCodes[] = {"f", "lt", "eq", "le", "gt", "ne", "ge", "t"};
+  const std::string_view generic = InfoOf(block.op).name;
+  const size_t typeStart = generic.rfind('_') + 1;
+  const bool isFloat = InfoOf(block.op).srcType == DataType::Float;
+  std::string name(generic.substr(0, typeStart));
+  name += isFloat ? kFloatCodes[position] : kIntegerCodes[position];
+  name += '_';
+  name += generic.substr(typeStart);
+  return name;
+}
+
+// Each family's table, with the names that its entries point at, made once for every compile.
+struct CompareTable {
+  explicit CompareTable(bool secondFamily) {
+    for (u32 hwOpcode = 0; hwOpcode < SCIsaGeneration::kCompareTableSize; ++hwOpcode) {
+      u32 position;
+      const CompareBlock* const block = FindCompareBlock(secondFamily, hwOpcode, position);
+      if (!block) continue;
+      names[hwOpcode] = CompareName(*block, position);
+      // Exchanging the sources turns less into greater and keeps equal and unordered.
+      const bool isSymmetric = bool(position & kLess) == bool(position & kGreater);
+      entries[hwOpcode] = {u16(hwOpcode), u16(isSymmetric ? hwOpcode : hwOpcode ^ (kLess | kGreater)), names[hwOpcode]};
+    }
+  }
+  std::array<std::string, SCIsaGeneration::kCompareTableSize> names;
+  std::array<SCIsaGeneration::CompareEntry, SCIsaGeneration::kCompareTableSize> entries;
+};
+
+const std::array<SCIsaGeneration::CompareEntry, SCIsaGeneration::kCompareTableSize>& CompareTableOf(bool secondFamily) {
+  static const CompareTable kFirstFamily(false), kSecondFamily(true);
+  return (secondFamily ? kSecondFamily : kFirstFamily).entries;
+}
+
 // 0.5, 1, 2 and 4, each followed by its negative, and 1 / (2 pi), which only the second family has.
 template <typename T>
 using InlineFloats = std::array<T, 9>;
@@ -87,6 +128,7 @@ bool IsOneOf(MachineOp op, std::initializer_list<MachineOp> ops) {
 SCIsaGeneration::SCIsaGeneration(SCCompiler& compiler, u32 number)
     : compiler_(compiler), number_(number), everyOpcode_(compiler.HasEveryOpcode()) {
   if (Index() >= kNumIsaGenerations) compiler.Fail(SCError::UnsupportedGeneration);
+  compareTable_ = &CompareTableOf(IsSecondFamily());
 }
 
 u32 SCIsaGeneration::GetHwOpcode(MachineOp op) const {
@@ -104,7 +146,7 @@ u32 SCIsaGeneration::GetCompareHwOpcode(MachineOp op, SCCompareCond condition) c
     return OpcodeAt(0, kSignedScalarOpcodes, condition);
   if (IsOneOf(op, {Op::SCmpU32, Op::SCmpselU32, Op::SCmpselU32B64}))
     return OpcodeAt(0, kUnsignedScalarOpcodes, condition);
-  if (InfoOf(op).machineClass != MachineClass::Vopc) return kNoHwOpcode;
+  if (InfoOf(op).machineClass != MachineClass::Vopc || condition > SCCompareCond::Class) return kNoHwOpcode;
   for (const CompareBlock& block : kCompareBlocks) {
     if (block.op != op) continue;
     return OpcodeAt(IsSecondFamily() ? block.secondFamily : block.firstFamily,
@@ -113,29 +155,19 @@ u32 SCIsaGeneration::GetCompareHwOpcode(MachineOp op, SCCompareCond condition) c
   return GetHwOpcode(op);  // A class test.
 }
 
+const SCIsaGeneration::CompareEntry& SCIsaGeneration::GetCompareEntry(u32 hwOpcode) const {
+  assert(hwOpcode < kCompareTableSize);
+  return (*compareTable_)[hwOpcode];
+}
+
 u32 SCIsaGeneration::GetSwappedCompare(u32 hwOpcode) const {
-  u32 position;
-  if (!FindCompareBlock(IsSecondFamily(), hwOpcode, position)) return kNoHwOpcode;
-  const bool isSymmetric = bool(position & kLess) == bool(position & kGreater);
-  return isSymmetric ? hwOpcode : hwOpcode ^ (kLess | kGreater);
+  if (hwOpcode >= kCompareTableSize) return kNoHwOpcode;
+  const u16 swapped = GetCompareEntry(hwOpcode).swapped;
+  return swapped == CompareEntry::kNoCompare ? kNoHwOpcode : swapped;
 }
 
 std::string SCIsaGeneration::GetCompareName(u32 hwOpcode) const {
-  constexpr std::string_view kFloatCodes[] = {"f", "lt",  "eq",  "le",  "gt",  "lg",  "ge",  "o",
-                                              "u", "nge", "nlg", "ngt", "nle", "neq", "nlt", "tru"};
-  constexpr std::string_view kIntegerCodes[] = {"f", "lt", "eq", "le", "gt", "ne", "ge", "t"};
-  u32 position;
-  const CompareBlock* const block = FindCompareBlock(IsSecondFamily(), hwOpcode, position);
-  if (!block) return {};
-  // The generic compare is named for its kind and type alone, as "v_cmpx_f64".
-  const std::string_view generic = InfoOf(block->op).name;
-  const size_t typeStart = generic.rfind('_') + 1;
-  const bool isFloat = InfoOf(block->op).srcType == DataType::Float;
-  std::string name(generic.substr(0, typeStart));
-  name += isFloat ? kFloatCodes[position] : kIntegerCodes[position];
-  name += '_';
-  name += generic.substr(typeStart);
-  return name;
+  return hwOpcode < kCompareTableSize ? std::string(GetCompareEntry(hwOpcode).name) : std::string();
 }
 
 bool SCIsaGeneration::IsFloatModeOpcode(MachineOp op) const {
@@ -143,18 +175,16 @@ bool SCIsaGeneration::IsFloatModeOpcode(MachineOp op) const {
          (HasHalfPrecision() && IsOneOf(op, {Op::VCvtF16F32, Op::VCvtF32F16, Op::VCvtPkrtzF16F32}));
 }
 
+// A float value of another size than these has no field.
 FloatModeClass SCIsaGeneration::FloatModeClassOf(DataType type, u32 size) const {
-  if (type != DataType::Float || size == 1) return FloatModeClass::None;
+  if (type != DataType::Float || (size != 2 && size != 4 && size != 8)) return FloatModeClass::None;
   return size == 8 || (size == 2 && HasHalfPrecision()) ? FloatModeClass::Double : FloatModeClass::Single;
 }
 
 // The sizes of a packed opcode's sources are those of its elements. Half precision shares the double-precision field
-// where the generation has it; a float source of another size has no field.
+// where the generation has it.
 FloatModeClass SCIsaGeneration::GetSrcFloatModeClass(MachineOp op) const {
-  const SCMachineOpcodeInfo& info = InfoOf(op);
-  const u32 size = info.srcSizes[0];
-  if (size != 2 && size != 4 && size != 8) return FloatModeClass::None;
-  return FloatModeClassOf(info.srcType, size);
+  return FloatModeClassOf(InfoOf(op).srcType, InfoOf(op).srcSizes[0]);
 }
 
 FloatModeClass SCIsaGeneration::GetDstFloatModeClass(MachineOp op) const {

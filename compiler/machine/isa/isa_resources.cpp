@@ -122,11 +122,33 @@ u32 SCIsaGeneration::GetSgprLimitForWaves(u32 waves) const {
   return std::min(AlignDown(GetSgprFileSize() / std::min(waves, kMaxWavesPerSimd), kSgprGranule), limit);
 }
 
-SCIsaGeneration::RegisterBudget SCIsaGeneration::GetRegisterBudget() const {
-  const SCTuning& tuning = compiler_.Chip().tuning;
-  return {tuning.schedulerSgprLimit ? tuning.schedulerSgprLimit : GetAvailableSgprs(),
-          tuning.schedulerVgprLimit ? tuning.schedulerVgprLimit : std::min(GetAvailableVgprs(), kUsualVgprBudget),
-          compiler_.IsOptionEnabled(Option::ScheduleByLiveness)};
+u32 SCIsaGeneration::GetScheduleSgprLimit() const {
+  const u32 client = compiler_.Chip().tuning.schedulerSgprLimit;
+  return client ? client : GetAvailableSgprs();
+}
+
+u32 SCIsaGeneration::GetScheduleVgprLimit() const {
+  const u32 client = compiler_.Chip().tuning.schedulerVgprLimit;
+  return client ? client : std::min(GetAvailableVgprs(), kUsualVgprBudget);
+}
+
+SCRegisterBudget& SCIsaGeneration::CreateRegisterBudget() const {
+  SCRegisterBudget& budget = *compiler_.AttemptArena().New<SCRegisterBudget>(
+      compiler_, GetScheduleSgprLimit(), GetScheduleVgprLimit(), compiler_.IsOptionEnabled(Option::ScheduleByLiveness));
+  compiler_.shader.registerBudget = &budget;
+  return budget;
+}
+
+SCLatePassContext& SCIsaGeneration::CreateLatePassA() const {
+  return *compiler_.AttemptArena().New<SCLatePassContext>(compiler_);
+}
+
+SCLatePassContext& SCIsaGeneration::CreateLatePassB(bool flag) const {
+  return *compiler_.AttemptArena().New<SCLatePassContext>(compiler_, flag);
+}
+
+SCLatePassContext& SCIsaGeneration::CreateLatePassC() const {
+  return *compiler_.AttemptArena().New<SCLatePassContext>(compiler_);
 }
 
 u32 SCIsaGeneration::GetConstantDataInputIndex() const {

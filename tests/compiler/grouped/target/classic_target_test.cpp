@@ -464,7 +464,7 @@ TEST(ClassicTarget, TemporariesOfAThread) {
     ASSERT_EQ(compile.compiler->Try([&] { EXPECT_EQ(target.GetMaxTempRegisters(), row.registers); }), SCError::None)
         << compile.compiler->LastFailure();
 
-    const SCRegisterBudget budget = target.GetRegisterBudgetRecord();
+    const SCThreadRegisterBudget budget = target.GetRegisterBudgetRecord();
     EXPECT_EQ(budget.temporaries, row.registers);
     EXPECT_EQ(budget.first, 0u);
     EXPECT_EQ(budget.reservedA, 4u);

@@ -115,16 +115,34 @@ TEST(IsaTest, AnswersTheWordsOfTheChipDescription) {
 // from the live registers; the client's allocation mode chooses the granule.
 TEST(IsaTest, RegisterBudgetRecordAndAllocationGranule) {
   MachineIrFixture f(13);
-  SCIsaGeneration::RegisterBudget budget = f.isa.GetRegisterBudget();
-  EXPECT_EQ(budget.sgprs, f.isa.GetAvailableSgprs());
-  EXPECT_EQ(budget.vgprs, 128u);
-  EXPECT_FALSE(budget.scheduleByLiveness);
+  const SCRegisterBudget& first = f.isa.CreateRegisterBudget();
+  EXPECT_EQ(&first.compiler, &*f.compiler);
+  EXPECT_EQ(first.sgprLimit, f.isa.GetAvailableSgprs());
+  EXPECT_EQ(first.vgprLimit, 128u);
+  EXPECT_EQ((std::array{first.carriedSgpr, first.carriedVgpr, first.carriedMaxSgpr, first.carriedMaxVgpr}),
+            (std::array{0, 0, 0, 0}));
+  EXPECT_FALSE(first.scheduleByLiveness);
+  EXPECT_EQ(f.compiler->shader.registerBudget, &first);
   f.compiler.chip.tuning.schedulerSgprLimit = 40;
   f.compiler.chip.tuning.schedulerVgprLimit = 200;
   f.compiler->Options().Set(Option::ScheduleByLiveness);
-  budget = f.isa.GetRegisterBudget();
-  EXPECT_EQ((std::array{budget.sgprs, budget.vgprs}), (std::array{40u, 200u}));
-  EXPECT_TRUE(budget.scheduleByLiveness);
+  const SCRegisterBudget& second = f.isa.CreateRegisterBudget();
+  EXPECT_EQ((std::array{second.sgprLimit, second.vgprLimit}), (std::array{40u, 200u}));
+  EXPECT_TRUE(second.scheduleByLiveness);
+  // Each run of the scheduler takes a record of its own; the compiler keeps the newest.
+  EXPECT_NE(&second, &first);
+  EXPECT_EQ(f.compiler->shader.registerBudget, &second);
+  EXPECT_EQ(first.vgprLimit, 128u);
+  EXPECT_EQ(f.isa.GetArrayVgprRoom(), 100u);
+
+  // The late passes' contexts carry the compiler, and the one of the exec clean-ups its flag.
+  for (SCLatePassContext* context : {&f.isa.CreateLatePassA(), &f.isa.CreateLatePassB(false),
+                                     &f.isa.CreateLatePassB(true), &f.isa.CreateLatePassC()}) {
+    EXPECT_EQ(&context->compiler, &*f.compiler);
+  }
+  EXPECT_EQ((std::array{f.isa.CreateLatePassA().flag, f.isa.CreateLatePassB(false).flag,
+                        f.isa.CreateLatePassB(true).flag, f.isa.CreateLatePassC().flag}),
+            (std::array{false, false, true, false}));
 
   for (const auto& [mode, granule] : {std::pair{SCAllocatorMode::Default, 4u},
                                       {SCAllocatorMode(1), 8u},
@@ -310,6 +328,9 @@ TEST(IsaTest, AnswersOfEachGeneration) {
       {"v_cmp_class_f64",
        [](const Q& q) { return q.GetCompareHwOpcode(VCmpClassF64, SCCompareCond::Eq); },
        {0xA8, 0xA8, 0x12, 0x12}},
+      {"v_cmp_class_f32 under a condition past the class test",
+       [](const Q& q) { return q.GetCompareHwOpcode(VCmpClassF32, SCCompareCond(14)); },
+       {kNoHwOpcode, kNoHwOpcode, kNoHwOpcode, kNoHwOpcode}},
       {"s_cmp_u32 ge", [](const Q& q) { return q.GetCompareHwOpcode(SCmpU32, SCCompareCond::Ge); }, {9, 9, 9, 9}},
       {"s_cmp_i32 ne",
        [](const Q& q) { return q.GetCompareHwOpcode(SCmpI32, SCCompareCond::Ne); },
@@ -329,6 +350,8 @@ TEST(IsaTest, AnswersOfEachGeneration) {
          return u32(q.GetSrcFloatModeClass(VCvtF64F32)) << 4 | u32(q.GetDstFloatModeClass(VCvtF64F32));
        },
        {0x12, 0x12, 0x12, 0x12}},
+      // The export's four components have no field of the mode register.
+      {"exp result mode", [](const Q& q) { return u32(q.GetDstFloatModeClass(Exp)); }, {0, 0, 0, 0}},
       {"v_and_b32 modes",
        [](const Q& q) { return u32(q.GetSrcFloatModeClass(VAndB32)) << 4 | u32(q.GetDstFloatModeClass(VAndB32)); },
        {0, 0, 0, 0}},
@@ -385,6 +408,16 @@ TEST(IsaTest, AnswersOfEachGeneration) {
                 u32(q.HasFeatureV());
        },
        {0x9, 0x9, 0x9, 0x49}},
+      {"features A, B, C, D, G, K, L, O, U",
+       [](const Q& q) {
+         u32 answers = 0;
+         for (const bool answer : {q.HasFeatureA(), q.HasFeatureB(), q.HasFeatureC(), q.HasFeatureD(), q.HasFeatureG(),
+                                   q.HasFeatureK(), q.HasFeatureL(), q.HasFeatureO(), q.HasFeatureU()}) {
+           answers = answers << 1 | u32(answer);
+         }
+         return answers;
+       },
+       {0b110100010, 0b101101000, 0b001001101, 0b001011101}},
       {"feature AB, extra SGPR option",
        [](const Q& q) { return u32(q.HasFeatureAB(VAddF32)) << 1 | u32(q.HasExtraSgprOption()); },
        {2, 2, 1, 1}},
@@ -427,6 +460,15 @@ TEST(IsaTest, SwappedCompares) {
       EXPECT_EQ(f.isa.GetSwappedCompare(swapped), hwOpcode) << hwOpcode;
     }
     EXPECT_EQ(swappable, generation == 13 ? 128u : 160u);
+    // An entry holds its own opcode, or no compare in either field.
+    for (u32 hwOpcode = 0; hwOpcode < SCIsaGeneration::kCompareTableSize; ++hwOpcode) {
+      const SCIsaGeneration::CompareEntry& entry = f.isa.GetCompareEntry(hwOpcode);
+      const bool isCompare = entry.opcode != SCIsaGeneration::CompareEntry::kNoCompare;
+      EXPECT_EQ(isCompare ? entry.opcode : hwOpcode, hwOpcode);
+      EXPECT_EQ(isCompare, entry.swapped != SCIsaGeneration::CompareEntry::kNoCompare) << hwOpcode;
+      EXPECT_EQ(isCompare, !entry.name.empty()) << hwOpcode;
+    }
+    EXPECT_EQ(f.isa.GetSwappedCompare(kNoHwOpcode), kNoHwOpcode);
     const auto swap = [&](MachineOp op, SCCompareCond condition) {
       return f.isa.GetSwappedCompare(f.isa.GetCompareHwOpcode(op, condition));
     };
@@ -474,6 +516,55 @@ TEST(IsaTest, StageWords) {
   EXPECT_EQ(MakePsControlWord({.writesMemory = true}), 0x200u);
   EXPECT_EQ(MakePsControlWord({.forcesEarlyDepth = true, .writesMemory = true}), 0x1410u);
   EXPECT_EQ(MakeVsExportCountWord(3), 0x444u);
+}
+
+// Every packer of a stage register, each field in its place: what a flag leaves out, and values cut to their fields.
+TEST(IsaTest, StageWordsOfEveryRegister) {
+  const std::pair<u32, u32> words[] = {
+      {MakeVsResourceWord2({.common = {true, 5},
+                            .offChipTessellation = true,
+                            .streamOut = true,
+                            .streamOutBufferMask = 0xA,
+                            .dispatchDraw = true}),
+       0x1001A8B},
+      // The buffers count only with the stream output; the stream-output information is loaded also without it.
+      {MakeVsResourceWord2({.streamOutBufferMask = 0xF, .loadsStreamOutInfo = true}), 0x1000},
+      {MakeGsResourceWord2({true, 31}), 0x3F},
+      {MakeHsResourceWord2({false, 2}, true, true), 0x184},
+      {MakePsResourceWord2({true, 3}, true, 0x81), 0x8187},
+      {MakeVsStageWord({.pointSize = true, .edgeFlag = true, .renderTargetIndex = true, .viewportIndex = true}),
+       0xF0000},
+      {MakeVsStageWord({.pointSize = true, .edgeFlag = true, .renderTargetIndex = true}, true), 0x40000},
+      {MakeVsExportCountWord(0), 0},
+      {MakeVsExportCountWord(1), 0x4},
+      {MakeVsExportCountWord(9), 0x4444},
+      {MakeVsParamExportWord(33), 0x2},
+      {MakeGsStreamWord(std::array{1u, 2u, 3u, 63u}, true), 0x8FC30201},
+      {MakeGsWord(3), 13},
+      {MakeGsWord(130), 9},
+      {MakeGsWord(0), 0},
+      {MakeGsWord(-2), 0},
+      {MakeStreamOutWord({.streamMask = 0xF, .rasterizedStream = 5}), 0x5F},
+      {MakeStreamOutWord({.streamMask = 3, .rasterizedStream = 5, .useRasterizedMask = true, .rasterizedMask = 0xC}),
+       0x80000C03},
+      // A fog slot after the inputs takes the next one and counts with them.
+      {MakePsInputWord(true, true, -1, 5), 0x2C6},
+      {MakePsInputWord(false, true, 3, 5), 0x185},
+      {MakePsInputWord(true, false, 3, 5), 0x45},
+      {MakePsExportFormatCode(0x37), 7},
+      {MakeColorExportFormatWord(std::array{1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}), 0x87654321},
+      {MakePsControlWord({.retestsDepth = true}), 0x30},
+      {MakePsControlWord({.writesMemory = true, .retestsDepth = true}), 0x200},
+      {MakePsControlWord({.forcesEarlyDepth = true}), 0x1010},
+      {MakePsControlWord({.exportsDepth = true, .depthOnlyDecreases = true}), 0x2011},
+      {MakePsControlWord({.exportsDepth = true, .depthOnlyIncreases = true}), 0x4011},
+      {MakePsControlWord({.depthOnlyDecreases = true}), 0x10},  // Without a depth there is no direction.
+      {MakePsControlWord({.exportsSampleMask = true}), 0x910},
+      {MakePsControlWord({.exportsStencilValue = true, .exportsStencilOp = true, .kills = true}), 0x56},
+  };
+  for (size_t i = 0; i < std::size(words); ++i) {
+    EXPECT_EQ(words[i].first, words[i].second) << "row " << i;
+  }
 }
 
 TEST(EncoderTest, WordsLiteralsAndWaitStates) {

@@ -421,6 +421,14 @@ TEST(IsaTest, AnswersOfEachGeneration) {
       {"feature AB, extra SGPR option",
        [](const Q& q) { return u32(q.HasFeatureAB(VAddF32)) << 1 | u32(q.HasExtraSgprOption()); },
        {2, 2, 1, 1}},
+      {"waves for 100 SGPRs and 40 VGPRs", [](const Q& q) { return q.GetWavesForRegisters(100, 40); }, {4, 4, 6, 6}},
+      {"output modifiers",
+       [](const Q&) {
+         using enum OutputModifier;
+         return Q::EncodeOutputModifier(Half) << 6 | Q::EncodeOutputModifier(None) << 4 |
+                Q::EncodeOutputModifier(Times2) << 2 | Q::EncodeOutputModifier(Times4);
+       },
+       {0xC6, 0xC6, 0xC6, 0xC6}},
       {"size limit A", &Q::GetSizeLimitA, {32768, 65536, 65536, 65536}},
       {"size limit B", &Q::GetSizeLimitB, {512, 512, 800, 800}},
       {"tests of masks 1, 4 and 5 and of a zero",

@@ -138,14 +138,14 @@ class SCIsaGeneration {
 
   // The generation's vector compares by hardware opcode, 0 to 255. The class tests and the 16-bit integer compares
   // are not among them: their entries hold kNoCompare.
-  struct CompareEntry {
+  struct VopcCompareEntry {
     static constexpr u16 kNoCompare = 0xFFFF;
     u16 opcode = kNoCompare;
     u16 swapped = kNoCompare;  // The compare that gives the same result with its sources exchanged.
     std::string_view name;     // As "v_cmp_nge_f32".
   };
   static constexpr u32 kCompareTableSize = 256;
-  const CompareEntry& GetCompareEntry(u32 hwOpcode) const;
+  const VopcCompareEntry& GetCompareEntry(u32 hwOpcode) const;
   // kNoHwOpcode for an opcode that is no compare of the table.
   u32 GetSwappedCompare(u32 hwOpcode) const;
   // Empty for an opcode that is no compare of the table.
@@ -340,7 +340,7 @@ class SCIsaGeneration {
   SCCompiler& compiler_;
   u32 number_;
   bool everyOpcode_;
-  const std::array<CompareEntry, kCompareTableSize>* compareTable_;
+  const std::array<VopcCompareEntry, kCompareTableSize>* compareTable_;
 };
 
 }  // namespace qor::sc

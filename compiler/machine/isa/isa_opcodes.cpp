@@ -73,9 +73,11 @@ std::string CompareName(const CompareBlock& block, u32 position) {
   return name;
 }
 
+using VopcCompareTable = std::array<SCIsaGeneration::VopcCompareEntry, SCIsaGeneration::kCompareTableSize>;
+
 // Each family's table, with the names that its entries point at, made once for every compile.
-struct CompareTable {
-  explicit CompareTable(bool secondFamily) {
+struct FamilyCompareTable {
+  explicit FamilyCompareTable(bool secondFamily) {
     for (u32 hwOpcode = 0; hwOpcode < SCIsaGeneration::kCompareTableSize; ++hwOpcode) {
       u32 position;
       const CompareBlock* const block = FindCompareBlock(secondFamily, hwOpcode, position);
@@ -87,11 +89,11 @@ struct CompareTable {
     }
   }
   std::array<std::string, SCIsaGeneration::kCompareTableSize> names;
-  std::array<SCIsaGeneration::CompareEntry, SCIsaGeneration::kCompareTableSize> entries;
+  VopcCompareTable entries;
 };
 
-const std::array<SCIsaGeneration::CompareEntry, SCIsaGeneration::kCompareTableSize>& CompareTableOf(bool secondFamily) {
-  static const CompareTable kFirstFamily(false), kSecondFamily(true);
+const VopcCompareTable& CompareTableOf(bool secondFamily) {
+  static const FamilyCompareTable kFirstFamily(false), kSecondFamily(true);
   return (secondFamily ? kSecondFamily : kFirstFamily).entries;
 }
 
@@ -155,7 +157,7 @@ u32 SCIsaGeneration::GetCompareHwOpcode(MachineOp op, SCCompareCond condition) c
   return GetHwOpcode(op);  // A class test.
 }
 
-const SCIsaGeneration::CompareEntry& SCIsaGeneration::GetCompareEntry(u32 hwOpcode) const {
+const SCIsaGeneration::VopcCompareEntry& SCIsaGeneration::GetCompareEntry(u32 hwOpcode) const {
   assert(hwOpcode < kCompareTableSize);
   return (*compareTable_)[hwOpcode];
 }
@@ -163,7 +165,7 @@ const SCIsaGeneration::CompareEntry& SCIsaGeneration::GetCompareEntry(u32 hwOpco
 u32 SCIsaGeneration::GetSwappedCompare(u32 hwOpcode) const {
   if (hwOpcode >= kCompareTableSize) return kNoHwOpcode;
   const u16 swapped = GetCompareEntry(hwOpcode).swapped;
-  return swapped == CompareEntry::kNoCompare ? kNoHwOpcode : swapped;
+  return swapped == VopcCompareEntry::kNoCompare ? kNoHwOpcode : swapped;
 }
 
 std::string SCIsaGeneration::GetCompareName(u32 hwOpcode) const {

@@ -58,6 +58,14 @@ TEST(IsaTest, InlineConstants) {
   EXPECT_EQ(second.isa.EncodeInlineConstant16(0x3C00), 242u);
   EXPECT_EQ(second.isa.EncodeInlineConstant16(0xFFFF), 193u);
   EXPECT_EQ(first.isa.EncodeInlineConstant64(std::bit_cast<u64>(-2.0)), 245u);
+  for (const auto& [value, code] :
+       {std::pair{u64{64}, 192u}, {65, 255}, {~u64{0}, 193}, {u64(-16), 208}, {u64(-17), 255}, {u64{1} << 32, 255}}) {
+    EXPECT_EQ(first.isa.EncodeInlineConstant64(value), code) << value;
+  }
+  for (const auto& [value, code] :
+       {std::pair{u16{64}, 192u}, {0xFFF0, 208}, {0xFFEF, 255}, {0x3118, 248}, {0xC400, 247}}) {
+    EXPECT_EQ(second.isa.EncodeInlineConstant16(value), code) << value;
+  }
 }
 
 TEST(IsaTest, RegisterBudgets) {
@@ -470,10 +478,10 @@ TEST(IsaTest, SwappedCompares) {
     EXPECT_EQ(swappable, generation == 13 ? 128u : 160u);
     // An entry holds its own opcode, or no compare in either field.
     for (u32 hwOpcode = 0; hwOpcode < SCIsaGeneration::kCompareTableSize; ++hwOpcode) {
-      const SCIsaGeneration::CompareEntry& entry = f.isa.GetCompareEntry(hwOpcode);
-      const bool isCompare = entry.opcode != SCIsaGeneration::CompareEntry::kNoCompare;
+      const SCIsaGeneration::VopcCompareEntry& entry = f.isa.GetCompareEntry(hwOpcode);
+      const bool isCompare = entry.opcode != SCIsaGeneration::VopcCompareEntry::kNoCompare;
       EXPECT_EQ(isCompare ? entry.opcode : hwOpcode, hwOpcode);
-      EXPECT_EQ(isCompare, entry.swapped != SCIsaGeneration::CompareEntry::kNoCompare) << hwOpcode;
+      EXPECT_EQ(isCompare, entry.swapped != SCIsaGeneration::VopcCompareEntry::kNoCompare) << hwOpcode;
       EXPECT_EQ(isCompare, !entry.name.empty()) << hwOpcode;
     }
     EXPECT_EQ(f.isa.GetSwappedCompare(kNoHwOpcode), kNoHwOpcode);
@@ -485,6 +493,32 @@ TEST(IsaTest, SwappedCompares) {
     EXPECT_EQ(swap(VCmpxI64, Le), f.isa.GetCompareHwOpcode(VCmpxI64, Ge));
     EXPECT_EQ(swap(VCmpF64, Nge), f.isa.GetCompareHwOpcode(VCmpF64, Nle));
     EXPECT_EQ(swap(VCmpU32, Eq), f.isa.GetCompareHwOpcode(VCmpU32, Eq));
+  }
+}
+
+// Each condition takes its place in the block of the compare's type; a condition that a type has not answers none.
+TEST(IsaTest, CompareOpcodesOfEachCondition) {
+  constexpr u32 kNone = kNoHwOpcode;
+  struct ConditionCase {
+    u32 generation;
+    MachineOp op;
+    std::array<u32, 13> opcodes;  // By condition, 0 to 12.
+  };
+  for (const auto& [generation, op, opcodes] : {
+           ConditionCase{13, VCmpF32, {0x0, 0x2, 0xD, 0x4, 0x6, 0x1, 0x3, 0x5, 0xB, 0x9, 0xE, 0xC, 0xA}},
+           {15, VCmpxF64, {0x70, 0x72, 0x7D, 0x74, 0x76, 0x71, 0x73, 0x75, 0x7B, 0x79, 0x7E, 0x7C, 0x7A}},
+           {14, VCmpU32, {0xC0, 0xC2, 0xC5, 0xC4, 0xC6, 0xC1, 0xC3, kNone, kNone, kNone, kNone, kNone, kNone}},
+           {16, VCmpI16, {0xA0, 0xA2, 0xA5, 0xA4, 0xA6, 0xA1, 0xA3, kNone, kNone, kNone, kNone, kNone, kNone}},
+           {13, VCmpF16, {kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone}},
+           {13, SCmpselI32, {kNone, 0, kNone, 2, 3, 4, 5, kNone, kNone, kNone, kNone, kNone, kNone}},
+           {15, SCmpselU32B64, {kNone, 6, kNone, 8, 9, 10, 11, kNone, kNone, kNone, kNone, kNone, kNone}},
+           {15, VAddF32, {kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone}},
+       }) {
+    MachineIrFixture f(generation);
+    for (u32 condition = 0; condition < opcodes.size(); ++condition) {
+      EXPECT_EQ(f.isa.GetCompareHwOpcode(op, SCCompareCond(condition)), opcodes[condition])
+          << generation << " " << InfoOf(op).name << " " << condition;
+    }
   }
 }
 

@@ -134,7 +134,7 @@ bool SCCodeMotion::PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner, 
     SCMachineInst* const earlier = representative->inst;
     // A phi is never merged: it stays whatever its value, and is numbered only to let its readers merge.
     const bool blocked =
-        (inst->IsKept() && !IsBufferStoreWithToken(inst)) || inst->Has(MachineInstFlag::Needed) || mustKeep;
+        (cfg_.HoldsOperand(inst) && !IsBufferStoreWithToken(inst)) || inst->Has(MachineInstFlag::Needed) || mustKeep;
     // The earlier value can serve only where the earliest block that its sources allow lies above the later one.
     const bool reachable = Dominates(PlacementOf(earlier), inst->Block());
     if (earlier != inst && earlier->IsLinked() && earlier->GetDst(0) == representative->dst && !blocked && reachable &&

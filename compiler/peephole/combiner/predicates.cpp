@@ -118,11 +118,10 @@ bool MustKeepInst(const SCMachineInst* inst) {
   }
   if (inst->flags.HasAny(MachineInstFlag::Essential | MachineInstFlag::Needed) || HasLaneFlags(inst)) return true;
   if (inst->Is(TermOpnd) || inst->IsAtomic() || inst->IsBranch()) return true;
-  // Dead-code elimination starts from these; a buffer store keeps its place through its memory token.
-  const bool isBufferStore = IsBufferStoreWithToken(inst);
-  if (inst->IsKept() && !isBufferStore) return true;
+  // The inputs that the graph keeps, among them the scratch descriptor, stay where the entry's set-up finds them.
+  if (inst->Block() && inst->Block()->Cfg().HoldsOperand(inst) && !IsBufferStoreWithToken(inst)) return true;
 
-  const bool exempt = isBufferStore || inst->IsKill() || inst->IsInterp();
+  const bool exempt = IsBufferStoreWithToken(inst) || inst->IsKill() || inst->IsInterp();
   if (!HasVirtualRegDst(inst) && !exempt) return true;
   // The sources are walked only when the cheaper tests leave it open: the combiner asks this on every visit.
   if (!exempt && !(inst->IsBuffer() && inst->IsLoad()) && HasFixedRegisterSrc(inst)) {

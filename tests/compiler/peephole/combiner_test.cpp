@@ -1052,6 +1052,43 @@ TEST(Combiner, DuplicatesGoWhereAnEqualValueDominatesThemAndStayInSiblingArms) {
   EXPECT_EQ(g.Stored(below), above);
 }
 
+// The mark that dead-code elimination starts from keeps nothing in place: a marked duplicate becomes the value that
+// dominates it, and a marked scalar load goes down to its reader. What the graph holds among its kept inputs, as the
+// scratch descriptor that the entry's set-up reads, stays a value of its own where it is.
+TEST(Combiner, MarkedInstructionsMergeAndMoveButTheGraphsKeptInputsStay) {
+  WalkFixture f;
+  f.compiler->Options().Clear(Option::RemoveDominatedDuplicates);
+  SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
+  const auto diamond = f.NewDiamond();
+  SCMachineInst* const first = f.b.Emit(VXorB32, f.x, f.y);
+  f.Store(first);
+  SCMachineInst* const held = f.b.Emit(VAndB32, f.x, f.z);
+  f.Store(held);
+  SCMachineInst* const scalar = f.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, 0u, 0u);
+  scalar->SetKept();
+  SCMachineInst* const descriptor = f.b.EmitTo(MachineReg::NewSgpr(16), SLoadDwordx, table, 16u, 0u);
+  f.cfg.SetScratchDescriptorInput(descriptor);
+  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  f.b = MachineBuilder::AtEnd(diamond.join);
+  SCMachineInst* const marked = f.b.Emit(VXorB32, f.y, f.x);
+  marked->SetKept();
+  SCMachineInst* const markedStore = f.Store(marked);
+  SCMachineInst* const kept = f.b.Emit(VAndB32, f.z, f.x);
+  f.cfg.AddOperand(kept);
+  SCMachineInst* const keptStore = f.Store(kept);
+  EXPECT_FALSE(MustKeepInst(marked));
+  EXPECT_TRUE(MustKeepInst(kept));
+  EXPECT_TRUE(MustKeepInst(descriptor));
+  f.b = MachineBuilder::AtEnd(diamond.left);
+  f.Store(f.b.Emit(VAddU32, scalar, descriptor));
+  f.RunWalk();
+  const std::string ir = PrintMachineIr(f.cfg);
+  EXPECT_EQ(f.Stored(markedStore), first) << ir;
+  EXPECT_EQ(f.Stored(keptStore), kept) << ir;
+  EXPECT_EQ(scalar->Block(), diamond.left) << ir;
+  EXPECT_EQ(descriptor->Block(), f.entry) << ir;
+}
+
 // Equal loads in the two arms of a diamond become one, in the block that both arms leave from; equal arithmetic there
 // stays in each arm, since nothing is gained by computing it where one arm does not need it.
 TEST(Combiner, EqualLoadsOfSiblingArmsBecomeOneAboveThem) {

@@ -79,11 +79,11 @@ void RewriteBlock(SCMachineBlock& block, std::span<SCSchedNode* const> order) {
 
 class SCInstScheduler {
  public:
-  explicit SCInstScheduler(SCCompiler& compiler)
+  SCInstScheduler(SCCompiler& compiler, SCRegisterBudget& budget)
       : compiler_(compiler),
         cfg_(compiler.Cfg()),
         arena_(compiler.PassArena()),
-        budget_(compiler.Isa().CreateRegisterBudget()),
+        budget_(budget),
         liveInStart_(budget_.scheduleByLiveness),
         budgets_{budget_.sgprLimit, budget_.vgprLimit} {}
 
@@ -562,8 +562,11 @@ void SCInstScheduler::RunPostAllocation() {
 
 }  // namespace
 
-void ScheduleInsts(SCCompiler& compiler) { SCInstScheduler(compiler).Run(); }
+// Each run works within a budget record of its own, which the generation makes.
+void ScheduleInsts(SCCompiler& compiler) { SCInstScheduler(compiler, compiler.Isa().CreateRegisterBudget()).Run(); }
 
-void ScheduleAllocatedInsts(SCCompiler& compiler) { SCInstScheduler(compiler).RunPostAllocation(); }
+void ScheduleAllocatedInsts(SCCompiler& compiler) {
+  SCInstScheduler(compiler, compiler.Isa().CreateRegisterBudget()).RunPostAllocation();
+}
 
 }  // namespace qor::sc

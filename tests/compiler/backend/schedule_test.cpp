@@ -458,6 +458,25 @@ TEST(InstScheduler, TheEndsOfAVertexShaderJoinTheirNeighbours) {
   EXPECT_THAT(inBodyOrder, testing::ElementsAre(first, second, own, last));
 }
 
+// Each run takes a budget record of its own from the generation, with the client's limits, and leaves in it the counts
+// that the last block it scheduled carries on; the compiler keeps the latest.
+TEST(InstScheduler, EachRunWorksWithinABudgetRecordOfItsOwn) {
+  test::MachineIrFixture f;
+  SCShaderResultBuilder results(f.compiler);
+  f.compiler->shader.builder = &results;
+  f.compiler.chip.tuning.schedulerVgprLimit = 40;
+  SCMachineInst* const input = f.Input();
+  SCMachineInst* const sum = f.b.Emit(VAddU32, input, 1);
+  f.b.Emit(VMulLoU32, sum, input)->SetKept();
+  ScheduleInsts(f.compiler);
+  const SCRegisterBudget* const first = f.compiler->shader.registerBudget;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ((std::array{first->sgprLimit, first->vgprLimit}), (std::array{f.isa.GetAvailableSgprs(), 40u}));
+  EXPECT_GT(first->carriedMaxVgpr, 0);
+  ScheduleAllocatedInsts(f.compiler);
+  EXPECT_NE(f.compiler->shader.registerBudget, first);
+}
+
 // A merge that only gathers parts goes down to just before its first reader, wherever the schedule put it; one that
 // builds a wide value from parts that feed nothing else, for several readers, stays in the schedule's place.
 TEST(InstScheduler, AMergeOfPartsGoesDownToItsFirstReader) {

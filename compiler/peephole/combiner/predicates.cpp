@@ -117,7 +117,9 @@ bool MustKeepInst(const SCMachineInst* inst) {
     if (!inst->Is(DsSwizzleB32) || inst->Cast<SCMachineInstDs>().offset0 == 0) return true;
   }
   if (inst->flags.HasAny(MachineInstFlag::Essential | MachineInstFlag::Needed) || HasLaneFlags(inst)) return true;
-  if (inst->Is(TermOpnd) || inst->IsAtomic() || inst->IsBranch()) return true;
+  // An atomic whose result nothing reads still makes its write. A swizzle, in the class of the data-share atomics,
+  // writes nothing.
+  if (inst->Is(TermOpnd) || (inst->IsAtomic() && !inst->Is(DsSwizzleB32)) || inst->IsBranch()) return true;
   // The inputs that the graph keeps, among them the scratch descriptor, stay where the entry's set-up finds them.
   if (inst->Block() && inst->Block()->Cfg().HoldsOperand(inst) && !IsBufferStoreWithToken(inst)) return true;
 

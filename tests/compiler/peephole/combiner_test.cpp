@@ -724,6 +724,44 @@ TEST(Combiner, AScalarLoadOfAFixedRegisterMustStay) {
   EXPECT_FALSE(MustKeepInst(fromVirtual));
 }
 
+// What stays whatever reads it: the data-share operations but a swizzle that does read across lanes, every atomic (an
+// unused buffer atomic's result still carries its write), and what is marked to stay or to keep its own value. A copy
+// is plain only where it reads the whole of its operand, from its start and without a modifier.
+TEST(Combiner, WhatMustStayWhateverItsUsesAndWhatIsAPlainCopy) {
+  WalkFixture f;
+  SCMachineInst* const sameLane = f.b.Emit(DsSwizzleB32, f.x);
+  SCMachineInst* const acrossLanes = f.b.Emit(DsSwizzleB32, f.x);
+  acrossLanes->Cast<SCMachineInstDs>().offset0 = 0x8055;
+  SCMachineInst* const needed = f.b.Emit(VAddU32, f.x, f.z);
+  needed->flags.Set(MachineInstFlag::Needed);
+  SCMachineInst* const essential = f.b.Emit(VAddU32, f.y, f.z);
+  essential->flags.Set(MachineInstFlag::Essential);
+  const std::pair<const SCMachineInst*, bool> cases[] = {
+      {sameLane, true},
+      {acrossLanes, false},
+      {f.b.Emit(DsReadB32, f.x), true},
+      {f.b.Emit(BufferAtomicCmpswap, f.address, 0, f.x, f.resource), true},
+      {f.b.Emit(VAddU32, f.x, f.y), false},
+      {needed, true},
+      {essential, true},
+  };
+  for (const auto& [inst, mustKeep] : cases) EXPECT_EQ(MustKeepInst(inst), mustKeep) << PrintMachineInst(inst);
+
+  SCMachineInst* const wide = f.Input(MachineReg::NewSgpr(8));
+  SCMachineInst* const whole = f.b.EmitTo(MachineReg::NewSgpr(8), SMovB64, wide);
+  SCMachineInst* const low = f.b.EmitTo(MachineReg::NewSgpr(4), SMovB32, wide);
+  low->MutableSrcSlot(0).size = 4;
+  SCMachineInst* const vector = f.b.Emit(VMovB32, f.x);
+  SCMachineInst* const shifted = f.b.Emit(VMovB32, wide);
+  shifted->MutableSrcSlot(0).size = 4;
+  shifted->MutableSrcSlot(0).offset = 4;
+  EXPECT_TRUE(whole->IsPlainCopy());
+  EXPECT_FALSE(low->IsPlainCopy());
+  EXPECT_TRUE(vector->IsPlainCopy());
+  EXPECT_FALSE(shifted->IsPlainCopy());
+  EXPECT_EQ(FindLastMemTokenSrc(f.b.EmitVoid(Fence)), -1);
+}
+
 TEST(Combiner, MultipliesOfValuesKnownToBeNarrowBecomeNarrowMultiplies) {
   struct Case {
     u32 maskA, maskB;
@@ -1416,6 +1454,31 @@ TEST(Combiner, CodeMovesAroundBlocksOfWholeQuads) {
     g.RunWalk();
     EXPECT_EQ(loads[0]->Block(), arms.left) << PrintMachineIr(g.cfg);
     EXPECT_EQ(loads[1]->Block(), arms.right);
+  }
+}
+
+// Where only one arm runs whole quads, its load must stay there for the helper lanes and cannot rise to serve the other
+// arm: the other's load is not made one with it, which would leave it reading a value of an arm that it never runs.
+TEST(Combiner, EqualLoadsStayApartWhereOneArmRunsWholeQuads) {
+  for (const u32 quadArm : {0u, 1u}) {
+    WalkFixture f;
+    const auto arms = f.NewDiamond();
+    f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+    SCMachineInst* loads[2];
+    SCMachineInst* stores[2];
+    for (u32 i = 0; i < 2; ++i) {
+      SCMachineBlock* const arm = i == 0 ? arms.left : arms.right;
+      arm->flags.Set(MachineBlockFlag::WholeQuad, i == quadArm);
+      f.b = MachineBuilder::AtEnd(arm);
+      loads[i] = f.b.Emit(BufferLoadDword, f.address, 0, f.resource);
+      stores[i] = f.Store(loads[i]);
+    }
+    f.RunWalk();
+    const std::string ir = PrintMachineIr(f.cfg);
+    for (u32 i = 0; i < 2; ++i) {
+      EXPECT_EQ(f.Stored(stores[i]), loads[i]) << "arm " << i << " of whole quads " << quadArm << "\n" << ir;
+      EXPECT_EQ(loads[i]->Block(), i == 0 ? arms.left : arms.right) << ir;
+    }
   }
 }
 

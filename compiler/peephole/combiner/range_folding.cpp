@@ -14,7 +14,7 @@ using enum MachineOp;
 constexpr u32 kMaxRangeSrcs = 3;
 constexpr u32 kMaxGroupThreads = 1024;
 constexpr u32 kPositiveInfinity = 0x7F800000;
-constexpr u32 kSignBit = 0x80000000;
+constexpr u32 kSmallestNormalFloat = 0x00800000;
 constexpr u32 kShiftAmountMask = 31;  // The bits of a shift amount or a field's offset and width that are read.
 
 struct Bounds {
@@ -91,6 +91,21 @@ bool FitsSourceBits(const RangeRule& rule, Bounds bounds) {
 
 u64 SumCarry(u32 a, u32 b) { return (u64(a) + b) >> 32; }
 
+bool MayBeZeroTimesInfinity(Bounds zero, Bounds infinity) {
+  return zero.lower < kSmallestNormalFloat && infinity.upper == kPositiveInfinity;
+}
+
+// A float sum rises with each addend whatever its sign, so a constant one may be negative; a product falls with a
+// negative factor, and is no number where one factor may be 0 (or a denormal that flushes to it) and the other
+// infinite.
+bool IsFloatRisingOver(const RangeRule& rule, std::span<const Bounds> srcs) {
+  const bool rising = std::ranges::all_of(
+      srcs, [&](Bounds b) { return IsNonNegativeFloat(b.upper) || (rule.opcode == VAddF32 && b.lower == b.upper); });
+  const bool mayBeNoNumber =
+      rule.opcode == VMulF32 && (MayBeZeroTimesInfinity(srcs[0], srcs[1]) || MayBeZeroTimesInfinity(srcs[1], srcs[0]));
+  return rising && !mayBeNoNumber;
+}
+
 // Whether evaluating at the bounds gives the bounds of every result. Where it does not (a sum or product that wraps
 // between the bounds, a narrow multiply of sources wider than it reads, a float range below zero, whose bits order
 // backwards), the bounds of the evaluation are no bounds of the results.
@@ -99,16 +114,11 @@ bool IsMonotoneOver(const RangeRule& rule, std::span<const Bounds> srcs) {
   switch (rule.growth) {
     // The sums between those of the bounds order as their low 32 bits do when both bounds carry out alike.
     case Growth::Sum: return SumCarry(srcs[0].lower, srcs[1].lower) == SumCarry(srcs[0].upper, srcs[1].upper);
-    case Growth::Product:
-      return std::ranges::all_of(srcs, fits) && u64(srcs[0].upper) * srcs[1].upper <= UINT32_MAX &&
-             (!rule.signedSrcs || u64(srcs[0].upper) * srcs[1].upper < kSignBit);
+    // Of sources that are not negative, the low 32 bits of the product order as the product does while it fits in
+    // them, whether the opcode reads its sources as signed or not.
+    case Growth::Product: return std::ranges::all_of(srcs, fits) && u64(srcs[0].upper) * srcs[1].upper <= UINT32_MAX;
     case Growth::HighProduct: return std::ranges::all_of(srcs, fits);
-    // A sum rises with each addend whatever its sign, so a constant one may be negative; a product falls with a
-    // negative factor.
-    case Growth::FloatRising:
-      return std::ranges::all_of(srcs, [&](Bounds b) {
-        return IsNonNegativeFloat(b.upper) || (rule.opcode == VAddF32 && b.lower == b.upper);
-      });
+    case Growth::FloatRising: return IsFloatRisingOver(rule, srcs);
     case Growth::FloatDifference:
       return std::ranges::all_of(srcs, [](Bounds b) { return IsNonNegativeFloat(b.upper); });
     case Growth::ShiftLeft: {
@@ -116,7 +126,9 @@ bool IsMonotoneOver(const RangeRule& rule, std::span<const Bounds> srcs) {
       return amount.upper < 32 && (u64(value.upper) << amount.upper) <= UINT32_MAX;
     }
     case Growth::Or: return true;
-    case Growth::Difference: return srcs[0].lower >= srcs[1].upper && fits(srcs[0]) && fits(srcs[1]);
+    // A difference that never borrows lies between those of the bounds, whether its sources are read as signed or
+    // not.
+    case Growth::Difference: return srcs[0].lower >= srcs[1].upper;
     case Growth::ShiftRight: return srcs[1 - rule.valueSrc].upper < 32 && fits(srcs[rule.valueSrc]);
   }
   return false;

@@ -1,4 +1,5 @@
 // Rewrites that replace an instruction by cheaper ones, from what the value info of its sources says.
+#include "common/bits.h"
 #include "compiler/core/bit_vector.h"
 #include "compiler/core/compiler.h"
 #include "compiler/machine/cfg/dominators.h"
@@ -58,15 +59,30 @@ i32 SignificanceOf(u32 value) {
   return i32(value) > 0 ? std::countl_zero(value) : -std::countl_one(value);
 }
 
-std::optional<i32> SignificanceOf(const SCMachineOperand* operand) {
-  if (!operand) return std::nullopt;
-  if (operand->IsImmediate()) return SignificanceOf(u32(operand->value));
-  const SCOperandAnnotation* const annotation = AnnotationOf(operand);
-  if (!annotation || !annotation->info) return std::nullopt;
-  const SCValueInfo& info = *annotation->info;
-  if (info.isConstant) return SignificanceOf(info.constant[0]);
-  if (info.hasRange) return info.leadingZeros;
-  return std::nullopt;
+// Of the 32-bit value that a source reads: the part of the operand that its slot holds, widened as the instruction
+// widens it. A part of a ranged value read without a sign is no larger than the value, and has as many leading zeros at
+// least; read with a sign, it has them where the part's top bit lies among the value's leading zeros.
+std::optional<i32> SignificanceOf(const SCMachineInst* inst, u32 index) {
+  const SCMachineSrcSlot slot = inst->GetSrcSlot(index);
+  if (!slot.operand) return std::nullopt;
+  const SrcExtension extension = inst->ClassifySrcWidth(index);
+  const u32 readBits = 8 * std::min<u32>(slot.size, 4);
+  if (const std::optional<u64> known = KnownSlotValue(slot)) {
+    u32 bits = u32(*known);
+    if (readBits < 32) {
+      bits &= (u32{1} << readBits) - 1;
+      if (extension == SrcExtension::Sign) bits = u32(SignExtend(bits, readBits));
+    }
+    return SignificanceOf(bits);
+  }
+  const SCOperandAnnotation* const annotation = slot.operand->IsImmediate() ? nullptr : AnnotationOf(slot.operand);
+  if (!annotation || !annotation->info || !annotation->info->hasRange || annotation->info->isConstant) {
+    return std::nullopt;
+  }
+  const i32 leadingZeros = annotation->info->leadingZeros;
+  const i32 partTop = i32(8 * slot.offset + readBits);  // One past the value's bit that is the part's top bit.
+  if (extension == SrcExtension::Sign && partTop <= 32 - leadingZeros) return std::nullopt;
+  return std::max(leadingZeros, 32 - i32(readBits));
 }
 
 // Both sources are n-bit two's complement values and at least one is negative.
@@ -128,8 +144,8 @@ bool SCPeepholeCombiner::DistributeOverConstantAdd(SCMachineInst* inst) {
 // A 32-bit multiply of sources that fit in 24 or 16 bits is a narrow multiply.
 bool SCPeepholeCombiner::NarrowMultiply(SCMachineInst* inst) {
   if (!IsValidMode() || inst->AsValu()->clamp) return false;
-  const std::optional<i32> first = SignificanceOf(inst->GetSrc(0));
-  const std::optional<i32> second = SignificanceOf(inst->GetSrc(1));
+  const std::optional<i32> first = SignificanceOf(inst, 0);
+  const std::optional<i32> second = SignificanceOf(inst, 1);
   if (!first || !second) return false;
   const i32 b0 = *first, b1 = *second;
   const bool sixteenBit = compiler_.Isa().HasOpcode(VMulU32U16) && !secondRun_;

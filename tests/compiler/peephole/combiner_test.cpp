@@ -515,6 +515,7 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
     std::optional<std::array<u32, 3>> range;  // Lower, upper, leading zero bits.
   };
   const auto upTo = [](WalkFixture& f, u32 bound) { return f.b.Emit(VMinU32, f.x, bound); };
+  constexpr u32 kSignBit = 0x80000000;
   const auto either = [](WalkFixture& f, MachineSrc a, MachineSrc b) {
     return f.b.Emit(VCndmaskB32, f.b.EmitMask(VCmpU32, f.x, f.y), a, b);
   };
@@ -635,6 +636,96 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
        [&](WalkFixture& f) { return f.b.Emit(VAddU32, either(f, 1, 100), ~0u); },
        {{0, 99, 0}}},
       {"scalar difference below zero", [&](WalkFixture& f) { return f.b.Emit(SSubI32, either(f, 1, 3), 2); }, {}},
+      // A difference that never borrows is bounded though its minuend reaches the sign bit, where the least of it is
+      // not negative.
+      {"scalar difference past the sign bit",
+       [&](WalkFixture& f) { return f.b.Emit(SSubI32, f.b.Emit(VAddU32, upTo(f, 16), kSignBit), either(f, 0, 5)); },
+       {{0x7FFFFFFB, 0x80000010, 0}}},
+      {"scalar difference whose least is negative",
+       [&](WalkFixture& f) {
+         return f.b.Emit(SSubI32, f.b.Emit(VAddU32, either(f, 5, 16), kSignBit), either(f, 0, 5));
+       },
+       {}},
+      // The low 32 bits of a product of non-negative sources order as the product does while it fits in them, whether
+      // the opcode reads its sources as signed or not.
+      {"signed product past the sign bit",
+       [&](WalkFixture& f) { return f.b.Emit(VMulLoI32, either(f, 2, 70000), either(f, 3, 40000)); },
+       {{6, 2800000000u, 0}}},
+      {"scalar signed product past the sign bit",
+       [&](WalkFixture& f) { return f.b.Emit(SMulI32, either(f, 2, 70000), either(f, 3, 40000)); },
+       {{6, 2800000000u, 0}}},
+      {"24-bit signed product past the sign bit",
+       [&](WalkFixture& f) { return f.b.Emit(VMulI32I24, either(f, 2, 0x7FFFFF), either(f, 3, 0x1FF)); },
+       {{6, 0x7FFFFFu * 0x1FF, 0}}},
+      {"16-bit signed product", [&](WalkFixture& f) { return f.b.Emit(VMulI32I16, either(f, 2, 0x7FFF), 3); },
+       {{6, 0x17FFD, 0}}},
+      {"signed product of a source wider than the opcode reads",
+       [&](WalkFixture& f) { return f.b.Emit(VMulI32I24, either(f, 2, 0x800000), 3); },
+       {}},
+      {"product over 32 bits", [&](WalkFixture& f) { return f.b.Emit(VMulLoI32, either(f, 2, 70000), 70000); }, {}},
+      {"high product", [&](WalkFixture& f) { return f.b.Emit(VMulHiU32, upTo(f, ~0u), 0x20); }, {{0, 0x1F, 0}}},
+      {"signed high product", [&](WalkFixture& f) { return f.b.Emit(VMulHiI32, either(f, 2, 0x40000000), 0x10); },
+       {{0, 4, 0}}},
+      {"24-bit high product",
+       [&](WalkFixture& f) { return f.b.Emit(VMulHiU32U24, either(f, 0x10000, 0xFFFFFF), 0x10000); },
+       {{1, 0xFF, 0}}},
+      {"signed 24-bit high product of a source wider than it reads",
+       [&](WalkFixture& f) { return f.b.Emit(VMulHiI32I24, either(f, 2, 0x800000), 0x100); },
+       {}},
+      // 0 times infinity is no number, which lies outside every range of floats.
+      {"float product that may be zero times infinity",
+       [&](WalkFixture& f) {
+         return f.b.Emit(VMulF32, either(f, 0.0f, 1.0f), either(f, 1.0f, std::numeric_limits<float>::infinity()));
+       },
+       {}},
+      {"float product reaching infinity",
+       [&](WalkFixture& f) {
+         return f.b.Emit(VMulF32, either(f, 1.0f, 2.0f), either(f, 1.0f, std::numeric_limits<float>::infinity()));
+       },
+       {{std::bit_cast<u32>(1.0f), std::bit_cast<u32>(std::numeric_limits<float>::infinity()), 0}}},
+      {"legacy float product of zero and infinity",
+       [&](WalkFixture& f) {
+         return f.b.Emit(VMulLegacyF32, either(f, 0.0f, 1.0f),
+                         either(f, 1.0f, std::numeric_limits<float>::infinity()));
+       },
+       {{0, std::bit_cast<u32>(std::numeric_limits<float>::infinity()), 0}}},
+      {"arithmetic shift right", [&](WalkFixture& f) { return f.b.Emit(VAshrI32, either(f, 16, 64), either(f, 1, 2)); },
+       {{4, 32, 0}}},
+      {"reversed arithmetic shift right",
+       [&](WalkFixture& f) { return f.b.Emit(VAshrrevI32, either(f, 1, 2), either(f, 16, 64)); },
+       {{4, 32, 0}}},
+      {"arithmetic shift right of a value with the sign bit",
+       [&](WalkFixture& f) { return f.b.Emit(VAshrI32, f.b.Emit(VAddU32, upTo(f, 16), kSignBit), 1); },
+       {}},
+      {"scalar and", [&](WalkFixture& f) { return f.b.Emit(SAndB32, upTo(f, 1000), 0xFF); }, {{0, 255, 24}}},
+      {"scalar or", [&](WalkFixture& f) { return f.b.Emit(SOrB32, either(f, 3, 0x11), 0x100); }, {{0x100, 0x1FF, 0}}},
+      // Of a known pair of dwords, the bound is the dword that the source reads.
+      {"min with the high dword of a known pair",
+       [&](WalkFixture& f) { return f.b.Emit(VMinU32, f.x, Part(f.b.Emit(Merge, 0x10u, 0x20u), 4, 4)); },
+       {{0, 0x20, 0}}},
+      {"max with a sign-extended half",
+       [&](WalkFixture& f) { return f.b.Emit(VMaxU32, Part(f.b.Emit(Merge, 0x8000u, 0u), 0, 2, SrcExtension::Sign), f.x); },
+       {{0xFFFF8000u, ~0u, 0}}},
+      {"thread index in a group of a known size",
+       [](WalkFixture& f) {
+         f.builder.compute.groupSize = {8, 6, 1};
+         SCMachineInst* const index = f.b.Emit(VAddU32, f.x, f.y);
+         index->flags.Set(MachineInstFlag::ThreadIdInGroup);
+         return index;
+       },
+       {{0, 47, 26}}},
+      // An instruction that stays, for it writes a register of fixed number, is bounded by the constant it gives.
+      {"min of two constants", [](WalkFixture& f) { return f.b.EmitTo(MachineReg::Vgpr(4, 4), VMinU32, 5, 7); },
+       {{5, 5, 0}}},
+      {"max of two constants", [](WalkFixture& f) { return f.b.EmitTo(MachineReg::Vgpr(4, 4), VMaxU32, 5, 7); },
+       {{7, 7, 0}}},
+      {"thread in a lane of its wave",
+       [](WalkFixture& f) {
+         SCMachineInst* const index = f.b.Emit(VAddU32, f.x, f.y);
+         index->flags.Set(MachineInstFlag::LaneSequential);
+         return index;
+       },
+       {{0, 1023, 22}}},
   };
   for (const Case& c : cases) {
     WalkFixture f;
@@ -642,8 +733,8 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
     f.Store(inst);
     f.Combine();
     const SCValueInfo* const info = f.InfoOf(inst);
-    ASSERT_EQ(info && info->hasRange, c.range.has_value()) << c.name;
-    if (!c.range) continue;
+    EXPECT_EQ(info && info->hasRange, c.range.has_value()) << c.name;
+    if (!c.range || !(info && info->hasRange)) continue;
     EXPECT_EQ((std::array<u32, 3>{info->lower, info->upper, info->leadingZeros}), *c.range) << c.name;
   }
   // An output modifier takes part in the evaluation at the bounds, unless floats must be exact.
@@ -794,6 +885,25 @@ TEST(Combiner, MultipliesOfValuesKnownToBeNarrowBecomeNarrowMultiplies) {
   EXPECT_FALSE(wrapped && wrapped->hasRange);
   ASSERT_NE(f.InfoOf(orMask), nullptr);
   EXPECT_EQ(f.InfoOf(orMask)->upper, 0x1FFu);
+}
+
+// A source that reads a byte of a value sign-extended may be negative whatever the value's leading zeros, and a
+// narrow multiply would read its low bits alone.
+TEST(Combiner, AMultiplyOfASignExtendedByteStaysWide) {
+  WalkFixture f;
+  SCMachineInst* const byte = f.b.Emit(VAndB32, f.Bounded(f.x), 0xFF);
+  SCMachineInst* const product =
+      f.Store(f.b.Emit(VMulLoU32, Part(byte, 0, 1, SrcExtension::Sign), f.b.Emit(VAndB32, f.Bounded(f.y), 0xFF)));
+  SCMachineInst* const zeroExtended =
+      f.Store(f.b.Emit(VMulLoU32, Part(byte, 0, 1), f.b.Emit(VAndB32, f.Bounded(f.y), 0xFF)));
+  // A byte whose top bit is among the value's leading zeros reads alike with a sign and without.
+  SCMachineInst* const belowSign = f.b.Emit(VAndB32, f.Bounded(f.x), 0x7F);
+  SCMachineInst* const signedSmall =
+      f.Store(f.b.Emit(VMulLoU32, Part(belowSign, 0, 1, SrcExtension::Sign), f.b.Emit(VAndB32, f.Bounded(f.y), 0xFF)));
+  f.Combine();
+  EXPECT_TRUE(f.Stored(product)->Is(VMulLoU32)) << PrintMachineInst(f.Stored(product));
+  EXPECT_TRUE(f.Stored(zeroExtended)->Is(VMulU32U24)) << PrintMachineInst(f.Stored(zeroExtended));
+  EXPECT_TRUE(f.Stored(signedSmall)->Is(VMulU32U24)) << PrintMachineInst(f.Stored(signedSmall));
 }
 
 // On every generation: the bound on the base keeps the sum from wrapping, whatever the generation allows the

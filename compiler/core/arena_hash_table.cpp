@@ -1,4 +1,4 @@
-// The node-list hash set of 64-bit keys.
+// The node tables: their buckets, their list and their growth.
 #include "compiler/core/arena_hash_table.h"
 
 #include <algorithm>
@@ -15,43 +15,33 @@ constexpr u64 kMostBucketCount = u64{1} << 63;
 
 }  // namespace
 
-const SCArenaHashTable::Node* SCArenaHashTable::Find(u64 hash, u64 key) const {
-  if (size_ == 0) return nullptr;
-  const u64 bucket = BucketOf(hash);
-  const Link* const slot = slots_[bucket];
-  if (!slot) return nullptr;
-  for (const Link* link = slot->next; link; link = link->next) {
-    const Node* const node = NodeAt(link);
-    if (node->hash == hash) {
-      if (node->key == key) return node;
-    } else if (BucketOf(node->hash) != bucket) {
-      return nullptr;
+void SCNodeTable::AddNode(NodeBase* group, NodeBase* node) {
+  const u64 bucket = BucketOf(node->hash);
+  if (group) {
+    NodeBase* const last = group->groupLast;
+    node->next = last->next;
+    last->next = node;
+    group->groupLast = node;
+    // The bucket that follows the group now starts after the new node.
+    if (node->next) {
+      const u64 following = BucketOf(NodeAt(node->next)->hash);
+      if (following != bucket) slots_[following] = node;
+    }
+  } else {
+    node->groupLast = node;
+    if (slots_[bucket]) {
+      LinkAfter(slots_[bucket], node, node);
+    } else {
+      // The bucket that led the list now starts after the new node.
+      if (head_->next) slots_[BucketOf(NodeAt(head_->next)->hash)] = node;
+      slots_[bucket] = head_;
+      LinkAfter(head_, node, node);
     }
   }
-  return nullptr;
-}
-
-std::pair<const SCArenaHashTable::Node*, bool> SCArenaHashTable::Insert(u64 key) {
-  const u64 hash = Hash(key);
-  if (const Node* const found = Find(hash, key)) return {found, false};
-  Node* const node = arena_->NewRecord<Node>();
-  node->key = key;
-  Reserve(size_ + 1);
-  node->hash = hash;
-  const u64 bucket = BucketOf(hash);
-  if (slots_[bucket]) {
-    LinkAfter(slots_[bucket], node);
-  } else {
-    // The bucket that led the list now starts after the new node.
-    if (head_->next) slots_[BucketOf(NodeAt(head_->next)->hash)] = node;
-    slots_[bucket] = head_;
-    LinkAfter(head_, node);
-  }
   ++size_;
-  return {node, true};
 }
 
-void SCArenaHashTable::Reserve(u64 count) {
+void SCNodeTable::Reserve(u64 count) {
   if (slots_.empty()) {
     AllocBuckets(std::max(bucketCount_, BucketCountFor(count)));
   } else if (count > threshold_) {
@@ -60,14 +50,14 @@ void SCArenaHashTable::Reserve(u64 count) {
   }
 }
 
-u64 SCArenaHashTable::BucketCountFor(u64 count) const {
+u64 SCNodeTable::BucketCountFor(u64 count) const {
   const double quotient = std::floor(double(count) / double(maxLoadFactor_));
   const u64 least = quotient >= kTwoTo64 ? 0 : u64(quotient) + 1;
   if (least <= kLeastBucketCount) return kLeastBucketCount;
   return least > kMostBucketCount ? kMostBucketCount : std::bit_ceil(least);
 }
 
-void SCArenaHashTable::AllocBuckets(u64 bucketCount) {
+void SCNodeTable::AllocBuckets(u64 bucketCount) {
   Link* const head = arena_->NewRecord<Link>();
   if (head_) head->next = head_->next;
   slots_ = arena_->NewSpan<Link*>(bucketCount);
@@ -76,7 +66,7 @@ void SCArenaHashTable::AllocBuckets(u64 bucketCount) {
   RecomputeThreshold();
 }
 
-void SCArenaHashTable::RecomputeThreshold() {
+void SCNodeTable::RecomputeThreshold() {
   if (slots_.empty()) {
     threshold_ = 0;
     return;
@@ -85,25 +75,26 @@ void SCArenaHashTable::RecomputeThreshold() {
   threshold_ = threshold >= kTwoTo64 ? ~u64{0} : u64(threshold);
 }
 
-// The list stays; each node joins the run of its new bucket, and the buckets keep the order in which the walk first
+// The list stays; each group joins the run of its new bucket, and the buckets keep the order in which the walk first
 // meets them.
-void SCArenaHashTable::Rehash(u64 bucketCount) {
+void SCNodeTable::Rehash(u64 bucketCount) {
   AllocBuckets(bucketCount);
   Link* cursor = head_;
   while (cursor->next) {
-    Node* const node = NodeAt(cursor->next);
-    Link*& slot = slots_[BucketOf(node->hash)];
+    NodeBase* const group = NodeAt(cursor->next);
+    NodeBase* const last = group->groupLast;
+    Link*& slot = slots_[BucketOf(group->hash)];
     if (!slot) {
       slot = cursor;
-      cursor = node;
+      cursor = last;
     } else {
-      cursor->next = node->next;
-      LinkAfter(slot, node);
+      cursor->next = last->next;
+      LinkAfter(slot, group, last);
     }
   }
 }
 
-void SCArenaHashTable::Clear() {
+void SCNodeTable::Clear() {
   if (head_) {
     while (Link* const first = head_->next) {
       head_->next = first->next;
@@ -114,6 +105,17 @@ void SCArenaHashTable::Clear() {
   slots_ = {};
   head_ = nullptr;
   threshold_ = 0;
+}
+
+std::pair<const SCArenaHashTable::Node*, bool> SCArenaHashTable::Insert(u64 key) {
+  const u64 hash = Hash(key);
+  if (const Node* const found = Find(hash, key)) return {found, false};
+  Node* const node = Arena().NewRecord<Node>();
+  node->key = key;
+  Reserve(size() + 1);
+  node->hash = hash;
+  AddNode(nullptr, node);
+  return {node, true};
 }
 
 }  // namespace qor::sc

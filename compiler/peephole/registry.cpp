@@ -237,11 +237,13 @@ SCPatternRegistry::SCPatternRegistry(SCCompiler& compiler)
     : compiler_(compiler),
       arena_(compiler.PatternArena()),
       floatModes_(SCTemplateFloatModes::Of(compiler)),
-      placeholder_(SCMachineInstOperandTable::Create(arena_, NextTemplateNumber())),
+      placeholder_(SCMachineInst::CreateWithId(arena_, MachineOp::VNop, NextTemplateNumber())),
       table_(arena_),
       candidates_(arena_),
       patterns_(arena_),
-      bindings_(arena_) {}
+      bindings_(arena_) {
+  table_.SetMaxLoadFactor(kTableMaxLoadFactor);
+}
 
 SCMatchBindings& SCPatternRegistry::Bindings() {
   if (bindings_.insts.size() != templateCount_) {
@@ -271,7 +273,7 @@ SCPatternOperand* SCPatternRegistry::DefineSrc(SCMachineInst* tmpl, u32 index, O
     tmpl->SetSrcImm32(index, 0);
   } else {
     const u32 size = IsWideKind(kind) ? 8 : 4;
-    tmpl->SetSrc(index, placeholder_->GetOperand(kind, --nextPatternRegister_, size));
+    tmpl->SetSrc(index, arena_.New<SCMachineOperand>(kind, u16(size), --nextPatternRegister_, placeholder_));
   }
   return NewPatternOperand(tmpl->GetSrc(index));
 }
@@ -295,9 +297,9 @@ void SCPatternRegistry::Register(SCPeepholePattern* pattern) {
   const SCPatternInstInfo& info = PatternInfo(pattern->root);
   for (u32 j = 0; j < info.NumAlternatives(); ++j) {
     const MachineOp opcode = info.Alternative(*pattern->root, j);
-    table_.Insert(opcode, pattern);
+    table_.InsertEqual(opcode, pattern);
     const MachineOp counterpart = InfoOf(opcode).counterpart;
-    if (counterpart != MachineOp::ScOpUnknown && !info.noCounterpart) table_.Insert(counterpart, pattern);
+    if (counterpart != MachineOp::ScOpUnknown && !info.noCounterpart) table_.InsertEqual(counterpart, pattern);
   }
   patterns_.push_back(pattern);
 }
@@ -323,7 +325,8 @@ std::span<const SCCandidate> SCPatternRegistry::FindCandidates(const SCRootShape
   if (const auto* const known = candidates_.Find(shape)) return *known;
   const bool commutative = InfoOf(shape.opcode).Has(MachineOpTrait::Commutative);
   SCArenaVector<SCCandidate> chosen(arena_);
-  for (SCPeepholePattern* pattern : FindPatterns(shape.opcode)) {
+  for (const auto& filed : FindPatterns(shape.opcode)) {
+    SCPeepholePattern* const pattern = filed.value;
     if (pattern->minIteration > 0 ||
         (MayMatchFirstSources(*pattern, commutative, shape.definers) && MayMatchRootFields(*pattern, shape) &&
          MayMatchSourceKinds(*pattern, commutative, shape))) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <span>
 
+#include "compiler/core/arena_hash_table.h"
 #include "compiler/core/bit_vector.h"
 #include "compiler/core/hash_table.h"
 #include "compiler/peephole/pattern.h"
@@ -106,6 +107,12 @@ struct SCMatchBindings {
 
 class SCPatternRegistry {
  public:
+  // The patterns filed under one opcode, from the first node of the opcode's group along the table's list.
+  using Table = SCArenaMultimap<MachineOp, SCPeepholePattern*>;
+  using PatternRange = Table::Range;
+  // A registry files each pattern under about two opcodes, and lets its buckets hold two nodes each before it grows.
+  static constexpr float kTableMaxLoadFactor = 2.0f;
+
   explicit SCPatternRegistry(SCCompiler& compiler);
 
   SCCompiler& Compiler() const { return compiler_; }
@@ -116,8 +123,9 @@ class SCPatternRegistry {
   // scalar twin of each unless the root refuses twins, in that order.
   void Register(SCPeepholePattern* pattern);
 
-  // In the order of their registration.
-  std::span<SCPeepholePattern* const> FindPatterns(MachineOp opcode) const { return table_.Find(opcode); }
+  // In the order of their registration; empty when no pattern is filed under the opcode.
+  PatternRange FindPatterns(MachineOp opcode) const { return table_.EqualRange(opcode); }
+  const Table& PatternTable() const { return table_; }
   // Those of FindPatterns(shape.opcode) that a root of the shape can match, in the same order, with every pattern that
   // waits for a later iteration. Made on first use.
   std::span<const SCCandidate> FindCandidates(const SCRootShape& shape);
@@ -131,6 +139,8 @@ class SCPatternRegistry {
   // --- For the builder. ---
 
   u32 NextTemplateNumber() { return templateCount_++; }
+  // The v_nop template, number 0, that defines every value that no template defines.
+  const SCMachineInst& Placeholder() const { return *placeholder_; }
   // A result of the template, with a pattern register of its own.
   SCMachineOperand* DefineDst(SCMachineInst* tmpl, u32 index, OperandKind kind, u32 size, u32 maxUses);
   // An immediate 0 for kind Immediate, else a value of the kind that no template defines.
@@ -152,8 +162,8 @@ class SCPatternRegistry {
   i32 nextPatternRegister_ = -1;  // Counts down; the first value is -2.
   u32 operandIdCount_ = 0;
   u32 templateCount_ = 0;
-  SCMachineInstOperandTable* placeholder_;  // Defines every value that no template defines.
-  SCHashMultimap<MachineOp, SCPeepholePattern*> table_;
+  SCMachineInst* placeholder_;
+  Table table_;
   SCHashMap<SCRootShape, std::span<const SCCandidate>> candidates_;
   SCArenaVector<SCPeepholePattern*> patterns_;
   SCMatchBindings bindings_;

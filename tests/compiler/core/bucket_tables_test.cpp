@@ -189,6 +189,143 @@ std::vector<const Record*> Walk(const RecordTable& table) {
   return items;
 }
 
+using Multimap = SCArenaMultimap<i32, u32>;
+
+// The keys of the list, in its order, and whether each key's nodes lie side by side and each bucket's in one run.
+struct MultimapList {
+  explicit MultimapList(const Multimap& table) {
+    std::set<i32> closedKeys;
+    std::set<u64> closedBuckets;
+    const Multimap::Node* previous = nullptr;
+    for (const Multimap::Node& node : table.All()) {
+      keys.push_back(node.key);
+      if (previous && previous->key != node.key) {
+        groupsAreRuns &= closedKeys.insert(previous->key).second && !closedKeys.contains(node.key);
+        const u64 left = table.BucketOf(previous->hash);
+        if (left != table.BucketOf(node.hash)) {
+          bucketsAreRuns &= closedBuckets.insert(left).second && !closedBuckets.contains(table.BucketOf(node.hash));
+        }
+      }
+      previous = &node;
+    }
+  }
+  std::vector<i32> keys;
+  bool groupsAreRuns = true;
+  bool bucketsAreRuns = true;
+};
+
+std::vector<u32> ValuesOf(const Multimap& table, i32 key) {
+  std::vector<u32> values;
+  for (const Multimap::Node& node : table.EqualRange(key)) values.push_back(node.value);
+  return values;
+}
+
+// A key is taken as a signed 32-bit number, widened with its sign, and mixed without the step that addresses take.
+TEST(ArenaMultimapHash, WidensItsKeyWithItsSign) {
+  enum class Opcode : u16 { Some = 300 };
+  EXPECT_EQ(Multimap::Hash(0), 0x77CFA1EEF01BCA90u);
+  EXPECT_EQ(Multimap::Hash(1), 0x5BCA7C69B794F8CEu);
+  EXPECT_EQ(Multimap::Hash(-1), 0x1F89206E3F8EC794u);
+  EXPECT_EQ(Multimap::Hash(300), 0x9BEB6E5837D6D652u);
+  EXPECT_EQ((SCArenaMultimap<Opcode, u32>::Hash(Opcode::Some)), 0x9BEB6E5837D6D652u);
+  EXPECT_NE(Multimap::Hash(8), SCArenaHashTable::Hash(8));
+}
+
+// Sixteen buckets to begin with, made at the first insertion; at a load factor of two the table grows at 33 and 65
+// nodes, to half as many buckets again as the nodes it then holds would need.
+TEST_F(BucketTables, ArenaMultimapStartsWithSixteenBucketsAndGrowsPastItsLoad) {
+  Multimap table(arena);
+  EXPECT_EQ(table.BucketCount(), 16u);
+  EXPECT_FALSE(table.HasBuckets());
+  EXPECT_EQ(table.Threshold(), 0u);
+  EXPECT_EQ(table.MaxLoadFactor(), 1.0f);
+  table.SetMaxLoadFactor(2.0f);
+  const std::map<u32, u64> bucketsAfter = {{1, 16}, {32, 16}, {33, 32}, {64, 32}, {65, 64}, {128, 64}, {129, 128}};
+  for (u32 n = 1; n <= 129; ++n) {
+    table.InsertEqual(i32(n % 7), n);
+    if (bucketsAfter.contains(n)) {
+      EXPECT_EQ(table.BucketCount(), bucketsAfter.at(n)) << n;
+      EXPECT_EQ(table.Threshold(), 2 * table.BucketCount()) << n;
+    }
+  }
+  EXPECT_EQ(table.size(), 129u);
+
+  Multimap small(arena, 4.0f);
+  small.InsertEqual(1, 1);
+  EXPECT_EQ(small.BucketCount(), 16u) << "never fewer buckets than it was made with";
+}
+
+// However often the table grows, and to whatever size it is rehashed, each key's values come out in the order they
+// went in, the nodes of a key side by side and those of a bucket in one run.
+TEST_F(BucketTables, ArenaMultimapKeepsTheOrderOfEachKeysValuesThroughRehashes) {
+  for (const float maxLoadFactor : {1.0f, 2.0f, 0.5f}) {
+    Multimap table(arena, maxLoadFactor);
+    std::map<i32, std::vector<u32>> model;
+    std::uniform_int_distribution<i32> keys(-40, 40);
+    u64 rehashes = 0;
+    for (u32 value = 0; value < 600; ++value) {
+      const i32 key = keys(random);
+      const u64 buckets = table.BucketCount();
+      const Multimap::Node* const node = table.InsertEqual(key, value);
+      EXPECT_EQ(node->key, key);
+      EXPECT_EQ(node->value, value);
+      rehashes += table.BucketCount() != buckets;
+      model[key].push_back(value);
+      if (value % 50 == 0) {
+        const MultimapList list(table);
+        EXPECT_TRUE(list.groupsAreRuns) << value;
+        EXPECT_TRUE(list.bucketsAreRuns) << value;
+      }
+    }
+    EXPECT_GE(rehashes, 2u) << maxLoadFactor;
+    for (const auto& [key, values] : model) EXPECT_EQ(ValuesOf(table, key), values) << key;
+    for (const u64 bucketCount : {u64{8}, u64{4}, u64{256}}) {
+      table.Rehash(bucketCount);
+      const MultimapList list(table);
+      EXPECT_TRUE(list.groupsAreRuns && list.bucketsAreRuns) << bucketCount;
+      EXPECT_EQ(list.keys.size(), 600u);
+      for (const auto& [key, values] : model) EXPECT_EQ(ValuesOf(table, key), values) << key;
+    }
+  }
+}
+
+// A key of an empty bucket goes first in the list, another of a bucket that has nodes first in its run, and a value
+// of a key that the table holds after the key's last; where that last node led another bucket, the new node leads it.
+TEST_F(BucketTables, ArenaMultimapLinksEachNodeWhereItsKeyAndBucketPutIt) {
+  Multimap table(arena);
+  table.InsertEqual(0, 0);  // Makes the sixteen buckets.
+  const auto bucketOf = [&](i32 key) { return table.BucketOf(Multimap::Hash(key)); };
+  i32 other = 1;
+  while (bucketOf(other) == bucketOf(0)) ++other;
+  i32 neighbour = other + 1;
+  while (bucketOf(neighbour) != bucketOf(0)) ++neighbour;
+  table.InsertEqual(other, 1);  // Empty bucket: first in the list.
+  EXPECT_EQ(MultimapList(table).keys, (std::vector<i32>{other, 0}));
+  table.InsertEqual(other, 2);      // After its group, and so before the bucket of 0, which it now leads.
+  table.InsertEqual(neighbour, 3);  // First in the run of the bucket of 0.
+  EXPECT_EQ(MultimapList(table).keys, (std::vector<i32>{other, other, neighbour, 0}));
+  table.InsertEqual(0, 4);
+  EXPECT_EQ(MultimapList(table).keys, (std::vector<i32>{other, other, neighbour, 0, 0}));
+  EXPECT_EQ(ValuesOf(table, other), (std::vector<u32>{1, 2}));
+  EXPECT_EQ(ValuesOf(table, 0), (std::vector<u32>{0, 4}));
+  EXPECT_EQ(ValuesOf(table, neighbour), (std::vector<u32>{3}));
+  EXPECT_EQ(table.FindNode(Multimap::Hash(0), 0)->value, 0u) << "the first node of the group";
+}
+
+TEST_F(BucketTables, ArenaMultimapFindsNothingInAnEmptyTableOrForAnAbsentKey) {
+  Multimap table(arena);
+  EXPECT_TRUE(table.EqualRange(5).empty());
+  EXPECT_EQ(table.FindNode(Multimap::Hash(5), 5), nullptr);
+  EXPECT_TRUE(table.All().empty());
+  table.InsertEqual(5, 1);
+  EXPECT_TRUE(table.EqualRange(6).empty());
+  EXPECT_EQ(table.EqualRange(6).First(), nullptr);
+  EXPECT_EQ(table.FindNode(Multimap::Hash(5), 6), nullptr) << "the key is compared as well as the hash";
+  table.Clear();
+  EXPECT_TRUE(table.EqualRange(5).empty());
+  EXPECT_EQ(table.size(), 0u);
+}
+
 TEST_F(BucketTables, HashTableRoundsItsCapacityUpToAPowerOfTwo) {
   for (const auto& [capacity, buckets] : std::initializer_list<std::pair<u32, u32>>{{1, 1}, {3, 4}, {4, 4}, {5, 8}}) {
     EXPECT_EQ(RecordTable(arena, SameKey, HashOfKey, capacity).BucketCount(), buckets) << capacity;

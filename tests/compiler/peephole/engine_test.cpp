@@ -63,7 +63,7 @@ struct Engine : MachineIrFixture {
 
   std::vector<u32> Filed(MachineOp opcode) const {
     std::vector<u32> numbers;
-    for (const SCPeepholePattern* pattern : registry->FindPatterns(opcode)) numbers.push_back(pattern->number);
+    for (const auto& filed : registry->FindPatterns(opcode)) numbers.push_back(filed.value->number);
     return numbers;
   }
 
@@ -121,6 +121,84 @@ TEST(PatternRegistry, FilesEachPatternUnderWhatItsRootAccepts) {
   EXPECT_EQ(patterns[8]->minIteration, 2u);
 }
 
+// The values that no template defines are the results of one v_nop template, the first that the registry makes.
+TEST(PatternRegistry, DefinesTheValuesOfNoTemplateByAVNop) {
+  Engine e;
+  const SCMachineInst& placeholder = e.registry->Placeholder();
+  EXPECT_TRUE(placeholder.Is(VNop));
+  EXPECT_EQ(placeholder.Id(), 0u);
+  const SCPeepholePattern& twinned = *e.registry->Patterns()[0];
+  const SCMachineOperand* const a = twinned.root->GetSrc(0);
+  EXPECT_EQ(a->def, &placeholder);
+  EXPECT_EQ(a->reg, -3) << "after the root's result, -2";
+  const SCPeepholePattern& doubleNot = *e.registry->Patterns()[4];
+  EXPECT_EQ(doubleNot.root->GetSrc(0)->def, doubleNot.sources[0]) << "a template's result is its own";
+  EXPECT_EQ(doubleNot.sources[0]->GetSrc(0)->def, &placeholder);
+}
+
+// The descriptor of a source is made once: asking again takes no new id. A replacement template's bindings start
+// unset, in vectors with room for at least eight.
+TEST(PatternRegistry, GivesEachSourceOneDescriptorAndEachReplacementItsBindings) {
+  Engine e;
+  SCPatternRegistry& registry = *e.registry;
+  SCMachineInst* const tmpl = registry.Patterns()[0]->root;
+  const u32 ids = registry.OperandIdCount();
+  SCPatternOperand* const a = PatternOperandOf(tmpl->GetSrc(0));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(registry.GetSrcOperand(tmpl, 0), a);
+  EXPECT_EQ(registry.OperandIdCount(), ids);
+  tmpl->SetSrcImm32(2, 7);
+  SCPatternOperand* const fresh = registry.GetSrcOperand(tmpl, 2);
+  EXPECT_EQ(fresh->id, ids);
+  EXPECT_EQ(registry.GetSrcOperand(tmpl, 2), fresh);
+  EXPECT_EQ(registry.OperandIdCount(), ids + 1);
+
+  SCPeepholePattern pattern(registry, 999);
+  pattern.InitTargetList(2);
+  for (const auto& [index, bindings, capacity] : {std::tuple{0u, 3u, 8u}, std::tuple{1u, 11u, 11u}}) {
+    const SCPatternInstInfo& info = PatternInfo(pattern.AddTargetInst(index, VMovB32, bindings));
+    ASSERT_TRUE(info.bindingInsts && info.bindingIndices);
+    EXPECT_EQ(info.bindingInsts->size(), bindings);
+    EXPECT_EQ(info.bindingInsts->capacity(), capacity);
+    EXPECT_EQ(info.bindingIndices->size(), bindings);
+    EXPECT_EQ(info.bindingIndices->capacity(), capacity);
+    EXPECT_TRUE(std::ranges::all_of(*info.bindingInsts, [](const SCMachineInst* inst) { return !inst; }));
+  }
+}
+
+// On the whole library, whose table grows several times: every opcode gives the patterns that its roots accept, and
+// their twins where the roots take twins, each as often as it is filed there and in the order of registration.
+TEST(PatternRegistry, FindsTheLibraryByOpcodeInTheOrderOfRegistration) {
+  MachineIrFixture f;
+  ASSERT_EQ(f.compiler->Try([&] { GetPatternRegistry(f.compiler); }), SCError::None) << f.compiler->LastFailure();
+  const SCPatternRegistry& registry = *f.compiler->patternRegistry;
+  std::map<MachineOp, std::vector<u32>> filed;
+  for (const SCPeepholePattern* pattern : registry.Patterns()) {
+    const SCPatternInstInfo& info = PatternInfo(pattern->root);
+    for (u32 j = 0; j < info.NumAlternatives(); ++j) {
+      const MachineOp alternative = info.Alternative(*pattern->root, j);
+      filed[alternative].push_back(pattern->number);
+      const MachineOp twin = InfoOf(alternative).counterpart;
+      if (twin != MachineOp::ScOpUnknown && !info.noCounterpart) filed[twin].push_back(pattern->number);
+    }
+  }
+  const SCPatternRegistry::Table& table = registry.PatternTable();
+  EXPECT_EQ(table.MaxLoadFactor(), SCPatternRegistry::kTableMaxLoadFactor);
+  EXPECT_GE(table.BucketCount(), 256u) << "grown from sixteen";
+  u64 total = 0;
+  for (const auto& [opcode, numbers] : filed) {
+    std::vector<u32> found;
+    for (const auto& node : registry.FindPatterns(opcode)) found.push_back(node.value->number);
+    EXPECT_EQ(found, numbers) << InfoOf(opcode).name;
+    EXPECT_TRUE(std::ranges::is_sorted(found)) << InfoOf(opcode).name;
+    total += numbers.size();
+  }
+  EXPECT_EQ(table.size(), total);
+  EXPECT_FALSE(filed.contains(VNop));
+  EXPECT_TRUE(registry.FindPatterns(VNop).empty());
+  ReleasePatternRegistry(f.compiler);
+}
+
 // A literal holds the bytes its instruction reads: a negative one is cut to its size.
 TEST(PatternRegistry, ANegativeLiteralHoldsTheBytesOfItsSize) {
   static constexpr SCPatternRule kNegative[] = {
@@ -170,6 +248,40 @@ TEST(PatternRegistry, HoldsTheLibraryInOrder) {
   for (u32 number = 0; number < kPatternCount; ++number) {
     EXPECT_TRUE(std::ranges::binary_search(numbers, number)) << "no pattern " << number;
   }
+}
+
+// The rules that wait for later iterations, that queue the definers around them again, and that change float results.
+TEST(PatternRegistry, GivesTheLibraryItsIterationsAndFlags) {
+  MachineIrFixture f;
+  ASSERT_EQ(f.compiler->Try([&] { GetPatternRegistry(f.compiler); }), SCError::None) << f.compiler->LastFailure();
+  std::map<u32, u32> late;
+  std::vector<u32> requeueing, relaxed;
+  for (const SCPeepholePattern* pattern : f.compiler->patternRegistry->Patterns()) {
+    if (pattern->minIteration != 0) late[pattern->number] = pattern->minIteration;
+    if (pattern->Has(PatternFlag::RequeueDefinitions)) requeueing.push_back(pattern->number);
+    if (pattern->Has(PatternFlag::RelaxedFloat)) relaxed.push_back(pattern->number);
+  }
+  EXPECT_EQ(late, (std::map<u32, u32>{{282, 2},
+                                      {283, 2},
+                                      {284, 2},
+                                      {285, 2},
+                                      {439, 1},
+                                      {440, 1},
+                                      {441, 1},
+                                      {442, 1},
+                                      {491, 1},
+                                      {500, 1},
+                                      {501, 1},
+                                      {631, 1}}));
+  EXPECT_EQ(requeueing, (std::vector<u32>{250, 251, 252}));
+  // Besides these, the folds of a product by a select of 0.0 (135-137), of a minimum or maximum of one value and of
+  // 0.0 - 0.0 (370-378), of the legacy minimum and maximum (439-443) and of a widened half-precision multiply-add
+  // (616, 617, 631), whose mixed replacement no longer rounds the product-sum to a half, change float results too.
+  EXPECT_EQ(relaxed, (std::vector<u32>{6,   7,   8,   10,  12,  13,  14,  15,  16,  17,  18,  19,  20,  21,  22,  23,
+                                       24,  135, 136, 137, 363, 364, 365, 366, 367, 369, 370, 371, 372, 373, 374, 375,
+                                       376, 377, 378, 402, 403, 418, 427, 428, 431, 435, 438, 439, 440, 441, 442, 443,
+                                       444, 445, 448, 451, 616, 617, 622, 623, 624, 625, 631, 633, 634, 635, 636}));
+  ReleasePatternRegistry(f.compiler);
 }
 
 // Neither the generation nor the options decide what the library holds: each builds the same patterns, of the same
@@ -382,6 +494,28 @@ TEST(PatternMatcher, CarriesModifiersThatTheReplacementAsksFor) {
   ASSERT_TRUE(move.Is(VMovB32));
   EXPECT_TRUE(move.GetSrcNeg(0));
   EXPECT_TRUE(move.GetSrcAbs(0));
+}
+
+// The modifiers that a match lets differ are those of the template's own source, whichever source of a commutative
+// root it meets: exchanged, a negated x met by `a` is taken along, and a negated 1.0 met by the exact 1.0 refuses the
+// match, which would otherwise drop the negate.
+TEST(PatternMatcher, LetsModifiersDifferOnlyOnTheTemplateSourceThatAllowsItUnderAnExchange) {
+  for (const bool negatesOne : {false, true}) {
+    Engine e;
+    SCMachineInst* const x = e.Input();
+    SCMachineInst* const product = e.b.Emit(VMulLegacyF32, 0x3F800000u, x);
+    product->AsValu()->SetSrcNeg(negatesOne ? 0 : 1);
+    const SCMachineInst* const store = e.Keep(product);
+    EXPECT_EQ(e.Run(), negatesOne ? 0u : 1u) << negatesOne;
+    if (negatesOne) {
+      EXPECT_EQ(e.StoredBy(store), product);
+      continue;
+    }
+    const SCMachineInstValu& move = *e.StoredBy(store)->AsValu();
+    ASSERT_TRUE(move.Is(VMovB32));
+    EXPECT_EQ(move.GetSrcDef(0), x);
+    EXPECT_TRUE(move.GetSrcNeg(0));
+  }
 }
 
 TEST(PatternMatcher, KeepsAnInnerResultThatOthersRead) {

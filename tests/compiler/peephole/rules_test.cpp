@@ -1097,8 +1097,23 @@ TEST(PatternRules, FoldsThatChangeFloatResultsNeedRelaxedFloats) {
   const struct {
     u32 number;
     u64 c1, c2;  // For the medians, in the order that each wants.
-  } kCases[] = {{135}, {136}, {137}, {370}, {373}, {374}, {377}, {378}, {439, 0x3F800000, 0}, {440, 0, 0x3F800000},
-                {441}, {442}, {443}};
+  } kCases[] = {{135},
+                {136},
+                {137},
+                {370},
+                {371},
+                {372},
+                {373},
+                {374},
+                {375},
+                {376},
+                {377},
+                {378},
+                {439, 0x3F800000, 0},
+                {440, 0, 0x3F800000},
+                {441},
+                {442},
+                {443}};
   for (const auto& c : kCases) {
     MachineIrFixture fixture;
     const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, c.number);

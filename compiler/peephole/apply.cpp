@@ -15,13 +15,6 @@ i32 NewRegisterOfKind(SCCompiler& compiler, OperandKind kind) {
   return isCounted ? NewVirtualRegister(compiler, kind) : -1;
 }
 
-// How the slot widens a source that is narrower than the instruction reads.
-SrcExtension SelectOf(const SCMachineInst* inst, u32 index) {
-  const SCMachineInstValu* const valu = inst->AsValu();
-  if (!valu || index >= SCMachineInstValu::kNumModifiedSrcs) return SrcExtension::None;
-  return valu->GetSrcSext(index) ? SrcExtension::Sign : inst->ClassifySrcWidth(index);
-}
-
 bool IsNarrowerThanRead(const SCMachineInst* inst, u32 index) {
   const u32 expected = inst->GetSrcSize(index);
   return expected != 0 && expected <= 4 && inst->GetSrcSlot(index).size < expected;
@@ -42,10 +35,13 @@ void SCPatternMatcherPass::Apply(SCPatternMatch& match, SCMachineInst* root, u32
   pattern.Action(match);
   ++appliedCount_;
 
-  // Every new instruction gets its own divergence, in order, before the matched ones are looked at again.
+  // Every new instruction gets its own divergence, in order, before the matched ones are looked at again. It is also
+  // a root of its own for the next iteration: a rewrite may leave work that only another rule finishes, as a multiply
+  // by a power of two leaves a scaling move for the definer of its value to take the scale from.
   for (const SCMachineInst* tmpl : pattern.targets) {
-    UpdateDivergence(BoundInst(tmpl));
-    if (pattern.Has(PatternFlag::RematchReplacements)) retry_.Push(BoundInst(tmpl));
+    SCMachineInst* const made = BoundInst(tmpl);
+    UpdateDivergence(made);
+    retry_.Push(made);
   }
   for (const SCMachineInst* tmpl : pattern.sources) {
     SCMachineInst* const matched = BoundInst(tmpl);
@@ -53,23 +49,7 @@ void SCPatternMatcherPass::Apply(SCPatternMatch& match, SCMachineInst* root, u32
     retry_.Push(matched);
     Cleanup(pattern, matched, iteration);
   }
-  for (const SCMachineInst* tmpl : pattern.targets) RetryReadersOfContinuedResults(tmpl, iteration);
   SweepDeadCandidates(match);
-}
-
-// A result that a replacement took over has a new definer, so its readers may match what they did not before. The
-// matched instruction gave the result up, so cleaning up around it does not reach them.
-void SCPatternMatcherPass::RetryReadersOfContinuedResults(const SCMachineInst* tmpl, u32 iteration) {
-  const SCMachineInst* const inst = BoundInst(tmpl);
-  for (u32 d = 0; d < tmpl->GetNumDsts(); ++d) {
-    const SCMachineOperand* const tmplDst = tmpl->GetDst(d);
-    const SCMachineOperand* const value = inst->GetDst(d);
-    if (!tmplDst || !value || !PatternOperandOf(tmplDst)->Has(PatternOperandFlag::SameValue)) continue;
-    for (const SCUse use : uses_.UsesOf(value)) {
-      const bool unseen = use.inst->Id() < seen_.size() && !seen_.Test(use.inst->Id());
-      if (iteration != 0 || !unseen) retry_.Push(use.inst);
-    }
-  }
 }
 
 SCMachineInst* SCPatternMatcherPass::BuildReplacement(SCPatternMatch& match, const SCMachineInst* tmpl) {
@@ -138,9 +118,12 @@ void SCPatternMatcherPass::BindReplacementSrc(SCMachineInst* inst, const SCMachi
   const u32 matchedIndex = k < 2 && IsSwapped(bindingInst) ? 1 - k : k;
   const SCPatternOperand* const source = PatternOperandOf(bindingInst->GetSrc(k));
   const SCMachineSrcSlot slot = matched->GetSrcSlot(matchedIndex);
-  if (!slot.operand) return;  // An optional source that the match lacks.
-  inst->SetSrcPart(index, slot.operand, slot.offset, slot.size);
-  if (IsRegisterOrToken(slot.operand)) uses_.AddUse(slot.operand, {inst, index});
+  // An optional source that the match lacks is left out, modifiers and all.
+  if (!slot.operand && source && source->Has(PatternOperandFlag::Optional)) return;
+  if (slot.operand) {
+    inst->SetSrcPart(index, slot.operand, slot.offset, slot.size);
+    if (IsRegisterOrToken(slot.operand)) uses_.AddUse(slot.operand, {inst, index});
+  }
   if (source && source->Has(PatternOperandFlag::CarryModifiers)) {
     CarryModifiers(inst, index, tmpl, matched, matchedIndex);
   }
@@ -154,8 +137,10 @@ void SCPatternMatcherPass::CarryModifiers(SCMachineInst* inst, u32 index, const 
   const SCMachineInstValu& own = *tmpl->AsValu();
   valu->SetSrcNeg(index, (source && source->GetSrcNeg(fromIndex)) != own.GetSrcNeg(index));
   valu->SetSrcAbs(index, (source && source->GetSrcAbs(fromIndex)) || own.GetSrcAbs(index));
-  SrcExtension select = SelectOf(from, fromIndex);
-  if (select == SrcExtension::None) select = SelectOf(tmpl, index);
+  // How the slot widens a source that is narrower than the instruction reads; the template's where the match reads
+  // the source whole.
+  SrcExtension select = from->ClassifySrcWidth(fromIndex);
+  if (select == SrcExtension::None) select = tmpl->ClassifySrcWidth(index);
   valu->SetSrcSext(index, select == SrcExtension::Sign && IsNarrowerThanRead(inst, index));
   inst->FoldImmediateSourceModifiers(index);
 }

@@ -137,7 +137,6 @@ class SCPatternMatcherPass {
                       u32 fromIndex);
   void PlaceNewInsts(SCMachineInst* reference, bool inheritNeeded);
   void Cleanup(const SCPeepholePattern& pattern, SCMachineInst* matched, u32 iteration);
-  void RetryReadersOfContinuedResults(const SCMachineInst* tmpl, u32 iteration);
   void ForwardIntoSrc(SCMachineInst* inst, u32 index, bool& changed);
   void SweepDeadCandidates(SCPatternMatch& match);
   void Delete(SCMachineInst* inst);

@@ -18,9 +18,8 @@ class SCPatternMatch;
 class SCPatternRegistry;
 
 enum class PatternFlag : u32 {
-  RelaxedFloat = 1 << 0,         // Changes float results: needs NonIeeeMath, or a shader whose rewrites are marked.
-  RequeueDefinitions = 1 << 1,   // After the rewrite, the definers of every source around it are matched again.
-  RematchReplacements = 1 << 2,  // The instructions that the rewrite builds are matched again, as roots of their own.
+  RelaxedFloat = 1 << 0,        // Changes float results: needs NonIeeeMath, or a shader whose rewrites are marked.
+  RequeueDefinitions = 1 << 1,  // After the rewrite, the definers of every source around it are matched again.
 };
 QOR_FLAGS(PatternFlag)
 

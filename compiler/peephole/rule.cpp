@@ -514,8 +514,6 @@ class SCRuleParser {
         pattern_.flags.Set(PatternFlag::RelaxedFloat);
       } else if (word == "requeue") {
         pattern_.flags.Set(PatternFlag::RequeueDefinitions);
-      } else if (word == "rematch") {
-        pattern_.flags.Set(PatternFlag::RematchReplacements);
       } else {
         Refuse("an unknown option");
       }

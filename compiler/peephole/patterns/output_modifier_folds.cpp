@@ -121,35 +121,38 @@ void FoldScalingMove(Match& m) {
                            : PatMeetDenormModes(add.mode, DenormMode::FlushDstAnySrc).value_or(DenormMode::Unset);
 }
 
+// The moves that the templates of 361, 362 and 369 match scale and clamp, so that a program made from the templates
+// has something to fold; the gain is that of the plain instructions, for a modifier is what a match brings.
 // clang-format off
 constexpr SCPatternRule kRules[] = {
     {361, "SCPattern361",
-     "r = v_mov_b32!(a:vgpr) {clamp=1, omod=1, any omod clamp} => r = v_mov_b32(a)",
+     "r = v_mov_b32!(a:vgpr) {clamp=1, omod=1, any omod clamp} => r = v_mov_b32(a) with cost=0",
      CanFoldMoveModifiers, FoldMoveModifiers},
     {362, "SCPattern362",
-     "r = v_mov_b64|v_mov_b16!(a:vgpr) {clamp=1, omod=1, any omod clamp minmax} => r = v_mov_b64|v_mov_b16(a)",
+     "r = v_mov_b64|v_mov_b16!(a:vgpr) {clamp=1, omod=1, any omod clamp minmax} => r = v_mov_b64|v_mov_b16(a) "
+     "with cost=0",
      CanFoldMoveModifiers, FoldMoveModifiers},
     {363, "SCPattern363",
-     "r = v_mul_f32|v_mul_legacy_f32!(a, #c) {any omod clamp round denorm} => r = v_mov_b32(a) with relaxed rematch",
+     "r = v_mul_f32|v_mul_legacy_f32!(a, #c) {any omod clamp round denorm} => r = v_mov_b32(a) with relaxed",
      IsScalingFactor, MoveWithFactorScale, "c=0x40000000"},
     {364, "SCPattern364",
-     "r = v_add_f32!(a, a) {any omod clamp round denorm} => r = v_mov_b32(a) with relaxed rematch",
+     "r = v_add_f32!(a, a) {any omod clamp round denorm} => r = v_mov_b32(a) with relaxed",
      CanDouble, MoveDoubled},
     {365, "SCPattern365",
-     "r = v_med3_f32!(a, #b1, #b2) {any omod clamp denorm} => r = v_mov_b32(a) {clamp=1} with relaxed rematch",
+     "r = v_med3_f32!(a, #b1, #b2) {any omod clamp denorm} => r = v_mov_b32(a) {clamp=1} with relaxed",
      IsUnitClamp, TakeMedianScale, "b1=0 b2=0x3F800000"},
     {366, "SCPattern366",
-     "r = v_med3_f32!(#b1, a, #b2) {any omod clamp denorm} => r = v_mov_b32(a) {clamp=1} with relaxed rematch",
+     "r = v_med3_f32!(#b1, a, #b2) {any omod clamp denorm} => r = v_mov_b32(a) {clamp=1} with relaxed",
      IsUnitClamp, TakeMedianScale, "b1=0 b2=0x3F800000"},
     {367, "SCPattern367",
-     "r = v_med3_f32!(#b1, #b2, a) {any denorm} => r = v_mov_b32(a) {clamp=1} with relaxed rematch",
+     "r = v_med3_f32!(#b1, #b2, a) {any denorm} => r = v_mov_b32(a) {clamp=1} with relaxed",
      IsUnitClamp, nullptr, "b1=0x3F800000 b2=0"},
     {368, "SCPattern368",
-     "r = v_med3_f32!(#b1, #b2, a) {clamp=1, any omod clamp} => r = v_mov_b32(a) {clamp=1} with rematch",
+     "r = v_med3_f32!(#b1, #b2, a) {clamp=1, any omod clamp} => r = v_mov_b32(a) {clamp=1}",
      IsScaledOrClampedUnitClamp, TakeMedianScale, "b1=0 b2=0x3F800000"},
     {369, "SCPattern369",
      "t = v_mov_b32(a) {omod=1, any omod}; r = v_add_f32!(t, #c) {omod=1, any omod denorm} => r = v_add_f32(a, #c2) "
-     "with relaxed",
+     "with relaxed cost=0",
      CanFoldScalingMove, FoldScalingMove, "c=0x40400000"},
 };
 // clang-format on

@@ -31,6 +31,7 @@ constexpr SCPatternRule kRules[] = {
 constexpr SCPatternRule kChainedRules[] = {
     {1, "LateNot", "r = v_xor_b32!(a, #=0xffffffff) => r = v_not_b32(a) with iteration=1"},
     {2, "DoubleNot", "t = v_not_b32(a); r = v_not_b32!(t) => r = v_mov_b32(a)"},
+    {3, "AddZeroOfACopy", "t = v_mov_b32(a); r = v_add_u32!(t, #=0) => r = v_mov_b32(a)"},
 };
 // clang-format on
 
@@ -613,14 +614,33 @@ TEST(PatternMatcher, TriesALatePatternFromItsIteration) {
   EXPECT_TRUE(e.StoredBy(store)->Is(VMovB32));
 }
 
-// The reader of the late rewrite's result was passed by the first sweep; the rewrite brings it back.
-TEST(PatternMatcher, TriesTheReadersOfAReplacedResultAgain) {
+// The late rewrite hands its result to a new instruction, which is a root of its own again; the reader of the
+// result, which the first sweep passed, is not: nothing around it changed.
+TEST(PatternMatcher, TriesWhatARewriteBuildsAgainButNotTheReadersOfItsResult) {
   Engine e(kChainedRules);
   SCMachineInst* const value = e.Input();
-  const SCMachineInst* const store = e.Keep(e.b.Emit(VNotB32, e.b.Emit(VXorB32, value, ~0u)));
+  SCMachineInst* const inner = e.b.Emit(VXorB32, value, ~0u);
+  const SCMachineInst* const outer = e.Keep(e.b.Emit(VNotB32, inner));
+  const SCMachineInst* const twice = e.Keep(e.b.Emit(VXorB32, e.b.Emit(VNotB32, value), ~0u));
+  EXPECT_EQ(e.Run(), 3u);
+  EXPECT_TRUE(e.StoredBy(outer)->Is(VNotB32));
+  EXPECT_TRUE(e.StoredBy(outer)->GetSrcDef(0)->Is(VNotB32));
+  EXPECT_TRUE(e.StoredBy(twice)->Is(VMovB32));
+  EXPECT_EQ(e.StoredBy(twice)->GetSrcDef(0), value);
+}
+
+// A reader that the first sweep passed reads the value through a copy that a later rewrite matched; the clean-up
+// makes it read the value itself and tries it again, and now it finds what it needs.
+TEST(PatternMatcher, TriesAgainTheReadersThatItsCleanUpForwards) {
+  Engine e(kChainedRules);
+  SCMachineInst* const value = e.Input();
+  SCMachineInst* const copy = e.b.Emit(VMovB32, e.b.Emit(VNotB32, value));
+  const SCMachineInst* const reader = e.Keep(e.b.Emit(VNotB32, copy));
+  const SCMachineInst* const sum = e.Keep(e.b.Emit(VAddU32, copy, 0));
   EXPECT_EQ(e.Run(), 2u);
-  EXPECT_TRUE(e.StoredBy(store)->Is(VMovB32));
-  EXPECT_EQ(e.StoredBy(store)->GetSrcDef(0), value);
+  EXPECT_TRUE(e.StoredBy(sum)->Is(VMovB32));
+  EXPECT_TRUE(e.StoredBy(reader)->Is(VMovB32));
+  EXPECT_EQ(e.StoredBy(reader)->GetSrcDef(0), value);
 }
 
 TEST(PatternMatcher, HandsTheKeptMarkToTheReplacement) {

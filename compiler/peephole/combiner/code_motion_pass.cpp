@@ -355,7 +355,7 @@ void SCCodeMotion::Run() {
     for (SCMachineInst* inst : block->Insts().EarlyReversed()) {
       const SCInstAnnotation* const annotation = AnnotationOf(inst);
       const SCCodeMotionInfo* const info = annotation ? &annotation->motion : nullptr;
-      if (IsUnusedInterpolationMerge(inst, info) && !inst->IsKept() && !readByPhis.Contains(inst)) {
+      if (IsUnusedInterpolationMerge(inst, info) && !readByPhis.Contains(inst)) {
         inst->Unlink();
       } else if (inst->Is(Callrtn)) {
         ForwardSources(inst);

@@ -1919,6 +1919,23 @@ TEST(Combiner, AKillOfTheLanesOfItsArmRisesToTheCondition) {
   }
 }
 
+// A merge of interpolation results that nothing reads goes, whether or not it is marked as a result that the program
+// keeps, as does a merge of nothing.
+TEST(Combiner, AnInterpolationMergeThatNothingReadsGoes) {
+  WalkFixture f;
+  SCMachineInst* const m0 = f.Input(MachineReg::NewSgpr(4));
+  const auto interpolated = [&](u32 channel) { return f.b.Emit(VInterpMovF32, channel, 0u, m0); };
+  SCMachineInst* const unread = f.b.Emit(Merge, interpolated(0), interpolated(1));
+  SCMachineInst* const marked = f.b.Emit(Merge, interpolated(2), interpolated(3));
+  marked->SetKept();
+  SCMachineInst* const empty = f.b.EmitTo(MachineReg::NewVgpr(8), Merge);
+  f.RunWalk();
+  const std::string ir = PrintMachineIr(f.cfg);
+  EXPECT_FALSE(unread->IsLinked()) << ir;
+  EXPECT_FALSE(marked->IsLinked()) << ir;
+  EXPECT_FALSE(empty->IsLinked()) << ir;
+}
+
 // A merge of interpolation results that only the loop header's phi reads, round the back edge, is read: it stays.
 TEST(Combiner, AnInterpolationMergeThatAPhiReadsRoundTheLoopStays) {
   WalkFixture f;

@@ -1519,6 +1519,8 @@ TEST(PatternRules, ScalingMovesFoldIntoTheAddOfAConstantWhereItsModeAllows) {
       // 2^-126 / 2 is a denormal, which an add that flushes its sources would read as 0.
       {"a constant that turns denormal", AnyDstFlushSrc, 1, 0, 0x00800000, false},
       {"a sum of scales beyond 4", Any, 2, 1, 0x40400000, false},
+      // No constant divided by the move's scale stands for a scale that no output modifier has, whatever the sum.
+      {"a move scaled beyond 4", FlushDstAnySrc, 3, -1, 0x40400000, false},
   };
   for (const Case& c : cases) {
     MachineIrFixture fixture;
@@ -1541,6 +1543,22 @@ TEST(PatternRules, ScalingMovesFoldIntoTheAddOfAConstantWhereItsModeAllows) {
     EXPECT_EQ(made.GetSrc(1)->Imm32(), c.c2) << c.name;
     EXPECT_EQ(made.omod, OutputModifier(c.sumLog2)) << c.name;
     EXPECT_EQ(made.denormMode, c.made) << c.name;
+  }
+}
+
+// A scaling move that is read elsewhere too stays, and an add that took its scale would cost what the add costs now:
+// the add of a constant is left alone. Read only by the add, the move folds into it.
+TEST(PatternRules, AScalingMoveFoldsIntoTheAddOfAConstantOnlyWhereItGoes) {
+  for (const bool readElsewhere : {false, true}) {
+    LoweredProgram p(14);
+    p.compiler->Options().Clear(Option::Peephole);
+    p.compiler->Options().Set(Option::NonIeeeMath);
+    SCMachineInst* const move = p.b.Emit(VMovB32, p.x);
+    move->AsValu()->omod = OutputModifier(1);
+    SCMachineInst* const add = p.b.Emit(VAddF32, move, 0x40400000u);
+    add->AsValu()->denormMode = DenormMode::Any;
+    p.Output(readElsewhere ? p.b.Emit(VSubF32, add, move) : add);
+    EXPECT_EQ(AppliedCountOf(p, 369), readElsewhere ? 0u : 1u) << readElsewhere;
   }
 }
 

@@ -719,6 +719,14 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
        {{5, 5, 0}}},
       {"max of two constants", [](WalkFixture& f) { return f.b.EmitTo(MachineReg::Vgpr(4, 4), VMaxU32, 5, 7); },
        {{7, 7, 0}}},
+      // The bytes that a partial destination keeps come from its old value, which no source bounds.
+      {"min written to the low half of its destination",
+       [&](WalkFixture& f) {
+         SCMachineInst* const bound = upTo(f, 100);
+         bound->AsValu()->SetPartialDst(0, 2, SCMachineSrcSlot{f.y->GetDst(), 4, 0});
+         return bound;
+       },
+       {}},
       {"thread in a lane of its wave",
        [](WalkFixture& f) {
          SCMachineInst* const index = f.b.Emit(VAddU32, f.x, f.y);
@@ -754,10 +762,18 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
   // Of constant sources the result is a constant, which says more than a range of one value.
   WalkFixture f;
   SCMachineInst* const store = f.Store(f.b.Emit(VMinU32, 5, 7));
-  // Evaluating at the bounds leaves the sources as they were.
+  // Evaluating at the bounds leaves the sources as they were, whether a range is recorded or refused after the first
+  // evaluation.
   SCMachineInst* const bounded = upTo(f, 100);
   SCMachineInst* const sum = f.Store(f.b.Emit(VAddU32, bounded, 16));
+  SCMachineInst* const minuend = upTo(f, 3);
+  SCMachineInst* const refused = f.b.Emit(SSubI32, minuend, bounded);
+  f.Store(refused);
   f.Combine();
+  ASSERT_FALSE(f.InfoOf(refused) && f.InfoOf(refused)->hasRange);
+  EXPECT_EQ(refused->GetSrcDef(0), minuend);
+  EXPECT_EQ(refused->GetSrcDef(1), bounded);
+  EXPECT_EQ(refused->GetSrcSlot(1).size, 4u);
   ASSERT_TRUE(f.StoredOperand(store)->IsImmediate());
   EXPECT_EQ(f.StoredOperand(store)->value, 5u);
   ASSERT_TRUE(f.InfoOf(f.Stored(sum)) && f.InfoOf(f.Stored(sum))->hasRange);

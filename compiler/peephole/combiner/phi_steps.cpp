@@ -11,9 +11,25 @@ using enum MachineOp;
 
 // The move that copies a whole value of the destination's file and size.
 MachineOp CopyOpcodeFor(const SCMachineOperand& dst) {
+  if (dst.size > 8) return MachineOp::None;
   if (dst.IsVgpr()) return dst.size == 8 ? VMovB64 : dst.size == 2 ? VMovB16 : VMovB32;
   if (dst.IsSgpr()) return dst.size == 8 ? SMovB64 : SMovB32;
   return MachineOp::None;
+}
+
+// Whether two sources read the same bytes of known constants, each eight bytes of them known.
+bool ReadsSameKnownBytes(const SCMachineSrcSlot& a, const SCMachineSrcSlot& b) {
+  if (a.size != b.size) return false;
+  for (u32 at = 0; at < a.size; at += sizeof(u64)) {
+    const u32 width = std::min<u32>(sizeof(u64), a.size - at);
+    const u64 mask = width == sizeof(u64) ? ~u64{0} : (u64{1} << 8 * width) - 1;
+    const auto part = [&](const SCMachineSrcSlot& slot) {
+      return KnownSlotValue({slot.operand, u16(width), u16(slot.offset + at)});
+    };
+    const std::optional<u64> x = part(a), y = part(b);
+    if (!x || !y || ((*x ^ *y) & mask) != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -50,14 +66,16 @@ bool SCPeepholeCombiner::SimplifyPhi(SCMachineInst* inst) {
   SCMachineOperand* const value = firstSlot.operand;
   if (!value) return false;
 
-  if (key && key->number < 0 && IsKnownConstant(value)) {
+  // The value info holds what the first source reads, which need not be the start of its operand.
+  if (const std::optional<u64> bits = KnownSlotValue(firstSlot); key && key->number < 0 && bits) {
     SCValueInfo* const info = ValueInfoForWrite(dst);
-    info->SetConstant64(GetKnownConstant(value));
+    info->SetConstant64(*bits);
     info->size = dst->size;
     info->isConstant = true;
   }
 
   const bool constantValue = IsKnownConstant(value) && IsRenameableOperand(value);
+  // An immediate holds its value wherever it is read; so does the first source where the phi joins only it and itself.
   bool isOneOperand = true;
   for (u32 i = first; i < inst->GetNumSrcSlots(); ++i) {
     if (i >= block->preds.size() || !IsBlockExecutable(block->preds[i])) {
@@ -69,11 +87,10 @@ bool SCPeepholeCombiner::SimplifyPhi(SCMachineInst* inst) {
     if (IsReferenceOperand(slot.operand)) allRegisters = false;
     if (constantValue) {
       if (!IsKnownConstant(slot.operand) || !IsRenameableOperand(slot.operand) ||
-          GetKnownConstant(slot.operand) != GetKnownConstant(value) || slot.size != firstSlot.size ||
-          slot.offset != firstSlot.offset) {
+          !ReadsSameKnownBytes(slot, firstSlot)) {
         return false;
       }
-      isOneOperand &= slot.operand == value;
+      isOneOperand &= value->IsImmediate() || slot.operand == value || slot.operand == dst;
       continue;
     }
     if (slot.operand != value && slot.operand != dst) return false;
@@ -84,7 +101,10 @@ bool SCPeepholeCombiner::SimplifyPhi(SCMachineInst* inst) {
   }
 
   // Registers of different arms that hold one constant: none of them need reach the phi, but the constant does.
-  if (!isOneOperand) return dst->size == firstSlot.size && ReplaceByConstant(inst, GetKnownConstant(value));
+  if (!isOneOperand) {
+    const std::optional<u64> bits = KnownSlotValue(firstSlot);
+    return bits && dst->size == firstSlot.size && ReplaceByConstant(inst, *bits);
+  }
 
   const bool forwards = (!allRegisters || allReachable) &&
                         (IsVirtualRegister(dst) ||

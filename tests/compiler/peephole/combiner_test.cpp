@@ -2347,5 +2347,193 @@ TEST(Combiner, ASelectOfAHalfKeepsTheZerosAboveIt) {
   }
 }
 
+// A phi of known constants in registers of different arms is what its sources read, only where each reads the same
+// bytes: here eight bytes from the second dword of four loaded from constant data, or all sixteen.
+TEST(Combiner, APhiOfKnownConstantsIsTheBytesThatItsSourcesReadWhereTheyAgree) {
+  struct Case {
+    const char* name;
+    u32 right[4];  // The left arm loads 1, 2, 3, 4.
+    u16 offset, size;
+    bool folds;
+  };
+  const Case cases[] = {
+      {"the same middle dwords", {1, 2, 3, 8}, 4, 8, true},
+      {"other middle dwords after the same first ones", {1, 2, 5, 4}, 4, 8, false},
+      {"sixteen bytes that differ past the first eight", {1, 2, 3, 5}, 0, 16, false},
+      {"the same sixteen bytes, which no move holds", {1, 2, 3, 4}, 0, 16, false},
+  };
+  for (const Case& c : cases) {
+    const u32 data[] = {1, 2, 3, 4, c.right[0], c.right[1], c.right[2], c.right[3]};
+    WalkFixture f;
+    SCMachineInst* const constantData = f.UseConstantData(data);
+    SCMachineInst* const stores[] = {f.Store(f.x), f.Store(f.y)};
+    SCIfRegion* const region = CreateIfElseBefore(stores[0]);
+    MachineBuilder::AtEnd(region->header)
+        .EmitVoid(IfThBit1, MachineBuilder::AtEnd(f.entry).EmitMask(VCmpU32, f.x, f.y))
+        ->SetKept();
+    const auto load = [&](u32 arm, u32 index) {
+      SCMachineInstBuffer& inst = MachineBuilder::AtEnd(region->header->GetSucc(arm))
+                                      .Emit(BufferLoadDwordx4, index, 0, constantData)
+                                      ->Cast<SCMachineInstBuffer>();
+      inst.idxen = true;
+      inst.offen = false;
+      inst.stride = 16;
+      return Part(&inst, c.offset, c.size);
+    };
+    SCMachineInst* const phi = EmitJoinPhi(region, load(0, 0), load(1, 1));
+    for (u32 i = 0; i < 2; ++i) stores[i]->SetSrcPart(2, phi->GetDst(), 4 * i, 4);
+    f.Combine();
+    EXPECT_EQ(phi->IsLinked(), !c.folds) << c.name << PrintMachineIr(f.cfg);
+    if (!c.folds) continue;
+    for (u32 i = 0; i < 2; ++i) {
+      const SCMachineOperand* const stored = f.StoredOperand(stores[i]);
+      ASSERT_TRUE(stored->IsImmediate()) << c.name << PrintMachineIr(f.cfg);
+      EXPECT_EQ(stored->Imm32(), data[c.offset / 4 + i]) << c.name << PrintMachineIr(f.cfg);
+    }
+  }
+}
+// Which phis of one value go, by the kind of their destination and by the arms that run. A virtual register, or a
+// fixed VGPR whose value may be renamed, takes the value that every arm brings, an immediate as well as a register;
+// where an arm that no lane runs brings another register, a copy of what the other arm brings takes the phi's place.
+// A fixed register of another file stays.
+TEST(Combiner, APhiOfOneValueGoesByItsDestinationAndTheArmsThatRun) {
+  enum class Outcome { Forwarded, Copied, Kept };
+  using Source = MachineSrc (*)(WalkFixture&);
+  const Source five = [](WalkFixture&) { return MachineSrc(5u); };
+  const Source six = [](WalkFixture&) { return MachineSrc(6u); };
+  const Source x = [](WalkFixture& f) { return MachineSrc(f.x); };
+  const Source y = [](WalkFixture& f) { return MachineSrc(f.y); };
+  struct Case {
+    const char* name;
+    MachineReg dst;
+    Source taken, other;  // The first arm, which a known condition takes, and the second.
+    bool oneArm;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"a fixed VGPR of two immediates", MachineReg::Vgpr(3), five, five, false, Outcome::Forwarded},
+      {"a fixed VGPR of one register", MachineReg::Vgpr(3), x, x, false, Outcome::Forwarded},
+      {"a fixed VGPR of two registers", MachineReg::Vgpr(3), x, y, false, Outcome::Kept},
+      {"a fixed VGPR of the register of the arm that runs", MachineReg::Vgpr(3), x, y, true, Outcome::Copied},
+      {"a fixed VGPR of the immediate of the arm that runs", MachineReg::Vgpr(3), five, six, true, Outcome::Forwarded},
+      {"a fixed SGPR of one register", MachineReg::Sgpr(3), x, x, false, Outcome::Kept},
+      // The copy is a plain move of a virtual register, which goes in turn.
+      {"a virtual register of the register of the arm that runs", MachineReg::NewVgpr(), x, y, true,
+       Outcome::Forwarded},
+  };
+  for (const Case& c : cases) {
+    WalkFixture f;
+    SCMachineInst* const store = f.Store(f.x);
+    SCIfRegion* const region = CreateIfElseBefore(store);
+    const MachineSrc condition =
+        c.oneArm ? MachineSrc(~u64{0}) : MachineSrc(MachineBuilder::AtEnd(f.entry).EmitMask(VCmpU32, f.x, f.y));
+    MachineBuilder::AtEnd(region->header).EmitVoid(IfThBit1, condition)->SetKept();
+    SCMachineInst* const phi = MachineBuilder::AtEnd(region->exit).EmitTo(c.dst, Phi, c.other(f), c.taken(f));
+    store->SetSrc(2, phi->GetDst());
+    SCMachineOperand* const value = c.taken(f).slot.operand;
+    const SCMachineOperand* const dst = phi->GetDst(0);
+    f.Combine();
+    EXPECT_EQ(phi->IsLinked(), c.outcome == Outcome::Kept) << c.name << PrintMachineIr(f.cfg);
+    const SCMachineInst* const first = region->exit->GetFirstInst();
+    if (c.outcome == Outcome::Forwarded) {
+      EXPECT_EQ(first, nullptr) << c.name << PrintMachineIr(f.cfg);
+      const SCMachineOperand* const stored = f.StoredOperand(store);
+      EXPECT_TRUE(value ? stored == value : stored->IsImmediate() && stored->Imm32() == 5)
+          << c.name << PrintMachineIr(f.cfg);
+    } else if (c.outcome == Outcome::Copied) {
+      ASSERT_TRUE(first && first->Is(VMovB32)) << c.name << PrintMachineIr(f.cfg);
+      EXPECT_EQ(first->GetDst(0), dst) << c.name;
+      EXPECT_EQ(first->GetSrc(0), value) << c.name;
+    }
+  }
+}
+
+// A phi whose value number is a constant's is a move of that constant into its destination, of the destination's size,
+// even where its sources are registers that hold the constant: here the first phi of a loop's header, which gets the
+// constant on entry and from round the loop, and whose number the rounds over the loop find before its rewrites run.
+// Where the generation has no move of that size, the phi's destination is known to hold the constant, and the phi goes
+// as a phi of that one immediate.
+TEST(Combiner, APhiOfOneConstantIsAMoveOfItOfItsSize) {
+  struct Case {
+    const char* name;
+    u32 generation;
+    MachineOp move;  // That of the entry and of the loop's body, or None for an immediate source.
+    MachineReg dst;
+    u64 value;
+  };
+  const Case cases[] = {
+      {"a dword in registers", 15, VMovB32, MachineReg::NewVgpr(), 5},
+      {"eight bytes in registers", 15, SMovB64, MachineReg::NewSgpr(8), u64{1} << 32 | 2},
+      {"a half without a move of halves", 14, MachineOp::None, MachineReg::NewVgpr(2), 5},
+  };
+  for (const Case& c : cases) {
+    WalkFixture f(c.generation);
+    SCMachineInst* const store = f.Store(f.x);
+    const u32 size = c.dst.size == 0 ? 4 : c.dst.size;
+    const auto value = [&](MachineBuilder at) -> MachineSrc {
+      if (c.move == MachineOp::None) return MachineSrc(c.value, size);
+      SCMachineInst* const move = at.EmitTo(c.dst, c.move, MachineSrc(c.value, size));
+      move->flags.Set(MachineInstFlag::NoCopyPropagation);  // So that the phi reads registers.
+      return move;
+    };
+    const MachineSrc entering = value(MachineBuilder::AtEnd(f.entry));
+    SCLoopRegion* const loop = CreateLoopBefore(store);
+    SCMachineInst* const phi = MachineBuilder::AtEnd(loop->header).EmitTo(c.dst, Phi, entering, entering);
+    SCMachineBlock* const body = loop->header->succs[0];
+    const u32 back = loop->header->preds[0] == loop->footer ? 0 : 1;
+    if (c.move == MachineOp::None) {
+      phi->SetSrcImmediate(back, c.value, size);
+    } else {
+      phi->SetSrc(back, value(MachineBuilder::AtEnd(body)).slot.operand);
+    }
+    SCMachineOperand* const dst = phi->GetDst(0);
+    // Each dword of the phi is read.
+    std::vector<SCMachineInst*> readers;
+    for (u32 at = 0; at < size; at += 4) {
+      readers.push_back(MachineBuilder::AtEnd(body).EmitVoid(BufferStoreDword, f.x, 0,
+                                                             Part(dst, at, std::min(size - at, 4u)), f.resource));
+      readers.back()->SetKept();
+    }
+    MachineBuilder::AtEnd(CreateBreakIfInLoop(loop, body)->header)
+        .EmitVoid(IfThBit1, MachineBuilder::AtEnd(f.entry).EmitMask(VCmpU32, f.x, f.y))
+        ->SetKept();
+    f.Combine();
+    EXPECT_FALSE(phi->IsLinked()) << c.name << PrintMachineIr(f.cfg);
+    // The move is a plain copy, which goes in turn: its readers take its immediate.
+    for (u32 i = 0; i < readers.size(); ++i) {
+      const SCMachineOperand* const read = f.StoredOperand(readers[i]);
+      ASSERT_TRUE(read->IsImmediate()) << c.name << PrintMachineIr(f.cfg);
+      EXPECT_EQ(read->Imm32(), u32(c.value >> 32 * i)) << c.name;
+    }
+    if (c.move != MachineOp::None) continue;
+    const SCOperandAnnotation* const annotation = AnnotationOf(dst);
+    ASSERT_TRUE(annotation && annotation->info && annotation->info->isConstant) << c.name;
+    EXPECT_EQ(annotation->info->Constant64(), c.value) << c.name;
+    EXPECT_EQ(annotation->info->size, size) << c.name;
+  }
+}
+
+// A loop that always leaves in its first round never comes back round: its header's phi of a virtual register is what
+// it enters with, while one of a fixed VGPR stays, since a copy there would be made again at each round.
+TEST(Combiner, AHeaderPhiOfALoopThatIsNeverGoneRoundIsItsEntryValueUnlessItsRegisterIsFixed) {
+  for (const MachineReg dst : {MachineReg::NewVgpr(), MachineReg::Vgpr(3)}) {
+    WalkFixture f;
+    SCMachineInst* const store = f.Store(f.x);
+    SCLoopRegion* const loop = CreateLoopBefore(store);
+    SCMachineInst* const phi = MachineBuilder::AtEnd(loop->header).EmitTo(dst, Phi, f.x, f.x);
+    SCMachineBlock* const body = loop->header->succs[0];
+    phi->SetSrc(loop->header->preds[0] == loop->footer ? 0 : 1, f.y->GetDst());
+    SCMachineInst* const reader = MachineBuilder::AtEnd(body).EmitVoid(BufferStoreDword, f.x, 0, phi, f.resource);
+    reader->SetKept();
+    MachineBuilder::AtEnd(CreateBreakIfInLoop(loop, body)->header).EmitVoid(IfThBit1, ~u64{0})->SetKept();
+    f.Combine();
+    const bool fixed = dst.kind == OperandKind::Vgpr;
+    EXPECT_EQ(phi->IsLinked(), fixed) << PrintMachineIr(f.cfg);
+    if (!fixed) {
+      EXPECT_EQ(f.StoredOperand(reader), f.x->GetDst()) << PrintMachineIr(f.cfg);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -29,8 +29,13 @@ bool IsTrimmedOpcode(const SCMachineInst& inst) {
   return inst.Is(ImageLoad, ImageLoadMip, ImageSample, ImageSampleCd, ImageSampleD, ImageSampleL, ImageSampleLz);
 }
 
-// The dwords that a slot reads.
-u8 DwordsRead(const SCMachineSrcSlot& slot) { return u8(((1u << slot.Dwords()) - 1) << (slot.offset / 4)); }
+// The dwords that a slot reads, from the one that holds its first byte to the one that holds its last.
+u8 DwordsRead(const SCMachineSrcSlot& slot) {
+  if (slot.size == 0) return 0;
+  const u32 first = slot.offset / 4;
+  const u32 last = (slot.offset + slot.size - 1u) / 4;
+  return u8(((2u << (last - first)) - 1) << first);
+}
 
 // Of a load: the dwords of its result that may be removed. Packed 16-bit results hold two components a dword, so
 // dwords are no components there.
@@ -108,7 +113,8 @@ class ImageResultTrim {
     if (!record || !record->IsTrimmable()) return;
     const u32 removed = record->defined & ~record->used;
     const u32 below = removed & ((1u << (slot.offset / 4)) - 1);
-    if (below != 0) slot.offset = u16((slot.offset / 4 - std::popcount(below & kComponentBits)) * 4);
+    // The slot keeps its place within its dword.
+    if (below != 0) slot.offset = u16(slot.offset - 4 * std::popcount(below & kComponentBits));
   }
 
   static void KeepWhatTheHardwareWrites(UsedDwords& record) {

@@ -112,6 +112,18 @@ class SCValueKeyTable {
     slot = {place.hash, size()};
     return key;
   }
+  // Stores `key`. Of two equal keys the later is the one that lookups find: it takes the earlier one's place.
+  void Insert(SCValueKey* key) {
+    if (size() >= slots_.size() / 2 || longRun_) Grow();
+    const Place place = PlaceOf(key);
+    Slot& slot = slots_[Probe(key, place)];
+    if (slot.entry != 0) {
+      entries_[slot.entry - 1].key = key;  // Equal keys have one place.
+      return;
+    }
+    entries_.push_back({key, place});
+    slot = {place.hash, size()};
+  }
 
  private:
   struct Slot {

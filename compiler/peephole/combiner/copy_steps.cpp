@@ -61,9 +61,10 @@ bool SCPeepholeCombiner::FoldConstantSelect(SCMachineInst* inst) {
 // An element of a register array at a constant index is the element itself.
 bool SCPeepholeCombiner::FoldRelativeMove(SCMachineInst* inst) {
   if (!IsValidMode()) return false;
-  const SCMachineOperand* const indexSrc = inst->GetSrc(1);
-  if (!IsKnownConstant(indexSrc)) return false;
-  const u32 index = u32(GetKnownConstant(indexSrc));
+  // The index is the dword that the source reads, which need not be the first of its operand.
+  const std::optional<u64> known = KnownSlotValue(inst->GetSrcSlot(1));
+  if (!known) return false;
+  const u32 index = u32(*known);
 
   if (inst->Is(VMovrelsB32)) {
     const SCMachineSrcSlot array = inst->GetSrcSlot(0);

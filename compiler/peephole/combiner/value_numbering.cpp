@@ -501,14 +501,14 @@ void SCPeepholeCombiner::AssignNewValue(SCValueKey* key) {
     const SCMachineOperand* const src = inst->GetSrc(0);
     if (!src->IsImmediate() && !(src->def && src->def->GetDst(0) == src)) {
       key->number = NewValueNumber();
-      if (key->CanMatch()) current_->Intern(key);
+      if (key->CanMatch()) current_->Insert(key);
     } else {
       key->number = key->srcs[0].number;
     }
     return;
   }
   key->number = NewValueNumber();
-  if (key->CanMatch()) current_->Intern(key);
+  if (key->CanMatch()) current_->Insert(key);
 }
 
 inline bool SCPeepholeCombiner::RecordDstValue(SCValueKey* key, const SCValueKey* last, SCValueNumber lastNumber) {

@@ -262,6 +262,29 @@ TEST(Combiner, ValuesThatDependOnTheActiveLanesStayApartAcrossBlocks) {
   EXPECT_NE(f.Stored(again), first);
 }
 
+// A compare into a lane mask clears the bits of the lanes that do not run it: two in one block are one value, two in
+// different blocks are not.
+TEST(Combiner, CompareMasksOfDifferentBlocksStayApart) {
+  WalkFixture f;
+  const auto select = [&](MachineBuilder& at) {
+    return f.Store(at.Emit(VCndmaskB32, at.EmitMask(VCmpU32, f.x, f.y), 0u, 1u));
+  };
+  SCMachineInst* const first = select(f.b);
+  SCMachineInst* const sameBlock = select(f.b);
+  SCMachineBlock* const later = f.NewBlock();
+  f.entry->RemoveEdge(f.exit);
+  f.entry->AddEdge(later);
+  later->AddEdge(f.exit);
+  f.b = MachineBuilder::AtEnd(later);
+  SCMachineInst* const otherBlock = select(f.b);
+  f.Combine();
+  const auto mask = [](const SCMachineInst* store) {
+    return GetDstValueKey(WalkFixture::Stored(store)->GetSrcDef(0))->number;
+  };
+  EXPECT_EQ(mask(sameBlock), mask(first));
+  EXPECT_NE(mask(otherBlock), mask(first));
+}
+
 TEST(Combiner, SelectsOnAKnownConditionPassTheirValueOnUnlessTheyChangeIt) {
   WalkFixture f;
   SCMachineInst* const never = f.Store(f.b.Emit(VCndmaskB32, u64{0}, f.x, f.y));
@@ -308,9 +331,13 @@ TEST(Combiner, ARelativeReadAtAKnownIndexTakesTheElementThatAMergeOfDwordsMade) 
   SCMachineInst* const loaded = f.b.EmitTo(MachineReg::NewVgpr(16), BufferLoadDwordx4, f.address, 0, f.resource);
   SCMachineInst* const relative = f.b.Emit(VMovrelsB32, loaded, 1u);
   SCMachineInst* const fromLoad = f.Store(relative);
+  // The index is the dword that the source reads of a known constant.
+  SCMachineInst* const indices = f.b.Emit(Merge, 1u, 2u);
+  SCMachineInst* const fromHigh = f.Store(f.b.Emit(VMovrelsB32, array, Hi(indices)));
   f.Combine();
   EXPECT_EQ(f.StoredOperand(fromMerge), f.z->GetDst());
   EXPECT_EQ(f.Stored(fromLoad), relative);
+  EXPECT_EQ(f.StoredOperand(fromHigh), f.z->GetDst());
 }
 
 // A relative write at a known index gives each element destination after it what the element now holds: the value
@@ -2533,6 +2560,122 @@ TEST(Combiner, AHeaderPhiOfALoopThatIsNeverGoneRoundIsItsEntryValueUnlessItsRegi
       EXPECT_EQ(f.StoredOperand(reader), f.x->GetDst()) << PrintMachineIr(f.cfg);
     }
   }
+}
+
+// Which keys of one block share a number, visited one by one in the valid table: every order of the sources of a
+// symmetric opcode of three; not two results of instructions without sources, nor two computations of what a call or
+// the function's arguments give; not two LDS reads that differ only in their offset. An immediate is numbered as the
+// constant of its bits, its slot's size and its opcode's operand type.
+TEST(Combiner, WhichKeysOfOneBlockShareANumber) {
+  WalkFixture f;
+  SCMachineInst* const arguments = f.b.EmitTo(MachineReg::NewVgpr(), InitArgs);
+  std::vector<SCMachineInst*> max3;
+  std::array<SCMachineInst*, 3> order = {f.x, f.y, f.z};
+  std::ranges::sort(order);
+  do {
+    max3.push_back(f.b.Emit(VMax3I32, order[0], order[1], order[2]));
+  } while (std::ranges::next_permutation(order).found);
+  SCMachineInst* const counters[] = {f.b.EmitTo(MachineReg::NewSgpr(8), SGetpcB64),
+                                     f.b.EmitTo(MachineReg::NewSgpr(8), SGetpcB64)};
+  SCMachineInst* const fromArguments[] = {f.b.Emit(VAddU32, arguments, 1u), f.b.Emit(VAddU32, arguments, 1u)};
+  SCMachineInst* reads[3];
+  for (u32 i = 0; i < 3; ++i) {
+    reads[i] = f.b.Emit(DsReadB32, f.address);
+    reads[i]->Cast<SCMachineInstDs>().offset0 = i == 2 ? 4 : 0;
+  }
+  SCMachineInst* const addU32 = f.b.Emit(VAddU32, f.x, 5u);
+  SCMachineInst* const subU32 = f.b.Emit(VSubU32, f.x, 5u);
+  SCMachineInst* const addF32 = f.b.Emit(VAddF32, f.x, 5u);
+  // The scalar opcode reads eight bytes of its immediate, the vector ones four; all three read bits.
+  SCMachineInst* const andB32 = f.b.Emit(VAndB32, f.x, 5u);
+  SCMachineInst* const orB32 = f.b.Emit(VOrB32, f.x, 5u);
+  SCMachineInst* const andB64 =
+      f.b.EmitTo(MachineReg::NewSgpr(8), SAndB64, f.Input(MachineReg::NewSgpr(8)), MachineSrc(u64{5}));
+  EXPECT_EQ(f.compiler->Try([&] {
+    SCPeepholeCombiner combiner(f.cfg, false);
+    combiner.SelectValidTable();
+    for (SCMachineInst* inst : f.entry->Insts()) combiner.InitAnnotations(inst);
+    for (SCMachineInst* inst : f.entry->Insts()) combiner.VisitInst(inst);
+    const auto number = [](const SCMachineInst* inst) { return GetDstValueKey(inst)->number; };
+    for (const SCMachineInst* inst : max3) EXPECT_EQ(number(inst), number(max3[0])) << PrintMachineInst(inst);
+    EXPECT_NE(number(counters[1]), number(counters[0]));
+    EXPECT_NE(number(fromArguments[1]), number(fromArguments[0]));
+    EXPECT_EQ(number(reads[1]), number(reads[0]));
+    EXPECT_NE(number(reads[2]), number(reads[0]));
+    const auto immediate = [](const SCMachineInst* inst) { return GetDstValueKey(inst)->srcs[1].number; };
+    EXPECT_TRUE(IsConstantNumber(immediate(addU32)));
+    EXPECT_EQ(immediate(subU32), immediate(addU32));
+    EXPECT_NE(immediate(addF32), immediate(addU32));
+    EXPECT_EQ(immediate(orB32), immediate(andB32));
+    EXPECT_NE(immediate(andB64), immediate(andB32));
+  }),
+            SCError::None)
+      << f.compiler->LastFailure();
+}
+
+// A phi is not the value of an equal phi of another block, even of the same sources. Of keys that are equal but not
+// one value, the later is the one that is found: so a phi takes the number of an equal one of its own block, though an
+// equal phi of another block came before them both.
+TEST(Combiner, APhiTakesTheNumberOfTheLastEqualPhiOfItsBlock) {
+  WalkFixture f;
+  SCMachineInst* const stores[] = {f.Store(f.x), f.Store(f.y)};
+  SCIfRegion* const regions[] = {CreateIfElseBefore(stores[0]), CreateIfElseBefore(stores[1])};
+  for (SCIfRegion* const region : regions) {
+    MachineBuilder::AtEnd(region->header)
+        .EmitVoid(IfThBit1, MachineBuilder::AtEnd(f.entry).EmitMask(VCmpU32, f.x, f.y))
+        ->SetKept();
+  }
+  SCMachineInst* const first = EmitJoinPhi(regions[0], f.x, f.y);
+  SCMachineInst* const second = EmitJoinPhi(regions[1], f.x, f.y);
+  SCMachineInst* const third = EmitJoinPhi(regions[1], f.x, f.y);
+  stores[0]->SetSrc(2, first->GetDst());
+  stores[1]->SetSrc(2, MachineBuilder::Before(stores[1]).Emit(VAddU32, second, third)->GetDst());
+  f.Combine();
+  const auto number = [](const SCMachineInst* inst) { return GetDstValueKey(inst)->number; };
+  EXPECT_NE(number(second), number(first)) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(number(third), number(second)) << PrintMachineIr(f.cfg);
+}
+
+// A phi whose sources are all yet to be numbered is pending, and a number that follows a pending one is no change;
+// another number that follows a number is. No rewrite runs in an optimistic round: a select on a known condition goes
+// only in the valid table.
+TEST(Combiner, PendingNumbersChangeNothingAndOptimisticRoundsRewriteNothing) {
+  WalkFixture f;
+  SCMachineInst* const phi = f.b.Emit(Phi, f.x, f.x);
+  SCMachineInst* const values[] = {f.b.Emit(VAddU32, f.x, 1u), f.b.Emit(VAddU32, f.x, 2u), f.b.Emit(VAddU32, f.x, 3u)};
+  const auto join = [&](const SCMachineInst* value) {
+    for (u32 i = 0; i < 2; ++i) phi->SetSrc(i, value->GetDst());
+  };
+  join(values[0]);
+  SCMachineInst* const select = f.b.Emit(VCndmaskB32, MachineSrc(u64{0}), f.x, f.y);
+  EXPECT_EQ(f.compiler->Try([&] {
+    SCPeepholeCombiner combiner(f.cfg, false);
+    combiner.SelectValidTable();
+    for (SCMachineInst* inst : f.entry->Insts()) combiner.InitAnnotations(inst);
+    for (SCMachineInst* inst : {f.address, f.resource, f.x, f.y, f.z}) combiner.VisitInst(inst);
+    const auto number = [](const SCMachineInst* inst) { return GetDstValueKey(inst)->number; };
+    EXPECT_TRUE(combiner.VisitInst(phi));  // Its first number.
+    EXPECT_EQ(number(phi), kPendingValue);
+    for (SCMachineInst* value : {values[0], values[1]}) combiner.VisitInst(value);
+    EXPECT_FALSE(combiner.VisitInst(phi));
+    EXPECT_EQ(number(phi), number(values[0]));
+    join(values[1]);
+    EXPECT_TRUE(combiner.VisitInst(phi));
+    EXPECT_EQ(number(phi), number(values[1]));
+    join(values[2]);  // Not numbered yet.
+    EXPECT_FALSE(combiner.VisitInst(phi));
+    EXPECT_EQ(number(phi), kPendingValue);
+
+    combiner.CreateOptimisticTable();
+    combiner.SelectOptimisticTable();
+    EXPECT_FALSE(combiner.TryRewrites(select));
+    EXPECT_TRUE(select->IsLinked());
+    combiner.SelectValidTable();
+    EXPECT_TRUE(combiner.TryRewrites(select));
+    EXPECT_FALSE(select->IsLinked());
+  }),
+            SCError::None)
+      << f.compiler->LastFailure();
 }
 
 }  // namespace

@@ -80,6 +80,8 @@ TEST(ImageResultTrim, DisablesWhatNothingReads) {
       {"nothing read keeps one", 0b1111, 4, false, {}, 0b0001, 1, {}},
       {"status alone keeps the last component", 0b0111, 4, true, {{12, 4}}, 0b0100, 2, {4}},
       {"status and the first", 0b1111, 5, true, {{0, 4}, {16, 4}}, 0b0001, 2, {0, 4}},
+      {"the high half of a component", 0b1111, 4, false, {{6, 2}}, 0b0010, 1, {2}},
+      {"a read across two dwords", 0b1111, 4, false, {{6, 4}}, 0b0110, 2, {2}},
   };
   for (const TrimCase& c : kCases) {
     PassFixture f;

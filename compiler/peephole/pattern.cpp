@@ -35,8 +35,7 @@ SCOperandTest SCOperandTest::Of(const SCMachineOperand& tmplOperand) {
 
 MachineOp AcceptedCounterpart(const SCMachineInst& tmpl, MachineOp alternative) {
   const MachineOp counterpart = InfoOf(alternative).counterpart;
-  const SCPatternInstInfo& info = PatternInfo(&tmpl);
-  return !info.noCounterpart && (tmpl.HasPlainDst() || info.wideCounterpart) ? counterpart : MachineOp::ScOpUnknown;
+  return !PatternInfo(&tmpl).noCounterpart && tmpl.HasPlainDst() ? counterpart : MachineOp::ScOpUnknown;
 }
 
 void SCPeepholePattern::InitSourceList(u32 count) {

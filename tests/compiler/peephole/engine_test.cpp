@@ -750,9 +750,9 @@ TEST(PatternMatcher, HalfRoundTripNarrowsItsProducerWhenMatched) {
   }
 }
 
-// A shift of an add of an immediate takes the vector add with its carry left implicit, and its scalar twin, which the
-// template of an 8-byte result names for itself. A zero-extended value shifted within its dword takes the merge of
-// either unit.
+// A shift of an add of an immediate takes the vector add with its carry left implicit, and its scalar twin, as any
+// template that does not refuse its twin does, whatever the width of its result. A zero-extended value shifted within
+// its dword takes the merge of either unit.
 TEST(PatternMatcher, ShiftsOfSumsAndOfExtensionsTakeEachFormOfTheirDefiner) {
   const auto rules = [](u32 number) {
     const auto found =

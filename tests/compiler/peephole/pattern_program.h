@@ -408,10 +408,16 @@ class PatternProgram {
     return descriptor.reference ? PatternOperandOf(descriptor.reference)->id : descriptor.id;
   }
 
+  // The alternative that the variant chose.
+  MachineOp Alternative(const SCMachineInst* tmpl) const {
+    const SCPatternInstInfo& info = PatternInfo(tmpl);
+    return info.Alternative(*tmpl, std::min(variant_.alternative, info.NumAlternatives() - 1));
+  }
+
   // A scalar twin only where every value that it reads from the match is scalar too.
   MachineOp OpcodeOf(const SCMachineInst* tmpl) const {
     const SCPatternInstInfo& info = PatternInfo(tmpl);
-    const MachineOp opcode = info.Alternative(*tmpl, std::min(variant_.alternative, info.NumAlternatives() - 1));
+    const MachineOp opcode = Alternative(tmpl);
     const MachineOp twin = InfoOf(opcode).counterpart;
     const bool twinFits = variant_.scalarTwins && !info.noCounterpart && twin != MachineOp::ScOpUnknown;
     return twinFits && !ReadsVectorResult(tmpl) ? twin : opcode;
@@ -853,6 +859,10 @@ class PatternProgram {
     for (u32 t = 0; t < pattern_.sources.size(); ++t) {
       const SCMachineInst* const tmpl = pattern_.sources[t];
       const MachineOp opcode = OpcodeOf(tmpl);
+      // A template that the pattern leaves open to the scalar twin must match the twin that the program gives it.
+      EXPECT_TRUE(opcode == Alternative(tmpl) || AcceptedCounterpart(*tmpl, Alternative(tmpl)) == opcode)
+          << "pattern " << pattern_.number << ": the matcher refuses " << InfoOf(opcode).name << " for "
+          << InfoOf(Alternative(tmpl)).name;
       ASSERT_FALSE(tmpl->IsPhi()) << "pattern " << pattern_.number << ": the test cannot make " << tmpl->Info().name
                                   << " yet";
       const bool isAccess = IsMemoryTemplate(tmpl);

@@ -180,6 +180,12 @@ const RuleExample kExamples[] = {
     {166, {{"c", 0x80000000}, {"r.offset", 4095}}, false},
     {167, {{"c", 0xFFFFFFFF'FFFFFFF0}, {"r.offset", 16}}, true},
     {167, {{"c", 0x00000000'FFFFFFF0}, {"r.offset", 16}}, false},
+    // The adds of address arithmetic fold also as their scalar twins, a 64-bit add as well as a 32-bit one.
+    {166, {{"c", 95}, {"r.offset", 4000}}, true, std::nullopt, {.scalarTwins = true}},
+    {167, {{"c", 0xFFFFFFFF'FFFFFFF0}, {"r.offset", 16}}, true, std::nullopt, {.scalarTwins = true}},
+    {174, {{"c", 16}, {"r.offset", 4}}, true, std::nullopt, {.scalarTwins = true}},
+    {178, {{"c", 16}, {"r.offset", 4}}, true, std::nullopt, {.scalarTwins = true}},
+    {172, {{"c", 4096}}, true, std::nullopt, {.scalarTwins = true}},
     {168, {{"c", 95}, {"r.offset", 4000}}, true},
     {168, {{"c", 96}, {"r.offset", 4000}}, false},
     {171, {{"c1", 4}, {"c2", 2}}, true, std::nullopt},

@@ -790,6 +790,31 @@ TEST(PatternMatcher, ShiftsOfSumsAndOfExtensionsTakeEachFormOfTheirDefiner) {
   }
 }
 
+// An LDS address that is the low half of a shifted 64-bit join narrows to a 32-bit shift of the low half, whichever
+// unit made the 64-bit shift.
+TEST(PatternMatcher, ShiftedLdsAddressesNarrowFromTheShiftOfEitherUnit) {
+  const std::span<const SCPatternRule> rules = LdsShiftedAddressRules().first(1);
+  for (const bool scalar : {false, true}) {
+    SCOPED_TRACE(scalar ? "scalar shift" : "vector shift");
+    Engine e(rules);
+    const auto reg = [&](u32 bytes) { return scalar ? MachineReg::NewSgpr(bytes) : MachineReg::NewVgpr(bytes); };
+    SCMachineInst* const lo = e.Input(reg(4));
+    SCMachineInst* const join = e.b.EmitTo(reg(8), Merge, lo, e.Input(reg(4)));
+    SCMachineInst* const shift = e.b.EmitTo(reg(8), scalar ? SLshlB64 : VLshlB64, join, 2u);
+    SCMachineInstDs& read = e.b.Emit(DsReadB32, Lo(shift), e.Input(MachineReg::NewSgpr(4)))->Cast<SCMachineInstDs>();
+    read.offset0 = 12;
+    const SCMachineInst* const store = e.Keep(&read);
+    ASSERT_EQ(e.Run(), 1u);
+    const SCMachineInst* const narrowed = Engine::StoredBy(store);
+    ASSERT_TRUE(narrowed->Is(DsReadB32));
+    EXPECT_EQ(narrowed->Cast<SCMachineInstDs>().offset0, 12u);
+    const SCMachineInst* const address = narrowed->GetSrcDef(0);
+    ASSERT_TRUE(address->Is(VLshlB32));
+    EXPECT_EQ(address->GetSrcDef(0), lo);
+    EXPECT_EQ(address->GetSrc(1)->value, 2u);
+  }
+}
+
 // A 64-bit scalar add of a zero merged from two zero dwords is a move of the other addend, whichever addend the zero
 // is, and also where the zero has further readers. A merge of 0 and 1 is no zero.
 TEST(PatternMatcher, ScalarAddsOfAMergedZeroBecomeMoves) {

@@ -188,6 +188,8 @@ const RuleExample kExamples[] = {
     {172, {{"c", 4096}}, true, std::nullopt, {.scalarTwins = true}},
     {168, {{"c", 95}, {"r.offset", 4000}}, true},
     {168, {{"c", 96}, {"r.offset", 4000}}, false},
+    {170, {{"c", 3}}, true},
+    {170, {{"c", 40}}, true},  // Equal modulo 2^64 for every shift amount.
     {171, {{"c1", 4}, {"c2", 2}}, true, std::nullopt},
     {171, {{"c1", 4}, {"c2", 31}}, false},
     {172, {{"c", 4096}}, true},
@@ -1332,6 +1334,162 @@ TEST(PatternRules, CoherentLoadsStayVectorLoads) {
       }
       EXPECT_EQ(program.ApplyPattern() != 0, !coherent) << "pattern " << number << (coherent ? " with glc" : "");
     }
+  }
+}
+
+// A constant part of a buffer address moves into the offset of the access whatever its glc and slc, which the
+// replacement keeps, as it keeps a load's tfe and the second result of an atomic; an access that indexes where the
+// pattern's does not, a store or atomic with tfe, and a load into LDS stay as they are.
+TEST(PatternRules, BufferOffsetFoldsKeepTheAttributesOfTheAccess) {
+  enum class Change { None, Coherent, Tfe, Idxen, NoOffen, ToLds, OneResult };
+  for (const u32 number : {166u, 167u, 168u, 169u, 173u, 174u, 175u, 176u, 177u, 178u, 179u}) {
+    MachineIrFixture fixture;
+    const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, number);
+    std::map<u32, u64> immediates;
+    immediates[PatternOperandOf(pattern.FindName("c")->operand)->id] = 16;
+    immediates[*PatternProgram::FieldKeyOf(pattern, "r", "offset")] = 4;
+    const SCMachineInstBuffer& root = pattern.root->Cast<SCMachineInstBuffer>();
+    const bool isLoad = pattern.root->IsLoad();
+    for (const Change change : {Change::None, Change::Coherent, Change::Tfe, Change::Idxen, Change::NoOffen,
+                                Change::ToLds, Change::OneResult}) {
+      if (change == Change::Idxen && (root.idxen || root.addr64)) continue;
+      if (change == Change::NoOffen && !(root.idxen && root.offen)) continue;
+      if (change == Change::ToLds && !isLoad) continue;
+      if (change == Change::OneResult && pattern.root->GetNumDsts() < 2) continue;
+      SCOPED_TRACE(testing::Message() << "pattern " << number << ", change " << int(change));
+      PatternProgram program(14, number, {}, immediates, /*flattensLaneIfs=*/true);
+      SCMachineInst* access = nullptr;
+      for (SCMachineInst* inst : program.p.entry->Insts()) {
+        if (inst->Class() == pattern.root->Class()) access = inst;
+      }
+      ASSERT_NE(access, nullptr);
+      auto& buffer = access->Cast<SCMachineInstBuffer>();
+      ASSERT_EQ(access->GetNumDsts(), pattern.root->GetNumDsts());
+      switch (change) {
+        case Change::None: break;
+        case Change::Coherent: buffer.glc = buffer.slc = true; break;
+        case Change::Tfe: buffer.tfe = true; break;
+        case Change::Idxen: buffer.idxen = true; break;
+        case Change::NoOffen: buffer.offen = false; break;
+        case Change::ToLds: access->Cast<SCMachineInstBufferLoad>().toLds = true; break;
+        case Change::OneResult: access->TruncateDsts(1); break;
+      }
+      const u32 results = access->GetNumDsts();
+      const bool glc = buffer.glc, slc = buffer.slc;
+      const bool folds = change == Change::None || change == Change::Coherent || change == Change::OneResult ||
+                         (change == Change::Tfe && isLoad);
+      ASSERT_EQ(program.ApplyPattern() != 0, folds);
+      if (!folds) continue;
+      const SCMachineInstBuffer* made = nullptr;
+      for (SCMachineInst* inst : program.p.entry->Insts()) {
+        if (inst->Class() == pattern.root->Class()) made = &inst->Cast<SCMachineInstBuffer>();
+      }
+      ASSERT_NE(made, nullptr);
+      EXPECT_EQ(made->offset, 20u);
+      EXPECT_EQ(made->glc, glc);
+      EXPECT_EQ(made->slc, slc);
+      EXPECT_EQ(made->tfe, change == Change::Tfe);
+      EXPECT_EQ(made->GetNumDsts(), results);
+    }
+  }
+}
+
+// The regroupings of 64-bit address sums keep the gains that they are built with, whatever their instructions cost.
+// A shifted sum regroups only where the sum is known to stay within the bits that the shift leaves: never for a loaded
+// value.
+TEST(PatternRules, AddressSumsRegroupWithTheirOwnGainsWhereTheSumIsBounded) {
+  MachineIrFixture fixture;
+  for (const auto& [number, gain] : {std::pair{170u, 2}, {171u, 2}, {172u, 1}}) {
+    EXPECT_EQ(PatternProgram::FindPattern(fixture.compiler, number).cost, gain) << number;
+  }
+  for (const bool loaded : {false, true}) {
+    LoweredProgram p(14);
+    p.compiler->Options().Clear(Option::Peephole);
+    using enum MachineOp;
+    const MachineSrc value = loaded ? MachineSrc(p.b.Emit(BufferLoadDword, p.x, 0, p.Input(MachineReg::NewSgpr(16)), 0))
+                                    : MachineSrc(p.b.Emit(VAndB32, p.x, 0xFFu));
+    SCMachineInst* const sum = p.b.Emit(VAddU32, value, 4u);
+    SCMachineInst* const wide = p.b.EmitTo(MachineReg::NewVgpr(8), Merge, sum, 0u);
+    SCMachineInst* const shifted = p.b.EmitTo(MachineReg::NewVgpr(8), VLshlB64, wide, 2u);
+    p.Output(Lo(p.b.EmitTo(MachineReg::NewVgpr(8), VAddCoU64, p.vectors[1], shifted)));
+    EXPECT_EQ(AppliedCountOf(p, 171) != 0, !loaded) << (loaded ? "a loaded value" : "a masked value");
+  }
+}
+
+// A uniform load becomes a scalar load only as a plain read: a load with tfe, addr64, a format of its own or a copy
+// into LDS, one that may differ between lanes, or any while loads must stay range checked, stays a vector load; slc
+// does not stop it. A 16-bit load needs an immediate scalar offset.
+TEST(PatternRules, UniformLoadsBecomeScalarLoadsOnlyAsPlainReads) {
+  enum class Change { None, Slc, Tfe, Addr64, DataFormat, NumberFormat, ToLds, RangeCheck, LaneAddress, RegisterOffset };
+  struct LoadCase {
+    u32 number;
+    u32 stride;
+  };
+  for (const auto& [number, stride] : {LoadCase{202, 0}, {203, 0}, {204, 0}, {205, 0}, {206, 16}, {209, 0}, {210, 0},
+                                       {212, 16}, {215, 0}}) {
+    MachineIrFixture fixture;
+    const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, number);
+    std::map<u32, u64> immediates;
+    for (const u32 id : PatternProgram::ImmediateIds(pattern)) immediates[id] = 0;
+    if (const std::optional<u32> key = PatternProgram::FieldKeyOf(pattern, "r", "stride")) immediates[*key] = stride;
+    if (number == 205) immediates[PatternOperandOf(pattern.FindName("s")->operand)->id] = 2;
+    const bool typed = number % 2 == 0 && number != 204;
+    const bool readsAddress = number >= 206;
+    for (const Change change : {Change::None, Change::Slc, Change::Tfe, Change::Addr64, Change::DataFormat,
+                                Change::NumberFormat, Change::ToLds, Change::RangeCheck, Change::LaneAddress,
+                                Change::RegisterOffset}) {
+      if ((change == Change::DataFormat || change == Change::NumberFormat) && !typed) continue;
+      if (change == Change::ToLds && typed) continue;
+      if (change == Change::LaneAddress && !readsAddress) continue;
+      if (change == Change::RegisterOffset && number != 204 && number != 205) continue;
+      SCOPED_TRACE(testing::Message() << "pattern " << number << ", change " << int(change));
+      PatternProgram program(14, number, {}, immediates, /*flattensLaneIfs=*/true);
+      SCMachineInst* load = nullptr;
+      for (SCMachineInst* inst : program.p.entry->Insts()) {
+        if (inst->IsLoad() && inst->As<SCMachineInstBuffer>()) load = inst;
+      }
+      ASSERT_NE(load, nullptr);
+      auto& buffer = load->Cast<SCMachineInstBuffer>();
+      switch (change) {
+        case Change::None: break;
+        case Change::Slc: buffer.slc = true; break;
+        case Change::Tfe: buffer.tfe = true; break;
+        case Change::Addr64: buffer.addr64 = true; break;
+        case Change::DataFormat: load->Cast<SCMachineInstTbuffer>().dataFormat = BufferDataFormat::X8; break;
+        case Change::NumberFormat: load->Cast<SCMachineInstTbuffer>().numberFormat = BufferNumberFormat::Uint; break;
+        case Change::ToLds: load->Cast<SCMachineInstBufferLoad>().toLds = true; break;
+        case Change::RangeCheck: program.p.compiler->Options().Set(Option::ScalarLoadRangeCheck); break;
+        case Change::LaneAddress: load->SetSrc(0, program.p.vectors[0]->GetDst()); break;
+        case Change::RegisterOffset: Lo(program.p.scalars[0]).StoreIn(load, 1); break;
+      }
+      const bool stays = change != Change::None && change != Change::Slc;
+      EXPECT_EQ(program.ApplyPattern() != 0, !stays);
+    }
+  }
+}
+
+// An index and an offset in one address are its two dwords, index first: each lane read takes its own.
+TEST(PatternRules, UniformIndexAndOffsetLoadsReadEachDwordOfTheAddress) {
+  for (const u32 number : {212u, 215u}) {
+    MachineIrFixture fixture;
+    const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, number);
+    std::map<u32, u64> immediates;
+    if (const std::optional<u32> key = PatternProgram::FieldKeyOf(pattern, "r", "stride")) {
+      immediates[*key] = number == 212 ? 16 : 0;
+    }
+    PatternProgram program(14, number, {}, immediates, /*flattensLaneIfs=*/true);
+    u32 begin = 0;
+    for (SCMachineInst* inst : program.p.entry->Insts()) {
+      if (inst->IsLoad() && inst->As<SCMachineInstBuffer>()) begin = inst->GetSrcSlot(0).offset;
+    }
+    ASSERT_EQ(program.ApplyPattern(), 1u) << number;
+    std::vector<u32> reads;
+    for (SCMachineInst* inst : program.p.entry->Insts()) {
+      if (!inst->Is(MachineOp::VReadfirstlaneB32)) continue;
+      EXPECT_EQ(inst->GetSrcSlot(0).size, 4u) << number;
+      reads.push_back(inst->GetSrcSlot(0).offset);
+    }
+    EXPECT_EQ(reads, (std::vector<u32>{begin, begin + 4})) << number;
   }
 }
 

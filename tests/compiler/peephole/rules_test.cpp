@@ -1337,9 +1337,9 @@ TEST(PatternRules, CoherentLoadsStayVectorLoads) {
   }
 }
 
-// A constant part of a buffer address moves into the offset of the access whatever its glc and slc, which the
-// replacement keeps, as it keeps a load's tfe and the second result of an atomic; an access that indexes where the
-// pattern's does not, a store or atomic with tfe, and a load into LDS stay as they are.
+// A constant part of a buffer address moves into the offset of the access whatever its glc, slc, scope and
+// ordering, which the replacement keeps, as it keeps a load's tfe and an atomic's results, one or two; an access that
+// indexes where the pattern's does not, a store or atomic with tfe, and a load into LDS stay as they are.
 TEST(PatternRules, BufferOffsetFoldsKeepTheAttributesOfTheAccess) {
   enum class Change { None, Coherent, Tfe, Idxen, NoOffen, ToLds, OneResult };
   for (const u32 number : {166u, 167u, 168u, 169u, 173u, 174u, 175u, 176u, 177u, 178u, 179u}) {
@@ -1367,7 +1367,11 @@ TEST(PatternRules, BufferOffsetFoldsKeepTheAttributesOfTheAccess) {
       ASSERT_EQ(access->GetNumDsts(), pattern.root->GetNumDsts());
       switch (change) {
         case Change::None: break;
-        case Change::Coherent: buffer.glc = buffer.slc = true; break;
+        case Change::Coherent:
+          buffer.glc = buffer.slc = true;
+          buffer.scope = MemoryScope::Device;
+          buffer.ordering = MemoryOrdering::Acquire;
+          break;
         case Change::Tfe: buffer.tfe = true; break;
         case Change::Idxen: buffer.idxen = true; break;
         case Change::NoOffen: buffer.offen = false; break;
@@ -1376,6 +1380,8 @@ TEST(PatternRules, BufferOffsetFoldsKeepTheAttributesOfTheAccess) {
       }
       const u32 results = access->GetNumDsts();
       const bool glc = buffer.glc, slc = buffer.slc;
+      const MemoryScope scope = buffer.scope;
+      const MemoryOrdering ordering = buffer.ordering;
       const bool folds = change == Change::None || change == Change::Coherent || change == Change::OneResult ||
                          (change == Change::Tfe && isLoad);
       ASSERT_EQ(program.ApplyPattern() != 0, folds);
@@ -1388,6 +1394,8 @@ TEST(PatternRules, BufferOffsetFoldsKeepTheAttributesOfTheAccess) {
       EXPECT_EQ(made->offset, 20u);
       EXPECT_EQ(made->glc, glc);
       EXPECT_EQ(made->slc, slc);
+      EXPECT_EQ(made->scope, scope);
+      EXPECT_EQ(made->ordering, ordering);
       EXPECT_EQ(made->tfe, change == Change::Tfe);
       EXPECT_EQ(made->GetNumDsts(), results);
     }

@@ -1823,7 +1823,8 @@ TEST(PatternRules, ReadCarriesKeepTheirWriters) {
                                     SXorB32,   SXorB64,    SNandB32,   SNandB64,  SNorB32,     SNorB64, SXnorB32,
                                     SXnorB64,  SAndn2B32,  SAndn2B64,  SOrn2B32,  SOrn2B64,    SNotB32, SNotB64,
                                     SLshlB32,  SMulI32,    VAddCoU32,  VSubCoU32, VSubrevCoU32};
-  std::vector<u32> numbers = {0, 1, 2, 228, 452, 453, 454, 455};
+  // The regrouped address sums give the last add another carry.
+  std::vector<u32> numbers = {0, 1, 2, 170, 171, 172, 228, 452, 453, 454, 455};
   for (u32 logic = 329; logic <= 351; ++logic) numbers.push_back(logic);
   for (u32 sum = 379; sum <= 406; ++sum) numbers.push_back(sum);
   for (u32 scalar = 479; scalar <= 489; ++scalar) numbers.push_back(scalar);

@@ -40,7 +40,7 @@ constexpr SCPatternRule kRules[] = {
      "r, co = v_subb_co_u32|v_addc_co_u32(a, #=0, c)"},
     // Clear lanes carry nothing into d, so there d - 1 == b - 1; set lanes take d itself: d + (-1) + c.
     {124, "SCPatternSelectOfMaskedCarry",
-     "m = s_and_b64(c, x); d@0, dco@0 = v_addc_co_u32(b, #=0, m); e = v_add_u32(b, #=0xFFFFFFFF); "
+     "m = s_and_b64(c, x); d@0, dco?@0 = v_addc_co_u32(b, #=0, m); e = v_add_u32(b, #=0xFFFFFFFF); "
      "r = v_cndmask_b32!(c, e, d) => r, co = v_addc_co_u32(d, #=0xFFFFFFFF, c)"},
 };
 // clang-format on

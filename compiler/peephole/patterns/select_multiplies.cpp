@@ -14,6 +14,12 @@ bool MayPassDenormals(const SCMachineInst& multiply) {
   return mode != DenormMode::Unset && PatMeetDenormModes(mode, DenormMode::Keep).has_value();
 }
 
+// The compile lets the product's float results differ. Only the multiply is asked: a select is exact whatever it is
+// marked. No float mode makes a product by a select of 0.0 exact, for the denormals are not what it changes.
+bool PermitsInexactProduct(Match& m) { return !m.Compiler().Builder().RequiresExactFloat(m.Inst("r")); }
+
+bool PatCanMergeSelectProduct(Match& m) { return PermitsInexactProduct(m); }
+
 #define QOR_ZERO_TESTED_PRODUCT(mul) \
   "z = v_cmp_i32|v_cmp_u32(a, #=0) {cond=ne}; t = v_cndmask_b32(z, x, y); r = " mul "!(a, t) => r = " mul "(a, y)"
 
@@ -31,7 +37,8 @@ constexpr SCPatternRule kRules[] = {
      "r = v_mul_f32|v_mul_legacy_f32!(s, t) {any denorm} => m:mask = s_and_b64(c1, c2); r = v_cndmask_b32(m, #=0.0, #=1.0)"},
     {135, "SCPatternSelectProductToMaskAnd",
      "s = v_cndmask_b32(c1, #=0.0, #=1.0); t = v_cndmask_b32(c2, #=0.0, y); "
-     "r = v_mul_f32|v_mul_legacy_f32!(s, t) {any denorm} => m:mask = s_and_b64(c1, c2); r = v_cndmask_b32(m, #=0.0, y) with relaxed"},
+     "r = v_mul_f32|v_mul_legacy_f32!(s, t) {any denorm} => m:mask = s_and_b64(c1, c2); r = v_cndmask_b32(m, #=0.0, y)",
+     PatCanMergeSelectProduct},
 };
 // clang-format on
 
@@ -41,7 +48,7 @@ constexpr SCPatternRule kRules[] = {
 // multiply makes +0.0 of -0.0).
 bool PatIsMulSelectFoldAllowed(Match& m) {
   const SCMachineInst& multiply = *m.Inst("r");
-  if (!m.Compiler().Builder().RequiresExactFloat(&multiply)) return true;
+  if (PermitsInexactProduct(m)) return true;
   return multiply.Is(MachineOp::VMulF32) && MayPassDenormals(multiply);
 }
 
@@ -49,9 +56,11 @@ bool PatIsMulSelectFoldAllowed(Match& m) {
 constexpr SCPatternRule kFloatRules[] = {
     // A product by a select of 0.0 is exact with neither multiply, as for 135.
     {136, "SCPatternMulOfSelectConstants",
-     "t = v_cndmask_b32(c, #=0.0, #=1.0); r = v_mul_f32|v_mul_legacy_f32!(t, b) {any denorm} => r = v_cndmask_b32(c, #=0.0, b) with relaxed"},
+     "t = v_cndmask_b32(c, #=0.0, #=1.0); r = v_mul_f32|v_mul_legacy_f32!(t, b) {any denorm} => r = v_cndmask_b32(c, #=0.0, b)",
+     PermitsInexactProduct},
     {137, "SCPatternMulOfSelectConstants",
-     "t = v_cndmask_b32(c, #=1.0, #=0.0); r = v_mul_f32|v_mul_legacy_f32!(t, b) {any denorm} => r = v_cndmask_b32(c, b, #=0.0) with relaxed"},
+     "t = v_cndmask_b32(c, #=1.0, #=0.0); r = v_mul_f32|v_mul_legacy_f32!(t, b) {any denorm} => r = v_cndmask_b32(c, b, #=0.0)",
+     PermitsInexactProduct},
     {138, "SCPatternMulOfSelectConstants",
      "t = v_cndmask_b32(c, #=1.0, #=-1.0); r = v_mul_f32|v_mul_legacy_f32!(t, b) {any denorm} => r = v_cndmask_b32(c, b, -b)",
      PatIsMulSelectFoldAllowed},

@@ -332,7 +332,7 @@ bool AreEquivalent(const SCPeepholePattern& pattern, const PatternVariant& varia
     const auto sameHalf = [](u32 x, u32 y) { return u16(x) == u16(y) || (IsHalfNaN(u16(x)) && IsHalfNaN(u16(y))); };
     if (sameHalf(before, after) && sameHalf(before >> 16, after >> 16)) return true;
   }
-  if (!pattern.Has(PatternFlag::RelaxedFloat)) return false;
+  if (!MayChangeFloatResults(pattern)) return false;
   const float tolerance = RoundsToHalves(pattern) ? kHalfTolerance : kSingleTolerance;
   return !std::isfinite(a) || !std::isfinite(b) || std::abs(a - b) <= tolerance * std::max(1.0f, std::abs(a));
 }
@@ -349,7 +349,7 @@ bool HasHalfDenormal(u64 value) {
 // lane with a denormal half where the rule replaces a multiply-add of halves, which flushes it, by instructions that
 // keep it, as relaxed rules may.
 bool IsComparedLane(const SCPeepholePattern& pattern, const Inputs& lane) {
-  if (!pattern.Has(PatternFlag::RelaxedFloat)) return true;
+  if (!MayChangeFloatResults(pattern)) return true;
   const bool dropsHalfFlush = HasHalfMultiplyAdd(pattern.sources) && !HasHalfMultiplyAdd(pattern.targets);
   return std::ranges::none_of(lane, [&](u64 value) {
     return std::isnan(std::bit_cast<float>(u32(value))) || std::isnan(std::bit_cast<float>(u32(value >> 32))) ||

@@ -112,6 +112,13 @@ struct PatternRange {
 inline constexpr PatternRange kUniformInputPatterns[] = {{202, 219}, {479, 489}, {491, 491}, {495, 496}, {500, 501}};
 // Patterns whose shader holds flat addresses in one dword.
 inline constexpr u32 kFlatAddress32Patterns[] = {219};
+// Patterns whose condition, not their flag, lets them change float results where the compile allows it: the products
+// by a select of 0.0.
+inline constexpr u32 kInexactByConditionPatterns[] = {135, 136, 137};
+
+inline bool MayChangeFloatResults(const SCPeepholePattern& pattern) {
+  return pattern.Has(PatternFlag::RelaxedFloat) || std::ranges::count(kInexactByConditionPatterns, pattern.number) != 0;
+}
 
 // Inputs that a rule needs as parts of one register: the input reads `size` bytes of the first vector input from byte
 // `offset`.
@@ -352,7 +359,7 @@ class PatternProgram {
   void SetUp(bool flattensLaneIfs) {
     p.compiler->Options().Clear(Option::Peephole);
     if (!flattensLaneIfs) p.compiler->Options().Clear(Option::FlattenLaneIfs);
-    if (pattern_.Has(PatternFlag::RelaxedFloat)) p.compiler->Options().Set(Option::NonIeeeMath);
+    if (MayChangeFloatResults(pattern_)) p.compiler->Options().Set(Option::NonIeeeMath);
     p.builder.flatAddressIs32Bit = std::ranges::count(kFlatAddress32Patterns, pattern_.number) != 0;
     Build();
   }

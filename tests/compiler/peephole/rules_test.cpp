@@ -1138,6 +1138,43 @@ TEST(PatternRules, FoldsThatChangeFloatResultsNeedRelaxedFloats) {
   }
 }
 
+// Under exact floats a mode that keeps denormals does not make a product by a select exact: 0.0 times an infinity or a
+// NaN is a NaN and 0.0 times a negative value is -0.0, where the select gives +0.0; and the legacy multiply makes +0.0 of
+// 1.0 times -0.0. Whatever the rules do there, the program gives the results it gave.
+TEST(PatternRules, ProductsBySelectsKeepTheirResultsUnderExactFloatsWhateverTheFloatMode) {
+  constexpr u32 kLegacy = 1;
+  const struct {
+    u32 number, alternative;
+  } kCases[] = {{135, 0}, {135, kLegacy}, {136, 0}, {136, kLegacy}, {137, 0}, {137, kLegacy}, {138, kLegacy},
+                {139, kLegacy}};
+  constexpr u64 kEdges[] = {0, 0xFFFFFFFF, 0x80000000, 0x3F800000, 0xBF800000, 0x7F800000, 0xFF800000, 0x00000001};
+  const std::vector<Inputs> lanes = AllPairs(kEdges);
+  for (const auto& c : kCases) {
+    for (const DenormMode mode : {DenormMode::Keep, DenormMode::Any, DenormMode::KeepDstAnySrc, DenormMode::AnyDstKeepSrc}) {
+      const PatternVariant variant{.alternative = c.alternative, .denormMode = mode};
+      PatternProgram after(14, c.number, variant, {}, /*flattensLaneIfs=*/true);
+      PatternProgram before(14, c.number, variant, {}, /*flattensLaneIfs=*/false);
+      after.p.compiler->Options().Clear(Option::NonIeeeMath);
+      before.p.compiler->Options().Clear(Option::NonIeeeMath);
+      after.ApplyPattern();
+      for (size_t first = 0; first < lanes.size(); first += gpu::kWaveSize) {
+        const auto wave = std::span(lanes).subspan(first, std::min<size_t>(gpu::kWaveSize, lanes.size() - first));
+        const PatternRun expected = before.Run(wave), actual = after.Run(wave);
+        ASSERT_EQ(expected.failure, "");
+        ASSERT_EQ(actual.failure, "");
+        for (u32 lane = 0; lane < wave.size(); ++lane) {
+          const u32 want = expected.outputs[lane], got = actual.outputs[lane];
+          const bool bothNaN = std::isnan(std::bit_cast<float>(want)) && std::isnan(std::bit_cast<float>(got));
+          EXPECT_TRUE(want == got || bothNaN)
+              << "pattern " << c.number << ", alternative " << c.alternative << ", float mode " << u32(mode)
+              << ", inputs " << std::hex << wave[lane][0] << ", " << wave[lane][1] << ", " << wave[lane][2] << ": "
+              << got << ", not " << want;
+        }
+      }
+    }
+  }
+}
+
 // --- Ifs whose lanes all go one way. ---
 
 using MaskMaker = SCMachineInst* (*)(LoweredProgram& p, MachineBuilder& b);
@@ -1162,6 +1199,37 @@ u32 AppliedCountOf(LoweredProgram& p, u32 number) {
 // Whether only `number` of the library rewrote anything in the program.
 bool AppliesOnly(LoweredProgram& p, u32 number) { return AppliedCountOf(p, number) != 0; }
 
+// A shader that lets the results of its instructions that are not marked precise differ lets the products by selects
+// fold where the multiply is not marked; a marked multiply stays, and so does a marked select, which the rules do not
+// match.
+TEST(PatternRules, ProductsBySelectsFollowThePreciseMarksOfTheShader) {
+  constexpr u32 kOne = 0x3F800000;
+  const struct {
+    u32 number;
+    bool preciseSelect, preciseProduct, fires;
+  } kCases[] = {{135, false, false, true}, {135, false, true, false}, {135, true, false, false},
+                {136, false, false, true}, {136, false, true, false}, {136, true, false, false},
+                {137, false, false, true}, {137, false, true, false}};
+  for (const auto& c : kCases) {
+    LoweredProgram p(14);
+    p.builder.restrictsRewrites = true;
+    SCMachineInst* const mask = p.b.Compare(VCmpU32, SCCompareCond::Lt, p.x, Lo(p.scalars[0]));
+    const bool onesFirst = c.number == 137;
+    SCMachineInst* const select = p.b.Emit(VCndmaskB32, mask, onesFirst ? kOne : 0u, onesFirst ? 0u : kOne);
+    select->AsValu()->precise = c.preciseSelect;
+    MachineSrc factor = p.y;
+    if (c.number == 135) {
+      SCMachineInst* const other = p.b.Compare(VCmpU32, SCCompareCond::Gt, p.y, Lo(p.scalars[1]));
+      factor = p.b.Emit(VCndmaskB32, other, 0u, p.x);
+    }
+    SCMachineInst* const product = p.b.Emit(VMulF32, select, factor);
+    product->AsValu()->precise = c.preciseProduct;
+    p.Output(product);
+    EXPECT_EQ(AppliedCountOf(p, c.number) != 0, c.fires)
+        << "pattern " << c.number << ", precise select " << c.preciseSelect << ", precise product " << c.preciseProduct;
+  }
+}
+
 SCMachineInst* FloatCompareOfScalars(LoweredProgram& p, MachineBuilder& b) {
   SCMachineInst* const compare = b.Compare(VCmpF32, SCCompareCond::Lt, Lo(p.scalars[0]), Lo(p.scalars[1]));
   compare->AsValu()->denormMode = kCompareDenormMode;
@@ -1183,6 +1251,167 @@ SCMachineInst* AndOfUniformCompares(LoweredProgram& p, MachineBuilder& b) {
 // Sets the bits of the lanes that are off.
 SCMachineInst* NotOfUniformCompare(LoweredProgram& p, MachineBuilder& b) {
   return b.EmitMask(SNotB64, SignedCompareOfScalars(p, b));
+}
+
+// The carry rules take an add-with-carry with or without its carry-out, which they neither read nor define; a subtract
+// from the select, and a select of an increment of another value, are not theirs.
+TEST(PatternRules, SelectsBecomeCarryOperationsOnlyOfTheirOwnValues) {
+  using Build = void (*)(LoweredProgram& p);
+  const struct {
+    std::string_view name;
+    std::vector<u32> numbers;
+    Build build;
+    bool fires;
+  } kCases[] = {
+      {"a select of b - 1 and an add-with-carry of b without its carry-out", {124},
+       [](LoweredProgram& p) {
+         SCMachineInst* const c = CompareOfLanes(p, p.b);
+         SCMachineInst* const m = p.b.EmitMask(SAndB64, c, SignedCompareOfScalars(p, p.b));
+         SCMachineInst* const d = p.b.Emit(VAddcCoU32, p.x, 0u, m);
+         SCMachineInst* const e = p.b.Emit(VAddU32, p.x, 0xFFFFFFFFu);
+         p.Output(p.b.Emit(VCndmaskB32, c, e, d));
+       },
+       true},
+      {"the select minus a", {116, 117, 118, 119},
+       [](LoweredProgram& p) {
+         SCMachineInst* const t = p.b.Emit(VCndmaskB32, CompareOfLanes(p, p.b), 0u, 1u);
+         p.Output(p.b.Emit(VSubU32, t, p.x));
+       },
+       false},
+      {"a select of b + 1 and another value", {120, 121},
+       [](LoweredProgram& p) {
+         SCMachineInst* const t = p.b.Emit(VAddU32, p.y, 1u);
+         p.Output(p.b.Emit(VCndmaskB32, CompareOfLanes(p, p.b), t, p.x));
+         p.Output(p.b.Emit(VCndmaskB32, SignedCompareOfScalars(p, p.b), p.x, t));
+       },
+       false},
+  };
+  for (const auto& c : kCases) {
+    for (const u32 number : c.numbers) {
+      LoweredProgram p(14);
+      c.build(p);
+      EXPECT_EQ(AppliesOnly(p, number), c.fires) << "pattern " << number << ": " << c.name;
+    }
+  }
+}
+
+// A compare that turns a value into a lane mask is read as a whole mask, and writes no bit of a lane that is off; the
+// masks of the selects that feed it may have such bits. Where they do, the and of those masks, or all ones, would
+// count lanes that the compare did not, so no rule turns such a compare into lane-mask operations. The same compare
+// without the mark is theirs.
+TEST(PatternRules, MasksMadeOfValuesKeepTheBitsOfTheLanesThatAreOff) {
+  for (const u32 number : {31u, 33u, 35u}) {
+    for (const bool madeOfValue : {false, true}) {
+      u32 counts[2] = {}, applied = 0;
+      for (const bool rewrite : {false, true}) {
+        LoweredProgram p(14);
+        p.compiler->Options().Clear(Option::Peephole);
+        SCMachineInst* compared = p.b.Emit(VCndmaskB32, p.scalars[0], number == 31 ? 2u : 0u, 1u);
+        if (number == 33) compared = p.b.Emit(VCndmaskB32, p.scalars[1], 0u, compared);
+        if (number == 35) compared = p.b.Emit(VCndmaskB32, p.scalars[1], compared, 0u);
+        SCMachineInst* const mask = p.b.Compare(VCmpU32, SCCompareCond::Ne, compared, 0u);
+        if (madeOfValue) mask->flags.Set(MachineInstFlag::MaskFromValue);
+        p.Output(p.b.Emit(VMovB32, p.b.Emit(SBcnt1I32B64, mask)));
+        if (rewrite) applied = AppliedCountOf(p, number);
+        // Every bit of the select masks is set (35 reads the second inverted), only some of the exec mask.
+        const Inputs lanes[] = {{~u64{0}, number == 35 ? 0 : ~u64{0}, 0}};
+        const u64 someLanes = 0x00FF00FF'0000FFF0;
+        ASSERT_NO_FATAL_FAILURE(p.Execute(lanes, {}, someLanes));
+        counts[rewrite] = p.Result(0, 4);
+      }
+      EXPECT_EQ(applied != 0, !madeOfValue) << "pattern " << number << (madeOfValue ? ", made of a value" : "");
+      if (madeOfValue) {
+        EXPECT_EQ(counts[1], counts[0]) << "pattern " << number;
+      }
+    }
+  }
+}
+
+// The multiplies of selects take only their own shapes: a product guarded by a test of its other factor against zero
+// that differs, a scalar product, selects of the constants in the other order or of -0.0, and a multiply with a clamp
+// or an output scale stay.
+TEST(PatternRules, MultipliesOfSelectsTakeOnlyTheirOwnShapes) {
+  static constexpr u32 kOne = 0x3F800000, kMinusZero = 0x80000000;
+  using Build = SCMachineInst* (*)(LoweredProgram& p);
+  const struct {
+    std::string_view name;
+    std::vector<u32> numbers;
+    Build build;
+    bool fires;
+  } kCases[] = {
+      {"a * (a != 0 ? x : y)", {130},
+       [](LoweredProgram& p) {
+         SCMachineInst* const t = p.b.Emit(VCndmaskB32, p.b.Compare(VCmpI32, SCCompareCond::Ne, p.x, 0u), p.y, p.z);
+         return p.b.Emit(VMulLoI32, t, p.x);
+       },
+       true},
+      {"a * (a == 0 ? x : y)", {130},
+       [](LoweredProgram& p) {
+         SCMachineInst* const t = p.b.Emit(VCndmaskB32, p.b.Compare(VCmpI32, SCCompareCond::Eq, p.x, 0u), p.y, p.z);
+         return p.b.Emit(VMulLoI32, p.x, t);
+       },
+       false},
+      {"a * (a != 1 ? x : y)", {131},
+       [](LoweredProgram& p) {
+         SCMachineInst* const t = p.b.Emit(VCndmaskB32, p.b.Compare(VCmpU32, SCCompareCond::Ne, p.x, 1u), p.y, p.z);
+         return p.b.Emit(VMulLoU32, p.x, t);
+       },
+       false},
+      {"a * (b != 0 ? x : y)", {132},
+       [](LoweredProgram& p) {
+         SCMachineInst* const t = p.b.Emit(VCndmaskB32, p.b.Compare(VCmpI32, SCCompareCond::Ne, p.y, 0u), p.y, p.z);
+         return p.b.Emit(VMulI32I24, p.x, t);
+       },
+       false},
+      {"a scalar product", {130, 131},
+       [](LoweredProgram& p) {
+         const MachineSrc a = Lo(p.scalars[0]);
+         SCMachineInst* const t = p.b.Emit(VCndmaskB32, p.b.Compare(VCmpI32, SCCompareCond::Ne, a, 0u), p.y, p.z);
+         return p.b.Emit(VMovB32, p.b.Emit(SMulI32, a, t));
+       },
+       false},
+      {"(c1 ? 0.0 : 1.0) * (c2 ? 1.0 : 0.0)", {134, 135},
+       [](LoweredProgram& p) {
+         SCMachineInst* const s = p.b.Emit(VCndmaskB32, CompareOfLanes(p, p.b), kOne, 0u);
+         SCMachineInst* const t = p.b.Emit(VCndmaskB32, SignedCompareOfScalars(p, p.b), 0u, kOne);
+         return p.b.Emit(VMulF32, s, t);
+       },
+       false},
+      {"(c ? 1.0 : -0.0) * b", {136},
+       [](LoweredProgram& p) {
+         return p.b.Emit(VMulF32, p.b.Emit(VCndmaskB32, CompareOfLanes(p, p.b), kMinusZero, kOne), p.z);
+       },
+       false},
+      {"(c ? 1.0 : 0.0) * b", {136},
+       [](LoweredProgram& p) {
+         return p.b.Emit(VMulF32, p.b.Emit(VCndmaskB32, CompareOfLanes(p, p.b), 0u, kOne), p.z);
+       },
+       true},
+      {"(c ? 1.0 : 0.0) * b, clamped", {136},
+       [](LoweredProgram& p) {
+         SCMachineInst* const product =
+             p.b.Emit(VMulF32, p.b.Emit(VCndmaskB32, CompareOfLanes(p, p.b), 0u, kOne), p.z);
+         product->AsValu()->clamp = true;
+         return product;
+       },
+       false},
+      {"(c ? 0.0 : 1.0) * b, doubled", {137},
+       [](LoweredProgram& p) {
+         SCMachineInst* const product =
+             p.b.Emit(VMulF32, p.b.Emit(VCndmaskB32, CompareOfLanes(p, p.b), kOne, 0u), p.z);
+         product->AsValu()->omod = OutputModifier::Times2;
+         return product;
+       },
+       false},
+  };
+  for (const auto& c : kCases) {
+    for (const u32 number : c.numbers) {
+      LoweredProgram p(14);
+      p.compiler->Options().Set(Option::NonIeeeMath);
+      p.Output(c.build(p));
+      EXPECT_EQ(AppliesOnly(p, number), c.fires) << "pattern " << number << ": " << c.name;
+    }
+  }
 }
 
 struct UniformIfCase {

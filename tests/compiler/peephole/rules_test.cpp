@@ -810,6 +810,21 @@ SCMachineInst* FindInst(PatternProgram& program, MachineOp opcode) {
   return nullptr;
 }
 
+// The half multiplier of a multiply-add whose negation moved into it is a dword immediate.
+TEST(PatternRules, NegatedHalfMultipliersAreDwordImmediates) {
+  MachineIrFixture fixture;
+  const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, 9);
+  const std::map<u32, u64> immediates = {{PatternOperandOf(pattern.FindName("k")->operand)->id, 0x3C00}};
+  PatternProgram program(kPackedGeneration, 9, {.alternative = 1}, immediates, /*flattensLaneIfs=*/true);
+  ASSERT_NE(program.ApplyPattern(), 0u);
+  const SCMachineInst* const mad = FindInst(program, MachineOp::VMadF16);
+  ASSERT_NE(mad, nullptr);
+  constexpr u32 kMultiplier = 1;
+  ASSERT_TRUE(mad->IsSrcImmediate(kMultiplier));
+  EXPECT_EQ(mad->GetSrc(kMultiplier)->size, sizeof(u32));
+  EXPECT_EQ(mad->GetSrc(kMultiplier)->Imm32(), 0xBC00u);
+}
+
 // A receive of a uniform value gives it in every lane, also in one that reads an inactive lane, where a read across
 // lanes gives 0: the read stands for it only where the receive's own select gives such lanes their fallback.
 void ReceiveAUniformValue(PatternProgram& program, bool checksActiveLanes) {

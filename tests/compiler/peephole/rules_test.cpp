@@ -1669,10 +1669,23 @@ TEST(PatternRules, AddressSumsRegroupWithTheirOwnGainsWhereTheSumIsBounded) {
 }
 
 // A uniform load becomes a scalar load only as a plain read: a load with tfe, addr64, a format of its own or a copy
-// into LDS, one that may differ between lanes, or any while loads must stay range checked, stays a vector load; slc
-// does not stop it. A 16-bit load needs an immediate scalar offset.
+// into LDS, one that may differ between lanes, one ordered after stores, or any while loads must stay range checked,
+// stays a vector load; slc does not stop it. A 16-bit load needs an immediate scalar offset.
 TEST(PatternRules, UniformLoadsBecomeScalarLoadsOnlyAsPlainReads) {
-  enum class Change { None, Slc, Tfe, Addr64, DataFormat, NumberFormat, ToLds, RangeCheck, LaneAddress, RegisterOffset };
+  constexpr u32 kFurtherSrc = 3;
+  enum class Change {
+    None,
+    Slc,
+    Tfe,
+    Addr64,
+    DataFormat,
+    NumberFormat,
+    ToLds,
+    RangeCheck,
+    LaneAddress,
+    RegisterOffset,
+    OrderedAfterStores,
+  };
   struct LoadCase {
     u32 number;
     u32 stride;
@@ -1689,7 +1702,7 @@ TEST(PatternRules, UniformLoadsBecomeScalarLoadsOnlyAsPlainReads) {
     const bool readsAddress = number >= 206;
     for (const Change change : {Change::None, Change::Slc, Change::Tfe, Change::Addr64, Change::DataFormat,
                                 Change::NumberFormat, Change::ToLds, Change::RangeCheck, Change::LaneAddress,
-                                Change::RegisterOffset}) {
+                                Change::RegisterOffset, Change::OrderedAfterStores}) {
       if ((change == Change::DataFormat || change == Change::NumberFormat) && !typed) continue;
       if (change == Change::ToLds && typed) continue;
       if (change == Change::LaneAddress && !readsAddress) continue;
@@ -1713,6 +1726,9 @@ TEST(PatternRules, UniformLoadsBecomeScalarLoadsOnlyAsPlainReads) {
         case Change::RangeCheck: program.p.compiler->Options().Set(Option::ScalarLoadRangeCheck); break;
         case Change::LaneAddress: load->SetSrc(0, program.p.vectors[0]->GetDst()); break;
         case Change::RegisterOffset: Lo(program.p.scalars[0]).StoreIn(load, 1); break;
+        case Change::OrderedAfterStores:
+          load->SetSrc(kFurtherSrc, program.p.Input(MachineReg::Of(OperandKind::UavToken))->GetDst());
+          break;
       }
       const bool stays = change != Change::None && change != Change::Slc;
       EXPECT_EQ(program.ApplyPattern() != 0, !stays);

@@ -1163,7 +1163,14 @@ TEST(PatternRules, ProductsBySelectsKeepTheirResultsUnderExactFloatsWhateverTheF
   } kCases[] = {{135, 0}, {135, kLegacy}, {136, 0}, {136, kLegacy}, {137, 0}, {137, kLegacy}, {138, kLegacy},
                 {139, kLegacy}};
   constexpr u64 kEdges[] = {0, 0xFFFFFFFF, 0x80000000, 0x3F800000, 0xBF800000, 0x7F800000, 0xFF800000, 0x00000001};
-  const std::vector<Inputs> lanes = AllPairs(kEdges);
+  // The select masks are scalar inputs, which lane 0 gives: the first has the lower half of the lanes, the second every
+  // other four. Every lane reads one of the edges as its vector inputs.
+  std::vector<Inputs> lanes;
+  for (u32 lane = 0; lane < gpu::kWaveSize; ++lane) {
+    lanes.push_back({kEdges[lane % 8], kEdges[lane / 8 % 8], kEdges[(lane + lane / 8) % 8]});
+  }
+  lanes[0][0] = 0x00000000'FFFFFFFF;
+  lanes[0][1] = 0x0F0F0F0F'0F0F0F0F;
   for (const auto& c : kCases) {
     for (const DenormMode mode : {DenormMode::Keep, DenormMode::Any, DenormMode::KeepDstAnySrc, DenormMode::AnyDstKeepSrc}) {
       const PatternVariant variant{.alternative = c.alternative, .denormMode = mode};

@@ -2564,8 +2564,8 @@ TEST(Combiner, AHeaderPhiOfALoopThatIsNeverGoneRoundIsItsEntryValueUnlessItsRegi
 
 // Which keys of one block share a number, visited one by one in the valid table: every order of the sources of a
 // symmetric opcode of three; not two results of instructions without sources, nor two computations of what a call or
-// the function's arguments give; not two LDS reads that differ only in their offset. An immediate is numbered as the
-// constant of its bits, its slot's size and its opcode's operand type.
+// the function's arguments give, nor two returns of what is not numbered yet; not two LDS reads that differ only in
+// their offset. An immediate is numbered as the constant of its bits, its slot's size and its opcode's operand type.
 TEST(Combiner, WhichKeysOfOneBlockShareANumber) {
   WalkFixture f;
   SCMachineInst* const arguments = f.b.EmitTo(MachineReg::NewVgpr(), InitArgs);
@@ -2578,6 +2578,11 @@ TEST(Combiner, WhichKeysOfOneBlockShareANumber) {
   SCMachineInst* const counters[] = {f.b.EmitTo(MachineReg::NewSgpr(8), SGetpcB64),
                                      f.b.EmitTo(MachineReg::NewSgpr(8), SGetpcB64)};
   SCMachineInst* const fromArguments[] = {f.b.Emit(VAddU32, arguments, 1u), f.b.Emit(VAddU32, arguments, 1u)};
+  // What a return reads of a value that is not numbered yet is a value of its own each time.
+  SCMachineInst* returns[4];
+  for (SCMachineInst*& inst : returns) inst = f.b.Emit(Callrtn, f.x);
+  SCMachineInst* const later = f.b.Emit(VAddU32, f.x, 7u);
+  for (SCMachineInst* inst : {returns[2], returns[3]}) inst->SetSrc(0, later->GetDst());
   SCMachineInst* reads[3];
   for (u32 i = 0; i < 3; ++i) {
     reads[i] = f.b.Emit(DsReadB32, f.address);
@@ -2600,6 +2605,8 @@ TEST(Combiner, WhichKeysOfOneBlockShareANumber) {
     for (const SCMachineInst* inst : max3) EXPECT_EQ(number(inst), number(max3[0])) << PrintMachineInst(inst);
     EXPECT_NE(number(counters[1]), number(counters[0]));
     EXPECT_NE(number(fromArguments[1]), number(fromArguments[0]));
+    EXPECT_EQ(number(returns[1]), number(returns[0]));
+    EXPECT_NE(number(returns[3]), number(returns[2]));
     EXPECT_EQ(number(reads[1]), number(reads[0]));
     EXPECT_NE(number(reads[2]), number(reads[0]));
     const auto immediate = [](const SCMachineInst* inst) { return GetDstValueKey(inst)->srcs[1].number; };

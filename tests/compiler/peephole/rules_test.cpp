@@ -902,6 +902,30 @@ TEST(PatternRules, MultiplyAddsFlushTheProductsThatTheirAddFlushed) {
   EXPECT_EQ(actual.outputs, expected.outputs);
 }
 
+// A double-precision multiply and add fuse only where their float modes have one between them, which the fused
+// multiply-add takes.
+TEST(PatternRules, DoubleMultiplyAddsTakeTheModeBetweenTheirParts) {
+  using enum DenormMode;
+  const struct {
+    DenormMode multiply, add;
+    std::optional<DenormMode> fused;
+  } kCases[] = {{Flush, FlushDstKeepSrc, std::nullopt}, {Any, KeepDstFlushSrc, KeepDstFlushSrc}, {Unset, Unset, Unset}};
+  for (const auto& c : kCases) {
+    PatternProgram program(14, 6, {}, {}, /*flattensLaneIfs=*/true);
+    FindInst(program, MachineOp::VMulF64)->AsValu()->denormMode = c.multiply;
+    FindInst(program, MachineOp::VAddF64)->AsValu()->denormMode = c.add;
+    const u32 applied = program.ApplyPattern();
+    EXPECT_EQ(applied != 0, c.fused.has_value()) << "modes " << u32(c.multiply) << ", " << u32(c.add);
+    if (!applied || !c.fused) continue;
+    const SCMachineInst* const fused = FindInst(program, MachineOp::VFmaF64);
+    ASSERT_NE(fused, nullptr);
+    EXPECT_EQ(fused->AsValu()->denormMode, *c.fused) << "modes " << u32(c.multiply) << ", " << u32(c.add);
+  }
+  // A product read elsewhere too stays, and costs more than the fusion gains.
+  PatternProgram shared(14, 6, {.extraUses = true}, {}, /*flattensLaneIfs=*/true);
+  EXPECT_EQ(shared.ApplyPattern(), 0u);
+}
+
 // A rule that may change float results treats denormals as the instruction that it replaces did, where a new
 // instruction could give a result far from that one's, and rounds as that one did where its rule says so.
 TEST(PatternRules, FloatRewritesKeepTheModesOfWhatTheyReplace) {

@@ -229,6 +229,7 @@ void EmitFlatThreadIndex(SCSelector& s) {
   SCMachineInst* const id = GetFullThreadId(s);
   SCMachineInst* const anchor = FindEntryAnchor(id->Block());
   s.cfg.groupThreadCount = CountGroupThreads(s);
+  s.cfg.groupSizeAtDispatch = s.builder.compute.groupSize[kX] == 0;
 
   const std::array<u32, 3>& size = s.builder.compute.groupSize;
   MachineSrc width = size[kX];

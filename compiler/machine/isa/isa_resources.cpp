@@ -103,7 +103,10 @@ u32 SCIsaGeneration::GetWavesForRegisters(u32 sgprs, u32 vgprs) const {
 u32 SCIsaGeneration::GetWavesForLds(u32 bytes) const {
   if (bytes == 0 || bytes >= GetLdsBytesPerComputeUnit()) return kMaxWavesPerSimd;
   const u32 groups = GetLdsBytesPerComputeUnit() / bytes;
-  return std::min(DivRoundUp(groups * GetWavesPerGroup(), kSimdsPerComputeUnit), kMaxWavesPerSimd);
+  // A group whose size is known only at dispatch counts as one wave here, not as the largest group.
+  const SCCfg* const cfg = compiler_.shader.cfg;
+  const u32 waves = cfg && cfg->groupSizeAtDispatch ? 1 : GetWavesPerGroup();
+  return std::min(DivRoundUp(groups * waves, kSimdsPerComputeUnit), kMaxWavesPerSimd);
 }
 
 u32 SCIsaGeneration::GetAllocationGranule() const {

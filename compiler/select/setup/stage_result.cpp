@@ -101,6 +101,7 @@ void SetUpComputeResult(SCSelector& s) {
       declared.isSingleSize ? std::array<u32, 3>{declared.groupSize.x, 0, 0}
                             : std::array<u32, 3>{declared.groupSize.x, declared.groupSize.y, declared.groupSize.z};
   s.cfg.groupThreadCount = CountGroupThreads(s);
+  s.cfg.groupSizeAtDispatch = s.builder.compute.groupSize[kX] == 0;
 }
 
 void SetUpPixelResult(SCSelector& s) {

@@ -901,6 +901,9 @@ TEST_F(Routines, TheFlatThreadIndexOfAGroupOfUnknownSizeReadsItsWidthAndHeight) 
   EmitFlatThreadIndex(s);
   EXPECT_EQ(s.constantBufferDescriptorLoads, loadsBefore + 1);
   EXPECT_EQ(s.cfg.groupThreadCount, s.isa.GetMaxGroupThreads(1));
+  // The registers are shared as by the largest group; the LDS is shared as by groups of one wave.
+  EXPECT_TRUE(s.cfg.groupSizeAtDispatch);
+  EXPECT_EQ(s.isa.GetWavesForLds(s.isa.GetLdsBytesPerComputeUnit() / 4), 1u);
 
   const SCMachineInst* const index = s.cfg.threadIndexInst;
   ASSERT_TRUE(index && index->Is(Op::VAddU32));

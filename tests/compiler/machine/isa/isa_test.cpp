@@ -209,6 +209,12 @@ TEST(IsaTest, WavesForLdsAndRegisterLimitsForWaves) {
   f.cfg.groupThreadCount = 256;
   EXPECT_EQ(f.isa.GetWavesForLds(16384), 4u);  // Four groups of four waves.
   EXPECT_EQ(f.isa.GetWavesForLds(4096), 10u);
+  f.cfg.groupThreadCount = f.isa.GetMaxGroupThreads(1);
+  f.cfg.groupSizeAtDispatch = true;  // Then one wave a group, whatever the largest group is.
+  EXPECT_EQ(f.isa.GetWavesForLds(16384), 1u);
+  EXPECT_EQ(f.isa.GetWavesForLds(4096), 4u);
+  f.cfg.groupThreadCount = 256;
+  f.cfg.groupSizeAtDispatch = false;
   EXPECT_EQ(f.isa.GetVgprLimitForWaves(0), 256u);
   EXPECT_EQ(f.isa.GetVgprLimitForWaves(3), 84u);
   EXPECT_EQ(f.isa.GetVgprLimitForWaves(20), 24u);

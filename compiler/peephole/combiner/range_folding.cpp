@@ -91,6 +91,10 @@ bool FitsSourceBits(const RangeRule& rule, Bounds bounds) {
 
 u64 SumCarry(u32 a, u32 b) { return (u64(a) + b) >> 32; }
 
+u64 ProductHigh(u32 a, u32 b) { return (u64(a) * b) >> 32; }
+
+bool IsSingleNonNegative(Bounds bounds) { return bounds.lower == bounds.upper && i32(bounds.upper) >= 0; }
+
 bool MayBeZeroTimesInfinity(Bounds zero, Bounds infinity) {
   return zero.lower < kSmallestNormalFloat && infinity.upper == kPositiveInfinity;
 }
@@ -114,10 +118,16 @@ bool IsMonotoneOver(const RangeRule& rule, std::span<const Bounds> srcs) {
   switch (rule.growth) {
     // The sums between those of the bounds order as their low 32 bits do when both bounds carry out alike.
     case Growth::Sum: return SumCarry(srcs[0].lower, srcs[1].lower) == SumCarry(srcs[0].upper, srcs[1].upper);
-    // Of sources that are not negative, the low 32 bits of the product order as the product does while it fits in
-    // them, whether the opcode reads its sources as signed or not.
-    case Growth::Product: return std::ranges::all_of(srcs, fits) && u64(srcs[0].upper) * srcs[1].upper <= UINT32_MAX;
-    case Growth::HighProduct: return std::ranges::all_of(srcs, fits);
+    // The low 32 bits of a product are those of the product of the sources' bits, whether the opcode reads them as
+    // signed or not; they order as the product does while its high bits stay the same. A narrow multiply must read
+    // the whole of each source.
+    case Growth::Product:
+      return (rule.srcBits == 32 || std::ranges::all_of(srcs, fits)) &&
+             ProductHigh(srcs[0].lower, srcs[1].lower) == ProductHigh(srcs[0].upper, srcs[1].upper);
+    // A signed high product falls with a source where the other is negative, but rises with one (in the order of its
+    // bits too) by a single factor that is not negative.
+    case Growth::HighProduct:
+      return std::ranges::all_of(srcs, fits) || (rule.srcBits == 32 && std::ranges::any_of(srcs, IsSingleNonNegative));
     case Growth::FloatRising: return IsFloatRisingOver(rule, srcs);
     case Growth::FloatDifference:
       return std::ranges::all_of(srcs, [](Bounds b) { return IsNonNegativeFloat(b.upper); });
@@ -126,10 +136,15 @@ bool IsMonotoneOver(const RangeRule& rule, std::span<const Bounds> srcs) {
       return amount.upper < 32 && (u64(value.upper) << amount.upper) <= UINT32_MAX;
     }
     case Growth::Or: return true;
-    // A difference that never borrows lies between those of the bounds, whether its sources are read as signed or
-    // not.
-    case Growth::Difference: return srcs[0].lower >= srcs[1].upper;
-    case Growth::ShiftRight: return srcs[1 - rule.valueSrc].upper < 32 && fits(srcs[rule.valueSrc]);
+    // The differences between those of the bounds order as their low 32 bits do when both bounds borrow alike, whether
+    // the sources are read as signed or not.
+    case Growth::Difference: return (srcs[0].lower >= srcs[1].upper) == (srcs[0].upper >= srcs[1].lower);
+    // An arithmetic shift of a negative value rises with the amount, so a value that may be negative takes a single
+    // amount; by one amount the shift rises with the value's bits.
+    case Growth::ShiftRight: {
+      const Bounds value = srcs[rule.valueSrc], amount = srcs[1 - rule.valueSrc];
+      return amount.upper < 32 && (fits(value) || amount.lower == amount.upper);
+    }
   }
   return false;
 }

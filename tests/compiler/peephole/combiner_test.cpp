@@ -673,6 +673,14 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
          return f.b.Emit(SSubI32, f.b.Emit(VAddU32, either(f, 5, 16), kSignBit), either(f, 0, 5));
        },
        {}},
+      // A subtrahend above every minuend borrows for all of them: x - y is x + (2^32 - y).
+      {"scalar difference that always borrows",
+       [&](WalkFixture& f) { return f.b.Emit(SSubI32, either(f, 0, 10), f.b.Emit(VAddU32, upTo(f, 8), 0xFFFFFFF0)); },
+       {{8, 26, 0}}},
+      // x - y over all of both is every value, 0 too, though the bounds give 1 to 0xFFFFFFFF.
+      {"scalar difference that borrows for some values only",
+       [&](WalkFixture& f) { return f.b.Emit(SSubI32, upTo(f, ~0u), upTo(f, ~0u)); },
+       {}},
       // The low 32 bits of a product of non-negative sources order as the product does while it fits in them, whether
       // the opcode reads its sources as signed or not.
       {"signed product past the sign bit",
@@ -690,9 +698,23 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
        [&](WalkFixture& f) { return f.b.Emit(VMulI32I24, either(f, 2, 0x800000), 3); },
        {}},
       {"product over 32 bits", [&](WalkFixture& f) { return f.b.Emit(VMulLoI32, either(f, 2, 70000), 70000); }, {}},
+      // -32 to -16 times 2: the products' bits keep their high word, so their low words order as they do.
+      {"scalar signed product of negative values",
+       [&](WalkFixture& f) { return f.b.Emit(SMulI32, f.b.Emit(VAddU32, upTo(f, 16), 0xFFFFFFE0), 2); },
+       {{0xFFFFFFC0, 0xFFFFFFE0, 0}}},
       {"high product", [&](WalkFixture& f) { return f.b.Emit(VMulHiU32, upTo(f, ~0u), 0x20); }, {{0, 0x1F, 0}}},
       {"signed high product", [&](WalkFixture& f) { return f.b.Emit(VMulHiI32, either(f, 2, 0x40000000), 0x10); },
        {{0, 4, 0}}},
+      // By 16, the values 0x7FFFFFF0 to 0x80000010 give 7 (those below the sign bit) and -8 (the others).
+      {"signed high product of a source across the sign bit by one factor",
+       [&](WalkFixture& f) { return f.b.Emit(VMulHiI32, f.b.Emit(VAddU32, upTo(f, 0x20), 0x7FFFFFF0), 0x10); },
+       {{7, 0xFFFFFFF8, 0}}},
+      // By 1 to 4, 0x80000000 gives -1 to -2, so the bounds' 0 to 0xFFFFFFFE would leave out 0xFFFFFFFF.
+      {"signed high product of a source across the sign bit by several factors",
+       [&](WalkFixture& f) {
+         return f.b.Emit(VMulHiI32, f.b.Emit(VAddU32, upTo(f, 1), 0x7FFFFFFF), either(f, 1, 4));
+       },
+       {}},
       {"24-bit high product",
        [&](WalkFixture& f) { return f.b.Emit(VMulHiU32U24, either(f, 0x10000, 0xFFFFFF), 0x10000); },
        {{1, 0xFF, 0}}},
@@ -723,6 +745,15 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
        {{4, 32, 0}}},
       {"arithmetic shift right of a value with the sign bit",
        [&](WalkFixture& f) { return f.b.Emit(VAshrI32, f.b.Emit(VAddU32, upTo(f, 16), kSignBit), 1); },
+       {}},
+      {"arithmetic shift right by one amount of a value across the sign bit",
+       [&](WalkFixture& f) { return f.b.Emit(VAshrrevI32, 1, f.b.Emit(VAddU32, upTo(f, 0x20), 0x7FFFFFF0)); },
+       {{0x3FFFFFF8, 0xC0000008, 0}}},
+      // 0x80000000 shifted by 2 is 0xE0000000, above the bounds' 0x1FFFFFFF to 0xC0000000.
+      {"arithmetic shift right by several amounts of a value across the sign bit",
+       [&](WalkFixture& f) {
+         return f.b.Emit(VAshrI32, f.b.Emit(VAddU32, upTo(f, 1), 0x7FFFFFFF), either(f, 1, 2));
+       },
        {}},
       {"scalar and", [&](WalkFixture& f) { return f.b.Emit(SAndB32, upTo(f, 1000), 0xFF); }, {{0, 255, 24}}},
       {"scalar or", [&](WalkFixture& f) { return f.b.Emit(SOrB32, either(f, 3, 0x11), 0x100); }, {{0x100, 0x1FF, 0}}},

@@ -1134,6 +1134,43 @@ TEST(Combiner, ConstantDataIsKnownThroughEachFormOfItsDescriptor) {
   }
 }
 
+// Where the shader reads its resources through descriptor operands it receives no constant-data input: the marked
+// load still gives the data, an input in the data's slot does not.
+TEST(Combiner, ConstantDataThroughDescriptorOperandsIsKnownOnlyThroughTheMarkedLoad) {
+  constexpr u32 kDataBuffer = 7;
+  const u32 data[] = {10, 11, 12, 13, 20, 21, 22, 23};
+  for (const bool marked : {true, false}) {
+    WalkFixture f;
+    f.compiler.chip.layoutFlags = SCLayoutFlag::ClientRangeLayout;
+    f.compiler.chip.constantDataBuffer = kDataBuffer;
+    f.builder.constantData = const_cast<u32*>(data);
+    f.builder.constantDataDwords = std::size(data);
+    SCMachineInst* descriptor = nullptr;
+    if (marked) {
+      descriptor =
+          f.b.EmitTo(MachineReg::NewSgpr(16), SLoadDwordx, f.b.EmitTo(MachineReg::NewSgpr(8), InitOpnd), 0u, 0u);
+      descriptor->Cast<SCMachineInstSmemLoad>().constantDataDescriptor = true;
+    } else {
+      descriptor = MachineBuilder::AfterEntryPseudos(f.entry).EmitTo(MachineReg::NewSgpr(16), InitOpnd);
+      auto& input = descriptor->Cast<SCMachineInstInitValue>();
+      input.inputKind = ToUnderlying(UserDataId::ConstantBuffer);
+      input.inputSlot = kDataBuffer;
+    }
+    SCMachineInstBuffer& load = f.b.Emit(BufferLoadDword, 1u, 0, descriptor)->Cast<SCMachineInstBuffer>();
+    load.idxen = true;
+    load.offen = false;
+    load.stride = 16;
+    load.offset = 4;
+    f.Store(&load);
+    f.Combine();
+    const SCValueInfo* const info = f.InfoOf(&load);
+    EXPECT_EQ(info && info->isConstant, marked) << marked;
+    if (marked && info) {
+      EXPECT_EQ(info->constant[0], data[5]);
+    }
+  }
+}
+
 // A removed buffer store that carries a memory token leaves the graph's table of kept inputs; another removed
 // instruction stays in it.
 TEST(Combiner, ARemovedTokenStoreLeavesTheTableOfKeptInputs) {

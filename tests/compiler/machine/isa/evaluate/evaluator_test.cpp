@@ -330,6 +330,49 @@ TEST_F(EvaluatorTest, IeeeNanRulesFollowTheModeAndEachInstruction) {
   compiler->shader.builder = nullptr;
 }
 
+// Where NaNs are strict the maximum keeps its second operand on a tie, but a tie is only ever of zeros, or of
+// denormals read as zeros, and those the sign decides: +0 beats -0, whichever operand each is and in either mode. The
+// output modifier is left off in that mode for doubles as for singles.
+TEST_F(EvaluatorTest, StrictNanModeLeavesOffTheOutputModifierAndKeepsTheMaximumOfTies) {
+  constexpr u64 kSignF32 = 0x80000000, kDenormF32 = 1, kOneF64 = 0x3FF0000000000000, kTwoF64 = 0x4000000000000000;
+  constexpr u64 kSignF64 = u64{1} << 63, kDenormF64 = 1;
+  SCShaderResultBuilder builder(compiler);
+  builder.restrictsRewrites = true;
+  compiler->shader.builder = &builder;
+  for (const bool strict : {false, true}) {
+    builder.ieeeMode = strict;
+    SCOPED_TRACE(strict ? "strict NaNs" : "NaNs not strict");
+    const struct {
+      MachineOp op;
+      u64 a, b, expected;
+    } ties[] = {
+        {VMaxF32, 0, kSignF32, 0},
+        {VMaxF32, kSignF32, 0, 0},
+        {VMaxF32, kSignF32 | kDenormF32, 0, 0},
+        {VMaxF32, 0, kSignF32 | kDenormF32, 0},
+        {VMaxF64, 0, kSignF64, 0},
+        {VMaxF64, kSignF64, 0, 0},
+        {VMaxF64, kSignF64 | kDenormF64, 0, 0},
+        {VMaxF64, 0, kSignF64 | kDenormF64, 0},
+    };
+    for (const auto& tie : ties) {
+      SCMachineInst* const max = Build({tie.op, {tie.a, tie.b}});
+      max->AsValu()->precise = true;
+      SCOpcodeEvaluator evaluator(isa);
+      ASSERT_TRUE(evaluator.FoldConstantInstruction(*max));
+      EXPECT_EQ(evaluator.Result().value, tie.expected) << max->Info().name << std::hex << " " << tie.a << " " << tie.b;
+    }
+    SCMachineInst* const scaled = Build({VMulF64, {kOneF64, kOneF64}});
+    scaled->AsValu()->omod = OutputModifier::Times2;
+    scaled->AsValu()->denormMode = DenormMode::Flush;  // Kept output denormals would leave the modifier off anyway.
+    scaled->AsValu()->precise = true;
+    SCOpcodeEvaluator evaluator(isa);
+    ASSERT_TRUE(evaluator.FoldConstantInstruction(*scaled));
+    EXPECT_EQ(evaluator.Result().value, strict ? kOneF64 : kTwoF64);
+  }
+  compiler->shader.builder = nullptr;
+}
+
 TEST_F(EvaluatorTest, TranscendentalSpecialValues) {
   Check({
       {VRcpF32, {0}, 0x7F800000},

@@ -33,8 +33,14 @@ const MaskOperation* OperationOf(std::span<const MaskOperation> operations, cons
   return FindOperation(operations, TruthTable(m));
 }
 
-bool IsOperationOfBothMasks(Match& m) { return OperationOf(kOperationsOfBothMasks, m); }
-bool IsOperationOfSwappedMasks(Match& m) { return OperationOf(kOperationsOfSwappedMasks, m); }
+// The operation agrees with the compare only in the lanes that are on: it sets bits of lanes that are off where the
+// compare clears them, so a compare whose bits are read as a value stays.
+bool IsPlainCompare(const Match& m) {
+  return !m.Inst(m.Pattern().root)->flags.Has(MachineInstFlag::MaskFromValue);
+}
+
+bool IsOperationOfBothMasks(Match& m) { return IsPlainCompare(m) && OperationOf(kOperationsOfBothMasks, m); }
+bool IsOperationOfSwappedMasks(Match& m) { return IsPlainCompare(m) && OperationOf(kOperationsOfSwappedMasks, m); }
 
 void SetOperationOfBothMasks(Match& m) {
   PatReplacement(m, 0).SetOpcode(OperationOf(kOperationsOfBothMasks, m)->opcode);
@@ -45,7 +51,7 @@ void SetOperationOfSwappedMasks(Match& m) {
 
 template <u32 kTable>
 bool HasTable(Match& m) {
-  return TruthTable(m) == kTable;
+  return IsPlainCompare(m) && TruthTable(m) == kTable;
 }
 
 #define QOR_SELECT_PAIR_COMPARE                                       \

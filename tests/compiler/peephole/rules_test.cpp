@@ -1373,6 +1373,48 @@ TEST(PatternRules, MasksMadeOfValuesKeepTheBitsOfTheLanesThatAreOff) {
   }
 }
 
+// A compare of two selects is an operation of their masks only in the lanes that are on: the operation sets bits of
+// lanes that are off where the compare clears them. So a compare whose bits are read as a value, as a ballot reads
+// them, stays; one that only guards lanes becomes the operation. Each mask input is tried all set and all clear.
+TEST(PatternRules, ComparesOfSelectPairsKeepTheBitsOfTheLanesThatAreOff) {
+  const struct {
+    u32 number;
+    u32 a0, a1, b0, b1;  // x = c0 ? a1 : a0, y = c1 ? b1 : b0, and the compare is x == y.
+  } cases[] = {
+      {42, 0, 1, 0, 1}, {42, 0, 1, 2, 1}, {42, 0, 1, 0, 2}, {43, 0, 1, 2, 0}, {44, 0, 0, 1, 1},
+      {45, 0, 0, 0, 0}, {46, 0, 1, 1, 1}, {47, 0, 0, 1, 0}, {48, 0, 1, 0, 0}, {49, 0, 0, 0, 1},
+  };
+  const u64 someLanes = 0x00FF00FF'0000FFF0;
+  for (const auto& c : cases) {
+    for (const bool madeOfValue : {false, true}) {
+      for (const u64 c0 : {~u64{0}, u64{0}}) {
+        for (const u64 c1 : {~u64{0}, u64{0}}) {
+          u32 counts[2] = {}, applied = 0;
+          for (const bool rewrite : {false, true}) {
+            LoweredProgram p(14);
+            p.compiler->Options().Clear(Option::Peephole);
+            SCMachineInst* const x = p.b.Emit(VCndmaskB32, p.scalars[0], c.a0, c.a1);
+            SCMachineInst* const y = p.b.Emit(VCndmaskB32, p.scalars[1], c.b0, c.b1);
+            SCMachineInst* const mask = p.b.Compare(VCmpU32, SCCompareCond::Eq, x, y);
+            if (madeOfValue) mask->flags.Set(MachineInstFlag::MaskFromValue);
+            p.Output(p.b.Emit(VMovB32, p.b.Emit(SBcnt1I32B64, mask)));
+            if (rewrite) applied = AppliedCountOf(p, c.number);
+            const Inputs lanes[] = {{c0, c1, 0}};
+            ASSERT_NO_FATAL_FAILURE(p.Execute(lanes, {}, someLanes));
+            counts[rewrite] = p.Result(0, 4);
+          }
+          SCOPED_TRACE(testing::Message() << "pattern " << c.number << (madeOfValue ? ", made of a value" : "")
+                                          << ", masks " << std::hex << c0 << " " << c1);
+          EXPECT_EQ(applied != 0, !madeOfValue);
+          if (madeOfValue) {
+            EXPECT_EQ(counts[1], counts[0]);
+          }
+        }
+      }
+    }
+  }
+}
+
 // The multiplies of selects take only their own shapes: a product guarded by a test of its other factor against zero
 // that differs, a scalar product, selects of the constants in the other order or of -0.0, and a multiply with a clamp
 // or an output scale stay.
@@ -1763,6 +1805,65 @@ TEST(PatternRules, UniformLoadsBecomeScalarLoadsOnlyAsPlainReads) {
       }
       const bool stays = change != Change::None && change != Change::Slc;
       EXPECT_EQ(program.ApplyPattern() != 0, !stays);
+    }
+  }
+}
+
+// A typed load reads its bytes where they lie, a scalar load whole dwords: each term of the address is checked on its
+// own, and a load whose terms are all multiples of 4 but one stays a vector load. An index is checked through its
+// stride, so one that a known stride of 16 scales is aligned whatever it is.
+TEST(PatternRules, TypedUniformLoadsStayWhereAnyOneTermOfTheAddressIsNotAMultipleOf4) {
+  enum class Term { ImmediateOffset, ScalarOffset, Index, OffsetRegister, AddressLow };
+  struct TermCase {
+    u32 number;
+    u32 stride;
+    Term term;
+    bool checked;  // Whether 2 more than a multiple of 4 in that term alone keeps the vector load.
+  };
+  const TermCase cases[] = {
+      {202, 0, Term::ImmediateOffset, true}, {202, 0, Term::ScalarOffset, true}, {206, 16, Term::Index, false},
+      {208, 0, Term::Index, true},           {210, 0, Term::OffsetRegister, true}, {212, 16, Term::Index, false},
+      {212, 16, Term::OffsetRegister, true}, {214, 0, Term::Index, true},     {214, 0, Term::OffsetRegister, true},
+      {216, 0, Term::ScalarOffset, true},    {216, 0, Term::AddressLow, true},
+  };
+  constexpr u32 kAlignedMask = 0x3C, kHalfAlignedMask = 0x3E;
+  for (const TermCase& c : cases) {
+    for (const bool aligned : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "pattern " << c.number << ", term " << int(c.term)
+                                      << (aligned ? ", a multiple of 4" : ", 2 more than one"));
+      MachineIrFixture fixture;
+      const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, c.number);
+      std::map<u32, u64> immediates;
+      for (const u32 id : PatternProgram::ImmediateIds(pattern)) immediates[id] = 0;
+      if (const std::optional<u32> key = PatternProgram::FieldKeyOf(pattern, "r", "stride")) immediates[*key] = c.stride;
+      PatternProgram program(14, c.number, {}, immediates, /*flattensLaneIfs=*/true);
+      SCMachineInst* load = nullptr;
+      for (SCMachineInst* inst : program.p.entry->Insts()) {
+        if (inst->IsLoad() && inst->As<SCMachineInstBuffer>()) load = inst;
+      }
+      ASSERT_NE(load, nullptr);
+      ASSERT_TRUE(load->Cast<SCMachineInstBuffer>().IsTyped());
+      const u32 mask = aligned ? kAlignedMask : kHalfAlignedMask;
+      MachineBuilder b = MachineBuilder::Before(load);
+      // The same in every lane, as the load's address must be.
+      const auto vector = [&](u32 bits) { return b.Emit(VAndB32, program.p.Input(MachineReg::NewSgpr(4)), bits); };
+      const auto pair = [&](MachineSrc low, MachineSrc high) {
+        return b.EmitTo(MachineReg::NewVgpr(8), Merge, low, high);
+      };
+      switch (c.term) {
+        case Term::ImmediateOffset: load->Cast<SCMachineInstBuffer>().offset = aligned ? 4 : 2; break;
+        case Term::ScalarOffset:
+          load->SetSrc(1, b.Emit(SAndB32, program.p.Input(MachineReg::NewSgpr(4)), mask)->GetDst());
+          break;
+        case Term::Index:
+          load->SetSrc(0, c.number >= 212 ? pair(vector(mask), vector(kAlignedMask))->GetDst() : vector(mask)->GetDst());
+          break;
+        case Term::OffsetRegister:
+          load->SetSrc(0, c.number == 210 ? vector(mask)->GetDst() : pair(vector(kAlignedMask), vector(mask))->GetDst());
+          break;
+        case Term::AddressLow: load->SetSrc(0, pair(vector(mask), 0u)->GetDst()); break;
+      }
+      EXPECT_EQ(program.ApplyPattern() != 0, aligned || !c.checked);
     }
   }
 }

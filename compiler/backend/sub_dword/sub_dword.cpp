@@ -488,6 +488,7 @@ class SCSubDwordPass {
     host->size = std::max<u16>(host->size, 4);
     value->size = 4;
     inst.SetPartialDst(u8(offset), u8(BytesOf(kind)), SCMachineSrcSlot{host, 4, 0});
+    inst.dstUnused = DstUnused::Preserve;  // The host's bytes stay, whatever the instruction said of unwritten ones.
     ValueOf(host)->nextInRegister = value;
     SCSubDwordValueInfo& record = *ValueOf(value);
     record.usedBytes = u8(record.usedBytes << offset | ValueOf(host)->usedBytes);

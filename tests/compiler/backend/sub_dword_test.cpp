@@ -71,6 +71,21 @@ TEST(SubDwordPacking, PutsASecondHalfAboveTheFirst) {
   EXPECT_EQ(sum->GetSrcSlot(1), (SCMachineSrcSlot{second->GetDst(), 2, 2}));
 }
 
+// A value put above another keeps the bytes of the one below, whatever its instruction said of unwritten bytes.
+TEST(SubDwordPacking, AValuePutAboveAnotherKeepsItsBytes) {
+  for (const DstUnused policy : {DstUnused::Zero, DstUnused::SignExtend, DstUnused::Preserve}) {
+    SubDwordFixture f;
+    SCMachineInst* const first = f.Half(0);
+    SCMachineInst* const second = f.Half(1);
+    second->AsValu()->dstUnused = policy;
+    f.Store(f.b.Emit(VAddF16, first, second));
+    ASSERT_TRUE(PackSubDwords(f.cfg));
+    const SCMachineInstValu& placed = *second->AsValu();
+    ASSERT_TRUE(placed.HasPartialDst()) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(placed.dstUnused, DstUnused::Preserve) << int(policy);
+  }
+}
+
 // A reader in a block that the walk over the regions does not reach would go unseen, and could be left reading a
 // register that another value now shares: the group then packs nothing.
 TEST(SubDwordPacking, PacksNothingWhenABlockLiesOutsideTheWalk) {

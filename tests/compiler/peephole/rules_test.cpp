@@ -926,6 +926,42 @@ TEST(PatternRules, DoubleMultiplyAddsTakeTheModeBetweenTheirParts) {
   EXPECT_EQ(shared.ApplyPattern(), 0u);
 }
 
+// A multiply and an add of singles or halves fuse only where they round alike, halves only where they treat overflow
+// alike, and neither where a mode is unset: a multiply-add flushes the denormals that an unset mode keeps.
+TEST(PatternRules, SingleAndHalfMultiplyAddsFuseOnlyWhereTheirPartsAgree) {
+  using enum MachineOp;
+  struct Case {
+    u32 number, generation;
+    MachineOp multiply, add;
+    void (*change)(SCMachineInstValu& multiply, SCMachineInstValu& add);
+    bool fuses;
+  };
+  const Case kCases[] = {
+      {4, 14, VMulLegacyF32, VAddF32, [](SCMachineInstValu&, SCMachineInstValu&) {}, true},
+      {4, 14, VMulLegacyF32, VAddF32, [](SCMachineInstValu& mul, SCMachineInstValu&) { mul.roundMode = RoundMode::Up; },
+       false},
+      {4, 14, VMulLegacyF32, VAddF32,
+       [](SCMachineInstValu& mul, SCMachineInstValu& add) { mul.denormMode = add.denormMode = DenormMode::Unset; },
+       false},
+      {4, 14, VMulLegacyF32, VAddF32, [](SCMachineInstValu&, SCMachineInstValu& add) { add.denormMode = DenormMode::Unset; },
+       false},
+      {5, kPackedGeneration, VMulF16, VAddF16, [](SCMachineInstValu&, SCMachineInstValu&) {}, true},
+      {5, kPackedGeneration, VMulF16, VAddF16,
+       [](SCMachineInstValu& mul, SCMachineInstValu&) { mul.halfResultMode = HalfResultMode::ClampOverflow; }, false},
+      {5, kPackedGeneration, VMulF16, VAddF16,
+       [](SCMachineInstValu&, SCMachineInstValu& add) { add.roundMode = RoundMode::TowardZero; }, false},
+  };
+  for (const Case& c : kCases) {
+    PatternProgram program(c.generation, c.number, {.flushesDenormals = true}, {}, /*flattensLaneIfs=*/true);
+    SCMachineInst* const multiply = FindInst(program, c.multiply);
+    SCMachineInst* const add = FindInst(program, c.add);
+    ASSERT_NE(multiply, nullptr);
+    ASSERT_NE(add, nullptr);
+    c.change(*multiply->AsValu(), *add->AsValu());
+    EXPECT_EQ(program.ApplyPattern() != 0, c.fuses) << "pattern " << c.number << ", case " << (&c - kCases);
+  }
+}
+
 // A rule that may change float results treats denormals as the instruction that it replaces did, where a new
 // instruction could give a result far from that one's, and rounds as that one did where its rule says so.
 TEST(PatternRules, FloatRewritesKeepTheModesOfWhatTheyReplace) {

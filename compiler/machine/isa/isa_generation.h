@@ -67,6 +67,7 @@ struct SCRegisterBudget {
       : compiler(owner), sgprLimit(sgprs), vgprLimit(vgprs), scheduleByLiveness(byLiveness) {}
 
   SCCompiler& compiler;
+  u32 recordWord = 1;  // The record's second word is always 1; nothing reads it.
   u32 sgprLimit, vgprLimit;
   i32 carriedSgpr = 0, carriedVgpr = 0, carriedMaxSgpr = 0, carriedMaxVgpr = 0;
   bool scheduleByLiveness;  // Each block starts from the registers live into it, and an occupancy is chosen first.

@@ -125,6 +125,7 @@ TEST(IsaTest, RegisterBudgetRecordAndAllocationGranule) {
   MachineIrFixture f(13);
   const SCRegisterBudget& first = f.isa.CreateRegisterBudget();
   EXPECT_EQ(&first.compiler, &*f.compiler);
+  EXPECT_EQ(first.recordWord, 1u);
   EXPECT_EQ(first.sgprLimit, f.isa.GetAvailableSgprs());
   EXPECT_EQ(first.vgprLimit, 128u);
   EXPECT_EQ((std::array{first.carriedSgpr, first.carriedVgpr, first.carriedMaxSgpr, first.carriedMaxVgpr}),

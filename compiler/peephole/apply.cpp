@@ -35,14 +35,10 @@ void SCPatternMatcherPass::Apply(SCPatternMatch& match, SCMachineInst* root, u32
   pattern.Action(match);
   ++appliedCount_;
 
-  // Every new instruction gets its own divergence, in order, before the matched ones are looked at again. It is also
-  // a root of its own for the next iteration: a rewrite may leave work that only another rule finishes, as a multiply
-  // by a power of two leaves a scaling move for the definer of its value to take the scale from.
-  for (const SCMachineInst* tmpl : pattern.targets) {
-    SCMachineInst* const made = BoundInst(tmpl);
-    UpdateDivergence(made);
-    retry_.Push(made);
-  }
+  // Every new instruction gets its own divergence, in order, before the matched ones are looked at again: a value
+  // built from per-lane inputs must stay per lane for the readers that the clean-up queues. The new instructions are
+  // no roots of their own; what is tried again is what the match read and what reads its results.
+  for (const SCMachineInst* tmpl : pattern.targets) UpdateDivergence(BoundInst(tmpl));
   for (const SCMachineInst* tmpl : pattern.sources) {
     SCMachineInst* const matched = BoundInst(tmpl);
     UpdateDivergence(matched);

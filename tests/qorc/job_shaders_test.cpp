@@ -123,10 +123,12 @@ TEST(JobShaders, LitSphereLoadsEachDescriptorAndMaterialisesEachLiteralOnce) {
   }
 }
 
-// The shader allows refactoring, so its multiplies by 2, 4 and 0.5, and its sum of a value with itself, become output
-// scales of the instructions that are not marked precise, whether or not the compile honours the flag in its other
-// passes too; it only decides where the scales end up.
-TEST(JobShaders, OutputScalesFoldWhereTheShaderAllowsRefactoring) {
+// The shader allows refactoring, so its multiplies by 2, 4 and 0.5, and its sum of a value with itself, may become
+// output scales of the instructions that are not marked precise. Where the compile honours the flag in its other
+// passes too, they do. Where it does not, the pattern matcher alone makes scaling moves of them; a move that a rewrite
+// builds is not matched again, so no scale reaches the instruction that computes the value, and the moves go back to
+// multiplies by 2, 4, 4 and 0.5.
+TEST(JobShaders, OutputScalesFoldWhereTheCompileHonoursRefactoring) {
   const dxbc::Container container = test::LoadDxbc(test::TestFile("jobs/output_scales.cs.dxbc"));
   const InventedBindings bindings(container.program, container.inputs);
   TranslatedIl il;
@@ -143,12 +145,18 @@ TEST(JobShaders, OutputScalesFoldWhereTheShaderAllowsRefactoring) {
       if (honoured) diagnostics.enabledOptions = honourRefactoring;
       ASSERT_TRUE(compiler.Compile(il.tokens, bindings, &diagnostics)) << compiler.DescribeFailure();
       const std::string text = Disassembly(compiler, generation);
-      std::multiset<std::string> scales;
+      std::multiset<std::string> scales, factors;
       for (auto it = std::sregex_iterator(text.begin(), text.end(), scale); it != std::sregex_iterator(); ++it) {
         scales.insert((*it)[1].str());
       }
-      EXPECT_EQ(scales, (std::multiset<std::string>{"mul:2", "mul:4", "mul:4", "div:2"})) << text;
-      EXPECT_FALSE(std::regex_search(text, scalingMultiply)) << text;
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), scalingMultiply); it != std::sregex_iterator();
+           ++it) {
+        factors.insert((*it)[1].str());
+      }
+      const std::multiset<std::string> scaled = {"mul:2", "mul:4", "mul:4", "div:2"};
+      const std::multiset<std::string> multiplied = {"2.0", "4.0", "4.0", "0.5"};
+      EXPECT_EQ(scales, honoured ? scaled : std::multiset<std::string>()) << text;
+      EXPECT_EQ(factors, honoured ? std::multiset<std::string>() : multiplied) << text;
     }
   }
 }

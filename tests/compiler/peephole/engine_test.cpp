@@ -616,19 +616,21 @@ TEST(PatternMatcher, TriesALatePatternFromItsIteration) {
   EXPECT_TRUE(e.StoredBy(store)->Is(VMovB32));
 }
 
-// The late rewrite hands its result to a new instruction, which is a root of its own again; the reader of the
-// result, which the first sweep passed, is not: nothing around it changed.
-TEST(PatternMatcher, TriesWhatARewriteBuildsAgainButNotTheReadersOfItsResult) {
+// The late rewrite hands its result to a new instruction, which is no root of its own: what is tried again is what
+// the match read and what reads its results. Neither the new not of a not nor the reader of the result, which the
+// first sweep passed, is matched again.
+TEST(PatternMatcher, TriesNeitherWhatARewriteBuildsNorTheReadersOfItsResultAgain) {
   Engine e(kChainedRules);
   SCMachineInst* const value = e.Input();
   SCMachineInst* const inner = e.b.Emit(VXorB32, value, ~0u);
   const SCMachineInst* const outer = e.Keep(e.b.Emit(VNotB32, inner));
-  const SCMachineInst* const twice = e.Keep(e.b.Emit(VXorB32, e.b.Emit(VNotB32, value), ~0u));
-  EXPECT_EQ(e.Run(), 3u);
+  SCMachineInst* const firstNot = e.b.Emit(VNotB32, value);
+  const SCMachineInst* const twice = e.Keep(e.b.Emit(VXorB32, firstNot, ~0u));
+  EXPECT_EQ(e.Run(), 2u);
   EXPECT_TRUE(e.StoredBy(outer)->Is(VNotB32));
   EXPECT_TRUE(e.StoredBy(outer)->GetSrcDef(0)->Is(VNotB32));
-  EXPECT_TRUE(e.StoredBy(twice)->Is(VMovB32));
-  EXPECT_EQ(e.StoredBy(twice)->GetSrcDef(0), value);
+  EXPECT_TRUE(e.StoredBy(twice)->Is(VNotB32));
+  EXPECT_EQ(e.StoredBy(twice)->GetSrcDef(0), firstNot);
 }
 
 // A reader that the first sweep passed reads the value through a copy that a later rewrite matched; the clean-up

@@ -1982,9 +1982,10 @@ TEST(PatternRules, MovesHandOverTheirClampWhateverTheirOtherHalfMode) {
   }
 }
 
-// A multiply by a power of two, a + a and a unit median become moves that scale or clamp; those moves are matched
-// again, so that the scale or clamp lands on the instruction that computes the value and only a plain move is left.
-TEST(PatternRules, ScalesAndClampsMadeFromOperationsFoldIntoTheirDefiner) {
+// A multiply by a power of two, a + a and a unit median become moves that scale or clamp. A move that a rewrite
+// builds is no root of its own in the same run, so the scale or clamp stays on the move that reads the sum, and the
+// sum keeps none.
+TEST(PatternRules, ScalesAndClampsMadeFromOperationsStayOnTheMovesTheyBecome) {
   struct Case {
     const char* name;
     u32 constant;  // Of the multiply; 0 for a + a, and for a median between 0.0 and 1.0.
@@ -2010,8 +2011,13 @@ TEST(PatternRules, ScalesAndClampsMadeFromOperationsFoldIntoTheirDefiner) {
     p.Output(scaled);
     ASSERT_EQ(p.compiler->Try([&] { SCPatternMatcherPass(p.compiler).Run(); }), SCError::None)
         << p.compiler->LastFailure();
-    EXPECT_EQ(sum->AsValu()->omod, c.omod) << c.name;
-    EXPECT_EQ(sum->AsValu()->clamp, c.clamp) << c.name;
+    const SCMachineInstValu& made = *p.entry->GetLastInst()->GetSrcDef(2)->AsValu();
+    EXPECT_TRUE(made.Is(VMovB32)) << c.name;
+    EXPECT_EQ(made.GetSrcDef(0), sum) << c.name;
+    EXPECT_EQ(made.omod, c.omod) << c.name;
+    EXPECT_EQ(made.clamp, c.clamp) << c.name;
+    EXPECT_EQ(sum->AsValu()->omod, OutputModifier::None) << c.name;
+    EXPECT_FALSE(sum->AsValu()->clamp) << c.name;
   }
 }
 

@@ -2391,6 +2391,155 @@ TEST(PatternRules, ModifiersFollowTheirValues) {
   }
 }
 
+// Two half results paired as one operand of a packed instruction become one packed instruction only where both ask
+// for one 16-bit mode: the pair takes the first one's, the root's replacement keeps the root's.
+TEST(PatternRules, PackedHalfPairsKeepOneHalfResultMode) {
+  using enum MachineOp;
+  for (const u32 number : {606u, 607u, 608u, 609u, 612u}) {
+    for (const bool sameMode : {true, false}) {
+      PatternProgram program(kPackedGeneration, number, {}, {}, /*flattensLaneIfs=*/true);
+      SCMachineInstValu* first = nullptr;
+      SCMachineInstValu* root = nullptr;
+      for (SCMachineInst* inst : program.p.entry->Insts()) {
+        if (inst->Is(VMulF16, VAddF16)) {
+          inst->AsValu()->halfResultMode = !first || sameMode ? HalfResultMode::ClampOverflow : HalfResultMode::None;
+          if (!first) first = inst->AsValu();
+        }
+        if (inst->Is(VPkMulF16, VPkAddF16, VPkMadF16)) root = inst->AsValu();
+      }
+      ASSERT_NE(first, nullptr);
+      ASSERT_NE(root, nullptr);
+      root->halfResultMode = HalfResultMode::OverflowToInfinity;
+      EXPECT_EQ(program.ApplyPattern() != 0, sameMode) << "pattern " << number;
+      if (!sameMode) continue;
+      const SCMachineInst* const pair = FindInst(program, number <= 607 || number == 612 ? VPkMulF16 : VPkAddF16);
+      ASSERT_NE(pair, nullptr);
+      EXPECT_EQ(pair->AsValu()->halfResultMode, HalfResultMode::ClampOverflow) << "pattern " << number;
+      const SCMachineInst* const replaced = program.p.entry->GetLastInst()->GetSrcDef(2);
+      ASSERT_NE(replaced, nullptr);
+      EXPECT_EQ(replaced->AsValu()->halfResultMode, HalfResultMode::OverflowToInfinity) << "pattern " << number;
+    }
+  }
+}
+
+// A packed product fuses into the add of its lanes where the multiply-add, which flushes the denormals of its
+// sources, its product and its sum, gives the bits that the two gave: never where the product keeps its source
+// denormals or the sum keeps either side, and not where a mode leaves a side open either, for such a side runs as the
+// mode register stands, which keeps half denormals.
+TEST(PatternRules, PackedProductsFuseOnlyWhereTheMultiplyAddGivesTheirBits) {
+  using enum MachineOp;
+  constexpr u64 kHalves[] = {0x0001, 0x8201, 0x0400, 0x3C00, 0xBC00, 0x1400, 0x2800};
+  std::vector<Inputs> lanes;
+  for (const u64 a : kHalves) {
+    for (const u64 b : kHalves) lanes.push_back({a * 0x0001'0001'0001'0001, b * 0x0001'0001'0001'0001, 0});
+  }
+  lanes.resize(gpu::kWaveSize, lanes.back());
+  const auto admitsFlushingSources = [](DenormMode mode) { return DenormalSidesOf(mode).src != Denormals::Keep; };
+  const auto admitsFlushingBoth = [](DenormMode mode) {
+    const DenormalSides sides = DenormalSidesOf(mode);
+    return sides.src != Denormals::Keep && sides.dst != Denormals::Keep;
+  };
+  for (const u32 number : {610u, 611u}) {
+    for (u32 p = 0; p <= u32(DenormMode::AnyDstKeepSrc); ++p) {
+      for (u32 q = 0; q <= u32(DenormMode::AnyDstKeepSrc); ++q) {
+        const DenormMode productMode = DenormMode(p), sumMode = DenormMode(q);
+        const auto build = [&](PatternProgram& program) {
+          FindInst(program, VPkMulF16)->AsValu()->denormMode = productMode;
+          FindInst(program, VPkAddF16)->AsValu()->denormMode = sumMode;
+        };
+        PatternProgram after(kPackedGeneration, number, {}, {}, /*flattensLaneIfs=*/true);
+        PatternProgram before(kPackedGeneration, number, {}, {}, /*flattensLaneIfs=*/true);
+        build(after);
+        build(before);
+        const bool fired = after.ApplyPattern() != 0;
+        const std::string what = "pattern " + std::to_string(number) + ", modes " + std::to_string(p) + " and " +
+                                 std::to_string(q);
+        // Whatever else holds, a product that keeps its sources' denormals or a sum that keeps a side stays.
+        if (!admitsFlushingSources(productMode) || !admitsFlushingBoth(sumMode)) {
+          EXPECT_FALSE(fired) << what;
+        }
+        const bool flushesAlike = DenormalSidesOf(productMode).src == Denormals::Flush && sumMode == DenormMode::Flush;
+        EXPECT_EQ(fired, flushesAlike) << what;
+        if (!fired) continue;
+        const PatternRun expected = before.Run(lanes);
+        const PatternRun actual = after.Run(lanes);
+        ASSERT_EQ(expected.failure, "");
+        ASSERT_EQ(actual.failure, "");
+        EXPECT_EQ(actual.outputs, expected.outputs) << what;
+      }
+    }
+  }
+}
+
+// The add must read the product's low lane and then its high lane, of the one product, and take neither's absolute
+// value; an immediate factor that the fused instruction negates or takes the absolute value of absorbs both.
+TEST(PatternRules, PackedProductsFuseOnlyInLaneOrder) {
+  using enum MachineOp;
+  enum class Edit { None, SwapLanes, AbsFirstLane, AbsSecondLane, ImmediateFactor };
+  for (const u32 number : {610u, 611u}) {
+    const u32 lanes = number == 610 ? 0 : 2;
+    for (const Edit edit : {Edit::None, Edit::SwapLanes, Edit::AbsFirstLane, Edit::AbsSecondLane,
+                            Edit::ImmediateFactor}) {
+      PatternProgram program(kPackedGeneration, number, {.flushesDenormals = true}, {}, /*flattensLaneIfs=*/true);
+      SCMachineInstValu& sum = *FindInst(program, VPkAddF16)->AsValu();
+      SCMachineInstValu& product = *FindInst(program, VPkMulF16)->AsValu();
+      if (edit == Edit::SwapLanes) {
+        sum.MutableSrcSlot(lanes).offset = 2;
+        sum.MutableSrcSlot(lanes + 1).offset = 0;
+      }
+      if (edit == Edit::AbsFirstLane) sum.SetSrcAbs(lanes, true);
+      if (edit == Edit::AbsSecondLane) sum.SetSrcAbs(lanes + 1, true);
+      if (edit == Edit::ImmediateFactor) {
+        product.SetSrcImm32(lanes, kHalfOne);
+        product.SetSrcAbs(lanes, true);
+        sum.SetSrcNeg(lanes, true);
+      }
+      const bool fires = edit == Edit::None || edit == Edit::ImmediateFactor;
+      EXPECT_EQ(program.ApplyPattern() != 0, fires) << "pattern " << number << ", edit " << u32(edit);
+      if (edit != Edit::ImmediateFactor) continue;
+      const SCMachineInstValu* const mad = FindInst(program, VPkMadF16)->AsValu();
+      ASSERT_TRUE(mad->IsSrcImmediate(lanes));
+      EXPECT_FALSE(mad->GetSrcNeg(lanes) || mad->GetSrcAbs(lanes)) << "pattern " << number;
+      EXPECT_EQ(mad->GetSrc(lanes)->Imm32() & 0xFFFF, 0xBC00u) << "pattern " << number << ": -|1.0|";
+    }
+  }
+}
+
+// A widened lane of a packed multiply-add becomes a mixed multiply-add of that lane's halves only where the widening
+// keeps denormals and reads the lane as it stands, and the packed instruction reads no immediate.
+TEST(PatternRules, WidenedPackedLanesMixOnlyWhereTheWideningIsPlain) {
+  using enum MachineOp;
+  enum class Edit { None, FlushingWidening, OpenWidening, NegatedLane, AbsoluteLane, ImmediateAddend };
+  for (const u32 number : {616u, 617u}) {
+    for (const Edit edit : {Edit::None, Edit::FlushingWidening, Edit::OpenWidening, Edit::NegatedLane,
+                            Edit::AbsoluteLane, Edit::ImmediateAddend}) {
+      PatternProgram program(kEveryOpcodeGeneration, number, {.keepsDenormals = true}, {}, /*flattensLaneIfs=*/true);
+      SCMachineInstValu& widen = *FindInst(program, VCvtF32F16)->AsValu();
+      SCMachineInstValu& packed = *FindInst(program, VPkMadF16)->AsValu();
+      if (edit == Edit::FlushingWidening) widen.denormMode = DenormMode::Flush;
+      if (edit == Edit::OpenWidening) widen.denormMode = DenormMode::AnyDstFlushSrc;
+      if (edit == Edit::NegatedLane) widen.SetSrcNeg(0, true);
+      if (edit == Edit::AbsoluteLane) widen.SetSrcAbs(0, true);
+      if (edit == Edit::ImmediateAddend) packed.SetSrcImm32(5, kHalfOne);
+      // The mixed multiply-add reads the lane's factors and addend where the packed instruction read them.
+      const u32 lane = number == 616 ? 0 : 1;
+      std::array<SCMachineSrcSlot, 3> halves;
+      for (u32 k = 0; k < 3; ++k) halves[k] = packed.GetSrcSlot(2 * k + lane);
+      const bool fires = edit == Edit::None;
+      EXPECT_EQ(program.ApplyPattern() != 0, fires) << "pattern " << number << ", edit " << u32(edit);
+      if (!fires) continue;
+      const SCMachineInst* const mix = FindInst(program, VMadMixF32);
+      ASSERT_NE(mix, nullptr);
+      for (u32 k = 0; k < 3; ++k) {
+        const SCMachineSrcSlot slot = mix->GetSrcSlot(k);
+        EXPECT_EQ(slot.operand, halves[k].operand) << "pattern " << number << ", source " << k;
+        EXPECT_EQ(slot.offset, halves[k].offset) << "pattern " << number << ", source " << k;
+        EXPECT_EQ(slot.size, 2u) << "pattern " << number << ", source " << k;
+      }
+    }
+  }
+}
+
 // The software GPU runs no interpolation outside a pixel shader, so these rules are shown by what they make: the lanes'
 // attributes and first steps in order, the shared coordinate and operand, and each lane's half of its attribute.
 TEST(PatternRules, PackedInterpolationKeepsEachLane) {

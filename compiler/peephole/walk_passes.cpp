@@ -31,8 +31,9 @@ void RunWalkPasses(SCCompiler& compiler, WalkPhase phase) {
     // What the combiner forwards past an arm that can no longer run is valid once that arm has gone.
     walk->Run();
     const bool removedBlocks = RemoveUnreachableBlocks(cfg, IsBlockExecutable);
-    Checked(compiler, "CombineInsts");
     SCPeepholeCombiner& combiner = walk->Combiner();
+    // Until code motion lifts what serves sibling arms, their readers lie beside their definitions.
+    if (!combiner.CodeMotion().AwaitsLifts()) Checked(compiler, "CombineInsts");
     if (movesCode) {
       if (removedBlocks || !combiner.CodeMotion().DominatorQuery()) {
         combiner.CodeMotion().BuildDominatorQuery();

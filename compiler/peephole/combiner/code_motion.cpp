@@ -65,15 +65,29 @@ bool SCCodeMotion::MayReplace(SCMachineInst* earlier, SCMachineInst* inst) const
   return dominates || SameSinglePredecessor(earlier, inst);
 }
 
-// The earlier instruction goes to the block that both arms leave from, where all its sources are known already.
-bool SCCodeMotion::HoistForSibling(SCMachineInst* earlier, SCMachineInst* inst) {
-  if (!dominators_ || earlier->IsPhi() || MustKeepInst(earlier)) return false;
-  SCMachineBlock* target = dominators_->NearestCommonDominator(earlier->Block(), inst->Block());
-  if (target) target = AwayFromWholeQuads(target, earlier->Block(), target);
-  if (!target || !IsBlockExecutable(target) || !MayMoveTo(earlier, target)) return false;
-  earlier->Unlink();
-  target->InsertBeforeTerminators(earlier);
-  InfoOf(earlier).hoistBlock = target;
+// Equal numbers do not make equal sources one instruction: only a load or a store becomes its equal of a sibling arm.
+// Each source must be defined above the block, or be lifted there or higher itself.
+bool SCCodeMotion::SourcesReach(const SCMachineInst* inst, const SCMachineBlock* block) const {
+  return std::ranges::all_of(inst->Srcs(), [&](const SCMachineSrcSlot& slot) {
+    if (IsReferenceOperand(slot.operand) || !slot.operand->def) return true;
+    const SCMachineInst* const def = slot.operand->def;
+    if (!def->IsLinked() || def->IsTerminator()) return false;
+    if (Dominates(def->Block(), block)) return true;
+    const SCInstAnnotation* const annotation = AnnotationOf(def);
+    return annotation && annotation->motion.hoistBlock && Dominates(annotation->motion.hoistBlock, block);
+  });
+}
+
+// The earlier instruction must come to dominate the later one's block, whose readers now read it: the block above
+// both is noted for the pass, which lifts it there or higher. Until then those readers lie beside their definition.
+bool SCCodeMotion::NoteSiblingReaders(SCMachineInst* earlier, SCMachineInst* inst) {
+  SCCodeMotionInfo& info = InfoOf(earlier);
+  SCMachineBlock* const needed = info.hoistBlock ? info.hoistBlock : earlier->Block();
+  SCMachineBlock* const above = dominators_->NearestCommonDominator(needed, inst->Block());
+  // A block of whole quads gives the pass a neighbour in its place, which must still come before every reader.
+  SCMachineBlock* const place = above ? AwayFromWholeQuads(above, earlier->Block(), above) : nullptr;
+  if (!place || !IsBlockExecutable(place) || !SourcesReach(earlier, place)) return false;
+  info.hoistBlock = above;
   liftedForSiblings_ = true;
   return true;
 }
@@ -86,7 +100,9 @@ bool SCCodeMotion::MergeInto(SCMachineInst* earlier, SCMachineInst* inst, SCPeep
     const SCMachineOperand* const theirs = earlier->GetDst(i);
     if (!ours != !theirs || (ours && (ours->size != theirs->size || ours->kind != theirs->kind))) return false;
   }
-  if (!Dominates(earlier->Block(), inst->Block()) && !HoistForSibling(earlier, inst)) return false;
+  // A phi stays at the head of its block: it can serve no block that its own does not dominate.
+  const bool dominates = Dominates(earlier->Block(), inst->Block());
+  if (!dominates && (!dominators_ || earlier->IsPhi() || !NoteSiblingReaders(earlier, inst))) return false;
   for (u32 i = 0; i < count; ++i) {
     if (SCMachineOperand* dst = inst->GetDst(i)) {
       ForwardAndRemove(dst, earlier->GetDst(i), 0, earlier->GetDst(i)->size, SrcExtension::None, arena_);

@@ -36,6 +36,9 @@ class SCCodeMotion {
   void BuildDominatorQuery();
   const SCDomTreeQuery* DominatorQuery() const { return dominators_; }
 
+  // Some instruction serves readers in blocks that its own does not dominate, until the pass lifts it.
+  bool AwaitsLifts() const { return liftedForSiblings_; }
+
   // Moves what may move.
   void Run();
   // The blocks in the order in which their instructions are moved.
@@ -61,7 +64,8 @@ class SCCodeMotion {
   bool Dominates(const SCMachineBlock* a, const SCMachineBlock* b) const;
   bool MayReplace(SCMachineInst* earlier, SCMachineInst* inst) const;
   bool MergeInto(SCMachineInst* earlier, SCMachineInst* inst, SCPeepholeCombiner& combiner);
-  bool HoistForSibling(SCMachineInst* earlier, SCMachineInst* inst);
+  bool SourcesReach(const SCMachineInst* inst, const SCMachineBlock* block) const;
+  bool NoteSiblingReaders(SCMachineInst* earlier, SCMachineInst* inst);
   void ScheduleEarly(SCMachineInst* inst);
   SCMachineBlock* KillPlacement(const SCMachineInst* kill, SCMachineBlock* earliest) const;
   bool KillsLanesOfItsArm(const SCMachineInst* kill, const SCMachineInst& branch) const;
@@ -75,6 +79,7 @@ class SCCodeMotion {
   bool MayRise(const SCMachineInst* inst) const;
   bool NeedsReaders(const SCMachineInst* inst) const;
   void MoveIfBetter(SCMachineInst* inst);
+  void Stay(const SCMachineInst* inst, const SCCodeMotionInfo& info) const;
   void MoveKill(SCMachineInst* kill);
   SCMachineInst* FindHoistPlace(const SCMachineInst* inst, SCMachineBlock* target, bool& atEnd) const;
   SCMachineInst* FindSinkPlace(const SCMachineInst* inst, SCMachineBlock* target) const;

@@ -271,6 +271,13 @@ void SCCodeMotion::MoveKill(SCMachineInst* kill) {
   target->InsertBefore(place, kill);
 }
 
+// An instruction that serves readers in arms beside its own cannot stay: they read it where it does not reach.
+void SCCodeMotion::Stay(const SCMachineInst* inst, const SCCodeMotionInfo& info) const {
+  if (info.hoistBlock && !Dominates(inst->Block(), info.hoistBlock)) {
+    compiler_.Fail(SCError::Internal, "an instruction that serves the arms beside its own could not rise above them");
+  }
+}
+
 void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
   if (!inst->IsLinked() || inst->IsPhi()) return;
   if (inst->IsKill()) {
@@ -289,8 +296,16 @@ void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
   }
   SCCodeMotionInfo& info = InfoOf(inst);
   if (info.moved) return;
+  // Lifted for the readers of sibling arms: the sources that it shares with theirs were lifted for them too, and rise
+  // first, so that it finds them above the arms.
+  if (info.hoistBlock && !Dominates(home, info.hoistBlock)) {
+    for (const SCMachineSrcSlot& slot : inst->Srcs()) {
+      if (!IsReferenceOperand(slot.operand) && slot.operand->def) MoveIfBetter(slot.operand->def);
+    }
+  }
+  const bool lifts = info.hoistBlock && !Dominates(home, info.hoistBlock);
   SCMachineBlock* const late = ScheduleLate(inst);
-  if (!late) return;
+  if (!late) return Stay(inst, info);
   SCMachineBlock* const early = info.placement ? info.placement : home;
 
   // One lifted above sibling arms for their readers may rise further, out of a loop that its sources do not change in.
@@ -313,9 +328,14 @@ void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
   if (sinks && TouchesMemory(inst) && !inst->Is(SLoadDwordx) && (!target || LoopNesting(target) >= LoopNesting(home))) {
     return;
   }
-  if (!target || target == home || !IsBlockExecutable(target) || !MayMoveTo(inst, target)) return;
+  // The earliest block counts where the sources may go, not where they stay: one lifted for sibling arms rises no
+  // further than its sources, but at least to where their readers need it.
+  if (lifts && target && !MayMoveTo(inst, target) && MayMoveTo(inst, late)) target = late;
+  if (!target || target == home || !IsBlockExecutable(target) || !MayMoveTo(inst, target)) {
+    return Stay(inst, info);
+  }
   // Asked last: most instructions have found no better block by now, and the tests above only read.
-  if (MustKeepInst(inst)) return;
+  if (MustKeepInst(inst)) return Stay(inst, info);
 
   SCMachineInst* place = nullptr;
   bool atEnd = false;
@@ -324,7 +344,7 @@ void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
     atEnd = place == nullptr;
   } else {
     place = FindHoistPlace(inst, target, atEnd);
-    if (!place && !atEnd) return;
+    if (!place && !atEnd) return Stay(inst, info);
   }
   info.moved = true;
   inst->Unlink();
@@ -366,8 +386,12 @@ void SCCodeMotion::Run() {
       }
     }
   }
+  // Lifting an instruction lifts the sources it shares with sibling arms first, which may be any of those before it.
+  SCArenaVector<SCMachineInst*> insts(arena_);
   for (SCMachineBlock* block : blocks) {
-    for (SCMachineInst* inst : block->Insts().EarlyReversed()) MoveIfBetter(inst);
+    insts.clear();
+    for (SCMachineInst* inst : block->Insts().EarlyReversed()) insts.push_back(inst);
+    for (SCMachineInst* inst : insts) MoveIfBetter(inst);
   }
 }
 

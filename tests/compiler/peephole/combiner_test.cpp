@@ -1375,6 +1375,62 @@ TEST(Combiner, EqualLoadsOfSiblingArmsBecomeOneAboveThem) {
   }
 }
 
+// The walk makes the later of equal loads of sibling arms the earlier one and only notes the block above both arms;
+// code motion then lifts the earlier one there. A load whose address is such a load rises with it, after it.
+TEST(Combiner, TheWalkNotesTheBlockAboveSiblingArmsAndCodeMotionLiftsThere) {
+  WalkFixture f;
+  const auto diamond = f.NewDiamond();
+  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  SCMachineInst* loads[2];
+  SCMachineInst* chained[2];
+  SCMachineInst* stores[2];
+  for (u32 i = 0; i < 2; ++i) {
+    f.b = MachineBuilder::AtEnd(i == 0 ? diamond.left : diamond.right);
+    loads[i] = f.b.Emit(BufferLoadDword, f.address, 0, f.resource);
+    chained[i] = f.b.Emit(BufferLoadDword, loads[i], 0, f.resource);
+    stores[i] = f.Store(chained[i]);
+  }
+  SCCombinerPass* const walk = f.compiler->PassArena().New<SCCombinerPass>(f.cfg, false);
+  ASSERT_EQ(f.compiler->Try([&] { walk->Run(); }), SCError::None) << f.compiler->LastFailure();
+  // The walk's order decides which arm's loads stay.
+  const u32 kept = f.Stored(stores[0]) == chained[0] ? 0 : 1;
+  SCMachineBlock* const arm = kept == 0 ? diamond.left : diamond.right;
+  EXPECT_EQ(f.Stored(stores[0]), chained[kept]) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(f.Stored(stores[1]), chained[kept]) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(loads[kept]->Block(), arm) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(chained[kept]->Block(), arm);
+  ASSERT_EQ(f.compiler->Try([&] { walk->Combiner().CodeMotion().Run(); }), SCError::None) << f.compiler->LastFailure();
+  const std::string ir = PrintMachineIr(f.cfg);
+  EXPECT_EQ(loads[kept]->Block(), f.entry) << ir;
+  EXPECT_EQ(chained[kept]->Block(), f.entry) << ir;
+  EXPECT_EQ(loads[kept]->Next(), chained[kept]) << ir;
+  EXPECT_EQ(VerifyMachineIr(f.cfg), "") << ir;
+}
+
+// Equal loads of sibling arms whose addresses each arm computes alike stay apart: the addresses are equal in value but
+// stay two instructions, one in each arm, and the first load could not rise above the arms past its own.
+TEST(Combiner, EqualLoadsOfSiblingArmsThatEachComputeTheAddressStayApart) {
+  WalkFixture f;
+  const auto diamond = f.NewDiamond();
+  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  SCMachineInst* addresses[2];
+  SCMachineInst* loads[2];
+  SCMachineInst* stores[2];
+  for (u32 i = 0; i < 2; ++i) {
+    f.b = MachineBuilder::AtEnd(i == 0 ? diamond.left : diamond.right);
+    addresses[i] = f.b.Emit(VLshlB32, f.x, 2u);
+    loads[i] = f.b.Emit(BufferLoadDword, addresses[i], 0, f.resource);
+    stores[i] = f.Store(loads[i]);
+  }
+  f.RunWalk();
+  const std::string ir = PrintMachineIr(f.cfg);
+  for (u32 i = 0; i < 2; ++i) {
+    EXPECT_EQ(f.Stored(stores[i]), loads[i]) << ir;
+    EXPECT_EQ(loads[i]->GetSrcDef(0), addresses[i]) << ir;
+    EXPECT_EQ(loads[i]->Block(), i == 0 ? diamond.left : diamond.right) << ir;
+  }
+}
+
 // In a loop, the one load that equal loads of sibling arms become leaves the loop when what it reads is defined outside
 // it; one whose address the loop computes stays above the arms.
 // Equal stores in the two arms that one block leaves to, which both follow the same store, become one in that block:

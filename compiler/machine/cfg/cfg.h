@@ -92,10 +92,10 @@ class SCCfg {
   SCMachineBlock* laneLimitedFirst = nullptr;
   SCMachineBlock* laneLimitedLast = nullptr;
 
-  u32 groupThreadCount = 0;      // Of a compute shader; it bounds the VGPRs of a wave.
+  u32 groupThreadCount = 0;          // Of a compute shader; it bounds the VGPRs of a wave.
   bool groupSizeAtDispatch = false;  // Its width is 0: groupThreadCount is then the largest group.
-  u32 presetInputSgprCount = 0;  // The user-data entries that the client laid out.
-  u32 tableEntryCount = 0;       // Those in memory, whoever laid them out.
+  u32 presetInputSgprCount = 0;      // The user-data entries that the client laid out.
+  u32 tableEntryCount = 0;           // Those in memory, whoever laid them out.
   bool hasCalls = false;
   bool needsNoStack = false;
   bool backEndStarted = false;         // Before it, operand legalization carries scalar sources across blocks in VGPRs.

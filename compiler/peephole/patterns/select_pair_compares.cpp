@@ -35,9 +35,7 @@ const MaskOperation* OperationOf(std::span<const MaskOperation> operations, cons
 
 // The operation agrees with the compare only in the lanes that are on: it sets bits of lanes that are off where the
 // compare clears them, so a compare whose bits are read as a value stays.
-bool IsPlainCompare(const Match& m) {
-  return !m.Inst(m.Pattern().root)->flags.Has(MachineInstFlag::MaskFromValue);
-}
+bool IsPlainCompare(const Match& m) { return !m.Inst(m.Pattern().root)->flags.Has(MachineInstFlag::MaskFromValue); }
 
 bool IsOperationOfBothMasks(Match& m) { return IsPlainCompare(m) && OperationOf(kOperationsOfBothMasks, m); }
 bool IsOperationOfSwappedMasks(Match& m) { return IsPlainCompare(m) && OperationOf(kOperationsOfSwappedMasks, m); }

@@ -279,11 +279,10 @@ TEST(PatternRegistry, GivesTheLibraryItsIterationsAndFlags) {
   // and maximum (439-443) and of a widened half-precision multiply-add (616, 617, 631), whose mixed replacement no
   // longer rounds the product-sum to a half, change float results too. The folds of a product by a select of 0.0
   // (135-137) do as well, but carry no flag: their conditions ask the multiply alone.
-  EXPECT_EQ(relaxed, (std::vector<u32>{6,   7,   8,   10,  12,  13,  14,  15,  16,  17,  18,  19,  20,  21,
-                                       22,  23,  24,  363, 364, 365, 366, 367, 369, 370, 371, 372, 373, 374,
-                                       375, 376, 377, 378, 402, 403, 418, 427, 428, 431, 435, 438, 439, 440,
-                                       441, 442, 443, 444, 445, 448, 451, 616, 617, 622, 623, 624, 625, 631,
-                                       633, 634, 635, 636}));
+  EXPECT_EQ(relaxed, (std::vector<u32>{6,   7,   8,   10,  12,  13,  14,  15,  16,  17,  18,  19,  20,  21,  22,
+                                       23,  24,  363, 364, 365, 366, 367, 369, 370, 371, 372, 373, 374, 375, 376,
+                                       377, 378, 402, 403, 418, 427, 428, 431, 435, 438, 439, 440, 441, 442, 443,
+                                       444, 445, 448, 451, 616, 617, 622, 623, 624, 625, 631, 633, 634, 635, 636}));
   ReleasePatternRegistry(f.compiler);
 }
 

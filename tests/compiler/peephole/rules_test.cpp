@@ -943,8 +943,8 @@ TEST(PatternRules, SingleAndHalfMultiplyAddsFuseOnlyWhereTheirPartsAgree) {
       {4, 14, VMulLegacyF32, VAddF32,
        [](SCMachineInstValu& mul, SCMachineInstValu& add) { mul.denormMode = add.denormMode = DenormMode::Unset; },
        false},
-      {4, 14, VMulLegacyF32, VAddF32, [](SCMachineInstValu&, SCMachineInstValu& add) { add.denormMode = DenormMode::Unset; },
-       false},
+      {4, 14, VMulLegacyF32, VAddF32,
+       [](SCMachineInstValu&, SCMachineInstValu& add) { add.denormMode = DenormMode::Unset; }, false},
       {5, kPackedGeneration, VMulF16, VAddF16, [](SCMachineInstValu&, SCMachineInstValu&) {}, true},
       {5, kPackedGeneration, VMulF16, VAddF16,
        [](SCMachineInstValu& mul, SCMachineInstValu&) { mul.halfResultMode = HalfResultMode::ClampOverflow; }, false},
@@ -1214,14 +1214,14 @@ TEST(PatternRules, FoldsThatChangeFloatResultsNeedRelaxedFloats) {
 }
 
 // Under exact floats a mode that keeps denormals does not make a product by a select exact: 0.0 times an infinity or a
-// NaN is a NaN and 0.0 times a negative value is -0.0, where the select gives +0.0; and the legacy multiply makes +0.0 of
-// 1.0 times -0.0. Whatever the rules do there, the program gives the results it gave.
+// NaN is a NaN and 0.0 times a negative value is -0.0, where the select gives +0.0; and the legacy multiply makes +0.0
+// of 1.0 times -0.0. Whatever the rules do there, the program gives the results it gave.
 TEST(PatternRules, ProductsBySelectsKeepTheirResultsUnderExactFloatsWhateverTheFloatMode) {
   constexpr u32 kLegacy = 1;
   const struct {
     u32 number, alternative;
-  } kCases[] = {{135, 0}, {135, kLegacy}, {136, 0}, {136, kLegacy}, {137, 0}, {137, kLegacy}, {138, kLegacy},
-                {139, kLegacy}};
+  } kCases[] = {{135, 0}, {135, kLegacy}, {136, 0},       {136, kLegacy},
+                {137, 0}, {137, kLegacy}, {138, kLegacy}, {139, kLegacy}};
   constexpr u64 kEdges[] = {0, 0xFFFFFFFF, 0x80000000, 0x3F800000, 0xBF800000, 0x7F800000, 0xFF800000, 0x00000001};
   // The select masks are scalar inputs, which lane 0 gives: the first has the lower half of the lanes, the second every
   // other four. Every lane reads one of the edges as its vector inputs.
@@ -1232,7 +1232,8 @@ TEST(PatternRules, ProductsBySelectsKeepTheirResultsUnderExactFloatsWhateverTheF
   lanes[0][0] = 0x00000000'FFFFFFFF;
   lanes[0][1] = 0x0F0F0F0F'0F0F0F0F;
   for (const auto& c : kCases) {
-    for (const DenormMode mode : {DenormMode::Keep, DenormMode::Any, DenormMode::KeepDstAnySrc, DenormMode::AnyDstKeepSrc}) {
+    for (const DenormMode mode :
+         {DenormMode::Keep, DenormMode::Any, DenormMode::KeepDstAnySrc, DenormMode::AnyDstKeepSrc}) {
       const PatternVariant variant{.alternative = c.alternative, .denormMode = mode};
       PatternProgram after(14, c.number, variant, {}, /*flattensLaneIfs=*/true);
       PatternProgram before(14, c.number, variant, {}, /*flattensLaneIfs=*/false);
@@ -1338,14 +1339,15 @@ SCMachineInst* NotOfUniformCompare(LoweredProgram& p, MachineBuilder& b) {
 // The carry rules take an add-with-carry with or without its carry-out, which they neither read nor define; a subtract
 // from the select, and a select of an increment of another value, are not theirs.
 TEST(PatternRules, SelectsBecomeCarryOperationsOnlyOfTheirOwnValues) {
-  using Build = void (*)(LoweredProgram& p);
+  using Build = void (*)(LoweredProgram & p);
   const struct {
     std::string_view name;
     std::vector<u32> numbers;
     Build build;
     bool fires;
   } kCases[] = {
-      {"a select of b - 1 and an add-with-carry of b without its carry-out", {124},
+      {"a select of b - 1 and an add-with-carry of b without its carry-out",
+       {124},
        [](LoweredProgram& p) {
          SCMachineInst* const c = CompareOfLanes(p, p.b);
          SCMachineInst* const m = p.b.EmitMask(SAndB64, c, SignedCompareOfScalars(p, p.b));
@@ -1354,13 +1356,15 @@ TEST(PatternRules, SelectsBecomeCarryOperationsOnlyOfTheirOwnValues) {
          p.Output(p.b.Emit(VCndmaskB32, c, e, d));
        },
        true},
-      {"the select minus a", {116, 117, 118, 119},
+      {"the select minus a",
+       {116, 117, 118, 119},
        [](LoweredProgram& p) {
          SCMachineInst* const t = p.b.Emit(VCndmaskB32, CompareOfLanes(p, p.b), 0u, 1u);
          p.Output(p.b.Emit(VSubU32, t, p.x));
        },
        false},
-      {"a select of b + 1 and another value", {120, 121},
+      {"a select of b + 1 and another value",
+       {120, 121},
        [](LoweredProgram& p) {
          SCMachineInst* const t = p.b.Emit(VAddU32, p.y, 1u);
          p.Output(p.b.Emit(VCndmaskB32, CompareOfLanes(p, p.b), t, p.x));
@@ -1456,73 +1460,81 @@ TEST(PatternRules, ComparesOfSelectPairsKeepTheBitsOfTheLanesThatAreOff) {
 // or an output scale stay.
 TEST(PatternRules, MultipliesOfSelectsTakeOnlyTheirOwnShapes) {
   static constexpr u32 kOne = 0x3F800000, kMinusZero = 0x80000000;
-  using Build = SCMachineInst* (*)(LoweredProgram& p);
+  using Build = SCMachineInst* (*)(LoweredProgram & p);
   const struct {
     std::string_view name;
     std::vector<u32> numbers;
     Build build;
     bool fires;
   } kCases[] = {
-      {"a * (a != 0 ? x : y)", {130},
+      {"a * (a != 0 ? x : y)",
+       {130},
        [](LoweredProgram& p) {
          SCMachineInst* const t = p.b.Emit(VCndmaskB32, p.b.Compare(VCmpI32, SCCompareCond::Ne, p.x, 0u), p.y, p.z);
          return p.b.Emit(VMulLoI32, t, p.x);
        },
        true},
-      {"a * (a == 0 ? x : y)", {130},
+      {"a * (a == 0 ? x : y)",
+       {130},
        [](LoweredProgram& p) {
          SCMachineInst* const t = p.b.Emit(VCndmaskB32, p.b.Compare(VCmpI32, SCCompareCond::Eq, p.x, 0u), p.y, p.z);
          return p.b.Emit(VMulLoI32, p.x, t);
        },
        false},
-      {"a * (a != 1 ? x : y)", {131},
+      {"a * (a != 1 ? x : y)",
+       {131},
        [](LoweredProgram& p) {
          SCMachineInst* const t = p.b.Emit(VCndmaskB32, p.b.Compare(VCmpU32, SCCompareCond::Ne, p.x, 1u), p.y, p.z);
          return p.b.Emit(VMulLoU32, p.x, t);
        },
        false},
-      {"a * (b != 0 ? x : y)", {132},
+      {"a * (b != 0 ? x : y)",
+       {132},
        [](LoweredProgram& p) {
          SCMachineInst* const t = p.b.Emit(VCndmaskB32, p.b.Compare(VCmpI32, SCCompareCond::Ne, p.y, 0u), p.y, p.z);
          return p.b.Emit(VMulI32I24, p.x, t);
        },
        false},
-      {"a scalar product", {130, 131},
+      {"a scalar product",
+       {130, 131},
        [](LoweredProgram& p) {
          const MachineSrc a = Lo(p.scalars[0]);
          SCMachineInst* const t = p.b.Emit(VCndmaskB32, p.b.Compare(VCmpI32, SCCompareCond::Ne, a, 0u), p.y, p.z);
          return p.b.Emit(VMovB32, p.b.Emit(SMulI32, a, t));
        },
        false},
-      {"(c1 ? 0.0 : 1.0) * (c2 ? 1.0 : 0.0)", {134, 135},
+      {"(c1 ? 0.0 : 1.0) * (c2 ? 1.0 : 0.0)",
+       {134, 135},
        [](LoweredProgram& p) {
          SCMachineInst* const s = p.b.Emit(VCndmaskB32, CompareOfLanes(p, p.b), kOne, 0u);
          SCMachineInst* const t = p.b.Emit(VCndmaskB32, SignedCompareOfScalars(p, p.b), 0u, kOne);
          return p.b.Emit(VMulF32, s, t);
        },
        false},
-      {"(c ? 1.0 : -0.0) * b", {136},
+      {"(c ? 1.0 : -0.0) * b",
+       {136},
        [](LoweredProgram& p) {
          return p.b.Emit(VMulF32, p.b.Emit(VCndmaskB32, CompareOfLanes(p, p.b), kMinusZero, kOne), p.z);
        },
        false},
-      {"(c ? 1.0 : 0.0) * b", {136},
+      {"(c ? 1.0 : 0.0) * b",
+       {136},
        [](LoweredProgram& p) {
          return p.b.Emit(VMulF32, p.b.Emit(VCndmaskB32, CompareOfLanes(p, p.b), 0u, kOne), p.z);
        },
        true},
-      {"(c ? 1.0 : 0.0) * b, clamped", {136},
+      {"(c ? 1.0 : 0.0) * b, clamped",
+       {136},
        [](LoweredProgram& p) {
-         SCMachineInst* const product =
-             p.b.Emit(VMulF32, p.b.Emit(VCndmaskB32, CompareOfLanes(p, p.b), 0u, kOne), p.z);
+         SCMachineInst* const product = p.b.Emit(VMulF32, p.b.Emit(VCndmaskB32, CompareOfLanes(p, p.b), 0u, kOne), p.z);
          product->AsValu()->clamp = true;
          return product;
        },
        false},
-      {"(c ? 0.0 : 1.0) * b, doubled", {137},
+      {"(c ? 0.0 : 1.0) * b, doubled",
+       {137},
        [](LoweredProgram& p) {
-         SCMachineInst* const product =
-             p.b.Emit(VMulF32, p.b.Emit(VCndmaskB32, CompareOfLanes(p, p.b), kOne, 0u), p.z);
+         SCMachineInst* const product = p.b.Emit(VMulF32, p.b.Emit(VCndmaskB32, CompareOfLanes(p, p.b), kOne, 0u), p.z);
          product->AsValu()->omod = OutputModifier::Times2;
          return product;
        },
@@ -1799,8 +1811,8 @@ TEST(PatternRules, UniformLoadsBecomeScalarLoadsOnlyAsPlainReads) {
     u32 number;
     u32 stride;
   };
-  for (const auto& [number, stride] : {LoadCase{202, 0}, {203, 0}, {204, 0}, {205, 0}, {206, 16}, {209, 0}, {210, 0},
-                                       {212, 16}, {215, 0}}) {
+  for (const auto& [number, stride] :
+       {LoadCase{202, 0}, {203, 0}, {204, 0}, {205, 0}, {206, 16}, {209, 0}, {210, 0}, {212, 16}, {215, 0}}) {
     MachineIrFixture fixture;
     const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, number);
     std::map<u32, u64> immediates;
@@ -1809,9 +1821,9 @@ TEST(PatternRules, UniformLoadsBecomeScalarLoadsOnlyAsPlainReads) {
     if (number == 205) immediates[PatternOperandOf(pattern.FindName("s")->operand)->id] = 2;
     const bool typed = number % 2 == 0 && number != 204;
     const bool readsAddress = number >= 206;
-    for (const Change change : {Change::None, Change::Slc, Change::Tfe, Change::Addr64, Change::DataFormat,
-                                Change::NumberFormat, Change::ToLds, Change::RangeCheck, Change::LaneAddress,
-                                Change::RegisterOffset, Change::OrderedAfterStores}) {
+    for (const Change change :
+         {Change::None, Change::Slc, Change::Tfe, Change::Addr64, Change::DataFormat, Change::NumberFormat,
+          Change::ToLds, Change::RangeCheck, Change::LaneAddress, Change::RegisterOffset, Change::OrderedAfterStores}) {
       if ((change == Change::DataFormat || change == Change::NumberFormat) && !typed) continue;
       if (change == Change::ToLds && typed) continue;
       if (change == Change::LaneAddress && !readsAddress) continue;
@@ -1857,9 +1869,9 @@ TEST(PatternRules, TypedUniformLoadsStayWhereAnyOneTermOfTheAddressIsNotAMultipl
     bool checked;  // Whether 2 more than a multiple of 4 in that term alone keeps the vector load.
   };
   const TermCase cases[] = {
-      {202, 0, Term::ImmediateOffset, true}, {202, 0, Term::ScalarOffset, true}, {206, 16, Term::Index, false},
+      {202, 0, Term::ImmediateOffset, true}, {202, 0, Term::ScalarOffset, true},   {206, 16, Term::Index, false},
       {208, 0, Term::Index, true},           {210, 0, Term::OffsetRegister, true}, {212, 16, Term::Index, false},
-      {212, 16, Term::OffsetRegister, true}, {214, 0, Term::Index, true},     {214, 0, Term::OffsetRegister, true},
+      {212, 16, Term::OffsetRegister, true}, {214, 0, Term::Index, true},          {214, 0, Term::OffsetRegister, true},
       {216, 0, Term::ScalarOffset, true},    {216, 0, Term::AddressLow, true},
   };
   constexpr u32 kAlignedMask = 0x3C, kHalfAlignedMask = 0x3E;
@@ -1871,7 +1883,8 @@ TEST(PatternRules, TypedUniformLoadsStayWhereAnyOneTermOfTheAddressIsNotAMultipl
       const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, c.number);
       std::map<u32, u64> immediates;
       for (const u32 id : PatternProgram::ImmediateIds(pattern)) immediates[id] = 0;
-      if (const std::optional<u32> key = PatternProgram::FieldKeyOf(pattern, "r", "stride")) immediates[*key] = c.stride;
+      if (const std::optional<u32> key = PatternProgram::FieldKeyOf(pattern, "r", "stride"))
+        immediates[*key] = c.stride;
       PatternProgram program(14, c.number, {}, immediates, /*flattensLaneIfs=*/true);
       SCMachineInst* load = nullptr;
       for (SCMachineInst* inst : program.p.entry->Insts()) {
@@ -1892,10 +1905,12 @@ TEST(PatternRules, TypedUniformLoadsStayWhereAnyOneTermOfTheAddressIsNotAMultipl
           load->SetSrc(1, b.Emit(SAndB32, program.p.Input(MachineReg::NewSgpr(4)), mask)->GetDst());
           break;
         case Term::Index:
-          load->SetSrc(0, c.number >= 212 ? pair(vector(mask), vector(kAlignedMask))->GetDst() : vector(mask)->GetDst());
+          load->SetSrc(0,
+                       c.number >= 212 ? pair(vector(mask), vector(kAlignedMask))->GetDst() : vector(mask)->GetDst());
           break;
         case Term::OffsetRegister:
-          load->SetSrc(0, c.number == 210 ? vector(mask)->GetDst() : pair(vector(kAlignedMask), vector(mask))->GetDst());
+          load->SetSrc(0,
+                       c.number == 210 ? vector(mask)->GetDst() : pair(vector(kAlignedMask), vector(mask))->GetDst());
           break;
         case Term::AddressLow: load->SetSrc(0, pair(vector(mask), 0u)->GetDst()); break;
       }
@@ -2452,8 +2467,8 @@ TEST(PatternRules, PackedProductsFuseOnlyWhereTheMultiplyAddGivesTheirBits) {
         build(after);
         build(before);
         const bool fired = after.ApplyPattern() != 0;
-        const std::string what = "pattern " + std::to_string(number) + ", modes " + std::to_string(p) + " and " +
-                                 std::to_string(q);
+        const std::string what =
+            "pattern " + std::to_string(number) + ", modes " + std::to_string(p) + " and " + std::to_string(q);
         // Whatever else holds, a product that keeps its sources' denormals or a sum that keeps a side stays.
         if (!admitsFlushingSources(productMode) || !admitsFlushingBoth(sumMode)) {
           EXPECT_FALSE(fired) << what;
@@ -2478,8 +2493,8 @@ TEST(PatternRules, PackedProductsFuseOnlyInLaneOrder) {
   enum class Edit { None, SwapLanes, AbsFirstLane, AbsSecondLane, ImmediateFactor };
   for (const u32 number : {610u, 611u}) {
     const u32 lanes = number == 610 ? 0 : 2;
-    for (const Edit edit : {Edit::None, Edit::SwapLanes, Edit::AbsFirstLane, Edit::AbsSecondLane,
-                            Edit::ImmediateFactor}) {
+    for (const Edit edit :
+         {Edit::None, Edit::SwapLanes, Edit::AbsFirstLane, Edit::AbsSecondLane, Edit::ImmediateFactor}) {
       PatternProgram program(kPackedGeneration, number, {.flushesDenormals = true}, {}, /*flattensLaneIfs=*/true);
       SCMachineInstValu& sum = *FindInst(program, VPkAddF16)->AsValu();
       SCMachineInstValu& product = *FindInst(program, VPkMulF16)->AsValu();

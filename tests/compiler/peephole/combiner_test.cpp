@@ -28,6 +28,15 @@ struct WalkFixture : MachineIrFixture {
     return store;
   }
 
+  // A loop of the function from header to footer that leaves to exit, its blocks claimed and dominators built.
+  void MakeLoop(SCMachineBlock* header, SCMachineBlock* exit, SCMachineBlock* footer) {
+    SCLoopRegion* const loop = cfg.NewRegion<SCLoopRegion>(header, exit, footer);
+    loop->parent = function;
+    loop->depth = 1;
+    loop->ClaimBlocks();
+    BuildDominators(cfg);
+  }
+
   // Runs the combiner alone, and leaves its records in place for the test to read.
   void Combine(bool secondRun = false) {
     EXPECT_EQ(compiler->Try([&] { compiler->PassArena().New<SCCombinerPass>(cfg, secondRun)->Run(); }), SCError::None)
@@ -1601,11 +1610,7 @@ TEST(Combiner, ABlockThatIsItsOwnPredecessorIsRefusedInCheckedBuilds) {
   body->AddEdge(body);
   body->AddEdge(leaves);
   leaves->AddEdge(f.exit);
-  SCLoopRegion* const loop = f.cfg.NewRegion<SCLoopRegion>(body, leaves, body);
-  loop->parent = f.function;
-  loop->depth = 1;
-  loop->ClaimBlocks();
-  BuildDominators(f.cfg);
+  f.MakeLoop(body, leaves, body);
   MachineBuilder inLoop = MachineBuilder::AtEnd(body);
   SCMachineInst* const phi = inLoop.Emit(Phi, f.x, f.x);
   SCMachineInst* const sum = inLoop.Emit(VAddU32, phi, 1u);
@@ -1776,11 +1781,7 @@ TEST(Combiner, EqualLoadsUnderAHeaderOfWholeQuadsStayInTheirArms) {
     stays->AddEdge(footer);
     footer->AddEdge(header);
     leaves->AddEdge(f.exit);
-    SCLoopRegion* const loop = f.cfg.NewRegion<SCLoopRegion>(header, leaves, footer);
-    loop->parent = f.function;
-    loop->depth = 1;
-    loop->ClaimBlocks();
-    BuildDominators(f.cfg);
+    f.MakeLoop(header, leaves, footer);
     header->flags.Set(MachineBlockFlag::WholeQuad, wholeQuads);
     MachineBuilder::AtEnd(header).EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
     SCMachineInst* loads[2];

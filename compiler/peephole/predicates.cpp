@@ -91,11 +91,11 @@ double FloatValue(u64 bits, u32 width, bool flush) {
   return std::bit_cast<float>(width == 16 ? PatHalfToFloatBits(u32(bits) & 0xFFFF) : u32(bits));
 }
 
-// A mode that leaves the sources open admits either treatment, so a compare may be answered under either; an unset
-// mode is answered as keeping them, any other open one as flushing them.
+// Sources that run as the mode register stands admit either treatment in the program's meaning, so a compare may be
+// answered under either; those of an unset mode are answered as kept, any other open ones as flushed.
 bool FlushesSourcesWhenOpen(DenormMode mode) {
-  const Denormals sources = DenormalSidesOf(mode).src;
-  return sources == Denormals::Flush || (sources == Denormals::Any && mode != DenormMode::Unset);
+  const DenormalRun sources = DenormalRunsOf(mode).src;
+  return sources == DenormalRun::Flushed || (sources == DenormalRun::AsModeRegister && mode != DenormMode::Unset);
 }
 
 // --- Ranges ---
@@ -901,8 +901,8 @@ bool PatIsFusableSumMode(DenormMode mode) {
 }
 
 bool PatFlushesAsUnfusedMultiplyAdd(DenormMode productMode, DenormMode sumMode) {
-  const DenormalSides product = DenormalSidesOf(productMode), sum = DenormalSidesOf(sumMode);
-  return product.src == Denormals::Flush && sum.src == Denormals::Flush && sum.dst == Denormals::Flush;
+  const DenormalRuns product = DenormalRunsOf(productMode), sum = DenormalRunsOf(sumMode);
+  return product.src == DenormalRun::Flushed && sum.src == DenormalRun::Flushed && sum.dst == DenormalRun::Flushed;
 }
 
 namespace {

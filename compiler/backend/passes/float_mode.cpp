@@ -27,8 +27,10 @@ u32 WithField(u32 mode, FloatModeClass precision, u32 field, u32 value) {
   return (mode & ~(field << shift)) | (value & field) << shift;
 }
 
-u32 WithDenormals(u32 mode, FloatModeClass precision, u32 field, Denormals need) {
-  return need == Denormals::Any ? mode : WithField(mode, precision, field, need == Denormals::Keep ? field : 0);
+// A side that runs as the mode register stands leaves the register as it is.
+u32 WithDenormals(u32 mode, FloatModeClass precision, u32 field, DenormalRun run) {
+  if (run == DenormalRun::AsModeRegister) return mode;
+  return WithField(mode, precision, field, run == DenormalRun::Kept ? field : 0);
 }
 
 bool ScalesFloatResult(const SCMachineInstValu& inst) {
@@ -131,8 +133,8 @@ u32 ApplyInstMode(const SCMachineInst* inst, u32 mode) {
     const u32 rounding = ToUnderlying(valu.roundMode) - ToUnderlying(RoundMode::NearestEven);
     mode = WithField(mode, dst != FloatModeClass::None ? dst : src, kRoundingField, rounding);
   }
-  DenormalSides needs = DenormalSidesOf(isa.IsFloatModeOpcode(inst->Opcode()) ? valu.denormMode : DenormMode::Any);
-  if (NeedsFlushedResult(valu)) needs.dst = Denormals::Flush;
+  DenormalRuns needs = DenormalRunsOf(isa.IsFloatModeOpcode(inst->Opcode()) ? valu.denormMode : DenormMode::Any);
+  if (NeedsFlushedResult(valu)) needs.dst = DenormalRun::Flushed;
   return WithDenormals(WithDenormals(mode, src, kKeepSrcDenormals, needs.src), dst, kKeepDstDenormals, needs.dst);
 }
 

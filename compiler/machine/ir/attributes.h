@@ -80,16 +80,40 @@ constexpr DenormMode DenormModeOf(DenormalSides sides) {
   return kByDstAndSrc[ToUnderlying(sides.dst)][ToUnderlying(sides.src)];
 }
 
-// What the GPU keeps of denormals under a mode. A side that the mode leaves open, and an unset mode, flush: this is
-// how the hardware runs them, so every fold and every comparison of modes reads them through here.
+// How an instruction runs one side of its denormals. A side that its mode sets runs as set. A side that the mode
+// leaves open, and both sides of an unset mode, run as the mode register stands when the instruction runs: the
+// shader's initial mode, or what an earlier instruction set there, for the float-mode pass writes only the sides that
+// are set. A rewrite that puts fixed handling, kept or flushed, in place of such a side can thus change the bits that
+// the program computes: it is sound only where the sides that it depends on are set.
+enum class DenormalRun : u8 { Kept, Flushed, AsModeRegister };
+
+struct DenormalRuns {
+  DenormalRun src, dst;
+};
+
+constexpr DenormalRun DenormalRunOf(Denormals side) {
+  using enum Denormals;
+  return side == Keep ? DenormalRun::Kept : side == Flush ? DenormalRun::Flushed : DenormalRun::AsModeRegister;
+}
+
+constexpr DenormalRuns DenormalRunsOf(DenormMode mode) {
+  const DenormalSides sides = DenormalSidesOf(mode);
+  return {DenormalRunOf(sides.src), DenormalRunOf(sides.dst)};
+}
+static_assert(DenormalRunsOf(DenormMode::Unset).src == DenormalRun::AsModeRegister &&
+              DenormalRunsOf(DenormMode::Unset).dst == DenormalRun::AsModeRegister);
+
+// What a fold keeps of denormals under a mode. A side that runs as the mode register stands admits either treatment
+// in the program's meaning, and a fold must give one value: it gives the flushed one. That is the fold's choice, not
+// a claim about what the GPU does with the side; an unset mode folds so too unless the evaluator is told otherwise.
 struct KeptDenormals {
   bool src = false;
   bool dst = false;
 };
 
 constexpr KeptDenormals KeptDenormalsOf(DenormMode mode) {
-  const DenormalSides sides = DenormalSidesOf(mode);
-  return {sides.src == Denormals::Keep, sides.dst == Denormals::Keep};
+  const DenormalRuns runs = DenormalRunsOf(mode);
+  return {runs.src == DenormalRun::Kept, runs.dst == DenormalRun::Kept};
 }
 static_assert(!KeptDenormalsOf(DenormMode::Unset).src && !KeptDenormalsOf(DenormMode::Any).dst);
 static_assert(KeptDenormalsOf(DenormMode::AnyDstKeepSrc).src && !KeptDenormalsOf(DenormMode::AnyDstKeepSrc).dst);

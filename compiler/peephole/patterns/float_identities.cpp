@@ -55,7 +55,7 @@ void TakeFloatMode(Match& m) { Made(m).denormMode = Root(m).denormMode; }
 // The reciprocal square root honours no float mode of its own and runs in the mode around it, which may flush a
 // denormal a: its result would be the infinity of 1 / sqrt(0), far above that of the square root that kept a.
 bool ReadsLikeASquareRoot(Match& m) {
-  return DenormalSidesOf(m.Inst("t")->AsValu()->denormMode).src != Denormals::Keep;
+  return DenormalRunsOf(m.Inst("t")->AsValu()->denormMode).src != DenormalRun::Kept;
 }
 
 // -a k + c == a (-k) + c

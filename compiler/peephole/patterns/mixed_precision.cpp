@@ -117,7 +117,7 @@ void MixWidenedHalfMad(Match& m) {
 // packed product computes the lone product of the match and the multiply-add's in one float mode, so the lone one must
 // flush its sources too; the sum then flushes both sides as the multiply-add did.
 bool FlushesSources(const SCMachineInstValu& product) {
-  return DenormalSidesOf(product.denormMode).src == Denormals::Flush;
+  return DenormalRunsOf(product.denormMode).src == DenormalRun::Flushed;
 }
 
 bool SplitsProductSum(Match& m) {

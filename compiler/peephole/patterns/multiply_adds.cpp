@@ -103,13 +103,16 @@ bool IsCarryOutUnused(Match& m) { return !m.Uses().HasMoreUses(m.Inst("d")->GetD
 
 bool IsAddendInRegister(Match& m) { return !m.Value("c")->IsImmediate(); }
 
-// Two of the three sources of the new multiply-add in vector registers leave at most one scalar read.
+// Two of the three sources of the new multiply-add in vector registers leave at most one scalar read. The two
+// multiplies become one, which can treat denormals and round only as one of them did: they must agree, for a rewrite
+// that takes the modes of a new instruction could flush what the program kept.
 bool HasTwoVectorSources(Match& m) {
   return IsVectorRegister(m.Value("a")) + IsVectorRegister(m.Value("c")) + IsVectorRegister(m.Value("e")) >= 2 &&
          PatHaveConsistentFloatModes(m);
 }
 
-// exp((a k1 + c) k2) == exp(a (k1 k2) + c k2)
+// exp((a k1 + c) k2) == exp(a (k1 k2) + c k2). Each new instruction keeps the modes of the one of its opcode that it
+// replaces, not those of a new one, which could flush what the program kept.
 void WriteScaledFactor(Match& m) {
   m.Set("k", std::bit_cast<u32>(std::bit_cast<float>(m.U32("k1")) * std::bit_cast<float>(m.U32("k2"))));
   PatTakeMatchedFloatModes(m);

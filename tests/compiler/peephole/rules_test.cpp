@@ -962,6 +962,86 @@ TEST(PatternRules, SingleAndHalfMultiplyAddsFuseOnlyWhereTheirPartsAgree) {
   }
 }
 
+// A multiply and an add fuse where the multiply-add, which flushes the denormals of its sources, its product and its
+// sum, gives the bits that the two gave: only where the multiply flushes its sources and the add both sides. A side
+// left open, or an unset mode, runs as the mode register stands, which may keep a denormal that the multiply-add
+// flushes, so those refuse too, though they admit flushing.
+TEST(PatternRules, MultiplyAddsFuseOnlyWhereTheyGiveTheBitsOfTheirParts) {
+  using enum MachineOp;
+  struct Case {
+    u32 number, generation;
+    MachineOp multiply, add;
+    std::vector<u64> values;  // Each replicated over the dword or the halves of the input.
+    u64 replicate;
+    // Where the shader starts with the denormals kept, as it does halves, an open side keeps them and the fused form
+    // gives other bits; singles start flushed, and differ only after an instruction that kept them.
+    bool openSidesKeep;
+  };
+  const Case kCases[] = {
+      {4,
+       14,
+       VMulLegacyF32,
+       VAddF32,
+       {0x00000001, 0x80400001, 0x00800000, 0x3F800000, 0xBF000000, 0x1F800000},
+       0x0000'0001'0000'0001,
+       false},
+      {5,
+       kPackedGeneration,
+       VMulF16,
+       VAddF16,
+       {0x0001, 0x8201, 0x0400, 0x3C00, 0xBC00, 0x1400, 0x2800},
+       0x0001'0001'0001'0001,
+       true},
+  };
+  for (const Case& c : kCases) {
+    std::vector<Inputs> lanes;
+    for (const u64 a : c.values) {
+      for (const u64 b : c.values) lanes.push_back({a * c.replicate, b * c.replicate, 0});
+    }
+    lanes.resize(gpu::kWaveSize, lanes.back());
+    u32 openRefusalsThatDiffer = 0;
+    for (u32 p = 0; p <= u32(DenormMode::AnyDstKeepSrc); ++p) {
+      for (u32 q = 0; q <= u32(DenormMode::AnyDstKeepSrc); ++q) {
+        const DenormMode productMode = DenormMode(p), sumMode = DenormMode(q);
+        const auto build = [&](PatternProgram& program) {
+          FindInst(program, c.multiply)->AsValu()->denormMode = productMode;
+          FindInst(program, c.add)->AsValu()->denormMode = sumMode;
+        };
+        PatternProgram after(c.generation, c.number, {}, {}, /*flattensLaneIfs=*/true);
+        PatternProgram before(c.generation, c.number, {}, {}, /*flattensLaneIfs=*/true);
+        build(after);
+        build(before);
+        const bool fired = after.ApplyPattern() != 0;
+        const std::string what =
+            "pattern " + std::to_string(c.number) + ", modes " + std::to_string(p) + " and " + std::to_string(q);
+        const DenormalRuns product = DenormalRunsOf(productMode), sum = DenormalRunsOf(sumMode);
+        const bool flushesAlike =
+            product.src == DenormalRun::Flushed && sum.src == DenormalRun::Flushed && sum.dst == DenormalRun::Flushed;
+        EXPECT_EQ(fired, flushesAlike) << what;
+        const PatternRun expected = before.Run(lanes);
+        ASSERT_EQ(expected.failure, "");
+        if (fired) {
+          const PatternRun actual = after.Run(lanes);
+          ASSERT_EQ(actual.failure, "");
+          EXPECT_EQ(actual.outputs, expected.outputs) << what;
+          continue;
+        }
+        // The modes that admit flushing but leave a side open: fused, they would differ somewhere.
+        constexpr u32 kProductsAdmittingFlushedSources = 0b1'1110'1011, kSumsAdmittingFlushedSides = 0b1'0110'0011;
+        if (!(kProductsAdmittingFlushedSources >> p & 1) || !(kSumsAdmittingFlushedSides >> q & 1)) continue;
+        PatternProgram fused(c.generation, c.number, {}, {}, /*flattensLaneIfs=*/true);
+        FindInst(fused, c.multiply)->AsValu()->denormMode = FindInst(fused, c.add)->AsValu()->denormMode =
+            DenormMode::Flush;
+        ASSERT_NE(fused.ApplyPattern(), 0u) << what;
+        const PatternRun actual = fused.Run(lanes);
+        ASSERT_EQ(actual.failure, "");
+        openRefusalsThatDiffer += actual.outputs != expected.outputs;
+      }
+    }
+    EXPECT_EQ(openRefusalsThatDiffer > 0, c.openSidesKeep) << "pattern " << c.number;
+  }
+}
+
 // A rule that may change float results treats denormals as the instruction that it replaces did, where a new
 // instruction could give a result far from that one's, and rounds as that one did where its rule says so.
 TEST(PatternRules, FloatRewritesKeepTheModesOfWhatTheyReplace) {
@@ -992,6 +1072,26 @@ TEST(PatternRules, FloatRewritesKeepTheModesOfWhatTheyReplace) {
         << "pattern " << c.number;
     EXPECT_EQ(made->AsValu()->denormMode, c.keepsDenormMode ? DenormMode::Keep : made_template.denormMode)
         << "pattern " << c.number;
+  }
+}
+
+// The two multiplies of a factored chain become one, which treats denormals and rounds as the first did: the chain is
+// factored only where the second agrees with it.
+TEST(PatternRules, FactoredChainsNeedMultipliesThatAgree) {
+  using enum MachineOp;
+  const std::pair<void (*)(SCMachineInstValu&), bool> kCases[] = {
+      {[](SCMachineInstValu&) {}, true},
+      {[](SCMachineInstValu& second) { second.denormMode = DenormMode::Keep; }, false},
+      {[](SCMachineInstValu& second) { second.roundMode = RoundMode::TowardZero; }, false},
+  };
+  for (const auto& [change, fires] : kCases) {
+    PatternProgram program(14, 17, {.flushesDenormals = true}, {}, /*flattensLaneIfs=*/true);
+    SCMachineInst* const mad = FindInst(program, VMadF32);
+    ASSERT_NE(mad, nullptr);
+    SCMachineInst* const second = mad->GetSrcDef(2);
+    ASSERT_TRUE(second && second->Is(VMulF32));
+    change(*second->AsValu());
+    EXPECT_EQ(program.ApplyPattern() != 0, fires) << "case " << (&change - &kCases[0].first);
   }
 }
 

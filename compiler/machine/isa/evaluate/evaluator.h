@@ -44,8 +44,9 @@ class SCOpcodeEvaluator : public SCSoftFloat {
   bool FoldConstantInstruction(const SCMachineInst& inst, const SCConstantReader* constants = nullptr);
   const SCEvalResult& Result() const { return result_; }
 
-  // An instruction whose float mode asks nothing of denormals folds as the GPU runs it unless told otherwise: with
-  // them flushed. A fold that the program may read either way can keep them instead.
+  // An instruction whose float mode asks nothing of denormals runs as the mode register stands, so the fold chooses
+  // (KeptDenormalsOf): with them flushed unless told otherwise. A fold that the program may read either way can keep
+  // them instead.
   void FoldUnsetDenormModeAs(DenormMode mode) { unsetDenormMode_ = mode; }
 
  private:

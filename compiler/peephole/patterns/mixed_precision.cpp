@@ -46,6 +46,9 @@ void ReadAsHalf(SCMachineInstValu& mix, u32 k, const SCMachineInstValu& widen, u
 
 // --- A widened half as a source of a multiply-add, an add or a multiply (613-615, 618, 619). ---
 
+// The product by a widened half becomes a multiply-add with the addend -0.0, which keeps the sign of a -0 product
+// where +0.0 would turn it into +0.
+
 // The mixed multiply-add widens its halves exactly, denormals included: so must the conversion that it replaces, where
 // conversions honour their float mode.
 bool WidensExactly(Match& m) {
@@ -68,6 +71,9 @@ void WidenInMix(Match& m) {
 
 // --- A lane of a packed multiply-add, widened (616, 617). ---
 
+// The packed multiply-add rounds each lane to a half before the widening; the mixed one gives the single-precision
+// result unrounded, so these rules change float results and run only where that is allowed.
+
 bool IsWidenedOnlyForCubesOrMerges(Match& m) {
   const SCMachineInstValu& packed = Matched(m, "t");
   const SCMachineInstValu& widen = Matched(m, "r");
@@ -89,6 +95,8 @@ void MixLaneOfPackedMad(Match& m) {
 
 // --- Products and mixed multiply-adds packed toward zero (627-630). ---
 
+// The zero addend of a product is -0.0: a product of -0 packs as -0, and -0 + +0 would give +0.
+
 // The products may flush their denormals, as the mixed multiply-add does.
 bool MayMixProduct(Match& m) { return PatIsFusableSumMode(Matched(m, "t0").denormMode); }
 
@@ -102,6 +110,9 @@ void RoundTowardZeroAsFirst(Match& m) {
 }
 
 // --- A half multiply-add, widened (631). ---
+
+// The half multiply-add rounds its result to a half before the widening; the mixed one does not, so the rule changes
+// float results and runs only where that is allowed.
 
 void MixWidenedHalfMad(Match& m) {
   const SCMachineInstValu& mad = Matched(m, "t");

@@ -23,6 +23,10 @@ const SCMachineInst* LastAccessBefore(const SCMachineInst* inst) {
 
 }  // namespace
 
+bool WritesWhatOutlivesTheLane(const SCMachineInst* inst) {
+  return inst->IsStore() || inst->IsAtomic() || inst->IsExport() || inst->Is(Call) || HasMemTokenDst(inst);
+}
+
 SCCodeMotion::SCCodeMotion(SCCfg& cfg)
     : cfg_(cfg),
       compiler_(cfg.Compiler()),
@@ -66,16 +70,38 @@ bool SCCodeMotion::MayReplace(SCMachineInst* earlier, SCMachineInst* inst) const
 }
 
 // Equal numbers do not make equal sources one instruction: only a load or a store becomes its equal of a sibling arm.
-// Each source must be defined above the block, or be lifted there or higher itself.
-bool SCCodeMotion::SourcesReach(const SCMachineInst* inst, const SCMachineBlock* block) const {
+// Each source must be defined above the block, or be lifted there or higher: one that an earlier merge lifts already,
+// or one of the arm that the pass lifts with it, as its readers' latest block then lies above the arms. A source rises
+// only where its own sources allow, and not when it is kept in place, runs for the lanes of the arm alone (a lane
+// crossing, an interpolation), or writes what outlives the lane.
+bool SCCodeMotion::SourcesReach(const SCMachineInst* inst, const SCMachineBlock* block) {
   return std::ranges::all_of(inst->Srcs(), [&](const SCMachineSrcSlot& slot) {
     if (IsReferenceOperand(slot.operand) || !slot.operand->def) return true;
-    const SCMachineInst* const def = slot.operand->def;
+    SCMachineInst* const def = slot.operand->def;
     if (!def->IsLinked() || def->IsTerminator()) return false;
     if (Dominates(def->Block(), block)) return true;
     const SCInstAnnotation* const annotation = AnnotationOf(def);
-    return annotation && annotation->motion.hoistBlock && Dominates(annotation->motion.hoistBlock, block);
+    if (annotation && annotation->motion.hoistBlock && Dominates(annotation->motion.hoistBlock, block)) return true;
+    return MayRiseWithReader(def) && Dominates(PlacementOf(def), block) && SourcesReach(def, block);
   });
+}
+
+bool SCCodeMotion::MayRiseWithReader(const SCMachineInst* def) const {
+  return !def->IsPhi() && !def->IsInterp() && !def->IsKill() && !def->Is(Callrtn) && !WritesWhatOutlivesTheLane(def) &&
+         !HasLaneFlags(def) && !MustKeepInst(def);
+}
+
+// The sources that SourcesReach found in the arm are noted for the block above it, as the instruction they serve.
+void SCCodeMotion::LiftSourcesTo(const SCMachineInst* inst, const SCMachineBlock* place, SCMachineBlock* above) {
+  for (const SCMachineSrcSlot& slot : inst->Srcs()) {
+    if (IsReferenceOperand(slot.operand) || !slot.operand->def) continue;
+    SCMachineInst* const def = slot.operand->def;
+    if (Dominates(def->Block(), place)) continue;
+    SCCodeMotionInfo& info = InfoOf(def);
+    if (info.hoistBlock && Dominates(info.hoistBlock, place)) continue;
+    info.hoistBlock = info.hoistBlock ? dominators_->NearestCommonDominator(info.hoistBlock, above) : above;
+    LiftSourcesTo(def, place, above);
+  }
 }
 
 // The earlier instruction must come to dominate the later one's block, whose readers now read it: the block above
@@ -87,6 +113,7 @@ bool SCCodeMotion::NoteSiblingReaders(SCMachineInst* earlier, SCMachineInst* ins
   // A block of whole quads gives the pass a neighbour in its place, which must still come before every reader.
   SCMachineBlock* const place = above ? AwayFromWholeQuads(above, earlier->Block(), above) : nullptr;
   if (!place || !IsBlockExecutable(place) || !SourcesReach(earlier, place)) return false;
+  LiftSourcesTo(earlier, place, above);
   info.hoistBlock = above;
   liftedForSiblings_ = true;
   return true;
@@ -122,6 +149,12 @@ bool SCCodeMotion::ForwardAgain(SCMachineInst* inst, bool sourcesCurrent) {
 }
 
 bool SCCodeMotion::PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner, bool sourcesCurrent) {
+  // Each destination starts with an empty forward record. One that already has a record keeps it: a relative write
+  // forwards its element destinations in the same visit, and a value that an earlier one became is marked a target.
+  for (u32 i = 0; i < inst->GetNumDsts(); ++i) {
+    SCMachineOperand* const dst = inst->GetDst(i);
+    if (dst && !ForwardRecordOf(dst)) SetForwardRecord(dst, arena_.NewRecord<SCForwardRecord>(), arena_);
+  }
   SCCodeMotionInfo& info = InfoOf(inst);
   info.sequence = nextSequence_++;
 

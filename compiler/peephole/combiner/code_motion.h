@@ -10,6 +10,9 @@
 
 namespace qor::sc {
 
+// A store, atomic, export, call or access in the chain of memory tokens: what it writes stays after its lane stops.
+bool WritesWhatOutlivesTheLane(const SCMachineInst* inst);
+
 // A reader of an instruction's results, and the one recorded before it.
 struct SCCodeMotionUser {
   SCMachineInst* inst;
@@ -64,7 +67,9 @@ class SCCodeMotion {
   bool Dominates(const SCMachineBlock* a, const SCMachineBlock* b) const;
   bool MayReplace(SCMachineInst* earlier, SCMachineInst* inst) const;
   bool MergeInto(SCMachineInst* earlier, SCMachineInst* inst, SCPeepholeCombiner& combiner);
-  bool SourcesReach(const SCMachineInst* inst, const SCMachineBlock* block) const;
+  bool SourcesReach(const SCMachineInst* inst, const SCMachineBlock* block);
+  bool MayRiseWithReader(const SCMachineInst* def) const;
+  void LiftSourcesTo(const SCMachineInst* inst, const SCMachineBlock* place, SCMachineBlock* above);
   bool NoteSiblingReaders(SCMachineInst* earlier, SCMachineInst* inst);
   void ScheduleEarly(SCMachineInst* inst);
   SCMachineBlock* KillPlacement(const SCMachineInst* kill, SCMachineBlock* earliest) const;
@@ -94,7 +99,9 @@ class SCCodeMotion {
   SCCompiler& compiler_;
   SCArena& arena_;
   // The values that the walk has seen, each under the first instruction that holds it, by number: the numbers are
-  // handed out one after another, so the newest lie at the end.
+  // handed out one after another, so the newest lie at the end. A number that is not settled yet, which equals every
+  // number, finds nothing here: as a key of a table that compares numbers that way, it would make the instruction any
+  // unrelated value of its bucket.
   SCArenaVector<SCValueKey*> values_;
   SCArenaVector<SCValueKey*> constantValues_;  // By minus the number.
   SCArenaVector<SCCodeMotionUser> users_;      // The readers of every instruction, each list linked from its latest.

@@ -27,12 +27,9 @@ bool WasMoved(const SCMachineInst* inst) {
   return annotation && annotation->motion.moved;
 }
 
-bool WritesWhatOutlivesTheLane(const SCMachineInst* inst) {
-  return inst->IsStore() || inst->IsAtomic() || inst->IsExport() || inst->Is(Call) || HasMemTokenDst(inst);
-}
-
-bool TouchesMemory(const SCMachineInst* inst) {
-  return HasMemTokenDst(inst) || FindLastMemTokenSrc(inst) >= 0 || inst->IsMemory();
+// An image or buffer load, or an access in the chain of memory tokens: what sinks of these leaves a loop.
+bool SinksOutOfLoopsOnly(const SCMachineInst* inst) {
+  return (inst->IsLoad() && (inst->IsImage() || inst->IsBuffer())) || HasMemTokenDst(inst);
 }
 
 bool IsUnusedInterpolationMerge(const SCMachineInst* inst, const SCCodeMotionInfo* info) {
@@ -323,9 +320,10 @@ void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
   SCMachineBlock* target = best;
   if (!best && (IsForwardTarget(inst) || !Dominates(home, late))) target = info.placement;
   if (inst->IsInterp()) target = InterpolationTarget(home, late, target, best);
-  // Memory is read where the program reads it: a load never sinks past a store. A constant scalar load reads what no
-  // store changes: it goes down to its readers at any nesting.
-  if (sinks && TouchesMemory(inst) && !inst->Is(SLoadDwordx) && (!target || LoopNesting(target) >= LoopNesting(home))) {
+  // A load of an image or buffer, or an access in the chain of memory tokens, sinks only out of a loop. A constant
+  // scalar load reads what no store changes: it goes down to its readers at any nesting.
+  if (sinks && SinksOutOfLoopsOnly(inst) && !inst->Is(SLoadDwordx) &&
+      (!target || LoopNesting(target) >= LoopNesting(home))) {
     return;
   }
   // The earliest block counts where the sources may go, not where they stay: one lifted for sibling arms rises no

@@ -1416,27 +1416,41 @@ TEST(Combiner, TheWalkNotesTheBlockAboveSiblingArmsAndCodeMotionLiftsThere) {
   EXPECT_EQ(VerifyMachineIr(f.cfg), "") << ir;
 }
 
-// Equal loads of sibling arms whose addresses each arm computes alike stay apart: the addresses are equal in value but
-// stay two instructions, one in each arm, and the first load could not rise above the arms past its own.
-TEST(Combiner, EqualLoadsOfSiblingArmsThatEachComputeTheAddressStayApart) {
-  WalkFixture f;
-  const auto diamond = f.NewDiamond();
-  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
-  SCMachineInst* addresses[2];
-  SCMachineInst* loads[2];
-  SCMachineInst* stores[2];
-  for (u32 i = 0; i < 2; ++i) {
-    f.b = MachineBuilder::AtEnd(i == 0 ? diamond.left : diamond.right);
-    addresses[i] = f.b.Emit(VLshlB32, f.x, 2u);
-    loads[i] = f.b.Emit(BufferLoadDword, addresses[i], 0, f.resource);
-    stores[i] = f.Store(loads[i]);
-  }
-  f.RunWalk();
-  const std::string ir = PrintMachineIr(f.cfg);
-  for (u32 i = 0; i < 2; ++i) {
-    EXPECT_EQ(f.Stored(stores[i]), loads[i]) << ir;
-    EXPECT_EQ(loads[i]->GetSrcDef(0), addresses[i]) << ir;
-    EXPECT_EQ(loads[i]->Block(), i == 0 ? diamond.left : diamond.right) << ir;
+// Equal loads of sibling arms whose addresses each arm computes alike become one: the walk merges them where the
+// earliest block of the first lies above the second, and code motion lifts the first above the arms, its address
+// first. An address computed across lanes has the lanes of its arm alone: it stays, and so do both loads.
+TEST(Combiner, EqualLoadsOfSiblingArmsBecomeOneWhereTheAddressesThatEachArmComputesMayRise) {
+  for (const bool crossesLanes : {false, true}) {
+    SCOPED_TRACE(crossesLanes ? "lane-crossing address" : "plain address");
+    WalkFixture f;
+    const auto diamond = f.NewDiamond();
+    f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+    SCMachineInst* addresses[2];
+    SCMachineInst* loads[2];
+    SCMachineInst* stores[2];
+    for (u32 i = 0; i < 2; ++i) {
+      f.b = MachineBuilder::AtEnd(i == 0 ? diamond.left : diamond.right);
+      addresses[i] = f.b.Emit(VLshlB32, f.x, 2u);
+      if (crossesLanes) addresses[i]->flags.Set(MachineInstFlag::CrossLane);
+      loads[i] = f.b.Emit(BufferLoadDword, addresses[i], 0, f.resource);
+      stores[i] = f.Store(loads[i]);
+    }
+    f.RunWalk();
+    const std::string ir = PrintMachineIr(f.cfg);
+    if (crossesLanes) {
+      for (u32 i = 0; i < 2; ++i) {
+        EXPECT_EQ(f.Stored(stores[i]), loads[i]) << ir;
+        EXPECT_EQ(loads[i]->Block(), i == 0 ? diamond.left : diamond.right) << ir;
+      }
+      continue;
+    }
+    const u32 kept = f.Stored(stores[0]) == loads[0] ? 0 : 1;
+    EXPECT_EQ(f.Stored(stores[0]), loads[kept]) << ir;
+    EXPECT_EQ(f.Stored(stores[1]), loads[kept]) << ir;
+    EXPECT_EQ(loads[kept]->Block(), f.entry) << ir;
+    EXPECT_EQ(loads[kept]->GetSrcDef(0)->Block(), f.entry) << ir;
+    EXPECT_EQ(loads[kept]->GetSrcDef(0)->Next(), loads[kept]) << ir;
+    EXPECT_EQ(VerifyMachineIr(f.cfg), "") << ir;
   }
 }
 

@@ -2586,6 +2586,64 @@ TEST(PatternRules, PackedProductsFuseOnlyWhereTheMultiplyAddGivesTheirBits) {
   }
 }
 
+// A half multiply-add of two products by constants splits into a packed product only where the lone product flushes
+// its sources, as the multiply-add flushes them: a product that keeps them, or leaves them open to a mode register that
+// keeps halves, would give the packed product a denormal that the multiply-add read as 0.
+TEST(PatternRules, SplitProductsFlushTheSourcesThatTheMultiplyAddFlushed) {
+  using enum MachineOp;
+  constexpr u32 kSplit = 632;
+  constexpr u64 kScale = 0x7000;  // 8192: a denormal times it is normal.
+  constexpr u64 kHalves[] = {0x0001, 0x8200, 0x03FF, 0x0400, 0x3C00, 0xB800};
+  std::vector<Inputs> lanes;
+  for (const u64 a : kHalves) {
+    for (const u64 b : kHalves) lanes.push_back({a * 0x0001'0001'0001'0001, b * 0x0001'0001'0001'0001, 0});
+  }
+  lanes.resize(gpu::kWaveSize, lanes.back());
+  MachineIrFixture fixture;
+  std::map<u32, u64> immediates;
+  for (const u32 id : PatternProgram::ImmediateIds(PatternProgram::FindPattern(fixture.compiler, kSplit))) {
+    immediates[id] = kScale;
+  }
+  for (u32 p = 0; p <= u32(DenormMode::AnyDstKeepSrc); ++p) {
+    const DenormMode productMode = DenormMode(p);
+    const std::string what = "product mode " + std::to_string(p);
+    PatternProgram before(kPackedGeneration, kSplit, {}, immediates, /*flattensLaneIfs=*/true);
+    PatternProgram after(kPackedGeneration, kSplit, {}, immediates, /*flattensLaneIfs=*/true);
+    FindInst(before, VMulF16)->AsValu()->denormMode = FindInst(after, VMulF16)->AsValu()->denormMode = productMode;
+    const bool fired = after.ApplyPattern() != 0;
+    EXPECT_EQ(fired, DenormalRunsOf(productMode).src == DenormalRun::Flushed) << what;
+    const PatternRun expected = before.Run(lanes);
+    ASSERT_EQ(expected.failure, "");
+    if (!fired) {
+      // Split as the product's mode alone would have it: the packed product takes that mode.
+      FindInst(after, VMulF16)->AsValu()->denormMode = DenormMode::Flush;
+      ASSERT_NE(after.ApplyPattern(), 0u) << what;
+      FindInst(after, VPkMulF16)->AsValu()->denormMode = productMode;
+    }
+    const PatternRun actual = after.Run(lanes);
+    ASSERT_EQ(actual.failure, "");
+    EXPECT_EQ(actual.outputs == expected.outputs, fired) << what;
+  }
+  // The sum of the two products flushes them and itself, as the multiply-add did: the products by 0.5 of the least
+  // normal half are denormals, which a product that keeps its results keeps and the multiply-add reads as 0; an add
+  // that kept them would give other bits.
+  for (auto& [id, value] : immediates) value = 0x3800;
+  const auto split = [&](DenormMode sumMode) {
+    PatternProgram program(kPackedGeneration, kSplit, {}, immediates, /*flattensLaneIfs=*/true);
+    FindInst(program, VMulF16)->AsValu()->denormMode = DenormMode::KeepDstFlushSrc;
+    EXPECT_NE(program.ApplyPattern(), 0u);
+    SCMachineInstValu& sum = *FindInst(program, VAddF16)->AsValu();
+    EXPECT_EQ(sum.denormMode, DenormMode::Flush);
+    sum.denormMode = sumMode;
+    return program.Run(lanes).outputs;
+  };
+  PatternProgram before(kPackedGeneration, kSplit, {}, immediates, /*flattensLaneIfs=*/true);
+  FindInst(before, VMulF16)->AsValu()->denormMode = DenormMode::KeepDstFlushSrc;
+  const PatternRun expected = before.Run(lanes);
+  EXPECT_EQ(split(DenormMode::Flush), expected.outputs);
+  EXPECT_NE(split(DenormMode::Keep), expected.outputs);
+}
+
 // The add must read the product's low lane and then its high lane, of the one product, and take neither's absolute
 // value; an immediate factor that the fused instruction negates or takes the absolute value of absorbs both.
 TEST(PatternRules, PackedProductsFuseOnlyInLaneOrder) {

@@ -1418,7 +1418,8 @@ TEST(Combiner, TheWalkNotesTheBlockAboveSiblingArmsAndCodeMotionLiftsThere) {
 
 // Equal loads of sibling arms whose addresses each arm computes alike become one: the walk merges them where the
 // earliest block of the first lies above the second, and code motion lifts the first above the arms, its address
-// first. An address computed across lanes has the lanes of its arm alone: it stays, and so do both loads.
+// first, and what the address is computed from before that. An address computed across lanes has the lanes of its arm
+// alone: it stays, and so do both loads.
 TEST(Combiner, EqualLoadsOfSiblingArmsBecomeOneWhereTheAddressesThatEachArmComputesMayRise) {
   for (const bool crossesLanes : {false, true}) {
     SCOPED_TRACE(crossesLanes ? "lane-crossing address" : "plain address");
@@ -1430,7 +1431,7 @@ TEST(Combiner, EqualLoadsOfSiblingArmsBecomeOneWhereTheAddressesThatEachArmCompu
     SCMachineInst* stores[2];
     for (u32 i = 0; i < 2; ++i) {
       f.b = MachineBuilder::AtEnd(i == 0 ? diamond.left : diamond.right);
-      addresses[i] = f.b.Emit(VLshlB32, f.x, 2u);
+      addresses[i] = f.b.Emit(VLshlB32, f.b.Emit(VAddU32, f.x, f.z), 2u);
       if (crossesLanes) addresses[i]->flags.Set(MachineInstFlag::CrossLane);
       loads[i] = f.b.Emit(BufferLoadDword, addresses[i], 0, f.resource);
       stores[i] = f.Store(loads[i]);
@@ -1448,8 +1449,11 @@ TEST(Combiner, EqualLoadsOfSiblingArmsBecomeOneWhereTheAddressesThatEachArmCompu
     EXPECT_EQ(f.Stored(stores[0]), loads[kept]) << ir;
     EXPECT_EQ(f.Stored(stores[1]), loads[kept]) << ir;
     EXPECT_EQ(loads[kept]->Block(), f.entry) << ir;
-    EXPECT_EQ(loads[kept]->GetSrcDef(0)->Block(), f.entry) << ir;
-    EXPECT_EQ(loads[kept]->GetSrcDef(0)->Next(), loads[kept]) << ir;
+    const SCMachineInst* const address = loads[kept]->GetSrcDef(0);
+    EXPECT_EQ(address->Block(), f.entry) << ir;
+    EXPECT_EQ(address->Next(), loads[kept]) << ir;
+    EXPECT_EQ(address->GetSrcDef(0)->Block(), f.entry) << ir;
+    EXPECT_EQ(address->GetSrcDef(0)->Next(), address) << ir;
     EXPECT_EQ(VerifyMachineIr(f.cfg), "") << ir;
   }
 }

@@ -273,7 +273,9 @@ inline const SCForwardRecord* ForwardRecordOf(const SCMachineOperand* operand) {
 }
 
 // Gives the destination, and a target that is no immediate, an empty record when they have none, then forwards the
-// destination to the target's bytes and takes the destination's instruction out of its block.
+// destination to the target's bytes and takes the destination's instruction out of its block. An instruction whose
+// destination stands for a sign-extended part stays in its block, out of dead-code elimination's roots: a reader that
+// zero-extends more bytes cannot go past it.
 void ForwardAndRemove(SCMachineOperand* dst, SCMachineOperand* target, u32 offset, u32 size, SrcExtension extension,
                       SCArena& arena);
 // The same without removing the instruction, whose other destinations are still read.

@@ -28,7 +28,9 @@ bool SCPeepholeCombiner::IsDominatedDuplicate(SCMachineInst* inst, const SCValue
   if (first == inst || !first->IsLinked() || first->GetDst(0) != earlier.dst) return false;
   if (MustKeepInst(inst) && !(inst->IsPhi() && first->Block() == inst->Block())) return false;
   if (inst->Has(MachineInstFlag::Needed)) return false;
-  if (inst->IsKept() && !IsStoreAfterInTokenChain(first, inst)) return false;
+  // Of the inputs that the graph registers, only a store that writes again what the store before it in the order of its
+  // memory wrote goes; the mark that dead-code elimination starts from keeps nothing.
+  if (cfg_.HoldsOperand(inst) && !IsStoreAfterInTokenChain(first, inst)) return false;
   if (first->GetNumDsts() != inst->GetNumDsts()) return false;
   for (u32 i = 0; i < inst->GetNumDsts(); ++i) {
     const SCMachineOperand* const ours = inst->GetDst(i);

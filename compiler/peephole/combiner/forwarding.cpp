@@ -20,6 +20,12 @@ void ForwardAndRemove(SCMachineOperand* dst, SCMachineOperand* target, u32 offse
                       SCArena& arena) {
   ForwardOnly(dst, target, offset, size, extension, arena);
   SCMachineInst* const def = dst->def;
+  if (def && def->IsLinked() && extension == SrcExtension::Sign) {
+    // A reader that zero-extends more bytes than the sign-extended part cannot go on to the target, and stays reading
+    // this destination: the instruction stays for it, and dead-code elimination drops it once no reader is left.
+    def->SetKept(false);
+    return;
+  }
   if (def && def->IsLinked()) {
     // What is removed is no root of dead-code elimination any more, nor an input that the graph keeps.
     if (IsBufferStoreWithToken(def)) def->Block()->Cfg().RemoveOperand(def);

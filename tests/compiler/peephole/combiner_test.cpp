@@ -1225,7 +1225,9 @@ TEST(Combiner, ReadersFollowForwardRecordsToTheBytesThatHoldTheirValue) {
 
   // A read extended one way of a narrower part extended the other way. Sign-extending a zero-extended byte gives the
   // byte zero-extended, on the first call and on any later one. Zero-extending a sign-extended byte is no extension of
-  // the byte: the reader stops at the first record, zero-extended, and a second call leaves it there.
+  // the byte: the reader stops at the first record, zero-extended, and a second call leaves it there. An instruction
+  // whose destination stands for a sign-extended part stays in its block for such readers; each visited instruction
+  // has its own sources forwarded first.
   for (const bool signOverZero : {true, false}) {
     const SrcExtension outer = signOverZero ? SrcExtension::Sign : SrcExtension::Zero;
     const SrcExtension inner = signOverZero ? SrcExtension::Zero : SrcExtension::Sign;
@@ -1234,6 +1236,7 @@ TEST(Combiner, ReadersFollowForwardRecordsToTheBytesThatHoldTheirValue) {
     SCMachineInst* const sum = f.b.Emit(VAddU32, extended, f.y);
     f.Store(sum);
     ForwardAndRemove(low->GetDst(), f.x->GetDst(), 0, 1, inner, arena);
+    ForwardSources(extended);
     ForwardAndRemove(extended->GetDst(), low->GetDst(), 0, 2, outer, arena);
     for (u32 call = 0; call < 2; ++call) {
       settled = true;
@@ -1243,6 +1246,9 @@ TEST(Combiner, ReadersFollowForwardRecordsToTheBytesThatHoldTheirValue) {
       EXPECT_EQ(sum->GetSrcSlot(0).size, signOverZero ? 1u : 2u) << call;
       EXPECT_EQ(sum->ClassifySrcWidth(0), SrcExtension::Zero) << call;
     }
+    EXPECT_EQ(low->IsLinked(), !signOverZero);
+    EXPECT_EQ(extended->IsLinked(), signOverZero);
+    EXPECT_EQ(VerifyMachineIr(f.cfg), "") << PrintMachineIr(f.cfg);
   }
 
   // An empty record leaves the reader alone.
@@ -1318,6 +1324,91 @@ TEST(Combiner, DuplicatesGoWhereAnEqualValueDominatesThemAndStayInSiblingArms) {
   EXPECT_EQ(g.Stored(armStores[1]), arms[1]);
   EXPECT_EQ(g.Stored(neededStore), needed);
   EXPECT_EQ(g.Stored(below), above);
+}
+
+// With the removal of dominated duplicates alone: a duplicate that dead-code elimination starts from goes, as does a
+// store that writes again what an equal store after the same access wrote. Of the inputs that the graph registers, only
+// a store that follows the equal store in the order of its memory goes.
+TEST(Combiner, DominatedDuplicatesGoUnlessTheGraphRegistersThem) {
+  WalkFixture f;
+  f.compiler->Options().Clear(Option::GlobalCodeMotion);
+  f.compiler->Options().Clear(Option::MachineValueNumbering);
+  // What goes, goes here, and not as dead code.
+  f.compiler->Options().Clear(Option::DeadCodeElimination);
+  const auto tokenStore = [&](SCMachineOperand* token, bool registered = false) {
+    SCMachineInst* const store = f.b.EmitVoid(BufferStoreDword, f.address, 0, f.z, f.resource);
+    store->AppendSrc(token);
+    store->SetDst(0, OperandKind::UavToken, 0, 4);
+    store->SetKept();
+    if (registered) f.cfg.AddOperand(store);
+    return store;
+  };
+  SCMachineOperand* const start = f.b.EmitTo(MachineReg::Of(OperandKind::UavToken), InitOpnd)->GetDst();
+  SCMachineInst* const first = f.b.Emit(VXorB32, f.x, f.y);
+  f.Store(first);
+  SCMachineInst* const firstStore = tokenStore(start);
+  SCMachineBlock* const dominated = f.NewBlock();
+  f.entry->RemoveEdge(f.exit);
+  f.entry->AddEdge(dominated);
+  dominated->AddEdge(f.exit);
+  f.b = MachineBuilder::AtEnd(dominated);
+  SCMachineInst* const marked = f.b.Emit(VXorB32, f.y, f.x);
+  marked->SetKept();
+  SCMachineInst* const markedStore = f.Store(marked);
+  SCMachineInst* const repeated = tokenStore(start);
+  SCMachineInst* const following = tokenStore(firstStore->GetDst(), true);
+  // Registered, and not among the instructions that dead-code elimination starts from.
+  SCMachineInst* const registered = tokenStore(start, true);
+  registered->SetKept(false);
+  f.RunWalk();
+  const std::string ir = PrintMachineIr(f.cfg);
+  EXPECT_EQ(f.Stored(markedStore), first) << ir;
+  EXPECT_FALSE(repeated->IsLinked()) << ir;
+  EXPECT_FALSE(following->IsLinked()) << ir;
+  EXPECT_FALSE(f.cfg.HoldsOperand(following));
+  EXPECT_TRUE(registered->IsLinked()) << ir;
+  EXPECT_TRUE(f.cfg.HoldsOperand(registered));
+  EXPECT_TRUE(firstStore->IsLinked()) << ir;
+}
+
+// Each function is walked from its own entry: a duplicate in a function that the shader calls goes as one in the main
+// function does.
+TEST(Combiner, DominatedDuplicatesGoInEveryFunction) {
+  WalkFixture f;
+  f.compiler->Options().Clear(Option::GlobalCodeMotion);
+  f.compiler->Options().Clear(Option::MachineValueNumbering);
+  SCMachineBlock* const start = f.cfg.AppendBlock();
+  SCMachineBlock* const middle = f.cfg.AppendBlock();
+  SCMachineBlock* const end = f.cfg.AppendBlock();
+  start->AddEdge(middle);
+  middle->AddEdge(end);
+  auto* const callee = f.cfg.NewRegion<SCFunctionRegion>(start, end);
+  f.cfg.functions.push_back(callee);
+  for (SCMachineBlock* block : {start, middle, end}) block->region = callee;
+  SCMachineBlock* const after = f.NewBlock();
+  f.entry->RemoveEdge(f.exit);
+  f.entry->AddEdge(after);
+  after->AddEdge(f.exit);
+  f.b.EmitVoid(Call, 0);
+  f.entry->callee = callee;
+  callee->callSites.push_back(f.entry);
+
+  MachineBuilder inCallee = MachineBuilder::AtEnd(start);
+  SCMachineInst* const address = inCallee.EmitTo(MachineReg::NewVgpr(), InitOpnd);
+  SCMachineInst* const resource = inCallee.EmitTo(MachineReg::NewSgpr(16), InitOpnd);
+  SCMachineInst* const a = inCallee.EmitTo(MachineReg::NewVgpr(), InitOpnd);
+  SCMachineInst* const c = inCallee.EmitTo(MachineReg::NewVgpr(), InitOpnd);
+  const auto store = [&](MachineBuilder& at, SCMachineInst* value) {
+    SCMachineInst* const inst = at.EmitVoid(BufferStoreDword, address, 0, value, resource);
+    inst->SetKept();
+    return inst;
+  };
+  SCMachineInst* const first = inCallee.Emit(VXorB32, a, c);
+  store(inCallee, first);
+  inCallee = MachineBuilder::AtEnd(middle);
+  SCMachineInst* const again = store(inCallee, inCallee.Emit(VXorB32, c, a));
+  f.RunWalk();
+  EXPECT_EQ(f.Stored(again), first) << PrintMachineIr(f.cfg);
 }
 
 // The mark that dead-code elimination starts from keeps nothing in place: a marked duplicate becomes the value that

@@ -1,4 +1,5 @@
-// The data-share and vector memory instructions take addresses and data from whole VGPRs.
+// The data-share and vector memory instructions take addresses and data from whole VGPRs: a part of a register that
+// one of them reads is extracted into a register of its own.
 #include "compiler/machine/ir/source_positions.h"
 #include "compiler/machine/legalize/operand_visitor.h"
 
@@ -20,7 +21,7 @@ void SCOperandLegalizeVisitor::LegalizeStoredData(SCMachineInst& inst) {
 
 void SCOperandLegalizeVisitor::VisitDs(SCMachineInstDs& inst) {
   if (!switches_.legalizeScalarOperands) return;
-  if (!inst.Is(DsAppend, DsConsume)) RequireVgpr(inst, memory_src::kAddress);
+  if (!inst.Is(DsAppend, DsConsume)) RequireWholeVgprs(inst, memory_src::kAddress);
   for (u32 i = 0; i < inst.CountDataSrcs(); ++i) RequireWholeVgprs(inst, 1 + i);
   ldsAddresses_.NoteAccess(inst, instIndex_);
 }
@@ -33,7 +34,7 @@ void SCOperandLegalizeVisitor::VisitDsGws(SCMachineInstDsGws& inst) {
 
 void SCOperandLegalizeVisitor::VisitBuffer(SCMachineInstBuffer& inst) {
   if (!switches_.legalizeScalarOperands) return;
-  if (inst.idxen || inst.offen || inst.addr64) RequireVgpr(inst, memory_src::kAddress);
+  if (inst.idxen || inst.offen || inst.addr64) RequireWholeVgprs(inst, memory_src::kAddress);
   LegalizeStoredData(inst);
   if (inst.IsSrcImmediate(memory_src::kOffset) && !isa_.IsInlineConstant32(inst.GetSrc(memory_src::kOffset)->Imm32())) {
     MoveSrcToSgpr(inst, memory_src::kOffset);

@@ -330,7 +330,7 @@ inline const SCValueKey* ScopeKeyOf(const SCMachineInst* inst) {
   return key->number != kNoValue && key->number != kPendingValue && key->number != kRemovedDefValue ? key : nullptr;
 }
 u64 GetKnownConstant(const SCMachineOperand* operand);
-// The bits that a source reads of a known constant, its first eight bytes at most, if they are known.
+// The bytes that a source reads of a known constant, its first eight at most, zero-extended, if they are known.
 std::optional<u64> KnownSlotValue(const SCMachineSrcSlot& slot);
 bool AllSrcsKnownConstant(const SCMachineInst* inst);
 bool MustKeepInst(const SCMachineInst* inst);

@@ -61,7 +61,7 @@ bool SCPeepholeCombiner::FoldConstantSelect(SCMachineInst* inst) {
 // An element of a register array at a constant index is the element itself.
 bool SCPeepholeCombiner::FoldRelativeMove(SCMachineInst* inst) {
   if (!IsValidMode()) return false;
-  // The index is the dword that the source reads, which need not be the first of its operand.
+  // The index is what the source reads of a known constant, which need not be its first dword, and no more.
   const std::optional<u64> known = KnownSlotValue(inst->GetSrcSlot(1));
   if (!known) return false;
   const u32 index = u32(*known);
@@ -98,13 +98,16 @@ bool SCPeepholeCombiner::IsRemovableCopy(const SCMachineInst* inst) const {
   if (inst->Is(SMovB32, SMovB64)) return true;
   if (!inst->Is(VMovB32, VMovB16) || HasLaneFlags(inst)) return false;
   const SCMachineInstValu& valu = *inst->AsValu();
+  // A move into a part of its destination keeps the register's other bytes, which its source does not hold.
   if (valu.omod != OutputModifier::None || valu.HasPartialDst() || !MoveModesCompatible(valu) ||
       HasSrcModifiers(valu, 0)) {
     return false;
   }
   const SrcExtension extension = inst->ClassifySrcWidth(0);
   if (inst->Is(VMovB32)) return extension == SrcExtension::None;
-  // The move copies 16 bits and clears the rest of its destination: only a whole two-byte value may take its place.
+  // The move copies 16 bits and clears the rest of its destination: only a whole two-byte value may take its place. A
+  // half of a wider register would not do for every reader: a merge copies whole dwords, and so takes no part that
+  // starts inside one, and a uniform load made scalar reads its address from the whole dword.
   const SCMachineSrcSlot slot = inst->GetSrcSlot(0);
   return extension != SrcExtension::Sign && inst->GetDst(0) && inst->GetDst(0)->size == kHalfBytes &&
          slot.size == kHalfBytes && slot.offset == 0 && slot.operand && slot.operand->size == kHalfBytes;
@@ -135,7 +138,8 @@ bool SCPeepholeCombiner::PropagateCopies(SCMachineInst* inst) {
         std::memcpy(&value, bytes.data() + slot.offset, size);
         return value;
       };
-      if (slot.size == 8 && (slot.offset == 0 || slot.offset == 8)) {
+      // A pair of dwords may start at any dword of the four, and holds the bytes from there.
+      if (slot.size == 8 && slot.offset % 4 == 0 && slot.offset <= 8) {
         inst->SetSrcImm64(i, read(8));
         MarkChangedInPlace();
       } else if (slot.size == 4 && slot.offset % 4 == 0 && slot.offset < 16) {

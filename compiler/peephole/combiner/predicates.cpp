@@ -1,4 +1,6 @@
 // Small questions about instructions and operands that the combiner, code motion and the dominator walk share.
+#include <cstring>
+
 #include "compiler/machine/cfg/region.h"
 #include "compiler/peephole/combiner/combiner.h"
 
@@ -81,17 +83,22 @@ u64 GetKnownConstant(const SCMachineOperand* operand) {
 std::optional<u64> KnownSlotValue(const SCMachineSrcSlot& slot) {
   const SCMachineOperand* const operand = slot.operand;
   if (!IsKnownConstant(operand)) return std::nullopt;
-  const u32 width = std::min<u32>(slot.size, sizeof(u64));
+  // An immediate holds eight bytes, a value info record sixteen; a read that ends past them is not known.
+  std::array<std::byte, sizeof(SCValueInfo::constant)> known{};
+  u32 knownBytes = sizeof(u64);
   if (operand->IsImmediate()) {
-    if (slot.offset + width > sizeof(u64)) return std::nullopt;
-    return slot.offset == 0 ? operand->value : operand->value >> (8 * slot.offset);
+    std::memcpy(known.data(), &operand->value, sizeof(u64));
+  } else {
+    const SCValueInfo& info = *AnnotationOf(operand)->info;
+    std::memcpy(known.data(), info.constant.data(), sizeof(info.constant));
+    knownBytes = sizeof(info.constant);
   }
-  // The record holds whole dwords; a read that starts inside one, or ends past the record, is not known.
-  const SCValueInfo& info = *AnnotationOf(operand)->info;
-  if (slot.offset % 4 != 0 || slot.offset + width > sizeof(info.constant)) return std::nullopt;
-  const u32 first = slot.offset / 4;
-  const u64 high = width > 4 ? info.constant[first + 1] : 0;
-  return high << 32 | info.constant[first];
+  // The slot reads its bytes and none above them.
+  const u32 width = std::min<u32>(slot.size, sizeof(u64));
+  if (slot.offset + width > knownBytes) return std::nullopt;
+  u64 value = 0;
+  std::memcpy(&value, known.data() + slot.offset, width);
+  return value;
 }
 
 bool AllSrcsKnownConstant(const SCMachineInst* inst) {

@@ -12,6 +12,8 @@
 namespace qor::test {
 namespace {
 
+constexpr u32 kHalfAddresses = 0x10000;  // The bytes that a 16-bit address reaches.
+
 constexpr Option kWalkOptions[] = {Option::GlobalCodeMotion, Option::RemoveDominatedDuplicates,
                                    Option::RemoveLoopHeaderExits};
 
@@ -304,7 +306,12 @@ TEST(Combiner, SelectsOnAKnownConditionPassTheirValueOnUnlessTheyChangeIt) {
   SCMachineInst* const halved = f.b.Emit(VCndmaskB32, ~u64{0}, f.x, f.y);
   halved->AsValu()->omod = OutputModifier::Half;
   SCMachineInst* const ofHalf = f.b.Emit(VCndmaskB32, u64{0}, Part(f.x, 0, 2), f.y);
-  SCMachineInst* const stores[] = {f.Store(halfMask), f.Store(clamped), f.Store(halved), f.Store(ofHalf)};
+  SCMachineInst* const negated = f.b.Emit(VCndmaskB32, ~u64{0}, f.x, f.y);
+  negated->AsValu()->SetSrcNeg(2);
+  SCMachineInst* const absolute = f.b.Emit(VCndmaskB32, u64{0}, f.x, f.y);
+  absolute->AsValu()->SetSrcAbs(1);
+  SCMachineInst* const stores[] = {f.Store(halfMask), f.Store(clamped), f.Store(halved),
+                                   f.Store(ofHalf),   f.Store(negated), f.Store(absolute)};
   f.RunWalk();
   EXPECT_EQ(f.Stored(never), f.x);
   EXPECT_EQ(f.Stored(always), f.y);
@@ -316,10 +323,13 @@ TEST(Combiner, MergesOfTheWholeOfOneRegisterInOrderAreThatRegister) {
   SCMachineInst* const pair = f.Input(MachineReg::NewVgpr(8));
   SCMachineInst* const inOrder = f.b.Emit(Merge, Lo(pair), Hi(pair));
   SCMachineInst* const reversed = f.b.Emit(Merge, Hi(pair), Lo(pair));
-  SCMachineInst* const stores[] = {f.Store(Hi(inOrder)), f.Store(Hi(reversed))};
+  SCMachineInst* const quad = f.Input(MachineReg::NewVgpr(16));
+  SCMachineInst* const withGap = f.b.Emit(Merge, Part(quad, 0, 4), Part(quad, 8, 4));
+  SCMachineInst* const stores[] = {f.Store(Hi(inOrder)), f.Store(Hi(reversed)), f.Store(Hi(withGap))};
   f.Combine();
   EXPECT_EQ(f.StoredOperand(stores[0]), pair->GetDst());
   EXPECT_EQ(f.Stored(stores[1]), reversed);
+  EXPECT_EQ(f.Stored(stores[2]), withGap);
 }
 
 // Parts that lie beyond the first 64 bytes of their register are no start of it.
@@ -340,13 +350,17 @@ TEST(Combiner, ARelativeReadAtAKnownIndexTakesTheElementThatAMergeOfDwordsMade) 
   SCMachineInst* const loaded = f.b.EmitTo(MachineReg::NewVgpr(16), BufferLoadDwordx4, f.address, 0, f.resource);
   SCMachineInst* const relative = f.b.Emit(VMovrelsB32, loaded, 1u);
   SCMachineInst* const fromLoad = f.Store(relative);
-  // The index is the dword that the source reads of a known constant.
-  SCMachineInst* const indices = f.b.Emit(Merge, 1u, 2u);
+  // The index is what the source reads of a known constant: a dword that need not be the first, or a part of one.
+  SCMachineInst* const indices = f.b.Emit(Merge, 0x0701u, 0x0302u);
   SCMachineInst* const fromHigh = f.Store(f.b.Emit(VMovrelsB32, array, Hi(indices)));
+  SCMachineInst* const fromByte = f.Store(f.b.Emit(VMovrelsB32, array, Part(indices, 0, 1)));
+  SCMachineInst* const fromInnerByte = f.Store(f.b.Emit(VMovrelsB32, array, Part(indices, 5, 1)));
   f.Combine();
   EXPECT_EQ(f.StoredOperand(fromMerge), f.z->GetDst());
   EXPECT_EQ(f.Stored(fromLoad), relative);
-  EXPECT_EQ(f.StoredOperand(fromHigh), f.z->GetDst());
+  EXPECT_TRUE(f.Stored(fromHigh)->Is(VMovrelsB32)) << "the index 0x302 lies past the array";
+  EXPECT_EQ(f.StoredOperand(fromByte), f.y->GetDst());
+  EXPECT_EQ(f.StoredOperand(fromInnerByte), f.x->GetDst());
 }
 
 // A relative write at a known index gives each element destination after it what the element now holds: the value
@@ -371,8 +385,8 @@ TEST(Combiner, ARelativeWriteAtAKnownIndexGivesEachElementAfterItsValue) {
 }
 
 // A copy gives way to what it copies unless it changes the value, is marked to stay, or writes a register of fixed
-// number. A half move clears the upper half of the register it writes, which its readers read with the half: only a
-// value of two bytes holds that.
+// number. A half move clears the upper half of the register it writes, which a reader may take with the half: only a
+// value of two bytes holds that, and neither a dword nor a half of one takes its place.
 TEST(Combiner, CopiesGiveWayToWhatTheyCopyUnlessTheyChangeIt) {
   struct Case {
     const char* name;
@@ -388,7 +402,15 @@ TEST(Combiner, CopiesGiveWayToWhatTheyCopyUnlessTheyChangeIt) {
       {"half move of a half", [&](WalkFixture& f) { return half(f, half(f, Part(f.x, 2, 2))); }, true},
       {"half move of the lower half of a dword", [&](WalkFixture& f) { return half(f, Part(f.x, 0, 2)); }, false},
       {"half move of the upper half of a dword", [&](WalkFixture& f) { return half(f, Part(f.x, 2, 2)); }, false},
+      {"half move of a sign-extended half",
+       [&](WalkFixture& f) {
+         SCMachineInst* const move = half(f, Part(f.x, 2, 2));
+         move->AsValu()->SetSrcSext(0, true);
+         return move;
+       },
+       false},
       {"half move to a dword", [](WalkFixture& f) { return f.b.Emit(VMovB16, Part(f.x, 2, 2)); }, false},
+      {"half move of a dword to a dword", [](WalkFixture& f) { return f.b.Emit(VMovB16, f.x); }, false},
       {"clamped move of a clamped value",
        [&](WalkFixture& f) { return clamped(f.b.Emit(VMovB32, clamped(f.b.Emit(VAddF32, f.x, f.y)))); }, true},
       {"clamped move of an unclamped value",
@@ -428,11 +450,27 @@ TEST(Combiner, APartOfAKnownConstantIsReadAsTheReaderWidensIt) {
   SCMachineInst* const byte = f.b.Emit(VAddU32, Part(known, 1, 1), f.x);
   SCMachineInst* const signedHalf = f.b.Emit(VAddU32, Part(known, 0, 2, SrcExtension::Sign), f.x);
   for (SCMachineInst* sum : {signedByte, byte, signedHalf}) f.Store(sum);
+  // A pair of the four dwords of constant data, from the second on, and the second byte of the third.
+  const u32 data[] = {0x10, 0x20, 0x3040, 0x50};
+  SCMachineInstBuffer& load = f.b.Emit(BufferLoadDwordx4, 0u, 0, f.UseConstantData(data))->Cast<SCMachineInstBuffer>();
+  load.idxen = true;
+  load.offen = false;
+  load.stride = 16;
+  SCMachineInst* const pair = f.b.EmitVoid(BufferStoreDwordx2, f.address, 0, Part(&load, 4, 8), f.resource);
+  pair->SetKept();
+  SCMachineInst* const innerByte = f.Store(f.b.Emit(VAddU32, Part(&load, 9, 1), f.x));
+  // A read of the whole of a known value keeps its register.
+  SCMachineInst* const whole = f.b.EmitVoid(BufferStoreDwordx2, f.address, 0, known, f.resource);
+  whole->SetKept();
   f.Combine();
   const auto immediate = [](const SCMachineInst* sum) { return sum->IsSrcImmediate(0) ? sum->GetSrc(0)->Imm32() : 0; };
   EXPECT_EQ(immediate(signedByte), 0xFFFFFF80u);
   EXPECT_EQ(immediate(byte), 0x83u);
   EXPECT_EQ(immediate(signedHalf), 0xFFFF8380u);
+  ASSERT_TRUE(pair->IsSrcImmediate(2));
+  EXPECT_EQ(pair->GetSrc(2)->value, 0x0000304000000020u);
+  EXPECT_EQ(immediate(innerByte->GetSrcDef(2)), 0x30u);
+  EXPECT_EQ(whole->GetSrcDef(2), known);
 }
 
 TEST(Combiner, ConstantsFoldIntoTheReadersOfWhatTheyCompute) {
@@ -462,11 +500,15 @@ TEST(Combiner, InstructionsOfKnownSourcesGiveTheirReadersTheirResults) {
   longSum->SetDst(1, OperandKind::Vcc, 0, 8);
   SCMachineInst* const compare = f.b.EmitMask(VCmpU32, 5, 3);
   compare->SetCondition(SCCompareCond::Gt);
+  // A carry into SCC is none that this evaluation gives.
+  SCMachineInst* const scalarSum = f.b.Emit(SAddU32, 40u, 2u);
+  scalarSum->SetDst(1, OperandKind::Scc, 0, 4);
   SCMachineInst* const stores[] = {
       f.Store(sum),
       f.Store(longSum),
       f.Store(f.b.Emit(VCndmaskB32, Carry(longSum), f.x, f.y)),
       f.Store(f.b.Emit(VCndmaskB32, compare, f.x, f.y)),
+      f.Store(scalarSum),
   };
   f.Combine();
   EXPECT_TRUE(sum->IsLinked());
@@ -484,6 +526,8 @@ TEST(Combiner, InstructionsOfKnownSourcesGiveTheirReadersTheirResults) {
   EXPECT_EQ(f.Stored(stores[2]), f.y);
   EXPECT_FALSE(compare->IsLinked());
   EXPECT_EQ(f.Stored(stores[3]), f.y);
+  EXPECT_EQ(f.Stored(stores[4]), scalarSum);
+  EXPECT_FALSE(f.InfoOf(scalarSum) && f.InfoOf(scalarSum)->isConstant);
 }
 
 // What a denormal float becomes depends on the float modes, which are not final while the combiner runs: an operation
@@ -1082,22 +1126,34 @@ TEST(Combiner, ConstantDataIsReadOnlyByALoadThatAddsNothingToItsIndex) {
   }
 }
 
-// The index is the dword that the load reads of a known value, not the value's first.
+// The index is what the load reads of a known value, not the value's first dword, and only the bytes that it reads: a
+// part of a dword is zero-extended, as the load reads it.
 TEST(Combiner, ConstantDataIsReadAtTheIndexThatTheLoadReadsOfAKnownValue) {
-  const u32 data[] = {10, 11, 12, 13, 20, 21, 22, 23};
-  WalkFixture f;
-  SCMachineInst* const constantData = f.UseConstantData(data);
-  SCMachineInst* const indices = f.b.Emit(Merge, 0u, 1u);
-  SCMachineInstBuffer& load =
-      f.b.Emit(BufferLoadDword, Part(indices, 4, 4), 0, constantData)->Cast<SCMachineInstBuffer>();
-  load.idxen = true;
-  load.offen = false;
-  load.stride = 16;
-  f.Store(&load);
-  f.Combine();
-  const SCValueInfo* const info = f.InfoOf(&load);
-  ASSERT_TRUE(info && info->isConstant);
-  EXPECT_EQ(info->constant[0], data[4]);
+  const u32 data[] = {10, 11, 12, 13, 20, 21, 22, 23, 30, 31, 32, 33, 40, 41, 42, 43};
+  struct Case {
+    u16 offset, size;
+    u32 index;
+  };
+  // The known dwords 0x00010200 and 3, read through slots of each size.
+  const Case cases[] = {{4, 4, 3}, {1, 1, 2}, {2, 2, 1}, {0, 2, 0x200}, {1, 2, 0x102}};
+  for (const Case& c : cases) {
+    WalkFixture f;
+    SCMachineInst* const constantData = f.UseConstantData(data);
+    SCMachineInst* const indices = f.b.Emit(Merge, 0x00010200u, 3u);
+    SCMachineInstBuffer& load =
+        f.b.Emit(BufferLoadDword, Part(indices, c.offset, c.size), 0, constantData)->Cast<SCMachineInstBuffer>();
+    load.idxen = true;
+    load.offen = false;
+    load.stride = 16;
+    f.Store(&load);
+    f.Combine();
+    const SCValueInfo* const info = f.InfoOf(&load);
+    const bool inData = 4 * c.index < std::size(data);
+    EXPECT_EQ(info && info->isConstant, inData) << c.offset << " " << c.size;
+    if (inData && info) {
+      EXPECT_EQ(info->constant[0], data[4 * c.index]) << c.offset << " " << c.size;
+    }
+  }
 }
 
 // The constant data's descriptor is one that s_load_dwordx loads with the class mark, or the input that the shader
@@ -2604,6 +2660,54 @@ TEST(Combiner, ASelectOfAHalfKeepsTheZerosAboveIt) {
       EXPECT_EQ(result(merged, lane), x & 0xFFFF) << "generation " << generation << ", lane " << lane;
       EXPECT_EQ(result(merged + 1, lane), y) << "generation " << generation << ", lane " << lane;
       EXPECT_EQ(result(stored, lane), x & 0xFFFF) << "generation " << generation << ", lane " << lane;
+    }
+  }
+}
+
+// Each reader of a half move of a part of a dword reads the half: a sum, a store, and a load, which takes its address
+// from a whole register, and so from the half extracted where the move gives way to it, and from the half alone where
+// the load becomes a scalar load of a uniform address.
+TEST(Combiner, EachReaderOfAHalfMoveOfAPartOfADwordReadsTheHalf) {
+  for (const u32 generation : {15u, 16u}) {  // Those that have the half move.
+    for (const auto& [offset, scalar] : {std::pair{u16{0}, false}, {u16{2}, false}, {u16{0}, true}}) {
+      LoweredProgram p(generation);
+      const MachineSrc dword = scalar ? Lo(p.scalars[0]) : p.x;
+      SCMachineInst* const half = p.b.EmitTo(MachineReg::NewVgpr(2), VMovB16, Part(dword, offset, 2));
+      SCMachineInst* const load = p.b.EmitTo(MachineReg::NewVgpr(4), BufferLoadDword, half, 0, p.dataBuffer);
+      load->Cast<SCMachineInstBuffer>().offen = true;
+      const u32 loaded = p.Output(load);
+      const u32 sum = p.Output(p.b.Emit(VAddU32, half, 0x10000));
+      const u32 stored = p.Output(half);
+      std::vector<u32> data(kHalfAddresses / 4);
+      for (u32 i = 0; i < data.size(); ++i) data[i] = i | 0x5A000000;
+      std::vector<Inputs> lanes;
+      for (u64 i = 0; i < gpu::kWaveSize; ++i) lanes.push_back({(i * 4 + 8) << 16 | (i * 4 + 4), 0, 0});
+      ASSERT_NO_FATAL_FAILURE(p.Execute(lanes, data));
+      for (u32 lane = 0; lane < gpu::kWaveSize; ++lane) {
+        const u32 value = u32(lanes[scalar ? 0 : lane][0]) >> 8 * offset & 0xFFFF;
+        SCOPED_TRACE(testing::Message() << "generation " << generation << ", offset " << offset << ", scalar " << scalar
+                                        << ", lane " << lane);
+        EXPECT_EQ(p.Result(loaded, lane), data[value / 4]);
+        EXPECT_EQ(p.Result(sum, lane), value + 0x10000);
+        EXPECT_EQ(p.Result(stored, lane), value);
+      }
+    }
+  }
+}
+
+// A merge of half moves of the two halves of a dword is the dword again. The merge copies whole dwords, so the moves,
+// which would leave it a part that starts inside a dword, stay.
+TEST(Combiner, AMergeOfHalfMovesOfTheHalvesOfADwordIsTheDword) {
+  for (const u32 generation : {15u, 16u}) {
+    LoweredProgram p(generation);
+    SCMachineInst* const low = p.b.EmitTo(MachineReg::NewVgpr(2), VMovB16, Part(p.x, 0, 2));
+    SCMachineInst* const high = p.b.EmitTo(MachineReg::NewVgpr(2), VMovB16, Part(p.x, 2, 2));
+    const u32 merged = p.Output(p.b.Emit(Merge, low, high));
+    std::vector<Inputs> lanes;
+    for (u64 i = 0; i < gpu::kWaveSize; ++i) lanes.push_back({i * 0x9E3779B97F4A7C15, 0, 0});
+    ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
+    for (u32 lane = 0; lane < gpu::kWaveSize; ++lane) {
+      EXPECT_EQ(p.Result(merged, lane), u32(lanes[lane][0])) << "generation " << generation << ", lane " << lane;
     }
   }
 }

@@ -22,10 +22,12 @@ SCMachineInst* OptionalTarget(const Match& m, std::optional<u32> k) { return k ?
 
 bool IsUniform(const Match& m) { return !m.IsDivergent(m.Inst("r")); }
 
-// The further source may order the load after a store; a scalar load has no place for that order.
-bool HasNoOrderToken(const Match& m) {
+// A load takes no source after its descriptor. Selection gives each load a slot there for the table that its
+// descriptor is loaded from, the immediate 0 where there is none: that is the load without one. Anything else in it,
+// an order after a store or any other operand, has no place in a scalar load, and the load stays as it is.
+bool HasNoFurtherSource(const Match& m) {
   const SCMachineOperand* const further = m.Value("u");
-  return !further || !further->IsMemoryToken();
+  return !further || (further->IsImmediate() && further->value == 0);
 }
 
 // A typed load reads its bytes where they lie; a scalar load only whole dwords. So each term of a typed load's address
@@ -55,7 +57,7 @@ bool IsDwordAligned(const Match& m) {
 bool HasWholeDescriptor(const Match& m) { return m.Slot("d").size == kBufferDescriptorBytes; }
 
 bool PatIsScalarizableUniformLoad(Match& m) {
-  return IsUniform(m) && !m.Compiler().IsOptionEnabled(Option::ScalarLoadRangeCheck) && HasNoOrderToken(m) &&
+  return IsUniform(m) && !m.Compiler().IsOptionEnabled(Option::ScalarLoadRangeCheck) && HasNoFurtherSource(m) &&
          HasWholeDescriptor(m) && IsDwordAligned(m);
 }
 bool PatIsScalarizableLoadWithKnownStride(Match& m) {
@@ -118,7 +120,9 @@ void PatFillScalarIndexOffsetLoadDescriptorStride(Match& m) {
 
 // --- Loads through a whole address ---
 
-bool PatIsUniformLoad(Match& m) { return IsUniform(m) && HasWholeDescriptor(m) && IsDwordAligned(m); }
+bool PatIsUniformLoad(Match& m) {
+  return IsUniform(m) && HasNoFurtherSource(m) && HasWholeDescriptor(m) && IsDwordAligned(m);
+}
 bool PatIsUniformFlatLoad64(Match& m) { return !m.Compiler().Builder().flatAddressIs32Bit && IsUniform(m); }
 bool PatIsUniformFlatLoad32(Match& m) { return m.Compiler().Builder().flatAddressIs32Bit && IsUniform(m); }
 
@@ -220,7 +224,7 @@ constexpr SCPatternRule kRegisterAddressRules[] = {
 
 constexpr SCPatternRule kAddressRules[] = {
     {216, "SCPatternUniformAddr64LoadToScalarLoad",
-     "r = $tbufferload32!(a, s, d) {offen=0, addr64=1, any slc offset} => "
+     "r = $tbufferload32!(a, s, d, u?) {offen=0, addr64=1, any slc offset} => "
      "t0:sgpr = descriptor_bfe_u32(d) {size=16}; t1:sgpr = descriptor_bfe_u32(d) {size=16, dword=1}; "
      "t2:sgpr8 = merge(t0, t1); t3:sgpr = v_readfirstlane_b32(a); t4:sgpr = v_readfirstlane_b32(a); "
      "t5:sgpr8 = merge(t3, t4); t6:sgpr8 = s_add_u64(t2, t5); t7:sgpr8 = merge(s, #=0); "
@@ -228,7 +232,7 @@ constexpr SCPatternRule kAddressRules[] = {
      "r = merge(t10)",
      PatIsUniformLoad, PatFillAddr64ScalarLoad},
     {217, "SCPatternUniformAddr64LoadToScalarLoad",
-     "r = $dwordload!(a, s, d) {offen=0, addr64=1, any slc offset} => "
+     "r = $dwordload!(a, s, d, u?) {offen=0, addr64=1, any slc offset} => "
      "t0:sgpr = descriptor_bfe_u32(d) {size=16}; t1:sgpr = descriptor_bfe_u32(d) {size=16, dword=1}; "
      "t2:sgpr8 = merge(t0, t1); t3:sgpr = v_readfirstlane_b32(a); t4:sgpr = v_readfirstlane_b32(a); "
      "t5:sgpr8 = merge(t3, t4); t6:sgpr8 = s_add_u64(t2, t5); t7:sgpr8 = merge(s, #=0); "

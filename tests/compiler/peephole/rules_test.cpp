@@ -1891,7 +1891,8 @@ TEST(PatternRules, AddressSumsRegroupWithTheirOwnGainsWhereTheSumIsBounded) {
 
 // A uniform load becomes a scalar load only as a plain read: a load with tfe, addr64, a format of its own or a copy
 // into LDS, one that may differ between lanes, one ordered after stores, or any while loads must stay range checked,
-// stays a vector load; slc does not stop it. A 16-bit load needs an immediate scalar offset.
+// stays a vector load; slc does not stop it. Each rule takes its own address form, and a load with another index or
+// offset register than its rule's stays. A 16-bit load needs an immediate scalar offset, and zero extends.
 TEST(PatternRules, UniformLoadsBecomeScalarLoadsOnlyAsPlainReads) {
   constexpr u32 kFurtherSrc = 3;
   enum class Change {
@@ -1906,6 +1907,9 @@ TEST(PatternRules, UniformLoadsBecomeScalarLoadsOnlyAsPlainReads) {
     LaneAddress,
     RegisterOffset,
     OrderedAfterStores,
+    OtherIndexing,
+    OtherOffsetting,
+    SignExtending,
   };
   struct LoadCase {
     u32 number;
@@ -1920,14 +1924,14 @@ TEST(PatternRules, UniformLoadsBecomeScalarLoadsOnlyAsPlainReads) {
     if (const std::optional<u32> key = PatternProgram::FieldKeyOf(pattern, "r", "stride")) immediates[*key] = stride;
     if (number == 205) immediates[PatternOperandOf(pattern.FindName("s")->operand)->id] = 2;
     const bool typed = number % 2 == 0 && number != 204;
-    const bool readsAddress = number >= 206;
     for (const Change change :
          {Change::None, Change::Slc, Change::Tfe, Change::Addr64, Change::DataFormat, Change::NumberFormat,
-          Change::ToLds, Change::RangeCheck, Change::LaneAddress, Change::RegisterOffset, Change::OrderedAfterStores}) {
+          Change::ToLds, Change::RangeCheck, Change::LaneAddress, Change::RegisterOffset, Change::OrderedAfterStores,
+          Change::OtherIndexing, Change::OtherOffsetting, Change::SignExtending}) {
+      const bool isShort = number == 204 || number == 205;
       if ((change == Change::DataFormat || change == Change::NumberFormat) && !typed) continue;
       if (change == Change::ToLds && typed) continue;
-      if (change == Change::LaneAddress && !readsAddress) continue;
-      if (change == Change::RegisterOffset && number != 204 && number != 205) continue;
+      if ((change == Change::RegisterOffset || change == Change::SignExtending) && !isShort) continue;
       SCOPED_TRACE(testing::Message() << "pattern " << number << ", change " << int(change));
       PatternProgram program(14, number, {}, immediates, /*flattensLaneIfs=*/true);
       SCMachineInst* load = nullptr;
@@ -1945,11 +1949,16 @@ TEST(PatternRules, UniformLoadsBecomeScalarLoadsOnlyAsPlainReads) {
         case Change::NumberFormat: load->Cast<SCMachineInstTbuffer>().numberFormat = BufferNumberFormat::Uint; break;
         case Change::ToLds: load->Cast<SCMachineInstBufferLoad>().toLds = true; break;
         case Change::RangeCheck: program.p.compiler->Options().Set(Option::ScalarLoadRangeCheck); break;
+        // Without an index or offset register the address register is unread, but it still makes the load one that
+        // may differ between lanes.
         case Change::LaneAddress: load->SetSrc(0, program.p.vectors[0]->GetDst()); break;
         case Change::RegisterOffset: Lo(program.p.scalars[0]).StoreIn(load, 1); break;
         case Change::OrderedAfterStores:
           load->SetSrc(kFurtherSrc, program.p.Input(MachineReg::Of(OperandKind::UavToken))->GetDst());
           break;
+        case Change::OtherIndexing: buffer.idxen = !buffer.idxen; break;
+        case Change::OtherOffsetting: buffer.offen = !buffer.offen; break;
+        case Change::SignExtending: load->SetOpcode(MachineOp::BufferLoadSshort); break;
       }
       const bool stays = change != Change::None && change != Change::Slc;
       EXPECT_EQ(program.ApplyPattern() != 0, !stays);
@@ -2054,8 +2063,6 @@ TEST(PatternRules, LoadsWhoseDescriptorIsNotLoadedYetStayVectorLoads) {
     std::map<u32, u64> immediates;
     for (const u32 id : PatternProgram::ImmediateIds(pattern)) immediates[id] = 0;
     for (const Descriptor form : {Descriptor::Whole, Descriptor::Address, Descriptor::TableOffset}) {
-      const bool readsTable = number != 216;  // The loads through a whole address have no further source.
-      if (form == Descriptor::TableOffset && !readsTable) continue;
       PatternProgram program(14, number, {}, immediates, /*flattensLaneIfs=*/true);
       std::vector<SCMachineInst*> loads;
       for (SCMachineInst* inst : program.p.entry->Insts()) {
@@ -2072,6 +2079,81 @@ TEST(PatternRules, LoadsWhoseDescriptorIsNotLoadedYetStayVectorLoads) {
       }
       EXPECT_EQ(program.ApplyPattern() != 0, form == Descriptor::Whole)
           << "pattern " << number << " form " << int(form);
+    }
+  }
+}
+
+// A buffer load takes no source after its descriptor but the slot that selection gives it for the table of its
+// descriptor, which holds 0 where the descriptor is whole: one with anything else there, and a flat load with any
+// source after its offset, stays a vector load.
+TEST(PatternRules, UniformLoadsTakeNoFurtherSourceButTheEmptyTableSlot) {
+  enum class Further { EmptyTableSlot, OtherImmediate, ScalarRegister, OrderToken };
+  constexpr u32 kKnownStride = 16, kHighHalf = 2, kTableAddressBytes = 8;
+  for (const u32 number : {202u, 203u, 204u, 205u, 207u, 208u, 211u, 213u, 214u, 216u, 217u, 218u, 219u}) {
+    MachineIrFixture fixture;
+    const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, number);
+    std::map<u32, u64> immediates;
+    for (const u32 id : PatternProgram::ImmediateIds(pattern)) immediates[id] = 0;
+    if (const std::optional<u32> key = PatternProgram::FieldKeyOf(pattern, "r", "stride")) {
+      immediates[*key] = number == 207 || number == 213 ? kKnownStride : 0;
+    }
+    if (number == 205) immediates[PatternOperandOf(pattern.FindName("s")->operand)->id] = kHighHalf;
+    const bool flat = number >= 218;
+    for (const Further further :
+         {Further::EmptyTableSlot, Further::OtherImmediate, Further::ScalarRegister, Further::OrderToken}) {
+      SCOPED_TRACE(testing::Message() << "pattern " << number << ", further source " << int(further));
+      PatternProgram program(14, number, {}, immediates, /*flattensLaneIfs=*/true);
+      SCMachineInst* load = nullptr;
+      for (SCMachineInst* inst : program.p.entry->Insts()) {
+        if (inst->IsLoad() && (inst->As<SCMachineInstBuffer>() || inst->As<SCMachineInstFlatAddress>())) load = inst;
+      }
+      ASSERT_NE(load, nullptr);
+      // A flat load has no descriptor, so no table either: its further source comes after its offset.
+      const u32 slot = flat ? load->GetNumSrcSlots() : u32(load->GetResourceBaseSrcIndex());
+      if (!flat) {
+        ASSERT_TRUE(load->IsSrcImmediate(slot) && load->GetSrc(slot)->value == 0);
+      }
+      switch (further) {
+        case Further::EmptyTableSlot: break;
+        case Further::OtherImmediate: MachineSrc(4u).StoreIn(load, slot); break;
+        case Further::ScalarRegister:
+          load->SetSrc(slot, program.p.Input(MachineReg::NewSgpr(kTableAddressBytes))->GetDst());
+          break;
+        case Further::OrderToken:
+          load->SetSrc(slot, program.p.Input(MachineReg::Of(OperandKind::UavToken))->GetDst());
+          break;
+      }
+      EXPECT_EQ(program.ApplyPattern() != 0, further == Further::EmptyTableSlot);
+    }
+  }
+}
+
+// A flat load is scalar through a 64-bit address where the shader's flat addresses take two dwords, and through its
+// low dword with a zero high half where they take one; either way its address register alone is the address, so one
+// with an offset, or a second source other than 0, stays.
+TEST(PatternRules, UniformFlatLoadsFollowTheShadersAddressWidthAndTakeNoOffset) {
+  enum class Change { None, Offset, SecondSource };
+  constexpr u32 kOffset = 16;
+  for (const u32 number : {218u, 219u}) {
+    for (const bool address32 : {false, true}) {
+      for (const Change change : {Change::None, Change::Offset, Change::SecondSource}) {
+        SCOPED_TRACE(testing::Message() << "pattern " << number << (address32 ? ", 32-bit" : ", 64-bit")
+                                        << " addresses, change " << int(change));
+        PatternProgram program(14, number, {}, {}, /*flattensLaneIfs=*/true);
+        program.p.builder.flatAddressIs32Bit = address32;
+        SCMachineInst* load = nullptr;
+        for (SCMachineInst* inst : program.p.entry->Insts()) {
+          if (inst->IsLoad() && inst->As<SCMachineInstFlatAddress>()) load = inst;
+        }
+        ASSERT_NE(load, nullptr);
+        switch (change) {
+          case Change::None: break;
+          case Change::Offset: load->Cast<SCMachineInstFlatAddress>().offset = kOffset; break;
+          case Change::SecondSource: MachineSrc(kOffset).StoreIn(load, 1); break;
+        }
+        const bool widthFits = address32 == (number == 219);
+        EXPECT_EQ(program.ApplyPattern() != 0, widthFits && change == Change::None);
+      }
     }
   }
 }

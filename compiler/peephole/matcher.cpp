@@ -140,6 +140,7 @@ i32 SCPatternMatcherPass::ProcessQueue(InstQueue& queue, u32 count, u32 iteratio
 i32 SCPatternMatcherPass::TryRoot(SCMachineInst* root, u32 iteration) {
   if (appliedCount_ >= budget_) return 0;
   std::optional<SCPatternMatch> best;
+  bool bestRebound = false;
   const bool rootCommutative = root->Info().Has(MachineOpTrait::Commutative);
   const auto definerOf = [root](u32 index) {
     const SCMachineOperand* const operand = index < root->GetNumSrcSlots() ? root->GetSrc(index) : nullptr;
@@ -172,8 +173,12 @@ i32 SCPatternMatcherPass::TryRoot(SCMachineInst* root, u32 iteration) {
       SCPatternMatch match(*this, *pattern, permutation);
       if (Match(match, root) && (!best || match.cost > best->cost)) {
         best = match;
+        bestRebound = false;
         break;
       }
+      // A pattern filed twice under one opcode, as its own alternative and as another's twin, is tried twice: the
+      // second try writes over the bindings of the best match with those of what it tried.
+      if (best && pattern == &best->Pattern()) bestRebound = true;
     }
   }
   if (!best) return 0;
@@ -181,9 +186,18 @@ i32 SCPatternMatcherPass::TryRoot(SCMachineInst* root, u32 iteration) {
     unprofitable_.Push(root);
     return 0;
   }
-  // Each pattern has bindings of its own, so those of the best match are still there.
+  // Each pattern has bindings of its own, so those of the best match are there unless its pattern was tried again.
+  if (bestRebound) Rebind(*best, root);
   Apply(*best, root, iteration);
   return best->appliedBenefit;
+}
+
+// The match is the same for the same permutation, so it binds again what it bound the first time.
+void SCPatternMatcherPass::Rebind(SCPatternMatch& match, SCMachineInst* root) {
+  SCPatternMatch again(*this, match.Pattern(), match.permutation);
+  if (!Match(again, root) || again.cost != match.cost || again.alternative != match.alternative) {
+    compiler_.Fail(SCError::Internal, "a pattern matched a root once and not again");
+  }
 }
 
 bool SCPatternMatcherPass::IsRelaxedFloatAllowed() const {
@@ -270,6 +284,7 @@ bool SCPatternMatcherPass::MatchOpcode(SCPatternMatch& match, const SCMachineIns
   const auto accepts = [&](MachineOp alternative) {
     if (inst->Opcode() == alternative) return inst->MatchesPattern(tmpl, info.wildcards);
     const MachineOp counterpart = AcceptedCounterpart(*tmpl, alternative);
+    // The twin is held to the template's instruction flags too: an essential instruction is no rewrite's to remove.
     return inst->Opcode() == counterpart && counterpart != MachineOp::ScOpUnknown &&
            inst->MatchesPatternFlags(tmpl, info.wildcards);
   };

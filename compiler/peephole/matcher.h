@@ -127,6 +127,8 @@ class SCPatternMatcherPass {
   bool MatchDsts(SCPatternMatch& match, SCMachineInst* inst, const SCMachineInst* tmpl);
   bool BindSources(SCPatternMatch& match, SCMachineInst* inst, const SCMachineInst* tmpl, bool swapped);
   bool BindSameValue(const SCPatternOperand& descriptor, SCMachineSrcSlot slot, bool readsPart, bool& alreadyBound);
+  // Binds again what the match bound, after another try of its pattern wrote over the bindings.
+  void Rebind(SCPatternMatch& match, SCMachineInst* root);
   bool IsRelaxedFloatAllowed() const;
 
   // Apply and its clean-up.

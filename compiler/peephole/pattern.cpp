@@ -35,7 +35,7 @@ SCOperandTest SCOperandTest::Of(const SCMachineOperand& tmplOperand) {
 
 MachineOp AcceptedCounterpart(const SCMachineInst& tmpl, MachineOp alternative) {
   const MachineOp counterpart = InfoOf(alternative).counterpart;
-  return !PatternInfo(&tmpl).noCounterpart && tmpl.HasPlainDst() ? counterpart : MachineOp::ScOpUnknown;
+  return !PatternInfo(&tmpl).noCounterpart && tmpl.MatchesCounterpart() ? counterpart : MachineOp::ScOpUnknown;
 }
 
 void SCPeepholePattern::InitSourceList(u32 count) {

@@ -255,7 +255,10 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
   bool MatchesPatternFlags(const SCMachineInst* pattern, const SCMatchWildcards& wildcards) const;
   bool SrcModifiersMatch(u32 index, const SCMachineInst* other, u32 otherIndex,
                          const SCMatchWildcards& wildcards) const;
-  bool HasPlainDst() const;
+  // Of a pattern instruction: the scalar twin of its opcode may stand for it. A twin writes the whole of its result,
+  // so a vector template qualifies when it writes its whole result from byte 0 and reads no source partly. A result
+  // of 8 bytes qualifies too: the 64-bit add and shift rules also match their scalar twins.
+  bool MatchesCounterpart() const;
 
   Flags<MachineInstFlag> flags;
   MachineOrigin origin;

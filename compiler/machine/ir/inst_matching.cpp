@@ -175,9 +175,7 @@ bool SCMachineInst::SrcModifiersMatch(u32 index, const SCMachineInst* other, u32
               MatchSrcAttribute::Extension);
 }
 
-// A destination width of a whole dword writes the whole result, however wide the result is: only a narrower one, or
-// one placed within the dword, leaves bytes that a scalar twin would write too.
-bool SCMachineInst::HasPlainDst() const {
+bool SCMachineInst::MatchesCounterpart() const {
   const SCMachineInstValu* const valu = AsValu();
   return !valu || (valu->dstOffset == 0 && valu->sextMask == 0 && !valu->HasPartialDst());
 }

@@ -50,6 +50,36 @@ constexpr SCPatternRule kInnerRules[] = {
 };
 // clang-format on
 
+// The root's own alternative and the twin of its first file it twice under s_and_b32. Exchanged, the root's sources
+// meet a not whose source is no not, so that permutation fails below the root, after it has bound the root's sources.
+// clang-format off
+constexpr SCPatternRule kTwiceFiledRules[] = {
+    {1, "AndOfDoubleNot",
+     "t2 = s_not_b32(a); t = s_not_b32(t2); r = v_and_b32|s_and_b32(t, b) => r = v_and_b32|s_and_b32(a, b)"},
+};
+// clang-format on
+
+// A replacement of an opcode that only the earlier generations have.
+// clang-format off
+constexpr SCPatternRule kEarlyOpcodeRules[] = {
+    {1, "ClampedLog", "r = v_log_f32!(a) => r = v_log_clamp_f32(a)"},
+};
+// clang-format on
+
+u32 unprofitableTries = 0;
+bool CountTry(Match&) {
+  ++unprofitableTries;
+  return true;
+}
+
+// A loss, whose root is tried once more, and a late rule that keeps the iterations going.
+// clang-format off
+constexpr SCPatternRule kLossRules[] = {
+    {1, "CountedLoss", "r = v_or_b32(a, #=0) => r = v_mov_b32(a) with cost=-1", CountTry},
+    {2, "Late", "r = v_lshrrev_b32(#=0, a) => r = v_mov_b32(a) with iteration=2"},
+};
+// clang-format on
+
 struct Engine : MachineIrFixture {
   explicit Engine(std::span<const SCPatternRule> rules = kRules, u32 generation = 14) : MachineIrFixture(generation) {
     compiler->shader.builder = &builder;
@@ -919,6 +949,55 @@ TEST(PatternMatcher, StopsAtItsBudgetWhereRulesUndoEachOther) {
   KeepShiftChain(pipeline);
   EXPECT_EQ(pipeline.compiler->Try([&] { RunPatternMatcher(pipeline.compiler); }), SCError::None);
   EXPECT_EQ(VerifyMachineIr(pipeline.cfg), "");
+}
+
+// The second try of a pattern filed twice finds the match again, then fails exchanged after binding the root's
+// sources the other way round: the rewrite still reads what the best match bound.
+TEST(PatternMatcher, APatternTriedTwiceRewritesWithTheBindingsOfItsMatch) {
+  Engine e(kTwiceFiledRules);
+  EXPECT_EQ(e.Filed(SAndB32), (std::vector<u32>{1, 1}));
+  SCMachineInst* const x = e.Input(MachineReg::NewSgpr());
+  SCMachineInst* const y = e.b.Emit(SNotB32, e.Input(MachineReg::NewSgpr()));
+  SCMachineInst* const doubleNot = e.b.Emit(SNotB32, e.b.Emit(SNotB32, x));
+  const SCMachineInst* const store = e.Keep(e.b.Emit(SAndB32, doubleNot, y));
+  EXPECT_EQ(e.Run(), 1u);
+  const SCMachineInst* const rewritten = e.StoredBy(store);
+  ASSERT_TRUE(rewritten->Is(VAndB32, SAndB32));
+  EXPECT_EQ(rewritten->GetSrcDef(0), x);
+  EXPECT_EQ(rewritten->GetSrcDef(1), y);
+}
+
+// A match whose replacement has an opcode that the generation lacks fails.
+TEST(PatternMatcher, FailsWhereTheGenerationLacksAReplacementOpcode) {
+  for (const u32 generation : {14u, 15u}) {
+    Engine e(kEarlyOpcodeRules, generation);
+    SCMachineInst* const log = e.b.Emit(VLogF32, e.Input());
+    const SCMachineInst* const store = e.Keep(log);
+    const bool has = generation == 14;
+    EXPECT_EQ(e.Run(), has ? 1u : 0u) << generation;
+    EXPECT_EQ(e.StoredBy(store)->Is(VLogClampF32), has) << generation;
+  }
+}
+
+// A root whose best match is a loss goes to the queue of losses, is tried once more in the next iteration, and is
+// then dropped.
+TEST(PatternMatcher, TriesALossOnceMoreInTheNextIteration) {
+  for (const bool iterations : {false, true}) {
+    unprofitableTries = 0;
+    Engine e(kLossRules);
+    const SCMachineInst* const loss = e.Keep(e.b.Emit(VOrB32, e.Input(), 0));
+    if (iterations) e.Keep(e.b.Emit(VLshrrevB32, 0, e.Input()));
+    EXPECT_EQ(e.Run(), iterations ? 1u : 0u);
+    EXPECT_TRUE(e.StoredBy(loss)->Is(VOrB32));
+    // Without a root to try again there is no further iteration.
+    EXPECT_EQ(unprofitableTries, iterations ? 2u : 1u) << iterations;
+  }
+}
+
+// A function without instructions has a budget of nothing.
+TEST(PatternMatcher, AppliesNothingInAnEmptyFunction) {
+  Engine e;
+  EXPECT_EQ(e.Run(), 0u);
 }
 
 }  // namespace

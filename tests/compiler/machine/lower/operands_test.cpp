@@ -828,6 +828,30 @@ TEST(Operands, DistantLdsUsesOfAScalarBaseReadTheSameWord) {
   }
 }
 
+// A memory instruction takes its address from a whole VGPR: one that it reads through a part of a register is that
+// part, extracted, and not the whole dword that holds it.
+TEST(Operands, AnAddressReadThroughAPartOfARegisterIsThatPart) {
+  for (const u32 generation : {13u, 14u, 15u, 16u}) {
+    LoweredProgram p(generation);
+    p.b.EmitTo(kM0Reg, SMovB32, ~0u)->SetKept();
+    const MachineSrc address = Part(p.x, 2, 2);
+    p.b.EmitVoid(DsWriteB32, address, p.y)->SetKept();
+    const u32 shared = p.Output(p.b.Emit(DsReadB32, address));
+    SCMachineInst* const load = p.b.EmitTo(MachineReg::NewVgpr(4), BufferLoadDword, address, 0, p.dataBuffer);
+    load->Cast<SCMachineInstBuffer>().offen = true;
+    const u32 loaded = p.Output(load);
+    std::vector<u32> data(gpu::kWaveSize);
+    for (u32 i = 0; i < data.size(); ++i) data[i] = 0x5A00 + i;
+    std::vector<Inputs> lanes;
+    for (u64 i = 0; i < gpu::kWaveSize; ++i) lanes.push_back({(i * 4) << 16 | 0xFFFC, 100 + i, 0});
+    ASSERT_NO_FATAL_FAILURE(p.Execute(lanes, data));
+    for (u32 lane = 0; lane < gpu::kWaveSize; ++lane) {
+      EXPECT_EQ(p.Result(shared, lane), 100 + lane) << "generation " << generation << ", lane " << lane;
+      EXPECT_EQ(p.Result(loaded, lane), data[lane]) << "generation " << generation << ", lane " << lane;
+    }
+  }
+}
+
 TEST(Operands, PackedSourcesEndUpInOneRegister) {
   LoweredProgram p(16);
   const MachineSrc s = Lo(p.scalars[0]), t = Lo(p.scalars[1]);

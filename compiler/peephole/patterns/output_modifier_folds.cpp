@@ -101,6 +101,8 @@ u32 UnscaledConstant(u32 c, i32 moveLog2) {
 bool CanFoldScalingMove(Match& m) {
   const ScaledAdd add = ScaledAddOf(m);
   const u32 c = m.U32("c");
+  // Only the scales that an output modifier has are divided out of c: a move scaled beyond them is left, whatever the
+  // sum of the two scales.
   if (!IsScaleLog2(add.moveLog2)) return false;
   if (add.moveLog2 != 0 && !Meets(add.mode, DenormMode::AnyDstFlushSrc)) return false;
   if (add.FlushesConstant() && !kF32.IsDenormal(c) && kF32.IsDenormal(UnscaledConstant(c, add.moveLog2))) {
@@ -147,6 +149,8 @@ constexpr SCPatternRule kRules[] = {
     {367, "SCPattern367",
      "r = v_med3_f32!(#b1, #b2, a) {any denorm} => r = v_mov_b32(a) {clamp=1} with relaxed",
      IsUnitClamp, nullptr, "b1=0x3F800000 b2=0"},
+    // Not a relaxation, so the median's treatment of denormals is compared: a median that keeps a denormal source
+    // gives it back, where the clamped move flushes it.
     {368, "SCPattern368",
      "r = v_med3_f32!(#b1, #b2, a) {clamp=1, any omod clamp} => r = v_mov_b32(a) {clamp=1}",
      IsScaledOrClampedUnitClamp, TakeMedianScale, "b1=0 b2=0x3F800000"},

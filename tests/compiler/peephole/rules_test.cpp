@@ -2179,6 +2179,35 @@ TEST(PatternRules, MovesHandOverTheirClampWhateverTheirOtherHalfMode) {
   }
 }
 
+// A move that scales and clamps hands both to the vector operation that computes its source, and stays as a plain
+// move; where the source is read elsewhere too, or a load writes it, nothing changes.
+TEST(PatternRules, MovesHandTheirScaleAndClampOnlyToASoleVectorDefiner) {
+  enum class Source { Sum, SumReadElsewhere, Load };
+  for (const Source source : {Source::Sum, Source::SumReadElsewhere, Source::Load}) {
+    LoweredProgram p(14);
+    p.compiler->Options().Clear(Option::Peephole);
+    SCMachineInst* const value = source == Source::Load
+                                     ? p.b.Emit(BufferLoadDword, p.x, 0, p.Input(MachineReg::NewSgpr(16)), 0)
+                                     : p.b.Emit(VAddF32, p.x, p.y);
+    SCMachineInst* const move = p.b.Emit(VMovB32, value);
+    move->AsValu()->omod = OutputModifier(1);
+    move->AsValu()->clamp = true;
+    p.Output(move);
+    const SCMachineInst* const store = p.entry->GetLastInst();
+    if (source == Source::SumReadElsewhere) p.Output(value);
+    const bool folds = source == Source::Sum;
+    EXPECT_EQ(AppliedCountOf(p, 361), folds ? 1u : 0u) << int(source);
+    const SCMachineInstValu& left = *store->GetSrcDef(2)->AsValu();
+    EXPECT_TRUE(left.Is(VMovB32)) << int(source);
+    EXPECT_EQ(left.GetSrcDef(0), value) << int(source);
+    EXPECT_EQ(left.omod, folds ? OutputModifier::None : OutputModifier(1)) << int(source);
+    EXPECT_EQ(left.clamp, !folds) << int(source);
+    if (source == Source::Load) continue;
+    EXPECT_EQ(value->AsValu()->omod, folds ? OutputModifier(1) : OutputModifier::None) << int(source);
+    EXPECT_EQ(value->AsValu()->clamp, folds) << int(source);
+  }
+}
+
 // A multiply by a power of two, a + a and a unit median become moves that scale or clamp. A move that a rewrite
 // builds is no root of its own in the same run, so the scale or clamp stays on the move that reads the sum, and the
 // sum keeps none.
@@ -2258,6 +2287,62 @@ TEST(PatternRules, MultipliesByPowersOfTwoBecomeScalingMovesWhereTheModifierReac
   }
 }
 
+// The factor of a multiply may stand first: (4.0 * a) scales like (a * 4.0), and is left alone where the sum of the
+// two scales is beyond what the output modifier has.
+TEST(PatternRules, MultipliesByAPowerOfTwoWrittenFirstBecomeScalingMoves) {
+  struct Case {
+    u32 factor;
+    i8 log2;
+    bool fires;
+    i8 madeLog2 = 0;
+  };
+  const Case cases[] = {{0x40000000, 0, true, 1}, {0x40800000, 0, true, 2}, {0x40800000, 1, false}};
+  for (const Case& c : cases) {
+    LoweredProgram p(14);
+    p.compiler->Options().Clear(Option::Peephole);
+    p.compiler->Options().Set(Option::NonIeeeMath);
+    SCMachineInst* const sum = p.b.Emit(VAddF32, p.x, p.y);
+    SCMachineInst* const product = p.b.Emit(VMulF32, c.factor, sum);
+    product->AsValu()->omod = OutputModifier(c.log2);
+    p.Output(product);
+    const SCMachineInst* const store = p.entry->GetLastInst();
+    EXPECT_EQ(AppliedCountOf(p, 363), c.fires ? 1u : 0u) << c.factor << " " << int(c.log2);
+    const SCMachineInstValu& made = *store->GetSrcDef(2)->AsValu();
+    if (!c.fires) {
+      EXPECT_EQ(&made, product->AsValu());
+      continue;
+    }
+    EXPECT_TRUE(made.Is(VMovB32)) << c.factor;
+    EXPECT_EQ(made.GetSrcDef(0), sum) << c.factor;
+    EXPECT_EQ(made.omod, OutputModifier(c.madeLog2)) << c.factor;
+  }
+}
+
+// A median that clamps becomes a clamped move where it flushes denormals as the move does; one that may keep them,
+// or leaves them to the mode of the shader, is left: the median of a denormal and the unit bounds that keeps it gives
+// it back, and the clamped move would give 0.
+TEST(PatternRules, ClampedUnitMediansBecomeClampedMovesOnlyWhereTheyFlushAsTheMoveDoes) {
+  using enum DenormMode;
+  const std::pair<DenormMode, bool> cases[] = {
+      {Flush, true},          {Any, true},           {FlushDstAnySrc, true},   {AnyDstFlushSrc, true},
+      {Keep, false},          {Unset, false},        {FlushDstKeepSrc, false}, {KeepDstFlushSrc, false},
+      {KeepDstAnySrc, false}, {AnyDstKeepSrc, false}};
+  for (const auto& [mode, fires] : cases) {
+    LoweredProgram p(14);
+    p.compiler->Options().Clear(Option::Peephole);
+    SCMachineInst* const sum = p.b.Emit(VAddF32, p.x, p.y);
+    SCMachineInst* const median = p.b.Emit(VMed3F32, 0u, 0x3F800000u, sum);
+    median->AsValu()->clamp = true;
+    median->AsValu()->denormMode = mode;
+    p.Output(median);
+    const SCMachineInst* const store = p.entry->GetLastInst();
+    EXPECT_EQ(AppliedCountOf(p, 368), fires ? 1u : 0u) << u32(mode);
+    const SCMachineInstValu& left = *store->GetSrcDef(2)->AsValu();
+    EXPECT_EQ(left.Is(VMovB32), fires) << u32(mode);
+    EXPECT_TRUE(left.clamp) << u32(mode);
+  }
+}
+
 // A median between 0.0 and the bound that the median's output modifier turns into 1.0 is a clamped move with that
 // modifier; a median that neither scales nor clamps is left to the rule that needs relaxed floats.
 TEST(PatternRules, ScaledMediansOfTheUnitBoundsBecomeClampedScalingMoves) {
@@ -2314,6 +2399,9 @@ TEST(PatternRules, ScalingMovesFoldIntoTheAddOfAConstantWhereItsModeAllows) {
       // flushed, so the add's scale was never dropped.
       {"two scales", Any, 1, 1, 0x40400000, true, 0x3FC00000, 2, FlushDstAnySrc},
       {"a halving move", Any, -1, 0, 0x40400000, true, 0x40C00000, -1, FlushDstAnySrc},
+      // The add's scale undoes the move's: the sum is not scaled, and keeps the add's mode.
+      {"a scale that the add undoes", Any, 1, -1, 0x40400000, true, 0x3FC00000, 0, Any},
+      {"a scale where the add keeps denormal results of flushed sources", KeepDstFlushSrc, 1, 0, 0x40400000, false},
       {"a scale where the add keeps denormal sources", FlushDstKeepSrc, 1, 0, 0x40400000, false},
       {"a scale where the add keeps denormal results", Keep, 1, 0, 0x40400000, false},
       {"a denormal constant that the add flushes", AnyDstFlushSrc, 0, 0, 0x00000001, true, 0, 0, AnyDstFlushSrc},
@@ -2363,6 +2451,27 @@ TEST(PatternRules, AScalingMoveFoldsIntoTheAddOfAConstantOnlyWhereItGoes) {
     p.Output(readElsewhere ? p.b.Emit(VSubF32, add, move) : add);
     EXPECT_EQ(AppliedCountOf(p, 369), readElsewhere ? 0u : 1u) << readElsewhere;
   }
+}
+
+// The constant of the add may stand first: (c + a * 2^k) folds like (a * 2^k + c).
+TEST(PatternRules, AScalingMoveFoldsIntoTheAddOfAConstantWrittenFirst) {
+  LoweredProgram p(14);
+  p.compiler->Options().Clear(Option::Peephole);
+  p.compiler->Options().Set(Option::NonIeeeMath);
+  SCMachineInst* const sum = p.b.Emit(VAddF32, p.x, p.y);
+  SCMachineInst* const move = p.b.Emit(VMovB32, sum);
+  move->AsValu()->omod = OutputModifier(1);
+  SCMachineInst* const add = p.b.Emit(VAddF32, 0x40400000u, move);
+  add->AsValu()->denormMode = DenormMode::Any;
+  p.Output(add);
+  const SCMachineInst* const store = p.entry->GetLastInst();
+  EXPECT_EQ(AppliedCountOf(p, 369), 1u);
+  const SCMachineInstValu& made = *store->GetSrcDef(2)->AsValu();
+  EXPECT_TRUE(made.Is(VAddF32));
+  EXPECT_EQ(made.GetSrcDef(0), sum);
+  ASSERT_TRUE(made.IsSrcImmediate(1));
+  EXPECT_EQ(made.GetSrc(1)->Imm32(), 0x3FC00000u);  // 3.0 / 2
+  EXPECT_EQ(made.omod, OutputModifier(1));
 }
 
 // A uniform merge becomes a scalar merge and a copy of it; a merge of one source is such a copy already, and rewriting

@@ -79,6 +79,11 @@ void SCPatternMatcherPass::BindReplacementDst(SCMachineInst* inst, const SCMachi
   SCMachineInst* const previous = value->def;
   deadCandidates_.push_back(previous);
   inst->SetDstOperand(index, value);
+  // What the graph registers as kept, and the kept mark, go with the result to the instruction that now writes it.
+  if (cfg_.HoldsOperand(previous)) {
+    cfg_.RemoveOperand(previous);
+    cfg_.AddOperand(inst);
+  }
   if (previous->IsKept()) {
     previous->SetKept(false);
     inst->SetKept();
@@ -190,7 +195,7 @@ void SCPatternMatcherPass::SweepDeadCandidates(SCPatternMatch& match) {
   while (!deadCandidates_.empty()) {
     SCMachineInst* const inst = deadCandidates_.back();
     deadCandidates_.pop_back();
-    if (!inst || IsDeleted(inst) || inst->IsKept() || uses_.HasAnyUse(inst)) continue;
+    if (!inst || IsDeleted(inst) || inst->IsKept() || cfg_.HoldsOperand(inst) || uses_.HasAnyUse(inst)) continue;
     match.appliedBenefit += i32(inst->GetCost());
     Delete(inst);
   }

@@ -80,8 +80,32 @@ constexpr SCPatternRule kLossRules[] = {
 };
 // clang-format on
 
+// A replacement that makes a fresh result of its own.
+// clang-format off
+constexpr SCPatternRule kFreshResultRules[] = {
+    {1, "NotThroughXor",
+     "t = v_xor_b32(a, #=0xffffffff); r = v_add_u32!(t, b) => u = v_not_b32(a); r = v_add_u32(u, b)"},
+};
+// clang-format on
+
+// A replacement that reads an optional source of the match, at an index of a matched instruction.
+// clang-format off
+constexpr SCPatternRule kOptionalSourceRules[] = {
+    {1, "StoreOfAddZero",
+     "t = v_add_u32(a, #=0); r = buffer_store_dword!(t, s, x, d, w?) => r = buffer_store_dword(a, s, x, d, w?)"},
+};
+// clang-format on
+
+// A replacement that takes along a source that may read a part of its register.
+// clang-format off
+constexpr SCPatternRule kCarriedPartRules[] = {
+    {1, "CarriedPart", "r = v_mul_legacy_f32!(a, #=1.0) {any neg0 abs0 ext0 denorm round} => r = v_mov_b32(~a)"},
+};
+// clang-format on
+
 struct Engine : MachineIrFixture {
-  explicit Engine(std::span<const SCPatternRule> rules = kRules, u32 generation = 14) : MachineIrFixture(generation) {
+  explicit Engine(std::span<const SCPatternRule> rules = kRules, u32 generation = 14, Flags<SCChipFlag> chipFlags = {})
+      : MachineIrFixture(generation, SCStage::Compute, chipFlags) {
     compiler->shader.builder = &builder;
     EXPECT_EQ(compiler->Try([&] {
       registry = compiler->PatternArena().New<SCPatternRegistry>(compiler);
@@ -684,6 +708,151 @@ TEST(PatternMatcher, HandsTheKeptMarkToTheReplacement) {
   EXPECT_EQ(e.Run(), 1u);
   EXPECT_FALSE(root->IsLinked());
   EXPECT_TRUE(e.entry->GetLastInst()->GetSrcDef(2)->IsKept());
+}
+
+// An instruction that the graph registers as kept is never removed by the clean-up; when a replacement takes its result
+// over, the replacement takes its place among the registered, and the instruction goes like any other. Neither has the
+// kept mark, which travels on its own.
+TEST(PatternMatcher, HandsTheGraphsKeptEntryOnWithTheResultAndKeepsWhatNobodyTookOver) {
+  Engine e;
+  SCMachineInst* const root = e.b.Emit(VAddU32, e.Input(), 0);
+  e.cfg.AddOperand(root);
+  const SCMachineInst* const store = e.Keep(root);
+  EXPECT_EQ(e.Run(), 1u);
+  EXPECT_FALSE(root->IsLinked());
+  EXPECT_FALSE(e.cfg.HoldsOperand(root));
+  ASSERT_TRUE(e.StoredBy(store)->Is(VMovB32));
+  EXPECT_TRUE(e.cfg.HoldsOperand(e.StoredBy(store)));
+  EXPECT_FALSE(e.StoredBy(store)->IsKept());
+
+  // The inner not of a not: its result goes unread, yet it stays where it is, registered or with the kept mark that
+  // dead-code elimination starts from; without either it goes.
+  enum class Held { Registered, Marked, Neither };
+  for (const Held held : {Held::Registered, Held::Marked, Held::Neither}) {
+    Engine inner;
+    SCMachineInst* const x = inner.Input();
+    SCMachineInst* const first = inner.b.Emit(VNotB32, x);
+    if (held == Held::Registered) inner.cfg.AddOperand(first);
+    if (held == Held::Marked) first->SetKept();
+    const SCMachineInst* const twice = inner.Keep(inner.b.Emit(VNotB32, first));
+    EXPECT_EQ(inner.Run(), 1u);
+    EXPECT_EQ(inner.StoredBy(twice)->GetSrcDef(0), x);
+    EXPECT_EQ(first->IsLinked(), held != Held::Neither) << int(held);
+    EXPECT_EQ(inner.cfg.HoldsOperand(first), held == Held::Registered) << int(held);
+  }
+}
+
+// What a rewrite saved is the cost of what it removed less the cost of what it made; an inner instruction that others
+// read stays, and counts for nothing.
+TEST(PatternMatcher, ReportsTheCostOfWhatItRemovedLessWhatItMade) {
+  for (const bool innerRead : {false, true}) {
+    Engine e;
+    SCMachineInst* const inner = e.b.Emit(VNotB32, e.Input());
+    SCMachineInst* const root = e.b.Emit(VNotB32, inner);
+    const SCMachineInst* const store = e.Keep(root);
+    if (innerRead) e.Keep(inner);
+    const i32 removed = i32(root->GetCost()) + (innerRead ? 0 : i32(inner->GetCost()));
+    const SCPeepholePattern* doubleNot = nullptr;
+    for (const auto& filed : e.registry->FindPatterns(VNotB32)) {
+      if (filed.value->number == 5) doubleNot = filed.value;
+    }
+    ASSERT_TRUE(doubleNot);
+    i32 benefit = 0;
+    EXPECT_EQ(e.compiler->Try([&] {
+      SCPatternMatcherPass matcher(e.compiler);
+      matcher.Init();
+      SCPatternMatch match(matcher, *doubleNot, 0);
+      ASSERT_TRUE(matcher.Match(match, root));
+      matcher.Apply(match, root, 1);
+      benefit = match.appliedBenefit;
+    }),
+              SCError::None)
+        << e.compiler->LastFailure();
+    const SCMachineInst* const made = e.StoredBy(store);
+    ASSERT_TRUE(made->Is(VMovB32)) << innerRead;
+    EXPECT_EQ(benefit, removed - i32(made->GetCost())) << innerRead;
+    EXPECT_EQ(inner->IsLinked(), innerRead);
+  }
+}
+
+// Each fresh result of a replacement takes the next number of its kind: two rewrites never share one.
+TEST(PatternMatcher, NumbersEachFreshResultFromTheCounterOfItsKind) {
+  Engine e(kFreshResultRules);
+  std::vector<const SCMachineInst*> stores;
+  for (u32 i = 0; i < 2; ++i) {
+    SCMachineInst* const inverted = e.b.Emit(VXorB32, e.Input(), ~0u);
+    stores.push_back(e.Keep(e.b.Emit(VAddU32, inverted, e.Input())));
+  }
+  EXPECT_EQ(e.Run(), 2u);
+  const i32 next = NewVirtualRegister(*e.compiler, OperandKind::VirtualVgpr);
+  for (u32 i = 0; i < 2; ++i) {
+    const SCMachineInst* const sum = e.StoredBy(stores[i]);
+    ASSERT_TRUE(sum->Is(VAddU32));
+    const SCMachineInst* const inverted = sum->GetSrcDef(0);
+    ASSERT_TRUE(inverted->Is(VNotB32));
+    EXPECT_EQ(inverted->GetDstKind(), OperandKind::VirtualVgpr);
+    EXPECT_EQ(inverted->GetDst()->reg, next - 2 + i32(i));
+  }
+}
+
+// The replacement reads what the match found at an optional source, or nothing where the matched instruction has none.
+TEST(PatternMatcher, LeavesEmptyAnOptionalSourceThatTheMatchLacks) {
+  for (const bool hasOptional : {false, true}) {
+    Engine e(kOptionalSourceRules);
+    SCMachineInst* const address = e.Input();
+    SCMachineInst* const sum = e.b.Emit(VAddU32, address, 0);
+    SCMachineInst* const store = e.b.EmitVoid(BufferStoreDword, sum, 0, e.Input(), e.Input(MachineReg::NewSgpr(16)));
+    store->SetKept();
+    store->SetDst(0, OperandKind::UavToken, -1, 4);
+    SCMachineInst* const extra = hasOptional ? e.Input(MachineReg::NewSgpr()) : nullptr;
+    if (extra) store->SetSrc(4, extra->GetDst());
+    EXPECT_EQ(e.Run(), 1u) << hasOptional;
+    const SCMachineInst* const made = e.entry->GetLastInst();
+    ASSERT_TRUE(made->Is(BufferStoreDword));
+    EXPECT_NE(made, store);
+    EXPECT_EQ(made->GetSrcDef(0), address);
+    EXPECT_EQ(made->GetSrcDef(4), extra) << hasOptional;
+    EXPECT_EQ(made->GetNumSrcSlots() > 4 && made->GetSrc(4), hasOptional);
+  }
+}
+
+// The records of the shader's values that the instruction had go along to the one that takes its result over.
+TEST(PatternMatcher, CopiesTheRecordsOfTheInstructionWhoseResultItTakesOver) {
+  Engine e(kRules, 14, SCChipFlag::DebugInfo);
+  SCDebugInfoMap& records = e.cfg.DebugInfo();
+  ASSERT_TRUE(records.IsEnabled());
+  SCMachineInst* const root = e.b.Emit(VAddU32, e.Input(), 0);
+  records.AddRecord(root->Id(), 3, 0, 7);
+  records.AddRecord(root->Id(), 3, 1, 8);
+  const SCMachineInst* const store = e.Keep(root);
+  EXPECT_EQ(e.Run(), 1u);
+  const SCMachineInst* const made = e.StoredBy(store);
+  ASSERT_NE(made, root);
+  EXPECT_EQ(records.CountRecords(made->Id()), 2u);
+  EXPECT_EQ(records.CountRecords(root->Id()), 2u);
+}
+
+// A carried source keeps its sign extension where the replacement still reads a part of a register; a narrow source
+// without it stays zero-extended, and a whole one reads no part.
+TEST(PatternMatcher, CarriesTheSignExtensionOfANarrowSource) {
+  struct Case {
+    u16 size;
+    bool signExtends;
+    bool carried;
+  };
+  for (const Case& c : {Case{2, true, true}, Case{2, false, false}, Case{4, true, false}}) {
+    Engine e(kCarriedPartRules);
+    SCMachineInst* const x = e.Input();
+    SCMachineInst* const product = e.b.Emit(VMulLegacyF32, x, 0x3F800000u);
+    product->SetSrcPart(0, x->GetDst(), 0, c.size);
+    product->AsValu()->SetSrcSext(0, c.signExtends);
+    const SCMachineInst* const store = e.Keep(product);
+    EXPECT_EQ(e.Run(), 1u) << c.size << c.signExtends;
+    const SCMachineInstValu& move = *e.StoredBy(store)->AsValu();
+    ASSERT_TRUE(move.Is(VMovB32));
+    EXPECT_EQ(move.GetSrcSlot(0).size, c.size);
+    EXPECT_EQ(move.GetSrcSext(0), c.carried) << c.size << c.signExtends;
+  }
 }
 
 // New instructions get their own divergence: a rewrite of a per-lane value stays per lane.

@@ -900,11 +900,6 @@ bool PatIsFusableSumMode(DenormMode mode) {
   return IsOneOf(mode, Unset, Flush, Any, FlushDstAnySrc, AnyDstFlushSrc);
 }
 
-bool PatFlushesAsUnfusedMultiplyAdd(DenormMode productMode, DenormMode sumMode) {
-  const DenormalRuns product = DenormalRunsOf(productMode), sum = DenormalRunsOf(sumMode);
-  return product.src == DenormalRun::Flushed && sum.src == DenormalRun::Flushed && sum.dst == DenormalRun::Flushed;
-}
-
 namespace {
 
 // The matched instructions of one opcode treat denormals alike, and round alike where withRounding.

@@ -105,11 +105,6 @@ bool PatHaveSameRoundingMode(Match& match);
 bool PatIsFusableProductMode(DenormMode mode);
 // The sum of a fused multiply-add flushes as the fused instruction does: the mode is unset or admits flushing both.
 bool PatIsFusableSumMode(DenormMode mode);
-// An unfused multiply-add flushes its sources, its product and its result whatever the float mode says, so a product
-// and a sum fused into one give the same bits only where the product flushes its sources and the sum flushes both
-// sides. A side left open, or unset, runs as the mode register stands (DenormalRunsOf), which may keep the denormal
-// that the multiply-add would flush: such sides refuse the fusion, though the lists of fusable modes above admit them.
-bool PatFlushesAsUnfusedMultiplyAdd(DenormMode productMode, DenormMode sumMode);
 
 // The mode of the treatments that both modes admit; none where they share none. Unset agrees only with itself.
 std::optional<DenormMode> PatMeetDenormModes(DenormMode a, DenormMode b);

@@ -81,10 +81,10 @@ constexpr DenormMode DenormModeOf(DenormalSides sides) {
 }
 
 // How an instruction runs one side of its denormals. A side that its mode sets runs as set. A side that the mode
-// leaves open, and both sides of an unset mode, run as the mode register stands when the instruction runs: the
-// shader's initial mode, or what an earlier instruction set there, for the float-mode pass writes only the sides that
-// are set. A rewrite that puts fixed handling, kept or flushed, in place of such a side can thus change the bits that
-// the program computes: it is sound only where the sides that it depends on are set.
+// leaves open, and both sides of an unset mode, ask nothing of the denormals: either treatment is the program's
+// meaning. The GPU runs such a side as the mode register stands when the instruction runs (the float-mode pass writes
+// only the sides that are set); a rewrite may put fixed handling, kept or flushed, in its place; a fold gives the
+// flushed value by its own choice.
 enum class DenormalRun : u8 { Kept, Flushed, AsModeRegister };
 
 struct DenormalRuns {
@@ -103,9 +103,9 @@ constexpr DenormalRuns DenormalRunsOf(DenormMode mode) {
 static_assert(DenormalRunsOf(DenormMode::Unset).src == DenormalRun::AsModeRegister &&
               DenormalRunsOf(DenormMode::Unset).dst == DenormalRun::AsModeRegister);
 
-// What a fold keeps of denormals under a mode. A side that runs as the mode register stands admits either treatment
-// in the program's meaning, and a fold must give one value: it gives the flushed one. That is the fold's choice, not
-// a claim about what the GPU does with the side; an unset mode folds so too unless the evaluator is told otherwise.
+// What a fold keeps of denormals under a mode. A side that the mode leaves open, or that an unset mode leaves, asks
+// nothing of the denormals, and a fold must give one value: it gives the flushed one, by its own choice; an unset mode
+// folds so too unless the evaluator is told otherwise.
 struct KeptDenormals {
   bool src = false;
   bool dst = false;

@@ -49,11 +49,12 @@ void ReadAsHalf(SCMachineInstValu& mix, u32 k, const SCMachineInstValu& widen, u
 // The product by a widened half becomes a multiply-add with the addend -0.0, which keeps the sign of a -0 product
 // where +0.0 would turn it into +0.
 
-// The mixed multiply-add widens its halves exactly, denormals included: so must the conversion that it replaces, where
-// conversions honour their float mode.
+// The mixed multiply-add widens its halves exactly, denormals included. Where conversions honour their float mode, one
+// that flushes its source would give 0 where the mix gives the denormal, so it stays; a source side that is kept, open
+// or unset admits the exact widening.
 bool WidensExactly(Match& m) {
   return !m.Compiler().Isa().HalfConversionsHonourFloatMode() ||
-         PatMeetDenormModes(DenormMode::AnyDstKeepSrc, Matched(m, "t").denormMode).has_value();
+         DenormalRunsOf(Matched(m, "t").denormMode).src != DenormalRun::Flushed;
 }
 
 bool CanMixWidenedHalf(Match& m) { return PatHaveSameRoundingMode(m) && WidensExactly(m); }
@@ -72,7 +73,8 @@ void WidenInMix(Match& m) {
 // --- A lane of a packed multiply-add, widened (616, 617). ---
 
 // The packed multiply-add rounds each lane to a half before the widening; the mixed one gives the single-precision
-// result unrounded, so these rules change float results and run only where that is allowed.
+// result unrounded. The lane is taken only where every reader is a cube-map instruction or a merge, which is what
+// limits these rules; they carry no flag of inexact float.
 
 bool IsWidenedOnlyForCubesOrMerges(Match& m) {
   const SCMachineInstValu& packed = Matched(m, "t");
@@ -111,8 +113,8 @@ void RoundTowardZeroAsFirst(Match& m) {
 
 // --- A half multiply-add, widened (631). ---
 
-// The half multiply-add rounds its result to a half before the widening; the mixed one does not, so the rule changes
-// float results and runs only where that is allowed.
+// The half multiply-add rounds its result to a half before the widening; the mixed one does not. The rule carries no
+// flag of inexact float; it is tried from the matcher's later rounds only.
 
 void MixWidenedHalfMad(Match& m) {
   const SCMachineInstValu& mad = Matched(m, "t");
@@ -125,10 +127,12 @@ void MixWidenedHalfMad(Match& m) {
 // --- Two half products by constants summed (632). ---
 
 // The multiply-add flushes the denormals of its sources, its product and its result whatever its float mode says. The
-// packed product computes the lone product of the match and the multiply-add's in one float mode, so the lone one must
-// flush its sources too; the sum then flushes both sides as the multiply-add did.
-bool FlushesSources(const SCMachineInstValu& product) {
-  return DenormalRunsOf(product.denormMode).src == DenormalRun::Flushed;
+// packed product computes the lone product of the match and the multiply-add's in one float mode, the lone one's. A
+// lone product that keeps the denormals of its sources is refused: the multiply-add's product would then keep what it
+// flushed. A side that the mode leaves open, or an unset mode, admits either; the sum then flushes both sides as the
+// multiply-add did.
+bool MayKeepMadSourcesAsProduct(const SCMachineInstValu& product) {
+  return DenormalRunsOf(product.denormMode).src != DenormalRun::Kept;
 }
 
 bool SplitsProductSum(Match& m) {
@@ -136,14 +140,21 @@ bool SplitsProductSum(Match& m) {
   const SCMachineInstValu& sum = Matched(m, "r");
   constexpr u32 kProduct = 2;
   return product.roundMode == sum.roundMode && product.halfResultMode == sum.halfResultMode &&
-         !sum.GetSrcNeg(kProduct) && !sum.GetSrcAbs(kProduct) && FlushesSources(product);
+         !sum.GetSrcNeg(kProduct) && !sum.GetSrcAbs(kProduct) && MayKeepMadSourcesAsProduct(product);
+}
+
+// The packed product computes the multiply-add's product too, whose sources the multiply-add flushed: a source side
+// that the lone product's mode leaves open, or unset, is flushed, which that mode admits; a set side stays as set.
+DenormMode FlushingOpenSources(DenormMode mode) {
+  const DenormalSides sides = DenormalSidesOf(mode);
+  return DenormModeOf({.src = sides.src == Denormals::Any ? Denormals::Flush : sides.src, .dst = sides.dst});
 }
 
 void TakeProductModes(Match& m) {
   const SCMachineInstValu& product = Matched(m, "t");
   SCMachineInstValu& products = Made(m, 0);
   SCMachineInstValu& sum = Made(m, 1);
-  products.denormMode = product.denormMode;
+  products.denormMode = FlushingOpenSources(product.denormMode);
   products.roundMode = product.roundMode;
   products.halfResultMode = product.halfResultMode;
   sum.roundMode = product.roundMode;
@@ -171,12 +182,12 @@ constexpr SCPatternRule kMixedMadRules[] = {
     {616, "SCPatPackedMadLaneToMix",
      "t = v_pk_mad_f16(~a0, ~a1, ~b0, ~b1, ~c0, ~c1) {any neg0 abs0 ext0 neg1 abs1 ext1 neg2 abs2 ext2 neg3 abs3 ext3"
      " neg4 abs4 ext4 neg5 abs5 ext5 denorm round}; r = v_cvt_f32_f16!(t[0:2]) {any neg0 abs0 ext0 denorm}"
-     " => r = v_mad_mix_f32(a0, b0, c0) with cost=1 relaxed",
+     " => r = v_mad_mix_f32(a0, b0, c0) with cost=1",
      IsWidenedOnlyForCubesOrMerges, MixLaneOfPackedMad},
     {617, "SCPatPackedMadLaneToMix",
      "t = v_pk_mad_f16(~a0, ~a1, ~b0, ~b1, ~c0, ~c1) {any neg0 abs0 ext0 neg1 abs1 ext1 neg2 abs2 ext2 neg3 abs3 ext3"
      " neg4 abs4 ext4 neg5 abs5 ext5 denorm round}; r = v_cvt_f32_f16!(t[2:2]) {any neg0 abs0 ext0 denorm}"
-     " => r = v_mad_mix_f32(a1, b1, c1) with cost=1 relaxed",
+     " => r = v_mad_mix_f32(a1, b1, c1) with cost=1",
      IsWidenedOnlyForCubesOrMerges, MixLaneOfPackedMad},
     {618, "SCPattern618",
      "t = v_cvt_f32_f16(h) {any neg0 abs0 ext0 denorm round}; r = v_add_f32!(t, ~b) {any neg1 abs1 ext1 denorm round}"
@@ -207,7 +218,7 @@ constexpr SCPatternRule kMixedFusionRules[] = {
      nullptr, RoundTowardZeroAsFirst},
     {631, "SCPatternCvtF32OfMadF16ToMadMix",
      "t = v_mad_f16(a, b, c) {any denorm round neg0 abs0 ext0 neg1 abs1 ext1 neg2 abs2 ext2};"
-     " r = v_cvt_f32_f16!(t) {any denorm round} => r = v_mad_mix_f32(a, b, c) with iteration=1 relaxed",
+     " r = v_cvt_f32_f16!(t) {any denorm round} => r = v_mad_mix_f32(a, b, c) with iteration=1",
      PatHaveSameRoundingMode, MixWidenedHalfMad},
     {632, "SCPatternMadF16OfMulF16ToPkMul",
      "t = v_mul_f16(~a, #k1) {any denorm round minmax neg0 abs0 ext0};"

@@ -33,17 +33,11 @@ bool HaveFusableFloatModes(const Match& m) {
          PatIsFusableSumMode(MatchedValu(m, kAdd).denormMode);
 }
 
-bool CanFuseSingle(Match& m) {
-  return HaveSameRounding(m) && HaveFusableFloatModes(m) &&
-         PatFlushesAsUnfusedMultiplyAdd(MatchedValu(m, kMultiply).denormMode, MatchedValu(m, kAdd).denormMode) &&
-         AddReadsWholeProduct(m);
-}
+bool CanFuseSingle(Match& m) { return HaveSameRounding(m) && HaveFusableFloatModes(m) && AddReadsWholeProduct(m); }
 
 bool CanFuseHalf(Match& m) {
   return HaveSameRounding(m) && MatchedValu(m, kMultiply).halfResultMode == MatchedValu(m, kAdd).halfResultMode &&
-         HaveFusableFloatModes(m) &&
-         PatFlushesAsUnfusedMultiplyAdd(MatchedValu(m, kMultiply).denormMode, MatchedValu(m, kAdd).denormMode) &&
-         AddReadsWholeProduct(m);
+         HaveFusableFloatModes(m) && AddReadsWholeProduct(m);
 }
 
 // The float mode of a fused double-precision multiply-add, by the modes of the multiply (rows) and the add; Unset
@@ -153,7 +147,7 @@ constexpr SCPatternRule kRules[] = {
      "t0 = v_mad_f32(a, #k1, c) {any denorm round}; t1 = v_mul_f32(t0, #k2) {any denorm round};"
      " d = v_exp_f32!(t1) {any denorm round}"
      " => w0 = v_mul_f32(c, #k2); w1 = v_mad_f32(a, #k, w0); d = v_exp_f32(w1) with relaxed",
-     PatHaveConsistentFloatModes, WriteScaledFactor},
+     nullptr, WriteScaledFactor},
 };
 // clang-format on
 

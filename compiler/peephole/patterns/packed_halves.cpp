@@ -36,14 +36,13 @@ void TakePairedHalfModes(Match& m) {
 
 // --- A packed product whose lanes are an operand of a packed add (610, 611). ---
 
-// The product may drop denormal handling of its own, and the sum flushes them. The packed multiply-add runs as two
-// half-precision ones, which flush.
+// The product may drop denormal handling of its own, and the sum may flush them as the packed multiply-add, which runs
+// as two half-precision ones, does: a side that a mode leaves open admits the flushed value.
 bool HasFusableModes(const Match& m) {
   const SCMachineInstValu& product = Matched(m, "t");
   const SCMachineInstValu& sum = Matched(m, "r");
   return product.roundMode == sum.roundMode && product.halfResultMode == sum.halfResultMode &&
-         PatIsFusableProductMode(product.denormMode) && PatIsFusableSumMode(sum.denormMode) &&
-         PatFlushesAsUnfusedMultiplyAdd(product.denormMode, sum.denormMode);
+         PatIsFusableProductMode(product.denormMode) && PatIsFusableSumMode(sum.denormMode);
 }
 
 // The sum reads the product's lanes in its sources `first` and `first + 1`.

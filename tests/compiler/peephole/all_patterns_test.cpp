@@ -301,6 +301,11 @@ bool RoundsToHalves(const SCPeepholePattern& pattern) {
          });
 }
 
+bool IsHalfDenormal(u32 bits) {
+  constexpr u32 kExponent = 0x7C00, kMantissa = 0x03FF;
+  return (bits & kExponent) == 0 && (bits & kMantissa) != 0;
+}
+
 bool IsHalfNaN(u32 bits) {
   constexpr u32 kExponent = 0x7C00, kMantissa = 0x03FF;
   return (bits & kExponent) == kExponent && (bits & kMantissa) != 0;
@@ -327,9 +332,22 @@ bool AreEquivalent(const SCPeepholePattern& pattern, const PatternVariant& varia
       before == (after & kSingleSign)) {
     return true;
   }
-  // Packed halves: each half equal, or a NaN in both.
+  // Halves start with their denormals kept, and a mode that leaves them open lets a rewrite flush them: a signed zero
+  // after where a half denormal of the same sign stood before.
+  constexpr u32 kHalfSign = 0x8000;
+  const bool openHalves = variant.anyFloatMode && rootOp.dstType == DataType::Float && rootOp.DstElementSize() == 2;
+  const auto flushedHalf = [&](u32 x, u32 y) {
+    return openHalves && IsHalfDenormal(u16(x)) && u16(y) == (x & kHalfSign);
+  };
+  if (rootOp.dstType == DataType::Float && rootOp.dstSize == 2 && before >> 16 == after >> 16 &&
+      flushedHalf(before, after)) {
+    return true;
+  }
+  // Packed halves: each half equal, or a NaN in both, or flushed where the mode leaves it open.
   if (rootOp.dstType == DataType::Float && rootOp.DstElementSize() == 2 && rootOp.dstSize == 4) {
-    const auto sameHalf = [](u32 x, u32 y) { return u16(x) == u16(y) || (IsHalfNaN(u16(x)) && IsHalfNaN(u16(y))); };
+    const auto sameHalf = [&](u32 x, u32 y) {
+      return u16(x) == u16(y) || (IsHalfNaN(u16(x)) && IsHalfNaN(u16(y))) || flushedHalf(x, y);
+    };
     if (sameHalf(before, after) && sameHalf(before >> 16, after >> 16)) return true;
   }
   if (!MayChangeFloatResults(pattern)) return false;
@@ -339,8 +357,7 @@ bool AreEquivalent(const SCPeepholePattern& pattern, const PatternVariant& varia
 
 bool HasHalfDenormal(u64 value) {
   for (u32 shift = 0; shift < 64; shift += 16) {
-    const u32 half = u32(value >> shift) & 0xFFFF;
-    if ((half & 0x7C00) == 0 && (half & 0x03FF) != 0) return true;
+    if (IsHalfDenormal(u32(value >> shift) & 0xFFFF)) return true;
   }
   return false;
 }
@@ -370,6 +387,15 @@ void CheckSameResults(CompilerPool& compilers, const SCPeepholePattern& pattern,
   if (testing::Test::HasFatalFailure() || after.ApplyPattern() == 0) return;
   ++fired;
   PatternProgram before(compilers, pattern.number, variant, draw, /*flattensLaneIfs=*/false);
+  // A mode that leaves denormals open admits their flushing as well as the mode register's keeping: the original with
+  // those modes set to flush gives the other result that it permits.
+  std::optional<PatternProgram> flushed;
+  if (variant.anyFloatMode) {
+    PatternVariant flushing = variant;
+    flushing.anyFloatMode = false;
+    flushing.flushesDenormals = true;
+    flushed.emplace(compilers, pattern.number, flushing, draw, /*flattensLaneIfs=*/false);
+  }
   const std::vector<Inputs> cases = LaneCases();
   for (size_t first = 0; first < cases.size(); first += gpu::kWaveSize) {
     const auto lanes = std::span(cases).subspan(first, std::min<size_t>(gpu::kWaveSize, cases.size() - first));
@@ -378,6 +404,8 @@ void CheckSameResults(CompilerPool& compilers, const SCPeepholePattern& pattern,
     const PatternRun expected = before.Run(lanes);
     if (testing::Test::HasFailure() || !expected.failure.empty() || expected.stopped) return;
     const PatternRun actual = after.Run(lanes);
+    const PatternRun permitted = flushed ? flushed->Run(lanes) : expected;
+    ASSERT_EQ(permitted.failure, "") << Describe(pattern, variant, draw) << ": the flushing original does not compile";
     ASSERT_EQ(actual.failure, "") << Describe(pattern, variant, draw) << ": the rewritten program does not compile";
     ASSERT_FALSE(actual.stopped) << Describe(pattern, variant, draw) << ": the rewritten program stops";
     for (u32 output = 0; output < before.p.outputCount; ++output) {
@@ -385,7 +413,8 @@ void CheckSameResults(CompilerPool& compilers, const SCPeepholePattern& pattern,
         if (!IsComparedLane(pattern, lanes[lane])) continue;
         const u32 want = expected.outputs[output * gpu::kWaveSize + lane];
         const u32 got = actual.outputs[output * gpu::kWaveSize + lane];
-        ASSERT_TRUE(AreEquivalent(pattern, variant, want, got))
+        const u32 flushedWant = permitted.outputs[output * gpu::kWaveSize + lane];
+        ASSERT_TRUE(AreEquivalent(pattern, variant, want, got) || AreEquivalent(pattern, variant, flushedWant, got))
             << Describe(pattern, variant, draw) << ": output " << output << " of inputs " << std::hex << lanes[lane][0]
             << ", " << lanes[lane][1] << ", " << lanes[lane][2] << " is " << got << ", not " << want;
       }

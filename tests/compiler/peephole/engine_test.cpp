@@ -329,14 +329,15 @@ TEST(PatternRegistry, GivesTheLibraryItsIterationsAndFlags) {
                                       {501, 1},
                                       {631, 1}}));
   EXPECT_EQ(requeueing, (std::vector<u32>{250, 251, 252}));
-  // Besides these, the folds of a minimum or maximum of one value and of 0.0 - 0.0 (370-378), of the legacy minimum
-  // and maximum (439-443) and of a widened half-precision multiply-add (616, 617, 631), whose mixed replacement no
-  // longer rounds the product-sum to a half, change float results too. The folds of a product by a select of 0.0
-  // (135-137) do as well, but carry no flag: their conditions ask the multiply alone.
+  // Besides these, the folds of a minimum or maximum of one value and of 0.0 - 0.0 (370-378) and of the legacy minimum
+  // and maximum (439-443) change float results too. The folds of a product by a select of 0.0 (135-137) do as well,
+  // but carry no flag: their conditions ask the multiply alone. Nor do the mixed forms of a widened half-precision
+  // multiply-add (616, 617, 631), which no longer round the product-sum to a half: the lane of a packed one is taken
+  // only where cube-map instructions and merges read it.
   EXPECT_EQ(relaxed, (std::vector<u32>{6,   7,   8,   10,  12,  13,  14,  15,  16,  17,  18,  19,  20,  21,  22,
                                        23,  24,  363, 364, 365, 366, 367, 369, 370, 371, 372, 373, 374, 375, 376,
                                        377, 378, 402, 403, 418, 427, 428, 431, 435, 438, 439, 440, 441, 442, 443,
-                                       444, 445, 448, 451, 616, 617, 622, 623, 624, 625, 631, 633, 634, 635, 636}));
+                                       444, 445, 448, 451, 622, 623, 624, 625, 633, 634, 635, 636}));
   ReleasePatternRegistry(f.compiler);
 }
 

@@ -112,9 +112,10 @@ struct PatternRange {
 inline constexpr PatternRange kUniformInputPatterns[] = {{202, 219}, {479, 489}, {491, 491}, {495, 496}, {500, 501}};
 // Patterns whose shader holds flat addresses in one dword.
 inline constexpr u32 kFlatAddress32Patterns[] = {219};
-// Patterns whose condition, not their flag, lets them change float results where the compile allows it: the products
-// by a select of 0.0.
-inline constexpr u32 kInexactByConditionPatterns[] = {135, 136, 137};
+// Patterns whose condition, not their flag, lets them change float results: the products by a select of 0.0, where
+// the compile allows it; the widened lanes of a packed multiply-add, which only cube-map instructions and merges read,
+// and the widened half multiply-add, whose mixed replacement no longer rounds to a half.
+inline constexpr u32 kInexactByConditionPatterns[] = {135, 136, 137, 616, 617, 631};
 
 inline bool MayChangeFloatResults(const SCPeepholePattern& pattern) {
   return pattern.Has(PatternFlag::RelaxedFloat) || std::ranges::count(kInexactByConditionPatterns, pattern.number) != 0;

@@ -696,23 +696,23 @@ const RuleExample kExamples[] = {
     // Packed halves: operands made of two halves, and a packed product fused into the add of its lanes.
     {606, {}, true, std::nullopt, {}, kPackedGeneration},
     {608, {}, true, std::nullopt, {.alternative = 1}, kPackedGeneration},
-    // A product that keeps its denormals cannot be fused; nor can one that may, for the multiply-add flushes them.
+    // A product that keeps its denormals cannot be fused; one whose mode leaves them open can.
     {610, {}, false, std::nullopt, {.keepsDenormals = true}, kPackedGeneration},
-    {610, {}, false, std::nullopt, {.anyFloatMode = true}, kPackedGeneration},
+    {610, {}, true, std::nullopt, {.anyFloatMode = true}, kPackedGeneration},
     {610, {}, true, std::nullopt, {.flushesDenormals = true}, kPackedGeneration},
     {611, {}, true, std::nullopt, {.flushesDenormals = true}, kPackedGeneration},
     {612, {}, true, std::nullopt, {}, kPackedGeneration},
-    // A half-precision product and sum become a multiply-add, which flushes denormals, only where they flush them.
+    // A half-precision product and sum become a multiply-add, which flushes denormals, where their modes admit that.
     {5, {}, true, std::nullopt, {.flushesDenormals = true}, kPackedGeneration},
-    {5, {}, false, std::nullopt, {.anyFloatMode = true}, kPackedGeneration},
+    {5, {}, true, std::nullopt, {.anyFloatMode = true}, kPackedGeneration},
     {5, {}, false, std::nullopt, {.keepsDenormals = true}, kPackedGeneration},
     {4, {}, true, std::nullopt, {.flushesDenormals = true}},
-    {4, {}, false, std::nullopt, {.anyFloatMode = true}},
+    {4, {}, true, std::nullopt, {.anyFloatMode = true}},
     {606, {}, false},  // No packed halves on the generation.
     {632, {{"k1", 0x4000}, {"k2", 0x3800}}, true, std::nullopt, {.flushesDenormals = true}, kPackedGeneration},
-    // The multiply-add flushes the denormals that the product of the other lane keeps.
+    // The multiply-add flushes the denormals that the product of the other lane keeps; an open mode admits the flush.
     {632, {{"k1", 0x4000}, {"k2", 0x3800}}, false, std::nullopt, {.keepsDenormals = true}, kPackedGeneration},
-    {632, {{"k1", 0x4000}, {"k2", 0x3800}}, false, std::nullopt, {.anyFloatMode = true}, kPackedGeneration},
+    {632, {{"k1", 0x4000}, {"k2", 0x3800}}, true, std::nullopt, {.anyFloatMode = true}, kPackedGeneration},
     // Output modifiers and clamps. The median of 368 clamps; the move of 369 doubles, and so does its add.
     {363, {{"c", 0x40000000}}, true},
     {363, {{"c", 0x41000000}}, false},  // 8.0
@@ -927,7 +927,7 @@ TEST(PatternRules, DoubleMultiplyAddsTakeTheModeBetweenTheirParts) {
 }
 
 // A multiply and an add of singles or halves fuse only where they round alike, halves only where they treat overflow
-// alike, and neither where a mode is unset: a multiply-add flushes the denormals that an unset mode keeps.
+// alike; an unset mode asks nothing of denormals, so it fuses too.
 TEST(PatternRules, SingleAndHalfMultiplyAddsFuseOnlyWhereTheirPartsAgree) {
   using enum MachineOp;
   struct Case {
@@ -942,9 +942,9 @@ TEST(PatternRules, SingleAndHalfMultiplyAddsFuseOnlyWhereTheirPartsAgree) {
        false},
       {4, 14, VMulLegacyF32, VAddF32,
        [](SCMachineInstValu& mul, SCMachineInstValu& add) { mul.denormMode = add.denormMode = DenormMode::Unset; },
-       false},
+       true},
       {4, 14, VMulLegacyF32, VAddF32,
-       [](SCMachineInstValu&, SCMachineInstValu& add) { add.denormMode = DenormMode::Unset; }, false},
+       [](SCMachineInstValu&, SCMachineInstValu& add) { add.denormMode = DenormMode::Unset; }, true},
       {5, kPackedGeneration, VMulF16, VAddF16, [](SCMachineInstValu&, SCMachineInstValu&) {}, true},
       {5, kPackedGeneration, VMulF16, VAddF16,
        [](SCMachineInstValu& mul, SCMachineInstValu&) { mul.halfResultMode = HalfResultMode::ClampOverflow; }, false},
@@ -962,20 +962,64 @@ TEST(PatternRules, SingleAndHalfMultiplyAddsFuseOnlyWhereTheirPartsAgree) {
   }
 }
 
-// A multiply and an add fuse where the multiply-add, which flushes the denormals of its sources, its product and its
-// sum, gives the bits that the two gave: only where the multiply flushes its sources and the add both sides. A side
-// left open, or an unset mode, runs as the mode register stands, which may keep a denormal that the multiply-add
-// flushes, so those refuse too, though they admit flushing.
-TEST(PatternRules, MultiplyAddsFuseOnlyWhereTheyGiveTheBitsOfTheirParts) {
+// Lanes of every pair of the values, each replicated over the dword or the halves of the input.
+std::vector<Inputs> PairLanes(std::span<const u64> values, u64 replicate) {
+  std::vector<Inputs> lanes;
+  for (const u64 a : values) {
+    for (const u64 b : values) lanes.push_back({a * replicate, b * replicate, 0});
+  }
+  lanes.resize(gpu::kWaveSize, lanes.back());
+  return lanes;
+}
+
+// The mode with each side that it leaves open, or that an unset mode leaves, given the treatment: one that it admits.
+DenormMode SettingOpenSides(DenormMode mode, Denormals treatment) {
+  const auto setting = [&](Denormals side) { return side == Denormals::Any ? treatment : side; };
+  const DenormalSides sides = DenormalSidesOf(mode);
+  return DenormModeOf({.src = setting(sides.src), .dst = setting(sides.dst)});
+}
+
+DenormMode FlushingOpenSides(DenormMode mode) { return SettingOpenSides(mode, Denormals::Flush); }
+
+// Where conversions honour their float mode, a widened half becomes a source of the mixed multiply-add, which widens
+// exactly, only where the conversion's mode does not flush its source: kept, open and unset sources mix, and give
+// what the conversion gives with an open side kept.
+TEST(PatternRules, WidenedHalvesMixWhereTheConversionMayKeepDenormals) {
+  using enum MachineOp;
+  constexpr u64 kHalves[] = {0x0001, 0x8201, 0x03FF, 0x0400, 0x3C00, 0xB800};
+  const std::vector<Inputs> lanes = PairLanes(kHalves, 0x0001'0001'0001'0001);
+  constexpr u32 kFlushingSources = 0b1'0000'1010;
+  for (u32 p = 0; p <= u32(DenormMode::AnyDstKeepSrc); ++p) {
+    const DenormMode mode = DenormMode(p);
+    const std::string what = "conversion mode " + std::to_string(p);
+    PatternProgram after(kEveryOpcodeGeneration, 613, {}, {}, /*flattensLaneIfs=*/true);
+    PatternProgram before(kEveryOpcodeGeneration, 613, {}, {}, /*flattensLaneIfs=*/true);
+    FindInst(after, VCvtF32F16)->AsValu()->denormMode = mode;
+    FindInst(before, VCvtF32F16)->AsValu()->denormMode = SettingOpenSides(mode, Denormals::Keep);
+    const bool fired = after.ApplyPattern() != 0;
+    EXPECT_EQ(fired, !(kFlushingSources >> p & 1)) << what;
+    if (!fired) continue;
+    const PatternRun expected = before.Run(lanes);
+    const PatternRun actual = after.Run(lanes);
+    ASSERT_EQ(expected.failure, "");
+    ASSERT_EQ(actual.failure, "");
+    EXPECT_EQ(actual.outputs, expected.outputs) << what;
+  }
+}
+
+// A multiply and an add fuse where the multiply's mode admits flushing its sources (0, 1, 3, 5, 6, 7 or 8) and the
+// add's admits flushing both sides (0, 1, 5, 6 or 8). The multiply-add flushes its sources, its product and its sum,
+// so the fused result is the pair's bits where those sides are set, and where a mode leaves a side open it is what
+// the pair gives with that side flushed, which the mode admits. Halves start with their denormals kept, so there an
+// open side run as the mode register stands gives other bits, which the mode admits as well.
+TEST(PatternRules, MultiplyAddsFuseWhereTheModesAdmitTheFlushOfTheMultiplyAdd) {
   using enum MachineOp;
   struct Case {
     u32 number, generation;
     MachineOp multiply, add;
-    std::vector<u64> values;  // Each replicated over the dword or the halves of the input.
+    std::vector<u64> values;
     u64 replicate;
-    // Where the shader starts with the denormals kept, as it does halves, an open side keeps them and the fused form
-    // gives other bits; singles start flushed, and differ only after an instruction that kept them.
-    bool openSidesKeep;
+    bool openSidesDiffer;  // Some open side run as the mode register stands gives other bits than the flushed one.
   };
   const Case kCases[] = {
       {4,
@@ -992,53 +1036,52 @@ TEST(PatternRules, MultiplyAddsFuseOnlyWhereTheyGiveTheBitsOfTheirParts) {
        {0x0001, 0x8201, 0x0400, 0x3C00, 0xBC00, 0x1400, 0x2800},
        0x0001'0001'0001'0001,
        true},
+      {610,
+       kPackedGeneration,
+       VPkMulF16,
+       VPkAddF16,
+       {0x0001, 0x8201, 0x0400, 0x3C00, 0xBC00, 0x1400, 0x2800},
+       0x0001'0001'0001'0001,
+       true},
+      {611,
+       kPackedGeneration,
+       VPkMulF16,
+       VPkAddF16,
+       {0x0001, 0x8201, 0x0400, 0x3C00, 0xBC00, 0x1400, 0x2800},
+       0x0001'0001'0001'0001,
+       true},
   };
+  constexpr u32 kFusableProducts = 0b1'1110'1011, kFusableSums = 0b1'0110'0011;
   for (const Case& c : kCases) {
-    std::vector<Inputs> lanes;
-    for (const u64 a : c.values) {
-      for (const u64 b : c.values) lanes.push_back({a * c.replicate, b * c.replicate, 0});
-    }
-    lanes.resize(gpu::kWaveSize, lanes.back());
-    u32 openRefusalsThatDiffer = 0;
+    const std::vector<Inputs> lanes = PairLanes(c.values, c.replicate);
+    const auto program = [&](DenormMode productMode, DenormMode sumMode) {
+      auto made = std::make_unique<PatternProgram>(c.generation, c.number, PatternVariant{}, std::map<u32, u64>{},
+                                                   /*flattensLaneIfs=*/true);
+      FindInst(*made, c.multiply)->AsValu()->denormMode = productMode;
+      FindInst(*made, c.add)->AsValu()->denormMode = sumMode;
+      return made;
+    };
+    bool openSidesDiffer = false;
     for (u32 p = 0; p <= u32(DenormMode::AnyDstKeepSrc); ++p) {
       for (u32 q = 0; q <= u32(DenormMode::AnyDstKeepSrc); ++q) {
         const DenormMode productMode = DenormMode(p), sumMode = DenormMode(q);
-        const auto build = [&](PatternProgram& program) {
-          FindInst(program, c.multiply)->AsValu()->denormMode = productMode;
-          FindInst(program, c.add)->AsValu()->denormMode = sumMode;
-        };
-        PatternProgram after(c.generation, c.number, {}, {}, /*flattensLaneIfs=*/true);
-        PatternProgram before(c.generation, c.number, {}, {}, /*flattensLaneIfs=*/true);
-        build(after);
-        build(before);
-        const bool fired = after.ApplyPattern() != 0;
         const std::string what =
             "pattern " + std::to_string(c.number) + ", modes " + std::to_string(p) + " and " + std::to_string(q);
-        const DenormalRuns product = DenormalRunsOf(productMode), sum = DenormalRunsOf(sumMode);
-        const bool flushesAlike =
-            product.src == DenormalRun::Flushed && sum.src == DenormalRun::Flushed && sum.dst == DenormalRun::Flushed;
-        EXPECT_EQ(fired, flushesAlike) << what;
-        const PatternRun expected = before.Run(lanes);
-        ASSERT_EQ(expected.failure, "");
-        if (fired) {
-          const PatternRun actual = after.Run(lanes);
-          ASSERT_EQ(actual.failure, "");
-          EXPECT_EQ(actual.outputs, expected.outputs) << what;
-          continue;
-        }
-        // The modes that admit flushing but leave a side open: fused, they would differ somewhere.
-        constexpr u32 kProductsAdmittingFlushedSources = 0b1'1110'1011, kSumsAdmittingFlushedSides = 0b1'0110'0011;
-        if (!(kProductsAdmittingFlushedSources >> p & 1) || !(kSumsAdmittingFlushedSides >> q & 1)) continue;
-        PatternProgram fused(c.generation, c.number, {}, {}, /*flattensLaneIfs=*/true);
-        FindInst(fused, c.multiply)->AsValu()->denormMode = FindInst(fused, c.add)->AsValu()->denormMode =
-            DenormMode::Flush;
-        ASSERT_NE(fused.ApplyPattern(), 0u) << what;
-        const PatternRun actual = fused.Run(lanes);
+        const auto after = program(productMode, sumMode);
+        const bool fired = after->ApplyPattern() != 0;
+        EXPECT_EQ(fired, (kFusableProducts >> p & 1) && (kFusableSums >> q & 1)) << what;
+        if (!fired) continue;
+        const PatternRun actual = after->Run(lanes);
+        const PatternRun asRegister = program(productMode, sumMode)->Run(lanes);
+        const PatternRun flushed = program(FlushingOpenSides(productMode), FlushingOpenSides(sumMode))->Run(lanes);
         ASSERT_EQ(actual.failure, "");
-        openRefusalsThatDiffer += actual.outputs != expected.outputs;
+        ASSERT_EQ(asRegister.failure, "");
+        ASSERT_EQ(flushed.failure, "");
+        EXPECT_EQ(actual.outputs, flushed.outputs) << what;
+        openSidesDiffer |= asRegister.outputs != flushed.outputs;
       }
     }
-    EXPECT_EQ(openRefusalsThatDiffer > 0, c.openSidesKeep) << "pattern " << c.number;
+    EXPECT_EQ(openSidesDiffer, c.openSidesDiffer) << "pattern " << c.number;
   }
 }
 
@@ -2728,68 +2771,16 @@ TEST(PatternRules, PackedHalfPairsKeepOneHalfResultMode) {
   }
 }
 
-// A packed product fuses into the add of its lanes where the multiply-add, which flushes the denormals of its
-// sources, its product and its sum, gives the bits that the two gave: never where the product keeps its source
-// denormals or the sum keeps either side, and not where a mode leaves a side open either, for such a side runs as the
-// mode register stands, which keeps half denormals.
-TEST(PatternRules, PackedProductsFuseOnlyWhereTheMultiplyAddGivesTheirBits) {
-  using enum MachineOp;
-  constexpr u64 kHalves[] = {0x0001, 0x8201, 0x0400, 0x3C00, 0xBC00, 0x1400, 0x2800};
-  std::vector<Inputs> lanes;
-  for (const u64 a : kHalves) {
-    for (const u64 b : kHalves) lanes.push_back({a * 0x0001'0001'0001'0001, b * 0x0001'0001'0001'0001, 0});
-  }
-  lanes.resize(gpu::kWaveSize, lanes.back());
-  const auto admitsFlushingSources = [](DenormMode mode) { return DenormalSidesOf(mode).src != Denormals::Keep; };
-  const auto admitsFlushingBoth = [](DenormMode mode) {
-    const DenormalSides sides = DenormalSidesOf(mode);
-    return sides.src != Denormals::Keep && sides.dst != Denormals::Keep;
-  };
-  for (const u32 number : {610u, 611u}) {
-    for (u32 p = 0; p <= u32(DenormMode::AnyDstKeepSrc); ++p) {
-      for (u32 q = 0; q <= u32(DenormMode::AnyDstKeepSrc); ++q) {
-        const DenormMode productMode = DenormMode(p), sumMode = DenormMode(q);
-        const auto build = [&](PatternProgram& program) {
-          FindInst(program, VPkMulF16)->AsValu()->denormMode = productMode;
-          FindInst(program, VPkAddF16)->AsValu()->denormMode = sumMode;
-        };
-        PatternProgram after(kPackedGeneration, number, {}, {}, /*flattensLaneIfs=*/true);
-        PatternProgram before(kPackedGeneration, number, {}, {}, /*flattensLaneIfs=*/true);
-        build(after);
-        build(before);
-        const bool fired = after.ApplyPattern() != 0;
-        const std::string what =
-            "pattern " + std::to_string(number) + ", modes " + std::to_string(p) + " and " + std::to_string(q);
-        // Whatever else holds, a product that keeps its sources' denormals or a sum that keeps a side stays.
-        if (!admitsFlushingSources(productMode) || !admitsFlushingBoth(sumMode)) {
-          EXPECT_FALSE(fired) << what;
-        }
-        const bool flushesAlike = DenormalSidesOf(productMode).src == Denormals::Flush && sumMode == DenormMode::Flush;
-        EXPECT_EQ(fired, flushesAlike) << what;
-        if (!fired) continue;
-        const PatternRun expected = before.Run(lanes);
-        const PatternRun actual = after.Run(lanes);
-        ASSERT_EQ(expected.failure, "");
-        ASSERT_EQ(actual.failure, "");
-        EXPECT_EQ(actual.outputs, expected.outputs) << what;
-      }
-    }
-  }
-}
-
-// A half multiply-add of two products by constants splits into a packed product only where the lone product flushes
-// its sources, as the multiply-add flushes them: a product that keeps them, or leaves them open to a mode register that
-// keeps halves, would give the packed product a denormal that the multiply-add read as 0.
+// A half multiply-add of two products by constants splits into a packed product where the lone product's mode admits
+// flushing its sources, as the multiply-add flushes them: the packed product flushes a source side that the mode
+// leaves open, and gives what the pair gives with that side flushed. A product that keeps its sources is refused: the
+// packed product would keep a denormal that the multiply-add read as 0.
 TEST(PatternRules, SplitProductsFlushTheSourcesThatTheMultiplyAddFlushed) {
   using enum MachineOp;
   constexpr u32 kSplit = 632;
   constexpr u64 kScale = 0x7000;  // 8192: a denormal times it is normal.
   constexpr u64 kHalves[] = {0x0001, 0x8200, 0x03FF, 0x0400, 0x3C00, 0xB800};
-  std::vector<Inputs> lanes;
-  for (const u64 a : kHalves) {
-    for (const u64 b : kHalves) lanes.push_back({a * 0x0001'0001'0001'0001, b * 0x0001'0001'0001'0001, 0});
-  }
-  lanes.resize(gpu::kWaveSize, lanes.back());
+  const std::vector<Inputs> lanes = PairLanes(kHalves, 0x0001'0001'0001'0001);
   MachineIrFixture fixture;
   std::map<u32, u64> immediates;
   for (const u32 id : PatternProgram::ImmediateIds(PatternProgram::FindPattern(fixture.compiler, kSplit))) {
@@ -2800,9 +2791,10 @@ TEST(PatternRules, SplitProductsFlushTheSourcesThatTheMultiplyAddFlushed) {
     const std::string what = "product mode " + std::to_string(p);
     PatternProgram before(kPackedGeneration, kSplit, {}, immediates, /*flattensLaneIfs=*/true);
     PatternProgram after(kPackedGeneration, kSplit, {}, immediates, /*flattensLaneIfs=*/true);
-    FindInst(before, VMulF16)->AsValu()->denormMode = FindInst(after, VMulF16)->AsValu()->denormMode = productMode;
+    FindInst(before, VMulF16)->AsValu()->denormMode = FlushingOpenSides(productMode);
+    FindInst(after, VMulF16)->AsValu()->denormMode = productMode;
     const bool fired = after.ApplyPattern() != 0;
-    EXPECT_EQ(fired, DenormalRunsOf(productMode).src == DenormalRun::Flushed) << what;
+    EXPECT_EQ(fired, DenormalRunsOf(productMode).src != DenormalRun::Kept) << what;
     const PatternRun expected = before.Run(lanes);
     ASSERT_EQ(expected.failure, "");
     if (!fired) {
@@ -2814,6 +2806,14 @@ TEST(PatternRules, SplitProductsFlushTheSourcesThatTheMultiplyAddFlushed) {
     const PatternRun actual = after.Run(lanes);
     ASSERT_EQ(actual.failure, "");
     EXPECT_EQ(actual.outputs == expected.outputs, fired) << what;
+    // Left open on the packed product, the side would keep the denormals that the multiply-add flushed.
+    if (fired && DenormalSidesOf(productMode).src == Denormals::Any) {
+      PatternProgram open(kPackedGeneration, kSplit, {}, immediates, /*flattensLaneIfs=*/true);
+      FindInst(open, VMulF16)->AsValu()->denormMode = productMode;
+      ASSERT_NE(open.ApplyPattern(), 0u) << what;
+      FindInst(open, VPkMulF16)->AsValu()->denormMode = productMode;
+      EXPECT_NE(open.Run(lanes).outputs, expected.outputs) << what;
+    }
   }
   // The sum of the two products flushes them and itself, as the multiply-add did: the products by 0.5 of the least
   // normal half are denormals, which a product that keeps its results keeps and the multiply-add reads as 0; an add

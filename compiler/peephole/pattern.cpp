@@ -35,7 +35,8 @@ SCOperandTest SCOperandTest::Of(const SCMachineOperand& tmplOperand) {
 
 MachineOp AcceptedCounterpart(const SCMachineInst& tmpl, MachineOp alternative) {
   const MachineOp counterpart = InfoOf(alternative).counterpart;
-  return !PatternInfo(&tmpl).noCounterpart && tmpl.MatchesCounterpart() ? counterpart : MachineOp::ScOpUnknown;
+  const SCPatternInstInfo& info = PatternInfo(&tmpl);
+  return !info.noCounterpart && tmpl.MatchesCounterpart(info.wideCounterpart) ? counterpart : MachineOp::ScOpUnknown;
 }
 
 void SCPeepholePattern::InitSourceList(u32 count) {

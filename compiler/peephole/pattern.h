@@ -62,6 +62,8 @@ struct SCPatternInstInfo {
 
   SCArenaVector<MachineOp>* alternatives = nullptr;  // Null: only the template's own opcode.
   bool noCounterpart = false;  // The scalar twin of an alternative does not match, and the rule is not filed under it.
+  // The scalar twin matches also where the template's result is wider than the dword that a twin otherwise needs.
+  bool wideCounterpart = false;
   SCMatchWildcards wildcards;  // Fields, source modifiers and flags that may differ from the template's.
   // Of a match template: bit i, source i must read the part of its value that the template's slot i gives. Each read
   // of one result may then take another part of it.

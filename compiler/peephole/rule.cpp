@@ -255,6 +255,7 @@ struct Statement {
   std::array<MachineOp, kMaxAlternatives> opcodes{};
   u32 opcodeCount = 0;
   bool noCounterpart = false;
+  bool wideCounterpart = false;
   std::array<Arg, kMaxSrcs> args{};
   u32 argCount = 0;
   std::array<Field, kMaxFields> fields{};
@@ -427,6 +428,8 @@ class SCRuleParser {
         AddOpcode(statement, *opcode);
       }
       if (Accept("!")) statement.noCounterpart = true;
+      if (Accept("+")) statement.wideCounterpart = true;
+      if (statement.noCounterpart && statement.wideCounterpart) Refuse("a scalar twin both refused and taken");
     } while (Accept("|"));
     Expect("(");
     if (!Accept(")")) {
@@ -542,6 +545,7 @@ class SCRuleParser {
   void SetAlternatives(SCMachineInst* tmpl, const Statement& statement) {
     SCPatternInstInfo& info = PatternInfo(tmpl);
     info.noCounterpart = statement.noCounterpart;
+    info.wideCounterpart = statement.wideCounterpart;
     if (statement.opcodeCount < 2) return;
     PatInitOpcodeList(info, registry_.Arena(), statement.opcodeCount);
     for (u32 j = 0; j < statement.opcodeCount; ++j) info.alternatives->push_back(statement.opcodes[j]);

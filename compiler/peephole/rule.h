@@ -6,9 +6,10 @@
 //
 // The match comes before "=>", producers before consumers and the root last; the replacement after it. A statement is
 // "results = opcodes(sources) {fields}". Opcodes: "a|b" are alternatives that hold across the whole match, "!" refuses
-// the scalar twin, "$set" names a set of alternatives that many rules share. A name stands for one value: a source
-// that no statement defines is an input, a name that two templates read must be the same value, and a result read by
-// a later statement is an edge to its definer. Sources:
+// the scalar twin, "+" takes it also for a result wider than a dword (which it otherwise refuses), "$set" names a set
+// of alternatives that many rules share. A name stands for one value: a source that no statement defines is an input,
+// a name that two templates read must be the same value, and a result read by a later statement is an edge to its
+// definer. Sources:
 //   #c         any immediate, named c; in the replacement an immediate of the match, or one that the action writes
 //   #=5 #=1.0  an immediate of that value (#=x:8 for eight bytes)
 //   x?         optional             -x   negated            ~x   the replacement takes x's modifiers along

@@ -255,10 +255,13 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
   bool MatchesPatternFlags(const SCMachineInst* pattern, const SCMatchWildcards& wildcards) const;
   bool SrcModifiersMatch(u32 index, const SCMachineInst* other, u32 otherIndex,
                          const SCMatchWildcards& wildcards) const;
+  // Of a vector instruction: it writes the whole of its result from byte 0, as wide as its first destination, and
+  // extends no source. True of the other classes.
+  bool HasPlainDst() const;
   // Of a pattern instruction: the scalar twin of its opcode may stand for it. A twin writes the whole of its result,
-  // so a vector template qualifies when it writes its whole result from byte 0 and reads no source partly. A result
-  // of 8 bytes qualifies too: the 64-bit add and shift rules also match their scalar twins.
-  bool MatchesCounterpart() const;
+  // so the instruction must have a plain destination; where the pattern takes the twin whatever the width of the
+  // result, writing a whole dword or more from byte 0 without extending a source will do.
+  bool MatchesCounterpart(bool anyWidth) const;
 
   Flags<MachineInstFlag> flags;
   MachineOrigin origin;

@@ -175,9 +175,17 @@ bool SCMachineInst::SrcModifiersMatch(u32 index, const SCMachineInst* other, u32
               MatchSrcAttribute::Extension);
 }
 
-bool SCMachineInst::MatchesCounterpart() const {
+// The destination-select width stays at a dword on a constructed instruction, so a result of eight bytes is never
+// plain.
+bool SCMachineInst::HasPlainDst() const {
   const SCMachineInstValu* const valu = AsValu();
-  return !valu || (valu->dstOffset == 0 && valu->sextMask == 0 && !valu->HasPartialDst());
+  return !valu || (valu->dstOffset == 0 && valu->sextMask == 0 && GetDst() && valu->dstWidth == GetDst()->size);
+}
+
+bool SCMachineInst::MatchesCounterpart(bool anyWidth) const {
+  const SCMachineInstValu* const valu = AsValu();
+  if (!anyWidth || !valu) return HasPlainDst();
+  return valu->dstOffset == 0 && valu->sextMask == 0 && !valu->HasPartialDst();
 }
 
 }  // namespace qor::sc

@@ -72,7 +72,7 @@ constexpr SCPatternRule kShiftRules[] = {
      "t = v_add_u32(a, #k); r = v_lshl_b32!(t, #s) => u:vgpr = v_lshl_b32(a, #s); r = v_add_u32(u, #n)",
      nullptr, PatShiftAddImm32},
     {145, "SCPatternShiftOfAddImm64",
-     "t = v_add_co_u64(a, #k); r = v_lshl_b64!(t, #s) => "
+     "t = v_add_co_u64+(a, #k); r = v_lshl_b64!(t, #s) => "
      "u:vgpr8 = v_lshl_b64(a, #s); r = v_add_co_u64(u, #n)",
      nullptr, PatShiftAddImm64},
     {146, "SCPatternShiftOfAddImm32",

@@ -32,19 +32,19 @@ bool PatIsAddImmAtLeast4096(Match& m) {
 constexpr SCPatternRule kRules[] = {
     // ((zext(a) + x) << c) + b == (x << c) + ((zext(a) << c) + b), modulo 2^64 for every c.
     {170, "SCPeepholePattern",
-     "z = merge(a:sgpr, #=0); t, tc? = v_add_co_u64(z, x); u = v_lshl_b64(t, #c); "
+     "z = merge(a:sgpr, #=0); t, tc? = v_add_co_u64+(z, x); u = v_lshl_b64+(t, #c); "
      "r, rc? = v_add_co_u64!(u, b:sgpr) => "
      "y:sgpr8 = merge(a, #=0); v:sgpr8 = s_lshl_b64(y, #c); w:vgpr8 = v_lshl_b64(x, #c); q:sgpr8 = s_add_u64(v, b); "
      "r, co = v_add_co_u64(w, q) with cost=2",
      HasUnreadCarry},
     {171, "SCPatternSplitShiftedAddImmediate",
-     "t = v_add_u32(a, #c1); z = merge(t, #=0); u = v_lshl_b64(z, #c2); r, rc? = v_add_co_u64!(b, u) => "
+     "t = v_add_u32(a, #c1); z = merge(t, #=0); u = v_lshl_b64+(z, #c2); r, rc? = v_add_co_u64!(b, u) => "
      "v:vgpr = v_lshl_b32(a, #c2); w:vgpr8 = merge(v, #=0); q:vgpr8, qc = v_add_co_u64(b, w); "
      "r, co = v_add_co_u64(q, #k) with cost=2",
      PatShiftedAddFitsIn31Bits, PatSetShiftedAddImmLiteral},
     // (x + c) + b == x + (b + c)
     {172, "SCPatternMoveLargeAddImmToScalar",
-     "t, tc? = v_add_co_u64(x, #c); r, rc? = v_add_co_u64!(t, b:sgpr) => w:sgpr8 = s_add_u64(b, #c); "
+     "t, tc? = v_add_co_u64+(x, #c); r, rc? = v_add_co_u64!(t, b:sgpr) => w:sgpr8 = s_add_u64(b, #c); "
      "r, co = v_add_co_u64(x, w) with cost=1",
      PatIsAddImmAtLeast4096},
 };

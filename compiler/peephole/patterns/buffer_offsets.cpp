@@ -62,7 +62,7 @@ constexpr SCPatternRule kStoreRules[] = {
      "r = $bufferstore(a, s, x, d, u, w?)",
      PatCanFoldAddImmIntoBufferOffset, PatFoldAddImmIntoBufferOffset},
     {167, "SCPatternFoldAdd64ImmIntoBufferOffset",
-     "t, tc? = v_add_co_u64(a, #c); "
+     "t, tc? = v_add_co_u64+(a, #c); "
      "r = $bufferstore!(t, s, x, d, u, w?) {offen=0, addr64=1, any scope ordering glc slc offset} => "
      "r = $bufferstore(a, s, x, d, u, w?) {offen=0, addr64=1}",
      PatCanFoldAdd64ImmIntoBufferOffset, PatFoldAdd64ImmIntoBufferOffset},
@@ -82,7 +82,7 @@ constexpr SCPatternRule kAddressRules[] = {
      "r = $bufferload(a, s, d, u?)",
      PatCanFoldAddImmIntoBufferOffset, PatFoldAddImmIntoBufferOffset},
     {174, "SCPatternFoldAdd64ImmIntoBufferOffset",
-     "t, tc? = v_add_co_u64(a, #c); "
+     "t, tc? = v_add_co_u64+(a, #c); "
      "r = $bufferload!(t, s, d, u?) {offen=0, addr64=1, any scope ordering glc slc offset tfe} => "
      "r = $bufferload(a, s, d, u?) {offen=0, addr64=1}",
      PatCanFoldAdd64ImmIntoBufferOffset, PatFoldAdd64ImmIntoBufferOffset},
@@ -99,7 +99,7 @@ constexpr SCPatternRule kAddressRules[] = {
      "r, e = $bufferatomic(a, s, x, d, u)",
      PatCanFoldAddImmIntoBufferOffset, PatFoldAddImmIntoBufferOffset},
     {178, "SCPatternFoldAdd64ImmIntoBufferOffset",
-     "t, tc? = v_add_co_u64(a, #c); "
+     "t, tc? = v_add_co_u64+(a, #c); "
      "r, e? = $bufferatomic!(t, s, x, d, u) {offen=0, addr64=1, any scope ordering glc slc offset atomic} => "
      "r, e = $bufferatomic(a, s, x, d, u) {offen=0, addr64=1}",
      PatCanFoldAdd64ImmIntoBufferOffset, PatFoldAdd64ImmIntoBufferOffset},
@@ -120,7 +120,7 @@ constexpr SCPatternRule kTypedRules[] = {
      "r = $tbufferstore(a, s, x, d, u, w?)",
      PatCanFoldAddImmIntoBufferOffset, PatFoldAddImmIntoTbufferOffset},
     {182, "SCPatternFoldAdd64ImmIntoTbufferOffset",
-     "t, tc? = v_add_co_u64(a, #c); "
+     "t, tc? = v_add_co_u64+(a, #c); "
      "r = $tbufferstore!(t, s, x, d, u, w?) {offen=0, addr64=1, any scope ordering glc slc offset dfmt nfmt} => "
      "r = $tbufferstore(a, s, x, d, u, w?) {offen=0, addr64=1}",
      PatCanFoldAdd64ImmIntoBufferOffset, PatFoldAdd64ImmIntoTbufferOffset},
@@ -138,7 +138,7 @@ constexpr SCPatternRule kTypedRules[] = {
      "r = $tbufferload(a, s, d, u?)",
      PatCanFoldAddImmIntoBufferOffset, PatFoldAddImmIntoTbufferOffset},
     {186, "SCPatternFoldAdd64ImmIntoTbufferOffset",
-     "t, tc? = v_add_co_u64(a, #c); "
+     "t, tc? = v_add_co_u64+(a, #c); "
      "r = $tbufferload!(t, s, d, u?) {offen=0, addr64=1, any scope ordering glc slc offset dfmt nfmt tfe} => "
      "r = $tbufferload(a, s, d, u?) {offen=0, addr64=1}",
      PatCanFoldAdd64ImmIntoBufferOffset, PatFoldAdd64ImmIntoTbufferOffset},

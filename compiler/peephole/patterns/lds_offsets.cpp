@@ -123,11 +123,11 @@ constexpr SCPatternRule kOffsetRules[] = {
 
 constexpr SCPatternRule kNarrowingRules[] = {
     {164, "SCPatternNarrowShiftedLdsAddress",
-     "j = merge(lo, hi); h = v_lshl_b64(j, #s); r = $dsread!(h, m, x?) {any gds dsoffset} => "
+     "j = merge(lo, hi); h = v_lshl_b64+(j, #s); r = $dsread!(h, m, x?) {any gds dsoffset} => "
      "u:vgpr = v_lshl_b32(lo, #s); r = $dsread(u, m, x?)",
      PatCanNarrowShiftedLdsAddress, PatCopyLdsOffsetsAndGds},
     {165, "SCPatternNarrowShiftedLdsAddress",
-     "j = merge(lo, hi); h = v_lshl_b64(j, #s); r = $dswrite!(h, v, m, x?) {any gds dsoffset} => "
+     "j = merge(lo, hi); h = v_lshl_b64+(j, #s); r = $dswrite!(h, v, m, x?) {any gds dsoffset} => "
      "u:vgpr = v_lshl_b32(lo, #s); r = $dswrite(u, v, m, x?)",
      PatCanNarrowShiftedLdsAddress, PatCopyLdsOffsetsAndGds},
 };

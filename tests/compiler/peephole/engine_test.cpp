@@ -386,6 +386,7 @@ TEST(PatternRegistry, RefusesRulesThatDoNotParse) {
       {1, "CarriedLiteral", "r = v_mov_b32(a) => r = v_mov_b32(~#=0)"},
       {1, "CarriedResult", "t = v_not_b32(a); r = v_not_b32!(t) => u = v_mov_b32(a); r = v_mov_b32(~u)"},
       {1, "ClasslessOpcode", "r = sc_op_unknown(a) => r = v_mov_b32(a)"},
+      {1, "TwinRefusedAndTaken", "t = v_add_co_u64!+(a, #k); r = v_lshl_b64!(t, #s) => r = v_mov_b64(a)"},
   };
   for (const SCPatternRule& rule : kBad) {
     const SCError error = f.compiler->Try([&] {
@@ -990,6 +991,43 @@ TEST(PatternMatcher, ShiftsOfSumsAndOfExtensionsTakeEachFormOfTheirDefiner) {
         e.b.EmitTo(scalar ? MachineReg::NewSgpr(8) : MachineReg::NewVgpr(8), Merge, e.b.EmitTo(low, InitOpnd), 0u);
     e.Keep(e.b.Emit(VMovB32, Lo(e.b.Emit(VLshlB64, extended, 0u))));
     EXPECT_EQ(e.Run(), 1u) << scalar;
+  }
+}
+
+// A template of an 8-byte result takes the scalar twin only where its rule says so: the shift of a sum of an
+// immediate does, the reassociations of a sum under a shift whose uses are all 64-bit adds do not, and neither does a
+// sum of two sums.
+TEST(PatternMatcher, AWideTemplateTakesItsScalarTwinOnlyWhereItsRuleSaysSo) {
+  const auto rule = [](std::span<const SCPatternRule> table, u32 number) {
+    return std::span(&*std::ranges::find(table, number, &SCPatternRule::number), 1);
+  };
+  struct Case {
+    std::span<const SCPatternRule> rules;
+    bool twinMatches;
+  };
+  const Case cases[] = {
+      {rule(AddImmediateShiftRules(), 145), true},
+      {rule(AdditiveIdentityRules(), 393), false},
+  };
+  for (const Case& c : cases) {
+    for (const bool scalar : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "rule " << c.rules[0].number << (scalar ? ", scalar sum" : ", vector sum"));
+      Engine e(c.rules);
+      const MachineReg wide = scalar ? MachineReg::NewSgpr(8) : MachineReg::NewVgpr(8);
+      SCMachineInst* const sum = e.b.EmitTo(wide, scalar ? SAddU64 : VAddCoU64, e.Input(wide), u64{1});
+      SCMachineInst* const shift = e.b.Emit(VLshlB64, sum, 3u);
+      const SCMachineInst* const store =
+          e.Keep(e.b.Emit(VMovB32, Lo(e.b.Emit(VAddCoU64, shift, e.Input(MachineReg::NewVgpr(8))))));
+      EXPECT_EQ(e.Run(), !scalar || c.twinMatches ? 1u : 0u);
+      const SCMachineInst* const outer = Engine::StoredBy(store)->GetSrcDef(0)->GetSrcDef(0);
+      if (scalar && !c.twinMatches) {
+        EXPECT_EQ(outer, shift);
+        continue;
+      }
+      ASSERT_TRUE(outer->Is(VAddCoU64));
+      EXPECT_EQ(outer->GetSrc(1)->value, 8u);
+      EXPECT_TRUE(outer->GetSrcDef(0)->Is(VLshlB64));
+    }
   }
 }
 

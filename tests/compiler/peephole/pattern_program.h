@@ -424,10 +424,9 @@ class PatternProgram {
 
   // A scalar twin only where every value that it reads from the match is scalar too.
   MachineOp OpcodeOf(const SCMachineInst* tmpl) const {
-    const SCPatternInstInfo& info = PatternInfo(tmpl);
     const MachineOp opcode = Alternative(tmpl);
-    const MachineOp twin = InfoOf(opcode).counterpart;
-    const bool twinFits = variant_.scalarTwins && !info.noCounterpart && twin != MachineOp::ScOpUnknown;
+    const MachineOp twin = AcceptedCounterpart(*tmpl, opcode);
+    const bool twinFits = variant_.scalarTwins && twin != MachineOp::ScOpUnknown;
     return twinFits && !ReadsVectorResult(tmpl) ? twin : opcode;
   }
 

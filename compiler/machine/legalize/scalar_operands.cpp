@@ -33,6 +33,27 @@ bool HasOversizedOffset(const SCMachineInst& inst, const SCIsaGeneration& isa) {
          !isa.IsScalarMemOffsetValid(inst.GetSrc(scalar_memory_src::kOffset)->Imm32());
 }
 
+// A merge copies whole dwords: a part that starts inside a dword moves down to the bottom of a register of its own,
+// zero-extended, in the file of the dword that holds it.
+void MoveMergedPartsDown(SCMachineInst& merge, SCSubDwordExpander& fields) {
+  constexpr u32 kDwordBytes = 4, kDwordBits = 32, kFieldWidthShift = 16;
+  for (u32 i = 0; i < merge.GetNumSrcSlots(); ++i) {
+    const SCMachineSrcSlot part = merge.GetSrcSlot(i);
+    if (!part.operand || part.operand->IsImmediate() || part.offset % kDwordBytes == 0) continue;
+    const u32 firstBit = 8 * (part.offset % kDwordBytes), width = 8 * part.size;
+    if (firstBit + width > kDwordBits) FailOnUnsupportedForm(merge, "a merged part crosses a dword");
+    if (part.operand->IsVgpr()) {
+      fields.Expand(merge, i, SrcExtension::Zero);
+      continue;
+    }
+    MachineBuilder b = MachineBuilder::Before(&merge);
+    SCMachineInst* const moved = firstBit + width == kDwordBits
+                                     ? b.Emit(SLshrB32, ContainingDword(part), firstBit)
+                                     : b.Emit(SBfeU32, ContainingDword(part), firstBit | width << kFieldWidthShift);
+    merge.SetSrc(i, moved->GetDst());
+  }
+}
+
 }  // namespace
 
 void SCOperandLegalizeVisitor::VisitSop1(SCMachineInst& inst) {
@@ -95,6 +116,8 @@ void SCOperandLegalizeVisitor::VisitFence(SCMachineInstFence& inst) {
 void SCOperandLegalizeVisitor::VisitPseudo(SCMachineInst& inst) {
   if (inst.IsPhi() && inst.GetDstKind() == OperandKind::LaneMask) {
     LowerLaneMaskPhi(inst);
+  } else if (inst.Is(Merge)) {
+    MoveMergedPartsDown(inst, fields_);
   } else if (inst.Is(LaneActive)) {
     RequireVgpr(inst, 0);
   } else if (inst.Is(DivStepU32)) {

@@ -67,14 +67,20 @@ const SCMachineInst& Merge(const Match& m) { return *m.Inst(m.Pattern().root); }
 const SCMachineInst& Move(const Match& m) { return *m.Inst(m.Pattern().sources[0]); }
 bool MergesTwoDwords(const Match& m) { return Dwords(Merge(m).GetDst()->size) == 2; }
 
-bool AreMergedPartsAdjacent(Match& m) { return PatAreAdjacentOperandParts(Merge(m), Merge(m), 1); }
+// A merge puts each source in dwords of its own, so only two whole dwords, one after the other, are the dwords of one
+// 64-bit range: the two halves of one dword are not.
+bool IsWholeDword(SCMachineSrcSlot part) { return part.size == kDwordBytes && part.offset % kDwordBytes == 0; }
+bool AreMergedPartsAdjacent(Match& m) {
+  return IsWholeDword(Merge(m).GetSrcSlot(0)) && IsWholeDword(Merge(m).GetSrcSlot(1)) &&
+         PatAreAdjacentOperandParts(Merge(m), Merge(m), 1);
+}
 void WidenMovOverMergedParts(Match& m) {
   const SCMachineInst& merge = Merge(m);
   PatReplacement(m, 0).MutableSrcSlot(0).size = u16(merge.GetSrcSlot(0).size + merge.GetSrcSlot(1).size);
 }
 
 bool CanWidenMergeOverMov(Match& m) {
-  return MergesTwoDwords(m) && PatAreAdjacentOperandParts(Merge(m), Move(m), 0) &&
+  return MergesTwoDwords(m) && IsWholeDword(Merge(m).GetSrcSlot(0)) && PatAreAdjacentOperandParts(Merge(m), Move(m), 0) &&
          Move(m).ClassifySrcWidth(0) == SrcExtension::None;
 }
 void WidenMovOverNextPart(Match& m) {

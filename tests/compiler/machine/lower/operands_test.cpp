@@ -852,6 +852,32 @@ TEST(Operands, AnAddressReadThroughAPartOfARegisterIsThatPart) {
   }
 }
 
+// A merge puts each source in dwords of its own, from the bottom: the two halves of one dword become the low halves of
+// two dwords, the high half moved down, and not a 64-bit move of the dword that holds them; nor is a half beside a move
+// of the next dword a 64-bit move. A part of a scalar dword moves down on the scalar unit.
+TEST(Operands, AMergeOfTheHalvesOfADwordMovesEachHalfToADword) {
+  for (const u32 generation : {13u, 14u, 15u, 16u}) {
+    LoweredProgram p(generation);
+    const u32 merged = p.Output(p.b.EmitTo(MachineReg::NewVgpr(8), Merge, Part(p.x, 0, 2), Part(p.x, 2, 2)));
+    const u32 moved =
+        p.Output(p.b.EmitTo(MachineReg::NewVgpr(8), Merge, Part(p.x, 2, 2), p.b.Emit(VMovB32, Part(p.x, 4, 4))));
+    const MachineSrc s = Lo(p.scalars[0]);
+    const u32 scalar = p.Output(p.b.EmitTo(MachineReg::NewSgpr(8), Merge, Part(s, 2, 2), Part(s, 1, 1)));
+    std::vector<Inputs> lanes;
+    for (u64 i = 0; i < gpu::kWaveSize; ++i) lanes.push_back({0x1111'2222'0000'0000 | (i + 1) << 16 | (0xFF00 + i), 0, 0});
+    ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
+    for (u32 lane = 0; lane < gpu::kWaveSize; ++lane) {
+      EXPECT_EQ(p.Result(merged, lane) & 0xFFFF, 0xFF00 + lane) << "generation " << generation << ", lane " << lane;
+      EXPECT_EQ(p.Result(merged + 1, lane) & 0xFFFF, lane + 1) << "generation " << generation << ", lane " << lane;
+      EXPECT_EQ(p.Result(moved, lane) & 0xFFFF, lane + 1) << "generation " << generation << ", lane " << lane;
+      EXPECT_EQ(p.Result(moved + 1, lane), 0x11112222u) << "generation " << generation << ", lane " << lane;
+      // The scalar inputs are those of lane 0.
+      EXPECT_EQ(p.Result(scalar, lane) & 0xFFFF, 1u) << "generation " << generation << ", lane " << lane;
+      EXPECT_EQ(p.Result(scalar + 1, lane) & 0xFF, 0xFFu) << "generation " << generation << ", lane " << lane;
+    }
+  }
+}
+
 TEST(Operands, PackedSourcesEndUpInOneRegister) {
   LoweredProgram p(16);
   const MachineSrc s = Lo(p.scalars[0]), t = Lo(p.scalars[1]);

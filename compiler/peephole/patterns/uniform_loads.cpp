@@ -56,9 +56,18 @@ bool IsDwordAligned(const Match& m) {
 // the expansion of the load makes a descriptor: the scalar load and the fields read from it need the descriptor.
 bool HasWholeDescriptor(const Match& m) { return m.Slot("d").size == kBufferDescriptorBytes; }
 
+// The lane reads take whole dwords of the index and the offset register: a load that reads them through a part of a
+// dword takes that part alone, extracted, which they would not.
+bool ReadsWholeAddressDwords(const Match& m) {
+  const SCMachineInstBuffer& load = MatchedLoad(m);
+  if (load.addr64 || (!load.idxen && !load.offen)) return true;
+  const SCMachineSrcSlot address = m.Slot("v");
+  return address.operand->IsImmediate() || (address.offset % kDwordBytes == 0 && address.size % kDwordBytes == 0);
+}
+
 bool PatIsScalarizableUniformLoad(Match& m) {
   return IsUniform(m) && !m.Compiler().IsOptionEnabled(Option::ScalarLoadRangeCheck) && HasNoFurtherSource(m) &&
-         HasWholeDescriptor(m) && IsDwordAligned(m);
+         HasWholeDescriptor(m) && IsDwordAligned(m) && ReadsWholeAddressDwords(m);
 }
 bool PatIsScalarizableLoadWithKnownStride(Match& m) {
   return MatchedLoad(m).stride != 0 && PatIsScalarizableUniformLoad(m);

@@ -878,6 +878,36 @@ TEST(Operands, AMergeOfTheHalvesOfADwordMovesEachHalfToADword) {
   }
 }
 
+// A buffer load whose address is a half of a scalar register is the same in every lane, and reads through that half
+// alone, whether it stays a vector load or becomes a scalar one; so does a load through a half of a VGPR that holds
+// the same in every lane.
+TEST(Operands, AUniformLoadThroughAHalfOfARegisterReadsThatHalf) {
+  for (const u32 generation : {13u, 14u, 15u, 16u}) {
+    for (const bool peephole : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << (peephole ? "" : ", no patterns"));
+      LoweredProgram p(generation);
+      if (!peephole) p.compiler->Options().Clear(Option::Peephole);
+      const MachineSrc s = Lo(p.scalars[0]);
+      const auto load = [&](MachineSrc address) {
+        SCMachineInst* const inst = p.b.EmitTo(MachineReg::NewVgpr(4), BufferLoadDword, address, 0, p.dataBuffer);
+        inst->Cast<SCMachineInstBuffer>().offen = true;
+        return p.Output(inst);
+      };
+      const u32 low = load(Part(s, 0, 2)), high = load(Part(s, 2, 2)), vector = load(Part(p.x, 0, 2));
+      std::vector<u32> data(gpu::kWaveSize);
+      for (u32 i = 0; i < data.size(); ++i) data[i] = 0x5A00 + i;
+      const u64 address = u64{12 * 4} << 16 | 20 * 4;
+      const std::vector<Inputs> lanes = {{address, 0, 0}};
+      ASSERT_NO_FATAL_FAILURE(p.Execute(lanes, data));
+      for (u32 lane = 0; lane < gpu::kWaveSize; ++lane) {
+        EXPECT_EQ(p.Result(low, lane), data[20]) << "lane " << lane;
+        EXPECT_EQ(p.Result(high, lane), data[12]) << "lane " << lane;
+        EXPECT_EQ(p.Result(vector, lane), data[20]) << "lane " << lane;
+      }
+    }
+  }
+}
+
 TEST(Operands, PackedSourcesEndUpInOneRegister) {
   LoweredProgram p(16);
   const MachineSrc s = Lo(p.scalars[0]), t = Lo(p.scalars[1]);

@@ -13,16 +13,6 @@ namespace {
 
 bool IsVectorKind(OperandKind kind) { return kind == OperandKind::Vgpr || kind == OperandKind::VirtualVgpr; }
 
-// The block that phi source `index` comes from, or null.
-SCMachineBlock* IncomingBlock(const SCMachineInst* phi, u32 index) {
-  const SCMachineBlock* const block = phi->Block();
-  if (block->IsFunctionEntry()) {
-    const auto& callSites = block->region->Enclosing<SCFunctionRegion>()->callSites;
-    return index < callSites.size() ? callSites[index] : nullptr;
-  }
-  return index < block->preds.size() ? block->preds[index] : nullptr;
-}
-
 // Both sides of a per-lane branch run, the one that no lane takes with no lanes, and so do the scalar copies into the
 // phis of their join: a scalar phi would hold what the side that ran last gave it, even when the condition is the same
 // in every lane. Only the joins of wave-wide branches, and blocks that join nothing, can hold scalar phis.
@@ -73,7 +63,7 @@ void SCPatternMatcherPass::RepairPhi(SCMachineInst* phi) {
   }
   for (u32 k = 0; k < phi->GetNumSrcSlots(); ++k) {
     if (!IsVectorKind(phi->GetSrcKind(k))) continue;
-    SCMachineBlock* const incoming = IncomingBlock(phi, k);
+    SCMachineBlock* const incoming = phi->Block()->IncomingBlock(k);
     if (!incoming) continue;
     SCMachineInst* const last = incoming->GetLastInst();
     ConvertToScalar(phi, k, incoming, last && last->IsBranch() ? last : nullptr);

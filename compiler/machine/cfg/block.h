@@ -134,6 +134,8 @@ class SCMachineBlock : public SCListNode<SCMachineBlock> {
   bool IsContinueBlock() const;  // Leads to the footer of a loop.
   u32 GetLoopDepth() const;
   SCLoopRegion* InnermostLoop() const;  // The exit of a loop is outside it.
+  // Where phi source `index` comes from: a predecessor, or for a function's entry a call site. Null when none.
+  SCMachineBlock* IncomingBlock(u32 index) const;
 
   // For the walk that SCCfg::NextVisitEpoch started.
   bool IsVisited() const;

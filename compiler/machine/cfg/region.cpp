@@ -64,6 +64,11 @@ SCLoopRegion* SCMachineBlock::InnermostLoop() const {
   return around ? around->Enclosing<SCLoopRegion>() : nullptr;
 }
 
+SCMachineBlock* SCMachineBlock::IncomingBlock(u32 index) const {
+  const auto& from = IsFunctionEntry() ? region->As<SCFunctionRegion>()->callSites : preds;
+  return index < from.size() ? from[index] : nullptr;
+}
+
 bool SCMachineBlock::IsFunctionEntry() const { return region && region->IsFunction() && region->header == this; }
 bool SCMachineBlock::IsMainEntry() const { return IsFunctionEntry() && region->As<SCFunctionRegion>()->isMain; }
 bool SCMachineBlock::IsFunctionExit() const { return region && region->IsFunction() && region->exit == this; }

@@ -119,6 +119,7 @@ bool SCCodeMotion::NoteSiblingReaders(SCMachineInst* earlier, SCMachineInst* ins
   return true;
 }
 
+// The results are taken over one for one: as many of them, of the same sizes and kinds.
 bool SCCodeMotion::MergeInto(SCMachineInst* earlier, SCMachineInst* inst, SCPeepholeCombiner&) {
   const u32 count = inst->GetNumDsts();
   if (earlier->GetNumDsts() != count) return false;
@@ -170,6 +171,8 @@ bool SCCodeMotion::PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner, 
     return false;
   }
 
+  // No number, a pending one or that of a removed definer names no value: the instruction finds nothing and is not
+  // stored.
   SCValueKey* const key = GetDstValueKey(inst);
   const bool numbered =
       key && key->number != kNoValue && key->number != kPendingValue && key->number != kRemovedDefValue;
@@ -184,7 +187,8 @@ bool SCCodeMotion::PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner, 
     // A phi is never merged: it stays whatever its value, and is numbered only to let its readers merge.
     const bool blocked =
         (cfg_.HoldsOperand(inst) && !IsBufferStoreWithToken(inst)) || inst->Has(MachineInstFlag::Needed) || mustKeep;
-    // The earlier value can serve only where the earliest block that its sources allow lies above the later one.
+    // The earlier value can serve only where the earliest block that its sources allow lies above the later one, and
+    // only while the key is still the first result of a linked instruction: a removed or rewritten one serves nobody.
     const bool reachable = Dominates(PlacementOf(earlier), inst->Block());
     if (earlier != inst && earlier->IsLinked() && earlier->GetDst(0) == representative->dst && !blocked && reachable &&
         MayReplace(earlier, inst) && MergeInto(earlier, inst, combiner)) {
@@ -215,16 +219,20 @@ void SCCodeMotion::ScheduleEarly(SCMachineInst* inst) {
   }
   SCMachineBlock* earliest = region_ ? region_->header : nullptr;
   if (SCMachineBlock* const bound = PlacementBound(inst, SCPlacementHook::Bound::Earliest)) earliest = bound;
+  // Outside every function that the walk knows, nothing bounds a rise from above: the instruction has no earliest
+  // block, and rises no higher than its own.
+  if (!earliest) {
+    info.placement = nullptr;
+    return;
+  }
   for (const SCMachineSrcSlot& slot : inst->Srcs()) {
     if (IsReferenceOperand(slot.operand) || !slot.operand->def) continue;
     SCMachineBlock* const place = PlacementOf(slot.operand->def);
     // What another function's entry defines is there before the main function's entry.
-    const bool fromFunctionEntry = place->IsFunctionEntry() && earliest && earliest->IsMainEntry();
-    if (fromFunctionEntry || !earliest || dominators_->GetDepth(place) > dominators_->GetDepth(earliest)) {
-      earliest = place;
-    }
+    const bool fromFunctionEntry = place->IsFunctionEntry() && earliest->IsMainEntry();
+    if (fromFunctionEntry || dominators_->GetDepth(place) > dominators_->GetDepth(earliest)) earliest = place;
   }
-  if (earliest && inst->IsKill() && earliest != block) earliest = KillPlacement(inst, earliest);
+  if (inst->IsKill() && earliest != block) earliest = KillPlacement(inst, earliest);
   info.placement = earliest && !earliest->flags.Has(MachineBlockFlag::WholeQuad) ? earliest : nullptr;
 }
 

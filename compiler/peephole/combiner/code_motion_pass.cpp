@@ -11,9 +11,16 @@ namespace {
 
 using enum MachineOp;
 
+// A source that reads what an instruction defines: anything but an immediate or a reference to a block or a function.
+// A symbol reference may have a definer too, and its reader must stay below it.
+bool MayHaveDefiner(const SCMachineOperand* operand) {
+  using enum OperandKind;
+  return operand && operand->kind != Immediate && operand->kind != BlockRef && operand->kind != FunctionRef;
+}
+
 bool ReadsResultOf(const SCMachineInst* user, const SCMachineInst* inst) {
   return std::ranges::any_of(user->Srcs(), [&](const SCMachineSrcSlot& slot) {
-    return slot.operand && !IsReferenceOperand(slot.operand) && slot.operand->def == inst;
+    return MayHaveDefiner(slot.operand) && slot.operand->def == inst;
   });
 }
 
@@ -90,9 +97,11 @@ std::span<SCMachineBlock* const> SCCodeMotion::WalkOrder() {
   return walk->order;
 }
 
+// The depth of the loops around the block's region. A loop's header is asked through its footer's region, which is the
+// loop's own; the exit, which the loop's region also holds, counts as inside it.
 u32 SCCodeMotion::LoopNesting(const SCMachineBlock* block) const {
-  const SCLoopRegion* const loop = block->InnermostLoop();
-  return loop ? loop->depth : 0;
+  SCRegion* const region = block->IsLoopHeader() ? block->region->As<SCLoopRegion>()->footer->region : block->region;
+  return region ? region->GetLoopDepth() : 0;
 }
 
 // Only these ask for their readers: those that may move, and interpolation merges, which go when nothing reads them.
@@ -103,7 +112,7 @@ bool SCCodeMotion::NeedsReaders(const SCMachineInst* inst) const {
 
 void SCCodeMotion::RecordUses(SCMachineInst* inst) {
   for (const SCMachineSrcSlot& slot : inst->Srcs()) {
-    if (IsReferenceOperand(slot.operand) || !slot.operand->def || !NeedsReaders(slot.operand->def)) continue;
+    if (!MayHaveDefiner(slot.operand) || !slot.operand->def || !NeedsReaders(slot.operand->def)) continue;
     SCCodeMotionInfo& def = InfoOf(slot.operand->def);
     if (def.lastUser != SCCodeMotionInfo::kNoUser && users_[def.lastUser].inst == inst) continue;
     users_.push_back({inst, def.lastUser});
@@ -128,11 +137,14 @@ SCMachineBlock* SCCodeMotion::ScheduleLate(SCMachineInst* inst) {
       late = dominators_->NearestCommonDominator(late, user->Block());
       continue;
     }
+    // A phi reads each source at the end of the block it comes from: a predecessor, or for a function's entry a call
+    // site.
     for (u32 i = 0; i < user->GetNumSrcSlots(); ++i) {
       const SCMachineOperand* const src = user->GetSrc(i);
-      if (src && !IsReferenceOperand(src) && src->def == inst && i < user->Block()->preds.size()) {
-        late = dominators_->NearestCommonDominator(late, user->Block()->preds[i]);
-      }
+      if (!MayHaveDefiner(src) || src->def != inst) continue;
+      SCMachineBlock* const from = user->Block()->IncomingBlock(i);
+      if (!from) compiler_.Fail(SCError::Internal, "a phi has a source that no block leads to");
+      late = dominators_->NearestCommonDominator(late, from);
     }
   }
   return late;
@@ -142,8 +154,9 @@ SCMachineBlock* SCCodeMotion::ScheduleLate(SCMachineInst* inst) {
 // whole quads computes for each lane never moves: its helper lanes would lose it. See MustKeepInst.)
 bool SCCodeMotion::MayMoveTo(const SCMachineInst* inst, const SCMachineBlock* target) const {
   for (const SCMachineSrcSlot& slot : inst->Srcs()) {
-    if (IsReferenceOperand(slot.operand)) continue;
+    if (!MayHaveDefiner(slot.operand)) continue;
     const SCMachineInst* const def = slot.operand->def;
+    if (!def && IsReferenceOperand(slot.operand)) continue;  // A symbol that nothing defines.
     if (!def || !def->IsLinked() || def->IsTerminator() || !Dominates(def->Block(), target)) return false;
   }
   return true;
@@ -216,6 +229,7 @@ bool SCCodeMotion::MayRise(const SCMachineInst* inst) const {
 // not read them. Once the back end has unrolled loops, all of them stay.
 bool SCCodeMotion::MaySink(const SCMachineInst* inst) const {
   if (inst->IsInterp() || inst->Is(Undefined)) return true;
+  // A scalar load that follows an access reads what the program writes: it stays above the stores after it.
   if (inst->Is(SLoadDwordx)) return FindLastMemTokenSrc(inst) < 0;
   if (compiler_.counters.unrolledMachineLoops > 0) return false;
   return (inst->IsLoad() && (inst->IsImage() || inst->IsBuffer())) || HasMemTokenDst(inst);
@@ -309,6 +323,7 @@ void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
   const bool sinks = Dominates(home, late) && late != info.hoistBlock;
   if (sinks && !maySink) return;
 
+  // Where the earliest block does not lie above the latest there is nothing between them to choose: the latest stands.
   SCMachineBlock* best = late;
   if (Dominates(early, late)) {
     SCMachineBlock* const stop = early->Idom();

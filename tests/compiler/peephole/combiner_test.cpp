@@ -1822,6 +1822,21 @@ TEST(Combiner, ALoadThatOnlyTheCodeAfterItsLoopReadsLeavesTheLoop) {
   }
 }
 
+// The block that a loop leaves to belongs to the loop's region, and counts as inside the loop: a load that only that
+// block reads finds its least nested place above the loop, where it reads what the loop does not change.
+TEST(Combiner, ALoadThatOnlyTheBlockThatItsLoopLeavesToReadsGoesAboveTheLoop) {
+  WalkFixture f;
+  SCMachineInst* const afterLoop = f.b.Emit(VMovB32, 0u);
+  SCLoopRegion* const loop = CreateLoopBefore(afterLoop);
+  SCMachineBlock* const body = loop->header->succs[0];
+  SCMachineInst* const load = MachineBuilder::AtEnd(body).Emit(BufferLoadDword, f.address, 0, f.resource);
+  CreateBreakIfInLoop(loop, body);
+  f.b = MachineBuilder::AtEnd(loop->exit);
+  f.Store(load);
+  f.RunWalk();
+  EXPECT_EQ(load->Block(), f.entry) << PrintMachineIr(f.cfg);
+}
+
 // A scalar load of data that no store writes goes down to the one arm that reads it; a buffer load, which a store could
 // change, goes down only out of a loop.
 TEST(Combiner, AConstantScalarLoadGoesDownToTheArmThatReadsIt) {
@@ -1939,14 +1954,16 @@ TEST(Combiner, EqualLoadsUnderAHeaderOfWholeQuadsStayInTheirArms) {
     SCMachineBlock* const stays = f.NewBlock();
     SCMachineBlock* const footer = f.NewBlock();
     SCMachineBlock* const leaves = f.NewBlock();
+    SCMachineBlock* const after = f.NewBlock();
     f.entry->RemoveEdge(f.exit);
     f.entry->AddEdge(header);
     header->AddEdge(stays);
     header->AddEdge(leaves);
     stays->AddEdge(footer);
     footer->AddEdge(header);
-    leaves->AddEdge(f.exit);
-    f.MakeLoop(header, leaves, footer);
+    leaves->AddEdge(after);
+    after->AddEdge(f.exit);
+    f.MakeLoop(header, after, footer);
     header->flags.Set(MachineBlockFlag::WholeQuad, wholeQuads);
     MachineBuilder::AtEnd(header).EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
     SCMachineInst* loads[2];
@@ -2291,6 +2308,92 @@ TEST(Combiner, AnInterpolationMergeThatAPhiReadsRoundTheLoopStays) {
   const SCMachineInst* const roundTheLoop = phi->GetSrcDef(footerFirst ? 0 : 1);
   ASSERT_TRUE(roundTheLoop) << PrintMachineIr(f.cfg);
   EXPECT_TRUE(roundTheLoop->IsLinked()) << PrintMachineIr(f.cfg);
+}
+
+// A constant scalar load goes down only as far as every reader lets it: an instruction that reads its reference to a
+// symbol, and the entry phi of a function that one arm calls, which reads it at the end of the call site.
+TEST(Combiner, AScalarLoadStaysAboveEveryKindOfReader) {
+  enum class Reader { SymbolReference, CalledFunctionsPhi };
+  for (const Reader reader : {Reader::SymbolReference, Reader::CalledFunctionsPhi}) {
+    SCOPED_TRACE(reader == Reader::SymbolReference ? "symbol reference" : "phi of a called function");
+    WalkFixture f;
+    SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
+    const auto diamond = f.NewDiamond();
+    SCMachineInst* const scalar = f.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, 0u, 0u);
+    f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+    f.b = MachineBuilder::AtEnd(diamond.left);
+    f.Store(f.b.Emit(VAddU32, scalar, f.x));
+    if (reader == Reader::SymbolReference) {
+      scalar->SetDstSymbol(1, nullptr);
+      f.b = MachineBuilder::AtEnd(diamond.right);
+      f.Store(f.x)->AppendSrc(scalar->GetDst(1));
+    } else {
+      // Both arms call the function: the right one passes the load, the left one its input.
+      SCMachineBlock* const start = f.cfg.AppendBlock();
+      SCMachineBlock* const end = f.cfg.AppendBlock();
+      start->AddEdge(end);
+      auto* const callee = f.cfg.NewRegion<SCFunctionRegion>(start, end);
+      f.cfg.functions.push_back(callee);
+      start->region = end->region = callee;
+      for (SCMachineBlock* site : {diamond.right, diamond.left}) {
+        MachineBuilder::AtEnd(site).EmitVoid(Call, 0)->SetKept();
+        site->callee = callee;
+        callee->callSites.push_back(site);
+      }
+      MachineBuilder inCallee = MachineBuilder::AtEnd(start);
+      SCMachineInst* const argument = inCallee.EmitTo(MachineReg::NewSgpr(4), Phi, scalar, table);
+      SCMachineInst* const address = inCallee.EmitTo(MachineReg::NewVgpr(), InitOpnd);
+      SCMachineInst* const resource = inCallee.EmitTo(MachineReg::NewSgpr(16), InitOpnd);
+      inCallee.EmitVoid(BufferStoreDword, address, 0, inCallee.Emit(VAddU32, argument, address), resource)->SetKept();
+    }
+    f.RunWalk();
+    EXPECT_EQ(scalar->Block(), f.entry) << PrintMachineIr(f.cfg);
+  }
+}
+
+// A phi with a source that no block leads to has no place where it reads that source: code motion stops there, where
+// a build without the verifier meets it.
+TEST(Combiner, CodeMotionRefusesAPhiSourceThatNoBlockLeadsTo) {
+  WalkFixture f;
+  SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
+  const auto diamond = f.NewDiamond();
+  SCMachineInst* const scalar = f.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, 0u, 0u);
+  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  f.b = MachineBuilder::AtEnd(diamond.join);
+  SCMachineInst* const phi = f.b.EmitTo(MachineReg::NewSgpr(4), Phi, table, table, scalar);
+  f.Store(f.b.Emit(VAddU32, phi, f.x));
+  const auto walkAndMove = [&] {
+    SCCombinerPass* const walk = f.compiler->PassArena().New<SCCombinerPass>(f.cfg, false);
+    walk->Run();
+    walk->Combiner().CodeMotion().Run();
+  };
+  EXPECT_EQ(f.compiler->Try(walkAndMove), SCError::Internal);
+  EXPECT_NE(f.compiler->LastFailure().find("no block leads to"), std::string_view::npos) << f.compiler->LastFailure();
+}
+
+// Outside every function that the walk knows an instruction has no earliest block, and rises no higher than its own:
+// equal loads of blocks that lie in no function stay apart. (The verifier refuses such a graph; the walk still walks it
+// whole.)
+TEST(Combiner, EqualLoadsOfBlocksOutsideEveryFunctionStayApart) {
+  WalkFixture f;
+  SCMachineBlock* const apart = f.cfg.AppendBlock();
+  SCMachineBlock* const first = f.cfg.AppendBlock();
+  SCMachineBlock* const second = f.cfg.AppendBlock();
+  f.entry->AddEdge(apart);
+  apart->AddEdge(first);
+  apart->AddEdge(second);
+  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  f.b = MachineBuilder::AtEnd(apart);
+  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.z))->SetKept();
+  std::vector<SCMachineInst*> loads;
+  for (SCMachineBlock* block : {first, second}) {
+    f.b = MachineBuilder::AtEnd(block);
+    loads.push_back(f.b.Emit(BufferLoadDword, f.address, 0, f.resource));
+    f.Store(loads.back());
+  }
+  BuildDominators(f.cfg);
+  f.Combine();
+  for (const SCMachineInst* load : loads) EXPECT_TRUE(load->IsLinked()) << PrintMachineIr(f.cfg);
 }
 
 // The arm that a known condition never takes goes, with the branch and the phi sources that came from it. A known

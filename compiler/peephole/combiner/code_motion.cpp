@@ -74,15 +74,21 @@ bool SCCodeMotion::MayReplace(SCMachineInst* earlier, SCMachineInst* inst) const
 // or one of the arm that the pass lifts with it, as its readers' latest block then lies above the arms. A source rises
 // only where its own sources allow, and not when it is kept in place, runs for the lanes of the arm alone (a lane
 // crossing, an interpolation), or writes what outlives the lane.
-bool SCCodeMotion::SourcesReach(const SCMachineInst* inst, const SCMachineBlock* block) {
+// `reaching` holds the sources found to reach already: each is asked once, however many readers it has in the arm.
+bool SCCodeMotion::SourcesReach(const SCMachineInst* inst, const SCMachineBlock* block,
+                                SCHashSet<const SCMachineInst*>& reaching) {
   return std::ranges::all_of(inst->Srcs(), [&](const SCMachineSrcSlot& slot) {
     if (IsReferenceOperand(slot.operand) || !slot.operand->def) return true;
     SCMachineInst* const def = slot.operand->def;
     if (!def->IsLinked() || def->IsTerminator()) return false;
-    if (Dominates(def->Block(), block)) return true;
+    if (Dominates(def->Block(), block) || reaching.Contains(def)) return true;
     const SCInstAnnotation* const annotation = AnnotationOf(def);
     if (annotation && annotation->motion.hoistBlock && Dominates(annotation->motion.hoistBlock, block)) return true;
-    return MayRiseWithReader(def) && Dominates(PlacementOf(def), block) && SourcesReach(def, block);
+    if (!MayRiseWithReader(def) || !Dominates(PlacementOf(def), block) || !SourcesReach(def, block, reaching)) {
+      return false;
+    }
+    reaching.Insert(def);
+    return true;
   });
 }
 
@@ -112,7 +118,8 @@ bool SCCodeMotion::NoteSiblingReaders(SCMachineInst* earlier, SCMachineInst* ins
   SCMachineBlock* const above = dominators_->NearestCommonDominator(needed, inst->Block());
   // A block of whole quads gives the pass a neighbour in its place, which must still come before every reader.
   SCMachineBlock* const place = above ? AwayFromWholeQuads(above, earlier->Block(), above) : nullptr;
-  if (!place || !IsBlockExecutable(place) || !SourcesReach(earlier, place)) return false;
+  SCHashSet<const SCMachineInst*> reaching(arena_);
+  if (!place || !IsBlockExecutable(place) || !SourcesReach(earlier, place, reaching)) return false;
   LiftSourcesTo(earlier, place, above);
   info.hoistBlock = above;
   liftedForSiblings_ = true;

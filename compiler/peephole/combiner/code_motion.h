@@ -67,7 +67,7 @@ class SCCodeMotion {
   bool Dominates(const SCMachineBlock* a, const SCMachineBlock* b) const;
   bool MayReplace(SCMachineInst* earlier, SCMachineInst* inst) const;
   bool MergeInto(SCMachineInst* earlier, SCMachineInst* inst, SCPeepholeCombiner& combiner);
-  bool SourcesReach(const SCMachineInst* inst, const SCMachineBlock* block);
+  bool SourcesReach(const SCMachineInst* inst, const SCMachineBlock* block, SCHashSet<const SCMachineInst*>& reaching);
   bool MayRiseWithReader(const SCMachineInst* def) const;
   void LiftSourcesTo(const SCMachineInst* inst, const SCMachineBlock* place, SCMachineBlock* above);
   bool NoteSiblingReaders(SCMachineInst* earlier, SCMachineInst* inst);

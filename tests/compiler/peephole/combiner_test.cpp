@@ -1531,6 +1531,26 @@ TEST(Combiner, EqualLoadsOfSiblingArmsBecomeOneAboveThem) {
   }
 }
 
+// Each source of an address that rises with its load above sibling arms is asked once whether it may rise, however many
+// readers it has: here every step of a long chain reads the step before it twice.
+TEST(Combiner, AnAddressWhoseStepsReadTheirSourceTwiceRisesWithItsLoadAtOnce) {
+  constexpr u32 kSteps = 48;
+  WalkFixture f;
+  const auto diamond = f.NewDiamond();
+  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  SCMachineInst* stores[2];
+  for (u32 i = 0; i < 2; ++i) {
+    f.b = MachineBuilder::AtEnd(i == 0 ? diamond.left : diamond.right);
+    SCMachineInst* address = f.address;
+    for (u32 step = 0; step < kSteps; ++step) address = f.b.Emit(VMulLoU32, address, address);
+    stores[i] = f.Store(f.b.Emit(BufferLoadDword, address, 0, f.resource));
+  }
+  f.RunWalk();
+  const SCMachineInst* const load = f.Stored(stores[0]);
+  EXPECT_EQ(f.Stored(stores[1]), load) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(load->Block(), f.entry) << PrintMachineIr(f.cfg);
+}
+
 // The walk makes the later of equal loads of sibling arms the earlier one and only notes the block above both arms;
 // code motion then lifts the earlier one there. A load whose address is such a load rises with it, after it.
 TEST(Combiner, TheWalkNotesTheBlockAboveSiblingArmsAndCodeMotionLiftsThere) {

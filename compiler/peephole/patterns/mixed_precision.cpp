@@ -46,9 +46,6 @@ void ReadAsHalf(SCMachineInstValu& mix, u32 k, const SCMachineInstValu& widen, u
 
 // --- A widened half as a source of a multiply-add, an add or a multiply (613-615, 618, 619). ---
 
-// The product by a widened half becomes a multiply-add with the addend -0.0, which keeps the sign of a -0 product
-// where +0.0 would turn it into +0.
-
 // The mixed multiply-add widens its halves exactly, denormals included. Where conversions honour their float mode, one
 // that flushes its source would give 0 where the mix gives the denormal, so it stays; a source side that is kept, open
 // or unset admits the exact widening.
@@ -68,6 +65,19 @@ void WidenInMix(Match& m) {
   const SCMachineInstValu& widen = Matched(m, "t");
   ReadAsHalf(Made(m, 0), k, widen, 0);
   Made(m, 0).roundMode = widen.roundMode;
+}
+
+// The product by a widened half becomes a multiply-add with a zero addend that keeps the sign of a zero product. Zeros
+// of opposite signs sum to -0 when rounding toward -infinity and to +0 in the other modes, so the addend is +0.0 in
+// that mode, where -0.0 would turn a +0 product into -0, and -0.0 in the others, where +0.0 would turn a -0 product
+// into +0.
+constexpr u32 kProductAddend = 2;
+constexpr u32 kPlusZero = 0x00000000, kMinusZero = 0x80000000;
+
+void WidenInProduct(Match& m) {
+  WidenInMix<0>(m);
+  SCMachineInstValu& mix = Made(m, 0);
+  mix.SetSrcImm32(kProductAddend, mix.roundMode == RoundMode::Down ? kPlusZero : kMinusZero);
 }
 
 // --- A lane of a packed multiply-add, widened (616, 617). ---
@@ -97,7 +107,8 @@ void MixLaneOfPackedMad(Match& m) {
 
 // --- Products and mixed multiply-adds packed toward zero (627-630). ---
 
-// The zero addend of a product is -0.0: a product of -0 packs as -0, and -0 + +0 would give +0.
+// The zero addend of a product is -0.0: a product of -0 packs as -0, and -0 + +0 would give +0. These rules round
+// the multiply-add toward zero, where zeros of opposite signs sum to +0, so a +0 product stays +0 with it too.
 
 // The products may flush their denormals, as the mixed multiply-add does.
 bool MayMixProduct(Match& m) { return PatIsFusableSumMode(Matched(m, "t0").denormMode); }
@@ -196,7 +207,7 @@ constexpr SCPatternRule kMixedMadRules[] = {
     {619, "SCPattern619",
      "t = v_cvt_f32_f16(h) {any neg0 abs0 ext0 denorm round}; r = v_mul_f32!(t, ~b) {any neg1 abs1 ext1 denorm round}"
      " => r = v_mad_mix_f32(h, b, #=0x80000000)",
-     CanFuseWidenedHalf, WidenInMix<0>},
+     CanFuseWidenedHalf, WidenInProduct},
 };
 
 constexpr SCPatternRule kMixedFusionRules[] = {

@@ -1425,6 +1425,41 @@ u32 AppliedCountOf(LoweredProgram& p, u32 number) {
 // Whether only `number` of the library rewrote anything in the program.
 bool AppliesOnly(LoweredProgram& p, u32 number) { return AppliedCountOf(p, number) != 0; }
 
+// A widened half times a single-precision value becomes a mixed multiply-add whose zero addend keeps the sign of a
+// zero product in each rounding mode: +0.0 toward -infinity, where zeros of opposite signs sum to -0, and -0.0 in the
+// others, where they sum to +0.
+TEST(PatternRules, WidenedHalfProductsKeepTheSignOfZeroInEveryRoundingMode) {
+  using enum MachineOp;
+  constexpr u64 kHalves[] = {0x0000, 0x8000, 0x3C00, 0xB800};
+  constexpr u64 kSingles[] = {0x00000000, 0x80000000, 0x3F800000, 0xC0400000};
+  std::vector<Inputs> lanes;
+  for (const u64 half : kHalves) {
+    for (const u64 single : kSingles) lanes.push_back({half, single, 0});
+  }
+  for (const RoundMode round : {RoundMode::NearestEven, RoundMode::Up, RoundMode::Down, RoundMode::TowardZero}) {
+    const std::string what = "rounding mode " + std::to_string(u32(round));
+    std::vector<u32> results[2];
+    for (const bool rewrite : {false, true}) {
+      LoweredProgram p(kEveryOpcodeGeneration);
+      p.compiler->Options().Clear(Option::Peephole);
+      SCMachineInstValu& widen = *p.b.Emit(VCvtF32F16, p.x)->AsValu();
+      SCMachineInstValu& product = *p.b.Emit(VMulF32, &widen, p.y)->AsValu();
+      widen.roundMode = product.roundMode = round;
+      p.Output(&product);
+      if (rewrite) {
+        ASSERT_TRUE(AppliesOnly(p, 619)) << what;
+        const auto mix =
+            std::ranges::find_if(p.entry->Insts(), [](const SCMachineInst* inst) { return inst->Is(VMadMixF32); });
+        ASSERT_NE(mix, p.entry->Insts().end()) << what;
+        EXPECT_EQ((*mix)->GetSrc(2)->Imm32(), round == RoundMode::Down ? 0u : 0x80000000u) << what;
+      }
+      ASSERT_NO_FATAL_FAILURE(p.Execute(lanes)) << what;
+      for (u32 lane = 0; lane < lanes.size(); ++lane) results[rewrite].push_back(p.Result(0, lane));
+    }
+    EXPECT_EQ(results[true], results[false]) << what;
+  }
+}
+
 // A shader that lets the results of its instructions that are not marked precise differ lets the products by selects
 // fold where the multiply is not marked; a marked multiply stays, and so does a marked select, which the rules do not
 // match.

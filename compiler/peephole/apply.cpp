@@ -15,11 +15,6 @@ i32 NewRegisterOfKind(SCCompiler& compiler, OperandKind kind) {
   return isCounted ? NewVirtualRegister(compiler, kind) : -1;
 }
 
-bool IsNarrowerThanRead(const SCMachineInst* inst, u32 index) {
-  const u32 expected = inst->GetSrcSize(index);
-  return expected != 0 && expected <= 4 && inst->GetSrcSlot(index).size < expected;
-}
-
 }  // namespace
 
 void SCPatternMatcherPass::Apply(SCPatternMatch& match, SCMachineInst* root, u32 iteration) {
@@ -27,6 +22,8 @@ void SCPatternMatcherPass::Apply(SCPatternMatch& match, SCMachineInst* root, u32
   match.appliedBenefit = 0;
   deadCandidates_.clear();
   placement_.clear();
+  // A new instruction's cost is taken once its operands are bound: the cost of a move or a merge depends on what it
+  // reads, and the benefit is what the deleted instructions cost less what the new ones cost.
   for (const SCMachineInst* tmpl : pattern.targets) {
     SCMachineInst* const inst = BuildReplacement(match, tmpl);
     match.appliedBenefit -= i32(inst->GetCost());
@@ -75,8 +72,13 @@ void SCPatternMatcherPass::BindReplacementDst(SCMachineInst* inst, const SCMachi
   const SCPatternOperand& continued = *PatternOperandOf(descriptor.reference);
   SCMachineOperand* const value = BoundOperand(continued).operand;
   if (!value && continued.Has(PatternOperandFlag::Optional)) return;
-  assert(value && "a replacement continues a value that the match did not bind");
+  if (!value) compiler_.Fail(SCError::Internal, "a replacement continues a value that the match did not bind");
   SCMachineInst* const previous = value->def;
+  // The new instruction is placed where the value's writer stands in its block: a value written by no instruction,
+  // or by one in no block (a shared operand's table), has no such place.
+  if (!previous || !previous->Block()) {
+    compiler_.Fail(SCError::Internal, "a replacement continues a value that no instruction of the function writes");
+  }
   deadCandidates_.push_back(previous);
   inst->SetDstOperand(index, value);
   // What the graph registers as kept, and the kept mark, go with the result to the instruction that now writes it.
@@ -142,7 +144,7 @@ void SCPatternMatcherPass::CarryModifiers(SCMachineInst* inst, u32 index, const 
   // the source whole.
   SrcExtension select = from->ClassifySrcWidth(fromIndex);
   if (select == SrcExtension::None) select = tmpl->ClassifySrcWidth(index);
-  valu->SetSrcSext(index, select == SrcExtension::Sign && IsNarrowerThanRead(inst, index));
+  valu->UpdateSrcWidthMask(index, select);
   inst->FoldImmediateSourceModifiers(index);
 }
 

@@ -103,6 +103,13 @@ constexpr SCPatternRule kCarriedPartRules[] = {
 };
 // clang-format on
 
+// The same, on an instruction that reads a double from the carried source.
+// clang-format off
+constexpr SCPatternRule kWideCarriedPartRules[] = {
+    {1, "WideCarriedPart", "r = v_mul_f64!(a, b) {any neg0 abs0 ext0 denorm round} => r = v_add_f64(~a, b)"},
+};
+// clang-format on
+
 struct Engine : MachineIrFixture {
   explicit Engine(std::span<const SCPatternRule> rules = kRules, u32 generation = 14, Flags<SCChipFlag> chipFlags = {})
       : MachineIrFixture(generation, SCStage::Compute, chipFlags) {
@@ -855,6 +862,47 @@ TEST(PatternMatcher, CarriesTheSignExtensionOfANarrowSource) {
     EXPECT_EQ(move.GetSrcSlot(0).size, c.size);
     EXPECT_EQ(move.GetSrcSext(0), c.carried) << c.size << c.signExtends;
   }
+}
+
+// A source that the replacement reads as a double is read whole (a narrower part of a register is no operand of a
+// double), so a sign extension of the matched source is not carried onto it.
+TEST(PatternMatcher, CarriesNoSignExtensionOntoADoubleSourceReadWhole) {
+  struct Case {
+    u16 size;
+    bool signExtends;
+    bool carried;
+  };
+  for (const Case& c : {Case{8, true, false}, Case{8, false, false}}) {
+    Engine e(kWideCarriedPartRules);
+    SCMachineInst* const x = e.Input(MachineReg::NewVgpr(8));
+    SCMachineInst* const y = e.Input(MachineReg::NewVgpr(8));
+    SCMachineInst* const product = e.b.Emit(VMulF64, x, y);
+    product->SetSrcPart(0, x->GetDst(), 0, c.size);
+    product->AsValu()->SetSrcSext(0, c.signExtends);
+    const SCMachineInst* const store = e.Keep(product);
+    EXPECT_EQ(e.Run(), 1u) << c.size << c.signExtends;
+    const SCMachineInstValu& sum = *e.StoredBy(store)->AsValu();
+    ASSERT_TRUE(sum.Is(VAddF64));
+    EXPECT_EQ(sum.GetSrcSlot(0).size, c.size);
+    EXPECT_EQ(sum.GetSrcSext(0), c.carried) << c.size << c.signExtends;
+  }
+}
+
+// A rewrite that takes over a value whose writer stands in no block (an operand shared through the table) has no
+// place for its instruction: the compile fails instead of linking it before the table.
+TEST(PatternMatcher, FailsToTakeOverAValueThatNoInstructionOfTheFunctionWrites) {
+  Engine e;
+  SCMachineInst* const add = e.b.Emit(VAddU32, e.Input(), 0);
+  auto& table = e.Create(ScOpndTable)->Cast<SCMachineInstOperandTable>();
+  add->SetDstOperand(0, table.GetOperand(OperandKind::VirtualVgpr, 900, 4));
+  e.Keep(add);
+  EXPECT_EQ(e.compiler->Try([&] {
+    SCPatternMatcherPass matcher(e.compiler);
+    matcher.Run();
+  }),
+            SCError::Internal);
+  EXPECT_NE(e.compiler->LastFailure().find("no instruction of the function writes"), std::string::npos)
+      << e.compiler->LastFailure();
 }
 
 // New instructions get their own divergence: a rewrite of a per-lane value stays per lane.

@@ -197,6 +197,8 @@ void SCPatternMatcherPass::SweepDeadCandidates(SCPatternMatch& match) {
   while (!deadCandidates_.empty()) {
     SCMachineInst* const inst = deadCandidates_.back();
     deadCandidates_.pop_back();
+    // Besides what the graph registers, an instruction with the kept mark stays: a store or an atomic has no reader
+    // of its result and must not go for that.
     if (!inst || IsDeleted(inst) || inst->IsKept() || cfg_.HoldsOperand(inst) || uses_.HasAnyUse(inst)) continue;
     match.appliedBenefit += i32(inst->GetCost());
     Delete(inst);

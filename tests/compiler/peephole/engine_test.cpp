@@ -888,6 +888,32 @@ TEST(PatternMatcher, CarriesNoSignExtensionOntoADoubleSourceReadWhole) {
   }
 }
 
+// The replacement stands where the root stood, with the root's origin, and is needed where the root was. Its
+// immediate is the template's own, with the template's slot.
+TEST(PatternMatcher, PlacesTheReplacementWhereTheRootStoodWithItsOriginAndNeed) {
+  for (const bool needed : {false, true}) {
+    Engine e;
+    SCMachineInst* const x = e.Input();
+    SCMachineInst* const before = e.b.Emit(VNotB32, x);
+    SCMachineInst* const root = e.b.Emit(VAndB32, before, 0);
+    root->origin = {12, 3};
+    if (needed) root->flags.Set(MachineInstFlag::Needed);
+    const SCMachineInst* const store = e.Keep(root);
+    e.Keep(before);
+    EXPECT_EQ(e.Run(), 1u) << needed;
+    const SCMachineInst* const move = Engine::StoredBy(store);
+    ASSERT_TRUE(move->Is(VMovB32)) << needed;
+    EXPECT_EQ(move->Prev(), before) << needed;
+    EXPECT_EQ(move->Next(), store) << needed;
+    EXPECT_EQ(move->origin.line, 12);
+    EXPECT_EQ(move->origin.column, 3);
+    EXPECT_EQ(move->Has(MachineInstFlag::Needed), needed);
+    ASSERT_TRUE(move->GetSrc(0)->IsImmediate());
+    EXPECT_EQ(move->GetSrc(0)->Imm32(), 0u);
+    EXPECT_EQ(move->GetSrcSlot(0).size, 4u);
+  }
+}
+
 // A rewrite that takes over a value whose writer stands in no block (an operand shared through the table) has no
 // place for its instruction: the compile fails instead of linking it before the table.
 TEST(PatternMatcher, FailsToTakeOverAValueThatNoInstructionOfTheFunctionWrites) {

@@ -319,7 +319,8 @@ bool ArePlainHalvesOfOneDword(Match& m) {
          !pack.GetSrcNeg(0) && !pack.GetSrcNeg(1);
 }
 
-// A whole dword has nothing to extend.
+// A whole dword has nothing to extend: the move takes the matched source's other modifiers but not its sign
+// extension.
 void ReadWholeDword(Match& m) {
   SCMachineInst& made = PatReplacement(m, 0);
   const SCMachineSrcSlot x = made.GetSrcSlot(0);
@@ -346,6 +347,7 @@ constexpr SCPatternRule kRules[] = {
     {551, "SCPattern551",
      "t0 = v_perm_b32(x, a, #p); t1 = v_perm_b32(y, b, #q); r = v_or_b32!(t0, t1) => r = v_perm_b32(a, b, #k)",
      AreDisjointPermutes, WriteDisjointPermutesSelector, "p=0x0C0C0100 q=0x01000C0C"},
+    // Folded by the evaluator, as every constant instruction is: what it cannot fold stays a permute.
     {552, "SCPattern552", "r = v_perm_b32!(#c0, #c1, #p) => r = v_mov_b32(#k)", FoldsPermute, WriteFoldedPermute},
     {553, "SCPattern553",
      "r = v_perm_b32!(#c, a, #p) => r = v_perm_b32(a, a, #k)",
@@ -353,11 +355,14 @@ constexpr SCPatternRule kRules[] = {
     {554, "SCPattern554",
      "t = v_lshr_b32(a, #s); r = v_perm_b32!(t, a, #p) => r = v_perm_b32(a, a, #k)",
      IsByteShiftOfSelectedBytes, WriteShiftedSelector32, "s=8 p=0x07060504"},
+    // The shift may run on either unit. "The same value as a" is a's low dword: a strict same-value test never holds
+    // between a qword and a dword read of it.
     {555, "SCPattern555",
-     "t = v_lshr_b64(a, #s); r = v_perm_b32!(t[0:4], b, #p) => r = v_perm_b32(a, a, #k)",
+     "t = v_lshr_b64+(a, #s); r = v_perm_b32!(t[0:4], b, #p) => r = v_perm_b32(a, a, #k)",
      IsByteShiftOfSelectedBytes64, WriteShiftedSelector64, "s=16 p=0x07060100"},
+    // Either shift may run on either unit; the permute reads the low dword of each.
     {556, "SCPattern556",
-     "t0 = v_lshr_b64(a, #s0); t1 = v_lshr_b64(a, #s1); r = v_perm_b32!(t0[0:4], t1[0:4], #p)"
+     "t0 = v_lshr_b64+(a, #s0); t1 = v_lshr_b64+(a, #s1); r = v_perm_b32!(t0[0:4], t1[0:4], #p)"
      " => r = v_perm_b32(a, a, #k)",
      AreByteShiftsOfSelectedBytes, WriteTwoShiftsSelector, "s0=24 s1=8 p=0x05040100"},
     {557, "SCPattern557",

@@ -65,9 +65,10 @@ constexpr SCPatternRule kRules[] = {
      "r = v_add_u32|v_min_i32|v_min_u32|v_max_i32|v_max_u32|v_and_b32|v_or_b32|v_xor_b32!(t, c:sgpr) => "
      "u:sgpr = s_add_u32|s_min_i32|s_min_u32|s_max_i32|s_max_u32|s_and_b32|s_or_b32|s_xor_b32(b, c); "
      "r = v_add_u32|v_min_i32|v_min_u32|v_max_i32|v_max_u32|v_and_b32|v_or_b32|v_xor_b32(a, u)"},
+    // Only adds that write no carry of their own: the carry of a + (b + c) is not that of (a + b) + c.
     {493, "SCPattern493",
-     "t, tc? = v_add_co_u64(a:vgpr, b:sgpr); r, rc? = v_add_co_u64!(t, c:sgpr) => "
-     "u:sgpr8 = s_add_u64(b, c); r, co = v_add_co_u64(a, u)"},
+     "t = v_add_co_u64(a:vgpr, b:sgpr); r = v_add_co_u64!(t, c:sgpr) => "
+     "u:sgpr8 = s_add_u64(b, c); r = v_add_co_u64(a, u)"},
     {494, "SCPattern494",
      "t = v_mul_lo_i32|v_mul_lo_u32(a:vgpr, b:sgpr); r = v_mul_lo_i32|v_mul_lo_u32!(t, c:sgpr) => "
      "u:sgpr = s_mul_i32(b, c); r = v_mul_lo_i32|v_mul_lo_u32(a, u)"},

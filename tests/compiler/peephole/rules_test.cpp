@@ -2566,6 +2566,53 @@ TEST(PatternRules, UniformMergesMoveToTheScalarUnitOnce) {
   }
 }
 
+// (a + b) + c becomes a + (b + c) with b + c on the scalar unit, for the wide adds that selection makes, which write no
+// carry of their own. A carry that is read stays where it was: the carry of a + (b + c) is not that of (a + b) + c.
+TEST(PatternRules, WideUniformAddendsSumOnTheScalarUnitWhereNoCarryIsRead) {
+  using enum MachineOp;
+  struct Case {
+    std::string_view what;
+    bool innerCarry, outerCarry, fires;
+  };
+  constexpr Case kCases[] = {
+      {"no carry", false, false, true},
+      {"the inner add's carry read", true, false, false},
+      {"the outer add's carry read", false, true, false},
+  };
+  for (const Case& c : kCases) {
+    LoweredProgram p(14);
+    p.compiler->Options().Clear(Option::Peephole);
+    SCMachineInst* const inner = p.b.Emit(VAddCoU64, p.vectors[0], p.scalars[1]);
+    if (c.innerCarry) inner->SetNewDst(1, OperandKind::LaneMask, 8);
+    SCMachineInst* const outer = p.b.Emit(VAddCoU64, inner, p.scalars[2]);
+    if (c.outerCarry) outer->SetNewDst(1, OperandKind::LaneMask, 8);
+    const u32 sum = p.Output(outer);
+    const SCMachineInst* const carrier = c.innerCarry ? inner : c.outerCarry ? outer : nullptr;
+    const u32 carry = carrier ? p.Output(p.b.Emit(VCndmaskB32, Carry(carrier), 0u, 1u)) : 0;
+    ASSERT_EQ(AppliedCountOf(p, 493), c.fires ? 1u : 0u) << c.what;
+    if (c.fires) {
+      const SCMachineInst* sumDef = nullptr;
+      for (const SCMachineInst* inst : p.entry->Insts()) {
+        if (inst->Is(VAddCoU64)) sumDef = inst;
+      }
+      ASSERT_NE(sumDef, nullptr) << c.what;
+      ASSERT_TRUE(sumDef->Is(VAddCoU64)) << c.what;
+      EXPECT_EQ(sumDef->GetNumDsts(), 1u) << c.what << ": the rewritten add writes no carry of its own";
+      EXPECT_TRUE(sumDef->GetSrc(1)->IsSgpr()) << c.what;
+    }
+    constexpr u64 kHalf = u64{1} << 63;
+    const Inputs kLanes[] = {{kHalf, kHalf, 5}, {kHalf, 1, kHalf}, {~u64{0}, 1, 0}, {7, ~u64{0}, 2}};
+    ASSERT_NO_FATAL_FAILURE(p.Execute(kLanes)) << c.what;
+    for (u32 lane = 0; lane < std::size(kLanes); ++lane) {
+      const u64 a = kLanes[lane][0], b = kLanes[0][1], d = kLanes[0][2];
+      EXPECT_EQ(p.Result64(sum, lane), a + b + d) << c.what << ", lane " << lane;
+      if (!carrier) continue;
+      const u64 partial = c.innerCarry ? a : a + b, addend = c.innerCarry ? b : d;
+      EXPECT_EQ(p.Result(carry, lane), u32(partial + addend < partial)) << c.what << ", lane " << lane;
+    }
+  }
+}
+
 // A 64-bit left shift of `value` zero-extended.
 MachineSrc ZeroExtendedShift(LoweredProgram& p, MachineSrc value, u32 amount) {
   using enum MachineOp;
@@ -3200,6 +3247,44 @@ TEST(PatternRules, PermutesOfPartsOfARegisterFoldWhereverThePartsLie) {
       for (u32 lane = 0; lane < lanes.size(); ++lane) results[rewrite].push_back(p.Result(0, lane));
     }
     EXPECT_EQ(results[true], results[false]) << what;
+  }
+}
+
+// A qword shifted on the scalar unit folds into the permute that reads it as one shifted on the vector unit does, and
+// gives the same bytes: one shift and the qword's low dword, two shifts of one qword, or one of each kind.
+TEST(PatternRules, PermutesOfScalarQwordShiftsReadTheQwordsDwords) {
+  using enum MachineOp;
+  const struct {
+    std::string_view what;
+    u32 number;
+    MachineOp first, second;
+  } kCases[] = {
+      {"a scalar shift and the low dword", 555, SLshrB64, SLshrB64},
+      {"two scalar shifts", 556, SLshrB64, SLshrB64},
+      {"a scalar and a vector shift", 556, SLshrB64, VLshrB64},
+      {"a vector and a scalar shift", 556, VLshrB64, SLshrB64},
+  };
+  const std::vector<Inputs> lanes = {{0x44332211'88776655, 0xCCBBAA99'00FFEEDD, 0},
+                                     {0x01234567'89ABCDEF, 0xFEDCBA98'76543210, 0}};
+  for (const auto& c : kCases) {
+    std::vector<u32> results[2];
+    for (const bool rewrite : {false, true}) {
+      LoweredProgram p(kPermGeneration);
+      p.compiler->Options().Clear(Option::Peephole);
+      SCMachineInst* const wide = p.b.Emit(Merge, p.scalars[0], p.scalars[1]);
+      const MachineSrc qword = Part(wide, 8, 8);
+      SCMachineInst* const shift = p.b.Emit(c.first, qword, c.number == 555 ? 16u : 24u);
+      SCMachineInst* const permute =
+          c.number == 555 ? p.b.Emit(VPermB32, Lo(shift), Part(wide, 8, 4), 0x07060100u)
+                          : p.b.Emit(VPermB32, Lo(shift), Lo(p.b.Emit(c.second, qword, 8u)), 0x05040100u);
+      p.Output(permute);
+      if (rewrite) {
+        EXPECT_TRUE(AppliesOnly(p, c.number)) << c.what;
+      }
+      ASSERT_NO_FATAL_FAILURE(p.Execute(lanes)) << c.what;
+      for (u32 lane = 0; lane < lanes.size(); ++lane) results[rewrite].push_back(p.Result(0, lane));
+    }
+    EXPECT_EQ(results[true], results[false]) << c.what;
   }
 }
 

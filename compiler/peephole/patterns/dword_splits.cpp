@@ -80,8 +80,8 @@ void WidenMovOverMergedParts(Match& m) {
 }
 
 bool CanWidenMergeOverMov(Match& m) {
-  return MergesTwoDwords(m) && IsWholeDword(Merge(m).GetSrcSlot(0)) && PatAreAdjacentOperandParts(Merge(m), Move(m), 0) &&
-         Move(m).ClassifySrcWidth(0) == SrcExtension::None;
+  return MergesTwoDwords(m) && IsWholeDword(Merge(m).GetSrcSlot(0)) &&
+         PatAreAdjacentOperandParts(Merge(m), Move(m), 0) && Move(m).ClassifySrcWidth(0) == SrcExtension::None;
 }
 void WidenMovOverNextPart(Match& m) {
   PatReplacement(m, 0).MutableSrcSlot(0).size = u16(Merge(m).GetSrcSlot(0).size + Move(m).GetSrcSlot(0).size);

@@ -864,7 +864,8 @@ TEST(Operands, AMergeOfTheHalvesOfADwordMovesEachHalfToADword) {
     const MachineSrc s = Lo(p.scalars[0]);
     const u32 scalar = p.Output(p.b.EmitTo(MachineReg::NewSgpr(8), Merge, Part(s, 2, 2), Part(s, 1, 1)));
     std::vector<Inputs> lanes;
-    for (u64 i = 0; i < gpu::kWaveSize; ++i) lanes.push_back({0x1111'2222'0000'0000 | (i + 1) << 16 | (0xFF00 + i), 0, 0});
+    for (u64 i = 0; i < gpu::kWaveSize; ++i)
+      lanes.push_back({0x1111'2222'0000'0000 | (i + 1) << 16 | (0xFF00 + i), 0, 0});
     ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
     for (u32 lane = 0; lane < gpu::kWaveSize; ++lane) {
       EXPECT_EQ(p.Result(merged, lane) & 0xFFFF, 0xFF00 + lane) << "generation " << generation << ", lane " << lane;

@@ -73,7 +73,7 @@ bool SCCodeMotion::MayReplace(SCMachineInst* earlier, SCMachineInst* inst) const
 // Each source must be defined above the block, or be lifted there or higher: one that an earlier merge lifts already,
 // or one of the arm that the pass lifts with it, as its readers' latest block then lies above the arms. A source rises
 // only where its own sources allow, and not when it is kept in place, runs for the lanes of the arm alone (a lane
-// crossing, an interpolation), or writes what outlives the lane.
+// crossing), or writes what outlives the lane. An interpolation rises to the block above the arms outside a loop.
 // `reaching` holds the sources found to reach already: each is asked once, however many readers it has in the arm.
 bool SCCodeMotion::SourcesReach(const SCMachineInst* inst, const SCMachineBlock* block,
                                 SCHashSet<const SCMachineInst*>& reaching) {
@@ -84,7 +84,8 @@ bool SCCodeMotion::SourcesReach(const SCMachineInst* inst, const SCMachineBlock*
     if (Dominates(def->Block(), block) || reaching.Contains(def)) return true;
     const SCInstAnnotation* const annotation = AnnotationOf(def);
     if (annotation && annotation->motion.hoistBlock && Dominates(annotation->motion.hoistBlock, block)) return true;
-    if (!MayRiseWithReader(def) || !Dominates(PlacementOf(def), block) || !SourcesReach(def, block, reaching)) {
+    if (!MayRiseWithReader(def) || !Dominates(PlacementOf(def), block) ||
+        (def->IsInterp() && !InterpolationRisesTo(def, block)) || !SourcesReach(def, block, reaching)) {
       return false;
     }
     reaching.Insert(def);
@@ -93,8 +94,21 @@ bool SCCodeMotion::SourcesReach(const SCMachineInst* inst, const SCMachineBlock*
 }
 
 bool SCCodeMotion::MayRiseWithReader(const SCMachineInst* def) const {
-  return !def->IsPhi() && !def->IsInterp() && !def->IsKill() && !def->Is(Callrtn) && !WritesWhatOutlivesTheLane(def) &&
+  // A kill removes the lanes of its own arm alone, and a call runs where the program calls it: neither is lifted.
+  return !def->IsPhi() && !def->IsKill() && !def->Is(Callrtn) && !WritesWhatOutlivesTheLane(def) &&
          !HasLaneFlags(def) && !MustKeepInst(def);
+}
+
+// Interpolation goes up to its readers' latest block only where the block with the fewest loops around it, between that
+// one and its earliest, lies outside every loop; otherwise the pass keeps it in its block, below its readers.
+// A block of whole quads there would send it to a neighbour: it stays then too.
+bool SCCodeMotion::InterpolationRisesTo(SCMachineInst* interp, const SCMachineBlock* block) {
+  const SCMachineBlock* const stop = PlacementOf(interp)->Idom();
+  const SCMachineBlock* best = block;
+  for (const SCMachineBlock* c = block; c && c != stop; c = c->Idom()) {
+    if (LoopNesting(c) < LoopNesting(best)) best = c;
+  }
+  return !best->flags.Has(MachineBlockFlag::WholeQuad) && !best->InnermostLoop();
 }
 
 // The sources that SourcesReach found in the arm are noted for the block above it, as the instruction they serve.

@@ -69,6 +69,7 @@ class SCCodeMotion {
   bool MergeInto(SCMachineInst* earlier, SCMachineInst* inst, SCPeepholeCombiner& combiner);
   bool SourcesReach(const SCMachineInst* inst, const SCMachineBlock* block, SCHashSet<const SCMachineInst*>& reaching);
   bool MayRiseWithReader(const SCMachineInst* def) const;
+  bool InterpolationRisesTo(SCMachineInst* interp, const SCMachineBlock* block);
   void LiftSourcesTo(const SCMachineInst* inst, const SCMachineBlock* place, SCMachineBlock* above);
   bool NoteSiblingReaders(SCMachineInst* earlier, SCMachineInst* inst);
   void ScheduleEarly(SCMachineInst* inst);

@@ -1625,6 +1625,63 @@ TEST(Combiner, EqualLoadsOfSiblingArmsBecomeOneWhereTheAddressesThatEachArmCompu
   }
 }
 
+// Equal loads of sibling arms whose addresses each arm interpolates alike become one above the arms, the interpolation
+// with them, where the block with the fewest loops around it between that block and the interpolation's earliest lies
+// outside every loop. Where it lies in a loop interpolation stays in its block, so both loads stay.
+TEST(Combiner, EqualLoadsOfSiblingArmsAtInterpolatedAddressesBecomeOneWhereTheInterpolationMayRise) {
+  enum class Where { OutsideALoop, InALoop, InALoopThatSetsM0 };
+  for (const Where where : {Where::OutsideALoop, Where::InALoop, Where::InALoopThatSetsM0}) {
+    SCOPED_TRACE(int(where));
+    WalkFixture f;
+    SCMachineInst* m0 = f.Input(MachineReg::NewSgpr(4));
+    SCMachineInst* const afterLoop = f.b.Emit(VMovB32, 0u);
+    MachineBuilder outer = MachineBuilder::Before(afterLoop);
+    SCLoopRegion* const loop = where != Where::OutsideALoop ? CreateLoopBefore(afterLoop) : nullptr;
+    if (loop) outer = MachineBuilder::AtEnd(loop->header->succs[0]);
+    if (where == Where::InALoopThatSetsM0) m0 = outer.Emit(SAddU32, m0, 1u);
+    SCMachineInst* const join = outer.Emit(VMovB32, 0u);
+    const SCIfRegion* const arms = CreateIfElseBefore(join);
+    MachineBuilder::AtEnd(arms->header).Emit(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+    SCMachineInst* interps[2];
+    SCMachineInst* loads[2];
+    for (u32 i = 0; i < 2; ++i) {
+      MachineBuilder arm = MachineBuilder::AtEnd(arms->header->succs[i]);
+      interps[i] = arm.Emit(VInterpMovF32, 0u, 0u, m0);
+      loads[i] = arm.Emit(BufferLoadDword, interps[i], 0, f.resource);
+    }
+    SCMachineInst* const either = EmitJoinPhi(arms, loads[0], loads[1]);
+    if (loop) CreateBreakIfInLoop(loop, join->Block());
+    if (where == Where::InALoopThatSetsM0) {
+      // m0 counts the loop's rounds.
+      const bool footerFirst = loop->header->preds[0] == loop->footer;
+      SCMachineInst* const entering = m0->GetSrcDef(0);
+      SCMachineInst* const rounds = MachineBuilder::AfterPhis(loop->header)
+                                        .Emit(Phi, footerFirst ? MachineSrc(m0) : MachineSrc(entering),
+                                              footerFirst ? MachineSrc(entering) : MachineSrc(m0));
+      m0->SetSrc(0, rounds->GetDst(0));
+    }
+    f.b = MachineBuilder::Before(afterLoop);
+    SCMachineInst* const store = f.Store(either);
+    f.RunWalk();
+    const std::string ir = PrintMachineIr(f.cfg);
+    EXPECT_EQ(VerifyMachineIr(f.cfg), "") << ir;
+    const SCMachineInst* const stored = f.Stored(store);
+    if (where == Where::InALoopThatSetsM0) {
+      ASSERT_TRUE(stored->IsPhi()) << ir;
+      for (u32 i = 0; i < 2; ++i) {
+        EXPECT_EQ(loads[i]->Block(), arms->header->succs[i]) << ir;
+        EXPECT_EQ(interps[i]->Block(), arms->header->succs[i]) << ir;
+      }
+      continue;
+    }
+    ASSERT_TRUE(stored->Is(BufferLoadDword)) << ir;
+    EXPECT_EQ(stored->Block(), arms->header) << ir;
+    const SCMachineInst* const interp = stored->GetSrcDef(0);
+    ASSERT_TRUE(interp->IsInterp()) << ir;
+    EXPECT_EQ(interp->Block(), arms->header) << ir;
+  }
+}
+
 // In a loop, the one load that equal loads of sibling arms become leaves the loop when what it reads is defined outside
 // it; one whose address the loop computes stays above the arms.
 // Equal stores in the two arms that one block leaves to, which both follow the same store, become one in that block:

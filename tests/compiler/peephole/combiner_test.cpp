@@ -50,6 +50,21 @@ struct WalkFixture : MachineIrFixture {
     EXPECT_EQ(VerifyMachineIr(cfg), "");
   }
 
+  // Ends the block being built with a branch, lane by lane, on a compare of x and y.
+  void BranchOnCompare() { b.EmitVoid(IfThBit1, b.EmitMask(VCmpU32, x, y))->SetKept(); }
+
+  // A diamond whose entry ends with that branch.
+  Diamond NewBranchingDiamond() {
+    const Diamond diamond = NewDiamond();
+    BranchOnCompare();
+    return diamond;
+  }
+
+  // A builder at the end of the diamond's left arm (0) or right arm (1).
+  static MachineBuilder AtArm(const Diamond& diamond, u32 arm) {
+    return MachineBuilder::AtEnd(arm == 0 ? diamond.left : diamond.right);
+  }
+
   // What the store now reads.
   static const SCMachineInst* Stored(const SCMachineInst* store) { return store->GetSrcDef(2); }
   static const SCMachineOperand* StoredOperand(const SCMachineInst* store) { return store->GetSrc(2); }
@@ -117,7 +132,7 @@ TEST(Combiner, TheWalkVisitsFunctionsInTheirOrderAndTheLastArmFirst) {
   const auto diamond = f.NewDiamond();
   SCMachineInst* arms[2];
   for (u32 i = 0; i < 2; ++i) {
-    f.b = MachineBuilder::AtEnd(i == 0 ? diamond.left : diamond.right);
+    f.b = f.AtArm(diamond, i);
     arms[i] = f.b.Emit(i == 0 ? VXorB32 : VAndB32, f.x, f.y);
     f.Store(arms[i]);
   }
@@ -1483,7 +1498,7 @@ TEST(Combiner, MarkedInstructionsMergeAndMoveButTheGraphsKeptInputsStay) {
   scalar->SetKept();
   SCMachineInst* const descriptor = f.b.EmitTo(MachineReg::NewSgpr(16), SLoadDwordx, table, 16u, 0u);
   f.cfg.SetScratchDescriptorInput(descriptor);
-  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  f.BranchOnCompare();
   f.b = MachineBuilder::AtEnd(diamond.join);
   SCMachineInst* const marked = f.b.Emit(VXorB32, f.y, f.x);
   marked->SetKept();
@@ -1508,14 +1523,13 @@ TEST(Combiner, MarkedInstructionsMergeAndMoveButTheGraphsKeptInputsStay) {
 // stays in each arm, since nothing is gained by computing it where one arm does not need it.
 TEST(Combiner, EqualLoadsOfSiblingArmsBecomeOneAboveThem) {
   WalkFixture f;
-  const auto diamond = f.NewDiamond();
-  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  const auto diamond = f.NewBranchingDiamond();
   SCMachineInst* loads[2];
   SCMachineInst* loadStores[2];
   SCMachineInst* sums[2];
   SCMachineInst* sumStores[2];
   for (u32 i = 0; i < 2; ++i) {
-    f.b = MachineBuilder::AtEnd(i == 0 ? diamond.left : diamond.right);
+    f.b = f.AtArm(diamond, i);
     loads[i] = f.b.Emit(BufferLoadDword, f.address, 0, f.resource);
     loadStores[i] = f.Store(loads[i]);
     sums[i] = f.b.Emit(VAddU32, f.x, f.z);
@@ -1536,11 +1550,10 @@ TEST(Combiner, EqualLoadsOfSiblingArmsBecomeOneAboveThem) {
 TEST(Combiner, AnAddressWhoseStepsReadTheirSourceTwiceRisesWithItsLoadAtOnce) {
   constexpr u32 kSteps = 48;
   WalkFixture f;
-  const auto diamond = f.NewDiamond();
-  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  const auto diamond = f.NewBranchingDiamond();
   SCMachineInst* stores[2];
   for (u32 i = 0; i < 2; ++i) {
-    f.b = MachineBuilder::AtEnd(i == 0 ? diamond.left : diamond.right);
+    f.b = f.AtArm(diamond, i);
     SCMachineInst* address = f.address;
     for (u32 step = 0; step < kSteps; ++step) address = f.b.Emit(VMulLoU32, address, address);
     stores[i] = f.Store(f.b.Emit(BufferLoadDword, address, 0, f.resource));
@@ -1555,13 +1568,12 @@ TEST(Combiner, AnAddressWhoseStepsReadTheirSourceTwiceRisesWithItsLoadAtOnce) {
 // code motion then lifts the earlier one there. A load whose address is such a load rises with it, after it.
 TEST(Combiner, TheWalkNotesTheBlockAboveSiblingArmsAndCodeMotionLiftsThere) {
   WalkFixture f;
-  const auto diamond = f.NewDiamond();
-  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  const auto diamond = f.NewBranchingDiamond();
   SCMachineInst* loads[2];
   SCMachineInst* chained[2];
   SCMachineInst* stores[2];
   for (u32 i = 0; i < 2; ++i) {
-    f.b = MachineBuilder::AtEnd(i == 0 ? diamond.left : diamond.right);
+    f.b = f.AtArm(diamond, i);
     loads[i] = f.b.Emit(BufferLoadDword, f.address, 0, f.resource);
     chained[i] = f.b.Emit(BufferLoadDword, loads[i], 0, f.resource);
     stores[i] = f.Store(chained[i]);
@@ -1591,13 +1603,12 @@ TEST(Combiner, EqualLoadsOfSiblingArmsBecomeOneWhereTheAddressesThatEachArmCompu
   for (const bool crossesLanes : {false, true}) {
     SCOPED_TRACE(crossesLanes ? "lane-crossing address" : "plain address");
     WalkFixture f;
-    const auto diamond = f.NewDiamond();
-    f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+    const auto diamond = f.NewBranchingDiamond();
     SCMachineInst* addresses[2];
     SCMachineInst* loads[2];
     SCMachineInst* stores[2];
     for (u32 i = 0; i < 2; ++i) {
-      f.b = MachineBuilder::AtEnd(i == 0 ? diamond.left : diamond.right);
+      f.b = f.AtArm(diamond, i);
       addresses[i] = f.b.Emit(VLshlB32, f.b.Emit(VAddU32, f.x, f.z), 2u);
       if (crossesLanes) addresses[i]->flags.Set(MachineInstFlag::CrossLane);
       loads[i] = f.b.Emit(BufferLoadDword, addresses[i], 0, f.resource);
@@ -1692,11 +1703,10 @@ TEST(Combiner, EqualLoadsOfSiblingArmsAtInterpolatedAddressesBecomeOneWhereTheIn
 TEST(Combiner, EqualStoresOfSiblingArmsAfterNoAccessBecomeOneAboveThem) {
   WalkFixture f;
   f.compiler->Options().Clear(Option::MachineValueNumbering);
-  const auto diamond = f.NewDiamond();
-  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  const auto diamond = f.NewBranchingDiamond();
   SCMachineInst* stores[2];
   for (u32 i = 0; i < 2; ++i) {
-    f.b = MachineBuilder::AtEnd(i == 0 ? diamond.left : diamond.right);
+    f.b = f.AtArm(diamond, i);
     stores[i] = f.b.EmitVoid(BufferStoreDword, f.address, 0, f.z, f.resource);
     stores[i]->SetDst(0, OperandKind::UavToken, 0, 4);
     stores[i]->SetKept();
@@ -1721,10 +1731,10 @@ TEST(Combiner, EqualStoresOfSiblingArmsAfterTheSameStoreBecomeOneAboveThem) {
         return store;
       };
       SCMachineOperand* const start = f.b.EmitTo(MachineReg::Of(OperandKind::UavToken), InitOpnd)->GetDst();
-      f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+      f.BranchOnCompare();
       SCMachineInst* stores[2];
       for (u32 i = 0; i < 2; ++i) {
-        f.b = MachineBuilder::AtEnd(i == 0 ? diamond.left : diamond.right);
+        f.b = f.AtArm(diamond, i);
         SCMachineOperand* token = start;
         if (i == 1 && !sameToken) {
           SCMachineInst* const other = f.b.EmitVoid(BufferStoreDword, f.address, 0, f.x, f.resource);
@@ -1922,7 +1932,7 @@ TEST(Combiner, AConstantScalarLoadGoesDownToTheArmThatReadsIt) {
   const auto diamond = f.NewDiamond();
   SCMachineInst* const scalar = f.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, 0u, 0u);
   SCMachineInst* const buffer = f.b.Emit(BufferLoadDword, f.address, 0, f.resource);
-  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  f.BranchOnCompare();
   f.b = MachineBuilder::AtEnd(diamond.left);
   f.Store(f.b.Emit(VAddU32, scalar, buffer));
   f.RunWalk();
@@ -1943,7 +1953,7 @@ TEST(Combiner, AScalarLoadAfterAStoreStaysAboveTheStoresAfterIt) {
   overwrite->AppendSrc(start);
   overwrite->SetDst(0, OperandKind::UavToken, 0, 4);
   overwrite->SetKept();
-  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  f.BranchOnCompare();
   f.b = MachineBuilder::AtEnd(diamond.left);
   f.Store(f.b.Emit(VAddU32, scalar, f.x));
   f.RunWalk();
@@ -1960,7 +1970,7 @@ TEST(Combiner, CodeMovesAroundBlocksOfWholeQuads) {
     SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
     const auto diamond = f.NewDiamond();
     SCMachineInst* const scalar = f.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, 0u, 0u);
-    f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+    f.BranchOnCompare();
     // The join, or the block after the left arm, runs whole quads and reads the load.
     SCMachineBlock* const quads = shape == Shape::IntoAJoinOfWholeQuads ? diamond.join : f.NewBlock();
     if (quads != diamond.join) {
@@ -2002,7 +2012,7 @@ TEST(Combiner, EqualLoadsStayApartWhereOneArmRunsWholeQuads) {
   for (const u32 quadArm : {0u, 1u}) {
     WalkFixture f;
     const auto arms = f.NewDiamond();
-    f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+    f.BranchOnCompare();
     SCMachineInst* loads[2];
     SCMachineInst* stores[2];
     for (u32 i = 0; i < 2; ++i) {
@@ -2175,7 +2185,7 @@ TEST(Combiner, InterpolationGoesDownToItsReader) {
     const auto diamond = f.NewDiamond();
     SCMachineInst* const first = f.b.Emit(VInterpMovF32, 0u, 0u, m0);
     SCMachineInst* const second = f.b.Emit(VInterpMovF32, 1u, 0u, m0);
-    f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+    f.BranchOnCompare();
     SCMachineBlock* const block = reader == Reader::InAnArm     ? diamond.left
                                   : reader == Reader::AtTheJoin ? diamond.join
                                                                 : f.exit;
@@ -2397,7 +2407,7 @@ TEST(Combiner, AScalarLoadStaysAboveEveryKindOfReader) {
     SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
     const auto diamond = f.NewDiamond();
     SCMachineInst* const scalar = f.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, 0u, 0u);
-    f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+    f.BranchOnCompare();
     f.b = MachineBuilder::AtEnd(diamond.left);
     f.Store(f.b.Emit(VAddU32, scalar, f.x));
     if (reader == Reader::SymbolReference) {
@@ -2435,7 +2445,7 @@ TEST(Combiner, CodeMotionRefusesAPhiSourceThatNoBlockLeadsTo) {
   SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
   const auto diamond = f.NewDiamond();
   SCMachineInst* const scalar = f.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, 0u, 0u);
-  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  f.BranchOnCompare();
   f.b = MachineBuilder::AtEnd(diamond.join);
   SCMachineInst* const phi = f.b.EmitTo(MachineReg::NewSgpr(4), Phi, table, table, scalar);
   f.Store(f.b.Emit(VAddU32, phi, f.x));
@@ -2459,7 +2469,7 @@ TEST(Combiner, EqualLoadsOfBlocksOutsideEveryFunctionStayApart) {
   f.entry->AddEdge(apart);
   apart->AddEdge(first);
   apart->AddEdge(second);
-  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  f.BranchOnCompare();
   f.b = MachineBuilder::AtEnd(apart);
   f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.z))->SetKept();
   std::vector<SCMachineInst*> loads;

@@ -229,7 +229,8 @@ bool SCCodeMotion::MayRise(const SCMachineInst* inst) const {
 // not read them. Once the back end has unrolled loops, all of them stay.
 bool SCCodeMotion::MaySink(const SCMachineInst* inst) const {
   if (inst->IsInterp() || inst->Is(Undefined)) return true;
-  // A scalar load that follows an access reads what the program writes: it stays above the stores after it.
+  // A scalar load that follows an access reads what the program writes: below a store after it, it would read what
+  // that store wrote, so it stays.
   if (inst->Is(SLoadDwordx)) return FindLastMemTokenSrc(inst) < 0;
   if (compiler_.counters.unrolledMachineLoops > 0) return false;
   return (inst->IsLoad() && (inst->IsImage() || inst->IsBuffer())) || HasMemTokenDst(inst);
@@ -323,22 +324,23 @@ void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
   const bool sinks = Dominates(home, late) && late != info.hoistBlock;
   if (sinks && !maySink) return;
 
-  // Where the earliest block does not lie above the latest there is nothing between them to choose: the latest stands.
+  // Up from the latest block to the earliest. A block that the earliest does not dominate lies above what the sources
+  // or the client allow: where the earliest does not lie above the latest, no block of the walk counts and the latest
+  // stands.
   SCMachineBlock* best = late;
-  if (Dominates(early, late)) {
-    SCMachineBlock* const stop = early->Idom();
-    for (SCMachineBlock* c = late; c && c != stop; c = c->Idom()) {
-      if (LoopNesting(c) < LoopNesting(best)) best = c;
-    }
+  SCMachineBlock* const stop = early->Idom();
+  for (SCMachineBlock* c = late; c && c != stop; c = c->Idom()) {
+    if (LoopNesting(c) < LoopNesting(best) && Dominates(early, c)) best = c;
   }
   best = AwayFromWholeQuads(best, home, late);
   SCMachineBlock* target = best;
   if (!best && (IsForwardTarget(inst) || !Dominates(home, late))) target = info.placement;
   if (inst->IsInterp()) target = InterpolationTarget(home, late, target, best);
-  // A load of an image or buffer, or an access in the chain of memory tokens, sinks only out of a loop. A constant
-  // scalar load reads what no store changes: it goes down to its readers at any nesting.
+  // A load of an image or buffer, or an access in the chain of memory tokens, sinks only out of a loop: to a block
+  // with fewer loops around its region, where a loop's header is inside its own loop. A constant scalar load reads
+  // what no store changes: it goes down to its readers at any nesting.
   if (sinks && SinksOutOfLoopsOnly(inst) && !inst->Is(SLoadDwordx) &&
-      (!target || LoopNesting(target) >= LoopNesting(home))) {
+      (!target || target->GetLoopDepth() >= home->GetLoopDepth())) {
     return;
   }
   // The earliest block counts where the sources may go, not where they stay: one lifted for sibling arms rises no

@@ -1598,10 +1598,11 @@ TEST(Combiner, TheWalkNotesTheBlockAboveSiblingArmsAndCodeMotionLiftsThere) {
 // Equal loads of sibling arms whose addresses each arm computes alike become one: the walk merges them where the
 // earliest block of the first lies above the second, and code motion lifts the first above the arms, its address
 // first, and what the address is computed from before that. An address computed across lanes has the lanes of its arm
-// alone: it stays, and so do both loads.
+// alone, and one that a call returns is read where the call returns: it stays, and so do both loads.
 TEST(Combiner, EqualLoadsOfSiblingArmsBecomeOneWhereTheAddressesThatEachArmComputesMayRise) {
-  for (const bool crossesLanes : {false, true}) {
-    SCOPED_TRACE(crossesLanes ? "lane-crossing address" : "plain address");
+  enum class Address { Plain, CrossesLanes, ReturnedByACall };
+  for (const Address kind : {Address::Plain, Address::CrossesLanes, Address::ReturnedByACall}) {
+    SCOPED_TRACE(int(kind));
     WalkFixture f;
     const auto diamond = f.NewBranchingDiamond();
     SCMachineInst* addresses[2];
@@ -1610,16 +1611,19 @@ TEST(Combiner, EqualLoadsOfSiblingArmsBecomeOneWhereTheAddressesThatEachArmCompu
     for (u32 i = 0; i < 2; ++i) {
       f.b = f.AtArm(diamond, i);
       addresses[i] = f.b.Emit(VLshlB32, f.b.Emit(VAddU32, f.x, f.z), 2u);
-      if (crossesLanes) addresses[i]->flags.Set(MachineInstFlag::CrossLane);
+      if (kind == Address::CrossesLanes) addresses[i]->flags.Set(MachineInstFlag::CrossLane);
+      if (kind == Address::ReturnedByACall) addresses[i] = f.b.Emit(Callrtn, addresses[i]);
       loads[i] = f.b.Emit(BufferLoadDword, addresses[i], 0, f.resource);
       stores[i] = f.Store(loads[i]);
     }
     f.RunWalk();
     const std::string ir = PrintMachineIr(f.cfg);
-    if (crossesLanes) {
+    if (kind != Address::Plain) {
       for (u32 i = 0; i < 2; ++i) {
+        SCMachineBlock* const arm = i == 0 ? diamond.left : diamond.right;
         EXPECT_EQ(f.Stored(stores[i]), loads[i]) << ir;
-        EXPECT_EQ(loads[i]->Block(), i == 0 ? diamond.left : diamond.right) << ir;
+        EXPECT_EQ(loads[i]->Block(), arm) << ir;
+        EXPECT_EQ(addresses[i]->Block(), arm) << ir;
       }
       continue;
     }
@@ -1924,6 +1928,43 @@ TEST(Combiner, ALoadThatOnlyTheBlockThatItsLoopLeavesToReadsGoesAboveTheLoop) {
   EXPECT_EQ(load->Block(), f.entry) << PrintMachineIr(f.cfg);
 }
 
+// A load in a loop's header whose address the loop changes goes down only to a block with fewer loops around its
+// region, where the header counts inside its own loop whatever region its footer lies in: here the footer is the block
+// that an inner loop leaves to. Read after the loop, the load goes there; read in the block that the loop leaves to,
+// which the loop's region holds, it stays.
+TEST(Combiner, ALoadInALoopHeaderGoesDownOnlyToABlockOfFewerLoops) {
+  for (const bool readInExit : {false, true}) {
+    SCOPED_TRACE(readInExit ? "read in the exit" : "read after the loop");
+    WalkFixture f;
+    SCMachineInst* const afterLoop = f.b.Emit(VMovB32, 0u);
+    SCLoopRegion* const outer = CreateLoopBefore(afterLoop);
+    SCMachineBlock* const header = outer->header;
+    SCMachineBlock* const body = header->succs[0];
+    MachineBuilder inHeader = MachineBuilder::AtEnd(header);
+    SCMachineInst* const index = inHeader.Emit(Phi, f.x, f.x);
+    SCMachineInst* const load = inHeader.Emit(BufferLoadDword, inHeader.Emit(VAddU32, index, 4u), 0, f.resource);
+    index->SetSrc(1, MachineBuilder::AtEnd(body).Emit(VAddU32, index, 1u)->GetDst());
+    CreateBreakIfInLoop(outer, body);
+    SCLoopRegion* const inner = CreateLoopBefore(MachineBuilder::AtEnd(outer->footer).Emit(VMovB32, 0u));
+    CreateBreakIfInLoop(inner, inner->header->succs[0]);
+    // The inner loop's exit takes the place of the outer loop's footer.
+    SCMachineBlock* const latch = inner->exit;
+    SCMachineBlock* const footer = outer->footer;
+    latch->ReplaceSuccEntry(footer, header);
+    header->ReplacePredEntry(footer, latch);
+    footer->preds.Remove(latch);
+    footer->succs.Remove(header);
+    footer->Unlink();
+    outer->footer = latch;
+    BuildDominators(f.cfg);
+    ASSERT_EQ(latch->region, inner);
+    f.b = readInExit ? MachineBuilder::AtEnd(outer->exit) : MachineBuilder::Before(afterLoop);
+    SCMachineInst* const store = f.Store(load);
+    f.RunWalk();
+    EXPECT_EQ(load->Block(), readInExit ? header : store->Block()) << PrintMachineIr(f.cfg);
+  }
+}
+
 // A scalar load of data that no store writes goes down to the one arm that reads it; a buffer load, which a store could
 // change, goes down only out of a loop.
 TEST(Combiner, AConstantScalarLoadGoesDownToTheArmThatReadsIt) {
@@ -2158,6 +2199,36 @@ TEST(Combiner, AClientBoundsWhereAnInstructionThatAsksMayGo) {
     f.RunWalk();
     EXPECT_EQ(load->Block(), place == Place::Before ? f.entry : store->Block()) << PrintMachineIr(f.cfg);
   }
+}
+
+// Bounds of the client that cross, the earliest below the latest, leave no block between them: the walk up from the
+// latest takes none of the blocks above the earliest, where the loop would be left, and the latest stands.
+TEST(Combiner, AnInstructionWhoseBoundsCrossGoesToItsLatestBlock) {
+  struct Bounds final : SCPlacementHook {
+    SCMachineBlock* Place(const SCMachineInst&, Bound bound) override {
+      return bound == Bound::Earliest ? earliest : latest;
+    }
+    SCMachineBlock* earliest = nullptr;
+    SCMachineBlock* latest = nullptr;
+  };
+  WalkFixture f;
+  Bounds bounds;
+  f.compiler->placementHook = &bounds;
+  SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
+  SCMachineInst* const afterLoop = f.b.Emit(VMovB32, 0u);
+  SCLoopRegion* const loop = CreateLoopBefore(afterLoop);
+  SCMachineBlock* const body = loop->header->succs[0];
+  SCMachineInst* const load = MachineBuilder::AtEnd(body).EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, 0u, 0u);
+  load->flags.Set(MachineInstFlag::AsksPlacement);
+  const SCIfRegion* const exit = CreateBreakIfInLoop(loop, body);
+  MachineBuilder::AtEnd(exit->header).EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  f.b = MachineBuilder::AtEnd(exit->exit);
+  f.Store(f.b.Emit(VAddU32, load, f.x));
+  bounds.earliest = exit->header;
+  bounds.latest = loop->header;
+  ASSERT_NE(exit->header->Idom(), loop->header);
+  f.RunWalk();
+  EXPECT_EQ(load->Block(), loop->header) << PrintMachineIr(f.cfg);
 }
 
 // Interpolation goes down to its reader: before it, in the order of the program when several go there, but to the head

@@ -76,6 +76,7 @@ class SCCodeMotion {
   SCMachineBlock* KillPlacement(const SCMachineInst* kill, SCMachineBlock* earliest) const;
   bool KillsLanesOfItsArm(const SCMachineInst* kill, const SCMachineInst& branch) const;
   bool RisesPastWrites(const SCMachineInst* kill, const SCMachineBlock* target) const;
+  bool SinksPastWrites(const SCMachineInst* load, const SCMachineBlock* target) const;
   SCMachineBlock* PlacementBound(const SCMachineInst* inst, SCPlacementHook::Bound bound) const;
 
   // The pass.

@@ -228,10 +228,8 @@ bool SCCodeMotion::MayRise(const SCMachineInst* inst) const {
 // Below its block, an instruction runs no less often, except out of a loop: loads may leave one whose later turns do
 // not read them. Once the back end has unrolled loops, all of them stay.
 bool SCCodeMotion::MaySink(const SCMachineInst* inst) const {
-  if (inst->IsInterp() || inst->Is(Undefined)) return true;
-  // A scalar load that follows an access reads what the program writes: below a store after it, it would read what
-  // that store wrote, so it stays.
-  if (inst->Is(SLoadDwordx)) return FindLastMemTokenSrc(inst) < 0;
+  // A scalar load goes down to its readers at any nesting; one that follows an access goes down past no write.
+  if (inst->IsInterp() || inst->Is(Undefined) || inst->Is(SLoadDwordx)) return true;
   if (compiler_.counters.unrolledMachineLoops > 0) return false;
   return (inst->IsLoad() && (inst->IsImage() || inst->IsBuffer())) || HasMemTokenDst(inst);
 }
@@ -261,6 +259,30 @@ bool SCCodeMotion::RisesPastWrites(const SCMachineInst* kill, const SCMachineBlo
       if (inst != kill && WritesWhatOutlivesTheLane(inst)) return true;
     }
     if (block == last) break;
+  }
+  return false;
+}
+
+// A scalar load that follows an access reads what the program has written by then: below a store after it, it would
+// read what that store wrote. The ways from the load down to the head of the target run through the rest of its block
+// and the blocks laid out from there to the target, and through the whole of each loop around the load that the target
+// is outside, whose later rounds run after it.
+bool SCCodeMotion::SinksPastWrites(const SCMachineInst* load, const SCMachineBlock* target) const {
+  if (FindLastMemTokenSrc(load) < 0) return false;
+  const SCMachineBlock* first = load->Block();
+  bool fromItsBlockStart = false;
+  for (const SCLoopRegion* loop = first->InnermostLoop(); loop; loop = loop->parent->Enclosing<SCLoopRegion>()) {
+    if (!loop->Contains(target)) {
+      first = loop->header;
+      fromItsBlockStart = true;
+    }
+    if (!loop->parent) break;
+  }
+  for (const SCMachineBlock* block = first; block && block != target; block = block->Next()) {
+    const bool afterLoad = block == load->Block() && !fromItsBlockStart;
+    for (const SCMachineInst* inst = afterLoad ? load->Next() : block->GetFirstInst(); inst; inst = inst->Next()) {
+      if (inst != load && WritesWhatOutlivesTheLane(inst)) return true;
+    }
   }
   return false;
 }
@@ -351,6 +373,8 @@ void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
   }
   // Asked last: most instructions have found no better block by now, and the tests above only read.
   if (MustKeepInst(inst)) return Stay(inst, info);
+
+  if (inst->Is(SLoadDwordx) && Dominates(home, target) && SinksPastWrites(inst, target)) return Stay(inst, info);
 
   SCMachineInst* place = nullptr;
   bool atEnd = false;

@@ -1981,24 +1981,52 @@ TEST(Combiner, AConstantScalarLoadGoesDownToTheArmThatReadsIt) {
   EXPECT_EQ(buffer->Block(), f.entry);
 }
 
-// A scalar load that follows a store reads memory that the program writes: it stays before the store that comes after
-// it rather than going down to its reader.
-TEST(Combiner, AScalarLoadAfterAStoreStaysAboveTheStoresAfterIt) {
-  WalkFixture f;
-  SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
-  const auto diamond = f.NewDiamond();
-  SCMachineOperand* const start = f.b.EmitTo(MachineReg::Of(OperandKind::UavToken), InitOpnd)->GetDst();
-  SCMachineInst* const scalar = f.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, 0u, 0u);
-  scalar->AppendSrc(start);
-  SCMachineInst* const overwrite = f.b.EmitVoid(BufferStoreDword, f.address, 0, f.z, f.resource);
-  overwrite->AppendSrc(start);
-  overwrite->SetDst(0, OperandKind::UavToken, 0, 4);
-  overwrite->SetKept();
-  f.BranchOnCompare();
-  f.b = MachineBuilder::AtEnd(diamond.left);
-  f.Store(f.b.Emit(VAddU32, scalar, f.x));
-  f.RunWalk();
-  EXPECT_EQ(scalar->Block(), f.entry) << PrintMachineIr(f.cfg);
+// A scalar load in the chain of memory accesses reads memory that the program writes: it goes down to its reader past
+// no store. Below the store that comes after it in its block it would read what that store wrote, and out of a loop,
+// what the store of the loop's later rounds wrote; with no store after it, it goes down to the arm that reads it.
+TEST(Combiner, AScalarLoadInTheChainOfAccessesGoesDownPastNoStore) {
+  enum class Shape { StoreAfterIt, StoreBeforeItOnly, InALoopThatStoresAboveIt };
+  for (const Shape shape : {Shape::StoreAfterIt, Shape::StoreBeforeItOnly, Shape::InALoopThatStoresAboveIt}) {
+    SCOPED_TRACE(int(shape));
+    WalkFixture f;
+    SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
+    SCMachineOperand* const start = f.b.EmitTo(MachineReg::Of(OperandKind::UavToken), InitOpnd)->GetDst();
+    const auto storeAt = [&](MachineBuilder& at) {
+      SCMachineInst* const store = at.EmitVoid(BufferStoreDword, f.address, 0, f.z, f.resource);
+      store->AppendSrc(start);
+      store->SetDst(0, OperandKind::UavToken, 0, 4);
+      store->SetKept();
+    };
+    const auto loadAt = [&](MachineBuilder& at) {
+      SCMachineInst* const scalar = at.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, 0u, 0u);
+      scalar->AppendSrc(start);
+      return scalar;
+    };
+    if (shape == Shape::InALoopThatStoresAboveIt) {
+      SCMachineInst* const afterLoop = f.b.Emit(VMovB32, 0u);
+      SCLoopRegion* const loop = CreateLoopBefore(afterLoop);
+      MachineBuilder inHeader = MachineBuilder::AtEnd(loop->header);
+      storeAt(inHeader);
+      SCMachineBlock* const body = loop->header->succs[0];
+      MachineBuilder inBody = MachineBuilder::AtEnd(body);
+      SCMachineInst* const scalar = loadAt(inBody);
+      CreateBreakIfInLoop(loop, body);
+      f.b = MachineBuilder::Before(afterLoop);
+      f.Store(f.b.Emit(VAddU32, scalar, f.x));
+      f.RunWalk();
+      EXPECT_EQ(scalar->Block(), body) << PrintMachineIr(f.cfg);
+      continue;
+    }
+    const auto diamond = f.NewDiamond();
+    if (shape == Shape::StoreBeforeItOnly) storeAt(f.b);
+    SCMachineInst* const scalar = loadAt(f.b);
+    if (shape == Shape::StoreAfterIt) storeAt(f.b);
+    f.BranchOnCompare();
+    f.b = MachineBuilder::AtEnd(diamond.left);
+    f.Store(f.b.Emit(VAddU32, scalar, f.x));
+    f.RunWalk();
+    EXPECT_EQ(scalar->Block(), shape == Shape::StoreAfterIt ? f.entry : diamond.left) << PrintMachineIr(f.cfg);
+  }
 }
 
 // A block that runs whole quads receives nothing that moves: the block before it takes what would go there, where it

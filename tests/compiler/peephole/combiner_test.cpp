@@ -639,6 +639,29 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
          return f.b.Emit(VAddU32, Part(index, 0, 1, SrcExtension::Sign), 16);
        },
        {}},
+      // A modifier of a part of a bounded index is evaluated at the bounds as at every value between them: a negated
+      // or absolute integer has its sign bit set or cleared, and a float that the negation makes fall has no range.
+      {"negated part of a thread index",
+       [](WalkFixture& f) {
+         SCMachineInst* const index = f.b.Emit(VAddU32, f.x, f.y);
+         index->flags.Set(MachineInstFlag::ThreadIdInGroup);
+         return f.b.Emit(VAddU32, Neg(Part(index, 0, 2)), 16);
+       },
+       {{kSignBit + 16, kSignBit + 1039, 0}}},
+      {"absolute part of a thread index",
+       [](WalkFixture& f) {
+         SCMachineInst* const index = f.b.Emit(VAddU32, f.x, f.y);
+         index->flags.Set(MachineInstFlag::LaneSequential);
+         return f.b.Emit(VAddU32, Abs(Part(index, 0, 2)), 16);
+       },
+       {{16, 1039, 0}}},
+      {"float product of a negated part of a thread index",
+       [](WalkFixture& f) {
+         SCMachineInst* const index = f.b.Emit(VAddU32, f.x, f.y);
+         index->flags.Set(MachineInstFlag::ThreadIdInGroup);
+         return f.b.Emit(VMulF32, Neg(Part(index, 0, 2)), 2.0f);
+       },
+       {}},
       {"min with a constant", [&](WalkFixture& f) { return upTo(f, 100); }, {{0, 100, 0}}},
       {"min with a clamp",
        [&](WalkFixture& f) {

@@ -52,6 +52,9 @@ bool HasTable(Match& m) {
   return IsPlainCompare(m) && TruthTable(m) == kTable;
 }
 
+// A compare that is false in every lane clears the bits of the lanes that are off as well, as the zero does.
+bool IsNeverTrue(Match& m) { return TruthTable(m) == 0; }
+
 #define QOR_SELECT_PAIR_COMPARE                                       \
   "x = v_cndmask_b32(c0, #a0, #a1); y = v_cndmask_b32(c1, #b0, #b1);" \
   " d = $cmp32!(x, y) {any cond denorm}"
@@ -62,7 +65,7 @@ constexpr SCPatternRule kRules[] = {
      IsOperationOfBothMasks, SetOperationOfBothMasks},
     {43, "SCPattern43", QOR_SELECT_PAIR_COMPARE " => d = s_andn2_b64(c1, c0)",
      IsOperationOfSwappedMasks, SetOperationOfSwappedMasks},
-    {44, "SCPattern44", QOR_SELECT_PAIR_COMPARE " => d = s_mov_b64(#=0:8)", HasTable<0>},
+    {44, "SCPattern44", QOR_SELECT_PAIR_COMPARE " => d = s_mov_b64(#=0:8)", IsNeverTrue},
     {45, "SCPattern45", QOR_SELECT_PAIR_COMPARE " => d = s_mov_b64(#=-1:8)", HasTable<15>},
     {46, "SCPattern46", QOR_SELECT_PAIR_COMPARE " => d = s_mov_b64(c0)", HasTable<12>},
     {47, "SCPattern47", QOR_SELECT_PAIR_COMPARE " => d = s_mov_b64(c1)", HasTable<10>},

@@ -1623,7 +1623,9 @@ TEST(PatternRules, ComparesOfSelectPairsKeepTheBitsOfTheLanesThatAreOff) {
           }
           SCOPED_TRACE(testing::Message() << "pattern " << c.number << (madeOfValue ? ", made of a value" : "")
                                           << ", masks " << std::hex << c0 << " " << c1);
-          EXPECT_EQ(applied != 0, !madeOfValue);
+          // Only the zero of a compare that is never true agrees with it in the lanes that are off.
+          const bool exactInEveryLane = c.number == 44;
+          EXPECT_EQ(applied != 0, !madeOfValue || exactInEveryLane);
           if (madeOfValue) {
             EXPECT_EQ(counts[1], counts[0]);
           }
@@ -2550,6 +2552,52 @@ TEST(PatternRules, AScalingMoveFoldsIntoTheAddOfAConstantWrittenFirst) {
   ASSERT_TRUE(made.IsSrcImmediate(1));
   EXPECT_EQ(made.GetSrc(1)->Imm32(), 0x3FC00000u);  // 3.0 / 2
   EXPECT_EQ(made.omod, OutputModifier(1));
+}
+
+// The add's output modifier is never dropped, whatever the add asks of its denormal results: an instruction that
+// scales its result runs with denormal results flushed. So the sum of the two scales is what the folded add takes, on
+// the software GPU as in the rule, also where the add's mode would keep denormal results.
+TEST(PatternRules, AScalingMoveFoldedIntoAnAddKeepsTheAddsScale) {
+  using enum DenormMode;
+  const struct {
+    DenormMode mode;
+    i8 moveLog2, addLog2;
+    bool fires;
+  } cases[] = {
+      {Any, 1, 1, true},
+      {FlushDstAnySrc, 1, 1, true},
+      {AnyDstFlushSrc, -1, 1, true},
+      {KeepDstFlushSrc, 1, -1, true},
+      {KeepDstAnySrc, 1, -1, true},
+      {KeepDstAnySrc, -1, 1, true},
+      {Keep, 0, 1, false},
+      {KeepDstFlushSrc, 0, 1, false},
+  };
+  for (const auto& c : cases) {
+    u32 results[2] = {}, applied = 0;
+    for (const bool rewrite : {false, true}) {
+      LoweredProgram p(14);
+      p.compiler->Options().Clear(Option::Peephole);
+      p.compiler->Options().Set(Option::NonIeeeMath);
+      SCMachineInst* const sum = p.b.Emit(VAddF32, p.x, p.y);
+      SCMachineInst* const move = p.b.Emit(VMovB32, sum);
+      move->AsValu()->omod = OutputModifier(c.moveLog2);
+      SCMachineInst* const add = p.b.Emit(VAddF32, move, 0x40400000u);  // 3.0
+      add->AsValu()->omod = OutputModifier(c.addLog2);
+      add->AsValu()->denormMode = c.mode;
+      p.Output(add);
+      if (rewrite) applied = AppliedCountOf(p, 369);
+      const Inputs lanes[] = {{std::bit_cast<u32>(1.25f), std::bit_cast<u32>(0.5f), 0}};
+      ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
+      results[rewrite] = p.Result(0, 0);
+    }
+    SCOPED_TRACE(testing::Message() << "mode " << u32(c.mode) << ", scales " << i32(c.moveLog2) << " "
+                                    << i32(c.addLog2));
+    EXPECT_EQ(applied, c.fires ? 1u : 0u);
+    EXPECT_EQ(std::bit_cast<float>(results[1]), std::bit_cast<float>(results[0]));
+    // (1.75 * 2^k + 3) * 2^m
+    EXPECT_EQ(std::bit_cast<float>(results[0]), std::ldexp(std::ldexp(1.75f, c.moveLog2) + 3.0f, c.addLog2));
+  }
 }
 
 // A uniform merge becomes a scalar merge and a copy of it; a merge of one source is such a copy already, and rewriting

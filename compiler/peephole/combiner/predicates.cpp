@@ -136,8 +136,10 @@ bool MustKeepInst(const SCMachineInst* inst) {
   if (!exempt && !(inst->IsBuffer() && inst->IsLoad()) && HasFixedRegisterSrc(inst)) {
     return true;
   }
-  if (inst->Is(Fence) || (inst->Block()->region && inst->Block()->region->IsSwitch())) return true;
-  if (inst->Block()->flags.Has(MachineBlockFlag::WholeQuad) && !std::ranges::all_of(inst->Dsts(), IsScalarDst)) {
+  // An instruction out of every block lies in no region and in no whole-quad block.
+  const SCMachineBlock* const block = inst->Block();
+  if (inst->Is(Fence) || (block && block->region && block->region->IsSwitch())) return true;
+  if (block && block->flags.Has(MachineBlockFlag::WholeQuad) && !std::ranges::all_of(inst->Dsts(), IsScalarDst)) {
     return true;
   }
   if (inst->Is(Call, InitArgs, InitRetAddr, Phi, RetValues)) return true;

@@ -980,6 +980,18 @@ TEST(Combiner, AScalarLoadOfAFixedRegisterMustStay) {
   EXPECT_FALSE(MustKeepInst(fromVirtual));
 }
 
+// An instruction made and not yet placed in a block is answered as one of a block that nothing marks: an add of
+// virtual registers may go, a fence stays.
+TEST(Combiner, WhatMustStayBeforeItIsPlaced) {
+  WalkFixture f;
+  const SCMachineInst* const add = f.b.Emit(VAddU32, f.x, f.y)->CloneWithNewRegs();
+  const SCMachineInst* const fence = f.b.Emit(Fence)->CloneWithNewRegs();
+  ASSERT_EQ(add->Block(), nullptr);
+  ASSERT_EQ(fence->Block(), nullptr);
+  EXPECT_FALSE(MustKeepInst(add));
+  EXPECT_TRUE(MustKeepInst(fence));
+}
+
 // What stays whatever reads it: the data-share operations but a swizzle that does read across lanes, every atomic (an
 // unused buffer atomic's result still carries its write), and what is marked to stay or to keep its own value. A copy
 // is plain only where it reads the whole of its operand, from its start and without a modifier.

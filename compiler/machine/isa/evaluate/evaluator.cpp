@@ -72,9 +72,10 @@ bool SCOpcodeEvaluator::IsLaneMaskSource(const SCMachineInst& inst, u32 index) c
   return inst.IsValu() && inst.IsSrcLaneMask(index);
 }
 
-// A uniform lane mask is all ones or all zeros; any other mask differs from lane to lane.
-bool SCOpcodeEvaluator::ReadLaneMask(u64 value) {
-  if (value != 0 && value != ~u64{0}) return false;
+// A uniform lane mask is all ones or all zeros of the width it is read at; any other mask differs from lane to lane.
+bool SCOpcodeEvaluator::ReadLaneMask(u64 value, u32 bytes) {
+  const u64 allOnes = LowMask<u64>(8 * bytes);
+  if (value != 0 && value != allOnes) return false;
   context_.laneMask = value != 0;
   return true;
 }
@@ -85,7 +86,7 @@ bool SCOpcodeEvaluator::ReadSource(const SCMachineInst& inst, u32 index, u64& va
   const bool isLaneMask = IsLaneMaskSource(inst, index);
   if (slot.operand->IsImmediate()) {
     const u64 immediate = slot.operand->value;
-    if (isLaneMask) return ReadLaneMask(immediate);
+    if (isLaneMask) return ReadLaneMask(immediate, 8);
     value = slot.size == 8 ? immediate : slot.offset == 4 ? immediate >> 32 : u32(immediate);
     return true;
   }
@@ -94,19 +95,22 @@ bool SCOpcodeEvaluator::ReadSource(const SCMachineInst& inst, u32 index, u64& va
   const u32 word = slot.offset / 4;
   if (!bits || word >= bits->words.size()) return false;
   if (inst.IsValu() && inst.ClassifySrcWidth(index) != SrcExtension::None) {
-    value = ExtractBits(bits->words[word], 8 * (slot.offset % 4), slot.size == 1 ? 8 : 16);
-    return true;
+    const u32 bytes = slot.size == 1 ? 1 : 2;
+    value = ExtractBits(bits->words[word], 8 * (slot.offset % 4), 8 * bytes);
+    return isLaneMask ? ReadLaneMask(value, bytes) : true;
   }
   if (slot.size == 8) {
     if (slot.offset % 4 != 0 || word + 1 >= bits->words.size()) return false;
     const u64 wide = u64{bits->words[word + 1]} << 32 | bits->words[word];
-    if (isLaneMask) return ReadLaneMask(wide);
+    if (isLaneMask) return ReadLaneMask(wide, 8);
     value = wide;
     return true;
   }
   if (slot.offset % 4 != 0) return false;
   value = bits->words[word];
-  return true;
+  if (!isLaneMask) return true;
+  const u32 bytes = std::min<u32>(slot.size, 4);
+  return ReadLaneMask(ExtractBits(value, 0, 8 * bytes), bytes);
 }
 
 bool SCOpcodeEvaluator::ReadSourceConstants(const SCMachineInst& inst, u32 count) {

@@ -82,7 +82,7 @@ class SCOpcodeEvaluator : public SCSoftFloat {
   bool ReadSourceConstants(const SCMachineInst& inst, u32 count);
   bool ReadSource(const SCMachineInst& inst, u32 index, u64& value);
   bool IsLaneMaskSource(const SCMachineInst& inst, u32 index) const;
-  bool ReadLaneMask(u64 value);
+  bool ReadLaneMask(u64 value, u32 bytes);
 
   bool EvaluateSop2(const SCMachineInst& inst);
   bool EvaluateSop1(const SCMachineInst& inst);

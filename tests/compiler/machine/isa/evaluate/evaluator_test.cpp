@@ -482,6 +482,49 @@ TEST_F(EvaluatorTest, ReadsPartsOfConstantRegisters) {
   EXPECT_FALSE(evaluator.FoldConstantInstruction(*unknown, &constants));
 }
 
+// A select whose condition register is read in part takes the lane state of the part it reads: all ones of its width
+// is true, zero is false, and anything else differs between lanes.
+TEST_F(EvaluatorTest, ALaneMaskReadInPartIsUniformOrRefused) {
+  struct MaskCase {
+    u32 word;
+    u16 offset, size;
+    bool signExtend;
+    std::optional<u32> selected;  // Empty: refused.
+  };
+  const MaskCase cases[] = {
+      {0xFFFFFFFF, 0, 4, false, 2},
+      {0, 0, 4, false, 1},
+      {0x00000001, 0, 4, false, std::nullopt},
+      {0x80000000, 0, 4, false, std::nullopt},
+      {0x0000FFFF, 0, 2, false, 2},
+      {0xFFFF0000, 0, 2, false, 1},
+      {0x000000FF, 0, 1, false, 2},
+      {0x0000FF01, 0, 2, false, std::nullopt},
+      {0xFFFF0000, 2, 2, false, std::nullopt},  // A plain read at no word boundary is no constant.
+      // A sign-extended part is read from its own bytes.
+      {0xFFFF0000, 2, 2, true, 2},
+      {0x0000FF00, 1, 1, true, 2},
+      {0x0000FF00, 0, 1, true, 1},
+      {0x00001000, 1, 1, true, std::nullopt},
+  };
+  for (const MaskCase& c : cases) {
+    Constants constants;
+    SCMachineOperand* const mask = Input(MachineReg::NewSgpr(4))->GetDst();
+    constants.values[mask] = {{c.word, 0, 0, 0}};
+    SCMachineInst* const select = Create(VCndmaskB32);
+    select->SetSrcPart(0, mask, c.offset, c.size);
+    select->AsValu()->SetSrcSext(0, c.signExtend);
+    select->SetSrcImm32(1, 1);
+    select->SetSrcImm32(2, 2);
+    SCOpcodeEvaluator evaluator(isa);
+    SCOPED_TRACE(testing::Message() << std::hex << c.word << " at " << c.offset << " size " << c.size);
+    ASSERT_EQ(evaluator.FoldConstantInstruction(*select, &constants), c.selected.has_value());
+    if (c.selected) {
+      EXPECT_EQ(evaluator.Result().value, *c.selected);
+    }
+  }
+}
+
 TEST_F(EvaluatorTest, AppliesSourceModifiers) {
   SCMachineInst* const inst = Create(VAddF32);
   inst->SetSrcImm32(0, 0x3F800000);

@@ -33,6 +33,13 @@ inline bool AcceptOperand(const SCMachineOperand* matched, const SCMachineOperan
   return descriptor.AcceptsKind(matched->kind);
 }
 
+// A source that reads a part of a result of the match reads it from the template's offset, for the template's size
+// or, where the template lets it, for fewer bytes.
+bool ReadsTemplatePart(SCMachineSrcSlot slot, SCMachineSrcSlot part, bool mayBeShorter) {
+  return slot.offset == part.offset &&
+         (mayBeShorter ? slot.size != 0 && slot.size <= part.size : slot.size == part.size);
+}
+
 }  // namespace
 
 // --- The match context ---
@@ -346,9 +353,7 @@ bool SCPatternMatcherPass::BindSources(SCPatternMatch& match, SCMachineInst* ins
         return false;
       }
       if (descriptor.requiredSize != SCPatternOperand::kAny && slot.size != descriptor.requiredSize) return false;
-      if (readsPart && (slot.offset != tmpl->GetSrcSlot(j).offset || slot.size != tmpl->GetSrcSlot(j).size)) {
-        return false;
-      }
+      if (readsPart && !ReadsTemplatePart(slot, tmpl->GetSrcSlot(j), info.shorterPartReads >> j & 1)) return false;
       if (!inst->SrcModifiersMatch(i, tmpl, j, info.wildcards)) return false;
     }
     if (descriptor.Has(PatternOperandFlag::SameValue)) {

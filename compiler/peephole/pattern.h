@@ -68,6 +68,8 @@ struct SCPatternInstInfo {
   // Of a match template: bit i, source i must read the part of its value that the template's slot i gives. Each read
   // of one result may then take another part of it.
   u32 partReads = 0;
+  // Of those, bit i: source i may read fewer bytes than the slot gives, from the same offset.
+  u32 shorterPartReads = 0;
   // Of a replacement template: for each source, the match template and its source index that supply it, or null.
   SCArenaVector<SCMachineInst*>* bindingInsts = nullptr;
   SCArenaVector<u32>* bindingIndices = nullptr;

@@ -235,6 +235,7 @@ struct Arg {
   KindSpec kind;
   u32 offset = SCPatternOperand::kAny;
   u32 size = SCPatternOperand::kAny;
+  bool shorterSize = false;  // The size is the most that the part may have.
 };
 
 struct Dst {
@@ -496,6 +497,7 @@ class SCRuleParser {
     if (Accept("[")) {
       arg.offset = SmallNumber();
       Expect(":");
+      arg.shorterSize = Accept("..");
       arg.size = SmallNumber();
       Expect("]");
     }
@@ -715,7 +717,9 @@ class SCRuleParser {
       slot.offset = u16(arg.offset);
       slot.size = u16(arg.size);
       PatternInfo(tmpl).partReads |= 1u << index;
+      if (arg.shorterSize) PatternInfo(tmpl).shorterPartReads |= 1u << index;
     } else {
+      if (arg.shorterSize) Refuse("a shorter part of a value that the match does not define");
       descriptor->requiredOffset = arg.offset;
       descriptor->requiredSize = arg.size;
     }

@@ -16,6 +16,7 @@
 //                                                            (written in the match or in the replacement)
 //   x:vgpr     of that kind (vgpr, sgpr, mask, m0, imm, or {vgpr,sgpr})
 //   x[4:4]     the slot's byte offset and size; each read of a result of the match may take a part of its own
+//   x[4:..4]   a part from that byte offset, of at most that size
 // Results: "t@2" lets two uses of t go (the uses in the match by default), "t:sgpr8" makes a fresh result of that
 // kind and size in the replacement, "e?" may be missing from the matched instruction. A result that the replacement
 // names again takes the matched value over.

@@ -140,7 +140,7 @@ constexpr SCPatternRule kRules[] = {
      "t = v_mov_b32(a) {any ext0}; r:vgpr = merge!(b, t) => r = v_mov_b64(b)",
      CanWidenMergeOverMov, WidenMovOverNextPart},
     {260, "SCPatternMergeOfMov64Halves",
-     "t = v_mov_b64(a) {any ext0}; r:vgpr = merge!(b, t[4:4]) => r = v_mov_b64(a)",
+     "t = v_mov_b64(a) {any ext0}; r:vgpr = merge!(b, t[4:..4]) => r = v_mov_b64(a)",
      IsMergeOfMov64Halves},
     {261, "SCPatternMergeModifiedHighDword",
      "t = v_mov_b32(-#a); r:vgpr = merge!(b, t) => t0:vgpr8 = merge(b, #a); r = v_mov_b64(-t0)",

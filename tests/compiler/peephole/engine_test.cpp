@@ -394,6 +394,7 @@ TEST(PatternRegistry, RefusesRulesThatDoNotParse) {
       {1, "CarriedResult", "t = v_not_b32(a); r = v_not_b32!(t) => u = v_mov_b32(a); r = v_mov_b32(~u)"},
       {1, "ClasslessOpcode", "r = sc_op_unknown(a) => r = v_mov_b32(a)"},
       {1, "TwinRefusedAndTaken", "t = v_add_co_u64!+(a, #k); r = v_lshl_b64!(t, #s) => r = v_mov_b64(a)"},
+      {1, "ShorterPartOfAnInput", "r = v_mov_b32(a[0:..2]) => r = v_mov_b32(a)"},
   };
   for (const SCPatternRule& rule : kBad) {
     const SCError error = f.compiler->Try([&] {

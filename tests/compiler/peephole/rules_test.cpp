@@ -1460,6 +1460,81 @@ TEST(PatternRules, WidenedHalfProductsKeepTheSignOfZeroInEveryRoundingMode) {
   }
 }
 
+// A merge of the low dword of a register and the high dword of a 64-bit move of that register is the move, also where
+// it takes only the first bytes of either dword: a merge copies whole dwords, so a part that begins a dword brings the
+// bytes beside it as the move does. The register is read from its first dword and from its second. A merge of the
+// move's low dword, or of a dword of the register that the move does not begin with, stays.
+TEST(PatternRules, AMergeOfTheHalvesOfAMoveIsTheMoveWhereItsPartsBeginDwords) {
+  struct Case {
+    u16 offset, lowBytes, moveOffset, highOffset, highBytes;
+    bool applies;
+  };
+  constexpr Case kCases[] = {
+      {0, 4, 0, 4, 4, true},  {0, 1, 0, 4, 4, true},  {0, 2, 0, 4, 4, true},  {0, 3, 0, 4, 4, true},
+      {0, 4, 0, 4, 2, true},  {0, 4, 0, 4, 1, true},  {4, 4, 4, 4, 4, true},  {4, 1, 4, 4, 1, true},
+      {0, 4, 0, 0, 4, false}, {0, 4, 0, 0, 2, false}, {0, 4, 4, 4, 4, false}, {4, 4, 0, 4, 4, false},
+  };
+  std::vector<Inputs> lanes;
+  for (u64 i = 0; i < gpu::kWaveSize; ++i) lanes.push_back({i * 0x9E3779B97F4A7C15, ~i * 0xC2B2AE3D27D4EB4F, 0});
+  for (const Case& c : kCases) {
+    const std::string what = "a part of " + std::to_string(c.lowBytes) + " bytes from byte " +
+                             std::to_string(c.offset) + ", the move's from byte " + std::to_string(c.moveOffset) +
+                             ", a part of " + std::to_string(c.highBytes) + " bytes of its result from byte " +
+                             std::to_string(c.highOffset);
+    std::vector<u32> results[2];
+    for (const bool rewrite : {false, true}) {
+      LoweredProgram p(kEveryOpcodeGeneration);
+      p.compiler->Options().Clear(Option::Peephole);
+      SCMachineInst* const wide = p.b.EmitTo(MachineReg::NewVgpr(16), MachineOp::Merge, p.vectors[0], p.vectors[1]);
+      SCMachineInst* const move = p.b.Emit(MachineOp::VMovB64, Part(wide, c.moveOffset, 8));
+      const u32 merged = p.Output(p.b.EmitTo(MachineReg::NewVgpr(8), MachineOp::Merge, Part(wide, c.offset, c.lowBytes),
+                                             Part(move, c.highOffset, c.highBytes)));
+      if (rewrite) {
+        ASSERT_EQ(AppliesOnly(p, 260), c.applies) << what;
+      }
+      ASSERT_NO_FATAL_FAILURE(p.Execute(lanes)) << what;
+      for (u32 lane = 0; lane < lanes.size(); ++lane) {
+        for (const u32 dword : {merged, merged + 1}) results[rewrite].push_back(p.Result(dword, lane));
+      }
+    }
+    EXPECT_EQ(results[true], results[false]) << what;
+  }
+}
+
+// A move with a negate or an absolute value is a float operation of its own width, which flushes and quiets what that
+// width has to flush or quiet: a merge of a dword and a modified move of the next one, or of the high dword of a
+// modified 64-bit move, is no 64-bit move. The lanes hold singles and doubles that either width would change.
+TEST(PatternRules, AMergeOfAModifiedMoveStaysAMerge) {
+  constexpr u64 kValues[] = {0x7F800001'00000000, 0x00000001'00000000, 0x3FF00000'00000000,
+                             0x7FF00000'00000001, 0x000FFFFF'FFFFFFFF, 0x80000000'00000000};
+  std::vector<Inputs> lanes;
+  for (const u64 value : kValues) lanes.push_back({value, 0, 0});
+  enum class Modifier { None, Neg, Abs };
+  for (const u32 number : {259u, 260u}) {
+    for (const Modifier modifier : {Modifier::None, Modifier::Neg, Modifier::Abs}) {
+      const std::string what = "pattern " + std::to_string(number) + ", modifier " + std::to_string(int(modifier));
+      std::vector<u32> results[2];
+      for (const bool rewrite : {false, true}) {
+        LoweredProgram p(kEveryOpcodeGeneration);
+        p.compiler->Options().Clear(Option::Peephole);
+        SCMachineInst* const wide = p.vectors[0];
+        SCMachineInst* const move =
+            number == 259 ? p.b.Emit(MachineOp::VMovB32, Part(wide, 4, 4)) : p.b.Emit(MachineOp::VMovB64, wide);
+        move->AsValu()->SetSrcNeg(0, modifier == Modifier::Neg);
+        move->AsValu()->SetSrcAbs(0, modifier == Modifier::Abs);
+        const u32 merged = p.Output(p.b.EmitTo(MachineReg::NewVgpr(8), MachineOp::Merge, Part(wide, 0, 4),
+                                               Part(move, number == 259 ? 0 : 4, 4)));
+        if (rewrite) {
+          ASSERT_EQ(AppliesOnly(p, number), modifier == Modifier::None) << what;
+        }
+        ASSERT_NO_FATAL_FAILURE(p.Execute(lanes)) << what;
+        for (u32 lane = 0; lane < lanes.size(); ++lane) results[rewrite].push_back(p.Result(merged + 1, lane));
+      }
+      EXPECT_EQ(results[true], results[false]) << what;
+    }
+  }
+}
+
 // A shader that lets the results of its instructions that are not marked precise differ lets the products by selects
 // fold where the multiply is not marked; a marked multiply stays, and so does a marked select, which the rules do not
 // match.

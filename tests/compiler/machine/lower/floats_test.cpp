@@ -276,6 +276,24 @@ TEST(Floats, LegacyExpansionsEqualTheInstructions) {
   }
 }
 
+// The legacy minimum and maximum read and write denormals as the mode register says, as the other float opcodes do.
+// One that follows an instruction that keeps them runs again in the mode that its program asks: the wave here flushes
+// those of single precision, so a tiny operand that is chosen comes out as a zero.
+TEST(Floats, LegacyMinimumAndMaximumFlushDenormalsAsTheProgramAsks) {
+  constexpr float kTiny = std::numeric_limits<float>::denorm_min() * 3;
+  for (const u32 generation : {13u, 14u}) {
+    for (const auto& [op, other] : {std::pair{VMinLegacyF32, 1.0f}, std::pair{VMaxLegacyF32, -1.0f}}) {
+      LoweredProgram p(generation);
+      ASSERT_EQ(SCMachineInstValu::ComputeFloatMode(op, *p.compiler), DenormMode::Flush);
+      SCMachineInst* const bound = p.b.Emit(VAddF32, p.x, p.y);
+      bound->AsValu()->denormMode = DenormMode::Keep;
+      p.Output(p.b.Emit(op, p.z, bound));
+      ASSERT_NO_FATAL_FAILURE(p.Execute({{{std::bit_cast<u32>(other), 0, std::bit_cast<u32>(kTiny)}}}));
+      EXPECT_EQ(p.Result(0, 0), 0u) << InfoOf(op).name << " on generation " << generation;
+    }
+  }
+}
+
 TEST(Floats, ClampedDoubleRootOfZero) {
   LoweredProgram p(15);
   p.b.denormMode = DenormMode::Flush;

@@ -77,6 +77,7 @@ void EmitFunctionExit(const SCFunctionRegion& function) {
     SCMachineInst* const end = b.Emit(SEndpgm, 0);
     end->flags |= MachineInstFlag::Essential;
     end->SetKept();
+    function.exit->Cfg().finalInst = end;
     return;
   }
   for (SCMachineInst* inst : function.header->Insts()) {

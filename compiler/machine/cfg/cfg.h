@@ -87,6 +87,8 @@ class SCCfg {
   SCMachineInst* threadIndexInst = nullptr;  // The thread's index in its group.
   SCMachineInst* ldsSpillBase = nullptr;
   SCMachineInst* flatScratchInit = nullptr;
+  // The instruction that ends the program, which stays whatever reads it: the main function's s_endpgm.
+  SCMachineInst* finalInst = nullptr;
 
   // The first and last block of the stretch of a hull shader that only some lanes run.
   SCMachineBlock* laneLimitedFirst = nullptr;

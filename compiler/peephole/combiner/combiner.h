@@ -7,7 +7,9 @@
 // kept in the destination's value info, where later rewrites find them.
 #pragma once
 
+#include <array>
 #include <limits>
+#include <vector>
 
 #include "compiler/core/bit_vector.h"
 #include "compiler/core/hash_table.h"
@@ -350,13 +352,25 @@ enum class RangeBound : u8 { Lower, Upper };
 // opcodes than the adds, and as a float for other opcodes than v_add_f32.
 bool SubstituteRangeBound(u32 index, SCMachineInst* inst, RangeBound which);
 
-// The operands of an instruction, to be put back after it was evaluated on other sources.
-struct SCSavedOperands {
-  static constexpr u32 kMaxOperands = 4;
-  std::array<SCMachineOperand*, kMaxOperands> dsts{};
-  std::array<SCMachineSrcSlot, kMaxOperands> srcs{};
-  u32 dstCount = 0;
-  u32 srcCount = 0;
+// The operands of an instruction, to be put back after it was evaluated on other sources: every destination and every
+// source slot, however many. Those of the usual instruction are held in place and only more go to the heap.
+class SCSavedOperands {
+ public:
+  explicit SCSavedOperands(const SCMachineInst* inst);
+
+  u32 DstCount() const { return dstCount_; }
+  u32 SrcCount() const { return srcCount_; }
+  SCMachineOperand* Dst(u32 index) const { return index < kHeld ? dsts_[index] : moreDsts_[index - kHeld]; }
+  const SCMachineSrcSlot& Src(u32 index) const { return index < kHeld ? srcs_[index] : moreSrcs_[index - kHeld]; }
+
+ private:
+  static constexpr u32 kHeld = 4;
+  std::array<SCMachineOperand*, kHeld> dsts_{};
+  std::array<SCMachineSrcSlot, kHeld> srcs_{};
+  std::vector<SCMachineOperand*> moreDsts_;
+  std::vector<SCMachineSrcSlot> moreSrcs_;
+  u32 dstCount_ = 0;
+  u32 srcCount_ = 0;
 };
 SCSavedOperands SaveOperands(const SCMachineInst* inst);
 // The same operand objects in the same slots, with their sizes and byte offsets.

@@ -1,6 +1,7 @@
 // Small questions about instructions and operands that the combiner, code motion and the dominator walk share.
 #include <cstring>
 
+#include "compiler/core/compiler.h"
 #include "compiler/machine/cfg/region.h"
 #include "compiler/peephole/combiner/combiner.h"
 
@@ -119,6 +120,16 @@ u32 CountKeySrcs(const SCMachineInst* inst) {
   return std::max(std::min(fixed, inst->GetNumSrcSlots()), u32(FindLastMemTokenSrc(inst) + 1));
 }
 
+namespace {
+
+// One not yet placed is asked of the graph that the compiler works on.
+bool IsFinalInst(const SCMachineInst* inst) {
+  const SCCfg* const cfg = inst->Block() ? &inst->Block()->Cfg() : inst->Compiler().shader.cfg;
+  return cfg && cfg->finalInst == inst;
+}
+
+}  // namespace
+
 bool MustKeepInst(const SCMachineInst* inst) {
   if (inst->IsDs()) {
     if (!inst->Is(DsSwizzleB32) || inst->Cast<SCMachineInstDs>().offset0 == 0) return true;
@@ -126,7 +137,7 @@ bool MustKeepInst(const SCMachineInst* inst) {
   if (inst->flags.HasAny(MachineInstFlag::Essential | MachineInstFlag::Needed) || HasLaneFlags(inst)) return true;
   // An atomic whose result nothing reads still makes its write. A swizzle, in the class of the data-share atomics,
   // writes nothing.
-  if (inst->Is(TermOpnd) || (inst->IsAtomic() && !inst->Is(DsSwizzleB32)) || inst->IsBranch()) return true;
+  if (IsFinalInst(inst) || (inst->IsAtomic() && !inst->Is(DsSwizzleB32)) || inst->IsBranch()) return true;
   // The inputs that the graph keeps, among them the scratch descriptor, stay where the entry's set-up finds them.
   if (inst->Block() && inst->Block()->Cfg().HoldsOperand(inst) && !IsBufferStoreWithToken(inst)) return true;
 

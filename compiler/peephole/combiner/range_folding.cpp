@@ -167,7 +167,7 @@ u8 ShiftLeadingZeros(const SCMachineInst* inst, const RangeRule& rule, const SCS
   const bool isLeft = rule.growth == Growth::ShiftLeft;
   const bool isLogicalRight = inst->Is(VLshrB32, VLshrrevB32);
   if (!isLeft && !isLogicalRight) return 0;
-  const SCMachineOperand* const value = saved.srcs[rule.valueSrc].operand;
+  const SCMachineOperand* const value = saved.Src(rule.valueSrc).operand;
   u32 count = 0;
   if (value->IsImmediate()) {
     count = u32(std::countl_zero(u32(value->value)));
@@ -234,23 +234,31 @@ bool SubstituteRangeBound(u32 index, SCMachineInst* inst, RangeBound which) {
   return i32(bits) >= 0 || AdmitsNegativeImmediate(inst);
 }
 
-SCSavedOperands SaveOperands(const SCMachineInst* inst) {
-  SCSavedOperands saved;
-  saved.dstCount = inst->GetNumDsts();
-  saved.srcCount = inst->GetNumSrcSlots();
-  if (saved.dstCount > saved.dsts.size() || saved.srcCount > saved.srcs.size()) {
-    inst->Compiler().Fail(SCError::Internal, "more operands than a range evaluation saves");
+SCSavedOperands::SCSavedOperands(const SCMachineInst* inst)
+    : dstCount_(inst->GetNumDsts()), srcCount_(inst->GetNumSrcSlots()) {
+  for (u32 i = 0; i < dstCount_; ++i) {
+    if (i < kHeld) {
+      dsts_[i] = inst->GetDst(i);
+    } else {
+      moreDsts_.push_back(inst->GetDst(i));
+    }
   }
-  for (u32 i = 0; i < saved.dstCount; ++i) saved.dsts[i] = inst->GetDst(i);
-  for (u32 i = 0; i < saved.srcCount; ++i) saved.srcs[i] = inst->GetSrcSlot(i);
-  return saved;
+  for (u32 i = 0; i < srcCount_; ++i) {
+    if (i < kHeld) {
+      srcs_[i] = inst->GetSrcSlot(i);
+    } else {
+      moreSrcs_.push_back(inst->GetSrcSlot(i));
+    }
+  }
 }
 
+SCSavedOperands SaveOperands(const SCMachineInst* inst) { return SCSavedOperands(inst); }
+
 void RestoreOperands(SCMachineInst* inst, const SCSavedOperands& saved) {
-  for (u32 i = 0; i < saved.dstCount; ++i) {
-    if (inst->GetDst(i) != saved.dsts[i]) inst->SetDstOperand(i, saved.dsts[i]);
+  for (u32 i = 0; i < saved.DstCount(); ++i) {
+    if (inst->GetDst(i) != saved.Dst(i)) inst->SetDstOperand(i, saved.Dst(i));
   }
-  for (u32 i = 0; i < saved.srcCount; ++i) inst->MutableSrcSlot(i) = saved.srcs[i];
+  for (u32 i = 0; i < saved.SrcCount(); ++i) inst->MutableSrcSlot(i) = saved.Src(i);
 }
 
 void SCPeepholeCombiner::WriteRange(SCMachineInst* inst, u32 lower, u32 upper, u8 leadingZeros) {

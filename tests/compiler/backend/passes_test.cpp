@@ -882,7 +882,8 @@ TEST_F(BackEnd, ARangeMaskComparesTheRecordCountWithTheIndexOrOffset) {
 }
 
 // The inputs of the entry block come first, in their order, and the rest behind them in theirs; a shader that names
-// no EXEC input gets one behind the others. The main function ends the program.
+// no EXEC input gets one behind the others. The main function ends the program, with the instruction that the graph
+// names its last.
 TEST(ExecMaskLowering, EntryInputsGatherAtTheHeadWithAnExecBehindThem) {
   test::MachineIrFixture f;
   SCMachineInst* const first = f.b.EmitTo(MachineReg::NewVgpr(), InitOpnd);
@@ -901,6 +902,7 @@ TEST(ExecMaskLowering, EntryInputsGatherAtTheHeadWithAnExecBehindThem) {
   const SCMachineInst* const end = f.exit->GetLastInst();
   ASSERT_TRUE(end && end->Is(SEndpgm)) << PrintMachineIr(f.cfg);
   EXPECT_TRUE(end->flags.Has(MachineInstFlag::Essential));
+  EXPECT_EQ(f.cfg.finalInst, end);
 }
 
 // A kill becomes one that kills the lanes of its mask, which reaches no lane outside EXEC: a constant mask kills all

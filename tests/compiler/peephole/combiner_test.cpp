@@ -980,6 +980,57 @@ TEST(Combiner, AScalarLoadOfAFixedRegisterMustStay) {
   EXPECT_FALSE(MustKeepInst(fromVirtual));
 }
 
+// The instruction that the graph names its last stays, though nothing reads it and it would otherwise go; so does
+// one of the same opcode that the graph does not name may go, and one not yet placed is asked of the compiler's graph.
+TEST(Combiner, TheGraphsFinalInstructionMustStay) {
+  WalkFixture f;
+  SCMachineInst* const last = f.b.Emit(VAddU32, f.x, f.y);
+  SCMachineInst* const other = f.b.Emit(VAddU32, f.x, f.y);
+  SCMachineInst* const unplaced = other->CloneWithNewRegs();
+  EXPECT_FALSE(MustKeepInst(last));
+  f.cfg.finalInst = last;
+  EXPECT_TRUE(MustKeepInst(last));
+  EXPECT_FALSE(MustKeepInst(other));
+  EXPECT_FALSE(MustKeepInst(unplaced));
+  f.cfg.finalInst = unplaced;
+  EXPECT_TRUE(MustKeepInst(unplaced));
+  EXPECT_FALSE(MustKeepInst(last));
+  // A value held live to a function's end writes no virtual register, and stays for that.
+  EXPECT_TRUE(MustKeepInst(f.b.EmitTo(kPlaceholderReg, TermOpnd, f.x)));
+}
+
+// A range evaluation puts back every destination and every source slot, however many the instruction has: the same
+// operand objects, with the sizes and byte offsets that the slots read.
+TEST(Combiner, SavedOperandsComeBackWhateverTheirCount) {
+  constexpr u32 kSrcs = 7, kDsts = 6;
+  WalkFixture f;
+  SCMachineInst* const wide = f.b.Emit(VMovB64, f.x);
+  SCMachineInst* const inst = f.b.Emit(Merge, f.x);
+  for (u32 i = 0; i < kSrcs; ++i) inst->SetSrcPart(i, wide->GetDst(0), i % 2 * 4, 4 - i % 2 * 2);
+  for (u32 i = 1; i < kDsts; ++i) inst->SetNewDst(i, OperandKind::VirtualVgpr, 4);
+  std::vector<SCMachineOperand*> dsts(inst->Dsts().begin(), inst->Dsts().end());
+  std::vector<SCMachineSrcSlot> srcs(inst->Srcs().begin(), inst->Srcs().end());
+  ASSERT_EQ(dsts.size(), kDsts);
+  ASSERT_EQ(srcs.size(), kSrcs);
+
+  const SCSavedOperands saved = SaveOperands(inst);
+  SCMachineInst* const holder = f.b.Emit(Merge, f.x);
+  for (u32 i = 0; i < kDsts; ++i) {
+    holder->SetNewDst(i, OperandKind::VirtualVgpr, 4);
+    inst->SetDstOperand(i, holder->GetDst(i));
+  }
+  for (u32 i = 0; i < kSrcs; ++i) inst->SetSrcImm32(i, i);
+  RestoreOperands(inst, saved);
+
+  ASSERT_EQ(inst->GetNumDsts(), kDsts);
+  ASSERT_EQ(inst->GetNumSrcSlots(), kSrcs);
+  for (u32 i = 0; i < kDsts; ++i) {
+    EXPECT_EQ(inst->GetDst(i), dsts[i]) << i;
+    EXPECT_EQ(inst->GetDst(i)->def, inst) << i;
+  }
+  for (u32 i = 0; i < kSrcs; ++i) EXPECT_EQ(inst->GetSrcSlot(i), srcs[i]) << i;
+}
+
 // An instruction made and not yet placed in a block is answered as one of a block that nothing marks: an add of
 // virtual registers may go, a fence stays.
 TEST(Combiner, WhatMustStayBeforeItIsPlaced) {

@@ -21,6 +21,8 @@ const SCMachineInst* LastAccessBefore(const SCMachineInst* inst) {
   return token < 0 ? nullptr : inst->GetSrcDef(u32(token));
 }
 
+constexpr u32 kPendingCapacity = 2;
+
 }  // namespace
 
 bool WritesWhatOutlivesTheLane(const SCMachineInst* inst) {
@@ -33,7 +35,10 @@ SCCodeMotion::SCCodeMotion(SCCfg& cfg)
       arena_(compiler_.PassArena()),
       values_(arena_),
       constantValues_(arena_),
-      users_(arena_) {}
+      users_(arena_),
+      pending_(arena_) {
+  pending_.reserve(kPendingCapacity);
+}
 
 void SCCodeMotion::BuildDominatorQuery() { dominators_ = &GetDomTree(cfg_).query; }
 
@@ -111,15 +116,19 @@ bool SCCodeMotion::InterpolationRisesTo(SCMachineInst* interp, const SCMachineBl
   return !best->flags.Has(MachineBlockFlag::WholeQuad) && !best->InnermostLoop();
 }
 
-// The sources that SourcesReach found in the arm are noted for the block above it, as the instruction they serve.
-void SCCodeMotion::LiftSourcesTo(const SCMachineInst* inst, const SCMachineBlock* place, SCMachineBlock* above) {
+// The sources that SourcesReach found in the arm are noted for the block above it, as the instruction they serve. One
+// of the block above the arms itself, which runs whole quads so that `place` lies before it, is noted for `place`: its
+// readers need it there, and noted for its own block it would stay, as nothing that it dominates asks it to rise. A
+// source noted for a block at or above the one it needs now, and its own sources with it, is not walked again.
+void SCCodeMotion::LiftSourcesTo(const SCMachineInst* inst, SCMachineBlock* place, SCMachineBlock* above) {
   for (const SCMachineSrcSlot& slot : inst->Srcs()) {
     if (IsReferenceOperand(slot.operand) || !slot.operand->def) continue;
     SCMachineInst* const def = slot.operand->def;
     if (Dominates(def->Block(), place)) continue;
+    SCMachineBlock* const needed = Dominates(def->Block(), above) ? place : above;
     SCCodeMotionInfo& info = InfoOf(def);
-    if (info.hoistBlock && Dominates(info.hoistBlock, place)) continue;
-    info.hoistBlock = info.hoistBlock ? dominators_->NearestCommonDominator(info.hoistBlock, above) : above;
+    if (info.hoistBlock && Dominates(info.hoistBlock, needed)) continue;
+    info.hoistBlock = info.hoistBlock ? dominators_->NearestCommonDominator(info.hoistBlock, needed) : needed;
     LiftSourcesTo(def, place, above);
   }
 }
@@ -240,18 +249,20 @@ void SCCodeMotion::ScheduleEarly(SCMachineInst* inst) {
   }
   SCMachineBlock* earliest = region_ ? region_->header : nullptr;
   if (SCMachineBlock* const bound = PlacementBound(inst, SCPlacementHook::Bound::Earliest)) earliest = bound;
-  // Outside every function that the walk knows, nothing bounds a rise from above: the instruction has no earliest
-  // block, and rises no higher than its own.
-  if (!earliest) {
-    info.placement = nullptr;
-    return;
-  }
+  // Outside every function that the walk knows, the sources alone bound a rise from above.
   for (const SCMachineSrcSlot& slot : inst->Srcs()) {
     if (IsReferenceOperand(slot.operand) || !slot.operand->def) continue;
     SCMachineBlock* const place = PlacementOf(slot.operand->def);
     // What another function's entry defines is there before the main function's entry.
-    const bool fromFunctionEntry = place->IsFunctionEntry() && earliest->IsMainEntry();
-    if (fromFunctionEntry || dominators_->GetDepth(place) > dominators_->GetDepth(earliest)) earliest = place;
+    const bool fromFunctionEntry = earliest && place->IsFunctionEntry() && earliest->IsMainEntry();
+    if (!earliest || fromFunctionEntry || dominators_->GetDepth(place) > dominators_->GetDepth(earliest)) {
+      earliest = place;
+    }
+  }
+  // With neither, the instruction has no earliest block, and rises no higher than its own.
+  if (!earliest) {
+    info.placement = nullptr;
+    return;
   }
   if (inst->IsKill() && earliest != block) earliest = KillPlacement(inst, earliest);
   info.placement = earliest && !earliest->flags.Has(MachineBlockFlag::WholeQuad) ? earliest : nullptr;

@@ -70,7 +70,7 @@ class SCCodeMotion {
   bool SourcesReach(const SCMachineInst* inst, const SCMachineBlock* block, SCHashSet<const SCMachineInst*>& reaching);
   bool MayRiseWithReader(const SCMachineInst* def) const;
   bool InterpolationRisesTo(SCMachineInst* interp, const SCMachineBlock* block);
-  void LiftSourcesTo(const SCMachineInst* inst, const SCMachineBlock* place, SCMachineBlock* above);
+  void LiftSourcesTo(const SCMachineInst* inst, SCMachineBlock* place, SCMachineBlock* above);
   bool NoteSiblingReaders(SCMachineInst* earlier, SCMachineInst* inst);
   void ScheduleEarly(SCMachineInst* inst);
   SCMachineBlock* KillPlacement(const SCMachineInst* kill, SCMachineBlock* earliest) const;
@@ -107,6 +107,8 @@ class SCCodeMotion {
   SCArenaVector<SCValueKey*> values_;
   SCArenaVector<SCValueKey*> constantValues_;  // By minus the number.
   SCArenaVector<SCCodeMotionUser> users_;      // The readers of every instruction, each list linked from its latest.
+  // Room for two instructions, made with the object and kept for the walks that share it: nothing here reads it.
+  SCArenaVector<SCMachineInst*> pending_;
   SCDomTreeQuery* dominators_ = nullptr;
   SCRegion* region_ = nullptr;
   bool liftedForSiblings_ = false;  // Some instruction has a hoistBlock.

@@ -235,14 +235,15 @@ bool SCCodeMotion::MaySink(const SCMachineInst* inst) const {
 }
 
 // A block that runs whole quads receives nothing: a loop that it heads gives its first block instead, any other such
-// block the block before it. Null where that neighbour would not come before every reader.
+// block the block before it. Null where that neighbour would not come before every reader, or runs whole quads too.
 SCMachineBlock* SCCodeMotion::AwayFromWholeQuads(SCMachineBlock* best, const SCMachineBlock* home,
                                                  const SCMachineBlock* late) const {
   if (!best->flags.Has(MachineBlockFlag::WholeQuad)) return best;
   const bool headsLoopAbove = best->IsLoopHeader() && Dominates(best, home);
   const SCMachineBlock::BlockVector& neighbours = headsLoopAbove ? best->succs : best->preds;
   SCMachineBlock* const neighbour = GetFirstListEntry(neighbours);
-  return neighbour && Dominates(neighbour, late) ? neighbour : nullptr;
+  const bool receives = neighbour && !neighbour->flags.Has(MachineBlockFlag::WholeQuad);
+  return receives && Dominates(neighbour, late) ? neighbour : nullptr;
 }
 
 // A lane that a kill removes stops writing there: the kill rises past nothing that writes memory or output on a way
@@ -342,8 +343,9 @@ void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
   if (!late) return Stay(inst, info);
   SCMachineBlock* const early = info.placement ? info.placement : home;
 
-  // One lifted above sibling arms for their readers may rise further, out of a loop that its sources do not change in.
-  const bool sinks = Dominates(home, late) && late != info.hoistBlock;
+  // One lifted above sibling arms for their readers has its latest block above its own, and may rise further, out of a
+  // loop that its sources do not change in.
+  const bool sinks = Dominates(home, late);
   if (sinks && !maySink) return;
 
   // Up from the latest block to the earliest. A block that the earliest does not dominate lies above what the sources
@@ -366,9 +368,13 @@ void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
     return;
   }
   // The earliest block counts where the sources may go, not where they stay: one lifted for sibling arms rises no
-  // further than its sources, but at least to where their readers need it.
-  if (lifts && target && !MayMoveTo(inst, target) && MayMoveTo(inst, late)) target = late;
-  if (!target || target == home || !IsBlockExecutable(target) || !MayMoveTo(inst, target)) {
+  // further than its sources, but at least to where their readers need it, or before it where that runs whole quads.
+  if (lifts && target && !MayMoveTo(inst, target)) {
+    SCMachineBlock* const needed = AwayFromWholeQuads(late, home, late);
+    if (needed && MayMoveTo(inst, needed)) target = needed;
+  }
+  if (!target || target == home || target->flags.Has(MachineBlockFlag::WholeQuad) || !IsBlockExecutable(target) ||
+      !MayMoveTo(inst, target)) {
     return Stay(inst, info);
   }
   // Asked last: most instructions have found no better block by now, and the tests above only read.

@@ -2161,6 +2161,60 @@ TEST(Combiner, CodeMovesAroundBlocksOfWholeQuads) {
   }
 }
 
+// Equal scalar loads of the two arms of a block that runs whole quads become one before that block, with the address
+// offset that the block computes: the offset leaves the block for the one before it, as the load must, and nothing
+// goes into the block of whole quads. Each arm may compute the offset alike, in a chain whose every step reads the two
+// before it: the lift walks each step once.
+TEST(Combiner, EqualLoadsOfTheArmsOfABlockOfWholeQuadsBecomeOneBeforeIt) {
+  enum class Offset { OfTheBlock, ChainedInEachArm };
+  constexpr u32 kChainSteps = 60;  // Walked once for each way up the chain, the lift would not end.
+  for (const Offset offset : {Offset::OfTheBlock, Offset::ChainedInEachArm}) {
+    SCOPED_TRACE(int(offset));
+    WalkFixture f;
+    SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
+    SCMachineInst* const first = f.Input(MachineReg::NewSgpr(4));
+    SCMachineInst* const second = f.Input(MachineReg::NewSgpr(4));
+    SCMachineBlock* const quads = f.NewBlock();
+    f.entry->RemoveEdge(f.exit);
+    f.entry->AddEdge(quads);
+    SCMachineBlock* const arms[2] = {f.NewBlock(), f.NewBlock()};
+    SCMachineBlock* const join = f.NewBlock();
+    for (SCMachineBlock* const arm : arms) {
+      quads->AddEdge(arm);
+      arm->AddEdge(join);
+    }
+    join->AddEdge(f.exit);
+    BuildDominators(f.cfg);
+    quads->flags.Set(MachineBlockFlag::WholeQuad);
+    f.b = MachineBuilder::AtEnd(quads);
+    SCMachineInst* const sum = f.b.Emit(SAddU32, first, second);
+    f.BranchOnCompare();
+    SCMachineInst* loads[2];
+    SCMachineInst* stores[2];
+    for (u32 i = 0; i < 2; ++i) {
+      f.b = MachineBuilder::AtEnd(arms[i]);
+      SCMachineInst* step = sum;
+      SCMachineInst* before = first;
+      for (u32 n = 0; offset == Offset::ChainedInEachArm && n < kChainSteps; ++n) {
+        SCMachineInst* const next = f.b.Emit(SAddU32, step, before);
+        before = step;
+        step = next;
+      }
+      loads[i] = f.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, step, 0u);
+      stores[i] = f.Store(f.b.Emit(VAddU32, loads[i], f.x));
+    }
+    f.RunWalk();
+    const std::string ir = PrintMachineIr(f.cfg);
+    const SCMachineInst* const kept = f.Stored(stores[0])->GetSrcDef(0);
+    EXPECT_EQ(f.Stored(stores[1])->GetSrcDef(0), kept) << ir;
+    ASSERT_TRUE(kept == loads[0] || kept == loads[1]) << ir;
+    EXPECT_EQ(kept->Block(), f.entry) << ir;
+    EXPECT_EQ(sum->Block(), f.entry) << ir;
+    EXPECT_EQ(kept->GetSrcDef(1)->Block(), f.entry) << ir;
+    EXPECT_EQ(quads->GetFirstNonPhi(), quads->GetFirstTerminator()->GetSrcDef(0)) << ir;
+  }
+}
+
 // Where only one arm runs whole quads, its load must stay there for the helper lanes and cannot rise to serve the other
 // arm: the other's load is not made one with it, which would leave it reading a value of an arm that it never runs.
 TEST(Combiner, EqualLoadsStayApartWhereOneArmRunsWholeQuads) {
@@ -2643,10 +2697,11 @@ TEST(Combiner, CodeMotionRefusesAPhiSourceThatNoBlockLeadsTo) {
   EXPECT_NE(f.compiler->LastFailure().find("no block leads to"), std::string_view::npos) << f.compiler->LastFailure();
 }
 
-// Outside every function that the walk knows an instruction has no earliest block, and rises no higher than its own:
-// equal loads of blocks that lie in no function stay apart. (The verifier refuses such a graph; the walk still walks it
-// whole.)
-TEST(Combiner, EqualLoadsOfBlocksOutsideEveryFunctionStayApart) {
+// Outside every function that the walk knows, the blocks of the sources alone bound how far an instruction may rise:
+// equal loads of blocks that lie in no function become one, which code motion lifts above both, as far as the block
+// that their sources' block leads to. One that reads no instruction has no earliest block. (The verifier refuses such
+// a graph; the walk still walks it whole.)
+TEST(Combiner, OutsideEveryFunctionTheSourcesGiveTheEarliestBlock) {
   WalkFixture f;
   SCMachineBlock* const apart = f.cfg.AppendBlock();
   SCMachineBlock* const first = f.cfg.AppendBlock();
@@ -2656,6 +2711,8 @@ TEST(Combiner, EqualLoadsOfBlocksOutsideEveryFunctionStayApart) {
   apart->AddEdge(second);
   f.BranchOnCompare();
   f.b = MachineBuilder::AtEnd(apart);
+  SCMachineInst* const constant = f.b.Emit(VMovB32, 7u);
+  f.Store(constant);
   f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.z))->SetKept();
   std::vector<SCMachineInst*> loads;
   for (SCMachineBlock* block : {first, second}) {
@@ -2664,8 +2721,18 @@ TEST(Combiner, EqualLoadsOfBlocksOutsideEveryFunctionStayApart) {
     f.Store(loads.back());
   }
   BuildDominators(f.cfg);
-  f.Combine();
-  for (const SCMachineInst* load : loads) EXPECT_TRUE(load->IsLinked()) << PrintMachineIr(f.cfg);
+  ASSERT_EQ(apart->region, nullptr);
+  SCCombinerPass* const walk = f.compiler->PassArena().New<SCCombinerPass>(f.cfg, false);
+  ASSERT_EQ(f.compiler->Try([&] { walk->Run(); }), SCError::None) << f.compiler->LastFailure();
+  std::string ir = PrintMachineIr(f.cfg);
+  ASSERT_NE(AnnotationOf(constant), nullptr) << ir;
+  EXPECT_EQ(AnnotationOf(constant)->motion.placement, nullptr) << ir;
+  ASSERT_NE(loads[0]->IsLinked(), loads[1]->IsLinked()) << ir;
+  SCMachineInst* const kept = loads[0]->IsLinked() ? loads[0] : loads[1];
+  EXPECT_EQ(AnnotationOf(kept)->motion.placement, f.entry) << ir;
+  ASSERT_EQ(f.compiler->Try([&] { walk->Combiner().CodeMotion().Run(); }), SCError::None) << f.compiler->LastFailure();
+  ir = PrintMachineIr(f.cfg);
+  EXPECT_EQ(kept->Block(), apart) << ir;
 }
 
 // The arm that a known condition never takes goes, with the branch and the phi sources that came from it. A known

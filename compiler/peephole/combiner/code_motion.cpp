@@ -79,23 +79,31 @@ bool SCCodeMotion::MayReplace(SCMachineInst* earlier, SCMachineInst* inst) const
 // or one of the arm that the pass lifts with it, as its readers' latest block then lies above the arms. A source rises
 // only where its own sources allow, and not when it is kept in place, runs for the lanes of the arm alone (a lane
 // crossing), or writes what outlives the lane. An interpolation rises to the block above the arms outside a loop.
-// `reaching` holds the sources found to reach already: each is asked once, however many readers it has in the arm.
+// `reaching` holds the sources found to reach already, or that rise where their own sources reach: each is asked once,
+// however many readers it has in the arm. The chain of sources is walked from a list, as it may be as long as the arm.
 bool SCCodeMotion::SourcesReach(const SCMachineInst* inst, const SCMachineBlock* block,
                                 SCHashSet<const SCMachineInst*>& reaching) {
-  return std::ranges::all_of(inst->Srcs(), [&](const SCMachineSrcSlot& slot) {
-    if (IsReferenceOperand(slot.operand) || !slot.operand->def) return true;
-    SCMachineInst* const def = slot.operand->def;
-    if (!def->IsLinked() || def->IsTerminator()) return false;
-    if (Dominates(def->Block(), block) || reaching.Contains(def)) return true;
-    const SCInstAnnotation* const annotation = AnnotationOf(def);
-    if (annotation && annotation->motion.hoistBlock && Dominates(annotation->motion.hoistBlock, block)) return true;
-    if (!MayRiseWithReader(def) || !Dominates(PlacementOf(def), block) ||
-        (def->IsInterp() && !InterpolationRisesTo(def, block)) || !SourcesReach(def, block, reaching)) {
-      return false;
+  SCArenaVector<const SCMachineInst*> readers(arena_);
+  readers.push_back(inst);
+  while (!readers.empty()) {
+    const SCMachineInst* const reader = readers.back();
+    readers.pop_back();
+    for (const SCMachineSrcSlot& slot : reader->Srcs()) {
+      if (IsReferenceOperand(slot.operand) || !slot.operand->def) continue;
+      SCMachineInst* const def = slot.operand->def;
+      if (!def->IsLinked() || def->IsTerminator()) return false;
+      if (Dominates(def->Block(), block) || reaching.Contains(def)) continue;
+      const SCInstAnnotation* const annotation = AnnotationOf(def);
+      if (annotation && annotation->motion.hoistBlock && Dominates(annotation->motion.hoistBlock, block)) continue;
+      if (!MayRiseWithReader(def) || !Dominates(PlacementOf(def), block) ||
+          (def->IsInterp() && !InterpolationRisesTo(def, block))) {
+        return false;
+      }
+      reaching.Insert(def);
+      readers.push_back(def);
     }
-    reaching.Insert(def);
-    return true;
-  });
+  }
+  return true;
 }
 
 bool SCCodeMotion::MayRiseWithReader(const SCMachineInst* def) const {
@@ -121,15 +129,21 @@ bool SCCodeMotion::InterpolationRisesTo(SCMachineInst* interp, const SCMachineBl
 // readers need it there, and noted for its own block it would stay, as nothing that it dominates asks it to rise. A
 // source noted for a block at or above the one it needs now, and its own sources with it, is not walked again.
 void SCCodeMotion::LiftSourcesTo(const SCMachineInst* inst, SCMachineBlock* place, SCMachineBlock* above) {
-  for (const SCMachineSrcSlot& slot : inst->Srcs()) {
-    if (IsReferenceOperand(slot.operand) || !slot.operand->def) continue;
-    SCMachineInst* const def = slot.operand->def;
-    if (Dominates(def->Block(), place)) continue;
-    SCMachineBlock* const needed = Dominates(def->Block(), above) ? place : above;
-    SCCodeMotionInfo& info = InfoOf(def);
-    if (info.hoistBlock && Dominates(info.hoistBlock, needed)) continue;
-    info.hoistBlock = info.hoistBlock ? dominators_->NearestCommonDominator(info.hoistBlock, needed) : needed;
-    LiftSourcesTo(def, place, above);
+  SCArenaVector<const SCMachineInst*> readers(arena_);
+  readers.push_back(inst);
+  while (!readers.empty()) {
+    const SCMachineInst* const reader = readers.back();
+    readers.pop_back();
+    for (const SCMachineSrcSlot& slot : reader->Srcs()) {
+      if (IsReferenceOperand(slot.operand) || !slot.operand->def) continue;
+      SCMachineInst* const def = slot.operand->def;
+      if (Dominates(def->Block(), place)) continue;
+      SCMachineBlock* const needed = Dominates(def->Block(), above) ? place : above;
+      SCCodeMotionInfo& info = InfoOf(def);
+      if (info.hoistBlock && Dominates(info.hoistBlock, needed)) continue;
+      info.hoistBlock = info.hoistBlock ? dominators_->NearestCommonDominator(info.hoistBlock, needed) : needed;
+      readers.push_back(def);
+    }
   }
 }
 

@@ -19,6 +19,12 @@ struct SCCodeMotionUser {
   u32 previous;
 };
 
+// An instruction whose sources are being lifted before it, and the next of them to lift.
+struct SCPendingLift {
+  SCMachineInst* inst;
+  u32 nextSource;
+};
+
 class SCCodeMotion {
  public:
   explicit SCCodeMotion(SCCfg& cfg);
@@ -86,6 +92,8 @@ class SCCodeMotion {
   bool MayRise(const SCMachineInst* inst) const;
   bool NeedsReaders(const SCMachineInst* inst) const;
   void MoveIfBetter(SCMachineInst* inst);
+  bool AwaitsItsLift(const SCMachineInst* inst) const;
+  void MoveWithLiftedSources(SCMachineInst* inst, SCArenaVector<SCPendingLift>& pending);
   void Stay(const SCMachineInst* inst, const SCCodeMotionInfo& info) const;
   void MoveKill(SCMachineInst* kill);
   SCMachineInst* FindHoistPlace(const SCMachineInst* inst, SCMachineBlock* target, bool& atEnd) const;

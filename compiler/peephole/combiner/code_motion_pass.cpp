@@ -331,13 +331,6 @@ void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
   }
   SCCodeMotionInfo& info = InfoOf(inst);
   if (info.moved) return;
-  // Lifted for the readers of sibling arms: the sources that it shares with theirs were lifted for them too, and rise
-  // first, so that it finds them above the arms.
-  if (info.hoistBlock && !Dominates(home, info.hoistBlock)) {
-    for (const SCMachineSrcSlot& slot : inst->Srcs()) {
-      if (!IsReferenceOperand(slot.operand) && slot.operand->def) MoveIfBetter(slot.operand->def);
-    }
-  }
   const bool lifts = info.hoistBlock && !Dominates(home, info.hoistBlock);
   SCMachineBlock* const late = ScheduleLate(inst);
   if (!late) return Stay(inst, info);
@@ -396,6 +389,35 @@ void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
   target->InsertBefore(place, inst);
 }
 
+// Lifted for the readers of sibling arms and not moved yet.
+bool SCCodeMotion::AwaitsItsLift(const SCMachineInst* inst) const {
+  if (!inst->IsLinked() || inst->IsPhi() || inst->IsKill()) return false;
+  const SCInstAnnotation* const annotation = liftedForSiblings_ ? AnnotationOf(inst) : nullptr;
+  if (!annotation || annotation->motion.moved) return false;
+  const SCMachineBlock* const hoist = annotation->motion.hoistBlock;
+  return hoist && !Dominates(inst->Block(), hoist);
+}
+
+// An instruction lifted for the readers of sibling arms finds the sources that it shares with theirs above the arms:
+// they were lifted for them too, and rise first, theirs before them. The chain is walked from a list, as it may be as
+// long as an arm.
+void SCCodeMotion::MoveWithLiftedSources(SCMachineInst* inst, SCArenaVector<SCPendingLift>& pending) {
+  pending.clear();
+  pending.push_back({inst, 0});
+  while (!pending.empty()) {
+    SCMachineInst* const current = pending.back().inst;
+    const u32 source = pending.back().nextSource;
+    if (source < current->GetNumSrcSlots() && AwaitsItsLift(current)) {
+      ++pending.back().nextSource;
+      const SCMachineOperand* const operand = current->Srcs()[source].operand;
+      if (!IsReferenceOperand(operand) && operand->def) pending.push_back({operand->def, 0});
+      continue;
+    }
+    pending.pop_back();
+    MoveIfBetter(current);
+  }
+}
+
 void SCCodeMotion::Run() {
   if (!dominators_) BuildDominatorQuery();
 
@@ -433,10 +455,11 @@ void SCCodeMotion::Run() {
   }
   // Lifting an instruction lifts the sources it shares with sibling arms first, which may be any of those before it.
   SCArenaVector<SCMachineInst*> insts(arena_);
+  SCArenaVector<SCPendingLift> pending(arena_);
   for (SCMachineBlock* block : blocks) {
     insts.clear();
     for (SCMachineInst* inst : block->Insts().EarlyReversed()) insts.push_back(inst);
-    for (SCMachineInst* inst : insts) MoveIfBetter(inst);
+    for (SCMachineInst* inst : insts) MoveWithLiftedSources(inst, pending);
   }
 }
 

@@ -1,5 +1,9 @@
 // The peephole combiner and the walk passes around it: what they fold, what they must leave, and that programs give
 // the same results on the software GPU with them and without them.
+#include <pthread.h>
+
+#include <functional>
+
 #include "compiler/machine/cfg/dominators.h"
 #include "compiler/machine/cfg/region_builders.h"
 #include "compiler/machine/ir/user_data_id.h"
@@ -2161,14 +2165,31 @@ TEST(Combiner, CodeMovesAroundBlocksOfWholeQuads) {
   }
 }
 
+// Runs `body` on a thread of its own whose stack has `bytes`.
+void OnStackOf(size_t bytes, const std::function<void()>& body) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, bytes);
+  pthread_t thread;
+  void* (*const run)(void*) = [](void* what) -> void* {
+    (*static_cast<const std::function<void()>*>(what))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
 // Equal scalar loads of the two arms of a block that runs whole quads become one before that block, with the address
 // offset that the block computes: the offset leaves the block for the one before it, as the load must, and nothing
 // goes into the block of whole quads. Each arm may compute the offset alike, in a chain whose every step reads the two
-// before it: the lift walks each step once.
+// before it: the lift walks each step once, and walks the chain from a list, on a stack of a thread's usual size.
 TEST(Combiner, EqualLoadsOfTheArmsOfABlockOfWholeQuadsBecomeOneBeforeIt) {
   enum class Offset { OfTheBlock, ChainedInEachArm };
-  constexpr u32 kChainSteps = 60;  // Walked once for each way up the chain, the lift would not end.
-  for (const Offset offset : {Offset::OfTheBlock, Offset::ChainedInEachArm}) {
+  // Walked once for each way up the chain, the lift would not end; walked a step a call, it would need a larger stack.
+  constexpr u32 kChainSteps = 20000;
+  constexpr size_t kStackBytes = size_t{1} << 20;
+  for (const Offset offset : {Offset::OfTheBlock, Offset::ChainedInEachArm}) OnStackOf(kStackBytes, [&] {
     SCOPED_TRACE(int(offset));
     WalkFixture f;
     SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
@@ -2212,7 +2233,7 @@ TEST(Combiner, EqualLoadsOfTheArmsOfABlockOfWholeQuadsBecomeOneBeforeIt) {
     EXPECT_EQ(sum->Block(), f.entry) << ir;
     EXPECT_EQ(kept->GetSrcDef(1)->Block(), f.entry) << ir;
     EXPECT_EQ(quads->GetFirstNonPhi(), quads->GetFirstTerminator()->GetSrcDef(0)) << ir;
-  }
+  });
 }
 
 // Where only one arm runs whole quads, its load must stay there for the helper lanes and cannot rise to serve the other

@@ -2236,6 +2236,39 @@ TEST(Combiner, EqualLoadsOfTheArmsOfABlockOfWholeQuadsBecomeOneBeforeIt) {
   });
 }
 
+// Nothing that moves goes into a block that runs whole quads: not an interpolation whose readers all lie there, which
+// would otherwise go down to them, and not a scalar load whose reader lies in one that follows another such block,
+// which would otherwise take the block before it. Both stay where they are.
+TEST(Combiner, NothingMovesIntoABlockOfWholeQuadsNorIntoItsNeighbourOfWholeQuads) {
+  enum class Moving { Interpolation, ScalarLoad };
+  for (const Moving moving : {Moving::Interpolation, Moving::ScalarLoad}) {
+    SCOPED_TRACE(int(moving));
+    WalkFixture f;
+    f.compiler->Options().Clear(Option::UnrollMachineLoops);
+    SCMachineInst* const m0 = f.Input(MachineReg::NewSgpr(4));
+    SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
+    const auto diamond = f.NewDiamond();
+    SCMachineInst* const value = moving == Moving::Interpolation
+                                     ? f.b.Emit(VInterpMovF32, 0u, 0u, m0)
+                                     : f.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, 0u, 0u);
+    f.BranchOnCompare();
+    SCMachineBlock* reader = diamond.left;
+    if (moving == Moving::ScalarLoad) {
+      reader = f.NewBlock();
+      diamond.left->RemoveEdge(diamond.join);
+      diamond.left->AddEdge(reader);
+      reader->AddEdge(diamond.join);
+      reader->flags.Set(MachineBlockFlag::WholeQuad);
+      BuildDominators(f.cfg);
+    }
+    diamond.left->flags.Set(MachineBlockFlag::WholeQuad);
+    f.b = MachineBuilder::AtEnd(reader);
+    f.Store(f.b.Emit(VAddU32, value, f.x));
+    f.RunWalk();
+    EXPECT_EQ(value->Block(), f.entry) << PrintMachineIr(f.cfg);
+  }
+}
+
 // Where only one arm runs whole quads, its load must stay there for the helper lanes and cannot rise to serve the other
 // arm: the other's load is not made one with it, which would leave it reading a value of an arm that it never runs.
 TEST(Combiner, EqualLoadsStayApartWhereOneArmRunsWholeQuads) {

@@ -169,7 +169,15 @@ class SCIsaGeneration {
 
   // The 32-bit literal that the hardware widens to `value` for a source of the type; 0 if there is none.
   static u32 GetLiteralForWide(DataType type, u64 value);
-  static constexpr u32 EncodeOutputModifier(OutputModifier omod) { return u32(omod) & 3; }
+  // The field's code of an output modifier: 1 times 2, 2 times 4, 3 times 0.5; anything else is none.
+  static constexpr u32 EncodeOutputModifier(OutputModifier omod) {
+    switch (omod) {
+      case OutputModifier::Times2: return 1;
+      case OutputModifier::Times4: return 2;
+      case OutputModifier::Half: return 3;
+      default: return 0;
+    }
+  }
 
   // --- Registers and occupancy ---
 

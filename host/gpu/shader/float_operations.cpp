@@ -108,9 +108,18 @@ std::make_unsigned_t<T> Truncate(double value) {
                            : T(std::clamp<double>(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
 }
 
-u32 ClassBit(Type type, u64 bits) {
+// A single or a double is classified as the instruction reads it: a denormal that the mode flushes is a zero, and in
+// IEEE mode a signaling NaN is quietened first. A half is classified as its bits stand.
+u32 ClassBit(const AluSettings& settings, Type type, u64 bits) {
   constexpr u32 kSignalingNan = 0, kQuietNan = 1, kNegativeZero = 5, kPositiveZero = 6;
   const Precision& precision = PrecisionOf(type);
+  if (type != Type::F16) {
+    const bool isNan = precision.ExponentField(bits) == LowMask(precision.exponentBits) &&
+                       (bits & LowMask<u64>(precision.mantissaBits));
+    if (!precision.ExponentField(bits) && !(DenormalMode(settings, type) & kKeepsInputDenormals))
+      bits = precision.Flush(bits);
+    if (isNan && kModeIeee.Get(settings.mode)) bits |= u64{1} << (precision.mantissaBits - 1);
+  }
   const u32 exponent = precision.ExponentField(bits);
   const u64 mantissa = bits & LowMask<u64>(precision.mantissaBits);
   const bool isSpecial = exponent == LowMask(precision.exponentBits);
@@ -260,7 +269,7 @@ u64 EvaluateBits(const AluSettings& settings, LaneOperands& in, double a, double
   // clang-format off
   switch (info.op) {
     case Compare: return in.maskOut = info.outcomes & (a < b ? kLess : a == b ? kEqual : a > b ? kGreater : kUnordered);
-    case CompareClass: return in.maskOut = in.b >> ClassBit(info.sources[0], in.a) & 1;
+    case CompareClass: return in.maskOut = in.b >> ClassBit(settings, info.sources[0], in.a) & 1;
     case v_cvt_i32_f32: case v_cvt_i32_f64: return Truncate<i32>(a);
     case v_cvt_u32_f32: case v_cvt_u32_f64: return Truncate<u32>(a);
     case v_cvt_i16_f16: return Truncate<i16>(a);

@@ -59,7 +59,6 @@ TEST_P(Alu, OpcodesGiveKnownResults) {
       {"v_fma_f16", 1, 0x3C00, 0, 1},
       {"v_mad_f16", 1, 0x3C00, 0, 0},
       {"v_mad_f16", 0x0400, 0x3800, 0x8000, 0},
-      {"v_cmp_class_f32", 0x80000001, 1 << 4, 0, 1},
       {"v_cmp_nlt_f64", D(NAN), 0, 0, 1},
       {"v_cmp_lt_i16", 0x1FFFF, 0, 0, 1},
       {"v_cmp_lt_u64", ~u64{0}, 0, 0, 0},
@@ -82,6 +81,40 @@ TEST_P(Alu, OpcodesGiveKnownResults) {
     LaneOperands operands{test.a, test.b, test.c};
     const u64 result = (IsFloatOperation(*info) ? EvaluateFloat : EvaluateInteger)(settings, operands);
     EXPECT_EQ(DwordsOf(info->result) > 1 ? result : u32(result), test.result) << test.name;
+  }
+}
+
+// A single or a double is classified as the instruction reads it: a denormal that the mode flushes is a zero, and in
+// IEEE mode a signaling NaN is quietened first. A half is classified as its bits stand.
+TEST_P(Alu, ClassTestsClassifyTheOperandAsTheModeReadsIt) {
+  constexpr u32 kFlushSinglesKeepDoubles = 0xC0, kKeepAll = 0xF0, kFlushAll = 0, kIeee = 1 << 9;
+  constexpr u64 kSignaling = 1 << 0, kQuiet = 1 << 1, kNegativeDenormal = 1 << 4, kNegativeZero = 1 << 5,
+                kPositiveZero = 1 << 6, kPositiveDenormal = 1 << 7;
+  const struct {
+    const char* name;
+    u64 value;
+    u32 mode;
+    u64 classes;  // The one class of the value.
+  } kCases[] = {
+      {"v_cmp_class_f32", 0x80000001, kFlushSinglesKeepDoubles, kNegativeZero},
+      {"v_cmp_class_f32", 0x80000001, kKeepAll, kNegativeDenormal},
+      {"v_cmp_class_f64", 1, kFlushSinglesKeepDoubles, kPositiveDenormal},
+      {"v_cmp_class_f64", 1, kFlushAll, kPositiveZero},
+      {"v_cmp_class_f16", 1, kFlushAll, kPositiveDenormal},
+      {"v_cmp_class_f32", 0x7F800001, kKeepAll, kSignaling},
+      {"v_cmp_class_f32", 0x7F800001, kKeepAll | kIeee, kQuiet},
+      {"v_cmp_class_f64", 0x7FF0000000000001, kKeepAll | kIeee, kQuiet},
+      {"v_cmp_class_f16", 0x7C01, kKeepAll | kIeee, kSignaling},
+  };
+  for (const auto& test : kCases) {
+    const OpInfo* info = Find(GetParam(), test.name);
+    if (!info) continue;
+    for (const u64 mask : {test.classes, ~test.classes & 0x3FF}) {
+      const AluSettings settings{*info, GetParam(), test.mode};
+      LaneOperands operands{test.value, mask, 0};
+      EvaluateFloat(settings, operands);
+      EXPECT_EQ(operands.maskOut, mask == test.classes) << test.name << " of " << test.value << ", mode " << test.mode;
+    }
   }
 }
 

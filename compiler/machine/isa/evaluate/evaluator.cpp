@@ -258,15 +258,17 @@ bool SCOpcodeEvaluator::EvaluateVopc(const SCMachineInstValu& inst) {
   bool answer = false;
 
   if (op == VCmpClassF16 || op == VCmpClassF32 || op == VCmpClassF64) {
-    // The class is that of the bits as they are: flushing or quietening first would hide what is asked about.
+    // A single or a double is classified as the instruction reads it: a denormal that its mode flushes is a zero,
+    // and a signaling NaN is what the strict-NaN rules leave of it. A half is classified as its bits stand.
     const FloatFormat& format = op == VCmpClassF16 ? kF16 : op == VCmpClassF32 ? kF32 : kF64;
+    const u64 value = op == VCmpClassF16 ? a : Prepare(format, a);
     // The bits of the class mask, in the order of its ten classes.
     u32 bit;
-    if (format.IsNan(a)) {
-      bit = a & format.QuietBit() ? 1 : 0;
+    if (format.IsNan(value)) {
+      bit = value & format.QuietBit() ? 1 : 0;
     } else {
       constexpr u32 kByClass[] = {2, 3, 4, 5, 6, 7, 8, 9};
-      bit = kByClass[ToUnderlying(Classify(format, a))];
+      bit = kByClass[ToUnderlying(Classify(format, value))];
     }
     answer = (b >> bit) & 1;
   } else if (op == VCmpF16 || op == VCmpF32 || op == VCmpF64) {

@@ -437,10 +437,11 @@ TEST(IsaTest, AnswersOfEachGeneration) {
        [](const Q& q) { return u32(q.HasFeatureAB(VAddF32)) << 1 | u32(q.HasExtraSgprOption()); },
        {2, 2, 1, 1}},
       {"waves for 100 SGPRs and 40 VGPRs", [](const Q& q) { return q.GetWavesForRegisters(100, 40); }, {4, 4, 6, 6}},
-      {"output modifiers",
+      {"output modifiers, and none for an exponent that no modifier has",
        [](const Q&) {
          using enum OutputModifier;
-         return Q::EncodeOutputModifier(Half) << 6 | Q::EncodeOutputModifier(None) << 4 |
+         return Q::EncodeOutputModifier(OutputModifier(-2)) << 10 | Q::EncodeOutputModifier(OutputModifier(5)) << 8 |
+                Q::EncodeOutputModifier(Half) << 6 | Q::EncodeOutputModifier(None) << 4 |
                 Q::EncodeOutputModifier(Times2) << 2 | Q::EncodeOutputModifier(Times4);
        },
        {0xC6, 0xC6, 0xC6, 0xC6}},

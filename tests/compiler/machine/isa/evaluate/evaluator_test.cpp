@@ -148,30 +148,47 @@ TEST_P(FirstFamilyEvaluatorTest, IntegerClampSaturatesOnlyWhereTheCompilerBuilds
 
 INSTANTIATE_TEST_SUITE_P(Generations, FirstFamilyEvaluatorTest, testing::Values(13u, 14u));
 
-// A class test asks about the bits as they are: a denormal is a denormal and a signaling NaN signals, whatever the
-// float mode flushes or quietens, as the GPU answers it and as the lowerings that test for denormals rely on.
-TEST_F(EvaluatorTest, ClassTestsClassifyTheBitsAsTheyAre) {
-  constexpr u64 kNegativeDenormal = 1 << 4, kPositiveDenormal = 1 << 7, kSignaling = 1 << 0;
+// A single or a double is classified as the instruction reads it: a denormal that its mode flushes is a zero, and
+// where NaNs are strict a signaling NaN is classified as the quiet NaN it becomes. A half is classified as its bits
+// stand, whatever the mode.
+TEST_F(EvaluatorTest, ClassTestsClassifyTheOperandAsTheModeReadsIt) {
+  constexpr u64 kSignaling = 1 << 0, kQuiet = 1 << 1, kNegativeDenormal = 1 << 4, kNegativeZero = 1 << 5,
+                kPositiveZero = 1 << 6, kPositiveDenormal = 1 << 7;
+  using enum DenormMode;
   struct ClassCase {
     MachineOp op;
-    u64 value, mask;
+    u64 value;
+    DenormMode mode;
+    bool strictNans;
+    u64 classes;  // The one class of the value.
   };
-  for (const auto& [op, value, mask] : {
-           ClassCase{VCmpClassF32, 0x00000001, kPositiveDenormal},
-           {VCmpClassF32, 0x80000001, kNegativeDenormal},
-           {VCmpClassF64, 0x0000000000000001, kPositiveDenormal},
-           {VCmpClassF16, 0x0001, kPositiveDenormal},
-           {VCmpClassF32, 0x7F800001, kSignaling},
-           {VCmpClassF64, 0x7FF0000000000001, kSignaling},
+  SCShaderResultBuilder builder(compiler);
+  compiler->shader.builder = &builder;
+  builder.ieeeMode = true;
+  for (const auto& [op, value, mode, strictNans, classes] : {
+           ClassCase{VCmpClassF32, 0x00000001, Flush, false, kPositiveZero},
+           {VCmpClassF32, 0x80000001, FlushDstKeepSrc, false, kNegativeDenormal},
+           {VCmpClassF32, 0x80000001, KeepDstFlushSrc, false, kNegativeZero},
+           {VCmpClassF64, 0x0000000000000001, Flush, false, kPositiveZero},
+           {VCmpClassF64, 0x0000000000000001, Keep, false, kPositiveDenormal},
+           {VCmpClassF16, 0x0001, Flush, false, kPositiveDenormal},
+           {VCmpClassF32, 0x7F800001, Keep, false, kSignaling},
+           {VCmpClassF32, 0x7F800001, Keep, true, kQuiet},
+           {VCmpClassF64, 0x7FF0000000000001, Keep, false, kSignaling},
+           {VCmpClassF64, 0x7FF0000000000001, Keep, true, kQuiet},
+           {VCmpClassF16, 0x7C01, Keep, true, kSignaling},
        }) {
-    SCMachineInst* const inst = Build({op, {value, mask}, 0, std::nullopt, SCCompareCond::Class});
-    inst->AsValu()->denormMode = DenormMode::Flush;
-    inst->AsValu()->precise = true;
-    SCOpcodeEvaluator evaluator(isa);
-    SCOPED_TRACE(std::string(inst->Info().name));
-    ASSERT_TRUE(evaluator.FoldConstantInstruction(*inst));
-    EXPECT_TRUE(evaluator.Result().condition);
+    builder.restrictsRewrites = !strictNans;
+    for (const u64 mask : {classes, ~classes & 0x3FF}) {
+      SCMachineInst* const inst = Build({op, {value, mask}, 0, std::nullopt, SCCompareCond::Class});
+      inst->AsValu()->denormMode = mode;
+      SCOpcodeEvaluator evaluator(isa);
+      SCOPED_TRACE(std::string(inst->Info().name) + " of " + std::to_string(value) + ", mask " + std::to_string(mask));
+      ASSERT_TRUE(evaluator.FoldConstantInstruction(*inst));
+      EXPECT_EQ(evaluator.Result().condition, mask == classes);
+    }
   }
+  compiler->shader.builder = nullptr;
 }
 
 TEST_F(EvaluatorTest, VectorFloatOpcodes) {

@@ -334,6 +334,9 @@ inline const SCValueKey* ScopeKeyOf(const SCMachineInst* inst) {
 u64 GetKnownConstant(const SCMachineOperand* operand);
 // The bytes that a source reads of a known constant, its first eight at most, zero-extended, if they are known.
 std::optional<u64> KnownSlotValue(const SCMachineSrcSlot& slot);
+// The 32-bit value that a source of the instruction reads of a known constant: the bytes of its slot, widened as the
+// instruction widens them.
+std::optional<u32> KnownSrcValue(const SCMachineInst* inst, u32 index);
 bool AllSrcsKnownConstant(const SCMachineInst* inst);
 bool MustKeepInst(const SCMachineInst* inst);
 

@@ -1,6 +1,7 @@
 // Small questions about instructions and operands that the combiner, code motion and the dominator walk share.
 #include <cstring>
 
+#include "common/bits.h"
 #include "compiler/core/compiler.h"
 #include "compiler/machine/cfg/region.h"
 #include "compiler/peephole/combiner/combiner.h"
@@ -100,6 +101,19 @@ std::optional<u64> KnownSlotValue(const SCMachineSrcSlot& slot) {
   u64 value = 0;
   std::memcpy(&value, known.data() + slot.offset, width);
   return value;
+}
+
+std::optional<u32> KnownSrcValue(const SCMachineInst* inst, u32 index) {
+  const SCMachineSrcSlot slot = inst->GetSrcSlot(index);
+  const std::optional<u64> known = KnownSlotValue(slot);
+  if (!known) return std::nullopt;
+  u32 bits = u32(*known);
+  const u32 readBits = 8 * std::min<u32>(slot.size, 4);
+  if (readBits < 32) {
+    bits &= (u32{1} << readBits) - 1;
+    if (inst->ClassifySrcWidth(index) == SrcExtension::Sign) bits = u32(SignExtend(bits, readBits));
+  }
+  return bits;
 }
 
 bool AllSrcsKnownConstant(const SCMachineInst* inst) {

@@ -335,19 +335,17 @@ bool SCPeepholeCombiner::FoldSelectRange(SCMachineInst* inst) {
   return true;
 }
 
-// A bound by a known constant: the result lies on one side of it. Only the 32 bits that the opcode reads are compared.
+// A bound by a known constant: the result lies on one side of it. The constant is the 32 bits that its source reads:
+// a part of a known register, widened as the opcode widens it, not the register's first bytes.
 bool SCPeepholeCombiner::FoldBoundRange(SCMachineInst* inst) {
-  const SCMachineOperand* const a = inst->GetSrc(0);
-  const SCMachineOperand* const b = inst->GetSrc(1);
-  const bool knownA = IsKnownConstant(a), knownB = IsKnownConstant(b);
-  if (!knownA && !knownB) return false;
+  const std::optional<u32> a = KnownSrcValue(inst, 0), b = KnownSrcValue(inst, 1);
+  if (!a && !b) return false;
   const bool isMin = inst->Is(VMinU32);
-  if (knownA && knownB) {
-    const u32 x = u32(GetKnownConstant(a)), y = u32(GetKnownConstant(b));
-    const u32 value = isMin ? std::min(x, y) : std::max(x, y);
+  if (a && b) {
+    const u32 value = isMin ? std::min(*a, *b) : std::max(*a, *b);
     WriteRange(inst, value, value, 0);
   } else {
-    const u32 c = u32(GetKnownConstant(knownA ? a : b));
+    const u32 c = a ? *a : *b;
     isMin ? WriteRange(inst, 0, c, 0) : WriteRange(inst, c, UINT32_MAX, 0);
   }
   return true;

@@ -65,16 +65,9 @@ i32 SignificanceOf(u32 value) {
 std::optional<i32> SignificanceOf(const SCMachineInst* inst, u32 index) {
   const SCMachineSrcSlot slot = inst->GetSrcSlot(index);
   if (!slot.operand) return std::nullopt;
+  if (const std::optional<u32> known = KnownSrcValue(inst, index)) return SignificanceOf(*known);
   const SrcExtension extension = inst->ClassifySrcWidth(index);
   const u32 readBits = 8 * std::min<u32>(slot.size, 4);
-  if (const std::optional<u64> known = KnownSlotValue(slot)) {
-    u32 bits = u32(*known);
-    if (readBits < 32) {
-      bits &= (u32{1} << readBits) - 1;
-      if (extension == SrcExtension::Sign) bits = u32(SignExtend(bits, readBits));
-    }
-    return SignificanceOf(bits);
-  }
   const SCOperandAnnotation* const annotation = slot.operand->IsImmediate() ? nullptr : AnnotationOf(slot.operand);
   if (!annotation || !annotation->info || !annotation->info->hasRange || annotation->info->isConstant) {
     return std::nullopt;

@@ -859,6 +859,38 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
       {"max with a sign-extended half",
        [&](WalkFixture& f) { return f.b.Emit(VMaxU32, Part(f.b.Emit(Merge, 0x8000u, 0u), 0, 2, SrcExtension::Sign), f.x); },
        {{0xFFFF8000u, ~0u, 0}}},
+      // Where no copy is propagated into the instruction, the part stays a register, and its bound is still the bytes
+      // that the source reads, widened as it reads them.
+      {"min with the high dword of a known pair that stays a register",
+       [&](WalkFixture& f) {
+         SCMachineInst* const bound = f.b.Emit(VMinU32, f.x, Part(f.b.Emit(Merge, 0x10u, 0x20u), 4, 4));
+         bound->flags.Set(MachineInstFlag::NoCopyPropagation);
+         return bound;
+       },
+       {{0, 0x20, 0}}},
+      {"max with a sign-extended half that stays a register",
+       [&](WalkFixture& f) {
+         SCMachineInst* const bound =
+             f.b.Emit(VMaxU32, Part(f.b.Emit(Merge, 0x8000u, 0u), 0, 2, SrcExtension::Sign), f.x);
+         bound->flags.Set(MachineInstFlag::NoCopyPropagation);
+         return bound;
+       },
+       {{0xFFFF8000u, ~0u, 0}}},
+      {"min with the high half of a known dword that stays a register",
+       [&](WalkFixture& f) {
+         SCMachineInst* const bound = f.b.Emit(VMinU32, Part(f.b.Emit(Merge, 0x12345678u, 0u), 2, 2), f.x);
+         bound->flags.Set(MachineInstFlag::NoCopyPropagation);
+         return bound;
+       },
+       {{0, 0x1234, 0}}},
+      {"min of two known parts that stay registers",
+       [&](WalkFixture& f) {
+         SCMachineInst* const pair = f.b.Emit(Merge, 0x90u, 0x30u);
+         SCMachineInst* const bound = f.b.EmitTo(MachineReg::Vgpr(4, 4), VMinU32, Part(pair, 0, 4), Part(pair, 4, 4));
+         bound->flags.Set(MachineInstFlag::NoCopyPropagation);
+         return bound;
+       },
+       {{0x30, 0x30, 0}}},
       {"thread index in a group of a known size",
        [](WalkFixture& f) {
          f.builder.compute.groupSize = {8, 6, 1};

@@ -5,6 +5,7 @@
 #include "compiler/machine/cfg/block_order.h"
 #include "compiler/machine/cfg/function_interface.h"
 #include "compiler/select/finish.h"
+#include "compiler/select/phi_values.h"
 
 namespace qor::sc {
 namespace {
@@ -25,31 +26,6 @@ bool IsState(const SCMachineOperand* operand) {
 bool IsValue(const SCMachineOperand* operand) { return operand->IsVgpr() || operand->IsSgpr() || operand->IsVirtual(); }
 
 SCFunctionRegion* FunctionOf(const SCMachineBlock* block) { return block->region->Enclosing<SCFunctionRegion>(); }
-
-// What the phis at the entries of subroutines stand for, where every call passes the same value.
-class PhiValues {
- public:
-  explicit PhiValues(SCArena& arena) : values_(arena) {}
-
-  // The phi's own destination if the calls differ.
-  SCMachineSrcSlot Lookup(const SCMachineInst* phi) {
-    if (values_.Contains(phi)) return values_.Get(phi);
-    const SCMachineSrcSlot own{phi->GetDst(), phi->GetDst()->size};
-    values_[phi] = own;
-    const SCMachineSrcSlot first = Resolve(phi->GetSrcSlot(0));
-    const bool isSame = std::ranges::all_of(phi->Srcs(), [&](SCMachineSrcSlot src) { return Resolve(src) == first; });
-    return values_[phi] = isSame && first.operand ? first : own;
-  }
-
- private:
-  SCMachineSrcSlot Resolve(SCMachineSrcSlot src) {
-    const SCMachineInst* const def = src.operand ? src.operand->def : nullptr;
-    const bool isArgument = def && def->IsPhi() && def->Block()->IsFunctionEntry() && src.size == src.operand->size;
-    return isArgument ? Lookup(def) : src;
-  }
-
-  SCHashMap<const SCMachineInst*, SCMachineSrcSlot> values_;
-};
 
 class SubroutineLinker {
  public:

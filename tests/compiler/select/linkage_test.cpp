@@ -3,6 +3,7 @@
 #include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/ir/verifier.h"
 #include "compiler/select/finish.h"
+#include "compiler/select/phi_values.h"
 #include "tests/compiler/select/selector_fixture.h"
 
 namespace qor::sc {
@@ -190,6 +191,63 @@ TEST_F(Linkage, ComponentsAreLiveIntoTheSubroutinesThatReadThem) {
   EXPECT_FALSE(liveness.LiveOut(body).Test(first + kX));
   EXPECT_FALSE(liveness.LiveIn(body).Test(first + kY));
   EXPECT_FALSE(liveness.LiveIn(afterInner).Test(first + kY));
+}
+
+// Subroutine entries that are not yet linked: each is a function region of its own, whose phis have one source a call.
+class ArgumentPhis : public SelectorFixture {
+ protected:
+  SCMachineInst* AddPhi(std::initializer_list<SCMachineSrcSlot> srcs) {
+    SCMachineBlock* const entry = s().cfg.AppendBlock();
+    entry->region = s().cfg.Arena().New<SCFunctionRegion>(entry, entry);
+    entry->region->ClaimBlocks();
+    u32 size = 0;
+    for (const SCMachineSrcSlot src : srcs) size = std::max<u32>(size, src.size);
+    SCMachineInst* const phi = MachineBuilder::AtEnd(entry).EmitTo(MachineReg::NewVgpr(size), Op::Phi);
+    for (const SCMachineSrcSlot src : srcs) MachineSrc(src).StoreIn(phi, phi->Srcs().size());
+    return phi;
+  }
+  SCSelector& s() { return selector ? *selector : *(selector = &Start()); }
+  SCMachineSrcSlot Whole(const SCMachineInst* inst) { return {inst->GetDst(), inst->GetDst()->size}; }
+
+  SCSelector* selector = nullptr;
+};
+
+TEST_F(ArgumentPhis, APhiStandsForWhatEveryCallPasses) {
+  SCMachineInst* const wide = MachineBuilder::AtEnd(s().BlockOf(body)).Emit(Op::VMovB64, u64{7});
+  const SCMachineSrcSlot low{wide->GetDst(), 4, 0};
+  const SCMachineSrcSlot high{wide->GetDst(), 4, 4};
+  PhiValues values(s().arena);
+  const SCMachineInst* const same = AddPhi({low, low});
+  const SCMachineInst* const differ = AddPhi({low, high});
+  EXPECT_EQ(values.Lookup(same), low);
+  EXPECT_EQ(values.Lookup(differ), Whole(differ));
+  // Through an argument that a call passes on; part of an argument is a value of its own.
+  const SCMachineInst* const passedOn = AddPhi({Whole(same), low});
+  const SCMachineInst* const partOf = AddPhi({{same->GetDst(), 2, 0}, {same->GetDst(), 2, 0}});
+  EXPECT_EQ(values.Lookup(passedOn), low);
+  EXPECT_EQ(values.Lookup(partOf), (SCMachineSrcSlot{same->GetDst(), 2, 0}));
+}
+
+// Each call of a deep chain of subroutines passes its own argument on.
+TEST_F(ArgumentPhis, ALongChainIsWalkedOnceWithoutDeepRecursion) {
+  const SCMachineInst* const value = MachineBuilder::AtEnd(s().BlockOf(body)).Emit(Op::VMovB32, 7);
+  constexpr u32 kDepth = 300000;
+  std::vector<const SCMachineInst*> chain{AddPhi({Whole(value), Whole(value)})};
+  for (u32 i = 1; i < kDepth; ++i) chain.push_back(AddPhi({Whole(chain.back())}));
+  PhiValues values(s().arena);
+  EXPECT_EQ(values.Lookup(chain.back()), Whole(value));
+  for (const SCMachineInst* const phi : {chain.front(), chain[kDepth / 2]}) EXPECT_EQ(values.Lookup(phi), Whole(value));
+}
+
+// Phis that lead back to one another end the walk: the first of them stands for itself, and so for the others.
+TEST_F(ArgumentPhis, PhisThatReadOneAnotherEndTheWalk) {
+  const SCMachineInst* const value = MachineBuilder::AtEnd(s().BlockOf(body)).Emit(Op::VMovB32, 7);
+  SCMachineInst* const first = AddPhi({Whole(value)});
+  const SCMachineInst* const second = AddPhi({Whole(first)});
+  MachineSrc(Whole(second)).StoreIn(first, 1);
+  PhiValues values(s().arena);
+  EXPECT_EQ(values.Lookup(second), Whole(first));
+  EXPECT_EQ(values.Lookup(first), Whole(first));
 }
 
 }  // namespace

@@ -96,6 +96,15 @@ bool SCTarget::IsSrcSwizzleLegal(const SCInst* inst, u32 k, Swizzle swizzle) {
   return true;
 }
 
+bool SCTarget::SrcDefInInstGroup(u32 k, const SCInst* inst) {
+  const SCInst* const def = inst->GetSrcDef(k);
+  for (const SCInst* member = inst;; member = member->Prev()) {
+    if (member->IsLive() && member == def) return true;
+    const SCInst* const previous = member->Prev();
+    if (!previous || previous->IsMarker() || !previous->Has(InstFlag::JoinNext)) return false;
+  }
+}
+
 void SCTarget::SelectUpperChannelSwizzle(SCInst& inst) {
   const u32 k = inst.Is(IrOp::MovBarycentric) ? 1 : 2;
   const SCInst* const def = inst.GetSrcDef(k);

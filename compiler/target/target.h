@@ -196,6 +196,9 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
   bool CanUseMul24Address() const override { return true; }
   bool HasMul24() const override { return true; }
   static bool IsSrcSwizzleLegal(const SCInst* inst, u32 k, Swizzle swizzle);
+  // Whether what source k reads is computed in the instruction's own group: by the instruction itself or by a live
+  // member before it.
+  static bool SrcDefInInstGroup(u32 k, const SCInst* inst);
   // The pair of values that a declaration holds in z and w alone is read from there in both halves. The source is
   // the first of a barycentric move and the second of any other instruction; it must have its definition.
   static void SelectUpperChannelSwizzle(SCInst& inst);

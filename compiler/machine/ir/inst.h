@@ -88,7 +88,12 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
   u32 GetNumDsts() const { return u32(Dsts().size()); }
   SCMachineOperand* GetDst(u32 index = 0) const { return index < GetNumDsts() ? Dsts()[index] : nullptr; }
   OperandKind GetDstKind(u32 index = 0) const { return GetDst(index) ? GetDst(index)->kind : OperandKind::None; }
-  i32 GetDstRegister(u32 index = 0) const { return GetDst(index)->reg; }
+  // With a single destination every index names that one.
+  i32 GetDstRegister(u32 index = 0) const {
+    if (!moreDsts_) return dst_->reg;
+    assert(index < moreDsts_->size() && (*moreDsts_)[index]);
+    return (*moreDsts_)[index]->reg;
+  }
 
   // Refills the operand that is already there, so that its readers follow.
   SCMachineOperand* SetDst(u32 index, OperandKind kind, i32 reg, u32 size);

@@ -2,6 +2,7 @@
 #include "compiler/machine/lower/buffer_split.h"
 
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/source_positions.h"
 
@@ -119,6 +120,11 @@ bool ConvertBufferToFlat(SCMachineInstBuffer& inst) {
     if (inst.GetSrc(i) && inst.GetSrc(i)->IsMemoryToken()) Src(&inst, i).StoreIn(&flat, flat.GetNumSrcSlots());
   }
   b.Replace(&inst, &flat);
+  // The graph's table of kept inputs names the access that now stands in the block.
+  if (SCCfg& cfg = inst.Block()->Cfg(); cfg.HoldsOperand(&inst)) {
+    cfg.RemoveOperand(&inst);
+    cfg.AddOperand(&flat);
+  }
   return true;
 }
 

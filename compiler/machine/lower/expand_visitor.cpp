@@ -40,13 +40,13 @@ class SCExpandVisitor final : public SCLoweringVisitor {
 void SCExpandVisitor::VisitValu(SCMachineInstValu& inst) {
   if (isa_.IsOpcodeSupported(inst.Opcode())) return;
   switch (inst.Opcode()) {
-    case VRcpClampF32: return ExpandClampedReciprocal(inst, VRcpF32);
-    case VRsqClampF32: return ExpandClampedReciprocal(inst, VRsqF32);
-    case VRcpLegacyF32: return ExpandLegacyReciprocal(inst, VRcpF32);
-    case VRsqLegacyF32: return ExpandLegacyReciprocal(inst, VRsqF32);
-    case VLogClampF32: return ExpandLogClamp(inst);
-    case VRsqClampF64: return ExpandRsqClampF64(inst);
-    case VMullitF32: return ExpandMullit(inst);
+    case VRcpClampF32: ExpandClampedReciprocal(inst, VRcpF32); break;
+    case VRsqClampF32: ExpandClampedReciprocal(inst, VRsqF32); break;
+    case VRcpLegacyF32: ExpandLegacyReciprocal(inst, VRcpF32); break;
+    case VRsqLegacyF32: ExpandLegacyReciprocal(inst, VRsqF32); break;
+    case VLogClampF32: ExpandLogClamp(inst); break;
+    case VRsqClampF64: ExpandRsqClampF64(inst); break;
+    case VMullitF32: ExpandMullit(inst); break;
 
     case VAshrI16:
     case VAshrI32:
@@ -56,12 +56,12 @@ void SCExpandVisitor::VisitValu(SCMachineInstValu& inst) {
     case VLshlB64:
     case VLshrB16:
     case VLshrB32:
-    case VLshrB64: return ExchangeSrcs(&inst, ReversedShiftOf(inst.Opcode()));
+    case VLshrB64: ExchangeSrcs(&inst, ReversedShiftOf(inst.Opcode())); break;
 
     case VMulI32I16:
     case VMulU32U16:
     case VMadI32I16:
-    case VMadU32U16: return ExpandMultiply16(inst);
+    case VMadU32U16: ExpandMultiply16(inst); break;
     case VMin3U16:
     case VMin3I16:
     case VMin3F16:
@@ -70,51 +70,65 @@ void SCExpandVisitor::VisitValu(SCMachineInstValu& inst) {
     case VMax3F16:
     case VMed3U16:
     case VMed3I16:
-    case VMed3F16: return ExpandThreeOperand16(inst);
+    case VMed3F16: ExpandThreeOperand16(inst); break;
     case VXadU32:
     case VAdd3U32:
     case VOr3B32:
     case VAndOrB32:
     case VLshlOrB32:
     case VLshlAddU32:
-    case VAddLshlU32: return ExpandFusedPair(inst);
-    case VPackB32F16: return ExpandPackHalves(inst);
+    case VAddLshlU32: ExpandFusedPair(inst); break;
+    case VPackB32F16: ExpandPackHalves(inst); break;
     case VMadMixF32:
-    case VMadMixF16: return ExpandMixedMultiplyAdd(inst);
+    case VMadMixF16: ExpandMixedMultiplyAdd(inst); break;
     case VAddCoU64:
-    case VSubCoU64: return ExpandAddSubU64(inst);
-    case VMulU64: return ExpandMulU64(inst);
+    case VSubCoU64: ExpandAddSubU64(inst); break;
+    case VMulU64: ExpandMulU64(inst); break;
 
-    case VDivF64: return ExpandDivF64(inst);
-    case VDivU32: return ExpandDivisionU32(inst, DivisionResult::Quotient);
-    case VModU32: return ExpandDivisionU32(inst, DivisionResult::Remainder);
-    case VDivI32: return ExpandDivisionI32(inst, DivisionResult::Quotient);
-    case VModI32: return ExpandDivisionI32(inst, DivisionResult::Remainder);
+    case VDivF64: ExpandDivF64(inst); break;
+    case VDivU32: ExpandDivisionU32(inst, DivisionResult::Quotient); break;
+    case VModU32: ExpandDivisionU32(inst, DivisionResult::Remainder); break;
+    case VDivI32: ExpandDivisionI32(inst, DivisionResult::Quotient); break;
+    case VModI32: ExpandDivisionI32(inst, DivisionResult::Remainder); break;
 
     case VFfbhI64:
     case VFfbhU64:
-    case VFfblB64: return ExpandBitScan64(inst);
-    case VSqrtIeeeF32: return ExpandSqrtIeeeF32(inst);
-    case VSqrtIeeeF64: return ExpandSqrtIeeeF64(inst);
+    case VFfblB64: ExpandBitScan64(inst); break;
+    case VSqrtIeeeF32: ExpandSqrtIeeeF32(inst); break;
+    case VSqrtIeeeF64: ExpandSqrtIeeeF64(inst); break;
 
     case VDivI64:
-    case VDivU64: return ExpandDivision64(inst, DivisionResult::Quotient);
+    case VDivU64: ExpandDivision64(inst, DivisionResult::Quotient); break;
     case VModI64:
-    case VModU64: return ExpandDivision64(inst, DivisionResult::Remainder);
+    case VModU64: ExpandDivision64(inst, DivisionResult::Remainder); break;
     default: return;
   }
+  NoteChange();
 }
 
 void SCExpandVisitor::VisitSop2(SCMachineInstSop2& inst) {
-  if (inst.Is(SDivU32)) return ExpandDivisionU32(inst, DivisionResult::Quotient);
-  if (inst.Is(SModU32)) return ExpandDivisionU32(inst, DivisionResult::Remainder);
-  if (inst.Is(SDivI32)) return ExpandDivisionI32(inst, DivisionResult::Quotient);
-  if (inst.Is(SModI32)) return ExpandDivisionI32(inst, DivisionResult::Remainder);
-  if (inst.Is(SDivI64, SDivU64)) return ExpandDivision64(inst, DivisionResult::Quotient);
-  if (inst.Is(SMulU64)) return ExpandScalarMulU64(inst);
-  if (inst.Is(SLshl1AddU32, SLshl2AddU32, SLshl3AddU32, SLshl4AddU32)) return ExpandScalarShiftAdd(inst);
-  if (inst.Is(SPackLlB32B16)) return ExpandScalarPack(inst);
-  if (inst.Is(SMulHiI32, SMulHiU32)) return ExpandScalarMultiplyHigh(inst);
+  if (inst.Is(SDivU32)) {
+    ExpandDivisionU32(inst, DivisionResult::Quotient);
+  } else if (inst.Is(SModU32)) {
+    ExpandDivisionU32(inst, DivisionResult::Remainder);
+  } else if (inst.Is(SDivI32)) {
+    ExpandDivisionI32(inst, DivisionResult::Quotient);
+  } else if (inst.Is(SModI32)) {
+    ExpandDivisionI32(inst, DivisionResult::Remainder);
+  } else if (inst.Is(SDivI64, SDivU64)) {
+    ExpandDivision64(inst, DivisionResult::Quotient);
+  } else if (inst.Is(SMulU64)) {
+    ExpandScalarMulU64(inst);
+  } else if (inst.Is(SLshl1AddU32, SLshl2AddU32, SLshl3AddU32, SLshl4AddU32)) {
+    ExpandScalarShiftAdd(inst);
+  } else if (inst.Is(SPackLlB32B16)) {
+    ExpandScalarPack(inst);
+  } else if (inst.Is(SMulHiI32, SMulHiU32)) {
+    ExpandScalarMultiplyHigh(inst);
+  } else {
+    return;
+  }
+  NoteChange();
 }
 
 // The halves come before the packed instruction, where the walk has passed: a half that the generation cannot run
@@ -131,6 +145,7 @@ void SCExpandVisitor::SplitPackedAndVisitHalves(SCMachineInstValu& inst) {
 void SCExpandVisitor::VisitVop3p(SCMachineInstVop3p& inst) {
   const auto canRun = [&](MachineOp op) { return isa_.IsOpcodeSupported(op) && inst.omod == OutputModifier::None; };
   if (canRun(inst.Opcode()) || !IsSplitWhenUnsupported(inst)) return;
+  NoteChange();
   if (!inst.Is(VPkMulLoI16) || !canRun(VPkMadI16)) return SplitPackedAndVisitHalves(inst);
   inst.SetOpcode(VPkMadI16);
   for (const u32 addendHalf : {4, 5}) inst.SetSrcImm32(addendHalf, 0);
@@ -138,11 +153,15 @@ void SCExpandVisitor::VisitVop3p(SCMachineInstVop3p& inst) {
 
 // The extra source of these two only ties them to the set of active lanes while the code may still move.
 void SCExpandVisitor::VisitValuCrossLane(SCMachineInstValuCrossLane& inst) {
-  if (inst.Is(VReadOtherB32) && inst.GetNumSrcSlots() == 5) inst.RemoveSrc(4);
+  if (!inst.Is(VReadOtherB32) || inst.GetNumSrcSlots() != 5) return;
+  inst.RemoveSrc(4);
+  NoteChange();
 }
 
 void SCExpandVisitor::VisitDs(SCMachineInstDs& inst) {
-  if (inst.Is(DsSwizzleB32) && inst.GetNumSrcSlots() == 2) inst.RemoveSrc(1);
+  if (!inst.Is(DsSwizzleB32) || inst.GetNumSrcSlots() != 2) return;
+  inst.RemoveSrc(1);
+  NoteChange();
 }
 
 void SCExpandVisitor::VisitBuffer(SCMachineInstBuffer& inst) {

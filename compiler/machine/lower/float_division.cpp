@@ -20,12 +20,6 @@ constexpr u16 kHalfSignBit = 0x8000, kHalfInfinity = 0x7C00;
 
 // --- The denormal modes of a sequence's steps ---
 
-struct DivFloatModes {
-  Mode scale;   // The steps that read the sources.
-  Mode refine;  // Those in between.
-  Mode finish;  // Those that round the result.
-};
-
 // Decides the modes that leave the treatment of sources open.
 Mode SettleDivMode(const SCMachineInstValu& inst) {
   switch (inst.denormMode) {
@@ -36,11 +30,16 @@ Mode SettleDivMode(const SCMachineInstValu& inst) {
   }
 }
 
-DivFloatModes GetDivFloatModes(const SCMachineInstValu& inst) {
+}  // namespace
+
+std::optional<DivFloatModes> GetDivFloatModes(const SCMachineInstValu& inst) {
   using enum DenormMode;
+  struct Steps {
+    Mode scale, refine, finish;
+  };
   struct Row {
     Mode mode;
-    DivFloatModes exact, half, relaxed;
+    Steps exact, half, relaxed;
   };
   // clang-format off
   static constexpr Row kRows[] = {
@@ -58,12 +57,17 @@ DivFloatModes GetDivFloatModes(const SCMachineInstValu& inst) {
                         {Keep, Keep, Keep}},
   };
   // clang-format on
+  if (!inst.Is(VDivF64, VDivIeeeF32, VDivIeeeF16, VDivRelaxedF32)) return std::nullopt;
+  const Mode settled = SettleDivMode(inst);
   for (const Row& row : kRows) {
-    if (row.mode != SettleDivMode(inst)) continue;
-    return inst.Is(VDivIeeeF16) ? row.half : inst.Is(VDivRelaxedF32) ? row.relaxed : row.exact;
+    if (row.mode != settled) continue;
+    const Steps& steps = inst.Is(VDivIeeeF16) ? row.half : inst.Is(VDivRelaxedF32) ? row.relaxed : row.exact;
+    return DivFloatModes{steps.scale, steps.refine, steps.finish, settled};
   }
-  return {};
+  return DivFloatModes{.settled = settled};
 }
+
+namespace {
 
 bool KeepsDenormalSources(Mode mode) {
   return mode == Mode::Keep || mode == Mode::FlushDstKeepSrc || mode == Mode::AnyDstKeepSrc;
@@ -182,7 +186,7 @@ class ExactDivision {
  public:
   explicit ExactDivision(SCMachineInstValu& inst)
       : inst_(inst),
-        modes_(GetDivFloatModes(inst)),
+        modes_(GetDivFloatModes(inst).value()),
         flushesSourcesFirst_(FlushesSourcesFirst(modes_.finish)),
         b_(MachineBuilder::Before(&inst)) {
     if (flushesSourcesFirst_) modes_.finish = Mode::Keep;
@@ -296,11 +300,11 @@ void ExpandDivF16(SCMachineInstValu& inst) {
 
 // Single precision has bits enough that the plain product rounds to the right half.
 void ExpandDivIeeeF16(SCMachineInstValu& inst) {
-  const DivFloatModes modes = GetDivFloatModes(inst);
+  const DivFloatModes modes = GetDivFloatModes(inst).value();
   MachineSrc n = Src(&inst, kNumerator), d = Src(&inst, kDivisor);
   MachineBuilder b = MachineBuilder::Before(&inst);
   b.denormMode = modes.scale;
-  Mode fixupMode = SettleDivMode(inst);
+  Mode fixupMode = modes.settled;
   if (FlushesSourcesFirst(fixupMode)) {
     d = EmitPlainCopy(b, VMaxF16, d);
     n = EmitPlainCopy(b, VMaxF16, n);

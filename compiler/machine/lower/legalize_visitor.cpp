@@ -128,7 +128,7 @@ void SCLegalizeVisitor::VisitVreceivelane(SCMachineInstVreceivelane& inst) {
 
 void SCLegalizeVisitor::VisitVop3p(SCMachineInstVop3p& inst) {
   const bool splits = HasConstantHalf(inst);
-  FoldBroadcastSources(inst);
+  if (FoldBroadcastSources(inst)) NoteChange();
   if (inst.Info().Has(MachineOpTrait::Packed8)) return Changed(ExpandPacked8, inst);
   if (inst.Is(VPkAbsI16)) return Changed(ExpandPackedAbsI16, inst);
 

@@ -198,7 +198,8 @@ bool HasConstantHalf(const SCMachineInstValu& inst) {
   return isConstant[0] || isConstant[1];
 }
 
-void FoldBroadcastSources(SCMachineInstValu& inst) {
+bool FoldBroadcastSources(SCMachineInstValu& inst) {
+  bool folded = false;
   for (u32 low = 0; low + 1 < inst.GetNumSrcSlots(); low += 2) {
     const SCMachineInst* const broadcast = inst.GetSrcDef(low);
     if (broadcast != inst.GetSrcDef(low + 1) || !BroadcastsLowHalf(broadcast)) continue;
@@ -210,7 +211,9 @@ void FoldBroadcastSources(SCMachineInstValu& inst) {
       direct.StoreIn(&inst, index);
       inst.FoldImmediateSourceModifiers(index);
     }
+    folded = true;
   }
+  return folded;
 }
 
 SCMachineInst* SplitPackedWithPerm(SCMachineInstValu& inst) {

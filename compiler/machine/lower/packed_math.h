@@ -13,8 +13,8 @@ bool IsSplitWhenUnsupported(const SCMachineInst& inst);
 // Whether one half of the result depends on immediates alone.
 bool HasConstantHalf(const SCMachineInstValu& inst);
 
-// Operands that a permute fills with two copies of one half read that half itself.
-void FoldBroadcastSources(SCMachineInstValu& inst);
+// Operands that a permute fills with two copies of one half read that half itself. Answers whether any did.
+bool FoldBroadcastSources(SCMachineInstValu& inst);
 
 // Returns the v_perm_b32 that joins the two results.
 SCMachineInst* SplitPackedWithPerm(SCMachineInstValu& inst);

@@ -433,6 +433,18 @@ TEST_F(MachineInstTest, CreationTakesIdsFromTheCounterOnly) {
   EXPECT_EQ(Create(VAluOtherB32)->Cast<SCMachineInstValuCrossLane>().innerOpcode, MachineOp::None);
 }
 
+// The register of a destination: an instruction with a single destination gives it for every index.
+TEST_F(MachineInstTest, DestinationRegistersOfOneAndOfSeveralDestinations) {
+  SCMachineInst* const single = b.Emit(VAddU32, x, y);
+  for (const u32 index : {0u, 1u, 3u}) EXPECT_EQ(single->GetDstRegister(index), single->GetDst()->reg) << index;
+  SCMachineInst* const add = b.Emit(VAddCoU32, x, y);
+  add->SetDst(1, OperandKind::VirtualSgpr, 7, 8);
+  add->SetDst(2, OperandKind::VirtualSgpr, 5, 4);
+  EXPECT_EQ(add->GetDstRegister(0), add->GetDst()->reg);
+  EXPECT_EQ(add->GetDstRegister(1), 7);
+  EXPECT_EQ(add->GetDstRegister(2), 5);
+}
+
 TEST_F(MachineInstTest, DestinationsAndSourceSizesFollowTheOpcode) {
   SCMachineInst* const add = b.Emit(VAddCoU32, x, y);
   SCMachineOperand* const sum = add->GetDst();

@@ -2,6 +2,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "compiler/machine/lower/float_division.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"
 
 namespace qor::test {
@@ -152,6 +153,41 @@ void CheckDenormalTreatment(u32 generation, MachineOp op) {
 TEST_P(Floats, ExactDivisionsTreatDenormalsAsTheirModeSays) {
   CheckDenormalTreatment<float>(GetParam(), VDivIeeeF32);
   CheckDenormalTreatment<double>(GetParam(), VDivF64);
+}
+
+// The modes of the three groups of steps follow the division's own mode, once the modes that leave the sources open
+// are settled for each kind of division; a division that is not expanded in steps has none.
+TEST(DivisionModes, FollowTheOpcodeAndTheInstructionsMode) {
+  using enum DenormMode;
+  const struct {
+    MachineOp op;
+    DenormMode mode;
+    std::optional<std::array<DenormMode, 4>> modes;
+  } cases[] = {
+      {VDivIeeeF32, FlushDstAnySrc, {{Keep, Keep, FlushDstKeepSrc, FlushDstKeepSrc}}},
+      {VDivIeeeF32, Unset, {{Unset, Unset, Unset, Unset}}},
+      {VDivF64, KeepDstFlushSrc, {{AnyDstFlushSrc, Keep, KeepDstFlushSrc, KeepDstFlushSrc}}},
+      {VDivF64, KeepDstAnySrc, {{Keep, Keep, Keep, Keep}}},
+      {VDivF64, Any, {{Keep, Keep, Keep, AnyDstKeepSrc}}},
+      {VDivIeeeF16, FlushDstAnySrc, {{AnyDstFlushSrc, Any, FlushDstAnySrc, Flush}}},
+      {VDivIeeeF16, AnyDstKeepSrc, {{AnyDstKeepSrc, Any, Any, AnyDstKeepSrc}}},
+      {VDivIeeeF16, KeepDstFlushSrc, {{AnyDstFlushSrc, Any, KeepDstAnySrc, KeepDstFlushSrc}}},
+      {VDivRelaxedF32, Any, {{Flush, Flush, Flush, Flush}}},
+      {VDivRelaxedF32, AnyDstFlushSrc, {{AnyDstFlushSrc, AnyDstFlushSrc, AnyDstFlushSrc, AnyDstFlushSrc}}},
+      {VDivRelaxedF32, FlushDstKeepSrc, {{Keep, Keep, FlushDstKeepSrc, FlushDstKeepSrc}}},
+      {VDivF32, Keep, std::nullopt},
+      {VSqrtIeeeF32, Keep, std::nullopt},
+  };
+  LoweredProgram p(13);
+  for (const auto& c : cases) {
+    SCMachineInstValu* const div = p.b.Emit(c.op, p.x, p.y)->AsValu();
+    div->denormMode = c.mode;
+    const std::optional<DivFloatModes> modes = GetDivFloatModes(*div);
+    ASSERT_EQ(modes.has_value(), c.modes.has_value()) << InfoOf(c.op).name;
+    if (!modes) continue;
+    EXPECT_EQ((std::array{modes->scale, modes->refine, modes->finish, modes->settled}), *c.modes)
+        << InfoOf(c.op).name << " mode " << u32(c.mode);
+  }
 }
 
 // Correctly rounded, for sources as they are, negated or absolute, and with the clamp.

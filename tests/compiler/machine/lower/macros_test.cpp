@@ -79,7 +79,7 @@ TEST(Lowering, DropsTheSourceThatTiesCrossLaneReadsToTheirLanes) {
     }
     p.b.Insert(inst);
     p.Output(inst->SetNewDst(0, OperandKind::VirtualVgpr, 4));
-    ExpandInsts(p.cfg);
+    EXPECT_EQ(ExpandInsts(p.cfg), c.slotsLeft != c.slots);
     EXPECT_EQ(inst->GetNumSrcSlots(), c.slotsLeft);
     EXPECT_EQ(inst->Block(), p.b.Block());
   }
@@ -155,6 +155,18 @@ TEST(Lowering, TheEarlyPassSaysWhetherItChangedTheProgram) {
          receive->Cast<SCMachineInstVreceivelane>().checksActiveLanes = true;
          p.Output(receive);
        }},
+      {"packed halves of registers", false,
+       [](LoweredProgram& p) {
+         p.Output(p.b.Emit(VPkAddU16, Part(p.x, 0, 2), Part(p.x, 2, 2), Part(p.y, 0, 2), Part(p.y, 2, 2)));
+       }},
+      {"packed halves read from a permute that repeats one half", true,
+       [](LoweredProgram& p) {
+         SCMachineInst* const repeated = p.b.Emit(VPermB32, p.y, p.x, 0x01000100u);
+         SCMachineInst* const add =
+             p.b.Emit(VPkAddU16, Part(repeated, 0, 2), Part(repeated, 2, 2), Part(p.y, 0, 2), Part(p.y, 2, 2));
+         p.Output(add);
+         p.Output(repeated);
+       }},
       {"export converted to half floats", false,
        [](LoweredProgram& p) {
          auto& color = p.b.EmitTo(MachineReg::Of(OperandKind::ColorExport), Exp, p.x, p.y)->Cast<SCMachineInstExport>();
@@ -168,6 +180,49 @@ TEST(Lowering, TheEarlyPassSaysWhetherItChangedTheProgram) {
     LoweredProgram p(15);
     c.build(p);
     EXPECT_EQ(LegalizeInsts(p.cfg), c.changes);
+  }
+}
+
+// The late pass answers whether it rewrote anything: every rewrite that it makes counts, and an instruction that the
+// generation runs as it stands, or that the pass has nothing for, leaves the answer as it was.
+TEST_P(Macros, TheLatePassSaysWhetherItChangedTheProgram) {
+  enum class Operands { Vector, TwoVectors, Wide, TwoWide, LaneRead, TwoScalars, TwoPacked, ThreePacked };
+  struct Case {
+    MachineOp op;
+    Operands operands;
+    OutputModifier omod = OutputModifier::None;
+  };
+  const Case kCases[] = {
+      {VRcpClampF32, Operands::Vector},     {VLshlB32, Operands::TwoVectors},   {VLshlB64, Operands::TwoWide},
+      {VAshrI16, Operands::TwoVectors},     {VDivU32, Operands::TwoVectors},    {VDivF64, Operands::TwoWide},
+      {VMulU64, Operands::TwoWide},         {VFfbhU64, Operands::Wide},         {VSqrtIeeeF32, Operands::Vector},
+      {VReadlaneB32, Operands::LaneRead},   {VAddU32, Operands::TwoVectors},    {SMulU64, Operands::TwoScalars},
+      {SDivU32, Operands::TwoScalars},      {SAddU32, Operands::TwoScalars},    {VPkAddF16, Operands::TwoPacked},
+      {VPkAddF16, Operands::TwoPacked, OutputModifier::Times2},                 {VPkMulLoI16, Operands::TwoPacked},
+      {VPkMed3U16, Operands::ThreePacked},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << InfoOf(c.op).name << " scaled by " << i32(c.omod));
+    LoweredProgram p(GetParam());
+    const auto halves = [](const MachineSrc& src) { return std::pair{Part(src, 0, 2), Part(src, 2, 2)}; };
+    const auto [x0, x1] = halves(p.x);
+    const auto [y0, y1] = halves(p.y);
+    SCMachineInst* inst = nullptr;
+    switch (c.operands) {
+      case Operands::Vector: inst = p.b.Emit(c.op, p.x); break;
+      case Operands::TwoVectors: inst = p.b.Emit(c.op, p.x, p.y); break;
+      case Operands::Wide: inst = p.b.Emit(c.op, p.vectors[0]); break;
+      case Operands::TwoWide: inst = p.b.Emit(c.op, p.vectors[0], p.vectors[1]); break;
+      case Operands::LaneRead: inst = p.b.Emit(c.op, p.x, Lo(p.scalars[0])); break;
+      case Operands::TwoScalars: inst = p.b.Emit(c.op, Lo(p.scalars[0]), Lo(p.scalars[1])); break;
+      case Operands::TwoPacked: inst = p.b.Emit(c.op, x0, x1, y0, y1); break;
+      case Operands::ThreePacked: inst = p.b.Emit(c.op, x0, x1, y0, y1, y1, x0); break;
+    }
+    if (SCMachineInstValu* const valu = inst->AsValu()) valu->omod = c.omod;
+    p.Output(inst);
+    const bool runsAsItIs = p.isa.IsOpcodeSupported(c.op) && c.omod == OutputModifier::None;
+    const bool hasNoRewrite = c.op == VReadlaneB32 || c.op == VAddU32 || c.op == SAddU32;
+    EXPECT_EQ(ExpandInsts(p.cfg), !runsAsItIs && !hasNoRewrite);
   }
 }
 

@@ -107,6 +107,30 @@ TEST_P(Memory, PointerAtomicsReturnTheOldValue) {
   }
 }
 
+// The graph's table of kept inputs names the flat access that replaces a registered buffer access.
+TEST_P(Memory, PointerAccessesKeepTheirPlaceInTheTableOfKeptInputs) {
+  LoweredProgram p(GetParam());
+  auto& store = p.b.EmitVoid(BufferStoreDword, p.vectors[1], 0, p.z, p.dataBuffer)->Cast<SCMachineInstBuffer>();
+  store.addr64 = true;
+  store.offen = false;
+  store.SetKept();
+  p.cfg.AddOperand(&store);
+  const u32 registered = p.cfg.NumOperands();
+  SCMachineBlock* const block = store.Block();
+  LegalizeInsts(p.cfg);
+  EXPECT_EQ(p.cfg.NumOperands(), registered);
+  SCMachineInst* flat = block->GetFirstInst();
+  while (flat && !flat->Is(FlatStoreDword)) flat = flat->Next();
+  if (p.cfg.Compiler().Isa().SupportsBufferAddr64()) {
+    EXPECT_EQ(flat, nullptr);
+    EXPECT_TRUE(p.cfg.HoldsOperand(&store));
+    return;
+  }
+  ASSERT_NE(flat, nullptr);
+  EXPECT_TRUE(p.cfg.HoldsOperand(flat));
+  EXPECT_FALSE(p.cfg.HoldsOperand(&store));
+}
+
 TEST_P(Memory, EachLaneUsesItsOwnDescriptor) {
   LoweredProgram p(GetParam());
   SCMachineInst* const base = p.b.Emit(VAddU32, Lo(p.dataBuffer), p.x);

@@ -183,6 +183,21 @@ TEST(Lowering, TheEarlyPassSaysWhetherItChangedTheProgram) {
   }
 }
 
+// A clamped packed multiply that the generation cannot clamp becomes a multiply-add with a zero addend, unsplit, and
+// the pass says that it changed the program.
+TEST_P(Macros, AClampedPackedMultiplyBecomesAMultiplyAddThatCounts) {
+  LoweredProgram p(GetParam());
+  auto* const multiply =
+      p.b.Emit(VPkMulLoU16, Part(p.x, 0, 2), Part(p.x, 2, 2), Part(p.y, 0, 2), Part(p.y, 2, 2))->AsValu();
+  multiply->clamp = true;
+  p.Output(multiply);
+  const bool lacksItsClamp = !multiply->SupportsClampNatively();
+  EXPECT_EQ(LegalizeInsts(p.cfg), lacksItsClamp);
+  EXPECT_EQ(multiply->Is(VPkMadU16), lacksItsClamp);
+  EXPECT_EQ(multiply->Block(), p.b.Block());
+  EXPECT_TRUE(!lacksItsClamp || (multiply->IsSrcImmediate(4) && multiply->IsSrcImmediate(5)));
+}
+
 // The late pass answers whether it rewrote anything: every rewrite that it makes counts, and an instruction that the
 // generation runs as it stands, or that the pass has nothing for, leaves the answer as it was.
 TEST_P(Macros, TheLatePassSaysWhetherItChangedTheProgram) {

@@ -650,6 +650,20 @@ TEST(Operands, NeighboursShareALiteralBesideWiderOnes) {
   EXPECT_FALSE(first->GetSrcDef(1)->flags.Has(MachineInstFlag::LegalizationCopy));
 }
 
+// A source that reads one dword of a wide immediate reads an immediate of that dword, so that its neighbours share a
+// copy of a literal with it only where they read the same dword.
+TEST(Operands, NeighboursShareALiteralOnlyWithTheDwordThatTheyRead) {
+  LoweredProgram p(14);
+  std::vector<SCMachineInst*> maxima = {p.b.Emit(VMaxU32, 0, p.x)};
+  maxima[0]->SetSrcImm64(0, 1000);
+  maxima[0]->SetSrcPart(0, maxima[0]->GetSrc(0), 4, 4);
+  for (u32 i = 0; i < 4; ++i) maxima.push_back(p.b.Emit(VMaxU32, 1000, p.x));
+  for (SCMachineInst* max : maxima) p.Output(max);
+  ASSERT_NO_FATAL_FAILURE(p.Execute({{Inputs{3}}}));
+  EXPECT_EQ(p.Result(0, 0), 3u);
+  for (u32 i = 1; i < 5; ++i) EXPECT_EQ(p.Result(i, 0), 1000u) << i;
+}
+
 // A byte or a half that ends at the top of its dword is a shift right; any other is a bit-field extract of its dword.
 TEST(Operands, FieldsBecomeShiftsOrExtractsOfTheirDword) {
   struct Case {

@@ -118,7 +118,9 @@ void SCOperandLegalizeVisitor::LegalizeSubDwordForm(SCMachineInstValu& inst, u32
                          !inst.Info().Has(MachineOpTrait::NoSubDword) && inst.omod == OutputModifier::None &&
                          !inst.NeedsVop3ForMaskOperand();
   if (!keepsForm) return fields_.ExpandAll(inst);
-  for (u32 i = 0; i < srcCount; ++i) RequireVgpr(inst, i);
+  // The form reads VGPRs; a single source may also be a scalar where the generation takes one there.
+  const bool takesScalar = srcCount == 1 && isa_.HasSubDwordFeature(SubDwordFeature::ScalarSources);
+  for (u32 i = 0; i < srcCount && !takesScalar; ++i) RequireVgpr(inst, i);
 }
 
 void SCOperandLegalizeVisitor::VisitVop1(SCMachineInstVop1& inst) {
@@ -210,7 +212,8 @@ void SCOperandLegalizeVisitor::VisitVop2(SCMachineInstValu& inst) {
     inst.SetOpcode(carrying);
   }
   LegalizeSubDwordForm(inst, 2);
-  if (switches_.rewriteForms) FoldNegationIntoOpcode(inst);
+  // The sub-dword form carries the negation itself.
+  if (switches_.rewriteForms && inst.NeedsVop3ForModifiers()) FoldNegationIntoOpcode(inst);
   if (!inst.NeedsVop3ForModifiers() && !inst.NeedsVop3ForMaskOperand()) PutVgprIntoSrc1(inst);
   LegalizeScalarSources(inst);
 }

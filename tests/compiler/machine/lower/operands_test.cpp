@@ -664,6 +664,37 @@ TEST(Operands, NeighboursShareALiteralOnlyWithTheDwordThatTheyRead) {
   for (u32 i = 1; i < 5; ++i) EXPECT_EQ(p.Result(i, 0), 1000u) << i;
 }
 
+// The sub-dword form has no output modifier, and forms its result in the register that a partial destination keeps
+// the other bytes of: a scaled instruction reads its fields from extracts, and a value that it keeps which is not in a
+// VGPR is copied into one.
+TEST(Operands, TheSubDwordFormTakesNoScalingAndKeepsOnlyVgprs) {
+  LoweredProgram p(15);
+  SCMachineInst* const scaled = p.b.Emit(VAddF32, Part(p.y, 2, 2), p.x);
+  scaled->AsValu()->omod = OutputModifier::Times2;
+  p.Output(scaled);
+  SCMachineInst* const half = p.b.Emit(VCvtF16F32, p.x);
+  half->AsValu()->SetPartialDst(0, 2, Lo(p.scalars[1]).slot);
+  p.Output(half->SetNewDst(0, OperandKind::VirtualVgpr, 4));
+  ASSERT_NO_FATAL_FAILURE(p.Execute({{Inputs{std::bit_cast<u32>(1.0f), 0xAAAABBBB}}}));
+  EXPECT_EQ(p.Result(0, 0), std::bit_cast<u32>(2.0f));
+  EXPECT_EQ(p.Result(1, 0), 0xAAAA3C00u);
+}
+
+// A lone negation becomes the subtract where it would need the long form; the sub-dword form carries it as it is.
+TEST(Operands, TheSubDwordFormKeepsALoneNegation) {
+  for (const u32 generation : {14u, 15u}) {
+    LoweredProgram p(generation);
+    SCMachineInst* const add = p.b.Emit(VAddF16, p.x, Neg(Part(p.y, 2, 2)));
+    p.Output(add);
+    LegalizeOperands(p.cfg);
+    EXPECT_EQ(VerifyMachineIr(p.cfg), "") << generation;
+    const bool selects = generation == 15;
+    EXPECT_EQ(add->Opcode(), selects ? VAddF16 : VSubF16) << generation;
+    EXPECT_EQ(add->AsValu()->GetSrcNeg(1), selects) << generation;
+    EXPECT_EQ(add->GetSrcSlot(1).offset, selects ? 2u : 0u) << generation;
+  }
+}
+
 // A byte or a half that ends at the top of its dword is a shift right; any other is a bit-field extract of its dword.
 TEST(Operands, FieldsBecomeShiftsOrExtractsOfTheirDword) {
   struct Case {

@@ -680,6 +680,22 @@ TEST(Operands, TheSubDwordFormTakesNoScalingAndKeepsOnlyVgprs) {
   EXPECT_EQ(p.Result(1, 0), 0xAAAA3C00u);
 }
 
+// A copy of a literal holds it in the lanes that ran when it was made: a change of EXEC ends the run that shares it.
+TEST(Operands, NeighboursShareALiteralOnlyUntilExecChanges) {
+  LoweredProgram p(14);
+  std::vector<SCMachineInst*> maxima;
+  for (u32 i = 0; i < 4; ++i) maxima.push_back(p.b.Emit(VMaxU32, 1000, p.x));
+  p.b.EmitTo(kExecReg, SMovB64, ~u64{0});
+  maxima.push_back(p.b.Emit(VMaxU32, 1000, p.x));
+  for (SCMachineInst* max : maxima) p.Output(max);
+  LegalizeOperands(p.cfg);
+  EXPECT_EQ(VerifyMachineIr(p.cfg), "");
+  const SCMachineInst* const copy = maxima[0]->GetSrcDef(0);
+  ASSERT_TRUE(copy && copy->Is(VMovB32));
+  for (u32 i = 1; i < 4; ++i) EXPECT_EQ(maxima[i]->GetSrcDef(0), copy) << i;
+  EXPECT_TRUE(maxima[4]->IsSrcImmediate(0)) << PrintMachineInst(maxima[4]);
+}
+
 // A lone negation becomes the subtract where it would need the long form; the sub-dword form carries it as it is.
 TEST(Operands, TheSubDwordFormKeepsALoneNegation) {
   for (const u32 generation : {14u, 15u}) {

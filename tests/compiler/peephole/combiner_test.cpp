@@ -2221,51 +2221,52 @@ TEST(Combiner, EqualLoadsOfTheArmsOfABlockOfWholeQuadsBecomeOneBeforeIt) {
   // Walked once for each way up the chain, the lift would not end; walked a step a call, it would need a larger stack.
   constexpr u32 kChainSteps = 20000;
   constexpr size_t kStackBytes = size_t{1} << 20;
-  for (const Offset offset : {Offset::OfTheBlock, Offset::ChainedInEachArm}) OnStackOf(kStackBytes, [&] {
-    SCOPED_TRACE(int(offset));
-    WalkFixture f;
-    SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
-    SCMachineInst* const first = f.Input(MachineReg::NewSgpr(4));
-    SCMachineInst* const second = f.Input(MachineReg::NewSgpr(4));
-    SCMachineBlock* const quads = f.NewBlock();
-    f.entry->RemoveEdge(f.exit);
-    f.entry->AddEdge(quads);
-    SCMachineBlock* const arms[2] = {f.NewBlock(), f.NewBlock()};
-    SCMachineBlock* const join = f.NewBlock();
-    for (SCMachineBlock* const arm : arms) {
-      quads->AddEdge(arm);
-      arm->AddEdge(join);
-    }
-    join->AddEdge(f.exit);
-    BuildDominators(f.cfg);
-    quads->flags.Set(MachineBlockFlag::WholeQuad);
-    f.b = MachineBuilder::AtEnd(quads);
-    SCMachineInst* const sum = f.b.Emit(SAddU32, first, second);
-    f.BranchOnCompare();
-    SCMachineInst* loads[2];
-    SCMachineInst* stores[2];
-    for (u32 i = 0; i < 2; ++i) {
-      f.b = MachineBuilder::AtEnd(arms[i]);
-      SCMachineInst* step = sum;
-      SCMachineInst* before = first;
-      for (u32 n = 0; offset == Offset::ChainedInEachArm && n < kChainSteps; ++n) {
-        SCMachineInst* const next = f.b.Emit(SAddU32, step, before);
-        before = step;
-        step = next;
+  for (const Offset offset : {Offset::OfTheBlock, Offset::ChainedInEachArm})
+    OnStackOf(kStackBytes, [&] {
+      SCOPED_TRACE(int(offset));
+      WalkFixture f;
+      SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
+      SCMachineInst* const first = f.Input(MachineReg::NewSgpr(4));
+      SCMachineInst* const second = f.Input(MachineReg::NewSgpr(4));
+      SCMachineBlock* const quads = f.NewBlock();
+      f.entry->RemoveEdge(f.exit);
+      f.entry->AddEdge(quads);
+      SCMachineBlock* const arms[2] = {f.NewBlock(), f.NewBlock()};
+      SCMachineBlock* const join = f.NewBlock();
+      for (SCMachineBlock* const arm : arms) {
+        quads->AddEdge(arm);
+        arm->AddEdge(join);
       }
-      loads[i] = f.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, step, 0u);
-      stores[i] = f.Store(f.b.Emit(VAddU32, loads[i], f.x));
-    }
-    f.RunWalk();
-    const std::string ir = PrintMachineIr(f.cfg);
-    const SCMachineInst* const kept = f.Stored(stores[0])->GetSrcDef(0);
-    EXPECT_EQ(f.Stored(stores[1])->GetSrcDef(0), kept) << ir;
-    ASSERT_TRUE(kept == loads[0] || kept == loads[1]) << ir;
-    EXPECT_EQ(kept->Block(), f.entry) << ir;
-    EXPECT_EQ(sum->Block(), f.entry) << ir;
-    EXPECT_EQ(kept->GetSrcDef(1)->Block(), f.entry) << ir;
-    EXPECT_EQ(quads->GetFirstNonPhi(), quads->GetFirstTerminator()->GetSrcDef(0)) << ir;
-  });
+      join->AddEdge(f.exit);
+      BuildDominators(f.cfg);
+      quads->flags.Set(MachineBlockFlag::WholeQuad);
+      f.b = MachineBuilder::AtEnd(quads);
+      SCMachineInst* const sum = f.b.Emit(SAddU32, first, second);
+      f.BranchOnCompare();
+      SCMachineInst* loads[2];
+      SCMachineInst* stores[2];
+      for (u32 i = 0; i < 2; ++i) {
+        f.b = MachineBuilder::AtEnd(arms[i]);
+        SCMachineInst* step = sum;
+        SCMachineInst* before = first;
+        for (u32 n = 0; offset == Offset::ChainedInEachArm && n < kChainSteps; ++n) {
+          SCMachineInst* const next = f.b.Emit(SAddU32, step, before);
+          before = step;
+          step = next;
+        }
+        loads[i] = f.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, step, 0u);
+        stores[i] = f.Store(f.b.Emit(VAddU32, loads[i], f.x));
+      }
+      f.RunWalk();
+      const std::string ir = PrintMachineIr(f.cfg);
+      const SCMachineInst* const kept = f.Stored(stores[0])->GetSrcDef(0);
+      EXPECT_EQ(f.Stored(stores[1])->GetSrcDef(0), kept) << ir;
+      ASSERT_TRUE(kept == loads[0] || kept == loads[1]) << ir;
+      EXPECT_EQ(kept->Block(), f.entry) << ir;
+      EXPECT_EQ(sum->Block(), f.entry) << ir;
+      EXPECT_EQ(kept->GetSrcDef(1)->Block(), f.entry) << ir;
+      EXPECT_EQ(quads->GetFirstNonPhi(), quads->GetFirstTerminator()->GetSrcDef(0)) << ir;
+    });
 }
 
 // Nothing that moves goes into a block that runs whole quads: not an interpolation whose readers all lie there, which

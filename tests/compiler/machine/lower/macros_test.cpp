@@ -208,13 +208,15 @@ TEST_P(Macros, TheLatePassSaysWhetherItChangedTheProgram) {
     OutputModifier omod = OutputModifier::None;
   };
   const Case kCases[] = {
-      {VRcpClampF32, Operands::Vector},     {VLshlB32, Operands::TwoVectors},   {VLshlB64, Operands::TwoWide},
-      {VAshrI16, Operands::TwoVectors},     {VDivU32, Operands::TwoVectors},    {VDivF64, Operands::TwoWide},
-      {VMulU64, Operands::TwoWide},         {VFfbhU64, Operands::Wide},         {VSqrtIeeeF32, Operands::Vector},
-      {VReadlaneB32, Operands::LaneRead},   {VAddU32, Operands::TwoVectors},    {SMulU64, Operands::TwoScalars},
-      {SDivU32, Operands::TwoScalars},      {SAddU32, Operands::TwoScalars},    {VPkAddF16, Operands::TwoPacked},
-      {VPkAddF16, Operands::TwoPacked, OutputModifier::Times2},                 {VPkMulLoI16, Operands::TwoPacked},
-      {VPkMed3U16, Operands::ThreePacked},
+      {VRcpClampF32, Operands::Vector},   {VLshlB32, Operands::TwoVectors},
+      {VLshlB64, Operands::TwoWide},      {VAshrI16, Operands::TwoVectors},
+      {VDivU32, Operands::TwoVectors},    {VDivF64, Operands::TwoWide},
+      {VMulU64, Operands::TwoWide},       {VFfbhU64, Operands::Wide},
+      {VSqrtIeeeF32, Operands::Vector},   {VReadlaneB32, Operands::LaneRead},
+      {VAddU32, Operands::TwoVectors},    {SMulU64, Operands::TwoScalars},
+      {SDivU32, Operands::TwoScalars},    {SAddU32, Operands::TwoScalars},
+      {VPkAddF16, Operands::TwoPacked},   {VPkAddF16, Operands::TwoPacked, OutputModifier::Times2},
+      {VPkMulLoI16, Operands::TwoPacked}, {VPkMed3U16, Operands::ThreePacked},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << InfoOf(c.op).name << " scaled by " << i32(c.omod));

@@ -47,10 +47,10 @@ bool EveryLaneOfArmReaches(const SCMachineBlock* header, SCMachineBlock* arm, co
   return true;
 }
 
-// The index of a known-constant source of an add, or -1.
+// The index of a source of an add whose value, as the add reads it, is known, or -1.
 i32 ConstantAddend(const SCMachineInst* add) {
-  if (IsKnownConstant(add->GetSrc(0))) return 0;
-  return IsKnownConstant(add->GetSrc(1)) ? 1 : -1;
+  if (KnownSrcValue(add, 0)) return 0;
+  return KnownSrcValue(add, 1) ? 1 : -1;
 }
 
 // Leading zero bits of a non-negative value, minus the leading one bits of a negative one.
@@ -98,8 +98,8 @@ bool SCPeepholeCombiner::DistributeOverConstantAdd(SCMachineInst* inst) {
   const u32 sumIndex = inst->Is(VLshlrevB32) ? 1 : 0;
   const u32 factorIndex = 1 - sumIndex;
   const SCMachineSrcSlot sum = inst->GetSrcSlot(sumIndex);
-  if (!IsKnownConstant(inst->GetSrc(factorIndex)) || IsReferenceOperand(sum.operand) || sum.offset != 0 ||
-      sum.size != sum.operand->size) {
+  const std::optional<u32> knownFactor = KnownSrcValue(inst, factorIndex);
+  if (!knownFactor || IsReferenceOperand(sum.operand) || sum.offset != 0 || sum.size != sum.operand->size) {
     return false;
   }
   SCMachineInst* const add = sum.operand->def;
@@ -108,9 +108,9 @@ bool SCPeepholeCombiner::DistributeOverConstantAdd(SCMachineInst* inst) {
   }
   const i32 addendIndex = ConstantAddend(add);
   if (addendIndex < 0) return false;
-  const u32 factor = u32(GetKnownConstant(inst->GetSrc(factorIndex)));
+  const u32 factor = *knownFactor;
   if (i32(factor) < 0) return false;
-  const u32 addend = u32(GetKnownConstant(add->GetSrc(u32(addendIndex))));
+  const u32 addend = *KnownSrcValue(add, u32(addendIndex));
 
   SCMachineInst* const scaled = SCMachineInst::CreateByOpcode(compiler_, inst->Opcode());
   scaled->origin = inst->origin;
@@ -176,8 +176,8 @@ bool SCPeepholeCombiner::FoldLdsAddressOffset(SCMachineInst* inst) {
   if (ds.HasTwoOffsets() || !inst->GetSrc(0)) return false;
 
   const SCMachineOperand* const address = inst->GetSrc(0);
-  if (IsKnownConstant(address)) {
-    const u64 offset = u64(ds.offset0) + u32(GetKnownConstant(address));
+  if (const std::optional<u32> knownAddress = KnownSrcValue(inst, 0)) {
+    const u64 offset = u64(ds.offset0) + *knownAddress;
     if (offset > kMaxDsOffset) return false;
     inst->SetSrcImm32(0, 0);
     ds.offset0 = u32(offset);
@@ -198,14 +198,14 @@ bool SCPeepholeCombiner::FoldLdsAddressOffset(SCMachineInst* inst) {
     if (!variable) break;
     std::optional<u32> largest;
     if (IsKnownConstant(variable)) {
-      largest = u32(GetKnownConstant(variable));
+      largest = KnownSrcValue(add, variableIndex);
     } else if (const SCOperandAnnotation* annotation = AnnotationOf(variable);
                annotation && annotation->info && annotation->info->hasRange) {
       largest = annotation->info->upper;
     }
     if (!largest) break;
     // In 32 bits, as the adds compute: a negative addend takes its part off the offset.
-    const u32 total = u32(GetKnownConstant(add->GetSrc(u32(constantIndex)))) + offset;
+    const u32 total = *KnownSrcValue(add, u32(constantIndex)) + offset;
     if (total > kMaxDsOffset || *largest >= kLowestUnsafeDsAddress) break;
     offset = total;
     folded = add;

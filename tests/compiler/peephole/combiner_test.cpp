@@ -604,6 +604,52 @@ TEST(Combiner, AShiftOrProductOfAConstantSumDistributesOverIt) {
   EXPECT_TRUE(f.Stored(negative)->Is(VMulLoU32));
 }
 
+// Where no copy is propagated into an instruction, a known part stays a register: the factor, the addend and the
+// address are the dword that the source reads of a known pair, not the pair's first.
+TEST(Combiner, ADistributedShiftAndAnLdsOffsetReadTheDwordThatTheirSourceReadsOfAKnownPair) {
+  const auto stays = [](SCMachineInst* inst) {
+    inst->flags.Set(MachineInstFlag::NoCopyPropagation);
+    return inst;
+  };
+  {
+    WalkFixture f;
+    SCMachineInst* const shift = f.b.Emit(Merge, 1u, 3u);
+    SCMachineInst* const byFactor = f.Store(stays(f.b.Emit(VLshlrevB32, Part(shift, 4, 4), f.b.Emit(VAddU32, f.x, 5))));
+    SCMachineInst* const addend = f.b.Emit(Merge, 7u, 9u);
+    SCMachineInst* const byAddend =
+        f.Store(f.b.Emit(VLshlrevB32, 2, stays(f.b.Emit(VAddU32, f.x, Part(addend, 4, 4)))));
+    f.Combine();
+    for (const auto& [inst, expected] : {std::pair{byFactor, 5u << 3}, std::pair{byAddend, 9u << 2}}) {
+      const SCMachineInst* const sum = f.Stored(inst);
+      ASSERT_TRUE(sum->Is(VAddU32)) << PrintMachineInst(sum);
+      ASSERT_TRUE(sum->IsSrcImmediate(1)) << PrintMachineInst(sum);
+      EXPECT_EQ(sum->GetSrc(1)->Imm32(), expected);
+    }
+  }
+  {
+    WalkFixture f;
+    SCMachineInst* const pair = f.b.Emit(Merge, 0x10u, 0x20u);
+    SCMachineInstDs& atConstant = stays(f.b.Emit(DsReadB32, Part(pair, 4, 4)))->Cast<SCMachineInstDs>();
+    atConstant.offset0 = 4;
+    SCMachineInst* const base = f.b.Emit(VAndB32, f.Bounded(f.x), 0xFFF);
+    SCMachineInstDs& afterAdd =
+        f.b.Emit(DsReadB32, stays(f.b.Emit(VAddU32, base, Part(pair, 4, 4))))->Cast<SCMachineInstDs>();
+    // The low dword of the pair would be a safe address, the high dword is not: no offset takes the sum.
+    SCMachineInst* const unsafe = f.b.Emit(Merge, 0x10u, 0xFFFF0000u);
+    SCMachineInstDs& nearTop =
+        f.b.Emit(DsReadB32, stays(f.b.Emit(VAddU32, 16, Part(unsafe, 4, 4))))->Cast<SCMachineInstDs>();
+    for (SCMachineInst* read : {static_cast<SCMachineInst*>(&atConstant), static_cast<SCMachineInst*>(&afterAdd),
+                                static_cast<SCMachineInst*>(&nearTop)}) {
+      f.Store(read);
+    }
+    f.Combine();
+    EXPECT_EQ(atConstant.offset0, 0x24u) << PrintMachineInst(&atConstant);
+    EXPECT_EQ(afterAdd.GetSrcDef(0), base) << PrintMachineInst(&afterAdd);
+    EXPECT_EQ(afterAdd.offset0, 0x20u) << PrintMachineInst(&afterAdd);
+    EXPECT_EQ(nearTop.offset0, 0u) << PrintMachineInst(&nearTop);
+  }
+}
+
 // The ranges that narrow multiplies must hold for every value: a sum that may wrap around has none.
 // The ranges that results get from the ranges of their sources. A bound that would wrap, or a float range that reaches
 // below zero (whose bits no longer order as the values do), records nothing.

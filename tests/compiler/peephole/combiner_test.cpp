@@ -2455,18 +2455,40 @@ TEST(Combiner, ALaneValueOfWholeQuadsStaysWhereTheHelperLanesRun) {
   }
 }
 
+// The client's bounds, as a test sets them.
+struct ClientBounds final : SCPlacementHook {
+  SCMachineBlock* Place(const SCMachineInst&, Bound bound) override {
+    return bound == Bound::Earliest ? earliest : latest;
+  }
+  SCMachineBlock* earliest = nullptr;
+  SCMachineBlock* latest = nullptr;
+};
+
+// A scalar load in the body of a loop that a uniform break leaves, before `afterLoop`.
+struct LoadInALoop {
+  SCMachineInst* afterLoop;
+  SCLoopRegion* loop;
+  SCMachineBlock* body;
+  SCMachineInst* load;
+  const SCIfRegion* exit;
+};
+
+LoadInALoop BuildLoadInALoopWithABreak(WalkFixture& f) {
+  SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
+  SCMachineInst* const afterLoop = f.b.Emit(VMovB32, 0u);
+  SCLoopRegion* const loop = CreateLoopBefore(afterLoop);
+  SCMachineBlock* const body = loop->header->succs[0];
+  SCMachineInst* const load = MachineBuilder::AtEnd(body).EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, 0u, 0u);
+  const SCIfRegion* const exit = CreateBreakIfInLoop(loop, body);
+  MachineBuilder::AtEnd(exit->header).EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  return {afterLoop, loop, body, load, exit};
+}
+
 // The client's bounds for an instruction that asks for them. A load of the loop that only the code after it reads goes
 // there, but with the loop's body as its latest block it goes out of the loop the other way, to the block before it;
 // a load that code later in the loop reads leaves the loop for the block before it, but with the body as its earliest
 // block it goes down to its reader.
 TEST(Combiner, AClientBoundsWhereAnInstructionThatAsksMayGo) {
-  struct Bounds final : SCPlacementHook {
-    SCMachineBlock* Place(const SCMachineInst&, Bound bound) override {
-      return bound == Bound::Earliest ? earliest : latest;
-    }
-    SCMachineBlock* earliest = nullptr;
-    SCMachineBlock* latest = nullptr;
-  };
   enum class Reader { AfterTheLoop, LaterInTheLoop };
   enum class Place { Before, Reader };
   struct Case {
@@ -2483,16 +2505,10 @@ TEST(Combiner, AClientBoundsWhereAnInstructionThatAsksMayGo) {
            {Reader::LaterInTheLoop, true, true, Place::Reader},
        }) {
     WalkFixture f;
-    Bounds bounds;
+    ClientBounds bounds;
     f.compiler->placementHook = &bounds;
-    SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
-    SCMachineInst* const afterLoop = f.b.Emit(VMovB32, 0u);
-    SCLoopRegion* const loop = CreateLoopBefore(afterLoop);
-    SCMachineBlock* const body = loop->header->succs[0];
-    SCMachineInst* const load = MachineBuilder::AtEnd(body).EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, 0u, 0u);
+    const auto [afterLoop, loop, body, load, exit] = BuildLoadInALoopWithABreak(f);
     if (asks) load->flags.Set(MachineInstFlag::AsksPlacement);
-    const SCIfRegion* const exit = CreateBreakIfInLoop(loop, body);
-    MachineBuilder::AtEnd(exit->header).EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
     const bool after = reader == Reader::AfterTheLoop;
     f.b = after ? MachineBuilder::Before(afterLoop) : MachineBuilder::AtEnd(exit->exit);
     SCMachineInst* const store = f.Store(f.b.Emit(VAddU32, load, f.x));
@@ -2505,24 +2521,11 @@ TEST(Combiner, AClientBoundsWhereAnInstructionThatAsksMayGo) {
 // Bounds of the client that cross, the earliest below the latest, leave no block between them: the walk up from the
 // latest takes none of the blocks above the earliest, where the loop would be left, and the latest stands.
 TEST(Combiner, AnInstructionWhoseBoundsCrossGoesToItsLatestBlock) {
-  struct Bounds final : SCPlacementHook {
-    SCMachineBlock* Place(const SCMachineInst&, Bound bound) override {
-      return bound == Bound::Earliest ? earliest : latest;
-    }
-    SCMachineBlock* earliest = nullptr;
-    SCMachineBlock* latest = nullptr;
-  };
   WalkFixture f;
-  Bounds bounds;
+  ClientBounds bounds;
   f.compiler->placementHook = &bounds;
-  SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
-  SCMachineInst* const afterLoop = f.b.Emit(VMovB32, 0u);
-  SCLoopRegion* const loop = CreateLoopBefore(afterLoop);
-  SCMachineBlock* const body = loop->header->succs[0];
-  SCMachineInst* const load = MachineBuilder::AtEnd(body).EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, 0u, 0u);
+  const auto [afterLoop, loop, body, load, exit] = BuildLoadInALoopWithABreak(f);
   load->flags.Set(MachineInstFlag::AsksPlacement);
-  const SCIfRegion* const exit = CreateBreakIfInLoop(loop, body);
-  MachineBuilder::AtEnd(exit->header).EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
   f.b = MachineBuilder::AtEnd(exit->exit);
   f.Store(f.b.Emit(VAddU32, load, f.x));
   bounds.earliest = exit->header;

@@ -34,6 +34,14 @@ class SourceQueries : public UnitFixture {
     SetSrcConstants(move, 1, constants);
     return move;
   }
+
+  // An instruction of `op` whose source `k` holds `values` and whose other fixed sources are values nothing is known
+  // of.
+  SCInst* WithConstantsIn(IrOp op, u32 k, std::array<u32, kNumChannels> values) {
+    SCInst* const inst = Add(op);
+    for (const u32 s : inst->FixedSrcs()) inst->SetSrcDef(s, s == k ? Constants(values) : Value());
+    return inst;
+  }
 };
 
 // Values are equal in a position when both are known and equal, modifiers included: a constant's apply to its bits,
@@ -92,8 +100,7 @@ TEST_F(SourceQueries, ASourceCarriesTheConstantOfThePositionsThatItsOpcodeReads)
       {IMul, 2, ChannelSet::Of(kZ), {a, b, b, b}, a},
   };
   for (const Row& row : rows) {
-    SCInst* const inst = Add(row.op);
-    for (const u32 k : inst->FixedSrcs()) inst->SetSrcDef(k, k == row.k ? Constants(row.values) : Value());
+    SCInst* const inst = WithConstantsIn(row.op, row.k, row.values);
     inst->mask = row.written;
     SCValueNumbering numbering(unit);
     const SCSimplifyContext context(numbering, inst);
@@ -126,8 +133,7 @@ TEST_F(SourceQueries, ADotProductReadsOneConstantFromEachTermOfASource) {
       {FMulLegacy, 1, {a, a, a, a}, kNone},
   };
   for (const Row& row : rows) {
-    SCInst* const inst = Add(row.op);
-    for (const u32 k : inst->FixedSrcs()) inst->SetSrcDef(k, k == row.k ? Constants(row.values) : Value());
+    SCInst* const inst = WithConstantsIn(row.op, row.k, row.values);
     inst->mask = kChannelsX;
     SCValueNumbering numbering(unit);
     const SCSimplifyContext context(numbering, inst);
@@ -152,8 +158,7 @@ TEST_F(SourceQueries, TheScalarConstantOfASourceIsTheOneReadForChannelX) {
       {Exp2, 1, kChannelsX, {a, a, a, b}, b},
   };
   for (const Row& row : rows) {
-    SCInst* const inst = Add(row.op);
-    for (const u32 k : inst->FixedSrcs()) inst->SetSrcDef(k, k == row.k ? Constants(row.values) : Value());
+    SCInst* const inst = WithConstantsIn(row.op, row.k, row.values);
     inst->mask = row.written;
     SCValueNumbering numbering(unit);
     const SCSimplifyContext context(numbering, inst);
@@ -213,8 +218,7 @@ TEST_F(SourceQueries, ASourceHasAValueInThePositionsThatItsOpcodeReads) {
       {MulLit, 3, kChannelsX, {b, b, b, b}, true},
   };
   for (const Row& row : rows) {
-    SCInst* const inst = Add(row.op);
-    for (const u32 k : inst->FixedSrcs()) inst->SetSrcDef(k, k == row.k ? Constants(row.values) : Value());
+    SCInst* const inst = WithConstantsIn(row.op, row.k, row.values);
     inst->mask = row.written;
     SCValueNumbering numbering(unit);
     const SCSimplifyContext context(numbering, inst);
@@ -239,8 +243,7 @@ TEST_F(SourceQueries, TheLightingCoefficientsReadOneConstantFromEachSource) {
       {FAdd, 2, 1, {a, a, a, a}, kNone},
   };
   for (const Row& row : rows) {
-    SCInst* const inst = Add(row.op);
-    for (const u32 k : inst->FixedSrcs()) inst->SetSrcDef(k, k == row.k ? Constants(row.values) : Value());
+    SCInst* const inst = WithConstantsIn(row.op, row.k, row.values);
     inst->numSrcs = row.numSrcs;
     inst->mask = kAllChannels;
     SCValueNumbering numbering(unit);

@@ -9,10 +9,6 @@
 
 namespace qor::sc {
 
-void FailOnUnsupportedForm(const SCMachineInst& inst, std::string_view reason) {
-  inst.Compiler().Fail(SCError::Unsupported, std::string(reason) + ": " + PrintMachineInst(&inst));
-}
-
 SCOperandLegalizeVisitor::SCOperandLegalizeVisitor(SCCfg& cfg, SCOperandLegalizeSwitches switches)
     : cfg_(cfg), switches_(switches), isa_(cfg.Compiler().Isa()), ldsAddresses_(cfg.Compiler().PassArena()) {}
 
@@ -21,7 +17,7 @@ SCOperandLegalizeVisitor SCIsaGeneration::CreateOperandLegalizeVisitor(SCCfg& cf
   return SCOperandLegalizeVisitor(cfg, switches);
 }
 
-void SCOperandLegalizeVisitor::Run() {
+bool SCOperandLegalizeVisitor::Run() {
   for (SCMachineBlock* const block : cfg_.Blocks()) {
     for (SCMachineInst* const inst : block->Insts().Early()) {
       if (cfg_.backEndStarted) {
@@ -32,6 +28,12 @@ void SCOperandLegalizeVisitor::Run() {
       ++instIndex_;
     }
   }
+  return hasUnsupportedForm_;
+}
+
+void SCOperandLegalizeVisitor::RaiseUnsupportedForm(const SCMachineInst& inst, std::string_view reason) {
+  if (!hasUnsupportedForm_) unsupportedForm_ = std::string(reason) + ": " + PrintMachineInst(&inst);
+  hasUnsupportedForm_ = true;
 }
 
 // What the visit put in the instruction's place reads its sources now.
@@ -60,8 +62,10 @@ void SCOperandLegalizeVisitor::RequireVgprSource(SCMachineInst& inst, u32 index)
 
 void LegalizeOperands(SCCfg& cfg) { LegalizeOperandsWith(cfg, {}); }
 
+// An instruction left in a form that the encoder cannot write would come out as other code, so it fails the compile.
 void LegalizeOperandsWith(SCCfg& cfg, SCOperandLegalizeSwitches switches) {
-  cfg.Compiler().Isa().CreateOperandLegalizeVisitor(cfg, switches).Run();
+  SCOperandLegalizeVisitor visitor = cfg.Compiler().Isa().CreateOperandLegalizeVisitor(cfg, switches);
+  if (visitor.Run()) cfg.Compiler().Fail(SCError::Unsupported, visitor.UnsupportedForm());
 }
 
 }  // namespace qor::sc

@@ -1,6 +1,8 @@
 // The visitor behind LegalizeOperands. Its visits are spread over the files of this folder by instruction family.
 #pragma once
 
+#include <string>
+
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/visitor.h"
 #include "compiler/machine/isa/isa_generation.h"
@@ -19,7 +21,11 @@ class SCOperandLegalizeVisitor final : public SCMachineInstVisitor {
  public:
   explicit SCOperandLegalizeVisitor(SCCfg& cfg, SCOperandLegalizeSwitches switches = {});
 
-  void Run();
+  // Whether some instruction had a form that no copy makes legal. Such an instruction is left as it was, and the walk
+  // goes on.
+  bool Run();
+  // The first such instruction, printed with what is wrong with it.
+  const std::string& UnsupportedForm() const { return unsupportedForm_; }
 
  private:
   // vector_alu.cpp
@@ -99,6 +105,8 @@ class SCOperandLegalizeVisitor final : public SCMachineInstVisitor {
   }
   void VisitBetween(SCMachineBlock& block, SCMachineInst* before, SCMachineInst* after);
   void VisitAndRepairCrossBlockSources(SCMachineInst& inst);
+  // The visit that finds the form returns at once, before it has changed the instruction.
+  void RaiseUnsupportedForm(const SCMachineInst& inst, std::string_view reason);
 
   SCCfg& cfg_;
   const SCOperandLegalizeSwitches switches_;
@@ -106,8 +114,8 @@ class SCOperandLegalizeVisitor final : public SCMachineInstVisitor {
   SCSubDwordExpander fields_;
   SCLdsAddressRematerializer ldsAddresses_;
   u32 instIndex_ = 0;  // Counts the instructions that the walk has passed.
+  bool hasUnsupportedForm_ = false;
+  std::string unsupportedForm_;
 };
-
-[[noreturn]] void FailOnUnsupportedForm(const SCMachineInst& inst, std::string_view reason);
 
 }  // namespace qor::sc

@@ -126,6 +126,7 @@ void SCOperandLegalizeVisitor::LegalizeSubDwordForm(SCMachineInstValu& inst, u32
 void SCOperandLegalizeVisitor::VisitVop1(SCMachineInstVop1& inst) {
   const bool readsIndexFromM0 =
       inst.Is(VMovreldB32, VMovrelsB32, VMovrelsdB32) && isa_.IsOpcodeSupported(inst.Opcode());
+  if (readsIndexFromM0 && !inst.GetSrc(1)) return RaiseUnsupportedForm(inst, "a relative move names no index");
   if (switches_.rewriteForms && readsIndexFromM0 && !inst.GetSrc(1)->IsM0()) MoveSrc1ToM0(inst);
   if (switches_.rewriteForms && inst.Is(VReadfirstlaneB32)) LegalizeReadFirstLane(inst);
   LegalizeSubDwordForm(inst, 1);
@@ -239,7 +240,9 @@ void SCOperandLegalizeVisitor::VisitVopc(SCMachineInstVopc& inst) {
 
 // The built-in constant takes the constant bus, and there are no modifiers.
 void SCOperandLegalizeVisitor::VisitVmadak(SCMachineInstVmadak& inst) {
-  if (inst.HasOutputModifiers()) FailOnUnsupportedForm(inst, "a multiply-add with a literal has no output modifiers");
+  if (inst.HasOutputModifiers()) {
+    return RaiseUnsupportedForm(inst, "a multiply-add with a literal has no output modifiers");
+  }
   fields_.ExpandAll(inst);
   if (inst.IsSrcImmediate(0) && inst.Is(VMadakF16, VMadmkF16)) inst.SetSrcImm16(0, u16(inst.GetSrc(0)->value));
 
@@ -263,14 +266,17 @@ void SCOperandLegalizeVisitor::VisitVreadlane(SCMachineInstVreadlane& inst) {
 void SCOperandLegalizeVisitor::VisitVwritelane(SCMachineInstVwritelane& inst) { LegalizeScalarSources(inst); }
 
 void SCOperandLegalizeVisitor::VisitVintrp(SCMachineInstVintrp& inst) {
-  fields_.ExpandAll(inst);
-  if (inst.Is(VPkInterpP2F16)) return SplitPackedInterpolation(inst);
+  if (inst.Is(VPkInterpP2F16) && !isa_.SupportsOpcode(VPermB32)) {
+    return RaiseUnsupportedForm(inst, "the generation cannot join interpolated halves");
+  }
   if (inst.Is(VInterpMovF32)) {
     const bool namesVertex =
         inst.IsSrcImmediate(1) && std::ranges::count(SCIsaGeneration::kInterpVertexCodes, inst.GetSrc(1)->value) != 0;
-    if (!namesVertex) FailOnUnsupportedForm(inst, "a flat interpolation names no vertex");
-    return;
+    if (!namesVertex) return RaiseUnsupportedForm(inst, "a flat interpolation names no vertex");
   }
+  fields_.ExpandAll(inst);
+  if (inst.Is(VPkInterpP2F16)) return SplitPackedInterpolation(inst);
+  if (inst.Is(VInterpMovF32)) return;
   if (inst.Is(VInterpP1lvF16, VInterpP2F16)) RequireVgprSource(inst, 2);
   RequireVgprSource(inst, 1);
 }
@@ -278,7 +284,6 @@ void SCOperandLegalizeVisitor::VisitVintrp(SCMachineInstVintrp& inst) {
 // Sources 0 to 3 are two pairs of halves; sources 4 and 5 serve both halves. An interpolation writes its half into the
 // low half of its register, so a permute joins the two.
 void SCOperandLegalizeVisitor::SplitPackedInterpolation(SCMachineInstVintrp& inst) {
-  if (!isa_.SupportsOpcode(VPermB32)) FailOnUnsupportedForm(inst, "the generation cannot join interpolated halves");
   Rewrite(inst, [&](MachineBuilder& b) {
     const auto interpolate = [&](u32 half) {
       auto& result = b.Emit(VInterpP2F16, Src(&inst, half), Src(&inst, 4), Src(&inst, 2 + half), Src(&inst, 5))

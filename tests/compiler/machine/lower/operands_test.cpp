@@ -4,6 +4,7 @@
 #include "compiler/machine/ir/source_positions.h"
 #include "compiler/machine/legalize/constant_bus.h"
 #include "compiler/machine/legalize/legalize_operands.h"
+#include "compiler/machine/legalize/operand_visitor.h"
 #include "compiler/machine/legalize/source_copies.h"
 #include "compiler/machine/legalize/sub_dword_sources.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"
@@ -1033,6 +1034,35 @@ TEST(Operands, FormsThatNoCopyMendsFailTheCompile) {
   LoweredProgram p(14);
   p.Output(p.b.EmitTo(MachineReg::NewSgpr(4), SBufferLoadDwordx, p.dataBuffer, p.x, 0));
   EXPECT_EQ(p.TryCompile(), SCError::Unsupported);
+}
+
+// The walk leaves an instruction that no copy mends as it was, goes on with the next one, and says so at its end; the
+// pass then fails the compile. A relative move without its index is such an instruction.
+TEST(Operands, AFormThatNoCopyMendsIsLeftAsItWasAndTheWalkGoesOn) {
+  for (const bool hasUnsupportedForms : {false, true}) {
+    MachineProgram p(14, SCStage::Pixel);
+    std::vector<std::pair<SCMachineInst*, std::string>> unsupported;
+    if (hasUnsupportedForms) {
+      for (SCMachineInst* const inst : {p.b.EmitTo(V(1), VMovrelsB32, V(2)),
+                                        p.b.EmitTo(V(3), VInterpMovF32, MachineReg::Of(OperandKind::Attribute, 0), 3),
+                                        p.b.EmitTo(V(4), VMadakF32, V(5), V(6), 1000.0f)}) {
+        if (inst->Is(VMadakF32)) inst->AsValu()->omod = OutputModifier::Times2;
+        unsupported.emplace_back(inst, PrintMachineInst(inst));
+      }
+    }
+    SCMachineInst* const sub = p.b.EmitTo(V(7), VSubF32, V(8), Lo(MachineReg::NewSgpr(4)));
+    SCOperandLegalizeVisitor visitor(p.cfg);
+    EXPECT_EQ(visitor.Run(), hasUnsupportedForms);
+    EXPECT_EQ(sub->Opcode(), VSubrevF32) << hasUnsupportedForms;
+    for (const auto& [inst, printed] : unsupported) {
+      EXPECT_TRUE(inst->IsLinked());
+      EXPECT_EQ(PrintMachineInst(inst), printed);
+    }
+    if (hasUnsupportedForms) {
+      EXPECT_TRUE(visitor.UnsupportedForm().starts_with("a relative move names no index")) << visitor.UnsupportedForm();
+      EXPECT_EQ(p.compiler->Try([&] { LegalizeOperands(p.cfg); }), SCError::Unsupported);
+    }
+  }
 }
 
 // A permute by a constant selector that takes one whole source is a move, and one of a field at the start of its

@@ -13,6 +13,9 @@ class SCLdsAddressRematerializer {
 
   // Accesses come in the order of their block, with their addresses in VGPRs. `position` counts instructions.
   void NoteAccess(SCMachineInstDs& access, u32 position);
+  // What is known of an address holds from its definition to the end of its block.
+  void ForgetAddressOf(const SCMachineInst& def) { sums_.Erase(&def); }
+  void ForgetBlock() { sums_.Clear(); }
 
  private:
   struct Sum {

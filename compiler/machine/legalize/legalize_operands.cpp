@@ -20,6 +20,7 @@ SCOperandLegalizeVisitor SCIsaGeneration::CreateOperandLegalizeVisitor(SCCfg& cf
 bool SCOperandLegalizeVisitor::Run() {
   for (SCMachineBlock* const block : cfg_.Blocks()) {
     for (SCMachineInst* const inst : block->Insts().Early()) {
+      ldsAddresses_.ForgetAddressOf(*inst);
       if (cfg_.backEndStarted) {
         inst->Accept(*this);
       } else {
@@ -27,6 +28,7 @@ bool SCOperandLegalizeVisitor::Run() {
       }
       ++instIndex_;
     }
+    ldsAddresses_.ForgetBlock();
   }
   return hasUnsupportedForm_;
 }

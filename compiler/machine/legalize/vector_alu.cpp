@@ -137,10 +137,8 @@ void SCOperandLegalizeVisitor::VisitVop1(SCMachineInstVop1& inst) {
 // The encoder builds these moves from other instructions, and can do that for any constant.
 void SCOperandLegalizeVisitor::VisitVmovWide(SCMachineInstVmovWide& inst) {
   const bool isModified = inst.HasOutputModifiers() || HasSignModifier(inst, 0);
-  if (isModified) {
-    fields_.ExpandAll(inst);
-    LegalizeScalarSources(inst);
-  }
+  if (isModified) fields_.ExpandAll(inst);
+  LegalizeScalarSources(inst);
   if (!switches_.rewriteForms) return;
   if (isModified) {
     ReplaceMoveByMax(inst);

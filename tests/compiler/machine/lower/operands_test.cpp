@@ -170,6 +170,23 @@ TEST_P(Operands, EveryMixOfSourcesComputesTheSame) {
   }
 }
 
+// A signed addition, subtraction or product without its clamp computes what the wrapping one does, and takes its opcode
+// where the generation lacks its own; the instruction stays, and the encoder can write it.
+TEST_P(Operands, UnclampedSignedFormsThatTheGenerationLacksWrap) {
+  const std::pair<MachineOp, MachineOp> kForms[] = {{VAddI32, VAddCoU32}, {VSubI32, VSubCoU32}, {VAddI16, VAddU16},
+                                                    {VSubI16, VSubU16},   {VMulLoI16, VMulLoU16}};
+  for (const auto& [signedForm, wrapping] : kForms) {
+    LoweredProgram p(GetParam());
+    if (!p.isa.HasOpcode(signedForm)) continue;
+    SCMachineInst* const inst = p.b.Emit(signedForm, p.x, p.y);
+    p.Output(inst);
+    LegalizeOperands(p.cfg);
+    EXPECT_TRUE(inst->IsLinked()) << InfoOf(signedForm).name;
+    EXPECT_EQ(inst->Opcode(), p.isa.IsOpcodeSupported(signedForm) ? signedForm : wrapping) << InfoOf(signedForm).name;
+    EXPECT_TRUE(p.isa.IsOpcodeSupported(inst->Opcode())) << InfoOf(signedForm).name;
+  }
+}
+
 TEST_P(Operands, ScalarInstructionsTakeOneLiteral) {
   LoweredProgram p(GetParam());
   p.Output(p.b.Compare(SCmpselU32, Lt, 1000, 2000, 3000, 4000));

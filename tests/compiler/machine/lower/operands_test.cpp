@@ -212,7 +212,8 @@ TEST_P(Operands, LaneMasksPassThroughPhis) {
 }
 
 // Machine IR that the back end has not started on keeps no scalar register from one block into another: the value
-// comes back from a VGPR copy behind its definition, a lane mask from its per-lane truth.
+// comes back from a VGPR copy behind its definition, a lane mask from its per-lane truth. That holds for the copies
+// that legalization puts in front of a reader as well: of two scalars, the constant bus moves one into a VGPR.
 void BuildCrossBlockScalarReads(LoweredProgram& p) {
   p.cfg.backEndStarted = false;
   SCMachineInst* const sum = p.b.Emit(SAddU32, Lo(p.scalars[0]), Hi(p.scalars[0]));
@@ -226,7 +227,12 @@ void BuildCrossBlockScalarReads(LoweredProgram& p) {
   p.Output(joined);
   p.Output(p.b.Emit(VCndmaskB32, below, 0, 1));
   p.MoveFromBranch(
-      fromThen, takesThen, [&](MachineBuilder& arm) { return arm.Emit(VAddU32, Hi(pair), p.x); }, 7);
+      fromThen, takesThen,
+      [&](MachineBuilder& arm) {
+        SCMachineInst* const both = arm.Emit(VAddU32, Hi(pair), Lo(pair));
+        return arm.Emit(VAddU32, arm.Emit(VSubU32, both, Lo(pair)), p.x);
+      },
+      7);
   joined->SetSrc(0, MachineBuilder::AtEnd(fromThen->GetSrcDef(0)->Block()).Emit(Phi, sum, sum)->GetDst());
 }
 

@@ -43,6 +43,7 @@ class SCOperandLegalizeVisitor final : public SCMachineInstVisitor {
   void LegalizeSubDwordForm(SCMachineInstValu& inst, u32 srcCount);
   void ReplaceMoveByMax(SCMachineInstValu& move);
   void LegalizeMove16(SCMachineInstValu& move);
+  void MoveHalfToBottom(SCMachineInstValu& move);
   void SplitPackedInterpolation(SCMachineInstVintrp& inst);
   void PutVgprIntoSrc1(SCMachineInstValu& inst);
   void LegalizeMaskReader(SCMachineInstValu& inst, u32 maskSrc, u32 firstValueSrc);

@@ -137,7 +137,11 @@ void SCOperandLegalizeVisitor::VisitVop1(SCMachineInstVop1& inst) {
 // The encoder builds these moves from other instructions, and can do that for any constant.
 void SCOperandLegalizeVisitor::VisitVmovWide(SCMachineInstVmovWide& inst) {
   const bool isModified = inst.HasOutputModifiers() || HasSignModifier(inst, 0);
-  if (isModified) fields_.ExpandAll(inst);
+  if (isModified && inst.Is(VMovB16)) {
+    MoveHalfToBottom(inst);
+  } else if (isModified) {
+    fields_.ExpandAll(inst);
+  }
   LegalizeScalarSources(inst);
   if (!switches_.rewriteForms) return;
   if (isModified) {
@@ -145,6 +149,14 @@ void SCOperandLegalizeVisitor::VisitVmovWide(SCMachineInstVmovWide& inst) {
   } else if (inst.Is(VMovB16)) {
     LegalizeMove16(inst);
   }
+}
+
+// The maximum that takes a half move's modifiers reads the low half of its register, where the generation cannot read
+// the high half directly; how the move extends its half is of no matter to it.
+void SCOperandLegalizeVisitor::MoveHalfToBottom(SCMachineInstValu& move) {
+  const SCMachineSrcSlot half = move.GetSrcSlot(0);
+  if (!half.operand || half.offset % 4 == 0 || isa_.HasSubDwordFeature(SubDwordFeature::HighHalfSources)) return;
+  fields_.Expand(move, 0, SrcExtension::Zero);
 }
 
 void SCOperandLegalizeVisitor::LegalizeMove16(SCMachineInstValu& move) {

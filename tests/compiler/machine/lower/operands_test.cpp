@@ -401,6 +401,36 @@ TEST(Operands, MovesWithModifiersBecomeMaximaAndHighHalvesShifts) {
   }
 }
 
+// A half move with modifiers becomes a maximum of halves, which reads the low half of its register: a high half comes
+// down by a shift first, while a low one is read where it is, however the move extends it.
+TEST(Operands, AModifiedHalfMoveReadsItsHalfAtTheBottom) {
+  for (const u32 generation : {15u, 16u}) {
+    const auto build = [](LoweredProgram& p) {
+      p.Output(p.b.Emit(VMovB16, Neg(Part(p.vectors[2], 2, 2))));
+      SCMachineInst* const low = p.b.Emit(VMovB16, Neg(Part(p.vectors[2], 0, 2)));
+      low->AsValu()->SetSrcSext(0, true);
+      p.Output(low);
+    };
+    LoweredProgram legalized(generation);
+    build(legalized);
+    LegalizeOperands(legalized.cfg);
+    std::vector<const SCMachineInst*> maxima;
+    for (const SCMachineInst* inst : legalized.entry->Insts()) {
+      if (inst->Is(VMaxF16)) maxima.push_back(inst);
+    }
+    ASSERT_EQ(maxima.size(), 2u) << generation;
+    const SCMachineInst* const shift = maxima[0]->GetSrcDef(0);
+    EXPECT_TRUE(shift && shift->Is(VLshrrevB32) && maxima[0]->GetSrcSlot(0).offset == 0) << generation;
+    EXPECT_EQ(maxima[1]->GetSrc(0), legalized.vectors[2]->GetDst()) << generation;
+
+    LoweredProgram p(generation);
+    build(p);
+    ASSERT_NO_FATAL_FAILURE(p.Execute({{{FloatBits(2), FloatBits(-5), 0x44332211}}}));
+    EXPECT_EQ(u16(p.Result(0, 0)), 0xC433) << generation;
+    EXPECT_EQ(u16(p.Result(1, 0)), 0xA211) << generation;
+  }
+}
+
 // A maximum that stands for a move with modifiers reads its value twice: a scalar register is read as it is, and M0
 // is copied into a VGPR first, by a move of its own, whose copy both sources read with the move's modifiers.
 TEST(Operands, AMaximumForAModifiedMoveReadsASpecialRegisterFromOneCopy) {
@@ -544,6 +574,7 @@ TEST(Operands, LiteralMultiplyAddsTakeOnlyWhatTheyCanEncode) {
     if (hasHalves) {
       p.Output(p.b.Emit(VMadakF16, 0x3C00u, half, u16{0x3800}));  // 1.0 * 3 + 0.5, 1.0 inline.
       p.Output(p.b.Emit(VMadakF16, 0x3E00u, half, u16{0x3800}));  // 1.5 * 3 + 0.5, 1.5 a literal.
+      p.Output(p.b.Emit(VMadakF16, Neg(half), half, u16{0x3800}));  // -3 * 3 + 0.5: a copy negates the half.
     }
     ASSERT_NO_FATAL_FAILURE(p.Execute({{{FloatBits(2), FloatBits(5), 0x4200}}}));
     const float expected[] = {-8.5f, 8, -9.75f, 505};
@@ -551,7 +582,8 @@ TEST(Operands, LiteralMultiplyAddsTakeOnlyWhatTheyCanEncode) {
     if (!hasHalves) continue;
     EXPECT_EQ(u16(p.Result(4, 0)), 0x4300);
     EXPECT_EQ(u16(p.Result(5, 0)), 0x4500);
-    EXPECT_EQ(CountOf(p.cfg, VMadakF16), 2u);
+    EXPECT_EQ(u16(p.Result(6, 0)), 0xC840);
+    EXPECT_EQ(CountOf(p.cfg, VMadakF16), 3u);
   }
 }
 
@@ -829,6 +861,26 @@ TEST(Operands, NeighbouringReadsOfAFieldShareItsExtract) {
 
 // A copy into VGPRs takes its source's sign modifiers over only for a value of one or two dwords, onto the copy of the
 // dword that holds the sign; a wider value keeps them on its reader.
+// A division scale has no absolute-value bits: the copy of its source applies the modifier, and a constant, also one of
+// 64 bits, takes it into its value.
+TEST(Operands, ADivisionScaleLeavesNoAbsoluteValueOnItsSources) {
+  for (const bool isWide : {false, true}) {
+    LoweredProgram p(14);
+    const u64 negative = isWide ? std::bit_cast<u64>(-2.5) : FloatBits(-2.5f);
+    const MachineSrc constant = isWide ? MachineSrc(negative) : MachineSrc(u32(negative));
+    const MachineSrc value = isWide ? MachineSrc(p.vectors[0]) : p.x;
+    SCMachineInst* const scale = p.b.Emit(isWide ? VDivScaleF64 : VDivScaleF32, Abs(constant), value, Abs(value));
+    p.Output(Part(scale, 0, isWide ? 8 : 4));
+    LegalizeOperands(p.cfg);
+    EXPECT_EQ(scale->AsValu()->absMask, 0u) << isWide;
+    const SCMachineInst* const copy = scale->GetSrcDef(0);
+    ASSERT_NE(copy, nullptr) << isWide;
+    EXPECT_TRUE(copy->IsSrcImmediate(0) && copy->GetSrc(0)->value == (isWide ? std::bit_cast<u64>(2.5) : FloatBits(2.5f)))
+        << PrintMachineInst(copy);
+    EXPECT_NE(scale->GetSrcDef(2), nullptr) << isWide;
+  }
+}
+
 TEST(Operands, CopiesIntoVgprsTakeModifiersOnlyForOneOrTwoDwords) {
   for (const u32 dwords : {1u, 2u, 4u}) {
     MachineIrFixture f;

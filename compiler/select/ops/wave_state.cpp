@@ -22,6 +22,7 @@ void BuildMessageSrcs(SCSelector& s, const SCInst* inst, SCMachineInstSopp& mess
   message.message = MessageOf(inst);
   message.stream = inst->Io().stream;
   message.SetKept();
+  s.cfg.AddOperand(&message);
   message.SetSrc(0, s.shared.messageM0->GetDst());
   BuildSrc(s, inst, 1, &message, 1);
   if (inst->Is(IrOp::Cut) || inst->numSrcs < 2 || inst->GetSrcType(2) != RegType::Temp) return;
@@ -39,12 +40,10 @@ void BuildMessageSrcs(SCSelector& s, const SCInst* inst, SCMachineInstSopp& mess
   }
 }
 
-// The lanes in which the channel of source 1 is not zero.
+// The lanes in which the channel of source 1 is not zero: a compare's own lanes, else those of a test of the value.
 MachineSrc ReadLanesNonZero(SCSelector& s, const SCInst* inst, u32 channel) {
   if (SCMachineOperand* const mask = FindLaneMask(s, inst, 1, channel)) return mask;
-  const MachineSrc value = ReadSrc(s, inst, 1, channel);
-  if (const std::optional<u32> constant = FindConstant(value)) return *constant != 0 ? UINT64_MAX : u64{0};
-  return s.AtEnd().Compare(Op::VCmpI32, SCCompareCond::Ne, 0, value);
+  return s.AtEnd().Compare(Op::VCmpI32, SCCompareCond::Ne, 0, ReadSrc(s, inst, 1, channel));
 }
 
 // Neighbouring fields, as one number.

@@ -438,6 +438,7 @@ TEST_F(Routines, MessagesTakeTheirSources) {
     EXPECT_EQ(message.GetSrcDef(0), s.shared.messageM0);
     EXPECT_EQ(message.GetSrcSlot(1), Channel(emit, 1, kX));
     EXPECT_EQ(message.GetSrc(2)->value, literal != 0 ? UINT64_MAX : 0);
+    EXPECT_TRUE(s.cfg.HoldsOperand(&message)) << "the graph keeps its messages by id";
   }
   // Of a literal whose channels differ, the one that the copy's first used position reads decides.
   for (const u32 first : {kX, kY}) {
@@ -644,6 +645,16 @@ TEST_F(Routines, EveryShareNamedPastTheCountedSourcesIsASource) {
   EXPECT_EQ(mi->GetSrc(counted), GetInitialLdsToken(s));
   EXPECT_EQ(mi->GetSrc(counted + 1), GetInitialLdsToken(s));
   EXPECT_TRUE(mi->GetSrc(counted + 2)->IsM0()) << "the limit";
+
+  // The state that an access replaces comes last, as its extra source, and orders it after what read that state.
+  SCInst* const extra = WithVectors(IrOp::LdsRead, kChannelsX);
+  extra->SetSrcDef(counted + 1, share);
+  extra->numSrcs = counted + 1;
+  extra->AddExtraSrc(share);
+  const SCMachineInst* const withExtra = Select(extra);
+  ASSERT_EQ(withExtra->GetNumSrcSlots(), counted + 3) << "the address, the share, the replaced share and the limit";
+  EXPECT_EQ(withExtra->GetSrc(counted + 1), GetInitialLdsToken(s));
+  EXPECT_TRUE(withExtra->GetSrc(counted + 2)->IsM0()) << "the limit";
 }
 
 // A counter of the local data share at a place that varies is counted by a returning atomic at its address: the first
@@ -1683,6 +1694,17 @@ TEST_F(PixelRoutines, AKillReadsTheLiveMaskAndWhatFollowsIt) {
   EXPECT_EQ(mi->GetSrc(1), s.ResultOperand(live));
   EXPECT_EQ(mi->GetSrcSlot(2), Channel(kill, 4, kX));
   EXPECT_TRUE(s.builder.pixel.control.kills);
+
+  // A condition that no compare makes is tested against 0, a constant one too.
+  SCInst* const always = WithVectors(IrOp::KillNonZero, kChannelsX);
+  always->SetOperandReg(0, RegType::Kill, 2);
+  always->SetSrcLiteral(1, IntLiteral(5));
+  const SCMachineInst* const tested = Select(always)->GetSrcDef(0);
+  ASSERT_NE(tested, nullptr) << "not an immediate mask";
+  ASSERT_TRUE(tested->Is(Op::VCmpI32)) << tested->Info().name;
+  EXPECT_EQ(tested->GetCondition(), SCCompareCond::Ne);
+  EXPECT_EQ(Imm(tested, 0), 0u);
+  EXPECT_EQ(Imm(tested, 1), 5u);
 }
 
 // The lanes below each lane are counted in the high half of the mask, then the low half; in a pixel shader both

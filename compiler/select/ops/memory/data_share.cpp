@@ -95,7 +95,8 @@ void BuildAddressAndData(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
 }
 
 // The states of the shares that the instruction reads besides its counted sources, in their order. The state that a
-// write replaces is one of them: it keeps the write after the accesses before it.
+// write replaces is one of them, also where it is the instruction's extra source: it keeps the write after the
+// accesses before it.
 void AppendShareStates(const SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
   for (u32 k = inst->GetNumFixedSrcs() + 1; k <= inst->numSrcs; ++k) {
     SCMachineOperand* const token = IsShareState(inst->GetSrcDef(k)) ? TokenOf(s, inst, k) : nullptr;

@@ -437,6 +437,15 @@ TEST_F(DomainBlockRoutines, ThePackedInputIsSharedAndHoldsTheStream) {
   EXPECT_EQ(s.ResultOperand(first), s.inputs.packed->GetDst());
   EXPECT_EQ(s.ResultOperand(second), s.inputs.packed->GetDst());
 
+  // Without its third channel the register holds nothing that the hardware loads.
+  SCInst* const planar = Add(IrOp::SystemInput);
+  planar->SetOperandReg(0, RegType::Temp, 2);
+  planar->mask = kChannelsXY;
+  const SCMachineInst* const last = s.curBlock->GetLastInst();
+  Select(planar);
+  EXPECT_EQ(s.ResultOperand(planar), nullptr);
+  EXPECT_EQ(s.curBlock->GetLastInst(), last);
+
   SCInst* const stream = Add(IrOp::InputBitField);
   stream->mask = kChannelsX;
   const SCMachineInst* const field = Select(stream);

@@ -183,6 +183,8 @@ void SelectTessInputDecl(SCSelector& s, const SCInst* inst) {
     return;
   }
   if (isHull || inst->Dst().regNum != kPatchLocationRegister) s.compiler.Fail(SCError::InvalidInputRegister);
+  // The hardware packs the patch's place into the register's third channel; the others load nothing.
+  if (!inst->WrittenChannels().Has(kZ)) return;
   if (!s.inputs.packed) s.inputs.packed = s.NewSystemInput();
   s.SetResultOperand(inst, s.inputs.packed->GetDst());
 }

@@ -1415,6 +1415,46 @@ TEST_F(Routines, PackedHalvesAreSpreadOutBeforeTheStatus) {
   EXPECT_EQ(merge->GetSrcSlot(3), (SCMachineSrcSlot{Find(Op::BufferLoadFormatD16Xyz).at(0)->GetDst(), 4, 8}));
 }
 
+// Logic on the results of compares is scalar logic on their lane masks, one instruction in each written channel; a
+// source that is a value, a literal, or a mask under a modifier, which a mask cannot take, keeps the vector form.
+TEST_F(Routines, LogicOnLaneMasksIsScalar) {
+  const auto compare = [&] {
+    SCInst* const test = WithVectors(IrOp::IEq, kChannelsXY);
+    Select(test);
+    return test;
+  };
+  SCInst* const both = Add(IrOp::And);
+  both->mask = kChannelsXY;
+  both->SetSrcDef(1, compare());
+  both->SetSrcDef(2, compare());
+  Select(both);
+  for (const u32 c : kChannelsXY) {
+    const SCMachineInst* const logic = s.ResultOperand(both, c)->def;
+    ASSERT_TRUE(logic->Is(Op::SAndB64)) << logic->Info().name;
+    EXPECT_EQ(logic->GetSrc(0), s.ResultOperand(both->GetSrcDef(1), c));
+    EXPECT_EQ(logic->GetSrc(1), s.ResultOperand(both->GetSrcDef(2), c));
+  }
+  SCInst* const inverse = Add(IrOp::Not);
+  inverse->mask = kChannelsX;
+  inverse->SetSrcDef(1, compare());
+  EXPECT_TRUE(Select(inverse)->Is(Op::SNotB64));
+
+  enum class Other { Value, Literal, Modified };
+  for (const Other other : {Other::Value, Other::Literal, Other::Modified}) {
+    SCInst* const mixed = Add(IrOp::And);
+    mixed->mask = kChannelsX;
+    mixed->SetSrcDef(1, compare());
+    if (other == Other::Value) mixed->SetSrcDef(2, Vector());
+    if (other == Other::Literal) mixed->SetSrcLiteral(2, IntLiteral(1));
+    if (other == Other::Modified) {
+      mixed->SetSrcDef(2, compare());
+      mixed->Operand(2).neg = true;
+    }
+    const SCMachineInst* const logic = Select(mixed);
+    EXPECT_TRUE(logic->Is(Op::VAndB32)) << ToUnderlying(other) << " " << logic->Info().name;
+  }
+}
+
 // Options that a client sets for the chip it runs on choose between forms of one operation.
 TEST_F(Routines, TheClientChoosesTheLegacyLogarithmAndTheTurnsOfAHalfSine) {
   for (const bool isSet : {false, true}) {
@@ -1705,6 +1745,16 @@ TEST_F(PixelRoutines, AKillReadsTheLiveMaskAndWhatFollowsIt) {
   EXPECT_EQ(tested->GetCondition(), SCCompareCond::Ne);
   EXPECT_EQ(Imm(tested, 0), 0u);
   EXPECT_EQ(Imm(tested, 1), 5u);
+}
+
+// The kills that compare are made into a compare and a kill before selection; one that is left has no instruction.
+TEST_F(PixelRoutines, AKillThatComparesFailsTheCompile) {
+  for (const IrOp op : {IrOp::FKillEq, IrOp::FKillGt, IrOp::FKillGe, IrOp::FKillNe, IrOp::IKillGt, IrOp::IKillGe,
+                        IrOp::UKillGt, IrOp::UKillGe}) {
+    SCInst* const kill = WithVectors(op, kChannelsX);
+    kill->SetOperandReg(0, RegType::Kill, 1);
+    EXPECT_EQ(compiler->Try([&] { Select(kill); }), SCError::UnsupportedOpcode) << InfoOf(op).name;
+  }
 }
 
 // The lanes below each lane are counted in the high half of the mask, then the low half; in a pixel shader both

@@ -431,6 +431,46 @@ TEST(Operands, AModifiedHalfMoveReadsItsHalfAtTheBottom) {
   }
 }
 
+// A first-lane read writes only scalar registers and reads only VGPRs, so one into a VGPR writes a new SGPR that a move
+// behind it copies back, and a scalar that it reads is copied into a VGPR first; a relative move takes its index from
+// M0, so an index in another register is copied there.
+TEST(Operands, FirstLaneReadsWriteScalarsAndRelativeMovesReadTheirIndexFromM0) {
+  LoweredProgram p(14);
+  SCMachineInst* const read = p.b.Emit(VReadfirstlaneB32, Lo(p.scalars[0]));
+  p.Output(read->SetNewDst(0, OperandKind::VirtualVgpr));
+  SCMachineInst* const relative = p.b.EmitTo(V(20), VMovrelsB32, V(21), Lo(p.scalars[1]));
+  LegalizeOperands(p.cfg);
+  EXPECT_TRUE(read->GetDst()->IsSgpr());
+  const SCMachineInst* const back = read->Next();
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->Is(VMovB32) && back->GetSrc(0) == read->GetDst() && back->GetDst()->IsVgpr()) << PrintMachineInst(back);
+  const SCMachineInst* const source = read->GetSrcDef(0);
+  EXPECT_TRUE(source && source->Is(VMovB32) && read->IsSrcVgpr(0));
+  const SCMachineInst* const index = relative->GetSrcDef(1);
+  EXPECT_TRUE(relative->GetSrc(1)->IsM0() && index && index->Is(SMovB32) &&
+              index->flags.Has(MachineInstFlag::LegalizationCopy));
+
+  LoweredProgram run(14);
+  run.Output(run.b.Emit(VReadfirstlaneB32, run.x)->SetNewDst(0, OperandKind::VirtualVgpr));
+  ASSERT_NO_FATAL_FAILURE(run.Execute({{{5, 0}, {7, 0}}}));
+  for (u32 lane = 0; lane < 4; ++lane) EXPECT_EQ(run.Result(0, lane), 5u) << lane;
+}
+
+// The scale flag of a fused division step is read from VCC: a step that reads it elsewhere writes VCC as well.
+TEST(Operands, ADivisionStepThatReadsItsFlagElsewhereWritesVcc) {
+  for (const bool readsVcc : {true, false}) {
+    LoweredProgram p(14);
+    const MachineSrc flag = readsVcc ? MachineSrc(kVccReg) : MachineSrc(p.b.Compare(VCmpU32, Lt, p.x, 2));
+    SCMachineInst* const step = p.b.Emit(VDivFmasF32, p.x, p.y, p.z, flag);
+    p.Output(step);
+    LegalizeOperands(p.cfg);
+    ASSERT_EQ(step->GetNumDsts(), readsVcc ? 1u : 2u) << readsVcc;
+    if (!readsVcc) {
+      EXPECT_EQ(step->GetDst(1)->kind, OperandKind::Vcc);
+    }
+  }
+}
+
 // A maximum that stands for a move with modifiers reads its value twice: a scalar register is read as it is, and M0
 // is copied into a VGPR first, by a move of its own, whose copy both sources read with the move's modifiers.
 TEST(Operands, AMaximumForAModifiedMoveReadsASpecialRegisterFromOneCopy) {
@@ -878,6 +918,20 @@ TEST(Operands, ADivisionScaleLeavesNoAbsoluteValueOnItsSources) {
     EXPECT_TRUE(copy->IsSrcImmediate(0) && copy->GetSrc(0)->value == (isWide ? std::bit_cast<u64>(2.5) : FloatBits(2.5f)))
         << PrintMachineInst(copy);
     EXPECT_NE(scale->GetSrcDef(2), nullptr) << isWide;
+  }
+}
+
+// A copy into scalar registers copies all that the source reads: one dword by a move of one, two by a move of two.
+TEST(Operands, CopiesIntoScalarsCopyTheWholeSource) {
+  for (const u32 dwords : {1u, 2u}) {
+    MachineIrFixture f;
+    SCMachineInst* const reader = f.b.Emit(dwords == 1 ? SAndB32 : SAndB64, f.Input(V(0, dwords)), 3);
+    MoveSrcToSgpr(*reader, 0);
+    const SCMachineInst* const copy = reader->GetSrcDef(0);
+    ASSERT_NE(copy, nullptr) << dwords;
+    EXPECT_TRUE(copy->Is(dwords == 1 ? SMovB32 : SMovB64) && copy->GetSrcSlot(0).size == 4 * dwords) << dwords;
+    EXPECT_TRUE(reader->IsSrcSgpr(0) && reader->GetSrcSlot(0).size == 4 * dwords) << dwords;
+    EXPECT_TRUE(copy->flags.Has(MachineInstFlag::LegalizationCopy)) << dwords;
   }
 }
 

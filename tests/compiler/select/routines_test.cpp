@@ -296,6 +296,19 @@ TEST_F(Routines, APackedConversionReadsHalvesInPlace) {
   ASSERT_TRUE(conversion->Is(Op::VCvtPkrtzF16F32));
   EXPECT_EQ(conversion->GetSrcSlot(0), (SCMachineSrcSlot{word->GetDst(), 2, 2}));
   EXPECT_EQ(conversion->GetSrcSlot(1), (SCMachineSrcSlot{word->GetDst(), 2, 0}));
+
+  // A shift of a half has no half of the word to read, and neither has the high half of a shift.
+  SCInst* const others = Add(IrOp::Mov);
+  const SCMachineInst* const ofHalf = s.AtEnd().Emit(Op::VLshrB32, SCMachineSrcSlot{word->GetDst(), 2, 0}, 16);
+  const SCMachineInst* const shifted = s.AtEnd().Emit(Op::VLshrB32, word, 16);
+  s.SetResultOperand(others, ofHalf->GetDst(), kX, 4, 0);
+  s.SetResultOperand(others, shifted->GetDst(), kY, 2, 2);
+  SCInst* const kept = Add(IrOp::FToHTowardZero, {others});
+  kept->mask = kChannelsXY;
+  const SCMachineInst* const unchanged = Select(kept);
+  ASSERT_TRUE(unchanged->Is(Op::VCvtPkrtzF16F32));
+  EXPECT_EQ(unchanged->GetSrcDef(0), ofHalf);
+  EXPECT_EQ(unchanged->GetSrcDef(1), shifted);
 }
 
 // A copy of a 16-bit copy is one too, channel by channel: a channel beside it that copies a whole dword keeps it.
@@ -1455,6 +1468,25 @@ TEST_F(Routines, LogicOnLaneMasksIsScalar) {
   }
 }
 
+// The state of a memory has no channels: its phi is one machine phi, whatever channels it writes.
+TEST_F(Routines, APhiOfAStateIsOnePhi) {
+  for (const RegType type : {RegType::Temp, RegType::Global, RegType::TessFactorBuffer}) {
+    SCOPED_TRACE(InfoOf(type).name);
+    SCInst* const phi = Add(IrOp::Phi);
+    phi->SetOperandReg(0, type, 0);
+    phi->mask = kChannelsXY;
+    const size_t before = Find(Op::Phi).size();
+    SelectPhi(s, phi);
+    EXPECT_EQ(Find(Op::Phi).size() - before, type == RegType::Temp ? 2u : 1u);
+    if (type != RegType::Temp) {
+      EXPECT_EQ(s.ResultOperand(phi, kY), s.ResultOperand(phi, kX));
+    }
+  }
+  // Their sources come when the blocks that they join are selected, which this test does not do.
+  for (SCMachineInst* const phi : Find(Op::Phi)) phi->Unlink();
+  s.deferredInsts.clear();
+}
+
 // Options that a client sets for the chip it runs on choose between forms of one operation.
 TEST_F(Routines, TheClientChoosesTheLegacyLogarithmAndTheTurnsOfAHalfSine) {
   for (const bool isSet : {false, true}) {
@@ -1462,10 +1494,23 @@ TEST_F(Routines, TheClientChoosesTheLegacyLogarithmAndTheTurnsOfAHalfSine) {
     compiler->Options().Set(Option::NoPiReduceF16, isSet);
     EXPECT_TRUE(Select(WithVectors(IrOp::Log2, kChannelsX))->Is(isSet ? Op::VLogLegacyF32 : Op::VLogF32));
     EXPECT_TRUE(Select(WithVectors(IrOp::Exp2, kChannelsX))->Is(isSet ? Op::VExpLegacyF32 : Op::VExpF32));
+    // Nor does the option give a legacy maximum to a generation that has none.
+    EXPECT_TRUE(Select(WithVectors(IrOp::FMaxLegacy, kChannelsX))->Is(Op::VMaxF32));
     const size_t fractions = Find(Op::VFractF16).size();
     EXPECT_TRUE(Select(WithVectors(IrOp::HSin, kChannelsXY))->Is(Op::VSinF16));
     EXPECT_EQ(Find(Op::VFractF16).size() - fractions, isSet ? 0u : 2u);
   }
+}
+
+class LegacyRoutines : public Routines {
+ protected:
+  LegacyRoutines() : Routines(SCStage::Compute, 14) {}
+};
+
+// The legacy minimum and maximum replace the others where the generation has them.
+TEST_F(LegacyRoutines, AGenerationWithLegacyBoundsTakesThem) {
+  EXPECT_TRUE(Select(WithVectors(IrOp::FMaxLegacy, kChannelsX))->Is(Op::VMaxLegacyF32));
+  EXPECT_TRUE(Select(WithVectors(IrOp::FMinLegacy, kChannelsX))->Is(Op::VMinLegacyF32));
 }
 
 // A saturated half sine saturates the sine itself; the steps before it take the angle as it is.

@@ -26,6 +26,8 @@ struct LiteralComponent {
 
   constexpr u32 ReferenceClass() const { return Bits<0, 16>(value); }
   constexpr u32 ReferenceIndex() const { return Bits<16, 16>(value); }
+  // The index of a value of the user data, which may lie below the first.
+  constexpr i32 SignedReferenceIndex() const { return i16(Bits<16, 16>(value)); }
   friend constexpr bool operator==(LiteralComponent, LiteralComponent) = default;
 };
 

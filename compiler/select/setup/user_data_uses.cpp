@@ -235,7 +235,7 @@ void RecordUserDataUse(SCSelector& s, SCInst* inst) {
   } else if (inst->IsLiteral()) {
     const LiteralComponent first = inst->Literal().components[kX];
     if (first.kind == LiteralKind::Reference && first.ReferenceClass() == kBoolConstantReference) {
-      s.usage.GetEntry(UsageKind::BoolConstant, u32(first.ReferenceIndex())).SetSize(1);
+      s.usage.GetEntry(UsageKind::BoolConstant, u32(first.SignedReferenceIndex())).SetSize(1);
     }
   } else if (inst->Is(LoadConstant)) {
     if (!hasRangeLayout) RecordConstantBufferUse(s, inst);

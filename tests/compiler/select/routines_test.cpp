@@ -1230,6 +1230,8 @@ TEST_F(Routines, ConstantBufferDeclarationsLoadTheDescriptorsThatReadersFind) {
 
   Place(s.usage.Get(UsageKind::ConstantBuffer), UserDataId::ConstantBufferTable, 2, 0);
   for (const u32 number : {2u, 3u, 5u}) s.usage.GetEntry(UsageKind::ConstantBuffer, number);
+  // With a table to load it from, a buffer that nothing reads is declared all the same.
+  EXPECT_NE(DeclaredDescriptor(4), nullptr);
 
   const SCMachineInst* const floatConstants = DeclaredDescriptor(2);
   const SCMachineInst* const loopConstants = DeclaredDescriptor(3);
@@ -1252,6 +1254,46 @@ TEST_F(Routines, ConstantBufferDeclarationsLoadTheDescriptorsThatReadersFind) {
   EXPECT_EQ(s.shared.loopConstantsDescriptor, nullptr);
 }
 
+// A value of the user data is declared by a signed index.
+TEST_F(Routines, AUserDataValueBelowTheFirstIsDeclaredByItsSignedIndex) {
+  compiler.chip.layoutFlags = {};
+  const SCMachineInst* const value = Place(s.usage.GetEntry(UsageKind::BoolConstant, u32(-1)), UserDataId::BoolConstant, 1, 3).inst;
+  SCInst* const reference = Add(IrOp::Mov);
+  reference->SetSrcLiteral(1, ReferenceLiteral(kBoolConstantReference, 0xFFFF));
+  SelectInst(s, reference->GetSrcDef(1));
+  const SCMachineInst* const copy = s.ResultOperand(reference->GetSrcDef(1))->def;
+  ASSERT_TRUE(copy->Is(Op::SMovB32)) << copy->Info().name;
+  EXPECT_EQ(copy->GetSrcDef(0), value);
+}
+
+// The test of a fragment mask's descriptor follows the load, before its halves are spread out.
+TEST_F(Routines, AFragmentMaskIsTestedRightAfterItsLoad) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 8, 0, 1);
+  SCInst* const load = WithVectors(IrOp::FragmentMaskLoad, kChannelsXY);
+  load->Image().resource = 0;
+  load->Image().dimension = ResourceDimension::Tex2DMsaa;
+  load->SetHalfData(true);
+  SelectInst(s, load);
+  const SCMachineInst* const image = Find(Op::ImageLoad).at(0);
+  const SCMachineInst* const field = image->Next();
+  ASSERT_TRUE(field && field->Is(Op::DescriptorBfeU32)) << (field ? field->Info().name : "none");
+  ASSERT_TRUE(field->Next()->Is(Op::VCmpU32)) << field->Next()->Info().name;
+  const SCMachineInst* const choice = s.ResultOperand(load, kY)->def;
+  ASSERT_TRUE(choice->Is(Op::VCndmaskB32));
+  EXPECT_EQ(Imm(choice, 2), 0xFEDCBA98u);
+
+  // A load of channel y alone returns it in the first dword.
+  SCInst* const high = WithVectors(IrOp::FragmentMaskLoad, ChannelSet::Of(kY));
+  high->Image().resource = 0;
+  high->Image().dimension = ResourceDimension::Tex2DMsaa;
+  SelectInst(s, high);
+  const SCMachineInst* const highChoice = s.ResultOperand(high, kY)->def;
+  ASSERT_TRUE(highChoice->Is(Op::VCndmaskB32));
+  EXPECT_EQ(Imm(highChoice, 2), 0xFEDCBA98u);
+  EXPECT_EQ(highChoice->GetSrcSlot(1), (SCMachineSrcSlot{Find(Op::ImageLoad).at(1)->GetDst(), 4, 0}));
+}
+
 // A compute shader has no ring that feeds a geometry shader, and writes nothing to one.
 TEST_F(Routines, ARingWriteOutsideTheGeometryStagesWritesNothing) {
   SCInst* const write = WithVectors(IrOp::RingWrite, kChannelsXY);
@@ -1259,6 +1301,25 @@ TEST_F(Routines, ARingWriteOutsideTheGeometryStagesWritesNothing) {
   const auto before = count();
   SelectInst(s, write);
   EXPECT_EQ(count(), before);
+  // Nor has it inputs by vertex, and a read of one reads nothing.
+  SelectInst(s, WithVectors(IrOp::LoadVertexInput, kChannelsXY));
+  EXPECT_EQ(count(), before);
+}
+
+// A constant index is an offset in the buffer's descriptor, however far it lies.
+TEST_F(Routines, AFarConstantIndexIsAScalarLoad) {
+  compiler.chip.layoutFlags = {};
+  Place(s.usage.Get(UsageKind::ConstantBuffer), UserDataId::ConstantBufferTable, 2, 0);
+  s.usage.GetEntry(UsageKind::ConstantBuffer, 5);
+  SCInst* const buffer = Add(IrOp::SymbolDef);
+  buffer->SetOperandReg(0, RegType::ConstBuffer, 5);
+  SCInst* const load = WithVectors(IrOp::LoadConstant, kChannelsX);
+  load->SetSrcDef(1, buffer);
+  load->SetSrcLiteral(2, IntLiteral(SCTarget::kConstBufferLimit + 1));
+  SelectInst(s, load);
+  const SCMachineInst* const read = s.ResultOperand(load, kX)->def;
+  ASSERT_TRUE(read->Is(Op::SBufferLoadDwordx)) << read->Info().name;
+  EXPECT_TRUE(Find(Op::TbufferLoadFormatX).empty());
 }
 
 // The address of a fetch shader describes it: the record is answered as it is, and not read as a table of them.

@@ -221,6 +221,8 @@ TEST_F(UserData, ReadsOfTheDriversTablesNoteTheirDescriptors) {
   loopIndexed->SetOperandReg(0, RegType::ConstLoopIndexed, 0);
   SCInst* const boolean = Add(IrOp::Mov);
   boolean->SetSrcLiteral(1, ReferenceLiteral(kBoolConstantReference, 3));
+  SCInst* const below = Add(IrOp::Mov);  // The index of a value of the user data is signed.
+  below->SetSrcLiteral(1, ReferenceLiteral(kBoolConstantReference, 0xFFFF));
   compiler.chip.layoutFlags = {};
   SCBlock* const blocks[] = {unit.Entry(), body};  // The literals are made in the entry.
   for (SCBlock* const block : blocks) PrepareBlockForSelection(s, block);
@@ -234,6 +236,8 @@ TEST_F(UserData, ReadsOfTheDriversTablesNoteTheirDescriptors) {
   EXPECT_TRUE(s.usage.Find(Sampler)->isForced);
   EXPECT_TRUE(s.usage.FindEntry(ConstantBuffer, 0)->isWhole);
   EXPECT_EQ(s.usage.FindEntry(BoolConstant, 3)->size, 1u);
+  EXPECT_EQ(s.usage.FindEntry(BoolConstant, u32(-1))->size, 1u);
+  EXPECT_EQ(s.usage.FindEntry(BoolConstant, 0xFFFF), nullptr);
 }
 
 // A constant read through a loop index names its buffer by a reference; without one any buffer may be read.

@@ -127,9 +127,10 @@ void SelectRingWrite(SCSelector& s, SCInst* inst) {
   s.target.GeometryRingsInLds() ? WriteGeometryLds(s, inst, vertexOffset) : WriteGeometryRing(s, inst, vertexOffset);
 }
 
-// Source 1 is the vertex's place in the export ring, in dwords.
+// Source 1 is the vertex's place in the export ring, in dwords. Only a geometry shader has inputs by vertex; any other
+// stage reads nothing.
 void SelectGeometryInputRead(SCSelector& s, SCInst* inst) {
-  if (s.Stage() != SCStage::Geometry) s.FailUnsupported(inst);
+  if (s.Stage() != SCStage::Geometry) return;
   const bool isInLds = s.target.GeometryRingsInLds();
   SCMachineInst* const vertex = s.AtEnd().Emit(VLshlB32, ReadSrc(s, inst, 1), 2);
   SCMachineInst* const ring = isInLds ? nullptr : LoadInternalDescriptor(s, ring_table::kExportRingRead);

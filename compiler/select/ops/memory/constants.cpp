@@ -92,7 +92,7 @@ void LoadAtIndex(SCSelector& s, const SCInst* inst, MachineSrc descriptor, Machi
 
 void LoadVector(SCSelector& s, const SCInst* inst, MachineSrc descriptor, MachineSrc index) {
   const std::optional<u32> constant = FindConstant(index);
-  if (!constant || *constant >= SCTarget::kConstBufferLimit) return LoadAtIndex(s, inst, descriptor, index);
+  if (!constant) return LoadAtIndex(s, inst, descriptor, index);
   LoadAtOffset(s, inst, descriptor, kVectorBytes * *constant);
 }
 
@@ -278,10 +278,12 @@ SCMachineInst* LoadDeclaredBuffer(SCSelector& s, u32 number) {
   if (IsFlowConstantBuffer(number)) number = s.chip.integerAndBooleanBuffer;
   s.compiler.Result().usage.constantBuffers |= 1u << number % 32;
 
-  // A buffer that nothing reads has no entry, and perhaps no table to load its descriptor from. One whose constants
-  // are in the user data has no descriptor, nor has one of which only single vectors are passed.
+  // A buffer that nothing reads has no entry: its descriptor is in the table of them, where the client passes one.
+  // One whose constants are in the user data has no descriptor, nor has one of which only single vectors are passed.
   const SCUsageEntry* const entry = s.usage.FindEntry(UsageKind::ConstantBuffer, number);
-  if (!entry || entry->GetEntryId() == UserDataId::Constants || (!entry->IsUsed() && !entry->slots.empty())) {
+  const SCUsageTable* const table = s.usage.Find(UsageKind::ConstantBuffer);
+  if (!entry && !(table && table->placed)) return nullptr;
+  if (entry && (entry->GetEntryId() == UserDataId::Constants || (!entry->IsUsed() && !entry->slots.empty()))) {
     return nullptr;
   }
   SCMachineInst* const descriptor = LoadConstantBufferDescriptor(s, number);
@@ -356,7 +358,8 @@ void SelectConstantBufferDecl(SCSelector& s, SCInst* inst) {
 
   const SCMachineInst* value = nullptr;
   if (reference.ReferenceClass() == kBoolConstantReference) {
-    value = s.AtEnd().Emit(SMovB32, LoadResourceDescriptor(s, UsageKind::BoolConstant, number));
+    const u32 slot = u32(reference.SignedReferenceIndex());
+    value = s.AtEnd().Emit(SMovB32, LoadResourceDescriptor(s, UsageKind::BoolConstant, slot));
   } else if (reference.ReferenceClass() == kConstBufferReference) {
     value = LoadDeclaredBuffer(s, number);
   }

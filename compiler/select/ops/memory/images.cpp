@@ -87,8 +87,7 @@ void RepeatComparedValue(SCSelector& s, const SCInst* inst, SCMachineOperand* va
   s.SetResultOperand(inst, merge->GetDst());
 }
 
-void SubstituteMissingFragmentMask(SCSelector& s, const SCInst* inst, const SCMachineInst* load, MachineSrc loaded) {
-  SCMachineInst* const isMissing = EmitNullTest(s, load);
+void SubstituteMissingFragmentMask(SCSelector& s, const SCInst* inst, SCMachineInst* isMissing, MachineSrc loaded) {
   u32 dword = 0;
   for (const u32 c : inst->WrittenChannels() & kChannelsXY) {
     RecordChannel(s, inst, c, s.AtEnd().Emit(VCndmaskB32, isMissing, Dword(loaded, dword++), kIdentityFragments[c]));
@@ -128,9 +127,11 @@ void SelectImageInst(SCSelector& s, SCInst* inst) {
   BuildDescriptorSrcs(s, inst, &image);
   s.Append(&image);
 
+  // The test of the descriptor follows the load itself, the choice of values the unpacked result.
+  SCMachineInst* const isMissing = inst->Is(IrOp::FragmentMaskLoad) ? EmitNullTest(s, &image) : nullptr;
   if (image.d16) UnpackHalfResult(s, &image, hasStatus);
   if (returnsOneValue && hasStatus) RepeatComparedValue(s, inst, result);
-  if (inst->Is(IrOp::FragmentMaskLoad)) SubstituteMissingFragmentMask(s, inst, &image, result);
+  if (isMissing) SubstituteMissingFragmentMask(s, inst, isMissing, result);
 }
 
 }  // namespace qor::sc

@@ -45,6 +45,7 @@ MachineReg AssignDstRegister(const SCSelector& s, const SCInst* inst, const SCMa
   if (kind == VirtualVgpr) {
     return inst->Has(InstFlag::TargetDstReg) ? MachineReg::Vgpr(HardwareVgprOf(s, inst, channel)) : fresh(kind);
   }
+  if (kind == VirtualSgpr) return fresh(kind);
   if (const SCResourceRecord* const view = kind == UavToken ? FindScratchView(s, inst) : nullptr) {
     return MachineReg::Of(ScratchToken, i32(view->scratchSegment));
   }

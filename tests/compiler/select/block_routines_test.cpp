@@ -6,6 +6,7 @@
 #include "compiler/select/descriptor_loads.h"
 #include "compiler/select/ops/routines.h"
 #include "compiler/select/values.h"
+#include "compiler/select/finish.h"
 #include "tests/compiler/select/selector_fixture.h"
 
 namespace qor::sc {
@@ -181,6 +182,31 @@ TEST_F(BlockRoutines, ACallResultOfAStateIsOneInstructionAndWaitsForLaterSources
   ASSERT_EQ(s.deferredInsts.size(), 1u);
   EXPECT_EQ(s.deferredInsts[0], value);
   verifies = false;  // The end of selection fills the empty sources.
+}
+
+// The end of selection builds the sources that were selected after their reader. One whose writer never got a
+// register stops the compile there: the back end would find the source missing.
+TEST_F(BlockRoutines, TheEndOfSelectionFillsTheLaterSourcesAndFailsOnOneWithoutARegister) {
+  SCInst* const later = Add(IrOp::Mov);
+  later->mask = kChannelsX;
+  SCInst* const value = Add(IrOp::ScopeCopy, {later});
+  value->numSrcs = 1;
+  value->mask = kChannelsX;
+  SCInst* const never = Add(IrOp::Mov);
+  never->mask = kChannelsX;
+  SCInst* const orphan = Add(IrOp::ScopeCopy, {never});
+  orphan->numSrcs = 1;
+  orphan->mask = kChannelsX;
+  const SCMachineInst* const result = Select(value);
+  Select(orphan);
+  ASSERT_EQ(s.deferredInsts.size(), 2u);
+  ASSERT_EQ(result->GetSrc(0), nullptr);
+
+  SCMachineInst* const selected = s.AtEnd().Emit(Op::VMovB32, 1);
+  s.SetResultOperand(later, selected->GetDst());
+  EXPECT_EQ(compiler->Try([&] { FinishSelection(s); }), SCError::Internal);
+  EXPECT_EQ(result->GetSrc(0), selected->GetDst());
+  verifies = false;
 }
 
 // The index of a jump is the same in every lane.

@@ -104,6 +104,17 @@ TEST_F(ComputeFinish, TheInputCountsOnlyGrow) {
   EXPECT_EQ(s.builder.vgprCount, 3u);
 }
 
+// The lanes that run are read as a pair of SGPRs while blocks are selected; at the end that pair is EXEC itself.
+TEST_F(ComputeFinish, TheActiveMaskBecomesTheExecutionMask) {
+  SCSelector& s = Start();
+  const SCMachineInst* const active = s.GetActiveMask();
+  EXPECT_EQ(active->GetDstKind(), OperandKind::Sgpr);
+  FinishSelection(s);
+  EXPECT_EQ(active->GetDst()->kind, OperandKind::Exec);
+  EXPECT_EQ(active->GetDstRegister(), 0);
+  EXPECT_EQ(active->GetDst()->size, 8u);
+}
+
 // Where the client asks for the search of what is needed to run on the machine IR, it starts from what every live
 // instruction of the middle IR became, also where that is not the instruction that took its attributes.
 TEST_F(ComputeFinish, TheResultsOfLiveInstructionsAreKeptWhereTheSearchRunsOnMachineIr) {

@@ -116,6 +116,8 @@ TEST_F(Linkage, EachKindOfValueCrossesTheCalls) {
   SCMachineInst* const constant = at(afterSecond).Emit(Op::Callrtn, 5);
   SCMachineInst* const high = at(afterSecond).Emit(Op::Callrtn, Dword(wide, 1));
   SCMachineInst* const results = at(afterSecond).Emit(Op::VAddU32, constant, high);
+  SCMachineInst* const inHardware = at(inner.body).EmitTo(MachineReg::Vgpr(5), Op::VMovB32, 6);
+  SCMachineInst* const fromHardware = at(afterSecond).Emit(Op::VNotB32, at(afterSecond).Emit(Op::Callrtn, inHardware));
   LinkSubroutines(s);
   ASSERT_EQ(VerifyMachineIr(s.cfg, MachineIrForm::Ssa), "");
 
@@ -154,6 +156,12 @@ TEST_F(Linkage, EachKindOfValueCrossesTheCalls) {
   ASSERT_TRUE(part->Is(Op::Merge));
   EXPECT_EQ(part->GetSrcSlot(0), (SCMachineSrcSlot{calls[1]->GetDst(1), 4, 4}));
   EXPECT_EQ(calls[1]->GetDst(1)->size, 8u);
+  // A result that the subroutine leaves in a hardware register is copied out of it after the call: a callrtn writes
+  // nothing, so one left in place would leave its register unwritten.
+  const SCMachineInst* const copied = fromHardware->GetSrcDef(0);
+  ASSERT_TRUE(copied->Is(Op::Merge));
+  EXPECT_EQ(copied->GetSrc(0), inHardware->GetDst());
+  EXPECT_EQ(copied->Block(), s.BlockOf(afterSecond));
 }
 
 // The arguments follow the order in which a depth-first walk of the subroutine finishes its blocks, so what its exit

@@ -53,6 +53,28 @@ TEST(ImageOpcodes, CarryTheirExtraValuesByNumber) {
   }
 }
 
+// The compares that become v_cmp, by number, and the relation that each tests. A class test of halves carries the
+// class code too: that code is what tells the later passes that source 1 is a mask of classes, which takes no sign
+// modifiers, and not a half.
+TEST(CompareCodes, FollowTheRelationOfEachCompare) {
+  using enum SCCompareCond;
+  const std::pair<SCCompareCond, std::vector<u32>> rows[] = {
+      {Eq, {182, 203, 462, 526, 700, 726}},
+      {Ne, {185, 208, 463, 529, 703, 731}},
+      {Gt, {183, 204, 206, 464, 702, 727, 729}},
+      {Ge, {184, 205, 207, 465, 527, 536, 701, 728, 730}},
+      {Lt, {528, 537}},
+      {Class, {560, 561, 708}},
+  };
+  for (u32 n = 0; n < kNumIrOps; ++n) {
+    SCCompareCond expected = False;
+    for (const auto& [code, ops] : rows) {
+      if (std::ranges::find(ops, n) != ops.end()) expected = code;
+    }
+    EXPECT_EQ(GetCompareCode(IrOp{u16(n)}), expected) << n;
+  }
+}
+
 class Operands : public SelectorFixture {
  protected:
   // A value that is selected as one instruction for all its channels.
@@ -190,6 +212,20 @@ TEST_F(Operands, MasksAndValuesAreConvertedForTheReader) {
   SCInst* const value = Selected(kChannelsX);
   EXPECT_EQ(Read(Reader(value, kXXXX, IrOp::ISelectGe), Op::VCndmaskB32)->GetSrcDef(0)->GetCondition(),
             SCCompareCond::Lt);
+  // A lane-mask slot holds no VGPR, whatever reads the value into it: the value becomes a mask of its non-zero lanes.
+  const SCMachineInst* const asMask = Read(Reader(value, kXXXX), Op::VCndmaskB32)->GetSrcDef(0);
+  ASSERT_TRUE(asMask->Is(Op::VCmpI32));
+  EXPECT_EQ(asMask->GetCondition(), SCCompareCond::Ne);
+  EXPECT_EQ(asMask->GetSrc(0), s.ResultOperand(value));
+}
+
+// A vector is read only from where its channels were put; one whose writer has no register yet stops the compile
+// rather than leave the reader a part that the back end would find missing.
+TEST_F(Operands, AVectorReadBeforeItsWriterIsSelectedFailsTheCompile) {
+  SCInst* const unselected = Add(IrOp::FAdd);
+  unselected->mask = kAllChannels;
+  SCInst* const reader = Reader(unselected, {kX, kY, Swizzle::kUnused, Swizzle::kUnused});
+  EXPECT_EQ(compiler->Try([&] { ReadVectorSrc(s, reader, 1); }), SCError::Internal);
 }
 
 TEST_F(Operands, ModifiersAreNotLostOnAnExport) {

@@ -1306,6 +1306,41 @@ TEST_F(Routines, ARingWriteOutsideTheGeometryStagesWritesNothing) {
   EXPECT_EQ(count(), before);
 }
 
+// The channels of a vector that the client passes in one of its tables are read at once where the slot holds them
+// all, and one by one where some of them lie outside it and read as zero.
+TEST_F(Routines, AVectorOfTheUserDataIsReadAtOnceWhereItsSlotHoldsIt) {
+  compiler.chip.layoutFlags = {};
+  Place(s.usage.GetEntry(UsageKind::Table, 1), UserDataId::Table, 2, 4);
+  SCUsageEntry& entry = s.usage.GetEntry(UsageKind::ConstantBuffer, 3);
+  entry.used = true;
+  Place(entry.GetSlot(2), UserDataId::Constants, 4, 10, 1);
+  SCUsageSlot& partial = Place(entry.GetSlot(5), UserDataId::Constants, 2, 20, 1);
+  partial.firstDword = 1;
+  SCInst* const buffer = Add(IrOp::SymbolDef);
+  buffer->SetOperandReg(0, RegType::ConstBuffer, 3);
+  const auto read = [&](u32 vector, ChannelSet written) {
+    SCInst* const load = WithVectors(IrOp::LoadConstant, written);
+    load->SetSrcDef(1, buffer);
+    load->SetSrcLiteral(2, IntLiteral(vector));
+    SelectInst(s, load);
+    return load;
+  };
+  const SCInst* const whole = read(2, ChannelSet::Of(kY, kZ));
+  const SCMachineInst* const load = s.ResultOperand(whole, kY)->def;
+  ASSERT_TRUE(load->Is(Op::SLoadDwordx)) << load->Info().name;
+  EXPECT_EQ(load->GetDst()->size, 8);
+  EXPECT_EQ(Imm(load, 1), 4u * 11);
+  EXPECT_EQ(s.ResultOf(whole, kZ), (SCMachineSrcSlot{load->GetDst(), 4, 4}));
+
+  const SCInst* const split = read(5, kChannelsXY);
+  const SCMachineInst* const x = s.ResultOperand(split, kX)->def;
+  ASSERT_TRUE(x->Is(Op::SMovB32));
+  EXPECT_EQ(Imm(x, 0), 0u);
+  const SCMachineInst* const y = s.ResultOperand(split, kY)->def;
+  ASSERT_TRUE(y->Is(Op::SLoadDwordx)) << y->Info().name;
+  EXPECT_EQ(Imm(y, 1), 4u * 20);
+}
+
 // A constant index is an offset in the buffer's descriptor, however far it lies.
 TEST_F(Routines, AFarConstantIndexIsAScalarLoad) {
   compiler.chip.layoutFlags = {};

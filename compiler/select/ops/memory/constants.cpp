@@ -194,7 +194,18 @@ bool TryUserDataConstant(SCSelector& s, const SCInst* inst, u32 number, u32 vect
   const SCUsageEntry* const entry = s.usage.FindEntry(UsageKind::ConstantBuffer, number);
   const SCUsageSlot* const slot = entry ? entry->FindSlot(vector) : nullptr;
   if (!slot || !slot->IsUsed() || !slot->placed || (slot->IsInRegisters() && !slot->inst)) return false;
-  ReadUserDataChannels(s, inst, *slot, -i64{slot->firstDword});
+  // Channel x is at dword -firstDword of the slot. A slot in memory that holds every written channel is read at once.
+  const ChannelSet channels = SpanOf(inst->WrittenChannels());
+  const bool holdsChannels =
+      channels.First() >= slot->firstDword && channels.Last() - slot->firstDword < slot->size;
+  if (slot->IsInRegisters() || !holdsChannels) {
+    ReadUserDataChannels(s, inst, *slot, -i64{slot->firstDword});
+    return true;
+  }
+  const u32 firstByte = 4 * (slot->offset + channels.First() - slot->firstDword);
+  const SCMachineInst* const load =
+      LoadFromTable(s, s.AtEnd(), std::bit_ceil(4 * channels.Count()), LoadTablePointer(s, *slot), firstByte);
+  for (const u32 c : inst->WrittenChannels()) s.SetResultOperand(inst, load->GetDst(), c, 4, 4 * (c - channels.First()));
   return true;
 }
 

@@ -1953,25 +1953,42 @@ class InterpolationRoutines : public PixelRoutines {
   static u32 VertexCode(const SCMachineInst* move) { return Imm(move, 1); }
 };
 
+// Every step of an interpolation carries the attributes of the read that it serves.
 TEST_F(InterpolationRoutines, TheHardwareInterpolatesThroughM0) {
   SCInst* const input = Input(3);
-  const SCMachineInst* const p2 = Select(Read(IrOp::InterpXY, input, kY));
+  const auto needed = [&](SCInst* read) {
+    read->Set(InstFlag::Needed);
+    return read;
+  };
+  const auto carries = [](const SCMachineInst* mi) { return mi->Has(MachineInstFlag::Needed); };
+  const SCMachineInst* const p2 = Select(needed(Read(IrOp::InterpXY, input, kY)));
   ASSERT_TRUE(p2->Is(Op::VInterpP2F32));
   EXPECT_TRUE(p2->GetSrcDef(3)->Is(Op::VInterpP1F32));
+  EXPECT_TRUE(carries(p2) && carries(p2->GetSrcDef(3)));
+
+  // A read that writes no channel is still made, into a register that no result names.
+  SCInst* const unwritten = Read(IrOp::InterpXY, input, kX);
+  unwritten->mask = ChannelMask::None();
+  const SCMachineInst* const unread = Select(unwritten);
+  ASSERT_TRUE(unread->Is(Op::VInterpP2F32));
+  EXPECT_NE(unread, p2);
+  EXPECT_EQ(s.ResultOperand(unwritten), nullptr);
   EXPECT_EQ(p2->GetSrcSlot(0), (SCMachineSrcSlot{s.ResultOperand(input), 4, 4}));
   EXPECT_EQ(p2->GetSrcDef(2), s.shared.pixelM0);
 
   // Halves start from vertex 0's value where the client asks for it, and otherwise from the attribute alone.
   for (const bool fromVertex0 : {false, true}) {
     compiler.chip.flags.Set(SCChipFlag::InterpolateHalfFromVertex0, fromVertex0);
-    const auto& half =
-        Select(Read(IrOp::InterpXY, input, kX, {.isHalf = true, .readsHighHalf = true}))->Cast<SCMachineInstVintrp>();
+    const auto& half = Select(needed(Read(IrOp::InterpXY, input, kX, {.isHalf = true, .readsHighHalf = true})))
+                           ->Cast<SCMachineInstVintrp>();
     ASSERT_TRUE(half.Is(Op::VInterpP2F16));
     const auto& partial = half.GetSrcDef(2)->Cast<SCMachineInstVintrp>();
     EXPECT_TRUE(half.highHalf && partial.highHalf);
     ASSERT_TRUE(partial.Is(fromVertex0 ? Op::VInterpP1lvF16 : Op::VInterpP1llF16));
+    EXPECT_TRUE(carries(&half) && carries(&partial));
     if (fromVertex0) {
       EXPECT_EQ(VertexCode(partial.GetSrcDef(2)), SCIsaGeneration::kInterpVertexCodes[0]);
+      EXPECT_TRUE(carries(partial.GetSrcDef(2)));
     }
   }
 
@@ -2004,6 +2021,8 @@ TEST_F(InterpolationRoutines, ParametersInMemoryAreLoadedOnceForEachRunOfChannel
   SCInst* const input = Input(5);
   s.pixelInputs.channelsRead[5] = ChannelSet::Of(kY, kZ, kW);
   SCInst* const reads[] = {Read(IrOp::InterpXY, input, kY), Read(IrOp::InterpZW, input, kW)};
+  // The loads and the vertices' places carry the attributes of the read that makes them.
+  reads[0]->Set(InstFlag::Needed);
   for (SCInst* const read : reads) Select(read);
 
   const std::vector<SCMachineInst*> loads = Find(Op::BufferLoadDwordx3);
@@ -2012,6 +2031,7 @@ TEST_F(InterpolationRoutines, ParametersInMemoryAreLoadedOnceForEachRunOfChannel
     const auto& load = loads[vertex]->Cast<SCMachineInstBuffer>();
     EXPECT_EQ(load.offset, 16u * 5 + 4);
     EXPECT_TRUE(load.glc);
+    EXPECT_TRUE(load.Has(MachineInstFlag::Needed) && load.GetSrcDef(0)->Has(MachineInstFlag::Needed));
     EXPECT_TRUE(load.GetSrcDef(0)->Is(Op::VInterpMovF32));
     EXPECT_EQ(VertexCode(load.GetSrcDef(0)), SCIsaGeneration::kInterpVertexCodes[vertex]);
   }

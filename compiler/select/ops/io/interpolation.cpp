@@ -18,29 +18,41 @@ MachineSrc ReadAttribute(SCSelector& s, const SCInst* inst) {
   return ReadSrc(s, inst, kAttributeSrc, AttributePositionOf(inst));
 }
 
-void MakeResult(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
+// Every step of an interpolation carries the attributes of the instruction that it serves.
+SCMachineInst* Attributed(const SCInst* inst, SCMachineInst* mi) {
   CopyInstAttributes(inst, mi);
-  BuildDst(s, inst, mi, inst->WrittenChannels().First());
+  return mi;
 }
 
-SCMachineInst* EmitVertexValue(const SCSelector& s, MachineBuilder b, MachineSrc attribute, u32 vertex) {
-  return b.Emit(VInterpMovF32, attribute, SCIsaGeneration::kInterpVertexCodes[vertex], s.shared.pixelM0);
+// The result is built for the first written channel; a read that writes none keeps the fresh register it was made
+// with, which nothing reads.
+void MakeResult(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
+  Attributed(inst, mi);
+  if (!inst->WrittenChannels().Empty()) BuildDst(s, inst, mi, inst->WrittenChannels().First());
+}
+
+SCMachineInst* EmitVertexValue(const SCSelector& s, const SCInst* inst, MachineBuilder b, MachineSrc attribute,
+                               u32 vertex) {
+  return Attributed(inst,
+                    b.Emit(VInterpMovF32, attribute, SCIsaGeneration::kInterpVertexCodes[vertex], s.shared.pixelM0));
 }
 
 // ---- By the hardware, from the attributes that M0 locates
 
-SCMachineInst* InterpolateFloat(SCSelector& s, MachineSrc attribute, MachineSrc i, MachineSrc j) {
+SCMachineInst* InterpolateFloat(SCSelector& s, const SCInst* inst, MachineSrc attribute, MachineSrc i, MachineSrc j) {
   MachineBuilder b = s.AtEnd();
-  SCMachineInst* const partial = b.Emit(VInterpP1F32, attribute, i, s.shared.pixelM0);
+  SCMachineInst* const partial = Attributed(inst, b.Emit(VInterpP1F32, attribute, i, s.shared.pixelM0));
   return b.Emit(VInterpP2F32, attribute, j, s.shared.pixelM0, partial);
 }
 
-SCMachineInst* InterpolateHalf(SCSelector& s, MachineSrc attribute, MachineSrc i, MachineSrc j, bool readsHighHalf) {
+SCMachineInst* InterpolateHalf(SCSelector& s, const SCInst* inst, MachineSrc attribute, MachineSrc i, MachineSrc j,
+                               bool readsHighHalf) {
   MachineBuilder b = s.AtEnd();
   SCMachineInst* const m0 = s.shared.pixelM0;
-  SCMachineInst* const partial = s.chip.flags.Has(SCChipFlag::InterpolateHalfFromVertex0)
-                                     ? b.Emit(VInterpP1lvF16, attribute, i, EmitVertexValue(s, b, attribute, 0), m0)
-                                     : b.Emit(VInterpP1llF16, attribute, i, m0);
+  SCMachineInst* const partial =
+      Attributed(inst, s.chip.flags.Has(SCChipFlag::InterpolateHalfFromVertex0)
+                           ? b.Emit(VInterpP1lvF16, attribute, i, EmitVertexValue(s, inst, b, attribute, 0), m0)
+                           : b.Emit(VInterpP1llF16, attribute, i, m0));
   SCMachineInst* const result = b.Emit(VInterpP2F16, attribute, j, partial, m0);
   for (SCMachineInst* const step : {partial, result}) step->Cast<SCMachineInstVintrp>().highHalf = readsHighHalf;
   return result;
@@ -48,7 +60,7 @@ SCMachineInst* InterpolateHalf(SCSelector& s, MachineSrc attribute, MachineSrc i
 
 // ---- From the parameter buffer. The only attribute then is where each vertex has its parameters.
 
-SCMachineInst* GetVertexAddress(SCSelector& s, u32 parameter, u32 vertex) {
+SCMachineInst* GetVertexAddress(SCSelector& s, const SCInst* inst, u32 parameter, u32 vertex) {
   if (parameter >= PixelInputLayout::kMaxParameters) s.compiler.Fail(SCError::InvalidShader, "too many pixel inputs");
   std::array<SCMachineInst*, kNumVertices>& addresses = s.pixelInputs.vertexAddresses[parameter];
   if (!addresses[0]) {
@@ -56,16 +68,18 @@ SCMachineInst* GetVertexAddress(SCSelector& s, u32 parameter, u32 vertex) {
     SCMachineInst*& attribute = s.pixelInputs.vertexIndexSource;
     if (!attribute) attribute = s.AtEntry().EmitTo(MachineReg::Of(OperandKind::Attribute), SysInput);
     const MachineBuilder b = MachineBuilder::After(s.shared.pixelM0);
-    for (u32 i = 0; i < kNumVertices; ++i) addresses[i] = EmitVertexValue(s, b, Dword(attribute, 0), i);
+    for (u32 i = 0; i < kNumVertices; ++i) addresses[i] = EmitVertexValue(s, inst, b, Dword(attribute, 0), i);
   }
   return addresses[vertex];
 }
 
-SCMachineInst* LoadParameter(SCSelector& s, u32 vertex, u32 firstDword, u32 count) {
+SCMachineInst* LoadParameter(SCSelector& s, const SCInst* inst, u32 vertex, u32 firstDword, u32 count) {
   const u32 parameter = firstDword / kNumChannels;
   SCMachineInst* const load = s.Create(GetBufferOpcode(BufferAccess::RawLoad, count));
+  CopyInstAttributes(inst, load);
   load->SetNewDst(0, OperandKind::VirtualVgpr, 4 * count);
-  SCMachineInstBuffer& access = SetBufferAddress(load, BufferAddress::Offset, GetVertexAddress(s, parameter, vertex));
+  SCMachineInstBuffer& access =
+      SetBufferAddress(load, BufferAddress::Offset, GetVertexAddress(s, inst, parameter, vertex));
   access.glc = true;
   SetConstantOffset(access, 4 * firstDword);
   SetBufferDescriptor(load, LoadInternalDescriptor(s, ring_table::kParameters));
@@ -77,7 +91,7 @@ u32 ParameterOf(const SCInst* inst) { return GetFirstEnabledComponentValue(inst-
 u32 ChannelOf(const SCInst* inst) { return inst->GetSwizzle(kAttributeSrc)[AttributePositionOf(inst)]; }
 
 // One load fetches the whole run of neighbouring channels that the block interpolates.
-MachineSrc GetParameterAtVertex(SCSelector& s, u32 parameter, u32 channel, u32 vertex) {
+MachineSrc GetParameterAtVertex(SCSelector& s, const SCInst* inst, u32 parameter, u32 channel, u32 vertex) {
   const ChannelSet read = s.pixelInputs.channelsRead[parameter];
   u32 first = channel, last = channel;
   while (read.Has(first - 1)) --first;
@@ -85,7 +99,7 @@ MachineSrc GetParameterAtVertex(SCSelector& s, u32 parameter, u32 channel, u32 v
 
   const u32 firstDword = kNumChannels * parameter + first;
   SCMachineInst*& load = s.parameterLoads.At(kNumVertices * firstDword + vertex);
-  if (!load || load->Block() != s.curBlock) load = LoadParameter(s, vertex, firstDword, last - first + 1);
+  if (!load || load->Block() != s.curBlock) load = LoadParameter(s, inst, vertex, firstDword, last - first + 1);
   return Dword(load, channel - first);
 }
 
@@ -93,7 +107,7 @@ MachineSrc GetParameterAtVertex(SCSelector& s, u32 parameter, u32 channel, u32 v
 SCMachineInst* InterpolateFromMemory(SCSelector& s, const SCInst* inst, MachineSrc i, MachineSrc j) {
   std::array<MachineSrc, kNumVertices> p;
   for (u32 vertex = 0; vertex < kNumVertices; ++vertex) {
-    p[vertex] = GetParameterAtVertex(s, ParameterOf(inst), ChannelOf(inst), vertex);
+    p[vertex] = GetParameterAtVertex(s, inst, ParameterOf(inst), ChannelOf(inst), vertex);
   }
   MachineBuilder b = s.AtEnd();
   SCMachineInst* const partial = b.Emit(VMadF32, b.Emit(VSubF32, p[1], p[0]), i, p[0]);
@@ -103,24 +117,22 @@ SCMachineInst* InterpolateFromMemory(SCSelector& s, const SCInst* inst, MachineS
 }  // namespace
 
 void SelectInterpInst(SCSelector& s, SCInst* inst) {
-  if (inst->WrittenChannels().Empty()) return;
   const MachineSrc i = ReadSrc(s, inst, kBarycentricSrc, kX);
   const MachineSrc j = ReadSrc(s, inst, kBarycentricSrc, kY);
   const InterpPayload& form = inst->Interp();
   MakeResult(s, inst,
              s.target.ParamsThroughMemory() ? InterpolateFromMemory(s, inst, i, j)
-             : form.isHalf                  ? InterpolateHalf(s, ReadAttribute(s, inst), i, j, form.readsHighHalf)
-                                            : InterpolateFloat(s, ReadAttribute(s, inst), i, j));
+             : form.isHalf                  ? InterpolateHalf(s, inst, ReadAttribute(s, inst), i, j, form.readsHighHalf)
+                                            : InterpolateFloat(s, inst, ReadAttribute(s, inst), i, j));
 }
 
 void SelectInterpMovInst(SCSelector& s, SCInst* inst) {
-  if (inst->WrittenChannels().Empty()) return;
   const u32 vertex = inst->Interp().hasVertex ? inst->Interp().vertex : 0;
   if (vertex >= kNumVertices) s.compiler.Fail(SCError::InvalidShader, "a primitive has no fourth vertex");
   MakeResult(s, inst,
              s.target.ParamsThroughMemory()
-                 ? LoadParameter(s, vertex, kNumChannels * ParameterOf(inst) + ChannelOf(inst), 1)
-                 : EmitVertexValue(s, s.AtEnd(), ReadAttribute(s, inst), vertex));
+                 ? LoadParameter(s, inst, vertex, kNumChannels * ParameterOf(inst) + ChannelOf(inst), 1)
+                 : EmitVertexValue(s, inst, s.AtEnd(), ReadAttribute(s, inst), vertex));
 }
 
 }  // namespace qor::sc

@@ -231,6 +231,11 @@ TEST_F(BlockRoutines, WhatTheStageOrTheBlockCannotDoFailsTheCompile) {
   SCInst* const store = Add(IrOp::StoreArray, {Vector(), Vector()});
   store->SetOperandReg(0, RegType::Global, 0);
   EXPECT_EQ(compiler->Try([&] { Select(store); }), SCError::Unsupported);
+
+  // A store to an array of any other kind has no memory to go to, and is not dropped unseen.
+  SCInst* const elsewhere = Add(IrOp::StoreArray, {Vector(), Vector()});
+  elsewhere->SetOperandReg(0, RegType::Temp, 0);
+  EXPECT_EQ(compiler->Try([&] { Select(elsewhere); }), SCError::Unsupported);
 }
 
 // What an instruction becomes tells a debugger its place in the source, unless the place is unknown; a place that

@@ -253,6 +253,23 @@ TEST_F(Routines, AFarScratchArrayAddsItsOffsetToTheScaledIndex) {
   EXPECT_EQ(loads[1]->Cast<SCMachineInstBuffer>().offset, 4u);
 }
 
+// An array that no declaration lays out has no place in scratch: taking the first dword of scratch for it would read
+// and write another array's element.
+TEST_F(Routines, AnArrayWithoutALayoutFailsTheCompile) {
+  unit.arrays.At(0) = {.size = 8, .writtenChannels = kChannelsX, .isIndexed = true};
+  s.builder.AddScratchSegment(8, kNumChannels);
+  UseScratch();
+  SCInst* const array = Add(IrOp::SymbolDef);
+  array->SetOperandReg(0, RegType::Array, i32(unit.arrays.size()));
+  SCInst* const load = Add(IrOp::LoadArray, {array, Vector()});
+  load->mask = kChannelsX;
+  EXPECT_EQ(compiler->Try([&] { Select(load); }), SCError::UndeclaredArray);
+  SCInst* const store = Add(IrOp::StoreArray, {Vector(), Vector()});
+  store->SetOperandReg(0, RegType::Array, i32(unit.arrays.size()));
+  store->mask = kChannelsX;
+  EXPECT_EQ(compiler->Try([&] { Select(store); }), SCError::UndeclaredArray);
+}
+
 // An array declared by a type other than the tessellation ring's is read from scratch like any private array.
 TEST_F(Routines, AnArrayOfAnyOtherTypeIsReadFromScratch) {
   unit.arrays.At(0) = {.size = 8, .writtenChannels = kChannelsXY, .isIndexed = true};

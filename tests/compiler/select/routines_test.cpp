@@ -2072,6 +2072,26 @@ TEST_F(InterpolationRoutines, ParametersInMemoryAreLoadedOnceForEachRunOfChannel
   EXPECT_EQ(s.ResultOperand(reads[0])->def->Block(), s.curBlock);
 }
 
+// A load that another block made is not taken up: that block need not run before this one.
+TEST_F(InterpolationRoutines, AParameterLoadServesOnlyItsOwnBlock) {
+  compiler.chip.flags.Set(SCChipFlag::ParametersInMemory);
+  SCInst* const input = Input(5);
+  s.pixelInputs.channelsRead[5] = kChannelsX;
+  SCMachineBlock* const body = s.curBlock;
+  const SCMachineInst* const inBody = Select(Read(IrOp::InterpXY, input, kX));
+  s.curBlock = s.BlockOf(unit.Exit());
+  const SCMachineInst* const inExit = Select(Read(IrOp::InterpXY, input, kX));
+  ASSERT_TRUE(inBody->Is(Op::VMadF32) && inExit->Is(Op::VMadF32));
+  for (const SCMachineInst* const result : {inBody, inExit}) {
+    const SCMachineInst* const load = result->GetSrcDef(2)->GetSrcDef(2);
+    ASSERT_TRUE(load->Is(Op::BufferLoadDword)) << load->Info().name;
+    EXPECT_EQ(load->Block(), result->Block());
+  }
+  EXPECT_EQ(Find(Op::BufferLoadDword).size(), 3u);
+  s.curBlock = body;
+  EXPECT_EQ(Find(Op::BufferLoadDword).size(), 3u);
+}
+
 // The ancillary input is loaded once and its fields taken apart; a value that the hardware does not load reads the
 // first barycentrics that it does.
 TEST_F(PixelRoutines, SystemValuesReadTheInputsThatHoldThem) {

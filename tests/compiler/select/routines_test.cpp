@@ -2072,6 +2072,18 @@ TEST_F(InterpolationRoutines, ParametersInMemoryAreLoadedOnceForEachRunOfChannel
   EXPECT_EQ(s.ResultOperand(reads[0])->def->Block(), s.curBlock);
 }
 
+// The parameters lie in a table of their own in memory; a read past it fails the compile, also one that the block's
+// live reads did not bound.
+TEST_F(InterpolationRoutines, AParameterPastTheTableFailsTheCompile) {
+  compiler.chip.flags.Set(SCChipFlag::ParametersInMemory);
+  SCInst* const input = Input(PixelInputLayout::kMaxParameters);
+  for (const IrOp op : {IrOp::InterpXY, IrOp::InterpConstant}) {
+    SCInst* const read = Read(op, input, kX);
+    read->Clear(InstFlag::Live);
+    EXPECT_EQ(compiler->Try([&] { Select(read); }), SCError::InvalidShader) << InfoOf(op).name;
+  }
+}
+
 // A load that another block made is not taken up: that block need not run before this one.
 TEST_F(InterpolationRoutines, AParameterLoadServesOnlyItsOwnBlock) {
   compiler.chip.flags.Set(SCChipFlag::ParametersInMemory);

@@ -61,7 +61,6 @@ SCMachineInst* InterpolateHalf(SCSelector& s, const SCInst* inst, MachineSrc att
 // ---- From the parameter buffer. The only attribute then is where each vertex has its parameters.
 
 SCMachineInst* GetVertexAddress(SCSelector& s, const SCInst* inst, u32 parameter, u32 vertex) {
-  if (parameter >= PixelInputLayout::kMaxParameters) s.compiler.Fail(SCError::InvalidShader, "too many pixel inputs");
   std::array<SCMachineInst*, kNumVertices>& addresses = s.pixelInputs.vertexAddresses[parameter];
   if (!addresses[0]) {
     // The input of the first parameter's declaration, when the shader has one; its block is the entry.
@@ -86,7 +85,12 @@ SCMachineInst* LoadParameter(SCSelector& s, const SCInst* inst, u32 vertex, u32 
   return s.Append(load);
 }
 
-u32 ParameterOf(const SCInst* inst) { return GetFirstEnabledComponentValue(inst->GetSrcDef(kAttributeSrc)); }
+// Of a read that the block's live reads did not bound as well.
+u32 ParameterOf(const SCSelector& s, const SCInst* inst) {
+  const u32 parameter = GetFirstEnabledComponentValue(inst->GetSrcDef(kAttributeSrc));
+  if (parameter >= PixelInputLayout::kMaxParameters) s.compiler.Fail(SCError::InvalidShader, "too many pixel inputs");
+  return parameter;
+}
 
 u32 ChannelOf(const SCInst* inst) { return inst->GetSwizzle(kAttributeSrc)[AttributePositionOf(inst)]; }
 
@@ -107,7 +111,7 @@ MachineSrc GetParameterAtVertex(SCSelector& s, const SCInst* inst, u32 parameter
 SCMachineInst* InterpolateFromMemory(SCSelector& s, const SCInst* inst, MachineSrc i, MachineSrc j) {
   std::array<MachineSrc, kNumVertices> p;
   for (u32 vertex = 0; vertex < kNumVertices; ++vertex) {
-    p[vertex] = GetParameterAtVertex(s, inst, ParameterOf(inst), ChannelOf(inst), vertex);
+    p[vertex] = GetParameterAtVertex(s, inst, ParameterOf(s, inst), ChannelOf(inst), vertex);
   }
   MachineBuilder b = s.AtEnd();
   SCMachineInst* const partial = b.Emit(VMadF32, b.Emit(VSubF32, p[1], p[0]), i, p[0]);
@@ -131,7 +135,7 @@ void SelectInterpMovInst(SCSelector& s, SCInst* inst) {
   if (vertex >= kNumVertices) s.compiler.Fail(SCError::InvalidShader, "a primitive has no fourth vertex");
   MakeResult(s, inst,
              s.target.ParamsThroughMemory()
-                 ? LoadParameter(s, inst, vertex, kNumChannels * ParameterOf(inst) + ChannelOf(inst), 1)
+                 ? LoadParameter(s, inst, vertex, kNumChannels * ParameterOf(s, inst) + ChannelOf(inst), 1)
                  : EmitVertexValue(s, inst, s.AtEnd(), ReadAttribute(s, inst), vertex));
 }
 

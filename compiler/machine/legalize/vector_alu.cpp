@@ -240,8 +240,9 @@ void SCOperandLegalizeVisitor::VisitVop2Carry(SCMachineInstVop2Carry& inst) {
 }
 
 void SCOperandLegalizeVisitor::VisitVopc(SCMachineInstVopc& inst) {
+  if (!switches_.rewriteForms) return LegalizeScalarSources(inst);
   LegalizeSubDwordForm(inst, 2);
-  if (switches_.rewriteForms && HasVgprOnlyAsSrc0(inst) && !inst.NeedsVop3()) {
+  if (HasVgprOnlyAsSrc0(inst) && !inst.NeedsVop3()) {
     ExchangeSrcs(&inst, inst.Opcode());
     inst.condition = SwappedCondition(inst.condition);
   }

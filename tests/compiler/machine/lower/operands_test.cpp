@@ -495,9 +495,10 @@ TEST(Operands, AMaximumForAModifiedMoveReadsASpecialRegisterFromOneCopy) {
 }
 
 // Each switch of the pass governs only its own rewrites. Without the form rewrites a modified move stays a move, a
-// negation stays a modifier and a scalar second source of a subtraction or a compare stays where it is; without the
-// scalar sources the bus keeps what the instruction reads, a maximum for a modified move reads a literal as it is, not
-// from a copy, and a buffer access keeps a scalar offset that needs a literal.
+// negation stays a modifier, a scalar second source of a subtraction or a compare stays where it is and a compare keeps
+// the field that it reads; without the scalar sources the bus keeps what the instruction reads, a maximum for a
+// modified move reads a literal as it is, not from a copy, and a buffer access keeps a scalar offset that needs a
+// literal.
 TEST(Operands, EachSwitchLeavesWhatItGovernsAsItIs) {
   struct Run {
     const char* name;
@@ -520,10 +521,14 @@ TEST(Operands, EachSwitchLeavesWhatItGovernsAsItIs) {
     SCMachineInst* const time = p.b.EmitTo(MachineReg::NewVgpr(8), SMemtime);
     SCMachineInst* const compare = p.b.EmitTo(kVccReg, VCmpU32, p.x, s);
     compare->SetCondition(Gt);
+    SCMachineInst* const fieldCompare = p.b.Compare(VCmpU32, Lt, Part(p.y, 2, 2), p.x);
     for (SCMachineInst* const inst : {move, add, sub, scalarAndLiteral, literalMove, ldsRead}) p.Output(inst);
     p.Output(p.b.Emit(VCndmaskB32, kVccReg, 0, 1));
     p.Output(Lo(time));
+    p.Output(p.b.Emit(VCndmaskB32, fieldCompare, 0, 1));
     LegalizeOperandsWith(p.cfg, run.switches);
+    // A compare keeps a field that its long form cannot select without the form rewrites.
+    EXPECT_EQ(fieldCompare->GetSrcSlot(0).offset == 2, !forms) << run.name;
 
     // The LDS visits and the time read's copy to vector registers do nothing without scalar legalization.
     EXPECT_EQ(ldsRead->IsSrcVgpr(memory_src::kAddress), scalars) << run.name;

@@ -1358,6 +1358,26 @@ TEST_F(Routines, AVectorOfTheUserDataIsReadAtOnceWhereItsSlotHoldsIt) {
   EXPECT_EQ(Imm(y, 1), 4u * 20);
 }
 
+// Under a range layout, root constants that lie in a table are read the same way.
+TEST_F(Routines, RootConstantsInATableAreReadAtOnce) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::ConstantBuffer, 9), UserDataId::Constants, 8, 12, 1);
+  SCInst* const range = Add(IrOp::SymbolDef);
+  range->SetOperandReg(0, RegType::ConstBuffer, 9);
+  SCInst* const fetch = Add(IrOp::FetchDescriptor);
+  fetch->SetSrcLiteral(1, IntLiteral(0));
+  fetch->SetSrcDef(2, range);
+  SCInst* const load = WithVectors(IrOp::LoadConstant, ChannelSet::Of(kY, kZ));
+  load->SetSrcDef(1, fetch);
+  load->SetSrcLiteral(2, IntLiteral(1));
+  SelectInst(s, load);
+  const SCMachineInst* const read = s.ResultOperand(load, kY)->def;
+  ASSERT_TRUE(read->Is(Op::SLoadDwordx)) << read->Info().name;
+  EXPECT_EQ(read->GetDst()->size, 8);
+  EXPECT_EQ(Imm(read, 1), 4u * (12 + 4 + 1));
+  EXPECT_EQ(s.ResultOf(load, kZ), (SCMachineSrcSlot{read->GetDst(), 4, 4}));
+}
+
 // A constant index is an offset in the buffer's descriptor, however far it lies.
 TEST_F(Routines, AFarConstantIndexIsAScalarLoad) {
   compiler.chip.layoutFlags = {};

@@ -115,9 +115,18 @@ SCMachineInst* ReadUserDataDword(SCSelector& s, const SCUsageRecord& record, i64
   return LoadFromTable(s, s.AtEnd(), 4, table, 4 * (record.offset + u32(dword)));
 }
 
-// Channel x is at `firstDword` of the record.
+// Channel x is at `firstDword` of the record. A record in memory that holds every written channel is read at once.
 void ReadUserDataChannels(SCSelector& s, const SCInst* inst, const SCUsageRecord& record, i64 firstDword) {
-  for (const u32 c : inst->WrittenChannels()) RecordChannel(s, inst, c, ReadUserDataDword(s, record, firstDword + c));
+  const ChannelSet channels = SpanOf(inst->WrittenChannels());
+  const i64 first = firstDword + channels.First();
+  if (record.IsInRegisters() || first < 0 || first + channels.Count() > record.size) {
+    for (const u32 c : inst->WrittenChannels()) RecordChannel(s, inst, c, ReadUserDataDword(s, record, firstDword + c));
+    return;
+  }
+  const u32 firstByte = 4 * (record.offset + u32(first));
+  const SCMachineInst* const load =
+      LoadFromTable(s, s.AtEnd(), std::bit_ceil(4 * channels.Count()), LoadTablePointer(s, record), firstByte);
+  for (const u32 c : inst->WrittenChannels()) s.SetResultOperand(inst, load->GetDst(), c, 4, 4 * (c - channels.First()));
 }
 
 // ---- Under a range layout
@@ -194,18 +203,7 @@ bool TryUserDataConstant(SCSelector& s, const SCInst* inst, u32 number, u32 vect
   const SCUsageEntry* const entry = s.usage.FindEntry(UsageKind::ConstantBuffer, number);
   const SCUsageSlot* const slot = entry ? entry->FindSlot(vector) : nullptr;
   if (!slot || !slot->IsUsed() || !slot->placed || (slot->IsInRegisters() && !slot->inst)) return false;
-  // Channel x is at dword -firstDword of the slot. A slot in memory that holds every written channel is read at once.
-  const ChannelSet channels = SpanOf(inst->WrittenChannels());
-  const bool holdsChannels =
-      channels.First() >= slot->firstDword && channels.Last() - slot->firstDword < slot->size;
-  if (slot->IsInRegisters() || !holdsChannels) {
-    ReadUserDataChannels(s, inst, *slot, -i64{slot->firstDword});
-    return true;
-  }
-  const u32 firstByte = 4 * (slot->offset + channels.First() - slot->firstDword);
-  const SCMachineInst* const load =
-      LoadFromTable(s, s.AtEnd(), std::bit_ceil(4 * channels.Count()), LoadTablePointer(s, *slot), firstByte);
-  for (const u32 c : inst->WrittenChannels()) s.SetResultOperand(inst, load->GetDst(), c, 4, 4 * (c - channels.First()));
+  ReadUserDataChannels(s, inst, *slot, -i64{slot->firstDword});
   return true;
 }
 

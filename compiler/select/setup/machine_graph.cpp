@@ -81,12 +81,24 @@ void CopyEdges(const SCSelector& s, const SCBlock* block) {
   if (block->idom) s.BlockOf(block->idom)->AddDomChild(machineBlock);
 }
 
-void RecordCallSites(const SCSelector& s, const SCSubrEntryBlock* callee) {
+void AddCallSite(const SCSelector& s, const SCSubrEntryBlock* callee, const SCCallBlock* call) {
   SCFunctionRegion* const function = s.BlockOf(callee)->region->As<SCFunctionRegion>();
-  for (const SCCallBlock* call : callee->callers) {
-    s.BlockOf(call)->callee = function;
-    function->callSites.push_back(s.BlockOf(call));
-    s.cfg.hasCalls = true;
+  s.BlockOf(call)->callee = function;
+  function->callSites.push_back(s.BlockOf(call));
+  s.cfg.hasCalls = true;
+}
+
+// The call sites of a subroutine are in the order of its callers, which is that of the sources of its phis; a call that
+// its subroutine does not list comes after them.
+void RecordCallSites(const SCSelector& s) {
+  for (const SCBlock* block : s.unit.Blocks()) {
+    if (const auto* subroutine = block->As<SCSubrEntryBlock>()) {
+      for (const SCCallBlock* call : subroutine->callers) AddCallSite(s, subroutine, call);
+    }
+  }
+  for (const SCBlock* block : s.unit.Blocks()) {
+    const auto* const call = block->As<SCCallBlock>();
+    if (call && call->callee && !s.BlockOf(call)->callee) AddCallSite(s, call->callee, call);
   }
 }
 
@@ -111,10 +123,8 @@ void NestRegions(const SCSelector& s) {
 void BuildMachineGraph(SCSelector& s) {
   MakeBlocksAndRegions(s);
   NestRegions(s);
-  for (const SCBlock* block : s.unit.Blocks()) {
-    CopyEdges(s, block);
-    if (const auto* subroutine = block->As<SCSubrEntryBlock>()) RecordCallSites(s, subroutine);
-  }
+  for (const SCBlock* block : s.unit.Blocks()) CopyEdges(s, block);
+  RecordCallSites(s);
   for (SCMachineBlock* block = s.cfg.MainExit(); block; block = block->Idom()) {
     block->flags.Set(MachineBlockFlag::DominatesExit);
   }

@@ -82,6 +82,11 @@ TEST(Entry, RefusesAProgramOnAnotherHardwareStage) {
   compiler.chip.hardwareStage = Compute;
   EXPECT_EQ(compiler.Compile(EmptyProgram(SCStage::Pixel)), SCResultCode::InvalidShader);
   EXPECT_EQ(SCDescribeLastFailure(*compiler), "InvalidShader: a pixel shader cannot run on the compute stage");
+  // No stage numbers the inputs of a wave of a stage that does not exist.
+  TestCompiler unknown(14, SCStage::Vertex);
+  unknown.chip.hardwareStage = SCHardwareStage(7);
+  EXPECT_EQ(unknown.Compile(EmptyProgram(SCStage::Vertex)), SCResultCode::InvalidShader);
+  EXPECT_EQ(SCDescribeLastFailure(*unknown), "InvalidShader: a vertex shader cannot run on the unknown stage");
 }
 
 TEST(Entry, CompileSurvivesEveryFailedAllocation) {

@@ -88,6 +88,24 @@ TEST_F(Linkage, WhatASubroutineMakesInASplitOffBlockStaysInside) {
   EXPECT_EQ(reader->GetSrcDef(0), value);
 }
 
+// Each call site has the region of the subroutine that it calls: those that the subroutine lists in the order of its
+// callers, and one that it does not list after them.
+TEST_F(Linkage, ACallThatItsSubroutineDoesNotListIsACallSiteAfterTheListedOnes) {
+  const SCBlock* const unlisted = AddCall(body, inner.entry)->GetPred(0);
+  SCArenaVector<SCCallBlock*>& callers = inner.entry->callers;
+  ASSERT_EQ(callers.size(), 2u);
+  const SCBlock* const listed = callers[0];
+  callers.pop_back();
+  SCSelector& s = Start();
+
+  const SCFunctionRegion* const function = s.BlockOf(inner.entry)->region->As<SCFunctionRegion>();
+  ASSERT_EQ(function->callSites.size(), 2u);
+  EXPECT_EQ(function->callSites[0], s.BlockOf(listed));
+  EXPECT_EQ(function->callSites[1], s.BlockOf(unlisted));
+  for (const SCBlock* const call : {listed, unlisted}) EXPECT_EQ(s.BlockOf(call)->callee, function);
+  EXPECT_TRUE(s.cfg.hasCalls);
+}
+
 // `inner` is also called from the body, after its call from `outer`, so that its two calls can pass different values.
 TEST_F(Linkage, EachKindOfValueCrossesTheCalls) {
   AddCall(body, inner.entry);

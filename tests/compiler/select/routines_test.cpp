@@ -2046,9 +2046,21 @@ TEST_F(InterpolationRoutines, TheChannelsReadInABlockAreThoseOfItsLiveReads) {
   dead->Clear(InstFlag::Live);
   // Only the reads are the block's; what they read was selected before it.
   for (SCInst* const source : {input, live->GetSrcDef(2), dead->GetSrcDef(2)}) body->DetachInst(source);
+  s.pixelInputs.channelsRead[7] = kAllChannels;  // Of the block before, which this one does not read.
   EXPECT_EQ(compiler->Try([&] { BlockSelector(s).Select(body); }), SCError::None) << compiler->LastFailure();
   EXPECT_EQ(s.pixelInputs.channelsRead[5], ChannelSet::Of(kX));
+  EXPECT_TRUE(s.pixelInputs.channelsRead[7].Empty());
   EXPECT_TRUE(Find(Op::BufferLoadDwordx2).empty());
+}
+
+// A parameter past the last one that a primitive can carry is an error of the shader, and no mask past the end.
+TEST_F(InterpolationRoutines, AReadOfAParameterPastTheLastIsRefused) {
+  compiler.chip.flags.Set(SCChipFlag::ParametersInMemory);
+  SCInst* const input = Input(PixelInputLayout::kMaxParameters);
+  SCInst* const read = Read(IrOp::InterpXY, input, kX);
+  read->Set(InstFlag::Live);
+  for (SCInst* const source : {input, read->GetSrcDef(2)}) body->DetachInst(source);
+  EXPECT_EQ(compiler->Try([&] { BlockSelector(s).Select(body); }), SCError::InvalidInputRegister);
 }
 
 // p0 + i * (p1 - p0) + j * (p2 - p0), where the channels that the block interpolates side by side come in one load of

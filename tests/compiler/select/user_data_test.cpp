@@ -402,6 +402,21 @@ TEST_F(UserData, ARangeLayoutIsTakenAsItIsAndTheHardwareInputsFollow) {
   EXPECT_EQ(s.builder.sgprCount, 8u);
 }
 
+// A client that places every record itself and gives no ring table has no scratch memory to offer: a shader that may
+// spill still gets its scratch offset, but no descriptor that it could not load, and compiles.
+TEST_F(UserData, MaySpillWithoutARingTableWhereTheClientGivesNone) {
+  compiler->Options().Set(Option::RegisterSpilling, true);
+  registers[0] = {SCUserDataType::Table, 1, 0, 0, 0, 2, 0, 0};
+  compiler.chip.userData = {1, registers.data(), 0, 0, table.data()};
+  ASSERT_EQ(LayOut(SCLayoutFlag::ClientRangeLayout), SCError::None);
+  ASSERT_EQ(s.usage.Find(UsageKind::RingTable), nullptr);
+
+  EXPECT_EQ(compiler->Try([&] { EmitStageEntry(s); }), SCError::None) << compiler->LastFailure();
+  EXPECT_TRUE(s.inputs.scratchOffset);
+  EXPECT_EQ(s.cfg.scratchOffsetInput, s.inputs.scratchOffset);
+  EXPECT_EQ(s.cfg.scratchDescriptorInput, nullptr);
+}
+
 // Constants that the client places a vector at a time, in line in one table, become one buffer there where the client
 // asks; a gap between them leaves them apart.
 class TableConstants : public UserData, public testing::WithParamInterface<std::tuple<bool, u32>> {};
@@ -520,12 +535,15 @@ TEST_F(StageInputs, StreamOutOffsetsFollowTheIndexInBufferOrder) {
 }
 
 // Each hardware stage's inputs in its order, behind two registers of user data. A domain shader whose patches are off
-// the chip reads where they are, and the register behind that is always loaded.
+// the chip reads where they are, and the register behind that is always loaded, whichever the ring mode and whether the
+// shader reads it or not: a register left out would move the ring offset onto the patch location, and one that is read
+// but left unnumbered would read the user data in its place.
 struct StageInputCase {
   SCStage stage;
   SCHardwareStage hardwareStage;
   Flags<SCChipFlag> flags;
   std::vector<std::pair<SCMachineInst * SystemInputs::*, i32>> expected;
+  bool readsPatchLocation = false;
 };
 
 class StageInputOrder : public SelectorFixture, public testing::WithParamInterface<StageInputCase> {
@@ -540,6 +558,7 @@ TEST_P(StageInputOrder, FollowsTheHardwareStage) {
   s.userDataSgprCount = 2;
   EmitStageEntry(s);
   ASSERT_TRUE(s.inputs.scratchOffset);
+  if (GetParam().readsPatchLocation) s.inputs.packed = s.NewSystemInput();
   AssignInputRegisters(s);
   for (const auto& [input, reg] : GetParam().expected) {
     ASSERT_TRUE(s.inputs.*input);
@@ -560,9 +579,24 @@ INSTANTIATE_TEST_SUITE_P(
                        SCChipFlag::DynamicOffchipTessellation,
                        {{&Inputs::offchipOffset, 2}, {&Inputs::exportRingOffset, 4}, {&Inputs::scratchOffset, 5}}},
         StageInputCase{SCStage::Domain,
+                       SCHardwareStage::Export,
+                       SCChipFlag::DynamicOffchipTessellation,
+                       {{&Inputs::offchipOffset, 2}, {&Inputs::packed, 3}, {&Inputs::exportRingOffset, 4}},
+                       true},
+        StageInputCase{SCStage::Domain,
+                       SCHardwareStage::Export,
+                       SCChipFlag::OffchipTessellation,
+                       {{&Inputs::offchipOffset, 2}, {&Inputs::packed, 3}, {&Inputs::exportRingOffset, 4}},
+                       true},
+        StageInputCase{SCStage::Domain,
                        SCHardwareStage::Vertex,
                        SCChipFlag::OffchipTessellation,
                        {{&Inputs::offchipOffset, 3}, {&Inputs::scratchOffset, 4}}},
+        StageInputCase{SCStage::Domain,
+                       SCHardwareStage::Vertex,
+                       SCChipFlag::OffchipTessellation,
+                       {{&Inputs::packed, 2}, {&Inputs::offchipOffset, 3}, {&Inputs::scratchOffset, 4}},
+                       true},
         StageInputCase{SCStage::Vertex,
                        SCHardwareStage::Export,
                        SCChipFlag::OffchipTessellation,

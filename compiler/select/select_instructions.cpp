@@ -17,10 +17,11 @@ void InitSelection(SCSelector& s) {
   if (s.Stage() == SCStage::Pixel) LayOutPixelInputs(s);
   if (NeedsFlatThreadIndex(s)) RecordGroupSizeUse(s);
 
-  BuildMachineGraph(s);
+  MakeMachineBlocks(s);
   s.curBlock = s.cfg.MainEntry();
   LayoutUserData(s);
   EmitStageEntry(s);
+  LinkMachineBlocks(s);
 }
 
 }  // namespace

@@ -47,22 +47,6 @@ void MakeRegion(SCSelector& s, OpenHeader open, const SCBlock* closing) {
   }
 }
 
-void MakeBlocksAndRegions(SCSelector& s) {
-  const bool keepsWholeQuads = s.Stage() != SCStage::Pixel || s.builder.pixel.needsWholeQuads;
-  SCArenaVector<OpenHeader> open(s.arena);
-  for (SCBlock* const block : s.unit.Blocks()) {
-    SCMachineBlock* const machineBlock = s.cfg.AppendBlock();
-    s.MapBlock(block, machineBlock);
-    const SourcePosition position = block->BeginMarker()->position;
-    machineBlock->origin = {position.line, i32(position.column)};
-    machineBlock->flags.Set(MachineBlockFlag::WholeQuad, keepsWholeQuads && block->IsAny() && block->HasBodyInsts());
-
-    if (block->IsBreakOrContinue()) MarkEnclosingIfs(open);
-    if (OpensRegion(block)) open.push_back({block});
-    if (ClosesRegion(block)) MakeRegion(s, open.pop_back(), block);
-  }
-}
-
 // Predecessors keep their order, which is that of the sources of phis, and a repeated one until the phis are selected
 // (`FinishSelection`). Successors are in layout order, but for those of a jump table, which go with its case values.
 void CopyEdges(const SCSelector& s, const SCBlock* block) {
@@ -120,14 +104,34 @@ void NestRegions(const SCSelector& s) {
 
 }  // namespace
 
-void BuildMachineGraph(SCSelector& s) {
-  MakeBlocksAndRegions(s);
+void MakeMachineBlocks(SCSelector& s) {
+  const bool keepsWholeQuads = s.Stage() != SCStage::Pixel || s.builder.pixel.needsWholeQuads;
+  SCArenaVector<OpenHeader> open(s.arena);
+  for (SCBlock* const block : s.unit.Blocks()) {
+    SCMachineBlock* const machineBlock = s.cfg.AppendBlock();
+    s.MapBlock(block, machineBlock);
+    const SourcePosition position = block->BeginMarker()->position;
+    machineBlock->origin = {position.line, i32(position.column)};
+    machineBlock->flags.Set(MachineBlockFlag::WholeQuad, keepsWholeQuads && block->IsAny() && block->HasBodyInsts());
+
+    if (block->IsBreakOrContinue()) MarkEnclosingIfs(open);
+    if (OpensRegion(block)) open.push_back({block});
+    if (ClosesRegion(block)) MakeRegion(s, open.pop_back(), block);
+  }
   NestRegions(s);
+}
+
+void LinkMachineBlocks(SCSelector& s) {
   for (const SCBlock* block : s.unit.Blocks()) CopyEdges(s, block);
   RecordCallSites(s);
   for (SCMachineBlock* block = s.cfg.MainExit(); block; block = block->Idom()) {
     block->flags.Set(MachineBlockFlag::DominatesExit);
   }
+}
+
+void BuildMachineGraph(SCSelector& s) {
+  MakeMachineBlocks(s);
+  LinkMachineBlocks(s);
 }
 
 }  // namespace qor::sc

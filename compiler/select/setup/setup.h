@@ -20,7 +20,11 @@ void RecordPixelInput(SCSelector& s, const SCInst* input);
 void EnsureBarycentrics(SCSelector& s);
 void LayOutPixelInputs(SCSelector& s);
 
-// A machine block for each block, with the regions, the edges and the dominator tree.
+// A machine block for each block, in the tree of regions, which tells the entry code where the main function begins.
+void MakeMachineBlocks(SCSelector& s);
+// Then, behind the entry code, the edges, the dominator tree and the call sites.
+void LinkMachineBlocks(SCSelector& s);
+// Both, for a graph that gets no entry code in between.
 void BuildMachineGraph(SCSelector& s);
 // The ids of the instructions in a loop whose values are read behind it. Needs the machine graph.
 SCBitVector FindValuesOutlivingLoops(const SCSelector& s);

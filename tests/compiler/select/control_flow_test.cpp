@@ -236,6 +236,23 @@ TEST_F(Regions, ATableGivesItsRegionAValueForEachCase) {
   EXPECT_EQ(std::vector<u32>(values.begin(), values.end()), (std::vector<u32>{7, 0}));
 }
 
+// The region's values go with the table's successors by position, so the successors stay in the order of the cases:
+// in the order of the layout, the first case would take the block of the second.
+TEST_F(Regions, ATableKeepsItsSuccessorsInTheOrderOfItsCases) {
+  table->RemoveEdge(inner);
+  table->AddEdge(table->footer);
+  table->AddEdge(inner);
+  for (const u32 value : {3u, 5u}) table->caseValues.push_back(value);
+  SCSelector& s = Start();
+  const SCArenaVector<SCMachineBlock*>& succs = s.BlockOf(table)->succs;
+  ASSERT_LT(s.BlockOf(inner)->Id(), s.BlockOf(table->footer)->Id());
+  EXPECT_EQ(std::vector<SCMachineBlock*>(succs.begin(), succs.end()),
+            (std::vector<SCMachineBlock*>{s.BlockOf(table->footer), s.BlockOf(inner)}));
+  BlockSelector(s).Select(table);
+  const auto& values = s.BlockOf(table)->region->As<SCSwitchRegion>()->caseValues;
+  EXPECT_EQ(std::vector<u32>(values.begin(), values.end()), (std::vector<u32>{3, 5}));
+}
+
 // body; loop { loop { if { loop {} } else {} } }: each loop counts the loops around it, an if between them or not.
 TEST_F(SelectorFixture, LoopsCountTheirDepthFromTheOutsideIn) {
   SCLoopHeaderBlock* const outer = SCLoopHeaderBlock::NewEndless(unit, nullptr);

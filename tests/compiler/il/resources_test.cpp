@@ -1102,8 +1102,8 @@ TEST(ResourceQueries, TheEarlierGenerationsFindATexturesPositionFromTheCountInW)
 TEST_F(Resources, ASamplePositionComesFromTheRowOfItsPattern) {
   compiler_.chip.layoutFlags.Set(SCLayoutFlag::ClientRangeLayout);
   const auto model = [](const SCInst* inst, SymbolInterpreter& run) -> Result {
-    // The query of the pattern answers the entry of its first position.
-    if (inst->Is(IrOp::SampleInfoIndexed)) return Vector{inst->Image().readsOtherField ? 2 * 16u : 4u};
+    // The query of the pattern answers the pattern's field; its positions lie 16 to a row.
+    if (inst->Is(IrOp::SampleInfoIndexed)) return Vector{inst->Image().readsOtherField ? 2u : 4u};
     return inst->Is(IrOp::LoadConstant) ? Result(Vector{run.Read(inst, 2, kX)}) : Result();
   };
   const IlBuilder program =

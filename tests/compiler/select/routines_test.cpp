@@ -1487,18 +1487,19 @@ TEST_F(Routines, AnImageAddressIsInTheOrderOfTheHardware) {
   EXPECT_EQ(address->GetSrcSlot(4), Channel(sample, 2, kX));
 }
 
-// The query of a sample pattern answers the entry of its first position: the descriptor names the pattern's row of the
-// sample-position buffer, and each row holds 16 positions.
-TEST_F(Routines, ASamplePatternQueryAnswersTheEntryOfItsFirstPosition) {
+// The query of a sample pattern answers the field of the descriptor that names the pattern, as it stands.
+TEST_F(Routines, ASamplePatternQueryAnswersThePatternField) {
   UseRanges();
   Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 8, 0, 1);
   SCInst* const query = WithVectors(IrOp::SampleInfo, kChannelsX);
   query->Image().resource = 0;
   query->Image().readsOtherField = true;
-  const SCMachineInst* const entry = Select(query);
-  ASSERT_TRUE(entry->Is(Op::VLshlB32)) << entry->Info().name;
-  EXPECT_EQ(Imm(entry, 1), 4u);
-  EXPECT_EQ(s.ResultOperand(query)->def, entry);
+  const auto& field = Select(query)->Cast<SCMachineInstDescriptorBfe>();
+  EXPECT_EQ(field.descriptorSize, kImageDescriptorBytes);
+  EXPECT_EQ(field.dwordIndex, descriptor_field::kImageSamplePattern.dword);
+  EXPECT_EQ(field.bitOffset, descriptor_field::kImageSamplePattern.offset);
+  EXPECT_EQ(field.bitWidth, descriptor_field::kImageSamplePattern.width);
+  EXPECT_EQ(s.ResultOperand(query)->def, &field);
 }
 
 // Offsets in a register are packed six bits to each channel that the operand gives, eight bits apart; a load adds

@@ -234,9 +234,14 @@ SCIlSource ReadSampleField(Context& context, const QueriedResource& resource, bo
   return {value, kXXXX};
 }
 
-// The descriptor names the pattern, unless the driver keeps an entry for each resource.
+// The descriptor names the pattern, unless the driver keeps an entry for each resource. The driver lays each
+// pattern's positions 16 to a row of the sample-position buffer: the first position is the entry of the row's first.
 SCIlSource FirstPositionOf(Context& context, const QueriedResource& resource) {
-  if (context.StageTarget().UsesDescriptorOperands()) return ReadSampleField(context, resource, true);
+  if (context.StageTarget().UsesDescriptorOperands()) {
+    constexpr u32 kPositionsPerPatternRowLog2 = 4;
+    return context.ComputeScalar(IrOp::Shl,
+                                 {ReadSampleField(context, resource, true), IntLiteral(kPositionsPerPatternRowLog2)});
+  }
   // A descriptor of the resource's own is read from its address, and its y stands for the entry's. The earlier
   // generations read the entry of the resource's number.
   if (resource.HasOwnDescriptor() && context.compiler.UsesScalarVectorBackend()) {

@@ -38,11 +38,8 @@ void SelectSampleInfo(SCSelector& s, const SCInst* inst) {
   SCMachineInst* const field =
       EmitDescriptorField(s, inst, kImageDescriptorBytes,
                           readsPattern ? descriptor_field::kImageSamplePattern : descriptor_field::kImageLog2Samples);
-  // The descriptor names its pattern's row of the sample-position buffer, in which the driver lays each pattern's
-  // positions 16 to a row: the query answers the entry of the first.
-  constexpr u32 kPositionsPerPatternRowLog2 = 4;
-  if (readsPattern)
-    return s.SetResultOperand(inst, s.AtEnd().Emit(VLshlB32, field, kPositionsPerPatternRowLog2)->GetDst());
+  // The other field is answered as it stands.
+  if (readsPattern) return s.SetResultOperand(inst, field->GetDst());
 
   SCMachineInst* const count = s.AtEnd().Emit(VLshlB32, 1, field);
   s.SetResultOperand(inst, s.AtEnd().Emit(VCndmaskB32, EmitNullTest(s, field), count, 0)->GetDst());

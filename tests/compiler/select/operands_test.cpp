@@ -1,4 +1,5 @@
 // How the sources of middle-IR instructions become those of machine instructions.
+#include "common/il/controls.h"
 #include "compiler/select/merges.h"
 #include "tests/compiler/select/selector_fixture.h"
 
@@ -199,6 +200,22 @@ TEST_F(Operands, LiteralsTakeTheirModifiersAndTheSizeOfTheSource) {
   EXPECT_EQ(ReadVectorSrc(s, reader, 1).Operand().value, 0xC0000000'80008005);
 }
 
+// Two literal channels make one 64-bit immediate wherever they stand in the swizzle; more than two do not, since
+// the immediate would drop the others.
+TEST_F(Operands, OnlyTwoLiteralChannelsMakeOneWideImmediate) {
+  constexpr u32 kUnused = Swizzle::kUnused;
+  SCInst* const pair = Add(IrOp::Mov);
+  pair->SetSwizzle(1, {kUnused, kUnused, kZ, kW});
+  pair->SetSrcLiteralInt(1, 1, 2, 3, 4);
+  EXPECT_EQ(ReadVectorSrc(s, pair, 1).Operand().value, 0x00000004'00000003u);
+  SCInst* const four = Add(IrOp::Mov);
+  four->SetSrcLiteralInt(1, 1, 2, 3, 4);
+  const SCMachineInst* const merge = ReadVectorSrc(s, four, 1).Operand().def;
+  ASSERT_TRUE(merge && merge->Is(Op::Merge));
+  ASSERT_EQ(merge->GetNumSrcSlots(), 4u);
+  for (u32 c = 0; c < kNumChannels; ++c) EXPECT_EQ(merge->GetSrc(c)->value, c + 1);
+}
+
 TEST_F(Operands, MasksAndValuesAreConvertedForTheReader) {
   SCInst* const mask = Selected(kChannelsX, Op::VCmpF32);
   const SCMachineInst* const asValue = Read(Reader(mask, kXXXX), Op::VMovB32)->GetSrcDef(0);
@@ -217,6 +234,38 @@ TEST_F(Operands, MasksAndValuesAreConvertedForTheReader) {
   ASSERT_TRUE(asMask->Is(Op::VCmpI32));
   EXPECT_EQ(asMask->GetCondition(), SCCompareCond::Ne);
   EXPECT_EQ(asMask->GetSrc(0), s.ResultOperand(value));
+}
+
+// A typed access takes its data format from its element size and count; a natural format whose bytes are what the
+// opcode moves stays natural, and a packed layout, whose size says nothing, keeps the one it names. The packed layouts
+// are numbered otherwise in the shader's code than in the access: kept by number they would read other bits.
+TEST_F(Operands, ATypedAccessTakesTheFormatOfItsElements) {
+  using enum BufferDataFormat;
+  struct Case {
+    il::DataLayout layout;
+    Op op;
+    u32 count;
+    BufferDataFormat format;
+  };
+  const Case cases[] = {
+      {il::DataLayout::X8, Op::TbufferLoadFormatXyz, 3, X8Y8Z8W8},
+      {il::DataLayout::X16Y16, Op::TbufferLoadFormatXy, 2, X16Y16},
+      {il::DataLayout::X16, Op::TbufferLoadFormatXyz, 3, X16Y16Z16W16},
+      {il::DataLayout::X32, Op::TbufferLoadFormatXyzw, 4, X32Y32Z32W32},
+      {il::DataLayout::None, Op::TbufferLoadFormatXy, 2, Natural},
+      {il::DataLayout::None, Op::TbufferLoadFormatXy, 1, X32},
+      {il::DataLayout::X11Y11Z10, Op::TbufferLoadFormatXyz, 3, X11Y11Z10},
+      {il::DataLayout::X10Y10Z10W2, Op::TbufferLoadFormatXyzw, 4, X10Y10Z10W2},
+  };
+  for (const Case& c : cases) {
+    SCInst* const load = Add(IrOp::RawLoad);
+    load->Buffer().dataFormat = u32(c.layout);
+    load->Buffer().numberFormat = u32(BufferNumberFormat::Uint);
+    SCMachineInst* const mi = s.Create(c.op);
+    SetMemoryFormat(load, mi, c.count);
+    EXPECT_EQ(mi->Cast<SCMachineInstTbuffer>().dataFormat, c.format) << u32(c.layout) << " " << c.count;
+    EXPECT_EQ(mi->Cast<SCMachineInstTbuffer>().numberFormat, BufferNumberFormat::Uint);
+  }
 }
 
 // A vector is read only from where its channels were put; one whose writer has no register yet stops the compile

@@ -1378,6 +1378,29 @@ TEST_F(Routines, RootConstantsInATableAreReadAtOnce) {
   EXPECT_EQ(s.ResultOf(load, kZ), (SCMachineSrcSlot{read->GetDst(), 4, 4}));
 }
 
+// A load through something that is no constant buffer reads a descriptor at the address that it gives, where its flag
+// says so, as an image's 32 bytes (0) or a buffer's 16 (1); a load that names neither, or no size, fails the compile
+// rather than leave its readers without a value.
+TEST_F(Routines, ADescriptorAtAnAddressNeedsItsFlagAndItsSize) {
+  const auto load = [&](bool isFlagged, u32 size) {
+    SCInst* const address = Vector();
+    SCInst* const read = WithVectors(IrOp::LoadConstant, kAllChannels);
+    read->SetSrcDef(1, address);
+    read->SetSrcLiteral(2, IntLiteral(size));
+    if (isFlagged) read->Set(InstFlag::DescriptorInOperand);
+    return read;
+  };
+  for (const u32 size : {0u, 1u}) {
+    SCInst* const read = load(true, size);
+    ASSERT_EQ(compiler->Try([&] { SelectInst(s, read); }), SCError::None);
+    const SCMachineInst* const descriptor = s.ResultOperand(read)->def;
+    ASSERT_TRUE(descriptor->Is(Op::SLoadDwordx)) << descriptor->Info().name;
+    EXPECT_EQ(descriptor->GetDst()->size, size == 0 ? kImageDescriptorBytes : kBufferDescriptorBytes);
+  }
+  EXPECT_EQ(compiler->Try([&] { SelectInst(s, load(false, 1)); }), SCError::UnsupportedOpcode);
+  EXPECT_EQ(compiler->Try([&] { SelectInst(s, load(true, 2)); }), SCError::UnsupportedOpcode);
+}
+
 // A constant index is an offset in the buffer's descriptor, however far it lies.
 TEST_F(Routines, AFarConstantIndexIsAScalarLoad) {
   compiler.chip.layoutFlags = {};

@@ -132,10 +132,11 @@ class LayoutPlanner {
   }
 
   bool FitsRegisters() const {
+    // Also the records that are fixed already: the client may bar either form from the registers.
     const auto isBarred = [&](const SCUsageTable* table) {
-      if (!table->used || std::ranges::count(kDescriptorKinds, table->kind) == 0) return false;
-      return !Allows(IsTableId(table->entryId) ? SCLayoutFlag::TablesInRegisters
-                                               : SCLayoutFlag::DescriptorsInRegisters);
+      if (!table->used || table->kind > DescriptorBlock) return false;
+      if (IsSlotId(table->entryId)) return !Allows(SCLayoutFlag::DescriptorsInRegisters);
+      return IsTableId(table->entryId) && !Allows(SCLayoutFlag::TablesInRegisters);
     };
     return dwords_ <= limit_ && std::ranges::none_of(tables_, isBarred);
   }
@@ -234,13 +235,14 @@ class LayoutPlanner {
     listed_.push_back(&table);
   }
 
-  // The strictest alignment first. What finds no gap is left to the spill table.
+  // The strictest alignment first. A record that finds no gap at its own alignment tries again at the looser ones;
+  // what finds none at all is left to the spill table.
   void PackRegisters() {
     SCBitVector taken(s_.arena, std::max(limit_, end_));
     taken.SetRangeWords(0, end_);
     for (const u32 alignment : {4u, 2u, 1u}) {
       for (SCUsageRecord* const record : listed_) {
-        if (record->placed || std::bit_ceil(record->alignment) != alignment) continue;
+        if (record->placed || std::max(record->alignment, 1u) < alignment) continue;
         u32 first = 0;
         while (first + record->size <= limit_ && !taken.IsRangeFree(first, record->size)) first += alignment;
         if (first + record->size > limit_) continue;

@@ -54,6 +54,18 @@ void Materialize(SCSelector& s, SCUsageRecord& record) {
   }
 }
 
+// The registers of a vector of constants are defined only for one of the float constants, or where the client placed
+// each descriptor itself; of any other the client is only told where it goes.
+void MaterializeSlot(SCSelector& s, SCUsageSlot& slot) {
+  if (!slot.placed || slot.size == 0) return;
+  const bool isClientsOwn = s.chip.layoutFlags.Has(SCLayoutFlag::ClientLayout);
+  if (slot.IsInRegisters() && (slot.isUserConstant || isClientsOwn)) {
+    slot.inst = MaterializeRegisters(s, slot);
+  } else if (!isClientsOwn) {
+    ListTableEntry(s, slot);
+  }
+}
+
 void MaterializeTable(SCSelector& s, SCUsageTable& table) {
   Materialize(s, table);
   for (SCUsageEntry* const entry : table.entries) {
@@ -62,7 +74,7 @@ void MaterializeTable(SCSelector& s, SCUsageTable& table) {
     } else {
       Materialize(s, *entry);
     }
-    for (SCUsageSlot* const slot : entry->slots) Materialize(s, *slot);
+    for (SCUsageSlot* const slot : entry->slots) MaterializeSlot(s, *slot);
   }
 }
 

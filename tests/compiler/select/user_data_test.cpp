@@ -288,6 +288,34 @@ TEST_F(UserData, ViewsNoteTheirDescriptors) {
   EXPECT_TRUE(s.usage.Find(Uav)->isForced);
 }
 
+// Stores and atomics need a view that they can write, and a raw view is one: the byte-address buffers are written
+// through it, by its own number or by one that the shader picks.
+TEST_F(UserData, StoresAndAtomicsOnARawViewArePrepared) {
+  compiler.chip.layoutFlags = {};
+  static_cast<UavDescription&>(unit.uavs.At(0)) = {.dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw};
+  for (const IrOp op : {IrOp::UavStore, IrOp::UavAtomic, IrOp::UavCompareExchange}) {
+    Add(op, {AddValue(), AddValue()})->Uav().resource = 0;
+    SCInst* const indexed = Add(op, {AddValue(), AddValue()});
+    indexed->Uav().isIndexed = true;
+    indexed->Uav().description = unit.uavs.At(0);
+  }
+  EXPECT_EQ(compiler->Try([&] { PrepareBlockForSelection(s, body); }), SCError::None);
+  EXPECT_TRUE(s.usage.Find(Uav)->isForced);
+}
+
+// Asking past the last entry makes none: a gap among the entries would stop the search by number.
+TEST_F(UserData, AskingForAnEntryPastTheLastMakesNone) {
+  SCUsageTable& buffers = s.usage.Get(ConstantBuffer);
+  buffers.GetEntry(2);
+  EXPECT_EQ(buffers.EntryAt(3), nullptr);
+  EXPECT_EQ(buffers.entries.size(), 1u);
+  buffers.GetEntry(7);
+  buffers.GetEntry(5);
+  ASSERT_EQ(buffers.entries.size(), 3u);
+  EXPECT_EQ(buffers.EntryAt(1)->number, 5u);
+  EXPECT_EQ(buffers.FindEntry(7), buffers.EntryAt(2));
+}
+
 // A descriptor that the program declares at a known slot needs that slot: the literal component that its index reads,
 // whichever lane of the literal pool holds it.
 TEST_F(UserData, ADeclaredDescriptorNeedsTheSlotThatItsIndexReads) {
@@ -382,6 +410,83 @@ TEST_F(UserData, FailsWithoutRoom) {
   EXPECT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters), SCError::UserDataOverflow);
 }
 
+// Three dwords need no more than an even register: the first free one behind the ring table's address.
+TEST_F(UserData, ARecordPacksAtTheStrictestAlignmentThatItMeets) {
+  Use(DrawValue, 1, 3);
+  ASSERT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters), SCError::None);
+  EXPECT_EQ(RegisterOf(s.usage.FindEntry(DrawValue, 0)), 2);
+  EXPECT_EQ(s.builder.userRegisterCount, 5u);
+}
+
+// Three-dword values leave gaps at even registers: the one that finds none goes to the spill table beside the one that
+// was never listed, where the compile would otherwise fail with room to spare.
+TEST_F(UserData, ARecordThatFindsNoGapGoesToTheSpillTable) {
+  compiler.chip.userData.tableEntryCount = u32(table.size());
+  compiler.chip.userData.tableBytes = 256;
+  Use(DrawValue, 5, 3);
+  ASSERT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters | SCLayoutFlag::TablesInRegisters |
+                   SCLayoutFlag::DescriptorsInSpillTable),
+            SCError::None);
+  EXPECT_EQ(RegisterOf(s.usage.FindEntry(Table, 1)), 2);
+  for (const auto& [number, first] : {std::pair(0u, 4), std::pair(1u, 8), std::pair(2u, 12)}) {
+    EXPECT_EQ(RegisterOf(s.usage.FindEntry(DrawValue, number)), first) << number;
+  }
+  for (const auto& [number, offset] : {std::pair(3u, 0u), std::pair(4u, 3u)}) {
+    const SCUsageEntry& value = *s.usage.FindEntry(DrawValue, number);
+    EXPECT_EQ(std::tuple(value.placed, value.ownerTable, value.offset), std::tuple(true, 1u, offset)) << number;
+  }
+}
+
+// The client bars tables from the registers, and the ring table that every stage has is one: its address goes through
+// the spill table, although the registers would hold everything.
+TEST_F(UserData, AFixedRecordThatTheClientBarsAsksForTheSpillTable) {
+  compiler.chip.userData.tableEntryCount = u32(table.size());
+  compiler.chip.userData.tableBytes = 256;
+  Use(ConstantBuffer, 1, 4);
+  ASSERT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters | SCLayoutFlag::DescriptorsInSpillTable), SCError::None);
+  ASSERT_NE(s.usage.FindEntry(Table, 1), nullptr);
+  EXPECT_EQ(s.usage.FindEntry(Table, 1)->GetEntryId(), UserDataId::Table);
+  EXPECT_EQ(RegisterOf(s.usage.FindEntry(ConstantBuffer, 0)), 4);
+}
+
+// Where the client allows no spill table, the room that it gives one must not keep the largest kind from being passed
+// by address: the registers alone would not hold it.
+TEST_F(UserData, RoomForASpillTableThatIsNotAllowedCountsForNothing) {
+  compiler.chip.userData.tableEntryCount = u32(table.size());
+  compiler.chip.userData.tableBytes = 256;
+  Use(Resource, 2, 8);
+  Use(Sampler, 2, 4);
+  ASSERT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters | SCLayoutFlag::TablesInRegisters), SCError::None);
+  EXPECT_EQ(s.usage.Find(Resource)->GetEntryId(), UserDataId::ResourceTable);
+  EXPECT_EQ(s.usage.FindEntry(Table, 1), nullptr);
+}
+
+// A vector of constants in registers is defined there only if it is a float constant; of any other the client is told.
+class RegisterConstants : public UserData, public testing::WithParamInterface<bool> {};
+
+TEST_P(RegisterConstants, AreDefinedOnlyForTheFloatConstants) {
+  const bool isFloatConstant = GetParam();
+  compiler.chip.userData.tableEntryCount = u32(table.size());
+  SCUsageSlot& slot = s.usage.GetEntry(ConstantBuffer, 3).GetSlot(2);
+  slot.entryId = UserDataId::Constants;
+  slot.used = slot.placed = true;
+  slot.offset = 12;
+  slot.isUserConstant = isFloatConstant;
+  ASSERT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters | SCLayoutFlag::TablesInRegisters), SCError::None);
+  if (isFloatConstant) {
+    EXPECT_EQ(RegisterOf(&slot), 12);
+    EXPECT_EQ(s.cfg.tableEntryCount, 0u);
+    return;
+  }
+  EXPECT_EQ(slot.inst, nullptr);
+  ASSERT_EQ(s.cfg.tableEntryCount, 1u);
+  SCUserRegEntry expected{.type = SCUserDataType::Constants, .offset = 12, .size = 4};
+  expected.SetConstants(3, 2);
+  EXPECT_EQ(table[0], expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, RegisterConstants, testing::Bool());
+
 TEST_F(UserData, ARangeLayoutIsTakenAsItIsAndTheHardwareInputsFollow) {
   registers[0] = {SCUserDataType::Table, 1, 0, 0, 0, 2, 0, 0};
   registers[1] = {SCUserDataType::Constants, 0, 0, 0, 2, 3, 0, 7};
@@ -445,6 +550,35 @@ TEST_P(TableConstants, InLineBecomeOneBufferWhereTheClientAsks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TableConstants, testing::Combine(testing::Bool(), testing::Values(12u, 16u)));
+
+// The stages that read their rings' descriptors find them in the ring table, whether or not they may use scratch
+// memory; a compute shader that may not use it has no ring table.
+class RingStages : public SelectorFixture, public testing::WithParamInterface<SCStage> {
+ protected:
+  RingStages() : SelectorFixture(GetParam()) {
+    compiler.chip.userData = {u32(registers.size()), registers.data(), 0, 0, nullptr};
+  }
+
+  std::array<SCUserRegEntry, 4> registers{};
+};
+
+TEST_P(RingStages, HaveTheRingTable) {
+  compiler->Options().Set(Option::RegisterSpilling, false);
+  SCSelector& s = Start();
+  compiler.chip.layoutFlags = SCLayoutFlag::TablesInRegisters;
+  ASSERT_EQ(compiler->Try([&] { LayoutUserData(s); }), SCError::None);
+  const SCUsageTable* const rings = s.usage.Find(UsageKind::RingTable);
+  if (GetParam() == SCStage::Compute) {
+    EXPECT_EQ(rings, nullptr);
+    return;
+  }
+  ASSERT_NE(rings, nullptr);
+  EXPECT_TRUE(rings->placed);
+  EXPECT_EQ(rings->GetEntryId(), UserDataId::RingTable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, RingStages,
+                         testing::Values(SCStage::Geometry, SCStage::Hull, SCStage::Domain, SCStage::Compute));
 
 // The hardware loads its inputs behind the user data in a fixed order, and leaves room for those it always loads.
 class StageInputs : public SelectorFixture {

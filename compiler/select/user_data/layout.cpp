@@ -21,8 +21,11 @@ SCMachineInst* MaterializeRegisters(SCSelector& s, const SCUsageRecord& record) 
   auto& value = input->Cast<SCMachineInstInitValue>();
   value.inputKind = ToUnderlying(id);
   value.inputSlot = record.number;
-  // The fetch shader reads these two, unseen.
-  input->SetKept(id == UserDataId::FetchShader || id == UserDataId::VertexBufferTable);
+  // The fetch shader reads these two, unseen: the graph keeps them as its inputs.
+  if (id == UserDataId::FetchShader || id == UserDataId::VertexBufferTable) {
+    input->SetKept();
+    s.cfg.AddOperand(input);
+  }
   s.userDataSgprCount = std::max(s.userDataSgprCount, record.offset + record.size);
 
   const bool isShortAddress = record.size == 1 && (IsTableId(id) || id == UserDataId::DescriptorBlock);

@@ -634,7 +634,8 @@ TEST_F(StageInputs, ScratchInputsExistOnlyWhereScratchMayBeUsed) {
 }
 
 // A vertex shader that fetches its inputs calls the fetch shader, which reads its address and the vertex buffers'; one
-// whose outputs may be streamed out reads the table of stream-out buffers.
+// whose outputs may be streamed out reads the table of stream-out buffers. The graph keeps the two registers that the
+// fetch shader reads as its inputs, where nothing in the shader reads them.
 TEST_F(StageInputs, VertexInputsAndOutputsNoteTheirTables) {
   compiler.chip.flags.Set(SCChipFlag::StreamOutput);
   compiler.chip.layoutFlags = {};
@@ -646,6 +647,17 @@ TEST_F(StageInputs, VertexInputsAndOutputsNoteTheirTables) {
   EXPECT_TRUE(s.builder.vertex.callsFetchShader);
   for (const UsageKind kind : {FetchShader, VertexBuffer}) EXPECT_EQ(s.usage.Find(kind)->size, kAddressDwords);
   EXPECT_TRUE(s.usage.Find(StreamOut)->isForced);
+
+  std::array<SCUserRegEntry, 8> registers{};
+  compiler.chip.userData = {u32(registers.size()), registers.data(), 0, 0, nullptr};
+  compiler.chip.layoutFlags = SCLayoutFlag::TablesInRegisters;
+  ASSERT_EQ(compiler->Try([&] { LayoutUserData(s); }), SCError::None);
+  for (const UsageKind kind : {FetchShader, VertexBuffer}) {
+    const SCMachineInst* const input = s.usage.Find(kind)->inst;
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(input->IsKept() && s.cfg.HoldsOperand(input));
+  }
+  EXPECT_FALSE(s.cfg.HoldsOperand(s.usage.Find(StreamOut)->inst));
 }
 
 TEST_F(StageInputs, StreamOutOffsetsFollowTheIndexInBufferOrder) {

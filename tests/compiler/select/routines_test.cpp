@@ -2027,6 +2027,15 @@ TEST_F(InterpolationRoutines, TheHardwareInterpolatesThroughM0) {
   EXPECT_TRUE(p2->GetSrcDef(3)->Is(Op::VInterpP1F32));
   EXPECT_TRUE(carries(p2) && carries(p2->GetSrcDef(3)));
 
+  // A read whose first position is unused reads the channel that its first used one names.
+  SCInst* const fromZ = Read(IrOp::InterpXY, input, kX);
+  fromZ->mask = ChannelMask::Of(kY);
+  fromZ->SetSwizzle(1, Swizzle(Swizzle::kUnused, kZ, Swizzle::kUnused, Swizzle::kUnused));
+  const SCMachineInst* const ofZ = Select(fromZ);
+  ASSERT_TRUE(ofZ->Is(Op::VInterpP2F32));
+  EXPECT_EQ(ofZ->GetSrcSlot(0), (SCMachineSrcSlot{s.ResultOperand(input), 4, 8}));
+  EXPECT_EQ(s.ResultOperand(fromZ, kY), ofZ->GetDst());
+
   // A read that writes no channel is still made, into a register that no result names.
   SCInst* const unwritten = Read(IrOp::InterpXY, input, kX);
   unwritten->mask = ChannelMask::None();

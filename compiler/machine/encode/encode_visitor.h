@@ -60,6 +60,7 @@ class SCEncodeVisitor final : private SCMachineInstVisitor {
   u32 SubDwordSrc(const SCMachineInstValu& inst);
   void EncodeSubDword(const SCMachineInstValu& inst, u32 op, u32 srcCount);
   void EncodeRelativeMove(const SCMachineInstValu& inst);
+  u32 DstOfVop1(const SCMachineInstValu& inst);
   void EncodeLaneAccess(const SCMachineInstValu& inst, u32 dst);
   void EncodeMove16(const SCMachineInstValu& inst);
   void EncodeMove64(const SCMachineInstValu& inst);

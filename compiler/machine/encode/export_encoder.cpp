@@ -153,9 +153,11 @@ void SCExportEncoder::EmitSequence(const SCMachineInstExport& inst, ExportFormat
     words = PackPairs(inst, conversion.op, fields);
   } else {
     if (conversion.op != None) words = ConvertChannels(conversion.op, fields.vsrc, fields.enable & ChannelsOf(format));
-    // Some chips drop a depth export that has no x.
-    if (inst.GetDstKind() == Kind::DepthExport && fields.enable != 0) {
-      fields.enable |= compiler_.IsOptionEnabled(Option::DepthExportWorkaround);
+    // Some chips drop a depth export that has no x. Its value does not matter.
+    if (inst.GetDstKind() == Kind::DepthExport && fields.enable != 0 && !(fields.enable & 1) &&
+        compiler_.IsOptionEnabled(Option::DepthExportWorkaround)) {
+      fields.enable |= 1;
+      fields.vsrc[0] = 0;
     }
     Compact(fields, format);
   }

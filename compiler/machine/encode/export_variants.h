@@ -84,11 +84,14 @@ constexpr ExportConversion ConversionFor(ExportFormat format, bool halfData) {
 // format wants them.
 bool CanBuildExportSequence(const SCIsaGeneration& isa, ExportFormat format, bool halfData, u32 channelMask);
 
-// The depth target takes the depth in x, the stencil value in y and the sample mask in z.
+// The depth target takes the depth in x, the stencil value in y, the sample mask in z and a value in w.
 constexpr ExportFormat DepthExportFormat(const PsControl& control) {
-  if (control.exportsSampleMask) return ExportFormat::Abgr32;
-  if (control.exportsStencilValue || control.exportsStencilOp) return ExportFormat::Gr32;
-  return control.exportsDepth ? ExportFormat::R32 : ExportFormat::Zero;
+  using enum ExportFormat;
+  // Indexed by the depth (8), the stencil (4), the sample mask (2) and w (1).
+  constexpr ExportFormat kFormats[] = {Zero, Ar32,   Abgr32, Abgr32, Gr32, Abgr32, Abgr32, Abgr32,
+                                       R32,  Ar32,   Abgr32, Abgr32, Gr32, Abgr32, Abgr32, Abgr32};
+  const bool stencil = control.exportsStencilValue || control.exportsStencilOp;
+  return kFormats[8 * control.exportsDepth + 4 * stencil + 2 * control.exportsSampleMask + control.exportsDepthW];
 }
 
 }  // namespace qor::sc

@@ -71,6 +71,12 @@ u32 SCOperandEncoder::Vdst(const SCMachineInst& inst, u32 index) {
   return inst.GetDstRegister(index);
 }
 
+u32 SCOperandEncoder::VgprBase(const SCMachineInst& inst, u32 index) const {
+  if (inst.GetDstKind(index) != Kind::Vgpr) FailToEncode(inst, "a destination is no VGPR");
+  CheckedVgprs(inst, u32(inst.GetDstRegister(index)), 1);
+  return inst.GetDstRegister(index);
+}
+
 u32 SCOperandEncoder::ScalarRegister(const SCMachineInst& inst, const SCMachineOperand* operand, u32 dword) const {
   switch (operand ? operand->kind : Kind::None) {
     case Kind::Sgpr: return CheckedSgprs(inst, operand->reg + dword, 1) - 1;

@@ -19,6 +19,9 @@ class SCOperandEncoder {
 
   // Destinations. `dword` picks a later register of the operand.
   u32 Vdst(const SCMachineInst& inst, u32 index = 0);
+  // The number of a VGPR destination that is only the base of the registers written, which the field helpers leave
+  // uncounted.
+  u32 VgprBase(const SCMachineInst& inst, u32 index = 0) const;
   u32 Sdst(const SCMachineInst& inst, u32 index = 0, u32 dword = 0);
   u32 SdstOrVcc(const SCMachineInst& inst, i32 index);
 

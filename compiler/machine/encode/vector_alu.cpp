@@ -116,7 +116,7 @@ void SCEncodeVisitor::VisitVop1(SCMachineInstVop1& inst) {
 
   const bool readsLane = inst.Is(VReadfirstlaneB32);
   if (readsLane) EmitWaitStates(hazards_.NeededForSrc(HazardWindow::InterpVgpr, inst.GetSrcSlot(0)));
-  const u32 dst = fields_.Vdst(inst);
+  const u32 dst = DstOfVop1(inst);
   if (inst.NeedsVop3ForModifiers()) {
     encoder_.EncodeVop3a(LongForm(inst, encoder_.Vop1ToVop3Opcode(Hw(inst)), dst, {0}));
   } else {
@@ -130,8 +130,16 @@ void SCEncodeVisitor::EncodeRelativeMove(const SCMachineInstValu& inst) {
   if (!IsRelativeMove(inst.Prev()) || !HaveSameIndexing(inst, *inst.Prev())) {
     encoder_.EncodeSopc(Hw(SSetGprIdxOn), fields_.Ssrc(inst, 1), inst.Is(VMovreldB32) ? kIndexDst : kIndexSrc0);
   }
-  encoder_.EncodeVop1(Hw(VMovB32), fields_.Vdst(inst), fields_.Src(inst, 0));
+  encoder_.EncodeVop1(Hw(VMovB32), DstOfVop1(inst), fields_.Src(inst, 0));
   if (!IsRelativeMove(inst.Next())) encoder_.EncodeSopp(Hw(SSetGprIdxOff), 0);
+}
+
+// A read of the first lane writes any scalar register. A move relative to the destination writes past the register
+// that it names, which the registers of the array it moves into count.
+u32 SCEncodeVisitor::DstOfVop1(const SCMachineInstValu& inst) {
+  if (inst.Is(VReadfirstlaneB32)) return fields_.Sdst(inst);
+  if (inst.Is(VMovreldB32)) return fields_.VgprBase(inst);
+  return fields_.Vdst(inst);
 }
 
 void SCEncodeVisitor::VisitVop2(SCMachineInstValu& inst) {
@@ -300,10 +308,13 @@ void SCEncodeVisitor::VisitVintrp(SCMachineInstVintrp& inst) {
 
   const u32 vdst = fields_.Vdst(inst);
   const u32 attribute = inst.GetSrcSlot(0).FirstReg() / 4, channel = inst.GetSrcSlot(0).FirstReg() % 4;
-  const u32 src1 = inst.Is(VInterpMovF32) ? fields_.Immediate(inst, 1) : src_code::kFirstVgpr + fields_.Vgpr(inst, 1);
+  // The interpolations of halves have only the long form, whose coordinate may be any source.
+  const bool isHalf = inst.Is(VInterpP1llF16, VInterpP1lvF16, VInterpP2F16);
+  const u32 src1 = inst.Is(VInterpMovF32) ? fields_.Immediate(inst, 1)
+                   : isHalf               ? fields_.Src(inst, 1)
+                                          : src_code::kFirstVgpr + fields_.Vgpr(inst, 1);
   if (!inst.NeedsVop3ForModifiers()) return encoder_.EncodeVintrp(Hw(inst), vdst, src1, attribute, channel);
 
-  const bool isHalf = inst.Is(VInterpP1llF16, VInterpP1lvF16, VInterpP2F16);
   encoder_.EncodeVop3a({.op = isHalf ? Hw(inst) : encoder_.VintrpToVop3Opcode(Hw(inst)),
                         .vdst = vdst,
                         .src0 = kAttribute(attribute) | kChannel(channel) | kHighHalf(inst.highHalf != 0),

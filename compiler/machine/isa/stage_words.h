@@ -73,6 +73,7 @@ struct PsControl {
   bool exportsStencilValue = false;
   bool exportsStencilOp = false;
   bool exportsSampleMask = false;
+  bool exportsDepthW = false;  // The depth target carries a value in its w channel.
   bool kills = false;
   bool forcesEarlyDepth = false;
   bool writesMemory = false;

@@ -134,7 +134,54 @@ TEST(DepthExports, TheWorkaroundAddsX) {
     EXPECT_EQ(sent.target, export_target::kDepth);
     EXPECT_EQ(sent.channelMask, isOn ? 0b0011u : 0b0010u);
     EXPECT_EQ(sent.data[1][0], kIntegers[1]);
+    // The added x is v0, which holds the lane's number.
+    if (isOn) {
+      EXPECT_EQ(sent.data[0][5], 5u);
+    }
   }
+}
+
+// The depth target's format follows what it carries: x the depth, y the stencil, z the sample mask and w a value of
+// its own, which with the depth alone, or alone, takes x and w.
+TEST(DepthExports, TheFormatFollowsTheChannelsCarried) {
+  struct Case {
+    PsControl control;
+    ExportFormat format;
+  };
+  const Case kCases[] = {
+      {{}, ExportFormat::Zero},
+      {{.exportsDepth = true}, ExportFormat::R32},
+      {{.exportsDepth = true, .exportsStencilOp = true}, ExportFormat::Gr32},
+      {{.exportsStencilValue = true}, ExportFormat::Gr32},
+      {{.exportsDepth = true, .exportsSampleMask = true}, ExportFormat::Abgr32},
+      {{.exportsDepthW = true}, ExportFormat::Ar32},
+      {{.exportsDepth = true, .exportsDepthW = true}, ExportFormat::Ar32},
+      {{.exportsStencilValue = true, .exportsDepthW = true}, ExportFormat::Abgr32},
+      {{.exportsDepth = true, .exportsStencilOp = true, .exportsDepthW = true}, ExportFormat::Abgr32},
+  };
+  for (u32 i = 0; const Case& c : kCases) EXPECT_EQ(DepthExportFormat(c.control), c.format) << i++;
+
+  MachineProgram p(15, SCStage::Pixel);
+  p.builder.pixel.control = {.exportsDepth = true, .exportsDepthW = true};
+  EmitExport(p, OperandKind::DepthExport, 0, {1, 2, 3, 4}, {}, 0b1001);
+  const gpu::Export& sent = RunWith(p, kIntegers).exports.at(0);
+  EXPECT_EQ(sent.channelMask, 0b0011u);
+  EXPECT_EQ(sent.data[0][0], kIntegers[0]);
+  EXPECT_EQ(sent.data[1][0], kIntegers[3]);
+}
+
+// The last export tells the hardware which pixels survive, wherever it stands: without that, pixels that the shader
+// killed would be written.
+TEST_P(Exports, TheFinalExportCarriesTheValidMaskOutsideTheExitBlock) {
+  MachineProgram p(GetParam(), SCStage::Pixel);
+  SCMachineInst* const inst =
+      p.b.EmitTo(MachineReg::Of(OperandKind::ColorExport, 0), Exp, V(1), V(2), V(3), V(4));
+  p.builder.pixel.colorTargets |= 1;
+  inst->Cast<SCMachineInstExport>().channelMask = 0xF;
+  inst->Cast<SCMachineInstExport>().format = ExportFormat::Abgr32;
+  const gpu::Wave& wave = RunWith(p, kFloats);
+  ASSERT_EQ(wave.exports.size(), 1u);
+  EXPECT_TRUE(wave.exports[0].validMask && wave.exports[0].done);
 }
 
 TEST_P(Exports, TheLastPositionIsDone) {

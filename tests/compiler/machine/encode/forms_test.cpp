@@ -553,6 +553,50 @@ TEST_P(Forms, ARegisterPastItsFileFailsTheCompile) {
   }
 }
 
+// A read of the first lane writes any scalar register, M0 among them. A move relative to its destination names the base
+// of an array whose registers are counted where they are written whole, not by the move, which writes past it.
+TEST_P(Forms, LaneReadsWriteAnyScalarRegisterAndRelativeMovesCountNoBase) {
+  MachineProgram p(GetParam());
+  p.b.EmitTo(V(2), VAddCoU32, 5, V(0));
+  p.b.EmitTo(kM0Reg, VReadfirstlaneB32, V(2));
+  p.b.EmitTo(V(1), VMovB32, kM0Reg);
+  EXPECT_EQ(p.Run().Vgpr(1)[9], 5u);
+
+  MachineProgram relative(GetParam());
+  relative.b.EmitTo(kM0Reg, SMovB32, 0);
+  relative.b.EmitTo(V(40), VMovreldB32, V(1), kM0Reg);
+  ASSERT_EQ(relative.TryEncode(), SCError::None) << relative.compiler->LastFailure();
+  EXPECT_EQ(relative.builder.codeVgprCount, 2u);
+}
+
+// The interpolations of halves have only the long form, whose coordinate field takes any source; the generations
+// before them have no long form of any interpolation, and opcode 0 there is another instruction.
+TEST_P(Forms, InterpolationsTakeTheFieldsOfTheirForms) {
+  MachineProgram p(GetParam(), SCStage::Pixel);
+  const MachineReg attribute = MachineReg::Of(OperandKind::Attribute, 6);
+  if (GetParam() >= 15) {
+    p.b.EmitTo(V(1), VInterpP1llF16, attribute, S(3));
+    const std::vector<std::string> listing = p.Listing();
+    EXPECT_THAT(listing.front(), testing::HasSubstr("v_interp_p1ll_f16"));
+    EXPECT_THAT(listing.front(), testing::HasSubstr("s3"));
+    return;
+  }
+  p.b.EmitTo(V(1), VInterpP1F32, attribute, V(2))->Cast<SCMachineInstValu>().clamp = true;
+  EXPECT_EQ(p.TryEncode(), SCError::NoEncoding);
+}
+
+// An image atomic counts the four address registers that the hardware may read, but never past those that a wave may
+// have: the count past them would not fit its field, and the wave would get fewer.
+TEST_P(Forms, AnImageAtomicCountsItsAddressWithinTheFile) {
+  MachineProgram p(GetParam());
+  const u32 available = p.isa.GetAvailableVgprs();
+  SCMachineInst* const atomic =
+      p.b.EmitTo(V(2), ImageAtomicCmpswap, V(i32(available) - 2, 2), MachineSrc(), V(2, 2), S(4, 8));
+  atomic->Cast<SCMachineInstImage>().channelMask = 0b0011;
+  ASSERT_EQ(p.TryEncode(), SCError::None) << p.compiler->LastFailure();
+  EXPECT_EQ(p.builder.codeVgprCount, available);
+}
+
 // The generations without relative moves emulate those that index one side in the index mode, which indexes either the
 // sources or the destination of the moves within it; a move that indexes both has no such form.
 TEST_P(Forms, AMoveIndexedOnBothSidesNeedsTheRelativeMoves) {

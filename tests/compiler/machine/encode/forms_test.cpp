@@ -116,6 +116,20 @@ const FormCase kFormCases[] = {
        b.EmitTo(V(1), VMacF16, Part(V(2), 2, 2), V(3), V(1));
      },
      15},
+    // A clamped carry saturates: the long form keeps the clamp, and a carry chain takes the long form for it.
+    {"clamped carry", 2, ~0u,
+     [](MachineBuilder& b) {
+       SCMachineInst* const add = b.EmitTo(V(1), VAddCoU32, -2, V(0));
+       add->SetDst(1, OperandKind::Sgpr, 4, 8);
+       add->AsValu()->clamp = true;
+     },
+     15},
+    {"clamped carry chain", 3, ~0u,
+     [](MachineBuilder& b) {
+       b.EmitTo(kVccReg, SMovB64, 0);
+       b.EmitTo(V(1), VAddcCoU32, -2, V(0), kVccReg)->AsValu()->clamp = true;
+     },
+     15},
     {"cross-lane read", 4, 6,
      [](MachineBuilder& b) {
        b.EmitTo(V(2), VMovB32, V(0));
@@ -484,6 +498,8 @@ TEST_P(Forms, WhatHasNoEncodingFailsTheCompile) {
       [](MachineBuilder& b) { b.EmitTo(V(1), VMadF32, V(0), V(0), 3.3f); },
       [](MachineBuilder& b) { b.EmitTo(V(1), VMadF32, V(0), V(0), Part(V(0), 2, 2)); },
       [](MachineBuilder& b) { b.EmitTo(V(1), VMacF32, V(0), V(0), V(2)); },
+      // The sub-dword form has a VGPR alone in its second field.
+      [](MachineBuilder& b) { b.EmitTo(V(1), VAddF32, Part(V(0), 2, 2), S(2)); },
       [](MachineBuilder& b) { b.EmitTo(V(1), VMadF32, S(2), S(3), V(0)); },
       [](MachineBuilder& b) { b.EmitTo(V(1), VCndmaskB32, kVccReg, S(2), V(0)); },
       [](MachineBuilder& b) { b.EmitTo(V(1), VAddcCoU32, S(2), V(0), kVccReg); },
@@ -506,6 +522,10 @@ TEST_P(Forms, WhatHasNoEncodingFailsTheCompile) {
       [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, S(128, 2), 0, 0); },
       [](MachineBuilder& b) { b.EmitVoid(IfThBit1, S(2, 2)); },
       [](MachineBuilder& b) { b.EmitTo(S(4, 2), Killz, S(2, 2), S(4, 2)); },
+      // Left for the encoder, a jump, a call or a frame would be lost with what it does.
+      [](MachineBuilder& b) { b.EmitVoid(Tabjmp, S(2)); },
+      [](MachineBuilder& b) { b.EmitVoid(Hcall); },
+      [](MachineBuilder& b) { b.EmitTo(S(2), StackAlloc); },
       [](MachineBuilder& b) { b.EmitTo(V(1), VWritelaneB32, 7, 5); },
       [](MachineBuilder& b) { b.EmitTo(V(1), VWritelaneB32, kM0Reg, 5); },
       // A register that the allocation has not given a number has none to encode.

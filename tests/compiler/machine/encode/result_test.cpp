@@ -66,6 +66,30 @@ TEST(Result, CountsRegistersAndListsUserDataInOrder) {
                                    SCUserRegEntry{.type = SCUserDataType::UavTable, .offset = 4, .size = 2}));
 }
 
+// Where the translation read the primitive id, the result tells whether the code still takes the hardware's input
+// register for it: v0 in a hull shader, v2 in every other stage.
+TEST(Result, TellsWhetherTheCodeTakesThePrimitiveIdRegister) {
+  struct Case {
+    SCStage stage;
+    MachineReg input;
+    bool watched;
+    bool uses;
+  };
+  const Case kCases[] = {
+      {SCStage::Vertex, V(1, 2), true, true},  {SCStage::Vertex, V(0, 2), true, false},
+      {SCStage::Hull, V(0), true, true},       {SCStage::Hull, V(2), true, false},
+      {SCStage::Pixel, V(2), true, true},      {SCStage::Pixel, V(2), false, false},
+      {SCStage::Domain, V(2), true, true},
+  };
+  for (u32 i = 0; const Case& c : kCases) {
+    MachineProgram p(15, c.stage);
+    p.builder.readsPrimitiveId = c.watched;
+    p.Input(c.input);
+    ASSERT_EQ(p.TryEncode(), SCError::None) << p.compiler->LastFailure();
+    EXPECT_EQ(p.builder.usesPrimitiveId, c.uses) << i++;
+  }
+}
+
 TEST(Result, TellsWhetherHalfResultsSaturateOnOverflow) {
   for (const bool clamps : {false, true}) {
     MachineProgram p(15);

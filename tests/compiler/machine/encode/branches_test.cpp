@@ -266,6 +266,21 @@ TEST_P(Branches, AKillReentersWholeQuadModeWhereTheJoinsKeepIt) {
   }
 }
 
+// A kill that the lowering leaves inside a region keeps the killed lanes in EXEC as helpers: the masks of the region
+// count on EXEC as they made it, and the live pixels of a quad take their derivatives from them.
+TEST_P(Branches, AKillInsideARegionLeavesExecAlone) {
+  MachineProgram p(GetParam(), SCStage::Pixel);
+  p.builder.pixel.needsWholeQuads = true;
+  const auto diamond = p.NewDiamond();
+  auto* const around = p.cfg.NewRegion<SCIfRegion>(RegionKind::IfThenElse, p.entry, diamond.join);
+  around->parent = p.function;
+  diamond.left->region = diamond.right->region = around;
+  MachineBuilder::AtEnd(diamond.left).EmitTo(S(6, 2), Killnz, S(2, 2), S(4, 2));
+  BuildDominators(p.cfg);
+  EXPECT_TRUE(ImmediatesOf(p, "s_and_b64").empty());
+  EXPECT_TRUE(ImmediatesOf(p, "s_wqm_b64").empty());
+}
+
 TEST_P(Branches, ArraysTakeADifferentIndexInEachLane) {
   MachineProgram p(GetParam());
   const auto withLoopRegisters = [](SCMachineInst* access) {

@@ -522,6 +522,11 @@ TEST_P(Forms, WhatHasNoEncodingFailsTheCompile) {
       [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, S(128, 2), 0, 0); },
       [](MachineBuilder& b) { b.EmitVoid(IfThBit1, S(2, 2)); },
       [](MachineBuilder& b) { b.EmitTo(S(4, 2), Killz, S(2, 2), S(4, 2)); },
+      // An image atomic returns what it found in the registers of its data.
+      [](MachineBuilder& b) {
+        b.EmitTo(V(1), ImageAtomicCmpswap, V(4, 2), MachineSrc(), V(2, 2), S(8, 8))->Cast<SCMachineInstImage>().channelMask =
+            0b0011;
+      },
       // Left for the encoder, a jump, a call or a frame would be lost with what it does.
       [](MachineBuilder& b) { b.EmitVoid(Tabjmp, S(2)); },
       [](MachineBuilder& b) { b.EmitVoid(Hcall); },
@@ -603,6 +608,15 @@ TEST_P(Forms, InterpolationsTakeTheFieldsOfTheirForms) {
   }
   p.b.EmitTo(V(1), VInterpP1F32, attribute, V(2))->Cast<SCMachineInstValu>().clamp = true;
   EXPECT_EQ(p.TryEncode(), SCError::NoEncoding);
+}
+
+// The generations before the second family would take 16-bit image data for whole dwords.
+TEST_P(Forms, ImageAccessesTakeHalvesOnlyWhereTheHardwareHasThem) {
+  MachineProgram p(GetParam());
+  auto& load = p.b.EmitTo(V(1), ImageLoad, V(2, 2), MachineSrc(), S(8, 8))->Cast<SCMachineInstImage>();
+  load.channelMask = 0b0001;
+  load.d16 = true;
+  EXPECT_EQ(p.TryEncode(), GetParam() >= 15 ? SCError::None : SCError::NoEncoding) << p.compiler->LastFailure();
 }
 
 // An image atomic counts the four address registers that the hardware may read, but never past those that a wave may

@@ -594,6 +594,27 @@ TEST_P(Forms, LaneReadsWriteAnyScalarRegisterAndRelativeMovesCountNoBase) {
   EXPECT_EQ(relative.builder.codeVgprCount, 2u);
 }
 
+// Where relative moves run in the index mode, the mode stays on between neighbours: a move opens it unless the one
+// before has its opcode and its index, and closes it unless a relative move follows.
+TEST_P(Forms, RelativeMovesShareTheIndexModeWithTheirNeighbours) {
+  if (GetParam() < 15) GTEST_SKIP() << "the generation has relative moves";
+  struct Case {
+    std::vector<std::pair<MachineOp, i32>> moves;  // With the SGPR of the index.
+    size_t opens, closes;
+  };
+  const Case kCases[] = {
+      {{{VMovreldB32, 2}, {VMovreldB32, 2}, {VMovreldB32, 2}}, 1, 1},
+      {{{VMovreldB32, 2}, {VMovreldB32, 3}, {VMovreldB32, 2}}, 3, 1},
+      {{{VMovreldB32, 2}, {VMovrelsB32, 2}}, 2, 1},
+  };
+  for (u32 i = 0; const Case& c : kCases) {
+    MachineProgram p(GetParam());
+    for (const auto& [op, index] : c.moves) p.b.EmitTo(V(20), op, V(1), S(index));
+    EXPECT_EQ(ImmediatesOf(p, "s_set_gpr_idx_on").size(), c.opens) << i;
+    EXPECT_EQ(ImmediatesOf(p, "s_set_gpr_idx_off").size(), c.closes) << i++;
+  }
+}
+
 // The interpolations of halves have only the long form, whose coordinate field takes any source; the generations
 // before them have no long form of any interpolation, and opcode 0 there is another instruction.
 TEST_P(Forms, InterpolationsTakeTheFieldsOfTheirForms) {

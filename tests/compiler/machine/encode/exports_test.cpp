@@ -117,6 +117,15 @@ TEST(ColorExports, AVariantThatCannotBeBuiltIsNotPatchedIn) {
   EXPECT_EQ(p.TryEncode(), SCError::NoEncoding);
 }
 
+// A target has one entry for its variants: a second export of it would leave the first with the variant in the code,
+// whatever the client's format.
+TEST(ColorExports, ATargetOfUndecidedFormatIsExportedOnce) {
+  MachineProgram p(15, SCStage::Pixel);
+  EmitExport(p, OperandKind::ColorExport, 0, {1, 2, 3, 4}, {5, 6, 7});
+  EmitExport(p, OperandKind::ColorExport, 0, {1, 2, 3, 4}, {8, 9, 10});
+  EXPECT_EQ(p.TryEncode(), SCError::NoEncoding);
+}
+
 TEST(ColorExports, AKnownFormatMovesItsSourcesWithItsChannels) {
   MachineProgram p(14, SCStage::Pixel);
   EmitExport(p, OperandKind::ColorExport, 0, {1, 2, 3, 4}).format = ExportFormat::Ar32;

@@ -11,8 +11,13 @@ using enum MachineOp;
 // The tables of a sound layout are nested far less deeply.
 constexpr u32 kMaxTableDepth = 8;
 
+// Past the entry pseudo instructions that follow an anchor that is one, which must stay together at the head.
 MachineBuilder Behind(SCMachineInst* anchor) {
-  return anchor->IsEntryPseudo() ? MachineBuilder::AfterEntryPseudos(anchor->Block()) : MachineBuilder::After(anchor);
+  SCMachineInst* last = anchor;
+  if (anchor->IsEntryPseudo()) {
+    while (last->Next() && last->Next()->IsEntryPseudo()) last = last->Next();
+  }
+  return MachineBuilder::After(last);
 }
 
 MachineBuilder PlaceOf(const SCSelector& s, SCMachineInst* anchor) { return anchor ? Behind(anchor) : s.AtEnd(); }
@@ -91,9 +96,10 @@ SCDescriptorTableShape ShapeOf(const SCChipInfo& chip, UsageKind kind) {
   }
 }
 
-// Scalar loads have sizes that are powers of two.
+// A descriptor of more than four dwords is loaded whole, at the size of an image's.
 u32 DescriptorBytesOf(const SCSelector& s, UsageKind kind) {
-  return 4 * std::bit_ceil(KindDescriptorDwords(s.chip, kind));
+  const u32 dwords = KindDescriptorDwords(s.chip, kind);
+  return dwords > kBufferDescriptorDwords && dwords < kImageDescriptorDwords ? kImageDescriptorBytes : 4 * dwords;
 }
 
 u32 DescriptorBytesOf(const SCSelector& s, UsageKind kind, u32 slot) {
@@ -118,15 +124,26 @@ std::pair<MachineSrc, MachineSrc> SplitIndex(MachineBuilder b, MachineSrc index,
   return {group, b.Emit(SAndB32, index, groupSize - 1)};
 }
 
+// How a kind's table finds the descriptor of a slot. A fetch shader's address, and any value that is not an address
+// of descriptors, is all that describes what is asked for.
+enum class TableForm : u8 { Value, Array, TwoLevel };
+
+// A table of tables is an array of them only to a slot that the shader names.
+TableForm FormOf(UserDataId id, bool isNamedSlot) {
+  using enum UserDataId;
+  if (IsTwoLevelTableId(id)) return TableForm::TwoLevel;
+  const bool isArray = (id >= ResourceTable && id <= RingTable) || (isNamedSlot && id == Table);
+  return isArray ? TableForm::Array : TableForm::Value;
+}
+
 SCMachineInst* LoadFromKindTable(SCSelector& s, MachineBuilder b, const SCUsageTable& table, MachineSrc index,
-                                 u32 size) {
-  // A fetch shader's address is all that describes it.
-  const UserDataId id = table.GetEntryId();
-  if (!IsTableId(id) || id == UserDataId::FetchShader) return LoadRecord(s, b, table, size);
+                                 u32 size, bool isNamedSlot) {
+  const TableForm form = FormOf(table.GetEntryId(), isNamedSlot);
+  if (form == TableForm::Value) return LoadRecord(s, b, table, size);
 
   const SCDescriptorTableShape shape = ShapeOf(s.chip, table.kind);
   SCMachineInst* descriptors = LoadAddress(s, b, table);
-  if (IsTwoLevelTableId(id)) {
+  if (form == TableForm::TwoLevel) {
     const u32 secondLevelBytes = table.isMarked ? kBufferDescriptorBytes : kAddressBytes;
     descriptors = LoadFromTable(s, b, secondLevelBytes, descriptors, 0);
   } else if (shape.groupSize != 0 && shape.groupSize != shape.entryCount) {
@@ -234,7 +251,7 @@ SCMachineInst* LoadResourceDescriptor(SCSelector& s, UsageKind kind, u32 slot, S
                                                                         : LoadRecord(s, b, *entry, size);
   }
   if (entry && kind == UsageKind::ConstantBuffer && !entry->IsUsed() && !entry->slots.empty()) return nullptr;
-  return LoadFromKindTable(s, b, table, slot, size);
+  return LoadFromKindTable(s, b, table, slot, size, true);
 }
 
 SCMachineInst* LoadResourceDescriptorDynamic(SCSelector& s, UsageKind kind, MachineSrc index, u32 firstSlot, u32 size) {
@@ -249,7 +266,7 @@ SCMachineInst* LoadResourceDescriptorDynamic(SCSelector& s, UsageKind kind, Mach
   } else if (firstSlot != 0) {
     index = b.Emit(SAddI32, index, firstSlot);
   }
-  return LoadFromKindTable(s, b, GetTable(s, kind), index, size ? size : DescriptorBytesOf(s, kind));
+  return LoadFromKindTable(s, b, GetTable(s, kind), index, size ? size : DescriptorBytesOf(s, kind), false);
 }
 
 }  // namespace qor::sc

@@ -5,6 +5,7 @@
 #include "compiler/machine/ir/verifier.h"
 #include "compiler/select/block_selector.h"
 #include "compiler/select/descriptor_loads.h"
+#include "compiler/select/descriptor_sources.h"
 #include "compiler/select/hardware_inputs.h"
 #include "compiler/select/ops/memory/access.h"
 #include "tests/compiler/select/selector_fixture.h"
@@ -777,6 +778,30 @@ TEST_P(FractRoutines, AreExpandedWhereTheGenerationNeedsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Generations, FractRoutines, testing::Values(13u, 14u, 15u));
 
+// A root constant buffer's descriptor, built from its address, covers the largest buffer that a view may name: 64 KiB,
+// in bytes where the generation counts them and in vectors where it counts records.
+class RootBufferRoutines : public Routines, public testing::WithParamInterface<u32> {
+ protected:
+  RootBufferRoutines() : Routines(SCStage::Compute, GetParam()) {}
+};
+
+TEST_P(RootBufferRoutines, CoverTheLargestConstantBuffer) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::ConstantBuffer, 2), UserDataId::ConstantBuffer, kAddressDwords, 6);
+  SCInst* const range = Add(IrOp::SymbolDef);
+  range->SetOperandReg(0, RegType::ConstBuffer, 2);
+  SCInst* const fetch = Add(IrOp::FetchDescriptor351);
+  fetch->SetSrcLiteral(1, IntLiteral(0));
+  fetch->SetSrcDef(2, range);
+
+  const SCMachineInst* const descriptor = LoadRangeConstantBuffer(s, fetch).descriptor.slot.operand->def;
+  ASSERT_TRUE(descriptor->Is(Op::Merge)) << descriptor->Info().name;
+  EXPECT_EQ(Imm(descriptor->GetSrcDef(1), 1), kVectorBytes << 16);
+  EXPECT_EQ(Imm(descriptor, 2), GetParam() >= 15 ? 65536u : 4096u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, RootBufferRoutines, testing::Values(13u, 14u, 15u, 16u));
+
 // In 32 bits, generation 13 keeps its v_fract in a pixel shader.
 TEST_P(FractRoutines, OfSinglesAreBoundedBelowOne) {
   const bool takesFloor = GetParam() == 13, isBounded = GetParam() <= 14;
@@ -1164,13 +1189,104 @@ TEST_F(Routines, AGroupedTableHoldsTheAddressesOfItsGroups) {
   ASSERT_TRUE(groupOffset->Is(Op::SLshlB32)) << groupOffset->Info().name;
   EXPECT_EQ(Imm(groupOffset, 1), 3u);
 
+  // An index that the first lane gives reads the group that the same slot named would: the addresses of the groups
+  // lie 8 bytes apart also in a table that a buffer descriptor gives, and they are read from that descriptor.
+  const SCMachineInst* const chosenView =
+      LoadResourceDescriptorDynamic(s, UsageKind::Resource, Channel(WithVectors(IrOp::Mov), 1, kX));
+  const SCMachineInst* const chosenGroup = chosenView->GetSrcDef(0);
+  ASSERT_TRUE(chosenGroup->Is(Op::SBufferLoadDwordx)) << chosenGroup->Info().name;
+  EXPECT_EQ(chosenGroup->GetDst()->size, 8);
+  EXPECT_EQ(chosenGroup->GetSrcDef(0), views.inst);
+  const SCMachineInst* const chosenGroupOffset = chosenGroup->GetSrcDef(1);
+  ASSERT_TRUE(chosenGroupOffset->Is(Op::SLshlB32)) << chosenGroupOffset->Info().name;
+  EXPECT_EQ(Imm(chosenGroupOffset, 1), 3u);
+
   // A marked two-level table: its address leads to the buffer descriptor of its descriptors.
+  const u32 viewBytes = 4 * KindDescriptorDwords(compiler.chip, UsageKind::Resource);
   Place(s.usage.Get(UsageKind::Resource), UserDataId::TwoLevelResourceTable, 2, 12).isMarked = true;
   const SCMachineInst* const twoLevel = LoadResourceDescriptor(s, UsageKind::Resource, 9);
   ASSERT_TRUE(twoLevel->Is(Op::SBufferLoadDwordx)) << twoLevel->Info().name;
-  EXPECT_EQ(Imm(twoLevel, 1), 9 * 4 * KindDescriptorDwords(compiler.chip, UsageKind::Resource));
+  EXPECT_EQ(Imm(twoLevel, 1), 9 * viewBytes);
   EXPECT_EQ(twoLevel->GetSrcDef(0)->GetDst()->size, 16);
   EXPECT_EQ(Imm(twoLevel->GetSrcDef(0), 1), 0);
+  // At an index, the descriptor at its own size and at the index's place among them, as at a slot named.
+  const SCMachineInst* const twoLevelChosen =
+      LoadResourceDescriptorDynamic(s, UsageKind::Resource, Channel(WithVectors(IrOp::Mov), 1, kX));
+  ASSERT_TRUE(twoLevelChosen->Is(Op::SBufferLoadDwordx)) << twoLevelChosen->Info().name;
+  EXPECT_EQ(twoLevelChosen->GetDst()->size, viewBytes);
+  EXPECT_EQ(twoLevelChosen->GetSrcDef(0)->GetDst()->size, 16);
+  const SCMachineInst* const twoLevelOffset = twoLevelChosen->GetSrcDef(1);
+  ASSERT_TRUE(twoLevelOffset->Is(Op::SLshlB32)) << twoLevelOffset->Info().name;
+  EXPECT_EQ(Imm(twoLevelOffset, 1), Log2(viewBytes));
+  EXPECT_TRUE(twoLevelOffset->IsSrcSgpr(0));
+}
+
+// A descriptor loaded once for the shader follows the table's address and the entry pseudo instructions right behind
+// it, wherever in the entry that address is made.
+TEST_F(Routines, ALoadBehindAnEntryPseudoInstructionFollowsIt) {
+  MachineBuilder entry = MachineBuilder::AtEnd(s.cfg.MainEntry());
+  entry.EmitTo(MachineReg::NewSgpr(4), Op::SMovB32, 0);
+  SCUsageTable& ring = Place(s.usage.Get(UsageKind::RingTable), UserDataId::RingTable, 2, 10);
+  ring.inst = entry.EmitTo(MachineReg::Sgpr(0, kAddressBytes), Op::InitOpnd);
+  const SCMachineInst* const next = entry.EmitTo(MachineReg::Sgpr(2, 4), Op::InitOpnd);
+
+  const SCMachineInst* const load = LoadInternalDescriptor(s, ring_table::kExportRingWrite, true);
+  EXPECT_EQ(load->GetSrcDef(0), ring.inst);
+  EXPECT_EQ(load->Prev(), next);
+  EXPECT_EQ(LoadInternalDescriptor(s, ring_table::kExportRingWrite, true), load);
+}
+
+// A table's address leads to its descriptors; any other value is what is asked for, loaded from its place at the
+// descriptor's size. A table of tables is an array only to a slot that the shader names.
+TEST_F(Routines, OnlyTheAddressOfDescriptorsIsReadAsATable) {
+  const u32 descriptorBytes = 4 * KindDescriptorDwords(compiler.chip, UsageKind::Resource);
+  unit.resourceSlots[3].dimension = ResourceDimension::Tex3D;
+  for (const UserDataId id : {UserDataId(20), UserDataId(28), UserDataId::GeometryLdsSize, UserDataId::DrawValue}) {
+    SCOPED_TRACE(ToUnderlying(id));
+    const SCMachineInst* const value = Place(s.usage.Get(UsageKind::Resource), id, 8, 4).inst;
+    EXPECT_EQ(LoadResourceDescriptor(s, UsageKind::Resource, 3), value);
+    EXPECT_EQ(LoadResourceDescriptorDynamic(s, UsageKind::Resource, Channel(WithVectors(IrOp::Mov), 1, kX)), value);
+  }
+  EXPECT_TRUE(Find(Op::SLoadDwordx).empty());
+
+  // In memory it is loaded at the descriptor's size, not the record's.
+  Place(s.usage.GetEntry(UsageKind::Table, 1), UserDataId::Table, 2, 4);
+  Place(s.usage.Get(UsageKind::Resource), UserDataId(24), 2, 6, 1);
+  const SCMachineInst* const loaded = LoadResourceDescriptor(s, UsageKind::Resource, 3);
+  ASSERT_TRUE(loaded->Is(Op::SLoadDwordx)) << loaded->Info().name;
+  EXPECT_EQ(loaded->GetDst()->size, descriptorBytes);
+  EXPECT_EQ(Imm(loaded, 1), 4 * 6);
+
+  const SCMachineInst* const tables = Place(s.usage.Get(UsageKind::Resource), UserDataId::Table, 2, 8).inst;
+  const SCMachineInst* const named = LoadResourceDescriptor(s, UsageKind::Resource, 3);
+  EXPECT_EQ(named->GetSrcDef(0), tables);
+  EXPECT_EQ(Imm(named, 1), 3 * descriptorBytes);
+  EXPECT_EQ(LoadResourceDescriptorDynamic(s, UsageKind::Resource, Channel(WithVectors(IrOp::Mov), 1, kX)), tables);
+}
+
+// Each table of the chain is read as the table that holds it is given: a buffer descriptor with the buffer load, an
+// address with the plain one, whatever the record read holds. Tables that hold one another fail the compile.
+TEST_F(Routines, ATableIsReadAsItsHolderIsGiven) {
+  const SCMachineInst* const first = Place(s.usage.GetEntry(UsageKind::Table, 1), UserDataId::Table, 2, 4).inst;
+  Place(s.usage.GetEntry(UsageKind::Table, 2), UserDataId::Table, 4, 6, 1).isBufferDescriptor = true;
+  Place(s.usage.Get(UsageKind::Sampler), UserDataId::SamplerTable, 2, 8, 2);
+  const SCMachineInst* const sampler = LoadResourceDescriptor(s, UsageKind::Sampler, 5);
+  ASSERT_TRUE(sampler->Is(Op::SLoadDwordx)) << sampler->Info().name;
+  EXPECT_EQ(Imm(sampler, 1), 5 * kBufferDescriptorBytes);
+  const SCMachineInst* const samplers = sampler->GetSrcDef(0);
+  ASSERT_TRUE(samplers->Is(Op::SBufferLoadDwordx)) << samplers->Info().name;
+  EXPECT_EQ(samplers->GetDst()->size, kAddressBytes);
+  EXPECT_EQ(Imm(samplers, 1), 4 * 8);
+  const SCMachineInst* const holder = samplers->GetSrcDef(0);
+  ASSERT_TRUE(holder->Is(Op::SLoadDwordx)) << holder->Info().name;
+  EXPECT_EQ(holder->GetDst()->size, kBufferDescriptorBytes);
+  EXPECT_EQ(Imm(holder, 1), 4 * 6);
+  EXPECT_EQ(holder->GetSrcDef(0), first);
+
+  Place(s.usage.GetEntry(UsageKind::Table, 3), UserDataId::Table, 2, 0, 4);
+  Place(s.usage.GetEntry(UsageKind::Table, 4), UserDataId::Table, 2, 0, 3);
+  Place(s.usage.Get(UsageKind::Sampler), UserDataId::SamplerTable, 2, 8, 3);
+  EXPECT_EQ(compiler->Try([&] { LoadResourceDescriptor(s, UsageKind::Sampler, 5); }), SCError::InvalidShader);
 }
 
 // Every request for a constant buffer's descriptor is counted, also one that an earlier load serves; the loads at an

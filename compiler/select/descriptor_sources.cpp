@@ -147,14 +147,24 @@ DescriptorSrc FindBySlot(SCSelector& s, const SCInst* inst, const Request& reque
 
 // ---- Descriptors that the program names or builds itself
 
-UsageKind KindOfDeclared(RegType type) {
-  if (type == RegType::SamplerDescriptor) return UsageKind::Sampler;
-  const bool isUav = type == RegType::ImageUavDescriptor || type == RegType::BufferUavDescriptor;
-  return isUav ? UsageKind::Uav : UsageKind::Resource;
+std::optional<UsageKind> KindOfDeclared(RegType type) {
+  switch (type) {
+    case RegType::ImageDescriptor:
+    case RegType::BufferDescriptor: return UsageKind::Resource;
+    case RegType::SamplerDescriptor: return UsageKind::Sampler;
+    case RegType::ImageUavDescriptor:
+    case RegType::BufferUavDescriptor: return UsageKind::Uav;
+    default: return std::nullopt;
+  }
 }
 
+// Without ranges a declaration of no kind of descriptor indexes the table of views.
 DescriptorSrc FindDeclared(SCSelector& s, const SCInst* decl, Request request) {
-  request.kind = KindOfDeclared(decl->DstType());
+  const std::optional<UsageKind> kind = KindOfDeclared(decl->DstType());
+  if (!kind && s.target.UsesDescriptorOperands()) {
+    s.compiler.Fail(SCError::InvalidShader, "a declared descriptor is of no kind that a range holds");
+  }
+  request.kind = kind.value_or(UsageKind::Resource);
   request.mayVary =
       decl->Has(request.kind == UsageKind::Sampler ? InstFlag::NonUniformSampler : InstFlag::NonUniformResource);
   // Its index has the range in x and the index in y, or without ranges their sum in x.

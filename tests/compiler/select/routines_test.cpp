@@ -1098,6 +1098,23 @@ TEST_F(Routines, AViewThatNoSourceDescribesIsLoadedFromItsTable) {
   EXPECT_EQ(Find(Op::VReadfirstlaneB32).size(), 1u);
 }
 
+// Under a range layout a declared descriptor is found in the range of its kind; one of no kind of descriptor is in none.
+TEST_F(Routines, ADeclaredDescriptorIsFoundInTheRangeOfItsKind) {
+  UseRanges();
+  const SCMachineInst* const image = Place(s.usage.GetEntry(UsageKind::Resource, 3), UserDataId::Resource, 8, 6).inst;
+  SCInst* const decl = Add(IrOp::DescriptorDecl);
+  decl->SetSrcLiteral(1, IntLiteral(3));
+  SCInst* const load = WithVectors(IrOp::RawLoadIndexed, kChannelsX);
+  load->Buffer().resource = 0;
+  load->Set(InstFlag::DescriptorFromDef);
+  load->SetSrcDef(2, decl);
+
+  EXPECT_EQ(compiler->Try([&] { Select(load); }), SCError::InvalidShader);
+  decl->SetOperandReg(0, RegType::ImageDescriptor, 0);
+  const SCMachineInst* const access = Select(load);
+  EXPECT_EQ(access->GetSrcDef(u32(access->GetResourceSrcIndex())), image);
+}
+
 TEST_F(Routines, ARootViewIsUnboundedAndDescribedOnce) {
   UseRanges();
   Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 2, 6);

@@ -101,6 +101,8 @@ class SCSelector {
   // A channel is just those bytes of the operand. In a whole result, GetComponentSlot finds it.
   void SetResultOperand(const SCInst* inst, SCMachineOperand* operand, u32 channel = kWholeResult, u32 size = 4,
                         u32 offset = 0);
+  // Forgets what was recorded, for the whole result and each channel.
+  void ClearResults(const SCInst* inst) { results_.At(inst->Id()) = {}; }
   // As recorded for the whole result, or else for the channel. Without an operand if nothing was.
   SCMachineSrcSlot ResultOf(const SCInst* inst, u32 channel = kX) const;
   bool HasWholeResult(const SCInst* inst) const { return results_[inst->Id()].whole != nullptr; }

@@ -59,9 +59,11 @@ void SelectLoopIndexedConstant(SCSelector& s, MachineBuilder& b, const SCInst* r
 
 }  // namespace
 
-// A geometry shader's list has one dword for each vertex. The others have four for each register, gaps included.
+// A geometry shader's list has one dword for each vertex. The others have four for each register: a gap between the
+// registers repeats the dword before it.
 void SelectInputList(SCSelector& s, SCInst* inst) {
   SCMachineInst* const list = CreateFor(s, inst, Op::Merge);
+  SCArenaVector<bool> isPlaced{s.arena};
   for (const u32 k : inst->Srcs()) {
     if (s.Stage() == SCStage::Geometry) {
       BuildSrc(s, inst, k, list, k - 1);
@@ -69,10 +71,21 @@ void SelectInputList(SCSelector& s, SCInst* inst) {
     }
     const i32 place = inst->GetSrcDef(k)->Dst().regNum - inst->GetSrcDef(1)->Dst().regNum;
     if (place < 0 || place >= i32(SCTarget::kRegisterFileLimit)) s.compiler.Fail(SCError::InvalidInputRegister);
-    for (const u32 c : kAllChannels) BuildSrc(s, inst, k, list, kNumChannels * u32(place) + c, c);
+    for (const u32 c : kAllChannels) {
+      const u32 slot = kNumChannels * u32(place) + c;
+      BuildSrc(s, inst, k, list, slot, c);
+      if (slot >= isPlaced.size()) isPlaced.resize(slot + 1);
+      isPlaced[slot] = true;
+    }
   }
-  for (u32 i = 1; i < list->GetNumSrcSlots(); ++i) {
-    if (!list->GetSrc(i)) list->CopySrcFrom(i, i - 1, list);
+  for (u32 i = 0; i < list->GetNumSrcSlots(); ++i) {
+    const bool isGap = i < isPlaced.size() && !isPlaced[i];
+    if (isGap) {
+      list->CopySrcFrom(i, i - 1, list);
+    } else if (!list->GetSrc(i)) {
+      // Every input is selected before the list; a copy would stand in for it with another value.
+      s.compiler.Fail(SCError::Internal, "a list of inputs reads one that is not selected yet");
+    }
   }
   list->GetDst()->size = u16(4 * list->GetNumSrcSlots());
   s.Append(list);

@@ -20,19 +20,38 @@ SCMachineInst* EmitPixelInputField(SCSelector& s, const SCInst* inst, u32 field)
   return s.AtEnd().Emit(Op::SBfeU32, s.inputs.primitiveMask, field);
 }
 
+// The mask of the lanes that run is made once, at the start of the block of its first declaration, and becomes EXEC
+// when selection finishes.
+SCMachineInst* DeclareActiveMask(SCSelector& s, const SCInst* inst) {
+  if (s.shared.activeMask) return s.shared.activeMask;
+  SCMachineInst* const mask = CreateFor(s, inst, Op::SysInput);
+  SCMachineInst* const first = s.curBlock->GetFirstInst();
+  (first ? MachineBuilder::Before(first) : s.AtEnd()).Insert(mask);
+  s.shared.activeMask = mask;
+  return mask;
+}
+
+// The first quad always starts a primitive.
+SCMachineInst* DeclareNewPrimitiveMask(SCSelector& s, const SCInst* inst) {
+  if (s.shared.newPrimitiveMask) return s.shared.newPrimitiveMask;
+  SCMachineInst* const laterQuads = EmitPixelInputField(s, inst, kNewPrimitiveMask);
+  s.shared.newPrimitiveMask = s.AtEnd().Emit(Op::SOrB32, laterQuads, 1);
+  CopyInstAttributes(inst, s.shared.newPrimitiveMask);
+  return s.shared.newPrimitiveMask;
+}
+
+SCMachineInst* DeclareParameterBase(SCSelector& s, const SCInst* inst) {
+  SCMachineInst* const base = EmitPixelInputField(s, inst, kParameterBase);
+  CopyInstAttributes(inst, base);
+  return base;
+}
+
 // Null for an ordinary literal, which its readers take as an immediate.
 SCMachineInst* GetHardwareValue(SCSelector& s, const SCInst* inst) {
-  SharedValues& shared = s.shared;
   switch (inst->DstType()) {
-    case RegType::ActiveMask: return s.GetActiveMask();
-    case RegType::LdsParamBase: return EmitPixelInputField(s, inst, kParameterBase);
-    case RegType::NewPrimMaskQuad:
-      // The first quad always starts a primitive.
-      if (!shared.newPrimitiveMask) {
-        SCMachineInst* const laterQuads = EmitPixelInputField(s, inst, kNewPrimitiveMask);
-        shared.newPrimitiveMask = s.AtEnd().Emit(Op::SOrB32, laterQuads, 1);
-      }
-      return shared.newPrimitiveMask;
+    case RegType::ActiveMask: return DeclareActiveMask(s, inst);
+    case RegType::LdsParamBase: return DeclareParameterBase(s, inst);
+    case RegType::NewPrimMaskQuad: return DeclareNewPrimitiveMask(s, inst);
     default: return nullptr;
   }
 }
@@ -43,10 +62,7 @@ void SelectDeclaration(SCSelector& s, SCInst* inst) {
   if (inst->DstType() == RegType::Literal || inst->DstType() == RegType::IntLiteral) return;
   RecordInstLiterals(s.compiler.Result().usage, *inst);
   RecordConstantUse(s.compiler.Result().usage, *inst, s.target.ReadsFloatConstBuffer());
-  if (SCMachineInst* const value = GetHardwareValue(s, inst)) {
-    CopyInstAttributes(inst, value);
-    s.SetResultOperand(inst, value->GetDst());
-  }
+  if (SCMachineInst* const value = GetHardwareValue(s, inst)) s.SetResultOperand(inst, value->GetDst());
 }
 
 void SelectConstantData(SCSelector& s, SCInst* inst) {

@@ -70,6 +70,20 @@ TEST_F(BlockRoutines, AListOfInputsPlacesThemByRegister) {
   }
 }
 
+// Only a gap between the registers repeats a dword. An input that is not selected yet stops the compile, whether or
+// not the registers follow each other: no copy of another stands in for it.
+TEST_F(BlockRoutines, AListOfAnInputNotSelectedYetFailsTheCompile) {
+  for (const i32 later : {4, 5}) {
+    SCOPED_TRACE(later);
+    SCInst* const unselected = Add(IrOp::Mov);
+    unselected->SetOperandReg(0, RegType::Temp, later);
+    SCInst* const list = Add(IrOp::InputList, {Vector(3), unselected});
+    list->numSrcs = 2;
+    EXPECT_EQ(compiler->Try([&] { Select(list); }), SCError::Internal);
+  }
+  verifies = false;
+}
+
 // An index into the inputs counts registers from the first of the list; each channel's move reads the part of the
 // list in which that channel of any register can lie.
 TEST_F(BlockRoutines, AnIndexedInputIsMovedFromTheListAtTheIndex) {
@@ -184,6 +198,19 @@ TEST_F(BlockRoutines, ACallResultOfAStateIsOneInstructionAndWaitsForLaterSources
   verifies = false;  // The end of selection fills the empty sources.
 }
 
+// A call returns each channel of the tessellation factors, and of a value, on its own.
+TEST_F(BlockRoutines, ACallResultOfTheTessellationFactorsHasAnInstructionForEachChannel) {
+  SCInst* const factors = Add(IrOp::ScopeCopy, {Vector()});
+  factors->SetOperandReg(0, RegType::TessFactorBuffer, 0);
+  factors->numSrcs = 1;
+  factors->mask = kChannelsXY;
+  Select(factors);
+  const std::vector<SCMachineInst*> results = Find(Op::Callrtn);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(s.ResultOperand(factors, kX), results[0]->GetDst());
+  EXPECT_EQ(s.ResultOperand(factors, kY), results[1]->GetDst());
+}
+
 // The end of selection builds the sources that were selected after their reader. One whose writer never got a
 // register stops the compile there: the back end would find the source missing.
 TEST_F(BlockRoutines, TheEndOfSelectionFillsTheLaterSourcesAndFailsOnOneWithoutARegister) {
@@ -215,6 +242,8 @@ TEST_F(BlockRoutines, AJumpThroughATableReadsItsIndexFromTheFirstLane) {
   const SCMachineInst* const tabjmp = Select(jump);
   ASSERT_TRUE(tabjmp->Is(Op::Tabjmp));
   EXPECT_EQ(tabjmp->GetDstKind(), OperandKind::None);
+  EXPECT_EQ(tabjmp->GetDstRegister(), 0);
+  EXPECT_EQ(tabjmp->GetDst()->size, tabjmp->GetDstSize());
   ASSERT_TRUE(tabjmp->GetSrcDef(0));
   EXPECT_TRUE(tabjmp->GetSrcDef(0)->Is(Op::VReadfirstlaneB32));
 }
@@ -593,6 +622,31 @@ class PixelBlockRoutines : public BlockRoutines {
   }
 };
 
+// The mask of the running lanes is made at the start of the block of its first declaration, with the declaration's
+// destination, and every later declaration reads it.
+TEST_F(BlockRoutines, TheActiveMaskIsDeclaredOnceAtTheStartOfItsBlock) {
+  SCInst* const before = Add(IrOp::Mov, {Vector()});
+  before->mask = kChannelsX;
+  Select(before);
+  SCInst* const first = Add(IrOp::Literal);
+  first->SetOperandReg(0, RegType::ActiveMask, 0);
+  first->mask = kChannelsXY;
+  SCInst* const second = Add(IrOp::Literal);
+  second->SetOperandReg(0, RegType::ActiveMask, 0);
+  second->mask = kChannelsXY;
+  Select(first);
+  Select(second);
+
+  SCMachineInst* const mask = s.curBlock->GetFirstInst();
+  ASSERT_TRUE(mask->Is(Op::SysInput));
+  EXPECT_EQ(Find(Op::SysInput).size(), 1u);
+  EXPECT_EQ(s.GetActiveMask(), mask);
+  EXPECT_EQ(mask->GetDstKind(), OperandKind::Sgpr);
+  EXPECT_EQ(mask->GetDst()->size, 8u);
+  EXPECT_EQ(s.ResultOperand(first), mask->GetDst());
+  EXPECT_EQ(s.ResultOperand(second), mask->GetDst());
+}
+
 // The scalar input holds the base of the parameters in bits 2-15 and a bit for each quad after the first that starts
 // a primitive in bits 15-30. The mask is made once; the first quad always starts a primitive.
 TEST_F(PixelBlockRoutines, TheFieldsOfTheScalarInputAreTakenApart) {
@@ -616,6 +670,49 @@ TEST_F(PixelBlockRoutines, TheFieldsOfTheScalarInputAreTakenApart) {
   EXPECT_EQ(s.ResultOperand(secondMask), masks[0]->GetDst());
   EXPECT_EQ(s.ResultOperand(firstBase), fields[1]->GetDst());
   EXPECT_EQ(s.ResultOperand(secondBase), fields[2]->GetDst());
+}
+
+// Where the hardware may leave the centroid out, a select of each dword takes the centre instead; each written
+// channel reads the dword of its place in the pair, and nothing else is recorded.
+TEST_F(PixelBlockRoutines, CentroidBarycentricsAreChosenDwordByDword) {
+  using enum PixelInputSlot;
+  s.builder.pixel.Enable(PerspectiveCenter);
+  s.builder.pixel.Enable(PerspectiveCentroid);
+  s.pixelInputs.firstVgpr[ToUnderlying(PerspectiveCenter)] = 0;
+  s.pixelInputs.firstVgpr[ToUnderlying(PerspectiveCentroid)] = 2;
+  s.shared.centroidMask = s.AtEntry().EmitTo(MachineReg::NewSgpr(8), Op::Undefined)->GetDst();
+  const ChannelSet masks[] = {kChannelsXY, ChannelSet::Of(kZ, kW), kChannelsX, kAllChannels};
+  for (const ChannelSet written : masks) {
+    SCOPED_TRACE(written.Bits());
+    SCInst* const barycentrics = Add(IrOp::PixelInput);
+    barycentrics->mask = written;
+    barycentrics->Io().declaredType = RegType::Barycentric;
+    barycentrics->Io().index = ToUnderlying(InterpolationMode::PerspectiveCentroid);
+    for (const u32 c : kAllChannels) barycentrics->Io().channels[c].usage = ChannelUsage::Generic;
+    Select(barycentrics);
+
+    const std::vector<SCMachineInst*> selects = Find(Op::VCndmaskB32);
+    ASSERT_GE(selects.size(), 2u);
+    SCMachineInst* const low = selects[selects.size() - 2];
+    SCMachineInst* const high = selects.back();
+    for (u32 half = 0; half < 2; ++half) {
+      const SCMachineInst* const select = half == 0 ? low : high;
+      EXPECT_EQ(select->GetSrc(0), s.shared.centroidMask);
+      EXPECT_EQ(select->GetSrcSlot(1).offset, 4 * half);
+      EXPECT_EQ(select->GetSrcSlot(2).offset, 4 * half);
+      EXPECT_EQ(select->GetDst()->size, 4u);
+    }
+    EXPECT_EQ(low->GetSrcDef(1)->GetDstRegister(), 2);
+    EXPECT_EQ(low->GetSrcDef(2)->GetDstRegister(), 0);
+    for (const u32 c : kAllChannels) {
+      SCOPED_TRACE(c);
+      const SCMachineSrcSlot result = s.ResultOf(barycentrics, c);
+      EXPECT_EQ(result.operand, written.Has(c) ? (c % 2 == 0 ? low : high)->GetDst() : nullptr);
+      if (written.Has(c)) {
+        EXPECT_EQ(result.offset, 0u);
+      }
+    }
+  }
 }
 
 }  // namespace

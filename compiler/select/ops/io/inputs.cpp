@@ -110,24 +110,27 @@ void SelectSystemValues(SCSelector& s, const SCInst* inst) {
   }
 }
 
-// When every pixel of the wave is fully covered, the hardware leaves the centroid's registers empty.
-MachineSrc GetBarycentrics(SCSelector& s, const SCInst* inst, PixelInputSlot slot) {
-  using enum PixelInputSlot;
-  SCMachineInst* const input = GetPixelInput(s, inst, slot);
-  const PixelInputSlot center = slot == PerspectiveCentroid ? PerspectiveCenter : LinearCenter;
-  const bool isCentroid = slot == PerspectiveCentroid || slot == LinearCentroid;
-  if (!isCentroid || !s.shared.centroidMask || !s.builder.pixel.IsEnabled(center)) return input;
-
-  SCMachineInst* const atCenter = GetPixelInput(s, inst, center);
+// The pair of the centroid where `mask` holds, and `atCenter` elsewhere, one dword at a time. A pair lies in x and
+// y, or in z and w: each written channel reads the dword of its place in the pair.
+void EmitSelect64ByMask(SCSelector& s, MachineSrc atCenter, MachineSrc atCentroid, const SCInst* inst) {
   MachineBuilder b = s.AtEnd();
-  SCMachineInst* const i = b.Emit(VCndmaskB32, s.shared.centroidMask, Lo(input), Lo(atCenter));
-  SCMachineInst* const j = b.Emit(VCndmaskB32, s.shared.centroidMask, Hi(input), Hi(atCenter));
-  return b.Emit(Merge, i, j);
+  const MachineReg dword = MachineReg::NewVgpr(4);
+  SCMachineInst* const low = b.EmitTo(dword, VCndmaskB32, s.shared.centroidMask, Lo(atCentroid), Lo(atCenter));
+  SCMachineInst* const high = b.EmitTo(dword, VCndmaskB32, s.shared.centroidMask, Hi(atCentroid), Hi(atCenter));
+  s.ClearResults(inst);
+  for (const u32 c : inst->WrittenChannels()) s.SetResultOperand(inst, (c % 2 == 0 ? low : high)->GetDst(), c);
 }
 
-// A pair lies in x and y, or in z and w.
+// When every pixel of the wave is fully covered, the hardware leaves the centroid's registers empty.
 void SelectBarycentrics(SCSelector& s, const SCInst* inst) {
-  const MachineSrc values = GetBarycentrics(s, inst, SlotOf(InterpolationMode(inst->Io().index)));
+  using enum PixelInputSlot;
+  const PixelInputSlot slot = SlotOf(InterpolationMode(inst->Io().index));
+  const MachineSrc values = GetPixelInput(s, inst, slot);
+  const PixelInputSlot center = slot == PerspectiveCentroid ? PerspectiveCenter : LinearCenter;
+  const bool isCentroid = slot == PerspectiveCentroid || slot == LinearCentroid;
+  if (isCentroid && s.shared.centroidMask && s.builder.pixel.IsEnabled(center)) {
+    return EmitSelect64ByMask(s, GetPixelInput(s, inst, center), values, inst);
+  }
   for (const u32 c : inst->WrittenChannels()) {
     s.SetResultOperand(inst, values.slot.operand, c, 4, 4 * (c % values.slot.Dwords()));
   }

@@ -125,8 +125,9 @@ SCComponentLiveness::SCComponentLiveness(SCShaderUnit& unit) {
   }
   unit.flags.Set(UnitFlag::LivenessComputed);
 
+  // The blocks that the entry reaches are the program and, along the edges behind its exit, the subroutines.
   bool hasCalls = false;
-  for (SCBlock* const block : unit.Blocks()) {
+  for (SCBlock* const block : unit.GetDfsOrder()) {
     ScanBlock(block);
     if (block->IsMirror()) SeedMirrorBlock(block);
     const SCBlock* const entry = block->functionEntry;
@@ -138,7 +139,7 @@ SCComponentLiveness::SCComponentLiveness(SCShaderUnit& unit) {
   for (const bool returnsToCallers : {false, true}) {
     for (bool changed = !returnsToCallers || hasCalls; changed;) {
       changed = false;
-      for (const SCBlock* block : Reversed(unit.Blocks())) changed |= Propagate(block, returnsToCallers);
+      for (const SCBlock* block : unit.GetReverseDfsOrder()) changed |= Propagate(block, returnsToCallers);
     }
   }
 }
@@ -151,8 +152,14 @@ void SCComponentLiveness::ScanBlock(SCBlock* block) {
   const SCInst* group = nullptr;
   for (const SCInst* inst : block->Insts()) {
     if (!group) group = inst;
-    if (inst->IsLive() && !inst->IsPhi()) AddUses(inst, sets.defined, sets.in);
+    // A group that a phi starts is one of the joins at the head of the block, which the edges account for.
+    const bool isJoin = group->IsPhi();
+    if (!isJoin && inst->IsLive() && !inst->IsPhi()) AddUses(inst, sets.defined, sets.in);
     if (inst->Has(InstFlag::JoinNext)) continue;
+    if (isJoin) {
+      group = nullptr;
+      continue;
+    }
     for (const SCInst* member = std::exchange(group, nullptr); member != inst->Next(); member = member->Next()) {
       if (!member->IsLive() || member->IsPhi() || !IsTracked(member)) continue;
       AddComponents(sets.defined, member, member->WrittenChannels() | KeptChannels(member));
@@ -174,9 +181,13 @@ void SCComponentLiveness::SeedMirrorBlock(SCBlock* block) {
 
 // True if more has become live at the start of the block.
 bool SCComponentLiveness::Propagate(const SCBlock* block, bool returnsToCallers) {
+  // The edge behind an exit leads to the next subroutine, which is no part of what runs after it: a program's exit
+  // has nothing live after it, and a subroutine's exit goes back to the calls, once they are known.
+  if (block->IsExit()) return false;
   Sets& sets = SetsOf(block);
-  for (const SCBlock* succ : block->succs) sets.out.OrWith(SetsOf(succ).in);
-  if (returnsToCallers && block->IsSubrExit()) {
+  if (!block->IsSubrExit()) {
+    for (const SCBlock* succ : block->succs) sets.out.OrWith(SetsOf(succ).in);
+  } else if (returnsToCallers) {
     for (const SCBlock* call : block->As<SCSubrExitBlock>()->entry->callers)
       sets.out.OrWith(SetsOf(call->GetSucc(0)).in);
   }

@@ -24,6 +24,8 @@ SCInst* InputListOf(const SCShaderUnit& unit) {
 // A memory without a register number stands for all memory, which nothing in the program writes whole.
 bool IsUnnumberedMemory(const SCIlSymbol* symbol) { return symbol->Type() == RegType::Memory && symbol->Number() < 0; }
 
+bool IsNumbered(const SCIlSymbol* symbol) { return symbol && symbol->Number() >= 0; }
+
 void MarkInstSymbolUses(SCShaderUnit& unit, const SCInst* inst, SCBitVector& written) {
   const auto markInput = [&](SCIlSymbol* symbol) {
     unit.inputSymbols.Set(symbol->Id());
@@ -31,17 +33,16 @@ void MarkInstSymbolUses(SCShaderUnit& unit, const SCInst* inst, SCBitVector& wri
   };
   for (const u32 k : inst->Srcs()) {
     SCIlSymbol* const symbol = inst->GetOperandSymbol(k);
-    if (!symbol) continue;
-    if (IsUnnumberedMemory(symbol)) {
+    if (symbol && IsUnnumberedMemory(symbol)) {
       unit.readsUnnumberedMemory = true;
       symbol->isReadBeforeWritten = true;
-      continue;
     }
+    if (!IsNumbered(symbol)) continue;
     // A store changes only a part of its array.
     const bool isPartlyKept = k == 1 && inst->Is(IrOp::StoreArray);
     if (isPartlyKept || !written.Test(symbol->Id())) markInput(symbol);
   }
-  if (inst->Has(InstFlag::DstIsSymbol) && !inst->Has(InstFlag::PinnedDst) && inst->GetDstSymbol()) {
+  if (inst->Has(InstFlag::DstIsSymbol) && !inst->Has(InstFlag::PinnedDst) && IsNumbered(inst->GetDstSymbol())) {
     written.Set(inst->GetDstSymbol()->Id());
   }
 }
@@ -58,6 +59,8 @@ void MarkInputSymbols(SCShaderUnit& unit) {
     if (block->IsEntry() || block->IsSubrEntry()) functionEntry = block;
     block->functionEntry = functionEntry;
     for (SCInst* const inst : block->Insts()) {
+      // A dead instruction neither reads nor writes: its write must not hide a later read.
+      if (!inst->IsLive()) continue;
       if (inputList && ReadsIndexedInput(inst)) inst->AppendSrcSymbol(inputList->GetDstSymbol());
       MarkInstSymbolUses(unit, inst, written);
     }

@@ -69,6 +69,23 @@ TEST_F(ComponentTracing, AComponentIsLiveWhereItIsReadBeforeItIsWritten) {
   EXPECT_TRUE(unit.flags.Has(UnitFlag::LivenessComputed));
 }
 
+// A group that a phi starts is passed over whole, the members after the phi too.
+TEST_F(ComponentTracing, AGroupThatAPhiStartsNeitherReadsNorWrites) {
+  SCInst* const later = SCCreateInst(unit, IrOp::FAdd);
+  later->SetDstToOwnTemp();
+  SCInst* const phi = Add(IrOp::Phi);
+  phi->Set(InstFlag::JoinNext);
+  SCInst* const joined = Add(IrOp::Mov, {later});
+  joined->SetSwizzle(1, kXXXX);
+  SCInst* const reader = Add(IrOp::Mov, {later});
+  reader->SetSwizzle(1, kYYYY);
+  body->AppendInst(later);
+
+  const SCComponentLiveness liveness(unit);
+  EXPECT_FALSE(liveness.LiveIn(body).Test(ComponentOf(later, kX)));
+  EXPECT_TRUE(liveness.LiveIn(body).Test(ComponentOf(later, kY)));
+}
+
 // An ANY block lists the live values that the rest of its if reads through derivatives or fetched descriptors: its own
 // at the end of its own list, the previous value of a partial write among them, and those of the blocks above it at
 // the end of the outer list. A dead reader adds nothing, and nothing past the if is read.
@@ -232,6 +249,31 @@ TEST_F(ComputeInputSymbols, TheUnitKeepsTheSymbolsReadBeforeTheyAreWritten) {
   EXPECT_TRUE(unit.readsUnnumberedMemory);
   EXPECT_TRUE(memory->isReadBeforeWritten);
   EXPECT_FALSE(unit.inputSymbols.Test(memory->Id()));
+}
+
+// What is dead neither reads nor writes: its write hides no later read. A symbol without a register number is no
+// input.
+TEST_F(ComputeInputSymbols, OnlyLiveInstructionsAndNumberedSymbolsCount) {
+  SCIlSymbol* const value = unit.symbols.GetOrCreate(RegType::Temp, 1);
+  SCIlSymbol* const unnumbered = unit.symbols.GetOrCreate(RegType::ImmConstBuffer, -1);
+  const auto addInst = [&](SCBlock* block, SCIlSymbol* dst, SCIlSymbol* src) {
+    SCInst* const inst = SCCreateInst(unit, IrOp::Mov);
+    inst->SetDst(dst, kAllChannels);
+    inst->SetSrc(1, src, Swizzle::Identity());
+    block->AppendInst(inst);
+    return inst;
+  };
+  SCBlock* const next = AddBlock();
+  addInst(body, value, unnumbered)->Clear(InstFlag::Live);
+  addInst(next, unit.symbols.GetOrCreate(RegType::Temp, 2), value);
+  addInst(next, value, unnumbered);
+
+  MarkInputSymbols(unit);
+  EXPECT_TRUE(unit.inputSymbols.Test(value->Id()));
+  EXPECT_TRUE(value->isReadBeforeWritten);
+  EXPECT_FALSE(unit.inputSymbols.Test(unnumbered->Id()));
+  EXPECT_FALSE(unnumbered->isReadBeforeWritten);
+  EXPECT_FALSE(unit.readsUnnumberedMemory);
 }
 
 TEST_F(ComputeInputSymbols, AComputeShaderHasNoListOfInputs) {

@@ -11,7 +11,8 @@ namespace {
 
 using Op = MachineOp;
 
-// The body calls `outer`, which calls `inner`.
+// The body calls `outer`, which calls `inner`. As the translation places them, the subroutines follow the exit, each
+// with an edge from the block before it.
 class Linkage : public SelectorFixture {
  protected:
   struct Subroutine {
@@ -23,6 +24,8 @@ class Linkage : public SelectorFixture {
     auto* const entry = unit.NewBlock<SCSubrEntryBlock>(label);
     SCBlock* const block = unit.NewBlock();
     entry->exit = unit.NewBlock<SCSubrExitBlock>(entry);
+    tail->AddEdge(entry);
+    tail = entry->exit;
     for (SCBlock* const added : {static_cast<SCBlock*>(entry), block, static_cast<SCBlock*>(entry->exit)}) {
       unit.AppendBlock(added);
       added->functionEntry = entry;
@@ -46,6 +49,7 @@ class Linkage : public SelectorFixture {
     return after;
   }
 
+  SCBlock* tail = unit.Exit();
   Subroutine outer = AddSubroutine(1);
   Subroutine inner = AddSubroutine(2);
   SCBlock* afterOuter = AddCall(body, outer.entry);
@@ -217,6 +221,32 @@ TEST_F(Linkage, ComponentsAreLiveIntoTheSubroutinesThatReadThem) {
   EXPECT_FALSE(liveness.LiveOut(body).Test(first + kX));
   EXPECT_FALSE(liveness.LiveIn(body).Test(first + kY));
   EXPECT_FALSE(liveness.LiveIn(afterInner).Test(first + kY));
+}
+
+// The edge behind an exit leads to the next subroutine and carries nothing: the program's exit has nothing live, and
+// a subroutine's exit has what its return points have, once the calls are known.
+TEST_F(Linkage, WhatIsLiveAfterAnExitIsWhereItReturnsTo) {
+  SCInst* const value = Add(IrOp::FAdd);
+  SCInst* const later = Add(IrOp::FAdd);
+  SCInst* const reader = Add(IrOp::Mov, {value});
+  reader->SetSwizzle(1, kXXXX);
+  inner.body->AppendInst(reader);
+  SCInst* const laterReader = Add(IrOp::Mov, {later});
+  laterReader->SetSwizzle(1, kZZZZ);
+  afterOuter->AppendInst(laterReader);
+
+  const SCComponentLiveness liveness(unit);
+  const u32 read = kNumChannels * u32(value->Dst().regNum) + kX;
+  const u32 readAfter = kNumChannels * u32(later->Dst().regNum) + kZ;
+  for (const SCBlock* block : std::initializer_list<const SCBlock*>{unit.Exit(), outer.entry->exit, afterOuter, afterInner}) {
+    EXPECT_FALSE(liveness.LiveIn(block).Test(read)) << block->Id();
+  }
+  EXPECT_TRUE(liveness.LiveIn(inner.entry).Test(read));
+  EXPECT_TRUE(liveness.LiveOut(body).Test(read));
+  EXPECT_EQ(liveness.LiveIn(unit.Exit()).Count(), 0u);
+  EXPECT_TRUE(liveness.LiveOut(outer.entry->exit).Test(readAfter));
+  EXPECT_TRUE(liveness.LiveOut(inner.entry->exit).Test(readAfter));
+  EXPECT_FALSE(liveness.LiveOut(afterOuter).Test(readAfter));
 }
 
 // Subroutine entries that are not yet linked: each is a function region of its own, whose phis have one source a call.

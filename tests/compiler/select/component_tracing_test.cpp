@@ -221,6 +221,20 @@ TEST_F(GeometryInputSymbols, AnIndexedReadOfTheInputsReadsTheStagesList) {
   EXPECT_EQ(unit.Entry()->functionEntry, unit.Entry());
 }
 
+// The value before a partial write stays the last source, behind the list.
+TEST_F(GeometryInputSymbols, TheListGoesBeforeThePreviousValue) {
+  SCInst* const list = Add(IrOp::InputList);
+  list->SetDst(unit.symbols.GetOrCreate(RegType::Temp, 40), kAllChannels);
+  unit.io.vertexInputList = list;
+  SCInst* const previous = Add(IrOp::Mov);
+  SCInst* const read = AddIndexedRead();
+  read->AddExtraSrc(previous);
+  MarkInputSymbols(unit);
+  ASSERT_EQ(read->numSrcs, 3u);
+  EXPECT_EQ(read->GetOperandSymbol(2), list->GetDstSymbol());
+  EXPECT_EQ(read->GetExtraSrcDef(), previous);
+}
+
 // A write in an earlier block of the list hides the symbol from later reads, wherever the control flow goes; a
 // memory without a register number counts apart from the symbols.
 TEST_F(ComputeInputSymbols, TheUnitKeepsTheSymbolsReadBeforeTheyAreWritten) {

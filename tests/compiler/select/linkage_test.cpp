@@ -238,7 +238,8 @@ TEST_F(Linkage, WhatIsLiveAfterAnExitIsWhereItReturnsTo) {
   const SCComponentLiveness liveness(unit);
   const u32 read = kNumChannels * u32(value->Dst().regNum) + kX;
   const u32 readAfter = kNumChannels * u32(later->Dst().regNum) + kZ;
-  for (const SCBlock* block : std::initializer_list<const SCBlock*>{unit.Exit(), outer.entry->exit, afterOuter, afterInner}) {
+  const SCBlock* const notReading[] = {unit.Exit(), outer.entry->exit, afterOuter, afterInner};
+  for (const SCBlock* block : notReading) {
     EXPECT_FALSE(liveness.LiveIn(block).Test(read)) << block->Id();
   }
   EXPECT_TRUE(liveness.LiveIn(inner.entry).Test(read));

@@ -175,6 +175,25 @@ TEST_F(BlockRoutines, ATwoDwordMoveOfSingleChannelsNegatesOnlyTheHighHalves) {
   EXPECT_TRUE(move->Operand(1).neg);  // The middle IR keeps its modifier.
 }
 
+// A write to an output that a register chooses is a relative move for each written channel, at that channel of the
+// index.
+TEST_F(BlockRoutines, AnOutputChosenByARegisterIsWrittenChannelByChannel) {
+  SCInst* const write = Add(IrOp::Mov, {Vector(), Vector()});
+  write->SetOperandReg(0, RegType::OutputIndexed, 0);
+  write->mask = ChannelSet::Of(kY, kW);
+  Select(write);
+  const std::vector<SCMachineInst*> moves = Find(Op::VMovreldB32);
+  ASSERT_EQ(moves.size(), 2u);
+  const u32 channels[] = {kY, kW};
+  for (u32 i = 0; i < 2; ++i) {
+    SCOPED_TRACE(channels[i]);
+    EXPECT_EQ(moves[i]->GetSrc(0), s.ResultOperand(write->GetSrcDef(1)));
+    EXPECT_EQ(moves[i]->GetSrcSlot(0).offset, 4 * channels[i]);
+    EXPECT_EQ(moves[i]->GetSrc(1), s.ResultOperand(write->GetSrcDef(2)));
+    EXPECT_EQ(moves[i]->GetSrcSlot(1).offset, 4 * channels[i]);
+  }
+}
+
 // The state of a memory has no channels: one instruction returns all of it. A source that is selected later leaves
 // the instruction for the end of selection.
 TEST_F(BlockRoutines, ACallResultOfAStateIsOneInstructionAndWaitsForLaterSources) {

@@ -255,6 +255,25 @@ TEST_F(BlockRoutines, TheEndOfSelectionFillsTheLaterSourcesAndFailsOnOneWithoutA
   verifies = false;
 }
 
+// The constant data are copied into a buffer of the client's, which holds one block of them. A block without values
+// asks the client for nothing: a buffer of no bytes may come back as none.
+TEST_F(BlockRoutines, TheConstantDataAreCopiedIntoTheClientsBuffer) {
+  const u32 values[] = {7, 0xFFFFFFFF, 42};
+  SCInst* const empty = Add(IrOp::ConstantData);
+  empty->ConstantData() = {values, 0};
+  EXPECT_EQ(compiler->Try([&] { SelectInst(s, empty); }), SCError::None) << compiler->LastFailure();
+  EXPECT_EQ(s.builder.constantData, nullptr);
+
+  SCInst* const data = Add(IrOp::ConstantData);
+  data->ConstantData() = {values, 3};
+  SelectInst(s, data);
+  ASSERT_NE(s.builder.constantData, nullptr);
+  EXPECT_EQ(s.builder.constantDataDwords, 3u);
+  EXPECT_EQ(std::memcmp(s.builder.constantData, values, sizeof(values)), 0);
+  EXPECT_EQ(s.builder.constantData, s.compiler.Result().dataBuffer->address);
+  EXPECT_EQ(compiler->Try([&] { SelectInst(s, data); }), SCError::InvalidShader);
+}
+
 // The index of a jump is the same in every lane.
 TEST_F(BlockRoutines, AJumpThroughATableReadsItsIndexFromTheFirstLane) {
   SCInst* const jump = Add(IrOp::TableJump, {Vector()});

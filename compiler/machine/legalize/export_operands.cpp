@@ -134,7 +134,7 @@ void SCOperandLegalizeVisitor::LegalizeExportHalves(SCMachineInstExport& inst) {
     }
   }
   for (const u32 first : {0u, 2u}) {
-    if (IsPackedPair(inst, first)) continue;
+    if (IsPackedPair(inst, first) || !switches_.legalizeScalarOperands) continue;
     for (const u32 channel : {first, first + 1}) {
       if (extracts[channel]) fields_.Expand(inst, channel, SrcExtension::Zero);
     }

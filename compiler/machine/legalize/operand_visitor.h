@@ -69,12 +69,15 @@ class SCOperandLegalizeVisitor final : public SCMachineInstVisitor {
   void VisitSop2(SCMachineInstSop2& inst) override;
   void VisitSopc(SCMachineInstSopc& inst) override;
   void VisitSoppBranch(SCMachineInst& inst) override;
+  void VisitSopk(SCMachineInstSopk& inst) override;
   void VisitSmemLoad(SCMachineInstSmemLoad& inst) override;
   void VisitSmemStore(SCMachineInstSmemStore& inst) override;
   void VisitSmemCache(SCMachineInstSmemCache& inst) override;
   void VisitControl(SCMachineInstControl& inst) override;
   void VisitFence(SCMachineInstFence& inst) override;
   void VisitPseudo(SCMachineInst& inst) override;
+  void LegalizeScalarAddress(SCMachineInst& inst);
+  bool HasUnencodableOffset(const SCMachineInst& inst) const;
 
   // memory_operands.cpp
   void VisitDs(SCMachineInstDs& inst) override;

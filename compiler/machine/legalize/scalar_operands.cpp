@@ -9,34 +9,44 @@ namespace {
 
 using enum MachineOp;
 
-constexpr u32 kMaxLoadedDwords = 16, kMaxStoredDwords = 4;
+constexpr u32 kMaxStoredDwords = 4;
 
-// What no copy mends in the address of a scalar access, or null.
-const char* ScalarAddressFault(const SCMachineInst& inst, const SCIsaGeneration& isa) {
-  if (inst.Is(SScratchLoadDwordx, SScratchStoreDwordx)) return "there is no scalar scratch access";
-  if (inst.IsSrcVgpr(scalar_memory_src::kBase)) return "the base of a scalar access is a VGPR";
-  const SCMachineOperand* const second = inst.GetSrc(scalar_memory_src::kSecondOffset);
-  if (!second || (second->IsImmediate() && second->Imm32() == 0)) return nullptr;
-  if (!isa.SmemLoadAcceptsForm(SmemOffsetForm::Form2) || (!second->IsImmediate() && !second->IsSgpr())) {
-    return "a scalar access has only one offset";
+bool HasZeroLow32(const SCMachineOperand* operand) { return operand && operand->IsImmediate() && operand->Imm32() == 0; }
+
+bool IsWidthLoadable(u32 dwords) { return dwords == 0 || (std::has_single_bit(dwords) && dwords <= 16); }
+
+}  // namespace
+
+// No copy gives a scalar access a base that lies in VGPRs, whose lanes may differ: that stays, and so does a second
+// offset that no generation encodes. The steps after a form that stays still legalize the rest.
+void SCOperandLegalizeVisitor::LegalizeScalarAddress(SCMachineInst& inst) {
+  using namespace scalar_memory_src;
+  if (inst.Is(SScratchLoadDwordx, SScratchStoreDwordx)) RaiseUnsupportedForm(inst, "there is no scalar scratch access");
+  if (inst.IsSrcVgpr(kBase)) {
+    RaiseUnsupportedForm(inst, "the base of a scalar access is a VGPR");
+  } else if (inst.IsSrcImmediate(kBase) && inst.GetSrcSlot(kBase).size == 8) {
+    SplitLiteral64(inst, kBase);
+  } else if (inst.GetSrc(kBase) && !inst.IsSrcSgpr(kBase)) {
+    MoveSrcToSgpr(inst, kBase);
   }
-  return nullptr;
-}
 
-void LegalizeScalarAddress(SCMachineInst& inst) {
-  if (inst.IsSrcImmediate(scalar_memory_src::kBase) && inst.GetSrcSlot(scalar_memory_src::kBase).size == 8)
-    SplitLiteral64(inst, scalar_memory_src::kBase);
-  if (!inst.IsSrcSgpr(scalar_memory_src::kBase)) MoveSrcToSgpr(inst, scalar_memory_src::kBase);
-  if (inst.IsSrcImmediate(scalar_memory_src::kSecondOffset) &&
-      inst.GetSrc(scalar_memory_src::kSecondOffset)->Imm32() != 0) {
-    MoveSrcToSgpr(inst, scalar_memory_src::kSecondOffset);
+  const SCMachineOperand* const second = inst.GetSrc(kSecondOffset);
+  if (!second || HasZeroLow32(second)) return;
+  if (!isa_.SmemLoadAcceptsForm(SmemOffsetForm::Form2)) {
+    RaiseUnsupportedForm(inst, "a scalar access has only one offset");
+  } else if (second->IsImmediate()) {
+    MoveSrcToSgpr(inst, kSecondOffset);
+  } else if (!second->IsSgpr()) {
+    RaiseUnsupportedForm(inst, "the second offset of a scalar access is not scalar");
   }
 }
 
-bool HasOversizedOffset(const SCMachineInst& inst, const SCIsaGeneration& isa) {
-  return inst.IsSrcImmediate(scalar_memory_src::kOffset) &&
-         !isa.IsScalarMemOffsetValid(inst.GetSrc(scalar_memory_src::kOffset)->Imm32());
+bool SCOperandLegalizeVisitor::HasUnencodableOffset(const SCMachineInst& inst) const {
+  return switches_.legalizeScalarOperands && inst.IsSrcImmediate(scalar_memory_src::kOffset) &&
+         !isa_.IsScalarMemOffsetValid(inst.GetSrc(scalar_memory_src::kOffset)->Imm32());
 }
+
+namespace {
 
 // A merge copies whole dwords: a part that starts inside a dword moves down to the bottom of a register of its own,
 // zero-extended, in the file of the dword that holds it.
@@ -71,56 +81,64 @@ void MoveMergedPartsDown(SCMachineInst& merge, SCSubDwordExpander& fields) {
   }
 }
 
-// A three-dword load reads four.
-u32 LoadedDwords(const SCMachineInst& load) {
-  const u32 dwords = load.GetDst()->Dwords();
-  return dwords == 3 ? 4 : dwords;
-}
-
 }  // namespace
 
+// The join mask is a 32-bit register of its own.
 void SCOperandLegalizeVisitor::VisitSop1(SCMachineInst& inst) {
+  EnsureFixedSrcSlots(inst);
   LegalizeScalarSources(inst);
-  if (inst.Is(SCbranchJoin) && !inst.IsSrcSgpr(0)) MoveSrcToSgpr(inst, 0);
+  const OperandKind mask = inst.GetSrcKind(0);
+  if (inst.Is(SCbranchJoin) && mask != OperandKind::Sgpr && mask != OperandKind::VirtualSgpr) MoveSrcToSgpr(inst, 0);
 }
 
-void SCOperandLegalizeVisitor::VisitSop2(SCMachineInstSop2& inst) { LegalizeScalarSources(inst); }
-void SCOperandLegalizeVisitor::VisitSopc(SCMachineInstSopc& inst) { LegalizeScalarSources(inst); }
-void SCOperandLegalizeVisitor::VisitSoppBranch(SCMachineInst& inst) { LegalizeScalarSources(inst); }
+void SCOperandLegalizeVisitor::VisitSop2(SCMachineInstSop2& inst) {
+  EnsureFixedSrcSlots(inst);
+  LegalizeScalarSources(inst);
+}
+
+void SCOperandLegalizeVisitor::VisitSopc(SCMachineInstSopc& inst) {
+  EnsureFixedSrcSlots(inst);
+  LegalizeScalarSources(inst);
+}
+
+void SCOperandLegalizeVisitor::VisitSoppBranch(SCMachineInst& inst) {
+  EnsureFixedSrcSlots(inst);
+  LegalizeScalarSources(inst);
+}
+
+// The hardware-register accesses keep their sources as they are.
+void SCOperandLegalizeVisitor::VisitSopk(SCMachineInstSopk& inst) { EnsureFixedSrcSlots(inst); }
 
 void SCOperandLegalizeVisitor::VisitSmemLoad(SCMachineInstSmemLoad& inst) {
-  if (const char* const fault = ScalarAddressFault(inst, isa_)) return RaiseUnsupportedForm(inst, fault);
-  if (!inst.IsSrcImmediate(scalar_memory_src::kOffset) && !inst.IsSrcSgpr(scalar_memory_src::kOffset)) {
-    return RaiseUnsupportedForm(inst, "the offset of a scalar load is not scalar");
-  }
-  const u32 dwords = LoadedDwords(inst);
-  if (!std::has_single_bit(dwords) || dwords > kMaxLoadedDwords) {
-    return RaiseUnsupportedForm(inst, "no scalar load has this size");
-  }
-
   LegalizeScalarAddress(inst);
-  if (HasOversizedOffset(inst, isa_) && !isa_.SmemLoadAcceptsForm(SmemOffsetForm::Literal)) {
+  if (!inst.IsSrcImmediate(scalar_memory_src::kOffset) && !inst.IsSrcSgpr(scalar_memory_src::kOffset)) {
+    RaiseUnsupportedForm(inst, "the offset of a scalar load is not scalar");
+  }
+  if (HasUnencodableOffset(inst) && !isa_.SmemLoadAcceptsForm(SmemOffsetForm::Literal)) {
     MoveSrcToSgpr(inst, scalar_memory_src::kOffset);
   }
-  if (inst.GetDst()->Dwords() == 3) inst.GetDst()->size = 4 * dwords;
+  // A three-dword load reads four.
+  const u32 dwords = inst.GetDst() ? inst.GetDst()->Dwords() : 0;
+  if (switches_.rewriteForms && dwords == 3) inst.GetDst()->size = 16;
+  if (switches_.rewriteForms && !IsWidthLoadable(dwords) && dwords != 3) {
+    RaiseUnsupportedForm(inst, "no scalar load has this size");
+  }
   LegalizeScalarSources(inst);
 }
 
+// An immediate offset that the encoding cannot hold moves into M0.
 void SCOperandLegalizeVisitor::VisitSmemStore(SCMachineInstSmemStore& inst) {
-  if (const char* const fault = ScalarAddressFault(inst, isa_)) return RaiseUnsupportedForm(inst, fault);
-  // An immediate offset that the encoding cannot hold moves into M0.
-  const SCMachineOperand& offset = *inst.GetSrc(scalar_memory_src::kOffset);
-  if (!offset.IsImmediate() && !offset.IsM0() &&
-      !(offset.IsSgpr() && isa_.SmemStoreAcceptsForm(SmemOffsetForm::Register))) {
-    return RaiseUnsupportedForm(inst, "a scalar store takes its offset from M0");
+  LegalizeScalarAddress(inst);
+  const SCMachineOperand* const offset = inst.GetSrc(scalar_memory_src::kOffset);
+  if (offset && offset->IsImmediate()) {
+    if (HasUnencodableOffset(inst) && !isa_.SmemStoreAcceptsForm(SmemOffsetForm::Literal)) MoveSrc1ToM0(inst);
+  } else if (!offset || !(offset->IsM0() || (offset->IsSgpr() && isa_.SmemStoreAcceptsForm(SmemOffsetForm::Register)))) {
+    RaiseUnsupportedForm(inst, "a scalar store takes its offset from M0");
   }
   const u32 dwords = inst.GetSrcSlot(scalar_memory_src::kData).Dwords();
-  if (!std::has_single_bit(dwords) || dwords > kMaxStoredDwords) {
-    return RaiseUnsupportedForm(inst, "no scalar store has this size");
+  if (switches_.rewriteForms && (!std::has_single_bit(dwords) || dwords > kMaxStoredDwords)) {
+    RaiseUnsupportedForm(inst, "no scalar store has this size");
   }
-
-  LegalizeScalarAddress(inst);
-  if (HasOversizedOffset(inst, isa_) && !isa_.SmemStoreAcceptsForm(SmemOffsetForm::Literal)) MoveSrc1ToM0(inst);
   LegalizeScalarSources(inst);
 }
 

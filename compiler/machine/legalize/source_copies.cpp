@@ -137,6 +137,10 @@ void SplitLiteral64(SCMachineInst& inst, u32 index) {
   inst.SetSrc(index, b.Emit(Merge, low, high)->GetDst());
 }
 
+void EnsureFixedSrcSlots(SCMachineInst& inst) {
+  if (inst.GetNumSrcSlots() < inst.GetNumFixedSrcs()) inst.MutableSrcSlot(inst.GetNumFixedSrcs() - 1);
+}
+
 u64 ConstantLaneMask(const SCMachineOperand& immediate) {
   return immediate.size == 8 || immediate.value == 0 ? immediate.value : ~u64{0};
 }

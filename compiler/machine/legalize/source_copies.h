@@ -30,6 +30,9 @@ void MoveLiteral64ToSgprPair(SCMachineInst& inst, u32 index);
 // The instruction writes new SGPRs, and copies behind it define its former destination.
 void CopyScalarResultToVgpr(SCMachineInst& inst);
 
+// Gives the instruction an empty slot for each source that its opcode has and it lacks.
+void EnsureFixedSrcSlots(SCMachineInst& inst);
+
 // A move that later passes may merge with an equal one.
 SCMachineInst* MarkAsLegalizationCopy(SCMachineInst* move);
 

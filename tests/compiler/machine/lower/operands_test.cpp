@@ -7,6 +7,7 @@
 #include "compiler/machine/legalize/operand_visitor.h"
 #include "compiler/machine/legalize/source_copies.h"
 #include "compiler/machine/legalize/sub_dword_sources.h"
+#include "compiler/select/values.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"
 
 namespace qor::test {
@@ -680,6 +681,22 @@ TEST(Operands, HalvesThatAreNotInPlaceAreExtractedWhereExportsTakeHalves) {
   }
 }
 
+// Without scalar legalization a half that is not in place stays where it is, but a constant still goes into a VGPR.
+TEST(Operands, HalvesForExportsThatTakeHalvesAreExtractedOnlyWithScalarLegalization) {
+  for (const bool scalars : {false, true}) {
+    LoweredProgram p(15, SCStage::Vertex);
+    p.compiler->Options().Set(Option::ExportD16, true);
+    auto& exp = p.b.EmitTo(MachineReg::Of(OperandKind::ParamExport, 0), Exp, Part(p.x, 0, 2), Part(p.y, 2, 2),
+                           MachineSrc(u16{0x3C00}, 2))
+                    ->Cast<SCMachineInstExport>();
+    exp.channelMask = 0b0111;
+    exp.halfData = true;
+    SCOperandLegalizeVisitor(p.cfg, {.legalizeScalarOperands = scalars}).Run();
+    EXPECT_EQ(exp.GetSrcSlot(1).offset, scalars ? 0u : 2u) << scalars;
+    EXPECT_TRUE(exp.IsSrcVgpr(2)) << scalars;
+  }
+}
+
 // A 16-bit pair of two constants is one constant; the halves of one register in the wrong order are exchanged by a
 // byte alignment, and in the right order need nothing.
 TEST(Operands, ExportPairsOfConstantsOrOfOneRegisterNeedNoJoin) {
@@ -704,6 +721,12 @@ TEST(Operands, ExportPairsOfConstantsOrOfOneRegisterNeedNoJoin) {
          return std::pair{Part(p.x, 0, 2), Part(p.x, 2, 2)};
        },
        None},
+      // An export reads only VGPRs.
+      {"in order in an SGPR",
+       [](LoweredProgram& p) {
+         return std::pair{Part(p.scalars[0], 0, 2), Part(p.scalars[0], 2, 2)};
+       },
+       VMovB32},
   };
   for (const Case& c : cases) {
     LoweredProgram p(14);
@@ -723,10 +746,29 @@ TEST(Operands, ExportPairsOfConstantsOrOfOneRegisterNeedNoJoin) {
     } else {
       EXPECT_TRUE(join->Is(c.joinedBy)) << c.name << ": " << PrintMachineInst(join);
     }
-    if (c.joinedBy == VMovB32) {
+    if (c.joinedBy == VMovB32 && join->IsSrcImmediate(0)) {
       EXPECT_EQ(join->GetSrc(0)->Imm32(), 0x00020001u);
     }
+    EXPECT_TRUE(exp.IsSrcVgpr(0)) << c.name;
   }
+}
+
+// The copy of a constant that a pixel shader exports at its end goes up into the single block before, ahead of the
+// branch that ends it, so that the exports stay together.
+TEST(Operands, AnExportedConstantLeavesTheExitBeforeTheBranchIntoIt) {
+  MachineProgram p(14, SCStage::Pixel);
+  SCMachineInst* const branch = p.b.EmitTo(S(4, 2), SBranch, p.exit);
+  auto& exp = MachineBuilder::AtEnd(p.exit)
+                  .EmitTo(MachineReg::Of(OperandKind::ColorExport), Exp, 1.0f)
+                  ->Cast<SCMachineInstExport>();
+  exp.channelMask = 0b0001;
+  exp.format = ExportFormat::Abgr32;
+  LegalizeOperands(p.cfg);
+  EXPECT_EQ(VerifyMachineIr(p.cfg), "");
+  SCMachineInst* const copy = exp.GetSrcDef(0);
+  ASSERT_TRUE(copy->Is(VMovB32));
+  EXPECT_EQ(copy->Block(), p.entry);
+  EXPECT_EQ(copy->Next(), branch);
 }
 
 TEST(Operands, NeighboursShareCopies) {
@@ -1282,6 +1324,134 @@ TEST(Operands, AWholeWaveIfOnTwoConstantsReadsTheSecondFromScalars) {
   EXPECT_TRUE(joined->GetSrcDef(0)->Is(SMovB32) && joined->GetSrcDef(1)->Is(SMovB32));
   EXPECT_EQ(joined->GetSrcDef(0)->GetSrc(0)->Imm32(), 7u);
   EXPECT_EQ(joined->GetSrcDef(1)->GetSrc(0)->Imm32(), 5u);
+}
+
+// A scalar access that no copy mends fails the compile, but the visit still legalizes what it can of it: a scratch
+// load gets its literal base, its long offset and its width mended. A base in VGPRs is left where it is, whatever its
+// width: no copy brings lanes that may differ into one SGPR, and a wide one is no literal to split.
+TEST(Operands, ScalarAccessesThatStayAreStillLegalized) {
+  struct Case {
+    const char* name;
+    std::function<SCMachineInst*(LoweredProgram&)> emit;
+    const char* reason;  // Null: the access is legal afterwards.
+  };
+  const Case cases[] = {
+      {"scratch load",
+       [](LoweredProgram& p) {
+         return p.b.EmitTo(MachineReg::NewSgpr(12), SScratchLoadDwordx, u64{0x100000000}, 1024, 0);
+       },
+       "there is no scalar scratch access"},
+      {"scratch store",
+       [](LoweredProgram& p) {
+         return p.b.EmitVoid(SScratchStoreDwordx, u64{0x100000000}, 2048, 0, p.scalars[0]);
+       },
+       "there is no scalar scratch access"},
+      {"second offset 5",
+       [](LoweredProgram& p) { return p.b.EmitTo(MachineReg::NewSgpr(4), SBufferLoadDwordx, p.dataBuffer, 0, 5); },
+       "a scalar access has only one offset"},
+      {"second offset 0",
+       [](LoweredProgram& p) { return p.b.EmitTo(MachineReg::NewSgpr(4), SBufferLoadDwordx, p.dataBuffer, 0, 0); },
+       nullptr},
+      {"load of five dwords",
+       [](LoweredProgram& p) { return p.b.EmitTo(MachineReg::NewSgpr(20), SBufferLoadDwordx, p.dataBuffer, 0, 0); },
+       "no scalar load has this size"},
+      {"load without a result",
+       [](LoweredProgram& p) { return p.b.EmitVoid(SBufferLoadDwordx, p.dataBuffer, 0, 0); }, nullptr},
+      {"load offset in M0",
+       [](LoweredProgram& p) {
+         return p.b.EmitTo(MachineReg::NewSgpr(4), SBufferLoadDwordx, p.dataBuffer, EmitM0Copy(p.b, 4), 0);
+       },
+       "the offset of a scalar load is not scalar"},
+      {"store offset in an SGPR",
+       [](LoweredProgram& p) {
+         return p.b.EmitVoid(SBufferStoreDwordx, p.dataBuffer, Lo(p.scalars[1]), 0, Lo(p.scalars[0]));
+       },
+       "a scalar store takes its offset from M0"},
+      {"store offset in M0",
+       [](LoweredProgram& p) {
+         return p.b.EmitVoid(SBufferStoreDwordx, p.dataBuffer, EmitM0Copy(p.b, 4), 0, Lo(p.scalars[0]));
+       },
+       nullptr},
+      {"store of three dwords",
+       [](LoweredProgram& p) {
+         return p.b.EmitVoid(SBufferStoreDwordx, p.dataBuffer, 0, 0, p.b.EmitTo(MachineReg::NewSgpr(12), SMovB32, 0));
+       },
+       "no scalar store has this size"},
+      {"base in a VGPR",
+       [](LoweredProgram& p) { return p.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, p.x, 0, 0); },
+       "the base of a scalar access is a VGPR"},
+      {"base in a VGPR pair",
+       [](LoweredProgram& p) { return p.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, p.vectors[0], 0, 0); },
+       "the base of a scalar access is a VGPR"},
+  };
+  for (const u32 generation : {13u, 14u, 15u, 16u}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " on " << generation);
+      LoweredProgram p(generation);
+      SCMachineInst* const access = c.emit(p);
+      const bool isStore = access->IsStore();
+      const u32 before = CountOf(p.cfg, SMovB32);
+      SCOperandLegalizeVisitor visitor(p.cfg);
+      EXPECT_EQ(visitor.Run(), c.reason != nullptr);
+      if (c.reason) {
+        EXPECT_TRUE(visitor.UnsupportedForm().starts_with(c.reason)) << visitor.UnsupportedForm();
+      }
+      if (std::string_view(c.name).starts_with("scratch")) {
+        ASSERT_TRUE(access->GetSrcDef(scalar_memory_src::kBase)->Is(Merge));
+        // Generation 14 takes the offset as a literal, and 15 and 16 have room for it.
+        const bool moved = generation == 13;
+        EXPECT_EQ(access->IsSrcImmediate(scalar_memory_src::kOffset), !moved);
+        if (isStore) {
+          EXPECT_EQ(access->GetSrc(scalar_memory_src::kOffset)->IsM0(), moved);
+        } else {
+          EXPECT_EQ(access->GetDst()->size, 16u);
+        }
+      } else if (std::string_view(c.name).starts_with("base")) {
+        EXPECT_TRUE(access->IsSrcVgpr(scalar_memory_src::kBase));
+        EXPECT_EQ(CountOf(p.cfg, SMovB32), before);
+      } else if (std::string_view(c.name).starts_with("load of five")) {
+        EXPECT_EQ(access->GetDst()->size, 20u);
+      }
+    }
+  }
+}
+
+// Without the form rewrites a scalar access keeps its width, and without scalar legalization its immediate offset.
+TEST(Operands, ScalarAccessesFollowTheSwitches) {
+  for (const bool forms : {false, true}) {
+    for (const bool scalars : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "forms " << forms << ", scalars " << scalars);
+      LoweredProgram p(13);
+      SCMachineInst* const three = p.b.EmitTo(MachineReg::NewSgpr(12), SBufferLoadDwordx, p.dataBuffer, 1024, 0);
+      SCMachineInst* const five = p.b.EmitTo(MachineReg::NewSgpr(20), SBufferLoadDwordx, p.dataBuffer, 1020, 0);
+      const MachineSrc data = p.b.EmitTo(MachineReg::NewSgpr(12), SMovB32, 0);
+      SCMachineInst* const store = p.b.EmitVoid(SBufferStoreDwordx, p.dataBuffer, 2048, 0, data);
+      SCOperandLegalizeVisitor visitor(p.cfg, {.rewriteForms = forms, .legalizeScalarOperands = scalars});
+      EXPECT_EQ(visitor.Run(), forms);
+      EXPECT_EQ(three->GetDst()->size, forms ? 16u : 12u);
+      EXPECT_EQ(five->GetDst()->size, 20u);
+      EXPECT_EQ(three->IsSrcSgpr(scalar_memory_src::kOffset), scalars);
+      EXPECT_TRUE(five->IsSrcImmediate(scalar_memory_src::kOffset));
+      EXPECT_EQ(store->GetSrc(scalar_memory_src::kOffset)->IsM0(), scalars);
+    }
+  }
+}
+
+// The hardware-register accesses and the other scalar instructions get every slot of their opcode, and nothing more.
+TEST(Operands, ScalarInstructionsGetTheSlotsOfTheirOpcode) {
+  LoweredProgram p(14);
+  SCMachineInst* const setreg = p.b.EmitVoid(SSetregB32, 0x1801);
+  SCMachineInst* const add = p.b.EmitTo(MachineReg::NewSgpr(), SAddU32, Lo(p.scalars[0]));
+  SCMachineInst* const join = p.b.EmitVoid(SCbranchJoin, 7);
+  LegalizeOperands(p.cfg);
+  EXPECT_EQ(setreg->GetNumSrcSlots(), setreg->GetNumFixedSrcs());
+  ASSERT_TRUE(setreg->IsSrcImmediate(0));
+  EXPECT_EQ(setreg->GetSrc(0)->value, 0x1801u);
+  EXPECT_EQ(setreg->GetSrc(1), nullptr);
+  EXPECT_EQ(add->GetNumSrcSlots(), 2u);
+  ASSERT_TRUE(join->IsSrcSgpr(0));
+  EXPECT_TRUE(join->GetSrcDef(0)->Is(SMovB32));
+  EXPECT_EQ(join->GetSrcDef(0)->GetSrc(0)->Imm32(), 7u);
 }
 
 // Offsets beyond the instruction's field go into a register: an SGPR for a load, M0 for a store. A load of three

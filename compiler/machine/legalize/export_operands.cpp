@@ -3,7 +3,7 @@
 #include "compiler/core/compiler.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/encode/export_variants.h"
-#include "compiler/machine/ir/perm_selector.h"
+#include "compiler/machine/legalize/half_joins.h"
 #include "compiler/machine/legalize/operand_visitor.h"
 
 namespace qor::sc {
@@ -14,12 +14,6 @@ using enum MachineOp;
 // The long forms that can select halves leave the upper half of a 16-bit result as it was.
 bool KeepsUpperHalf(const SCMachineInst* def) {
   return def && def->IsValu() && def->IsVop3Only() && def->AsValu()->SupportsSdwa();
-}
-
-bool HasZeroUpperHalf(const SCMachineSrcSlot& half) {
-  const SCMachineInst* const def = half.operand->def;
-  return half.offset == 0 && half.operand->IsVgpr() && def && def->IsValu() && def->GetDst()->size == 2 &&
-         !KeepsUpperHalf(def);
 }
 
 bool AreHalvesOfOneRegister(const SCMachineSrcSlot& low, const SCMachineSrcSlot& high) {
@@ -40,26 +34,9 @@ void HoistOutOfExit(SCMachineInst* constant) {
   block->preds[0]->InsertBeforeBranch(constant);
 }
 
-// How two halves of different registers become one.
-enum class HalfJoin { PackFloats, Permute, ShiftAndOr };
-
-// Without a byte permute: the high half goes up by a shift or stays up with a mask, the low half is zero-extended.
-SCMachineInst* EmitShiftedHalves(MachineBuilder& b, SCMachineSrcSlot low, SCMachineSrcSlot high) {
-  constexpr u32 kHalfBits = 16;
-  const MachineSrc lowDword = ContainingDword(low), highDword = ContainingDword(high);
-  SCMachineInst* const upper = IsUpperHalf(high) ? b.Emit(VAndB32, LowMask(kHalfBits) << kHalfBits, highDword)
-                                                 : b.Emit(VLshlrevB32, kHalfBits, highDword);
-  MachineSrc lower = lowDword;
-  if (IsUpperHalf(low)) {
-    lower = b.Emit(VLshrrevB32, kHalfBits, lowDword);
-  } else if (!HasZeroUpperHalf(low)) {
-    lower = b.Emit(VAndB32, LowMask(kHalfBits), lowDword);
-  }
-  return b.Emit(VOrB32, upper, lower);
-}
-
 // A register with the two halves in order, or null if the low half's register is one.
-SCMachineInst* EmitPackedHalves(MachineBuilder& b, SCMachineSrcSlot low, SCMachineSrcSlot high, HalfJoin join) {
+SCMachineInst* EmitPackedHalves(MachineBuilder& b, const SCIsaGeneration& isa, SCMachineSrcSlot low,
+                                SCMachineSrcSlot high, bool holdsFloats) {
   if (low.operand->IsImmediate() && high.operand->IsImmediate()) {
     return b.Emit(VMovB32, high.operand->Imm32() << 16 | u16(low.operand->value));
   }
@@ -69,13 +46,8 @@ SCMachineInst* EmitPackedHalves(MachineBuilder& b, SCMachineSrcSlot low, SCMachi
     if (IsUpperHalf(low)) return b.Emit(VAlignbyteB32, lowDword, highDword, 2);
     return low.operand->IsVgpr() ? nullptr : b.Emit(VMovB32, lowDword);
   }
-  switch (join) {
-    case HalfJoin::PackFloats: return b.Emit(VPackB32F16, low, high);
-    case HalfJoin::ShiftAndOr: return EmitShiftedHalves(b, low, high);
-    case HalfJoin::Permute: break;
-  }
-  auto* const selector = b.Emit(SMovB32, perm::JoinHalves(low.offset, high.offset));
-  return b.Emit(VPermB32, highDword, lowDword, selector);
+  if (holdsFloats && isa.IsOpcodeSupported(VPackB32F16)) return b.Emit(VPackB32F16, low, high);
+  return EmitJoinedHalves(b, isa, low, high);
 }
 
 }  // namespace
@@ -84,13 +56,10 @@ void SCOperandLegalizeVisitor::PackExportHalves(SCMachineInstExport& inst, u32 f
   for (const u32 channel : {first, first + 1}) {
     if (!inst.GetSrc(channel)) inst.SetSrcImm32(channel, 0);
   }
-  const HalfJoin join = holdsFloats && isa_.IsOpcodeSupported(VPackB32F16) ? HalfJoin::PackFloats
-                        : isa_.IsOpcodeSupported(VPermB32)                 ? HalfJoin::Permute
-                                                                           : HalfJoin::ShiftAndOr;
   SCMachineSrcSlot packed = inst.GetSrcSlot(first);
   SCMachineInst* const before = inst.Prev();
   MachineBuilder b = MachineBuilder::Before(&inst);
-  if (SCMachineInst* const pack = EmitPackedHalves(b, packed, inst.GetSrcSlot(first + 1), join)) {
+  if (SCMachineInst* const pack = EmitPackedHalves(b, isa_, packed, inst.GetSrcSlot(first + 1), holdsFloats)) {
     packed = {pack->GetDst()};
     VisitBetween(*inst.Block(), before, &inst);
   }

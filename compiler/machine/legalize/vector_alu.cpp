@@ -6,6 +6,7 @@
 #include "compiler/machine/ir/perm_selector.h"
 #include "compiler/machine/ir/source_positions.h"
 #include "compiler/machine/legalize/constant_bus.h"
+#include "compiler/machine/legalize/half_joins.h"
 #include "compiler/machine/legalize/operand_visitor.h"
 #include "compiler/machine/legalize/saturation.h"
 
@@ -277,14 +278,12 @@ void SCOperandLegalizeVisitor::VisitVreadlane(SCMachineInstVreadlane& inst) {
 void SCOperandLegalizeVisitor::VisitVwritelane(SCMachineInstVwritelane& inst) { LegalizeScalarSources(inst); }
 
 void SCOperandLegalizeVisitor::VisitVintrp(SCMachineInstVintrp& inst) {
-  if (inst.Is(VPkInterpP2F16) && !isa_.SupportsOpcode(VPermB32)) {
-    return RaiseUnsupportedForm(inst, "the generation cannot join interpolated halves");
-  }
   if (inst.Is(VInterpMovF32)) {
     const bool namesVertex =
         inst.IsSrcImmediate(1) && std::ranges::count(SCIsaGeneration::kInterpVertexCodes, inst.GetSrc(1)->value) != 0;
     if (!namesVertex) return RaiseUnsupportedForm(inst, "a flat interpolation names no vertex");
   }
+  EnsureFixedSrcSlots(inst);
   fields_.ExpandAll(inst);
   if (inst.Is(VPkInterpP2F16)) return SplitPackedInterpolation(inst);
   if (inst.Is(VInterpMovF32)) return;
@@ -293,7 +292,8 @@ void SCOperandLegalizeVisitor::VisitVintrp(SCMachineInstVintrp& inst) {
 }
 
 // Sources 0 to 3 are two pairs of halves; sources 4 and 5 serve both halves. An interpolation writes its half into the
-// low half of its register, so a permute joins the two.
+// low half of its register and clears the rest, and can keep no half of another register, so the two results are
+// joined afterwards.
 void SCOperandLegalizeVisitor::SplitPackedInterpolation(SCMachineInstVintrp& inst) {
   Rewrite(inst, [&](MachineBuilder& b) {
     const auto interpolate = [&](u32 half) {
@@ -305,7 +305,7 @@ void SCOperandLegalizeVisitor::SplitPackedInterpolation(SCMachineInstVintrp& ins
     };
     SCMachineInst* const low = interpolate(0);
     SCMachineInst* const high = interpolate(1);
-    return b.Emit(VPermB32, high, low, perm::JoinHalves(0, 0));
+    return EmitJoinedHalves(b, isa_, Part(low, 0, 2).slot, Part(high, 0, 2).slot);
   });
 }
 

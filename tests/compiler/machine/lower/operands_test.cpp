@@ -1308,6 +1308,35 @@ TEST(Operands, AFlatInterpolationNamesAVertex) {
   }
 }
 
+// A packed interpolation is two interpolations of halves on every generation, joined by a byte permute where the
+// generation has one and by shifts and an or elsewhere. (Interpolating into the upper half of the other result, which
+// keeps no half of another register, would lose the lower half: the software GPU shows that in the pattern rules.)
+TEST(Operands, APackedInterpolationBecomesTwoJoinedOnEveryGeneration) {
+  for (const u32 generation : {13u, 14u, 15u, 16u}) {
+    MachineProgram p(generation, SCStage::Pixel);
+    const MachineSrc m0 = EmitM0Copy(p.b, 4);
+    auto& packed = p.b.EmitTo(V(1), VPkInterpP2F16, MachineReg::Of(OperandKind::Attribute, 1),
+                              MachineReg::Of(OperandKind::Attribute, 6), V(2), V(3), V(4), m0)
+                       ->Cast<SCMachineInstVintrp>();
+    packed.highHalf = 3;
+    SCMachineInst* const reader = p.b.EmitTo(V(5), VMovB32, packed.GetDst());
+    EXPECT_FALSE(SCOperandLegalizeVisitor(p.cfg).Run()) << generation;
+    EXPECT_FALSE(packed.IsLinked());
+    const SCMachineInst* const join = reader->GetSrcDef(0);
+    EXPECT_TRUE(join->Is(generation >= 15 ? VPermB32 : VOrB32)) << generation << ": " << PrintMachineInst(join);
+    std::vector<const SCMachineInstVintrp*> halves;
+    for (const SCMachineInst* inst : p.entry->Insts()) {
+      if (inst->Is(VInterpP2F16)) halves.push_back(&inst->Cast<SCMachineInstVintrp>());
+    }
+    ASSERT_EQ(halves.size(), 2u) << generation;
+    for (const u32 half : {0u, 1u}) {
+      EXPECT_EQ(halves[half]->highHalf, 1u) << generation;
+      EXPECT_EQ(halves[half]->GetSrcSlot(0).FirstReg(), half == 0 ? 1 : 6) << generation;
+      EXPECT_EQ(halves[half]->GetSrcSlot(2).FirstReg(), half == 0 ? 2 : 3) << generation;
+    }
+  }
+}
+
 // A whole-wave if that compares two constants reads the second from scalar registers; one with a register keeps it.
 TEST(Operands, AWholeWaveIfOnTwoConstantsReadsTheSecondFromScalars) {
   LoweredProgram p(14);

@@ -52,7 +52,6 @@ SCMachineInst* AppendComparison(SCSelector& s, const SCInst* test, MachineOp flo
 
   SCMachineInst* const compare = s.Create(IsFloatCondition(condition) ? floatOp : integerOp);
   compare->SetCondition(kRelations[ToUnderlying(condition)]);
-  compare->origin = OriginOf(test);
   BuildSrc(s, test, 1, compare, 0);
   if (test->Is(IrOp::IfTest)) {
     compare->SetSrcImm32(1, 0);
@@ -75,9 +74,9 @@ SCMachineInst* SelectVectorIf(SCSelector& s, const SCInst* test) {
       return s.AtEnd().Emit(condition == Condition::Zero ? Op::IfThBit0 : Op::IfThBit1, mask);
     }
   }
-  SCMachineOperand* const mask =
-      AppendComparison(s, test, Op::VCmpF32, Op::VCmpU32)->SetNewDst(0, OperandKind::LaneMask, 8);
-  return s.AtEnd().Emit(Op::IfThBit1, mask);
+  SCMachineInst* const compare = AppendComparison(s, test, Op::VCmpF32, Op::VCmpU32);
+  compare->origin = OriginOf(test);
+  return s.AtEnd().Emit(Op::IfThBit1, compare->SetNewDst(0, OperandKind::LaneMask, 8));
 }
 
 // The second source is the boolean register, whose number is that of the bit in the first.
@@ -91,10 +90,12 @@ SCMachineInst* SelectBooleanIf(SCSelector& s, const SCInst* test) {
 
 void SelectIf(SCSelector& s, const SCIfHeaderBlock* header) {
   const SCInst* const test = header->condition;
-  SCMachineInst* const branch = header->IsStructuredIf()                             ? SelectBooleanIf(s, test)
-                                : IsUniformIfCondition(test) && !header->flattenHint ? SelectUniformIf(s, test)
-                                                                                     : SelectVectorIf(s, test);
-  branch->origin = OriginOf(test);
+  const bool branchesWave = header->IsStructuredIf() || (IsUniformIfCondition(test) && !header->flattenHint);
+  SCMachineInst* const branch = header->IsStructuredIf() ? SelectBooleanIf(s, test)
+                                : branchesWave           ? SelectUniformIf(s, test)
+                                                         : SelectVectorIf(s, test);
+  // A branch of the whole wave takes the position only of a test that has a line of the source.
+  if (!branchesWave || test->position.line >= 0) branch->origin = OriginOf(test);
   branch->SetKept();
 
   SCIfRegion* const region = s.curBlock->region->As<SCIfRegion>();
@@ -113,6 +114,7 @@ void CopyCaseValues(const SCSelector& s, const SCJumpTableBlock* table) {
 
 // ---- Loops
 
+// `startInst` holds the start alone: it is the index of a loop that makes no phi for it.
 struct LoopControl {
   MachineSrc count;
   MachineSrc start;
@@ -153,14 +155,17 @@ LoopControl LoadLoopControl(SCSelector& s, const SCLoopHeaderBlock* header) {
   SCMachineInst* const load = b.EmitTo(MachineReg::NewSgpr(header->isRepeat ? 4 : 16), Op::SBufferLoadDwordx,
                                        descriptor, kVectorBytes * constant->Dst().regNum, 0);
   if (header->isRepeat) return {.count = load};
-  SCMachineInst* const start = b.Emit(Op::SMovB32, Dword(load, kY));
-  return {Dword(load, kX), start, Dword(load, kZ), start};
+  const LoopControl control{Dword(load, kX), Dword(load, kY), Dword(load, kZ)};
+  if (!header->footer->succs.empty()) return control;
+  // The loop's index is then that of its first pass, which the readers of the index take as a register of its own.
+  SCMachineInst* const start = b.Emit(Op::SMovB32, control.start);
+  return {control.count, start, control.step, start};
 }
 
 }  // namespace
 
 BlockSelector::BlockSelector(SCSelector& s)
-    : s_(s), dominators_(s.cfg), outlivesLoop_(FindValuesOutlivingLoops(s)), openLoops_(s.arena) {}
+    : s_(s), dominators_(s.cfg), outlivesLoop_(FindValuesOutlivingLoops(s)) {}
 
 void BlockSelector::Select(SCBlock* block) {
   s_.curBlock = s_.BlockOf(block);
@@ -178,8 +183,6 @@ void BlockSelector::Select(SCBlock* block) {
     SelectIf(s_, ifHeader);
   } else if (block->IsLoopHeader()) {
     SelectLoopHeader(block->As<SCLoopHeaderBlock>());
-  } else if (block->IsLoopFooter()) {
-    StepLoopCounters(block->As<SCLoopFooterBlock>()->header);
   } else if (block->IsJumpTable()) {
     CopyCaseValues(s_, block->As<SCJumpTableBlock>());
   } else if (block->IsEntry() && s_.inputs.scratchOffset && NeedsFlatThreadIndex(s_)) {
@@ -227,27 +230,28 @@ void BlockSelector::SelectLoopHeader(SCLoopHeaderBlock* header) {
   }
 
   const LoopControl control = LoadLoopControl(s_, header);
-  MachineSrc remaining = control.count;
+  const bool repeats = !header->footer->succs.empty();
+  SCMachineInst* countPhi = nullptr;
   loop->loopIndexInst = control.startInst;
-  if (!header->footer->succs.empty()) {
+  if (repeats) {
     MachineBuilder b = MachineBuilder::AfterPhis(s_.curBlock);
-    SCMachineInst* const countPhi = b.Emit(Op::Phi, control.count);
+    countPhi = b.Emit(Op::Phi, control.count);
     if (!header->isRepeat) loop->loopIndexInst = b.Emit(Op::Phi, control.start);
-    openLoops_.push_back({countPhi, loop->loopIndexInst, control.step});
     loop->unrollCount = header->unrollHint;
-    remaining = countPhi;
   }
+  // A read of the dead is no read: its index may be out of the loop's range.
   for (SCInst* const inst : header->Insts()) {
-    if (inst->Is(IrOp::LoopIndexedRead)) SelectLoopIndexedMove(s_, inst);
+    if (inst->IsLive() && inst->Is(IrOp::LoopIndexedRead)) SelectLoopIndexedMove(s_, inst);
   }
-  s_.AtEnd().Compare(Op::IfWvU32, SCCompareCond::Gt, remaining, 0)->SetKept();
-}
+  s_.AtEnd().Compare(Op::IfWvU32, SCCompareCond::Gt, repeats ? MachineSrc(countPhi) : control.count, 0)->SetKept();
+  if (!repeats) return;
 
-void BlockSelector::StepLoopCounters(const SCLoopHeaderBlock* header) {
-  if (header->isEndless || header->footer->succs.empty()) return;
-  const auto [countPhi, indexPhi, step] = openLoops_.pop_back();
-  countPhi->AppendSrc(s_.AtEnd().Emit(Op::SSubI32, countPhi, 1)->GetDst());
-  if (indexPhi) indexPhi->AppendSrc(s_.AtEnd().Emit(Op::SAddI32, indexPhi, step)->GetDst());
+  // The steps of the counters open the footer, ahead of what the footer's own instructions become.
+  MachineBuilder footer = MachineBuilder::AtEnd(s_.BlockOf(header->footer));
+  countPhi->AppendSrc(footer.Emit(Op::SSubI32, countPhi, 1)->GetDst());
+  if (SCMachineInst* const indexPhi = header->isRepeat ? nullptr : loop->loopIndexInst) {
+    indexPhi->AppendSrc(footer.Emit(Op::SAddI32, indexPhi, control.step)->GetDst());
+  }
 }
 
 }  // namespace qor::sc

@@ -20,22 +20,13 @@ class BlockSelector {
   void Select(SCBlock* block);
 
  private:
-  // The registers of a counted loop whose footer is still to come.
-  struct LoopCounters {
-    SCMachineInst* countPhi;
-    SCMachineInst* indexPhi;
-    MachineSrc step;
-  };
-
   void SelectInstList(SCBlock* block, const SCInst* except = nullptr);
   void KeepMasksAsValues(const SCInst* inst);
   void SelectLoopHeader(SCLoopHeaderBlock* header);
-  void StepLoopCounters(const SCLoopHeaderBlock* header);
 
   SCSelector& s_;
   const SCDomTreeQuery dominators_;
   SCBitVector outlivesLoop_;  // By instruction id.
-  SCArenaVector<LoopCounters> openLoops_;
 };
 
 }  // namespace qor::sc

@@ -107,12 +107,13 @@ void SelectIndexedInputRead(SCSelector& s, SCInst* inst) {
   s.SetResultOperand(inst, move->GetDst());
 }
 
-// A read in the header itself goes to the start of the body, where the index is known to be in range.
+// A read at the loop's index, in whichever block of the loop it stands, opens the loop's body: there the index is known
+// to be in range. Its lists and its buffer are declared ahead of the loop.
 void SelectLoopIndexedMove(SCSelector& s, SCInst* inst) {
   const SCLoopRegion* const loop = s.curBlock->region->Enclosing<SCLoopRegion>();
   SCMachineInst* index = loop->loopIndexInst;
   if (!index) s.compiler.Fail(SCError::InvalidAddressing, "the loop has no index");
-  MachineBuilder b = s.curBlock == loop->header ? MachineBuilder::AtEnd(loop->header->GetSucc(0)) : s.AtEnd();
+  MachineBuilder b = MachineBuilder::AfterPhis(loop->header->GetSucc(0));
 
   if (inst->DstType() == RegType::ConstLoopIndexed) return SelectLoopIndexedConstant(s, b, inst, index);
   if (inst->DstType() != RegType::InputLoopIndexed) return;

@@ -88,7 +88,10 @@ void SelectSecondaryResult(SCSelector& s, SCInst* inst) {
     SelectIndexedInputRead(s, inst);
   } else if (def->Has(OpTrait::MoveLike) && def->DstType() == RegType::OutputIndexed) {
     for (const u32 c : inst->WrittenChannels()) {
-      if (const SCMachineOperand* write = s.ResultOperand(def, c)) AddIndexedOutput(s, inst, write->def, c);
+      const SCMachineOperand* const write = s.ResultOperand(def, c);
+      // The old value of an output that the write cannot reach has no instruction to come from.
+      if (!write) s.compiler.Fail(SCError::InvalidShader, "a reader of an indexed write's outputs reads one it has not");
+      AddIndexedOutput(s, inst, write->def, c);
     }
   } else if (def->DstType() == RegType::OutputLoopIndexed) {
     AddLoopIndexedOutputs(s, inst);

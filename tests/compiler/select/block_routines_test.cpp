@@ -120,6 +120,35 @@ TEST_F(BlockRoutines, AnIndexedInputIsMovedFromTheListAtTheIndex) {
   }
 }
 
+// The index is the channel of the first entry that the swizzle uses. An entry past the unused ones still names its
+// channel, and entries that name different channels give the first of them, never a channel outside the vector.
+TEST_F(BlockRoutines, AnIndexedInputTakesTheChannelOfTheFirstUsedSwizzleEntry) {
+  SCInst* const list = Add(IrOp::InputList, {Vector(3)});
+  list->numSrcs = 1;
+  Select(list);
+  struct Case {
+    Swizzle swizzle;
+    u32 channel;
+  };
+  const Case cases[] = {{Swizzle::Replicate(kY), kY},
+                        {Swizzle(Swizzle::kUnused, Swizzle::kUnused, kW, Swizzle::kUnused), kW},
+                        {Swizzle(kZ, kX, Swizzle::kUnused, Swizzle::kUnused), kZ}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.channel);
+    SCInst* const index = Vector();
+    SCInst* const read = Add(IrOp::SecondaryResult, {index, list});
+    read->SetOperandReg(0, RegType::InputIndexed, 0);
+    read->SetSwizzle(1, c.swizzle);
+    read->mask = kChannelsX;
+    read->indexBase = 3;
+    const SCMachineInst* const move = Select(read);
+    ASSERT_TRUE(move->Is(Op::VMovrelsB32)) << move->Info().name;
+    const SCMachineInst* const dwords = move->GetSrcDef(1)->GetSrcDef(0);
+    ASSERT_TRUE(dwords->Is(Op::VLshlB32)) << dwords->Info().name;
+    EXPECT_EQ(dwords->GetSrcSlot(0), (SCMachineSrcSlot{s.ResultOperand(index), 4, u16(4 * c.channel)}));
+  }
+}
+
 class GeometryBlockRoutines : public BlockRoutines {
  protected:
   GeometryBlockRoutines() : BlockRoutines(SCStage::Geometry) {}
@@ -303,6 +332,28 @@ TEST_F(BlockRoutines, WhatTheStageOrTheBlockCannotDoFailsTheCompile) {
   SCInst* const elsewhere = Add(IrOp::StoreArray, {Vector(), Vector()});
   elsewhere->SetOperandReg(0, RegType::Temp, 0);
   EXPECT_EQ(compiler->Try([&] { Select(elsewhere); }), SCError::Unsupported);
+}
+
+// A reader of the outputs that an indexed write may have hit gives each of the write's moves the output's old value;
+// an output that no move of the write reaches has no old value to take, and fails the compile.
+TEST_F(BlockRoutines, AReaderOfAnIndexedWriteReadsOnlyTheOutputsThatItMoves) {
+  SCInst* const write = Add(IrOp::Mov, {Vector()});
+  write->SetOperandReg(0, RegType::OutputIndexed, 0);
+  write->mask = kChannelsX;
+  SCMachineInst* const move = s.AtEnd().EmitTo(MachineReg::NewVgpr(4), Op::VMovB32, 0u);
+  s.SetResultOperand(write, move->GetDst(), kX);
+  const auto reader = [&](ChannelSet channels) {
+    SCInst* const inst = Add(IrOp::SecondaryResult, {write, Vector()});
+    inst->mask = channels;
+    return inst;
+  };
+
+  SCInst* const reached = reader(kChannelsX);
+  ASSERT_EQ(compiler->Try([&] { Select(reached); }), SCError::None);
+  ASSERT_EQ(move->GetNumDsts(), 2u);
+  EXPECT_EQ(s.ResultOperand(reached, kX), move->GetDst(1));
+  EXPECT_EQ(compiler->Try([&] { Select(reader(kChannelsXY)); }), SCError::InvalidShader);
+  verifies = false;
 }
 
 // What an instruction becomes tells a debugger its place in the source, unless the place is unknown; a place that
@@ -504,6 +555,22 @@ TEST_F(BlockRoutines, TheStatusOfAnAccessIsItsLastDword) {
   ASSERT_TRUE(move->Is(Op::VMovB32));
   EXPECT_EQ(move->GetSrcSlot(0), (SCMachineSrcSlot{s.ResultOperand(loaded), 4, 12}));
   EXPECT_EQ(s.ResultOperand(status), move->GetDst());
+}
+
+// The status of an access is the access's own value, also where a move stands between the access and the read of its
+// status: the move passes on the whole value of the access.
+TEST_F(BlockRoutines, TheStatusOfAnAccessIsReachedThroughMoves) {
+  SCInst* const access = Add(IrOp::RawLoadIndexed);
+  access->mask = kAllChannels;
+  access->SetReturnsStatus(true);
+  SCMachineOperand* const loaded = s.AtEntry().EmitTo(MachineReg::NewVgpr(20), Op::Undefined)->GetDst();
+  s.SetResultOperand(access, loaded);
+  for (SCInst* const def : {access, Add(IrOp::Mov, {access})}) {
+    SCInst* const status = Add(IrOp::SecondaryResult, {def});
+    status->mask = kChannelsX;
+    ASSERT_EQ(compiler->Try([&] { SelectInst(s, status); }), SCError::None) << def->Info().name;
+    EXPECT_EQ(s.ResultOperand(status), loaded) << def->Info().name;
+  }
 }
 
 // A clock is read as 64 bits, whatever the result asks, and keeps its place among the memory accesses around it.

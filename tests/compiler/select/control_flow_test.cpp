@@ -94,8 +94,23 @@ TEST_F(SelectorFixture, ACountedLoopReadsItsControlFromTheLoopConstants) {
   body->RemoveEdge(unit.Exit());
   Chain({body, loop, inside, loop->footer, loop});
   Chain({loop, loop->postLoopFooter, after, unit.Exit()});
+  // A dead read at the loop's index, of a list that has no registers, and an instruction of the footer's own.
+  SCInst* const list = SCCreateInst(unit, IrOp::Mov);
+  list->SetSrcDef(1, SCCreateInst(unit, IrOp::Mov));
+  SCInst* const deadRead = SCCreateInst(unit, IrOp::LoopIndexedRead);
+  deadRead->SetSrcDef(1, constant);
+  deadRead->SetSrcDef(2, list);
+  deadRead->SetOperandReg(0, RegType::ConstLoopIndexed, 0);
+  deadRead->mask = kChannelsX;
+  loop->PrependInst(deadRead);
+  SCInst* const own = SCCreateInst(unit, IrOp::Mov);
+  own->SetDstToOwnTemp();
+  own->SetSrcLiteral(1, IntLiteral(3));
+  own->mask = kChannelsX;
+  loop->footer->AppendInst(own);
 
   SCSelector& s = Start();
+  deadRead->Clear(InstFlag::Live);
   SCUsageEntry& buffer = s.usage.GetEntry(UsageKind::ConstantBuffer, compiler.chip.loopConstantsBuffer);
   buffer.entryId = UserDataId::ConstantBuffer;
   buffer.used = buffer.placed = true;
@@ -103,7 +118,10 @@ TEST_F(SelectorFixture, ACountedLoopReadsItsControlFromTheLoopConstants) {
   const SCMachineInst* const descriptor = buffer.inst =
       s.AtEntry().EmitTo(MachineReg::Sgpr(0, kBufferDescriptorBytes), Op::InitOpnd);
   BlockSelector blocks(s);
-  for (SCBlock* const block : unit.Blocks()) blocks.Select(block);
+  ASSERT_EQ(compiler->Try([&] {
+              for (SCBlock* const block : unit.Blocks()) blocks.Select(block);
+            }),
+            SCError::None);
   EXPECT_EQ(VerifyMachineIr(s.cfg, MachineIrForm::Ssa), "");
 
   const SCMachineBlock* const header = s.BlockOf(loop);
@@ -120,8 +138,7 @@ TEST_F(SelectorFixture, ACountedLoopReadsItsControlFromTheLoopConstants) {
   const SCMachineInst* const index = header->region->As<SCLoopRegion>()->loopIndexInst;
   ASSERT_TRUE(count->IsPhi() && index && index->IsPhi());
   EXPECT_EQ(count->GetSrcSlot(0), (SCMachineSrcSlot{load->GetDst(), 4, 0}));
-  ASSERT_EQ(index->GetSrcDef(0)->GetSrcDef(0), load);
-  EXPECT_EQ(index->GetSrcDef(0)->GetSrcSlot(0).offset, 4u);
+  EXPECT_EQ(index->GetSrcSlot(0), (SCMachineSrcSlot{load->GetDst(), 4, 4}));
 
   const SCMachineInst* const down = count->GetSrcDef(1);
   const SCMachineInst* const step = index->GetSrcDef(1);
@@ -129,6 +146,11 @@ TEST_F(SelectorFixture, ACountedLoopReadsItsControlFromTheLoopConstants) {
   EXPECT_EQ(down->Block(), s.BlockOf(loop->footer));
   EXPECT_EQ(FindConstant(Src(down, 1)), 1u);
   EXPECT_EQ(step->GetSrcSlot(1), (SCMachineSrcSlot{load->GetDst(), 4, 8}));
+  EXPECT_EQ(s.BlockOf(loop->footer)->GetFirstInst(), down);
+  EXPECT_EQ(down->Next(), step);
+  ASSERT_TRUE(s.ResultOperand(own));
+  EXPECT_EQ(s.ResultOperand(own)->def->Block(), s.BlockOf(loop->footer));
+  EXPECT_NE(s.BlockOf(loop->footer)->GetLastInst(), step) << "the footer's own instructions follow the steps";
 }
 
 // A write at the loop's index moves each channel to the output that the index, four dwords a register, names; a
@@ -178,6 +200,47 @@ TEST_F(ControlFlow, AWriteAtTheLoopsIndexMovesEachChannelThere) {
     ASSERT_EQ(move->GetNumSrcSlots(), 3u);
     EXPECT_EQ(move->GetSrcSlot(2), (SCMachineSrcSlot{s.ResultOperand(before), 4, u16(4 * c)}));
   }
+}
+
+// A read at the loop's index opens the loop's body, from whichever block of the loop it comes, ahead of what the body
+// holds already.
+TEST_F(ControlFlow, AReadAtTheLoopsIndexOpensTheLoopsBody) {
+  SCSelector& s = Start();
+  s.BlockOf(loop)->region->As<SCLoopRegion>()->loopIndexInst =
+      s.AtEntry().EmitTo(MachineReg::NewSgpr(4), Op::SysInput);
+  SCMachineBlock* const loopBody = s.BlockOf(loop)->GetSucc(0);
+  ASSERT_EQ(loopBody, s.BlockOf(inLoop));
+  const SCMachineInst* const earlier = MachineBuilder::AtEnd(loopBody).Emit(Op::SMovB32, 7);
+
+  SCInst* const input = SCCreateInst(unit, IrOp::Mov);
+  input->SetOperandReg(0, RegType::Temp, 2);
+  body->AppendInst(input);
+  s.SetResultOperand(input, s.AtEntry().EmitTo(MachineReg::NewVgpr(16), Op::Undefined)->GetDst());
+  SCInst* const list = SCCreateInst(unit, IrOp::InputList);
+  list->SetSrcDef(1, input);
+  list->numSrcs = 1;
+  body->AppendInst(list);
+  s.curBlock = s.BlockOf(body);
+  SelectInst(s, list);
+
+  SCInst* const read = SCCreateInst(unit, IrOp::LoopIndexedRead);
+  read->SetOperandReg(0, RegType::InputLoopIndexed, 0);
+  read->SetSrcDef(2, list);
+  read->mask = kChannelsX;
+  read->indexBase = 2;
+  branch->thenBlock->AppendInst(read);
+  s.curBlock = s.BlockOf(branch->thenBlock);
+  SelectInst(s, read);
+
+  EXPECT_TRUE(s.curBlock->Insts().empty());
+  const SCMachineInst* const move = s.ResultOperand(read, kX)->def;
+  ASSERT_TRUE(move->Is(Op::VMovrelsB32)) << move->Info().name;
+  EXPECT_EQ(move->Block(), loopBody);
+  const SCMachineInst* const dwords = move->GetSrcDef(1);
+  ASSERT_TRUE(dwords->Is(Op::SLshlB32)) << dwords->Info().name;
+  EXPECT_EQ(loopBody->GetFirstInst(), dwords);
+  EXPECT_EQ(dwords->Next(), move);
+  EXPECT_EQ(move->Next(), earlier);
 }
 
 TEST_F(ControlFlow, FindsWhatIsReadBehindItsLoop) {
@@ -335,8 +398,14 @@ TEST_F(Hoisting, AnIfBranchesTheWaveOrEachLaneAsItsConditionAllows) {
 
   test->Branch().condition = Condition::NonZero;
   test->SetSrcLiteral(1, IntLiteral(3));
+  // A test of a generated line: a branch of each lane and its compare take the position, one of the wave does not.
+  test->position = {SourcePosition::kGeneratedLine, 5};
   const SCMachineInst* const uniform = select();
   ASSERT_TRUE(uniform->Is(Op::IfWvU32)) << uniform->Info().name;
+  EXPECT_EQ(uniform->origin.line, MachineOrigin::kUnknownLine);
+  test->position = {9, 2};
+  EXPECT_EQ(select()->origin.line, 9);
+  test->position = {SourcePosition::kGeneratedLine, 5};
   EXPECT_EQ(uniform->GetCondition(), SCCompareCond::Ne);
   EXPECT_EQ(uniform->GetSrc(1)->Imm32(), 0u);
   EXPECT_EQ(uniform->GetDstKind(), OperandKind::None);
@@ -346,6 +415,9 @@ TEST_F(Hoisting, AnIfBranchesTheWaveOrEachLaneAsItsConditionAllows) {
   ASSERT_TRUE(flattened->Is(Op::IfThBit1)) << flattened->Info().name;
   const SCMachineInst* const compare = flattened->GetSrcDef(0);
   ASSERT_TRUE(compare->Is(Op::VCmpU32));
+  for (const SCMachineInst* const mi : {flattened, compare}) {
+    EXPECT_EQ((std::pair{mi->origin.line, mi->origin.column}), (std::pair{MachineOrigin::kGeneratedLine, 5}));
+  }
   EXPECT_EQ(compare->GetCondition(), SCCompareCond::Ne);
   EXPECT_EQ(compare->GetDstKind(), OperandKind::LaneMask);
   EXPECT_TRUE(header->region->As<SCIfRegion>()->flatten);

@@ -115,8 +115,11 @@ TEST_F(Routines, EveryArithmeticAndDataShareOpcodeGivesSoundIr) {
   EXPECT_GT(selected, 400u);
 }
 
+// Among them what the structuring and the lowering leave none of: a jump out of a function or a switch that has no
+// guard, and an evaluation of an input that was not lowered to its interpolation.
 TEST_F(Routines, WhatHasNoInstructionFailsTheCompile) {
-  for (const IrOp op : {IrOp::Dot3, IrOp::Dot4Legacy, IrOp::Op109, IrOp::FAdd50, IrOp::Return, IrOp::SwitchBreak}) {
+  for (const IrOp op : {IrOp::Dot3, IrOp::Dot4Legacy, IrOp::Op109, IrOp::FAdd50, IrOp::Return, IrOp::SwitchBreak,
+                        IrOp::EvalCentroid, IrOp::EvalAtOffset}) {
     EXPECT_EQ(compiler->Try([&] { Select(WithVectors(op)); }), SCError::UnsupportedOpcode) << InfoOf(op).name;
   }
 }
@@ -1029,6 +1032,49 @@ TEST_F(Routines, ADescriptorIsFoundThroughNestedTables) {
 
   load->Buffer().resource = 4;
   EXPECT_EQ(compiler->Try([&] { Select(load); }), SCError::InvalidShader);
+}
+
+// Under a range layout the choice of a constant buffer by a uniform index loads the buffer's descriptor once, as its
+// own value, which every read through it takes. An index that differs from lane to lane chooses no one descriptor:
+// its reads load from the table lane by lane.
+TEST_F(Routines, AConstantBufferChosenByAUniformIndexIsItsDescriptor) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::ConstantBuffer, 3), UserDataId::ConstantBuffer, 4, 12, 1).clientIndex = 1;
+  SCInst* const range = Add(IrOp::Mov);
+  range->SetOperandReg(0, RegType::ConstBuffer, 3);
+  const auto choose = [&](SCInst* index) {
+    SCInst* const fetch = Add(IrOp::FetchDescriptor351, {index, range});
+    fetch->mask = kChannelsX;
+    SelectInst(s, fetch);
+    return fetch;
+  };
+  const auto read = [&](SCInst* fetch) {
+    SCInst* const load = Add(IrOp::LoadConstant, {fetch});
+    load->mask = kChannelsXY;
+    load->SetSrcLiteral(2, IntLiteral(2));
+    return Select(load);
+  };
+
+  SCInst* const literal = Add(IrOp::Mov);
+  literal->SetSrcLiteral(1, IntLiteral(4));
+  SCInst* const index = Add(IrOp::Mov, {literal});
+  s.SetResultOperand(index, s.AtEntry().EmitTo(MachineReg::NewSgpr(4), Op::SMovB32, 4)->GetDst());
+  const SCInst* const uniform = choose(index);
+  const SCMachineSrcSlot chosen = s.ResultOf(uniform);
+  ASSERT_TRUE(chosen.operand);
+  const SCMachineInst* const descriptor = chosen.operand->def;
+  ASSERT_TRUE(descriptor->Is(Op::SLoadDwordx)) << descriptor->Info().name;
+  EXPECT_EQ(chosen.size, kBufferDescriptorBytes);
+  EXPECT_EQ(descriptor->GetDst()->size, kBufferDescriptorBytes);
+  const size_t loadsBefore = Find(Op::SLoadDwordx).size();
+  const SCMachineInst* const vector = read(const_cast<SCInst*>(uniform));
+  ASSERT_TRUE(vector->Is(Op::SBufferLoadDwordx)) << vector->Info().name;
+  EXPECT_EQ(vector->GetSrcDef(0), descriptor);
+  EXPECT_EQ(Find(Op::SLoadDwordx).size(), loadsBefore) << "the read loads no descriptor of its own";
+
+  SCInst* const varying = choose(Vector());
+  EXPECT_FALSE(s.ResultOf(varying).operand);
+  EXPECT_FALSE(read(varying)->IsSrcSgpr(0));
 }
 
 // A descriptor that a declaration names by a per-lane slot is left to be loaded later: the access gets the slot's

@@ -151,6 +151,8 @@ void LoadFromRange(SCSelector& s, const SCInst* inst, const SCInst* fetch, Machi
   const SCUsageEntry& entry = GetConstantBufferRange(s, fetch);
   if (entry.GetEntryId() == UserDataId::Constants) return ReadRootConstants(s, inst, entry, index);
 
+  // The choice of the buffer loaded its descriptor, unless the index differs from lane to lane.
+  if (const SCMachineSrcSlot fetched = s.ResultOf(fetch); fetched.operand) return LoadVector(s, inst, fetched, index);
   const DescriptorSrc buffer = LoadRangeConstantBuffer(s, fetch);
   if (!buffer.Varies()) return LoadVector(s, inst, buffer.descriptor, index);
   EmitTypedLoad(s, inst, buffer, BufferAddress::Index, index);
@@ -313,10 +315,21 @@ SCMachineInst* LoadDeclaredBuffer(SCSelector& s, u32 number) {
 
 }  // namespace
 
-// Under a range layout each read finds the descriptor that it needs.
+// The descriptor of the constant buffer that an index chooses. Under a range layout the constants of the root signature
+// have none, and an index that differs from lane to lane chooses a descriptor in each lane: the reads then load from
+// the table themselves, lane by lane.
 void SelectDescriptorFetch(SCSelector& s, SCInst* inst) {
-  if (s.target.UsesDescriptorOperands()) return;
-  s.SetResultOperand(inst, LoadConstantBufferDescriptorDynamic(s, ReadSrc(s, inst, 1))->GetDst());
+  if (!s.target.UsesDescriptorOperands()) {
+    s.SetResultOperand(inst, LoadConstantBufferDescriptorDynamic(s, ReadSrc(s, inst, 1))->GetDst());
+    return;
+  }
+  const SCUsageEntry& entry = GetConstantBufferRange(s, inst);
+  if (entry.GetEntryId() == UserDataId::Constants) return;
+  if (!entry.IsInRegisters() && ReadSrc(s, inst, 1).Operand().IsVgpr()) return;
+  const DescriptorSrc buffer = LoadRangeConstantBuffer(s, inst);
+  if (buffer.Varies()) return;
+  const SCMachineSrcSlot descriptor = buffer.descriptor.slot;
+  s.SetResultOperand(inst, descriptor.operand, kX, descriptor.size, descriptor.offset);
 }
 
 void SelectLoadConstant(SCSelector& s, SCInst* inst) {

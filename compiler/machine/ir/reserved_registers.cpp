@@ -32,7 +32,8 @@ u32 GetReservedSgprCount(const SCCompiler& compiler, const SgprDemands* demands)
   const SCCfg& cfg = compiler.Cfg();
   const bool hasStack = cfg.hasCalls && compiler.IsOptionEnabled(Option::CallStack);
   u32 count = hasStack ? 1 : 0;
-  if (hasStack || compiler.IsOptionEnabled(Option::RegisterSpilling) || (demands && demands->usesScratch)) {
+  // Debug information sets the scratch up as spilling does, so its inputs are spoken for as well.
+  if (compiler.IsOptionEnabled(Option::RegisterSpilling) || hasStack || compiler.WantsDebugInfo()) {
     count += ResultDwords(cfg.scratchDescriptorInput) + ResultDwords(cfg.scratchOffsetInput);
   }
   if (demands ? demands->usesLiveMask : compiler.Stage() == SCStage::Pixel) count += kLiveMaskSgprs;

@@ -10,12 +10,12 @@ struct SCFunctionInterface;
 
 // What is known about a function once its spills are.
 struct SgprDemands {
-  bool usesScratch = false;
   bool usesLiveMask = false;
 };
 
-// The SGPRs of the scratch inputs, the live mask and the stack pointer, rounded up to a multiple of 4. Without
-// `demands`, a pixel shader is assumed to use its live mask.
+// The SGPRs of the scratch inputs (where spilling, a call stack or debug information may set scratch up), the live
+// mask and the stack pointer, rounded up to a multiple of 4. Without `demands`, a pixel shader is assumed to use its
+// live mask.
 u32 GetReservedSgprCount(const SCCompiler& compiler, const SgprDemands* demands);
 
 // Fixes the registers that a call of the function may overwrite: those of its arguments, results and return address,

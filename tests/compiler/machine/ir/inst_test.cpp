@@ -705,5 +705,19 @@ TEST_F(MachineInstTest, ReservedAndClobberedRegisters) {
   EXPECT_FALSE(narrow->preservedVector.Test(40));
 }
 
+// The scratch inputs are spoken for wherever scratch may be set up: with spilling, and with debug information alone.
+TEST(ReservedRegisters, DebugInformationReservesTheScratchInputs) {
+  for (const bool debugInfo : {false, true}) {
+    SCOPED_TRACE(debugInfo);
+    test::MachineIrFixture f(14, SCStage::Compute, debugInfo ? SCChipFlag::DebugInfo : Flags<SCChipFlag>{});
+    f.compiler->Options().Clear(Option::RegisterSpilling);
+    f.cfg.scratchDescriptorInput = f.Input(MachineReg::NewSgpr(8));
+    f.cfg.scratchOffsetInput = f.Input(MachineReg::NewSgpr());
+    EXPECT_EQ(GetReservedSgprCount(*f.compiler, nullptr), debugInfo ? 4u : 0u);
+    const SgprDemands liveMask{.usesLiveMask = true};
+    EXPECT_EQ(GetReservedSgprCount(*f.compiler, &liveMask), debugInfo ? 8u : 4u);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -60,7 +60,8 @@ bool IsOnDominatorChain(const SCMachineBlock* dominator, const SCMachineBlock* b
 SCMachineBlock* FindOperandBlock(const SCMachineInst* mi) {
   SCMachineBlock* deepest = nullptr;
   for (const SCMachineSrcSlot& slot : mi->Srcs()) {
-    if (!slot.operand || !slot.operand->def) continue;
+    // A symbol reference names components; it is no value that has to be made first.
+    if (!slot.operand || !slot.operand->def || slot.operand->kind == OperandKind::SymbolRef) continue;
     SCMachineBlock* const block = slot.operand->def->Block();
     if (!block->flags.Has(MachineBlockFlag::WholeQuad) && block->region->parent) return nullptr;
     // They all dominate the instruction, so they lie on one chain of the dominator tree. Split-off blocks are numbered
@@ -77,9 +78,12 @@ void MergeSrcPair(SCSelector& s, SCMachineInst* mi, u32 first, u32 second) {
   AppendParts(merge, mi, first);
   AppendParts(merge, mi, second);
 
-  const auto isScalarTuple = [&](u32 index) { return AsMerge(mi->GetSrcDef(index)) && mi->IsSrcSgpr(index); };
+  // The joined tuple is of the kind of the first source's tuple, or else of the second's: a scalar one stays so while
+  // every part is a scalar. Joining plain registers gives a vector tuple.
+  const u32 kindFrom = AsMerge(mi->GetSrcDef(first)) ? first : second;
   const auto isVgpr = [](const SCMachineSrcSlot& slot) { return slot.operand && slot.operand->IsVgpr(); };
-  const bool isScalar = (isScalarTuple(first) || isScalarTuple(second)) && std::ranges::none_of(merge->Srcs(), isVgpr);
+  const bool isScalar = AsMerge(mi->GetSrcDef(kindFrom)) && mi->IsSrcSgpr(kindFrom) &&
+                        std::ranges::none_of(merge->Srcs(), isVgpr);
   merge->SetNewDst(0, isScalar ? OperandKind::VirtualSgpr : OperandKind::VirtualVgpr,
                    mi->GetSrcSlot(first).size + mi->GetSrcSlot(second).size);
   (mi->IsLinked() ? MachineBuilder::Before(mi) : s.AtEnd()).Insert(merge);

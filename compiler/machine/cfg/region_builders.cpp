@@ -74,16 +74,22 @@ SCMachineBlock* SplitBlockBefore(SCMachineBlock* block, SCMachineInst* inst) {
   if (inst && !inst->Prev() && StartsOnPlainEdge(block)) return block;
   if (!inst && block->succs.size() == 1 && StartsOnPlainEdge(block->succs[0])) return block->succs[0];
 
-  SCMachineBlock* const tail = block->Cfg().InsertBlockAfter(block);
-  TakeSuccessors(block, tail);
-  ShareRegionRoles(block, tail);
+  SCMachineBlock* const tail = SplitBlockAtEnd(block);
   if (block->flags.Has(MachineBlockFlag::WholeQuad)) tail->flags |= MachineBlockFlag::WholeQuad;
   if (block->callee && inst) {
     tail->callee = std::exchange(block->callee, nullptr);
     std::replace(tail->callee->callSites.begin(), tail->callee->callSites.end(), block, tail);
   }
-  tail->origin = inst ? inst->origin : OriginAfter(block, tail);
+  if (inst) tail->origin = inst->origin;
   tail->AppendInstsFrom(inst);
+  return tail;
+}
+
+SCMachineBlock* SplitBlockAtEnd(SCMachineBlock* block) {
+  SCMachineBlock* const tail = block->Cfg().InsertBlockAfter(block);
+  TakeSuccessors(block, tail);
+  ShareRegionRoles(block, tail);
+  tail->origin = OriginAfter(block, tail);
   return tail;
 }
 

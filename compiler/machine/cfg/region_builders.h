@@ -10,6 +10,10 @@ namespace qor::sc {
 // has no other successor. Splits only if that is not so already.
 SCMachineBlock* SplitBlockBefore(SCMachineBlock* block, SCMachineInst* inst);
 
+// A new, empty block after `block` that takes its successors, the blocks it dominates and the region roles of its end
+// (the header of an if or a switch, the exit of a region or a function, the footer of a loop).
+SCMachineBlock* SplitBlockAtEnd(SCMachineBlock* block);
+
 // An empty loop of header, body (the header's successor), footer and exit. Nothing reaches the exit until a break does.
 SCLoopRegion* CreateLoopBefore(SCMachineInst* inst);
 

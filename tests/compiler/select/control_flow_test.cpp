@@ -444,6 +444,8 @@ TEST_F(Hoisting, AnInstructionLeavesItsIfOnlyForWhereAllItsSourcesAre) {
   SCMachineInst* const early = MachineBuilder::AtEnd(outside).Emit(Op::VMovB32, 1);
   SCMachineInst* const inHeader = MachineBuilder::AtEnd(header).Emit(Op::VMovB32, 2);
   SCMachineInst* const inBranch = MachineBuilder::AtEnd(inside).Emit(Op::VMovB32, 3);
+  SCMachineInst* const symbol = MachineBuilder::AtEnd(inside).Emit(Op::VNop);
+  symbol->SetDstSymbol(0, nullptr);
 
   struct Case {
     SCMachineInst* second;
@@ -458,6 +460,8 @@ TEST_F(Hoisting, AnInstructionLeavesItsIfOnlyForWhereAllItsSourcesAre) {
       {inHeader, nullptr, true, header},   // ... but where whole quads run, it may go.
       // Not to the first whole-quad block when a later one makes another source: that would read it unmade.
       {inHeader, inBranch, true, inside},
+      // A reference to components is no value that has to be made first.
+      {symbol, nullptr, false, outside},
   };
   for (const Case& c : cases) {
     for (SCMachineBlock* const block : {header, inside}) {
@@ -508,6 +512,43 @@ TEST_F(Hoisting, ADerivativeInsideAnIfRunsInABlockOfItsOwn) {
   EXPECT_EQ(s.curBlock, own->succs[0]);
   EXPECT_EQ(s.curBlock->succs[0], s.BlockOf(branch->footer));
   EXPECT_EQ(s.curBlock->region, arm->region);
+  EXPECT_EQ(VerifyMachineIr(s.cfg, MachineIrForm::Ssa), "");
+}
+
+// In the header of an if the derivative's block comes between the header and the block that goes on with the header's
+// code: that block takes the branch, the arms and the header's place in the if, and what came before it runs ahead
+// of the if.
+TEST_F(Hoisting, ADerivativeInTheHeaderOfAnIfLeavesTheBranchToTheBlockBehindIt) {
+  SCSelector& s = Start();
+  SCInst* const value = Add(IrOp::Mov);
+  s.SetResultOperand(value, s.AtEntry().EmitTo(MachineReg::NewVgpr(16), Op::Undefined)->GetDst());
+  SCInst* const derivative = Add(IrOp::DerivY);
+  derivative->mask = ChannelSet::Of(kX);
+  derivative->SetSrcDef(1, value);
+  branch->AppendInst(derivative);
+  branch->condition->Branch().condition = Condition::NonZero;
+  branch->condition->SetSrcLiteral(1, IntLiteral(3));
+  SCMachineBlock* const header = s.BlockOf(branch);
+  SCRegion* const region = header->region;
+  ASSERT_TRUE(region->IsIf());
+
+  BlockSelector(s).Select(branch);
+  ASSERT_EQ(header->succs.size(), 1u);
+  SCMachineBlock* const own = header->succs[0];
+  EXPECT_TRUE(own->flags.Has(MachineBlockFlag::WholeQuad));
+  EXPECT_EQ(std::ranges::count_if(own->Insts(), [](const SCMachineInst* mi) { return mi->Is(Op::DsSwizzleB32); }), 2);
+  ASSERT_EQ(own->succs.size(), 1u);
+  SCMachineBlock* const rest = own->succs[0];
+  EXPECT_EQ(s.curBlock, rest);
+  EXPECT_NE(rest->GetBranch(), nullptr);
+  EXPECT_EQ(std::vector<SCMachineBlock*>(rest->succs.begin(), rest->succs.end()),
+            (std::vector<SCMachineBlock*>{s.BlockOf(branch->thenBlock), s.BlockOf(otherwise)}));
+  EXPECT_EQ(region->header, rest);
+  EXPECT_EQ(rest->region, region);
+  EXPECT_EQ(header->region, region->parent);
+  EXPECT_EQ(own->region, region->parent);
+  EXPECT_EQ(rest->Idom(), own);
+  EXPECT_EQ(s.BlockOf(branch->footer)->Idom(), rest);
   EXPECT_EQ(VerifyMachineIr(s.cfg, MachineIrForm::Ssa), "");
 }
 

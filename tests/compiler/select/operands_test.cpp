@@ -1,5 +1,6 @@
 // How the sources of middle-IR instructions become those of machine instructions.
 #include "common/il/controls.h"
+#include "compiler/machine/ir/verifier.h"
 #include "compiler/select/merges.h"
 #include "tests/compiler/select/selector_fixture.h"
 
@@ -304,6 +305,47 @@ TEST_F(Operands, TuplesAreJoinedAndReused) {
   EXPECT_EQ(second->GetSrcDef(0)->GetSrcSlot(2), (SCMachineSrcSlot{tuple->GetDst(), 4, 8}));
 }
 
+// The tuples that a joined pair reads stay as they were, in size, parts and place, for their other readers.
+TEST_F(Operands, JoiningTuplesLeavesThemToTheirOtherReaders) {
+  MachineBuilder b = s.AtEnd();
+  SCMachineInst* const x = b.Emit(Op::VMovB32, 1);
+  SCMachineInst* const y = b.Emit(Op::VMovB32, 2);
+  SCMachineInst* const z = b.Emit(Op::VMovB32, 3);
+  SCMachineInst* const low = b.Emit(Op::Merge, x, y);
+  SCMachineInst* const high = b.Emit(Op::Merge, y, z);
+  const SCMachineInst* const otherReader = b.Emit(Op::ImageSample, low, high);
+  for (const auto& [a, c] : {std::pair{0u, 1u}, std::pair{1u, 0u}}) {
+    SCMachineInst* const reader = b.Emit(Op::ImageSample, low, high);
+    MergeSrcPair(s, reader, a, c);
+    EXPECT_EQ(reader->GetSrcDef(0)->GetNumSrcSlots(), 4u);
+    for (const SCMachineInst* const tuple : {low, high}) {
+      EXPECT_TRUE(tuple->IsLinked());
+      EXPECT_EQ(tuple->GetNumSrcSlots(), 2u);
+      EXPECT_EQ(tuple->GetDst()->size, 8);
+    }
+    EXPECT_EQ(low->GetSrcDef(0), x);
+    EXPECT_EQ(high->GetSrcDef(0), y);
+    EXPECT_EQ(otherReader->GetSrcDef(0), low);
+    EXPECT_EQ(otherReader->GetSrcDef(1), high);
+  }
+  EXPECT_EQ(VerifyMachineIr(s.cfg, MachineIrForm::Ssa), "");
+}
+
+// An instruction that an earlier rewrite left in another block gets its tuple there, right before it, where the tuple
+// is made before it is read; at the end of the current block the reader would come first.
+TEST_F(Operands, AJoinedPairIsMadeRightBeforeItsReaderWhereverThatIs) {
+  MachineBuilder b = s.AtEnd();
+  SCMachineInst* const x = b.Emit(Op::VMovB32, 1);
+  SCMachineInst* const y = b.Emit(Op::VMovB32, 2);
+  SCMachineInst* const reader = b.Emit(Op::ImageSample, x, y);
+  SCMachineBlock* const home = s.curBlock;
+  s.curBlock = home->SplitEdge(home->succs[0], /*placeAfterThis=*/true);
+  MergeSrcPair(s, reader, 0, 1);
+  EXPECT_EQ(reader->GetSrcDef(0)->Block(), home);
+  EXPECT_EQ(reader->GetSrcDef(0)->Next(), reader);
+  EXPECT_EQ(VerifyMachineIr(s.cfg, MachineIrForm::Ssa), "");
+}
+
 // A phi reads its sources at the end of other blocks, so a half of a register that it reads is taken out right where
 // the register is made; any other reader keeps the half as a 2-byte slot. Scattered scalars gather in a scalar.
 TEST_F(Operands, HalvesAreTakenOutForPhisAndScalarsStayScalar) {
@@ -350,6 +392,13 @@ TEST_F(Operands, AJoinedTupleIsScalarOnlyIfAllItsPartsAre) {
     EXPECT_EQ(tuple->GetDstKind(), last == y ? OperandKind::VirtualSgpr : OperandKind::VirtualVgpr);
     EXPECT_EQ(tuple->Next(), reader);
   }
+
+  // The kind comes from the first source's tuple: a vector tuple of scalars stays one, joined with a scalar tuple.
+  SCMachineInst* const vectorOfScalars = b.EmitTo(MachineReg::NewVgpr(8), Op::Merge, x, y);
+  SCMachineInst* const scalars = b.EmitTo(MachineReg::NewSgpr(8), Op::Merge, x, y);
+  SCMachineInst* const reader = b.Emit(Op::ImageSample, vectorOfScalars, scalars);
+  MergeSrcPair(s, reader, 0, 1);
+  EXPECT_EQ(reader->GetSrcDef(0)->GetDstKind(), OperandKind::VirtualVgpr);
 }
 
 // A tuple that differs from the one before it in no part is a copy of that one; one that differs in one part reads
@@ -370,6 +419,22 @@ TEST_F(Operands, ATupleReusesTheOneBeforeItWhereAtMostOnePartDiffers) {
   CoalesceMergeParts(same);
   ASSERT_EQ(same->GetSrcDef(0)->GetNumSrcSlots(), 1u);
   EXPECT_EQ(same->GetSrcDef(0)->GetSrcSlot(0), (SCMachineSrcSlot{previous->GetDst(), 12, 0}));
+}
+
+// An earlier tuple's part that is a piece of a still earlier tuple is followed there only at the piece's own place:
+// the earlier tuple's first dword here is the second of the one before it, which holds x in its first.
+TEST_F(Operands, ATupleFollowsAPartIntoAnEarlierTupleOnlyAtThePartsOwnPlace) {
+  MachineBuilder b = s.AtEnd();
+  SCMachineInst* const x = b.Emit(Op::VMovB32, 1);
+  SCMachineInst* const w = b.Emit(Op::VMovB32, 2);
+  SCMachineInst* const z = b.Emit(Op::VMovB32, 3);
+  SCMachineInst* const oldest = b.Emit(Op::Merge, x, w);
+  const SCMachineInst* const previous = b.Emit(Op::Merge, Dword(oldest, 1), z);
+  SCMachineInst* const tuple = b.Emit(Op::Merge, x, z);
+  CoalesceMergeParts(b.Emit(Op::ImageSample, tuple));
+  ASSERT_EQ(tuple->GetNumSrcSlots(), 2u);
+  EXPECT_EQ(tuple->GetSrcDef(0), x);
+  EXPECT_EQ(tuple->GetSrcSlot(1), (SCMachineSrcSlot{previous->GetDst(), 4, 4}));
 }
 
 // However far back in the block the earlier tuple stands.

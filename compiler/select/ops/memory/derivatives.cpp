@@ -2,6 +2,7 @@
 //
 // The lanes of a quad are   0 1
 //                           2 3
+#include "compiler/machine/cfg/region_builders.h"
 #include "compiler/select/ops/memory/images.h"
 #include "compiler/select/values.h"
 
@@ -29,15 +30,17 @@ SCMachineInst* EmitSwizzle(SCSelector& s, MachineSrc value, u32 pattern) {
   return swizzle;
 }
 
-void ContinueInNewBlock(SCSelector& s) { s.curBlock = s.curBlock->SplitEdge(s.curBlock->succs[0], true); }
-
 }  // namespace
 
 void SelectQuadSwizzleDerivative(SCSelector& s, const SCInst* inst) {
-  // Inside an if, the instructions get a block of their own, which runs with whole quads.
-  const bool isIsolated = s.curBlock->region->IsIf() && s.curBlock->succs.size() == 1;
-  if (isIsolated) {
-    ContinueInNewBlock(s);
+  // Inside an if, the instructions get a block of their own, which runs with whole quads; what the block goes on with
+  // follows in another, which takes over the block's successors, also those of an if header, and its region roles.
+  SCMachineBlock* rest = nullptr;
+  if (s.curBlock->region->IsIf()) {
+    const MachineOrigin origin = s.curBlock->origin;
+    s.curBlock = SplitBlockAtEnd(s.curBlock);
+    rest = SplitBlockAtEnd(s.curBlock);
+    s.curBlock->origin = rest->origin = origin;
     s.curBlock->flags.Set(MachineBlockFlag::WholeQuad);
   }
 
@@ -49,7 +52,7 @@ void SelectQuadSwizzleDerivative(SCSelector& s, const SCInst* inst) {
     difference->SetSrc(1, EmitSwizzle(s, value, lanes.subtrahend)->GetDst());
     s.Append(difference);
   }
-  if (isIsolated) ContinueInNewBlock(s);
+  if (rest) s.curBlock = rest;
 }
 
 }  // namespace qor::sc

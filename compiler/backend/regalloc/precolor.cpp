@@ -1,6 +1,7 @@
 // Fixes the values that the calling convention puts into particular registers.
 #include "compiler/backend/regalloc/copies.h"
 #include "compiler/backend/regalloc/steps.h"
+#include "compiler/machine/ir/reserved_registers.h"
 #include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
@@ -14,12 +15,6 @@ constexpr u32 kFirstArgumentSrc = 2;
 // Beside the preserved registers at a function's entry: the stack base and the copies of the arguments.
 constexpr PerFile<u32> kEntryWorkingRegisters{4, 2};
 
-// What a function that is called before it has been allocated may overwrite, at the least.
-constexpr PerFile<u32> kMinClobbered{10, 15};
-
-SCBitVector& Clobbered(SCFunctionInterface& interface, RegFile file) {
-  return file == RegFile::Scalar ? interface.clobberScalar : interface.clobberVector;
-}
 SCBitVector& Preserved(SCFunctionInterface& interface, RegFile file) {
   return file == RegFile::Scalar ? interface.preservedScalar : interface.preservedVector;
 }
@@ -61,19 +56,16 @@ void FixOwnInterface(const SCLateFunctionInfo& function) {
 }
 
 // A callee that has not been allocated, as in a recursion, is promised a few registers and must preserve the rest.
-void DeriveRegisterSets(const SCLatePass& pass, SCFunctionInterface& callee, bool isMain) {
+// The shader's own function saves nothing for a caller, so a call of it keeps at most the first register.
+void DeriveRegisterSets(SCFunctionInterface& callee, bool isMain) {
+  ComputeCallRegisterSets(callee);
+  if (!isMain) return;
   for (RegFile file : kRegFiles) {
-    SCBitVector& clobbered = Clobbered(callee, file);
-    ForEachLocation(callee, file, [&](u32 reg, u32 count) { clobbered.SetRangeWords(reg, count); });
-    if (const u32 count = clobbered.Count(); count < kMinClobbered[file]) {
-      const u32 missing = kMinClobbered[file] - count;
-      if (const std::optional<u32> first = clobbered.FindClearRun(0, missing, 1))
-        clobbered.SetRangeWords(*first, missing);
-    }
-    Preserved(callee, file).SetRangeWords(0, isMain ? 1 : pass.GetRegisterBudget(file));
-    Preserved(callee, file).Subtract(clobbered);
+    SCBitVector& preserved = Preserved(callee, file);
+    const bool keepsFirst = preserved.Test(0);
+    preserved.ClearAll();
+    if (keepsFirst) preserved.Set(0);
   }
-  callee.preservedDone = callee.allocated = true;
 }
 
 void PinArgument(SCLatePass& pass, SCMachineInst* call, u32 index, const SCArgLocation& location) {
@@ -127,7 +119,7 @@ void PrecolorCall(SCLatePass& pass, SCMachineInst* call) {
   SCFunctionInterface& registers = callee.registersOf ? *callee.registersOf : callee;
   if (!isTrap && !registers.allocated) {
     const SCFunctionRegion* const target = call->Block()->callee;
-    DeriveRegisterSets(pass, registers, target && target->isMain);
+    DeriveRegisterSets(registers, target && target->isMain);
   }
   if (callee.registersOf) TakeRegisterSets(callee, registers);
 

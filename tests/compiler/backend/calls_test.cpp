@@ -183,7 +183,8 @@ TEST_F(Calls, ArgumentsTakeRegistersAndResultsAvoidTheReturnAddress) {
 }
 
 // A function that calls itself is not yet allocated at that call: it is promised the registers that it receives and
-// returns in and the lowest free ones up to 10 scalar and 15 vector registers, and it keeps all the others.
+// returns in, two aligned scalar pairs to work in, and the lowest free run that makes 20 registers of each file, and it
+// keeps all the others.
 TEST_F(Calls, ARecursionOverwritesTheLowestRegistersAndKeepsTheRest) {
   AddArgument(OperandKind::VirtualSgpr, 4, Input(MachineReg::NewSgpr(4)));
   AddArgument(OperandKind::VirtualVgpr, 4, Input(MachineReg::NewVgpr(4)));
@@ -218,10 +219,13 @@ TEST_F(Calls, ARecursionOverwritesTheLowestRegistersAndKeepsTheRest) {
   }
   EXPECT_TRUE(interface.clobberVector.Test(interface.arguments[1]->reg));
   EXPECT_TRUE(interface.clobberVector.Test(interface.returnValues[0]->reg));
-  EXPECT_EQ(interface.clobberScalar.Count(), 10u);
-  EXPECT_EQ(interface.clobberScalar.FindLastSet(), 9u);
-  EXPECT_EQ(interface.clobberVector.Count(), 15u);
-  EXPECT_EQ(interface.clobberVector.FindLastSet(), 14u);
+  // s0-s1 the return address, s2 the argument, s4-s7 the pairs, s8-s20 the rest; s3 stays free.
+  EXPECT_EQ(interface.clobberScalar.Count(), 20u);
+  EXPECT_FALSE(interface.clobberScalar.Test(3));
+  EXPECT_TRUE(interface.clobberScalar.Test(4));
+  EXPECT_EQ(interface.clobberScalar.FindLastSet(), 20u);
+  EXPECT_EQ(interface.clobberVector.Count(), 20u);
+  EXPECT_EQ(interface.clobberVector.FindLastSet(), 19u);
   for (const auto& [clobbered, preserved] : {std::pair(&interface.clobberScalar, &interface.preservedScalar),
                                              std::pair(&interface.clobberVector, &interface.preservedVector)}) {
     const u32 end = preserved->FindLastSet() + 1;

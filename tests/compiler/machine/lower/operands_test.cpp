@@ -1066,6 +1066,28 @@ TEST(Operands, DistantLdsUsesOfAScalarBaseReadTheSameWord) {
   }
 }
 
+// An exchange of two elements returns both of the values that it replaces, one in each half of its result.
+TEST(DataShare, AnExchangeOfTwoReturnsBothOldValues) {
+  for (const u32 generation : {13u, 14u, 15u, 16u}) {
+    LoweredProgram p(generation);
+    p.b.EmitTo(kM0Reg, SMovB32, ~0u)->SetKept();
+    SCMachineInst* const address = p.b.Emit(VMovB32, 0x40);
+    const auto atElements = [](SCMachineInst* inst, u32 first, u32 second) {
+      inst->Cast<SCMachineInstDs>().offset0 = first;
+      inst->Cast<SCMachineInstDs>().offset1 = second;
+      return inst;
+    };
+    atElements(p.b.EmitVoid(DsWrite2B32, address, p.x, p.y), 0, 1)->SetKept();
+    SCMachineInst* const exchange = atElements(p.b.Emit(DsWrxchg2RtnB32, address, p.y, p.x), 0, 1);
+    ASSERT_EQ(exchange->GetDst()->size, 8);
+    p.Output(Dword(exchange, 0));
+    p.Output(Dword(exchange, 1));
+    ASSERT_NO_FATAL_FAILURE(p.Execute({{Inputs{5, 9}}}));
+    EXPECT_EQ(p.Result(0, 0), 5u) << generation;
+    EXPECT_EQ(p.Result(1, 0), 9u) << generation;
+  }
+}
+
 // A memory instruction takes its address from a whole VGPR: one that it reads through a part of a register is that
 // part, extracted, and not the whole dword that holds it.
 TEST(Operands, AnAddressReadThroughAPartOfARegisterIsThatPart) {

@@ -78,7 +78,7 @@ void SCClassicProgramBuilder::EmitBarrierBlock(SCBarrierBlock& block) {
   if (HasBarrierPayload(barrier.Opcode()) && payload != 0) EmitInst(barrier);
 
   const u32 wave = target_.GetWaveSize();
-  const i32 wavesPerGroup = i32(DivRoundUp(compiler_.Unit().compute.groupSize.Product(), wave));
+  const i32 wavesPerGroup = i32(DivRoundUp(compiler_.Unit().compute.Shape().Product(), wave));
   const bool takesTurns = wavesPerGroup < ComputeResidentWaves();
   const u32 x = EncodeAluSourceSelector(barrier, 1, kX);
   const u32 y = EncodeAluSourceSelector(barrier, 1, kY);

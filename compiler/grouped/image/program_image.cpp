@@ -115,7 +115,7 @@ SCResidencyInputs SCClassicProgramBuilder::GatherResidencyInputs() const {
   const SCShaderUnit& unit = compiler_.Unit();
   const ComputeState& compute = unit.compute;
   return {.threadsPerWave = target_.GetWaveSize(),
-          .groupSize = compute.groupSize.Product(),
+          .groupSize = compute.Shape().Product(),
           .sharedBytesPerThread = 4 * compute.ldsDwordsPerThread,
           .singleGroup = compute.singleGroupResident,
           .wideSimd = target_.Family() == kWideSimdGeneration,
@@ -150,7 +150,7 @@ void SCClassicProgramBuilder::FinishProgram() {
   if (compiler_.Stage() == SCStage::Compute && target_.Family() >= 5) {
     ComputeState& compute = compiler_.Unit().compute;
     compute.residentWaves = ComputeResidentWaves();
-    const u32 wavesPerGroup = DivRoundUp(compute.groupSize.Product(), target_.GetWaveSize());
+    const u32 wavesPerGroup = DivRoundUp(compute.Shape().Product(), target_.GetWaveSize());
     const u32 groups = i32(wavesPerGroup) <= 0 ? 1 : u32(compute.residentWaves) / wavesPerGroup;
     // The program reads how many of its groups run at once from literals that selection left for it.
     const std::span<u32> dwords{reinterpret_cast<u32*>(main_.alu.data()), 2 * main_.alu.size()};

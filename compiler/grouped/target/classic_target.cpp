@@ -301,7 +301,7 @@ u32 SCTargetClassic::GetMaxTempRegisters() const {
   const i32 limit = i32(kRegistersPerThread - GetReservedRegistersA() - GetReservedRegistersB());
   const i32 waveSize = i32(GetWaveSize());
   const ComputeState& compute = compiler_.Unit().compute;
-  const i32 threads = i32(compute.groupSize.Product());
+  const i32 threads = i32(compute.Shape().Product());
   if (compiler_.Stage() == SCStage::Compute && threads == 0) {
     compiler_.Fail(SCError::InvalidShader, "a thread group of no threads");
   }

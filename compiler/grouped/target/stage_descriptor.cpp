@@ -331,7 +331,7 @@ void SCTargetClassic::FillComputeDescriptor(SCClassicComputeResult& compute, con
                                             u8 granules) {
   const ComputeState& group = unit.compute;
   const ClassicUnitState& classic = unit.classic;
-  const u32 threads = group.groupSize.Product();
+  const u32 threads = group.Shape().Product();
   if (threads == 0) compiler_.Fail(SCError::InvalidShader, "a thread group of no threads");
   compute.gprCount = gprCount;
   compute.paramGranules = granules;

@@ -32,7 +32,7 @@ void NoteEmitPosition(Context& context) {
 // The threads of one wave never need to wait for each other.
 bool NeedsBarrier(const Context& context) {
   const ComputeState& compute = context.unit.compute;
-  const u32 threads = compute.groupSize.Product();
+  const u32 threads = compute.Shape().Product();
   const bool isUnknown = threads == 0 && context.Stage() == SCStage::Compute;
   return compute.keepsBarriers || isUnknown || threads > context.StageTarget().GetWaveSize();
 }
@@ -169,7 +169,7 @@ void TranslateSemaphoreInst(Context& context) {
 void RequireExitBarrier(Context& context) {
   const SCIlResourceState& resources = context.resources;
   if (!context.compiler.UsesClassicTarget() || !resources.writesShareByWord || !resources.readsShare) return;
-  if (context.unit.compute.groupSize.Product() > context.StageTarget().GetWaveSize()) RefuseGroupBarrier(context);
+  if (context.unit.compute.Shape().Product() > context.StageTarget().GetWaveSize()) RefuseGroupBarrier(context);
 }
 
 }  // namespace qor::sc

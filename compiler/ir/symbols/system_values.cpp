@@ -39,7 +39,7 @@ void CopyHardwareId(SCShaderUnit& unit, SCIlSymbol* symbol, InstFlag marker) {
   input->SystemInput() = {.laneStride = 1, .hasLaneStride = true};
   input->Set(marker);
   SCInst* const copy = Emit(unit, IrOp::Mov, symbol, {input->GetDstSymbol()});
-  const Size3 size = unit.compute.groupSize;
+  const Size3 size = unit.compute.Shape();
   copy->Set(InstFlag::LaneSequential, marker == InstFlag::ThreadIdInGroup && size.y == 1 && size.z == 1);
 }
 
@@ -64,7 +64,7 @@ SCInst* Flatten(SCShaderUnit& unit, SCIlSymbol* flat, RegType idType, Size3 exte
 
 // The group's size in x, y or z, or their product for w.
 SrcRef GetGroupSize(SCShaderUnit& unit, u32 channel) {
-  const Size3 size = unit.compute.groupSize;
+  const Size3 size = unit.compute.Shape();
   if (size.Product() == 0) return Channel(GetGroupSizeValue(unit), channel);
   return IntLiteral(std::array{size.x, size.y, size.z, size.Product()}[channel]);
 }
@@ -145,7 +145,7 @@ SCInst* EmitDivide(SCShaderUnit& unit, IrOp op, DstRef dst, const SrcRef& numera
 
 // The place in the padded dispatch is group * padded + thread, the group's size rounded up to whole waves.
 void DefinePaddedFlatId(SCShaderUnit& unit, SCIlSymbol* symbol) {
-  const u32 threads = unit.compute.groupSize.Product();
+  const u32 threads = unit.compute.Shape().Product();
   const u32 padded = AlignUp(threads, unit.StageTarget().GetWaveSize());
   const SrcRef place = Channel(FlatIdRegister(unit), kX);
   switch (symbol->Type()) {
@@ -210,7 +210,7 @@ void DefineGroupIdFromFlat(SCShaderUnit& unit, SCIlSymbol* symbol) {
 
 void DefineFlatModeThreadId(SCShaderUnit& unit, SCIlSymbol* symbol, ThreadIdMode mode) {
   FetchFlatIdsFor(unit, symbol->Type());
-  const Size3 size = unit.compute.groupSize;
+  const Size3 size = unit.compute.Shape();
   switch (symbol->Type()) {
     case RegType::ThreadIdInGroup: {
       const SrcRef flat = Channel(unit.symbols.GetOrCreate(RegType::FlatThreadIdInGroup, 0), kX);
@@ -255,7 +255,7 @@ void DefineThreadId(SCShaderUnit& unit, SCIlSymbol* symbol) {
     case RegType::ThreadIdInGroup: CopyHardwareId(unit, symbol, InstFlag::ThreadIdInGroup); break;
     case RegType::GroupId: CopyHardwareId(unit, symbol, InstFlag::GroupId); break;
     case RegType::FlatThreadIdInGroup:
-      Flatten(unit, symbol, RegType::ThreadIdInGroup, unit.compute.groupSize, GetGroupSizeValue)
+      Flatten(unit, symbol, RegType::ThreadIdInGroup, unit.compute.Shape(), GetGroupSizeValue)
           ->Set(InstFlag::LaneSequential);
       break;
     case RegType::FlatGroupId:

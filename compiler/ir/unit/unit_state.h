@@ -130,8 +130,10 @@ struct Size3 {
 enum class ThreadIdMode : u8 { Unchosen = 0, PaddedFlat = 1, Flat = 2, Dimensional = 3 };
 
 struct ComputeState {
+  // The width, height and depth that the declaration gave; a declaration of one count of threads leaves them 0 and
+  // gives the count in the single word.
   Size3 groupSize;
-  bool isSingleSize = false;  // The declaration gave only the count of threads, as x.
+  u32 singleGroupSize = 0;
   Size3 groupCount;
   u32 ldsBytes = 0;
   // Where the window through which the pixels of a quad exchange their derivatives starts; -1 until it is taken.
@@ -150,6 +152,9 @@ struct ComputeState {
   SCIlSymbol* groupCountValue = nullptr;
   SCIlSymbol* groupSizeValue = nullptr;
   ThreadIdMode threadIdMode = ThreadIdMode::Unchosen;
+
+  // The group's threads in three dimensions, a single count standing as its width.
+  Size3 Shape() const { return groupSize.x != 0 || singleGroupSize == 0 ? groupSize : Size3{singleGroupSize, 1, 1}; }
 };
 
 // How allocation of the earlier generations numbers the registers that it adds: as temporaries after the hardware

@@ -97,9 +97,9 @@ void SetUpComputeResult(SCSelector& s) {
   s.builder.sharedMemoryBytes = declared.ldsBytes;
   s.builder.compute.ldsDwordsPerThread = declared.ldsDwordsPerThread;
   // A size given as one count has no height or depth in the result.
+  const Size3& size = declared.groupSize;
   s.builder.compute.groupSize =
-      declared.isSingleSize ? std::array<u32, 3>{declared.groupSize.x, 0, 0}
-                            : std::array<u32, 3>{declared.groupSize.x, declared.groupSize.y, declared.groupSize.z};
+      size.x == 0 ? std::array<u32, 3>{declared.singleGroupSize, 0, 0} : std::array<u32, 3>{size.x, size.y, size.z};
   s.cfg.groupThreadCount = CountGroupThreads(s);
   s.cfg.groupSizeAtDispatch = s.builder.compute.groupSize[kX] == 0;
 }

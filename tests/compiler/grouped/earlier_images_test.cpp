@@ -2396,7 +2396,7 @@ TEST(EarlierImages, TheJobsComputeShadersGiveTheirReferenceWords) {
         compiler.Enable(option);
         ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
         const SCShaderUnit& unit = compiler->Unit();
-        const ComputeShape shape{.groupSize = unit.compute.groupSize,
+        const ComputeShape shape{.groupSize = unit.compute.Shape(),
                                  .setupWord = setupWord,
                                  .waveSize = compiler.clientState[u32(SCClientStateWord::WaveSize)],
                                  .views = ReadViewsOf(unit),

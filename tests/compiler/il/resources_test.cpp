@@ -282,8 +282,10 @@ TEST(ThreadGroups, ACountOfThreadsAloneIsASingleSize) {
         compiler.RunThrough(IlBuilder().Add(Op::DclThreadGroup, {size}, u32(size.size())).Finish(), "TranslateProgram"),
         SCError::None)
         << compiler->LastFailure();
-    EXPECT_EQ(compiler->Unit().compute.isSingleSize, isSingle);
-    EXPECT_EQ(compiler->Unit().compute.groupSize.Product(), 64u);
+    const ComputeState& compute = compiler->Unit().compute;
+    EXPECT_EQ(compute.singleGroupSize, isSingle ? 64u : 0u);
+    EXPECT_EQ(compute.groupSize.x, isSingle ? 0u : 8u);
+    EXPECT_EQ(compute.Shape().Product(), 64u);
   }
 }
 

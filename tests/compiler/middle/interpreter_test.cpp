@@ -67,7 +67,7 @@ host::JobResults RunJob(const host::Job& job, const SCShaderUnit& unit) {
   for (size_t k = 0; k < std::min(uavs.size(), uavSlots.size()); ++k)
     machine.uavs[uavSlots[k]] = host::WordsOf(job.bindings.at(uavs[k]).data);
 
-  const Size3 size = unit.compute.groupSize;
+  const Size3 size = unit.compute.Shape();
   const std::array<u32, 3> groups = *job.dispatch;
   for (u32 group = 0; group < groups[0] * groups[1] * groups[2]; ++group) {
     const std::array<u32, 3> groupId{group % groups[0], group / groups[0] % groups[1], group / groups[0] / groups[1]};

@@ -42,7 +42,7 @@ Machine MachineOf(const host::Job& job) {
 host::JobResults RunThreads(const SCShaderUnit& unit, const host::Job& job) {
   if (unit.compute.ldsBytes != 0) throw std::runtime_error("memory shared between threads is not modelled");
   if (unit.arrays.size() > 1) throw std::runtime_error("the elements of several arrays are not told apart");
-  const Size3 size = unit.compute.groupSize;
+  const Size3 size = unit.compute.Shape();
   const auto [groupsX, groupsY, groupsZ] = *job.dispatch;
   Machine machine = MachineOf(job);
   for (u32 group = 0; group < groupsX * groupsY * groupsZ; ++group) {

@@ -60,7 +60,7 @@ inline Machine RandomMachine(u32 seed, const SCShaderUnit& unit, u32 bufferDword
   };
   // A few groups of the declared size, or of a few threads each way where the program declares none.
   DispatchVectors& dispatch = machine.dispatch.emplace();
-  const Size3 size = unit.compute.groupSize;
+  const Size3 size = unit.compute.Shape();
   for (u32 c = 0; c < 3; ++c) {
     dispatch.groupCount[c] = 1 + RandomWord(seed, Dispatch << 40 | c) % 4;
     dispatch.groupSize[c] =

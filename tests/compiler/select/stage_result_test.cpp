@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, GeometryRings,
 
 struct GroupSizeCase {
   Size3 declared;
-  bool isSingleSize;
+  u32 singleSize;
   std::array<u32, 3> result;
 };
 
@@ -56,10 +56,11 @@ class ComputeResult : public SelectorFixture, public testing::WithParamInterface
   ComputeResult() : SelectorFixture(SCStage::Compute, 16) {}
 };
 
-// A group size declared as one count of threads reaches the result without a height or depth.
+// The three counts reach the result as declared; where the width is 0 the single count is the width, with no height
+// or depth.
 TEST_P(ComputeResult, TheGroupSizeIsTheDeclaredOne) {
   unit.compute.groupSize = GetParam().declared;
-  unit.compute.isSingleSize = GetParam().isSingleSize;
+  unit.compute.singleGroupSize = GetParam().singleSize;
   SCSelector& s = Start();
   SetUpStageResult(s);
   EXPECT_EQ(s.builder.compute.groupSize, GetParam().result);
@@ -67,8 +68,12 @@ TEST_P(ComputeResult, TheGroupSizeIsTheDeclaredOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ComputeResult,
-                         testing::Values(GroupSizeCase{{8, 8, 1}, false, {8, 8, 1}},
-                                         GroupSizeCase{{64, 1, 1}, true, {64, 0, 0}}));
+                         testing::Values(GroupSizeCase{{8, 8, 1}, 0, {8, 8, 1}},
+                                         // Three counts hold over a single one.
+                                         GroupSizeCase{{8, 8, 1}, 32, {8, 8, 1}},
+                                         GroupSizeCase{{0, 0, 0}, 64, {64, 0, 0}},
+                                         // A width of 0 takes the single count whatever the other two words hold.
+                                         GroupSizeCase{{0, 4, 2}, 64, {64, 0, 0}}));
 
 class RewritePermission : public SelectorFixture, public testing::WithParamInterface<bool> {
  protected:

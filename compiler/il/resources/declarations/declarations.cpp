@@ -173,7 +173,7 @@ void DeclareLdsArray(Context& context) {
 // Array 0 has an element for each thread of the group.
 void ReserveLdsOfThreads(Context& context) {
   ComputeState& compute = context.unit.compute;
-  const u64 bytes = compute.ldsBytes + u64{compute.ldsDwordsPerThread} * sizeof(u32) * compute.groupSize.Product();
+  const u64 bytes = compute.ldsBytes + u64{compute.ldsDwordsPerThread} * sizeof(u32) * compute.Shape().Product();
   CheckSharedBytes(context, bytes, SCError::ScratchLimit);
   compute.ldsBytes = u32(bytes);
 }
@@ -192,9 +192,11 @@ Size3 DeclaredSize(const il::Instruction& inst) {
 }
 
 void DeclareThreadGroup(Context& context) {
-  context.unit.compute.groupSize = DeclaredSize(context.inst);
-  context.unit.compute.isSingleSize = context.inst.trailing.size() == 1;
-  if (context.unit.compute.ldsBytes == 0) ReserveLdsOfThreads(context);
+  ComputeState& compute = context.unit.compute;
+  const bool isSingle = context.inst.trailing.size() == 1;
+  compute.groupSize = isSingle ? Size3{} : DeclaredSize(context.inst);
+  compute.singleGroupSize = isSingle ? context.inst.trailing[kX] : 0;
+  if (compute.ldsBytes == 0) ReserveLdsOfThreads(context);
 }
 
 void DeclareSemaphore(Context& context) {

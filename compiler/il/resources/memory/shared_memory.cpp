@@ -129,7 +129,7 @@ void TranslateNamedShareWrite(Context& context) {
   SCInst* const write = EmitShareWrite(context, context.inst.token.Get(il::share_write::kDword),
                                        WordWrittenChannels(*context.inst.destination), DecodeSrcOperand(context, 0));
   write->Share().writeSetting = context.inst.token.Get(il::share_write::kSetting);
-  if (compute.ldsBytes < sizeof(u32) || compute.groupSize.Product() == 0) {
+  if (compute.ldsBytes < sizeof(u32) || compute.Shape().Product() == 0) {
     context.compiler.Fail(SCError::Unsupported, "a write to shared memory in a group that has none");
   }
 }

@@ -246,9 +246,11 @@ SCMachineInst* LoadResourceDescriptor(SCSelector& s, UsageKind kind, u32 slot, S
   const u32 size = DescriptorBytesOf(s, kind, slot);
 
   if (entry && entry->IsDirect() && entry->placed) {
-    const bool holdsConstants = entry->GetEntryId() == UserDataId::Constants && !entry->IsInRegisters();
-    return holdsConstants && s.Has(Option::DynamicConstantBufferRanges) ? LoadOwner(s, b, *entry)
-                                                                        : LoadRecord(s, b, *entry, size);
+    const bool holdsConstants =
+        entry->GetEntryId() == UserDataId::Constants && s.Has(Option::DynamicConstantBufferRanges);
+    // Constants that the client joined in registers are the registers themselves, and have no descriptor.
+    if (holdsConstants && entry->IsInRegisters() && s.chip.HasClientLayout()) return nullptr;
+    return holdsConstants && !entry->IsInRegisters() ? LoadOwner(s, b, *entry) : LoadRecord(s, b, *entry, size);
   }
   if (entry && kind == UsageKind::ConstantBuffer && !entry->IsUsed() && !entry->slots.empty()) return nullptr;
   return LoadFromKindTable(s, b, table, slot, size, true);

@@ -109,7 +109,7 @@ void ApplyClientUserDataRecord(SCSelector& s, const SCUserRegEntry& given) {
   }
 }
 
-// Constants that lie side by side in a table can be indexed there, like a buffer.
+// Constants that lie side by side, in registers or in one table, can be indexed there, like a buffer.
 void JoinConstantSlots(SCUsageEntry& buffer) {
   if (buffer.placed || buffer.slots.empty()) return;
   const SCUsageSlot& first = *buffer.slots.front();
@@ -117,7 +117,7 @@ void JoinConstantSlots(SCUsageEntry& buffer) {
     return slot->placed && slot->size == kVectorDwords && slot->ownerTable == first.ownerTable &&
            slot->offset == first.offset + kVectorDwords * (slot->number - first.number);
   };
-  if (first.IsInRegisters() || !std::ranges::all_of(buffer.slots, isInLine)) return;
+  if (!std::ranges::all_of(buffer.slots, isInLine)) return;
   buffer.entryId = UserDataId::Constants;
   buffer.ownerTable = first.ownerTable;
   buffer.offset = first.offset;

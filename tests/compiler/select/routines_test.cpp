@@ -8,6 +8,7 @@
 #include "compiler/select/descriptor_sources.h"
 #include "compiler/select/hardware_inputs.h"
 #include "compiler/select/ops/memory/access.h"
+#include "compiler/select/user_data/layout.h"
 #include "tests/compiler/select/selector_fixture.h"
 
 namespace qor::sc {
@@ -1948,6 +1949,43 @@ TEST_P(TableConstantRoutines, AreReadThroughADescriptorOfTheirPlace) {
   EXPECT_EQ(Imm(descriptor->GetSrcDef(3), 0), 0x24FACu);
 }
 INSTANTIATE_TEST_SUITE_P(Generations, TableConstantRoutines, testing::Values(14u, 16u));
+
+// Where the client passes vectors of a buffer side by side in registers and asks for them to be one buffer, a per-lane
+// index chooses among the registers of each vector by the vector's number in the buffer; nothing is loaded.
+TEST_F(Routines, RegisterConstantsSideBySideAreChosenAmongByAPerLaneIndex) {
+  compiler->Options().Set(Option::DynamicConstantBufferRanges);
+  std::array<SCUserRegEntry, 2> registers{};
+  for (const u32 vector : {1u, 2u}) {
+    SCUserRegEntry& given = registers[vector - 1];
+    given = {.type = SCUserDataType::Constants, .offset = 4 * vector, .size = 4};
+    given.SetConstants(3, vector);
+  }
+  compiler.chip.userData = {2, registers.data(), 0, 0, nullptr};
+  compiler.chip.layoutFlags = SCLayoutFlag::ClientLayout;
+  ASSERT_EQ(compiler->Try([&] { LayoutUserData(s); }), SCError::None) << compiler->LastFailure();
+  const SCUsageEntry& joined = *s.usage.FindEntry(UsageKind::ConstantBuffer, 3);
+  ASSERT_TRUE(joined.placed && joined.IsInRegisters() && joined.inst);
+  EXPECT_EQ(joined.GetEntryId(), UserDataId::Constants);
+  EXPECT_EQ(std::tuple(joined.offset, joined.size), std::tuple(4u, 8u));
+  EXPECT_EQ(joined.inst->GetDst()->size, 32);
+  EXPECT_EQ(LoadResourceDescriptor(s, UsageKind::ConstantBuffer, 3), nullptr);
+
+  SCInst* const buffer = Add(IrOp::SymbolDef);
+  buffer->SetOperandReg(0, RegType::ConstBuffer, 3);
+  SCInst* const load = WithVectors(IrOp::LoadConstant, kChannelsX);
+  load->SetSrcDef(1, buffer);
+  ASSERT_EQ(compiler->Try([&] { Select(load); }), SCError::None) << compiler->LastFailure();
+  std::vector<u32> chosen;
+  for (const SCMachineInst* const compare : Find(Op::VCmpU32)) chosen.push_back(Imm(compare, 0));
+  EXPECT_EQ(chosen, (std::vector<u32>{1, 2}));
+  std::vector<u32> dwords;
+  for (const SCMachineInst* const read : Find(Op::SMovB32)) {
+    ASSERT_EQ(read->GetSrcDef(0), joined.inst);
+    dwords.push_back(u32(read->GetSrcSlot(0).offset) / 4);
+  }
+  EXPECT_EQ(dwords, (std::vector<u32>{0, 4}));
+  EXPECT_EQ(s.ResultOperand(load, kX)->def, Find(Op::VCndmaskB32).back());
+}
 
 class PixelRoutines : public Routines {
  protected:

@@ -131,14 +131,16 @@ void ReadUserDataChannels(SCSelector& s, const SCInst* inst, const SCUsageRecord
 
 // ---- Under a range layout
 
-// SGPRs cannot be indexed lane by lane, but a root signature holds few vectors: each is chosen in turn.
-void ReadRootConstants(SCSelector& s, const SCInst* inst, const SCUsageEntry& entry, MachineSrc index) {
+// SGPRs cannot be indexed lane by lane, but a root signature holds few vectors: each is chosen in turn. The record
+// starts at vector `firstVector` of the buffer.
+void ReadRootConstants(SCSelector& s, const SCInst* inst, const SCUsageEntry& entry, MachineSrc index,
+                       u32 firstVector = 0) {
   if (const std::optional<u32> vector = FindConstant(index)) {
-    return ReadUserDataChannels(s, inst, entry, i64{kNumChannels} * *vector);
+    return ReadUserDataChannels(s, inst, entry, i64{kNumChannels} * (i64{*vector} - firstVector));
   }
   std::array<MachineSrc, kNumChannels> values = {0, 0, 0, 0};
   for (u32 vector = 0; vector < DivRoundUp(entry.size, kNumChannels); ++vector) {
-    SCMachineInst* const isChosen = s.AtEnd().Compare(VCmpU32, SCCompareCond::Eq, vector, index);
+    SCMachineInst* const isChosen = s.AtEnd().Compare(VCmpU32, SCCompareCond::Eq, firstVector + vector, index);
     for (const u32 c : inst->WrittenChannels()) {
       SCMachineInst* const value = ReadUserDataDword(s, entry, kNumChannels * vector + c);
       values[c] = s.AtEnd().Emit(VCndmaskB32, isChosen, values[c], value);
@@ -209,6 +211,15 @@ bool TryUserDataConstant(SCSelector& s, const SCInst* inst, u32 number, u32 vect
   return true;
 }
 
+// Vectors of constants that the client passes side by side in registers, joined into one record of their buffer.
+const SCUsageEntry* FindRegisterConstants(SCSelector& s, u32 number) {
+  const SCUsageEntry* const entry = s.usage.FindEntry(UsageKind::ConstantBuffer, number);
+  const bool isJoined = s.Has(Option::DynamicConstantBufferRanges) && s.chip.HasClientLayout() && entry &&
+                        entry->IsUsed() && entry->IsInRegisters() && entry->GetEntryId() == UserDataId::Constants &&
+                        entry->inst && !entry->slots.empty();
+  return isJoined ? entry : nullptr;
+}
+
 // Constants that lie in a table of the user data are read through a descriptor of their place, whose range covers
 // them in the bytes or the vectors that the generation counts.
 SCMachineInst* TryDescribeUserConstants(SCSelector& s, u32 number) {
@@ -233,6 +244,9 @@ void LoadFromSlot(SCSelector& s, const SCInst* inst, MachineSrc index) {
   }
   const std::optional<u32> vector = FindConstant(index);
   if (vector && TryUserDataConstant(s, inst, number, *vector)) return;
+  if (const SCUsageEntry* const joined = FindRegisterConstants(s, number)) {
+    return ReadRootConstants(s, inst, *joined, index, joined->slots.front()->number);
+  }
   if (SCMachineInst* const constants = TryDescribeUserConstants(s, number))
     return LoadVector(s, inst, constants, index);
 

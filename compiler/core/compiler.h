@@ -97,6 +97,9 @@ struct SCShaderState {
   SCShaderResultBuilder* builder = nullptr;
   SCRegisterBudget* registerBudget = nullptr;  // Of the scheduler's latest run.
   SCDwarfBuilder* dwarf = nullptr;             // Only while the client wants debug information.
+  // Where one is named, the instruction of the entry block behind which the vertex stage calls its fetch code; else
+  // the call follows the fetch code's inputs.
+  SCMachineInst* vertexEntryAnchor = nullptr;
   // Float operations need be exact only where they are marked precise: by the shader's global flags, or an option.
   bool allowsRefactoring = false;
 };

@@ -137,7 +137,11 @@ void InsertVertexEntryCall(SCCfg& cfg) {
     input->Unlink();
     entry->Prepend(input);
   }
-  MachineBuilder::After(vertexBuffers).EmitTo(MachineReg::Sgpr(address->GetDstRegister(), 8), SSwappcB64, address);
+  SCMachineInst* const anchor = cfg.Compiler().shader.vertexEntryAnchor;
+  if (anchor && anchor->Block() != entry)
+    cfg.Compiler().Fail(SCError::Internal, "the fetch call's place is outside the entry");
+  MachineBuilder::After(anchor ? anchor : vertexBuffers)
+      .EmitTo(MachineReg::Sgpr(address->GetDstRegister(), 8), SSwappcB64, address);
 }
 
 void ApplyExportExecMask(SCCfg& cfg) {

@@ -110,5 +110,33 @@ TEST(VertexEntryCall, FollowsTheInputsOrTheNamedInstruction) {
   }
 }
 
+// EXEC takes the live mask that the first export with one carries, before that export; an end of the program before
+// it leaves the block alone.
+TEST(ExportExecMask, ComesFromTheFirstExportThatCarriesTheLiveMask) {
+  for (const bool endsFirst : {false, true}) {
+    SCOPED_TRACE(endsFirst ? "ends first" : "exports first");
+    MachineIrFixture f(15, SCStage::Pixel);
+    MachineBuilder b = MachineBuilder::AtEnd(f.exit);
+    const MachineReg target = MachineReg::Of(OperandKind::ColorExport, 0);
+    b.EmitTo(target, Exp, V(0), V(1), V(2), V(3));
+    if (endsFirst) b.EmitVoid(SEndpgm);
+    b.EmitTo(target, Exp, V(0), V(1), V(2), V(3), S(8, 2));
+    b.EmitTo(target, Exp, V(0), V(1), V(2), V(3), S(10, 2));
+    if (!endsFirst) b.EmitVoid(SEndpgm);
+    ApplyExportExecMask(f.cfg);
+    std::vector<std::string> order;
+    for (const SCMachineInst* const inst : f.exit->Insts()) order.emplace_back(InfoOf(inst->Opcode()).name);
+    if (endsFirst) {
+      EXPECT_THAT(order, ElementsAre("exp", "s_endpgm", "exp", "exp"));
+      continue;
+    }
+    EXPECT_THAT(order, ElementsAre("exp", "s_mov_b64", "exp", "exp", "s_endpgm"));
+    const SCMachineInst* const move = f.exit->GetFirstInst()->Next();
+    EXPECT_EQ(move->GetDstKind(), OperandKind::Exec);
+    EXPECT_EQ(move->GetSrc(0)->reg, 8);
+    EXPECT_EQ(move->GetSrc(0)->Dwords(), 2u);
+  }
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -39,6 +39,7 @@ SCMachineInst* InsertFirstPart(SCMachineInst& inst, MachineOp opcode) {
   SCMachineInst* const first = MachineBuilder::Before(&inst).Insert(inst.Clone());
   first->SetOpcode(opcode);
   first->SetKept(inst.IsKept());
+  if (SCCfg& cfg = inst.Block()->Cfg(); cfg.HoldsOperand(&inst)) cfg.AddOperand(first);
   return first;
 }
 
@@ -144,10 +145,12 @@ void SplitBufferStoreX3(SCMachineInstBuffer& inst) {
   inst.SetOpcode(BufferStoreDword);
   Part(data, kFirstPartBytes, 4).StoreIn(&inst, memory_src::kData);
 
-  // The second store follows the first in the order of memory.
-  for (u32 i = 0; i < inst.GetNumSrcSlots(); ++i) {
+  // The second store follows the first in the order of memory. A store that yields no token keeps the one it
+  // follows, which orders both halves after the same access.
+  SCMachineOperand* const firstToken = first->GetDst();
+  for (u32 i = 0; firstToken && i < inst.GetNumSrcSlots(); ++i) {
     if (!inst.GetSrc(i) || !inst.GetSrc(i)->IsMemoryToken()) continue;
-    inst.SetSrc(i, first->GetDst());
+    inst.SetSrc(i, firstToken);
     break;
   }
   AdvanceBufferAddress(inst);

@@ -16,10 +16,13 @@ constexpr u32 kBufferDescriptorBytes = 16, kImageDescriptorBytes = 32, kSamplerB
 
 using namespace descriptor_field;
 
-void MaterializeDescriptor(SCMachineInst& inst, i32 index, u32 bytes) {
-  if (index < 0) return;
-  if (BuildWaterfallLoop(&inst, index)) inst.flags.Set(MachineInstFlag::CrossLane);
-  LoadIndirectDescriptor(&inst, index, bytes);
+// Whether the instruction changed.
+bool MaterializeDescriptor(SCMachineInst& inst, i32 index, u32 bytes) {
+  if (index < 0) return false;
+  const bool enclosed = BuildWaterfallLoop(&inst, index);
+  if (enclosed) inst.flags.Set(MachineInstFlag::CrossLane);
+  const bool loaded = LoadIndirectDescriptor(&inst, index, bytes);
+  return loaded || enclosed;
 }
 
 // The scalar bit-field extract takes the offset and the width in one operand.
@@ -59,20 +62,25 @@ void ClearSingleLevelAnisotropy(SCMachineInstImage& inst) {
 
 }  // namespace
 
-void PrepareBufferDescriptor(SCMachineInstBuffer& inst) {
-  MaterializeDescriptor(inst, inst.GetResourceSrcIndex(), kBufferDescriptorBytes);
+bool PrepareBufferDescriptor(SCMachineInstBuffer& inst) {
+  return MaterializeDescriptor(inst, inst.GetResourceSrcIndex(), kBufferDescriptorBytes);
 }
 
-void PrepareImageDescriptors(SCMachineInstImage& inst) {
+bool PrepareImageDescriptors(SCMachineInstImage& inst) {
   const i32 sampler = inst.GetSamplerSrcIndex();
-  MaterializeDescriptor(inst, inst.GetResourceSrcIndex(), kImageDescriptorBytes);
-  MaterializeDescriptor(inst, sampler, kSamplerBytes);
-  if (sampler < 0) return;
-  if (inst.Compiler().IsOptionEnabled(Option::AnisoControlFiltering)) ClearSingleLevelAnisotropy(inst);
+  bool changed = MaterializeDescriptor(inst, inst.GetResourceSrcIndex(), kImageDescriptorBytes);
+  changed |= MaterializeDescriptor(inst, sampler, kSamplerBytes);
+  if (sampler < 0) return changed;
+  if (inst.Compiler().IsOptionEnabled(Option::AnisoControlFiltering)) {
+    ClearSingleLevelAnisotropy(inst);
+    changed = true;
+  }
   if (inst.borderColorKind != 0) {
     const u32 type = inst.borderColorKind - 1u;
     PatchDescriptorField(inst, sampler, kSamplerBorderColor, type <= kSamplerBorderColor.Bits().Max() ? type : 0);
+    changed = true;
   }
+  return changed;
 }
 
 void ExpandDescriptorBfe(SCMachineInstDescriptorBfe& inst) {
@@ -88,15 +96,19 @@ void ExpandDescriptorBfe(SCMachineInstDescriptorBfe& inst) {
 
   // In a loop over descriptors, the SGPRs hold the right value only for the lanes that are active.
   if (!isScalar) read->flags.Set(MachineInstFlag::CrossLane);
-  b.Replace(&inst, read);
+  // The read takes the field's place and its debug records, but keeps the origin it was made with.
+  const MachineOrigin origin = read->origin;
+  b.Replace(&inst, read)->origin = origin;
 }
 
-void ClearScalarBufferStride(SCMachineInst& inst) {
+bool ClearScalarBufferStride(SCMachineInst& inst) {
   const SCCompiler& compiler = inst.Compiler();
-  if (inst.Is(SBufferLoadDwordx, SBufferStoreDwordx) && compiler.Isa().NeedsScalarBufferStrideClear() &&
-      compiler.IsOptionEnabled(Option::ScalarMemoryRangeCheck)) {
-    PatchDescriptorField(inst, inst.GetResourceSrcIndex(), kBufferStride, 0);
+  if (!inst.Is(SBufferLoadDwordx, SBufferStoreDwordx) || !compiler.Isa().NeedsScalarBufferStrideClear() ||
+      !compiler.IsOptionEnabled(Option::ScalarMemoryRangeCheck)) {
+    return false;
   }
+  PatchDescriptorField(inst, inst.GetResourceSrcIndex(), kBufferStride, 0);
+  return true;
 }
 
 }  // namespace qor::sc

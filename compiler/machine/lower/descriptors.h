@@ -6,12 +6,13 @@
 
 namespace qor::sc {
 
-// These three may move the instruction into a loop over the descriptors of the lanes.
-void PrepareBufferDescriptor(SCMachineInstBuffer& inst);
-void PrepareImageDescriptors(SCMachineInstImage& inst);
+// These three may move the instruction into a loop over the descriptors of the lanes. The first two answer whether
+// the instruction changed; the field read always replaces the instruction.
+bool PrepareBufferDescriptor(SCMachineInstBuffer& inst);
+bool PrepareImageDescriptors(SCMachineInstImage& inst);
 void ExpandDescriptorBfe(SCMachineInstDescriptorBfe& inst);
 
-// Where the stride would scale the range of a scalar buffer access.
-void ClearScalarBufferStride(SCMachineInst& inst);
+// Where the stride would scale the range of a scalar buffer access; whether it did.
+bool ClearScalarBufferStride(SCMachineInst& inst);
 
 }  // namespace qor::sc

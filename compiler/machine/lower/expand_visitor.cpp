@@ -30,11 +30,18 @@ class SCExpandVisitor final : public SCLoweringVisitor {
   void VisitVop3p(SCMachineInstVop3p& inst) override;
   void SplitPackedAndVisitHalves(SCMachineInstValu& inst);
   void VisitSop2(SCMachineInstSop2& inst) override;
-  void VisitSmem(SCMachineInstSmem& inst) override { ClearScalarBufferStride(inst); }
+  void VisitSmem(SCMachineInstSmem& inst) override {
+    if (ClearScalarBufferStride(inst)) NoteChange();
+  }
   void VisitDs(SCMachineInstDs& inst) override;
   void VisitBuffer(SCMachineInstBuffer& inst) override;
-  void VisitDescriptorBfe(SCMachineInstDescriptorBfe& inst) override { ExpandDescriptorBfe(inst); }
-  void VisitImage(SCMachineInstImage& inst) override { PrepareImageDescriptors(inst); }
+  void VisitDescriptorBfe(SCMachineInstDescriptorBfe& inst) override {
+    ExpandDescriptorBfe(inst);
+    NoteChange();
+  }
+  void VisitImage(SCMachineInstImage& inst) override {
+    if (PrepareImageDescriptors(inst)) NoteChange();
+  }
 };
 
 void SCExpandVisitor::VisitValu(SCMachineInstValu& inst) {
@@ -165,10 +172,15 @@ void SCExpandVisitor::VisitDs(SCMachineInstDs& inst) {
 }
 
 void SCExpandVisitor::VisitBuffer(SCMachineInstBuffer& inst) {
-  PrepareBufferDescriptor(inst);
+  if (PrepareBufferDescriptor(inst)) NoteChange();
   if (isa_.IsOpcodeSupported(inst.Opcode())) return;
-  if (inst.Is(BufferLoadDwordx3)) SplitBufferLoadX3(inst);
-  if (inst.Is(BufferStoreDwordx3)) SplitBufferStoreX3(inst);
+  if (inst.Is(BufferLoadDwordx3)) {
+    SplitBufferLoadX3(inst);
+    NoteChange();
+  } else if (inst.Is(BufferStoreDwordx3)) {
+    SplitBufferStoreX3(inst);
+    NoteChange();
+  }
 }
 
 }  // namespace

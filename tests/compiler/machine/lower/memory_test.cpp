@@ -50,6 +50,42 @@ TEST_P(Memory, ThreeDwordAccessesAtEveryKindOfAddress) {
   }
 }
 
+// The generation without three-dword accesses splits them; the first part joins the graph's table of kept inputs
+// where the access is in it, and a store's second part follows the first in the order of memory when the first
+// yields a token, else the access that both follow.
+TEST(BufferSplit, PartsKeepTheirPlaceInTheTableAndInTheOrderOfMemory) {
+  constexpr u32 kThreeDwordsUnsupported = 13;
+  for (const bool yieldsToken : {false, true}) {
+    LoweredProgram p(kThreeDwordsUnsupported);
+    SCMachineInst* const load = p.b.Emit(BufferLoadDwordx3, p.x, 0, p.dataBuffer);
+    p.cfg.AddOperand(load);
+    const MachineReg uav = MachineReg::Of(OperandKind::UavToken);
+    SCMachineInst* const earlier = p.b.EmitTo(uav, BufferStoreDword, p.x, 0, p.z, p.dataBuffer, uav);
+    SCMachineInst* const store =
+        yieldsToken ? p.b.EmitTo(uav, BufferStoreDwordx3, p.x, 0, load, p.dataBuffer, earlier)
+                    : p.b.EmitVoid(BufferStoreDwordx3, p.x, 0, load, p.dataBuffer, earlier);
+    for (SCMachineInst* const access : {load, store}) access->Cast<SCMachineInstBuffer>().offen = true;
+    store->SetKept();
+    p.Output(p.x);
+    SCMachineBlock* const block = load->Block();
+    EXPECT_TRUE(ExpandInsts(p.cfg));
+
+    std::vector<SCMachineInst*> firstParts;
+    for (SCMachineInst* inst = block->GetFirstInst(); inst; inst = inst->Next()) {
+      if (inst->Is(BufferLoadDwordx2, BufferStoreDwordx2)) firstParts.push_back(inst);
+    }
+    ASSERT_EQ(firstParts.size(), 2u);
+    EXPECT_TRUE(p.cfg.HoldsOperand(firstParts[0]));
+    EXPECT_TRUE(p.cfg.HoldsOperand(load));
+    EXPECT_FALSE(p.cfg.HoldsOperand(firstParts[1]));
+    ASSERT_TRUE(store->Is(BufferStoreDword));
+    const SCMachineOperand* const token = store->GetSrc(4);
+    ASSERT_NE(token, nullptr) << yieldsToken;
+    EXPECT_EQ(token, yieldsToken ? firstParts[1]->GetDst() : earlier->GetDst());
+    EXPECT_EQ(firstParts[1]->GetSrc(4), earlier->GetDst());
+  }
+}
+
 // The generations without 64-bit buffer addresses add up the whole address for a flat access.
 TEST_P(Memory, PointerAccessesAddEveryOffset) {
   constexpr u32 kStoreOffset = 1024;
@@ -148,6 +184,69 @@ TEST_P(Memory, EachLaneUsesItsOwnDescriptor) {
     EXPECT_EQ(p.Result(0, lane), (lanes[lane][0] + lanes[lane][1]) / 4);
     EXPECT_EQ(p.Result(1, lane), (p.dataAddress + lanes[lane][0]) / 4 % 16);
   }
+}
+
+// The pass answers whether it changed anything: a descriptor it had to load or patch counts, one that is already
+// whole and uniform does not.
+TEST_P(Memory, DescriptorWorkIsReportedAsAChange) {
+  enum class Case { WholeDescriptor, DescriptorAddress, FieldRead, BorderColour, NoSampler, ScalarStride };
+  for (const Case c : {Case::WholeDescriptor, Case::DescriptorAddress, Case::FieldRead, Case::BorderColour,
+                       Case::NoSampler, Case::ScalarStride}) {
+    LoweredProgram p(GetParam());
+    p.compiler->Options().Set(Option::ScalarMemoryRangeCheck);
+    bool expected = true;
+    switch (c) {
+      case Case::WholeDescriptor:
+        p.Output(p.b.Emit(BufferLoadDword, p.y, 0, p.dataBuffer));
+        expected = false;
+        break;
+      case Case::DescriptorAddress: p.Output(p.b.Emit(BufferLoadDword, p.y, 0, p.scalars[0])); break;
+      case Case::FieldRead: {
+        auto& field = p.b.Emit(DescriptorBfeU32, p.dataBuffer)->Cast<SCMachineInstDescriptorBfe>();
+        field.descriptorSize = 16;
+        field.bitWidth = 32;
+        p.Output(&field);
+        break;
+      }
+      case Case::BorderColour:
+      case Case::NoSampler: {
+        SCMachineInst* const image = p.b.EmitTo(MachineReg::NewSgpr(32), Merge, p.dataBuffer, p.dataBuffer);
+        SCMachineInst* const access = c == Case::NoSampler
+                                          ? p.b.Emit(ImageLoad, p.vectors[0], MachineSrc(), image)
+                                          : p.b.Emit(ImageSample, p.vectors[0], MachineSrc(), image, p.dataBuffer);
+        auto& load = access->Cast<SCMachineInstImage>();
+        load.borderColorKind = 3;
+        p.Output(&load);
+        expected = c == Case::BorderColour;
+        break;
+      }
+      case Case::ScalarStride:
+        p.Output(p.b.EmitTo(MachineReg::NewSgpr(4), SBufferLoadDwordx, p.dataBuffer, 0, 0));
+        expected = p.isa.NeedsScalarBufferStrideClear();
+        break;
+    }
+    EXPECT_EQ(ExpandInsts(p.cfg), expected) << "case " << u32(c);
+  }
+}
+
+// A field read takes the place and the debug records of the instruction it replaces, and keeps its own origin.
+TEST_P(Memory, FieldReadKeepsItsOwnOrigin) {
+  LoweredProgram p(GetParam());
+  auto& field = p.b.Emit(DescriptorBfeU32, p.dataBuffer)->Cast<SCMachineInstDescriptorBfe>();
+  field.descriptorSize = 16;
+  field.dwordIndex = 2;
+  field.bitWidth = 32;
+  field.origin = {12, 3};
+  SCMachineOperand* const result = field.GetDst();
+  p.Output(&field);
+  SCMachineBlock* const block = field.Block();
+  ExpandInsts(p.cfg);
+  const SCMachineInst* read = block->GetFirstInst();
+  while (read && read->GetDst() != result) read = read->Next();
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->Is(SMovB32, VMovB32));
+  EXPECT_EQ(read->origin.line, MachineOrigin{}.line);
+  EXPECT_EQ(read->origin.column, MachineOrigin{}.column);
 }
 
 // The sample is never run: what would be its sampler is stored instead.

@@ -55,6 +55,11 @@ SCMachineInst* MakeOfClass(SCArena& arena, MachineOp opcode, u32 id, const SCMac
 
 u32 NewId(SCArena& arena) { return arena.Owner().counters.machineInst++; }
 
+// A note, new or copied, starts with a placeholder destination.
+void GiveNoteItsDst(SCMachineInst& inst) {
+  if (inst.Is(MachineOp::Note)) inst.SetDst(0, OperandKind::None, 0, 4);
+}
+
 }  // namespace
 
 i32 NewVirtualRegister(SCCompiler& compiler, OperandKind kind) {
@@ -76,13 +81,15 @@ SCMachineInst* SCMachineInst::CreateWithId(SCArena& arena, MachineOp opcode, u32
   if (inst->Is(LaneActive, VReadfirstlaneB32, VReceivelaneB32) || inst->class_ == MachineClass::ValuCrossLane) {
     inst->flags.Set(MachineInstFlag::CrossLane);
   }
-  if (opcode == Note) inst->SetDst(0, OperandKind::None, 0, 4);
+  GiveNoteItsDst(*inst);
   return inst;
 }
 
 SCMachineInst* SCMachineInst::CreateEmptyCopy(SCArena* arena) const {
   SCArena& home = arena ? *arena : Arena();
-  return MakeOfClass(home, opcode_, NewId(home), this);
+  SCMachineInst* const copy = MakeOfClass(home, opcode_, NewId(home), this);
+  if (copy) GiveNoteItsDst(*copy);
+  return copy;
 }
 
 SCMachineInst* SCMachineInst::Clone(SCArena* arena) const {

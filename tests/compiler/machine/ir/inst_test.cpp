@@ -429,7 +429,24 @@ TEST_F(MachineInstTest, CreationTakesIdsFromTheCounterOnly) {
   EXPECT_EQ(alloc.alignment, 1u);
   alloc.alignment = 16;
   EXPECT_EQ(alloc.CreateEmptyCopy()->Cast<SCMachineInstStackAlloc>().alignment, 16u);
-  EXPECT_EQ(Create(Note)->GetDstKind(), OperandKind::None);
+  // The copies of these keep what tells how they work: the words of a stack allocation, the resource of a GWS
+  // access and the barrier of a fence.
+  auto& gws = Create(DsGwsBarrier)->Cast<SCMachineInstDsGws>();
+  gws.gwsOffset = 5;
+  EXPECT_EQ(gws.CreateEmptyCopy()->Cast<SCMachineInstDsGws>().gwsOffset, 5u);
+  auto& fence = Create(Fence)->Cast<SCMachineInstFence>();
+  fence.barrier = true;
+  EXPECT_TRUE(fence.CreateEmptyCopy()->Cast<SCMachineInstFence>().barrier);
+
+  // A note, new or copied, has one placeholder destination of four bytes.
+  SCMachineInst* const note = Create(Note);
+  for (const SCMachineInst* const made : {note, note->CreateEmptyCopy()}) {
+    ASSERT_EQ(made->GetNumDsts(), 1u);
+    ASSERT_NE(made->GetDst(), nullptr);
+    EXPECT_EQ(made->GetDstKind(), OperandKind::None);
+    EXPECT_EQ(made->GetDst()->reg, 0);
+    EXPECT_EQ(made->GetDst()->size, 4u);
+  }
   EXPECT_EQ(Create(VAluOtherB32)->Cast<SCMachineInstValuCrossLane>().innerOpcode, MachineOp::None);
 }
 

@@ -3098,9 +3098,13 @@ class VertexRoutines : public Routines {
 };
 
 TEST_F(VertexRoutines, APositionIsCompletedAndParametersAreDeclaredBySemantic) {
-  const SCMachineInst* const position = Select(Output(RegType::Position, 0, kChannelsXY));
+  SCInst* const write = Output(RegType::Position, 0, kChannelsXY);
+  write->SetSwizzle(1, Swizzle(kX, kY, Swizzle::kUnused, Swizzle::kUnused));
+  const SCMachineInst* const position = Select(write);
   EXPECT_EQ(position->Cast<SCMachineInstExport>().channelMask, 0xF);
+  EXPECT_EQ(Imm(position, kZ), FloatBits(0.0f));
   EXPECT_EQ(Imm(position, kW), FloatBits(1.0f));
+  EXPECT_TRUE(s.exportsPosition);
 
   SCInst* const colors = Output(RegType::StageIo, 1, kAllChannels);
   for (const u32 c : kAllChannels) colors->Io().channels[c] = {3, c < kZ ? ChannelUsage::Color0 : ChannelUsage::Color1};
@@ -3108,6 +3112,28 @@ TEST_F(VertexRoutines, APositionIsCompletedAndParametersAreDeclaredBySemantic) {
   ASSERT_EQ(s.builder.outputs.count, 2u);
   EXPECT_EQ(s.builder.outputs.entries[1].semanticIndex, 7u);
   EXPECT_EQ(s.builder.outputs.entries[1].channels, kChannelsZW);
+}
+
+// An export gives each position what the source's selector names there, the fill only where it names nothing: a
+// constant is exported as written, and so is a channel that the write leaves alone but whose selector names a value.
+// A position that names nothing and has no fill is not exported.
+TEST_F(VertexRoutines, AnExportGivesEachPositionWhatItsSelectorNames) {
+  SCInst* const write = Output(RegType::PointSize, 0, kChannelsXY);
+  write->SetSwizzle(1, Swizzle(Swizzle::kOne, Swizzle::kZero, kW, Swizzle::kUnused));
+  const auto& exported = Select(write)->Cast<SCMachineInstExport>();
+  EXPECT_EQ(exported.channelMask, 0x7);
+  EXPECT_EQ(Imm(&exported, kX), FloatBits(1.0f));
+  EXPECT_EQ(Imm(&exported, kY), FloatBits(0.0f));
+  EXPECT_EQ(exported.GetSrcSlot(kZ), Channel(write, 1, kZ));
+  EXPECT_EQ(Imm(&exported, kW), FloatBits(0.0f));
+
+  // The indices fill with zeros what no selector names.
+  SCInst* const indices = Output(RegType::ViewportIndex, 0, kChannelsX);
+  indices->SetSwizzle(1, Swizzle(kY, Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused));
+  const auto& filled = Select(indices)->Cast<SCMachineInstExport>();
+  EXPECT_EQ(filled.channelMask, 0xF);
+  EXPECT_EQ(filled.GetSrcSlot(kX), Channel(indices, 1, kX));
+  for (const u32 c : {kY, kZ, kW}) EXPECT_EQ(Imm(&filled, c), FloatBits(0.0f));
 }
 
 // What a vertex shader writes to no output that it has goes to the first colour target, and is described as a colour.
@@ -3149,6 +3175,7 @@ TEST_F(VertexRoutines, DistancesTakeThePositionExportsBehindTheMiscVector) {
 // A parameter is declared once for each run of channels that share a semantic; what no channel gives is 0, and w 1.
 TEST_F(VertexRoutines, AParameterOfTwoSemanticsIsDeclaredTwiceAndExportedOnce) {
   SCInst* const parameter = Output(RegType::StageIo, 1, kChannelsXYZ);
+  parameter->SetSwizzle(1, Swizzle(kX, kY, kZ, Swizzle::kUnused));
   for (const u32 c : kChannelsXYZ) parameter->Io().channels[c] = {u16(c < kZ ? 2 : 5), ChannelUsage::Generic};
   const auto& exported = Select(parameter)->Cast<SCMachineInstExport>();
   EXPECT_EQ(exported.GetDstKind(), OperandKind::ParamExport);
@@ -3174,9 +3201,52 @@ TEST_F(VertexRoutines, StreamOutRowsShareAStoreWhereTheyAdjoin) {
   const auto& store = Find(Op::TbufferStoreFormatXyzw).at(0)->Cast<SCMachineInstBuffer>();
   EXPECT_EQ(store.offset, 16u);
   EXPECT_TRUE(store.idxen && !store.offen && store.IsKept());
+  EXPECT_TRUE(s.cfg.HoldsOperand(&store));
   const SCMachineInst* const index = store.GetSrcDef(0);
   EXPECT_EQ(index->GetSrcDef(0), s.shared.streamOutLaneMask);
   EXPECT_EQ(index->GetSrcDef(2), s.inputs.streamOutIndex);
+}
+
+// Rows share a store only where the next row's channels follow the stored ones, both in the output and in the buffer:
+// a row that starts at the dword before the stored ones end, or that names a channel before them, has a store of its
+// own, so that every channel lands in the dword that its row gives it.
+TEST_F(VertexRoutines, StreamOutRowsShareAStoreOnlyWhereTheirDwordsFollow) {
+  struct Case {
+    std::array<SCStreamOutDeclaration, 2> rows;
+    std::array<u32, 2> offsets;
+    std::array<ChannelSet, 2> stored;
+  };
+  const Case cases[] = {
+      {{{{1, 4, 0, 0x3}, {1, 5, 0, 0xC}}}, {16, 20}, {kChannelsXY, kChannelsZW}},
+      {{{{1, 0, 0, 0x6}, {1, 2, 0, 0x9}}}, {0, 8}, {ChannelSet::FromBits(0x6), ChannelSet::FromBits(0x9)}},
+  };
+  compiler.chip.flags.Set(SCChipFlag::StreamOutput);
+  compiler.chip.streamOut.declarationCount = 2;
+  Place(s.usage.Get(UsageKind::StreamOut), UserDataId::StreamOutTable, 2, 2);
+  EnterStage();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offsets[1]);
+    compiler.chip.streamOut.declarations = {{c.rows[0], c.rows[1]}};
+    const size_t before = Find(Op::TbufferStoreFormatXy).size();
+    SCInst* const output = Output(RegType::StageIo, 1, kAllChannels);
+    Select(output);
+
+    const auto stores = Find(Op::TbufferStoreFormatXy);
+    ASSERT_EQ(stores.size(), before + 2);
+    EXPECT_TRUE(Find(Op::TbufferStoreFormatXyzw).empty());
+    for (const u32 i : {0u, 1u}) {
+      EXPECT_EQ(stores[before + i]->Cast<SCMachineInstBuffer>().offset, c.offsets[i]);
+      const SCMachineInst* const data = stores[before + i]->GetSrcDef(kMachineDataSrc);
+      const SCMachineSrcSlot first = Channel(output, 1, c.stored[i].First());
+      if (SpanOf(c.stored[i]) == c.stored[i]) {
+        EXPECT_EQ(stores[before + i]->GetSrcSlot(kMachineDataSrc), (SCMachineSrcSlot{first.operand, 8, first.offset}));
+        continue;
+      }
+      ASSERT_TRUE(data->Is(Op::Merge));
+      EXPECT_EQ(data->GetSrcSlot(0), first);
+      EXPECT_EQ(data->GetSrcSlot(1), Channel(output, 1, c.stored[i].Last()));
+    }
+  }
 }
 
 // A row may skip channels of the output: those that it names still go to consecutive dwords.
@@ -3243,6 +3313,33 @@ TEST_F(VertexRoutines, ParametersInMemoryExportOnlyTheirAddress) {
   EXPECT_EQ(Find(Op::BufferStoreDword).size(), 3u);
   ASSERT_EQ(Find(Op::Exp).size(), 1u);
   EXPECT_EQ(Find(Op::Exp)[0]->GetSrc(0), Find(Op::BufferStoreDword)[0]->GetSrc(0));
+  EXPECT_TRUE(s.cfg.HoldsOperand(Find(Op::Exp)[0]));
+}
+
+class GeometryRoutines : public Routines {
+ protected:
+  GeometryRoutines() : Routines(SCStage::Geometry) { s.shared.messageM0 = EmitM0Copy(s.AtEntry(), 0); }
+};
+
+// Of the outputs that a geometry shader writes by register, only the write of memory is selected: it says that the
+// shader has emitted its vertices. Every other one emits nothing.
+TEST_F(GeometryRoutines, OnlyTheWriteOfMemorySaysThatTheVerticesAreDone) {
+  SCInst* const position = WithVectors(IrOp::Export);
+  position->SetOperandReg(0, RegType::Position, 0);
+  Select(position);
+  EXPECT_TRUE(Find(Op::SSendmsg).empty());
+  EXPECT_TRUE(Find(Op::Exp).empty());
+  EXPECT_FALSE(s.sendsGeometryDone);
+
+  SCInst* const done = WithVectors(IrOp::Export, kChannelsX);
+  done->SetOperandReg(0, RegType::Memory, 0);
+  const auto& message = Select(done)->Cast<SCMachineInstSopp>();
+  ASSERT_TRUE(message.Is(Op::SSendmsg));
+  EXPECT_EQ(message.message, MessageKind::GsDone);
+  EXPECT_EQ(message.GetSrcDef(0), s.shared.messageM0);
+  EXPECT_EQ(message.GetSrcSlot(1), Channel(done, 1, kX));
+  EXPECT_TRUE(message.IsKept() && s.cfg.HoldsOperand(&message));
+  EXPECT_TRUE(s.sendsGeometryDone);
 }
 
 }  // namespace

@@ -97,13 +97,21 @@ ExportTarget DeclareTarget(SCSelector& s, const SCInst* inst) {
   }
 }
 
-ChannelSet GivenChannelsOf(const SCInst* inst) { return inst->WrittenChannels() & inst->GetSwizzle(1).UsedPositions(); }
+// The source's selectors, with the fill in the positions that read nothing. A position exports what this names, also
+// where the write leaves its channel alone.
+Swizzle EffectiveSwizzleOf(const SCInst* inst, Swizzle fill) {
+  Swizzle effective = inst->GetSwizzle(1);
+  for (const u32 c : kAllChannels) {
+    if (effective[c] == Swizzle::kUnused) effective.Set(c, fill[c]);
+  }
+  return effective;
+}
 
-OutputValues ReadValues(SCSelector& s, const SCInst* inst, Swizzle fill) {
+OutputValues ReadValues(SCSelector& s, const SCInst* inst, Swizzle effective) {
   OutputValues values;
   for (const u32 c : kAllChannels) {
-    if (!GivenChannelsOf(inst).Has(c)) {
-      values[c] = fill[c] == Swizzle::kOne ? 1.0f : 0.0f;
+    if (effective[c] >= kNumChannels) {
+      values[c] = effective[c] == Swizzle::kOne ? 1.0f : 0.0f;
       continue;
     }
     values[c] = ReadSrc(s, inst, 1, c);
@@ -170,7 +178,9 @@ void StoreParameter(SCSelector& s, const SCInst* inst, const ExportTarget& targe
     AppendMemoryTokens(s, inst, store);
     s.Append(store)->SetKept();
   }
-  if (target.number == 0) EmitExport(s, inst, target, {address, address, address, address}, kAllChannels);
+  if (target.number == 0) {
+    s.cfg.AddOperand(&EmitExport(s, inst, target, {address, address, address, address}, kAllChannels));
+  }
 }
 
 // A geometry shader's only export says that it has emitted all of its vertices.
@@ -180,7 +190,7 @@ void SelectGeometryDone(SCSelector& s, const SCInst* inst) {
   message->Cast<SCMachineInstSopp>().message = MessageKind::GsDone;
   message->SetSrc(0, s.shared.messageM0->GetDst());
   BuildSrc(s, inst, 1, message, 1);
-  s.Append(message)->SetKept();
+  s.cfg.AddOperand(s.Append(message))->SetKept();
   s.sendsGeometryDone = true;
 }
 
@@ -191,11 +201,12 @@ void SelectExport(SCSelector& s, SCInst* inst) {
   if (IsParameter(inst->DstType()) && inst->WrittenChannels().Empty()) return;
 
   const ExportTarget target = DeclareTarget(s, inst);
-  const OutputValues values = ReadValues(s, inst, target.fill);
+  const Swizzle effective = EffectiveSwizzleOf(inst, target.fill);
+  const OutputValues values = ReadValues(s, inst, effective);
   if (target.kind == OperandKind::ParamExport && s.Stage() == SCStage::Vertex && s.target.ParamsThroughMemory()) {
     StoreParameter(s, inst, target, values);
   } else {
-    SCMachineInstExport& mi = EmitExport(s, inst, target, values, GivenChannelsOf(inst) | target.fill.UsedPositions());
+    SCMachineInstExport& mi = EmitExport(s, inst, target, values, effective.UsedPositions());
     if (target.kind == OperandKind::ColorExport) DescribeColorExport(s, inst, mi);
     if (s.Stage() == SCStage::Pixel) return CompletePixelExport(s, inst, mi);
   }

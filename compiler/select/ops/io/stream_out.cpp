@@ -67,7 +67,7 @@ void EmitStore(SCSelector& s, const SCStreamOutDeclaration& row, const OutputVal
   access.offset = 4 * row.bufferOffset;
   access.glc = access.slc = access.scratchAccess = true;
   access.rangeCheck = s.Has(Option::VectorMemoryRangeCheck);
-  s.Append(store)->SetKept();
+  s.cfg.AddOperand(s.Append(store))->SetKept();
 }
 
 }  // namespace

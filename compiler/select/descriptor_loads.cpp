@@ -161,7 +161,8 @@ SCMachineInst* LoadKindTableAddress(SCSelector& s, UsageKind kind) {
   const SCUsageTable& table = GetTable(s, kind);
   const SCDescriptorTableShape shape = ShapeOf(s.chip, kind);
   const bool isGrouped = shape.groupSize != 0 && shape.groupSize != shape.entryCount;
-  if (!IsTableId(table.GetEntryId()) || IsTwoLevelTableId(table.GetEntryId()) || isGrouped) {
+  // Only an array of descriptors has an entry for each lane to take.
+  if (FormOf(table.GetEntryId(), false) != TableForm::Array || isGrouped) {
     s.compiler.Fail(SCError::Unsupported, "a varying index into descriptors that are not in one table");
   }
   MachineBuilder b = s.AtEnd();

@@ -1145,6 +1145,22 @@ TEST_F(Routines, AViewThatNoSourceDescribesIsLoadedFromItsTable) {
   EXPECT_EQ(Find(Op::VReadfirstlaneB32).size(), 1u);
 }
 
+// A per-lane index takes each lane's descriptor from an array of them; a table whose value is the descriptor itself, or
+// one that holds tables, has no entry for a lane, and the compile fails rather than read other bytes as descriptors.
+TEST_F(Routines, APerLaneIndexReadsOnlyAnArrayOfDescriptors) {
+  compiler.chip.layoutFlags = {};
+  unit.resourceSlots[5].dimension = ResourceDimension::Buffer;
+  for (const UserDataId id : {UserDataId::ResourceTable, UserDataId::FetchShader, UserDataId::Table}) {
+    SCOPED_TRACE(ToUnderlying(id));
+    Place(s.usage.Get(UsageKind::Resource), id, 2, 4);
+    SCInst* const load = WithVectors(IrOp::RawLoadIndexed, kChannelsX);
+    load->Buffer().resource = 5;
+    load->Set(InstFlag::NonUniformResource);
+    EXPECT_EQ(compiler->Try([&] { Select(load); }),
+              id == UserDataId::ResourceTable ? SCError::None : SCError::Unsupported);
+  }
+}
+
 // Under a range layout a declared descriptor is found in the range of its kind; one of no kind of descriptor is in none.
 TEST_F(Routines, ADeclaredDescriptorIsFoundInTheRangeOfItsKind) {
   UseRanges();

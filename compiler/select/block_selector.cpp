@@ -164,8 +164,7 @@ LoopControl LoadLoopControl(SCSelector& s, const SCLoopHeaderBlock* header) {
 
 }  // namespace
 
-BlockSelector::BlockSelector(SCSelector& s)
-    : s_(s), dominators_(s.cfg), outlivesLoop_(FindValuesOutlivingLoops(s)) {}
+BlockSelector::BlockSelector(SCSelector& s) : s_(s), dominators_(s.cfg), outlivesLoop_(FindValuesOutlivingLoops(s)) {}
 
 void BlockSelector::Select(SCBlock* block) {
   s_.curBlock = s_.BlockOf(block);

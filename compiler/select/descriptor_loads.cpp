@@ -136,8 +136,8 @@ TableForm FormOf(UserDataId id, bool isNamedSlot) {
   return isArray ? TableForm::Array : TableForm::Value;
 }
 
-SCMachineInst* LoadFromKindTable(SCSelector& s, MachineBuilder b, const SCUsageTable& table, MachineSrc index,
-                                 u32 size, bool isNamedSlot) {
+SCMachineInst* LoadFromKindTable(SCSelector& s, MachineBuilder b, const SCUsageTable& table, MachineSrc index, u32 size,
+                                 bool isNamedSlot) {
   const TableForm form = FormOf(table.GetEntryId(), isNamedSlot);
   if (form == TableForm::Value) return LoadRecord(s, b, table, size);
 

@@ -82,8 +82,8 @@ void MergeSrcPair(SCSelector& s, SCMachineInst* mi, u32 first, u32 second) {
   // every part is a scalar. Joining plain registers gives a vector tuple.
   const u32 kindFrom = AsMerge(mi->GetSrcDef(first)) ? first : second;
   const auto isVgpr = [](const SCMachineSrcSlot& slot) { return slot.operand && slot.operand->IsVgpr(); };
-  const bool isScalar = AsMerge(mi->GetSrcDef(kindFrom)) && mi->IsSrcSgpr(kindFrom) &&
-                        std::ranges::none_of(merge->Srcs(), isVgpr);
+  const bool isScalar =
+      AsMerge(mi->GetSrcDef(kindFrom)) && mi->IsSrcSgpr(kindFrom) && std::ranges::none_of(merge->Srcs(), isVgpr);
   merge->SetNewDst(0, isScalar ? OperandKind::VirtualSgpr : OperandKind::VirtualVgpr,
                    mi->GetSrcSlot(first).size + mi->GetSrcSlot(second).size);
   (mi->IsLinked() ? MachineBuilder::Before(mi) : s.AtEnd()).Insert(merge);

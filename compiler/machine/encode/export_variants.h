@@ -88,8 +88,8 @@ bool CanBuildExportSequence(const SCIsaGeneration& isa, ExportFormat format, boo
 constexpr ExportFormat DepthExportFormat(const PsControl& control) {
   using enum ExportFormat;
   // Indexed by the depth (8), the stencil (4), the sample mask (2) and w (1).
-  constexpr ExportFormat kFormats[] = {Zero, Ar32,   Abgr32, Abgr32, Gr32, Abgr32, Abgr32, Abgr32,
-                                       R32,  Ar32,   Abgr32, Abgr32, Gr32, Abgr32, Abgr32, Abgr32};
+  constexpr ExportFormat kFormats[] = {Zero, Ar32, Abgr32, Abgr32, Gr32, Abgr32, Abgr32, Abgr32,
+                                       R32,  Ar32, Abgr32, Abgr32, Gr32, Abgr32, Abgr32, Abgr32};
   const bool stencil = control.exportsStencilValue || control.exportsStencilOp;
   return kFormats[8 * control.exportsDepth + 4 * stencil + 2 * control.exportsSampleMask + control.exportsDepthW];
 }

@@ -18,7 +18,8 @@ struct SCOperandLegalizeSwitches {
 // for them, parts of registers are read only by forms that can select them, memory accesses and exports have their
 // sources in the right register file, and no phi joins lane masks. Every later pass must keep it so.
 //
-// Needs SSA form. Fails the compile, once every instruction has been seen, when one had a form that no copy makes legal.
+// Needs SSA form. Fails the compile, once every instruction has been seen, when one had a form that no copy makes
+// legal.
 void LegalizeOperands(SCCfg& cfg);
 void LegalizeOperandsWith(SCCfg& cfg, SCOperandLegalizeSwitches switches);
 

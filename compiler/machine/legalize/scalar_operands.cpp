@@ -11,7 +11,9 @@ using enum MachineOp;
 
 constexpr u32 kMaxStoredDwords = 4;
 
-bool HasZeroLow32(const SCMachineOperand* operand) { return operand && operand->IsImmediate() && operand->Imm32() == 0; }
+bool HasZeroLow32(const SCMachineOperand* operand) {
+  return operand && operand->IsImmediate() && operand->Imm32() == 0;
+}
 
 bool IsWidthLoadable(u32 dwords) { return dwords == 0 || (std::has_single_bit(dwords) && dwords <= 16); }
 
@@ -132,7 +134,8 @@ void SCOperandLegalizeVisitor::VisitSmemStore(SCMachineInstSmemStore& inst) {
   const SCMachineOperand* const offset = inst.GetSrc(scalar_memory_src::kOffset);
   if (offset && offset->IsImmediate()) {
     if (HasUnencodableOffset(inst) && !isa_.SmemStoreAcceptsForm(SmemOffsetForm::Literal)) MoveSrc1ToM0(inst);
-  } else if (!offset || !(offset->IsM0() || (offset->IsSgpr() && isa_.SmemStoreAcceptsForm(SmemOffsetForm::Register)))) {
+  } else if (!offset ||
+             !(offset->IsM0() || (offset->IsSgpr() && isa_.SmemStoreAcceptsForm(SmemOffsetForm::Register)))) {
     RaiseUnsupportedForm(inst, "a scalar store takes its offset from M0");
   }
   const u32 dwords = inst.GetSrcSlot(scalar_memory_src::kData).Dwords();

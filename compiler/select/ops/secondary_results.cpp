@@ -90,7 +90,8 @@ void SelectSecondaryResult(SCSelector& s, SCInst* inst) {
     for (const u32 c : inst->WrittenChannels()) {
       const SCMachineOperand* const write = s.ResultOperand(def, c);
       // The old value of an output that the write cannot reach has no instruction to come from.
-      if (!write) s.compiler.Fail(SCError::InvalidShader, "a reader of an indexed write's outputs reads one it has not");
+      if (!write)
+        s.compiler.Fail(SCError::InvalidShader, "a reader of an indexed write's outputs reads one it has not");
       AddIndexedOutput(s, inst, write->def, c);
     }
   } else if (def->DstType() == RegType::OutputLoopIndexed) {

@@ -4,9 +4,9 @@
 #include "compiler/machine/ir/verifier.h"
 #include "compiler/select/block_selector.h"
 #include "compiler/select/descriptor_loads.h"
+#include "compiler/select/finish.h"
 #include "compiler/select/ops/routines.h"
 #include "compiler/select/values.h"
-#include "compiler/select/finish.h"
 #include "tests/compiler/select/selector_fixture.h"
 
 namespace qor::sc {

@@ -119,8 +119,8 @@ TEST_F(SelectorFixture, ACountedLoopReadsItsControlFromTheLoopConstants) {
       s.AtEntry().EmitTo(MachineReg::Sgpr(0, kBufferDescriptorBytes), Op::InitOpnd);
   BlockSelector blocks(s);
   ASSERT_EQ(compiler->Try([&] {
-              for (SCBlock* const block : unit.Blocks()) blocks.Select(block);
-            }),
+    for (SCBlock* const block : unit.Blocks()) blocks.Select(block);
+  }),
             SCError::None);
   EXPECT_EQ(VerifyMachineIr(s.cfg, MachineIrForm::Ssa), "");
 
@@ -206,8 +206,7 @@ TEST_F(ControlFlow, AWriteAtTheLoopsIndexMovesEachChannelThere) {
 // holds already.
 TEST_F(ControlFlow, AReadAtTheLoopsIndexOpensTheLoopsBody) {
   SCSelector& s = Start();
-  s.BlockOf(loop)->region->As<SCLoopRegion>()->loopIndexInst =
-      s.AtEntry().EmitTo(MachineReg::NewSgpr(4), Op::SysInput);
+  s.BlockOf(loop)->region->As<SCLoopRegion>()->loopIndexInst = s.AtEntry().EmitTo(MachineReg::NewSgpr(4), Op::SysInput);
   SCMachineBlock* const loopBody = s.BlockOf(loop)->GetSucc(0);
   ASSERT_EQ(loopBody, s.BlockOf(inLoop));
   const SCMachineInst* const earlier = MachineBuilder::AtEnd(loopBody).Emit(Op::SMovB32, 7);

@@ -1161,7 +1161,8 @@ TEST_F(Routines, APerLaneIndexReadsOnlyAnArrayOfDescriptors) {
   }
 }
 
-// Under a range layout a declared descriptor is found in the range of its kind; one of no kind of descriptor is in none.
+// Under a range layout a declared descriptor is found in the range of its kind; one of no kind of descriptor is in
+// none.
 TEST_F(Routines, ADeclaredDescriptorIsFoundInTheRangeOfItsKind) {
   UseRanges();
   const SCMachineInst* const image = Place(s.usage.GetEntry(UsageKind::Resource, 3), UserDataId::Resource, 8, 6).inst;
@@ -1470,7 +1471,8 @@ TEST_F(Routines, ConstantBufferDeclarationsLoadTheDescriptorsThatReadersFind) {
 // A value of the user data is declared by a signed index.
 TEST_F(Routines, AUserDataValueBelowTheFirstIsDeclaredByItsSignedIndex) {
   compiler.chip.layoutFlags = {};
-  const SCMachineInst* const value = Place(s.usage.GetEntry(UsageKind::BoolConstant, u32(-1)), UserDataId::BoolConstant, 1, 3).inst;
+  const SCMachineInst* const value =
+      Place(s.usage.GetEntry(UsageKind::BoolConstant, u32(-1)), UserDataId::BoolConstant, 1, 3).inst;
   SCInst* const reference = Add(IrOp::Mov);
   reference->SetSrcLiteral(1, ReferenceLiteral(kBoolConstantReference, 0xFFFF));
   SelectInst(s, reference->GetSrcDef(1));

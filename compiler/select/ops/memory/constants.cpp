@@ -126,7 +126,8 @@ void ReadUserDataChannels(SCSelector& s, const SCInst* inst, const SCUsageRecord
   const u32 firstByte = 4 * (record.offset + u32(first));
   const SCMachineInst* const load =
       LoadFromTable(s, s.AtEnd(), std::bit_ceil(4 * channels.Count()), LoadTablePointer(s, record), firstByte);
-  for (const u32 c : inst->WrittenChannels()) s.SetResultOperand(inst, load->GetDst(), c, 4, 4 * (c - channels.First()));
+  for (const u32 c : inst->WrittenChannels())
+    s.SetResultOperand(inst, load->GetDst(), c, 4, 4 * (c - channels.First()));
 }
 
 // ---- Under a range layout

@@ -183,8 +183,7 @@ TEST(DepthExports, TheFormatFollowsTheChannelsCarried) {
 // killed would be written.
 TEST_P(Exports, TheFinalExportCarriesTheValidMaskOutsideTheExitBlock) {
   MachineProgram p(GetParam(), SCStage::Pixel);
-  SCMachineInst* const inst =
-      p.b.EmitTo(MachineReg::Of(OperandKind::ColorExport, 0), Exp, V(1), V(2), V(3), V(4));
+  SCMachineInst* const inst = p.b.EmitTo(MachineReg::Of(OperandKind::ColorExport, 0), Exp, V(1), V(2), V(3), V(4));
   p.builder.pixel.colorTargets |= 1;
   inst->Cast<SCMachineInstExport>().channelMask = 0xF;
   inst->Cast<SCMachineInstExport>().format = ExportFormat::Abgr32;

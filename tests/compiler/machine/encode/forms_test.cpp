@@ -524,8 +524,9 @@ TEST_P(Forms, WhatHasNoEncodingFailsTheCompile) {
       [](MachineBuilder& b) { b.EmitTo(S(4, 2), Killz, S(2, 2), S(4, 2)); },
       // An image atomic returns what it found in the registers of its data.
       [](MachineBuilder& b) {
-        b.EmitTo(V(1), ImageAtomicCmpswap, V(4, 2), MachineSrc(), V(2, 2), S(8, 8))->Cast<SCMachineInstImage>().channelMask =
-            0b0011;
+        b.EmitTo(V(1), ImageAtomicCmpswap, V(4, 2), MachineSrc(), V(2, 2), S(8, 8))
+            ->Cast<SCMachineInstImage>()
+            .channelMask = 0b0011;
       },
       // Left for the encoder, a jump, a call or a frame would be lost with what it does.
       [](MachineBuilder& b) { b.EmitVoid(Tabjmp, S(2)); },

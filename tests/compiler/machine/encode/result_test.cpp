@@ -76,9 +76,9 @@ TEST(Result, TellsWhetherTheCodeTakesThePrimitiveIdRegister) {
     bool uses;
   };
   const Case kCases[] = {
-      {SCStage::Vertex, V(1, 2), true, true},  {SCStage::Vertex, V(0, 2), true, false},
-      {SCStage::Hull, V(0), true, true},       {SCStage::Hull, V(2), true, false},
-      {SCStage::Pixel, V(2), true, true},      {SCStage::Pixel, V(2), false, false},
+      {SCStage::Vertex, V(1, 2), true, true}, {SCStage::Vertex, V(0, 2), true, false},
+      {SCStage::Hull, V(0), true, true},      {SCStage::Hull, V(2), true, false},
+      {SCStage::Pixel, V(2), true, true},     {SCStage::Pixel, V(2), false, false},
       {SCStage::Domain, V(2), true, true},
   };
   for (u32 i = 0; const Case& c : kCases) {

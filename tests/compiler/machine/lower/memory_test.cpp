@@ -61,9 +61,8 @@ TEST(BufferSplit, PartsKeepTheirPlaceInTheTableAndInTheOrderOfMemory) {
     p.cfg.AddOperand(load);
     const MachineReg uav = MachineReg::Of(OperandKind::UavToken);
     SCMachineInst* const earlier = p.b.EmitTo(uav, BufferStoreDword, p.x, 0, p.z, p.dataBuffer, uav);
-    SCMachineInst* const store =
-        yieldsToken ? p.b.EmitTo(uav, BufferStoreDwordx3, p.x, 0, load, p.dataBuffer, earlier)
-                    : p.b.EmitVoid(BufferStoreDwordx3, p.x, 0, load, p.dataBuffer, earlier);
+    SCMachineInst* const store = yieldsToken ? p.b.EmitTo(uav, BufferStoreDwordx3, p.x, 0, load, p.dataBuffer, earlier)
+                                             : p.b.EmitVoid(BufferStoreDwordx3, p.x, 0, load, p.dataBuffer, earlier);
     for (SCMachineInst* const access : {load, store}) access->Cast<SCMachineInstBuffer>().offen = true;
     store->SetKept();
     p.Output(p.x);

@@ -174,8 +174,8 @@ TEST_P(Operands, EveryMixOfSourcesComputesTheSame) {
 // A signed addition, subtraction or product without its clamp computes what the wrapping one does, and takes its opcode
 // where the generation lacks its own; the instruction stays, and the encoder can write it.
 TEST_P(Operands, UnclampedSignedFormsThatTheGenerationLacksWrap) {
-  const std::pair<MachineOp, MachineOp> kForms[] = {{VAddI32, VAddCoU32}, {VSubI32, VSubCoU32}, {VAddI16, VAddU16},
-                                                    {VSubI16, VSubU16},   {VMulLoI16, VMulLoU16}};
+  const std::pair<MachineOp, MachineOp> kForms[] = {
+      {VAddI32, VAddCoU32}, {VSubI32, VSubCoU32}, {VAddI16, VAddU16}, {VSubI16, VSubU16}, {VMulLoI16, VMulLoU16}};
   for (const auto& [signedForm, wrapping] : kForms) {
     LoweredProgram p(GetParam());
     if (!p.isa.HasOpcode(signedForm)) continue;
@@ -444,7 +444,8 @@ TEST(Operands, FirstLaneReadsWriteScalarsAndRelativeMovesReadTheirIndexFromM0) {
   EXPECT_TRUE(read->GetDst()->IsSgpr());
   const SCMachineInst* const back = read->Next();
   ASSERT_NE(back, nullptr);
-  EXPECT_TRUE(back->Is(VMovB32) && back->GetSrc(0) == read->GetDst() && back->GetDst()->IsVgpr()) << PrintMachineInst(back);
+  EXPECT_TRUE(back->Is(VMovB32) && back->GetSrc(0) == read->GetDst() && back->GetDst()->IsVgpr())
+      << PrintMachineInst(back);
   const SCMachineInst* const source = read->GetSrcDef(0);
   EXPECT_TRUE(source && source->Is(VMovB32) && read->IsSrcVgpr(0));
   const SCMachineInst* const index = relative->GetSrcDef(1);
@@ -618,8 +619,8 @@ TEST(Operands, LiteralMultiplyAddsTakeOnlyWhatTheyCanEncode) {
     const bool hasHalves = generation >= 15;
     const MachineSrc half = Part(p.vectors[2], 0, 2);
     if (hasHalves) {
-      p.Output(p.b.Emit(VMadakF16, 0x3C00u, half, u16{0x3800}));  // 1.0 * 3 + 0.5, 1.0 inline.
-      p.Output(p.b.Emit(VMadakF16, 0x3E00u, half, u16{0x3800}));  // 1.5 * 3 + 0.5, 1.5 a literal.
+      p.Output(p.b.Emit(VMadakF16, 0x3C00u, half, u16{0x3800}));    // 1.0 * 3 + 0.5, 1.0 inline.
+      p.Output(p.b.Emit(VMadakF16, 0x3E00u, half, u16{0x3800}));    // 1.5 * 3 + 0.5, 1.5 a literal.
       p.Output(p.b.Emit(VMadakF16, Neg(half), half, u16{0x3800}));  // -3 * 3 + 0.5: a copy negates the half.
     }
     ASSERT_NO_FATAL_FAILURE(p.Execute({{{FloatBits(2), FloatBits(5), 0x4200}}}));
@@ -962,7 +963,8 @@ TEST(Operands, ADivisionScaleLeavesNoAbsoluteValueOnItsSources) {
     EXPECT_EQ(scale->AsValu()->absMask, 0u) << isWide;
     const SCMachineInst* const copy = scale->GetSrcDef(0);
     ASSERT_NE(copy, nullptr) << isWide;
-    EXPECT_TRUE(copy->IsSrcImmediate(0) && copy->GetSrc(0)->value == (isWide ? std::bit_cast<u64>(2.5) : FloatBits(2.5f)))
+    EXPECT_TRUE(copy->IsSrcImmediate(0) &&
+                copy->GetSrc(0)->value == (isWide ? std::bit_cast<u64>(2.5) : FloatBits(2.5f)))
         << PrintMachineInst(copy);
     EXPECT_NE(scale->GetSrcDef(2), nullptr) << isWide;
   }
@@ -1393,9 +1395,7 @@ TEST(Operands, ScalarAccessesThatStayAreStillLegalized) {
        },
        "there is no scalar scratch access"},
       {"scratch store",
-       [](LoweredProgram& p) {
-         return p.b.EmitVoid(SScratchStoreDwordx, u64{0x100000000}, 2048, 0, p.scalars[0]);
-       },
+       [](LoweredProgram& p) { return p.b.EmitVoid(SScratchStoreDwordx, u64{0x100000000}, 2048, 0, p.scalars[0]); },
        "there is no scalar scratch access"},
       {"second offset 5",
        [](LoweredProgram& p) { return p.b.EmitTo(MachineReg::NewSgpr(4), SBufferLoadDwordx, p.dataBuffer, 0, 5); },
@@ -1406,8 +1406,8 @@ TEST(Operands, ScalarAccessesThatStayAreStillLegalized) {
       {"load of five dwords",
        [](LoweredProgram& p) { return p.b.EmitTo(MachineReg::NewSgpr(20), SBufferLoadDwordx, p.dataBuffer, 0, 0); },
        "no scalar load has this size"},
-      {"load without a result",
-       [](LoweredProgram& p) { return p.b.EmitVoid(SBufferLoadDwordx, p.dataBuffer, 0, 0); }, nullptr},
+      {"load without a result", [](LoweredProgram& p) { return p.b.EmitVoid(SBufferLoadDwordx, p.dataBuffer, 0, 0); },
+       nullptr},
       {"load offset in M0",
        [](LoweredProgram& p) {
          return p.b.EmitTo(MachineReg::NewSgpr(4), SBufferLoadDwordx, p.dataBuffer, EmitM0Copy(p.b, 4), 0);
@@ -1428,8 +1428,7 @@ TEST(Operands, ScalarAccessesThatStayAreStillLegalized) {
          return p.b.EmitVoid(SBufferStoreDwordx, p.dataBuffer, 0, 0, p.b.EmitTo(MachineReg::NewSgpr(12), SMovB32, 0));
        },
        "no scalar store has this size"},
-      {"base in a VGPR",
-       [](LoweredProgram& p) { return p.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, p.x, 0, 0); },
+      {"base in a VGPR", [](LoweredProgram& p) { return p.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, p.x, 0, 0); },
        "the base of a scalar access is a VGPR"},
       {"base in a VGPR pair",
        [](LoweredProgram& p) { return p.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, p.vectors[0], 0, 0); },

@@ -66,8 +66,8 @@ struct PixelInputLayout {
   u32 parameterCount = 0;                            // Also of the outputs of the stages before.
   // With parameters in memory: the channels of each that the current block interpolates.
   std::array<ChannelSet, kMaxParameters> channelsRead{};
-  // Of the parameters of the primitive's vertices, made for each parameter that is read.
-  std::array<std::array<SCMachineInst*, 3>, kMaxParameters> vertexAddresses{};
+  // Where each of the primitive's three vertices has its parameters: the latest index made for it.
+  std::array<SCMachineInst*, 3> vertexIndices{};
   SCMachineInst* vertexIndexSource = nullptr;  // The first parameter's input, which locates them.
 };
 
@@ -127,6 +127,8 @@ class SCSelector {
   RecentValues recent{arena};
   PixelInputLayout pixelInputs;
   SCArenaVector<SCMachineInst*> parameterLoads{arena};  // The latest from memory, by first dword and vertex.
+  // By the register of an attribute whose parameters are in memory, a bit for each vertex that has its index made.
+  SCArenaVector<u8> vertexIndicesMade{arena};
   std::array<u32, kMaxStreams> streamRingOffsets{};     // In bytes.
   u32 constantBufferDescriptorLoads = 0;                // Asked of LoadConstantBufferDescriptor.
   // What each atomic on a scratch view found there before it wrote, which its secondary result gives.

@@ -2229,6 +2229,7 @@ class InterpolationRoutines : public PixelRoutines {
 
   SCInst* Input(u32 parameter) {
     SCInst* const input = Add(IrOp::PixelInput);
+    input->SetOperandReg(0, RegType::LdsParam, i32(parameter));
     input->mask = kAllChannels;
     for (const u32 c : kAllChannels) input->Io().channels[c].index = u16(parameter);
     const MachineReg attribute{OperandKind::Attribute, i32(parameter), 16};
@@ -2382,6 +2383,55 @@ TEST_F(InterpolationRoutines, AParameterPastTheTableFailsTheCompile) {
     read->Clear(InstFlag::Live);
     EXPECT_EQ(compiler->Try([&] { Select(read); }), SCError::InvalidShader) << InfoOf(op).name;
   }
+}
+
+// A vertex's index is made once for each attribute, when a read of the attribute first needs that vertex: the value of
+// one vertex needs only its own. The indices are made at the end of the block of the input that gives them, which may
+// already end in its branch; they go before it, where they reach every read.
+TEST_F(InterpolationRoutines, EachAttributeMakesTheIndexOfEachVertexItReadsOnce) {
+  compiler.chip.flags.Set(SCChipFlag::ParametersInMemory);
+  SCInst* const input = Input(5);
+  SCMachineBlock* const entry = s.cfg.MainEntry();
+  SCMachineInst* const mask = s.GetActiveMask();
+  const SCMachineInst* const lastOfEntry = MachineBuilder::AtEnd(entry).Emit(Op::SMovB32, 7);
+  const SCMachineInst* const branch = MachineBuilder::AtEnd(entry).Emit(Op::IfThBit1, mask);
+  const auto indices = [&] {
+    std::vector<const SCMachineInst*> found;
+    for (const SCMachineInst* mi = lastOfEntry->Next(); mi != branch; mi = mi->Next()) found.push_back(mi);
+    return found;
+  };
+
+  const auto& atVertex =
+      Select(Read(IrOp::InterpConstant, input, kY, {.hasVertex = true, .vertex = 1}))->Cast<SCMachineInstBuffer>();
+  ASSERT_TRUE(atVertex.Is(Op::BufferLoadDword));
+  EXPECT_EQ(atVertex.offset, 16u * 5 + 4);
+  ASSERT_EQ(indices().size(), 1u);
+  EXPECT_EQ(atVertex.GetSrcDef(0), indices()[0]);
+  EXPECT_EQ(VertexCode(indices()[0]), SCIsaGeneration::kInterpVertexCodes[1]);
+  EXPECT_EQ(branch->Next(), nullptr);
+
+  s.pixelInputs.channelsRead[5] = kChannelsX;
+  const SCMachineInst* const result = Select(Read(IrOp::InterpXY, input, kX));
+  ASSERT_TRUE(result->Is(Op::VMadF32));
+  const std::vector<const SCMachineInst*> made = indices();
+  ASSERT_EQ(made.size(), 3u);
+  const std::vector<SCMachineInst*> loads = Find(Op::BufferLoadDword);
+  ASSERT_EQ(loads.size(), 4u);
+  for (u32 vertex = 0; vertex < 3; ++vertex) {
+    const SCMachineInst* const index = loads[1 + vertex]->GetSrcDef(0);
+    EXPECT_EQ(VertexCode(index), SCIsaGeneration::kInterpVertexCodes[vertex]);
+    EXPECT_EQ(index->GetSrcDef(0), s.pixelInputs.vertexIndexSource);
+    EXPECT_EQ(index->Block(), entry);
+  }
+  EXPECT_EQ(loads[2]->GetSrcDef(0), atVertex.GetSrcDef(0));
+
+  // Another attribute makes indices of its own; the same one makes none again.
+  Select(Read(IrOp::InterpXY, input, kX));
+  EXPECT_EQ(indices().size(), 3u);
+  s.pixelInputs.channelsRead[6] = kChannelsX;
+  Select(Read(IrOp::InterpXY, Input(6), kX));
+  EXPECT_EQ(indices().size(), 6u);
+  EXPECT_EQ(branch->Next(), nullptr);
 }
 
 // A load that another block made is not taken up: that block need not run before this one.

@@ -60,25 +60,27 @@ SCMachineInst* InterpolateHalf(SCSelector& s, const SCInst* inst, MachineSrc att
 
 // ---- From the parameter buffer. The only attribute then is where each vertex has its parameters.
 
-SCMachineInst* GetVertexAddress(SCSelector& s, const SCInst* inst, u32 parameter, u32 vertex) {
-  std::array<SCMachineInst*, kNumVertices>& addresses = s.pixelInputs.vertexAddresses[parameter];
-  if (!addresses[0]) {
-    // The input of the first parameter's declaration, when the shader has one; its block is the entry.
-    SCMachineInst*& attribute = s.pixelInputs.vertexIndexSource;
-    if (!attribute) attribute = s.AtEntry().EmitTo(MachineReg::Of(OperandKind::Attribute), SysInput);
-    const MachineBuilder b = MachineBuilder::After(s.shared.pixelM0);
-    for (u32 i = 0; i < kNumVertices; ++i) addresses[i] = EmitVertexValue(s, inst, b, Dword(attribute, 0), i);
-  }
-  return addresses[vertex];
+// Each vertex's index is made once for each attribute that reads it, at the end of the block of the input that gives
+// the indices, so that it reaches every read. That block may already end in its branch: the index goes before it.
+void MakeVertexIndex(SCSelector& s, const SCInst* inst, u32 vertex) {
+  const i32 attribute = inst->GetSrcDef(kAttributeSrc)->Dst().regNum;
+  if (attribute < 0) s.compiler.Fail(SCError::InvalidInputRegister, "an attribute without a register");
+  u8& made = s.vertexIndicesMade.At(u32(attribute));
+  if (made & (1u << vertex)) return;
+  // The input of the first parameter's declaration, when the shader has one; its block is the entry.
+  SCMachineInst*& source = s.pixelInputs.vertexIndexSource;
+  if (!source) source = s.AtEntry().EmitTo(MachineReg::Of(OperandKind::Attribute), SysInput);
+  const MachineBuilder b = MachineBuilder::BeforeTerminators(source->Block());
+  s.pixelInputs.vertexIndices[vertex] = EmitVertexValue(s, inst, b, Dword(source, 0), vertex);
+  made |= u8(1u << vertex);
 }
 
 SCMachineInst* LoadParameter(SCSelector& s, const SCInst* inst, u32 vertex, u32 firstDword, u32 count) {
-  const u32 parameter = firstDword / kNumChannels;
   SCMachineInst* const load = s.Create(GetBufferOpcode(BufferAccess::RawLoad, count));
   CopyInstAttributes(inst, load);
   load->SetNewDst(0, OperandKind::VirtualVgpr, 4 * count);
   SCMachineInstBuffer& access =
-      SetBufferAddress(load, BufferAddress::Offset, GetVertexAddress(s, inst, parameter, vertex));
+      SetBufferAddress(load, BufferAddress::Offset, s.pixelInputs.vertexIndices[vertex]);
   access.glc = true;
   SetConstantOffset(access, 4 * firstDword);
   SetBufferDescriptor(load, LoadInternalDescriptor(s, ring_table::kParameters));
@@ -111,6 +113,7 @@ MachineSrc GetParameterAtVertex(SCSelector& s, const SCInst* inst, u32 parameter
 SCMachineInst* InterpolateFromMemory(SCSelector& s, const SCInst* inst, MachineSrc i, MachineSrc j) {
   std::array<MachineSrc, kNumVertices> p;
   for (u32 vertex = 0; vertex < kNumVertices; ++vertex) {
+    MakeVertexIndex(s, inst, vertex);
     p[vertex] = GetParameterAtVertex(s, inst, ParameterOf(s, inst), ChannelOf(inst), vertex);
   }
   MachineBuilder b = s.AtEnd();
@@ -133,10 +136,12 @@ void SelectInterpInst(SCSelector& s, SCInst* inst) {
 void SelectInterpMovInst(SCSelector& s, SCInst* inst) {
   const u32 vertex = inst->Interp().hasVertex ? inst->Interp().vertex : 0;
   if (vertex >= kNumVertices) s.compiler.Fail(SCError::InvalidShader, "a primitive has no fourth vertex");
-  MakeResult(s, inst,
-             s.target.ParamsThroughMemory()
-                 ? LoadParameter(s, inst, vertex, kNumChannels * ParameterOf(s, inst) + ChannelOf(inst), 1)
-                 : EmitVertexValue(s, inst, s.AtEnd(), ReadAttribute(s, inst), vertex));
+  if (!s.target.ParamsThroughMemory()) {
+    return MakeResult(s, inst, EmitVertexValue(s, inst, s.AtEnd(), ReadAttribute(s, inst), vertex));
+  }
+  const u32 firstDword = kNumChannels * ParameterOf(s, inst) + ChannelOf(inst);
+  MakeVertexIndex(s, inst, vertex);
+  MakeResult(s, inst, LoadParameter(s, inst, vertex, firstDword, 1));
 }
 
 }  // namespace qor::sc

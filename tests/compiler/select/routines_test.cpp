@@ -3317,6 +3317,22 @@ TEST_F(VertexRoutines, StreamOutRowsShareAStoreOnlyWhereTheirDwordsFollow) {
   }
 }
 
+// A row of another stream is not this shader's to write: it is neither stored nor taken into the store of the row
+// before it, whose dwords it would otherwise follow.
+TEST_F(VertexRoutines, AStreamOutRowOfAnotherStreamIsNotStored) {
+  compiler.chip.flags.Set(SCChipFlag::StreamOutput);
+  compiler.chip.streamOut.declarationCount = 3;
+  compiler.chip.streamOut.declarations = {{{1, 4, 0, 0x3}, {1, 6, 0, 0xC, 1}, {1, 0, 1, 0xF, 2}}};
+  Place(s.usage.Get(UsageKind::StreamOut), UserDataId::StreamOutTable, 2, 2);
+  EnterStage();
+  Select(Output(RegType::StageIo, 1, kAllChannels));
+
+  EXPECT_TRUE(Find(Op::TbufferStoreFormatXyzw).empty());
+  const std::vector<SCMachineInst*> stores = Find(Op::TbufferStoreFormatXy);
+  ASSERT_EQ(stores.size(), 1u);
+  EXPECT_EQ(stores[0]->Cast<SCMachineInstBuffer>().offset, 16u);
+}
+
 // A row may skip channels of the output: those that it names still go to consecutive dwords.
 TEST_F(VertexRoutines, AStreamOutRowWithAGapStoresTheChannelsItNames) {
   compiler.chip.flags.Set(SCChipFlag::StreamOutput);

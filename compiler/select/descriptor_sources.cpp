@@ -71,6 +71,12 @@ MachineSrc KeepInHeap(SCSelector& s, MachineBuilder b, const SCUsageEntry& entry
 DescriptorSrc FindInRange(SCSelector& s, const SCInst* inst, Request request, u32 range,
                           std::optional<MachineSrc> index) {
   const SCUsageEntry& entry = GetPlacedEntry(s, request.kind, range);
+  // A range of values that the client passes through unchanged describes nothing: what the instruction names the
+  // resource by is what it asks for.
+  if (entry.GetEntryId() == UserDataId::Constants) {
+    if (!index) s.compiler.Fail(SCError::InvalidShader, "a range of values is read with no value to pass through");
+    return {*index};
+  }
   if (entry.IsInRegisters()) {
     const MachineSrc registers = GetDescriptorInRegisters(s, inst, request.kind, range);
     if (request.byteOffset + request.size > registers.slot.size) {

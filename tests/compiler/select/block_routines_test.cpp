@@ -404,6 +404,35 @@ TEST_F(BlockRoutines, ADescriptorBuiltOfConstantsIsATupleOfScalars) {
   }
 }
 
+// A part of a built descriptor that a declaration of a spill slot gives is read as its value, not as constants; the
+// parts of literal declarations beside it are their constants.
+TEST_F(BlockRoutines, ADescriptorPartFromASpillSlotIsItsValue) {
+  SCInst* const slot = Add(IrOp::Literal);
+  slot->SetDstReg(RegType::SpillSlot, 0);
+  slot->Literal().components = {IntLiteral(1), IntLiteral(2), IntLiteral(3), IntLiteral(4)};
+  slot->Literal().defined = kAllChannels;
+  const SCMachineOperand* const value = s.AtEntry().EmitTo(MachineReg::NewSgpr(16), Op::Undefined)->GetDst();
+  s.SetResultOperand(slot, const_cast<SCMachineOperand*>(value));
+  SCInst* const words = Add(IrOp::Mov);
+  words->SetSrcDef(1, slot);
+  words->SetSwizzle(1, Swizzle::Identity());
+  words->SetSrcLiteralInt(2, 20, 21, 22, 23);
+  words->numSrcs = 2;
+  SCInst* const load = Add(IrOp::RawLoadIndexed, {Vector(), words});
+  load->mask = kChannelsX;
+  load->Buffer().resource = 0;
+  load->Set(InstFlag::DescriptorFromDef);
+
+  const SCMachineInst* const access = Select(load);
+  const SCMachineInst* const descriptor = access->GetSrcDef(u32(access->GetResourceSrcIndex()));
+  ASSERT_TRUE(descriptor->Is(Op::Merge)) << descriptor->Info().name;
+  ASSERT_EQ(descriptor->GetNumSrcSlots(), 8u);
+  for (u32 i = 0; i < 4; ++i) {
+    EXPECT_EQ(descriptor->GetSrcSlot(i), (SCMachineSrcSlot{const_cast<SCMachineOperand*>(value), 4, u16(4 * i)})) << i;
+    EXPECT_EQ(FindConstant(Src(descriptor, 4 + i)), 20 + i) << i;
+  }
+}
+
 // The driver's descriptors lie in tables whose addresses the shader receives. A table's address in one register is
 // completed by the high half that all tables share, once; a ring's descriptor and a stream-out buffer's may be loaded
 // once, right behind the address of their table, for every use.

@@ -1035,6 +1035,43 @@ TEST_F(Routines, ADescriptorIsFoundThroughNestedTables) {
   EXPECT_EQ(compiler->Try([&] { Select(load); }), SCError::InvalidShader);
 }
 
+// A range of values that the client passes through unchanged gives the access what its operand names the resource by,
+// and nothing is loaded; one read with no such operand has nothing to give.
+TEST_F(Routines, ARangeOfValuesPassedThroughGivesTheOperandItself) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Resource, 3), UserDataId::Constants, 4, 12);
+  SCInst* const load = WithVectors(IrOp::RawLoadIndexed, kChannelsX);
+  load->Buffer().resource = 3;
+  SCInst* const value = Add(IrOp::Mov);
+  s.SetResultOperand(value, s.AtEntry().EmitTo(MachineReg::NewSgpr(4), Op::Undefined)->GetDst());
+  load->SetSrcDef(2, value);
+
+  const SCMachineInst* const access = Select(load);
+  EXPECT_EQ(access->GetSrcSlot(u32(access->GetResourceSrcIndex())).operand, s.ResultOperand(value));
+  EXPECT_TRUE(Find(Op::SLoadDwordx).empty());
+
+  SCInst* const named = WithVectors(IrOp::RawLoad, kChannelsX);
+  named->Buffer().resource = 3;
+  EXPECT_EQ(compiler->Try([&] { Select(named); }), SCError::InvalidShader);
+}
+
+// A static sampler that the client lists in a table, and not in registers, is loaded from where the list puts it.
+TEST_F(Routines, AStaticSamplerInATableIsLoadedFromIt) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 8, 0, 1);
+  Place(s.usage.GetEntry(UsageKind::Sampler, 0), UserDataId::StaticSampler, 4, 8, 1);
+  SCInst* const sample = WithVectors(IrOp::SampleCLIndexed);
+  sample->Image().resource = 0;
+  sample->Image().dimension = ResourceDimension::Tex1DArray;
+  sample->SetSrcLiteral(u32(sample->GetSamplerSrcIndex()), IntLiteral(0));
+
+  const SCMachineInst* const image = Select(sample);
+  const SCMachineInst* const sampler = image->GetSrcDef(u32(image->GetSamplerSrcIndex()));
+  ASSERT_TRUE(sampler && sampler->Is(Op::SLoadDwordx)) << (sampler ? sampler->Info().name : "none");
+  EXPECT_EQ(sampler->GetDst()->size, kBufferDescriptorBytes);
+  EXPECT_EQ(Imm(sampler, 1), 4 * 8);
+}
+
 // Under a range layout the choice of a constant buffer by a uniform index loads the buffer's descriptor once, as its
 // own value, which every read through it takes. An index that differs from lane to lane chooses no one descriptor:
 // its reads load from the table lane by lane.
@@ -1368,6 +1405,36 @@ TEST_F(Routines, ATableIsReadAsItsHolderIsGiven) {
   Place(s.usage.GetEntry(UsageKind::Table, 4), UserDataId::Table, 2, 0, 3);
   Place(s.usage.Get(UsageKind::Sampler), UserDataId::SamplerTable, 2, 8, 3);
   EXPECT_EQ(compiler->Try([&] { LoadResourceDescriptor(s, UsageKind::Sampler, 5); }), SCError::InvalidShader);
+}
+
+// Behind an anchor, a chain of tables is loaded from the registers outwards, each load right before the one that reads
+// what it loads, after the anchor and the entry pseudo instructions that follow it.
+TEST_F(Routines, AChainOfTablesFollowsItsAnchorInTheOrderOfItsLoads) {
+  compiler.chip.layoutFlags = {};
+  SCMachineInst* const anchor = Place(s.usage.GetEntry(UsageKind::Table, 2), UserDataId::Table, 2, 4).inst;
+  SCMachineInst* const pseudo = MachineBuilder::After(anchor).EmitTo(MachineReg::Sgpr(8, 4), Op::InitOpnd);
+  const SCMachineInst* const later = MachineBuilder::After(pseudo).Emit(Op::SMovB32, 0);
+  Place(s.usage.GetEntry(UsageKind::Table, 1), UserDataId::Table, 1, 3, 2);
+  Place(s.usage.Get(UsageKind::ConstantBuffer), UserDataId::ConstantBufferTable, 2, 6, 1);
+
+  const SCMachineInst* const descriptor = LoadConstantBufferDescriptor(s, 5, anchor);
+  ASSERT_TRUE(descriptor->Is(Op::SLoadDwordx)) << descriptor->Info().name;
+  EXPECT_EQ(Imm(descriptor, 1), 5 * kBufferDescriptorBytes);
+  EXPECT_EQ(descriptor->Next(), later);
+  const SCMachineInst* const buffers = descriptor->Prev();
+  EXPECT_EQ(descriptor->GetSrcDef(0), buffers);
+  ASSERT_TRUE(buffers->Is(Op::SLoadDwordx)) << buffers->Info().name;
+  EXPECT_EQ(std::pair(u32(buffers->GetDst()->size), Imm(buffers, 1)), std::pair(kAddressBytes, 4u * 6));
+  // The table of one dword is widened right behind its load.
+  const SCMachineInst* const widened = buffers->Prev();
+  EXPECT_EQ(buffers->GetSrcDef(0), widened);
+  ASSERT_TRUE(widened->Is(Op::Merge)) << widened->Info().name;
+  const SCMachineInst* const inner = widened->Prev();
+  EXPECT_EQ(widened->GetSrcDef(0), inner);
+  ASSERT_TRUE(inner->Is(Op::SLoadDwordx)) << inner->Info().name;
+  EXPECT_EQ(std::pair(u32(inner->GetDst()->size), Imm(inner, 1)), std::pair(4u, 4u * 3));
+  EXPECT_EQ(inner->GetSrcDef(0), anchor);
+  EXPECT_EQ(inner->Prev(), pseudo);
 }
 
 // Every request for a constant buffer's descriptor is counted, also one that an earlier load serves; the loads at an

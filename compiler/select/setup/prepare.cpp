@@ -118,6 +118,8 @@ bool IsIndexedParameter(const SCInst* inst) {
 void PrepareBlockForSelection(SCSelector& s, SCBlock* block) {
   for (SCInst* inst : block->Insts()) {
     if (!inst->IsLive()) continue;
+    // Selection records the instruction's machine result afresh.
+    s.ClearResults(inst);
     inst = Rewrite(s.unit, inst);
     RecordUserDataUse(s, inst);
     if (IsIndexedParameter(inst)) {

@@ -81,13 +81,14 @@ void SetUpGeometryResult(SCSelector& s) {
   geometry.hasMatchingExportChain = s.unit.Has(UnitFlag::ExportChainMatches);
   s.builder.selectedStream = s.target.state.activeStream;
 
+  // Every stream that is emitted to takes room, also one that a program without stream declarations names: its
+  // vertices are as wide as those of the first stream, where they would otherwise be written past the ring.
   u32 ringDwords = 0;
   for (u32 stream = 0; stream < kMaxStreams; ++stream) {
     SetUpStream(s, stream);
     s.streamRingOffsets[stream] = 4 * ringDwords;
-    if (geometry.usesStreams ? !s.target.state.streams[stream].isDeclared : stream != 0) continue;
-    const u32 registers = geometry.usesStreams ? s.target.GetStreamRegisterBound(stream) : s.target.GetNumOutputs();
-    ringDwords += 4 * registers * geometry.maxOutputVertices;
+    if (!s.target.state.streams[stream].isDeclared) continue;
+    ringDwords += 4 * s.target.GetStreamRegisterBound(stream) * geometry.maxOutputVertices;
   }
   geometry.ringSize = PadRingStride(s, ringDwords);
 }

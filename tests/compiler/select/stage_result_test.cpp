@@ -7,11 +7,12 @@ namespace {
 struct RingCase {
   bool usesStreams;
   bool ringInLds;
+  u32 emittedStreams;                    // A bit for each.
   std::array<u32, kMaxStreams> offsets;  // In bytes.
   u32 ringSize;                          // In dwords for each lane.
 };
 
-// A geometry shader that emits at most three vertices, with eight registers in each of streams 0 and 1 and three
+// A geometry shader that emits at most three vertices, with eight registers in each stream that it emits to and three
 // outputs in all.
 class GeometryRings : public SelectorFixture, public testing::WithParamInterface<RingCase> {
  protected:
@@ -22,8 +23,8 @@ class GeometryRings : public SelectorFixture, public testing::WithParamInterface
     unit.geometry.maxOutputVertices = 3;
     SCStageState& state = compiler->Target().state;
     state.maxOutputIndex = 2;
-    for (const u32 stream : {0, 1}) {
-      state.streams[stream].isDeclared = true;
+    for (u32 stream = 0; stream < kMaxStreams; ++stream) {
+      state.streams[stream].isDeclared = (GetParam().emittedStreams >> stream & 1) != 0;
       state.streams[stream].highestRegister = 7;
     }
   }
@@ -39,11 +40,14 @@ TEST_P(GeometryRings, EachStreamBeginsWhereThoseBeforeItEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, GeometryRings,
-                         testing::Values(RingCase{true, false, {0, 384, 768, 768}, 192},
+                         testing::Values(RingCase{true, false, 0b0011, {0, 384, 768, 768}, 192},
                                          // An odd stride spreads the lanes over the banks of LDS.
-                                         RingCase{true, true, {0, 384, 768, 768}, 193},
-                                         // Without streams, stream 0 holds every output of the shader.
-                                         RingCase{false, false, {0, 144, 144, 144}, 36}));
+                                         RingCase{true, true, 0b0011, {0, 384, 768, 768}, 193},
+                                         RingCase{true, false, 0b0101, {0, 384, 384, 768}, 192},
+                                         // Without streams, a vertex holds every output of the shader.
+                                         RingCase{false, false, 0b0001, {0, 144, 144, 144}, 36},
+                                         // Also that of a further stream that such a program names.
+                                         RingCase{false, false, 0b0011, {0, 144, 288, 288}, 72}));
 
 struct GroupSizeCase {
   Size3 declared;
@@ -402,6 +406,20 @@ TEST_F(SelectionSetUp, AClampedAccessHandsItsResultToAMoveThatClampsIt) {
   EXPECT_FALSE(access->Has(InstFlag::Clamp));
   EXPECT_EQ(access->DstType(), RegType::Temp);
   EXPECT_EQ(access->Next(), read);
+}
+
+// What an instruction's machine result was is forgotten before the block is selected, for the whole result and for
+// each channel.
+TEST_F(SelectionSetUp, PreparingABlockForgetsTheMachineResultsOfItsInstructions) {
+  SCSelector& s = Start();
+  SCInst* const sum = Add(IrOp::IAdd, {AddValue(), AddValue()});
+  SCInst* const product = Add(IrOp::IMul, {AddValue(), AddValue()});
+  SCMachineOperand* const operand = s.AtEnd().Emit(MachineOp::VMovB32, 0u)->GetDst();
+  s.SetResultOperand(sum, operand);
+  s.SetResultOperand(product, operand, kY);
+  PrepareBlockForSelection(s, body);
+  EXPECT_FALSE(s.HasWholeResult(sum));
+  EXPECT_EQ(s.ResultOperand(product, kY), nullptr);
 }
 
 // A count of lower lanes reads the active mask in place of a ballot only; one whose mask is a register that no

@@ -39,7 +39,7 @@ void MarkInstSymbolUses(SCShaderUnit& unit, const SCInst* inst, SCBitVector& wri
     }
     if (!IsNumbered(symbol)) continue;
     // A store changes only a part of its array.
-    const bool isPartlyKept = k == 1 && inst->Is(IrOp::StoreArray);
+    const bool isPartlyKept = k == 1 && inst->Has(OpTrait::MemoryStore);
     if (isPartlyKept || !written.Test(symbol->Id())) markInput(symbol);
   }
   if (inst->Has(InstFlag::DstIsSymbol) && !inst->Has(InstFlag::PinnedDst) && IsNumbered(inst->GetDstSymbol())) {

@@ -7,7 +7,7 @@ namespace qor::sc {
 
 SCInst* GetKeptValueDef(const SCInst* inst) {
   constexpr u32 kStoredArraySrc = 3;
-  if (!inst->Is(IrOp::StoreArray)) return inst->GetExtraSrcDef();
+  if (!inst->Has(OpTrait::MemoryStore)) return inst->GetExtraSrcDef();
   return inst->numSrcs >= kStoredArraySrc ? inst->GetSrcDef(kStoredArraySrc) : nullptr;
 }
 

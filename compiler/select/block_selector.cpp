@@ -97,6 +97,9 @@ void SelectIf(SCSelector& s, const SCIfHeaderBlock* header) {
   // A branch of the whole wave takes the position only of a test that has a line of the source.
   if (!branchesWave || test->position.line >= 0) branch->origin = OriginOf(test);
   branch->SetKept();
+  // The hints are the shader's for an if whose test may differ from lane to lane; a test of a boolean constant's bit
+  // takes none.
+  if (header->IsStructuredIf()) return;
 
   SCIfRegion* const region = s.curBlock->region->As<SCIfRegion>();
   region->flatten = header->flattenHint;

@@ -369,7 +369,8 @@ TEST_F(SelectorFixture, AnEndlessLoopPassesOnItsUnrollHintAlone) {
 // body; if { then } else { otherwise }; footer
 class Hoisting : public SelectorFixture {
  protected:
-  Hoisting() {
+  explicit Hoisting(IrOp test = IrOp::IfTest)
+      : branch(unit.NewBlock<SCIfHeaderBlock>(SCCreateInst(unit, test), nullptr)) {
     for (SCBlock* const block : std::initializer_list<SCBlock*>{branch, branch->thenBlock, otherwise, branch->footer}) {
       unit.InsertBlockBefore(unit.Exit(), block);
     }
@@ -379,8 +380,14 @@ class Hoisting : public SelectorFixture {
     BuildDominatorTree(unit);
   }
 
-  SCIfHeaderBlock* branch = unit.NewBlock<SCIfHeaderBlock>(SCCreateInst(unit, IrOp::IfTest), nullptr);
+  SCIfHeaderBlock* branch;
   SCBlock* otherwise = unit.NewBlock();
+};
+
+// The same if, of a test of a boolean constant's bit.
+class BooleanIf : public Hoisting {
+ protected:
+  BooleanIf() : Hoisting(IrOp::IfBool) {}
 };
 
 // What every lane decides alike branches the wave as a whole, unless the shader asks to flatten the if; a lane mask
@@ -433,6 +440,32 @@ TEST_F(Hoisting, AnIfBranchesTheWaveOrEachLaneAsItsConditionAllows) {
 
   test->Branch().condition = Condition::IEq;
   EXPECT_EQ(compiler->Try([&] { select(); }), SCError::UnsupportedOpcode);
+}
+
+// A test of a boolean constant branches the wave on the constant's bit, the register's number; the shader's hints are
+// for the ifs whose test may differ from lane to lane, and its region takes none of them.
+TEST_F(BooleanIf, ATestOfABooleanConstantTakesNoHints) {
+  SCSelector& s = Start();
+  ASSERT_TRUE(branch->IsStructuredIf());
+  SCInst* const test = branch->condition;
+  test->Branch().condition = Condition::FNe;
+  SCInst* const bits = Add(IrOp::Mov);
+  s.SetResultOperand(bits, s.AtEntry().EmitTo(MachineReg::NewSgpr(4), Op::Undefined)->GetDst());
+  SCInst* const constant = Add(IrOp::Mov);
+  constant->SetOperandReg(0, RegType::BoolConst, 3);
+  test->SetSrcDef(1, bits);
+  test->SetSrcDef(2, constant);
+  branch->flattenHint = branch->branchHint = true;
+
+  BlockSelector(s).Select(branch);
+  const SCMachineBlock* const header = s.BlockOf(branch);
+  const SCMachineInst* const mi = header->GetLastInst();
+  ASSERT_TRUE(mi->Is(Op::IfWvBit1)) << mi->Info().name;
+  EXPECT_EQ(mi->GetSrcDef(0), s.ResultOperand(bits)->def);
+  EXPECT_EQ(FindConstant(Src(mi, 1)), 3u);
+  const SCIfRegion* const region = header->region->As<SCIfRegion>();
+  EXPECT_FALSE(region->flatten);
+  EXPECT_FALSE(region->doNotFlatten);
 }
 
 TEST_F(Hoisting, AnInstructionLeavesItsIfOnlyForWhereAllItsSourcesAre) {

@@ -1463,6 +1463,27 @@ TEST_F(Routines, TheDeclaredConstantDataDescriptorIsMarked) {
   EXPECT_FALSE(isMarked(other));
 }
 
+// A literal that declares a spill slot's index is no declaration of a buffer, whatever its value names: nothing is made
+// of it. The same value declared as a literal loads the buffer's descriptor.
+TEST_F(Routines, ASpillSlotsIndexDeclaresNothing) {
+  compiler.chip.layoutFlags = {};
+  Place(s.usage.Get(UsageKind::ConstantBuffer), UserDataId::ConstantBufferTable, 2, 0);
+  s.usage.GetEntry(UsageKind::ConstantBuffer, 5);
+  const auto declare = [&](RegType type) {
+    SCInst* const decl = Add(IrOp::Literal);
+    decl->SetOperandReg(0, type, 0);
+    decl->mask = kChannelsX;
+    decl->Literal().Set(kX, ReferenceLiteral(kConstBufferReference, 5));
+    const auto before = std::ranges::distance(s.curBlock->Insts());
+    SelectInst(s, decl);
+    return std::pair{s.ResultOperand(decl), std::ranges::distance(s.curBlock->Insts()) - before};
+  };
+  EXPECT_EQ(declare(RegType::SpillSlot), (std::pair<SCMachineOperand*, std::ptrdiff_t>{nullptr, 0}));
+  const auto [descriptor, made] = declare(RegType::Literal);
+  ASSERT_NE(descriptor, nullptr);
+  EXPECT_TRUE(descriptor->def->Is(Op::SLoadDwordx)) << descriptor->def->Info().name;
+}
+
 // Under a range layout only the constant data is declared: its descriptor comes from the driver's block at dword 0,
 // marked, and the reads through the declaration take that one. Any other buffer's declaration emits nothing.
 TEST_F(Routines, UnderARangeLayoutOnlyTheConstantDataIsDeclared) {

@@ -96,7 +96,7 @@ void SelectIf(SCSelector& s, const SCIfHeaderBlock* header) {
                                                          : SelectVectorIf(s, test);
   // A branch of the whole wave takes the position only of a test that has a line of the source.
   if (!branchesWave || test->position.line >= 0) branch->origin = OriginOf(test);
-  branch->SetKept();
+  s.cfg.AddOperand(branch)->SetKept();
   // The hints are the shader's for an if whose test may differ from lane to lane; a test of a boolean constant's bit
   // takes none.
   if (header->IsStructuredIf()) return;
@@ -245,7 +245,9 @@ void BlockSelector::SelectLoopHeader(SCLoopHeaderBlock* header) {
   for (SCInst* const inst : header->Insts()) {
     if (inst->IsLive() && inst->Is(IrOp::LoopIndexedRead)) SelectLoopIndexedMove(s_, inst);
   }
-  s_.AtEnd().Compare(Op::IfWvU32, SCCompareCond::Gt, repeats ? MachineSrc(countPhi) : control.count, 0)->SetKept();
+  SCMachineInst* const guard =
+      s_.AtEnd().Compare(Op::IfWvU32, SCCompareCond::Gt, repeats ? MachineSrc(countPhi) : control.count, 0);
+  s_.cfg.AddOperand(guard)->SetKept();
   if (!repeats) return;
 
   // The steps of the counters open the footer, ahead of what the footer's own instructions become.

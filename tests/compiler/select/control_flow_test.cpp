@@ -134,6 +134,7 @@ TEST_F(SelectorFixture, ACountedLoopReadsItsControlFromTheLoopConstants) {
   const SCMachineInst* const test = header->GetLastInst();
   ASSERT_TRUE(test->Is(Op::IfWvU32));
   EXPECT_EQ(test->GetCondition(), SCCompareCond::Gt);
+  EXPECT_TRUE(s.cfg.HoldsOperand(test));
   const SCMachineInst* const count = test->GetSrcDef(0);
   const SCMachineInst* const index = header->region->As<SCLoopRegion>()->loopIndexInst;
   ASSERT_TRUE(count->IsPhi() && index && index->IsPhi());
@@ -151,6 +152,49 @@ TEST_F(SelectorFixture, ACountedLoopReadsItsControlFromTheLoopConstants) {
   ASSERT_TRUE(s.ResultOperand(own));
   EXPECT_EQ(s.ResultOperand(own)->def->Block(), s.BlockOf(loop->footer));
   EXPECT_NE(s.BlockOf(loop->footer)->GetLastInst(), step) << "the footer's own instructions follow the steps";
+}
+
+// A counted loop whose footer never goes back runs once: its index is the first one, which the loop constants hold in
+// dword 1 of their vector. It is a register of its own, since a reader of the index takes the first dword of what
+// holds it, and the whole vector starts with the count.
+TEST_F(SelectorFixture, ALoopThatRunsOnceHasItsFirstIndexInARegisterOfItsOwn) {
+  constexpr i32 kRegister = 2;
+  EnterSsaForm();
+  SCLoopHeaderBlock* const loop = SCLoopHeaderBlock::NewCounted(unit, nullptr, kRegister);
+  SCInst* const constant = SCCreateInst(unit, IrOp::SymbolDef);
+  constant->SetOperandReg(0, RegType::IntConst, kRegister);
+  body->AppendInst(constant);
+  loop->control->SetSrcDef(1, constant);
+  SCBlock* const inside = unit.NewBlock();
+  SCBlock* const after = unit.NewBlock();
+  for (SCBlock* const block :
+       std::initializer_list<SCBlock*>{loop, inside, loop->footer, loop->postLoopFooter, after}) {
+    unit.InsertBlockBefore(unit.Exit(), block);
+  }
+  body->RemoveEdge(unit.Exit());
+  Chain({body, loop, inside, loop->footer});
+  Chain({loop, loop->postLoopFooter, after, unit.Exit()});
+
+  SCSelector& s = Start();
+  SCUsageEntry& buffer = s.usage.GetEntry(UsageKind::ConstantBuffer, compiler.chip.loopConstantsBuffer);
+  buffer.entryId = UserDataId::ConstantBuffer;
+  buffer.used = buffer.placed = true;
+  buffer.SetSize(4);
+  buffer.inst = s.AtEntry().EmitTo(MachineReg::Sgpr(0, kBufferDescriptorBytes), Op::InitOpnd);
+  BlockSelector blocks(s);
+  ASSERT_EQ(compiler->Try([&] { blocks.Select(loop); }), SCError::None) << compiler->LastFailure();
+
+  const SCMachineBlock* const header = s.BlockOf(loop);
+  const SCMachineInst* const load = header->GetPred(0)->GetFirstInst();
+  ASSERT_TRUE(load && load->Is(Op::SBufferLoadDwordx));
+  EXPECT_EQ(load->GetDst()->size, 16u);
+  const SCMachineInst* const index = header->region->As<SCLoopRegion>()->loopIndexInst;
+  ASSERT_TRUE(index && index->Is(Op::SMovB32)) << (index ? index->Info().name : "no index");
+  EXPECT_EQ(index->GetSrcSlot(0), (SCMachineSrcSlot{load->GetDst(), 4, 4}));
+  EXPECT_EQ(index->GetDst()->size, 4u);
+  const SCMachineInst* const test = header->GetLastInst();
+  ASSERT_TRUE(test->Is(Op::IfWvU32)) << test->Info().name;
+  EXPECT_EQ(test->GetSrcSlot(0), (SCMachineSrcSlot{load->GetDst(), 4, 0}));
 }
 
 // A write at the loop's index moves each channel to the output that the index, four dwords a register, names; a
@@ -391,7 +435,8 @@ class BooleanIf : public Hoisting {
 };
 
 // What every lane decides alike branches the wave as a whole, unless the shader asks to flatten the if; a lane mask
-// decides each lane without a compare. Only the relations of a test with zero and of floats have a branch.
+// decides each lane without a compare. Only the relations of a test with zero and of floats have a branch. Each branch
+// is registered with the graph.
 TEST_F(Hoisting, AnIfBranchesTheWaveOrEachLaneAsItsConditionAllows) {
   SCSelector& s = Start();
   BlockSelector blocks(s);
@@ -415,10 +460,12 @@ TEST_F(Hoisting, AnIfBranchesTheWaveOrEachLaneAsItsConditionAllows) {
   EXPECT_EQ(uniform->GetCondition(), SCCompareCond::Ne);
   EXPECT_EQ(uniform->GetSrc(1)->Imm32(), 0u);
   EXPECT_EQ(uniform->GetDstKind(), OperandKind::None);
+  EXPECT_TRUE(s.cfg.HoldsOperand(uniform));
 
   branch->flattenHint = true;
   const SCMachineInst* const flattened = select();
   ASSERT_TRUE(flattened->Is(Op::IfThBit1)) << flattened->Info().name;
+  EXPECT_TRUE(s.cfg.HoldsOperand(flattened));
   const SCMachineInst* const compare = flattened->GetSrcDef(0);
   ASSERT_TRUE(compare->Is(Op::VCmpU32));
   for (const SCMachineInst* const mi : {flattened, compare}) {
@@ -435,6 +482,7 @@ TEST_F(Hoisting, AnIfBranchesTheWaveOrEachLaneAsItsConditionAllows) {
   test->Branch().condition = Condition::Zero;
   const SCMachineInst* const byMask = select();
   ASSERT_TRUE(byMask->Is(Op::IfThBit0)) << byMask->Info().name;
+  EXPECT_TRUE(s.cfg.HoldsOperand(byMask));
   EXPECT_EQ(byMask->GetSrcDef(0), lanes);
   EXPECT_EQ(byMask->Prev()->Is(Op::VCmpU32), false);
 
@@ -461,6 +509,7 @@ TEST_F(BooleanIf, ATestOfABooleanConstantTakesNoHints) {
   const SCMachineBlock* const header = s.BlockOf(branch);
   const SCMachineInst* const mi = header->GetLastInst();
   ASSERT_TRUE(mi->Is(Op::IfWvBit1)) << mi->Info().name;
+  EXPECT_TRUE(s.cfg.HoldsOperand(mi));
   EXPECT_EQ(mi->GetSrcDef(0), s.ResultOperand(bits)->def);
   EXPECT_EQ(FindConstant(Src(mi, 1)), 3u);
   const SCIfRegion* const region = header->region->As<SCIfRegion>();

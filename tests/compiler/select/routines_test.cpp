@@ -1703,6 +1703,24 @@ TEST_F(Routines, AFarConstantIndexIsAScalarLoad) {
   EXPECT_TRUE(Find(Op::TbufferLoadFormatX).empty());
 }
 
+// No client passes the buffer of the function tables that interfaces choose: a read of it would take a descriptor from
+// past the end of the table of constant buffers, or the driver's own dispatch buffer under a range layout, and fails
+// the compile instead.
+TEST_F(Routines, TheBufferOfTheFunctionTablesFailsTheCompile) {
+  Place(s.usage.Get(UsageKind::ConstantBuffer), UserDataId::ConstantBufferTable, 2, 0);
+  for (const Flags<SCLayoutFlag> layout : {Flags<SCLayoutFlag>{}, Flags<SCLayoutFlag>{SCLayoutFlag::ClientRangeLayout}}) {
+    compiler.chip.layoutFlags = layout;
+    SCInst* const buffer = Add(IrOp::SymbolDef);
+    buffer->SetOperandReg(0, RegType::ConstBuffer, i32(SCTarget::kFunctionTableBuffer));
+    SCInst* const load = WithVectors(IrOp::LoadConstant, kChannelsX);
+    load->SetSrcDef(1, buffer);
+    load->SetSrcLiteral(2, IntLiteral(0));
+    const auto before = std::ranges::distance(s.curBlock->Insts());
+    EXPECT_EQ(compiler->Try([&] { SelectInst(s, load); }), SCError::Unsupported);
+    EXPECT_EQ(std::ranges::distance(s.curBlock->Insts()), before);
+  }
+}
+
 // The address of a fetch shader describes it: the record is answered as it is, and not read as a table of them.
 TEST_F(Routines, AFetchShaderIsFoundByItsAddress) {
   const SCMachineInst* const address = Place(s.usage.Get(UsageKind::FetchShader), UserDataId::FetchShader, 2, 4).inst;

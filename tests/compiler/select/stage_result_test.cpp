@@ -168,25 +168,38 @@ INSTANTIATE_TEST_SUITE_P(Writes, MiscVectorFlags,
                                          MiscVectorCase{kChannelsXY, true, true},
                                          MiscVectorCase{ChannelSet::Of(kZ), false, false}));
 
-class PixelExports : public SelectorFixture, public testing::WithParamInterface<bool> {
+struct PixelExportCase {
+  u32 goneTargets;  // Of 0 to 2, each written, those whose write is gone.
+  bool exportsDepth;
+  u32 colorTargets;
+  u32 exportMode;
+};
+
+class PixelExports : public SelectorFixture, public testing::WithParamInterface<PixelExportCase> {
  protected:
   PixelExports() : SelectorFixture(SCStage::Pixel, 15) {}
 };
 
-// Colour targets 0 and 2 are written, 1 by a write that is gone: the mask names the live ones, and the export
-// word counts two for each target up to the last one written, and one for a depth export.
+// Colour targets 0 to 2 are written, some by a write that is gone: the mask names the live ones, and the export word
+// counts two for each target up to the last live one, and one for a depth export. A target whose write is gone is not
+// exported, so the last one written counts only while its write is live.
 TEST_P(PixelExports, TheExportWordCountsTheTargetsUpToTheLastLiveOne) {
   SCStageState& state = compiler->Target().state;
-  for (const u32 target : {0u, 1u, 2u}) state.colorWrites[target] = Add(IrOp::Export);
-  state.colorWrites[1]->Remove();
-  if (GetParam()) unit.outputs.depth = Add(IrOp::Export);
+  for (const u32 target : {0u, 1u, 2u}) {
+    state.colorWrites[target] = Add(IrOp::Export);
+    if (GetParam().goneTargets >> target & 1) state.colorWrites[target]->Remove();
+  }
+  if (GetParam().exportsDepth) unit.outputs.depth = Add(IrOp::Export);
   SCSelector& s = Start();
   SetUpStageResult(s);
-  EXPECT_EQ(s.builder.pixel.colorTargets, 0b101u);
-  EXPECT_EQ(s.builder.pixel.exportMode, GetParam() ? 7u : 6u);
+  EXPECT_EQ(s.builder.pixel.colorTargets, GetParam().colorTargets);
+  EXPECT_EQ(s.builder.pixel.exportMode, GetParam().exportMode);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depth, PixelExports, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Writes, PixelExports,
+                         testing::Values(PixelExportCase{0b010, false, 0b101, 6}, PixelExportCase{0b010, true, 0b101, 7},
+                                         PixelExportCase{0b100, false, 0b011, 4},
+                                         PixelExportCase{0b110, true, 0b001, 3}));
 
 // What selection does to the middle IR before the first instruction is selected.
 class SelectionSetUp : public SelectorFixture {

@@ -736,5 +736,43 @@ TEST(ReservedRegisters, DebugInformationReservesTheScratchInputs) {
   }
 }
 
+// The scratch inputs count where spilling, a call stack or debug information may set scratch up; the live mask where
+// the function uses it, or, asked without a function, in a pixel shader; a call stack also its pointer. The sum is
+// rounded up to a multiple of 4.
+TEST(ReservedRegisters, CountTheInputsTheLiveMaskAndTheStackPointer) {
+  struct Case {
+    SCStage stage;
+    bool spilling, callStack, hasCalls, debugInfo;
+    std::optional<bool> usesLiveMask;  // Without a value, asked without a function.
+    u32 count;
+  };
+  const Case cases[] = {
+      {SCStage::Pixel, false, false, false, false, std::nullopt, 4},
+      {SCStage::Compute, false, false, false, false, std::nullopt, 0},
+      {SCStage::Compute, true, false, false, false, std::nullopt, 4},
+      {SCStage::Compute, true, false, false, false, true, 8},
+      {SCStage::Pixel, true, false, false, false, false, 4},
+      {SCStage::Compute, false, true, true, false, false, 4},
+      {SCStage::Compute, false, true, true, false, true, 8},
+      // The stack asks for nothing where nothing is called.
+      {SCStage::Compute, false, true, false, false, false, 0},
+      {SCStage::Compute, false, false, true, false, false, 0},
+      {SCStage::Compute, false, false, false, true, false, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stage " << u32(c.stage) << " spilling " << c.spilling << " stack "
+                                    << c.callStack << " calls " << c.hasCalls << " debug " << c.debugInfo);
+    test::MachineIrFixture f(14, c.stage, c.debugInfo ? SCChipFlag::DebugInfo : Flags<SCChipFlag>{});
+    f.compiler->Options().Set(Option::RegisterSpilling, c.spilling);
+    f.compiler->Options().Set(Option::CallStack, c.callStack);
+    f.cfg.hasCalls = c.hasCalls;
+    // Inputs of 8 and 4 bytes: three dwords.
+    f.cfg.scratchDescriptorInput = f.Input(MachineReg::NewSgpr(8));
+    f.cfg.scratchOffsetInput = f.Input(MachineReg::NewSgpr());
+    const SgprDemands demands{.usesLiveMask = c.usesLiveMask.value_or(false)};
+    EXPECT_EQ(GetReservedSgprCount(*f.compiler, c.usesLiveMask ? &demands : nullptr), c.count);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -135,6 +135,25 @@ DescriptorSrc FindVaryingInTable(SCSelector& s, const Request& request, u32 slot
   return {offset, table};
 }
 
+// The record that the client placed for one view on its own, where it holds the view's address and not its
+// descriptor. An index reads such records only where the kind has no table.
+const SCUsageEntry* FindAddressedView(const SCSelector& s, UsageKind kind, u32 slot, bool isIndexed) {
+  const SCUsageTable* const table = s.usage.Find(kind);
+  const SCUsageEntry* const entry = table ? table->FindEntry(slot) : nullptr;
+  if (!entry || !entry->IsDirect() || !entry->placed || (isIndexed && table->placed)) return nullptr;
+  return entry->size == kAddressDwords && entry->GetEntryId() != UserDataId::Constants ? entry : nullptr;
+}
+
+MachineSrc DescribeAddressedView(SCSelector& s, const SCInst* inst, const Request& request, const SCUsageEntry& view) {
+  if (request.size > kBufferDescriptorBytes) {
+    s.compiler.Fail(SCError::InvalidShader, "a view that the client passes by its address is used as a texture");
+  }
+  if (view.IsInRegisters()) return GetDescriptorInRegisters(s, inst, request.kind, view.number);
+  MachineBuilder b = s.AtEnd();
+  const MachineSrc address = LoadFromTable(s, b, kAddressBytes, LoadTablePointer(s, view), 4 * view.offset);
+  return DescribeRootView(s, b, inst, request.kind, address);
+}
+
 // The middle end loads the descriptors of the views and samplers that an instruction names, where it can; any other
 // comes from its table here.
 DescriptorSrc FindBySlot(SCSelector& s, const SCInst* inst, const Request& request, u32 slot,
@@ -145,6 +164,11 @@ DescriptorSrc FindBySlot(SCSelector& s, const SCInst* inst, const Request& reque
   if (varies) return FindVaryingInTable(s, request, slot, *index);
   if (request.kind != UsageKind::Uav) {
     if (const std::optional<MachineSrc> loaded = FindLoadedDescriptor(s, inst, request)) return {*loaded};
+  }
+  const std::optional<u32> step = index ? FindConstant(*index) : std::optional(0u);
+  if (const SCUsageEntry* const view = step ? FindAddressedView(s, request.kind, slot + *step, index.has_value())
+                                            : nullptr) {
+    return {DescribeAddressedView(s, inst, request, *view)};
   }
   const MachineSrc descriptor = index ? LoadResourceDescriptorDynamic(s, request.kind, *index, slot, request.size)
                                       : LoadResourceDescriptor(s, request.kind, slot);
@@ -299,9 +323,9 @@ SCMachineInst* BuildBufferDescriptor(MachineBuilder b, MachineSrc address, u32 s
   constexpr u32 kOneUint = 0x24000;
   constexpr u32 kFourUints = 0x74000;
 
+  SCMachineInst* const low = b.Emit(SMovB32, Lo(address));
   SCMachineInst* high = b.Emit(SAndB32, Hi(address), kAddressHighMask);
   if (stride != 0) high = b.Emit(SOrB32, high, stride << kStrideShift);
-  SCMachineInst* const low = b.Emit(SMovB32, Lo(address));
   SCMachineInst* const records = b.Emit(SMovB32, range);
   SCMachineInst* const layout =
       b.Emit(SMovB32, kSelectXYZW | (format == ElementLayout::Vector ? kFourUints : kOneUint));

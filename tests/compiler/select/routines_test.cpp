@@ -1182,6 +1182,37 @@ TEST_F(Routines, AViewThatNoSourceDescribesIsLoadedFromItsTable) {
   EXPECT_EQ(Find(Op::VReadfirstlaneB32).size(), 1u);
 }
 
+// Where the client places single descriptors, a view that it passes by its address alone is described by the shader:
+// once at the entry where the address is in registers, and behind the load of the address where it is in memory.
+TEST_F(Routines, AViewPassedByItsAddressIsDescribedByTheShader) {
+  compiler.chip.layoutFlags = SCLayoutFlag::ClientLayout;
+  Place(s.usage.GetEntry(UsageKind::Table, 1), UserDataId::Table, 2, 4);
+  const SCMachineInst* const address =
+      Place(s.usage.GetEntry(UsageKind::Resource, 3), UserDataId::Resource, kAddressDwords, 6).inst;
+  Place(s.usage.GetEntry(UsageKind::Resource, 5), UserDataId::Resource, kAddressDwords, 10, 1);
+  unit.resourceSlots[3].dimension = unit.resourceSlots[5].dimension = ResourceDimension::Buffer;
+  SCInst* const load = WithVectors(IrOp::RawLoad, kChannelsX);
+  const auto descriptorOf = [&](u32 view) {
+    load->Buffer().resource = i32(view);
+    const SCMachineInst* const access = Select(load);
+    return access->GetSrcDef(u32(access->GetResourceSrcIndex()));
+  };
+
+  const SCMachineInst* const inRegisters = descriptorOf(3);
+  ASSERT_TRUE(inRegisters->Is(Op::Merge)) << inRegisters->Info().name;
+  EXPECT_EQ(inRegisters->GetDst()->size, kBufferDescriptorBytes);
+  EXPECT_EQ(inRegisters->GetSrcDef(0)->GetSrcSlot(0), (SCMachineSrcSlot{address->GetDst(), 4, 0}));
+  EXPECT_EQ(inRegisters->Block(), s.cfg.MainEntry());
+  EXPECT_EQ(descriptorOf(3), inRegisters);
+
+  const SCMachineInst* const inMemory = descriptorOf(5);
+  ASSERT_TRUE(inMemory->Is(Op::Merge)) << inMemory->Info().name;
+  const SCMachineInst* const loaded = inMemory->GetSrcDef(0)->GetSrcDef(0);
+  ASSERT_TRUE(loaded->Is(Op::SLoadDwordx)) << loaded->Info().name;
+  EXPECT_EQ(std::pair(u32(loaded->GetDst()->size), Imm(loaded, 1)), std::pair(kAddressBytes, 4u * 10));
+  EXPECT_EQ(Imm(inMemory, 2), UINT32_MAX);
+}
+
 // A per-lane index takes each lane's descriptor from an array of them; a table whose value is the descriptor itself, or
 // one that holds tables, has no entry for a lane, and the compile fails rather than read other bytes as descriptors.
 TEST_F(Routines, APerLaneIndexReadsOnlyAnArrayOfDescriptors) {

@@ -93,35 +93,46 @@ i32 HardwareVgprOf(const SCSelector& s, const SCInst* inst, u32 channel) {
   return isHullInput ? kHullInputVgprs[channel] : 4 * reg + i32(channel);
 }
 
-OperandKind OperandKindOf(const SCSelector& s, RegType type) {
+namespace {
+
+// The machine operand that stands for a middle-IR register of each type; None for a type that has none.
+constexpr std::array<OperandKind, kNumRegTypes> kOperandKindOfRegType = [] {
   using enum RegType;
-  // clang-format off
-  switch (type) {
-    case Temp: case VertexOffset: case InputLoopIndexed: case InputList: case InputIndexed:
-    case ThreadIdInGroup: case GroupId: case FlatGroupId: return OperandKind::VirtualVgpr;
-    case HardwareInput: return OperandKind::Vgpr;
-    case ActiveMask: return OperandKind::Sgpr;
-    case LdsParam: return OperandKind::Attribute;
-    case Position: return OperandKind::PositionExport;
-    case PointSize: return OperandKind::NullExport;
-    case Depth: return OperandKind::DepthExport;
-    case Color: return OperandKind::ColorExport;
-    case InTexCoord: case InColor0: case InColor1: case InFog: case StageIo: return OperandKind::ParamExport;
-    case OutputLoopIndexed: case OutputIndexed: case Fence: return OperandKind::StageOutput;
-    case Kill: return OperandKind::LiveMask;
-    case Slot: return OperandKind::RingToken;
-    case Memory:
-      return s.Stage() == SCStage::Geometry && s.target.GeometryRingsInLds() ? OperandKind::LdsToken
-                                                                             : OperandKind::RingToken;
-    case Array: return OperandKind::ScratchToken;
-    case Global: return OperandKind::GlobalToken;
-    case Lds: return OperandKind::LdsToken;
-    case Gds: return OperandKind::GdsToken;
-    case TessFactorBuffer: return OperandKind::TessFactorToken;
-    case Uav: return OperandKind::UavToken;
-    default: return OperandKind::None;
+  std::array<OperandKind, kNumRegTypes> kinds{};
+  const auto set = [&kinds](std::initializer_list<RegType> types, OperandKind kind) {
+    for (const RegType type : types) kinds[ToUnderlying(type)] = kind;
+  };
+  set({Temp, VertexOffset, InputLoopIndexed, InputList, InputIndexed, ThreadIdInGroup, GroupId, FlatGroupId},
+      OperandKind::VirtualVgpr);
+  set({HardwareInput}, OperandKind::Vgpr);
+  set({ActiveMask}, OperandKind::Sgpr);
+  set({LdsParam}, OperandKind::Attribute);
+  set({Position}, OperandKind::PositionExport);
+  set({PointSize}, OperandKind::NullExport);
+  set({Depth}, OperandKind::DepthExport);
+  set({Color}, OperandKind::ColorExport);
+  set({InTexCoord, InColor0, InColor1, InFog, StageIo}, OperandKind::ParamExport);
+  set({OutputLoopIndexed, OutputIndexed, Fence}, OperandKind::StageOutput);
+  set({Kill}, OperandKind::LiveMask);
+  set({Slot, Memory}, OperandKind::RingToken);
+  set({Array}, OperandKind::ScratchToken);
+  set({Global}, OperandKind::GlobalToken);
+  set({Lds}, OperandKind::LdsToken);
+  set({Gds}, OperandKind::GdsToken);
+  set({TessFactorBuffer}, OperandKind::TessFactorToken);
+  set({Uav}, OperandKind::UavToken);
+  return kinds;
+}();
+
+}  // namespace
+
+// The geometry shader's rings may lie in LDS.
+OperandKind OperandKindOf(const SCSelector& s, RegType type) {
+  if (ToUnderlying(type) >= kNumRegTypes) return OperandKind::None;
+  if (type == RegType::Memory && s.Stage() == SCStage::Geometry && s.target.GeometryRingsInLds()) {
+    return OperandKind::LdsToken;
   }
-  // clang-format on
+  return kOperandKindOfRegType[ToUnderlying(type)];
 }
 
 SCMachineOperand* BuildDst(SCSelector& s, const SCInst* inst, SCMachineInst* mi, u32 channel, u32 dstIndex) {

@@ -13,11 +13,10 @@ namespace {
 void InitSelection(SCSelector& s) {
   if (s.Has(Option::PackedMath)) MarkPairedPhis(s.unit);
   SetUpStageResult(s);
-  for (SCBlock* const block : s.unit.Blocks()) PrepareBlockForSelection(s, block);
+  LeaveWholeQuadsWhereNeeded(s, MakeMachineBlocks(s, PrepareBlockForSelection));
   if (s.Stage() == SCStage::Pixel) LayOutPixelInputs(s);
   if (NeedsFlatThreadIndex(s)) RecordGroupSizeUse(s);
 
-  MakeMachineBlocks(s);
   s.curBlock = s.cfg.MainEntry();
   LayoutUserData(s);
   EmitStageEntry(s);

@@ -104,21 +104,33 @@ void NestRegions(const SCSelector& s) {
 
 }  // namespace
 
-void MakeMachineBlocks(SCSelector& s) {
-  const bool keepsWholeQuads = s.Stage() != SCStage::Pixel || s.builder.pixel.needsWholeQuads;
+SCArenaVector<SCMachineBlock*> MakeMachineBlocks(SCSelector& s, BlockPrePass prePass) {
+  SCArenaVector<SCMachineBlock*> anyBlocks(s.arena);
   SCArenaVector<OpenHeader> open(s.arena);
   for (SCBlock* const block : s.unit.Blocks()) {
+    if (prePass) prePass(s, block);
     SCMachineBlock* const machineBlock = s.cfg.AppendBlock();
     s.MapBlock(block, machineBlock);
     const SourcePosition position = block->BeginMarker()->position;
     machineBlock->origin = {position.line, i32(position.column)};
-    machineBlock->flags.Set(MachineBlockFlag::WholeQuad, keepsWholeQuads && block->IsAny() && block->HasBodyInsts());
+    if (block->IsAny() && block->HasBodyInsts()) {
+      machineBlock->flags.Set(MachineBlockFlag::WholeQuad);
+      anyBlocks.push_back(machineBlock);
+    }
 
     if (block->IsBreakOrContinue()) MarkEnclosingIfs(open);
     if (OpensRegion(block)) open.push_back({block});
     if (ClosesRegion(block)) MakeRegion(s, open.pop_back(), block);
   }
   NestRegions(s);
+  return anyBlocks;
+}
+
+// Helper lanes run where the shader needs them: in every stage but the pixel stage, where only what takes derivatives
+// does, which the pre-pass of any block may find.
+void LeaveWholeQuadsWhereNeeded(const SCSelector& s, std::span<SCMachineBlock* const> anyBlocks) {
+  if (s.Stage() != SCStage::Pixel || s.builder.pixel.needsWholeQuads) return;
+  for (SCMachineBlock* const block : anyBlocks) block->flags.Clear(MachineBlockFlag::WholeQuad);
 }
 
 void LinkMachineBlocks(SCSelector& s) {
@@ -130,7 +142,7 @@ void LinkMachineBlocks(SCSelector& s) {
 }
 
 void BuildMachineGraph(SCSelector& s) {
-  MakeMachineBlocks(s);
+  LeaveWholeQuadsWhereNeeded(s, MakeMachineBlocks(s));
   LinkMachineBlocks(s);
 }
 

@@ -21,7 +21,12 @@ void EnsureBarycentrics(SCSelector& s);
 void LayOutPixelInputs(SCSelector& s);
 
 // A machine block for each block, in the tree of regions, which tells the entry code where the main function begins.
-void MakeMachineBlocks(SCSelector& s);
+// The pre-pass, when given, runs on each block before its machine block is made. Answers the blocks that may run with
+// helper lanes, as many as hold instructions.
+using BlockPrePass = void (*)(SCSelector&, SCBlock*);
+SCArenaVector<SCMachineBlock*> MakeMachineBlocks(SCSelector& s, BlockPrePass prePass = nullptr);
+// Once every block has been through the pre-pass.
+void LeaveWholeQuadsWhereNeeded(const SCSelector& s, std::span<SCMachineBlock* const> anyBlocks);
 // Then, behind the entry code, the edges, the dominator tree and the call sites.
 void LinkMachineBlocks(SCSelector& s);
 // Both, for a graph that gets no entry code in between.

@@ -1,4 +1,6 @@
 // How the sources of middle-IR instructions become those of machine instructions.
+#include <map>
+
 #include "common/il/controls.h"
 #include "compiler/machine/ir/verifier.h"
 #include "compiler/select/merges.h"
@@ -74,6 +76,37 @@ TEST(CompareCodes, FollowTheRelationOfEachCompare) {
       if (std::ranges::find(ops, n) != ops.end()) expected = code;
     }
     EXPECT_EQ(GetCompareCode(IrOp{u16(n)}), expected) << n;
+  }
+}
+
+// The machine operand of a middle-IR register, by the number of its type; every other type, and one past the last,
+// has none. A geometry shader whose rings lie in LDS reaches them through its LDS token.
+class OperandKinds : public SelectorFixture {
+ protected:
+  OperandKinds() : SelectorFixture(SCStage::Geometry, 14) {}
+};
+
+TEST_F(OperandKinds, FollowTheTypeOfTheRegister) {
+  using K = OperandKind;
+  const std::map<u32, OperandKind> kinds = {
+      {0, K::VirtualVgpr},     {5, K::RingToken},     {6, K::PositionExport},   {7, K::NullExport},
+      {8, K::DepthExport},     {10, K::ColorExport},  {19, K::Vgpr},            {24, K::ParamExport},
+      {25, K::ParamExport},    {26, K::ParamExport},  {27, K::ParamExport},     {34, K::VirtualVgpr},
+      {36, K::LiveMask},       {41, K::ParamExport},  {46, K::VirtualVgpr},     {47, K::StageOutput},
+      {49, K::RingToken},      {61, K::VirtualVgpr},  {62, K::VirtualVgpr},     {63, K::ScratchToken},
+      {76, K::StageOutput},    {80, K::GlobalToken},  {82, K::VirtualVgpr},     {86, K::VirtualVgpr},
+      {87, K::VirtualVgpr},    {88, K::StageOutput},  {89, K::LdsToken},        {90, K::GdsToken},
+      {91, K::TessFactorToken}, {95, K::UavToken},    {100, K::Sgpr},           {102, K::Attribute},
+  };
+  for (const bool ringsInLds : {false, true}) {
+    compiler.chip.flags.Set(SCChipFlag::GeometryRingInLds, ringsInLds);
+    SCSelector& s = Start();
+    for (u32 type = 0; type <= kNumRegTypes; ++type) {
+      const auto row = kinds.find(type);
+      OperandKind expected = row == kinds.end() ? K::None : row->second;
+      if (type == 49 && ringsInLds) expected = K::LdsToken;
+      EXPECT_EQ(OperandKindOf(s, RegType(type)), expected) << "type " << type;
+    }
   }
 }
 

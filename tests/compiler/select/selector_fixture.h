@@ -15,15 +15,20 @@ class SelectorFixture : public UnitFixture {
 
   // The blocks of the unit must be complete. Leaves the body as the current block.
   SCSelector& Start() {
+    SCSelector& s = StartWithoutGraph();
+    BuildMachineGraph(s);
+    s.curBlock = s.BlockOf(body);
+    return s;
+  }
+
+  // With an empty machine graph.
+  SCSelector& StartWithoutGraph() {
     EnterSsaForm();
     SCArena& arena = compiler->AttemptArena();
     compiler->shader.isa = arena.New<SCIsaGeneration>(compiler, compiler->Generation());
     compiler->shader.cfg = arena.New<SCCfg>(compiler);
     compiler->shader.builder = arena.New<SCShaderResultBuilder>(compiler);
-    SCSelector& s = selector_.emplace(compiler);
-    BuildMachineGraph(s);
-    s.curBlock = s.BlockOf(body);
-    return s;
+    return selector_.emplace(compiler);
   }
 
  private:

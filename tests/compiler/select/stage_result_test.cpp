@@ -228,6 +228,10 @@ TEST_F(SelectionSetUp, PhisOfTwoHalvesPairThroughChainsInAnyOrder) {
   SCInst* const noHalf = AddPhi(body, kChannelsZW, {integer, integer});
   SCInst* const direct = AddPhi(later, kChannelsXY, {integer, half});
   fromLater->SetSrcDef(2, direct);
+  // A dead phi is no link of a chain.
+  SCInst* const dead = AddPhi(later, kChannelsXY, {half, half});
+  dead->Clear(InstFlag::Live);
+  SCInst* const behindDead = AddPhi(later, kChannelsZW, {integer, dead});
 
   MarkPairedPhis(unit);
   EXPECT_TRUE(direct->Phi().isPaired);
@@ -235,6 +239,8 @@ TEST_F(SelectionSetUp, PhisOfTwoHalvesPairThroughChainsInAnyOrder) {
   EXPECT_TRUE(reader->Phi().isPaired);
   EXPECT_FALSE(threeChannels->Phi().isPaired);
   EXPECT_FALSE(noHalf->Phi().isPaired);
+  EXPECT_FALSE(dead->Phi().isPaired);
+  EXPECT_FALSE(behindDead->Phi().isPaired);
 }
 
 // The hardware loads the enabled inputs one after another into the first VGPRs: two for each pair of barycentrics,
@@ -243,6 +249,27 @@ class PixelInputLayouts : public SelectorFixture {
  protected:
   PixelInputLayouts() : SelectorFixture(SCStage::Pixel, 15) {}
 };
+
+// A pixel shader runs the helper lanes of its quads only where it takes derivatives, and a derivative in the last block
+// keeps them in every block that holds instructions, those before it included.
+TEST_F(PixelInputLayouts, HelperLanesRunInEveryBlockOnlyForADerivativeInAnyOfThem) {
+  SCBlock* const empty = unit.NewBlock<SCAnyBlock>();
+  SCBlock* const full = unit.NewBlock<SCAnyBlock>();
+  for (SCBlock* const block : {empty, full}) unit.InsertBlockBefore(unit.Exit(), block);
+  full->AppendInst(SCCreateInst(unit, IrOp::CountBits));
+  for (const bool hasDerivative : {false, true}) {
+    SCSelector& s = StartWithoutGraph();
+    const BlockPrePass prePass = hasDerivative ? [](SCSelector& s, SCBlock* block) {
+      if (block->IsExit()) s.builder.pixel.needsWholeQuads = true;
+    } : BlockPrePass(nullptr);
+    const SCArenaVector<SCMachineBlock*> anyBlocks = MakeMachineBlocks(s, prePass);
+    ASSERT_EQ(std::vector<SCMachineBlock*>(anyBlocks.begin(), anyBlocks.end()), std::vector{s.BlockOf(full)});
+    EXPECT_TRUE(s.BlockOf(full)->flags.Has(MachineBlockFlag::WholeQuad));
+    LeaveWholeQuadsWhereNeeded(s, anyBlocks);
+    EXPECT_EQ(s.BlockOf(full)->flags.Has(MachineBlockFlag::WholeQuad), hasDerivative);
+    EXPECT_FALSE(s.BlockOf(empty)->flags.Has(MachineBlockFlag::WholeQuad));
+  }
+}
 
 TEST_F(PixelInputLayouts, FollowOneAnotherInTheFirstVgprs) {
   using enum PixelInputSlot;

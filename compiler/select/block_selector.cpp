@@ -172,6 +172,8 @@ BlockSelector::BlockSelector(SCSelector& s) : s_(s), dominators_(s.cfg), outlive
 void BlockSelector::Select(SCBlock* block) {
   s_.curBlock = s_.BlockOf(block);
   s_.recent.EnterBlock(s_.curBlock, dominators_);
+  // Behind the entry code of the user data, ahead of the block's own instructions.
+  if (block->IsEntry()) EmitStageEntry(s_);
   if (s_.Stage() == SCStage::Pixel && s_.target.ParamsThroughMemory()) CollectInterpolatedChannels(s_, block);
   if (s_.Stage() == SCStage::Hull) {
     if (block->flags.Has(BlockFlag::PatchConstantCopy)) s_.cfg.laneLimitedFirst = s_.curBlock;

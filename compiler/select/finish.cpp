@@ -13,7 +13,7 @@ using Op = MachineOp;
 void EmitConstantExport(SCCfg& cfg, OperandKind target, float xyz, float w) {
   SCMachineInst* const mi = MachineBuilder::AtEnd(cfg.MainExit()).EmitTo({target, 0, 16}, Op::Exp, xyz, xyz, xyz, w);
   mi->Cast<SCMachineInstExport>().channelMask = u8(kAllChannels.Bits());
-  mi->SetKept();
+  cfg.AddOperand(mi)->SetKept();
 }
 
 // The hardware waits for a position and at least one parameter from every vertex.
@@ -31,7 +31,7 @@ void AddGeometryDoneMessage(SCSelector& s) {
   SCMachineInst* const message =
       MachineBuilder::AtEnd(s.cfg.MainExit()).EmitTo(kRing, Op::SSendmsg, s.shared.messageM0, ring);
   message->Cast<SCMachineInstSopp>().message = MessageKind::GsDone;
-  message->SetKept();
+  s.cfg.AddOperand(message)->SetKept();
 }
 
 void CompleteSources(SCSelector& s, const SCInst* inst) {
@@ -107,14 +107,14 @@ void MergeRepeatedEdges(const SCSelector& s) {
 }
 
 // The search for what is needed, which then runs on the machine IR, starts from what every live instruction of the
-// middle IR became.
-void KeepLiveResults(const SCSelector& s) {
+// middle IR became. Those roots are listed, not kept: what nothing kept reads may still go.
+void ListLiveResultsAsNeededRoots(const SCSelector& s) {
   for (const SCBlock* const block : s.unit.Blocks()) {
     for (const SCInst* const inst : block->Insts()) {
       if (!inst->IsLive()) continue;
       for (const u32 c : inst->WrittenChannels()) {
         const SCMachineOperand* const operand = s.ResultOperand(inst, c);
-        if (operand && operand->IsRegisterOrToken() && operand->def) operand->def->SetKept();
+        if (operand && operand->IsRegisterOrToken() && operand->def) s.cfg.neededRoots.push_back(operand->def);
       }
     }
   }
@@ -131,7 +131,7 @@ void FinishSelection(SCSelector& s) {
   MergeRepeatedEdges(s);
   AssignInputRegisters(s);
   LinkSubroutines(s);
-  if (s.Has(Option::MarkNeededOnMachineIr)) KeepLiveResults(s);
+  if (s.Has(Option::MarkNeededOnMachineIr)) ListLiveResultsAsNeededRoots(s);
 }
 
 }  // namespace qor::sc

@@ -19,7 +19,6 @@ void InitSelection(SCSelector& s) {
 
   s.curBlock = s.cfg.MainEntry();
   LayoutUserData(s);
-  EmitStageEntry(s);
   LinkMachineBlocks(s);
 }
 

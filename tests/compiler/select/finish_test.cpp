@@ -1,6 +1,7 @@
 // What selection adds once every block has been selected.
 #include "compiler/select/finish.h"
 #include "compiler/machine/ir/verifier.h"
+#include "compiler/select/block_selector.h"
 #include "compiler/select/hardware_inputs.h"
 #include "tests/compiler/select/selector_fixture.h"
 
@@ -46,6 +47,7 @@ TEST_P(DefaultExports, AreAddedOnlyToTheLastStageBeforeTheRasterizer) {
     EXPECT_EQ(found[0]->GetDstRegister(), 0);
     EXPECT_EQ(found[0]->Cast<SCMachineInstExport>().channelMask, 0xF);
     EXPECT_TRUE(found[0]->IsKept());
+    EXPECT_TRUE(s.cfg.HoldsOperand(found[0]));
     for (const u32 channel : kAllChannels) EXPECT_EQ(found[0]->GetSrc(channel)->Imm32(), FloatBits(values[channel]));
   };
   expectExport(OperandKind::PositionExport, c.addsPosition, {0.0f, 0.0f, 0.0f, 1.0f});
@@ -89,9 +91,38 @@ TEST_P(GeometryFinish, TheDoneMessageIsSentOnceWithTheWaveIdOfTheEntry) {
   EXPECT_EQ(messages[0]->Cast<SCMachineInstSopp>().message, MessageKind::GsDone);
   EXPECT_EQ(messages[0]->GetSrcDef(0), s.shared.messageM0);
   EXPECT_EQ(messages[0]->GetDstKind(), OperandKind::RingToken);
+  EXPECT_TRUE(s.cfg.HoldsOperand(messages[0]));
 }
 
 INSTANTIATE_TEST_SUITE_P(SentByTheShader, GeometryFinish, testing::Bool());
+
+// The stage's inputs are made as the entry block is selected, behind what the entry code put there and ahead of the
+// block's own instructions; the selection of another block makes none.
+class StageEntry : public SelectorFixture {
+ protected:
+  StageEntry() : SelectorFixture(SCStage::Geometry, 15) {}
+};
+
+TEST_F(StageEntry, IsMadeWhenTheEntryBlockIsSelected) {
+  SCInst* const own = SCCreateInst(unit, IrOp::ReadClock);
+  own->SetDstToOwnTemp();
+  own->mask = kChannelsXY;
+  unit.Entry()->AppendInst(own);
+  SCSelector& s = Start();
+  SCMachineBlock* const entry = s.cfg.MainEntry();
+  SCMachineInst* const entryCode = MachineBuilder::AtEnd(entry).Emit(Op::SMovB32, 5);
+  BlockSelector blocks(s);
+  blocks.Select(body);
+  EXPECT_EQ(s.inputs.geometryWaveId, nullptr);
+  blocks.Select(unit.Entry());
+  ASSERT_NE(s.inputs.geometryWaveId, nullptr);
+  ASSERT_NE(s.shared.messageM0, nullptr);
+  EXPECT_EQ(s.inputs.geometryWaveId->Block(), entry);
+  EXPECT_EQ(entryCode->Next(), s.shared.messageM0);
+  const SCMachineInst* const clock = entry->GetLastInst();
+  EXPECT_TRUE(clock->Is(Op::SMemtime)) << clock->Info().name;
+  EXPECT_EQ(s.shared.messageM0->Next(), clock);
+}
 
 class ComputeFinish : public SelectorFixture {};
 
@@ -116,8 +147,9 @@ TEST_F(ComputeFinish, TheActiveMaskBecomesTheExecutionMask) {
 }
 
 // Where the client asks for the search of what is needed to run on the machine IR, it starts from what every live
-// instruction of the middle IR became, also where that is not the instruction that took its attributes.
-TEST_F(ComputeFinish, TheResultsOfLiveInstructionsAreKeptWhereTheSearchRunsOnMachineIr) {
+// instruction of the middle IR became, also where that is not the instruction that took its attributes. The graph
+// lists those roots, once for each channel, and keeps none of them: what nothing kept reads may still be removed.
+TEST_F(ComputeFinish, TheResultsOfLiveInstructionsAreListedWhereTheSearchRunsOnMachineIr) {
   SCSelector& s = Start();
   for (const bool searchesMachineIr : {false, true}) {
     compiler->Options().Set(Option::MarkNeededOnMachineIr, searchesMachineIr);
@@ -136,10 +168,14 @@ TEST_F(ComputeFinish, TheResultsOfLiveInstructionsAreKeptWhereTheSearchRunsOnMac
     s.SetResultOperand(inner, innerValue->GetDst(), kZ);
     SCMachineInst* const deadValue = s.AtEnd().Emit(Op::VMovB32, 4);
     s.SetResultOperand(dead, deadValue->GetDst(), kX);
+    s.cfg.neededRoots.clear();
     FinishSelection(s);
-    for (const SCMachineInst* half : halves) EXPECT_EQ(half->IsKept(), searchesMachineIr);
-    EXPECT_EQ(innerValue->IsKept(), searchesMachineIr);
-    EXPECT_FALSE(deadValue->IsKept());
+    const std::vector<const SCMachineInst*> roots(s.cfg.neededRoots.begin(), s.cfg.neededRoots.end());
+    for (const SCMachineInst* value : {halves[0], halves[1], innerValue}) {
+      EXPECT_EQ(std::ranges::count(roots, value), searchesMachineIr ? 1 : 0);
+    }
+    EXPECT_EQ(std::ranges::count(roots, deadValue), 0);
+    for (const SCMachineInst* value : {halves[0], halves[1], innerValue, deadValue}) EXPECT_FALSE(value->IsKept());
   }
 }
 

@@ -86,6 +86,11 @@ enum class ChannelUsage : u8 {
 // The mode of an input channel that has no default value.
 inline constexpr u8 kDeclaredByCompiler = 3;
 
+// The window position, whose channels the pixel stage's hardware loads one by one.
+constexpr bool IsPositionUsage(ChannelUsage usage) {
+  return usage == ChannelUsage::Position || usage == ChannelUsage::WindowPosition;
+}
+
 struct ChannelSemantic {
   u16 index = 0;
   ChannelUsage usage = ChannelUsage::Generic;

@@ -18,7 +18,7 @@ u32 LastWrittenChannel(const SCInst* inst) {
 
 // The hardware loads only those components that the shader asks for.
 bool IsGroupIdInput(const SCSelector& s, const SCInst* inst) {
-  return inst->Is(IrOp::SystemInput) && s.Stage() == SCStage::Compute &&
+  return inst->Has(OpTrait::SystemValue) && s.Stage() == SCStage::Compute &&
          inst->Dst().regNum == SCTarget::GetSpecialRegNumber(RegType::GroupId);
 }
 
@@ -77,9 +77,10 @@ bool MergesOneComparedSample(const SCMachineInst* mi) {
 }
 
 // Whether the channels that are not written take no register.
-bool IsCompacted(const SCSelector& s, const SCInst* def, const SCMachineInst* mi) {
+bool IsCompacted(const SCSelector& s, const SCInst* def, const SCMachineInst* mi, u32 component) {
   if (mi->IsImage() || MergesOneComparedSample(mi)) return true;
-  return IsGroupIdInput(s, def) || (def->Is(IrOp::SystemInput) && def->DstType() == RegType::UserData);
+  if (def->Has(OpTrait::InputDeclaration) && IsPositionUsage(def->Io().channels[component].usage)) return true;
+  return IsGroupIdInput(s, def) || (def->Has(OpTrait::SystemValue) && def->DstType() == RegType::UserData);
 }
 
 }  // namespace
@@ -89,7 +90,7 @@ i32 HardwareVgprOf(const SCSelector& s, const SCInst* inst, u32 channel) {
   static constexpr i32 kHullInputVgprs[kNumChannels] = {0, 1, 1, 0};
   const i32 reg = inst->Dst().regNum;
   if (channel == kWholeResult) return 4 * reg + i32(inst->Is(IrOp::RegisterInput) ? kX : FirstWrittenChannel(inst));
-  const bool isHullInput = inst->Is(IrOp::SystemInput) && reg == 0 && s.chip.hardwareStage == SCHardwareStage::Hull;
+  const bool isHullInput = inst->Has(OpTrait::SystemValue) && reg == 0 && s.chip.hardwareStage == SCHardwareStage::Hull;
   return isHullInput ? kHullInputVgprs[channel] : 4 * reg + i32(channel);
 }
 
@@ -160,7 +161,7 @@ SCMachineInst* CreateFor(SCSelector& s, const SCInst* inst, MachineOp op, u32 ch
 bool DstKeepsChannelPositions(const SCInst* inst) {
   using enum IrOp;
   if (inst->Is(RawLoad, RawLoadIndexed, StructuredLoad, StructuredLoadIndexed)) return IsDstMaskAligned(inst);
-  if (inst->Is(UavLoad)) {
+  if (inst->Has(OpTrait::ViewLoad)) {
     const UavDescription uav = inst->GetUavDescription();
     return uav.kind == ResourceKind::Typed ? uav.dimension == ResourceDimension::Buffer : IsDstMaskAligned(inst);
   }
@@ -183,7 +184,7 @@ u32 GetComponentSlot(const SCSelector& s, const SCInst* def, const SCMachineOper
   if (isUserConstant || isWholeShareAccess || def->Has(OpTrait::Gather) || DstKeepsChannelPositions(def)) {
     return component;
   }
-  if (IsCompacted(s, def, mi)) return (def->WrittenChannels() & ChannelSet::FirstN(component)).Count();
+  if (IsCompacted(s, def, mi, component)) return (def->WrittenChannels() & ChannelSet::FirstN(component)).Count();
   if (mi->IsDstF64() || mi->IsDstI64() || mi->Is(MachineOp::VMovB64)) return component % 2;
   return component - FirstWrittenChannel(def);
 }

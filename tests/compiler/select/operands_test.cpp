@@ -250,6 +250,22 @@ TEST_F(Operands, OnlyTwoLiteralChannelsMakeOneWideImmediate) {
   for (u32 c = 0; c < kNumChannels; ++c) EXPECT_EQ(merge->GetSrc(c)->value, c + 1);
 }
 
+// The channels of a pixel input that the window position fills take one register each, one after another, however
+// far apart they are; the other channels of an input keep their distance from the first.
+TEST_F(Operands, AWindowPositionInARegisterTupleHasOnlyTheChannelsItWrites) {
+  for (const ChannelUsage usage : {ChannelUsage::Position, ChannelUsage::WindowPosition, ChannelUsage::Generic}) {
+    SCInst* const input = Add(IrOp::PixelInput);
+    input->mask = ChannelSet::Of(kY, kW);
+    for (ChannelSemantic& channel : input->Io().channels) channel.usage = usage;
+    const u32 size = usage == ChannelUsage::Generic ? 12 : 8;
+    SCMachineInst* const vgprs = s.AtEnd().EmitTo(MachineReg::Vgpr(0, size), Op::SysInput);
+    s.SetResultOperand(input, vgprs->GetDst());
+    const u16 offset = usage == ChannelUsage::Generic ? 8 : 4;
+    EXPECT_EQ(Read(Reader(input, kWWWW), Op::VMovB32)->GetSrcSlot(0), (SCMachineSrcSlot{vgprs->GetDst(), 4, offset}))
+        << u32(usage);
+  }
+}
+
 TEST_F(Operands, MasksAndValuesAreConvertedForTheReader) {
   SCInst* const mask = Selected(kChannelsX, Op::VCmpF32);
   const SCMachineInst* const asValue = Read(Reader(mask, kXXXX), Op::VMovB32)->GetSrcDef(0);

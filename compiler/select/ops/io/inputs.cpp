@@ -84,7 +84,6 @@ SCMachineInst* EmitSharedSystemValue(SCSelector& s, const SCInst* inst, u32 chan
   }
 }
 
-bool IsPosition(ChannelUsage usage) { return usage == ChannelUsage::Position || usage == ChannelUsage::WindowPosition; }
 
 // A value that is not one for each channel serves every written channel of its kind from the first one on.
 void SelectSystemValues(SCSelector& s, const SCInst* inst) {
@@ -95,9 +94,9 @@ void SelectSystemValues(SCSelector& s, const SCInst* inst) {
     ChannelSet same;
     for (const u32 d : left) {
       const ChannelUsage other = inst->Io().channels[d].usage;
-      if (other == usage || (IsPosition(usage) && IsPosition(other))) same.Set(d);
+      if (other == usage || (IsPositionUsage(usage) && IsPositionUsage(other))) same.Set(d);
     }
-    if (IsPosition(usage)) {
+    if (IsPositionUsage(usage)) {
       SelectPosition(s, inst, same);
     } else if (SCMachineInst* const value = EmitChannelSystemValue(s, inst, c)) {
       RecordChannel(s, inst, c, value);

@@ -20,7 +20,7 @@ constexpr u32 kComputeInputVgprs = 3;
 
 void EmitScratchInputs(SCSelector& s) {
   if (s.builder.ScratchEnd() == 0 && !MayNeedScratch(s)) return;
-  s.inputs.scratchOffset = s.NewSystemInput();
+  s.inputs.scratchOffset = s.AppendSystemInput();
   s.cfg.SetScratchOffsetInput(s.inputs.scratchOffset);
   // A client that passes no ring table has no scratch memory to offer.
   if (!MayNeedScratch(s) || !s.usage.Find(UsageKind::RingTable)) return;
@@ -29,12 +29,12 @@ void EmitScratchInputs(SCSelector& s) {
 
 // The buffers have room for the vertices of only so many lanes.
 void EmitStreamOutEntry(SCSelector& s) {
-  s.inputs.packed = s.NewSystemInput();
-  s.inputs.streamOutIndex = s.NewSystemInput();
-  MachineBuilder b = s.AtEnd();
+  s.inputs.packed = s.AppendSystemInput();
+  MachineBuilder b = MachineBuilder::AtEnd(s.cfg.MainEntry());
   SCMachineInst* const vertexCount = b.Emit(SBfeU32, s.inputs.packed, kStreamOutVertexCount);
   SCMachineInst* const lane = EmitLaneIndex(b);
   s.shared.streamOutLaneMask = b.Compare(VCmpU32, SCCompareCond::Lt, lane, vertexCount);
+  s.inputs.streamOutIndex = s.AppendSystemInput();
 
   const SCStreamOutInfo& streamOut = s.chip.streamOut;
   for (const SCStreamOutDeclaration& row : std::span(streamOut.declarations).first(streamOut.declarationCount)) {
@@ -42,7 +42,7 @@ void EmitStreamOutEntry(SCSelector& s) {
     if (row.buffer >= kMaxStreamOutBuffers) s.compiler.Fail(SCError::InvalidStream);
     SCMachineInst*& offset = s.inputs.streamOutOffsets[row.buffer];
     if (offset) continue;
-    offset = s.NewSystemInput();
+    offset = s.AppendSystemInput();
     s.shared.streamOutByteOffsets[row.buffer] = b.Emit(SLshlB32, offset, 2);
     s.builder.vertex.streamOutBuffers[0] |= 1u << row.buffer;
   }
@@ -50,15 +50,15 @@ void EmitStreamOutEntry(SCSelector& s) {
 
 void EmitPixelEntry(SCSelector& s) {
   using enum PixelInputSlot;
-  s.inputs.primitiveMask = s.NewSystemInput();
-  s.shared.pixelM0 = EmitM0Copy(s.AtEnd(), s.inputs.primitiveMask);
+  s.inputs.primitiveMask = s.AppendSystemInput();
+  s.shared.pixelM0 = EmitM0Copy(MachineBuilder::AtEnd(s.cfg.MainEntry()), s.inputs.primitiveMask);
   s.shared.pixelM0->origin = kGeneratedOrigin;
 
   // When every pixel of the wave is fully covered, the hardware sets the input's top bit and leaves out the centroid.
   const SCPixelStageInfo& pixel = s.builder.pixel;
   if ((pixel.IsEnabled(PerspectiveCenter) && pixel.IsEnabled(PerspectiveCentroid)) ||
       (pixel.IsEnabled(LinearCenter) && pixel.IsEnabled(LinearCentroid))) {
-    MachineBuilder b = s.AtEnd();
+    MachineBuilder b = MachineBuilder::AtEnd(s.cfg.MainEntry());
     SCMachineInst* const pair = b.EmitTo(MachineReg::NewSgpr(8), Merge, 0, s.inputs.primitiveMask);
     s.shared.centroidMask = b.EmitTo(MachineReg::NewSgpr(8), SAshrI64, pair, 63)->GetDst();
   }
@@ -183,11 +183,11 @@ void EmitStageEntry(SCSelector& s) {
 
   switch (s.chip.hardwareStage) {
     case SCHardwareStage::Hull: s.inputs.tessFactorOffset = s.NewSystemInput(); break;
-    case SCHardwareStage::Export: s.inputs.exportRingOffset = s.NewSystemInput(); break;
+    case SCHardwareStage::Export: s.inputs.exportRingOffset = s.AppendSystemInput(); break;
     case SCHardwareStage::Geometry:
       s.inputs.geometryRingOffset = s.NewSystemInput();
       s.inputs.geometryWaveId = s.NewSystemInput();
-      s.shared.messageM0 = EmitM0Copy(s.AtEnd(), s.inputs.geometryWaveId);
+      s.shared.messageM0 = EmitM0Copy(MachineBuilder::AtEnd(s.cfg.MainEntry()), s.inputs.geometryWaveId);
       break;
     case SCHardwareStage::Vertex:
       if (s.target.HasStreamOutput()) EmitStreamOutEntry(s);

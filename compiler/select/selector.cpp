@@ -21,7 +21,8 @@ SCSelector::SCSelector(SCCompiler& compiler)
       cfg(compiler.Cfg()),
       isa(compiler.Isa()),
       builder(compiler.Builder()),
-      blocks_(arena.NewSpan<SCMachineBlock*>(unit.NumBlockIds())) {
+      blocks_(arena, [](i64 item, i64 key) { return CompareKeys64(u64(item), u64(key)); },
+              [](i64 key, i64) { return SCHashU32(u64(key)); }, kBlockBuckets) {
   results_.resize(unit.NumInstIds());
 }
 
@@ -30,6 +31,10 @@ void SCSelector::FailUnsupported(const SCInst* inst) const {
 }
 
 SCMachineInst* SCSelector::NewSystemInput() const { return AtEntry().EmitTo(MachineReg::Sgpr(0), MachineOp::SysInput); }
+
+SCMachineInst* SCSelector::AppendSystemInput() const {
+  return MachineBuilder::AtEnd(cfg.MainEntry()).EmitTo(MachineReg::Sgpr(0), MachineOp::SysInput);
+}
 
 SCMachineInst* SCSelector::GetUndefinedValue() {
   if (!shared.undefined) shared.undefined = AtEntry().EmitTo(MachineReg::NewVgpr(4), MachineOp::Undefined);

@@ -1,6 +1,7 @@
 // The state that the routines of instruction selection share while they turn one shader unit into machine IR.
 #pragma once
 
+#include "compiler/core/bucket_hash_table.h"
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
@@ -81,8 +82,11 @@ class SCSelector {
   bool Has(Option option) const { return compiler.IsOptionEnabled(option); }
   [[noreturn]] void FailUnsupported(const SCInst* inst) const;
 
-  SCMachineBlock* BlockOf(const SCBlock* block) const { return blocks_[block->Id()]; }
-  void MapBlock(const SCBlock* block, SCMachineBlock* machineBlock) { blocks_[block->Id()] = machineBlock; }
+  // Null for a block that has none yet.
+  SCMachineBlock* BlockOf(const SCBlock* block) const { return blocks_.FindValue(BlockKey(block)).value_or(nullptr); }
+  void MapBlock(const SCBlock* block, SCMachineBlock* machineBlock) {
+    blocks_.InsertUniquePair(BlockKey(block), machineBlock);
+  }
 
   // ---- New instructions
   SCMachineInst* Create(MachineOp op) const { return SCMachineInst::CreateByOpcode(compiler, op); }
@@ -90,8 +94,9 @@ class SCSelector {
   MachineBuilder AtEnd() const { return MachineBuilder::AtEnd(curBlock); }
   // Behind the inputs of the main function, where a value reaches every use.
   MachineBuilder AtEntry() const { return MachineBuilder::AfterEntryPseudos(cfg.MainEntry()); }
-  // A scalar input, for a field of `inputs`.
+  // A scalar input, for a field of `inputs`: behind the inputs of the main function, or at the end of its entry block.
   SCMachineInst* NewSystemInput() const;
+  SCMachineInst* AppendSystemInput() const;
   SCMachineInst* GetUndefinedValue();
   // The lanes that run where it is read.
   SCMachineInst* GetActiveMask();
@@ -147,7 +152,11 @@ class SCSelector {
     SCMachineSrcSlot* channels;
   };
 
-  std::span<SCMachineBlock*> blocks_;
+  // The block's id, widened with its sign.
+  static i64 BlockKey(const SCBlock* block) { return i64(i32(block->Id())); }
+  static constexpr u32 kBlockBuckets = 256;
+
+  SCHashTable<i64, SCMachineBlock*> blocks_;
   SCArenaVector<Result> results_{arena};  // By instruction id.
 };
 

@@ -1,9 +1,6 @@
 // Makes the machine control-flow graph, block for block like that of the middle IR.
 #include "compiler/select/setup/setup.h"
 
-#include "compiler/core/hash.h"
-#include "compiler/core/sort.h"
-
 namespace qor::sc {
 namespace {
 
@@ -47,22 +44,28 @@ void MakeRegion(SCSelector& s, OpenHeader open, const SCBlock* closing) {
   }
 }
 
-// Predecessors keep their order, which is that of the sources of phis, and a repeated one until the phis are selected
-// (`FinishSelection`). Successors are in layout order, but for those of a jump table, which go with its case values.
+// Each block takes its predecessors in their order, which is that of the sources of its phis, with a repeated one kept
+// until the phis are selected (`FinishSelection`); each predecessor takes the block as its successor once, so that a
+// block's successors are in the order of the layout. A function's entry has no predecessor in the graph.
 void CopyEdges(const SCSelector& s, const SCBlock* block) {
-  SCMachineBlock* const machineBlock = s.BlockOf(block);
-  for (const SCBlock* succ : block->succs) {
-    SCMachineBlock* const to = s.BlockOf(succ);
-    const bool isRepeated = !block->IsJumpTable() && machineBlock->succs.Contains(to);
-    if (!IsFunctionEntry(succ) && !isRepeated) machineBlock->succs.push_back(to);
-  }
-  if (!block->IsJumpTable()) {
-    SCSortPointers(std::span(machineBlock->succs),
-                   [](const SCMachineBlock* a, const SCMachineBlock* b) { return CompareKeys64(a->Id(), b->Id()); });
-  }
   if (IsFunctionEntry(block)) return;
-  for (const SCBlock* pred : block->preds) machineBlock->preds.push_back(s.BlockOf(pred));
+  SCMachineBlock* const machineBlock = s.BlockOf(block);
+  for (const SCBlock* pred : block->preds) {
+    SCMachineBlock* const from = s.BlockOf(pred);
+    machineBlock->preds.push_back(from);
+    if (!from->succs.Contains(machineBlock)) from->succs.push_back(machineBlock);
+  }
   if (block->idom) s.BlockOf(block->idom)->AddDomChild(machineBlock);
+}
+
+// The region of a jump table gives a value for each successor by position, so its successors are those of its cases,
+// in their order and each as often as it is a case.
+void FollowCases(const SCSelector& s, const SCJumpTableBlock* table) {
+  SCArenaVector<SCMachineBlock*>& succs = s.BlockOf(table)->succs;
+  succs.clear();
+  for (const SCBlock* succ : table->succs) {
+    if (!IsFunctionEntry(succ)) succs.push_back(s.BlockOf(succ));
+  }
 }
 
 void AddCallSite(const SCSelector& s, const SCSubrEntryBlock* callee, const SCCallBlock* call) {
@@ -135,6 +138,9 @@ void LeaveWholeQuadsWhereNeeded(const SCSelector& s, std::span<SCMachineBlock* c
 
 void LinkMachineBlocks(SCSelector& s) {
   for (const SCBlock* block : s.unit.Blocks()) CopyEdges(s, block);
+  for (const SCBlock* block : s.unit.Blocks()) {
+    if (const auto* const table = block->As<SCJumpTableBlock>()) FollowCases(s, table);
+  }
   RecordCallSites(s);
   for (SCMachineBlock* block = s.cfg.MainExit(); block; block = block->Idom()) {
     block->flags.Set(MachineBlockFlag::DominatesExit);

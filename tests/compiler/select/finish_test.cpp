@@ -118,7 +118,12 @@ TEST_F(StageEntry, IsMadeWhenTheEntryBlockIsSelected) {
   ASSERT_NE(s.inputs.geometryWaveId, nullptr);
   ASSERT_NE(s.shared.messageM0, nullptr);
   EXPECT_EQ(s.inputs.geometryWaveId->Block(), entry);
-  EXPECT_EQ(entryCode->Next(), s.shared.messageM0);
+  // The scratch offset, where spilling may want it, comes first, at the end of the entry code.
+  const SCMachineInst* const afterEntryCode = s.inputs.scratchOffset ? s.inputs.scratchOffset : s.shared.messageM0;
+  EXPECT_EQ(entryCode->Next(), afterEntryCode);
+  if (s.inputs.scratchOffset) {
+    EXPECT_EQ(s.inputs.scratchOffset->Next(), s.shared.messageM0);
+  }
   const SCMachineInst* const clock = entry->GetLastInst();
   EXPECT_TRUE(clock->Is(Op::SMemtime)) << clock->Info().name;
   EXPECT_EQ(s.shared.messageM0->Next(), clock);

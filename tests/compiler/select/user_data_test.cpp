@@ -594,6 +594,52 @@ class StageInputs : public SelectorFixture {
   }
 };
 
+// The inputs of the export, vertex and pixel stages, and the scratch offset, come at the end of the entry block, behind
+// what the entry code put there; those of the hull and geometry stages right behind the entry's leading inputs.
+TEST_F(StageInputs, SomeFollowTheEntryCodeAndOthersTheLeadingInputs) {
+  compiler.chip.flags.Set(SCChipFlag::StreamOutput);
+  compiler.chip.streamOut.declarationCount = 1;
+  compiler.chip.streamOut.declarations[0] = {.outputRegister = 0, .buffer = 1, .componentMask = 0xF};
+  struct Case {
+    SCHardwareStage stage;
+    std::vector<SCMachineInst * SystemInputs::*> appended, leading;
+  };
+  using In = SystemInputs;
+  const Case cases[] = {
+      {SCHardwareStage::Export, {&In::exportRingOffset, &In::scratchOffset}, {}},
+      {SCHardwareStage::Vertex, {&In::packed, &In::streamOutIndex, &In::scratchOffset}, {}},
+      {SCHardwareStage::Pixel, {&In::primitiveMask, &In::scratchOffset}, {}},
+      {SCHardwareStage::Geometry, {&In::scratchOffset}, {&In::geometryRingOffset, &In::geometryWaveId}},
+      {SCHardwareStage::Hull, {&In::scratchOffset}, {&In::tessFactorOffset}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "hardware stage " << u32(c.stage));
+    compiler.chip.hardwareStage = c.stage;
+    SCSelector& s = Start();
+    SCMachineInst* const entryCode = MachineBuilder::AtEnd(s.cfg.MainEntry()).Emit(MachineOp::SMovB32, 5);
+    EmitStageEntry(s);
+    const auto comesAfterEntryCode = [&](const SCMachineInst* input) {
+      for (const SCMachineInst* mi = entryCode->Next(); mi; mi = mi->Next()) {
+        if (mi == input) return true;
+      }
+      return false;
+    };
+    for (const auto input : c.appended) {
+      ASSERT_TRUE(s.inputs.*input);
+      EXPECT_TRUE(comesAfterEntryCode(s.inputs.*input));
+    }
+    for (const auto input : c.leading) {
+      ASSERT_TRUE(s.inputs.*input);
+      EXPECT_EQ((s.inputs.*input)->Block(), s.cfg.MainEntry());
+      EXPECT_FALSE(comesAfterEntryCode(s.inputs.*input));
+    }
+    EXPECT_EQ(s.inputs.streamOutOffsets[1] != nullptr, c.stage == SCHardwareStage::Vertex);
+    if (s.inputs.streamOutOffsets[1]) {
+      EXPECT_TRUE(comesAfterEntryCode(s.inputs.streamOutOffsets[1]));
+    }
+  }
+}
+
 TEST_F(StageInputs, AnAlwaysLoadedInputThatIsNotReadKeepsItsRegister) {
   SCSelector& s = Enter(SCHardwareStage::Geometry);
   s.inputs.geometryRingOffset = nullptr;

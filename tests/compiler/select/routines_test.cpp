@@ -1905,6 +1905,35 @@ TEST_F(Routines, TexelOffsetsArePackedOrAddedToTheCoordinates) {
   for (u32 i = 1; i < address->GetNumSrcSlots(); ++i) EXPECT_FALSE(address->GetSrcDef(i)->Is(Op::VAddU32)) << i;
 }
 
+// The loads and queries whose resource an index chooses are marked to be skipped where that descriptor is null; the
+// samples, whose sampler an index chooses too, are not.
+TEST_F(Routines, AccessesOfAnIndexedResourceAreMarkedToBeSkipped) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 8, 0, 1);
+  Place(s.usage.GetEntry(UsageKind::Sampler, 0), UserDataId::Sampler, 4, 8, 1);
+  const std::tuple<IrOp, MachineOp, bool> cases[] = {
+      {IrOp::SampleInfoIndexed, Op::DescriptorBfeU32, true}, {IrOp::BufferInfoIndexed, Op::DescriptorBfeU32, true},
+      {IrOp::BufferLoadIndexed, Op::BufferLoadFormatX, true}, {IrOp::ImageLoadIndexed, Op::ImageLoadMip, true},
+      {IrOp::SampleInfo, Op::DescriptorBfeU32, false},        {IrOp::SampleLzIndexed, Op::ImageSampleLz, false},
+  };
+  for (const auto& [op, machineOp, isMarked] : cases) {
+    SCOPED_TRACE(InfoOf(op).name);
+    const size_t before = Find(machineOp).size();
+    SCInst* const access = WithVectors(op, kChannelsX);
+    if (access->Has(OpTrait::BufResource)) {
+      access->Buffer().resource = 0;
+    } else {
+      access->Image().resource = 0;
+      access->Image().dimension = ResourceDimension::Tex2D;
+      access->Image().readsOtherField = true;
+    }
+    Select(access);
+    const std::vector<SCMachineInst*> made = Find(machineOp);
+    ASSERT_EQ(made.size(), before + 1);
+    EXPECT_EQ(made.back()->Has(MachineInstFlag::Vskip), isMarked);
+  }
+}
+
 TEST_F(Routines, PackedHalvesAreSpreadOutBeforeTheStatus) {
   UseRanges();
   Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 8, 0, 1);

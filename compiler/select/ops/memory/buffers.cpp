@@ -1,4 +1,5 @@
 // Loads from shader resource views of buffers, and queries of a buffer's descriptor.
+#include "compiler/ir/opcode_groups.h"
 #include "compiler/select/ops/memory/access.h"
 #include "compiler/select/ops/memory/images.h"
 #include "compiler/select/ops/routines.h"
@@ -9,7 +10,7 @@ namespace {
 SCMachineInst* CreateLoad(SCSelector& s, const SCInst* inst, BufferAccess access, u32 count) {
   SCMachineInst* const load = s.Create(GetBufferOpcode(access, count, inst->HasHalfData()));
   load->Cast<SCMachineInstBuffer>().tfe = inst->ReturnsStatus();
-  load->flags.Set(MachineInstFlag::Vskip, inst->Has(OpTrait::IndexedResource));
+  load->flags.Set(MachineInstFlag::Vskip, InOpcodeGroupC(*inst));
   CopyInstAttributes(inst, load);
   BuildDst(s, inst, load);
   return load;

@@ -1,6 +1,7 @@
 // Samples, gathers, loads and queries of the shader's textures.
 #include "compiler/select/ops/memory/images.h"
 
+#include "compiler/ir/opcode_groups.h"
 #include "compiler/select/ops/memory/access.h"
 #include "compiler/select/ops/routines.h"
 
@@ -70,7 +71,7 @@ SCMachineInstImage& CreateImageInst(const SCSelector& s, const SCInst* inst) {
   image.lwe = payload.returnsLodStatus;
   image.d16 = payload.hasHalfResult;
   image.a16 = payload.hasHalfAddress;
-  image.flags.Set(MachineInstFlag::Vskip, inst->Has(OpTrait::IndexedResource) && !inst->Has(OpTrait::IndexedSampler));
+  image.flags.Set(MachineInstFlag::Vskip, InOpcodeGroupC(*inst));
   CopyInstAttributes(inst, &image);
   return image;
 }
@@ -100,8 +101,10 @@ SCMachineInst* EmitFieldOfDescriptor(SCSelector& s, const SCMachineInst* reader,
   return AppendField(s, read, field);
 }
 
+// A query of a descriptor chosen by an index is marked as the loads so chosen are.
 SCMachineInst* EmitDescriptorField(SCSelector& s, const SCInst* inst, u32 size, DescriptorField field) {
   SCMachineInstDescriptorBfe& read = CreateFieldRead(s, size);
+  read.flags.Set(MachineInstFlag::Vskip, InOpcodeGroupC(*inst));
   BuildDescriptorSrcs(s, inst, &read);
   return AppendField(s, read, field);
 }

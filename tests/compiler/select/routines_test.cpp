@@ -3423,6 +3423,43 @@ TEST_F(VertexRoutines, AParameterOfTwoSemanticsIsDeclaredTwiceAndExportedOnce) {
   for (const u32 i : {0u, 1u}) EXPECT_EQ(s.builder.outputs.entries[i].reg, u32(exported.GetDstRegister()));
 }
 
+// The outputs of a vertex shader that feeds a geometry shader: each channel is stored by itself into the export ring,
+// with no store waiting for another, or written to the data share after only its start.
+TEST_F(VertexRoutines, ExportRingStoresFollowNoOtherStore) {
+  compiler.chip.hardwareStage = SCHardwareStage::Export;
+  EnterStage();
+  const auto reads = [](const SCMachineInst* mi, const SCMachineOperand* operand) {
+    return std::ranges::any_of(mi->Srcs(), [&](const SCMachineSrcSlot& slot) { return slot.operand == operand; });
+  };
+  for (const bool inLds : {false, true}) {
+    SCOPED_TRACE(inLds);
+    compiler.chip.flags.Set(SCChipFlag::GeometryRingInLds, inLds);
+    SCInst* const write = WithVectors(IrOp::RingWrite, kChannelsXYZ);
+    write->SetOperandReg(0, RegType::Memory, 0);
+    write->Io().index = 2;
+    Select(write);
+    const std::vector<SCMachineInst*> stores = Find(inLds ? Op::DsWriteB32 : Op::BufferStoreDword);
+    ASSERT_EQ(stores.size(), 3u);
+    for (u32 c = 0; c < 3; ++c) {
+      const SCMachineInst* const store = stores[c];
+      const u32 offset = inLds ? store->Cast<SCMachineInstDs>().offset0 : store->Cast<SCMachineInstBuffer>().offset;
+      EXPECT_EQ(offset, 4 * (4 * 2 + c));
+      EXPECT_EQ(reads(store, s.shared.initialLds ? s.shared.initialLds->GetDst() : nullptr), inLds);
+      for (const SCMachineInst* const other : stores) EXPECT_FALSE(reads(store, other->GetDst()));
+    }
+  }
+}
+
+// A vertex shader that feeds no geometry shader has no export ring: the driver gives it neither the ring nor its
+// offset, and a write to it fails the compile.
+TEST_F(VertexRoutines, AVertexShaderThatFeedsNoGeometryShaderHasNoExportRing) {
+  EnterStage();
+  SCInst* const write = WithVectors(IrOp::RingWrite, kChannelsX);
+  write->SetOperandReg(0, RegType::Memory, 0);
+  EXPECT_EQ(s.inputs.exportRingOffset, nullptr);
+  EXPECT_EQ(compiler->Try([&] { Select(write); }), SCError::UnsupportedOpcode);
+}
+
 TEST_F(VertexRoutines, StreamOutRowsShareAStoreWhereTheyAdjoin) {
   compiler.chip.flags.Set(SCChipFlag::StreamOutput);
   compiler.chip.streamOut.declarationCount = 4;
@@ -3569,7 +3606,63 @@ TEST_F(VertexRoutines, ParametersInMemoryExportOnlyTheirAddress) {
 class GeometryRoutines : public Routines {
  protected:
   GeometryRoutines() : Routines(SCStage::Geometry) { s.shared.messageM0 = EmitM0Copy(s.AtEntry(), 0); }
+
+  void EnterStage() {
+    compiler.chip.hardwareStage = SCHardwareStage::Geometry;
+    Place(s.usage.Get(UsageKind::RingTable), UserDataId::RingTable, 2, 0);
+    SCMachineBlock* const block = std::exchange(s.curBlock, s.cfg.MainEntry());
+    EmitStageEntry(s);
+    s.curBlock = block;
+  }
+
+  // A write of the emitted vertex's channels, which follows `earlier` where that is given.
+  SCInst* RingWrite(ChannelSet written, SCInst* earlier = nullptr) {
+    SCInst* const write = WithVectors(IrOp::RingWrite, written);
+    write->SetOperandReg(0, RegType::Memory, 0);
+    if (earlier) {
+      write->SetSrcDef(write->GetNumFixedSrcs() + 1, earlier);
+      write->numSrcs = write->GetNumFixedSrcs() + 1;
+    }
+    return write;
+  }
 };
+
+// The ring stores of one write follow one another only where the write follows the vertex emitted before: the first
+// then takes that message as its last source, and each later one the store before it.
+TEST_F(GeometryRoutines, RingStoresFollowTheEmittedVertexThatTheWriteNames) {
+  EnterStage();
+  const auto lastSrc = [](const SCMachineInst* store) { return store->GetSrc(store->GetNumSrcSlots() - 1); };
+  SCInst* const first = RingWrite(kChannelsXY);
+  Select(first);
+  std::vector<SCMachineInst*> stores = Find(Op::BufferStoreDword);
+  ASSERT_EQ(stores.size(), 2u);
+  EXPECT_EQ(stores[0]->GetNumSrcSlots(), stores[1]->GetNumSrcSlots());
+  EXPECT_NE(lastSrc(stores[1]), stores[0]->GetDst());
+  EXPECT_EQ(s.ResultOperand(first), stores[1]->GetDst());
+
+  SCInst* const emit = WithVectors(IrOp::Emit, kChannelsX);
+  emit->SetOperandReg(0, RegType::Memory, 0);
+  const SCMachineInst* const message = Select(emit);
+  ASSERT_TRUE(message->Is(Op::SSendmsg));
+  SCInst* const next = RingWrite(kChannelsXY, emit);
+  Select(next);
+  stores = Find(Op::BufferStoreDword);
+  ASSERT_EQ(stores.size(), 4u);
+  EXPECT_EQ(lastSrc(stores[2]), message->GetDst());
+  EXPECT_EQ(lastSrc(stores[3]), stores[2]->GetDst());
+  EXPECT_EQ(s.ResultOperand(next), stores[3]->GetDst());
+
+  // In the data share the writes always follow one another, from the write that the instruction names.
+  compiler.chip.flags.Set(SCChipFlag::GeometryRingInLds);
+  Place(s.usage.Get(UsageKind::GeometryLdsSize), UserDataId::GeometryLdsSize, 1, 2);
+  SCInst* const shared = RingWrite(kChannelsXY, next);
+  Select(shared);
+  const std::vector<SCMachineInst*> writes = Find(Op::DsWriteB32);
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[0]->GetSrc(2), stores[3]->GetDst());
+  EXPECT_EQ(writes[1]->GetSrc(2), writes[0]->GetDst());
+  EXPECT_EQ(s.ResultOperand(shared), writes[1]->GetDst());
+}
 
 // Of the outputs that a geometry shader writes by register, only the write of memory is selected: it says that the
 // shader has emitted its vertices. Every other one emits nothing.

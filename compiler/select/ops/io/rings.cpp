@@ -17,11 +17,18 @@ constexpr u32 kExportRingDwordPitch = 256;
 
 u32 FirstDwordOf(u32 outputRegister) { return kNumChannels * outputRegister; }
 
-// The writes of one instruction, each of which follows the one before.
+// The write that an instruction follows, named by its source after the fixed ones; null when it has none.
+SCMachineOperand* FindEarlierWrite(const SCSelector& s, const SCInst* inst) {
+  return inst->HasSurplusSrcs() ? TokenOf(s, inst, inst->GetNumFixedSrcs() + 1) : nullptr;
+}
+
+// The writes of one instruction. Each takes `after` as its last source; where they chain, each later one takes the
+// write before it there instead. The instruction's result is its last write, or `after` while it has none.
 class RingWriter {
  public:
-  RingWriter(SCSelector& s, const SCInst* inst, SCMachineOperand* token) : s_(s), inst_(inst), token_(token) {
-    s.SetResultOperand(inst, token);
+  RingWriter(SCSelector& s, const SCInst* inst, SCMachineOperand* after, bool chains)
+      : s_(s), inst_(inst), after_(after), chains_(chains) {
+    s.SetResultOperand(inst, after);
   }
 
   SCMachineInstBuffer& Store(u32 channel, BufferAddress form, MachineSrc address, MachineSrc waveOffset,
@@ -32,7 +39,7 @@ class RingWriter {
     access.slc = policy != SCCachePolicy::Cached;
     BuildSrc(s_, inst_, kValueSrc, store, kMachineDataSrc, channel);
     SetBufferDescriptor(store, descriptor);
-    Chain(store);
+    Order(store);
     return access;
   }
 
@@ -42,7 +49,7 @@ class RingWriter {
     write->Cast<SCMachineInstDs>().offset0 = byteOffset;
     address.StoreIn(write, 0);
     BuildSrc(s_, inst_, kValueSrc, write, 1, channel);
-    Chain(write);
+    Order(write);
     AppendLdsLimit(s_, write);
   }
 
@@ -54,14 +61,17 @@ class RingWriter {
     return mi;
   }
 
-  void Chain(SCMachineInst* mi) {
-    if (token_) mi->AppendSrc(token_);
-    token_ = s_.Append(mi)->GetDst();
+  void Order(SCMachineInst* mi) {
+    if (after_) mi->AppendSrc(after_);
+    SCMachineOperand* const written = s_.Append(mi)->GetDst();
+    if (chains_) after_ = written;
+    s_.SetResultOperand(inst_, written);
   }
 
   SCSelector& s_;
   const SCInst* inst_;
-  SCMachineOperand* token_;
+  SCMachineOperand* after_;
+  bool chains_;
 };
 
 void WriteExportRing(SCSelector& s, const SCInst* inst) {
@@ -74,13 +84,14 @@ void WriteExportRing(SCSelector& s, const SCInst* inst) {
     MachineBuilder b = s.AtEnd();
     SCMachineInst* const vertex =
         b.Emit(VMadU32U24, EmitLaneIndex(b), 4 * s.builder.vertex.exportRingStride, s.inputs.exportRingOffset);
-    RingWriter writer(s, inst, GetInitialLdsToken(s));
+    // Every write follows only the start of the data share.
+    RingWriter writer(s, inst, GetInitialLdsToken(s), false);
     for (const u32 c : inst->WrittenChannels()) writer.WriteLds(c, vertex, 4 * (FirstDwordOf(io.index) + c));
     return;
   }
 
   SCMachineInst* const ring = LoadInternalDescriptor(s, ring_table::kExportRingWrite);
-  RingWriter writer(s, inst, nullptr);
+  RingWriter writer(s, inst, nullptr, false);
   for (const u32 c : inst->WrittenChannels()) {
     writer.Store(c, BufferAddress::None, 0, s.inputs.exportRingOffset, ring, s.chip.cachePolicies.exportRing).offset =
         4 * (FirstDwordOf(io.index) + c);
@@ -96,14 +107,18 @@ void WriteGeometryLds(SCSelector& s, const SCInst* inst, MachineSrc vertexOffset
       b.Emit(VMadU32U24, EmitLaneIndex(b), 4 * s.builder.geometry.ringSize, s.streamRingOffsets[inst->Io().stream]);
   SCMachineInst* const address = b.Emit(VAddU32, wave, b.Emit(VMadU32U24, vertexOffset, kVectorBytes, stream));
 
-  RingWriter writer(s, inst, FindMemoryToken(s, inst));
+  RingWriter writer(s, inst, FindEarlierWrite(s, inst), true);
   for (const u32 c : inst->WrittenChannels()) writer.WriteLds(c, address, 4 * c);
 }
 
 // A channel of all the vertices that an invocation may emit lies together.
 void WriteGeometryRing(SCSelector& s, const SCInst* inst, MachineSrc vertexOffset) {
   SCMachineInst* const ring = LoadInternalDescriptor(s, ring_table::kFirstStreamRing + 4 * inst->Io().stream);
-  RingWriter writer(s, inst, FindMemoryToken(s, inst));
+  // The stores follow the vertex emitted before, when the instruction names that message, and then one another.
+  const SCInst* const earlier = inst->HasSurplusSrcs() ? inst->GetSrcDef(inst->GetNumFixedSrcs() + 1) : nullptr;
+  SCMachineOperand* const message =
+      earlier && earlier->DstType() == RegType::Memory ? FindEarlierWrite(s, inst) : nullptr;
+  RingWriter writer(s, inst, message, message != nullptr);
   for (const u32 c : inst->WrittenChannels()) {
     const u32 offset = 4 * c * s.builder.geometry.maxOutputVertices;
     const bool fits = SCMachineInstBuffer::IsLegalOffset(i32(offset));

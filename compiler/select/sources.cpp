@@ -131,6 +131,17 @@ MachineSrc TakeFromHolder(const SCSelector& s, const SCMachineInst* holder) {
   return Src(holder, 0);
 }
 
+// Of the literal's own channels: a selector or a mask names no half of a 64-bit value, and an integer literal is
+// taken channel by channel.
+std::optional<u32> WideLiteralHalfOf(ComponentDef from) {
+  using enum RegType;
+  if (!from.def || from.component >= kNumChannels || !from.def->IsLiteral()) return std::nullopt;
+  const RegType type = from.def->DstType();
+  if (type != Literal && type != FloatLiteral && type != ImmConstBuffer) return std::nullopt;
+  if (!from.def->IsDeclChannelSet(from.component)) return std::nullopt;
+  return from.def->Literal().components[from.component].value;
+}
+
 }  // namespace
 
 ComponentDef FindWriter(SCInst* def, u32 component) {
@@ -185,12 +196,13 @@ bool TryLiteralSrc(const SCInst* inst, u32 k, ComponentDef from, SCMachineInst* 
   return true;
 }
 
+// Only a source that reads the first two channels, and nothing else: a third channel would be lost in the immediate.
+// The high word takes the source's modifiers, which a 64-bit float applies to its sign.
 bool TryLiteral64Src(const SCInst* inst, u32 k, SCMachineInst* mi, u32 index) {
   const Swizzle swizzle = inst->GetSwizzle(k);
-  const ChannelSet positions = swizzle.UsedPositions();
-  if (positions.Count() != 2) return false;
-  const std::optional<u32> low = ConstantOf(FindWriter(inst->GetSrcDef(k), swizzle[positions.First()]));
-  const std::optional<u32> high = ConstantOf(FindWriter(inst->GetSrcDef(k), swizzle[positions.Last()]));
+  if (swizzle.UsedPositions() != ChannelSet::Of(kX, kY)) return false;
+  const std::optional<u32> low = WideLiteralHalfOf(FindWriter(inst->GetSrcDef(k), swizzle[kX]));
+  const std::optional<u32> high = WideLiteralHalfOf(FindWriter(inst->GetSrcDef(k), swizzle[kY]));
   if (!low || !high) return false;
   mi->SetSrcImm64(index, Make64(*low, ApplyModifiers(inst, k, *high)));
   return true;

@@ -234,20 +234,33 @@ TEST_F(Operands, LiteralsTakeTheirModifiersAndTheSizeOfTheSource) {
   EXPECT_EQ(ReadVectorSrc(s, reader, 1).Operand().value, 0xC0000000'80008005);
 }
 
-// Two literal channels make one 64-bit immediate wherever they stand in the swizzle; more than two do not, since
-// the immediate would drop the others.
-TEST_F(Operands, OnlyTwoLiteralChannelsMakeOneWideImmediate) {
+// The first two channels of a literal make one 64-bit immediate, low word first; more than two do not, since the
+// immediate would drop the others. Channels elsewhere in the swizzle, and a selector of zero or one, are gathered
+// channel by channel.
+TEST_F(Operands, OnlyTheFirstTwoLiteralChannelsMakeOneWideImmediate) {
   constexpr u32 kUnused = Swizzle::kUnused;
-  SCInst* const pair = Add(IrOp::Mov);
-  pair->SetSwizzle(1, {kUnused, kUnused, kZ, kW});
-  pair->SetSrcLiteralInt(1, 1, 2, 3, 4);
-  EXPECT_EQ(ReadVectorSrc(s, pair, 1).Operand().value, 0x00000004'00000003u);
-  SCInst* const four = Add(IrOp::Mov);
-  four->SetSrcLiteralInt(1, 1, 2, 3, 4);
-  const SCMachineInst* const merge = ReadVectorSrc(s, four, 1).Operand().def;
+  const auto reader = [&](Swizzle positions) {
+    SCInst* const inst = Add(IrOp::Mov);
+    inst->SetSwizzle(1, positions);
+    inst->SetSrcLiteralInt(1, 1, 2, 3, 4);
+    return inst;
+  };
+  EXPECT_EQ(ReadVectorSrc(s, reader({kX, kY, kUnused, kUnused}), 1).Operand().value, 0x00000002'00000001u);
+  for (const Swizzle positions : {Swizzle{kUnused, kUnused, kZ, kW}, Swizzle{kX, kY, kZ, kW}}) {
+    const SCMachineInst* const merge = ReadVectorSrc(s, reader(positions), 1).Operand().def;
+    ASSERT_TRUE(merge && merge->Is(Op::Merge));
+    const u32 first = positions[kX] == kUnused ? kZ : kX;
+    ASSERT_EQ(merge->GetNumSrcSlots(), kNumChannels - first);
+    for (u32 c = 0; c < merge->GetNumSrcSlots(); ++c) EXPECT_EQ(merge->GetSrc(c)->value, first + c + 1);
+  }
+  SCInst* const withSelector = reader({kX, kY, kUnused, kUnused});
+  Swizzle swizzle = withSelector->GetSwizzle(1);
+  swizzle.Set(kY, Swizzle::kOne);
+  withSelector->SetSwizzle(1, swizzle);
+  const SCMachineInst* const merge = ReadVectorSrc(s, withSelector, 1).Operand().def;
   ASSERT_TRUE(merge && merge->Is(Op::Merge));
-  ASSERT_EQ(merge->GetNumSrcSlots(), 4u);
-  for (u32 c = 0; c < kNumChannels; ++c) EXPECT_EQ(merge->GetSrc(c)->value, c + 1);
+  EXPECT_EQ(merge->GetSrc(0)->value, 1u);
+  EXPECT_EQ(merge->GetSrc(1)->value, FloatBits(1.0f));
 }
 
 // The channels of a pixel input that the window position fills take one register each, one after another, however

@@ -640,6 +640,36 @@ TEST_F(StageInputs, SomeFollowTheEntryCodeAndOthersTheLeadingInputs) {
   }
 }
 
+// The pixel stage's input is copied to M0 for the interpolations, a copy that stands for no line of the source; where a
+// barycentric pair is enabled both at the centre and at the centroid, its top bit, set where every pixel of the wave
+// is fully covered, becomes a mask of all ones or zero.
+TEST_F(StageInputs, ThePixelInputGoesToM0AndGivesTheCoverageMask) {
+  for (const bool hasCentroid : {false, true}) {
+    compiler.chip.hardwareStage = SCHardwareStage::Pixel;
+    SCSelector& s = Start();
+    s.builder.pixel.Enable(PixelInputSlot::LinearCenter);
+    if (hasCentroid) s.builder.pixel.Enable(PixelInputSlot::LinearCentroid);
+    EmitStageEntry(s);
+    const SCMachineInst* const copy = s.shared.pixelM0;
+    ASSERT_TRUE(copy && copy->Is(MachineOp::SMovB32));
+    EXPECT_EQ(copy->GetDstKind(), OperandKind::VirtualM0);
+    EXPECT_EQ(copy->GetSrcDef(0), s.inputs.primitiveMask);
+    EXPECT_TRUE(copy->flags.Has(MachineInstFlag::Flag4));
+    EXPECT_EQ(copy->origin.line, MachineOrigin::kGeneratedLine);
+    EXPECT_EQ(copy->origin.column, 0);
+    ASSERT_EQ(s.shared.centroidMask != nullptr, hasCentroid);
+    if (!hasCentroid) continue;
+    const SCMachineInst* const shift = s.shared.centroidMask->def;
+    ASSERT_TRUE(shift->Is(MachineOp::SAshrI64));
+    EXPECT_EQ(shift->GetSrc(1)->Imm32(), 63u);
+    const SCMachineInst* const pair = shift->GetSrcDef(0);
+    ASSERT_TRUE(pair->Is(MachineOp::Merge));
+    EXPECT_EQ(pair->GetSrc(0)->Imm32(), 0u);
+    EXPECT_EQ(pair->GetSrcDef(1), s.inputs.primitiveMask);
+    EXPECT_EQ(pair->GetDst()->size, 8);
+  }
+}
+
 TEST_F(StageInputs, AnAlwaysLoadedInputThatIsNotReadKeepsItsRegister) {
   SCSelector& s = Enter(SCHardwareStage::Geometry);
   s.inputs.geometryRingOffset = nullptr;

@@ -362,6 +362,29 @@ TEST(Operands, TheSourcesThatLeaveTheBusTakeTheCopiesTheyCan) {
   }
 }
 
+// What the copies of plain scalar registers leave on the bus still fits it: a pair that starts inside a tuple of
+// scalar registers, which no scalar operand can name, is read from a vector copy, and of two special registers read as
+// values one is copied.
+TEST(Operands, ScalarSourcesThatNoOperandCanNameOrThatCrowdTheBusAreCopied) {
+  for (const u32 generation : {14u, 16u}) {
+    LoweredProgram p(generation);
+    SCMachineInst* const tuple = p.b.EmitTo(MachineReg::NewSgpr(16), SBufferLoadDwordx, p.dataBuffer, 0, 0);
+    SCMachineInst* const inner = p.b.Emit(VMulF64, Part(tuple, 4, 8), 1.0);
+    p.b.EmitTo(kM0Reg, SMovB32, 5)->SetKept();
+    SCMachineInst* const all = p.b.EmitTo(kVccReg, VCmpU32, p.x, p.x);
+    all->SetCondition(Eq);
+    all->SetKept();
+    // Where the mask is set, the value of M0.
+    SCMachineInst* const specials = p.b.Emit(VBfiB32, Lo(MachineSrc(kVccReg)), MachineSrc(kM0Reg), p.x);
+    p.Output(inner);
+    p.Output(specials);
+    const std::vector<u32> data = {0x11111111, 0, 0x40040000, 0x22222222};
+    ASSERT_NO_FATAL_FAILURE(p.Execute({{Inputs{}}}, data));
+    EXPECT_EQ(p.Result64(0, 0), std::bit_cast<u64>(2.5)) << generation;
+    EXPECT_EQ(p.Result(2, 0), 5u) << generation;
+  }
+}
+
 // A dword immediate read as a half float is narrowed to the half, which may then be an inline constant.
 TEST(Operands, HalfFloatSourcesTakeTheHalfOfAnImmediate) {
   LoweredProgram p(16);

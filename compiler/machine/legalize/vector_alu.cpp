@@ -127,7 +127,9 @@ void SCOperandLegalizeVisitor::LegalizeSubDwordForm(SCMachineInstValu& inst, u32
 void SCOperandLegalizeVisitor::VisitVop1(SCMachineInstVop1& inst) {
   const bool readsIndexFromM0 =
       inst.Is(VMovreldB32, VMovrelsB32, VMovrelsdB32) && isa_.IsOpcodeSupported(inst.Opcode());
+  // A refused instruction stays exactly as it came.
   if (readsIndexFromM0 && !inst.GetSrc(1)) return RaiseUnsupportedForm(inst, "a relative move names no index");
+  EnsureFixedSrcSlots(inst);
   if (switches_.rewriteForms && readsIndexFromM0 && !inst.GetSrc(1)->IsM0()) MoveSrc1ToM0(inst);
   if (switches_.rewriteForms && inst.Is(VReadfirstlaneB32)) LegalizeReadFirstLane(inst);
   LegalizeSubDwordForm(inst, 1);
@@ -138,11 +140,7 @@ void SCOperandLegalizeVisitor::VisitVop1(SCMachineInstVop1& inst) {
 // The encoder builds these moves from other instructions, and can do that for any constant.
 void SCOperandLegalizeVisitor::VisitVmovWide(SCMachineInstVmovWide& inst) {
   const bool isModified = inst.HasOutputModifiers() || HasSignModifier(inst, 0);
-  if (isModified && inst.Is(VMovB16)) {
-    MoveHalfToBottom(inst);
-  } else if (isModified) {
-    fields_.ExpandAll(inst);
-  }
+  if (switches_.rewriteForms && isModified && inst.Is(VMovB16)) MoveHalfToBottom(inst);
   LegalizeScalarSources(inst);
   if (!switches_.rewriteForms) return;
   if (isModified) {

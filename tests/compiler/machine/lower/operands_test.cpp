@@ -547,7 +547,8 @@ TEST(Operands, EachSwitchLeavesWhatItGovernsAsItIs) {
     SCMachineInst* const compare = p.b.EmitTo(kVccReg, VCmpU32, p.x, s);
     compare->SetCondition(Gt);
     SCMachineInst* const fieldCompare = p.b.Compare(VCmpU32, Lt, Part(p.y, 2, 2), p.x);
-    for (SCMachineInst* const inst : {move, add, sub, scalarAndLiteral, literalMove, ldsRead}) p.Output(inst);
+    SCMachineInst* const halfMove = p.b.Emit(VMovB16, Neg(Part(p.y, 2, 2)));
+    for (SCMachineInst* const inst : {move, add, sub, scalarAndLiteral, literalMove, ldsRead, halfMove}) p.Output(inst);
     p.Output(p.b.Emit(VCndmaskB32, kVccReg, 0, 1));
     p.Output(Lo(time));
     p.Output(p.b.Emit(VCndmaskB32, fieldCompare, 0, 1));
@@ -560,6 +561,8 @@ TEST(Operands, EachSwitchLeavesWhatItGovernsAsItIs) {
     EXPECT_EQ(time->GetDst()->IsVgpr(), !scalars) << run.name;
 
     EXPECT_EQ(move->IsLinked(), !forms) << run.name;
+    // A modified half move brings its half down only for the maximum that takes its place.
+    EXPECT_EQ(halfMove->IsLinked() && halfMove->GetSrcSlot(0).offset == 2, !forms) << run.name;
     EXPECT_EQ(add->Opcode(), forms ? VSubF32 : VAddF32) << run.name;
     EXPECT_EQ(add->AsValu()->GetSrcNeg(1), !forms) << run.name;
     EXPECT_EQ(sub->Opcode(), forms ? VSubrevF32 : VSubF32) << run.name;
@@ -1511,12 +1514,15 @@ TEST(Operands, ScalarAccessesFollowTheSwitches) {
 }
 
 // The hardware-register accesses and the other scalar instructions get every slot of their opcode, and nothing more.
-TEST(Operands, ScalarInstructionsGetTheSlotsOfTheirOpcode) {
+TEST(Operands, InstructionsGetTheSlotsOfTheirOpcode) {
   LoweredProgram p(14);
+  SCMachineInst* const unread = p.b.Insert(p.Create(VMovB32));
+  unread->SetNewDst(0, OperandKind::VirtualVgpr, 4);
   SCMachineInst* const setreg = p.b.EmitVoid(SSetregB32, 0x1801);
   SCMachineInst* const add = p.b.EmitTo(MachineReg::NewSgpr(), SAddU32, Lo(p.scalars[0]));
   SCMachineInst* const join = p.b.EmitVoid(SCbranchJoin, 7);
   LegalizeOperands(p.cfg);
+  EXPECT_EQ(unread->GetNumSrcSlots(), 1u);
   EXPECT_EQ(setreg->GetNumSrcSlots(), setreg->GetNumFixedSrcs());
   ASSERT_TRUE(setreg->IsSrcImmediate(0));
   EXPECT_EQ(setreg->GetSrc(0)->value, 0x1801u);

@@ -132,6 +132,7 @@ void SCOperandLegalizeVisitor::VisitVop3(SCMachineInstValu& inst) {
 }
 
 void SCOperandLegalizeVisitor::VisitVop3Binary(SCMachineInstVop3Binary& inst) {
+  EnsureFixedSrcSlots(inst);
   if (const MachineOp wrapping = WrappingOpcode(inst.Opcode());
       wrapping != None && !isa_.IsOpcodeSupported(inst.Opcode())) {
     if (inst.clamp) return Rewrite(inst, [&](MachineBuilder& b) { return EmitSignedSaturatingOp(b, inst); });

@@ -211,6 +211,7 @@ void SCOperandLegalizeVisitor::ReplaceMoveByMax(SCMachineInstValu& move) {
 }
 
 void SCOperandLegalizeVisitor::VisitVop2(SCMachineInstValu& inst) {
+  EnsureFixedSrcSlots(inst);
   if (SaturatesThroughWideMad(inst)) {
     return Rewrite(inst, [&](MachineBuilder& b) { return EmitSaturatingMul24(b, inst); });
   }
@@ -239,6 +240,7 @@ void SCOperandLegalizeVisitor::VisitVop2Carry(SCMachineInstVop2Carry& inst) {
 }
 
 void SCOperandLegalizeVisitor::VisitVopc(SCMachineInstVopc& inst) {
+  EnsureFixedSrcSlots(inst);
   if (!switches_.rewriteForms) return LegalizeScalarSources(inst);
   LegalizeSubDwordForm(inst, 2);
   if (HasVgprOnlyAsSrc0(inst) && !inst.NeedsVop3()) {

@@ -1363,16 +1363,20 @@ TEST(Operands, AFlatInterpolationNamesAVertex) {
 // keeps no half of another register, would lose the lower half: the software GPU shows that in the pattern rules.)
 TEST(Operands, APackedInterpolationBecomesTwoJoinedOnEveryGeneration) {
   for (const u32 generation : {13u, 14u, 15u, 16u}) {
-    MachineProgram p(generation, SCStage::Pixel);
+    MachineProgram p(generation, SCStage::Pixel, SCChipFlag::DebugInfo);
     const MachineSrc m0 = EmitM0Copy(p.b, 4);
     auto& packed = p.b.EmitTo(V(1), VPkInterpP2F16, MachineReg::Of(OperandKind::Attribute, 1),
                               MachineReg::Of(OperandKind::Attribute, 6), V(2), V(3), V(4), m0)
                        ->Cast<SCMachineInstVintrp>();
     packed.highHalf = 3;
+    p.cfg.DebugInfo().AddRecord(packed.Id(), 0, 0, 7);
     SCMachineInst* const reader = p.b.EmitTo(V(5), VMovB32, packed.GetDst());
     EXPECT_FALSE(SCOperandLegalizeVisitor(p.cfg).Run()) << generation;
     EXPECT_FALSE(packed.IsLinked());
     const SCMachineInst* const join = reader->GetSrcDef(0);
+    // The join, which writes the packed result, takes over what the debugger knows of it.
+    EXPECT_EQ(p.cfg.DebugInfo().CountRecords(join->Id()), 1u) << generation;
+    EXPECT_EQ(p.cfg.DebugInfo().CountRecords(packed.Id()), 0u) << generation;
     EXPECT_TRUE(join->Is(generation >= 15 ? VPermB32 : VOrB32)) << generation << ": " << PrintMachineInst(join);
     std::vector<const SCMachineInstVintrp*> halves;
     for (const SCMachineInst* inst : p.entry->Insts()) {
@@ -1518,11 +1522,20 @@ TEST(Operands, InstructionsGetTheSlotsOfTheirOpcode) {
   LoweredProgram p(14);
   SCMachineInst* const unread = p.b.Insert(p.Create(VMovB32));
   unread->SetNewDst(0, OperandKind::VirtualVgpr, 4);
+  // Instructions that name only their first source, of each class whose visit reads the others.
+  std::vector<SCMachineInst*> halfRead;
+  for (const MachineOp op : {VAndB32, VMulHiI32, VCmpU32}) {
+    SCMachineInst* const inst = p.b.Insert(p.Create(op));
+    inst->SetSrc(0, p.x.slot.operand);
+    inst->SetNewDst(0, op == VCmpU32 ? OperandKind::LaneMask : OperandKind::VirtualVgpr, op == VCmpU32 ? 8 : 4);
+    halfRead.push_back(inst);
+  }
   SCMachineInst* const setreg = p.b.EmitVoid(SSetregB32, 0x1801);
   SCMachineInst* const add = p.b.EmitTo(MachineReg::NewSgpr(), SAddU32, Lo(p.scalars[0]));
   SCMachineInst* const join = p.b.EmitVoid(SCbranchJoin, 7);
   LegalizeOperands(p.cfg);
   EXPECT_EQ(unread->GetNumSrcSlots(), 1u);
+  for (const SCMachineInst* inst : halfRead) EXPECT_EQ(inst->GetNumSrcSlots(), 2u) << PrintMachineInst(inst);
   EXPECT_EQ(setreg->GetNumSrcSlots(), setreg->GetNumFixedSrcs());
   ASSERT_TRUE(setreg->IsSrcImmediate(0));
   EXPECT_EQ(setreg->GetSrc(0)->value, 0x1801u);

@@ -70,8 +70,11 @@ void SCEncodeVisitor::ExpandKill(const SCMachineInst& inst) {
   const u32 alive = fields_.Sdst(inst);
   encoder_.EncodeSop2(Hw(SAndn2B64), alive, fields_.Ssrc(inst, 1), fields_.Ssrc(inst, 0));
 
-  // The branch is taken when no pixel is left, so of all values only the mask still matters.
-  if (inst.Block() != exit && (inst.Next() || inst.Block()->Next() != exit)) {
+  // The branch is taken when no pixel is left, so of all values only the mask still matters. A block that goes on to
+  // the exit reaches it anyway, and one inside the exit would only come back to its start.
+  const SCMachineBlock& block = *inst.Block();
+  const bool goesOnToExit = !inst.Next() && !block.succs.empty() && block.succs[0] == exit;
+  if (&block != exit && !goesOnToExit) {
     EmitBranch({.op = SCbranchScc0, .target = exit, .pair = alive == kVcc ? std::optional<u32>() : kVcc});
   }
   // A called function leaves EXEC to its caller.

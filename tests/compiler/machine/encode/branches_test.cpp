@@ -266,6 +266,22 @@ TEST_P(Branches, AKillReentersWholeQuadModeWhereTheJoinsKeepIt) {
   }
 }
 
+// A kill that ends a block which goes on to the exit needs no branch of its own to the exit, wherever the layout puts
+// the exit; one that instructions follow does.
+TEST_P(Branches, AKillThatEndsABlockGoingToTheExitBranchesNowhere) {
+  for (const bool isLast : {false, true}) {
+    MachineProgram p(GetParam(), SCStage::Pixel);
+    const auto diamond = p.NewDiamond();
+    diamond.left->RemoveEdge(diamond.join);
+    diamond.left->AddEdge(p.exit);
+    MachineBuilder left = MachineBuilder::AtEnd(diamond.left);
+    left.EmitTo(S(6, 2), Killnz, S(2, 2), S(4, 2));
+    if (!isLast) left.EmitTo(S(8), SMovB32, 1);
+    BuildDominators(p.cfg);
+    EXPECT_EQ(ImmediatesOf(p, "s_cbranch_scc0").size(), isLast ? 0u : 1u) << isLast;
+  }
+}
+
 // A kill that the lowering leaves inside a region keeps the killed lanes in EXEC as helpers: the masks of the region
 // count on EXEC as they made it, and the live pixels of a quad take their derivatives from them.
 TEST_P(Branches, AKillInsideARegionLeavesExecAlone) {

@@ -259,7 +259,9 @@ SCMachineInst* WaitInsertion::ComputeWait(const SCMachineInst& inst, SCWaitCount
 
   // Both of these tell the next stage that it may read what this one has stored.
   const bool endsGeometry = inst.Is(Op::SSendmsg) && inst.Cast<SCMachineInstSopp>().message == MessageKind::GsDone;
-  const bool publishesParameters = inst.GetDstKind() == Kind::ParamExport && compiler_.Stage() == SCStage::Vertex &&
+  // The stores of the parameters name their channels' targets too, but only the export publishes them.
+  const bool publishesParameters = inst.IsExport() && inst.GetDstKind() == Kind::ParamExport &&
+                                   compiler_.Stage() == SCStage::Vertex &&
                                    compiler_.Chip().flags.Has(SCChipFlag::ParametersInMemory);
   if (inst.Is(Op::Ret)) {
     for (const WaitCounter counter : kWaitCounters) {

@@ -3596,8 +3596,14 @@ INSTANTIATE_TEST_SUITE_P(Generations, StreamOutHalves, testing::Values(15u, 16u)
 TEST_F(VertexRoutines, ParametersInMemoryExportOnlyTheirAddress) {
   compiler.chip.flags.Set(SCChipFlag::ParametersInMemory);
   Select(Output(RegType::StageIo, 1, kChannelsXY));
-  Select(Output(RegType::StageIo, 2, kChannelsX));
+  SCInst* const second = Output(RegType::StageIo, 2, kChannelsX);
+  Select(second);
   EXPECT_EQ(Find(Op::BufferStoreDword).size(), 3u);
+  // A store names the channel that it stores as its destination; a parameter that no export follows is its store.
+  for (const SCMachineInst* const store : Find(Op::BufferStoreDword)) {
+    EXPECT_EQ(store->GetDstKind(), OperandKind::ParamExport);
+  }
+  EXPECT_EQ(s.ResultOperand(second), Find(Op::BufferStoreDword)[2]->GetDst());
   ASSERT_EQ(Find(Op::Exp).size(), 1u);
   EXPECT_EQ(Find(Op::Exp)[0]->GetSrc(0), Find(Op::BufferStoreDword)[0]->GetSrc(0));
   EXPECT_TRUE(s.cfg.HoldsOperand(Find(Op::Exp)[0]));

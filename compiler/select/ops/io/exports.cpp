@@ -168,8 +168,7 @@ void StoreParameter(SCSelector& s, const SCInst* inst, const ExportTarget& targe
   SCMachineInst* const address = EmitParameterAddress(s);
   SCMachineInst* const descriptor = LoadInternalDescriptor(s, ring_table::kParameters);
   for (const u32 c : inst->WrittenChannels()) {
-    SCMachineInst* const store = s.Create(BufferStoreDword);
-    CopyInstAttributes(inst, store);
+    SCMachineInst* const store = CreateFor(s, inst, BufferStoreDword, c);
     SCMachineInstBuffer& access = SetBufferAddress(store, BufferAddress::Offset, address);
     access.glc = true;
     SetConstantOffset(access, 4 * (kNumChannels * GetFirstEnabledComponentValue(inst) + c));

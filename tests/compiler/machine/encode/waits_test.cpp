@@ -111,6 +111,16 @@ TEST_P(Waits, AParameterGoingToMemoryWaitsForTheStoresAndItsData) {
   }
 }
 
+// The stores of the parameters name the targets of their channels as the export does, but only the export publishes
+// them: a store waits for nothing before it.
+TEST_P(Waits, OnlyTheExportOfParametersInMemoryWaitsForTheStores) {
+  MachineProgram p(GetParam(), SCStage::Vertex, SCChipFlag::ParametersInMemory);
+  LoadDword(p.b, 3);
+  Store(p.b, BufferStoreDword, V(4))->SetDst(0, OperandKind::ParamExport, 0, 4);
+  ExportParameter(p.b, 1);
+  EXPECT_THAT(RunAndListWaits(p), ElementsAre(Vm(0)));
+}
+
 // A colour export reads the execution mask until it is done; other exports do not.
 TEST_P(Waits, AColourExportIsAwaitedBeforeTheMaskChanges) {
   for (const bool isColour : {false, true}) {

@@ -1182,6 +1182,33 @@ TEST_F(Routines, AViewThatNoSourceDescribesIsLoadedFromItsTable) {
   EXPECT_EQ(Find(Op::VReadfirstlaneB32).size(), 1u);
 }
 
+// A query of a shader resource view's size, samples or length reads the view's own descriptor, from the table of the
+// views, not from that of the unordered-access views, which a shader that has none is not given.
+TEST_F(Routines, AQueryOfAViewReadsItFromTheTableOfViews) {
+  compiler.chip.layoutFlags = {};
+  Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4);
+  const std::tuple<IrOp, ResourceDimension, u32> cases[] = {
+      {IrOp::ResInfo, ResourceDimension::Tex2D, 5},
+      {IrOp::SampleInfo, ResourceDimension::Tex2DMsaa, 6},
+      {IrOp::BufferInfo, ResourceDimension::Buffer, 7},
+  };
+  for (const auto& [op, dimension, slot] : cases) {
+    SCOPED_TRACE(InfoOf(op).name);
+    unit.resourceSlots[slot].dimension = dimension;
+    SCInst* const query = WithVectors(op, kChannelsX);
+    if (query->Has(OpTrait::BufResource)) {
+      query->Buffer().resource = i32(slot);
+    } else {
+      query->Image().resource = i32(slot);
+      query->Image().dimension = dimension;
+    }
+    ASSERT_EQ(compiler->Try([&] { SelectInst(s, query); }), SCError::None) << compiler->LastFailure();
+    const SCMachineInst* const reader = Find(op == IrOp::ResInfo ? Op::ImageGetResinfo : Op::DescriptorBfeU32).back();
+    EXPECT_EQ(reader->GetSrcDef(u32(reader->GetResourceSrcIndex())),
+              LoadResourceDescriptor(s, UsageKind::Resource, slot));
+  }
+}
+
 // Where the client places single descriptors, a view that it passes by its address alone is described by the shader:
 // once at the entry where the address is in registers, and behind the load of the address where it is in memory.
 TEST_F(Routines, AViewPassedByItsAddressIsDescribedByTheShader) {

@@ -91,9 +91,6 @@ Routine FindAluRoutine(const SCInst* inst) {
     case InterpXY: case InterpZW: return SelectInterpInst;
     case InterpConstant: return SelectInterpMovInst;
     case Cube: return SelectCubeInst;
-    // Its row's composite class is for the earlier generations, whose lit takes a whole group; here it is an
-    // instruction of one channel at a time, which has no machine opcode.
-    case Lit: return SelectAluInst;
     case FSelectEq: case FSelectGe: case FSelectGt:
     case FSetEq: case FSetGt: case FSetGe: case FSetNe: return SelectCompareSelectInst;
     case ReceiveLane: return SelectReceiveLaneInst;

@@ -177,7 +177,9 @@ TEST_F(GroupModelTest, UnitClassesAndCounts) {
     SCUnitClass unitClass;
   };
   for (const Case& test : {Case{FAdd, SCUnitClass::PerChannel}, Case{Sample, SCUnitClass::WholeGroup},
-                           Case{Dot4Legacy, SCUnitClass::AllVector}, Case{Exp2, SCUnitClass::TransOnly}}) {
+                           Case{Dot4Legacy, SCUnitClass::AllVector}, Case{Exp2, SCUnitClass::TransOnly},
+                           // The lighting coefficients are worked out channel by channel, like any ALU operation.
+                           Case{Lit, SCUnitClass::PerChannel}}) {
     SCInst* const inst = SCCreateInst(p.unit, test.op);
     EXPECT_EQ(model.GetUnitClass(*inst), test.unitClass) << ToUnderlying(test.op);
   }

@@ -832,7 +832,7 @@ bool PatHasOnlyScalarSources(const SCMachineInst& inst) {
 }
 
 bool PatCanReadAcrossLanesFor(const SCMachineInst& receive) {
-  return receive.IsSrcVgpr(0) || receive.Cast<SCMachineInstVreceivelane>().checksActiveLanes;
+  return receive.IsSrcVgpr(0) || receive.Cast<SCMachineInstVreceivelane>().ChecksActiveLanes();
 }
 
 bool PatRootHasOnlyScalarSources(Match& match) { return PatHasOnlyScalarSources(*match.Inst(match.Pattern().root)); }

@@ -604,7 +604,8 @@ class SCRuleParser {
       if (field.name == "bounded") return void(crossLane->bounded = value != 0);
     }
     if (auto* const receive = tmpl->As<SCMachineInstVreceivelane>(); receive && field.name == "activelanes") {
-      return void(receive->checksActiveLanes = value != 0);
+      using Receive = SCMachineInstVreceivelane;
+      return void(receive->mode = value != 0 ? Receive::kChecksActiveLanes : Receive::kReadsAnyLane);
     }
     if (auto* const image = tmpl->As<SCMachineInstImage>()) {
       if (field.name == "dim") return void(image->dim = ImageDim(value));

@@ -258,7 +258,13 @@ class SCMachineInstVreceivelane : public MachineClassRange<SCMachineInstValu, Ma
   // Makes the result the default value in the lanes of `mask`, or without one in those that `laneActive` leaves out.
   void CreateCndmaskSelect(SCMachineInst* laneActive, SCMachineSrcSlot mask);
 
-  bool checksActiveLanes = false;
+  // The mode that the middle IR gives the receive, kept as it comes. In mode 0 a lane that reads from an inactive one
+  // takes the default value; every other mode reads the lane whatever its state.
+  static constexpr u8 kChecksActiveLanes = 0;
+  static constexpr u8 kReadsAnyLane = 1;
+  bool ChecksActiveLanes() const { return mode == kChecksActiveLanes; }
+
+  u8 mode = kReadsAnyLane;
   bool hasDefaultSelect = false;  // The lanes that get the default value are chosen already.
 };
 

@@ -119,8 +119,8 @@ void SCLegalizeVisitor::VisitVreceivelane(SCMachineInstVreceivelane& inst) {
   constexpr u32 kDefaultSrc = 2, kMaskSrc = 3;
   if (inst.hasDefaultSelect) return;
   const bool hasMask = !inst.IsSrcImmediate(kMaskSrc) || inst.GetSrc(kMaskSrc)->value != 0;
-  if (!inst.checksActiveLanes && !hasMask) return inst.SetSrcImm32(kDefaultSrc, 0);
-  SCMachineInst* const laneActive = inst.checksActiveLanes ? inst.CreateLaneActive() : nullptr;
+  if (!inst.ChecksActiveLanes() && !hasMask) return inst.SetSrcImm32(kDefaultSrc, 0);
+  SCMachineInst* const laneActive = inst.ChecksActiveLanes() ? inst.CreateLaneActive() : nullptr;
   inst.CreateCndmaskSelect(laneActive, hasMask ? inst.CreateLaneMaskOrn2(laneActive) : SCMachineSrcSlot{});
   inst.hasDefaultSelect = true;
   NoteChange();

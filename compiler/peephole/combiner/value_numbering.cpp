@@ -184,7 +184,7 @@ void CollectAttributes(const SCMachineInst& inst, AttributeWriter& out) {
     } else if (const auto* crossLane = inst.As<SCMachineInstValuCrossLane>()) {
       out.Add(crossLane->innerOpcode, crossLane->crossLaneKind, crossLane->crossLaneDirection, crossLane->bounded);
     } else if (const auto* receive = inst.As<SCMachineInstVreceivelane>()) {
-      out.Add(receive->checksActiveLanes, receive->hasDefaultSelect);
+      out.Add(receive->mode, receive->hasDefaultSelect);
     }
     return;
   }

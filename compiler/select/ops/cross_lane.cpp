@@ -48,13 +48,12 @@ void SelectMaskCountInst(SCSelector& s, SCInst* inst) {
 
 // All channels read from the same lane, so they share the test of whether that one is active.
 void SelectReceiveLaneInst(SCSelector& s, SCInst* inst) {
-  const bool checksActiveLanes = inst->ReceiveLane().mode == 0;
   const SCMachineInst* first = nullptr;
   SCMachineInst* laneActive = nullptr;
   SCMachineSrcSlot defaultLanes;
   for (const u32 c : inst->WrittenChannels()) {
     auto& receive = s.Create(Op::VReceivelaneB32)->Cast<SCMachineInstVreceivelane>();
-    receive.checksActiveLanes = checksActiveLanes;
+    receive.mode = inst->ReceiveLane().mode;
     BuildSrc(s, inst, 1, &receive, 0, c);
     BuildSrc(s, inst, 3, &receive, 2, c);
     for (const u32 index : {1u, 3u}) {
@@ -66,10 +65,10 @@ void SelectReceiveLaneInst(SCSelector& s, SCInst* inst) {
     const bool hasDefaultLanes = !receive.IsSrcImmediate(3) || receive.GetSrc(3)->value != 0;
     if (!first) {
       first = &receive;
-      if (checksActiveLanes) laneActive = receive.CreateLaneActive();
+      if (receive.ChecksActiveLanes()) laneActive = receive.CreateLaneActive();
       if (hasDefaultLanes) defaultLanes = receive.CreateLaneMaskOrn2(laneActive);
     }
-    if (checksActiveLanes || hasDefaultLanes) {
+    if (receive.ChecksActiveLanes() || hasDefaultLanes) {
       receive.CreateCndmaskSelect(laneActive, defaultLanes);
     } else {
       receive.SetSrcImm32(2, 0);

@@ -693,8 +693,9 @@ class PatternProgram {
       read->bounded = own.bounded;
     }
     if (auto* receive = inst->As<SCMachineInstVreceivelane>()) {
-      receive->checksActiveLanes = PatternInfo(tmpl).wildcards.Allows(MatchAttribute::ChecksActiveLanes) ||
-                                   tmpl->Cast<SCMachineInstVreceivelane>().checksActiveLanes;
+      const bool checks = PatternInfo(tmpl).wildcards.Allows(MatchAttribute::ChecksActiveLanes) ||
+                          tmpl->Cast<SCMachineInstVreceivelane>().ChecksActiveLanes();
+      receive->mode = checks ? SCMachineInstVreceivelane::kChecksActiveLanes : SCMachineInstVreceivelane::kReadsAnyLane;
     }
     if (auto* swizzle = inst->As<SCMachineInstDs>()) swizzle->offset0 = tmpl->Cast<SCMachineInstDs>().offset0;
     ApplyDrawnFields(inst, templateIndex);

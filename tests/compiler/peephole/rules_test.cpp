@@ -833,7 +833,8 @@ void ReceiveAUniformValue(PatternProgram& program, bool checksActiveLanes) {
       auto* const receive = inst->As<SCMachineInstVreceivelane>();
       if (!receive) continue;
       Lo(program.p.scalars[0]).StoreIn(receive, 0);
-      receive->checksActiveLanes = checksActiveLanes;
+      receive->mode =
+          checksActiveLanes ? SCMachineInstVreceivelane::kChecksActiveLanes : SCMachineInstVreceivelane::kReadsAnyLane;
       if (!checksActiveLanes) return;
       // As selection makes it.
       SCMachineInst* const laneActive = receive->CreateLaneActive();

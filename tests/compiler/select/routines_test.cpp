@@ -448,11 +448,14 @@ TEST_F(Routines, ChannelsReceivedFromALaneShareItsTest) {
   EXPECT_EQ(Find(Op::VCndmaskB32).size(), 2u);
 
   SCInst* const plain = WithVectors(IrOp::ReceiveLane, kChannelsX);
-  plain->ReceiveLane().mode = 1;
+  plain->ReceiveLane().mode = 3;
   plain->SetSrcLiteral(4, IntLiteral(0));
   Select(plain);
   const SCMachineInst* const receive = Find(Op::VReceivelaneB32).back();
   EXPECT_EQ(Imm(receive, 2), 0u);
+  // The receive keeps its mode as the middle IR gives it.
+  EXPECT_EQ(receive->Cast<SCMachineInstVreceivelane>().mode, 3u);
+  EXPECT_EQ(receives[0]->Cast<SCMachineInstVreceivelane>().mode, 0u);
   EXPECT_EQ(Find(Op::LaneActive).size(), 1u);
   EXPECT_EQ(Find(Op::VCndmaskB32).size(), 2u);
 }

@@ -36,16 +36,18 @@ void SelectPackedBytes(SCSelector& s, const SCInst* inst) {
   s.Append(mi);
 }
 
-// An opcode with more than three sources has those of the low half first, and then those of the high half.
+// An opcode with more than three sources has those of the low half first, and then those of the high half: two
+// each with four sources, three each with more.
 void BuildHalfSrcs(SCSelector& s, const SCInst* inst, SCMachineInst* mi, u32 low, u32 high) {
   const u32 count = inst->GetNumFixedSrcs();
   const bool hasSrcsPerHalf = count > 3;
-  const u32 pairs = hasSrcsPerHalf ? count / 2 : count;
+  const u32 pairs = !hasSrcsPerHalf ? count : count == 4 ? 2 : 3;
   const bool isReversed = mi->Is(VPkAshrrevI16, VPkLshlrevB16, VPkLshrrevB16);
   for (u32 pair = 0; pair < pairs; ++pair) {
     const u32 k = isReversed ? pairs - pair : pair + 1;
     BuildSrc(s, inst, k, mi, 2 * pair, low);
-    BuildSrc(s, inst, hasSrcsPerHalf ? k + pairs : k, mi, 2 * pair + 1, high);
+    const u32 highSrc = hasSrcsPerHalf ? k + pairs : k;
+    if (highSrc <= count) BuildSrc(s, inst, highSrc, mi, 2 * pair + 1, high);
   }
 }
 

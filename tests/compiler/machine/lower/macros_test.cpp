@@ -118,7 +118,7 @@ TEST(Lowering, LaneReceiveGetsOneDefaultSelect) {
   LoweredProgram p(15);
   SCMachineInst* const mask = p.b.Compare(VCmpU32, SCCompareCond::Lt, p.x, p.y);
   auto& receive = p.b.Emit(VReceivelaneB32, p.x, Lo(p.scalars[0]), 7, mask)->Cast<SCMachineInstVreceivelane>();
-  receive.checksActiveLanes = true;
+  receive.mode = SCMachineInstVreceivelane::kChecksActiveLanes;
   p.Output(&receive);
   const auto count = [&](MachineOp op) {
     return std::ranges::count_if(p.b.Block()->Insts(), [&](auto* inst) { return inst->Is(op); });
@@ -152,7 +152,7 @@ TEST(Lowering, TheEarlyPassSaysWhetherItChangedTheProgram) {
       {"lane receive that checks the lane", true,
        [](LoweredProgram& p) {
          auto* const receive = p.b.Emit(VReceivelaneB32, p.x, p.y, 7, 0);
-         receive->Cast<SCMachineInstVreceivelane>().checksActiveLanes = true;
+         receive->Cast<SCMachineInstVreceivelane>().mode = SCMachineInstVreceivelane::kChecksActiveLanes;
          p.Output(receive);
        }},
       {"packed halves of registers", false,
@@ -347,7 +347,7 @@ TEST_P(Macros, LaneReceiveFromAnInactiveLaneTakesTheDefault) {
         result, runs,
         [&](MachineBuilder& then) {
           auto& receive = then.Emit(VReceivelaneB32, value, p.y, 99, 0)->Cast<SCMachineInstVreceivelane>();
-          receive.checksActiveLanes = true;
+          receive.mode = SCMachineInstVreceivelane::kChecksActiveLanes;
           return &receive;
         },
         1);

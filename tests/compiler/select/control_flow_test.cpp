@@ -125,7 +125,9 @@ TEST_F(SelectorFixture, ACountedLoopReadsItsControlFromTheLoopConstants) {
   EXPECT_EQ(VerifyMachineIr(s.cfg, MachineIrForm::Ssa), "");
 
   const SCMachineBlock* const header = s.BlockOf(loop);
-  const SCMachineInst* const load = header->GetPred(0)->GetFirstInst();
+  // The loop constant's own declaration stands at the head of its block, before the read.
+  const SCMachineInst* load = header->GetPred(0)->GetFirstInst();
+  while (load && load->Is(Op::InitOpnd)) load = load->Next();
   ASSERT_TRUE(load && load->Is(Op::SBufferLoadDwordx));
   EXPECT_EQ(load->GetSrcDef(0), descriptor);
   EXPECT_EQ(FindConstant(Src(load, 1)), 16u * kRegister);

@@ -2107,6 +2107,24 @@ TEST_F(Routines, ACompareSampleFillsEveryChannelWhereTheClientAsks) {
   }
 }
 
+// A symbol is declared by one init_opnd at the head of its block, also one of a register type that has no machine
+// registers of its own, such as a loop constant; a constant buffer's is declared by its readers.
+TEST_F(Routines, ASymbolIsDeclaredAtTheHeadOfItsBlock) {
+  s.AtEnd().Emit(Op::VMovB32, 0);
+  for (const RegType type : {RegType::IntConst, RegType::Array, RegType::ConstBuffer}) {
+    SCOPED_TRACE(InfoOf(type).name);
+    SCInst* const symbol = Add(IrOp::SymbolDef);
+    symbol->SetOperandReg(0, type, 1);
+    const size_t before = Find(Op::InitOpnd).size();
+    SelectInst(s, symbol);
+    EXPECT_EQ(Find(Op::InitOpnd).size() - before, type == RegType::ConstBuffer ? 0u : 1u);
+    if (type == RegType::ConstBuffer) continue;
+    const SCMachineInst* const declaration = s.ResultOperand(symbol)->def;
+    EXPECT_TRUE(declaration->Is(Op::InitOpnd));
+    EXPECT_NE(declaration, s.curBlock->GetLastInst());
+  }
+}
+
 // Under a range layout a read of the driver's table of resources or of samplers at a known slot answers what holds
 // that slot's descriptor: the record's registers, or its table's address; any other slot has no holder.
 TEST_F(Routines, AReadOfADriversTableAnswersTheHolderOfTheSlot) {

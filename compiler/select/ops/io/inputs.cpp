@@ -246,7 +246,7 @@ void SelectSymbolDef(SCSelector& s, SCInst* inst) {
     if (entry && entry->placed) s.SetResultOperand(inst, GetDrawValue(s, u32(inst->Dst().regNum))->GetDst());
     return;
   }
-  if (OperandKindOf(s, type) != OperandKind::None) DeclareInBlock(s, inst, InitOpnd);
+  DeclareInBlock(s, inst, InitOpnd);
 }
 
 }  // namespace qor::sc

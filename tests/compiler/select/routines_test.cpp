@@ -3379,6 +3379,35 @@ class VertexRoutines : public Routines {
   }
 };
 
+// A temporary that the hardware loads is one declaration of its registers at the head of the block, for the whole
+// result; what it loads under a type of its own is read at each channel's VGPR.
+TEST_F(VertexRoutines, AHardwareInputIsDeclaredWhereTheHardwareLoadsIt) {
+  s.AtEnd().Emit(Op::VMovB32, 0);
+  SCInst* const temporary = Add(IrOp::SystemInput);
+  temporary->SetOperandReg(0, RegType::Temp, 1);
+  temporary->mask = ChannelSet::Of(kY, kZ);
+  temporary->Set(InstFlag::TargetDstReg);
+  SelectInst(s, temporary);
+  SCMachineOperand* const registers = s.ResultOperand(temporary);
+  ASSERT_NE(registers, nullptr);
+  EXPECT_TRUE(registers->def->Is(Op::InitOpnd));
+  EXPECT_NE(registers->def, s.curBlock->GetLastInst());
+  EXPECT_EQ((std::tuple{registers->kind, registers->reg, u32(registers->size)}),
+            (std::tuple{OperandKind::Vgpr, 5, 8u}));
+  EXPECT_EQ(LocateComponent(s, {temporary, kZ}), (SCMachineSrcSlot{registers, 4, 4}));
+
+  SCInst* const ids = Add(IrOp::SystemInput);
+  ids->SetOperandReg(0, RegType::P, 0);
+  ids->mask = kChannelsXY;
+  ids->Set(InstFlag::TargetDstReg);
+  SelectInst(s, ids);
+  for (const u32 c : {kX, kY}) {
+    const SCMachineOperand* const input = s.ResultOperand(ids, c);
+    EXPECT_TRUE(input->def->Is(Op::SysInput));
+    EXPECT_EQ((std::pair{input->kind, input->reg}), (std::pair{OperandKind::Vgpr, i32(c)}));
+  }
+}
+
 TEST_F(VertexRoutines, APositionIsCompletedAndParametersAreDeclaredBySemantic) {
   SCInst* const write = Output(RegType::Position, 0, kChannelsXY);
   write->SetSwizzle(1, Swizzle(kX, kY, Swizzle::kUnused, Swizzle::kUnused));

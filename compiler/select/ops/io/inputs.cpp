@@ -222,10 +222,14 @@ void SelectStageInputDecl(SCSelector& s, SCInst* inst) {
   }
   if (s.Stage() == SCStage::Hull || s.Stage() == SCStage::Domain) return SelectTessInputDecl(s, inst);
   if (s.Stage() == SCStage::Compute) return SelectComputeInput(s, inst);
-  // The live lanes, or registers that the hardware loads: a temporary, or a vertex offset of a geometry shader.
+  // The live lanes, and a temporary that stands for the registers that the hardware loads, are each one
+  // declaration at the head of the block.
   if (inst->DstType() == RegType::Kill) {
     return s.SetResultOperand(inst, DeclareInBlock(s, inst, InitOpnd, kX)->GetDst());
   }
+  if (inst->DstType() == RegType::Temp) return void(DeclareInBlock(s, inst, InitOpnd));
+  // What the hardware loads under a type of its own, such as a vertex's ids or a geometry shader's vertex offsets, is
+  // read where it loads it; without these the shader would read nothing that defines them.
   for (const u32 c : inst->WrittenChannels()) {
     RecordChannel(s, inst, c, GetInputVgprs(s, inst, i32(kNumChannels) * inst->Dst().regNum + i32(c)));
   }

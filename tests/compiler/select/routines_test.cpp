@@ -2281,6 +2281,35 @@ TEST_F(PixelRoutines, ACounterUnderARangeLayoutIsAnAtomicOnItsDescriptor) {
   }
 }
 
+// The counter reads the live mask only through its next-to-last operand, in front of the memory of its last one.
+TEST_F(PixelRoutines, ACounterReadsTheLiveMaskOfItsNextToLastOperand) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Uav, 2), UserDataId::Uav, 8, 8, 1);
+  SCInst* const live = Add(IrOp::Mov);
+  live->SetOperandReg(0, RegType::Kill, 0);
+  live->mask = kChannelsX;
+  s.SetResultOperand(live, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::LiveMask), Op::InitOpnd)->GetDst());
+  SCInst* const memory = Add(IrOp::Mov);
+  memory->SetDstReg(RegType::Uav, 2);
+  s.SetResultOperand(memory, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::UavToken), Op::InitOpnd)->GetDst());
+
+  for (const bool isNextToLast : {true, false}) {
+    SCOPED_TRACE(isNextToLast ? "next to last" : "further in front");
+    SCInst* const counter = WithVectors(IrOp::GdsAppend, kChannelsX);
+    counter->Gds().counter = 2;
+    u32 k = counter->GetNumFixedSrcs();
+    counter->SetSrcDef(++k, live);
+    if (!isNextToLast) counter->SetSrcDef(++k, Vector());
+    counter->SetSrcDef(++k, memory);
+    counter->numSrcs = k;
+    const SCMachineInst* const mi = Select(counter);
+    ASSERT_TRUE(mi->Is(Op::BufferAtomicU32)) << mi->Info().name;
+    const u32 last = mi->GetNumSrcSlots() - 1;
+    EXPECT_EQ(mi->GetSrc(last), s.ResultOperand(memory));
+    EXPECT_EQ(std::ranges::count(mi->Srcs(), s.ResultOperand(live), &SCMachineSrcSlot::operand), isNextToLast);
+  }
+}
+
 // A write to a view that the lanes' kills govern reads the live mask through its next-to-last operand, and then the
 // memory that its last one names; a live mask further in front is none of the write's.
 TEST_F(PixelRoutines, AWriteToAViewReadsTheLiveMaskOfItsNextToLastOperand) {

@@ -12,6 +12,18 @@ using enum MachineOp;
 
 // ---- Counters
 
+// The live mask that the lanes' kills leave comes in the next-to-last operand, and the memory that holds the counter
+// in the last one; a live mask further in front is not the counter's.
+void AppendCounterOrder(SCSelector& s, const SCInst* inst, SCMachineInst* atomic) {
+  if (inst->numSrcs >= 2) {
+    const u32 k = inst->numSrcs - 1;
+    const SCInst* const def = inst->GetSrcDef(k);
+    if (def && def->DstType() == RegType::Kill) BuildSrc(s, inst, k, atomic, atomic->GetNumSrcSlots(), kX);
+  }
+  if (inst->numSrcs == 0) return;
+  if (SCMachineOperand* const token = TokenOf(s, inst, inst->numSrcs)) atomic->AppendSrc(token);
+}
+
 // Under a range layout a counter is a dword in memory. Both operations return its old value.
 void SelectCounterAtomic(SCSelector& s, const SCInst* inst) {
   constexpr u32 kNoWrapAround = UINT32_MAX;
@@ -22,8 +34,7 @@ void SelectCounterAtomic(SCSelector& s, const SCInst* inst) {
   access.glc = true;
   atomic->SetSrcImm32(2, kNoWrapAround);
   BuildCounterDescriptorSrc(s, inst, atomic);
-  AddLiveMaskSrc(s, inst, atomic, atomic->GetNumSrcSlots());
-  AppendMemoryTokens(s, inst, atomic);
+  AppendCounterOrder(s, inst, atomic);
   s.Append(atomic);
   if (s.Stage() == SCStage::Pixel) s.builder.pixel.control.writesMemory = true;
 }

@@ -26,8 +26,11 @@ void InitSelection(SCSelector& s) {
 
 void SelectInstructions(SCCompiler& compiler) {
   SCArena& arena = compiler.AttemptArena();
-  compiler.shader.isa = arena.New<SCIsaGeneration>(compiler, compiler.Generation());
   compiler.shader.cfg = arena.New<SCCfg>(compiler);
+  // The machine instructions and virtual registers of the new graph are numbered from 0.
+  compiler.counters.machineInst = 0;
+  compiler.counters.machineRegister = {};
+  compiler.shader.isa = arena.New<SCIsaGeneration>(compiler, compiler.Generation());
   compiler.shader.builder = arena.New<SCShaderResultBuilder>(compiler);
 
   SCSelector s(compiler);

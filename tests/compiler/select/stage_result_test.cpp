@@ -1,4 +1,5 @@
 // What the result builder and the selector take from the declarations before the first instruction is selected.
+#include "compiler/select/select_instructions.h"
 #include "tests/compiler/select/selector_fixture.h"
 
 namespace qor::sc {
@@ -215,6 +216,29 @@ class SelectionSetUp : public SelectorFixture {
     return phi;
   }
 };
+
+// The machine graph numbers its instructions and virtual registers afresh, whatever the counters held before.
+TEST_F(SelectionSetUp, TheMachineGraphNumbersItsInstructionsAndRegistersFromZero) {
+  EnterSsaForm();
+  SCInst* const value = Add(IrOp::CountBits);
+  value->mask = kChannelsX;
+  value->SetSrcLiteral(1, IntLiteral(3));
+  compiler->counters.machineInst = 100;
+  compiler->counters.machineRegister.fill(50);
+  SelectInstructions(compiler);
+  u32 lowestId = UINT32_MAX;
+  i32 lowestVgpr = INT32_MAX;
+  for (const SCMachineBlock* block : compiler->Cfg().Blocks()) {
+    for (const SCMachineInst* mi : block->Insts()) {
+      lowestId = std::min(lowestId, mi->Id());
+      for (const SCMachineOperand* dst : mi->Dsts()) {
+        if (dst && dst->kind == OperandKind::VirtualVgpr) lowestVgpr = std::min(lowestVgpr, dst->reg);
+      }
+    }
+  }
+  EXPECT_EQ(lowestId, 0u);
+  EXPECT_EQ(lowestVgpr, 0);
+}
 
 // A phi of two 16-bit channels shares one register when a half-precision value reaches it, directly or through other
 // such phis, wherever in the block list those lie.

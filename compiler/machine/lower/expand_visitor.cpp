@@ -114,6 +114,7 @@ void SCExpandVisitor::VisitValu(SCMachineInstValu& inst) {
 }
 
 void SCExpandVisitor::VisitSop2(SCMachineInstSop2& inst) {
+  if (isa_.IsOpcodeSupported(inst.Opcode())) return;
   if (inst.Is(SDivU32)) {
     ExpandDivisionU32(inst, DivisionResult::Quotient);
   } else if (inst.Is(SModU32)) {
@@ -154,8 +155,14 @@ void SCExpandVisitor::VisitVop3p(SCMachineInstVop3p& inst) {
   if (canRun(inst.Opcode()) || !IsSplitWhenUnsupported(inst)) return;
   NoteChange();
   if (!inst.Is(VPkMulLoI16) || !canRun(VPkMadI16)) return SplitPackedAndVisitHalves(inst);
-  inst.SetOpcode(VPkMadI16);
-  for (const u32 addendHalf : {4, 5}) inst.SetSrcImm32(addendHalf, 0);
+  // The product alone is the multiply-add with a zero addend.
+  constexpr u32 kFactorHalves = 4;
+  auto* const mad = SCMachineInst::CreateByOpcode(inst.Compiler(), VPkMadI16)->AsValu();
+  mad->flags = inst.flags;
+  mad->CopyModesFrom(inst);
+  for (u32 i = 0; i < kFactorHalves; ++i) Src(&inst, i).StoreIn(mad, i);
+  for (const u32 addendHalf : {4, 5}) mad->SetSrcImm32(addendHalf, 0);
+  MachineBuilder::Before(&inst).Replace(&inst, mad);
 }
 
 // The extra source of these two only ties them to the set of active lanes while the code may still move.

@@ -295,7 +295,9 @@ void ExpandDivF16(SCMachineInstValu& inst) {
   }
   SCMachineInst* const reciprocal = b.Emit(VRcpF16, d);
   reciprocal->AsValu()->halfResultMode = inst.halfResultMode;
-  BecomeProduct(inst, VMulF16, reciprocal);
+  auto* const product = b.Emit(VMulF16, Src(&inst, kNumerator), reciprocal)->AsValu();
+  product->halfResultMode = inst.halfResultMode;
+  ReplaceWithOutputModifiers(b, inst, product);
 }
 
 // Single precision has bits enough that the plain product rounds to the right half.

@@ -82,6 +82,24 @@ void AddZeroAddend(SCMachineInstValu& inst, MachineOp mad) {
   for (u32 i = factorSrcs; i < inst.GetNumFixedSrcs(); ++i) inst.SetSrcImm16(i, 0);
 }
 
+// A new instruction of `opcode`, with the flags, the modes and the first two sources of `inst`, takes its place.
+SCMachineInstValu* ReplaceWithOpcode(SCMachineInstValu& inst, MachineOp opcode) {
+  auto* const replacement = SCMachineInst::CreateByOpcode(inst.Compiler(), opcode)->AsValu();
+  replacement->flags = inst.flags;
+  replacement->CopyModesFrom(inst);
+  for (const u32 i : {0, 1}) Src(&inst, i).StoreIn(replacement, i);
+  MachineBuilder::Before(&inst).Replace(&inst, replacement);
+  return replacement;
+}
+
+// The clamped multiply-add of the product and 0.
+void ReplaceWithClampedMultiplyAdd(SCMachineInstValu& inst) {
+  constexpr u32 kAddend = 2;
+  SCMachineInstValu* const mad = ReplaceWithOpcode(inst, VMadU16);
+  mad->clamp = true;
+  mad->SetSrcImm16(kAddend, 0);
+}
+
 void SCLegalizeVisitor::VisitValu(SCMachineInstValu& inst) {
   switch (inst.Opcode()) {
     case VDivF32:
@@ -95,20 +113,22 @@ void SCLegalizeVisitor::VisitValu(SCMachineInstValu& inst) {
     // Only a clamp tells the signed forms from the unsigned ones.
     case VAddI32:
     case VSubI32:
+      if (inst.clamp) return;
+      ReplaceWithOpcode(inst, inst.Is(VAddI32) ? VAddU32 : VSubU32);
+      return NoteChange();
     case VMulLoI16:
       if (inst.clamp) return;
-      inst.SetOpcode(inst.Is(VAddI32) ? VAddU32 : inst.Is(VSubI32) ? VSubU32 : VMulLoU16);
+      inst.SetOpcode(VMulLoU16);
       return NoteChange();
     case VMulLoU16:
-      if (LacksItsClamp(inst)) Changed(AddZeroAddend, inst, VMadU16);
+      if (LacksItsClamp(inst)) Changed(ReplaceWithClampedMultiplyAdd, inst);
       return;
 
-    // Operand legalization clamps these by way of the 64-bit multiply-add, where there is one.
     case VMulI32I24:
     case VMulU32U24:
     case VMadI32I24:
     case VMadU32U24:
-      if (LacksItsClamp(inst) && !isa_.HasOpcode(VMadU64U32)) Changed(EmulateClampedMul24, inst);
+      if (LacksItsClamp(inst) && EmulateClampedMul24(inst)) NoteChange();
       return;
     default: return;
   }

@@ -16,8 +16,11 @@ bool SCLoweringVisitor::Run() {
     while (next) std::exchange(next, next->Next())->Accept(*this);
   }
   changed_ |= cfg_.BlockCount() != blockCount;
-  if (changed_) BuildDominators(cfg_);
-  return changed_;
+  if (!changed_) return false;
+  // The tree is made afresh for the whole graph, so no link of the old one outlives the rewrite.
+  for (SCMachineBlock* block : cfg_.Blocks()) block->dom = {};
+  BuildDominators(cfg_);
+  return true;
 }
 
 void FailWithoutExpansion(const SCMachineInst& inst) {

@@ -52,17 +52,27 @@ const PackedForm& FormOf(const SCMachineInst& inst) {
   FailWithoutExpansion(inst);
 }
 
-// The medians work on 32 bits, so their sources are extended.
-MachineSrc HalfSource(const SCMachineInstValu& packed, u32 index) {
-  const MachineSrc src = Src(&packed, index);
-  if (!packed.Is(VPkMed3I16, VPkMed3U16) || src.slot.size < 2) return src;
-  return Part(src, 0, 2, packed.Is(VPkMed3I16) ? SrcExtension::Sign : SrcExtension::Zero);
+// `size` bytes of source `index`, extended as asked, with its modifiers; those of an immediate go into its value.
+void NarrowSource(SCMachineInst* inst, u32 index, u32 size, SrcExtension extension) {
+  const MachineSrc old = Src(inst, index);
+  MachineSrc narrow = Part(old, 0, size, extension);
+  narrow.neg = old.neg;
+  narrow.abs = old.abs;
+  narrow.StoreIn(inst, index);
+  inst->FoldImmediateSourceModifiers(index);
 }
 
 SCMachineInstValu* EmitHalf(MachineBuilder& b, const SCMachineInstValu& packed, u32 half) {
   SCMachineInstValu* const plain = b.Emit(FormOf(packed).plain)->AsValu();
   plain->CopyModesFrom(packed);
-  for (u32 i = 0; 2 * i < packed.GetNumFixedSrcs(); ++i) HalfSource(packed, 2 * i + half).StoreIn(plain, i);
+  for (u32 i = 0; 2 * i < packed.GetNumFixedSrcs(); ++i) Src(&packed, 2 * i + half).StoreIn(plain, i);
+  // The medians work on 32 bits, so their sources are extended.
+  if (packed.Is(VPkMed3I16, VPkMed3U16)) {
+    const SrcExtension extension = packed.Is(VPkMed3I16) ? SrcExtension::Sign : SrcExtension::Zero;
+    for (u32 i = 0; i < plain->GetNumFixedSrcs(); ++i) {
+      if (plain->GetSrcSlot(i).size >= 2) NarrowSource(plain, i, 2, extension);
+    }
+  }
   return plain;
 }
 
@@ -73,7 +83,7 @@ void SplitPackedHighHalf(SCMachineInstValu& inst) {
   high->SetPartialDst(2, 2, MachineSrc(low).slot);
   if (inst.Is(VPkAshrrevI16, VPkLshrrevB16, VPkLshlrevB16)) {
     // The count is in the low byte.
-    for (SCMachineInst* const shift : {low, high}) Part(Src(shift, 0), 0, 1, SrcExtension::Zero).StoreIn(shift, 0);
+    for (SCMachineInst* const shift : {low, high}) NarrowSource(shift, 0, 1, SrcExtension::Zero);
   }
   b.Replace(&inst, high);
 }

@@ -65,9 +65,11 @@ void ExpandMulU64(SCMachineInst& inst) {
   ReplaceWithHalves(b, inst, b.Emit(VMulLoU32, Lo(x), Lo(y)), high);
 }
 
-// The 64-bit product and sum are expanded by the late pass.
-void EmulateClampedMul24(SCMachineInstValu& inst) {
+// The 64-bit product and sum are expanded by the late pass. Operand legalization clamps these by way of the 64-bit
+// multiply-add, where there is one.
+bool EmulateClampedMul24(SCMachineInstValu& inst) {
   using Cond = SCCompareCond;
+  if (inst.Compiler().Isa().HasOpcode(VMadU64U32)) return false;
   const bool isSigned = inst.Info().dstType == DataType::Int;
   MachineBuilder b = MachineBuilder::Before(&inst);
   const auto widen = [&](const MachineSrc& x) {
@@ -85,13 +87,14 @@ void EmulateClampedMul24(SCMachineInstValu& inst) {
   if (!isSigned) {
     auto* const fits = b.Compare(VCmpU32, Cond::Eq, 0, Hi(exact));
     b.Replace(&inst, b.Emit(VCndmaskB32, fits, UINT32_MAX, Lo(exact)));
-    return;
+    return true;
   }
   auto* const isNegative = b.Compare(VCmpI32, Cond::Gt, 0, Hi(exact));
   auto* const saturated = b.Emit(VCndmaskB32, isNegative, 0x7FFFFFFF, 0x80000000);
   auto* const signOfLow = b.Emit(VAshrI32, Lo(exact), 31);
   auto* const fits = b.Compare(VCmpU32, Cond::Eq, Hi(exact), signOfLow);
   b.Replace(&inst, b.Emit(VCndmaskB32, fits, saturated, Lo(exact)));
+  return true;
 }
 
 // The high dword of n.lo m.lo comes from products of 16-bit halves; their middle column, summed in 64 bits, keeps its

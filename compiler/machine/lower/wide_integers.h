@@ -12,7 +12,7 @@ void ExpandMulU64(SCMachineInst& inst);
 void ExpandScalarMulU64(SCMachineInst& inst);
 
 // A clamped 24-bit multiply or multiply-add on a generation that cannot clamp it: the exact 64-bit result, saturated.
-void EmulateClampedMul24(SCMachineInstValu& inst);
+bool EmulateClampedMul24(SCMachineInstValu& inst);
 
 // v_ffbl_b64, v_ffbh_u64 and v_ffbh_i64 from the scans of the halves. No bit to find gives all ones.
 void ExpandBitScan64(SCMachineInst& inst);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "compiler/machine/lower/float_division.h"
+#include "compiler/machine/lower/lower_insts.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"
 
 namespace qor::test {
@@ -360,6 +361,52 @@ TEST(Halves, Division) {
   ASSERT_NO_FATAL_FAILURE(p.Execute({{{kThree << 16, kFour}}}));
   for (u32 i = 0; i < p.outputCount; ++i)
     EXPECT_EQ(p.Result(i, 0), i % 3 == 2 ? kMinusInfinity : kMinusThreeQuarters) << i;
+}
+
+// A division by a constant zero stays the instruction that it was, a multiply by the infinity of the zero's sign; any
+// other fast division is a new multiply by the reciprocal that takes over the result, and a packed one keeps its
+// identity as a multiply of both halves by one packed reciprocal.
+TEST(Halves, DivisionsKeepOrGiveUpTheirInstruction) {
+  constexpr u32 kOneHalf = 0x3800, kThree = 0x4200, kTwo = 0x4000;
+  LoweredProgram p(15);
+  const MachineSrc n = Part(p.x, 0, 2);
+  SCMachineInst* const byZero = p.b.Emit(VDivF16, n, Neg(Imm16(0)));
+  SCMachineInst* const byTwo = p.b.Emit(VDivF16, n, Imm16(kTwo));
+  SCMachineInst* const packed = p.b.Emit(VPkDivF16, Part(p.x, 0, 2), Part(p.x, 2, 2), Part(p.y, 0, 2), Part(p.y, 2, 2));
+  SCMachineOperand* const byTwoResult = byTwo->GetDst();
+  for (SCMachineInst* const division : {byZero, byTwo}) p.Output(Part(division, 0, 2));
+  p.Output(packed);
+  ASSERT_TRUE(LegalizeInsts(p.cfg));
+  EXPECT_TRUE(byZero->IsLinked() && byZero->Is(VMulF16));
+  EXPECT_EQ(byZero->GetSrcDef(1)->GetSrc(0)->value, 0xFC00u);
+  EXPECT_FALSE(byTwo->IsLinked());
+  const SCMachineInst* const product = byTwoResult->def;
+  ASSERT_TRUE(product->Is(VMulF16));
+  EXPECT_TRUE(product->GetSrcDef(1)->Is(VRcpF16));
+  EXPECT_EQ(product->GetSrcDef(1)->GetSrcDef(0)->GetSrc(0)->value, kTwo);
+  EXPECT_TRUE(packed->IsLinked() && packed->Is(VPkMulF16));
+  EXPECT_TRUE(packed->GetSrcDef(2)->Is(VPkRcpF16) && packed->GetSrcDef(2) == packed->GetSrcDef(3));
+  const Inputs lanes[] = {{kThree | kTwo << 16, kTwo | kOneHalf << 16}};
+  ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
+  EXPECT_EQ(p.Result(0, 0) & 0xFFFF, 0xFC00u);
+  EXPECT_EQ(p.Result(1, 0) & 0xFFFF, 0x3E00u);  // 1.5
+  EXPECT_EQ(p.Result(2, 0), 0x3E00u | 0x4400u << 16);
+}
+
+// The clamp acts on the fixed-up quotient: a clamped division by zero gives 1, where the fix-up of a clamped estimate
+// would give the infinity of the zero divisor.
+TEST(Halves, DivisionsClampTheirFixedUpQuotient) {
+  constexpr u32 kOne = 0x3C00, kThree = 0x4200, kFour = 0x4400, kThreeQuarters = 0x3A00;
+  LoweredProgram p(15);
+  for (const MachineOp op : {VDivIeeeF16, VDivF16}) {
+    p.Output(Part(Clamped(p.b.Emit(op, Part(p.x, 0, 2), Part(p.y, 0, 2))), 0, 2));
+  }
+  const Inputs lanes[] = {{kOne, 0}, {kThree, kFour}};
+  ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
+  for (const u32 output : {0, 1}) {
+    EXPECT_EQ(p.Result(output, 0) & 0xFFFF, kOne) << output;
+    EXPECT_EQ(p.Result(output, 1) & 0xFFFF, kThreeQuarters) << output;
+  }
 }
 
 TEST(Halves, ExactDivisionTreatsDenormalsAsItsModeSays) {

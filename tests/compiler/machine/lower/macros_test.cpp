@@ -2,6 +2,7 @@
 // them into instructions that it can encode, or refuses the shader.
 #include <map>
 
+#include "compiler/machine/cfg/dominators.h"
 #include "compiler/machine/lower/lower_insts.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"
 
@@ -131,6 +132,76 @@ TEST(Lowering, LaneReceiveGetsOneDefaultSelect) {
   }
 }
 
+// Records what the walk offers it, and rewrites one instruction as a test asks.
+class OfferRecorder final : public SCLoweringVisitor {
+ public:
+  enum class Rewrite { None, ReplaceByThree, SplitAfter };
+
+  OfferRecorder(SCCfg& cfg, const SCMachineInst* target, Rewrite rewrite)
+      : SCLoweringVisitor(cfg), target_(target), rewrite_(rewrite) {}
+
+  std::vector<const SCMachineInst*> offered;
+
+ private:
+  void VisitValu(SCMachineInstValu& inst) override {
+    offered.push_back(&inst);
+    if (&inst != target_) return;
+    if (rewrite_ == Rewrite::ReplaceByThree) {
+      MachineBuilder b = MachineBuilder::Before(&inst);
+      b.Emit(VMovB32, 1);
+      b.Emit(VMovB32, 2);
+      b.Replace(&inst, b.Emit(VMovB32, 3));
+      NoteChange();
+    } else if (rewrite_ == Rewrite::SplitAfter) {
+      // Says nothing of it: a new block counts as a change all the same.
+      SplitBlockBefore(inst.Block(), inst.Next());
+    }
+  }
+
+  const SCMachineInst* target_;
+  Rewrite rewrite_;
+};
+
+// The walk offers every instruction once and none that a visit inserts, goes on after a visit that removes its own
+// instruction, and follows the instructions that a visit moves into a new block. A block without instructions offers
+// nothing. Only a change rebuilds the dominator tree, once, and then no link of the old tree is left.
+TEST(Lowering, TheWalkOffersEachInstructionOnce) {
+  using Rewrite = OfferRecorder::Rewrite;
+  for (const Rewrite rewrite : {Rewrite::None, Rewrite::ReplaceByThree, Rewrite::SplitAfter}) {
+    SCOPED_TRACE(int(rewrite));
+    MachineIrFixture f(15);
+    SCMachineBlock* const empty = f.NewBlock();
+    SCMachineBlock* const last = f.NewBlock();
+    f.entry->RemoveEdge(f.exit);
+    f.entry->AddEdge(empty);
+    empty->AddEdge(last);
+    last->AddEdge(f.exit);
+    SCMachineInst* const x = f.Input();
+    SCMachineInst* const first = f.b.Emit(VAddU32, x, 1);
+    SCMachineInst* const second = f.b.Emit(VAddU32, first, 2);
+    SCMachineInst* const third = f.b.Emit(VAddU32, second, 3);
+    SCMachineInst* const fourth = MachineBuilder::AtEnd(last).Emit(VAddU32, third, 4);
+    BuildDominators(f.cfg);
+    SCMachineBlock* const stale = f.exit;
+    empty->dom.nextSibling = stale;
+
+    OfferRecorder visitor(f.cfg, second, rewrite);
+    const u32 blocksBefore = f.cfg.BlockCount();
+    const bool changed = visitor.Run();
+    EXPECT_EQ(visitor.offered, (std::vector<const SCMachineInst*>{first, second, third, fourth}));
+    EXPECT_EQ(changed, rewrite != Rewrite::None);
+    if (rewrite == Rewrite::None) {
+      EXPECT_EQ(empty->dom.nextSibling, stale);
+      continue;
+    }
+    EXPECT_EQ(empty->dom.nextSibling, nullptr);
+    EXPECT_EQ(f.cfg.BlockCount(), blocksBefore + (rewrite == Rewrite::SplitAfter ? 1 : 0));
+    EXPECT_EQ(third->Block()->dom.parent, rewrite == Rewrite::SplitAfter ? f.entry : nullptr);
+    EXPECT_EQ(empty->dom.parent, third->Block());
+    EXPECT_EQ(second->Block(), f.entry);
+  }
+}
+
 // The early pass answers whether it rewrote anything: renaming a signed form counts, while a clamped one that stays, a
 // lane receive that only gets its default of 0 and the conversions of an export do not.
 TEST(Lowering, TheEarlyPassSaysWhetherItChangedTheProgram) {
@@ -181,6 +252,53 @@ TEST(Lowering, TheEarlyPassSaysWhetherItChangedTheProgram) {
     c.build(p);
     EXPECT_EQ(LegalizeInsts(p.cfg), c.changes);
   }
+}
+
+// The unsigned forms of signed adds and subtracts, and the multiply-add that clamps a product, are new instructions
+// that take over the result, the sources and the origin; what they replace leaves its block.
+TEST(Lowering, SignedAddsAndClampedMultipliesBecomeNewInstructions) {
+  constexpr MachineOrigin kOrigin{7, 3};
+  LoweredProgram p(15);
+  p.b.origin = kOrigin;
+  struct Case {
+    SCMachineInst* inst;
+    MachineOp becomes;
+  };
+  const Case cases[] = {
+      {p.b.Emit(VAddI32, p.x, p.y), VAddU32},
+      {p.b.Emit(VSubI32, p.x, p.y), VSubU32},
+      {Clamped(p.b.Emit(VMulLoU16, Part(p.x, 0, 2), Part(p.y, 0, 2))), VMadU16},
+  };
+  SCMachineInst* const clampedAdd = Clamped(p.b.Emit(VAddI32, p.x, p.y));
+  std::vector<SCMachineOperand*> results;
+  for (const Case& c : cases) {
+    results.push_back(c.inst->GetDst());
+    p.Output(Part(c.inst, 0, c.inst->GetDstSize()));
+  }
+  p.Output(clampedAdd);
+  ASSERT_TRUE(LegalizeInsts(p.cfg));
+  EXPECT_TRUE(clampedAdd->IsLinked() && clampedAdd->Is(VAddI32));
+  for (u32 i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(InfoOf(c.becomes).name);
+    const SCMachineInst* const made = results[i]->def;
+    ASSERT_NE(made, c.inst);
+    EXPECT_FALSE(c.inst->IsLinked());
+    EXPECT_TRUE(made->Is(c.becomes));
+    EXPECT_EQ(made->origin.line, kOrigin.line);
+    for (const u32 src : {0, 1}) EXPECT_EQ(made->GetSrc(src), c.inst->GetSrc(src));
+    EXPECT_EQ(made->AsValu()->clamp, c.becomes == VMadU16);
+  }
+  const SCMachineInst* const mad = results[2]->def;
+  EXPECT_TRUE(mad->IsSrcImmediate(2) && mad->GetSrc(2)->value == 0);
+  const Inputs lanes[] = {{0x300, 0x100}, {0x7FFFFFFF, 1}};
+  ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
+  EXPECT_EQ(p.Result(0, 0), 0x400u);
+  EXPECT_EQ(p.Result(1, 0), 0x200u);
+  EXPECT_EQ(p.Result(2, 0) & 0xFFFF, 0xFFFFu);
+  EXPECT_EQ(p.Result(0, 1), 0x80000000u);
+  EXPECT_EQ(p.Result(2, 1) & 0xFFFF, 0xFFFFu);
+  EXPECT_EQ(p.Result(3, 1), 0x7FFFFFFFu);
 }
 
 // A clamped packed multiply that the generation cannot clamp becomes a multiply-add with a zero addend, unsplit, and

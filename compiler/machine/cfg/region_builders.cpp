@@ -56,11 +56,6 @@ std::array<SCMachineBlock*, kCount> InsertChainBefore(SCMachineBlock* next) {
   return chain;
 }
 
-// A structure put in front of the header of a region is not inside that region.
-SCRegion* RegionBefore(const SCMachineBlock* block) {
-  return block->region->header == block ? block->region->parent : block->region;
-}
-
 // For a block that is the only child of its dominator, as those of a new chain are.
 void MoveInDomTree(SCMachineBlock* block, SCMachineBlock* newParent) {
   if (block->Idom()) block->Idom()->dom.firstChild = nullptr;
@@ -69,6 +64,10 @@ void MoveInDomTree(SCMachineBlock* block, SCMachineBlock* newParent) {
 }
 
 }  // namespace
+
+SCRegion* RegionBefore(const SCMachineBlock* block) {
+  return block->region->header == block ? block->region->parent : block->region;
+}
 
 SCMachineBlock* SplitBlockBefore(SCMachineBlock* block, SCMachineInst* inst) {
   if (inst && !inst->Prev() && StartsOnPlainEdge(block)) return block;

@@ -24,4 +24,7 @@ SCIfRegion* CreateIfElseBefore(SCMachineInst* inst);
 // An if after `block` whose then arm, the header's first successor, leaves the loop.
 SCIfRegion* CreateBreakIfInLoop(SCLoopRegion* loop, SCMachineBlock* block);
 
+// The region of what is put in front of `block`: a structure before the header of a region is not inside it.
+SCRegion* RegionBefore(const SCMachineBlock* block);
+
 }  // namespace qor::sc

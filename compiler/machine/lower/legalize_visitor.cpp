@@ -87,6 +87,8 @@ SCMachineInstValu* ReplaceWithOpcode(SCMachineInstValu& inst, MachineOp opcode) 
   auto* const replacement = SCMachineInst::CreateByOpcode(inst.Compiler(), opcode)->AsValu();
   replacement->flags = inst.flags;
   replacement->CopyModesFrom(inst);
+  replacement->precise = inst.precise;
+  replacement->subDwordExcluded = inst.subDwordExcluded;
   for (const u32 i : {0, 1}) Src(&inst, i).StoreIn(replacement, i);
   MachineBuilder::Before(&inst).Replace(&inst, replacement);
   return replacement;

@@ -1,5 +1,6 @@
 // The integer expansions, executed against the host's arithmetic.
 #include "compiler/machine/isa/evaluate/evaluator.h"
+#include "compiler/machine/lower/lower_insts.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"
 
 namespace qor::test {
@@ -76,6 +77,87 @@ TEST_P(Integers, ScalarDivision) {
     EXPECT_EQ(p.Result(2, 63), Remainder(1000, in[1]));
   };
   p.ForEachCase(DivisionCases(200), check, /*lanesPerWave=*/1);
+}
+
+// A division by a register puts the same 23 blocks in front of the block that holds it, with the same edges in the
+// same order and the same regions. The block is cut at the division, unless the division begins it on an edge of its
+// own: then the edge into it leads to the new blocks instead.
+TEST(Lowering, ScalarDivisionTakesAFixedShapeOfBlocks) {
+  // By place in the layout: the entry, the 22 blocks after it, then the block of the division's users.
+  constexpr u32 kNumBlocks = 23, kRest = kNumBlocks;
+  const std::vector<u32> kSuccs[kNumBlocks] = {
+      {1},  {2, 3},   {22}, {4},  {5, 6}, {21}, {7},  {8},  {9, 10}, {20}, {11},    {12},
+      {13}, {14, 16}, {15}, {19}, {17},   {18}, {11}, {20}, {21},    {22}, {kRest},
+  };
+  const std::pair<u32, std::vector<u32>> kJoinPreds[] = {
+      {11, {10, 18}}, {19, {15}}, {20, {19, 9}}, {21, {20, 5}}, {22, {21, 2}}};
+  for (const bool beginsItsBlock : {false, true}) {
+    SCOPED_TRACE(beginsItsBlock ? "begins its block" : "within its block");
+    MachineIrFixture f(15);
+    SCMachineBlock* const block = f.NewBlock();
+    f.entry->RemoveEdge(f.exit);
+    f.entry->AddEdge(block);
+    block->AddEdge(f.exit);
+    const MachineSrc n = Lo(f.Input(MachineReg::NewSgpr(4))), d = Lo(f.Input(MachineReg::NewSgpr(4)));
+    MachineBuilder b = MachineBuilder::AtEnd(block);
+    if (!beginsItsBlock) b.Emit(SMovB32, 1);
+    SCMachineInst* const division = b.Emit(SDivU32, n, d);
+    SCMachineOperand* const quotient = division->GetDst();
+    b.Emit(VMovB32, quotient);
+    const u32 blocksBefore = f.cfg.BlockCount();
+    ASSERT_TRUE(ExpandInsts(f.cfg));
+    EXPECT_EQ(f.cfg.BlockCount(), blocksBefore + kNumBlocks + (beginsItsBlock ? 0 : 1));
+
+    SCMachineBlock* const rest = quotient->def->Block()->Next();
+    EXPECT_EQ(rest == block, beginsItsBlock);
+    std::vector<SCMachineBlock*> blocks(kNumBlocks + 1);
+    blocks[kRest] = rest;
+    for (u32 i = kNumBlocks; i-- > 0;) blocks[i] = blocks[i + 1]->Prev();
+    const auto places = [&](const SCMachineBlock::BlockVector& edges) {
+      std::vector<u32> found;
+      for (const SCMachineBlock* edge : edges) found.push_back(u32(std::ranges::find(blocks, edge) - blocks.begin()));
+      return found;
+    };
+    for (u32 i = 0; i < kNumBlocks; ++i) EXPECT_EQ(places(blocks[i]->succs), kSuccs[i]) << "block " << i;
+    for (const auto& [join, preds] : kJoinPreds) EXPECT_EQ(places(blocks[join]->preds), preds) << "block " << join;
+    EXPECT_EQ(places(rest->preds), std::vector<u32>{22});
+    EXPECT_EQ(blocks[0]->preds.size(), 1u);
+    EXPECT_EQ(blocks[0]->preds[0], beginsItsBlock ? f.entry : block);
+    EXPECT_EQ(quotient->def->Block(), blocks[22]);
+    EXPECT_TRUE(quotient->def->Is(Phi));
+    EXPECT_FALSE(division->IsLinked());
+
+    // Three ifs, each in the else arm of the one before, the loop in the last, and the break inside the loop.
+    const SCRegion* const outer = blocks[0]->region;
+    const struct {
+      u32 header, exit;
+      RegionKind kind;
+      u32 parentHeader;  // kNumBlocks for the region around the division.
+    } kRegions[] = {{1, 22, RegionKind::IfThenElse, kNumBlocks},
+                    {4, 21, RegionKind::IfThenElse, 1},
+                    {8, 20, RegionKind::IfThenElse, 4},
+                    {11, 19, RegionKind::Loop, 8},
+                    {13, 17, RegionKind::IfThen, 11}};
+    for (const auto& r : kRegions) {
+      const SCRegion* const region = blocks[r.header]->region;
+      ASSERT_EQ(region->header, blocks[r.header]);
+      EXPECT_EQ(region->exit, blocks[r.exit]);
+      EXPECT_EQ(region->Kind(), r.kind);
+      EXPECT_EQ(region->parent, r.parentHeader == kNumBlocks ? outer : blocks[r.parentHeader]->region);
+    }
+    const std::pair<u32, u32> kMembers[] = {{2, 1},  {3, 1},   {5, 4},   {6, 4},   {7, 4},   {9, 8},
+                                            {10, 8}, {12, 11}, {18, 11}, {14, 13}, {15, 13}, {16, 13}};
+    for (const auto& [member, header] : kMembers) {
+      EXPECT_EQ(blocks[member]->region, blocks[header]->region) << "block " << member;
+    }
+    auto* const loop = blocks[11]->region->As<SCLoopRegion>();
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(loop->footer, blocks[18]);
+    EXPECT_EQ(loop->depth, 1u);
+    EXPECT_EQ(blocks[22]->Idom(), blocks[1]);
+    EXPECT_EQ(blocks[19]->Idom(), blocks[15]);
+    EXPECT_EQ(rest->Idom(), blocks[22]);
+  }
 }
 
 // The division builds its own branches and loop inside those of the program.

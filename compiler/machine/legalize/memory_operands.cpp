@@ -19,7 +19,7 @@ void SCOperandLegalizeVisitor::LegalizeStoredData(SCMachineInst& inst) {
   if (inst.IsStore() || inst.IsAtomic()) RequireWholeVgprs(inst, memory_src::kData);
 }
 
-void SCOperandLegalizeVisitor::VisitDs(SCMachineInstDs& inst) {
+void SCOperandLegalizeVisitor::LegalizeDs(SCMachineInstDs& inst) {
   if (!switches_.legalizeScalarOperands) return;
   if (!inst.Is(DsAppend, DsConsume)) RequireWholeVgprs(inst, memory_src::kAddress);
   for (u32 i = 0; i < inst.CountDataSrcs(); ++i) RequireWholeVgprs(inst, 1 + i);
@@ -32,7 +32,7 @@ void SCOperandLegalizeVisitor::VisitDsGws(SCMachineInstDsGws& inst) {
   if (inst.Is(DsGwsBarrier, DsGwsInit, DsGwsSemaBr)) MoveSrcToVgpr(inst, 0);
 }
 
-void SCOperandLegalizeVisitor::VisitBuffer(SCMachineInstBuffer& inst) {
+void SCOperandLegalizeVisitor::LegalizeBuffer(SCMachineInstBuffer& inst) {
   if (!switches_.legalizeScalarOperands) return;
   if (inst.idxen || inst.offen || inst.addr64) RequireWholeVgprs(inst, memory_src::kAddress);
   LegalizeStoredData(inst);
@@ -41,13 +41,13 @@ void SCOperandLegalizeVisitor::VisitBuffer(SCMachineInstBuffer& inst) {
   }
 }
 
-void SCOperandLegalizeVisitor::VisitImage(SCMachineInstImage& inst) {
+void SCOperandLegalizeVisitor::LegalizeImage(SCMachineInstImage& inst) {
   if (!switches_.legalizeScalarOperands) return;
   RequireVgpr(inst, memory_src::kAddress);
   LegalizeStoredData(inst);
 }
 
-void SCOperandLegalizeVisitor::VisitFlat(SCMachineInstFlat& inst) {
+void SCOperandLegalizeVisitor::LegalizeFlat(SCMachineInstFlat& inst) {
   if (!switches_.legalizeScalarOperands) return;
   if (inst.GetSrcSlot(memory_src::kAddress).size == 4) {
     auto* const wide =
@@ -58,12 +58,12 @@ void SCOperandLegalizeVisitor::VisitFlat(SCMachineInstFlat& inst) {
   LegalizeStoredData(inst);
 }
 
-void SCOperandLegalizeVisitor::VisitGlobal(SCMachineInstGlobal& inst) {
+void SCOperandLegalizeVisitor::LegalizeGlobal(SCMachineInstGlobal& inst) {
   if (inst.IsSrcSgpr(memory_src::kAddress)) RequireVgpr(inst, memory_src::kOffset);
   LegalizeStoredData(inst);
 }
 
-void SCOperandLegalizeVisitor::VisitScratch(SCMachineInstScratch& inst) {
+void SCOperandLegalizeVisitor::LegalizeScratch(SCMachineInstScratch& inst) {
   if (inst.IsSrcImmediate(memory_src::kOffset)) MoveSrcToSgpr(inst, memory_src::kOffset);
   LegalizeStoredData(inst);
 }

@@ -79,15 +79,38 @@ class SCOperandLegalizeVisitor final : public SCMachineInstVisitor {
   void LegalizeScalarAddress(SCMachineInst& inst);
   bool HasUnencodableOffset(const SCMachineInst& inst) const;
 
-  // memory_operands.cpp
-  void VisitDs(SCMachineInstDs& inst) override;
+  // memory_operands.cpp. The slots of the groups keep doing nothing: each class of a group has a visit of its own,
+  // and a buffer invalidation, which has no operands to legalize, has none.
+  void VisitDsRead(SCMachineInstDsRead& inst) override { LegalizeDs(inst); }
+  void VisitDsWrite(SCMachineInstDsWrite& inst) override { LegalizeDs(inst); }
+  void VisitDsAtomic(SCMachineInstDsAtomic& inst) override { LegalizeDs(inst); }
+  void VisitDsWriteSrc2(SCMachineInstDsWriteSrc2& inst) override { LegalizeDs(inst); }
   void VisitDsGws(SCMachineInstDsGws& inst) override;
-  void VisitBuffer(SCMachineInstBuffer& inst) override;
-  void VisitBufferInvalidate(SCMachineInstBufferInvalidate&) override {}
-  void VisitImage(SCMachineInstImage& inst) override;
-  void VisitFlat(SCMachineInstFlat& inst) override;
-  void VisitGlobal(SCMachineInstGlobal& inst) override;
-  void VisitScratch(SCMachineInstScratch& inst) override;
+  void VisitBufferLoad(SCMachineInstBufferLoad& inst) override { LegalizeBuffer(inst); }
+  void VisitBufferStore(SCMachineInstBufferStore& inst) override { LegalizeBuffer(inst); }
+  void VisitBufferAtomic(SCMachineInstBufferAtomic& inst) override { LegalizeBuffer(inst); }
+  void VisitTbufferLoad(SCMachineInstTbufferLoad& inst) override { LegalizeBuffer(inst); }
+  void VisitTbufferStore(SCMachineInstTbufferStore& inst) override { LegalizeBuffer(inst); }
+  void VisitImageSample(SCMachineInstImageSample& inst) override { LegalizeImage(inst); }
+  void VisitImageGather(SCMachineInstImageGather& inst) override { LegalizeImage(inst); }
+  void VisitImageLoad(SCMachineInstImageLoad& inst) override { LegalizeImage(inst); }
+  void VisitImageStore(SCMachineInstImageStore& inst) override { LegalizeImage(inst); }
+  void VisitImageAtomic(SCMachineInstImageAtomic& inst) override { LegalizeImage(inst); }
+  void VisitImageResInfo(SCMachineInstImageResInfo& inst) override { LegalizeImage(inst); }
+  void VisitFlatLoad(SCMachineInstFlatLoad& inst) override { LegalizeFlat(inst); }
+  void VisitFlatStore(SCMachineInstFlatStore& inst) override { LegalizeFlat(inst); }
+  void VisitFlatAtomic(SCMachineInstFlatAtomic& inst) override { LegalizeFlat(inst); }
+  void VisitGlobalLoad(SCMachineInstGlobalLoad& inst) override { LegalizeGlobal(inst); }
+  void VisitGlobalStore(SCMachineInstGlobalStore& inst) override { LegalizeGlobal(inst); }
+  void VisitGlobalAtomic(SCMachineInstGlobalAtomic& inst) override { LegalizeGlobal(inst); }
+  void VisitScratchLoad(SCMachineInstScratchLoad& inst) override { LegalizeScratch(inst); }
+  void VisitScratchStore(SCMachineInstScratchStore& inst) override { LegalizeScratch(inst); }
+  void LegalizeDs(SCMachineInstDs& inst);
+  void LegalizeBuffer(SCMachineInstBuffer& inst);
+  void LegalizeImage(SCMachineInstImage& inst);
+  void LegalizeFlat(SCMachineInstFlat& inst);
+  void LegalizeGlobal(SCMachineInstGlobal& inst);
+  void LegalizeScratch(SCMachineInstScratch& inst);
   void RequireWholeVgprs(SCMachineInst& inst, u32 index);
   void LegalizeStoredData(SCMachineInst& inst);
 

@@ -26,8 +26,10 @@ struct SignModifiers {
 SignModifiers TakeModifiers(SCMachineInst& inst, u32 index, MovedModifiers moved) {
   SCMachineInstValu* const valu = inst.AsValu();
   if (!valu || moved == MovedModifiers::None) return {};
-  const SignModifiers taken{valu->GetSrcAbs(index), moved == MovedModifiers::AbsAndNeg && valu->GetSrcNeg(index)};
-  valu->SetSrcAbs(index, false);
+  const bool takesAbs = moved == MovedModifiers::Abs || moved == MovedModifiers::AbsAndNeg;
+  const bool takesNeg = moved == MovedModifiers::Neg || moved == MovedModifiers::AbsAndNeg;
+  const SignModifiers taken{takesAbs && valu->GetSrcAbs(index), takesNeg && valu->GetSrcNeg(index)};
+  if (taken.abs) valu->SetSrcAbs(index, false);
   if (taken.neg) valu->SetSrcNeg(index, false);
   return taken;
 }

@@ -7,7 +7,7 @@
 namespace qor::sc {
 
 // The sign modifiers that the copy applies in the instruction's stead.
-enum class MovedModifiers { None, Abs, AbsAndNeg };
+enum class MovedModifiers { None, Abs, Neg, AbsAndNeg };
 
 // A part of a dword stays the same part of the copy.
 void MoveSrcToVgpr(SCMachineInst& inst, u32 index, MovedModifiers moved = MovedModifiers::None);

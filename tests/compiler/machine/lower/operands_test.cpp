@@ -1028,6 +1028,64 @@ TEST(Operands, CopiesIntoVgprsTakeModifiersOnlyForOneOrTwoDwords) {
   }
 }
 
+// The copy takes over the sign modifiers that it is asked to, each on its own, and the instruction keeps the others.
+TEST(Operands, CopiesIntoVgprsTakeTheModifiersTheyAreAskedFor) {
+  struct Case {
+    MovedModifiers moved;
+    bool copyAbs, copyNeg;
+  };
+  for (const Case& c : {Case{MovedModifiers::None, false, false}, Case{MovedModifiers::Abs, true, false},
+                        Case{MovedModifiers::Neg, false, true}, Case{MovedModifiers::AbsAndNeg, true, true}}) {
+    SCOPED_TRACE(int(c.moved));
+    MachineIrFixture f;
+    auto* const reader = f.b.Emit(VAddF32, Neg(Abs(f.Input(S(8)))), f.Input(V(0)))->AsValu();
+    MoveSrcToVgpr(*reader, 0, c.moved);
+    const auto* const copy = reader->GetSrcDef(0)->AsValu();
+    ASSERT_TRUE(copy && copy->Is(VMovB32));
+    EXPECT_EQ(copy->GetSrcAbs(0), c.copyAbs);
+    EXPECT_EQ(copy->GetSrcNeg(0), c.copyNeg);
+    EXPECT_EQ(reader->GetSrcAbs(0), !c.copyAbs);
+    EXPECT_EQ(reader->GetSrcNeg(0), !c.copyNeg);
+  }
+}
+
+// A constant lane mask goes into a scalar pair in one move only where the move's constant means the mask as a 64-bit
+// operand; 0x3F800000 would be read as the double 1.0, so it is built of its halves, as 2^32 is, while -1 is one move.
+TEST(Operands, ConstantLaneMasksKeepTheirLanes) {
+  struct Case {
+    u64 mask;
+    bool isOneMove;
+  };
+  for (const Case& c : {Case{~u64{0}, true}, Case{u64{1} << 32, false}, Case{0x3F800000, false}}) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.mask);
+    LoweredProgram p(15);
+    SCMachineInst* const select = p.b.Emit(VCndmaskB32, MachineSrc(c.mask), 1, 2);  // The long form, for the mask.
+    p.Output(select);
+    const Inputs lanes[] = {{0, 0}};
+    ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
+    const SCMachineInst* const pair = select->GetSrcDef(0);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->Is(SMovB64), c.isOneMove);
+    for (u32 lane = 0; lane < gpu::kWaveSize; ++lane) EXPECT_EQ(p.Result(0, lane), (c.mask >> lane & 1) + 1) << lane;
+  }
+}
+
+// A copy of a 64-bit literal is shared only if it holds the literal: one that negates its constant holds another value.
+TEST(Operands, AWideLiteralSharesOnlyACopyOfItsOwnValue) {
+  constexpr u64 kValue = 0x400921FB54442D18;  // pi
+  for (const bool negates : {false, true}) {
+    MachineIrFixture f;
+    SCMachineInst* const earlier = f.b.Emit(VMovB64, negates ? Neg(MachineSrc(kValue)) : MachineSrc(kValue));
+    f.b.Emit(VAddF64, earlier, f.Input(MachineReg::NewVgpr(8)));
+    SCMachineInst* const reader = f.b.Emit(VAddF64, f.Input(MachineReg::NewVgpr(8)), kValue);
+    MoveSrcToVgpr(*reader, 1);
+    const SCMachineInst* const copy = reader->GetSrcDef(1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy == earlier, !negates) << negates;
+    EXPECT_TRUE(copy->Is(VMovB64) && copy->GetSrc(0)->value == kValue && !copy->AsValu()->GetSrcNeg(0));
+  }
+}
+
 // A 64-bit literal that an instruction cannot take is built in a pair of scalar registers just before it.
 TEST(Operands, AWideLiteralIsBuiltInAScalarPairBeforeItsReader) {
   MachineIrFixture f;

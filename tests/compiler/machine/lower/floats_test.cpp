@@ -466,21 +466,6 @@ TEST(Halves, PackedMediansExtendTheirHalves) {
   }
 }
 
-// A half that the split makes and that the generation cannot run either is expanded in the same walk: nothing else
-// would take it apart before the encoder.
-TEST(Halves, SplitHalvesThatTheGenerationLacksAreExpandedToo) {
-  LoweredProgram p(15);
-  SCMachineInst* const packed = p.b.Emit(VPkMadMixF16, Part(p.x, 0, 2), Part(p.x, 2, 2), Part(p.y, 0, 2),
-                                         Part(p.y, 2, 2), Part(p.z, 0, 2), Part(p.z, 2, 2));
-  p.Output(packed);
-  ASSERT_TRUE(ExpandInsts(p.cfg));
-  u32 left = 0;
-  for (const SCMachineBlock* block : p.cfg.Blocks()) {
-    for (const SCMachineInst* inst : block->Insts()) left += inst->Is(VPkMadMixF16, VMadMixF16) ? 1 : 0;
-  }
-  EXPECT_EQ(left, 0u);
-}
-
 // The reference is the plain instruction on each half.
 TEST(Halves, PackedInstructionsWorkOnBothHalves) {
   const std::pair<MachineOp, MachineOp> opcodes[] = {

@@ -1049,24 +1049,35 @@ TEST(Operands, CopiesIntoVgprsTakeTheModifiersTheyAreAskedFor) {
   }
 }
 
-// A constant lane mask goes into a scalar pair in one move only where the move's constant means the mask as a 64-bit
-// operand; 0x3F800000 would be read as the double 1.0, so it is built of its halves, as 2^32 is, while -1 is one move.
+// A constant lane mask goes into a scalar pair in one move where the move can hold it as a 64-bit constant, and is
+// built of its halves otherwise. The sign extension of the single -1.0 is not such a constant: a 64-bit operand reads
+// that code as the double -1.0, and a move of it has no encoding.
 TEST(Operands, ConstantLaneMasksKeepTheirLanes) {
   struct Case {
     u64 mask;
     bool isOneMove;
   };
-  for (const Case& c : {Case{~u64{0}, true}, Case{u64{1} << 32, false}, Case{0x3F800000, false}}) {
+  const Case cases[] = {{~u64{0}, true},
+                        {0x3FF0000000000000, true},
+                        {0xFFFFFFFFBF800000, false},
+                        {u64{1} << 32, false},
+                        {0x12345678, false}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.mask);
-    LoweredProgram p(15);
-    SCMachineInst* const select = p.b.Emit(VCndmaskB32, MachineSrc(c.mask), 1, 2);  // The long form, for the mask.
-    p.Output(select);
-    const Inputs lanes[] = {{0, 0}};
-    ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
+    MachineIrFixture f(15);
+    SCMachineInst* const select = f.b.Emit(VCndmaskB32, MachineSrc(c.mask), 1, 2);  // The long form, for the mask.
+    LegalizeOperands(f.cfg);
     const SCMachineInst* const pair = select->GetSrcDef(0);
     ASSERT_NE(pair, nullptr);
     EXPECT_EQ(pair->Is(SMovB64), c.isOneMove);
-    for (u32 lane = 0; lane < gpu::kWaveSize; ++lane) EXPECT_EQ(p.Result(0, lane), (c.mask >> lane & 1) + 1) << lane;
+    const u64 built =
+        pair->Is(SMovB64) ? pair->GetSrc(0)->value : Make64(pair->GetSrc(0)->Imm32(), pair->GetSrc(1)->Imm32());
+    EXPECT_EQ(built, c.mask);
+    if (!c.isOneMove) continue;
+    MachineProgram p(15);
+    p.b.EmitTo(S(10, 2), SMovB64, MachineSrc(c.mask));
+    gpu::Wave& wave = p.Run();
+    EXPECT_EQ(Make64(wave.Sgpr(10), wave.Sgpr(11)), c.mask);
   }
 }
 

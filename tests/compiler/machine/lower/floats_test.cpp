@@ -466,6 +466,17 @@ TEST(Halves, PackedMediansExtendTheirHalves) {
   }
 }
 
+// A pair that reads both halves of a permute repeating the low half of its second source reads that half itself only
+// where the source has two bytes: of a single byte, the permute's second byte is 0, not the register's.
+TEST(Halves, ABroadcastOfOneByteIsNotReadFromTheRegister) {
+  LoweredProgram p(15);
+  SCMachineInst* const repeated = p.b.Emit(VPermB32, p.y, Part(p.x, 0, 1), 0x01000100u);
+  p.Output(p.b.Emit(VPkAddU16, Part(repeated, 0, 2), Part(repeated, 2, 2), Part(p.y, 0, 2), Part(p.y, 2, 2)));
+  const Inputs lanes[] = {{0x1234ABCD, 0x00010002}};
+  ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
+  EXPECT_EQ(p.Result(0, 0), 0x00CE00CFu);
+}
+
 // The reference is the plain instruction on each half.
 TEST(Halves, PackedInstructionsWorkOnBothHalves) {
   const std::pair<MachineOp, MachineOp> opcodes[] = {

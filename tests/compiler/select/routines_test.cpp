@@ -3408,6 +3408,34 @@ class VertexRoutines : public Routines {
   }
 };
 
+// A vertex input that the fetch shader loads is a generic input of its number, at its register, of the channels that
+// it reads, declared where it stands; one that reads no channel has no record.
+TEST_F(VertexRoutines, AVertexInputIsARecordOfItsChannels) {
+  s.AtEnd().Emit(Op::VMovB32, 0);
+  const auto declare = [&](ChannelSet channels) {
+    SCInst* const input = Add(IrOp::RegisterInput);
+    input->SetOperandReg(0, RegType::Temp, 2);
+    input->Set(InstFlag::TargetDstReg);
+    input->mask = channels;
+    input->RegisterInput().number = 3;
+    SelectInst(s, input);
+    return input;
+  };
+  const SCInst* const input = declare(ChannelSet::Of(kX, kZ));
+  ASSERT_EQ(s.builder.inputs.count, 1u);
+  const SCIoDeclaration& record = s.builder.inputs.entries[0];
+  EXPECT_EQ(record.semantic, il::Usage::Generic);
+  EXPECT_EQ(record.semanticIndex, 3u);
+  EXPECT_EQ(record.channels, ChannelSet::Of(kX, kZ));
+  const SCMachineOperand* const registers = s.ResultOperand(input);
+  ASSERT_NE(registers, nullptr);
+  EXPECT_EQ(registers->def, s.curBlock->GetLastInst());
+  EXPECT_EQ(record.reg, u32(registers->reg));
+
+  declare(ChannelSet());
+  EXPECT_EQ(s.builder.inputs.count, 1u);
+}
+
 // A temporary that the hardware loads is one declaration of its registers at the head of the block, for the whole
 // result; what it loads under a type of its own is read at each channel's VGPR.
 TEST_F(VertexRoutines, AHardwareInputIsDeclaredWhereTheHardwareLoadsIt) {

@@ -206,12 +206,14 @@ void SelectPixelSystemValue(SCSelector& s, SCInst* inst) {
   }
 }
 
-// A vertex input that the client's fetch shader loads.
+// A vertex input that the client's fetch shader loads. One that reads no channel has no record: the count of its
+// components less one would reach the client as three, a fetch of four.
 void SelectInputRecordDecl(SCSelector& s, SCInst* inst) {
   if (inst->WrittenChannels().Empty()) return;
   if (s.builder.inputs.IsFull()) s.compiler.Fail(SCError::InputRegisterLimit);
-  const SCMachineInst* const input = DeclareAtEntry(s, inst, InitOpnd);
-  s.builder.inputs.Append({.semanticIndex = inst->RegisterInput().number,
+  const SCMachineInst* const input = s.Append(CreateFor(s, inst, InitOpnd));
+  s.builder.inputs.Append({.semantic = il::Usage::Generic,
+                           .semanticIndex = inst->RegisterInput().number,
                            .reg = u32(input->GetDstRegister()),
                            .channels = inst->WrittenChannels()});
 }

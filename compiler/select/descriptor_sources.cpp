@@ -281,6 +281,11 @@ void BuildDescriptorSrcs(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
   if (resource.kind == UsageKind::Resource && number < SCRegisterUsage::kNumRecordedResources) {
     s.compiler.MarkStageRegisterUsed(number);
   }
+  // An instruction that names no sampler has none to give; one whose machine form takes none has none to take.
+  if (!inst->UsesSampler()) {
+    if (mi->GetSamplerSrcIndex() >= 0) s.compiler.Fail(SCError::Internal, "a sample names no sampler");
+    return;
+  }
   if (mi->GetSamplerSrcIndex() < 0) return;
 
   const Request sampler{

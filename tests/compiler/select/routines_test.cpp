@@ -1146,6 +1146,69 @@ TEST_F(Routines, ADeclaredDescriptorOfAVaryingSlotIsLeftToLoadLater) {
   EXPECT_EQ(scaled->GetSrcSlot(0), Channel(decl, 1, kX));
 }
 
+// A declared sampler of a per-lane slot is left to be loaded later from the table of samplers, 16 bytes a slot, beside
+// a declared view that is left to be loaded from the table of views.
+TEST_F(Routines, ADeclaredSamplerOfAVaryingSlotIsInTheTableOfSamplers) {
+  compiler.chip.layoutFlags = {};
+  const SCMachineInst* const views = Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4).inst;
+  const SCMachineInst* const samplers = Place(s.usage.Get(UsageKind::Sampler), UserDataId::SamplerTable, 2, 6).inst;
+  const auto declare = [&](RegType type) {
+    SCInst* const decl = Add(IrOp::DescriptorDecl);
+    decl->SetOperandReg(0, type, 0);
+    decl->SetSrcDef(1, Vector());
+    return decl;
+  };
+  SCInst* const sample = WithVectors(IrOp::SampleCLIndexed);
+  sample->Image().resource = 0;
+  sample->Image().dimension = ResourceDimension::Tex2D;
+  sample->Set(InstFlag::DescriptorFromDef);
+  SCInst* const view = declare(RegType::ImageDescriptor);
+  SCInst* const sampler = declare(RegType::SamplerDescriptor);
+  sample->SetSrcDef(u32(sample->GetResourceSrcIndex()), view);
+  sample->SetSrcDef(u32(sample->GetSamplerSrcIndex()), sampler);
+
+  const SCMachineInst* const image = Select(sample);
+  const struct Expected {
+    i32 descriptor, table;
+    const SCInst* decl;
+    u32 shift;
+    const SCMachineInst* base;
+  } expected[] = {
+      {image->GetResourceSrcIndex(), image->GetResourceBaseSrcIndex(), view, 5, views},
+      {image->GetSamplerSrcIndex(), image->GetSamplerBaseSrcIndex(), sampler, 4, samplers},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.shift);
+    const SCMachineInst* const offset = image->GetSrcDef(u32(e.descriptor));
+    ASSERT_TRUE(offset->Is(Op::VLshlB32)) << offset->Info().name;
+    EXPECT_EQ(Imm(offset, 1), e.shift);
+    EXPECT_EQ(offset->GetSrcSlot(0), Channel(e.decl, 1, kX));
+    EXPECT_EQ(image->GetSrcDef(u32(e.table)), e.base);
+  }
+}
+
+// Only what names a sampler gives one, and only a sampling machine instruction takes one: a sample made a plain image
+// load gets only its view, and a sampling instruction made for what names no sampler fails the compile.
+TEST_F(Routines, OnlyASampleGivesASampler) {
+  compiler.chip.layoutFlags = {};
+  Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4);
+  Place(s.usage.Get(UsageKind::Sampler), UserDataId::SamplerTable, 2, 6);
+  SCInst* const sample = WithVectors(IrOp::SampleCLIndexed);
+  sample->Image().resource = 0;
+  sample->Image().dimension = ResourceDimension::Tex2D;
+  sample->SetSrcLiteral(u32(sample->GetResourceSrcIndex()), IntLiteral(2));
+  sample->SetSrcLiteral(u32(sample->GetSamplerSrcIndex()), IntLiteral(1));
+  SCMachineInst* const load = s.Create(Op::ImageLoad);
+  ASSERT_EQ(compiler->Try([&] { BuildDescriptorSrcs(s, sample, load); }), SCError::None) << compiler->LastFailure();
+  EXPECT_TRUE(load->IsSrcSgpr(u32(load->GetResourceSrcIndex())));
+
+  SCInst* const plain = WithVectors(IrOp::ImageLoad);
+  plain->Image().resource = 0;
+  plain->Image().dimension = ResourceDimension::Tex2D;
+  SCMachineInst* const sampling = s.Create(Op::ImageSample);
+  EXPECT_EQ(compiler->Try([&] { BuildDescriptorSrcs(s, plain, sampling); }), SCError::Internal);
+}
+
 // A declared descriptor of a known slot is loaded from the table, and the access reads no table of its own.
 TEST_F(Routines, ADeclaredDescriptorOfAKnownSlotIsLoadedFromTheTable) {
   compiler.chip.layoutFlags = {};

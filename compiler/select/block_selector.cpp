@@ -202,9 +202,10 @@ void BlockSelector::SelectInstList(SCBlock* block, const SCInst* except) {
     if (inst->Id() < outlivesLoop_.size() && outlivesLoop_.Test(inst->Id())) KeepMasksAsValues(inst);
 
     if (inst->position.line < 0 && inst->position.line != SourcePosition::kGeneratedLine) continue;
-    // What the selection made for no line, such as the loads that reach user data, stays so.
+    // Also what the selection marked as made for no line, such as a load that reaches user data: here it is made for
+    // this instruction's line.
     for (SCMachineInst* mi = s_.curBlock->GetLastInst(); mi && mi->Id() >= firstNewId; mi = mi->Prev()) {
-      if (mi->origin.line != MachineOrigin::kGeneratedLine) mi->origin = OriginOf(inst);
+      mi->origin = OriginOf(inst);
     }
   }
 }

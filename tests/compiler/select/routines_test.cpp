@@ -1885,9 +1885,9 @@ TEST_F(Routines, AUserDataValueInMemoryIsLoadedAtItsSize) {
   }
 }
 
-// The loads that reach user data and the driver's descriptors belong to no line of the source, even where a line
-// asks for them; the instruction that asks keeps its own.
-TEST_F(Routines, LoadsOfUserDataBelongToNoLine) {
+// The loads that reach user data and the driver's descriptors are made for no line of the source; one that an
+// instruction of a line asks for is made for that line, as the instruction's own work is.
+TEST_F(Routines, LoadsOfUserDataTakeTheLineThatAsksForThem) {
   UseScratch();
   Place(s.usage.GetEntry(UsageKind::Table, 1), UserDataId::Table, 2, 4);
   Place(s.usage.Get(UsageKind::DescriptorBlock), UserDataId::DescriptorBlock, 2, 6);
@@ -1907,7 +1907,7 @@ TEST_F(Routines, LoadsOfUserDataBelongToNoLine) {
   };
   const SCMachineInst* const value = s.ResultOperand(read)->def;
   ASSERT_TRUE(value->Is(Op::SLoadDwordx)) << value->Info().name;
-  EXPECT_TRUE(isGenerated(value));
+  EXPECT_EQ((std::pair{value->origin.line, value->origin.column}), (std::pair{9, 4}));
   EXPECT_EQ(s.ResultOperand(sum)->def->origin.line, 9);
   for (const SCMachineInst* const load :
        {LoadInternalDescriptor(s, ring_table::kParameters), LoadInternalDescriptor(s, ring_table::kTessFactors, true),

@@ -130,8 +130,9 @@ void SelectInputBitField(SCSelector& s, SCInst* inst) {
   s.SetResultOperand(inst, s.AtEnd().Emit(Op::SBfeU32, s.inputs.packed, kStreamId)->GetDst());
 }
 
+// The input is the main function's, made once at the end of its entry block; each read copies it.
 void SelectInputSgprCopy(SCSelector& s, SCInst* inst) {
-  if (!s.inputs.hullGroupInfo) s.inputs.hullGroupInfo = s.NewSystemInput();
+  if (!s.inputs.hullGroupInfo) s.inputs.hullGroupInfo = s.AppendSystemInput();
   s.SetResultOperand(inst, s.AtEnd().Emit(Op::SMovB32, s.inputs.hullGroupInfo)->GetDst());
 }
 

@@ -883,14 +883,18 @@ TEST_P(HwIdRoutines, ReadTheFieldsOfTheGeneration) {
 
 INSTANTIATE_TEST_SUITE_P(Generations, HwIdRoutines, testing::Values(13u, 14u));
 
-// The first input SGPR is one input, copied for each reader; an instruction of its opcode with a source is an
-// ordinary one and reads no input.
+// The first input SGPR is one input, made at the end of the main function's entry block and copied for each reader;
+// an instruction of its opcode with a source is an ordinary one and reads no input.
 TEST_F(Routines, TheFirstInputSgprIsSharedAndOnlyReadWithoutSources) {
   SCInst* const first = Add(IrOp::FirstInputSgpr);
   SCInst* const second = Add(IrOp::FirstInputSgpr);
+  const SCMachineInst* const entryCode = s.GetUndefinedValue();
   const SCMachineInst* const copy = Select(first);
   EXPECT_TRUE(copy->Is(Op::SMovB32));
   ASSERT_TRUE(s.inputs.hullGroupInfo);
+  EXPECT_EQ(s.inputs.hullGroupInfo->GetDst()->kind, OperandKind::Sgpr);
+  EXPECT_EQ(s.inputs.hullGroupInfo->Block(), s.cfg.MainEntry());
+  EXPECT_EQ(s.inputs.hullGroupInfo->Prev(), entryCode);
   EXPECT_EQ(copy->GetSrcDef(0), s.inputs.hullGroupInfo);
   EXPECT_EQ(Select(second)->GetSrcDef(0), s.inputs.hullGroupInfo);
   EXPECT_EQ(Find(Op::SMovB32).size(), 2u);

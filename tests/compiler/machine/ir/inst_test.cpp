@@ -6,6 +6,7 @@
 #include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/ir/match_wildcards.h"
 #include "compiler/machine/ir/reserved_registers.h"
+#include "compiler/machine/ir/source_positions.h"
 #include "compiler/machine/ir/value_key.h"
 #include "compiler/machine/ir/visitor.h"
 #include "tests/support/machine_ir_fixture.h"
@@ -490,6 +491,14 @@ TEST_F(MachineInstTest, DestinationsAndSourceSizesFollowTheOpcode) {
     EXPECT_EQ(Create(op)->SetNewDst(0, OperandKind::VirtualSgpr)->size, 8u) << InfoOf(op).name;
     EXPECT_EQ(b.Emit(op, Part(pair, 0, 4), 0, pair, pair)->GetDst()->size, 8u) << InfoOf(op).name;
   }
+
+  // An export's four channels are a dword each. The live mask that a pixel export may carry behind them is no operand of
+  // the opcode: its register pair gives its size.
+  SCMachineInst* const exp = b.EmitTo({OperandKind::ColorExport, 0, 16}, Exp, x, x, x, x);
+  exp->SetSrc(kExportLiveMaskSrc, pair->GetDst());
+  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(exp->GetSrcSize(i), 4u) << i;
+  EXPECT_EQ(exp->GetSrcSize(kExportLiveMaskSrc), 0u);
+  EXPECT_EQ(exp->GetSrcSlot(kExportLiveMaskSrc).size, 8u);
 
   // Half 1.0 is an inline constant only where the opcode reads halves; elsewhere it is the integer 15360.
   EXPECT_FALSE(b.Emit(VAddF16, Imm16(0x3C00), Part(x, 0, 2))->SrcNeedsLiteral(0));

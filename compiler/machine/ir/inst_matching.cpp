@@ -60,14 +60,6 @@ class AttributeMatcher {
     return inst_.Has(flag) == pattern_.Has(flag) || wildcards_.flags.Has(flag);
   }
 
-  // Receives whose modes both check the lanes they read, or both do not, do the same.
-  bool SameLaneTest() const {
-    const auto* const inst = inst_.As<SCMachineInstVreceivelane>();
-    const auto* const pattern = pattern_.As<SCMachineInstVreceivelane>();
-    return !inst || wildcards_.Allows(MatchAttribute::ChecksActiveLanes) ||
-           (pattern && inst->ChecksActiveLanes() == pattern->ChecksActiveLanes());
-  }
-
   bool SameCondition() const {
     return wildcards_.Allows(A::Condition) || inst_.GetCondition() == pattern_.GetCondition();
   }
@@ -93,7 +85,7 @@ class AttributeMatcher {
            Same(&Valu::halfResultMode, A::HalfResultMode) && SameCondition() &&
            Same(&CrossLane::innerOpcode, A::InnerOpcode) && Same(&CrossLane::crossLaneKind, A::CrossLaneKind) &&
            Same(&CrossLane::crossLaneDirection, A::CrossLaneDirection) && Same(&CrossLane::bounded, A::Bounded) &&
-           SameLaneTest() &&
+           Same(&SCMachineInstVreceivelane::mode, A::ChecksActiveLanes) &&
            Same(&SCMachineInstVintrp::highHalf, A::HighHalf);
   }
 

@@ -1,6 +1,7 @@
 // Machine instructions: their classes, operands and form rules, the builder, the printer and the verifier.
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <map>
 
 #include "compiler/machine/cfg/function_interface.h"
@@ -522,6 +523,50 @@ TEST_F(MachineInstTest, DestinationsMoveWithTheirReadersUnlessInterned) {
   EXPECT_EQ(interned->def, &table);
 }
 
+// Register copies and selection copy whole slots, so a constant's object can be read by more than one
+// instruction: every rewrite of a source gives the slot an object of its own, and the other readers keep theirs.
+TEST_F(MachineInstTest, RewritingASourceLeavesItsOtherReadersAlone) {
+  const std::function<void(SCMachineInst*)> rewrites[] = {
+      [](SCMachineInst* inst) { inst->SetSrcImm16(0, 9); },
+      [](SCMachineInst* inst) { inst->SetSrcImm32(0, 9); },
+      [](SCMachineInst* inst) { inst->SetSrcImm64(0, 9); },
+      [](SCMachineInst* inst) { inst->SetSrcImmF32(0, 2.0f); },
+      [](SCMachineInst* inst) { inst->SetSrcImmF64(0, 2.0); },
+      [&](SCMachineInst* inst) { inst->SetSrc(0, b.Emit(VMovB32, 9)->GetSrc(0)); },
+      [&](SCMachineInst* inst) { inst->SetSrcBlock(0, b.Block()); },
+      [](SCMachineInst* inst) { inst->SetSrcFunction(0, nullptr); },
+      [](SCMachineInst* inst) { inst->SetSrcSymbol(0, nullptr); },
+      [](SCMachineInst* inst) { inst->SetSrcStackObject(0, nullptr); },
+  };
+  for (u32 i = 0; i < std::size(rewrites); ++i) {
+    SCMachineInst* const first = b.Emit(VMovB32, 5);
+    SCMachineInst* const second = b.Emit(VMovB32, x);
+    second->MutableSrcSlot(0) = first->GetSrcSlot(0);
+    rewrites[i](first);
+    EXPECT_NE(first->GetSrc(0), second->GetSrc(0)) << i;
+    EXPECT_EQ(second->GetSrc(0)->kind, OperandKind::Immediate) << i;
+    EXPECT_EQ(second->GetSrc(0)->value, 5u) << i;
+
+    // A register source is the definer's own destination.
+    SCMachineInst* const reader = b.Emit(VMovB32, x);
+    rewrites[i](reader);
+    EXPECT_EQ(x->GetDst()->kind, OperandKind::VirtualVgpr) << i;
+    EXPECT_EQ(reader->GetSrcDef(0), nullptr) << i;
+  }
+}
+
+// Reading a source or a destination past the last one answers nothing and adds no slot; a single destination is
+// not taken for a second one that the instruction lacks.
+TEST_F(MachineInstTest, ReadsPastTheLastOperandAnswerNothing) {
+  SCMachineInst* const move = b.Emit(VMovB32, x);
+  EXPECT_EQ(move->GetSrc(5), nullptr);
+  EXPECT_EQ(move->GetSrcSlot(5).size, 0u);
+  EXPECT_EQ(move->GetNumSrcSlots(), 1u);
+  EXPECT_EQ(move->GetNumDsts(), 1u);
+  EXPECT_EQ(move->GetDst(1), nullptr);
+  EXPECT_EQ(move->GetDst(0)->kind, OperandKind::VirtualVgpr);
+}
+
 TEST_F(MachineInstTest, PartsOfImmediatesAreNarrowed) {
   const struct {
     MachineSrc whole;
@@ -611,6 +656,22 @@ TEST_F(MachineInstTest, PatternsMatchUpToTheirWildcards) {
   EXPECT_TRUE(inst->SrcModifiersMatch(1, pattern, 0, wildcards));
   inst->AppendSrc(x->GetDst());
   EXPECT_FALSE(inst->MatchesPattern(pattern, wildcards));
+}
+
+TEST_F(MachineInstTest, ReceivesMatchOnTheirWholeMode) {
+  SCMachineInst* const mask = Input(MachineReg::NewLaneMask());
+  auto& pattern = b.Emit(VReceivelaneB32, x, y, 7, mask)->Cast<SCMachineInstVreceivelane>();
+  auto& receive = b.Emit(VReceivelaneB32, x, y, 7, mask)->Cast<SCMachineInstVreceivelane>();
+  pattern.mode = SCMachineInstVreceivelane::kReadsAnyLane;
+  receive.mode = SCMachineInstVreceivelane::kReadsAnyLane;
+  EXPECT_TRUE(receive.MatchesPattern(&pattern, {}));
+  // Both read any lane, but the modes differ.
+  receive.mode = 2;
+  EXPECT_FALSE(receive.ChecksActiveLanes());
+  EXPECT_FALSE(receive.MatchesPattern(&pattern, {}));
+  SCMatchWildcards wildcards;
+  wildcards.Allow(MatchAttribute::ChecksActiveLanes);
+  EXPECT_TRUE(receive.MatchesPattern(&pattern, wildcards));
 }
 
 TEST_F(MachineInstTest, AddressKeysSeeThroughAnAdd) {

@@ -36,6 +36,12 @@ const SCIfRegion* MoveIntoNewIf(SCMachineInst& cursor, IfArm arm) {
   return region;
 }
 
+SCMachineInst* KeepBranch(SCMachineInst* branch) {
+  branch->SetKept();
+  branch->Block()->Cfg().AddOperand(branch);
+  return branch;
+}
+
 // Ifs nested in an arm take over the arm's edge into the join, so the else side stays the join's first predecessor.
 SCMachineInst* EmitJoinPhi(const SCIfRegion* region, const MachineSrc& fromThen, const MachineSrc& fromElse) {
   return MachineBuilder::AtEnd(region->exit).Emit(MachineOp::Phi, fromElse, fromThen);

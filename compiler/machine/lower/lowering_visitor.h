@@ -36,6 +36,9 @@ enum class IfArm { Then, Else };
 // emitted before it runs there, and ifs made before it nest inside.
 const SCIfRegion* MoveIntoNewIf(SCMachineInst& cursor, IfArm arm);
 
+// The branch at the end of a region header is an input that the graph keeps, registered in its table by id.
+SCMachineInst* KeepBranch(SCMachineInst* branch);
+
 // A phi at the join of an if-else made before an instruction, of the value that each arm gives.
 SCMachineInst* EmitJoinPhi(const SCIfRegion* region, const MachineSrc& fromThen, const MachineSrc& fromElse);
 

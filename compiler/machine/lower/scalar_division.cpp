@@ -39,11 +39,8 @@ Progress EmitStep(MachineBuilder b, Progress before, SCMachineInst* divisor) {
   return {step, b.Emit(SMovB32, step->GetDst(1))};
 }
 
-// The branch of a region header is an input that the graph keeps.
 void EmitBranch(SCMachineBlock* header, Cond condition, MachineSrc x, MachineSrc y) {
-  SCMachineInst* const branch = MachineBuilder::AtEnd(header).Compare(IfWvU32, condition, x, y);
-  branch->SetKept();
-  header->Cfg().AddOperand(branch);
+  KeepBranch(MachineBuilder::AtEnd(header).Compare(IfWvU32, condition, x, y));
 }
 
 // The blocks by their place in the layout: 0 is the entry, the first of them, and 1 to 22 follow it in order.

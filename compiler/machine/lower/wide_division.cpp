@@ -177,9 +177,9 @@ class Brancher {
     const SCIfRegion* const region = MoveIntoNewIf(cursor, IfArm::Then);
     MachineBuilder b = MachineBuilder::AtEnd(region->header);
     if (isScalar_) {
-      b.Compare(compare == VCmpI64 ? IfWvI64 : IfWvU32, Cond::Ne, x, y)->SetKept();
+      KeepBranch(b.Compare(compare == VCmpI64 ? IfWvI64 : IfWvU32, Cond::Ne, x, y));
     } else {
-      b.Emit(IfThBit1, b.Compare(compare, Cond::Ne, x, y))->SetKept();
+      KeepBranch(b.Emit(IfThBit1, b.Compare(compare, Cond::Ne, x, y)));
     }
     return region;
   }
@@ -196,9 +196,12 @@ Wide JoinAfter(const SCIfRegion* region, const Wide& ifTaken, const Wide& otherw
 // The value of a zero divisor, in the high dword.
 u32 ZeroDivisorHigh(const SCMachineInst& inst) { return IsSignedCore(inst) ? kIntMaxHigh : kAllOnes; }
 
-// The result, at the end of `block`, takes over that of `inst`. A scalar division reads it from the first lane.
-void FinishIn(SCMachineBlock* block, SCMachineInst& inst, Wide result) {
-  MachineBuilder b = MachineBuilder::AtEnd(block);
+// The result takes over that of `inst`, which leaves the arm it was emitted in for the start of the block after the
+// outermost join: the joins hold only their phis. A scalar division reads the result from the first lane.
+void FinishAfter(const SCIfRegion* outermost, SCMachineInst& inst, Wide result) {
+  inst.Unlink();
+  outermost->exit->succs[0]->Prepend(&inst);
+  MachineBuilder b = MachineBuilder::Before(&inst);
   if (inst.IsSalu()) {
     auto* const low = b.Emit(VReadfirstlaneB32, result.lo);
     result = Halves(low, b.Emit(VReadfirstlaneB32, result.hi));
@@ -232,7 +235,7 @@ void ExpandQuotientU64(SCMachineInst& inst) {
   auto* const isDivisorNonZero = b.Compare(VCmpI64, Cond::Ne, u64{0}, wideD);
   auto* const low = b.Emit(VCndmaskB32, isDivisorNonZero, kAllOnes, quotient.lo);
   auto* const high = b.Emit(VCndmaskB32, isDivisorNonZero, ZeroDivisorHigh(inst), quotient.hi);
-  FinishIn(notOne->exit, inst, JoinAfter(notOne, Halves(low, high), n));
+  FinishAfter(notOne, inst, JoinAfter(notOne, Halves(low, high), n));
 }
 
 // A divisor of 0 or 1 is decided first, in the lanes that have it.
@@ -243,12 +246,12 @@ void ExpandRemainderU64(SCMachineInst& inst) {
   auto* const lowIsNotOne = b.Compare(VCmpI32, Cond::Ne, 1, d.lo);
   auto* const highIsNonZero = b.Compare(VCmpI32, Cond::Ne, 0, d.hi);
   auto* const lowIsNonZero = b.Compare(VCmpI32, Cond::Ne, 0, d.lo);
-  b.Emit(IfThBit1, b.EmitMask(SOrB64, highIsNonZero, lowIsNonZero))->SetKept();
+  KeepBranch(b.Emit(IfThBit1, b.EmitMask(SOrB64, highIsNonZero, lowIsNonZero)));
 
   b = MachineBuilder::Before(&inst);
   auto* const isNotOne = b.EmitMask(SOrB64, highIsNonZero, lowIsNotOne);
   const SCIfRegion* const notOne = MoveIntoNewIf(inst, IfArm::Then);
-  MachineBuilder::AtEnd(notOne->header).Emit(IfThBit1, isNotOne)->SetKept();
+  KeepBranch(MachineBuilder::AtEnd(notOne->header).Emit(IfThBit1, isNotOne));
 
   WideArithmetic w(MachineBuilder::Before(&inst));
   const FirstQuotient first = EmitFirstQuotient(w, n, d, inst.Compiler());
@@ -272,7 +275,7 @@ void ExpandRemainderU64(SCMachineInst& inst) {
   b = MachineBuilder::AtEnd(nonZero->header->GetElseSucc());
   auto* const onesLow = b.Emit(VMovB32, kAllOnes);
   const Wide byZero = Halves(onesLow, b.Emit(VMovB32, ZeroDivisorHigh(inst)));
-  FinishIn(nonZero->exit, inst, JoinAfter(nonZero, byNonZero, byZero));
+  FinishAfter(nonZero, inst, JoinAfter(nonZero, byNonZero, byZero));
 }
 
 // --- Signed: the unsigned division of the absolute values ---

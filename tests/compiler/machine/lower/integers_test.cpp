@@ -412,6 +412,87 @@ TEST_P(Integers, WideDivision) {
   });
 }
 
+// The branch that ends each header is registered in the graph's table; a join holds only its phis, but for the
+// division's choice of the zero divisor's value after the first correction, and the constants of a divisor of 0 or 1
+// sit in the else arms. The merge of the result starts the block of the division's users.
+TEST(Lowering, WideDivisionKeepsItsBranchesAndJoins) {
+  const struct {
+    MachineOp op;
+    bool isScalar;
+    u32 numIfs, numJoinsWithMore, numElsesWithConstants;
+    MachineOp branches[4];
+  } kCases[] = {
+      {VModU64, false, 4, 0, 2, {IfThBit1, IfThBit1, IfThBit1, IfThBit1}},
+      {VModI64, false, 4, 0, 2, {IfThBit1, IfThBit1, IfThBit1, IfThBit1}},
+      {VDivU64, false, 3, 1, 0, {IfThBit1, IfThBit1, IfThBit1}},
+      {VDivI64, false, 3, 1, 0, {IfThBit1, IfThBit1, IfThBit1}},
+      {SDivU64, true, 3, 1, 0, {IfWvI64, IfWvU32, IfWvU32}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(InfoOf(c.op).name);
+    MachineIrFixture f(15);
+    SCMachineBlock* const block = f.NewBlock();
+    f.entry->RemoveEdge(f.exit);
+    f.entry->AddEdge(block);
+    block->AddEdge(f.exit);
+    const auto wide = [&] { return f.Input(c.isScalar ? MachineReg::NewSgpr(8) : MachineReg::NewVgpr(8)); };
+    SCMachineInst* const n = wide();
+    SCMachineInst* const d = wide();
+    MachineBuilder b = MachineBuilder::AtEnd(block);
+    b.Emit(SMovB32, 1);
+    SCMachineInst* const division = b.Emit(c.op, n, d);
+    SCMachineOperand* const result = division->GetDst();
+    SCMachineInst* const user = b.Emit(c.isScalar ? SMovB64 : VMovB64, result);
+    ASSERT_TRUE(ExpandInsts(f.cfg));
+
+    std::vector<MachineOp> branches;
+    u32 numIfs = 0, numJoinsWithMore = 0, numElsesWithConstants = 0;
+    for (const SCMachineBlock* header : f.cfg.Blocks()) {
+      const SCRegion* const region = header->region;
+      if (!region || region->header != header || region->Kind() != RegionKind::IfThenElse) continue;
+      ++numIfs;
+      SCMachineInst* const branch = header->GetLastInst();
+      ASSERT_NE(branch, nullptr);
+      branches.push_back(branch->Opcode());
+      EXPECT_TRUE(branch->IsKept());
+      EXPECT_TRUE(f.cfg.HoldsOperand(branch)) << "the branch of header " << header->Id();
+      if (region->exit->GetFirstNonPhi()) ++numJoinsWithMore;
+      const SCMachineBlock* const elseArm = header->GetElseSucc();
+      if (!elseArm->GetFirstInst()) continue;
+      ++numElsesWithConstants;
+      for (const SCMachineInst* inst : elseArm->Insts()) {
+        EXPECT_TRUE(inst->Is(VMovB32) && inst->IsSrcImmediate(0)) << "else arm " << elseArm->Id();
+      }
+    }
+    EXPECT_EQ(numIfs, c.numIfs);
+    EXPECT_EQ(branches, std::vector<MachineOp>(c.branches, c.branches + c.numIfs));
+    EXPECT_EQ(numJoinsWithMore, c.numJoinsWithMore);
+    EXPECT_EQ(numElsesWithConstants, c.numElsesWithConstants);
+
+    // The outermost join leads to the block that starts with the result and goes on with its users.
+    SCMachineInst* const merge = result->def;
+    ASSERT_TRUE(merge->Is(Merge));
+    SCMachineBlock* const rest = merge->Block();
+    EXPECT_EQ(user->Block(), rest);
+    EXPECT_EQ(merge->Next(), user);
+    ASSERT_EQ(rest->preds.size(), 1u);
+    EXPECT_FALSE(rest->preds[0]->GetFirstNonPhi()) << "the outermost join";
+    const SCMachineInst* first = rest->GetFirstInst();
+    if (c.isScalar) {
+      EXPECT_TRUE(first->Is(VReadfirstlaneB32));
+      EXPECT_TRUE(first->Next()->Is(VReadfirstlaneB32));
+      first = first->Next()->Next();
+    }
+    // A signed division's sign follows the merge of its unsigned core.
+    EXPECT_TRUE(first->Is(Merge));
+    const bool isSigned = InfoOf(c.op).dstType == DataType::Int;
+    if (!isSigned) {
+      EXPECT_EQ(first, merge);
+    }
+    EXPECT_FALSE(division->IsLinked());
+  }
+}
+
 // Zero, one and powers of two need no branch; any other divisor takes the whole sequence.
 TEST_P(Integers, WideDivisionByConstants) {
   const u64 divisors[] = {0, 1, 2, 3, 6, 8, 10, 1ull << 32, 0x100000001, 1ull << 63, ~0ull, 0 - 4ull, 0 - 6ull};

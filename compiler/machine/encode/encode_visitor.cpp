@@ -167,6 +167,8 @@ void SCEncodeVisitor::EncodeBranch(const SCMachineInst& inst, MachineOp op, u32 
   SCBranch branch{.op = op, .target = NamedBlock(inst), .forkMask = forkMask};
   if (!branch.target) FailToEncode(inst, "a branch has no target");
   if (inst.GetDstKind() == OperandKind::Sgpr || inst.GetDstKind() == OperandKind::Vcc) branch.pair = fields_.Sdst(inst);
+  // A call writes its return address to the pair in either form.
+  if (op == Call && !branch.pair) FailToEncode(inst, "a call has no registers for its return address");
   op == LabelAddrOf ? layout_.AddBranch(branch) : EmitBranch(branch);
 }
 

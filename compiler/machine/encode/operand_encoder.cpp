@@ -146,6 +146,22 @@ u32 SCOperandEncoder::AlignedSgprs(const SCMachineInst& inst, u32 index, u32 ali
   return first / alignment;
 }
 
+u32 SCOperandEncoder::ScalarRegisterSource(const SCMachineInst& inst, u32 index) {
+  constexpr u32 kFieldBits = 7;
+  switch (inst.GetSrcKind(index)) {
+    case Kind::Sgpr:
+    case Kind::M0:
+    case Kind::VirtualM0:
+    case Kind::Exec:
+    case Kind::Vcc:
+    case Kind::FlatScratch: break;
+    default: FailToEncode(inst, "a source is no scalar register");
+  }
+  const u32 code = Ssrc(inst, index);
+  if (code >= 1u << kFieldBits) FailToEncode(inst, "a scalar register lies past its field");
+  return code;
+}
+
 u32 SCOperandEncoder::Immediate(const SCMachineInst& inst, u32 index) const {
   if (!inst.IsSrcImmediate(index)) FailToEncode(inst, "a source is no immediate");
   return inst.GetSrc(index)->Imm32();

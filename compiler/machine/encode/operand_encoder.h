@@ -35,6 +35,8 @@ class SCOperandEncoder {
   u32 SgprPair(const SCMachineInst& inst, u32 index) { return AlignedSgprs(inst, index, 2, 6); }
   u32 SgprQuad(const SCMachineInst& inst, u32 index) { return AlignedSgprs(inst, index, 4, 5); }
   u32 SgprData(const SCMachineInst& inst, u32 index) { return AlignedSgprs(inst, index, 1, 7); }
+  // A field of 7 bits that holds the code of any scalar register: an SGPR, M0, VCC, EXEC or the flat scratch pair.
+  u32 ScalarRegisterSource(const SCMachineInst& inst, u32 index);
   u32 Immediate(const SCMachineInst& inst, u32 index) const;
 
   // The target of an export, which counts among those written.

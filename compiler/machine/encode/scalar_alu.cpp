@@ -42,7 +42,7 @@ void SCEncodeVisitor::VisitSop1(SCMachineInst& inst) {
 }
 
 void SCEncodeVisitor::VisitSopJump(SCMachineInstSopJump& inst) {
-  if (inst.Is(SCbranchFork)) return EncodeBranch(inst, SCbranchFork, fields_.SgprData(inst, 0));
+  if (inst.Is(SCbranchFork)) return EncodeBranch(inst, SCbranchFork, fields_.ScalarRegisterSource(inst, 0));
   EmitWaitStates(hazards_.NeededForBranch(nullptr));
   // A join and a plain jump have no destination field.
   encoder_.EncodeSop1(Hw(inst), inst.Is(SCbranchJoin, SSetpcB64) ? 0 : fields_.Sdst(inst), fields_.Ssrc(inst, 0));
@@ -96,7 +96,7 @@ void SCEncodeVisitor::VisitSopk(SCMachineInstSopk& inst) {
   const u32 bits = fields_.Immediate(inst, 0);
   if (inst.Is(SGetregB32)) return encoder_.EncodeSopk(Hw(inst), fields_.Sdst(inst), bits);
   EmitWaitStates(hazards_.NeededForDsts(HazardWindow::HwRegister, inst));
-  if (inst.Is(SSetregB32)) return encoder_.EncodeSopk(Hw(inst), fields_.SgprData(inst, 1), bits);
+  if (inst.Is(SSetregB32)) return encoder_.EncodeSopk(Hw(inst), fields_.ScalarRegisterSource(inst, 1), bits);
   encoder_.SetLiteral(fields_.Immediate(inst, 1));
   encoder_.EncodeSopk(Hw(inst), 0, bits);
 }

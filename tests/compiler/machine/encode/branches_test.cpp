@@ -82,6 +82,49 @@ TEST(Layout, AForkBackIsLongWhereTheClientAsks) {
   }
 }
 
+// A fork may keep its mask in VCC: the short form names it in its field, the long form moves it to VCC unchanged.
+TEST(Layout, AForkTakesItsMaskFromVcc) {
+  constexpr u32 kSdstShift = 16, kFieldMask = 0x7F, kSsrc0Mask = 0xFF;
+  for (const bool isLong : {false, true}) {
+    SCOPED_TRACE(isLong);
+    MachineProgram p;
+    p.compiler->Options().Set(Option::ForkBackJumpWorkaround, isLong);
+    SCMachineBlock* const before = p.StartBlock();
+    EmitCountingWords(p.b, 1);
+    SCMachineBlock* const fork = p.StartBlock();
+    p.StartBlock();
+    EmitCountingWords(p.b, 1);
+    MachineBuilder::AtEnd(fork).EmitTo(S(22, 2), SCbranchFork, kVccReg)->SetSrcBlock(1, before);
+    bool found = false;
+    for (std::span<const u32> words = p.Code(); !words.empty();) {
+      const gpu::Instruction inst = gpu::Decode(p.bench.machine.generation, words);
+      const std::string_view name = inst.info->name;
+      if (name == "s_cbranch_fork") {
+        EXPECT_EQ(words[0] >> kSdstShift & kFieldMask, src_code::kVcc);
+      }
+      if (name == "s_mov_b64") {
+        EXPECT_EQ(words[0] & kSsrc0Mask, src_code::kVcc);
+      }
+      found |= name == (isLong ? "s_cbranch_g_fork" : "s_cbranch_fork");
+      words = words.subspan(inst.dwords);
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
+// A call writes its return address to a register pair, whichever its form: the short one where the generation has a
+// call of its own, the long one elsewhere.
+TEST(Layout, ACallWithoutRegistersFails) {
+  for (const u32 generation : {13u, 14u, 15u, 16u}) {
+    MachineProgram p(generation);
+    SCMachineBlock* const callee = p.NewBlock();
+    p.b.EmitVoid(Call, callee);
+    p.StartBlock(callee);
+    EmitCountingWords(p.b, 1);
+    EXPECT_EQ(p.TryEncode(), SCError::NoEncoding) << generation;
+  }
+}
+
 TEST(Layout, ALongBranchWithoutRegistersFails) {
   MachineProgram p;
   p.b.EmitVoid(SBranch, p.exit);

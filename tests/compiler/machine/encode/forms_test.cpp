@@ -173,6 +173,25 @@ TEST_P(Forms, JumpsFillTheDestinationFieldThatTheyHave) {
   }
 }
 
+// A write of a hardware register names its value's register in the destination field: any scalar register but no
+// constant.
+TEST_P(Forms, AHardwareRegisterWriteTakesAnyScalarRegister) {
+  constexpr u32 kBits = 0x1801, kSopkFormat = 0xB, kFormatShift = 28, kSdstShift = 16, kSdstMask = 0x7F;
+  for (const auto& [value, code] : {std::pair{MachineSrc(S(5)), 5u}, {MachineSrc(kM0Reg), src_code::kM0},
+                                    {MachineSrc(kVccReg), src_code::kVcc}, {MachineSrc(Hi(kExecReg)), src_code::kExec + 1}}) {
+    MachineProgram p(GetParam());
+    p.b.EmitVoid(SSetregB32, kBits, value);
+    const std::span<const u32> words = p.Code();
+    const auto setreg = std::ranges::find_if(
+        words, [&](u32 word) { return word >> kFormatShift == kSopkFormat && (word & 0xFFFF) == kBits; });
+    ASSERT_NE(setreg, words.end()) << code;
+    EXPECT_EQ(*setreg >> kSdstShift & kSdstMask, code);
+  }
+  MachineProgram p(GetParam());
+  p.b.EmitVoid(SSetregB32, kBits, 1);
+  EXPECT_EQ(p.TryEncode(), SCError::NoEncoding);
+}
+
 // The special sources encode as the generation's code for them; a lane mask goes to an SGPR pair or to VCC and
 // nowhere else.
 TEST_P(Forms, SpecialSourcesAndLaneMaskFields) {

@@ -122,6 +122,7 @@ void SCOperandLegalizeVisitor::ExpandLongFormFields(SCMachineInstValu& inst) {
 }
 
 void SCOperandLegalizeVisitor::VisitVop3(SCMachineInstValu& inst) {
+  EnsureFixedSrcSlots(inst);
   if (inst.Is(VPermB32) && SimplifyPerm(inst)) return;
   ExpandLongFormFields(inst);
   if (switches_.rewriteForms && inst.Is(VMadF16, VMadF32) && RewriteMadWithLiteral(inst, isa_)) return;
@@ -163,6 +164,7 @@ void SCOperandLegalizeVisitor::VisitVdivFmas(SCMachineInstVdivFmas& inst) {
 
 // The scalar destination takes the place of the absolute-value bits.
 void SCOperandLegalizeVisitor::VisitVop3Sdst(SCMachineInstVop3Sdst& inst) {
+  EnsureFixedSrcSlots(inst);
   ExpandLongFormFields(inst);
   if (switches_.legalizeScalarOperands) {
     for (const u32 index : SetBits(inst.absMask)) MoveSrcToVgpr(inst, index, MovedModifiers::Abs);

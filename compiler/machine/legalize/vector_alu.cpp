@@ -230,11 +230,13 @@ void SCOperandLegalizeVisitor::VisitVop2(SCMachineInstValu& inst) {
 }
 
 void SCOperandLegalizeVisitor::VisitVcndmask(SCMachineInstVcndmask& inst) {
+  EnsureFixedSrcSlots(inst);
   fields_.ExpandAll(inst);
   LegalizeMaskReader(inst, /*maskSrc=*/0, /*firstValueSrc=*/1);
 }
 
 void SCOperandLegalizeVisitor::VisitVop2Carry(SCMachineInstVop2Carry& inst) {
+  EnsureFixedSrcSlots(inst);
   LegalizeSubDwordForm(inst, 2);
   LegalizeMaskReader(inst, /*maskSrc=*/2, /*firstValueSrc=*/0);
 }
@@ -255,6 +257,7 @@ void SCOperandLegalizeVisitor::VisitVmadak(SCMachineInstVmadak& inst) {
   if (inst.HasOutputModifiers()) {
     return RaiseUnsupportedForm(inst, "a multiply-add with a literal has no output modifiers");
   }
+  EnsureFixedSrcSlots(inst);
   fields_.ExpandAll(inst);
   if (inst.IsSrcImmediate(0) && inst.Is(VMadakF16, VMadmkF16)) inst.SetSrcImm16(0, u16(inst.GetSrc(0)->value));
 

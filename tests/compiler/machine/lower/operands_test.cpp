@@ -1593,7 +1593,8 @@ TEST(Operands, InstructionsGetTheSlotsOfTheirOpcode) {
   unread->SetNewDst(0, OperandKind::VirtualVgpr, 4);
   // Instructions that name only their first source, of each class whose visit reads the others.
   std::vector<SCMachineInst*> halfRead;
-  for (const MachineOp op : {VAndB32, VMulHiI32, VCmpU32}) {
+  for (const MachineOp op : {VAndB32, VMulHiI32, VCmpU32, VCndmaskB32, VAddcCoU32, VMadakF32, VBfeI32, VDivFmasF32,
+                             VDivScaleF32, VReceivelaneB32}) {
     SCMachineInst* const inst = p.b.Insert(p.Create(op));
     inst->SetSrc(0, p.x.slot.operand);
     inst->SetNewDst(0, op == VCmpU32 ? OperandKind::LaneMask : OperandKind::VirtualVgpr, op == VCmpU32 ? 8 : 4);
@@ -1604,7 +1605,9 @@ TEST(Operands, InstructionsGetTheSlotsOfTheirOpcode) {
   SCMachineInst* const join = p.b.EmitVoid(SCbranchJoin, 7);
   LegalizeOperands(p.cfg);
   EXPECT_EQ(unread->GetNumSrcSlots(), 1u);
-  for (const SCMachineInst* inst : halfRead) EXPECT_EQ(inst->GetNumSrcSlots(), 2u) << PrintMachineInst(inst);
+  for (const SCMachineInst* inst : halfRead) {
+    EXPECT_EQ(inst->GetNumSrcSlots(), inst->GetNumFixedSrcs()) << PrintMachineInst(inst);
+  }
   EXPECT_EQ(setreg->GetNumSrcSlots(), setreg->GetNumFixedSrcs());
   ASSERT_TRUE(setreg->IsSrcImmediate(0));
   EXPECT_EQ(setreg->GetSrc(0)->value, 0x1801u);

@@ -127,7 +127,8 @@ void ResultWriter::FillUserData() {
   }
 }
 
-// A declaration names an input slot, and the client has left that slot's semantic in the record.
+// A declaration names an input slot, and the client has left that slot's semantic in the record. The fetch fills the
+// registers up to the last declared channel, since the shader reads channel c at the input's register + c.
 void ResultWriter::FillVertexInputs() {
   auto& inputs = result_.vertex.inputs;
   const auto slots = inputs.entries;
@@ -140,7 +141,7 @@ void ResultWriter::FillVertexInputs() {
                    .semanticIndex = slots[input.semanticIndex].semanticIndex,
                    .componentMask = u8(input.channels.Bits()),
                    .registerIndex = u8(input.reg),
-                   .componentCountMinus1 = u8(input.channels.Count() - 1)});
+                   .componentCountMinus1 = u8(input.channels.Last())});
   }
 }
 

@@ -165,6 +165,7 @@ void FetchSubroutineTest::ExpectEachInputReadsItsElement(VertexInstance& instanc
   ASSERT_EQ(entries.size(), inputCount);
   for (const sc::SCVertexInputEntry& entry : entries) {
     SCOPED_TRACE("input " + std::to_string(entry.semanticIndex));
+    EXPECT_EQ(entry.componentCountMinus1, Log2(entry.componentMask)) << "the count reaches the last declared channel";
     for (u32 lane = 0; lane < kLanes; lane += 9) {
       std::array<u32, 4> expected{0, 0, 0, std::bit_cast<u32>(1.0f)};
       if (entry.semanticIndex < kInputWithoutElement) {
@@ -176,7 +177,8 @@ void FetchSubroutineTest::ExpectEachInputReadsItsElement(VertexInstance& instanc
         const u8* bytes = buffers[element.slot].data() + index * kStrides[element.slot] + element.offset;
         expected = Expected(StaticFormatInfo(element.format), bytes);
       }
-      for (u32 c = 0; c < 4; ++c)
+      // Every declared channel is fetched: channel c of the input is read at its register + c.
+      for (u32 c = 0; c <= entry.componentCountMinus1; ++c)
         EXPECT_EQ(wave.Vgpr(entry.registerIndex + c)[lane], expected[c]) << "lane " << lane << " component " << c;
     }
   }
@@ -206,6 +208,23 @@ TEST_P(FetchSubroutineTest, TheHardwareDividesByTheFirstRatesThatNeedADivision) 
     EXPECT_EQ(fetch->InstanceRates()[0], expected[0]);
     EXPECT_EQ(fetch->InstanceRates()[1], expected[1]);
   }
+}
+
+// An input that declares channels with a gap between them still has its last one fetched.
+TEST_P(FetchSubroutineTest, AnInputWithAGapInItsChannelsIsFetchedUpToItsLastChannel) {
+  const std::vector<u32> il = VertexShaderIl({{4, 0}, {2, 1, "xz"}, {2, 2, "yw"}});
+  Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Vertex, {.il = il});
+  ASSERT_TRUE(shader);
+  auto* instance = static_cast<VertexInstance*>(Hwl().Pipelines().Cache().Lookup({.shader = shader.get()}));
+  ASSERT_TRUE(instance);
+  const std::span<const sc::SCVertexInputEntry> entries(instance->Vertex().inputs.entries.data(),
+                                                        instance->Vertex().inputs.count);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[1].componentMask, 0b0101);
+  EXPECT_EQ(entries[1].componentCountMinus1, 2);
+  EXPECT_EQ(entries[2].componentCountMinus1, 3);
+  Owned<ElementLayout> layout = MakeLayout(std::span(kElements).first(3));
+  ExpectEachInputReadsItsElement(*instance, *layout, entries.size());
 }
 
 TEST_P(FetchSubroutineTest, OneThatCannotBeBuiltIsNotHandedOut) {

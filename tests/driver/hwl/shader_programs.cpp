@@ -16,6 +16,10 @@ using dxbc::ProgramType;
 
 constexpr std::string_view kMasks[] = {"x", "xy", "xyz", "xyzw"};
 
+std::string_view MaskOf(const VertexInputDecl& input) {
+  return input.mask.empty() ? kMasks[input.components - 1] : input.mask;
+}
+
 std::vector<u32> Translate(const DxbcBuilder& program, VertexFetchMode fetch) {
   TranslatorInput input = qorc::InventedBindings(program.Words()).InputFor(program.Words());
   input.vertexFetch = fetch;
@@ -29,15 +33,15 @@ std::vector<u32> Translate(const DxbcBuilder& program, VertexFetchMode fetch) {
 std::vector<u32> VertexShaderIl(const std::vector<VertexInputDecl>& inputs) {
   DxbcBuilder program(ProgramType::Vertex);
   for (const VertexInputDecl& input : inputs) {
-    const std::string_view mask = kMasks[input.components - 1];
+    const std::string_view mask = MaskOf(input);
     program.Add(Opcode::DclInput, {DxbcArg(OperandType::Input, {input.inputRegister}).Mask(mask)});
   }
   for (u32 i = 0; i < inputs.size(); ++i) {
-    const std::string_view mask = kMasks[inputs[i].components - 1];
+    const std::string_view mask = MaskOf(inputs[i]);
     program.Add(Opcode::DclOutput, {DxbcArg(OperandType::Output, {i}).Mask(mask)});
   }
   for (u32 i = 0; i < inputs.size(); ++i) {
-    const std::string_view mask = kMasks[inputs[i].components - 1];
+    const std::string_view mask = MaskOf(inputs[i]);
     program.Add(Opcode::Mov, {DxbcArg(OperandType::Output, {i}).Mask(mask),
                               DxbcArg(OperandType::Input, {inputs[i].inputRegister}).Swizzle("xyzw")});
   }

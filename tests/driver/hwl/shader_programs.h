@@ -1,6 +1,7 @@
 // Small QORIL programs for the hardware layer's shaders, translated from DXBC that is put together here.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "common/types.h"
@@ -10,6 +11,7 @@ namespace qor::test {
 struct VertexInputDecl {
   u32 components;
   u32 inputRegister;
+  std::string_view mask = {};  // the channels declared, where they are not the first `components`
 };
 
 // Copies each input to the output of the same number; output 0 is the position. The program reads its inputs from

@@ -119,6 +119,12 @@ void SCExportEncoder::EncodeColorVariants(const SCMachineInstExport& inst) {
   }
 }
 
+ExportFormat ClientExportFormat(SCCompiler& compiler, u32 target) {
+  const u32 code = ToUnderlying(compiler.Chip().exportFormats[target]);
+  if (code >= kNumExportFormats) compiler.Fail(SCError::InvalidShader, "unknown export format");
+  return ExportFormat(code);
+}
+
 bool CanBuildExportSequence(const SCIsaGeneration& isa, ExportFormat format, bool halfData, u32 channelMask) {
   const ExportConversion conversion = ConversionFor(format, halfData);
   if (conversion.op == None) return true;

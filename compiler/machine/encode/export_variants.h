@@ -12,6 +12,9 @@
 // Filling the result copies the variant for the client's format over the code.
 #pragma once
 
+#include <cassert>
+#include <iterator>
+
 #include "compiler/machine/ir/attributes.h"
 #include "compiler/machine/ir/opcodes.h"
 #include "compiler/machine/isa/stage_words.h"
@@ -61,6 +64,12 @@ struct ExportConversion {
   bool packsPairs = false;
 };
 
+class SCCompiler;
+
+// The format that the client has chosen for a colour target. A code that names no format fails the compile here,
+// before any table is indexed by it.
+ExportFormat ClientExportFormat(SCCompiler& compiler, u32 target);
+
 // For a decided format.
 constexpr ExportConversion ConversionFor(ExportFormat format, bool halfData) {
   using enum MachineOp;
@@ -77,6 +86,7 @@ constexpr ExportConversion ConversionFor(ExportFormat format, bool halfData) {
       {{VCvtPkI16I32, true}, {VCvtI16F16}},
       {{}, {VCvtF32F16}},
   };
+  assert(ToUnderlying(format) < std::size(kConversions));
   return kConversions[ToUnderlying(format)][halfData];
 }
 

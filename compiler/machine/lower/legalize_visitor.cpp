@@ -19,7 +19,7 @@ using enum MachineOp;
 ExportFormat ExpectedFormat(const SCMachineInstExport& inst) {
   if (inst.GetDstKind() == OperandKind::DepthExport) return DepthExportFormat(inst.Compiler().Builder().pixel.control);
   if (inst.format != ExportFormat::Undecided) return inst.format;
-  return ExportFormat(inst.Compiler().Chip().exportFormats[inst.GetDstRegister()]);
+  return ClientExportFormat(inst.Compiler(), u32(inst.GetDstRegister()));
 }
 
 // Whether the generation has what turns half floats into the format. For the depth and an undecided colour, the

@@ -263,7 +263,7 @@ void ResultWriter::PatchColorExports() {
     for (u32 target = 0; target < kMaxColorTargets; ++target) {
       const SCExportPatch& patch = table.targets[target];
       if (patch.codeOffset == SCExportPatch::kNoExport) continue;
-      const auto& variant = patch.variants[ToUnderlying(chip_.exportFormats[target])];
+      const auto& variant = patch.variants[ToUnderlying(ClientExportFormat(compiler_, target))];
       if (variant[0] == SCIsaGeneration::kNopWord) {
         compiler_.Fail(SCError::NoEncoding, "a colour cannot be converted to its target's export format");
       }

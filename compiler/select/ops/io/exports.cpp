@@ -1,5 +1,6 @@
 // The outputs that go to the fixed-function hardware: positions, parameters, colours and depth.
 #include "compiler/cfg/io_index.h"
+#include "compiler/machine/encode/export_variants.h"
 #include "compiler/select/ops/io/stream_out.h"
 #include "compiler/select/ops/memory/access.h"
 #include "compiler/select/ops/routines.h"
@@ -135,7 +136,7 @@ void DescribeColorExport(SCSelector& s, const SCInst* inst, SCMachineInstExport&
   const u32 target = u32(mi.GetDstRegister());
   if (target >= kMaxColorTargets) s.compiler.Fail(SCError::InvalidShader, "there is no such colour target");
   mi.halfData = inst->Io().isHalf;
-  if (s.Has(Option::UnpatchableExports)) mi.format = ExportFormat(s.chip.exportFormats[target]);
+  if (s.Has(Option::UnpatchableExports)) mi.format = ClientExportFormat(s.compiler, target);
 }
 
 void CompletePixelExport(SCSelector& s, const SCInst* inst, SCMachineInstExport& mi) {

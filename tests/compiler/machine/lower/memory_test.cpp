@@ -432,6 +432,25 @@ TEST_P(Memory, UndecidedFormatsConvertHalvesForTheClientsFormat) {
   }
 }
 
+// A client's code that names no format fails the compile with its reason before any conversion table is read by it,
+// and no narrowing turns it into one that does name a format.
+TEST_P(Memory, AnUndecidedExportToAnUnknownFormatFailsTheCompile) {
+  for (const u32 code : {kNumExportFormats, 0x101u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(code);
+    LoweredProgram p(GetParam(), SCStage::Pixel);
+    p.compiler.chip.exportFormats[0] = SCExportFormat(code);
+    p.builder.pixel.colorTargets = 1;
+    auto& color = p.b.EmitTo(MachineReg::Of(OperandKind::ColorExport), Exp, Part(p.x, 0, 2), Part(p.x, 2, 2),
+                             Part(p.y, 0, 2), Part(p.z, 2, 2))
+                      ->Cast<SCMachineInstExport>();
+    color.channelMask = 0b1111;
+    color.halfData = true;
+    color.SetKept();
+    EXPECT_EQ(p.TryCompile(), SCError::InvalidShader);
+    EXPECT_EQ(p.compiler->LastFailure(), "InvalidShader: unknown export format");
+  }
+}
+
 // The depth target takes the depth in x, the stencil value in y and the sample mask in z, as floats here whatever the
 // format of the colour target with the same number.
 TEST_P(Memory, HalfFloatDepthGoesOutAsFloats) {

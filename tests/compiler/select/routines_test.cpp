@@ -3651,6 +3651,30 @@ TEST_F(VertexRoutines, ExportRingStoresFollowNoOtherStore) {
   }
 }
 
+// An output whose channels lie beyond the store's offset field has their offset in a register, as the field would
+// otherwise be cut.
+TEST_F(VertexRoutines, AFarExportRingOutputTakesItsOffsetInARegister) {
+  compiler.chip.hardwareStage = SCHardwareStage::Export;
+  EnterStage();
+  constexpr u32 kFarRegister = 300;
+  SCInst* const write = WithVectors(IrOp::RingWrite, kChannelsXY);
+  write->SetOperandReg(0, RegType::Memory, 0);
+  write->Io().index = kFarRegister;
+  Select(write);
+  const std::vector<SCMachineInst*> stores = Find(Op::BufferStoreDword);
+  const std::vector<SCMachineInst*> offsets = Find(Op::VMovB32);
+  ASSERT_EQ(stores.size(), 2u);
+  ASSERT_EQ(offsets.size(), 2u);
+  for (u32 c = 0; c < 2; ++c) {
+    const SCMachineInstBuffer& store = stores[c]->Cast<SCMachineInstBuffer>();
+    EXPECT_EQ(store.offset, 0u);
+    EXPECT_TRUE(store.offen);
+    EXPECT_EQ(store.GetSrc(0), offsets[c]->GetDst());
+    ASSERT_TRUE(offsets[c]->IsSrcImmediate(0));
+    EXPECT_EQ(offsets[c]->GetSrc(0)->value, 4 * (4 * kFarRegister + c));
+  }
+}
+
 // A vertex shader that feeds no geometry shader has no export ring: the driver gives it neither the ring nor its
 // offset, and a write to it fails the compile.
 TEST_F(VertexRoutines, AVertexShaderThatFeedsNoGeometryShaderHasNoExportRing) {

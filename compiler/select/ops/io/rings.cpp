@@ -93,8 +93,14 @@ void WriteExportRing(SCSelector& s, const SCInst* inst) {
   SCMachineInst* const ring = LoadInternalDescriptor(s, ring_table::kExportRingWrite);
   RingWriter writer(s, inst, nullptr, false);
   for (const u32 c : inst->WrittenChannels()) {
-    writer.Store(c, BufferAddress::None, 0, s.inputs.exportRingOffset, ring, s.chip.cachePolicies.exportRing).offset =
-        4 * (FirstDwordOf(io.index) + c);
+    // A channel beyond the store's offset field takes its offset in a register.
+    const u32 offset = 4 * (FirstDwordOf(io.index) + c);
+    const bool fits = SCMachineInstBuffer::IsLegalOffset(i32(offset));
+    const MachineSrc address = fits ? MachineSrc(0) : s.AtEnd().Emit(VMovB32, offset);
+    writer
+        .Store(c, fits ? BufferAddress::None : BufferAddress::Offset, address, s.inputs.exportRingOffset, ring,
+               s.chip.cachePolicies.exportRing)
+        .offset = fits ? offset : 0;
   }
 }
 

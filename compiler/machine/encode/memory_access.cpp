@@ -85,6 +85,7 @@ void SCEncodeVisitor::VisitSmem(SCMachineInstSmem& inst) {
   if (isa_.IsScalarMemOffsetValid(offset)) return encoder_.EncodeSmemImm(op, data, base, offset);
   if (!isa_.ScalarMemoryTakesLiteral()) FailToEncode(inst, "the offset is too large");
   // The literal counts dwords.
+  if (offset % 4 != 0) FailToEncode(inst, "a literal offset counts dwords");
   encoder_.EncodeSmemSgpr(op, data, base, encoder_.SetLiteral(u32(i32(offset) / 4)));
 }
 

@@ -11,11 +11,6 @@ namespace {
 
 using enum MachineOp;
 
-// The long forms that can select halves leave the upper half of a 16-bit result as it was.
-bool KeepsUpperHalf(const SCMachineInst* def) {
-  return def && def->IsValu() && def->IsVop3Only() && def->AsValu()->SupportsSdwa();
-}
-
 bool AreHalvesOfOneRegister(const SCMachineSrcSlot& low, const SCMachineSrcSlot& high) {
   return low.operand == high.operand && (low.offset ^ high.offset) == 2;
 }
@@ -68,6 +63,9 @@ void SCOperandLegalizeVisitor::PackExportHalves(SCMachineInstExport& inst, u32 f
 }
 
 void SCOperandLegalizeVisitor::MoveExportConstantToVgpr(SCMachineInstExport& inst, u32 channel) {
+  // The channel takes the bits its slot names, which need not be the immediate's low ones.
+  const SCMachineSrcSlot slot = inst.GetSrcSlot(channel);
+  inst.SetSrcPart(channel, slot.operand, slot.offset, slot.size, SrcExtension::Zero);
   inst.SetSrcImm32(channel, inst.GetSrc(channel)->Imm32());
   MoveSrcToVgpr(inst, channel);
   if (cfg_.Compiler().Stage() == SCStage::Pixel) HoistOutOfExit(inst.GetSrcDef(channel));

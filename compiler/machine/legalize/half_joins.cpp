@@ -14,11 +14,6 @@ using enum MachineOp;
 
 constexpr u32 kHalfBits = 16;
 
-// The long forms that can select halves leave the upper half of a 16-bit result as it was.
-bool KeepsUpperHalf(const SCMachineInst* def) {
-  return def && def->IsValu() && def->IsVop3Only() && def->AsValu()->SupportsSdwa();
-}
-
 SCMachineInst* EmitShiftedHalves(MachineBuilder& b, SCMachineSrcSlot low, SCMachineSrcSlot high) {
   const MachineSrc lowDword = ContainingDword(low), highDword = ContainingDword(high);
   SCMachineInst* const upper = IsUpperHalf(high) ? b.Emit(VAndB32, LowMask(kHalfBits) << kHalfBits, highDword)
@@ -33,6 +28,10 @@ SCMachineInst* EmitShiftedHalves(MachineBuilder& b, SCMachineSrcSlot low, SCMach
 }
 
 }  // namespace
+
+bool KeepsUpperHalf(const SCMachineInst* def) {
+  return def && def->IsValu() && def->IsVop3Only() && def->AsValu()->SupportsSdwa();
+}
 
 bool HasZeroUpperHalf(const SCMachineSrcSlot& half) {
   const SCMachineInst* const def = half.operand->def;

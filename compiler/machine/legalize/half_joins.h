@@ -7,6 +7,9 @@ namespace qor::sc {
 
 class SCIsaGeneration;
 
+// The long forms that can select halves leave the upper half of a 16-bit result as it was.
+bool KeepsUpperHalf(const SCMachineInst* def);
+
 // A half at the start of a VGPR whose definition writes two bytes and clears the two above them.
 bool HasZeroUpperHalf(const SCMachineSrcSlot& half);
 

@@ -50,6 +50,11 @@ bool SCOperandLegalizeVisitor::HasUnencodableOffset(const SCMachineInst& inst) c
 
 namespace {
 
+// A literal offset counts dwords: a byte offset between them reaches the hardware only from a register.
+bool IsOffsetExactAsLiteral(const SCMachineInst& inst) {
+  return inst.GetSrc(scalar_memory_src::kOffset)->Imm32() % 4 == 0;
+}
+
 // A merge copies whole dwords: a part that starts inside a dword moves down to the bottom of a register of its own,
 // zero-extended, in the file of the dword that holds it.
 constexpr u32 kDwordBytes = 4, kDwordBits = 32, kFieldWidthShift = 16;
@@ -116,7 +121,8 @@ void SCOperandLegalizeVisitor::VisitSmemLoad(SCMachineInstSmemLoad& inst) {
   if (!inst.IsSrcImmediate(scalar_memory_src::kOffset) && !inst.IsSrcSgpr(scalar_memory_src::kOffset)) {
     RaiseUnsupportedForm(inst, "the offset of a scalar load is not scalar");
   }
-  if (HasUnencodableOffset(inst) && !isa_.SmemLoadAcceptsForm(SmemOffsetForm::Literal)) {
+  if (HasUnencodableOffset(inst) &&
+      (!isa_.SmemLoadAcceptsForm(SmemOffsetForm::Literal) || !IsOffsetExactAsLiteral(inst))) {
     MoveSrcToSgpr(inst, scalar_memory_src::kOffset);
   }
   // A three-dword load reads four.
@@ -133,7 +139,10 @@ void SCOperandLegalizeVisitor::VisitSmemStore(SCMachineInstSmemStore& inst) {
   LegalizeScalarAddress(inst);
   const SCMachineOperand* const offset = inst.GetSrc(scalar_memory_src::kOffset);
   if (offset && offset->IsImmediate()) {
-    if (HasUnencodableOffset(inst) && !isa_.SmemStoreAcceptsForm(SmemOffsetForm::Literal)) MoveSrc1ToM0(inst);
+    if (HasUnencodableOffset(inst) &&
+        (!isa_.SmemStoreAcceptsForm(SmemOffsetForm::Literal) || !IsOffsetExactAsLiteral(inst))) {
+      MoveSrc1ToM0(inst);
+    }
   } else if (!offset ||
              !(offset->IsM0() || (offset->IsSgpr() && isa_.SmemStoreAcceptsForm(SmemOffsetForm::Register)))) {
     RaiseUnsupportedForm(inst, "a scalar store takes its offset from M0");

@@ -798,6 +798,29 @@ TEST(Operands, AnExportedConstantLeavesTheExitBeforeTheBranchIntoIt) {
   EXPECT_EQ(copy->Next(), branch);
 }
 
+// An exported constant moves into a VGPR with the bits its slot names: the high dword of a 64-bit immediate, the upper
+// half of a 32-bit one.
+TEST(Operands, AnExportedConstantKeepsTheBitsOfItsSlot) {
+  LoweredProgram p(14);
+  auto& exp = p.b.EmitTo(MachineReg::Of(OperandKind::ParamExport, 0), Exp, 0, 0)->Cast<SCMachineInstExport>();
+  exp.channelMask = 0b0011;
+  exp.format = ExportFormat::Abgr32;
+  exp.SetSrcImm64(0, 0x1122334455667788);
+  exp.MutableSrcSlot(0).offset = 4;
+  exp.MutableSrcSlot(0).size = 4;
+  exp.SetSrcImm32(1, 0xAABBCCDD);
+  exp.MutableSrcSlot(1).offset = 2;
+  exp.MutableSrcSlot(1).size = 2;
+  LegalizeOperands(p.cfg);
+  const u32 expected[] = {0x11223344, 0xAABB};
+  for (u32 channel = 0; channel < 2; ++channel) {
+    SCMachineInst* const copy = exp.GetSrcDef(channel);
+    ASSERT_TRUE(copy && copy->Is(VMovB32)) << PrintMachineInst(&exp);
+    ASSERT_TRUE(copy->IsSrcImmediate(0)) << PrintMachineInst(copy);
+    EXPECT_EQ(copy->GetSrc(0)->Imm32(), expected[channel]) << PrintMachineInst(copy);
+  }
+}
+
 TEST(Operands, NeighboursShareCopies) {
   LoweredProgram p(14);
   for (u32 i = 0; i < 5; ++i) p.b.Emit(VMulLoU32, p.x, 100);
@@ -1584,6 +1607,20 @@ TEST(Operands, ScalarAccessesFollowTheSwitches) {
       EXPECT_EQ(store->GetSrc(scalar_memory_src::kOffset)->IsM0(), scalars);
     }
   }
+}
+
+// A literal offset counts dwords, so a byte offset between them moves into a register even where literals are taken.
+TEST(Operands, ScalarOffsetsBetweenDwordsLeaveTheLiteral) {
+  LoweredProgram p(14);
+  SCMachineInst* const between = p.b.EmitTo(MachineReg::NewSgpr(4), SBufferLoadDwordx, p.dataBuffer, 1026, 0);
+  SCMachineInst* const whole = p.b.EmitTo(MachineReg::NewSgpr(4), SBufferLoadDwordx, p.dataBuffer, 4096, 0);
+  const MachineSrc data = p.b.EmitTo(MachineReg::NewSgpr(4), SMovB32, 0);
+  SCMachineInst* const store = p.b.EmitVoid(SBufferStoreDwordx, p.dataBuffer, 2050, 0, data);
+  SCOperandLegalizeVisitor visitor(p.cfg, {.rewriteForms = true, .legalizeScalarOperands = true});
+  visitor.Run();
+  EXPECT_TRUE(between->IsSrcSgpr(scalar_memory_src::kOffset)) << PrintMachineInst(between);
+  EXPECT_TRUE(whole->IsSrcImmediate(scalar_memory_src::kOffset)) << PrintMachineInst(whole);
+  EXPECT_FALSE(store->IsSrcImmediate(scalar_memory_src::kOffset)) << PrintMachineInst(store);
 }
 
 // The hardware-register accesses and the other scalar instructions get every slot of their opcode, and nothing more.

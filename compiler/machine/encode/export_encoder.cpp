@@ -125,7 +125,8 @@ ExportFormat ClientExportFormat(SCCompiler& compiler, u32 target) {
   return ExportFormat(code);
 }
 
-bool CanBuildExportSequence(const SCIsaGeneration& isa, ExportFormat format, bool halfData, u32 channelMask) {
+bool CanBuildExportSequence(const SCIsaGeneration& isa, ExportFormat format, bool halfData, u32 channelMask,
+                             u32 packedPairs) {
   const ExportConversion conversion = ConversionFor(format, halfData);
   if (conversion.op == None) return true;
   if (!isa.IsOpcodeSupported(conversion.op)) return false;
@@ -134,12 +135,16 @@ bool CanBuildExportSequence(const SCIsaGeneration& isa, ExportFormat format, boo
   if (conversion.packsPairs && conversion.op != VLshlrevB32) return true;
 
   const u32 pairs = u32{(channelMask & kFirstExportPair) != 0} + u32{(channelMask & kSecondExportPair) != 0};
-  const u32 words = conversion.packsPairs ? 2 * pairs : std::popcount(channelMask & ChannelsOf(format));
+  // A pair whose halves already share a register goes out as it is.
+  const u32 words = conversion.packsPairs ? 2 * (pairs - std::min(pairs, packedPairs)) : std::popcount(channelMask & ChannelsOf(format));
   return words + kExportWords <= isa.GetExportSequenceWords();
 }
 
 bool SCExportEncoder::CanExpress(const SCMachineInstExport& inst, ExportFormat format) {
-  return CanBuildExportSequence(encoder_.Isa(), format, inst.halfData, inst.channelMask);
+  u32 packedPairs = 0;
+  if (inst.channelMask & kFirstExportPair) packedPairs += u32{IsPackedPair(inst, 0)};
+  if (inst.channelMask & kSecondExportPair) packedPairs += u32{IsPackedPair(inst, 2)};
+  return CanBuildExportSequence(encoder_.Isa(), format, inst.halfData, inst.channelMask, packedPairs);
 }
 
 void SCExportEncoder::EmitSequence(const SCMachineInstExport& inst, ExportFormat format) {

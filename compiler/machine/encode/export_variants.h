@@ -92,7 +92,9 @@ constexpr ExportConversion ConversionFor(ExportFormat format, bool halfData) {
 
 // Whether the generation's sequence of fixed length can convert the channels to the format, and send them as the
 // format wants them.
-bool CanBuildExportSequence(const SCIsaGeneration& isa, ExportFormat format, bool halfData, u32 channelMask);
+// packedPairs: how many of the carried 16-bit pairs already share a register and need no instruction.
+bool CanBuildExportSequence(const SCIsaGeneration& isa, ExportFormat format, bool halfData, u32 channelMask,
+                            u32 packedPairs);
 
 // The depth target takes the depth in x, the stencil value in y, the sample mask in z and a value in w.
 constexpr ExportFormat DepthExportFormat(const PsControl& control) {

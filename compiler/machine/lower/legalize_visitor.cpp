@@ -27,7 +27,7 @@ ExportFormat ExpectedFormat(const SCMachineInstExport& inst) {
 // stands in the code.
 bool CanConvertHalves(const SCIsaGeneration& isa, const SCMachineInstExport& inst) {
   const auto canBuild = [&](ExportFormat format) {
-    return CanBuildExportSequence(isa, format, true, inst.channelMask);
+    return CanBuildExportSequence(isa, format, true, inst.channelMask, 0);
   };
   switch (inst.GetDstKind()) {
     case OperandKind::DepthExport: return canBuild(ExpectedFormat(inst));

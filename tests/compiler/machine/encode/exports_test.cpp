@@ -126,6 +126,19 @@ TEST(ColorExports, ATargetOfUndecidedFormatIsExportedOnce) {
   EXPECT_EQ(p.TryEncode(), SCError::NoEncoding);
 }
 
+// Halves that already share their registers go out as they are: the sequence has room for the export alone.
+TEST(ColorExports, PackedHalvesNeedNoConversionWords) {
+  for (const u32 generation : {13u, 14u}) {
+    MachineProgram p(generation, SCStage::Pixel);
+    p.compiler.chip.exportFormats[0] = SCExportFormat::Float16;
+    SCMachineInstExport& inst = EmitExport(p, OperandKind::ColorExport, 0, {1, 1, 2, 2}, {5, 6, 7});
+    inst.halfData = true;
+    for (u32 i = 0; i < 4; ++i) inst.MutableSrcSlot(i) = {.operand = inst.GetSrc(i), .size = 2, .offset = u16(i % 2 * 2)};
+    EXPECT_THAT(Sent(RunWith(p, {0xBC003400, 0x42003C00, 0, 0}).exports.at(0)), ElementsAre(0xBC003400, 0x42003C00))
+        << generation;
+  }
+}
+
 TEST(ColorExports, AKnownFormatMovesItsSourcesWithItsChannels) {
   MachineProgram p(14, SCStage::Pixel);
   EmitExport(p, OperandKind::ColorExport, 0, {1, 2, 3, 4}).format = ExportFormat::Ar32;

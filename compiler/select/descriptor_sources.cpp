@@ -166,8 +166,8 @@ DescriptorSrc FindBySlot(SCSelector& s, const SCInst* inst, const Request& reque
     if (const std::optional<MachineSrc> loaded = FindLoadedDescriptor(s, inst, request)) return {*loaded};
   }
   const std::optional<u32> step = index ? FindConstant(*index) : std::optional(0u);
-  if (const SCUsageEntry* const view = step ? FindAddressedView(s, request.kind, slot + *step, index.has_value())
-                                            : nullptr) {
+  if (const SCUsageEntry* const view =
+          step ? FindAddressedView(s, request.kind, slot + *step, index.has_value()) : nullptr) {
     return {DescribeAddressedView(s, inst, request, *view)};
   }
   const MachineSrc descriptor = index ? LoadResourceDescriptorDynamic(s, request.kind, *index, slot, request.size)

@@ -21,8 +21,9 @@ SCSelector::SCSelector(SCCompiler& compiler)
       cfg(compiler.Cfg()),
       isa(compiler.Isa()),
       builder(compiler.Builder()),
-      blocks_(arena, [](i64 item, i64 key) { return CompareKeys64(u64(item), u64(key)); },
-              [](i64 key, i64) { return SCHashU32(u64(key)); }, kBlockBuckets) {
+      blocks_(
+          arena, [](i64 item, i64 key) { return CompareKeys64(u64(item), u64(key)); },
+          [](i64 key, i64) { return SCHashU32(u64(key)); }, kBlockBuckets) {
   results_.resize(unit.NumInstIds());
 }
 

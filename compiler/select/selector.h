@@ -134,8 +134,8 @@ class SCSelector {
   SCArenaVector<SCMachineInst*> parameterLoads{arena};  // The latest from memory, by first dword and vertex.
   // By the register of an attribute whose parameters are in memory, a bit for each vertex that has its index made.
   SCArenaVector<u8> vertexIndicesMade{arena};
-  std::array<u32, kMaxStreams> streamRingOffsets{};     // In bytes.
-  u32 constantBufferDescriptorLoads = 0;                // Asked of LoadConstantBufferDescriptor.
+  std::array<u32, kMaxStreams> streamRingOffsets{};  // In bytes.
+  u32 constantBufferDescriptorLoads = 0;             // Asked of LoadConstantBufferDescriptor.
   // What each atomic on a scratch view found there before it wrote, which its secondary result gives.
   SCArenaVector<std::pair<const SCInst*, SCMachineOperand*>> oldScratchValues{arena};
   bool exportsPosition = false;

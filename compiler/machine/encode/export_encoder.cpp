@@ -126,7 +126,7 @@ ExportFormat ClientExportFormat(SCCompiler& compiler, u32 target) {
 }
 
 bool CanBuildExportSequence(const SCIsaGeneration& isa, ExportFormat format, bool halfData, u32 channelMask,
-                             u32 packedPairs) {
+                            u32 packedPairs) {
   const ExportConversion conversion = ConversionFor(format, halfData);
   if (conversion.op == None) return true;
   if (!isa.IsOpcodeSupported(conversion.op)) return false;
@@ -136,7 +136,8 @@ bool CanBuildExportSequence(const SCIsaGeneration& isa, ExportFormat format, boo
 
   const u32 pairs = u32{(channelMask & kFirstExportPair) != 0} + u32{(channelMask & kSecondExportPair) != 0};
   // A pair whose halves already share a register goes out as it is.
-  const u32 words = conversion.packsPairs ? 2 * (pairs - std::min(pairs, packedPairs)) : std::popcount(channelMask & ChannelsOf(format));
+  const u32 words = conversion.packsPairs ? 2 * (pairs - std::min(pairs, packedPairs))
+                                          : std::popcount(channelMask & ChannelsOf(format));
   return words + kExportWords <= isa.GetExportSequenceWords();
 }
 

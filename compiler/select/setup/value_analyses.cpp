@@ -7,7 +7,8 @@ namespace {
 
 // A dead phi is selected to nothing, so it neither pairs nor passes a half-precision value on.
 bool IsPairCandidate(const SCInst* inst) {
-  return inst->IsLive() && inst->IsPhi() && !inst->Block()->IsSubrEntry() && (inst->mask == kChannelsXY || inst->mask == kChannelsZW);
+  return inst->IsLive() && inst->IsPhi() && !inst->Block()->IsSubrEntry() &&
+         (inst->mask == kChannelsXY || inst->mask == kChannelsZW);
 }
 
 // For each block id, the place in the layout where the innermost loop around the block has ended; 0 outside loops.

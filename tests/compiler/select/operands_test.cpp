@@ -89,14 +89,14 @@ class OperandKinds : public SelectorFixture {
 TEST_F(OperandKinds, FollowTheTypeOfTheRegister) {
   using K = OperandKind;
   const std::map<u32, OperandKind> kinds = {
-      {0, K::VirtualVgpr},     {5, K::RingToken},     {6, K::PositionExport},   {7, K::NullExport},
-      {8, K::DepthExport},     {10, K::ColorExport},  {19, K::Vgpr},            {24, K::ParamExport},
-      {25, K::ParamExport},    {26, K::ParamExport},  {27, K::ParamExport},     {34, K::VirtualVgpr},
-      {36, K::LiveMask},       {41, K::ParamExport},  {46, K::VirtualVgpr},     {47, K::StageOutput},
-      {49, K::RingToken},      {61, K::VirtualVgpr},  {62, K::VirtualVgpr},     {63, K::ScratchToken},
-      {76, K::StageOutput},    {80, K::GlobalToken},  {82, K::VirtualVgpr},     {86, K::VirtualVgpr},
-      {87, K::VirtualVgpr},    {88, K::StageOutput},  {89, K::LdsToken},        {90, K::GdsToken},
-      {91, K::TessFactorToken}, {95, K::UavToken},    {100, K::Sgpr},           {102, K::Attribute},
+      {0, K::VirtualVgpr},      {5, K::RingToken},    {6, K::PositionExport}, {7, K::NullExport},
+      {8, K::DepthExport},      {10, K::ColorExport}, {19, K::Vgpr},          {24, K::ParamExport},
+      {25, K::ParamExport},     {26, K::ParamExport}, {27, K::ParamExport},   {34, K::VirtualVgpr},
+      {36, K::LiveMask},        {41, K::ParamExport}, {46, K::VirtualVgpr},   {47, K::StageOutput},
+      {49, K::RingToken},       {61, K::VirtualVgpr}, {62, K::VirtualVgpr},   {63, K::ScratchToken},
+      {76, K::StageOutput},     {80, K::GlobalToken}, {82, K::VirtualVgpr},   {86, K::VirtualVgpr},
+      {87, K::VirtualVgpr},     {88, K::StageOutput}, {89, K::LdsToken},      {90, K::GdsToken},
+      {91, K::TessFactorToken}, {95, K::UavToken},    {100, K::Sgpr},         {102, K::Attribute},
   };
   for (const bool ringsInLds : {false, true}) {
     compiler.chip.flags.Set(SCChipFlag::GeometryRingInLds, ringsInLds);

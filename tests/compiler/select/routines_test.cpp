@@ -1836,7 +1836,8 @@ TEST_F(Routines, AFarConstantIndexIsAScalarLoad) {
 // the compile instead.
 TEST_F(Routines, TheBufferOfTheFunctionTablesFailsTheCompile) {
   Place(s.usage.Get(UsageKind::ConstantBuffer), UserDataId::ConstantBufferTable, 2, 0);
-  for (const Flags<SCLayoutFlag> layout : {Flags<SCLayoutFlag>{}, Flags<SCLayoutFlag>{SCLayoutFlag::ClientRangeLayout}}) {
+  for (const Flags<SCLayoutFlag> layout :
+       {Flags<SCLayoutFlag>{}, Flags<SCLayoutFlag>{SCLayoutFlag::ClientRangeLayout}}) {
     compiler.chip.layoutFlags = layout;
     SCInst* const buffer = Add(IrOp::SymbolDef);
     buffer->SetOperandReg(0, RegType::ConstBuffer, i32(SCTarget::kFunctionTableBuffer));
@@ -2009,7 +2010,7 @@ TEST_F(Routines, AccessesOfAnIndexedResourceAreMarkedToBeSkipped) {
   Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 8, 0, 1);
   Place(s.usage.GetEntry(UsageKind::Sampler, 0), UserDataId::Sampler, 4, 8, 1);
   const std::tuple<IrOp, MachineOp, bool> cases[] = {
-      {IrOp::SampleInfoIndexed, Op::DescriptorBfeU32, true}, {IrOp::BufferInfoIndexed, Op::DescriptorBfeU32, true},
+      {IrOp::SampleInfoIndexed, Op::DescriptorBfeU32, true},  {IrOp::BufferInfoIndexed, Op::DescriptorBfeU32, true},
       {IrOp::BufferLoadIndexed, Op::BufferLoadFormatX, true}, {IrOp::ImageLoadIndexed, Op::ImageLoadMip, true},
       {IrOp::SampleInfo, Op::DescriptorBfeU32, false},        {IrOp::SampleLzIndexed, Op::ImageSampleLz, false},
   };

@@ -198,7 +198,8 @@ TEST_P(PixelExports, TheExportWordCountsTheTargetsUpToTheLastLiveOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, PixelExports,
-                         testing::Values(PixelExportCase{0b010, false, 0b101, 6}, PixelExportCase{0b010, true, 0b101, 7},
+                         testing::Values(PixelExportCase{0b010, false, 0b101, 6},
+                                         PixelExportCase{0b010, true, 0b101, 7},
                                          PixelExportCase{0b100, false, 0b011, 4},
                                          PixelExportCase{0b110, true, 0b001, 3}));
 

@@ -84,7 +84,6 @@ SCMachineInst* EmitSharedSystemValue(SCSelector& s, const SCInst* inst, u32 chan
   }
 }
 
-
 // A value that is not one for each channel serves every written channel of its kind from the first one on.
 void SelectSystemValues(SCSelector& s, const SCInst* inst) {
   ChannelSet left = inst->WrittenChannels();

@@ -79,8 +79,7 @@ SCMachineInst* LoadParameter(SCSelector& s, const SCInst* inst, u32 vertex, u32 
   SCMachineInst* const load = s.Create(GetBufferOpcode(BufferAccess::RawLoad, count));
   CopyInstAttributes(inst, load);
   load->SetNewDst(0, OperandKind::VirtualVgpr, 4 * count);
-  SCMachineInstBuffer& access =
-      SetBufferAddress(load, BufferAddress::Offset, s.pixelInputs.vertexIndices[vertex]);
+  SCMachineInstBuffer& access = SetBufferAddress(load, BufferAddress::Offset, s.pixelInputs.vertexIndices[vertex]);
   access.glc = true;
   SetConstantOffset(access, 4 * firstDword);
   SetBufferDescriptor(load, LoadInternalDescriptor(s, ring_table::kParameters));

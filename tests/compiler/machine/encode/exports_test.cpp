@@ -133,7 +133,8 @@ TEST(ColorExports, PackedHalvesNeedNoConversionWords) {
     p.compiler.chip.exportFormats[0] = SCExportFormat::Float16;
     SCMachineInstExport& inst = EmitExport(p, OperandKind::ColorExport, 0, {1, 1, 2, 2}, {5, 6, 7});
     inst.halfData = true;
-    for (u32 i = 0; i < 4; ++i) inst.MutableSrcSlot(i) = {.operand = inst.GetSrc(i), .size = 2, .offset = u16(i % 2 * 2)};
+    for (u32 i = 0; i < 4; ++i)
+      inst.MutableSrcSlot(i) = {.operand = inst.GetSrc(i), .size = 2, .offset = u16(i % 2 * 2)};
     EXPECT_THAT(Sent(RunWith(p, {0xBC003400, 0x42003C00, 0, 0}).exports.at(0)), ElementsAre(0xBC003400, 0x42003C00))
         << generation;
   }

@@ -177,8 +177,10 @@ TEST_P(Forms, JumpsFillTheDestinationFieldThatTheyHave) {
 // constant.
 TEST_P(Forms, AHardwareRegisterWriteTakesAnyScalarRegister) {
   constexpr u32 kBits = 0x1801, kSopkFormat = 0xB, kFormatShift = 28, kSdstShift = 16, kSdstMask = 0x7F;
-  for (const auto& [value, code] : {std::pair{MachineSrc(S(5)), 5u}, {MachineSrc(kM0Reg), src_code::kM0},
-                                    {MachineSrc(kVccReg), src_code::kVcc}, {MachineSrc(Hi(kExecReg)), src_code::kExec + 1}}) {
+  for (const auto& [value, code] : {std::pair{MachineSrc(S(5)), 5u},
+                                    {MachineSrc(kM0Reg), src_code::kM0},
+                                    {MachineSrc(kVccReg), src_code::kVcc},
+                                    {MachineSrc(Hi(kExecReg)), src_code::kExec + 1}}) {
     MachineProgram p(GetParam());
     p.b.EmitVoid(SSetregB32, kBits, value);
     const std::span<const u32> words = p.Code();

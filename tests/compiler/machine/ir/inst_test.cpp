@@ -493,8 +493,8 @@ TEST_F(MachineInstTest, DestinationsAndSourceSizesFollowTheOpcode) {
     EXPECT_EQ(b.Emit(op, Part(pair, 0, 4), 0, pair, pair)->GetDst()->size, 8u) << InfoOf(op).name;
   }
 
-  // An export's four channels are a dword each. The live mask that a pixel export may carry behind them is no operand of
-  // the opcode: its register pair gives its size.
+  // An export's four channels are a dword each. The live mask that a pixel export may carry behind them is no operand
+  // of the opcode: its register pair gives its size.
   SCMachineInst* const exp = b.EmitTo({OperandKind::ColorExport, 0, 16}, Exp, x, x, x, x);
   exp->SetSrc(kExportLiveMaskSrc, pair->GetDst());
   for (u32 i = 0; i < 4; ++i) EXPECT_EQ(exp->GetSrcSize(i), 4u) << i;

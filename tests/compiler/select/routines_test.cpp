@@ -28,6 +28,14 @@ class Routines : public SelectorFixture {
     return inst;
   }
 
+  // The memory of view `number`, declared at the entry.
+  SCInst* ViewMemory(i32 number) {
+    SCInst* const memory = Add(IrOp::Mov);
+    memory->SetDstReg(RegType::Uav, number);
+    s.SetResultOperand(memory, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::UavToken), Op::InitOpnd)->GetDst());
+    return memory;
+  }
+
   SCInst* WithVectors(IrOp op, ChannelSet written = kAllChannels) {
     SCInst* const inst = Add(op);
     inst->mask = written;
@@ -632,9 +640,7 @@ TEST_F(Routines, TheSharesThatADataShareAccessNamesAreItsSources) {
   SCInst* const share = Add(IrOp::Mov);
   share->SetDstReg(RegType::Lds, 0);
   s.SetResultOperand(share, GetInitialLdsToken(s));
-  SCInst* const memory = Add(IrOp::Mov);
-  memory->SetDstReg(RegType::Uav, 0);
-  s.SetResultOperand(memory, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::UavToken), Op::InitOpnd)->GetDst());
+  SCInst* const memory = ViewMemory(0);
 
   SCInst* const write = WithVectors(IrOp::LdsWrite2, kChannelsX);
   write->SetSrcDef(2, share);
@@ -653,9 +659,7 @@ TEST_F(Routines, TheSharesThatADataShareAccessNamesAreItsSources) {
 
 // Any memory that a counted source names keeps its place, and the sources after it are still built.
 TEST_F(Routines, AMemoryNamedAmongTheCountedSourcesKeepsItsPlace) {
-  SCInst* const memory = Add(IrOp::Mov);
-  memory->SetDstReg(RegType::Uav, 0);
-  s.SetResultOperand(memory, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::UavToken), Op::InitOpnd)->GetDst());
+  SCInst* const memory = ViewMemory(0);
   SCInst* const write = WithVectors(IrOp::LdsWrite2, kChannelsX);
   write->SetSrcDef(2, memory);
   const SCMachineInst* const mi = Select(write);
@@ -2290,6 +2294,15 @@ TEST_F(Routines, RegisterConstantsSideBySideAreChosenAmongByAPerLaneIndex) {
 class PixelRoutines : public Routines {
  protected:
   PixelRoutines() : Routines(SCStage::Pixel) {}
+
+  // The live mask that the kills change, declared at the entry.
+  SCInst* LiveMask() {
+    SCInst* const live = Add(IrOp::Mov);
+    live->SetOperandReg(0, RegType::Kill, 0);
+    live->mask = kChannelsX;
+    s.SetResultOperand(live, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::LiveMask), Op::InitOpnd)->GetDst());
+    return live;
+  }
 };
 
 // Where the driver cannot patch a colour export to its target's format, it is given the format at once.
@@ -2312,13 +2325,8 @@ TEST_F(PixelRoutines, AColourExportTakesItsTargetsFormatWhereItIsNotPatched) {
 TEST_F(PixelRoutines, ACounterUnderARangeLayoutIsAnAtomicOnItsDescriptor) {
   UseRanges();
   Place(s.usage.GetEntry(UsageKind::Uav, 2), UserDataId::Uav, 8, 8, 1);
-  SCInst* const live = Add(IrOp::Mov);
-  live->SetOperandReg(0, RegType::Kill, 0);
-  live->mask = kChannelsX;
-  s.SetResultOperand(live, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::LiveMask), Op::InitOpnd)->GetDst());
-  SCInst* const memory = Add(IrOp::Mov);
-  memory->SetDstReg(RegType::Uav, 2);
-  s.SetResultOperand(memory, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::UavToken), Op::InitOpnd)->GetDst());
+  SCInst* const live = LiveMask();
+  SCInst* const memory = ViewMemory(2);
 
   for (const IrOp op : {IrOp::GdsAppend, IrOp::GdsConsume}) {
     SCOPED_TRACE(op == IrOp::GdsAppend ? "append" : "consume");
@@ -2353,13 +2361,8 @@ TEST_F(PixelRoutines, ACounterUnderARangeLayoutIsAnAtomicOnItsDescriptor) {
 TEST_F(PixelRoutines, ACounterReadsTheLiveMaskOfItsNextToLastOperand) {
   UseRanges();
   Place(s.usage.GetEntry(UsageKind::Uav, 2), UserDataId::Uav, 8, 8, 1);
-  SCInst* const live = Add(IrOp::Mov);
-  live->SetOperandReg(0, RegType::Kill, 0);
-  live->mask = kChannelsX;
-  s.SetResultOperand(live, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::LiveMask), Op::InitOpnd)->GetDst());
-  SCInst* const memory = Add(IrOp::Mov);
-  memory->SetDstReg(RegType::Uav, 2);
-  s.SetResultOperand(memory, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::UavToken), Op::InitOpnd)->GetDst());
+  SCInst* const live = LiveMask();
+  SCInst* const memory = ViewMemory(2);
 
   for (const bool isNextToLast : {true, false}) {
     SCOPED_TRACE(isNextToLast ? "next to last" : "further in front");
@@ -2384,13 +2387,8 @@ TEST_F(PixelRoutines, AWriteToAViewReadsTheLiveMaskOfItsNextToLastOperand) {
   UseRanges();
   Place(s.usage.GetEntry(UsageKind::Uav, 0), UserDataId::Uav, 8, 0, 1);
   unit.uavs.assign(1, SCResourceRecord{{.dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw}});
-  SCInst* const live = Add(IrOp::Mov);
-  live->SetOperandReg(0, RegType::Kill, 0);
-  live->mask = kChannelsX;
-  s.SetResultOperand(live, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::LiveMask), Op::InitOpnd)->GetDst());
-  SCInst* const memory = Add(IrOp::Mov);
-  memory->SetDstReg(RegType::Uav, 0);
-  s.SetResultOperand(memory, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::UavToken), Op::InitOpnd)->GetDst());
+  SCInst* const live = LiveMask();
+  SCInst* const memory = ViewMemory(0);
 
   for (const bool isNextToLast : {true, false}) {
     SCOPED_TRACE(isNextToLast ? "next to last" : "further in front");
@@ -2417,14 +2415,8 @@ TEST_F(PixelRoutines, AnAccessToAViewOrdersAfterTheMemoryOfItsOwnOperand) {
   UseRanges();
   Place(s.usage.GetEntry(UsageKind::Uav, 0), UserDataId::Uav, 8, 0, 1);
   unit.uavs.assign(1, SCResourceRecord{{.dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw}});
-  const auto memory = [&](i32 number) {
-    SCInst* const state = Add(IrOp::Mov);
-    state->SetDstReg(RegType::Uav, number);
-    s.SetResultOperand(state, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::UavToken), Op::InitOpnd)->GetDst());
-    return state;
-  };
-  SCInst* const other = memory(1);
-  SCInst* const own = memory(0);
+  SCInst* const other = ViewMemory(1);
+  SCInst* const own = ViewMemory(0);
   const auto tokens = [&](const SCMachineInst* mi) {
     return std::ranges::count_if(
         mi->Srcs(), [](const SCMachineSrcSlot& slot) { return slot.operand && slot.operand->IsMemoryToken(); });
@@ -2461,10 +2453,7 @@ TEST_F(PixelRoutines, AnAccessToAViewOrdersAfterTheMemoryOfItsOwnOperand) {
 // A kill takes the lanes in which its condition holds, then the live mask that it changes and what follows that; the
 // sources before the live mask are not the kill's.
 TEST_F(PixelRoutines, AKillReadsTheLiveMaskAndWhatFollowsIt) {
-  SCInst* const live = Add(IrOp::Mov);
-  live->SetOperandReg(0, RegType::Kill, 0);
-  live->mask = kChannelsX;
-  s.SetResultOperand(live, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::LiveMask), Op::InitOpnd)->GetDst());
+  SCInst* const live = LiveMask();
 
   SCInst* const kill = WithVectors(IrOp::KillNonZero, kChannelsX);
   kill->SetOperandReg(0, RegType::Kill, 1);
@@ -2508,10 +2497,7 @@ TEST_F(PixelRoutines, AKillThatComparesFailsTheCompile) {
 // The lanes below each lane are counted in the high half of the mask, then the low half; in a pixel shader both
 // counts read the live mask, so that they stay behind the kills.
 TEST_F(PixelRoutines, ACountOfLowerLanesReadsTheLiveMask) {
-  SCInst* const live = Add(IrOp::Mov);
-  live->SetOperandReg(0, RegType::Kill, 0);
-  live->mask = kChannelsX;
-  s.SetResultOperand(live, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::LiveMask), Op::InitOpnd)->GetDst());
+  SCInst* const live = LiveMask();
   SCInst* const count = WithVectors(IrOp::CountLowerLanes, kChannelsX);
   count->SetSrcDef(2, live);
   count->numSrcs = 2;

@@ -39,7 +39,7 @@ void SCCodeLayout::AddBranch(const SCBranch& branch) {
   gaps_.push_back({GapKind::Branch, stream_.size(), branch, LongFormWords(branch.op)});
 }
 
-// A run is aligned once it is known to be long, in front of places that were taken while it was being emitted.
+// A place taken where a run is then aligned is that of the run's first instruction, behind the padding.
 u32 SCCodeLayout::AddressOf(Place place) const {
   u32 gapsBefore = place.gapsBefore;
   while (gapsBefore < gaps_.size() && gaps_[gapsBefore].kind == GapKind::RunAlignment &&

@@ -33,8 +33,8 @@ class SCCodeLayout {
   // What follows starts early in its line of the instruction cache.
   void AlignLoop() { gaps_.push_back({GapKind::LoopAlignment, stream_.size()}); }
 
-  // The two-word instructions from `word` on start at even addresses. No gap may have been noted since.
-  void AlignRun(u32 word) { gaps_.push_back({GapKind::RunAlignment, word}); }
+  // The two-word instructions from here on start at even addresses.
+  void AlignRun() { gaps_.push_back({GapKind::RunAlignment, stream_.size()}); }
 
   // Gives every branch that reaches its target from the layout of long forms the short form, and returns the whole
   // program.

@@ -11,11 +11,12 @@ namespace {
 
 void PrepareInstructions(SCCompiler& compiler) {
   SCCfg& cfg = compiler.Cfg();
+  EndBlocksAtTakenAddresses(cfg);
   if (compiler.Stage() == SCStage::Vertex && compiler.Builder().vertex.callsFetchShader) InsertVertexEntryCall(cfg);
   if (compiler.Stage() == SCStage::Pixel) ApplyExportExecMask(cfg);
   SCMachineInstSet drainsVm(compiler.PassArena());
   LowerMemoryOrdering(cfg, drainsVm);
-  if (compiler.IsOptionEnabled(Option::VectorMemoryRangeCheck)) InsertRangeChecks(cfg, drainsVm);
+  if (compiler.IsOptionEnabled(Option::VectorMemoryRangeCheck)) DrainBeforeRangeChecks(cfg, drainsVm);
   InsertWaits(cfg, drainsVm);
 }
 

@@ -3,6 +3,7 @@
 
 #include "compiler/core/bit_vector.h"
 #include "compiler/machine/encode/final_code.h"
+#include "compiler/machine/encode/final_rewrites.h"
 #include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
@@ -32,6 +33,8 @@ SCEncodeVisitor::SCEncodeVisitor(SCCfg& cfg)
       compiler_(cfg.Compiler()),
       isa_(compiler_.Isa()),
       marksLines_(compiler_.WantsDebugInfo() && compiler_.IsDebuggable()),
+      checksRanges_(compiler_.IsOptionEnabled(Option::VectorMemoryRangeCheck)),
+      runStarts_(compiler_.PassArena()),
       placements_(compiler_.PassArena()),
       linePlacements_(compiler_.PassArena()) {}
 
@@ -50,17 +53,14 @@ std::span<const u32> SCEncodeVisitor::EncodeBlocks() {
 }
 
 void SCEncodeVisitor::EncodeBlock(SCMachineBlock* block) {
+  if (checksRanges_) InsertRangeChecks(*block);
   layout_.StartBlock(block);
   hazards_.EnterBlock(block);
-  u32 runLength = 0;
+  FindLongRuns(*block);
   for (SCMachineInst* const inst : block->Insts()) {
     const SCCodeLayout::Place place = layout_.Here();
-    const u32 start = encoder_.Position();
     if (!IsBookkeeping(*inst)) {
       EncodeInst(*inst);
-      const bool isWide = inst->IsVector() && encoder_.LastPosition() == start && encoder_.Position() == start + 2;
-      runLength = isWide ? runLength + 1 : 0;
-      if (runLength == kAlignedRunLength) layout_.AlignRun(encoder_.Position() - 2 * runLength);
     } else if (auto* const input = inst->As<SCMachineInstInitValue>()) {
       VisitInitValue(*input);
     } else {
@@ -70,41 +70,82 @@ void SCEncodeVisitor::EncodeBlock(SCMachineBlock* block) {
   }
 }
 
+// The runs end at every instruction that is not wide, the inputs of the entry among them.
+void SCEncodeVisitor::FindLongRuns(const SCMachineBlock& block) {
+  runStarts_.clear();
+  nextRun_ = 0;
+  const SCMachineInst* first = nullptr;
+  u32 length = 0;
+  const auto endRun = [&] {
+    if (length >= kAlignedRunLength) runStarts_.push_back(first);
+    length = 0;
+  };
+  for (const SCMachineInst* const inst : block.Insts()) {
+    if (IsBookkeeping(*inst) && inst->Class() != MachineClass::InitValue) continue;
+    if (!IsWide(*inst)) {
+      endRun();
+    } else if (length++ == 0) {
+      first = inst;
+    }
+  }
+  endRun();
+}
+
+// Whether the instruction takes two words, from what chooses its form. A v_mov_b64 that becomes two moves is not.
+bool SCEncodeVisitor::IsWide(const SCMachineInst& inst) const {
+  if (!inst.IsVector()) return false;
+  if (inst.IsExport() || inst.IsBuffer() || inst.IsFlatForm() || inst.IsDs()) return true;
+  const SCMachineInstValu* const valu = inst.AsValu();
+  if (!valu) return false;
+  if (inst.Is(VMovB64) && !IsSingleMove64(*valu)) return false;
+  const auto readsPart = [&](u32 src) {
+    return valu->GetSrc(src) && valu->ClassifySrcWidth(src) != SrcExtension::None;
+  };
+  return inst.IsVop3Only() || valu->NeedsVop3() || valu->HasPartialDst() || readsPart(0) ||
+         (valu->GetNumFixedSrcs() > 1 && readsPart(1)) || inst.Is(VReadOtherB32) ||
+         (inst.GetSrc(0) && inst.SrcNeedsLiteral(0));
+}
+
 void SCEncodeVisitor::EncodeInst(SCMachineInst& inst) {
   if (!isa_.HasOpcode(inst.Opcode())) FailToEncode(inst, "the generation has no such opcode");
-  if (compiler_.shader.dwarf) RecordSourceLine(inst, layout_.Here());
-  if (marksLines_ && MarkSourceLine(inst) && compiler_.shader.dwarf) RecordSourceLine(inst, layout_.Here());
+  if (CarriesSourceLine(inst)) EnterSourceLine(inst);
   const bool isBarrier = inst.Is(SBarrier) || inst.IsBarrierFence();
   EmitWaitStates(isBarrier ? hazards_.Needed(HazardWindow::Barrier)
                            : hazards_.NeededForDsts(HazardWindow::StoreData, inst));
+  if (nextRun_ < runStarts_.size() && runStarts_[nextRun_] == &inst) {
+    layout_.AlignRun();
+    ++nextRun_;
+  }
   inst.Accept(*this);
   hazards_.RecordResults(inst);
   if (isBarrier) hazards_.Record(HazardWindow::Barrier);
   if (EndsPath(inst)) hazards_.EndPath();
 }
 
-// A debugger stops at the first word of a line, so each line that the code enters starts with a word of its own: the
-// line's rows are that word and the instruction's own. The main entry holds the shader's inputs, which belong to no
-// line. Whether the line was opened here.
-bool SCEncodeVisitor::MarkSourceLine(const SCMachineInst& inst) {
-  if (inst.Block()->IsMainEntry() || inst.origin.line == MachineOrigin::kGeneratedLine || inst.Is(SWaitcnt)) {
-    return false;
-  }
-  if (inst.Is(SEndpgm)) {
-    EmitWaitStates(1);
-    return false;
-  }
-  if (inst.origin.line <= 0) return false;
-  const bool opens = !inst.Is(SNop) && inst.origin.line != lastLine_;
-  if (opens) EmitWaitStates(1);
-  lastLine_ = inst.origin.line;
-  return opens;
+// The main entry holds the shader's inputs, which belong to no line; a wait does none of the work of the line it was
+// made for.
+bool SCEncodeVisitor::CarriesSourceLine(const SCMachineInst& inst) {
+  return !inst.Block()->IsMainEntry() && inst.origin.line != MachineOrigin::kGeneratedLine && !inst.Is(SWaitcnt);
 }
 
-// A wait does none of the work of the line it was made for, and has no row.
+// A debugger stops at the first word of a line, so each line that the code enters starts with a word of its own: the
+// line's rows are that word and the instruction's own. The end of the program has a word of its own too, and no row.
+void SCEncodeVisitor::EnterSourceLine(const SCMachineInst& inst) {
+  if (inst.Is(SEndpgm)) {
+    if (marksLines_) EmitWaitStates(1);
+    return;
+  }
+  if (inst.origin.line <= 0) return;
+  if (marksLines_ && !inst.Is(SNop) && inst.origin.line != lastLine_) {
+    RecordSourceLine(inst, layout_.Here());
+    EmitWaitStates(1);
+  }
+  RecordSourceLine(inst, layout_.Here());
+  lastLine_ = inst.origin.line;
+}
+
 void SCEncodeVisitor::RecordSourceLine(const SCMachineInst& inst, SCCodeLayout::Place place) {
-  if (inst.origin.line <= 0 || inst.origin.line == MachineOrigin::kGeneratedLine || inst.Is(SWaitcnt)) return;
-  linePlacements_.push_back({inst.origin.line, inst.Block(), place});
+  if (compiler_.shader.dwarf) linePlacements_.push_back({inst.origin.line, inst.Block(), place});
 }
 
 void SCEncodeVisitor::AddLineRows(SCDwarfBuilder& dwarf) const {

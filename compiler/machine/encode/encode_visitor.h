@@ -27,8 +27,11 @@ class SCEncodeVisitor final : private SCMachineInstVisitor {
  private:
   // encode_visitor.cpp
   void EncodeBlock(SCMachineBlock* block);
+  void FindLongRuns(const SCMachineBlock& block);
+  bool IsWide(const SCMachineInst& inst) const;
   void EncodeInst(SCMachineInst& inst);
-  bool MarkSourceLine(const SCMachineInst& inst);
+  static bool CarriesSourceLine(const SCMachineInst& inst);
+  void EnterSourceLine(const SCMachineInst& inst);
   void RecordSourceLine(const SCMachineInst& inst, SCCodeLayout::Place place);
   void RecordPlacement(const SCMachineInst& inst, SCCodeLayout::Place place);
   void PlaceValues();
@@ -64,6 +67,7 @@ class SCEncodeVisitor final : private SCMachineInstVisitor {
   void EncodeLaneAccess(const SCMachineInstValu& inst, u32 dst);
   void EncodeMove16(const SCMachineInstValu& inst);
   void EncodeMove64(const SCMachineInstValu& inst);
+  bool IsSingleMove64(const SCMachineInstValu& inst) const;
   void EmitShiftLeft64(u32 vdst, u32 value, u32 count);
 
   // scalar_alu.cpp
@@ -120,12 +124,17 @@ class SCEncodeVisitor final : private SCMachineInstVisitor {
   SCCompiler& compiler_;
   const SCIsaGeneration& isa_;
   const bool marksLines_;
+  const bool checksRanges_;
   i32 lastLine_ = MachineOrigin::kUnknownLine;
   SCHazardTracker hazards_{cfg_};
   SCIsaEncoder encoder_ = isa_.CreateEncoder(&hazards_);
   SCOperandEncoder fields_{encoder_};
   SCCodeLayout layout_{cfg_, encoder_};
   SCExportEncoder exports_{cfg_, encoder_, fields_, layout_};
+
+  // The first instruction of each run of the block that is aligned, in order, and the next of them to meet.
+  SCArenaVector<const SCMachineInst*> runStarts_;
+  u32 nextRun_ = 0;
 
   // Of the instructions whose results the debug information follows.
   struct Placement {

@@ -3,6 +3,7 @@
 
 #include "compiler/core/compiler.h"
 #include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/cfg/region_builders.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/source_positions.h"
 #include "compiler/machine/ir/user_data_id.h"
@@ -128,6 +129,16 @@ SCMachineInst* BracketAccesses(SCMachineInst* first) {
 
 }  // namespace
 
+void EndBlocksAtTakenAddresses(SCCfg& cfg) {
+  for (SCMachineBlock* block = cfg.Blocks().First(); block; block = block->Next()) {
+    for (SCMachineInst* const inst : block->Insts()) {
+      if (!inst->Is(LabelAddrOf) || inst->GetSrcKind(0) != OperandKind::BlockRef || !inst->Next()) continue;
+      SplitBlockBefore(block, inst->Next());
+      break;
+    }
+  }
+}
+
 void InsertVertexEntryCall(SCCfg& cfg) {
   SCMachineBlock* const entry = cfg.MainEntry();
   SCMachineInst* const address = FindLastInput(entry, UserDataId::FetchShader);
@@ -162,14 +173,21 @@ void LowerMemoryOrdering(SCCfg& cfg, SCMachineInstSet& drainsVm) {
   }
 }
 
-void InsertRangeChecks(SCCfg& cfg, SCMachineInstSet& drainsVm) {
+void DrainBeforeRangeChecks(SCCfg& cfg, SCMachineInstSet& drainsVm) {
   for (const SCMachineBlock* const block : cfg.Blocks()) {
     for (SCMachineInst* inst = block->GetFirstInst(); inst; inst = inst->Next()) {
       if (!WantsRangeCheck(inst)) continue;
-      // A skipped access is not counted, so no wait for an earlier one may count on it.
+      // A skipped access is not counted, so no wait for an earlier one may count on it. The accesses that share the
+      // check are skipped with it, or run with it.
       drainsVm.Insert(inst);
-      inst = BracketAccesses(inst);
+      while (SharesRangeCheck(inst, inst->Next())) inst = inst->Next();
     }
+  }
+}
+
+void InsertRangeChecks(SCMachineBlock& block) {
+  for (SCMachineInst* inst = block.GetFirstInst(); inst; inst = inst->Next()) {
+    if (WantsRangeCheck(inst)) inst = BracketAccesses(inst);
   }
 }
 

@@ -233,14 +233,18 @@ void SCEncodeVisitor::EncodeMove16(const SCMachineInstValu& inst) {
 }
 
 // The hardware has no 64-bit move. A shift does for a register and for an inline constant with trailing zeros.
+bool SCEncodeVisitor::IsSingleMove64(const SCMachineInstValu& inst) const {
+  if (!inst.SrcNeedsLiteral(0)) return true;
+  const u64 value = inst.GetSrc(0)->value;
+  return isa_.IsInlineConstant64(value >> std::countr_zero(value));
+}
+
 void SCEncodeVisitor::EncodeMove64(const SCMachineInstValu& inst) {
   const u32 vdst = fields_.Vdst(inst);
   if (!inst.SrcNeedsLiteral(0)) return EmitShiftLeft64(vdst, fields_.Src(inst, 0), Inline(0));
   const u64 value = inst.GetSrc(0)->value;
   const u32 zeros = std::countr_zero(value);
-  if (isa_.IsInlineConstant64(value >> zeros)) {
-    return EmitShiftLeft64(vdst, isa_.EncodeInlineConstant64(value >> zeros), Inline(zeros));
-  }
+  if (IsSingleMove64(inst)) return EmitShiftLeft64(vdst, isa_.EncodeInlineConstant64(value >> zeros), Inline(zeros));
   encoder_.EncodeVop1(Hw(VMovB32), vdst, encoder_.EncodeConstant32(Low32(value)));
   encoder_.EncodeVop1(Hw(VMovB32), vdst + 1, encoder_.EncodeConstant32(High32(value)));
 }

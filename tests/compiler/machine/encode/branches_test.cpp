@@ -132,15 +132,20 @@ TEST(Layout, ALongBranchWithoutRegistersFails) {
   EXPECT_EQ(p.TryEncode(), SCError::NoEncoding);
 }
 
+// The taking of an address ends its block.
 TEST(Layout, ALabelsAddressIsThatOfItsFirstWord) {
   MachineProgram p;
   SCMachineBlock* const label = p.NewBlock();
-  p.b.EmitTo(S(4, 2), LabelAddrOf, label);
-  p.b.EmitVoid(SSetpcB64, S(4, 2));
+  const SCMachineInst* const address = p.b.EmitTo(S(4, 2), LabelAddrOf, label);
+  const SCMachineInst* const jump = p.b.EmitVoid(SSetpcB64, S(4, 2));
   EmitCountingWords(p.b, 5);
   p.StartBlock(label);
   EmitCountingWords(p.b, 2);
   EXPECT_EQ(RunCounting(p), 2u);
+  EXPECT_EQ(address->Block()->GetLastInst(), address);
+  EXPECT_EQ(jump->Block()->GetFirstInst(), jump);
+  EXPECT_EQ(jump->Block()->preds.size(), 1u);
+  EXPECT_EQ(jump->Block()->preds[0], address->Block());
 }
 
 TEST(Layout, LoopsAndLongRunsAreAligned) {
@@ -155,6 +160,46 @@ TEST(Layout, LoopsAndLongRunsAreAligned) {
     EmitCountingWords(p.b, start);
     for (u32 i = 0; i < length; ++i) p.b.EmitTo(V(1), VMadF32, V(0), V(0), V(0));
     EXPECT_EQ(ImmediatesOf(p, "s_nop").size(), nops);
+  }
+}
+
+// A run is counted from what chooses each instruction's form, before a word is written: the wait states in front of an
+// instruction do not end it; an image access, and a 64-bit move that becomes two, are not counted in it.
+TEST(Layout, ARunIsCountedFromTheFormsOfItsInstructions) {
+  enum class Run { WaitedFor, Images, SplitMoves };
+  for (const Run run : {Run::WaitedFor, Run::Images, Run::SplitMoves}) {
+    MachineProgram p;
+    EmitCountingWords(p.b, 1);
+    std::string_view first;
+    for (u32 i = 0; i < 9; ++i) {
+      if (run == Run::WaitedFor) {
+        // The first move writes what the store has yet to read.
+        if (i == 0) Store(p.b, BufferStoreDwordx4, V(4, 4));
+        if (i > 0) p.b.EmitTo(V(4), VMadF32, V(0), V(0), V(0));
+        first = "buffer_store_dwordx4";
+      } else if (run == Run::Images) {
+        p.b.EmitTo(V(1), ImageLoad, V(2, 2), MachineSrc(), S(8, 8))->Cast<SCMachineInstImage>().channelMask = 1;
+        first = "image_load";
+      } else {
+        p.b.EmitTo(V(2, 2), VMovB64, u64{0x123456789ABCDEF1});
+        first = "v_mov_b32";
+      }
+    }
+    std::vector<std::string_view> names;
+    std::vector<u32> addresses;
+    const std::span<const u32> code = p.Code();
+    for (std::span<const u32> words = code; !words.empty();) {
+      const gpu::Instruction inst = gpu::Decode(p.bench.machine.generation, words);
+      names.push_back(inst.info->name);
+      addresses.push_back(code.size() - words.size());
+      words = words.subspan(inst.dwords);
+    }
+    const auto at = std::ranges::find(names, first);
+    ASSERT_NE(at, names.end());
+    if (run == Run::WaitedFor) {
+      ASSERT_EQ(*(at + 1), "s_nop");
+    }
+    EXPECT_EQ(addresses[at - names.begin()] % 2, run == Run::WaitedFor ? 0u : 1u) << int(run);
   }
 }
 
@@ -199,10 +244,19 @@ TEST(Layout, ValuesAreFoundWhereTheirInstructionsEndUp) {
   const std::span<const SCDebugLocation> locations = p.cfg.DebugInfo().SortedLocations();
   ASSERT_EQ(locations.size(), traced.size());
   EXPECT_EQ(ImmediatesOf(p, "s_nop").size(), 1u);
+  // The block that follows the taking of the address starts behind the words that take it.
+  u32 afterAddress = 0;
+  for (std::span<const u32> words = code; afterAddress == 0;) {
+    const gpu::Instruction inst = gpu::Decode(p.bench.machine.generation, words);
+    words = words.subspan(inst.dwords);
+    if (inst.info->name == "s_addc_u32") afterAddress = code.size() - words.size();
+  }
   for (const SCDebugLocation& location : locations) {
     const SCMachineInst& inst = *traced[location.record.position];
     EXPECT_EQ(location.context, inst.Block()->Id());
-    const gpu::Instruction found = gpu::Decode(p.bench.machine.generation, code.subspan(location.codeOffset / 4));
+    const u32 blockStart = inst.Block() == p.entry ? 0 : afterAddress;
+    const gpu::Instruction found =
+        gpu::Decode(p.bench.machine.generation, code.subspan(blockStart + location.codeOffset / 4));
     EXPECT_EQ(found.info->name, inst.Info().name) << location.record.position;
     EXPECT_EQ(found.dst.index, u32(inst.GetDstRegister())) << location.record.position;
   }

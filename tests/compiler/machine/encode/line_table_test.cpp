@@ -1,6 +1,6 @@
 // The line table that the encoder hands to the debug image: one row at the first word of each instruction that
-// carries a source line, in layout order, and one at the word that opens a line of a debuggable shader. Waits carry
-// none.
+// carries a source line, in layout order, and one at the word that opens a line of a debuggable shader. Waits, the
+// inputs of the main entry and the end of the program carry none.
 #include "compiler/core/debug/debug_line.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 #include "tests/support/elf_reader.h"
@@ -35,8 +35,10 @@ TEST(LineTable, RowsAreTheEncodedInstructionsOfEachLine) {
     LoadDword(p.b, 1);
     p.b.EmitVoid(SWaitcnt, 0, -1, -1)->origin.line = 11;
     p.b.EmitTo(V(2), VMovB32, V(1));
+    MachineBuilder::AtEnd(p.exit).EmitVoid(SEndpgm)->origin.line = 13;
 
     const std::vector<u64> moves = AddressesOf(p, "s_movk_i32"), adds = AddressesOf(p, "s_addk_i32");
+    const std::vector<u64> ends = AddressesOf(p, "s_endpgm"), nops = AddressesOf(p, "s_nop");
     ASSERT_EQ(moves.size(), 1u);
     ASSERT_EQ(adds.size(), std::size(lines));
     ASSERT_EQ(AddressesOf(p, "s_waitcnt").size(), 1u);
@@ -44,9 +46,12 @@ TEST(LineTable, RowsAreTheEncodedInstructionsOfEachLine) {
     ASSERT_NE(section.data, nullptr);
     const ElfImage elf = ReadElf({static_cast<const u8*>(section.data), section.size});
     const u64 end = 4 * p.Code().size();
+    ASSERT_EQ(ends.size(), 1u);
+    // A debugger that stops at the end has a word of its own to stop at.
+    EXPECT_EQ(!nops.empty() && nops.back() == ends[0] - 4, isDebuggable);
     // The wait state that opens a line of a debuggable shader belongs to that line, which has a row there and one
     // at its instruction.
-    std::vector<LineRow> expected = {{moves[0], 8, false}};
+    std::vector<LineRow> expected;
     for (const u32 i : {0, 2, 4}) {
       const i64 line = 4 * lines[i];
       if (isDebuggable) expected.push_back({adds[i] - 4, line, false});

@@ -616,6 +616,23 @@ TEST_P(Waits, ARangeCheckedLoadGivesZeroBeyondTheBuffer) {
   }
 }
 
+// The hardware does not count a load that it skips, so a wait for an earlier load cannot count on it.
+TEST_P(Waits, ASkippedLoadLeavesNoEarlierLoadUnwaitedFor) {
+  MachineProgram p(GetParam());
+  p.compiler->Options().Set(Option::VectorMemoryRangeCheck);
+  LoadDword(p.b, 1, 4);
+  LoadDword(p.b, 2, 0, S(8))->Cast<SCMachineInstBuffer>().rangeCheck = true;
+  Use(p.b, V(1));
+  p.b.EmitTo(V(15), VMovB32, V(2));
+  gpu::Wave& wave = p.Start();
+  p.BindBuffer(wave, 0, std::vector<u32>{5, 6});
+  wave.SetSgpr(8, 64);
+  wave.VgprForWrite(1)[0] = 77;
+  p.Run(wave);
+  EXPECT_EQ(wave.Vgpr(14)[0], 6u);
+  EXPECT_EQ(wave.Vgpr(15)[0], 0u);
+}
+
 // Where the client asks, a lane read of an interpolation's result waits one state behind it.
 TEST_P(Waits, ALaneReadOfAnInterpolationWaitsWhereTheClientAsks) {
   std::vector<size_t> nops;

@@ -112,6 +112,7 @@ class SCEncodeVisitor final : private SCMachineInstVisitor {
   void ExpandLoopExit(const SCMachineInst& inst);
   void ExpandCall(const SCMachineInst& inst);
   void EmitIndexedMove(const SCMachineInst& inst, u32 index);
+  void SetMoveIndex(u32 index);
   void SaveM0(const SCMachineInst& inst, u32 dst);
   void RestoreM0(const SCMachineInst& inst, u32 dst);
   void RecordInputVgprs(const SCMachineOperand& input);

@@ -187,7 +187,8 @@ void SCEncodeVisitor::RestoreM0(const SCMachineInst& inst, u32 dst) {
   hazards_.Record(HazardWindow::M0);
 }
 
-// The array is source 1 of a read, and destination 0 of a write.
+// Without the index mode the moves take their index from M0, which the caller sets first (SetMoveIndex). The array
+// is source 1 of a read, and destination 0 of a write.
 void SCEncodeVisitor::EmitIndexedMove(const SCMachineInst& inst, u32 index) {
   const bool reads = inst.Is(ReadArray, ReadArrayUniformIndex);
   if (isa_.IsOpcodeSupported(SSetGprIdxOn)) {
@@ -195,15 +196,20 @@ void SCEncodeVisitor::EmitIndexedMove(const SCMachineInst& inst, u32 index) {
     encoder_.EncodeVop1(Hw(VMovB32), fields_.Vdst(inst), fields_.Src(inst, 1));
     encoder_.EncodeSopp(Hw(SSetGprIdxOff), 0);
   } else {
-    encoder_.EncodeSop1(Hw(SMovB32), kM0, index);
     encoder_.EncodeVop1(Hw(reads ? VMovrelsB32 : VMovreldB32), fields_.Vdst(inst), fields_.Src(inst, 1));
   }
 }
 
+void SCEncodeVisitor::SetMoveIndex(u32 index) {
+  if (!isa_.IsOpcodeSupported(SSetGprIdxOn)) encoder_.EncodeSop1(Hw(SMovB32), kM0, index);
+}
+
 void SCEncodeVisitor::ExpandUniformArrayAccess(const SCMachineInst& inst) {
   constexpr u32 kSavedM0Dst = 1;
+  const u32 index = fields_.Ssrc(inst, 0);
   SaveM0(inst, kSavedM0Dst);
-  EmitIndexedMove(inst, fields_.Ssrc(inst, 0));
+  SetMoveIndex(index);
+  EmitIndexedMove(inst, index);
   RestoreM0(inst, kSavedM0Dst);
 }
 
@@ -221,6 +227,7 @@ void SCEncodeVisitor::ExpandArrayLoop(const SCMachineInst& inst) {
 
   const u32 round = encoder_.Position();
   encoder_.EncodeVop1(Hw(VReadfirstlaneB32), index, laneIndex);
+  SetMoveIndex(index);
   encoder_.EncodeSop1(Hw(SMovB64), left, kExec);
   encoder_.EncodeVop3a({.op = narrowToEqual, .vdst = matching, .src0 = index, .src1 = laneIndex});
   encoder_.EncodeSop2(Hw(SAndn2B64), left, left, matching);

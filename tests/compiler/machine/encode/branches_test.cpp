@@ -379,6 +379,30 @@ TEST_P(Branches, AKillThatEndsABlockGoingToTheExitBranchesNowhere) {
   }
 }
 
+// A kill that ends the block before the exit still takes the killed pixels out of EXEC there: the exit's last export
+// hands EXEC on as the pixels that live.
+TEST_P(Branches, AKillJustBeforeTheExitDropsItsPixelsFromTheFinalExport) {
+  constexpr u64 kKilled = 0xF0F0;
+  MachineProgram p(GetParam(), SCStage::Pixel);
+  p.b.EmitTo(S(6, 2), Killnz, S(2, 2), S(4, 2))->SetDst(1, OperandKind::Exec, 0, 8);
+  SCMachineInst* const exp = MachineBuilder::AtEnd(p.exit).EmitTo(MachineReg::Of(OperandKind::ColorExport, 0), Exp,
+                                                                 V(0), V(0), V(0), V(0));
+  for (const i32 temporary : {1, 2, 3}) exp->SetDst(exp->GetNumDsts(), OperandKind::Vgpr, temporary, 4);
+  exp->Cast<SCMachineInstExport>().channelMask = 0xF;
+  p.builder.pixel.colorTargets = 1;
+  p.compiler.chip.exportFormats[0] = SCExportFormat::RGBA32;
+  BuildDominators(p.cfg);
+
+  gpu::Wave& wave = p.Start();
+  wave.SetScalar(gpu::Operand::Sgpr(2, 2), kKilled);
+  wave.SetScalar(gpu::Operand::Sgpr(4, 2), gpu::kAllLanes);
+  p.Run(wave);
+  EXPECT_TRUE(ImmediatesOf(p, "s_cbranch_scc0").empty());
+  ASSERT_EQ(wave.exports.size(), 1u);
+  EXPECT_TRUE(wave.exports[0].validMask);
+  EXPECT_EQ(wave.exports[0].exec, ~kKilled);
+}
+
 // A kill that the lowering leaves inside a region keeps the killed lanes in EXEC as helpers: the masks of the region
 // count on EXEC as they made it, and the live pixels of a quad take their derivatives from them.
 TEST_P(Branches, AKillInsideARegionLeavesExecAlone) {
@@ -416,6 +440,24 @@ TEST_P(Branches, ArraysTakeADifferentIndexInEachLane) {
     EXPECT_EQ(wave.Vgpr(2)[lane], 100 + lane % 4);
     EXPECT_EQ(wave.Vgpr(3)[lane], lane % 4 == 2 ? lane : 102);
   }
+}
+
+// Without the index mode a round takes its index into M0 as soon as it has read it, before it picks the lanes.
+TEST_P(Branches, ARoundOfAnArrayLoopSetsM0RightAfterReadingItsIndex) {
+  MachineProgram p(GetParam());
+  SCMachineInst* const access = p.b.EmitTo(V(2), ReadArray, V(1), V(4, 4));
+  for (u32 dst = 1; const MachineReg reg : {S(1), S(2, 2), S(4, 2), S(6, 2)}) {
+    access->SetDst(dst++, reg.kind, reg.reg, reg.size);
+  }
+  const std::vector<std::string> listing = p.Listing();
+  const auto read = std::ranges::find_if(listing, [](const std::string& line) {
+    return line.starts_with("v_readfirstlane_b32");
+  });
+  ASSERT_NE(read, listing.end());
+  const bool hasIndexMode = GetParam() >= 15;
+  EXPECT_EQ(read[1].starts_with("s_mov_b32 m0"), !hasIndexMode) << read[1];
+  EXPECT_EQ(std::ranges::count_if(listing, [](const std::string& line) { return line.starts_with("s_mov_b32 m0"); }),
+            hasIndexMode ? 0 : 1);
 }
 
 }  // namespace

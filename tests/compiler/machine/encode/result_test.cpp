@@ -66,6 +66,42 @@ TEST(Result, CountsRegistersAndListsUserDataInOrder) {
                                    SCUserRegEntry{.type = SCUserDataType::UavTable, .offset = 4, .size = 2}));
 }
 
+// Each kind of user data reaches the client under its own type; kinds without one fail the compile, as does user data
+// past s15. A range without an end takes a bound beside its table.
+TEST(Result, EachKindOfUserDataTakesItsTypeAndOthersFail) {
+  using enum SCUserDataType;
+  const struct {
+    u32 kind;
+    std::optional<SCUserDataType> type;
+  } kCases[] = {
+      {1, Resource},        {5, Uav},      {10, GwsBase},      {11, Type16},     {19, RingTable},
+      {20, {}},             {28, {}},      {29, Table},        {32, TwoLevelUavTable},
+      {33, GeometryLdsSize}, {34, {}},     {35, DrawValue},    {36, DescriptorBlock},
+      {37, {}},             {38, {}},      {39, TableBound},   {40, {}},
+  };
+  for (const auto& [kind, type] : kCases) {
+    MachineProgram p;
+    std::array<SCUserRegEntry, 1> entries{};
+    p.compiler.chip.userData = {entries.size(), entries.data()};
+    EmitUserData(p, UserDataId(kind), S(2), 0x1000007);
+    const SCError error = p.TryEncode();
+    EXPECT_EQ(error, type ? SCError::None : SCError::NoEncoding) << kind;
+    if (type) {
+      EXPECT_EQ(entries[0], (SCUserRegEntry{.type = *type, .number = 7, .offset = 2, .size = 1})) << kind;
+    }
+  }
+  for (const auto& [reg, fits] : {std::pair{S(12, 4), true}, {S(14, 4), false}}) {
+    MachineProgram p;
+    std::array<SCUserRegEntry, 1> entries{};
+    p.compiler.chip.userData = {entries.size(), entries.data()};
+    EmitUserData(p, UserDataId::Constants, reg, 3);
+    EXPECT_EQ(p.TryEncode(), fits ? SCError::None : SCError::NoEncoding);
+    if (fits) {
+      EXPECT_EQ(entries[0], (SCUserRegEntry{.type = Constants, .number = 12, .offset = 12, .size = 4}));
+    }
+  }
+}
+
 // Where the translation read the primitive id, the result tells whether the code still takes the hardware's input
 // register for it: v0 in a hull shader, v2 in every other stage.
 TEST(Result, TellsWhetherTheCodeTakesThePrimitiveIdRegister) {

@@ -218,6 +218,14 @@ u32 SCExportEncoder::PackPairs(const SCMachineInstExport& inst, MachineOp conver
 
 u32 SCExportEncoder::PackPair(MachineOp conversion, u32 packed, u32 low, u32 high) {
   if (conversion == VLshlrevB32) {
+    if (encoder_.Isa().HasOpcode(VLshlOrB32)) {
+      encoder_.EncodeVop3a({.op = encoder_.GetHwOpcode(VLshlOrB32),
+                            .vdst = packed,
+                            .src0 = kFirstVgpr + high,
+                            .src1 = encoder_.EncodeConstant32(16),
+                            .src2 = kFirstVgpr + low});
+      return 2;
+    }
     // The shift would overwrite the low half. Both halves are zero-extended, so nothing saturates instead.
     if (packed == low) return PackPair(VCvtPkU16U32, packed, low, high);
     encoder_.EncodeVop2(encoder_.GetHwOpcode(VLshlrevB32), packed, encoder_.EncodeConstant32(16), high);

@@ -75,6 +75,18 @@ TEST_F(ControlFlow, ACountedLoopWithABreak) {
   EXPECT_EQ(test->Block()->GetLoopDepth(), 1u);
 }
 
+// An if that a break leaves keeps the shader's hints in its own region, as an if whose arms both reach its join does.
+TEST_F(ControlFlow, AnIfThatABreakLeavesKeepsTheShadersHints) {
+  branch->flattenHint = branch->branchHint = true;
+  SelectInstructions(compiler);
+  const SCMachineInst* const test = FindInst(Op::IfThBit1);
+  ASSERT_NE(test, nullptr);
+  ASSERT_TRUE(test->Block()->region->IsIfThen());
+  const SCIfRegion* const region = test->Block()->region->As<SCIfRegion>();
+  EXPECT_TRUE(region->flatten);
+  EXPECT_TRUE(region->doNotFlatten);
+}
+
 // body; loop i2 { inside }; after: a loop of the earlier model, whose count, first index and step are integer
 // constants of the client, in dwords 0 to 2 of their vector in the buffer of loop constants.
 TEST_F(SelectorFixture, ACountedLoopReadsItsControlFromTheLoopConstants) {

@@ -2484,6 +2484,47 @@ TEST_F(PixelRoutines, AKillReadsTheLiveMaskAndWhatFollowsIt) {
   EXPECT_EQ(Imm(tested, 1), 5u);
 }
 
+// A condition that is already a lane mask is the kill's own, whether a compare made it or logic on compares, which
+// has no condition of its own; testing the mask against 0 would read the pair of SGPRs as a value in every lane. A
+// value, even one that a compare's opcode would name, is tested.
+TEST_F(PixelRoutines, AKillTakesALaneMaskAsItsConditionAndTestsAnyValue) {
+  const auto compare = [&] {
+    SCInst* const test = WithVectors(IrOp::IEq, kChannelsX);
+    Select(test);
+    return test;
+  };
+  const auto killOn = [&](SCInst* condition) {
+    SCInst* const kill = WithVectors(IrOp::KillNonZero, kChannelsX);
+    kill->SetOperandReg(0, RegType::Kill, 1);
+    kill->SetSrcDef(1, condition);
+    const SCMachineInst* const mi = Select(kill);
+    EXPECT_TRUE(mi->Is(Op::Killnz)) << mi->Info().name;
+    return mi;
+  };
+
+  SCInst* const equal = compare();
+  EXPECT_EQ(killOn(equal)->GetSrc(0), s.ResultOperand(equal));
+
+  SCInst* const both = Add(IrOp::And);
+  both->mask = kChannelsX;
+  both->SetSrcDef(1, compare());
+  both->SetSrcDef(2, compare());
+  Select(both);
+  ASSERT_EQ(GetCompareCode(both->Opcode()), SCCompareCond::False);
+  const SCMachineInst* const onLogic = killOn(both);
+  EXPECT_EQ(onLogic->GetSrc(0), s.ResultOperand(both));
+  EXPECT_TRUE(onLogic->GetSrcDef(0)->Is(Op::SAndB64)) << onLogic->GetSrcDef(0)->Info().name;
+
+  // The same compare read under a modifier is no mask but a value.
+  SCInst* const negated = WithVectors(IrOp::KillNonZero, kChannelsX);
+  negated->SetOperandReg(0, RegType::Kill, 1);
+  negated->SetSrcDef(1, compare());
+  negated->Operand(1).neg = true;
+  const SCMachineInst* const tested = Select(negated)->GetSrcDef(0);
+  ASSERT_NE(tested, nullptr);
+  EXPECT_TRUE(tested->Is(Op::VCmpI32)) << tested->Info().name;
+}
+
 // The kills that compare are made into a compare and a kill before selection; one that is left has no instruction.
 TEST_F(PixelRoutines, AKillThatComparesFailsTheCompile) {
   for (const IrOp op : {IrOp::FKillEq, IrOp::FKillGt, IrOp::FKillGe, IrOp::FKillNe, IrOp::IKillGt, IrOp::IKillGe,

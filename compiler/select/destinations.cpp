@@ -5,9 +5,6 @@
 namespace qor::sc {
 namespace {
 
-// The tokens of the append counters are numbered behind those of the views.
-constexpr i32 kFirstCounterToken = SCTarget::kNumUavs;
-
 u32 FirstWrittenChannel(const SCInst* inst) {
   return inst->WrittenChannels().Empty() ? kX : inst->WrittenChannels().First();
 }
@@ -49,7 +46,7 @@ MachineReg AssignDstRegister(const SCSelector& s, const SCInst* inst, const SCMa
   if (const SCResourceRecord* const view = kind == UavToken ? FindScratchView(s, inst) : nullptr) {
     return MachineReg::Of(ScratchToken, i32(view->scratchSegment));
   }
-  if (ReadsAppendCounter(s, inst)) return MachineReg::Of(UavToken, kFirstCounterToken + inst->Dst().regNum);
+  if (ReadsAppendCounter(s, inst)) return CounterTokenOf(inst->Dst().regNum);
   if (IsStateType(inst->DstType())) return MachineReg::Of(kind, inst->Dst().regNum);
 
   const i32 reg = kind == StageOutput ? i32(inst->indexBase) : inst->Dst().regNum;
@@ -84,6 +81,11 @@ bool IsCompacted(const SCSelector& s, const SCInst* def, const SCMachineInst* mi
 }
 
 }  // namespace
+
+MachineReg CounterTokenOf(i32 counter) {
+  constexpr i32 kFirstCounterToken = SCTarget::kNumUavs;
+  return MachineReg::Of(OperandKind::UavToken, kFirstCounterToken + counter);
+}
 
 i32 HardwareVgprOf(const SCSelector& s, const SCInst* inst, u32 channel) {
   // A hull shader's second VGPR holds two values.

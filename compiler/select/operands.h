@@ -38,6 +38,8 @@ constexpr bool IsStateType(RegType type) {
 }
 // What holds the values of a register type.
 OperandKind OperandKindOf(const SCSelector& s, RegType type);
+// The token of a counter where its memory is a view's: numbered behind the views themselves.
+MachineReg CounterTokenOf(i32 counter);
 // The VGPR that the hardware loads with a channel of an input that it places itself.
 i32 HardwareVgprOf(const SCSelector& s, const SCInst* inst, u32 channel);
 // Makes a destination for one channel of the result or all of it, and records it as that.

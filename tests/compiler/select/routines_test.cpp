@@ -2381,6 +2381,41 @@ TEST_F(PixelRoutines, ACounterReadsTheLiveMaskOfItsNextToLastOperand) {
   }
 }
 
+// Under a range layout the memory that a counter is declared in is a view's: its declaration defines the counter's
+// token, numbered behind the views, which the atomic and every later reader of the declaration take. A memory that an
+// earlier access defined stays as that access left it.
+TEST_F(PixelRoutines, ACountersDeclaredMemoryIsAViewsUnderARangeLayout) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Uav, 2), UserDataId::Uav, 8, 8, 1);
+  SCInst* const declared = Add(IrOp::SymbolDef);
+  declared->SetDstReg(RegType::Gds, 2);
+  SelectInst(s, declared);
+  const SCMachineOperand* const token = s.ResultOperand(declared);
+  ASSERT_NE(token, nullptr);
+  ASSERT_EQ(token->kind, OperandKind::GdsToken);
+
+  const auto count = [&](SCInst* memory) {
+    SCInst* const counter = WithVectors(IrOp::GdsAppend, kChannelsX);
+    counter->Gds().counter = 2;
+    const u32 last = counter->GetNumFixedSrcs() + 1;
+    counter->SetSrcDef(last, memory);
+    counter->numSrcs = last;
+    const SCMachineInst* const mi = Select(counter);
+    EXPECT_TRUE(mi->Is(Op::BufferAtomicU32)) << mi->Info().name;
+    return mi->GetSrc(mi->GetNumSrcSlots() - 1);
+  };
+  EXPECT_EQ(count(declared), token);
+  EXPECT_EQ(token->kind, OperandKind::UavToken);
+  EXPECT_EQ(token->reg, i32(SCTarget::kNumUavs) + 2);
+  EXPECT_EQ(token->def, s.ResultOperand(declared)->def);
+
+  SCInst* const view = ViewMemory(2);
+  const SCMachineOperand before = *s.ResultOperand(view);
+  const SCMachineOperand* const after = count(view);
+  EXPECT_EQ(after, s.ResultOperand(view));
+  EXPECT_EQ((std::pair{after->kind, after->reg}), (std::pair{before.kind, before.reg}));
+}
+
 // A write to a view that the lanes' kills govern reads the live mask through its next-to-last operand, and then the
 // memory that its last one names; a live mask further in front is none of the write's.
 TEST_F(PixelRoutines, AWriteToAViewReadsTheLiveMaskOfItsNextToLastOperand) {

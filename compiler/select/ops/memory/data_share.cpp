@@ -13,7 +13,8 @@ using enum MachineOp;
 // ---- Counters
 
 // The live mask that the lanes' kills leave comes in the next-to-last operand, and the memory that holds the counter
-// in the last one; a live mask further in front is not the counter's.
+// in the last one; a live mask further in front is not the counter's. Where that memory is the counter's as declared,
+// it is a view's memory from then on, whose accesses wait as those of the views do.
 void AppendCounterOrder(SCSelector& s, const SCInst* inst, SCMachineInst* atomic) {
   if (inst->numSrcs >= 2) {
     const u32 k = inst->numSrcs - 1;
@@ -21,7 +22,15 @@ void AppendCounterOrder(SCSelector& s, const SCInst* inst, SCMachineInst* atomic
     if (def && def->DstType() == RegType::Kill) BuildSrc(s, inst, k, atomic, atomic->GetNumSrcSlots(), kX);
   }
   if (inst->numSrcs == 0) return;
-  if (SCMachineOperand* const token = TokenOf(s, inst, inst->numSrcs)) atomic->AppendSrc(token);
+  SCMachineOperand* const token = TokenOf(s, inst, inst->numSrcs);
+  if (!token) return;
+  if (const SCInst* const memory = inst->GetSrcDef(inst->numSrcs); memory->Is(IrOp::SymbolDef)) {
+    const MachineReg counter = CounterTokenOf(memory->Dst().regNum);
+    token->kind = counter.kind;
+    token->reg = counter.reg;
+    token->size = u16(counter.size);
+  }
+  atomic->AppendSrc(token);
 }
 
 // Under a range layout a counter is a dword in memory. Both operations return its old value.

@@ -9,11 +9,12 @@ using enum MachineOp;
 
 bool FitsIn16Bits(u32 value) { return i32(value) == i16(value); }
 
-// The form with a 16-bit immediate has one register, which is both a source and the destination.
+// The form with a 16-bit immediate has one register, which is both a source and the destination: the source is the
+// destination's operand read from its first byte.
 bool FitsShortImmediateForm(const SCMachineInst& inst, u32 registerSrc, u32 immediateSrc) {
   const SCMachineSrcSlot slot = inst.GetSrcSlot(registerSrc);
-  return inst.GetSrcKind(registerSrc) == inst.GetDstKind() && slot.FirstReg() == inst.GetDstRegister() &&
-         inst.IsSrcImmediate(immediateSrc) && FitsIn16Bits(inst.GetSrc(immediateSrc)->Imm32());
+  return inst.GetSrcKind(registerSrc) == inst.GetDstKind() && slot.operand->reg == inst.GetDstRegister() &&
+         slot.offset == 0 && inst.IsSrcImmediate(immediateSrc) && FitsIn16Bits(inst.GetSrc(immediateSrc)->Imm32());
 }
 
 // On some chips source 1 misses what the scalar instruction just before has written.

@@ -52,6 +52,17 @@ const FormCase kFormCases[] = {
        b.EmitTo(S(4), SMulI32, S(4), 100);
        FromScalar(b, 4);
      }},
+    // The short forms read the destination's operand from its first byte: a pair's high half does not take them.
+    {"short immediate of a high half", 3, 109,
+     [](MachineBuilder& b) {
+       b.EmitTo(S(3), SAddI32, Hi(S(2, 2)), 100);
+       FromScalar(b, 3);
+     }},
+    {"conditional move of a high half", 4, 100,
+     [](MachineBuilder& b) {
+       b.EmitTo(S(3), SCmpselU32, S(2), 7, 100, Hi(S(2, 2)))->SetCondition(Eq);
+       FromScalar(b, 3);
+     }},
     {"64-bit add", 3, 11,
      [](MachineBuilder& b) {
        b.EmitTo(S(4, 2), SAddU64, S(2, 2), u64{0x1FFFFFFFF});

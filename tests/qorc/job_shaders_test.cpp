@@ -126,14 +126,15 @@ TEST(JobShaders, LitSphereLoadsEachDescriptorAndMaterialisesEachLiteralOnce) {
 // The shader allows refactoring, so its multiplies by 2, 4 and 0.5, and its sum of a value with itself, may become
 // output scales of the instructions that are not marked precise. Where the compile honours the flag in its other
 // passes too, they do. Where it does not, the pattern matcher alone makes scaling moves of them; a move that a rewrite
-// builds is not matched again, so no scale reaches the instruction that computes the value, and the moves go back to
-// multiplies by 2, 4, 4 and 0.5.
+// builds is not matched again, so no scale reaches the instruction that computes the value, and the moves become
+// maxima of their values with themselves that scale by 2, 4, 4 and 0.5.
 TEST(JobShaders, OutputScalesFoldWhereTheCompileHonoursRefactoring) {
   const dxbc::Container container = test::LoadDxbc(test::TestFile("jobs/output_scales.cs.dxbc"));
   const InventedBindings bindings(container.program, container.inputs);
   TranslatedIl il;
   ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
   const std::regex scale(R"( (mul:2|mul:4|div:2)\n)");
+  const std::regex scalingMaximum(R"(\bv_max_f32 v\d+, (\w+), \1 (mul:2|mul:4|div:2)\n)");
   const std::regex scalingMultiply(R"(\bv_mul_f32 v\d+, (2\.0|4\.0|0\.5),)");
   const u32 honourRefactoring[] = {sc::SCFindOption("HonourRefactoringFlag").value()};
   for (u32 generation = OfflineCompiler::kFirstGeneration; generation <= OfflineCompiler::kLastGeneration;
@@ -145,18 +146,17 @@ TEST(JobShaders, OutputScalesFoldWhereTheCompileHonoursRefactoring) {
       if (honoured) diagnostics.enabledOptions = honourRefactoring;
       ASSERT_TRUE(compiler.Compile(il.tokens, bindings, &diagnostics)) << compiler.DescribeFailure();
       const std::string text = Disassembly(compiler, generation);
-      std::multiset<std::string> scales, factors;
-      for (auto it = std::sregex_iterator(text.begin(), text.end(), scale); it != std::sregex_iterator(); ++it) {
-        scales.insert((*it)[1].str());
-      }
-      for (auto it = std::sregex_iterator(text.begin(), text.end(), scalingMultiply); it != std::sregex_iterator();
-           ++it) {
-        factors.insert((*it)[1].str());
-      }
+      const auto matches = [&](const std::regex& pattern, u32 group) {
+        std::multiset<std::string> found;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
+          found.insert((*it)[group].str());
+        }
+        return found;
+      };
       const std::multiset<std::string> scaled = {"mul:2", "mul:4", "mul:4", "div:2"};
-      const std::multiset<std::string> multiplied = {"2.0", "4.0", "4.0", "0.5"};
-      EXPECT_EQ(scales, honoured ? scaled : std::multiset<std::string>()) << text;
-      EXPECT_EQ(factors, honoured ? std::multiset<std::string>() : multiplied) << text;
+      EXPECT_EQ(matches(scale, 1), scaled) << text;
+      EXPECT_EQ(matches(scalingMaximum, 2), honoured ? std::multiset<std::string>() : scaled) << text;
+      EXPECT_EQ(matches(scalingMultiply, 1), std::multiset<std::string>()) << text;
     }
   }
 }

@@ -136,7 +136,13 @@ void SCOperandLegalizeVisitor::VisitVop3Binary(SCMachineInstVop3Binary& inst) {
   EnsureFixedSrcSlots(inst);
   if (const MachineOp wrapping = WrappingOpcode(inst.Opcode());
       wrapping != None && !isa_.IsOpcodeSupported(inst.Opcode())) {
-    if (inst.clamp) return Rewrite(inst, [&](MachineBuilder& b) { return EmitSignedSaturatingOp(b, inst); });
+    if (inst.clamp) {
+      // The halves of a clamped add or subtract are added in VGPRs.
+      if (inst.Is(VAddI16, VSubI16)) {
+        for (const u32 index : {0, 1}) RequireVgpr(inst, index);
+      }
+      return Rewrite(inst, [&](MachineBuilder& b) { return EmitSignedSaturatingOp(b, inst); });
+    }
     inst.SetOpcode(wrapping);
     return inst.Accept(*this);
   }

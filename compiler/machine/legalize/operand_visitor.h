@@ -40,7 +40,8 @@ class SCOperandLegalizeVisitor final : public SCMachineInstVisitor {
   void VisitVreadlane(SCMachineInstVreadlane& inst) override;
   void VisitVwritelane(SCMachineInstVwritelane& inst) override;
   void VisitVintrp(SCMachineInstVintrp& inst) override;
-  void LegalizeSubDwordForm(SCMachineInstValu& inst, u32 srcCount);
+  // An instruction that is to take the long form, which cannot select parts, has its fields extracted.
+  void LegalizeSubDwordForm(SCMachineInstValu& inst, u32 srcCount, bool takesLongForm = false);
   void ReplaceMoveByMax(SCMachineInstValu& move);
   void LegalizeMove16(SCMachineInstValu& move);
   void MoveHalfToBottom(SCMachineInstValu& move);

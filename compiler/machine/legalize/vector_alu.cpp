@@ -1,7 +1,6 @@
 // The vector-ALU instructions that have a short encoding. It takes a scalar or a literal only as source 0 and has no
 // modifiers; the long encoding takes scalars anywhere, but no literal.
 #include <algorithm>
-#include <cmath>
 
 #include "compiler/machine/ir/perm_selector.h"
 #include "compiler/machine/ir/source_positions.h"
@@ -109,13 +108,13 @@ void SCOperandLegalizeVisitor::LegalizeReadFirstLane(SCMachineInst& inst) {
 }
 
 // Keeps the form that selects parts of registers if the instruction can have it, and extracts the parts otherwise.
-void SCOperandLegalizeVisitor::LegalizeSubDwordForm(SCMachineInstValu& inst, u32 srcCount) {
+void SCOperandLegalizeVisitor::LegalizeSubDwordForm(SCMachineInstValu& inst, u32 srcCount, bool takesLongForm) {
   bool selectsParts = inst.HasPartialDst();
   if (selectsParts) RequireVgpr(inst, inst.PreservedSrcIndex());
   for (u32 i = 0; i < srcCount; ++i) selectsParts |= SubDwordModeOf(inst, i) != SrcExtension::None;
   if (!selectsParts) return;
 
-  const bool keepsForm = isa_.HasSubDwordFeature(SubDwordFeature::VgprSelects) &&
+  const bool keepsForm = !takesLongForm && isa_.HasSubDwordFeature(SubDwordFeature::VgprSelects) &&
                          !inst.Info().Has(MachineOpTrait::NoSubDword) && inst.omod == OutputModifier::None &&
                          !inst.NeedsVop3ForMaskOperand();
   if (!keepsForm) return fields_.ExpandAll(inst);
@@ -171,20 +170,9 @@ void SCOperandLegalizeVisitor::LegalizeMove16(SCMachineInstValu& move) {
   Rewrite(move, [&](MachineBuilder& b) { return b.Emit(shift, 8 * (field.offset % 4), ContainingDword(field)); });
 }
 
-// A move is untyped, so its modifiers need a float instruction: max(x, x) = x. A dword move that only scales is the
-// multiply by its factor, which is an inline constant: the short encoding where the source is a VGPR, and the same
-// result, for a scaled result flushes its denormals as the multiply does under the mode that the maximum would ask.
+// A move is untyped, so its modifiers need a float instruction: max(x, x) = x. An output modifier scales the result, and
+// a scaled result flushes its denormals.
 void SCOperandLegalizeVisitor::ReplaceMoveByMax(SCMachineInstValu& move) {
-  if (move.Is(VMovB32) && move.omod != OutputModifier::None && !move.HasPartialDst()) {
-    return Rewrite(move, [&](MachineBuilder& b) {
-      const float factor = std::ldexp(1.0f, ToUnderlying(move.omod));
-      SCMachineInstValu* const multiply = b.Emit(VMulF32, factor, Src(&move, 0))->AsValu();
-      multiply->CopyModesFrom(move);
-      multiply->omod = OutputModifier::None;
-      multiply->denormMode = DenormMode::FlushDstAnySrc;
-      return multiply;
-    });
-  }
   Rewrite(move, [&](MachineBuilder& b) {
     const MachineOp opcode = move.Is(VMovB16) ? VMaxF16 : move.Is(VMovB32) ? VMaxF32 : VMaxF64;
     MachineSrc value = Src(&move, 0);
@@ -218,6 +206,8 @@ void SCOperandLegalizeVisitor::VisitVop2(SCMachineInstValu& inst) {
   if (const MachineOp carrying = CarryingOpcode(inst.Opcode());
       switches_.rewriteForms && carrying != None && !isa_.IsOpcodeSupported(inst.Opcode())) {
     if (inst.clamp) {
+      // The carrying form writes its carry elsewhere than VCC, so it reads its sources from VGPRs.
+      for (const u32 index : {0, 1}) RequireVgpr(inst, index);
       return Rewrite(inst, [&](MachineBuilder& b) { return EmitUnsignedSaturatingAdd(b, inst, carrying); });
     }
     inst.SetOpcode(carrying);
@@ -235,9 +225,10 @@ void SCOperandLegalizeVisitor::VisitVcndmask(SCMachineInstVcndmask& inst) {
   LegalizeMaskReader(inst, /*maskSrc=*/0, /*firstValueSrc=*/1);
 }
 
+// The long form, which a carry-in other than VCC or a second source other than a VGPR asks, cannot select fields.
 void SCOperandLegalizeVisitor::VisitVop2Carry(SCMachineInstVop2Carry& inst) {
   EnsureFixedSrcSlots(inst);
-  LegalizeSubDwordForm(inst, 2);
+  LegalizeSubDwordForm(inst, 2, inst.NeedsVop3ForMaskOperand() || inst.NeedsVop3ForSrcOperand());
   LegalizeMaskReader(inst, /*maskSrc=*/2, /*firstValueSrc=*/0);
 }
 

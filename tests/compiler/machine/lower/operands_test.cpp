@@ -188,6 +188,48 @@ TEST_P(Operands, UnclampedSignedFormsThatTheGenerationLacksWrap) {
   }
 }
 
+// A clamped add or subtract that the generation lacks is computed by the carrying add or subtract of 32 bits, which
+// reads its sources from VGPRs: a scalar and a literal are copied into them first.
+TEST_P(Operands, ClampedAddsThatTheGenerationLacksAddInVgprs) {
+  struct Case {
+    MachineOp op;
+    u32 dword;  // The scalar dword of source 0.
+    u32 size;
+    u32 expected;  // Of that dword and 1000.
+  };
+  const Case cases[] = {
+      {VAddU32, 3, 4, 0xFFFFFFFF}, {VSubU32, 0, 4, 0}, {VAddI16, 2, 2, 0x7FFF}, {VSubI16, 1, 2, 0x8000}};
+  constexpr Inputs kScalars = {0x00008010'00000005, 0xFFFFFFF0'00007FF0};
+  for (const Case& c : cases) {
+    const std::string_view name = InfoOf(c.op).name;
+    const auto build = [&](LoweredProgram& p) {
+      const MachineSrc pair = p.scalars[c.dword / 2];
+      SCMachineInst* const inst = Clamped(p.b.Emit(c.op, c.dword % 2 ? Hi(pair) : Lo(pair), 1000));
+      p.Output(Part(inst, 0, c.size));
+    };
+    LoweredProgram legalized(GetParam());
+    if (!legalized.isa.HasOpcode(c.op) || legalized.isa.IsOpcodeSupported(c.op)) continue;
+    build(legalized);
+    LegalizeOperands(legalized.cfg);
+    u32 carrying = 0;
+    for (const SCMachineInst* inst : legalized.entry->Insts()) {
+      if (!inst->Is(VAddCoU32, VSubCoU32)) continue;
+      ++carrying;
+      for (const u32 i : {0, 1}) {
+        const SCMachineInst* const copy = inst->GetSrcDef(i);
+        EXPECT_TRUE(inst->IsSrcVgpr(i) && copy && copy->flags.Has(MachineInstFlag::LegalizationCopy))
+            << name << ": " << PrintMachineInst(inst);
+      }
+    }
+    EXPECT_EQ(carrying, 1u) << name;
+
+    LoweredProgram p(GetParam());
+    build(p);
+    ASSERT_NO_FATAL_FAILURE(p.Execute({&kScalars, 1}));
+    EXPECT_EQ(p.Result(0, 0) & LowMask(8 * c.size), c.expected) << name;
+  }
+}
+
 TEST_P(Operands, ScalarInstructionsTakeOneLiteral) {
   LoweredProgram p(GetParam());
   p.Output(p.b.Compare(SCmpselU32, Lt, 1000, 2000, 3000, 4000));
@@ -591,44 +633,88 @@ TEST(Operands, EachSwitchLeavesWhatItGovernsAsItIs) {
   }
 }
 
-// A move that only scales is the multiply by its factor, in the short encoding where its source is a VGPR; its clamp
-// and source modifiers stay, and only a move with other modifiers becomes a maximum.
-TEST(Operands, ScalingMovesBecomeMultipliesByTheirFactor) {
-  for (const u32 generation : {14u, 16u}) {
-    LoweredProgram p(generation);
-    struct Case {
-      OutputModifier omod;
-      bool clamp;
-      MachineSrc src;
-      float expected;  // Of x = 0.75 and the scalar -5.
-    };
-    const Case cases[] = {
-        {OutputModifier::Half, false, p.x, 0.375f},
-        {OutputModifier::Times2, false, p.x, 1.5f},
-        {OutputModifier::Times4, false, Neg(p.x), -3.0f},
-        {OutputModifier::Times2, true, p.x, 1.0f},
-        {OutputModifier::Half, false, Lo(p.scalars[1]), -2.5f},
-    };
-    std::vector<SCMachineInst*> moves;
+// A move that scales is the maximum of its source with itself that scales, and flushes the denormals of its result;
+// its clamp and source modifiers stay.
+TEST(Operands, ScalingMovesBecomeMaximaThatScaleAndFlush) {
+  struct Case {
+    OutputModifier omod;
+    bool clamp;
+    u32 src;  // 0: x, 1: -x, 2: the scalar.
+    float expected;  // Of x = 0.75 and the scalar -5.
+  };
+  const Case cases[] = {
+      {OutputModifier::Half, false, 0, 0.375f},
+      {OutputModifier::Times2, false, 0, 1.5f},
+      {OutputModifier::Times4, false, 1, -3.0f},
+      {OutputModifier::Times2, true, 0, 1.0f},
+      {OutputModifier::Half, false, 2, -2.5f},
+  };
+  const auto build = [&](LoweredProgram& p) {
     for (const Case& c : cases) {
-      SCMachineInstValu* const move = p.b.Emit(VMovB32, c.src)->AsValu();
+      const MachineSrc src = c.src == 0 ? p.x : c.src == 1 ? Neg(p.x) : Lo(p.scalars[1]);
+      SCMachineInstValu* const move = p.b.Emit(VMovB32, src)->AsValu();
       move->omod = c.omod;
       move->clamp = c.clamp;
       p.Output(move);
     }
+  };
+  for (const u32 generation : {14u, 16u}) {
+    LoweredProgram legalized(generation);
+    build(legalized);
+    LegalizeOperands(legalized.cfg);
+    EXPECT_EQ(CountOf(legalized.cfg, VMulF32), 0u) << generation;
+    std::vector<const SCMachineInstValu*> maxima;
+    for (SCMachineInst* inst : legalized.entry->Insts()) {
+      if (inst->Is(VMaxF32)) maxima.push_back(inst->AsValu());
+    }
+    ASSERT_EQ(maxima.size(), std::size(cases)) << generation;
+    for (u32 i = 0; i < std::size(cases); ++i) {
+      const SCMachineInstValu& max = *maxima[i];
+      EXPECT_EQ(max.omod, cases[i].omod) << generation << " " << i;
+      EXPECT_EQ(max.clamp, cases[i].clamp) << generation << " " << i;
+      EXPECT_EQ(max.minMaxMode, MinMaxMode::Single) << generation << " " << i;
+      EXPECT_EQ(max.denormMode, DenormMode::FlushDstAnySrc) << generation << " " << i;
+      EXPECT_EQ(max.GetSrc(0), max.GetSrc(1)) << generation << " " << i;
+      EXPECT_EQ(max.GetSrcNeg(0) && max.GetSrcNeg(1), cases[i].src == 1) << generation << " " << i;
+    }
+
+    LoweredProgram p(generation);
+    build(p);
     ASSERT_NO_FATAL_FAILURE(p.Execute({{{FloatBits(0.75f), FloatBits(-5)}}}));
     for (u32 i = 0; i < std::size(cases); ++i) {
       EXPECT_EQ(FloatFromBits(p.Result(i, 0)), cases[i].expected) << generation << " " << i;
     }
-    EXPECT_EQ(CountOf(p.cfg, VMulF32), std::size(cases)) << generation;
-    EXPECT_EQ(CountOf(p.cfg, VMaxF32), 0u) << generation;
-    u32 shortForms = 0;
-    for (SCMachineBlock* block : p.cfg.Blocks()) {
-      for (SCMachineInst* inst : block->Insts()) {
-        if (inst->Is(VMulF32) && !inst->AsValu()->NeedsVop3()) ++shortForms;
-      }
+  }
+}
+
+// An add with a carry-in keeps a field of its first source where it keeps its short form; a second source other than a
+// VGPR asks the long form, which cannot select the field, so the field is extracted (and the constant bus, which the
+// carry-in takes, then moves the scalar).
+TEST(Operands, ACarryingAddSelectsAFieldOnlyInItsShortForm) {
+  for (const u32 generation : {15u, 16u}) {
+    for (const bool ofScalar : {false, true}) {
+      const auto build = [&](LoweredProgram& p) {
+        p.b.EmitTo(kVccReg, VCmpU32, p.x, p.y)->SetCondition(Lt);
+        SCMachineInst* const add = p.b.Emit(VAddcCoU32, Part(p.vectors[2], 2, 2), ofScalar ? Lo(p.scalars[0]) : p.x,
+                                            MachineSrc(kVccReg));
+        add->SetDst(1, kVccReg.kind, kVccReg.reg, kVccReg.size);
+        p.Output(add);
+        return add;
+      };
+      LoweredProgram legalized(generation);
+      SCMachineInst* const add = build(legalized);
+      LegalizeOperands(legalized.cfg);
+      EXPECT_EQ(add->GetSrcSlot(0).offset, ofScalar ? 0u : 2u) << generation << " " << PrintMachineInst(add);
+      EXPECT_EQ(add->GetSrc(0) == legalized.vectors[2]->GetDst(), !ofScalar) << generation << " " << ofScalar;
+
+      LoweredProgram p(generation);
+      build(p);
+      constexpr Inputs kLanes[] = {{1, 2, 0x00050000}, {3, 2, 0x00070000}};
+      ASSERT_NO_FATAL_FAILURE(p.Execute(kLanes));
+      // The scalar is lane 0's x.
+      EXPECT_EQ(p.Result(0, 0), 7u) << generation << " " << ofScalar;
+      EXPECT_EQ(p.Result(0, 1), ofScalar ? 8u : 10u) << generation << " " << ofScalar;
     }
-    EXPECT_EQ(shortForms, 2u) << generation;  // The plain scales of a VGPR.
   }
 }
 

@@ -71,7 +71,8 @@ void SCEncodeVisitor::EncodeAdd64(const SCMachineInst& inst) {
       return inst.IsSrcImmediate(index) ? encoder_.EncodeConstant32(u32(inst.GetSrc(index)->value >> 32 * half))
                                         : fields_.Ssrc(inst, index, half);
     };
-    encoder_.EncodeSop2(Hw(ops[half]), fields_.Sdst(inst, 0, half), src(0), src(1));
+    const u32 second = src(1);  // Worked out before the first source, as the compare does.
+    encoder_.EncodeSop2(Hw(ops[half]), fields_.Sdst(inst, 0, half), src(0), second);
   }
 }
 
@@ -87,8 +88,8 @@ void SCEncodeVisitor::VisitSopc(SCMachineInstSopc& inst) {
   if (selects32 && FitsShortImmediateForm(inst, 3, 2)) {
     encoder_.EncodeSopk(encoder_.GetSopkOpcode(SCmovB32), fields_.Sdst(inst), inst.GetSrc(2)->Imm32());
   } else if (selects32 || selects64) {
-    encoder_.EncodeSop2(Hw(selects32 ? SCselectB32 : SCselectB64), fields_.Sdst(inst), fields_.Ssrc(inst, 2),
-                        fields_.Ssrc(inst, 3));
+    const u32 otherwise = fields_.Ssrc(inst, 3);
+    encoder_.EncodeSop2(Hw(selects32 ? SCselectB32 : SCselectB64), fields_.Sdst(inst), fields_.Ssrc(inst, 2), otherwise);
   }
 }
 

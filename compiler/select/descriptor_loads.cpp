@@ -109,14 +109,22 @@ u32 DescriptorBytesOf(const SCSelector& s, UsageKind kind, u32 slot) {
   return isShort ? kBufferDescriptorBytes : DescriptorBytesOf(s, kind);
 }
 
-MachineSrc Multiply(MachineBuilder b, MachineSrc index, u32 factor) {
-  if (const std::optional<u32> constant = FindConstant(index)) return *constant * factor;
+// A slot that the shader names is placed as a constant; an index, even one that turns out constant, is computed by the
+// scalar unit at run time.
+enum class IndexForm : u8 { Named, Computed };
+
+MachineSrc Multiply(MachineBuilder b, MachineSrc index, u32 factor, IndexForm form) {
+  if (const std::optional<u32> constant = FindConstant(index); constant && form == IndexForm::Named) {
+    return *constant * factor;
+  }
   return std::has_single_bit(factor) ? b.Emit(SLshlB32, index, Log2(factor)) : b.Emit(SMulI32, index, factor);
 }
 
 // The number of the index's group, and its place in that group.
-std::pair<MachineSrc, MachineSrc> SplitIndex(MachineBuilder b, MachineSrc index, u32 groupSize) {
-  if (const std::optional<u32> constant = FindConstant(index)) return {*constant / groupSize, *constant % groupSize};
+std::pair<MachineSrc, MachineSrc> SplitIndex(MachineBuilder b, MachineSrc index, u32 groupSize, IndexForm form) {
+  if (const std::optional<u32> constant = FindConstant(index); constant && form == IndexForm::Named) {
+    return {*constant / groupSize, *constant % groupSize};
+  }
   if (!std::has_single_bit(groupSize)) {
     b.Block()->Cfg().Compiler().Fail(SCError::Unsupported, "the size of a descriptor group is no power of two");
   }
@@ -140,6 +148,7 @@ SCMachineInst* LoadFromKindTable(SCSelector& s, MachineBuilder b, const SCUsageT
                                  bool isNamedSlot) {
   const TableForm form = FormOf(table.GetEntryId(), isNamedSlot);
   if (form == TableForm::Value) return LoadRecord(s, b, table, size);
+  const IndexForm indexForm = isNamedSlot ? IndexForm::Named : IndexForm::Computed;
 
   const SCDescriptorTableShape shape = ShapeOf(s.chip, table.kind);
   SCMachineInst* descriptors = LoadAddress(s, b, table);
@@ -148,11 +157,12 @@ SCMachineInst* LoadFromKindTable(SCSelector& s, MachineBuilder b, const SCUsageT
     descriptors = LoadFromTable(s, b, secondLevelBytes, descriptors, 0);
   } else if (shape.groupSize != 0 && shape.groupSize != shape.entryCount) {
     // Each group is found by its 8-byte address, whatever gives the table.
-    const auto [group, element] = SplitIndex(b, index, shape.groupSize);
-    descriptors = LoadFromTable(s, b, kAddressBytes, descriptors, Multiply(b, group, kAddressBytes));
+    const auto [group, element] = SplitIndex(b, index, shape.groupSize, indexForm);
+    descriptors = LoadFromTable(s, b, kAddressBytes, descriptors, Multiply(b, group, kAddressBytes, indexForm));
     index = element;
   }
-  return LoadFromTable(s, b, size, descriptors, Multiply(b, index, 4 * KindDescriptorDwords(s.chip, table.kind)));
+  const u32 descriptorBytes = 4 * KindDescriptorDwords(s.chip, table.kind);
+  return LoadFromTable(s, b, size, descriptors, Multiply(b, index, descriptorBytes, indexForm));
 }
 
 }  // namespace
@@ -265,10 +275,9 @@ SCMachineInst* LoadResourceDescriptorDynamic(SCSelector& s, UsageKind kind, Mach
     if (!GetTable(s, kind).placed) {
       return LoadRecord(s, b, GetPlacedEntry(s, kind, *constant + firstSlot), size ? size : DescriptorBytesOf(s, kind));
     }
-    index = *constant + firstSlot;
-  } else if (firstSlot != 0) {
-    index = b.Emit(SAddI32, index, firstSlot);
+    index = *constant;
   }
+  if (firstSlot != 0) index = b.Emit(SAddI32, index, firstSlot);
   return LoadFromKindTable(s, b, GetTable(s, kind), index, size ? size : DescriptorBytesOf(s, kind), false);
 }
 

@@ -1471,6 +1471,110 @@ TEST_F(Routines, AGroupedTableHoldsTheAddressesOfItsGroups) {
   EXPECT_TRUE(twoLevelOffset->IsSrcSgpr(0));
 }
 
+// An index is made uniform and scaled by the scalar unit, even where a move of a constant gives it: the constant is
+// the index, with no read of the first lane, and the first slot of a range is added to it only where there is one.
+TEST_F(Routines, AnIndexIntoATableIsScaledByTheScalarUnit) {
+  SCUsageTable& resources = Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4);
+  Place(s.usage.Get(UsageKind::Sampler), UserDataId::SamplerTable, 2, 6);
+  const auto constantIn = [&](u32 value) { return s.AtEntry().EmitTo(MachineReg::NewVgpr(4), Op::VMovB32, value); };
+  const auto offsetOf = [](const SCMachineInst* load) { return load->GetSrcDef(1); };
+
+  const struct Case {
+    bool sevenDwords;
+    UsageKind kind;
+    u32 firstSlot;
+    Op scale;
+    u32 factor, bytes;
+  } cases[] = {
+      {false, UsageKind::Resource, 0, Op::SLshlB32, 5, 32},  {false, UsageKind::Resource, 3, Op::SLshlB32, 5, 32},
+      {true, UsageKind::Resource, 0, Op::SMulI32, 28, 32},   {true, UsageKind::Resource, 2, Op::SMulI32, 28, 32},
+      {false, UsageKind::Sampler, 0, Op::SLshlB32, 4, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sevenDwords << " " << ToUnderlying(c.kind) << " " << c.firstSlot);
+    compiler.chip.layoutFlags.Set(SCLayoutFlag::SevenDwordDescriptors, c.sevenDwords);
+    const size_t reads = Find(Op::VReadfirstlaneB32).size();
+    const SCMachineInst* const load = LoadResourceDescriptorDynamic(s, c.kind, constantIn(6), c.firstSlot);
+    ASSERT_TRUE(load->Is(Op::SLoadDwordx)) << load->Info().name;
+    EXPECT_EQ(load->GetDst()->size, c.bytes);
+    EXPECT_TRUE(load->IsSrcImmediate(2));
+    EXPECT_EQ(Find(Op::VReadfirstlaneB32).size(), reads);
+    const SCMachineInst* const scaled = offsetOf(load);
+    ASSERT_NE(scaled, nullptr) << "the offset is no computed register";
+    ASSERT_TRUE(scaled->Is(c.scale)) << scaled->Info().name;
+    EXPECT_EQ(Imm(scaled, 1), c.factor);
+    if (c.firstSlot == 0) {
+      EXPECT_EQ(Imm(scaled, 0), 6u);
+    } else {
+      const SCMachineInst* const added = scaled->GetSrcDef(0);
+      ASSERT_TRUE(added->Is(Op::SAddI32)) << added->Info().name;
+      EXPECT_EQ(Imm(added, 0), 6u);
+      EXPECT_EQ(Imm(added, 1), c.firstSlot);
+    }
+  }
+  compiler.chip.layoutFlags.Clear(SCLayoutFlag::SevenDwordDescriptors);
+
+  // Any other index is read from the first lane; the range's first slot is added to that.
+  const SCMachineInst* const varying =
+      LoadResourceDescriptorDynamic(s, UsageKind::Resource, Channel(WithVectors(IrOp::Mov), 1, kX), 3);
+  const SCMachineInst* const added = offsetOf(varying)->GetSrcDef(0);
+  ASSERT_TRUE(added->Is(Op::SAddI32)) << added->Info().name;
+  EXPECT_TRUE(added->GetSrcDef(0)->Is(Op::VReadfirstlaneB32));
+  EXPECT_EQ(varying->GetSrcDef(0), resources.inst);
+
+  // A grouped table splits the index itself: the group's address, then the element within it.
+  compiler.chip.resourceTable = {.entryCount = 16, .groupSize = 4};
+  const SCMachineInst* const grouped = LoadResourceDescriptorDynamic(s, UsageKind::Resource, constantIn(9));
+  const SCMachineInst* const element = offsetOf(grouped)->GetSrcDef(0);
+  ASSERT_TRUE(element->Is(Op::SAndB32)) << element->Info().name;
+  EXPECT_EQ(Imm(element, 0), 9u);
+  EXPECT_EQ(Imm(element, 1), 3u);
+  const SCMachineInst* const group = offsetOf(grouped->GetSrcDef(0))->GetSrcDef(0);
+  ASSERT_TRUE(group->Is(Op::SLshrB32)) << group->Info().name;
+  EXPECT_EQ(Imm(group, 0), 9u);
+  EXPECT_EQ(Imm(group, 1), 2u);
+}
+
+// A further index of a buffer chosen at run time counts in buffers: it is added to the index before the index finds
+// its group, so that a buffer past the end of the chosen one's group is read from its own. Adding its bytes to the
+// offset within the group would read a descriptor past the group's end.
+TEST_F(Routines, AFurtherIndexOfAChosenBufferFindsTheBuffersGroup) {
+  compiler.chip.layoutFlags = {};
+  compiler.chip.constantBufferTable = {.entryCount = 16, .groupSize = 4};
+  const SCMachineInst* const table =
+      Place(s.usage.Get(UsageKind::ConstantBuffer), UserDataId::ConstantBufferTable, 2, 4).inst;
+  SCInst* const index = Add(IrOp::Mov);
+  s.SetResultOperand(index, s.AtEntry().EmitTo(MachineReg::NewSgpr(4), Op::Undefined)->GetDst());
+  SCInst* const range = Add(IrOp::Mov);
+  range->SetOperandReg(0, RegType::ConstBuffer, 0);
+  SCInst* const fetch = Add(IrOp::FetchDescriptor, {index, range});
+  fetch->mask = kChannelsX;
+  fetch->Descriptor().extraIndex = 3;
+  SelectInst(s, fetch);
+  SCInst* const load = Add(IrOp::LoadConstant, {fetch});
+  load->mask = kChannelsXY;
+  load->SetSrcLiteral(2, IntLiteral(2));
+  const SCMachineInst* const vector = Select(load);
+  ASSERT_TRUE(vector->Is(Op::SBufferLoadDwordx)) << vector->Info().name;
+  EXPECT_EQ(Imm(vector, 1), 2 * kVectorBytes);
+
+  const SCMachineInst* const descriptor = vector->GetSrcDef(0);
+  ASSERT_TRUE(descriptor->Is(Op::SLoadDwordx)) << descriptor->Info().name;
+  const SCMachineInst* const group = descriptor->GetSrcDef(0);
+  ASSERT_TRUE(group->Is(Op::SLoadDwordx)) << group->Info().name;
+  EXPECT_EQ(group->GetSrcDef(0), table);
+  const SCMachineInst* const groupNumber = group->GetSrcDef(1)->GetSrcDef(0);
+  ASSERT_TRUE(groupNumber->Is(Op::SLshrB32)) << groupNumber->Info().name;
+  const SCMachineInst* const element = descriptor->GetSrcDef(1)->GetSrcDef(0);
+  ASSERT_TRUE(element->Is(Op::SAndB32)) << element->Info().name;
+  for (const SCMachineInst* const part : {groupNumber, element}) {
+    const SCMachineInst* const chosen = part->GetSrcDef(0);
+    ASSERT_TRUE(chosen->Is(Op::SAddI32)) << chosen->Info().name;
+    EXPECT_EQ(chosen->GetSrcSlot(0), Channel(fetch, 1, kX));
+    EXPECT_EQ(Imm(chosen, 1), 3u);
+  }
+}
+
 // A descriptor loaded once for the shader follows the table's address and the entry pseudo instructions right behind
 // it, wherever in the entry that address is made.
 TEST_F(Routines, ALoadBehindAnEntryPseudoInstructionFollowsIt) {

@@ -102,13 +102,6 @@ u32 DescriptorBytesOf(const SCSelector& s, UsageKind kind) {
   return dwords > kBufferDescriptorDwords && dwords < kImageDescriptorDwords ? kImageDescriptorBytes : 4 * dwords;
 }
 
-u32 DescriptorBytesOf(const SCSelector& s, UsageKind kind, u32 slot) {
-  const bool isShort = kind == UsageKind::Resource ? HasShortDescriptor(s, slot)
-                       : kind == UsageKind::Uav    ? slot >= s.unit.uavs.size() || !IsImage(s.unit.uavs[slot])
-                                                   : false;
-  return isShort ? kBufferDescriptorBytes : DescriptorBytesOf(s, kind);
-}
-
 // A slot that the shader names is placed as a constant; an index, even one that turns out constant, is computed by the
 // scalar unit at run time.
 enum class IndexForm : u8 { Named, Computed };
@@ -166,6 +159,13 @@ SCMachineInst* LoadFromKindTable(SCSelector& s, MachineBuilder b, const SCUsageT
 }
 
 }  // namespace
+
+u32 DescriptorBytesOf(const SCSelector& s, UsageKind kind, u32 slot) {
+  const bool isShort = kind == UsageKind::Resource ? HasShortDescriptor(s, slot)
+                       : kind == UsageKind::Uav    ? slot >= s.unit.uavs.size() || !IsImage(s.unit.uavs[slot])
+                                                   : false;
+  return isShort ? kBufferDescriptorBytes : DescriptorBytesOf(s, kind);
+}
 
 SCMachineInst* LoadKindTableAddress(SCSelector& s, UsageKind kind) {
   const SCUsageTable& table = GetTable(s, kind);

@@ -55,6 +55,8 @@ inline bool IsImage(const UavDescription& uav) {
 }
 // Whether the descriptor of a shader resource view takes no more room than a buffer's.
 bool HasShortDescriptor(const SCSelector& s, u32 resource);
+// The bytes of the descriptor of `slot` of a kind, as the declaration of the slot describes it.
+u32 DescriptorBytesOf(const SCSelector& s, UsageKind kind, u32 slot);
 
 // Null for a constant buffer of which only single vectors are passed.
 SCMachineInst* LoadResourceDescriptor(SCSelector& s, UsageKind kind, u32 slot, SCMachineInst* anchor = nullptr);

@@ -170,7 +170,10 @@ DescriptorSrc FindBySlot(SCSelector& s, const SCInst* inst, const Request& reque
           step ? FindAddressedView(s, request.kind, slot + *step, index.has_value()) : nullptr) {
     return {DescribeAddressedView(s, inst, request, *view)};
   }
-  const MachineSrc descriptor = index ? LoadResourceDescriptorDynamic(s, request.kind, *index, slot, request.size)
+  // A chosen descriptor is as large as the first slot's declaration describes, and never smaller than the access
+  // reads: an image's machine instruction reads all of its eight dwords.
+  const u32 chosenBytes = std::max(DescriptorBytesOf(s, request.kind, slot), request.size);
+  const MachineSrc descriptor = index ? LoadResourceDescriptorDynamic(s, request.kind, *index, slot, chosenBytes)
                                       : LoadResourceDescriptor(s, request.kind, slot);
   return {Part(descriptor, 0, std::min<u32>(descriptor.slot.size, request.size))};
 }

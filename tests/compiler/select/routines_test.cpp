@@ -1217,6 +1217,42 @@ TEST_F(Routines, OnlyASampleGivesASampler) {
   EXPECT_EQ(compiler->Try([&] { BuildDescriptorSrcs(s, plain, sampling); }), SCError::Internal);
 }
 
+// Where a source behind the fixed ones reads the table of views or of samplers, that read names the descriptor: its
+// table gives the kind and its index the slot, whatever number the access itself carries.
+TEST_F(Routines, AReadOfTheTableOfViewsOrSamplersNamesTheDescriptor) {
+  compiler.chip.layoutFlags = {};
+  Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4);
+  Place(s.usage.Get(UsageKind::Sampler), UserDataId::SamplerTable, 2, 6);
+  unit.resourceSlots[2].dimension = ResourceDimension::Tex2D;
+  const auto readTable = [&](u32 number, u32 slot) {
+    SCInst* const table = Add(IrOp::SymbolDef);
+    table->SetOperandReg(0, RegType::ConstBuffer, i32(number));
+    SCInst* const read = Add(IrOp::LoadConstant, {table});
+    read->SetSrcLiteral(2, IntLiteral(slot));
+    SelectInst(s, read);
+    return read;
+  };
+  SCInst* const view = readTable(SCTarget::kResourceTableBuffer, 2);
+  SCInst* const sampler = readTable(SCTarget::kSamplerTableBuffer, 1);
+  SCInst* const sample = WithVectors(IrOp::Sample);
+  sample->Image().resource = 5;
+  sample->Image().dimension = ResourceDimension::Tex2D;
+  const u32 fixed = sample->GetNumFixedSrcs();
+  sample->SetSrcDef(fixed + 1, view);
+  sample->SetSrcDef(fixed + 2, sampler);
+  sample->numSrcs = fixed + 2;
+
+  SCMachineInst* const image = s.Create(Op::ImageSample);
+  ASSERT_EQ(compiler->Try([&] { BuildDescriptorSrcs(s, sample, image); }), SCError::None) << compiler->LastFailure();
+  const SCMachineInst* const resource = image->GetSrcDef(u32(image->GetResourceSrcIndex()));
+  EXPECT_EQ(resource, s.ResultOperand(view)->def);
+  EXPECT_EQ(resource, LoadResourceDescriptor(s, UsageKind::Resource, 2));
+  const SCMachineInst* const samplerDescriptor = image->GetSrcDef(u32(image->GetSamplerSrcIndex()));
+  EXPECT_EQ(samplerDescriptor, s.ResultOperand(sampler)->def);
+  EXPECT_EQ(samplerDescriptor, LoadResourceDescriptor(s, UsageKind::Sampler, 1));
+  EXPECT_EQ(image->GetSrcSlot(u32(image->GetSamplerSrcIndex())).size, kBufferDescriptorBytes);
+}
+
 // A declared descriptor of a known slot is loaded from the table, and the access reads no table of its own.
 TEST_F(Routines, ADeclaredDescriptorOfAKnownSlotIsLoadedFromTheTable) {
   compiler.chip.layoutFlags = {};
@@ -1394,6 +1430,37 @@ TEST_F(Routines, ADescriptorIsLoadedAtTheSizeOfItsView) {
   }
   // A UAV that no declaration describes is a buffer.
   EXPECT_EQ(bytes(UsageKind::Uav, u32(unit.uavs.size())), 16u);
+}
+
+// A view chosen by an index is loaded at the size that the declaration of its first slot describes, and never smaller
+// than its access reads: a machine image instruction reads eight dwords even of a view declared a buffer.
+TEST_F(Routines, AChosenViewIsLoadedAtTheSizeOfItsDeclaration) {
+  using enum ResourceDimension;
+  compiler.chip.layoutFlags = {};
+  Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4);
+  const struct Case {
+    ResourceDimension dimension;
+    Op access;
+    u32 loaded, read;
+  } cases[] = {
+      {Tex2D, Op::BufferLoadDword, 32, 16},
+      {Buffer, Op::BufferLoadDword, 16, 16},
+      {Tex3D, Op::ImageLoad, 32, 32},
+      {Buffer, Op::ImageLoad, 32, 32},
+  };
+  constexpr u32 kSlot = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << ToUnderlying(c.dimension) << " " << ToUnderlying(c.access));
+    unit.resourceSlots[kSlot].dimension = c.dimension;
+    SCInst* const load = WithVectors(IrOp::RawLoadIndexed, kChannelsX);
+    load->Buffer().resource = kSlot;
+    SCMachineInst* const mi = s.Create(c.access);
+    ASSERT_EQ(compiler->Try([&] { BuildDescriptorSrcs(s, load, mi); }), SCError::None) << compiler->LastFailure();
+    const SCMachineSrcSlot source = mi->GetSrcSlot(u32(mi->GetResourceSrcIndex()));
+    ASSERT_TRUE(source.operand->def->Is(Op::SLoadDwordx)) << source.operand->def->Info().name;
+    EXPECT_EQ(source.operand->size, c.loaded);
+    EXPECT_EQ(source.size, c.read);
+  }
 }
 
 // A grouped table holds the 8-byte addresses of its groups, also where a buffer descriptor gives the table, and also

@@ -291,6 +291,15 @@ class SCMachineInstSmemLoad : public MachineClassRange<SCMachineInstSmem, Machin
   bool constantDataDescriptor = false;  // Loads the descriptor of the shader's constant data.
 };
 
+class SCMachineInstDsAtomic : public MachineClassRange<SCMachineInstDs, MachineClass::DsAtomic> {
+ public:
+  using MachineClassRange::MachineClassRange;
+
+  // A mark that the selector gives the quad swizzles of a derivative. It belongs to the instruction that was made so:
+  // a copy starts without it.
+  u8 extraByte = 0;
+};
+
 class SCMachineInstDsGws : public MachineClassRange<SCMachineInstDs, MachineClass::DsGws> {
  public:
   using MachineClassRange::MachineClassRange;

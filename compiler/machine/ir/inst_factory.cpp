@@ -43,7 +43,7 @@ SCMachineInst* MakeOfClass(SCArena& arena, MachineOp opcode, u32 id, const SCMac
       return Vop1;
     case SopJump: case Sop2: case Sopk: case SoppBranch: case SoppCondBranch: case Label: case Pseudo:
       return Sop1;
-    case DsAtomic: case DsWriteSrc2: case DsWrite:
+    case DsWriteSrc2: case DsWrite:
       return DsRead;
     case ImageAtomic: case ImageGather: case ImageResInfo: case ImageSample: case ImageStore:
       return ImageLoad;
@@ -88,7 +88,9 @@ SCMachineInst* SCMachineInst::CreateWithId(SCArena& arena, MachineOp opcode, u32
 SCMachineInst* SCMachineInst::CreateEmptyCopy(SCArena* arena) const {
   SCArena& home = arena ? *arena : Arena();
   SCMachineInst* const copy = MakeOfClass(home, opcode_, NewId(home), this);
-  if (copy) GiveNoteItsDst(*copy);
+  if (!copy) return nullptr;
+  GiveNoteItsDst(*copy);
+  if (auto* const atomic = copy->As<SCMachineInstDsAtomic>()) atomic->extraByte = 0;
   return copy;
 }
 

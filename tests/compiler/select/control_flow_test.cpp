@@ -594,6 +594,19 @@ TEST_F(Hoisting, ADerivativeInsideAnIfRunsInABlockOfItsOwn) {
   derive(outside);
   EXPECT_EQ(s.curBlock, outside);
   EXPECT_EQ(count(outside, Op::DsSwizzleB32), 4);
+  // Each pair reads lane 1 and then lane 0 of the quad, from the same source, and both carry the derivative's mark.
+  std::vector<const SCMachineInstDsAtomic*> swizzles;
+  for (const SCMachineInst* mi : outside->Insts()) {
+    if (mi->Is(Op::DsSwizzleB32)) swizzles.push_back(&mi->Cast<SCMachineInstDsAtomic>());
+  }
+  ASSERT_EQ(swizzles.size(), 4u);
+  for (u32 i = 0; i < swizzles.size(); ++i) {
+    EXPECT_EQ(swizzles[i]->offset0, i % 2 ? 0x8000u : 0x8055u);
+    EXPECT_EQ(swizzles[i]->extraByte, 1u);
+    EXPECT_EQ(swizzles[i]->GetSrc(0), swizzles[i & ~1u]->GetSrc(0));
+    EXPECT_EQ(swizzles[i]->GetSrcSlot(0).offset, swizzles[i & ~1u]->GetSrcSlot(0).offset);
+  }
+  EXPECT_NE(swizzles[0]->GetSrcSlot(0).offset, swizzles[2]->GetSrcSlot(0).offset);
 
   SCMachineBlock* const arm = s.BlockOf(branch->thenBlock);
   derive(arm);

@@ -24,9 +24,13 @@ constexpr Difference kHorizontal[] = {{QuadPermute(1, 1, 1, 1), QuadPermute(0, 0
 constexpr Difference kVertical[] = {{QuadPermute(2, 2, 2, 2), QuadPermute(0, 0, 0, 0)},
                                     {QuadPermute(2, 3, 2, 3), QuadPermute(0, 1, 0, 1)}};
 
-SCMachineInst* EmitSwizzle(SCSelector& s, MachineSrc value, u32 pattern) {
-  SCMachineInst* const swizzle = s.AtEnd().Emit(MachineOp::DsSwizzleB32, value);
-  swizzle->Cast<SCMachineInstDs>().offset0 = pattern;
+// The quad swizzles of a derivative carry the selector's mark.
+constexpr u8 kDerivativeSwizzle = 1;
+
+SCMachineInst* EmitSwizzle(SCMachineInst* swizzle, u32 pattern) {
+  auto& ds = swizzle->Cast<SCMachineInstDsAtomic>();
+  ds.offset0 = pattern;
+  ds.extraByte = kDerivativeSwizzle;
   return swizzle;
 }
 
@@ -48,8 +52,11 @@ void SelectQuadSwizzleDerivative(SCSelector& s, const SCInst* inst) {
   for (const u32 c : inst->WrittenChannels()) {
     const MachineSrc value = ReadChannels(s, inst, 1, ChannelSet::Of(c));
     SCMachineInst* const difference = CreateFor(s, inst, MachineOp::VSubF32, c);
-    difference->SetSrc(0, EmitSwizzle(s, value, lanes.minuend)->GetDst());
-    difference->SetSrc(1, EmitSwizzle(s, value, lanes.subtrahend)->GetDst());
+    SCMachineInst* const minuend = EmitSwizzle(s.AtEnd().Emit(MachineOp::DsSwizzleB32, value), lanes.minuend);
+    SCMachineInst* const subtrahend = EmitSwizzle(s.AtEnd().Emit(MachineOp::DsSwizzleB32), lanes.subtrahend);
+    subtrahend->CopySrcFrom(0, 0, minuend);
+    difference->SetSrc(0, minuend->GetDst());
+    difference->SetSrc(1, subtrahend->GetDst());
     s.Append(difference);
   }
   if (rest) s.curBlock = rest;

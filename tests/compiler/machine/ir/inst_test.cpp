@@ -436,6 +436,15 @@ TEST_F(MachineInstTest, CreationTakesIdsFromTheCounterOnly) {
   auto& gws = Create(DsGwsBarrier)->Cast<SCMachineInstDsGws>();
   gws.gwsOffset = 5;
   EXPECT_EQ(gws.CreateEmptyCopy()->Cast<SCMachineInstDsGws>().gwsOffset, 5u);
+  // The selector's mark on a data-share atomic belongs to the instruction it made; a copy starts without it.
+  auto& swizzle = Create(DsSwizzleB32)->Cast<SCMachineInstDsAtomic>();
+  EXPECT_EQ(swizzle.extraByte, 0u);
+  swizzle.extraByte = 1;
+  swizzle.offset0 = 0x8055;
+  for (const SCMachineInst* const copy : {swizzle.CreateEmptyCopy(), swizzle.Clone()}) {
+    EXPECT_EQ(copy->Cast<SCMachineInstDsAtomic>().extraByte, 0u);
+    EXPECT_EQ(copy->Cast<SCMachineInstDsAtomic>().offset0, 0x8055u);
+  }
   auto& fence = Create(Fence)->Cast<SCMachineInstFence>();
   fence.barrier = true;
   EXPECT_TRUE(fence.CreateEmptyCopy()->Cast<SCMachineInstFence>().barrier);

@@ -94,7 +94,10 @@ void SelectInputList(SCSelector& s, SCInst* inst) {
 void SelectIndexedInputRead(SCSelector& s, SCInst* inst) {
   s.builder.readsIndexedInputs = true;
   if (inst->SecondaryResult().isScalarIndex) {
-    return s.SetResultOperand(inst, EmitScalarIndex(s, inst, i32(inst->indexBase), true)->GetDst());
+    // Each written channel is the one uniform index.
+    SCMachineOperand* const index = EmitScalarIndex(s, inst, i32(inst->indexBase), true)->GetDst();
+    for (const u32 c : inst->WrittenChannels()) s.SetResultOperand(inst, index, c);
+    return;
   }
   SCMachineOperand* const list = ListOf(s, inst);
   const bool isGeometry = s.Stage() == SCStage::Geometry;

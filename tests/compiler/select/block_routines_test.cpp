@@ -149,6 +149,33 @@ TEST_F(BlockRoutines, AnIndexedInputTakesTheChannelOfTheFirstUsedSwizzleEntry) {
   }
 }
 
+// An index that names an output register is made uniform once, and each written channel is that index, whole: a
+// channel that is not written has no result.
+TEST_F(BlockRoutines, AScalarIndexIsTheResultOfEachWrittenChannel) {
+  SCInst* const index = Vector();
+  SCInst* const read = Add(IrOp::SecondaryResult, {index});
+  read->SetOperandReg(0, RegType::InputIndexed, 0);
+  read->SecondaryResult() = {.isIntegerIndex = true, .isScalarIndex = true};
+  read->SetSwizzle(1, kXXXX);
+  read->mask = ChannelSet::Of(kY, kW);
+  read->indexBase = 2;
+  const SCMachineInst* const uniform = Select(read);
+  ASSERT_TRUE(uniform->Is(Op::VReadfirstlaneB32)) << uniform->Info().name;
+  const SCMachineInst* const dwords = uniform->GetSrcDef(0);
+  ASSERT_TRUE(dwords->Is(Op::VLshlB32));
+  EXPECT_EQ(FindConstant(Src(dwords, 1)), 2u);
+  const SCMachineInst* const offset = dwords->GetSrcDef(0);
+  ASSERT_TRUE(offset->Is(Op::VAddU32));
+  EXPECT_EQ(FindConstant(Src(offset, 1)), 2u);
+
+  EXPECT_FALSE(s.HasWholeResult(read));
+  for (const u32 c : kAllChannels) {
+    SCOPED_TRACE(c);
+    const bool isWritten = ChannelSet::Of(kY, kW).Has(c);
+    EXPECT_EQ(s.ResultOf(read, c), isWritten ? (SCMachineSrcSlot{uniform->GetDst(), 4, 0}) : SCMachineSrcSlot{});
+  }
+}
+
 class GeometryBlockRoutines : public BlockRoutines {
  protected:
   GeometryBlockRoutines() : BlockRoutines(SCStage::Geometry) {}

@@ -12,38 +12,55 @@ using enum MachineOp;
 // The fragment mask of a surface that has none: each sample is its own fragment.
 constexpr u32 kIdentityFragments[] = {0x76543210, 0xFEDCBA98};
 
-// Completes an instruction that has its descriptor sources. The field of a uniform descriptor is uniform.
-SCMachineInst* AppendField(SCSelector& s, SCMachineInstDescriptorBfe& read, DescriptorField field) {
-  read.dwordIndex = field.dword;
-  read.bitOffset = field.offset;
-  read.bitWidth = field.width;
-  read.SetNewDst(0, read.IsSrcVgpr(0) ? OperandKind::VirtualVgpr : OperandKind::VirtualSgpr, 4);
-  return s.Append(&read);
-}
-
 SCMachineInstDescriptorBfe& CreateFieldRead(const SCSelector& s, u32 size) {
   auto& read = s.Create(DescriptorBfeU32)->Cast<SCMachineInstDescriptorBfe>();
   read.descriptorSize = size;
   return read;
 }
 
-// The lanes in which the image descriptor that `reader` reads is null.
-SCMachineInst* EmitNullTest(SCSelector& s, const SCMachineInst* reader) {
-  return s.AtEnd().Compare(VCmpU32, SCCompareCond::Eq,
-                           EmitFieldOfDescriptor(s, reader, kImageDescriptorBytes, descriptor_field::kImageDataFormat),
-                           0);
+// Where a field is read into: the field of a uniform descriptor is uniform, unless its reader is always per lane.
+enum class FieldDst { AsDescriptor, Vgpr };
+
+// Completes an instruction that has its descriptor sources.
+SCMachineInst* AppendField(SCSelector& s, SCMachineInstDescriptorBfe& read, DescriptorField field,
+                           FieldDst into = FieldDst::AsDescriptor) {
+  read.dwordIndex = field.dword;
+  read.bitOffset = field.offset;
+  read.bitWidth = field.width;
+  const bool isVgpr = into == FieldDst::Vgpr || read.IsSrcVgpr(0);
+  read.SetNewDst(0, isVgpr ? OperandKind::VirtualVgpr : OperandKind::VirtualSgpr, 4);
+  return s.Append(&read);
 }
 
+SCMachineInst* AppendFieldOfDescriptor(SCSelector& s, const SCMachineInst* reader, u32 size, DescriptorField field,
+                                       FieldDst into) {
+  SCMachineInstDescriptorBfe& read = CreateFieldRead(s, size);
+  read.CopySrcFrom(0, u32(reader->GetResourceSrcIndex()), reader);
+  read.CopySrcFrom(1, u32(reader->GetResourceBaseSrcIndex()), reader);
+  return AppendField(s, read, field, into);
+}
+
+// The lanes in which the image descriptor that `reader` reads is null.
+SCMachineInst* EmitNullTest(SCSelector& s, const SCMachineInst* reader, FieldDst into = FieldDst::AsDescriptor) {
+  const DescriptorField format = descriptor_field::kImageDataFormat;
+  return s.AtEnd().Compare(VCmpU32, SCCompareCond::Eq,
+                           AppendFieldOfDescriptor(s, reader, kImageDescriptorBytes, format, into), 0);
+}
+
+// The answer is per lane, and so are the fields it is made of.
 void SelectSampleInfo(SCSelector& s, const SCInst* inst) {
   const bool readsPattern = inst->Image().readsOtherField;
+  SCMachineInstDescriptorBfe& read = CreateFieldRead(s, kImageDescriptorBytes);
+  read.flags.Set(MachineInstFlag::Vskip, InOpcodeGroupC(*inst));
+  BuildDescriptorSrcs(s, inst, &read);
   SCMachineInst* const field =
-      EmitDescriptorField(s, inst, kImageDescriptorBytes,
-                          readsPattern ? descriptor_field::kImageSamplePattern : descriptor_field::kImageLog2Samples);
+      AppendField(s, read, readsPattern ? descriptor_field::kImageSamplePattern : descriptor_field::kImageLog2Samples,
+                  FieldDst::Vgpr);
   // The other field is answered as it stands.
   if (readsPattern) return s.SetResultOperand(inst, field->GetDst());
 
   SCMachineInst* const count = s.AtEnd().Emit(VLshlB32, 1, field);
-  s.SetResultOperand(inst, s.AtEnd().Emit(VCndmaskB32, EmitNullTest(s, field), count, 0)->GetDst());
+  s.SetResultOperand(inst, s.AtEnd().Emit(VCndmaskB32, EmitNullTest(s, field, FieldDst::Vgpr), count, 0)->GetDst());
 }
 
 MachineOp ChooseOpcode(const SCSelector& s, const SCInst* inst) {
@@ -95,10 +112,7 @@ void SubstituteMissingFragmentMask(SCSelector& s, const SCInst* inst, SCMachineI
 }  // namespace
 
 SCMachineInst* EmitFieldOfDescriptor(SCSelector& s, const SCMachineInst* reader, u32 size, DescriptorField field) {
-  SCMachineInstDescriptorBfe& read = CreateFieldRead(s, size);
-  read.CopySrcFrom(0, u32(reader->GetResourceSrcIndex()), reader);
-  read.CopySrcFrom(1, u32(reader->GetResourceBaseSrcIndex()), reader);
-  return AppendField(s, read, field);
+  return AppendFieldOfDescriptor(s, reader, size, field, FieldDst::AsDescriptor);
 }
 
 // A query of a descriptor chosen by an index is marked as the loads so chosen are.

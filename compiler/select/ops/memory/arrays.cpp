@@ -26,9 +26,9 @@ u32 PackedDword(ArrayPacking packing, u32 n) {
   return packing == ArrayPacking::Half ? DivRoundUp(n, 2) : n / ElementsPerDword(packing);
 }
 
-// Where the element that an instruction names lies in the lane's scratch memory. The accesses to its channels, one
-// dword each, share the address register. In a packed array a per-lane index is scaled down to the packed element,
-// and a constant one counts its channels inside the packed dwords.
+// Where the element that an instruction names lies in the lane's scratch memory. Each channel's access, one dword,
+// has its own address. In a packed array a per-lane index is scaled down to the packed element, and a constant one
+// counts its channels inside the packed dwords.
 class ScratchElement {
  public:
   ScratchElement(SCSelector& s, const SCInst* inst, u32 array);
@@ -37,14 +37,15 @@ class ScratchElement {
   bool IsPackedInBytes() const { return packing_ == ArrayPacking::Byte; }
 
  private:
-  void ComputeAddress(MachineSrc index, u32 stride);
+  // From the first byte of scratch.
+  u32 ConstantByteOffset(u32 channel) const;
 
   SCSelector& s_;
   ArrayPacking packing_ = ArrayPacking::Dword;
-  BufferAddress form_ = BufferAddress::None;
-  MachineSrc address_ = 0;
-  u32 byteOffset_ = 0;
-  std::optional<u32> constantDword_;  // Of the first channel of a packed element, when the index is a constant.
+  MachineSrc index_ = 0;
+  std::optional<u32> constant_;
+  u32 stride_ = 0;      // In bytes.
+  u32 byteOffset_ = 0;  // Of the array's first element.
 };
 
 ScratchElement::ScratchElement(SCSelector& s, const SCInst* inst, u32 array) : s_(s) {
@@ -54,44 +55,34 @@ ScratchElement::ScratchElement(SCSelector& s, const SCInst* inst, u32 array) : s
 
   // A view is addressed in bytes, and holds one element a dword.
   if (!isView) packing_ = s.unit.arrays[array].packing;
-  const u32 stride = isView ? 1 : 4 * s.unit.arrays[array].DwordsPerElement();
+  stride_ = isView ? 1 : 4 * s.unit.arrays[array].DwordsPerElement();
   // A fixed offset counts the array's elements from its first dword, whatever the element's size.
   if (!isView && inst->Memory().offsetType == RegType::LoadStoreOffset) {
     byteOffset_ += 4 * (inst->Memory().offset / ElementsPerDword(packing_));
   }
-  ComputeAddress(ReadChannels(s, inst, kIndexSrc, kChannelsX), stride);
+  index_ = ReadChannels(s, inst, kIndexSrc, kChannelsX);
+  constant_ = FindConstant(index_);
 }
 
-void ScratchElement::ComputeAddress(MachineSrc index, u32 stride) {
-  const std::optional<u32> constant = FindConstant(index);
-  if (constant && packing_ != ArrayPacking::Dword) {
-    constantDword_ = *constant * stride / 4;
-    byteOffset_ += 4 * PackedDword(packing_, *constantDword_);
-  } else if (constant) {
-    byteOffset_ += *constant * stride;
-  }
-  const bool fits = byteOffset_ <= SCMachineInstBuffer::kMaxOffset - kVectorBytes;
-  if (constant && fits) return;
-
-  form_ = BufferAddress::Offset;
-  const u32 perDword = ElementsPerDword(packing_);
-  if (fits) {
-    address_ = std::has_single_bit(stride) ? s_.AtEnd().Emit(VLshlB32, index, Log2(stride) - Log2(perDword))
-                                           : s_.AtEnd().Emit(VMulU32U24, index, stride / perDword);
-  } else {
-    const u32 offset = std::exchange(byteOffset_, 0);
-    address_ =
-        constant ? s_.AtEnd().Emit(VMovB32, offset) : s_.AtEnd().Emit(VMadU32U24, index, stride / perDword, offset);
-  }
+u32 ScratchElement::ConstantByteOffset(u32 channel) const {
+  if (packing_ == ArrayPacking::Dword) return byteOffset_ + *constant_ * stride_ + 4 * channel;
+  return byteOffset_ + 4 * PackedDword(packing_, *constant_ * stride_ / 4 + channel);
 }
 
+// A constant address is the instruction's offset where that can hold it, and else the address register's value.
 void ScratchElement::Address(SCMachineInst* mi, u32 channel) const {
-  SCMachineInstBuffer& access = SetBufferAddress(mi, form_, address_, s_.inputs.scratchOffset);
+  auto& access = mi->Cast<SCMachineInstBuffer>();
+  if (!constant_) {
+    SCMachineInst* const address = EmitArrayAddress(s_, access, index_, stride_, byteOffset_ + 4 * channel, packing_);
+    SetBufferAddress(mi, BufferAddress::Offset, address, s_.inputs.scratchOffset);
+  } else if (const u32 offset = ConstantByteOffset(channel); SCMachineInstBuffer::IsLegalOffset(i32(offset))) {
+    SetBufferAddress(mi, BufferAddress::None, 0, s_.inputs.scratchOffset);
+    access.offset = offset;
+  } else {
+    SetBufferAddress(mi, BufferAddress::Offset, offset, s_.inputs.scratchOffset);
+    access.offset = 0;
+  }
   SetBufferDescriptor(mi, s_.GetScratchDescriptor());
-  const u32 channelDwords =
-      constantDword_ ? PackedDword(packing_, *constantDword_ + channel) - PackedDword(packing_, *constantDword_)
-                     : channel;
-  access.offset = byteOffset_ + 4 * channelDwords;
   access.scratchAccess = true;
   access.rangeCheck = s_.Has(Option::VectorMemoryRangeCheck);
   access.glc = mi->Is(BufferStoreByte, BufferStoreShort) && s_.Has(Option::ByteShortWriteWorkaround);
@@ -254,6 +245,20 @@ void SelectRingStore(SCSelector& s, const SCInst* inst) {
 }
 
 }  // namespace
+
+// The index scales by the packed elements' bytes; with no stride every index is the first element.
+SCMachineInst* EmitArrayAddress(SCSelector& s, SCMachineInstBuffer& access, MachineSrc index, u32 stride,
+                                u32 byteOffset, ArrayPacking packing) {
+  MachineBuilder b = s.AtEnd();
+  const u32 perDword = ElementsPerDword(packing);
+  if (!SCMachineInstBuffer::IsLegalOffset(i32(byteOffset))) {
+    return b.Emit(VMadU32U24, index, stride / perDword, byteOffset);
+  }
+  access.offset = byteOffset;
+  if (stride == 0) return b.Emit(VMovB32, 0u);
+  if (std::has_single_bit(stride)) return b.Emit(VLshlB32, index, Log2(stride) - Log2(perDword));
+  return b.Emit(VMulU32U24, index, stride / perDword);
+}
 
 MachineOp GetSubDwordOpcode(const SCInst* inst) {
   if (!inst->Is(IrOp::UavLoad, IrOp::UavStore)) return None;

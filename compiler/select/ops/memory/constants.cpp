@@ -1,6 +1,7 @@
 // Reads of constant buffers, and of the two pseudo buffers that stand for the tables of resources and samplers.
 //
-// A vector at a known index is read by a scalar load, and one at a computed index by a typed load in each lane.
+// A vector at a known index is read by a scalar load, and one at a computed index by a typed load in each lane; the
+// constant data always by the typed load.
 #include "compiler/ir/unit/usage_recording.h"
 #include "compiler/select/ops/memory/access.h"
 #include "compiler/select/ops/routines.h"
@@ -367,17 +368,18 @@ void SelectLoadConstant(SCSelector& s, SCInst* inst) {
   return isFetched ? LoadFromIndexedSlot(s, inst, buffer, index) : LoadFromSlot(s, inst, index);
 }
 
+// The constant data are read in each lane, at a known index too.
 void SelectLoadIndexedConstant(SCSelector& s, SCInst* inst) {
   const MachineSrc index = ReadSrc(s, inst, 1);
   SCMachineOperand* const declared = FindDeclaredDescriptor(s, inst->GetSrcDef(inst->GetNumFixedSrcs() + 1));
   if (s.target.UsesDescriptorOperands()) {
-    return LoadVector(s, inst, declared ? declared : LoadConstantDataDescriptor(s)->GetDst(), index);
+    return LoadAtIndex(s, inst, declared ? declared : LoadConstantDataDescriptor(s)->GetDst(), index);
   }
   SCMachineOperand* const descriptor = declared ? declared : GetBufferDescriptor(s, s.target.GetConstantDataBuffer());
   if (descriptor->def && descriptor->def->Is(SLoadDwordx)) {
     descriptor->def->Cast<SCMachineInstSmemLoad>().constantDataDescriptor = true;
   }
-  LoadVector(s, inst, descriptor, index);
+  LoadAtIndex(s, inst, descriptor, index);
 }
 
 void SelectConstantBufferDecl(SCSelector& s, SCInst* inst) {

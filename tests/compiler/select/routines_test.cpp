@@ -1,6 +1,8 @@
 // The selection routines, on the paths that no job takes.
 #include "compiler/select/ops/routines.h"
 
+#include <set>
+
 #include "compiler/machine/ir/printer.h"
 #include "compiler/machine/ir/verifier.h"
 #include "compiler/select/block_selector.h"
@@ -8,6 +10,7 @@
 #include "compiler/select/descriptor_sources.h"
 #include "compiler/select/hardware_inputs.h"
 #include "compiler/select/ops/memory/access.h"
+#include "compiler/select/ops/memory/arrays.h"
 #include "compiler/select/user_data/layout.h"
 #include "tests/compiler/select/selector_fixture.h"
 
@@ -242,28 +245,107 @@ TEST_F(Routines, AScratchArrayAccessAddsItsFixedOffsetInDwords) {
   }
 }
 
-// Past the reach of the immediate offset, the array's offset joins the index in one multiply-add.
+// Past the reach of the immediate offset, each channel's offset joins the index in a multiply-add of its own; a
+// constant index puts the whole byte offset in the address register.
 TEST_F(Routines, AFarScratchArrayAddsItsOffsetToTheScaledIndex) {
   unit.arrays.At(0) = {.size = 1024, .writtenChannels = kAllChannels, .isIndexed = true};
   unit.arrays.At(1) = {.size = 8, .writtenChannels = kChannelsXYZ, .isIndexed = true};
   s.builder.AddScratchSegment(1024, kNumChannels);
   s.builder.AddScratchSegment(8, kNumChannels);
   UseScratch();
-  SCInst* const load = Add(IrOp::LoadArray);
-  load->mask = kChannelsXY;
+  constexpr u32 kBase = 4 * 1024 * kNumChannels;
   SCInst* const array = Add(IrOp::SymbolDef);
   array->SetOperandReg(0, RegType::Array, 1);
-  load->SetSrcDef(1, array);
-  load->SetSrcDef(2, Vector());
-  Select(load);
+  for (const bool isConstant : {false, true}) {
+    SCOPED_TRACE(isConstant);
+    SCInst* const load = Add(IrOp::LoadArray);
+    load->mask = kChannelsXY;
+    load->SetSrcDef(1, array);
+    if (isConstant) {
+      load->SetSrcLiteral(2, IntLiteral(2));
+    } else {
+      load->SetSrcDef(2, Vector());
+    }
+    const size_t before = Find(Op::BufferLoadDword).size();
+    Select(load);
 
-  const std::vector<SCMachineInst*> loads = Find(Op::BufferLoadDword);
-  ASSERT_EQ(loads.size(), 2u);
-  const SCMachineInst* const address = loads[0]->GetSrcDef(0);
-  ASSERT_TRUE(address->Is(Op::VMadU32U24));
-  EXPECT_EQ(Imm(address, 1), 12u);
-  EXPECT_EQ(Imm(address, 2), 4 * 1024 * kNumChannels);
-  EXPECT_EQ(loads[1]->Cast<SCMachineInstBuffer>().offset, 4u);
+    const std::vector<SCMachineInst*> loads = Find(Op::BufferLoadDword);
+    ASSERT_EQ(loads.size() - before, 2u);
+    for (u32 c = 0; c < 2; ++c) {
+      const auto& access = loads[before + c]->Cast<SCMachineInstBuffer>();
+      EXPECT_TRUE(access.offen);
+      EXPECT_FALSE(access.idxen);
+      EXPECT_EQ(access.offset, 0u);
+      if (isConstant) {
+        EXPECT_EQ(FindConstant(Src(&access, 0)), kBase + 2 * 12 + 4 * c);
+        continue;
+      }
+      const SCMachineInst* const address = access.GetSrcDef(0);
+      ASSERT_TRUE(address->Is(Op::VMadU32U24)) << address->Info().name;
+      EXPECT_EQ(Imm(address, 1), 12u);
+      EXPECT_EQ(Imm(address, 2), kBase + 4 * c);
+    }
+  }
+}
+
+// Each channel of an element at a per-lane index has an address register of its own, and its offset in the access.
+TEST_F(Routines, EachChannelOfAScratchElementHasItsOwnAddress) {
+  unit.arrays.At(0) = {.size = 8, .writtenChannels = kAllChannels, .isIndexed = true};
+  s.builder.AddScratchSegment(8, kNumChannels);
+  UseScratch();
+  SCInst* const store = Add(IrOp::StoreArray, {Vector(), Vector()});
+  store->SetOperandReg(0, RegType::Array, 0);
+  store->mask = kChannelsXYZ;
+  Select(store);
+  const std::vector<SCMachineInst*> stores = Find(Op::BufferStoreDword);
+  ASSERT_EQ(stores.size(), 3u);
+  std::set<const SCMachineInst*> addresses;
+  for (u32 c = 0; c < 3; ++c) {
+    const auto& access = stores[c]->Cast<SCMachineInstBuffer>();
+    EXPECT_EQ(access.offset, 4 * c);
+    const SCMachineInst* const address = access.GetSrcDef(0);
+    ASSERT_TRUE(address->Is(Op::VLshlB32)) << address->Info().name;
+    EXPECT_EQ(Imm(address, 1), 4u);
+    addresses.insert(address);
+  }
+  EXPECT_EQ(addresses.size(), 3u);
+}
+
+// The address of an element scales the index by the stride in bytes, shifting where the stride is a power of two, and
+// by the packed elements in a dword; a stride of 0 is the first element whatever the index. An offset past the reach
+// of the access's own joins the scaled index.
+TEST_F(Routines, AnArrayAddressScalesTheIndexByTheStride) {
+  struct Case {
+    u32 stride, byteOffset;
+    ArrayPacking packing;
+    Op op;
+    std::vector<u32> immediates;  // After the index, or all sources of a move.
+    u32 accessOffset;
+  };
+  const Case cases[] = {
+      {0, 8, ArrayPacking::Dword, Op::VMovB32, {0}, 8},
+      {16, 8, ArrayPacking::Dword, Op::VLshlB32, {4}, 8},
+      {16, 0, ArrayPacking::Byte, Op::VLshlB32, {2}, 0},
+      {16, 0, ArrayPacking::Half, Op::VLshlB32, {3}, 0},
+      {12, 4, ArrayPacking::Dword, Op::VMulU32U24, {12}, 4},
+      {12, 4, ArrayPacking::Half, Op::VMulU32U24, {6}, 4},
+      {12, 8192, ArrayPacking::Dword, Op::VMadU32U24, {12, 8192}, 0},
+      {16, 4096, ArrayPacking::Byte, Op::VMadU32U24, {4, 4096}, 0},
+  };
+  SCInst* const index = Vector();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stride << " " << c.byteOffset << " " << u32(c.packing));
+    auto& access = s.Create(Op::BufferLoadDword)->Cast<SCMachineInstBuffer>();
+    const SCMachineInst* const address =
+        EmitArrayAddress(s, access, s.ResultOperand(index), c.stride, c.byteOffset, c.packing);
+    ASSERT_TRUE(address->Is(c.op)) << address->Info().name;
+    const u32 first = c.op == Op::VMovB32 ? 0 : 1;
+    for (u32 i = 0; i < c.immediates.size(); ++i) EXPECT_EQ(Imm(address, first + i), c.immediates[i]);
+    if (c.op != Op::VMovB32) {
+      EXPECT_EQ(address->GetSrc(0), s.ResultOperand(index));
+    }
+    EXPECT_EQ(access.offset, c.accessOffset);
+  }
 }
 
 // An array that no declaration lays out has no place in scratch: taking the first dword of scratch for it would read
@@ -1817,6 +1899,40 @@ TEST_F(Routines, UnderARangeLayoutOnlyTheConstantDataIsDeclared) {
   EXPECT_EQ(Find(Op::SLoadDwordx).size(), 1u);  // the declared descriptor, not a second load of it
 }
 
+// The constant data are read by a typed load in each lane, at a known index as at one that varies: the vector at the
+// index, from its first written channel.
+TEST_F(Routines, TheConstantDataAreReadByATypedLoadAtAnyIndex) {
+  UseRanges();
+  Place(s.usage.Get(UsageKind::DescriptorBlock), UserDataId::DescriptorBlock, 2, 6);
+  SCInst* const reference = DeclareConstantBuffer(SCTarget::kConstantDataBuffer);
+  const SCMachineOperand* const descriptor = s.ResultOperand(reference->GetSrcDef(1));
+  for (const bool isConstant : {true, false}) {
+    SCOPED_TRACE(isConstant);
+    SCInst* const index = AddValue();
+    SCInst* const read = Add(IrOp::LoadIndexedConstant, {index});
+    if (isConstant) read->SetSrcLiteral(1, IntLiteral(2));
+    read->SetSrcDef(read->GetNumFixedSrcs() + 1, reference);
+    read->mask = ChannelSet::Of(kY, kZ);
+    const size_t scalarLoads = Find(Op::SBufferLoadDwordx).size();
+    ASSERT_EQ(compiler->Try([&] { SelectInst(s, index), SelectInst(s, read); }), SCError::None)
+        << compiler->LastFailure();
+    EXPECT_EQ(Find(Op::SBufferLoadDwordx).size(), scalarLoads);
+    const SCMachineInst* const load = s.ResultOperand(read, kY)->def;
+    ASSERT_TRUE(load->Is(GetBufferOpcode(BufferAccess::TypedLoad, 2))) << load->Info().name;
+    const auto& access = load->Cast<SCMachineInstBuffer>();
+    EXPECT_TRUE(access.idxen);
+    EXPECT_EQ(access.offset, 4u);
+    EXPECT_EQ(access.stride, kVectorBytes);
+    EXPECT_EQ(access.GetSrc(u32(access.GetResourceSrcIndex())), descriptor);
+    if (isConstant) {
+      EXPECT_EQ(FindConstant(Src(&access, 0)), 2u);
+    } else {
+      EXPECT_EQ(access.GetSrc(0), s.ResultOperand(index));
+    }
+    EXPECT_EQ(s.ResultOf(read, kZ), (SCMachineSrcSlot{load->GetDst(), 4, 4}));
+  }
+}
+
 // A declared buffer gets a descriptor unless nothing reads it, its constants are in the user data or only single
 // vectors of it are passed. The descriptors of the float and the loop constants are kept where the program reads the
 // client's float constants from their buffer.
@@ -2131,6 +2247,39 @@ TEST_F(Routines, ASamplePatternQueryAnswersThePatternField) {
   EXPECT_EQ(field.bitOffset, descriptor_field::kImageSamplePattern.offset);
   EXPECT_EQ(field.bitWidth, descriptor_field::kImageSamplePattern.width);
   EXPECT_EQ(s.ResultOperand(query)->def, &field);
+}
+
+// A query of an image's samples reads its fields into VGPRs, even from a uniform descriptor; one of a buffer's
+// descriptor keeps a uniform field in an SGPR.
+TEST_F(Routines, ASampleQueryReadsItsFieldsPerLane) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 8, 0, 1);
+  struct Case {
+    IrOp op;
+    bool readsPattern;
+    size_t fields;
+    bool isVgpr;
+  };
+  const Case cases[] = {
+      {IrOp::SampleInfo, true, 1, true}, {IrOp::SampleInfo, false, 2, true}, {IrOp::BufferInfo, false, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << InfoOf(c.op).name << " " << c.readsPattern);
+    const size_t before = Find(Op::DescriptorBfeU32).size();
+    SCInst* const query = WithVectors(c.op, kChannelsX);
+    if (query->Has(OpTrait::BufResource)) {
+      query->Buffer().resource = 0;
+    } else {
+      query->Image().resource = 0;
+      query->Image().readsOtherField = c.readsPattern;
+    }
+    ASSERT_EQ(compiler->Try([&] { SelectInst(s, query); }), SCError::None) << compiler->LastFailure();
+    const std::vector<SCMachineInst*> fields = Find(Op::DescriptorBfeU32);
+    ASSERT_EQ(fields.size() - before, c.fields);
+    for (size_t i = before; i < fields.size(); ++i) {
+      EXPECT_TRUE(fields[i]->GetSrc(u32(fields[i]->GetResourceSrcIndex()))->IsSgpr());
+      EXPECT_EQ(fields[i]->GetDst()->IsVgpr(), c.isVgpr);
+    }
+  }
 }
 
 // Offsets in a register are packed six bits to each channel that the operand gives, eight bits apart; a load adds

@@ -277,6 +277,7 @@ TEST_F(Routines, AFarScratchArrayAddsItsOffsetToTheScaledIndex) {
       EXPECT_FALSE(access.idxen);
       EXPECT_EQ(access.offset, 0u);
       if (isConstant) {
+        EXPECT_TRUE(access.IsSrcImmediate(0));
         EXPECT_EQ(FindConstant(Src(&access, 0)), kBase + 2 * 12 + 4 * c);
         continue;
       }

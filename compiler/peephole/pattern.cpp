@@ -58,6 +58,11 @@ SCMachineInst* SCPeepholePattern::NewTemplate(SCArenaVector<SCMachineInst*>& lis
   SCArena& arena = registry_.Arena();
   SCMachineInst* const tmpl = SCMachineInst::CreateWithId(arena, opcode, registry_.NextTemplateNumber());
   if (!tmpl) registry_.Compiler().Fail(SCError::Internal, "a pattern names an opcode without an instruction class");
+  // A pattern's buffer access reads a byte offset unless the pattern gives it another address form.
+  if (auto* const buffer = tmpl->As<SCMachineInstBuffer>()) {
+    buffer->idxen = false;
+    buffer->offen = true;
+  }
   tmpl->passData = arena.New<SCPatternInstInfo>();
   Store(list, index, tmpl);
   return tmpl;

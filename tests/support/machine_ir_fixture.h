@@ -89,3 +89,16 @@ struct MachineIrFixture {
 };
 
 }  // namespace qor::test
+
+namespace qor::sc {
+
+// The programs of the tests address their buffers by byte offsets, as the driver's raw views and rings are addressed;
+// a new access takes an index.
+inline SCMachineInst* AtByteOffset(SCMachineInst* access) {
+  auto& buffer = access->Cast<SCMachineInstBuffer>();
+  buffer.idxen = false;
+  buffer.offen = true;
+  return access;
+}
+
+}  // namespace qor::sc

@@ -136,8 +136,10 @@ class SCMachineInstBuffer : public SCMachineInstMemory {
 
   bool glc = false;
   bool slc = false;
-  bool idxen = false;  // The address holds a record index,
-  bool offen = true;   // and after it a byte offset.
+  // What the address holds: a record index, then a byte offset. A new access takes an index only; whoever makes one
+  // gives it the form that its address has.
+  bool idxen = true;
+  bool offen = false;
   bool addr64 = false;
   bool tfe = false;
   bool scratchAccess = false;

@@ -377,7 +377,7 @@ struct AllocatedLoop : MachineIrFixture {
     MachineBuilder::AtEnd(footer).EmitTo(kCounter, VAddU32, kCounter, 1u);
     MachineBuilder::AtEnd(footer).Emit(SBranch, header);
     MachineBuilder::AtEnd(after).EmitTo(kExecReg, SMovB64, kSaved);
-    MachineBuilder::AtEnd(after).EmitVoid(BufferStoreDword, 0u, 0u, kSum, 0u)->SetKept();
+    AtByteOffset(MachineBuilder::AtEnd(after).EmitVoid(BufferStoreDword, 0u, 0u, kSum, 0u))->SetKept();
     MachineBuilder::AtEnd(exit).Emit(SEndpgm, 0u)->SetKept();
   }
 

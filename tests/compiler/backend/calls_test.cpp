@@ -102,14 +102,14 @@ struct Calls : testing::Test, test::MachineIrFixture {
 
   // A spill store of `stored` to `slot` at the end of `block`, with the spill record that the allocator gives it.
   SCMachineInst* SpillStore(SCMachineBlock* block, u32 slot, MachineReg stored) {
-    return SpillAccess(MachineBuilder::AtEnd(block).EmitTo(kSpillToken, BufferStoreDword, 0, kSpillOffset, stored,
-                                                           kSpillResource, kSpillToken),
+    return SpillAccess(AtByteOffset(MachineBuilder::AtEnd(block).EmitTo(kSpillToken, BufferStoreDword, 0, kSpillOffset,
+                                                                        stored, kSpillResource, kSpillToken)),
                        slot);
   }
   // A reload of `slot` into v1 at the end of `block`.
   SCMachineInst* SpillReload(SCMachineBlock* block, u32 slot) {
-    return SpillAccess(MachineBuilder::AtEnd(block).EmitTo(MachineReg::Vgpr(1), BufferLoadDword, 0, kSpillOffset,
-                                                           kSpillResource, kSpillToken),
+    return SpillAccess(AtByteOffset(MachineBuilder::AtEnd(block).EmitTo(MachineReg::Vgpr(1), BufferLoadDword, 0,
+                                                                        kSpillOffset, kSpillResource, kSpillToken)),
                        slot);
   }
   SCMachineInst* SpillAccess(SCMachineInst* inst, u32 slot) {
@@ -189,7 +189,7 @@ TEST_F(Calls, ARecursionOverwritesTheLowestRegistersAndKeepsTheRest) {
   AddArgument(OperandKind::VirtualSgpr, 4, Input(MachineReg::NewSgpr(4)));
   AddArgument(OperandKind::VirtualVgpr, 4, Input(MachineReg::NewVgpr(4)));
   SCMachineOperand* const received = AddResult(initArgs->GetDst(1), OperandKind::VirtualVgpr, 4);
-  MachineBuilder::AtEnd(after).Emit(BufferStoreDword, 0, 0, received, 0)->SetKept();
+  AtByteOffset(MachineBuilder::AtEnd(after).Emit(BufferStoreDword, 0, 0, received, 0))->SetKept();
   callee->interface->returnAddress = NewLocation(8);
   const auto place = [](SCArgLocation* location, ArgLocationKind kind, u32 reg) {
     location->kind = kind;
@@ -365,8 +365,8 @@ TEST_F(Calls, TheAddressInAnAddressHolderIsLoaded) {
   addrOf->SetNewDst(0, OperandKind::VirtualSgpr, 16);
   addrOf->SetNewDst(1, OperandKind::VirtualSgpr, 4);
   addrOf->SetNewDst(2, OperandKind::VirtualVgpr, 4);
-  const SCMachineInst* const user =
-      MachineBuilder::AtEnd(after).Emit(BufferLoadDword, addrOf->GetDst(2), addrOf->GetDst(1), addrOf->GetDst(0));
+  const SCMachineInst* const user = AtByteOffset(
+      MachineBuilder::AtEnd(after).Emit(BufferLoadDword, addrOf->GetDst(2), addrOf->GetDst(1), addrOf->GetDst(0)));
   PassValuesThroughStack(cfg);
 
   const SCMachineInst* const waveOffset = user->GetSrcDef(1);

@@ -165,7 +165,7 @@ class Program : public test::MachineIrFixture {
     SCMachineInst* const bits = b.Emit(VBfeU32, path.x, s.Shift(), 2);
     switch (s.kind) {
       case Statement::Mix: path.x = b.Emit(VMadU32U24, path.x, kFactor, s.number)->GetDst(); return;
-      case Statement::Store: return b.Emit(BufferStoreDword, 0, 0, path.x, 0, Live())->SetKept();
+      case Statement::Store: return AtByteOffset(b.Emit(BufferStoreDword, 0, 0, path.x, 0, Live()))->SetKept();
       case Statement::Waterfall: path.x = waterfalls_.emplace_back(b.Emit(VAddU32, path.x, bits))->GetDst(); return;
       case Statement::Kill:
         return b.EmitTo(kLive, Killz, b.Compare(VCmpU32, SCCompareCond::Ne, 0, bits), Live())->SetKept();

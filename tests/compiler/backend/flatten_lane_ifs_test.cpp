@@ -127,7 +127,7 @@ TEST_P(FlattenDecision, WeighsTheSidesAgainstThePhis) {
 TEST_F(FlattenLaneIfs, AMemoryAccessOrAHintKeepsTheBranch) {
   const LaneIf withLoad = MakeIf(IfThBit0, true);
   AddPhi(withLoad);
-  MachineBuilder::AtEnd(withLoad.otherwise).Emit(BufferLoadDword, 0, 0, 0);
+  AtByteOffset(MachineBuilder::AtEnd(withLoad.otherwise).Emit(BufferLoadDword, 0, 0, 0));
   EXPECT_FALSE(Flatten());
 
   SCMachineInst* const load = withLoad.otherwise->GetLastInst();

@@ -27,7 +27,7 @@ struct LdsPairing : test::MachineIrFixture {
     return write;
   }
   // The instruction that reads the value, so that pairing and dead-code elimination keep it.
-  void Use(const SCMachineInst* value) { b.EmitVoid(BufferStoreDword, 0u, 0u, value, 0u)->SetKept(); }
+  void Use(const SCMachineInst* value) { AtByteOffset(b.EmitVoid(BufferStoreDword, 0u, 0u, value, 0u))->SetKept(); }
 
   bool Pair() {
     const bool changed = SCDsPairOpt(compiler).Run();

@@ -315,7 +315,7 @@ TEST_F(Loops, ComponentsCloseAfterTheComponentsTheyRead) {
   SCMachineInst* const a = b.Emit(VMovB32, 1u);
   SCMachineInst* const sum = b.Emit(VAddU32, a, a);
   SCMachineInst* const product = b.Emit(VMulLoU32, sum, a);
-  b.Emit(BufferStoreDword, 0, 0, product, 0)->SetKept();
+  AtByteOffset(b.Emit(BufferStoreDword, 0, 0, product, 0))->SetKept();
   ComponentLog log(cfg);
   log.Run();
   std::vector<const SCMachineInst*> order;

@@ -21,7 +21,9 @@ struct MemoryAccessGraph : testing::Test, test::MachineIrFixture {
     return arena.New<SCMemAccessNode>(arena, inst, SCMemToken{token.kind, token.reg});
   }
   SCMemAccessNode* Phi(MachineReg token = kScratch) { return NodeOf(b.EmitTo(token, MachineOp::Phi), token); }
-  SCMemAccessNode* Store() { return NodeOf(b.EmitTo(kScratch, BufferStoreDword, 0u, 0, 0, 0, 0, initial)); }
+  SCMemAccessNode* Store() {
+    return NodeOf(AtByteOffset(b.EmitTo(kScratch, BufferStoreDword, 0u, 0, 0, 0, 0, initial)));
+  }
 
   SCArena& arena = compiler->PassArena();
   SCMachineInst* initial = Input(kScratch);
@@ -77,7 +79,8 @@ TEST_F(MemoryAccessGraph, TheOuterInputOfANodeComesFromOutsideItsRegion) {
   inner->region = innerLoop;
   stray->region = nullptr;
   const auto storeIn = [&](SCMachineBlock* block) {
-    return NodeOf(MachineBuilder::AtEnd(block).EmitTo(kScratch, BufferStoreDword, 0u, 0, 0, 0, 0, initial));
+    return NodeOf(
+        AtByteOffset(MachineBuilder::AtEnd(block).EmitTo(kScratch, BufferStoreDword, 0u, 0, 0, 0, 0, initial)));
   };
   SCMemAccessNode* const before = Store();
   SCMemAccessNode* const inLoop = storeIn(footer);
@@ -108,8 +111,8 @@ TEST_F(MemoryAccessGraph, ANodeReadsAndWritesMemoryAsItsInstructionDoes) {
     bool writes;
   };
   for (const Case& c : {
-           Case{"load", b.Emit(BufferLoadDword, 0u, 0, 0, 0, initial), true, false},
-           Case{"store", b.EmitTo(kScratch, BufferStoreDword, 0u, 0, 0, 0, 0, initial), false, true},
+           Case{"load", AtByteOffset(b.Emit(BufferLoadDword, 0u, 0, 0, 0, initial)), true, false},
+           Case{"store", AtByteOffset(b.EmitTo(kScratch, BufferStoreDword, 0u, 0, 0, 0, 0, initial)), false, true},
            Case{"phi", b.EmitTo(kScratch, MachineOp::Phi, initial), true, true},
            Case{"merge of states", b.EmitTo(kScratch, MemMerge, initial, initial), true, true},
            Case{"end of the shader", b.EmitVoid(TermOpnd, initial), true, false},
@@ -316,10 +319,10 @@ TEST_F(MemoryAccessGraph, APhiBesideTheLiveOneAddsNothingAndAnUncoveredLoadReads
   EXPECT_EQ(tracker.definitions[0].node, live);
 
   SCMemAccessNode* const other =
-      pass.GetOrCreateNode(b.EmitTo(kScratch, BufferStoreDword, 0u, 0, 0, 0, 0, initial), token);
+      pass.GetOrCreateNode(AtByteOffset(b.EmitTo(kScratch, BufferStoreDword, 0u, 0, 0, 0, 0, initial)), token);
   tracker.definitions.push_back({other, entry});
   tracker.GetLocation(0, 4, nullptr)->writers.push_back(other);
-  SCMachineInst* const load = b.Emit(BufferLoadDword, 0u, 0, 0, 0, live->inst);
+  SCMachineInst* const load = AtByteOffset(b.Emit(BufferLoadDword, 0u, 0, 0, 0, live->inst));
   auto* const access = load->As<SCMachineInstBuffer>();
   access->scratchAccess = true;
   access->offen = false;
@@ -330,7 +333,7 @@ TEST_F(MemoryAccessGraph, APhiBesideTheLiveOneAddsNothingAndAnUncoveredLoadReads
   EXPECT_THAT(node->inputs, testing::UnorderedElementsAre(live, other));
 
   // Bytes that a location covers are read from its writer alone.
-  SCMachineInst* const covered = b.Emit(BufferLoadDword, 0u, 0, 0, 0, live->inst);
+  SCMachineInst* const covered = AtByteOffset(b.Emit(BufferLoadDword, 0u, 0, 0, 0, live->inst));
   covered->As<SCMachineInstBuffer>()->scratchAccess = true;
   covered->As<SCMachineInstBuffer>()->offen = false;
   tracker.AddLoad(covered);
@@ -350,7 +353,8 @@ TEST_F(MemoryAccessGraph, TheInitNodeRemembersTheOffsetAndDescriptorOfTheLastAcc
 
   SCMachineInst* const storeOffset = Input(MachineReg::NewSgpr());
   SCMachineInst* const storeDescriptor = Input(MachineReg::NewSgpr(16));
-  SCMachineInst* const store = b.EmitTo(kScratch, BufferStoreDword, 0u, storeOffset, 7u, storeDescriptor, initial);
+  SCMachineInst* const store =
+      AtByteOffset(b.EmitTo(kScratch, BufferStoreDword, 0u, storeOffset, 7u, storeDescriptor, initial));
   store->As<SCMachineInstBuffer>()->scratchAccess = true;
   tracker.AddStore(store);
   EXPECT_EQ(init->scratchOffset, store->GetSrcSlot(1));
@@ -358,7 +362,7 @@ TEST_F(MemoryAccessGraph, TheInitNodeRemembersTheOffsetAndDescriptorOfTheLastAcc
 
   SCMachineInst* const loadOffset = Input(MachineReg::NewSgpr());
   SCMachineInst* const loadDescriptor = Input(MachineReg::NewSgpr(16));
-  SCMachineInst* const load = b.Emit(BufferLoadDword, 0u, loadOffset, loadDescriptor, 0, store);
+  SCMachineInst* const load = AtByteOffset(b.Emit(BufferLoadDword, 0u, loadOffset, loadDescriptor, 0, store));
   load->As<SCMachineInstBuffer>()->scratchAccess = true;
   tracker.AddLoad(load);
   EXPECT_EQ(init->scratchOffset, load->GetSrcSlot(1));
@@ -378,7 +382,7 @@ TEST_F(MemoryAccessGraph, AnOpaqueAccessReadsEverythingAndWhenItWritesIsAllThatI
   tracker.AddInit(initial);
   SCMemAccessNode* const init = FindNode(initial, token);
   SCMemAccessNode* const writer =
-      pass.GetOrCreateNode(b.EmitTo(kScratch, BufferStoreDword, 0u, 0, 0, 0, 0, initial), token);
+      pass.GetOrCreateNode(AtByteOffset(b.EmitTo(kScratch, BufferStoreDword, 0u, 0, 0, 0, 0, initial)), token);
   tracker.GetLocation(0, 4, nullptr)->writers.push_back(writer);
 
   SCMachineInst* const call = b.EmitTo(kScratch, Call, initial);

@@ -37,6 +37,7 @@ LoopBlocks AddLoop(test::MachineIrFixture& f) {
 SCMachineInst* ScratchAt(SCMachineInst* inst, i32 at) {
   auto* const access = inst->As<SCMachineInstBuffer>();
   access->scratchAccess = true;
+  access->idxen = false;
   access->offen = at < 0;
   access->offset = at < 0 ? 0 : u32(at);
   return inst;
@@ -50,7 +51,7 @@ struct ScratchProgram : test::MachineIrFixture {
   }
 
   SCMachineInstBuffer* Load(MachineSrc address, u32 offsetField, SCMachineInst* token) {
-    SCMachineInst* const load = b.Emit(BufferLoadDword, address, scratchOffset, descriptor, 0, token);
+    SCMachineInst* const load = AtByteOffset(b.Emit(BufferLoadDword, address, scratchOffset, descriptor, 0, token));
     auto* const access = load->As<SCMachineInstBuffer>();
     access->scratchAccess = true;
     access->offset = offsetField;
@@ -156,7 +157,7 @@ TEST_F(MemoryTokens, APhiFoldsOnlyWhenEveryIncomingValueAgrees) {
     SCMachineInst* const bValue = MachineBuilder::AtEnd(right).Emit(VMovB32, c.right);
     MachineBuilder atJoin = MachineBuilder::AtEnd(join);
     SCMachineInst* const phi = atJoin.Emit(Phi, a, bValue);
-    SCMachineInst* const load = atJoin.Emit(BufferLoadDword, phi, 0, 0, 0, scratch);
+    SCMachineInst* const load = AtByteOffset(atJoin.Emit(BufferLoadDword, phi, 0, 0, 0, scratch));
     auto* const access = load->As<SCMachineInstBuffer>();
     access->scratchAccess = true;
     access->offset = 4;
@@ -202,7 +203,7 @@ TEST_F(MemoryTokens, AnAddressWalkFoldsPhisWhoseValuesAllAgreeTwoPhisAtATime) {
       top = join;
     }
     top->AddEdge(f.exit);
-    SCMachineInst* const load = MachineBuilder::AtEnd(top).Emit(BufferLoadDword, phi, 0, 0, 0, scratch);
+    SCMachineInst* const load = AtByteOffset(MachineBuilder::AtEnd(top).Emit(BufferLoadDword, phi, 0, 0, 0, scratch));
     auto* const access = load->As<SCMachineInstBuffer>();
     access->scratchAccess = true;
     EXPECT_EQ(FoldScratchAddress(*access), c.folds) << c.what;
@@ -217,7 +218,7 @@ TEST_F(MemoryTokens, AnAtomicHasNoScratchRange) {
     auto* const access = SCMachineInst::CreateByOpcode(compiler, opcode)->As<SCMachineInstBuffer>();
     ASSERT_TRUE(access);
     access->scratchAccess = true;
-    access->offen = false;
+    access->idxen = false;
     access->offset = 8;
     EXPECT_EQ(ConstantScratchRange(*access).has_value(), opcode == BufferLoadDword) << PrintMachineInst(access);
   }
@@ -235,7 +236,7 @@ TEST_F(MemoryTokens, ALoopPhiIsLookedThroughOnlyWhenTheLoopHandsItsValueBack) {
     SCMachineInst* const back = handsBack ? MachineBuilder::AtEnd(footer).Emit(VMovB32, phi)
                                           : MachineBuilder::AtEnd(footer).Emit(VAddU32, phi, 4u);
     phi->SetSrc(1, back->GetDst());
-    SCMachineInst* const load = MachineBuilder::AtEnd(after).Emit(BufferLoadDword, phi, 0, 0, 0, scratch);
+    SCMachineInst* const load = AtByteOffset(MachineBuilder::AtEnd(after).Emit(BufferLoadDword, phi, 0, 0, 0, scratch));
     auto* const access = load->As<SCMachineInstBuffer>();
     access->scratchAccess = true;
     EXPECT_EQ(FoldScratchAddress(*access), handsBack);
@@ -276,6 +277,7 @@ TEST_F(MemoryTokens, LoadsOfAStoredConstantTakeTheConstant) {
       state = f.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), opcode, 0u, 0, data, 0, 0, state);
       auto* const access = state->As<SCMachineInstBuffer>();
       access->scratchAccess = true;
+      access->idxen = false;
       access->offen = false;
       access->offset = at;
     };
@@ -283,6 +285,7 @@ TEST_F(MemoryTokens, LoadsOfAStoredConstantTakeTheConstant) {
     if (c.otherAt >= 0) store(BufferStoreShort, u32(c.otherAt), lanes);
     SCMachineInst* const load = f.b.Emit(c.load, 0u, 0, 0, 0, state);
     load->As<SCMachineInstBuffer>()->scratchAccess = true;
+    load->As<SCMachineInstBuffer>()->idxen = false;
     load->As<SCMachineInstBuffer>()->offen = false;
     const SCMachineOperand* const result = load->GetDst();
 
@@ -318,10 +321,10 @@ TEST_F(MemoryTokens, LoadsOfMemoryThatNothingWroteReadNoMemory) {
     }
     SCMachineInst* const lanes = f.Input();
     SCMachineInst* const scratch = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
-    SCMachineInst* const fresh = f.b.Emit(BufferLoadDword, lanes, 0, 0, 0, scratch);
-    SCMachineInst* const stored =
-        f.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, lanes, 0, lanes, 0, 0, scratch);
-    SCMachineInst* const past = f.b.Emit(BufferLoadDword, lanes, 0, 0, 0, stored);
+    SCMachineInst* const fresh = AtByteOffset(f.b.Emit(BufferLoadDword, lanes, 0, 0, 0, scratch));
+    SCMachineInst* const stored = AtByteOffset(
+        f.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, lanes, 0, lanes, 0, 0, scratch));
+    SCMachineInst* const past = AtByteOffset(f.b.Emit(BufferLoadDword, lanes, 0, 0, 0, stored));
     for (SCMachineInst* access : {fresh, stored, past}) {
       access->As<SCMachineInstBuffer>()->scratchAccess = true;
       access->As<SCMachineInstBuffer>()->offen = false;
@@ -373,9 +376,9 @@ TEST_F(MemoryTokens, AShaderWithoutScratchAccessesDeclaresNoScratch) {
     f.cfg.hasCalls = c.calls;
     SCMachineInst* const scratch = c.token ? f.Input(MachineReg::Of(OperandKind::ScratchToken, 0)) : nullptr;
     if (c.access == BufferLoadDword) {
-      SCMachineInst* const stored =
-          f.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, lanes, 0, lanes, 0, 0, scratch);
-      f.b.Emit(BufferLoadDword, lanes, 0, 0, 0, stored);
+      SCMachineInst* const stored = AtByteOffset(
+          f.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, lanes, 0, lanes, 0, 0, scratch));
+      AtByteOffset(f.b.Emit(BufferLoadDword, lanes, 0, 0, 0, stored));
     } else if (c.access == FlatLoadDword) {
       f.b.Emit(FlatLoadDword, f.b.Emit(Merge, lanes, lanes), 0);
     }
@@ -427,15 +430,16 @@ TEST_F(MemoryTokens, LoadsReadTheStateOfTheLastStoreToTheirBytes) {
       return inst;
     };
     const auto store = [&](u32 at) {
-      state = access(
-          f.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, 0u, 0, lanes, 0, 0, state), at);
+      state = access(AtByteOffset(f.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, 0u, 0,
+                                             lanes, 0, 0, state)),
+                     at);
       return state;
     };
     SCMachineInst* const first = store(0);
     SCMachineInst* const between = store(c.betweenAt);
-    SCMachineInst* const load = access(f.b.Emit(BufferLoadDword, 0u, 0, 0, 0, state), 0);
+    SCMachineInst* const load = access(AtByteOffset(f.b.Emit(BufferLoadDword, 0u, 0, 0, 0, state)), 0);
     f.b.EmitVoid(VMovB32, load);
-    SCMachineInst* const again = access(f.b.Emit(BufferLoadDword, 0u, 0, 0, 0, state), 0);
+    SCMachineInst* const again = access(AtByteOffset(f.b.Emit(BufferLoadDword, 0u, 0, 0, 0, state)), 0);
     f.b.EmitVoid(VMovB32, again);
 
     const bool tracked = c.dwords == 4;
@@ -487,6 +491,7 @@ TEST_F(MemoryTokens, LoadsOfStoredBytesReadTheStoredRegister) {
     const auto constantAt = [](SCMachineInst* inst, u32 at) {
       auto* const access = inst->As<SCMachineInstBuffer>();
       access->scratchAccess = true;
+      access->idxen = false;
       access->offen = false;
       access->offset = at;
       return inst;
@@ -496,7 +501,7 @@ TEST_F(MemoryTokens, LoadsOfStoredBytesReadTheStoredRegister) {
     SCMachineInst* const load = constantAt(f.b.Emit(c.load, 0u, 0, 0, 0, store), c.loadAt);
     const SCMachineOperand* const result = load->GetDst();
     if (c.unknownReader) {
-      f.b.Emit(BufferLoadDword, lanes, 0, 0, 0, store)->As<SCMachineInstBuffer>()->scratchAccess = true;
+      AtByteOffset(f.b.Emit(BufferLoadDword, lanes, 0, 0, 0, store))->As<SCMachineInstBuffer>()->scratchAccess = true;
     }
 
     EXPECT_TRUE(SCMemTokenOpt(f.compiler).Run()) << c.what;
@@ -540,12 +545,13 @@ TEST_F(MemoryTokens, AWebThatMemoryKeepsIsPromotedOnlyInASmallSegment) {
     f.ownCompiler->chip.tuning.schedulerVgprLimit = 1024;
     SCMachineInst* const lanes = f.Input();
     SCMachineInst* const scratch = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
-    SCMachineInst* const store = ScratchAt(
-        f.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, 0u, 0, lanes, 0, 0, scratch), 0);
-    SCMachineInst* const load = ScratchAt(f.b.Emit(BufferLoadDword, 0u, 0, 0, 0, store), 0);
+    SCMachineInst* const store = ScratchAt(AtByteOffset(f.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0),
+                                                                   BufferStoreDword, 0u, 0, lanes, 0, 0, scratch)),
+                                           0);
+    SCMachineInst* const load = ScratchAt(AtByteOffset(f.b.Emit(BufferLoadDword, 0u, 0, 0, 0, store)), 0);
     const SCMachineOperand* const result = load->GetDst();
     f.b.EmitVoid(VMovB32, load);
-    ScratchAt(f.b.Emit(BufferLoadDword, lanes, 0, 0, 0, store), -1);
+    ScratchAt(AtByteOffset(f.b.Emit(BufferLoadDword, lanes, 0, 0, 0, store)), -1);
 
     SCMemTokenOpt(f.compiler).Run();
     EXPECT_TRUE(store->IsLinked()) << c.what;
@@ -567,18 +573,18 @@ TEST_F(MemoryTokens, ValuesStoredOnTwoPathsMeetInARegisterPhi) {
   const auto constantAt = [](SCMachineInst* inst) {
     auto* const access = inst->As<SCMachineInstBuffer>();
     access->scratchAccess = true;
-    access->offen = false;
+    access->idxen = false;
     access->offset = 8;
     return inst;
   };
   constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
   SCMachineInst* const other = Input();
-  SCMachineInst* const first = constantAt(b.EmitTo(kScratch, BufferStoreDword, 0u, 0, lane, 0, 0, token));
-  SCMachineInst* const second =
-      constantAt(MachineBuilder::AtEnd(left).EmitTo(kScratch, BufferStoreDword, 0u, 0, other, 0, 0, first));
+  SCMachineInst* const first = constantAt(AtByteOffset(b.EmitTo(kScratch, BufferStoreDword, 0u, 0, lane, 0, 0, token)));
+  SCMachineInst* const second = constantAt(
+      AtByteOffset(MachineBuilder::AtEnd(left).EmitTo(kScratch, BufferStoreDword, 0u, 0, other, 0, 0, first)));
   MachineBuilder atJoin = MachineBuilder::AtEnd(join);
   SCMachineInst* const phi = atJoin.EmitTo(kScratch, Phi, second, first);
-  SCMachineInst* const load = constantAt(atJoin.Emit(BufferLoadDword, 0u, 0, 0, 0, phi));
+  SCMachineInst* const load = constantAt(AtByteOffset(atJoin.Emit(BufferLoadDword, 0u, 0, 0, 0, phi)));
   const SCMachineOperand* const result = load->GetDst();
 
   EXPECT_TRUE(SCMemTokenOpt(compiler).Run());
@@ -604,14 +610,16 @@ TEST_F(MemoryTokens, AnUnknownIncomingStateIsLoadedAtTheEndOfItsEdge) {
   const auto [left, right, join] = NewDiamond();
   constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
   SCMachineInst* const other = Input();
-  SCMachineInst* const perLane =
-      ScratchAt(b.EmitTo(kScratch, BufferStoreDword, lane, scratchOffset, other, descriptor, 0, token), -1);
-  SCMachineInst* const stored = ScratchAt(
-      MachineBuilder::AtEnd(left).EmitTo(kScratch, BufferStoreDword, 0u, scratchOffset, other, descriptor, 0, perLane),
-      8);
+  SCMachineInst* const perLane = ScratchAt(
+      AtByteOffset(b.EmitTo(kScratch, BufferStoreDword, lane, scratchOffset, other, descriptor, 0, token)), -1);
+  SCMachineInst* const stored =
+      ScratchAt(AtByteOffset(MachineBuilder::AtEnd(left).EmitTo(kScratch, BufferStoreDword, 0u, scratchOffset, other,
+                                                                descriptor, 0, perLane)),
+                8);
   MachineBuilder atJoin = MachineBuilder::AtEnd(join);
   SCMachineInst* const phi = atJoin.EmitTo(kScratch, Phi, stored, perLane);
-  SCMachineInst* const load = ScratchAt(atJoin.Emit(BufferLoadDword, 0u, scratchOffset, descriptor, 0, phi), 8);
+  SCMachineInst* const load =
+      ScratchAt(AtByteOffset(atJoin.Emit(BufferLoadDword, 0u, scratchOffset, descriptor, 0, phi)), 8);
   const SCMachineOperand* const result = load->GetDst();
 
   EXPECT_TRUE(SCMemTokenOpt(compiler).Run());
@@ -644,11 +652,13 @@ TEST_F(MemoryTokens, ATokenPhiThatNothingReadsIsRemoved) {
     SCMachineInst* const lanes = f.Input();
     SCMachineInst* const initial = f.Input(kScratch);
     const auto storeIn = [&](SCMachineBlock* block) {
-      return ScratchAt(MachineBuilder::AtEnd(block).EmitTo(kScratch, BufferStoreDword, lanes, 0, lanes, 0, 0, initial),
-                       -1);
+      return ScratchAt(
+          AtByteOffset(MachineBuilder::AtEnd(block).EmitTo(kScratch, BufferStoreDword, lanes, 0, lanes, 0, 0, initial)),
+          -1);
     };
     SCMachineInst* const phi = MachineBuilder::AtEnd(join).EmitTo(kScratch, Phi, storeIn(left), storeIn(right));
-    if (reader == Reader::Load) ScratchAt(MachineBuilder::AtEnd(join).Emit(BufferLoadDword, lanes, 0, 0, 0, phi), -1);
+    if (reader == Reader::Load)
+      ScratchAt(AtByteOffset(MachineBuilder::AtEnd(join).Emit(BufferLoadDword, lanes, 0, 0, 0, phi)), -1);
     if (reader == Reader::Merge) MachineBuilder::AtEnd(join).EmitTo(kScratch, MemMerge, phi, initial)->SetKept();
 
     EXPECT_TRUE(SCMemTokenOpt(f.compiler).Run());
@@ -670,14 +680,16 @@ TEST_F(MemoryTokens, AWebThatMustLoadButKnowsNoDescriptorStaysInMemory) {
   constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
   SCMachineInst* const other = Input();
   SCMachineInst* const unknown = b.EmitTo(kScratch, SNop);
-  SCMachineInst* const perLane =
-      ScratchAt(b.EmitTo(kScratch, BufferStoreDword, lane, scratchOffset, other, descriptor, 0, unknown), -1);
-  SCMachineInst* const stored = ScratchAt(
-      MachineBuilder::AtEnd(left).EmitTo(kScratch, BufferStoreDword, 0u, scratchOffset, other, descriptor, 0, perLane),
-      8);
+  SCMachineInst* const perLane = ScratchAt(
+      AtByteOffset(b.EmitTo(kScratch, BufferStoreDword, lane, scratchOffset, other, descriptor, 0, unknown)), -1);
+  SCMachineInst* const stored =
+      ScratchAt(AtByteOffset(MachineBuilder::AtEnd(left).EmitTo(kScratch, BufferStoreDword, 0u, scratchOffset, other,
+                                                                descriptor, 0, perLane)),
+                8);
   MachineBuilder atJoin = MachineBuilder::AtEnd(join);
   SCMachineInst* const phi = atJoin.EmitTo(kScratch, Phi, stored, perLane);
-  SCMachineInst* const load = ScratchAt(atJoin.Emit(BufferLoadDword, 0u, scratchOffset, descriptor, 0, phi), 8);
+  SCMachineInst* const load =
+      ScratchAt(AtByteOffset(atJoin.Emit(BufferLoadDword, 0u, scratchOffset, descriptor, 0, phi)), 8);
 
   SCMemTokenOpt(compiler).Run();
   EXPECT_TRUE(load->IsLinked());
@@ -695,18 +707,20 @@ TEST_F(MemoryTokens, ALoadOfAStateFromBeforeTheLoopIsMadeOnceBeforeIt) {
     const auto [header, footer, after] = AddLoop(f);
     constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
     SCMachineInst* const before = ScratchAt(
-        f.b.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, f.lane, f.descriptor, 0, f.token), -1);
+        AtByteOffset(f.b.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, f.lane, f.descriptor, 0, f.token)),
+        -1);
     SCMachineInst* const state =
         store == InLoop::Nothing ? before : MachineBuilder::AtEnd(header).EmitTo(kScratch, Phi, before, before);
     MachineBuilder inFooter = MachineBuilder::AtEnd(footer);
     SCMachineInst* const load =
-        ScratchAt(inFooter.Emit(BufferLoadDword, 0u, f.scratchOffset, f.descriptor, 0, state), 8);
+        ScratchAt(AtByteOffset(inFooter.Emit(BufferLoadDword, 0u, f.scratchOffset, f.descriptor, 0, state)), 8);
     const SCMachineOperand* const result = load->GetDst();
     if (store == InLoop::ItsOwnState) {
       state->SetSrc(1, state->GetDst());
     } else if (store != InLoop::Nothing) {
       SCMachineInst* const again =
-          ScratchAt(inFooter.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, load, f.descriptor, 0, state),
+          ScratchAt(AtByteOffset(inFooter.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, load,
+                                                 f.descriptor, 0, state)),
                     store == InLoop::OtherBytes ? 4 : -1);
       state->SetSrc(1, again->GetDst());
     }
@@ -752,8 +766,9 @@ TEST_F(MemoryTokens, AValueCarriedRoundALoopIsStoredOnceAfterIt) {
     ScratchProgram f;
     const auto [header, footer, after] = AddLoop(f);
     constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
-    SCMachineInst* const perLane =
-        ScratchAt(f.b.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, f.lane, f.descriptor, f.token), -1);
+    SCMachineInst* const perLane = ScratchAt(
+        AtByteOffset(f.b.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, f.lane, f.descriptor, f.token)),
+        -1);
     SCMachineInst* const stored = f.b.Emit(VXorB32, f.lane, 5u);
     SCMachineInst* before = perLane;
     if (c.entry == Entry::StoredRegister) {
@@ -765,13 +780,15 @@ TEST_F(MemoryTokens, AValueCarriedRoundALoopIsStoredOnceAfterIt) {
     MachineBuilder inFooter = MachineBuilder::AtEnd(footer);
     SCMachineInst* const load = ScratchAt(inFooter.Emit(loadOp, 0u, f.scratchOffset, f.descriptor, 0, state), 8);
     const SCMachineOperand* const result = load->GetDst();
-    if (isReadInLoop) ScratchAt(inFooter.Emit(BufferLoadDword, f.lane, f.scratchOffset, f.descriptor, 0, state), -1);
+    if (isReadInLoop)
+      ScratchAt(AtByteOffset(inFooter.Emit(BufferLoadDword, f.lane, f.scratchOffset, f.descriptor, 0, state)), -1);
     SCMachineInst* const again = ScratchAt(
         inFooter.EmitTo(kScratch, storeOp, 0u, f.scratchOffset, inFooter.Emit(VAddU32, load, 1u), f.descriptor, state),
         8);
     state->SetSrc(1, again->GetDst());
-    SCMachineInst* const reader = ScratchAt(
-        MachineBuilder::AtEnd(after).Emit(BufferLoadDword, f.lane, f.scratchOffset, f.descriptor, 0, state), -1);
+    SCMachineInst* const reader = ScratchAt(AtByteOffset(MachineBuilder::AtEnd(after).Emit(
+                                                BufferLoadDword, f.lane, f.scratchOffset, f.descriptor, 0, state)),
+                                            -1);
 
     EXPECT_TRUE(SCMemTokenOpt(f.compiler).Run());
     if (isReadInLoop) {
@@ -834,20 +851,22 @@ TEST_F(MemoryTokens, ALoopThatDoesNotWriteTheRangeStoresNothingAfterIt) {
   ScratchProgram f;
   const auto [header, footer, after] = AddLoop(f);
   constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
-  SCMachineInst* const perLane =
-      ScratchAt(f.b.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, f.lane, f.descriptor, f.token), -1);
-  SCMachineInst* const before =
-      ScratchAt(f.b.EmitTo(kScratch, BufferStoreDword, 0u, f.scratchOffset, f.lane, f.descriptor, perLane), 8);
+  SCMachineInst* const perLane = ScratchAt(
+      AtByteOffset(f.b.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, f.lane, f.descriptor, f.token)), -1);
+  SCMachineInst* const before = ScratchAt(
+      AtByteOffset(f.b.EmitTo(kScratch, BufferStoreDword, 0u, f.scratchOffset, f.lane, f.descriptor, perLane)), 8);
   SCMachineInst* const state = MachineBuilder::AtEnd(header).EmitTo(kScratch, Phi, before, before);
   state->SetSrc(1, state->GetDst());
-  SCMachineInst* const load =
-      ScratchAt(MachineBuilder::AtEnd(footer).Emit(BufferLoadDword, 0u, f.scratchOffset, f.descriptor, 0, state), 8);
+  SCMachineInst* const load = ScratchAt(
+      AtByteOffset(MachineBuilder::AtEnd(footer).Emit(BufferLoadDword, 0u, f.scratchOffset, f.descriptor, 0, state)),
+      8);
   const SCMachineOperand* const loaded = load->GetDst();
   SCMachineInst* const sum = MachineBuilder::AtEnd(footer).Emit(VAddU32, load, 1u);
   MachineBuilder inAfter = MachineBuilder::AtEnd(after);
   SCMachineInst* const reader =
-      ScratchAt(inAfter.Emit(BufferLoadDword, f.lane, f.scratchOffset, f.descriptor, 0, state), -1);
-  ScratchAt(inAfter.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, sum, f.descriptor, reader), -1);
+      ScratchAt(AtByteOffset(inAfter.Emit(BufferLoadDword, f.lane, f.scratchOffset, f.descriptor, 0, state)), -1);
+  ScratchAt(
+      AtByteOffset(inAfter.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, sum, f.descriptor, reader)), -1);
 
   SCMemTokenOpt(f.compiler).Run();
   const SCMemToken scratch = SCMemToken::Of(*before->GetDst());
@@ -876,14 +895,16 @@ TEST_F(MemoryTokens, AnArmWithTwoLiveWritesHandsThePhiTheirMerge) {
   const auto diamond = f.NewDiamond();
   constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
   MachineBuilder left = MachineBuilder::AtEnd(diamond.left);
-  SCMachineInst* const low =
-      ScratchAt(left.EmitTo(kScratch, BufferStoreDword, 0u, f.scratchOffset, f.lane, f.descriptor, f.token), 0);
-  SCMachineInst* const high =
-      ScratchAt(left.EmitTo(kScratch, BufferStoreDword, 0u, f.scratchOffset, f.lane, f.descriptor, low), 4);
+  SCMachineInst* const low = ScratchAt(
+      AtByteOffset(left.EmitTo(kScratch, BufferStoreDword, 0u, f.scratchOffset, f.lane, f.descriptor, f.token)), 0);
+  SCMachineInst* const high = ScratchAt(
+      AtByteOffset(left.EmitTo(kScratch, BufferStoreDword, 0u, f.scratchOffset, f.lane, f.descriptor, low)), 4);
   SCMachineInst* const branch = left.Emit(SBranch, diamond.join);
   SCMachineInst* const state = MachineBuilder::AtEnd(diamond.join).EmitTo(kScratch, Phi, high, f.token);
   SCMachineInst* const reader = ScratchAt(
-      MachineBuilder::AtEnd(diamond.join).Emit(BufferLoadDword, f.lane, f.scratchOffset, f.descriptor, 0, state), -1);
+      AtByteOffset(
+          MachineBuilder::AtEnd(diamond.join).Emit(BufferLoadDword, f.lane, f.scratchOffset, f.descriptor, 0, state)),
+      -1);
   MachineBuilder::After(reader).EmitVoid(VMovB32, reader);
 
   SCMemTokenOpt(f.compiler).Run();
@@ -914,14 +935,14 @@ TEST_F(MemoryTokens, AnArmWithTwoLiveWritesHandsThePhiTheirMerge) {
 TEST_F(MemoryTokens, AMergeThatWasThereBeforeReadsWhatItsPhisPassOn) {
   ScratchProgram f;
   constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
-  SCMachineInst* const stored =
-      ScratchAt(f.b.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, f.lane, f.descriptor, f.token), -1);
+  SCMachineInst* const stored = ScratchAt(
+      AtByteOffset(f.b.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, f.lane, f.descriptor, f.token)), -1);
   const auto diamond = f.NewDiamond();
   MachineBuilder join = MachineBuilder::AtEnd(diamond.join);
   SCMachineInst* const passed = join.EmitTo(kScratch, Phi, stored, stored);
   SCMachineInst* const merge = join.EmitTo(kScratch, MemMerge, passed, f.token);
   SCMachineInst* const load =
-      ScratchAt(join.Emit(BufferLoadDword, f.lane, f.scratchOffset, f.descriptor, 0, merge), -1);
+      ScratchAt(AtByteOffset(join.Emit(BufferLoadDword, f.lane, f.scratchOffset, f.descriptor, 0, merge)), -1);
   join.EmitVoid(VMovB32, load);
 
   SCMemTokenOpt(f.compiler).Run();
@@ -936,11 +957,12 @@ TEST_F(MemoryTokens, AMergeThatWasThereBeforeReadsWhatItsPhisPassOn) {
 TEST_F(MemoryTokens, AStoreOfUnknownBytesIsTheOneStateThatLaterAccessesRead) {
   ScratchProgram f;
   constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
-  SCMachineInst* const known =
-      ScratchAt(f.b.EmitTo(kScratch, BufferStoreDword, 0u, f.scratchOffset, f.lane, f.descriptor, f.token), 8);
-  SCMachineInst* const unknown =
-      ScratchAt(f.b.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, f.lane, f.descriptor, known), -1);
-  SCMachineInst* const load = ScratchAt(f.b.Emit(BufferLoadDword, 0u, f.scratchOffset, f.descriptor, 0, unknown), 8);
+  SCMachineInst* const known = ScratchAt(
+      AtByteOffset(f.b.EmitTo(kScratch, BufferStoreDword, 0u, f.scratchOffset, f.lane, f.descriptor, f.token)), 8);
+  SCMachineInst* const unknown = ScratchAt(
+      AtByteOffset(f.b.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, f.lane, f.descriptor, known)), -1);
+  SCMachineInst* const load =
+      ScratchAt(AtByteOffset(f.b.Emit(BufferLoadDword, 0u, f.scratchOffset, f.descriptor, 0, unknown)), 8);
   f.b.EmitVoid(VMovB32, load);
   SCMemTokenOpt(f.compiler).Run();
   EXPECT_TRUE(load->IsLinked()) << PrintMachineIr(f.cfg);
@@ -1060,11 +1082,11 @@ TEST_F(MemoryTokens, AnLdsLoadInALoopReadsTheJoinedStateWhereTheLoopWritesOrComp
     MachineBuilder body = MachineBuilder::AtEnd(loop.footer);
     SCMachineInst* const base = shape == Shape::BaseInTheLoop ? body.Emit(VXorB32, first, other) : first;
     SCMachineInst* const load = body.Emit(DsReadB32, base, joined, m0);
-    body.Emit(BufferStoreDword, 0, 0, load, 0)->SetKept();
+    AtByteOffset(body.Emit(BufferStoreDword, 0, 0, load, 0))->SetKept();
     SCMachineInst* const loopWrite = write(body, base, shape == Shape::SameDword ? 0 : 16, joined);
     joined->SetSrc(1, loopWrite->GetDst());
     MachineBuilder after = MachineBuilder::AtEnd(loop.after);
-    after.Emit(BufferStoreDword, 0, 0, after.Emit(DsReadB32, first, joined, m0), 0)->SetKept();
+    AtByteOffset(after.Emit(BufferStoreDword, 0, 0, after.Emit(DsReadB32, first, joined, m0), 0))->SetKept();
 
     SCMemTokenOpt(f.compiler).Run();
     const SCMemToken lds{OperandKind::LdsToken, 0};

@@ -37,7 +37,7 @@ TEST(NeededMarks, APositionMarksWhatItReadsAndTheBranchAroundIt) {
   SCMachineInst* const position =
       atThen.EmitTo(MachineReg::Of(OperandKind::PositionExport), Exp, value, value, value, value);
   position->SetKept();
-  SCMachineInst* const store = atThen.EmitVoid(BufferStoreDword, 0u, 0u, unrelated, 0u);
+  SCMachineInst* const store = AtByteOffset(atThen.EmitVoid(BufferStoreDword, 0u, 0u, unrelated, 0u));
   store->SetKept();
 
   MarkNeededInstructions(f.cfg);
@@ -56,7 +56,7 @@ TEST(NeededMarks, AListedRootMarksWhatItReads) {
     test::MachineIrFixture f(14, SCStage::Vertex);
     SCMachineInst* const x = f.Input();
     SCMachineInst* const value = f.b.Emit(VMulF32, x, x);
-    SCMachineInst* const store = f.b.EmitVoid(BufferStoreDword, 0u, 0u, value, 0u);
+    SCMachineInst* const store = AtByteOffset(f.b.EmitVoid(BufferStoreDword, 0u, 0u, value, 0u));
     store->SetKept();
     if (listed) f.cfg.neededRoots.push_back(store);
     BuildDominators(f.cfg);

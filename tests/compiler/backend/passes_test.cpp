@@ -162,10 +162,10 @@ TEST_F(BackEnd, ADescriptorIsLoadedFromWhereTheSourcePoints) {
   SCMachineInst* const table = Input(MachineReg::NewSgpr(8));
   SCMachineInst* const offset = Input(MachineReg::NewSgpr(4));
   SCMachineInst* const address = Input(MachineReg::NewVgpr(8));
-  SCMachineInst* const direct = b.Emit(BufferLoadDword, x, 0, Input(MachineReg::NewSgpr(16)));
-  SCMachineInst* const inTable = b.Emit(BufferLoadDword, x, 0, offset, table);
-  SCMachineInst* const atAddress = b.Emit(BufferLoadDword, x, 0, address);
-  SCMachineInst* const misfit = b.Emit(BufferLoadDword, x, 0, Input(MachineReg::NewSgpr(12)));
+  SCMachineInst* const direct = AtByteOffset(b.Emit(BufferLoadDword, x, 0, Input(MachineReg::NewSgpr(16))));
+  SCMachineInst* const inTable = AtByteOffset(b.Emit(BufferLoadDword, x, 0, offset, table));
+  SCMachineInst* const atAddress = AtByteOffset(b.Emit(BufferLoadDword, x, 0, address));
+  SCMachineInst* const misfit = AtByteOffset(b.Emit(BufferLoadDword, x, 0, Input(MachineReg::NewSgpr(12))));
 
   EXPECT_FALSE(LoadIndirectDescriptor(direct, 2, 16));
   ASSERT_TRUE(LoadIndirectDescriptor(inTable, 2, 16));
@@ -192,7 +192,7 @@ TEST_F(BackEnd, ADescriptorIsLoadedFromWhereTheSourcePoints) {
 TEST_F(BackEnd, TheFirstLaneIsReadADwordAtATime) {
   SCArenaVector<SCMachineInst*> made(cfg.Arena());
   made.push_back(x);
-  SCMachineInst* const wide = b.Emit(BufferLoadDword, x, 0, Input(MachineReg::NewVgpr(16)));
+  SCMachineInst* const wide = AtByteOffset(b.Emit(BufferLoadDword, x, 0, Input(MachineReg::NewVgpr(16))));
   const SCMachineInst* const merge = ReadVgprIntoSgprs(wide, 2, MachineBuilder::Before(wide), &made);
   ASSERT_EQ(made.size(), 5u);
   EXPECT_EQ(made[4], merge);
@@ -207,7 +207,7 @@ TEST_F(BackEnd, TheFirstLaneIsReadADwordAtATime) {
   EXPECT_EQ(wide->GetSrcDef(2), merge);
 
   SCMachineInst* const narrow =
-      b.Emit(BufferLoadDword, Input(MachineReg::NewVgpr()), 0, Input(MachineReg::NewSgpr(16)));
+      AtByteOffset(b.Emit(BufferLoadDword, Input(MachineReg::NewVgpr()), 0, Input(MachineReg::NewSgpr(16))));
   const SCMachineInst* const read = ReadVgprIntoSgprs(narrow, 0, MachineBuilder::Before(narrow), &made);
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0], read);
@@ -562,8 +562,8 @@ TEST_F(BackEnd, ALoopIsLeftThroughTheBreakThatIsAddedToIt) {
 TEST_F(BackEnd, AWaterfallLoopRunsTheInstructionForTheLanesOfTheFirstLanesValue) {
   SCMachineInst* const descriptor = Input(MachineReg::NewVgpr(16));
   SCMachineInst* const scalarDescriptor = Input(MachineReg::NewSgpr(16));
-  SCMachineInst* const load = Kept(b.Emit(BufferLoadDword, x, 0, descriptor));
-  SCMachineInst* const scalarLoad = Kept(b.Emit(BufferLoadDword, x, 0, scalarDescriptor));
+  SCMachineInst* const load = Kept(AtByteOffset(b.Emit(BufferLoadDword, x, 0, descriptor)));
+  SCMachineInst* const scalarLoad = Kept(AtByteOffset(b.Emit(BufferLoadDword, x, 0, scalarDescriptor)));
   EXPECT_FALSE(BuildWaterfallLoop(scalarLoad, 2));
   ASSERT_TRUE(BuildWaterfallLoop(load, 2));
   cfg.EliminateDeadCode();
@@ -820,7 +820,7 @@ TEST_F(BackEnd, AForkBackIsMarkedWhereTheClientAsks) {
 
 TEST_F(BackEnd, ANarrowStoreRunsOnlyInTheLanesInRange) {
   SCMachineInst* const descriptor = Input(MachineReg::NewSgpr(16));
-  SCMachineInst* const store = b.Emit(BufferStoreDword, x, 0, x, descriptor);
+  SCMachineInst* const store = AtByteOffset(b.Emit(BufferStoreDword, x, 0, x, descriptor));
   AddBufferStoreRangeMasks(cfg);
   LowerExecMask(cfg);
 
@@ -1359,7 +1359,8 @@ TEST_F(BackEnd, AConstantBufferAddressReadsANearbyConstantWithTheDifferenceInIts
     SCMachineInst* const earlier = LegalizationCopy(here, VMovB32, MachineReg::NewVgpr(), earlierValue);
     Kept(here.Emit(VAddU32, x, earlier));
     SCMachineInst* const address = LegalizationCopy(here, VMovB32, MachineReg::NewVgpr(), addressValue);
-    auto& load = here.Emit(BufferLoadDword, address, 0, Input(MachineReg::NewSgpr(16)))->Cast<SCMachineInstBuffer>();
+    auto& load = AtByteOffset(here.Emit(BufferLoadDword, address, 0, Input(MachineReg::NewSgpr(16))))
+                     ->Cast<SCMachineInstBuffer>();
     load.offset = offset;
     Kept(here.Emit(VAddU32, x, &load));
 

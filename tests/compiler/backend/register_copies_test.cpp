@@ -17,7 +17,7 @@ struct RegisterCopies : testing::Test, test::MachineIrFixture {
   u32 Clean() { return SCRegCopyOpt(compiler).Run(); }
 
   // A reader of the register that nothing in the walk looks through.
-  SCMachineInst* Read(MachineReg reg) { return b.EmitVoid(BufferStoreDword, 0u, 0u, reg, S(8, 4)); }
+  SCMachineInst* Read(MachineReg reg) { return AtByteOffset(b.EmitVoid(BufferStoreDword, 0u, 0u, reg, S(8, 4))); }
 };
 
 bool Reads(const SCMachineInst* inst, u32 index, MachineReg reg) {
@@ -130,7 +130,7 @@ TEST_F(RegisterCopies, AUseInAClauseIsNotMovedToARegisterThatTheClauseLoads) {
     b.EmitTo(V(1), VMovB32, V(0));
     if (inClause) note(NoteKind::VectorClauseBegin);
     SCMachineInst* const add = b.EmitTo(V(2), VAddF32, V(1), V(3));
-    b.EmitTo(V(0), BufferLoadDword, V(4), 0u, S(8, 4));
+    AtByteOffset(b.EmitTo(V(0), BufferLoadDword, V(4), 0u, S(8, 4)));
     if (inClause) note(NoteKind::VectorClauseEnd);
     Clean();
     EXPECT_TRUE(Reads(add, 0, inClause ? V(1) : V(0)));

@@ -321,7 +321,7 @@ TEST(InstScheduler, EdgeLatenciesFollowTheSourceAndTheReader) {
   };
   const auto vectorLoad = [](test::MachineIrFixture& f) {
     SCMachineInst* const load =
-        f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, f.Input(MachineReg::NewSgpr(16)), 0, 0);
+        AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, f.Input(MachineReg::NewSgpr(16)), 0, 0));
     return std::pair{load, f.b.EmitTo(MachineReg::NewVgpr(), VAddF32, load, load)};
   };
   const auto sharedLoad = [](test::MachineIrFixture& f) {
@@ -339,7 +339,7 @@ TEST(InstScheduler, EdgeLatenciesFollowTheSourceAndTheReader) {
   };
   const auto aluToStore = [](test::MachineIrFixture& f) {
     SCMachineInst* const value = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, f.Input(), 1);
-    return std::pair{value, f.b.Emit(BufferStoreDword, 0, 0, value, f.Input(MachineReg::NewSgpr(16)))};
+    return std::pair{value, AtByteOffset(f.b.Emit(BufferStoreDword, 0, 0, value, f.Input(MachineReg::NewSgpr(16))))};
   };
   const auto aluToExport = [](test::MachineIrFixture& f) {
     SCMachineInst* const value = f.b.EmitTo(MachineReg::NewVgpr(), VAddF32, f.Input(), f.Input());
@@ -351,7 +351,7 @@ TEST(InstScheduler, EdgeLatenciesFollowTheSourceAndTheReader) {
   };
   const auto entryToVectorLoad = [](test::MachineIrFixture& f) {
     SCMachineInst* const descriptor = f.Input(MachineReg::NewSgpr(16));
-    return std::pair{descriptor, f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, descriptor, 0, 0)};
+    return std::pair{descriptor, AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, descriptor, 0, 0))};
   };
   const Case cases[] = {
       {"vector load", 14, 80, vectorLoad},
@@ -506,7 +506,7 @@ TEST(InstScheduler, AFenceWaitsForAStoreThatOtherWavesMaySee) {
       f.compiler->shader.builder = &results;
       results.compute.groupSize = {threads, 1, 1};
       SCMachineInst* const descriptor = f.Input(MachineReg::NewSgpr(16));
-      SCMachineInst* const store = f.b.Emit(BufferStoreDword, 0, 0, f.Input(), descriptor);
+      SCMachineInst* const store = AtByteOffset(f.b.Emit(BufferStoreDword, 0, 0, f.Input(), descriptor));
       store->SetDst(0, OperandKind::UavToken, 0, 4);
       SCMachineInst* const fence = f.b.EmitVoid(Fence, MachineReg::Of(OperandKind::UavToken));
       fence->Cast<SCMachineInstFence>().groupScope = groupScope;
@@ -611,7 +611,8 @@ TEST(InstScheduler, TheSimulationWaitsForLoadsAndTheQueueThatHoldsThem) {
     f.compiler->shader.builder = &results;
     SCMachineInst* const base = f.Input(MachineReg::Sgpr(0, 16));
     std::vector<SCMachineInst*> loads;
-    for (u32 i = 0; i < loadCount; ++i) loads.push_back(f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, base, 0, 0));
+    for (u32 i = 0; i < loadCount; ++i)
+      loads.push_back(AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, base, 0, 0)));
     SCMachineInst* const reader = loadCount > 1 ? f.b.Emit(VAddF32, loads[0], loads[0]) : nullptr;
     CreateUseCounts(f.cfg, f.compiler->PassArena());
     BlockGraph scheduler(f.compiler, *f.entry);
@@ -816,7 +817,8 @@ TEST(InstScheduler, TheSimulationCountsEachUnitAndHazardInIssues) {
        }},
       {"a vector write after a store, gen 13", 13,
        [](test::MachineIrFixture& f) {
-         SCMachineInst* const store = f.b.Emit(BufferStoreDword, 0, 0, f.Input(), f.Input(MachineReg::NewSgpr(16)));
+         SCMachineInst* const store =
+             AtByteOffset(f.b.Emit(BufferStoreDword, 0, 0, f.Input(), f.Input(MachineReg::NewSgpr(16))));
          SCMachineInst* const write = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, f.Input(), 1);
          write->SetKept();
          return Built{store, write};
@@ -826,7 +828,8 @@ TEST(InstScheduler, TheSimulationCountsEachUnitAndHazardInIssues) {
        }},
       {"a vector write after a store", 14,
        [](test::MachineIrFixture& f) {
-         SCMachineInst* const store = f.b.Emit(BufferStoreDword, 0, 0, f.Input(), f.Input(MachineReg::NewSgpr(16)));
+         SCMachineInst* const store =
+             AtByteOffset(f.b.Emit(BufferStoreDword, 0, 0, f.Input(), f.Input(MachineReg::NewSgpr(16))));
          SCMachineInst* const write = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, f.Input(), 1);
          write->SetKept();
          return Built{store, write};
@@ -859,7 +862,7 @@ TEST(InstScheduler, TheSimulationCountsEachUnitAndHazardInIssues) {
        [](test::MachineIrFixture& f) {
          SCMachineInst* const compare = f.b.EmitTo(kExecReg, VCmpxU32, f.Input(), 1);
          SCMachineInst* const load =
-             f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, f.Input(MachineReg::NewSgpr(16)), 0, 0);
+             AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, f.Input(MachineReg::NewSgpr(16)), 0, 0));
          load->SetKept();
          return Built{compare, load};
        },
@@ -900,7 +903,7 @@ TEST(InstScheduler, ABlockEndsNoSoonerThanALoadsLatencyAfterItsLastVectorLoad) {
   using wave_timing::WaitStateCycles;
   test::MachineIrFixture f;
   SCMachineInst* const load =
-      f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, f.Input(MachineReg::Sgpr(0, 16)), 0, 0);
+      AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, f.Input(MachineReg::Sgpr(0, 16)), 0, 0));
   load->SetKept();
   std::vector<SCMachineInst*> work;
   for (u32 i = 0; i < 29; ++i) {
@@ -929,9 +932,9 @@ TEST(InstScheduler, WhatFollowsAStoreWaitsForItsMemoryCounterAlone) {
   shared->Cast<SCMachineInstDs>().gds = true;
   shared->SetDst(0, OperandKind::GdsToken, 0, 4);
   SCMachineInst* const descriptor = f.Input(MachineReg::NewSgpr(16));
-  SCMachineInst* const store = f.b.Emit(BufferStoreDword, 0, 0, f.Input(), descriptor);
+  SCMachineInst* const store = AtByteOffset(f.b.Emit(BufferStoreDword, 0, 0, f.Input(), descriptor));
   store->SetDst(0, OperandKind::UavToken, 0, 4);
-  SCMachineInst* const next = f.b.Emit(BufferStoreDword, 0, 0, f.Input(), descriptor);
+  SCMachineInst* const next = AtByteOffset(f.b.Emit(BufferStoreDword, 0, 0, f.Input(), descriptor));
   next->SetDst(0, OperandKind::UavToken, 0, 4);
   SCMachineInst* const fence = f.b.EmitVoid(Fence, MachineReg::Of(OperandKind::GdsToken));
   CreateUseCounts(f.cfg, f.compiler->PassArena());
@@ -953,7 +956,7 @@ TEST(InstScheduler, LoadsThroughOneBaseGoInTheOrderOfTheirOffsets) {
     SCMachineInst* const base = f.Input(MachineReg::Sgpr(0, 16));
     std::array<SCMachineInst*, 2> loads{};
     for (u32 i = 0; i < loads.size(); ++i) {
-      loads[i] = f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, base, 0, 0);
+      loads[i] = AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, base, 0, 0));
       loads[i]->Cast<SCMachineInstBuffer>().offset = (i == 0) == lowerFirst ? 0 : 16;
       loads[i]->SetKept();
     }
@@ -994,12 +997,13 @@ TEST(InstScheduler, AShortBurstOfLoadsWaitsOnlyForNearbyWork) {
     SCMachineInst* const lanes = f.Input();
     for (u32 i = 2; i < c.gap; ++i) f.Input();
     std::array<SCMachineInst*, 2> loads{};
-    for (SCMachineInst*& load : loads) load = f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, base, 0, 0);
+    for (SCMachineInst*& load : loads)
+      load = AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, base, 0, 0));
     // Readers of the first load, which wait for it: neither ready with the loads nor ALU work near them.
     MachineSrc sum = loads[1];
     for (u32 i = 2; i < c.workAfter; ++i) sum = f.b.Emit(VAddF32, loads[0], sum);
     SCMachineInst* const work = f.b.Emit(VMulF32, lanes, lanes);
-    f.b.Emit(BufferStoreDword, 0, 0, f.b.Emit(VAddF32, sum, work), base)->SetKept();
+    AtByteOffset(f.b.Emit(BufferStoreDword, 0, 0, f.b.Emit(VAddF32, sum, work), base))->SetKept();
     CreateUseCounts(f.cfg, f.compiler->PassArena());
     BlockGraph scheduler(f.compiler, *f.entry, false, {104, c.vgprBudget});
     ASSERT_EQ(NodeOf(work)->origIndex, NodeOf(loads[0])->origIndex + c.workAfter);
@@ -1080,8 +1084,8 @@ TEST(InstScheduler, ARowWithinABurstScheduleBoundsMakesItsOrder) {
           SCMachineInst* const lanes = f.Input();
           std::vector<SCMachineInst*> loads;
           for (u32 i = 0; i < vectorLoads; ++i) {
-            loads.push_back(wide ? f.b.EmitTo(MachineReg::NewVgpr(16), BufferLoadDwordx4, base, 0, 0)
-                                 : f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, base, 0, 0));
+            loads.push_back(wide ? AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(16), BufferLoadDwordx4, base, 0, 0))
+                                 : AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, base, 0, 0)));
           }
           for (u32 i = 0; i < scalarLoads; ++i) {
             loads.push_back(f.b.EmitTo(MachineReg::NewSgpr(), SLoadDwordx, base, 4 * i, 0));
@@ -1091,7 +1095,7 @@ TEST(InstScheduler, ARowWithinABurstScheduleBoundsMakesItsOrder) {
             sum = f.b.Emit(VAddF32, loads[i % loads.size()], sum);
           }
           if (workAfter != 0) sum = f.b.Emit(VAddF32, sum, f.b.Emit(VMulF32, lanes, lanes));
-          f.b.Emit(BufferStoreDword, 0, 0, sum, base)->SetKept();
+          AtByteOffset(f.b.Emit(BufferStoreDword, 0, 0, sum, base))->SetKept();
           CreateUseCounts(f.cfg, f.compiler->PassArena());
           BlockGraph scheduler(f.compiler, *f.entry);
           const auto run = [&](const SCBurstRow& row) {
@@ -1140,7 +1144,7 @@ TEST(InstScheduler, AStartingGapWithinABurstScheduleBoundsMakesItsOrder) {
       SCMachineInst* const lanes = f.Input();
       for (u32 i = 0; i < work; ++i) f.b.Emit(VMulF32, lanes, lanes)->SetKept();
       for (u32 i = 0; i < vectorLoads; ++i) {
-        SCMachineInst* const load = f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, base, 0, 0);
+        SCMachineInst* const load = AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, base, 0, 0));
         f.b.Emit(VAddF32, load, lanes)->SetKept();
       }
       CreateUseCounts(f.cfg, f.compiler->PassArena());
@@ -1251,7 +1255,7 @@ TEST(InstScheduler, PressureCountsAValueFromItsDefinitionToItsLastRead) {
   f.entry->RemoveEdge(f.exit);
   f.entry->AddEdge(later);
   later->AddEdge(f.exit);
-  SCMachineInst* const load = f.b.EmitTo(MachineReg::NewVgpr(8), BufferLoadDwordx2, 0, 0, 0);
+  SCMachineInst* const load = AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(8), BufferLoadDwordx2, 0, 0, 0));
   SCMachineInst* const first = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, Part(load, 0, 4), 1);
   SCMachineInst* const second = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, Part(load, 4, 4), 2);
   SCMachineInst* const unread = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 5);

@@ -26,8 +26,8 @@ struct ScratchPromotion : testing::Test, ResultsProgram {
     return b.EmitTo(MachineReg::Vgpr(1), opcode, address, offset, descriptor, 0, token);
   }
   SCMachineInst* Store(SCMachineInst* token) {
-    return b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, address, offset, address,
-                    descriptor, 0, token);
+    return AtByteOffset(b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, address, offset,
+                                 address, descriptor, 0, token));
   }
 
   // On the registers that assignment would have given them.
@@ -55,12 +55,12 @@ TEST_F(ScratchPromotion, WholeShaderCheckAsksForTheScratchEndInVgprs) {
     fixture.results.AddScratchSegment(10, 1);
     SCMachineInst* const token = fixture.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
     SCMachineInst* const lane = fixture.Input();
-    SCMachineInst* const stored =
-        fixture.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, lane, 0, lane, 0, 0, token);
+    SCMachineInst* const stored = AtByteOffset(
+        fixture.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, lane, 0, lane, 0, 0, token));
     fixture.b.Emit(c.load, lane, 0, 0, 0, stored);
     if (c.readsM0) fixture.b.EmitTo(kM0Reg, SMovB32, 0);
     if (c.returnsToken) fixture.b.EmitVoid(RetValues, stored);
-    for (u32 i = 0; c.memoryBound && i < 4; ++i) fixture.b.Emit(BufferLoadDword, lane, 0, 0, 0);
+    for (u32 i = 0; c.memoryBound && i < 4; ++i) AtByteOffset(fixture.b.Emit(BufferLoadDword, lane, 0, 0, 0));
 
     u32 sgprs = 99, vgprs = 99;
     EXPECT_EQ(CanReplaceScratchByVgprs(fixture.compiler, sgprs, vgprs), c.result) << c.what;
@@ -277,8 +277,9 @@ TEST_F(ScratchPromotion, TheCyclesSavedAreTheIssueAndWaitOfScratchLoadsThatGo) {
     f.results.AddScratchSegment(4, 1);
     SCMachineInst* const lane = f.Input(MachineReg::Vgpr(0));
     SCMachineInst* const token = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
-    SCMachineInst* const load = fromScratch ? f.b.EmitTo(MachineReg::Vgpr(1), BufferLoadDword, lane, 0, 0, 0, token)
-                                            : f.b.EmitTo(MachineReg::Vgpr(1), BufferLoadDword, lane, 0, 0, 0);
+    SCMachineInst* const load =
+        fromScratch ? AtByteOffset(f.b.EmitTo(MachineReg::Vgpr(1), BufferLoadDword, lane, 0, 0, 0, token))
+                    : AtByteOffset(f.b.EmitTo(MachineReg::Vgpr(1), BufferLoadDword, lane, 0, 0, 0));
     load->Cast<SCMachineInstBuffer>().offen = !fromScratch;
     f.b.EmitTo(MachineReg::Vgpr(2), VAddU32, load, 1)->SetKept();
 
@@ -298,7 +299,7 @@ TEST_F(ScratchPromotion, LdsAndGdsResultsAreReadyFiveAndTwelveCyclesAfterTheirIs
     SCMachineInst* const token = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
     SCMachineInst* const shared = f.b.EmitTo(MachineReg::Vgpr(3), DsReadB32, lane);
     shared->Cast<SCMachineInstDs>().gds = gds;
-    SCMachineInst* const load = f.b.EmitTo(MachineReg::Vgpr(1), BufferLoadDword, lane, 0, 0, 0, token);
+    SCMachineInst* const load = AtByteOffset(f.b.EmitTo(MachineReg::Vgpr(1), BufferLoadDword, lane, 0, 0, 0, token));
     load->Cast<SCMachineInstBuffer>().offen = false;
     f.b.EmitTo(MachineReg::Vgpr(2), VAddU32, load, shared)->SetKept();
 
@@ -407,8 +408,8 @@ TEST_F(ScratchPromotion, AConstantOffsetPastTheArrayNamesItsFirstElement) {
   results.AddScratchSegment(4, 1);
   SCMachineInst* const token = Token();
   SCMachineInst* const past = b.EmitTo(MachineReg::Vgpr(2), VMovB32, 16);
-  SCMachineInst* const store = b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, past, offset,
-                                        address, descriptor, 0, token);
+  SCMachineInst* const store = AtByteOffset(b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword,
+                                                     past, offset, address, descriptor, 0, token));
   SCMachineInst* const load = Load(BufferLoadDword, store);
   load->Cast<SCMachineInstBuffer>().offen = false;
   SCMachineInst* const reader = b.Emit(VAddU32, load, 1);
@@ -441,7 +442,7 @@ TEST_F(ScratchPromotion, SelectChainsKeepALiveVcc) {
     SCMachineInst* const lane = fixture.Input(MachineReg::Vgpr(0));
     SCMachineInst* const vcc = fixture.Input(kVccReg);
     SCMachineInst* const index = fb.EmitTo(MachineReg::Vgpr(1), VLshlrevB32, c.shiftAmount, lane);
-    SCMachineInst* const load = fb.EmitTo(MachineReg::Vgpr(2), BufferLoadDword, index, 0, 0, 0, token);
+    SCMachineInst* const load = AtByteOffset(fb.EmitTo(MachineReg::Vgpr(2), BufferLoadDword, index, 0, 0, 0, token));
     SCMachineInst* const reader = fb.EmitTo(MachineReg::Vgpr(3), VCndmaskB32, vcc, load, 1);
     reader->SetKept();
 
@@ -473,7 +474,7 @@ TEST_F(ScratchPromotion, SelectChainsRunInTheLoadsDestinationUnlessItHoldsTheInd
     SCMachineInst* const lane = fixture.Input(MachineReg::Vgpr(0));
     SCMachineInst* const index = fb.EmitTo(MachineReg::Vgpr(1), VLshlrevB32, 2, lane);
     const i32 dst = loadsIntoIndex ? 1 : 2;
-    SCMachineInst* const load = fb.EmitTo(MachineReg::Vgpr(dst), BufferLoadDword, index, 0, 0, 0, token);
+    SCMachineInst* const load = AtByteOffset(fb.EmitTo(MachineReg::Vgpr(dst), BufferLoadDword, index, 0, 0, 0, token));
     SCMachineInst* const reader = fb.EmitTo(MachineReg::Vgpr(3), VAddU32, load, 1);
     reader->SetKept();
 
@@ -507,7 +508,8 @@ TEST_F(ScratchPromotion, OnlyTheDwordsThatLoadsReadTakeRegisters) {
   }
   SCMachineInst* const lane = Input(MachineReg::Vgpr(5));
   SCMachineInst* const index = b.EmitTo(MachineReg::Vgpr(6), VLshlrevB32, 4, lane);
-  SCMachineInst* const load = b.EmitTo(MachineReg::Vgpr(7), BufferLoadDword, index, offset, descriptor, 0, token);
+  SCMachineInst* const load =
+      AtByteOffset(b.EmitTo(MachineReg::Vgpr(7), BufferLoadDword, index, offset, descriptor, 0, token));
   load->Cast<SCMachineInstBuffer>().offset = 4;
   SCMachineInst* const reader = b.EmitTo(MachineReg::Vgpr(8), VAddU32, load, 1);
   reader->SetKept();
@@ -532,8 +534,8 @@ TEST_F(ScratchPromotion, AStoreThroughARegisterWritesTheDwordsThatLoadsRead) {
   results.AddScratchSegment(8, 1);
   SCMachineInst* const lane = Input(MachineReg::Vgpr(5));
   SCMachineInst* const index = b.EmitTo(MachineReg::Vgpr(6), VLshlrevB32, 4, lane);
-  SCMachineInst* const store = b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, index, offset,
-                                        address, descriptor, 0, Token());
+  SCMachineInst* const store = AtByteOffset(b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword,
+                                                     index, offset, address, descriptor, 0, Token()));
   store->Cast<SCMachineInstBuffer>().offset = 4;
   SCMachineInst* const load = Load(BufferLoadDword, store);
   load->Cast<SCMachineInstBuffer>().offen = false;
@@ -577,7 +579,7 @@ TEST_F(ScratchPromotion, PerLaneIndicesPromoteOnlyWhereTheRegistersCostLessThanM
     SCMachineInst* const token = fixture.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
     SCMachineInst* const lane = fixture.Input(MachineReg::Vgpr(0));
     SCMachineInst* const index = fb.EmitTo(MachineReg::Vgpr(1), c.scale, c.amount, lane);
-    SCMachineInst* const load = fb.EmitTo(MachineReg::Vgpr(2), BufferLoadDword, index, 0, 0, 0, token);
+    SCMachineInst* const load = AtByteOffset(fb.EmitTo(MachineReg::Vgpr(2), BufferLoadDword, index, 0, 0, 0, token));
     fb.EmitTo(MachineReg::Vgpr(3), VAddU32, load, 1)->SetKept();
 
     EXPECT_EQ(PromoteScratchArrays(fixture.cfg), c.promotes) << c.dwords << " dwords";
@@ -600,13 +602,17 @@ TEST_F(ScratchPromotion, PerLaneIndicesStayInMemoryBesideScratchThatRemains) {
     };
     SCMachineInst* const lane = fixture.Input(MachineReg::Vgpr(0));
     SCMachineInst* const index = fb.EmitTo(MachineReg::Vgpr(1), VLshlrevB32, 2, lane);
-    SCMachineInst* const indexed = fb.EmitTo(MachineReg::Vgpr(2), BufferLoadDword, index, 0, 0, 0, token(0));
-    SCMachineInst* const stored = access(
-        fb.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 1), BufferStoreDword, lane, 0, lane, 0, 0, token(1)), 36);
-    SCMachineInst* const constant = access(fb.EmitTo(MachineReg::Vgpr(3), BufferLoadDword, lane, 0, 0, 0, stored), 36);
+    SCMachineInst* const indexed =
+        AtByteOffset(fb.EmitTo(MachineReg::Vgpr(2), BufferLoadDword, index, 0, 0, 0, token(0)));
+    SCMachineInst* const stored = access(AtByteOffset(fb.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 1),
+                                                                BufferStoreDword, lane, 0, lane, 0, 0, token(1))),
+                                         36);
+    SCMachineInst* const constant =
+        access(AtByteOffset(fb.EmitTo(MachineReg::Vgpr(3), BufferLoadDword, lane, 0, 0, 0, stored)), 36);
     SCMachineInst* sum = fb.EmitTo(MachineReg::Vgpr(4), VAddU32, indexed, constant);
     if (scratchStays) {
-      SCMachineInst* const half = access(fb.EmitTo(MachineReg::Vgpr(5), BufferLoadUshort, lane, 0, 0, 0, token(2)), 48);
+      SCMachineInst* const half =
+          access(AtByteOffset(fb.EmitTo(MachineReg::Vgpr(5), BufferLoadUshort, lane, 0, 0, 0, token(2))), 48);
       sum = fb.EmitTo(MachineReg::Vgpr(4), VAddU32, sum, half);
     }
     sum->SetKept();
@@ -635,7 +641,7 @@ TEST_F(ScratchPromotion, AUniformIndexIsItsSgprInDwords) {
     SCMachineInst* const scalar = fixture.Input(MachineReg::Sgpr(2));
     SCMachineInst* const copy = fb.EmitTo(MachineReg::Vgpr(1), VMovB32, scalar);
     if (c.legalizationCopy) copy->flags.Set(MachineInstFlag::LegalizationCopy);
-    SCMachineInst* const load = fb.EmitTo(MachineReg::Vgpr(2), BufferLoadDword, copy, 0, 0, 0, token);
+    SCMachineInst* const load = AtByteOffset(fb.EmitTo(MachineReg::Vgpr(2), BufferLoadDword, copy, 0, 0, 0, token));
     load->Cast<SCMachineInstBuffer>().offset = c.offset;
     fb.EmitTo(MachineReg::Vgpr(3), VAddU32, load, 1)->SetKept();
     if (c.readsM0After) fb.EmitTo(MachineReg::Sgpr(3), SMovB32, m0)->SetKept();
@@ -714,7 +720,8 @@ TEST_F(ScratchPromotion, UniformIndicesComeFromTheirSgpr) {
   SCMachineInst* const scalar = Input(MachineReg::Sgpr(2));
   SCMachineInst* const copy = b.EmitTo(MachineReg::Vgpr(1), VMovB32, scalar);
   const auto load = [&](i32 dst) {
-    SCMachineInst* const access = b.EmitTo(MachineReg::Vgpr(dst), BufferLoadDword, copy, offset, descriptor, 0, token);
+    SCMachineInst* const access =
+        AtByteOffset(b.EmitTo(MachineReg::Vgpr(dst), BufferLoadDword, copy, offset, descriptor, 0, token));
     b.EmitTo(MachineReg::Vgpr(dst + 10), VAddU32, access, 1)->SetKept();
     return access;
   };

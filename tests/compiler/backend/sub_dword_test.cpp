@@ -18,7 +18,7 @@ struct SubDwordFixture : test::MachineIrFixture {
 
   // A 16-bit result of half `part` of a fresh input.
   SCMachineInst* Half(u32 part = 0) { return b.Emit(VExpF16, Part(input, 2 * part, 2)); }
-  void Store(MachineSrc value) { b.Emit(BufferStoreDword, 0, 0, value, descriptor)->SetKept(); }
+  void Store(MachineSrc value) { AtByteOffset(b.Emit(BufferStoreDword, 0, 0, value, descriptor))->SetKept(); }
 
   SCMachineInst* input = Input();
   SCMachineInst* descriptor = Input(MachineReg::NewSgpr(16));
@@ -94,7 +94,7 @@ TEST(SubDwordPacking, PacksNothingWhenABlockLiesOutsideTheWalk) {
   SCMachineInst* const second = f.Half(1);
   f.Store(f.b.Emit(VAddF16, first, second));
   MachineBuilder apart = MachineBuilder::AtEnd(f.NewBlock());
-  apart.Emit(BufferStoreDword, 0, 0, second, f.descriptor)->SetKept();
+  AtByteOffset(apart.Emit(BufferStoreDword, 0, 0, second, f.descriptor))->SetKept();
   EXPECT_FALSE(PackSubDwords(f.cfg));
   EXPECT_FALSE(second->AsValu()->HasPartialDst()) << PrintMachineIr(f.cfg);
 }
@@ -320,7 +320,7 @@ TEST(SubDwordPacking, APermThatRebuildsThePackedRegisterBecomesAMove) {
   SCMachineInst* const first = f.Half(0);
   SCMachineInst* const second = f.Half(1);
   SCMachineInst* const perm = f.b.Emit(VPermB32, first, second, 0x01000504u);
-  SCMachineInst* const store = f.b.Emit(BufferStoreDword, 0, 0, perm, f.descriptor);
+  SCMachineInst* const store = AtByteOffset(f.b.Emit(BufferStoreDword, 0, 0, perm, f.descriptor));
   store->SetKept();
   ASSERT_TRUE(PackSubDwords(f.cfg));
   ASSERT_EQ(VerifyMachineIr(f.cfg), "");

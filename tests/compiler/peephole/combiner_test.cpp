@@ -29,7 +29,7 @@ struct WalkFixture : MachineIrFixture {
   SCMachineInst* Bounded(SCMachineInst* value) { return b.Emit(VMinU32, value, 0x7FFFFFFFu); }
 
   SCMachineInst* Store(MachineSrc value) {
-    SCMachineInst* const store = b.EmitVoid(BufferStoreDword, address, 0, value, resource);
+    SCMachineInst* const store = AtByteOffset(b.EmitVoid(BufferStoreDword, address, 0, value, resource));
     store->SetKept();
     return store;
   }
@@ -201,9 +201,9 @@ TEST(Combiner, HandsOutValueAndConstantNumbersFromTheirStarts) {
 TEST(Combiner, LoadsThroughDifferentResourceOperandsAreDifferentValues) {
   WalkFixture f;
   SCMachineInst* const other = f.Input(MachineReg::NewSgpr(16));
-  SCMachineInst* const first = f.b.Emit(BufferLoadDword, f.address, 0, f.resource);
-  SCMachineInst* const same = f.b.Emit(BufferLoadDword, f.address, 0, f.resource);
-  SCMachineInst* const through = f.b.Emit(BufferLoadDword, f.address, 0, other);
+  SCMachineInst* const first = AtByteOffset(f.b.Emit(BufferLoadDword, f.address, 0, f.resource));
+  SCMachineInst* const same = AtByteOffset(f.b.Emit(BufferLoadDword, f.address, 0, f.resource));
+  SCMachineInst* const through = AtByteOffset(f.b.Emit(BufferLoadDword, f.address, 0, other));
   SCMachineInst* const field = f.b.Emit(DescriptorBfeU32, f.resource);
   SCMachineInst* const sameField = f.b.Emit(DescriptorBfeU32, f.resource);
   SCMachineInst* const otherField = f.b.Emit(DescriptorBfeU32, other);
@@ -366,7 +366,8 @@ TEST(Combiner, ARelativeReadAtAKnownIndexTakesTheElementThatAMergeOfDwordsMade) 
   WalkFixture f;
   SCMachineInst* const array = f.b.Emit(Merge, f.x, f.y, f.z, f.x);
   SCMachineInst* const fromMerge = f.Store(f.b.Emit(VMovrelsB32, array, 2u));
-  SCMachineInst* const loaded = f.b.EmitTo(MachineReg::NewVgpr(16), BufferLoadDwordx4, f.address, 0, f.resource);
+  SCMachineInst* const loaded =
+      AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(16), BufferLoadDwordx4, f.address, 0, f.resource));
   SCMachineInst* const relative = f.b.Emit(VMovrelsB32, loaded, 1u);
   SCMachineInst* const fromLoad = f.Store(relative);
   // The index is what the source reads of a known constant: a dword that need not be the first, or a part of one.
@@ -387,13 +388,15 @@ TEST(Combiner, ARelativeReadAtAKnownIndexTakesTheElementThatAMergeOfDwordsMade) 
 // the whole array, which it still makes.
 TEST(Combiner, ARelativeWriteAtAKnownIndexGivesEachElementAfterItsValue) {
   WalkFixture f;
-  SCMachineInst* const array = f.b.EmitTo(MachineReg::NewVgpr(12), BufferLoadDwordx3, f.address, 0, f.resource);
+  SCMachineInst* const array =
+      AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(12), BufferLoadDwordx3, f.address, 0, f.resource));
   const i32 base = array->GetDstRegister(0);
   SCMachineInst* const write = f.b.EmitTo(MachineReg::NewVgpr(12), VMovreldB32, f.x, 1u, f.y, f.z, f.x);
   write->SetDst(0, OperandKind::Vgpr, base, 12);
   for (u32 d = 1; d <= 3; ++d) write->SetDst(d, OperandKind::Vgpr, base + i32(d) - 1, 4);
   SCMachineInst* const stores[] = {f.Store(write->GetDst(1)), f.Store(write->GetDst(2)), f.Store(write->GetDst(3))};
-  SCMachineInst* const wholeArray = f.b.EmitVoid(BufferStoreDwordx3, f.address, 0, write->GetDst(0), f.resource);
+  SCMachineInst* const wholeArray =
+      AtByteOffset(f.b.EmitVoid(BufferStoreDwordx3, f.address, 0, write->GetDst(0), f.resource));
   wholeArray->SetKept();
   f.Combine();
   EXPECT_EQ(f.StoredOperand(stores[0]), f.y->GetDst());
@@ -471,15 +474,17 @@ TEST(Combiner, APartOfAKnownConstantIsReadAsTheReaderWidensIt) {
   for (SCMachineInst* sum : {signedByte, byte, signedHalf}) f.Store(sum);
   // A pair of the four dwords of constant data, from the second on, and the second byte of the third.
   const u32 data[] = {0x10, 0x20, 0x3040, 0x50};
-  SCMachineInstBuffer& load = f.b.Emit(BufferLoadDwordx4, 0u, 0, f.UseConstantData(data))->Cast<SCMachineInstBuffer>();
+  SCMachineInstBuffer& load =
+      AtByteOffset(f.b.Emit(BufferLoadDwordx4, 0u, 0, f.UseConstantData(data)))->Cast<SCMachineInstBuffer>();
   load.idxen = true;
   load.offen = false;
   load.stride = 16;
-  SCMachineInst* const pair = f.b.EmitVoid(BufferStoreDwordx2, f.address, 0, Part(&load, 4, 8), f.resource);
+  SCMachineInst* const pair =
+      AtByteOffset(f.b.EmitVoid(BufferStoreDwordx2, f.address, 0, Part(&load, 4, 8), f.resource));
   pair->SetKept();
   SCMachineInst* const innerByte = f.Store(f.b.Emit(VAddU32, Part(&load, 9, 1), f.x));
   // A read of the whole of a known value keeps its register.
-  SCMachineInst* const whole = f.b.EmitVoid(BufferStoreDwordx2, f.address, 0, known, f.resource);
+  SCMachineInst* const whole = AtByteOffset(f.b.EmitVoid(BufferStoreDwordx2, f.address, 0, known, f.resource));
   whole->SetKept();
   f.Combine();
   const auto immediate = [](const SCMachineInst* sum) { return sum->IsSrcImmediate(0) ? sum->GetSrc(0)->Imm32() : 0; };
@@ -509,7 +514,7 @@ TEST(Combiner, InstructionsOfKnownSourcesGiveTheirReadersTheirResults) {
   // A known constant in a VGPR keeps the sum in the short encoding, which takes no immediate as its second source.
   const u32 data[] = {2, 0, 0, 0};
   SCMachineInst* const constantData = f.UseConstantData(data);
-  SCMachineInstBuffer& load = f.b.Emit(BufferLoadDword, 0u, 0, constantData)->Cast<SCMachineInstBuffer>();
+  SCMachineInstBuffer& load = AtByteOffset(f.b.Emit(BufferLoadDword, 0u, 0, constantData))->Cast<SCMachineInstBuffer>();
   load.idxen = true;
   load.offen = false;
   load.stride = 16;
@@ -1141,7 +1146,7 @@ TEST(Combiner, WhatMustStayWhateverItsUsesAndWhatIsAPlainCopy) {
       {sameLane, true},
       {acrossLanes, false},
       {f.b.Emit(DsReadB32, f.x), true},
-      {f.b.Emit(BufferAtomicCmpswap, f.address, 0, f.x, f.resource), true},
+      {AtByteOffset(f.b.Emit(BufferAtomicCmpswap, f.address, 0, f.x, f.resource)), true},
       {f.b.Emit(VAddU32, f.x, f.y), false},
       {needed, true},
       {essential, true},
@@ -1265,7 +1270,8 @@ TEST(Combiner, ConstantDataIsReadAtAKnownIndexOnlyWithinTheData) {
   for (const u32 index : {1u, 2u, 3u}) {
     WalkFixture f;
     SCMachineInst* const constantData = f.UseConstantData(data);
-    SCMachineInstBuffer& load = f.b.Emit(BufferLoadDwordx2, u32(index), 0, constantData)->Cast<SCMachineInstBuffer>();
+    SCMachineInstBuffer& load =
+        AtByteOffset(f.b.Emit(BufferLoadDwordx2, u32(index), 0, constantData))->Cast<SCMachineInstBuffer>();
     load.idxen = true;
     load.offen = false;
     load.stride = 16;
@@ -1293,7 +1299,8 @@ TEST(Combiner, ConstantDataIsReadOnlyByALoadThatAddsNothingToItsIndex) {
     WalkFixture f;
     SCMachineInst* const constantData = f.UseConstantData(data);
     const MachineSrc scalarOffset = form == Form::ScalarOffset ? MachineSrc(f.Input(MachineReg::NewSgpr(4))) : 0u;
-    SCMachineInstBuffer& load = f.b.Emit(BufferLoadDword, 1u, scalarOffset, constantData)->Cast<SCMachineInstBuffer>();
+    SCMachineInstBuffer& load =
+        AtByteOffset(f.b.Emit(BufferLoadDword, 1u, scalarOffset, constantData))->Cast<SCMachineInstBuffer>();
     load.idxen = true;
     load.offen = form == Form::VectorOffset;
     load.addr64 = form == Form::Address64;
@@ -1324,7 +1331,8 @@ TEST(Combiner, ConstantDataIsReadAtTheIndexThatTheLoadReadsOfAKnownValue) {
     SCMachineInst* const constantData = f.UseConstantData(data);
     SCMachineInst* const indices = f.b.Emit(Merge, 0x00010200u, 3u);
     SCMachineInstBuffer& load =
-        f.b.Emit(BufferLoadDword, Part(indices, c.offset, c.size), 0, constantData)->Cast<SCMachineInstBuffer>();
+        AtByteOffset(f.b.Emit(BufferLoadDword, Part(indices, c.offset, c.size), 0, constantData))
+            ->Cast<SCMachineInstBuffer>();
     load.idxen = true;
     load.offen = false;
     load.stride = 16;
@@ -1366,7 +1374,7 @@ TEST(Combiner, ConstantDataIsKnownThroughEachFormOfItsDescriptor) {
       input.inputKind = ToUnderlying(UserDataId::ConstantBuffer);
       input.inputSlot = form == Descriptor::Input ? kDataBuffer : kDataBuffer + 1;
     }
-    SCMachineInstBuffer& load = f.b.Emit(BufferLoadDword, 1u, 0, descriptor)->Cast<SCMachineInstBuffer>();
+    SCMachineInstBuffer& load = AtByteOffset(f.b.Emit(BufferLoadDword, 1u, 0, descriptor))->Cast<SCMachineInstBuffer>();
     load.idxen = true;
     load.offen = false;
     load.stride = 16;
@@ -1404,7 +1412,7 @@ TEST(Combiner, ConstantDataThroughDescriptorOperandsIsKnownOnlyThroughTheMarkedL
       input.inputKind = ToUnderlying(UserDataId::ConstantBuffer);
       input.inputSlot = kDataBuffer;
     }
-    SCMachineInstBuffer& load = f.b.Emit(BufferLoadDword, 1u, 0, descriptor)->Cast<SCMachineInstBuffer>();
+    SCMachineInstBuffer& load = AtByteOffset(f.b.Emit(BufferLoadDword, 1u, 0, descriptor))->Cast<SCMachineInstBuffer>();
     load.idxen = true;
     load.offen = false;
     load.stride = 16;
@@ -1427,7 +1435,7 @@ TEST(Combiner, ARemovedTokenStoreLeavesTheTableOfKeptInputs) {
   SCMachineOperand* const start = f.b.EmitTo(MachineReg::Of(OperandKind::UavToken), InitOpnd)->GetDst();
   SCMachineInst* stores[2];
   for (SCMachineInst*& store : stores) {
-    store = f.b.EmitVoid(BufferStoreDword, f.address, 0, f.z, f.resource);
+    store = AtByteOffset(f.b.EmitVoid(BufferStoreDword, f.address, 0, f.z, f.resource));
     store->AppendSrc(start);
     store->SetDst(0, OperandKind::UavToken, 0, 4);
     f.cfg.AddOperand(store);
@@ -1575,7 +1583,7 @@ TEST(Combiner, DominatedDuplicatesGoUnlessTheGraphRegistersThem) {
   // What goes, goes here, and not as dead code.
   f.compiler->Options().Clear(Option::DeadCodeElimination);
   const auto tokenStore = [&](SCMachineOperand* token, bool registered = false) {
-    SCMachineInst* const store = f.b.EmitVoid(BufferStoreDword, f.address, 0, f.z, f.resource);
+    SCMachineInst* const store = AtByteOffset(f.b.EmitVoid(BufferStoreDword, f.address, 0, f.z, f.resource));
     store->AppendSrc(token);
     store->SetDst(0, OperandKind::UavToken, 0, 4);
     store->SetKept();
@@ -1638,7 +1646,7 @@ TEST(Combiner, DominatedDuplicatesGoInEveryFunction) {
   SCMachineInst* const a = inCallee.EmitTo(MachineReg::NewVgpr(), InitOpnd);
   SCMachineInst* const c = inCallee.EmitTo(MachineReg::NewVgpr(), InitOpnd);
   const auto store = [&](MachineBuilder& at, SCMachineInst* value) {
-    SCMachineInst* const inst = at.EmitVoid(BufferStoreDword, address, 0, value, resource);
+    SCMachineInst* const inst = AtByteOffset(at.EmitVoid(BufferStoreDword, address, 0, value, resource));
     inst->SetKept();
     return inst;
   };
@@ -1698,7 +1706,7 @@ TEST(Combiner, EqualLoadsOfSiblingArmsBecomeOneAboveThem) {
   SCMachineInst* sumStores[2];
   for (u32 i = 0; i < 2; ++i) {
     f.b = f.AtArm(diamond, i);
-    loads[i] = f.b.Emit(BufferLoadDword, f.address, 0, f.resource);
+    loads[i] = AtByteOffset(f.b.Emit(BufferLoadDword, f.address, 0, f.resource));
     loadStores[i] = f.Store(loads[i]);
     sums[i] = f.b.Emit(VAddU32, f.x, f.z);
     sumStores[i] = f.Store(sums[i]);
@@ -1724,7 +1732,7 @@ TEST(Combiner, AnAddressWhoseStepsReadTheirSourceTwiceRisesWithItsLoadAtOnce) {
     f.b = f.AtArm(diamond, i);
     SCMachineInst* address = f.address;
     for (u32 step = 0; step < kSteps; ++step) address = f.b.Emit(VMulLoU32, address, address);
-    stores[i] = f.Store(f.b.Emit(BufferLoadDword, address, 0, f.resource));
+    stores[i] = f.Store(AtByteOffset(f.b.Emit(BufferLoadDword, address, 0, f.resource)));
   }
   f.RunWalk();
   const SCMachineInst* const load = f.Stored(stores[0]);
@@ -1742,8 +1750,8 @@ TEST(Combiner, TheWalkNotesTheBlockAboveSiblingArmsAndCodeMotionLiftsThere) {
   SCMachineInst* stores[2];
   for (u32 i = 0; i < 2; ++i) {
     f.b = f.AtArm(diamond, i);
-    loads[i] = f.b.Emit(BufferLoadDword, f.address, 0, f.resource);
-    chained[i] = f.b.Emit(BufferLoadDword, loads[i], 0, f.resource);
+    loads[i] = AtByteOffset(f.b.Emit(BufferLoadDword, f.address, 0, f.resource));
+    chained[i] = AtByteOffset(f.b.Emit(BufferLoadDword, loads[i], 0, f.resource));
     stores[i] = f.Store(chained[i]);
   }
   SCCombinerPass* const walk = f.compiler->PassArena().New<SCCombinerPass>(f.cfg, false);
@@ -1781,7 +1789,7 @@ TEST(Combiner, EqualLoadsOfSiblingArmsBecomeOneWhereTheAddressesThatEachArmCompu
       addresses[i] = f.b.Emit(VLshlB32, f.b.Emit(VAddU32, f.x, f.z), 2u);
       if (kind == Address::CrossesLanes) addresses[i]->flags.Set(MachineInstFlag::CrossLane);
       if (kind == Address::ReturnedByACall) addresses[i] = f.b.Emit(Callrtn, addresses[i]);
-      loads[i] = f.b.Emit(BufferLoadDword, addresses[i], 0, f.resource);
+      loads[i] = AtByteOffset(f.b.Emit(BufferLoadDword, addresses[i], 0, f.resource));
       stores[i] = f.Store(loads[i]);
     }
     f.RunWalk();
@@ -1830,7 +1838,7 @@ TEST(Combiner, EqualLoadsOfSiblingArmsAtInterpolatedAddressesBecomeOneWhereTheIn
     for (u32 i = 0; i < 2; ++i) {
       MachineBuilder arm = MachineBuilder::AtEnd(arms->header->succs[i]);
       interps[i] = arm.Emit(VInterpMovF32, 0u, 0u, m0);
-      loads[i] = arm.Emit(BufferLoadDword, interps[i], 0, f.resource);
+      loads[i] = AtByteOffset(arm.Emit(BufferLoadDword, interps[i], 0, f.resource));
     }
     SCMachineInst* const either = EmitJoinPhi(arms, loads[0], loads[1]);
     if (loop) CreateBreakIfInLoop(loop, join->Block());
@@ -1879,7 +1887,7 @@ TEST(Combiner, EqualStoresOfSiblingArmsAfterNoAccessBecomeOneAboveThem) {
   SCMachineInst* stores[2];
   for (u32 i = 0; i < 2; ++i) {
     f.b = f.AtArm(diamond, i);
-    stores[i] = f.b.EmitVoid(BufferStoreDword, f.address, 0, f.z, f.resource);
+    stores[i] = AtByteOffset(f.b.EmitVoid(BufferStoreDword, f.address, 0, f.z, f.resource));
     stores[i]->SetDst(0, OperandKind::UavToken, 0, 4);
     stores[i]->SetKept();
   }
@@ -1896,7 +1904,7 @@ TEST(Combiner, EqualStoresOfSiblingArmsAfterTheSameStoreBecomeOneAboveThem) {
       if (dominatingOnly) f.compiler->Options().Set(Option::MachineValueNumbering);
       const auto diamond = f.NewDiamond();
       const auto tokenStore = [&](SCMachineOperand* token) {
-        SCMachineInst* const store = f.b.EmitVoid(BufferStoreDword, f.address, 0, f.z, f.resource);
+        SCMachineInst* const store = AtByteOffset(f.b.EmitVoid(BufferStoreDword, f.address, 0, f.z, f.resource));
         store->AppendSrc(token);
         store->SetDst(0, OperandKind::UavToken, 0, 4);
         store->SetKept();
@@ -1909,7 +1917,7 @@ TEST(Combiner, EqualStoresOfSiblingArmsAfterTheSameStoreBecomeOneAboveThem) {
         f.b = f.AtArm(diamond, i);
         SCMachineOperand* token = start;
         if (i == 1 && !sameToken) {
-          SCMachineInst* const other = f.b.EmitVoid(BufferStoreDword, f.address, 0, f.x, f.resource);
+          SCMachineInst* const other = AtByteOffset(f.b.EmitVoid(BufferStoreDword, f.address, 0, f.x, f.resource));
           other->AppendSrc(token);
           token = other->SetDst(0, OperandKind::UavToken, 0, 4);
           other->SetKept();
@@ -1943,7 +1951,7 @@ TEST(Combiner, AStoreThatRepeatsTheStoreBeforeItGoes) {
       WalkFixture f;
       f.compiler->Options().Clear(Option::GlobalCodeMotion);
       const auto tokenStore = [&](SCMachineOperand* token, MachineSrc value) {
-        SCMachineInst* const store = f.b.EmitVoid(BufferStoreDword, f.address, 0, value, f.resource);
+        SCMachineInst* const store = AtByteOffset(f.b.EmitVoid(BufferStoreDword, f.address, 0, value, f.resource));
         store->AppendSrc(token);
         store->SetDst(0, OperandKind::UavToken, 0, 4);
         store->SetKept();
@@ -1984,7 +1992,8 @@ TEST(Combiner, EqualLoadsOfSiblingArmsInALoopLeaveItWhenTheirSourcesAllow) {
     MachineBuilder::AtEnd(arms->header).Emit(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
     SCMachineInst* loads[2];
     for (u32 i = 0; i < 2; ++i) {
-      loads[i] = MachineBuilder::AtEnd(arms->header->succs[i]).Emit(BufferLoadDword, address, 0, f.resource);
+      loads[i] =
+          AtByteOffset(MachineBuilder::AtEnd(arms->header->succs[i]).Emit(BufferLoadDword, address, 0, f.resource));
     }
     SCMachineInst* const either = EmitJoinPhi(arms, loads[0], loads[1]);
     CreateBreakIfInLoop(loop, join->Block());
@@ -2066,7 +2075,7 @@ TEST(Combiner, ALoadThatOnlyTheCodeAfterItsLoopReadsLeavesTheLoop) {
     SCLoopRegion* const loop = CreateLoopBefore(afterLoop);
     SCMachineBlock* const body = loop->header->succs[0];
     MachineBuilder inBody = MachineBuilder::AtEnd(body);
-    SCMachineInst* const load = inBody.Emit(BufferLoadDword, f.address, 0, f.resource);
+    SCMachineInst* const load = AtByteOffset(inBody.Emit(BufferLoadDword, f.address, 0, f.resource));
     SCMachineInst* const sum = inBody.Emit(VAddU32, f.x, f.y);
     CreateBreakIfInLoop(loop, body);
     f.b = MachineBuilder::Before(afterLoop);
@@ -2088,7 +2097,7 @@ TEST(Combiner, ALoadThatOnlyTheBlockThatItsLoopLeavesToReadsGoesAboveTheLoop) {
   SCMachineInst* const afterLoop = f.b.Emit(VMovB32, 0u);
   SCLoopRegion* const loop = CreateLoopBefore(afterLoop);
   SCMachineBlock* const body = loop->header->succs[0];
-  SCMachineInst* const load = MachineBuilder::AtEnd(body).Emit(BufferLoadDword, f.address, 0, f.resource);
+  SCMachineInst* const load = AtByteOffset(MachineBuilder::AtEnd(body).Emit(BufferLoadDword, f.address, 0, f.resource));
   CreateBreakIfInLoop(loop, body);
   f.b = MachineBuilder::AtEnd(loop->exit);
   f.Store(load);
@@ -2110,7 +2119,8 @@ TEST(Combiner, ALoadInALoopHeaderGoesDownOnlyToABlockOfFewerLoops) {
     SCMachineBlock* const body = header->succs[0];
     MachineBuilder inHeader = MachineBuilder::AtEnd(header);
     SCMachineInst* const index = inHeader.Emit(Phi, f.x, f.x);
-    SCMachineInst* const load = inHeader.Emit(BufferLoadDword, inHeader.Emit(VAddU32, index, 4u), 0, f.resource);
+    SCMachineInst* const load =
+        AtByteOffset(inHeader.Emit(BufferLoadDword, inHeader.Emit(VAddU32, index, 4u), 0, f.resource));
     index->SetSrc(1, MachineBuilder::AtEnd(body).Emit(VAddU32, index, 1u)->GetDst());
     CreateBreakIfInLoop(outer, body);
     SCLoopRegion* const inner = CreateLoopBefore(MachineBuilder::AtEnd(outer->footer).Emit(VMovB32, 0u));
@@ -2140,7 +2150,7 @@ TEST(Combiner, AConstantScalarLoadGoesDownToTheArmThatReadsIt) {
   SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
   const auto diamond = f.NewDiamond();
   SCMachineInst* const scalar = f.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, 0u, 0u);
-  SCMachineInst* const buffer = f.b.Emit(BufferLoadDword, f.address, 0, f.resource);
+  SCMachineInst* const buffer = AtByteOffset(f.b.Emit(BufferLoadDword, f.address, 0, f.resource));
   f.BranchOnCompare();
   f.b = MachineBuilder::AtEnd(diamond.left);
   f.Store(f.b.Emit(VAddU32, scalar, buffer));
@@ -2160,7 +2170,7 @@ TEST(Combiner, AScalarLoadInTheChainOfAccessesGoesDownPastNoStore) {
     SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
     SCMachineOperand* const start = f.b.EmitTo(MachineReg::Of(OperandKind::UavToken), InitOpnd)->GetDst();
     const auto storeAt = [&](MachineBuilder& at) {
-      SCMachineInst* const store = at.EmitVoid(BufferStoreDword, f.address, 0, f.z, f.resource);
+      SCMachineInst* const store = AtByteOffset(at.EmitVoid(BufferStoreDword, f.address, 0, f.z, f.resource));
       store->AppendSrc(start);
       store->SetDst(0, OperandKind::UavToken, 0, 4);
       store->SetKept();
@@ -2234,7 +2244,7 @@ TEST(Combiner, CodeMovesAroundBlocksOfWholeQuads) {
       SCMachineBlock* const arm = i == 0 ? arms.left : arms.right;
       arm->flags.Set(MachineBlockFlag::WholeQuad);
       g.b = MachineBuilder::AtEnd(arm);
-      loads[i] = g.b.Emit(BufferLoadDword, g.address, 0, g.resource);
+      loads[i] = AtByteOffset(g.b.Emit(BufferLoadDword, g.address, 0, g.resource));
       g.Store(loads[i]);
     }
     g.RunWalk();
@@ -2361,7 +2371,7 @@ TEST(Combiner, EqualLoadsStayApartWhereOneArmRunsWholeQuads) {
       SCMachineBlock* const arm = i == 0 ? arms.left : arms.right;
       arm->flags.Set(MachineBlockFlag::WholeQuad, i == quadArm);
       f.b = MachineBuilder::AtEnd(arm);
-      loads[i] = f.b.Emit(BufferLoadDword, f.address, 0, f.resource);
+      loads[i] = AtByteOffset(f.b.Emit(BufferLoadDword, f.address, 0, f.resource));
       stores[i] = f.Store(loads[i]);
     }
     f.RunWalk();
@@ -2399,7 +2409,7 @@ TEST(Combiner, EqualLoadsUnderAHeaderOfWholeQuadsStayInTheirArms) {
     SCMachineInst* stores[2];
     for (u32 i = 0; i < 2; ++i) {
       f.b = MachineBuilder::AtEnd(i == 0 ? stays : leaves);
-      loads[i] = f.b.Emit(BufferLoadDword, f.address, 0, f.resource);
+      loads[i] = AtByteOffset(f.b.Emit(BufferLoadDword, f.address, 0, f.resource));
       stores[i] = f.Store(loads[i]);
     }
     f.RunWalk();
@@ -2432,14 +2442,15 @@ TEST(Combiner, ALaneValueOfWholeQuadsStaysWhereTheHelperLanesRun) {
       const SCIfRegion* const region = CreateIfElseBefore(result);
       MachineBuilder head = MachineBuilder::AtEnd(region->header);
       SCMachineInst* const above =
-          form == kLoadedAbove ? head.Emit(BufferLoadDword, p.laneOffset, 0, p.dataBuffer) : nullptr;
+          form == kLoadedAbove ? AtByteOffset(head.Emit(BufferLoadDword, p.laneOffset, 0, p.dataBuffer)) : nullptr;
       head.Emit(IfThBit1, head.EmitMask(VCmpU32, p.x, p.y))->SetKept();
       SCMachineInst* values[2];
       for (u32 i = 0; i < 2; ++i) {
         SCMachineBlock* const arm = region->header->succs[i];
         arm->flags.Set(MachineBlockFlag::WholeQuad);
         MachineBuilder b = MachineBuilder::AtEnd(arm);
-        SCMachineInst* const load = above ? above : b.Emit(BufferLoadDword, p.laneOffset, 0, p.dataBuffer);
+        SCMachineInst* const load =
+            above ? above : AtByteOffset(b.Emit(BufferLoadDword, p.laneOffset, 0, p.dataBuffer));
         SCMachineInst* const neighbour = b.Emit(DsSwizzleB32, load);
         neighbour->Cast<SCMachineInstDs>().offset0 = kFromLaneOneOfTheQuad;
         values[i] = b.Emit(VAddU32, neighbour, 1000 * i);
@@ -2806,7 +2817,8 @@ TEST(Combiner, AScalarLoadStaysAboveEveryKindOfReader) {
       SCMachineInst* const argument = inCallee.EmitTo(MachineReg::NewSgpr(4), Phi, scalar, table);
       SCMachineInst* const address = inCallee.EmitTo(MachineReg::NewVgpr(), InitOpnd);
       SCMachineInst* const resource = inCallee.EmitTo(MachineReg::NewSgpr(16), InitOpnd);
-      inCallee.EmitVoid(BufferStoreDword, address, 0, inCallee.Emit(VAddU32, argument, address), resource)->SetKept();
+      AtByteOffset(inCallee.EmitVoid(BufferStoreDword, address, 0, inCallee.Emit(VAddU32, argument, address), resource))
+          ->SetKept();
     }
     f.RunWalk();
     EXPECT_EQ(scalar->Block(), f.entry) << PrintMachineIr(f.cfg);
@@ -2853,7 +2865,7 @@ TEST(Combiner, OutsideEveryFunctionTheSourcesGiveTheEarliestBlock) {
   std::vector<SCMachineInst*> loads;
   for (SCMachineBlock* block : {first, second}) {
     f.b = MachineBuilder::AtEnd(block);
-    loads.push_back(f.b.Emit(BufferLoadDword, f.address, 0, f.resource));
+    loads.push_back(AtByteOffset(f.b.Emit(BufferLoadDword, f.address, 0, f.resource)));
     f.Store(loads.back());
   }
   BuildDominators(f.cfg);
@@ -3094,7 +3106,7 @@ TEST(Combiner, APhiThatBecomesAMoveFollowsThePhisOfItsBlock) {
   MachineBuilder body = MachineBuilder::AtEnd(loop->header->succs[0]);
   constant->SetSrc(1, body.Emit(VCvtPkrtzF16F32, 0u, 0u)->GetDst());
   counter->SetSrc(1, body.Emit(VAddU32, counter, 1u)->GetDst());
-  body.EmitVoid(BufferStoreDword, constant, 0, f.y, f.resource)->SetKept();
+  AtByteOffset(body.EmitVoid(BufferStoreDword, constant, 0, f.y, f.resource))->SetKept();
   SCIfRegion* const exitTest = CreateBreakIfInLoop(loop, loop->header->succs[0]);
   MachineBuilder::AtEnd(exitTest->header)
       .EmitVoid(IfThBit1, MachineBuilder::AtEnd(f.entry).EmitMask(VCmpU32, f.x, f.y))
@@ -3251,7 +3263,8 @@ TEST(Combiner, EachReaderOfAHalfMoveOfAPartOfADwordReadsTheHalf) {
       LoweredProgram p(generation);
       const MachineSrc dword = scalar ? Lo(p.scalars[0]) : p.x;
       SCMachineInst* const half = p.b.EmitTo(MachineReg::NewVgpr(2), VMovB16, Part(dword, offset, 2));
-      SCMachineInst* const load = p.b.EmitTo(MachineReg::NewVgpr(4), BufferLoadDword, half, 0, p.dataBuffer);
+      SCMachineInst* const load =
+          AtByteOffset(p.b.EmitTo(MachineReg::NewVgpr(4), BufferLoadDword, half, 0, p.dataBuffer));
       load->Cast<SCMachineInstBuffer>().offen = true;
       const u32 loaded = p.Output(load);
       const u32 sum = p.Output(p.b.Emit(VAddU32, half, 0x10000));
@@ -3433,8 +3446,8 @@ TEST(Combiner, APhiOfOneConstantIsAMoveOfItOfItsSize) {
     // Each dword of the phi is read.
     std::vector<SCMachineInst*> readers;
     for (u32 at = 0; at < size; at += 4) {
-      readers.push_back(MachineBuilder::AtEnd(body).EmitVoid(BufferStoreDword, f.x, 0,
-                                                             Part(dst, at, std::min(size - at, 4u)), f.resource));
+      readers.push_back(AtByteOffset(MachineBuilder::AtEnd(body).EmitVoid(
+          BufferStoreDword, f.x, 0, Part(dst, at, std::min(size - at, 4u)), f.resource)));
       readers.back()->SetKept();
     }
     MachineBuilder::AtEnd(CreateBreakIfInLoop(loop, body)->header)
@@ -3466,7 +3479,8 @@ TEST(Combiner, AHeaderPhiOfALoopThatIsNeverGoneRoundIsItsEntryValueUnlessItsRegi
     SCMachineInst* const phi = MachineBuilder::AtEnd(loop->header).EmitTo(dst, Phi, f.x, f.x);
     SCMachineBlock* const body = loop->header->succs[0];
     phi->SetSrc(loop->header->preds[0] == loop->footer ? 0 : 1, f.y->GetDst());
-    SCMachineInst* const reader = MachineBuilder::AtEnd(body).EmitVoid(BufferStoreDword, f.x, 0, phi, f.resource);
+    SCMachineInst* const reader =
+        AtByteOffset(MachineBuilder::AtEnd(body).EmitVoid(BufferStoreDword, f.x, 0, phi, f.resource));
     reader->SetKept();
     MachineBuilder::AtEnd(CreateBreakIfInLoop(loop, body)->header).EmitVoid(IfThBit1, ~u64{0})->SetKept();
     f.Combine();

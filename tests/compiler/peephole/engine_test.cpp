@@ -131,7 +131,8 @@ struct Engine : MachineIrFixture {
 
   // Stores the value, so that it is used and kept.
   SCMachineInst* Keep(SCMachineInst* inst) {
-    SCMachineInst* const store = b.EmitVoid(BufferStoreDword, Input(), 0, inst, Input(MachineReg::NewSgpr(16)));
+    SCMachineInst* const store =
+        AtByteOffset(b.EmitVoid(BufferStoreDword, Input(), 0, inst, Input(MachineReg::NewSgpr(16))));
     store->SetKept();
     return store;
   }
@@ -811,7 +812,8 @@ TEST(PatternMatcher, LeavesEmptyAnOptionalSourceThatTheMatchLacks) {
     Engine e(kOptionalSourceRules);
     SCMachineInst* const address = e.Input();
     SCMachineInst* const sum = e.b.Emit(VAddU32, address, 0);
-    SCMachineInst* const store = e.b.EmitVoid(BufferStoreDword, sum, 0, e.Input(), e.Input(MachineReg::NewSgpr(16)));
+    SCMachineInst* const store =
+        AtByteOffset(e.b.EmitVoid(BufferStoreDword, sum, 0, e.Input(), e.Input(MachineReg::NewSgpr(16))));
     store->SetKept();
     store->SetDst(0, OperandKind::UavToken, -1, 4);
     SCMachineInst* const extra = hasOptional ? e.Input(MachineReg::NewSgpr()) : nullptr;

@@ -278,7 +278,7 @@ TEST(MemOpCluster, MergesStoresOnlyPastWhatTheyCannotOverlap) {
   // Nor past a store through another address, which may be the same.
   PassFixture aliased;
   aliased.Store(BufferStoreDword, 0, aliased.Input());
-  aliased.b.EmitVoid(BufferStoreDword, aliased.Input(), 0, aliased.Input(), aliased.resource)->SetKept();
+  AtByteOffset(aliased.b.EmitVoid(BufferStoreDword, aliased.Input(), 0, aliased.Input(), aliased.resource))->SetKept();
   aliased.Store(BufferStoreDword, 4, aliased.Input());
   aliased.Cluster();
   EXPECT_EQ(aliased.Accesses(), (std::vector<MachineOp>{BufferStoreDword, BufferStoreDword, BufferStoreDword}));
@@ -297,7 +297,7 @@ TEST(MemOpCluster, MergedStoresKeepTheTokenChain) {
     token = store.SetDst(0, OperandKind::UavToken, 0, 4);
     if (!start) start = &store;
   }
-  SCMachineInst* const load = f.b.Emit(BufferLoadDword, f.address, 0, f.resource);
+  SCMachineInst* const load = AtByteOffset(f.b.Emit(BufferLoadDword, f.address, 0, f.resource));
   load->AppendSrc(token);
   EXPECT_EQ(f.Cluster(), 1u);
   const SCMachineInst* const wide = load->GetSrcDef(3);
@@ -316,7 +316,7 @@ TEST(MemOpCluster, MergedStoresKeepTheTokenChain) {
     token = store.SetDst(0, OperandKind::UavToken, 0, 4);
     stores.push_back(&store);
   }
-  SCMachineInst* const after = between.b.Emit(BufferLoadDword, between.address, 0, between.resource);
+  SCMachineInst* const after = AtByteOffset(between.b.Emit(BufferLoadDword, between.address, 0, between.resource));
   after->AppendSrc(token);
   EXPECT_EQ(between.Cluster(), 1u);
   EXPECT_EQ(between.Accesses(), (std::vector<MachineOp>{BufferStoreDword, BufferStoreDwordx2, BufferLoadDword}));

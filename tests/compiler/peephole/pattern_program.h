@@ -786,8 +786,9 @@ class PatternProgram {
   // A store to the address of the load, which a rewrite must not move the load past.
   void StoreAfter(MachineBuilder& b, const SCMachineInst* load) {
     const auto& access = load->Cast<SCMachineInstBuffer>();
-    auto& store = b.EmitVoid(BufferStoreDword, Src(load, 0), Src(load, 1), p.z, Src(load, 2), 0u, uavToken_)
-                      ->Cast<SCMachineInstBuffer>();
+    auto& store =
+        AtByteOffset(b.EmitVoid(BufferStoreDword, Src(load, 0), Src(load, 1), p.z, Src(load, 2), 0u, uavToken_))
+            ->Cast<SCMachineInstBuffer>();
     store.offen = access.offen;
     store.idxen = access.idxen;
     store.addr64 = access.addr64;

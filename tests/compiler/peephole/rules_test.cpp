@@ -2035,8 +2035,9 @@ TEST(PatternRules, AddressSumsRegroupWithTheirOwnGainsWhereTheSumIsBounded) {
     LoweredProgram p(14);
     p.compiler->Options().Clear(Option::Peephole);
     using enum MachineOp;
-    const MachineSrc value = loaded ? MachineSrc(p.b.Emit(BufferLoadDword, p.x, 0, p.Input(MachineReg::NewSgpr(16)), 0))
-                                    : MachineSrc(p.b.Emit(VAndB32, p.x, 0xFFu));
+    const MachineSrc value =
+        loaded ? MachineSrc(AtByteOffset(p.b.Emit(BufferLoadDword, p.x, 0, p.Input(MachineReg::NewSgpr(16)), 0)))
+               : MachineSrc(p.b.Emit(VAndB32, p.x, 0xFFu));
     SCMachineInst* const sum = p.b.Emit(VAddU32, value, 4u);
     SCMachineInst* const wide = p.b.EmitTo(MachineReg::NewVgpr(8), Merge, sum, 0u);
     SCMachineInst* const shifted = p.b.EmitTo(MachineReg::NewVgpr(8), VLshlB64, wide, 2u);
@@ -2342,9 +2343,9 @@ TEST(PatternRules, MovesHandTheirScaleAndClampOnlyToASoleVectorDefiner) {
   for (const Source source : {Source::Sum, Source::SumReadElsewhere, Source::Load}) {
     LoweredProgram p(14);
     p.compiler->Options().Clear(Option::Peephole);
-    SCMachineInst* const value = source == Source::Load
-                                     ? p.b.Emit(BufferLoadDword, p.x, 0, p.Input(MachineReg::NewSgpr(16)), 0)
-                                     : p.b.Emit(VAddF32, p.x, p.y);
+    SCMachineInst* const value =
+        source == Source::Load ? AtByteOffset(p.b.Emit(BufferLoadDword, p.x, 0, p.Input(MachineReg::NewSgpr(16)), 0))
+                               : p.b.Emit(VAddF32, p.x, p.y);
     SCMachineInst* const move = p.b.Emit(VMovB32, value);
     move->AsValu()->omod = OutputModifier(1);
     move->AsValu()->clamp = true;

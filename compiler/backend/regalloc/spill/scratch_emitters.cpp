@@ -138,6 +138,7 @@ class SCVectorMemSpillEmitter final : public SCScratchSpillEmitter {
   SCMachineInst* SetForm(SCMachineInst* inst, u32 slot) const {
     SCMachineInstBuffer& access = inst->Cast<SCMachineInstBuffer>();
     access.scratchAccess = true;
+    access.idxen = false;
     access.offen = !inst->IsSrcImmediate(memory_src::kAddress);
     access.offset = access.offen ? 0 : OffsetOf(slot);
     return inst;

@@ -32,8 +32,9 @@ RandomProgram::RandomProgram(u32 seed, const ProgramShape& shape)
   b = MachineBuilder::AtEnd(path.block);
   path.scalars.insert(path.scalars.end(), scalarInvariants_.begin(), scalarInvariants_.end());
   path.vectors.insert(path.vectors.end(), vectorInvariants_.begin(), vectorInvariants_.end());
-  for (const MachineSrc& scalar : path.scalars) b.Emit(BufferStoreDword, 0, 0, b.Emit(VMovB32, scalar), 0)->SetKept();
-  for (const MachineSrc& vector : path.vectors) b.Emit(BufferStoreDword, 0, 0, vector, 0)->SetKept();
+  for (const MachineSrc& scalar : path.scalars)
+    AtByteOffset(b.Emit(BufferStoreDword, 0, 0, b.Emit(VMovB32, scalar), 0))->SetKept();
+  for (const MachineSrc& vector : path.vectors) AtByteOffset(b.Emit(BufferStoreDword, 0, 0, vector, 0))->SetKept();
   path.block->AddEdge(exit);
 
   BuildDominators(cfg);
@@ -115,11 +116,11 @@ void RandomProgram::EmitSimple(Path& path, SCRegion* region) {
     case 2: s = b.Emit(SAddU32, s, addend); break;
     case 3: x = b.Emit(VAddU32, Below(2) ? s : addend, x); break;
     case 4: x = Below(2) ? b.Emit(VMovB32, y) : b.Emit(VMovB32, Below(100)); break;
-    case 5: b.Emit(BufferStoreDword, 0, 0, x, 0)->SetKept(); break;
+    case 5: AtByteOffset(b.Emit(BufferStoreDword, 0, 0, x, 0))->SetKept(); break;
     case 6: EmitTuple(path.vectors, MachineReg::NewVgpr(8 + 4 * Below(3))); break;
     case 7: EmitTuple(path.scalars, MachineReg::NewSgpr(8 << Below(2))); break;
     case 8: {
-      SCMachineInst* const atomic = b.Emit(BufferAtomicU32, 0, 0, y, 0);
+      SCMachineInst* const atomic = AtByteOffset(b.Emit(BufferAtomicU32, 0, 0, y, 0));
       atomic->SetDst(1, OperandKind::UavToken, 0, 4);
       atomic->SetKept();
       x = atomic;
@@ -137,7 +138,7 @@ void RandomProgram::EmitSimple(Path& path, SCRegion* region) {
       const SCMachineInst* const lanes = b.Compare(VCmpU32, SCCompareCond::Gt, 2, b.Emit(VBfeU32, y, 4, 2));
       SCMachineInst* const saved = b.EmitMask(SAndSaveexecB64, lanes);
       saved->SetDst(1, kExecReg.kind, kExecReg.reg, kExecReg.size);
-      b.Emit(BufferStoreDword, 0, 0, z, 0)->SetKept();
+      AtByteOffset(b.Emit(BufferStoreDword, 0, 0, z, 0))->SetKept();
       b.EmitTo(kExecReg, SMovB64, saved)->SetKept();
       break;
     }

@@ -42,7 +42,9 @@ std::vector<SCMachineInst*> Encoded(const SCMachineBlock* block, MachineOp opcod
   return found;
 }
 
-void Store(MachineIrFixture& f, MachineSrc value) { f.b.Emit(BufferStoreDword, 0, 0, value, 0)->SetKept(); }
+void Store(MachineIrFixture& f, MachineSrc value) {
+  AtByteOffset(f.b.Emit(BufferStoreDword, 0, 0, value, 0))->SetKept();
+}
 
 TEST(RegisterAllocation, RandomProgramsKeepTheirResults) {
   for (u32 seed = 0; seed < 300 && !HasFailure(); ++seed) {
@@ -370,7 +372,8 @@ TEST(RegisterAllocation, SplitsTuplesThatFragmentTheFile) {
     f.compiler->Options().Clear(Option::RegisterSpilling);
     if (splits) f.compiler->Options().Set(Option::SplitWideVgprs);
     std::vector<SCMachineInst*> loads;
-    for (u32 i = 0; i < 3; ++i) loads.push_back(f.b.EmitTo(MachineReg::NewVgpr(16), BufferLoadDwordx4, 0, 0, 0));
+    for (u32 i = 0; i < 3; ++i)
+      loads.push_back(AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(16), BufferLoadDwordx4, 0, 0, 0)));
     for (SCMachineInst* load : loads) Store(f, Dword(load, 2));
     EXPECT_EQ(Allocate(f).empty(), splits);
   }
@@ -583,15 +586,15 @@ TEST(RegisterAllocation, NothingIsLiveOutOfTheFunctionsExit) {
 TEST(LateCopies, MoveWholeDwordsAndPhiCopiesEndTheirPredecessorBeforeItsBranch) {
   MachineIrFixture f;
   const MachineIrFixture::Diamond diamond = f.NewDiamond();
-  SCMachineInst* const wide = f.b.EmitTo(MachineReg::NewVgpr(8), BufferLoadDwordx2, 0, 0, 0);
+  SCMachineInst* const wide = AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(8), BufferLoadDwordx2, 0, 0, 0));
   SCMachineInst* const scalar = f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, 7);
   SCMachineInst* const jump = MachineBuilder::AtEnd(diamond.left).EmitVoid(SBranch, diamond.join);
   SCMachineInst* const plain = MachineBuilder::AtEnd(diamond.right).EmitTo(MachineReg::NewVgpr(), VMovB32, 1);
   SCMachineInst* const phi =
       MachineBuilder::AtEnd(diamond.join).EmitTo(MachineReg::NewVgpr(), Phi, Dword(wide, 1), plain);
   SCMachineInst* const widePhi = MachineBuilder::AtEnd(diamond.join).EmitTo(MachineReg::NewVgpr(8), Phi, wide, wide);
-  MachineBuilder::AtEnd(diamond.join).EmitVoid(BufferStoreDword, 0, 0, phi, 0)->SetKept();
-  MachineBuilder::AtEnd(diamond.join).EmitVoid(BufferStoreDwordx2, 0, 0, widePhi, 0)->SetKept();
+  AtByteOffset(MachineBuilder::AtEnd(diamond.join).EmitVoid(BufferStoreDword, 0, 0, phi, 0))->SetKept();
+  AtByteOffset(MachineBuilder::AtEnd(diamond.join).EmitVoid(BufferStoreDwordx2, 0, 0, widePhi, 0))->SetKept();
   SCLatePass pass(f.cfg);
   PrepareAllocation(pass);
 
@@ -670,7 +673,7 @@ TEST(LateCopies, APhiCopyForTheEdgeBehindABreakGoesBeforeTheBreak) {
     branch->SetKept();
     MachineBuilder join = MachineBuilder::AtEnd(diamond.join);
     SCMachineInst* const phi = join.EmitTo(MachineReg::NewVgpr(), Phi, value, value);
-    join.EmitVoid(BufferStoreDword, 0, 0, phi, 0)->SetKept();
+    AtByteOffset(join.EmitVoid(BufferStoreDword, 0, 0, phi, 0))->SetKept();
     SCLatePass pass(f.cfg);
     PrepareAllocation(pass);
 
@@ -689,11 +692,11 @@ TEST(LateCopies, CopiesAtAPhiGoBehindThePhisAndAPhiCopyReadsNoMoreThanItsSource)
   MachineIrFixture f;
   const MachineIrFixture::Diamond diamond = f.NewDiamond();
   SCMachineInst* const narrow = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 3);
-  SCMachineInst* const wide = f.b.EmitTo(MachineReg::NewVgpr(8), BufferLoadDwordx2, 0, 0, 0);
+  SCMachineInst* const wide = AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(8), BufferLoadDwordx2, 0, 0, 0));
   MachineBuilder join = MachineBuilder::AtEnd(diamond.join);
   SCMachineInst* const first = join.EmitTo(MachineReg::NewVgpr(8), Phi, narrow, wide);
   SCMachineInst* const second = join.EmitTo(MachineReg::NewVgpr(), Phi, narrow, narrow);
-  SCMachineInst* const store = join.EmitVoid(BufferStoreDwordx2, 0, 0, first, 0);
+  SCMachineInst* const store = AtByteOffset(join.EmitVoid(BufferStoreDwordx2, 0, 0, first, 0));
   store->SetKept();
   SCLatePass pass(f.cfg);
   PrepareAllocation(pass);
@@ -727,7 +730,8 @@ TEST(LateCopies, LongBranchesIntoABlockWriteTheRegisterOfAPhiThere) {
   SCMachineInst* const jump = MachineBuilder::AtEnd(diamond.left).EmitVoid(SBranch, diamond.join);
   jump->SetNewDst(0, OperandKind::VirtualSgpr, 8);
   MachineBuilder join = MachineBuilder::AtEnd(diamond.join);
-  for (SCMachineInst* scalar : scalars) join.Emit(BufferStoreDword, 0, 0, join.Emit(VMovB32, scalar), 0)->SetKept();
+  for (SCMachineInst* scalar : scalars)
+    AtByteOffset(join.Emit(BufferStoreDword, 0, 0, join.Emit(VMovB32, scalar), 0))->SetKept();
   SCLatePass pass(f.cfg);
   PrepareAllocation(pass);
 
@@ -757,7 +761,8 @@ TEST(LateCopies, LongBranchesIntoABlockWriteTheRegisterOfAPhiThere) {
     jumps.back()->SetNewDst(0, OperandKind::VirtualSgpr, 8);
   }
   MachineBuilder end = MachineBuilder::AtEnd(other.join);
-  for (SCMachineInst* value : live) end.Emit(BufferStoreDword, 0, 0, end.Emit(VMovB32, value), 0)->SetKept();
+  for (SCMachineInst* value : live)
+    AtByteOffset(end.Emit(BufferStoreDword, 0, 0, end.Emit(VMovB32, value), 0))->SetKept();
   ASSERT_EQ(Allocate(g), "");
   EXPECT_FALSE(other.join->GetFirstInst()->IsPhi()) << PrintMachineIr(g.cfg);
   const i32 pair = jumps[0]->GetDstRegister();
@@ -777,8 +782,8 @@ TEST(LateCopies, LongBranchesIntoABlockWriteTheRegisterOfAPhiThere) {
 TEST(LateCopies, TiesReadAndWriteFreshValuesAroundTheInstruction) {
   MachineIrFixture f;
   SCMachineInst* const data = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 5);
-  SCMachineInst* const atomic = f.b.EmitTo(MachineReg::NewVgpr(), BufferAtomicF32, f.Input(), 0, data, 0);
-  SCMachineInst* const load = f.b.EmitTo(MachineReg::NewVgpr(12), BufferLoadDwordx3, f.Input(), 0, 0);
+  SCMachineInst* const atomic = AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(), BufferAtomicF32, f.Input(), 0, data, 0));
+  SCMachineInst* const load = AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(12), BufferLoadDwordx3, f.Input(), 0, 0));
   SCMachineInst* const reader = f.b.Emit(VAddU32, atomic, Dword(load, 2));
   SCMachineInst* const scalar = f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, 2);
   SCMachineInst* const mac = f.b.EmitTo(MachineReg::NewVgpr(), VMacF32, data, data, scalar);
@@ -927,7 +932,7 @@ TEST(LateCopies, MoveOnlyTheDwordsThatAreNotInPlace) {
   SCMachineInst* const jump = MachineBuilder::AtEnd(diamond.left).EmitVoid(SBranch, diamond.join);
   SCMachineInst* const phi =
       MachineBuilder::AtEnd(diamond.join).EmitTo(MachineReg::Vgpr(4), Phi, MachineReg::Vgpr(4), MachineReg::Vgpr(7));
-  MachineBuilder::AtEnd(diamond.join).EmitVoid(BufferStoreDword, 0, 0, phi, 0)->SetKept();
+  AtByteOffset(MachineBuilder::AtEnd(diamond.join).EmitVoid(BufferStoreDword, 0, 0, phi, 0))->SetKept();
   SCLatePass pass(f.cfg);
   PrepareAllocation(pass);
   const auto feedPhi = [&](SCMachineBlock* from, u32 index, MachineReg source) {
@@ -1170,12 +1175,12 @@ TEST(AllocationConstraints, AtomicsThatReturnInTheirDataAreTiedToIt) {
   MachineIrFixture f;
   SCMachineInst* const data = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 5);
   SCMachineInst* const address = f.b.EmitTo(MachineReg::NewVgpr(8), VMovB64, 0);
-  SCMachineInst* const buffer = f.b.EmitTo(MachineReg::NewVgpr(), BufferAtomicU32, f.Input(), 0, data, 0);
+  SCMachineInst* const buffer = AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(), BufferAtomicU32, f.Input(), 0, data, 0));
   SCMachineInst* const image =
       f.b.EmitTo(MachineReg::NewVgpr(), ImageAtomicF32, f.Input(), f.Input(MachineReg::NewSgpr(32)), data);
   SCMachineInst* const lds = f.b.EmitTo(MachineReg::NewVgpr(), DsAtomicU32, data, data);
   SCMachineInst* const flat = f.b.EmitTo(MachineReg::NewVgpr(), FlatAtomicU32, address, 0, data);
-  SCMachineInst* const silent = f.b.EmitVoid(BufferAtomicU32, f.Input(), 0, data, 0);
+  SCMachineInst* const silent = AtByteOffset(f.b.EmitVoid(BufferAtomicU32, f.Input(), 0, data, 0));
   for (SCMachineInst* atomic : {buffer, image, lds, flat, silent}) atomic->SetKept();
   SCLatePass pass(f.cfg);
   PrepareAllocation(pass);
@@ -1548,7 +1553,7 @@ TEST(RegisterAllocation, InputsStayWhereTheyArriveUnlessMisaligned) {
 
 TEST(RegisterAllocation, LoadsWithStatusStartFromZeros) {
   MachineIrFixture f;
-  SCMachineInst* const load = f.b.EmitTo(MachineReg::NewVgpr(20), BufferLoadDwordx4, f.Input(), 0, 0);
+  SCMachineInst* const load = AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(20), BufferLoadDwordx4, f.Input(), 0, 0));
   load->Cast<SCMachineInstBuffer>().tfe = true;
   Store(f, Dword(load, 4));
   ASSERT_EQ(Allocate(f), "");
@@ -1561,7 +1566,8 @@ TEST(RegisterAllocation, LoadsWithStatusStartFromZeros) {
 TEST(RegisterAllocation, AtomicsWithStatusReadZerosAndReturnInTheirData) {
   MachineIrFixture f;
   SCMachineInst* const data = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 5);
-  SCMachineInst* const atomic = f.b.EmitTo(MachineReg::NewVgpr(8), BufferAtomicF32, f.Input(), 0, data, 0);
+  SCMachineInst* const atomic =
+      AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(8), BufferAtomicF32, f.Input(), 0, data, 0));
   atomic->Cast<SCMachineInstBuffer>().tfe = true;
   const u32 sources = atomic->GetNumSrcSlots();
   Store(f, f.b.Emit(VAddU32, Dword(atomic, 0), Dword(atomic, 1)));
@@ -2158,8 +2164,9 @@ TEST(RegisterAllocation, RetriedClausesKeepWhatTheyRead) {
     std::vector<SCMachineInst*> passing;  // Through the clause.
     for (u32 i = 0; i < (fits ? 1 : 2); ++i) passing.push_back(f.b.Emit(VAddU32, id, 16 + i));
     SCMachineInst* const secondAddress = f.b.Emit(VAddU32, id, 8);
-    SCMachineInst* const first = f.b.EmitTo(MachineReg::NewVgpr(16), BufferLoadDwordx4, firstAddress, 0, 0);
-    SCMachineInst* const second = f.b.Emit(BufferLoadDword, secondAddress, 0, 0);
+    SCMachineInst* const first =
+        AtByteOffset(f.b.EmitTo(MachineReg::NewVgpr(16), BufferLoadDwordx4, firstAddress, 0, 0));
+    SCMachineInst* const second = AtByteOffset(f.b.Emit(BufferLoadDword, secondAddress, 0, 0));
     for (u32 i = 0; i < 4; ++i) Store(f, Dword(first, i));
     for (SCMachineInst* value : passing) Store(f, value);
     Store(f, second);

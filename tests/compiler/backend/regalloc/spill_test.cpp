@@ -48,7 +48,9 @@ std::vector<SCMachineInst*> Find(const MachineIrFixture& f, MachineOp opcode) {
   return found;
 }
 
-void Store(MachineIrFixture& f, MachineSrc value) { f.b.Emit(BufferStoreDword, 0, 0, value, 0)->SetKept(); }
+void Store(MachineIrFixture& f, MachineSrc value) {
+  AtByteOffset(f.b.Emit(BufferStoreDword, 0, 0, value, 0))->SetKept();
+}
 
 // A reload counts five times as much for each loop around it.
 TEST(Spilling, AReloadTwoLoopsDeepCountsTwentyFive) {
@@ -154,7 +156,7 @@ TEST(Spilling, ConstantsAreBuiltAgainWithoutScratchMemory) {
   TightProgram p;
   std::vector<SCMachineInst*> pairs;
   for (u32 i = 0; i < 10; ++i) pairs.push_back(p.b.Emit(Merge, p.b.Emit(VMovB32, 100 + i), 7));
-  for (SCMachineInst* pair : pairs) p.b.Emit(BufferStoreDwordx2, p.id, 0, pair, 0)->SetKept();
+  for (SCMachineInst* pair : pairs) AtByteOffset(p.b.Emit(BufferStoreDwordx2, p.id, 0, pair, 0))->SetKept();
   ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure();
   EXPECT_THAT(Find(p, BufferLoadDword), testing::IsEmpty());
   EXPECT_EQ(p.builder.ScratchEnd(), 0);
@@ -453,7 +455,7 @@ TEST(Spilling, AccessesMovedIntoTheLdsFindItsSizeInM0) {
 
 TEST(Spilling, FailsWhenOneInstructionDoesNotFit) {
   TightProgram p;
-  Store(p, Dword(p.b.EmitTo(MachineReg::NewVgpr(48), BufferLoadDwordx4, p.id, 0, 0), 1));
+  Store(p, Dword(AtByteOffset(p.b.EmitTo(MachineReg::NewVgpr(48), BufferLoadDwordx4, p.id, 0, 0)), 1));
   EXPECT_EQ(Allocate(p), SCError::OutOfRegisters);
   EXPECT_THAT(std::string(p.compiler->LastFailure()), testing::HasSubstr("needs 12 at once"));
 }
@@ -577,9 +579,10 @@ TEST(Spilling, ALoadedScratchDescriptorTakesTheRegistersOfTheSetUp) {
       f.b.EmitTo(MachineReg::NewSgpr(16), SLoadDwordx, table, 0, 0);
   for (SCMachineInst* input : {f.cfg.scratchOffsetInput, descriptor}) input->SetKept();
   SCMachineInst* const offsetCopy = f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, f.cfg.scratchOffsetInput);
-  SCMachineInst* const own = f.b.Emit(BufferStoreDword, 0, offsetCopy, lane, descriptor);
+  SCMachineInst* const own = AtByteOffset(f.b.Emit(BufferStoreDword, 0, offsetCopy, lane, descriptor));
   own->SetKept();
-  for (SCMachineInst* input : waiting) f.b.Emit(BufferStoreDword, lane, 0, f.b.Emit(VMovB32, Lo(input)), 0)->SetKept();
+  for (SCMachineInst* input : waiting)
+    AtByteOffset(f.b.Emit(BufferStoreDword, lane, 0, f.b.Emit(VMovB32, Lo(input)), 0))->SetKept();
 
   ASSERT_EQ(Allocate(f), SCError::None) << f.compiler->LastFailure() << PrintMachineIr(f.cfg);
   ASSERT_TRUE(builder.scratchResourceReg && builder.scratchOffsetReg);
@@ -649,7 +652,7 @@ TEST(Spilling, AJoinOfTwoReloadsTakesThemThroughANewPhi) {
   p.compiler.chip.vgprLimit = 8;
   SCMachineInst* const kept = p.b.Emit(VAddU32, 5, p.lane);
   SCMachineInst* const reader = p.b.Emit(VXorB32, kept, 3);
-  p.b.Emit(BufferStoreDword, 0, 0, reader, 0)->SetKept();
+  AtByteOffset(p.b.Emit(BufferStoreDword, 0, 0, reader, 0))->SetKept();
   BuildDominators(p.cfg);
   const SCIfRegion* const region = CreateIfElseBefore(reader);
   MachineBuilder::AtEnd(region->header).Compare(IfWvU32, SCCompareCond::Lt, p.scalar, 3)->SetKept();
@@ -657,7 +660,7 @@ TEST(Spilling, AJoinOfTwoReloadsTakesThemThroughANewPhi) {
   for (u32 arm = 0; arm < armReaders.size(); ++arm) {
     MachineBuilder at = MachineBuilder::AtEnd(region->header->succs[arm]);
     armReaders[arm] = at.Emit(VAddU32, p.Crowd(at, VXorB32, p.lane, 9), kept);
-    at.Emit(BufferStoreDword, 0, 0, armReaders[arm], 0)->SetKept();
+    AtByteOffset(at.Emit(BufferStoreDword, 0, 0, armReaders[arm], 0))->SetKept();
   }
   BuildDominators(p.cfg);
   LowerExecMask(p.cfg);
@@ -680,13 +683,14 @@ TEST(Spilling, AJoinOfTwoScalarReloadsReloadsAgain) {
   p.compiler.chip.sgprLimit = p.isa.GetExtraSgprs() + 24;
   SCMachineInst* const kept = p.b.Emit(SAddU32, p.scalar, 7);
   SCMachineInst* const reader = p.b.Emit(VMovB32, kept);
-  p.b.Emit(BufferStoreDword, 0, 0, reader, 0)->SetKept();
+  AtByteOffset(p.b.Emit(BufferStoreDword, 0, 0, reader, 0))->SetKept();
   BuildDominators(p.cfg);
   const SCIfRegion* const region = CreateIfElseBefore(reader);
   MachineBuilder::AtEnd(region->header).Compare(IfWvU32, SCCompareCond::Lt, p.scalar, 3)->SetKept();
   for (SCMachineBlock* arm : region->header->succs) {
     MachineBuilder at = MachineBuilder::AtEnd(arm);
-    at.Emit(BufferStoreDword, 0, 0, at.Emit(VMovB32, at.Emit(SAddU32, p.Crowd(at, SAddU32, p.scalar, 16), kept)), 0)
+    AtByteOffset(at.Emit(BufferStoreDword, 0, 0,
+                         at.Emit(VMovB32, at.Emit(SAddU32, p.Crowd(at, SAddU32, p.scalar, 16), kept)), 0))
         ->SetKept();
   }
   BuildDominators(p.cfg);
@@ -718,11 +722,11 @@ TEST(Spilling, AValueThatTheLoopLosesIsReloadedAtTheLatch) {
     SCMachineInst* const kept = p.b.Emit(VAddU32, 5, p.lane);
     MachineBuilder at = MachineBuilder::AtEnd(p.body);
     SCMachineInst* const seed = at.Emit(VAddU32, p.round, isReadInLoop ? kept : p.lane);
-    at.Emit(BufferStoreDword, 0, 0, p.Crowd(at, VXorB32, seed, 9), 0)->SetKept();
+    AtByteOffset(at.Emit(BufferStoreDword, 0, 0, p.Crowd(at, VXorB32, seed, 9), 0))->SetKept();
     MachineBuilder end = MachineBuilder::AtEnd(p.after);
-    SCMachineInst* const store = end.Emit(BufferStoreDword, 0, 0, kept, 0);
+    SCMachineInst* const store = AtByteOffset(end.Emit(BufferStoreDword, 0, 0, kept, 0));
     store->SetKept();
-    end.Emit(BufferStoreDword, 0, 0, p.lane, 0)->SetKept();
+    AtByteOffset(end.Emit(BufferStoreDword, 0, 0, p.lane, 0))->SetKept();
     p.Finish();
     ASSERT_NO_FATAL_FAILURE(AllocateKeepingResults(p));
     EXPECT_EQ(p.Count(p.after, BufferLoadDword), 0u) << PrintMachineIr(p.cfg);
@@ -747,8 +751,8 @@ TEST(Spilling, AValueReloadedInTheLoopBodyReachesTheHeaderFromTheLatch) {
   MachineBuilder at = MachineBuilder::AtEnd(p.body);
   SCMachineInst* const seed = at.Emit(VAddU32, p.round, p.lane);
   SCMachineInst* const reader = at.Emit(VAddU32, p.Crowd(at, VXorB32, seed, 9), kept);
-  at.Emit(BufferStoreDword, 0, 0, reader, 0)->SetKept();
-  SCMachineInst* const after = MachineBuilder::AtEnd(p.after).Emit(BufferStoreDword, 0, 0, kept, 0);
+  AtByteOffset(at.Emit(BufferStoreDword, 0, 0, reader, 0))->SetKept();
+  SCMachineInst* const after = AtByteOffset(MachineBuilder::AtEnd(p.after).Emit(BufferStoreDword, 0, 0, kept, 0));
   after->SetKept();
   p.Finish();
   ASSERT_NO_FATAL_FAILURE(AllocateKeepingResults(p));
@@ -769,9 +773,9 @@ TEST(Spilling, AValueDefinedInTheLoopTakesNoPhiAtItsHeader) {
   p.compiler.chip.vgprLimit = 8;
   MachineBuilder at = MachineBuilder::AtEnd(p.body);
   SCMachineInst* const local = at.Emit(VAddU32, p.round, 7);
-  at.Emit(BufferStoreDword, 0, 0, p.Crowd(at, VXorB32, local, 9), 0)->SetKept();
+  AtByteOffset(at.Emit(BufferStoreDword, 0, 0, p.Crowd(at, VXorB32, local, 9), 0))->SetKept();
   SCMachineInst* const reader = MachineBuilder::AtEnd(p.latch).Emit(VXorB32, local, 5);
-  MachineBuilder::AtEnd(p.latch).Emit(BufferStoreDword, 0, 0, reader, 0)->SetKept();
+  AtByteOffset(MachineBuilder::AtEnd(p.latch).Emit(BufferStoreDword, 0, 0, reader, 0))->SetKept();
   p.Finish();
   ASSERT_NO_FATAL_FAILURE(AllocateKeepingResults(p));
   const SCMachineInst* const reload = reader->GetSrcDef(0);
@@ -788,11 +792,11 @@ TEST(Spilling, AHeaderPhiThatNothingReadsGoesWithItsReload) {
   p.compiler.chip.vgprLimit = 8;
   SCMachineInst* const kept = p.b.Emit(VAddU32, 5, p.lane);
   MachineBuilder at = MachineBuilder::AtEnd(p.body);
-  at.Emit(BufferStoreDword, 0, 0, p.Crowd(at, VXorB32, at.Emit(VAddU32, p.round, 7), 9), 0)->SetKept();
+  AtByteOffset(at.Emit(BufferStoreDword, 0, 0, p.Crowd(at, VXorB32, at.Emit(VAddU32, p.round, 7), 9), 0))->SetKept();
   MachineBuilder end = MachineBuilder::AtEnd(p.after);
-  end.Emit(BufferStoreDword, 0, 0, p.Crowd(end, VXorB32, end.Emit(VAddU32, p.round, 3), 9), 0)->SetKept();
+  AtByteOffset(end.Emit(BufferStoreDword, 0, 0, p.Crowd(end, VXorB32, end.Emit(VAddU32, p.round, 3), 9), 0))->SetKept();
   SCMachineInst* const reader = end.Emit(VXorB32, kept, 1);
-  end.Emit(BufferStoreDword, 0, 0, reader, 0)->SetKept();
+  AtByteOffset(end.Emit(BufferStoreDword, 0, 0, reader, 0))->SetKept();
   p.Finish();
   ASSERT_NO_FATAL_FAILURE(AllocateKeepingResults(p));
   EXPECT_TRUE(reader->GetSrcDef(0)->Is(BufferLoadDword)) << PrintMachineIr(p.cfg);
@@ -812,10 +816,11 @@ TEST(Spilling, APhiTakingOneDwordOfAPairReloadsJustThatDword) {
   MachineBuilder at = MachineBuilder::AtEnd(p.body);
   SCMachineInst* const pair = at.Emit(Merge, at.Emit(VXorB32, carried, 7), at.Emit(VAddU32, carried, p.round));
   SCMachineInst* const seed = at.Emit(VAddU32, p.round, Lo(pair));
-  at.Emit(BufferStoreDword, 0, 0, at.Emit(VAddU32, p.Crowd(at, VXorB32, seed, 9), Lo(pair)), 0)->SetKept();
+  AtByteOffset(at.Emit(BufferStoreDword, 0, 0, at.Emit(VAddU32, p.Crowd(at, VXorB32, seed, 9), Lo(pair)), 0))
+      ->SetKept();
   carried->AppendSrc(pair->GetDst());
   carried->MutableSrcSlot(1) = Hi(pair).slot;
-  MachineBuilder::AtEnd(p.after).Emit(BufferStoreDword, 0, 0, carried, 0)->SetKept();
+  AtByteOffset(MachineBuilder::AtEnd(p.after).Emit(BufferStoreDword, 0, 0, carried, 0))->SetKept();
   p.Finish();
   ASSERT_NO_FATAL_FAILURE(AllocateKeepingResults(p));
   const std::vector<SCMachineInst*> latchLoads = [&] {
@@ -836,9 +841,9 @@ TEST(Spilling, ALoopThatKeepsItsValuesReloadsNothingAtTheLatch) {
   SCMachineInst* const kept = p.b.Emit(VAddU32, 5, p.lane);
   SCMachineInst* const wide = p.b.Emit(Merge, p.b.Emit(VXorB32, p.lane, 3), kept);
   MachineBuilder at = MachineBuilder::AtEnd(p.body);
-  at.Emit(BufferStoreDword, 0, 0, at.Emit(VAddU32, p.round, kept), 0)->SetKept();
-  at.Emit(BufferStoreDword, 0, 0, at.Emit(VAddU32, Lo(wide), Hi(wide)), 0)->SetKept();
-  MachineBuilder::AtEnd(p.after).Emit(BufferStoreDword, 0, 0, kept, 0)->SetKept();
+  AtByteOffset(at.Emit(BufferStoreDword, 0, 0, at.Emit(VAddU32, p.round, kept), 0))->SetKept();
+  AtByteOffset(at.Emit(BufferStoreDword, 0, 0, at.Emit(VAddU32, Lo(wide), Hi(wide)), 0))->SetKept();
+  AtByteOffset(MachineBuilder::AtEnd(p.after).Emit(BufferStoreDword, 0, 0, kept, 0))->SetKept();
   p.Finish();
   const u32 phisBefore = p.Count(p.header, Phi);
   ASSERT_NO_FATAL_FAILURE(AllocateKeepingResults(p));
@@ -857,9 +862,9 @@ TEST(Spilling, AScalarThatTheLoopLosesIsReloadedInEachBlockThatReadsIt) {
   MachineBuilder at = MachineBuilder::AtEnd(p.body);
   SCMachineInst* const first = at.Emit(SAddU32, kept, p.round);
   SCMachineInst* const second = at.Emit(SXorB32, kept, first);
-  at.Emit(BufferStoreDword, 0, 0, at.Emit(VMovB32, p.Crowd(at, SAddU32, second, 16)), 0)->SetKept();
+  AtByteOffset(at.Emit(BufferStoreDword, 0, 0, at.Emit(VMovB32, p.Crowd(at, SAddU32, second, 16)), 0))->SetKept();
   SCMachineInst* const last = MachineBuilder::AtEnd(p.after).Emit(VMovB32, kept);
-  MachineBuilder::AtEnd(p.after).Emit(BufferStoreDword, 0, 0, last, 0)->SetKept();
+  AtByteOffset(MachineBuilder::AtEnd(p.after).Emit(BufferStoreDword, 0, 0, last, 0))->SetKept();
   p.Finish();
   ASSERT_NO_FATAL_FAILURE(AllocateKeepingResults(p));
   const SCMachineInst* const reload = first->GetSrcDef(0);
@@ -890,7 +895,7 @@ TEST(Spilling, ACallEvictsWhatItsCalleeClobbersButNotTheArgumentsThatItKills) {
   SCMachineInst* const trap = p.b.EmitTo(MachineReg::NewVgpr(), STrap, 1, 0, killed, kept);
   trap->SetSrcFunction(1, handler);
   SCMachineInst* const reader = p.b.Emit(VAddU32, p.b.Emit(VAddU32, trap, kept), across);
-  p.b.Emit(BufferStoreDword, 0, 0, reader, 0)->SetKept();
+  AtByteOffset(p.b.Emit(BufferStoreDword, 0, 0, reader, 0))->SetKept();
 
   ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
   EXPECT_EQ(trap->GetSrcSlot(2).FirstReg(), 2) << PrintMachineIr(p.cfg);
@@ -916,7 +921,8 @@ struct Occupied : EightVgprs {
     for (u32 i = 0; i < 5; ++i) values.push_back(b.Emit(VMovB32, 100 + i));
     values.push_back(b.Emit(VAddU32, 1, Input()));
     request = b.Emit(VAddU32, values[0], values[5]);
-    for (SCMachineInst* value : values) b.Emit(BufferStoreDword, 0, 0, b.Emit(VAddU32, value, request), 0)->SetKept();
+    for (SCMachineInst* value : values)
+      AtByteOffset(b.Emit(BufferStoreDword, 0, 0, b.Emit(VAddU32, value, request), 0))->SetKept();
     PrepareAllocation(pass);
     pass.function = pass.functions[0];
     pass.file = RegFile::Vector;
@@ -1088,7 +1094,7 @@ TEST(Spilling, AResultTiedToASourceTakesItsRegisters) {
   ScratchProgram p;
   p.compiler.chip.vgprLimit = 10;
   SCMachineInst* const kept = p.b.Emit(VAddU32, 5, p.lane);
-  SCMachineInst* const load = p.b.EmitTo(MachineReg::NewVgpr(20), BufferLoadDwordx4, p.lane, 0, 0);
+  SCMachineInst* const load = AtByteOffset(p.b.EmitTo(MachineReg::NewVgpr(20), BufferLoadDwordx4, p.lane, 0, 0));
   load->Cast<SCMachineInstBuffer>().tfe = true;
   MachineBuilder at = MachineBuilder::AtEnd(p.entry);
   SCMachineInst* const sum = at.Emit(VAddU32, p.Crowd(at, VXorB32, Dword(load, 4), 9), kept);

@@ -40,13 +40,13 @@ inline std::vector<u32> Sent(const gpu::Export& sent) {
 // These take the descriptor from s[0:3], and ignore the lane.
 inline SCMachineInst* LoadDword(MachineBuilder& b, i32 vgpr, u32 offset = 0, MachineSrc scalarOffset = 0) {
   auto& load = b.EmitTo(V(vgpr), BufferLoadDword, MachineSrc(), scalarOffset, S(0, 4))->Cast<SCMachineInstBuffer>();
-  load.offen = false;
+  load.idxen = false;
   load.offset = offset;
   return &load;
 }
 inline SCMachineInst* Store(MachineBuilder& b, MachineOp op, MachineReg data) {
   auto& store = b.EmitVoid(op, MachineSrc(), 0, data, S(0, 4))->Cast<SCMachineInstBuffer>();
-  store.offen = false;
+  store.idxen = false;
   return &store;
 }
 

@@ -536,7 +536,7 @@ TEST_P(Forms, WhatHasNoEncodingFailsTheCompile) {
       [](MachineBuilder& b) { b.EmitTo(V(1), VCndmaskB32, kVccReg, S(2), V(0)); },
       [](MachineBuilder& b) { b.EmitTo(V(1), VAddcCoU32, S(2), V(0), kVccReg); },
       [](MachineBuilder& b) { b.EmitTo(S(1), SAddU32, 1000, 2000); },
-      [](MachineBuilder& b) { b.EmitTo(V(1), BufferLoadDword, V(0), 0, S(6, 4)); },
+      [](MachineBuilder& b) { AtByteOffset(b.EmitTo(V(1), BufferLoadDword, V(0), 0, S(6, 4))); },
       [](MachineBuilder& b) { b.EmitTo(V(1), GlobalLoadDword, V(2, 2), 0); },
       [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, S(2, 2), V(0), 0); },
       [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, S(2, 2), kExecReg, 0); },
@@ -546,9 +546,9 @@ TEST_P(Forms, WhatHasNoEncodingFailsTheCompile) {
       [](MachineBuilder& b) { b.EmitVoid(DsAtomicSrc2U64, V(0)); },
       // The fields of resources and bases name SGPRs alone, and only those that they have room for.
       [](MachineBuilder& b) {
-        b.EmitTo(V(1), BufferLoadDword, V(0), 0, MachineReg{OperandKind::M0, 0, 16});
+        AtByteOffset(b.EmitTo(V(1), BufferLoadDword, V(0), 0, MachineReg{OperandKind::M0, 0, 16}));
       },
-      [](MachineBuilder& b) { b.EmitTo(V(1), BufferLoadDword, V(0), 0, S(128, 4)); },
+      [](MachineBuilder& b) { AtByteOffset(b.EmitTo(V(1), BufferLoadDword, V(0), 0, S(128, 4))); },
       [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, kExecReg, 0, 0); },
       [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, kVccReg, 0, 0); },
       [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, S(128, 2), 0, 0); },
@@ -570,7 +570,9 @@ TEST_P(Forms, WhatHasNoEncodingFailsTheCompile) {
       [](MachineBuilder& b) { b.EmitTo(MachineReg::NewVgpr(), VAddU32, V(0), V(0)); },
       [](MachineBuilder& b) { b.EmitTo(V(1), VAddU32, V(0), b.EmitTo(MachineReg::NewVgpr(), InitOpnd)); },
       [](MachineBuilder& b) { b.EmitTo(S(1), SAddU32, S(0), b.EmitTo(MachineReg::NewSgpr(), InitOpnd)); },
-      [](MachineBuilder& b) { b.EmitTo(V(1), BufferLoadDword, V(0), 0, b.EmitTo(MachineReg::NewSgpr(16), InitOpnd)); },
+      [](MachineBuilder& b) {
+        AtByteOffset(b.EmitTo(V(1), BufferLoadDword, V(0), 0, b.EmitTo(MachineReg::NewSgpr(16), InitOpnd)));
+      },
       // An export past the last target of its kind would land on another one.
       [](MachineBuilder& b) { b.EmitTo(MachineReg::Of(OperandKind::ParamExport, 33), Exp, V(0), V(0), V(0), V(0)); },
       [](MachineBuilder& b) { b.EmitTo(MachineReg::Of(OperandKind::PositionExport, 4), Exp, V(0), V(0), V(0), V(0)); },
@@ -592,7 +594,9 @@ TEST_P(Forms, ARegisterPastItsFileFailsTheCompile) {
       [](MachineBuilder& b, i32 v, i32) { b.EmitTo(V(1), VMovB32, V(v)); },
       [](MachineBuilder& b, i32 v, i32) { b.EmitTo(V(v - 1, 2), VAddF64, V(0, 2), V(2, 2)); },
       [](MachineBuilder& b, i32 v, i32) {
-        b.EmitTo(V(v - 1, 2), BufferLoadDwordx2, MachineSrc(), 0, S(0, 4))->Cast<SCMachineInstBuffer>().offen = false;
+        AtByteOffset(b.EmitTo(V(v - 1, 2), BufferLoadDwordx2, MachineSrc(), 0, S(0, 4)))
+            ->Cast<SCMachineInstBuffer>()
+            .offen = false;
       },
       [](MachineBuilder& b, i32 v, i32) { b.EmitTo(V(1), DsReadB32, V(v)); },
       [](MachineBuilder& b, i32, i32 s) { b.EmitTo(S(s), SMovB32, 0); },

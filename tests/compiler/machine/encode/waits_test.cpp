@@ -685,8 +685,9 @@ TEST_P(Waits, RangeCheckedAccessesInARowShareOneCheck) {
     LoadDword(p.b, 2, 4, scalarOffset);
     p.b.EmitTo(V(3), VMovB32, 9);
     for (const u32 at : {0, 4}) {
-      p.b.EmitVoid(BufferStoreDword, MachineSrc(), scalarOffset, V(3), descriptor)->Cast<SCMachineInstBuffer>().offset =
-          at;
+      AtByteOffset(p.b.EmitVoid(BufferStoreDword, MachineSrc(), scalarOffset, V(3), descriptor))
+          ->Cast<SCMachineInstBuffer>()
+          .offset = at;
     }
     for (SCMachineInst* const access : p.b.Block()->Insts()) {
       if (access->IsBuffer()) {

@@ -407,7 +407,7 @@ TEST_F(MachineInstTest, EveryOpcodeIsMadeCopiedAndVisitedAsItsClass) {
 }
 
 TEST_F(MachineInstTest, CopiesTakeFieldsButShareNoImmediatesOrResults) {
-  auto& load = b.Emit(TbufferLoadFormatXy, x, 16, pair)->Cast<SCMachineInstTbuffer>();
+  auto& load = AtByteOffset(b.Emit(TbufferLoadFormatXy, x, 16, pair))->Cast<SCMachineInstTbuffer>();
   load.idxen = true;
   load.dataFormat = BufferDataFormat::X16Y16;
   SCMachineInst* const copy = load.CloneWithNewRegs();
@@ -482,8 +482,14 @@ TEST_F(MachineInstTest, DestinationsAndSourceSizesFollowTheOpcode) {
   EXPECT_EQ(add->GetDst(1), nullptr);
   EXPECT_EQ(add->GetDstSize(1), 8u);  // The carry, which the opcode writes besides its result.
 
+  // A new access takes a record index and nothing else; whoever makes one gives it the address form it needs.
   auto& load = Create(BufferLoadDword)->Cast<SCMachineInstBuffer>();
-  EXPECT_TRUE(load.offen && !load.idxen && !load.addr64);  // A new access addresses its buffer by a byte offset.
+  EXPECT_TRUE(load.idxen && !load.offen && !load.addr64 && !load.glc && !load.slc && !load.tfe);
+  EXPECT_TRUE(!load.scratchAccess && !load.rangeCheck && load.offset == 0 && load.stride == 0);
+  EXPECT_EQ(load.GetSrcSize(0), 4u);
+  for (const auto& [offset, legal] : {std::pair{0, true}, {4095, true}, {-1, false}, {4096, false}}) {
+    EXPECT_EQ(SCMachineInstBuffer::IsLegalOffset(offset), legal) << offset;
+  }
   const struct {
     bool idxen, offen, addr64;
     u32 addressBytes;

@@ -34,7 +34,7 @@ struct LoweredProgram : MachineProgram {
     const u32 first = outputCount;
     for (u32 i = 0; i < value.slot.Dwords(); ++i) {
       const MachineSrc dword = value.slot.size < 4 ? value : Dword(value, i);
-      b.EmitVoid(BufferStoreDword, laneOffset, kOutputBytes * outputCount++, dword, outputs)->SetKept();
+      AtByteOffset(b.EmitVoid(BufferStoreDword, laneOffset, kOutputBytes * outputCount++, dword, outputs))->SetKept();
     }
     return first;
   }

@@ -29,8 +29,9 @@ TEST_P(Memory, ThreeDwordAccessesAtEveryKindOfAddress) {
                                  : form == Address::Pointer      ? p.vectors[0]
                                  : form == Address::Index        ? p.y
                                                                  : p.x;
-      SCMachineInst* const load = p.b.Emit(BufferLoadDwordx3, address, 0, p.dataBuffer);
-      SCMachineInst* const store = p.b.EmitVoid(BufferStoreDwordx3, address, kCopyOffset, load, p.dataBuffer);
+      SCMachineInst* const load = AtByteOffset(p.b.Emit(BufferLoadDwordx3, address, 0, p.dataBuffer));
+      SCMachineInst* const store =
+          AtByteOffset(p.b.EmitVoid(BufferStoreDwordx3, address, kCopyOffset, load, p.dataBuffer));
       store->SetKept();
       for (SCMachineInst* const inst : {load, store}) {
         auto& access = inst->Cast<SCMachineInstBuffer>();
@@ -57,12 +58,13 @@ TEST(BufferSplit, PartsKeepTheirPlaceInTheTableAndInTheOrderOfMemory) {
   constexpr u32 kThreeDwordsUnsupported = 13;
   for (const bool yieldsToken : {false, true}) {
     LoweredProgram p(kThreeDwordsUnsupported);
-    SCMachineInst* const load = p.b.Emit(BufferLoadDwordx3, p.x, 0, p.dataBuffer);
+    SCMachineInst* const load = AtByteOffset(p.b.Emit(BufferLoadDwordx3, p.x, 0, p.dataBuffer));
     p.cfg.AddOperand(load);
     const MachineReg uav = MachineReg::Of(OperandKind::UavToken);
-    SCMachineInst* const earlier = p.b.EmitTo(uav, BufferStoreDword, p.x, 0, p.z, p.dataBuffer, uav);
-    SCMachineInst* const store = yieldsToken ? p.b.EmitTo(uav, BufferStoreDwordx3, p.x, 0, load, p.dataBuffer, earlier)
-                                             : p.b.EmitVoid(BufferStoreDwordx3, p.x, 0, load, p.dataBuffer, earlier);
+    SCMachineInst* const earlier = AtByteOffset(p.b.EmitTo(uav, BufferStoreDword, p.x, 0, p.z, p.dataBuffer, uav));
+    SCMachineInst* const store =
+        yieldsToken ? AtByteOffset(p.b.EmitTo(uav, BufferStoreDwordx3, p.x, 0, load, p.dataBuffer, earlier))
+                    : AtByteOffset(p.b.EmitVoid(BufferStoreDwordx3, p.x, 0, load, p.dataBuffer, earlier));
     for (SCMachineInst* const access : {load, store}) access->Cast<SCMachineInstBuffer>().offen = true;
     store->SetKept();
     p.Output(p.x);
@@ -92,14 +94,15 @@ TEST_P(Memory, PointerAccessesAddEveryOffset) {
   const MachineSrc scalarOffset = Lo(p.scalars[0]);
   for (const u32 offset : {0, 12}) {
     for (const MachineSrc& soffset : {MachineSrc(0), MachineSrc(8), scalarOffset}) {
-      auto& load = p.b.Emit(BufferLoadDword, p.vectors[1], soffset, p.dataBuffer)->Cast<SCMachineInstBuffer>();
+      auto& load =
+          AtByteOffset(p.b.Emit(BufferLoadDword, p.vectors[1], soffset, p.dataBuffer))->Cast<SCMachineInstBuffer>();
       load.offset = offset;
       load.addr64 = true;
       load.offen = false;
       p.Output(&load);
     }
   }
-  auto& store = p.b.EmitVoid(BufferStoreDwordx2, p.vectors[1], scalarOffset, p.vectors[2], p.dataBuffer)
+  auto& store = AtByteOffset(p.b.EmitVoid(BufferStoreDwordx2, p.vectors[1], scalarOffset, p.vectors[2], p.dataBuffer))
                     ->Cast<SCMachineInstBuffer>();
   store.offset = kStoreOffset;
   store.addr64 = true;
@@ -123,7 +126,7 @@ TEST_P(Memory, PointerAccessesAddEveryOffset) {
 // An atomic keeps what it returns, and the flat one reaches the same address.
 TEST_P(Memory, PointerAtomicsReturnTheOldValue) {
   LoweredProgram p(GetParam());
-  auto& add = p.b.Emit(BufferAtomicU32, p.vectors[1], 4, p.z, p.dataBuffer)->Cast<SCMachineInstBuffer>();
+  auto& add = AtByteOffset(p.b.Emit(BufferAtomicU32, p.vectors[1], 4, p.z, p.dataBuffer))->Cast<SCMachineInstBuffer>();
   add.atomicOp = AtomicOp::Add;
   add.glc = true;
   add.addr64 = true;
@@ -145,7 +148,8 @@ TEST_P(Memory, PointerAtomicsReturnTheOldValue) {
 // The graph's table of kept inputs names the flat access that replaces a registered buffer access.
 TEST_P(Memory, PointerAccessesKeepTheirPlaceInTheTableOfKeptInputs) {
   LoweredProgram p(GetParam());
-  auto& store = p.b.EmitVoid(BufferStoreDword, p.vectors[1], 0, p.z, p.dataBuffer)->Cast<SCMachineInstBuffer>();
+  auto& store =
+      AtByteOffset(p.b.EmitVoid(BufferStoreDword, p.vectors[1], 0, p.z, p.dataBuffer))->Cast<SCMachineInstBuffer>();
   store.addr64 = true;
   store.offen = false;
   store.SetKept();
@@ -170,7 +174,7 @@ TEST_P(Memory, EachLaneUsesItsOwnDescriptor) {
   LoweredProgram p(GetParam());
   SCMachineInst* const base = p.b.Emit(VAddU32, Lo(p.dataBuffer), p.x);
   SCMachineInst* const descriptor = p.b.Emit(Merge, base, Part(p.dataBuffer, 4, 12));
-  p.Output(p.b.Emit(BufferLoadDword, p.y, 0, descriptor));
+  p.Output(AtByteOffset(p.b.Emit(BufferLoadDword, p.y, 0, descriptor)));
   auto& field = p.b.Emit(DescriptorBfeU32, descriptor)->Cast<SCMachineInstDescriptorBfe>();
   field.descriptorSize = 16;
   field.bitOffset = 2;
@@ -196,10 +200,10 @@ TEST_P(Memory, DescriptorWorkIsReportedAsAChange) {
     bool expected = true;
     switch (c) {
       case Case::WholeDescriptor:
-        p.Output(p.b.Emit(BufferLoadDword, p.y, 0, p.dataBuffer));
+        p.Output(AtByteOffset(p.b.Emit(BufferLoadDword, p.y, 0, p.dataBuffer)));
         expected = false;
         break;
-      case Case::DescriptorAddress: p.Output(p.b.Emit(BufferLoadDword, p.y, 0, p.scalars[0])); break;
+      case Case::DescriptorAddress: p.Output(AtByteOffset(p.b.Emit(BufferLoadDword, p.y, 0, p.scalars[0]))); break;
       case Case::FieldRead: {
         auto& field = p.b.Emit(DescriptorBfeU32, p.dataBuffer)->Cast<SCMachineInstDescriptorBfe>();
         field.descriptorSize = 16;

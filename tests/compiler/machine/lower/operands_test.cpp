@@ -1303,7 +1303,8 @@ TEST(Operands, AnAddressReadThroughAPartOfARegisterIsThatPart) {
     const MachineSrc address = Part(p.x, 2, 2);
     p.b.EmitVoid(DsWriteB32, address, p.y)->SetKept();
     const u32 shared = p.Output(p.b.Emit(DsReadB32, address));
-    SCMachineInst* const load = p.b.EmitTo(MachineReg::NewVgpr(4), BufferLoadDword, address, 0, p.dataBuffer);
+    SCMachineInst* const load =
+        AtByteOffset(p.b.EmitTo(MachineReg::NewVgpr(4), BufferLoadDword, address, 0, p.dataBuffer));
     load->Cast<SCMachineInstBuffer>().offen = true;
     const u32 loaded = p.Output(load);
     std::vector<u32> data(gpu::kWaveSize);
@@ -1356,7 +1357,8 @@ TEST(Operands, AUniformLoadThroughAHalfOfARegisterReadsThatHalf) {
       if (!peephole) p.compiler->Options().Clear(Option::Peephole);
       const MachineSrc s = Lo(p.scalars[0]);
       const auto load = [&](MachineSrc address) {
-        SCMachineInst* const inst = p.b.EmitTo(MachineReg::NewVgpr(4), BufferLoadDword, address, 0, p.dataBuffer);
+        SCMachineInst* const inst =
+            AtByteOffset(p.b.EmitTo(MachineReg::NewVgpr(4), BufferLoadDword, address, 0, p.dataBuffer));
         inst->Cast<SCMachineInstBuffer>().offen = true;
         return p.Output(inst);
       };
@@ -1492,14 +1494,16 @@ TEST(Operands, MemoryAccessesTakeTheirSourcesWhereTheyCanBeRead) {
   LoweredProgram p(14);
   const MachineSrc scalar = Lo(p.scalars[0]), descriptor = p.dataBuffer;
   const auto buffer = [&](MachineOp op, MachineSrc address, MachineSrc offset, bool offen) {
-    auto& access = p.b.EmitVoid(op, address, offset, p.x, descriptor)->Cast<SCMachineInstBuffer>();
+    auto& access = AtByteOffset(p.b.EmitVoid(op, address, offset, p.x, descriptor))->Cast<SCMachineInstBuffer>();
     access.offen = offen;
     return &access;
   };
   SCMachineInst* const indexed = buffer(BufferStoreDword, scalar, 64, true);
   SCMachineInst* const unaddressed = buffer(BufferStoreDword, scalar, 65, false);
-  SCMachineInst* const highHalf = p.b.EmitVoid(BufferStoreShort, p.y, 0, Part(p.vectors[1], 2, 2), descriptor);
-  SCMachineInst* const lowHalf = p.b.EmitVoid(BufferStoreShort, p.y, 0, Part(p.vectors[1], 0, 2), descriptor);
+  SCMachineInst* const highHalf =
+      AtByteOffset(p.b.EmitVoid(BufferStoreShort, p.y, 0, Part(p.vectors[1], 2, 2), descriptor));
+  SCMachineInst* const lowHalf =
+      AtByteOffset(p.b.EmitVoid(BufferStoreShort, p.y, 0, Part(p.vectors[1], 0, 2), descriptor));
   SCMachineInst* const flat = p.b.Emit(FlatLoadDword, p.x);
   SCMachineInst* const global = p.b.Emit(GlobalLoadDword, p.scalars[1], scalar);
   SCMachineInst* const globalVector = p.b.Emit(GlobalLoadDword, p.vectors[1], scalar);

@@ -57,9 +57,10 @@ class SubroutineLinker {
         SCArgLocation{.tag = 1, .kind = ArgLocationKind::Unassigned, .size = size});
   }
 
-  static SCMachineInst* Keep(SCMachineInst* mi) {
+  // The linkage stays whatever reads it, and the graph registers it among its kept inputs.
+  SCMachineInst* Keep(SCMachineInst* mi) const {
     mi->SetKept();
-    return mi;
+    return s_.cfg.AddOperand(mi);
   }
 
   void AddCall(SCMachineBlock* site) {
@@ -186,9 +187,13 @@ class SubroutineLinker {
     return replacement;
   }
 
+  // Inside, the state is a register of its own kind. A scratch token keeps its number, which names the segment that
+  // its accesses reach.
   SCMachineOperand* PassState(SCMachineOperand* state) {
     outsideStates_.push_back(state);
-    return MachineBuilder::After(initArgs_).EmitTo({state->kind, state->reg, state->size}, Op::InitOpnd)->GetDst();
+    const i32 reg =
+        state->kind == OperandKind::ScratchToken ? state->reg : NewVirtualRegister(s_.compiler, state->kind);
+    return MachineBuilder::After(initArgs_).EmitTo({state->kind, reg, state->size}, Op::InitOpnd)->GetDst();
   }
 
   // What is cheaper to make again is not passed.

@@ -1,6 +1,7 @@
 // Subroutines: their regions, and the values that cross their calls.
 #include "compiler/cfg/component_liveness.h"
 #include "compiler/machine/cfg/function_interface.h"
+#include "compiler/machine/ir/printer.h"
 #include "compiler/machine/ir/verifier.h"
 #include "compiler/select/finish.h"
 #include "compiler/select/phi_values.h"
@@ -140,6 +141,9 @@ TEST_F(Linkage, EachKindOfValueCrossesTheCalls) {
   SCMachineInst* const results = at(afterSecond).Emit(Op::VAddU32, constant, high);
   SCMachineInst* const inHardware = at(inner.body).EmitTo(MachineReg::Vgpr(5), Op::VMovB32, 6);
   SCMachineInst* const fromHardware = at(afterSecond).Emit(Op::VNotB32, at(afterSecond).Emit(Op::Callrtn, inHardware));
+  SCMachineInst* const stateAfter = at(afterSecond).EmitTo(MachineReg::Of(OperandKind::LdsToken), Op::Callrtn, state);
+  // Another number of the kind is in use already.
+  const i32 nextLdsToken = NewVirtualRegister(s.compiler, OperandKind::LdsToken) + 1;
   LinkSubroutines(s);
   ASSERT_EQ(VerifyMachineIr(s.cfg, MachineIrForm::Ssa), "");
 
@@ -162,9 +166,10 @@ TEST_F(Linkage, EachKindOfValueCrossesTheCalls) {
   EXPECT_TRUE(remade->GetSrcDef(0)->Is(Op::Undefined));
   EXPECT_TRUE(remade->GetSrcDef(1)->Is(Op::VMovB32));
 
-  // A memory state is passed after the arguments.
+  // A memory state is passed after the arguments, into a register of its kind of the subroutine's own.
   ASSERT_TRUE(state->GetSrcDef(0)->Is(Op::InitOpnd));
   EXPECT_EQ(state->GetSrcDef(0)->Block(), entry);
+  EXPECT_EQ(state->GetSrcDef(0)->GetDstRegister(), nextLdsToken);
   EXPECT_EQ(calls[1]->GetSrc(calls[1]->GetNumSrcSlots() - 2), token->GetDst());
   // A scratch token names its array's segment, inside the subroutine too.
   ASSERT_TRUE(array->GetSrcDef(0)->Is(Op::InitOpnd));
@@ -184,6 +189,26 @@ TEST_F(Linkage, EachKindOfValueCrossesTheCalls) {
   ASSERT_TRUE(copied->Is(Op::Merge));
   EXPECT_EQ(copied->GetSrc(0), inHardware->GetDst());
   EXPECT_EQ(copied->Block(), s.BlockOf(afterSecond));
+
+  // A state that the subroutine leaves is ended at its exit and defined again by the calls.
+  SCMachineBlock* const exit = s.BlockOf(inner.entry->exit);
+  const auto ends = std::ranges::find_if(
+      exit->Insts(), [&](const SCMachineInst* mi) { return mi->Is(Op::TermOpnd) && mi->GetSrc(0) == state->GetDst(); });
+  ASSERT_NE(ends, exit->Insts().end());
+  EXPECT_FALSE(stateAfter->IsLinked());
+  const SCMachineInst* const secondCall = s.BlockOf(afterSecond)->GetPred(0)->GetBranch();
+  const SCMachineOperand* const defined = secondCall->GetDst(secondCall->GetNumDsts() - 1);
+  EXPECT_TRUE(defined->kind == OperandKind::LdsToken && defined->def == secondCall) << PrintMachineInst(secondCall);
+  // The linkage is kept, and the graph registers it among its kept inputs.
+  u32 registered = 0;
+  for (SCMachineBlock* const block : s.cfg.Blocks()) {
+    for (const SCMachineInst* const mi : block->Insts()) {
+      if (!mi->Is(Op::Call, Op::InitArgs, Op::InitRetAddr, Op::RetValues, Op::TermOpnd)) continue;
+      EXPECT_TRUE(mi->IsKept() && s.cfg.HoldsOperand(mi)) << PrintMachineInst(mi);
+      ++registered;
+    }
+  }
+  EXPECT_EQ(registered, 3u + 3u * 2u + 1u);  // Three calls; the prologues and returns of two subroutines; one end.
 }
 
 // The arguments follow the order in which a depth-first walk of the subroutine finishes its blocks, so what its exit

@@ -253,6 +253,13 @@ class LayoutPlanner {
     if (spillTable_ && !spillTable_->placed) Overflow();
   }
 
+  // Where the client lets tables spill, a table of tables is read from the spill table, also where the registers
+  // had room for its address. Without a spill table nothing would reach it there, so it keeps its registers.
+  bool GoesToSpillTable(const SCUsageTable& table) const {
+    return spillTable_ && IsTwoLevelTableId(table.entryId) && table.IsInRegisters() &&
+           Allows(SCLayoutFlag::TablesInSpillTable);
+  }
+
   void PlaceRestInMemory() {
     u32 offset = 0;
     const auto place = [&](SCUsageRecord& record) {
@@ -262,7 +269,10 @@ class LayoutPlanner {
       record.offset = std::exchange(offset, offset + record.size);
       record.placed = true;
     };
-    for (SCUsageTable* const table : tables_) place(*table);
+    for (SCUsageTable* const table : tables_) {
+      if (GoesToSpillTable(*table)) table->placed = false;
+      place(*table);
+    }
     for (SCUsageTable* const table : tables_) {
       if (!IsSlotId(table->entryId)) continue;
       for (SCUsageEntry* const entry : table->entries) place(HolderOf(*entry));

@@ -95,7 +95,7 @@ void LayoutUserData(SCSelector& s) {
   for (SCUsageTable* const table : s.usage.All()) {
     if (table) MaterializeTable(s, *table);
   }
-  s.builder.userRegisterCount = s.userDataSgprCount;
+  s.builder.userRegisterCount = std::max(s.builder.userRegisterCount, s.userDataSgprCount);
 }
 
 }  // namespace qor::sc

@@ -418,6 +418,45 @@ TEST_F(UserData, ARecordPacksAtTheStrictestAlignmentThatItMeets) {
   EXPECT_EQ(s.builder.userRegisterCount, 5u);
 }
 
+// A count of user-data registers that the result holds already is kept where the layout needs fewer.
+TEST_F(UserData, TheResultsCountOfRegistersIsRaisedNotLowered) {
+  Use(DrawValue, 1, 3);
+  for (const auto& [before, after] : {std::pair(0u, 5u), std::pair(9u, 9u)}) {
+    s.builder.userRegisterCount = before;
+    ASSERT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters), SCError::None);
+    EXPECT_EQ(s.builder.userRegisterCount, after) << before;
+  }
+}
+
+// A table of tables goes to the spill table where the client lets tables spill, though the registers have room for
+// its address; otherwise it keeps them.
+class TablesOfTables : public UserData, public testing::WithParamInterface<bool> {};
+
+TEST_P(TablesOfTables, GoToTheSpillTableWhereTablesMaySpill) {
+  const bool tablesSpill = GetParam();
+  compiler.chip.userData.tableEntryCount = u32(table.size());
+  compiler.chip.userData.tableBytes = 256;
+  Use(Resource, 1, 8);
+  Use(DrawValue, 5, 3);
+  Flags<SCLayoutFlag> flags = SCLayoutFlag::DescriptorsInRegisters | SCLayoutFlag::TablesInRegisters |
+                              SCLayoutFlag::DescriptorsInSpillTable | SCLayoutFlag::TwoLevelResourceTable;
+  if (tablesSpill) flags |= SCLayoutFlag::TablesInSpillTable;
+  ASSERT_EQ(LayOut(flags), SCError::None);
+  ASSERT_NE(s.usage.FindEntry(Table, 1), nullptr);
+  const SCUsageTable& resources = *s.usage.Find(Resource);
+  EXPECT_EQ(resources.GetEntryId(), UserDataId::TwoLevelResourceTable);
+  EXPECT_TRUE(resources.placed);
+  EXPECT_EQ(resources.IsInRegisters(), !tablesSpill);
+  EXPECT_EQ(resources.inst != nullptr, !tablesSpill);
+  const auto listed = std::span(table).first(s.cfg.tableEntryCount);
+  const bool isListed = std::ranges::any_of(listed, [](const SCUserRegEntry& entry) {
+    return entry.type == UserDataTypeOf(UserDataId::TwoLevelResourceTable);
+  });
+  EXPECT_EQ(isListed, tablesSpill);
+}
+
+INSTANTIATE_TEST_SUITE_P(UserData, TablesOfTables, testing::Bool());
+
 // Three-dword values leave gaps at even registers: the one that finds none goes to the spill table beside the one that
 // was never listed, where the compile would otherwise fail with room to spare.
 TEST_F(UserData, ARecordThatFindsNoGapGoesToTheSpillTable) {

@@ -30,6 +30,9 @@ struct SCIoDeclaration {
   bool isHalf = false;
   bool isPaired = false;  // `semanticIndex` has the other value's in its high half.
   u32 extra = 0;
+  // Of a vertex input that the fetch shader loads: the last channel that it fills, and that the shader reads it.
+  u32 lastChannel = 0;
+  bool isUsed = false;
 };
 
 using SCInputDeclarations = SCFixedTable<SCIoDeclaration, 64>;

@@ -141,7 +141,7 @@ void ResultWriter::FillVertexInputs() {
                    .semanticIndex = slots[input.semanticIndex].semanticIndex,
                    .componentMask = u8(input.channels.Bits()),
                    .registerIndex = u8(input.reg),
-                   .componentCountMinus1 = u8(input.channels.Last())});
+                   .componentCountMinus1 = u8(input.lastChannel)});
   }
 }
 

@@ -3878,6 +3878,8 @@ TEST_F(VertexRoutines, AVertexInputIsARecordOfItsChannels) {
   EXPECT_EQ(record.semantic, il::Usage::Generic);
   EXPECT_EQ(record.semanticIndex, 3u);
   EXPECT_EQ(record.channels, ChannelSet::Of(kX, kZ));
+  EXPECT_EQ(record.lastChannel, kZ);
+  EXPECT_TRUE(record.isUsed);
   const SCMachineOperand* const registers = s.ResultOperand(input);
   ASSERT_NE(registers, nullptr);
   EXPECT_EQ(registers->def, s.curBlock->GetLastInst());

@@ -214,7 +214,9 @@ void SelectInputRecordDecl(SCSelector& s, SCInst* inst) {
   s.builder.inputs.Append({.semantic = il::Usage::Generic,
                            .semanticIndex = inst->RegisterInput().number,
                            .reg = u32(input->GetDstRegister()),
-                           .channels = inst->WrittenChannels()});
+                           .channels = inst->WrittenChannels(),
+                           .lastChannel = inst->WrittenChannels().Last(),
+                           .isUsed = true});
 }
 
 void SelectStageInputDecl(SCSelector& s, SCInst* inst) {

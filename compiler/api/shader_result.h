@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "common/il/tokens.h"
 #include "compiler/api/chip_info.h"
@@ -257,6 +258,12 @@ struct SCExportPatchTable {
   std::array<SCExportPatch, kMaxColorTargets> targets;
 };
 
+// Where the words of the colour targets' exports stand.
+enum class SCExportSequenceMode : u32 {
+  InPlace = 0,       // Each target's sequence converts and exports; the first table holds them.
+  ExportsApart = 2,  // The exports stand behind all the conversions: the second table holds them.
+};
+
 // Here and below, a "word" is the image of a hardware register.
 struct SCPixelResult {
   SCFixedTable<SCPsInputEntry, kMaxStageRegisters> inputs;  // Sorted by semantic, then index.
@@ -267,8 +274,13 @@ struct SCPixelResult {
   u32 colorExportMask;   // Four bits for each target.
   u32 positionLocation;  // Where in the pixel the position input is taken.
   bool runsPerSample;
-  std::array<SCExportPatchTable, 2> exportPatches;  // The second is used when exports stand apart from conversions.
+  SCExportSequenceMode exportSequenceMode;
+  std::array<SCExportPatchTable, 2> exportPatches;
   u32 exportMode;  // Twice the number of colour targets, plus 1 if the depth target is written.
+
+  std::span<const SCExportPatchTable> ExportPatchesInUse() const {
+    return {exportPatches.data(), exportSequenceMode == SCExportSequenceMode::ExportsApart ? 2u : 1u};
+  }
 };
 
 // Of a vertex shader, a domain shader, or a geometry shader's copy shader.

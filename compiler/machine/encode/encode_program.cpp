@@ -28,7 +28,8 @@ u32 GeometryInputVgprs(const SCGeometryStageInfo& geometry) {
   return geometry.inputPrimitive == il::InputPrimitive::LineAdj ? 5 : 0;
 }
 
-void ReportRegisters(SCCompiler& compiler, const SCOperandEncoder& operands) {
+void ReportRegisters(SCCompiler& compiler, const SCEncodeVisitor& visitor) {
+  const SCOperandEncoder& operands = visitor.Operands();
   SCShaderResultBuilder& builder = compiler.Builder();
   const SCChipInfo& chip = compiler.Chip();
   builder.codeVgprCount = std::max(operands.VgprCount(), GeometryInputVgprs(builder.geometry));
@@ -36,6 +37,7 @@ void ReportRegisters(SCCompiler& compiler, const SCOperandEncoder& operands) {
   builder.vgprCount = std::max(builder.vgprCount, builder.codeVgprCount + chip.reservedVgprCount);
   builder.sgprCount =
       std::max(builder.sgprCount, builder.codeSgprCount + compiler.Isa().GetExtraSgprs() + chip.reservedSgprCount);
+  if (compiler.Stage() != SCStage::Pixel) builder.usesPrimitiveId = visitor.UsesPrimitiveId();
 }
 
 void ReportCounts(const EncodedInstCounts& counts, SCStatistics& statistics) {
@@ -58,7 +60,7 @@ void EncodeProgram(SCCompiler& compiler) {
       static_cast<u32*>(compiler.AllocOutputBuffer(u32(words.size_bytes()), compiler.Result().codeBuffer));
   std::ranges::copy(words, code);
   compiler.Builder().code = {code, words.size()};
-  ReportRegisters(compiler, visitor.Operands());
+  ReportRegisters(compiler, visitor);
   ReportCounts(visitor.Counts(), compiler.Result().statistics);
   if (SCDwarfBuilder* const dwarf = compiler.shader.dwarf) {
     visitor.AddLineRows(*dwarf);

@@ -23,6 +23,8 @@ class SCEncodeVisitor final : private SCMachineInstVisitor {
 
   const EncodedInstCounts& Counts() const { return encoder_.Counts(); }
   const SCOperandEncoder& Operands() const { return fields_; }
+  // The code takes the input register of the primitive id, which a pixel shader does not have.
+  bool UsesPrimitiveId() const { return usesPrimitiveId_; }
 
  private:
   // encode_visitor.cpp
@@ -127,6 +129,7 @@ class SCEncodeVisitor final : private SCMachineInstVisitor {
   const bool marksLines_;
   const bool checksRanges_;
   i32 lastLine_ = MachineOrigin::kUnknownLine;
+  bool usesPrimitiveId_ = false;
   SCHazardTracker hazards_{cfg_};
   SCIsaEncoder encoder_ = isa_.CreateEncoder(&hazards_);
   SCOperandEncoder fields_{encoder_};

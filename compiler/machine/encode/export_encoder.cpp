@@ -53,6 +53,7 @@ SCExportEncoder::SCExportEncoder(const SCCfg& cfg, SCIsaEncoder& encoder, SCOper
       sequenceWords_(encoder.Isa().GetExportSequenceWords()),
       finalExport_(FindFinalExport(cfg)) {
   if (compiler_.Stage() != SCStage::Pixel) return;
+  compiler_.Result().pixel.exportSequenceMode = SCExportSequenceMode::InPlace;
   auto& tables = compiler_.Result().pixel.exportPatches;
   for (SCExportPatchTable& table : tables) {
     table.dwordsPerVariant = &table == &tables[0] ? sequenceWords_ : 0;
@@ -268,6 +269,7 @@ void SCExportEncoder::GatherExports(std::span<u32> program) {
   if (count < 2 || count > SCIsaGeneration::GetCounterCapacity(WaitCounter::Exp)) return;
   if (last - first != (count - 1) * sequenceWords_) return;
 
+  compiler_.Result().pixel.exportSequenceMode = SCExportSequenceMode::ExportsApart;
   const u32 conversionWords = conversions.dwordsPerVariant = sequenceWords_ - kExportWords;
   exports.dwordsPerVariant = kExportWords;
   for (u32 target = 0; target < kMaxColorTargets; ++target) {

@@ -108,9 +108,7 @@ void SCEncodeVisitor::RecordInputVgprs(const SCMachineOperand& input) {
   const SCStage stage = compiler_.Stage();
   const u32 first = input.reg, last = first + input.Dwords() - 1;
   const u32 primitiveId = stage == SCStage::Hull ? 0 : 2;
-  if (builder.readsPrimitiveId) {
-    builder.usesPrimitiveId |= first <= primitiveId && primitiveId <= last;
-  }
+  if (builder.readsPrimitiveId) usesPrimitiveId_ |= first <= primitiveId && primitiveId <= last;
   if ((builder.IsVertexLike() || stage == SCStage::Geometry) && last < isa_.GetInputVgprSlots()) {
     builder.vertex.highestInputVgpr = std::max(builder.vertex.highestInputVgpr, last);
   }

@@ -259,7 +259,7 @@ void ResultWriter::FillPixelInputs() {
 }
 
 void ResultWriter::PatchColorExports() {
-  for (const SCExportPatchTable& table : result_.pixel.exportPatches) {
+  for (const SCExportPatchTable& table : result_.pixel.ExportPatchesInUse()) {
     for (u32 target = 0; target < kMaxColorTargets; ++target) {
       const SCExportPatch& patch = table.targets[target];
       if (patch.codeOffset == SCExportPatch::kNoExport) continue;

@@ -138,7 +138,7 @@ GpuAllocation* PixelInstance::CreateExportVariant(u32 key) {
   }
   std::memcpy(to, from, size);
   // A program whose exports were moved behind all the conversions has them in a table of their own.
-  for (const sc::SCExportPatchTable& patches : Pixel().exportPatches) {
+  for (const sc::SCExportPatchTable& patches : Pixel().ExportPatchesInUse()) {
     const u32 dwords = std::min(patches.dwordsPerVariant, sc::SCExportPatch::kMaxDwords);
     for (u32 target = 0; target < sc::kMaxColorTargets; ++target) {
       const sc::SCExportPatch& patch = patches.targets[target];

@@ -465,7 +465,8 @@ TEST_P(ShaderInstanceTest, AVariantPatchesTheExportsThatStandApartFromTheirConve
   PixelInstance* instance = static_cast<HwlPixelShader&>(*shader).GetDefaultInstance();
   ASSERT_TRUE(instance);
   const sc::SCExportPatchTable& exports = instance->Pixel().exportPatches[1];
-  ASSERT_NE(exports.dwordsPerVariant, 0u) << "the exports stand apart";
+  ASSERT_EQ(instance->Pixel().exportSequenceMode, sc::SCExportSequenceMode::ExportsApart);
+  ASSERT_NE(exports.dwordsPerVariant, 0u);
   constexpr u32 kWide = ToUnderlying(sc::SCExportFormat::RGBA32);
   instance->SelectExportVariant(kWide | kWide << 4);
   GpuAllocation* variant = instance->CurrentVariant();

@@ -84,6 +84,9 @@ TEST_P(Exports, OnlyTheLastIsDoneWhetherOrNotTheyAreGathered) {
     EXPECT_THAT(Sent(wave.exports[2]), ElementsAre(0x80012000, 0x80012000));
     EXPECT_TRUE(!wave.exports[0].done && !wave.exports[1].done && wave.exports[2].done);
     EXPECT_EQ(p.compiler.result.pixel.exportPatches[1].dwordsPerVariant, gathers ? 2u : 0u);
+    EXPECT_EQ(p.compiler.result.pixel.exportSequenceMode,
+              gathers ? SCExportSequenceMode::ExportsApart : SCExportSequenceMode::InPlace);
+    EXPECT_EQ(p.compiler.result.pixel.ExportPatchesInUse().size(), gathers ? 2u : 1u);
   }
 }
 

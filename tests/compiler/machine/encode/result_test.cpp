@@ -102,8 +102,25 @@ TEST(Result, EachKindOfUserDataTakesItsTypeAndOthersFail) {
   }
 }
 
+// The counts that the result reports add to those of the code the registers that the client keeps for itself, and
+// the scalar registers that the generation adds.
+TEST(Result, CountsTheRegistersThatTheClientKeeps) {
+  for (const u32 kept : {0u, 3u}) {
+    MachineProgram p;
+    p.compiler.chip.reservedVgprCount = kept;
+    p.compiler.chip.reservedSgprCount = 2 * kept;
+    p.b.EmitTo(V(4, 2), VMovB64, u64{0});
+    p.b.EmitTo(S(7), SMovB32, 3);
+    p.Code();
+    EXPECT_EQ(p.builder.codeVgprCount, 6u);
+    EXPECT_EQ(p.builder.codeSgprCount, 8u);
+    EXPECT_EQ(p.builder.vgprCount, 6u + kept);
+    EXPECT_EQ(p.builder.sgprCount, 8u + p.isa.GetExtraSgprs() + 2 * kept);
+  }
+}
+
 // Where the translation read the primitive id, the result tells whether the code still takes the hardware's input
-// register for it: v0 in a hull shader, v2 in every other stage.
+// register for it: v0 in a hull shader, v2 in every other stage but the pixel stage, whose v2 holds no primitive id.
 TEST(Result, TellsWhetherTheCodeTakesThePrimitiveIdRegister) {
   struct Case {
     SCStage stage;
@@ -114,7 +131,7 @@ TEST(Result, TellsWhetherTheCodeTakesThePrimitiveIdRegister) {
   const Case kCases[] = {
       {SCStage::Vertex, V(1, 2), true, true}, {SCStage::Vertex, V(0, 2), true, false},
       {SCStage::Hull, V(0), true, true},      {SCStage::Hull, V(2), true, false},
-      {SCStage::Pixel, V(2), true, true},     {SCStage::Pixel, V(2), false, false},
+      {SCStage::Pixel, V(2), true, false},    {SCStage::Pixel, V(2), false, false},
       {SCStage::Domain, V(2), true, true},
   };
   for (u32 i = 0; const Case& c : kCases) {

@@ -47,7 +47,12 @@ class SCOperandLegalizeVisitor final : public SCMachineInstVisitor {
   void MoveHalfToBottom(SCMachineInstValu& move);
   void SplitPackedInterpolation(SCMachineInstVintrp& inst);
   void PutVgprIntoSrc1(SCMachineInstValu& inst);
-  void LegalizeMaskReader(SCMachineInstValu& inst, u32 maskSrc, u32 firstValueSrc);
+  struct MaskReaderSrcs {
+    u32 maskSrc;
+    u32 firstValueSrc;
+    u32 secondValueSrc;
+  };
+  void LegalizeMaskReader(SCMachineInstValu& inst, MaskReaderSrcs srcs, bool takesLongForm);
   void LegalizeReadFirstLane(SCMachineInst& inst);
   // The constant bus, where the run legalizes scalar sources.
   void LegalizeScalarSources(SCMachineInst& inst, LiteralSharing sharing = LiteralSharing::On);

@@ -87,11 +87,14 @@ void SCOperandLegalizeVisitor::PutVgprIntoSrc1(SCMachineInstValu& inst) {
   }
 }
 
-// The first of the two value sources competes with the mask for the constant bus.
-void SCOperandLegalizeVisitor::LegalizeMaskReader(SCMachineInstValu& inst, u32 maskSrc, u32 firstValueSrc) {
+// In the short form the first of the two value sources competes with the mask for the constant bus, and the second
+// can only be a VGPR.
+void SCOperandLegalizeVisitor::LegalizeMaskReader(SCMachineInstValu& inst, MaskReaderSrcs srcs, bool takesLongForm) {
   if (!switches_.legalizeScalarOperands) return;
-  if (!inst.NeedsVop3()) {
+  const auto [maskSrc, firstValueSrc, secondValueSrc] = srcs;
+  if (!takesLongForm) {
     if (inst.IsSrcSgpr(firstValueSrc)) MoveSrcToVgpr(inst, firstValueSrc);
+    if (!inst.IsSrcVgpr(secondValueSrc)) MoveSrcToVgpr(inst, secondValueSrc);
   } else if (inst.IsSrcImmediate(maskSrc)) {
     MoveLiteral64ToSgprPair(inst, maskSrc);
   }
@@ -222,14 +225,16 @@ void SCOperandLegalizeVisitor::VisitVop2(SCMachineInstValu& inst) {
 void SCOperandLegalizeVisitor::VisitVcndmask(SCMachineInstVcndmask& inst) {
   EnsureFixedSrcSlots(inst);
   fields_.ExpandAll(inst);
-  LegalizeMaskReader(inst, /*maskSrc=*/0, /*firstValueSrc=*/1);
+  // The short form copies a second value that is not a VGPR, so that value does not choose the form.
+  const bool takesLongForm = inst.NeedsVop3ForModifiers() || inst.NeedsVop3ForMaskOperand();
+  LegalizeMaskReader(inst, {.maskSrc = 0, .firstValueSrc = 1, .secondValueSrc = 2}, takesLongForm);
 }
 
 // The long form, which a carry-in other than VCC or a second source other than a VGPR asks, cannot select fields.
 void SCOperandLegalizeVisitor::VisitVop2Carry(SCMachineInstVop2Carry& inst) {
   EnsureFixedSrcSlots(inst);
   LegalizeSubDwordForm(inst, 2, inst.NeedsVop3ForMaskOperand() || inst.NeedsVop3ForSrcOperand());
-  LegalizeMaskReader(inst, /*maskSrc=*/2, /*firstValueSrc=*/0);
+  LegalizeMaskReader(inst, {.maskSrc = 2, .firstValueSrc = 0, .secondValueSrc = 1}, inst.NeedsVop3());
 }
 
 void SCOperandLegalizeVisitor::VisitVopc(SCMachineInstVopc& inst) {

@@ -1190,6 +1190,44 @@ TEST(Operands, ConstantLaneMasksKeepTheirLanes) {
   }
 }
 
+// A select in the short form reads the value where the mask is set from a VGPR only: a scalar or a constant there,
+// even an inline one, is copied into one, and the select keeps the short form.
+TEST(Operands, AShortSelectCopiesASecondValueThatIsNoVgpr) {
+  for (const u32 generation : {14u, 16u}) {
+    const auto build = [&](LoweredProgram& p) {
+      p.b.EmitTo(kVccReg, VCmpU32, p.x, p.y)->SetCondition(Lt);
+      std::vector<SCMachineInst*> selects = {p.b.Emit(VCndmaskB32, MachineSrc(kVccReg), p.x, Lo(p.scalars[0])),
+                                             p.b.Emit(VCndmaskB32, MachineSrc(kVccReg), p.x, 1000),
+                                             p.b.Emit(VCndmaskB32, MachineSrc(kVccReg), p.x, 1),
+                                             p.b.Emit(VCndmaskB32, MachineSrc(kVccReg), Hi(p.scalars[0]), Lo(p.scalars[0]))};
+      for (SCMachineInst* const select : selects) p.Output(select);
+      return selects;
+    };
+    LoweredProgram legalized(generation);
+    const std::vector<SCMachineInst*> selects = build(legalized);
+    LegalizeOperands(legalized.cfg);
+    EXPECT_EQ(VerifyMachineIr(legalized.cfg), "");
+    for (const SCMachineInst* const select : selects) {
+      EXPECT_FALSE(select->AsValu()->NeedsVop3()) << generation << " " << PrintMachineInst(select);
+      const SCMachineInst* const copy = select->GetSrcDef(2);
+      ASSERT_NE(copy, nullptr) << generation;
+      EXPECT_TRUE(copy->flags.Has(MachineInstFlag::LegalizationCopy) && copy->GetDst()->IsVgpr()) << generation;
+    }
+
+    LoweredProgram p(generation);
+    build(p);
+    constexpr Inputs kLanes[] = {{1, 2, 0}, {3, 2, 0}};
+    ASSERT_NO_FATAL_FAILURE(p.Execute(kLanes));
+    // The scalar is lane 0's x.
+    EXPECT_EQ(p.Result(0, 0), 1u) << generation;
+    EXPECT_EQ(p.Result(0, 1), 3u) << generation;
+    EXPECT_EQ(p.Result(1, 0), 1000u) << generation;
+    EXPECT_EQ(p.Result(1, 1), 3u) << generation;
+    EXPECT_EQ(p.Result(2, 0), 1u) << generation;
+    EXPECT_EQ(p.Result(2, 1), 3u) << generation;
+  }
+}
+
 // A copy of a 64-bit literal is shared only if it holds the literal: one that negates its constant holds another value.
 TEST(Operands, AWideLiteralSharesOnlyACopyOfItsOwnValue) {
   constexpr u64 kValue = 0x400921FB54442D18;  // pi

@@ -70,8 +70,8 @@ inline SCMachineInst* LoadConstantBufferDescriptor(SCSelector& s, u32 slot, SCMa
   ++s.constantBufferDescriptorLoads;
   return LoadResourceDescriptor(s, UsageKind::ConstantBuffer, slot, anchor);
 }
-inline SCMachineInst* LoadConstantBufferDescriptorDynamic(SCSelector& s, MachineSrc index) {
-  return LoadResourceDescriptorDynamic(s, UsageKind::ConstantBuffer, index);
+inline SCMachineInst* LoadConstantBufferDescriptorDynamic(SCSelector& s, MachineSrc index, u32 firstSlot = 0) {
+  return LoadResourceDescriptorDynamic(s, UsageKind::ConstantBuffer, index, firstSlot);
 }
 
 }  // namespace qor::sc

@@ -17,6 +17,7 @@ struct Request {
   u32 size;              // In bytes.
   u32 byteOffset = 0;    // Within the view's record.
   bool mayVary = false;  // The index may differ from lane to lane.
+  bool takesTable = true;  // The instruction has a base source, which a descriptor left to load later needs.
 };
 
 // ---- Under a range layout
@@ -123,6 +124,20 @@ void RecordViewUse(SCSelector& s, u32 slot, bool isIndexed) {
   }
 }
 
+void RecordSlotUse(SCSelector& s, UsageKind kind, u32 slot, bool isIndexed) {
+  if (kind == UsageKind::Resource) RecordViewUse(s, slot, isIndexed);
+  if (kind == UsageKind::Uav) s.builder.usedUavs.Set(slot);
+}
+
+// Where the client placed the kind's table and did not place the slot on its own, the slot's descriptor is in the
+// table.
+bool IsInTable(const SCSelector& s, UsageKind kind, u32 slot) {
+  const SCUsageTable* const table = s.usage.Find(kind);
+  if (!table || !table->placed) return false;
+  const SCUsageEntry* const entry = table->FindEntry(slot);
+  return !entry || !entry->IsDirect() || !entry->placed;
+}
+
 // An index that may differ from lane to lane gives each lane its own entry of the table, which the access then loops
 // over.
 DescriptorSrc FindVaryingInTable(SCSelector& s, const Request& request, u32 slot, MachineSrc index) {
@@ -154,12 +169,20 @@ MachineSrc DescribeAddressedView(SCSelector& s, const SCInst* inst, const Reques
   return DescribeRootView(s, b, inst, request.kind, address);
 }
 
+// An access that describes its view itself, where no operand holds the descriptor, gives its descriptor's size; any
+// other takes it from the record of the slot.
+u32 DescribedBytesOf(const SCSelector& s, const SCInst* inst, UsageKind kind, u32 slot) {
+  if (kind != UsageKind::Uav || !inst->IsUavAccess() || !inst->HasInlineResource()) {
+    return DescriptorBytesOf(s, kind, slot);
+  }
+  return IsImage(inst->Uav().description) ? kImageDescriptorBytes : kBufferDescriptorBytes;
+}
+
 // The middle end loads the descriptors of the views and samplers that an instruction names, where it can; any other
 // comes from its table here.
 DescriptorSrc FindBySlot(SCSelector& s, const SCInst* inst, const Request& request, u32 slot,
                          std::optional<MachineSrc> index) {
-  if (request.kind == UsageKind::Resource) RecordViewUse(s, slot, index.has_value());
-  if (request.kind == UsageKind::Uav) s.builder.usedUavs.Set(slot);
+  RecordSlotUse(s, request.kind, slot, index.has_value());
   const bool varies = index && request.mayVary && !FindConstant(*index) && index->Operand().IsVgpr();
   if (varies) return FindVaryingInTable(s, request, slot, *index);
   if (request.kind != UsageKind::Uav) {
@@ -170,9 +193,9 @@ DescriptorSrc FindBySlot(SCSelector& s, const SCInst* inst, const Request& reque
           step ? FindAddressedView(s, request.kind, slot + *step, index.has_value()) : nullptr) {
     return {DescribeAddressedView(s, inst, request, *view)};
   }
-  // A chosen descriptor is as large as the first slot's declaration describes, and never smaller than the access
-  // reads: an image's machine instruction reads all of its eight dwords.
-  const u32 chosenBytes = std::max(DescriptorBytesOf(s, request.kind, slot), request.size);
+  // A chosen descriptor is as large as the first slot's declaration describes, or the view that the access describes
+  // itself, and never smaller than the access reads: an image's machine instruction reads all of its eight dwords.
+  const u32 chosenBytes = std::max(DescribedBytesOf(s, inst, request.kind, slot), request.size);
   const MachineSrc descriptor = index ? LoadResourceDescriptorDynamic(s, request.kind, *index, slot, chosenBytes)
                                       : LoadResourceDescriptor(s, request.kind, slot);
   return {Part(descriptor, 0, std::min<u32>(descriptor.slot.size, request.size))};
@@ -209,9 +232,16 @@ DescriptorSrc FindDeclared(SCSelector& s, const SCInst* decl, Request request) {
     return FindInRange(s, decl, request, *constant, ReadSrc(s, decl, index, kY));
   }
 
-  // A slot that the program knows is loaded from the table here.
-  if (constant) return FindBySlot(s, decl, request, *constant, std::nullopt);
-  if (const std::optional<MachineSrc> loaded = FindLoadedDescriptor(s, decl, request)) return {*loaded};
+  if (const std::optional<MachineSrc> loaded = FindLoadedDescriptor(s, decl, request)) {
+    if (constant) RecordSlotUse(s, request.kind, *constant, false);
+    return {*loaded};
+  }
+  // Any other slot is left to be loaded later from its table, unless the instruction has no place for a table or the
+  // client placed the slot's descriptor on its own: then what the program knows is loaded here.
+  if (constant && (!request.takesTable || !IsInTable(s, request.kind, *constant))) {
+    return FindBySlot(s, decl, request, *constant, std::nullopt);
+  }
+  if (constant) RecordSlotUse(s, request.kind, *constant, false);
   // The slot's offset in the table, whose descriptors lie as far apart as the layout places them.
   const u32 stride = 4 * KindDescriptorDwords(s.chip, request.kind);
   const bool perLane = first.Operand().IsVgpr();
@@ -278,7 +308,8 @@ void BuildDescriptorSrcs(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
   const bool mayBeUnmarked = inst->Is(IrOp::UavLoad) && mi->IsVector();
   const Request resource{.kind = inst->GetResourceSlot() >= 0 ? UsageKind::Uav : UsageKind::Resource,
                          .size = DescriptorBytesOf(mi),
-                         .mayVary = inst->Has(InstFlag::NonUniformResource) || mayBeUnmarked};
+                         .mayVary = inst->Has(InstFlag::NonUniformResource) || mayBeUnmarked,
+                         .takesTable = mi->GetResourceBaseSrcIndex() >= 0};
   Store(s, FindDescriptor(s, inst, resource, number, inst->GetResourceSrcIndex()), mi, mi->GetResourceSrcIndex(),
         mi->GetResourceBaseSrcIndex());
   if (resource.kind == UsageKind::Resource && number < SCRegisterUsage::kNumRecordedResources) {
@@ -291,8 +322,10 @@ void BuildDescriptorSrcs(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
   }
   if (mi->GetSamplerSrcIndex() < 0) return;
 
-  const Request sampler{
-      .kind = UsageKind::Sampler, .size = kBufferDescriptorBytes, .mayVary = inst->Has(InstFlag::NonUniformSampler)};
+  const Request sampler{.kind = UsageKind::Sampler,
+                        .size = kBufferDescriptorBytes,
+                        .mayVary = inst->Has(InstFlag::NonUniformSampler),
+                        .takesTable = mi->GetSamplerBaseSrcIndex() >= 0};
   Store(s, FindDescriptor(s, inst, sampler, inst->Image().samplerState->sampler, inst->GetSamplerSrcIndex()), mi,
         mi->GetSamplerSrcIndex(), mi->GetSamplerBaseSrcIndex());
 }

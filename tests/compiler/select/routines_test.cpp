@@ -1278,6 +1278,41 @@ TEST_F(Routines, ADeclaredSamplerOfAVaryingSlotIsInTheTableOfSamplers) {
   }
 }
 
+// A declaration that names its slot by a number, with no descriptor loaded for it, is left to be loaded later from its
+// table like one of a per-lane slot: the number shifted by the stride, and the table's address. A slot that the client
+// placed on its own is in no table, and a scalar load has no place for one: there the descriptor is loaded here.
+TEST_F(Routines, ADeclaredDescriptorOfAKnownSlotIsLeftToLoadLaterFromItsTable) {
+  compiler.chip.layoutFlags = {};
+  const SCMachineInst* const uavs = Place(s.usage.Get(UsageKind::Uav), UserDataId::UavTable, 2, 4).inst;
+  SCInst* const decl = Add(IrOp::DescriptorDecl);
+  decl->SetOperandReg(0, RegType::BufferUavDescriptor, 0);
+  decl->SetSrcLiteral(1, IntLiteral(3));
+  SCInst* const load = WithVectors(IrOp::RawLoadIndexed, kChannelsX);
+  load->Buffer().resource = 0;
+  load->Set(InstFlag::DescriptorFromDef);
+  load->SetSrcDef(2, decl);
+
+  const SCMachineInst* const access = Select(load);
+  const SCMachineInst* const offset = access->GetSrcDef(u32(access->GetResourceSrcIndex()));
+  ASSERT_TRUE(offset && offset->Is(Op::SLshlB32)) << (offset ? offset->Info().name : "no definition");
+  EXPECT_EQ(Imm(offset, 0), 3u);
+  EXPECT_EQ(Imm(offset, 1), 5u);
+  EXPECT_EQ(access->GetSrcDef(u32(access->GetResourceBaseSrcIndex())), uavs);
+  EXPECT_TRUE(Find(Op::SLoadDwordx).empty()) << "the descriptor is loaded later";
+  EXPECT_TRUE(s.builder.usedUavs.Has(3));
+
+  // A scalar load has no place for the table.
+  SCMachineInst* const scalar = s.Create(Op::SBufferLoadDwordx);
+  ASSERT_EQ(compiler->Try([&] { BuildDescriptorSrcs(s, load, scalar); }), SCError::None) << compiler->LastFailure();
+  const SCMachineInst* const loaded = scalar->GetSrcDef(u32(scalar->GetResourceSrcIndex()));
+  ASSERT_TRUE(loaded && loaded->Is(Op::SLoadDwordx)) << (loaded ? loaded->Info().name : "no definition");
+
+  // Slot 3 placed on its own: its record is the descriptor, in registers.
+  const SCMachineInst* const own = Place(s.usage.GetEntry(UsageKind::Uav, 3), UserDataId::Uav, 4, 8).inst;
+  const SCMachineInst* const direct = Select(load);
+  EXPECT_EQ(direct->GetSrcDef(u32(direct->GetResourceSrcIndex())), own);
+}
+
 // Only what names a sampler gives one, and only a sampling machine instruction takes one: a sample made a plain image
 // load gets only its view, and a sampling instruction made for what names no sampler fails the compile.
 TEST_F(Routines, OnlyASampleGivesASampler) {
@@ -1336,10 +1371,10 @@ TEST_F(Routines, AReadOfTheTableOfViewsOrSamplersNamesTheDescriptor) {
   EXPECT_EQ(image->GetSrcSlot(u32(image->GetSamplerSrcIndex())).size, kBufferDescriptorBytes);
 }
 
-// A declared descriptor of a known slot is loaded from the table, and the access reads no table of its own.
-TEST_F(Routines, ADeclaredDescriptorOfAKnownSlotIsLoadedFromTheTable) {
+// A declared view of a known slot for which no descriptor was loaded is left to be loaded later from the table of views.
+TEST_F(Routines, ADeclaredViewOfAKnownSlotIsLeftToLoadLaterFromTheTable) {
   compiler.chip.layoutFlags = {};
-  Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4);
+  const SCMachineInst* const views = Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4).inst;
   unit.resourceSlots[3].dimension = ResourceDimension::Buffer;
   SCInst* const decl = Add(IrOp::DescriptorDecl);
   decl->SetSrcLiteral(1, IntLiteral(3));
@@ -1349,8 +1384,12 @@ TEST_F(Routines, ADeclaredDescriptorOfAKnownSlotIsLoadedFromTheTable) {
   load->SetSrcDef(2, decl);
 
   const SCMachineInst* const access = Select(load);
-  EXPECT_EQ(access->GetSrcDef(u32(access->GetResourceSrcIndex())), LoadResourceDescriptor(s, UsageKind::Resource, 3));
-  EXPECT_TRUE(access->IsSrcImmediate(u32(access->GetResourceBaseSrcIndex())));
+  const SCMachineInst* const offset = access->GetSrcDef(u32(access->GetResourceSrcIndex()));
+  ASSERT_TRUE(offset && offset->Is(Op::SLshlB32)) << (offset ? offset->Info().name : "no definition");
+  EXPECT_EQ(Imm(offset, 0), 3u);
+  EXPECT_EQ(Imm(offset, 1), 5u);
+  EXPECT_EQ(access->GetSrcDef(u32(access->GetResourceBaseSrcIndex())), views);
+  EXPECT_TRUE(Find(Op::SLoadDwordx).empty());
   EXPECT_TRUE(s.builder.usedViews.Has(3));
 }
 
@@ -1546,6 +1585,45 @@ TEST_F(Routines, AChosenViewIsLoadedAtTheSizeOfItsDeclaration) {
   }
 }
 
+// A UAV access that chooses its view by an index and describes the view itself loads the descriptor at the size that
+// its own description gives, whatever the record of the first slot says; one that does not takes the record's.
+TEST_F(Routines, AViewThatTheAccessDescribesIsLoadedAtItsOwnSize) {
+  using enum ResourceDimension;
+  compiler.chip.layoutFlags = {};
+  Place(s.usage.Get(UsageKind::Uav), UserDataId::UavTable, 2, 4);
+  constexpr u32 kSlot = 2;
+  unit.uavs.At(kSlot) = {};
+  const struct Case {
+    ResourceDimension record, own;
+    bool describesItself;
+    u32 loaded;
+  } cases[] = {
+      {Tex2D, Buffer, true, 16},
+      {Buffer, Tex2D, true, 32},
+      {Tex2D, Buffer, false, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << ToUnderlying(c.record) << " " << ToUnderlying(c.own) << " " << c.describesItself);
+    static_cast<UavDescription&>(unit.uavs.At(kSlot)) = {.dimension = c.record, .kind = ResourceKind::Typed};
+    SCInst* const load = Add(IrOp::UavLoad);
+    load->SetDstToOwnTemp();
+    load->mask = kChannelsX;
+    load->Uav() = {.resource = kSlot, .element = UavElement::Dword};
+    load->Uav().isIndexed = c.describesItself;
+    load->Uav().description = {.dimension = c.own, .kind = ResourceKind::Typed};
+    load->SetSrcDef(1, Vector());
+    load->SetSrcDef(2, Vector());
+    load->SetSrcLiteral(3, IntLiteral(1));
+    load->numSrcs = 3;
+    SCMachineInst* const mi = s.Create(Op::BufferLoadDword);
+    ASSERT_EQ(compiler->Try([&] { BuildDescriptorSrcs(s, load, mi); }), SCError::None) << compiler->LastFailure();
+    const SCMachineSrcSlot source = mi->GetSrcSlot(u32(mi->GetResourceSrcIndex()));
+    ASSERT_TRUE(source.operand && source.operand->def->Is(Op::SLoadDwordx));
+    EXPECT_EQ(source.operand->size, c.loaded);
+    EXPECT_EQ(source.size, kBufferDescriptorBytes);
+  }
+}
+
 // A grouped table holds the 8-byte addresses of its groups, also where a buffer descriptor gives the table, and also
 // where the client marks it: the mark is for the second level of a two-level table, which a buffer descriptor gives.
 TEST_F(Routines, AGroupedTableHoldsTheAddressesOfItsGroups) {
@@ -1687,7 +1765,8 @@ TEST_F(Routines, AnIndexIntoATableIsScaledByTheScalarUnit) {
 
 // A further index of a buffer chosen at run time counts in buffers: it is added to the index before the index finds
 // its group, so that a buffer past the end of the chosen one's group is read from its own. Adding its bytes to the
-// offset within the group would read a descriptor past the group's end.
+// offset within the group would read a descriptor past the group's end. The fetch's own descriptor is the one that
+// the reads of the buffer take, and they read it by a typed load in each lane, at a known index too.
 TEST_F(Routines, AFurtherIndexOfAChosenBufferFindsTheBuffersGroup) {
   compiler.chip.layoutFlags = {};
   compiler.chip.constantBufferTable = {.entryCount = 16, .groupSize = 4};
@@ -1704,11 +1783,18 @@ TEST_F(Routines, AFurtherIndexOfAChosenBufferFindsTheBuffersGroup) {
   SCInst* const load = Add(IrOp::LoadConstant, {fetch});
   load->mask = kChannelsXY;
   load->SetSrcLiteral(2, IntLiteral(2));
-  const SCMachineInst* const vector = Select(load);
-  ASSERT_TRUE(vector->Is(Op::SBufferLoadDwordx)) << vector->Info().name;
-  EXPECT_EQ(Imm(vector, 1), 2 * kVectorBytes);
+  const SCMachineInst* const read = Select(load);
+  ASSERT_TRUE(read->Is(Op::TbufferLoadFormatXy)) << read->Info().name;
+  const auto& vector = read->Cast<SCMachineInstBuffer>();
+  EXPECT_TRUE(vector.idxen && !vector.offen);
+  EXPECT_EQ(vector.offset, 0u);
+  const SCMachineInst* const element2 = vector.GetSrcDef(0);
+  ASSERT_TRUE(element2->Is(Op::VMovB32)) << element2->Info().name;
+  EXPECT_EQ(Imm(element2, 0), 2u);
 
-  const SCMachineInst* const descriptor = vector->GetSrcDef(0);
+  const SCMachineInst* const descriptor = vector.GetSrcDef(u32(vector.GetResourceSrcIndex()));
+  EXPECT_EQ(descriptor, s.ResultOperand(fetch)->def);
+  EXPECT_EQ(Find(Op::SLoadDwordx).size(), 2u) << "the group's address and the descriptor, once";
   ASSERT_TRUE(descriptor->Is(Op::SLoadDwordx)) << descriptor->Info().name;
   const SCMachineInst* const group = descriptor->GetSrcDef(0);
   ASSERT_TRUE(group->Is(Op::SLoadDwordx)) << group->Info().name;

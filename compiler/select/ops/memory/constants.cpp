@@ -260,20 +260,21 @@ void LoadFromSlot(SCSelector& s, const SCInst* inst, MachineSrc index) {
                    number == SCTarget::kIntConstBuffer ? s.chip.integerConstantsOffset : s.chip.booleanConstantsOffset);
 }
 
+// A fetch's further index is the slot from which its own index counts.
+u32 FirstSlotOf(const SCInst* fetch) { return fetch->Is(IrOp::FetchDescriptor) ? fetch->Descriptor().extraIndex : 0; }
+
 // The fetch gives the run-time part of the buffer's number, to which it may add a constant.
 // A QORIL operand cannot mark the index of a constant buffer as non-uniform: one in a vector register is taken lane by
 // lane.
+// A chosen buffer is read by a typed load in each lane, at a known index too.
 void LoadFromIndexedSlot(SCSelector& s, const SCInst* inst, const SCInst* fetch, MachineSrc index) {
-  const u32 firstSlot = fetch->Is(IrOp::FetchDescriptor) ? fetch->Descriptor().extraIndex : 0;
   const MachineSrc chosen = ReadSrc(s, fetch, 1);
+  if (FindConstant(index)) index = s.AtEnd().Emit(VMovB32, index);
   if (!FindConstant(chosen) && chosen.Operand().IsVgpr()) {
-    EmitTypedLoad(s, inst, FindVaryingConstantBuffer(s, firstSlot, chosen), BufferAddress::Index, index);
+    EmitTypedLoad(s, inst, FindVaryingConstantBuffer(s, FirstSlotOf(fetch), chosen), BufferAddress::Index, index);
     return;
   }
-  const MachineSrc descriptor =
-      firstSlot == 0 ? MachineSrc(s.ResultOperand(fetch))
-                     : LoadResourceDescriptorDynamic(s, UsageKind::ConstantBuffer, ReadSrc(s, fetch, 1), firstSlot);
-  LoadVector(s, inst, descriptor, index);
+  LoadAtIndex(s, inst, s.ResultOperand(fetch), index);
 }
 
 // Source 1 is the address. Source 2 is 0 for an image and 1 for anything else.
@@ -336,7 +337,9 @@ SCMachineInst* LoadDeclaredBuffer(SCSelector& s, u32 number) {
 // the table themselves, lane by lane.
 void SelectDescriptorFetch(SCSelector& s, SCInst* inst) {
   if (!s.target.UsesDescriptorOperands()) {
-    s.SetResultOperand(inst, LoadConstantBufferDescriptorDynamic(s, ReadSrc(s, inst, 1))->GetDst());
+    const SCMachineInst* const descriptor =
+        LoadConstantBufferDescriptorDynamic(s, ReadSrc(s, inst, 1), FirstSlotOf(inst));
+    s.SetResultOperand(inst, descriptor->GetDst());
     return;
   }
   const SCUsageEntry& entry = GetConstantBufferRange(s, inst);

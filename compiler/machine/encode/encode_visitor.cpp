@@ -116,7 +116,7 @@ void SCEncodeVisitor::EncodeInst(SCMachineInst& inst) {
     layout_.AlignRun();
     ++nextRun_;
   }
-  inst.Accept(*this);
+  LaysOutBranch(inst) ? EncodeLaidOutBranch(inst) : inst.Accept(*this);
   hazards_.RecordResults(inst);
   if (isBarrier) hazards_.Record(HazardWindow::Barrier);
   if (EndsPath(inst)) hazards_.EndPath();
@@ -201,6 +201,17 @@ void SCEncodeVisitor::EmitBranch(const SCBranch& branch) {
   EmitWaitStates(hazards_.NeededForBranch(branch.target));
   layout_.AddBranch(branch);
   hazards_.TakeBranch(branch.target);
+}
+
+// The jumps that the layout sizes are encoded here, and never by the visits of their classes.
+bool SCEncodeVisitor::LaysOutBranch(const SCMachineInst& inst) {
+  return inst.Is(SBranch, SCbranchExecnz, SCbranchExecz, SCbranchScc0, SCbranchScc1, SCbranchVccnz, SCbranchVccz,
+                 SCbranchFork);
+}
+
+void SCEncodeVisitor::EncodeLaidOutBranch(const SCMachineInst& inst) {
+  if (!inst.Is(SCbranchFork)) return EncodeBranch(inst, inst.Opcode());
+  EncodeBranch(inst, SCbranchFork, fields_.ScalarRegisterSource(inst, 0));
 }
 
 // A branch that may be long has been given a pair of registers as its destination.

@@ -40,6 +40,8 @@ class SCEncodeVisitor final : private SCMachineInstVisitor {
   void EmitWaitStates(u32 count);
   void EmitBranch(const SCBranch& branch);
   void EncodeBranch(const SCMachineInst& inst, MachineOp op, u32 forkMask = 0);
+  static bool LaysOutBranch(const SCMachineInst& inst);
+  void EncodeLaidOutBranch(const SCMachineInst& inst);
   u32 Hw(MachineOp op) const { return isa_.GetHwOpcode(op); }
   u32 Hw(const SCMachineInst& inst) const;
   u32 Inline(u32 value) const { return isa_.EncodeInlineConstant32(value); }

@@ -43,7 +43,7 @@ void SCEncodeVisitor::VisitSop1(SCMachineInst& inst) {
 }
 
 void SCEncodeVisitor::VisitSopJump(SCMachineInstSopJump& inst) {
-  if (inst.Is(SCbranchFork)) return EncodeBranch(inst, SCbranchFork, fields_.ScalarRegisterSource(inst, 0));
+  if (inst.Is(SCbranchFork)) return;  // Laid out with the other branches.
   EmitWaitStates(hazards_.NeededForBranch(nullptr));
   // A join and a plain jump have no destination field.
   encoder_.EncodeSop1(Hw(inst), inst.Is(SCbranchJoin, SSetpcB64) ? 0 : fields_.Sdst(inst), fields_.Ssrc(inst, 0));
@@ -104,7 +104,8 @@ void SCEncodeVisitor::VisitSopk(SCMachineInstSopk& inst) {
 }
 
 void SCEncodeVisitor::VisitSoppBranch(SCMachineInst& inst) {
-  inst.Is(SEndpgm, SBarrier) ? encoder_.EncodeSopp(Hw(inst), 0) : EncodeBranch(inst, inst.Opcode());
+  if (!inst.Is(SEndpgm, SBarrier)) FailToEncode(inst, "a jump is laid out with the others, not encoded alone");
+  encoder_.EncodeSopp(Hw(inst), 0);
 }
 
 void SCEncodeVisitor::VisitSopp(SCMachineInstSopp& inst) {

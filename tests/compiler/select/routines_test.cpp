@@ -1371,6 +1371,27 @@ TEST_F(Routines, AReadOfTheTableOfViewsOrSamplersNamesTheDescriptor) {
   EXPECT_EQ(image->GetSrcSlot(u32(image->GetSamplerSrcIndex())).size, kBufferDescriptorBytes);
 }
 
+// A source behind the fixed ones that reads any other buffer names no descriptor: the access still gets the one of its
+// own number, from the table of views, and is not left without one.
+TEST_F(Routines, AReadOfAnotherBufferBehindTheFixedSourcesNamesNoDescriptor) {
+  compiler.chip.layoutFlags = {};
+  Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4);
+  unit.resourceSlots[5].dimension = ResourceDimension::Buffer;
+  SCInst* const buffer = Add(IrOp::SymbolDef);
+  buffer->SetOperandReg(0, RegType::ConstBuffer, 3);
+  SCInst* const other = Add(IrOp::LoadConstant, {buffer});
+  other->SetSrcLiteral(2, IntLiteral(2));
+  SCInst* const load = WithVectors(IrOp::RawLoad, kChannelsX);
+  load->Buffer().resource = 5;
+  const u32 fixed = load->GetNumFixedSrcs();
+  load->SetSrcDef(fixed + 1, other);
+  load->numSrcs = fixed + 1;
+
+  SCMachineInst* const mi = s.Create(Op::BufferLoadDword);
+  ASSERT_EQ(compiler->Try([&] { BuildDescriptorSrcs(s, load, mi); }), SCError::None) << compiler->LastFailure();
+  EXPECT_EQ(mi->GetSrcDef(u32(mi->GetResourceSrcIndex())), LoadResourceDescriptor(s, UsageKind::Resource, 5));
+}
+
 // A declared view of a known slot for which no descriptor was loaded is left to be loaded later from the table of views.
 TEST_F(Routines, ADeclaredViewOfAKnownSlotIsLeftToLoadLaterFromTheTable) {
   compiler.chip.layoutFlags = {};

@@ -34,9 +34,7 @@ bool IsUniformSrc(const SCInst* inst, u32 k) {
   if (inst->IsSrcConstantKind(k)) return true;
   const SCInst* const def = FindComponentDef(inst, k, kX).def;
   if (!def || !def->Is(IrOp::LoadConstant) || !def->GetSrcDef(2)->IsLiteral()) return false;
-  const SCInst* const buffer = def->GetSrcDef(1);
-  return buffer->Is(IrOp::FetchDescriptor351) ? buffer->GetSrcDef(1)->IsLiteral()
-                                              : buffer->DstType() == RegType::ConstBuffer;
+  return def->GetSrcDef(1)->DstType() == RegType::ConstBuffer;
 }
 
 bool IsUniformIfCondition(const SCInst* test) {
@@ -101,7 +99,8 @@ void SelectIf(SCSelector& s, const SCIfHeaderBlock* header) {
   // takes none.
   if (header->IsStructuredIf()) return;
 
-  SCIfRegion* const region = s.curBlock->region->As<SCIfRegion>();
+  SCIfRegion* const region = s.curBlock->region ? s.curBlock->region->As<SCIfRegion>() : nullptr;
+  if (!region) s.compiler.Fail(SCError::InvalidShader, "an if's header lies outside its if");
   region->flatten = header->flattenHint;
   region->doNotFlatten = header->branchHint;
 }
@@ -109,7 +108,8 @@ void SelectIf(SCSelector& s, const SCIfHeaderBlock* header) {
 // ---- Jump tables
 
 void CopyCaseValues(const SCSelector& s, const SCJumpTableBlock* table) {
-  SCSwitchRegion* const region = s.curBlock->region->As<SCSwitchRegion>();
+  SCSwitchRegion* const region = s.curBlock->region ? s.curBlock->region->As<SCSwitchRegion>() : nullptr;
+  if (!region) s.compiler.Fail(SCError::InvalidShader, "a jump table lies outside its switch");
   region->caseValues.resize(table->succs.size());
   std::copy_n(table->caseValues.begin(), std::min(table->caseValues.size(), table->succs.size()),
               region->caseValues.begin());

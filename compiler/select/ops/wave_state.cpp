@@ -29,7 +29,7 @@ void BuildMessageSrcs(SCSelector& s, const SCInst* inst, SCMachineInstSopp& mess
 
   // A copy of a literal is uniform: the channel that its first used position reads decides for every lane.
   const SCInst* const def = inst->GetSrcDef(2);
-  const ChannelSet firstUsed = def->Has(OpTrait::MoveLike) && !def->GetSwizzle(1).UsedPositions().Empty()
+  const ChannelSet firstUsed = def && def->Has(OpTrait::MoveLike) && !def->GetSwizzle(1).UsedPositions().Empty()
                                    ? ChannelSet::Of(def->GetSwizzle(1).UsedPositions().First())
                                    : ChannelSet();
   const std::optional<LiteralComponent> literal = firstUsed.Empty() ? std::nullopt : def->GetSrcLiteral(1, firstUsed);
@@ -130,9 +130,10 @@ void SelectInputBitField(SCSelector& s, SCInst* inst) {
   s.SetResultOperand(inst, s.AtEnd().Emit(Op::SBfeU32, s.inputs.packed, kStreamId)->GetDst());
 }
 
-// The input is the main function's, made once at the end of its entry block; each read copies it.
+// The input is the main function's, made once at the end of its entry block and held by the machine graph like the
+// other inputs; each read copies it.
 void SelectInputSgprCopy(SCSelector& s, SCInst* inst) {
-  if (!s.inputs.hullGroupInfo) s.inputs.hullGroupInfo = s.AppendSystemInput();
+  if (!s.inputs.hullGroupInfo) s.inputs.hullGroupInfo = s.cfg.AddOperand(s.AppendSystemInput());
   s.SetResultOperand(inst, s.AtEnd().Emit(Op::SMovB32, s.inputs.hullGroupInfo)->GetDst());
 }
 

@@ -504,6 +504,44 @@ TEST_F(Hoisting, AnIfBranchesTheWaveOrEachLaneAsItsConditionAllows) {
   EXPECT_EQ(compiler->Try([&] { select(); }), SCError::UnsupportedOpcode);
 }
 
+// A value loaded at a literal place of a constant buffer that the shader declares is alike in every lane; one loaded
+// through a descriptor fetch is not taken to be, whatever index chose the buffer.
+TEST_F(Hoisting, AConstantLoadIsUniformOnlyFromADeclaredBuffer) {
+  SCSelector& s = Start();
+  BlockSelector blocks(s);
+  SCInst* const test = branch->condition;
+  const SCMachineBlock* const header = s.BlockOf(branch);
+  test->Branch().condition = Condition::NonZero;
+  SCInst* const buffer = Add(IrOp::SymbolDef);
+  buffer->SetOperandReg(0, RegType::ConstBuffer, 2);
+  SCInst* const fetch = Add(IrOp::FetchDescriptor351);
+  fetch->SetSrcLiteral(1, IntLiteral(0));
+  fetch->SetSrcDef(2, buffer);
+  SCInst* const load = Add(IrOp::LoadConstant);
+  load->SetSrcLiteral(2, IntLiteral(1));
+  s.SetResultOperand(load, s.AtEntry().EmitTo(MachineReg::NewSgpr(4), Op::Undefined)->GetDst());
+  test->SetSrcDef(1, load);
+  for (const auto& [source, uniform] : {std::pair{buffer, true}, std::pair{fetch, false}}) {
+    SCOPED_TRACE(uniform);
+    load->SetSrcDef(1, source);
+    blocks.Select(branch);
+    const SCMachineInst* const mi = header->GetLastInst();
+    EXPECT_EQ(mi->Is(Op::IfWvU32), uniform) << mi->Info().name;
+    EXPECT_EQ(mi->Is(Op::IfThBit1), !uniform) << mi->Info().name;
+  }
+}
+
+// A header whose machine block stands in no region of its kind fails with a reason.
+TEST_F(Hoisting, AnIfOutsideItsRegionFailsTheCompile) {
+  SCSelector& s = Start();
+  BlockSelector blocks(s);
+  branch->condition->Branch().condition = Condition::NonZero;
+  branch->condition->SetSrcLiteral(1, IntLiteral(3));
+  SCMachineBlock* const header = s.BlockOf(branch);
+  header->region = header->region->parent;
+  EXPECT_EQ(compiler->Try([&] { blocks.Select(branch); }), SCError::InvalidShader);
+}
+
 // A test of a boolean constant branches the wave on the constant's bit, the register's number; the shader's hints are
 // for the ifs whose test may differ from lane to lane, and its region takes none of them.
 TEST_F(BooleanIf, ATestOfABooleanConstantTakesNoHints) {

@@ -583,6 +583,17 @@ TEST_F(Routines, MessagesTakeTheirSources) {
     ASSERT_TRUE(message->IsSrcImmediate(2));
     EXPECT_EQ(message->GetSrc(2)->value, first == kY ? UINT64_MAX : 0);
   }
+  // A register that nothing defines is read as any other source, and is no literal.
+  {
+    SCInst* const emit = WithVectors(IrOp::Emit, kChannelsX);
+    emit->SetOperandReg(2, RegType::Temp, 41);
+    emit->SetOperandDef(2, nullptr);
+    emit->numSrcs = 2;
+    ASSERT_EQ(emit->GetSrcDef(2), nullptr);
+    const SCError error = compiler->Try([&] { Select(emit); });
+    ASSERT_EQ(error, SCError::None);
+    EXPECT_FALSE(Find(Op::SSendmsg).back()->IsSrcImmediate(2));
+  }
   const auto& cut = Select(WithVectors(IrOp::Cut, kChannelsX))->Cast<SCMachineInstSopp>();
   EXPECT_EQ(cut.message, MessageKind::GsCut);
   EXPECT_EQ(cut.GetNumSrcSlots(), 2u);
@@ -970,7 +981,8 @@ TEST_P(HwIdRoutines, ReadTheFieldsOfTheGeneration) {
 
 INSTANTIATE_TEST_SUITE_P(Generations, HwIdRoutines, testing::Values(13u, 14u));
 
-// The first input SGPR is one input, made at the end of the main function's entry block and copied for each reader;
+// The first input SGPR is one input, made at the end of the main function's entry block, held by the machine graph and
+// copied for each reader;
 // an instruction of its opcode with a source is an ordinary one and reads no input.
 TEST_F(Routines, TheFirstInputSgprIsSharedAndOnlyReadWithoutSources) {
   SCInst* const first = Add(IrOp::FirstInputSgpr);
@@ -982,6 +994,7 @@ TEST_F(Routines, TheFirstInputSgprIsSharedAndOnlyReadWithoutSources) {
   EXPECT_EQ(s.inputs.hullGroupInfo->GetDst()->kind, OperandKind::Sgpr);
   EXPECT_EQ(s.inputs.hullGroupInfo->Block(), s.cfg.MainEntry());
   EXPECT_EQ(s.inputs.hullGroupInfo->Prev(), entryCode);
+  EXPECT_TRUE(s.cfg.HoldsOperand(s.inputs.hullGroupInfo));
   EXPECT_EQ(copy->GetSrcDef(0), s.inputs.hullGroupInfo);
   EXPECT_EQ(Select(second)->GetSrcDef(0), s.inputs.hullGroupInfo);
   EXPECT_EQ(Find(Op::SMovB32).size(), 2u);

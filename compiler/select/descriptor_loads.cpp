@@ -85,17 +85,6 @@ SCMachineInst* LoadDriverDescriptor(SCSelector& s, MachineBuilder b, UsageKind t
 
 // ---- The tables of the shader's descriptors
 
-SCDescriptorTableShape ShapeOf(const SCChipInfo& chip, UsageKind kind) {
-  switch (kind) {
-    case UsageKind::Resource: return chip.resourceTable;
-    case UsageKind::ExtendedResource: return chip.extendedResourceTable;
-    case UsageKind::Sampler: return chip.samplerTable;
-    case UsageKind::ConstantBuffer: return chip.constantBufferTable;
-    case UsageKind::Uav: return chip.uavTable;
-    default: return {};
-  }
-}
-
 // A descriptor of more than four dwords is loaded whole, at the size of an image's.
 u32 DescriptorBytesOf(const SCSelector& s, UsageKind kind) {
   const u32 dwords = KindDescriptorDwords(s.chip, kind);
@@ -113,16 +102,22 @@ MachineSrc Multiply(MachineBuilder b, MachineSrc index, u32 factor, IndexForm fo
   return std::has_single_bit(factor) ? b.Emit(SLshlB32, index, Log2(factor)) : b.Emit(SMulI32, index, factor);
 }
 
-// The number of the index's group, and its place in that group.
-std::pair<MachineSrc, MachineSrc> SplitIndex(MachineBuilder b, MachineSrc index, u32 groupSize, IndexForm form) {
+bool IsGrouped(SCDescriptorTableShape shape) { return shape.groupSize != 0 && shape.groupSize != shape.entryCount; }
+
+// The group that holds the index's descriptor, read from the table of the groups' 8-byte addresses, whatever gives the
+// table; then the index's place in that group. A computed index is split by a shift and a mask, which only a group
+// size that is a power of two allows.
+std::pair<SCMachineInst*, MachineSrc> FindInGroup(SCSelector& s, MachineBuilder b, SCMachineInst* groups,
+                                                  MachineSrc index, u32 groupSize, IndexForm form) {
   if (const std::optional<u32> constant = FindConstant(index); constant && form == IndexForm::Named) {
-    return {*constant / groupSize, *constant % groupSize};
+    return {LoadFromTable(s, b, kAddressBytes, groups, *constant / groupSize * kAddressBytes), *constant % groupSize};
   }
   if (!std::has_single_bit(groupSize)) {
-    b.Block()->Cfg().Compiler().Fail(SCError::Unsupported, "the size of a descriptor group is no power of two");
+    s.compiler.Fail(SCError::Unsupported, "the size of a descriptor group is no power of two");
   }
   SCMachineInst* const group = b.Emit(SLshrB32, index, ExactLog2(groupSize));
-  return {group, b.Emit(SAndB32, index, groupSize - 1)};
+  SCMachineInst* const pointer = LoadFromTable(s, b, kAddressBytes, groups, Multiply(b, group, kAddressBytes, form));
+  return {pointer, b.Emit(SAndB32, index, groupSize - 1)};
 }
 
 // How a kind's table finds the descriptor of a slot. A fetch shader's address, and any value that is not an address
@@ -138,27 +133,34 @@ TableForm FormOf(UserDataId id, bool isNamedSlot) {
 }
 
 SCMachineInst* LoadFromKindTable(SCSelector& s, MachineBuilder b, const SCUsageTable& table, MachineSrc index, u32 size,
-                                 bool isNamedSlot) {
+                                 SCDescriptorTableShape shape, bool isNamedSlot) {
   const TableForm form = FormOf(table.GetEntryId(), isNamedSlot);
   if (form == TableForm::Value) return LoadRecord(s, b, table, size);
   const IndexForm indexForm = isNamedSlot ? IndexForm::Named : IndexForm::Computed;
 
-  const SCDescriptorTableShape shape = ShapeOf(s.chip, table.kind);
   SCMachineInst* descriptors = LoadAddress(s, b, table);
   if (form == TableForm::TwoLevel) {
     const u32 secondLevelBytes = table.isMarked ? kBufferDescriptorBytes : kAddressBytes;
     descriptors = LoadFromTable(s, b, secondLevelBytes, descriptors, 0);
-  } else if (shape.groupSize != 0 && shape.groupSize != shape.entryCount) {
-    // Each group is found by its 8-byte address, whatever gives the table.
-    const auto [group, element] = SplitIndex(b, index, shape.groupSize, indexForm);
-    descriptors = LoadFromTable(s, b, kAddressBytes, descriptors, Multiply(b, group, kAddressBytes, indexForm));
-    index = element;
+  } else if (IsGrouped(shape)) {
+    std::tie(descriptors, index) = FindInGroup(s, b, descriptors, index, shape.groupSize, indexForm);
   }
   const u32 descriptorBytes = 4 * KindDescriptorDwords(s.chip, table.kind);
   return LoadFromTable(s, b, size, descriptors, Multiply(b, index, descriptorBytes, indexForm));
 }
 
 }  // namespace
+
+SCDescriptorTableShape DescriptorTableShapeOf(const SCChipInfo& chip, UsageKind kind) {
+  switch (kind) {
+    case UsageKind::Resource: return chip.resourceTable;
+    case UsageKind::ExtendedResource: return chip.extendedResourceTable;
+    case UsageKind::Sampler: return chip.samplerTable;
+    case UsageKind::ConstantBuffer: return chip.constantBufferTable;
+    case UsageKind::Uav: return chip.uavTable;
+    default: return {};
+  }
+}
 
 u32 DescriptorBytesOf(const SCSelector& s, UsageKind kind, u32 slot) {
   const bool isShort = kind == UsageKind::Resource ? HasShortDescriptor(s, slot)
@@ -169,10 +171,8 @@ u32 DescriptorBytesOf(const SCSelector& s, UsageKind kind, u32 slot) {
 
 SCMachineInst* LoadKindTableAddress(SCSelector& s, UsageKind kind) {
   const SCUsageTable& table = GetTable(s, kind);
-  const SCDescriptorTableShape shape = ShapeOf(s.chip, kind);
-  const bool isGrouped = shape.groupSize != 0 && shape.groupSize != shape.entryCount;
   // Only an array of descriptors has an entry for each lane to take.
-  if (FormOf(table.GetEntryId(), false) != TableForm::Array || isGrouped) {
+  if (FormOf(table.GetEntryId(), false) != TableForm::Array || IsGrouped(DescriptorTableShapeOf(s.chip, kind))) {
     s.compiler.Fail(SCError::Unsupported, "a varying index into descriptors that are not in one table");
   }
   MachineBuilder b = s.AtEnd();
@@ -264,21 +264,21 @@ SCMachineInst* LoadResourceDescriptor(SCSelector& s, UsageKind kind, u32 slot, S
     return holdsConstants && !entry->IsInRegisters() ? LoadOwner(s, b, *entry) : LoadRecord(s, b, *entry, size);
   }
   if (entry && kind == UsageKind::ConstantBuffer && !entry->IsUsed() && !entry->slots.empty()) return nullptr;
-  return LoadFromKindTable(s, b, table, slot, size, true);
+  return LoadFromKindTable(s, b, table, slot, size, DescriptorTableShapeOf(s.chip, kind), true);
 }
 
-SCMachineInst* LoadResourceDescriptorDynamic(SCSelector& s, UsageKind kind, MachineSrc index, u32 firstSlot, u32 size) {
+SCMachineInst* LoadResourceDescriptorDynamic(SCSelector& s, UsageKind kind, MachineSrc index, u32 firstSlot, u32 size,
+                                             SCDescriptorTableShape shape) {
   MachineBuilder b = s.AtEnd();
+  const u32 bytes = size ? size : DescriptorBytesOf(s, kind);
   index = MakeUniform(b, index);
   if (const std::optional<u32> constant = FindConstant(index)) {
-    // A client that places each descriptor on its own has no table to index.
-    if (!GetTable(s, kind).placed) {
-      return LoadRecord(s, b, GetPlacedEntry(s, kind, *constant + firstSlot), size ? size : DescriptorBytesOf(s, kind));
-    }
+    // A client that places each descriptor on its own has no table to index, and the table's record holds nothing.
+    if (!GetTable(s, kind).placed) return LoadRecord(s, b, GetPlacedEntry(s, kind, *constant + firstSlot), bytes);
     index = *constant;
   }
   if (firstSlot != 0) index = b.Emit(SAddI32, index, firstSlot);
-  return LoadFromKindTable(s, b, GetTable(s, kind), index, size ? size : DescriptorBytesOf(s, kind), false);
+  return LoadFromKindTable(s, b, GetTable(s, kind), index, bytes, shape, false);
 }
 
 }  // namespace qor::sc

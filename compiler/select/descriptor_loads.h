@@ -58,11 +58,15 @@ bool HasShortDescriptor(const SCSelector& s, u32 resource);
 // The bytes of the descriptor of `slot` of a kind, as the declaration of the slot describes it.
 u32 DescriptorBytesOf(const SCSelector& s, UsageKind kind, u32 slot);
 
+// The client's size of a kind's table and of its groups of descriptors.
+SCDescriptorTableShape DescriptorTableShapeOf(const SCChipInfo& chip, UsageKind kind);
+
 // Null for a constant buffer of which only single vectors are passed.
 SCMachineInst* LoadResourceDescriptor(SCSelector& s, UsageKind kind, u32 slot, SCMachineInst* anchor = nullptr);
-// Of slot `index` + `firstSlot`, where the first active lane gives the index. Size 0 is the kind's.
-SCMachineInst* LoadResourceDescriptorDynamic(SCSelector& s, UsageKind kind, MachineSrc index, u32 firstSlot = 0,
-                                             u32 size = 0);
+// Of slot `index` + `firstSlot`, where the first active lane gives the index, in a table of the shape given. Size 0 is
+// the kind's.
+SCMachineInst* LoadResourceDescriptorDynamic(SCSelector& s, UsageKind kind, MachineSrc index, u32 firstSlot, u32 size,
+                                             SCDescriptorTableShape shape);
 // The address of the one table of a kind's descriptors, which an index that differs from lane to lane reads.
 SCMachineInst* LoadKindTableAddress(SCSelector& s, UsageKind kind);
 
@@ -71,7 +75,8 @@ inline SCMachineInst* LoadConstantBufferDescriptor(SCSelector& s, u32 slot, SCMa
   return LoadResourceDescriptor(s, UsageKind::ConstantBuffer, slot, anchor);
 }
 inline SCMachineInst* LoadConstantBufferDescriptorDynamic(SCSelector& s, MachineSrc index, u32 firstSlot = 0) {
-  return LoadResourceDescriptorDynamic(s, UsageKind::ConstantBuffer, index, firstSlot);
+  constexpr UsageKind kKind = UsageKind::ConstantBuffer;
+  return LoadResourceDescriptorDynamic(s, kKind, index, firstSlot, 0, DescriptorTableShapeOf(s.chip, kKind));
 }
 
 }  // namespace qor::sc

@@ -196,7 +196,8 @@ DescriptorSrc FindBySlot(SCSelector& s, const SCInst* inst, const Request& reque
   // A chosen descriptor is as large as the first slot's declaration describes, or the view that the access describes
   // itself, and never smaller than the access reads: an image's machine instruction reads all of its eight dwords.
   const u32 chosenBytes = std::max(DescribedBytesOf(s, inst, request.kind, slot), request.size);
-  const MachineSrc descriptor = index ? LoadResourceDescriptorDynamic(s, request.kind, *index, slot, chosenBytes)
+  const MachineSrc descriptor = index ? LoadResourceDescriptorDynamic(s, request.kind, *index, slot, chosenBytes,
+                                                                      DescriptorTableShapeOf(s.chip, request.kind))
                                       : LoadResourceDescriptor(s, request.kind, slot);
   return {Part(descriptor, 0, std::min<u32>(descriptor.slot.size, request.size))};
 }

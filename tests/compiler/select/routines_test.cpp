@@ -87,6 +87,11 @@ class Routines : public SelectorFixture {
     Place(s.usage.GetEntry(UsageKind::Table, 1), UserDataId::Table, 2, 4);
   }
 
+  // A descriptor chosen by an index, in a table of the shape that the client gives the kind's.
+  SCMachineInst* LoadChosen(UsageKind kind, MachineSrc index, u32 firstSlot = 0) {
+    return LoadResourceDescriptorDynamic(s, kind, index, firstSlot, 0, DescriptorTableShapeOf(compiler.chip, kind));
+  }
+
   std::vector<SCMachineInst*> Find(Op op) const {
     std::vector<SCMachineInst*> found;
     for (SCMachineInst* const mi : s.curBlock->Insts()) {
@@ -1673,8 +1678,7 @@ TEST_F(Routines, AGroupedTableHoldsTheAddressesOfItsGroups) {
   EXPECT_EQ(Imm(known, 1), 3 * 32);
   EXPECT_EQ(Imm(known->GetSrcDef(0), 1), 8);
   EXPECT_EQ(known->GetSrcDef(0)->GetDst()->size, 8);
-  const SCMachineInst* const chosen =
-      LoadResourceDescriptorDynamic(s, UsageKind::Uav, Channel(WithVectors(IrOp::Mov), 1, kX));
+  const SCMachineInst* const chosen = LoadChosen(UsageKind::Uav, Channel(WithVectors(IrOp::Mov), 1, kX));
   EXPECT_EQ(chosen->GetSrcDef(0)->GetSrcDef(0), known->GetSrcDef(0)->GetSrcDef(0));
   EXPECT_EQ(Find(Op::VReadfirstlaneB32).size(), 1u);
 
@@ -1693,8 +1697,7 @@ TEST_F(Routines, AGroupedTableHoldsTheAddressesOfItsGroups) {
   EXPECT_EQ(Imm(sampler, 1), (6 % 4) * 16);
   EXPECT_EQ(sampler->GetSrcDef(0)->GetDst()->size, 8);
   EXPECT_EQ(Imm(sampler->GetSrcDef(0), 1), (6 / 4) * 8);
-  const SCMachineInst* const varying =
-      LoadResourceDescriptorDynamic(s, UsageKind::Sampler, Channel(WithVectors(IrOp::Mov), 1, kX));
+  const SCMachineInst* const varying = LoadChosen(UsageKind::Sampler, Channel(WithVectors(IrOp::Mov), 1, kX));
   ASSERT_TRUE(varying->Is(Op::SLoadDwordx));
   EXPECT_EQ(varying->GetSrcDef(0)->GetDst()->size, 8);
   const SCMachineInst* const groupOffset = varying->GetSrcDef(0)->GetSrcDef(1);
@@ -1703,8 +1706,7 @@ TEST_F(Routines, AGroupedTableHoldsTheAddressesOfItsGroups) {
 
   // An index that the first lane gives reads the group that the same slot named would: the addresses of the groups
   // lie 8 bytes apart also in a table that a buffer descriptor gives, and they are read from that descriptor.
-  const SCMachineInst* const chosenView =
-      LoadResourceDescriptorDynamic(s, UsageKind::Resource, Channel(WithVectors(IrOp::Mov), 1, kX));
+  const SCMachineInst* const chosenView = LoadChosen(UsageKind::Resource, Channel(WithVectors(IrOp::Mov), 1, kX));
   const SCMachineInst* const chosenGroup = chosenView->GetSrcDef(0);
   ASSERT_TRUE(chosenGroup->Is(Op::SBufferLoadDwordx)) << chosenGroup->Info().name;
   EXPECT_EQ(chosenGroup->GetDst()->size, 8);
@@ -1722,8 +1724,7 @@ TEST_F(Routines, AGroupedTableHoldsTheAddressesOfItsGroups) {
   EXPECT_EQ(twoLevel->GetSrcDef(0)->GetDst()->size, 16);
   EXPECT_EQ(Imm(twoLevel->GetSrcDef(0), 1), 0);
   // At an index, the descriptor at its own size and at the index's place among them, as at a slot named.
-  const SCMachineInst* const twoLevelChosen =
-      LoadResourceDescriptorDynamic(s, UsageKind::Resource, Channel(WithVectors(IrOp::Mov), 1, kX));
+  const SCMachineInst* const twoLevelChosen = LoadChosen(UsageKind::Resource, Channel(WithVectors(IrOp::Mov), 1, kX));
   ASSERT_TRUE(twoLevelChosen->Is(Op::SBufferLoadDwordx)) << twoLevelChosen->Info().name;
   EXPECT_EQ(twoLevelChosen->GetDst()->size, viewBytes);
   EXPECT_EQ(twoLevelChosen->GetSrcDef(0)->GetDst()->size, 16);
@@ -1756,7 +1757,7 @@ TEST_F(Routines, AnIndexIntoATableIsScaledByTheScalarUnit) {
     SCOPED_TRACE(testing::Message() << c.sevenDwords << " " << ToUnderlying(c.kind) << " " << c.firstSlot);
     compiler.chip.layoutFlags.Set(SCLayoutFlag::SevenDwordDescriptors, c.sevenDwords);
     const size_t reads = Find(Op::VReadfirstlaneB32).size();
-    const SCMachineInst* const load = LoadResourceDescriptorDynamic(s, c.kind, constantIn(6), c.firstSlot);
+    const SCMachineInst* const load = LoadChosen(c.kind, constantIn(6), c.firstSlot);
     ASSERT_TRUE(load->Is(Op::SLoadDwordx)) << load->Info().name;
     EXPECT_EQ(load->GetDst()->size, c.bytes);
     EXPECT_TRUE(load->IsSrcImmediate(2));
@@ -1777,8 +1778,7 @@ TEST_F(Routines, AnIndexIntoATableIsScaledByTheScalarUnit) {
   compiler.chip.layoutFlags.Clear(SCLayoutFlag::SevenDwordDescriptors);
 
   // Any other index is read from the first lane; the range's first slot is added to that.
-  const SCMachineInst* const varying =
-      LoadResourceDescriptorDynamic(s, UsageKind::Resource, Channel(WithVectors(IrOp::Mov), 1, kX), 3);
+  const SCMachineInst* const varying = LoadChosen(UsageKind::Resource, Channel(WithVectors(IrOp::Mov), 1, kX), 3);
   const SCMachineInst* const added = offsetOf(varying)->GetSrcDef(0);
   ASSERT_TRUE(added->Is(Op::SAddI32)) << added->Info().name;
   EXPECT_TRUE(added->GetSrcDef(0)->Is(Op::VReadfirstlaneB32));
@@ -1786,7 +1786,7 @@ TEST_F(Routines, AnIndexIntoATableIsScaledByTheScalarUnit) {
 
   // A grouped table splits the index itself: the group's address, then the element within it.
   compiler.chip.resourceTable = {.entryCount = 16, .groupSize = 4};
-  const SCMachineInst* const grouped = LoadResourceDescriptorDynamic(s, UsageKind::Resource, constantIn(9));
+  const SCMachineInst* const grouped = LoadChosen(UsageKind::Resource, constantIn(9));
   const SCMachineInst* const element = offsetOf(grouped)->GetSrcDef(0);
   ASSERT_TRUE(element->Is(Op::SAndB32)) << element->Info().name;
   EXPECT_EQ(Imm(element, 0), 9u);
@@ -1795,6 +1795,150 @@ TEST_F(Routines, AnIndexIntoATableIsScaledByTheScalarUnit) {
   ASSERT_TRUE(group->Is(Op::SLshrB32)) << group->Info().name;
   EXPECT_EQ(Imm(group, 0), 9u);
   EXPECT_EQ(Imm(group, 1), 2u);
+}
+
+// A computed index finds its group first: the group's number, its offset among the groups' 8-byte addresses and the
+// group's address; only then its place in the group, scaled and read. Each follows the one before. The table has the
+// shape that is asked for, and only a group size that is a power of two splits an index by a shift and a mask.
+TEST_F(Routines, AComputedIndexFindsItsGroupBeforeItsPlaceInIt) {
+  compiler.chip.layoutFlags = {};
+  compiler.chip.resourceTable = {.entryCount = 16, .groupSize = 4};
+  const SCMachineInst* const table = Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4).inst;
+  const SCMachineInst* const load = LoadChosen(UsageKind::Resource, Channel(WithVectors(IrOp::Mov), 1, kX), 3);
+  const Op order[] = {Op::VReadfirstlaneB32, Op::SAddI32, Op::SLshrB32, Op::SLshlB32,
+                      Op::SLoadDwordx,       Op::SAndB32, Op::SLshlB32, Op::SLoadDwordx};
+  std::vector<const SCMachineInst*> emitted;
+  for (const SCMachineInst* const mi : s.curBlock->Insts()) emitted.push_back(mi);
+  ASSERT_GE(emitted.size(), std::size(order));
+  emitted.erase(emitted.begin(), emitted.end() - std::ssize(order));
+  for (size_t i = 0; i < std::size(order); ++i) {
+    EXPECT_TRUE(emitted[i]->Is(order[i])) << i << ": " << emitted[i]->Info().name;
+  }
+  const auto [first, index, group, groupOffset, groupAddress, element, scaled, final] =
+      std::array<const SCMachineInst*, 8>{emitted[0], emitted[1], emitted[2], emitted[3],
+                                          emitted[4], emitted[5], emitted[6], emitted[7]};
+  EXPECT_EQ(final, load);
+  EXPECT_EQ(index->GetSrcDef(0), first);
+  EXPECT_EQ(group->GetSrcDef(0), index);
+  EXPECT_EQ(Imm(group, 1), 2u);
+  EXPECT_EQ(groupOffset->GetSrcDef(0), group);
+  EXPECT_EQ(Imm(groupOffset, 1), 3u);
+  EXPECT_EQ(groupAddress->GetSrcDef(0), table);
+  EXPECT_EQ(groupAddress->GetSrcDef(1), groupOffset);
+  EXPECT_EQ(groupAddress->GetDst()->size, kAddressBytes);
+  EXPECT_EQ(element->GetSrcDef(0), index);
+  EXPECT_EQ(Imm(element, 1), 3u);
+  EXPECT_EQ(scaled->GetSrcDef(0), element);
+  EXPECT_EQ(Imm(scaled, 1), 5u);
+  EXPECT_EQ(load->GetSrcDef(0), groupAddress);
+  EXPECT_EQ(load->GetSrcDef(1), scaled);
+  EXPECT_EQ(Imm(load, 2), 0u);
+
+  // The shape asked for, not the client's, tells whether the table is grouped.
+  const auto chosen = [&](SCDescriptorTableShape shape) {
+    return LoadResourceDescriptorDynamic(s, UsageKind::Resource, Channel(WithVectors(IrOp::Mov), 1, kX), 0, 0, shape);
+  };
+  EXPECT_EQ(chosen({.entryCount = 16, .groupSize = 16})->GetSrcDef(0), table);
+  EXPECT_EQ(chosen({.entryCount = 16, .groupSize = 0})->GetSrcDef(0), table);
+  compiler.chip.resourceTable = {.entryCount = 16, .groupSize = 0};
+  const SCMachineInst* const grouped = chosen({.entryCount = 16, .groupSize = 8})->GetSrcDef(0);
+  ASSERT_TRUE(grouped->Is(Op::SLoadDwordx)) << grouped->Info().name;
+  EXPECT_EQ(Imm(grouped->GetSrcDef(1)->GetSrcDef(0), 1), 3u);
+
+  // Groups of six: a slot named is divided, an index computed fails the compile.
+  compiler.chip.resourceTable = {.entryCount = 18, .groupSize = 6};
+  const SCMachineInst* const named = LoadResourceDescriptor(s, UsageKind::Resource, 13);
+  EXPECT_EQ(Imm(named, 1), (13 % 6) * 32);
+  EXPECT_EQ(Imm(named->GetSrcDef(0), 1), (13 / 6) * kAddressBytes);
+  EXPECT_EQ(compiler->Try([&] { chosen(compiler.chip.resourceTable); }), SCError::Unsupported);
+}
+
+// The table that an index reads is read at its record's size from where the client put it, after the index is made,
+// and a table of one dword, in a register or in memory, is widened to its 64-bit address. Read at the descriptor's
+// size, its address would take the bytes that follow it for its high half.
+TEST_F(Routines, TheTableThatAnIndexReadsIsReadAtItsRecordsSize) {
+  compiler.chip.layoutFlags = {};
+  const SCMachineInst* const tables = Place(s.usage.GetEntry(UsageKind::Table, 1), UserDataId::Table, 2, 12).inst;
+  const struct Case { u32 dwords, ownerTable; } cases[] = {{1, 1}, {2, 1}, {1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dwords << " " << c.ownerTable);
+    const SCMachineInst* const record =
+        Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, c.dwords, 6, c.ownerTable).inst;
+    const SCMachineInst* const load = LoadChosen(UsageKind::Resource, Channel(WithVectors(IrOp::Mov), 1, kX));
+    ASSERT_TRUE(load->Is(Op::SLoadDwordx)) << load->Info().name;
+    EXPECT_EQ(load->GetDst()->size, 32);
+    const SCMachineInst* address = load->GetSrcDef(0);
+    EXPECT_EQ(address->GetDst()->size, kAddressBytes);
+    if (c.dwords == 1) {
+      ASSERT_TRUE(address->Is(Op::Merge)) << address->Info().name;
+      EXPECT_EQ(Imm(address, 1), compiler.chip.tableAddressHigh);
+      address = address->GetSrcDef(0);
+    }
+    if (c.ownerTable == 0) {
+      EXPECT_EQ(address, record);
+      continue;
+    }
+    ASSERT_TRUE(address->Is(Op::SLoadDwordx)) << address->Info().name;
+    EXPECT_EQ(address->GetDst()->size, 4 * c.dwords);
+    EXPECT_EQ(address->GetSrcDef(0), tables);
+    EXPECT_EQ(Imm(address, 1), 4u * 6);
+    const std::vector<SCMachineInst*> reads = Find(Op::VReadfirstlaneB32);
+    const auto placeOf = [&](const SCMachineInst* mi) {
+      return std::ranges::distance(s.curBlock->Insts().begin(), std::ranges::find(s.curBlock->Insts(), mi));
+    };
+    EXPECT_LT(placeOf(reads.back()), placeOf(address));
+  }
+}
+
+// A table of two levels leads to the address of its descriptors, 8 bytes at its start, or the buffer descriptor of
+// them, 16, where the client marks it; the descriptor is read at its own size at the index's place among them.
+TEST_F(Routines, ATwoLevelTableLeadsToItsDescriptors) {
+  compiler.chip.layoutFlags = {};
+  const u32 viewBytes = 4 * KindDescriptorDwords(compiler.chip, UsageKind::Resource);
+  const struct Case {
+    bool isMarked;
+    u32 secondLevelBytes;
+    Op read;
+  } cases[] = {{false, kAddressBytes, Op::SLoadDwordx}, {true, kBufferDescriptorBytes, Op::SBufferLoadDwordx}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.isMarked);
+    SCUsageTable& table = Place(s.usage.Get(UsageKind::Resource), UserDataId::TwoLevelResourceTable, 2, 12);
+    table.isMarked = c.isMarked;
+    const SCMachineInst* const load = LoadChosen(UsageKind::Resource, Channel(WithVectors(IrOp::Mov), 1, kX));
+    ASSERT_TRUE(load->Is(c.read)) << load->Info().name;
+    EXPECT_EQ(load->GetDst()->size, viewBytes);
+    EXPECT_EQ(Imm(load, 2), 0u);
+    const SCMachineInst* const secondLevel = load->GetSrcDef(0);
+    ASSERT_TRUE(secondLevel->Is(Op::SLoadDwordx)) << secondLevel->Info().name;
+    EXPECT_EQ(secondLevel->GetDst()->size, c.secondLevelBytes);
+    EXPECT_EQ(secondLevel->GetSrcDef(0), table.inst);
+    EXPECT_EQ(Imm(secondLevel, 1), 0u);
+    const SCMachineInst* const offset = load->GetSrcDef(1);
+    ASSERT_TRUE(offset->Is(Op::SLshlB32)) << offset->Info().name;
+    EXPECT_TRUE(offset->GetSrcDef(0)->Is(Op::VReadfirstlaneB32));
+    EXPECT_EQ(Imm(offset, 1), Log2(viewBytes));
+  }
+}
+
+// A client that places each descriptor on its own gives a constant index the descriptor of its slot, where the client
+// put it: the kind's table, which it did not place, holds nothing to read. A varying index then fails the compile.
+TEST_F(Routines, AConstantIndexReadsTheSlotThatTheClientPlaced) {
+  compiler.chip.layoutFlags = {};
+  const auto constantIn = [&](u32 value) { return s.AtEntry().EmitTo(MachineReg::NewVgpr(4), Op::VMovB32, value); };
+  const SCMachineInst* const inRegisters =
+      Place(s.usage.GetEntry(UsageKind::Resource, 5), UserDataId::Resource, 8, 4).inst;
+  ASSERT_FALSE(s.usage.Get(UsageKind::Resource).placed);
+  EXPECT_EQ(LoadChosen(UsageKind::Resource, constantIn(2), 3), inRegisters);
+
+  const SCMachineInst* const tables = Place(s.usage.GetEntry(UsageKind::Table, 1), UserDataId::Table, 2, 12).inst;
+  Place(s.usage.GetEntry(UsageKind::Resource, 6), UserDataId::Resource, 8, 10, 1);
+  const SCMachineInst* const inMemory = LoadChosen(UsageKind::Resource, constantIn(3), 3);
+  ASSERT_TRUE(inMemory->Is(Op::SLoadDwordx)) << inMemory->Info().name;
+  EXPECT_EQ(inMemory->GetDst()->size, 32);
+  EXPECT_EQ(inMemory->GetSrcDef(0), tables);
+  EXPECT_EQ(Imm(inMemory, 1), 4u * 10);
+  EXPECT_EQ(compiler->Try([&] { LoadChosen(UsageKind::Resource, Channel(WithVectors(IrOp::Mov), 1, kX)); }),
+            SCError::InvalidShader);
 }
 
 // A further index of a buffer chosen at run time counts in buffers: it is added to the index before the index finds
@@ -1865,11 +2009,12 @@ TEST_F(Routines, ALoadBehindAnEntryPseudoInstructionFollowsIt) {
 TEST_F(Routines, OnlyTheAddressOfDescriptorsIsReadAsATable) {
   const u32 descriptorBytes = 4 * KindDescriptorDwords(compiler.chip, UsageKind::Resource);
   unit.resourceSlots[3].dimension = ResourceDimension::Tex3D;
-  for (const UserDataId id : {UserDataId(20), UserDataId(28), UserDataId::GeometryLdsSize, UserDataId::DrawValue}) {
+  for (const UserDataId id : {UserDataId::Uav, UserDataId::FetchShader, UserDataId(20), UserDataId(28),
+                              UserDataId::GeometryLdsSize, UserDataId::DrawValue}) {
     SCOPED_TRACE(ToUnderlying(id));
     const SCMachineInst* const value = Place(s.usage.Get(UsageKind::Resource), id, 8, 4).inst;
     EXPECT_EQ(LoadResourceDescriptor(s, UsageKind::Resource, 3), value);
-    EXPECT_EQ(LoadResourceDescriptorDynamic(s, UsageKind::Resource, Channel(WithVectors(IrOp::Mov), 1, kX)), value);
+    EXPECT_EQ(LoadChosen(UsageKind::Resource, Channel(WithVectors(IrOp::Mov), 1, kX)), value);
   }
   EXPECT_TRUE(Find(Op::SLoadDwordx).empty());
 
@@ -1885,7 +2030,7 @@ TEST_F(Routines, OnlyTheAddressOfDescriptorsIsReadAsATable) {
   const SCMachineInst* const named = LoadResourceDescriptor(s, UsageKind::Resource, 3);
   EXPECT_EQ(named->GetSrcDef(0), tables);
   EXPECT_EQ(Imm(named, 1), 3 * descriptorBytes);
-  EXPECT_EQ(LoadResourceDescriptorDynamic(s, UsageKind::Resource, Channel(WithVectors(IrOp::Mov), 1, kX)), tables);
+  EXPECT_EQ(LoadChosen(UsageKind::Resource, Channel(WithVectors(IrOp::Mov), 1, kX)), tables);
 }
 
 // Each table of the chain is read as the table that holds it is given: a buffer descriptor with the buffer load, an

@@ -193,7 +193,7 @@ void LoadFromDriverBuffer(SCSelector& s, const SCInst* inst, MachineSrc index) {
 
 SCMachineInst* LoadTableEntry(SCSelector& s, UsageKind kind, MachineSrc index) {
   const std::optional<u32> slot = FindConstant(index);
-  if (!slot) return LoadResourceDescriptorDynamic(s, kind, index);
+  if (!slot) return LoadResourceDescriptorDynamic(s, kind, index, 0, 0, DescriptorTableShapeOf(s.chip, kind));
   const u32 firstExtended = s.chip.resourceTable.entryCount;
   return kind == UsageKind::Resource && *slot >= firstExtended
              ? LoadResourceDescriptor(s, UsageKind::ExtendedResource, *slot - firstExtended)

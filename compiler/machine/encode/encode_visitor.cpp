@@ -4,6 +4,7 @@
 #include "compiler/core/bit_vector.h"
 #include "compiler/machine/encode/final_code.h"
 #include "compiler/machine/encode/final_rewrites.h"
+#include "compiler/machine/ir/printer.h"
 #include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
@@ -46,6 +47,7 @@ std::span<const u32> SCEncodeVisitor::EncodeBlocks() {
     if (block->IsLoopHeader() && !outerLoops.Test(block->Id())) layout_.AlignLoop();
     EncodeBlock(block);
   }
+  if (firstFailure_) compiler_.Fail(SCError::NoEncoding, *firstFailure_);
   const std::span<u32> program = layout_.Finish();
   exports_.Finish(program);
   PlaceValues();
@@ -201,6 +203,10 @@ void SCEncodeVisitor::EmitBranch(const SCBranch& branch) {
   EmitWaitStates(hazards_.NeededForBranch(branch.target));
   layout_.AddBranch(branch);
   hazards_.TakeBranch(branch.target);
+}
+
+void SCEncodeVisitor::RaiseFailed(const SCMachineInst& inst, std::string_view reason) {
+  if (!firstFailure_) firstFailure_ = std::string(reason) + ": " + PrintMachineInst(&inst);
 }
 
 // The jumps that the layout sizes are encoded here, and never by the visits of their classes.

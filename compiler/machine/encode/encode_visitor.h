@@ -1,6 +1,9 @@
 // Chooses the hardware form of each machine instruction, and expands the pseudo instructions that are fixed sequences.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "compiler/core/compiler.h"
 #include "compiler/core/debug/debug_line.h"
 #include "compiler/machine/encode/code_layout.h"
@@ -42,6 +45,9 @@ class SCEncodeVisitor final : private SCMachineInstVisitor {
   void EncodeBranch(const SCMachineInst& inst, MachineOp op, u32 forkMask = 0);
   static bool LaysOutBranch(const SCMachineInst& inst);
   void EncodeLaidOutBranch(const SCMachineInst& inst);
+  // An instruction that cannot be encoded as it stands still takes its words, with 0 in the field at fault, and the
+  // walk goes on; the compile fails once every block is encoded, for the first such instruction.
+  void RaiseFailed(const SCMachineInst& inst, std::string_view reason);
   u32 Hw(MachineOp op) const { return isa_.GetHwOpcode(op); }
   u32 Hw(const SCMachineInst& inst) const;
   u32 Inline(u32 value) const { return isa_.EncodeInlineConstant32(value); }
@@ -132,6 +138,7 @@ class SCEncodeVisitor final : private SCMachineInstVisitor {
   const bool checksRanges_;
   i32 lastLine_ = MachineOrigin::kUnknownLine;
   bool usesPrimitiveId_ = false;
+  std::optional<std::string> firstFailure_;
   SCHazardTracker hazards_{cfg_};
   SCIsaEncoder encoder_ = isa_.CreateEncoder(&hazards_);
   SCOperandEncoder fields_{encoder_};

@@ -104,12 +104,16 @@ void SCEncodeVisitor::VisitSopk(SCMachineInstSopk& inst) {
 }
 
 void SCEncodeVisitor::VisitSoppBranch(SCMachineInst& inst) {
-  if (!inst.Is(SEndpgm, SBarrier)) FailToEncode(inst, "a jump is laid out with the others, not encoded alone");
+  if (!inst.Is(SEndpgm, SBarrier)) return RaiseFailed(inst, "a jump is laid out with the others, not encoded alone");
   encoder_.EncodeSopp(Hw(inst), 0);
 }
 
 void SCEncodeVisitor::VisitSopp(SCMachineInstSopp& inst) {
-  const auto immediate = [&](u32 index) { return fields_.Immediate(inst, index); };
+  const auto immediate = [&](u32 index) {
+    if (inst.IsSrcImmediate(index)) return fields_.Immediate(inst, index);
+    RaiseFailed(inst, "a source is no immediate");
+    return 0u;
+  };
   switch (inst.Opcode()) {
     case SWaitcnt:
       return encoder_.EncodeSopp(Hw(inst), SCIsaEncoder::EncodeWaitcnt(immediate(0), immediate(2), immediate(1)));
@@ -123,7 +127,9 @@ void SCEncodeVisitor::VisitSopp(SCMachineInstSopp& inst) {
     case SSetprio:
     case SSleep: return encoder_.EncodeSopp(Hw(inst), immediate(0));
     case SWakeup: return encoder_.EncodeSopp(Hw(inst), 0);
-    default: FailToEncode(inst, "only the encoder switches the index mode");
+    default:
+      RaiseFailed(inst, "only the encoder switches the index mode");
+      return encoder_.EncodeSopp(Hw(inst), 0);
   }
 }
 

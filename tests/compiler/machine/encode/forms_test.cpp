@@ -1,4 +1,5 @@
 // The choice among the forms of ALU instructions, the fixed sequences, and what is refused.
+#include "compiler/machine/encode/encode_visitor.h"
 #include "compiler/machine/encode/export_variants.h"
 #include "compiler/machine/encode/operand_encoder.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
@@ -203,6 +204,22 @@ TEST_P(Forms, AHardwareRegisterWriteTakesAnyScalarRegister) {
   MachineProgram p(GetParam());
   p.b.EmitVoid(SSetregB32, kBits, 1);
   EXPECT_EQ(p.TryEncode(), SCError::NoEncoding);
+}
+
+// An instruction that cannot be encoded as it stands still takes its word and the walk goes on; the compile fails at
+// the end, for the first such instruction.
+TEST_P(Forms, AnInstructionThatCannotBeEncodedFailsTheCompileOnceTheWalkEnds) {
+  MachineProgram p(GetParam());
+  const bool switchesIndexMode = GetParam() >= 15;
+  p.b.EmitVoid(SSleep, S(4));
+  p.b.EmitVoid(SSetprio, S(5));
+  if (switchesIndexMode) p.b.EmitVoid(SSetGprIdxOff);
+  p.b.EmitTo(V(1), VMovB32, 7);
+  MachineBuilder::AtEnd(p.exit).EmitVoid(SEndpgm);
+  SCEncodeVisitor visitor(p.cfg);
+  ASSERT_EQ(p.compiler->Try([&] { visitor.EncodeBlocks(); }), SCError::NoEncoding);
+  EXPECT_THAT(p.compiler->LastFailure(), testing::HasSubstr("s_sleep"));
+  EXPECT_EQ(visitor.Counts().total, switchesIndexMode ? 5u : 4u);
 }
 
 // The special sources encode as the generation's code for them; a lane mask goes to an SGPR pair or to VCC and

@@ -65,7 +65,11 @@ void CopyInstAttributes(const SCInst* inst, SCMachineInst* mi) {
   for (const auto& [from, to] : kInheritedFlags) {
     if (inst->Has(from)) mi->flags.Set(to);
   }
-  if (inst->Has(InstFlag::Root)) mi->SetKept();
+  // What stays whatever its uses is kept, and the graph registers it among its kept inputs.
+  if (inst->Has(InstFlag::Root)) {
+    mi->SetKept();
+    mi->Compiler().Cfg().AddOperand(mi);
+  }
   if (IsOrderableAccess(inst->Opcode()) && inst->Uav().isOrdered) {
     mi->flags.Set(MachineInstFlag::AsksPlacement);
   }

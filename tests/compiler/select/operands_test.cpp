@@ -156,6 +156,18 @@ TEST_F(Operands, OrderedViewAccessesAskForPlacementByOpcode) {
   EXPECT_EQ(orderable, 21u);
 }
 
+// What stays whatever its uses is kept on the machine side too, and the graph registers it among its kept inputs.
+TEST_F(Operands, AnInstructionThatStaysIsRegisteredInTheGraph) {
+  for (const bool stays : {false, true}) {
+    SCInst* const inst = SCCreateInst(unit, IrOp::IAdd);
+    if (stays) inst->Set(InstFlag::Root);
+    SCMachineInst* const mi = s.Create(Op::VAddU32);
+    CopyInstAttributes(inst, mi);
+    EXPECT_EQ(mi->IsKept(), stays);
+    EXPECT_EQ(s.cfg.HoldsOperand(mi), stays);
+  }
+}
+
 // A load that also returns its status gets one register more, behind its values, however they are counted.
 TEST_F(Operands, AStatusTakesOneMoreRegister) {
   struct Case {

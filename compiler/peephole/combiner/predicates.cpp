@@ -152,10 +152,12 @@ bool MustKeepInst(const SCMachineInst* inst) {
   // An atomic whose result nothing reads still makes its write. A swizzle, in the class of the data-share atomics,
   // writes nothing.
   if (IsFinalInst(inst) || (inst->IsAtomic() && !inst->Is(DsSwizzleB32)) || inst->IsBranch()) return true;
-  // The inputs that the graph keeps, among them the scratch descriptor, stay where the entry's set-up finds them.
-  if (inst->Block() && inst->Block()->Cfg().HoldsOperand(inst) && !IsBufferStoreWithToken(inst)) return true;
-
+  // The inputs that the graph keeps, among them the scratch descriptor, stay where the entry's set-up finds them. What
+  // stays through its memory token, a kill and an interpolation are no such inputs: the graph may hold them because
+  // they stay whatever their uses, and they go where their own placement takes them.
   const bool exempt = IsBufferStoreWithToken(inst) || inst->IsKill() || inst->IsInterp();
+  if (!exempt && inst->Block() && inst->Block()->Cfg().HoldsOperand(inst)) return true;
+
   if (!HasVirtualRegDst(inst) && !exempt) return true;
   // The sources are walked only when the cheaper tests leave it open: the combiner asks this on every visit.
   if (!exempt && !(inst->IsBuffer() && inst->IsLoad()) && HasFixedRegisterSrc(inst)) {

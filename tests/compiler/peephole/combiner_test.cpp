@@ -2695,20 +2695,23 @@ TEST(Combiner, AKillThatAlwaysFiresTakesTheConditionOfTheArmWhoseLanesAllReachIt
 
 // A kill in an arm that tests the if's condition, and so kills every lane of the arm, rises to where the condition is
 // computed; one that kills no lane of its arm there, or that would rise past a store, or that lies in no block on
-// every way to the exit and tests something else, stays.
+// every way to the exit and tests something else, stays. A kill that the graph holds among what stays whatever its
+// uses, as selection registers a kill of the program, rises all the same: it is none of the inputs kept in place.
 TEST(Combiner, AKillOfTheLanesOfItsArmRisesToTheCondition) {
   struct Case {
     const char* name;
     MachineOp kill;
     bool ofCondition;
     bool storeInHeader;
+    bool registered;
     bool rises;
   };
-  for (const auto& [name, kill, ofCondition, storeInHeader, rises] : {
-           Case{"every lane of the arm", Killnz, true, false, true},
-           {"no lane of the arm", Killz, true, false, false},
-           {"past a store", Killnz, true, true, false},
-           {"of another value", Killnz, false, false, false},
+  for (const auto& [name, kill, ofCondition, storeInHeader, registered, rises] : {
+           Case{"every lane of the arm", Killnz, true, false, false, true},
+           {"every lane of the arm, held by the graph", Killnz, true, false, true, true},
+           {"no lane of the arm", Killz, true, false, false, false},
+           {"past a store", Killnz, true, true, false, false},
+           {"of another value", Killnz, false, false, false, false},
        }) {
     WalkFixture f;
     f.compiler->Options().Set(Option::MachineValueNumbering);
@@ -2736,6 +2739,7 @@ TEST(Combiner, AKillOfTheLanesOfItsArmRisesToTheCondition) {
     f.b.EmitVoid(IfThBit1, condition)->SetKept();
     SCMachineInst* const killed =
         MachineBuilder::AtEnd(then).EmitTo(Live(2), kill, ofCondition ? condition : other, liveIn);
+    if (registered) f.cfg.AddOperand(killed)->SetKept();
     MachineBuilder::AtEnd(join).EmitTo(Live(3), Killnz, later, killed)->SetKept();
     f.RunWalk();
     EXPECT_EQ(killed->Block(), rises ? f.entry : then) << name << PrintMachineIr(f.cfg);

@@ -303,6 +303,11 @@ bool ReadsRootView(const SCSelector& s, const SCInst* inst) {
   return entry && entry->placed && entry->size == kAddressDwords;
 }
 
+void RecordResourceUse(SCSelector& s, u32 number) {
+  s.unit.highestResource = std::max(s.unit.highestResource, i32(number));
+  if (number < SCRegisterUsage::kNumRecordedResources) s.compiler.MarkStageRegisterUsed(number);
+}
+
 void BuildDescriptorSrcs(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
   const u32 number = u32(inst->GetResourceNumber());
   // The HLSL compiler leaves the mark off some loads from UAVs.
@@ -313,8 +318,11 @@ void BuildDescriptorSrcs(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
                          .takesTable = mi->GetResourceBaseSrcIndex() >= 0};
   Store(s, FindDescriptor(s, inst, resource, number, inst->GetResourceSrcIndex()), mi, mi->GetResourceSrcIndex(),
         mi->GetResourceBaseSrcIndex());
-  if (resource.kind == UsageKind::Resource && number < SCRegisterUsage::kNumRecordedResources) {
-    s.compiler.MarkStageRegisterUsed(number);
+  // A formatted or typed buffer load records its resource only where the buffer is declared.
+  if (resource.kind == UsageKind::Resource && !inst->Is(IrOp::BufferLoad, IrOp::BufferLoadIndexed, IrOp::RawLoad,
+                                                        IrOp::RawLoadIndexed, IrOp::StructuredLoad,
+                                                        IrOp::StructuredLoadIndexed)) {
+    RecordResourceUse(s, number);
   }
   // An instruction that names no sampler has none to give; one whose machine form takes none has none to take.
   if (!inst->UsesSampler()) {

@@ -25,6 +25,8 @@ bool ReadsRootView(const SCSelector& s, const SCInst* inst);
 
 // Fills the resource source, the sampler source if `mi` has one, and their base sources.
 void BuildDescriptorSrcs(SCSelector& s, const SCInst* inst, SCMachineInst* mi);
+// A resource that the shader reads by its number: the highest such number, and the stage's record of them.
+void RecordResourceUse(SCSelector& s, u32 number);
 // The same for an atomic on the counter of a UAV, under a range layout.
 void BuildCounterDescriptorSrc(SCSelector& s, const SCInst* inst, SCMachineInst* mi);
 

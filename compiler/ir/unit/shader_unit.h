@@ -293,6 +293,7 @@ class SCShaderUnit {
   SCNumberingCounts numbering;   // Of value numbering, against its limits.
   SCUnrollCounts unrolling;      // Of loop unrolling.
   i32 endlessLoopRegister = -1;  // The IntLiteral that all endless loops read.
+  i32 highestResource = -1;      // The highest resource number whose descriptor selection reads.
 
   // One more slot than can be declared: the last describes the resource of the current indexed access.
   std::span<SCResourceSlotRecord> resourceSlots;

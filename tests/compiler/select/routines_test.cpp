@@ -1455,6 +1455,41 @@ TEST_F(Routines, AViewThatNoSourceDescribesIsLoadedFromItsTable) {
 
 // A query of a shader resource view's size, samples or length reads the view's own descriptor, from the table of the
 // views, not from that of the unordered-access views, which a shader that has none is not given.
+// A view read by its number is recorded for the stage, and raises the highest number read; a formatted or typed buffer
+// load records only a buffer that a declaration describes.
+TEST_F(Routines, AReadViewIsRecordedWhereItsDeclarationDescribesIt) {
+  compiler.chip.layoutFlags = {};
+  Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4);
+  const struct Case {
+    IrOp op;
+    u32 slot;
+    ResourceDimension dimension;
+    bool recorded;
+  } cases[] = {
+      {IrOp::BufferLoad, 3, ResourceDimension::Buffer, true},
+      {IrOp::RawLoad, 9, ResourceDimension::Unknown, false},
+      {IrOp::StructuredLoad, 4, ResourceDimension::Buffer, true},
+      {IrOp::BufferLoad, 11, ResourceDimension::Unknown, false},
+      {IrOp::ResInfo, 2, ResourceDimension::Tex2D, true},
+  };
+  i32 highest = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(InfoOf(c.op).name);
+    unit.resourceSlots[c.slot].dimension = c.dimension;
+    SCInst* const read = WithVectors(c.op, kChannelsX);
+    if (read->Has(OpTrait::BufResource)) {
+      read->Buffer().resource = i32(c.slot);
+    } else {
+      read->Image().resource = i32(c.slot);
+      read->Image().dimension = c.dimension;
+    }
+    ASSERT_EQ(compiler->Try([&] { SelectInst(s, read); }), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(compiler->Result().usage.written.Has(c.slot), c.recorded);
+    if (c.recorded) highest = std::max(highest, i32(c.slot));
+    EXPECT_EQ(unit.highestResource, highest);
+  }
+}
+
 TEST_F(Routines, AQueryOfAViewReadsItFromTheTableOfViews) {
   compiler.chip.layoutFlags = {};
   Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4);
@@ -2545,6 +2580,14 @@ TEST_F(Routines, ASampleQueryReadsItsFieldsPerLane) {
       EXPECT_TRUE(fields[i]->GetSrc(u32(fields[i]->GetResourceSrcIndex()))->IsSgpr());
       EXPECT_EQ(fields[i]->GetDst()->IsVgpr(), c.isVgpr);
     }
+    // A buffer's field is answered through a copy of its kind, whose one source reads the field.
+    if (!query->Has(OpTrait::BufResource)) continue;
+    const SCMachineInst* const copy = s.ResultOperand(query)->def;
+    ASSERT_TRUE(copy->Is(Op::Merge)) << copy->Info().name;
+    EXPECT_EQ(copy->GetDst()->kind, fields.back()->GetDst()->kind);
+    EXPECT_EQ(copy->GetDst()->size, fields.back()->GetDst()->size);
+    ASSERT_EQ(copy->GetNumSrcSlots(), 1u);
+    EXPECT_EQ(copy->GetSrc(0), fields.back()->GetDst());
   }
 }
 
@@ -2753,12 +2796,14 @@ TEST_F(Routines, ACompareSampleFillsEveryChannelWhereTheClientAsks) {
       EXPECT_EQ(image.channelMask, fills ? kAllChannels.Bits() : kChannelsX.Bits());
       EXPECT_EQ(image.GetDst()->size, 4 * ((fills ? 4 : 1) + hasStatus));
       const SCMachineOperand* const result = s.ResultOperand(sample);
-      EXPECT_EQ(result != image.GetDst(), !fills && hasStatus);
+      EXPECT_EQ(result != image.GetDst(), !fills);
       if (result == image.GetDst()) continue;
       const SCMachineInst* const merge = s.curBlock->GetLastInst();
       ASSERT_TRUE(merge->Is(Op::Merge));
-      ASSERT_EQ(merge->GetNumSrcSlots(), 5u);
-      for (u32 i = 0; i < 5; ++i) {
+      const u32 sources = 4 + hasStatus;
+      ASSERT_EQ(merge->GetNumSrcSlots(), sources);
+      EXPECT_EQ(merge->GetDst()->size, 4 * sources);
+      for (u32 i = 0; i < sources; ++i) {
         EXPECT_EQ(merge->GetSrcSlot(i), (SCMachineSrcSlot{image.GetDst(), 4, u16(i == 4 ? 4 : 0)})) << i;
       }
     }

@@ -46,9 +46,24 @@ void SelectTypedLoad(SCSelector& s, const SCInst* inst) {
   if (inst->HasHalfData()) UnpackHalfResult(s, load, inst->ReturnsStatus());
 }
 
+// The answer is a copy of the field in a register of its kind, one source to each of its dwords.
 void SelectBufferInfo(SCSelector& s, const SCInst* inst) {
   const BufferPayload& query = inst->Buffer();
-  s.SetResultOperand(inst, EmitDescriptorField(s, inst, kBufferDescriptorBytes, query.field)->GetDst());
+  SCMachineOperand* const field = EmitDescriptorField(s, inst, kBufferDescriptorBytes, query.field)->GetDst();
+  const u32 dwords = (field->size + 3) / 4;
+  SCMachineInst* const copy = s.AtEnd().EmitTo(
+      field->IsVgpr() ? MachineReg::NewVgpr(field->size) : MachineReg::NewSgpr(field->size), MachineOp::Merge);
+  for (u32 i = 0; i < dwords; ++i) copy->SetSrc(i, field);
+  s.SetResultOperand(inst, copy->GetDst());
+}
+
+// A formatted or typed load records its buffer where a declaration gave the buffer its dimension.
+void RecordDeclaredBuffer(SCSelector& s, const SCInst* inst) {
+  const u32 number = u32(inst->GetResourceNumber());
+  if (inst->GetResourceSlot() < 0 && number < s.unit.resourceSlots.size() &&
+      s.unit.resourceSlots[number].dimension != ResourceDimension::Unknown) {
+    RecordResourceUse(s, number);
+  }
 }
 
 }  // namespace
@@ -56,6 +71,9 @@ void SelectBufferInfo(SCSelector& s, const SCInst* inst) {
 void SelectBufferInst(SCSelector& s, SCInst* inst) {
   if (inst->WrittenChannels().Empty()) return;
   using enum IrOp;
+  if (inst->Is(BufferLoad, BufferLoadIndexed, RawLoad, RawLoadIndexed, StructuredLoad, StructuredLoadIndexed)) {
+    RecordDeclaredBuffer(s, inst);
+  }
   switch (inst->Opcode()) {
     case LoadVertexInput: return SelectGeometryInputRead(s, inst);
     case LoadIndexedConstant: return SelectLoadIndexedConstant(s, inst);

@@ -93,12 +93,12 @@ SCMachineInstImage& CreateImageInst(const SCSelector& s, const SCInst* inst) {
   return image;
 }
 
-// A depth comparison returns one value, which stands for every written channel.
-void RepeatComparedValue(SCSelector& s, const SCInst* inst, SCMachineOperand* valueAndStatus) {
+// A depth comparison returns one value, which each written channel takes a copy of; the status, if any, follows.
+void RepeatComparedValue(SCSelector& s, const SCInst* inst, SCMachineOperand* loaded, bool hasStatus) {
   const u32 count = inst->WrittenChannels().Count();
   if (count == 1) return;
-  SCMachineInst* const merge = s.AtEnd().EmitTo(MachineReg::NewVgpr(4 * (count + 1)), Merge);
-  for (u32 i = 0; i <= count; ++i) Dword(valueAndStatus, i == count).StoreIn(merge, i);
+  SCMachineInst* const merge = s.AtEnd().EmitTo(MachineReg::NewVgpr(4 * (count + hasStatus)), Merge);
+  for (u32 i = 0; i < count + hasStatus; ++i) Dword(loaded, i == count).StoreIn(merge, i);
   s.SetResultOperand(inst, merge->GetDst());
 }
 
@@ -144,7 +144,7 @@ void SelectImageInst(SCSelector& s, SCInst* inst) {
   // The test of the descriptor follows the load itself, the choice of values the unpacked result.
   SCMachineInst* const isMissing = inst->Is(IrOp::FragmentMaskLoad) ? EmitNullTest(s, &image) : nullptr;
   if (image.d16) UnpackHalfResult(s, &image, hasStatus);
-  if (returnsOneValue && hasStatus) RepeatComparedValue(s, inst, result);
+  if (returnsOneValue) RepeatComparedValue(s, inst, result, hasStatus);
   if (isMissing) SubstituteMissingFragmentMask(s, inst, isMissing, result);
 }
 

@@ -1172,7 +1172,7 @@ TEST_F(Routines, AStaticSamplerInATableIsLoadedFromIt) {
   UseRanges();
   Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 8, 0, 1);
   Place(s.usage.GetEntry(UsageKind::Sampler, 0), UserDataId::StaticSampler, 4, 8, 1);
-  SCInst* const sample = WithVectors(IrOp::SampleCLIndexed);
+  SCInst* const sample = WithVectors(IrOp::SampleCLIndexed, kChannelsX);
   sample->Image().resource = 0;
   sample->Image().dimension = ResourceDimension::Tex1DArray;
   sample->SetSrcLiteral(u32(sample->GetSamplerSrcIndex()), IntLiteral(0));
@@ -1267,7 +1267,7 @@ TEST_F(Routines, ADeclaredSamplerOfAVaryingSlotIsInTheTableOfSamplers) {
     decl->SetSrcDef(1, Vector());
     return decl;
   };
-  SCInst* const sample = WithVectors(IrOp::SampleCLIndexed);
+  SCInst* const sample = WithVectors(IrOp::SampleCLIndexed, kChannelsX);
   sample->Image().resource = 0;
   sample->Image().dimension = ResourceDimension::Tex2D;
   sample->Set(InstFlag::DescriptorFromDef);
@@ -1337,7 +1337,7 @@ TEST_F(Routines, OnlyASampleGivesASampler) {
   compiler.chip.layoutFlags = {};
   Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4);
   Place(s.usage.Get(UsageKind::Sampler), UserDataId::SamplerTable, 2, 6);
-  SCInst* const sample = WithVectors(IrOp::SampleCLIndexed);
+  SCInst* const sample = WithVectors(IrOp::SampleCLIndexed, kChannelsX);
   sample->Image().resource = 0;
   sample->Image().dimension = ResourceDimension::Tex2D;
   sample->SetSrcLiteral(u32(sample->GetResourceSrcIndex()), IntLiteral(2));
@@ -2518,7 +2518,7 @@ TEST_F(Routines, AnImageAddressIsInTheOrderOfTheHardware) {
   UseRanges();
   Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 8, 0, 1);
   Place(s.usage.GetEntry(UsageKind::Sampler, 0), UserDataId::Sampler, 4, 8, 1);
-  SCInst* const sample = WithVectors(IrOp::SampleCLIndexed);
+  SCInst* const sample = WithVectors(IrOp::SampleCLIndexed, kChannelsX);
   sample->Image().resource = 0;
   sample->Image().dimension = ResourceDimension::Tex1DArray;
   sample->Image().samplerState->texelOffsets = {u16(-2), 4, 0};

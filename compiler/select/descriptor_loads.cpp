@@ -149,6 +149,13 @@ SCMachineInst* LoadFromKindTable(SCSelector& s, MachineBuilder b, const SCUsageT
   return LoadFromTable(s, b, size, descriptors, Multiply(b, index, descriptorBytes, indexForm));
 }
 
+// Only a typed view has an image's descriptor to load: an untyped view and a slot that no declaration describes have
+// a buffer's, whatever their dimension.
+bool LoadsShortDescriptor(const SCSelector& s, u32 resource) {
+  return resource >= s.unit.resourceSlots.size() || s.unit.resourceSlots[resource].kind != ResourceKind::Typed ||
+         HasShortDescriptor(s, resource);
+}
+
 }  // namespace
 
 SCDescriptorTableShape DescriptorTableShapeOf(const SCChipInfo& chip, UsageKind kind) {
@@ -163,7 +170,7 @@ SCDescriptorTableShape DescriptorTableShapeOf(const SCChipInfo& chip, UsageKind 
 }
 
 u32 DescriptorBytesOf(const SCSelector& s, UsageKind kind, u32 slot) {
-  const bool isShort = kind == UsageKind::Resource ? HasShortDescriptor(s, slot)
+  const bool isShort = kind == UsageKind::Resource ? LoadsShortDescriptor(s, slot)
                        : kind == UsageKind::Uav    ? slot >= s.unit.uavs.size() || !IsImage(s.unit.uavs[slot])
                                                    : false;
   return isShort ? kBufferDescriptorBytes : DescriptorBytesOf(s, kind);
@@ -249,6 +256,7 @@ bool HasShortDescriptor(const SCSelector& s, u32 resource) {
   return dimension == Buffer ||
          ((dimension == Tex1D || dimension == Tex2D) && s.chip.flags.Has(SCChipFlag::CompactBufferDescriptors));
 }
+
 
 SCMachineInst* LoadResourceDescriptor(SCSelector& s, UsageKind kind, u32 slot, SCMachineInst* anchor) {
   const SCUsageTable& table = GetTable(s, kind);

@@ -89,6 +89,10 @@ DescriptorSrc FindInRange(SCSelector& s, const SCInst* inst, Request request, u3
   MachineBuilder b = s.AtEnd();
   const bool isRootView = entry.size == kAddressDwords;
   const MachineSrc first = index && !isRootView ? *index : entry.clientIndex;
+  // A register below the range's first would take its descriptor from before the range's place in the table.
+  if (const std::optional<u32> constant = FindConstant(first); constant && *constant < entry.clientIndex) {
+    s.compiler.Fail(SCError::InvalidShader, "a descriptor's register lies below the first of its range");
+  }
   const MachineSrc offset =
       entry.isUnbounded ? KeepInHeap(s, b, entry, first, request) : EmitRangeOffset(b, entry, first, request);
   MachineSrc table = LoadTablePointer(s, entry);

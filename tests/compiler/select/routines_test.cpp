@@ -1135,6 +1135,13 @@ TEST_F(Routines, ADescriptorIsFoundThroughNestedTables) {
   EXPECT_EQ(Imm(descriptor, 1), 4 * (16 + 8 * (7 - 5)));
   EXPECT_EQ(Imm(descriptor->GetSrcDef(0), 1), 4 * 6);
 
+  // A register below the range's first is no descriptor of it: neither the one before the range's place in the table,
+  // nor, further down, one before the table itself.
+  for (const u32 below : {4u, 2u}) {
+    load->SetSrcLiteral(2, IntLiteral(below));
+    EXPECT_EQ(compiler->Try([&] { Select(load); }), SCError::InvalidShader) << below;
+  }
+
   // Only an index that is marked is left to vary.
   load->SetSrcDef(2, Vector());
   EXPECT_TRUE(Select(load)->IsSrcSgpr(2));
@@ -1614,7 +1621,7 @@ TEST_F(Routines, ADescriptorIsLoadedAtTheSizeOfItsView) {
   constexpr u32 kSlot = 3;
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUnderlying(c.dimension));
-    unit.resourceSlots[kSlot].dimension = c.dimension;
+    unit.resourceSlots[kSlot] = {.dimension = c.dimension, .kind = ResourceKind::Typed};
     static_cast<UavDescription&>(unit.uavs.At(kSlot)) = {.dimension = c.dimension, .kind = ResourceKind::Typed};
     compiler.chip.flags.Clear(SCChipFlag::CompactBufferDescriptors);
     EXPECT_EQ(bytes(UsageKind::Resource, kSlot), c.bytes);
@@ -1623,9 +1630,16 @@ TEST_F(Routines, ADescriptorIsLoadedAtTheSizeOfItsView) {
     EXPECT_EQ(bytes(UsageKind::Resource, kSlot), c.compactBytes);
     unit.uavs.At(kSlot).kind = ResourceKind::Raw;
     EXPECT_EQ(bytes(UsageKind::Uav, kSlot), c.untypedUavBytes);
+    // A view that is not typed, or that no declaration describes, is a buffer whatever its dimension says.
+    compiler.chip.flags.Clear(SCChipFlag::CompactBufferDescriptors);
+    for (const ResourceKind kind : {ResourceKind::Undeclared, ResourceKind::Raw, ResourceKind::Structured}) {
+      unit.resourceSlots[kSlot].kind = kind;
+      EXPECT_EQ(bytes(UsageKind::Resource, kSlot), 16u) << ToUnderlying(kind);
+    }
   }
-  // A UAV that no declaration describes is a buffer.
+  // A UAV or a view that no declaration describes is a buffer.
   EXPECT_EQ(bytes(UsageKind::Uav, u32(unit.uavs.size())), 16u);
+  EXPECT_EQ(bytes(UsageKind::Resource, u32(unit.resourceSlots.size())), 16u);
 }
 
 // A view chosen by an index is loaded at the size that the declaration of its first slot describes, and never smaller
@@ -1647,7 +1661,7 @@ TEST_F(Routines, AChosenViewIsLoadedAtTheSizeOfItsDeclaration) {
   constexpr u32 kSlot = 3;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << ToUnderlying(c.dimension) << " " << ToUnderlying(c.access));
-    unit.resourceSlots[kSlot].dimension = c.dimension;
+    unit.resourceSlots[kSlot] = {.dimension = c.dimension, .kind = ResourceKind::Typed};
     SCInst* const load = WithVectors(IrOp::RawLoadIndexed, kChannelsX);
     load->Buffer().resource = kSlot;
     SCMachineInst* const mi = s.Create(c.access);
@@ -2043,7 +2057,7 @@ TEST_F(Routines, ALoadBehindAnEntryPseudoInstructionFollowsIt) {
 // descriptor's size. A table of tables is an array only to a slot that the shader names.
 TEST_F(Routines, OnlyTheAddressOfDescriptorsIsReadAsATable) {
   const u32 descriptorBytes = 4 * KindDescriptorDwords(compiler.chip, UsageKind::Resource);
-  unit.resourceSlots[3].dimension = ResourceDimension::Tex3D;
+  unit.resourceSlots[3] = {.dimension = ResourceDimension::Tex3D, .kind = ResourceKind::Typed};
   for (const UserDataId id : {UserDataId::Uav, UserDataId::FetchShader, UserDataId(20), UserDataId(28),
                               UserDataId::GeometryLdsSize, UserDataId::DrawValue}) {
     SCOPED_TRACE(ToUnderlying(id));
@@ -2421,6 +2435,41 @@ TEST_F(Routines, AFarConstantIndexIsAScalarLoad) {
   const SCMachineInst* const read = s.ResultOperand(load, kX)->def;
   ASSERT_TRUE(read->Is(Op::SBufferLoadDwordx)) << read->Info().name;
   EXPECT_TRUE(Find(Op::TbufferLoadFormatX).empty());
+}
+
+// A buffer's declaration gives the reads its descriptor only when its literal names a constant buffer; what another
+// literal was selected to, a boolean constant's value or a plain number, is no descriptor, and the buffer's own is loaded.
+TEST_F(Routines, OnlyADeclarationThatNamesABufferGivesItsDescriptor) {
+  compiler.chip.layoutFlags = {};
+  Place(s.usage.Get(UsageKind::ConstantBuffer), UserDataId::ConstantBufferTable, 2, 0);
+  s.usage.GetEntry(UsageKind::ConstantBuffer, 5);
+  SCMachineOperand* const held = s.AtEntry().EmitTo(MachineReg::Sgpr(40, kBufferDescriptorBytes), Op::InitOpnd)->GetDst();
+  const struct Case {
+    LiteralComponent reference;
+    bool givesDescriptor;
+  } cases[] = {
+      {ReferenceLiteral(kConstBufferReference, 5), true},
+      {ReferenceLiteral(kBoolConstantReference, 5), false},
+      {IntLiteral(5), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reference.value);
+    SCInst* const buffer = Add(IrOp::SymbolDef);
+    buffer->SetOperandReg(0, RegType::ConstBuffer, 5);
+    buffer->numSrcs = 1;
+    buffer->SetSrcLiteral(1, c.reference);
+    s.SetResultOperand(buffer->GetSrcDef(1), held);
+    SCInst* const load = WithVectors(IrOp::LoadConstant, kChannelsX);
+    load->SetSrcDef(1, buffer);
+    load->SetSrcLiteral(2, IntLiteral(2));
+    ASSERT_EQ(compiler->Try([&] { SelectInst(s, load); }), SCError::None) << compiler->LastFailure();
+    const SCMachineInst* const read = s.ResultOperand(load, kX)->def;
+    ASSERT_TRUE(read->Is(Op::SBufferLoadDwordx)) << read->Info().name;
+    EXPECT_EQ(read->GetSrc(0) == held, c.givesDescriptor);
+    if (!c.givesDescriptor) {
+      EXPECT_TRUE(read->GetSrc(0)->def->Is(Op::SLoadDwordx)) << read->GetSrc(0)->def->Info().name;
+    }
+  }
 }
 
 // No client passes the buffer of the function tables that interfaces choose: a read of it would take a descriptor from

@@ -23,10 +23,17 @@ bool IsFlowConstantBuffer(u32 number) {
 
 u32 ElementBytesOf(u32 number) { return number == SCTarget::kIntConstBuffer ? 4 : kVectorBytes; }
 
+// A literal that names a constant buffer, whose selection loaded the buffer's descriptor.
+bool NamesConstantBuffer(const SCInst* reference) {
+  if (!reference || !reference->IsLiteral()) return false;
+  const LiteralComponent first = reference->Literal().components[kX];
+  return first.kind == LiteralKind::Reference && first.ReferenceClass() == kConstBufferReference;
+}
+
 // What the declaration's reference has loaded, if anything.
 SCMachineOperand* FindDeclaredDescriptor(const SCSelector& s, const SCInst* declaration) {
   const SCInst* const reference = declaration && declaration->numSrcs != 0 ? declaration->GetSrcDef(1) : nullptr;
-  return reference && reference->IsLiteral() ? s.ResultOperand(reference) : nullptr;
+  return NamesConstantBuffer(reference) ? s.ResultOperand(reference) : nullptr;
 }
 
 SCMachineOperand* GetBufferDescriptor(SCSelector& s, u32 slot) {

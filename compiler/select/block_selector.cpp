@@ -33,8 +33,10 @@ void CollectInterpolatedChannels(SCSelector& s, const SCBlock* block) {
 bool IsUniformSrc(const SCInst* inst, u32 k) {
   if (inst->IsSrcConstantKind(k)) return true;
   const SCInst* const def = FindComponentDef(inst, k, kX).def;
-  if (!def || !def->Is(IrOp::LoadConstant) || !def->GetSrcDef(2)->IsLiteral()) return false;
-  return def->GetSrcDef(1)->DstType() == RegType::ConstBuffer;
+  if (!def || !def->Is(IrOp::LoadConstant)) return false;
+  const SCInst* const offset = def->GetSrcDef(2);
+  const SCInst* const buffer = def->GetSrcDef(1);
+  return offset && offset->IsLiteral() && buffer && buffer->DstType() == RegType::ConstBuffer;
 }
 
 bool IsUniformIfCondition(const SCInst* test) {
@@ -137,6 +139,7 @@ namespace {
 LoopControl LoadLoopControl(SCSelector& s, const SCLoopHeaderBlock* header) {
   const SCInst* const constant = header->control->GetSrcDef(1);
   SCMachineBlock* const preheader = s.curBlock->GetPred(0);
+  if (!preheader) s.compiler.Fail(SCError::InvalidShader, "a loop's header has no block ahead of the loop");
   MachineBuilder b = MachineBuilder::BeforeBranch(preheader);
 
   if (HasLiteralLoopControl(*header)) {
@@ -224,7 +227,8 @@ void BlockSelector::KeepMasksAsValues(const SCInst* inst) {
 }
 
 void BlockSelector::SelectLoopHeader(SCLoopHeaderBlock* header) {
-  SCLoopRegion* const loop = s_.curBlock->region->As<SCLoopRegion>();
+  SCLoopRegion* const loop = s_.curBlock->region ? s_.curBlock->region->As<SCLoopRegion>() : nullptr;
+  if (!loop) s_.compiler.Fail(SCError::InvalidShader, "a loop's header lies outside its loop");
   if (header->isEndless) {
     if (header->unrollHint == SCLoopHeaderBlock::kNoUnrollHint) {
       loop->unrollCount = 0;

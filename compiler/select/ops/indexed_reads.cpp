@@ -46,7 +46,9 @@ SCMachineInst* EmitScalarIndex(SCSelector& s, const SCInst* read, i32 base, bool
 
 void SelectLoopIndexedConstant(SCSelector& s, MachineBuilder& b, const SCInst* read, SCMachineInst* loopIndex) {
   const ChannelSet written = read->WrittenChannels();
-  SCMachineOperand* const descriptor = s.ResultOperand(read->GetSrcDef(2)->GetSrcDef(1));
+  const SCInst* const buffer = read->GetSrcDef(2);
+  const SCInst* const fetched = buffer ? buffer->GetSrcDef(1) : nullptr;
+  SCMachineOperand* const descriptor = fetched ? s.ResultOperand(fetched) : nullptr;
   if (!descriptor) s.compiler.Fail(SCError::InvalidAddressing);
   SCMachineInst* offset = b.Emit(Op::SLshlB32, loopIndex, 4);
   if (const u32 first = 4 * (written.First() + 4 * read->indexBase)) offset = b.Emit(Op::SAddI32, offset, first);

@@ -101,12 +101,22 @@ void SelectSecondaryResult(SCSelector& s, SCInst* inst) {
   }
 }
 
-// The status of an access follows its data.
+// The status of an access follows its data: the last dword of the access's whole value.
 void SelectLastDwordMove(SCSelector& s, SCInst* inst) {
-  SCMachineOperand* const loaded = FirstResultOf(s, inst->GetSrcDef(1));
-  SCMachineInst* const move = s.AtEnd().Emit(Op::VMovB32, Dword(loaded, loaded->Dwords() - 1));
-  CopyInstAttributes(inst, move);
-  s.SetResultOperand(inst, move->GetDst());
+  const SCInst* const def = inst->GetSrcDef(1);
+  if (!def) s.compiler.Fail(SCError::InvalidShader, "a status read has no access to read it of");
+  // An access whose value was kept channel by channel has no last dword to read.
+  SCMachineOperand* const loaded = s.HasWholeResult(def) ? s.ResultOperand(def) : nullptr;
+  if (!loaded || loaded->size < 4) s.compiler.Fail(SCError::Unsupported, "a status read of a value kept by channel");
+
+  const ChannelSet written = inst->WrittenChannels();
+  SCMachineInst* const move = CreateFor(s, inst, Op::VMovB32, written.Empty() ? kWholeResult : written.First());
+  move->SetSrcPart(0, loaded, loaded->size - 4, 4);
+  s.Append(move);
+  // Every further channel reads the one status.
+  for (const u32 c : written) {
+    if (c != written.First()) s.SetResultOperand(inst, move->GetDst(), c);
+  }
 }
 
 }  // namespace qor::sc

@@ -613,6 +613,43 @@ TEST_F(BlockRoutines, TheStatusOfAnAccessIsItsLastDword) {
   EXPECT_EQ(s.ResultOperand(status), move->GetDst());
 }
 
+// The status lands where the reader's destination says, like any other result, and several channels of it read the
+// one move.
+TEST_F(BlockRoutines, TheStatusOfAnAccessTakesTheReadersDestination) {
+  SCInst* const loaded = Vector();
+  SCInst* const status = Add(IrOp::ReadAccessStatus, {loaded});
+  status->SetOperandReg(0, RegType::StageIo, 2);
+  status->mask = ChannelSet::Of(kY);
+  const SCMachineInst* const move = Select(status);
+  ASSERT_TRUE(move->Is(Op::VMovB32));
+  EXPECT_EQ(move->GetDst()->kind, OperandKind::ParamExport);
+  EXPECT_EQ(move->GetDst()->reg, 4 * 2 + i32(kY));
+  EXPECT_EQ(s.ResultOperand(status, kY), move->GetDst());
+
+  SCInst* const twice = Add(IrOp::ReadAccessStatus, {loaded});
+  twice->mask = kChannelsXY;
+  const SCMachineInst* const shared = Select(twice);
+  EXPECT_EQ(shared->GetSrcSlot(0), (SCMachineSrcSlot{s.ResultOperand(loaded), 4, 12}));
+  EXPECT_EQ(s.ResultOperand(twice, kX), shared->GetDst());
+  EXPECT_EQ(s.ResultOperand(twice, kY), shared->GetDst());
+}
+
+// An access whose value is kept only channel by channel, or that is no access at all, has no last dword to read.
+TEST_F(BlockRoutines, TheStatusOfAnAccessKeptByChannelIsRefused) {
+  SCInst* const loaded = Add(IrOp::Mov);
+  loaded->mask = kChannelsXY;
+  for (const u32 c : {kX, kY}) {
+    s.SetResultOperand(loaded, s.AtEntry().EmitTo(MachineReg::NewVgpr(8), Op::Undefined)->GetDst(), c);
+  }
+  SCInst* const status = Add(IrOp::ReadAccessStatus, {loaded});
+  status->mask = kChannelsX;
+  EXPECT_EQ(compiler->Try([&] { Select(status); }), SCError::Unsupported);
+
+  SCInst* const orphan = Add(IrOp::ReadAccessStatus);
+  orphan->mask = kChannelsX;
+  EXPECT_EQ(compiler->Try([&] { Select(orphan); }), SCError::InvalidShader);
+}
+
 // The status of an access is the access's own value, also where a move stands between the access and the read of its
 // status: the move passes on the whole value of the access.
 TEST_F(BlockRoutines, TheStatusOfAnAccessIsReachedThroughMoves) {

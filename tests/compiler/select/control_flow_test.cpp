@@ -424,6 +424,39 @@ TEST_F(SelectorFixture, AnEndlessLoopPassesOnItsUnrollHintAlone) {
   }
 }
 
+// A loop's header whose machine block stands in no loop, or has no block ahead of the loop to load its control in,
+// fails with a reason.
+TEST_F(ControlFlow, ALoopHeaderOutsideItsLoopFailsTheCompile) {
+  SCSelector& s = Start();
+  BlockSelector blocks(s);
+  SCMachineBlock* const header = s.BlockOf(loop);
+  header->region = header->region->parent;
+  EXPECT_EQ(compiler->Try([&] { blocks.Select(loop); }), SCError::InvalidShader);
+}
+
+TEST_F(ControlFlow, ALoopHeaderWithNothingAheadOfTheLoopFailsTheCompile) {
+  SCSelector& s = Start();
+  BlockSelector blocks(s);
+  s.BlockOf(loop)->preds.clear();
+  EXPECT_EQ(compiler->Try([&] { blocks.Select(loop); }), SCError::InvalidShader);
+}
+
+// A read of the loop constants at the loop's index needs the buffer that its list chose; without one it is refused.
+TEST_F(ControlFlow, AConstantReadAtTheLoopsIndexWithoutItsBufferIsRefused) {
+  SCSelector& s = Start();
+  s.BlockOf(loop)->region->As<SCLoopRegion>()->loopIndexInst = s.AtEntry().EmitTo(MachineReg::NewSgpr(4), Op::SysInput);
+  s.curBlock = s.BlockOf(branch->thenBlock);
+  for (const bool hasList : {false, true}) {
+    SCOPED_TRACE(hasList);
+    SCInst* const read = SCCreateInst(unit, IrOp::LoopIndexedRead);
+    read->SetOperandReg(0, RegType::ConstLoopIndexed, 0);
+    if (hasList) read->SetSrcDef(2, SCCreateInst(unit, IrOp::Mov));
+    read->mask = kChannelsX;
+    branch->thenBlock->AppendInst(read);
+    EXPECT_EQ(compiler->Try([&] { SelectInst(s, read); }), SCError::InvalidAddressing);
+  }
+}
+
 // body; if { then } else { otherwise }; footer
 class Hoisting : public SelectorFixture {
  protected:
@@ -528,6 +561,30 @@ TEST_F(Hoisting, AConstantLoadIsUniformOnlyFromADeclaredBuffer) {
     const SCMachineInst* const mi = header->GetLastInst();
     EXPECT_EQ(mi->Is(Op::IfWvU32), uniform) << mi->Info().name;
     EXPECT_EQ(mi->Is(Op::IfThBit1), !uniform) << mi->Info().name;
+  }
+}
+
+// A constant load that lacks its buffer or its place is not taken to be alike in every lane.
+TEST_F(Hoisting, AConstantLoadWithoutItsBufferOrPlaceIsNotUniform) {
+  SCSelector& s = Start();
+  BlockSelector blocks(s);
+  SCInst* const test = branch->condition;
+  const SCMachineBlock* const header = s.BlockOf(branch);
+  test->Branch().condition = Condition::NonZero;
+  SCInst* const buffer = Add(IrOp::SymbolDef);
+  buffer->SetOperandReg(0, RegType::ConstBuffer, 2);
+  for (const bool hasBuffer : {false, true}) {
+    SCOPED_TRACE(hasBuffer);
+    SCInst* const load = Add(IrOp::LoadConstant);
+    if (hasBuffer) {
+      load->SetSrcDef(1, buffer);
+    } else {
+      load->SetSrcLiteral(2, IntLiteral(1));
+    }
+    s.SetResultOperand(load, s.AtEntry().EmitTo(MachineReg::NewSgpr(4), Op::Undefined)->GetDst());
+    test->SetSrcDef(1, load);
+    blocks.Select(branch);
+    EXPECT_TRUE(header->GetLastInst()->Is(Op::IfThBit1)) << header->GetLastInst()->Info().name;
   }
 }
 

@@ -258,8 +258,11 @@ DescriptorSrc FindDeclared(SCSelector& s, const SCInst* decl, Request request) {
 
 // Each source has four dwords of it.
 DescriptorSrc Assemble(SCSelector& s, const SCInst* def) {
+  if (def->GetNumSrcsBeforeExtra() > kImageDescriptorBytes / kVectorBytes) {
+    s.compiler.Fail(SCError::InvalidShader, "a descriptor is built of more parts than a descriptor holds");
+  }
   RegisterTuple words(s);
-  for (u32 k = 1; k <= std::min(def->GetNumSrcsBeforeExtra(), kImageDescriptorBytes / kVectorBytes); ++k) {
+  for (u32 k = 1; k <= def->GetNumSrcsBeforeExtra(); ++k) {
     words.AddChannels(def, k, kAllChannels);
   }
   return {words.JoinAsScalars()};

@@ -429,6 +429,15 @@ TEST_F(BlockRoutines, ADescriptorBuiltOfConstantsIsATupleOfScalars) {
     for (u32 i = 0; i < 4 * parts; ++i) EXPECT_EQ(FindConstant(Src(descriptor, i)), 10 * (i / 4 + 1) + i % 4) << i;
     EXPECT_TRUE(Find(Op::SLoadDwordx).empty());
   }
+  // No descriptor holds a third part: it fails the compile, not left off.
+  SCInst* const words = Add(IrOp::Mov);
+  for (u32 k = 1; k <= 3; ++k) words->SetSrcLiteralInt(k, k, k, k, k);
+  words->numSrcs = 3;
+  SCInst* const load = Add(IrOp::RawLoadIndexed, {Vector(), words});
+  load->mask = kChannelsX;
+  load->Buffer().resource = 0;
+  load->Set(InstFlag::DescriptorFromDef);
+  EXPECT_EQ(compiler->Try([&] { SelectInst(s, load); }), SCError::InvalidShader);
 }
 
 // A part of a built descriptor that a declaration of a spill slot gives is read as its value, not as constants; the

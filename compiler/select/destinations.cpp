@@ -181,6 +181,8 @@ u32 GetComponentSlot(const SCSelector& s, const SCInst* def, const SCMachineOper
   if (operand->IsMemoryToken() || def->Is(IrOp::Undefined) || component >= kNumChannels) return 0;
   const SCMachineInst* const mi = operand->def;
   const bool isUserConstant = mi->Is(MachineOp::InitOpnd) && def->Is(IrOp::LoadConstant);
+  // A share access holds its channels at their own positions only while they fit in its registers, which are cut to
+  // the channels it writes; past that its channels count from the first it writes.
   const bool isWholeShareAccess =
       (def->Has(OpTrait::Lds) || def->Has(OpTrait::Gds)) && LastWrittenChannel(def) < operand->Dwords();
   if (isUserConstant || isWholeShareAccess || def->Has(OpTrait::Gather) || DstKeepsChannelPositions(def)) {

@@ -643,6 +643,18 @@ TEST_F(Routines, DataShareCountersAndAccessesShareTheLimitOfTheShare) {
   EXPECT_EQ(Imm(limit, 0), SCIsaGeneration::kM0InitValue);
 }
 
+// A read of the share that writes only its last channels gets registers for those alone: its channels are found
+// by their rank there, never past the registers' end.
+TEST_F(Routines, AShareReadOfItsLastChannelsIsReadInsideItsRegisters) {
+  SCInst* const read = WithVectors(IrOp::LdsRead64, kChannelsZW);
+  Select(read);
+  SCMachineOperand* const registers = s.ResultOperand(read, kZ);
+  ASSERT_NE(registers, nullptr);
+  ASSERT_EQ(registers->size, 8u);
+  EXPECT_EQ(LocateComponent(s, {read, kZ}), (SCMachineSrcSlot{registers, 4, 0}));
+  EXPECT_EQ(LocateComponent(s, {read, kW}), (SCMachineSrcSlot{registers, 4, 4}));
+}
+
 // A literal counter is known whatever sign modifiers its source carries: they touch only bit 31, which the offset,
 // four bytes to a counter, shifts out.
 TEST_F(Routines, ALiteralCounterWithSignModifiersIsStillKnown) {

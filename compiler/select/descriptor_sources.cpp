@@ -292,6 +292,12 @@ void Store(SCSelector& s, const DescriptorSrc& src, SCMachineInst* mi, i32 index
   if (baseIndex >= 0) src.table.StoreIn(mi, u32(baseIndex));
 }
 
+// A query of a view's size whose descriptor no operand names, under a layout of slots.
+bool IsSizeQueryAtSlot(const SCSelector& s, const SCInst* inst) {
+  return inst->Is(IrOp::ResInfo, IrOp::ResInfoIndexed) && !s.target.UsesDescriptorOperands() &&
+         !inst->Has(InstFlag::DescriptorInOperand) && !inst->Has(InstFlag::DescriptorFromDef);
+}
+
 }  // namespace
 
 u32 StrideOf(const SCSelector& s, const SCInst* inst) {
@@ -325,10 +331,12 @@ void BuildDescriptorSrcs(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
                          .takesTable = mi->GetResourceBaseSrcIndex() >= 0};
   Store(s, FindDescriptor(s, inst, resource, number, inst->GetResourceSrcIndex()), mi, mi->GetResourceSrcIndex(),
         mi->GetResourceBaseSrcIndex());
-  // A formatted or typed buffer load records its resource only where the buffer is declared.
+  // A formatted or typed buffer load records its resource only where the buffer is declared; a size query that reads
+  // its view's descriptor at the view's slot marks only the view as read.
   if (resource.kind == UsageKind::Resource && !inst->Is(IrOp::BufferLoad, IrOp::BufferLoadIndexed, IrOp::RawLoad,
                                                         IrOp::RawLoadIndexed, IrOp::StructuredLoad,
-                                                        IrOp::StructuredLoadIndexed)) {
+                                                        IrOp::StructuredLoadIndexed) &&
+      !IsSizeQueryAtSlot(s, inst)) {
     RecordResourceUse(s, number);
   }
   // An instruction that names no sampler has none to give; one whose machine form takes none has none to take.

@@ -1475,7 +1475,8 @@ TEST_F(Routines, AViewThatNoSourceDescribesIsLoadedFromItsTable) {
 // A query of a shader resource view's size, samples or length reads the view's own descriptor, from the table of the
 // views, not from that of the unordered-access views, which a shader that has none is not given.
 // A view read by its number is recorded for the stage, and raises the highest number read; a formatted or typed buffer
-// load records only a buffer that a declaration describes.
+// load records only a buffer that a declaration describes, and a query of a view's size at its slot only marks the view
+// as read.
 TEST_F(Routines, AReadViewIsRecordedWhereItsDeclarationDescribesIt) {
   compiler.chip.layoutFlags = {};
   Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4);
@@ -1489,7 +1490,8 @@ TEST_F(Routines, AReadViewIsRecordedWhereItsDeclarationDescribesIt) {
       {IrOp::RawLoad, 9, ResourceDimension::Unknown, false},
       {IrOp::StructuredLoad, 4, ResourceDimension::Buffer, true},
       {IrOp::BufferLoad, 11, ResourceDimension::Unknown, false},
-      {IrOp::ResInfo, 2, ResourceDimension::Tex2D, true},
+      {IrOp::ResInfo, 2, ResourceDimension::Tex2D, false},
+      {IrOp::ImageLoadOld, 7, ResourceDimension::Tex2D, true},
   };
   i32 highest = -1;
   for (const Case& c : cases) {
@@ -1504,6 +1506,9 @@ TEST_F(Routines, AReadViewIsRecordedWhereItsDeclarationDescribesIt) {
     }
     ASSERT_EQ(compiler->Try([&] { SelectInst(s, read); }), SCError::None) << compiler->LastFailure();
     EXPECT_EQ(compiler->Result().usage.written.Has(c.slot), c.recorded);
+    if (read->Has(OpTrait::TexResource)) {
+      EXPECT_TRUE(s.builder.usedViews.Has(c.slot));
+    }
     if (c.recorded) highest = std::max(highest, i32(c.slot));
     EXPECT_EQ(unit.highestResource, highest);
   }

@@ -60,9 +60,9 @@ void SCEncodeVisitor::EncodeBlock(SCMachineBlock* block) {
   hazards_.EnterBlock(block);
   FindLongRuns(*block);
   for (SCMachineInst* const inst : block->Insts()) {
-    const SCCodeLayout::Place place = layout_.Here();
+    SCCodeLayout::Place place = layout_.Here();
     if (!IsBookkeeping(*inst)) {
-      EncodeInst(*inst);
+      place = EncodeInst(*inst);
     } else if (auto* const input = inst->As<SCMachineInstInitValue>()) {
       VisitInitValue(*input);
     } else {
@@ -108,7 +108,7 @@ bool SCEncodeVisitor::IsWide(const SCMachineInst& inst) const {
          (inst.GetSrc(0) && inst.SrcNeedsLiteral(0));
 }
 
-void SCEncodeVisitor::EncodeInst(SCMachineInst& inst) {
+SCCodeLayout::Place SCEncodeVisitor::EncodeInst(SCMachineInst& inst) {
   if (!isa_.HasOpcode(inst.Opcode())) FailToEncode(inst, "the generation has no such opcode");
   if (CarriesSourceLine(inst)) EnterSourceLine(inst);
   const bool isBarrier = inst.Is(SBarrier) || inst.IsBarrierFence();
@@ -118,10 +118,13 @@ void SCEncodeVisitor::EncodeInst(SCMachineInst& inst) {
     layout_.AlignRun();
     ++nextRun_;
   }
+  // A value is placed at its instruction, behind the words of line and wait states in front of it.
+  const SCCodeLayout::Place place = layout_.Here();
   LaysOutBranch(inst) ? EncodeLaidOutBranch(inst) : inst.Accept(*this);
   hazards_.RecordResults(inst);
   if (isBarrier) hazards_.Record(HazardWindow::Barrier);
   if (EndsPath(inst)) hazards_.EndPath();
+  return place;
 }
 
 // The main entry holds the shader's inputs, which belong to no line; a wait does none of the work of the line it was

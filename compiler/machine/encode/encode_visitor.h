@@ -34,7 +34,7 @@ class SCEncodeVisitor final : private SCMachineInstVisitor {
   void EncodeBlock(SCMachineBlock* block);
   void FindLongRuns(const SCMachineBlock& block);
   bool IsWide(const SCMachineInst& inst) const;
-  void EncodeInst(SCMachineInst& inst);
+  SCCodeLayout::Place EncodeInst(SCMachineInst& inst);  // Answers where the instruction's own words start.
   static bool CarriesSourceLine(const SCMachineInst& inst);
   void EnterSourceLine(const SCMachineInst& inst);
   void RecordSourceLine(const SCMachineInst& inst, SCCodeLayout::Place place);

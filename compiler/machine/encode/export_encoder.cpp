@@ -66,8 +66,10 @@ SCExportEncoder::SCExportEncoder(const SCCfg& cfg, SCIsaEncoder& encoder, SCOper
 
 void SCExportEncoder::Encode(const SCMachineInstExport& inst) {
   if (inst.GetDstKind() == Kind::DepthExport) {
+    lastSequenceIsColor_ = false;
     EmitSequence(inst, DepthExportFormat(compiler_.Builder().pixel.control));
   } else if (inst.GetDstKind() == Kind::ColorExport && inst.format == ExportFormat::Undecided) {
+    lastSequenceIsColor_ = true;
     if (compiler_.Stage() == SCStage::Pixel) EncodeColorVariants(inst);
     EmitSequence(inst, kFormatInCode);
   } else {
@@ -111,6 +113,7 @@ void SCExportEncoder::EncodeColorVariants(const SCMachineInstExport& inst) {
   const u32 target = fields_.ExportTarget(inst);
   if (colorSequences_[target]) FailToEncode(inst, "a colour target is exported twice");
   colorSequences_[target] = layout_.Here();
+  colorSequenceBlocks_[target] = inst.Block();
   SCExportPatch& patch = compiler_.Result().pixel.exportPatches[0].targets[target];
   for (u32 format = 0; format < kNumExportFormats; ++format) {
     if (!CanExpress(inst, ExportFormat(format))) continue;
@@ -252,16 +255,22 @@ void SCExportEncoder::Finish(std::span<u32> program) {
   for (u32 target = 0; target < kMaxColorTargets; ++target) {
     if (colorSequences_[target]) patches[target].codeOffset = layout_.AddressOf(*colorSequences_[target]);
   }
-  if (compiler_.IsOptionEnabled(Option::ScheduleExports)) GatherExports(program);
+  // A depth sequence behind the colours ends the exports, so they stay where they are.
+  if (compiler_.IsOptionEnabled(Option::ScheduleExports) && lastSequenceIsColor_) GatherExports(program);
 }
 
 // Moves the exports of adjacent sequences behind all their conversions, and into the second table. No wait stands
-// between the sequences, so none of them overwrites what an earlier one exports, unless the counter ran full.
+// between the sequences, so none of them overwrites what an earlier one exports, unless the counter ran full. Only
+// sequences of one block are gathered: a branch to the start of a later block must find its own conversions there.
 void SCExportEncoder::GatherExports(std::span<u32> program) {
   auto& [conversions, exports] = compiler_.Result().pixel.exportPatches;
   u32 count = 0, first = UINT32_MAX, last = 0;
-  for (const SCExportPatch& patch : conversions.targets) {
+  const SCMachineBlock* block = nullptr;
+  for (u32 target = 0; target < kMaxColorTargets; ++target) {
+    const SCExportPatch& patch = conversions.targets[target];
     if (patch.codeOffset == SCExportPatch::kNoExport) continue;
+    if (block && colorSequenceBlocks_[target] != block) return;
+    block = colorSequenceBlocks_[target];
     ++count;
     first = std::min(first, patch.codeOffset);
     last = std::max(last, patch.codeOffset);

@@ -40,6 +40,8 @@ class SCExportEncoder {
   const u32 sequenceWords_;
   const SCMachineInst* finalExport_;  // The one with the done bit.
   std::array<std::optional<SCCodeLayout::Place>, kMaxColorTargets> colorSequences_;
+  std::array<const SCMachineBlock*, kMaxColorTargets> colorSequenceBlocks_{};
+  bool lastSequenceIsColor_ = false;  // Else the depth's, or none.
 };
 
 }  // namespace qor::sc

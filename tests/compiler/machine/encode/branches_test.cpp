@@ -224,6 +224,22 @@ TEST(Layout, AnInnermostLoopIsAlignedWhereItEndsUp) {
   }
 }
 
+// A value is found at its own instruction, not at the wait states put in front of it.
+TEST(Layout, AValueIsFoundBehindTheWaitStatesBeforeIt) {
+  MachineProgram p(14, SCStage::Compute, SCChipFlag::DebugInfo);
+  Store(p.b, BufferStoreDwordx4, V(4, 4));
+  const SCMachineInst* const move = p.b.EmitTo(V(6), VMovB32, 0);
+  p.cfg.DebugInfo().AddRecord(move->Id(), 0, 0, 0);
+
+  const std::span<const u32> code = p.Code();
+  ASSERT_EQ(ImmediatesOf(p, "s_nop").size(), 1u);
+  const std::span<const SCDebugLocation> locations = p.cfg.DebugInfo().SortedLocations();
+  ASSERT_EQ(locations.size(), 1u);
+  const gpu::Instruction found = gpu::Decode(p.bench.machine.generation, code.subspan(locations[0].codeOffset / 4));
+  EXPECT_EQ(found.info->name, "v_mov_b32");
+  EXPECT_EQ(found.dst.index, 6u);
+}
+
 // The debug information says where each value is written, after the branches and the alignment have their words.
 TEST(Layout, ValuesAreFoundWhereTheirInstructionsEndUp) {
   MachineProgram p(14, SCStage::Compute, SCChipFlag::DebugInfo);

@@ -13,8 +13,9 @@ QOR_ON_EACH_GENERATION(Exports);
 using Registers = std::array<i32, 4>;
 
 SCMachineInstExport& EmitExport(MachineProgram& p, OperandKind kind, i32 target, Registers sources,
-                                std::initializer_list<i32> temporaries = {}, u8 channels = 0xF) {
-  SCMachineInst* const inst = MachineBuilder::AtEnd(p.exit).EmitTo(MachineReg::Of(kind, target), Exp, V(sources[0]),
+                                std::initializer_list<i32> temporaries = {}, u8 channels = 0xF,
+                                SCMachineBlock* block = nullptr) {
+  SCMachineInst* const inst = MachineBuilder::AtEnd(block ? block : p.exit).EmitTo(MachineReg::Of(kind, target), Exp, V(sources[0]),
                                                                    V(sources[1]), V(sources[2]), V(sources[3]));
   for (const i32 temporary : temporaries) inst->SetDst(inst->GetNumDsts(), OperandKind::Vgpr, temporary, 4);
   if (kind == OperandKind::ColorExport) p.builder.pixel.colorTargets |= 1u << target;
@@ -87,6 +88,38 @@ TEST_P(Exports, OnlyTheLastIsDoneWhetherOrNotTheyAreGathered) {
     EXPECT_EQ(p.compiler.result.pixel.exportSequenceMode,
               gathers ? SCExportSequenceMode::ExportsApart : SCExportSequenceMode::InPlace);
     EXPECT_EQ(p.compiler.result.pixel.ExportPatchesInUse().size(), gathers ? 2u : 1u);
+  }
+}
+
+// Sequences are gathered only when they end the exports and lie in one block: a branch to a later block's start must
+// find that block's own conversions there, and a depth sequence behind them stays the last.
+TEST_P(Exports, SequencesInTwoBlocksOrBeforeTheDepthStayInPlace) {
+  enum class Layout { OneBlock, TwoBlocks, DepthLast };
+  for (const Layout layout : {Layout::OneBlock, Layout::TwoBlocks, Layout::DepthLast}) {
+    SCOPED_TRACE(int(layout));
+    MachineProgram p(GetParam(), SCStage::Pixel);
+    p.compiler->Options().Set(Option::ScheduleExports);
+    p.compiler.chip.exportFormats = {SCExportFormat::Snorm16, SCExportFormat::Float16};
+    EmitExport(p, OperandKind::ColorExport, 1, {1, 2, 3, 4}, {5, 6, 7}, 0xF,
+               layout == Layout::TwoBlocks ? p.b.Block() : nullptr);
+    EmitExport(p, OperandKind::ColorExport, 0, {1, 2, 1, 2}, {8, 9, 10});
+    if (layout == Layout::DepthLast) {
+      p.builder.pixel.control.exportsDepth = true;
+      EmitExport(p, OperandKind::DepthExport, 0, {3, 0, 0, 0}, {11}, 0b0001);
+    }
+
+    const gpu::Wave& wave = RunWith(p, kFloats);
+    ASSERT_GE(wave.exports.size(), 2u);
+    EXPECT_THAT(Sent(wave.exports[0]), ElementsAre(0xBC003400, 0x42003C00));
+    EXPECT_THAT(Sent(wave.exports[1]), ElementsAre(0x80012000, 0x80012000));
+    const SCPixelResult& result = p.compiler.result.pixel;
+    EXPECT_EQ(result.exportSequenceMode,
+              layout == Layout::OneBlock ? SCExportSequenceMode::ExportsApart : SCExportSequenceMode::InPlace);
+    if (layout != Layout::OneBlock) {
+      // The sequences touch, so only their blocks or the depth keep them apart.
+      EXPECT_EQ(result.exportPatches[0].targets[0].codeOffset - result.exportPatches[0].targets[1].codeOffset,
+                result.exportPatches[0].dwordsPerVariant);
+    }
   }
 }
 

@@ -432,6 +432,58 @@ TEST(WaitStates, WorkaroundsAddThemOnlyWhereAsked) {
   }
 }
 
+// Two barriers, or two bounds of memory clauses of one file, are kept a word apart in the code as it runs: what emits
+// no word between them, another file's bound among it, does not part them.
+void EmitNote(MachineBuilder& b, NoteKind kind) {
+  b.EmitVoid(Note)->Cast<SCMachineInstNote>().noteKind = ToUnderlying(kind);
+}
+
+TEST(WaitStates, BarriersAndClauseBoundsArePartedOnlyByWords) {
+  struct Case {
+    void (*emit)(MachineBuilder&);
+    std::vector<u32> nops;
+  };
+  const std::vector<Case> kCases = {
+      {[](MachineBuilder& b) {
+         b.EmitVoid(SBarrier);
+         b.EmitVoid(CalleeSave);
+         b.EmitVoid(SBarrier);
+       },
+       {0}},
+      {[](MachineBuilder& b) {
+         EmitNote(b, NoteKind::VectorClauseBegin);
+         EmitNote(b, NoteKind::VectorClauseEnd);
+       },
+       {0}},
+      {[](MachineBuilder& b) {
+         EmitNote(b, NoteKind::VectorClauseEnd);
+         b.EmitVoid(CalleeSave);
+         EmitNote(b, NoteKind::VectorClauseBegin);
+       },
+       {0}},
+      {[](MachineBuilder& b) {
+         EmitNote(b, NoteKind::ScalarClauseBegin);
+         EmitNote(b, NoteKind::VectorClauseBegin);
+         EmitNote(b, NoteKind::ScalarClauseEnd);
+       },
+       {0}},
+      {[](MachineBuilder& b) {
+         EmitNote(b, NoteKind::ScalarClauseBegin);
+         b.EmitTo(S(4), SMovB32, 1);
+         EmitNote(b, NoteKind::ScalarClauseEnd);
+         EmitNote(b, NoteKind::VectorClauseBegin);
+       },
+       {}},
+  };
+  for (u32 i = 0; const Case& c : kCases) {
+    SCOPED_TRACE(i++);
+    MachineProgram p(14);
+    p.compiler->Options().Set(Option::BarrierWorkaround);
+    c.emit(p.b);
+    EXPECT_EQ(ImmediatesOf(p, "s_nop"), c.nops);
+  }
+}
+
 // A write stays in its window for the window's depth in issued instructions, and goes along a branch to its target;
 // a window of depth 0 holds nothing.
 TEST(WaitStates, AWriteIsWaitedForUntilItsWindowPasses) {

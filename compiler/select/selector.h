@@ -38,6 +38,9 @@ struct SystemInputs {
 struct SharedValues {
   SCMachineInst* undefined = nullptr;
   SCMachineInst* ldsM0 = nullptr;
+  // The ranges of the global share, made at its declaration: where its counters lie, and where its memory does.
+  SCMachineInst* gdsCounterInput = nullptr;
+  SCMachineInst* gdsBaseInput = nullptr;
   SCMachineInst* initialLds = nullptr;
   std::array<SCMachineInst*, 32> inputVgprs{};  // The sys_input of each, by its first register.
   std::array<SCMachineInst*, kMaxStreamOutBuffers> streamOutDescriptors{};

@@ -223,6 +223,9 @@ void RecordUserDataUse(SCSelector& s, SCInst* inst) {
     s.builder.vertex.callsFetchShader = true;
     s.usage.Get(UsageKind::FetchShader).SetSize(kAddressDwords);
     s.usage.Get(UsageKind::VertexBuffer).SetSize(kAddressDwords);
+  } else if (inst->Is(SymbolDef) && inst->DstType() == RegType::Gds) {
+    // The declaration of the global share makes the input of its memory's range whatever reads it.
+    s.usage.Get(UsageKind::GdsMemoryRange).SetSize(1);
   } else if (inst->Has(OpTrait::Gds)) {
     const bool usesCounters = inst->Is(GdsAppend, GdsConsume) && !hasRangeLayout;
     s.usage.Get(usesCounters ? UsageKind::GdsCounterRange : UsageKind::GdsMemoryRange).SetSize(1);

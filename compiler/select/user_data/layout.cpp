@@ -14,24 +14,6 @@ SCMachineInst* MaterializeStaticSampler(SCSelector& s, u32 index) {
   return b.Emit(MachineOp::Merge, words[0], words[1], words[2], words[3]);
 }
 
-SCMachineInst* MaterializeRegisters(SCSelector& s, const SCUsageRecord& record) {
-  const UserDataId id = record.GetEntryId();
-  SCMachineInst* const input =
-      s.AtEntry().EmitTo(MachineReg::Sgpr(i32(record.offset), 4 * record.size), MachineOp::InitOpnd);
-  auto& value = input->Cast<SCMachineInstInitValue>();
-  value.inputKind = ToUnderlying(id);
-  value.inputSlot = record.number;
-  // The fetch shader reads these two, unseen: the graph keeps them as its inputs.
-  if (id == UserDataId::FetchShader || id == UserDataId::VertexBufferTable) {
-    input->SetKept();
-    s.cfg.AddOperand(input);
-  }
-  s.userDataSgprCount = std::max(s.userDataSgprCount, record.offset + record.size);
-
-  const bool isShortAddress = record.size == 1 && (IsTableId(id) || id == UserDataId::DescriptorBlock);
-  return isShortAddress ? WidenPointer(s, input) : input;
-}
-
 void ListTableEntry(SCSelector& s, const SCUsageRecord& record) {
   const SCUserDataLayout& client = s.chip.userData;
   if (s.cfg.tableEntryCount == client.tableEntryCount) s.compiler.Fail(SCError::UserDataOverflow);
@@ -82,6 +64,24 @@ void MaterializeTable(SCSelector& s, SCUsageTable& table) {
 }
 
 }  // namespace
+
+SCMachineInst* MaterializeRegisters(SCSelector& s, const SCUsageRecord& record) {
+  const UserDataId id = record.GetEntryId();
+  SCMachineInst* const input =
+      s.AtEntry().EmitTo(MachineReg::Sgpr(i32(record.offset), 4 * record.size), MachineOp::InitOpnd);
+  auto& value = input->Cast<SCMachineInstInitValue>();
+  value.inputKind = ToUnderlying(id);
+  value.inputSlot = record.number;
+  // The fetch shader reads these two, unseen: the graph keeps them as its inputs.
+  if (id == UserDataId::FetchShader || id == UserDataId::VertexBufferTable) {
+    input->SetKept();
+    s.cfg.AddOperand(input);
+  }
+  s.userDataSgprCount = std::max(s.userDataSgprCount, record.offset + record.size);
+
+  const bool isShortAddress = record.size == 1 && (IsTableId(id) || id == UserDataId::DescriptorBlock);
+  return isShortAddress ? WidenPointer(s, input) : input;
+}
 
 void LayoutUserData(SCSelector& s) {
   s.userDataSgprCount = s.chip.firstUserDataRegister;

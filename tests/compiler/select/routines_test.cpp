@@ -745,6 +745,47 @@ TEST_F(Routines, OnlyALiteralCounterOfTheGlobalShareIsTheOffsetField) {
   }
 }
 
+// The declaration of the global share makes its two ranges once: the counters' from their entry's input, the
+// memory's made where its entry in the registers has none, and every access reads those.
+TEST_F(Routines, TheGlobalShareDeclarationMakesBothRangesOnce) {
+  compiler.chip.layoutFlags = {};
+  const SCMachineInst* const counters =
+      Place(s.usage.Get(UsageKind::GdsCounterRange), UserDataId::GdsCounterRange, 1, 1).inst;
+  SCUsageTable& memory = Place(s.usage.Get(UsageKind::GdsMemoryRange), UserDataId::GdsMemoryRange, 1, 3);
+  memory.inst = nullptr;
+  for (u32 i = 0; i < 2; ++i) {
+    SCInst* const share = Add(IrOp::SymbolDef);
+    share->SetOperandReg(0, RegType::Gds, 0);
+    Select(share);
+  }
+  EXPECT_EQ(s.shared.gdsCounterInput, counters);
+  std::vector<SCMachineInst*> inputs;
+  for (SCMachineInst* const mi : s.cfg.MainEntry()->Insts()) {
+    if (mi->Is(Op::InitOpnd)) inputs.push_back(mi);
+  }
+  const auto isMemoryRange = [](const SCMachineInst* mi) {
+    return mi->Cast<SCMachineInstInitValue>().inputKind == ToUnderlying(UserDataId::GdsMemoryRange);
+  };
+  ASSERT_EQ(std::ranges::count_if(inputs, isMemoryRange), 1);
+  SCMachineInst* const base = *std::ranges::find_if(inputs, isMemoryRange);
+  EXPECT_EQ(base->Cast<SCMachineInstInitValue>().inputSlot, 0u);
+  EXPECT_EQ(base->GetDst()->kind, OperandKind::Sgpr);
+  EXPECT_EQ(base->GetDst()->reg, 3);
+  EXPECT_EQ(base->GetDst()->size, 4u);
+  EXPECT_EQ(base->Block(), s.cfg.MainEntry());
+  EXPECT_EQ(memory.inst, base);
+  EXPECT_EQ(s.shared.gdsBaseInput, base);
+
+  SCInst* const write = WithVectors(IrOp::GdsExchange, kChannelsX);
+  write->Gds().atomicOp = AtomicOp::Add;
+  const SCMachineInst* const access = Select(write);
+  EXPECT_EQ(access->GetSrcDef(access->GetNumSrcSlots() - 1)->GetSrcDef(0), base);
+  SCInst* const append = WithVectors(IrOp::GdsAppend, kChannelsX);
+  append->SetSrcLiteral(1, IntLiteral(2));
+  const SCMachineInst* const counter = Select(append);
+  EXPECT_EQ(counter->GetSrcDef(0)->GetSrcDef(0), counters);
+}
+
 // A source that names a data share keeps its place among the counted sources; of the sources past them, those that
 // name a data share follow, and no other state does.
 TEST_F(Routines, TheSharesThatADataShareAccessNamesAreItsSources) {

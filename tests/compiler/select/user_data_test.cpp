@@ -88,6 +88,18 @@ TEST_F(UserData, CountersAreScalarResourceLoadsUnderARangeLayout) {
   }
 }
 
+// The declaration of the global share asks for its memory's range, whatever reads it; its counters' range is asked
+// for by the counters alone.
+TEST_F(UserData, TheGlobalShareDeclarationAsksForItsMemorysRange) {
+  compiler.chip.layoutFlags = {};
+  SCInst* const share = Add(IrOp::SymbolDef);
+  share->SetOperandReg(0, RegType::Gds, 0);
+  PrepareBlockForSelection(s, body);
+  ASSERT_NE(s.usage.Find(UsageKind::GdsMemoryRange), nullptr);
+  EXPECT_EQ(s.usage.Find(UsageKind::GdsMemoryRange)->size, 1u);
+  EXPECT_EQ(s.usage.Find(UsageKind::GdsCounterRange), nullptr);
+}
+
 // The constants of counted loops are read by the vector where their index is known. Outside such a loop a constant
 // notes only its buffer, whose size the layout gives; inside one, an unknown constant needs the whole buffer, and a
 // known one then its three dwords.

@@ -2,6 +2,7 @@
 // pseudo instructions stand at the head of the entry block.
 #include "compiler/select/descriptor_loads.h"
 #include "compiler/select/ops/routines.h"
+#include "compiler/select/user_data/layout.h"
 #include "compiler/select/values.h"
 
 namespace qor::sc {
@@ -243,6 +244,16 @@ void SelectUndefinedDecl(SCSelector& s, SCInst* inst) {
   DeclareInBlock(s, inst, Undefined);
 }
 
+// A range of the global share is its user-data entry's value. An entry that the registers hold and that has no input
+// yet gets one, kept in the entry; one in memory is loaded here, where the declaration heads the shader.
+SCMachineInst* GlobalShareInput(SCSelector& s, UsageKind kind) {
+  SCUsageTable* const entry = s.usage.Find(kind);
+  if (!entry || !entry->placed || entry->size == 0) return nullptr;
+  if (!entry->IsInRegisters()) return GetUserDataValue(s, kind);
+  if (!entry->inst) entry->inst = MaterializeRegisters(s, *entry);
+  return entry->inst;
+}
+
 // The readers of a buffer find its descriptor themselves; a reference to a range of constant buffers is the value of
 // its user-data entry where the client lays out ranges.
 void SelectSymbolDef(SCSelector& s, SCInst* inst) {
@@ -252,6 +263,10 @@ void SelectSymbolDef(SCSelector& s, SCInst* inst) {
     const SCUsageEntry* const entry = s.usage.FindEntry(UsageKind::DrawValue, u32(inst->Dst().regNum));
     if (entry && entry->placed) s.SetResultOperand(inst, GetDrawValue(s, u32(inst->Dst().regNum))->GetDst());
     return;
+  }
+  if (type == RegType::Gds) {
+    if (!s.shared.gdsCounterInput) s.shared.gdsCounterInput = GlobalShareInput(s, UsageKind::GdsCounterRange);
+    if (!s.shared.gdsBaseInput) s.shared.gdsBaseInput = GlobalShareInput(s, UsageKind::GdsMemoryRange);
   }
   DeclareInBlock(s, inst, InitOpnd);
 }

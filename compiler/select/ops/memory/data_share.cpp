@@ -48,9 +48,15 @@ void SelectCounterAtomic(SCSelector& s, const SCInst* inst) {
   if (s.Stage() == SCStage::Pixel) s.builder.pixel.control.writesMemory = true;
 }
 
+// The range that the declaration of the global share made, or else the user-data entry's value where it is read.
+SCMachineInst* GlobalShareRange(SCSelector& s, UsageKind kind) {
+  SCMachineInst* const made = kind == UsageKind::GdsCounterRange ? s.shared.gdsCounterInput : s.shared.gdsBaseInput;
+  return made ? made : GetUserDataValue(s, kind);
+}
+
 // A range has its base in the high half and its size in the low half. This one starts at the counter.
 MachineSrc EmitCounterRange(SCSelector& s, std::optional<MachineSrc> counter) {
-  SCMachineInst* const range = GetUserDataValue(s, UsageKind::GdsCounterRange);
+  SCMachineInst* const range = GlobalShareRange(s, UsageKind::GdsCounterRange);
   if (!counter) return range;
   MachineBuilder b = s.AtEnd();
   SCMachineInst* const bytes = b.Emit(SLshlB32, MakeUniform(b, *counter), 2);
@@ -215,7 +221,7 @@ void SelectDataShareInst(SCSelector& s, SCInst* inst) {
   if (mi.gds) {
     const MachineSrc range = isCounter               ? EmitCounterRange(s, counter)
                              : mi.Is(DsOrderedCount) ? EmitOrderedCountControl(s, inst)
-                                                     : GetUserDataValue(s, UsageKind::GdsMemoryRange);
+                                                     : GlobalShareRange(s, UsageKind::GdsMemoryRange);
     mi.AppendSrc(EmitM0Copy(s.AtEnd(), range)->GetDst());
     if (s.Stage() == SCStage::Pixel) AddLiveMaskSrc(s, inst, &mi, mi.GetNumSrcSlots());
   } else {

@@ -111,6 +111,36 @@ TEST_F(Linkage, ACallThatItsSubroutineDoesNotListIsACallSiteAfterTheListedOnes) 
   EXPECT_TRUE(s.cfg.hasCalls);
 }
 
+// A call asks for its place where what it calls holds an access that does, its own or one behind a call it makes, and
+// it joins its caller's list of such accesses. A subroutine that only makes calls to subroutines without any asks for
+// nothing.
+class CallPlacement : public Linkage, public testing::WithParamInterface<bool> {};
+
+TEST_P(CallPlacement, ACallAsksForItsPlaceWhereItsSubroutineHoldsAnAccessThatDoes) {
+  const bool innerOrders = GetParam();
+  SCSelector& s = Start();
+  const auto functionOf = [&](const SCBlock* block) {
+    return s.BlockOf(block)->region->Enclosing<SCFunctionRegion>();
+  };
+  if (innerOrders) {
+    SCMachineInst* const access = MachineBuilder::AtEnd(s.BlockOf(inner.body)).Emit(Op::VMovB32, 1);
+    access->flags.Set(MachineInstFlag::AsksPlacement);
+    functionOf(inner.body)->placedAccesses.push_back(access);
+  }
+  LinkSubroutines(s);
+
+  SCMachineInst* const innerCall = s.BlockOf(afterInner)->GetPred(0)->GetBranch();
+  SCMachineInst* const outerCall = s.BlockOf(afterOuter)->GetPred(0)->GetBranch();
+  for (SCMachineInst* const call : {innerCall, outerCall}) {
+    ASSERT_TRUE(call->Is(Op::Call)) << call->Info().name;
+    EXPECT_EQ(call->Has(MachineInstFlag::AsksPlacement), innerOrders);
+  }
+  EXPECT_EQ(std::ranges::count(functionOf(outer.body)->placedAccesses, innerCall), innerOrders);
+  EXPECT_EQ(std::ranges::count(functionOf(body)->placedAccesses, outerCall), innerOrders);
+}
+
+INSTANTIATE_TEST_SUITE_P(Linkage, CallPlacement, testing::Bool());
+
 // `inner` is also called from the body, after its call from `outer`, so that its two calls can pass different values.
 TEST_F(Linkage, EachKindOfValueCrossesTheCalls) {
   AddCall(body, inner.entry);

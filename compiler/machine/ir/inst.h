@@ -89,11 +89,7 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
   SCMachineOperand* GetDst(u32 index = 0) const { return index < GetNumDsts() ? Dsts()[index] : nullptr; }
   OperandKind GetDstKind(u32 index = 0) const { return GetDst(index) ? GetDst(index)->kind : OperandKind::None; }
   // With a single destination every index names that one.
-  i32 GetDstRegister(u32 index = 0) const {
-    if (!moreDsts_) return dst_->reg;
-    assert(index < moreDsts_->size() && (*moreDsts_)[index]);
-    return (*moreDsts_)[index]->reg;
-  }
+  i32 GetDstRegister(u32 index = 0) const;
 
   // Refills the operand that is already there, so that its readers follow.
   SCMachineOperand* SetDst(u32 index, OperandKind kind, i32 reg, u32 size);
@@ -234,6 +230,8 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
     return InClassSet<DsAtomic, DsGws, BufferAtomic, FlatAtomic, GlobalAtomic, ImageAtomic>();
   }
   bool IsBarrierFence() const;
+  // The kind byte of a fence (1: the waves of the group also wait for each other); 0 for every other instruction.
+  u8 GetFenceKind() const;
   bool IsKill() const { return Is(MachineOp::Killnz, MachineOp::Killz); }
 
   bool IsBranch() const;

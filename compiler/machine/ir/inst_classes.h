@@ -99,6 +99,14 @@ class SCMachineInstMemory : public SCMachineInst {
            machineClass == Fence;
   }
 
+  // The immediate offset of the buffer and flat forms. Data-share accesses keep two offsets of their own and fences
+  // none: for them a new offset has no effect and none is legal.
+  void SetOffset(i32 offset);
+  bool IsLegalOffset(i32 offset) const;
+  // What the form flag marks: a buffer load that writes the data share, a data-share access that uses both of its
+  // offsets, the group scope of a fence. The flat, global and scratch forms have none: asking fails the compile.
+  bool GetFormFlag() const;
+
   MemoryScope scope = MemoryScope::None;
   MemoryOrdering ordering = MemoryOrdering::None;
   AtomicOp atomicOp = AtomicOp::None;
@@ -266,7 +274,7 @@ class SCMachineInstVreceivelane : public MachineClassRange<SCMachineInstValu, Ma
   static constexpr u8 kReadsAnyLane = 1;
   bool ChecksActiveLanes() const { return mode == kChecksActiveLanes; }
 
-  u8 mode = kReadsAnyLane;
+  u8 mode = kChecksActiveLanes;
   bool hasDefaultSelect = false;  // The lanes that get the default value are chosen already.
 };
 
@@ -361,6 +369,7 @@ class SCMachineInstInitValue : public MachineClassRange<SCMachineInst, MachineCl
   using MachineClassRange::MachineClassRange;
 
   u32 inputKind = 0;  // The id of the user-data entry; 0 for what the hardware loads.
+  u32 inputWord = 0;  // A word that the values keep and copy; nothing that makes one sets it yet.
   u32 inputSlot = 0;
 };
 

@@ -96,6 +96,8 @@ SCMachineInst* SCMachineInst::CreateEmptyCopy(SCArena* arena) const {
 
 SCMachineInst* SCMachineInst::Clone(SCArena* arena) const {
   SCMachineInst* const copy = CreateEmptyCopy(arena);
+  // An operand table has no copy: its readers hold it by address.
+  if (!copy) Compiler().Fail(SCError::Internal, "a copy of " + std::string(Info().name) + ", which has none");
   for (u32 i = 0; i < GetNumDsts(); ++i) {
     const SCMachineOperand* const dst = GetDst(i);
     if (dst) copy->SetDst(i, dst->kind, dst->reg, dst->size)->value = dst->value;

@@ -124,8 +124,15 @@ void SCMachineInst::SetCondition(SCCompareCond condition) {
   switch (class_) {
     case Vopc: Cast<SCMachineInstVopc>().condition = condition; break;
     case Sopc: Cast<SCMachineInstSopc>().condition = condition; break;
-    default: Cast<SCMachineInstControl>().condition = condition;
+    case Control: Cast<SCMachineInstControl>().condition = condition; break;
+    default: Compiler().Fail(SCError::Internal, std::string(Info().name) + " has no condition to set");
   }
+}
+
+i32 SCMachineInst::GetDstRegister(u32 index) const {
+  const SCMachineOperand* const dst = moreDsts_ ? GetDst(index) : dst_;
+  if (!dst) Compiler().Fail(SCError::Internal, std::string(Info().name) + " has no destination to read");
+  return dst->reg;
 }
 
 i32 SCMachineInst::GetResourceSrcIndex() const {
@@ -237,6 +244,27 @@ bool SCMachineInstFlatAddress::IsLegalOffset(i32 candidate) const {
   if (As<SCMachineInstFlat>()) return isa.IsLegalFlatOffset(candidate);
   return As<SCMachineInstGlobal>() ? isa.IsLegalGlobalOffset(candidate) : isa.IsLegalScratchOffset(candidate);
 }
+
+void SCMachineInstMemory::SetOffset(i32 candidate) {
+  if (auto* const buffer = As<SCMachineInstBuffer>()) buffer->offset = u32(candidate);
+  if (auto* const flat = As<SCMachineInstFlatAddress>()) flat->offset = u32(candidate);
+}
+
+bool SCMachineInstMemory::IsLegalOffset(i32 candidate) const {
+  if (As<SCMachineInstBuffer>()) return SCMachineInstBuffer::IsLegalOffset(candidate);
+  if (const auto* const flat = As<SCMachineInstFlatAddress>()) return flat->IsLegalOffset(candidate);
+  return false;
+}
+
+bool SCMachineInstMemory::GetFormFlag() const {
+  if (const auto* const load = As<SCMachineInstBufferLoad>()) return load->toLds;
+  if (As<SCMachineInstBuffer>()) return false;
+  if (const auto* const ds = As<SCMachineInstDs>()) return ds->HasTwoOffsets();
+  if (const auto* const fence = As<SCMachineInstFence>()) return fence->groupScope;
+  Compiler().Fail(SCError::Internal, std::string(Info().name) + " has no form flag");
+}
+
+u8 SCMachineInst::GetFenceKind() const { return class_ == Fence ? u8{Cast<SCMachineInstFence>().barrier} : u8{0}; }
 
 bool SCMachineInst::IsPlainCopy() const {
   // Only these moves are plain copies, and none of them is a store.

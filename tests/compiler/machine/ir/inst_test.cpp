@@ -459,6 +459,84 @@ TEST_F(MachineInstTest, CreationTakesIdsFromTheCounterOnly) {
     EXPECT_EQ(made->GetDst()->size, 4u);
   }
   EXPECT_EQ(Create(VAluOtherB32)->Cast<SCMachineInstValuCrossLane>().innerOpcode, MachineOp::None);
+  // A new receive checks the lane that it reads; an input value starts with its three words at 0 and copies them.
+  EXPECT_EQ(Create(VReceivelaneB32)->Cast<SCMachineInstVreceivelane>().mode,
+            SCMachineInstVreceivelane::kChecksActiveLanes);
+  auto& input = Create(SysInput)->Cast<SCMachineInstInitValue>();
+  EXPECT_TRUE(input.inputKind == 0 && input.inputWord == 0 && input.inputSlot == 0);
+  input.inputKind = 3;
+  input.inputWord = 9;
+  input.inputSlot = 2;
+  const auto& inputCopy = input.CreateEmptyCopy()->Cast<SCMachineInstInitValue>();
+  EXPECT_TRUE(inputCopy.inputKind == 3 && inputCopy.inputWord == 9 && inputCopy.inputSlot == 2);
+}
+
+// The offset and the form flag of each memory form: the data-share accesses and fences keep no immediate offset.
+TEST_F(MachineInstTest, MemoryFormsAnswerForTheirOffsetAndFormFlag) {
+  const struct {
+    MachineOp op;
+    bool formFlag;
+  } kDataShare[] = {{DsReadB32, false},    {DsRead2B32, true},        {DsWriteB32, false},
+                    {DsWrite2st64B64, true}, {DsWrxchg2RtnB32, true}, {DsOrderedCount, true},
+                    {DsSwizzleB32, false}, {DsGwsInit, false}};
+  for (const auto& c : kDataShare) {
+    auto& ds = Create(c.op)->Cast<SCMachineInstDs>();
+    SCMachineInstMemory& memory = ds;
+    memory.SetOffset(64);
+    EXPECT_TRUE(ds.offset0 == 0 && ds.offset1 == 0) << InfoOf(c.op).name;
+    for (const i32 offset : {0, 4, 4096}) EXPECT_FALSE(memory.IsLegalOffset(offset)) << InfoOf(c.op).name;
+    EXPECT_EQ(memory.GetFormFlag(), c.formFlag) << InfoOf(c.op).name;
+    EXPECT_EQ(memory.GetFenceKind(), 0u);
+  }
+
+  for (const MachineOp op : {Fence, Killnz}) {
+    auto& fence = Create(op)->Cast<SCMachineInstFence>();
+    SCMachineInstMemory& memory = fence;
+    memory.SetOffset(64);
+    EXPECT_FALSE(memory.IsLegalOffset(0));
+    EXPECT_EQ(fence.GetFenceKind(), 0u);
+    EXPECT_FALSE(memory.GetFormFlag());
+    fence.barrier = true;
+    fence.groupScope = true;
+    EXPECT_EQ(fence.GetFenceKind(), 1u);
+    EXPECT_TRUE(memory.GetFormFlag());
+  }
+
+  auto& load = Create(BufferLoadDword)->Cast<SCMachineInstBufferLoad>();
+  SCMachineInstMemory& loadMemory = load;
+  loadMemory.SetOffset(4095);
+  EXPECT_EQ(load.offset, 4095u);
+  for (const auto& [offset, legal] : {std::pair{0, true}, {4095, true}, {-1, false}, {4096, false}}) {
+    EXPECT_EQ(loadMemory.IsLegalOffset(offset), legal) << offset;
+  }
+  EXPECT_FALSE(loadMemory.GetFormFlag());
+  load.toLds = true;
+  EXPECT_TRUE(loadMemory.GetFormFlag());
+  EXPECT_FALSE(Create(BufferStoreDword)->Cast<SCMachineInstMemory>().GetFormFlag());
+
+  // The flat forms ask the generation for their offsets, and have no form flag.
+  for (const MachineOp op : {FlatLoadDword, GlobalLoadDword, ScratchLoadDword}) {
+    auto& flat = Create(op)->Cast<SCMachineInstFlatAddress>();
+    SCMachineInstMemory& memory = flat;
+    memory.SetOffset(16);
+    EXPECT_EQ(flat.offset, 16u);
+    for (const i32 offset : {0, 16, -4096, 4096}) EXPECT_EQ(memory.IsLegalOffset(offset), flat.IsLegalOffset(offset));
+    EXPECT_EQ(compiler->Try([&] { (void)memory.GetFormFlag(); }), SCError::Internal) << InfoOf(op).name;
+  }
+}
+
+// A query that the instruction cannot answer fails the compile rather than reading or writing past it.
+TEST_F(MachineInstTest, QueriesThatTheInstructionCannotAnswerFail) {
+  SCMachineInst* const table = Create(ScOpndTable);
+  EXPECT_EQ(table->CreateEmptyCopy(), nullptr);
+  EXPECT_EQ(compiler->Try([&] { (void)table->Clone(); }), SCError::Internal);
+  EXPECT_EQ(compiler->Try([&] { (void)table->CloneWithNewRegs(); }), SCError::Internal);
+  SCMachineInst* const nop = Create(SNop);
+  EXPECT_EQ(compiler->Try([&] { (void)nop->GetDstRegister(); }), SCError::Internal);
+  EXPECT_EQ(compiler->Try([&] { nop->SetCondition(SCCompareCond::Eq); }), SCError::Internal);
+  SCMachineInst* const compare = b.Compare(VCmpU32, SCCompareCond::Lt, x, y);
+  compare->SetCondition(SCCompareCond::Eq);
+  EXPECT_EQ(compare->GetCondition(), SCCompareCond::Eq);
 }
 
 // The register of a destination: an instruction with a single destination gives it for every index.

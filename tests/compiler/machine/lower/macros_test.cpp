@@ -203,7 +203,7 @@ TEST(Lowering, TheWalkOffersEachInstructionOnce) {
 }
 
 // The early pass answers whether it rewrote anything: renaming a signed form counts, while a clamped one that stays, a
-// lane receive that only gets its default of 0 and the conversions of an export do not.
+// lane receive that reads any lane and only gets its default of 0 and the conversions of an export do not.
 TEST(Lowering, TheEarlyPassSaysWhetherItChangedTheProgram) {
   struct Case {
     const char* name;
@@ -218,8 +218,12 @@ TEST(Lowering, TheEarlyPassSaysWhetherItChangedTheProgram) {
          add->AsValu()->clamp = true;
          p.Output(add);
        }},
-      {"lane receive with its default of 0", false,
-       [](LoweredProgram& p) { p.Output(p.b.Emit(VReceivelaneB32, p.x, p.y, 7, 0)); }},
+      {"lane receive that reads any lane", false,
+       [](LoweredProgram& p) {
+         auto* const receive = p.b.Emit(VReceivelaneB32, p.x, p.y, 7, 0);
+         receive->Cast<SCMachineInstVreceivelane>().mode = SCMachineInstVreceivelane::kReadsAnyLane;
+         p.Output(receive);
+       }},
       {"lane receive that checks the lane", true,
        [](LoweredProgram& p) {
          auto* const receive = p.b.Emit(VReceivelaneB32, p.x, p.y, 7, 0);

@@ -257,7 +257,6 @@ bool HasShortDescriptor(const SCSelector& s, u32 resource) {
          ((dimension == Tex1D || dimension == Tex2D) && s.chip.flags.Has(SCChipFlag::CompactBufferDescriptors));
 }
 
-
 SCMachineInst* LoadResourceDescriptor(SCSelector& s, UsageKind kind, u32 slot, SCMachineInst* anchor) {
   const SCUsageTable& table = GetTable(s, kind);
   const SCUsageEntry* const entry = table.FindEntry(slot);

@@ -14,9 +14,9 @@ constexpr u32 kUnboundedRange = UINT32_MAX;
 // What a machine instruction needs for one of its descriptors.
 struct Request {
   UsageKind kind;
-  u32 size;              // In bytes.
-  u32 byteOffset = 0;    // Within the view's record.
-  bool mayVary = false;  // The index may differ from lane to lane.
+  u32 size;                // In bytes.
+  u32 byteOffset = 0;      // Within the view's record.
+  bool mayVary = false;    // The index may differ from lane to lane.
   bool takesTable = true;  // The instruction has a base source, which a descriptor left to load later needs.
 };
 
@@ -333,9 +333,9 @@ void BuildDescriptorSrcs(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
         mi->GetResourceBaseSrcIndex());
   // A formatted or typed buffer load records its resource only where the buffer is declared; a size query that reads
   // its view's descriptor at the view's slot marks only the view as read.
-  if (resource.kind == UsageKind::Resource && !inst->Is(IrOp::BufferLoad, IrOp::BufferLoadIndexed, IrOp::RawLoad,
-                                                        IrOp::RawLoadIndexed, IrOp::StructuredLoad,
-                                                        IrOp::StructuredLoadIndexed) &&
+  if (resource.kind == UsageKind::Resource &&
+      !inst->Is(IrOp::BufferLoad, IrOp::BufferLoadIndexed, IrOp::RawLoad, IrOp::RawLoadIndexed, IrOp::StructuredLoad,
+                IrOp::StructuredLoadIndexed) &&
       !IsSizeQueryAtSlot(s, inst)) {
     RecordResourceUse(s, number);
   }

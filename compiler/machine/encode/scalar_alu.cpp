@@ -89,7 +89,8 @@ void SCEncodeVisitor::VisitSopc(SCMachineInstSopc& inst) {
     encoder_.EncodeSopk(encoder_.GetSopkOpcode(SCmovB32), fields_.Sdst(inst), inst.GetSrc(2)->Imm32());
   } else if (selects32 || selects64) {
     const u32 otherwise = fields_.Ssrc(inst, 3);
-    encoder_.EncodeSop2(Hw(selects32 ? SCselectB32 : SCselectB64), fields_.Sdst(inst), fields_.Ssrc(inst, 2), otherwise);
+    encoder_.EncodeSop2(Hw(selects32 ? SCselectB32 : SCselectB64), fields_.Sdst(inst), fields_.Ssrc(inst, 2),
+                        otherwise);
   }
 }
 
@@ -127,9 +128,7 @@ void SCEncodeVisitor::VisitSopp(SCMachineInstSopp& inst) {
     case SSetprio:
     case SSleep: return encoder_.EncodeSopp(Hw(inst), immediate(0));
     case SWakeup: return encoder_.EncodeSopp(Hw(inst), 0);
-    default:
-      RaiseFailed(inst, "only the encoder switches the index mode");
-      return encoder_.EncodeSopp(Hw(inst), 0);
+    default: RaiseFailed(inst, "only the encoder switches the index mode"); return encoder_.EncodeSopp(Hw(inst), 0);
   }
 }
 

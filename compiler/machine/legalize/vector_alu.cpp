@@ -173,8 +173,8 @@ void SCOperandLegalizeVisitor::LegalizeMove16(SCMachineInstValu& move) {
   Rewrite(move, [&](MachineBuilder& b) { return b.Emit(shift, 8 * (field.offset % 4), ContainingDword(field)); });
 }
 
-// A move is untyped, so its modifiers need a float instruction: max(x, x) = x. An output modifier scales the result, and
-// a scaled result flushes its denormals.
+// A move is untyped, so its modifiers need a float instruction: max(x, x) = x. An output modifier scales the result,
+// and a scaled result flushes its denormals.
 void SCOperandLegalizeVisitor::ReplaceMoveByMax(SCMachineInstValu& move) {
   Rewrite(move, [&](MachineBuilder& b) {
     const MachineOp opcode = move.Is(VMovB16) ? VMaxF16 : move.Is(VMovB32) ? VMaxF32 : VMaxF64;

@@ -119,9 +119,7 @@ class CallPlacement : public Linkage, public testing::WithParamInterface<bool> {
 TEST_P(CallPlacement, ACallAsksForItsPlaceWhereItsSubroutineHoldsAnAccessThatDoes) {
   const bool innerOrders = GetParam();
   SCSelector& s = Start();
-  const auto functionOf = [&](const SCBlock* block) {
-    return s.BlockOf(block)->region->Enclosing<SCFunctionRegion>();
-  };
+  const auto functionOf = [&](const SCBlock* block) { return s.BlockOf(block)->region->Enclosing<SCFunctionRegion>(); };
   if (innerOrders) {
     SCMachineInst* const access = MachineBuilder::AtEnd(s.BlockOf(inner.body)).Emit(Op::VMovB32, 1);
     access->flags.Set(MachineInstFlag::AsksPlacement);

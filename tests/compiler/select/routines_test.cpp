@@ -1470,7 +1470,8 @@ TEST_F(Routines, AReadOfAnotherBufferBehindTheFixedSourcesNamesNoDescriptor) {
   EXPECT_EQ(mi->GetSrcDef(u32(mi->GetResourceSrcIndex())), LoadResourceDescriptor(s, UsageKind::Resource, 5));
 }
 
-// A declared view of a known slot for which no descriptor was loaded is left to be loaded later from the table of views.
+// A declared view of a known slot for which no descriptor was loaded is left to be loaded later from the table of
+// views.
 TEST_F(Routines, ADeclaredViewOfAKnownSlotIsLeftToLoadLaterFromTheTable) {
   compiler.chip.layoutFlags = {};
   const SCMachineInst* const views = Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4).inst;
@@ -1749,7 +1750,8 @@ TEST_F(Routines, AViewThatTheAccessDescribesIsLoadedAtItsOwnSize) {
       {Tex2D, Buffer, false, 32},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << ToUnderlying(c.record) << " " << ToUnderlying(c.own) << " " << c.describesItself);
+    SCOPED_TRACE(testing::Message() << ToUnderlying(c.record) << " " << ToUnderlying(c.own) << " "
+                                    << c.describesItself);
     static_cast<UavDescription&>(unit.uavs.At(kSlot)) = {.dimension = c.record, .kind = ResourceKind::Typed};
     SCInst* const load = Add(IrOp::UavLoad);
     load->SetDstToOwnTemp();
@@ -1856,8 +1858,8 @@ TEST_F(Routines, AnIndexIntoATableIsScaledByTheScalarUnit) {
     Op scale;
     u32 factor, bytes;
   } cases[] = {
-      {false, UsageKind::Resource, 0, Op::SLshlB32, 5, 32},  {false, UsageKind::Resource, 3, Op::SLshlB32, 5, 32},
-      {true, UsageKind::Resource, 0, Op::SMulI32, 28, 32},   {true, UsageKind::Resource, 2, Op::SMulI32, 28, 32},
+      {false, UsageKind::Resource, 0, Op::SLshlB32, 5, 32}, {false, UsageKind::Resource, 3, Op::SLshlB32, 5, 32},
+      {true, UsageKind::Resource, 0, Op::SMulI32, 28, 32},  {true, UsageKind::Resource, 2, Op::SMulI32, 28, 32},
       {false, UsageKind::Sampler, 0, Op::SLshlB32, 4, 16},
   };
   for (const Case& c : cases) {
@@ -2496,12 +2498,14 @@ TEST_F(Routines, AFarConstantIndexIsAScalarLoad) {
 }
 
 // A buffer's declaration gives the reads its descriptor only when its literal names a constant buffer; what another
-// literal was selected to, a boolean constant's value or a plain number, is no descriptor, and the buffer's own is loaded.
+// literal was selected to, a boolean constant's value or a plain number, is no descriptor, and the buffer's own is
+// loaded.
 TEST_F(Routines, OnlyADeclarationThatNamesABufferGivesItsDescriptor) {
   compiler.chip.layoutFlags = {};
   Place(s.usage.Get(UsageKind::ConstantBuffer), UserDataId::ConstantBufferTable, 2, 0);
   s.usage.GetEntry(UsageKind::ConstantBuffer, 5);
-  SCMachineOperand* const held = s.AtEntry().EmitTo(MachineReg::Sgpr(40, kBufferDescriptorBytes), Op::InitOpnd)->GetDst();
+  SCMachineOperand* const held =
+      s.AtEntry().EmitTo(MachineReg::Sgpr(40, kBufferDescriptorBytes), Op::InitOpnd)->GetDst();
   const struct Case {
     LiteralComponent reference;
     bool givesDescriptor;

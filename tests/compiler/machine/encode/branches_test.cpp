@@ -401,8 +401,8 @@ TEST_P(Branches, AKillJustBeforeTheExitDropsItsPixelsFromTheFinalExport) {
   constexpr u64 kKilled = 0xF0F0;
   MachineProgram p(GetParam(), SCStage::Pixel);
   p.b.EmitTo(S(6, 2), Killnz, S(2, 2), S(4, 2))->SetDst(1, OperandKind::Exec, 0, 8);
-  SCMachineInst* const exp = MachineBuilder::AtEnd(p.exit).EmitTo(MachineReg::Of(OperandKind::ColorExport, 0), Exp,
-                                                                 V(0), V(0), V(0), V(0));
+  SCMachineInst* const exp =
+      MachineBuilder::AtEnd(p.exit).EmitTo(MachineReg::Of(OperandKind::ColorExport, 0), Exp, V(0), V(0), V(0), V(0));
   for (const i32 temporary : {1, 2, 3}) exp->SetDst(exp->GetNumDsts(), OperandKind::Vgpr, temporary, 4);
   exp->Cast<SCMachineInstExport>().channelMask = 0xF;
   p.builder.pixel.colorTargets = 1;
@@ -466,9 +466,8 @@ TEST_P(Branches, ARoundOfAnArrayLoopSetsM0RightAfterReadingItsIndex) {
     access->SetDst(dst++, reg.kind, reg.reg, reg.size);
   }
   const std::vector<std::string> listing = p.Listing();
-  const auto read = std::ranges::find_if(listing, [](const std::string& line) {
-    return line.starts_with("v_readfirstlane_b32");
-  });
+  const auto read =
+      std::ranges::find_if(listing, [](const std::string& line) { return line.starts_with("v_readfirstlane_b32"); });
   ASSERT_NE(read, listing.end());
   const bool hasIndexMode = GetParam() >= 15;
   EXPECT_EQ(read[1].starts_with("s_mov_b32 m0"), !hasIndexMode) << read[1];

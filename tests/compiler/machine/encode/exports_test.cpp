@@ -15,8 +15,9 @@ using Registers = std::array<i32, 4>;
 SCMachineInstExport& EmitExport(MachineProgram& p, OperandKind kind, i32 target, Registers sources,
                                 std::initializer_list<i32> temporaries = {}, u8 channels = 0xF,
                                 SCMachineBlock* block = nullptr) {
-  SCMachineInst* const inst = MachineBuilder::AtEnd(block ? block : p.exit).EmitTo(MachineReg::Of(kind, target), Exp, V(sources[0]),
-                                                                   V(sources[1]), V(sources[2]), V(sources[3]));
+  SCMachineInst* const inst =
+      MachineBuilder::AtEnd(block ? block : p.exit)
+          .EmitTo(MachineReg::Of(kind, target), Exp, V(sources[0]), V(sources[1]), V(sources[2]), V(sources[3]));
   for (const i32 temporary : temporaries) inst->SetDst(inst->GetNumDsts(), OperandKind::Vgpr, temporary, 4);
   if (kind == OperandKind::ColorExport) p.builder.pixel.colorTargets |= 1u << target;
   inst->Cast<SCMachineInstExport>().channelMask = channels;

@@ -74,10 +74,23 @@ TEST(Result, EachKindOfUserDataTakesItsTypeAndOthersFail) {
     u32 kind;
     std::optional<SCUserDataType> type;
   } kCases[] = {
-      {1, Resource},        {5, Uav},      {10, GwsBase},      {11, Type16},     {19, RingTable},
-      {20, {}},             {28, {}},      {29, Table},        {32, TwoLevelUavTable},
-      {33, GeometryLdsSize}, {34, {}},     {35, DrawValue},    {36, DescriptorBlock},
-      {37, {}},             {38, {}},      {39, TableBound},   {40, {}},
+      {1, Resource},
+      {5, Uav},
+      {10, GwsBase},
+      {11, Type16},
+      {19, RingTable},
+      {20, {}},
+      {28, {}},
+      {29, Table},
+      {32, TwoLevelUavTable},
+      {33, GeometryLdsSize},
+      {34, {}},
+      {35, DrawValue},
+      {36, DescriptorBlock},
+      {37, {}},
+      {38, {}},
+      {39, TableBound},
+      {40, {}},
   };
   for (const auto& [kind, type] : kCases) {
     MachineProgram p;

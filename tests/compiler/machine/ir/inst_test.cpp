@@ -476,9 +476,8 @@ TEST_F(MachineInstTest, MemoryFormsAnswerForTheirOffsetAndFormFlag) {
   const struct {
     MachineOp op;
     bool formFlag;
-  } kDataShare[] = {{DsReadB32, false},    {DsRead2B32, true},        {DsWriteB32, false},
-                    {DsWrite2st64B64, true}, {DsWrxchg2RtnB32, true}, {DsOrderedCount, true},
-                    {DsSwizzleB32, false}, {DsGwsInit, false}};
+  } kDataShare[] = {{DsReadB32, false},      {DsRead2B32, true},     {DsWriteB32, false},   {DsWrite2st64B64, true},
+                    {DsWrxchg2RtnB32, true}, {DsOrderedCount, true}, {DsSwizzleB32, false}, {DsGwsInit, false}};
   for (const auto& c : kDataShare) {
     auto& ds = Create(c.op)->Cast<SCMachineInstDs>();
     SCMachineInstMemory& memory = ds;

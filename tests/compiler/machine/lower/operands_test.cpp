@@ -639,14 +639,12 @@ TEST(Operands, ScalingMovesBecomeMaximaThatScaleAndFlush) {
   struct Case {
     OutputModifier omod;
     bool clamp;
-    u32 src;  // 0: x, 1: -x, 2: the scalar.
+    u32 src;         // 0: x, 1: -x, 2: the scalar.
     float expected;  // Of x = 0.75 and the scalar -5.
   };
   const Case cases[] = {
-      {OutputModifier::Half, false, 0, 0.375f},
-      {OutputModifier::Times2, false, 0, 1.5f},
-      {OutputModifier::Times4, false, 1, -3.0f},
-      {OutputModifier::Times2, true, 0, 1.0f},
+      {OutputModifier::Half, false, 0, 0.375f},  {OutputModifier::Times2, false, 0, 1.5f},
+      {OutputModifier::Times4, false, 1, -3.0f}, {OutputModifier::Times2, true, 0, 1.0f},
       {OutputModifier::Half, false, 2, -2.5f},
   };
   const auto build = [&](LoweredProgram& p) {
@@ -695,8 +693,8 @@ TEST(Operands, ACarryingAddSelectsAFieldOnlyInItsShortForm) {
     for (const bool ofScalar : {false, true}) {
       const auto build = [&](LoweredProgram& p) {
         p.b.EmitTo(kVccReg, VCmpU32, p.x, p.y)->SetCondition(Lt);
-        SCMachineInst* const add = p.b.Emit(VAddcCoU32, Part(p.vectors[2], 2, 2), ofScalar ? Lo(p.scalars[0]) : p.x,
-                                            MachineSrc(kVccReg));
+        SCMachineInst* const add =
+            p.b.Emit(VAddcCoU32, Part(p.vectors[2], 2, 2), ofScalar ? Lo(p.scalars[0]) : p.x, MachineSrc(kVccReg));
         add->SetDst(1, kVccReg.kind, kVccReg.reg, kVccReg.size);
         p.Output(add);
         return add;
@@ -1196,10 +1194,10 @@ TEST(Operands, AShortSelectCopiesASecondValueThatIsNoVgpr) {
   for (const u32 generation : {14u, 16u}) {
     const auto build = [&](LoweredProgram& p) {
       p.b.EmitTo(kVccReg, VCmpU32, p.x, p.y)->SetCondition(Lt);
-      std::vector<SCMachineInst*> selects = {p.b.Emit(VCndmaskB32, MachineSrc(kVccReg), p.x, Lo(p.scalars[0])),
-                                             p.b.Emit(VCndmaskB32, MachineSrc(kVccReg), p.x, 1000),
-                                             p.b.Emit(VCndmaskB32, MachineSrc(kVccReg), p.x, 1),
-                                             p.b.Emit(VCndmaskB32, MachineSrc(kVccReg), Hi(p.scalars[0]), Lo(p.scalars[0]))};
+      std::vector<SCMachineInst*> selects = {
+          p.b.Emit(VCndmaskB32, MachineSrc(kVccReg), p.x, Lo(p.scalars[0])),
+          p.b.Emit(VCndmaskB32, MachineSrc(kVccReg), p.x, 1000), p.b.Emit(VCndmaskB32, MachineSrc(kVccReg), p.x, 1),
+          p.b.Emit(VCndmaskB32, MachineSrc(kVccReg), Hi(p.scalars[0]), Lo(p.scalars[0]))};
       for (SCMachineInst* const select : selects) p.Output(select);
       return selects;
     };

@@ -52,6 +52,26 @@ class Routines : public SelectorFixture {
     return s.curBlock->GetLastInst();
   }
 
+  // Selects a raw load of slot 3 through the declaration `decl` and checks that its descriptor is left to load later:
+  // the number shifted by the 32-byte stride, the base the address of `table`, no descriptor loaded now.
+  SCInst* SelectSlotThreeLeftToLoadLater(SCInst* decl, const SCMachineInst* table) {
+    SCInst* const load = WithVectors(IrOp::RawLoadIndexed, kChannelsX);
+    load->Buffer().resource = 0;
+    load->Set(InstFlag::DescriptorFromDef);
+    load->SetSrcDef(2, decl);
+    const SCMachineInst* const access = Select(load);
+    const SCMachineInst* const offset = access->GetSrcDef(u32(access->GetResourceSrcIndex()));
+    const bool shifted = offset && offset->Is(Op::SLshlB32);
+    EXPECT_TRUE(shifted) << (offset ? offset->Info().name : "no definition");
+    if (shifted) {
+      EXPECT_EQ(Imm(offset, 0), 3u);
+      EXPECT_EQ(Imm(offset, 1), 5u);
+    }
+    EXPECT_EQ(access->GetSrcDef(u32(access->GetResourceBaseSrcIndex())), table);
+    EXPECT_TRUE(Find(Op::SLoadDwordx).empty()) << "the descriptor is loaded later";
+    return load;
+  }
+
   template <typename Record>
   Record& Place(Record& record, UserDataId id, u32 size, u32 offset, u32 ownerTable = 0) {
     record.entryId = id;
@@ -1365,18 +1385,7 @@ TEST_F(Routines, ADeclaredDescriptorOfAKnownSlotIsLeftToLoadLaterFromItsTable) {
   SCInst* const decl = Add(IrOp::DescriptorDecl);
   decl->SetOperandReg(0, RegType::BufferUavDescriptor, 0);
   decl->SetSrcLiteral(1, IntLiteral(3));
-  SCInst* const load = WithVectors(IrOp::RawLoadIndexed, kChannelsX);
-  load->Buffer().resource = 0;
-  load->Set(InstFlag::DescriptorFromDef);
-  load->SetSrcDef(2, decl);
-
-  const SCMachineInst* const access = Select(load);
-  const SCMachineInst* const offset = access->GetSrcDef(u32(access->GetResourceSrcIndex()));
-  ASSERT_TRUE(offset && offset->Is(Op::SLshlB32)) << (offset ? offset->Info().name : "no definition");
-  EXPECT_EQ(Imm(offset, 0), 3u);
-  EXPECT_EQ(Imm(offset, 1), 5u);
-  EXPECT_EQ(access->GetSrcDef(u32(access->GetResourceBaseSrcIndex())), uavs);
-  EXPECT_TRUE(Find(Op::SLoadDwordx).empty()) << "the descriptor is loaded later";
+  SCInst* const load = SelectSlotThreeLeftToLoadLater(decl, uavs);
   EXPECT_TRUE(s.builder.usedUavs.Has(3));
 
   // A scalar load has no place for the table.
@@ -1478,18 +1487,7 @@ TEST_F(Routines, ADeclaredViewOfAKnownSlotIsLeftToLoadLaterFromTheTable) {
   unit.resourceSlots[3].dimension = ResourceDimension::Buffer;
   SCInst* const decl = Add(IrOp::DescriptorDecl);
   decl->SetSrcLiteral(1, IntLiteral(3));
-  SCInst* const load = WithVectors(IrOp::RawLoadIndexed, kChannelsX);
-  load->Buffer().resource = 0;
-  load->Set(InstFlag::DescriptorFromDef);
-  load->SetSrcDef(2, decl);
-
-  const SCMachineInst* const access = Select(load);
-  const SCMachineInst* const offset = access->GetSrcDef(u32(access->GetResourceSrcIndex()));
-  ASSERT_TRUE(offset && offset->Is(Op::SLshlB32)) << (offset ? offset->Info().name : "no definition");
-  EXPECT_EQ(Imm(offset, 0), 3u);
-  EXPECT_EQ(Imm(offset, 1), 5u);
-  EXPECT_EQ(access->GetSrcDef(u32(access->GetResourceBaseSrcIndex())), views);
-  EXPECT_TRUE(Find(Op::SLoadDwordx).empty());
+  SelectSlotThreeLeftToLoadLater(decl, views);
   EXPECT_TRUE(s.builder.usedViews.Has(3));
 }
 

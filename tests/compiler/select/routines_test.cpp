@@ -52,13 +52,19 @@ class Routines : public SelectorFixture {
     return s.curBlock->GetLastInst();
   }
 
-  // Selects a raw load of slot 3 through the declaration `decl` and checks that its descriptor is left to load later:
-  // the number shifted by the 32-byte stride, the base the address of `table`, no descriptor loaded now.
-  SCInst* SelectSlotThreeLeftToLoadLater(SCInst* decl, const SCMachineInst* table) {
+  // A raw load of one channel whose descriptor the declaration `decl` gives.
+  SCInst* LoadThrough(SCInst* decl) {
     SCInst* const load = WithVectors(IrOp::RawLoadIndexed, kChannelsX);
     load->Buffer().resource = 0;
     load->Set(InstFlag::DescriptorFromDef);
     load->SetSrcDef(2, decl);
+    return load;
+  }
+
+  // Selects a raw load of slot 3 through the declaration `decl` and checks that its descriptor is left to load later:
+  // the number shifted by the 32-byte stride, the base the address of `table`, no descriptor loaded now.
+  SCInst* SelectSlotThreeLeftToLoadLater(SCInst* decl, const SCMachineInst* table) {
+    SCInst* const load = LoadThrough(decl);
     const SCMachineInst* const access = Select(load);
     const SCMachineInst* const offset = access->GetSrcDef(u32(access->GetResourceSrcIndex()));
     const bool shifted = offset && offset->Is(Op::SLshlB32);
@@ -1314,10 +1320,7 @@ TEST_F(Routines, ADeclaredDescriptorOfAVaryingSlotIsLeftToLoadLater) {
   const SCMachineInst* const table = Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4).inst;
   SCInst* const decl = Add(IrOp::DescriptorDecl);
   decl->SetSrcDef(1, Vector());
-  SCInst* const load = WithVectors(IrOp::RawLoadIndexed, kChannelsX);
-  load->Buffer().resource = 0;
-  load->Set(InstFlag::DescriptorFromDef);
-  load->SetSrcDef(2, decl);
+  SCInst* const load = LoadThrough(decl);
 
   const SCMachineInst* const access = Select(load);
   const SCMachineInst* const offset = access->GetSrcDef(u32(access->GetResourceSrcIndex()));
@@ -1633,10 +1636,7 @@ TEST_F(Routines, ADeclaredDescriptorIsFoundInTheRangeOfItsKind) {
   const SCMachineInst* const image = Place(s.usage.GetEntry(UsageKind::Resource, 3), UserDataId::Resource, 8, 6).inst;
   SCInst* const decl = Add(IrOp::DescriptorDecl);
   decl->SetSrcLiteral(1, IntLiteral(3));
-  SCInst* const load = WithVectors(IrOp::RawLoadIndexed, kChannelsX);
-  load->Buffer().resource = 0;
-  load->Set(InstFlag::DescriptorFromDef);
-  load->SetSrcDef(2, decl);
+  SCInst* const load = LoadThrough(decl);
 
   EXPECT_EQ(compiler->Try([&] { Select(load); }), SCError::InvalidShader);
   decl->SetOperandReg(0, RegType::ImageDescriptor, 0);
